@@ -4,6 +4,7 @@
 #include <array>
 #include <new>
 
+#include "vmbase/ifile.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/mero.hpp"
 
@@ -33,7 +34,11 @@ std::vector<mero_item_def> read_mero_item_defs(int channel, int& item_count) {
   std::vector<mero_item_def> out;
   item_count = 0;
   int unit = 0, n = 0, reclen = 0;
-  if (vm::merftiC(channel, &unit, &n, &reclen) != 0 || n <= 0) return out;
+  const int st = vm::merftiC(channel, &unit, &n, &reclen);
+  // The item file the query opens is not read here: the definitions come
+  // through the channel.
+  if (unit > 0) vm::icloseC(unit);
+  if (st != 0 || n <= 0) return out;
   for (int i = 1; i <= n; ++i) {
     std::array<char, vm::feat::kItemRecord> rec{};
     if (vm::irditmC(channel, i, rec.data()) != 0) break;
@@ -103,8 +108,7 @@ std::unique_ptr<mero_file> create_mero_file(std::string_view directory, std::str
                     0) != 0)
       h->usable = 0;
   }
-  int unit = 0, nitems = 0, reclen = 0;
-  vm::merftiC(ch, &unit, &nitems, &reclen);
+  const int reclen = vm::MERINF(ch, 2);
   h->record_size = reclen;
   h->record.assign(static_cast<std::size_t>(std::max(reclen, 0)) + 1, ' ');
   return h;
