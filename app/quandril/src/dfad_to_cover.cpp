@@ -288,6 +288,18 @@ void area_feature_to_arcs(std::span<const feature_point> points, int fac_number,
   b.n = 0;
 }
 
+void write_prj_file(const std::string& cov) {
+  char path[kPathBuf];
+  std::FILE* f = vm::anameC(cov.c_str(), path, 28) == 0 ? std::fopen(path, "w") : nullptr;
+  bool ok = f != nullptr;
+  if (f) {
+    ok = std::fputs("PROJECTION GEOGRAPHIC\nSPHEROID WGS84\nUNITS DD\nPARAMETERS\n", f) >= 0;
+    ok = std::fclose(f) == 0 && ok;
+  }
+  // A coverage left without its projection file is said, not passed over.
+  if (!ok) inform1("Error creating projection file for %1%", cov);
+}
+
 std::string format_dsi_latitude(std::string_view t) {
   const auto c = [&](std::size_t i) { return i < t.size() ? t[i] : ' '; };
   char buf[32];
@@ -343,17 +355,6 @@ void print_manuscript_summary(const dsh_record& dsh, const dsi_record& dsi) {
   vm::INFORM("Security Classification: %1%   %2%\n");
 }
 
-void write_prj_file(const std::string& cov) {
-  char path[kPathBuf];
-  std::FILE* f = vm::anameC(cov.c_str(), path, 28) == 0 ? std::fopen(path, "w") : nullptr;
-  bool ok = f != nullptr;
-  if (f) {
-    ok = std::fputs("PROJECTION GEOGRAPHIC\nSPHEROID WGS84\nUNITS DD\nPARAMETERS\n", f) >= 0;
-    ok = std::fclose(f) == 0 && ok;
-  }
-  // A coverage left without its projection file is said, not passed over.
-  if (!ok) inform1("Error creating projection file for %1%", cov);
-}
 
 void save_code_relates(const std::string& ws, const std::string& lname, const std::string& pname, int n) {
   const auto table_path = [&](const std::string& name, const char* suffix) {

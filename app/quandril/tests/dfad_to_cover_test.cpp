@@ -13,6 +13,8 @@
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
+#include "quandril/dfad_to_cover.hpp"
+#include "vmbase/msg.hpp"
 #include "vmfix/vmfix.hpp"
 
 namespace fs = std::filesystem;
@@ -321,6 +323,20 @@ TEST_F(Conversion, RandomBytesEndWithAStatus) {
     EXPECT_TRUE(r.code >= 0 && r.code <= 2) << r.out << r.err;
     EXPECT_NE(status_of(r), "") << r.out;
   }
+}
+
+// A projection file that cannot be written is said, not passed over.
+TEST(ProjectionFile, WrittenOrReported) {
+  vmfix::TempWorkspace w("workspace ws\ncoverage ws/c precision=double\n");
+  ASSERT_TRUE(w.ok()) << w.error();
+  vm::base::testing::MessageCapture messages;
+  quandril::write_prj_file(w / "ws/c");
+  EXPECT_EQ(testkit::slurp(w / "ws/c/prj.adf"), "PROJECTION GEOGRAPHIC\nSPHEROID WGS84\nUNITS DD\nPARAMETERS\n");
+  EXPECT_EQ(messages.text(), "");
+  fs::remove(w / "ws/c/prj.adf");
+  fs::create_directory(w / "ws/c/prj.adf");  // a folder where the file would go
+  quandril::write_prj_file(w / "ws/c");
+  EXPECT_TRUE(messages.contains("Error creating projection file for " + (w / "ws/c"))) << messages.text();
 }
 
 }  // namespace

@@ -52,6 +52,10 @@ void line_feature_to_arcs(std::span<const feature_point> points, const manuscrip
 void area_feature_to_arcs(std::span<const feature_point> points, int fac_number, const manuscript_origin& origin,
                           arc_builder& builder, arc_target& target);
 
+// Writes the coverage's geographic projection file; a file that cannot be
+// written is reported ("Error creating projection file for %1%").
+void write_prj_file(const std::string& cover);
+
 // "DD MM SS.S H" and "DDD MM SS.S H" from the DSI coordinate texts.
 std::string format_dsi_latitude(std::string_view text);
 std::string format_dsi_longitude(std::string_view text);
