@@ -120,9 +120,15 @@ TEST_F(Conversion, TheGoldenFileBecomesTheExpectedWorkspace) {
 
   const std::string dump = vmdump(dir_, ws_);
   EXPECT_EQ(dump, expected("golden.vmfix"));
-  // The description builds again.
+  // The description builds again, and its code and description tables print
+  // back the same.
   vmfix::TempWorkspace again(dump);
-  EXPECT_TRUE(again.ok()) << again.error();
+  ASSERT_TRUE(again.ok()) << again.error();
+  const std::string rebuilt = vmfix::dump(again.path() / "ws");
+  for (const char* tables : {"DS01L.", "DS01P.", "DS02L.", "DS02P."}) {
+    EXPECT_NE(part_of(dump, tables), "") << tables;
+    EXPECT_EQ(part_of(rebuilt, tables), part_of(dump, tables)) << tables;
+  }
 
   // Relates of the code tables, and a geographic projection file per coverage.
   const auto relate = [&](int n, const char* cov, const char* suffixes) {

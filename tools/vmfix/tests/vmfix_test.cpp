@@ -189,4 +189,12 @@ TEST(Fixtures, OtherTablesOfACoverageRoundTrip) {
   vmfix::TempWorkspace a(desc);
   ASSERT_TRUE(a.ok()) << a.error();
   EXPECT_EQ(vmfix::dump(a.path()), desc);
+  // A workspace named relative to the current folder, with or without a
+  // trailing slash, is described under its own name.
+  const fs::path here = fs::current_path();
+  fs::current_path(a.path());
+  const std::string plain = vmfix::dump("ws"), slashed = vmfix::dump("ws/");
+  fs::current_path(here);
+  EXPECT_EQ(plain, desc);
+  EXPECT_EQ(slashed, desc);
 }
