@@ -107,12 +107,13 @@ void DebugEntryCheck() {
 
 void DebugExitHook() {}
 
-void AENTER() {
+void AENTER(StartUp kind) {
+  const bool zep = kind == StartUp::kWithMacroLanguage;
   vm::VM_DLL_LINK("vmvokres");
   int status = 0;
   vm::BASEINIT(status);
   g_exit_depth = 0;
-  ZEPREG(status);
+  if (zep) ZEPREG(status);
   vm::BASE_Call().set<vm::ExitHandler>(vm::kExitSlot, &AEXIT);
   status = 0;
   vm::FEAT_Call().set<DbmsSlot63>(63, &dbms_slot63);
@@ -129,17 +130,19 @@ void AENTER() {
   EVTBD();
   ECVBD();
   EVSBD();
-  SMGBD();
-  SM2BD();
-  FMBD();
-  ZEPBD();
-  KYBD();
-  DIRBD();
-  FUNBD();
-  KFILBD();
-  PGTBD();
-  SRCBD();
-  UFLBD();
+  if (zep) {
+    SMGBD();
+    SM2BD();
+    FMBD();
+    ZEPBD();
+    KYBD();
+    DIRBD();
+    FUNBD();
+    KFILBD();
+    PGTBD();
+    SRCBD();
+    UFLBD();
+  }
   DebugEntryCheck();
   CPINI();
   vm::FEATINIT(status);

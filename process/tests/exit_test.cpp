@@ -104,6 +104,21 @@ TEST(StartUp, FillsTheExitAndDatabaseSlots) {
   EXPECT_EQ(vok::aexit.zep, 0);
 }
 
+// A program that takes no macro-language state starts without registering
+// the macro language; every other slot is filled as before.
+TEST(StartUp, WithoutTheMacroLanguage) {
+  for (const bool zep : {false, true}) {
+    SCOPED_TRACE(zep);
+    vm::BASE_Call().clear_all();
+    vok::AENTER(zep ? vok::StartUp::kWithMacroLanguage : vok::StartUp::kWithoutMacroLanguage);
+    EXPECT_TRUE(vm::BASE_Call().filled(vm::kExitSlot));
+    EXPECT_TRUE(vm::BASE_Call().filled(78));
+    EXPECT_TRUE(vm::FEAT_Call().filled(63));
+    for (int slot : {16, 17, 26, 77}) EXPECT_EQ(vm::BASE_Call().filled(slot), zep) << slot;
+    EXPECT_EQ(vok::aexit.hand_back, 1);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -99,11 +99,13 @@ int main(int argc, char** argv) {
   for (const auto& v : set_variables) zep::ZEPSVR(v.first, v.second);
 
   // The macro state goes first and comes back first, as from the command
-  // processor.
+  // processor; a program that takes and returns none gets only its records.
   vok::ARGSND();
-  vm::ZEPSND(1);
-  vm::P23SND();
-  vok::argcmn.receive_zep = 1;
+  if (vokrun::takes_macro_state(program)) {
+    vm::ZEPSND(1);
+    vm::P23SND();
+    vok::argcmn.receive_zep = 1;
+  }
   for (const auto& r : records) {
     switch (r.kind) {
       case vokrun::Record::Kind::Integer: vok::ARGSIN(r.i); break;

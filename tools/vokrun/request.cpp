@@ -53,6 +53,11 @@ Record bare(const std::string& w) {
 
 }  // namespace
 
+bool takes_macro_state(const std::string& program) {
+  const std::size_t slash = program.find_last_of('/');
+  return vm::base::lower(slash == std::string::npos ? program : program.substr(slash + 1)) != "quandril";
+}
+
 bool parse_records(const std::string& program, const std::vector<std::string>& words, std::vector<Record>& out,
                    std::string& error) {
   out.clear();

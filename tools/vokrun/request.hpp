@@ -28,6 +28,10 @@ struct Record {
 // the action and option codes, and the bare words after them are the texts,
 // then the integers, of that action's list. False, with a message, when a
 // word cannot be a record.
+// False for a program that receives and returns no macro-language state
+// (QUANDRIL): its argument file holds only its records.
+bool takes_macro_state(const std::string& program);
+
 bool parse_records(const std::string& program, const std::vector<std::string>& words, std::vector<Record>& out,
                    std::string& error);
 

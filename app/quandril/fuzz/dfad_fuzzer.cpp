@@ -21,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.word_counter = 0;
     s.block_sum = 0;
     for (;;) {
-      const dfad_feature_record f = read_dfad_feature(s);
+      int words = 0;
+      const dfad_feature_record f = read_dfad_feature(s, &words);
+      // A checksum that disagrees: the conversion reads past the feature.
+      if (s.status == kStatusChecksum) skip_dfad_feature_rest(s, f, words);
       if (s.status == kStatusReadFailed || f.type == kEndOfManuscript || dfad_stream_eof(s)) break;
     }
     skip_to_block_end(s);

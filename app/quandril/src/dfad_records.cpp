@@ -415,38 +415,8 @@ bool block_check(dfad_stream& s) {
   return agrees;
 }
 
-word36 read_summed(dfad_stream& s) {
-  const word36 w = read_word(s);
-  if (s.status == kStatusOk) s.block_sum = ones_add36(s.block_sum, w);
-  return w;
-}
-
-}  // namespace
-
-dfad_feature_record read_dfad_feature(dfad_stream& s) {
-  dfad_feature_record f;
-  const word36 w1 = read_summed(s);
-  if (s.status != kStatusOk) return f;
-  f.fac_number = to16(get_int(1, 14, w1));
-  f.type = to16(get_int(15, 16, w1));
-  f.height = to16(get_int(17, 26, w1, kOnesComplement));
-  f.fic = to16(get_int(27, 36, w1));
-
-  if (f.type == kEndOfManuscript) {
-    // The rest of this block, its checksum included, is the caller's
-    // skip_to_block_end. When the end word is the block's last word there is
-    // no second word to read.
-    if (s.word_counter < kBlockWords) {
-      const word36 w2 = read_summed(s);
-      if (s.status != kStatusOk) return f;
-      f.smc = to16(get_int(1, 5, w2));
-    }
-    return f;
-  }
-  if (!block_check(s)) return f;
-
-  const word36 w2 = read_summed(s);
-  if (s.status != kStatusOk) return f;
+// The fields of a feature's second word, by its type.
+void decode_second_word(dfad_feature_record& f, word36 w2) {
   f.smc = to16(get_int(1, 5, w2));
   switch (f.type) {
     case kPointFeature:
@@ -467,6 +437,47 @@ dfad_feature_record read_dfad_feature(dfad_stream& s) {
       f.point_count = to16(get_int(24, 36, w2));
       break;
   }
+}
+
+word36 read_summed(dfad_stream& s) {
+  const word36 w = read_word(s);
+  if (s.status == kStatusOk) s.block_sum = ones_add36(s.block_sum, w);
+  return w;
+}
+
+}  // namespace
+
+dfad_feature_record read_dfad_feature(dfad_stream& s, int* words_read) {
+  dfad_feature_record f;
+  int unused = 0;
+  int& words = words_read ? *words_read : unused;
+  words = 0;
+  const word36 w1 = read_summed(s);
+  if (s.status != kStatusOk) return f;
+  words = 1;
+  f.fac_number = to16(get_int(1, 14, w1));
+  f.type = to16(get_int(15, 16, w1));
+  f.height = to16(get_int(17, 26, w1, kOnesComplement));
+  f.fic = to16(get_int(27, 36, w1));
+
+  if (f.type == kEndOfManuscript) {
+    // The rest of this block, its checksum included, is the caller's
+    // skip_to_block_end. When the end word is the block's last word there is
+    // no second word to read.
+    if (s.word_counter < kBlockWords) {
+      const word36 w2 = read_summed(s);
+      if (s.status != kStatusOk) return f;
+      words = 2;
+      f.smc = to16(get_int(1, 5, w2));
+    }
+    return f;
+  }
+  if (!block_check(s)) return f;
+
+  const word36 w2 = read_summed(s);
+  if (s.status != kStatusOk) return f;
+  words = 2;
+  decode_second_word(f, w2);
   if (!block_check(s)) return f;
 
   const auto count = static_cast<std::size_t>(f.point_count);
@@ -482,6 +493,7 @@ dfad_feature_record read_dfad_feature(dfad_stream& s) {
   for (std::size_t i = 0; i < count; ++i) {
     const word36 w = read_summed(s);
     if (s.status != kStatusOk) break;
+    ++words;
     if (keep) {
       f.points[i].latitude = get_int(1, 18, w, kSignMagnitude);
       f.points[i].longitude = get_int(19, 36, w, kSignMagnitude);
@@ -489,6 +501,26 @@ dfad_feature_record read_dfad_feature(dfad_stream& s) {
     if (!block_check(s)) break;
   }
   return f;
+}
+
+void skip_dfad_feature_rest(dfad_stream& s, const dfad_feature_record& feature, int words_read) {
+  s.status = kStatusOk;
+  if (feature.type == kEndOfManuscript || words_read < 1) return;
+  dfad_feature_record f = feature;
+  if (words_read == 1) {
+    const word36 w2 = read_summed(s);
+    if (s.status != kStatusOk) return;
+    decode_second_word(f, w2);
+    block_check(s);
+    s.status = kStatusOk;
+    words_read = 2;
+  }
+  for (int i = words_read - 2; i < f.point_count; ++i) {
+    read_summed(s);
+    if (s.status != kStatusOk) return;
+    block_check(s);
+    s.status = kStatusOk;
+  }
 }
 
 int write_dfad_feature(int fac_number, int type, int height, int fic, int smc, int first_descriptor,

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -318,6 +320,34 @@ int mlnameC(const char* location, const char* name, int code, char* path) {
 std::string f772cee(CFStr text) { return std::string(text.trimmed()); }
 
 void cee2f77(std::string_view text, FStr field) { field.assign(text); }
+
+std::string sub_env(std::string_view text) {
+  const auto name_char = [](char c, bool first) {
+    return c == '_' || std::isalpha(static_cast<unsigned char>(c)) ||
+           (!first && std::isdigit(static_cast<unsigned char>(c)));
+  };
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '$') {
+      out += text[i++];
+      continue;
+    }
+    const bool braced = i + 1 < text.size() && text[i + 1] == '{';
+    std::size_t b = i + (braced ? 2 : 1), e = b;
+    while (e < text.size() && name_char(text[e], e == b)) ++e;
+    const bool closed = !braced || (e < text.size() && text[e] == '}');
+    const std::size_t end = braced ? e + 1 : e;
+    const char* value = (e > b && closed) ? std::getenv(std::string(text.substr(b, e - b)).c_str()) : nullptr;
+    if (value) {
+      out += value;
+      i = end;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
 
 namespace base {
 

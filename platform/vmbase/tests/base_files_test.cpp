@@ -117,6 +117,22 @@ TEST(Paths, TheDirectoryStack) {
   EXPECT_EQ(st, -1);
 }
 
+TEST(Paths, EnvironmentReferencesInNames) {
+  ::setenv("VOKTEST_DIR", "/data/ws", 1);
+  ::unsetenv("VOKTEST_UNSET");
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"$VOKTEST_DIR/a.dfad", "/data/ws/a.dfad"},    {"${VOKTEST_DIR}x", "/data/wsx"},
+      {"$VOKTEST_UNSET/a", "$VOKTEST_UNSET/a"},      {"${VOKTEST_DIR", "${VOKTEST_DIR"},
+      {"a$", "a$"},                                  {"$1x", "$1x"},
+      {"plain name", "plain name"},                  {"$VOKTEST_DIR$VOKTEST_DIR", "/data/ws/data/ws"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vm::sub_env(c.in), c.out) << c.in;
+  ::unsetenv("VOKTEST_DIR");
+}
+
 TEST(SFile, WordsAreLittleEndianAndShortReadsFail) {
   Scratch s;
   vm::SSETFIL(s.dir() + "/w.arg");

@@ -431,6 +431,27 @@ void BOXCOV(CFStr cov, double (&box)[4], int& st) {
     ANNCLS(u);
   }
 }
+void BOXARC(CFStr cov, double (&box)[4], int& st) {
+  BOXEMP(box);
+  st = coverage_precision(covpath(cov)) > 0 ? 0 : -1;
+  if (st != 0) return;
+  int u = 0, s = 0, n = 0;
+  ARCOPN(u, cov, 1, 1, s);
+  if (s != 0) return;
+  auto rec = std::make_unique<ArcRecord>();
+  for (ARCRD(u, n, *rec, s); s == 0; ARCRD(u, n, *rec, s))
+    for (int i = 0; i < rec->n; ++i) feat::box_add(box, rec->xy[2 * i], rec->xy[2 * i + 1]);
+  ARCCLS(u);
+}
+
+int boxarcC(const char* cov, double* box) {
+  double b[4];
+  int st = 0;
+  BOXARC(CFStr(cs(cov)), b, st);
+  std::memcpy(box, b, sizeof b);
+  return st;
+}
+
 int boxcovC(const char* cov, double* box) {
   double b[4];
   int st = 0;

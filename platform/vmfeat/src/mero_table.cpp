@@ -1438,6 +1438,11 @@ void MERXTN(const int& ch, CFStr path, int& st) {
     return true;
   });
 }
+int merxtnC(int ch, const char* path) {
+  int st = 0;
+  MERXTN(ch, CFStr(cstr(path)), st);
+  return st;
+}
 
 void MEREXI(const int& ch, CFStr name, int (&def)[4], int& ans) {
   int d5[5] = {};

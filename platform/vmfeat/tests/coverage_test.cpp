@@ -506,3 +506,24 @@ TEST(Coverage, ComponentCopiesBetweenCoverages) {
   PALCLS(u);
   EXPECT_EQ(cfcnrecC(b.c_str(), 11, "lakes"), 1);
 }
+
+TEST(Coverage, TheBoxOfTheArcsLeavesLabelsOut) {
+  vmfix::TempWorkspace w(kCov);
+  ASSERT_TRUE(w.ok()) << w.error();
+  double arcs[4] = {}, all[4] = {};
+  EXPECT_EQ(boxarcC((w / "ws/roads").c_str(), arcs), 0);
+  EXPECT_EQ(boxcovC((w / "ws/roads").c_str(), all), 0);
+  EXPECT_DOUBLE_EQ(arcs[0], 0);
+  EXPECT_DOUBLE_EQ(arcs[1], -2);
+  EXPECT_DOUBLE_EQ(arcs[2], 10);
+  EXPECT_DOUBLE_EQ(arcs[3], 4);
+  EXPECT_DOUBLE_EQ(all[0], -5) << "the annotation counts for the coverage's box";
+  // No arcs: the empty box, as BOXEMP gives it.
+  vmfix::TempWorkspace e("workspace ws\ncoverage ws/pts precision=double\n  label 1 poly=0 : 5 5 0 0 0 0\n");
+  ASSERT_TRUE(e.ok()) << e.error();
+  double none[4] = {}, empty[4];
+  BOXEMP(empty);
+  EXPECT_EQ(boxarcC((e / "ws/pts").c_str(), none), 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(none[i], empty[i]);
+  EXPECT_NE(boxarcC((e / "ws/none").c_str(), none), 0);
+}

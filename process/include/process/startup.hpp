@@ -18,8 +18,12 @@ extern ExitFlags aexit;
 // The version of the libraries this program is built for.
 inline constexpr const char* kProgramVersion = "7.1.2";
 
-// Start-up: called first by every main program.
-void AENTER();
+// Start-up: called first by every main program. A program that takes and
+// returns no macro-language state starts without registering the macro
+// language and without its record initialisers.
+enum class StartUp { kWithMacroLanguage, kWithoutMacroLanguage };
+void AENTER(StartUp kind);
+inline void AENTER() { AENTER(StartUp::kWithMacroLanguage); }
 // The exit handler (base call slot 65): 1 normal end, 2 error, 3 fatal.
 // Returns only for code 1.
 void AEXIT(int code);

@@ -21,6 +21,11 @@ std::string_view c_text(const char* s) { return s ? std::string_view(s) : std::s
 
 }  // namespace
 
+ParserBuild& parser_build() {
+  static ParserBuild build;
+  return build;
+}
+
 int prjregC() {
   vm::CallTable& t = vm::PROJECT_Call();
   vm::CALL_SetCall<PrjcreFn>(t, kCallPrjcreSlot, PRJCRE);

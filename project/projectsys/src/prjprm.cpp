@@ -3,6 +3,7 @@
 #include <string>
 
 #include "prjio.hpp"
+#include "projectsys/prjcall.hpp"
 #include "projectsys/prjcmn.hpp"
 #include "projectsys/prjdef.hpp"
 #include "vmbase/cliaids.hpp"
@@ -800,7 +801,7 @@ void PRJPRM(int& sys, std::span<double, 15> pparm, const int& zone, const int& m
     return;
   }
   status = r.status;
-  if (mode == 1 && drops_rest(code)) {
+  if ((mode == 1 || parser_build().drop_rest_in_every_mode) && drops_rest(code)) {
     // Words after the last value of the last line (such as a label) go.
     for (int guard = 0; guard < vok::kLineLen; ++guard) {
       int kind = 0, st = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "prjio.hpp"
+#include "projectsys/prjcall.hpp"
 #include "projectsys/prjcmn.hpp"
 #include "projectsys/prjdef.hpp"
 #include "vmbase/msg.hpp"
@@ -233,7 +234,7 @@ bool stmt_projection(Parse& p) {
     if (d.Sys == 2 && d.Idat == 0) d.Idat = 1;
     if (d.Sys != p.last_sys) {
       d.Pparm.fill(0.0);
-      d.Pparm[2] = 1.0;
+      d.Pparm[2] = parser_build().cleared_parameter3;
       p.last_sys = d.Sys;
     }
     if (d.Sys == 43) d.Sphere = 9;
@@ -745,7 +746,7 @@ void PRJPRS(ProjectionDefinition& def, const int& mode_in, int& status) {
   if (def.Quadrant == 0) def.Quadrant = 1;
   if (mode != 2) {
     def = unknown_definition();
-    def.Pparm[2] = 1.0;
+    def.Pparm[2] = parser_build().cleared_parameter3;
   }
 
   bool install = true;

@@ -218,3 +218,38 @@ TEST_F(PromptTest, ListingShowsEveryValue) {
 }
 
 }  // namespace
+
+// A program with its own build of the parser and dispatcher: parameter 3
+// cleared to 0.0, and the rest of the input dropped after the parameters in
+// every mode (only when prompting in the standard build).
+TEST_F(PromptTest, TheBuildOptionsOfTheParserAndDispatcher) {
+  struct Case {
+    prj::ParserBuild build;
+    int sys;
+    int mode;  // 2 show
+    bool dropped;
+    double parameter3;
+  } cases[] = {
+      {{}, 4, 2, false, 1.0},
+      {{0.0, true}, 4, 2, true, 0.0},
+      {{0.0, true}, 1, 2, false, 0.0},  // geographic keeps the input
+      {{0.0, true}, 45, 2, false, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sys);
+    prj::parser_build() = c.build;
+    prj::ProjectionDefinition d;
+    vok::LNTVOC(2);
+    ASSERT_EQ(parse("PROJECTION GEOGRAPHIC\nUNITS DD\nPARAMETERS\n", d), 0) << messages_.text();
+    EXPECT_EQ(d.Pparm[2], c.parameter3);
+    prjtest::feed("REST OF LINE\n");
+    int kind = 0, st = 0;
+    vok::PRSPEK(0, kind, st);
+    ASSERT_NE(kind, vok::tok::kEndOfLine);
+    std::array<double, 15> p{};
+    listed(c.sys, p);
+    vok::PRSPEK(1, kind, st);
+    EXPECT_EQ(kind == vok::tok::kEndOfLine, c.dropped);
+  }
+  prj::parser_build() = {};
+}

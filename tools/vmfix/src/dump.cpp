@@ -98,6 +98,22 @@ std::string list16(const std::int16_t* v, int n) {
   return s;
 }
 
+// How a table of a coverage (by the suffix after "COVER.") is described in
+// the coverage: its attribute table words, "-" for the tables that the tic
+// and bnd lines describe, and "" for any other table, which is printed as a
+// table of the workspace.
+std::string attribute_words(const std::string& suffix) {
+  if (suffix == "PAT") return "pat";
+  if (suffix == "AAT") return "aat";
+  if (suffix == "NAT") return "nat";
+  if (suffix == "TIC" || suffix == "BND") return "-";
+  if (suffix.rfind("TAT", 0) == 0) return "tat " + lower(suffix.substr(3));
+  if (suffix.rfind("SEC", 0) == 0) return "sec " + lower(suffix.substr(3));
+  if (suffix.rfind("RAT", 0) == 0) return "rat " + lower(suffix.substr(3));
+  if (suffix.rfind("PAT", 0) == 0) return "regionpat " + lower(suffix.substr(3));
+  return {};
+}
+
 void dump_coverage(std::ostream& os, const fs::path& cov, const std::string& rel) {
   const int prec = vm::feat::coverage_precision(cov);
   const bool single = prec == 1;
@@ -206,17 +222,8 @@ void dump_coverage(std::ostream& os, const fs::path& cov, const std::string& rel
   auto tables = vm::feat::list_tables(vm::feat::mero_dir_of(ws), "VOK", stem);
   std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   for (const auto& e : tables) {
-    const std::string suffix = e.name.substr(stem.size());
-    std::string words;
-    if (suffix == "PAT") words = "pat";
-    else if (suffix == "AAT") words = "aat";
-    else if (suffix == "NAT") words = "nat";
-    else if (suffix == "TIC" || suffix == "BND") continue;
-    else if (suffix.rfind("TAT", 0) == 0) words = "tat " + lower(suffix.substr(3));
-    else if (suffix.rfind("SEC", 0) == 0) words = "sec " + lower(suffix.substr(3));
-    else if (suffix.rfind("RAT", 0) == 0) words = "rat " + lower(suffix.substr(3));
-    else if (suffix.rfind("PAT", 0) == 0) words = "regionpat " + lower(suffix.substr(3));
-    else continue;
+    const std::string words = attribute_words(e.name.substr(stem.size()));
+    if (words.empty() || words == "-") continue;
     int ch = 0, nrec = 0, L = 0;
     if (vm::feat::table_open(ws.string(), "VOK", e.name, 1, ch, nrec, L) != 0) continue;
     os << "  table " << words << '\n';
@@ -227,10 +234,15 @@ void dump_coverage(std::ostream& os, const fs::path& cov, const std::string& rel
 
 }  // namespace
 
-std::string dump(const fs::path& path) {
+std::string dump(const fs::path& path_in) {
   std::ostringstream os;
   fs::path base;
-  for (const fs::path& ws : workspaces(path, base)) {
+  // A workspace named without its folder is described relative to the
+  // folder it lies in.
+  std::error_code ec;
+  const fs::path abs = fs::absolute(path_in, ec);
+  const fs::path path = ec ? path_in : abs.lexically_normal();
+  for (const fs::path& ws : workspaces(path.has_filename() ? path : path.parent_path(), base)) {
     const std::string rel = fs::relative(ws, base).string();
     os << "workspace " << rel << '\n';
     std::vector<std::string> stems;
@@ -241,8 +253,11 @@ std::string dump(const fs::path& path) {
     auto tables = vm::feat::list_tables(vm::feat::mero_dir_of(ws), "VOK");
     std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     for (const auto& e : tables) {
+      // A coverage's tables other than those it describes itself (code
+      // tables, description tables) are tables of the workspace.
       bool of_cov = false;
-      for (const auto& s : stems) of_cov = of_cov || e.name.rfind(s, 0) == 0;
+      for (const auto& s : stems)
+        of_cov = of_cov || (e.name.rfind(s, 0) == 0 && !attribute_words(e.name.substr(s.size())).empty());
       if (of_cov) continue;
       int ch = 0, nrec = 0, L = 0;
       if (vm::feat::table_open(ws.string(), "VOK", e.name, 1, ch, nrec, L) != 0) continue;

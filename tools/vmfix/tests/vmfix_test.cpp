@@ -167,3 +167,34 @@ TEST(FixtureTool, BuildsUnderARelativeFolder) {
 }
 
 }  // namespace
+
+// Tables of a coverage other than its attribute tables (code and description
+// tables) print as tables of the workspace and build back the same.
+TEST(Fixtures, OtherTablesOfACoverageRoundTrip) {
+  const std::string desc =
+      "workspace ws\n"
+      "coverage ws/ds01l precision=double\n"
+      "  tic 1 0 0\n"
+      "  table nat\n"
+      "    item ARC# B 4 12 -1\n    item DS01L# B 4 12 -1\n    item DS01L-ID B 4 12 -1\n"
+      "    rec ARC#=1 DS01L#=1 DS01L-ID=1\n"
+      "table ws!DS01L.DES\n"
+      "  item IDENTIFIER C 20 20 -1\n  item VALUE C 30 30 -1\n"
+      "  rec IDENTIFIER=\"LEVEL\" VALUE=\"0\"\n"
+      "table ws!DS01L.XCODE\n"
+      "  item FACODE B 4 5 -1\n  item DIRECT I 1 1 -1\n"
+      "  rec FACODE=2 DIRECT=1\n"
+      "table ws!OTHER.LUT\n"
+      "  item K I 2 2 -1\n";
+  vmfix::TempWorkspace a(desc);
+  ASSERT_TRUE(a.ok()) << a.error();
+  EXPECT_EQ(vmfix::dump(a.path()), desc);
+  // A workspace named relative to the current folder, with or without a
+  // trailing slash, is described under its own name.
+  const fs::path here = fs::current_path();
+  fs::current_path(a.path());
+  const std::string plain = vmfix::dump("ws"), slashed = vmfix::dump("ws/");
+  fs::current_path(here);
+  EXPECT_EQ(plain, desc);
+  EXPECT_EQ(slashed, desc);
+}

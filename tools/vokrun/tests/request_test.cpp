@@ -70,3 +70,12 @@ TEST(VokrunRecords, BadWordsAreRefused) {
 }
 
 }  // namespace
+
+TEST(VokrunRecords, OnlyQuandrilGoesWithoutTheMacroState) {
+  const struct {
+    const char* program;
+    bool macro;
+  } cases[] = {{"quandril", false}, {"QUANDRIL", false}, {"/opt/vok/bin/quandril", false},
+               {"plexmor", true},   {"vokchild", true},  {"quandrilx", true}};
+  for (const auto& c : cases) EXPECT_EQ(vokrun::takes_macro_state(c.program), c.macro) << c.program;
+}

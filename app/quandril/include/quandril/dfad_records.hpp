@@ -166,7 +166,13 @@ acc_record read_acc(dfad_stream& stream);
 int write_acc(int abshacc, int relhacc, int vheightacc, int subregion_count,
               std::span<const acc_subregion> subregions, dfad_stream& stream);
 
-dfad_feature_record read_dfad_feature(dfad_stream& stream);
+// `words_read`, when given, gets the number of the feature's words read (its
+// two header words included), so that a caller can go past the rest.
+dfad_feature_record read_dfad_feature(dfad_stream& stream, int* words_read = nullptr);
+// After a checksum word that disagreed inside a feature: reads past the rest
+// of the feature's words (keeping the block accounting, whatever the further
+// checksum words say). Status 0, or 3 when the file ends first.
+void skip_dfad_feature_rest(dfad_stream& stream, const dfad_feature_record& feature, int words_read);
 // Returns the bits written divided by 8, or 0 when the record was refused or
 // a write failed. `block_sum` is the caller's running sum of the block.
 int write_dfad_feature(int fac_number, int type, int height, int fic, int smc,

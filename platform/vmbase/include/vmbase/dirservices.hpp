@@ -95,6 +95,11 @@ int mlnameC(const char* location, const char* name, int code, char* path);
 std::string f772cee(CFStr text);
 void cee2f77(std::string_view text, FStr field);
 
+// Environment references in a name: "$NAME" and "${NAME}" (NAME letters,
+// digits and "_", not beginning with a digit) become the variable's value;
+// a reference to a variable that is not set stays as written.
+std::string sub_env(std::string_view text);
+
 namespace base {
 // True when `path`, taken as a full path, lies inside `base` (its real
 // location when both exist, else lexically).

@@ -150,6 +150,9 @@ int boxsetC(const char* cov, const double* box);
 // The box of the coverage's features (arcs, labels, annotation).
 void BOXCOV(CFStr cov, double (&box)[4], int& st);
 int boxcovC(const char* cov, double* box);
+// The box of the coverage's arcs alone (the empty box when it has none).
+void BOXARC(CFStr cov, double (&box)[4], int& st);
+int boxarcC(const char* cov, double* box);
 // n tolerances by code (1..10): their status (1 verified) and value.
 void TOLGET(CFStr cov, const int& n, const int* codes, int* status, double* values, int& st);
 void TOLSET(CFStr cov, const int& n, const int* codes, const int* status, const double* values, int& st);

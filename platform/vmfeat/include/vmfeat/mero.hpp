@@ -197,6 +197,7 @@ void MERSRT(const int& from, CFStr to, CFStr todir, CFStr user, CFStr key, int& 
 int mersrtC(int from, const char* to, const char* todir, const char* user, const char* key);
 // Makes the table external with its data at `path` (inside the workspace).
 void MERXTN(const int& ch, CFStr path, int& st);
+int merxtnC(int ch, const char* path);
 
 // Item lookup: def = start, width, type, decimals. ans 0 none, 1 ordinary,
 // 2 redefined, +100 when indexed.

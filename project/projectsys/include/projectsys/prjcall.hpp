@@ -17,6 +17,18 @@ inline constexpr int kCallPrjcreSlot = 1;
 inline constexpr int kPrjgetCSlot = 2;
 inline constexpr int kPrjcreCSlot = 3;
 
+// How this program's build of the projection-definition parser and the
+// parameter dispatcher behaves. A program that carries its own build sets
+// this before it registers the reader and writer.
+struct ParserBuild {
+  // The value parameter 3 takes each time the parser clears the parameters.
+  double cleared_parameter3 = 1.0;
+  // True: the dispatcher drops the rest of the command input after the
+  // parameters in every mode; false: only when it prompts (mode 1).
+  bool drop_rest_in_every_mode = false;
+};
+ParserBuild& parser_build();
+
 // Registers the reader and writer; status 0. Start-up calls it once.
 void PRJREG(int& status);
 int prjregC();

@@ -1,0 +1,63 @@
+// DFAD file to coverages: every manuscript of a DFAD file becomes two
+// coverages of a new workspace, DS<nn>L (line features as arcs, point
+// features as labels, their code tables XCODE and ACODE) and DS<nn>P (area
+// features as arcs, their code table PCODE), each with its node attribute
+// table, the manuscript's description table, tics, a boundary, a
+// geographic projection file and the relates of its code tables.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "quandril/dfad_records.hpp"
+#include "vmbase/ftext.hpp"
+#include "vmfeat/coverage.hpp"
+
+namespace quandril {
+
+struct mero_file;
+
+// Converts the DFAD file into the workspace, which must not exist yet. Both
+// names are blank-padded texts; environment references in them are
+// expanded. Ends by returning (done, or stopped with an information or
+// non-fatal message) or through a fatal message.
+void dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name);
+
+// The arc being built for one coverage: the arc record the arc file takes.
+using arc_builder = vm::ArcRecord;
+
+// Where a coverage's arcs go.
+struct arc_target {
+  int arc_unit = 0;        // the open arc file
+  mero_file* aat = nullptr;
+  mero_file* nat = nullptr;
+  std::string cover;       // the coverage's name, for its item names
+  int arcs = 0;            // arcs in the arc file so far
+};
+
+// The origin of a manuscript in degrees.
+struct manuscript_origin {
+  double lon0 = 0;
+  double lat0 = 0;
+};
+
+// A line feature as arcs: flagged points (negative latitude offset) break
+// the line; an arc holds at most 500 vertices, the next starting at the
+// last vertex of the one before.
+void line_feature_to_arcs(std::span<const feature_point> points, const manuscript_origin& origin,
+                          arc_builder& builder, arc_target& target);
+// An area feature as arcs of a ring that closes on its first node; flagged
+// points become nodes of the ring. `fac_number` 1 (the manuscript's boundary
+// feature) also gets its closing vertex.
+void area_feature_to_arcs(std::span<const feature_point> points, int fac_number, const manuscript_origin& origin,
+                          arc_builder& builder, arc_target& target);
+
+// Writes the coverage's geographic projection file; a file that cannot be
+// written is reported ("Error creating projection file for %1%").
+void write_prj_file(const std::string& cover);
+
+// "DD MM SS.S H" and "DDD MM SS.S H" from the DSI coordinate texts.
+std::string format_dsi_latitude(std::string_view text);
+std::string format_dsi_longitude(std::string_view text);
+
+}  // namespace quandril

@@ -1,0 +1,66 @@
+// The converter's access to MERO tables: a handle holding a table's channel,
+// its item definitions and one record buffer, through which tables are
+// created, opened, filled and read item by item, by item name.
+//
+// Item access failures only clear the handle's usable flag, which the caller
+// tests after a series of calls; a failed open or create does the same.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quandril {
+
+struct mero_item_def {
+  std::string name;        // at most 16 characters, no trailing blanks
+  int start_position = 0;  // from 1
+  int width = 0;
+  int type = 0;            // the feature library's item type (2 text, 3 digits, 5 binary)
+  int decimals = -1;       // -1 for none
+  int output_width = 0;
+};
+
+struct mero_file {
+  int channel = 0;
+  int item_count = 0;
+  std::vector<mero_item_def> items;
+  std::vector<char> record;  // one record
+  int record_size = 0;
+  // Records in the table after an open; after a create, the last record
+  // number written, kept by the callers.
+  int record_count = 0;
+  int usable = 0;
+
+  mero_file() = default;
+  mero_file(const mero_file&) = delete;
+  mero_file& operator=(const mero_file&) = delete;
+  // Closes the channel.
+  ~mero_file();
+};
+
+// Opens `table` of the MERO directory of `directory` (mode 1 read, 2
+// update). A table that does not open gives a handle with usable 0, no item
+// definitions and no record buffer.
+std::unique_ptr<mero_file> open_mero_file(std::string_view directory, std::string_view table, int mode);
+// The item definitions of the table on `channel`; `item_count` is the
+// number read (0 when the table's definitions cannot be had).
+std::vector<mero_item_def> read_mero_item_defs(int channel, int& item_count);
+// Defines a new, empty table with the items (name, width, type, decimals and
+// output width filled; the start positions follow one another from 1).
+std::unique_ptr<mero_file> create_mero_file(std::string_view directory, std::string_view table, int item_count,
+                                            std::span<const mero_item_def> items);
+// Closes the channel and releases the handle.
+void free_mero_file(std::unique_ptr<mero_file> handle);
+
+// Puts a value into the record buffer at the named item (exact, case-
+// sensitive name). 1, or 0 (usable cleared) when no such item exists or the
+// value cannot be stored.
+int encode_mero_item(std::string_view item, double value, std::string_view text, mero_file& handle);
+// Reads the named item from the record buffer; texts come without trailing
+// blanks. 1, or 0 (usable cleared) when no such item exists.
+int decode_mero_item(std::string_view item, double& value, std::string& text, mero_file& handle);
+
+}  // namespace quandril
