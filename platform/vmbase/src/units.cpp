@@ -1,6 +1,7 @@
 #include "vmbase/units.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -61,6 +62,15 @@ int unit_open(int unit, const std::string& path, UnitMode mode, unsigned perms) 
       fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
       fmode = "a";
       break;
+    case UnitMode::ReadOwn: {
+      fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      struct stat st {};
+      if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())) {
+        ::close(fd);
+        fd = -1;
+      }
+      break;
+    }
   }
   if (fd < 0) return -1;
   std::FILE* f = ::fdopen(fd, fmode);

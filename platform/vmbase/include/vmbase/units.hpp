@@ -23,10 +23,11 @@ void SETACL(CFStr name, int& status);
 
 namespace base {
 
-enum class UnitMode { Read, Create, Append };
+enum class UnitMode { Read, Create, Append, ReadOwn };
 
 // Opens a file on a unit. Create makes a new file (never through a symbolic
-// link, failing when one exists); Append opens an existing file at its end.
+// link, failing when one exists); Append opens an existing file at its end;
+// ReadOwn reads a regular file of this user's, never through a symbolic link.
 // Returns 0, or -1.
 int unit_open(int unit, const std::string& path, UnitMode mode, unsigned perms = 0666);
 // Reads the next line (without its line end; a CR before the LF is dropped).
