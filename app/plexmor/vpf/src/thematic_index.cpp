@@ -283,9 +283,15 @@ int read_thematic_index_header(thematic_index_header& h, std::FILE* fp) {
   if (h.index_type != 'G') {
     const int w = value_width(h.column_type, h.type_count);
     if (w <= 0 || w > size || static_cast<int64_t>(h.nbins) * (w + 8) > size - 60) return 0;
-  } else if (static_cast<int64_t>(h.nbins) * (9 + (static_cast<int64_t>(h.table_nrows) + 7) / 8) > size - 60) {
-    // Every letter's bit array must be in the file.
-    return 0;
+    // Every row of the table stands in one entry: alone in the entry itself,
+    // or in a row-id list after the directory. More rows than that is a
+    // count the file cannot hold.
+    const int id_bytes = h.id_data_type == 'I' ? 4 : 2;
+    if (h.table_nrows > h.nbins + (size - h.nbytes) / id_bytes) return 0;
+  } else {
+    // Every letter's bit array must be in the file, and rows need letters.
+    if (static_cast<int64_t>(h.nbins) * (9 + (static_cast<int64_t>(h.table_nrows) + 7) / 8) > size - 60) return 0;
+    if (h.nbins == 0 && h.table_nrows != 0) return 0;
   }
   return 1;
 }
@@ -658,7 +664,7 @@ vpf_bitset gazetteer_rows(std::FILE* fp, const thematic_index_header& h,
                           std::vector<gazetteer_directory_entry>& d, std::string_view query, bool& ok) {
   ok = true;
   const int32_t nrows = h.table_nrows;
-  const auto set_bytes = static_cast<std::size_t>((nrows + 7) / 8);
+  const auto set_bytes = static_cast<std::size_t>((static_cast<int64_t>(nrows) + 7) / 8);
   std::vector<unsigned char> acc(set_bytes, 0xFF);
   for (gazetteer_directory_entry& e : d) e.num_items = 0;
   std::vector<unsigned char> arr(set_bytes);
