@@ -83,8 +83,9 @@ int unit_open(int unit, const std::string& path, UnitMode mode, unsigned perms) 
   return 0;
 }
 
-bool unit_read_line(int unit, std::string& line) {
+bool unit_read_line(int unit, std::string& line, bool* ended) {
   line.clear();
+  if (ended) *ended = false;
   Unit* u = at(unit);
   if (!u || !u->file) return false;
   int c;
@@ -94,6 +95,7 @@ bool unit_read_line(int unit, std::string& line) {
     if (c == '\n') break;
     line += static_cast<char>(c);
   }
+  if (ended) *ended = c == '\n';
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return any;
 }

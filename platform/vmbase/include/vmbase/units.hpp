@@ -31,8 +31,9 @@ enum class UnitMode { Read, Create, Append, ReadOwn };
 // Returns 0, or -1.
 int unit_open(int unit, const std::string& path, UnitMode mode, unsigned perms = 0666);
 // Reads the next line (without its line end; a CR before the LF is dropped).
-// False at the end of the file or on a read error.
-bool unit_read_line(int unit, std::string& line);
+// False at the end of the file or on a read error. `ended`, when given, says
+// whether the line had its line end (the last line of a file may not).
+bool unit_read_line(int unit, std::string& line, bool* ended = nullptr);
 // Writes one line. False on failure.
 bool unit_write_line(int unit, std::string_view line);
 void unit_close(int unit);
