@@ -89,16 +89,16 @@ void ARGRCV() {
   }
   char argfile[128];
   vm::GENSFN(argfile, argcmn.status_file, argcmn.tag_received);
-  int exists = 0;
-  vm::AEXIST(argcmn.status_file, exists);
-  if (exists == 0) {
-    int st = 0;
-    vm::ADELET(argcmn.status_file, st);
-  }
+  delete_run_file(argcmn.status_file);
   vm::SSETFIL(argfile);
   int status = 0;
   vm::SOPEN(status);
-  if (status != 0) vm::FATAL("Cannot open argument file (ARGRCV)");
+  if (status != 0) {
+    // No parent wrote for this tag: nothing is handed back, so no status or
+    // argument file is left for a later run under the same tag to take.
+    aexit.hand_back = 0;
+    vm::FATAL("Cannot open argument file (ARGRCV)");
+  }
 }
 
 void ARGRML() {

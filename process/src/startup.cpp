@@ -67,7 +67,7 @@ void hand_back(int code) {
   vm::GENSFN(argfile, argcmn.status_file, argcmn.tag_received);
   vm::SSETFIL(argfile);
   int unit = 0, status = 0;
-  ACREAT(unit, argcmn.status_file, status);
+  create_run_file(unit, argcmn.status_file, status);
   if (status == 0) {
     const char* word = code == 2 ? "ERROR" : code == 3 ? "FATAL" : "AOK";
     vm::base::unit_write_line(unit, vm::padded(word, 16));

@@ -34,7 +34,7 @@ void clear_receive_flags() {
 int read_status_file() {
   g_last_status.clear();
   int unit = 0, st = 0;
-  AOPEN(unit, argcmn.status_file, st);
+  open_run_file(unit, argcmn.status_file, st);
   if (st != 0) return -2;
   std::string line;
   int status = -2;
@@ -49,7 +49,7 @@ int read_status_file() {
     }
   }
   ACLOSE(unit);
-  vm::ADELET(argcmn.status_file, st);
+  delete_run_file(argcmn.status_file);
   return status;
 }
 
@@ -101,8 +101,7 @@ void ARGSND() {
   vm::MESSUB("%1%", argcmn.tag_sent);
   char argfile[128];
   vm::GENSFN(argfile, argcmn.status_file, argcmn.tag_sent);
-  int st = 0;
-  vm::ADELET(argcmn.status_file, st);
+  delete_run_file(argcmn.status_file);
   vm::SSETFIL(argfile);
   vm::SCREAT();
   clear_receive_flags();

@@ -79,6 +79,39 @@ void AAPPEN(int& unit, vm::CFStr name, int& status) {
   status = 0;
 }
 
+namespace {
+
+// Takes a unit and opens the exact path on it; the unit goes back on failure.
+void open_exact(int& unit, const std::string& path, UnitMode mode, unsigned perms, int access, int& status) {
+  status = -1;
+  if (path.empty() || path.size() > static_cast<std::size_t>(vm::kPathWidth)) return;
+  vm::LUNGET(unit);
+  if (unit < 0) return;
+  if (vm::base::unit_open(unit, path, mode, perms) != 0) {
+    vm::LUNGIV(unit);
+    return;
+  }
+  vm::ISOPENFILE("AFILE", path, access, 0, unit);
+  status = 0;
+}
+
+}  // namespace
+
+void open_run_file(int& unit, vm::CFStr path, int& status) {
+  open_exact(unit, path.str(), UnitMode::ReadOwn, 0, 1, status);
+}
+
+void create_run_file(int& unit, vm::CFStr path, int& status) {
+  const std::string p = path.str();
+  delete_run_file(p);
+  open_exact(unit, p, UnitMode::Create, 0600, 2, status);
+}
+
+void delete_run_file(vm::CFStr path) {
+  const std::string p = path.str();
+  if (!p.empty()) ::unlink(p.c_str());
+}
+
 void ACLOSE(const int& unit) {
   const std::string name = vm::base::unit_name(unit);
   vm::base::unit_close(unit);

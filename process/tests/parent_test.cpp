@@ -7,6 +7,7 @@
 #include "process/startup.hpp"
 #include "process/subprogram.hpp"
 #include "test_support.hpp"
+#include "testkit/files.hpp"
 #include "vmbase/vmbase.h"
 #include "vmfeat/featenv.hpp"
 
@@ -173,6 +174,40 @@ TEST(Parent, TheChildDeletesAStaleStatusFileBeforeItRuns) {
   std::ofstream(sts) << "AOK\n";
   vm::base::run_program({bin("vokchild"), tag}, 1, "", "");
   EXPECT_FALSE(std::filesystem::exists(sts));
+}
+
+TEST(Parent, RunFilesStayInTheExactCaseRunDirectory) {
+  // $TMPDIR holds capitals, and a lower-case twin that anyone may write sits
+  // beside it with a status planted for this parent's tag.
+  TempDir tmp;
+  const std::string exact = tmp.path() + "/TmpCaps", twin = tmp.path() + "/tmpcaps";
+  std::filesystem::create_directories(exact);
+  std::filesystem::create_directories(twin + "/vok-" + std::to_string(::getuid()));
+  std::filesystem::permissions(twin, std::filesystem::perms::all);
+  const std::string planted = twin + "/vok-" + std::to_string(::getuid()) + "/" + std::to_string(::getpid()) + ".sts";
+  std::ofstream(planted) << "AOK\n";
+  ::setenv("TMPDIR", exact.c_str(), 1);
+  Parent p;
+  MessageCapture cap;
+  testing::internal::CaptureStdout();
+  send_script(1, {});
+  int status = 99;
+  vok::ARGEXE(bin("vokchild"), status);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(vok::last_child_status(), "ERROR");
+  EXPECT_EQ(testkit::slurp(planted), "AOK\n");
+  int in_twin = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(twin)) in_twin += e.is_regular_file();
+  EXPECT_EQ(in_twin, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(exact + "/vok-" + std::to_string(::getuid())));
+}
+
+TEST(Parent, AChildWithoutItsArgumentFileLeavesNothingForTheNextRun) {
+  TempDir tmp;
+  const auto r = vm::base::run_program({bin("vokchild"), "lost7"}, 1, "", "");
+  (void)r;
+  EXPECT_TRUE(tmp.run_files().empty());
 }
 
 }  // namespace

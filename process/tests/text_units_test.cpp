@@ -79,3 +79,56 @@ TEST(TextUnits, CreateNeverWritesThroughALink) {
 }
 
 }  // namespace
+
+namespace {
+
+// Run files are taken by their exact names: no case folding, no link, only
+// a regular file of this user's.
+TEST(TextUnits, RunFilesAreOpenedOnlyUnderTheirExactNames) {
+  TempDir tmp;
+  std::filesystem::create_directory(tmp.path() + "/run");
+  std::ofstream(tmp.path() + "/run/a.sts") << "AOK\n";
+  std::filesystem::create_symlink(tmp.path() + "/run/a.sts", tmp.path() + "/run/link.sts");
+  std::filesystem::create_directory(tmp.path() + "/run/dir.sts");
+  struct Case {
+    const char* name;
+    int status;
+  };
+  const Case cases[] = {
+      {"/run/a.sts", 0},      // the file itself
+      {"/Run/a.sts", -1},     // another case of a folder on the way
+      {"/run/A.sts", -1},     // another case of the name
+      {"/run/link.sts", -1},  // a symbolic link, even to a file of ours
+      {"/run/dir.sts", -1},   // not a regular file
+  };
+  for (const auto& c : cases) {
+    int unit = 0, st = 99;
+    vok::open_run_file(unit, tmp.path() + c.name, st);
+    EXPECT_EQ(st, c.status) << c.name;
+    if (st == 0) {
+      std::string line;
+      EXPECT_TRUE(vm::base::unit_read_line(unit, line));
+      EXPECT_EQ(line, "AOK");
+      vok::ACLOSE(unit);
+    }
+  }
+  EXPECT_EQ(vm::base::open_file_count(), 0);
+
+  // Creating replaces the file of that name, readable by this user alone;
+  // deleting takes it away and leaves a twin of another case alone.
+  std::ofstream(tmp.path() + "/run/B.sts") << "twin\n";
+  int unit = 0, st = 99;
+  vok::create_run_file(unit, tmp.path() + "/run/a.sts", st);
+  ASSERT_EQ(st, 0);
+  vm::base::unit_write_line(unit, "ERROR");
+  vok::ACLOSE(unit);
+  EXPECT_EQ(slurp(tmp.path() + "/run/a.sts"), "ERROR\n");
+  EXPECT_EQ(std::filesystem::status(tmp.path() + "/run/a.sts").permissions(), std::filesystem::perms::owner_read |
+                                                                                  std::filesystem::perms::owner_write);
+  vok::delete_run_file(tmp.path() + "/run/b.sts");
+  EXPECT_TRUE(std::filesystem::exists(tmp.path() + "/run/B.sts"));
+  vok::delete_run_file(tmp.path() + "/run/a.sts");
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/run/a.sts"));
+}
+
+}  // namespace

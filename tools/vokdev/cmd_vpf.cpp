@@ -464,8 +464,8 @@ int search_cmd(const std::vector<std::string>& args) {
   vpf_bitset rows = type == 'G' ? read_gazetteer_index(args[0], v) : search_thematic_index(args[0], key);
   std::string line;
   int32_t count = 0;
-  for (int32_t r = 1; r <= rows.size; ++r)
-    if (set_contains(rows, r)) {
+  for (int64_t r = 1; r <= rows.size; ++r)
+    if (set_contains(rows, static_cast<int32_t>(r))) {
       line += " " + std::to_string(r);
       ++count;
     }
@@ -523,18 +523,28 @@ int relate(const std::vector<std::string>& args) {
   return status;
 }
 
+// Runs a reading subcommand; when the library reported damage while it ran,
+// what was printed came from damaged tables and the exit status says so.
+int reading(const char* name, int (*fn)(const std::vector<std::string>&), const std::vector<std::string>& rest) {
+  const int64_t before = vpf_error_count();
+  const int rc = fn(rest);
+  if (rc != 0 || vpf_error_count() == before) return rc;
+  std::fprintf(stderr, "vokdev vpf %s: damaged tables were reported\n", name);
+  return 1;
+}
+
 int run_vpf(const std::vector<std::string>& args) {
   const std::string sub = args.empty() ? "" : args[0];
   const std::vector<std::string> rest = args.empty() ? std::vector<std::string>{} : std::vector<std::string>(args.begin() + 1, args.end());
-  if (sub == "dump") return dump(rest);
+  if (sub == "dump") return reading("dump", dump, rest);
   if (sub == "sample") return sample(rest);
-  if (sub == "props") return props(rest);
+  if (sub == "props") return reading("props", props, rest);
   if (sub == "path") return path_cmd(rest);
-  if (sub == "edges") return edges(rest);
-  if (sub == "inface") return inface(rest);
+  if (sub == "edges") return reading("edges", edges, rest);
+  if (sub == "inface") return reading("inface", inface, rest);
   if (sub == "index") return index_cmd(rest);
-  if (sub == "search") return search_cmd(rest);
-  if (sub == "relate") return relate(rest);
+  if (sub == "search") return reading("search", search_cmd, rest);
+  if (sub == "relate") return reading("relate", relate, rest);
   std::fprintf(stderr,
                "usage: vokdev vpf dump [--header] TABLE...\n       vokdev vpf sample [--msb] DIR\n"
                "       vokdev vpf props DBPATH\n       vokdev vpf path PATH\n"

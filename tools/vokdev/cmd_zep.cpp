@@ -63,6 +63,20 @@ bool to_int(const std::string& s, int& v) {
 
 std::string zep_resolved(const std::string& name) { return vm::base::resolve(vm::base::aname(name, -17)); }
 
+// Watches the reports while a macro file is read: a line longer than the
+// reader's is damage the reader reports, and the command then fails.
+struct CutLines {
+  bool seen = false;
+  int sink;
+  CutLines()
+      : sink(vm::base::add_sink([this](const vm::base::Message& m) {
+          if (m.text.find("Line truncated, too many characters") != std::string::npos) seen = true;
+        })) {}
+  ~CutLines() { vm::base::remove_sink(sink); }
+  CutLines(const CutLines&) = delete;
+  CutLines& operator=(const CutLines&) = delete;
+};
+
 int usage_error(const std::string& what) {
   std::fprintf(stderr, "vokdev zep: %s\n", what.c_str());
   return 2;
@@ -153,6 +167,7 @@ int cat(const std::string& name) {
   const std::string path(vm::CFStr(zep::source.filnam, zep::source.filnam_len).trimmed());
   std::printf("%s (kind %d)\n", path.c_str(), zep::source.encoded);
   std::string line;
+  CutLines cut;
   for (;;) {
     zep::src_read_file_line(line, st);
     if (st != 0) break;
@@ -165,7 +180,7 @@ int cat(const std::string& name) {
                   k.routine_line[r]);
   }
   zep::SRCRTN();
-  return 0;
+  return cut.seen ? 1 : 0;
 }
 
 int run_zep(const std::vector<std::string>& args) {
@@ -274,6 +289,7 @@ int run_zep(const std::vector<std::string>& args) {
         rc = 1;
       }
       const std::string eof(vm::CFStr(zep::zepcmn.p.eof_text, zep::zepcmn.p.eof_len).trimmed());
+      CutLines cut;
       for (int k = 0; rc == 0 && k < 100000; ++k) {
         char line[1024];
         zep::RDLINE(line, st);
@@ -282,6 +298,7 @@ int run_zep(const std::vector<std::string>& args) {
         std::fflush(stdout);
         if (zep::source.filtyp == 1 && zep::source.depth == 1 && got == eof) break;
       }
+      if (cut.seen) rc = 1;
       i += 2;
     } else if (a == "subst" && need(1)) {
       zep::text_subst_print(args[i + 1]);

@@ -9,6 +9,7 @@
 
 #include "process/argument_file.hpp"
 #include "process/subprogram.hpp"
+#include "process/text_units.hpp"
 #include "request.hpp"
 #include "vmbase/baseinit.hpp"
 #include "vmbase/msg.hpp"
@@ -42,7 +43,7 @@ int report(const std::string& word) {
 void on_error(int /*code*/) {
   int st = 0;
   vm::SDELET(st);
-  vm::ADELET(vok::argcmn.status_file, st);
+  vok::delete_run_file(vok::argcmn.status_file);
   vm::EXIT(report(vok::last_child_status()));
 }
 

@@ -163,6 +163,17 @@ bool consistent(TIN_Object* tin) {
       vm::MEM_ChannelRecords(tin->edgeChannel.get()) < tin->triangleCount ||
       vm::MEM_ChannelRecords(tin->hullChannel.get()) < tin->hullCount)
     return false;
+  // Every measure of a TIN with nodes is a number: the z range, the box and
+  // each node's z.
+  if (tin->nodeCount > 0) {
+    if (!std::isfinite(tin->zMin) || !std::isfinite(tin->zMax)) return false;
+    for (const double b : tin->box)
+      if (!std::isfinite(b)) return false;
+    for (int n = 1; n <= tin->nodeCount; ++n) {
+      float z = 0;
+      if (TIN_GetNodeZ(tin, n, &z) != 0 || !std::isfinite(z)) return false;
+    }
+  }
   for (int t = 1; t <= tin->triangleCount; ++t) {
     std::int32_t nodes[3], entries[3];
     TIN_GetTriangle(tin, t, nodes);
@@ -328,7 +339,16 @@ TIN_Object* TIN_OpenTin(std::string_view name, const TinOption* options, int cou
     close_channels(tin.get(), 2);
     return nullptr;
   };
-  tin->headerChannel = vm::MEM_OpenChannel(TIN_ComponentPath(tin->path, c.header), tin->mode, 96);
+  const std::string headerPath = TIN_ComponentPath(tin->path, c.header);
+  tin->headerChannel = vm::MEM_OpenChannel(headerPath, tin->mode, 96);
+  // A TIN on disk has a whole header record: an empty header file, or one
+  // cut inside its record, is a damaged TIN.
+  const bool on_disk = tin->mode >= 2 && path_exists(headerPath);
+  if (on_disk && (!tin->headerChannel || vm::MEM_ChannelRecords(tin->headerChannel.get()) < 1)) {
+    close_channels(tin.get(), 2);
+    report_path("TIN_OpenTin", "Cannot open Tin %1%", tin->path);
+    return nullptr;
+  }
   if (!tin->headerChannel) return fail("Can not initialize Tin Environment");
   unsigned char h[96];
   vm::MEM_Get(tin->headerChannel.get(), 1, h);

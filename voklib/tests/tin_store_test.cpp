@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -180,6 +181,42 @@ TEST(TinStore, DamagedOrMissingTinsAreRefusedWithAMessage) {
   EXPECT_EQ(TIN_OpenTin(d.path + "/none", nullptr, 0), nullptr);
   EXPECT_TRUE(cap.contains("doesn't exist.")) << cap.text();
   EXPECT_TRUE(cap.contains("Cannot open Tin")) << cap.text();
+}
+
+// Damaged TINs, one per defect, kept as seeds of the open's fuzz target:
+// seven 2-byte big-endian lengths, then the header, xy, z, triangle, edge,
+// hull and mask components (the last takes what is left).
+void write_tin_seed(const std::string& seed, const std::string& dir) {
+  const auto b = testkit::read_bytes(std::string(VOK_SOURCE_DIR) + "/../tools/tinfuzz/seeds/" + seed);
+  ASSERT_GE(b.size(), 14u);
+  static const char* names[7] = {"header.tin", "xy.tin", "z.tin", "triangles.tin", "edges.tin", "hull.tin", "mask.tin"};
+  std::filesystem::create_directories(dir);
+  std::size_t off = 14;
+  for (std::size_t i = 0; i < 7; ++i) {
+    const std::size_t len = (std::size_t{b[2 * i]} << 8) | b[2 * i + 1];
+    const std::size_t n = i == 6 ? b.size() - off : std::min(len, b.size() - off);
+    if (i == 6 && n == 0) break;
+    write_bytes(dir + "/" + names[i], std::vector<unsigned char>(b.begin() + static_cast<std::ptrdiff_t>(off),
+                                                                 b.begin() + static_cast<std::ptrdiff_t>(off + n)));
+    off += n;
+  }
+}
+
+TEST(TinStore, HeadersThatDoNotDescribeTheirTinAreRefused) {
+  TempDir d;
+  write_tin_seed("ten_points", d.path + "/sound");
+  TIN_Object* sound = TIN_OpenTin(d.path + "/sound", nullptr, 0);
+  ASSERT_NE(sound, nullptr);
+  TIN_CloseTin(sound);
+  for (const char* seed : {"header_empty", "header_cut", "node_count_negative", "node_count_past_components",
+                           "box_not_a_number", "z_infinite"}) {
+    SCOPED_TRACE(seed);
+    const std::string a = d.path + "/" + seed;
+    write_tin_seed(seed, a);
+    MessageCapture cap;
+    EXPECT_EQ(TIN_OpenTin(a, nullptr, 0), nullptr);
+    EXPECT_TRUE(cap.contains("Cannot open Tin " + a)) << cap.text();
+  }
 }
 
 TEST(TinStore, FailedSaveIsReportedAsFailed) {

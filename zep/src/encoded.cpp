@@ -70,11 +70,13 @@ void groups(int kind, vm::FStr line, int& length, bool forward) {
 }
 
 // The first record of an open unit, unscrambled, into 128 characters.
-// False when there is none.
+// False when there is none, and when it is not a whole header: one that the
+// file ends inside, before its line end, or one longer than a header is.
 bool header_of(int unit, std::string& head) {
   std::string rec;
-  if (!files::read_line(unit, rec)) return false;
-  if (rec.size() > static_cast<std::size_t>(kEncodedHeader)) rec.resize(kEncodedHeader);
+  bool ended = false;
+  if (!files::read_line(unit, rec, &ended)) return false;
+  if (!ended || rec.size() > static_cast<std::size_t>(kEncodedHeader)) return false;
   std::array<char, kEncodedHeader> buf{};
   vm::FStr f(buf.data(), kEncodedHeader);
   f.assign(rec);

@@ -16,10 +16,12 @@
 namespace zep {
 namespace {
 
-// The loader's line size, and the larger one of encoded files: a scrambled
-// line grows to a whole number of groups of five, so a 1,024-character line
-// must still come back in one piece.
-constexpr int kLineSize = 1024;
+// The readers' line length, and the loader's line sizes: a plain line of up
+// to 1,024 characters comes back whole. A scrambled line grows to a whole
+// number of groups of five, so an encoded file's 1,024-character line must
+// still come back in one piece.
+constexpr int kReaderLine = 1024;
+constexpr int kLineSize = kReaderLine + 1;
 constexpr int kEncodedLineSize = 1031;
 
 // ---- bit maps of 4,096 bits; block numbers from 1 -------------------------
@@ -116,6 +118,44 @@ int strip_comment(const char* text, int len) {
   return len;
 }
 
+// kfgets, telling also whether the line was longer than the buffer (the
+// rest of it is dropped, never read as a line of its own).
+void read_line_cut(KHandle& handle, vm::FStr buffer, int size, int& status, bool& cut) {
+  const int room = std::min(size, buffer.n);
+  buffer.blank();
+  cut = false;
+  if (!handle || room < 1) {
+    status = -2;
+    return;
+  }
+  int n = 0;
+  int c = 0;
+  bool any = false;
+  while (n < room - 1 && (c = std::fgetc(handle.get())) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    buffer.p[n++] = static_cast<char>(c);
+  }
+  if (n == room - 1 && c != '\n' && c != EOF) {
+    // The buffer is full: what follows up to the line end is dropped, and
+    // the line was cut unless that is only the carriage return of the end.
+    c = std::fgetc(handle.get());
+    if (c == '\r') c = std::fgetc(handle.get());
+    if (c != '\n' && c != EOF) cut = true;
+    while (c != '\n' && c != EOF) c = std::fgetc(handle.get());
+  }
+  if (c == EOF && std::ferror(handle.get())) {
+    status = -2;
+    return;
+  }
+  if (!any) {
+    status = -1;
+    return;
+  }
+  if (n > 0 && buffer.p[n - 1] == '\r' && c == '\n') buffer.p[n - 1] = ' ';
+  status = 0;
+}
+
 enum class Load { Done, NoFit, ReadError };
 
 // Loads the rest of the open file into slot `slot`. `stored` gets the lines
@@ -123,6 +163,7 @@ enum class Load { Done, NoFit, ReadError };
 Load load(KHandle& fh, KSlot& k, int kind, bool empty, int& stored) {
   for (auto& w : k.start_map) w = 0;
   for (auto& w : k.end_map) w = 0;
+  for (auto& w : k.cut_map) w = 0;
   k.routines = 0;
   stored = 0;
   if (empty) return Load::Done;
@@ -131,13 +172,20 @@ Load load(KHandle& fh, KSlot& k, int kind, bool empty, int& stored) {
   std::array<char, kEncodedLineSize + 1> buf{};
   for (;;) {
     int rs = 0;
+    bool cut = false;
     vm::FStr line(buf.data(), size);
-    kfgets(fh, line, size, rs);
+    read_line_cut(fh, line, size, rs, cut);
     if (rs == -1) return Load::Done;
     if (rs != 0) return Load::ReadError;
     int len = vm::LENCHR(vm::CFStr(buf.data(), size));
     if (kind) ENCDEC(kind, line, len);
-    len = std::clamp(strip_comment(buf.data(), len), 0, size);
+    // A line longer than the reader's is cut to it before its comment is
+    // looked for, as the reader would see it.
+    if (len > kReaderLine) {
+      cut = true;
+      len = kReaderLine;
+    }
+    len = std::clamp(strip_comment(buf.data(), len), 0, kReaderLine);
     const int keep = std::max(len, 1);
     const int n = (keep + kKBlockChars - 1) / kKBlockChars;
     // The first run of n free blocks from the current block on.
@@ -161,6 +209,7 @@ Load load(KHandle& fh, KSlot& k, int kind, bool empty, int& stored) {
     std::memcpy(dst, buf.data(), static_cast<std::size_t>(len));
     cur = b + n;
     stored += 1;
+    if (cut) set_bit(k.cut_map, stored);
     index_routine(k, buf.data(), len, stored);
   }
 }
@@ -176,30 +225,8 @@ void kfopen(KHandle& handle, vm::CFStr name, int& status) {
 void kfclose(KHandle& handle) { handle.reset(); }
 
 void kfgets(KHandle& handle, vm::FStr buffer, const int& size, int& status) {
-  const int room = std::min(size, buffer.n);
-  buffer.blank();
-  if (!handle || room < 1) {
-    status = -2;
-    return;
-  }
-  int n = 0;
-  int c = 0;
-  bool any = false;
-  while (n < room - 1 && (c = std::fgetc(handle.get())) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    buffer.p[n++] = static_cast<char>(c);
-  }
-  if (c == EOF && std::ferror(handle.get())) {
-    status = -2;
-    return;
-  }
-  if (!any) {
-    status = -1;
-    return;
-  }
-  if (n > 0 && buffer.p[n - 1] == '\r' && c == '\n') buffer.p[n - 1] = ' ';
-  status = 0;
+  bool cut = false;
+  read_line_cut(handle, buffer, size, status, cut);
 }
 
 void kflsdr_stamp(vm::CFStr name, KStamp& stamp, int& status) {
@@ -375,10 +402,14 @@ void KREAD(const int& unit, vm::FStr line, int& length, int& status) {
   kfile.end[u] = e;
   const vm::CFStr text(kfile.text + static_cast<std::size_t>(b - 1) * kKBlockChars, (e - b + 1) * kKBlockChars);
   const int len = vm::LENCHR(text);
+  const bool cut = bit(k.cut_map, kfile.next[u]);
   line.blank();
-  if (len > line.n) {
-    if (line.n > 0) std::memcpy(line.p, text.p, static_cast<std::size_t>(line.n));
-    length = line.n;
+  if (len > line.n || cut) {
+    // Longer than the caller's buffer, or than the reader's line when the
+    // file was loaded.
+    const int n = std::min(len, line.n);
+    if (n > 0) std::memcpy(line.p, text.p, static_cast<std::size_t>(n));
+    length = n;
     status = -1;
   } else {
     if (len > 0) std::memcpy(line.p, text.p, static_cast<std::size_t>(len));

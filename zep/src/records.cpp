@@ -140,6 +140,7 @@ void KFILBD() {
     for (auto& l : k.routine_line) l = 0;
     for (auto& w : k.start_map) w = 0;
     for (auto& w : k.end_map) w = 0;
+    for (auto& w : k.cut_map) w = 0;
   }
 }
 

@@ -636,6 +636,7 @@ void SRCROP() {
 
 void src_read_file_line(std::string& line, int& status) {
   line.clear();
+  bool cut = false;
   if (!is_file_source(source.filtyp) || source.fillun == -1) {
     status = -1;
     return;
@@ -649,6 +650,7 @@ void src_read_file_line(std::string& line, int& status) {
       return;
     }
     line.assign(buf, static_cast<std::size_t>(std::clamp(len, 0, 1024)));
+    cut = st == -1;
   } else {
     std::string rec;
     if (!files::read_line(source.fillun, rec)) {
@@ -663,8 +665,12 @@ void src_read_file_line(std::string& line, int& status) {
       ENCDEC(source.encoded, vm::FStr(buf.data(), 1031), len);
       rec = buf.substr(0, static_cast<std::size_t>(std::clamp(len, 0, 1031)));
     }
+    // A line longer than the reader's is cut and the rest dropped.
+    cut = rec.size() > 1024;
+    if (cut) rec.resize(1024);
     line = rec;
   }
+  if (cut) ZEPMSG(kWarning, "Line truncated, too many characters");
   source.fillin += 1;
   source.lineread = 1;
   status = 0;

@@ -65,7 +65,7 @@ bool rewind(int unit) {
   return vm::base::unit_open(unit, path, UnitMode::Read) == 0;
 }
 
-bool read_line(int unit, std::string& line) { return vm::base::unit_read_line(unit, line); }
+bool read_line(int unit, std::string& line, bool* ended) { return vm::base::unit_read_line(unit, line, ended); }
 
 bool write_line(int unit, std::string_view line) { return vm::base::unit_write_line(unit, line); }
 

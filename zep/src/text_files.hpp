@@ -18,8 +18,8 @@ int create(vm::CFStr name, int& unit);
 void close(int unit);
 // Back to the first line. False when the file cannot be opened again.
 bool rewind(int unit);
-// False at the end of the file.
-bool read_line(int unit, std::string& line);
+// False at the end of the file. `ended` as for vm::base::unit_read_line.
+bool read_line(int unit, std::string& line, bool* ended = nullptr);
 bool write_line(int unit, std::string_view line);
 // The full lower-cased name that `open_read` would use; empty when none.
 std::string full_name(vm::CFStr name);

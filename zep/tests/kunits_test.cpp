@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "file_fixture.hpp"
+#include "testkit/files.hpp"
+#include "zep/sources.hpp"
 #include "zep/encoded.hpp"
 #include "zep/kunits.hpp"
 #include "zep/records.hpp"
@@ -251,6 +253,80 @@ TEST_F(KUnits, EncodedFilesAreUnscrambledAsTheyLoad) {
   write("bad.eaf", {"not an encoded header"});
   KOPEN(unit, 0, "bad.eaf", kind, st);
   EXPECT_EQ(st, -1);
+}
+
+// Damaged macro files, one per defect, kept as seeds of the file reader's
+// fuzz target: a first byte whose lowest bit asks for the encoded name, then
+// the file.
+std::string write_file_seed(const std::string& dir, const char* seed) {
+  const auto bytes = testkit::read_bytes(std::string(VOK_SOURCE_DIR) + "/fuzz/file_seeds/" + seed);
+  EXPECT_FALSE(bytes.empty());
+  const std::string path = dir + ((bytes[0] & 1) ? "/f.eaf" : "/f.zep");
+  testkit::write_bytes(path, std::vector<unsigned char>(bytes.begin() + 1, bytes.end()));
+  return path;
+}
+
+TEST_F(KUnits, ALineLongerThanTheReadersIsCutNeverSplit) {
+  // "/* ", 1,020 characters, then text past the reader's 1,024: the whole
+  // line is a comment, and the file's next line comes next.
+  const std::string path = write_file_seed(dir_, "comment_line_over_reader_length");
+  const int u = open_unit(path);
+  ASSERT_GT(u, 0);
+  char buf[1024];
+  int len = 0, st = 0;
+  KREAD(u, buf, len, st);
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(len, 0);
+  KREAD(u, buf, len, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(std::string(buf, static_cast<std::size_t>(len)), "next");
+  KREAD(u, buf, len, st);
+  EXPECT_EQ(st, 1);
+  KCLOSE(u);
+
+  // Through the cache and through an ordinary unit, the source reader gives
+  // the line cut to 1,024 characters with a warning, then the next line.
+  for (const int caching : {1, 0}) {
+    SCOPED_TRACE(caching);
+    vm::base::reset_messages();
+    KSET(caching);
+    SRCFIL(path, "", st);
+    ASSERT_EQ(st, 0);
+    std::vector<std::string> lines;
+    std::string line;
+    for (;;) {
+      src_read_file_line(line, st);
+      if (st != 0) break;
+      lines.push_back(line);
+    }
+    SRCRTN();
+    ASSERT_EQ(lines.size(), 2u);
+    // The cache drops comments as it loads; the ordinary unit leaves that
+    // to the line reader.
+    EXPECT_EQ(lines[0], caching ? std::string() : "/* " + std::string(1020, 'x') + "h");
+    EXPECT_EQ(lines[1], "next");
+    EXPECT_NE(text().find("Line truncated, too many characters"), std::string::npos) << text();
+  }
+  KSET(1);
+}
+
+TEST_F(KUnits, EncodedFilesWithoutAWholeHeaderAreRefused) {
+  for (const char* seed : {"encoded_header_cut", "encoded_header_over_long"}) {
+    SCOPED_TRACE(seed);
+    const std::string path = write_file_seed(dir_, seed);
+    int status = 0;
+    EXPECT_EQ(open_unit(path, 0, &status), 0);
+    EXPECT_EQ(status, -1);
+    char comment[128];
+    ENCCHK(path, comment, status);
+    EXPECT_EQ(status, -2);
+    vm::base::reset_messages();
+    KSET(0);
+    SRCFIL(path, "", status);
+    EXPECT_EQ(status, -1);
+    EXPECT_NE(text().find("Cannot read encoded ZEP file"), std::string::npos) << text();
+    KSET(1);
+  }
 }
 
 TEST_F(KUnits, BadUnitsAreFatal) {

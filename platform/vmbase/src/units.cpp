@@ -1,6 +1,7 @@
 #include "vmbase/units.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -61,6 +62,15 @@ int unit_open(int unit, const std::string& path, UnitMode mode, unsigned perms) 
       fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
       fmode = "a";
       break;
+    case UnitMode::ReadOwn: {
+      fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      struct stat st {};
+      if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())) {
+        ::close(fd);
+        fd = -1;
+      }
+      break;
+    }
   }
   if (fd < 0) return -1;
   std::FILE* f = ::fdopen(fd, fmode);
@@ -73,8 +83,9 @@ int unit_open(int unit, const std::string& path, UnitMode mode, unsigned perms) 
   return 0;
 }
 
-bool unit_read_line(int unit, std::string& line) {
+bool unit_read_line(int unit, std::string& line, bool* ended) {
   line.clear();
+  if (ended) *ended = false;
   Unit* u = at(unit);
   if (!u || !u->file) return false;
   int c;
@@ -84,6 +95,7 @@ bool unit_read_line(int unit, std::string& line) {
     if (c == '\n') break;
     line += static_cast<char>(c);
   }
+  if (ended) *ended = c == '\n';
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return any;
 }

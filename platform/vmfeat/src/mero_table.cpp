@@ -637,7 +637,8 @@ int table_open(const std::string& dir, const std::string& user_in, const std::st
     t->external = e.external;
     t->mode = mode == 2 ? 2 : 1;
     const fs::path nit = table_file(md, user, i, "nit");
-    if (!load_items(nit, t->items, t->nitems, t->reclen)) {
+    // The item file holds every definition the directory entry counts.
+    if (!load_items(nit, t->items, t->nitems, t->reclen) || static_cast<int>(t->items.size()) < e.total) {
       report_file("MEROPN", "Damaged item file", nit);
       return ch = -3;
     }

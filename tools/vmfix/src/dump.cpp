@@ -1,6 +1,8 @@
 // Prints datasets back as descriptions, and checks them.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -269,6 +271,26 @@ std::string dump(const fs::path& path_in) {
   return os.str();
 }
 
+namespace {
+
+// A record file of the coverage (a feature file) ends with its committed
+// index: bytes after it are damage that no reader would see.
+void trailing_bytes(const fs::path& file, std::ostream& os) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return;
+  char magic[4] = {};
+  if (!(std::ifstream(file, std::ios::binary).read(magic, 4)) || std::memcmp(magic, "VREC", 4) != 0) return;
+  vm::base::RecordFile rf;
+  if (!rf.open(file, 1)) return;  // a file that does not open is reported by its reader below
+  const std::int64_t end = rf.committed_size();
+  rf.close();
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (!ec && size > static_cast<std::uintmax_t>(end))
+    os << file.string() << ": " << size - static_cast<std::uintmax_t>(end) << " bytes after the last record\n";
+}
+
+}  // namespace
+
 bool check(const fs::path& path, std::string& report) {
   std::ostringstream os;
   // The layer's own messages about damaged files join the report.
@@ -355,6 +377,7 @@ bool check(const fs::path& path, std::string& report) {
       }
       for (const auto& de : fs::directory_iterator(cov, ec)) {
         const std::string f = de.path().filename().string();
+        trailing_bytes(de.path(), os);
         if (f.size() > 4 && f.compare(f.size() - 4, 4, ".txt") == 0) {
           const std::string sub = f == "txt.adf" ? "" : f.substr(0, f.size() - 4);
           const int u = vm::annopnC(c.c_str(), sub.c_str(), 1, 1);

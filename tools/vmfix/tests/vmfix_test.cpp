@@ -152,6 +152,40 @@ TEST(Fixtures, CheckFindsDamageOrphansAndLeftovers) {
   EXPECT_NE(report.find("arc.adf"), std::string::npos) << report;
 }
 
+// Damage that no reader of the files would see: each case is a seed of the
+// feature files' fuzz target (its first byte picks the file), put in place
+// of a file of the sample.
+TEST(Fixtures, CheckFindsBytesAfterTheLastRecordAndMissingItemDefinitions) {
+  const std::string sample = slurp(fs::path(VOK_SOURCE_DIR) / "../../samples/demo.vmfix");
+  const fs::path seeds = fs::path(VOK_SOURCE_DIR) / "../../platform/vmfeat/fuzz/seeds/features";
+  struct Case {
+    const char* seed;
+    const char* file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"arc_bytes_after_last_record.seed", "ws/roads/arc.adf", "arc.adf: 8 bytes after the last record"},
+      {"nit_shorter_than_directory.seed", "ws/mero/vok0003.nit", "Damaged item file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    vmfix::TempWorkspace w(sample);
+    ASSERT_TRUE(w.ok()) << w.error();
+    const std::string seed = slurp(seeds / c.seed);
+    ASSERT_FALSE(seed.empty());
+    std::ofstream(w.path() / c.file, std::ios::binary | std::ios::trunc) << seed.substr(1);
+    std::string report;
+    EXPECT_FALSE(vmfix::check(w.path(), report));
+    EXPECT_NE(report.find(c.message), std::string::npos) << report;
+  }
+  // The seed the damaged arc file grew from is a whole record file.
+  vmfix::TempWorkspace w(sample);
+  std::ofstream(w.path() / "ws/roads/arc.adf", std::ios::binary | std::ios::trunc)
+      << slurp(seeds / "arc.seed").substr(1);
+  std::string report;
+  EXPECT_TRUE(vmfix::check(w.path(), report)) << report;
+}
+
 namespace {
 
 TEST(FixtureTool, BuildsUnderARelativeFolder) {

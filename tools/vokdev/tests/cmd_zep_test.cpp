@@ -76,15 +76,16 @@ TEST(VokdevZep, MissingAndDamagedFilesAreReported) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE((r.out + r.err).find("Unable to open file"), std::string::npos);
 
-  // A damaged body is read without harm.
+  // A damaged body is read without harm; its over-long line is reported.
   write_text(dir.file("d.zep"), "text\n");
   vokdev(dir, {"zep", "encode", dir.file("d.zep"), dir.file("d.eaf")});
   std::string body = slurp(dir.file("d.eaf"));
   body += std::string("\xff\x01\x7f garbage \x00\r\n", 16) + std::string(5000, '#') + "\n";
   write_text(dir.file("d.eaf"), body);
   r = vokdev(dir, {"zep", "cat", dir.file("d.eaf")});
-  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.code, 1) << r.err;
   EXPECT_NE(r.out.find("\ntext\n"), std::string::npos);
+  EXPECT_NE((r.out + r.err).find("Line truncated, too many characters"), std::string::npos) << r.out << r.err;
 }
 
 TEST(VokdevZep, RdlineHandsOverTheCommandsAndStopsWhereTheErrorSays) {
@@ -117,6 +118,24 @@ TEST(VokdevZep, RdlineHandsOverTheCommandsAndStopsWhereTheErrorSays) {
   EXPECT_NE(r.out.find("ZEP MESSAGE - Stopping execution of ZEP file due to ERROR condition"), std::string::npos);
   EXPECT_EQ(r.out.find("never reached"), std::string::npos);
   EXPECT_EQ(r.out.substr(r.out.size() - 14), "command: QUIT\n") << r.out;
+}
+
+TEST(VokdevZep, ALineLongerThanTheReadersIsReportedAndNeverRunsItsTail) {
+  TempDir dir;
+  // The file reader's fuzz seed: a mode byte, then "/* ", 1,020 characters,
+  // "hidden", and the line "next".
+  const std::string seed = slurp(std::string(VOK_SOURCE_DIR) + "/../../zep/fuzz/file_seeds/comment_line_over_reader_length");
+  ASSERT_FALSE(seed.empty());
+  write_text(dir.file("long.zep"), seed.substr(1));
+  Outcome r = vokdev(dir, {"zep", "rdline", dir.file("long.zep")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("Line truncated, too many characters"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("hidden"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("command: next\n"), std::string::npos) << r.out;
+  r = vokdev(dir, {"zep", "cat", dir.file("long.zep")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, lower(dir.file("long.zep")) + " (kind 0)\nWarning: ZEP WARNING - Line truncated, too many characters\n\nnext\n")
+      << r.out;
 }
 
 TEST(VokdevZep, SubstReplacesVariablesAndRefusesRecursion) {

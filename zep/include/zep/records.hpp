@@ -393,6 +393,9 @@ struct KSlot {
   word routine_line[kKRoutines];
   std::uint32_t start_map[kKMapWords];
   std::uint32_t end_map[kKMapWords];
+  // Bit n - 1 set: line n was longer than the reader's 1,024 characters and
+  // was cut; KREAD reports it with status -1.
+  std::uint32_t cut_map[kKMapWords];
 };
 
 struct Kfile {

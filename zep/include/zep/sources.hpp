@@ -56,7 +56,9 @@ void SRCSTA(vm::CFStr name, vm::CFStr args, int& status);
 
 // The next line of the current macro or watch file as the file holds it
 // (unscrambled, through the macro file unit when it has one). Status 0, 1 at
-// the end of the file, -1 when the source has no open file.
+// the end of the file, -1 when the source has no open file. A line longer
+// than 1,024 characters comes back cut to them, with the warning "Line
+// truncated, too many characters".
 void src_read_file_line(std::string& line, int& status);
 
 }  // namespace zep

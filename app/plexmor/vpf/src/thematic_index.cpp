@@ -283,9 +283,15 @@ int read_thematic_index_header(thematic_index_header& h, std::FILE* fp) {
   if (h.index_type != 'G') {
     const int w = value_width(h.column_type, h.type_count);
     if (w <= 0 || w > size || static_cast<int64_t>(h.nbins) * (w + 8) > size - 60) return 0;
-  } else if (static_cast<int64_t>(h.nbins) * (9 + (static_cast<int64_t>(h.table_nrows) + 7) / 8) > size - 60) {
-    // Every letter's bit array must be in the file.
-    return 0;
+    // Every row of the table stands in one entry: alone in the entry itself,
+    // or in a row-id list after the directory. More rows than that is a
+    // count the file cannot hold.
+    const int id_bytes = h.id_data_type == 'I' ? 4 : 2;
+    if (h.table_nrows > h.nbins + (size - h.nbytes) / id_bytes) return 0;
+  } else {
+    // Every letter's bit array must be in the file, and rows need letters.
+    if (static_cast<int64_t>(h.nbins) * (9 + (static_cast<int64_t>(h.table_nrows) + 7) / 8) > size - 60) return 0;
+    if (h.nbins == 0 && h.table_nrows != 0) return 0;
   }
   return 1;
 }
@@ -615,8 +621,11 @@ int create_gazetteer_index(std::string_view table_path, std::string_view index_p
 
 namespace {
 
-// Searches the directory on file; the found entry's A and B.
-bool find_on_file(std::FILE* fp, const thematic_index_header& h, const void* key, int32_t& a, int32_t& b) {
+// Searches the directory on file; the found entry's A and B. `failed` is set
+// when an entry could not be read: the search is then no answer at all.
+bool find_on_file(std::FILE* fp, const thematic_index_header& h, const void* key, int32_t& a, int32_t& b,
+                  bool& failed) {
+  failed = false;
   const int w = value_width(h.column_type, h.type_count);
   const std::vector<unsigned char> k = key_value(key, h.column_type, static_cast<std::size_t>(w));
   std::vector<unsigned char> v;
@@ -624,7 +633,10 @@ bool find_on_file(std::FILE* fp, const thematic_index_header& h, const void* key
     int32_t lo = 0, hi = h.nbins - 1;
     while (lo <= hi) {
       const int32_t mid = lo + (hi - lo) / 2;
-      if (!read_entry(fp, h, mid, v, a, b)) return false;
+      if (!read_entry(fp, h, mid, v, a, b)) {
+        failed = true;
+        return false;
+      }
       const int c = compare_values(k.data(), v.data(), h.column_type, static_cast<std::size_t>(w));
       if (c == 0) return true;
       if (c < 0)
@@ -635,7 +647,10 @@ bool find_on_file(std::FILE* fp, const thematic_index_header& h, const void* key
     return false;
   }
   for (int32_t i = 0; i < h.nbins; ++i) {
-    if (!read_entry(fp, h, i, v, a, b)) return false;
+    if (!read_entry(fp, h, i, v, a, b)) {
+      failed = true;
+      return false;
+    }
     if (equal_values(v.data(), k.data(), h.column_type, static_cast<std::size_t>(w))) return true;
   }
   return false;
@@ -658,7 +673,7 @@ vpf_bitset gazetteer_rows(std::FILE* fp, const thematic_index_header& h,
                           std::vector<gazetteer_directory_entry>& d, std::string_view query, bool& ok) {
   ok = true;
   const int32_t nrows = h.table_nrows;
-  const auto set_bytes = static_cast<std::size_t>((nrows + 7) / 8);
+  const auto set_bytes = static_cast<std::size_t>((static_cast<int64_t>(nrows) + 7) / 8);
   std::vector<unsigned char> acc(set_bytes, 0xFF);
   for (gazetteer_directory_entry& e : d) e.num_items = 0;
   std::vector<unsigned char> arr(set_bytes);
@@ -716,7 +731,9 @@ vpf_bitset search_thematic_index(std::string_view index_path, const void* key) {
   }
   vpf_bitset set = set_init(h.table_nrows);
   int32_t a = 0, b = 0;
-  if (find_on_file(fp.get(), h, key, a, b) && !rows_of_entry(fp.get(), h, a, b, set)) {
+  bool failed = false;
+  const bool found = find_on_file(fp.get(), h, key, a, b, failed);
+  if (failed || (found && !rows_of_entry(fp.get(), h, a, b, set))) {
     tidx_error("error in fseek");
     return empty_set();
   }
@@ -785,7 +802,12 @@ vpf_bitset search_open_thematic_index(thematic_index_handle& hd, const void* key
       b = it->num_items;
     }
   } else {
-    found = find_on_file(hd.fp.get(), hd.h, key, a, b);
+    bool failed = false;
+    found = find_on_file(hd.fp.get(), hd.h, key, a, b, failed);
+    if (failed) {
+      vpf_error_print("error in fseek");
+      return empty_set();
+    }
   }
   if (found && !rows_of_entry(hd.fp.get(), hd.h, a, b, set)) {
     vpf_error_print("error in fseek");

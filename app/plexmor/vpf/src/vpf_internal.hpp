@@ -1,6 +1,7 @@
 // Helpers shared by the table library's source files.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -15,7 +16,9 @@ namespace vpf::detail {
 std::string field(std::string_view text, std::size_t& pos, char delim);
 // The text form: a field that is exactly "-" is empty.
 std::string text_field(std::string_view text, std::size_t& pos, char delim);
-// The count form: -1 when the field holds a "*", else its leading digits.
+// The count form: -1 when the field holds a "*", else its decimal value;
+// kBadCount when it is not a number.
+inline constexpr int32_t kBadCount = INT32_MIN;
 int32_t count_field(std::string_view text, std::size_t& pos, char delim);
 // The letter form: one character, moving past it and the one after it.
 char letter_field(std::string_view text, std::size_t& pos);
@@ -30,6 +33,10 @@ std::string join(std::string_view dir, std::string_view name);
 
 // Size in bytes of an open file, -1 when unknown.
 int64_t file_size(std::FILE* fp);
+
+// Whether a row that an index places at `pos` with `length` bytes lies in
+// the table's rows: after the header and within the table's size.
+bool row_extent_fits(const vpf_table_rec& table, int32_t pos, int32_t length);
 
 // Reads or writes one 4-byte integer in the current byte order.
 bool read_int(std::FILE* fp, int32_t& value);

@@ -137,13 +137,22 @@ vpf_triplet read_triplet(const vpf_table_rec& table, bool* ok) {
   return t;
 }
 
-row_type read_next_row(const vpf_table_rec& table) {
+bool detail::row_extent_fits(const vpf_table_rec& table, int32_t pos, int32_t length) {
+  return length >= 0 && pos >= static_cast<int64_t>(table.ddlen) + 4 &&
+         static_cast<int64_t>(pos) + length <= table.size;
+}
+
+namespace {
+
+// Reads the row at the file's position; its elements must end by `end`, the
+// end of the row as its index gives it or the end of the table.
+row_type read_row_ending_by(const vpf_table_rec& table, int64_t end) {
   std::FILE* fp = table.fp.get();
   if (!fp || std::feof(fp)) return nullptr;
   STORAGE_BYTE_ORDER = table.byte_order;
 
   const long start = std::ftell(fp);
-  auto remaining = [&]() -> int64_t { return table.size - std::ftell(fp); };
+  auto remaining = [&]() -> int64_t { return end - std::ftell(fp); };
   auto truncated = [&](int field) {
     vpf_error_printf("read_next_row: %s/%s -- Field %d truncated or damaged at offset %ld", table.path.c_str(),
                      table.name.c_str(), field, start);
@@ -236,6 +245,10 @@ row_type read_next_row(const vpf_table_rec& table) {
   return row;
 }
 
+}  // namespace
+
+row_type read_next_row(const vpf_table_rec& table) { return read_row_ending_by(table, table.size); }
+
 row_type read_row_at(int32_t row_number, const vpf_table_rec& table) {
   if (!table.fp || table.nrows < 1) return nullptr;
   const int32_t pos = index_pos(row_number, table);
@@ -245,7 +258,16 @@ row_type read_row_at(int32_t row_number, const vpf_table_rec& table) {
     return nullptr;
   }
   if (std::fseek(table.fp.get(), pos, SEEK_SET) != 0) return nullptr;
-  return read_next_row(table);
+  if (table.xstorage == COMPUTE) return read_next_row(table);
+  // A row of a variable-length table must lie where its index says, and
+  // its elements must fit the length the index gives it.
+  const int32_t length = index_length(row_number, table);
+  if (!row_extent_fits(table, pos, length)) {
+    vpf_error_printf("read_row_at: %s/%s -- row %d at offset %d has a bad length %d", table.path.c_str(),
+                     table.name.c_str(), row_number, pos, length);
+    return nullptr;
+  }
+  return read_row_ending_by(table, static_cast<int64_t>(pos) + length);
 }
 
 row_type row_cpy(const vpf_row* row, int32_t nfields, const std::vector<vpf_column_def>&) {

@@ -69,11 +69,15 @@ std::string text_field(std::string_view text, std::size_t& pos, char delim) {
 }
 
 int32_t count_field(std::string_view text, std::size_t& pos, char delim) {
-  const std::string s = field(text, pos, delim);
+  std::string s = field(text, pos, delim);
   if (s.find('*') != std::string::npos) return -1;
+  // A count is decimal digits and nothing else (trailing blanks aside): a
+  // sign, a stray character or a control byte makes the header unreadable.
+  while (!s.empty() && blank_or_tab(s.back())) s.pop_back();
+  if (s.empty()) return kBadCount;
   int64_t v = 0;
   for (char c : s) {
-    if (c < '0' || c > '9') break;
+    if (c < '0' || c > '9') return kBadCount;
     v = v * 10 + (c - '0');
     if (v > INT32_MAX) return INT32_MAX;
   }
@@ -310,6 +314,7 @@ bool set_default_null(vpf_column_def& col) {
 
 int32_t parse_data_def(vpf_table_rec& table) {
   std::string ddstr;
+  bool from_file = false;
   if (table.mode == Read || table.mode == Update) {
     std::FILE* fp = table.fp.get();
     unsigned char raw[4];
@@ -337,6 +342,12 @@ int32_t parse_data_def(vpf_table_rec& table) {
       vpf_error_print("parse_data_def: Bad VPF file.");
       return 0;
     }
+    // The length must end exactly at the header text's terminating ";".
+    if (ddstr.back() != ';') {
+      vpf_error_printf("parse_data_def: header length %d does not end at the header's terminator", len);
+      return 0;
+    }
+    from_file = true;
   } else {
     ddstr = table.defstr;
     if (ddstr.empty()) {
@@ -378,6 +389,14 @@ int32_t parse_data_def(vpf_table_rec& table) {
     col.name = std::move(name);
     col.type = static_cast<char>(std::toupper(static_cast<unsigned char>(letter_field(text, p))));
     col.count = count_field(text, p, ',');
+    // Every column holds at least one element, or a variable number; only a
+    // null column may hold none.
+    if (col.count == kBadCount || (col.count == 0 && col.type != 'X')) {
+      vpf_error_printf("parse_data_def: column <%s> has no valid element count", col.name.c_str());
+      table.header.clear();
+      table.nfields = 0;
+      return 0;
+    }
     if (col.count > kMaxColumnCount) {
       vpf_error_printf("parse_data_def: column <%s> count %d too large", col.name.c_str(), col.count);
       table.header.clear();
@@ -416,6 +435,14 @@ int32_t parse_data_def(vpf_table_rec& table) {
     if (p < text.size()) ++p;
     table.header.push_back(std::move(col));
   }
+  // Nothing but the terminator follows the last column's definition: what
+  // does is the start of the rows, taken in by a header length too long.
+  if (from_file && text.find_first_not_of(" \t\r\n", p) != std::string_view::npos) {
+    vpf_error_printf("parse_data_def: header length %d does not end at the header's terminator", table.ddlen);
+    table.header.clear();
+    table.nfields = 0;
+    return 0;
+  }
   table.reclen = static_cast<int32_t>(reclen);
   return table.reclen;
 }
@@ -439,6 +466,19 @@ std::FILE* open_either(const std::string& path, const std::string& mode, bool wi
   std::FILE* fp = std::fopen(path.c_str(), mode.c_str());
   if (!fp && with_dot) fp = std::fopen((path + ".").c_str(), mode.c_str());
   return fp;
+}
+
+// Whether the `extra` bytes after a fixed-length table's last whole row are
+// one line end, which some producers append to the file; anything else
+// there is a row cut short.
+bool trailing_line_end(const vpf_table_rec& t, int64_t extra) {
+  if (extra > 2) return false;
+  char tail[2] = {};
+  const long at = static_cast<long>(t.size - extra);
+  const bool ok = std::fseek(t.fp.get(), at, SEEK_SET) == 0 &&
+                  std::fread(tail, 1, static_cast<std::size_t>(extra), t.fp.get()) == static_cast<std::size_t>(extra);
+  std::fseek(t.fp.get(), static_cast<long>(t.ddlen) + 4, SEEK_SET);
+  return ok && (extra == 1 ? tail[0] == '\n' : tail[0] == '\r' && tail[1] == '\n');
 }
 
 // A failed open: everything the record holds is released.
@@ -500,8 +540,14 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
   if (t.reclen > 0) {
     t.xstorage = COMPUTE;
     if (t.mode != Write) {
-      const int64_t rows = (t.size - t.ddlen - 4) / t.reclen;
-      t.nrows = static_cast<int32_t>(std::min<int64_t>(rows, INT32_MAX));
+      const int64_t body = t.size - t.ddlen - 4;
+      if (body % t.reclen != 0 && !trailing_line_end(t, body % t.reclen)) {
+        vpf_error_printf("vpf_open_table: <%s> ends inside a row: %lld bytes after the header are not a whole "
+                         "number of %d-byte rows",
+                         path.c_str(), static_cast<long long>(body), t.reclen);
+        return failed(t);
+      }
+      t.nrows = static_cast<int32_t>(std::min<int64_t>(body / t.reclen, INT32_MAX));
     }
   } else if (t.reclen < 0 || t.nfields > 0) {
     // Variable-length table (a table of zero-width columns needs no rows).
@@ -548,6 +594,7 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
           }
           t.xfp.reset();
           t.xstorage = RAM;
+
         } else {
           t.xstorage = DISK;
         }

@@ -278,7 +278,14 @@ int char_index(std::string_view text, char c) {
   return i == std::string_view::npos ? -1 : static_cast<int>(i);
 }
 
+namespace {
+int64_t g_errors = 0;
+}  // namespace
+
+int64_t vpf_error_count() { return g_errors; }
+
 void vpf_error_print(std::string_view text) {
+  ++g_errors;
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fputc('\n', stderr);
 }

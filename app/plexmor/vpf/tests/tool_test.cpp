@@ -172,6 +172,54 @@ TEST(VokdevVpf, PropertiesPathsEdgesIndexesAndRelatesOfTheSample) {
   EXPECT_EQ(status, 2);
 }
 
+// A reader of the tool that meets a damaged table says so and fails, where
+// it would otherwise list part of the table or rows made up of placeholders.
+TEST(VokdevVpf, ReadersFailOnDamagedTables) {
+  if (!std::filesystem::exists(kVokdev)) GTEST_SKIP() << "vokdev not built";
+  struct Case {
+    const char* what;
+    const char* table;     // relative to the library
+    std::size_t at;        // a byte to change, or where to cut when value < 0
+    int value;
+    const char* command;   // after the database, library or coverage path
+    const char* message;
+  };
+  const Case cases[] = {
+      {"coverage table cut inside its row", "cat", 240, -1, "props", "ends inside a row"},
+      {"edge whose index gives a negative length", "trans/edx", 15, 0x80, "edges", "has a bad length"},
+      {"feature row whose name runs past the row", "trans/roadl.lft", 0xa6, 30, "relate roadl 1",
+       "truncated or damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vpftest::TempDir dir;
+    const std::string db = dir / "db", lib = db + "/samplib";
+    int status = -1;
+    run(kVokdev + " vpf sample " + db, &status);
+    ASSERT_EQ(status, 0);
+    auto bytes = vpftest::read_bytes(lib + "/" + c.table);
+    ASSERT_LT(c.at, bytes.size());
+    if (c.value < 0)
+      bytes.resize(c.at);
+    else
+      bytes[c.at] = static_cast<unsigned char>(c.value);
+    vpftest::write_bytes(lib + "/" + c.table, bytes);
+    const std::string command = c.command;
+    const std::string where = command == "props" ? db : lib + "/trans";
+    const std::string verb = command.substr(0, command.find(' '));
+    const std::string rest = command.find(' ') == std::string::npos ? "" : command.substr(command.find(' '));
+    const std::string out = run(kVokdev + " vpf " + verb + " " + where + rest, &status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+  }
+  // An index whose row lists are cut answers with an error, not with no rows.
+  int status = -1;
+  const std::string out =
+      run(kVokdev + " vpf search " + std::string(VOK_SOURCE_DIR) + "/fuzz/index_seeds/row_list_cut 7", &status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_EQ(out.find("rows: 0"), std::string::npos) << out;
+}
+
 TEST(VokdevVpf, PointInFace) {
   if (!std::filesystem::exists(kVokdev)) GTEST_SKIP() << "vokdev not built";
   vpftest::TempDir d;

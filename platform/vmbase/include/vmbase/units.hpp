@@ -23,15 +23,17 @@ void SETACL(CFStr name, int& status);
 
 namespace base {
 
-enum class UnitMode { Read, Create, Append };
+enum class UnitMode { Read, Create, Append, ReadOwn };
 
 // Opens a file on a unit. Create makes a new file (never through a symbolic
-// link, failing when one exists); Append opens an existing file at its end.
+// link, failing when one exists); Append opens an existing file at its end;
+// ReadOwn reads a regular file of this user's, never through a symbolic link.
 // Returns 0, or -1.
 int unit_open(int unit, const std::string& path, UnitMode mode, unsigned perms = 0666);
 // Reads the next line (without its line end; a CR before the LF is dropped).
-// False at the end of the file or on a read error.
-bool unit_read_line(int unit, std::string& line);
+// False at the end of the file or on a read error. `ended`, when given, says
+// whether the line had its line end (the last line of a file may not).
+bool unit_read_line(int unit, std::string& line, bool* ended = nullptr);
 // Writes one line. False on failure.
 bool unit_write_line(int unit, std::string_view line);
 void unit_close(int unit);

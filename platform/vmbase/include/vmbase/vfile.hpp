@@ -50,6 +50,9 @@ class RecordFile {
   bool write(std::int64_t recno, std::span<const char> payload);
   bool erase(std::int64_t recno);
   std::int64_t count() const { return static_cast<std::int64_t>(index_.size()); }
+  // Where the committed file ends, after its index: bytes past it on disk
+  // belong to no record.
+  std::int64_t committed_size() const { return end_; }
   int type() const { return type_; }
   const std::array<int, 4>& info() const { return info_; }
   const std::string& error() const { return error_; }

@@ -106,5 +106,8 @@ int char_index(std::string_view text, char c);
 void vpf_error_print(std::string_view text);
 // The same, built from a constant printf format and its values.
 void vpf_error_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// How many errors the library has reported so far in this process, so that
+// a program can tell whether what it printed was read from damaged tables.
+int64_t vpf_error_count();
 
 }  // namespace vpf
