@@ -32,19 +32,25 @@ std::int32_t other_end(const chain_arc& a, std::int32_t node) { return a.from_no
 bool touches(const chain_arc& a, std::int32_t node) { return a.from_node == node || a.to_node == node; }
 
 // Where the chain of a line goes on after the exit node it stopped at: the
-// first arc from position `first` on that meets an entry node paired with
-// the exit node. False when there is none.
+// first arc from position `first` on with an end on an entry node paired
+// with the exit node. False when there is none.
 bool cross_break(std::vector<chain_arc>& arcs, std::size_t first, std::span<const break_node> exits,
                  std::span<const break_node> entries, std::int32_t& node, std::size_t& current) {
   const int x = find_break_node(node, exits);
   if (x < 0) return false;
   const break_node& exit = exits[static_cast<std::size_t>(x)];
-  for (const break_node& e : entries) {
-    if (e.magnitude != -exit.magnitude || e.longitude != exit.longitude) continue;
-    for (std::size_t k = first; k < arcs.size(); ++k) {
-      if (!touches(arcs[k], e.node_id)) continue;
+  const auto paired = [&](std::int32_t end) {
+    const auto [lo, hi] = std::equal_range(entries.begin(), entries.end(), break_node{end, 0, 0},
+                                           [](const break_node& a, const break_node& b) { return a.node_id < b.node_id; });
+    return std::any_of(lo, hi, [&](const break_node& e) {
+      return e.magnitude == -exit.magnitude && e.longitude == exit.longitude;
+    });
+  };
+  for (std::size_t k = first; k < arcs.size(); ++k) {
+    for (const std::int32_t end : {arcs[k].from_node, arcs[k].to_node}) {
+      if (!paired(end)) continue;
       current = k;
-      node = other_end(arcs[k], e.node_id);
+      node = other_end(arcs[k], end);
       return true;
     }
   }
@@ -98,10 +104,13 @@ void swap_arcs(std::vector<chain_arc>& arcs, std::size_t i, std::size_t j) {
   if (i != j) std::swap(arcs[i], arcs[j]);
 }
 
+namespace {
+bool by_node(const break_node& a, const break_node& b) { return a.node_id < b.node_id; }
+}  // namespace
+
 int find_break_node(std::int32_t node, std::span<const break_node> nodes) {
-  for (std::size_t i = 0; i < nodes.size(); ++i)
-    if (nodes[i].node_id == node) return static_cast<int>(i);
-  return -1;
+  const auto it = std::lower_bound(nodes.begin(), nodes.end(), break_node{node, 0, 0}, by_node);
+  return it != nodes.end() && it->node_id == node ? static_cast<int>(it - nodes.begin()) : -1;
 }
 
 int advance_chain(std::span<const chain_arc> arcs, std::int32_t& node, std::size_t& current) {
@@ -136,19 +145,22 @@ int advance_chain(std::span<const chain_arc> arcs, std::int32_t& node, std::size
 
 int count_listed_ends(std::span<const chain_arc> arcs, std::span<const break_node> nodes, std::int32_t& node,
                       std::size_t& current) {
+  // Every arc end on every entry of the list: with the list in node order,
+  // the entries of one node are the range found for it.
+  const auto listed = [&](std::int32_t end) {
+    const auto [lo, hi] = std::equal_range(nodes.begin(), nodes.end(), break_node{end, 0, 0}, by_node);
+    return static_cast<int>(hi - lo);
+  };
   int count = 0;
   for (std::size_t k = 0; k < arcs.size(); ++k) {
-    for (const break_node& b : nodes) {
-      if (arcs[k].from_node == b.node_id) {
-        ++count;
-        current = k;
-        node = arcs[k].to_node;
-      }
-      if (arcs[k].to_node == b.node_id) {
-        ++count;
-        current = k;
-        node = arcs[k].from_node;
-      }
+    const int from = listed(arcs[k].from_node), to = listed(arcs[k].to_node);
+    count += from + to;
+    if (to > 0) {
+      current = k;
+      node = arcs[k].from_node;
+    } else if (from > 0) {
+      current = k;
+      node = arcs[k].to_node;
     }
   }
   return count;

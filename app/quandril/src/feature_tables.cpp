@@ -372,6 +372,10 @@ std::vector<break_node> read_break_nodes(const std::string& cover, const std::st
     out.push_back(n);
   }
   vm::merclsC(ch);
+  // In node order (records of one node in record order), for the lookups of
+  // the chaining.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const break_node& a, const break_node& b) { return a.node_id < b.node_id; });
   return out;
 }
 

@@ -54,6 +54,9 @@ bool order_area_arcs(std::vector<chain_arc>& arcs, int fac_number, std::int32_t&
 // The number of other arcs at the current node; the first one found
 // becomes the current arc and its other end the current node.
 int advance_chain(std::span<const chain_arc> arcs, std::int32_t& current_node, std::size_t& current_arc);
+// Break-node lists are in ascending node order (read_break_nodes gives them
+// so); the routines below find a node's entries by binary search.
+//
 // Arc ends on nodes of the list; the last match becomes current.
 int count_listed_ends(std::span<const chain_arc> arcs, std::span<const break_node> nodes,
                       std::int32_t& current_node, std::size_t& current_arc);

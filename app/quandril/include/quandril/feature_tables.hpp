@@ -93,7 +93,8 @@ int open_code_table(const std::string& directory, const std::string& table, tabl
 // number order.
 int read_arc_ids(int aat, int record_count, std::vector<arc_id>& ids, const std::string& part,
                  const std::string& table);
-// which 1: entry nodes (MAGNITUDE above 0), 0: exit nodes (below 0).
+// which 1: entry nodes (MAGNITUDE above 0), 0: exit nodes (below 0); in
+// ascending node order.
 std::vector<break_node> read_break_nodes(const std::string& cover, const std::string& part, int which);
 // The feature library's answer for an item of the table on `channel`; a
 // missing item is reported with "Warning: Item %1% does not exist in %2%".
