@@ -165,8 +165,9 @@ std::string three_pairs() {
   d += des_table("ws!RIVERL.DES", "RIVR00000000002", "RIVRPROD");
   d += "table ws!ROADL.XCODE\n" + code_items("XCODE") +
        "  rec FACODE=8 HEIGHT=1 FICODE=130 SMCCODE=5 ORIENTATION=0 LENGTH=0 WIDTH=0\n";
-  d += "table ws!ROADL.ACODE\n" + code_items("ACODE") +
-       "  rec FACODE=8 HEIGHT=2 FICODE=330 SMCCODE=5 DIRECT=1 WIDTH=8\n";
+  // Without HEIGHT: one warning, and height 0.
+  d += "table ws!ROADL.ACODE\n  item FACODE B 4 5 -1\n  item FICODE B 4 5 -1\n  item SMCCODE B 4 5 -1\n"
+       "  item DIRECT I 1 1 -1\n  item WIDTH B 2 3 -1\n  rec FACODE=8 FICODE=330 SMCCODE=5 DIRECT=1 WIDTH=8\n";
   d += "table ws!ROADP.PCODE\n" + code_items("PCODE") +
        "  rec FACODE=8 HEIGHT=3 FICODE=430 SMCCODE=5 NSTRUCT_PSK=2 PCT_TREE_COV=1 PCT_ROOF_COV=4\n"
        "  rec FACODE=1 HEIGHT=4 FICODE=950 SMCCODE=12 NSTRUCT_PSK=15 PCT_TREE_COV=15 PCT_ROOF_COV=15\n";
@@ -223,6 +224,7 @@ TEST_F(CoverToDfad, ThreePairsBecomeThreeManuscripts) {
             "Converting Coverage riverl\n"
             "Invalid DFAD feature (FACODE = 6): values do not fit the DFAD fields; feature left out.\n"
             "Converting Coverages roadl and roadp\n"
+            "Warning: Item HEIGHT does not exist in roadl.ACODE\n"
             "Warning: DFAD file contains non-unique FAC Number for roadl\n"
             "Done creating " + out_ + ".\nstatus: AOK\n");
   const Outcome check = dfad_check(dir_, out_);
@@ -239,7 +241,7 @@ TEST_F(CoverToDfad, ThreePairsBecomeThreeManuscripts) {
                               {1, 2, 902, 10, 0, 4}, {2, 0, 122, 1, -4, 1}, {3, 1, 310, 6, 0, 5}, {5, 0, 120, 2, 11, 2}}));
   EXPECT_EQ(heads(ms[2]), (std::vector<Head>{{1, 2, 950, 12, 4, 4},
                                              {8, 2, 430, 5, 3, 4},
-                                             {8, 1, 330, 5, 2, 3},
+                                             {8, 1, 330, 5, 0, 3},
                                              {8, 0, 130, 5, 1, 1}}));
   // Descriptors by kind.
   const auto desc = [](const dfad_feature_record& f) {
@@ -304,7 +306,7 @@ TEST_F(CoverToDfad, ThreePairsBecomeThreeManuscripts) {
         "  rec FACODE=3 HEIGHT=0 FICODE=310 SMCCODE=6 DIRECT=2 WIDTH=40\n",
         "  rec FACODE=1 HEIGHT=4 FICODE=950 SMCCODE=12 NSTRUCT_PSK=15 PCT_TREE_COV=15 PCT_ROOF_COV=15\n"
         "  rec FACODE=8 HEIGHT=3 FICODE=430 SMCCODE=5 NSTRUCT_PSK=2 PCT_TREE_COV=1 PCT_ROOF_COV=4\n",
-        "  rec FACODE=8 HEIGHT=2 FICODE=330 SMCCODE=5 DIRECT=1 WIDTH=8\n",
+        "  rec FACODE=8 HEIGHT=0 FICODE=330 SMCCODE=5 DIRECT=1 WIDTH=8\n",
         "  rec FACODE=8 HEIGHT=1 FICODE=130 SMCCODE=5 ORIENTATION=0 LENGTH=0 WIDTH=0\n"})
     EXPECT_NE(dump.find(line), std::string::npos) << line;
   const Outcome back = quandril(dir_, "1", ws2, again);
@@ -410,19 +412,50 @@ TEST_F(CoverToDfad, AFullDiskIsAFailureNotDone) {
   EXPECT_NE(r.out.find("status: AOK"), std::string::npos) << r.out;
 }
 
-TEST_F(CoverToDfad, APairWithoutDescriptionIsSkipped) {
-  std::string d = three_pairs();
-  const std::size_t at = d.find("table ws!LAKEP.DES");
-  d.erase(at, d.find("table ws!RIVERL.XCODE") - at);
-  vmfix::TempWorkspace w(d);
-  ASSERT_TRUE(w.ok()) << w.error();
-  const Outcome r = quandril(dir_, "1", w / "ws", out_);
-  EXPECT_EQ(r.out.rfind("Converting Coverage lakep\nError: Error: No description file(s).\nCoverage lakep not converted\n"
-                        "Converting Coverage riverl\n",
-                        0),
-            0u)
-      << r.out;
-  EXPECT_EQ(read_file(out_).size(), 2u);
+// The description with the named workspace table left out.
+std::string without(std::string d, const std::string& table) {
+  const std::size_t at = d.find("table " + table + "\n");
+  if (at == std::string::npos) return d;
+  const std::size_t next = d.find("\ntable ", at + 1);
+  d.erase(at, next == std::string::npos ? std::string::npos : next + 1 - at);
+  return d;
+}
+
+// A pair that cannot be prepared is said and skipped; the others are converted.
+TEST_F(CoverToDfad, PairsThatCannotBePreparedAreSkipped) {
+  struct Case {
+    std::vector<std::string> left_out;
+    std::string says;
+    std::vector<std::size_t> features;  // per manuscript written
+  } cases[] = {
+      {{"ws!LAKEP.DES"}, "Converting Coverage lakep\nError: Error: No description file(s).\nCoverage lakep not converted\n",
+       {4, 4}},
+      {{"ws!RIVERL.XCODE", "ws!RIVERL.ACODE"},
+       "Converting Coverage riverl\nError: Tables riverl.XCODE and riverl.ACODE do not exist.\n"
+       "Coverage riverl not converted\n",
+       {3, 4}},
+      // Points only.
+      {{"ws!RIVERL.ACODE"}, "Converting Coverage riverl\nInvalid DFAD feature (FACODE = 6)", {3, 3, 4}},
+      {{"ws!ROADP.PCODE"},
+       "Converting Coverages roadl and roadp\nError: Table roadp.PCODE does not exist\n"
+       "Coverages roadl and roadp not converted\n",
+       {3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.left_out.front());
+    std::string d = three_pairs();
+    for (const std::string& t : c.left_out) d = without(d, t);
+    vmfix::TempWorkspace w(d);
+    ASSERT_TRUE(w.ok()) << w.error();
+    fs::remove(out_);
+    const Outcome r = quandril(dir_, "1", w / "ws", out_);
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Done creating " + out_ + "."), std::string::npos) << r.out;
+    std::vector<std::size_t> features;
+    for (const Manuscript& m : read_file(out_)) features.push_back(m.features.size());
+    EXPECT_EQ(features, c.features);
+    EXPECT_EQ(dfad_check(dir_, out_).code, 0);
+  }
 }
 
 // ---- the routines on their own -----------------------------------------------
