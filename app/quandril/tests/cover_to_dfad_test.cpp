@@ -458,6 +458,42 @@ TEST_F(CoverToDfad, PairsThatCannotBePreparedAreSkipped) {
   }
 }
 
+// 16,383 features and feature 1: the most a manuscript holds. One more
+// aborts the run, which leaves the file as far as it was written.
+TEST_F(CoverToDfad, AManuscriptHoldsAtMost16383Features) {
+  for (const int records : {16382, 16383}) {
+    SCOPED_TRACE(records);
+    std::string d =
+        "workspace ws\ncoverage ws/BIGL precision=double\n  tic 1 10 45\n  bnd 10 45 10.1 45.1\n"
+        "  label 2 poly=0 : 10.05 45.05 0 0 0 0\n" +
+        pat_items("BIGL") + pat_rec("BIGL", 1, 2) + "table ws!BIGL.XCODE\n  item FACODE B 4 5 -1\n";
+    for (int i = 0; i < records; ++i) d += "  rec FACODE=2\n";
+    d += des_table("ws!BIGL.DES", "BIG000000000001", "BIGPROD");
+    vmfix::TempWorkspace w(d);
+    ASSERT_TRUE(w.ok()) << w.error();
+    fs::remove(out_);
+    const Outcome r = quandril(dir_, "1", w / "ws", out_);
+    const std::string head = "Converting Coverage bigl\n"
+                             "Warning: Item ORIENTATION does not exist in bigl.XCODE\n"
+                             "Warning: Item LENGTH does not exist in bigl.XCODE\n"
+                             "Warning: Item WIDTH does not exist in bigl.XCODE\n"
+                             "Warning: Item HEIGHT does not exist in bigl.XCODE\n"
+                             "Warning: Item FICODE does not exist in bigl.XCODE\n"
+                             "Warning: Item SMCCODE does not exist in bigl.XCODE\n"
+                             "Warning: DFAD file contains non-unique FAC Number for bigl\n";
+    const std::vector<Manuscript> ms = read_file(out_);
+    if (records == 16382) {
+      EXPECT_EQ(r.out, head + "Done creating " + out_ + ".\nstatus: AOK\n");
+      ASSERT_EQ(ms.size(), 1u);
+      EXPECT_EQ(ms[0].features.size(), 16383u);
+      EXPECT_EQ(dfad_check(dir_, out_).code, 0);
+    } else {
+      EXPECT_EQ(r.out, head + "Error: Error: More than 16,383 features in manuscript.\nstatus: AOK\n");
+      EXPECT_NE(dfad_check(dir_, out_).code, 0) << "no manuscript end, no file end";
+    }
+  }
+}
+
 // ---- the routines on their own -----------------------------------------------
 
 TEST(Pairing, SortedNamesPairByBase) {
