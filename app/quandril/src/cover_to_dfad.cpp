@@ -95,7 +95,12 @@ class Manuscript {
   }
   bool write_feature(const dfad_feature_record& f, const std::string& part);
   void header_values(const std::array<double, 4>& box);
-  void write_header(const std::array<double, 4>& box);
+  void corner_texts(const std::array<double, 4>& box);
+  void write_header();
+  // Whether the header records' writers take the values: they are tried on
+  // a stream of their own first, so that a pair they refuse leaves nothing
+  // of itself in the file.
+  bool header_fits() const;
 
   dfad_stream& s_;
   const std::string& file_;
@@ -129,7 +134,17 @@ void Manuscript::header_values(const std::array<double, 4>& box) {
   if (lon < 0) dsh_.lon_extent = UINT32_MAX;
 }
 
-void Manuscript::write_header(const std::array<double, 4>& box) {
+// The DSH, DSI and ACC, up to the first record that fails (the stream's
+// status tells).
+void put_header(const dsh_record& dsh, const dsi_record& dsi, const acc_record& acc, dfad_stream& s) {
+  write_dsh(dsh, s);
+  if (s.status != kStatusOk) return;
+  write_dsi(dsi, s);
+  if (s.status != kStatusOk) return;
+  write_acc(acc.ABSHACC, acc.RELHACC, acc.VHEIGHTACC, acc.subregion_count, acc.subregions, s);
+}
+
+void Manuscript::corner_texts(const std::array<double, 4>& box) {
   constexpr double kMinute = 1.0 / 60.0;
   dms_value la, lo;
   std::string lat_text, lon_text;
@@ -144,11 +159,20 @@ void Manuscript::write_header(const std::array<double, 4>& box) {
       box[0] - kMinute);
   put(dsi_.sw_lat, sizeof dsi_.sw_lat, dsi_.sw_lon, sizeof dsi_.sw_lon, box[1], box[0]);
   put(dsi_.ne_lat, sizeof dsi_.ne_lat, dsi_.ne_lon, sizeof dsi_.ne_lon, box[3], box[2]);
-  write_dsh(dsh_, s_);
-  if (!write_ok()) return;
-  write_dsi(dsi_, s_);
-  if (!write_ok()) return;
-  write_acc(acc_.ABSHACC, acc_.RELHACC, acc_.VHEIGHTACC, acc_.subregion_count, acc_.subregions, s_);
+}
+
+bool Manuscript::header_fits() const {
+  auto probe = dfad_stream_open("/dev/null", "wb");
+  if (!probe->file) return true;
+  probe->paired = 1;
+  put_header(dsh_, dsi_, acc_, *probe);
+  const bool fits = probe->status != kStatusRefused;
+  dfad_stream_close(std::move(probe));
+  return fits;
+}
+
+void Manuscript::write_header() {
+  put_header(dsh_, dsi_, acc_, s_);
   if (!write_ok()) return;
   s_.word_counter = 0;
 }
@@ -230,7 +254,12 @@ bool Manuscript::convert(const coverage_pair& pair) {
                                                      : std::vector<break_node>{};
 
   header_values(box);
-  write_header(box);
+  corner_texts(box);
+  if (!header_fits()) {
+    report_not_converted(pair);
+    return false;
+  }
+  write_header();
   if (aborted_) return false;
 
   // Feature 1: the manuscript's background area over the box's corners.

@@ -427,7 +427,11 @@ TEST_F(CoverToDfad, PairsThatCannotBePreparedAreSkipped) {
     std::vector<std::string> left_out;
     std::string says;
     std::vector<std::size_t> features;  // per manuscript written
+    std::string from = {}, to = {};     // a line of the description changed
   } cases[] = {
+      // A manuscript 8 degrees wide does not fit the header's extent field.
+      {{}, "Converting Coverage lakep\nCoverage lakep not converted\n", {4, 4}, "bnd 10 45 10.1 45.1",
+       "bnd 10 45 18 45.1"},
       {{"ws!LAKEP.DES"}, "Converting Coverage lakep\nError: Error: No description file(s).\nCoverage lakep not converted\n",
        {4, 4}},
       {{"ws!RIVERL.XCODE", "ws!RIVERL.ACODE"},
@@ -442,9 +446,10 @@ TEST_F(CoverToDfad, PairsThatCannotBePreparedAreSkipped) {
        {3, 4}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.left_out.front());
+    SCOPED_TRACE(c.says);
     std::string d = three_pairs();
     for (const std::string& t : c.left_out) d = without(d, t);
+    if (!c.from.empty()) d.replace(d.find(c.from), c.from.size(), c.to);
     vmfix::TempWorkspace w(d);
     ASSERT_TRUE(w.ok()) << w.error();
     fs::remove(out_);
