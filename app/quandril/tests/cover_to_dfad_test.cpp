@@ -128,9 +128,12 @@ std::string three_pairs() {
   std::string d = "workspace ws\n";
   d += "coverage ws/LAKEP precision=double\n  tic 1 10 45\n  bnd 10 45 10.1 45.1\n";
   d += "  arc 7 from=1 to=1 left=0 right=0 : 10.02 45.02, 10.05 45.02, 10.05 45.05, 10.02 45.05, 10.02 45.02\n";
-  d += "  arc 4 from=2 to=2 left=0 right=0 : 10.06 45.06, 10.08 45.06, 10.07 45.08, 10.06 45.06\n";
+  // A ring of two arcs between the same two nodes.
+  d += "  arc 4 from=2 to=3 left=0 right=0 : 10.06 45.06, 10.08 45.06, 10.07 45.08\n";
+  d += "  arc 4 from=2 to=3 left=0 right=0 : 10.06 45.06, 10.065 45.07, 10.07 45.08\n";
   d += "  arc 9 from=3 to=4 left=0 right=0 : 10.01 45.01, 10.02 45.01, 10.02 45.02, 10.01 45.02\n";
-  d += aat_items("LAKEP") + aat_rec("LAKEP", 1, 1, 1, 7) + aat_rec("LAKEP", 2, 2, 2, 4) + aat_rec("LAKEP", 3, 4, 3, 9);
+  d += aat_items("LAKEP") + aat_rec("LAKEP", 1, 1, 1, 7) + aat_rec("LAKEP", 2, 3, 2, 4) + aat_rec("LAKEP", 2, 3, 3, 4) +
+       aat_rec("LAKEP", 3, 4, 4, 9);
   d += "coverage ws/RIVERL precision=double\n  tic 1 10 45\n  bnd 10.01 45.01 10.04 45.03\n";
   // The chain 1-2-3-4 as arcs C reversed (4->3), A (1->2) and B reversed (3->2).
   d += "  arc 3 from=4 to=3 left=0 right=0 : 10.04 45.03, 10.03 45.02\n";
@@ -236,7 +239,7 @@ TEST_F(CoverToDfad, ThreePairsBecomeThreeManuscripts) {
   // tables come out in FAC order; the ring of FAC 9 that does not close and
   // the point of FAC 6 whose height does not fit are left out; at one FAC
   // number an area goes first, then the line, then the point.
-  EXPECT_EQ(heads(ms[0]), (std::vector<Head>{{1, 2, 902, 10, 0, 4}, {4, 2, 420, 4, 0, 4}, {7, 2, 421, 3, 2, 5}}));
+  EXPECT_EQ(heads(ms[0]), (std::vector<Head>{{1, 2, 902, 10, 0, 4}, {4, 2, 420, 4, 0, 5}, {7, 2, 421, 3, 2, 5}}));
   EXPECT_EQ(heads(ms[1]), (std::vector<Head>{
                               {1, 2, 902, 10, 0, 4}, {2, 0, 122, 1, -4, 1}, {3, 1, 310, 6, 0, 5}, {5, 0, 120, 2, 11, 2}}));
   EXPECT_EQ(heads(ms[2]), (std::vector<Head>{{1, 2, 950, 12, 4, 4},
@@ -289,6 +292,11 @@ TEST_F(CoverToDfad, ThreePairsBecomeThreeManuscripts) {
   EXPECT_EQ(river.features[2].points,
             (std::vector<feature_point>{at(river, 10.04, 45.03), at(river, 10.03, 45.02), at(river, 10.025, 45.015),
                                         at(river, 10.02, 45.01), at(river, 10.01, 45.01)}));
+  // Each arc of the ring between the same two nodes is used once.
+  const Manuscript& lake = ms[0];
+  EXPECT_EQ(lake.features[1].points,
+            (std::vector<feature_point>{at(lake, 10.06, 45.06), at(lake, 10.08, 45.06), at(lake, 10.07, 45.08),
+                                        at(lake, 10.065, 45.07), at(lake, 10.06, 45.06)}));
   // Points in label order.
   EXPECT_EQ(river.features[3].points,
             (std::vector<feature_point>{at(river, 10.015, 45.02), at(river, 10.02, 45.025)}));
