@@ -14,6 +14,7 @@
 #include "quandril/cover_to_dfad.hpp"
 #include "quandril/dfad_records.hpp"
 #include "quandril/feature_geometry.hpp"
+#include "quandril/feature_tables.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
@@ -543,6 +544,27 @@ TEST(Pairing, MoreThanFiveHundredCoveragesAreSaid) {
   EXPECT_TRUE(messages.contains("More than 500 coverages in workspace " + (w / "ws") + ": the rest are left out."))
       << messages.text();
   EXPECT_EQ(pairs.back().l_name, w / "ws/C499L");
+}
+
+TEST(BreakNodes, ExitsAndEntriesInNodeOrderWithoutNodeZero) {
+  vmfix::TempWorkspace w(
+      "workspace ws\ncoverage ws/AL precision=double\n  table nat\n    item ARC# B 4 5 -1\n"
+      "    item AL# B 4 5 -1\n    item AL-ID B 4 5 -1\n    item MAGNITUDE B 4 8 -1\n    item LONGITUDE B 4 8 -1\n"
+      "    rec ARC#=1 AL#=1 AL-ID=3 MAGNITUDE=-50 LONGITUDE=7\n    rec ARC#=1 AL#=2 AL-ID=0 MAGNITUDE=-10 LONGITUDE=1\n"
+      "    rec ARC#=2 AL#=3 AL-ID=2 MAGNITUDE=40 LONGITUDE=7\n    rec ARC#=2 AL#=4 AL-ID=1 MAGNITUDE=-60 LONGITUDE=2\n"
+      "    rec ARC#=3 AL#=5 AL-ID=4 MAGNITUDE=0 LONGITUDE=0\n"
+      "coverage ws/BL precision=double\n");
+  ASSERT_TRUE(w.ok()) << w.error();
+  const auto list = [](const std::vector<break_node>& nodes) {
+    std::vector<std::tuple<int, int, int>> out;
+    for (const break_node& n : nodes) out.emplace_back(n.node_id, n.magnitude, n.longitude);
+    return out;
+  };
+  using T = std::vector<std::tuple<int, int, int>>;
+  EXPECT_EQ(list(read_break_nodes(w / "ws/AL", "al", 0)), (T{{1, -60, 2}, {3, -50, 7}}));
+  EXPECT_EQ(list(read_break_nodes(w / "ws/AL", "al", 1)), (T{{2, 40, 7}}));
+  // Without a node table, no break nodes.
+  EXPECT_EQ(list(read_break_nodes(w / "ws/BL", "bl", 0)), T{});
 }
 
 TEST(Header, BoxesOfThePair) {
