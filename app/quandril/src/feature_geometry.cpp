@@ -195,7 +195,7 @@ bool order_line_arcs(std::vector<chain_arc>& arcs, std::span<const break_node> e
       return false;
     }
     if (others == 1) {
-      // Round and round: the piece before the exit node is closed.
+      // Round and round: the stretch before the exit node is closed.
       feature_message("Invalid DFAD line feature(FACODE %1%): No beginning arc.", fac_number, true);
       return false;
     }

@@ -659,7 +659,7 @@ TEST(Chaining, LinesAndRingsOfSeveralArcs) {
        "Error: No matching entry node for exit node 2 for FACODE 9"},
       {"branch", true, {{1, 2}, {2, 3}, {2, 4}}, {}, {}, 0, {},
        "Invalid DFAD line feature(FACODE 9): More than two arcs at a node."},
-      {"two pieces", true, {{1, 2}, {5, 6}}, {}, {}, 0, {},
+      {"two separate stretches", true, {{1, 2}, {5, 6}}, {}, {}, 0, {},
        "Invalid DFAD line feature(FACODE 9): Noncontiguous segments."},
       {"closed line", true, {{1, 2}, {2, 1}}, {}, {}, 0, {},
        "Invalid DFAD line feature(FACODE 9): No beginning arc."},
@@ -671,7 +671,7 @@ TEST(Chaining, LinesAndRingsOfSeveralArcs) {
       {"ring of two between the same nodes", false, {{1, 2}, {1, 2}}, {}, {}, 1, {1, 2}, ""},
       {"ring with a spur", false, {{1, 2}, {2, 3}, {2, 5}, {3, 1}}, {}, {}, 0, {},
        "Invalid DFAD area feature(FACODE 9): More than two arcs at a node."},
-      {"ring in two pieces", false, {{1, 2}, {7, 8}, {2, 3}}, {}, {}, 0, {},
+      {"ring in two stretches", false, {{1, 2}, {7, 8}, {2, 3}}, {}, {}, 0, {},
        "Invalid DFAD area feature(FACODE 9): Noncontiguous segments."},
   };
   for (const Case& c : cases) {

@@ -5,7 +5,7 @@
 // A line may be broken at an exit node: the chain leaves the line there and
 // goes on with the arc that meets the exit node's entry node (the entry node
 // whose LONGITUDE is the same and whose MAGNITUDE is the opposite of the exit
-// node's). The point that ends the first piece is written as the exit node's
+// node's). The point that ends the first stretch is written as the exit node's
 // (LONGITUDE, MAGNITUDE), a flagged point; the arc after the break gives all
 // its vertices, its first one included.
 #pragma once
