@@ -12,7 +12,7 @@
 
 #include "plexmor/import_text.hpp"
 #include "vmbase/msg.hpp"
-#include "vmbase/path.hpp"
+#include "vmbase/cforms.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vpf/vpf_geom.hpp"
 #include "vpf/vpf_names.hpp"
@@ -46,9 +46,8 @@ struct table_closer {
 };
 
 std::string short_name(const char* cov) {
-  std::string name;
-  vm::EFILE(vm::CFStr(std::string_view(cov ? cov : "")), vm::FStr(name, 128));
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  char name[130] = {};
+  vm::efileC(cov ? cov : "", name);
   return name;
 }
 

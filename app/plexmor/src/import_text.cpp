@@ -10,7 +10,7 @@
 
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
-#include "vmbase/path.hpp"
+#include "vmbase/cforms.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vpf/vpf_relate.hpp"
 
@@ -72,9 +72,8 @@ double real_value(const vpf_table_rec& t, const vpf::vpf_row* row, int field) {
 }
 
 std::string short_name(const char* cov) {
-  std::string name;
-  vm::EFILE(vm::CFStr(std::string_view(cov ? cov : "")), vm::FStr(name, 128));
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  char name[130] = {};
+  vm::efileC(cov ? cov : "", name);
   return name;
 }
 
