@@ -2,6 +2,7 @@
 #include "plexmor/import_setup.hpp"
 
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -62,7 +63,11 @@ std::string text_of(const vpf_table_rec& t, const vpf::vpf_row* row, int field) 
   const vpf::vpf_column_def& col = t.header[static_cast<std::size_t>(field)];
   int32_t count = 0;
   std::string s;
-  if (col.type == 'T') {
+  if (col.type == 'D') {
+    vpf::date_type d{};
+    vpf::get_table_element(field, row, t, d.data(), count);
+    if (count >= 1) s.assign(d.data(), strnlen(d.data(), d.size()));
+  } else if (col.type == 'T') {
     char one = 0;
     std::vector<unsigned char> many = vpf::get_table_element(field, row, t, &one, count);
     if (count >= 1) s = col.count == 1 ? std::string(1, one) : std::string(many.begin(), many.end());
@@ -89,13 +94,6 @@ double real_of(const vpf_table_rec& t, const vpf::vpf_row* row, int field) {
 void inform_text(const char* tmpl, const std::string& value) {
   vm::meschrC(value.c_str());
   vm::informC(tmpl);
-}
-
-// A "%s" text formatted before it is reported: the value stays a value, never
-// part of the template.
-void inform_formatted(std::string_view before, const std::string& value, std::string_view after) {
-  vm::meschrC((std::string(before) + value + std::string(after)).c_str());
-  vm::informC("%1%");
 }
 
 constexpr std::array<const char*, 10> kToleranceColumns = {"FUZZY", "GENERALIZE", "NODEMATCH", "DANGE", "TICMATCH",
@@ -222,7 +220,7 @@ int import_grt(const char* library_path, const char* coverage) {
       const std::string v = text_of(t, row.get(), f);
       spheroid = vpf::lookup_grt_ellipsoid(v, code, name);
       if (spheroid < 0 || spheroid > 27) {
-        inform_formatted(" VPF ellipsoid ", v, " not supported, ");
+        inform_text(" VPF ellipsoid %1% not supported, ", v);
         vm::informC("   set default CLARKE 1866.");
         spheroid = 0;
       }
@@ -241,7 +239,7 @@ int import_grt(const char* library_path, const char* coverage) {
       projection = vpf::lookup_grt_projection(v, code, name);
       if (projection < 0 || projection > 49) {
         const int pn = vpf::find_column("PROJECTION_NAME", t);
-        inform_formatted(" VPF projection ", pn >= 0 ? text_of(t, row.get(), pn) : v, " not supported, ");
+        inform_text(" VPF projection %1% not supported, ", pn >= 0 ? text_of(t, row.get(), pn) : v);
         vm::informC("   set default UNKNOWN");
         projection = 45;
       }
@@ -259,7 +257,7 @@ int import_grt(const char* library_path, const char* coverage) {
       } else if (units < 0 || units > 7) {
         // Coordinates of a geographic system are angles; a projected one is
         // taken to be in meters.
-        inform_formatted(" VPF unit code ", v, ", set default to Meters.");
+        inform_text(" VPF unit code %1%, set default to Meters.", v);
         units = projection == 0 ? 4 : 2;
       }
     }
