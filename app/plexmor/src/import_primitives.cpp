@@ -185,18 +185,28 @@ bool face_polygon(const import_pal_tables& t, const edge_arc_map& map, int32_t i
   }
   edge_rec edge;
   int32_t node = 0;
+  std::unordered_set<int64_t> walked;
   if (i != 1) {
     const int32_t start = ring_start_edge(t, ring, nullptr);
     if (!start_ring(t, start, i, edge, node)) return false;
-    if (add_ring_to_pal(start, t.edg, map, edge, i, node, pal) != 0) return false;
+    if (add_ring_to_pal(start, t.edg, map, edge, i, node, pal, &walked) != 0) return false;
   }
   for (int32_t r = ring + 1; r <= t.rng.nrows; ++r) {
     int32_t owner = 0;
     const int32_t start = ring_start_edge(t, r, &owner);
     if (owner != i) break;
+    const std::size_t separator = pal.arcs.size();
     add_island_separator(pal);
     if (!start_ring(t, start, i, edge, node)) return false;
-    if (add_ring_to_pal(start, t.edg, map, edge, i, node, pal) != 0) return false;
+    // A ring of a face that starts on a boundary already walked (an island
+    // touching another ring of the face at a node is walked with it) would
+    // list that boundary twice. The universe keeps every ring after its
+    // first.
+    if (i != 1 && walked.count(ring_step_key(edge, i, node))) {
+      pal.arcs.resize(separator);
+      continue;
+    }
+    if (add_ring_to_pal(start, t.edg, map, edge, i, node, pal, &walked) != 0) return false;
   }
   return true;
 }
@@ -409,7 +419,7 @@ int write_empty_pal(int channel) {
 }
 
 int add_ring_to_pal(int32_t start_edge, const vpf_table_rec& edg, const edge_arc_map& map, edge_rec& edge,
-                    int32_t face, int32_t& node, pal_rec& pal) {
+                    int32_t face, int32_t& node, pal_rec& pal, std::unordered_set<int64_t>* walked) {
   // A ring passes each edge at most twice (once on each side); a walk that
   // goes on longer follows damaged links and never comes back.
   const int64_t limit = 2 * static_cast<int64_t>(std::max(edg.nrows, 0)) + 1;
@@ -424,6 +434,7 @@ int add_ring_to_pal(int32_t start_edge, const vpf_table_rec& edg, const edge_arc
       return -1;
     }
     const bool right = edge.right == face, left = edge.left == face;
+    if (walked) walked->insert(ring_step_key(edge, face, node));
     if (!right && !left) {
       vm::mesintC(current);
       vm::mesintC(face);

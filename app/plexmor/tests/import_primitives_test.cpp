@@ -162,6 +162,27 @@ TEST(ImportPrimitives, EachFaceBecomesThePolygonOfItsNumberWithItsRings) {
   vm::arcclsC(ch);
 }
 
+TEST(ImportPrimitives, ASecondRingRecordOfABoundaryAlreadyWalkedIsLeftOut) {
+  // Face 4 gets a second ring record on its own boundary, as an island that
+  // touches the outer ring at a node has; the universe keeps its rings.
+  coverage_spec spec = primfix::island_coverage();
+  spec.find("rng")->rows.push_back({"7", "4", "3"});
+  spec.find("rng")->rows.insert(spec.find("rng")->rows.begin() + 2, {"3", "1", "3"});
+  for (std::size_t r = 3; r < spec.find("rng")->rows.size(); ++r) spec.find("rng")->rows[r][0] = std::to_string(r + 1);
+  spec.find("fac")->rows = {{"1", "1"}, {"2", "4"}, {"3", "6"}, {"4", "7"}};
+  Import im(spec);
+  ASSERT_TRUE(im.ok);
+  ASSERT_EQ(plx::import_edg(im.prim.c_str(), im.cov.c_str(), im.map), 0);
+  ASSERT_EQ(plx::import_fac(im.prim.c_str(), im.cov.c_str(), im.map), 0);
+  const std::vector<plx::pal_rec> pals = pals_of(im.cov);
+  ASSERT_EQ(pals.size(), 4u);
+  EXPECT_EQ(pals[0].arcs, (std::vector<pal_entry>{{0, 0, 0}, {-3, 3, 4}, {0, 0, 0}, {-3, 3, 4}}));
+  EXPECT_EQ(pals[3].arcs, (std::vector<pal_entry>{{3, 3, 1}}));
+  const int ch = vm::arcopnC(im.cov.c_str(), 1, 1);
+  EXPECT_DOUBLE_EQ(primfix::pal_area(pals[3], 4, ch), 4.0);
+  vm::arcclsC(ch);
+}
+
 TEST(ImportPrimitives, LabelsAreComputedInsideThePolygonsOrTakenFromTheExtraTable) {
   {
     Import im(primfix::island_coverage());

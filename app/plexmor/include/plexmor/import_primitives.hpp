@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "plexmor/edge_arc_map.hpp"
 #include "plexmor/pal_record.hpp"
@@ -43,9 +44,17 @@ int import_fac(const char* primitive_dir, const char* coverage, const edge_arc_m
 int setup_import_pal(const char* primitive_dir, const char* coverage, import_pal_tables& t);
 // Walks one ring from `start_edge` (whose record is `edge`, the walk
 // entering it at `node`) and appends its arcs. 0, or -1 when the ring is
-// damaged (reported).
+// damaged (reported). Each edge walked is added to `walked` (when given) as
+// its ring_step_key.
 int add_ring_to_pal(int32_t start_edge, const vpf::vpf_table_rec& edg, const edge_arc_map& map, vpf::edge_rec& edge,
-                    int32_t face, int32_t& node, pal_rec& pal);
+                    int32_t face, int32_t& node, pal_rec& pal, std::unordered_set<int64_t>* walked = nullptr);
+// An edge and the side of it that a walk around `face` follows: the face's
+// side, or, for an edge with the face on both sides, the node it is at.
+inline int64_t ring_step_key(const vpf::edge_rec& edge, int32_t face, int32_t node) {
+  const bool right = edge.right == face, left = edge.left == face;
+  const bool first_side = right && left ? node == edge.start : right;
+  return int64_t{edge.id} * 2 + (first_side ? 0 : 1);
+}
 // The next edge of a ring over the winged-edge links, moving `node` along;
 // 0 when there is none.
 int32_t next_ring_edge(const vpf::edge_rec& edge, int32_t& node, int32_t face);
