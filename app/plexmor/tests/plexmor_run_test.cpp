@@ -148,6 +148,32 @@ TEST(CcfTool, DumpsEveryStatementKindAsTheGoldenFileShows) {
   EXPECT_EQ(r.out, testkit::slurp(data + "/all_statements.dump"));
 }
 
+TEST(CcfTool, SelectAndLevelPrintWhatTheDriversWouldDo) {
+  if (!fs::exists(kVpf)) GTEST_SKIP() << "no VPF sample";
+  testkit::TempDir tmp("plx-ccf-tool-");
+  testkit::spit(tmp / "area.ccf", "IMPORT\nFEATURECLASS AREA IGNORE\nEND\n");
+  const std::string tool = "'" + std::string(VOK_BIN_DIR) + "/vokdev' ccf ";
+  const std::string tile = (kVpf / "texash/pop/f/j/hb/1500").string();
+  Outcome r = testkit::run_shell(tool + "select '" + tile + "' </dev/null 2>&1");
+  EXPECT_EQ(r.out,
+            "skip_text 0\nskip_entity_nodes 0\nskip_connected_nodes 0\nskip_edges 0\nskip_faces 0\n"
+            "skip_text_features 0\nskip_line_features 0\nskip_area_features 0\ntype 3\n");
+  r = testkit::run_shell(tool + "select '" + tile + "' '" + (tmp / "area.ccf") + "' </dev/null 2>/dev/null");
+  EXPECT_NE(r.out.find("skip_connected_nodes 0\nskip_edges 0\nskip_faces 1\nskip_text_features 0\n"
+                       "skip_line_features 0\nskip_area_features 1\ntype 2\n"),
+            std::string::npos)
+      << r.out;
+  std::string error;
+  ASSERT_TRUE(vmfix::build("workspace ws\ncoverage ws/c precision=single\n  arc 1 from=1 to=2 left=0 right=0 : 0 0, 1 1\n",
+                           tmp.path(), error))
+      << error;
+  testkit::spit(tmp / "arcs.ccf", "EXPORT\nFEATURECLASS arc IGNORE\nEND\n");
+  r = testkit::run_shell(tool + "level '" + (tmp / "ws/c") + "' </dev/null 2>&1");
+  EXPECT_EQ(r.out, "level 1\n");
+  r = testkit::run_shell(tool + "level '" + (tmp / "ws/c") + "' '" + (tmp / "arcs.ccf") + "' </dev/null 2>&1");
+  EXPECT_NE(r.out.find("level 0\n"), std::string::npos) << r.out;
+}
+
 TEST(CcfTool, AnUnreadableFileEndsTheRunWithAnError) {
   testkit::TempDir tmp("plx-ccf-tool-");
   const Outcome r = testkit::run_shell("'" + std::string(VOK_BIN_DIR) + "/vokdev' ccf dump '" + tmp.path() +
