@@ -1,14 +1,15 @@
 // vokdev vpf primitives VPFPATH COVERAGE: the set-up and primitive steps of a
 // coverage import alone, as the import runs them without a conversion
 // control file: the new coverage (and its point companion COVERAGEpnt when
-// the VPF coverage has both faces and entity nodes) with its BND, every
-// primitive kind present, then tics, projection, tolerances and log. No
-// feature tables, no topology. The import's messages are printed.
+// the import makes one) with its BND, every primitive kind present, then
+// tics, projection, tolerances and log. No feature tables, no topology. The
+// import's messages are printed.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "plexmor/drivers.hpp"
 #include "plexmor/edge_arc_map.hpp"
 #include "plexmor/import_primitives.hpp"
 #include "plexmor/import_setup.hpp"
@@ -70,7 +71,7 @@ int primitives(const std::vector<std::string>& args) {
   int32_t tile_id = 0;
   if (!tile.empty()) {
     vpf::extent_type extent{};
-    if (vpf::tileref_id(lib, tile, tile_id, extent) < 0) {
+    if (vpf::tileref_id(lib, tile, tile_id, extent) < 0 || tile_id < 1) {
       vm::informC(" Error retrieving tile id.");
       return 1;
     }
@@ -81,21 +82,21 @@ int primitives(const std::vector<std::string>& args) {
   // The workspace that will hold the coverage.
   std::error_code ec;
   std::filesystem::create_directories(parent_of(cov), ec);
-  const bool faces = vpf::vpfexist_in(prim, "fac"), nodes = vpf::vpfexist_in(prim, "end");
-  const bool lines = vpf::vpfexist_in(prim, "edg") && vpf::vpfexist_in(prim, "cnd");
-  if (!create(cov, faces ? "POLYGON" : lines ? "LINE" : "POINT")) return 1;
+  plx::import_flags f;
+  const int type = plx::import_selection(vpf_cov, tile, nullptr, f);
+  if (!create(cov, type == 3 ? "POLYGON" : type == 0 ? "POINT" : "LINE")) return 1;
   plx::import_bnd(lib.c_str(), tile.c_str(), cov.c_str());
-  const bool companion = faces && nodes;
+  const bool companion = !f.skip_faces && !f.skip_entity_nodes;
   const std::string pnt = cov + "pnt";
   if (companion) {
     if (!create(pnt, "POINT")) return 1;
     plx::import_bnd(lib.c_str(), tile.c_str(), pnt.c_str());
   }
-  const char* tables[] = {"", "edg", "fac", "txt", "end", "cnd"};
+  const int32_t skip[] = {0, f.skip_edges, f.skip_faces, f.skip_text, f.skip_entity_nodes, f.skip_connected_nodes};
   plx::edge_arc_map map;
   int rc = 0;
   for (int kind = 1; kind <= 5 && rc == 0; ++kind) {
-    if (!vpf::vpfexist_in(prim, tables[kind])) continue;
+    if (skip[kind]) continue;
     const std::string& target = kind == 4 && companion ? pnt : cov;
     if (plx::import_primitives(prim.c_str(), target.c_str(), tile_id, kind, map) < 0) rc = 1;
   }
