@@ -66,6 +66,7 @@ TEST(VokdevVpfPrimitives, ATileBecomesACoverageAndItsPointCompanion) {
     EXPECT_EQ(count_lines(dump.out, cov, "tic"), 4) << cov;
     EXPECT_EQ(count_lines(dump.out, cov, "bnd"), 1) << cov;
     EXPECT_EQ(count_lines(dump.out, cov, "tol"), 10) << cov;
+    EXPECT_EQ(count_lines(dump.out, cov, "# projection: Projection GEOGRAPHIC Units DD"), 1) << cov;
   }
   // A coverage that exists is never overwritten.
   const Outcome again = run(dir, "vokdev", {"vpf", "primitives", prim, dir / "ws/bnd"});
