@@ -2,6 +2,7 @@
 // primitive tables, and what damaged tables give.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -135,6 +136,41 @@ TEST(ImportPrimitives, LongEdgesAreCutIntoArcsOfAtMost500Vertices) {
     EXPECT_EQ(first_vertex, c.npts - 1);
     EXPECT_EQ(im.map.last_node, c.cnd_rows == 0 ? 0 : c.cnd_rows + static_cast<int>(arcs.size()) - 1);
   }
+}
+
+TEST(ImportPrimitives, APolygonAgainstACutEdgeListsItsPiecesLastToFirst) {
+  // A circle of 1,200 vertices, counter-clockwise, its face on the left.
+  coverage_spec spec;
+  std::string circle;
+  for (int k = 0; k <= 1199; ++k) {
+    const double a = 2 * 3.14159265358979 * (k % 1199) / 1199;
+    circle += (k ? "|" : "") + std::to_string(10 * std::cos(a)) + "^" + std::to_string(10 * std::sin(a));
+  }
+  spec.tables.push_back({"edg", primfix::edge_header(), {{"1", "1", "1", "1", "2", "1", "1", circle}}});
+  spec.tables.push_back({"fac", primfix::header("Face Primitive Table", {primfix::column("ring_ptr", "I,1")}),
+                         {{"1", "1"}, {"2", "2"}}});
+  spec.tables.push_back({"rng",
+                         primfix::header("Ring Table", {primfix::column("face_id", "I,1"), primfix::column("start_edge", "I,1")}),
+                         {{"1", "1", "1"}, {"2", "2", "1"}}});
+  spec.tables.push_back({"fbr",
+                         primfix::header("Face Bounding Rectangle Table",
+                                         {primfix::column("xmin", "F,1"), primfix::column("ymin", "F,1"),
+                                          primfix::column("xmax", "F,1"), primfix::column("ymax", "F,1")}),
+                         {{"1", "-10", "-10", "10", "10"}, {"2", "-10", "-10", "10", "10"}}});
+  spec.tables.push_back({"cnd", primfix::node_header("Connected Node Primitive Table"), {{"1", "0", "1", "10^0"}}});
+  Import im(spec);
+  ASSERT_TRUE(im.ok);
+  ASSERT_EQ(plx::import_primitives(im.prim.c_str(), im.cov.c_str(), 0, 1, im.map), 0);
+  ASSERT_EQ(plx::import_primitives(im.prim.c_str(), im.cov.c_str(), 0, 2, im.map), 0);
+  const std::vector<plx::pal_rec> pals = pals_of(im.cov);
+  ASSERT_EQ(pals.size(), 2u);
+  EXPECT_EQ(pals[1].arcs, (std::vector<pal_entry>{{-3, 1, 1}, {-2, 3, 1}, {-1, 2, 1}}));
+  const int ch = vm::arcopnC(im.cov.c_str(), 1, 1);
+  EXPECT_NEAR(primfix::pal_area(pals[1], 2, ch), 3.14159265358979 * 100, 0.01);
+  vm::arcclsC(ch);
+  const std::vector<vm::LabRecord> labs = labels_of(im.cov);
+  ASSERT_EQ(labs.size(), 1u);
+  EXPECT_LT(std::hypot(labs[0].d[0], labs[0].d[1]), 10.0);
 }
 
 TEST(ImportPrimitives, EachFaceBecomesThePolygonOfItsNumberWithItsRings) {

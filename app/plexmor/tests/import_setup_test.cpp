@@ -211,6 +211,13 @@ TEST_F(Library, LogLinesComeFromTheNarrativeOfTheDataQualityTable) {
   EXPECT_EQ(plx::implog(prim.c_str(), cov.c_str()), -3);
   ASSERT_TRUE(dqt("covnar"));
   EXPECT_EQ(plx::implog(prim.c_str(), cov.c_str()), -2);
+  // A narrative name outside the directory is not followed.
+  ASSERT_TRUE(narrative("covnar", "text"));
+  std::filesystem::rename(prim + "/covnar", dir / "db/lib/covnar");
+  ASSERT_TRUE(dqt("../covnar"));
+  EXPECT_EQ(plx::implog(prim.c_str(), cov.c_str()), -2);
+  EXPECT_FALSE(std::filesystem::exists(log) && !testkit::slurp(log).empty());
+  ASSERT_TRUE(dqt("covnar"));
   ASSERT_TRUE(narrative("covnar", "words"));
   {
     vm::base::testing::MessageCapture cap;
