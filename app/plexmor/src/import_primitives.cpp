@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "import_tables.hpp"
 #include "plexmor/import_text.hpp"
 #include "vmbase/msg.hpp"
-#include "vmbase/cforms.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vpf/vpf_geom.hpp"
 #include "vpf/vpf_names.hpp"
@@ -24,32 +24,13 @@ namespace {
 using vpf::edge_rec;
 using vpf::vpf_table_rec;
 
-std::string join(const char* dir, const char* name) {
-  std::string p(dir ? dir : "");
-  if (!p.empty() && p.back() != '/') p += '/';
-  return p + name;
-}
+using import_tables::close_table;
+using import_tables::is_open;
+using import_tables::join;
+using import_tables::short_name;
+using import_tables::table_closer;
 
-vpf_table_rec open_table(const char* dir, const char* name) {
-  return vpf::vpf_open_table(join(dir, name), vpf::DISK, "rb", "");
-}
-
-bool is_open(const vpf_table_rec& t) { return t.status == 1 && t.fp; }
-
-void close_table(vpf_table_rec& t) {
-  if (t.status == 1) vpf::vpf_close_table(t);
-}
-
-struct table_closer {
-  vpf_table_rec& t;
-  ~table_closer() { close_table(t); }
-};
-
-std::string short_name(const char* cov) {
-  char name[130] = {};
-  vm::efileC(cov ? cov : "", name);
-  return name;
-}
+vpf_table_rec open_table(const char* dir, const char* name) { return import_tables::open_read(join(dir, name)); }
 
 void report1(const char* tmpl, const std::string& a) {
   vm::meschrC(a.c_str());

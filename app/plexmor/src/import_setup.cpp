@@ -1,6 +1,8 @@
 // Boundary, tics, projection, tolerances and log of an imported coverage.
 #include "plexmor/import_setup.hpp"
 
+#include "import_tables.hpp"
+
 #include <array>
 #include <cstring>
 #include <cstdio>
@@ -24,11 +26,10 @@ namespace {
 
 using vpf::vpf_table_rec;
 
-std::string join(std::string_view dir, std::string_view name) {
-  std::string p(dir);
-  if (!p.empty() && p.back() != '/') p += '/';
-  return p + std::string(name);
-}
+using import_tables::close_table;
+using import_tables::join;
+using import_tables::open_read;
+using import_tables::table_closer;
 
 // The directory part and the last component of a path.
 std::string parent_of(std::string_view path) {
@@ -45,17 +46,6 @@ std::string last_of(std::string_view path) {
   const std::size_t slash = p.find_last_of('/');
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
-
-vpf_table_rec open_read(const std::string& path) { return vpf::vpf_open_table(path, vpf::DISK, "rb", ""); }
-
-void close_table(vpf_table_rec& t) {
-  if (t.status == 1) vpf::vpf_close_table(t);
-}
-
-struct table_closer {
-  vpf_table_rec& t;
-  ~table_closer() { close_table(t); }
-};
 
 // A text column of a row, without trailing blanks, tabs and newlines.
 std::string text_of(const vpf_table_rec& t, const vpf::vpf_row* row, int field) {

@@ -1,6 +1,8 @@
 // Annotation records from VPF text primitives.
 #include "plexmor/import_text.hpp"
 
+#include "import_tables.hpp"
+
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
@@ -10,7 +12,6 @@
 
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
-#include "vmbase/cforms.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vpf/vpf_relate.hpp"
 
@@ -20,15 +21,9 @@ namespace {
 
 using vpf::vpf_table_rec;
 
-std::string join(const char* dir, const char* name) {
-  std::string p(dir ? dir : "");
-  if (!p.empty() && p.back() != '/') p += '/';
-  return p + name;
-}
-
-void close_table(vpf_table_rec& t) {
-  if (t.status == 1) vpf::vpf_close_table(t);
-}
+using import_tables::close_table;
+using import_tables::join;
+using import_tables::short_name;
 
 char column_type(const vpf_table_rec& t, int field) { return t.header[static_cast<std::size_t>(field)].type; }
 
@@ -69,12 +64,6 @@ double real_value(const vpf_table_rec& t, const vpf::vpf_row* row, int field) {
   int32_t count = 0;
   const std::vector<unsigned char> b = elements(t, row, field, count);
   return column_type(t, field) == 'F' ? static_cast<double>(element_at<float>(b, 0)) : element_at<double>(b, 0);
-}
-
-std::string short_name(const char* cov) {
-  char name[130] = {};
-  vm::efileC(cov ? cov : "", name);
-  return name;
 }
 
 }  // namespace
@@ -238,7 +227,7 @@ void txt_2_annorec(const vpf_table_rec& t, const vpf::vpf_row* row, const text_c
 }
 
 int import_txt(const char* primitive_dir, const char* coverage) {
-  vpf_table_rec t = vpf::vpf_open_table(join(primitive_dir, "txt"), vpf::DISK, "rb", "");
+  vpf_table_rec t = import_tables::open_read(join(primitive_dir, "txt"));
   if (t.status != 1) return -1;
   const text_columns cols = find_text_columns(t);
   const int ch = vm::anncreC(coverage, "", 1, 1);
@@ -306,8 +295,8 @@ int import_txt_subclass(const char* vpf_coverage, const char* tile, const char* 
     vm::annclsC(out);
     return -1;
   }
-  const std::string dir = tile && *tile ? join(cov.c_str(), tile) : cov;
-  chain.table[0] = vpf::vpf_open_table(join(dir.c_str(), "txt"), vpf::DISK, "rb", "");
+  const std::string dir = tile && *tile ? join(cov, tile) : cov;
+  chain.table[0] = import_tables::open_read(join(dir, "txt"));
   if (chain.table[0].status != 1) {
     vpf::close_feature_class_relate(chain);
     vm::annclsC(in);
