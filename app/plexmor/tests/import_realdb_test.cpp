@@ -17,6 +17,7 @@
 #include "pal_area.hpp"
 #include "plexmor/import_primitives.hpp"
 #include "plexmor/import_setup.hpp"
+#include "plexmor/import_text.hpp"
 #include "projectsys/prjcall.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
@@ -330,5 +331,52 @@ INSTANTIATE_TEST_SUITE_P(Coverages, RealLibrary,
                                            std::pair{"trans", true}, std::pair{"util", true}, std::pair{"veg", true},
                                            std::pair{"libref", false}, std::pair{"tileref", false}),
                          [](const auto& info) { return std::string(info.param.first); });
+
+}  // namespace
+
+namespace {
+
+TEST(RealLibraryText, ATextFeatureClassGetsTheAnnotationOfItsTexts) {
+  if (!std::filesystem::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  struct Case {
+    const char* coverage;
+    const char* table;
+  };
+  for (const Case& c : {Case{"bnd", "bndtxt.tft"}, Case{"hydro", "hydrotxt.tft"}}) {
+    SCOPED_TRACE(c.coverage);
+    testkit::TempDir dir;
+    std::filesystem::create_directories(dir / "ws");
+    const std::string cov = dir / (std::string("ws/") + c.coverage), prim = kLibrary + "/" + c.coverage + "/" + kTile;
+    vm::base::testing::MessageCapture cap;
+    testing::internal::CaptureStderr();
+    int32_t tile = 0;
+    vpf::extent_type extent{};
+    vpf::tileref_id(kLibrary, kTile, tile, extent);
+    ASSERT_EQ(vm::ccreatC(cov.c_str()), 0);
+    ASSERT_EQ(plx::import_bnd(kLibrary.c_str(), kTile.c_str(), cov.c_str()), 0);
+    ASSERT_EQ(plx::import_primitives(prim.c_str(), cov.c_str(), tile, 3, *std::make_unique<plx::edge_arc_map>()), 0);
+    const std::string vpf_cov = kLibrary + "/" + c.coverage;
+    const int st = plx::import_txt_subclass(vpf_cov.c_str(), kTile.c_str(), c.table, cov.c_str(), tile);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(st, 0) << cap.text() << err;
+    std::string sub(c.table);
+    sub.resize(sub.find('.'));
+    EXPECT_TRUE(cap.contains(" Creating txt" + sub + " for " + c.coverage + "...")) << cap.text();
+    // Every text of the tile belongs to the text feature class.
+    vpf::vpf_table_rec ft = vpf::vpf_open_table(vpf_cov + "/" + c.table, vpf::DISK, "rb", "");
+    const int in = vm::annopnC(cov.c_str(), "", 1, 1), out = vm::annopnC(cov.c_str(), sub.c_str(), 1, 1);
+    ASSERT_GT(out, 0);
+    EXPECT_EQ(vm::annrecC(out), ft.nrows);
+    EXPECT_EQ(vm::annrecC(out), vm::annrecC(in));
+    auto a = std::make_unique<vm::AnnoRecord>(), b = std::make_unique<vm::AnnoRecord>();
+    ASSERT_EQ(vm::annrdrC(out, 2, a.get()), 0);
+    ASSERT_EQ(vm::annrdrC(in, 2, b.get()), 0);
+    EXPECT_EQ(a->id, 2);
+    EXPECT_EQ(std::string(a->text, a->nchar), std::string(b->text, b->nchar));
+    vm::annclsC(in);
+    vm::annclsC(out);
+    vpf::vpf_close_table(ft);
+  }
+}
 
 }  // namespace
