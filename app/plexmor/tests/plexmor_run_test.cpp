@@ -180,6 +180,10 @@ TEST(CcfTool, AnUnreadableFileEndsTheRunWithAnError) {
                                        "/none.ccf' </dev/null 2>&1");
   EXPECT_NE(r.out.find(" Unable to read from " + tmp.path() + "/none.ccf."), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("status 0"), std::string::npos) << r.out;
+  testkit::spit(tmp / "first.ccf", "\nITEMBECOMES a b\n");
+  const Outcome first = testkit::run_shell("'" + std::string(VOK_BIN_DIR) + "/vokdev' ccf dump '" +
+                                           (tmp / "first.ccf") + "' </dev/null 2>&1");
+  EXPECT_EQ(first.out, " Reading Conversion Control File...\n Expected a EXPORT or IMPORT, got something else.\nstatus -2\n");
 }
 
 }  // namespace
