@@ -378,8 +378,10 @@ TEST(ImportPrimitives, MissingOrDamagedTablesFailWithoutHarm) {
       EXPECT_TRUE(cap.contains(want)) << cap.text();
     }
     // Whatever was written reads back, polygons in face order.
-    if (fac == 0) EXPECT_LE(pals_of(im.cov).size(), 4u);
-    EXPECT_EQ(plx::create_lab(im.cov.c_str()) <= 0, true);
+    if (fac == 0) {
+      EXPECT_LE(pals_of(im.cov).size(), 4u);
+    }
+    EXPECT_LE(plx::create_lab(im.cov.c_str()), 0);
   }
 }
 

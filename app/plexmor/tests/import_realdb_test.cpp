@@ -294,7 +294,9 @@ TEST_P(RealLibrary, PrimitivesBecomeArcsPolygonsLabelsAndAnnotation) {
   int universe_rings = 0;
   for (int32_t r = 2; r <= rng.nrows && vpf::get_ring_rec(rng, r).face == 1; ++r) ++universe_rings;
   EXPECT_EQ(std::count(pal.arcs.begin(), pal.arcs.end(), plx::pal_entry{0, 0, 0}), universe_rings);
-  if (universe_rings > 0) EXPECT_EQ(pal.arcs.front(), (plx::pal_entry{0, 0, 0}));
+  if (universe_rings > 0) {
+    EXPECT_EQ(pal.arcs.front(), (plx::pal_entry{0, 0, 0}));
+  }
   const int labs = vm::labopnC(im.cov.c_str(), 1, 1);
   ASSERT_EQ(vm::labrecC(labs), fac.nrows - 1);
   std::map<int, double> ours;
@@ -305,8 +307,9 @@ TEST_P(RealLibrary, PrimitivesBecomeArcsPolygonsLabelsAndAnnotation) {
     ASSERT_EQ(vm::labrdrC(labs, r - 1, &lab), 0);
     EXPECT_EQ(lab.poly, r);
     const std::string misplaced = " Label #" + std::to_string(r) + " may be misplaced.";
-    if (std::find(im.messages.begin(), im.messages.end(), misplaced) == im.messages.end())
+    if (std::find(im.messages.begin(), im.messages.end(), misplaced) == im.messages.end()) {
       EXPECT_TRUE(inside(lab.d[0], lab.d[1], pal, r, arcs)) << "label of polygon " << r;
+    }
   }
   vm::labclsC(labs);
   vm::palclsC(pals);
