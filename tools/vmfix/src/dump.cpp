@@ -140,6 +140,18 @@ void dump_coverage(std::ostream& os, const fs::path& cov, const std::string& rel
     if (vm::tolgetC(c.c_str(), 10, codes, status, vals) == 0)
       for (int i = 0; i < 10; ++i) os << "  tol " << i + 1 << ' ' << status[i] << ' ' << format_number(vals[i]) << '\n';
   }
+  if (std::ifstream prj(cov / "prj.adf"); prj) {
+    // The projection file is not rebuilt from a description: it is shown as a
+    // comment (its projection, units and spheroid).
+    std::string line, shown;
+    while (std::getline(prj, line)) {
+      std::istringstream words(line);
+      std::string key, value;
+      words >> key >> value;
+      if (key == "Projection" || key == "Units" || key == "Spheroid") shown += " " + key + " " + value;
+    }
+    os << "  # projection:" << shown << '\n';
+  }
   int n = 0;
   if (const int u = vm::arcopnC(c.c_str(), 1, 1); u > 0) {
     auto r = std::make_unique<vm::ArcRecord>();
