@@ -164,6 +164,10 @@ void set_fault_hooks(const FaultHooks& hooks);
 // result, or nothing after a reported error.
 void text_subst_print(const std::string& line);
 
+// Records a line in the watch file while it records commands: OPEN + LINE
+// + CLOSE, or EMPTY for an empty line.
+void watch_record(const char* open, const char* close, const char* empty, const std::string& line);
+
 // Special characters as texts.
 std::string special_char(int slot);
 
