@@ -288,8 +288,9 @@ void zep_access(const std::vector<std::string>& args, std::string& result, int& 
     status = -2;
     return;
   }
+  // The name as an ordinary file relative to the current directory.
   char full[1024];
-  if (vm::anameC(file.c_str(), full, -4) != 0) {
+  if (vm::anameC(file.c_str(), full, -17) != 0) {
     result = ".FALSE.";
     return;
   }
