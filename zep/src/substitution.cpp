@@ -315,7 +315,7 @@ bool text_expand(const std::string& line, std::string& out) {
   int len = zepcmn.m.w.linlen;
   zep_expand_line(st, zepcmn.m.c.line, len, 1024);
   zepcmn.m.w.linlen = static_cast<word>(std::clamp(len, 0, 1024));
-  if (st != 0 && st != -1) return false;
+  if (st != 0) return false;
   out = text::current_line();
   text::restore(out, 1);
   while (!out.empty() && out.back() == ' ') out.pop_back();
