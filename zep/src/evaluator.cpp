@@ -80,7 +80,7 @@ ScratchList& outside_blocks() {
   return s;
 }
 
-Level* push_level() {
+Level* zep_push_level() {
   Levels& l = levels();
   if (l.depth >= kMaxLevels) return nullptr;
   if (static_cast<int>(l.store.size()) <= l.depth) l.store.push_back(std::make_unique<Level>());
@@ -92,7 +92,7 @@ Level* push_level() {
   return level;
 }
 
-void pop_level() {
+void zep_pop_level() {
   Levels& l = levels();
   if (l.depth <= 0) return;
   Level& level = *l.store[static_cast<std::size_t>(l.depth - 1)];
@@ -104,7 +104,9 @@ void pop_level() {
 
 // ---- parsing ----------------------------------------------------------------
 
-const char* keep_text(Level& level, std::string_view text) {
+// A copy of TEXT in a scratch block of the level; a block that cannot be had
+// ends the expansion with EVAL_NO_MEMORY.
+const char* zep_eval_check(Level& level, std::string_view text) {
   const char* p = scratch_strdup(level.blocks, text);
   if (!p) throw Unwind{EVAL_NO_MEMORY};
   return p;
@@ -114,24 +116,24 @@ void read_token(Level& level) {
   if (!zep_scan_token(level.line, level.token, Quotes::keep, Extent::single)) throw Unwind{EVAL_BAD_TOKEN};
 }
 
-void accept(Level& level, int mask) {
+void zep_accept(Level& level, int mask) {
   if ((level.token.kind & mask) == 0) throw Unwind{EVAL_UNEXPECTED};
   read_token(level);
 }
 
-void parse_sequence(Level& level, int terminator, std::vector<ZepNode>& out);
+void zep_parse_sequence(Level& level, int terminator, std::vector<ZepNode>& out);
 
-void parse_call(Level& level, std::vector<ZepNode>& out) {
-  accept(level, TK_OPEN);
-  if (level.token.kind == TK_BLANK) accept(level, TK_BLANK);
+void zep_parse_call(Level& level, std::vector<ZepNode>& out) {
+  zep_accept(level, TK_OPEN);
+  if (level.token.kind == TK_BLANK) zep_accept(level, TK_BLANK);
   const std::string name = level.token.text;
-  accept(level, TK_BLANK | TK_WORD | TK_COMMA);
+  zep_accept(level, TK_BLANK | TK_WORD | TK_COMMA);
   std::vector<ZepNode> args;
-  parse_sequence(level, TK_CLOSE, args);
-  accept(level, TK_CLOSE);
+  zep_parse_sequence(level, TK_CLOSE, args);
+  zep_accept(level, TK_CLOSE);
   std::string value;
   if (!zep_call_function(name, args, value)) throw Unwind{EVAL_FUNCTION_FAILED};
-  const char* result = keep_text(level, value);
+  const char* result = zep_eval_check(level, value);
   // The result is spliced in token by token; brackets it holds stay literal.
   ZepToken t;
   const std::string_view r(result);
@@ -139,23 +141,23 @@ void parse_call(Level& level, std::vector<ZepNode>& out) {
   for (;;) {
     if (!zep_scan_token(r, t, Quotes::keep, Extent::single)) throw Unwind{EVAL_BAD_TOKEN};
     if (t.kind == TK_END) break;
-    out.push_back({keep_text(level, t.text), t.kind});
+    out.push_back({zep_eval_check(level, t.text), t.kind});
   }
   if (out.size() == first) {
-    out.push_back({keep_text(level, ""), TK_WORD});
+    out.push_back({zep_eval_check(level, ""), TK_WORD});
   } else if (out.size() == first + 1 && zep_blank(out.back().text)) {
     out.back().kind = TK_WORD;
   }
 }
 
-void parse_sequence(Level& level, int terminator, std::vector<ZepNode>& out) {
+void zep_parse_sequence(Level& level, int terminator, std::vector<ZepNode>& out) {
   for (;;) {
     const int k = level.token.kind;
     if (k == TK_BLANK || k == TK_WORD || k == TK_COMMA) {
-      out.push_back({keep_text(level, level.token.text), k});
-      accept(level, TK_BLANK | TK_WORD | TK_COMMA);
+      out.push_back({zep_eval_check(level, level.token.text), k});
+      zep_accept(level, TK_BLANK | TK_WORD | TK_COMMA);
     } else if (k == TK_OPEN) {
-      parse_call(level, out);
+      zep_parse_call(level, out);
     } else if (k == terminator) {
       return;
     } else {
@@ -346,7 +348,7 @@ void zep_expand_line(int& status, vm::FStr line, int& length, const int& maximum
   status = 0;
   const int capacity = std::clamp(maximum, 0, line.n);
   Levels& l = levels();
-  Level* level = push_level();
+  Level* level = zep_push_level();
   if (!level) {
     // Nesting deeper than the level store allows: refused like a block that
     // cannot be had, with the enclosing level's current token.
@@ -362,7 +364,7 @@ void zep_expand_line(int& status, vm::FStr line, int& length, const int& maximum
   try {
     level->line.assign(line.p, static_cast<std::size_t>(std::clamp(length, 0, capacity)));
     if (zep_mark_brackets(level->line) == 0) {
-      pop_level();
+      zep_pop_level();
       return;
     }
     // Quoted strings come back only now, so that brackets inside them stay
@@ -371,7 +373,7 @@ void zep_expand_line(int& status, vm::FStr line, int& length, const int& maximum
     level->token = ZepToken{};
     read_token(*level);
     std::vector<ZepNode> nodes;
-    parse_sequence(*level, TK_END, nodes);
+    zep_parse_sequence(*level, TK_END, nodes);
     for (const ZepNode& n : nodes) joined += n.text;
   } catch (const Unwind& u) {
     error = u.error;
@@ -391,7 +393,7 @@ void zep_expand_line(int& status, vm::FStr line, int& length, const int& maximum
     length = 0;
     status = 2;
   }
-  pop_level();
+  zep_pop_level();
 }
 
 void zep_next_token(vm::CFStr line, const int& length, int& position, vm::FStr token, int& token_length, int& kind) {
