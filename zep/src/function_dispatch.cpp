@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vmbase/msg.hpp"
+#include "vmbase/text.hpp"
 #include "zep/functions.hpp"
 #include "zep/nametab.hpp"
 #include "zep/registration.hpp"
@@ -38,10 +39,7 @@ bool set_variable(const std::string& name, int value) {
 // The least of the macro-language settings that SHOW answers before the
 // host: the operating system. Status 1 for anything else.
 void show_setting(std::string_view arg, std::string& result, int& status) {
-  std::string k(arg);
-  while (!k.empty() && k.back() == ' ') k.pop_back();
-  for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (k == "&OS") {
+  if (vm::base::upper(vm::CFStr(arg).trimmed()) == "&OS") {
     char os[1024];
     zep_show_os(os);
     result = vm::CFStr(os).str();

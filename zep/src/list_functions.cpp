@@ -27,11 +27,7 @@
 namespace zep {
 namespace {
 
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
+using vm::base::upper;
 
 // A whole number of digits only, at most LIMIT.
 bool read_unsigned(std::string_view text, long long limit, long long& value) {

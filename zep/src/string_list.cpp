@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "vmbase/msg.hpp"
+#include "vmbase/text.hpp"
 #include "zep/functions.hpp"
 #include "zep/reader.hpp"
 #include "zep/registration.hpp"
@@ -31,11 +32,7 @@ StringList& store() {
   return s;
 }
 
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
+using vm::base::upper;
 
 bool prefix_of(std::string_view reply, std::string_view word) {
   return !reply.empty() && reply.size() <= word.size() && word.compare(0, reply.size(), reply) == 0;
