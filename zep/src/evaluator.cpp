@@ -359,14 +359,15 @@ void zep_expand_line(int& status, vm::FStr line, int& length, const int& maximum
     status = 2;
     return;
   }
+  // The level closes on every way out, a program end that unwinds included.
+  struct Close {
+    ~Close() { zep_pop_level(); }
+  } close_level;
   int error = 0;
   std::string joined;
   try {
     level->line.assign(line.p, static_cast<std::size_t>(std::clamp(length, 0, capacity)));
-    if (zep_mark_brackets(level->line) == 0) {
-      zep_pop_level();
-      return;
-    }
+    if (zep_mark_brackets(level->line) == 0) return;
     // Quoted strings come back only now, so that brackets inside them stay
     // literal.
     status = text::restore(level->line, 1, static_cast<std::size_t>(std::max(capacity, 0)));
@@ -393,7 +394,6 @@ void zep_expand_line(int& status, vm::FStr line, int& length, const int& maximum
     length = 0;
     status = 2;
   }
-  zep_pop_level();
 }
 
 void zep_next_token(vm::CFStr line, const int& length, int& position, vm::FStr token, int& token_length, int& kind) {

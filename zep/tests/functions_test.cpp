@@ -273,6 +273,16 @@ TEST_F(Functions, TheTwentyFirstNestedLevelIsRefused) {
   EXPECT_EQ(expand_raw("[LENGTH ab]", st), "2");
 }
 
+std::string end_program(std::vector<std::string>&, int&) { vm::FATAL("Ends here"); }
+
+TEST_F(Functions, AProgramEndInsideAFunctionLeavesNoLevelOpen) {
+  set_function_handler(9, &end_program);
+  int st = 0;
+  EXPECT_THROW(expand_raw("[NULL]", st), vm::base::ProcessExit);
+  EXPECT_EQ(zep_level_depth(), 0);
+  clear_function_handlers();
+}
+
 // ---- dispatch ---------------------------------------------------------------
 
 int g_status = 0;
