@@ -314,10 +314,12 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
   auto pal_rec = std::make_unique<vm::PalRecord>();
   std::vector<RegionArc> region;
   std::vector<std::pair<int, int>> component_polygons;  // component mode
+  std::vector<int> as_read(rxps.size());
+  for (std::size_t i = 0; i < rxps.size(); ++i) as_read[i] = rxps[i].region;
   int running = 0;
   for (std::size_t i = 0; i < rxps.size(); ++i) {
-    const int number = rxps[i].region;
-    if (i == 0 || rxps[i - 1].region != number) ++running;
+    const int number = as_read[i];
+    if (i == 0 || as_read[i - 1] != number) ++running;
     if (!reg.component_mode) rxps[i].region = running;
     const int component = REG_ALNEW();
     if (reg.component_mode) component_polygons.emplace_back(component, rxps[i].poly);
@@ -345,7 +347,7 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
       region.push_back({component, t[0], t[1], 0, -1, number});
     }
     close_ring();
-    const bool region_ends = i + 1 == rxps.size() || rxps[i + 1].region != number;
+    const bool region_ends = i + 1 == rxps.size() || as_read[i + 1] != number;
     if (region_ends) {
       std::stable_sort(region.begin(), region.end(), [](const RegionArc& a, const RegionArc& b) { return a.arc < b.arc; });
       writer.write(region, number);
