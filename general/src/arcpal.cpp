@@ -41,10 +41,13 @@ struct Slot {
 // channel (all zero between calls) or a map of the call's own.
 class Translation {
  public:
+  // Node numbers beyond this use the map, so that a large number read from a
+  // file does not make the channel hold a record for every number below it.
+  static constexpr int kChannelNodes = 1 << 22;
   explicit Translation(int channel) : channel_(channel) {}
   ~Translation() { clear(); }
   int get(int node) {
-    if (channel_ <= 0) {
+    if (channel_ <= 0 || node < 1 || node > kChannelNodes) {
       auto it = map_.find(node);
       return it == map_.end() ? 0 : it->second;
     }
@@ -54,7 +57,7 @@ class Translation {
     return st == 0 ? v : 0;
   }
   void set(int node, int local) {
-    if (channel_ <= 0) {
+    if (channel_ <= 0 || node < 1 || node > kChannelNodes) {
       map_[node] = local;
       return;
     }

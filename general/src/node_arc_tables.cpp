@@ -26,12 +26,15 @@ namespace {
   vm::FATAL(std::string_view(text));
 }
 
-// Writes zero records from the high mark + 1 up to `upto` and moves the mark.
-void extend(int channel, int& mark, int upto, int words) {
+// Writes zero records from the high mark + 1 up to `upto` and moves the mark
+// (writing the last one is enough: a channel fills what lies before a record
+// with zero records).
+void extend(int channel, int& mark, int upto, int /*words*/) {
   const std::int32_t zero[4] = {0, 0, 0, 0};
-  (void)words;
-  for (int r = mark + 1; r <= upto; ++r) vm::MEMPUT(channel, r, zero);
-  if (upto > mark) mark = upto;
+  if (upto > mark) {
+    vm::MEMPUT(channel, upto, zero);
+    mark = upto;
+  }
 }
 
 void read_record(int channel, int& mark, int n, void* buf, int words, const char* routine, const char* text) {
