@@ -261,9 +261,11 @@ void BUILD(vm::CFStr coverage, vm::CFStr feature_class, int& status) {
         return;
       }
       reset_extent(p);
+      // The polygon file goes; the attribute table that PALDEL's second form
+      // would erase with it is the one PNTPRF has just written for the points
+      // (points and polygons share the table's name), so it stays.
       int st = 0;
       vm::PALDEL(p, 1, st);
-      vm::PALDEL(p, 2, st);
       vm::CNTDEL(p, st);
       open_close_table(p, 1);
       finish(p, status);

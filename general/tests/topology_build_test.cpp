@@ -345,4 +345,62 @@ TEST(TopologyBuild, OutcomesTest) {
   EXPECT_NE(m.out.find("status -1\n"), std::string::npos) << m.out;
 }
 
+// The other feature classes, each through its own program, and the region
+// check before a polygon build.
+TEST(TopologyBuild, OtherClassesTest) {
+  testkit::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(vmfix::build(description("poly", kArcs, false) + R"(coverage ws/pts precision=single
+  tic 1 0 0
+  label 11 poly=0 : 1 1 0 0 0 0
+  label 12 poly=0 : 3 4 0 0 0 0
+coverage ws/gaps precision=double
+  tic 1 0 0
+  arc 1 from=10 to=30 left=1 right=1 : 0 0, 1 0
+  arc 2 from=30 to=70 left=1 right=1 : 1 0, 2 0
+  anno streets id=5 level=1 symbol=1 gap=0 height=1 offx=0 offy=0 word=0 ppw=1 "Main" : 0 0
+  anno streets id=6 level=1 symbol=1 gap=0 height=1 offx=0 offy=0 word=0 ppw=1 "Side" : 1 0
+)",
+                           dir.path(), error))
+      << error;
+  const std::string vmdump = std::string(VOK_BIN_DIR) + "/vmdump";
+  auto dump = [&]() { return testkit::run_program({vmdump, dir / "ws"}, dir).out; };
+
+  // POINT on a polygon coverage is refused before anything is done.
+  testkit::Outcome o = vokdev(dir, {"build", dir / "ws/poly", "POLY"});
+  ASSERT_NE(o.out.find("status 0"), std::string::npos) << o.out;
+  o = vokdev(dir, {"build", dir / "ws/poly", "POINT"});
+  EXPECT_NE(o.out.find("You can not run BUILD w/POINT on a polygon coverage."), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("status -5"), std::string::npos) << o.out;
+
+  o = vokdev(dir, {"build", dir / "ws/pts", "POINT"});
+  EXPECT_NE(o.out.find(" Building points..."), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("status 0"), std::string::npos) << o.out << o.err;
+  std::string d = dump();
+  EXPECT_NE(d.find("rec AREA=0 PERIMETER=0 PTS#=2 PTS-ID=12"), std::string::npos) << d;
+
+  o = vokdev(dir, {"build", dir / "ws/gaps", "NODE"});
+  EXPECT_NE(o.out.find(" Building nodes..."), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("status 0"), std::string::npos) << o.out << o.err;
+  d = dump();
+  EXPECT_NE(d.find("arc 2 from=2 to=3 "), std::string::npos) << d;
+
+  o = vokdev(dir, {"build", dir / "ws/gaps", "ANNO.STREETS"});
+  EXPECT_NE(o.out.find(" Building annotation..."), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("status 0"), std::string::npos) << o.out << o.err;
+  d = dump();
+  EXPECT_NE(d.find("STREETS#=2 STREETS-ID=6"), std::string::npos) << d;
+
+  // A region naming a polygon that does not exist stops the polygon build.
+  testkit::TempDir rdir;
+  ASSERT_TRUE(vmfix::build(description("reg", kArcs, false) + "  rxp r 1 2\n  rxp r 1 9\n", rdir.path(), error))
+      << error;
+  const auto before = snapshot(rdir / "ws/reg");
+  o = vokdev(rdir, {"build", rdir / "ws/reg", "POLY"});
+  EXPECT_NE(o.out.find(" Checking regions..."), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("Polygon 9 of region 1 in subclass R does not exist"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("status -6"), std::string::npos) << o.out;
+  EXPECT_EQ(snapshot(rdir / "ws/reg"), before);
+}
+
 }  // namespace
