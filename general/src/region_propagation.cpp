@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,11 +213,26 @@ class RegionWriter {
         }
       }
       ring = 0;
-      if (i + 1 < pairs.size()) entries_.insert(entries_.end(), {0, 0, 0});
+      if (reg.component_mode) {
+        // Each component is a region of its own; the box keeps growing over
+        // the components of one input region.
+        const int k = put_record(box);
+        WRTRPT(region_as_read, area, perimeter, k);
+        component_region[pairs[i].first] = k;
+        entries_.clear();
+        area = perimeter = 0;
+      } else if (i + 1 < pairs.size()) {
+        entries_.insert(entries_.end(), {0, 0, 0});
+      }
     }
-    const int k = put_record(box);
-    WRTRPT(region_as_read, area, perimeter, k);
+    if (!reg.component_mode) {
+      const int k = put_record(box);
+      WRTRPT(region_as_read, area, perimeter, k);
+    }
   }
+
+  // Component mode: the region record of each component root.
+  std::map<int, int> component_region;
 
  private:
   // Blocks of 10,000 entries: the first by PALWT, the others by PALWTM.
@@ -298,7 +314,8 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
   if (st != 0) fatal("Unable to open ARC file (REGPLT)");
   vm::PALCRE3(rpal, output, subclass, st);
   if (st != 0) fatal("Unable to create region PAL file (REGPLT)");
-  reg.component_mode = !reg.component_subclass.empty() && reg.component_subclass == reg.subclass;
+  reg.component_mode =
+      !reg.component_subclass.empty() && vm::base::upper(reg.component_subclass) == vm::base::upper(reg.subclass);
   REG_ALCRE();
 
   std::vector<vm::RxpRecord> rxps;
@@ -353,6 +370,18 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
       writer.write(region, number);
       region.clear();
     }
+  }
+  if (reg.component_mode) {
+    // Each polygon goes with the region record of its component.
+    rxps.clear();
+    for (const auto& [component, polygon] : component_polygons) {
+      const auto it = writer.component_region.find(REG_ALGET(component));
+      if (it == writer.component_region.end()) fatal("Cannot read component-region record");
+      rxps.push_back({it->second, polygon});
+    }
+    std::sort(rxps.begin(), rxps.end(), [](const vm::RxpRecord& a, const vm::RxpRecord& b) {
+      return a.region != b.region ? a.region < b.region : a.poly < b.poly;
+    });
   }
   // The cross-references renumbered in region order.
   vm::RXPDEL(output, subclass, st);

@@ -65,23 +65,22 @@ std::vector<Entries> read_region_pal(const std::string& cov, const char* sub) {
   return out;
 }
 
-TEST(RegionPropagation, RegionsFromPolygonsTest) {
-  vmfix::TempWorkspace ws(kCoverage);
-  ASSERT_TRUE(ws.ok()) << ws.error();
+// Polygons of the input coverage, and the arcs, polygons and RXP copied into
+// the output, as the import prepares them.
+void prepare(const vmfix::TempWorkspace& ws) {
   const std::string in = ws / "ws/in", out = ws / "ws/out";
   std::vector<int> work(100000);
   gen::covpalC(in.c_str(), work.data(), static_cast<int>(work.size()));
   ASSERT_EQ(vm::arccpyC(in.c_str(), out.c_str()), 0);
   ASSERT_EQ(vm::palcpyC(in.c_str(), out.c_str(), ""), 0);
   ASSERT_EQ(vm::rxpcpyC(in.c_str(), out.c_str(), "r"), 0);
+}
 
-  gen::regrepC(in.c_str(), "", out.c_str(), 2);
-
-  // The RXP renumbered in order of appearance.
+std::vector<std::array<int, 2>> read_rxp(const std::string& cov) {
   int unit = 0, st = 0, n = 0;
-  vm::RXPOPN(unit, out, "r", 1, 1, st);
-  ASSERT_EQ(st, 0);
+  vm::RXPOPN(unit, cov, "r", 1, 1, st);
   std::vector<std::array<int, 2>> rxp;
+  if (st != 0) return rxp;
   vm::RxpRecord r{};
   for (;;) {
     vm::RXPRD(unit, n, r, st);
@@ -89,7 +88,19 @@ TEST(RegionPropagation, RegionsFromPolygonsTest) {
     rxp.push_back({r.region, r.poly});
   }
   vm::RXPCLS(unit);
-  EXPECT_EQ(rxp, (std::vector<std::array<int, 2>>{{1, 2}, {1, 3}, {2, 3}, {2, 4}}));
+  return rxp;
+}
+
+TEST(RegionPropagation, RegionsFromPolygonsTest) {
+  vmfix::TempWorkspace ws(kCoverage);
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  const std::string in = ws / "ws/in", out = ws / "ws/out";
+  prepare(ws);
+  gen::regrepC(in.c_str(), "", out.c_str(), 2);
+  int st = 0;
+
+  // The RXP renumbered in order of appearance.
+  EXPECT_EQ(read_rxp(out), (std::vector<std::array<int, 2>>{{1, 2}, {1, 3}, {2, 3}, {2, 4}}));
 
   const std::vector<Entries> pal = read_region_pal(out, "r");
   ASSERT_EQ(pal.size(), 2u);
@@ -140,6 +151,26 @@ TEST(RegionPropagation, RegionsFromPolygonsTest) {
     EXPECT_EQ(name, want[k - 1].name);
   }
   vm::MERCLS(ch);
+}
+
+// Component mode: each connected component is a region record of its own,
+// and the RXP names the component's record.
+TEST(RegionPropagation, ComponentModeTest) {
+  vmfix::TempWorkspace ws(kCoverage);
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  const std::string in = ws / "ws/in", out = ws / "ws/out";
+  prepare(ws);
+  gen::REGCMP("r");
+  gen::regrepC(in.c_str(), "", out.c_str(), 2);
+  gen::REGCMP(" ");
+  EXPECT_EQ(read_rxp(out), (std::vector<std::array<int, 2>>{{1, 2}, {1, 3}, {2, 3}, {3, 4}}));
+  const std::vector<Entries> pal = read_region_pal(out, "r");
+  ASSERT_EQ(pal.size(), 3u);
+  EXPECT_EQ(pal[2], (Entries{{5, 3, 0}}));
+  int ch = -1, nrec = 0, reclen = 0;
+  vm::MEROAT(out, 11, "r", 1, ch, nrec, reclen);
+  EXPECT_EQ(nrec, 3);
+  if (ch > 0) vm::MERCLS(ch);
 }
 
 TEST(RegionPropagation, AliasTableTest) {
