@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "general/nat.hpp"
+#include "testkit/files.hpp"
+#include "vmbase/components.hpp"
+#include "vmbase/msg.hpp"
+#include "vmbase/units.hpp"
 #include "vmfix/vmfix.hpp"
 
 namespace {
@@ -88,6 +92,77 @@ coverage ws/zero precision=double
   // A label coverage that has no label file.
   EXPECT_EQ(gen::build_node_arc_tables((ws / "ws/c").c_str(), (ws / "ws/empty").c_str()), -1);
   gen::natdelC();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NodeArcTables, StoredLabelOrderTest) {
+  vmfix::TempWorkspace ws(R"(workspace ws
+coverage ws/c precision=double
+  tic 1 0 0
+  arc 1 from=1 to=2 left=1 right=1 : 0 0, 4 0
+  label 1 poly=0 : 10 10 0 0 0 0
+  label 2 poly=0 : 20 20 0 0 0 0
+  label 3 poly=0 : 30 30 0 0 0 0
+)");
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  const std::string cov = ws / "ws/c";
+  // The order file: record j names a label in its fifth word (big-endian).
+  std::string order;
+  for (int label : {3, 1, 2}) {
+    std::string rec(24, '\0');
+    rec[19] = static_cast<char>(label);
+    order += rec;
+  }
+  testkit::spit(vm::base::component_file(cov, "", 12), order);
+  int st = 0;
+  gen::NATBLS(cov, cov, 1, st);
+  EXPECT_EQ(st, 0);
+  // Label order(i) becomes node 2 + i: order(1) = 2, order(2) = 3, order(3) = 1.
+  const double want[3] = {20, 30, 10};
+  for (int i = 1; i <= 3; ++i) {
+    double x = 0;
+    gen::PTNGET(1, 2 + i, x);
+    EXPECT_EQ(x, want[i - 1]) << i;
+  }
+  // Without the order flag the file order holds.
+  gen::NATBLS(cov, cov, 0, st);
+  double x = 0;
+  gen::PTNGET(1, 3, x);
+  EXPECT_EQ(x, 10.0);
+  gen::NATDEL();
+}
+
+TEST(NodeArcTables, NodeRecordsTest) {
+  vmfix::TempWorkspace ws(R"(workspace ws
+coverage ws/c precision=double
+  tic 1 0 0
+  arc 1 from=1 to=2 left=1 right=1 : 0 0, 4 0
+  arc 2 from=2 to=2 left=1 right=1 : 4 0, 5 1, 4 0
+)");
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  const std::string cov = ws / "ws/c";
+  ASSERT_EQ(gen::build_node_arc_tables(cov.c_str(), " "), 0);
+  int unit = 0;
+  vm::LUNGET(unit);
+  const std::string out = ws / "nodes.dlg";
+  ASSERT_EQ(vm::base::unit_open(unit, out, vm::base::UnitMode::Create), 0);
+  vm::base::testing::MessageCapture cap;
+  const double t[3] = {2.0, 100.0, 0.0};
+  int st = 0;
+  gen::NATDLG(unit, cov, t, 1.0, 0.0, st);
+  vm::base::unit_close(unit);
+  vm::LUNGIV(unit);
+  EXPECT_EQ(st, 0);
+  EXPECT_TRUE(cap.contains("Node attribute file does not exist or cannot be opened."));
+  EXPECT_EQ(testkit::slurp(out),
+            "N    1      102.00        0.00           1           0     0\n"
+            "     1\n"
+            "N    2      110.00        0.00           3           0     0\n"
+            "    -2     2    -1\n");
+  gen::NATDEL();
 }
 
 }  // namespace
