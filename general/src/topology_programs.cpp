@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "general/build.hpp"
+#include "general/topology_programs.hpp"
 #include "general/measure.hpp"
 #include "general/polrtn.hpp"
 #include "vmbase/byteorder.hpp"

@@ -1,6 +1,7 @@
 // The vokdev commands of the topology library, run as a user runs them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,38 @@ TEST(TopologyTools, ProjectionDescriptionTest) {
             "status 0\n");
   EXPECT_EQ(vokdev(dir, {"prj", "describe", dir / "none.prj"}),
             "\n                          NO COORDINATE SYSTEM DEFINED\nstatus 0\n");
+}
+
+TEST(TopologyTools, RegrepTest) {
+  testkit::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(vmfix::build(R"(workspace ws
+coverage ws/in precision=double
+  tic 1 0 0
+  bnd 0 0 10 10
+  arc 1 from=1 to=2 left=2 right=3 : 5 0, 5 10
+  arc 2 from=2 to=1 left=2 right=1 : 5 10, 0 10, 0 0, 5 0
+  arc 3 from=2 to=1 left=1 right=3 : 5 10, 10 10, 10 0, 5 0
+  rxp r 4 2
+  rxp r 4 3
+  table regionpat r
+    rec AREA=0 PERIMETER=0 R#=1 R-ID=1
+    rec AREA=0 PERIMETER=0 R#=2 R-ID=2
+    rec AREA=0 PERIMETER=0 R#=3 R-ID=3
+    rec AREA=0 PERIMETER=0 R#=4 R-ID=44
+coverage ws/out precision=double
+  tic 1 0 0
+  bnd 0 0 10 10
+)",
+                           dir.path(), error))
+      << error;
+  ASSERT_NE(vokdev(dir, {"build", dir / "ws/in", "POLY"}).find("status 0"), std::string::npos);
+  for (const char* f : {"arc.adf", "pal.adf", "r.rxp"})
+    std::filesystem::copy_file(dir / (std::string("ws/in/") + f), dir / (std::string("ws/out/") + f));
+  EXPECT_EQ(vokdev(dir, {"regrep", dir / "ws/in", "-", dir / "ws/out", "2"}), "status 0\n");
+  const std::string dump = testkit::run_program({std::string(VOK_BIN_DIR) + "/vmdump", dir / "ws"}, dir).out;
+  EXPECT_NE(dump.find("rxp r 1 2\n  rxp r 1 3\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("rec AREA=100 PERIMETER=40 R#=1 R-ID=44"), std::string::npos) << dump;
 }
 
 }  // namespace

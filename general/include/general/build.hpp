@@ -5,8 +5,6 @@
 // coverage's place only when the program ended with "AOK".
 #pragma once
 
-#include <string>
-
 #include "vmbase/ftext.hpp"
 
 namespace gen {
@@ -21,14 +19,5 @@ int buildC(const char* coverage, const char* feature_class);
 // Feature class text to its code (1 point, 2 line, 3 polygon, 4 node,
 // 6 annotation, 11 region) and subclass; a negative code when unknown.
 void FC2COD(vm::CFStr feature_class, int& code, vm::FStr subclass);
-
-// The topology sub-programs' work, for the programs of the same names.
-// Each ends the run through ERROR or FATAL when it fails.
-void topology_build_polygons(const std::string& original, const std::string& target);
-void topology_arcs(const std::string& coverage, int mode);
-void topology_points(const std::string& coverage);
-void topology_nodes(const std::string& coverage);
-void topology_annotation(const std::string& coverage, const std::string& subclass);
-void topology_region_errors(const std::string& original);
 
 }  // namespace gen
