@@ -139,7 +139,8 @@ void topology_build_polygons(const std::string& p, const std::string& t) {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(p, ec)) {
     const std::string name = e.path().filename().string();
-    if (!e.is_regular_file(ec) || rebuilt(name) || fs::exists(fs::path(t) / name, ec)) continue;
+    // A symbolic link is not followed out of the coverage.
+    if (e.is_symlink(ec) || !e.is_regular_file(ec) || rebuilt(name) || fs::exists(fs::path(t) / name, ec)) continue;
     int st = 0;
     vm::VCOPY(e.path().string(), (fs::path(t) / name).string(), st);
     if (st != 0) vm::ERROR("Cannot copy the coverage's files");
