@@ -70,7 +70,7 @@ void copy_component(const std::string& from, const std::string& to, int code) {
 void copy_by_extension(const std::string& from, const std::string& to, const char* ext) {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(from, ec)) {
-    if (!e.is_regular_file(ec) || e.path().extension() != ext) continue;
+    if (e.is_symlink(ec) || !e.is_regular_file(ec) || e.path().extension() != ext) continue;
     int st = 0;
     vm::VCOPY(e.path().string(), (fs::path(to) / e.path().filename()).string(), st);
   }
