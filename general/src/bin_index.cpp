@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <cstdint>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "general/bincov.hpp"
+#include "general/record_sort.hpp"
 #include "vmbase/byteorder.hpp"
 #include "vmbase/components.hpp"
 #include "vmbase/msg.hpp"
@@ -22,6 +24,12 @@ namespace {
 
 constexpr int kPerRecord = 100;
 constexpr int kFoldLimit = 8;
+// Records the sort holds in memory at once (a work area of 128,000 words).
+constexpr std::size_t kSortRecords = 31998;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
 
 // One build's working state.
 struct BinState {
@@ -29,8 +37,11 @@ struct BinState {
   int depth = 10;
   float extent[4] = {};
   double sx = 255, sy = 255;
-  std::vector<int> counts;                    // per node, 2^D
-  std::vector<std::array<std::int32_t, 3>> scratch;  // node, packed box, feature
+  std::vector<int> counts;  // per node, 2^D
+  // One record per feature (node, packed box, feature number), in an
+  // unnamed temporary file so that no feature is held in memory.
+  std::unique_ptr<std::FILE, FileCloser> scratch;
+  bool scratch_failed = false;
 } g;
 
 int clamp_low(double v) { return v < 0 ? 0 : static_cast<int>(v); }
@@ -63,7 +74,8 @@ int bincov_init(int count, const float (&extent)[4]) {
   g.depth = bincov_depth(count);
   std::copy_n(extent, 4, g.extent);
   g.counts.assign(std::size_t{1} << g.depth, 0);
-  return 0;
+  g.scratch.reset(std::tmpfile());
+  return g.scratch ? 0 : -1;
 }
 
 int bincov_add(int feature, const double (&box)[4]) {
@@ -86,7 +98,8 @@ int bincov_add(int feature, const double (&box)[4]) {
     }
   }
   ++g.counts[static_cast<std::size_t>(node)];
-  g.scratch.push_back({node, static_cast<std::int32_t>(packed), feature});
+  const std::int32_t rec[3] = {node, static_cast<std::int32_t>(packed), feature};
+  if (!g.scratch || std::fwrite(rec, 4, 3, g.scratch.get()) != 3) g.scratch_failed = true;
   return 0;
 }
 
@@ -148,6 +161,7 @@ int bincov_write(const std::string& file, int code, int precision) {
     if (2 * k < slots) stack.push_back(2 * k);
   }
 
+  if (!g.scratch) return -1;
   const int kind_word = precision == 2 ? -code : code;
   int ch = 0, st = 0;
   vm::VDELET(file, st);
@@ -160,9 +174,6 @@ int bincov_write(const std::string& file, int code, int precision) {
   const std::vector<std::int32_t> d = be(dir);
   vm::VWRITR(ch, 1, d.data(), static_cast<int>(d.size()), st);
   bool ok = st == 0;
-  for (auto& r : g.scratch) r[0] = map[static_cast<std::size_t>(r[0])];
-  std::stable_sort(g.scratch.begin(), g.scratch.end(),
-                   [](const auto& a, const auto& b) { return a[0] < b[0]; });
   std::vector<std::int32_t> entries;
   int last = 0, next_rec = 0;
   auto flush = [&]() {
@@ -172,17 +183,29 @@ int bincov_write(const std::string& file, int code, int precision) {
     ok = ok && st == 0;
     entries.clear();
   };
-  for (const auto& r : g.scratch) {
-    if (r[0] != last) {
-      flush();
-      last = r[0];
-      next_rec = r[0];
-    } else if (static_cast<int>(entries.size()) == 2 * kPerRecord) {
-      flush();
-    }
-    entries.push_back(r[1]);
-    entries.push_back(r[2]);
-  }
+  // The scratch records by the record of their node, in filing order.
+  ok = ok && !g.scratch_failed && std::fflush(g.scratch.get()) == 0;
+  std::rewind(g.scratch.get());
+  const bool sorted = gen::detail::sort_records(
+      3, kSortRecords,
+      [&](std::int32_t* r) {
+        if (std::fread(r, 4, 3, g.scratch.get()) != 3) return false;
+        r[0] = map[static_cast<std::size_t>(r[0])];
+        return true;
+      },
+      [](const std::int32_t* a, const std::int32_t* b) { return a[0] < b[0]; },
+      [&](const std::int32_t* r) {
+        if (r[0] != last) {
+          flush();
+          last = r[0];
+          next_rec = r[0];
+        } else if (static_cast<int>(entries.size()) == 2 * kPerRecord) {
+          flush();
+        }
+        entries.push_back(r[1]);
+        entries.push_back(r[2]);
+      });
+  ok = ok && sorted;
   flush();
   // The header: the count and the extent.
   std::vector<std::int32_t> header{g.count};
