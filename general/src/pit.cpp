@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "general/polrtn.hpp"
+#include "general/record_sort.hpp"
 #include "vmbase/ifile.hpp"
 #include "vmbase/memchan.hpp"
 #include "vmbase/msg.hpp"
@@ -204,35 +205,34 @@ void PITSAV(vm::CFStr coverage) {
   polrtn.saved = true;
 }
 
-// The records of each file are sorted by polygon, then by the file's keys;
-// the sort is stable, so equal keys keep the order they were filed in.
+// The records of each file are sorted by polygon, then by the file's keys,
+// equal keys in the order they were filed. The work array's size sets how
+// many records are sorted in memory at once, as for the base library's file
+// sort: size / (n + 1) for records of n words.
 void PITSRT(const int& /*option*/, const int& in, const int& out, vm::CFStr coverage, int* /*work*/,
-            const int& /*size*/) {
+            const int& size) {
   for (int f = 0; f < 3; ++f) {
     const int n = kLength[f];
-    std::vector<std::int32_t> all;
-    std::int32_t rec[7];
-    for (;;) {
-      int recno = 0, len = 0, st = 0;
-      vm::VREAD(polrtn.units[in][f], recno, rec, n, len, st);
-      if (st != 0) break;
-      if (f < 2) vok::ALIGET(rec[0], rec[0]);
-      all.insert(all.end(), rec, rec + n);
-    }
-    const std::size_t count = all.size() / static_cast<std::size_t>(n);
-    std::vector<std::uint32_t> order(count);
-    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      const std::int32_t* x = &all[a * static_cast<std::size_t>(n)];
-      const std::int32_t* y = &all[b * static_cast<std::size_t>(n)];
-      if (x[0] != y[0]) return x[0] < y[0];
-      if (x[1] != y[1]) return x[1] < y[1];
-      return f == 0 && x[2] < y[2];
-    });
-    for (std::uint32_t i : order) {
-      int recno = 0;
-      vm::VWRITE(polrtn.units[out][f], &all[i * static_cast<std::size_t>(n)], n, recno);
-    }
+    const std::size_t run = static_cast<std::size_t>(std::max(1, size / (n + 1)));
+    const bool ok = detail::sort_records(
+        n, run,
+        [&](std::int32_t* rec) {
+          int recno = 0, len = 0, st = 0;
+          vm::VREAD(polrtn.units[in][f], recno, rec, n, len, st);
+          if (st != 0) return false;
+          if (f < 2) vok::ALIGET(rec[0], rec[0]);
+          return true;
+        },
+        [f](const std::int32_t* x, const std::int32_t* y) {
+          if (x[0] != y[0]) return x[0] < y[0];
+          if (x[1] != y[1]) return x[1] < y[1];
+          return f == 0 && x[2] < y[2];
+        },
+        [&](const std::int32_t* rec) {
+          int recno = 0;
+          vm::VWRITE(polrtn.units[out][f], rec, n, recno);
+        });
+    if (!ok) fatal("PITSRT", "Sort work file error (PITSRT)");
     int st = 0;
     vm::VCLOSE(polrtn.units[in][f], st);
     polrtn.units[in][f] = 0;

@@ -31,7 +31,9 @@ TEST(PolygonScratch, SortedPerPolygonTest) {
   ASSERT_EQ(st, 0);
   gen::PITCRE(sorted, cov, 2, st);
   ASSERT_EQ(st, 0);
-  std::vector<int> work(1000);
+  // A work array of 16 words sorts two arc records at a time, so the runs
+  // are merged.
+  std::vector<int> work(16);
   gen::PITSRT(1, unsorted, sorted, cov, work.data(), static_cast<int>(work.size()));
   gen::PITREW(sorted);
   gen::PITBGN(sorted);
