@@ -44,8 +44,14 @@ struct BinState {
   bool scratch_failed = false;
 } g;
 
-int clamp_low(double v) { return v < 0 ? 0 : static_cast<int>(v); }
-int clamp_high(double v) { return v > 255 ? 255 : static_cast<int>(v); }
+// A bin from a scaled coordinate, truncated toward zero and held in 0..255:
+// a box reaching beyond the extent (or not a number) is filed at the edge
+// rather than wrapping into another cell.
+int bin_of(double v) {
+  if (!(v > 0)) return 0;
+  if (v > 255) return 255;
+  return static_cast<int>(v);
+}
 
 }  // namespace
 
@@ -61,10 +67,10 @@ int bincov_depth(int c) {
 unsigned bincov_bins(const double (&b)[4], const float (&e)[4]) {
   const double w = static_cast<double>(e[2]) - e[0], h = static_cast<double>(e[3]) - e[1];
   const double sx = w != 0 ? 255.0 / w : 255.0, sy = h != 0 ? 255.0 / h : 255.0;
-  const unsigned bx0 = static_cast<unsigned>(clamp_low((b[0] - e[0]) * sx));
-  const unsigned by0 = static_cast<unsigned>(clamp_low((b[1] - e[1]) * sy));
-  const unsigned bx1 = static_cast<unsigned>(std::max(0, clamp_high((b[2] - e[0]) * sx + 1)));
-  const unsigned by1 = static_cast<unsigned>(std::max(0, clamp_high((b[3] - e[1]) * sy + 1)));
+  const unsigned bx0 = static_cast<unsigned>(bin_of((b[0] - e[0]) * sx));
+  const unsigned by0 = static_cast<unsigned>(bin_of((b[1] - e[1]) * sy));
+  const unsigned bx1 = static_cast<unsigned>(bin_of((b[2] - e[0]) * sx + 1));
+  const unsigned by1 = static_cast<unsigned>(bin_of((b[3] - e[1]) * sy + 1));
   return (bx0 & 0xff) << 24 | (by0 & 0xff) << 16 | (bx1 & 0xff) << 8 | (by1 & 0xff);
 }
 

@@ -72,6 +72,10 @@ TEST(BinIndex, DepthAndBinsTest) {
   const float unit[4] = {0, 0, 255, 255};
   const double wide[4] = {-10, 3, 400, 3};
   EXPECT_EQ(gen::bincov_bins(wide, unit), (0u << 24) | (3u << 16) | (255u << 8) | 4u);
+  // A box beyond the extent is filed at its edge, not wrapped into a cell
+  // at the other side.
+  const double beyond[4] = {300, -40, 310, -30};
+  EXPECT_EQ(gen::bincov_bins(beyond, unit), (255u << 24) | (0u << 16) | (255u << 8) | 0u);
 }
 
 TEST(BinIndex, FoldingTest) {
