@@ -202,7 +202,11 @@ TEST(TopologyBuild, PolygonsMatchTheirArcsTest) {
   const std::string cov = dir / "ws/cov";
   ASSERT_NE(vokdev(dir, {"bincov", cov, "0"}).out.find("status 0"), std::string::npos);
   ASSERT_TRUE(fs::exists(cov + "/abn.adf"));
+  // A link in the coverage to a file elsewhere is not read into the build.
+  testkit::spit(dir / "outside.txt", "not the coverage's");
+  fs::create_symlink(dir / "outside.txt", cov + "/outside.adf");
   const testkit::Outcome r = vokdev(dir, {"build", cov, "POLY"});
+  EXPECT_FALSE(fs::exists(fs::symlink_status(cov + "/outside.adf")));
   ASSERT_NE(r.out.find(" Building polygons..."), std::string::npos) << r.out;
   ASSERT_NE(r.out.find("status 0"), std::string::npos) << r.out << r.err;
   for (const char* f : {"abn.adf", "lbn.adf", "pbn.adf"}) EXPECT_FALSE(fs::exists(cov + "/" + f)) << f;
