@@ -13,10 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "general/build.hpp"
+#include "process/argument_file.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
+#include "vmbase/baseinit.hpp"
+#include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
+#include "vmfeat/featenv.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfix/vmfix.hpp"
 
@@ -405,6 +410,24 @@ coverage ws/gaps precision=double
   EXPECT_NE(o.out.find("Polygon 9 of region 1 in subclass R does not exist"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("status -6"), std::string::npos) << o.out;
   EXPECT_EQ(snapshot(rdir / "ws/reg"), before);
+}
+
+// The binding for callers in this process: the programs are found in the
+// installation's program place.
+TEST(TopologyBuild, BindingInProcessTest) {
+  int st = 0;
+  vm::BASEINIT(st);
+  vm::FEATINIT(st);
+  vok::ARGBLK();
+  vm::MESIAM("GENERAL_TEST");
+  testkit::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(vmfix::build(description("cov", kArcs, false), dir.path(), error)) << error;
+  const std::string cov = dir / "ws/cov";
+  vm::base::testing::MessageCapture cap;
+  EXPECT_EQ(gen::buildC(cov.c_str(), "POLY"), 0) << cap.text();
+  EXPECT_EQ(read_pal(cov).size(), 5u);
+  EXPECT_EQ(gen::buildC(cov.c_str(), "NOTHING"), -5);
 }
 
 }  // namespace
