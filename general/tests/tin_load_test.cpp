@@ -59,6 +59,23 @@ coverage ws/lines precision=double
     item ELEV F 8 12 3
     rec ELEV=10
     rec ELEV=-9999
+coverage ws/lake precision=double
+  tic 1 0 0
+  bnd 0 0 10 10
+  arc 1 from=1 to=1 left=1 right=2 : 0 0, 0 10, 10 10, 10 0, 0 0
+  arc 2 from=2 to=2 left=2 right=3 : 1 1, 1 2, 2 2, 2 1, 1 1
+  arc 3 from=3 to=3 left=2 right=4 : 5 5, 5 6, 6 6, 6 5, 5 5
+  pal box=0,0,10,10 : -1 1 2
+  pal box=0,0,10,10 : 1 1 1, 0 0 0, -2 2 3, 0 0 0, -3 3 4
+  pal box=1,1,2,2 : 2 2 2
+  pal box=5,5,6,6 : 3 3 2
+  table pat
+    item ELEV F 8 12 3
+    item KIND I 4 4 -1
+    rec ELEV=0 KIND=0
+    rec ELEV=100 KIND=8
+    rec ELEV=1 KIND=0
+    rec ELEV=1 KIND=0
 )";
 
 class TinLoad : public ::testing::Test {
@@ -214,6 +231,45 @@ TEST_F(TinLoad, GenerateFilesOfPointsAndLines) {
   EXPECT_EQ(TinItemInt(3), 5);
   EXPECT_EQ(z_[0], 1.0f);
   EXPECT_EQ(z_[1], 2.0f);
+}
+
+TEST_F(TinLoad, AClipBoxKeepsLabelsOnItsEdge) {
+  std::string type(128, ' ');
+  const double clip[4] = {10, 10, 50, 50};
+  LODXYZ(vm::CFStr(ws_ / "ws/hills"), 3, vm::CFStr("ELEV"), vm::FStr(type, 128), 0.0, 0.0, clip, 1, vm::CFStr(""), 0,
+         vm::CFStr(""), box_, z_, count_, barrier_);
+  EXPECT_EQ(TinItemInt(3), 3);  // (10,10) and (50,50) on the edge, (30,40) inside
+}
+
+TEST_F(TinLoad, APolygonWithTwoHolesGivesThreeClosedRings) {
+  const std::string rec = ws_ / "rings.rec";
+  int unit = 0, st = 0;
+  vm::VCREAT(vm::CFStr(rec), 2, 1, 2, 0, 0, unit, st);
+  load(ws_ / "ws/lake", 1, "ELEV", "KIND", "", "", 0, unit);
+  vm::VCLOSE(unit, st);
+  EXPECT_EQ(count_, 3);
+  int type = 0, info[4];
+  vm::VOPEN(vm::CFStr(rec), 1, 0, unit, type, info, st);
+  ASSERT_EQ(st, 0);
+  std::vector<std::int32_t> words(200);
+  for (int ring = 2; ring >= 0; --ring) {
+    int recno = 0, len = 0;
+    vm::VREAD(unit, recno, words.data(), 200, len, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(words[0], 8);
+    EXPECT_EQ(words[2], ring);
+    const int n = words[1];
+    double first[2], last[2];
+    std::memcpy(first, words.data() + 4, sizeof first);
+    std::memcpy(last, words.data() + 4 + 4 * (n - 1), sizeof last);
+    EXPECT_EQ(first[0], last[0]);
+    EXPECT_EQ(first[1], last[1]);
+    vm::VREAD(unit, recno, words.data(), 200, len, st);
+    EXPECT_EQ(len, n);
+  }
+  vm::VCLOSE(unit, st);
+  // The erase polygon's vertices are nodes too, with the polygon's z.
+  EXPECT_EQ(TinItemFloat(10), 100.0f);
 }
 
 TEST_F(TinLoad, NoPointsAndNoTinEndTheBuild) {
