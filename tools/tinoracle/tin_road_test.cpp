@@ -12,6 +12,7 @@
 #include "oracle.hpp"
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
+#include "vmfix/vmfix.hpp"
 
 namespace {
 
@@ -168,6 +169,42 @@ TEST(TinRoad, DuplicatesWithinTheToleranceGoAndTheTrianglesAreTheOracles) {
     const ToolRun f = run(dir, "tin find '" + (dir / "t") + "' " + outside);
     EXPECT_EQ(f.out.rfind("triangle 0 ", 0), 0u) << outside << ": " << f.out;
   }
+}
+
+constexpr const char* kHills = R"(workspace ws
+coverage ws/hills precision=double
+  tic 1 0 0
+  bnd 0 0 100 100
+  label 1 poly=0 : 10 10 0 0 0 0
+  label 2 poly=0 : 20 80 0 0 0 0
+  label 3 poly=0 : 50 50 0 0 0 0
+  label 4 poly=0 : 90 20 0 0 0 0
+  label 5 poly=0 : 70 70 0 0 0 0
+  table pat
+    item ELEV F 8 12 3
+    item CLASS I 4 4 -1
+    rec ELEV=12.5 CLASS=1
+    rec ELEV=30 CLASS=2
+    rec ELEV=-9998.9 CLASS=1
+    rec ELEV=44 CLASS=1
+    rec ELEV=7.25 CLASS=2
+)";
+
+TEST(TinRoad, TheSelectedLabelsOfACoverageAreTheTinsNodes) {
+  if (!std::filesystem::exists(kVokdev)) GTEST_SKIP() << "vokdev is not built";
+  vmfix::TempWorkspace ws(kHills);
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  const testkit::TempDir dir("tin_road_cov_");
+  ToolRun r = run(dir, "tin build '" + (ws / "ws/h") + "' --cover '" + (ws / "ws/hills") + "' 3 ELEV --select 'CLASS = 1'");
+  ASSERT_EQ(r.rc, 0) << r.out;
+  EXPECT_NE(r.out.find("Loading points from coverage "), std::string::npos) << r.out;
+  r = run(dir, "tin describe '" + (ws / "ws/h") + "'");
+  EXPECT_NE(r.out.find("data nodes 3\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("z -9998.90039 44\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("box 10 10 90 50\n"), std::string::npos) << r.out;
+  r = run(dir, "tin build '" + (ws / "ws/h2") + "' --cover '" + (ws / "ws/hills") + "' 3 ELEV --select 'nosuch.sel'");
+  EXPECT_NE(r.rc, 0);
+  EXPECT_NE(r.out.find("Bad selection file name nosuch.sel (LODXYZ)."), std::string::npos) << r.out;
 }
 
 TEST(TinRoad, ABuildThatCannotBeMadeOrSavedFails) {
