@@ -261,6 +261,15 @@ const std::string* get_setnarrative(std::string_view table, const ConvCtrl* ccf,
   return set_lookup(kSetNarrative, table, ccf, level);
 }
 
+vpf::ConvCtrl index_control(const ConvCtrl* ccf) {
+  vpf::ConvCtrl c;
+  if (!ccf) return c;
+  c.export_flag = ccf->has_export;
+  for (const ccf_statement& s : ccf->export_statements)
+    if (s.code == kTidxType) c.export_statements.push_back({s.code, s.valid, s.args});
+  return c;
+}
+
 void apply_set_null(vpf::vpf_table_rec& table, const ConvCtrl* ccf) {
   if (!ccf) return;
   for (const ccf_statement& s : ccf->export_statements) {

@@ -12,6 +12,7 @@
 #include "plexmor/convctrl.hpp"
 #include "plexmor/mero_handle.hpp"
 #include "vpf/vpf_table.hpp"
+#include "vpf/vpf_tidx.hpp"
 
 namespace plx {
 
@@ -36,6 +37,9 @@ bool is_ignored_item(const ccf_feature_class* feature_class, const ConvCtrl* ccf
 // The description or narrative set for a header table; null when none.
 const std::string* get_setdescription(std::string_view table, const ConvCtrl* ccf, int level);
 const std::string* get_setnarrative(std::string_view table, const ConvCtrl* ccf, int level);
+// The thematic index settings (TIDX_TYPE statements) of a control record
+// in the form the VPF table library reads; empty without a record.
+vpf::ConvCtrl index_control(const ConvCtrl* ccf);
 // Null values of the table's columns from Set NULL statements.
 void apply_set_null(vpf::vpf_table_rec& table, const ConvCtrl* ccf);
 

@@ -1,0 +1,148 @@
+// Helpers for the tests of the MERO table conversions: workspaces built
+// from a description, MERO records read back as texts, VPF rows as texts,
+// and the import of a VPF table through the conversion steps in the order
+// the import driver runs them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plexmor/extra_items.hpp"
+#include "plexmor/field_items.hpp"
+#include "plexmor/item_statements.hpp"
+#include "plexmor/mero_handle.hpp"
+#include "plexmor/row_to_record.hpp"
+#include "vmfeat/mero.hpp"
+#include "vpf/vpf_table.hpp"
+
+namespace merotest {
+
+// The values of a record of a table on a channel, item by item, as the
+// feature library decodes them ("NAME=text").
+inline std::vector<std::string> record_texts(int ch, int n) {
+  std::vector<std::string> out;
+  const auto& items = vm::feat::table_items(ch);
+  const int reclen = vm::MERINF(ch, 2);
+  std::vector<char> rec(static_cast<std::size_t>(reclen) + 5);
+  if (vm::mergetC(ch, n, rec.data()) != 0) return out;
+  for (const auto& d : items) {
+    double v = 0;
+    std::string t;
+    vm::feat::decode_value(rec.data(), reclen, d.position, d.width, d.type, d.dec, v, t);
+    while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+    out.push_back(d.name + "=" + t);
+  }
+  return out;
+}
+
+// One column of a VPF row as text: numbers with %.9g, texts as stored
+// (trailing blanks removed), "NULL" for a floating or integer VPF null.
+inline std::string cell(const vpf::vpf_table_rec& t, const vpf::vpf_row& row, int f) {
+  const vpf::vpf_column_def& c = t.header[static_cast<std::size_t>(f)];
+  unsigned char one[32] = {};
+  int32_t n = 0;
+  std::vector<unsigned char> many = vpf::get_table_element(f, &row, t, one, n);
+  char b[64];
+  const unsigned char* p = c.count == 1 ? one : many.data();
+  if (c.type == 'T') {
+    std::string s = c.count == 1 ? std::string(1, static_cast<char>(one[0]))
+                                 : (many.empty() ? std::string() : std::string(reinterpret_cast<const char*>(p),
+                                                                               strnlen(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+  if (!p) return "";
+  switch (c.type) {
+    case 'I': {
+      int32_t v;
+      std::memcpy(&v, p, 4);
+      if (v == INT32_MIN) return "NULL";
+      return std::to_string(v);
+    }
+    case 'S': {
+      int16_t v;
+      std::memcpy(&v, p, 2);
+      if (v == INT16_MIN) return "NULL";
+      return std::to_string(v);
+    }
+    case 'F': {
+      float v;
+      std::memcpy(&v, p, 4);
+      if (v == 3.4028234663852886e38f) return "NULL";
+      std::snprintf(b, sizeof b, "%.9g", v);
+      return b;
+    }
+    case 'R': {
+      double v;
+      std::memcpy(&v, p, 8);
+      if (v == 1.7976931348623157e308) return "NULL";
+      std::snprintf(b, sizeof b, "%.9g", v);
+      return b;
+    }
+    case 'D': return std::string(reinterpret_cast<const char*>(p), 20);
+    default: return "?";
+  }
+}
+
+inline std::vector<std::string> row_texts(const vpf::vpf_table_rec& t, int32_t r) {
+  std::vector<std::string> out;
+  vpf::row_type row = vpf::read_row_at(r, t);
+  if (!row) return out;
+  for (int f = 0; f < t.nfields; ++f) out.push_back(t.header[static_cast<std::size_t>(f)].name + "=" + cell(t, *row, f));
+  return out;
+}
+
+// The raw header text of a VPF table file.
+inline std::string header_text(const std::string& path) {
+  vpf::file_handle fp(std::fopen(path.c_str(), "rb"));
+  if (!fp) return {};
+  return vpf::get_defstr(fp.get());
+}
+
+// A VPF table imported as a new MERO table through the import steps in the
+// driver's order: 0, or the failing step's negative result.
+inline int import_table(const std::string& vpf_path, const std::string& mero_path, int option,
+                        const plx::ConvCtrl* ccf = nullptr) {
+  vpf::vpf_table_rec table = vpf::vpf_open_table(vpf_path, vpf::DISK, "rb", "");
+  if (!table.fp) return -2;
+  plx::mero_table_rec handle;
+  if (plx::define_mero_table(mero_path, handle) != 0) {
+    vpf::vpf_close_table(table);
+    return -1;
+  }
+  std::unique_ptr<plx::mero_table_rec> extra;
+  if (option) {
+    extra = std::make_unique<plx::mero_table_rec>();
+    if (plx::read_x_itmdef(vpf_path, handle.name, *extra, option) != 0) extra.reset();
+    else if (option) extra->external = 0;
+  }
+  plx::convmap map = plx::init_convmap(table);
+  int ordinary = 0, redefined = 0;
+  plx::count_mero_items(table, extra.get(), ccf, map, ordinary, redefined);
+  handle.items = std::make_unique<plx::mero_item_list>();
+  handle.items->item_count = ordinary;
+  handle.items->total_count = ordinary + redefined;
+  plx::mero_item_def blank;
+  blank.extra_index = -1;
+  handle.items->defs.assign(static_cast<std::size_t>(ordinary + redefined), blank);
+  std::vector<int32_t> widths;
+  plx::max_text_widths(table, widths);
+  int nindex = 0;
+  std::vector<int16_t> index_items;
+  const int st = plx::field_to_item_struct(table, nullptr, handle, extra.get(), ccf, map, widths, nindex, index_items);
+  if (st == 0) {
+    plx::add_mero_items(handle, extra.get());
+    for (plx::convmap_entry& e : map)
+      if (e.item_index >= 0 && e.item_index < static_cast<int>(handle.items->defs.size()))
+        e.item_name = handle.items->defs[static_cast<std::size_t>(e.item_index)].name;
+    plx::vpf_2_mero_121(&table, &handle, &map);
+  }
+  vpf::vpf_close_table(table);
+  vm::merclsC(static_cast<int>(handle.channel));
+  return st;
+}
+
+}  // namespace merotest
