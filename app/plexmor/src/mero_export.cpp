@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plexmor/ccf_reader.hpp"
 #include "plexmor/column_defs.hpp"
 #include "plexmor/record_to_row.hpp"
 #include "vmbase/cforms.hpp"
@@ -24,7 +25,13 @@ bool iequal(std::string_view a, std::string_view b) {
 }
 
 // The byte-order letter of every table this run writes.
-const char* byte_order_mark() { return ""; }
+const char* byte_order_mark() {
+  switch (ccf_byte_order()) {
+    case 1: return "M";
+    case 2: return "L";
+    default: return "";
+  }
+}
 
 void remove_table(const std::string& path, bool variable) {
   std::remove(path.c_str());
