@@ -312,8 +312,16 @@ int edit_itemdef(const ccf_statement* s, const vpf::vpf_column_def& c, std::stri
     vm::informC(text);
     return -1;
   }
+  // A column without a default item (X) keeps what the caller had.
+  const Defaults before{type, width, output, decimals};
   const auto set_defaults = [&] {
-    if (!known) return;
+    if (!known) {
+      type = before.type;
+      width = before.width;
+      output = before.output;
+      decimals = before.decimals;
+      return;
+    }
     type = d.type;
     width = d.width;
     output = d.output;
