@@ -116,6 +116,18 @@ int max_text_widths(const vpf_table_rec& table, std::vector<int32_t>& widths) {
   bool variable = false;
   for (const vpf_column_def& c : table.header) variable = variable || (c.type == 'T' && c.count == -1);
   std::vector<bool> told(widths.size(), false);
+  // Fixed-length texts take their count (320 at most), also in a table
+  // without rows.
+  for (int f = 0; f < table.nfields; ++f) {
+    const vpf_column_def& c = table.header[static_cast<std::size_t>(f)];
+    if (c.type != 'T' || c.count < 0) continue;
+    widths[static_cast<std::size_t>(f)] = std::min<int32_t>(c.count, kMaxTextWidth);
+    if (c.count >= kMaxTextWidth) {
+      vm::meschrC(c.name.c_str());
+      vm::mesintC(c.count);
+      vm::informC(" Field <%1%>, Truncate Fixed-length text from %2% to 320 chs");
+    }
+  }
   for (int32_t r = 1; r <= table.nrows; ++r) {
     vpf::row_type row = vpf::fetch_row(r, table);
     if (!row) break;
@@ -131,13 +143,6 @@ int max_text_widths(const vpf_table_rec& table, std::vector<int32_t>& widths) {
           told[static_cast<std::size_t>(f)] = true;
           vm::meschrC(c.name.c_str());
           vm::informC(" Field <%1%>, Truncate Var-length text to 320 chars.");
-        }
-      } else if (r == 1) {
-        w = std::min<int32_t>(c.count, kMaxTextWidth);
-        if (c.count >= kMaxTextWidth) {
-          vm::meschrC(c.name.c_str());
-          vm::mesintC(c.count);
-          vm::informC(" Field <%1%>, Truncate Fixed-length text from %2% to 320 chs");
         }
       }
     }
