@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The demo: runs the converter through vokrun on an invalid and on a valid
-# request and shows how each ended. Until the conversions are built, the
-# valid request ends with an error that says so.
+# request and shows how each ended. The valid request names a coverage that
+# is not there, which the export driver turns away.
 set -uo pipefail
 BUILD_DIR=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "demo: no build folder ${1:-build}" >&2; exit 1; }
 VOKRUN="$BUILD_DIR/bin/vokrun"

@@ -188,7 +188,7 @@ int vpf_column_to_items(const vpf::vpf_table_rec& table, const vpf::vpf_row& row
         const int32_t part[3] = {t.id, t.tile, t.exid};
         for (int j = 0; j < 3; ++j) {
           // A single triplet writes only the parts that have items.
-          const bool wanted = c.count != 1 || entry.triplet_parts.size() < 3 || entry.triplet_parts[j] != 0;
+          const bool wanted = c.count != 1 || !entry.triplet_parts || (*entry.triplet_parts)[static_cast<std::size_t>(j)] != 0;
           if (wanted) items.put(part[j], fmt_int(part[j]));
         }
       });

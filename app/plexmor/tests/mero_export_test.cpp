@@ -3,6 +3,8 @@
 // MERO table with and without the extra item definition table.
 #include "plexmor/mero_export.hpp"
 
+#include "plexmor/extra_items.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,7 +51,9 @@ class MeroExport : public plx::testing::CcfTest {
     const std::string mpath = ws_ / ("ws!VOK!" + name);
     if (plx::open_mero(h, mpath) != 0) return 99;
     const int st = plx::export_mero(h, mpath, ws_ / ("db/" + file), ccf);
-    if (st == 0 && extra) EXPECT_EQ(plx::write_x_itmdef(h, ws_ / "db", ccf), 0);
+    if (st == 0 && extra) {
+      EXPECT_EQ(plx::write_x_itmdef(h, ws_ / "db", ccf), 0);
+    }
     if (h.channel) vm::merclsC(static_cast<int>(h.channel));
     return st;
   }

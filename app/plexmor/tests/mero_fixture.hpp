@@ -1,7 +1,6 @@
 // Helpers for the tests of the MERO table conversions: workspaces built
 // from a description, MERO records read back as texts, VPF rows as texts,
-// and the import of a VPF table through the conversion steps in the order
-// the import driver runs them.
+// and the import of a VPF table by the import driver.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,11 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "plexmor/extra_items.hpp"
-#include "plexmor/field_items.hpp"
-#include "plexmor/item_statements.hpp"
+#include "plexmor/drivers.hpp"
 #include "plexmor/mero_handle.hpp"
-#include "plexmor/row_to_record.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_table.hpp"
 
@@ -102,47 +98,11 @@ inline std::string header_text(const std::string& path) {
   return vpf::get_defstr(fp.get());
 }
 
-// A VPF table imported as a new MERO table through the import steps in the
-// driver's order: 0, or the failing step's negative result.
+// A VPF table imported as a new MERO table by the import driver, without
+// conversion control unless a CCF is named: the driver's result.
 inline int import_table(const std::string& vpf_path, const std::string& mero_path, int option,
-                        const plx::ConvCtrl* ccf = nullptr) {
-  vpf::vpf_table_rec table = vpf::vpf_open_table(vpf_path, vpf::DISK, "rb", "");
-  if (!table.fp) return -2;
-  plx::mero_table_rec handle;
-  if (plx::define_mero_table(mero_path, handle) != 0) {
-    vpf::vpf_close_table(table);
-    return -1;
-  }
-  std::unique_ptr<plx::mero_table_rec> extra;
-  if (option) {
-    extra = std::make_unique<plx::mero_table_rec>();
-    if (plx::read_x_itmdef(vpf_path, handle.name, *extra, option) != 0) extra.reset();
-    else if (option) extra->external = 0;
-  }
-  plx::convmap map = plx::init_convmap(table);
-  int ordinary = 0, redefined = 0;
-  plx::count_mero_items(table, extra.get(), ccf, map, ordinary, redefined);
-  handle.items = std::make_unique<plx::mero_item_list>();
-  handle.items->item_count = ordinary;
-  handle.items->total_count = ordinary + redefined;
-  plx::mero_item_def blank;
-  blank.extra_index = -1;
-  handle.items->defs.assign(static_cast<std::size_t>(ordinary + redefined), blank);
-  std::vector<int32_t> widths;
-  plx::max_text_widths(table, widths);
-  int nindex = 0;
-  std::vector<int16_t> index_items;
-  const int st = plx::field_to_item_struct(table, nullptr, handle, extra.get(), ccf, map, widths, nindex, index_items);
-  if (st == 0) {
-    plx::add_mero_items(handle, extra.get());
-    for (plx::convmap_entry& e : map)
-      if (e.item_index >= 0 && e.item_index < static_cast<int>(handle.items->defs.size()))
-        e.item_name = handle.items->defs[static_cast<std::size_t>(e.item_index)].name;
-    plx::vpf_2_mero_121(&table, &handle, &map);
-  }
-  vpf::vpf_close_table(table);
-  vm::merclsC(static_cast<int>(handle.channel));
-  return st;
+                        const std::string& ccf = "") {
+  return plx::vimero(vpf_path.c_str(), mero_path.c_str(), ccf.c_str(), option);
 }
 
 }  // namespace merotest

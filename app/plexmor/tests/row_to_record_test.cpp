@@ -121,7 +121,7 @@ TEST(RowToRecord, TripletPartsAndItemsOfOtherTypes) {
   plx::convmap map = plx::init_convmap(t);
   map[0].item_index = 0;
   map[0].item_count = 1;
-  map[0].triplet_parts = std::string("\1\0\0", 3);
+  map[0].triplet_parts = std::array<unsigned char, 3>{1, 0, 0};
   map[1].item_index = 1;
   map[1].item_count = 1;
   std::vector<char> rec(20, ' ');

@@ -1,8 +1,8 @@
 // Items from VPF columns on import: the default item of each column type,
 // COLUMNBECOMES and ADDITEM statements, the checks that keep an item's
 // width, output width and decimals within its type, the count of the items
-// a table gives, and the conversion map that pairs each column with the
-// item that receives its values.
+// a table gives, and the conversion map (convmap.hpp) that pairs each
+// column with the item that receives its values.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plexmor/convctrl.hpp"
+#include "plexmor/convmap.hpp"
 #include "plexmor/mero_handle.hpp"
 #include "vpf/vpf_table.hpp"
 
@@ -21,23 +22,7 @@ inline constexpr int kImportGlobal = -99;
 // Marks a width, output width or decimal count that a statement does not give.
 inline constexpr int kNotGiven = -9;
 
-struct convmap_entry {
-  int32_t column_index = 0;
-  std::string column_name;
-  int32_t item_index = -1;  // first item receiving the column, -1 for none
-  std::string item_name;    // set once the items exist
-  int16_t item_count = 0;
-  // For a triplet column: whether its id, tile id and external id have
-  // items; empty means all three.
-  std::string triplet_parts;
-  int16_t skip = 0;
-};
-using convmap = std::vector<convmap_entry>;
 
-// Sets the map's skip flags and counts the ordinary and redefined items the
-// table gives: 0, or -1 for a column type it does not know.
-int count_mero_items(const vpf::vpf_table_rec& table, const mero_table_rec* extra, const ConvCtrl* ccf,
-                     convmap& map, int& ordinary, int& redefined);
 bool is_ignored_column(int kind, std::string_view feature_class, const ConvCtrl* ccf, std::string_view column);
 int count_additems(int kind, const ConvCtrl* ccf);
 // Fills name, width, output width, decimals and type of the record image.
@@ -52,8 +37,6 @@ int edit_itemdef(const ccf_statement* statement, const vpf::vpf_column_def& colu
 int get_colbecome(const vpf::vpf_column_def& column, const ccf_statement* statement, std::string& name, int& type,
                   int& width, int& output, int& decimals);
 int chk_itemdef(const vpf::vpf_column_def& column, int type, int& width, int& output, int& decimals, bool& changed);
-// One entry per column; empty when the table has no columns.
-convmap init_convmap(const vpf::vpf_table_rec& table);
 void free_convmap(convmap& map, int entries);
 
 }  // namespace plx

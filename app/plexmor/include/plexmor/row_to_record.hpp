@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "plexmor/item_statements.hpp"
+#include "plexmor/convmap.hpp"
 #include "plexmor/mero_handle.hpp"
 #include "vpf/vpf_table.hpp"
 
