@@ -1,7 +1,8 @@
 // Fuzz target: reads the input as a conversion control file through the
 // macro language's reader and the token routines, then dumps the record.
 // A run that the system ends with ERROR or FATAL is a handled input; a
-// crash, hang or sanitizer report is a finding.
+// crash, hang or sanitizer report is a finding. Seeds are in ccf_seeds/,
+// the keywords in ccf.dict (-dict=ccf.dict).
 #include <unistd.h>
 
 #include <cstdint>

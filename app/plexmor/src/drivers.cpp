@@ -614,7 +614,8 @@ int check_grt(const char* coverage, std::string_view library_path, int projectio
   if (col >= 0)
     if (vpf::row_type row = vpf::read_row_at(1, t)) existing = text_element(col, row.get(), t);
   vpf::vpf_close_table(t);
-  // A grt without the column has no code to compare: an empty code.
+  // A grt without the column names no projection the export could contradict.
+  if (col < 0) return 0;
   if ((!code.empty() || !existing.empty()) && upper(code) != upper(existing)) {
     refuse();
     vm::meschrC(code.c_str());

@@ -332,6 +332,17 @@ TEST_F(Blocks, JoinBlocksHoldTheirStatementsAndHandBackTheNextLine) {
   EXPECT_TRUE(said(" Join, line 7: argument expected. ")) << messages();
 }
 
+TEST(Arguments, AddAndAppendCutToTheSlotSize) {
+  ccf_statement s;
+  plx::add_arg(s, 4, "abcdef");
+  plx::add_arg(s, 10, nullptr);
+  EXPECT_EQ(s.args, (Args{"abc", ""}));
+  plx::append_arg(s, 4, 3, "xyz");  // the count raised by two: the slot between stays empty
+  EXPECT_EQ(s.args, (Args{"abc", "", "", "xy"}));
+  plx::append_arg(s, 1, 9, "first");
+  EXPECT_EQ(s.args, (Args{"first"}));
+}
+
 class Sections : public plx::testing::CcfTest {};
 
 TEST_F(Sections, TopLevelStatusesAndSectionOrder) {
