@@ -246,6 +246,13 @@ TEST(FieldItems, LookupTablesFromValueDescriptionTables) {
        "description=T,9,N,d,-,-,-,:;",
        -3},
   };
+  // Names from the files that are no plain names make no table.
+  {
+    vpf::vpf_table_rec t = vpf::vpf_open_table(db + "/int.vdt", vpf::DISK, "rb", "");
+    EXPECT_EQ(plx::build_lut(0, t, "../roadl.lft", "use", "", ws / "ws/roads"), -1);
+    EXPECT_EQ(plx::build_lut(0, t, "roadl.lft", "use", "a/b", ws / "ws/roads"), -1);
+    vpf::vpf_close_table(t);
+  }
   for (const Bad& b : bad) {
     testkit::TempDir d("plx-vdt-");
     make_table(d / b.file, b.header, {});

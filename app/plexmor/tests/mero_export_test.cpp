@@ -199,6 +199,25 @@ TEST_F(MeroExport, ImportWithExtraTableGivesTheSameItems) {
   EXPECT_EQ(records("ws2", "T"), want);
 }
 
+TEST_F(MeroExport, IndexedItemsAreIndexedAgainOnImport) {
+  int ch = 0, n = 0, l = 0;
+  vm::meropnC("T", (ws_ / "ws").c_str(), "VOK", 2, &ch, &n, &l);
+  ASSERT_GT(ch, 0);
+  int def[4] = {9, 12, 2, -1};
+  ASSERT_EQ(vm::inxitmC("NAME", ch, def), 0);
+  vm::merclsC(ch);
+  ASSERT_EQ(run("T", "t.tab", nullptr, true), 0);
+  ASSERT_EQ(merotest::import_table(ws_ / "db/t.tab", ws_ / "ws2!VOK!T", 1), 0);
+  vm::meropnC("T", (ws_ / "ws2").c_str(), "VOK", 1, &ch, &n, &l);
+  ASSERT_GT(ch, 0);
+  for (int k = 1; k <= 3; ++k) {
+    char idx[200] = {};
+    ASSERT_EQ(vm::merxnmC(ch, k, idx), 0);
+    EXPECT_EQ(vm::merxxfC(idx), k == 2 ? 1 : 0) << "item " << k;
+  }
+  vm::merclsC(ch);
+}
+
 TEST_F(MeroExport, ImportWithoutExtraTableTakesTheDefaultItems) {
   ASSERT_EQ(run("T", "t.tab"), 0);
   ASSERT_EQ(merotest::import_table(ws_ / "db/t.tab", ws_ / "ws2!VOK!T", 0), 0);
