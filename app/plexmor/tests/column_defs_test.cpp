@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mero_fixture.hpp"
+
 #include <cfloat>
 #include <cstring>
 
@@ -16,13 +18,7 @@ namespace {
 
 using vm::base::testing::MessageCapture;
 
-plx::ccf_statement stmt(int code, std::vector<std::string> args, int valid = 1) {
-  plx::ccf_statement s;
-  s.code = code;
-  s.valid = static_cast<int16_t>(valid);
-  s.args = std::move(args);
-  return s;
-}
+using merotest::stmt;
 
 plx::mero_item_def item(const char* name, int type, int width, int output) {
   plx::mero_item_def d;

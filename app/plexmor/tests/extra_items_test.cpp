@@ -30,13 +30,7 @@ table ws!B
   rec X=1
 )";
 
-plx::ccf_statement stmt(int code, std::vector<std::string> args) {
-  plx::ccf_statement s;
-  s.code = code;
-  s.valid = 1;
-  s.args = std::move(args);
-  return s;
-}
+using merotest::stmt;
 
 class ExtraItems : public ::testing::Test {
  protected:

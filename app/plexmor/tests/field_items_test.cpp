@@ -15,22 +15,7 @@ namespace {
 using Strings = std::vector<std::string>;
 using vm::base::testing::MessageCapture;
 
-// A VPF table from a header and rows of texts, one per column ("" leaves
-// the column null).
-void make_table(const std::string& path, const std::string& header, const std::vector<Strings>& rows) {
-  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "w+b", header);
-  ASSERT_TRUE(t.fp) << header;
-  for (const Strings& r : rows) {
-    vpf::row_type row = vpf::row_alloc(t);
-    for (int f = 0; f < t.nfields; ++f) {
-      vpf::null_table_element(f, row.get(), t);
-      if (static_cast<std::size_t>(f) < r.size() && !r[static_cast<std::size_t>(f)].empty())
-        vpf::init_vpf_field(t, row.get(), f, r[static_cast<std::size_t>(f)]);
-    }
-    ASSERT_GT(vpf::write_next_row(row.get(), t), 0);
-  }
-  vpf::vpf_close_table(t);
-}
+using merotest::make_table;
 
 // The items field_to_item_struct makes for a table: "NAME type width output
 // decimals @position".

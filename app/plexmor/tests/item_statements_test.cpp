@@ -4,19 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "mero_fixture.hpp"
+
 #include "vmbase/msg.hpp"
 
 namespace {
 
 using vm::base::testing::MessageCapture;
 
-plx::ccf_statement stmt(int code, std::vector<std::string> args, int valid = 1) {
-  plx::ccf_statement s;
-  s.code = code;
-  s.valid = static_cast<int16_t>(valid);
-  s.args = std::move(args);
-  return s;
-}
+using merotest::stmt;
 
 vpf::vpf_column_def col(const char* name, char type, int count) {
   vpf::vpf_column_def c;

@@ -9,12 +9,41 @@
 #include <string>
 #include <vector>
 
+#include "plexmor/convctrl.hpp"
 #include "plexmor/drivers.hpp"
 #include "plexmor/mero_handle.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_table.hpp"
+#include "vpf/vpf_text.hpp"
 
 namespace merotest {
+
+// A valid (or not) conversion control statement.
+inline plx::ccf_statement stmt(int code, std::vector<std::string> args, int valid = 1) {
+  plx::ccf_statement s;
+  s.code = code;
+  s.valid = static_cast<int16_t>(valid);
+  s.args = std::move(args);
+  return s;
+}
+
+// A VPF table from a header and rows of texts, one per column ("" leaves
+// the column null).
+inline void make_table(const std::string& path, const std::string& header,
+                       const std::vector<std::vector<std::string>>& rows) {
+  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "w+b", header);
+  ASSERT_TRUE(t.fp) << header;
+  for (const std::vector<std::string>& r : rows) {
+    vpf::row_type row = vpf::row_alloc(t);
+    for (int f = 0; f < t.nfields; ++f) {
+      vpf::null_table_element(f, row.get(), t);
+      if (static_cast<std::size_t>(f) < r.size() && !r[static_cast<std::size_t>(f)].empty())
+        vpf::init_vpf_field(t, row.get(), f, r[static_cast<std::size_t>(f)]);
+    }
+    ASSERT_GT(vpf::write_next_row(row.get(), t), 0);
+  }
+  vpf::vpf_close_table(t);
+}
 
 // The values of a record of a table on a channel, item by item, as the
 // feature library decodes them ("NAME=text").

@@ -41,18 +41,7 @@ TEST(RowToRecord, DateParts) {
 Strings import_row(const std::string& header, const Strings& values) {
   vmfix::TempWorkspace ws("workspace ws\n");
   EXPECT_TRUE(ws.ok());
-  {
-    vpf::vpf_table_rec t = vpf::vpf_open_table(ws / "r.tab", vpf::DISK, "w+b", header);
-    EXPECT_TRUE(t.fp) << header;
-    vpf::row_type row = vpf::row_alloc(t);
-    for (int f = 0; f < t.nfields; ++f) {
-      vpf::null_table_element(f, row.get(), t);
-      if (static_cast<std::size_t>(f) < values.size() && !values[static_cast<std::size_t>(f)].empty())
-        vpf::init_vpf_field(t, row.get(), f, values[static_cast<std::size_t>(f)]);
-    }
-    EXPECT_GT(vpf::write_next_row(row.get(), t), 0);
-    vpf::vpf_close_table(t);
-  }
+  merotest::make_table(ws / "r.tab", header, {values});
   EXPECT_EQ(merotest::import_table(ws / "r.tab", ws / "ws!R", 0), 0);
   int ch = 0, n = 0, l = 0;
   vm::meropnC("R", (ws / "ws").c_str(), "VOK", 1, &ch, &n, &l);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mero_fixture.hpp"
+
 #include <filesystem>
 
 #include "testkit/temp_dir.hpp"
@@ -16,13 +18,7 @@ namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 using vm::base::testing::MessageCapture;
 
-plx::ccf_statement stmt(int code, std::vector<std::string> args, int valid = 1) {
-  plx::ccf_statement s;
-  s.code = code;
-  s.valid = static_cast<int16_t>(valid);
-  s.args = std::move(args);
-  return s;
-}
+using merotest::stmt;
 
 TEST(VpfTree, PathComponents) {
   struct Case {
