@@ -11,12 +11,17 @@
 
 #include "plexmor/itemtypes.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/text.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_names.hpp"
+#include "text_match.hpp"
 
 namespace plx {
 
 namespace {
+
+using text::iequal;
+using vm::base::lower;
 
 // CCF keyword codes of the feature class words that a feature table type
 // goes with.
@@ -32,16 +37,6 @@ enum : int {
   kwEdge = 2206,
   kwFace = 2207,
 };
-
-bool iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
 
 bool given(const ccf_statement& s, std::size_t k) { return s.args.size() > k && s.args[k] != "#"; }
 

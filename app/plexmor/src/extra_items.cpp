@@ -21,10 +21,15 @@
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_names.hpp"
 #include "vpf/vpf_tidx.hpp"
+#include "text_match.hpp"
 
 namespace plx {
 
 namespace {
+
+using text::iequal;
+using text::rtrim;
+using text::join_path;
 
 using vpf::vpf_table_rec;
 
@@ -74,22 +79,6 @@ constexpr NumberColumn kNumbers[] = {
     {"alternate_rule", kOffAltRule}, {"concord_case", kOffConcordCase}, {"concord_number", kOffConcordNumber},
     {"logical_index", kOffLogicalIndex}, {"key_count", kOffKeyCount},
 };
-
-bool iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-std::string join_path(std::string_view dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  std::string p(dir);
-  if (p.back() != '/') p += '/';
-  return p + std::string(name);
-}
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
 
 void put_text(const vpf_table_rec& t, vpf::vpf_row& row, const char* column, std::string_view text) {
   const int f = vpf::find_column(column, t);

@@ -15,37 +15,22 @@
 #include "vmbase/components.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/text.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_util.hpp"
+#include "text_match.hpp"
 
 namespace plx {
 
 namespace {
 
+using text::iequal;
+using text::rtrim;
+using text::join_path;
+using vm::base::lower;
+
 using vpf::vpf_column_def;
 using vpf::vpf_table_rec;
-
-bool iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0' || s.back() == '\t' || s.back() == '\n')) s.pop_back();
-  return s;
-}
-
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
-
-std::string join_path(std::string_view dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  std::string p(dir);
-  if (p.back() != '/') p += '/';
-  return p + std::string(name);
-}
 
 int digits(int count) {
   if (count < 1) return 0;

@@ -10,14 +10,13 @@
 
 #include "plexmor/itemtypes.hpp"
 #include "vmbase/msg.hpp"
+#include "text_match.hpp"
 
 namespace plx {
 
 namespace {
 
-bool iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
+using text::iequal;
 
 bool given(const ccf_statement& s, int k) {
   return static_cast<int>(s.args.size()) > k && s.args[static_cast<std::size_t>(k)] != "#";

@@ -15,14 +15,13 @@
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_tidx.hpp"
 #include "vpf/vpf_table.hpp"
+#include "text_match.hpp"
 
 namespace plx {
 
 namespace {
 
-bool iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
+using text::iequal;
 
 // The byte-order letter of every table this run writes.
 const char* byte_order_mark() {

@@ -18,25 +18,18 @@
 #include "vmbase/msg.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_util.hpp"
+#include "text_match.hpp"
 
 namespace plx {
 
 namespace {
 
+using text::iequal;
+using text::rtrim;
+
 using vpf::vpf_column_def;
 using vpf::vpf_row;
 using vpf::vpf_table_rec;
-
-bool iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r' ||
-                        s.back() == '\0'))
-    s.pop_back();
-  return s;
-}
 
 // The column's null value as a number (F, I, R, S).
 double column_null(const vpf_column_def& c) {

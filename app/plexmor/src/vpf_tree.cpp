@@ -16,10 +16,13 @@
 #include "vpf/vpf_grt.hpp"
 #include "vpf/vpf_names.hpp"
 #include "vpf/vpf_text.hpp"
+#include "text_match.hpp"
 
 namespace plx {
 
 namespace {
+
+using text::iequal;
 
 // The header table definitions, in column order, exactly as the tables are
 // written.
@@ -240,10 +243,6 @@ constexpr HeaderKey kHeaderKeys[] = {
     entry("VPF_CAT_TOL1", kVpfCatTol1),  entry("VPF_DQT", kVpfDqt),       entry("FCS", kFcs),
     entry("VPF_NARTBL", kVpfNartbl),     entry("MBR_SINGLE", kMbrSingle), entry("MBR_DOUBLE", kMbrDouble),
 };
-
-bool iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 std::string edir(const std::string& path) {
   char out[130] = {};
