@@ -628,6 +628,47 @@ int check_grt(const char* coverage, std::string_view library_path, int projectio
 
 // -------------------------------------------------------------- the exports
 
+int vxcove_narrative(const ccf_statement& s, std::string_view database_path, std::string_view library_path,
+                     std::string_view coverage_path, std::string_view primitive_directory, const ConvCtrl* cc) {
+  if (s.code != kCreateNarrative || !s.valid || s.args.size() < 5) return -1;
+  const std::string table = vm::base::lower(s.args[1]), text = vm::base::lower(s.args[2]);
+  const std::string level = upper(s.args[0]);
+  const std::string_view dir = level == "DATABASE" ? database_path
+                               : level == "LIBRARY" ? library_path
+                               : level == "COVERAGE" ? coverage_path
+                               : level == "TILE"     ? primitive_directory
+                                                     : std::string_view();
+  if (dir.empty()) {
+    vm::meschrC(s.args[0].c_str());
+    vm::informC("vxcove:vxcoveC: Illegal SETNARRATIVE argument 1: %1%");
+    return -1;
+  }
+  // The table is a file of the chosen directory: a name that is not a legal
+  // VPF table name (a path, say) would place it elsewhere.
+  if (vpf::vpfillegal_name(table, vpf::VPF_FILE_NAME) != 0) {
+    vm::meschrC(s.args[1].c_str());
+    vm::informC("vxcove:vxcoveC: Illegal SETNARRATIVE argument 2: %1%");
+    return -1;
+  }
+  int width = -1;
+  if (s.args[3] != "*") {
+    char* end = nullptr;
+    const long w = std::strtol(s.args[3].c_str(), &end, 10);
+    if (s.args[3].empty() || *end || w < -100000 || w > 100000) {
+      vm::meschrC(s.args[3].c_str());
+      vm::informC("vxcove:vxcoveC: Illegal SETNARRATIVE argument 4: %1%");
+      return -1;
+    }
+    width = static_cast<int>(w);
+  }
+  vm::meschrC(table.c_str());
+  vm::informC(" Creating Narrative table %1%...");
+  char full[kPath];
+  const std::string path = joined(std::string(dir), table);
+  create_narrative(vm::anameC(path.c_str(), full, 0) == 0 ? full : path, text, width, s.args[4], cc, table);
+  return 0;
+}
+
 int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, const char* ccf, int quality,
             int fca) {
   const std::string cov = coverage ? coverage : "";
@@ -766,36 +807,8 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
       if (s.code == kSetVdt && s.args.size() >= 3) {
         const std::string column = setvdt_column(cc.get(), s.args[0], s.args[1]);
         setvdt(cov_path, upper(s.args[0]) == "NULL" ? "N/A" : s.args[0], column, mdir, s.args[2], cc.get());
-      } else if (s.code == kCreateNarrative && s.args.size() >= 5) {
-        std::string table = vm::base::lower(s.args[1]), text = vm::base::lower(s.args[2]);
-        const std::string lv = upper(s.args[0]);
-        const std::string dir = lv == "DATABASE" ? db_path
-                                : lv == "LIBRARY" ? lib_path
-                                : lv == "COVERAGE" ? cov_path
-                                : lv == "TILE"     ? prim_dir
-                                                   : "";
-        if (dir.empty()) {
-          vm::meschrC(s.args[0].c_str());
-          vm::informC("vxcove:vxcoveC: Illegal SETNARRATIVE argument 1: %1%");
-          continue;
-        }
-        int width = -1;
-        if (s.args[3] != "*") {
-          char* end = nullptr;
-          const long w = std::strtol(s.args[3].c_str(), &end, 10);
-          if (s.args[3].empty() || *end || w < -100000 || w > 100000) {
-            vm::meschrC(s.args[3].c_str());
-            vm::informC("vxcove:vxcoveC: Illegal SETNARRATIVE argument 4: %1%");
-            continue;
-          }
-          width = static_cast<int>(w);
-        }
-        vm::meschrC(table.c_str());
-        vm::informC(" Creating Narrative table %1%...");
-        char full[kPath];
-        const std::string path = joined(dir, table);
-        create_narrative(vm::anameC(path.c_str(), full, 0) == 0 ? full : path, text, width, s.args[4], cc.get(),
-                         table);
+      } else if (s.code == kCreateNarrative) {
+        vxcove_narrative(s, db_path, lib_path, cov_path, prim_dir, cc.get());
       }
     }
   // 21. The extra table of item definitions.

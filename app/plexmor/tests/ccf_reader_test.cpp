@@ -51,7 +51,9 @@ class Statements : public plx::testing::CcfTest {
       EXPECT_EQ(s->code, c.code) << c.line;
       EXPECT_EQ(s->valid, c.valid) << c.line;
       EXPECT_EQ(s->args, c.args) << c.line;
-      if (*c.message) EXPECT_TRUE(said(c.message)) << c.line << "\n" << messages();
+      if (*c.message) {
+        EXPECT_TRUE(said(c.message)) << c.line << "\n" << messages();
+      }
     }
   }
 };
@@ -211,7 +213,9 @@ TEST_F(Statements, GroupByAddsItsItemBecomesOnlyWithoutAReport) {
     const auto& list = cc->export_classes.at(0).statements;
     ASSERT_EQ(list.size(), g.statements) << g.line;
     EXPECT_EQ(list[0].code, 211);
-    if (*g.message) EXPECT_TRUE(said(g.message)) << messages();
+    if (*g.message) {
+      EXPECT_TRUE(said(g.message)) << messages();
+    }
     if (g.statements == 2) {
       EXPECT_EQ(list[1].text, "ITEMBECOMES");
       EXPECT_EQ(list[1].code, 2);
@@ -256,7 +260,9 @@ TEST_F(Blocks, ExportFeatureClassHeaders) {
     EXPECT_EQ(b.table, h.table) << h.line;
     EXPECT_EQ(b.description, h.description) << h.line;
     EXPECT_EQ(b.source_table, h.source) << h.line;
-    if (*h.message) EXPECT_TRUE(said(h.message)) << h.line << "\n" << messages();
+    if (*h.message) {
+      EXPECT_TRUE(said(h.message)) << h.line << "\n" << messages();
+    }
   }
 }
 
@@ -277,7 +283,9 @@ TEST_F(Blocks, PrimitiveAndImportClassHeaders) {
     ASSERT_EQ(cc->primitive_classes.size(), 1u);
     EXPECT_EQ(cc->primitive_classes[0].type, p.type) << p.line;
     EXPECT_EQ(cc->primitive_classes[0].valid, p.valid) << p.line;
-    if (*p.message) EXPECT_TRUE(said(p.message)) << p.line << "\n" << messages();
+    if (*p.message) {
+      EXPECT_TRUE(said(p.message)) << p.line << "\n" << messages();
+    }
   }
   struct I {
     const char* line;
@@ -301,7 +309,9 @@ TEST_F(Blocks, PrimitiveAndImportClassHeaders) {
     EXPECT_EQ(b.valid, i.valid) << i.line;
     EXPECT_EQ(b.ignore, i.ignore) << i.line;
     EXPECT_EQ(b.name, i.name) << i.line;
-    if (*i.message) EXPECT_TRUE(said(i.message)) << i.line << "\n" << messages();
+    if (*i.message) {
+      EXPECT_TRUE(said(i.message)) << i.line << "\n" << messages();
+    }
   }
 }
 
@@ -371,7 +381,9 @@ TEST_F(Sections, TopLevelStatusesAndSectionOrder) {
       EXPECT_EQ(cc->has_export, s.has_export) << s.body;
       EXPECT_EQ(cc->has_import, s.has_import) << s.body;
     }
-    if (*s.message) EXPECT_TRUE(said(s.message)) << s.body << "\n" << messages();
+    if (*s.message) {
+      EXPECT_TRUE(said(s.message)) << s.body << "\n" << messages();
+    }
   }
 }
 

@@ -167,7 +167,9 @@ TEST_F(Drivers, AnExistingGrtMustNameTheCoveragesProjection) {
   for (const Case& c : cases) {
     cap_.clear();
     EXPECT_EQ(plx::check_grt("ws/c", dir / c.library, c.projection, 3), c.result) << c.library << c.projection;
-    if (*c.message) EXPECT_TRUE(said(c.message)) << messages();
+    if (*c.message) {
+      EXPECT_TRUE(said(c.message)) << messages();
+    }
   }
 }
 
@@ -187,6 +189,39 @@ TEST_F(Drivers, TheTileOfATiledExportMustBeListed) {
   EXPECT_EQ(plx::check_tile(cov.c_str(), dir.path(), "pop", "F/J/HB/1500"), -1);
   EXPECT_TRUE(said(" TILEREF coverage does not exist under <" + dir.path() + ">")) << messages();
   EXPECT_EQ(plx::check_tile((dir / "ws/none").c_str(), lib, "pop", "F/J/HB/1500"), -4);
+}
+
+TEST_F(Drivers, NarrativeStatementsOfTheExportPickTheirDirectoryAndRefuseBadArguments) {
+  struct Case {
+    const char* line;
+    const char* report;  // the report before the statement is skipped or carried out
+    int result;
+  };
+  const Case cases[] = {
+      {"CREATE NARRATIVE PLANET n f", "", -1},  // not valid: left to the reader's report
+      {"CREATE NARRATIVE TILE ../../etc/n f", "vxcove:vxcoveC: Illegal SETNARRATIVE argument 2: ../../etc/n", -1},
+      {"CREATE NARRATIVE TILE n.doc f many", "vxcove:vxcoveC: Illegal SETNARRATIVE argument 4: many", -1},
+  };
+  for (const Case& c : cases) {
+    ConvCtrlPtr cc = ccf("EXPORT\n" + std::string(c.line) + "\nEND\n");
+    ASSERT_TRUE(cc);
+    cap_.clear();
+    EXPECT_EQ(plx::vxcove_narrative(cc->export_statements.at(0), "/db", "/db/lib", "/db/lib/cov", "/db/lib/cov/t",
+                                    cc.get()),
+              c.result)
+        << c.line;
+    if (*c.report) {
+      EXPECT_TRUE(said(c.report)) << messages();
+    }
+  }
+  // A good statement reaches the narrative writer, which this build does
+  // not have yet: the run ends there, after the report that names the table.
+  ConvCtrlPtr cc = ccf("EXPORT\nCREATE NARRATIVE LIBRARY LibNar notes.txt 72 d\nEND\n");
+  cap_.clear();
+  EXPECT_THROW(plx::vxcove_narrative(cc->export_statements.at(0), "/db", "/db/lib", "/c", "/t", cc.get()),
+               vm::base::ProcessExit);
+  EXPECT_TRUE(said(" Creating Narrative table libnar...")) << messages();
+  EXPECT_TRUE(said("create_narrative is not available yet")) << messages();
 }
 
 TEST(ConvmapDump, ShowsEachEntryAndItsTripletParts) {

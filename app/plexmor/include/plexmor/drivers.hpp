@@ -51,6 +51,11 @@ int export_topology_level(const char* coverage, const ConvCtrl* cc);
 // The tile of a tiled export: 0, -1, -2 the tile is not listed, -4 no BND.
 int check_tile(const char* coverage, std::string_view library_path, std::string_view coverage_name,
                std::string_view tile_path);
+// The export's part of a CREATE NARRATIVE statement: the directory by its
+// level, the width, then create_narrative. 0, or -1 when the statement is
+// skipped after its report.
+int vxcove_narrative(const ccf_statement& s, std::string_view database_path, std::string_view library_path,
+                     std::string_view coverage_path, std::string_view primitive_directory, const ConvCtrl* cc);
 // An existing grt must have the coverage's projection: 0, or -1.
 int check_grt(const char* coverage, std::string_view library_path, int projection, int units);
 
