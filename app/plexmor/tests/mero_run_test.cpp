@@ -115,7 +115,9 @@ TEST_F(MeroRun, RequestsTheDriversTurnAway) {
   EXPECT_EQ(last_line(r.out), "status: FATAL\n") << r.out;
   // Damaged VPF tables give messages, never a crash.
   testkit::spit(dir_ / "db/bad.tab", "garbage");
-  testkit::spit(dir_ / "db/short.tab", std::string("\x40\0\0\0;T;-;id=I,1,P,Row,-,-,-,:;", 32));
+  // A header length beyond the file.
+  static const char kShort[] = "\x40\0\0\0;T;-;id=I,1,P,Row,-,-,-,:;";
+  testkit::spit(dir_ / "db/short.tab", std::string(kShort, sizeof kShort - 1));
   for (const char* t : {"db/bad.tab", "db/short.tab", "db/none.tab"}) {
     r = plexmor({"VPFIMPORT", "MERO", dir_ / t, "ws2!VOK!B", "", "0"});
     EXPECT_EQ(last_line(r.out), "status: AOK\n") << t << "\n" << r.out;
