@@ -23,6 +23,7 @@
 #include "vmbase/zepentry.hpp"
 #include "vmfeat/featenv.hpp"
 #include "vmvokres/vokres.hpp"
+#include "voklib/dataset_names.hpp"
 
 namespace vok {
 
@@ -116,6 +117,8 @@ void AENTER(StartUp kind) {
   if (zep) ZEPREG(status);
   vm::BASE_Call().set<vm::ExitHandler>(vm::kExitSlot, &AEXIT);
   status = 0;
+  // Feature slot 1: the splitter of composite dataset names.
+  vm::FEAT_Call().set(1, &VOKSTORM_NAME_PARSE_F);
   vm::FEAT_Call().set<DbmsSlot63>(63, &dbms_slot63);
   vm::FEAT_Call().set<DbmsSlot64>(64, &dbms_slot64);
   vm::BASE_Call().set<void()>(78, &CsaCheckForCallback);

@@ -23,10 +23,10 @@ TEST(EndToEnd, PlexmorRequestsEndWithTheirMessageAndStatus) {
       {"3 1", "Error: Invalid action code (PLEXMOR)", "status: ERROR", 1},
       {"2 3", "Error: Invalid option code (VPFEXPORT)", "status: ERROR", 1},
       {"1 0", "Error: Invalid option code (VPFIMPORT)", "status: ERROR", 1},
-      {"VPFEXPORT COVER ws/roads out/db/lib/roads '' ctl.ccf 0 0", "VPFEXPORT of coverages is not available yet",
-       "status: ERROR", 1},
-      {"VPFIMPORT MERO vpf/lib/tab ws!T.DAT ''  1", "VPFIMPORT of MERO tables is not available yet",
-       "status: ERROR", 1},
+      // Valid requests reach their driver, which turns the missing data away.
+      {"VPFEXPORT COVER ws/roads out/db/lib/roads '' ctl.ccf 0 0",
+       "  Coverage is missing projection information.", "status: AOK", 0},
+      {"VPFIMPORT MERO vpf/lib/tab ws!T.DAT ''  1", "vpf_open_table: error opening <vpf/lib/tab>", "status: AOK", 0},
       // Records missing: the read fails, fatally.
       {"2 1 a b", "Fatal error: Cannot read argument (ARGRCH)", "status: FATAL", 2},
   };

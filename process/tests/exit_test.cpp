@@ -5,6 +5,7 @@
 
 #include "process/argument_file.hpp"
 #include "process/startup.hpp"
+#include "voklib/dataset_names.hpp"
 #include "test_support.hpp"
 #include "testkit/files.hpp"
 #include "vmbase/vmbase.h"
@@ -100,6 +101,10 @@ TEST(StartUp, FillsTheExitAndDatabaseSlots) {
   EXPECT_TRUE(vm::BASE_Call().filled(78));
   EXPECT_TRUE(vm::FEAT_Call().filled(63));
   EXPECT_TRUE(vm::FEAT_Call().filled(64));
+  // Feature slot 1 splits composite dataset names for the feature library.
+  using NameParse = void(vm::CFStr, vm::FStr, vm::FStr, vm::FStr, vm::FStr, vm::FStr, vm::FStr, int&);
+  auto* parse = vm::FEAT_Call().get<NameParse>(1);
+  EXPECT_EQ(parse, &vok::VOKSTORM_NAME_PARSE_F);
   EXPECT_EQ(vok::aexit.hand_back, 1);
   EXPECT_EQ(vok::aexit.zep, 0);
 }

@@ -24,6 +24,10 @@
 //                            (standard input) follows when the file has ended, up to
 //                            its end-of-input text
 //   subst LINE               print LINE after variable substitution
+//   expand LINE              print LINE after substitution and function expansion,
+//                            as the line reader hands it over (exit 1 when refused)
+//   run FILE [ARG...]        run FILE as &RUN FILE ARG... does, printing each command
+//                            line handed over, until FILE and the files it ran end
 //   encode IN OUT            write the encoded copy OUT of the macro or menu file IN
 //   decode IN                print the lines of the encoded file IN
 //   find [--path DIR]... NAME   print the macro file found for NAME and its kind
@@ -183,6 +187,49 @@ int cat(const std::string& name) {
   return cut.seen ? 1 : 0;
 }
 
+// While a file runs, the terminal is the standard input; once the reader
+// comes back to the terminal itself, the run has ended.
+bool& run_ended() {
+  static bool ended = false;
+  return ended;
+}
+
+bool run_terminal(std::string& line) {
+  if (zep::source.depth <= 1 && zep::source.filtyp == 1) {
+    run_ended() = true;
+    // The end-of-input text the reader shows then belongs to no file.
+    vm::base::set_stdout_enabled(false);
+    return false;
+  }
+  zep::set_terminal_reader(nullptr);
+  const bool ok = zep::terminal_read(line);
+  zep::set_terminal_reader(&run_terminal);
+  return ok;
+}
+
+int run_file(const std::string& file, const std::string& arguments) {
+  int st = 0;
+  zep::ZEPREG(st);
+  zep::SRCFIL(file, arguments, st);
+  if (st != 0) {
+    vm::MESCHR(file);
+    zep::ZEPMSG(zep::kError, "Unable to run file %1%");
+    return 1;
+  }
+  run_ended() = false;
+  zep::set_terminal_reader(&run_terminal);
+  for (int k = 0; k < 1000000; ++k) {
+    char line[1024];
+    zep::RDLINE(line, st);
+    if (run_ended()) break;
+    std::printf("command: %s\n", std::string(vm::CFStr(line).trimmed()).c_str());
+    std::fflush(stdout);
+  }
+  vm::base::set_stdout_enabled(true);
+  zep::set_terminal_reader(nullptr);
+  return 0;
+}
+
 int run_zep(const std::vector<std::string>& args) {
   if (args.empty()) return usage_error("no action given");
   if (vm::meswho().empty()) vm::MESIAM("VOKDEV");
@@ -300,6 +347,16 @@ int run_zep(const std::vector<std::string>& args) {
       }
       if (cut.seen) rc = 1;
       i += 2;
+    } else if (a == "expand" && need(1)) {
+      std::string out;
+      if (zep::text_expand(args[i + 1], out)) std::printf("%s\n", out.c_str());
+      else rc = 1;
+      i += 2;
+    } else if (a == "run" && need(1)) {
+      std::string arguments;
+      for (std::size_t k = i + 2; k < args.size(); ++k) arguments += (k > i + 2 ? " " : "") + args[k];
+      rc = run_file(args[i + 1], arguments);
+      i = args.size();
     } else if (a == "subst" && need(1)) {
       zep::text_subst_print(args[i + 1]);
       i += 2;
@@ -331,4 +388,5 @@ VOKDEV_COMMAND("zep", run_zep,
                "ACTION... (program NAME | set NAME VALUE | get NAME | del NAME | list 1|2|3 | show PATTERN | "
                "save SCOPE PATTERN TEMPLATE FILE | local | endlocal | value TEXT | msg KIND TEXT | usage CODE | "
                "dir WORD | fun NAME | debug CODE | pool-grow N | spill N | encode IN OUT | decode IN | "
-               "find [--path DIR]... NAME | cat [--path DIR]... NAME | rdline FILE | subst LINE)");
+               "find [--path DIR]... NAME | cat [--path DIR]... NAME | rdline FILE | subst LINE | expand LINE | "
+               "run FILE [ARG...])");

@@ -38,6 +38,14 @@ int main(int argc, char** argv) {
     usage(stderr);
     return 2;
   }
+  // A command of two words ("vpf primitives") before one of one word.
+  if (argc >= 3) {
+    const auto two = reg.find(std::string(argv[1]) + " " + argv[2]);
+    if (two != reg.end()) {
+      if (two->second.argv_fn) return two->second.argv_fn(argc - 2, argv + 2);
+      return two->second.fn(std::vector<std::string>(argv + 3, argv + argc));
+    }
+  }
   const std::string word = argv[1];
   if (word == "help" || word == "--help" || word == "-h") {
     usage(stdout);

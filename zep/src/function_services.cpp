@@ -47,46 +47,6 @@ void ZEPUCA() {
 
 namespace zep {
 
-void zep_next_token(vm::CFStr line, const int& length, int& position, vm::FStr token, int& token_length, int& kind) {
-  const int len = std::clamp(length, 0, line.n);
-  int i = std::max(position, 1);
-  while (i <= len && line.p[i - 1] == ' ') ++i;
-  token.blank();
-  if (i > len) {
-    kind = 1;
-    token_length = 0;
-    position = len + 1;
-    return;
-  }
-  const int b = i;
-  while (i <= len && line.p[i - 1] != ' ') ++i;
-  position = i;
-  const int n = i - b;
-  if (n > token.n) {
-    token.assign(std::string_view(line.p + b - 1, static_cast<std::size_t>(token.n)));
-    token_length = token.n;
-    kind = 5;
-    return;
-  }
-  token.assign(std::string_view(line.p + b - 1, static_cast<std::size_t>(n)));
-  token_length = n;
-  kind = 2;
-}
-
-void zep_expand_line(int& status, vm::FStr line, int& length, const int& maximum) {
-  (void)maximum;
-  status = 0;
-  // The function evaluator is not in this build: a line that calls a
-  // function is refused rather than handed on unexpanded.
-  const Brackets& b = zep_brackets();
-  const std::string_view v(line.p, static_cast<std::size_t>(std::clamp(length, 0, line.n)));
-  if (b.open_length > 0 && v.find(std::string_view(b.open, static_cast<std::size_t>(b.open_length))) !=
-                               std::string_view::npos) {
-    ZEPMSG(kError, "Functions are not available yet");
-    status = -1;
-  }
-}
-
 void FUNUNQ(vm::CFStr text, const int& length, vm::FStr result, int& result_length, int& status) {
   std::string_view v(text.p, static_cast<std::size_t>(std::clamp(length, 0, text.n)));
   std::string out;

@@ -43,11 +43,6 @@ MenuPointFn& point_reader() {
   return fn;
 }
 
-void watch_record(const char* open, const char* close, const char* empty, const std::string& line) {
-  if (!zepcmn.m.w.watch || zepcmn.m.w.watchcmd || source.encoded) return;
-  const std::string rec = line.empty() ? std::string(empty) : std::string(open) + line + close;
-  vm::INFORM(rec);
-}
 
 void lost_source(const char* what, int code) {
   if (what) {
@@ -588,6 +583,12 @@ void SRCGET(int& status) {
       ZEPMSG(kTrace, "%1%  :");
     }
   }
+}
+
+void watch_record(const char* open, const char* close, const char* empty, const std::string& line) {
+  if (!zepcmn.m.w.watch || zepcmn.m.w.watchcmd || source.encoded) return;
+  const std::string rec = line.empty() ? std::string(empty) : std::string(open) + line + close;
+  vm::INFORM(rec);
 }
 
 }  // namespace zep

@@ -11,6 +11,7 @@
 #include "vmbase/zepentry.hpp"
 #include "zep/sources.hpp"
 #include "zep/threads.hpp"
+#include "zep/functions.hpp"
 #include "zep/lifecycle.hpp"
 #include "zep/reader.hpp"
 #include "zep/records.hpp"
@@ -30,28 +31,6 @@ std::string_view field(const char* p, int len, int width) {
 // Slots of the base library that belong to other parts of the system; until
 // those are in the program they answer as "nothing there".
 void no_projection(vm::CFStr, int& status) { status = -1; }
-void query(vm::CFStr prompt, vm::CFStr dflt, vm::FStr answer, int& length, int& status) {
-  vm::PRMSTR(prompt.trimmed(), static_cast<int>(prompt.trimmed().size()));
-  vm::PRMSTR("? ", 2);
-  std::string line;
-  if (!terminal_read(line)) {
-    status = -1;
-    length = 0;
-    return;
-  }
-  if (line.empty()) line = std::string(dflt.trimmed());
-  answer.assign(line);
-  length = static_cast<int>(std::min<std::size_t>(line.size(), static_cast<std::size_t>(answer.n)));
-  status = 0;
-}
-void strlist_element(char* dest, const int&, int& length) {
-  if (dest) dest[0] = '\0';
-  length = 0;
-}
-void strlist_free() {}
-void timed_pause(vm::CFStr message, const int&) {
-  if (!message.trimmed().empty()) vm::INFORM(message.trimmed());
-}
 void message_pump() {}
 int not_linked() { return 0; }
 void unlink() {}
@@ -114,10 +93,10 @@ void ZEPREG(int& status) {
   t.set<vm::VoidFn>(52, &ZEPTTY);
   t.set<vm::ValsmgFn>(53, &ZEPINT);
   t.set<vm::ValsmgFn>(54, &ZEPLOG);
-  t.set<vm::FunqryFn>(55, &query);
-  t.set<vm::StrlistFn>(60, &strlist_element);
-  t.set<vm::VoidFn>(61, &strlist_free);
-  t.set<vm::PauseFn>(62, &timed_pause);
+  t.set<vm::FunqryFn>(55, &FUNQRY);
+  t.set<vm::StrlistFn>(60, &zep_strlist_getC);
+  t.set<vm::VoidFn>(61, &zep_strlist_clear);
+  t.set<vm::PauseFn>(62, &zep_timed_pause);
   t.set<vm::VoidFn>(66, &message_pump);
   t.set<vm::IntFn>(75, &no_key);
   t.set<vm::IntFn>(73, &not_linked);

@@ -302,3 +302,24 @@ void text_subst_print(const std::string& line) {
 }
 
 }  // namespace zep
+
+namespace zep {
+
+bool text_expand(const std::string& line, std::string& out) {
+  std::string s = line.substr(0, std::min<std::size_t>(line.size(), text::kLine));
+  if (text::reserve(s) != 0) return false;
+  text::set_current_line(s);
+  int st = 0;
+  ZEPVAR(st);
+  if (st != 0) return false;
+  int len = zepcmn.m.w.linlen;
+  zep_expand_line(st, zepcmn.m.c.line, len, 1024);
+  zepcmn.m.w.linlen = static_cast<word>(std::clamp(len, 0, 1024));
+  if (st != 0) return false;
+  out = text::current_line();
+  text::restore(out, 1);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return true;
+}
+
+}  // namespace zep

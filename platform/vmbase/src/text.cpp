@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -43,6 +46,19 @@ bool equal_constant_time(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
+std::string number_text(double value) {
+  if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
+  // Whole numbers up to 2^53 are written with all their digits.
+  if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0) {
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%.0f", value == 0.0 ? 0.0 : value);
+    return std::string(buf, static_cast<std::size_t>(n));
+  }
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+
 }  // namespace base
 
 void CHRCAS(FStr text) {
@@ -70,6 +86,15 @@ void CHRJST(FStr text, const int& mode) {
   std::string r(lead, ' ');
   r += body;
   text.assign(r);
+}
+
+void CHRDBL(const double& value, FStr text) {
+  const std::string t = base::number_text(value);
+  if (static_cast<int>(t.size()) > text.n) {
+    if (text.n > 0) std::memset(text.p, '*', static_cast<std::size_t>(text.n));
+    return;
+  }
+  text.assign(t);
 }
 
 void CHRPAK(FStr text) {

@@ -1473,6 +1473,7 @@ int merexiC(int ch, const char* name, int* def5) {
   if (def5) std::memcpy(def5, d, sizeof d);
   return ans;
 }
+int merex2C(int ch, const char* name, int* def5) { return merexiC(ch, name, def5); }
 
 int MERORD(const int& ch, CFStr item) {
   Table* t = table_of(ch);

@@ -172,6 +172,11 @@ TEST(MeroTable, RecordsItemsAndAnswers) {
   ASSERT_EQ(MERADI(t.ch, 1, CFStr("PRE"), CFStr(""), CFStr(""), 2, 2, 2, -1, 0, 0, 0, 0, 0, 0, 0), 0);
   MEREXI(t.ch, CFStr("pre"), def, ans);
   EXPECT_EQ(ans, 2);
+  int def5[5] = {};
+  EXPECT_EQ(merex2C(t.ch, "PRE", def5), 2);
+  EXPECT_EQ(def5[1], 2);  // width
+  EXPECT_EQ(def5[4], 2);  // output width
+  EXPECT_EQ(merex2C(t.ch, "NONE", def5), 0);
   EXPECT_EQ(MERINF(t.ch, 2), 12) << "a redefined item does not grow the record";
   int st = 0;
   MessageCapture quiet;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <strings.h>
 #include <vector>
 
 #include "fixcommon.hpp"
@@ -139,6 +140,25 @@ void dump_coverage(std::ostream& os, const fs::path& cov, const std::string& rel
     for (int i = 0; i < 10; ++i) codes[i] = i + 1;
     if (vm::tolgetC(c.c_str(), 10, codes, status, vals) == 0)
       for (int i = 0; i < 10; ++i) os << "  tol " << i + 1 << ' ' << status[i] << ' ' << format_number(vals[i]) << '\n';
+  }
+  if (std::ifstream prj(cov / "prj.adf"); prj) {
+    // The projection file is not rebuilt from a description: it is shown as a
+    // comment (its projection, units and spheroid).
+    // Keywords are matched without regard to case and shown in one order, so
+    // that files written by different programs compare alike.
+    static constexpr const char* kShown[] = {"Projection", "Units", "Spheroid"};
+    std::string line, values[3];
+    while (std::getline(prj, line)) {
+      std::istringstream words(line);
+      std::string key, value;
+      words >> key >> value;
+      for (int k = 0; k < 3; ++k)
+        if (values[k].empty() && strcasecmp(key.c_str(), kShown[k]) == 0) values[k] = value;
+    }
+    std::string shown;
+    for (int k = 0; k < 3; ++k)
+      if (!values[k].empty()) shown += std::string(" ") + kShown[k] + " " + values[k];
+    os << "  # projection:" << shown << '\n';
   }
   int n = 0;
   if (const int u = vm::arcopnC(c.c_str(), 1, 1); u > 0) {

@@ -163,6 +163,14 @@ void set_fault_hooks(const FaultHooks& hooks);
 // Substitutes the variables of LINE as the line reader does and prints the
 // result, or nothing after a reported error.
 void text_subst_print(const std::string& line);
+// Substitutes the variables of LINE and expands its functions as the line
+// reader does: OUT is the result without trailing blanks; false (after the
+// messages) when the line is refused.
+bool text_expand(const std::string& line, std::string& out);
+
+// Records a line in the watch file while it records commands: OPEN + LINE
+// + CLOSE, or EMPTY for an empty line.
+void watch_record(const char* open, const char* close, const char* empty, const std::string& line);
 
 // Special characters as texts.
 std::string special_char(int slot);

@@ -102,12 +102,14 @@ const Brackets& zep_brackets();
 // Closes every open user file (units 1 to 20).
 void ZEPUCA();
 
-// The next blank-separated token of LINE(1:LENGTH) from POSITION (1 the
-// first), which moves past it. KIND 1 at the end of the line, 5 when the
-// token is longer than TOKEN (TOKEN_LENGTH is then TOKEN's width), else 2.
+// The next word of LINE(1:LENGTH) from POSITION (1 the first), which moves
+// past it: blank and comma runs are skipped; a quoted string keeps its
+// apostrophes. KIND 1 at the end of the line, 5 when the token is longer
+// than TOKEN (TOKEN_LENGTH is then TOKEN's width), else 2.
 void zep_next_token(vm::CFStr line, const int& length, int& position, vm::FStr token, int& token_length, int& kind);
-// Expands the bracketed functions of LINE in place. STATUS 0, or non-zero
-// after a reported error.
+// Expands the bracketed functions of LINE (LENGTH characters of a field of
+// MAXIMUM) in place, innermost calls first. STATUS 0 (or the status of
+// putting quoted strings back), 2 after a reported error (LENGTH 0).
 void zep_expand_line(int& status, vm::FStr line, int& length, const int& maximum);
 // Removes the macro language's quoting from TEXT: STATUS -1 when the result
 // is longer than RESULT.

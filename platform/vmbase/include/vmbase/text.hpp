@@ -18,6 +18,10 @@ void CHRLOW(FStr text);
 void CHRJST(FStr text, const int& mode);
 // Squeezes every run of blanks to one blank and left-justifies.
 void CHRPAK(FStr text);
+// A double as text, left-justified: a whole number without a fraction, any
+// other in the fewest digits that read back as the same value. A text that
+// does not fit the field is all asterisks.
+void CHRDBL(const double& value, FStr text);
 // Splits a text into at most `max` blank-separated words; starts and ends are
 // 1-based positions. Status 0, or -1 when there were more words than `max`.
 void CHRTKN(CFStr text, const int& max, int* starts, int* ends, int& count, int& status);
@@ -30,6 +34,8 @@ void CHRSTR(CFStr text, int* words, const int& maxwords, int& nchar);
 void STRCH(const int* words, const int& nchar, FStr text);
 
 namespace base {
+// The text CHRDBL writes, without a field.
+std::string number_text(double value);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 // Blank-separated words of a text.

@@ -205,6 +205,7 @@ void MEREXI(const int& ch, CFStr name, int (&def)[4], int& ans);
 int merexiC(int ch, const char* name, int* def5);
 // def adds the output width.
 void MEREX2(const int& ch, CFStr name, int (&def)[5], int& ans);
+int merex2C(int ch, const char* name, int* def5);
 int MERORD(const int& ch, CFStr item);
 int merordC(int ch, const char* item);
 // 2 the record length, 4 the item count, 6 the record count.

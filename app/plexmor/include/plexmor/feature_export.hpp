@@ -1,0 +1,25 @@
+// Feature classes, their attribute and index tables, spatial indexes, value
+// descriptions and narratives of a coverage export.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plexmor/convctrl.hpp"
+
+namespace plx {
+
+int export_feature_classes(std::string_view coverage, std::string_view coverage_path, std::string_view tile_path,
+                           const ConvCtrl* cc, const std::vector<std::string>& subclasses, int subclass_count,
+                           int quality);
+int export_fca(std::string_view coverage_path, const ConvCtrl* cc);
+int make_fits(std::string_view coverage_path, std::string_view tile_name, const ConvCtrl* cc, int level,
+              std::string_view coverage);
+void create_spatial_indexes(std::string_view coverage, std::string_view coverage_path, std::string_view tile_name);
+int setvdt(std::string_view coverage_directory, std::string_view feature_table, std::string_view column,
+           std::string_view lookup_directory, std::string_view lookup_table, const ConvCtrl* cc);
+int create_narrative(std::string_view table_path, std::string_view text_file, int width,
+                     std::string_view description, const ConvCtrl* cc, std::string_view table_name);
+
+}  // namespace plx

@@ -1,0 +1,852 @@
+#include "plexmor/drivers.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plexmor/ccf_reader.hpp"
+#include "plexmor/convmap.hpp"
+#include "plexmor/coverage_import.hpp"
+#include "plexmor/extra_items.hpp"
+#include "plexmor/feature_export.hpp"
+#include "plexmor/header_tables.hpp"
+#include "plexmor/field_items.hpp"
+#include "plexmor/mero_export.hpp"
+#include "plexmor/mero_handle.hpp"
+#include "plexmor/row_to_record.hpp"
+#include "plexmor/primitives_export.hpp"
+#include "plexmor/tin_coupling.hpp"
+#include "plexmor/topology_services.hpp"
+#include "plexmor/vpf_tree.hpp"
+#include "projectsys/prjcall.hpp"
+#include "vmbase/cforms.hpp"
+#include "vmbase/dirservices.hpp"
+#include "vmbase/path.hpp"
+#include "vmbase/msg.hpp"
+#include "vmbase/text.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vmfeat/mero.hpp"
+#include "voklib/vocab.hpp"
+#include "vpf/vpf_grt.hpp"
+#include "vpf/vpf_names.hpp"
+#include "vpf/vpf_prim.hpp"
+#include "vpf/vpf_prop.hpp"
+#include "vpf/vpf_table.hpp"
+
+namespace plx {
+namespace {
+
+constexpr int kPath = 129;
+
+std::string upper(std::string_view s) { return vm::base::upper(s); }
+
+std::string dir_of(const std::string& p) {
+  char out[kPath];
+  return vm::edirC(p.c_str(), out) == 0 ? out : "";
+}
+std::string file_of(const std::string& p) {
+  char out[kPath];
+  return vm::efileC(p.c_str(), out) == 0 ? out : "";
+}
+std::string joined(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  char out[kPath];
+  return vm::ejoinC(dir.c_str(), name.c_str(), out) == 0 ? out : dir + "/" + name;
+}
+
+// Reports a text formatted before the report as the value of a fixed
+// template, so that names never act as placeholders.
+void inform_text(const std::string& t) {
+  vm::meschrC(t.c_str());
+  vm::informC("%1%");
+}
+void nonftl_text(const std::string& t) {
+  vm::meschrC(t.c_str());
+  vm::nonftlC("%1%");
+}
+
+// Reads the CCF of a driver; false after the driver's report.
+bool read_ccf(const char* ccf, ConvCtrlPtr& cc) {
+  int status = 0;
+  cc = ccf::ConvCtrl(ccf ? ccf : "", status);
+  if (status == 0) return true;
+  vm::meschrC(ccf);
+  vm::nonftlC(" Error reading conversion control file: < %1% >");
+  return false;
+}
+
+// The projection keyword vocabulary, switched in for the life of the object.
+struct ProjectionVocabulary {
+  ProjectionVocabulary() { vok::lntvocC(-2); }
+  ~ProjectionVocabulary() { vok::lntvocC(-1); }
+  ProjectionVocabulary(const ProjectionVocabulary&) = delete;
+  ProjectionVocabulary& operator=(const ProjectionVocabulary&) = delete;
+};
+
+// Import feature types with the flags each clears.
+void want(int type, import_flags& f) {
+  switch (type) {
+    case kLineType: f.skip_edges = f.skip_connected_nodes = f.skip_line_features = 0; break;
+    case kAreaType: f.skip_faces = f.skip_edges = f.skip_connected_nodes = f.skip_area_features = 0; break;
+    case kTextType: f.skip_text = f.skip_text_features = 0; break;
+    case kEpointType: f.skip_entity_nodes = 0; break;
+    case kCpointType: f.skip_connected_nodes = 0; break;
+    default: break;
+  }
+}
+
+// The subclass names of a class of a coverage.
+std::vector<std::string> subclasses(const char* coverage, int code) {
+  std::vector<std::string> names;
+  const int ch = vm::copenC(coverage, code);
+  if (ch <= 0) return names;
+  char sub[64];
+  int attr = 0;
+  while (vm::centryC(ch, sub, &attr) == code) names.emplace_back(sub);
+  vm::ccloseC(ch);
+  return names;
+}
+
+// True when the blocks of a class and subclass ask for it: none at all, or
+// a valid one without IGNORE.
+bool asked_for(const ConvCtrl* cc, int code, std::string_view sub) {
+  int count = 0;
+  const auto blocks = get_feacls(0, code, sub, cc, count);
+  if (count == 0) return true;
+  return std::any_of(blocks.begin(), blocks.end(), [](const ccf_feature_class* b) { return b->valid && !b->ignore; });
+}
+
+// Lines (or polygons) left out of an export: every valid block of the class
+// says IGNORE and no subclass of the given codes is asked for.
+bool class_out(const char* coverage, const ConvCtrl* cc, int code, std::initializer_list<int> sub_codes) {
+  int count = 0;
+  bool out = false;
+  for (const ccf_feature_class* b : get_feacls(0, code, "", cc, count)) {
+    if (!b->valid) continue;
+    if (!b->ignore) return false;
+    out = true;
+    for (int sc : sub_codes)
+      for (const std::string& s : subclasses(coverage, sc))
+        if (asked_for(cc, sc, s)) return false;
+  }
+  return out;
+}
+
+std::string text_element(int field, const vpf::vpf_row* row, const vpf::vpf_table_rec& t) {
+  std::int32_t count = 0;
+  char one = ' ';
+  std::vector<unsigned char> v = vpf::get_table_element(field, row, t, &one, count);
+  std::string s = v.empty() ? std::string(1, one) : std::string(v.begin(), v.end());
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+std::int32_t key_element(int field, const vpf::vpf_row* row, const vpf::vpf_table_rec& t) {
+  const char type = t.header[static_cast<std::size_t>(field)].type;
+  if (type == 'K') {
+    vpf::vpf_triplet k;
+    std::int32_t count = 0;
+    vpf::get_table_element(field, row, t, &k, count);
+    return k.exid;
+  }
+  return vpf::table_element_as_int(field, row, t, 0);
+}
+
+}  // namespace
+
+int& vimero_dump() {
+  static int on = 0;
+  return on;
+}
+int& vxmero_dump() {
+  static int on = 0;
+  return on;
+}
+
+// ------------------------------------------------------------------ bridges
+
+namespace {
+std::string c_text(vm::CFStr field) {
+  std::vector<char> out(static_cast<std::size_t>(std::max(field.n, 0)) + 1);
+  vm::f772c(field.p, field.n, out.data(), static_cast<int>(out.size()));
+  return out.data();
+}
+}  // namespace
+
+void VICOVE(vm::CFStr vpf_path, vm::CFStr coverage, vm::CFStr ccf, const int& unused, int& status) {
+  status = vicoveC(c_text(vpf_path).c_str(), c_text(coverage).c_str(), c_text(ccf).c_str(), unused);
+}
+void VIMERO(vm::CFStr vpf_table, vm::CFStr mero_table, vm::CFStr ccf, const int& extra_option, int& status) {
+  vimero_dump() = status;
+  status = vimero(c_text(vpf_table).c_str(), c_text(mero_table).c_str(), c_text(ccf).c_str(), extra_option);
+}
+void VXCOVE(vm::CFStr coverage, vm::CFStr vpf_path, vm::CFStr tile_name, vm::CFStr ccf, const int& quality,
+            const int& fca, int& status) {
+  status = vxcoveC(c_text(coverage).c_str(), c_text(vpf_path).c_str(), c_text(tile_name).c_str(),
+                   c_text(ccf).c_str(), quality, fca);
+}
+void VXMERO(vm::CFStr mero_table, vm::CFStr vpf_table, vm::CFStr ccf, const int& extra_option, int& status) {
+  vxmero_dump() = status;
+  status = vxmero(c_text(mero_table).c_str(), c_text(vpf_table).c_str(), c_text(ccf).c_str(), extra_option);
+}
+
+// ----------------------------------------------------------- coverage import
+
+int import_selection(std::string_view vpf_coverage_path, std::string_view tile_path, const ConvCtrl* cc,
+                     import_flags& f) {
+  f = import_flags{};
+  const std::string dir = tile_path.empty() ? std::string(vpf_coverage_path)
+                                            : joined(std::string(vpf_coverage_path), std::string(tile_path));
+  const bool txt = vpf::vpfexist_in(dir, "txt"), end = vpf::vpfexist_in(dir, "end"),
+             cnd = vpf::vpfexist_in(dir, "cnd"), edg = vpf::vpfexist_in(dir, "edg"),
+             fac = vpf::vpfexist_in(dir, "fac");
+  for (int type : {kLineType, kAreaType, kTextType, kEpointType, kCpointType}) {
+    int count = 0;
+    const auto blocks = get_feacls(1, type, "", cc, count);
+    if (count == 0 || (blocks.front()->valid && !blocks.front()->ignore)) want(type, f);
+  }
+  if (!txt) f.skip_text = f.skip_text_features = 1;
+  if (!end) f.skip_entity_nodes = 1;
+  if (!cnd) f.skip_connected_nodes = 1;
+  if (!edg) f.skip_edges = f.skip_line_features = 1;
+  if (!fac) f.skip_faces = f.skip_area_features = 1;
+  if (!f.skip_faces) return 3;
+  if (!f.skip_edges && !f.skip_connected_nodes) return fac ? 2 : 1;
+  return 0;
+}
+
+int buildC(const char* coverage, const char* feature_class) {
+  int status = 0;
+  BUILD(std::string_view(coverage ? coverage : ""), std::string_view(feature_class ? feature_class : ""), status);
+  return status;
+}
+
+int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, int) {
+  char full[kPath];
+  const std::string coverage = vm::anameC(coverage_in, full, 0) == 0 ? full : coverage_in;
+  ConvCtrlPtr cc;
+  // 1. The conversion control file.
+  if (!read_ccf(ccf, cc)) return -1;
+  // 2. The VPF path: coverage path and tile path.
+  std::string cov_path, tile_path;
+  if (vpf::parse_vpf_path(vpf_path_in, cov_path, tile_path) != 0) return -1;
+  const std::string prim_dir = tile_path.empty() ? cov_path : joined(cov_path, tile_path);
+  const std::string lib_path = dir_of(cov_path), cov_name = file_of(cov_path);
+  // 3. The tile. A tile path that tileref.aft does not list gives id 0,
+  // which would take another tile's extent: it is refused like a failure.
+  std::int32_t tile = 0;
+  if (!tile_path.empty()) {
+    vpf::extent_type extent{};
+    if (vpf::tileref_id(lib_path, tile_path, tile, extent) < 0 || tile < 1) {
+      vm::informC(" Error retrieving tile id.");
+      return -1;
+    }
+  }
+  // 4. The topology level.
+  const int level = vpf::coverage_topology_level(lib_path, cov_name);
+  char buf[96];
+  if (level < 0 || level > 3) {
+    std::snprintf(buf, sizeof buf, " Invalid VPF topology level %d \n", level);
+    inform_text(buf);
+    return -1;
+  }
+  std::snprintf(buf, sizeof buf, " VPF topology level %d  ", level);
+  inform_text(buf);
+  // 5. What to import.
+  import_flags f;
+  const int type = import_selection(cov_path, tile_path, cc.get(), f);
+  const bool point_coverage = !f.skip_faces && !f.skip_entity_nodes;
+  // 6. Feature classes.
+  std::int32_t nclasses = 0;
+  vpf::coverage_feature_class_names(lib_path, cov_name, nclasses);
+  if (nclasses < 1) {
+    vm::meschrC(cov_path.c_str());
+    vm::informC(" VPF Coverage %1% has no feature classes to import.");
+    return 0;
+  }
+  // 7. The new coverage and its boundary.
+  if (vm::cexistC(coverage.c_str())) {
+    nonftl_text(" Coverage " + coverage + " already exist.");
+    return -1;
+  }
+  vm::meschrC(type == 3 ? "POLYGON" : type == 0 ? "POINT" : "LINE");
+  vm::meschrC(coverage.c_str());
+  vm::informC(" Creating %1% coverage <%2%>...");
+  if (vm::ccreatC(coverage.c_str()) < 0) {
+    nonftl_text(" Error Creating Vok Coverage <" + coverage + ">.");
+    return -2;
+  }
+  import_bnd(lib_path.c_str(), tile_path.c_str(), coverage.c_str());
+  // 8. The point coverage of the entity nodes.
+  const std::string points = coverage + "pnt";
+  if (point_coverage) {
+    if (vm::cexistC(points.c_str())) {
+      nonftl_text(" Coverage " + points + " already exist.");
+      return -1;
+    }
+    inform_text(" Creating POINT coverage <" + points + ">...");
+    if (vm::ccreatC(points.c_str()) != 0) {
+      nonftl_text(" Error Creating POINT Coverage " + points + ".");
+      return -2;
+    }
+    import_bnd(lib_path.c_str(), tile_path.c_str(), points.c_str());
+  }
+  // 9. Primitives and feature tables, kind by kind.
+  edge_arc_map map;
+  const std::int32_t prim_skip[] = {f.skip_edges, f.skip_faces, f.skip_text, f.skip_entity_nodes,
+                                    f.skip_connected_nodes};
+  const std::int32_t feat_skip[] = {f.skip_line_features, f.skip_area_features, f.skip_text_features,
+                                    f.skip_entity_nodes, f.skip_connected_nodes};
+  auto many_to_many = [&](int kind, const std::string& target, const std::vector<std::string>& classes) {
+    for (const std::string& fc : classes) {
+      const int rel = vpf::get_relationship_type(lib_path, cov_name, fc);
+      const std::string table = vpf::feature_class_table(lib_path, cov_name, fc);
+      if (rel == 0 || table.empty() || vpf::is_cft_table(table)) continue;
+      if (import_many2many_ftrtbl(cov_path, tile_path, file_of(table), target, fc, rel, kind, 0, 0, map, tile,
+                                  cc.get()) < 0)
+        return false;
+    }
+    return true;
+  };
+  for (int kind = 1; kind <= 5; ++kind) {
+    const bool skip_prim = prim_skip[kind - 1] != 0, skip_feat = feat_skip[kind - 1] != 0;
+    const std::string target = kind == 4 && point_coverage ? points : coverage;
+    if (!skip_prim && import_primitives(prim_dir.c_str(), target.c_str(), tile, kind, map) < 0) return -1;
+    std::int32_t count = 0;
+    const std::vector<std::string> classes = vpf::feature_classes_of_type(lib_path, cov_name, kind, count);
+    if (count < 1 || classes.empty()) continue;
+    if (!skip_feat && classes.size() == 1 && vpf::get_relationship_type(lib_path, cov_name, classes[0]) == 1) {
+      const std::string table = file_of(vpf::feature_class_table(lib_path, cov_name, classes[0]));
+      if (import_one2one_ftrtbl(cov_path, tile_path, table.c_str(), target, classes[0].c_str(), kind, 0, 0, map,
+                                tile, cc.get()) < 0)
+        return -1;
+      continue;
+    }
+    if (kind != 3 && !skip_prim &&
+        import_one2one_ftrtbl(cov_path, tile_path, nullptr, target, nullptr, kind, 0, 0, map, tile, cc.get()) < 0)
+      return -1;
+    if (kind != 2 && !skip_feat && !many_to_many(kind, target, classes)) return -1;
+  }
+  // 10. Set-up files.
+  for (const std::string* c : {&coverage, &points}) {
+    if (c == &points && !point_coverage) break;
+    import_tic(c->c_str());
+    import_grt(lib_path.c_str(), c->c_str());
+    import_tol(lib_path.c_str(), cov_name.c_str(), c->c_str());
+    implog(prim_dir.c_str(), c->c_str());
+  }
+  // 11. Topology.
+  auto build = [&](const char* fc) {
+    if (buildC(coverage.c_str(), fc) >= 0) return true;
+    vm::meschrC(coverage.c_str());
+    vm::nonftlC("ERROR building coverage <%1%>.");
+    return false;
+  };
+  if (!build(type == 3 ? "POLY" : "LINE")) return -1;
+  // 12. Area feature tables of the many-to-many kind.
+  {
+    std::int32_t count = 0;
+    const auto areas = vpf::feature_classes_of_type(lib_path, cov_name, 2, count);
+    const bool one_to_one = areas.size() == 1 && vpf::get_relationship_type(lib_path, cov_name, areas[0]) == 1;
+    if (!one_to_one && !f.skip_area_features && !areas.empty()) {
+      if (!many_to_many(2, coverage, areas)) return -1;
+      if (!build("POLY")) return -1;
+    }
+  }
+  // 13. Complex features.
+  if (import_cft(lib_path, tile_path, cov_path, coverage, tile, cc.get(), f.skip_text, f.skip_entity_nodes,
+                 f.skip_connected_nodes, f.skip_edges, f.skip_faces) < 0)
+    return -1;
+  // 14. Spatial bin indexes of the VPF spatial indexes present.
+  struct Index {
+    const char* file;
+    const char* what;
+    int kind;
+  };
+  for (const Index& ix : {Index{"nsi", "point", 1}, Index{"esi", "arc", 2}, Index{"fsi", "polygon", 3},
+                          Index{"tsi", "text", 4}}) {
+    if (ix.kind == 3 && type != 3) continue;
+    if (!vpf::vpfexist(joined(prim_dir, ix.file))) continue;
+    const std::string& target = ix.kind == 1 && point_coverage ? points : coverage;
+    inform_text(std::string(" Creating ") + ix.what + " spatial index for " + target + "...");
+    bincovC(target.c_str(), ix.kind);
+  }
+  // 15. TIN.
+  std::string tin;
+  bool no_tin = false;
+  if (cc)
+    for (const ccf_statement& s : cc->import_statements) {
+      if (s.code != kTin || !s.valid || s.args.empty()) continue;
+      if (upper(s.args[0]) == "IGNORE")
+        no_tin = true;
+      else
+        tin = joined(tin, s.args[0]);
+    }
+  if (tin.empty()) tin = coverage + "_TIN";
+  if (!no_tin) import_tin(prim_dir, tin, 1);
+  return 0;
+}
+
+// --------------------------------------------------------------- MERO import
+
+int index_mero_items(std::string_view mero_path, int count, const std::vector<std::int16_t>& items) {
+  if (count <= 0) return 0;
+  mero_table_rec h;
+  if (open_mero(h, mero_path) != 0) {
+    vm::mesrtnC("vimero");
+    vm::meschrC(std::string(mero_path).c_str());
+    vm::fatalC(" Can't open input MERO file: < %1% >");
+  }
+  const int ch = static_cast<int>(h.channel);
+  std::vector<char> rec(std::max<std::size_t>(h.record.size(), 1));
+  if (vm::mergetC(ch, 1, rec.data()) == 0) {
+    for (int i = 0; i < count && i < static_cast<int>(items.size()); ++i) {
+      // Item numbers count from 1.
+      const int k = items[static_cast<std::size_t>(i)] - 1;
+      if (!h.items || k < 0 || k >= static_cast<int>(h.items->defs.size())) continue;
+      const mero_item_def& d = h.items->defs[static_cast<std::size_t>(k)];
+      int def[4] = {d.position, d.width, d.type, d.decimals};
+      if (vm::inxitmC(d.name.c_str(), ch, def) != 0) {
+        vm::meschrC(d.name.c_str());
+        vm::informC(" Cannot create index file for item %1%");
+      }
+    }
+  }
+  vm::merclsC(ch);
+  free_mero_handle(&h);
+  return 0;
+}
+
+int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int extra_option) {
+  ConvCtrlPtr cc;
+  // 1. The conversion control file.
+  if (!read_ccf(ccf, cc)) return -1;
+  // 2. The VPF table.
+  vpf::vpf_table_rec table = vpf::vpf_open_table(vpf_table, vpf::DISK, "rb", "");
+  if (!table.fp) return -2;
+  // 3. The new MERO table.
+  char dir[kPath], user[9], name[33];
+  vm::merpthC(mero_path, dir, user, name);
+  mero_table_rec handle;
+  if (define_mero_table(mero_path, handle) != 0) {
+    vpf::vpf_close_table(table);
+    return -1;
+  }
+  // 4. Item definitions from the extra table.
+  std::unique_ptr<mero_table_rec> extra;
+  int option = extra_option;
+  if (option) {
+    extra = std::make_unique<mero_table_rec>();
+    if (read_x_itmdef(vpf_table, name, *extra, option) != 0) {
+      free_mero_handle(extra.get());
+      extra.reset();
+    } else if (option) {
+      extra->external = 0;
+    }
+  }
+  // 5. The conversion map and the item counts.
+  convmap map = init_convmap(table);
+  int ordinary = 0, redefined = 0;
+  count_mero_items(table, extra.get(), cc.get(), map, ordinary, redefined);
+  // 6. The item list.
+  handle.items = std::make_unique<mero_item_list>();
+  handle.items->item_count = ordinary;
+  handle.items->total_count = ordinary + redefined;
+  handle.items->defs.assign(static_cast<std::size_t>(std::max(ordinary + redefined, 0)), mero_item_def{});
+  for (mero_item_def& d : handle.items->defs) d.extra_index = -1;
+  // 7. Item definitions from the fields, created in the table.
+  std::vector<std::int32_t> widths(static_cast<std::size_t>(std::max(table.nfields, 0)), 0);
+  max_text_widths(table, widths);
+  int index_count = 0;
+  std::vector<std::int16_t> index_items;
+  field_to_item_struct(table, nullptr, handle, extra.get(), cc.get(), map, widths, index_count, index_items);
+  add_mero_items(handle, extra.get());
+  // 8. Each column's map entry names the item it feeds.
+  for (convmap_entry& e : map)
+    if (e.item_index >= 0 && e.item_index < static_cast<int>(handle.items->defs.size()))
+      e.item_name = handle.items->defs[static_cast<std::size_t>(e.item_index)].name;
+  // 9. The records.
+  vpf_2_mero_121(&table, &handle, &map);
+  vpf::vpf_close_table(table);
+  vm::merclsC(static_cast<int>(handle.channel));
+  // 10. The dump, then the record goes.
+  if (vimero_dump()) dump_convctrl(cc.get());
+  free_convctrl(cc);
+  // 11. Indexes.
+  index_mero_items(mero_path, index_count, index_items);
+  return 0;
+}
+
+// ------------------------------------------------------------- export checks
+
+std::string setvdt_column(const ConvCtrl* cc, std::string_view table, std::string_view item) {
+  if (cc)
+    for (const ccf_feature_class& b : cc->export_classes) {
+      if (!b.table || upper(*b.table) != upper(table)) continue;
+      for (const ccf_statement& s : b.statements)
+        if (s.code == kItemBecomes && s.valid && s.args.size() >= 2 && upper(s.args[0]) == upper(item))
+          return s.args[1];
+    }
+  return std::string(item);
+}
+
+int export_topology_level(const char* coverage, const ConvCtrl* cc) {
+  const bool lines_out = class_out(coverage, cc, 2, {8, 7});
+  const bool polygons_out = class_out(coverage, cc, 3, {11});
+  if (lines_out && polygons_out) return 0;
+  if (vm::palexiC(coverage)) return polygons_out ? 2 : 3;
+  if (!vm::arcexiC(coverage) || lines_out) return 0;
+  if (vm::mereatC(coverage, 4, " ") > 0) return 1;
+  const int ch = vm::arcopnC(coverage, 1, 1);
+  if (ch < 1) return 0;
+  vm::ArcRecord arc{};
+  int n = 0;
+  const bool first = vm::arcrdC(ch, &n, &arc) == 0;
+  vm::arcclsC(ch);
+  return first && arc.fnode != 0 ? 1 : 0;
+}
+
+int check_tile(const char* coverage, std::string_view library_path, std::string_view coverage_name,
+               std::string_view tile_path) {
+  const std::string lib(library_path);
+  const std::string target = vm::base::absolute(joined(joined(lib, std::string(coverage_name)), std::string(tile_path)));
+  if (!vpf::has_tileref(lib)) {
+    vm::meschrC(lib.c_str());
+    vm::informC(" TILEREF coverage does not exist under <%1%>");
+    vm::meschrC(target.c_str());
+    vm::informC("   Can not export vpf tiled coverage <%1%>");
+    return -1;
+  }
+  const std::string aft = joined(joined(lib, "tileref"), "tileref.aft");
+  vpf::vpf_table_rec t = vpf::vpf_open_table(aft, vpf::DISK, "rb", "");
+  if (!t.fp) {
+    vm::meschrC(aft.c_str());
+    vm::informC("Unable to open %1%.");
+    return -1;
+  }
+  const int name_col = vpf::find_column("TILE_NAME", t);
+  int face_col = vpf::find_column("FAC_ID", t);
+  if (face_col < 0) face_col = vpf::find_column("ID", t);
+  if (name_col < 0 || face_col < 0) {
+    vm::informC(name_col < 0 ? "Invalid tileref.aft. No TILE_NAME column." : "Invalid tileref.aft. No FAC_ID or ID columns.");
+    vpf::vpf_close_table(t);
+    return -1;
+  }
+  std::int32_t face = -1;
+  for (std::int32_t r = 1; r <= t.nrows && face < 0; ++r) {
+    vpf::row_type row = vpf::read_row_at(r, t);
+    if (!row) continue;
+    std::string name = text_element(name_col, row.get(), t);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (vm::base::absolute(joined(joined(lib, std::string(coverage_name)), name)) == target)
+      face = key_element(face_col, row.get(), t);
+  }
+  vpf::vpf_close_table(t);
+  if (face < 0) {
+    vm::meschrC(std::string(tile_path).c_str());
+    vm::informC("Tile <%1%> does not exist in the tileref.aft");
+    return -2;
+  }
+  const std::string fbr_path = joined(joined(lib, "tileref"), "fbr");
+  vpf::vpf_table_rec fbr = vpf::vpf_open_table(fbr_path, vpf::DISK, "rb", "");
+  if (!fbr.fp) {
+    vm::meschrC(fbr_path.c_str());
+    vm::informC("Unable to open %1%.");
+    return -1;
+  }
+  const char* names[] = {"XMIN", "YMIN", "XMAX", "YMAX"};
+  int cols[4];
+  bool missing = false;
+  for (int i = 0; i < 4; ++i) missing |= (cols[i] = vpf::find_column(names[i], fbr)) < 0;
+  if (missing) {
+    vm::informC("Invalid fbr.");
+    for (int i = 0; i < 4; ++i)
+      if (cols[i] < 0) inform_text(std::string(" No ") + names[i] + " column.");
+    vpf::vpf_close_table(fbr);
+    return -1;
+  }
+  double tile_box[4] = {0, 0, 0, 0};
+  if (vpf::row_type row = vpf::read_row_at(face, fbr))
+    for (int i = 0; i < 4; ++i) tile_box[i] = vpf::table_element_as_double(cols[i], row.get(), fbr, 0);
+  vpf::vpf_close_table(fbr);
+  double box[4];
+  if (vm::bndgetC(coverage, box) != 0) {
+    vm::meschrC(coverage);
+    vm::informC("Error reading BND for %1%.");
+    return -4;
+  }
+  if (box[0] < tile_box[0] || box[1] < tile_box[1] || box[2] > tile_box[2] || box[3] > tile_box[3]) {
+    vm::meschrC(coverage);
+    for (double v : box) vm::mesdblC(v, -1);
+    vm::informC("Coverage extent for %1% (%2%,%3%,%4%,%5%)");
+    vm::meschrC(std::string(tile_path).c_str());
+    for (double v : tile_box) vm::mesdblC(v, -1);
+    vm::informC("is not within the tile extent <%1%> (%2%,%3%,%4%,%5%)");
+  }
+  return 0;
+}
+
+int check_grt(const char* coverage, std::string_view library_path, int projection, int units) {
+  const std::string grt = joined(std::string(library_path), "grt");
+  if (!vpf::vpfexist(grt)) return 0;
+  std::string code, name;
+  auto refuse = [&] {
+    vm::meschrC(coverage);
+    vm::informC(" Can not export VOK coverage %1%.");
+  };
+  if (vpf::prj_isys(projection, units, code, name) < 0) {
+    refuse();
+    return -1;
+  }
+  while (!code.empty() && code.back() == ' ') code.pop_back();
+  if (upper(code) == "00" || upper(code) == "99") {
+    refuse();
+    vm::meschrC(code.c_str());
+    vm::informC(" Unsupported VPF projection <%1%>.");
+    return -1;
+  }
+  vpf::vpf_table_rec t = vpf::vpf_open_table(grt, vpf::DISK, "rb", "");
+  if (!t.fp) return -1;
+  std::string existing;
+  const int col = vpf::find_column("PROJECTION_CODE", t);
+  if (col >= 0)
+    if (vpf::row_type row = vpf::read_row_at(1, t)) existing = text_element(col, row.get(), t);
+  vpf::vpf_close_table(t);
+  // A grt without the column names no projection the export could contradict.
+  if (col < 0) return 0;
+  if ((!code.empty() || !existing.empty()) && upper(code) != upper(existing)) {
+    refuse();
+    vm::meschrC(code.c_str());
+    vm::meschrC(existing.c_str());
+    vm::informC(" VOK projection (%1%) does not match existing VPF projection (%2%)");
+    return -1;
+  }
+  return 0;
+}
+
+// -------------------------------------------------------------- the exports
+
+int vxcove_narrative(const ccf_statement& s, std::string_view database_path, std::string_view library_path,
+                     std::string_view coverage_path, std::string_view primitive_directory, const ConvCtrl* cc) {
+  if (s.code != kCreateNarrative || !s.valid || s.args.size() < 5) return -1;
+  const std::string table = vm::base::lower(s.args[1]), text = vm::base::lower(s.args[2]);
+  const std::string level = upper(s.args[0]);
+  const std::string_view dir = level == "DATABASE" ? database_path
+                               : level == "LIBRARY" ? library_path
+                               : level == "COVERAGE" ? coverage_path
+                               : level == "TILE"     ? primitive_directory
+                                                     : std::string_view();
+  if (dir.empty()) {
+    vm::meschrC(s.args[0].c_str());
+    vm::informC("vxcove:vxcoveC: Illegal SETNARRATIVE argument 1: %1%");
+    return -1;
+  }
+  // The table is a file of the chosen directory: a name that is not a legal
+  // VPF table name (a path, say) would place it elsewhere.
+  if (vpf::vpfillegal_name(table, vpf::VPF_FILE_NAME) != 0) {
+    vm::meschrC(s.args[1].c_str());
+    vm::informC("vxcove:vxcoveC: Illegal SETNARRATIVE argument 2: %1%");
+    return -1;
+  }
+  int width = -1;
+  if (s.args[3] != "*") {
+    char* end = nullptr;
+    const long w = std::strtol(s.args[3].c_str(), &end, 10);
+    if (s.args[3].empty() || *end || w < -100000 || w > 100000) {
+      vm::meschrC(s.args[3].c_str());
+      vm::informC("vxcove:vxcoveC: Illegal SETNARRATIVE argument 4: %1%");
+      return -1;
+    }
+    width = static_cast<int>(w);
+  }
+  vm::meschrC(table.c_str());
+  vm::informC(" Creating Narrative table %1%...");
+  char full[kPath];
+  const std::string path = joined(std::string(dir), table);
+  create_narrative(vm::anameC(path.c_str(), full, 0) == 0 ? full : path, text, width, s.args[4], cc, table);
+  return 0;
+}
+
+int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, const char* ccf, int quality,
+            int fca) {
+  const std::string cov = coverage ? coverage : "";
+  const std::string tile_in = tile_name ? tile_name : "";
+  // 1. A coverage with a mask file is not clean.
+  if (vm::mexistC(joined(cov, "msk").c_str())) {
+    vm::meschrC(cov.c_str());
+    vm::informC(" MSK file exists. Cannot export coverage %1%. ");
+    vm::informC("     Coverage must be CLEAN.");
+    return -1;
+  }
+  // 2. The projection file.
+  if (prj::prjexiC(cov.c_str(), 1) != 0) {
+    vm::meschrC(cov.c_str());
+    vm::informC(" Cannot export coverage %1%.");
+    vm::informC("  Coverage is missing projection information.");
+    return -1;
+  }
+  // 3. The VPF path's components.
+  vpf_path_split split = split_vpf_path(vpf_path ? vpf_path : "", tile_in);
+  const int n = split.count, d = split.database_index, failed = split.failed;
+  std::vector<std::string>& parts = split.entries;
+  if (failed != 0) {
+    vm::informC(" Insufficient VPF pathname, need at least <vpf_db>/<lib>/<cover>:");
+    vm::mesrtnC("vxcoveC");
+    vm::meschrC(vpf_path);
+    vm::nonftlC("    < %1% >");
+    return -1;
+  }
+  // 4. Names from the components (entry 0 is the last tile component).
+  auto join_range = [&](int hi, int lo) {
+    std::string p;
+    for (int i = hi; i >= lo; --i) p = p.empty() ? parts[static_cast<std::size_t>(i)] : joined(p, parts[static_cast<std::size_t>(i)]);
+    return p;
+  };
+  const std::string root = join_range(n - 1, d + 1);
+  const std::string db_path = joined(root, parts[static_cast<std::size_t>(d)]);
+  const std::string lib_name = parts[static_cast<std::size_t>(d - 1)];
+  const std::string cov_name = parts[static_cast<std::size_t>(d - 2)];
+  const std::string tile_path = d >= 3 ? join_range(d - 3, 0) : "";
+  const std::string lib_path = joined(db_path, lib_name), cov_path = joined(lib_path, cov_name);
+  const std::string prim_dir = tile_path.empty() ? cov_path : joined(cov_path, tile_path);
+  // 5. The tile.
+  if (!tile_path.empty()) {
+    ProjectionVocabulary voc;
+    if (check_tile(cov.c_str(), lib_path, cov_name, tile_path) < 0) return -1;
+  }
+  // 6. The directories.
+  if (create_vpf_dirs(parts, n, d) != 0) {
+    vm::mesrtnC("vxcoveC");
+    nonftl_text(" Invalid VPF path name: " + std::string(vpf_path) + (tile_in.empty() ? "" : "/" + tile_in + " "));
+    return -1;
+  }
+  // 7. The conversion control file.
+  ConvCtrlPtr cc;
+  if (!read_ccf(ccf, cc)) return -1;
+  // 8. The projection.
+  int flip = 0, quadrant = 0, sys = 0, zone = 0, units = 0, zunits = 0, sphere = 0, densify = 0, generalize = 0,
+      datum = 0;
+  double xshift = 0, yshift = 0, runit = 0, rzunit = 0, densif = 0, gener = 0;
+  double params[15] = {};
+  char czunit[41] = "", format[81] = "";
+  {
+    ProjectionVocabulary voc;
+    if (prj::prjgetC(cov.c_str(), 1, &flip, &xshift, &yshift, &quadrant, &sys, &zone, &units, &runit, &zunits,
+                     &rzunit, czunit, &sphere, params, format, &densify, &densif, &generalize, &gener, &datum) != 0) {
+      vm::informC(" Error in reading projection definition.");
+      return -1;
+    }
+  }
+  // 9. An existing grt must agree.
+  if (check_grt(cov.c_str(), lib_path, sys, units) < 0) return -1;
+  // 10. Database and library header tables.
+  {
+    ProjectionVocabulary voc;
+    export_lat(cov, db_path, lib_name, cc.get());
+  }
+  export_dht(cov, db_path, cc.get());
+  // 11. The topology level.
+  const int level = export_topology_level(cov.c_str(), cc.get());
+  vm::mesintC(level);
+  vm::informC(" VPF Topology Level %1% ");
+  // 12. The other header tables.
+  if (export_grt(cov, lib_path, units, sphere, sys, datum, std::span<const double, 15>(params), xshift, yshift,
+                 cc.get()) != 0)
+    return -1;
+  export_lht(cov, lib_path, lib_name, level, cc.get());
+  export_cat(cov, lib_path, cov_name, level, cc.get(), quality);
+  if (quality) {
+    export_dqt(cov, 1, cov_path, tile_path, units, level, cc.get());
+    export_dqt(cov, 3, cov_path, tile_path, units, level, cc.get());
+  }
+  // 13. Node-arc tables and the node renumbering map.
+  std::vector<std::int32_t> node_map;
+  if (level > 0) {
+    if (build_node_arc_tables(cov.c_str(), " ") != 0) vm::informC(" Cannot build extended node arc list. ");
+    std::int32_t nnodes = 0, ndahgh = 0, nxahgh = 0, ptnhgh = 0;
+    natcntC(&nnodes, &ndahgh, &nxahgh, &ptnhgh);
+    if (ndahgh != ptnhgh) vm::informC(" *** ( ndahgh != ptnhgh ) ***");
+    if (nnodes < ndahgh) {
+      node_map.assign(static_cast<std::size_t>(ndahgh) + 1, 0);
+      std::int32_t next = 0;
+      for (std::int32_t node = 1; node <= ndahgh; ++node) {
+        std::int32_t entry = 0;
+        ndagetC(node, &entry);
+        if (entry != 0) node_map[static_cast<std::size_t>(node)] = ++next;
+      }
+    }
+  }
+  // 14. Primitives.
+  std::vector<std::string> text_subclasses;
+  int text_count = 0;
+  if (export_primitives(cov, cov_path, quality, tile_path, cc.get(), level, node_map.empty() ? nullptr : node_map.data(),
+                        static_cast<int>(node_map.size()), text_subclasses, text_count) == -1)
+    return -1;
+  // 15. Feature classes.
+  if (export_feature_classes(cov, cov_path, tile_path, cc.get(), text_subclasses, text_count, quality) != 0) return -1;
+  // 16. Elevations from a TIN.
+  if (cc)
+    for (const ccf_statement& s : cc->export_statements)
+      if (s.code == kTin && s.valid && !s.args.empty() && upper(s.args[0]) != "IGNORE") {
+        export_tin_z(prim_dir, joined(dir_of(cov), s.args[0]), 1);
+        break;
+      }
+  // 17. Feature class attribute and index tables.
+  if (fca && export_fca(cov_path, cc.get()) != 0) make_fits(cov_path, tile_path, cc.get(), level, cov);
+  // 18. Spatial indexes.
+  create_spatial_indexes(cov, cov_path, tile_path);
+  // 19. The coverage's tabular database.
+  char mdir[kPath], muser[9], mstem[33];
+  vm::merarcC(cov.c_str(), mdir, muser, mstem);
+  // 20. Value description tables and narratives.
+  if (cc)
+    for (const ccf_statement& s : cc->export_statements) {
+      if (!s.valid) continue;
+      if (s.code == kSetVdt && s.args.size() >= 3) {
+        const std::string column = setvdt_column(cc.get(), s.args[0], s.args[1]);
+        setvdt(cov_path, upper(s.args[0]) == "NULL" ? "N/A" : s.args[0], column, mdir, s.args[2], cc.get());
+      } else if (s.code == kCreateNarrative) {
+        vxcove_narrative(s, db_path, lib_path, cov_path, prim_dir, cc.get());
+      }
+    }
+  // 21. The extra table of item definitions.
+  if (quality) export_xitmdef(cov, cov_path);
+  vm::informC("\n End vpfexport coverage.");
+  free_convctrl(cc);
+  return 0;
+}
+
+int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int extra_option) {
+  const std::string vpf_dir = dir_of(vpf_table ? vpf_table : "");
+  ConvCtrlPtr cc;
+  if (!read_ccf(ccf, cc)) return -1;
+  char dir[kPath], user[9], name[33];
+  vm::merpthC(mero_path, dir, user, name);
+  mero_table_rec h;
+  if (open_mero(h, mero_path) != 0) {
+    vm::mesrtnC("vxmero");
+    vm::meschrC(mero_path);
+    vm::fatalC(" Can't open input MERO file: < %1% >");
+  }
+  const int ch = static_cast<int>(h.channel);
+  std::vector<char> rec(std::max<std::size_t>(h.record.size(), 1));
+  if (vm::mergetC(ch, 1, rec.data()) != 0) {
+    vm::nonftlC(" vxmero: Empty MERO file, not exported");
+    vm::merclsC(ch);
+    return -2;
+  }
+  if (export_mero(h, mero_path, vpf_table ? vpf_table : "", cc.get()) != 0) {
+    vm::mesrtnC("vxmero");
+    vm::meschrC(name);
+    vm::fatalC(" Failed to export MERO table <%1%> ");
+  }
+  if (extra_option && write_x_itmdef(h, vpf_dir, cc.get()) != 0)
+    vm::fatalC(" Failed to output MERO item definition to extra table.");
+  vm::merclsC(ch);
+  if (vxmero_dump()) dump_convctrl(cc.get());
+  return 0;
+}
+
+}  // namespace plx

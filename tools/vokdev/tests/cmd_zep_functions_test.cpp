@@ -1,0 +1,139 @@
+// End-to-end tests of `vokdev zep expand` and `vokdev zep run`: the case
+// table of expanded lines line by line, the python check of RANDOM and the
+// math functions, QUERY answered on the standard input, and macro files run
+// as &RUN runs them.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/files.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+
+namespace {
+
+using testkit::Outcome;
+using testkit::TempDir;
+
+const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kZep = std::string(VOK_SOURCE_DIR) + "/../../zep";
+
+// Runs vokdev with INPUT as its standard input.
+Outcome vokdev(const TempDir& dir, const std::string& input, std::vector<std::string> args) {
+  const std::string in = dir.file("stdin.txt");
+  testkit::spit(in, input);
+  args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" <\"$STDIN_FILE\"", kVokdev});
+  ::setenv("STDIN_FILE", in.c_str(), 1);
+  return testkit::run_program(args, dir);
+}
+
+// The kernel names files in lower case.
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string repeat_marks(const std::string& s) {
+  static const std::regex rep(R"(@\{(\d+):([^}]*)\})");
+  std::string out;
+  std::sregex_iterator it(s.begin(), s.end(), rep), end;
+  std::size_t last = 0;
+  for (; it != end; ++it) {
+    out += s.substr(last, static_cast<std::size_t>(it->position()) - last);
+    for (int k = 0, n = std::stoi((*it)[1]); k < n; ++k) out += (*it)[2];
+    last = static_cast<std::size_t>(it->position() + it->length());
+  }
+  return out + s.substr(last);
+}
+
+std::string rtrim_lines(const std::string& text) {
+  std::istringstream in(text);
+  std::string l, out;
+  while (std::getline(in, l)) {
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    out += l + "\n";
+  }
+  return out;
+}
+
+TEST(VokdevZepFunctions, EveryLineOfTheCaseTableExpandsAsWritten) {
+  TempDir dir;
+  std::ifstream f(kZep + "/tests/data/expand_cases.txt");
+  ASSERT_TRUE(f) << kZep;
+  struct Case {
+    std::string line, expected;
+    bool refused = true;
+  };
+  std::vector<Case> cases;
+  std::string l;
+  while (std::getline(f, l)) {
+    if (l.rfind("> ", 0) == 0) cases.push_back({repeat_marks(l.substr(2)), "", true});
+    else if (!cases.empty() && (l.rfind("! ", 0) == 0 || l.rfind("= ", 0) == 0)) {
+      cases.back().expected += repeat_marks(l.substr(2)) + "\n";
+      if (l[0] == '=') cases.back().refused = false;
+    }
+  }
+  ASSERT_GT(cases.size(), 200u);
+  for (const Case& c : cases) {
+    const Outcome r = vokdev(dir, "", {"zep", "expand", c.line});
+    EXPECT_EQ(r.code, c.refused ? 1 : 0) << c.line << "\n" << r.out << r.err;
+    EXPECT_EQ(rtrim_lines(r.out), rtrim_lines(c.expected)) << c.line;
+  }
+}
+
+TEST(VokdevZepFunctions, RandomAndTheMathFunctionsAgreeWithPython) {
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  TempDir dir;
+  const Outcome r = testkit::run_program({"/usr/bin/env", "python3", kZep + "/tests/oracle/functions_oracle.py", kVokdev}, dir);
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
+TEST(VokdevZepFunctions, QueryReadsItsAnswerFromTheStandardInput) {
+  TempDir dir;
+  struct Row {
+    const char* input;
+    const char* line;
+    const char* out;
+  };
+  const std::vector<Row> rows = {
+      {"y\n", "[QUERY 'Continue']", ".TRUE.\n"},
+      {"Ok\n", "[QUERY 'Continue']", ".TRUE.\n"},
+      {"quit\n", "[QUERY 'Continue']", ".FALSE.\n"},
+      {"\n", "[QUERY 'Continue' yes]", "yes\n"},
+      {"\n", "[QUERY 'Continue']", ".FALSE.\n"},
+      // The question is asked again until the answer is one of the words;
+      // the second line answers it.
+      {"maybe\nyes\n", "[QUERY 'Continue']", ".TRUE.\n"},
+      {"maybe\n", "[QUERY 'Continue']", "QUIT\n.FALSE.\n"},
+      {"y\nn\n", "[QUERY 'One'] [QUERY 'Two']", ".TRUE. .FALSE.\n"},
+  };
+  for (const Row& row : rows) {
+    const Outcome r = vokdev(dir, row.input, {"zep", "expand", row.line});
+    EXPECT_EQ(r.code, 0) << row.input << r.err;
+    EXPECT_EQ(r.out, row.out) << row.input;
+  }
+}
+
+TEST(VokdevZepFunctions, RunHandsOverTheExpandedCommandsOfAFile) {
+  TempDir dir;
+  testkit::spit(dir.file("m.zep"), "first [LENGTH abcd]\n[QUERY ok] [QUERY again]\nbad [ line\nlast [IACOPEN]\n");
+  Outcome r = vokdev(dir, "maybe\nyes\nn\n", {"zep", "run", dir.file("m.zep"), "a", "b"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "command: first 4\n"
+            "command: .TRUE. .FALSE.\n"
+            "Error: ZEP ERROR   - Unexpected token  >> <end-of-line> << at or after position 10\\\\"
+            "              line 3 of file " + lower(dir.file("m.zep")) + "\n"
+            "ZEP MESSAGE - Stopping execution of ZEP file due to ERROR condition\n");
+  r = vokdev(dir, "", {"zep", "run", dir.file("none.zep")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "Error: ZEP ERROR - Unable to run file " + dir.file("none.zep") + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,322 @@
+// The second-stage function switch: the functions that prompt the user or
+// deal with files, menus and angles, with their option words.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vmbase/msg.hpp"
+#include "vmbase/zepaids.hpp"
+#include "zep/encoded.hpp"
+#include "zep/functions.hpp"
+#include "zep/records.hpp"
+#include "zep/screen.hpp"
+#include "zep/services.hpp"
+#include "zep/sources.hpp"
+#include "zep/zepmsg.hpp"
+
+namespace zep {
+namespace {
+
+// The screen-menu slot of a menu shown by the MENU function.
+constexpr int kFunctionMenu = 21;
+
+// The position of WORD in an option list (unique abbreviations allowed): 0
+// none, -1 ambiguous.
+int match(std::string_view word, std::initializer_list<const char*> entries, int width) {
+  std::string list;
+  for (const char* e : entries) {
+    std::string entry(e);
+    entry.resize(static_cast<std::size_t>(width), ' ');
+    list += entry;
+  }
+  return vm::FNDLST(word, list, width, static_cast<int>(entries.size()));
+}
+
+// Informational and all messages are on while a prompt is up, so that it
+// is always seen; the settings come back afterwards.
+class PromptVisible {
+ public:
+  PromptVisible() : info_(vm::base::info_enabled()), all_(vm::base::all_enabled()) {
+    if (!info_ || !all_) vm::MESON();
+  }
+  ~PromptVisible() {
+    if (!all_) vm::MESOFF(1);
+    else if (!info_) vm::MESOFF(0);
+  }
+  PromptVisible(const PromptVisible&) = delete;
+  PromptVisible& operator=(const PromptVisible&) = delete;
+
+ private:
+  bool info_;
+  bool all_;
+};
+
+// A blank outside the quoted strings of TEXT.
+bool blank_outside_quotes(std::string_view text) {
+  bool inside = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'') {
+      if (inside && i + 1 < text.size() && text[i + 1] == '\'') ++i;
+      else inside = !inside;
+    } else if (!inside && (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\b')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A prompted answer stays one argument when it is spliced in.
+int quote_prompted(std::string& result) {
+  if (result.empty()) {
+    result = "' '";
+    return 0;
+  }
+  if (!blank_outside_quotes(result)) return 0;
+  int st = 0;
+  result = zep_quote(result, 1024, st);
+  return st;
+}
+
+void menu(std::vector<std::string>& a, std::string& r, int& status) {
+  const int n = static_cast<int>(a.size());
+  ZepcmnWords& w = zepcmn.m.w;
+  int st = 0;
+  if (!ZEPOKT(st)) {
+    status = 99;
+    return;
+  }
+  int type = 0;
+  bool force = false, noclear = false;
+  static const std::initializer_list<const char*> kMenu = {"-PULLDOWN", "-SIDEBAR", "-MATRIX", "-KEY", "-FORCE",
+                                                           "-NOCLEAR",  "-CLEAR",   "-FORM",   "-POSITION"};
+  if (n == 1) {
+    if (match(a[0], {"-CLEAR"}, 10) == 1) {
+      if (!w.evl[0]) {
+        status = 1;
+        return;
+      }
+      SMGMNE(w.evl[1], 1);
+      w.evl[0] = 0;
+      vm::FStr(zepcmn.p.evaluator_text).blank();
+      r = "0";
+      return;
+    }
+  } else {
+    status = 2;
+    const int k = match(a[1], kMenu, 10);
+    if (k >= 1 && k <= 4) type = k;
+    else if (k == 5) force = true;
+    else if (k == 6) noclear = true;
+    else if (k == 7 || k == 8) type = 7;
+    else if (k == 9) {
+      // The position needs both of its numbers.
+      if (n < 4) {
+        status = -2;
+        return;
+      }
+      long x = 0, y = 0;
+      char* end = nullptr;
+      x = std::strtol(a[2].c_str(), &end, 10);
+      if (a[2].empty() || *end) {
+        status = 3;
+        return;
+      }
+      y = std::strtol(a[3].c_str(), &end, 10);
+      if (a[3].empty() || *end) {
+        status = 4;
+        return;
+      }
+      const int pos[7] = {5, 1, static_cast<int>(x), static_cast<int>(y), 0, 0, 0};
+      const int size[3] = {0, 0, 0};
+      SMGMNA(pos, size, " ", st);
+    } else {
+      return;
+    }
+    if (k != 9 && n == 3) {
+      status = 3;
+      const int k3 = match(a[2], kMenu, 10);
+      if (!((k3 == 5 || k3 == 6) && (type >= 1 && type <= 7))) return;
+      if (k3 == 5) force = true;
+      else noclear = true;
+    } else if (k != 9 && n == 4) {
+      status = 3;
+      if (match(a[2], kMenu, 10) != 5) return;
+      status = 4;
+      if (match(a[3], kMenu, 10) != 6) return;
+      force = noclear = true;
+    }
+  }
+  char found[128];
+  SRCFND(found, a[0], 2);
+  const std::string file = vm::CFStr(found).str();
+  if (file.empty()) {
+    status = 1;
+    return;
+  }
+  status = 0;
+  const std::string held = vm::CFStr(zepcmn.p.evaluator_text).str();
+  if (!(w.evl[0] && held == file)) {
+    if (source.qalpha && SMGQON(source.menuid)) SMGMNE(source.menuid, 0);
+    if (w.evl[0]) SMGMNE(w.evl[1], 1);
+    w.evl[0] = 0;
+    // The force flag is the menu manager's; this program's manager shows no
+    // screen menu, so it has nothing to force.
+    (void)force;
+    SMGMNI(kFunctionMenu, file, "FUNCTION", type, st);
+    if (st == -10) {
+      ZEPMSG(kError, "Terminal type has not been set with the &TERMINAL directive");
+    } else if (st != 0) {
+      status = (n == 1 || st == -1 || st == -2) ? 1 : 2;
+      return;
+    }
+  }
+  char answer[1025];
+  vm::FStr(answer).blank();
+  {
+    PromptVisible visible;
+    do SMGMNG(1, kFunctionMenu, st, vm::FStr(answer, 1024), 1024, 0);
+    while (st == -99);
+  }
+  if (st != 0) status = 1;
+  else r = vm::CFStr(answer, 1024).str();
+  if (!noclear || source.qalpha) {
+    SMGMNE(kFunctionMenu, 1);
+    w.evl[0] = 0;
+    vm::FStr(zepcmn.p.evaluator_text).blank();
+  } else {
+    w.evl[0] = 1;
+    w.evl[1] = kFunctionMenu;
+    vm::FStr(zepcmn.p.evaluator_text).assign(a[0]);
+  }
+}
+
+}  // namespace
+
+void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) {
+  const int n = static_cast<int>(a.size());
+  auto count = [&](int lo, int hi) {
+    if (n < lo || n > hi) status = -2;
+    return status == 0;
+  };
+  status = 0;
+  r.clear();
+  switch (code) {
+    case 11: {  // TRIM
+      if (!count(1, 3)) return;
+      status = 1;
+      const std::string s = zep_unquote(a[0]);
+      if (s.empty()) {
+        r = "' '";
+        status = 0;
+        return;
+      }
+      if (n >= 2 && !zep_blank(a[1]) && match(a[1], {"-BOTH", "-LEFT", "-RIGHT"}, 6) < 1) {
+        status = 2;
+        return;
+      }
+      if (n == 3) status = 3;
+      status = zep_not_available(code);
+      return;
+    }
+    case 17:  // DATE
+      if (!count(0, 1)) return;
+      if (n == 1 && !zep_blank(a[0]) &&
+          match(a[0], {"-DEFAULT", "-FULL", "-USA", "-UFULL", "-VFULL", "-DAY", "-MONTH", "-YEAR", "-VIS", "-TIME",
+                       "-AMPM", "-DOW", "-CAL", "-TAG", "-FTAG", "-VMSDATE", "-VMSTIME", "-VMSFULL", "-MERO", "-DFMT"},
+                8) < 1) {
+        status = 1;
+        return;
+      }
+      status = zep_not_available(code);
+      return;
+    case 18: {  // QUERY
+      if (!count(1, 2)) return;
+      const std::string dflt = n == 2 ? a[1] : std::string(" ");
+      char answer[1025];
+      int len = 0;
+      {
+        PromptVisible visible;
+        FUNQRY(a[0], dflt, vm::FStr(answer, 1024), len, status);
+      }
+      if (status != 0) return;
+      r.assign(answer, static_cast<std::size_t>(std::clamp(len, 0, 1024)));
+      status = quote_prompted(r);
+      return;
+    }
+    case 19:  // RESPONSE
+      if (!count(1, 3)) return;
+      if (n == 3 && match(a[2], {"-NOECHO"}, 7) != 1) {
+        status = 3;
+        return;
+      }
+      status = zep_not_available(code);
+      return;
+    case 23:  // GETCHAR
+      if (!count(1, 2)) return;
+      if (n == 2) {
+        const int t = zep_codeset();
+        const bool one = t >= 1 ? zep_mb_length(a[1], t) < 2 : a[1].size() == 1;
+        if (!one) {
+          status = 2;
+          return;
+        }
+      }
+      status = zep_not_available(code);
+      return;
+    case 24:  // OPEN
+      if (!count(3, 3)) return;
+      if (zep_reserved_form(a[1])) {
+        vm::MESCHR(a[1]);
+        ZEPMSG(kError, "Invalid variable name:  %1%");
+        status = 99;
+        return;
+      }
+      if (match(a[2], {"-READ", "-WRITE", "-APPEND"}, 8) < 1) {
+        status = 3;
+        return;
+      }
+      status = zep_not_available(code);
+      return;
+    case 34:  // MENU
+      if (!count(1, 4)) return;
+      menu(a, r, status);
+      return;
+    case 52:  // RADANG
+      if (!count(1, 3)) return;
+      if (n >= 2 && match(a[1], {"-DD", "-DMS", "-GRAD", "-GCC"}, 6) < 1) {
+        status = 2;
+        return;
+      }
+      if (n == 3 && match(a[2], {"-BEARING", "-NBEARING", "-AZIMUTH", "-SAZIMUTH"}, 10) < 1) {
+        status = 3;
+        return;
+      }
+      status = zep_not_available(code);
+      return;
+    case 56:  // DELETE
+      if (!count(1, 2)) return;
+      if (n == 2 && match(a[1], {"-FILE", "-DIRECTORY", "-WORKSPACE", "-MERO"}, 10) < 1) {
+        status = 2;
+        return;
+      }
+      status = zep_not_available(code);
+      return;
+    case 60:  // GETCHOICE
+      if (count(1, INT_MAX)) status = zep_not_available(code);
+      return;
+    case 97:  // GETDATALAYER
+    case 99:  // GETLAYERCOLS
+      if (count(1, 1)) status = zep_not_available(code);
+      return;
+    default:  // the other choosers
+      status = zep_not_available(code);
+      return;
+  }
+}
+
+}  // namespace zep
