@@ -286,8 +286,14 @@ CsaReply CsaRequestConnect(const CsaConnectRequest& request) {
   for (;;) {
     const int w = csa::SemWait(*l.sems, csa::kReplySem, 1);
     if (w == 0) break;
-    if (w != 100 || !csa::process_alive(id_in_use()))
+    if (w != 100 || !csa::process_alive(id_in_use())) {
+      // No one serves the objects of an owner that has gone.
+      if (!csa::process_alive(id_in_use())) {
+        unmap();
+        csa::RemoveObjects(id_in_use());
+      }
       return csa_reply(-6, "Call-back semaphore ACQUIRE failed in CsaConnect");
+    }
   }
   csa::put32(h, csa::kOffCallbackState, csa::kCallbackIdle);
   return reply_from_header();

@@ -11,7 +11,8 @@
 // statement). Fetching and changing rows through cursors is not served yet:
 // those requests fail with a text that says so.
 //
-// The server waits in 5-second slices; when the owner no longer runs it stops
+// The server waits in 5-second slices (in 100 ms ones before it has
+// connected, ending when its record is freed); when the owner no longer runs it stops
 // a statement in progress, rolls back, removes the owner's segment and
 // semaphores and ends.
 #include <sqlite3.h>
@@ -222,10 +223,14 @@ void do_execute(Server& s) {
 }
 
 int serve(Server& s) {
+  const int rec = csa::server_record(s.channel);
   for (;;) {
-    const int w = csa::SemWait(*s.sems, s.channel, 5);
+    // Until a connect has succeeded the wait is short: a client that gives
+    // up on this server frees its record and waits for it to end.
+    const int w = s.db ? csa::SemWait(*s.sems, s.channel, 5) : csa::SemWaitMs(*s.sems, s.channel, 100);
     if (w == 100) {
       if (!owner_runs(s)) return 1;
+      if (csa::get32(s.seg, rec + csa::kRecState) != csa::kActive) return 3;
       continue;
     }
     if (w != 0) return 2;
@@ -286,7 +291,11 @@ int main(int argc, char** argv) {
   // Segment offsets stand in for addresses.
   csa::put32(s.seg, csa::server_record(s.channel) + csa::kRecMapAddress, 0);
   const int rc = serve(s);
-  if (rc == 1) {
+  if (rc == 3) {
+    // Stopped without a disconnect: the open work is not kept.
+    finish(s, false);
+    if (s.db) sqlite3_close(s.db);
+  } else if (rc == 1) {
     // The owner has died: give up the work and what it left behind.
     finish(s, false);
     if (s.db) sqlite3_close(s.db);
@@ -294,5 +303,5 @@ int main(int argc, char** argv) {
   }
   csa::SemCloseSet(s.sems);
   csa::ShmUnmapView(s.seg);
-  return rc == 0 ? 0 : 1;
+  return rc == 0 || rc == 3 ? 0 : 1;
 }
