@@ -98,6 +98,24 @@ TEST(CsaShm, RefusesASegmentTooSmall) {
   csa::ShmClose(m);
 }
 
+// Objects of the name that another user owns are not taken (only a process
+// with the right to change owners can make such objects).
+TEST(CsaShm, RefusesObjectsOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the right to change an owner";
+  Objects o(kOwnId);
+  csa::Shm m = csa::ShmCreate(o.id, csa::kSegmentSize);
+  ASSERT_GE(m.fd, 0);
+  auto set = csa::SemCreateSet(o.id, csa::kSemaphores);
+  ASSERT_TRUE(set);
+  ASSERT_EQ(::fchown(m.fd, 4242, 4242), 0);
+  EXPECT_EQ(csa::ShmExists(o.id), 0);
+  EXPECT_LT(csa::ShmOpen(o.id).fd, 0);
+  ASSERT_EQ(::chown(("/dev/shm/sem." + csa::sem_name(o.id, 3)).c_str(), 4242, 4242), 0);
+  EXPECT_FALSE(csa::SemOpenSet(o.id, csa::kSemaphores));
+  EXPECT_TRUE(csa::SemOpenSet(o.id, 3)) << "the first three are this user's";
+  csa::ShmClose(m);
+}
+
 TEST(CsaProcess, ExitCodesWaitAndTerminate) {
   struct Case {
     std::vector<std::string> argv;

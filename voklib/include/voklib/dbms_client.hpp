@@ -54,6 +54,10 @@ void CsaCheckForCallback();
 void CsaDisconnectAll();
 // The process id of the server of an active channel, else -1.
 int CsaServerPid(int channel);
+// The segment offset of `length` bytes at a pointer that the server of an
+// active channel wrote into a cursor area (its address less the server's
+// mapping address), or -1 when they do not lie inside the segment.
+long csa_server_offset(int channel, unsigned pointer, long length);
 
 // Table channels (the ten cursor areas).
 CsaReply tch_allocate();

@@ -1,0 +1,137 @@
+// The client side of the channel in this process as the owner, with the
+// server's side played by a thread of the test (its process is a stand-in
+// that only runs), so the server's answers can be anything a peer could
+// write.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "testkit/files.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vmbase/baseinit.hpp"
+#include "vmbase/msg.hpp"
+#include "vmipc/csa_ipc.hpp"
+#include "vmipc/csa_layout.hpp"
+#include "voklib/dbms_client.hpp"
+
+namespace {
+
+using testkit::TempDir;
+
+// Answers one request of a channel: every byte of the reply text set (no
+// terminator), a status, and the mapping address in the server record.
+void answer_once(int channel, int status, unsigned map_address) {
+  const int me = static_cast<int>(::getpid());
+  csa::Shm shm = csa::ShmOpen(me);
+  auto* seg = static_cast<unsigned char*>(csa::ShmMapView(shm));
+  auto sems = csa::SemOpenSet(me, csa::kSemaphores);
+  ASSERT_TRUE(seg && sems);
+  ASSERT_EQ(csa::SemWait(*sems, channel, 10), 0);
+  std::memset(seg + csa::kOffReplyText, 'x', csa::kReplyTextSize);
+  csa::put32(seg, csa::kOffReplyStatus, status);
+  csa::put32(seg, csa::server_record(channel) + csa::kRecMapAddress, static_cast<int>(map_address));
+  csa::SemRelease(*sems, csa::kReplySem);
+  csa::ShmUnmapView(seg);
+  csa::ShmClose(shm);
+}
+
+vok::CsaConnectRequest request(const char* name, const char* program) {
+  vok::CsaConnectRequest r;
+  std::strcpy(r.name, name);
+  std::strcpy(r.program, program);
+  std::strcpy(r.args, "stand-in\n");
+  return r;
+}
+
+TEST(CsaChannel, OwnerBoundsWhatAServerWrites) {
+  int st = 0;
+  vm::BASEINIT(st);
+  vm::MESIAM("VOK");
+  TempDir home;
+  std::filesystem::create_directories(home / "bin");
+  testkit::spit(home / "bin/standin", "#!/bin/sh\nexec sleep 30\n");
+  ::chmod((home / "bin/standin").c_str(), 0755);
+  ::setenv("VOKHOME", home.path().c_str(), 1);
+  vok::CsaInit();
+  ASSERT_TRUE(vok::CsaIsOwner());
+
+  EXPECT_EQ(vok::CsaListServers().status, 0);
+  EXPECT_EQ(vok::CsaServerDescribe(0).status, -3);
+  auto req = request("MyDB", "standin");
+  const vok::CsaReply c = vok::CsaServerConnect(req);
+  ASSERT_EQ(c.status, 0) << c.text;
+  EXPECT_STREQ(req.name, "mydb");
+  auto again = request("MYdb", "standin");
+  EXPECT_EQ(vok::CsaServerConnect(again).status, -5);
+
+  std::thread server(answer_once, 0, -7, 0x10000u);
+  const vok::CsaReply r = vok::CsaCall(0, csa::kExecute);
+  server.join();
+  EXPECT_EQ(r.status, -7);
+  EXPECT_EQ(std::strlen(r.text), 1023u) << "the text is cut at 1,023 characters and terminated";
+
+  struct Pointer {
+    unsigned pointer;
+    long length;
+    long offset;
+  };
+  const Pointer pointers[] = {
+      {0x10000u + 100, 50, 100},
+      {0x10000u, csa::kSegmentSize, 0},
+      {0x10000u - 1, 1, -1},
+      {0x10000u + csa::kSegmentSize - 20, 20, csa::kSegmentSize - 20},
+      {0x10000u + csa::kSegmentSize - 20, 21, -1},
+      {0xffffffffu, 1, -1},
+      {0x10000u, -1, -1},
+  };
+  for (const auto& p : pointers)
+    EXPECT_EQ(vok::csa_server_offset(0, p.pointer, p.length), p.offset) << p.pointer << " " << p.length;
+  EXPECT_EQ(vok::csa_server_offset(1, 0x10000u, 1), -1) << "a free channel has no pointers";
+
+  struct Describe {
+    int channel;
+    int status;
+  };
+  for (const Describe& d : {Describe{0, 0}, Describe{1, -1}, Describe{5, -2}, Describe{-1, -2}})
+    EXPECT_EQ(vok::CsaServerDescribe(d.channel).status, d.status) << d.channel;
+  EXPECT_STREQ(vok::CsaServerDescribe(0).text, "mydb,standin,stand-in\n");
+  EXPECT_STREQ(vok::CsaCall(3, csa::kExecute).text, "Server channel 3 is not active");
+  char find[32] = "MYDB";
+  EXPECT_EQ(vok::CsaFindServer(find), 0);
+  char missing[32] = "other";
+  EXPECT_EQ(vok::CsaFindServer(missing), -10);
+
+  // The stand-in ends: the owner's check frees its record.
+  const int pid = vok::CsaServerPid(0);
+  ASSERT_GT(pid, 0);
+  ::kill(pid, SIGKILL);
+  vok::CsaReply check;
+  for (int i = 0; i < 200 && (check = vok::CsaCheckServer(0)).status == 0; ++i) ::usleep(10000);
+  EXPECT_EQ(check.status, -3);
+  EXPECT_EQ(std::string(check.text), "Server mydb, pid: " + std::to_string(pid) + " terminated abnormally");
+  EXPECT_EQ(vok::CsaListServers().status, 0);
+  vok::CsaDisconnectAll();
+  EXPECT_EQ(csa::ShmExists(static_cast<int>(::getpid())), 0);
+  ::unsetenv("VOKHOME");
+}
+
+TEST(CsaChannel, EventsOutsideTheTableAreFatal) {
+  int st = 0;
+  vm::BASEINIT(st);
+  vm::base::testing::ExitTrap trap;
+  vm::base::testing::MessageCapture cap;
+  for (int event : {-1, 21}) {
+    cap.clear();
+    EXPECT_THROW(vok::CsaEventHandle(event, &vok::CsaConnectEvent), vm::base::ProcessExit);
+    EXPECT_TRUE(cap.contains("Invalid event in CsaEventHandle")) << event;
+  }
+}
+
+}  // namespace
