@@ -1,5 +1,5 @@
 // The call lines as records of the argument file: their count, then per
-// line its number of pieces and each piece as its length and its text (a
+// line its number of chunks and each chunk as its length and its text (a
 // text record holds 128 characters at most).
 #pragma once
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "db_segment.hpp"
+#include "dbms_segment.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"

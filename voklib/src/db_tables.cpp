@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "db_segment.hpp"
+#include "dbms_segment.hpp"
 #include "vmbase/msg.hpp"
 #include "vmipc/csa_layout.hpp"
 #include "voklib/dbms_client.hpp"
