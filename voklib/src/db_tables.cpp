@@ -59,7 +59,11 @@ CsaReply tch_execute(int server_channel, int tc, std::string_view statement) {
         ++released;
       }
     }
-    if (released > 1) vm::nonftlC(r.text);
+    if (released > 1) {
+      // The server's text, as it is (no message template).
+      vm::meschrC(r.text);
+      vm::nonftlC("%1%");
+    }
     r.status = 0;
   }
   return r;

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
@@ -38,6 +40,23 @@ void answer_once(int channel, int status, unsigned map_address) {
   csa::put32(seg, csa::kOffReplyStatus, status);
   csa::put32(seg, csa::server_record(channel) + csa::kRecMapAddress, static_cast<int>(map_address));
   csa::SemRelease(*sems, csa::kReplySem);
+  csa::ShmUnmapView(seg);
+  csa::ShmClose(shm);
+}
+
+// Answers requests of a channel in turn with the statuses and texts given.
+void answer_each(int channel, std::vector<std::pair<int, std::string>> replies) {
+  const int me = static_cast<int>(::getpid());
+  csa::Shm shm = csa::ShmOpen(me);
+  auto* seg = static_cast<unsigned char*>(csa::ShmMapView(shm));
+  auto sems = csa::SemOpenSet(me, csa::kSemaphores);
+  ASSERT_TRUE(seg && sems);
+  for (const auto& [status, text] : replies) {
+    ASSERT_EQ(csa::SemWait(*sems, channel, 10), 0);
+    csa::put32(seg, csa::kOffReplyStatus, status);
+    csa::put_text(seg, csa::kOffReplyText, csa::kReplyTextSize, text);
+    csa::SemRelease(*sems, csa::kReplySem);
+  }
   csa::ShmUnmapView(seg);
   csa::ShmClose(shm);
 }
@@ -107,6 +126,50 @@ TEST(CsaChannel, OwnerBoundsWhatAServerWrites) {
   EXPECT_EQ(vok::CsaFindServer(find), 0);
   char missing[32] = "other";
   EXPECT_EQ(vok::CsaFindServer(missing), -10);
+
+  // Ten statements hold the ten table channels: a commit of every database
+  // then has none and says so; a released channel is the next one taken.
+  vok::tch_reset_all();
+  std::thread ten(answer_each, 0, std::vector<std::pair<int, std::string>>(10, {0, ""}));
+  for (int i = 0; i < 10; ++i) {
+    const vok::CsaReply t = vok::tch_allocate();
+    ASSERT_EQ(t.status, i);
+    EXPECT_EQ(vok::tch_execute(0, t.status, "select 1").status, 0);
+  }
+  ten.join();
+  EXPECT_STREQ(vok::tch_allocate().text, "There are no table channels available");
+  {
+    vm::base::testing::MessageCapture cap;
+    vok::dbi_commitallC();
+    EXPECT_TRUE(cap.contains("There are no table channels available")) << cap.text();
+  }
+  vok::tch_release(7);
+  EXPECT_EQ(vok::tch_allocate().status, 7);
+
+  // A server that has dropped every result of its channel frees all of its
+  // table channels and its text is reported once; with no other one in use
+  // nothing is reported.
+  struct Dropped {
+    int others;
+    int reports;
+  };
+  for (const Dropped d : {Dropped{2, 1}, Dropped{0, 0}}) {
+    vok::tch_reset_all();
+    std::thread srv(answer_each, 0,
+                    std::vector<std::pair<int, std::string>>(static_cast<std::size_t>(d.others), {0, ""}));
+    for (int i = 0; i < d.others; ++i) vok::tch_execute(0, i, "select 1");
+    srv.join();
+    std::thread drop(answer_each, 0, std::vector<std::pair<int, std::string>>{{999, "results dropped"}});
+    vm::base::testing::MessageCapture cap;
+    const vok::CsaReply r = vok::tch_execute(0, d.others, "commit work");
+    drop.join();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(vok::tch_allocate().status, 0);
+    int reports = 0;
+    for (const auto& m : cap.messages()) reports += m.text == "results dropped";
+    EXPECT_EQ(reports, d.reports) << d.others;
+    for (int i = 0; i <= d.others; ++i) vok::tch_release(i);
+  }
 
   // The stand-in ends: the owner's check frees its record.
   const int pid = vok::CsaServerPid(0);
