@@ -204,6 +204,7 @@ TEST_P(VokdevDb, OnlyInstalledProgramsNamedPlainlyStart) {
       "servers\n"
       "connect a dbserver sqlite " + f + "\n" +
       "connect b dbserver nosuchengine x\n"
+      "connect b dbserver 5%1%/& x\n"
       "connect c dbserver sqlite " + (dir / "no/such/dir/c.db") + "\n" +
       "servers\n";
   const std::string out = run_lines(dir, lines, child, {"VOKHOME=" + home.path()});
@@ -219,6 +220,7 @@ TEST_P(VokdevDb, OnlyInstalledProgramsNamedPlainlyStart) {
       "servers: 0\n"
       "connect: 0\n"
       "connect: -1 Unknown database system <nosuchengine>; this server serves \"sqlite\"\n"
+      "connect: -1 Unknown database system <5%1%/&>; this server serves \"sqlite\"\n"
       "connect: -1 unable to open database file\n"
       "servers: 1 a\n";
   EXPECT_EQ(out, want + (child ? "child: 0 AOK\n" : ""));
