@@ -140,3 +140,20 @@ TEST(SqlText, DatesInTheMessageFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SqlText, SplitPathOfTheFullName) {
+  int st = 0;
+  vm::BASEINIT(st);
+  char dir[132], name[132], ext[132];
+  EXPECT_EQ(vok::sql_split_path("/data/img/photo.tif", dir, name, ext), 0);
+  EXPECT_STREQ(dir, "/data/img");
+  EXPECT_STREQ(name, "photo");
+  EXPECT_STREQ(ext, ".tif");
+  EXPECT_EQ(vok::sql_split_path("/data/noext", dir, name, ext), 0);
+  EXPECT_STREQ(name, "noext");
+  EXPECT_STREQ(ext, "");
+}
+
+}  // namespace
