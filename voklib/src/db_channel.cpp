@@ -175,6 +175,7 @@ bool CsaIsOwner() {
 
 void CsaInit() {
   L().id = static_cast<int>(::getpid());
+  L().owner = -1;
   CsaEventHandle(0, &CsaConnectEvent);
 }
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -195,6 +196,77 @@ TEST(CsaChannel, EventsOutsideTheTableAreFatal) {
     EXPECT_THROW(vok::CsaEventHandle(event, &vok::CsaConnectEvent), vm::base::ProcessExit);
     EXPECT_TRUE(cap.contains("Invalid event in CsaEventHandle")) << event;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A child process attaches to its parent's segment through the parent's id,
+// sees the parent's servers and has the parent start one for it through the
+// callback, which the parent serves while it waits. The child is forked
+// before either side has taken its role, and waits until the parent's
+// segment exists.
+TEST(CsaChannel, ChildAttachesAndConnectsThroughTheOwner) {
+  int st = 0;
+  vm::BASEINIT(st);
+  TempDir home;
+  std::filesystem::create_directories(home / "bin");
+  testkit::spit(home / "bin/standin", "#!/bin/sh\nexec sleep 30\n");
+  ::chmod((home / "bin/standin").c_str(), 0755);
+  ::setenv("VOKHOME", home.path().c_str(), 1);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t kid = ::fork();
+  ASSERT_GE(kid, 0);
+  if (kid == 0) {
+    ::close(ready[1]);
+    char go = 0;
+    if (::read(ready[0], &go, 1) != 1) ::_exit(64);
+    vm::MESIAM("KID");
+    vok::CsaInit();
+    vok::CsaAttachParent(vm::CFStr(std::to_string(::getppid())));
+    int code = 0;
+    if (vok::CsaIsOwner()) code |= 1;
+    if (std::string(vok::CsaListServers().text) != "first") code |= 2;
+    auto mine = request("second", "standin");
+    if (vok::CsaServerConnect(mine).status != 1) code |= 4;
+    auto bad = request("third", "../standin");
+    if (vok::CsaServerConnect(bad).status != -1) code |= 8;
+    if (std::string(vok::CsaListServers().text) != "first,second") code |= 16;
+    ::_exit(code);
+  }
+  ::close(ready[0]);
+  vm::MESIAM("VOK");
+  vok::CsaInit();
+  auto req = request("first", "standin");
+  const vok::CsaReply first = vok::CsaServerConnect(req);
+  ASSERT_EQ(::write(ready[1], "g", 1), 1);
+  ::close(ready[1]);
+  int wst = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 1000 && (done = ::waitpid(kid, &wst, WNOHANG)) == 0; ++i) {
+    vok::CsaCheckForCallback();
+    ::usleep(10000);
+  }
+  if (done == 0) {
+    ::kill(kid, SIGKILL);
+    ::waitpid(kid, &wst, 0);
+  }
+  EXPECT_EQ(first.status, 0) << first.text;
+  ASSERT_TRUE(WIFEXITED(wst));
+  EXPECT_EQ(WEXITSTATUS(wst), 0);
+  EXPECT_STREQ(vok::CsaListServers().text, "first,second");
+  for (int ch : {0, 1}) {
+    const int pid = vok::CsaServerPid(ch);
+    if (pid <= 0) continue;
+    ::kill(pid, SIGKILL);
+    for (int i = 0; i < 200 && vok::CsaCheckServer(ch).status == 0; ++i) ::usleep(10000);
+  }
+  EXPECT_EQ(vok::CsaListServers().status, 0);
+  vok::CsaDisconnectAll();
+  EXPECT_EQ(csa::ShmExists(static_cast<int>(::getpid())), 0);
+  ::unsetenv("VOKHOME");
 }
 
 }  // namespace

@@ -34,6 +34,12 @@ const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
 const std::string kLong =
     "\"with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c\"";
 
+// Kills one process; never a group or every process.
+void kill_one(int pid) {
+  ASSERT_GT(pid, 0);
+  ::kill(pid, SIGKILL);
+}
+
 bool have_sqlite3() { return testkit::run_shell("command -v sqlite3 >/dev/null 2>&1").code == 0; }
 
 // The oracle: what sqlite3 shows of a query on a file.
@@ -332,7 +338,7 @@ TEST(VokdevDbServers, KilledServerEndsTheRequest) {
     ASSERT_FALSE(pid.empty()) << r.out();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto t0 = Clock::now();
-    ASSERT_EQ(::kill(std::stoi(pid), SIGKILL), 0);
+    kill_one(std::stoi(pid));
     const std::string line = r.wait_for("statement: [^\n]*\n", 20);
     const double took = std::chrono::duration<double>(Clock::now() - t0).count();
     EXPECT_LT(took, child ? 15.0 : 6.0);
@@ -365,7 +371,7 @@ TEST(VokdevDbServers, ObjectsArePrivateAndGoWithAKilledOwner) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const int owner = r.pid();
-  ::kill(owner, SIGKILL);
+  kill_one(owner);
   r.finish(5);
   const auto until = Clock::now() + std::chrono::seconds(10);
   while (!objects_of(owner).empty() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -399,7 +405,7 @@ TEST(VokdevDbServers, ChildOfAVanishedOwnerStopsWaiting) {
   Running r(dir, {kVokdev, "db", "run", "--child", dir / "calls.txt"});
   ASSERT_FALSE(r.wait_for("servers: 0\n", 20).empty()) << r.out();
   const int owner = r.pid();
-  ::kill(owner, SIGKILL);
+  kill_one(owner);
   r.finish(5);
   const std::string line = r.wait_for("connect: [^\n]*\n", 15);
   EXPECT_EQ(line, "connect: -6 Call-back semaphore ACQUIRE failed in CsaConnect\n");
