@@ -286,7 +286,11 @@ TEST(VokdevDbTransactions, ControlVerbsAnswerAsTheirTable) {
                                     "controlall 1 0\ncontrolall 1 2\ncontrolall 5 0\ncontrolall 2 0\n"
                                     "statement db1 \"select * from nowhere\"\n"
                                     "statement db1 \"create table a(x); create table b(y)\"\n"
-                                    "commit nosuch\n");
+                                    "commit nosuch\n"
+                                    "statement db1 " + std::string(33000, 'x') + "\n" +
+                                    "connect " + std::string(32, 'n') + " dbserver sqlite " + f + "\n" +
+                                    "connect db2 " + std::string(128, 'p') + " sqlite " + f + "\n" +
+                                    "servers\n");
   EXPECT_EQ(out,
             "controlall: 0\n"
             "connect: 0\n"
@@ -302,7 +306,11 @@ TEST(VokdevDbTransactions, ControlVerbsAnswerAsTheirTable) {
             "controlall: 0\n"
             "statement: -1 no such table: nowhere\n"
             "statement: -1 Only one statement is allowed in a request\n"
-            "commit: -1\n");
+            "commit: -1\n"
+            "statement: -1 Statement too long for a table channel\n"
+            "connect: -1 Database name longer than 31 characters\n"
+            "connect: -1 Server program name longer than 127 characters\n"
+            "servers: 1 db1\n");
   if (have_sqlite3()) {
     EXPECT_EQ(sqlite3(f, "select count(*) from sqlite_master"), "0\n");
   }
