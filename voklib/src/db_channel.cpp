@@ -156,7 +156,7 @@ CsaReply csa_reply(int status, std::string_view text) {
   CsaReply r;
   r.status = status;
   const std::size_t n = std::min(text.size(), sizeof r.text - 1);
-  std::memcpy(r.text, text.data(), n);
+  if (n > 0) std::memcpy(r.text, text.data(), n);
   return r;
 }
 

@@ -141,7 +141,7 @@ inline std::string get_text(const unsigned char* seg, int off, int size) {
 }
 inline void put_text(unsigned char* seg, int off, int size, std::string_view text) {
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
-  std::memcpy(seg + off, text.data(), n);
+  if (n > 0) std::memcpy(seg + off, text.data(), n);
   std::memset(seg + off + n, 0, static_cast<std::size_t>(size) - n);
 }
 
