@@ -422,3 +422,15 @@ TEST(VokdevDbServers, ChildOfAVanishedOwnerStopsWaiting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VokdevDbTool, LinesFromTheStandardInputAndUsage) {
+  const testkit::Outcome in = testkit::run_shell("printf 'servers\\n\\n# a note\\nsleep 0\\n' | '" + kVokdev + "' db run -");
+  EXPECT_EQ(in.code, 0);
+  EXPECT_EQ(in.out, "servers: 0\nsleep: 0\n");
+  for (const char* args : {"db run", "db", "db walk x", "db run --child", "db run a b"})
+    EXPECT_EQ(testkit::run_shell("'" + kVokdev + "' " + args + " 2>/dev/null").code, 2) << args;
+}
+
+}  // namespace
