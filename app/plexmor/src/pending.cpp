@@ -3,32 +3,11 @@
 // replaces its entry here.
 #include "plexmor/coverage_import.hpp"
 #include "plexmor/feature_export.hpp"
-#include "plexmor/header_tables.hpp"
 #include "plexmor/primitives_export.hpp"
 #include "plexmor/steps.hpp"
 #include "plexmor/tin_coupling.hpp"
-#include "plexmor/topology_services.hpp"
 
 namespace plx {
-
-// Header tables.
-int export_dht(std::string_view, std::string_view, const ConvCtrl*) { not_available("export_dht"); }
-int export_lat(std::string_view, std::string_view, std::string_view, const ConvCtrl*) {
-  not_available("export_lat");
-}
-int export_grt(std::string_view, std::string_view, int, int, int, int, std::span<const double, 15>, double, double,
-               const ConvCtrl*) {
-  not_available("export_grt");
-}
-int export_lht(std::string_view, std::string_view, std::string_view, int, const ConvCtrl*) {
-  not_available("export_lht");
-}
-int export_cat(std::string_view, std::string_view, std::string_view, int, const ConvCtrl*, int) {
-  not_available("export_cat");
-}
-int export_dqt(std::string_view, int, std::string_view, std::string_view, int, int, const ConvCtrl*) {
-  not_available("export_dqt");
-}
 
 // Primitives and features of a coverage export.
 void natcntC(std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*) { not_available("natcntC"); }
@@ -71,11 +50,5 @@ int import_cft(std::string_view, std::string_view, std::string_view, std::string
                int, int, int) {
   not_available("import_cft");
 }
-
-// Coverage topology library.
-void BUILD(vm::CFStr, vm::CFStr, int&) { not_available("BUILD"); }
-int bincovC(const char*, int) { not_available("bincovC"); }
-int build_node_arc_tables(const char*, const char*) { not_available("build_node_arc_tables"); }
-int ndagetC(int, std::int32_t*) { not_available("ndagetC"); }
 
 }  // namespace plx
