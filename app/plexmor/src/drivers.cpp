@@ -764,7 +764,12 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   // 13. Node-arc tables and the node renumbering map.
   std::vector<std::int32_t> node_map;
   if (level > 0) {
-    if (build_node_arc_tables(cov.c_str(), " ") != 0) vm::informC(" Cannot build extended node arc list. ");
+    // Edges and nodes written from tables that failed to build would carry
+    // no topology: the export ends here.
+    if (build_node_arc_tables(cov.c_str(), " ") != 0) {
+      vm::informC(" Cannot build extended node arc list. ");
+      return -1;
+    }
     std::int32_t nnodes = 0, ndahgh = 0, nxahgh = 0, ptnhgh = 0;
     natcntC(&nnodes, &ndahgh, &nxahgh, &ptnhgh);
     if (ndahgh != ptnhgh) vm::informC(" *** ( ndahgh != ptnhgh ) ***");
@@ -779,7 +784,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     }
   }
   // 14. Primitives.
-  std::vector<std::string> text_subclasses;
+  std::vector<text_subclass> text_subclasses;
   int text_count = 0;
   if (export_primitives(cov, cov_path, quality, tile_path, cc.get(), level, node_map.empty() ? nullptr : node_map.data(),
                         static_cast<int>(node_map.size()), text_subclasses, text_count) == -1)

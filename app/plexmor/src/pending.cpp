@@ -3,20 +3,14 @@
 // replaces its entry here.
 #include "plexmor/coverage_import.hpp"
 #include "plexmor/feature_export.hpp"
-#include "plexmor/primitives_export.hpp"
 #include "plexmor/steps.hpp"
 #include "plexmor/tin_coupling.hpp"
 
 namespace plx {
 
 // Primitives and features of a coverage export.
-void natcntC(std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*) { not_available("natcntC"); }
-int export_primitives(std::string_view, std::string_view, int, std::string_view, const ConvCtrl*, int,
-                      const std::int32_t*, int, std::vector<std::string>&, int&) {
-  not_available("export_primitives");
-}
 int export_feature_classes(std::string_view, std::string_view, std::string_view, const ConvCtrl*,
-                           const std::vector<std::string>&, int, int) {
+                           const std::vector<text_subclass>&, int, int) {
   not_available("export_feature_classes");
 }
 int export_fca(std::string_view, const ConvCtrl*) { not_available("export_fca"); }
