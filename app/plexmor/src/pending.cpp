@@ -2,6 +2,7 @@
 // the run with "<routine> is not available yet". A routine that lands
 // replaces its entry here.
 #include "plexmor/coverage_import.hpp"
+#include "plexmor/feature_tables.hpp"
 #include "plexmor/feature_export.hpp"
 #include "plexmor/steps.hpp"
 #include "plexmor/tin_coupling.hpp"
@@ -9,10 +10,6 @@
 namespace plx {
 
 // Primitives and features of a coverage export.
-int export_feature_classes(std::string_view, std::string_view, std::string_view, const ConvCtrl*,
-                           const std::vector<text_subclass>&, int, int) {
-  not_available("export_feature_classes");
-}
 int export_fca(std::string_view, const ConvCtrl*) { not_available("export_fca"); }
 int make_fits(std::string_view, std::string_view, const ConvCtrl*, int, std::string_view) {
   not_available("make_fits");
@@ -43,6 +40,33 @@ int import_many2many_ftrtbl(std::string_view, std::string_view, std::string_view
 int import_cft(std::string_view, std::string_view, std::string_view, std::string_view, int, const ConvCtrl*, int, int,
                int, int, int) {
   not_available("import_cft");
+}
+
+}  // namespace plx
+
+namespace plx {
+
+// Join tables.
+int export_join_table(std::string_view, std::string_view, std::string_view, std::string_view, std::int32_t,
+                      const ConvCtrl*, const ccf_feature_class*, const ccf_join_block*) {
+  not_available("export_join_table");
+}
+int export_section_join(std::string_view, std::string_view, std::string_view, std::string_view, std::int32_t,
+                        std::string_view, const ConvCtrl*, const ccf_feature_class*) {
+  not_available("export_section_join");
+}
+int export_region_join(std::string_view, std::string_view, std::string_view, std::string_view, std::int32_t,
+                       std::int32_t, std::string_view, std::string_view, const ConvCtrl*, std::string_view,
+                       std::string_view, const ccf_feature_class*) {
+  not_available("export_region_join");
+}
+int update_route_foreign_key(std::string_view, std::string_view, std::string_view, std::string_view,
+                             std::string_view, std::int32_t, std::int32_t) {
+  not_available("update_route_foreign_key");
+}
+int update_region_foreign_key(std::string_view, std::string_view, std::string_view, std::string_view, std::int32_t,
+                              std::int32_t) {
+  not_available("update_region_foreign_key");
 }
 
 }  // namespace plx
