@@ -1,5 +1,7 @@
 #include "plexmor/drivers.hpp"
 
+#include "export_guard.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -711,6 +713,14 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   const std::string tile_path = d >= 3 ? join_range(d - 3, 0) : "";
   const std::string lib_path = joined(db_path, lib_name), cov_path = joined(lib_path, cov_name);
   const std::string prim_dir = tile_path.empty() ? cov_path : joined(cov_path, tile_path);
+  // A failed export leaves its target as it was: what it changes is copied
+  // aside first and put back unless the export ends well.
+  export_guard guard({db_path, lib_path, cov_path, prim_dir});
+  if (!guard.ready()) {
+    vm::meschrC(db_path.c_str());
+    vm::informC(" Cannot prepare the VPF database <%1%> for the export.");
+    return -1;
+  }
   // 5. The tile.
   if (!tile_path.empty()) {
     ProjectionVocabulary voc;
@@ -820,6 +830,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   if (quality) export_xitmdef(cov, cov_path);
   vm::informC("\n End vpfexport coverage.");
   free_convctrl(cc);
+  guard.commit();
   return 0;
 }
 

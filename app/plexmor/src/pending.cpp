@@ -14,9 +14,6 @@ int export_fca(std::string_view, const ConvCtrl*) { not_available("export_fca");
 int make_fits(std::string_view, std::string_view, const ConvCtrl*, int, std::string_view) {
   not_available("make_fits");
 }
-void create_spatial_indexes(std::string_view, std::string_view, std::string_view) {
-  not_available("create_spatial_indexes");
-}
 int setvdt(std::string_view, std::string_view, std::string_view, std::string_view, std::string_view, const ConvCtrl*) {
   not_available("setvdt");
 }
