@@ -356,7 +356,11 @@ int export_primitives(std::string_view coverage, std::string_view coverage_path,
   const bool cnodes = primitive_needed(kPrimCnd, cc, cov, "", level) != 0;
   const bool enodes = primitive_needed(kPrimEnd, cc, cov, "", level) != 0;
   const bool has_lab = vm::labexiC(cov.c_str()) != 0;
-  const bool has_anno = vm::annexiC(cov.c_str(), "*") != 0;
+  // The annotation without subclass, then the subclasses the feature
+  // library lists.
+  std::vector<std::string> names = coverage_subclasses(cov, 6);
+  if (vm::annexiC(cov.c_str(), "")) names.insert(names.begin(), "");
+  const bool has_anno = !names.empty();
   const bool xlab = level == 3 && quality;
   std::vector<const char*> check;
   if (level == 3 && faces) check.insert(check.end(), {"fac", "rng", "fbr", "edg", "ebr"});
@@ -395,7 +399,6 @@ int export_primitives(std::string_view coverage, std::string_view coverage_path,
   if (level == 3) clean_rings(xp::prim_dir(coverage_path, tile), cc);
   if (expendfac(coverage_path, tile) == -1) return -1;
   if (!has_anno) return 0;
-  const std::vector<std::string> names = coverage_subclasses(cov, 6);
   const std::string def = build_defstr(kPrimTxt, cc, quality, cov, level, tile);
   std::int32_t next = 1;
   for (const std::string& raw : names) {

@@ -85,14 +85,14 @@ TEST_F(MeroRun, ExportAndImportBack) {
   r = plexmor({"VPFIMPORT", "MERO", tab, "ws2!VOK!U", "", "0"});
   EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
   d = run(dir_, "vmdump", {"ws2"});
-  EXPECT_NE(d.out.find("table !T\n  item DAY D 8 10 -1\n  item NAME C 12 12 -1\n  item CODE I 4 4 -1\n"
+  EXPECT_NE(d.out.find("table ws2!T\n  item DAY D 8 10 -1\n  item NAME C 12 12 -1\n  item CODE I 4 4 -1\n"
                        "  item SCORE N 8 8 2\n  item COUNT B 4 12 -1\n  item WEIGHT F 8 24 3\n"
                        "  rec DAY=20240131 NAME=\"road\" CODE=1 SCORE=12.5 COUNT=-3 WEIGHT=0.1\n"
                        "  rec DAY=0 NAME=\"N/A\" CODE=0 SCORE=0 COUNT=0 WEIGHT=0\n"
                        "  rec DAY=20240301 NAME=\"x\" CODE=-7 SCORE=-1.25 COUNT=7 WEIGHT=2.5\n"),
             std::string::npos)
       << d.out;
-  EXPECT_NE(d.out.find("table !U\n  item ID B 4 12 -1\n  item DAY_DATE D 8 10 -1\n  item DAY_TIME C 8 8 -1\n"
+  EXPECT_NE(d.out.find("table ws2!U\n  item ID B 4 12 -1\n  item DAY_DATE D 8 10 -1\n  item DAY_TIME C 8 8 -1\n"
                        "  item NAME C 12 12 -1\n  item CODE B 4 12 -1\n  item SCORE F 4 12 3\n"
                        "  item COUNT B 4 12 -1\n  item WEIGHT F 8 24 3\n"
                        "  rec ID=1 DAY_DATE=20240131 DAY_TIME=\"00:00:00\" NAME=\"road\" CODE=1 SCORE=12.5 "
