@@ -10,6 +10,7 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
+#include "vmfeat/mero.hpp"
 #include "vpf/vpf_tidx.hpp"
 
 namespace plx::xp {
@@ -28,6 +29,11 @@ std::string rtrim(std::string s) {
 }
 std::string prim_dir(std::string_view coverage_path, std::string_view tile) {
   return tile.empty() ? std::string(coverage_path) : joined(std::string(coverage_path), std::string(tile));
+}
+std::string attribute_table_path(std::string_view coverage, std::string_view suffix) {
+  char dir[300] = {}, user[16] = {}, stem[64] = {};
+  vm::merarcC(std::string(coverage).c_str(), dir, user, stem);
+  return std::string(dir) + "!" + stem + "." + upper(suffix);
 }
 std::string cover_name(std::string_view coverage) {
   std::string c = rtrim(std::string(coverage));

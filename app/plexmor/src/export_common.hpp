@@ -20,6 +20,10 @@ bool iequal(std::string_view a, std::string_view b);
 std::string rtrim(std::string s);
 // The output directory of primitives: the coverage path, or the tile under it.
 std::string prim_dir(std::string_view coverage_path, std::string_view tile);
+// The path of an attribute table of the coverage ("PAT", "NAT"...) as
+// the MERO table handle opens it: its workspace, "!", the table name. The
+// workspace keeps the case of its path.
+std::string attribute_table_path(std::string_view coverage, std::string_view suffix);
 // The coverage's own name (last part of its path).
 std::string cover_name(std::string_view coverage);
 

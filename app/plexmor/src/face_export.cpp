@@ -270,9 +270,7 @@ int export_face(std::string_view coverage, std::string_view vpf_path, std::strin
     return -1;
   }
   vm::palrewC(ch);
-  char full[300] = {};
-  const std::string base = vm::anameC(cov.c_str(), full, -5) == 0 ? full : cov;
-  const std::string pat_name = base + ".pat";
+  const std::string pat_name = xp::attribute_table_path(cov, "pat");
   mero_table_rec pat;
   if (open_mero(pat, pat_name) != 0) {
     vm::palclsC(ch);

@@ -87,8 +87,7 @@ int export_cnode(std::string_view coverage, std::string_view vpf_path, std::stri
     vm::arcclsC(ach);
     return -1;
   }
-  char full[300] = {};
-  const std::string nat_name = (vm::anameC(cov.c_str(), full, -5) == 0 ? std::string(full) : cov) + ".nat";
+  const std::string nat_name = xp::attribute_table_path(cov, "nat");
   mero_table_rec nat;
   if (open_mero(nat, nat_name) != 0) {
     vm::arcclsC(ach);
