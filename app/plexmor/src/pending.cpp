@@ -44,19 +44,6 @@ int import_cft(std::string_view, std::string_view, std::string_view, std::string
 namespace plx {
 
 // Join tables.
-int export_join_table(std::string_view, std::string_view, std::string_view, std::string_view, std::int32_t,
-                      const ConvCtrl*, const ccf_feature_class*, const ccf_join_block*) {
-  not_available("export_join_table");
-}
-int export_section_join(std::string_view, std::string_view, std::string_view, std::string_view, std::int32_t,
-                        std::string_view, const ConvCtrl*, const ccf_feature_class*) {
-  not_available("export_section_join");
-}
-int export_region_join(std::string_view, std::string_view, std::string_view, std::string_view, std::int32_t,
-                       std::int32_t, std::string_view, std::string_view, const ConvCtrl*, std::string_view,
-                       std::string_view, const ccf_feature_class*) {
-  not_available("export_region_join");
-}
 int update_route_foreign_key(std::string_view, std::string_view, std::string_view, std::string_view,
                              std::string_view, std::int32_t, std::int32_t) {
   not_available("update_route_foreign_key");
