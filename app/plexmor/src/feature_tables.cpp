@@ -17,6 +17,7 @@
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
+#include "vmfeat/mexpr.hpp"
 #include "vpf/vpf_names.hpp"
 
 namespace plx {
@@ -594,6 +595,158 @@ int export_feature(std::string_view coverage, std::string_view mero_dir, std::st
     result = -1;
   if (prim.fp) vpf::vpf_close_table(prim);
   close_mero();
+  return result;
+}
+
+}  // namespace plx
+
+namespace plx {
+namespace {
+
+// Opens a feature table for a key update and checks the key and tile
+// columns; the messages carry the routine's name.
+bool open_for_keys(const char* routine, const std::string& path, std::string_view key, std::int32_t tile_id,
+                   vpf::vpf_table_rec& t, int& c_key, int& c_tile) {
+  t = vpf::vpf_open_table(path, vpf::DISK, "r+b", "");
+  if (!t.fp) return false;
+  const std::string r(routine);
+  c_key = vpf::find_column(key, t);
+  c_tile = vpf::find_column("TILE_ID", t);
+  if (c_key < 0) {
+    xp::inform(("  " + r + "(): Error, Item %1% does not exist in %2%.").c_str(), key, path);
+    return false;
+  }
+  const char type = t.header[static_cast<std::size_t>(c_key)].type;
+  if (type != 'I' && type != 'S' && type != 'K') {
+    xp::inform(("  " + r + "(): Invalid type for item %1% <%2%> in %3%.").c_str(), key, std::string(1, type), path);
+    return false;
+  }
+  if (tile_id > 0 && type != 'K' && c_tile < 0) {
+    xp::inform(("  " + r + "(): No TILE_ID exists in %1%").c_str(), path);
+    return false;
+  }
+  return true;
+}
+
+void store_keyed(vpf::vpf_table_rec& t, vpf::vpf_row* row, int c_key, int c_tile, std::int32_t value,
+                 std::int32_t tile_id) {
+  if (t.header[static_cast<std::size_t>(c_key)].type == 'K') {
+    store_key(t, row, c_key, value, tile_id);
+    return;
+  }
+  xp::put_int(t, row, c_key, value);
+  if (tile_id > 0 && c_tile >= 0) xp::put_int(t, row, c_tile, tile_id);
+}
+
+}  // namespace
+
+int update_route_foreign_key(std::string_view mero_dir, std::string_view coverage_name, std::string_view feature_path,
+                             std::string_view subclass, std::string_view key, std::int32_t tile_id,
+                             std::int32_t start_rows) {
+  vpf::vpf_table_rec t;
+  int c_key = -1, c_tile = -1;
+  const std::string fpath(feature_path);
+  if (!open_for_keys("update_route_foreign_key", fpath, key, tile_id, t, c_key, c_tile)) {
+    if (t.fp) vpf::vpf_close_table(t);
+    return -1;
+  }
+  const std::string sec = xp::upper(coverage_name) + ".SEC" + xp::upper(subclass), mdir(mero_dir);
+  int ch = 0, count = 0, reclen = 0;
+  vm::meropnC(sec.c_str(), mdir.c_str(), "VOK", 1, &ch, &count, &reclen);
+  if (ch < 1) {
+    vpf::vpf_close_table(t);
+    return -1;
+  }
+  int route_def[5] = {}, arc_def[5] = {};
+  int result = 0;
+  for (auto [name, def] : {std::pair{"ROUTELINK#", route_def}, std::pair{"ARCLINK#", arc_def}})
+    if (result == 0 && vm::merexiC(ch, name, def) <= 0) {
+      xp::inform((std::string("  update_route_foreign_key(): Error, Item ") + name + " does not exist in %1%.").c_str(),
+                 sec);
+      result = -1;
+    }
+  std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 0)) + 8);
+  std::vector<unsigned char> bits(static_cast<std::size_t>(count) / 8 + 2);
+  for (std::int32_t i = start_rows + 1; result == 0 && i <= t.nrows; ++i) {
+    vpf::row_type row = vpf::read_row_at(i, t);
+    if (!row) break;
+    char expr[64];
+    std::snprintf(expr, sizeof expr, "ROUTELINK# = %d", i - start_rows);
+    std::fill(bits.begin(), bits.end(), 0);
+    int nsel = 0;
+    if (vm::merresC(ch, expr, 3, count, bits.data(), &nsel) != 0) {
+      xp::inform("  update_route_foreign_key(): Error performing reselection <%1%>", expr);
+      result = -1;
+      break;
+    }
+    int first = 0;
+    for (int r = 1; r <= count && !first; ++r)
+      if (bits[static_cast<std::size_t>(r - 1) / 8] & (1u << ((r - 1) % 8))) first = r;
+    if (nsel < 1 || !first) {
+      xp::inform("  update_route_foreign_key(): No records matching expression <%1%>", expr);
+      result = -1;
+      break;
+    }
+    if (vm::mergetC(ch, first, rec.data()) != 0) {
+      vm::mesintC(first);
+      vm::meschrC(sec.c_str());
+      vm::informC("  update_route_foreign_key(): Error reading record #%1% from %2%");
+      result = -1;
+      break;
+    }
+    double arc = 0;
+    char txt[330];
+    vm::merdecC(rec.data(), reclen, arc_def[0], arc_def[1], arc_def[2], arc_def[3], &arc, txt);
+    store_keyed(t, row.get(), c_key, c_tile, static_cast<std::int32_t>(arc), tile_id);
+    vpf::write_row(i, row.get(), t);
+  }
+  vm::merclsC(ch);
+  vpf::vpf_close_table(t);
+  return result;
+}
+
+int update_region_foreign_key(std::string_view coverage, std::string_view feature_path, std::string_view subclass,
+                              std::string_view key, std::int32_t tile_id, std::int32_t start_rows) {
+  vpf::vpf_table_rec t;
+  int c_key = -1, c_tile = -1;
+  const std::string fpath(feature_path);
+  if (!open_for_keys("update_region_foreign_key", fpath, key, tile_id, t, c_key, c_tile)) {
+    if (t.fp) vpf::vpf_close_table(t);
+    return -1;
+  }
+  const std::string cov(coverage), sub(subclass);
+  const int rxp = vm::rxpopnC(cov.c_str(), sub.c_str(), 1, 1);
+  if (rxp <= 0) {
+    vpf::vpf_close_table(t);
+    return -1;
+  }
+  // Region number to the polygon of its first cross-reference record, read
+  // once rather than once per region.
+  std::vector<std::int32_t> first_poly;
+  int region = 0, poly = 0;
+  while (vm::rxprdC(rxp, &region, &poly) == 0)
+    if (region >= 1 && region < 10000000) {
+      if (static_cast<std::size_t>(region) >= first_poly.size()) first_poly.resize(static_cast<std::size_t>(region) + 1, -1);
+      if (first_poly[static_cast<std::size_t>(region)] < 0) first_poly[static_cast<std::size_t>(region)] = poly;
+    }
+  vm::rxpclsC(rxp);
+  int result = 0;
+  for (std::int32_t i = start_rows + 1; i <= t.nrows; ++i) {
+    vpf::row_type row = vpf::read_row_at(i, t);
+    if (!row) break;
+    const std::int32_t r = i - start_rows;
+    const std::int32_t p = static_cast<std::size_t>(r) < first_poly.size() ? first_poly[static_cast<std::size_t>(r)] : -1;
+    if (p < 0) {
+      vm::mesintC(r);
+      vm::meschrC(sub.c_str());
+      vm::informC("  update_region_foreign_key(): No matching record found for Region #%1% in subclass %2%");
+      result = -1;
+      break;
+    }
+    store_keyed(t, row.get(), c_key, c_tile, p, tile_id);
+    vpf::write_row(i, row.get(), t);
+  }
+  vpf::vpf_close_table(t);
   return result;
 }
 

@@ -44,13 +44,4 @@ int import_cft(std::string_view, std::string_view, std::string_view, std::string
 namespace plx {
 
 // Join tables.
-int update_route_foreign_key(std::string_view, std::string_view, std::string_view, std::string_view,
-                             std::string_view, std::int32_t, std::int32_t) {
-  not_available("update_route_foreign_key");
-}
-int update_region_foreign_key(std::string_view, std::string_view, std::string_view, std::string_view, std::int32_t,
-                              std::int32_t) {
-  not_available("update_region_foreign_key");
-}
-
 }  // namespace plx

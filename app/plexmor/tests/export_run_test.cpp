@@ -89,6 +89,14 @@ TEST(CoverageExport, EveryFixtureOpensInAVpfReaderWithItsFeaturesAndMeasures) {
        {"layer line@anno(*)_line count 1", "layer rivers@anno(*)_text count 1",
         "  id=1 txt_id=1 text=Blue River POINT (20 80)", "layer streets@anno(*)_text count 2",
         "  id=2 txt_id=3 text=Oak Ave POINT (50 60)"}},
+      // Routes over their sections' join table, regions over their area
+      // join table: one feature per region polygon record.
+      {"hydro.vmfix",
+       "hydro",
+       {"layer shore@hydro(*)_line count 2", "  id=1 name=outer length=40.000000 LINESTRING (0 0,0 10,10 10,10 0,0 0)",
+        "  id=2 name=inner length=8.000000 LINESTRING (4 4,4 6,6 6,6 4,4 4)", "layer lakes@hydro(*)_area count 3",
+        "  id=1 area=0.0 perimeter=0.0 kind=pond area=4.000000 POLYGON ((4 4,4 6,6 6,6 4,4 4))",
+        "  id=2 area=0.0 perimeter=0.0 kind=basin area=96.000000 POLYGON ((0 0,0 10,10 10,10 0,0 0),(4 4,6 4,6 6,4 6,4 4))"}},
   };
   const bool gdal = have_gdal();
   for (const ExportCase& c : cases) {
