@@ -97,8 +97,12 @@ TEST(ColumnDefs, ItemBecomesTemplatesAndTheirWarnings) {
     EXPECT_EQ(plx::item_column_format(c.d, false, &s), c.want) << c.args[2];
     std::string w = c.warning;  // reports lose their trailing blanks
     while (!w.empty() && w.back() == ' ') w.pop_back();
-    if (!w.empty()) EXPECT_TRUE(cap.contains(w)) << cap.text();
-    if (!*c.warning) EXPECT_EQ(cap.text(), "");
+    if (!w.empty()) {
+      EXPECT_TRUE(cap.contains(w)) << cap.text();
+    }
+    if (!*c.warning) {
+      EXPECT_EQ(cap.text(), "");
+    }
   }
 }
 
@@ -253,7 +257,9 @@ TEST(ColumnDefs, FeatureTableNames) {
     EXPECT_EQ(file, c.file) << c.name;
     std::string m = c.message;
     while (!m.empty() && m.back() == ' ') m.pop_back();
-    if (!m.empty()) EXPECT_TRUE(cap.contains(m)) << cap.text();
+    if (!m.empty()) {
+      EXPECT_TRUE(cap.contains(m)) << cap.text();
+    }
   }
 }
 

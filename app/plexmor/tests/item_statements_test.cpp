@@ -150,7 +150,9 @@ TEST(ItemStatements, DefaultItemsAndColumnBecomes) {
     EXPECT_EQ(width, c.width) << c.c.name;
     EXPECT_EQ(output, c.output) << c.c.name;
     EXPECT_EQ(decimals, c.decimals) << c.c.name;
-    if (*c.message) EXPECT_TRUE(cap.contains(c.message)) << cap.text();
+    if (*c.message) {
+      EXPECT_TRUE(cap.contains(c.message)) << cap.text();
+    }
   }
   plx::ccf_statement invalid = stmt(plx::kColumnBecomes, {"a", "b"}, 0);
   std::string name;
@@ -206,7 +208,9 @@ TEST(ItemStatements, AddItemStatements) {
     std::string name;
     int type = 0, width = 0, output = 0, decimals = 0;
     EXPECT_EQ(plx::additem_values(&s, name, type, width, output, decimals), c.status) << c.args[0];
-    if (*c.message) EXPECT_TRUE(cap.contains(c.message)) << cap.text();
+    if (*c.message) {
+      EXPECT_TRUE(cap.contains(c.message)) << cap.text();
+    }
     if (c.status != 0) continue;
     EXPECT_EQ(name, c.name);
     EXPECT_EQ(type, c.type);

@@ -89,6 +89,19 @@ TEST(RowToRecord, ValuesOfEachColumnType) {
   }
 }
 
+TEST(RowToRecord, RecordsLongerThanAKilobyte) {
+  // Four texts of 320 characters and a number after them.
+  const std::string a(320, 'a'), d(320, 'd');
+  const Strings got = import_row(
+      ";R;-;id=I,1,P,Row,-,-,-,:a=T,320,N,a,-,-,-,:b=T,320,N,b,-,-,-,:c=T,320,N,c,-,-,-,:d=T,320,N,d,-,-,-,:"
+      "n=I,1,N,n,-,-,-,:;",
+      {"1", a, "b", "c", d, "77"});
+  ASSERT_EQ(got.size(), 6u);
+  EXPECT_EQ(got[1], "A=" + a);
+  EXPECT_EQ(got[4], "D=" + d);
+  EXPECT_EQ(got[5], "N=77");
+}
+
 TEST(RowToRecord, TripletPartsAndItemsOfOtherTypes) {
   testkit::TempDir dir("plx-v2m-");
   vpf::vpf_table_rec t = vpf::vpf_open_table(dir / "k.tab", vpf::DISK, "w+b",

@@ -37,9 +37,13 @@ TEST(VpfTree, PathComponents) {
   };
   for (const Case& c : cases) {
     const plx::vpf_path_split s = plx::split_vpf_path(c.path, c.tile);
-    if (*c.path) EXPECT_EQ(s.entries, c.entries) << c.path;
+    if (*c.path) {
+      EXPECT_EQ(s.entries, c.entries) << c.path;
+    }
     EXPECT_EQ(s.count, static_cast<int>(c.entries.size())) << c.path;
-    if (*c.path) EXPECT_EQ(s.database_index, c.database_index) << c.path;
+    if (*c.path) {
+      EXPECT_EQ(s.database_index, c.database_index) << c.path;
+    }
     EXPECT_EQ(s.failed, c.failed) << c.path;
   }
 }
