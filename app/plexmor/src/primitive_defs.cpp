@@ -177,7 +177,7 @@ std::string feature_key_columns(const ConvCtrl* cc, int cls, const ccf_primitive
       } else if (cls != kPrimTxt) {
         if (b.table && !b.table->empty())
           out += primitive_column_def(block, level, tile,
-                                      {"OF", xp::lower(*b.table + "_id"), "I", "1", "N", "Feature table foreign key"});
+                                      {"OF", xp::lower(*b.table) + "_id", "I", "1", "N", "Feature table foreign key"});
         else if (ci.key)
           out += primitive_column_def(block, level, tile, default_key);
       }
@@ -276,8 +276,14 @@ std::string primitive_column_def(const ccf_primitive_class* block, int level, st
       break;
     }
   }
-  return c.name + "=" + c.type + "," + c.count + "," + c.key + "," + c.description + "," + c.vdt + "," + c.tidx + "," +
-         c.narrative + ",:";
+  std::string out = c.name;
+  out += '=';
+  for (const std::string* f : {&c.type, &c.count, &c.key, &c.description, &c.vdt, &c.tidx, &c.narrative}) {
+    out += *f;
+    out += ',';
+  }
+  out += ':';
+  return out;
 }
 
 std::string primitive_header_start(std::string_view table, std::string_view description, const ConvCtrl* cc) {
@@ -305,7 +311,7 @@ std::string build_defstr(int cls, const ConvCtrl* cc, int extras, std::string_vi
     prim_column c{e.marker, e.name, e.type, e.count, e.key, e.description, "-", e.tidx, "-"};
     const std::string name = c.name;
     if (name == "coordinate" || name == "coordinates" || name == "shape_line") c.type = ctype;
-    if ((cls == kPrimFbr || cls == kPrimEbr) && name != "id" && dbl) c.type = "R";
+    if ((cls == kPrimFbr || cls == kPrimEbr) && name != "id" && dbl) c.type.assign(1, 'R');
     out += primitive_column_def(block, level, tile, c);
   };
   for (const cat_entry& e : standard_columns(cls)) add(e);
