@@ -247,3 +247,55 @@ TEST(CoverageExport, AFailingExportLeavesANewDatabaseAbsentAndAnExistingLibraryA
 }
 
 }  // namespace
+
+namespace {
+
+std::string text_at(const vpf::vpf_table_rec& t, std::int32_t row_number, const char* column) {
+  vpf::row_type row = vpf::read_row_at(row_number, t);
+  const int c = vpf::find_column(column, t);
+  if (!row || c < 0) return "<none>";
+  const auto& v = (*row)[static_cast<std::size_t>(c)].value;
+  std::string s(v.begin(), v.end());
+  while (!s.empty() && (s.back() == '\0' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+TEST(CoverageExport, ASecondCoverageJoinsTheLibraryHeaderTables) {
+  testkit::TempDir dir("plx-two-");
+  build(dir, testkit::slurp((kData / "net.vmfix").string()), "net");
+  ASSERT_EQ(last_line(export_coverage(dir, "net", dir / "db/lib").out), "status: AOK\n");
+  fs::remove_all(fs::path(dir.path()) / "ws");
+  build(dir, testkit::slurp((kData / "isl.vmfix").string()), "isl");
+  ASSERT_EQ(last_line(export_coverage(dir, "isl", dir / "db/lib").out), "status: AOK\n");
+  const std::string lib = dir / "db/lib";
+  vpf::vpf_table_rec lat = vpf::vpf_open_table(dir / "db/lat", vpf::DISK, "rb", "");
+  vpf::vpf_table_rec cat = vpf::vpf_open_table(lib + "/cat", vpf::DISK, "rb", "");
+  vpf::vpf_table_rec lht = vpf::vpf_open_table(lib + "/lht", vpf::DISK, "rb", "");
+  vpf::vpf_table_rec dht = vpf::vpf_open_table(dir / "db/dht", vpf::DISK, "rb", "");
+  ASSERT_TRUE(lat.fp && cat.fp && lht.fp && dht.fp);
+  // One library row whose extent covers both coverages.
+  ASSERT_EQ(lat.nrows, 1);
+  vpf::row_type row = vpf::read_row_at(1, lat);
+  const struct {
+    const char* column;
+    double value;
+  } bounds[] = {{"xmin", -10}, {"ymin", -10}, {"xmax", 25}, {"ymax", 25}};
+  for (const auto& b : bounds)
+    EXPECT_DOUBLE_EQ(vpf::table_element_as_double(vpf::find_column(b.column, lat), row.get(), lat, 0), b.value)
+        << b.column;
+  // One coverage row each, with its level; the library's structure code
+  // rises to the highest level.
+  ASSERT_EQ(cat.nrows, 2);
+  EXPECT_EQ(text_at(cat, 1, "coverage_name"), "net");
+  EXPECT_EQ(text_at(cat, 2, "coverage_name"), "isl");
+  vpf::row_type c2 = vpf::read_row_at(2, cat);
+  EXPECT_EQ(vpf::table_element_as_int(vpf::find_column("level", cat), c2.get(), cat, 0), 3);
+  EXPECT_EQ(lht.nrows, 1);
+  EXPECT_EQ(text_at(lht, 1, "data_struct_code"), "8");
+  EXPECT_EQ(text_at(lht, 1, "library_name"), "lib");
+  EXPECT_EQ(dht.nrows, 1);
+  EXPECT_EQ(text_at(dht, 1, "database_name"), "db");
+  for (vpf::vpf_table_rec* t : {&lat, &cat, &lht, &dht}) vpf::vpf_close_table(*t);
+}
+
+}  // namespace
