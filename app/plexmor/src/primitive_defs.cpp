@@ -6,6 +6,7 @@
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
+#include "vpf/vpf_names.hpp"
 
 namespace plx {
 namespace {
@@ -269,6 +270,12 @@ std::string primitive_column_def(const ccf_primitive_class* block, int level, st
         }
         if (xp::iequal(c.name, "id") && i == 3) {
           vm::informC("ERROR: Can not alter the primitive ID column count.");
+          continue;
+        }
+        // The value description table, thematic index and narrative table
+        // are files beside the primitive table: plain VPF names only.
+        if (i >= 6 && s.args[i] != "-" && vpf::vpfillegal_name(s.args[i], vpf::VPF_FILE_NAME) != 0) {
+          xp::inform("Primitive column %1%: illegal VPF table name <%2%> ignored.", c.name, s.args[i]);
           continue;
         }
         *fields[i - 2] = s.args[i];

@@ -49,6 +49,38 @@ TEST(ExportColumns, MarkersDecideWhichColumnsMayBeLeftOut) {
     EXPECT_EQ(plx::column_can_be_ignored(c.level, c.tile, c.marker), c.ignorable) << c.marker << " " << c.level;
 }
 
+TEST(ExportColumns, PrimitiveClassStatementsDropRetypeOrKeepColumns) {
+  using plx::ccf_statement;
+  const plx::prim_column right_face{"M3", "right_face", "K", "1", "N", "Right face"};
+  const struct {
+    ccf_statement statement;
+    int level;
+    const char* result;  // empty: the column is left out
+  } cases[] = {
+      {{"IGNORE", plx::kIgnore, 1, {"RIGHT_FACE"}}, 2, ""},
+      {{"IGNORE", plx::kIgnore, 1, {"right_face"}}, 3, "right_face=K,1,N,Right face,-,-,-,:"},
+      {{"IGNORE", plx::kIgnore, 0, {"right_face"}}, 2, "right_face=K,1,N,Right face,-,-,-,:"},  // not valid
+      {{"ITEMBECOMES", plx::kItemBecomes, 1, {"right_face", "rface"}}, 3, ""},
+      {{"ITEMBECOMES", plx::kItemBecomes, 1, {"right_face", "#", "I", "#", "#", "Face on the right", "-", "rf.tti"}},
+       3, "right_face=I,1,N,Face on the right,-,rf.tti,-,:"},
+      // A thematic index name that is no plain VPF file name is refused.
+      {{"ITEMBECOMES", plx::kItemBecomes, 1, {"right_face", "#", "#", "#", "#", "#", "-", "../rf.tti"}}, 3,
+       "right_face=K,1,N,Right face,-,-,-,:"},
+  };
+  for (const auto& c : cases) {
+    plx::ccf_primitive_class block;
+    block.type = plx::kPrimEdg;
+    block.valid = 1;
+    block.statements = {c.statement};
+    EXPECT_EQ(plx::primitive_column_def(&block, c.level, "", right_face), c.result) << c.statement.args.at(0);
+  }
+  // The id column keeps its type and count.
+  plx::ccf_primitive_class block;
+  block.statements = {{"ITEMBECOMES", plx::kItemBecomes, 1, {"id", "#", "S", "2", "#", "Key"}}};
+  EXPECT_EQ(plx::primitive_column_def(&block, 3, "", {"M", "id", "I", "1", "P", "Edge primary key"}),
+            "id=I,1,P,Key,-,-,-,:");
+}
+
 TEST(SpatialIndexCells, LevelsGrowWithTheCountAndBoxesFallIntoTheirHalves) {
   const struct {
     std::int32_t count;
