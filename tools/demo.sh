@@ -35,4 +35,25 @@ echo "== vokrun plexmor VPFEXPORT MERO 'ws!VOK!CODES.LUT' lut/db/codes.lut '' ''
 echo
 echo "== vokdev vpf dump lut/db/codes.lut"
 "$BUILD_DIR/bin/vokdev" vpf dump lut/db/codes.lut || exit 1
+
+# The coverage ws/roads of the sample exported as a VPF database, library
+# and coverage: the sample gets a projection file (geographic) and a polygon
+# attribute table first, then its tables are printed.
+mkdir -p cov
+awk '{ print } /rec FNODE#=1 TNODE#=2/ {
+  print "  table pat"
+  print "    rec AREA=-10000 PERIMETER=400 ROADS#=1 ROADS-ID=0"
+  print "    rec AREA=10000 PERIMETER=400 ROADS#=2 ROADS-ID=10" }' "$SAMPLE" >cov/roads.vmfix
+"$BUILD_DIR/bin/vmfix" build cov/roads.vmfix cov >/dev/null || { echo "demo: cannot build the coverage" >&2; exit 1; }
+printf '%s\n' 'Projection    GEOGRAPHIC' 'Zunits        NO' 'Units         DD' 'Spheroid      CLARKE1866' \
+  'Xshift        0.0000000000' 'Yshift        0.0000000000' 'Parameters' >cov/ws/roads/prj.adf
+echo "== vokrun plexmor VPFEXPORT COVER ws/roads cov/vdb/lib/roads '' '' 0 0"
+(cd cov && "$VOKRUN" plexmor VPFEXPORT COVER ws/roads "$PWD/vdb/lib/roads" '' '' 0 0) || exit 1
+for t in vdb/dht vdb/lat lib/cat lib/grt lib/lht lib/roads/edg lib/roads/fac lib/roads/rng lib/roads/area.aft \
+         lib/roads/line.lft lib/roads/fcs; do
+  case $t in vdb/*) path=cov/$t ;; *) path=cov/vdb/$t ;; esac
+  echo
+  echo "== vokdev vpf dump $path"
+  "$BUILD_DIR/bin/vokdev" vpf dump "$path" || exit 1
+done
 exit 0

@@ -1,5 +1,7 @@
 #include "plexmor/drivers.hpp"
 
+#include "export_guard.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -711,6 +713,14 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   const std::string tile_path = d >= 3 ? join_range(d - 3, 0) : "";
   const std::string lib_path = joined(db_path, lib_name), cov_path = joined(lib_path, cov_name);
   const std::string prim_dir = tile_path.empty() ? cov_path : joined(cov_path, tile_path);
+  // A failed export leaves its target as it was: what it changes is copied
+  // aside first and put back unless the export ends well.
+  export_guard guard({db_path, lib_path, cov_path, prim_dir});
+  if (!guard.ready()) {
+    vm::meschrC(db_path.c_str());
+    vm::informC(" Cannot prepare the VPF database <%1%> for the export.");
+    return -1;
+  }
   // 5. The tile.
   if (!tile_path.empty()) {
     ProjectionVocabulary voc;
@@ -764,7 +774,12 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   // 13. Node-arc tables and the node renumbering map.
   std::vector<std::int32_t> node_map;
   if (level > 0) {
-    if (build_node_arc_tables(cov.c_str(), " ") != 0) vm::informC(" Cannot build extended node arc list. ");
+    // Edges and nodes written from tables that failed to build would carry
+    // no topology: the export ends here.
+    if (build_node_arc_tables(cov.c_str(), " ") != 0) {
+      vm::informC(" Cannot build extended node arc list. ");
+      return -1;
+    }
     std::int32_t nnodes = 0, ndahgh = 0, nxahgh = 0, ptnhgh = 0;
     natcntC(&nnodes, &ndahgh, &nxahgh, &ptnhgh);
     if (ndahgh != ptnhgh) vm::informC(" *** ( ndahgh != ptnhgh ) ***");
@@ -779,7 +794,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     }
   }
   // 14. Primitives.
-  std::vector<std::string> text_subclasses;
+  std::vector<text_subclass> text_subclasses;
   int text_count = 0;
   if (export_primitives(cov, cov_path, quality, tile_path, cc.get(), level, node_map.empty() ? nullptr : node_map.data(),
                         static_cast<int>(node_map.size()), text_subclasses, text_count) == -1)
@@ -815,6 +830,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   if (quality) export_xitmdef(cov, cov_path);
   vm::informC("\n End vpfexport coverage.");
   free_convctrl(cc);
+  guard.commit();
   return 0;
 }
 

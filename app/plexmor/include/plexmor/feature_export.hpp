@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "plexmor/convctrl.hpp"
+#include "plexmor/primitives_export.hpp"
 
 namespace plx {
 
 int export_feature_classes(std::string_view coverage, std::string_view coverage_path, std::string_view tile_path,
-                           const ConvCtrl* cc, const std::vector<std::string>& subclasses, int subclass_count,
+                           const ConvCtrl* cc, const std::vector<text_subclass>& subclasses, int subclass_count,
                            int quality);
 int export_fca(std::string_view coverage_path, const ConvCtrl* cc);
 int make_fits(std::string_view coverage_path, std::string_view tile_name, const ConvCtrl* cc, int level,

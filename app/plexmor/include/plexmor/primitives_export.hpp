@@ -11,12 +11,19 @@
 
 namespace plx {
 
+// An annotation subclass of the coverage and the id of its first txt row
+// (0 when it was not exported).
+struct text_subclass {
+  std::string name;
+  std::int32_t first_id = 0;
+};
+
 // NNODES, NDAHGH, NXAHGH and PTNHGH.
 void natcntC(std::int32_t* nnodes, std::int32_t* ndahgh, std::int32_t* nxahgh, std::int32_t* ptnhgh);
 // Writes every primitive table: 0, or -1. `subclasses` receives the text
 // subclass list.
 int export_primitives(std::string_view coverage, std::string_view coverage_path, int quality,
                       std::string_view tile_path, const ConvCtrl* cc, int level, const std::int32_t* node_map,
-                      int node_map_count, std::vector<std::string>& subclasses, int& subclass_count);
+                      int node_map_count, std::vector<text_subclass>& subclasses, int& subclass_count);
 
 }  // namespace plx

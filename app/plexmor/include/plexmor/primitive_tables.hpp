@@ -1,0 +1,50 @@
+// The primitive table writers of a coverage export: edges with their
+// winged-edge links, faces and rings, entity and connected nodes, text, and
+// the containing faces of entity nodes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plexmor/convctrl.hpp"
+
+namespace plx {
+
+// The signed arc ends at a node (+a leaves, -a arrives), latest arc first:
+// 0, or -1 for a node above the highest one held.
+int natlstC(int node, std::vector<std::int32_t>& list);
+// The arc that follows `arc` counterclockwise about `node`; (x, y) is the
+// vertex of `arc` next to the node. 0, or -1 when an arc cannot be read.
+int winged_edge(int channel, int arc, int node, double x, double y, std::int32_t& neighbour);
+int export_edge(std::string_view coverage, std::string_view vpf_path, std::string_view tile, int level,
+                const std::string& defstr, const std::int32_t* node_map, int map_size, const ConvCtrl* cc);
+
+// fac, rng and fbr: 0, -1, or -2 for an empty polygon attribute table.
+int export_face(std::string_view coverage, std::string_view vpf_path, std::string_view tile, int level,
+                const std::string& defstr, const ConvCtrl* cc);
+// Drops the rings that do not close; the number of ring faults.
+int clean_rings(std::string_view directory, const ConvCtrl* cc = nullptr);
+// One step of a ring walk: the next edge (-1 none) and the node it enters.
+struct walk_edge {
+  std::int32_t id, start_node, end_node, right_face, left_face, right_edge, left_edge;
+};
+std::int32_t ring_walk_step(const walk_edge& edge, std::int32_t face, std::int32_t& node);
+
+int export_entity_node(std::string_view coverage, std::string_view vpf_path, std::string_view tile, int level,
+                       const std::string& defstr, const ConvCtrl* cc);
+// 0 done, 1 nothing to do, -1 failure.
+int expendfac(std::string_view vpf_path, std::string_view tile);
+
+int export_cnode(std::string_view coverage, std::string_view vpf_path, std::string_view tile, int level,
+                 const std::string& defstr, const ConvCtrl* cc);
+int export_cnode_arcs(std::string_view coverage, std::string_view vpf_path, std::string_view tile, int level,
+                      const std::string& defstr, const ConvCtrl* cc, const std::int32_t* node_map, int map_size);
+// Rows written, or -1.
+int export_text(std::string_view coverage, std::string_view subclass, std::string_view vpf_path,
+                std::string_view tile, const std::string& defstr, const ConvCtrl* cc);
+int export_xlab(std::string_view coverage, std::string_view vpf_path, std::string_view tile);
+int primitive_table_exists(std::string_view vpf_path, std::string_view tile, std::string_view table);
+
+}  // namespace plx

@@ -1,0 +1,179 @@
+#include "export_common.hpp"
+
+#include <cfloat>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "plexmor/ccf_reader.hpp"
+#include "plexmor/column_defs.hpp"
+#include "vmbase/msg.hpp"
+#include "vmbase/path.hpp"
+#include "vmbase/text.hpp"
+#include "vmfeat/mero.hpp"
+#include "vpf/vpf_tidx.hpp"
+
+namespace plx::xp {
+
+std::string joined(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (name.empty()) return dir;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+std::string upper(std::string_view s) { return vm::base::upper(s); }
+std::string lower(std::string_view s) { return vm::base::lower(s); }
+bool iequal(std::string_view a, std::string_view b) { return upper(a) == upper(b); }
+std::string rtrim(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+std::string prim_dir(std::string_view coverage_path, std::string_view tile) {
+  return tile.empty() ? std::string(coverage_path) : joined(std::string(coverage_path), std::string(tile));
+}
+std::string attribute_table_path(std::string_view coverage, std::string_view suffix) {
+  char dir[300] = {}, user[16] = {}, stem[64] = {};
+  vm::merarcC(std::string(coverage).c_str(), dir, user, stem);
+  return std::string(dir) + "!" + stem + "." + upper(suffix);
+}
+std::string cover_name(std::string_view coverage) {
+  std::string c = rtrim(std::string(coverage));
+  while (c.size() > 1 && c.back() == '/') c.pop_back();
+  const auto slash = c.rfind('/');
+  return slash == std::string::npos ? c : c.substr(slash + 1);
+}
+
+void inform(const char* tmpl, std::string_view a, std::string_view b, std::string_view c) {
+  for (std::string_view v : {a, b, c})
+    if (v.data() != nullptr) vm::meschrC(std::string(v).c_str());
+  vm::informC(tmpl);
+}
+void inform_n(const char* tmpl, long a) {
+  vm::mesintC(static_cast<int>(a));
+  vm::informC(tmpl);
+}
+void nonftl(const char* tmpl, std::string_view a) {
+  if (a.data()) vm::meschrC(std::string(a).c_str());
+  vm::nonftlC(tmpl);
+}
+void fatal(const char* tmpl, std::string_view a) {
+  if (a.data()) vm::meschrC(std::string(a).c_str());
+  vm::fatalC(tmpl);
+  std::abort();
+}
+
+std::string header_start(std::string_view table, std::string_view default_description, const ConvCtrl* cc,
+                         int level) {
+  std::string out;
+  const std::int32_t order = ccf_byte_order();
+  if (order == 1) out += "M";
+  if (order == 2) out += "L";
+  out += ";";
+  const std::string name = lower(table);
+  const std::string* d = get_setdescription(name, cc, level);
+  out += d ? *d : std::string(default_description);
+  out += ";";
+  const std::string* n = get_setnarrative(name, cc, level);
+  out += n ? *n : std::string("-");
+  out += ";";
+  return out;
+}
+
+void put_int(vpf::vpf_table_rec& t, vpf::vpf_row* row, int col, std::int32_t v) {
+  if (col < 0) return;
+  const char type = t.header[static_cast<std::size_t>(col)].type;
+  if (type == 'S') {
+    const auto s = static_cast<std::int16_t>(v);
+    vpf::put_table_element(col, row, t, &s, 1);
+  } else if (type == 'K') {
+    put_key(t, row, col, v);
+  } else if (type == 'F' || type == 'R') {
+    put_real(t, row, col, v);
+  } else {
+    vpf::put_table_element(col, row, t, &v, 1);
+  }
+}
+void put_short(vpf::vpf_table_rec& t, vpf::vpf_row* row, int col, std::int16_t v) { put_int(t, row, col, v); }
+void put_real(vpf::vpf_table_rec& t, vpf::vpf_row* row, int col, double v) {
+  if (col < 0) return;
+  const char type = t.header[static_cast<std::size_t>(col)].type;
+  if (type == 'R') {
+    vpf::put_table_element(col, row, t, &v, 1);
+  } else if (type == 'F') {
+    const float f = static_cast<float>(v);
+    vpf::put_table_element(col, row, t, &f, 1);
+  } else if (type == 'I' || type == 'S' || type == 'K') {
+    put_int(t, row, col, static_cast<std::int32_t>(v));
+  }
+}
+void put_text(vpf::vpf_table_rec& t, vpf::vpf_row* row, int col, std::string_view text) {
+  if (col < 0) return;
+  if (text.empty()) {
+    vpf::null_table_element(col, row, t);
+    return;
+  }
+  const std::string s(text);
+  const std::int32_t declared = t.header[static_cast<std::size_t>(col)].count;
+  vpf::put_table_element(col, row, t, s.c_str(), declared > 0 ? declared : static_cast<std::int32_t>(s.size()));
+}
+vpf::vpf_triplet id_triplet(std::int32_t id) {
+  vpf::vpf_triplet k;
+  if (id < 1) return k;
+  k.id = id;
+  k.type = id <= 255 ? 0x40 : id <= 65535 ? 0x80 : 0xC0;
+  return k;
+}
+void put_key(vpf::vpf_table_rec& t, vpf::vpf_row* row, int col, std::int32_t id) {
+  if (col < 0) return;
+  if (t.header[static_cast<std::size_t>(col)].type == 'K') {
+    const vpf::vpf_triplet k = id_triplet(id);
+    vpf::put_table_element(col, row, t, &k, 1);
+  } else {
+    vpf::put_table_element(col, row, t, &id, 1);
+  }
+}
+void put_coords(vpf::vpf_table_rec& t, vpf::vpf_row* row, int col, const double* xy, int n) {
+  if (col < 0 || n < 0) return;
+  const char type = t.header[static_cast<std::size_t>(col)].type;
+  const std::size_t k = static_cast<std::size_t>(n);
+  switch (type) {
+    case 'B': {
+      std::vector<vpf::double_coordinate_type> v(k);
+      for (std::size_t i = 0; i < k; ++i) v[i] = {xy[2 * i], xy[2 * i + 1]};
+      vpf::put_table_element(col, row, t, v.data(), n);
+      break;
+    }
+    case 'C': {
+      std::vector<vpf::coordinate_type> v(k);
+      for (std::size_t i = 0; i < k; ++i) v[i] = {static_cast<float>(xy[2 * i]), static_cast<float>(xy[2 * i + 1])};
+      vpf::put_table_element(col, row, t, v.data(), n);
+      break;
+    }
+    case 'Y': {
+      std::vector<vpf::double_tri_coordinate_type> v(k);
+      for (std::size_t i = 0; i < k; ++i) v[i] = {xy[2 * i], xy[2 * i + 1], DBL_MAX};
+      vpf::put_table_element(col, row, t, v.data(), n);
+      break;
+    }
+    case 'Z': {
+      std::vector<vpf::tri_coordinate_type> v(k);
+      for (std::size_t i = 0; i < k; ++i)
+        v[i] = {static_cast<float>(xy[2 * i]), static_cast<float>(xy[2 * i + 1]), FLT_MAX};
+      vpf::put_table_element(col, row, t, v.data(), n);
+      break;
+    }
+    default: break;
+  }
+}
+void null_row(vpf::vpf_table_rec& t, vpf::vpf_row* row) {
+  for (int i = 0; i < t.nfields; ++i) vpf::null_table_element(i, row, t);
+}
+
+void index_table(const std::string& path, const ConvCtrl* cc) {
+  vpf::vpf_table_rec back = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  if (!back.fp) return;
+  const vpf::ConvCtrl ic = index_control(cc);
+  vpf::create_thematic_indexes(back, &ic);
+  vpf::vpf_close_table(back);
+}
+
+}  // namespace plx::xp

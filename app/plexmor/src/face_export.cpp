@@ -1,0 +1,477 @@
+// The face, ring and face bounding tables of a coverage export, and the
+// ring check that drops the rings whose walk over the edge links does not
+// close.
+#include <cfloat>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "export_common.hpp"
+#include "plexmor/mero_handle.hpp"
+#include "plexmor/pal_record.hpp"
+#include "plexmor/primitive_defs.hpp"
+#include "plexmor/primitive_tables.hpp"
+#include "vmbase/dirservices.hpp"
+#include "vmbase/msg.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vmfeat/mero.hpp"
+#include "vpf/vpf_names.hpp"
+#include "vpf/vpf_prim.hpp"
+
+namespace plx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The item's start, width, type and decimals; start 0 when it is missing.
+struct item_pos {
+  int def[5] = {0, 0, 0, 0, 0};
+  bool found = false;
+};
+item_pos find_item(int ch, const std::string& name) {
+  item_pos p;
+  p.found = vm::merexiC(ch, name.c_str(), p.def) > 0;
+  return p;
+}
+double item_value(const item_pos& p, const std::vector<char>& rec, int reclen) {
+  if (!p.found) return 0;
+  double v = 0;
+  char txt[330];
+  vm::merdecC(rec.data(), reclen, p.def[0], p.def[1], p.def[2], p.def[3], &v, txt);
+  return v;
+}
+
+std::int32_t as_id(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int col) {
+  if (col < 0) return 0;
+  const std::int32_t v = vpf::table_element_as_int(col, row, t, 0);
+  return v == INT32_MIN ? 0 : v;
+}
+
+// The topology of edge n, read from the table.
+struct edge_reader {
+  const vpf::vpf_table_rec& t;
+  int c_id, c_sn, c_en, c_rf, c_lf, c_re, c_le;
+  explicit edge_reader(const vpf::vpf_table_rec& table)
+      : t(table),
+        c_id(vpf::find_column("ID", table)),
+        c_sn(vpf::find_column("START_NODE", table)),
+        c_en(vpf::find_column("END_NODE", table)),
+        c_rf(vpf::find_column("RIGHT_FACE", table)),
+        c_lf(vpf::find_column("LEFT_FACE", table)),
+        c_re(vpf::find_column("RIGHT_EDGE", table)),
+        c_le(vpf::find_column("LEFT_EDGE", table)) {}
+  bool read(std::int32_t n, walk_edge& e) const {
+    if (n < 1 || n > t.nrows) return false;
+    vpf::row_type row = vpf::read_row_at(n, t);
+    if (!row) return false;
+    e = {as_id(t, row.get(), c_id), as_id(t, row.get(), c_sn), as_id(t, row.get(), c_en),
+         c_rf < 0 ? 1 : as_id(t, row.get(), c_rf), c_lf < 0 ? 1 : as_id(t, row.get(), c_lf),
+         as_id(t, row.get(), c_re), as_id(t, row.get(), c_le)};
+    e.id = n;
+    return true;
+  }
+};
+
+// The edges of the current face's good rings, and of the walk under way:
+// a walk keeps the edges it touched, so a bad ring is undone and a face is
+// cleared in the time of its own edges.
+struct edge_marks {
+  std::vector<unsigned char> face, walk, twice;
+  std::vector<std::int32_t> face_list, walk_list, twice_list;
+  explicit edge_marks(std::int32_t edges)
+      : face(static_cast<std::size_t>(edges) + 1), walk(face.size()), twice(face.size()) {}
+  bool valid(std::int32_t e) const { return e >= 1 && static_cast<std::size_t>(e) < face.size(); }
+  bool visited(std::int32_t e) const { return valid(e) && (face[e] || walk[e]); }
+  void visit(std::int32_t e) {
+    if (valid(e) && !walk[e]) {
+      walk[e] = 1;
+      walk_list.push_back(e);
+    }
+  }
+  bool met_twice(std::int32_t e) const { return valid(e) && twice[e]; }
+  void mark_twice(std::int32_t e) {
+    if (valid(e) && !twice[e]) {
+      twice[e] = 1;
+      twice_list.push_back(e);
+    }
+  }
+  void end_walk(bool keep) {
+    for (std::int32_t e : walk_list) {
+      walk[e] = 0;
+      if (keep && !face[e]) {
+        face[e] = 1;
+        face_list.push_back(e);
+      }
+    }
+    for (std::int32_t e : twice_list) twice[e] = 0;
+    walk_list.clear();
+    twice_list.clear();
+  }
+  void clear_face() {
+    for (std::int32_t e : face_list) face[e] = 0;
+    face_list.clear();
+  }
+};
+
+bool is_dangle(const walk_edge& e) { return e.right_face == e.left_face; }
+
+int check_ring(const edge_reader& edges, const std::string& dir, std::int32_t f, std::int32_t s, edge_marks& marks) {
+  int faults = 0;
+  walk_edge e{};
+  if (!edges.read(s, e)) {
+    marks.end_walk(false);
+    return 1;
+  }
+  bool stop = false;
+  if (marks.visited(s)) {
+    ++faults;
+    stop = true;
+  }
+  marks.visit(s);
+  std::int32_t node = e.start_node;
+  std::int32_t next = ring_walk_step(e, f, node);
+  if (!stop && next == s && !is_dangle(e)) stop = true;
+  // A closed ring touches each edge at most twice (a dangle once on each
+  // side): a longer walk goes round a damaged loop.
+  const long bound = 2L * edges.t.nrows + 2;
+  long steps = 0;
+  walk_edge cur = e;
+  while (!stop) {
+    if (++steps > bound) {
+      ++faults;
+      break;
+    }
+    if (next < 0) {
+      std::printf("TOPOLOGY ERROR!  %sEDG\n", dir.c_str());
+      std::printf("Edge: %ld   face: %ld   left: %ld   right: %ld\n", static_cast<long>(cur.id), static_cast<long>(f),
+                  static_cast<long>(cur.left_face), static_cast<long>(cur.right_face));
+      ++faults;
+      break;
+    }
+    if (next == 0) {
+      std::printf("%sEDG  Next edge(%ld) = 0\n", dir.c_str(), static_cast<long>(cur.id));
+      ++faults;
+      break;
+    }
+    walk_edge n{};
+    if (!edges.read(next, n)) {
+      ++faults;
+      break;
+    }
+    if (next == s && (!is_dangle(n) || marks.met_twice(next))) break;
+    const bool dangle = is_dangle(n);
+    if (dangle && marks.visited(next) && marks.met_twice(next)) {
+      ++faults;
+      break;
+    }
+    if (!dangle && marks.visited(next) && faults == 0) ++faults;
+    if (!dangle)
+      marks.visit(next);
+    else if (marks.visited(next))
+      marks.mark_twice(next);
+    else
+      marks.visit(next);
+    cur = n;
+    next = ring_walk_step(n, f, node);
+  }
+  std::fflush(stdout);
+  marks.end_walk(faults == 0);
+  return faults;
+}
+
+std::string header_text(const vpf::vpf_table_rec& t) {
+  if (!t.fp) return {};
+  std::FILE* fp = t.fp.get();
+  const long at = std::ftell(fp);
+  std::rewind(fp);
+  bool ok = false;
+  std::string h = vpf::get_defstr(fp, &ok);
+  std::fseek(fp, at, SEEK_SET);
+  return ok ? h : std::string();
+}
+
+// A new name in the directory for a table being rebuilt.
+std::string temp_table(const std::string& dir, const char* stem) {
+  std::string pattern = xp::joined(dir, std::string(stem) + "XXXXXX");
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  const int fd = mkstemp(buf.data());
+  if (fd < 0) return {};
+  close(fd);
+  return buf.data();
+}
+
+void remove_table_files(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  fs::remove(vpf::vpf_index_name(path), ec);
+}
+
+// Moves a rebuilt table (and its index) over the old one.
+bool install(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  const std::string fx = vpf::vpf_index_name(from), tx = vpf::vpf_index_name(to);
+  if (fs::exists(fx, ec)) {
+    fs::rename(fx, tx, ec);
+    if (ec) return false;
+  } else {
+    fs::remove(tx, ec);
+  }
+  fs::rename(from, to, ec);
+  return !ec;
+}
+
+}  // namespace
+
+std::int32_t ring_walk_step(const walk_edge& e, std::int32_t f, std::int32_t& node) {
+  if (e.right_face == f && e.left_face == f) {
+    if (node == e.start_node) {
+      node = e.end_node;
+      return e.right_edge;
+    }
+    if (node == e.end_node) {
+      node = e.start_node;
+      return e.left_edge;
+    }
+    return -1;
+  }
+  if (e.right_face == f) {
+    node = e.end_node;
+    return e.right_edge;
+  }
+  if (e.left_face == f) {
+    node = e.start_node;
+    return e.left_edge;
+  }
+  return -1;
+}
+
+int export_face(std::string_view coverage, std::string_view vpf_path, std::string_view tile, int level,
+                const std::string& defstr, const ConvCtrl* cc) {
+  const std::string cov(coverage);
+  if (!vm::palexiC(cov.c_str())) {
+    vm::informC(" No Polygons file in this coverage.");
+    return 0;
+  }
+  const int ch = vm::palopnC(cov.c_str(), 1, 1);
+  if (ch <= 0) {
+    xp::inform("  Unable to open PAL file in coverage %1%.", cov);
+    return -1;
+  }
+  pal_rec pal;
+  if (pal_read(ch, 1, pal) != 0) {
+    xp::inform("  Empty polygon file in coverage < %1% >", cov);
+    vm::palclsC(ch);
+    return -1;
+  }
+  vm::palrewC(ch);
+  const std::string pat_name = xp::attribute_table_path(cov, "pat");
+  mero_table_rec pat;
+  if (open_mero(pat, pat_name) != 0) {
+    vm::palclsC(ch);
+    xp::fatal(" export_face: Can't open input MERO file: < %1% >", pat_name);
+  }
+  const int mch = static_cast<int>(pat.channel);
+  int unit = 0, nitems = 0, reclen = 0;
+  vm::merftiC(mch, &unit, &nitems, &reclen);
+  std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 0)) + 8);
+  if (vm::mergetC(mch, 1, rec.data()) != 0) {
+    xp::nonftl(" export_face: Empty MERO file <%1%>, not exported", pat_name);
+    vm::merclsC(mch);
+    vm::palclsC(ch);
+    return -2;
+  }
+  const std::string name = xp::upper(xp::cover_name(cov));
+  const item_pos inum = find_item(mch, name + "#"), iid = find_item(mch, name + "-ID"),
+                 iarea = find_item(mch, "AREA"), iper = find_item(mch, "PERIMETER");
+  const std::string dir = xp::prim_dir(vpf_path, tile);
+  const std::string fac_path = xp::joined(dir, "fac"), rng_path = xp::joined(dir, "rng"),
+                    fbr_path = xp::joined(dir, "fbr");
+  vpf::vpf_table_rec fac = vpf::vpf_open_table(fac_path, vpf::DISK, "w+b", defstr);
+  vpf::vpf_table_rec rng = vpf::vpf_open_table(rng_path, vpf::DISK, "w+b", build_defstr(kPrimRng, cc, 0, cov, level, tile));
+  vpf::vpf_table_rec fbr = vpf::vpf_open_table(fbr_path, vpf::DISK, "w+b", build_defstr(kPrimFbr, cc, 0, cov, level, tile));
+  auto close_all = [&] {
+    vm::palclsC(ch);
+    vm::merclsC(mch);
+    if (fac.fp) vpf::vpf_close_table(fac);
+    if (rng.fp) vpf::vpf_close_table(rng);
+    if (fbr.fp) vpf::vpf_close_table(fbr);
+  };
+  if (!fac.fp || !rng.fp || !fbr.fp) {
+    close_all();
+    return -1;
+  }
+  const int f_id = vpf::find_column("ID", fac), f_ring = vpf::find_column("RING_PTR", fac),
+            f_cid = vpf::find_column("COVER-ID", fac), f_area = vpf::find_column("AREA", fac),
+            f_per = vpf::find_column("PERIMETER", fac);
+  const int r_id = vpf::find_column("ID", rng), r_face = vpf::find_column("FACE_ID", rng),
+            r_edge = vpf::find_column("START_EDGE", rng);
+  const int b_id = vpf::find_column("ID", fbr), b_cols[4] = {vpf::find_column("XMIN", fbr), vpf::find_column("YMIN", fbr),
+                                                             vpf::find_column("XMAX", fbr), vpf::find_column("YMAX", fbr)};
+  vm::informC(" Creating Face Table... ");
+  vpf::row_type frow = vpf::row_malloc_init(fac), rrow = vpf::row_malloc_init(rng), brow = vpf::row_malloc_init(fbr);
+  std::int32_t r = 1;
+  auto ring_row = [&](std::int32_t id, std::int32_t face, std::int32_t edge) {
+    xp::null_row(rng, rrow.get());
+    xp::put_int(rng, rrow.get(), r_id, id);
+    xp::put_int(rng, rrow.get(), r_face, face);
+    if (edge > 0) xp::put_int(rng, rrow.get(), r_edge, edge);
+    vpf::write_next_row(rrow.get(), rng);
+  };
+  for (std::int32_t p = 1; pal_read(ch, p, pal) == 0; ++p) {
+    if (vm::mergetC(mch, p, rec.data()) != 0) {
+      vm::informC("  export_face: PAT run out record before PAL file.");
+      close_all();
+      return -1;
+    }
+    if (static_cast<std::int32_t>(item_value(inum, rec, reclen)) != p) {
+      vm::informC("  export_face: record mismatch between PAT and PAL file.");
+      close_all();
+      return -1;
+    }
+    xp::null_row(fbr, brow.get());
+    xp::put_int(fbr, brow.get(), b_id, p);
+    if (p > 1)
+      for (int i = 0; i < 4; ++i) xp::put_real(fbr, brow.get(), b_cols[i], pal.box[i]);
+    vpf::write_next_row(brow.get(), fbr);
+    xp::null_row(fac, frow.get());
+    xp::put_int(fac, frow.get(), f_id, p);
+    xp::put_int(fac, frow.get(), f_ring, r);
+    if (f_cid >= 0) xp::put_int(fac, frow.get(), f_cid, static_cast<std::int32_t>(item_value(iid, rec, reclen)));
+    if (f_area >= 0) xp::put_real(fac, frow.get(), f_area, item_value(iarea, rec, reclen));
+    if (f_per >= 0) xp::put_real(fac, frow.get(), f_per, item_value(iper, rec, reclen));
+    bool wrote = false;
+    if (p == 1) {
+      ring_row(1, 1, 0);
+      r = 2;
+      wrote = true;
+    }
+    bool in_ring = false;
+    for (const pal_entry& e : pal.arcs) {
+      if (e.arc == 0) {
+        in_ring = false;
+        continue;
+      }
+      if (in_ring) continue;
+      in_ring = true;
+      ring_row(r++, p, std::abs(e.arc));
+      wrote = true;
+    }
+    if (!wrote) {
+      xp::inform_n("  export_face: weird face, no rings at record <%1%>", p);
+      continue;
+    }
+    vpf::write_next_row(frow.get(), fac);
+  }
+  close_all();
+  xp::index_table(fac_path, cc);
+  xp::index_table(rng_path, cc);
+  xp::index_table(fbr_path, cc);
+  return 0;
+}
+
+int clean_rings(std::string_view directory, const ConvCtrl* cc) {
+  const std::string dir = xp::rtrim(std::string(directory));
+  xp::inform(" Cleaning ring table in %1%", dir);
+  const bool has_fac = vpf::vpfexist_in(dir, "fac"), has_rng = vpf::vpfexist_in(dir, "rng"),
+             has_edg = vpf::vpfexist_in(dir, "edg");
+  if (!has_fac || !has_rng || !has_edg) {
+    vm::informC(" No rings to clean.");
+    if (!has_fac) vm::informC("  fac table does not exist.");
+    if (!has_rng) vm::informC("  rng table does not exist.");
+    if (!has_edg) vm::informC("  edg table does not exist.");
+    return 0;
+  }
+  const std::string fac_path = xp::joined(dir, "fac"), rng_path = xp::joined(dir, "rng"),
+                    edg_path = xp::joined(dir, "edg");
+  vpf::vpf_table_rec fac = vpf::vpf_open_table(fac_path, vpf::DISK, "rb", "");
+  vpf::vpf_table_rec rng = vpf::vpf_open_table(rng_path, vpf::DISK, "rb", "");
+  vpf::vpf_table_rec edg = vpf::vpf_open_table(edg_path, vpf::DISK, "rb", "");
+  if (!fac.fp || !rng.fp || !edg.fp) return 0;
+  const std::string rng_tmp = temp_table(dir, "rng"), fac_tmp = temp_table(dir, "fac");
+  vpf::vpf_table_rec nrng, nfac;
+  if (!rng_tmp.empty()) nrng = vpf::vpf_open_table(rng_tmp, vpf::DISK, "wb", header_text(rng));
+  if (!fac_tmp.empty()) nfac = vpf::vpf_open_table(fac_tmp, vpf::DISK, "wb", header_text(fac));
+  if (!nrng.fp || !nfac.fp) {
+    if (nrng.fp) vpf::vpf_close_table(nrng);
+    if (nfac.fp) vpf::vpf_close_table(nfac);
+    if (!rng_tmp.empty()) remove_table_files(rng_tmp);
+    if (!fac_tmp.empty()) remove_table_files(fac_tmp);
+    vpf::vpf_close_table(fac);
+    vpf::vpf_close_table(rng);
+    vpf::vpf_close_table(edg);
+    return 0;
+  }
+  const edge_reader edges(edg);
+  edge_marks marks(edg.nrows);
+  const int fr = vpf::find_column("RING_PTR", fac);
+  const int nr_id = vpf::find_column("ID", nrng), nr_face = vpf::find_column("FACE_ID", nrng),
+            nr_edge = vpf::find_column("START_EDGE", nrng);
+  const std::string edg_dir = dir + "/";
+  std::int32_t n = 0;
+  int total = 0;
+  vpf::row_type out = vpf::row_malloc_init(nrng);
+  auto keep_ring = [&](const vpf::ring_rec& ring) {
+    ++n;
+    xp::null_row(nrng, out.get());
+    xp::put_int(nrng, out.get(), nr_id, n);
+    xp::put_int(nrng, out.get(), nr_face, ring.face);
+    if (ring.edge > 0) xp::put_int(nrng, out.get(), nr_edge, ring.edge);
+    vpf::write_next_row(out.get(), nrng);
+  };
+  // Rings are read in file order: the rings of a face follow each other.
+  std::int32_t next_ring_row = 1;
+  for (std::int32_t f = 1; f <= fac.nrows; ++f) {
+    vpf::row_type frow = vpf::read_row_at(f, fac);
+    if (!frow) break;
+    marks.clear_face();
+    const std::int32_t ptr = as_id(fac, frow.get(), fr);
+    std::int32_t first_good = 0;
+    int faults = 0;
+    for (std::int32_t rr = ptr; rr >= 1 && rr <= rng.nrows; ++rr) {
+      const vpf::ring_rec ring = vpf::get_ring_rec(rng, rr);
+      if (rr != ptr && ring.face != f) break;
+      next_ring_row = rr + 1;
+      const bool universe_first = f == 1 && rr == ptr;
+      const int bad = universe_first ? 0 : check_ring(edges, edg_dir, f, ring.edge, marks);
+      faults += bad;
+      if (bad == 0) {
+        keep_ring(ring);
+        if (!first_good) first_good = n;
+      }
+    }
+    total += faults;
+    // Ids of faces are their row numbers: a face keeps its row even when
+    // its first ring is dropped.
+    vpf::row_type copy = vpf::row_cpy(frow.get(), fac.nfields, fac.header);
+    if (first_good)
+      xp::put_int(nfac, copy.get(), fr, first_good);
+    else if (fr >= 0)
+      vpf::null_table_element(fr, copy.get(), nfac);
+    vpf::write_next_row(copy.get(), nfac);
+  }
+  (void)next_ring_row;
+  vpf::vpf_close_table(fac);
+  vpf::vpf_close_table(rng);
+  vpf::vpf_close_table(edg);
+  vpf::vpf_close_table(nrng);
+  vpf::vpf_close_table(nfac);
+  if (total > 0) {
+    if (!install(rng_tmp, rng_path) || !install(fac_tmp, fac_path)) {
+      vm::informC(" Cleaned ring tables could not replace the old ones.");
+    } else {
+      xp::index_table(rng_path, cc);
+      xp::index_table(fac_path, cc);
+    }
+  }
+  remove_table_files(rng_tmp);
+  remove_table_files(fac_tmp);
+  return total;
+}
+
+}  // namespace plx

@@ -1,0 +1,753 @@
+// The feature tables of a coverage export: one row per attribute record,
+// with the key of its primitive and the primitive's pointer back to it.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "export_common.hpp"
+#include "plexmor/ccf_reader.hpp"
+#include "plexmor/column_defs.hpp"
+#include "plexmor/feature_tables.hpp"
+#include "plexmor/mero_handle.hpp"
+#include "plexmor/record_to_row.hpp"
+#include "vmbase/cforms.hpp"
+#include "vmbase/msg.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vmfeat/mero.hpp"
+#include "vmfeat/mexpr.hpp"
+#include "vpf/vpf_names.hpp"
+
+namespace plx {
+namespace {
+
+struct kind_info {
+  const char* primitive;  // null: no primitive table
+  int key_code;
+  const char* description;
+  bool back_pointer;
+};
+kind_info kind_of(int kind) {
+  switch (kind) {
+    case 1: return {"end", 2214, "END Point Feature Table", true};
+    case 2: return {"edg", 2211, "Line Feature Table", true};
+    case 3: return {"fac", 2212, "Area Feature Table", true};
+    case 4: return {"cnd", 2215, "CND Point Feature Table", true};
+    case 6: return {"txt", 2213, "Text Feature Table", false};
+    case 7: return {"edg", 2211, nullptr, true};
+    case 8: return {"edg", 2211, nullptr, false};
+    case 11: return {"fac", 2212, nullptr, false};
+    default: return {nullptr, 0, nullptr, false};
+  }
+}
+
+const char* key_tail(int code) {
+  switch (code) {
+    case 2214: return " Foreign Key to Entity Node Primitive Table,-,-,-,:";
+    case 2215: return " Foreign Key to Connected Node Primitive Table,-,-,-,:";
+    case 2211: return " Foreign Key to Edge Primitive Table,-,-,-,:";
+    case 2212: return " Foreign Key to Face Primitive Table,-,-,-,:";
+    default: return " Foreign Key to Text Primitive Table,-,-,-,:";
+  }
+}
+const char* key_table(int code) {
+  switch (code) {
+    case 2214: return "end";
+    case 2215: return "cnd";
+    case 2211: return "edg";
+    case 2212: return "fac";
+    default: return "txt";
+  }
+}
+
+constexpr const char* kTileIdDef = "tile_id=S,1,F, Tile Reference Identifier,-,-,-,:";
+
+bool file_exists(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+std::string stem_of(std::string_view table) {
+  const std::string t(table);
+  const auto dot = t.find('.');
+  return xp::lower(dot == std::string::npos ? t : t.substr(0, dot));
+}
+
+bool has_item(const mero_table_rec& h, std::string_view name) {
+  if (!h.items) return false;
+  for (const mero_item_def& d : h.items->defs)
+    if (xp::iequal(d.name, name)) return true;
+  return false;
+}
+
+int item_supplies_column(const mero_table_rec& h, const ccf_feature_class* block, std::string_view column) {
+  if (has_item(h, column)) {
+    if (!block) return 1;
+    bool ignored = false, renamed = false;
+    for (const ccf_statement& s : block->statements) {
+      if (!s.valid) continue;
+      if (s.code == kIgnore)
+        for (const std::string& a : s.args)
+          if (xp::iequal(a, column)) ignored = true;
+      if (s.code == kItemBecomes && s.args.size() > 1 && xp::iequal(s.args[0], column) && s.args[1] != "#" &&
+          !xp::iequal(s.args[1], column))
+        renamed = true;
+    }
+    if (!ignored && !renamed) return 1;
+  }
+  if (block)
+    for (const ccf_statement& s : block->statements)
+      if (s.valid && s.code == kItemBecomes && s.args.size() > 1 && xp::iequal(s.args[1], column)) return 1;
+  return 0;
+}
+
+int has_addcolumn(const ccf_feature_class* block, std::string_view column) {
+  if (!block) return 0;
+  for (const ccf_statement& s : block->statements)
+    if (s.code == kAddColumn && !s.args.empty() && xp::iequal(s.args[0], column)) return 1;
+  return 0;
+}
+
+std::string id_column_def(const ccf_feature_class* block) {
+  std::string desc = "Row ID";
+  if (block && block->valid)
+    for (const ccf_statement& s : block->statements)
+      if (s.valid && s.code == kItemBecomes && s.args.size() >= 6 && xp::iequal(s.args[1], "ID")) {
+        desc = s.args[5];
+        break;
+      }
+  return "id=I,1,P," + desc + ",-,-,-,:";
+}
+
+// The primitive key's name; `def` receives its definition when this table
+// makes it.
+std::string primitive_key_column(const mero_table_rec& h, int code, const ccf_feature_class* block,
+                                 std::int32_t tile_id, std::string& def, bool& triplet) {
+  def.clear();
+  triplet = false;
+  const std::string name = std::string(key_table(code)) + "_id";
+  if (has_item(h, name)) return name;
+  if (block)
+    for (const ccf_statement& s : block->statements) {
+      if (!s.valid) continue;
+      if (s.code == kAddColumn && !s.args.empty() && xp::iequal(s.args[0], name)) {
+        triplet = s.args.size() > 1 && xp::iequal(s.args[1], "K");
+        return name;
+      }
+      if (s.code == kItemBecomes && s.args.size() > 1 && xp::iequal(s.args[1], name)) {
+        triplet = s.args.size() > 2 && xp::iequal(s.args[2], "K");
+        return name;
+      }
+    }
+  triplet = tile_id > 0;
+  def = name + (triplet ? "=K,1,F," : "=I,1,F,") + key_tail(code);
+  return name;
+}
+
+// A triplet as feature keys are written: no id part, the primitive in the
+// extended id part, the tile in the tile part.
+vpf::vpf_triplet feature_triplet(std::int32_t id, std::int32_t tile) {
+  auto width = [](std::int32_t v) -> unsigned char { return v < 1 ? 0 : v <= 255 ? 1 : v <= 65535 ? 2 : 3; };
+  vpf::vpf_triplet k;
+  k.exid = id > 0 ? id : 0;
+  k.tile = tile > 0 ? tile : 0;
+  k.type = static_cast<unsigned char>((width(k.tile) << 4) | (width(k.exid) << 2));
+  return k;
+}
+
+void store_key(vpf::vpf_table_rec& t, vpf::vpf_row* row, int col, std::int32_t id, std::int32_t tile) {
+  const char type = t.header[static_cast<std::size_t>(col)].type;
+  if (type == 'K') {
+    const vpf::vpf_triplet k = feature_triplet(id, tile);
+    vpf::put_table_element(col, row, t, &k, 1);
+  } else if (type == 'S') {
+    const auto s = static_cast<std::int16_t>(id);
+    vpf::put_table_element(col, row, t, &s, 1);
+  } else {
+    vpf::put_table_element(col, row, t, &id, 1);
+  }
+}
+
+std::int32_t read_key(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int col) {
+  const char type = t.header[static_cast<std::size_t>(col)].type;
+  const auto& v = (*row)[static_cast<std::size_t>(col)].value;
+  if (type == 'K') {
+    vpf::vpf_triplet k;
+    if (v.size() < sizeof k) return 0;
+    std::memcpy(&k, v.data(), sizeof k);
+    return k.exid;
+  }
+  const std::int32_t n = vpf::table_element_as_int(col, row, t, 0);
+  return n == INT32_MIN ? 0 : n;
+}
+
+}  // namespace
+
+std::vector<std::string> excluded_item_names(int kind, std::string_view coverage, std::string_view subclass,
+                                             int quality, std::string_view group_item) {
+  const bool sub = kind == 6 || kind == 7 || kind == 8 || kind == 11;
+  const std::string name = xp::upper(sub ? std::string(subclass) : xp::cover_name(coverage));
+  std::vector<std::string> out;
+  if (!xp::iequal(name + "#", group_item)) out.push_back(name + "#");
+  if (!quality && !xp::iequal(name + "-ID", group_item)) out.push_back(name + "-ID");
+  if (kind == 1 || kind == 3) out.insert(out.end(), {"AREA", "PERIMETER"});
+  if (kind == 2) out.insert(out.end(), {"FNODE#", "TNODE#", "LPOLY#", "RPOLY#", "LENGTH"});
+  if (kind == 4) out.push_back("ARC#");
+  return out;
+}
+
+void add_primitive_fcs_rows(std::string_view vpf_coverage, std::string_view fc, std::string_view feature_table,
+                            std::string_view key, std::string_view primitive, std::string_view back,
+                            const ConvCtrl* cc) {
+  const std::string f(fc), ft(feature_table), k(key), p(primitive), b(back);
+  if (!k.empty() && !b.empty()) {
+    register_fcs_row(vpf_coverage, f, ft, k, p, "id", cc);
+    register_fcs_row(vpf_coverage, f, p, b, ft, "id", cc);
+  } else if (!k.empty()) {
+    register_fcs_row(vpf_coverage, f, ft, k, p, "id", cc);
+    register_fcs_row(vpf_coverage, f, p, "id", ft, k, cc);
+  } else if (!b.empty()) {
+    register_fcs_row(vpf_coverage, f, ft, "id", p, b, cc);
+    register_fcs_row(vpf_coverage, f, p, b, ft, "id", cc);
+  }
+}
+
+int export_text_feature_table(std::string_view coverage, std::string_view vpf_coverage, std::string_view feature_table,
+                              std::string_view subclass, std::string_view, std::int32_t tile_id,
+                              std::int32_t text_offset, const ConvCtrl* cc, const ccf_feature_class* block) {
+  const std::string cov(coverage), sub(subclass);
+  const int ch = vm::annopnC(cov.c_str(), sub.c_str(), 1, 1);
+  if (ch <= 0) {
+    xp::inform("  ERROR: Unable to open %1%txt file in %2%.", sub, cov);
+    return -1;
+  }
+  const int count = vm::annrecC(ch);
+  vm::annclsC(ch);
+  if (count < 1) {
+    xp::inform(" %1% not created, txt table is empty...", feature_table);
+    return 1;
+  }
+  const std::string path = xp::joined(std::string(vpf_coverage), std::string(feature_table));
+  vpf::vpf_table_rec t;
+  std::int32_t start = 0;
+  if (vpf::vpfexist(path)) {
+    t = vpf::vpf_open_table(path, vpf::DISK, "r+b", "");
+    if (!t.fp) return -1;
+    start = t.nrows;
+  } else {
+    const std::string def = xp::header_start(feature_table, "Text Feature Table", cc) + id_column_def(block) + "txt_id" +
+                            (tile_id > 0 ? "=K,1,F," : "=I,1,F,") + key_tail(2213) + ";";
+    t = vpf::vpf_open_table(path, vpf::DISK, "w+b", def);
+    if (!t.fp) return -1;
+  }
+  const int c_id = vpf::find_column("id", t), c_key = vpf::find_column("txt_id", t);
+  if (c_id < 0 || c_key < 0) {
+    xp::inform(c_id < 0 ? "  ERROR: Column ID does not exist in %1%" : "  ERROR: Column TXT_ID does not exist in %1%",
+               feature_table);
+    vpf::vpf_close_table(t);
+    return -1;
+  }
+  const char type = t.header[static_cast<std::size_t>(c_key)].type;
+  if (type != 'K' && type != 'I' && type != 'S') {
+    xp::inform("  ERROR: Invalid column type <%1%> for primitive pointer <%2%>...", std::string(1, type), "txt_id");
+    vpf::vpf_close_table(t);
+    return -1;
+  }
+  vpf::row_type row = vpf::row_malloc_init(t);
+  for (int i = 1; i <= count; ++i) {
+    xp::null_row(t, row.get());
+    xp::put_int(t, row.get(), c_id, start + i);
+    store_key(t, row.get(), c_key, text_offset + i, tile_id);
+    vpf::write_next_row(row.get(), t);
+  }
+  vpf::vpf_close_table(t);
+  return 0;
+}
+
+int export_feature(std::string_view coverage, std::string_view mero_dir, std::string_view attribute_table,
+                   std::string_view vpf_coverage, std::string_view feature_table, std::string_view tile,
+                   std::int32_t tile_id, int kind, std::string_view subclass, const ConvCtrl* cc,
+                   const ccf_feature_class* block, const std::vector<text_subclass>& subclasses, int relation,
+                   int quality) {
+  xp::inform(" Creating %1%...", feature_table);
+  const kind_info ki = kind_of(kind);
+  const std::string fc = stem_of(feature_table);
+  const std::string vcov(vpf_coverage), ftab(feature_table);
+  std::int32_t text_offset = 0;
+  // The feature library's location of a coverage's tables is its
+  // workspace itself, which table paths name before the "!".
+  const std::string dir(mero_dir);
+  if (kind == 6) {
+    for (const text_subclass& s : subclasses)
+      if (xp::iequal(s.name, subclass)) {
+        text_offset = s.first_id > 0 ? s.first_id - 1 : 0;
+        break;
+      }
+    char mdir[300], user[16], stem[64];
+    vm::merarcC(std::string(coverage).c_str(), mdir, user, stem);
+    if (subclass.empty() || vm::merexfC(std::string(attribute_table).c_str(), mdir, user) < 1) {
+      const int st = export_text_feature_table(coverage, vpf_coverage, feature_table, subclass, tile, tile_id,
+                                               text_offset, cc, block);
+      if (st < 0) return -1;
+      if (st == 0 && relation == 1) add_primitive_fcs_rows(vcov, fc, ftab, "txt_id", "txt", "", cc);
+      return 1;
+    }
+  }
+  const std::string mpath = dir + "!" + std::string(attribute_table);
+  mero_table_rec h;
+  if (open_mero(h, mpath) != 0) {
+    xp::inform(" Can't open input MERO file: < %1% >", mpath);
+    return -1;
+  }
+  const int mch = static_cast<int>(h.channel);
+  auto close_mero = [&] { vm::merclsC(mch); };
+  if (vm::mergetC(mch, 1, h.record.data()) != 0) {
+    xp::inform(" Empty MERO file <%1%>, not exported", attribute_table);
+    close_mero();
+    return 1;
+  }
+  const std::string fpath = xp::joined(vcov, ftab);
+  const std::string prim_name = ki.primitive ? ki.primitive : "";
+  const std::string ppath = xp::joined(xp::prim_dir(vcov, tile), prim_name);
+  if (!ki.primitive || !vpf::vpfexist(ppath)) {
+    xp::inform(" Primitive table %1% does not exist, feature table not exported", prim_name);
+    close_mero();
+    return 1;
+  }
+  std::string group;
+  if (block && block->valid && !block->ignore)
+    for (const ccf_statement& s : block->statements)
+      if (s.valid && s.code == kGroupBy && !s.args.empty()) {
+        group = s.args[0];
+        break;
+      }
+  std::string key, back, key_def;
+  bool triplet = false, key_from_item = false;
+  const bool source = block && block->source_table.has_value();
+  const bool one = block && block->one;
+  int capacity = 0, renamed = 0, status = 0;
+  rename_list renames = alloc_rename_list(block, cc, capacity, nullptr);
+  vpf::vpf_table_rec t;
+  std::int32_t start = 0;
+  const bool existed = file_exists(fpath);
+  if (existed) {
+    t = vpf::vpf_open_table(fpath, vpf::DISK, "r+b", "");
+    if (!t.fp) {
+      close_mero();
+      return -1;
+    }
+    start = t.nrows;
+    for (vpf::vpf_column_def& c : t.header) c.source_item.clear();
+    vpf::vpf_table_rec fcs = vpf::vpf_open_table(xp::joined(vcov, "fcs"), vpf::DISK, "rb", "");
+    if (!fcs.fp) {
+      vpf::vpf_close_table(t);
+      close_mero();
+      return -1;
+    }
+    const char* names[] = {"FEATURE_CLASS", "TABLE1", "TABLE1_KEY", "TABLE2", "TABLE2_KEY"};
+    int cols[5];
+    bool missing = false;
+    for (int i = 0; i < 5; ++i) {
+      cols[i] = vpf::find_column(names[i], fcs);
+      if (cols[i] < 0) {
+        xp::inform((std::string("ERROR: Column ") + names[i] + " not in fcs table.").c_str());
+        missing = true;
+      }
+    }
+    if (missing) {
+      vpf::vpf_close_table(fcs);
+      vpf::vpf_close_table(t);
+      close_mero();
+      return -1;
+    }
+    auto text = [&](const vpf::vpf_row* r, int c) {
+      const auto& v = (*r)[static_cast<std::size_t>(c)].value;
+      std::string s(v.begin(), v.end());
+      while (!s.empty() && s.back() == '\0') s.pop_back();
+      s = xp::rtrim(s);
+      const auto b = s.find_first_not_of(" \t\r\n");
+      return b == std::string::npos ? std::string() : s.substr(b);
+    };
+    for (std::int32_t r = 1; r <= fcs.nrows; ++r) {
+      vpf::row_type row = vpf::read_row_at(r, fcs);
+      if (!row || !xp::iequal(text(row.get(), cols[0]), fc)) continue;
+      const std::string t1 = text(row.get(), cols[1]), k1 = text(row.get(), cols[2]), t2 = text(row.get(), cols[3]),
+                        k2 = text(row.get(), cols[4]);
+      if (xp::iequal(t1, ftab) && xp::iequal(t2, prim_name) && xp::iequal(k2, "id")) key = xp::lower(k1);
+      if (xp::iequal(t1, prim_name) && xp::iequal(t2, ftab) && xp::iequal(k2, "id")) back = xp::lower(k1);
+    }
+    vpf::vpf_close_table(fcs);
+    key_from_item = !key.empty() && item_supplies_column(h, block, key);
+    const std::vector<std::string> skip = source ? std::vector<std::string>{}
+                                                 : excluded_item_names(kind, coverage, subclass, quality, group);
+    mero_to_vpf_def_str(h, &skip, cc, block, renames, renamed, status, nullptr);
+    if (status != 0) {
+      vpf::vpf_close_table(t);
+      close_mero();
+      return -1;
+    }
+  } else {
+    std::string header;
+    std::vector<std::string> skip;
+    if (source) {
+      header = xp::header_start(ftab, block->description ? *block->description : std::string(attribute_table), cc);
+      if (group.empty()) header += id_column_def(block);
+      for (const ccf_statement& s : block->statements) {
+        if (!s.valid || s.code != kSchema || s.args.size() < 4) continue;
+        if (xp::iequal(s.args[0], ftab) && xp::iequal(s.args[2], prim_name) && xp::iequal(s.args[3], "ID")) {
+          key = xp::lower(s.args[1]);
+          key_from_item = item_supplies_column(h, block, key);
+        }
+        if (xp::iequal(s.args[0], prim_name) && xp::iequal(s.args[2], ftab) && xp::iequal(s.args[3], "ID"))
+          back = xp::lower(s.args[1]);
+      }
+      if (!key.empty() && !tile.empty()) {
+        bool k = false;
+        for (const ccf_statement& s : block->statements)
+          if (s.code == kItemBecomes && s.args.size() > 2 && xp::iequal(s.args[1], key) && xp::iequal(s.args[2], "K"))
+            k = true;
+        triplet = k;
+        if (!k && !item_supplies_column(h, block, "tile_id") && !has_addcolumn(block, "tile_id")) header += kTileIdDef;
+      }
+    } else {
+      if (kind != 6 && kind != 8 && kind != 11) back = xp::lower(ftab + "_id");
+      if ((kind != 8 && kind != 11) || one) {
+        key = primitive_key_column(h, ki.key_code, block, tile_id, key_def, triplet);
+        key_from_item = item_supplies_column(h, block, key);
+      }
+      const std::string desc = block && block->description && *block->description != "#"
+                                   ? *block->description
+                                   : (ki.description ? std::string(ki.description) : ftab);
+      header = xp::header_start(ftab, desc, cc);
+      if (group.empty()) header += id_column_def(block);
+      header += key_def;
+      if ((kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 6) && !tile.empty() && !triplet &&
+          !item_supplies_column(h, block, "tile_id") && !has_addcolumn(block, "tile_id"))
+        header += kTileIdDef;
+      skip = excluded_item_names(kind, coverage, subclass, quality, group);
+    }
+    const std::string columns = mero_to_vpf_def_str(h, &skip, cc, block, renames, renamed, status, nullptr);
+    if (status != 0) {
+      free_rename_list(renames, capacity);
+      close_mero();
+      return -1;
+    }
+    h.vpf_definition = header + columns;
+    vpf::vpf_table_rec created = vpf::vpf_open_table(fpath, vpf::DISK, "w+b", h.vpf_definition);
+    if (!created.fp) {
+      free_rename_list(renames, capacity);
+      close_mero();
+      return -1;
+    }
+    vpf::vpf_close_table(created);
+    t = vpf::vpf_open_table(fpath, vpf::DISK, "r+b", "");
+    if (!t.fp) {
+      free_rename_list(renames, capacity);
+      close_mero();
+      return -1;
+    }
+    for (vpf::vpf_column_def& c : t.header) c.source_item.clear();
+  }
+  if (renamed > 0) map_renamed_columns(t, renames, renamed);
+  free_rename_list(renames, capacity);
+  vpf::vpf_table_rec prim;
+  auto finish = [&](int result) {
+    vpf::vpf_close_table(t);
+    if (prim.fp) vpf::vpf_close_table(prim);
+    close_mero();
+    return result;
+  };
+  const int c_id = vpf::find_column("ID", t);
+  if (c_id < 0) {
+    xp::inform("  export_feature(): Column ID does not exist in table %1%", fpath);
+    return finish(-1);
+  }
+  int c_key = -1, c_back = -1, c_tile = -1;
+  if (!key.empty() || !back.empty()) {
+    prim = vpf::vpf_open_table(ppath, vpf::DISK, "r+b", "");
+    if (!prim.fp) return finish(-1);
+    if (!back.empty()) {
+      c_back = vpf::find_column(back, prim);
+      if (c_back < 0) {
+        xp::inform("  export_feature(): Column %1% does not exist in table %2%", back, ppath);
+        return finish(-1);
+      }
+      const vpf::vpf_column_def& d = prim.header[static_cast<std::size_t>(c_back)];
+      if (d.type != 'I') {
+        xp::inform("  export_feature(): Invalid back pointer column type <%1%:%2%> in %3%", back, std::string(1, d.type),
+                   ppath);
+        return finish(-1);
+      }
+      if (d.count != 1) {
+        vm::mesintC(d.count);
+        vm::meschrC(back.c_str());
+        vm::meschrC(ppath.c_str());
+        vm::informC("  export_feature():    Invalid count <%1%> for foreign key column %2% in %3%, must be 1.");
+        return finish(-1);
+      }
+    }
+    if (!key.empty()) {
+      c_key = vpf::find_column(key, t);
+      if (c_key < 0) {
+        xp::inform("  export_feature(): Column %1% does not exist in table %2%", key, fpath);
+        return finish(-1);
+      }
+      const vpf::vpf_column_def& d = t.header[static_cast<std::size_t>(c_key)];
+      if (d.type != 'I' && d.type != 'K' && d.type != 'S') {
+        xp::inform("  export_feature(): Invalid foreign key column type <%1%:%2%> in %3%", key, std::string(1, d.type),
+                   fpath);
+        return finish(-1);
+      }
+      if (d.count != 1) {
+        vm::mesintC(d.count);
+        vm::meschrC(key.c_str());
+        vm::meschrC(fpath.c_str());
+        vm::informC("  export_feature():    Invalid count <%1%> for foreign key column %2% in %3%, must be 1.");
+        return finish(-1);
+      }
+    }
+  }
+  const bool key_is_k = c_key >= 0 && t.header[static_cast<std::size_t>(c_key)].type == 'K';
+  if (!tile.empty() && !key_is_k) {
+    c_tile = vpf::find_column("TILE_ID", t);
+    if (c_tile < 0) {
+      xp::inform("  export_feature(): Column TILE_ID does not exist in table %1%", fpath);
+      return finish(-1);
+    }
+    const char ty = t.header[static_cast<std::size_t>(c_tile)].type;
+    if (ty != 'I' && ty != 'S') {
+      xp::inform("  export_feature(): Invalid TILE_ID column type <%1%:%2%> in %3%", "TILE_ID", std::string(1, ty), fpath);
+      return finish(-1);
+    }
+  }
+  if (kind == 7 && c_key >= 0) t.header[static_cast<std::size_t>(c_key)].source_item = "ARCLINK#";
+  apply_set_null(t, cc);
+  const bool universe = kind == 3 && !source;
+  const bool key_fed = c_key >= 0 && (key_from_item || !t.header[static_cast<std::size_t>(c_key)].source_item.empty());
+  for (int k = 1; vm::mergetC(mch, k, h.record.data()) == 0; ++k) {
+    if (universe && k == 1) continue;
+    vpf::row_type row = vpf::row_malloc_init(t);
+    if (mero_record_to_row(h, *row, t) != 1) {
+      xp::inform("  expmero: Error in input file: < %1% >", h.name);
+      return finish(-1);
+    }
+    if (!group.empty()) {
+      const std::int32_t gid = read_key(t, row.get(), c_id);
+      // Row numbers start at 1: a group id below it names no row.
+      if (gid < 1) {
+        xp::inform_n("  export_feature(): Invalid group id <%1%>, record skipped.", gid);
+        continue;
+      }
+      if (gid > t.nrows) {
+        vpf::row_type blank = vpf::row_malloc_init(t);
+        for (std::int32_t id = t.nrows + 1; id < gid; ++id) {
+          xp::null_row(t, blank.get());
+          xp::put_int(t, blank.get(), c_id, id);
+          vpf::write_next_row(blank.get(), t);
+        }
+        vpf::write_next_row(row.get(), t);
+      } else {
+        vpf::write_row(gid, row.get(), t);
+      }
+      continue;
+    }
+    const std::int32_t row_id = read_key(t, row.get(), c_id);
+    if (c_key >= 0 && !key_fed) {
+      const std::int32_t p = !tile.empty() ? k : row_id + (universe ? 1 : 0);
+      store_key(t, row.get(), c_key, p, 0);
+    }
+    if (kind == 6 && text_offset > 0 && c_key >= 0)
+      store_key(t, row.get(), c_key, read_key(t, row.get(), c_key) + text_offset, 0);
+    if (!tile.empty()) {
+      if (key_is_k)
+        store_key(t, row.get(), c_key, read_key(t, row.get(), c_key), tile_id);
+      else if (c_tile >= 0)
+        xp::put_int(t, row.get(), c_tile, tile_id);
+    }
+    if (vpf::write_next_row(row.get(), t) < 0) return finish(-1);
+    if (c_back >= 0) {
+      const std::int32_t pr = c_key >= 0 ? read_key(t, row.get(), c_key) : k;
+      if (pr < 1 || pr > prim.nrows) {
+        vm::mesintC(pr);
+        vm::meschrC(ppath.c_str());
+        vm::informC("   Could not update row %1%, does not exist in %2% table.");
+        continue;
+      }
+      vpf::row_type prow = vpf::read_row_at(pr, prim);
+      if (!prow) continue;
+      xp::put_int(prim, prow.get(), c_back, start + k - (universe ? 1 : 0));
+      vpf::write_row(pr, prow.get(), prim);
+    }
+  }
+  if (relation == 1) add_primitive_fcs_rows(vcov, fc, ftab, key, prim_name, back, cc);
+  vpf::vpf_close_table(t);
+  xp::index_table(fpath, cc);
+  int result = 0;
+  if (one && !key.empty() && kind == 8 &&
+      update_route_foreign_key(mero_dir, xp::cover_name(coverage), fpath, subclass, key, tile_id, start) < 0)
+    result = -1;
+  if (one && !key.empty() && kind == 11 &&
+      update_region_foreign_key(coverage, fpath, subclass, key, tile_id, start) < 0)
+    result = -1;
+  if (prim.fp) vpf::vpf_close_table(prim);
+  close_mero();
+  return result;
+}
+
+}  // namespace plx
+
+namespace plx {
+namespace {
+
+// Opens a feature table for a key update and checks the key and tile
+// columns; the messages carry the routine's name.
+bool open_for_keys(const char* routine, const std::string& path, std::string_view key, std::int32_t tile_id,
+                   vpf::vpf_table_rec& t, int& c_key, int& c_tile) {
+  t = vpf::vpf_open_table(path, vpf::DISK, "r+b", "");
+  if (!t.fp) return false;
+  const std::string r(routine);
+  c_key = vpf::find_column(key, t);
+  c_tile = vpf::find_column("TILE_ID", t);
+  if (c_key < 0) {
+    xp::inform(("  " + r + "(): Error, Item %1% does not exist in %2%.").c_str(), key, path);
+    return false;
+  }
+  const char type = t.header[static_cast<std::size_t>(c_key)].type;
+  if (type != 'I' && type != 'S' && type != 'K') {
+    xp::inform(("  " + r + "(): Invalid type for item %1% <%2%> in %3%.").c_str(), key, std::string(1, type), path);
+    return false;
+  }
+  if (tile_id > 0 && type != 'K' && c_tile < 0) {
+    xp::inform(("  " + r + "(): No TILE_ID exists in %1%").c_str(), path);
+    return false;
+  }
+  return true;
+}
+
+void store_keyed(vpf::vpf_table_rec& t, vpf::vpf_row* row, int c_key, int c_tile, std::int32_t value,
+                 std::int32_t tile_id) {
+  if (t.header[static_cast<std::size_t>(c_key)].type == 'K') {
+    store_key(t, row, c_key, value, tile_id);
+    return;
+  }
+  xp::put_int(t, row, c_key, value);
+  if (tile_id > 0 && c_tile >= 0) xp::put_int(t, row, c_tile, tile_id);
+}
+
+}  // namespace
+
+int update_route_foreign_key(std::string_view mero_dir, std::string_view coverage_name, std::string_view feature_path,
+                             std::string_view subclass, std::string_view key, std::int32_t tile_id,
+                             std::int32_t start_rows) {
+  vpf::vpf_table_rec t;
+  int c_key = -1, c_tile = -1;
+  const std::string fpath(feature_path);
+  if (!open_for_keys("update_route_foreign_key", fpath, key, tile_id, t, c_key, c_tile)) {
+    if (t.fp) vpf::vpf_close_table(t);
+    return -1;
+  }
+  const std::string sec = xp::upper(coverage_name) + ".SEC" + xp::upper(subclass), mdir(mero_dir);
+  int ch = 0, count = 0, reclen = 0;
+  vm::meropnC(sec.c_str(), mdir.c_str(), "VOK", 1, &ch, &count, &reclen);
+  if (ch < 1) {
+    vpf::vpf_close_table(t);
+    return -1;
+  }
+  int route_def[5] = {}, arc_def[5] = {};
+  int result = 0;
+  for (auto [name, def] : {std::pair{"ROUTELINK#", route_def}, std::pair{"ARCLINK#", arc_def}})
+    if (result == 0 && vm::merexiC(ch, name, def) <= 0) {
+      xp::inform((std::string("  update_route_foreign_key(): Error, Item ") + name + " does not exist in %1%.").c_str(),
+                 sec);
+      result = -1;
+    }
+  std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 0)) + 8);
+  std::vector<unsigned char> bits(static_cast<std::size_t>(count) / 8 + 2);
+  for (std::int32_t i = start_rows + 1; result == 0 && i <= t.nrows; ++i) {
+    vpf::row_type row = vpf::read_row_at(i, t);
+    if (!row) break;
+    char expr[64];
+    std::snprintf(expr, sizeof expr, "ROUTELINK# = %d", i - start_rows);
+    std::fill(bits.begin(), bits.end(), 0);
+    int nsel = 0;
+    if (vm::merresC(ch, expr, 3, count, bits.data(), &nsel) != 0) {
+      xp::inform("  update_route_foreign_key(): Error performing reselection <%1%>", expr);
+      result = -1;
+      break;
+    }
+    int first = 0;
+    for (int r = 1; r <= count && !first; ++r)
+      if (bits[static_cast<std::size_t>(r - 1) / 8] & (1u << ((r - 1) % 8))) first = r;
+    if (nsel < 1 || !first) {
+      xp::inform("  update_route_foreign_key(): No records matching expression <%1%>", expr);
+      result = -1;
+      break;
+    }
+    if (vm::mergetC(ch, first, rec.data()) != 0) {
+      vm::mesintC(first);
+      vm::meschrC(sec.c_str());
+      vm::informC("  update_route_foreign_key(): Error reading record #%1% from %2%");
+      result = -1;
+      break;
+    }
+    double arc = 0;
+    char txt[330];
+    vm::merdecC(rec.data(), reclen, arc_def[0], arc_def[1], arc_def[2], arc_def[3], &arc, txt);
+    store_keyed(t, row.get(), c_key, c_tile, static_cast<std::int32_t>(arc), tile_id);
+    vpf::write_row(i, row.get(), t);
+  }
+  vm::merclsC(ch);
+  vpf::vpf_close_table(t);
+  return result;
+}
+
+int update_region_foreign_key(std::string_view coverage, std::string_view feature_path, std::string_view subclass,
+                              std::string_view key, std::int32_t tile_id, std::int32_t start_rows) {
+  vpf::vpf_table_rec t;
+  int c_key = -1, c_tile = -1;
+  const std::string fpath(feature_path);
+  if (!open_for_keys("update_region_foreign_key", fpath, key, tile_id, t, c_key, c_tile)) {
+    if (t.fp) vpf::vpf_close_table(t);
+    return -1;
+  }
+  const std::string cov(coverage), sub(subclass);
+  const int rxp = vm::rxpopnC(cov.c_str(), sub.c_str(), 1, 1);
+  if (rxp <= 0) {
+    vpf::vpf_close_table(t);
+    return -1;
+  }
+  // Region number to the polygon of its first cross-reference record, read
+  // once rather than once per region.
+  std::vector<std::int32_t> first_poly;
+  int region = 0, poly = 0;
+  while (vm::rxprdC(rxp, &region, &poly) == 0)
+    if (region >= 1 && region < 10000000) {
+      if (static_cast<std::size_t>(region) >= first_poly.size()) first_poly.resize(static_cast<std::size_t>(region) + 1, -1);
+      if (first_poly[static_cast<std::size_t>(region)] < 0) first_poly[static_cast<std::size_t>(region)] = poly;
+    }
+  vm::rxpclsC(rxp);
+  int result = 0;
+  for (std::int32_t i = start_rows + 1; i <= t.nrows; ++i) {
+    vpf::row_type row = vpf::read_row_at(i, t);
+    if (!row) break;
+    const std::int32_t r = i - start_rows;
+    const std::int32_t p = static_cast<std::size_t>(r) < first_poly.size() ? first_poly[static_cast<std::size_t>(r)] : -1;
+    if (p < 0) {
+      vm::mesintC(r);
+      vm::meschrC(sub.c_str());
+      vm::informC("  update_region_foreign_key(): No matching record found for Region #%1% in subclass %2%");
+      result = -1;
+      break;
+    }
+    store_keyed(t, row.get(), c_key, c_tile, p, tile_id);
+    vpf::write_row(i, row.get(), t);
+  }
+  vpf::vpf_close_table(t);
+  return result;
+}
+
+}  // namespace plx

@@ -1,0 +1,188 @@
+// Entity nodes of a coverage export and the faces that contain them.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "export_common.hpp"
+#include "plexmor/primitive_tables.hpp"
+#include "vmbase/msg.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vpf/vpf_face.hpp"
+
+namespace plx {
+namespace {
+
+bool exists(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+bool end_coords(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int col, double& x, double& y) {
+  const char type = t.header[static_cast<std::size_t>(col)].type;
+  const auto& v = (*row)[static_cast<std::size_t>(col)].value;
+  switch (type) {
+    case 'C':
+    case 'Z': {
+      float f[2];
+      if (v.size() < sizeof f) return false;
+      std::memcpy(f, v.data(), sizeof f);
+      x = f[0];
+      y = f[1];
+      return true;
+    }
+    case 'B':
+    case 'Y': {
+      double d[2];
+      if (v.size() < sizeof d) return false;
+      std::memcpy(d, v.data(), sizeof d);
+      x = d[0];
+      y = d[1];
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int export_entity_node(std::string_view coverage, std::string_view vpf_path, std::string_view tile, int,
+                       const std::string& defstr, const ConvCtrl* cc) {
+  const std::string cov(coverage);
+  if (!vm::labexiC(cov.c_str())) {
+    xp::inform("  No lab file in coverage %1%.", cov);
+    return 0;
+  }
+  const int ch = vm::labopnC(cov.c_str(), 1, 1);
+  if (ch <= 0) {
+    xp::inform("  Unable to open lab file in coverage %1%.", cov);
+    return -1;
+  }
+  vm::LabRecord lab{};
+  if (vm::labrdrC(ch, 1, &lab) != 0) {
+    xp::inform(" Empty lab file in coverage < %1% >", cov);
+    vm::labclsC(ch);
+    return -1;
+  }
+  vm::labrewC(ch);
+  const std::string path = xp::joined(xp::prim_dir(vpf_path, tile), "end");
+  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "w+b", defstr);
+  if (!t.fp) {
+    vm::labclsC(ch);
+    return -1;
+  }
+  const int c_id = vpf::find_column("ID", t), c_xy = vpf::find_column("COORDINATE", t),
+            c_cid = vpf::find_column("COVER-ID", t), c_mx = vpf::find_column("MATRIX", t);
+  vm::informC(" Creating Entity Node Table... ");
+  vpf::row_type row = vpf::row_malloc_init(t);
+  int n = 0, status = 0;
+  while (vm::labrdC(ch, &n, &lab) == 0) {
+    xp::null_row(t, row.get());
+    xp::put_int(t, row.get(), c_id, n);
+    xp::put_coords(t, row.get(), c_xy, lab.d, 1);
+    if (c_mx >= 0 && t.header[static_cast<std::size_t>(c_mx)].type == 'R' &&
+        t.header[static_cast<std::size_t>(c_mx)].count == 4)
+      vpf::put_table_element(c_mx, row.get(), t, lab.d + 2, 4);
+    if (c_cid >= 0) xp::put_int(t, row.get(), c_cid, lab.id);
+    if (vpf::write_next_row(row.get(), t) < 0) status = -1;
+  }
+  vm::labclsC(ch);
+  vpf::vpf_close_table(t);
+  xp::index_table(path, cc);
+  return status;
+}
+
+int expendfac(std::string_view vpf_path, std::string_view tile) {
+  const std::string dir = xp::prim_dir(vpf_path, tile);
+  const std::string end_path = xp::joined(dir, "end"), fac_path = xp::joined(dir, "fac"),
+                    edg_path = xp::joined(dir, "edg"), rng_path = xp::joined(dir, "rng"),
+                    fbr_path = xp::joined(dir, "fbr");
+  if (!exists(end_path)) return 1;
+  if (!exists(fac_path)) return 1;
+  vpf::vpf_table_rec end = vpf::vpf_open_table(end_path, vpf::DISK, "r+b", "");
+  vpf::vpf_table_rec fac = vpf::vpf_open_table(fac_path, vpf::DISK, "rb", "");
+  vpf::vpf_table_rec edg, rng, fbr;
+  auto close_all = [&] {
+    for (vpf::vpf_table_rec* t : {&end, &fac, &edg, &rng, &fbr})
+      if (t->fp) vpf::vpf_close_table(*t);
+  };
+  if (!end.fp || !fac.fp) {
+    close_all();
+    return -1;
+  }
+  if (exists(edg_path)) {
+    edg = vpf::vpf_open_table(edg_path, vpf::DISK, "rb", "");
+  } else if (fac.nrows != 1) {
+    xp::inform("expendfac:open_vpf_tables: <%1%> not found", edg_path);
+    close_all();
+    return -1;
+  }
+  for (auto [path, table] : {std::pair{&rng_path, &rng}, std::pair{&fbr_path, &fbr}}) {
+    if (!exists(*path)) {
+      xp::inform("expendfac:open_vpf_tables: <%1%> not found", *path);
+      close_all();
+      return -1;
+    }
+    *table = vpf::vpf_open_table(*path, vpf::DISK, "rb", "");
+  }
+  const int c_face = vpf::find_column("CONTAINING_FACE", end), c_xy = vpf::find_column("COORDINATE", end);
+  const char* bnames[] = {"XMIN", "YMIN", "XMAX", "YMAX"};
+  int b[4];
+  bool missing = false;
+  if (c_face < 0) {
+    vm::informC("expendfac:get_column_positions: CONTAINING_FACE not found");
+    vm::informC("in end table");
+    missing = true;
+  }
+  for (int i = 0; i < 4; ++i) {
+    b[i] = vpf::find_column(bnames[i], fbr);
+    if (b[i] < 0) {
+      xp::inform("expendfac:get_column_positions: %1% not found in fbr table", bnames[i]);
+      missing = true;
+    }
+  }
+  if (c_xy < 0) {
+    vm::informC("expendfac:get_column_positions: COORDINATE not found in end table");
+    missing = true;
+  }
+  if (missing) {
+    close_all();
+    return -1;
+  }
+  for (std::int32_t i = 1; i <= end.nrows; ++i) {
+    vpf::row_type row = vpf::read_row_at(i, end);
+    if (!row) break;
+    double x = 0, y = 0;
+    if (!end_coords(end, row.get(), c_xy, x, y)) {
+      vm::informC("expendfac:get_end_coords: illegal coordinate type");
+      close_all();
+      return -1;
+    }
+    std::int32_t found = 1;
+    for (std::int32_t j = 2; j <= fbr.nrows && found == 1; ++j) {
+      vpf::row_type br = vpf::read_row_at(j, fbr);
+      if (!br) break;
+      double v[4];
+      for (int k = 0; k < 4; ++k) {
+        const char type = fbr.header[static_cast<std::size_t>(b[k])].type;
+        if (type != 'F' && type != 'R') {
+          vm::informC("expendfac:get_fbr_coords: illegal coordinate type");
+          close_all();
+          return -1;
+        }
+        v[k] = vpf::table_element_as_double(b[k], br.get(), fbr, 0);
+      }
+      if (x >= v[0] && x <= v[2] && y >= v[1] && y <= v[3] && edg.fp &&
+          vpf::face_contains_point(x, y, j, fac, rng, edg, nullptr))
+        found = j;
+    }
+    xp::put_int(end, row.get(), c_face, found);
+    vpf::write_row(i, row.get(), end);
+  }
+  close_all();
+  return 0;
+}
+
+}  // namespace plx

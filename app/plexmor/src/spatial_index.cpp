@@ -1,0 +1,451 @@
+// Spatial index files of the primitives of a VPF coverage: the primitives'
+// boxes binned into a binary tree of cells over the coverage's extent.
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export_common.hpp"
+#include "plexmor/feature_export.hpp"
+#include "plexmor/primitive_defs.hpp"
+#include "plexmor/spatial_index.hpp"
+#include "vmbase/cforms.hpp"
+#include "vmbase/msg.hpp"
+#include "vmfeat/coverage.hpp"
+#include "voklib/binsys.hpp"
+#include "vpf/vpf_names.hpp"
+
+namespace plx {
+namespace {
+
+constexpr double kStart = FLT_MAX;
+
+struct box {
+  double xmin = kStart, ymin = kStart, xmax = -kStart, ymax = -kStart;
+  void add(double x, double y) {
+    xmin = std::min(xmin, x);
+    ymin = std::min(ymin, y);
+    xmax = std::max(xmax, x);
+    ymax = std::max(ymax, y);
+  }
+  void add(const box& b) {
+    if (b.xmin > b.xmax) return;
+    add(b.xmin, b.ymin);
+    add(b.xmax, b.ymax);
+  }
+  bool unset() const { return xmin == kStart && ymin == kStart && xmax == -kStart && ymax == -kStart; }
+};
+
+struct file_closer {
+  void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+};
+using file_ptr = std::unique_ptr<std::FILE, file_closer>;
+
+void put_le32(std::FILE* f, std::uint32_t v) {
+  const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                              static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+  std::fwrite(b, 1, 4, f);
+}
+void put_le_float(std::FILE* f, float v) {
+  std::uint32_t u;
+  std::memcpy(&u, &v, 4);
+  put_le32(f, u);
+}
+
+// The points of a coordinate column as doubles.
+std::vector<double> points(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int col) {
+  std::vector<double> out;
+  const char type = t.header[static_cast<std::size_t>(col)].type;
+  const vpf::row_field& f = (*row)[static_cast<std::size_t>(col)];
+  const int dims = type == 'Z' || type == 'Y' ? 3 : 2;
+  const int width = type == 'B' || type == 'Y' ? 8 : 4;
+  if (type != 'B' && type != 'C' && type != 'Y' && type != 'Z') return out;
+  const std::size_t step = static_cast<std::size_t>(dims * width);
+  for (std::size_t at = 0; at + step <= f.value.size(); at += step) {
+    for (int d = 0; d < 2; ++d) {
+      if (width == 8) {
+        double v;
+        std::memcpy(&v, f.value.data() + at + static_cast<std::size_t>(d * 8), 8);
+        out.push_back(v);
+      } else {
+        float v;
+        std::memcpy(&v, f.value.data() + at + static_cast<std::size_t>(d * 4), 4);
+        out.push_back(v);
+      }
+    }
+  }
+  return out;
+}
+
+box row_box(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int cls, const int (&cols)[4], int coord) {
+  box b;
+  if (cls == 1 || cls == 2) {
+    if (cols[0] < 0 || cols[1] < 0 || cols[2] < 0 || cols[3] < 0) return b;
+    b.xmin = vpf::table_element_as_double(cols[0], row, t, 0);
+    b.ymin = vpf::table_element_as_double(cols[1], row, t, 0);
+    b.xmax = vpf::table_element_as_double(cols[2], row, t, 0);
+    b.ymax = vpf::table_element_as_double(cols[3], row, t, 0);
+    return b;
+  }
+  if (coord < 0) return b;
+  const std::vector<double> p = points(t, row, coord);
+  for (std::size_t i = 0; i + 1 < p.size(); i += 2) b.add(p[i], p[i + 1]);
+  return b;
+}
+
+box coverage_extent(const std::string& dir) {
+  box e;
+  for (const char* name : {"txt", "end", "ebr"}) {
+    const std::string path = xp::joined(dir, name);
+    if (!vpf::vpfexist(path)) continue;
+    vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+    if (!t.fp) return {};
+    const bool mbr = std::strcmp(name, "ebr") == 0;
+    int cols[4] = {-1, -1, -1, -1};
+    int coord = -1;
+    if (mbr) {
+      const char* n[] = {"XMIN", "YMIN", "XMAX", "YMAX"};
+      bool missing = false;
+      for (int i = 0; i < 4; ++i) {
+        cols[i] = vpf::find_column(n[i], t);
+        if (cols[i] < 0) {
+          xp::inform((std::string(" Invalid ebr, no ") + n[i] + " column.").c_str());
+          missing = true;
+        }
+      }
+      if (missing) {
+        vpf::vpf_close_table(t);
+        return {};
+      }
+    } else {
+      coord = vpf::find_column(std::strcmp(name, "txt") == 0 ? "SHAPE_LINE" : "COORDINATE", t);
+      if (coord < 0) {
+        vm::informC(std::strcmp(name, "txt") == 0 ? " Invalid txt, no SHAPE_LINE column."
+                                                  : " Invalid end, no COORDINATE column.");
+        vpf::vpf_close_table(t);
+        return {};
+      }
+    }
+    for (std::int32_t r = 1; r <= t.nrows; ++r) {
+      vpf::row_type row = vpf::read_row_at(r, t);
+      if (!row) {
+        xp::inform(" Error reading row from %1%", path);
+        vpf::vpf_close_table(t);
+        return {};
+      }
+      e.add(row_box(t, row.get(), mbr ? 1 : 3, cols, coord));
+    }
+    vpf::vpf_close_table(t);
+  }
+  return e;
+}
+
+box tile_extent(const std::string& vpf_coverage, std::string tile) {
+  if (tile.empty()) return coverage_extent(vpf_coverage);
+  tile = xp::rtrim(tile);
+  char lib[300] = {};
+  vm::edirC(vpf_coverage.c_str(), lib);
+  const std::string ref = xp::joined(xp::joined(lib, "tileref"), "tileref.aft"),
+                    fbrp = xp::joined(xp::joined(lib, "tileref"), "fbr");
+  vpf::vpf_table_rec aft = vpf::vpf_open_table(ref, vpf::DISK, "rb", "");
+  vpf::vpf_table_rec fbr = vpf::vpf_open_table(fbrp, vpf::DISK, "rb", "");
+  box e;
+  if (!aft.fp || !fbr.fp) {
+    if (aft.fp) vpf::vpf_close_table(aft);
+    if (fbr.fp) vpf::vpf_close_table(fbr);
+    return e;
+  }
+  const int c_name = vpf::find_column("TILE_NAME", aft), c_face = vpf::find_column("FAC_ID", aft);
+  const char* n[] = {"XMIN", "YMIN", "XMAX", "YMAX"};
+  int cols[4];
+  bool missing = c_name < 0;
+  if (c_name < 0) vm::informC(" tile_extent::Invalid tileref.aft, no TILE_NAME column");
+  for (int i = 0; i < 4; ++i) {
+    cols[i] = vpf::find_column(n[i], fbr);
+    if (cols[i] < 0) {
+      xp::inform((std::string(" tile_extent::Invalid fbr, no ") + n[i] + " column").c_str());
+      missing = true;
+    }
+  }
+  if (!missing)
+    for (std::int32_t r = c_face < 0 ? 2 : 1; r <= aft.nrows; ++r) {
+      vpf::row_type row = vpf::read_row_at(r, aft);
+      if (!row) break;
+      const auto& v = (*row)[static_cast<std::size_t>(c_name)].value;
+      std::string name(v.begin(), v.end());
+      while (!name.empty() && name.back() == '\0') name.pop_back();
+      if (!xp::iequal(xp::rtrim(name), tile)) continue;
+      const std::int32_t face = c_face < 0 ? r : vpf::table_element_as_int(c_face, row.get(), aft, 0);
+      vpf::row_type fr = vpf::read_row_at(face, fbr);
+      if (fr)
+        e = {vpf::table_element_as_double(cols[0], fr.get(), fbr, 0), vpf::table_element_as_double(cols[1], fr.get(), fbr, 0),
+             vpf::table_element_as_double(cols[2], fr.get(), fbr, 0), vpf::table_element_as_double(cols[3], fr.get(), fbr, 0)};
+      break;
+    }
+  vpf::vpf_close_table(aft);
+  vpf::vpf_close_table(fbr);
+  return e;
+}
+
+struct temp_record {
+  std::int32_t cell;
+  unsigned char x1, y1, x2, y2;
+  std::int32_t id;
+};
+
+}  // namespace
+
+int bin_levels(std::int32_t primitives) {
+  int levels = 17;
+  std::int64_t threshold = 524288;
+  while (levels > 10 && primitives <= threshold) {
+    threshold /= 2;
+    --levels;
+  }
+  return levels;
+}
+
+bin_index::bin_index(std::int32_t primitives, double xmin, double ymin, double xmax, double ymax)
+    : levels_(bin_levels(primitives)),
+      counts_(static_cast<std::size_t>(1) << levels_, 0),
+      tmp_(std::tmpfile()),
+      xmin_(static_cast<float>(xmin)),
+      ymin_(static_cast<float>(ymin)),
+      extent_{static_cast<float>(xmin), static_cast<float>(ymin), static_cast<float>(xmax), static_cast<float>(ymax)} {
+  xscale_ = xmax == xmin ? 255.0f : static_cast<float>(255.0 / (xmax - xmin));
+  yscale_ = ymax == ymin ? 255.0f : static_cast<float>(255.0 / (ymax - ymin));
+}
+
+bin_index::~bin_index() {
+  if (tmp_) std::fclose(tmp_);
+}
+
+std::int32_t bin_index::add(double xmin, double ymin, double xmax, double ymax, std::int32_t id) {
+  // Boxes beyond the extent (a tile's coverage may reach past its tile)
+  // are held to the byte range on both sides.
+  auto clamp = [](double v) { return static_cast<int>(std::clamp(v, 0.0, 255.0)); };
+  const int x1 = clamp((xmin - xmin_) * xscale_), y1 = clamp((ymin - ymin_) * yscale_);
+  const int x2 = clamp((xmax - xmin_) * xscale_ + 1), y2 = clamp((ymax - ymin_) * yscale_ + 1);
+  int lo[2] = {0, 0}, hi[2] = {256, 256};
+  const int blo[2] = {x1, y1}, bhi[2] = {x2, y2};
+  std::int32_t cell = 1;
+  for (int depth = 0; depth <= levels_ - 2; ++depth) {
+    const int a = depth % 2;
+    const int mid = (lo[a] + hi[a]) / 2;
+    if (blo[a] > mid) {
+      lo[a] = mid;
+      cell *= 2;
+    } else if (bhi[a] > mid) {
+      break;
+    } else {
+      hi[a] = mid;
+      cell = 2 * cell + 1;
+    }
+  }
+  ++counts_[static_cast<std::size_t>(cell)];
+  ++count_;
+  const temp_record r{cell, static_cast<unsigned char>(x1), static_cast<unsigned char>(y1),
+                      static_cast<unsigned char>(x2), static_cast<unsigned char>(y2), id};
+  if (tmp_) std::fwrite(&r, sizeof r, 1, tmp_);
+  return cell;
+}
+
+void bin_index::fold() {
+  const std::size_t slots = counts_.size();
+  auto cnt = [&](std::size_t c) { return c < slots ? std::max(counts_[c], 0) : 0; };
+  for (int depth = levels_ - 2; depth >= 0; --depth) {
+    for (std::size_t n = static_cast<std::size_t>(1) << depth; n < (static_cast<std::size_t>(1) << (depth + 1)); ++n) {
+      const std::size_t c = 2 * n;
+      if (c + 1 >= slots) continue;
+      const int s = cnt(c) + cnt(c + 1);
+      bool grand = false;
+      for (std::size_t g = 2 * c; g <= 2 * c + 3 && g < slots; ++g) grand = grand || counts_[g] != 0;
+      if (counts_[n] == 0) {
+        if (counts_[c] == -1 || counts_[c + 1] == -1 || s > 8) {
+          counts_[n] = -1;
+          continue;
+        }
+        if (s == 0) continue;
+        if (grand) {
+          counts_[n] = -1;
+          continue;
+        }
+      } else if (counts_[n] >= 8) {
+        continue;
+      }
+      if (cnt(n) + s <= 8 && !grand) {
+        counts_[n] = cnt(n) + s;
+        counts_[c] = counts_[c + 1] = 0;
+      }
+    }
+  }
+}
+
+std::int32_t bin_index::write(const std::string& path) {
+  fold();
+  std::int32_t ncells = 0;
+  for (std::size_t c = counts_.size(); c-- > 1;)
+    if (counts_[c] > 0) {
+      ncells = static_cast<std::int32_t>(c);
+      break;
+    }
+  const std::size_t n = static_cast<std::size_t>(ncells);
+  // Keys in pre-order: a folded child takes its parent's key.
+  std::vector<std::int32_t> key(counts_.size(), 0), own(n + 1, 0);
+  std::int32_t counter = 1, last = 1;
+  std::vector<std::size_t> stack = {1};
+  const std::size_t limit = static_cast<std::size_t>(1) << (levels_ - 1);
+  std::vector<std::int32_t> parent_key(counts_.size(), 1);
+  while (!stack.empty()) {
+    const std::size_t c = stack.back();
+    stack.pop_back();
+    const int k = std::max(counts_[c], 0);
+    if (k > 0) {
+      ++counter;
+      last = counter;
+      if (k > 100) counter += (k - 1) / 100;
+      key[c] = last;
+    } else {
+      key[c] = c == 1 ? 1 : parent_key[c];
+    }
+    if (c < limit) {
+      for (std::size_t ch : {2 * c + 1, 2 * c}) {
+        parent_key[ch] = key[c];
+        stack.push_back(ch);
+      }
+    }
+  }
+  (void)own;
+  file_ptr out(std::fopen(path.c_str(), "w+b"));
+  if (!out) return 0;
+  put_le32(out.get(), static_cast<std::uint32_t>(count_));
+  for (float v : extent_) put_le_float(out.get(), v);
+  put_le32(out.get(), static_cast<std::uint32_t>(ncells));
+  // Offsets in key order.
+  std::vector<std::size_t> order;
+  for (std::size_t c = 1; c <= n; ++c) order.push_back(c);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const std::int32_t ka = counts_[a] > 0 ? key[a] : 0, kb = counts_[b] > 0 ? key[b] : 0;
+    return ka < kb;
+  });
+  std::vector<std::int32_t> offset(n + 1, 0);
+  std::int32_t at = 0;
+  for (std::size_t c : order) {
+    const int k = std::max(counts_[c], 0);
+    if (k == 0) continue;
+    offset[c] = at;
+    at += 8 * k;
+  }
+  for (std::size_t c = 1; c <= n; ++c) {
+    put_le32(out.get(), static_cast<std::uint32_t>(offset[c]));
+    put_le32(out.get(), static_cast<std::uint32_t>(std::max(counts_[c], 0)));
+  }
+  std::vector<temp_record> recs;
+  if (tmp_) {
+    std::rewind(tmp_);
+    temp_record r;
+    while (std::fread(&r, sizeof r, 1, tmp_) == 1) {
+      r.cell = r.cell >= 1 && static_cast<std::size_t>(r.cell) < key.size() ? key[static_cast<std::size_t>(r.cell)] : 0;
+      recs.push_back(r);
+    }
+  }
+  std::sort(recs.begin(), recs.end(),
+            [](const temp_record& a, const temp_record& b) { return a.cell != b.cell ? a.cell < b.cell : a.id < b.id; });
+  for (const temp_record& r : recs) {
+    const unsigned char b[4] = {r.x1, r.y1, r.x2, r.y2};
+    std::fwrite(b, 1, 4, out.get());
+    put_le32(out.get(), static_cast<std::uint32_t>(r.id));
+  }
+  if (std::fflush(out.get()) != 0) return 0;
+  return ncells;
+}
+
+int create_spatial_index(std::string_view vpf_coverage, std::string_view tile, int cls) {
+  static const char* const kTables[] = {"", "edg", "fac", "txt", "end", "cnd"};
+  static const char* const kBoxes[] = {"", "ebr", "fbr", "txt", "end", "cnd"};
+  static const char* const kFiles[] = {"", "esi", "fsi", "tsi", "nsi", "csi"};
+  if (cls < 1 || cls > 5) {
+    xp::inform_n(" create_spatial_index::Invalid primitive class <%1%>", cls);
+    return 0;
+  }
+  const std::string dir = xp::prim_dir(vpf_coverage, tile);
+  const std::string index = xp::joined(dir, kFiles[cls]), table = xp::joined(dir, kTables[cls]);
+  if (vpf::vpfexist(index)) return 1;
+  if (!vpf::vpfexist(table)) {
+    xp::inform(" Can not create <%1%>.", kFiles[cls]);
+    xp::inform(" VPF primitive <%1%> does not exist.", table);
+    return 0;
+  }
+  xp::inform(" Creating %1%...", kFiles[cls]);
+  const box e = tile_extent(std::string(vpf_coverage), std::string(tile));
+  if (e.unset()) {
+    vm::informC(" Error reading coverage/tile extent.");
+    return 0;
+  }
+  const std::string boxes = xp::joined(dir, kBoxes[cls]);
+  vpf::vpf_table_rec t = vpf::vpf_open_table(boxes, vpf::DISK, "rb", "");
+  if (!t.fp) {
+    xp::inform(" create_spatial_index::Error opening %1%.", boxes);
+    return 0;
+  }
+  const bool mbr = cls == 1 || cls == 2;
+  int cols[4] = {-1, -1, -1, -1};
+  int coord = -1;
+  if (mbr) {
+    const char* n[] = {"XMIN", "YMIN", "XMAX", "YMAX"};
+    for (int i = 0; i < 4; ++i) {
+      cols[i] = vpf::find_column(n[i], t);
+      if (cols[i] < 0) xp::inform((std::string("Invalid bouding rectangle table, no ") + n[i] + " column.").c_str());
+    }
+  } else {
+    coord = vpf::find_column(cls == 3 ? "SHAPE_LINE" : "COORDINATE", t);
+    if (coord < 0)
+      vm::informC(cls == 3 ? "Invalid txt table, no SHAPE_LINE column."
+                           : "Invalid entity/connected_node table, no COORDINATE column.");
+  }
+  bin_index bins(t.nrows - (cls == 2 ? 1 : 0), e.xmin, e.ymin, e.xmax, e.ymax);
+  for (std::int32_t i = 1; i <= t.nrows; ++i) {
+    vpf::row_type row = vpf::read_row_at(i, t);
+    if (!row) break;
+    if (cls == 2 && i == 1) continue;
+    const box b = row_box(t, row.get(), mbr ? 1 : 3, cols, coord);
+    bins.add(b.xmin, b.ymin, b.xmax, b.ymax, i);
+  }
+  vpf::vpf_close_table(t);
+  return bins.write(index);
+}
+
+void create_spatial_indexes(std::string_view coverage, std::string_view vpf_coverage, std::string_view tile) {
+  const std::string cov(coverage), dir = xp::prim_dir(vpf_coverage, tile);
+  auto rows = [&](const char* name) -> std::int32_t {
+    const std::string path = xp::joined(dir, name);
+    if (!vpf::vpfexist(path)) return -1;
+    vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+    if (!t.fp) return -1;
+    const std::int32_t n = t.nrows;
+    vpf::vpf_close_table(t);
+    return n;
+  };
+  int st = 0;
+  auto has_bins = [&](const char* sub, int kind) { return vok::binex2C(cov.c_str(), sub, kind, &st) == 1; };
+  if (rows("fac") > 1 && has_bins("", 3) && create_spatial_index(vpf_coverage, tile, 2) == 0)
+    vm::informC(" Error creating face spatial index.");
+  if (rows("edg") > 0 && has_bins("", 2) && create_spatial_index(vpf_coverage, tile, 1) == 0)
+    vm::informC(" Error creating edge spatial index.");
+  if (rows("cnd") > 0 && has_bins("", 2) && create_spatial_index(vpf_coverage, tile, 5) == 0)
+    vm::informC(" Error creating connected node spatial index.");
+  if (rows("end") > 0 && has_bins("", 1) && create_spatial_index(vpf_coverage, tile, 4) == 0)
+    vm::informC(" Error creating entity node spatial index.");
+  if (rows("txt") >= 0) {
+    bool any = false;
+    for (const std::string& s : coverage_subclasses(cov, 6)) any = any || has_bins(xp::rtrim(s).c_str(), 4);
+    if (any && create_spatial_index(vpf_coverage, tile, 3) == 0) vm::informC(" Error creating text spatial index.");
+  }
+}
+
+}  // namespace plx
