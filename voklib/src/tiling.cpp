@@ -416,7 +416,9 @@ TilingPtr Tiling_Open(const char* file, int& reason) {
   s->divisions[1 - s->major_axis] = 1 << (s->level / 2);
   s->cell_size[0] = w / s->divisions[0];
   s->cell_size[1] = h / s->divisions[1];
-  s->directory = fs::path(file).parent_path().string();
+  std::error_code ec;
+  const fs::path where = fs::absolute(fs::path(file), ec);
+  s->directory = (ec ? fs::path(file) : where).parent_path().string();
   reason = 0;
   return s;
 }
