@@ -52,8 +52,10 @@ const VsStatus& set_status(VsStatus& r, int status, const char* tmpl) {
 void report(const char* tmpl) { vm::informC(tmpl); }
 
 // The coverage's entries as the feature library lists them: the plain
-// classes 1 to 4, then the subclasses of annotation, sections, routes and
-// regions. Annotation without a subclass is passed over.
+// classes 1 to 4 and the subclasses of annotation, sections, routes and
+// regions, highest class code first, so that polygons come before the
+// points that share their attribute table. Annotation without a subclass
+// is passed over.
 bool coverage_entries(const std::string& cov, std::vector<FClassEntry>& out) {
   out.clear();
   if (vm::cexistC(cov.c_str()) != 1) return false;
@@ -73,6 +75,12 @@ bool coverage_entries(const std::string& cov, std::vector<FClassEntry>& out) {
     }
     vm::ccloseC(ch);
   }
+  // The exchange sort of the class list: for each position in turn, every
+  // later entry of a larger code is swapped in. Its order among entries of
+  // one code is part of the answers; the lists hold a few entries.
+  for (std::size_t i = 0; i < out.size(); ++i)
+    for (std::size_t j = i + 1; j < out.size(); ++j)
+      if (out[j].code > out[i].code) std::swap(out[i], out[j]);
   return true;
 }
 
@@ -119,8 +127,6 @@ const VsStatus& vs_get_fclass_list(const char* coverage, std::vector<FClassEntry
     out.reserve(10);
     for (const FClassEntry& e : entries)
       if ((e.code >= 1 && e.code <= 4) || e.code == 6 || e.code == 7 || e.code == 8 || e.code == 11) out.push_back(e);
-    // Highest class code first; entries of one code keep their order.
-    std::stable_sort(out.begin(), out.end(), [](const FClassEntry& a, const FClassEntry& b) { return a.code > b.code; });
     *list = std::move(out);
     *count = static_cast<int>(list->size());
   } catch (const std::bad_alloc&) {
