@@ -325,6 +325,17 @@ TEST(WorkspaceConversion, DamagedDirectoryFiles) {
   write_file(ws2 / "mero/vok.dir", dir + std::string(100, 'z'));
   EXPECT_EQ(vok::CONVERTWORKSPACE(1, ws2.c_str()), vok::kConvertDone);
   EXPECT_EQ(read_file(ws2 / "mero/vokdr9").size(), dir.size());
+
+  // An item file shorter than one item record: no item index is looked
+  // for, and the emptiness is told.
+  vmfix::TempWorkspace v(kTables);
+  const fs::path ws3 = v.path() / "ws";
+  write_file(ws3 / "mero/vok0003.nit", std::string(100, 'x'));
+  write_file(ws3 / "mero/vok0003r.001", "index");
+  MessageCapture cap3;
+  EXPECT_EQ(vok::CONVERTWORKSPACE(1, ws3.c_str()), vok::kConvertDone);
+  EXPECT_TRUE(cap3.contains("WARN : \"T0\" has an empty \"vok003nit\" file.")) << cap3.text();
+  EXPECT_TRUE(fs::exists(ws3 / "mero/vok0003r.001"));
 }
 
 }  // namespace
