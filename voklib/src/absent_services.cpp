@@ -21,4 +21,6 @@ bool stack_exists(const std::string& path) {
 
 bool gen_stack_exists(const std::string& path) { return stack_exists(path); }
 
+int stawsconvC(const char* /*workspace*/, int /*flag*/) { return 0; }
+
 }  // namespace vok::absent

@@ -15,5 +15,8 @@ void TINEXI(vm::CFStr name, int& exists);
 bool cell_layer_exists(const std::string& path);
 bool stack_exists(const std::string& path);
 bool gen_stack_exists(const std::string& path);
+// The grid side of a workspace conversion (flag 1 to the new format, 0 to
+// the pre-7.0 one): these grids keep one layout in both formats. 0.
+int stawsconvC(const char* workspace, int flag);
 
 }  // namespace vok::absent

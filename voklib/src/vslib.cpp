@@ -413,6 +413,8 @@ int vs_library_history_enabled(const char* library, const char* subdirectory) {
   std::sort(workspaces.begin(), workspaces.end());
   for (const std::string& ws : workspaces)
     for (const auto& t : vm::feat::list_tables(fs::path(ws) / "mero", "vok")) {
+      // History tables belong to the tables they keep.
+      if (vm::feat::is_history_table(t.name)) continue;
       const std::string path = ws + "!" + t.name;
       const int st = agree(vs_table_history_enabled(path.c_str(), 0, ""));
       if (st < 0) return st;

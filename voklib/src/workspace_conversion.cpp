@@ -15,6 +15,7 @@
 
 #include "vmbase/msg.hpp"
 #include "vmbase/rename.hpp"
+#include "absent_services.hpp"
 #include "voklib/dataset_names.hpp"
 
 namespace vok {
@@ -383,9 +384,7 @@ int convert_workspace_dirs(int mode, const std::string& workspace, const Flags& 
   const bool found[] = {flags.mero, flags.access, flags.monitor};
   for (int i = 0; i < 3; ++i)
     if (found[i] && !convert_mero_dir(mode, workspace, kMeroDirs[i])) return -1;
-  // The grid library converts the grids' own files; this system's grids
-  // keep one layout in both formats.
-  (void)grid;
+  if (grid) absent::stawsconvC(workspace.c_str(), mode == 2 ? 1 : 0);
   inform1("INFO : Workspace \"%1%\" successfully converted...", workspace);
   return 1;
 }

@@ -13,6 +13,7 @@
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/history.hpp"
 #include "vmfeat/mero.hpp"
+#include "voklib/tiling.hpp"
 
 namespace {
 
@@ -138,6 +139,46 @@ TEST(VsLibrary, HistoryCreatedEnabledAndDropped) {
   vm::feat::table_close(ch);
   EXPECT_EQ(vok::vs_history_enabled((t / "ws/none").c_str()), -38);
   EXPECT_EQ(vok::vs_table_history_enabled(cov.c_str(), 7, "NONE"), -33);
+}
+
+// A layer counts in the library's subdirectory and in tile 1 of the
+// current scheme; the library adds its MERO tables.
+TEST(VsLibrary, LayerAndLibraryHistory) {
+  vmfix::TempWorkspace t(R"(workspace lib/sub
+coverage lib/sub/roads precision=single
+  tic 1 0 0
+  arc 1 from=1 to=2 left=0 right=0 : 0 0, 1 1
+  table aat
+    rec FNODE#=1 TNODE#=2 LPOLY#=0 RPOLY#=0 LENGTH=1 ROADS#=1 ROADS-ID=1
+workspace lib/tile_1
+coverage lib/tile_1/roads precision=single
+  tic 1 0 0
+  arc 1 from=1 to=2 left=0 right=0 : 0 0, 1 1
+  table aat
+    rec FNODE#=1 TNODE#=2 LPOLY#=0 RPOLY#=0 LENGTH=1 ROADS#=1 ROADS-ID=1
+workspace lib/sub/merotabs/w1
+table lib/sub/merotabs/w1!NOTES
+  item A I 4 4 -1
+)");
+  ASSERT_TRUE(t.ok()) << t.error();
+  const std::string lib = t / "lib";
+  const double ext[4] = {0, 0, 1, 1};
+  ASSERT_EQ(vok::Tiling_Default((lib + "/tiles.ts").c_str(), "lib", ext, 0), 0);
+  ASSERT_EQ(vok::tiling_load((lib + "/tiles.ts").c_str()), 0);
+  EXPECT_EQ(vok::vs_layer_history_enabled(lib.c_str(), "sub", "roads"), 0);
+  EXPECT_EQ(vok::vs_library_history_enabled(lib.c_str(), "sub"), 0);
+  ASSERT_EQ(vok::vs_history_create((lib + "/sub/roads").c_str()), 0);
+  EXPECT_EQ(vok::vs_layer_history_enabled(lib.c_str(), "sub", "roads"), -97);
+  ASSERT_EQ(vok::vs_history_create((lib + "/tile_1/roads").c_str()), 0);
+  EXPECT_EQ(vok::vs_layer_history_enabled(lib.c_str(), "sub", "roads"), 1);
+  // The MERO table has none: the library disagrees with itself.
+  EXPECT_EQ(vok::vs_library_history_enabled(lib.c_str(), "sub"), -97);
+  const std::string notes = lib + "/sub/merotabs/w1!NOTES";
+  ASSERT_EQ(vok::vs_table_history_create(notes.c_str(), 0, ""), 0);
+  EXPECT_EQ(vok::vs_table_history_enabled(notes.c_str(), 0, ""), 1);
+  EXPECT_EQ(vok::vs_library_history_enabled(lib.c_str(), "sub"), 1);
+  EXPECT_EQ(vok::vs_library_history_enabled(lib.c_str(), "none"), -40);
+  vok::tiling_unload();
 }
 
 constexpr char kArchive[] = R"(workspace arch

@@ -31,6 +31,11 @@ std::string history_table_name(std::string_view table) {
   return n.size() > static_cast<std::size_t>(kTableWidth) ? std::string() : n;
 }
 
+bool is_history_table(std::string_view table) {
+  constexpr std::string_view kSuffix = "__HIST";
+  return table.size() > kSuffix.size() && upper(table.substr(table.size() - kSuffix.size())) == kSuffix;
+}
+
 }  // namespace feat
 
 namespace {

@@ -20,6 +20,8 @@ namespace feat {
 std::filesystem::path history_file(const std::filesystem::path& cov, int cls, std::string_view sub);
 // The history table's name of a table; empty when it would not fit.
 std::string history_table_name(std::string_view table);
+// True when the name is a history table's.
+bool is_history_table(std::string_view table);
 
 }  // namespace feat
 
