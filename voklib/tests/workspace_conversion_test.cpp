@@ -363,3 +363,29 @@ TEST(WorkspaceConversion, ExternalPathIsWrittenWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every file of a coverage is renamed, however many it holds, and links
+// to places outside the workspace are neither followed nor renamed.
+TEST(WorkspaceConversion, AllEntriesAndNoLinksFollowed) {
+  vmfix::TempWorkspace t(kTables);
+  ASSERT_TRUE(t.ok()) << t.error();
+  const fs::path ws = t.path() / "ws";
+  for (int i = 0; i < 1200; ++i) write_file(ws / "roads" / ("f" + std::to_string(i) + ".adf"), "");
+  const fs::path outside = t.path() / "outside";
+  write_file(outside / "cov/tic.adf", "theirs");
+  write_file(outside / "file.adf", "theirs");
+  fs::create_directory_symlink(outside / "cov", ws / "linked");
+  fs::create_symlink(outside / "file.adf", ws / "roads/link.adf");
+  MessageCapture cap;
+  ASSERT_EQ(vok::CONVERTWORKSPACE(1, ws.c_str()), vok::kConvertDone) << cap.text();
+  EXPECT_TRUE(fs::exists(ws / "roads/f0"));
+  EXPECT_TRUE(fs::exists(ws / "roads/f1199"));
+  EXPECT_FALSE(fs::exists(ws / "roads/f1199.adf"));
+  EXPECT_TRUE(fs::exists(outside / "cov/tic.adf"));
+  EXPECT_TRUE(fs::is_symlink(ws / "roads/link.adf"));
+  EXPECT_EQ(read_file(outside / "file.adf"), "theirs");
+}
+
+}  // namespace
