@@ -281,6 +281,22 @@ TEST(VokdevLibraryServices, HistoryAndArchives) {
   EXPECT_EQ(vokdev(s, {"vs", "time", "junk"}).out, "-17 0\n");
 }
 
+// The description request for a library's extent reads its scheme.
+TEST(VokdevLibraryServices, LibraryExtentFromItsScheme) {
+  Scratch s;
+  fs::create_directories(s / "home/vokstorm");
+  fs::create_directories(s / "db/city");
+  testkit::spit(s / "home/vokstorm/parcels", "LOC " + (s / "db") + "\nN node1\nD 7\n");
+  EXPECT_EQ(vokdev(s, {"tiling", "default", s / "db/city/tiles.ts", "city", "0", "0.5", "200", "100", "3"}).out, "0\n");
+  const auto describe = [&](const char* lib, const char* word) {
+    return testkit::run_program({kBin + "/vokdev", "vs", "describe", "5", "2", lib, word}, s, {"VOKHOME=" + (s / "home")})
+        .out;
+  };
+  EXPECT_EQ(describe("parcels.city", "EXTENT"), "0,0.5,200,100\nstatus 0\n");
+  EXPECT_EQ(describe("parcels.city", "PROJECTION"), "\nstatus 0\n");
+  EXPECT_EQ(describe("parcels.town", "EXTENT"), "\nstatus -17\n");
+}
+
 TEST(VokdevLibraryServices, DisplayRecordAfterStartUp) {
   Scratch s;
   EXPECT_EQ(vokdev(s, {"dvi", "pos"}).out, "-99999 0 0 0 0 0 0\n");
