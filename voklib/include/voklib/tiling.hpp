@@ -33,6 +33,9 @@ struct TilingScheme {
   int major_axis = 0;            // 0 x, 1 y
   int divisions[2] = {};
   double cell_size[2] = {};
+  TilingScheme() = default;
+  TilingScheme(const TilingScheme&) = delete;
+  TilingScheme& operator=(const TilingScheme&) = delete;
   ~TilingScheme();
 };
 using TilingPtr = std::unique_ptr<TilingScheme>;
