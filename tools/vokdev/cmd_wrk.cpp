@@ -3,6 +3,8 @@
 //   vokdev wrk copy FROM TO         WRKCPY
 //   vokdev wrk rename OLD NEW       WRKREN
 //   vokdev wrk delete WS            WRKDEL
+//   vokdev wrk convert 1|2 WS       CONVERTWORKSPACE: its messages, then the
+//                                   result
 //   vokdev wrk list coverages|images|tins WS [MAX [WIDTH]]
 //                                   the names in batches of MAX (200), each
 //                                   in a field of WIDTH (32) characters, the
@@ -14,13 +16,14 @@
 #include <vector>
 
 #include "vokdev.hpp"
+#include "voklib/workspace_conversion.hpp"
 #include "voklib/workspaces.hpp"
 
 namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: vokdev wrk create WS | copy FROM TO | rename OLD NEW | delete WS |\n"
+               "usage: vokdev wrk create WS | copy FROM TO | rename OLD NEW | delete WS | convert 1|2 WS |\n"
                "       list coverages|images|tins WS [MAX [WIDTH]]\n");
   return 2;
 }
@@ -61,6 +64,8 @@ int wrk(const std::vector<std::string>& a) {
   else if (op == "copy" && a.size() == 3) vok::WRKCPY(a[1], a[2], status);
   else if (op == "rename" && a.size() == 3) vok::WRKREN(a[1], a[2], status);
   else if (op == "delete" && a.size() == 2) vok::WRKDEL(a[1], status);
+  else if (op == "convert" && a.size() == 3 && (a[1] == "1" || a[1] == "2"))
+    status = vok::CONVERTWORKSPACE(std::stoi(a[1]), a[2].c_str());
   else return usage();
   std::printf("%d\n", status);
   return 0;
@@ -76,4 +81,4 @@ int wrk_main(const std::vector<std::string>& a) {
 }
 }  // namespace
 
-VOKDEV_COMMAND("wrk", wrk_main, "create|copy|rename|delete|list ...: workspace services");
+VOKDEV_COMMAND("wrk", wrk_main, "create|copy|rename|delete|convert|list ...: workspace services");

@@ -25,6 +25,6 @@ bool stack_exists(const std::string& path) {
 
 bool gen_stack_exists(const std::string& path) { return stack_exists(path); }
 
-int convert_workspace(vm::CFStr /*workspace*/, int /*mode*/) { return 0; }
+int stawsconvC(const char* /*workspace*/, int /*flag*/) { return 0; }
 
 }  // namespace vok::absent

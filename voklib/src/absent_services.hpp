@@ -1,5 +1,5 @@
 // Answers of services whose own libraries are not part of these programs
-// yet: the TIN library, the grid library and the workspace conversion.
+// yet: the TIN library, and the grid library.
 #pragma once
 
 #include <string>
@@ -15,8 +15,8 @@ void TINEXI(vm::CFStr name, int& exists);
 bool cell_layer_exists(const std::string& path);
 bool stack_exists(const std::string& path);
 bool gen_stack_exists(const std::string& path);
-// The file-format conversion of a copied workspace: nothing to convert
-// while 8.3 naming is never in force (status 0).
-int convert_workspace(vm::CFStr workspace, int mode);
+// The grid side of a workspace conversion (flag 1 to the new format, 0 to
+// the pre-7.0 one): these grids keep one layout in both formats. 0.
+int stawsconvC(const char* workspace, int flag);
 
 }  // namespace vok::absent

@@ -1,4 +1,6 @@
 #include "voklib/vokstorm.hpp"
+#include "voklib/tiling.hpp"
+#include "voklib/vslib.hpp"
 
 #include <sys/stat.h>
 
@@ -140,34 +142,18 @@ void split_pattern(std::string& arg, std::size_t pos, std::string& pattern) {
   arg = head;
 }
 
-// The coverages' feature classes, highest class code first.
-std::vector<std::string> feature_classes(const std::string& cov) {
-  struct Entry {
-    int code;
-    std::string name;
-  };
-  std::vector<Entry> list;
-  const char* plain[] = {"POINT", "ARC", "POLYGON", "NODE"};
-  for (int c = 1; c <= 4; ++c)
-    // Nodes count as a class of their own once they have their table.
-    if (vm::cfcexiC(cov.c_str(), c, "") > (c == 4 ? 1 : 0)) list.push_back({c, plain[c - 1]});
-  const std::pair<int, const char*> subs[] = {
-      {6, "ANNOTATION."}, {7, "SECTION."}, {8, "ROUTE."}, {11, "REGION."}};
-  for (const auto& [c, prefix] : subs) {
-    const int ch = vm::copenC(cov.c_str(), c);
-    if (ch <= 0) continue;
-    char sub[33];
-    int attr = 0;
-    while (vm::centryC(ch, sub, &attr) > 0) {
-      const std::string s = text_of(sub);
-      if (!s.empty()) list.push_back({c, prefix + upper(s)});
-    }
-    vm::ccloseC(ch);
+// A feature class as the answers name it.
+std::string feature_class_name(const FClassEntry& e) {
+  switch (e.code) {
+    case 1: return "POINT";
+    case 2: return "ARC";
+    case 3: return "POLYGON";
+    case 4: return "NODE";
+    case 6: return "ANNOTATION." + upper(e.subclass);
+    case 7: return "SECTION." + upper(e.subclass);
+    case 8: return "ROUTE." + upper(e.subclass);
+    default: return "REGION." + upper(e.subclass);
   }
-  std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.code > b.code; });
-  std::vector<std::string> r;
-  for (const auto& e : list) r.push_back(e.name);
-  return r;
 }
 
 // "NONE", "READ", "WRITE" or "READ,WRITE" for a path.
@@ -248,7 +234,6 @@ int request_libraries(int type, std::string a1, const std::string& a2, Answer& a
 }
 
 int request_library(int type, const std::string& a1, const std::string& a2, Answer& ans) {
-  (void)ans;
   if (type != 2) return -1;
   if (a1.empty()) return 1;
   const int word = abbreviation(a2, {"EXTENT", "PROJECTION"});
@@ -256,8 +241,15 @@ int request_library(int type, const std::string& a1, const std::string& a2, Answ
   if (word == 1) return 0;
   std::string dir;
   if (vokstorm_dataset_path(a1.c_str(), dir) != 0) return -17;
-  // The library's tiling scheme cannot be loaded until tiling schemes exist.
-  return -17;
+  if (tiling_load((dir + "/tiles.ts").c_str()) != 0) return -17;
+  double box[4];
+  tiling_extent(box);
+  tiling_unload();
+  for (const double v : box) vm::mesdblC(v, -1);
+  char text[320];
+  vm::MESSUB(vm::CFStr(std::string_view("%1%,%2%,%3%,%4%")), vm::FStr(text));
+  ans.text = vm::FStr(text).str();
+  return 0;
 }
 
 int request_layers(int type, std::string a1, const std::string& a2, Answer& ans) {
@@ -308,15 +300,18 @@ int request_layer(int type, const std::string& a1, const std::string& a2, Answer
   if (vokstorm_layer_path(a1.c_str(), cov) != 0) return 1;
   if (vm::cexistC(cov.c_str()) != 1) return 1;
   if (w == "HISTORYENABLED") {
-    // History needs the history tables of the add-on's library services;
-    // a coverage without them has no history.
-    ans.text = ".FALSE.";
+    const int on = vs_history_enabled(cov.c_str());
+    if (on < 0) return 1;
+    ans.text = on == 1 ? ".TRUE." : ".FALSE.";
   } else if (w == "FEATURECLASSES") {
-    for (const auto& c : feature_classes(cov))
-      if (!ans.add(c)) break;
+    std::vector<FClassEntry> list;
+    int count = 0;
+    const int st = vs_get_fclass_list(cov.c_str(), &list, &count).status;
+    if (st != 0) return st;
+    for (const FClassEntry& e : list)
+      if (!ans.add(feature_class_name(e))) break;
   } else {
-    const bool indexed = vm::base::is_file(cov + "/c79.adf") && vm::base::is_file(cov + "/c95.adf");
-    ans.text = indexed ? ".TRUE." : ".FALSE.";
+    ans.text = vs_network_indexed(cov.c_str()) == 1 ? ".TRUE." : ".FALSE.";
   }
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "voklib/image_access.hpp"
 #include "voklib/map_libraries.hpp"
 #include "voklib/plain_names.hpp"
+#include "voklib/workspace_conversion.hpp"
 
 namespace vok {
 namespace {
@@ -185,7 +186,8 @@ void WRKCPY(vm::CFStr source, vm::CFStr target, int& status) {
   if (!vm::YES83ISON() && is83) mode = 1;
   status = 0;
   if (mode != 0) {
-    const int cst = absent::convert_workspace(vm::CFStr(to), mode);
+    int cst = 0;
+    CONVERT_WORKSPACE_F(mode, vm::CFStr(to), cst);
     vm::RESETMERO83();
     vm::RESET83();
     if (cst != 0) status = -4;

@@ -62,6 +62,7 @@ UsageState& usage_state() {
 struct WatchState {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, &std::fclose};
   int sink = 0;
+  std::string path;
 };
 WatchState& watch() {
   static WatchState w;
@@ -214,6 +215,7 @@ void MESWAT(const int& code, CFStr name, int& status) {
     if (w.sink) base::remove_sink(w.sink);
     w.sink = 0;
     w.file.reset();
+    w.path.clear();
     return;
   }
   if (code != 2 && code != 3) {
@@ -228,6 +230,7 @@ void MESWAT(const int& code, CFStr name, int& status) {
   }
   if (w.sink) base::remove_sink(w.sink);
   w.file.reset(f);
+  w.path = path;
   w.sink = base::add_sink([](const base::Message& m) {
     if (std::FILE* out = watch().file.get()) {
       std::fputs(m.text.c_str(), out);
@@ -238,5 +241,7 @@ void MESWAT(const int& code, CFStr name, int& status) {
 }
 
 bool meswat_open() { return watch().file != nullptr; }
+
+std::string meswat_name() { return watch().file ? watch().path : std::string(); }
 
 }  // namespace vm

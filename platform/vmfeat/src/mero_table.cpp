@@ -1744,4 +1744,51 @@ void KLMERO(CFStr cov, const int& code, int& st) {
     if (table_erase(ws.string(), "VOK", e.name, code == 2) != 0) st = -1;
 }
 
+// Drops an ordinary item of a table open in mode 2: the later items move
+// up and every record is rewritten without the item's columns. Redefined
+// items inside the dropped columns go with it. 0, or -1.
+int DROPIT(const int& ch, CFStr name) {
+  Table* t = table_of(ch);
+  const std::string n = upper(trim(name.view()));
+  if (!t || t->mode != 2 || n.empty()) return -1;
+  const auto it = std::find_if(t->items.begin(), t->items.end(),
+                               [&](const ItemDef& d) { return !d.redefined && upper(d.name) == n; });
+  if (it == t->items.end()) return -1;
+  const int from = it->position, width = it->width;
+  const int to = from + width - 1;
+  std::vector<ItemDef> items;
+  for (const ItemDef& d : t->items) {
+    if (&d == &*it) continue;
+    if (d.redefined && d.position >= from && d.position + d.width - 1 <= to) continue;
+    if (d.redefined && d.position <= to && d.position + d.width - 1 >= from) return -1;
+    ItemDef e = d;
+    if (e.position > to) e.position -= width;
+    items.push_back(e);
+  }
+  const int oldlen = t->reclen;
+  const int count = t->reclen > 0 ? static_cast<int>(t->file.count()) : 0;
+  if (count == 0) return update_items(*t, items) == 0 ? 0 : -1;
+  base::IndexedFile& src = t->file;
+  const int st = replace_table(*t, items, t->external, t->data, [&](base::IndexedFile& out, int len) {
+    std::string block;
+    std::vector<char> rec(static_cast<std::size_t>(std::max(oldlen, 1)));
+    for (int r = 1; r <= count; ++r) {
+      if (src.read(r, rec) != 0) return false;
+      std::string o(rec.data(), static_cast<std::size_t>(from - 1));
+      o.append(rec.data() + to, static_cast<std::size_t>(oldlen - to));
+      o.resize(static_cast<std::size_t>(len), ' ');
+      block += o;
+      if (block.size() > (1u << 20) || r == count) {
+        if (::pwrite(out.fd(), block.data(), block.size(),
+                     static_cast<off_t>(static_cast<std::int64_t>(r) * len - static_cast<std::int64_t>(block.size()))) !=
+            static_cast<ssize_t>(block.size()))
+          return false;
+        block.clear();
+      }
+    }
+    return true;
+  });
+  return st == 0 ? 0 : -1;
+}
+
 }  // namespace vm

@@ -71,5 +71,7 @@ void P23QIT();
 void MESWAT(const int& code, CFStr name, int& status);
 // True while a watch file is open.
 bool meswat_open();
+// The open watch file's name, empty when none is open.
+std::string meswat_name();
 
 }  // namespace vm

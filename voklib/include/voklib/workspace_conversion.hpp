@@ -1,0 +1,47 @@
+// Conversion of a workspace in place between its two file formats: the
+// pre-7.0 format (short names without extension, directory file "vokdr9",
+// three-digit table numbers) and the new format (".adf" and three-letter
+// extensions, "vok.dir", four-digit table numbers). Mode 1 converts from
+// the new format to the pre-7.0 format, mode 2 the other way.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vmbase/ftext.hpp"
+
+namespace vok {
+
+// Results of CONVERTWORKSPACE.
+inline constexpr int kConvertDone = 0;         // converted, or not eligible (told by message)
+inline constexpr int kConvertMissing = -1;     // no such directory, or the user broke in
+inline constexpr int kConvertPartial = -2;     // failed after renames began: restore from backup
+inline constexpr int kConvertUntouched = -3;   // failed before anything changed
+
+int CONVERTWORKSPACE(int mode, const char* workspace);
+// Fixed-width form: the path is taken up to 131 characters.
+void CONVERT_WORKSPACE_F(const int& mode, vm::CFStr workspace, int& status);
+
+// The other format's name of a file in a coverage, grid or stack
+// directory; none when the file keeps its name.
+std::optional<std::string> new_coverage_file_name(std::string_view name);
+std::optional<std::string> old_coverage_file_name(std::string_view name);
+
+// Converts the MERO directory `name` ("mero", "access" or "monitor") of a
+// workspace: the directory file is rewritten in the other format with the
+// tables numbered densely from 0, and every table's files renamed.
+bool convert_mero_dir(int mode, const std::string& workspace, const std::string& name);
+// Renames one table's files from number `old_number` to `new_number` (the
+// stored number texts: four or three digits) inside `dir`.
+bool rename_mero_files(int mode, const std::string& old_number, const std::string& new_number,
+                       const std::string& table, bool warn, const std::string& dir);
+
+namespace testing {
+// Called after each entry of the workspace has been converted (tests raise
+// the user's interrupt from it).
+void set_conversion_step_hook(std::function<void()> hook);
+}  // namespace testing
+
+}  // namespace vok
