@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -24,12 +25,17 @@ using testkit::TempDir;
 const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
 const std::string kZep = std::string(VOK_SOURCE_DIR) + "/../../zep";
 
-// Runs vokdev with INPUT as its standard input.
-Outcome vokdev(const TempDir& dir, const std::string& input, std::vector<std::string> args) {
+// Runs vokdev with INPUT as its standard input; with IN_DIR, DIR is its
+// current directory.
+Outcome vokdev(const TempDir& dir, const std::string& input, std::vector<std::string> args, bool in_dir = false) {
   const std::string in = dir.file("stdin.txt");
   testkit::spit(in, input);
-  args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" <\"$STDIN_FILE\"", kVokdev});
+  args.insert(args.begin(), {"/bin/sh", "-c",
+                             in_dir ? "cd \"$RUN_DIR\" && exec \"$0\" \"$@\" <\"$STDIN_FILE\""
+                                    : "exec \"$0\" \"$@\" <\"$STDIN_FILE\"",
+                             kVokdev});
   ::setenv("STDIN_FILE", in.c_str(), 1);
+  ::setenv("RUN_DIR", dir.path().c_str(), 1);
   return testkit::run_program(args, dir);
 }
 
@@ -81,7 +87,10 @@ TEST(VokdevZepFunctions, EveryLineOfTheCaseTableExpandsAsWritten) {
   }
   ASSERT_GT(cases.size(), 200u);
   for (const Case& c : cases) {
-    const Outcome r = vokdev(dir, "", {"zep", "expand", c.line});
+    // Each line starts from a fresh copy of the table's files.
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(e.path());
+    std::filesystem::copy(kZep + "/tests/data/case_files", dir.path(), std::filesystem::copy_options::recursive);
+    const Outcome r = vokdev(dir, "", {"zep", "expand", c.line}, true);
     EXPECT_EQ(r.code, c.refused ? 1 : 0) << c.line << "\n" << r.out << r.err;
     EXPECT_EQ(rtrim_lines(r.out), rtrim_lines(c.expected)) << c.line;
   }

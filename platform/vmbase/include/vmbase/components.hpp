@@ -34,7 +34,7 @@ namespace base {
 
 // The component file of a coverage for an ANAME code (1 arc.adf, 2 lab.adf,
 // 3 pal.adf, 7 cnt.adf, 8 txt.adf, 9 tol.adf, 10 prj.adf, 18 pat.adf,
-// 19 aat.adf, 20 nat.adf, 22 bnd.adf, 23 tic.adf or dbltic.adf, 31 log,
+// 19 aat.adf, 20 nat.adf, 21 msk.adf (edit masks), 22 bnd.adf, 23 tic.adf or dbltic.adf, 29 pax.adf (polygons of an edited coverage), 31 log,
 // 43 add.adf, 46 lbn.adf, 47 abn.adf, 48 pbn.adf), or of a subclass for an
 // FNAME code; empty for a code without a file here.
 std::string component_file(std::string_view coverage, std::string_view subclass, int code);
