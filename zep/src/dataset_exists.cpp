@@ -341,7 +341,8 @@ void FUNEXI(vm::CFStr name_in, vm::CFStr second_in, const int& kind, const int& 
       int st = 0;
       vok::DATABASE_DEF_F(vm::base::lower(name), location, node, st);
       const std::string loc = vm::CFStr(location).str();
-      if (st != 0 || !dir_exists(loc)) break;
+      // The status is the definition's number; -999 when there is none.
+      if (st == -999 || !dir_exists(loc)) break;
       if (kind == 12) {
         yes = true;
         break;
