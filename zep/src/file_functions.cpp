@@ -54,8 +54,10 @@ void cut(std::string_view text, vm::FStr result, int& length) {
   length = static_cast<int>(text.size());
 }
 
+// A path part as the base library gives it, in a field wide enough for any
+// argument, so that nothing is cut unseen.
 std::string field_text(void (*fn)(vm::CFStr, vm::FStr), vm::CFStr in) {
-  char out[vm::kPathWidth];
+  char out[1025];
   fn(in, vm::FStr(out));
   return vm::CFStr(out).str();
 }

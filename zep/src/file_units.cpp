@@ -182,6 +182,8 @@ void zepcwr(const int& channel, vm::CFStr text, const int& length, int& status) 
   status = ok ? 0 : -1;
 }
 
+void ClearNoTty() { source.notty = 0; }
+
 void zep_channels_reset() {
   for (File& f : channels()) f.reset();
 }

@@ -105,6 +105,8 @@ void zepccl(const int& channel);
 void zepcrd(const int& channel, vm::FStr line, int& length, int& status);
 // Writes TEXT(1:LENGTH) and a line feed: status 0 or -1.
 void zepcwr(const int& channel, vm::CFStr text, const int& length, int& status);
+// Sets back the no-terminal flag of the input sources.
+void ClearNoTty();
 // Closes every channel (for tests and the end of a run).
 void zep_channels_reset();
 
