@@ -81,10 +81,12 @@ MeroName mero_name(vm::CFStr name) {
   return m;
 }
 
+// The full designation of a table, its directory made a full path.
 std::string mero_full(const MeroName& m) {
   char full[vm::kPathWidth + 48];
   int st = 0;
-  vm::MERFUL(m.dir, m.user, m.table, full, st);
+  const std::string dir = vm::base::aname(m.dir, 0);
+  vm::MERFUL(dir, m.user, m.table, full, st);
   return st == 0 ? vm::CFStr(full).str() : std::string();
 }
 

@@ -1,5 +1,8 @@
 // The date, prompt and text functions: DATE, RESPONSE, GETCHAR, TRIM,
 // LOCASE and UPCASE, and the quote remover of the language.
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -44,6 +47,31 @@ int put(std::string_view text, vm::FStr result, int& length) {
   length = static_cast<int>(text.size());
   return 0;
 }
+
+// While it lives, a terminal on the standard input does not echo what is
+// typed (a reply read without echo is never shown).
+class EchoOff {
+ public:
+  EchoOff() {
+    if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved_) == 0) {
+      termios quiet = saved_;
+      quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+      on_ = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+    }
+  }
+  ~EchoOff() {
+    if (on_) {
+      ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+      std::fputc('\n', stdout);
+    }
+  }
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+
+ private:
+  termios saved_{};
+  bool on_ = false;
+};
 
 DateClock clock_now() {
   char stamp[16];
@@ -140,6 +168,7 @@ void FUNRSP(vm::CFStr prompt, vm::CFStr dflt, const int& echo, vm::FStr result, 
   } else {
     ZEPSPR(ask);
     ZEPDPR();
+    EchoOff silent;
     ok = terminal_read(reply);
     ZEPRPR();
   }

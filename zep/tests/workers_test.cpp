@@ -331,6 +331,25 @@ TEST_F(Exists, EveryDatasetKindOnBuiltFixtures) {
   for (const auto& [line, want] : rows) EXPECT_EQ(expand(line), want) << line;
 }
 
+TEST_F(Exists, WorkspacesAndTablesAreCopiedRenamedAndGivenScratchNames) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"[COPY ws cws -WORKSPACE] [EXISTS cws -WORKSPACE] [EXISTS cws/roads -LINE] [COPY ws cws -WORK]",
+       "0 .TRUE. .TRUE. 102"},
+      {"[RENAME cws rws -WORKSPACE] [EXISTS cws -WORKSPACE] [EXISTS rws -WORKSPACE] [RENAME rws ws -WORKSPACE]",
+       "0 .FALSE. .TRUE. 101"},
+      {"[COPY ws!CODES.LUT ws!CODES2.LUT -MERO] [EXISTS ws!CODES2.LUT -MERO] [COPY ws!CODES.LUT ws!CODES2.LUT -MERO]",
+       "0 .TRUE. 102"},
+      {"[RENAME ws!CODES2.LUT ws!CODES3.LUT -MERO] [EXISTS ws!CODES2.LUT -MERO] [EXISTS ws!CODES3.LUT -MERO]",
+       "0 .FALSE. .TRUE."},
+      {"[RENAME ws!NONE.LUT ws!OTHER.LUT -MERO] [COPY ws!NONE.LUT ws!OTHER.LUT -MERO]", "101 101"},
+      {"[SCRATCHNAME -MERO -PREFIX ws!codes3.lut] [SCRATCHNAME -PREFIX ws!T -MERO -FULL]",
+       "CODES3.LUT00000 " + vm::base::lower(dir->path().string()) + "/ws!vok!t00000"},
+      // A table's full name has a full directory.
+      {"[PATHNAME ws!Codes.LUT -MERO]", vm::base::lower(dir->path().string()) + "/ws!vok!codes.lut"},
+  };
+  for (const auto& [line, want] : rows) EXPECT_EQ(expand(line), want) << line;
+}
+
 TEST_F(Exists, AnImpossibleKindCodeIsFatal) {
   vm::base::testing::MessageCapture cap;
   vm::base::testing::ExitTrap trap;
