@@ -20,6 +20,8 @@
 #include "voklib/tin.hpp"
 #include "zep/reader.hpp"
 #include "zep/records.hpp"
+#include "zep/state_transfer.hpp"
+#include "vmbase/sfile.hpp"
 #include "zep/workers.hpp"
 
 namespace zep {
@@ -399,6 +401,28 @@ TEST_F(Units, AFileShorterThanTheLinesReadCannotBeReopened) {
   ZEPUCA();
   EXPECT_EQ(expand("[WRITE 2 b] [CLOSE 2]"), "0 0");
   EXPECT_EQ(testkit::slurp(path("w.txt")), "a\nb\n");
+}
+
+TEST_F(Units, AReceivedUnitOpensItsFileAgainWhateverChannelItCameWith) {
+  write("f.txt", {"1", "2", "3"});
+  EXPECT_EQ(expand("[OPEN f.txt s -READ] [READ 1 s]"), "1 1");
+  ZEPUCA();
+  // A damaged or foreign state names a channel that holds no file here, or
+  // one that holds another file.
+  zepufl.handle[0] = 7;
+  const std::string arg = path("units.arg");
+  vm::SSETFIL(arg);
+  vm::SCREAT();
+  ZEPSN2(1);
+  vm::SCLOSE();
+  int st = 0;
+  vm::SSETFIL(arg);
+  vm::SOPEN(st);
+  ASSERT_EQ(st, 0);
+  ZEPRC2();
+  vm::SCLOSE();
+  EXPECT_EQ(zepufl.handle[0], 0);
+  EXPECT_EQ(expand("[READ 1 s] [VALUE s]"), "2 0");
 }
 
 TEST_F(Units, ALongWriteIsWrittenWholeAndEnvironmentNamesAreSubstituted) {
