@@ -50,30 +50,34 @@ void show_setting(std::string_view arg, std::string& result, int& status) {
   status = 1;
 }
 
-// Calls a worker with the evaluator's room of 1,025 characters: the value
-// without its trailing blanks on status 0.
+// The room a worker's value has: the 1,025-character result buffer holds
+// 1,024 characters and the end of the text.
+constexpr int kResultRoom = 1024;
+
+// Calls a worker with the evaluator's room: the value without its trailing
+// blanks on status 0.
 template <class F>
 std::string run_worker(F&& worker, int& status) {
-  std::string buf(1025, ' ');
+  std::string buf(kResultRoom, ' ');
   int len = 0;
-  worker(vm::FStr(buf.data(), 1025), len, status);
+  worker(vm::FStr(buf.data(), kResultRoom), len, status);
   if (status != 0) return {};
-  buf.resize(static_cast<std::size_t>(std::clamp(len, 0, 1025)));
+  buf.resize(static_cast<std::size_t>(std::clamp(len, 0, kResultRoom)));
   while (!buf.empty() && buf.back() == ' ') buf.pop_back();
   return buf;
 }
 
 // READ: the unit's line, its code in the status variable.
 void read_unit_line(const std::vector<std::string>& a, std::string& r, int& status) {
-  std::string buf(1025, ' ');
+  std::string buf(kResultRoom, ' ');
   int len = 0, st = 0;
-  ZEPURD(a[0], vm::FStr(buf.data(), 1025), len, st);
+  ZEPURD(a[0], vm::FStr(buf.data(), kResultRoom), len, st);
   if (st != 0 && (st < 100 || st > 104)) {
     status = -5;
     return;
   }
   set_variable(a[1], st);
-  if (st == 0 || st == 104) buf.resize(static_cast<std::size_t>(std::clamp(len, 0, 1025)));
+  if (st == 0 || st == 104) buf.resize(static_cast<std::size_t>(std::clamp(len, 0, kResultRoom)));
   else buf = " ";
   while (buf.size() > 1 && buf.back() == ' ') buf.pop_back();
   if (buf.empty()) buf = " ";

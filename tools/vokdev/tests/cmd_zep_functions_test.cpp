@@ -145,4 +145,34 @@ TEST(VokdevZepFunctions, RunHandsOverTheExpandedCommandsOfAFile) {
   EXPECT_EQ(r.out, "Error: ZEP ERROR - Unable to run file " + dir.file("none.zep") + "\n");
 }
 
+TEST(VokdevZepFunctions, AMacroFileWritesClosesReopensAndReadsThroughUnits) {
+  TempDir dir;
+  testkit::spit(dir.file("long.txt"), std::string(1500, 'z') + "\n");
+  testkit::spit(dir.file("units.zep"),
+                "open [OPEN out.txt st -WRITE] [VALUE st] [OPEN out.txt st2 -READ] [VALUE st2] [OPEN out.txt st3 -APPEND] [VALUE st3]\n"
+                "write [WRITE 1 'first line'] [WRITE 1 second] [WRITE 2 x]\n"
+                "close [CLOSE 1] [CLOSE 1]\n"
+                "reopen [OPEN out.txt st -READ] [VALUE st] [OPEN out.txt st -READ] [VALUE st] [OPEN none.txt st -READ] [VALUE st]\n"
+                "read [READ 1 rs] [VALUE rs] [READ 1 rs] [VALUE rs] [READ 1 rs] [VALUE rs] [READ 2 rs] [VALUE rs]\n"
+                "long [CLOSE -ALL] [OPEN long.txt st -READ] [LENGTH [READ 1 rs]] [VALUE rs] [LENGTH [READ 1 rs]] [VALUE rs]\n"
+                "full [OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ]"
+                "[OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ]"
+                "[OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ]"
+                "[OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ]"
+                "[OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ] [VALUE a] "
+                "[OPEN long.txt a -READ] [VALUE a]\n");
+  const Outcome r = vokdev(dir, "", {"zep", "run", dir.file("units.zep")}, true);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "command: open 1 0 0 102 0 103\n"
+            "command: write 0 0 100\n"
+            "command: close 0 102\n"
+            "command: reopen 1 0 2 0 0 101\n"
+            "command: read 'first line' 0 second 0 ' ' 102 'first line' 0\n"
+            "command: long 0 1 1024 104 476 0\n"
+            "command: full 234567891011121314151617181920 0 0 100\n")
+      << r.out;
+  EXPECT_EQ(testkit::slurp(dir.file("out.txt")), "first line\nsecond\n");
+}
+
 }  // namespace
