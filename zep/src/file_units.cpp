@@ -328,8 +328,11 @@ void ZEPUOP(vm::CFStr file, const int& mode, vm::FStr result, int& length, int& 
     answer("0", result, length, status);
     if (status == 0) status = code;
   };
+  // Environment references are replaced before the name is made full, so
+  // that "$HOME/x" names the file under the home directory.
+  const std::string given = vm::sub_env(file.trimmed());
   char full[128];
-  if (vm::ANAME(file, full, -17) != 0) {
+  if (vm::ANAME(given, full, -17) != 0) {
     fail(mode == 1 ? 101 : 103);
     return;
   }

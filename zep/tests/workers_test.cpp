@@ -437,6 +437,8 @@ TEST_F(Units, ALongWriteIsWrittenWholeAndEnvironmentNamesAreSubstituted) {
   EXPECT_EQ(testkit::slurp(path("long.txt")), text + "\n");
   EXPECT_EQ(zepcex("${ZEPUNIT_DIR}/long.txt"), 0);
   EXPECT_EQ(zepcex("$ZEPUNIT_DIR/none.txt"), -1);
+  EXPECT_EQ(expand("[OPEN $ZEPUNIT_DIR/long.txt s -READ] [LENGTH [READ 1 s]]"), "1 1024");
+  EXPECT_EQ(vm::CFStr(zepufl.names[0], 128).str(), path("long.txt"));
   ::unsetenv("ZEPUNIT_DIR");
   // A file that is not writable is not truncated.
   write("ro.txt", {"keep"});
