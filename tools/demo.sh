@@ -4,6 +4,7 @@
 # is not there, which the export driver turns away.
 set -uo pipefail
 BUILD_DIR=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "demo: no build folder ${1:-build}" >&2; exit 1; }
+SAMPLE="$(cd "$(dirname "$0")/.." && pwd)/samples/demo.vmfix"
 VOKRUN="$BUILD_DIR/bin/vokrun"
 if [ ! -x "$VOKRUN" ]; then
   echo "demo: $VOKRUN is not built" >&2
@@ -24,4 +25,14 @@ if [ "$rc" -gt 2 ]; then
   echo "demo: plexmor left no status" >&2
   exit 1
 fi
+
+# The MERO table CODES.LUT of the sample, exported as one VPF table with the
+# extra table of its item definitions, then printed.
+mkdir -p lut && "$BUILD_DIR/bin/vmfix" build "$SAMPLE" lut >/dev/null || { echo "demo: cannot build $SAMPLE" >&2; exit 1; }
+mkdir -p lut/db
+echo "== vokrun plexmor VPFEXPORT MERO 'ws!VOK!CODES.LUT' lut/db/codes.lut '' '' 1 0"
+(cd lut && "$VOKRUN" plexmor VPFEXPORT MERO 'ws!VOK!CODES.LUT' "$PWD/db/codes.lut" '' '' 1 0) || exit 1
+echo
+echo "== vokdev vpf dump lut/db/codes.lut"
+"$BUILD_DIR/bin/vokdev" vpf dump lut/db/codes.lut || exit 1
 exit 0

@@ -2,6 +2,7 @@
 // runs the conversion.
 #include "process/argument_file.hpp"
 #include "process/startup.hpp"
+#include "quandril/cover_to_dfad.hpp"
 #include "quandril/dfad_to_cover.hpp"
 #include "quandril/quandril.hpp"
 #include "vmbase/msg.hpp"
@@ -20,6 +21,6 @@ int main() {
   vok::ARGRCH(second);
   vok::ARGEND();
   if (action == 1) quandril::cover_to_dfad(first, second);
-  quandril::dfad_to_cover(first, second);
+  else quandril::dfad_to_cover(first, second);
   vok::AEXNRM();
 }

@@ -30,6 +30,9 @@
 // In cmd_prj_raw.cpp.
 int prj_raw(const std::vector<std::string>& args);
 
+// In cmd_topology.cpp.
+int prj_describe(const std::vector<std::string>& args);
+
 namespace {
 
 void stdin_line(vm::FStr line, int& status) {
@@ -222,6 +225,7 @@ int through_pair(const std::string& what, const std::vector<std::string>& args) 
 
 int run_prj(const std::vector<std::string>& args) {
   if (args.empty()) return usage();
+  if (args[0] == "describe") return prj_describe(args);
   if (args[0] == "raw") return prj_raw(std::vector<std::string>(args.begin() + 1, args.end()));
   if (args[0] == "xform" || args[0] == "arc" || args[0] == "box") return through_pair(args[0], args);
   Options o;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd_tin_road.hpp"
 #include "vokdev.hpp"
 #include "voklib/tin.hpp"
 #include "voklib/tin_build.hpp"
@@ -23,7 +24,13 @@ int usage() {
                "       vokdev tin info TIN\n"
                "       vokdev tin triangles TIN\n"
                "       vokdev tin locate TIN X Y\n"
-               "       vokdev tin check TIN\n");
+               "       vokdev tin check TIN\n"
+               "       vokdev tin build OUT [--cover COVERAGE CLASS ZITEM] [--points GEN] [--lines GEN]\n"
+               "                 [--sftype T] [--select E] [--weed W] [--densify D] [--clip X0 Y0 X1 Y1]\n"
+               "                 [--breaks FILE] [--tolerance T] [--three-node] [--node-order] [--typed]\n"
+               "       vokdev tin describe TIN\n"
+               "       vokdev tin hull TIN\n"
+               "       vokdev tin find TIN X Y\n");
   return 2;
 }
 
@@ -152,6 +159,10 @@ int run_tin(int argc, char** argv) {
   if (sub == "triangles") return cmd_triangles(argc, argv);
   if (sub == "locate") return cmd_locate(argc, argv);
   if (sub == "check") return cmd_check(argc, argv);
+  if (sub == "build") return tin_road::build(argc, argv);
+  if (sub == "describe") return tin_road::describe(argc, argv);
+  if (sub == "hull") return tin_road::hull(argc, argv);
+  if (sub == "find") return tin_road::find(argc, argv);
   return usage();
 }
 

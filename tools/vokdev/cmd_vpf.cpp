@@ -119,6 +119,9 @@ std::string value_text(const vpf_table_rec& t, const vpf_row& row, int field) {
 
 void print_header(const vpf_table_rec& t) {
   std::printf("table: %s\n", t.name.c_str());
+  // The header as the file holds it (byte-order letter, description,
+  // narrative and column definitions).
+  if (t.fp) std::printf("header string: %s\n", get_defstr(t.fp.get()).c_str());
   std::printf("description: %s\n", t.description.c_str());
   std::printf("narrative: %s\n", t.narrative.empty() ? "-" : t.narrative.c_str());
   std::printf("byte order: %c\n", t.byte_order == MOST_SIGNIFICANT ? 'M' : 'L');

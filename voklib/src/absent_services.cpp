@@ -1,13 +1,17 @@
 #include "absent_services.hpp"
 
-#include "voklib/tin.hpp"
+#include "voklib/tin_sessions.hpp"
 
 #include <filesystem>
 #include <system_error>
 
 namespace vok::absent {
 
-void TINEXI(vm::CFStr name, int& exists) { exists = vok::TIN_Exists(name.trimmed()) ? 1 : 0; }
+void TINEXI(vm::CFStr name, int& exists) {
+  bool e = false;
+  vok::TINEXI(name, e);
+  exists = e ? 1 : 0;
+}
 
 bool cell_layer_exists(const std::string& path) {
   std::error_code ec;

@@ -8,7 +8,7 @@
 
 namespace vok::absent {
 
-// No TIN exists until the TIN library answers.
+// The TIN slots' existence test, answered as 1 or 0.
 void TINEXI(vm::CFStr name, int& exists);
 // Grids and stacks as the grid library lays them out: a grid is a
 // directory with hdr.adf, a stack a directory with stk.adf.

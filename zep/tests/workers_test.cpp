@@ -255,7 +255,7 @@ class Exists : public ::testing::Test {
     std::string err;
     built = dir->ok() && vmfix::build(d, dir->path(), err);
     const fs::path p = dir->path();
-    for (const char* f : {"ws/roads/msk.adf", "ws/roads/pax.adf", "ws/roads/add.adf", "grids/elev/hdr.adf",
+    for (const char* f : {"ws/roads/build.adf", "ws/roads/pax.adf", "ws/roads/add.adf", "grids/elev/hdr.adf",
                           "grids/elev/vat.adf", "grids/land/hdr.adf", "grids/st/stk.adf"}) {
       fs::create_directories((p / f).parent_path());
       testkit::spit(p / f, "x");

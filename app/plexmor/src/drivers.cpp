@@ -9,13 +9,13 @@
 #include "plexmor/ccf_reader.hpp"
 #include "plexmor/convmap.hpp"
 #include "plexmor/coverage_import.hpp"
-#include "plexmor/extra_table.hpp"
+#include "plexmor/extra_items.hpp"
 #include "plexmor/feature_export.hpp"
 #include "plexmor/header_tables.hpp"
-#include "plexmor/item_definitions.hpp"
+#include "plexmor/field_items.hpp"
 #include "plexmor/mero_export.hpp"
 #include "plexmor/mero_handle.hpp"
-#include "plexmor/mero_records.hpp"
+#include "plexmor/row_to_record.hpp"
 #include "plexmor/primitives_export.hpp"
 #include "plexmor/tin_coupling.hpp"
 #include "plexmor/topology_services.hpp"
@@ -403,12 +403,13 @@ int index_mero_items(std::string_view mero_path, int count, const std::vector<st
   std::vector<char> rec(std::max<std::size_t>(h.record.size(), 1));
   if (vm::mergetC(ch, 1, rec.data()) == 0) {
     for (int i = 0; i < count && i < static_cast<int>(items.size()); ++i) {
-      const int k = items[static_cast<std::size_t>(i)];
-      if (k < 0 || k >= static_cast<int>(h.items.defs.size())) continue;
-      const mero_item_def& d = h.items.defs[static_cast<std::size_t>(k)];
+      // Item numbers count from 1.
+      const int k = items[static_cast<std::size_t>(i)] - 1;
+      if (!h.items || k < 0 || k >= static_cast<int>(h.items->defs.size())) continue;
+      const mero_item_def& d = h.items->defs[static_cast<std::size_t>(k)];
       int def[4] = {d.position, d.width, d.type, d.decimals};
-      if (vm::inxitmC(d.name, ch, def) != 0) {
-        vm::meschrC(d.name);
+      if (vm::inxitmC(d.name.c_str(), ch, def) != 0) {
+        vm::meschrC(d.name.c_str());
         vm::informC(" Cannot create index file for item %1%");
       }
     }
@@ -450,10 +451,11 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   int ordinary = 0, redefined = 0;
   count_mero_items(table, extra.get(), cc.get(), map, ordinary, redefined);
   // 6. The item list.
-  handle.items.item_count = ordinary;
-  handle.items.total_count = ordinary + redefined;
-  handle.items.defs.assign(static_cast<std::size_t>(std::max(ordinary + redefined, 0)), mero_item_def{});
-  for (mero_item_def& d : handle.items.defs) d.extra_index = -1;
+  handle.items = std::make_unique<mero_item_list>();
+  handle.items->item_count = ordinary;
+  handle.items->total_count = ordinary + redefined;
+  handle.items->defs.assign(static_cast<std::size_t>(std::max(ordinary + redefined, 0)), mero_item_def{});
+  for (mero_item_def& d : handle.items->defs) d.extra_index = -1;
   // 7. Item definitions from the fields, created in the table.
   std::vector<std::int32_t> widths(static_cast<std::size_t>(std::max(table.nfields, 0)), 0);
   max_text_widths(table, widths);
@@ -463,10 +465,10 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   add_mero_items(handle, extra.get());
   // 8. Each column's map entry names the item it feeds.
   for (convmap_entry& e : map)
-    if (e.item_index >= 0 && e.item_index < static_cast<int>(handle.items.defs.size()))
-      e.item_name = std::string(handle.items.defs[static_cast<std::size_t>(e.item_index)].name);
+    if (e.item_index >= 0 && e.item_index < static_cast<int>(handle.items->defs.size()))
+      e.item_name = handle.items->defs[static_cast<std::size_t>(e.item_index)].name;
   // 9. The records.
-  vpf_2_mero_121(table, handle, map);
+  vpf_2_mero_121(&table, &handle, &map);
   vpf::vpf_close_table(table);
   vm::merclsC(static_cast<int>(handle.channel));
   // 10. The dump, then the record goes.
@@ -686,8 +688,9 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     return -1;
   }
   // 3. The VPF path's components.
-  int n = 0, d = 0, failed = 0;
-  std::vector<std::string> parts = split_vpf_path(vpf_path ? vpf_path : "", tile_in, n, d, failed);
+  vpf_path_split split = split_vpf_path(vpf_path ? vpf_path : "", tile_in);
+  const int n = split.count, d = split.database_index, failed = split.failed;
+  std::vector<std::string>& parts = split.entries;
   if (failed != 0) {
     vm::informC(" Insufficient VPF pathname, need at least <vpf_db>/<lib>/<cover>:");
     vm::mesrtnC("vxcoveC");

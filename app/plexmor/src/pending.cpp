@@ -1,57 +1,17 @@
 // Steps of the drivers whose routines are not in this build yet: each ends
 // the run with "<routine> is not available yet". A routine that lands
 // replaces its entry here.
-#include "plexmor/convmap.hpp"
 #include "plexmor/coverage_import.hpp"
-#include "plexmor/extra_table.hpp"
 #include "plexmor/feature_export.hpp"
 #include "plexmor/header_tables.hpp"
-#include "plexmor/item_definitions.hpp"
-#include "plexmor/mero_export.hpp"
-#include "plexmor/mero_handle.hpp"
-#include "plexmor/mero_records.hpp"
 #include "plexmor/primitives_export.hpp"
 #include "plexmor/steps.hpp"
 #include "plexmor/tin_coupling.hpp"
 #include "plexmor/topology_services.hpp"
-#include "plexmor/vpf_tree.hpp"
 
 namespace plx {
 
-// MERO table handle.
-int open_mero(mero_table_rec&, std::string_view) { not_available("open_mero"); }
-int define_mero_table(std::string_view, mero_table_rec&) { not_available("define_mero_table"); }
-int free_mero_handle(mero_table_rec*) { not_available("free_mero_handle"); }
-
-// Conversion maps.
-convmap init_convmap(const vpf::vpf_table_rec&) { not_available("init_convmap"); }
-int count_mero_items(const vpf::vpf_table_rec&, const mero_table_rec*, const ConvCtrl*, convmap&, int&, int&) {
-  not_available("count_mero_items");
-}
-
-// Items from VPF fields and records from VPF rows.
-int max_text_widths(const vpf::vpf_table_rec&, std::vector<std::int32_t>&) { not_available("max_text_widths"); }
-int field_to_item_struct(const vpf::vpf_table_rec&, const char*, mero_table_rec&, const mero_table_rec*,
-                         const ConvCtrl*, convmap&, const std::vector<std::int32_t>&, int&,
-                         std::vector<std::int16_t>&) {
-  not_available("field_to_item_struct");
-}
-int add_mero_items(mero_table_rec&, const mero_table_rec*) { not_available("add_mero_items"); }
-int vpf_2_mero_121(vpf::vpf_table_rec&, mero_table_rec&, const convmap&) { not_available("vpf_2_mero_121"); }
-
-// Extra table and MERO export.
-int write_x_itmdef(mero_table_rec&, std::string_view, const ConvCtrl*) { not_available("write_x_itmdef"); }
-int export_xitmdef(std::string_view, std::string_view) { not_available("export_xitmdef"); }
-int read_x_itmdef(std::string_view, std::string_view, mero_table_rec&, int&) { not_available("read_x_itmdef"); }
-int export_mero(mero_table_rec&, std::string_view, std::string_view, const ConvCtrl*) {
-  not_available("export_mero");
-}
-
-// VPF tree and header tables.
-std::vector<std::string> split_vpf_path(std::string_view, std::string_view, int&, int&, int&) {
-  not_available("split_vpf_path");
-}
-int create_vpf_dirs(const std::vector<std::string>&, int, int) { not_available("create_vpf_dirs"); }
+// Header tables.
 int export_dht(std::string_view, std::string_view, const ConvCtrl*) { not_available("export_dht"); }
 int export_lat(std::string_view, std::string_view, std::string_view, const ConvCtrl*) {
   not_available("export_lat");

@@ -115,8 +115,7 @@ TEST_F(PlexmorRun, RequestsThatReachAStepNotInThisBuild) {
   };
   const Case cases[] = {
       {{"VPFIMPORT", "COVER", tile_, "ws/new", "", "0"}, "import_one2one_ftrtbl"},
-      {{"VPFIMPORT", "MERO", (kVpf / "texash/pop/char.vdt").string(), "ws!CHARS", "", "0"}, "define_mero_table"},
-      {{"VPFEXPORT", "MERO", "ws!CODES", "out/codes.tab", "#", "", "0", "0"}, "open_mero"},
+      // MERO table requests run whole: mero_run_test.cpp.
   };
   for (const Case& c : cases) {
     const Outcome r = vokrun(dir_, c.words);

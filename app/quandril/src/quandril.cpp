@@ -10,6 +10,4 @@ void PRJREG(int& status) {
   prj::PRJREG(status);
 }
 
-void cover_to_dfad(vm::CFStr, vm::CFStr) { vm::ERROR("Coverage to DFAD conversion is not available yet"); }
-
 }  // namespace quandril

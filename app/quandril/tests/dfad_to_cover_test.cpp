@@ -289,7 +289,8 @@ TEST_F(Conversion, RequestsThatConvertNothing) {
        "status: AOK\n"},
       {"3", dfad_, ws_, "Error: Invalid action code (QUANDRIL)\n", "status: ERROR\n"},
       {"0", dfad_, ws_, "Error: Invalid action code (QUANDRIL)\n", "status: ERROR\n"},
-      {"1", ws_, dfad_, "Error: Coverage to DFAD conversion is not available yet\n", "status: ERROR\n"},
+      // Action 1 takes the workspace first.
+      {"1", ws_, dfad_, "Workspace does not exist: " + ws_ + "\n", "status: AOK\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action + " " + c.first);

@@ -23,8 +23,16 @@ struct Component {
 constexpr std::array kCoverageFiles{
     Component{1, "arc.adf"},  Component{2, "lab.adf"},  Component{3, "pal.adf"},  Component{7, "cnt.adf"},
     Component{8, "txt.adf"},  Component{9, "tol.adf"},  Component{10, "prj.adf"}, Component{18, "pat.adf"},
-    Component{19, "aat.adf"}, Component{20, "nat.adf"}, Component{21, "msk.adf"}, Component{22, "bnd.adf"}, Component{28, "prj.adf"}, Component{29, "pax.adf"}, Component{31, "log"},
+    Component{19, "aat.adf"}, Component{20, "nat.adf"}, Component{22, "bnd.adf"}, Component{28, "prj.adf"}, Component{29, "pax.adf"}, Component{31, "log"},
     Component{43, "add.adf"}, Component{46, "lbn.adf"}, Component{47, "abn.adf"}, Component{48, "pbn.adf"},
+    // Topology building: work files a polygon build leaves out of date, the
+    // node marker of line builds, the polygon record file, the build mark,
+    // and the polygon library's scratch tables (unsorted, sorted, sums).
+    Component{4, "polwork.adf"}, Component{5, "arcwork.adf"}, Component{6, "labwork.adf"},
+    Component{11, "arcnode.adf"}, Component{12, "prf.adf"}, Component{21, "build.adf"},
+    Component{58, "pitxrf.adf"}, Component{59, "pitlab.adf"}, Component{60, "pitarc.adf"},
+    Component{61, "pitacc.adf"}, Component{62, "pitxrf2.adf"}, Component{63, "pitlab2.adf"},
+    Component{64, "pitarc2.adf"},
 };
 
 // Files of a subclass: the subclass name with these extensions.

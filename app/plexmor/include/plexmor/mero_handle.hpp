@@ -1,55 +1,112 @@
-// The MERO table handle: a table open on a feature library channel with its
-// item definitions and a record buffer.
+// The MERO table handle: the channel of an open MERO table, where it lives,
+// its item definitions in a form the converter walks without asking the
+// feature library again, and a record buffer.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <optional>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace plx {
 
-struct mero_item_def {
-  char name[20] = {};            // at most 16 characters, NUL-terminated
-  std::int32_t extra_index = 0;  // record of the extra table defining it, or -1
-  std::int32_t position = 0;     // start column, from 1
-  std::int32_t width = 0;
-  std::int32_t type = 0;  // 1 D, 2 C, 3 I, 4 N, 5 B, 6 F
-  std::int32_t decimals = -1;
-  std::int32_t output_width = 0;
+// The item definition record of a MERO item file is 144 bytes; its numbers
+// are 2-byte big-endian integers at these offsets.
+inline constexpr int kItemRecordBytes = 144;
+enum ItemRecordOffset : int {
+  kOffName = 0,
+  kOffWidth = 16,
+  kOffKeyType = 18,
+  kOffPosition = 20,
+  kOffProtect = 22,
+  kOffOutput = 26,
+  kOffDecimals = 28,
+  kOffType = 30,
+  kOffAccess = 32,
+  kOffKeyLevel = 34,
+  kOffIndex = 36,
+  kOffOccurance = 38,
+  kOffAltName = 42,
+  kOffConcordance = 74,
+  kOffAltRule = 76,
+  kOffConcordCase = 110,
+  kOffConcordNumber = 112,
+  kOffLogicalIndex = 114,
+  kOffKeyCount = 116,
 };
 
+struct mero_item_def {
+  std::string name;         // at most 16 characters, no trailing blanks
+  int32_t extra_index = 0;  // the x_itmdef record defining the item, or -1
+  int32_t position = 0;     // start column, from 1
+  int32_t width = 0;
+  int32_t type = 0;         // 1 D, 2 C, 3 I, 4 N, 5 B, 6 F
+  int32_t decimals = -1;
+  int32_t output_width = 0;
+};
+
+// A full item record as the extra table carries it: the 144-byte image has
+// its 2-byte numbers in native byte order.
 struct mero_item_record {
   std::string vpf_column;
-  std::int16_t ignore = 0;
-  std::int16_t index_item = 0;
-  unsigned char image[144] = {};  // the item definition record, 2-byte fields native
+  int16_t ignore = 0;
+  int16_t index_item = 0;
+  std::array<char, kItemRecordBytes> image{};
+
+  int16_t number(int offset) const;
+  void set_number(int offset, int16_t value);
+  // The text at an offset, trailing blanks removed.
+  std::string text(int offset, int length) const;
+  void set_text(int offset, int length, std::string_view value);
 };
 
 struct mero_item_list {
-  std::int32_t item_count = 0;
-  std::int32_t total_count = 0;
+  int32_t item_count = 0;   // ordinary items
+  int32_t total_count = 0;  // ordinary and redefined items
   std::vector<mero_item_def> defs;
-  std::optional<std::vector<mero_item_record>> records;
+  std::vector<mero_item_record> records;  // empty when the list has none
 };
 
 struct mero_table_rec {
-  std::uint32_t channel = 0;
-  std::int16_t external = 0;
-  char name[34] = {};
-  std::string directory;
-  mero_item_list items;
-  std::optional<std::string> vpf_definition;
-  std::vector<char> record;  // record length plus 5 bytes
+  uint32_t channel = 0;
+  int16_t external = 0;
+  std::string name;       // at most 32 characters
+  std::string directory;  // the table's MERO directory as split from its path
+  std::unique_ptr<mero_item_list> items;
+  std::string vpf_definition;  // the VPF header string an exporter built
+  std::vector<char> record;    // one record: record length + 5 bytes
 };
 
-// Opens the table at `path` ("dir!table", or a coverage path with ".pat" or
-// ".nat") for reading into the handle: 0, or a negative status.
+// Opens an existing table for reading: 0, or the exist code - 1 (-1, -2),
+// -3 not opened, -4 no record buffer, -5 no item list.
 int open_mero(mero_table_rec& handle, std::string_view path);
-// Creates a new, empty table and fills the handle: 0, or -1.
+// Creates a new, empty table and fills the handle: 0 or -1.
 int define_mero_table(std::string_view path, mero_table_rec& handle);
-// Frees what the handle owns (not the channel): 0.
+// The item definitions of the table open on a channel; null when the item
+// file cannot be read or has no items.
+std::unique_ptr<mero_item_list> read_mero_items(uint32_t channel);
+
+int set_mero_item(mero_item_def& def, std::string_view name, int32_t position, int32_t width, int32_t type,
+                  int32_t decimals, int32_t output_width);
+// values: position, width, type, decimals, output width.
+int set_mero_item_values(mero_item_def& def, std::string_view name, const int32_t (&values)[5]);
+int append_mero_item(mero_item_list& list, std::string_view name, const int32_t (&values)[5]);
+// Frees what the handle owns; the channel stays as it is.
 int free_mero_handle(mero_table_rec* handle);
+void free_mero_items(std::unique_ptr<mero_item_list>& list);
+
+std::string format_mero_item(const mero_item_def& def);
+int dump_mero_handle(std::FILE* stream, const mero_table_rec& handle);
+// The head lines of the handle listing (shared with the extra table dump).
+void dump_mero_head(std::FILE* stream, const mero_table_rec& handle);
+
+// Resizes an item definition array: false after the report when it cannot.
+bool ralloc_list(std::vector<mero_item_def>& array, std::size_t count);
+// Grows the array to total + 1 and fills the element at `used`.
+std::vector<mero_item_def>& store_mero_item(int used, int total, std::vector<mero_item_def>& array,
+                                            std::string_view name, const int32_t (&values)[5]);
 
 }  // namespace plx

@@ -49,6 +49,10 @@ TEST(VokdevVpf, SampleDatabaseDumpsInBothByteOrders) {
       const std::size_t at = out.find(order);
       ASSERT_NE(at, std::string::npos) << table << "\n" << out;
       out.erase(at, order.size());
+      // The header string begins with the byte-order letter.
+      const std::size_t hs = out.find("header string: ");
+      ASSERT_NE(hs, std::string::npos) << out;
+      out.erase(hs, out.find('\n', hs) - hs + 1);
       dumps[big] += out;
     }
     EXPECT_TRUE(vpf::has_vpf_header(db + "/samplib/trans/roadl.lft"));

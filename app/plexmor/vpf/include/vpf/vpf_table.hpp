@@ -73,6 +73,9 @@ struct vpf_column_def {
   // for numbers, dates and coordinates; `null_text` for T columns.
   std::array<unsigned char, 24> null_value{};
   std::string null_text;
+  // The attribute item that feeds the column on export when a rename gave
+  // the column another name; empty otherwise.
+  std::string source_item;
 };
 
 struct vpf_index_entry {

@@ -1,0 +1,52 @@
+// VPF columns to MERO items on import: the widths of text items, the names
+// of the items a column gives, their types, widths, output widths and
+// decimals, the items the extra table x_itmdef defines, the creation of the
+// items in the new table, and lookup tables from value description tables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plexmor/convctrl.hpp"
+#include "plexmor/item_statements.hpp"
+#include "plexmor/mero_handle.hpp"
+#include "vpf/vpf_table.hpp"
+
+namespace plx {
+
+// A character item is at most this wide.
+inline constexpr int kMaxTextWidth = 320;
+
+// The width to give each text column (one entry per column): 1 when the
+// table has no variable-length text column, else 0.
+int max_text_widths(const vpf::vpf_table_rec& table, std::vector<int32_t>& widths);
+// The base name of the items of a column.
+void truncate_itemname(std::string_view column, std::string& out, int count, char letter);
+// Fills the target's item definitions from the columns: 0, or -1 for a
+// column type it does not know. The items the extra table marks as indexed
+// are added to `index_items` (numbers from 1) and counted in `index_count`.
+int field_to_item_struct(const vpf::vpf_table_rec& table, const char* feature_class, mero_table_rec& target,
+                         const mero_table_rec* extra, const ConvCtrl* ccf, convmap& map,
+                         const std::vector<int32_t>& widths, int& index_count, std::vector<int16_t>& index_items);
+// Creates the target's items in its table; always 0.
+int add_mero_items(mero_table_rec& target, const mero_table_rec* extra);
+
+// Lookup tables of the columns of a feature table that name a value
+// description table; 0.
+int imp_vdt(int spare, const vpf::vpf_table_rec& feature_table, std::string_view vpf_directory,
+            std::string_view coverage, std::string_view feature_class, int spare2, const ConvCtrl* ccf);
+// One lookup table: 0, or -1 bad table name or creation failure, -2 missing
+// column, -3 bad VALUE type, -5 the table cannot be opened for writing.
+int build_lut(int spare, const vpf::vpf_table_rec& vdt, std::string_view feature_table, std::string_view column,
+              std::string_view item, std::string_view coverage);
+
+// Extra-table lookups.
+int find_extra_by_name(std::string_view column, const mero_table_rec* extra, int& index, int& indexed);
+// values: position, width, type, decimals, output width.
+int extra_item_values(const mero_table_rec* extra, int index, int& redefined, int32_t (&values)[5]);
+const mero_item_record* find_extra_by_position(const mero_table_rec* extra, int position, int& index, int& offset);
+int find_base_item(const mero_item_record& record, const mero_table_rec& target, int& index, int& position);
+
+}  // namespace plx

@@ -1,0 +1,31 @@
+// Small text helpers of the MERO table conversions: names compared without
+// regard to case, trailing white space removed, a name joined to a folder.
+#pragma once
+
+#include <strings.h>
+
+#include <string>
+#include <string_view>
+
+namespace plx::text {
+
+inline bool iequal(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Without trailing blanks, tabs, line ends and NUL characters.
+inline std::string rtrim(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r' ||
+                        s.back() == '\0'))
+    s.pop_back();
+  return s;
+}
+
+inline std::string join_path(std::string_view dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  std::string p(dir);
+  if (p.back() != '/') p += '/';
+  return p + std::string(name);
+}
+
+}  // namespace plx::text

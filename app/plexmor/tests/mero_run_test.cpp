@@ -1,0 +1,127 @@
+// MERO table requests of PLEXMOR run through vokrun as the command processor
+// runs them: export to one VPF table with the extra item table, import back
+// with and without it, and the requests the drivers turn away.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testkit/files.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vmfix/vmfix.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::Outcome;
+
+Outcome run(const testkit::TempDir& dir, const std::string& tool, const std::vector<std::string>& words) {
+  std::string line = "cd '" + dir.path() + "' && '" + std::string(VOK_BIN_DIR) + "/" + tool + "'";
+  for (const std::string& w : words) line += " '" + w + "'";
+  return testkit::run_shell(line + " </dev/null 2>&1");
+}
+
+std::string last_line(const std::string& out) {
+  const auto at = out.rfind("status:");
+  return at == std::string::npos ? out : out.substr(at);
+}
+
+const char* const kTables = R"(workspace ws
+workspace ws2
+table ws!T
+  item DAY D 8 10 -1
+  item NAME C 12 12 -1
+  item CODE I 4 4 -1
+  item SCORE N 8 8 2
+  item COUNT B 4 12 -1
+  item WEIGHT F 8 24 3
+  rec DAY=20240131 NAME="road" CODE=1 SCORE=12.5 COUNT=-3 WEIGHT=0.1
+  rec COUNT=-2147483648 WEIGHT=1.7976931348623157e308
+  rec DAY=20240300 NAME="x" CODE=-7 SCORE=-1.25 COUNT=7 WEIGHT=2.5
+table ws!EMPTY
+  item A C 2 2 -1
+)";
+
+class MeroRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(vmfix::build(kTables, dir_.path(), error)) << error;
+    fs::create_directories(dir_ / "db");
+  }
+  Outcome plexmor(const std::vector<std::string>& words) { return run(dir_, "vokrun", [&] {
+      std::vector<std::string> w{"plexmor"};
+      w.insert(w.end(), words.begin(), words.end());
+      return w;
+    }()); }
+  testkit::TempDir dir_{"plx-mero-"};
+};
+
+TEST_F(MeroRun, ExportAndImportBack) {
+  const std::string tab = dir_ / "db/t.tab";
+  for (int round = 0; round < 2; ++round) {
+    const Outcome r = plexmor({"VPFEXPORT", "MERO", "ws!VOK!T", tab, "", "", "1", "0"});
+    EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  }
+  Outcome d = run(dir_, "vokdev", {"vpf", "dump", tab});
+  EXPECT_NE(d.out.find("header string: ;T;-;id=I,1,P,Required Row ID,-,-,-,:day=D,1,N,day,-,-,-,:"
+                       "name=T,12,N,name,-,-,-,:code=I,1,N,code,-,-,-,:score=F,1,N,score,-,-,-,:"
+                       "count=I,1,N,count,-,-,-,:weight=R,1,N,weight,-,-,-,:;\n"),
+            std::string::npos)
+      << d.out;
+  EXPECT_NE(d.out.find("1: 1 | 20240131000000.00000 | road | 1 | 12.5 | -3 | 0.1\n"
+                       "2: 2 | 00000000000000.00000 | N/A | 0 | 0 | -2147483648 | 1.79769313e+308\n"
+                       "3: 3 | 20240300000000.00000 | x | -7 | -1.25 | 7 | 2.5\n"),
+            std::string::npos)
+      << d.out;
+  // Two exports leave one set of rows for the table in the extra table.
+  d = run(dir_, "vokdev", {"vpf", "dump", "--header", dir_ / "db/x_itmdef"});
+  EXPECT_NE(d.out.find("rows: 6\n"), std::string::npos) << d.out;
+
+  Outcome r = plexmor({"VPFIMPORT", "MERO", tab, "ws2!VOK!T", "", "1"});
+  EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  r = plexmor({"VPFIMPORT", "MERO", tab, "ws2!VOK!U", "", "0"});
+  EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  d = run(dir_, "vmdump", {"ws2"});
+  EXPECT_NE(d.out.find("table ws2!T\n  item DAY D 8 10 -1\n  item NAME C 12 12 -1\n  item CODE I 4 4 -1\n"
+                       "  item SCORE N 8 8 2\n  item COUNT B 4 12 -1\n  item WEIGHT F 8 24 3\n"
+                       "  rec DAY=20240131 NAME=\"road\" CODE=1 SCORE=12.5 COUNT=-3 WEIGHT=0.1\n"
+                       "  rec DAY=0 NAME=\"N/A\" CODE=0 SCORE=0 COUNT=0 WEIGHT=0\n"
+                       "  rec DAY=20240301 NAME=\"x\" CODE=-7 SCORE=-1.25 COUNT=7 WEIGHT=2.5\n"),
+            std::string::npos)
+      << d.out;
+  EXPECT_NE(d.out.find("table ws2!U\n  item ID B 4 12 -1\n  item DAY_DATE D 8 10 -1\n  item DAY_TIME C 8 8 -1\n"
+                       "  item NAME C 12 12 -1\n  item CODE B 4 12 -1\n  item SCORE F 4 12 3\n"
+                       "  item COUNT B 4 12 -1\n  item WEIGHT F 8 24 3\n"
+                       "  rec ID=1 DAY_DATE=20240131 DAY_TIME=\"00:00:00\" NAME=\"road\" CODE=1 SCORE=12.5 "
+                       "COUNT=-3 WEIGHT=0.1\n"),
+            std::string::npos)
+      << d.out;
+}
+
+TEST_F(MeroRun, RequestsTheDriversTurnAway) {
+  Outcome r = plexmor({"VPFEXPORT", "MERO", "ws!VOK!NOSUCH", dir_ / "x.tab", "", "", "0", "0"});
+  EXPECT_NE(r.out.find(" Can't open input MERO file: < ws!VOK!NOSUCH >"), std::string::npos) << r.out;
+  EXPECT_EQ(last_line(r.out), "status: FATAL\n") << r.out;
+  r = plexmor({"VPFEXPORT", "MERO", "ws!VOK!EMPTY", dir_ / "db/e.tab", "", "", "1", "0"});
+  EXPECT_NE(r.out.find(" vxmero: Empty MERO file, not exported"), std::string::npos) << r.out;
+  EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  EXPECT_TRUE(fs::is_empty(dir_ / "db"));
+  // A VPF table that cannot be created ends the export fatally.
+  r = plexmor({"VPFEXPORT", "MERO", "ws!VOK!T", dir_ / "nodir/t.tab", "", "", "0", "0"});
+  EXPECT_NE(r.out.find(" Failed to export MERO table <T> "), std::string::npos) << r.out;
+  EXPECT_EQ(last_line(r.out), "status: FATAL\n") << r.out;
+  // Damaged VPF tables give messages, never a crash.
+  testkit::spit(dir_ / "db/bad.tab", "garbage");
+  // A header length beyond the file.
+  static const char kShort[] = "\x40\0\0\0;T;-;id=I,1,P,Row,-,-,-,:;";
+  testkit::spit(dir_ / "db/short.tab", std::string(kShort, sizeof kShort - 1));
+  for (const char* t : {"db/bad.tab", "db/short.tab", "db/none.tab"}) {
+    r = plexmor({"VPFIMPORT", "MERO", dir_ / t, "ws2!VOK!B", "", "0"});
+    EXPECT_EQ(last_line(r.out), "status: AOK\n") << t << "\n" << r.out;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// Region propagation: for every region subclass of an output coverage whose
+// cross-references (RXP) say which polygons make up each region, the region
+// polygon records (the boundary as rings of arcs, interior arcs dropped),
+// the region attribute table (records from the input, or overlay, region
+// table with area and perimeter filled in) and the RXP renumbered in order.
+#pragma once
+
+#include "vmbase/ftext.hpp"
+
+namespace gen {
+
+// Modes: 1 the input table is created when missing, 2 the input table must
+// exist, 3 input and overlay tables (either may be missing).
+void REGREP(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, const int& mode);
+void regrepC(const char* input, const char* overlay, const char* output, int mode);
+void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subclass);
+
+// The subclass that is taken component by component, and the switch that
+// sets the -ID item of every record.
+void REGCMP(vm::CFStr subclass);
+void REGIDS();
+
+// The alias table of connected components.
+void REG_ALCRE();
+int REG_ALNEW();
+int REG_ALGET(int component);
+int REG_ALIAS(int a, int b);
+void REG_ALDEL();
+
+}  // namespace gen

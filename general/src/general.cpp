@@ -1,1 +1,0 @@
-#include "general/general.hpp"

@@ -1,0 +1,424 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "general/arcpal.hpp"
+#include "general/measure.hpp"
+#include "general/regrep.hpp"
+#include "vmbase/memchan.hpp"
+#include "vmbase/msg.hpp"
+#include "vmbase/text.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vmfeat/geometry.hpp"
+#include "vmfeat/mero.hpp"
+
+namespace gen {
+
+namespace {
+
+struct RegionSettings {
+  std::string component_subclass;
+  bool id_flag = false;
+  int mode = 2;
+  int in_pat = -1, ov_pat = -1, out_pat = -1;
+  int defs[4][4] = {};  // AREA, PERIMETER, SUB#, SUB-ID in the output table
+  bool component_mode = false;
+  std::string subclass;
+} reg;
+
+std::vector<int> g_alias;  // index = component; >0 root, <0 points on
+
+[[noreturn]] void fatal(const char* text) { vm::FATAL(std::string_view(text)); }
+
+bool same_items(int a, int b) {
+  const auto& x = vm::feat::table_items(a);
+  const auto& y = vm::feat::table_items(b);
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (vm::base::upper(x[i].name) != vm::base::upper(y[i].name) || x[i].type != y[i].type ||
+        x[i].width != y[i].width)
+      return false;
+  return true;
+}
+
+int open_pat(vm::CFStr cov, vm::CFStr sub) {
+  int ch = -1, n = 0, L = 0;
+  if (!cov.trimmed().empty()) vm::MEROAT(cov, 11, sub, 1, ch, n, L);
+  return ch > 0 ? ch : -1;
+}
+
+// 0, or -1 when input and overlay items disagree.
+int CRERPT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr sub) {
+  reg.in_pat = reg.ov_pat = reg.out_pat = -1;
+  int st = 0;
+  if (reg.mode == 1) {
+    reg.in_pat = open_pat(input, sub);
+    if (reg.in_pat < 0) {
+      vm::MERCAT(input, 11, sub, 0, reg.in_pat, st);
+      if (st != 0) fatal("Cannot create input region PAT (CRERPT)");
+    }
+  } else if (reg.mode == 2) {
+    reg.in_pat = open_pat(input, sub);
+    if (reg.in_pat < 0) fatal("Cannot open input region PAT (CRERPT)");
+  } else {
+    reg.in_pat = open_pat(input, sub);
+    reg.ov_pat = open_pat(overlay, sub);
+    if (reg.in_pat < 0 && reg.ov_pat < 0) fatal("Cannot open input region PAT (CRERPT)");
+    if (reg.in_pat > 0 && reg.ov_pat > 0 && !same_items(reg.in_pat, reg.ov_pat)) {
+      vm::MERCLS(reg.in_pat);
+      vm::MERCLS(reg.ov_pat);
+      reg.in_pat = reg.ov_pat = -1;
+      return -1;
+    }
+  }
+  const int model = reg.in_pat > 0 ? reg.in_pat : reg.ov_pat;
+  vm::MERCAT(output, 11, sub, model, reg.out_pat, st);
+  if (st != 0 || reg.out_pat < 1) fatal("Cannot create output region PAT (CRERPT)");
+  const std::string s = vm::base::upper(sub.trimmed());
+  const std::string names[4] = {"AREA", "PERIMETER", s + "#", s + "-ID"};
+  for (int i = 0; i < 4; ++i) {
+    int ans = 0;
+    vm::MEREXI(reg.out_pat, names[i], reg.defs[i], ans);
+    if (ans == 0) fatal("Item definition error for region PAT (CRERPT)");
+  }
+  return 0;
+}
+
+void WRTRPT(int g, double area, double perimeter, int k) {
+  int source = reg.in_pat;
+  if (source < 0 || g < 0) source = reg.ov_pat;
+  if (source < 0) source = reg.in_pat;
+  const int number = g < 0 ? -g : g;
+  const int reclen = vm::feat::table_reclen(reg.out_pat);
+  std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, vm::feat::table_reclen(source))) + 1);
+  int st = -1;
+  if (source > 0) vm::MERGET(source, number, rec.data(), st);
+  const bool found = st == 0;
+  if (!found) vm::MERIBF(reg.out_pat, rec.data(), reclen);
+  auto enc = [&](int i, double v) {
+    int s = 0;
+    vm::MERENC(reg.defs[i][0], reg.defs[i][1], reg.defs[i][2], reg.defs[i][3], v, " ", reclen, rec.data(), s);
+  };
+  if (!found || vm::MERINF(0, 16) != 1) {
+    enc(0, area);
+    enc(1, perimeter);
+  }
+  enc(2, k);
+  if (!found || reg.id_flag) enc(3, k);
+  vm::MERPUT(reg.out_pat, k, rec.data(), st);
+  if (st != 0) fatal("Cannot write record to output region PAT (WRTRPT)");
+}
+
+void CLSRPT() {
+  for (int* ch : {&reg.in_pat, &reg.ov_pat, &reg.out_pat}) {
+    if (*ch > 0) vm::MERCLS(*ch);
+    *ch = -1;
+  }
+}
+
+struct RegionArc {
+  int component, arc, node_a, node_b, direction, region;
+};
+
+void ADNODE(RegionArc& r, int node) {
+  if (r.arc < 0) {
+    r.arc = -r.arc;
+    r.node_b = r.node_a;
+    r.node_a = node;
+    r.direction = -r.direction;
+  } else {
+    r.node_b = node;
+  }
+}
+
+// Builds one region's polygon record from its arc records.
+class RegionWriter {
+ public:
+  RegionWriter(int arc_unit, int pal_unit) : arcs_(arc_unit), pal_(pal_unit) {
+    int s1 = 0, s2 = 0, s3 = 0;
+    vm::MEMCRE(6, ring_in_, s1);
+    vm::MEMCRE(3, ring_out_, s2);
+    vm::MEMCRE(1, usage_, s3);
+    if (s1 != 0) fatal("Cannot get channel for ARCPAL input");
+    if (s2 != 0) fatal("Cannot get channel for ARCPAL output");
+    if (s3 != 0) fatal("Cannot get channel for ARCPAL usage");
+  }
+  ~RegionWriter() {
+    vm::MEMDEL(ring_in_);
+    vm::MEMDEL(ring_out_);
+    vm::MEMDEL(usage_);
+  }
+
+  // The records of one region in arc order (RXAWT).
+  void write(std::vector<RegionArc>& recs, int region_as_read) {
+    struct Kept {
+      int arc, from, to, direction;
+    };
+    std::vector<Kept> kept;
+    std::vector<std::pair<int, int>> pairs;  // component, kept index
+    int prev_arc = 0;
+    for (const RegionArc& r : recs) {
+      if (kept.empty() || r.arc != prev_arc) {
+        kept.push_back({r.arc, r.node_a, r.node_b, r.direction});
+        pairs.emplace_back(r.component, static_cast<int>(kept.size()) - 1);
+      } else {
+        // The arc lies between two polygons of the region.
+        REG_ALIAS(r.component, pairs.back().first);
+        kept.pop_back();
+        pairs.pop_back();
+      }
+      prev_arc = r.arc;
+    }
+    double box[4];
+    vm::BOXEMP(box);
+    double area = 0, perimeter = 0;
+    for (auto& p : pairs) p.first = REG_ALGET(p.first);
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    entries_.clear();
+    auto rec = std::make_unique<vm::ArcRecord>();
+    int ring = 0;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const Kept& k = kept[static_cast<std::size_t>(pairs[i].second)];
+      int st = 0;
+      vm::ARCRDR(arcs_, k.arc, *rec, st);
+      if (st != 0) {
+        vm::MESRTN("RXAWT");
+        fatal("Cannot read arc for region");
+      }
+      if (rec->lpoly != rec->rpoly && rec->n >= 1) {
+        double a = 0, len = 0, sx = 0, sy = 0, b[4];
+        MEASUR(rec->n, rec->xy, a, len, sx, sy, b);
+        vm::BOXMAX(box, b);
+        if (k.direction == 1) a = -a;
+        area += a;
+        perimeter += len;
+        std::int32_t w[6] = {k.arc, k.from, k.to, k.direction, 0, 0};
+        std::memcpy(&w[4], &a, sizeof a);
+        vm::MEMPUT(ring_in_, ++ring, w);
+      }
+      const bool last_of_component = i + 1 == pairs.size() || pairs[i + 1].first != pairs[i].first;
+      if (!last_of_component) continue;
+      if (ring > 0) {
+        int count = 0;
+        ARCPAL(1, 0, ring, ring_in_, count, ring_out_);
+        for (int j = 1; j <= count; ++j) {
+          std::int32_t t[3];
+          int g = 0;
+          vm::MEMGET(ring_out_, j, t, g);
+          entries_.insert(entries_.end(), {t[0], t[1], 0});
+        }
+      }
+      ring = 0;
+      if (reg.component_mode) {
+        // Each component is a region of its own; the box keeps growing over
+        // the components of one input region.
+        const int k = put_record(box);
+        WRTRPT(region_as_read, area, perimeter, k);
+        component_region[pairs[i].first] = k;
+        entries_.clear();
+        area = perimeter = 0;
+      } else if (i + 1 < pairs.size()) {
+        entries_.insert(entries_.end(), {0, 0, 0});
+      }
+    }
+    if (!reg.component_mode) {
+      const int k = put_record(box);
+      WRTRPT(region_as_read, area, perimeter, k);
+    }
+  }
+
+  // Component mode: the region record of each component root.
+  std::map<int, int> component_region;
+
+ private:
+  // Blocks of 10,000 entries: the first by PALWT, the others by PALWTM.
+  int put_record(const double (&box)[4]) {
+    auto rec = std::make_unique<vm::PalRecord>();
+    std::copy_n(box, 4, rec->box);
+    const int total = static_cast<int>(entries_.size() / 3);
+    int done = 0, number = 0, st = 0;
+    do {
+      const int k = std::min(vm::kPalBlock, total - done);
+      std::copy_n(entries_.begin() + 3 * done, 3 * k, rec->e);
+      if (done == 0) {
+        rec->n = k;
+        vm::PALWT(pal_, number, *rec);
+      } else {
+        rec->n = done + k;
+        vm::PALWTM(pal_, *rec, st);
+      }
+      done += k;
+    } while (done < total);
+    return number;
+  }
+
+  int arcs_, pal_;
+  int ring_in_ = 0, ring_out_ = 0, usage_ = 0;
+  std::vector<std::int32_t> entries_;
+};
+
+}  // namespace
+
+void REG_ALCRE() { g_alias.assign(1, 0); }
+int REG_ALNEW() {
+  const int n = static_cast<int>(g_alias.size());
+  g_alias.push_back(n);
+  return n;
+}
+int REG_ALGET(int c) {
+  int guard = static_cast<int>(g_alias.size());
+  while (c > 0 && c < static_cast<int>(g_alias.size()) && g_alias[static_cast<std::size_t>(c)] < 0 && guard-- > 0)
+    c = -g_alias[static_cast<std::size_t>(c)];
+  if (c <= 0 || c >= static_cast<int>(g_alias.size())) fatal("MEMGET ERROR (REG_ALGET)");
+  return c;
+}
+int REG_ALIAS(int a, int b) {
+  const int r = std::min(REG_ALGET(a), REG_ALGET(b));
+  for (int start : {a, b}) {
+    int c = start;
+    while (c != r) {
+      const int next = g_alias[static_cast<std::size_t>(c)] < 0 ? -g_alias[static_cast<std::size_t>(c)] : 0;
+      g_alias[static_cast<std::size_t>(c)] = -r;
+      if (next == 0) break;
+      c = next;
+    }
+  }
+  return r;
+}
+void REG_ALDEL() { g_alias.clear(); }
+
+void REGCMP(vm::CFStr subclass) { reg.component_subclass = std::string(subclass.trimmed()); }
+void REGIDS() { reg.id_flag = true; }
+
+void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subclass) {
+  reg.subclass = std::string(subclass.trimmed());
+  if (CRERPT(input, overlay, output, subclass) == -1) {
+    vm::MESCHR(subclass.trimmed());
+    vm::WARN("Region subclass %1% not propagated because item");
+    vm::WARN("definitions in input and overlay covers do not agree.");
+    int st = 0;
+    vm::RXPDEL(output, subclass, st);
+    if (st != 0) fatal("Cannot delete temp rxp in out cover (REGPLT)");
+    return;
+  }
+  int rxp = 0, pal = 0, arc = 0, rpal = 0, st = 0;
+  vm::RXPOPN(rxp, output, subclass, 1, 1, st);
+  if (st != 0) fatal("Unable to open RXP file (REGPLT)");
+  vm::PALOPN(pal, output, 1, 1, st);
+  if (st != 0) fatal("Unable to open PAL file (REGPLT)");
+  vm::ARCOPN(arc, output, 1, 1, st);
+  if (st != 0) fatal("Unable to open ARC file (REGPLT)");
+  vm::PALCRE3(rpal, output, subclass, st);
+  if (st != 0) fatal("Unable to create region PAL file (REGPLT)");
+  reg.component_mode =
+      !reg.component_subclass.empty() && vm::base::upper(reg.component_subclass) == vm::base::upper(reg.subclass);
+  REG_ALCRE();
+
+  std::vector<vm::RxpRecord> rxps;
+  for (int n = 1;; ++n) {
+    vm::RxpRecord r{};
+    vm::RXPRDR(rxp, n, r, st);
+    if (st != 0) break;
+    rxps.push_back(r);
+  }
+  vm::RXPCLS(rxp);
+
+  RegionWriter writer(arc, rpal);
+  auto pal_rec = std::make_unique<vm::PalRecord>();
+  std::vector<RegionArc> region;
+  std::vector<std::pair<int, int>> component_polygons;  // component mode
+  std::vector<int> as_read(rxps.size());
+  for (std::size_t i = 0; i < rxps.size(); ++i) as_read[i] = rxps[i].region;
+  int running = 0;
+  for (std::size_t i = 0; i < rxps.size(); ++i) {
+    const int number = as_read[i];
+    if (i == 0 || as_read[i - 1] != number) ++running;
+    if (!reg.component_mode) rxps[i].region = running;
+    const int component = REG_ALNEW();
+    if (reg.component_mode) component_polygons.emplace_back(component, rxps[i].poly);
+    vm::PALRDR(pal, rxps[i].poly, *pal_rec, st);
+    if (st != 0) fatal("Cannot read PAL record");
+    const int total = pal_rec->n;
+    std::size_t ring_start = region.size();
+    int first_node = 0;  // where the ring starts, as its first entry gives it
+    auto close_ring = [&]() {
+      if (region.size() > ring_start) ADNODE(region.back(), first_node);
+    };
+    for (int e = 0; e < total; ++e) {
+      if (e > 0 && e % vm::kPalBlock == 0) {
+        vm::PALRDM(pal, e + 1, *pal_rec, st);
+        if (st != 0) fatal("Cannot read PAL extension record");
+      }
+      const int* t = &pal_rec->e[3 * (e % vm::kPalBlock)];
+      if (t[0] == 0) {
+        close_ring();
+        ring_start = region.size();
+        continue;
+      }
+      if (region.size() > ring_start) ADNODE(region.back(), t[1]);
+      else first_node = t[1];
+      region.push_back({component, t[0], t[1], 0, -1, number});
+    }
+    close_ring();
+    const bool region_ends = i + 1 == rxps.size() || as_read[i + 1] != number;
+    if (region_ends) {
+      std::stable_sort(region.begin(), region.end(), [](const RegionArc& a, const RegionArc& b) { return a.arc < b.arc; });
+      writer.write(region, number);
+      region.clear();
+    }
+  }
+  if (reg.component_mode) {
+    // Each polygon goes with the region record of its component.
+    rxps.clear();
+    for (const auto& [component, polygon] : component_polygons) {
+      const auto it = writer.component_region.find(REG_ALGET(component));
+      if (it == writer.component_region.end()) fatal("Cannot read component-region record");
+      rxps.push_back({it->second, polygon});
+    }
+    std::sort(rxps.begin(), rxps.end(), [](const vm::RxpRecord& a, const vm::RxpRecord& b) {
+      return a.region != b.region ? a.region < b.region : a.poly < b.poly;
+    });
+  }
+  // The cross-references renumbered in region order.
+  vm::RXPDEL(output, subclass, st);
+  vm::RXPCRE(rxp, output, subclass, st);
+  if (st != 0) fatal("RXP write error");
+  for (const vm::RxpRecord& r : rxps) {
+    int n = 0;
+    vm::RXPWT(rxp, n, r);
+  }
+  vm::RXPCLS(rxp);
+  REG_ALDEL();
+  vm::PALCLS(pal);
+  vm::ARCCLS(arc);
+  vm::PALCLS(rpal);
+  CLSRPT();
+}
+
+void REGREP(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, const int& mode) {
+  reg.mode = mode;
+  int ch = 0, st = 0;
+  vm::COPEN(output, 11, ch, st);
+  if (st != 0) fatal("Coverage not found (REGREP)");
+  std::vector<std::string> subs;
+  for (;;) {
+    int cls = 0, attr = 0;
+    char sub[33];
+    vm::CENTRY(ch, cls, sub, attr);
+    if (cls != 11) break;
+    subs.emplace_back(vm::CFStr(sub).trimmed());
+  }
+  vm::CCLOSE(ch);
+  for (const std::string& s : subs) REGPLT(input, overlay, output, s);
+}
+
+void regrepC(const char* input, const char* overlay, const char* output, int mode) {
+  auto v = [](const char* s) { return std::string_view(s ? s : ""); };
+  REGREP(v(input), v(overlay), v(output), mode);
+}
+
+}  // namespace gen

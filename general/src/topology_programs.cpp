@@ -1,0 +1,386 @@
+// The work of the topology sub-programs. A program that changes a file of
+// its coverage in place writes the new file under a temporary name beside it
+// and renames it over the old one, so a failure leaves the old file whole.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "general/topology_programs.hpp"
+#include "general/measure.hpp"
+#include "general/polrtn.hpp"
+#include "vmbase/byteorder.hpp"
+#include "vmbase/components.hpp"
+#include "vmbase/ifile.hpp"
+#include "vmbase/msg.hpp"
+#include "vmbase/path.hpp"
+#include "vmbase/text.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vmfeat/mero.hpp"
+
+namespace fs = std::filesystem;
+
+namespace gen {
+namespace {
+
+std::string stem_of(const std::string& cov) { return vm::base::upper(fs::path(cov).filename().string()); }
+
+// A new file beside `target`, created exclusively; empty on failure.
+std::string temporary_beside(const fs::path& target) {
+  std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return {};
+  ::close(fd);
+  return name;
+}
+
+// One attribute table rewritten record by record into a temporary file.
+class TableRewrite {
+ public:
+  TableRewrite(const std::string& cov, int kind, const std::string& sub) {
+    int n = 0;
+    vm::MEROAT(cov, kind, sub.empty() ? " " : sub, 1, ch_, n, reclen_);
+    if (ch_ < 1) {
+      int st = 0;
+      vm::MERCAT(cov, kind, sub.empty() ? " " : sub, 0, ch_, st);
+      if (st != 0 || ch_ < 1) vm::ERROR("Cannot create the attribute table");
+      reclen_ = vm::feat::table_reclen(ch_);
+    }
+    data_ = vm::feat::table_data_path(ch_);
+    temp_ = temporary_beside(data_);
+    if (temp_.empty() || !out_.create(temp_, reclen_)) vm::ERROR("Cannot create a temporary attribute file");
+    buf_.resize(static_cast<std::size_t>(reclen_));
+  }
+  ~TableRewrite() {
+    if (!temp_.empty()) {
+      std::error_code ec;
+      fs::remove(temp_, ec);
+    }
+    if (ch_ > 0) vm::MERCLS(ch_);
+  }
+  // Record n as it is, or blank when the table has none.
+  void start(int n) {
+    int st = -1;
+    if (n <= vm::feat::table_count(ch_)) vm::MERGET(ch_, n, buf_.data(), st);
+    if (st != 0) vm::MERIBF(ch_, buf_.data(), reclen_);
+  }
+  bool has(const char* item) {
+    int def[4], ans = 0;
+    vm::MEREXI(ch_, std::string_view(item), def, ans);
+    return ans != 0;
+  }
+  void set(const std::string& item, double value) {
+    int def[4], ans = 0, st = 0;
+    vm::MEREXI(ch_, item, def, ans);
+    if (ans == 0) {
+      vm::MESCHR(item);
+      vm::ERROR("Item %1% is missing from the attribute table");
+    }
+    vm::MERENC(def[0], def[1], def[2], def[3], value, " ", reclen_, buf_.data(), st);
+  }
+  void write(int n) {
+    if (out_.write(n, std::span<const char>(buf_.data(), buf_.size())) != 0) vm::ERROR("Cannot write attributes");
+  }
+  void commit() {
+    out_.close();
+    vm::MERCLS(ch_);
+    ch_ = 0;
+    std::error_code ec;
+    fs::rename(temp_, data_, ec);
+    if (ec) vm::ERROR("Cannot replace the attribute file");
+    temp_.clear();
+  }
+
+ private:
+  int ch_ = 0, reclen_ = 0;
+  fs::path data_;
+  std::string temp_;
+  vm::base::IndexedFile out_;
+  std::vector<char> buf_;
+};
+
+// Files a polygon build makes anew, or that describe what it replaces.
+bool rebuilt(const std::string& name) {
+  static const std::set<std::string> kMade{"pal.adf", "cnt.adf", "pat.adf", "prf.adf", "lbn.adf", "abn.adf",
+                                           "pbn.adf", "polwork.adf", "arcwork.adf", "labwork.adf", "build.adf"};
+  const std::string ext = fs::path(name).extension().string();
+  return kMade.count(name) != 0 || ext == ".tbn" || ext == ".rbn" || name.rfind("pit", 0) == 0;
+}
+
+double read_real(const char* p, int words) {
+  if (words == 2) {
+    double d;
+    std::memcpy(&d, p, 8);
+    vm::SWD8BN(&d, 1);
+    return d;
+  }
+  float f;
+  std::memcpy(&f, p, 4);
+  vm::SWR4BN(&f, 1);
+  return f;
+}
+int read_int(const char* p) {
+  int v;
+  std::memcpy(&v, p, 4);
+  vm::SWI4BN(&v, 1);
+  return v;
+}
+
+}  // namespace
+
+void topology_build_polygons(const std::string& p, const std::string& t) {
+  // What the copy steps left: arcs, labels, attribute tables, regions.
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(p, ec)) {
+    const std::string name = e.path().filename().string();
+    // A symbolic link is not followed out of the coverage.
+    if (e.is_symlink(ec) || !e.is_regular_file(ec) || rebuilt(name) || fs::exists(fs::path(t) / name, ec)) continue;
+    int st = 0;
+    vm::VCOPY(e.path().string(), (fs::path(t) / name).string(), st);
+    if (st != 0) vm::ERROR("Cannot copy the coverage's files");
+  }
+  std::vector<int> work(1 << 20);
+  COVPAL(t, work.data(), static_cast<int>(work.size()));
+
+  // The polygon attribute table of T, in the layout of P's (or the
+  // standard one under P's name): AREA, PERIMETER and the polygon number
+  // from the polygon record file, the other items as P had them.
+  const int prec = vm::CTYPE(t);
+  const int words = prec == 2 ? 2 : 1;
+  const std::string stem = stem_of(p);
+  std::vector<vm::feat::ItemDef> items;
+  int pch = -1, pn = 0, pl = 0;
+  vm::MEROAT(p, 3, " ", 1, pch, pn, pl);
+  if (pch > 0) items = vm::feat::table_items(pch);
+  auto ensure = [&](const std::string& name, int type, int width, int outw, int dec) {
+    for (const auto& d : items)
+      if (vm::base::upper(d.name) == name) return;
+    vm::feat::ItemDef d;
+    d.name = name;
+    d.type = type;
+    d.width = width;
+    d.outwidth = outw;
+    d.dec = dec;
+    int pos = 1;
+    for (const auto& e : items) pos = std::max(pos, e.position + e.width);
+    d.position = pos;
+    items.push_back(d);
+  };
+  const int fw = 4 * words;
+  ensure("AREA", vm::feat::kFloat, fw, 3 * fw, 3);
+  ensure("PERIMETER", vm::feat::kFloat, fw, 3 * fw, 3);
+  ensure(stem + "#", vm::feat::kBin, 4, 12, -1);
+  ensure(stem + "-ID", vm::feat::kBin, 4, 12, -1);
+  const fs::path ws = fs::path(t).parent_path();
+  int tch = 0;
+  const std::string tname = vm::feat::attribute_table_name(t, 3, "");
+  vm::feat::table_erase(ws.string(), "VOK", tname, false);
+  if (vm::feat::table_create_external(ws.string(), "VOK", tname, items, vm::feat::attribute_data_file(t, 3, ""),
+                                      tch) != 0)
+    vm::ERROR("Cannot create the polygon attribute table");
+  const int reclen = vm::feat::table_reclen(tch);
+  std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 1)));
+  const std::string prf = vm::base::aname(t, 12);
+  int unit = 0, st = 0;
+  const int prf_len = 4 * words * 2 + 12;
+  vm::IOPEN(unit, prf, prf_len, 1, st);
+  if (st != 0) vm::ERROR("Cannot read the polygon records");
+  std::vector<char> pr(static_cast<std::size_t>(prf_len));
+  auto enc = [&](const std::string& item, double v) {
+    int def[4], ans = 0, s = 0;
+    vm::MEREXI(tch, item, def, ans);
+    vm::MERENC(def[0], def[1], def[2], def[3], v, " ", reclen, rec.data(), s);
+  };
+  const int npoly = vm::IRECS(unit, prf_len);
+  for (int k = 1; k <= npoly; ++k) {
+    vm::IREAD(unit, pr.data(), prf_len, k, st);
+    if (st != 0) vm::ERROR("Cannot read the polygon records");
+    int got = -1;
+    if (pch > 0) vm::MERGET(pch, k, rec.data(), got);
+    if (got != 0) vm::MERIBF(tch, rec.data(), reclen);
+    enc("AREA", read_real(pr.data(), words));
+    enc("PERIMETER", read_real(pr.data() + 4 * words, words));
+    enc(stem + "#", k);
+    if (got != 0) enc(stem + "-ID", read_int(pr.data() + 8 * words + 8));
+    vm::MERPUT(tch, k, rec.data(), st);
+    if (st != 0) vm::ERROR("Cannot write the polygon attribute table");
+  }
+  vm::ICLOSE(unit);
+  vm::MERCLS(tch);
+  if (pch > 0) vm::MERCLS(pch);
+  fs::remove(prf, ec);
+}
+
+void topology_arcs(const std::string& cov, int /*mode*/) {
+  const std::string stem = stem_of(cov);
+  TableRewrite aat(cov, 2, "");
+  int unit = 0, st = 0, n = 0;
+  vm::ARCOPN(unit, cov, 1, 1, st);
+  if (st != 0) vm::ERROR("Cannot open the arcs");
+  auto arc = std::make_unique<vm::ArcRecord>();
+  for (;;) {
+    vm::ARCRD(unit, n, *arc, st);
+    if (st != 0) break;
+    double area = 0, length = 0, sx = 0, sy = 0, box[4];
+    if (arc->n >= 1) MEASUR(arc->n, arc->xy, area, length, sx, sy, box);
+    aat.start(n);
+    aat.set("FNODE#", arc->fnode);
+    aat.set("TNODE#", arc->tnode);
+    aat.set("LPOLY#", arc->lpoly);
+    aat.set("RPOLY#", arc->rpoly);
+    aat.set("LENGTH", length);
+    aat.set(stem + "#", n);
+    aat.set(stem + "-ID", arc->id);
+    aat.write(n);
+  }
+  vm::ARCCLS(unit);
+  aat.commit();
+}
+
+void topology_points(const std::string& cov) {
+  const std::string stem = stem_of(cov);
+  TableRewrite pat(cov, 1, "");
+  int unit = 0, st = 0, n = 0;
+  vm::LABOPN(unit, cov, 1, 1, st);
+  if (st == 0) {
+    vm::LabRecord lab{};
+    for (;;) {
+      vm::LABRD(unit, n, lab, st);
+      if (st != 0) break;
+      pat.start(n);
+      pat.set("AREA", 0.0);
+      pat.set("PERIMETER", 0.0);
+      pat.set(stem + "#", n);
+      pat.set(stem + "-ID", lab.id);
+      pat.write(n);
+    }
+    vm::LABCLS(unit);
+  }
+  pat.commit();
+}
+
+void topology_nodes(const std::string& cov) {
+  // Dense node numbers in the order of the old ones.
+  int unit = 0, st = 0, n = 0;
+  vm::ARCOPN(unit, cov, 1, 1, st);
+  if (st != 0) vm::ERROR("Cannot open the arcs");
+  auto arc = std::make_unique<vm::ArcRecord>();
+  std::map<int, int> dense;
+  for (;;) {
+    vm::ARCRD(unit, n, *arc, st);
+    if (st != 0) break;
+    dense[arc->fnode] = 0;
+    dense[arc->tnode] = 0;
+  }
+  int next = 0;
+  for (auto& [old, now] : dense) now = ++next;
+  // The renumbered arcs go into a scratch coverage beside, whose ARC file
+  // then takes the place of the coverage's.
+  const fs::path ws = fs::path(cov).parent_path();
+  std::string scratch;
+  for (int i = 0; i < 100 && scratch.empty(); ++i) {
+    const std::string name = (ws / ("xxrn" + std::to_string(::getpid() % 100000) + "n" + std::to_string(i))).string();
+    int c = 0;
+    vm::CCREAT(name, vm::CTYPE(cov), c);
+    if (c == 0) scratch = name;
+  }
+  if (scratch.empty()) vm::ERROR("Cannot create a scratch coverage");
+  int out = 0;
+  vm::ARCCRE(out, scratch, st);
+  vm::ARCREW(unit);
+  for (;;) {
+    vm::ARCRD(unit, n, *arc, st);
+    if (st != 0) break;
+    arc->fnode = dense[arc->fnode];
+    arc->tnode = dense[arc->tnode];
+    int k = 0;
+    vm::ARCWTR(out, n, *arc, st);
+    (void)k;
+  }
+  vm::ARCCLS(unit);
+  vm::ARCCLS(out);
+  std::error_code ec;
+  fs::rename(vm::feat::feature_file(scratch, vm::feat::kArcClass, ""), vm::feat::feature_file(cov, vm::feat::kArcClass, ""),
+             ec);
+  int dst = 0;
+  vm::CDELET(scratch, dst);
+  if (ec) vm::ERROR("Cannot replace the arcs");
+}
+
+void topology_annotation(const std::string& cov, const std::string& sub) {
+  const std::string stem = vm::base::upper(sub);
+  TableRewrite tat(cov, 6, sub);
+  int unit = 0, st = 0, n = 0;
+  vm::ANNOPN(unit, cov, sub, 1, 1, st);
+  if (st != 0) vm::ERROR("Cannot open the annotation");
+  auto anno = std::make_unique<vm::AnnoRecord>();
+  for (;;) {
+    vm::ANNRD(unit, n, *anno, st);
+    if (st != 0) break;
+    tat.start(n);
+    tat.set(stem + "#", n);
+    tat.set(stem + "-ID", anno->id);
+    tat.write(n);
+  }
+  vm::ANNCLS(unit);
+  tat.commit();
+}
+
+void topology_region_errors(const std::string& cov) {
+  // Polygons are those the arcs name.
+  int unit = 0, st = 0, n = 0, npoly = 0;
+  vm::ARCOPN(unit, cov, 1, 1, st);
+  if (st == 0) {
+    auto arc = std::make_unique<vm::ArcRecord>();
+    for (;;) {
+      vm::ARCRD(unit, n, *arc, st);
+      if (st != 0) break;
+      npoly = std::max({npoly, arc->lpoly, arc->rpoly});
+    }
+    vm::ARCCLS(unit);
+  }
+  int ch = 0;
+  vm::COPEN(cov, 11, ch, st);
+  if (st != 0) vm::ERROR("Cannot list the region subclasses");
+  bool bad = false;
+  for (;;) {
+    int cls = 0, attr = 0;
+    char sub[33];
+    vm::CENTRY(ch, cls, sub, attr);
+    if (cls == 0) break;
+    if (cls != 11) continue;
+    int ru = 0;
+    vm::RXPOPN(ru, cov, sub, 1, 1, st);
+    if (st != 0) continue;
+    std::set<std::pair<int, int>> seen;
+    vm::RxpRecord r{};
+    for (int k = 0;;) {
+      vm::RXPRD(ru, k, r, st);
+      if (st != 0) break;
+      if (r.poly < 1 || r.poly > npoly) {
+        vm::MESINT(r.poly);
+        vm::MESINT(r.region);
+        vm::MESCHR(vm::CFStr(sub).trimmed());
+        vm::NONFTL("Polygon %1% of region %2% in subclass %3% does not exist");
+        bad = true;
+      } else if (!seen.insert({r.region, r.poly}).second) {
+        vm::MESINT(r.poly);
+        vm::MESINT(r.region);
+        vm::MESCHR(vm::CFStr(sub).trimmed());
+        vm::NONFTL("Polygon %1% appears twice in region %2% of subclass %3%");
+        bad = true;
+      }
+    }
+    vm::RXPCLS(ru);
+  }
+  vm::CCLOSE(ch);
+  if (bad) vm::ERROR("Region errors found");
+}
+
+}  // namespace gen

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "general/bincov.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vmbase/byteorder.hpp"
+#include "vmbase/components.hpp"
+#include "vmbase/vfile.hpp"
+#include "vmfix/vmfix.hpp"
+
+namespace {
+
+struct Index {
+  int kind = 0;
+  std::vector<std::int32_t> header;
+  std::map<int, std::pair<int, int>> nodes;             // node -> first record, count
+  std::map<int, std::vector<std::int32_t>> records;     // record -> words
+};
+
+std::vector<std::int32_t> words(int ch, int n) {
+  std::vector<std::int32_t> w(4096);
+  int len = 0, st = 0;
+  vm::VREADR(ch, n, w.data(), static_cast<int>(w.size()), len, st);
+  w.resize(st == 0 ? static_cast<std::size_t>(len) : 0);
+  vm::SWI4BN(w.data(), static_cast<int>(w.size()));
+  return w;
+}
+
+Index read_index(const std::string& cov, int code) {
+  Index x;
+  int ch = 0, info[4], st = 0;
+  vm::VOPEN(vm::base::component_file(cov, "", code), 1, 0, ch, x.kind, info, st);
+  if (st != 0) return x;
+  const int n = vm::VNREC(ch);
+  x.header = words(ch, n);
+  const auto dir = words(ch, 1);
+  for (std::size_t k = 0; k + 1 < dir.size(); k += 2)
+    if (dir[k + 1] > 0) x.nodes[static_cast<int>(k / 2) + 1] = {dir[k], dir[k + 1]};
+  for (int r = 2; r < n; ++r) x.records[r] = words(ch, r);
+  vm::VCLOSE(ch, st);
+  return x;
+}
+
+std::string labels_at(const std::vector<std::pair<double, double>>& pts, const char* precision) {
+  std::ostringstream d;
+  d << "workspace ws\ncoverage ws/c precision=" << precision << "\n  tic 1 0 0\n  bnd 0 0 255 255\n";
+  int id = 0;
+  for (const auto& [x, y] : pts) d << "  label " << ++id << " poly=0 : " << x << " " << y << " 0 0 0 0\n";
+  return d.str();
+}
+
+std::vector<std::pair<double, double>> repeat(double x, double y, int n) {
+  return std::vector<std::pair<double, double>>(static_cast<std::size_t>(n), {x, y});
+}
+
+TEST(BinIndex, DepthAndBinsTest) {
+  const std::pair<int, int> depths[] = {{1, 10}, {8192, 10}, {8193, 11}, {16384, 11}, {16385, 12},
+                                        {524288, 16}, {524289, 17}, {5000000, 17}};
+  for (const auto& [c, d] : depths) EXPECT_EQ(gen::bincov_depth(c), d) << c;
+  const float flat[4] = {0, 5, 100, 5};
+  const double box[4] = {50, 5, 61, 5};
+  // A zero-height extent scales by 255 on that axis.
+  EXPECT_EQ(gen::bincov_bins(box, flat), (127u << 24) | (0u << 16) | (156u << 8) | 1u);
+  const float unit[4] = {0, 0, 255, 255};
+  const double wide[4] = {-10, 3, 400, 3};
+  EXPECT_EQ(gen::bincov_bins(wide, unit), (0u << 24) | (3u << 16) | (255u << 8) | 4u);
+  // A box beyond the extent is filed at its edge, not wrapped into a cell
+  // at the other side.
+  const double beyond[4] = {300, -40, 310, -30};
+  EXPECT_EQ(gen::bincov_bins(beyond, unit), (255u << 24) | (0u << 16) | (255u << 8) | 0u);
+}
+
+TEST(BinIndex, FoldingTest) {
+  struct Case {
+    const char* name;
+    int left, right;
+    std::map<int, int> counts;  // node -> features
+  } cases[] = {
+      // Sibling leaves of 3 and 5 fold into their parent and on up to the
+      // node below the root that holds them; 4 and 5 stay where they are.
+      {"3 and 5 fold", 3, 5, {{3, 8}}},
+      {"4 and 5 stay", 4, 5, {{1023, 4}, {1022, 5}}},
+  };
+  for (const Case& c : cases) {
+    auto pts = repeat(1.5, 1.5, c.left);
+    const auto more = repeat(9.5, 1.5, c.right);
+    pts.insert(pts.end(), more.begin(), more.end());
+    vmfix::TempWorkspace ws(labels_at(pts, "single"));
+    ASSERT_TRUE(ws.ok()) << ws.error();
+    int st = 0;
+    gen::BINCOV(ws / "ws/c", 1, st);
+    ASSERT_EQ(st, 0);
+    const Index x = read_index(ws / "ws/c", 46);
+    EXPECT_EQ(x.kind, 46) << c.name;
+    EXPECT_EQ(x.header.size(), 5u) << c.name;
+    std::map<int, int> counts;
+    for (const auto& [node, fc] : x.nodes) counts[node] = fc.second;
+    EXPECT_EQ(counts, c.counts) << c.name;
+  }
+}
+
+TEST(BinIndex, PagesAndPrecisionTest) {
+  vmfix::TempWorkspace ws(labels_at(repeat(100.5, 200.5, 250), "double"));
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  int st = 0;
+  gen::BINCOV(ws / "ws/c", 1, st);
+  ASSERT_EQ(st, 0);
+  const Index x = read_index(ws / "ws/c", 46);
+  EXPECT_EQ(x.kind, -46);
+  ASSERT_EQ(x.header.size(), 9u);
+  EXPECT_EQ(x.header[0], 250);
+  ASSERT_EQ(x.nodes.size(), 1u);
+  const int first = x.nodes.begin()->second.first;
+  EXPECT_EQ(first, 2);
+  // 100, 100 and 50 entries in three consecutive records.
+  ASSERT_EQ(x.records.size(), 3u);
+  EXPECT_EQ(x.records.at(2).size(), 200u);
+  EXPECT_EQ(x.records.at(3).size(), 200u);
+  EXPECT_EQ(x.records.at(4).size(), 100u);
+}
+
+// 8,193 random arcs through vokdev: each feature once, inside the cell of
+// its node, nodes below 2^11, and nodes of more than 8 features above the
+// leaves hold only features that straddle their midpoint.
+TEST(BinIndex, DumpOfManyArcsTest) {
+  constexpr int kCount = 8193;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(0, 1000), len(0, 60);
+  std::ostringstream d;
+  d << "workspace ws\ncoverage ws/c precision=double\n  tic 1 0 0\n  bnd 0 0 1000 1000\n";
+  for (int i = 1; i <= kCount; ++i) {
+    const double x = u(rng), y = u(rng);
+    d << "  arc " << i << " from=1 to=2 left=1 right=1 : " << x << " " << y << ", " << std::min(1000.0, x + len(rng))
+      << " " << std::min(1000.0, y + len(rng)) << "\n";
+  }
+  testkit::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(vmfix::build(d.str(), dir.path(), error)) << error;
+  const std::string vokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+  ASSERT_NE(testkit::run_program({vokdev, "bincov", dir / "ws/c", "2"}, dir).out.find("status 0"), std::string::npos);
+  const std::string out = testkit::run_program({vokdev, "bindump", dir / "ws/c", "2"}, dir).out;
+  std::istringstream in(out);
+  std::string word;
+  int kind = 0, count = 0;
+  in >> word >> kind >> word >> count;
+  EXPECT_EQ(kind, -47);
+  EXPECT_EQ(count, kCount);
+  constexpr int kDepth = 11;
+  std::set<int> seen;
+  int node = 0, node_count = 0, checked = 0;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    w >> word;
+    if (word == "node") {
+      w >> node >> word >> word >> word >> node_count;
+      ASSERT_LT(node, 1 << kDepth);
+      continue;
+    }
+    unsigned b[4];
+    int rec = 0, feature = 0;
+    w >> rec >> word >> b[0] >> b[1] >> b[2] >> b[3] >> word >> feature;
+    EXPECT_TRUE(seen.insert(feature).second) << "feature " << feature << " twice";
+    // The node's cell, from the root down.
+    int lo[2] = {0, 0}, hi[2] = {256, 256}, level = 0;
+    for (int bit = 31 - __builtin_clz(static_cast<unsigned>(node)) - 1; bit >= 0; --bit, ++level) {
+      const int axis = level % 2, mid = (lo[axis] + hi[axis]) / 2;
+      if (node >> bit & 1) hi[axis] = mid;
+      else lo[axis] = mid;
+    }
+    EXPECT_GE(static_cast<int>(b[0]), lo[0]);
+    EXPECT_GE(static_cast<int>(b[1]), lo[1]);
+    EXPECT_LE(static_cast<int>(b[2]), hi[0]);
+    EXPECT_LE(static_cast<int>(b[3]), hi[1]);
+    if (node_count > 8 && level < kDepth - 1) {
+      const int axis = level % 2, mid = (lo[axis] + hi[axis]) / 2;
+      EXPECT_TRUE(static_cast<int>(b[axis]) <= mid && static_cast<int>(b[axis + 2]) > mid)
+          << "node " << node << " feature " << feature;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(static_cast<int>(seen.size()), kCount);
+  EXPECT_GT(checked, 0);
+}
+
+TEST(BinIndex, MissingFeaturesTest) {
+  vmfix::TempWorkspace ws("workspace ws\ncoverage ws/c precision=single\n  tic 1 0 0\n  bnd 0 0 1 1\n");
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  int st = 0;
+  gen::BINCOV(ws / "ws/c", 1, st);
+  EXPECT_EQ(st, -2);
+  gen::BINCOV(ws / "ws/none", 0, st);
+  EXPECT_EQ(st, -1);
+  // Kind 0 passes over the kinds the coverage lacks.
+  gen::BINCOV(ws / "ws/c", 0, st);
+  EXPECT_EQ(st, 0);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "general/polrtn.hpp"
+#include "vmbase/msg.hpp"
+#include "vmfix/vmfix.hpp"
+
+namespace {
+
+const double kBox[4] = {0, 0, 1, 1};
+
+TEST(PolygonScratch, SortedPerPolygonTest) {
+  vmfix::TempWorkspace ws("workspace ws\ncoverage ws/c precision=double\n  tic 1 0 0\n");
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  const std::string cov = ws / "ws/c";
+  gen::POLCRE(cov);
+  gen::POLXRF(5, 1, 1, 2.0);
+  gen::POLLAB(5, 9);
+  gen::POLARC(5, 3, 1, 2, -2, 1.5, 2.0, 0.5, 0.5, kBox);
+  gen::POLARC(2, 4, 2, 1, 5, -1.5, 2.0, -0.5, -0.5, kBox);
+  gen::POLLAB(2, 8);
+  gen::POLARC(7, 6, 1, 1, -1, 1.0, 4.0, 0, 0, kBox);
+  // A polygon beyond the running sums adds records up to it.
+  EXPECT_EQ(gen::polrtn.NPOLY, 7);
+  gen::POLCLS();
+
+  int unsorted = 0, sorted = 0, st = 0;
+  gen::PITOPN(unsorted, cov, 1, st);
+  ASSERT_EQ(st, 0);
+  gen::PITCRE(sorted, cov, 2, st);
+  ASSERT_EQ(st, 0);
+  // A work array of 16 words sorts two arc records at a time, so the runs
+  // are merged.
+  std::vector<int> work(16);
+  gen::PITSRT(1, unsorted, sorted, cov, work.data(), static_cast<int>(work.size()));
+  gen::PITREW(sorted);
+  gen::PITBGN(sorted);
+  std::vector<std::array<int, 2>> order;  // polygon, kind
+  for (;;) {
+    int kind = 0, rec[7], done = 0;
+    gen::PITNXT(sorted, kind, rec, done);
+    if (done) break;
+    order.push_back({rec[0], kind});
+  }
+  EXPECT_EQ(order, (std::vector<std::array<int, 2>>{{2, 3}, {2, 2}, {5, 3}, {5, 2}, {5, 1}, {7, 3}}));
+  double perimeter = 0, sx = 0, sy = 0, box[4];
+  gen::PITACC(sorted, 5, perimeter, sx, sy, box);
+  EXPECT_EQ(perimeter, 2.0);
+  EXPECT_EQ(sx, 0.5);
+  gen::PITACC(sorted, 4, perimeter, sx, sy, box);
+  EXPECT_EQ(perimeter, 0.0);
+  EXPECT_EQ(box[0], 9.999e35);
+  perimeter = 42;
+  gen::PITACC(sorted, -1, perimeter, sx, sy, box);
+  EXPECT_EQ(perimeter, 42);
+  gen::PITCLS(sorted);
+  gen::PITDEL(cov, 2, st);
+  EXPECT_EQ(st, 0);
+}
+
+TEST(PolygonScratch, InvalidCodesTest) {
+  vm::base::testing::ExitTrap trap;
+  vm::base::testing::MessageCapture cap;
+  int pit = 0, st = 0;
+  EXPECT_THROW(gen::PITOPN(pit, "x", 2, st), vm::base::ProcessExit);
+  EXPECT_TRUE(cap.contains("Invalid CODE (PITOPN)"));
+  EXPECT_THROW(gen::PITREW(1), vm::base::ProcessExit);
+  EXPECT_TRUE(cap.contains("Invalid CODE (PITREW)"));
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "general/polrtn.hpp"
+#include "general/regrep.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vmfeat/mero.hpp"
+#include "vmfix/vmfix.hpp"
+
+namespace {
+
+// Two halves of a square (2 and 3) sharing arc 1, an island (5) in the
+// left half, a dangle in the right half, and a square (4) touching the
+// first at a corner.
+constexpr const char* kCoverage = R"(workspace ws
+coverage ws/in precision=double
+  tic 1 0 0
+  bnd 0 0 20 20
+  arc 1 from=1 to=2 left=2 right=3 : 5 0, 5 10
+  arc 2 from=2 to=1 left=2 right=1 : 5 10, 0 10, 0 0, 5 0
+  arc 3 from=2 to=3 left=1 right=3 : 5 10, 10 10
+  arc 4 from=3 to=1 left=1 right=3 : 10 10, 10 0, 5 0
+  arc 5 from=3 to=3 left=1 right=4 : 10 10, 10 20, 20 20, 20 10, 10 10
+  arc 6 from=4 to=4 left=2 right=5 : 1 2, 1 4, 3 4, 3 2, 1 2
+  arc 7 from=5 to=6 left=3 right=3 : 7 5, 8 5
+  rxp r 7 2
+  rxp r 7 3
+  rxp r 3 3
+  rxp r 3 4
+  table regionpat r
+    item NAME C 8 8 -1
+    rec AREA=0 PERIMETER=0 R#=1 R-ID=1 NAME="one"
+    rec AREA=0 PERIMETER=0 R#=2 R-ID=2 NAME="two"
+    rec AREA=0 PERIMETER=0 R#=3 R-ID=3 NAME="three"
+    rec AREA=0 PERIMETER=0 R#=4 R-ID=4 NAME="four"
+    rec AREA=0 PERIMETER=0 R#=5 R-ID=5 NAME="five"
+    rec AREA=0 PERIMETER=0 R#=6 R-ID=6 NAME="six"
+    rec AREA=0 PERIMETER=0 R#=7 R-ID=7 NAME="seven"
+coverage ws/out precision=double
+  tic 1 0 0
+  bnd 0 0 20 20
+)";
+
+using Entries = std::vector<std::array<int, 3>>;
+
+std::vector<Entries> read_region_pal(const std::string& cov, const char* sub) {
+  std::vector<Entries> out;
+  int unit = 0, st = 0, n = 0;
+  vm::PALOPN3(unit, cov, std::string_view(sub), 1, st);
+  if (st != 0) return out;
+  auto rec = std::make_unique<vm::PalRecord>();
+  for (;;) {
+    vm::PALRD(unit, n, *rec, st);
+    if (st != 0) break;
+    Entries e;
+    for (int i = 0; i < rec->n; ++i) e.push_back({rec->e[3 * i], rec->e[3 * i + 1], rec->e[3 * i + 2]});
+    out.push_back(e);
+  }
+  vm::PALCLS(unit);
+  return out;
+}
+
+// Polygons of the input coverage, and the arcs, polygons and RXP copied into
+// the output, as the import prepares them.
+void prepare(const vmfix::TempWorkspace& ws) {
+  const std::string in = ws / "ws/in", out = ws / "ws/out";
+  std::vector<int> work(100000);
+  gen::covpalC(in.c_str(), work.data(), static_cast<int>(work.size()));
+  ASSERT_EQ(vm::arccpyC(in.c_str(), out.c_str()), 0);
+  ASSERT_EQ(vm::palcpyC(in.c_str(), out.c_str(), ""), 0);
+  ASSERT_EQ(vm::rxpcpyC(in.c_str(), out.c_str(), "r"), 0);
+}
+
+std::vector<std::array<int, 2>> read_rxp(const std::string& cov) {
+  int unit = 0, st = 0, n = 0;
+  vm::RXPOPN(unit, cov, "r", 1, 1, st);
+  std::vector<std::array<int, 2>> rxp;
+  if (st != 0) return rxp;
+  vm::RxpRecord r{};
+  for (;;) {
+    vm::RXPRD(unit, n, r, st);
+    if (st != 0) break;
+    rxp.push_back({r.region, r.poly});
+  }
+  vm::RXPCLS(unit);
+  return rxp;
+}
+
+TEST(RegionPropagation, RegionsFromPolygonsTest) {
+  vmfix::TempWorkspace ws(kCoverage);
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  const std::string in = ws / "ws/in", out = ws / "ws/out";
+  prepare(ws);
+  gen::regrepC(in.c_str(), "", out.c_str(), 2);
+  int st = 0;
+
+  // The RXP renumbered in order of appearance.
+  EXPECT_EQ(read_rxp(out), (std::vector<std::array<int, 2>>{{1, 2}, {1, 3}, {2, 3}, {2, 4}}));
+
+  const std::vector<Entries> pal = read_region_pal(out, "r");
+  ASSERT_EQ(pal.size(), 2u);
+  // Region 1: the shared arc and the dangle drop out; the outer ring, then
+  // the island behind a separator.
+  const Entries& one = pal[0];
+  ASSERT_EQ(one.size(), 5u);
+  std::vector<int> outer{one[0][0], one[1][0], one[2][0]};
+  std::sort(outer.begin(), outer.end());
+  EXPECT_EQ(outer, (std::vector<int>{-2, 3, 4}));
+  EXPECT_EQ(one[3], (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(one[4][0], -6);
+  // Region 2: two polygons that touch only at a node stay two rings.
+  const Entries& two = pal[1];
+  int separators = 0;
+  for (const auto& e : two) separators += e[0] == 0;
+  EXPECT_EQ(separators, 1);
+  EXPECT_EQ(two.size(), 5u);
+
+  // The region table: the source records, area and perimeter summed over
+  // the boundary arcs, and the new numbers.
+  int ch = -1, nrec = 0, reclen = 0;
+  vm::MEROAT(out, 11, "r", 1, ch, nrec, reclen);
+  ASSERT_GT(ch, 0);
+  ASSERT_EQ(nrec, 2);
+  std::vector<char> rec(static_cast<std::size_t>(reclen));
+  auto dec = [&](const char* item, std::string* text = nullptr) {
+    int def[4], ans = 0, s = 0;
+    vm::MEREXI(ch, std::string_view(item), def, ans);
+    double v = 0;
+    std::string t;
+    vm::MERDEC(rec.data(), reclen, def[0], def[1], def[2], def[3], v, vm::FStr(t, 320), s);
+    if (text) *text = std::string(vm::CFStr(t).trimmed());
+    return v;
+  };
+  struct Want {
+    double area, perimeter;
+    const char* name;
+  } want[] = {{96.0, 48.0, "seven"}, {150.0, 70.0, "three"}};
+  for (int k = 1; k <= 2; ++k) {
+    vm::MERGET(ch, k, rec.data(), st);
+    ASSERT_EQ(st, 0);
+    std::string name;
+    dec("NAME", &name);
+    EXPECT_DOUBLE_EQ(dec("AREA"), want[k - 1].area) << k;
+    EXPECT_DOUBLE_EQ(dec("PERIMETER"), want[k - 1].perimeter) << k;
+    EXPECT_EQ(dec("R#"), k);
+    EXPECT_EQ(name, want[k - 1].name);
+  }
+  vm::MERCLS(ch);
+}
+
+// Component mode: each connected component is a region record of its own,
+// and the RXP names the component's record.
+TEST(RegionPropagation, ComponentModeTest) {
+  vmfix::TempWorkspace ws(kCoverage);
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  const std::string in = ws / "ws/in", out = ws / "ws/out";
+  prepare(ws);
+  gen::REGCMP("r");
+  gen::regrepC(in.c_str(), "", out.c_str(), 2);
+  gen::REGCMP(" ");
+  EXPECT_EQ(read_rxp(out), (std::vector<std::array<int, 2>>{{1, 2}, {1, 3}, {2, 3}, {3, 4}}));
+  const std::vector<Entries> pal = read_region_pal(out, "r");
+  ASSERT_EQ(pal.size(), 3u);
+  EXPECT_EQ(pal[2], (Entries{{5, 3, 0}}));
+  int ch = -1, nrec = 0, reclen = 0;
+  vm::MEROAT(out, 11, "r", 1, ch, nrec, reclen);
+  EXPECT_EQ(nrec, 3);
+  if (ch > 0) vm::MERCLS(ch);
+}
+
+TEST(RegionPropagation, AliasTableTest) {
+  gen::REG_ALCRE();
+  const int a = gen::REG_ALNEW(), b = gen::REG_ALNEW(), c = gen::REG_ALNEW(), d = gen::REG_ALNEW();
+  EXPECT_EQ(gen::REG_ALIAS(c, d), c);
+  EXPECT_EQ(gen::REG_ALIAS(d, b), b);
+  EXPECT_EQ(gen::REG_ALGET(c), b);
+  EXPECT_EQ(gen::REG_ALGET(d), b);
+  EXPECT_EQ(gen::REG_ALGET(a), a);
+  gen::REG_ALDEL();
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The vokdev commands of the topology library, run as a user runs them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testkit/files.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vmfix/vmfix.hpp"
+
+namespace {
+
+std::string vokdev(const testkit::TempDir& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{std::string(VOK_BIN_DIR) + "/vokdev"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testkit::run_program(argv, dir).out;
+}
+
+TEST(TopologyTools, NodeTablesAndMeasureTest) {
+  testkit::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(vmfix::build(R"(workspace ws
+coverage ws/loop precision=double
+  tic 1 0 0
+  arc 1 from=1 to=1 left=1 right=2 : 0 0, 0 1, 1 1, 1 0, 0 0
+  arc 2 from=3 to=3 left=2 right=2 : 0.5 0.5
+coverage ws/none precision=double
+  tic 1 0 0
+)",
+                           dir.path(), error))
+      << error;
+  EXPECT_EQ(vokdev(dir, {"nat", dir / "ws/loop"}),
+            "NNODES 2 NDAHGH 3 NXAHGH 2 PTNHGH 3 status 0\nnode 1 0 0: 1 -1\nnode 3 0.5 0.5: 2 -2\n");
+  EXPECT_EQ(vokdev(dir, {"nat", dir / "ws/none"}), "NNODES 0 NDAHGH 0 NXAHGH 0 PTNHGH 0 status 0\n");
+  EXPECT_EQ(vokdev(dir, {"measure", dir / "ws/loop", "1"}), "area 1 perimeter 4 sx 3 sy 3 box 0 0 1 1\n");
+  EXPECT_EQ(vokdev(dir, {"measure", dir / "ws/loop", "2"}), "area 0 perimeter 0 sx 0.5 sy 0.5 box 0.5 0.5 0.5 0.5\n");
+}
+
+TEST(TopologyTools, ArcpalTest) {
+  testkit::TempDir dir;
+  struct Case {
+    const char* name;
+    const char* file;
+    bool fatal;
+    const char* expect;
+  } cases[] = {
+      {"island", "polygon 2\n1 1 1 -1 4.0\n2 2 2 3 -1.0\n", false, "1 1 1\n0 0 0\n-2 2 3\ncount 3 status 0\n"},
+      {"interlaced chains", "polygon 2\n1 1 2 -1 1\n2 2 1 -1 1\n3 1 2 -1 1\n4 2 1 -1 1\n", false,
+       "count 0 status -6\n"},
+      {"no arcs", "polygon 2\n", false, "count 0 status -1\n"},
+      {"no arcs, fatal", "polygon 2\n", true, "BAD NARCS ARGUMENT (ARCPAL)"},
+  };
+  for (const Case& c : cases) {
+    testkit::spit(dir / "arcs.txt", c.file);
+    std::vector<std::string> args{"arcpal", dir / "arcs.txt"};
+    if (c.fatal) args.push_back("--fatal");
+    const std::string out = vokdev(dir, args);
+    if (c.fatal) EXPECT_NE(out.find(c.expect), std::string::npos) << c.name << ": " << out;
+    else EXPECT_EQ(out, c.expect) << c.name;
+  }
+}
+
+TEST(TopologyTools, ProjectionDescriptionTest) {
+  testkit::TempDir dir;
+  testkit::spit(dir / "utm.prj", "Projection UTM\nZone 17\nDatum NAD83\nUnits METERS\nSpheroid GRS1980\nParameters\n");
+  EXPECT_EQ(vokdev(dir, {"prj", "describe", dir / "utm.prj"}),
+            "\n"
+            "                         COORDINATE SYSTEM DESCRIPTION\n"
+            "\n"
+            "  Projection UTM\n"
+            "        Zone 17\n"
+            "       Datum NAD83\n"
+            "       Units METERS                             Spheroid GRS1980\n"
+            "Parameters:\n"
+            "status 0\n");
+  EXPECT_EQ(vokdev(dir, {"prj", "describe", dir / "none.prj"}),
+            "\n                          NO COORDINATE SYSTEM DEFINED\nstatus 0\n");
+}
+
+TEST(TopologyTools, RegrepTest) {
+  testkit::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(vmfix::build(R"(workspace ws
+coverage ws/in precision=double
+  tic 1 0 0
+  bnd 0 0 10 10
+  arc 1 from=1 to=2 left=2 right=3 : 5 0, 5 10
+  arc 2 from=2 to=1 left=2 right=1 : 5 10, 0 10, 0 0, 5 0
+  arc 3 from=2 to=1 left=1 right=3 : 5 10, 10 10, 10 0, 5 0
+  rxp r 4 2
+  rxp r 4 3
+  table regionpat r
+    rec AREA=0 PERIMETER=0 R#=1 R-ID=1
+    rec AREA=0 PERIMETER=0 R#=2 R-ID=2
+    rec AREA=0 PERIMETER=0 R#=3 R-ID=3
+    rec AREA=0 PERIMETER=0 R#=4 R-ID=44
+coverage ws/out precision=double
+  tic 1 0 0
+  bnd 0 0 10 10
+)",
+                           dir.path(), error))
+      << error;
+  ASSERT_NE(vokdev(dir, {"build", dir / "ws/in", "POLY"}).find("status 0"), std::string::npos);
+  for (const char* f : {"arc.adf", "pal.adf", "r.rxp"})
+    std::filesystem::copy_file(dir / (std::string("ws/in/") + f), dir / (std::string("ws/out/") + f));
+  EXPECT_EQ(vokdev(dir, {"regrep", dir / "ws/in", "-", dir / "ws/out", "2"}), "status 0\n");
+  const std::string dump = testkit::run_program({std::string(VOK_BIN_DIR) + "/vmdump", dir / "ws"}, dir).out;
+  EXPECT_NE(dump.find("rxp r 1 2\n  rxp r 1 3\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("rec AREA=100 PERIMETER=40 R#=1 R-ID=44"), std::string::npos) << dump;
+}
+
+}  // namespace
