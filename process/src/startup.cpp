@@ -24,6 +24,7 @@
 #include "vmfeat/featenv.hpp"
 #include "vmvokres/vokres.hpp"
 #include "voklib/dataset_names.hpp"
+#include "voklib/dbms_client.hpp"
 
 namespace vok {
 
@@ -121,7 +122,7 @@ void AENTER(StartUp kind) {
   vm::FEAT_Call().set(1, &VOKSTORM_NAME_PARSE_F);
   vm::FEAT_Call().set<DbmsSlot63>(63, &dbms_slot63);
   vm::FEAT_Call().set<DbmsSlot64>(64, &dbms_slot64);
-  vm::BASE_Call().set<void()>(78, &CsaCheckForCallback);
+  DbmsCallSlots();
   version_check();
   ARGBLK();
   AEXBLK();

@@ -13,6 +13,7 @@
 
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
+#include "vmbase/prgwait.hpp"
 
 extern char** environ;
 
@@ -49,7 +50,8 @@ class SpawnAttr {
   posix_spawnattr_t at_;
 };
 
-int spawn(const std::vector<std::string>& argv, bool wait, const std::string& infile, const std::string& outfile) {
+int spawn(const std::vector<std::string>& argv, int mode, const std::string& infile, const std::string& outfile) {
+  const bool wait = mode != 3;
   if (argv.empty() || argv[0].empty()) return -1;
   std::string prog = argv[0];
   if (prog.find('/') != std::string::npos) prog = resolve(prog);
@@ -79,8 +81,12 @@ int spawn(const std::vector<std::string>& argv, bool wait, const std::string& in
   if (rc != 0) return -1;
   if (!wait) return 0;
   int st = 0;
-  while (::waitpid(pid, &st, 0) < 0) {
-    if (errno != EINTR) return -1;
+  if (mode == 4 || mode == 5) {
+    if (wait_serving_callbacks(pid, st) != 0) return -1;
+  } else {
+    while (::waitpid(pid, &st, 0) < 0) {
+      if (errno != EINTR) return -1;
+    }
   }
   if (WIFEXITED(st)) return WEXITSTATUS(st) == 127 ? -1 : WEXITSTATUS(st);
   return -2;
@@ -111,11 +117,11 @@ std::vector<std::string> split_command(std::string_view line) {
 
 int run_program(const std::vector<std::string>& argv, int mode, const std::string& infile,
                 const std::string& outfile) {
-  return spawn(argv, mode != 3, infile, outfile);
+  return spawn(argv, mode, infile, outfile);
 }
 
 int run_shell(const std::string& command, const std::string& infile, const std::string& outfile) {
-  return spawn({"/bin/sh", "-c", command}, true, infile, outfile);
+  return spawn({"/bin/sh", "-c", command}, 1, infile, outfile);
 }
 
 std::vector<std::string> command_arguments() {

@@ -1,5 +1,10 @@
 #include "vmfeat/featenv.hpp"
 
+#include <unistd.h>
+
+#include <string>
+
+#include "vmbase/calltable.hpp"
 #include "vmbase/envsect.hpp"
 
 namespace vm {
@@ -29,9 +34,19 @@ std::vector<Relate>& relates() { return S().rel; }
 using base::SectionReader;
 using base::SectionWriter;
 
-void FEATINIT(int& status) { status = 0; }
+// The database client's start (slot 5) and, in a sub-program, its attach to
+// the parent's segment (slot 6, given the parent's process id); its end
+// (slot 7).
+void FEATINIT(int& status) {
+  if (auto* start = FEAT_Call().get<void()>(5)) start();
+  if (auto* attach = FEAT_Call().get<void(CFStr)>(6)) attach(CFStr(std::to_string(::getppid())));
+  status = 0;
+}
 
-void FEATEND(int& status) { status = 0; }
+void FEATEND(int& status) {
+  if (auto* end = FEAT_Call().get<void()>(7)) end();
+  status = 0;
+}
 
 void MIXINT() { feat::S() = feat::State{}; }
 

@@ -22,7 +22,5 @@ using zep::KFILBD;
 using zep::PGTBD;
 using zep::SRCBD;
 using zep::UFLBD;
-// Serves a waiting callback request of a database server program.
-void CsaCheckForCallback();
 
 }  // namespace vok
