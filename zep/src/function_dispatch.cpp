@@ -15,6 +15,7 @@
 #include "zep/nametab.hpp"
 #include "zep/registration.hpp"
 #include "zep/symbols.hpp"
+#include "zep/workers.hpp"
 #include "zep/zepmsg.hpp"
 
 namespace zep {
@@ -49,6 +50,44 @@ void show_setting(std::string_view arg, std::string& result, int& status) {
   status = 1;
 }
 
+// The room a worker's value has: the 1,025-character result buffer holds
+// 1,024 characters and the end of the text.
+constexpr int kResultRoom = 1024;
+
+// Calls a worker with the evaluator's room: the value without its trailing
+// blanks on status 0.
+template <class F>
+std::string run_worker(F&& worker, int& status) {
+  std::string buf(kResultRoom, ' ');
+  int len = 0;
+  worker(vm::FStr(buf.data(), kResultRoom), len, status);
+  if (status != 0) return {};
+  buf.resize(static_cast<std::size_t>(std::clamp(len, 0, kResultRoom)));
+  while (!buf.empty() && buf.back() == ' ') buf.pop_back();
+  return buf;
+}
+
+// READ: the unit's line, its code in the status variable.
+void read_unit_line(const std::vector<std::string>& a, std::string& r, int& status) {
+  std::string buf(kResultRoom, ' ');
+  int len = 0, st = 0;
+  ZEPURD(a[0], vm::FStr(buf.data(), kResultRoom), len, st);
+  if (st != 0 && (st < 100 || st > 104)) {
+    status = -5;
+    return;
+  }
+  set_variable(a[1], st);
+  if (st == 0 || st == 104) buf.resize(static_cast<std::size_t>(std::clamp(len, 0, kResultRoom)));
+  else buf = " ";
+  while (buf.size() > 1 && buf.back() == ' ') buf.pop_back();
+  if (buf.empty()) buf = " ";
+  status = 0;
+  r = zep_has_blank(buf) ? zep_quote(buf, 1024, status) : buf;
+}
+
+// Argument K (from 1), or one blank when the caller did not give it.
+std::string given(const std::vector<std::string>& a, std::size_t k) { return k <= a.size() ? a[k - 1] : std::string(" "); }
+
 // The workers of the functions handed to them, with their argument checks.
 // VAR_ARG names the argument that holds a status variable.
 bool worker_function(int code, std::vector<std::string>& a, std::string& r, int& status, int& var_arg) {
@@ -60,19 +99,38 @@ bool worker_function(int code, std::vector<std::string>& a, std::string& r, int&
   status = 0;
   switch (code) {
     case 1:  // MOD
+      if (!count(2, 2)) return true;
+      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNMOD(a[0], a[1], res, len, st); }, status);
+      return true;
     case 14:  // DIR
+      if (!count(1, 1)) return true;
+      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNDIR(a[0], res, len, st); }, status);
+      return true;
     case 20:  // CALC
+      if (!count(1, 1)) return true;
+      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNCLC(a[0], res, len, st); }, status);
+      return true;
     case 28:  // TRUNCATE
     case 29:  // ROUND
+      if (!count(1, 1)) return true;
+      r = run_worker([&](vm::FStr res, int& len, int& st) { (code == 29 ? FUNRND : FUNTRU)(a[0], res, len, st); },
+                     status);
+      if (status == 2) status = -6;
+      return true;
     case 49:  // TYPE
+      if (!count(1, 1)) return true;
+      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNTYP(a[0], res, len, st); }, status);
+      return true;
     case 53:  // ANGRAD
+      if (!count(1, 1)) return true;
+      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNANR(a[0], res, len, st); }, status);
+      return true;
     case 68:  // LOCASE
     case 85:  // UPCASE
-    {
-      const int want = code == 1 ? 2 : 1;
-      if (count(want, want)) status = zep_not_available(code);
+      if (!count(1, 1)) return true;
+      r = run_worker([&](vm::FStr res, int& len, int& st) { (code == 68 ? FUNLOC : FUNUPC)(a[0], res, len, st); },
+                     status);
       return true;
-    }
     case 12:  // QUOTE
       if (!count(1, 1)) return true;
       r = zep_quote(a[0], 1024, status);
@@ -84,29 +142,49 @@ bool worker_function(int code, std::vector<std::string>& a, std::string& r, int&
       const int lo = code == 15 ? 1 : code == 70 ? 3 : 2;
       if (!count(lo, code == 15 ? 3 : INT_MAX)) return true;
       a[0] = zep_unquote(a[0]);
-      if (zep_blank(a[0])) r = code == 70 ? " " : "' '";
-      else status = zep_not_available(code);
+      if (zep_blank(a[0])) {
+        r = code == 70 ? " " : "' '";
+      } else if (code == 15) {
+        r = run_worker([&](vm::FStr res, int& len, int& st) { FUNENT(a[0], n, given(a, 2), given(a, 3), res, len, st); },
+                       status);
+      } else {
+        status = zep_not_available(code);
+      }
       return true;
     }
     case 16:  // PATHNAME
-      if (count(1, 2)) status = zep_not_available(code);
+      if (!count(1, 2)) return true;
+      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNPTH(a[0], n, given(a, 2), res, len, st); }, status);
       return true;
-    case 21:  // EXISTS
-      if (count(1, 5)) status = zep_not_available(code);
+    case 21: {  // EXISTS
+      if (!count(1, 5)) return true;
+      std::string name, second;
+      int kind = 0, sub = 0, exists = 0;
+      FUNAEX(a, name, second, kind, sub, status);
+      if (status != 0) return true;
+      FUNEXI(name, second, kind, sub, exists);
+      r = exists ? ".TRUE." : ".FALSE.";
       return true;
+    }
     case 25:  // READ
       if (!count(2, 2)) return true;
       var_arg = 2;
-      if (zep_reserved_form(a[1])) status = -4;
-      else status = zep_not_available(code);
+      if (zep_reserved_form(a[1])) {
+        status = -4;
+        return true;
+      }
+      read_unit_line(a, r, status);
       return true;
     case 26:  // WRITE
+    {
       if (!count(2, 2)) return true;
-      a[1] = zep_unquote(a[1]);
-      status = zep_not_available(code);
+      const std::string line = FUNUQC(a[1]);
+      r = run_worker([&](vm::FStr res, int& len, int& st) { ZEPUWR(a[0], line, res, len, st); }, status);
       return true;
+    }
     case 27:  // CLOSE
-      if (count(1, 2)) status = zep_not_available(code);
+      if (!count(1, 2)) return true;
+      r = run_worker([&](vm::FStr res, int& len, int& st) { ZEPUCL(a[0], res, len, st); }, status);
       return true;
     case 35:  // LISTITEM
       if (count(2, INT_MAX)) status = zep_not_available(code);
@@ -114,8 +192,12 @@ bool worker_function(int code, std::vector<std::string>& a, std::string& r, int&
     case 37:  // MIN
     case 38:  // MAX
     case 46:  // ATAN2
-      if (count(2, 2)) status = zep_not_available(code);
+    {
+      if (!count(2, 2)) return true;
+      const int kind = code == 46 ? 1 : code - 35;
+      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNMT2(kind, a[0], a[1], res, len, st); }, status);
       return true;
+    }
     case 39: {  // SHOW
       if (!count(1, 1)) return true;
       show_setting(a[0], r, status);
@@ -135,13 +217,17 @@ bool worker_function(int code, std::vector<std::string>& a, std::string& r, int&
     }
     case 54:  // INVDISTANCE
     case 55:  // INVANGLE
-      if (count(4, 4)) status = zep_not_available(code);
+      if (!count(4, 4)) return true;
+      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNXY2(code - 53, a, res, len, st); }, status);
       return true;
-    case 63:  // TASK
+    case 63: {  // TASK
       if (!count(2, 2)) return true;
-      a[1] = zep_unquote(a[1]);
-      status = zep_not_available(code);
+      const std::string text = FUNUQC(a[1]);
+      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNTSK(a[0], text, res, len, st); }, status);
+      if (status == 2) status = -10;
+      else if (status != 0) status = -8;
       return true;
+    }
     case 65:  // ITEMINFO
       if (count(3, 4)) status = zep_not_available(code);
       return true;
@@ -151,10 +237,17 @@ bool worker_function(int code, std::vector<std::string>& a, std::string& r, int&
       if (!count(2, 3)) return true;
       a[0] = zep_unquote(a[0]);
       a[1] = zep_unquote(a[1]);
-      status = zep_not_available(code);
+      r = run_worker(
+          [&](vm::FStr res, int& len, int& st) {
+            if (code == 76) FUNCOP(a[0], a[1], n, given(a, 3), res, len, st);
+            else if (code == 77) FUNJOIN(a[0], a[1], n, given(a, 3), res, len, st);
+            else FUNREN(a[0], a[1], n, given(a, 3), res, len, st);
+          },
+          status);
       return true;
     case 79:  // SCRATCHNAME
-      if (count(0, 6)) status = zep_not_available(code);
+      if (!count(0, 6)) return true;
+      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNSCR(a, res, len, st); }, status);
       return true;
     case 80:    // IACCONNECT
     case 81: {  // IACREQUEST

@@ -35,61 +35,14 @@ void zep_set_brackets(vm::CFStr open, const int& open_length, vm::CFStr close, c
 
 const Brackets& zep_brackets() { return brackets(); }
 
-void ZEPUCA() {
-  if (debug.gen) ZEPMSG(kTrace, "Closing user-files");
-  // The user file functions that open these units come with the function
-  // library; a unit marked open here has no file behind it yet.
-  for (int i = 0; i < 20; ++i)
-    if (zepufl.mode[i] != 0 && zepufl.handle[i] > 0) zepufl.handle[i] = 0;
-}
 
 }  // namespace zep
 
 namespace zep {
 
-void FUNUNQ(vm::CFStr text, const int& length, vm::FStr result, int& result_length, int& status) {
-  std::string_view v(text.p, static_cast<std::size_t>(std::clamp(length, 0, text.n)));
-  std::string out;
-  if (v.size() >= 2 && v.front() == '\'' && v.back() == '\'') {
-    v = v.substr(1, v.size() - 2);
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      out += v[i];
-      if (v[i] == '\'' && i + 1 < v.size() && v[i + 1] == '\'') ++i;
-    }
-  } else {
-    out.assign(v);
-  }
-  result.blank();
-  if (static_cast<int>(out.size()) > result.n) {
-    status = -1;
-    result_length = 0;
-    return;
-  }
-  result.assign(out);
-  result_length = static_cast<int>(out.size());
-  status = 0;
-}
-
 }  // namespace zep
 
 namespace zep {
-
-void FUNDAT(const int& format, vm::FStr text, const int& text_length, int& length, int& status) {
-  const int width = std::clamp(text_length, 0, text.n);
-  vm::FStr out(text.p, width);
-  out.blank();
-  length = 0;
-  status = -1;
-  if (format != 5) return;
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  if (!::localtime_r(&now, &tm)) return;
-  char buf[64];
-  const std::size_t n = std::strftime(buf, sizeof buf, "%d %b %Y %H:%M:%S %A", &tm);
-  out.assign(std::string_view(buf, n));
-  length = std::min(width, static_cast<int>(n));
-  status = 0;
-}
 
 void ZEPREX(vm::FStr ext, int& length, const int& kind) {
   const char* e = nullptr;

@@ -16,6 +16,8 @@
 #include "zep/screen.hpp"
 #include "zep/services.hpp"
 #include "zep/sources.hpp"
+#include "zep/symbols.hpp"
+#include "zep/workers.hpp"
 #include "zep/zepmsg.hpp"
 
 namespace zep {
@@ -209,18 +211,35 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
     case 11: {  // TRIM
       if (!count(1, 3)) return;
       status = 1;
-      const std::string s = zep_unquote(a[0]);
-      if (s.empty()) {
+      const std::string text = FUNUQC(a[0]);
+      if (text.empty()) {
         r = "' '";
         status = 0;
         return;
       }
-      if (n >= 2 && !zep_blank(a[1]) && match(a[1], {"-BOTH", "-LEFT", "-RIGHT"}, 6) < 1) {
-        status = 2;
-        return;
+      int side = 1;
+      if (n >= 2) {
+        if (zep_blank(FUNUQC(a[1]))) {
+          side = 2;
+        } else {
+          side = match(a[1], {"-BOTH", "-LEFT", "-RIGHT"}, 6);
+          if (side < 1) {
+            status = 2;
+            return;
+          }
+        }
       }
-      if (n == 3) status = 3;
-      status = zep_not_available(code);
+      std::string ch = " ";
+      if (n == 3) {
+        ch = FUNUQC(a[2]);
+        if (ch.empty()) ch = " ";
+      }
+      char out[1025];
+      int len = 0;
+      FUNTRM(text, side, ch, out, len, status);
+      if (status != 0) return;
+      r.assign(out, static_cast<std::size_t>(std::clamp(len, 0, 1025)));
+      status = quote_prompted(r);
       return;
     }
     case 17:  // DATE
@@ -232,7 +251,19 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
         status = 1;
         return;
       }
-      status = zep_not_available(code);
+      {
+        const int format =
+            n == 1 && !zep_blank(a[0])
+                ? match(a[0], {"-DEFAULT", "-FULL", "-USA", "-UFULL", "-VFULL", "-DAY", "-MONTH", "-YEAR", "-VIS",
+                               "-TIME", "-AMPM", "-DOW", "-CAL", "-TAG", "-FTAG", "-VMSDATE", "-VMSTIME",
+                               "-VMSFULL", "-MERO", "-DFMT"},
+                        8)
+                : 1;
+        char out[1025];
+        int len = 0;
+        FUNDAT(format, out, 1025, len, status);
+        if (status == 0) r.assign(out, static_cast<std::size_t>(std::clamp(len, 0, 1025)));
+      }
       return;
     case 18: {  // QUERY
       if (!count(1, 2)) return;
@@ -250,12 +281,27 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
     }
     case 19:  // RESPONSE
       if (!count(1, 3)) return;
+    {
       if (n == 3 && match(a[2], {"-NOECHO"}, 7) != 1) {
         status = 3;
         return;
       }
-      status = zep_not_available(code);
+      int echo = 1;
+      std::string dflt = " ";
+      if (n == 2 && match(a[1], {"-NOECHO"}, 7) == 1) echo = 0;
+      else if (n >= 2) dflt = a[1];
+      if (n == 3) echo = 0;
+      char out[1025];
+      int len = 0;
+      {
+        PromptVisible visible;
+        FUNRSP(a[0], dflt, echo, out, len, status);
+      }
+      if (status != 0) return;
+      r.assign(out, static_cast<std::size_t>(std::clamp(len, 0, 1025)));
+      status = quote_prompted(r);
       return;
+    }
     case 23:  // GETCHAR
       if (!count(1, 2)) return;
       if (n == 2) {
@@ -266,7 +312,17 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
           return;
         }
       }
-      status = zep_not_available(code);
+      {
+        char out[1025];
+        int len = 0;
+        {
+          PromptVisible visible;
+          FUNGCH(a[0], n == 2 ? a[1] : std::string(" "), out, len, status);
+        }
+        if (status != 0) return;
+        r.assign(out, static_cast<std::size_t>(std::clamp(len, 0, 1025)));
+        status = quote_prompted(r);
+      }
       return;
     case 24:  // OPEN
       if (!count(3, 3)) return;
@@ -276,12 +332,24 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
         status = 99;
         return;
       }
-      if (match(a[2], {"-READ", "-WRITE", "-APPEND"}, 8) < 1) {
+    {
+      const int mode = match(a[2], {"-READ", "-WRITE", "-APPEND"}, 8);
+      if (mode < 1) {
         status = 3;
         return;
       }
-      status = zep_not_available(code);
+      char out[1025];
+      int len = 0, st = 0;
+      ZEPUOP(a[0], mode, out, len, st);
+      if (st != 0 && st < 100) {
+        status = st;
+        return;
+      }
+      const std::string v = std::to_string(st);
+      SYMSET(a[1], v, static_cast<int>(v.size()));
+      r.assign(out, static_cast<std::size_t>(std::clamp(len, 0, 1025)));
       return;
+    }
     case 34:  // MENU
       if (!count(1, 4)) return;
       menu(a, r, status);

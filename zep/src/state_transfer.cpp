@@ -163,6 +163,13 @@ void ZEPRC2() {
   need(words::get(zepufl.mode, 20) && words::get(zepufl.handle, 20) && words::get(zepufl.count, 20) &&
            words::get(zepufl.names, 640),
        "ZEPRC2");
+  // No file of the sender is open in this process: every unit opens its file
+  // again on first use, whatever channel the sender had.
+  for (int i = 0; i < 20; ++i) {
+    zepufl.handle[i] = 0;
+    if (zepufl.mode[i] < 0 || zepufl.mode[i] > 3) zepufl.mode[i] = 0;
+    if (zepufl.count[i] < 0) zepufl.count[i] = 0;
+  }
 }
 
 void ZEPSN3() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "file_fixture.hpp"
 #include "kernel_fixture.hpp"
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
@@ -22,6 +23,7 @@
 #include "zep/records.hpp"
 #include "zep/services.hpp"
 #include "zep/symbols.hpp"
+#include "zep/workers.hpp"
 
 namespace zep {
 namespace {
@@ -54,6 +56,8 @@ std::vector<std::string> shown(const vm::base::testing::MessageCapture& cap) {
     const char* prefix = m.severity == vm::base::Severity::Warn     ? "Warning: "
                          : m.severity == vm::base::Severity::Inform ? ""
                                                                     : "Error: ";
+    // An empty message is an empty line on the screen.
+    if (m.text.empty()) lines.push_back(rtrim(prefix));
     std::istringstream in(m.text);
     std::string l;
     while (std::getline(in, l)) lines.push_back(rtrim(prefix + l)), prefix = "";
@@ -85,11 +89,24 @@ std::vector<Case> read_cases() {
   return cases;
 }
 
-TEST_F(Functions, EveryLineOfTheCaseTableExpandsAsWritten) {
+// The case table runs in a scratch directory holding a copy of the files of
+// tests/data/case_files; every line starts from them as they are.
+class CaseTable : public testing::FileKernel {
+ protected:
+  void files() {
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
+    std::filesystem::copy(std::string(VOK_SOURCE_DIR) + "/tests/data/case_files", dir_,
+                          std::filesystem::copy_options::recursive);
+  }
+};
+
+TEST_F(CaseTable, EveryLineOfTheCaseTableExpandsAsWritten) {
   const std::vector<Case> cases = read_cases();
   ASSERT_GT(cases.size(), 200u);
   set_terminal_reader(&no_terminal);
   for (const Case& c : cases) {
+    ZEPRLS(false);
+    files();
     zep_record_init();
     ZEPINI();
     vm::base::testing::MessageCapture cap;

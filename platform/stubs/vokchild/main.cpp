@@ -8,7 +8,9 @@
 //   5 enters the directory given by the last text record, then ends normally.
 // With VOKCHILD_MACRO set in its environment it takes part in the macro
 // state: it receives it first, prints the variable VOKCHILD_SHOW names and
-// sets the one VOKCHILD_SET gives as NAME=VALUE before it hands the state back.
+// sets the one VOKCHILD_SET gives as NAME=VALUE before it hands the state back;
+// with VOKCHILD_READ=N it reads one line from macro file unit N and prints it
+// with the READ code.
 #include <signal.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include "vmbase/zepentry.hpp"
 #include "zep/reader.hpp"
 #include "zep/registration.hpp"
+#include "zep/workers.hpp"
 
 namespace {
 
@@ -46,6 +49,12 @@ int main() {
       const std::string s(set);
       const std::size_t eq = s.find('=');
       if (eq != std::string::npos) zep::ZEPSVR(s.substr(0, eq), s.substr(eq + 1));
+    }
+    if (const char* unit = std::getenv("VOKCHILD_READ")) {
+      char line[1025];
+      int len = 0, code = 0;
+      zep::ZEPURD(std::string_view(unit), line, len, code);
+      std::printf("child read %s [%.*s] %d\n", unit, len, line, code);
     }
   }
   int end = 0, count = 0;

@@ -23,7 +23,7 @@ struct Component {
 constexpr std::array kCoverageFiles{
     Component{1, "arc.adf"},  Component{2, "lab.adf"},  Component{3, "pal.adf"},  Component{7, "cnt.adf"},
     Component{8, "txt.adf"},  Component{9, "tol.adf"},  Component{10, "prj.adf"}, Component{18, "pat.adf"},
-    Component{19, "aat.adf"}, Component{20, "nat.adf"}, Component{22, "bnd.adf"}, Component{28, "prj.adf"}, Component{31, "log"},
+    Component{19, "aat.adf"}, Component{20, "nat.adf"}, Component{22, "bnd.adf"}, Component{28, "prj.adf"}, Component{29, "pax.adf"}, Component{31, "log"},
     Component{43, "add.adf"}, Component{46, "lbn.adf"}, Component{47, "abn.adf"}, Component{48, "pbn.adf"},
     // Topology building: work files a polygon build leaves out of date, the
     // node marker of line builds, the polygon record file, the build mark,

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -24,12 +25,17 @@ using testkit::TempDir;
 const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
 const std::string kZep = std::string(VOK_SOURCE_DIR) + "/../../zep";
 
-// Runs vokdev with INPUT as its standard input.
-Outcome vokdev(const TempDir& dir, const std::string& input, std::vector<std::string> args) {
+// Runs vokdev with INPUT as its standard input; with IN_DIR, DIR is its
+// current directory.
+Outcome vokdev(const TempDir& dir, const std::string& input, std::vector<std::string> args, bool in_dir = false) {
   const std::string in = dir.file("stdin.txt");
   testkit::spit(in, input);
-  args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" <\"$STDIN_FILE\"", kVokdev});
+  args.insert(args.begin(), {"/bin/sh", "-c",
+                             in_dir ? "cd \"$RUN_DIR\" && exec \"$0\" \"$@\" <\"$STDIN_FILE\""
+                                    : "exec \"$0\" \"$@\" <\"$STDIN_FILE\"",
+                             kVokdev});
   ::setenv("STDIN_FILE", in.c_str(), 1);
+  ::setenv("RUN_DIR", dir.path().c_str(), 1);
   return testkit::run_program(args, dir);
 }
 
@@ -81,7 +87,10 @@ TEST(VokdevZepFunctions, EveryLineOfTheCaseTableExpandsAsWritten) {
   }
   ASSERT_GT(cases.size(), 200u);
   for (const Case& c : cases) {
-    const Outcome r = vokdev(dir, "", {"zep", "expand", c.line});
+    // Each line starts from a fresh copy of the table's files.
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(e.path());
+    std::filesystem::copy(kZep + "/tests/data/case_files", dir.path(), std::filesystem::copy_options::recursive);
+    const Outcome r = vokdev(dir, "", {"zep", "expand", c.line}, true);
     EXPECT_EQ(r.code, c.refused ? 1 : 0) << c.line << "\n" << r.out << r.err;
     EXPECT_EQ(rtrim_lines(r.out), rtrim_lines(c.expected)) << c.line;
   }
@@ -134,6 +143,36 @@ TEST(VokdevZepFunctions, RunHandsOverTheExpandedCommandsOfAFile) {
   r = vokdev(dir, "", {"zep", "run", dir.file("none.zep")});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "Error: ZEP ERROR - Unable to run file " + dir.file("none.zep") + "\n");
+}
+
+TEST(VokdevZepFunctions, AMacroFileWritesClosesReopensAndReadsThroughUnits) {
+  TempDir dir;
+  testkit::spit(dir.file("long.txt"), std::string(1500, 'z') + "\n");
+  testkit::spit(dir.file("units.zep"),
+                "open [OPEN out.txt st -WRITE] [VALUE st] [OPEN out.txt st2 -READ] [VALUE st2] [OPEN out.txt st3 -APPEND] [VALUE st3]\n"
+                "write [WRITE 1 'first line'] [WRITE 1 second] [WRITE 2 x]\n"
+                "close [CLOSE 1] [CLOSE 1]\n"
+                "reopen [OPEN out.txt st -READ] [VALUE st] [OPEN out.txt st -READ] [VALUE st] [OPEN none.txt st -READ] [VALUE st]\n"
+                "read [READ 1 rs] [VALUE rs] [READ 1 rs] [VALUE rs] [READ 1 rs] [VALUE rs] [READ 2 rs] [VALUE rs]\n"
+                "long [CLOSE -ALL] [OPEN long.txt st -READ] [LENGTH [READ 1 rs]] [VALUE rs] [LENGTH [READ 1 rs]] [VALUE rs]\n"
+                "full [OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ]"
+                "[OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ]"
+                "[OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ]"
+                "[OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ]"
+                "[OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ] [VALUE a] "
+                "[OPEN long.txt a -READ] [VALUE a]\n");
+  const Outcome r = vokdev(dir, "", {"zep", "run", dir.file("units.zep")}, true);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "command: open 1 0 0 102 0 103\n"
+            "command: write 0 0 100\n"
+            "command: close 0 102\n"
+            "command: reopen 1 0 2 0 0 101\n"
+            "command: read 'first line' 0 second 0 ' ' 102 'first line' 0\n"
+            "command: long 0 1 1024 104 476 0\n"
+            "command: full 234567891011121314151617181920 0 0 100\n")
+      << r.out;
+  EXPECT_EQ(testkit::slurp(dir.file("out.txt")), "first line\nsecond\n");
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ namespace base {
 
 // The component file of a coverage for an ANAME code (1 arc.adf, 2 lab.adf,
 // 3 pal.adf, 7 cnt.adf, 8 txt.adf, 9 tol.adf, 10 prj.adf, 18 pat.adf,
-// 19 aat.adf, 20 nat.adf, 22 bnd.adf, 23 tic.adf or dbltic.adf, 31 log,
+// 19 aat.adf, 20 nat.adf, 22 bnd.adf, 23 tic.adf or dbltic.adf, 29 pax.adf
+// (the polygons of an edited coverage), 31 log,
 // 43 add.adf, 46 lbn.adf, 47 abn.adf, 48 pbn.adf; for topology building
 // 4, 5, 6 the work files polwork.adf, arcwork.adf, labwork.adf, 11
 // arcnode.adf, 12 prf.adf, 21 build.adf, 58-60 and 62-64 the polygon

@@ -1,0 +1,79 @@
+// Text files read through the macro file units: opened, read line by line to
+// the end, then read again after a hand-over, skipping the lines the first
+// byte asks for.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "vmbase/msg.hpp"
+#include "zep/lifecycle.hpp"
+#include "zep/records.hpp"
+#include "zep/services.hpp"
+#include "zep/workers.hpp"
+
+namespace {
+
+struct Ended {};
+
+std::string& scratch() {
+  static std::string dir;
+  return dir;
+}
+
+void remove_scratch() {
+  std::error_code ec;
+  if (!scratch().empty()) std::filesystem::remove_all(scratch(), ec);
+}
+
+void start() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  char tmpl[] = "/tmp/zepunitsXXXXXX";
+  if (::mkdtemp(tmpl)) scratch() = tmpl;
+  std::atexit(remove_scratch);
+  vm::base::set_stdout_enabled(false);
+  vm::base::set_exit_hook([](int) { throw Ended{}; });
+  zep::zep_record_init();
+  zep::ZEPINI();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  start();
+  if (size == 0 || size > 300000 || scratch().empty()) return 0;
+  const std::string path = scratch() + "/f.txt";
+  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(data + 1, 1, size - 1, f);
+    std::fclose(f);
+  }
+  try {
+    char unit[4], line[1025];
+    int len = 0, st = 0;
+    zep::ZEPUOP(path, 1, unit, len, st);
+    if (st == 0) {
+      const std::string u(unit, static_cast<std::size_t>(len));
+      for (int n = 0; n < 100000; ++n) {
+        zep::ZEPURD(u, line, len, st);
+        if (st != 0 && st != 104) break;
+      }
+      // As after a hand-over: the unit opens again and skips what was read.
+      zep::ZEPUCA();
+      zep::zepufl.count[0] = data[0];
+      zep::ZEPURD(u, line, len, st);
+      zep::ZEPUCL("-ALL", line, len, st);
+    }
+  } catch (const Ended&) {
+    zep::ZEPRLS(false);
+    zep::zep_channels_reset();
+    zep::zep_record_init();
+    zep::ZEPINI();
+  }
+  return 0;
+}
