@@ -366,6 +366,7 @@ bool parse_format(std::string_view format, std::vector<Field>& fields) {
     Field fd;
     int repeat = 1;
     const bool counted = number(repeat);
+    if (!counted) repeat = 1;
     if (i >= f.size()) return false;
     fd.kind = f[i++];
     if (fd.kind == 'X') {
