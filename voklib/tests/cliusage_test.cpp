@@ -245,6 +245,11 @@ TEST_F(Usage, ExcessIsRefused) {
     EXPECT_EQ(st, -1);
     EXPECT_TRUE(messages.contains(message)) << messages.text();
   }
+  // A usage longer than its 600 characters is cut, with a warning.
+  messages.clear();
+  ASSERT_EQ(load("0 LONG <STRING " + std::string(700, 'n') + ">\n"), 0);
+  EXPECT_TRUE(messages.contains("The usage of LONG is longer than 600 characters and is cut.")) << messages.text();
+  EXPECT_EQ(vok::usgcmn.length[0], 600);
   std::string file;
   for (int i = 0; i < 400; ++i) file += "0 C" + std::to_string(i) + " <INTEGER a>\n";
   messages.clear();
