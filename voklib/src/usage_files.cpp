@@ -545,6 +545,10 @@ void CLIPRS(vm::CFStr command, vm::CFStr usage, int& code, int& status) {
         }
       }
     } else {
+      if (p.at_end()) {
+        fail("unexpected end of line", arg, "");
+        return;
+      }
       char nm[128];
       int len = 0;
       vm::CHRUNQ(p.cur(), nm, len);

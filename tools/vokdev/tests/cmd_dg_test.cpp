@@ -121,9 +121,11 @@ TEST_F(VokdevDg, LineSettingsAsAskedAndByDefault) {
     }
     if (!strace) continue;
     const std::string log = dir / "ioctl.log";
-    const FarEnd traced =
-        play(dir, {"strace", "-f", "-qq", "-v", "-e", "trace=ioctl", "-o", log, kVokdev, "dg", "key"}, c.port,
-             kTablet, {"0001,1.0,1.0"});
+    // The leak checker of a sanitizer build cannot run under ptrace.
+    const FarEnd traced = play(dir,
+                               {"strace", "-f", "-qq", "-v", "-e", "trace=ioctl", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                "-o", log, kVokdev, "dg", "key"},
+                               c.port, kTablet, {"0001,1.0,1.0"});
     EXPECT_TRUE(traced.has("code", "0")) << traced.json;
     const std::string text = testkit::slurp(log);
     const std::size_t set = text.find("TCSETS, {");
