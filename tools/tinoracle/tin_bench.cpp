@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <string_view>
 
 #include "oracle.hpp"
 #include "voklib/tin.hpp"
@@ -183,12 +184,22 @@ BENCHMARK(BM_TinInsertFileOrder)->ArgsProduct({{10000, 100000}, {8}})->Unit(benc
 BENCHMARK(BM_TinInsertSpatialOrder)->ArgsProduct({{10000, 100000}, {8}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OracleInsertRange)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OracleInsertInOrder)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// "--no-summary" leaves out the interleaved runs.
 int main(int argc, char** argv) {
+  bool with_summary = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--no-summary") {
+      with_summary = false;
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::fflush(stdout);
-  summary();
+  if (with_summary) summary();
   return 0;
 }
