@@ -48,11 +48,17 @@ TEST(TinOracle, RandomPointsGiveTheSameTrianglesAsTheOracle) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.n);
     const auto pts = random_points(c.n, c.seed, c.scale, c.offset);
-    TIN_Object* tin = TIN_BuildFromPoints(pts);
-    ASSERT_NE(tin, nullptr);
-    EXPECT_EQ(TIN_TriangleSet(tin), oracle_of(pts));
-    EXPECT_TRUE(TIN_CheckTriangulation(tin).ok());
-    TIN_CloseTin(tin);
+    const auto expected = oracle_of(pts);
+    for (const TinBuildOrder order : {TinBuildOrder::Spatial, TinBuildOrder::File}) {
+      SCOPED_TRACE(order == TinBuildOrder::File ? "file order" : "spatial order");
+      TinBuildSettings settings;
+      settings.order = order;
+      TIN_Object* tin = TIN_BuildFromPoints(pts, settings);
+      ASSERT_NE(tin, nullptr);
+      EXPECT_EQ(TIN_TriangleSet(tin), expected);
+      EXPECT_TRUE(TIN_CheckTriangulation(tin).ok());
+      TIN_CloseTin(tin);
+    }
   }
 }
 
