@@ -14,11 +14,6 @@ std::array<std::array<std::unique_ptr<Core>, 2>, 21>& records() {
   return r;
 }
 
-std::uint64_t& generation() {
-  static std::uint64_t g = 0;
-  return g;
-}
-
 // Initialises the routine's record when the switch word asks for it. The new
 // constants replace the record only when the setup succeeded, so a failed
 // setup never leaves a half-made record behind.
@@ -29,7 +24,7 @@ int initialise(const ProjectionInfo& info, Dir dir, std::string_view routine, in
     const Setup setup{parm, dir, routine};
     if (int st = info.make(setup, fresh); st != 0) return st;
     record = std::move(fresh);
-    ++generation();
+    ++detail::record_generation_count;
     sw = zone;
   }
   if (sw == 0 || !record) {
@@ -71,8 +66,6 @@ const Core& record_of(int code, Dir dir) { return *records()[static_cast<std::si
 }
 
 }  // namespace
-
-std::uint64_t record_generation() { return generation(); }
 
 const Core* ready_record(int code, bool forward, int sw, int zone) {
   if (code == 1) code = 9;  // UTM's points go through the transverse Mercator record

@@ -154,7 +154,10 @@ class Core;
 const Core* ready_record(int code, bool forward, int sw, int zone);
 // Counts the initialisations of the routines: a record kept by a caller is
 // the routine's current one while this number stays the same.
-std::uint64_t record_generation();
+namespace detail {
+inline std::uint64_t record_generation_count = 0;
+}
+inline std::uint64_t record_generation() { return detail::record_generation_count; }
 int transform(const Core& record, bool forward, InPair in, OutPair out);
 
 }  // namespace gctp
