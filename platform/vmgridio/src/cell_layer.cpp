@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "store.hpp"
+#include "vmbase/path.hpp"
 #include "vmgridio/nodata.hpp"
 
 namespace vm {
@@ -120,6 +121,7 @@ int CellLayerOpen(std::string_view name, bool update) {
   auto l = std::make_unique<Layer>();
   l->dir = std::string(name);
   std::string reason;
+  if (!l->dir.empty()) l->dir = base::resolve(l->dir);
   if (l->dir.empty() || !grid::read_header(l->dir, l->h, reason) || l->h.kind != "grid") return -1;
   l->fd = ::open((l->dir + "/" + grid::kCellsFile).c_str(), (update ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   if (l->fd < 0) return -1;

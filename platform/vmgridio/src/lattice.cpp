@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "store.hpp"
+#include "vmbase/path.hpp"
 #include "vmbase/sfile.hpp"
 #include "vmgridio/nodata.hpp"
 
@@ -113,6 +114,7 @@ void LATOPR(CFStr name, const int& /*length*/, int& channel, int& /*ncols*/, int
   auto lat = std::make_unique<Lattice>();
   lat->dir = name.str();
   std::string reason;
+  if (!lat->dir.empty()) lat->dir = base::resolve(lat->dir);
   if (lat->dir.empty() || !grid::read_header(lat->dir, lat->h, reason) || lat->h.kind != "lattice") return;
   lat->fd = ::open((lat->dir + "/" + grid::kCellsFile).c_str(), O_RDONLY | O_CLOEXEC);
   if (lat->fd < 0) return;
@@ -290,7 +292,8 @@ void LATDEL(CFStr name, int& status) {
 void LATEXI(CFStr name, bool& exists) {
   grid::Header h;
   std::string reason;
-  const std::string dir = name.str();
+  std::string dir = name.str();
+  if (!dir.empty()) dir = base::resolve(dir);
   exists = !dir.empty() && grid::read_header(dir, h, reason) && h.kind == "lattice";
 }
 
