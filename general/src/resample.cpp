@@ -260,7 +260,12 @@ void InterpPoint(double x, double y, CellValue* out) {
   rsm.current = 0;
 }
 
-void InterpBlock(int ncols, int nrows, double cell, double x0, double y0, ResampleMask mask, CellValue* const* rows) {
+namespace {
+
+// The block's cells from the first layer; with a box, points right of it or
+// below it get the missing value without evaluation.
+void fill_block(int ncols, int nrows, double cell, double x0, double y0, const double* box, ResampleMask mask,
+                CellValue* const* rows) {
   if (rsm.cell == nullptr || rows == nullptr || rsm.count < 1) return;
   rsm.current = 0;
   const CellValue missing = rsm.entries[0].missing;
@@ -268,7 +273,8 @@ void InterpBlock(int ncols, int nrows, double cell, double x0, double y0, Resamp
     const double y = y0 - i * cell;
     for (int j = 0; j < ncols; ++j) {
       const double x = x0 + j * cell;
-      if (mask != nullptr && mask(x, y) != 0) {
+      const bool outside = box != nullptr && (x > box[2] || y < box[1]);
+      if (outside || (mask != nullptr && mask(x, y) != 0)) {
         rows[i][j] = missing;
       } else {
         rsm.cell(x, y, &rows[i][j]);
@@ -277,22 +283,15 @@ void InterpBlock(int ncols, int nrows, double cell, double x0, double y0, Resamp
   }
 }
 
+}  // namespace
+
+void InterpBlock(int ncols, int nrows, double cell, double x0, double y0, ResampleMask mask, CellValue* const* rows) {
+  fill_block(ncols, nrows, cell, x0, y0, nullptr, mask, rows);
+}
+
 void InterpBlockBox(int ncols, int nrows, double cell, double x0, double y0, const double (&box)[4],
                     ResampleMask mask, CellValue* const* rows) {
-  if (rsm.cell == nullptr || rows == nullptr || rsm.count < 1) return;
-  rsm.current = 0;
-  const CellValue missing = rsm.entries[0].missing;
-  for (int i = 0; i < nrows; ++i) {
-    const double y = y0 - i * cell;
-    for (int j = 0; j < ncols; ++j) {
-      const double x = x0 + j * cell;
-      if (x > box[2] || y < box[1] || (mask != nullptr && mask(x, y) != 0)) {
-        rows[i][j] = missing;
-      } else {
-        rsm.cell(x, y, &rows[i][j]);
-      }
-    }
-  }
+  fill_block(ncols, nrows, cell, x0, y0, box, mask, rows);
 }
 
 }  // namespace vok

@@ -92,21 +92,8 @@ struct Layer {
 
 std::vector<std::unique_ptr<Layer>> layers;
 
-Layer* layer_of(int handle) {
-  if (handle < 1 || handle > static_cast<int>(layers.size())) return nullptr;
-  return layers[static_cast<std::size_t>(handle - 1)].get();
-}
-
-int take(std::unique_ptr<Layer> l) {
-  for (std::size_t i = 0; i < layers.size(); ++i) {
-    if (!layers[i]) {
-      layers[i] = std::move(l);
-      return static_cast<int>(i) + 1;
-    }
-  }
-  layers.push_back(std::move(l));
-  return static_cast<int>(layers.size());
-}
+Layer* layer_of(int handle) { return grid::place_of(layers, handle); }
+int take(std::unique_ptr<Layer> l) { return grid::take_place(layers, std::move(l)); }
 
 void set_missing(Layer& l) {
   l.missing = l.h.type == "int" ? static_cast<std::uint32_t>(kMissingInt) : std::bit_cast<std::uint32_t>(kMissingFloat);

@@ -89,21 +89,8 @@ struct Scratch {
 };
 Scratch scratch;
 
-Lattice* lattice_of(int channel) {
-  if (channel < 1 || channel > static_cast<int>(channels.size())) return nullptr;
-  return channels[static_cast<std::size_t>(channel - 1)].get();
-}
-
-int take_channel(std::unique_ptr<Lattice> lat) {
-  for (std::size_t i = 0; i < channels.size(); ++i) {
-    if (!channels[i]) {
-      channels[i] = std::move(lat);
-      return static_cast<int>(i) + 1;
-    }
-  }
-  channels.push_back(std::move(lat));
-  return static_cast<int>(channels.size());
-}
+Lattice* lattice_of(int channel) { return grid::place_of(channels, channel); }
+int take_channel(std::unique_ptr<Lattice> lat) { return grid::take_place(channels, std::move(lat)); }
 
 }  // namespace
 

@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace vm::grid {
 
@@ -39,5 +40,26 @@ bool remove_store(const std::string& dir);
 // Positioned reads and writes of big-endian words, converted to native order.
 bool read_words(int fd, std::int64_t index, std::uint32_t* words, std::int64_t count);
 bool write_words(int fd, std::int64_t index, const std::uint32_t* words, std::int64_t count);
+
+// Puts an open store into the first free place of a table; its number
+// (from 1).
+template <typename T>
+int take_place(std::vector<std::unique_ptr<T>>& table, std::unique_ptr<T> item) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (!table[i]) {
+      table[i] = std::move(item);
+      return static_cast<int>(i) + 1;
+    }
+  }
+  table.push_back(std::move(item));
+  return static_cast<int>(table.size());
+}
+
+// The open store of a number, or nullptr.
+template <typename T>
+T* place_of(const std::vector<std::unique_ptr<T>>& table, int number) {
+  if (number < 1 || number > static_cast<int>(table.size())) return nullptr;
+  return table[static_cast<std::size_t>(number - 1)].get();
+}
 
 }  // namespace vm::grid
