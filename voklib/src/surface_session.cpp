@@ -294,7 +294,15 @@ void ZINI(vm::CFStr surface, const int& kind, const int& method, float& zfactor,
   zinter.zfactorFlag = (zfactor != 0.0f && zfactor != 1.0f) ? 1 : 0;
   if (kind == 1) {
     TINSEL();
+    const TIN_Object* t = CurrentTin();
+    const bool rescaled = t != nullptr && zfactor != 0.0f && zfactor != t->zFactor;
     ApplyTinZFactor(zfactor);
+    // The quintic was set up on the TIN's z before the factor: its
+    // derivatives and z limits are taken again from the scaled z.
+    if (rescaled && zinter.method == 2 && intenv.setUp != 0) {
+      SetSurfaceZLimits(TinItemFloat(9), TinItemFloat(10));
+      INIBIV();
+    }
     TINRSL();
   } else if (zfactor != 1.0f) {
     vm::MESRL(zfactor);

@@ -414,6 +414,30 @@ TEST_F(Surface, TheQuinticIsContinuousAcrossSidesAndBounded) {
   EXPECT_NE(first, second);
 }
 
+TEST_F(Surface, TheQuinticFollowsTheZFactor) {
+  const auto wave = [](double x, double y) { return 40 * std::sin(x / 15) * std::cos(y / 20); };
+  const std::string tin = save_tin("scaled", random_points(300, 2, 100, wave));
+  std::mt19937_64 rng(6);
+  std::uniform_real_distribution<double> u(10, 90);
+  std::vector<std::pair<double, double>> at;
+  for (int i = 0; i < 400; ++i) at.emplace_back(u(rng), u(rng));
+  std::vector<float> once;
+  open(tin, 1, 2);
+  for (const auto& [x, y] : at) once.push_back(ZINT(x, y));
+  const double range = ZINFO(8) - ZINFO(7);
+  ZEND();
+  ZRESET();
+  open(tin, 1, 2, 2.0f);
+  // Derivatives from normals of unit edges do not scale exactly with z, so
+  // the values are near, not equal to, twice the unscaled ones; the bound
+  // is the scaled range.
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    const float z = ZINT(at[i].first, at[i].second);
+    ASSERT_NEAR(z, 2 * once[i], 0.02 * 2 * range) << at[i].first << " " << at[i].second;
+  }
+  EXPECT_NEAR(bccenv.zhigh - bccenv.zlow, 2 * 1.06 * range, 1e-3 * range);
+}
+
 TEST_F(Surface, DegenerateAndAllSoftTrianglesGiveSimpleValues) {
   const auto bowl = [](double x, double y) { return 0.01 * ((x - 50) * (x - 50) + (y - 40) * (y - 40)); };
   auto pts = random_points(100, 21, 100, bowl);
