@@ -57,6 +57,9 @@ void ZLAINI(vm::CFStr name, const int& /*method*/, int& status) {
     vm::MESINT(kMaxColumns);
     vm::warnC("Lattice size %1% exceeds workspace of %2% (ZLAINI).");
     status = -2;
+    // The load has failed: the lattice is not kept open.
+    int st = 0;
+    vm::LATCLS(channel, st);
     return;
   }
   zinter.xmax = (zinter.ncols - 1) * cx + x0;
