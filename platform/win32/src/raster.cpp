@@ -78,6 +78,42 @@ void Raster::span(int y, int x0, int x1) {
   }
 }
 
+namespace {
+
+// A line wholly inside one clip rectangle: the same steps, written straight
+// into the rows.
+template <class Op>
+void direct_line(Raster& r, POINT a, int dx, int dy, int sx, int sy, Op op) {
+  const int w = r.s.width;
+  std::uint32_t* p = &r.s.at(a.x + r.origin.x, a.y + r.origin.y);
+  const long step_y = sy * static_cast<long>(w);
+  if (dx >= dy) {
+    int err = 2 * dy - dx;
+    for (int i = 0; i < dx; ++i) {
+      op(*p);
+      if (err > 0) {
+        p += step_y;
+        err -= 2 * dx;
+      }
+      err += 2 * dy;
+      p += sx;
+    }
+  } else {
+    int err = 2 * dx - dy;
+    for (int i = 0; i < dy; ++i) {
+      op(*p);
+      if (err > 0) {
+        p += sx;
+        err -= 2 * dy;
+      }
+      err += 2 * dx;
+      p += step_y;
+    }
+  }
+}
+
+}  // namespace
+
 void thin_line(Raster& r, POINT a, POINT b) {
   int x = a.x, y = a.y;
   const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
@@ -86,6 +122,26 @@ void thin_line(Raster& r, POINT a, POINT b) {
     if (sx > 0) r.span(y, x, b.x);
     else r.span(y, b.x + 1, x + 1);
     return;
+  }
+  if (r.clip.size() == 1 && !r.paint.tiled) {
+    const RECT& c = r.clip.front();
+    auto in = [&](POINT p) {
+      const long tx = static_cast<long>(p.x) + r.origin.x, ty = static_cast<long>(p.y) + r.origin.y;
+      return tx >= c.left && tx < c.right && ty >= c.top && ty < c.bottom;
+    };
+    if (in(a) && in(b)) {
+      const std::uint32_t v = r.paint.value & r.s.mask(), mask = r.s.mask();
+      const int mode = r.paint.rop2;
+      switch (mode) {
+        case R2_COPYPEN: direct_line(r, a, dx, dy, sx, sy, [v](std::uint32_t& d) { d = v; }); break;
+        case R2_XORPEN: direct_line(r, a, dx, dy, sx, sy, [v](std::uint32_t& d) { d ^= v; }); break;
+        case R2_NOP: break;
+        default:
+          direct_line(r, a, dx, dy, sx, sy,
+                      [v, mask, mode](std::uint32_t& d) { d = apply_rop2(mode, v, d) & mask; });
+      }
+      return;
+    }
   }
   if (dx >= dy) {
     int err = 2 * dy - dx;
