@@ -1,6 +1,7 @@
 // Lines, areas and pixels; block transfers; bitmaps and device-independent
 // bitmaps.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "gdi_internal.hpp"
@@ -102,8 +103,9 @@ void transfer(Dc& dst, int x, int y, int w, int h, const SourceImage& img, DWORD
   const bool has_pattern = paint_of_brush(dst, dst.brush, pat);
   const std::uint32_t mask = dst.target->mask();
   for (const RECT& c : r.clip) {
-    const int y0 = std::max<int>(y + dst.origin.y, c.top), y1 = std::min<int>(y + h + dst.origin.y, c.bottom);
-    const int x0 = std::max<int>(x + dst.origin.x, c.left), x1 = std::min<int>(x + w + dst.origin.x, c.right);
+    const long long ox = static_cast<long long>(x) + dst.origin.x, oy = static_cast<long long>(y) + dst.origin.y;
+    const int y0 = static_cast<int>(std::max<long long>(oy, c.top)), y1 = static_cast<int>(std::min<long long>(oy + h, c.bottom));
+    const int x0 = static_cast<int>(std::max<long long>(ox, c.left)), x1 = static_cast<int>(std::min<long long>(ox + w, c.right));
     for (int ty = y0; ty < y1; ++ty) {
       const int j = ty - dst.origin.y - y;
       std::uint32_t* row = &dst.target->at(0, ty);
@@ -278,8 +280,8 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
     // Without a pen the area loses its right column and bottom row; a thin
     // pen's frame and the inside never share a pixel.
     const int inset = (no_pen || wide(*pen)) ? 0 : 1;
-    for (int y = t + inset; y < b - 1; ++y)
-      ras.span(y, l + inset, r - 1);
+    const auto [lo, hi] = ras.rows();
+    for (int y = std::max(t + inset, lo); y < std::min(b - 1, hi); ++y) ras.span(y, l + inset, r - 1);
   }
   if (no_pen || r - l < 1 || b - t < 1) return TRUE;
   const POINT pts[4] = {{l, t}, {r - 1, t}, {r - 1, b - 1}, {l, b - 1}};
@@ -305,46 +307,47 @@ BOOL Ellipse(HDC h, int l, int t, int r, int b) {
   const bool has_pen = pen_paint(*dc, pen, outline.paint);
   Raster inside = raster_of(*dc);
   const bool has_brush = paint_of_brush(*dc, dc->brush, inside.paint);
+  // Only the rows that can show are worked out (one more each side for the
+  // neighbours a thin outline looks at).
+  const auto [lo, hi] = outline.rows();
   if (!has_pen) {
     if (has_brush) {
-      const auto rows = ellipse_rows(l, t, r - 1, b - 1);
-      for (std::size_t k = 0; k < rows.size(); ++k)
-        inside.span(t + static_cast<int>(k), rows[k].first, rows[k].second + 1);
+      const auto rows = ellipse_rows(l, t, r - 1, b - 1, lo, hi);
+      for (int y = rows.first; rows.has(y); ++y) inside.span(y, rows.at(y).first, rows.at(y).second + 1);
     }
     return TRUE;
   }
   if (wide(*pen)) {
     // A band centred on the figure's edge; each pixel is written once.
-    const int lo = (pen->width - 1) / 2, hi = pen->width - 1 - lo;
-    const auto outer = ellipse_rows(l - lo, t - lo, r + lo, b + lo);
-    const auto inner = ellipse_rows(l + 1 + hi, t + 1 + hi, r - 1 - hi, b - 1 - hi);
-    for (std::size_t k = 0; k < outer.size(); ++k) {
-      const int y = t - lo + static_cast<int>(k);
-      const int ik = y - (t + 1 + hi);
-      if (ik >= 0 && ik < static_cast<int>(inner.size())) {
-        const auto [a, z] = inner[static_cast<std::size_t>(ik)];
-        outline.span(y, outer[k].first, a);
-        outline.span(y, z + 1, outer[k].second + 1);
-        if (has_brush) inside.span(y, a, z + 1);
+    const int a = (pen->width - 1) / 2, z = pen->width - 1 - a;
+    const auto outer = ellipse_rows(l - a, t - a, r + a, b + a, lo, hi);
+    const auto inner = ellipse_rows(l + 1 + z, t + 1 + z, r - 1 - z, b - 1 - z, lo, hi);
+    for (int y = outer.first; outer.has(y); ++y) {
+      const auto [o0, o1] = outer.at(y);
+      if (inner.has(y)) {
+        const auto [i0, i1] = inner.at(y);
+        outline.span(y, o0, i0);
+        outline.span(y, i1 + 1, o1 + 1);
+        if (has_brush) inside.span(y, i0, i1 + 1);
       } else {
-        outline.span(y, outer[k].first, outer[k].second + 1);
+        outline.span(y, o0, o1 + 1);
       }
     }
     return TRUE;
   }
   // A thin outline joins each row's ends to its neighbours' so it stays
   // connected; the inside is what lies between.
-  const auto rows = ellipse_rows(l, t, r, b);
-  const int n = static_cast<int>(rows.size());
-  for (int k = 0; k < n; ++k) {
-    const int y = t + k;
-    const auto [x0, x1] = rows[static_cast<std::size_t>(k)];
-    if (k == 0 || k == n - 1) {
-      outline.span(y, x0, x1 + 1);
+  const auto rows = ellipse_rows(l, t, r, b, lo - 1, hi + 1);
+  for (int y = rows.first; rows.has(y); ++y) {
+    const auto [x0, x1] = rows.at(y);
+    if (y == t || y == b - 1 || !rows.has(y - 1) || !rows.has(y + 1)) {
+      // The top and bottom rows are all outline; a row at the edge of what
+      // was worked out is not shown.
+      if (y == t || y == b - 1) outline.span(y, x0, x1 + 1);
       continue;
     }
-    const auto [p0, p1] = rows[static_cast<std::size_t>(k - 1)];
-    const auto [q0, q1] = rows[static_cast<std::size_t>(k + 1)];
+    const auto [p0, p1] = rows.at(y - 1);
+    const auto [q0, q1] = rows.at(y + 1);
     const int left_end = std::max(x0, std::min(p0, q0) - 1);
     const int right_start = std::min(x1, std::max(p1, q1) + 1);
     if (left_end + 1 >= right_start) {
@@ -385,7 +388,8 @@ int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
   Raster r = raster_of(*dc);
   if (!paint_of_brush(*dc, brush, r.paint)) return 0;
   r.paint.rop2 = R2_COPYPEN;
-  for (int y = rect->top; y < rect->bottom; ++y) r.span(y, rect->left, rect->right);
+  const auto [lo, hi] = r.rows();
+  for (int y = std::max<int>(rect->top, lo); y < std::min<int>(rect->bottom, hi); ++y) r.span(y, rect->left, rect->right);
   return 1;
 }
 
@@ -430,7 +434,10 @@ BOOL PatBlt(HDC h, int x, int y, int w, int ht, DWORD rop) {
     if ((f & 0xF0) >> 4 != (f & 0x0F)) return TRUE;  // the pattern matters but there is none
   }
   r.paint.rop2 = rop2_of_rop3(rop);
-  for (int j = 0; j < ht; ++j) r.span(y + j, x, x + w);
+  const auto [lo, hi] = r.rows();
+  const long long bottom = std::min<long long>(static_cast<long long>(y) + ht, hi);
+  const int right = static_cast<int>(std::min<long long>(static_cast<long long>(x) + w, INT32_MAX));
+  for (int row = std::max(y, lo); row < bottom; ++row) r.span(row, x, right);
   return TRUE;
 }
 

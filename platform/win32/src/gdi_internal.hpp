@@ -122,6 +122,8 @@ struct Raster {
   // Writes device pixels [x0, x1) of row y.
   void span(int y, int x0, int x1);
   void pixel(int x, int y) { span(y, x, x + 1); }
+  // The device rows [first, second) that any clip rectangle touches.
+  std::pair<int, int> rows() const;
 };
 
 // A thin line from a to b, its last pixel left out.
@@ -134,9 +136,16 @@ struct FPoint {
 void fill_polygons(Raster& r, const std::vector<FPoint>& points, const std::vector<int>& rings, bool winding);
 // The outline of a wide pen along points (closed joins the end to the start).
 void wide_outline(Raster& r, const POINT* pts, int n, bool closed, const Pen& pen);
-// Rows of an ellipse in its box [l, r) x [t, b): for each row from t, the
-// first and last pixel (first > last for an empty row).
-std::vector<std::pair<int, int>> ellipse_rows(int l, int t, int r, int b);
+// Rows of an ellipse in its box [l, r) x [t, b), only those of rows
+// [ylo, yhi): `first` is the first row given; for each, the first and last
+// pixel.
+struct EllipseRows {
+  int first = 0;
+  std::vector<std::pair<int, int>> rows;
+  bool has(int y) const { return y >= first && y < first + static_cast<int>(rows.size()); }
+  const std::pair<int, int>& at(int y) const { return rows[static_cast<std::size_t>(y - first)]; }
+};
+EllipseRows ellipse_rows(int l, int t, int r, int b, int ylo, int yhi);
 
 // ---- colours (gdi.cpp) ----
 std::uint32_t device_pixel(const Dc& dc, COLORREF c);

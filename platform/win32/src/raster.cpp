@@ -123,6 +123,8 @@ void thin_line(Raster& r, POINT a, POINT b) {
     else r.span(y, b.x + 1, x + 1);
     return;
   }
+  const auto [row_lo, row_hi] = r.rows();
+  if (std::max(a.y, b.y) < row_lo || std::min(a.y, b.y) >= row_hi) return;
   if (r.clip.size() == 1 && !r.paint.tiled) {
     const RECT& c = r.clip.front();
     auto in = [&](POINT p) {
@@ -349,13 +351,16 @@ void wide_outline(Raster& r, const POINT* in, int count, bool closed, const Pen&
   fill_polygons(r, out.pts, out.rings, true);
 }
 
-std::vector<std::pair<int, int>> ellipse_rows(int l, int t, int r, int b) {
-  std::vector<std::pair<int, int>> rows;
-  if (r <= l || b <= t) return rows;
+EllipseRows ellipse_rows(int l, int t, int r, int b, int ylo, int yhi) {
+  EllipseRows out;
+  if (r <= l || b <= t) return out;
   const double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0;
   const double a = (r - l) / 2.0, bb = (b - t) / 2.0;
-  rows.reserve(static_cast<std::size_t>(b - t));
-  for (int y = t; y < b; ++y) {
+  const int from = std::max(t, ylo), to = std::min(b, yhi);
+  out.first = from;
+  if (from >= to) return out;
+  out.rows.reserve(static_cast<std::size_t>(to - from));
+  for (int y = from; y < to; ++y) {
     const double dy = (y - cy) / bb;
     const double hw = a * std::sqrt(std::max(0.0, 1 - dy * dy));
     int x0 = static_cast<int>(std::ceil(cx - hw)), x1 = static_cast<int>(std::floor(cx + hw));
@@ -363,9 +368,19 @@ std::vector<std::pair<int, int>> ellipse_rows(int l, int t, int r, int b) {
       x0 = static_cast<int>(std::floor(cx));
       x1 = static_cast<int>(std::ceil(cx));
     }
-    rows.emplace_back(std::max(x0, l), std::min(x1, r - 1));
+    out.rows.emplace_back(std::max(x0, l), std::min(x1, r - 1));
   }
-  return rows;
+  return out;
+}
+
+std::pair<int, int> Raster::rows() const {
+  if (clip.empty()) return {0, 0};
+  int lo = clip.front().top, hi = clip.front().bottom;
+  for (const RECT& c : clip) {
+    lo = std::min(lo, static_cast<int>(c.top));
+    hi = std::max(hi, static_cast<int>(c.bottom));
+  }
+  return {lo - origin.y, hi - origin.y};
 }
 
 }  // namespace win32::detail

@@ -201,7 +201,9 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
   if (rect && (options & ETO_OPAQUE)) {
     Raster r = base;
     r.paint.value = device_pixel(*dc, dc->bk);
-    for (int yy = rect->top; yy < rect->bottom; ++yy) r.span(yy, rect->left, rect->right);
+    const auto [lo, hi] = r.rows();
+    for (int yy = std::max<int>(rect->top, lo); yy < std::min<int>(rect->bottom, hi); ++yy)
+      r.span(yy, rect->left, rect->right);
   }
   if (n == 0) return TRUE;
   Sized s;

@@ -193,11 +193,30 @@ TEST_F(Gdi, EverythingDrawnTwiceWithXorLeavesTheBitmap) {
       EXPECT_EQ(cv.pixels(), before);
     }
   }
+  const RECT focus{3, 4, 30, 21};
+  DrawFocusRect(cv.dc(), &focus);
+  EXPECT_NE(cv.pixels(), before);
+  DrawFocusRect(cv.dc(), &focus);
+  EXPECT_EQ(cv.pixels(), before);
   SelectObject(cv.dc(), GetStockObject(BLACK_PEN));
   SelectObject(cv.dc(), GetStockObject(WHITE_BRUSH));
   for (HGDIOBJ o : {static_cast<HGDIOBJ>(pat), static_cast<HGDIOBJ>(pb), static_cast<HGDIOBJ>(solid),
                     static_cast<HGDIOBJ>(wide_miter), static_cast<HGDIOBJ>(wide_round), static_cast<HGDIOBJ>(thin)})
     EXPECT_TRUE(DeleteObject(o));
+}
+
+TEST_F(Gdi, FiguresFarBeyondTheBitmapDrawOnlyWhatShows) {
+  // Boxes of millions of pixels cost only the rows that show.
+  Canvas cv(16, 16);
+  SelectObject(cv.dc(), GetStockObject(WHITE_BRUSH));
+  SelectObject(cv.dc(), GetStockObject(NULL_PEN));
+  EXPECT_TRUE(Ellipse(cv.dc(), -4000000, -4000000, 4000000, 4000000));
+  EXPECT_EQ(cv.lit().size(), 256u);
+  PatBlt(cv.dc(), 0, 0, 16, 16, BLACKNESS);
+  EXPECT_TRUE(Rectangle(cv.dc(), 4, -2000000000, 8, 2000000000));
+  EXPECT_EQ(cv.lit().size(), 3u * 16u);
+  EXPECT_TRUE(PatBlt(cv.dc(), -2000000000, 2, 2147483647, 1, WHITENESS));
+  EXPECT_EQ(GetPixel(cv.dc(), 15, 2), RGB(255, 255, 255));
 }
 
 TEST_F(Gdi, RectangleFrameAndInside) {
@@ -467,6 +486,28 @@ TEST_F(Gdi, PaletteDeviceAnimatesReservedEntries) {
   EXPECT_TRUE(AnimatePalette(pal, 0, 2, now));
   // Only the reserved entry moves; its pixels were not touched.
   EXPECT_EQ(snap(), (std::pair<std::uint32_t, std::uint32_t>{0x00FF00, 0xC86400}));
+  // Rows of palette indices (DIB_PAL_COLORS): index 1 of the palette.
+  {
+    std::vector<unsigned char> dib(sizeof(BITMAPINFOHEADER) + 2 * 2 + 4);
+    BITMAPINFOHEADER hdr;
+    hdr.biWidth = 2;
+    hdr.biHeight = -1;
+    hdr.biBitCount = 8;
+    hdr.biClrUsed = 2;
+    std::memcpy(dib.data(), &hdr, sizeof hdr);
+    const WORD table[2] = {1, 0};
+    std::memcpy(dib.data() + sizeof hdr, table, sizeof table);
+    unsigned char* row = dib.data() + sizeof hdr + sizeof table;
+    row[0] = 0;  // table slot 0: palette index 1
+    row[1] = 1;  // table slot 1: palette index 0, the animated one
+    HBITMAP bm = CreateCompatibleBitmap(screen, 2, 1);
+    EXPECT_EQ(SetDIBits(screen, bm, 0, 1, row, reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_PAL_COLORS), 1);
+    int w, h;
+    std::vector<std::uint32_t> px;
+    SnapshotPixels(bm, w, h, px);
+    EXPECT_EQ(px, (std::vector<std::uint32_t>{0xC86400, 0x00FF00}));
+    DeleteObject(bm);
+  }
   PALETTEENTRY back[3];
   EXPECT_EQ(GetPaletteEntries(pal, 0, 3, back), 3u);
   EXPECT_EQ(back[0].peGreen, 255);
