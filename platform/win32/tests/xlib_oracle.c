@@ -278,6 +278,9 @@ int main(int argc, char** argv) {
     fclose(out);
     XDestroyImage(img);
   }
+  if (stipple) XFreePixmap(d, stipple);
+  XFreeGC(d, gc);
+  XFreePixmap(d, pm);
   XCloseDisplay(d);
   fclose(in);
   return 0;
