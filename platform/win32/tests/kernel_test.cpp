@@ -102,7 +102,7 @@ TEST_F(Kernel, VersionAnswersTheSetting) {
   }
   OSVERSIONINFOA wrong;
   wrong.dwOSVersionInfoSize = 100;
-  EXPECT_FALSE(GetVersionExA(&wrong));
+  EXPECT_FALSE(GetVersionEx(&wrong));
 }
 
 TEST_F(Kernel, MemoryBlocksKnowTheirBounds) {

@@ -111,6 +111,23 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
 BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
                  const int* dx);
 
+// The names without the character-set suffix, as programs write them.
+inline int GetObject(HGDIOBJ object, int size, void* out) { return GetObjectA(object, size, out); }
+inline HFONT CreateFontIndirect(const LOGFONTA* font) { return CreateFontIndirectA(font); }
+inline int GetTextFace(HDC dc, int size, LPSTR name) { return GetTextFaceA(dc, size, name); }
+inline BOOL GetTextMetrics(HDC dc, TEXTMETRICA* metrics) { return GetTextMetricsA(dc, metrics); }
+inline BOOL GetTextExtentPoint(HDC dc, LPCSTR text, int length, SIZE* size) {
+  return GetTextExtentPointA(dc, text, length, size);
+}
+inline BOOL GetTextExtentPoint32(HDC dc, LPCSTR text, int length, SIZE* size) {
+  return GetTextExtentPoint32A(dc, text, length, size);
+}
+inline BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length) { return TextOutA(dc, x, y, text, length); }
+inline BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
+                       const int* dx) {
+  return ExtTextOutA(dc, x, y, options, rect, text, length, dx);
+}
+
 // ---- snapshots (not Windows calls) ----
 // The pixels of a bitmap, of the bitmap selected into a memory DC or of the
 // screen as 0x00RRGGBB, row by row from the top.

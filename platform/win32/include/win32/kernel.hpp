@@ -48,6 +48,19 @@ BOOL FreeLibrary(HMODULE module);
 void Sleep(DWORD milliseconds);
 DWORD GetTickCount();
 
+// The names without the character-set suffix, as programs write them.
+inline DWORD FormatMessage(DWORD flags, const void* source, DWORD id, DWORD language, LPSTR buffer, DWORD size,
+                           void* arguments) {
+  return FormatMessageA(flags, source, id, language, buffer, size, arguments);
+}
+inline BOOL GetVersionEx(OSVERSIONINFOA* info) { return GetVersionExA(info); }
+inline HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
+                         HANDLE template_file) {
+  return CreateFileA(name, access, share, security, disposition, flags, template_file);
+}
+inline HMODULE GetModuleHandle(LPCSTR name) { return GetModuleHandleA(name); }
+inline HMODULE LoadLibrary(LPCSTR name) { return LoadLibraryA(name); }
+
 // ---- for the layer's own parts (not Windows calls) ----
 namespace kernel {
 
