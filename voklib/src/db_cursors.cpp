@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dbms_area.hpp"
 #include "dbms_segment.hpp"
@@ -21,9 +22,18 @@
 namespace vok {
 namespace {
 
+// The result columns of a cursor as read from its descriptor, kept until the
+// next statement runs on the channel.
+struct ColumnCache {
+  bool filled = false;
+  unsigned pointer = 0;
+  std::vector<AreaColumn> cols;
+};
+
 struct Cursors {
   std::array<DbmsCursor, csa::kAreas> cur{};
   std::array<int, csa::kAreas> blob_cleanup{};
+  std::array<ColumnCache, csa::kAreas> cache{};
 };
 
 Cursors& K() {
@@ -154,8 +164,40 @@ int area_columns(int c, bool statement, Desc d) {
   return n < 0 ? 0 : n;
 }
 
+namespace {
+
+bool read_column(int c, int column, AreaColumn& out, Desc d);
+
+}  // namespace
+
+void area_forget(int c) {
+  if (in_range(c)) K().cache[static_cast<std::size_t>(c)] = ColumnCache{};
+}
+
 bool area_column(int c, int column, AreaColumn& out, Desc d) {
   if (!in_range(c) || !csa_view()) return false;
+  if (d != Desc::Result) return read_column(c, column, out, d);
+  ColumnCache& cc = K().cache[static_cast<std::size_t>(c)];
+  const unsigned p = static_cast<unsigned>(csa::get32(csa_view(), area_off(c) + csa::kAreaResultDesc));
+  if (!cc.filled || cc.pointer != p) {
+    cc = ColumnCache{};
+    const int n = area_columns(c, false);
+    for (int i = 0; i < n; ++i) {
+      AreaColumn a;
+      if (!read_column(c, i, a, Desc::Result)) break;
+      cc.cols.push_back(std::move(a));
+    }
+    cc.pointer = p;
+    cc.filled = true;
+  }
+  if (column < 0 || column >= static_cast<int>(cc.cols.size())) return false;
+  out = cc.cols[static_cast<std::size_t>(column)];
+  return true;
+}
+
+namespace {
+
+bool read_column(int c, int column, AreaColumn& out, Desc d) {
   const int field = d == Desc::Result ? csa::kAreaResultDesc : csa::kAreaInsertDesc;
   const long off = pointer_at(c, field, 8);
   if (off < 0) return false;
@@ -178,6 +220,8 @@ bool area_column(int c, int column, AreaColumn& out, Desc d) {
   out.indicators = out.nullable && ip ? csa_server_offset(server_of(c), ip, 2) : -1;
   return true;
 }
+
+}  // namespace
 
 long area_blob_block(int c) {
   if (!in_range(c) || !csa_view()) return -1;

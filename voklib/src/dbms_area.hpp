@@ -30,6 +30,8 @@ int area_columns(int c, bool statement, Desc d = Desc::Result);
 // Entry `column`; false when the cursor, the descriptor or the entry is
 // missing or reaches outside the segment.
 bool area_column(int c, int column, AreaColumn& out, Desc d = Desc::Result);
+// Forgets what was read of a channel's descriptor (a statement runs on it).
+void area_forget(int c);
 // The segment offset of the BLOB block, or -1.
 long area_blob_block(int c);
 // Row slot of a column (row -1: the current row); -1 outside its array.
