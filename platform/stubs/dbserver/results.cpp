@@ -137,13 +137,22 @@ void map_type(Column& c, const char* decl, int first_type) {
   else text(kVarchar, 320);
 }
 
-// "yyyy-mm-dd..." as yyyymmdd; false when it is no date.
+// "yyyy-mm-dd..." as yyyymmdd (a leading "-" for years before 0); false
+// when it is no date.
 bool date_number(const char* t, double& v) {
-  int y = 0, m = 0, d = 0;
-  char tail = 0;
-  if (!t || std::sscanf(t, "%d-%d-%d%c", &y, &m, &d, &tail) < 3 || m < 1 || m > 12 || d < 1 || d > 31) return false;
-  if (tail && tail != ' ' && tail != 'T') return false;
-  v = (y < 0 ? -1.0 : 1.0) * (std::abs(y) * 10000.0 + m * 100 + d);
+  if (!t) return false;
+  const bool neg = *t == '-';
+  if (neg) ++t;
+  long part[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k) {
+    int digits = 0;
+    while (*t >= '0' && *t <= '9' && digits < 9) part[k] = part[k] * 10 + (*t++ - '0'), ++digits;
+    if (digits == 0) return false;
+    if (k < 2 && *t++ != '-') return false;
+  }
+  if (*t && *t != ' ' && *t != 'T') return false;
+  if (part[1] < 1 || part[1] > 12 || part[2] < 1 || part[2] > 31) return false;
+  v = (neg ? -1.0 : 1.0) * (part[0] * 10000.0 + part[1] * 100 + part[2]);
   return true;
 }
 
