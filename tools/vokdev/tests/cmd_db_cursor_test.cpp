@@ -27,9 +27,9 @@ std::string sqlite3(const std::string& db, const std::string& sql) {
   return testkit::run_shell("sqlite3 '" + db + "' < '" + db + ".sql' 2>&1").out;
 }
 
-std::string run(const TempDir& dir, const std::string& lines) {
+std::string run(const TempDir& dir, const std::string& lines, const std::string& env = "") {
   testkit::spit(dir / "calls.txt", lines);
-  const auto r = testkit::run_shell("cd '" + dir.path() + "' && timeout 60 '" + kVokdev +
+  const auto r = testkit::run_shell("cd '" + dir.path() + "' && " + env + " timeout 60 '" + kVokdev +
                                     "' db run calls.txt 2>&1");
   EXPECT_EQ(r.code, 0) << r.out;
   return r.out;
@@ -241,6 +241,26 @@ TEST(VokdevDbCursor, LargeBlobsTravelAsFilesByteForByte) {
   EXPECT_EQ(testkit::read_bytes(dir / "blobs/b0.byb"), seven);
   EXPECT_EQ(testkit::read_bytes(dir / "blobs/b1.byb"), five);
   EXPECT_TRUE(std::filesystem::exists(dir / "five.bin"));
+}
+
+// The temporary file of a row is removed by the name the server gave it: an
+// environment reference in that name is not expanded into another file.
+TEST(VokdevDbCursor, TemporaryBlobFilesAreRemovedByTheirOwnName) {
+  if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not installed";
+  TempDir dir;
+  const std::string f = dir / "a.db";
+  sqlite3(f, "create table t(id integer, b blob); insert into t values(1, x'0102'), (2, x'03');");
+  std::filesystem::create_directory(dir / "$VICTIMDIR");
+  std::filesystem::create_directory(dir / "victim");
+  testkit::spit(dir / "victim/pic0.byb", "keep me");
+  const std::string out = run(dir,
+                              "connect db dbserver sqlite a.db\ntable db t\n"
+                              "blobloc 0 1 \"./$VICTIMDIR/pic.byb\"\nfetch 0\nget 0 1 2\nfetch 0\nclose 0\n"
+                              "disconnect db\n",
+                              "VICTIMDIR=victim");
+  EXPECT_NE(out.find("get: 0 0 ./$VICTIMDIR/pic0.byb"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "$VICTIMDIR/pic0.byb")) << out;
+  EXPECT_EQ(testkit::slurp(dir / "victim/pic0.byb"), "keep me");
 }
 
 }  // namespace
