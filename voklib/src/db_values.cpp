@@ -229,16 +229,16 @@ void dbi_coloptC(const int& cursor, const int& column, const int&, vm::CFStr opt
     sql_fold_lower(path.data());
     kind = col.code == 12 ? 0 : 1;
   }
-  char spec[512];
-  blobspC(spec, path.c_str(), kind);
+  char locator[512];
+  blobspC(locator, path.c_str(), kind);
   // The locator field holds 132 characters; a longer one would be cut into
   // a different place, so it is refused.
-  if (path.size() > static_cast<std::size_t>(kLocatorSize) || std::strlen(spec) > static_cast<std::size_t>(kLocatorSize)) {
+  if (path.size() > static_cast<std::size_t>(kLocatorSize) || std::strlen(locator) > static_cast<std::size_t>(kLocatorSize)) {
     report_nonftl("BLOBLOCATION path longer than 132 characters");
     status = -1;
     return;
   }
-  csa::put_text(csa_view(), static_cast<int>(entry + 4), kLocatorSize, spec);
+  csa::put_text(csa_view(), static_cast<int>(entry + 4), kLocatorSize, locator);
 }
 
 void DbmsCursorSlots() {
