@@ -163,7 +163,9 @@ TEST_F(Usage, FindingCommandsExactAbbreviatedAndAmbiguous) {
     int n = 0, st = 0;
     vok::USGFND(std::string_view(c.word), full, usages, n, st);
     EXPECT_EQ(st, c.status);
-    if (st == 0) EXPECT_EQ(vm::CFStr(full).str(), c.full);
+    if (st == 0) {
+      EXPECT_EQ(vm::CFStr(full).str(), c.full);
+    }
     if (st == -10) {
       ASSERT_EQ(report.size(), 2u);
       EXPECT_EQ(report[0], "Command abbreviation not unique.  Possibilities:");
@@ -338,7 +340,9 @@ TEST_F(Usage, DecodingCommandLines) {
     EXPECT_EQ(decode(c.line), c.status);
     EXPECT_EQ(count, c.count);
     for (std::size_t i = 0; i < c.ints.size(); ++i)
-      if (c.ints[i] != 0 || i > 0) EXPECT_EQ(integer(static_cast<int>(i) + 1), c.ints[i]) << i;
+      if (c.ints[i] != 0 || i > 0) {
+        EXPECT_EQ(integer(static_cast<int>(i) + 1), c.ints[i]) << i;
+      }
     if (*c.message) {
       ASSERT_FALSE(messages.messages().empty());
       EXPECT_EQ(messages.messages()[0].text, c.message);

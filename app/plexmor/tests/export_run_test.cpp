@@ -113,7 +113,7 @@ TEST(CoverageExport, EveryFixtureOpensInAVpfReaderWithItsFeaturesAndMeasures) {
       for (const auto& e : fs::directory_iterator(d)) {
         const std::string name = e.path().filename().string();
         if (!e.is_regular_file() || name.size() < 3 || name.back() == 'x' || name.back() == 'z' ||
-            name.find(".t") == name.size() - 3 || name.size() == 3 && name[2] == 'i')
+            name.find(".t") == name.size() - 3 || (name.size() == 3 && name[2] == 'i'))
           continue;
         const Outcome d2 = run(dir, "vokdev", {"vpf", "dump", e.path().string()});
         EXPECT_EQ(d2.code, 0) << e.path() << "\n" << d2.out;

@@ -79,7 +79,9 @@ TEST(VokdevCli, BadInputGivesAMessage) {
     TempDir dir;
     const testkit::Outcome r = cli(dir, "", c.input, c.usages);
     EXPECT_EQ(r.code, c.code) << r.out << r.err;
-    if (!c.out.empty()) EXPECT_EQ(r.out, c.out);
+    if (!c.out.empty()) {
+      EXPECT_EQ(r.out, c.out);
+    }
   }
   TempDir dir;
   EXPECT_NE(cli(dir, "", "C1 1\n", many).out.find("Error: More than 300 usages in"), std::string::npos);
