@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "plexmor/coverage_import.hpp"
 #include "plexmor/feature_import.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
+#include "vmbase/msg.hpp"
 #include "vpf/vpf_names.hpp"
 #include "vpf/vpf_prim.hpp"
 #include "vpf/vpf_prop.hpp"
@@ -188,6 +190,51 @@ TEST(FeatureImportNames, PlainNamesAndTheCoverIdItemOfEachKind) {
   EXPECT_TRUE(plx::is_primitive_column("RING_PTR", 11));
   EXPECT_FALSE(plx::is_primitive_column("RING_PTR", 2));
   EXPECT_FALSE(plx::is_primitive_column("F_CODE", 1));
+}
+
+// The connected nodes of a tile alone, without a feature class: the NAT has
+// one record per node, up to the last node the edges hand out, and each
+// record names its node and an arc that starts or ends there.
+TEST(ConnectedNodes, TheNodeTableRunsToTheLastNodeWithAnArcAtEachNode) {
+  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  testkit::TempDir dir{"plx-nat-"};
+  fs::create_directories(dir / "ws");
+  const std::string cov = dir / "ws/elev";
+  const std::string cov_dir = (kLibrary / "elev").string();
+  const std::string prim = cov_dir + "/" + kTile;
+  int32_t tile_id = 0;
+  vpf::extent_type extent{};
+  ASSERT_EQ(vpf::tileref_id(kLibrary.string(), kTile, tile_id, extent), 0);
+  vm::base::testing::MessageCapture cap;
+  ASSERT_EQ(vm::ccreatC(cov.c_str()), 0);
+  plx::edge_arc_map map;
+  ASSERT_EQ(plx::import_primitives(prim.c_str(), cov.c_str(), tile_id, 1, map), 0);
+  ASSERT_EQ(plx::import_primitives(prim.c_str(), cov.c_str(), tile_id, 5, map), 0);
+  vpf::vpf_table_rec cnd = vpf::vpf_open_table(prim + "/cnd", vpf::DISK, "rb", "");
+  ASSERT_EQ(cnd.status, 1);
+  const int rows = cnd.nrows;
+  vpf::vpf_close_table(cnd);
+  // A driver count short of the nodes the edges made must not cut the table.
+  ASSERT_EQ(plx::import_one2one_ftrtbl(cov_dir, kTile, nullptr, cov, nullptr, 5, 0, 1, map, tile_id, nullptr), 0)
+      << cap.text();
+  Table nat(cov, 4, "");
+  ASSERT_GT(nat.ch, 0);
+  EXPECT_EQ(nat.nrec, std::max(rows, map.last_node));
+  const int arcs = vm::arcopnC(cov.c_str(), 1, 1);
+  ASSERT_GT(arcs, 0);
+  auto a = std::make_unique<vm::ArcRecord>();
+  int with_arc = 0;
+  for (int r = 1; r <= nat.nrec; ++r) {
+    ASSERT_TRUE(nat.get(r));
+    EXPECT_EQ(nat.number(2), r);
+    const int arc = static_cast<int>(nat.number(1));
+    if (arc == 0) continue;
+    ++with_arc;
+    ASSERT_EQ(vm::arcrdrC(arcs, arc, a.get()), 0) << arc;
+    EXPECT_TRUE(a->fnode == r || a->tnode == r) << "node " << r << " arc " << arc;
+  }
+  vm::arcclsC(arcs);
+  EXPECT_GT(with_arc, 0);
 }
 
 }  // namespace
