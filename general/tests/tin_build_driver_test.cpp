@@ -179,7 +179,7 @@ TEST(TinBuildDriver, WorkspacesOfTheBuildAndTheSessionBindings) {
   MessageCapture cap;
   zresetC();
   EXPECT_NE(ziniC("some_tin", 1, 1, 2.0), 0);
-  EXPECT_TRUE(cap.contains("Surface interpolation is not available yet")) << cap.text();
+  EXPECT_TRUE(cap.contains("TIN some_tin does not exist.")) << cap.text();
   EXPECT_EQ(zvalueC(1, 2), ZNODAT);
   zendC();
 }

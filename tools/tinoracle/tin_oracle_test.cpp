@@ -48,11 +48,17 @@ TEST(TinOracle, RandomPointsGiveTheSameTrianglesAsTheOracle) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.n);
     const auto pts = random_points(c.n, c.seed, c.scale, c.offset);
-    TIN_Object* tin = TIN_BuildFromPoints(pts);
-    ASSERT_NE(tin, nullptr);
-    EXPECT_EQ(TIN_TriangleSet(tin), oracle_of(pts));
-    EXPECT_TRUE(TIN_CheckTriangulation(tin).ok());
-    TIN_CloseTin(tin);
+    const auto expected = oracle_of(pts);
+    for (const TinBuildOrder order : {TinBuildOrder::Spatial, TinBuildOrder::File}) {
+      SCOPED_TRACE(order == TinBuildOrder::File ? "file order" : "spatial order");
+      TinBuildSettings settings;
+      settings.order = order;
+      TIN_Object* tin = TIN_BuildFromPoints(pts, settings);
+      ASSERT_NE(tin, nullptr);
+      EXPECT_EQ(TIN_TriangleSet(tin), expected);
+      EXPECT_TRUE(TIN_CheckTriangulation(tin).ok());
+      TIN_CloseTin(tin);
+    }
   }
 }
 
@@ -93,16 +99,20 @@ TEST(TinOracle, ToolTrianglesEqualTheOracleAndTheCheckHolds) {
   auto run = [&](const std::string& args, const std::string& out) {
     return std::system((vokdev + " tin " + args + " > '" + dir + "/" + out + "' 2>&1").c_str());
   };
-  ASSERT_EQ(run("insert '" + dir + "/p.xyz' '" + dir + "/t'", "insert.txt"), 0);
-  ASSERT_EQ(run("triangles '" + dir + "/t'", "tri.txt"), 0);
-  EXPECT_EQ(run("check '" + dir + "/t'", "check.txt"), 0);
-  std::vector<std::array<int, 3>> listed;
-  {
+  // Either order of insertion gives the oracle's triangles.
+  for (const std::string& order : {std::string(), std::string(" --order file"), std::string(" --order spatial")}) {
+    SCOPED_TRACE(order);
+    ASSERT_EQ(run("insert '" + dir + "/p.xyz' '" + dir + "/t'" + order, "insert.txt"), 0);
+    ASSERT_EQ(run("triangles '" + dir + "/t'", "tri.txt"), 0);
+    EXPECT_EQ(run("check '" + dir + "/t'", "check.txt"), 0);
+    std::vector<std::array<int, 3>> listed;
     std::ifstream in(dir + "/tri.txt");
     std::array<int, 3> t;
     while (in >> t[0] >> t[1] >> t[2]) listed.push_back(t);
+    EXPECT_EQ(listed, oracle_of(pts));
   }
-  EXPECT_EQ(listed, oracle_of(pts));
+  EXPECT_NE(run("insert '" + dir + "/p.xyz' '" + dir + "/u' --order sideways", "badorder.txt"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/u"));
   ASSERT_EQ(run("locate '" + dir + "/t' 1e9 1e9", "outside.txt"), 0);
   ASSERT_EQ(run("info '" + dir + "/t'", "info.txt"), 0);
   auto text = [&](const std::string& f) { return testkit::slurp(dir + "/" + f); };

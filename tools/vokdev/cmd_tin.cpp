@@ -20,7 +20,7 @@ using namespace vok;
 
 int usage() {
   std::fprintf(stderr,
-               "usage: vokdev tin insert POINTS.xyz OUT\n"
+               "usage: vokdev tin insert POINTS.xyz OUT [--order spatial|file]\n"
                "       vokdev tin info TIN\n"
                "       vokdev tin triangles TIN\n"
                "       vokdev tin locate TIN X Y\n"
@@ -77,8 +77,21 @@ TIN_Object* open_tin(const char* name) {
   return tin;
 }
 
+// Spatial order (the default) inserts the nodes along a space-filling curve
+// in rounds; file order takes them as they come. The triangles are the same,
+// their record numbers differ.
 int cmd_insert(int argc, char** argv) {
-  if (argc != 4) return usage();
+  TinBuildOrder order = TinBuildOrder::Spatial;
+  if (argc == 6 && std::strcmp(argv[4], "--order") == 0) {
+    if (std::strcmp(argv[5], "spatial") == 0)
+      order = TinBuildOrder::Spatial;
+    else if (std::strcmp(argv[5], "file") == 0)
+      order = TinBuildOrder::File;
+    else
+      return usage();
+  } else if (argc != 4) {
+    return usage();
+  }
   std::vector<TinPoint> points;
   if (!read_points(argv[2], points)) return 1;
   if (points.size() > 0x3FFFFFFF / 3) {
@@ -86,7 +99,7 @@ int cmd_insert(int argc, char** argv) {
     return 1;
   }
   TinBuildSettings settings;
-  settings.order = TinBuildOrder::File;
+  settings.order = order;
   TIN_Object* tin = TIN_BuildFromPoints(points, settings);
   if (tin == nullptr) return 1;
   const int r = TIN_SaveTin(tin, argv[3], nullptr, 0);

@@ -1,5 +1,7 @@
 #include "db_lines.hpp"
 
+#include "db_cursor_lines.hpp"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -115,7 +117,7 @@ bool run_line(const std::vector<std::string>& w) {
     if (s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(s));
     st = 0;
   } else {
-    return false;
+    return run_cursor_line(w, [&rep] { return rep.text(); });
   }
   answer(verb, st, rep.text());
   return true;

@@ -7,6 +7,7 @@
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
 #include "voklib/dbms_client.hpp"
+#include "voklib/dbms_cursors.hpp"
 
 namespace vok {
 namespace {
@@ -204,6 +205,7 @@ void DbmsCallSlots() {
   vm::CALL_SetCall<DbiCtlallFn>(f, 14, &dbi_ctlallC);
   vm::CALL_SetCall<DbiIdbsctFn>(f, 15, &dbi_idbsctC);
   vm::CALL_SetCall<void()>(vm::BASE_Call(), 78, &CsaCheckForCallback);
+  DbmsCursorSlots();
 }
 
 }  // namespace vok

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "dbms_area.hpp"
 #include "dbms_segment.hpp"
 #include "vmbase/msg.hpp"
 #include "vmipc/csa_layout.hpp"
@@ -45,6 +46,7 @@ CsaReply tch_execute(int server_channel, int tc, std::string_view statement) {
   if (statement.size() >= static_cast<std::size_t>(csa::kAreaTextSize))
     return csa_reply(-1, "Statement too long for a table channel");
   const int a = csa::area(tc);
+  area_forget(tc);
   csa::put32(v, csa::kOffArea, tc);
   csa::put_text(v, a + csa::kAreaText, csa::kAreaTextSize, statement);
   csa::put32(v, a + csa::kAreaState, csa::kActive);

@@ -64,6 +64,59 @@ void snap_to(TinCursor* c, int k) {
 
 bool masked_triangle(TIN_Object* tin, int t) { return !records::unmasked(tin, t); }
 
+// The orientation of p to the directed side a -> b: positive on its left,
+// negative on its right, and 0 when the sign is not certain in floating
+// point (the error bound of the filtered orientation test of Shewchuk,
+// "Adaptive Precision Floating-Point Arithmetic and Fast Robust Geometric
+// Predicates", 1997, with a margin).
+int orientation(const double a[2], const double b[2], const double p[2]) {
+  const double l = (b[0] - a[0]) * (p[1] - a[1]);
+  const double r = (b[1] - a[1]) * (p[0] - a[0]);
+  const double det = l - r;
+  const double bound = 1e-15 * (std::fabs(l) + std::fabs(r));
+  if (det > bound) return 1;
+  if (det < -bound) return -1;
+  return 0;
+}
+
+// The triangle that holds p strictly inside, found from triangle `t` by
+// stepping across a side that has p certainly beyond it, or 0 when the
+// steps leave the network, p lies on or next to a side, or the walk runs too
+// long. Only signs are computed (no triangle is loaded into the cursor), so
+// the straight-track walk that follows starts where it will end.
+int containing_triangle(TIN_Object* tin, int t, const double p[2], bool at_node) {
+  long long steps = 2LL * tin->triangleCount + 16;
+  std::uint32_t turn = static_cast<std::uint32_t>(t);
+  while (t >= 1 && t <= tin->triangleCount && --steps >= 0) {
+    std::int32_t n[3];
+    double xy[3][2];
+    records::get_triangle(tin, t, n);
+    for (int k = 0; k < 3; ++k) {
+      records::get_xy(tin, n[k], xy[k]);
+      if (at_node && xy[k][0] == p[0] && xy[k][1] == p[1]) return t;
+    }
+    // Side k joins node k and node k-1. The nodes go clockwise, so the
+    // inside is on the right of node k-1 -> node k, and p is beyond side k
+    // when it is on the left.
+    const int o1 = orientation(xy[2], xy[0], p);  // side 1: node 3 -> node 1
+    const int o2 = orientation(xy[0], xy[1], p);  // side 2: node 1 -> node 2
+    const int o3 = orientation(xy[1], xy[2], p);  // side 3: node 2 -> node 3
+    const int o[3] = {o1, o2, o3};
+    // Of the sides with p beyond, one picked in turn, so that no order of
+    // sides can make the walk go round.
+    turn = turn * 1103515245u + 12345u;
+    const int first = static_cast<int>((turn >> 16) % 3);
+    int side = 0;
+    for (int i = 0; i < 3 && side == 0; ++i) {
+      const int k = (first + i) % 3;
+      if (o[k] > 0) side = k + 1;
+    }
+    if (side == 0) return o1 < 0 && o2 < 0 && o3 < 0 ? t : 0;
+    t = TIN_Neighbor(tin, t, side).triangle;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::unique_ptr<TinCursor> TIN_NewCursor(TIN_Object* tin) {
@@ -74,7 +127,11 @@ std::unique_ptr<TinCursor> TIN_NewCursor(TIN_Object* tin) {
 
 void TIN_FreeCursor(std::unique_ptr<TinCursor>& cursor) { cursor.reset(); }
 
-int TIN_MoveCursor(TinCursor* c, const double point[2]) {
+int TIN_MoveCursor(TinCursor* c, const double point[2]) { return detail::move_cursor(c, point, false); }
+
+// `at_node`: a point that is a node may be found in any triangle of the node
+// (the triangle the cursor ends in is then the first of them the walk meets).
+int detail::move_cursor(TinCursor* c, const double point[2], bool at_node) {
   TIN_Object* tin = c->tin;
   c->point[0] = point[0];
   c->point[1] = point[1];
@@ -93,6 +150,13 @@ int TIN_MoveCursor(TinCursor* c, const double point[2]) {
     return 0;
   }
   if (c->stale && c->pending < 1) c->pending = c->triangle;
+  // Without a step hook nobody sees the steps: the walk may start in the
+  // triangle that holds the point, when one holds it strictly inside.
+  if (!c->stepHook) {
+    const int from = c->pending > 0 ? c->pending : c->triangle;
+    const int t = from > 0 ? containing_triangle(tin, from, c->point, at_node) : 0;
+    if (t != 0 && (c->pending > 0 || t != c->triangle)) c->pending = t;
+  }
   if (c->pending > 0) c->triangle = -99;
   // A straight track crosses each triangle at most once; the bound only
   // guards against damaged adjacency.

@@ -398,7 +398,8 @@ int insert_at_cursor(TinCursor* c, const NewNode& nn, const double xy[2]) {
   }
 
   TIN_RestoreDelaunay(tin);
-  TIN_MoveCursor(c, point);
+  // The point is a node now: any of its triangles will do for the cursor.
+  detail::move_cursor(c, point, !c->stepHook);
   return result;
 }
 

@@ -130,3 +130,9 @@ inline bool unmasked(TIN_Object* tin, int t) {
 }
 
 }  // namespace vok::records
+
+namespace vok::detail {
+// TIN_MoveCursor; with `at_node` a point that is a node may end the walk in
+// any triangle of that node.
+int move_cursor(TinCursor* c, const double point[2], bool at_node);
+}  // namespace vok::detail

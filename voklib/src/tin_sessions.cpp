@@ -234,6 +234,8 @@ void TINCLS(int& status) {
 
 void TINOPI(vm::CFStr name, int& status) {
   TINOPN(name, 0, status);
+  // A TIN that cannot be opened leaves the interpolation TIN as it was.
+  if (status != 0) return;
   if (ldtin.currentSlot == 1) return;
   if (ldtin.handle[0] > 0) EndTin(ldtin.handle[0]);
   ldtin.name[0] = ldtin.name[at(ldtin.currentSlot)];

@@ -1,5 +1,7 @@
 #include "zep/registration.hpp"
 
+#include "zep/file_channels.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -102,6 +104,8 @@ void ZEPREG(int& status) {
   t.set<vm::IntFn>(73, &not_linked);
   t.set<vm::VoidFn>(74, &unlink);
   t.set<vm::TextFn>(64, &ZEPWTX);
+  // The file channels that the base library exports to other programs.
+  zep_register_file_channels();
   status = 0;
 }
 

@@ -8,8 +8,8 @@
 // Requests: connect, disconnect (then the server ends), execute (control
 // statements "[#autocommit on|off]" and "[#disconnect_action commit|rollback]",
 // "commit work", "rollback work", a statement in brackets, or one plain
-// statement). Fetching and changing rows through cursors is not served yet:
-// those requests fail with a text that says so.
+// statement), and on the results of selects: fetch, update, insert, delete,
+// close and BLOB load (results.cpp).
 //
 // The server waits in 5-second slices (in 100 ms ones before it has
 // connected, ending when its record is freed); when the owner no longer runs it stops
@@ -24,8 +24,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "results.hpp"
 #include "vmipc/csa_ipc.hpp"
 #include "vmipc/csa_layout.hpp"
 
@@ -41,6 +43,7 @@ struct Server {
   bool commit_on_disconnect = true;
   std::chrono::steady_clock::time_point last_check{};
   bool owner_gone = false;
+  std::unique_ptr<dbsrv::Results> results;
 };
 
 bool owner_runs(Server& s) {
@@ -95,7 +98,7 @@ std::string words(const std::string& t) {
 bool in_transaction(const Server& s) { return s.db && !sqlite3_get_autocommit(s.db); }
 
 // Runs exactly one statement to its end; the engine's text on failure.
-int run_one(Server& s, const std::string& sql, std::string& err, int& kind) {
+int run_one(Server& s, const std::string& sql, std::string& err, int& kind, int area = -1) {
   sqlite3_stmt* st = nullptr;
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(s.db, sql.c_str(), -1, &st, &tail) != SQLITE_OK) {
@@ -112,6 +115,11 @@ int run_one(Server& s, const std::string& sql, std::string& err, int& kind) {
     return -1;
   }
   kind = sqlite3_column_count(st) > 0 ? 500 : 0;
+  if (kind == 500 && area >= 0) {
+    const dbsrv::Reply r = s.results->open(area, s.db, st, sql);
+    err = r.text;
+    return r.status;
+  }
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
   }
@@ -210,14 +218,32 @@ void do_execute(Server& s) {
     status = begin_if_needed(s, err);
     int kind = 0;
     if (status == 0) status = run_one(s, trim(text.substr(1, text.size() - 2)), err, kind);
+  } else if (key == "table" || key.rfind("table ", 0) == 0) {
+    // The tables of the database, one a row; the pattern is bound, never
+    // spliced into the statement.
+    const std::string pattern = key == "table" ? "*" : trim(text.substr(6));
+    const std::string sql =
+        "select name from sqlite_master where type = 'table' and name glob ?1 order by name";
+    sqlite3_stmt* st = nullptr;
+    s.results->drop(index);
+    if (sqlite3_prepare_v2(s.db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+      status = -1;
+      err = sqlite3_errmsg(s.db);
+    } else {
+      sqlite3_bind_text(st, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
+      const dbsrv::Reply r = s.results->open(index, s.db, st, sql, true);
+      status = r.status;
+      err = r.text;
+    }
   } else if (key.rfind("[#", 0) == 0) {
     status = -1;
     err = "Unknown control statement " + text;
   } else {
     status = begin_if_needed(s, err);
     int kind = 0;
-    if (status == 0) status = run_one(s, text, err, kind);
-    if (status == 0) csa::put32(s.seg, a + csa::kAreaKind, kind);
+    s.results->drop(index);
+    if (status == 0) status = run_one(s, text, err, kind, index);
+    if (status == 0 && kind != 500) csa::put32(s.seg, a + csa::kAreaKind, kind);
   }
   reply(s, status, status == 0 ? "" : err);
 }
@@ -239,6 +265,7 @@ int serve(Server& s) {
     switch (code) {
       case csa::kConnect: do_connect(s); break;
       case csa::kDisconnect:
+        s.results->drop_all();
         finish(s, s.commit_on_disconnect);
         if (s.db) sqlite3_close(s.db);
         s.db = nullptr;
@@ -248,7 +275,28 @@ int serve(Server& s) {
         do_execute(s);
         if (s.owner_gone) return 1;
         break;
-      case csa::kClose: reply(s, 0, ""); break;
+      case csa::kFetch:
+      case csa::kUpdate:
+      case csa::kInsert:
+      case csa::kDelete:
+      case csa::kClose:
+      case csa::kBlobLoad: {
+        const int index = csa::get32(s.seg, csa::kOffArea);
+        if (index < 0 || index >= csa::kAreas) {
+          reply(s, -1, "Invalid cursor area");
+          break;
+        }
+        dbsrv::Reply r;
+        if (code == csa::kFetch) r = s.results->fetch(index);
+        else if (code == csa::kUpdate) r = s.results->update(index);
+        else if (code == csa::kInsert) r = s.results->insert(index);
+        else if (code == csa::kDelete) r = s.results->remove(index);
+        else if (code == csa::kClose) r = s.results->close(index);
+        else r = s.results->blobload(index);
+        reply(s, r.status, r.text);
+        if (s.owner_gone) return 1;
+        break;
+      }
       default: {
         char b[96];
         std::snprintf(b, sizeof b, "Request %d is not served by this server", code);
@@ -288,9 +336,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dbserver: cannot open the semaphores of process %d\n", s.owner);
     return 3;
   }
+  s.results = std::make_unique<dbsrv::Results>(s.seg, [&s](std::string& err) { return begin_if_needed(s, err); });
   // Segment offsets stand in for addresses.
   csa::put32(s.seg, csa::server_record(s.channel) + csa::kRecMapAddress, 0);
   const int rc = serve(s);
+  s.results->drop_all();
   if (rc == 3) {
     // Stopped without a disconnect: the open work is not kept.
     finish(s, false);

@@ -3,6 +3,7 @@
 #include <execinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,8 @@ struct State {
   std::string program;
   bool ending = false;
   bool stdout_enabled = true;
+  bool collecting = false;             // MESOFF(2): reports are kept, not shown
+  std::vector<std::string> collected;  // the texts kept since MESCLR
   int next_sink = 1;
   std::map<int, Sink> sinks;
   ExitHook exit_hook;
@@ -63,9 +66,12 @@ std::string_view take(CFStr t, int count) {
   return t.trimmed();
 }
 
-void emit(Severity sev, std::string_view tmpl) {
+void emit_text(Severity sev, std::string text);
+
+void emit(Severity sev, std::string_view tmpl) { emit_text(sev, expand(tmpl)); }
+
+void emit_text(Severity sev, std::string text) {
   State& s = st();
-  std::string text = expand(tmpl);
   std::string routine = std::move(s.routine);
   s.routine.clear();
   if (!routine.empty()) {
@@ -78,6 +84,10 @@ void emit(Severity sev, std::string_view tmpl) {
     case Severity::Inform: break;
     case Severity::Warn: s.condition = std::max(s.condition, 1); break;
     default: s.condition = 2; break;
+  }
+  if (s.collecting && sev < Severity::Error) {
+    s.collected.push_back(text);
+    return;
   }
   const bool shown = sev >= Severity::Error || (s.all_on && (sev != Severity::Inform || s.info_on));
   if (!shown) return;
@@ -190,6 +200,7 @@ ExitHook set_exit_hook(ExitHook hook) {
 }
 
 bool info_enabled() { return st().info_on; }
+bool collecting() { return st().collecting; }
 bool all_enabled() { return st().all_on; }
 
 void reset_messages() {
@@ -201,6 +212,8 @@ void reset_messages() {
   s.all_on = true;
   s.program.clear();
   s.ending = false;
+  s.collecting = false;
+  s.collected.clear();
 }
 
 namespace testing {
@@ -281,12 +294,35 @@ void MESSET(const int& condition) { base::st().condition = condition; }
 void MESON() {
   base::st().info_on = true;
   base::st().all_on = true;
+  base::st().collecting = false;
 }
 void MESOFF(const int& level) {
-  if (level >= 1)
+  if (level == 2)
+    base::st().collecting = true;
+  else if (level >= 1)
     base::st().all_on = false;
   else
     base::st().info_on = false;
+}
+
+void MESCLR() { base::st().collected.clear(); }
+
+void MESLST(FStr text, int& length) {
+  std::string all;
+  for (const auto& m : base::st().collected) {
+    if (!all.empty()) all += '\n';
+    all += m;
+  }
+  const std::size_t room = static_cast<std::size_t>(std::max(0, text.n));
+  if (all.size() > room) all.resize(room);
+  text.assign(all);
+  length = static_cast<int>(all.size());
+}
+
+void MESLIN(CFStr line, const int& length) {
+  const int n = std::clamp(length, 0, line.n);
+  base::st().values.clear();
+  base::emit_text(Severity::Inform, std::string(line.p, static_cast<std::size_t>(n)));
 }
 
 void MESIAM(CFStr name) { base::st().program = std::string(name.trimmed()); }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -24,6 +25,8 @@ constexpr int kEntrySize = 12;
 // writes that grows with the file: the total work stays linear.
 constexpr int kCommitEvery = 4096;
 constexpr std::size_t kBufferSize = 1 << 20;
+// The block read ahead.
+constexpr std::size_t kReadBlock = 1 << 18;
 
 bool pread_all(int fd, char* p, std::size_t n, std::int64_t off) {
   while (n > 0) {
@@ -152,13 +155,22 @@ bool RecordFile::commit() {
   if (!dirty_) return true;
   if (!flush_pending()) return false;
   const std::int64_t idx = end_;
-  std::vector<char> raw(index_.size() * kEntrySize);
-  for (std::size_t i = 0; i < index_.size(); ++i) {
-    auto* e = reinterpret_cast<unsigned char*>(raw.data() + i * kEntrySize);
-    put_be64(e, index_[i].offset);
-    put_be32(e + 8, index_[i].words);
+  // The index goes out in pieces through the write buffer's memory, so a
+  // commit allocates nothing however many records the file has.
+  const std::size_t index_bytes = index_.size() * kEntrySize;
+  constexpr std::size_t kPerPiece = kBufferSize / kEntrySize;
+  for (std::size_t first = 0; first < index_.size(); first += kPerPiece) {
+    const std::size_t k = std::min(kPerPiece, index_.size() - first);
+    buffer_.resize(k * kEntrySize);
+    for (std::size_t i = 0; i < k; ++i) {
+      auto* e = reinterpret_cast<unsigned char*>(buffer_.data() + i * kEntrySize);
+      put_be64(e, index_[first + i].offset);
+      put_be32(e + 8, index_[first + i].words);
+    }
+    const bool ok = write_at(idx + static_cast<std::int64_t>(first * kEntrySize), buffer_.data(), buffer_.size());
+    buffer_.clear();
+    if (!ok) return false;
   }
-  if (!raw.empty() && !write_at(idx, raw.data(), raw.size())) return false;
   if (::fsync(fd_) != 0) return false;
   unsigned char h[kHeaderSize] = {};
   std::memcpy(h, kMagic, 4);
@@ -172,8 +184,8 @@ bool RecordFile::commit() {
   if (!write_at(0, reinterpret_cast<const char*>(h), kHeaderSize)) return false;
   if (::fsync(fd_) != 0) return false;
   // The index just written becomes dead space once payloads follow it.
-  end_ = idx + static_cast<std::int64_t>(raw.size());
-  dead_bytes_ += static_cast<std::int64_t>(raw.size());
+  end_ = idx + static_cast<std::int64_t>(index_bytes);
+  dead_bytes_ += static_cast<std::int64_t>(index_bytes);
   if (::ftruncate(fd_, static_cast<off_t>(end_)) != 0) return false;
   pending_ = 0;
   dirty_ = false;
@@ -222,6 +234,8 @@ bool RecordFile::close() {
   buffer_.clear();
   buffer_failed_ = false;
   const bool shrink = ok && access_ == 2 && dead_bytes_ > (end_ / 2) && dead_bytes_ > 4096;
+  cache_.clear();
+  cache_at_ = 0;
   ::close(fd_);
   fd_ = -1;
   if (shrink) {
@@ -239,9 +253,45 @@ int RecordFile::read(std::int64_t recno, std::vector<char>& out) const {
   const Entry& e = index_[static_cast<std::size_t>(recno - 1)];
   if (e.words == kNeverWritten) return 1;
   if (e.words == kDeleted) return -2;
-  if (!buffer_.empty() && !flush_pending()) return -3;
-  out.resize(static_cast<std::size_t>(e.words) * 4);
-  if (!out.empty() && !pread_all(fd_, out.data(), out.size(), e.offset)) return -3;
+  if (buffer_failed_) return -3;
+  const std::size_t n = static_cast<std::size_t>(e.words) * 4;
+  out.resize(n);
+  if (n == 0) return 0;
+  // A payload still in the write buffer is copied from there.
+  const std::int64_t pending_at = end_ - static_cast<std::int64_t>(buffer_.size());
+  if (!buffer_.empty() && e.offset >= pending_at) {
+    if (e.offset + static_cast<std::int64_t>(n) > end_) return -3;
+    std::memcpy(out.data(), buffer_.data() + (e.offset - pending_at), n);
+    return 0;
+  }
+  if (e.offset < cache_at_ || e.offset + static_cast<std::int64_t>(n) > cache_at_ + static_cast<std::int64_t>(cache_.size())) {
+    // Payloads larger than a block are read on their own.
+    if (n >= kReadBlock) {
+      if (!pread_all(fd_, out.data(), n, e.offset)) return -3;
+      return 0;
+    }
+    // The block ends where the bytes on disk end (the pending payloads
+    // begin there).
+    const std::int64_t disk_end = buffer_.empty() ? end_ : pending_at;
+    const std::int64_t want = std::min<std::int64_t>(static_cast<std::int64_t>(kReadBlock), disk_end - e.offset);
+    if (want < static_cast<std::int64_t>(n)) return -3;
+    cache_.resize(static_cast<std::size_t>(want));
+    std::size_t got = 0;
+    while (got < static_cast<std::size_t>(want)) {
+      const ssize_t k = ::pread(fd_, cache_.data() + got, static_cast<std::size_t>(want) - got,
+                                static_cast<off_t>(e.offset + static_cast<std::int64_t>(got)));
+      if (k < 0 && errno == EINTR) continue;
+      if (k <= 0) break;
+      got += static_cast<std::size_t>(k);
+    }
+    cache_.resize(got);
+    cache_at_ = e.offset;
+    if (got < n) {
+      cache_.clear();
+      return -3;
+    }
+  }
+  std::memcpy(out.data(), cache_.data() + (e.offset - cache_at_), n);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <type_traits>
 
 #include "mero_internal.hpp"
 #include "vmbase/bebytes.hpp"
@@ -23,38 +24,44 @@ constexpr int kFileType[] = {0, 102, 101, 103, 0, 0, 105, 0, 0, 104, 107, 106};
 
 int file_type(int cls) { return cls >= 0 && cls < 12 ? kFileType[cls] : 0; }
 
+// Writes a payload into a byte buffer that keeps its memory from record to
+// record: the buffer is sized ahead and filled in place.
 class Writer {
  public:
-  explicit Writer(int prec) : prec_(prec) {}
-  void i32(std::int32_t v) {
-    unsigned char b[4];
-    base::put_be32(b, v);
-    buf_.append(reinterpret_cast<char*>(b), 4);
-  }
-  void f64(double v) {
-    unsigned char b[8];
-    base::put_bef64(b, v);
-    buf_.append(reinterpret_cast<char*>(b), 8);
-  }
-  void f32(float v) {
-    unsigned char b[4];
-    base::put_bef32(b, v);
-    buf_.append(reinterpret_cast<char*>(b), 4);
-  }
+  explicit Writer(int prec) : prec_(prec), buf_(&own_) {}
+  // Writes into `buf`, so that a channel reuses its memory.
+  Writer(int prec, std::string& buf) : prec_(prec), buf_(&buf) {}
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  void i32(std::int32_t v) { base::put_be32(room(4), v); }
+  void f64(double v) { base::put_bef64(room(8), v); }
+  void f32(float v) { base::put_bef32(room(4), v); }
   // A coordinate: 4 or 8 bytes by the coverage's precision.
   void coord(double v) {
     if (prec_ == 2) f64(v);
     else f32(static_cast<float>(v));
   }
   void bytes(const char* p, std::size_t n) {
-    buf_.append(p, n);
-    buf_.append((4 - n % 4) % 4, ' ');
+    const std::size_t padded = n + (4 - n % 4) % 4;
+    unsigned char* d = room(padded);
+    std::memcpy(d, p, n);
+    std::memset(d + n, ' ', padded - n);
   }
-  const std::string& data() const { return buf_; }
+  std::string_view data() const { return {buf_->data(), at_}; }
+  int prec() const { return prec_; }
+  // The next k bytes of the payload, to be filled by the caller.
+  [[gnu::always_inline]] unsigned char* room(std::size_t k) {
+    if (buf_->size() - at_ < k) buf_->resize(std::max<std::size_t>(2 * buf_->size(), at_ + k + 64));
+    unsigned char* p = reinterpret_cast<unsigned char*>(buf_->data()) + at_;
+    at_ += k;
+    return p;
+  }
 
  private:
   int prec_;
-  std::string buf_;
+  std::string own_;
+  std::string* buf_;
+  std::size_t at_ = 0;
 };
 
 class Reader {
@@ -96,8 +103,40 @@ class Reader {
 
 bool enc(const ArcRecord& r, Writer& w) {
   if (r.n < 1 || r.n > kArcMaxVertices) return false;
-  for (std::int32_t v : {r.id, r.fnode, r.tnode, r.lpoly, r.rpoly, r.n}) w.i32(v);
-  for (int i = 0; i < 2 * r.n; ++i) w.coord(r.xy[i]);
+  // The whole payload at once: six words and the coordinates.
+  const std::size_t cs = w.prec() == 2 ? 8 : 4;
+  unsigned char* p = w.room(24 + 2 * static_cast<std::size_t>(r.n) * cs);
+  for (std::int32_t v : {r.id, r.fnode, r.tnode, r.lpoly, r.rpoly, r.n}) {
+    base::put_be32(p, v);
+    p += 4;
+  }
+  if (cs == 8) {
+    for (int i = 0; i < 2 * r.n; ++i, p += 8) base::put_bef64(p, r.xy[i]);
+  } else {
+    for (int i = 0; i < 2 * r.n; ++i, p += 4) base::put_bef32(p, static_cast<float>(r.xy[i]));
+  }
+  return true;
+}
+// The payload of an arc of exactly the size its vertex count gives, read
+// without a check per value; false leaves the record to the checked reader.
+bool dec_arc_exact(const std::vector<char>& b, int prec, ArcRecord& r) {
+  if (b.size() < 24) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+  const std::int32_t n = base::get_be32(p + 20);
+  const std::size_t cs = prec == 2 ? 8 : 4;
+  if (n < 0 || n > kArcMaxVertices || b.size() != 24 + 2 * static_cast<std::size_t>(n) * cs) return false;
+  r.id = base::get_be32(p);
+  r.fnode = base::get_be32(p + 4);
+  r.tnode = base::get_be32(p + 8);
+  r.lpoly = base::get_be32(p + 12);
+  r.rpoly = base::get_be32(p + 16);
+  r.n = n;
+  p += 24;
+  if (cs == 8) {
+    for (int i = 0; i < 2 * n; ++i, p += 8) r.xy[i] = base::get_bef64(p);
+  } else {
+    for (int i = 0; i < 2 * n; ++i, p += 4) r.xy[i] = static_cast<double>(base::get_bef32(p));
+  }
   return true;
 }
 bool dec(Reader& rd, ArcRecord& r) {
@@ -216,7 +255,7 @@ std::string enc_pal(const double* box, const std::vector<std::int32_t>& e) {
   for (int i = 0; i < 4; ++i) w.f64(box[i]);
   w.i32(static_cast<std::int32_t>(e.size() / 3));
   for (std::int32_t v : e) w.i32(v);
-  return w.data();
+  return std::string(w.data());
 }
 bool dec_pal(const std::vector<char>& p, double* box, std::vector<std::int32_t>& e) {
   Reader rd(p, 2);
@@ -241,6 +280,9 @@ struct Channel {
   // The PAL record last read, for the blocks after its first.
   double last_box[4] = {};
   std::vector<std::int32_t> last_entries;
+  // The payload last read and the one being written, kept for their memory.
+  std::vector<char> payload_in;
+  std::string payload_out;
 };
 
 std::map<int, std::unique_ptr<Channel>>& chans() {
@@ -310,12 +352,15 @@ void close_channel(int unit) {
 
 template <class R>
 int read_at(Channel& c, std::int64_t n, R& rec) {
-  std::vector<char> p;
+  std::vector<char>& p = c.payload_in;
   const int st = c.file.read(n, p);
   if (st == 1 || st == -1 || st == -2) return -1;
   if (st != 0) {
     report_file("feature file", "Cannot read a record of", c.path);
     return -3;
+  }
+  if constexpr (std::is_same_v<R, ArcRecord>) {
+    if (dec_arc_exact(p, c.prec, rec)) return 0;
   }
   Reader rd(p, c.prec);
   if (!dec(rd, rec)) {
@@ -369,7 +414,7 @@ int family_wtr(int unit, int cls, std::int64_t n, const R& rec) {
   Channel* c = chan(unit, cls);
   if (!c) return -1;
   flush_pal(*c);
-  Writer w(c->prec);
+  Writer w(c->prec, c->payload_out);
   if (!enc(rec, w)) {
     MESCHR(CFStr(c->path.string()));
     MESRTN("feature file");

@@ -512,11 +512,36 @@ int create_impl(const std::string& dir, const std::string& user_in, const std::s
 }
 
 // Replaces the entry of an open table by a new one under a fresh file
+// A table's data file is read and written through its channel's buffers
+// while that channel is the only one on the file in this process; a second
+// channel on the same file turns them off on both, so each sees the other's
+// records at once.
+void choose_buffering(Table& t) {
+  bool shared = false;
+  std::error_code ec;
+  for (auto& [ch, other] : channels()) {
+    if (other.get() == &t || !other->file.is_open()) continue;
+    if (other->data == t.data || fs::equivalent(other->data, t.data, ec)) {
+      other->file.set_buffered(false);
+      shared = true;
+    }
+  }
+  t.file.set_buffered(!shared);
+}
+
+// Writes out every open table's buffered records (before a table is opened,
+// so that what another channel wrote is on disk).
+void flush_tables() {
+  for (auto& [ch, t] : channels()) t->file.flush();
+}
+
 // number, whose files are written completely before the directory names
 // them. A crash at any point leaves either the old or the new table.
 int replace_table(Table& t, const std::vector<ItemDef>& items, bool external, const fs::path& extdata,
                   const std::function<bool(base::IndexedFile&, int newlen)>& fill) {
   const fs::path df = dir_file(t.merodir, t.user);
+  // The records gathered on the channel are part of what is rewritten.
+  if (!t.file.flush()) return -1;
   DirLock lock(t.merodir, t.user, true);
   std::vector<RawRec> recs;
   if (!load_raw(df, recs, nullptr)) return -2;
@@ -570,7 +595,9 @@ int replace_table(Table& t, const std::vector<ItemDef>& items, bool external, co
   t.nitems = nitems;
   t.reclen = newlen;
   t.deleted_dirty = false;
-  return t.file.open(t.data, std::max(newlen, 1), t.mode) ? 0 : -3;
+  if (!t.file.open(t.data, std::max(newlen, 1), t.mode)) return -3;
+  choose_buffering(t);
+  return 0;
 }
 
 }  // namespace
@@ -589,7 +616,7 @@ int update_items(Table& t, const std::vector<ItemDef>& items) {
   const int newlen = record_length(items);
   const bool reopen = newlen != t.reclen;
   t.reclen = newlen;
-  if (reopen) t.file.open(t.data, std::max(newlen, 1), t.mode);
+  if (reopen && t.file.open(t.data, std::max(newlen, 1), t.mode)) choose_buffering(t);
   if (load_raw(df, recs, nullptr) && t.number < static_cast<int>(recs.size())) {
     recs[static_cast<std::size_t>(t.number)] = encode_dir(t.name, t.user, t.number, t.external, nitems,
                                                           static_cast<int>(items.size()), newlen, 0);
@@ -618,6 +645,7 @@ int table_open(const std::string& dir, const std::string& user_in, const std::st
   const fs::path df = dir_file(md, user);
   std::error_code ec;
   if (!fs::is_regular_file(df, ec)) return ch = -2;
+  flush_tables();
   auto t = std::make_unique<Table>();
   {
     DirLock lock(md, user, false);
@@ -683,6 +711,7 @@ int table_open(const std::string& dir, const std::string& user_in, const std::st
   reclen = t->reclen;
   nrec = t->reclen > 0 ? static_cast<int>(t->file.count()) : 0;
   t->opened_count = nrec;
+  if (t->file.is_open()) choose_buffering(*t);
   ch = add_channel(std::move(t));
   if (ch < 0) nrec = reclen = 0;
   return ch > 0 ? 0 : ch;
@@ -692,6 +721,8 @@ int table_close(int ch) {
   Table* t = table_of(ch);
   if (!t) return -1;
   int st = 0;
+  // The records first, then the deleted list that refers to them.
+  if (t->file.is_open() && !t->file.flush()) st = -1;
   if (t->mode == 2 && t->deleted_dirty) {
     DirLock lock(t->merodir, t->user, true);
     if (!save_deleted(table_file(t->merodir, t->user, t->number, "set"), t->deleted)) st = -1;

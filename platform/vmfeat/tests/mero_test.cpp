@@ -216,6 +216,44 @@ TEST(MeroTable, RecordsItemsAndAnswers) {
   EXPECT_EQ(st2, -3) << "read-only";
 }
 
+// A channel's records are gathered in memory; a second channel opened on the
+// same table, and the channel itself, read every record as last put.
+TEST(MeroTable, RecordsPutOnOneChannelAreReadOnAnother) {
+  vmfix::TempWorkspace w(kTable);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string ws = w / "ws";
+  Open writer(ws, "T", 2);
+  ASSERT_GT(writer.ch, 0);
+  std::vector<char> rec(static_cast<std::size_t>(writer.L));
+  int st = 0;
+  const auto put = [&](int recno, const char* name) {
+    MERIBF(writer.ch, rec.data(), writer.L);
+    MERENC(1, 8, 2, -1, 0, CFStr(std::string_view(name)), writer.L, rec.data(), st);
+    MERPUT(writer.ch, recno, rec.data(), st);
+    ASSERT_EQ(st, 0);
+  };
+  put(4, "d");
+  put(2, "B");
+  EXPECT_EQ(get_text(writer.ch, 4, "NAME"), "d");
+  EXPECT_EQ(get_text(writer.ch, 2, "NAME"), "B");
+  {
+    Open reader(ws, "T", 1);
+    ASSERT_GT(reader.ch, 0);
+    EXPECT_EQ(reader.n, 4) << "the appended record is on disk for a new channel";
+    EXPECT_EQ(get_text(reader.ch, 2, "NAME"), "B");
+    EXPECT_EQ(get_text(reader.ch, 4, "NAME"), "d");
+    // While both are open, what one puts the other reads at once.
+    put(1, "A");
+    EXPECT_EQ(get_text(reader.ch, 1, "NAME"), "A");
+  }
+  MERCLS(writer.ch);
+  writer.ch = 0;
+  Open again(ws, "T", 1);
+  EXPECT_EQ(again.n, 4);
+  for (auto [recno, name] : std::vector<std::pair<int, std::string>>{{1, "A"}, {2, "B"}, {3, "c"}, {4, "d"}})
+    EXPECT_EQ(get_text(again.ch, recno, "NAME"), name) << recno;
+}
+
 TEST(MeroTable, CopySortSearchRenameErase) {
   vmfix::TempWorkspace w(kTable);
   ASSERT_TRUE(w.ok()) << w.error();

@@ -1,8 +1,10 @@
-// 1,000,000 points between two projected systems through the projection
-// pair (axis transformations, the driver, both projection routines and the
-// units), beside PROJ's C API on the same points in the same run: a pipeline
-// of the same two systems, one call per point and one call for the whole
-// array. Prints the throughput ratios, then runs the benchmarks proper.
+// 1,000,000 points between two reference systems through the projection
+// pair (axis transformations, the driver, the projection routines and the
+// units), beside PROJ's C API on the same points in the same run: one call
+// per point and one call for the whole array. Two pairs: geographic radians
+// to UTM zone 14, and UTM zone 14 to a Lambert conformal conic in feet. The
+// runs of ours and of the anchor alternate, and each side keeps its best of
+// five; the last lines are the ratios, ours over the whole-array call.
 #include <proj.h>
 
 #include <algorithm>
@@ -25,30 +27,54 @@ namespace {
 constexpr std::size_t kPoints = 1'000'000;
 constexpr double kDeg = std::numbers::pi / 180.0;
 
+// One comparison: our pair's two sides, PROJ's definition of the same road,
+// and how the points are made.
+struct Case {
+  const char* name;
+  const char* title;
+  const char* pipeline;
+  bool geographic_input;  // radians in; otherwise UTM zone 14 metres
+};
+
+constexpr Case kGeoUtm{"geo-utm", "geographic (radians) -> UTM zone 14",
+                       "+proj=utm +approx +zone=14 +ellps=clrk66", true};
 // UTM zone 14 to a Lambert conformal conic of the United States in feet,
 // both on Clarke 1866.
-constexpr const char* kPipeline =
-    "+proj=pipeline +step +inv +proj=utm +approx +zone=14 +ellps=clrk66 "
-    "+step +proj=lcc +lat_1=33 +lat_2=45 +lat_0=23 +lon_0=-96 +ellps=clrk66 +units=us-ft";
+constexpr Case kUtmLcc{"utm-lcc", "UTM zone 14 -> Lambert (feet)",
+                       "+proj=pipeline +step +inv +proj=utm +approx +zone=14 +ellps=clrk66 "
+                       "+step +proj=lcc +lat_1=33 +lat_2=45 +lat_0=23 +lon_0=-96 +ellps=clrk66 +units=us-ft",
+                       false};
 
-void install_pair() {
-  prj::reset_pair();
+prj::ProjectionDefinition utm_side() {
   prj::ProjectionDefinition utm;
   utm.Sys = 1;
   utm.Zone = 14;
   utm.Iunit = 2;
   utm.Idat = 1;
-  prj::ProjectionDefinition lcc;
-  lcc.Sys = 4;
-  lcc.Iunit = 1;
-  lcc.Idat = 1;
-  lcc.Pparm[2] = 330000;
-  lcc.Pparm[3] = 450000;
-  lcc.Pparm[4] = -960000;
-  lcc.Pparm[5] = 230000;
+  return utm;
+}
+
+void install_pair(const Case& c) {
+  prj::reset_pair();
+  prj::ProjectionDefinition in, out;
+  if (c.geographic_input) {
+    in.Sys = 0;
+    in.Iunit = 0;
+    in.Idat = 1;
+    out = utm_side();
+  } else {
+    in = utm_side();
+    out.Sys = 4;
+    out.Iunit = 1;
+    out.Idat = 1;
+    out.Pparm[2] = 330000;
+    out.Pparm[3] = 450000;
+    out.Pparm[4] = -960000;
+    out.Pparm[5] = 230000;
+  }
   int st = 0;
-  prj::PRJINI(utm, 1, st);
-  prj::PRJINI(lcc, 2, st);
+  prj::PRJINI(in, 1, st);
+  prj::PRJINI(out, 2, st);
   prj::PRJDIR(1);
 }
 
@@ -56,8 +82,9 @@ struct Points {
   std::vector<double> x, y;
 };
 
-// UTM coordinates of random points of the zone, from PROJ.
-Points make_points() {
+// Random points of zone 14: geographic radians, or their UTM coordinates
+// from PROJ.
+Points make_points(const Case& c) {
   PJ_CONTEXT* ctx = proj_context_create();
   PJ* utm = proj_create(ctx, "+proj=utm +approx +zone=14 +ellps=clrk66");
   std::mt19937_64 rng(20261221);
@@ -66,9 +93,10 @@ Points make_points() {
   p.x.resize(kPoints);
   p.y.resize(kPoints);
   for (std::size_t i = 0; i < kPoints; ++i) {
-    const PJ_COORD c = proj_trans(utm, PJ_FWD, proj_coord(lon(rng), lat(rng), 0, 0));
-    p.x[i] = c.v[0];
-    p.y[i] = c.v[1];
+    const PJ_COORD g = proj_coord(lon(rng), lat(rng), 0, 0);
+    const PJ_COORD q = c.geographic_input ? g : proj_trans(utm, PJ_FWD, g);
+    p.x[i] = q.v[0];
+    p.y[i] = q.v[1];
   }
   proj_destroy(utm);
   proj_context_destroy(ctx);
@@ -90,11 +118,14 @@ int ours(const Points& p, std::vector<double>& x, std::vector<double>& y) {
 
 struct Proj {
   PJ_CONTEXT* ctx = proj_context_create();
-  PJ* pj = proj_create(ctx, kPipeline);
+  PJ* pj;
+  explicit Proj(const char* definition) : pj(proj_create(ctx, definition)) {}
   ~Proj() {
     proj_destroy(pj);
     proj_context_destroy(ctx);
   }
+  Proj(const Proj&) = delete;
+  Proj& operator=(const Proj&) = delete;
 };
 
 void per_point(PJ* pj, const Points& p, std::vector<double>& x, std::vector<double>& y) {
@@ -113,66 +144,73 @@ void whole_array(PJ* pj, const Points& p, std::vector<double>& x, std::vector<do
 }
 
 template <class F>
-double best_seconds(F&& f) {
-  double best = 1e30;
-  for (int run = 0; run < 3; ++run) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
+double seconds(F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void summary() {
-  install_pair();
-  const Points p = make_points();
+// Runs one comparison; returns ours over the whole-array call.
+double compare(const Case& c) {
+  install_pair(c);
+  const Points p = make_points(c);
   std::vector<double> x(kPoints), y(kPoints), px(kPoints), py(kPoints), ax, ay;
-  Proj proj;
+  Proj proj(c.pipeline);
   int failed = 0;
-  const double t_ours = best_seconds([&] { failed = ours(p, x, y); });
-  const double t_point = best_seconds([&] { per_point(proj.pj, p, px, py); });
-  const double t_array = best_seconds([&] { whole_array(proj.pj, p, ax, ay); });
+  double t_ours = 1e30, t_point = 1e30, t_array = 1e30;
+  for (int run = 0; run < 5; ++run) {
+    t_ours = std::min(t_ours, seconds([&] { failed = ours(p, x, y); }));
+    t_array = std::min(t_array, seconds([&] { whole_array(proj.pj, p, ax, ay); }));
+    t_point = std::min(t_point, seconds([&] { per_point(proj.pj, p, px, py); }));
+  }
   double worst = 0;
   for (std::size_t i = 0; i < kPoints; ++i)
-    worst = std::max({worst, std::fabs(x[i] - px[i]), std::fabs(y[i] - py[i])});
-  std::printf("UTM zone 14 -> Lambert (feet), %zu points, %d failed\n", kPoints, failed);
+    worst = std::max({worst, std::fabs(x[i] - ax[i]), std::fabs(y[i] - ay[i])});
+  std::printf("%s, %zu points, %d failed\n", c.title, kPoints, failed);
   std::printf("  pair and driver   %6.1f ns/point\n", 1e9 * t_ours / kPoints);
-  std::printf("  PROJ per point    %6.1f ns/point   ratio (PROJ time / ours) %.2f\n", 1e9 * t_point / kPoints,
-              t_point / t_ours);
-  std::printf("  PROJ whole array  %6.1f ns/point   ratio (PROJ time / ours) %.2f\n", 1e9 * t_array / kPoints,
-              t_array / t_ours);
-  std::printf("  largest difference %.2g ft\n", worst);
+  std::printf("  PROJ per point    %6.1f ns/point\n", 1e9 * t_point / kPoints);
+  std::printf("  PROJ whole array  %6.1f ns/point\n", 1e9 * t_array / kPoints);
+  std::printf("  largest difference %.2g (target units)\n", worst);
+  return t_ours / t_array;
 }
 
-void BM_Pair(benchmark::State& state) {
-  install_pair();
-  const Points p = make_points();
+void BM_Pair(benchmark::State& state, const Case* c) {
+  install_pair(*c);
+  const Points p = make_points(*c);
   std::vector<double> x(kPoints), y(kPoints);
   for (auto _ : state) benchmark::DoNotOptimize(ours(p, x, y));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kPoints));
 }
 
-void BM_ProjPerPoint(benchmark::State& state) {
-  const Points p = make_points();
-  std::vector<double> x(kPoints), y(kPoints);
-  Proj proj;
+void BM_ProjArray(benchmark::State& state, const Case* c) {
+  const Points p = make_points(*c);
+  std::vector<double> x, y;
+  Proj proj(c->pipeline);
   for (auto _ : state) {
-    per_point(proj.pj, p, x, y);
+    whole_array(proj.pj, p, x, y);
     benchmark::DoNotOptimize(x.data());
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kPoints));
 }
 
-BENCHMARK(BM_Pair)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjPerPoint)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Pair, geo_utm, &kGeoUtm)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProjArray, geo_utm, &kGeoUtm)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Pair, utm_lcc, &kUtmLcc)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProjArray, utm_lcc, &kUtmLcc)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+// The benchmarks proper first, then the interleaved comparisons, whose
+// ratios are the last lines.
 int main(int argc, char** argv) {
-  summary();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::fflush(stdout);
+  const double geo_utm = compare(kGeoUtm);
+  const double utm_lcc = compare(kUtmLcc);
+  std::printf("ratio %s ours/anchor %.3f\n", kGeoUtm.name, geo_utm);
+  std::printf("ratio %s ours/anchor %.3f\n", kUtmLcc.name, utm_lcc);
   return 0;
 }

@@ -4,10 +4,12 @@
 // ends; and the dispatch of the further projections.
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string_view>
 
 #include "driver/driver.hpp"
+#include "pairdrive.hpp"
 #include "gctp/gctp.hpp"
 #include "projectsys/prjcmn.hpp"
 #include "vmbase/msg.hpp"
@@ -54,14 +56,85 @@ struct Conversion {
     vm::UNTFZ0(f, ff, t, tf, factor, st);
     return st;
   }
-  void apply(double value, double& out, int& st) const {
+  // The converted value; `initial` is what a failed conversion by value
+  // leaves.
+  double apply(double value, double initial, int& st) const {
     st = 0;
-    if (by_value)
-      vm::CNVUZ0(value, from, fromfac, out, to, tofac, st);
-    else
-      out = value * factor;
+    if (!by_value) return value * factor;
+    double out = initial;
+    vm::CNVUZ0(value, from, fromfac, out, to, tofac, st);
+    return out;
   }
 };
+
+// The unit conversions of the driver's two ends, prepared once for the codes
+// and factors of a pair and kept while the next points come with the same
+// ones. Only successful preparations are kept, so a bad pair reports its
+// messages on every point as before.
+struct EndConversions {
+  bool ready = false;
+  int inunit = 0, iounit = 0, inwork = 0, iowork = 0;
+  double infac = 0, iofac = 0;
+  Conversion source, target;
+  bool direct_ready = false;
+  Conversion direct;
+
+  bool same(int iu, double inf, int ou, double iof, int iw, int ow) const {
+    return ready && inunit == iu && iounit == ou && inwork == iw && iowork == ow &&
+           std::memcmp(&infac, &inf, sizeof inf) == 0 && std::memcmp(&iofac, &iof, sizeof iof) == 0;
+  }
+};
+
+EndConversions& end_conversions() {
+  static EndConversions k;
+  return k;
+}
+
+// The geographic point on its way to the target: kept inside the longitude
+// range around the central meridian (seams and poles moved off by 1e-5 to
+// the side the source point came from), and the horizon crossing noted.
+[[gnu::always_inline]] inline void seams(Pair g, double p0, double p1, double W, double E, bool geographic_target, Crschk& crs) {
+  if (geographic_target) {
+    if (g[0] < -kPi + kEps || g[0] > kPi - kEps) {
+      if (p0 > kEps)
+        g[0] = kPi - kEps;
+      else if (p0 < kEps)
+        g[0] = -kPi + kEps;
+      crs.Crsnow = 1;
+    }
+    return;
+  }
+  double& lon = g[0];
+  double& lat = g[1];
+  if (lon < W - kEps) {
+    lon += 2 * kPi;
+    crs.Crsnow = 1;
+  }
+  if (lon > E + kEps) {
+    lon -= 2 * kPi;
+    crs.Crsnow = 1;
+  }
+  const bool west_seam = W - kEps < lon && lon < W + kEps;
+  const bool east_seam = E - kEps < lon && lon < E + kEps;
+  if (west_seam || east_seam) {
+    if (p0 > kEps)
+      lon = E - kEps;
+    else if (p0 < -kEps)
+      lon = W + kEps;
+    else
+      lon = west_seam ? W + kEps : E - kEps;  // keep it on its own side
+  }
+  const bool south_pole = -kPi / 2 - kEps < lat && lat < -kPi / 2 + kEps;
+  const bool north_pole = kPi / 2 - kEps < lat && lat < kPi / 2 + kEps;
+  if (south_pole || north_pole) {
+    if (p1 > kEps)
+      lat = kNearPole;
+    else if (p1 < -kEps)
+      lat = -kNearPole;
+    else
+      lat = north_pole ? kNearPole : -kNearPole;
+  }
+}
 
 void illegal(std::string_view text, int code, int status, int& iflg) {
   vm::MESINT(code);
@@ -147,17 +220,34 @@ void GTRNZ0(CPair CRDIN, const int& INSYS, const int& INZONE, Parm15 TPARIN, con
   if (INUNIT < 0 || INUNIT > 7) return illegal("Illegal source unit code: %1%.", INUNIT, 3, IFLG);
   if (IOUNIT < 0 || IOUNIT > 7) return illegal("Illegal target unit code: %1%.", IOUNIT, 4, IFLG);
 
-  std::array<double, 2> P{};
+  // The source point in the source system's working units; kept in scalars
+  // so that it stays in registers.
+  double p0 = 0, p1 = 0;
   const int inwork = working_unit(insys), iowork = working_unit(iosys);
-  Conversion source, target;
-  if ((IFLG = source.prepare(INUNIT, INFAC, inwork, IOFAC)) != 0) return;
-  source.apply(CRDIN[0], P[0], IFLG);
+  // The conversions of a new set of codes are prepared in the order of their
+  // checks: the source's (its values converted) before the target's. The
+  // copies keep a point's conversions its own.
+  EndConversions& ends = end_conversions();
+  const bool known = ends.same(INUNIT, INFAC, IOUNIT, IOFAC, inwork, iowork);
+  if (!known) {
+    ends.ready = false;
+    if ((IFLG = ends.source.prepare(INUNIT, INFAC, inwork, IOFAC)) != 0) return;
+  }
+  const Conversion source = ends.source;
+  p0 = source.apply(CRDIN[0], p0, IFLG);
   if (IFLG != 0) return;
-  source.apply(CRDIN[1], P[1], IFLG);
+  p1 = source.apply(CRDIN[1], p1, IFLG);
   if (IFLG != 0) return;
+  if (!known) {
+    if ((IFLG = ends.target.prepare(iowork, INFAC, IOUNIT, IOFAC)) != 0) return;
+    ends.inunit = INUNIT, ends.infac = INFAC, ends.iounit = IOUNIT, ends.iofac = IOFAC;
+    ends.inwork = inwork, ends.iowork = iowork;
+    ends.direct_ready = false;
+    ends.ready = true;
+  }
+  const Conversion target = ends.target;
   // The target units must suit the target system.
-  if ((IFLG = target.prepare(iowork, INFAC, IOUNIT, IOFAC)) != 0) return;
-  target.apply(0.0, CRDIO[0], IFLG);
+  CRDIO[0] = target.apply(0.0, CRDIO[0], IFLG);
   if (IFLG != 0) return;
 
   // The same system, zone and datum: only the units change.
@@ -165,11 +255,14 @@ void GTRNZ0(CPair CRDIN, const int& INSYS, const int& INZONE, Parm15 TPARIN, con
     const bool same_datum = (INDAT != -8888 && INDAT != -9999) || datum_sides_equal();
     if (same_datum && inzone != 0) {
       double x = 0, y = 0;
-      Conversion direct;
-      if ((IFLG = direct.prepare(INUNIT, INFAC, IOUNIT, IOFAC)) != 0) return;
-      direct.apply(CRDIN[0], x, IFLG);
+      if (!ends.direct_ready) {
+        if ((IFLG = ends.direct.prepare(INUNIT, INFAC, IOUNIT, IOFAC)) != 0) return;
+        ends.direct_ready = true;
+      }
+      const Conversion direct = ends.direct;
+      x = direct.apply(CRDIN[0], x, IFLG);
       if (IFLG != 0) return;
-      direct.apply(CRDIN[1], y, IFLG);
+      y = direct.apply(CRDIN[1], y, IFLG);
       if (IFLG != 0) return;
       CRDIO[0] = x;
       CRDIO[1] = y;
@@ -179,11 +272,15 @@ void GTRNZ0(CPair CRDIN, const int& INSYS, const int& INZONE, Parm15 TPARIN, con
 
   // Source side to geographic coordinates.
   if (insys != 0) {
+    const std::array<double, 2> P{p0, p1};
     if (inzone < 61 && insys != 1) return illegal("Illegal source zone number: %1%.", inzone, 7, IFLG);
     int w = 0;
     PRJGDY(1, w);
     if (insys <= 20) {
-      gctp::inverse(insys, w, inzone, TPARIN, P, CRDIO, INDAT, IFLG);
+      if (const gctp::Core* r = gctp::ready_record(insys, false, w, inzone))
+        IFLG = gctp::transform(*r, false, P, CRDIO);
+      else
+        gctp::inverse(insys, w, inzone, TPARIN, P, CRDIO, INDAT, IFLG);
     } else if (insys <= 37) {
       extended(w, P, insys, inzone, TPARIN, INUNIT, insph, CRDIO, 21, iozone, TPARIO, 0, iosph, IFLG);
     } else {
@@ -192,8 +289,8 @@ void GTRNZ0(CPair CRDIN, const int& INSYS, const int& INZONE, Parm15 TPARIN, con
     if (IFLG != 0) return;
     PRJSDY(1, w);
   } else {
-    CRDIO[0] = P[0];
-    CRDIO[1] = P[1];
+    CRDIO[0] = p0;
+    CRDIO[1] = p1;
   }
 
   int dst = 0;
@@ -203,51 +300,17 @@ void GTRNZ0(CPair CRDIN, const int& INSYS, const int& INZONE, Parm15 TPARIN, con
     return;
   }
 
-  if (iosys == 0) {
-    if (CRDIO[0] < -kPi + kEps || CRDIO[0] > kPi - kEps) {
-      if (P[0] > kEps)
-        CRDIO[0] = kPi - kEps;
-      else if (P[0] < kEps)
-        CRDIO[0] = -kPi + kEps;
-      crs.Crsnow = 1;
-    }
-  } else {
-    double& lon = CRDIO[0];
-    double& lat = CRDIO[1];
-    if (lon < W - kEps) {
-      lon += 2 * kPi;
-      crs.Crsnow = 1;
-    }
-    if (lon > E + kEps) {
-      lon -= 2 * kPi;
-      crs.Crsnow = 1;
-    }
-    const bool west_seam = W - kEps < lon && lon < W + kEps;
-    const bool east_seam = E - kEps < lon && lon < E + kEps;
-    if (west_seam || east_seam) {
-      if (P[0] > kEps)
-        lon = E - kEps;
-      else if (P[0] < -kEps)
-        lon = W + kEps;
-      else
-        lon = west_seam ? W + kEps : E - kEps;  // keep it on its own side
-    }
-    const bool south_pole = -kPi / 2 - kEps < lat && lat < -kPi / 2 + kEps;
-    const bool north_pole = kPi / 2 - kEps < lat && lat < kPi / 2 + kEps;
-    if (south_pole || north_pole) {
-      if (P[1] > kEps)
-        lat = kNearPole;
-      else if (P[1] < -kEps)
-        lat = -kNearPole;
-      else
-        lat = north_pole ? kNearPole : -kNearPole;
-    }
-    P = {lon, lat};
+  seams(CRDIO, p0, p1, W, E, iosys == 0, crs);
+  if (iosys != 0) {
+    const std::array<double, 2> P{CRDIO[0], CRDIO[1]};
     if (iozone < 61 && iosys != 1) return illegal("Illegal target zone number: %1%.", iozone, 8, IFLG);
     int w = 0;
     PRJGDY(2, w);
     if (iosys <= 20) {
-      gctp::forward(iosys, w, iozone, TPARIO, CRDIO, P, IODAT, IFLG);
+      if (const gctp::Core* r = gctp::ready_record(iosys, true, w, iozone))
+        IFLG = gctp::transform(*r, true, P, CRDIO);
+      else
+        gctp::forward(iosys, w, iozone, TPARIO, CRDIO, P, IODAT, IFLG);
     } else if (iosys <= 37) {
       extended(w, P, 21, inzone, TPARIN, 0, insph, CRDIO, iosys, iozone, TPARIO, IOUNIT, iosph, IFLG);
     } else {
@@ -258,11 +321,83 @@ void GTRNZ0(CPair CRDIN, const int& INSYS, const int& INZONE, Parm15 TPARIN, con
   }
 
   double x = 0, y = 0;
-  target.apply(CRDIO[0], x, IFLG);
+  x = target.apply(CRDIO[0], x, IFLG);
   if (IFLG != 0) return;
-  target.apply(CRDIO[1], y, IFLG);
+  y = target.apply(CRDIO[1], y, IFLG);
   CRDIO[0] = x;
   CRDIO[1] = y;
+}
+
+void detail::plan_driver(DriverPlan& plan, int insys, int inzone, std::span<const double, 15> inparm, int inunit,
+                         double infac, int insph, int iosys, int iozone, std::span<const double, 15> ioparm,
+                         int iounit, double iofac, int iosph, int indat, int iodat) {
+  plan.valid = false;
+  // The spheroid routine does nothing for these (a figure given, a code not
+  // negative); the same system, zone and datum take the units-only road.
+  if (insph < 0 || iosph < 0 || inparm[0] == 0.0 || ioparm[0] == 0.0) return;
+  const auto plain = [](int sys, int zone) {
+    return sys == 0 || sys == 1 || (sys >= 3 && sys <= 20 && zone >= 61);
+  };
+  if (!plain(insys, inzone) || !plain(iosys, iozone)) return;
+  if (insys == iosys && inzone == iozone && indat == iodat) return;
+  if (inunit < 0 || inunit > 7 || iounit < 0 || iounit > 7) return;
+  Conversion source, target;
+  if (source.prepare(inunit, infac, working_unit(insys), iofac) != 0 || source.by_value) return;
+  if (target.prepare(working_unit(iosys), infac, iounit, iofac) != 0 || target.by_value) return;
+  int insw = 0, iosw = 0;
+  PRJGDY(1, insw);
+  PRJGDY(2, iosw);
+  const gctp::Core* inverse = insys == 0 ? nullptr : gctp::ready_record(insys, false, insw, inzone);
+  const gctp::Core* forward = iosys == 0 ? nullptr : gctp::ready_record(iosys, true, iosw, iozone);
+  if ((insys != 0 && !inverse) || (iosys != 0 && !forward)) return;
+  plan = DriverPlan{true,   insys,  inzone, inunit, insph, indat, iosys, iozone,  iounit,         iosph,
+                    iodat,  infac,  iofac,  insw,   iosw,  gctp::record_generation(), source.factor,
+                    target.factor, true, inverse, forward};
+  // DATSHT's first tests: code -10 on either side, or two equal codes not
+  // both negative, move nothing.
+  plan.datum_shift = !(indat == -10 || iodat == -10 || (!(indat < 0 && iodat < 0) && indat == iodat));
+}
+
+void detail::run_plan(const DriverPlan& k, double cm, double in0, double in1, double& out0, double& out1,
+                      int& IFLG) {
+  Crschk& crs = crschk();
+  crs.Crsnow = 0;
+  const double p0 = in0 * k.source_factor, p1 = in1 * k.source_factor;
+  std::array<double, 2> g{p0, p1};
+  if (k.insys != 0) {
+    IFLG = gctp::transform(*static_cast<const gctp::Core*>(k.inverse), false, std::array<double, 2>{p0, p1}, g);
+    if (IFLG != 0) {
+      out0 = 0.0 * k.target_factor;  // what the target units' check of GTRNZ0 leaves
+      return;
+    }
+  }
+  IFLG = 0;
+  if (k.datum_shift) {
+    int dst = 0;
+    DATSHT(k.indat, k.iodat, g, dst);
+    if (dst != 0) {
+      IFLG = kDatumShiftFailed;
+      out0 = g[0];
+      out1 = g[1];
+      return;
+    }
+  }
+  seams(g, p0, p1, cm - kPi, cm + kPi, k.iosys == 0, crs);
+  if (k.iosys != 0) {
+    const std::array<double, 2> P{g[0], g[1]};
+    IFLG = gctp::transform(*static_cast<const gctp::Core*>(k.forward), true, P, g);
+    if (IFLG != 0) {
+      out0 = g[0];
+      out1 = g[1];
+      return;
+    }
+  }
+  out0 = g[0] * k.target_factor;
+  out1 = g[1] * k.target_factor;
+}
+
+void detail::run_plan(const DriverPlan& k, double cm, CPair CRDIN, Pair CRDIO, int& IFLG) {
+  run_plan(k, cm, CRDIN[0], CRDIN[1], CRDIO[0], CRDIO[1], IFLG);
 }
 
 }  // namespace prj

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/driver.hpp"
+#include "gctp/gctp.hpp"
 #include "pairdrive.hpp"
 #include "projectsys/prjcmn.hpp"
 #include "vmbase/bitmap.hpp"
@@ -41,7 +42,7 @@ constexpr std::array<std::string_view, 8> kPointTexts{
 
 bool table_status(int st) { return st >= 1 && st <= 8; }
 
-void apply(const std::array<double, 6>& c, CPair in, Pair out) {
+[[gnu::always_inline]] inline void apply(const std::array<double, 6>& c, CPair in, Pair out) {
   const double x = in[0], y = in[1];
   out[0] = c[0] * x + c[1] * y + c[2];
   out[1] = c[3] * x + c[4] * y + c[5];
@@ -50,13 +51,52 @@ void apply(const std::array<double, 6>& c, CPair in, Pair out) {
 }  // namespace
 
 // One point from the source side to the target side through the driver.
-void detail::drive(CPair in, Pair out, int& status) {
-  Prjcmn& c = prjcmn();
+// The pair's constants are worked out on the first point and kept while the
+// shared record still describes the same pair; any change (including a
+// routine initialised elsewhere) sends the next point through GTRNZ0 again.
+namespace {
+detail::DriverPlan& driver_plan() {
+  static detail::DriverPlan plan;
+  return plan;
+}
+
+// Whether the kept plan describes the pair of the shared record now.
+bool plan_current(const Prjcmn& c) {
   const std::size_t s = c.Flip == 2 ? 2 : 1;
   const std::size_t t = s == 1 ? 2 : 1;
+  return detail::plan_holds(driver_plan(), c.Sys[s], c.Zone[s], c.Pparm[s], c.Iunit[s], c.Runit[s], c.Sphere[s],
+                            c.Sys[t], c.Zone[t], c.Pparm[t], c.Iunit[t], c.Runit[t], c.Sphere[t], c.Idat[s],
+                            c.Idat[t], c.Dirty[1], c.Dirty[2], gctp::record_generation());
+}
+
+void drive_pair(Prjcmn& c, CPair in, Pair out, int& status) {
+  using namespace detail;
+  DriverPlan& plan = driver_plan();
+  const std::size_t s = c.Flip == 2 ? 2 : 1;
+  const std::size_t t = s == 1 ? 2 : 1;
+  if (plan_current(c)) {
+    run_plan(plan, c.Cenmer, in, out, status);
+    return;
+  }
   GTRNZ0(in, c.Sys[s], c.Zone[s], c.Pparm[s], c.Iunit[s], c.Runit[s], c.Sphere[s], out, c.Sys[t], c.Zone[t],
          c.Pparm[t], c.Iunit[t], c.Runit[t], c.Sphere[t], c.Idat[s], c.Idat[t], status);
+  if (status == 0)
+    plan_driver(plan, c.Sys[s], c.Zone[s], c.Pparm[s], c.Iunit[s], c.Runit[s], c.Sphere[s], c.Sys[t], c.Zone[t],
+                c.Pparm[t], c.Iunit[t], c.Runit[t], c.Sphere[t], c.Idat[s], c.Idat[t]);
+  else
+    plan.valid = false;
 }
+
+// The axis transformation of one end (mode 1 into the driver, 2 out of it).
+[[gnu::always_inline]] inline void affine(const Prjcmn& c, int mode, CPair in, Pair out) {
+  if (c.Flip == 2)
+    apply(mode == 1 ? c.Affinv[2] : c.Affinv[1], in, out);
+  else
+    apply(mode == 1 ? c.Affine[1] : c.Affine[2], in, out);
+}
+}  // namespace
+
+void detail::drive(CPair in, Pair out, int& status) { drive_pair(prjcmn(), in, out, status); }
 
 const char* detail::arc_status_text(int status) {
   return table_status(status) ? kArcTexts[static_cast<std::size_t>(status - 1)].data() : "";
@@ -148,25 +188,35 @@ Binsl22Fn*& binsl22_routine() {
 
 }  // namespace
 
-void PRJAFF(const int& mode, CPair in, Pair out) {
-  const Prjcmn& c = prjcmn();
-  if (c.Flip == 2)
-    apply(mode == 1 ? c.Affinv[2] : c.Affinv[1], in, out);
-  else
-    apply(mode == 1 ? c.Affine[1] : c.Affine[2], in, out);
-}
+void PRJAFF(const int& mode, CPair in, Pair out) { affine(prjcmn(), mode, in, out); }
 
 void PRJPNT(Pair point, int& status) {
-  const Prjcmn& c = prjcmn();
+  Prjcmn& c = prjcmn();
+  // A planned pair has no geocentric side: both axis transformations apply.
+  if (plan_current(c)) {
+    const std::array<double, 6>& in = c.Flip == 2 ? c.Affinv[2] : c.Affine[1];
+    const std::array<double, 6>& out = c.Flip == 2 ? c.Affinv[1] : c.Affine[2];
+    const double x = point[0], y = point[1];
+    double u = 0, v = 0;
+    detail::run_plan(driver_plan(), c.Cenmer, in[0] * x + in[1] * y + in[2], in[3] * x + in[4] * y + in[5], u, v,
+                     status);
+    if (status == 0) {
+      point[0] = out[0] * u + out[1] * v + out[2];
+      point[1] = out[3] * u + out[4] * v + out[5];
+    } else if (table_status(status)) {
+      vm::NONFTL(kPointTexts[static_cast<std::size_t>(status - 1)]);
+    }
+    return;
+  }
   std::array<double, 2> work{point[0], point[1]}, result{};
-  if (c.Sys[1] != kGeocentric) PRJAFF(1, point, work);
-  drive(work, result, status);
+  if (c.Sys[1] != kGeocentric) affine(c, 1, point, work);
+  drive_pair(c, work, result, status);
   if (status == 0) {
     if (c.Sys[2] == kGeocentric) {
       point[0] = result[0];
       point[1] = result[1];
     } else {
-      PRJAFF(2, result, point);
+      affine(c, 2, result, point);
     }
   } else if (table_status(status)) {
     vm::NONFTL(kPointTexts[static_cast<std::size_t>(status - 1)]);

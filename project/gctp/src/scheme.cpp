@@ -24,6 +24,7 @@ int initialise(const ProjectionInfo& info, Dir dir, std::string_view routine, in
     const Setup setup{parm, dir, routine};
     if (int st = info.make(setup, fresh); st != 0) return st;
     record = std::move(fresh);
+    ++detail::record_generation_count;
     sw = zone;
   }
   if (sw == 0 || !record) {
@@ -37,7 +38,45 @@ int initialise(const ProjectionInfo& info, Dir dir, std::string_view routine, in
 
 const Core& record_of(int code, Dir dir) { return *records()[static_cast<std::size_t>(code)][dir == Dir::Forward ? 0 : 1]; }
 
+// One point through an initialised record, with the domain checks that keep
+// a non-finite value from passing as a result. The output is written only
+// on success.
+[[gnu::always_inline]] inline int forward_point(const Core& core, InPair lonlat, OutPair xy) {
+  const double lon = lonlat[0], lat = lonlat[1];
+  // A latitude beyond a pole or a coordinate that is no number is outside
+  // every projection's domain.
+  if (!(std::isfinite(lon) && std::fabs(lat) <= kHalfPi + kEps)) return -1;
+  double x = 0.0, y = 0.0;
+  if (int st = core.forward(lon, lat, x, y); st != 0) return st;
+  if (!(std::isfinite(x) && std::isfinite(y))) return -1;
+  xy[0] = x;
+  xy[1] = y;
+  return 0;
+}
+
+[[gnu::always_inline]] inline int inverse_point(const Core& core, InPair xy, OutPair lonlat) {
+  const double x = xy[0], y = xy[1];
+  if (!(std::isfinite(x) && std::isfinite(y))) return -1;
+  double lon = 0.0, lat = 0.0;
+  if (int st = core.inverse(x, y, lon, lat); st != 0) return st;
+  if (!(std::isfinite(lon) && std::isfinite(lat))) return -1;
+  lonlat[0] = lon;
+  lonlat[1] = lat;
+  return 0;
+}
+
 }  // namespace
+
+const Core* ready_record(int code, bool forward, int sw, int zone) {
+  if (code == 1) code = 9;  // UTM's points go through the transverse Mercator record
+  else if (code < 3 || code > 20) return nullptr;
+  if (sw == 0 || sw != zone) return nullptr;
+  return records()[static_cast<std::size_t>(code)][forward ? 0 : 1].get();
+}
+
+int transform(const Core& record, bool forward, InPair in, OutPair out) {
+  return forward ? forward_point(record, in, out) : inverse_point(record, in, out);
+}
 
 int spheroid(const Setup& s, Figure& f, int bad) {
   const double s1 = s.slot(1), s2 = s.slot(2);
@@ -98,22 +137,7 @@ void run_forward(int code, std::string_view routine, int& sw, int zone, Parms pa
   const ProjectionInfo& info = *projection_info(code);
   status = initialise(info, Dir::Forward, routine, sw, zone, parm);
   if (status != 0) return;
-  const double lon = lonlat[0], lat = lonlat[1];
-  // A latitude beyond a pole or a coordinate that is no number is outside
-  // every projection's domain.
-  if (!(std::isfinite(lon) && std::fabs(lat) <= kHalfPi + kEps)) {
-    status = -1;
-    return;
-  }
-  double x = 0.0, y = 0.0;
-  status = record_of(code, Dir::Forward).forward(lon, lat, x, y);
-  if (status != 0) return;
-  if (!(std::isfinite(x) && std::isfinite(y))) {
-    status = -1;
-    return;
-  }
-  xy[0] = x;
-  xy[1] = y;
+  status = forward_point(record_of(code, Dir::Forward), lonlat, xy);
 }
 
 void run_inverse(int code, std::string_view routine, int& sw, int zone, Parms parm, InPair xy, OutPair lonlat,
@@ -121,20 +145,7 @@ void run_inverse(int code, std::string_view routine, int& sw, int zone, Parms pa
   const ProjectionInfo& info = *projection_info(code);
   status = initialise(info, Dir::Inverse, routine, sw, zone, parm);
   if (status != 0) return;
-  const double x = xy[0], y = xy[1];
-  if (!(std::isfinite(x) && std::isfinite(y))) {
-    status = -1;
-    return;
-  }
-  double lon = 0.0, lat = 0.0;
-  status = record_of(code, Dir::Inverse).inverse(x, y, lon, lat);
-  if (status != 0) return;
-  if (!(std::isfinite(lon) && std::isfinite(lat))) {
-    status = -1;
-    return;
-  }
-  lonlat[0] = lon;
-  lonlat[1] = lat;
+  status = inverse_point(record_of(code, Dir::Inverse), xy, lonlat);
 }
 
 }  // namespace gctp

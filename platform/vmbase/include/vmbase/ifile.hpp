@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "vmbase/ftext.hpp"
 
@@ -43,9 +44,26 @@ class IndexedFile {
   // Tells the handle that the file grew through its descriptor directly.
   void grown(std::int64_t size);
   const std::filesystem::path& path() const { return path_; }
-  int fd() const { return fd_; }
+  // The descriptor, for writing or flushing the file directly: the handle's
+  // buffered writes are written out first and its read-ahead is dropped.
+  int fd() const;
+
+  // Buffered input and output, for a file that only this handle reads and
+  // writes while it is open: writes to consecutive records gather in memory
+  // and go out in one write (on flush(), close(), fd(), when the run of
+  // records breaks or fills the buffer, or when a read needs them); reads
+  // take a block of records ahead. Off by default; switching it off writes
+  // out what is gathered. A failed write-out makes every later read and
+  // write fail (-2) and flush() return false.
+  void set_buffered(bool on);
+  bool buffered() const { return buffered_; }
+  bool flush() const;
 
  private:
+  bool write_through(std::int64_t off, const char* p, std::size_t n) const;
+  void keep_read_block(std::int64_t off, const char* p, std::size_t n);
+  void drop_buffers();
+
   int fd_ = -1;
   int reclen_ = 0;
   int mode_ = 1;
@@ -53,6 +71,17 @@ class IndexedFile {
   // their opener.
   std::int64_t size_ = 0;
   std::filesystem::path path_;
+  bool buffered_ = false;
+  // The gathered writes: consecutive records from byte pending_at_.
+  mutable std::string pending_;
+  mutable std::int64_t pending_at_ = 0;
+  // Where the bytes written out so far end.
+  mutable std::int64_t disk_size_ = 0;
+  // The block read ahead, from byte ahead_at_; kept equal to the file's
+  // bytes there (this handle's own writes update it).
+  mutable std::string ahead_;
+  mutable std::int64_t ahead_at_ = 0;
+  mutable bool failed_ = false;
 };
 
 // The open indexed files by unit number, for the routines below.

@@ -52,9 +52,17 @@ void MESSEV(int& condition);
 void MESSET(const int& condition);
 
 // Switches: MESOFF(1) silences INFORM, WARN and NONFTL, MESOFF(0) only INFORM;
+// MESOFF(2) collects them instead of showing them (MESLST gives them back);
 // MESON turns everything back on. ERROR and FATAL always print.
 void MESON();
 void MESOFF(const int& level);
+// Empties the list of collected reports.
+void MESCLR();
+// The collected reports, one a line, cut to the field; `length` is the number
+// of characters stored.
+void MESLST(FStr text, int& length);
+// Shows the first `length` characters of `line` as a message line, as it is.
+void MESLIN(CFStr line, const int& length);
 
 // The program's name, as used in messages and by the sub-program runner.
 void MESIAM(CFStr name);
@@ -112,6 +120,8 @@ ExitHook set_exit_hook(ExitHook hook);
 // WARN and NONFTL, are shown.
 bool info_enabled();
 bool all_enabled();
+// True while MESOFF(2) collects reports.
+bool collecting();
 
 // Clears all message state (values, condition, switches, program name, the
 // ending guard). BASEINIT calls it.

@@ -42,7 +42,9 @@ class RecordFile {
   bool commit();
 
   // 0 read, 1 never written, -2 deleted, -1 no such record (0 or past the
-  // count), -3 an I/O error or a damaged record.
+  // count), -3 an I/O error or a damaged record. Records come from the
+  // payloads not yet written out, or from a block read ahead, so reading a
+  // file in order takes one system call per block rather than per record.
   int read(std::int64_t recno, std::vector<char>& out) const;
   // Appends a record; returns its number, or 0 on failure.
   std::int64_t append(std::span<const char> payload);
@@ -80,6 +82,11 @@ class RecordFile {
   // Payloads not yet on disk: they start at end_ - buffer_.size().
   mutable std::string buffer_;
   mutable bool buffer_failed_ = false;
+  // A block of the file read ahead for the records after the one asked
+  // for: the bytes from cache_at_. Payloads are never rewritten in place
+  // while the file is open, so the block stays true until the file closes.
+  mutable std::string cache_;
+  mutable std::int64_t cache_at_ = 0;
   std::vector<Entry> index_;
   std::filesystem::path path_;
   std::string error_;

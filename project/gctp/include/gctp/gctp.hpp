@@ -16,6 +16,8 @@
 // not valid otherwise. Nothing is thrown; errors go through the messages.
 #pragma once
 
+#include <cstdint>
+
 #include <span>
 
 #include "vmbase/ftext.hpp"
@@ -140,5 +142,22 @@ using ForwardRoutine = void (*)(int&, int&, Parms, OutPair, InPair, int&);
 using InverseRoutine = void (*)(int&, int&, Parms, InPair, OutPair, int&);
 bool forward(int code, int& sw, int& zone, Parms parm, OutPair xy, InPair lonlat, int datum, int& status);
 bool inverse(int code, int& sw, int& zone, Parms parm, InPair xy, OutPair lonlat, int datum, int& status);
+
+// The initialised record that the routine of `code` (1 and 3 to 20; code 1
+// hands its points to code 9) uses for a call with switch word `sw` and
+// `zone` when that call would not initialise it, or null (code 2, other
+// codes, or a call that would initialise or fail). transform() then runs one
+// point through it as the routine would, without the dispatch: status 0 or
+// the routine's. A record stays valid until the next initialisation of any
+// routine.
+class Core;
+const Core* ready_record(int code, bool forward, int sw, int zone);
+// Counts the initialisations of the routines: a record kept by a caller is
+// the routine's current one while this number stays the same.
+namespace detail {
+inline std::uint64_t record_generation_count = 0;
+}
+inline std::uint64_t record_generation() { return detail::record_generation_count; }
+int transform(const Core& record, bool forward, InPair in, OutPair out);
 
 }  // namespace gctp

@@ -1,0 +1,643 @@
+#include "results.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "vmipc/csa_layout.hpp"
+
+namespace dbsrv {
+namespace {
+
+// Type codes of the column descriptor.
+enum Code : int {
+  kDate = 1, kMoney = 2, kDecimal = 3, kSmallfloat = 5, kDouble = 6, kSmallint = 7, kInteger = 8,
+  kChar = 9, kVarchar = 10, kTextblob = 12, kByteblob = 13, kIsotime = 15, kIsodatetime = 16, kTinyint = 17,
+};
+
+constexpr int kEntrySize = 52;
+constexpr int kBlobEntrySize = 136;
+constexpr int kLocatorSize = 132;
+constexpr int kDirFieldSize = 256;
+constexpr int kBlobNameWidth = 256;
+constexpr int kTextWidth = 321;  // undeclared texts: 320 characters
+constexpr int kMaxWidth = 16000;
+
+struct Column {
+  std::string name;    // as the statement names it
+  std::string origin;  // the table's column, empty for an expression
+  int code = kVarchar;
+  int width = kTextWidth;
+  bool nullable = true;
+  int values = 0;      // area offsets of the value and indicator arrays
+  int indicators = 0;
+  int elem() const {
+    if (code >= 2 && code <= 6) return 8;
+    if (code == kSmallint || code == kInteger || code == kTinyint) return 4;
+    return width;
+  }
+  bool blob() const { return code == kTextblob || code == kByteblob; }
+};
+
+struct Result {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* st = nullptr;
+  int first = 0;  // result column 0 in the statement (1 when the row id leads)
+  bool pending = false;  // a stepped row waits to be copied
+  bool started = false;  // stepped since the last reset
+  std::string table;     // set when the rows can be changed
+  std::vector<Column> cols;
+  std::vector<sqlite3_int64> rowids;  // of the buffered rows
+  std::vector<std::vector<std::string>> blobs;  // per buffered row, per BLOB column
+  int cap = 0;
+  int desc = 0, block = 0;  // area offsets
+  int nblobs = 0;
+};
+
+std::string lower(std::string t) {
+  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return t;
+}
+
+std::string quote_id(const std::string& id) {
+  std::string q = "\"";
+  for (char c : id) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+int align8(int v) { return (v + 7) & ~7; }
+
+// The type of a declared column type.
+void map_type(Column& c, const char* decl, int first_type) {
+  if (!decl || !*decl) {
+    c.code = first_type == SQLITE_INTEGER ? kInteger
+             : first_type == SQLITE_FLOAT ? kDouble
+             : first_type == SQLITE_BLOB  ? kByteblob
+                                          : kVarchar;
+    c.width = c.code == kByteblob ? kBlobNameWidth : kTextWidth;
+    return;
+  }
+  const std::string d = lower(decl);
+  std::string base;
+  std::size_t i = 0;
+  while (i < d.size() && d[i] != '(') base += d[i++];
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  int p = -1, s = 0;
+  if (i < d.size()) std::sscanf(d.c_str() + i, "(%d,%d", &p, &s);
+  if (p < 0) p = -1;
+  if (s < 0) s = 0;
+  auto text = [&](int code, int n) {
+    c.code = code;
+    c.width = n + 1;
+  };
+  if (base == "integer" || base == "int" || base == "bigint" || base == "int4" || base == "int8") c.code = kInteger;
+  else if (base == "smallint" || base == "int2") c.code = kSmallint;
+  else if (base == "tinyint") c.code = kTinyint;
+  else if (base == "double" || base == "double precision" || base == "real" || base == "float8" || base == "float")
+    c.code = kDouble;
+  else if (base == "smallfloat" || base == "float4") c.code = kSmallfloat;
+  else if (base == "decimal" || base == "numeric") {
+    c.code = kDecimal;
+    if (p < 0) p = 18, s = 0;
+    c.width = p * 256 + s;
+  } else if (base == "money") {
+    c.code = kMoney;
+    c.width = 14 * 256 + 2;
+  } else if (base == "char" || base == "character") text(kChar, p < 0 ? 1 : p);
+  else if (base == "varchar" || base == "character varying") text(kVarchar, p < 0 ? 320 : p);
+  else if (base == "text") text(kVarchar, 320);
+  else if (base == "date") {
+    c.code = kDate;
+    c.width = 8;
+  } else if (base == "time") text(kIsotime, 15);
+  else if (base == "timestamp" || base == "datetime") text(kIsodatetime, 26);
+  else if (base == "blob" || base == "bytea") {
+    c.code = kByteblob;
+    c.width = kBlobNameWidth;
+  } else if (base == "clob") {
+    c.code = kTextblob;
+    c.width = kBlobNameWidth;
+  } else if (d.find("int") != std::string::npos) c.code = kInteger;
+  else if (d.find("real") != std::string::npos || d.find("floa") != std::string::npos ||
+           d.find("doub") != std::string::npos)
+    c.code = kDouble;
+  else text(kVarchar, 320);
+}
+
+// "yyyy-mm-dd..." as yyyymmdd (a leading "-" for years before 0); false
+// when it is no date.
+bool date_number(const char* t, double& v) {
+  if (!t) return false;
+  const bool neg = *t == '-';
+  if (neg) ++t;
+  long part[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k) {
+    int digits = 0;
+    while (*t >= '0' && *t <= '9' && digits < 9) part[k] = part[k] * 10 + (*t++ - '0'), ++digits;
+    if (digits == 0) return false;
+    if (k < 2 && *t++ != '-') return false;
+  }
+  if (*t && *t != ' ' && *t != 'T') return false;
+  if (part[1] < 1 || part[1] > 12 || part[2] < 1 || part[2] > 31) return false;
+  v = (neg ? -1.0 : 1.0) * (part[0] * 10000.0 + part[1] * 100 + part[2]);
+  return true;
+}
+
+std::string date_text(double v) {
+  const long n = std::lround(std::fabs(v));
+  char b[32];
+  std::snprintf(b, sizeof b, "%s%04ld-%02ld-%02ld", v < 0 ? "-" : "", n / 10000, n / 100 % 100, n % 100);
+  return b;
+}
+
+}  // namespace
+
+struct Results::Impl {
+  unsigned char* seg;
+  std::function<int(std::string&)> begin;
+  std::array<Result, csa::kAreas> areas{};
+  std::string private_dir;
+
+  ~Impl() {
+    for (int i = 0; i < csa::kAreas; ++i) drop(i);
+    if (!private_dir.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(private_dir, ec);
+    }
+  }
+
+  void drop(int a) {
+    Result& r = areas[static_cast<std::size_t>(a)];
+    if (r.st) sqlite3_finalize(r.st);
+    r = Result{};
+  }
+
+  int area_off(int a) const { return csa::area(a); }
+
+  // The directory for BLOB files without a locator, made on first need.
+  const std::string& server_dir() {
+    if (private_dir.empty()) {
+      char t[] = "/tmp/dbserver-XXXXXX";
+      if (::mkdtemp(t)) private_dir = t;  // mode 0700
+    }
+    return private_dir;
+  }
+
+  Reply open(int a, sqlite3* db, sqlite3_stmt* st, const std::string& sql, bool read_only) {
+    drop(a);
+    Result& r = areas[static_cast<std::size_t>(a)];
+    r.db = db;
+    // A select from one table keeps each row's identity: it is run again with
+    // the row id as its first column.
+    std::string table;
+    const int n = sqlite3_column_count(st);
+    bool one = n > 0 && !read_only;
+    for (int i = 0; i < n && one; ++i) {
+      const char* t = sqlite3_column_table_name(st, i);
+      if (!t || sqlite3_column_origin_name(st, i) == nullptr) one = false;
+      else if (table.empty()) table = t;
+      else if (table != t) one = false;
+    }
+    const std::string low = lower(sql);
+    // Grouped and combined rows have no single row behind them; joins are
+    // refused by the row id (ambiguous) below.
+    for (const char* w : {" group ", "distinct", "union", "except", "intersect"})
+      if (low.find(w) != std::string::npos) one = false;
+    std::size_t k = 0;
+    while (k < sql.size() && std::isspace(static_cast<unsigned char>(sql[k]))) ++k;
+    if (one && low.compare(k, 6, "select") == 0 && k + 6 < sql.size() &&
+        std::isspace(static_cast<unsigned char>(sql[k + 6]))) {
+      const std::string again = sql.substr(0, k + 6) + " _rowid_," + sql.substr(k + 6);
+      sqlite3_stmt* s2 = nullptr;
+      if (sqlite3_prepare_v2(db, again.c_str(), -1, &s2, nullptr) == SQLITE_OK && s2 &&
+          sqlite3_column_count(s2) == n + 1 && sqlite3_column_table_name(s2, 0) &&
+          table == sqlite3_column_table_name(s2, 0)) {
+        sqlite3_finalize(st);
+        st = s2;
+        r.first = 1;
+        r.table = table;
+      } else if (s2) {
+        sqlite3_finalize(s2);
+      }
+    }
+    r.st = st;
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      Reply e{-1, sqlite3_errmsg(db)};
+      drop(a);
+      return e;
+    }
+    r.pending = rc == SQLITE_ROW;
+    r.started = true;
+    for (int i = 0; i < n; ++i) {
+      const int si = i + r.first;
+      Column c;
+      const char* nm = sqlite3_column_name(st, si);
+      c.name = nm ? nm : "";
+      if (c.name.size() > 31) c.name.resize(31);
+      if (const char* o = sqlite3_column_origin_name(st, si)) c.origin = o;
+      map_type(c, sqlite3_column_decltype(st, si), r.pending ? sqlite3_column_type(st, si) : SQLITE_NULL);
+      if (c.elem() > kMaxWidth) {
+        Reply e{-1, "Column " + c.name + " is too wide for a cursor"};
+        drop(a);
+        return e;
+      }
+      const char* t = sqlite3_column_table_name(st, si);
+      int notnull = 0;
+      if (t && !c.origin.empty())
+        sqlite3_table_column_metadata(db, sqlite3_column_database_name(st, si), t, c.origin.c_str(), nullptr,
+                                      nullptr, &notnull, nullptr, nullptr);
+      c.nullable = notnull == 0;
+      if (c.blob()) ++r.nblobs;
+      r.cols.push_back(c);
+    }
+    return layout(a, sql);
+  }
+
+  // Places the descriptor, the BLOB block and the arrays after the text.
+  Reply layout(int a, const std::string& sql) {
+    Result& r = areas[static_cast<std::size_t>(a)];
+    const int base = area_off(a);
+    const int n = static_cast<int>(r.cols.size());
+    int off = align8(csa::kAreaText + static_cast<int>(sql.size()) + 1);
+    r.desc = off;
+    off = align8(off + 8 + kEntrySize * n);
+    r.block = off;
+    off = align8(off + 6 + kBlobEntrySize * r.nblobs + kDirFieldSize);
+    int row = 0;
+    for (const Column& c : r.cols) row += c.elem() + 2;
+    const int room = csa::kAreaSize - off - 8 * 2 * n;
+    int cap = row > 0 ? room / row : 0;
+    if (r.nblobs > 0) cap = std::min(cap, 1);  // BLOB values are held in memory
+    cap = std::min(cap, 32767);
+    if (cap < 1) {
+      drop(a);
+      return {-1, "A row of this statement is too wide for a cursor"};
+    }
+    r.cap = cap;
+    for (Column& c : r.cols) {
+      c.values = off;
+      off = align8(off + c.elem() * cap);
+      c.indicators = off;
+      off = align8(off + 2 * cap);
+    }
+    std::memset(seg + base + r.desc, 0, static_cast<std::size_t>(off - r.desc));
+    csa::put16(seg, base + r.desc, static_cast<std::int16_t>(n));
+    csa::put16(seg, base + r.desc + 2, static_cast<std::int16_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const Column& c = r.cols[static_cast<std::size_t>(i)];
+      const int e = base + r.desc + 8 + kEntrySize * i;
+      csa::put_text(seg, e, 32, c.name);
+      csa::put16(seg, e + 32, static_cast<std::int16_t>(c.nullable ? -c.code : c.code));
+      csa::put16(seg, e + 34, static_cast<std::int16_t>(c.width));
+      csa::put32(seg, e + 36, base + c.values);
+      csa::put32(seg, e + 40, c.nullable ? base + c.indicators : 0);
+      for (int row2 = 0; row2 < cap; ++row2) csa::put16(seg, base + c.indicators + 2 * row2, -1);
+    }
+    csa::put16(seg, base + r.block, static_cast<std::int16_t>(r.nblobs));
+    for (int i = 0, b = 0; i < n; ++i)
+      if (r.cols[static_cast<std::size_t>(i)].blob())
+        csa::put16(seg, base + r.block + 6 + kBlobEntrySize * b++, static_cast<std::int16_t>(i));
+    csa::put32(seg, base + csa::kAreaKind, 500);
+    csa::put32(seg, base + csa::kAreaUpdatable, r.table.empty() ? 0 : 1);
+    csa::put32(seg, base + csa::kAreaParamDesc, 0);
+    csa::put32(seg, base + csa::kAreaResultDesc, base + r.desc);
+    csa::put32(seg, base + csa::kAreaInsertDesc, base + r.desc);
+    csa::put32(seg, base + csa::kAreaBlobBlock, base + r.block);
+    csa::put16(seg, base + csa::kAreaCurrentRow, 0);
+    csa::put16(seg, base + csa::kAreaRowCount, 0);
+    csa::put16(seg, base + csa::kAreaInsertBlock, 1);
+    r.rowids.assign(static_cast<std::size_t>(cap), 0);
+    r.blobs.assign(static_cast<std::size_t>(cap), std::vector<std::string>(static_cast<std::size_t>(r.nblobs)));
+    return {};
+  }
+
+  // Column i of a buffered row.
+  unsigned char* elem(int a, const Column& c, int row) { return seg + area_off(a) + c.values + c.elem() * row; }
+  void set_null(int a, const Column& c, int row, bool null) {
+    if (c.nullable) csa::put16(seg, area_off(a) + c.indicators + 2 * row, static_cast<std::int16_t>(null ? -1 : 0));
+  }
+  bool is_null(int a, const Column& c, int row) {
+    return c.nullable && csa::get16(seg, area_off(a) + c.indicators + 2 * row) < 0;
+  }
+
+  // The locator of BLOB entry b: directory, base name, extension.
+  bool locator(int a, const Result& r, int b, std::string& dir, std::string& name, std::string& ext) {
+    const std::string loc =
+        csa::get_text(seg, area_off(a) + r.block + 6 + kBlobEntrySize * b + 4, kLocatorSize + 1);
+    const std::size_t x = loc.find('\n'), y = x == std::string::npos ? x : loc.find('\n', x + 1),
+                      z = y == std::string::npos ? y : loc.find('\n', y + 1);
+    if (z == std::string::npos) return false;
+    dir = loc.substr(0, x);
+    name = loc.substr(x + 1, y - x - 1);
+    ext = loc.substr(y + 1, z - y - 1);
+    if (dir.empty()) dir = ".";
+    return true;
+  }
+
+  // Writes a BLOB value into a new numbered file; its name, or empty.
+  std::string write_blob(int a, const Result& r, int b, const Column& c, const std::string& bytes, std::string& err) {
+    std::string dir, name, ext;
+    if (!locator(a, r, b, dir, name, ext)) {
+      dir = server_dir();
+      name = lower(c.name);
+      ext = c.code == kTextblob ? "txb" : "byb";
+      if (dir.empty()) {
+        err = "Cannot make a directory for BLOB files";
+        return {};
+      }
+    }
+    if (name.empty()) name = "blob";
+    for (int i = 0; i < 100000; ++i) {
+      const std::string path = dir + "/" + name + std::to_string(i) + (ext.empty() ? "" : "." + ext);
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        err = "Cannot create the BLOB file " + path + " of column " + c.name;
+        return {};
+      }
+      std::size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w <= 0) break;
+        done += static_cast<std::size_t>(w);
+      }
+      ::close(fd);
+      if (done != bytes.size()) {
+        ::unlink(path.c_str());
+        err = "Cannot write the BLOB file " + path;
+        return {};
+      }
+      if (static_cast<int>(path.size()) >= c.width) {
+        ::unlink(path.c_str());
+        err = "The BLOB file name of column " + c.name + " is too long";
+        return {};
+      }
+      return path;
+    }
+    err = "No free BLOB file name for column " + c.name;
+    return {};
+  }
+
+  // Copies the stepped row into buffer row `row`.
+  Reply copy_row(int a, Result& r, int row) {
+    sqlite3_stmt* st = r.st;
+    if (r.first) r.rowids[static_cast<std::size_t>(row)] = sqlite3_column_int64(st, 0);
+    int b = 0;
+    for (const Column& c : r.cols) {
+      const int si = static_cast<int>(&c - r.cols.data()) + r.first;
+      unsigned char* e = elem(a, c, row);
+      std::memset(e, 0, static_cast<std::size_t>(c.elem()));
+      const bool null = sqlite3_column_type(st, si) == SQLITE_NULL;
+      set_null(a, c, row, null);
+      if (c.blob()) {
+        std::string& keep = r.blobs[static_cast<std::size_t>(row)][static_cast<std::size_t>(b++)];
+        keep.clear();
+        if (!null) {
+          const void* p = sqlite3_column_blob(st, si);
+          keep.assign(static_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(st, si)));
+        }
+        continue;
+      }
+      if (null) continue;
+      if (c.code == kDate) {
+        double v = 0;
+        const int t = sqlite3_column_type(st, si);
+        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) v = sqlite3_column_double(st, si);
+        else if (!date_number(reinterpret_cast<const char*>(sqlite3_column_text(st, si)), v))
+          return {-1, "Column " + c.name + " holds a value that is not a date"};
+        std::memcpy(e, &v, 8);
+      } else if (c.code >= 2 && c.code <= 6) {
+        const double v = sqlite3_column_double(st, si);
+        std::memcpy(e, &v, 8);
+      } else if (c.code == kSmallint || c.code == kInteger || c.code == kTinyint) {
+        const sqlite3_int64 v = sqlite3_column_int64(st, si);
+        if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+          return {-1, "Value too large for column " + c.name};
+        const std::int32_t w = static_cast<std::int32_t>(v);
+        std::memcpy(e, &w, 4);
+      } else {
+        const unsigned char* t = sqlite3_column_text(st, si);
+        const int len = sqlite3_column_bytes(st, si);
+        if (len >= c.width) return {-1, "Value too long for column " + c.name};
+        if (len > 0) std::memcpy(e, t, static_cast<std::size_t>(len));
+      }
+    }
+    return {};
+  }
+
+  // BLOB files of buffered row `row` (entries in state 2 keep the caller's file).
+  Reply load_blobs(int a, Result& r, int row) {
+    int b = 0;
+    for (const Column& c : r.cols) {
+      if (!c.blob()) continue;
+      const int bi = b++;
+      if (csa::get16(seg, area_off(a) + r.block + 6 + kBlobEntrySize * bi + 2) == 2) continue;
+      if (is_null(a, c, row)) continue;
+      std::string err;
+      const std::string path =
+          write_blob(a, r, bi, c, r.blobs[static_cast<std::size_t>(row)][static_cast<std::size_t>(bi)], err);
+      if (path.empty()) return {-1, err};
+      csa::put_text(seg, static_cast<int>(elem(a, c, row) - seg), c.width, path);
+    }
+    if (!private_dir.empty())
+      csa::put_text(seg, area_off(a) + r.block + 6 + kBlobEntrySize * r.nblobs, kDirFieldSize, private_dir);
+    return {};
+  }
+
+  Reply fetch(int a) {
+    Result& r = areas[static_cast<std::size_t>(a)];
+    if (!r.st) return {-1, "No open result on this cursor"};
+    const int base = area_off(a);
+    if (csa::get32(seg, base + csa::kAreaFetchOption) == -1 || !r.started) {
+      sqlite3_reset(r.st);
+      const int rc = sqlite3_step(r.st);
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) return {-1, sqlite3_errmsg(r.db)};
+      r.pending = rc == SQLITE_ROW;
+      r.started = true;
+    }
+    const bool caller = csa::get16(seg, base + r.block + 2) == 1;
+    int rows = 0;
+    csa::put16(seg, base + csa::kAreaRowCount, 0);
+    csa::put16(seg, base + csa::kAreaCurrentRow, 0);
+    while (rows < r.cap && r.pending) {
+      Reply e = copy_row(a, r, rows);
+      if (e.status == 0 && caller) e = load_blobs(a, r, rows);
+      if (e.status != 0) return e;
+      ++rows;
+      const int rc = sqlite3_step(r.st);
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) return {-1, sqlite3_errmsg(r.db)};
+      r.pending = rc == SQLITE_ROW;
+    }
+    csa::put16(seg, base + csa::kAreaRowCount, static_cast<std::int16_t>(rows));
+    return {r.pending ? 101 : 100, ""};
+  }
+
+  // The rows [first, first + count) named at two area offsets.
+  bool rows_named(int a, const Result& r, int first_off, int count_off, int& first, int& count) {
+    const int base = area_off(a);
+    first = csa::get16(seg, base + first_off);
+    count = csa::get16(seg, base + count_off);
+    return first >= 0 && count >= 0 && first + count <= r.cap;
+  }
+
+  Reply bind_row(int a, Result& r, sqlite3_stmt* st, int row, const std::vector<int>& which) {
+    int p = 1;
+    int b = -1;
+    for (int i : which) {
+      const Column& c = r.cols[static_cast<std::size_t>(i)];
+      const unsigned char* e = elem(a, c, row);
+      if (c.blob()) {
+        b = 0;
+        for (int j = 0; j < i; ++j) b += r.cols[static_cast<std::size_t>(j)].blob() ? 1 : 0;
+      }
+      if (is_null(a, c, row)) {
+        sqlite3_bind_null(st, p++);
+        continue;
+      }
+      if (c.code == kDate) {
+        double v;
+        std::memcpy(&v, e, 8);
+        const std::string t = date_text(v);
+        sqlite3_bind_text(st, p++, t.c_str(), -1, SQLITE_TRANSIENT);
+      } else if (c.code >= 2 && c.code <= 6) {
+        double v;
+        std::memcpy(&v, e, 8);
+        sqlite3_bind_double(st, p++, v);
+      } else if (c.code == kSmallint || c.code == kInteger || c.code == kTinyint) {
+        std::int32_t v;
+        std::memcpy(&v, e, 4);
+        sqlite3_bind_int(st, p++, v);
+      } else if (c.blob()) {
+        const std::string name = csa::get_text(seg, static_cast<int>(e - seg), c.width);
+        const bool put = csa::get16(seg, area_off(a) + r.block + 6 + kBlobEntrySize * b + 2) == 2;
+        std::string bytes;
+        if (put) {
+          // A put's file is read now.
+          std::ifstream in(name, std::ios::binary);
+          if (!in) return {-1, "Cannot read the BLOB file " + name + " of column " + c.name};
+          bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } else {
+          bytes = r.blobs[static_cast<std::size_t>(row)][static_cast<std::size_t>(b)];
+        }
+        if (c.code == kTextblob) sqlite3_bind_text(st, p++, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        else sqlite3_bind_blob(st, p++, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+      } else {
+        const std::string t = csa::get_text(seg, static_cast<int>(e - seg), c.width);
+        sqlite3_bind_text(st, p++, t.c_str(), -1, SQLITE_TRANSIENT);
+      }
+    }
+    return {};
+  }
+
+  Reply change(int a, int kind) {
+    Result& r = areas[static_cast<std::size_t>(a)];
+    if (!r.st) return {-1, "No open result on this cursor"};
+    if (r.table.empty()) return {-1, "The rows of this cursor cannot be changed"};
+    int first = 0, count = 0;
+    const int fo = kind == 4 ? csa::kAreaUpdateFirst : kind == 5 ? csa::kAreaInsertFirst : csa::kAreaDeleteFirst;
+    const int co = kind == 4 ? csa::kAreaUpdateCount : kind == 5 ? csa::kAreaInsertCount : csa::kAreaDeleteCount;
+    if (!rows_named(a, r, fo, co, first, count)) return {-1, "Rows outside the fetch buffer"};
+    std::vector<int> which;
+    for (int i = 0; i < static_cast<int>(r.cols.size()); ++i)
+      if (!r.cols[static_cast<std::size_t>(i)].origin.empty()) which.push_back(i);
+    std::string sql;
+    if (kind == 4) {
+      sql = "UPDATE " + quote_id(r.table) + " SET ";
+      for (std::size_t k = 0; k < which.size(); ++k)
+        sql += (k ? "," : "") + quote_id(r.cols[static_cast<std::size_t>(which[k])].origin) + "=?";
+      sql += " WHERE _rowid_=?";
+    } else if (kind == 5) {
+      sql = "INSERT INTO " + quote_id(r.table) + " (";
+      for (std::size_t k = 0; k < which.size(); ++k)
+        sql += (k ? "," : "") + quote_id(r.cols[static_cast<std::size_t>(which[k])].origin);
+      sql += ") VALUES (";
+      for (std::size_t k = 0; k < which.size(); ++k) sql += k ? ",?" : "?";
+      sql += ")";
+    } else {
+      sql = "DELETE FROM " + quote_id(r.table) + " WHERE _rowid_=?";
+      which.clear();
+    }
+    std::string err;
+    if (begin(err) != 0) return {-1, err};
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(r.db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+      Reply e{-1, sqlite3_errmsg(r.db)};
+      sqlite3_finalize(st);
+      return e;
+    }
+    for (int row = first; row < first + count; ++row) {
+      sqlite3_reset(st);
+      sqlite3_clear_bindings(st);
+      Reply e = bind_row(a, r, st, row, which);
+      if (e.status != 0) {
+        sqlite3_finalize(st);
+        return e;
+      }
+      if (kind != 5) sqlite3_bind_int64(st, static_cast<int>(which.size()) + 1, r.rowids[static_cast<std::size_t>(row)]);
+      if (sqlite3_step(st) != SQLITE_DONE) {
+        Reply f{-1, sqlite3_errmsg(r.db)};
+        sqlite3_finalize(st);
+        return f;
+      }
+      if (kind == 5) r.rowids[static_cast<std::size_t>(row)] = sqlite3_last_insert_rowid(r.db);
+    }
+    sqlite3_finalize(st);
+    // A put's file has been read; the entries go back to the server's files.
+    for (int b = 0; b < r.nblobs; ++b) csa::put16(seg, area_off(a) + r.block + 6 + kBlobEntrySize * b + 2, 0);
+    return {};
+  }
+
+  Reply blobload(int a) {
+    Result& r = areas[static_cast<std::size_t>(a)];
+    if (!r.st) return {-1, "No open result on this cursor"};
+    const int row = csa::get16(seg, area_off(a) + csa::kAreaCurrentRow);
+    const int rows = csa::get16(seg, area_off(a) + csa::kAreaRowCount);
+    if (row < 0 || row >= rows) return {100, ""};
+    return load_blobs(a, r, row);
+  }
+};
+
+Results::Results(unsigned char* seg, std::function<int(std::string&)> begin)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->seg = seg;
+  impl_->begin = std::move(begin);
+}
+Results::~Results() = default;
+
+Reply Results::open(int area, sqlite3* db, sqlite3_stmt* st, const std::string& sql, bool read_only) {
+  return impl_->open(area, db, st, sql, read_only);
+}
+Reply Results::fetch(int area) { return impl_->fetch(area); }
+Reply Results::update(int area) { return impl_->change(area, 4); }
+Reply Results::insert(int area) { return impl_->change(area, 5); }
+Reply Results::remove(int area) { return impl_->change(area, 6); }
+Reply Results::blobload(int area) { return impl_->blobload(area); }
+Reply Results::close(int area) {
+  Result& r = impl_->areas[static_cast<std::size_t>(area)];
+  if (r.st) {
+    sqlite3_reset(r.st);
+    r.started = false;
+    r.pending = false;
+  }
+  return {};
+}
+void Results::drop(int area) { impl_->drop(area); }
+void Results::drop_all() {
+  for (int i = 0; i < csa::kAreas; ++i) impl_->drop(i);
+}
+
+}  // namespace dbsrv

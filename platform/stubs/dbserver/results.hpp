@@ -1,0 +1,45 @@
+// The open results of the ten cursor areas: a select's column descriptor,
+// its fetch buffer and its BLOB-column block, built in the area after the
+// statement text, and the requests that fetch, change and close them.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace dbsrv {
+
+struct Reply {
+  int status = 0;
+  std::string text;
+};
+
+class Results {
+ public:
+  // `begin` opens a transaction before a change when autocommit is off.
+  Results(unsigned char* seg, std::function<int(std::string&)> begin);
+  ~Results();
+  Results(const Results&) = delete;
+  Results& operator=(const Results&) = delete;
+
+  // Takes over a prepared statement that has result columns; kind 500.
+  // `read_only`: its rows are never changed (the row id is not added).
+  Reply open(int area, sqlite3* db, sqlite3_stmt* st, const std::string& sql, bool read_only = false);
+  Reply fetch(int area);
+  Reply update(int area);
+  Reply insert(int area);
+  Reply remove(int area);
+  Reply close(int area);
+  Reply blobload(int area);
+  // Finalizes the result of one area, or of all.
+  void drop(int area);
+  void drop_all();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace dbsrv

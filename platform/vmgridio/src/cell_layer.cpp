@@ -1,0 +1,251 @@
+#include "vmgridio/cell_layer.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstring>
+#include <cmath>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "store.hpp"
+#include "vmbase/path.hpp"
+#include "vmgridio/nodata.hpp"
+
+namespace vm {
+
+namespace {
+
+struct Strip {
+  std::int64_t key = -1;
+  std::int64_t row = 0;    // the layer row
+  std::int64_t first = 0;  // the layer column of its first cell
+  std::vector<std::uint32_t> cells;
+  bool modified = false;
+};
+
+struct Layer {
+  std::string dir;
+  grid::Header h;
+  int fd = -1;
+  bool update = false;
+  std::uint32_t missing = 0;
+  // The window: its offset in layer cells (may be negative) and its size.
+  std::int64_t wc0 = 0, wr0 = 0, wcols = 0, wrows = 0;
+  std::list<Strip> strips;  // most recently used first
+  std::unordered_map<std::int64_t, std::list<Strip>::iterator> index;
+  Strip* last = nullptr;  // the strip read last
+  long reads = 0, writes = 0;
+  bool failed = false;
+
+  ~Layer() {
+    if (fd >= 0) ::close(fd);
+  }
+  std::int64_t tiles_across() const { return (h.ncols + kTileSide - 1) / kTileSide; }
+  bool write_back(Strip& s) {
+    if (!s.modified) return true;
+    s.modified = false;
+    ++writes;
+    if (!grid::write_words(fd, s.row * h.ncols + s.first, s.cells.data(), static_cast<std::int64_t>(s.cells.size()))) {
+      failed = true;
+      return false;
+    }
+    return true;
+  }
+  // The strip holding layer cell (c, r), inside the layer.
+  Strip& strip_of(std::int64_t c, std::int64_t r) {
+    const std::int64_t tc = c / kTileSide;
+    const std::int64_t key = r * tiles_across() + tc;
+    if (last != nullptr && last->key == key) return *last;
+    auto it = index.find(key);
+    if (it != index.end()) {
+      strips.splice(strips.begin(), strips, it->second);  // to the front
+    } else {
+      if (static_cast<int>(strips.size()) < kStripCache) {
+        strips.emplace_front();
+      } else {
+        strips.splice(strips.begin(), strips, std::prev(strips.end()));  // the least recently used
+        Strip& old = strips.front();
+        write_back(old);
+        index.erase(old.key);
+      }
+      Strip& s = strips.front();
+      s.key = key;
+      s.row = r;
+      s.first = tc * kTileSide;
+      s.cells.assign(static_cast<std::size_t>(std::min<std::int64_t>(kTileSide, h.ncols - s.first)), missing);
+      s.modified = false;
+      ++reads;
+      if (!grid::read_words(fd, r * h.ncols + s.first, s.cells.data(), static_cast<std::int64_t>(s.cells.size()))) {
+        std::fill(s.cells.begin(), s.cells.end(), missing);
+      }
+      index[key] = strips.begin();
+    }
+    last = &strips.front();
+    return *last;
+  }
+};
+
+std::vector<std::unique_ptr<Layer>> layers;
+
+Layer* layer_of(int handle) { return grid::place_of(layers, handle); }
+int take(std::unique_ptr<Layer> l) { return grid::take_place(layers, std::move(l)); }
+
+void set_missing(Layer& l) {
+  l.missing = l.h.type == "int" ? static_cast<std::uint32_t>(kMissingInt) : std::bit_cast<std::uint32_t>(kMissingFloat);
+  l.wc0 = l.wr0 = 0;
+  l.wcols = l.h.ncols;
+  l.wrows = l.h.nrows;
+}
+
+}  // namespace
+
+int CellLayerOpen(std::string_view name, bool update) {
+  auto l = std::make_unique<Layer>();
+  l->dir = std::string(name);
+  std::string reason;
+  if (!l->dir.empty()) l->dir = base::resolve(l->dir);
+  if (l->dir.empty() || !grid::read_header(l->dir, l->h, reason) || l->h.kind != "grid") return -1;
+  l->fd = ::open((l->dir + "/" + grid::kCellsFile).c_str(), (update ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (l->fd < 0) return -1;
+  l->update = update;
+  set_missing(*l);
+  return take(std::move(l));
+}
+
+int CellLayerCreate(std::string_view name, int type, int ncols, int nrows, double xmin, double ymin, double cx,
+                    double cy) {
+  if (type != kCellInt && type != kCellFloat) return -1;
+  auto l = std::make_unique<Layer>();
+  l->dir = std::string(name);
+  grid::Header& h = l->h;
+  h.kind = "grid";
+  h.type = type == kCellInt ? "int" : "float";
+  h.ncols = ncols;
+  h.nrows = nrows;
+  h.x0 = xmin;
+  h.y0 = ymin;
+  h.cx = cx;
+  h.cy = cy;
+  set_missing(*l);
+  std::string reason;
+  if (l->dir.empty() || !grid::create_store(l->dir, h, l->missing, reason)) return -1;
+  l->fd = ::open((l->dir + "/" + grid::kCellsFile).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (l->fd < 0) return -1;
+  l->update = true;
+  return take(std::move(l));
+}
+
+bool CellLayerClose(int handle) {
+  Layer* l = layer_of(handle);
+  if (l == nullptr) return false;
+  bool ok = true;
+  for (Strip& s : l->strips) ok = l->write_back(s) && ok;
+  if (l->update && ::fsync(l->fd) != 0) ok = false;
+  ok = ok && !l->failed;
+  layers[static_cast<std::size_t>(handle - 1)].reset();
+  return ok;
+}
+
+int CellLyrEvalType(int handle) {
+  const Layer* l = layer_of(handle);
+  return l != nullptr && l->h.type == "int" ? kCellInt : kCellFloat;
+}
+
+void CellLyrCellSize(int handle, double& cx, double& cy) {
+  const Layer* l = layer_of(handle);
+  cx = l != nullptr ? l->h.cx : 0;
+  cy = l != nullptr ? l->h.cy : 0;
+}
+
+void CellLyrBox(int handle, double (&box)[4]) {
+  const Layer* l = layer_of(handle);
+  if (l == nullptr) {
+    box[0] = box[1] = box[2] = box[3] = 0;
+    return;
+  }
+  box[0] = l->h.x0;
+  box[1] = l->h.y0;
+  box[2] = l->h.x0 + static_cast<double>(l->h.ncols) * l->h.cx;
+  box[3] = l->h.y0 + static_cast<double>(l->h.nrows) * l->h.cy;
+}
+
+bool SetPrivateWindow(int handle, const double (&box)[4]) {
+  Layer* l = layer_of(handle);
+  if (l == nullptr) return false;
+  for (double v : box)
+    if (!std::isfinite(v)) return false;
+  const grid::Header& h = l->h;
+  const double top = h.y0 + static_cast<double>(h.nrows) * h.cy;
+  const double c0 = std::floor((box[0] - h.x0) / h.cx + 1e-9);
+  const double c1 = std::ceil((box[2] - h.x0) / h.cx - 1e-9);
+  const double r0 = std::floor((top - box[3]) / h.cy + 1e-9);
+  const double r1 = std::ceil((top - box[1]) / h.cy - 1e-9);
+  const double limit = static_cast<double>(grid::kMaxSide);
+  if (!(c1 > c0) || !(r1 > r0) || std::fabs(c0) > limit || std::fabs(c1) > limit || std::fabs(r0) > limit ||
+      std::fabs(r1) > limit)
+    return false;
+  l->wc0 = static_cast<std::int64_t>(c0);
+  l->wr0 = static_cast<std::int64_t>(r0);
+  l->wcols = static_cast<std::int64_t>(c1 - c0);
+  l->wrows = static_cast<std::int64_t>(r1 - r0);
+  return true;
+}
+
+void PrivateWindowBox(int handle, double (&box)[4]) {
+  const Layer* l = layer_of(handle);
+  if (l == nullptr) {
+    box[0] = box[1] = box[2] = box[3] = 0;
+    return;
+  }
+  const grid::Header& h = l->h;
+  const double top = h.y0 + static_cast<double>(h.nrows) * h.cy;
+  box[0] = h.x0 + static_cast<double>(l->wc0) * h.cx;
+  box[2] = box[0] + static_cast<double>(l->wcols) * h.cx;
+  box[3] = top - static_cast<double>(l->wr0) * h.cy;
+  box[1] = box[3] - static_cast<double>(l->wrows) * h.cy;
+}
+
+int PrivateWindowCols(int handle) {
+  const Layer* l = layer_of(handle);
+  return l != nullptr ? static_cast<int>(l->wcols) : 0;
+}
+int PrivateWindowRows(int handle) {
+  const Layer* l = layer_of(handle);
+  return l != nullptr ? static_cast<int>(l->wrows) : 0;
+}
+
+void GetWindowCell(int handle, int column, int row, void* value) {
+  Layer* l = layer_of(handle);
+  std::uint32_t w = l != nullptr ? l->missing : std::bit_cast<std::uint32_t>(kMissingFloat);
+  if (l != nullptr) {
+    const std::int64_t c = l->wc0 + column, r = l->wr0 + row;
+    if (c >= 0 && r >= 0 && c < l->h.ncols && r < l->h.nrows) {
+      Strip& s = l->strip_of(c, r);
+      w = s.cells[static_cast<std::size_t>(c - s.first)];
+    }
+  }
+  std::memcpy(value, &w, 4);
+}
+
+void PutWindowCell(int handle, int column, int row, const void* value) {
+  Layer* l = layer_of(handle);
+  if (l == nullptr || !l->update) return;
+  const std::int64_t c = l->wc0 + column, r = l->wr0 + row;
+  if (c < 0 || r < 0 || c >= l->h.ncols || r >= l->h.nrows) return;
+  Strip& s = l->strip_of(c, r);
+  std::memcpy(&s.cells[static_cast<std::size_t>(c - s.first)], value, 4);
+  s.modified = true;
+}
+
+void CellLayerStripCounts(int handle, long& reads, long& writes) {
+  const Layer* l = layer_of(handle);
+  reads = l != nullptr ? l->reads : 0;
+  writes = l != nullptr ? l->writes : 0;
+}
+
+}  // namespace vm
