@@ -22,7 +22,6 @@ int create_narrative(std::string_view, std::string_view, int, std::string_view, 
 }
 
 // TIN coupling.
-void export_tin_z(std::string_view, std::string_view, int) { not_available("export_tin_z"); }
 void import_tin(std::string_view, std::string_view, int) { not_available("import_tin"); }
 
 // Coverage import.
