@@ -174,7 +174,7 @@ TEST_P(FeatureImport, AClassAloneOnItsPrimitiveFillsTheAttributeTableOfItsKind) 
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Coverages, FeatureImport, ::testing::Values("bnd", "elev", "libref", "tileref"));
+INSTANTIATE_TEST_SUITE_P(Coverages, FeatureImport, ::testing::Values("bnd", "elev", "phys", "libref", "tileref"));
 
 TEST(FeatureImportNames, PlainNamesAndTheCoverIdItemOfEachKind) {
   struct Case {
