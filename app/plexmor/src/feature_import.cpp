@@ -266,7 +266,7 @@ int complete_text_record(int anno_ch, int n, const mero_table_rec& h, char* rec,
   return 0;
 }
 
-int open_arc_file(const std::string& cov) {
+int init_arc_file(const std::string& cov) {
   if (!vm::arcexiC(cov.c_str())) {
     vm::meschrC(cov.c_str());
     vm::informC(" init_arc_file::Coverage <%1%> does not have arc file.");
@@ -285,7 +285,7 @@ int open_arc_file(const std::string& cov) {
   return ch;
 }
 
-int open_pal_file(const std::string& cov) {
+int init_pal_file(const std::string& cov) {
   if (!vm::palexiC(cov.c_str())) {
     vm::meschrC(cov.c_str());
     vm::informC(" init_pal_file::Coverage <%1%> does not have pal file.");
@@ -304,7 +304,7 @@ int open_pal_file(const std::string& cov) {
   return ch;
 }
 
-int open_txt_file(const std::string& cov, const std::string& sub) {
+int init_txt_file(const std::string& cov, const std::string& sub) {
   if (!vm::annexiC(cov.c_str(), sub.c_str())) {
     vm::meschrC(cov.c_str());
     vm::informC(" init_txt_file::Coverage <%1%> does not have txt file.");
@@ -499,18 +499,18 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
     arcs = pal = anno = 0;
   };
   if (primitive_type == 1 || primitive_type == 2) {
-    arcs = open_arc_file(coverage);
+    arcs = init_arc_file(coverage);
     if (arcs <= 0) return -1;
   }
   if (primitive_type == 2) {
-    pal = open_pal_file(coverage);
+    pal = init_pal_file(coverage);
     if (pal <= 0) {
       close_files();
       return -1;
     }
   }
   if (primitive_type == 3) {
-    anno = open_txt_file(coverage, sub);
+    anno = init_txt_file(coverage, sub);
     if (anno <= 0) {
       close_files();
       return -1;
