@@ -225,7 +225,47 @@ int buildC(const char* coverage, const char* feature_class) {
   return status;
 }
 
+namespace {
+
+// The coverages an import made, deleted again when it fails: by a failing
+// step or by a fatal report that ends the run.
+class created_coverages {
+ public:
+  created_coverages() {
+    previous_ = vm::base::set_exit_hook([this](int code) {
+      remove();
+      if (previous_) previous_(code);
+    });
+  }
+  ~created_coverages() { vm::base::set_exit_hook(std::move(previous_)); }
+  created_coverages(const created_coverages&) = delete;
+  created_coverages& operator=(const created_coverages&) = delete;
+  void add(const std::string& cov) { list_.push_back(cov); }
+  void remove() {
+    for (const std::string& c : list_)
+      if (vm::cexistC(c.c_str())) vm::cdeletC(c.c_str());
+    list_.clear();
+  }
+
+ private:
+  std::vector<std::string> list_;
+  vm::base::ExitHook previous_;
+};
+
+int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* ccf, created_coverages& created);
+
+}  // namespace
+
 int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, int) {
+  created_coverages created;
+  const int status = vicove_steps(vpf_path_in, coverage_in, ccf, created);
+  if (status < 0) created.remove();
+  return status;
+}
+
+namespace {
+
+int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* ccf, created_coverages& created) {
   char full[kPath];
   const std::string coverage = vm::anameC(coverage_in, full, 0) == 0 ? full : coverage_in;
   ConvCtrlPtr cc;
@@ -280,6 +320,7 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
     nonftl_text(" Error Creating Vok Coverage <" + coverage + ">.");
     return -2;
   }
+  created.add(coverage);
   import_bnd(lib_path.c_str(), tile_path.c_str(), coverage.c_str());
   // 8. The point coverage of the entity nodes.
   const std::string points = coverage + "pnt";
@@ -293,6 +334,7 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
       nonftl_text(" Error Creating POINT Coverage " + points + ".");
       return -2;
     }
+    created.add(points);
     import_bnd(lib_path.c_str(), tile_path.c_str(), points.c_str());
   }
   // 9. Primitives and feature tables, kind by kind.
@@ -390,6 +432,8 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
   if (!no_tin) import_tin(prim_dir, tin, 1);
   return 0;
 }
+
+}  // namespace
 
 // --------------------------------------------------------------- MERO import
 

@@ -22,21 +22,12 @@ int create_narrative(std::string_view, std::string_view, int, std::string_view, 
 }
 
 // TIN coupling.
-void export_tin_z(std::string_view, std::string_view, int) { not_available("export_tin_z"); }
 void import_tin(std::string_view, std::string_view, int) { not_available("import_tin"); }
 
 // Coverage import.
-int import_one2one_ftrtbl(std::string_view, std::string_view, const char*, std::string_view, const char*, int, int,
-                          int, edge_arc_map&, int, const ConvCtrl*) {
-  not_available("import_one2one_ftrtbl");
-}
 int import_many2many_ftrtbl(std::string_view, std::string_view, std::string_view, std::string_view,
                             std::string_view, int, int, int, int, edge_arc_map&, int, const ConvCtrl*) {
   not_available("import_many2many_ftrtbl");
-}
-int import_cft(std::string_view, std::string_view, std::string_view, std::string_view, int, const ConvCtrl*, int, int,
-               int, int, int) {
-  not_available("import_cft");
 }
 
 }  // namespace plx

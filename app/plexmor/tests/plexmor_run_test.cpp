@@ -114,13 +114,16 @@ TEST_F(PlexmorRun, RequestsThatReachAStepNotInThisBuild) {
     const char* routine;
   };
   const Case cases[] = {
-      {{"VPFIMPORT", "COVER", tile_, "ws/new", "", "0"}, "import_one2one_ftrtbl"},
+      {{"VPFIMPORT", "COVER", tile_, "ws/new", "", "0"}, "import_many2many_ftrtbl"},
       // MERO table requests run whole: mero_run_test.cpp.
   };
   for (const Case& c : cases) {
     const Outcome r = vokrun(dir_, c.words);
     EXPECT_NE(r.out.find(std::string(c.routine) + " is not available yet"), std::string::npos) << r.out;
     EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
+    // The error ends the run: the coverages the import made go with it.
+    EXPECT_FALSE(fs::exists(dir_ / "ws/new")) << r.out;
+    EXPECT_FALSE(fs::exists(dir_ / "ws/newpnt")) << r.out;
   }
 }
 

@@ -1,0 +1,791 @@
+// Feature tables of a VPF coverage to the attribute tables of the imported
+// coverage: one record per primitive in the attribute table of its kind,
+// filled from the primitive row, the feature row it relates to and the
+// coverage's own geometry.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "general/measure.hpp"
+#include "import_tables.hpp"
+#include "plexmor/convmap.hpp"
+#include "plexmor/coverage_import.hpp"
+#include "plexmor/feature_import.hpp"
+#include "plexmor/field_items.hpp"
+#include "plexmor/import_text.hpp"
+#include "plexmor/mero_handle.hpp"
+#include "plexmor/pal_record.hpp"
+#include "plexmor/row_to_record.hpp"
+#include "vmbase/cforms.hpp"
+#include "vmbase/dirservices.hpp"
+#include "vmbase/msg.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vmfeat/mero.hpp"
+#include "vpf/vpf_prop.hpp"
+#include "vpf/vpf_relate.hpp"
+#include "vpf/vpf_util.hpp"
+#include "vpf/vpf_table.hpp"
+
+namespace plx {
+
+namespace {
+
+using import_tables::join;
+
+bool iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+void encode(const mero_table_rec& h, int item, double value, const char* text, char* rec, int reclen) {
+  if (!h.items || item < 1 || item > static_cast<int>(h.items->defs.size())) return;
+  const mero_item_def& d = h.items->defs[static_cast<std::size_t>(item - 1)];
+  if (vm::merencC(d.position, d.width, d.type, d.decimals, value, text ? text : "", reclen, rec) != 0) {
+    vm::meschrC(d.name.c_str());
+    vm::informC(" MERO item %1% encode error. ");
+  }
+}
+
+bool decode(const mero_table_rec& h, int item, const char* rec, int reclen, double& value) {
+  if (!h.items || item < 1 || item > static_cast<int>(h.items->defs.size())) return false;
+  const mero_item_def& d = h.items->defs[static_cast<std::size_t>(item - 1)];
+  char text[330] = {};
+  return vm::merdecC(rec, reclen, d.position, d.width, d.type, d.decimals, &value, text) == 0;
+}
+
+double arc_length(const vm::ArcRecord& a) {
+  double len = 0;
+  for (int i = 1; i < a.n; ++i)
+    len += std::hypot(a.xy[2 * i] - a.xy[2 * i - 2], a.xy[2 * i + 1] - a.xy[2 * i - 1]);
+  return len;
+}
+
+}  // namespace
+
+int cover_id_item(int kind) {
+  switch (kind) {
+    case 1:
+    case 3:
+    case 11:
+      return 4;
+    case 2:
+      return 7;
+    case 4:
+      return 3;
+    case 6:
+    case 8:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+bool is_primitive_column(std::string_view column, int kind) {
+  static const char* const points[] = {"CONTAINING_FACE", "FIRST_EDGE", "COORDINATE"};
+  static const char* const edges[] = {"START_NODE", "END_NODE",  "RIGHT_FACE", "LEFT_FACE",
+                                      "RIGHT_EDGE", "LEFT_EDGE", "COORDINATES"};
+  static const char* const faces[] = {"RING_PTR"};
+  static const char* const texts[] = {"STRING", "SHAPE_LINE"};
+  auto any = [&](const auto& list) {
+    return std::any_of(std::begin(list), std::end(list), [&](const char* c) { return iequal(column, c); });
+  };
+  switch (kind) {
+    case 1:
+    case 4:
+      return any(points);
+    case 2:
+    case 8:
+      return any(edges);
+    case 3:
+    case 11:
+      return any(faces);
+    case 6:
+      return any(texts);
+    default:
+      return false;
+  }
+}
+
+bool plain_table_name(std::string_view name) {
+  if (name.empty()) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+  });
+}
+
+int add_columns_to_merodef(const vpf::vpf_table_rec& table, mero_table_rec& handle, const char* feature_class,
+                           int kind, convmap& map, const ConvCtrl* cc) {
+  const int ch = static_cast<int>(handle.channel);
+  // Columns that feed items the table already has, and those it skips.
+  std::vector<std::size_t> existing;
+  for (std::size_t i = 0; i < map.size() && i < table.header.size(); ++i) {
+    const vpf::vpf_column_def& c = table.header[i];
+    convmap_entry& e = map[i];
+    if (iequal(c.name, "ID") || is_primitive_column(c.name, kind)) {
+      e.skip = 1;
+      continue;
+    }
+    if (!std::strchr("TISFRCBZYDKX", c.type)) {
+      vm::meschrC(std::string(1, c.type).c_str());
+      vm::meschrC(table.name.c_str());
+      vm::informC(" add_columns_to_merodef:: Invalid field type <%1%> for table <%2%>. ");
+      return -1;
+    }
+    std::string upper = c.name;
+    for (char& x : upper) x = static_cast<char>(std::toupper(static_cast<unsigned char>(x)));
+    int def5[5] = {};
+    if (upper.size() <= 16 && vm::merexiC(ch, upper.c_str(), def5) > 0) {
+      e.item_index = vm::merordC(ch, upper.c_str()) - 1;
+      e.item_count = 1;
+      e.item_name = upper;
+      if (c.type == 'K') e.triplet_parts = std::array<unsigned char, 3>{0, 0, 1};
+      e.skip = 1;
+      existing.push_back(i);
+    }
+  }
+  // The items of the other columns, made in the table after its own.
+  mero_table_rec scratch;
+  scratch.channel = handle.channel;
+  scratch.items = std::make_unique<mero_item_list>();
+  std::vector<std::int32_t> widths(table.header.size(), 0);
+  max_text_widths(table, widths);
+  int index_count = 0;
+  std::vector<std::int16_t> index_items;
+  if (field_to_item_struct(table, feature_class, scratch, nullptr, cc, map, widths, index_count, index_items) != 0)
+    return -1;
+  scratch.items->item_count = scratch.items->total_count = static_cast<std::int32_t>(scratch.items->defs.size());
+  add_mero_items(scratch, nullptr);
+  for (std::size_t i = 0; i < map.size(); ++i) {
+    convmap_entry& e = map[i];
+    if (e.skip || e.item_index < 0 || e.item_index >= static_cast<int>(scratch.items->defs.size())) continue;
+    const std::string& name = scratch.items->defs[static_cast<std::size_t>(e.item_index)].name;
+    const int order = vm::merordC(ch, name.c_str());
+    if (order < 1) {
+      e.item_index = -1;
+      e.item_count = 0;
+      continue;
+    }
+    e.item_index = order - 1;
+    e.item_name = name;
+  }
+  for (std::size_t i : existing) map[i].skip = 0;
+  handle.items = read_mero_items(handle.channel);
+  return 0;
+}
+
+namespace {
+
+// The coverage-side completion of one record.
+int complete_arc_record(int arcs, int arc, const mero_table_rec& h, char* rec, int reclen) {
+  auto a = std::make_unique<vm::ArcRecord>();
+  if (vm::arcrdrC(arcs, arc, a.get()) != 0) {
+    vm::mesintC(arc);
+    vm::informC(" Arc file in coverage record %1% does not exist.");
+    return -1;
+  }
+  encode(h, 1, a->fnode, nullptr, rec, reclen);
+  encode(h, 2, a->tnode, nullptr, rec, reclen);
+  encode(h, 3, a->lpoly, nullptr, rec, reclen);
+  encode(h, 4, a->rpoly, nullptr, rec, reclen);
+  const double len = arc_length(*a);
+  double held = 0;
+  if (!decode(h, 5, rec, reclen, held) || held != len) encode(h, 5, len, nullptr, rec, reclen);
+  encode(h, 6, arc, nullptr, rec, reclen);
+  encode(h, 7, arc, nullptr, rec, reclen);
+  double id = arc;
+  decode(h, 7, rec, reclen, id);
+  a->id = static_cast<std::int32_t>(id);
+  vm::arcwtrC(arcs, arc, a.get());
+  return 0;
+}
+
+int pal_2_pat(int pal, int arcs, int poly, const mero_table_rec& h, char* rec, int reclen) {
+  double area = 0, perimeter = 0;
+  int status = 0;
+  if (poly != 1) {
+    pal_rec p;
+    pal_rec_init(p);
+    if (pal_read(pal, poly, p) != 0) {
+      vm::mesintC(poly);
+      vm::informC(" pal_2_pat::Error reading record #%1% from PAL file.");
+      status = -1;
+    } else {
+      auto a = std::make_unique<vm::ArcRecord>();
+      for (const pal_entry& e : p.arcs) {
+        if (e.arc == 0) continue;
+        const int n = std::abs(e.arc);
+        if (vm::arcrdrC(arcs, n, a.get()) != 0) {
+          vm::mesintC(n);
+          vm::informC(" Arc file in coverage record %1% does not exist.");
+          status = -1;
+          break;
+        }
+        if (a->n < 1) continue;
+        double ar = 0, len = 0, sx = 0, sy = 0, box[4];
+        gen::MEASUR(a->n, a->xy, ar, len, sx, sy, box);
+        area += a->lpoly == poly ? -ar : ar;
+        perimeter += len;
+      }
+    }
+  }
+  encode(h, 1, area, nullptr, rec, reclen);
+  encode(h, 2, perimeter, nullptr, rec, reclen);
+  encode(h, 3, poly, nullptr, rec, reclen);
+  encode(h, 4, poly, nullptr, rec, reclen);
+  return status;
+}
+
+void complete_point_record(int point, const mero_table_rec& h, char* rec, int reclen) {
+  encode(h, 1, 0, nullptr, rec, reclen);
+  encode(h, 2, 0, nullptr, rec, reclen);
+  encode(h, 3, point, nullptr, rec, reclen);
+  encode(h, 4, point, nullptr, rec, reclen);
+}
+
+int complete_text_record(int anno_ch, int n, const mero_table_rec& h, char* rec, int reclen) {
+  auto a = std::make_unique<vm::AnnoRecord>();
+  if (vm::annrdrC(anno_ch, n, a.get()) != 0) {
+    vm::mesintC(n);
+    vm::informC(" Arc file in coverage record %1% does not exist.");
+    return -1;
+  }
+  encode(h, 1, n, nullptr, rec, reclen);
+  double id = n;
+  decode(h, 2, rec, reclen, id);
+  a->id = static_cast<std::int32_t>(id);
+  vm::annwtrC(anno_ch, n, a.get());
+  return 0;
+}
+
+int init_arc_file(const std::string& cov) {
+  if (!vm::arcexiC(cov.c_str())) {
+    vm::meschrC(cov.c_str());
+    vm::informC(" init_arc_file::Coverage <%1%> does not have arc file.");
+    return -1;
+  }
+  const int ch = vm::arcopnC(cov.c_str(), 2, 1);
+  if (ch <= 0) {
+    vm::meschrC(cov.c_str());
+    vm::informC(" init_arc_file::Unable to open arc file in coverage <%1%>.");
+    return -1;
+  }
+  if (vm::arcrecC(ch) < 1) {
+    vm::meschrC(cov.c_str());
+    vm::informC(" Warning, Empty arc file in coverage <%1%>.");
+  }
+  return ch;
+}
+
+int init_pal_file(const std::string& cov) {
+  if (!vm::palexiC(cov.c_str())) {
+    vm::meschrC(cov.c_str());
+    vm::informC(" init_pal_file::Coverage <%1%> does not have pal file.");
+    return -1;
+  }
+  const int ch = vm::palopnC(cov.c_str(), 1, 1);
+  if (ch <= 0) {
+    vm::meschrC(cov.c_str());
+    vm::informC(" init_pal_file::Unable to open pal file in coverage <%1%>.");
+    return -1;
+  }
+  if (vm::palrecC(ch) < 1) {
+    vm::meschrC(cov.c_str());
+    vm::informC(" Warning, Empty pal file in coverage <%1%>.");
+  }
+  return ch;
+}
+
+int init_txt_file(const std::string& cov, const std::string& sub) {
+  if (!vm::annexiC(cov.c_str(), sub.c_str())) {
+    vm::meschrC(cov.c_str());
+    vm::informC(" init_txt_file::Coverage <%1%> does not have txt file.");
+    return -1;
+  }
+  const int ch = vm::annopnC(cov.c_str(), sub.c_str(), 2, 1);
+  if (ch <= 0) {
+    vm::meschrC(cov.c_str());
+    vm::informC(" init_txt_file::Unable to open txt file in coverage <%1%>.");
+    return -1;
+  }
+  if (vm::annrecC(ch) < 1) {
+    vm::meschrC(cov.c_str());
+    vm::informC(" init_txt_file::Empty txt file in coverage <%1%>.");
+    vm::annclsC(ch);
+    return -1;
+  }
+  return ch;
+}
+
+// Polygon labels take the cover id of their polygon's PAT record.
+int update_lab_cover_ids(const std::string& cov) {
+  char dir[130] = {}, user[10] = {}, stem[40] = {}, pat[40] = {};
+  if (vm::merarcC(cov.c_str(), dir, user, stem) != 0) return -1;
+  vm::mercovC(stem, 1, " ", pat);
+  const std::string item = std::string(stem) + "-ID";
+  const int lab = vm::labopnC(cov.c_str(), 2, 1);
+  if (lab <= 0) {
+    vm::meschrC(cov.c_str());
+    vm::informC(" update_lab_cover_ids::Error opening lab file for <%1%>.");
+    return -1;
+  }
+  int ch = 0, nrec = 0, reclen = 0;
+  if (vm::meroatC(cov.c_str(), 3, "", 1, &ch, &nrec, &reclen) <= 0 || ch < 1) {
+    vm::meschrC(pat);
+    vm::meschrC(cov.c_str());
+    vm::informC(" update_lab_cover_ids::Error opening %1% for <%2%>.");
+    vm::labclsC(lab);
+    return -1;
+  }
+  int def[5] = {};
+  int status = 0;
+  if (vm::merexiC(ch, item.c_str(), def) <= 0) {
+    vm::meschrC(item.c_str());
+    vm::meschrC(pat);
+    vm::informC(" update_lab_cover_ids::Item %1% does not exist in %2%.");
+    status = -1;
+  }
+  std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 0)) + 8);
+  vm::LabRecord l{};
+  char text[330];
+  for (int q = 2; status == 0 && q <= nrec; ++q) {
+    if (vm::mergetC(ch, q, rec.data()) != 0) {
+      vm::mesintC(q);
+      vm::meschrC(pat);
+      vm::informC(" update_lab_cover_ids::Error reading record #%1% from %2%.");
+      status = -1;
+      break;
+    }
+    double v = 0;
+    if (vm::merdecC(rec.data(), reclen, def[0], def[1], def[2], def[3], &v, text) != 0) {
+      vm::meschrC(item.c_str());
+      vm::meschrC(pat);
+      vm::informC(" update_lab_cover_ids::Error decoding item %1% from %2%.");
+      status = -1;
+      break;
+    }
+    if (vm::labrdrC(lab, q - 1, &l) != 0) {
+      vm::mesintC(q - 1);
+      vm::informC(" update_lab_cover_ids::Error reading record #%1% from lab file.");
+      status = -1;
+      break;
+    }
+    l.id = static_cast<std::int32_t>(v);
+    vm::labwtrC(lab, q - 1, &l);
+  }
+  vm::merclsC(ch);
+  vm::labclsC(lab);
+  return status;
+}
+
+// For each node, one arc that starts or ends there.
+std::vector<std::int32_t> arc_at_node(const edge_arc_map& map) {
+  std::vector<std::int32_t> out(static_cast<std::size_t>(std::max(map.last_node, 0)) + 1, 0);
+  for (const auto& arcs : map.entries)
+    for (const edge_arc& a : arcs)
+      for (std::int32_t n : {a.from_node, a.to_node})
+        if (n >= 1 && n < static_cast<std::int32_t>(out.size()) && out[static_cast<std::size_t>(n)] == 0)
+          out[static_cast<std::size_t>(n)] = a.cover_id;
+  return out;
+}
+
+}  // namespace
+
+int create_attribute_table(const vpf::vpf_table_rec* feature_table, const vpf::vpf_table_rec* primitive_table,
+                           std::string_view coverage, std::string_view feature_class, std::string_view subclass,
+                           int kind, convmap* feature_map, convmap* primitive_map, mero_table_rec& handle,
+                           const ConvCtrl* cc) {
+  const std::string cov(coverage), fc(feature_class), sub(subclass);
+  char dir[130] = {}, user[10] = {}, stem[40] = {}, table[40] = {};
+  if (vm::merarcC(cov.c_str(), dir, user, stem) != 0) return -1;
+  vm::mercovC(stem, kind, sub.c_str(), table);
+  vm::meschrC(table);
+  vm::informC(" Creating %1%...");
+  const int ch = vm::mercatC(cov.c_str(), kind, sub.c_str(), 0);
+  if (ch <= 0) {
+    vm::cdeletC(cov.c_str());
+    vm::meschrC(table);
+    vm::informC(" Error creating arc feature table %1%.");
+    return -3;
+  }
+  handle.channel = static_cast<std::uint32_t>(ch);
+  handle.items = read_mero_items(handle.channel);
+  if (!handle.items) handle.items = std::make_unique<mero_item_list>();
+  const char* cls = fc.empty() ? nullptr : fc.c_str();
+  if (primitive_table && primitive_map &&
+      add_columns_to_merodef(*primitive_table, handle, cls, kind, *primitive_map, cc) != 0) {
+    vm::merclsC(ch);
+    return -1;
+  }
+  if (feature_table && feature_map &&
+      add_columns_to_merodef(*feature_table, handle, cls, kind, *feature_map, cc) != 0) {
+    vm::merclsC(ch);
+    return -1;
+  }
+  // The VPF id lands in the cover id item.
+  const int id_item = cover_id_item(kind);
+  auto id_entry = [](const vpf::vpf_table_rec* t, convmap* m) -> convmap_entry* {
+    if (!t || !m) return nullptr;
+    for (std::size_t i = 0; i < t->header.size() && i < m->size(); ++i)
+      if (iequal(t->header[i].name, "ID")) return &(*m)[i];
+    return nullptr;
+  };
+  if (id_item > 0) {
+    convmap_entry* fe = id_entry(feature_table, feature_map);
+    convmap_entry* pe = id_entry(primitive_table, primitive_map);
+    convmap_entry* target = fe ? fe : pe;
+    if (fe && pe) {
+      pe->skip = 1;
+      pe->item_index = -1;
+      pe->item_count = 0;
+    }
+    if (target && handle.items && id_item <= static_cast<int>(handle.items->defs.size())) {
+      target->skip = 0;
+      target->item_index = id_item - 1;
+      target->item_count = 1;
+      target->item_name = handle.items->defs[static_cast<std::size_t>(id_item - 1)].name;
+    }
+  }
+  vm::merclsC(ch);
+  return 0;
+}
+
+int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view tile_name, const char* feature_table,
+                          std::string_view coverage_in, const char* feature_class, int primitive_type, int,
+                          int cnode_count, edge_arc_map& map, int tile_id, const ConvCtrl* cc) {
+  static const char* const prims[] = {"edg", "fac", "txt", "end", "cnd"};
+  static const int kinds[] = {2, 3, 6, 1, 4};
+  if (primitive_type < 1 || primitive_type > 5) {
+    vm::mesintC(primitive_type);
+    vm::informC(" import_one2one_ftrtbl:Invalid primitive type <%1%>.");
+    return -1;
+  }
+  const std::string coverage(coverage_in);
+  const std::string cov_path(vpf_coverage_path);
+  const std::string dir = tile_name.empty() ? cov_path : join(cov_path, tile_name);
+  const char* prim = prims[primitive_type - 1];
+  const int kind = kinds[primitive_type - 1];
+  const std::string prim_path = join(dir, prim);
+  const bool has_ft = feature_table && *feature_table;
+  const std::string fc = feature_class ? feature_class : "";
+  std::string sub;
+  if (primitive_type == 3 && has_ft) {
+    char buf[130] = {};
+    vm::enameC(feature_table, buf);
+    sub = buf;
+    if (!plain_table_name(sub)) {
+      vm::meschrC(feature_table);
+      vm::informC(" import_one2one_ftrtbl::Feature table <%1%> does not give a plain subclass name.");
+      return -1;
+    }
+    if (import_txt_subclass(cov_path.c_str(), std::string(tile_name).c_str(), feature_table, coverage.c_str(),
+                            tile_id) != 0)
+      return -1;
+  }
+  // Coverage files.
+  int arcs = 0, pal = 0, anno = 0;
+  auto close_files = [&] {
+    if (arcs > 0) vm::arcclsC(arcs);
+    if (pal > 0) vm::palclsC(pal);
+    if (anno > 0) vm::annclsC(anno);
+    arcs = pal = anno = 0;
+  };
+  if (primitive_type == 1 || primitive_type == 2) {
+    arcs = init_arc_file(coverage);
+    if (arcs <= 0) return -1;
+  }
+  if (primitive_type == 2) {
+    pal = init_pal_file(coverage);
+    if (pal <= 0) {
+      close_files();
+      return -1;
+    }
+  }
+  if (primitive_type == 3) {
+    anno = init_txt_file(coverage, sub);
+    if (anno <= 0) {
+      close_files();
+      return -1;
+    }
+  }
+  // The primitive table, and the chain to the feature table.
+  vpf::fc_relate_chain chain;
+  vpf::vpf_table_rec own;
+  vpf::vpf_table_rec ft;
+  auto close_tables = [&] {
+    if (chain.nchain > 0) vpf::close_feature_class_relate(chain);
+    import_tables::close_table(own);
+    import_tables::close_table(ft);
+  };
+  if (has_ft) {
+    std::string c = cov_path;
+    chain = vpf::select_feature_class_relate(c, fc, prim, feature_table, 0);
+    if (chain.nchain < 2) {
+      vm::meschrC(prim_path.c_str());
+      vm::meschrC(feature_table);
+      vm::informC(" import_one2one_ftrtbl::No relationship found between %1% and %2%.");
+      close_tables();
+      close_files();
+      return -1;
+    }
+    chain.table[0] = import_tables::open_read(prim_path);
+    ft = import_tables::open_read(join(cov_path, feature_table));
+    if (!import_tables::is_open(chain.table[0]) || !import_tables::is_open(ft)) {
+      close_tables();
+      close_files();
+      return -1;
+    }
+  } else {
+    own = import_tables::open_read(prim_path);
+    if (!import_tables::is_open(own)) {
+      close_files();
+      return -1;
+    }
+  }
+  const vpf::vpf_table_rec& pt = has_ft ? chain.table[0] : own;
+  convmap pmap = init_convmap(pt);
+  convmap fmap = has_ft ? init_convmap(ft) : convmap{};
+  if (pmap.empty() || (has_ft && fmap.empty())) {
+    vm::informC("import_one2one_ftrtbl::Error creating conversion map.");
+    close_tables();
+    close_files();
+    return -1;
+  }
+  mero_table_rec handle;
+  if (create_attribute_table(has_ft ? &ft : nullptr, &pt, coverage, fc, sub, kind, has_ft ? &fmap : nullptr, &pmap,
+                             handle, cc) != 0) {
+    close_tables();
+    close_files();
+    return -1;
+  }
+  int ch = 0, nrec = 0, reclen = 0;
+  if (vm::meroatC(coverage.c_str(), kind, sub.c_str(), 2, &ch, &nrec, &reclen) <= 0 || ch <= 0) {
+    close_tables();
+    close_files();
+    return -1;
+  }
+  handle.channel = static_cast<std::uint32_t>(ch);
+  handle.items = read_mero_items(handle.channel);
+  // One record of the table's own length.
+  std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 0)) + 8, ' ');
+  const std::vector<std::int32_t> node_arcs = primitive_type == 5 ? arc_at_node(map) : std::vector<std::int32_t>{};
+  int r = 1;
+  auto put = [&] {
+    if (vm::merputC(ch, r, rec.data()) != 0) {
+      vm::mesintC(r);
+      vm::informC(" import_one2one_ftrtbl::Error writing MERO record #%1%.");
+    }
+    ++r;
+  };
+  int status = 0;
+  auto convert = [&](const vpf::vpf_table_rec& t, const vpf::vpf_row& row, const convmap& m) {
+    for (const convmap_entry& e : m)
+      if (!e.skip && e.item_index >= 0) vpf_column_to_items(t, row, handle, e, rec.data(), reclen);
+  };
+  auto node_items = [&](int node) {
+    const int arc = node >= 0 && node < static_cast<int>(node_arcs.size()) ? node_arcs[static_cast<std::size_t>(node)] : 0;
+    encode(handle, 1, arc, nullptr, rec.data(), reclen);
+    encode(handle, 2, node, nullptr, rec.data(), reclen);
+  };
+  for (std::int32_t j = 1; j <= pt.nrows; ++j) {
+    vm::meribfC(ch, rec.data(), reclen);
+    vpf::row_type row = vpf::fetch_row(j, pt);
+    if (!row) {
+      vm::meschrC(prim_path.c_str());
+      vm::informC(" import_one2one_ftrtbl::Error reading primitive table <%1%>.");
+      status = -1;
+      break;
+    }
+    convert(pt, *row, pmap);
+    if (has_ft && !(primitive_type == 2 && j == 1)) {
+      const std::int32_t frow = vpf::relate_one_row(row.get(), chain, tile_id);
+      if (frow > 0) {
+        vpf::row_type f = vpf::fetch_row(frow, ft);
+        if (f) convert(ft, *f, fmap);
+      }
+    }
+    switch (primitive_type) {
+      case 1: {
+        const std::vector<edge_arc>* list = map.arcs_of(j);
+        if (!list || list->empty()) {
+          put();
+          break;
+        }
+        for (const edge_arc& a : *list) {
+          complete_arc_record(arcs, a.cover_id, handle, rec.data(), reclen);
+          put();
+        }
+        break;
+      }
+      case 2:
+        pal_2_pat(pal, arcs, j, handle, rec.data(), reclen);
+        put();
+        break;
+      case 3:
+        complete_text_record(anno, j, handle, rec.data(), reclen);
+        put();
+        break;
+      case 4:
+        complete_point_record(j, handle, rec.data(), reclen);
+        put();
+        break;
+      default:
+        node_items(j);
+        put();
+        break;
+    }
+  }
+  // The NAT has one record per node, also for the nodes made where edges
+  // were cut.
+  if (status == 0 && primitive_type == 5) {
+    const int last = std::max(cnode_count, map.last_node);
+    while (r <= last) {
+      vm::meribfC(ch, rec.data(), reclen);
+      node_items(r);
+      encode(handle, 3, r, nullptr, rec.data(), reclen);
+      put();
+    }
+  }
+  vm::merclsC(ch);
+  free_mero_handle(&handle);
+  close_files();
+  if (status == 0 && primitive_type == 2 && update_lab_cover_ids(coverage) != 0) status = -1;
+  if (status == 0 && has_ft) imp_vdt(0, ft, cov_path, coverage, fc, 0, cc);
+  close_tables();
+  return status;
+}
+
+}  // namespace plx
+
+namespace plx {
+
+int import_cft(std::string_view library_path, std::string_view tile_name, std::string_view vpf_coverage_path,
+               std::string_view coverage_in, int tile_id, const ConvCtrl* cc, int skip_text, int skip_entity_nodes,
+               int skip_connected_nodes, int skip_edges, int skip_faces) {
+  struct Prim {
+    const char* name;
+    int skip;
+  };
+  const Prim prims[] = {{"fac", skip_faces},
+                        {"end", skip_entity_nodes},
+                        {"edg", skip_edges},
+                        {"txt", skip_text},
+                        {"cnd", skip_connected_nodes}};
+  const std::string coverage(coverage_in), cov_path(vpf_coverage_path);
+  const std::string cov_name = import_tables::short_name(cov_path.c_str());
+  int32_t count = 0;
+  const std::vector<std::string> classes =
+      vpf::coverage_feature_class_names(library_path, cov_name, count);
+  if (count < 0) {
+    vm::informC(" import_cft::Error in coverage_feature_class_names.");
+    return -1;
+  }
+  vpf::vpf_table_rec fcs = import_tables::open_read(join(cov_path, "fcs"));
+  if (!import_tables::is_open(fcs)) return 0;
+  import_tables::table_closer fcs_closer{fcs};
+  const std::string dir = tile_name.empty() ? cov_path : join(cov_path, tile_name);
+  char mdir[130] = {}, user[10] = {}, stem[40] = {};
+  if (vm::merarcC(coverage.c_str(), mdir, user, stem) != 0) return -1;
+  for (const std::string& fc : classes) {
+    const std::string table =
+        std::filesystem::path(vpf::feature_class_table(library_path, cov_name, fc)).filename().string();
+    if (table.empty() || !vpf::is_cft_table(table)) continue;
+    bool ignored = false;
+    for (const Prim& p : prims)
+      if (p.skip && vpf::count_relate_matches(table, p.name, fc, fcs) > 0) ignored = true;
+    if (ignored) {
+      vm::meschrC(table.c_str());
+      vm::informC("  Not processing complex table %1% due to FEATURECLASS IGNORE which this table relates to");
+      continue;
+    }
+    if (!plain_table_name(fc)) {
+      vm::meschrC(fc.c_str());
+      vm::informC(" import_cft::Feature class <%1%> does not give a plain table name.");
+      continue;
+    }
+    for (const Prim& p : prims) {
+      const int paths = vpf::count_relate_matches(table, p.name, fc, fcs);
+      for (int k = 0; k < paths; ++k) {
+        std::string c = cov_path;
+        vpf::fc_relate_chain chain = vpf::select_feature_class_relate(c, fc, p.name, table, k);
+        if (chain.nchain < 2) {
+          vpf::close_feature_class_relate(chain);
+          continue;
+        }
+        const std::string end = chain.relate_list.empty() ? table : chain.relate_list.back().table2;
+        const bool cjt = end.find("cjt") != std::string::npos;
+        if (!vpf::is_cft_table(end) && !cjt) {
+          vpf::close_feature_class_relate(chain);
+          continue;
+        }
+        std::string name = std::string(stem) + (cjt ? ".CJ" : ".C") + fc;
+        for (char& x : name) x = static_cast<char>(std::toupper(static_cast<unsigned char>(x)));
+        if (vm::merexfC(name.c_str(), mdir, user) > 0) {
+          vpf::close_feature_class_relate(chain);
+          continue;
+        }
+        const std::string prim_path = join(dir, p.name);
+        chain.table[0] = import_tables::open_read(prim_path);
+        if (!import_tables::is_open(chain.table[0])) {
+          vm::meschrC(prim_path.c_str());
+          vm::informC(" import_cft::Error (vpf_open_table) opening <%1%>.");
+          vpf::close_feature_class_relate(chain);
+          return -1;
+        }
+        vpf::vpf_table_rec& last = chain.table.back();
+        convmap map = init_convmap(last);
+        mero_table_rec handle;
+        const std::string path = std::string(mdir) + "!" + name;
+        vm::meschrC(name.c_str());
+        vm::informC(" Creating %1%...");
+        if (define_mero_table(path, handle) != 0 ||
+            add_columns_to_merodef(last, handle, fc.c_str(), 0, map, cc) != 0) {
+          vm::meschrC(path.c_str());
+          vm::informC(" Error creating %1%.");
+          if (handle.channel) vm::merclsC(static_cast<int>(handle.channel));
+          vpf::close_feature_class_relate(chain);
+          return -1;
+        }
+        const int ch = static_cast<int>(handle.channel);
+        int unit = 0, nitems = 0, reclen = 0;
+        vm::merftiC(ch, &unit, &nitems, &reclen);
+        std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 0)) + 8, ' ');
+        vpf::vpf_bitset done = vpf::set_init(last.nrows + 1);
+        int r = 1;
+        for (std::int32_t j = 1; j <= chain.table[0].nrows; ++j) {
+          vpf::row_type row = vpf::fetch_row(j, chain.table[0]);
+          if (!row) break;
+          for (std::int32_t id : vpf::relate_row_list(row.get(), chain, tile_id)) {
+            if (id < 1 || id > last.nrows || vpf::set_contains(done, id)) continue;
+            vpf::row_type f = vpf::fetch_row(id, last);
+            if (!f) continue;
+            vm::meribfC(ch, rec.data(), reclen);
+            for (const convmap_entry& e : map)
+              if (!e.skip && e.item_index >= 0) vpf_column_to_items(last, *f, handle, e, rec.data(), reclen);
+            if (vm::merputC(ch, r, rec.data()) != 0) {
+              vm::mesintC(id);
+              vm::informC(" import_cft::Error writing MERO record #%1%.");
+              continue;
+            }
+            ++r;
+            vpf::set_insert(id, done);
+          }
+        }
+        vm::merclsC(ch);
+        free_mero_handle(&handle);
+        vpf::close_feature_class_relate(chain);
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace plx
