@@ -158,6 +158,33 @@ TEST(FeatureIndexExport, FcaNamesEveryClassAndEachFitRowIsARelationTheReaderFoll
   if (!gdal) GTEST_SKIP() << "GDAL's Python bindings are not installed: only our own readers ran";
 }
 
+TEST(FeatureIndexExport, TablesMissingAColumnAreRefusedAndLeftAsTheyWere) {
+  testkit::TempDir dir("plx-fca-");
+  build(dir, "net.vmfix", "net");
+  const std::string lib = dir / "db/lib", cov = lib + "/net";
+  ASSERT_NE(export_with(dir, "net", lib, "0").find("status: AOK"), std::string::npos);
+  // An fca without DESCR: nothing is added, and no index tables follow.
+  merotest::make_table(cov + "/fca", ";x;-;id=I,1,P,a,-,-,-,:fclass=T,8,U,b,-,-,-,:type=T,1,N,c,-,-,-,:;",
+                       {{"1", "other", "L"}});
+  EXPECT_EQ(plx::export_fca(cov, nullptr), 0);
+  EXPECT_EQ(rows_of(cov + "/fca"), (std::vector<std::vector<std::string>>{{"1", "other", "L"}}));
+  // A good fca, then an edge index table without PRIM_ID: -3, no rows.
+  fs::remove(cov + "/fca");
+  EXPECT_EQ(plx::export_fca(cov, nullptr), 1);
+  EXPECT_EQ(plx::export_fca(cov, nullptr), 1);  // every class there already: nothing added
+  EXPECT_EQ(rows_of(cov + "/fca").size(), 1u);
+  merotest::make_table(cov + "/edg.fit", ";x;-;id=I,1,P,a,-,-,-,:fc_id=I,1,N,b,-,-,-,:feature_id=I,1,N,c,-,-,-,:;", {});
+  EXPECT_EQ(plx::make_fits(cov, "", nullptr, 1, dir / "ws/net"), -3);
+  EXPECT_TRUE(rows_of(cov + "/edg.fit").empty());
+  // Without it the index is made.
+  fs::remove(cov + "/edg.fit");
+  EXPECT_EQ(plx::make_fits(cov, "", nullptr, 1, dir / "ws/net"), 0);
+  EXPECT_EQ(rows_of(cov + "/edg.fit").size(), 4u);
+  fs::remove(cov + "/fca");
+  EXPECT_EQ(plx::make_fits(cov, "", nullptr, 1, dir / "ws/net"), 0);  // no fca: nothing to do
+  EXPECT_EQ(plx::make_fits(dir / "db/nolib/net", "", nullptr, 1, dir / "ws/net"), -6);
+}
+
 plx::ConvCtrl with_block(int code, std::vector<plx::ccf_statement> statements) {
   plx::ConvCtrl cc;
   plx::ccf_primitive_class b;
