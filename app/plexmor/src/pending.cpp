@@ -10,16 +10,6 @@
 namespace plx {
 
 // Primitives and features of a coverage export.
-int export_fca(std::string_view, const ConvCtrl*) { not_available("export_fca"); }
-int make_fits(std::string_view, std::string_view, const ConvCtrl*, int, std::string_view) {
-  not_available("make_fits");
-}
-int setvdt(std::string_view, std::string_view, std::string_view, std::string_view, std::string_view, const ConvCtrl*) {
-  not_available("setvdt");
-}
-int create_narrative(std::string_view, std::string_view, int, std::string_view, const ConvCtrl*, std::string_view) {
-  not_available("create_narrative");
-}
 
 // TIN coupling.
 void import_tin(std::string_view, std::string_view, int) { not_available("import_tin"); }

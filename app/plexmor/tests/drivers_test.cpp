@@ -214,14 +214,13 @@ TEST_F(Drivers, NarrativeStatementsOfTheExportPickTheirDirectoryAndRefuseBadArgu
       EXPECT_TRUE(said(c.report)) << messages();
     }
   }
-  // A good statement reaches the narrative writer, which this build does
-  // not have yet: the run ends there, after the report that names the table.
+  // A good statement reaches the narrative writer, after the report that
+  // names the table; a text file that is not there is reported and skipped.
   ConvCtrlPtr cc = ccf("EXPORT\nCREATE NARRATIVE LIBRARY LibNar notes.txt 72 d\nEND\n");
   cap_.clear();
-  EXPECT_THROW(plx::vxcove_narrative(cc->export_statements.at(0), "/db", "/db/lib", "/c", "/t", cc.get()),
-               vm::base::ProcessExit);
+  EXPECT_EQ(plx::vxcove_narrative(cc->export_statements.at(0), "/db", "/db/lib", "/c", "/t", cc.get()), 0);
   EXPECT_TRUE(said(" Creating Narrative table libnar...")) << messages();
-  EXPECT_TRUE(said("create_narrative is not available yet")) << messages();
+  EXPECT_TRUE(said("create_narrative: Unable to open file <notes.txt>")) << messages();
 }
 
 TEST(ConvmapDump, ShowsEachEntryAndItsTripletParts) {

@@ -17,6 +17,12 @@ int export_feature_classes(std::string_view coverage, std::string_view coverage_
 int export_fca(std::string_view coverage_path, const ConvCtrl* cc);
 int make_fits(std::string_view coverage_path, std::string_view tile_name, const ConvCtrl* cc, int level,
               std::string_view coverage);
+// The header string of a new fca, and of a new feature index table
+// ("cnd.fit" ... "txt.fit"; empty after the report for another name).
+std::string fca_definition(const ConvCtrl* cc);
+std::string create_fit_definition(std::string_view fit_name, const ConvCtrl* cc, bool tiled);
+// The type letter of a feature table path: the character after its last ".".
+std::string feature_type_letter(std::string_view table_path);
 void create_spatial_indexes(std::string_view coverage, std::string_view coverage_path, std::string_view tile_name);
 int setvdt(std::string_view coverage_directory, std::string_view feature_table, std::string_view column,
            std::string_view lookup_directory, std::string_view lookup_table, const ConvCtrl* cc);
