@@ -233,6 +233,19 @@ bool two_keywords(ccf_statement& s, const char* name, bool lower_second) {
   return true;
 }
 
+// SET NARRATIVE and SET DESCRIPTION: table and file keywords, the optional level,
+// nothing more.
+int set_text_table(ccf_statement& s, int code, const char* name, const char* upper_name, bool lower_second) {
+  s.code = code;
+  if (!two_keywords(s, name, lower_second)) return -1;
+  narrative_level(s, upper_name, name);
+  if (more_tokens()) {
+    const std::string fmt = std::string(" ") + name + ", line %d: Too many arguments.";
+    return too_many(Sev::Warn, format_line(fmt.c_str()));
+  }
+  return 0;
+}
+
 void skip_reports(const ccf_feature_class& b) {
   if (b.ignore || !b.valid) say(Sev::Inform, "    " + std::string(b.ignore ? "Ignore" : "Invalid") + " feature class " + b.name + ".");
 }
@@ -529,19 +542,11 @@ int prs_set(ccf_statement& s) {
 }
 
 int prs_set_narrative(ccf_statement& s) {
-  s.code = kSetNarrative;
-  if (!two_keywords(s, "SetNarrative", true)) return -1;
-  narrative_level(s, "SET NARRATIVE", "SetNarrative");
-  if (more_tokens()) return too_many(Sev::Warn, format_line(" SetNarrative, line %d: Too many arguments."));
-  return 0;
+  return set_text_table(s, kSetNarrative, "SetNarrative", "SET NARRATIVE", true);
 }
 
 int prs_set_description(ccf_statement& s) {
-  s.code = kSetDescription;
-  if (!two_keywords(s, "SetDescription", false)) return -1;
-  narrative_level(s, "SET DESCRIPTION", "SetDescription");
-  if (more_tokens()) return too_many(Sev::Warn, format_line(" SetDescription, line %d: Too many arguments."));
-  return 0;
+  return set_text_table(s, kSetDescription, "SetDescription", "SET DESCRIPTION", false);
 }
 
 int prs_set_covdesc(ccf_statement& s) {

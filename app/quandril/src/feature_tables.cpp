@@ -246,6 +246,29 @@ int read_header(const code_kind& kind, table_handle& t, int record, dfad_feature
   return 1;
 }
 
+// Opens the cover's arc file and its arc attribute table and reads the arc ids, as
+// the line and the point tables both need them. False when any of it failed; what
+// did open stays open for the caller's close.
+bool open_arc_tables(const std::string& cover, const std::string& part, const std::string& dir, int& arc_unit,
+                     int& aat, std::vector<arc_id>& arc_ids) {
+  bool ok = true;
+  arc_unit = vm::arcopnC(cover.c_str(), 1, 1);
+  if (arc_unit <= 0) {
+    arc_unit = 0;
+    nonftl1("Error opening arc file for %1%", cover);
+    ok = false;
+  }
+  int count = 0;
+  if (open_attribute_table(dir, part, 2, aat, count)) {
+    char table[64];
+    vm::mernamC(part.c_str(), 2, table);
+    ok = read_arc_ids(aat, count, arc_ids, part, table) && ok;
+  } else {
+    ok = false;
+  }
+  return ok;
+}
+
 }  // namespace
 
 std::int32_t to_int32(double value) {
@@ -403,20 +426,7 @@ int open_l_tables(const std::string& cover, const std::string& part, l_tables& s
     ok = open_copy(s.xcode_copy, s.directory, s.fallback, s.xcode) && ok;
   }
   if (ok && !s.acode_copy.empty()) {
-    s.arc_unit = vm::arcopnC(cover.c_str(), 1, 1);
-    if (s.arc_unit <= 0) {
-      s.arc_unit = 0;
-      nonftl1("Error opening arc file for %1%", cover);
-      ok = false;
-    }
-    int count = 0;
-    if (open_attribute_table(s.directory, part, 2, s.aat, count)) {
-      char table[64];
-      vm::mernamC(part.c_str(), 2, table);
-      ok = read_arc_ids(s.aat, count, s.arc_ids, part, table) && ok;
-    } else {
-      ok = false;
-    }
+    ok = open_arc_tables(cover, part, s.directory, s.arc_unit, s.aat, s.arc_ids) && ok;
     ok = open_copy(s.acode_copy, s.directory, s.fallback, s.acode) && ok;
   }
   if (!ok) {
@@ -437,20 +447,7 @@ int open_p_tables(const std::string& cover, const std::string& part, p_tables& s
   }
   bool ok = sorted > 0;
   if (ok) {
-    s.arc_unit = vm::arcopnC(cover.c_str(), 1, 1);
-    if (s.arc_unit <= 0) {
-      s.arc_unit = 0;
-      nonftl1("Error opening arc file for %1%", cover);
-      ok = false;
-    }
-    int count = 0;
-    if (open_attribute_table(s.directory, part, 2, s.aat, count)) {
-      char table[64];
-      vm::mernamC(part.c_str(), 2, table);
-      ok = read_arc_ids(s.aat, count, s.arc_ids, part, table) && ok;
-    } else {
-      ok = false;
-    }
+    ok = open_arc_tables(cover, part, s.directory, s.arc_unit, s.aat, s.arc_ids) && ok;
     ok = open_copy(s.pcode_copy, s.directory, s.fallback, s.pcode) && ok;
   }
   if (!ok) {

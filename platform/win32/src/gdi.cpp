@@ -471,67 +471,53 @@ DWORD GdiSetBatchLimit(DWORD limit) {
 }
 
 // ---- attributes ----
-int SetROP2(HDC h, int mode) {
+// Sets one attribute of a device context and answers its previous value; a bad
+// handle or a value out of range sets `error` and answers `failed`.
+template <class T>
+T set_attribute(HDC h, T Dc::*field, T value, bool in_range, T failed, unsigned long error) {
   Dc* dc = dc_of(h);
-  if (!dc || mode < R2_BLACK || mode > R2_WHITE) return fail<int>(ERROR_INVALID_PARAMETER, 0);
-  const int old = dc->rop2;
-  dc->rop2 = mode;
+  if (!dc || !in_range) return fail<T>(error, failed);
+  const T old = dc->*field;
+  dc->*field = value;
   return old;
+}
+int SetROP2(HDC h, int mode) {
+  return set_attribute(h, &Dc::rop2, mode, mode >= R2_BLACK && mode <= R2_WHITE, 0, ERROR_INVALID_PARAMETER);
 }
 int GetROP2(HDC h) {
   Dc* dc = dc_of(h);
   return dc ? dc->rop2 : 0;
 }
 COLORREF SetTextColor(HDC h, COLORREF c) {
-  Dc* dc = dc_of(h);
-  if (!dc) return fail<COLORREF>(ERROR_INVALID_HANDLE, CLR_INVALID);
-  const COLORREF old = dc->text;
-  dc->text = c;
-  return old;
+  return set_attribute(h, &Dc::text, c, true, CLR_INVALID, ERROR_INVALID_HANDLE);
 }
 COLORREF GetTextColor(HDC h) {
   Dc* dc = dc_of(h);
   return dc ? dc->text : CLR_INVALID;
 }
 COLORREF SetBkColor(HDC h, COLORREF c) {
-  Dc* dc = dc_of(h);
-  if (!dc) return fail<COLORREF>(ERROR_INVALID_HANDLE, CLR_INVALID);
-  const COLORREF old = dc->bk;
-  dc->bk = c;
-  return old;
+  return set_attribute(h, &Dc::bk, c, true, CLR_INVALID, ERROR_INVALID_HANDLE);
 }
 COLORREF GetBkColor(HDC h) {
   Dc* dc = dc_of(h);
   return dc ? dc->bk : CLR_INVALID;
 }
 int SetBkMode(HDC h, int mode) {
-  Dc* dc = dc_of(h);
-  if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) return fail<int>(ERROR_INVALID_PARAMETER, 0);
-  const int old = dc->bk_mode;
-  dc->bk_mode = mode;
-  return old;
+  return set_attribute(h, &Dc::bk_mode, mode, mode == OPAQUE || mode == TRANSPARENT, 0, ERROR_INVALID_PARAMETER);
 }
 int GetBkMode(HDC h) {
   Dc* dc = dc_of(h);
   return dc ? dc->bk_mode : 0;
 }
 int SetPolyFillMode(HDC h, int mode) {
-  Dc* dc = dc_of(h);
-  if (!dc || (mode != ALTERNATE && mode != WINDING)) return fail<int>(ERROR_INVALID_PARAMETER, 0);
-  const int old = dc->fill_mode;
-  dc->fill_mode = mode;
-  return old;
+  return set_attribute(h, &Dc::fill_mode, mode, mode == ALTERNATE || mode == WINDING, 0, ERROR_INVALID_PARAMETER);
 }
 int GetPolyFillMode(HDC h) {
   Dc* dc = dc_of(h);
   return dc ? dc->fill_mode : 0;
 }
 UINT SetTextAlign(HDC h, UINT align) {
-  Dc* dc = dc_of(h);
-  if (!dc) return fail<UINT>(ERROR_INVALID_HANDLE, GDI_ERROR);
-  const UINT old = dc->text_align;
-  dc->text_align = align;
-  return old;
+  return set_attribute(h, &Dc::text_align, align, true, GDI_ERROR, ERROR_INVALID_HANDLE);
 }
 UINT GetTextAlign(HDC h) {
   Dc* dc = dc_of(h);
