@@ -10,6 +10,7 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
+#include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_tidx.hpp"
 
@@ -174,6 +175,29 @@ void index_table(const std::string& path, const ConvCtrl* cc) {
   const vpf::ConvCtrl ic = index_control(cc);
   vpf::create_thematic_indexes(back, &ic);
   vpf::vpf_close_table(back);
+}
+
+int open_labels(const std::string& coverage, int& status) {
+  status = 0;
+  if (!vm::labexiC(coverage.c_str())) {
+    inform("  No lab file in coverage %1%.", coverage);
+    return 0;
+  }
+  status = -1;
+  const int ch = vm::labopnC(coverage.c_str(), 1, 1);
+  if (ch <= 0) {
+    inform("  Unable to open lab file in coverage %1%.", coverage);
+    return 0;
+  }
+  vm::LabRecord lab{};
+  if (vm::labrdrC(ch, 1, &lab) != 0) {
+    inform(" Empty lab file in coverage < %1% >", coverage);
+    vm::labclsC(ch);
+    return 0;
+  }
+  vm::labrewC(ch);
+  status = 0;
+  return ch;
 }
 
 }  // namespace plx::xp

@@ -27,6 +27,11 @@ std::string attribute_table_path(std::string_view coverage, std::string_view suf
 // The coverage's own name (last part of its path).
 std::string cover_name(std::string_view coverage);
 
+// Opens the label file of a coverage that has one, rewound: the channel, or 0
+// with `status` 0 when there is no label file and -1 when it cannot be opened
+// or holds no label (each reported).
+int open_labels(const std::string& coverage, int& status);
+
 // Reports at the information severity with up to three values.
 void inform(const char* tmpl, std::string_view a = {}, std::string_view b = {}, std::string_view c = {});
 void inform_n(const char* tmpl, long a);

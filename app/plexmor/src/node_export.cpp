@@ -51,22 +51,10 @@ bool end_coords(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int col, d
 int export_entity_node(std::string_view coverage, std::string_view vpf_path, std::string_view tile, int,
                        const std::string& defstr, const ConvCtrl* cc) {
   const std::string cov(coverage);
-  if (!vm::labexiC(cov.c_str())) {
-    xp::inform("  No lab file in coverage %1%.", cov);
-    return 0;
-  }
-  const int ch = vm::labopnC(cov.c_str(), 1, 1);
-  if (ch <= 0) {
-    xp::inform("  Unable to open lab file in coverage %1%.", cov);
-    return -1;
-  }
+  int opened = 0;
+  const int ch = xp::open_labels(cov, opened);
+  if (ch <= 0) return opened;
   vm::LabRecord lab{};
-  if (vm::labrdrC(ch, 1, &lab) != 0) {
-    xp::inform(" Empty lab file in coverage < %1% >", cov);
-    vm::labclsC(ch);
-    return -1;
-  }
-  vm::labrewC(ch);
   const std::string path = xp::joined(xp::prim_dir(vpf_path, tile), "end");
   vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "w+b", defstr);
   if (!t.fp) {

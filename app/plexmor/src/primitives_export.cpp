@@ -297,22 +297,10 @@ int export_text(std::string_view coverage, std::string_view subclass, std::strin
 
 int export_xlab(std::string_view coverage, std::string_view vpf_path, std::string_view tile) {
   const std::string cov(coverage);
-  if (!vm::labexiC(cov.c_str())) {
-    xp::inform("  No lab file in coverage %1%.", cov);
-    return 0;
-  }
-  const int ch = vm::labopnC(cov.c_str(), 1, 1);
-  if (ch <= 0) {
-    xp::inform("  Unable to open lab file in coverage %1%.", cov);
-    return -1;
-  }
+  int opened = 0;
+  const int ch = xp::open_labels(cov, opened);
+  if (ch <= 0) return opened;
   vm::LabRecord lab{};
-  if (vm::labrdrC(ch, 1, &lab) != 0) {
-    xp::inform(" Empty lab file in coverage < %1% >", cov);
-    vm::labclsC(ch);
-    return -1;
-  }
-  vm::labrewC(ch);
   int status = 0;
   const std::string def = build_def_str({";Entity Node Primitive Table X_LAB;-;", "ID=             I,1,P, Row ID,-,-,-,:",
                                          "CONTAINING_FACE=I,1,F, Foreign Key to Face table,-,-,-,:",
