@@ -8,8 +8,11 @@
 #     *_test.cpp in tests/. The test's working directory is the build tree, and
 #     VOK_SOURCE_DIR / VOK_SHARED_DIR name the sources and ../shared.
 #
-#   vok_fuzzer(NAME name SOURCES ... DEPS ...)
-#     A libFuzzer target, built only with VOK_FUZZ=ON under clang.
+#   vok_fuzzer(NAME name SOURCES ... DEPS ... SEEDS file|folder...)
+#     A libFuzzer target, built only with VOK_FUZZ=ON under clang. In every
+#     other build the same sources become name_replay, which CTest runs over
+#     the seeds (a folder gives its regular files), so each seed goes through
+#     the reader in every test run, also under the sanitizers.
 #
 #   vok_benchmark(NAME name SOURCES ... DEPS ...)
 
@@ -49,13 +52,35 @@ function(vok_test)
 endfunction()
 
 function(vok_fuzzer)
-  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS;SEEDS" ${ARGN})
+  if(NOT A_SEEDS)
+    message(FATAL_ERROR "vok_fuzzer(${A_NAME}): name its SEEDS")
+  endif()
+  set(seeds)
+  foreach(s IN LISTS A_SEEDS)
+    if(NOT IS_ABSOLUTE ${s})
+      set(s ${CMAKE_CURRENT_SOURCE_DIR}/${s})
+    endif()
+    if(NOT EXISTS ${s})
+      message(FATAL_ERROR "vok_fuzzer(${A_NAME}): no seeds at ${s}")
+    endif()
+    list(APPEND seeds ${s})
+  endforeach()
   if(VOK_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_executable(${A_NAME} ${A_SOURCES})
     set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
     target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+    # tools/fuzz.sh runs each target over a copy of these.
+    list(JOIN seeds " " seed_words)
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzz/targets.txt "${A_NAME} ${seed_words}\n")
+  else()
+    add_executable(${A_NAME}_replay ${A_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+    set_target_properties(${A_NAME}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    target_link_libraries(${A_NAME}_replay PRIVATE ${A_DEPS})
+    add_test(NAME ${A_NAME}.seed_replay COMMAND ${A_NAME}_replay ${seeds} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${A_NAME}.seed_replay PROPERTIES ENVIRONMENT "VOKHOME=${VOK_SHARE_DIR}")
   endif()
 endfunction()
 

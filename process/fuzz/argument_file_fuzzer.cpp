@@ -1,7 +1,11 @@
 // Reads any bytes as an argument file: records of every kind, then the
 // environment. A damaged file must end in the system's message, never in a
-// crash.
+// crash. Receiving a workspace changes the working directory; each input
+// starts and ends in the one the fuzzer was started in, where libFuzzer keeps
+// its corpus.
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +15,7 @@
 #include "vmbase/vmbase.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::filesystem::path start = std::filesystem::current_path();
   static const std::string path = "/tmp/vok-fuzz-" + std::to_string(::getpid()) + ".arg";
   if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
@@ -33,5 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   vm::SCLOSE();
   ::unlink(path.c_str());
+  std::error_code ec;
+  std::filesystem::current_path(start, ec);
   return 0;
 }
