@@ -447,56 +447,128 @@ using namespace vm::feat;
 
 // ---------------------------------------------------------------- the families
 
-#define VOK_FAMILY_IMPL(P, p, R, KLASS)                                                              \
-  void P##OPN(int& unit, CFStr cov, const int& access, const int&, int& st) {                      \
-    unit = open_channel(KLASS, cp(cov), "", access, false);                                          \
-    st = unit > 0 ? 0 : -1;                                                                        \
-  }                                                                                                \
-  int p##opnC(const char* cov, int access, int) { return open_channel(KLASS, fs::path(cs(cov)), "", access, false); } \
-  void P##CRE(int& unit, CFStr cov, int& st) {                                                     \
-    unit = open_channel(KLASS, cp(cov), "", 2, true);                                                \
-    st = unit > 0 ? 0 : -1;                                                                        \
-  }                                                                                                \
-  int p##creC(const char* cov, int, int) { return open_channel(KLASS, fs::path(cs(cov)), "", 2, true); } \
-  void P##CLS(const int& unit) { close_channel(unit); }                                            \
-  void p##clsC(int unit) { close_channel(unit); }                                                  \
-  void P##REC(const int& unit, int& count) { count = family_count(unit, KLASS); }                    \
-  int p##recC(int unit) { return family_count(unit, KLASS); }                                        \
-  void P##RD(const int& unit, int& n, R& rec, int& st) { family_rd(unit, KLASS, n, rec, st); }      \
-  int p##rdC(int unit, int* n, R* rec) {                                                           \
-    int k = 0, st = 0;                                                                             \
-    family_rd(unit, KLASS, k, *rec, st);                                                             \
-    if (n) *n = k;                                                                                 \
-    return st;                                                                                     \
-  }                                                                                                \
-  void P##RDR(const int& unit, const int& n, R& rec, int& st) { family_rdr(unit, KLASS, n, rec, st); } \
-  int p##rdrC(int unit, int n, R* rec) {                                                           \
-    int st = 0;                                                                                    \
-    family_rdr(unit, KLASS, n, *rec, st);                                                            \
-    return st;                                                                                     \
-  }                                                                                                \
-  void P##WT(const int& unit, int& n, const R& rec) { n = family_wtr(unit, KLASS, 0, rec); }        \
-  int p##wtC(int unit, int* n, const R* rec) {                                                     \
-    const int k = family_wtr(unit, KLASS, 0, *rec);                                                  \
-    if (n) *n = k;                                                                                 \
-    return k > 0 ? 0 : -1;                                                                         \
-  }                                                                                                \
-  void P##WTR(const int& unit, const int& n, const R& rec, int& st) {                             \
-    st = n > 0 && family_wtr(unit, KLASS, n, rec) == n ? 0 : -1;                                     \
-  }                                                                                                \
-  int p##wtrC(int unit, int n, const R* rec) { return n > 0 && family_wtr(unit, KLASS, n, *rec) == n ? 0 : -1; } \
-  void P##REW(const int& unit) { family_rew(unit, KLASS); }                                          \
-  void p##rewC(int unit) { family_rew(unit, KLASS); }                                                \
-  int P##EXI(CFStr cov) {                                                                          \
-    std::error_code ec;                                                                            \
-    return coverage_precision(cp(cov)) > 0 && fs::exists(feature_file(cp(cov), KLASS, ""), ec) ? 1 : 0; \
-  }                                                                                                \
-  int p##exiC(const char* cov) { return P##EXI(CFStr(cs(cov))); }
+namespace feat {
+namespace {
 
-VOK_FAMILY_IMPL(ARC, arc, ArcRecord, kArcClass)
-VOK_FAMILY_IMPL(LAB, lab, LabRecord, kPointClass)
-VOK_FAMILY_IMPL(CNT, cnt, CntRecord, 9)
-#undef VOK_FAMILY_IMPL
+// The routines of one fixed-length family of feature files: records of type
+// R in the file of feature class K.
+template <class R, int K>
+struct Family {
+  static void OPN(int& unit, CFStr cov, const int& access, const int&, int& st) {
+    unit = open_channel(K, cp(cov), "", access, false);
+    st = unit > 0 ? 0 : -1;
+  }
+  static int opnC(const char* cov, int access, int) { return open_channel(K, fs::path(cs(cov)), "", access, false); }
+  static void CRE(int& unit, CFStr cov, int& st) {
+    unit = open_channel(K, cp(cov), "", 2, true);
+    st = unit > 0 ? 0 : -1;
+  }
+  static int creC(const char* cov, int, int) { return open_channel(K, fs::path(cs(cov)), "", 2, true); }
+  static void CLS(const int& unit) { close_channel(unit); }
+  static void clsC(int unit) { close_channel(unit); }
+  static void REC(const int& unit, int& count) { count = family_count(unit, K); }
+  static int recC(int unit) { return family_count(unit, K); }
+  static void RD(const int& unit, int& n, R& rec, int& st) { family_rd(unit, K, n, rec, st); }
+  static int rdC(int unit, int* n, R* rec) {
+    int k = 0, st = 0;
+    family_rd(unit, K, k, *rec, st);
+    if (n) *n = k;
+    return st;
+  }
+  static void RDR(const int& unit, const int& n, R& rec, int& st) { family_rdr(unit, K, n, rec, st); }
+  static int rdrC(int unit, int n, R* rec) {
+    int st = 0;
+    family_rdr(unit, K, n, *rec, st);
+    return st;
+  }
+  static void WT(const int& unit, int& n, const R& rec) { n = family_wtr(unit, K, 0, rec); }
+  static int wtC(int unit, int* n, const R* rec) {
+    const int k = family_wtr(unit, K, 0, *rec);
+    if (n) *n = k;
+    return k > 0 ? 0 : -1;
+  }
+  static void WTR(const int& unit, const int& n, const R& rec, int& st) {
+    st = n > 0 && family_wtr(unit, K, n, rec) == n ? 0 : -1;
+  }
+  static int wtrC(int unit, int n, const R* rec) { return n > 0 && family_wtr(unit, K, n, *rec) == n ? 0 : -1; }
+  static void REW(const int& unit) { family_rew(unit, K); }
+  static void rewC(int unit) { family_rew(unit, K); }
+  static int EXI(CFStr cov) {
+    std::error_code ec;
+    return coverage_precision(cp(cov)) > 0 && fs::exists(feature_file(cp(cov), K, ""), ec) ? 1 : 0;
+  }
+  static int exiC(const char* cov) { return EXI(CFStr(cs(cov))); }
+};
+
+using ArcFamily = Family<ArcRecord, kArcClass>;
+using LabFamily = Family<LabRecord, kPointClass>;
+using CntFamily = Family<CntRecord, 9>;
+
+}  // namespace
+}  // namespace feat
+
+void ARCOPN(int& unit, CFStr cov, const int& access, const int& kind, int& st) { feat::ArcFamily::OPN(unit, cov, access, kind, st); }
+int arcopnC(const char* cov, int access, int kind) { return feat::ArcFamily::opnC(cov, access, kind); }
+void ARCCRE(int& unit, CFStr cov, int& st) { feat::ArcFamily::CRE(unit, cov, st); }
+int arccreC(const char* cov, int a, int b) { return feat::ArcFamily::creC(cov, a, b); }
+void ARCCLS(const int& unit) { feat::ArcFamily::CLS(unit); }
+void arcclsC(int unit) { feat::ArcFamily::clsC(unit); }
+void ARCREC(const int& unit, int& count) { feat::ArcFamily::REC(unit, count); }
+int arcrecC(int unit) { return feat::ArcFamily::recC(unit); }
+void ARCRD(const int& unit, int& n, ArcRecord& rec, int& st) { feat::ArcFamily::RD(unit, n, rec, st); }
+int arcrdC(int unit, int* n, ArcRecord* rec) { return feat::ArcFamily::rdC(unit, n, rec); }
+void ARCRDR(const int& unit, const int& n, ArcRecord& rec, int& st) { feat::ArcFamily::RDR(unit, n, rec, st); }
+int arcrdrC(int unit, int n, ArcRecord* rec) { return feat::ArcFamily::rdrC(unit, n, rec); }
+void ARCWT(const int& unit, int& n, const ArcRecord& rec) { feat::ArcFamily::WT(unit, n, rec); }
+int arcwtC(int unit, int* n, const ArcRecord* rec) { return feat::ArcFamily::wtC(unit, n, rec); }
+void ARCWTR(const int& unit, const int& n, const ArcRecord& rec, int& st) { feat::ArcFamily::WTR(unit, n, rec, st); }
+int arcwtrC(int unit, int n, const ArcRecord* rec) { return feat::ArcFamily::wtrC(unit, n, rec); }
+void ARCREW(const int& unit) { feat::ArcFamily::REW(unit); }
+void arcrewC(int unit) { feat::ArcFamily::rewC(unit); }
+int ARCEXI(CFStr cov) { return feat::ArcFamily::EXI(cov); }
+int arcexiC(const char* cov) { return feat::ArcFamily::exiC(cov); }
+
+void LABOPN(int& unit, CFStr cov, const int& access, const int& kind, int& st) { feat::LabFamily::OPN(unit, cov, access, kind, st); }
+int labopnC(const char* cov, int access, int kind) { return feat::LabFamily::opnC(cov, access, kind); }
+void LABCRE(int& unit, CFStr cov, int& st) { feat::LabFamily::CRE(unit, cov, st); }
+int labcreC(const char* cov, int a, int b) { return feat::LabFamily::creC(cov, a, b); }
+void LABCLS(const int& unit) { feat::LabFamily::CLS(unit); }
+void labclsC(int unit) { feat::LabFamily::clsC(unit); }
+void LABREC(const int& unit, int& count) { feat::LabFamily::REC(unit, count); }
+int labrecC(int unit) { return feat::LabFamily::recC(unit); }
+void LABRD(const int& unit, int& n, LabRecord& rec, int& st) { feat::LabFamily::RD(unit, n, rec, st); }
+int labrdC(int unit, int* n, LabRecord* rec) { return feat::LabFamily::rdC(unit, n, rec); }
+void LABRDR(const int& unit, const int& n, LabRecord& rec, int& st) { feat::LabFamily::RDR(unit, n, rec, st); }
+int labrdrC(int unit, int n, LabRecord* rec) { return feat::LabFamily::rdrC(unit, n, rec); }
+void LABWT(const int& unit, int& n, const LabRecord& rec) { feat::LabFamily::WT(unit, n, rec); }
+int labwtC(int unit, int* n, const LabRecord* rec) { return feat::LabFamily::wtC(unit, n, rec); }
+void LABWTR(const int& unit, const int& n, const LabRecord& rec, int& st) { feat::LabFamily::WTR(unit, n, rec, st); }
+int labwtrC(int unit, int n, const LabRecord* rec) { return feat::LabFamily::wtrC(unit, n, rec); }
+void LABREW(const int& unit) { feat::LabFamily::REW(unit); }
+void labrewC(int unit) { feat::LabFamily::rewC(unit); }
+int LABEXI(CFStr cov) { return feat::LabFamily::EXI(cov); }
+int labexiC(const char* cov) { return feat::LabFamily::exiC(cov); }
+
+void CNTOPN(int& unit, CFStr cov, const int& access, const int& kind, int& st) { feat::CntFamily::OPN(unit, cov, access, kind, st); }
+int cntopnC(const char* cov, int access, int kind) { return feat::CntFamily::opnC(cov, access, kind); }
+void CNTCRE(int& unit, CFStr cov, int& st) { feat::CntFamily::CRE(unit, cov, st); }
+int cntcreC(const char* cov, int a, int b) { return feat::CntFamily::creC(cov, a, b); }
+void CNTCLS(const int& unit) { feat::CntFamily::CLS(unit); }
+void cntclsC(int unit) { feat::CntFamily::clsC(unit); }
+void CNTREC(const int& unit, int& count) { feat::CntFamily::REC(unit, count); }
+int cntrecC(int unit) { return feat::CntFamily::recC(unit); }
+void CNTRD(const int& unit, int& n, CntRecord& rec, int& st) { feat::CntFamily::RD(unit, n, rec, st); }
+int cntrdC(int unit, int* n, CntRecord* rec) { return feat::CntFamily::rdC(unit, n, rec); }
+void CNTRDR(const int& unit, const int& n, CntRecord& rec, int& st) { feat::CntFamily::RDR(unit, n, rec, st); }
+int cntrdrC(int unit, int n, CntRecord* rec) { return feat::CntFamily::rdrC(unit, n, rec); }
+void CNTWT(const int& unit, int& n, const CntRecord& rec) { feat::CntFamily::WT(unit, n, rec); }
+int cntwtC(int unit, int* n, const CntRecord* rec) { return feat::CntFamily::wtC(unit, n, rec); }
+void CNTWTR(const int& unit, const int& n, const CntRecord& rec, int& st) { feat::CntFamily::WTR(unit, n, rec, st); }
+int cntwtrC(int unit, int n, const CntRecord* rec) { return feat::CntFamily::wtrC(unit, n, rec); }
+void CNTREW(const int& unit) { feat::CntFamily::REW(unit); }
+void cntrewC(int unit) { feat::CntFamily::rewC(unit); }
+int CNTEXI(CFStr cov) { return feat::CntFamily::EXI(cov); }
+int cntexiC(const char* cov) { return feat::CntFamily::exiC(cov); }
 
 // ---- PAL: records of any length, exchanged in blocks of 10000 entries
 

@@ -176,33 +176,94 @@ int mereatC(const char* cov, int kind, const char* sub);
 // Open: access 1 read, 2 read and write; the kind word is accepted as the
 // callers pass it. unit < 1 and st != 0 on failure. Reads: st 0, non-zero at
 // the end (RD) or -1 no such record and < -1 an error (RDR).
-#define VOK_FEATURE_FAMILY(P, p, R)                                                         \
-  void P##OPN(int& unit, CFStr cov, const int& access, const int& kind, int& st);           \
-  int p##opnC(const char* cov, int access = 1, int kind = 1);                                \
-  void P##CRE(int& unit, CFStr cov, int& st);                                               \
-  int p##creC(const char* cov, int a = 1, int b = 1);                                        \
-  void P##CLS(const int& unit);                                                             \
-  void p##clsC(int unit);                                                                   \
-  void P##REC(const int& unit, int& count);                                                 \
-  int p##recC(int unit);                                                                    \
-  void P##RD(const int& unit, int& n, R& rec, int& st);                                     \
-  int p##rdC(int unit, int* n, R* rec);                                                      \
-  void P##RDR(const int& unit, const int& n, R& rec, int& st);                              \
-  int p##rdrC(int unit, int n, R* rec);                                                      \
-  void P##WT(const int& unit, int& n, const R& rec);                                        \
-  int p##wtC(int unit, int* n, const R* rec);                                                \
-  void P##WTR(const int& unit, const int& n, const R& rec, int& st);                        \
-  int p##wtrC(int unit, int n, const R* rec);                                                \
-  void P##REW(const int& unit);                                                             \
-  void p##rewC(int unit);                                                                   \
-  int P##EXI(CFStr cov);                                                                    \
-  int p##exiC(const char* cov);
 
-VOK_FEATURE_FAMILY(ARC, arc, ArcRecord)
-VOK_FEATURE_FAMILY(LAB, lab, LabRecord)
-VOK_FEATURE_FAMILY(PAL, pal, PalRecord)
-VOK_FEATURE_FAMILY(CNT, cnt, CntRecord)
-#undef VOK_FEATURE_FAMILY
+// Arcs (ArcRecord)
+void ARCOPN(int& unit, CFStr cov, const int& access, const int& kind, int& st);
+int arcopnC(const char* cov, int access = 1, int kind = 1);
+void ARCCRE(int& unit, CFStr cov, int& st);
+int arccreC(const char* cov, int a = 1, int b = 1);
+void ARCCLS(const int& unit);
+void arcclsC(int unit);
+void ARCREC(const int& unit, int& count);
+int arcrecC(int unit);
+void ARCRD(const int& unit, int& n, ArcRecord& rec, int& st);
+int arcrdC(int unit, int* n, ArcRecord* rec);
+void ARCRDR(const int& unit, const int& n, ArcRecord& rec, int& st);
+int arcrdrC(int unit, int n, ArcRecord* rec);
+void ARCWT(const int& unit, int& n, const ArcRecord& rec);
+int arcwtC(int unit, int* n, const ArcRecord* rec);
+void ARCWTR(const int& unit, const int& n, const ArcRecord& rec, int& st);
+int arcwtrC(int unit, int n, const ArcRecord* rec);
+void ARCREW(const int& unit);
+void arcrewC(int unit);
+int ARCEXI(CFStr cov);
+int arcexiC(const char* cov);
+
+// Label points (LabRecord)
+void LABOPN(int& unit, CFStr cov, const int& access, const int& kind, int& st);
+int labopnC(const char* cov, int access = 1, int kind = 1);
+void LABCRE(int& unit, CFStr cov, int& st);
+int labcreC(const char* cov, int a = 1, int b = 1);
+void LABCLS(const int& unit);
+void labclsC(int unit);
+void LABREC(const int& unit, int& count);
+int labrecC(int unit);
+void LABRD(const int& unit, int& n, LabRecord& rec, int& st);
+int labrdC(int unit, int* n, LabRecord* rec);
+void LABRDR(const int& unit, const int& n, LabRecord& rec, int& st);
+int labrdrC(int unit, int n, LabRecord* rec);
+void LABWT(const int& unit, int& n, const LabRecord& rec);
+int labwtC(int unit, int* n, const LabRecord* rec);
+void LABWTR(const int& unit, const int& n, const LabRecord& rec, int& st);
+int labwtrC(int unit, int n, const LabRecord* rec);
+void LABREW(const int& unit);
+void labrewC(int unit);
+int LABEXI(CFStr cov);
+int labexiC(const char* cov);
+
+// Polygons (PalRecord, exchanged in blocks)
+void PALOPN(int& unit, CFStr cov, const int& access, const int& kind, int& st);
+int palopnC(const char* cov, int access = 1, int kind = 1);
+void PALCRE(int& unit, CFStr cov, int& st);
+int palcreC(const char* cov, int a = 1, int b = 1);
+void PALCLS(const int& unit);
+void palclsC(int unit);
+void PALREC(const int& unit, int& count);
+int palrecC(int unit);
+void PALRD(const int& unit, int& n, PalRecord& rec, int& st);
+int palrdC(int unit, int* n, PalRecord* rec);
+void PALRDR(const int& unit, const int& n, PalRecord& rec, int& st);
+int palrdrC(int unit, int n, PalRecord* rec);
+void PALWT(const int& unit, int& n, const PalRecord& rec);
+int palwtC(int unit, int* n, const PalRecord* rec);
+void PALWTR(const int& unit, const int& n, const PalRecord& rec, int& st);
+int palwtrC(int unit, int n, const PalRecord* rec);
+void PALREW(const int& unit);
+void palrewC(int unit);
+int PALEXI(CFStr cov);
+int palexiC(const char* cov);
+
+// Polygon centroids (CntRecord)
+void CNTOPN(int& unit, CFStr cov, const int& access, const int& kind, int& st);
+int cntopnC(const char* cov, int access = 1, int kind = 1);
+void CNTCRE(int& unit, CFStr cov, int& st);
+int cntcreC(const char* cov, int a = 1, int b = 1);
+void CNTCLS(const int& unit);
+void cntclsC(int unit);
+void CNTREC(const int& unit, int& count);
+int cntrecC(int unit);
+void CNTRD(const int& unit, int& n, CntRecord& rec, int& st);
+int cntrdC(int unit, int* n, CntRecord* rec);
+void CNTRDR(const int& unit, const int& n, CntRecord& rec, int& st);
+int cntrdrC(int unit, int n, CntRecord* rec);
+void CNTWT(const int& unit, int& n, const CntRecord& rec);
+int cntwtC(int unit, int* n, const CntRecord* rec);
+void CNTWTR(const int& unit, const int& n, const CntRecord& rec, int& st);
+int cntwtrC(int unit, int n, const CntRecord* rec);
+void CNTREW(const int& unit);
+void cntrewC(int unit);
+int CNTEXI(CFStr cov);
+int cntexiC(const char* cov);
 
 // Region cross-references and annotation are per subclass ("" the default
 // annotation, txt.adf).
