@@ -1,7 +1,13 @@
 // Helpers shared by the table modules.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,5 +50,47 @@ int register_external(const std::filesystem::path& workspace, const std::string&
 
 // Writes a changed item list of an open table (no records rewritten).
 int update_items(Table& t, const std::vector<ItemDef>& items);
+
+// ---- the directory and table internals of mero_table.cpp used by the
+// routines of mero_routines.cpp
+namespace detail {
+
+// The user's lock on the MERO directory, held for the object's life.
+struct DirLock {
+  int fd = -1;
+  DirLock(const std::filesystem::path& merodir, std::string_view user, bool exclusive) {
+    const std::filesystem::path lk = merodir / (lower(user.empty() ? "vok" : user) + ".lck");
+    fd = ::open(lk.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) ::flock(fd, exclusive ? LOCK_EX : LOCK_SH);
+  }
+  ~DirLock() {
+    if (fd >= 0) {
+      ::flock(fd, LOCK_UN);
+      ::close(fd);
+    }
+  }
+  DirLock(const DirLock&) = delete;
+  DirLock& operator=(const DirLock&) = delete;
+};
+
+using RawRec = std::array<char, kDirRecord>;
+
+bool load_raw(const std::filesystem::path& dirfile, std::vector<RawRec>& recs, int* tail);
+bool save_raw(const std::filesystem::path& dirfile, const std::vector<RawRec>& recs);
+DirEntry decode_dir(const RawRec& r, int number);
+int find_entry(const std::vector<RawRec>& recs, const std::string& name);
+int record_length(const std::vector<ItemDef>& items);
+std::string external_text(const std::filesystem::path& data);
+bool valid_name(std::string_view name, std::size_t width);
+int replace_table(Table& t, const std::vector<ItemDef>& items, bool external, const std::filesystem::path& extdata,
+                  const std::function<bool(base::IndexedFile&, int newlen)>& fill);
+int get_record(Table& t, int n, char* buf);
+int put_record(Table& t, int n, const char* buf);
+const ItemDef* find_item(const Table& t, std::string_view name, int* order = nullptr);
+std::filesystem::path index_file(const Table& t, int k);
+std::string cstr(const char* s);
+void copy_out(char* dst, std::size_t cap, const std::string& s);
+
+}  // namespace detail
 
 }  // namespace vm::feat
