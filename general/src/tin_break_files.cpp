@@ -15,6 +15,7 @@
 #include "vmgridio/nodata.hpp"
 #include "voklib/selection_sets.hpp"
 #include "voklib/tin_progress.hpp"
+#include "vmbase/text.hpp"
 
 namespace vok {
 
@@ -60,10 +61,7 @@ int free_channel() {
   return 0;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string upper(std::string s) { return vm::base::upper(s); }
 
 bool read_record(int unit, std::string& rec) {
   if (!vm::base::unit_read_line(unit, rec)) return false;

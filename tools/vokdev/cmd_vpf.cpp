@@ -24,6 +24,7 @@
 
 #include "vokdev.hpp"
 #include "vpf/vpf.hpp"
+#include "vmbase/text.hpp"
 
 namespace {
 
@@ -35,10 +36,7 @@ std::string fmt_float(double v) {
   return b;
 }
 
-std::string trim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
+std::string trim(std::string s) { return vm::base::trim_end(s, vm::base::kFieldPad); }
 
 // One column's value as text: elements separated by ",", the parts of a
 // coordinate or triplet inside parentheses.

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "vmbase/text.hpp"
+
 namespace plx::text {
 
 inline bool iequal(std::string_view a, std::string_view b) {
@@ -14,12 +16,7 @@ inline bool iequal(std::string_view a, std::string_view b) {
 }
 
 // Without trailing blanks, tabs, line ends and NUL characters.
-inline std::string rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r' ||
-                        s.back() == '\0'))
-    s.pop_back();
-  return s;
-}
+inline std::string rtrim(std::string s) { return vm::base::trim_end(s, std::string_view(" \t\n\r\0", 5)); }
 
 inline std::string join_path(std::string_view dir, std::string_view name) {
   if (dir.empty()) return std::string(name);

@@ -13,6 +13,7 @@
 #include "mero_fixture.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfix/vmfix.hpp"
+#include "vmbase/text.hpp"
 
 namespace {
 
@@ -26,10 +27,7 @@ bool wanted(const fs::path& p) {
   return ext == ".pft" || ext == ".lft" || ext == ".aft" || ext == ".tft" || ext == ".vdt";
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string upper(std::string s) { return vm::base::upper(s); }
 
 // The value a column of a row gives its item under the default mapping, as
 // the feature library prints it back.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vmfeat/mero.hpp"
+#include "vmbase/text.hpp"
 
 namespace quandril {
 namespace {
@@ -21,10 +22,7 @@ constexpr std::size_t kOutlineRoom = kMaxOutlineVertices;
 // corner coordinates, which the writer of DFAD files computes.
 bool carried(const dsi_field& f) { return std::string_view(f.name).find(' ') == std::string_view::npos; }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string upper(std::string s) { return vm::base::upper(s); }
 
 char first_upper(std::string_view v) {
   return v.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));

@@ -7,6 +7,7 @@
 #include "vmbase/ifile.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/mero.hpp"
+#include "vmbase/text.hpp"
 
 namespace quandril {
 namespace {
@@ -19,10 +20,7 @@ const mero_item_def* find_item(std::string_view name, const mero_file& h) {
   return nullptr;
 }
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
+std::string trimmed(std::string s) { return vm::base::trim_end(s, vm::base::kFieldPad); }
 
 }  // namespace
 

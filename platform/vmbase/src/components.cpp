@@ -10,6 +10,7 @@
 #include <string>
 
 #include "vmbase/path.hpp"
+#include "vmbase/text.hpp"
 
 namespace vm {
 namespace {
@@ -42,16 +43,9 @@ constexpr std::array kSubclassFiles{
     Component{99, ".rat"}, Component{100090, ".pah"},
 };
 
-std::string trim(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return std::string(s);
-}
+std::string trim(std::string_view s) { return base::trim_start(base::trim_end(s, base::kFieldPad)); }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string lower(std::string s) { return base::lower(s); }
 
 bool plain(const std::string& s) {
   return !s.empty() && s != "." && s != ".." && s.find('/') == std::string::npos;

@@ -16,6 +16,7 @@
 
 #include "vmbase/cliaids.hpp"
 #include "vmbase/path.hpp"
+#include "vmbase/text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -37,11 +38,7 @@ std::map<int, Listing>& listings() {
   return m;
 }
 
-std::string trim(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return std::string(s);
-}
+std::string trim(std::string_view s) { return base::trim_start(base::trim_end(s, base::kFieldPad)); }
 
 // The path of a caller's name as it exists on disk.
 std::string on_disk(CFStr name) { return base::resolve(base::aname(name.view(), 0)); }

@@ -23,6 +23,16 @@ std::string lower(std::string_view s) {
   return r;
 }
 
+std::string trim_end(std::string_view s, std::string_view chars) {
+  const std::size_t last = s.find_last_not_of(chars);
+  return std::string(last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1));
+}
+
+std::string trim_start(std::string_view s, std::string_view chars) {
+  const std::size_t first = s.find_first_not_of(chars);
+  return std::string(first == std::string_view::npos ? std::string_view() : s.substr(first));
+}
+
 std::vector<std::string> words(std::string_view s) {
   std::vector<std::string> out;
   std::size_t i = 0;

@@ -208,6 +208,20 @@ TEST(Sections, AWordCountBeyondTheFileIsDamage) {
   vm::SCLOSE();
 }
 
+TEST(Texts, TrimmingTakesOnlyTheCharactersNamed) {
+  using vm::base::kFieldPad;
+  using vm::base::trim_end;
+  using vm::base::trim_start;
+  const std::string padded("ab \0  ", 6);
+  EXPECT_EQ(trim_end(padded, kFieldPad), "ab");
+  EXPECT_EQ(trim_end(padded), padded.substr(0, 4));  // blanks alone: the NUL stays
+  EXPECT_EQ(trim_end("   "), "");
+  EXPECT_EQ(trim_end(""), "");
+  EXPECT_EQ(trim_end(" a b "), " a b");
+  EXPECT_EQ(trim_start(" \t a b ", " \t"), "a b ");
+  EXPECT_EQ(trim_start("\t\t", " \t"), "");
+}
+
 TEST(Texts, PackJustifyAndSplit) {
   int w[3];
   int n = 0;

@@ -17,6 +17,7 @@
 #include "vmbase/bebytes.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/vfile.hpp"
+#include "vmbase/text.hpp"
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -28,22 +29,9 @@ using base::get_be32;
 using base::put_be16;
 using base::put_be32;
 
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
-std::string trim(std::string_view s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\0' || s[b - 1] == '\n')) --b;
-  return std::string(s.substr(a, b - a));
-}
+std::string upper(std::string_view s) { return base::upper(s); }
+std::string lower(std::string_view s) { return base::lower(s); }
+std::string trim(std::string_view s) { return base::trim_start(base::trim_end(s, std::string_view(" \t\0\n", 4)), " \t"); }
 
 void report_file(std::string_view routine, std::string_view what, const fs::path& file) {
   MESCHR(CFStr(std::string(what)));

@@ -11,6 +11,7 @@
 
 #include "mero_internal.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/text.hpp"
 
 namespace vm::feat {
 namespace {
@@ -341,10 +342,7 @@ bool logical(const Node& n) {
 
 bool textual(const Node& n) { return n.op == Op::Str || (n.op == Op::Item && n.item.type == kChar); }
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+std::string rtrim(std::string s) { return base::trim_end(s); }
 
 bool like(const char* p, const char* s) {
   // Iterative wildcard match with one backtrack point: linear in practice.

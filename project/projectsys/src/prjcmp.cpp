@@ -9,6 +9,7 @@
 #include "vmbase/prjsup.hpp"
 #include "voklib/lintrp.hpp"
 #include "voklib/vocab.hpp"
+#include "vmbase/text.hpp"
 
 namespace prj {
 namespace {
@@ -21,10 +22,7 @@ std::string kind_name(int kind) {
   return vm::padded(kind >= 1 && kind <= 7 ? kNames[kind - 1] : "", 10);
 }
 
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-  return std::string(s);
-}
+std::string trimmed(std::string_view s) { return vm::base::trim_end(s, vm::base::kFieldPad); }
 
 bool same_units(int a, double ra, int b, double rb) { return a == b && (a != 7 || ra == rb); }
 

@@ -6,6 +6,7 @@
 #include "projectsys/prjdef.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/prjsup.hpp"
+#include "vmbase/text.hpp"
 
 namespace prj {
 namespace {
@@ -60,11 +61,7 @@ bool quoted_value(std::string_view s, std::string& out) {
   return true;
 }
 
-std::string trimmed(const std::string& s) {
-  std::string r = s;
-  while (!r.empty() && r.back() == ' ') r.pop_back();
-  return r;
-}
+std::string trimmed(const std::string& s) { return vm::base::trim_end(s); }
 
 }  // namespace
 

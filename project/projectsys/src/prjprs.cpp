@@ -14,6 +14,7 @@
 #include "voklib/lintrp.hpp"
 #include "voklib/parsers.hpp"
 #include "voklib/vocab.hpp"
+#include "vmbase/text.hpp"
 
 namespace prj {
 namespace {
@@ -436,10 +437,7 @@ int recognised_spheroid(double a, double inv_f, int current) {
   return current;
 }
 
-std::string upper(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
+std::string upper(std::string s) { return vm::base::upper(s); }
 
 bool to_double(const std::string& s, double& v) {
   if (s.empty()) return false;

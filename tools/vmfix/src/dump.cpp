@@ -14,6 +14,7 @@
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfix/vmfix.hpp"
+#include "vmbase/text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -44,14 +45,8 @@ std::vector<fs::path> coverages(const fs::path& ws) {
   return out;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string upper(std::string s) { return vm::base::upper(s); }
+std::string lower(std::string s) { return vm::base::lower(s); }
 
 std::string value_text(const vm::feat::ItemDef& d, const char* rec, int L) {
   double v = 0;

@@ -3,6 +3,7 @@
 
 #include "vpf/vpf_util.hpp"
 #include "vpf_internal.hpp"
+#include "vmbase/text.hpp"
 
 namespace vpf::detail {
 
@@ -40,17 +41,9 @@ bool check_plain_name(std::string_view name, std::string_view source) {
   return false;
 }
 
-std::string upper(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string upper(std::string_view text) { return vm::base::upper(text); }
 
-std::string lower(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string lower(std::string_view text) { return vm::base::lower(text); }
 
 std::string trim_white(std::string_view text) {
   std::string s(text);
