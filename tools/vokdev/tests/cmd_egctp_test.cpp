@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../gctp/tests/prj_raw_tool.hpp"
+#include "prj_raw_tool.hpp"
 
 namespace {
 

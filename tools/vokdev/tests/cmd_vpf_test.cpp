@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "fixture.hpp"
-#include "test_support.hpp"
+#include "../../../app/plexmor/vpf/tests/fixture.hpp"
+#include "../../../app/plexmor/vpf/tests/test_support.hpp"
 #include "testkit/run_program.hpp"
 #include "vpf/vpf.hpp"
 
@@ -219,7 +219,7 @@ TEST(VokdevVpf, ReadersFailOnDamagedTables) {
   // An index whose row lists are cut answers with an error, not with no rows.
   int status = -1;
   const std::string out =
-      run(kVokdev + " vpf search " + std::string(VOK_SOURCE_DIR) + "/fuzz/index_seeds/row_list_cut 7", &status);
+      run(kVokdev + " vpf search " + std::string(VOK_SOURCE_DIR) + "/../../app/plexmor/vpf/fuzz/index_seeds/row_list_cut 7", &status);
   EXPECT_EQ(status, 1) << out;
   EXPECT_EQ(out.find("rows: 0"), std::string::npos) << out;
 }
