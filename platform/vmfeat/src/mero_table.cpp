@@ -144,7 +144,11 @@ fs::path resolve_mero_dir(const std::string& dir) {
   const fs::path d = dir.empty() ? fs::path(".") : fs::path(dir);
   std::error_code ec;
   const std::string leaf = lower(d.filename().string());
-  if (fs::is_regular_file(d / "vok.dir", ec) || leaf == "mero" || leaf == "access" || leaf == "monitor") return d;
+  if (fs::is_regular_file(d / "vok.dir", ec)) return d;
+  // A directory named for a MERO directory that is itself a workspace (a
+  // library's "access" directory built as one) keeps its tables in mero/.
+  if (fs::is_regular_file(d / "mero" / "vok.dir", ec)) return d / "mero";
+  if (leaf == "mero" || leaf == "access" || leaf == "monitor") return d;
   return d / "mero";
 }
 
@@ -663,7 +667,8 @@ int table_open(const std::string& dir, const std::string& user_in, const std::st
     t->name = e.name;
     t->number = i;
     t->external = e.external;
-    t->mode = mode == 2 ? 2 : 1;
+    // Mode 12 deletes records and can roll the deletions back (MERRBK).
+    t->mode = mode == 2 || mode == 12 ? mode : 1;
     const fs::path nit = table_file(md, user, i, "nit");
     // The item file holds every definition the directory entry counts.
     if (!load_items(nit, t->items, t->nitems, t->reclen) || static_cast<int>(t->items.size()) < e.total) {
@@ -680,7 +685,7 @@ int table_open(const std::string& dir, const std::string& user_in, const std::st
     } else {
       t->data = dat;
     }
-    if (!t->file.open(t->data, std::max(t->reclen, 1), t->mode)) {
+    if (!t->file.open(t->data, std::max(t->reclen, 1), t->mode == 2 ? 2 : 1)) {
       report_file("MEROPN", "Cannot open data file", t->data);
       return ch = -3;
     }
@@ -694,6 +699,7 @@ int table_open(const std::string& dir, const std::string& user_in, const std::st
       report_file("MEROPN", "Damaged deleted-record list", table_file(md, user, i, "set"));
       return ch = -3;
     }
+    t->deleted_at_open = t->deleted;
   }
   if (t->external && t->data.extension() == ".new") {
     // A rewrite stopped after its directory entry was committed: finish it
@@ -723,7 +729,7 @@ int table_close(int ch) {
   int st = 0;
   // The records first, then the deleted list that refers to them.
   if (t->file.is_open() && !t->file.flush()) st = -1;
-  if (t->mode == 2 && t->deleted_dirty) {
+  if ((t->mode == 2 || t->mode == 12) && t->deleted_dirty) {
     DirLock lock(t->merodir, t->user, true);
     if (!save_deleted(table_file(t->merodir, t->user, t->number, "set"), t->deleted)) st = -1;
   }
@@ -1601,7 +1607,7 @@ int merputC(int ch, int n, const char* buf) {
 void MERDEL(const int& ch, const int& n, int& st) {
   Table* t = table_of(ch);
   st = -1;
-  if (!t || t->mode != 2 || n < 1 || t->reclen <= 0 || n > t->file.count()) return;
+  if (!t || (t->mode != 2 && t->mode != 12) || n < 1 || t->reclen <= 0 || n > t->file.count()) return;
   auto it = std::lower_bound(t->deleted.begin(), t->deleted.end(), n);
   if (it == t->deleted.end() || *it != n) {
     t->deleted.insert(it, n);
@@ -1820,6 +1826,131 @@ int DROPIT(const int& ch, CFStr name) {
     return true;
   });
   return st == 0 ? 0 : -1;
+}
+
+}  // namespace vm
+
+// ---------------------------------------------------------------- roll-back and key searches
+
+namespace vm {
+
+using namespace vm::feat;
+
+void MERRBK(const int& ch, int& st) {
+  Table* t = table_of(ch);
+  st = -1;
+  if (!t || t->mode != 12) return;
+  t->deleted = t->deleted_at_open;
+  t->deleted_dirty = false;
+  st = 0;
+}
+
+namespace {
+
+bool key_matches(const Table& t, const char* rec, const int (&d)[4], double value, const std::string& want) {
+  double v = 0;
+  std::string txt;
+  if (decode_value(rec, t.reclen, d[0], d[1], d[2], d[3], v, txt) != 0) return false;
+  if (d[2] == kChar || d[2] == kDate) return trim(txt) == want;
+  return v == value;
+}
+
+bool key_def_ok(const Table& t, const int (&d)[4]) {
+  return d[0] >= 1 && d[1] >= 1 && d[0] - 1 + d[1] <= t.reclen;
+}
+
+}  // namespace
+
+void MERLIN(const int& ch, const int (&keydef)[4], const int& from, const double& value, CFStr text, int& found,
+            int& recno) {
+  Table* t = table_of(ch);
+  found = 0;
+  recno = 0;
+  if (!t || t->reclen <= 0 || !key_def_ok(*t, keydef)) return;
+  const std::string want = trim(text.view());
+  std::vector<char> rec(static_cast<std::size_t>(t->reclen));
+  const int n = static_cast<int>(t->file.count());
+  for (int r = std::max(from, 1); r <= n; ++r) {
+    if (get_record(*t, r, rec.data()) != 0) continue;
+    if (key_matches(*t, rec.data(), keydef, value, want)) {
+      found = 1;
+      recno = r;
+      return;
+    }
+  }
+}
+
+void MERSIX(const int& ch, const int (&keydef)[4], const double& value, CFStr text, int& found, int& recno) {
+  Table* t = table_of(ch);
+  found = 0;
+  recno = 0;
+  if (!t || t->reclen <= 0 || !key_def_ok(*t, keydef)) return;
+  // The index of the item that starts where the key does.
+  int k = 0;
+  for (std::size_t i = 0; i < t->items.size(); ++i)
+    if (t->items[i].position == keydef[0] && t->items[i].width == keydef[1]) {
+      k = static_cast<int>(i) + 1;
+      break;
+    }
+  base::RecordFile f;
+  std::error_code ec;
+  const bool chr = keydef[2] == kChar || keydef[2] == kDate;
+  const std::string want = trim(text.view());
+  if (k == 0 || !fs::exists(index_file(*t, k), ec) || !f.open(index_file(*t, k), 1) || f.count() < 1) {
+    MERLIN(ch, keydef, 1, value, text, found, recno);
+    return;
+  }
+  const std::size_t keylen = (static_cast<std::size_t>(keydef[1]) + 3) / 4 * 4;
+  std::vector<char> entry;
+  // Entry e (1 based, after the header record): its key and record number;
+  // false when the entry is damaged.
+  auto read_entry = [&](std::int64_t e, int& cmp, int& rn) {
+    if (f.read(e + 1, entry) != 0 || entry.size() != keylen + 4) return false;
+    rn = base::get_be32(reinterpret_cast<const unsigned char*>(entry.data() + keylen));
+    std::vector<char> fake(static_cast<std::size_t>(keydef[1]));
+    std::memcpy(fake.data(), entry.data(), fake.size());
+    double v = 0;
+    std::string txt;
+    if (decode_value(fake.data(), keydef[1], 1, keydef[1], keydef[2], keydef[3], v, txt) != 0) return false;
+    if (chr) {
+      // The index holds the raw text of the field, sorted as bytes.
+      std::string raw(fake.data(), fake.size());
+      std::string w = want;
+      w.resize(raw.size(), ' ');
+      cmp = raw.compare(w);
+    } else {
+      cmp = v < value ? -1 : (v > value ? 1 : 0);
+    }
+    return true;
+  };
+  const std::int64_t entries = f.count() - 1;
+  std::int64_t lo = 1, hi = entries;
+  int cmp = 0, rn = 0;
+  // The first entry not below the key.
+  while (lo <= hi) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    if (!read_entry(mid, cmp, rn)) {
+      MERLIN(ch, keydef, 1, value, text, found, recno);
+      return;
+    }
+    if (cmp < 0) lo = mid + 1;
+    else hi = mid - 1;
+  }
+  std::vector<char> rec(static_cast<std::size_t>(t->reclen));
+  for (std::int64_t e = lo; e <= entries; ++e) {
+    if (!read_entry(e, cmp, rn)) break;
+    if (cmp != 0) break;
+    // An index built before later changes may name a deleted or changed record.
+    if (get_record(*t, rn, rec.data()) == 0 && key_matches(*t, rec.data(), keydef, value, want)) {
+      found = 1;
+      recno = rn;
+      return;
+    }
+  }
+  // Nothing current under the key. An index that counts other records than
+  // the table now holds is stale, and the records themselves decide.
+  const std::int64_t live = t->file.count() - static_cast<std::int64_t>(t->deleted.size());
+  if (entries != live) MERLIN(ch, keydef, 1, value, text, found, recno);
 }
 
 }  // namespace vm
