@@ -68,17 +68,6 @@ vm::ArcRecord& arc_buffer() {
   return b->rec;
 }
 
-// The piece of EVTPTS: its points, length and measures.
-struct Piece {
-  std::vector<double> xy = std::vector<double>(2 * kPortionPoints);
-  int n = 0;
-  double length = 0;
-};
-Piece& piece() {
-  static Piece p;
-  return p;
-}
-
 }  // namespace
 
 void SECOPN(int& chan, vm::CFStr cover, vm::CFStr rtesys, const int& access, int& status) {
@@ -372,7 +361,11 @@ void RTERST() {
 void EVTPTS(const int& chan, const int& arcchn, const int& route, const float& from, const float& to,
             const int& join, const double& tol, const int& bitmap, float& mlo, float& mhi, std::span<double> points,
             int& n, double& length, int& status) {
-  Piece& p = piece();
+  // The piece lives in the shared record.
+  if (evtpts.points.size() < static_cast<std::size_t>(2 * kPortionPoints)) evtpts.points.resize(2 * kPortionPoints);
+  std::vector<double>& pxy = evtpts.points;
+  int& pn = evtpts.count;
+  double& plen = evtpts.length;
   auto reset = [&](int st) {
     evtpts.state = 0;
     evtpts.next_index = 1;
@@ -406,13 +399,13 @@ void EVTPTS(const int& chan, const int& arcchn, const int& route, const float& f
         EVTSEC(r.fmeas, r.tmeas, r.fpos, r.tpos, from, to, pa, pb, lo, hi, es);
         if (es != 0) continue;
         int ps = 0;
-        SECPTS(arcchn, r.arc, pa, pb, p.xy, p.n, p.length, ps);
+        SECPTS(arcchn, r.arc, pa, pb, pxy, pn, plen, ps);
         if (ps == 1) continue;
         if (ps != 0) return reset(-2);
-        if (p.length == 0 && p.n == 3 && r.tpos < r.fpos) {
+        if (plen == 0 && pn == 3 && r.tpos < r.fpos) {
           // A point location keeps the route's direction.
-          std::swap(p.xy[0], p.xy[4]);
-          std::swap(p.xy[1], p.xy[5]);
+          std::swap(pxy[0], pxy[4]);
+          std::swap(pxy[1], pxy[5]);
         }
         evtpts.low = lo;
         evtpts.high = hi;
@@ -422,8 +415,8 @@ void EVTPTS(const int& chan, const int& arcchn, const int& route, const float& f
       }
       if (!got) break;
     }
-    if (n > 0 && (std::abs(p.xy[0] - points[static_cast<std::size_t>(2 * n - 2)]) > tol ||
-                  std::abs(p.xy[1] - points[static_cast<std::size_t>(2 * n - 1)]) > tol)) {
+    if (n > 0 && (std::abs(pxy[0] - points[static_cast<std::size_t>(2 * n - 2)]) > tol ||
+                  std::abs(pxy[1] - points[static_cast<std::size_t>(2 * n - 1)]) > tol)) {
       evtpts.state = 2;
       evtpts.next_index = 1;
       status = 0;
@@ -431,26 +424,26 @@ void EVTPTS(const int& chan, const int& arcchn, const int& route, const float& f
     }
     if (evtpts.state == 1 && join != 0) evtpts.next_index = 2;
     else evtpts.state = 1;
-    length += p.length;
+    length += plen;
     mlo = std::min(mlo, evtpts.low);
     mhi = evtpts.high;
-    for (int i = evtpts.next_index; i <= p.n; ++i) {
-      points[static_cast<std::size_t>(2 * n)] = p.xy[static_cast<std::size_t>(2 * i - 2)];
-      points[static_cast<std::size_t>(2 * n + 1)] = p.xy[static_cast<std::size_t>(2 * i - 1)];
+    for (int i = evtpts.next_index; i <= pn; ++i) {
+      points[static_cast<std::size_t>(2 * n)] = pxy[static_cast<std::size_t>(2 * i - 2)];
+      points[static_cast<std::size_t>(2 * n + 1)] = pxy[static_cast<std::size_t>(2 * i - 1)];
       ++n;
       if (n < kRoutePiecePoints) continue;
       // The line is full: the rest of the piece opens the next line.
-      const double remaining = polyline_length(p.xy.data(), i, p.n);
-      const double whole = p.length;
+      const double remaining = polyline_length(pxy.data(), i, pn);
+      const double whole = plen;
       length -= remaining;
       if (whole > 0) {
         mhi = static_cast<float>(evtpts.low + (static_cast<double>(evtpts.high) - evtpts.low) * (whole - remaining) / whole);
       } else {
         mhi = evtpts.low;
       }
-      p.length = remaining;
+      plen = remaining;
       evtpts.low = mhi;
-      if (i == p.n) {
+      if (i == pn) {
         evtpts.state = 4;
         evtpts.next_index = 1;
       } else {

@@ -14,6 +14,7 @@
 #include "vmbase/bebytes.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/unitfile.hpp"
+#include "voklib/page_state.hpp"
 
 namespace {
 
@@ -354,6 +355,47 @@ TEST_F(CurrentCapture, NothingDrawnDeletesTheFile) {
   float b[4];
   vok::CPBNDC(b[0], b[1], b[2], b[3]);
   EXPECT_EQ(b[0], 9.99e9f);  // no current capture file
+}
+
+TEST_F(CurrentCapture, HeldRecordingWritesNothing) {
+  start("held.gra");
+  vok::pgecmn.plot_hold = 1;
+  write(2, {5, 5});
+  vok::pgecmn.plot_hold = 0;
+  write(2, {6, 6});
+  std::vector<std::int32_t> xy = {std::bit_cast<std::int32_t>(7.f), std::bit_cast<std::int32_t>(7.f)};
+  const float lim[4] = {0, 0, 100, 100};
+  EXPECT_EQ(vok::cpwritC(2, 0, 2, xy.data(), lim), 0);
+  int chan = -1;
+  vok::CPCHN(chan);
+  EXPECT_EQ(chan, 1);
+  vok::CPCLOS(0);
+  EXPECT_EQ(records(), std::vector<std::string>({"2 6 6", "2 7 7", "0"}));
+  ExitTrap trap;
+  MessageCapture cap;
+  EXPECT_THROW(vok::VALPGE(22), ProcessExit);
+  EXPECT_TRUE(cap.contains("BAD KINFO (VALPGE)"));
+}
+
+TEST_F(Capture, FormsForPlainValues) {
+  Bytes f = header("03");
+  for (int u : {5, 1, 0}) f.unit(u);
+  f.word(-7);
+  f.unit(0);
+  const std::string file = put("c.gra", f);
+  int chan = 0;
+  std::vector<float> st8(8), blk(220);
+  ASSERT_EQ(vok::cpopenC(&chan, file.c_str(), 1, st8.data(), blk.data()), 0);
+  EXPECT_EQ(st8[0], 1.f);
+  int pos = 0, op = 0, ni = 0, nr = 0;
+  EXPECT_EQ(vok::cpposC(chan, &pos), 0);
+  std::int32_t v[4];
+  EXPECT_EQ(vok::cpreadC(chan, &op, &ni, &nr, v, 4), 0);
+  EXPECT_EQ(std::vector<int>({op, ni, v[0]}), std::vector<int>({5, 1, -7}));
+  EXPECT_EQ(vok::cprewC(chan, pos), 0);
+  EXPECT_EQ(vok::cpreadC(chan, &op, &ni, &nr, v, 0), -4);  // no room for the integer
+  vok::cpclosC(chan);
+  EXPECT_EQ(vok::cpreadC(chan, &op, &ni, &nr, v, 4), -2);
 }
 
 }  // namespace

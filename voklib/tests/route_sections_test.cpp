@@ -9,6 +9,7 @@
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfix/vmfix.hpp"
+#include "vmbase/bitmap.hpp"
 #include "voklib/line_weeding_state.hpp"
 
 namespace {
@@ -180,6 +181,59 @@ TEST_F(Routes, PointLocations) {
   auto back = lines(3, 5, 5, 0);
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back[0].xy, (std::vector<double>{10, 10, 10, 5, 10, 0}));
+}
+
+TEST_F(Routes, RoutesAgainstABox) {
+  const struct {
+    int route, mode;
+    double box[4];
+    int result;
+  } cases[] = {
+      {1, 0, {8, -1, 12, 1}, 1},    // arcs 1 and 2 touch it
+      {1, 1, {8, -1, 12, 1}, 0},    // not every section lies inside
+      {1, 1, {-1, -1, 31, 11}, 1},
+      {1, 0, {40, 40, 50, 50}, 0},
+      {1, 0, {3, 2, 12, 5}, 1},     // arc 2 crosses, no end inside
+      {3, 0, {9, 4, 11, 6}, 1},
+  };
+  for (const auto& c : cases) {
+    int result = -1, st = 0;
+    vok::RTEVIS2(chan, arcs, 0, c.route, c.mode, c.box, result, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(result, c.result) << c.route << " " << c.mode << " " << c.box[0];
+  }
+  // Arcs outside the arc map are not seen.
+  int map = 0, result = -1, st = 0;
+  vm::BITCRE(map);
+  vm::BITSET(3, 1, map);
+  const double box[4] = {8, -1, 12, 1};
+  vok::RTEVIS2(chan, arcs, map, 1, 0, box, result, st);
+  EXPECT_EQ(result, 0);
+  vm::BITCLS(map);
+  vok::RTEVIS2(chan, arcs, 0, 9, 0, box, result, st);
+  EXPECT_EQ(st, -1);
+}
+
+TEST_F(Routes, WeedingAndTheChannelLimit) {
+  vok::wedcmn = {1, 0.5};
+  auto weeded = lines(1, 0, 10, 0);
+  vok::wedcmn = {};
+  ASSERT_EQ(weeded.size(), 1u);
+  EXPECT_EQ(weeded[0].xy, (std::vector<double>{0, 0, 10, 0}));  // (4, 0) lies on the line
+  std::vector<int> open;
+  int c = 0, st = 0;
+  for (int i = 0; i < 40 && st == 0; ++i) {
+    vok::SECOPN(c, vm::CFStr(ws / "ws/rt"), "HWY", 1, st);
+    if (st == 0) open.push_back(c);
+  }
+  EXPECT_EQ(open.size(), 29u);  // the fixture holds one
+  MessageCapture cap;
+  vok::SECOPN(c, vm::CFStr(ws / "ws/rt"), "HWY", 1, st);
+  EXPECT_EQ(st, -1);
+  EXPECT_TRUE(cap.contains("Not enough SECSYS channels"));
+  for (int k : open) vok::SECCLS(k);
+  vok::SECOPN(c, vm::CFStr(ws / "ws/rt"), "NONE", 1, st);
+  EXPECT_EQ(st, -1);
 }
 
 TEST(RouteSplit, AZeroLengthPieceAtTheSplitTakesItsLowMeasure) {

@@ -24,9 +24,9 @@ inline constexpr int kRoutePiecePoints = 500;
 
 // The route-point iteration: the current piece and where it stands.
 struct RoutePointState {
-  // The piece: a section's arc portion, of up to an arc's vertex count and
-  // the two points its ends add.
-  std::vector<std::array<double, 2>> points;
+  // The piece: a section's arc portion as x, y pairs, of up to an arc's
+  // vertex count and the two points its ends add.
+  std::vector<double> points;
   double length = 0.0;
   int count = 0;
   int next_index = 0;
