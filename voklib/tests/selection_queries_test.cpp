@@ -181,6 +181,15 @@ TEST_F(Selection, SavedSetsByClassSubclassAndContext) {
   vok::SELGIB("NONE", vm::CFStr(ws / "ws"), "VOK", map);
   EXPECT_EQ(map, 0);
   EXPECT_EQ(vok::selcmn.saved_index, 4);
+  // The table of the current set: a copy of the current set (none is kept
+  // here, so an empty map), whatever the saved sets hold.
+  vok::selcmn.cover.fill(' ');
+  std::memcpy(vok::selcmn.cover.data(), table.data(), table.size());
+  vok::selcmn.cls = 0;
+  vok::SELGIB("CODES", vm::CFStr(ws / "ws"), "VOK", map);
+  ASSERT_NE(map, 0);
+  EXPECT_EQ(vm::BITGET(1, map), 0);
+  vm::BITCLS(map);
 }
 
 TEST_F(Selection, ADamagedHeaderEndsTheProgram) {
