@@ -62,11 +62,6 @@ int dsrv_join_name(const char* a, const char* b, const char* c, void*, char* out
 
 void dsrv_release(void*) {}
 
-void LCKCON(const char*, int&) {}
-void LCKDIS(const char*, int&) {}
-void LCKGET(const char*, const int&, const char*, const char*, int&, int&) {}
-void LCKREL(const int&, int&) {}
-void LCKFND(const int&, char*, char*, char*, char*, int&) {}
 
 void IMPGEO(void*, void*, void*, void*) {}
 void IMPBOX(void*, void*, void*, void*) {}

@@ -180,7 +180,9 @@ TEST(TinSelectionExpressions, CheckedAgainstTablesAndCoverages) {
   CLSTBL(ch);
   OPNTBL(ch, vm::CFStr(ws / "ws/codes.tab"), vm::CFStr("NAME"), vm::CFStr("NAME"), st);
   SEATBL(ch, 0, vm::CFStr("two"), value, text, record, st);
-  EXPECT_EQ(st, -2);  // a text value is no number
+  EXPECT_EQ(st, 0);  // a text value comes back as its text
+  EXPECT_EQ(vm::CFStr(text).trimmed(), "two");
+  EXPECT_EQ(value, 0);
   EXPECT_EQ(record, 2);
   CLSTBL(ch);
   const struct {

@@ -32,6 +32,7 @@ struct Table {
   base::IndexedFile file;
   std::vector<int> deleted;
   bool deleted_dirty = false;
+  std::vector<int> deleted_at_open;  // what MERRBK restores in mode 12
   int opened_count = 0;
   int read_set = 0;  // the bit map of the selected set sequential reads follow (MEROPT 3)
 };

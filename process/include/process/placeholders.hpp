@@ -3,6 +3,8 @@
 // holds no state and reports nothing.
 #pragma once
 
+#include "voklib/lock_service.hpp"
+
 namespace vok {
 
 // The database client's call slots 63 and 64.
@@ -38,12 +40,7 @@ int dsrv_split_name(const char* name, int value, char* a, char* b, char* c, int*
 int dsrv_join_name(const char* a, const char* b, const char* c, void*, char* out);
 void dsrv_release(void*);
 
-// The lock service of the managed spatial database add-on.
-void LCKCON(const char* database, int& status);
-void LCKDIS(const char* database, int& status);
-void LCKGET(const char* database, const int& kind, const char* table, const char* layer, int& lock, int& status);
-void LCKREL(const int& lock, int& status);
-void LCKFND(const int& lock, char* database, char* word, char* library, char* layer, int& status);
+// The lock service of the managed spatial database add-on: voklib/lock_service.hpp.
 
 // The image processor's queries.
 void IMPGEO(void*, void*, void*, void*);

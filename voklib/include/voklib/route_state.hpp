@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 namespace vok {
 
@@ -23,7 +24,9 @@ inline constexpr int kRoutePiecePoints = 500;
 
 // The route-point iteration: the current piece and where it stands.
 struct RoutePointState {
-  std::array<std::array<double, 2>, kRoutePiecePoints> points{};
+  // The piece: a section's arc portion as x, y pairs, of up to an arc's
+  // vertex count and the two points its ends add.
+  std::vector<double> points;
   double length = 0.0;
   int count = 0;
   int next_index = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vmbase/ftext.hpp"
+#include "voklib/lookup_tables.hpp"
 
 namespace vok {
 
@@ -16,14 +17,5 @@ int QSELCT(const int& record);
 void SELNXT(int& feature);
 void SELGET(vm::CFStr coverage, const int& cls, int& selected, int& records);
 void SELRDF(vm::CFStr file, const int& mode);
-
-// Lookup tables on 10 channels. Status 0; -1 no channel, -2 the table cannot
-// be opened, -3 / -4 the key / value item does not exist.
-void OPNTBL(int& channel, vm::CFStr table, vm::CFStr keyItem, vm::CFStr valueItem, int& status);
-// The first record whose key equals the key (a number, or the key text for a
-// character item). Status -1 no match, -2 the value cannot be decoded.
-void SEATBL(const int& channel, const double& key, vm::CFStr keyText, double& value, vm::FStr valueText,
-            int& record, int& status);
-void CLSTBL(const int& channel);
 
 }  // namespace vok

@@ -23,3 +23,12 @@ void BITCPY(const int& from, const int& to);
 void BITCNT(const int& map, const int& n, int& count);
 
 }  // namespace vm
+
+namespace vm {
+
+// Reads record `recno` of the record file on channel `ch` as a bit map into
+// a new map: number k (from 1) is in the map when bit (k-1) % 32 of word
+// (k-1) / 32 is set. st 0, else VREADR's status and map 0.
+void BITRDR(const int& ch, const int& recno, int& map, int& st);
+
+}  // namespace vm

@@ -255,3 +255,19 @@ void EXMERO(CFStr path, int& st);
 void KLMERO(CFStr cov, const int& code, int& st);
 
 }  // namespace vm
+
+namespace vm {
+// Rolls back the deletions made on a table opened in mode 12 since its open:
+// st 0, or -1 when the channel is not open in mode 12.
+void MERRBK(const int& ch, int& st);
+// Searches item `keydef` (start, width, type, decimals) for a value (a
+// number, or for a character or date item the text, compared without
+// trailing blanks). MERLIN reads the records in order from record `from`
+// (1 when below 1); MERSIX looks the key up in the item's index (built by
+// INXITM) and takes the lowest record number holding it, reading the
+// records in order when the index is missing or damaged. found 1 and its
+// record number, else found 0 and record 0. Deleted records never match.
+void MERLIN(const int& ch, const int (&keydef)[4], const int& from, const double& value, CFStr text, int& found,
+            int& recno);
+void MERSIX(const int& ch, const int (&keydef)[4], const double& value, CFStr text, int& found, int& recno);
+}  // namespace vm

@@ -1,0 +1,19 @@
+#include "voklib/page_state.hpp"
+
+#include "vmbase/msg.hpp"
+
+namespace vok {
+
+PageState pgecmn;
+
+int PLTQHL(int& flag) {
+  flag = pgecmn.plot_hold == 1 ? 1 : 0;
+  return flag;
+}
+
+double VALPGE(const int& code) {
+  if (code < 1 || code > static_cast<int>(pgecmn.values.size())) vm::FATAL("BAD KINFO (VALPGE)");
+  return pgecmn.values[static_cast<std::size_t>(code - 1)];
+}
+
+}  // namespace vok
