@@ -630,7 +630,7 @@ int merputC(int ch, int n, const char* buf) {
 void MERDEL(const int& ch, const int& n, int& st) {
   Table* t = table_of(ch);
   st = -1;
-  if (!t || t->mode != 2 || n < 1 || t->reclen <= 0 || n > t->file.count()) return;
+  if (!t || (t->mode != 2 && t->mode != 12) || n < 1 || t->reclen <= 0 || n > t->file.count()) return;
   auto it = std::lower_bound(t->deleted.begin(), t->deleted.end(), n);
   if (it == t->deleted.end() || *it != n) {
     t->deleted.insert(it, n);
@@ -849,6 +849,131 @@ int DROPIT(const int& ch, CFStr name) {
     return true;
   });
   return st == 0 ? 0 : -1;
+}
+
+}  // namespace vm
+
+// ---------------------------------------------------------------- roll-back and key searches
+
+namespace vm {
+
+using namespace vm::feat;
+
+void MERRBK(const int& ch, int& st) {
+  Table* t = table_of(ch);
+  st = -1;
+  if (!t || t->mode != 12) return;
+  t->deleted = t->deleted_at_open;
+  t->deleted_dirty = false;
+  st = 0;
+}
+
+namespace {
+
+bool key_matches(const Table& t, const char* rec, const int (&d)[4], double value, const std::string& want) {
+  double v = 0;
+  std::string txt;
+  if (decode_value(rec, t.reclen, d[0], d[1], d[2], d[3], v, txt) != 0) return false;
+  if (d[2] == kChar || d[2] == kDate) return trim(txt) == want;
+  return v == value;
+}
+
+bool key_def_ok(const Table& t, const int (&d)[4]) {
+  return d[0] >= 1 && d[1] >= 1 && d[0] - 1 + d[1] <= t.reclen;
+}
+
+}  // namespace
+
+void MERLIN(const int& ch, const int (&keydef)[4], const int& from, const double& value, CFStr text, int& found,
+            int& recno) {
+  Table* t = table_of(ch);
+  found = 0;
+  recno = 0;
+  if (!t || t->reclen <= 0 || !key_def_ok(*t, keydef)) return;
+  const std::string want = trim(text.view());
+  std::vector<char> rec(static_cast<std::size_t>(t->reclen));
+  const int n = static_cast<int>(t->file.count());
+  for (int r = std::max(from, 1); r <= n; ++r) {
+    if (get_record(*t, r, rec.data()) != 0) continue;
+    if (key_matches(*t, rec.data(), keydef, value, want)) {
+      found = 1;
+      recno = r;
+      return;
+    }
+  }
+}
+
+void MERSIX(const int& ch, const int (&keydef)[4], const double& value, CFStr text, int& found, int& recno) {
+  Table* t = table_of(ch);
+  found = 0;
+  recno = 0;
+  if (!t || t->reclen <= 0 || !key_def_ok(*t, keydef)) return;
+  // The index of the item that starts where the key does.
+  int k = 0;
+  for (std::size_t i = 0; i < t->items.size(); ++i)
+    if (t->items[i].position == keydef[0] && t->items[i].width == keydef[1]) {
+      k = static_cast<int>(i) + 1;
+      break;
+    }
+  base::RecordFile f;
+  std::error_code ec;
+  const bool chr = keydef[2] == kChar || keydef[2] == kDate;
+  const std::string want = trim(text.view());
+  if (k == 0 || !fs::exists(index_file(*t, k), ec) || !f.open(index_file(*t, k), 1) || f.count() < 1) {
+    MERLIN(ch, keydef, 1, value, text, found, recno);
+    return;
+  }
+  const std::size_t keylen = (static_cast<std::size_t>(keydef[1]) + 3) / 4 * 4;
+  std::vector<char> entry;
+  // Entry e (1 based, after the header record): its key and record number;
+  // false when the entry is damaged.
+  auto read_entry = [&](std::int64_t e, int& cmp, int& rn) {
+    if (f.read(e + 1, entry) != 0 || entry.size() != keylen + 4) return false;
+    rn = base::get_be32(reinterpret_cast<const unsigned char*>(entry.data() + keylen));
+    std::vector<char> fake(static_cast<std::size_t>(keydef[1]));
+    std::memcpy(fake.data(), entry.data(), fake.size());
+    double v = 0;
+    std::string txt;
+    if (decode_value(fake.data(), keydef[1], 1, keydef[1], keydef[2], keydef[3], v, txt) != 0) return false;
+    if (chr) {
+      // The index holds the raw text of the field, sorted as bytes.
+      std::string raw(fake.data(), fake.size());
+      std::string w = want;
+      w.resize(raw.size(), ' ');
+      cmp = raw.compare(w);
+    } else {
+      cmp = v < value ? -1 : (v > value ? 1 : 0);
+    }
+    return true;
+  };
+  const std::int64_t entries = f.count() - 1;
+  std::int64_t lo = 1, hi = entries;
+  int cmp = 0, rn = 0;
+  // The first entry not below the key.
+  while (lo <= hi) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    if (!read_entry(mid, cmp, rn)) {
+      MERLIN(ch, keydef, 1, value, text, found, recno);
+      return;
+    }
+    if (cmp < 0) lo = mid + 1;
+    else hi = mid - 1;
+  }
+  std::vector<char> rec(static_cast<std::size_t>(t->reclen));
+  for (std::int64_t e = lo; e <= entries; ++e) {
+    if (!read_entry(e, cmp, rn)) break;
+    if (cmp != 0) break;
+    // An index built before later changes may name a deleted or changed record.
+    if (get_record(*t, rn, rec.data()) == 0 && key_matches(*t, rec.data(), keydef, value, want)) {
+      found = 1;
+      recno = rn;
+      return;
+    }
+  }
+  // Nothing current under the key. An index that counts other records than
+  // the table now holds is stale, and the records themselves decide.
+  const std::int64_t live = t->file.count() - static_cast<std::int64_t>(t->deleted.size());
+  if (entries != live) MERLIN(ch, keydef, 1, value, text, found, recno);
 }
 
 }  // namespace vm
