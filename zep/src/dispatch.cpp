@@ -16,6 +16,7 @@
 #include "zep/records.hpp"
 #include "zep/services.hpp"
 #include "zep/stacks.hpp"
+#include "zep/workers.hpp"
 #include "zep/zepmsg.hpp"
 
 namespace zep {
@@ -315,9 +316,12 @@ void ADDOEX(vm::CFStr expression, const int& length, int& result, int& status) {
       vm::MESCHR(r);
       ZEPMSG(kTrace, "Evaluating expression %1% (ADDOEX)");
     }
-    // No expression evaluator is in this build: only the two logical
-    // constants can be told.
-    return failure();
+    char value[32];
+    int n = 0, cst = 0;
+    FUNCLC(r, value, n, cst);
+    const std::string v(value, static_cast<std::size_t>(std::clamp(n, 0, 32)));
+    if (cst != 0 || (v != ".TRUE." && v != ".FALSE.")) return failure();
+    result = v == ".TRUE." ? 1 : 0;
   }
 }
 
