@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel_fixture.hpp"
+#include "../src/line_text.hpp"
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/zepaids.hpp"
@@ -71,6 +72,29 @@ TEST_F(Directives, FilesInFoldersWithCapitalsAreWrittenWhereTheyAre) {
   EXPECT_TRUE(run(f).empty()) << text();
   EXPECT_EQ(testkit::slurp(logs + "/v.txt"), "A 1\n");
   EXPECT_EQ(testkit::slurp(logs + "/w.wat"), "watched\n");
+}
+
+// The flag that allows &ARGS: kept by the directives that may stand before
+// it, set again when &THREAD makes another thread current.
+TEST_F(Directives, ArgsStaysAllowedOnlyAfterItsPermittedDirectives) {
+  auto dispatch = [](const std::string& line) {
+    text::set_current_line(line);
+    int st = 0;
+    ZEPDIR(st);
+  };
+  set_directive_handler(61, [](int& status) {
+    thread.current = thread.current == 2 ? 3 : 2;
+    status = 0;
+  });
+  set_directive_handler(43, [](int& status) { status = 0; });
+  zepcmn.m.w.argpnd = 1;
+  dispatch("&SEVERITY &WARNING &IGNORE");
+  EXPECT_EQ(zepcmn.m.w.argpnd, 1);
+  dispatch("&TYPE x");
+  EXPECT_EQ(zepcmn.m.w.argpnd, 0);
+  dispatch("&THREAD &CREATE t &TTY");
+  EXPECT_EQ(zepcmn.m.w.argpnd, 1);
+  clear_directive_handlers();
 }
 
 }  // namespace
