@@ -12,7 +12,7 @@ namespace {
 
 constexpr const int kExpMax = 1024;
 
-enum Form { kPlain = 100, kUntil = 101, kWhile = 102, kCounted = 103, kRepeat = 104, kList = 105 };
+using namespace words;
 
 int do_keyword(const std::string& w) {
   if (w.size() < 2 || w[0] != '&') return 0;
@@ -24,10 +24,6 @@ void set_text(char* field, int width, word& len, std::string_view t) {
   const std::size_t n = std::min<std::size_t>(t.size(), static_cast<std::size_t>(width));
   if (n) std::memcpy(field, t.data(), n);
   len = static_cast<word>(n);
-}
-
-std::string index_variable() {
-  return std::string(zepcmn.m.c.dovar, static_cast<std::size_t>(std::clamp<int>(zepcmn.m.w.doloop[kIdxlen], 0, 32)));
 }
 
 bool number(const std::string& w, double& v) {
@@ -53,7 +49,7 @@ void trace_record() {
   const ZepcmnWords& w = zepcmn.m.w;
   vm::MESINT(blk(kDirtyp));
   vm::MESINT(w.doloop[kDotype]);
-  vm::MESCHR(index_variable());
+  vm::MESCHR(loop_variable());
   vm::MESINT(w.doloop[kIdxlen]);
   ZEPMSG(kTrace, "DIRTYP %1%  DOTYPE %2%  IDXVAR %3%  IDXLEN %4%");
   vm::MESDBL(w.dovals[0]);

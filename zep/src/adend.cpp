@@ -9,13 +9,9 @@
 namespace zep {
 namespace {
 
-enum Form { kPlain = 100, kUntil = 101, kWhile = 102, kCounted = 103, kRepeat = 104, kList = 105 };
+using namespace words;
 
-std::string index_variable() {
-  return std::string(zepcmn.m.c.dovar, static_cast<std::size_t>(std::clamp<int>(zepcmn.m.w.doloop[kIdxlen], 0, 32)));
-}
-
-void assign(std::string_view value) { SYMSET(index_variable(), value, static_cast<int>(value.size())); }
+void assign(std::string_view value) { SYMSET(loop_variable(), value, static_cast<int>(value.size())); }
 
 // The loop condition: 1 true, 0 false, -1 when it could not be evaluated.
 int condition() {
@@ -24,20 +20,10 @@ int condition() {
   return st != 0 ? -1 : result;
 }
 
-// TEXT substituted and expanded as a line of its own: false (nothing
-// reported yet for the caller's message) when it cannot be.
+// TEXT substituted and expanded as a line of its own, without blanks at
+// either end: false when it cannot be.
 bool expanded(const std::string& text_in, std::string& out) {
-  std::string s = text_in;
-  if (text::reserve(s) != 0) return false;
-  text::set_current_line(s);
-  int st = 0;
-  ZEPVAR(st);
-  if (st != 0) return false;
-  int len = zepcmn.m.w.linlen;
-  zep_expand_line(st, zepcmn.m.c.line, len, 1024);
-  zepcmn.m.w.linlen = static_cast<word>(std::clamp(len, 0, 1024));
-  out = text::current_line();
-  if (text::restore(out, 1) != 0 || st != 0) return false;
+  if (!text_expand(text_in, out)) return false;
   out = words::trimmed(out);
   return true;
 }

@@ -146,4 +146,12 @@ inline std::string trimmed(std::string_view t) {
   return std::string(t.substr(b, e - b + 1));
 }
 
+// The loop forms of &DO, as the directive record keeps them.
+enum DoForm { kPlain = 100, kUntil = 101, kWhile = 102, kCounted = 103, kRepeat = 104, kList = 105 };
+
+// The index variable of the current loop.
+inline std::string loop_variable() {
+  return std::string(zepcmn.m.c.dovar, static_cast<std::size_t>(std::clamp<int>(zepcmn.m.w.doloop[kIdxlen], 0, 32)));
+}
+
 }  // namespace zep::words
