@@ -14,7 +14,7 @@ PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev ccach
           libjpeg-dev libtirpc-dev rpcsvc-proto libshp-dev libsqlite3-dev
           libpng-dev libfreetype-dev fonts-dejavu-core
           # outside oracles the tests compare against
-          gdal-bin proj-bin libproj-dev libcgal-dev libgmp-dev python3-numpy sqlite3 strace
+          gdal-bin proj-bin libproj-dev libcgal-dev libgmp-dev python3-numpy sqlite3 strace tcl8.6
           xvfb libx11-dev)
 
 missing=()

@@ -41,6 +41,7 @@
 
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
+#include "process/subprogram.hpp"
 #include "vokdev.hpp"
 #include "zep/encoded.hpp"
 #include "zep/kunits.hpp"
@@ -207,9 +208,13 @@ bool run_terminal(std::string& line) {
   return ok;
 }
 
+// &SYSTEM runs its command as the program frame runs commands.
+void run_system(const std::string& command, int& status) { vok::OSEXEC(command, " ", status); }
+
 int run_file(const std::string& file, const std::string& arguments) {
   int st = 0;
   zep::ZEPREG(st);
+  zep::set_system_runner(&run_system);
   zep::SRCFIL(file, arguments, st);
   if (st != 0) {
     vm::MESCHR(file);

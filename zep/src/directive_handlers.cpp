@@ -33,38 +33,13 @@ int zepgcmC(const char* name, char* value, int buffer_length, int& length) {
 }
 
 void ADABBR(int& s) { not_yet(1, s); }
-void ADARGS(int& s) { not_yet(2, s); }
-void ADCALL(int& s) { not_yet(3, s); }
-void ADTEST(int& s) { not_yet(4, s); }
-void ADDO(int& s) { not_yet(5, s); }
 void ADECHO(int& s) { not_yet(6, s); }
-void ADELSE(int& s) { not_yet(7, s); }
-void ADEND(int& s) { not_yet(8, s); }
 void ADPAUS(int& s) { not_yet(9, s); }
-void ADGOTO(int& s) { not_yet(10, s); }
-void ADIF(int& s) { not_yet(12, s); }
-void ADLABE(int& s) { not_yet(13, s); }
-void ADLSTV(const int& mode, int& s) { not_yet(mode == 1 ? 15 : mode == 2 ? 16 : mode == 4 ? 60 : 14, s); }
 void ADMESS(int& s) { not_yet(17, s); }
-void ADRETU(int& s) { not_yet(18, s); }
 void ADPT(int& s) { not_yet(19, s); }
-void ADROUT(int& s) { not_yet(20, s); }
-void ADRUN(int& s) { not_yet(21, s); }
-void ADRUNW(int& s) { not_yet(22, s); }
-void ADSELE(int& s) { not_yet(23, s); }
 void ADGETL(int& s) { not_yet(24, s); }
-void ADSET(int& s) { not_yet(25, s); }
 void ADWORK(int& s) { not_yet(26, s); }
-void ADSTOP(int& s) { not_yet(27, s); }
-void ADSYST(int& s) { not_yet(28, s); }
-void ADTB(int& s) { not_yet(29, s); }
-void ADTTY(int& s) { not_yet(30, s); }
-void ADWATC(int& s) { not_yet(31, s); }
-void ADCWTZ(int& s) { not_yet(32, s); }
-void ADTYPE(int& s) { not_yet(33, s); }
 void ADPATH(const int& mode, int& s) { not_yet(mode == 2 ? 46 : mode == 3 ? 54 : 34, s); }
-void ADWHEN(int& s) { not_yet(35, s); }
-void ADOTHE(int& s) { not_yet(36, s); }
 void ADDATA(int& s) { not_yet(37, s); }
 void ADMENU(int& s) { not_yet(38, s); }
 void ADTERM(int& s) { not_yet(39, s); }
@@ -72,11 +47,8 @@ void ADDESC(int& s) { not_yet(40, s); }
 void ADGETP(int& s) { not_yet(41, s); }
 void ADPUSH(int& s) { not_yet(42, s); }
 void ADSEVE(int& s) { not_yet(43, s); }
-void ADLSTF(int& s) { not_yet(44, s); }
-void ADSETC(int& s) { not_yet(45, s); }
 void ADDALI(int& s) { not_yet(47, s); }
 void ADFULL(int& s) { not_yet(48, s); }
-void ADLSTC(int& s) { not_yet(49, s); }
 void ADSHOW(int& s) { not_yet(50, s); }
 void ADFMT(int& s) { not_yet(51, s); }
 void ADSTAT(int& s) { not_yet(52, s); }
@@ -84,7 +56,6 @@ void ADFLUS(int& s) { not_yet(53, s); }
 void ADUSAG(int& s) { not_yet(55, s); }
 void ADCOMM(int& s) { not_yet(56, s); }
 void ADDFMT(int& s) { not_yet(57, s); }
-void ADDELV(int& s) { not_yet(58, s); }
 void ADPOPU(int& s) { not_yet(59, s); }
 void ADTHRD(int& s) { not_yet(61, s); }
 void ADENCO(int& s) { not_yet(62, s); }

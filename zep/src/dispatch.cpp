@@ -16,6 +16,7 @@
 #include "zep/records.hpp"
 #include "zep/services.hpp"
 #include "zep/stacks.hpp"
+#include "zep/workers.hpp"
 #include "zep/zepmsg.hpp"
 
 namespace zep {
@@ -90,6 +91,7 @@ void clear_directive_handlers() { overrides().fill(nullptr); }
 void ZEPDIR(int& status) {
   status = 0;
   int code = 0;
+  bool thread_changed = false;
   if (fault.raised) {
     if (fault.state != 105) ZEPMSG(kFatal, "bad fault return");
     if (debug.gen) ZEPMSG(kTrace, "back from a fault (ZEPDIR)");
@@ -131,13 +133,17 @@ void ZEPDIR(int& status) {
       status = -1;
       return;
     }
-    if (code == 61 && thread.current != thread_before && debug.thr) ZEPMSG(kTrace, "thread changed (ZEPDIR)");
+    thread_changed = code == 61 && thread.current != thread_before;
+    if (thread_changed && debug.thr) ZEPMSG(kTrace, "thread changed (ZEPDIR)");
   }
   if (fault.raised) {
     faults::save(105);
     return;
   }
+  // &ARGS must be a file's first directive; &SEVERITY, &STATION, &RUN and
+  // &ECHO may stand before it, and a thread just made current starts anew.
   if (code != 43 && code != 52 && code != 21 && code != 6) zepcmn.m.w.argpnd = 0;
+  if (thread_changed) zepcmn.m.w.argpnd = 1;
 }
 
 void DIRTRC() {
@@ -315,9 +321,12 @@ void ADDOEX(vm::CFStr expression, const int& length, int& result, int& status) {
       vm::MESCHR(r);
       ZEPMSG(kTrace, "Evaluating expression %1% (ADDOEX)");
     }
-    // No expression evaluator is in this build: only the two logical
-    // constants can be told.
-    return failure();
+    char value[32];
+    int n = 0, cst = 0;
+    FUNCLC(r, value, n, cst);
+    const std::string v(value, static_cast<std::size_t>(std::clamp(n, 0, 32)));
+    if (cst != 0 || (v != ".TRUE." && v != ".FALSE.")) return failure();
+    result = v == ".TRUE." ? 1 : 0;
   }
 }
 

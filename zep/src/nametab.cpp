@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "vmbase/zepaids.hpp"
 
@@ -90,9 +92,36 @@ void upper(char* field, int width) {
   for (int i = 0; i < width; ++i) field[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(field[i])));
 }
 
+// The answers of the two lookups by word (upper case): the tables never
+// change once built, and every line asks for its directive word. Bounded; a
+// table built anew starts it again.
+struct Memo {
+  std::unordered_map<std::string, int> answers;
+  template <class F>
+  int get(std::string_view word, F&& lookup) {
+    std::string key(word);
+    for (char& c : key)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (auto it = answers.find(key); it != answers.end()) return it->second;
+    const int r = lookup();
+    if (answers.size() >= 4096) answers.clear();
+    answers.emplace(std::move(key), r);
+    return r;
+  }
+};
+Memo& directive_memo() {
+  static Memo m;
+  return m;
+}
+Memo& function_memo() {
+  static Memo m;
+  return m;
+}
+
 }  // namespace
 
 void DIRBD() {
+  directive_memo().answers.clear();
   zepdir.count = 0;
   for (int i = 0; i < kDirEntries; ++i) {
     const DirEntry& e = kDirectives[i];
@@ -108,6 +137,7 @@ void DIRBD() {
 }
 
 void FUNBD() {
+  function_memo().answers.clear();
   for (int& p : zepfun.positions) p = 0;
   for (int i = 0; i < kFunEntries; ++i) {
     put(zepfun.names[i], kFunWidth, kFunctions[i].name);
@@ -117,7 +147,9 @@ void FUNBD() {
 }
 
 int dirpos(vm::CFStr word) {
-  return vm::FNDLST(word, vm::CFStr(&zepdir.names[0][0], kDirEntries * kDirWidth), kDirWidth, zepdir.count);
+  return directive_memo().get(word.trimmed(), [&] {
+    return vm::FNDLST(word, vm::CFStr(&zepdir.names[0][0], kDirEntries * kDirWidth), kDirWidth, zepdir.count);
+  });
 }
 
 int dircod(vm::CFStr word) {
@@ -140,7 +172,9 @@ const char* dirnam(int code) {
 int FUNFND(vm::CFStr name) {
   // Names are kept cut to 12 characters; a longer name is looked up by those.
   const vm::CFStr word(name.p, std::min(name.n, kFunWidth));
-  const int pos = vm::FNDLST(word, vm::CFStr(&zepfun.names[0][0], kFunEntries * kFunWidth), kFunWidth, kFunEntries);
+  const int pos = function_memo().get(word.trimmed(), [&] {
+    return vm::FNDLST(word, vm::CFStr(&zepfun.names[0][0], kFunEntries * kFunWidth), kFunWidth, kFunEntries);
+  });
   return pos >= 1 ? zepfun.codes[pos - 1] : pos;
 }
 

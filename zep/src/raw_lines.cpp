@@ -318,7 +318,9 @@ void SRCRDW(const int& unit, const int& coords, vm::FStr line, int& length, int&
     if (rec.find("|>> ") != std::string::npos) continue;
     std::string got;
     bool ok = false;
-    if (std::size_t a = rec.find("|> "); a != std::string::npos) {
+    if (rec.find("|><|") != std::string::npos) {
+      ok = true;  // an empty command
+    } else if (std::size_t a = rec.find("|> "); a != std::string::npos) {
       const std::size_t b = rec.find(" <|", a + 3);
       if (b != std::string::npos) got = rec.substr(a + 3, b - a - 3), ok = true;
     } else if (coords == 1) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -221,9 +222,13 @@ TEST_F(Kernel, ReleaseLeavesTheWatchFileOpenQuitClosesIt) {
 }
 
 TEST_F(Kernel, DirectivesNotBuiltYetSayso) {
+  // The flow-control, routine, variable and typed-output directives are
+  // built; their own tests run them through macro files.
+  static constexpr int kBuilt[] = {2, 3, 4, 5, 7, 8, 10, 12, 13, 18, 20, 21, 22, 23, 25, 27, 28, 29, 30, 31, 32,
+                                   33, 35, 36, 44, 45, 49, 58};
   for (int code = 1; code <= 67; ++code) {
     DirectiveHandler h = directive_handler(code);
-    if (!h) continue;
+    if (!h || std::find(std::begin(kBuilt), std::end(kBuilt), code) != std::end(kBuilt)) continue;
     cap_.clear();
     int status = 0;
     h(status);
@@ -231,9 +236,9 @@ TEST_F(Kernel, DirectivesNotBuiltYetSayso) {
     EXPECT_EQ(text(), std::string("ZEP ERROR - ") + dirnam(code) + " is not available yet\n");
   }
   int status = 0;
-  ADLSTV(2, status);
+  ADPATH(2, status);
   EXPECT_EQ(status, -1);
-  EXPECT_TRUE(cap_.contains("&LISTGLOBAL is not available yet"));
+  EXPECT_TRUE(cap_.contains("&MENUPATH is not available yet"));
   cap_.clear();
   KSET(0);
   EXPECT_EQ(kfile.caching_off, 1);

@@ -61,8 +61,8 @@ std::string number_text(double value) {
   // Whole numbers up to 2^53 are written with all their digits.
   if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0) {
     char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "%.0f", value == 0.0 ? 0.0 : value);
-    return std::string(buf, static_cast<std::size_t>(n));
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+    return std::string(buf, r.ptr);
   }
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, value);

@@ -97,6 +97,11 @@ void ADDOEX(vm::CFStr expression, const int& length, int& result, int& status);
 using DataRunnerFn = void (*)(const std::string& command, const std::string& file, int& status);
 void set_data_runner(DataRunnerFn fn);
 
+// Runs the command of &SYSTEM: STATUS 0 when it ran. The host program sets
+// it; without it the command goes to /bin/sh.
+using SystemRunnerFn = void (*)(const std::string& command, int& status);
+void set_system_runner(SystemRunnerFn fn);
+
 // Test aid: a handler put here runs in place of directive CODE's own.
 void set_directive_handler(int code, void (*handler)(int& status));
 void clear_directive_handlers();
