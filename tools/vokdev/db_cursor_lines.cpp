@@ -1,4 +1,5 @@
 #include "db_cursor_lines.hpp"
+#include "db_statement_lines.hpp"
 
 #include <sys/stat.h>
 
@@ -189,7 +190,7 @@ bool run_cursor_line(const std::vector<std::string>& w, const std::function<std:
     slot<vok::DbiListtablesFn>(44, vm::CFStr(w[1]), vm::CFStr(w[2]), vm::FStr(text, 320), count, st);
     say(verb, with_reports(std::to_string(st) + " " + std::to_string(count) + " " + rtrim(text), reports()));
   } else {
-    return false;
+    return run_statement_line(w, reports);
   }
   return true;
 }

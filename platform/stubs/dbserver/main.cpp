@@ -28,6 +28,7 @@
 #include <string>
 
 #include "results.hpp"
+#include "statements.hpp"
 #include "vmipc/csa_ipc.hpp"
 #include "vmipc/csa_layout.hpp"
 
@@ -97,8 +98,13 @@ std::string words(const std::string& t) {
 
 bool in_transaction(const Server& s) { return s.db && !sqlite3_get_autocommit(s.db); }
 
-// Runs exactly one statement to its end; the engine's text on failure.
-int run_one(Server& s, const std::string& sql, std::string& err, int& kind, int area = -1) {
+// Runs exactly one statement to its end; the engine's text on failure. A
+// statement with parameters is prepared only: a select waits for its first
+// fetch (kind 501), an insert for the rows of its insert buffer (511), and
+// the others (521 update, 531 delete) are not run.
+int run_one(Server& s, const std::string& text, std::string& err, int& kind, int area = -1) {
+  const dbsrv::Statement t = dbsrv::translate(text, dbsrv::Dialect::Sqlite);
+  const std::string& sql = t.sql;
   sqlite3_stmt* st = nullptr;
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(s.db, sql.c_str(), -1, &st, &tail) != SQLITE_OK) {
@@ -115,6 +121,24 @@ int run_one(Server& s, const std::string& sql, std::string& err, int& kind, int 
     return -1;
   }
   kind = sqlite3_column_count(st) > 0 ? 500 : 0;
+  if (!t.params.empty()) {
+    if (kind == 500 && area >= 0) {
+      const dbsrv::Reply r = s.results->open(area, s.db, st, sql, false, t.params);
+      err = r.text;
+      kind = 501;
+      return r.status;
+    }
+    const std::string table = dbsrv::insert_table(sql);
+    if (t.verb == "insert" && area >= 0 && !table.empty()) {
+      const dbsrv::Reply r = s.results->prepare_insert(area, s.db, st, sql, table, t.params);
+      err = r.text;
+      kind = 511;
+      return r.status;
+    }
+    sqlite3_finalize(st);
+    kind = t.verb == "delete" ? 531 : t.verb == "insert" ? 511 : 521;
+    return 0;
+  }
   if (kind == 500 && area >= 0) {
     const dbsrv::Reply r = s.results->open(area, s.db, st, sql);
     err = r.text;
@@ -193,6 +217,7 @@ void do_execute(Server& s) {
   }
   const int a = csa::area(index);
   const std::string text = trim(csa::get_text(s.seg, a + csa::kAreaText, csa::kAreaTextSize));
+  dbsrv::log_statement(text);
   if (!s.db) {
     reply(s, -1, "Not connected");
     return;
@@ -218,6 +243,11 @@ void do_execute(Server& s) {
     status = begin_if_needed(s, err);
     int kind = 0;
     if (status == 0) status = run_one(s, trim(text.substr(1, text.size() - 2)), err, kind);
+    if (status == 0) csa::put32(s.seg, a + csa::kAreaKind, kind);
+  } else if (key.rfind("kelda ", 0) == 0) {
+    // No table of this database is registered in the managed spatial
+    // database; the name is not run as SQL.
+    status = 0;
   } else if (key == "table" || key.rfind("table ", 0) == 0) {
     // The tables of the database, one a row; the pattern is bound, never
     // spliced into the statement.
@@ -243,7 +273,7 @@ void do_execute(Server& s) {
     int kind = 0;
     s.results->drop(index);
     if (status == 0) status = run_one(s, text, err, kind, index);
-    if (status == 0 && kind != 500) csa::put32(s.seg, a + csa::kAreaKind, kind);
+    if (status == 0 && kind != 500 && kind != 501 && kind != 511) csa::put32(s.seg, a + csa::kAreaKind, kind);
   }
   reply(s, status, status == 0 ? "" : err);
 }

@@ -25,7 +25,7 @@ namespace {
 // Type codes of the column descriptor.
 enum Code : int {
   kDate = 1, kMoney = 2, kDecimal = 3, kSmallfloat = 5, kDouble = 6, kSmallint = 7, kInteger = 8,
-  kChar = 9, kVarchar = 10, kTextblob = 12, kByteblob = 13, kIsotime = 15, kIsodatetime = 16, kTinyint = 17,
+  kChar = 9, kVarchar = 10, kTextblob = 12, kByteblob = 13, kIsodate = 14, kIsotime = 15, kIsodatetime = 16, kTinyint = 17,
 };
 
 constexpr int kEntrySize = 52;
@@ -65,6 +65,9 @@ struct Result {
   int cap = 0;
   int desc = 0, block = 0;  // area offsets
   int nblobs = 0;
+  std::vector<Column> params;  // the parameter descriptor (one row)
+  int pdesc = 0;
+  bool insert_only = false;    // a prepared insert: its rows come from the insert buffer
 };
 
 std::string lower(std::string t) {
@@ -122,7 +125,9 @@ void map_type(Column& c, const char* decl, int first_type) {
   else if (base == "date") {
     c.code = kDate;
     c.width = 8;
-  } else if (base == "time") text(kIsotime, 15);
+  } else if (base == "time" || base == "isotime") text(kIsotime, p < 0 ? 15 : p);
+  else if (base == "isodate") text(kIsodate, 10);
+  else if (base == "isodatetime") text(kIsodatetime, p < 0 ? 26 : p);
   else if (base == "timestamp" || base == "datetime") text(kIsodatetime, 26);
   else if (base == "blob" || base == "bytea") {
     c.code = kByteblob;
@@ -196,7 +201,8 @@ struct Results::Impl {
     return private_dir;
   }
 
-  Reply open(int a, sqlite3* db, sqlite3_stmt* st, const std::string& sql, bool read_only) {
+  Reply open(int a, sqlite3* db, sqlite3_stmt* st, const std::string& sql, bool read_only,
+             const std::vector<std::string>& params) {
     drop(a);
     Result& r = areas[static_cast<std::size_t>(a)];
     r.db = db;
@@ -234,14 +240,17 @@ struct Results::Impl {
       }
     }
     r.st = st;
-    const int rc = sqlite3_step(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-      Reply e{-1, sqlite3_errmsg(db)};
-      drop(a);
-      return e;
+    // With parameters the rows wait for the first fetch, which binds them.
+    if (params.empty()) {
+      const int rc = sqlite3_step(st);
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        Reply e{-1, sqlite3_errmsg(db)};
+        drop(a);
+        return e;
+      }
+      r.pending = rc == SQLITE_ROW;
+      r.started = true;
     }
-    r.pending = rc == SQLITE_ROW;
-    r.started = true;
     for (int i = 0; i < n; ++i) {
       const int si = i + r.first;
       Column c;
@@ -264,6 +273,48 @@ struct Results::Impl {
       if (c.blob()) ++r.nblobs;
       r.cols.push_back(c);
     }
+    // A parameter takes the type of the result column it is named after.
+    for (const std::string& p : params) {
+      Column c;
+      c.name = p.substr(0, 31);
+      for (const Column& rc : r.cols)
+        if (lower(rc.name) == lower(p) || (!rc.origin.empty() && lower(rc.origin) == lower(p))) {
+          c.code = rc.blob() ? kVarchar : rc.code;
+          c.width = rc.blob() ? kTextWidth : rc.width;
+          break;
+        }
+      r.params.push_back(c);
+    }
+    return layout(a, sql);
+  }
+
+  // A prepared insert with one parameter per column: its insert descriptor
+  // takes the types of the table's columns named by the parameters.
+  Reply prepare_insert(int a, sqlite3* db, sqlite3_stmt* st, const std::string& sql, const std::string& table,
+                       const std::vector<std::string>& params) {
+    drop(a);
+    Result& r = areas[static_cast<std::size_t>(a)];
+    r.db = db;
+    r.st = st;
+    r.insert_only = true;
+    r.table = table;
+    for (const std::string& p : params) {
+      Column c;
+      c.name = p.substr(0, 31);
+      c.origin = p;
+      const char* decl = nullptr;
+      int notnull = 0;
+      if (sqlite3_table_column_metadata(db, nullptr, table.c_str(), p.c_str(), &decl, nullptr, &notnull, nullptr,
+                                        nullptr) == SQLITE_OK)
+        map_type(c, decl, SQLITE_NULL);
+      c.nullable = true;
+      if (c.elem() > kMaxWidth) {
+        drop(a);
+        return {-1, "Column " + c.name + " is too wide for a cursor"};
+      }
+      if (c.blob()) ++r.nblobs;
+      r.cols.push_back(c);
+    }
     return layout(a, sql);
   }
 
@@ -275,6 +326,17 @@ struct Results::Impl {
     int off = align8(csa::kAreaText + static_cast<int>(sql.size()) + 1);
     r.desc = off;
     off = align8(off + 8 + kEntrySize * n);
+    const int np = static_cast<int>(r.params.size());
+    if (np > 0) {
+      r.pdesc = off;
+      off = align8(off + 8 + kEntrySize * np);
+      for (Column& c : r.params) {
+        c.values = off;
+        off = align8(off + c.elem());
+        c.indicators = off;
+        off = align8(off + 2);
+      }
+    }
     r.block = off;
     off = align8(off + 6 + kBlobEntrySize * r.nblobs + kDirFieldSize);
     int row = 0;
@@ -295,31 +357,38 @@ struct Results::Impl {
       off = align8(off + 2 * cap);
     }
     std::memset(seg + base + r.desc, 0, static_cast<std::size_t>(off - r.desc));
-    csa::put16(seg, base + r.desc, static_cast<std::int16_t>(n));
-    csa::put16(seg, base + r.desc + 2, static_cast<std::int16_t>(n));
-    for (int i = 0; i < n; ++i) {
-      const Column& c = r.cols[static_cast<std::size_t>(i)];
-      const int e = base + r.desc + 8 + kEntrySize * i;
-      csa::put_text(seg, e, 32, c.name);
-      csa::put16(seg, e + 32, static_cast<std::int16_t>(c.nullable ? -c.code : c.code));
-      csa::put16(seg, e + 34, static_cast<std::int16_t>(c.width));
-      csa::put32(seg, e + 36, base + c.values);
-      csa::put32(seg, e + 40, c.nullable ? base + c.indicators : 0);
-      for (int row2 = 0; row2 < cap; ++row2) csa::put16(seg, base + c.indicators + 2 * row2, -1);
-    }
+    auto entries = [&](int at, const std::vector<Column>& cols, int rows) {
+      const int k = static_cast<int>(cols.size());
+      csa::put16(seg, base + at, static_cast<std::int16_t>(k));
+      csa::put16(seg, base + at + 2, static_cast<std::int16_t>(k));
+      for (int i = 0; i < k; ++i) {
+        const Column& c = cols[static_cast<std::size_t>(i)];
+        const int e = base + at + 8 + kEntrySize * i;
+        csa::put_text(seg, e, 32, c.name);
+        csa::put16(seg, e + 32, static_cast<std::int16_t>(c.nullable ? -c.code : c.code));
+        csa::put16(seg, e + 34, static_cast<std::int16_t>(c.width));
+        csa::put32(seg, e + 36, base + c.values);
+        csa::put32(seg, e + 40, c.nullable ? base + c.indicators : 0);
+        for (int row2 = 0; row2 < rows; ++row2) csa::put16(seg, base + c.indicators + 2 * row2, -1);
+      }
+    };
+    entries(r.desc, r.cols, cap);
+    if (np > 0) entries(r.pdesc, r.params, 1);
     csa::put16(seg, base + r.block, static_cast<std::int16_t>(r.nblobs));
     for (int i = 0, b = 0; i < n; ++i)
       if (r.cols[static_cast<std::size_t>(i)].blob())
         csa::put16(seg, base + r.block + 6 + kBlobEntrySize * b++, static_cast<std::int16_t>(i));
-    csa::put32(seg, base + csa::kAreaKind, 500);
-    csa::put32(seg, base + csa::kAreaUpdatable, r.table.empty() ? 0 : 1);
-    csa::put32(seg, base + csa::kAreaParamDesc, 0);
-    csa::put32(seg, base + csa::kAreaResultDesc, base + r.desc);
+    csa::put32(seg, base + csa::kAreaKind, r.insert_only ? 511 : np > 0 ? 501 : 500);
+    csa::put32(seg, base + csa::kAreaUpdatable, r.table.empty() || r.insert_only ? 0 : 1);
+    csa::put32(seg, base + csa::kAreaParamDesc, np > 0 ? base + r.pdesc : 0);
+    csa::put32(seg, base + csa::kAreaResultDesc, r.insert_only ? 0 : base + r.desc);
     csa::put32(seg, base + csa::kAreaInsertDesc, base + r.desc);
     csa::put32(seg, base + csa::kAreaBlobBlock, base + r.block);
     csa::put16(seg, base + csa::kAreaCurrentRow, 0);
     csa::put16(seg, base + csa::kAreaRowCount, 0);
-    csa::put16(seg, base + csa::kAreaInsertBlock, 1);
+    csa::put16(seg, base + csa::kAreaInsertFirst, 0);
+    csa::put16(seg, base + csa::kAreaInsertCount, 0);
+    csa::put16(seg, base + csa::kAreaInsertBlock, static_cast<std::int16_t>(r.insert_only ? cap : 1));
     r.rowids.assign(static_cast<std::size_t>(cap), 0);
     r.blobs.assign(static_cast<std::size_t>(cap), std::vector<std::string>(static_cast<std::size_t>(r.nblobs)));
     return {};
@@ -462,8 +531,16 @@ struct Results::Impl {
     Result& r = areas[static_cast<std::size_t>(a)];
     if (!r.st) return {-1, "No open result on this cursor"};
     const int base = area_off(a);
+    if (r.insert_only) return {-1, "No rows to fetch from an insert statement"};
     if (csa::get32(seg, base + csa::kAreaFetchOption) == -1 || !r.started) {
       sqlite3_reset(r.st);
+      if (!r.params.empty()) {
+        sqlite3_clear_bindings(r.st);
+        std::vector<int> all(r.params.size());
+        for (std::size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
+        const Reply e = bind_values(a, r, r.params, r.st, 0, all, 1);
+        if (e.status != 0) return e;
+      }
       const int rc = sqlite3_step(r.st);
       if (rc != SQLITE_ROW && rc != SQLITE_DONE) return {-1, sqlite3_errmsg(r.db)};
       r.pending = rc == SQLITE_ROW;
@@ -495,14 +572,22 @@ struct Results::Impl {
   }
 
   Reply bind_row(int a, Result& r, sqlite3_stmt* st, int row, const std::vector<int>& which) {
-    int p = 1;
+    return bind_values(a, r, r.cols, st, row, which, 1);
+  }
+
+  // Binds columns `which` of `cols` at buffer row `row` to the parameters
+  // from `p` on. BLOB values of a prepared insert and of parameters are read
+  // from the files named.
+  Reply bind_values(int a, Result& r, const std::vector<Column>& cols, sqlite3_stmt* st, int row,
+                    const std::vector<int>& which, int p) {
+    const bool files = &cols != &r.cols || r.insert_only;
     int b = -1;
     for (int i : which) {
-      const Column& c = r.cols[static_cast<std::size_t>(i)];
+      const Column& c = cols[static_cast<std::size_t>(i)];
       const unsigned char* e = elem(a, c, row);
       if (c.blob()) {
         b = 0;
-        for (int j = 0; j < i; ++j) b += r.cols[static_cast<std::size_t>(j)].blob() ? 1 : 0;
+        for (int j = 0; j < i; ++j) b += cols[static_cast<std::size_t>(j)].blob() ? 1 : 0;
       }
       if (is_null(a, c, row)) {
         sqlite3_bind_null(st, p++);
@@ -523,7 +608,7 @@ struct Results::Impl {
         sqlite3_bind_int(st, p++, v);
       } else if (c.blob()) {
         const std::string name = csa::get_text(seg, static_cast<int>(e - seg), c.width);
-        const bool put = csa::get16(seg, area_off(a) + r.block + 6 + kBlobEntrySize * b + 2) == 2;
+        const bool put = files || csa::get16(seg, area_off(a) + r.block + 6 + kBlobEntrySize * b + 2) == 2;
         std::string bytes;
         if (put) {
           // A put's file is read now.
@@ -543,9 +628,38 @@ struct Results::Impl {
     return {};
   }
 
+  // The rows [first, first + count) of the insert buffer, through the
+  // prepared insert.
+  Reply insert_rows(int a, Result& r) {
+    int first = 0, count = 0;
+    if (!rows_named(a, r, csa::kAreaInsertFirst, csa::kAreaInsertCount, first, count))
+      return {-1, "Rows outside the insert buffer"};
+    std::string err;
+    if (begin(err) != 0) return {-1, err};
+    std::vector<int> all(r.cols.size());
+    for (std::size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
+    for (int row = first; row < first + count; ++row) {
+      sqlite3_reset(r.st);
+      sqlite3_clear_bindings(r.st);
+      const Reply e = bind_values(a, r, r.cols, r.st, row, all, 1);
+      if (e.status != 0) return e;
+      if (sqlite3_step(r.st) != SQLITE_DONE) {
+        Reply f{-1, sqlite3_errmsg(r.db)};
+        sqlite3_reset(r.st);
+        return f;
+      }
+    }
+    sqlite3_reset(r.st);
+    return {};
+  }
+
   Reply change(int a, int kind) {
     Result& r = areas[static_cast<std::size_t>(a)];
     if (!r.st) return {-1, "No open result on this cursor"};
+    if (r.insert_only) {
+      if (kind == 5) return insert_rows(a, r);
+      return {-1, "The rows of this cursor cannot be changed"};
+    }
     if (r.table.empty()) return {-1, "The rows of this cursor cannot be changed"};
     int first = 0, count = 0;
     const int fo = kind == 4 ? csa::kAreaUpdateFirst : kind == 5 ? csa::kAreaInsertFirst : csa::kAreaDeleteFirst;
@@ -618,8 +732,13 @@ Results::Results(unsigned char* seg, std::function<int(std::string&)> begin)
 }
 Results::~Results() = default;
 
-Reply Results::open(int area, sqlite3* db, sqlite3_stmt* st, const std::string& sql, bool read_only) {
-  return impl_->open(area, db, st, sql, read_only);
+Reply Results::open(int area, sqlite3* db, sqlite3_stmt* st, const std::string& sql, bool read_only,
+                    const std::vector<std::string>& params) {
+  return impl_->open(area, db, st, sql, read_only, params);
+}
+Reply Results::prepare_insert(int area, sqlite3* db, sqlite3_stmt* st, const std::string& sql,
+                              const std::string& table, const std::vector<std::string>& params) {
+  return impl_->prepare_insert(area, db, st, sql, table, params);
 }
 Reply Results::fetch(int area) { return impl_->fetch(area); }
 Reply Results::update(int area) { return impl_->change(area, 4); }

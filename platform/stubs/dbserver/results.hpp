@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dbsrv {
 
@@ -26,7 +27,14 @@ class Results {
 
   // Takes over a prepared statement that has result columns; kind 500.
   // `read_only`: its rows are never changed (the row id is not added).
-  Reply open(int area, sqlite3* db, sqlite3_stmt* st, const std::string& sql, bool read_only = false);
+  // With `params` the statement's parameters are bound from the parameter
+  // descriptor at the first fetch (kind 501).
+  Reply open(int area, sqlite3* db, sqlite3_stmt* st, const std::string& sql, bool read_only = false,
+             const std::vector<std::string>& params = {});
+  // Takes over a prepared insert whose parameters name the columns of
+  // `table`; its rows come from the insert buffer (kind 511).
+  Reply prepare_insert(int area, sqlite3* db, sqlite3_stmt* st, const std::string& sql, const std::string& table,
+                       const std::vector<std::string>& params);
   Reply fetch(int area);
   Reply update(int area);
   Reply insert(int area);

@@ -1,0 +1,21 @@
+// The statement and relate lines of "vokdev db run":
+//   execute NAME SQL                     DBMSEXECUTE; rows printed on 100
+//   check NAME TABLE COLUMNS ACCESS WHERE
+//   drop NAME TABLE
+//   copy NAME TABLE WS!MERO [CLAUSE]     an item a column, a record a row
+//   relate NAME TABLE KEY KIND MODE [WHERE]
+//   relcol C NAME   relplan C KEYBYTES ROWS MODE   relbuild C NMIN NMAX
+//   relkey C KEY    relnext C   relget C COL   relclose C
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vokdev::db {
+
+// One line; false when its verb or arguments are not a statement or
+// relate call.
+bool run_statement_line(const std::vector<std::string>& w, const std::function<std::string()>& reports);
+
+}  // namespace vokdev::db
