@@ -770,9 +770,10 @@ void dbi_fetchfirstC(double& number, const int& cursor, int& status, vm::FStr te
 
 void dbi_selectC(int& cursor, vm::CFStr database, vm::CFStr table, vm::CFStr columns, const int&, vm::CFStr where,
                  int& status) {
-  // The names are checked or quoted; the where clause is a condition by design.
-  const std::string sql =
-      "select " + sql_ident_list(columns.str()) + " from " + sql_ident(table.str()) + " where " + where.str();
+  // The names (the tables may be a list of them) are checked or quoted; the
+  // where clause is a condition by design.
+  const std::string sql = "select " + sql_ident_list(columns.str()) + " from " + sql_ident_list(table.str()) +
+                          " where " + where.str();
   const CsaReply r = cur_open(database.str().c_str(), sql);
   if (r.status < 0) {
     report_nonftl(r.text);
