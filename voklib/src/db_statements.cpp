@@ -256,7 +256,13 @@ void dbi_copycolC(vm::CFStr item, const int& type, const int& width, const int& 
   }
   append(t.create, def);
   append(t.insert, name + ",");
-  append(t.values, "?" + name + ",");
+  // A parameter is named by a plain word: a quoted column gets one of its own.
+  std::string param = name;
+  if (!sql_plain_ident(name)) {
+    param = "C" + std::to_string(t.columns + 1) + "_";
+    for (char ch : given) param += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  }
+  append(t.values, "?" + param + ",");
   ++t.columns;
 }
 

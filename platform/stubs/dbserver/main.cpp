@@ -117,9 +117,12 @@ int run_one(Server& s, const std::string& text, std::string& err, int& kind, int
       kind = 501;
       return r.status;
     }
-    const std::string table = dbsrv::insert_table(sql);
+    std::vector<std::string> columns;
+    const std::string table = dbsrv::insert_table(sql, &columns);
     if (t.verb == "insert" && area >= 0 && !table.empty()) {
-      const dbsrv::Reply r = s.results->prepare_insert(area, std::move(q), table, t.params);
+      // The parameters take the types of the columns they fill.
+      if (columns.size() != t.params.size()) columns = t.params;
+      const dbsrv::Reply r = s.results->prepare_insert(area, std::move(q), table, columns);
       err = r.text;
       kind = 511;
       return r.status;
@@ -218,7 +221,7 @@ void do_execute(Server& s) {
   }
   const int a = csa::area(index);
   const std::string text = trim(csa::get_text(s.seg, a + csa::kAreaText, csa::kAreaTextSize));
-  dbsrv::log_statement(text);
+  dbsrv::log_statement(csa::get_text(s.seg, a + csa::kAreaText, csa::kAreaTextSize));
   if (!s.db) {
     reply(s, -1, "Not connected");
     return;

@@ -145,6 +145,21 @@ class PgEngine : public Engine {
   int next_id = 0;
   std::map<std::string, std::string> texts;  // prepared name -> statement
 
+  // Runs `work` so that its failure inside a transaction takes back only
+  // what it did (as on SQLite) and not the transaction with its cursors.
+  template <class F>
+  bool guarded(F&& work) {
+    const bool inside = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    std::string ignored;
+    if (inside) exec("SAVEPOINT vok_statement", ignored);
+    const bool ok = work();
+    if (inside) {
+      if (!ok) exec("ROLLBACK TO SAVEPOINT vok_statement", ignored);
+      exec("RELEASE SAVEPOINT vok_statement", ignored);
+    }
+    return ok;
+  }
+
   bool exec(const std::string& sql, std::string& err) {
     ResultPtr r(PQexec(conn, sql.c_str()));
     if (!r.ok()) {
@@ -175,11 +190,12 @@ class PgEngine : public Engine {
 
   std::unique_ptr<Query> query(const std::string& sql, int params, std::string& err) override {
     const std::string name = "vok_s" + std::to_string(++next_id);
-    ResultPtr p(PQprepare(conn, name.c_str(), sql.c_str(), params, nullptr));
-    if (!p.ok()) {
-      err = message(conn, p.r);
-      return nullptr;
-    }
+    const bool prepared = guarded([&] {
+      ResultPtr p(PQprepare(conn, name.c_str(), sql.c_str(), params, nullptr));
+      if (!p.ok()) err = message(conn, p.r);
+      return p.ok();
+    });
+    if (!prepared) return nullptr;
     ResultPtr d(PQdescribePrepared(conn, name.c_str()));
     if (!d.ok()) {
       err = message(conn, d.r);
@@ -214,12 +230,16 @@ class PgEngine : public Engine {
           Value* inserted) override {
     const Params p(params);
     const std::string text = inserted ? sql + " RETURNING ctid" : sql;
-    ResultPtr r(PQexecParams(conn, text.c_str(), p.n(), nullptr, p.values.data(), p.lengths.data(),
-                             p.formats.data(), 0));
-    if (!r.ok()) {
-      err = message(conn, r.r);
-      return -1;
-    }
+    ResultPtr r;
+    // Transaction control itself is never guarded.
+    const std::string head = lower(sql.substr(0, 8));
+    const bool control = head.rfind("begin", 0) == 0 || head.rfind("commit", 0) == 0 || head.rfind("rollback", 0) == 0;
+    auto work = [&] {
+      r = PQexecParams(conn, text.c_str(), p.n(), nullptr, p.values.data(), p.lengths.data(), p.formats.data(), 0);
+      if (!r.ok()) err = message(conn, r.r);
+      return r.ok();
+    };
+    if (!(control ? work() : guarded(work))) return -1;
     if (columns) *columns = PQnfields(r.r) > 0;
     if (inserted && PQntuples(r.r) == 1) {
       inserted->kind = Value::Text;
@@ -282,23 +302,21 @@ bool PgQuery::start(const std::vector<Value>& params, std::string& err) {
   stop();
   const Params p(params);
   if (!select_) {
-    ResultPtr r(PQexecPrepared(e_.conn, name_.c_str(), p.n(), p.values.data(), p.lengths.data(), p.formats.data(), 0));
-    if (!r.ok()) {
-      err = message(e_.conn, r.r);
-      return false;
-    }
-    return true;
+    return e_.guarded([&] {
+      ResultPtr r(PQexecPrepared(e_.conn, name_.c_str(), p.n(), p.values.data(), p.lengths.data(), p.formats.data(), 0));
+      if (!r.ok()) err = message(e_.conn, r.r);
+      return r.ok();
+    });
   }
   // A cursor lives in a transaction.
   if (PQtransactionStatus(e_.conn) == PQTRANS_IDLE && !e_.exec("BEGIN", err)) return false;
   const std::string sql = "DECLARE " + name_ + "c NO SCROLL CURSOR FOR " + e_.texts[name_];
-  ResultPtr r(PQexecParams(e_.conn, sql.c_str(), p.n(), nullptr, p.values.data(), p.lengths.data(), p.formats.data(), 0));
-  if (!r.ok()) {
-    err = message(e_.conn, r.r);
-    return false;
-  }
-  open_ = true;
-  return true;
+  open_ = e_.guarded([&] {
+    ResultPtr r(PQexecParams(e_.conn, sql.c_str(), p.n(), nullptr, p.values.data(), p.lengths.data(), p.formats.data(), 0));
+    if (!r.ok()) err = message(e_.conn, r.r);
+    return r.ok();
+  });
+  return open_;
 }
 
 int PgQuery::step(std::string& err) {
@@ -311,9 +329,12 @@ int PgQuery::step(std::string& err) {
     ++row_;
     return 1;
   }
-  batch_ = PQexec(e_.conn, ("FETCH FORWARD " + std::to_string(kBlock) + " FROM " + name_ + "c").c_str());
-  if (!batch_.ok()) {
-    err = message(e_.conn, batch_.r);
+  const bool fetched = e_.guarded([&] {
+    batch_ = PQexec(e_.conn, ("FETCH FORWARD " + std::to_string(kBlock) + " FROM " + name_ + "c").c_str());
+    if (!batch_.ok()) err = message(e_.conn, batch_.r);
+    return batch_.ok();
+  });
+  if (!fetched) {
     batch_ = nullptr;
     return -1;
   }

@@ -211,7 +211,7 @@ bool read_identifier(std::string_view s, std::size_t& i, std::string& out) {
   }
 }
 
-std::string insert_table(std::string_view sql) {
+std::string insert_table(std::string_view sql, std::vector<std::string>* columns) {
   std::size_t i = 0;
   while (i < sql.size() && blank(sql[i])) ++i;
   if (word_at(sql, i) != "insert") return {};
@@ -220,7 +220,21 @@ std::string insert_table(std::string_view sql) {
   if (word_at(sql, i) != "into") return {};
   i += 4;
   std::string t;
-  return read_identifier(sql, i, t) ? t : std::string();
+  if (!read_identifier(sql, i, t)) return {};
+  if (columns) {
+    columns->clear();
+    while (i < sql.size() && blank(sql[i])) ++i;
+    if (i < sql.size() && sql[i] == '(') {
+      ++i;
+      for (std::string c; read_identifier(sql, i, c);) {
+        columns->push_back(c);
+        while (i < sql.size() && blank(sql[i])) ++i;
+        if (i >= sql.size() || sql[i] != ',') break;
+        ++i;
+      }
+    }
+  }
+  return t;
 }
 
 void log_statement(std::string_view text) {

@@ -32,8 +32,9 @@ Statement translate(std::string_view text, Dialect d);
 // is none.
 bool read_identifier(std::string_view s, std::size_t& i, std::string& out);
 
-// The table of "insert into TABLE (...)", or empty.
-std::string insert_table(std::string_view sql);
+// The table of "insert into TABLE (...)", or empty; with `columns` also the
+// names of its column list.
+std::string insert_table(std::string_view sql, std::vector<std::string>* columns = nullptr);
 
 // Appends the statement to the file named by VOK_DBSERVER_LOG, when set.
 void log_statement(std::string_view text);

@@ -60,6 +60,9 @@ TEST(ServerStatements, TableOfAnInsert) {
       {"insert into \"unclosed (A)", ""},
   };
   for (const auto& [sql, table] : cases) EXPECT_EQ(dbsrv::insert_table(sql), table) << sql;
+  std::vector<std::string> columns;
+  dbsrv::insert_table("insert into  t (A, \"b c\",D) values(?A,?C2_b_c,?D)", &columns);
+  EXPECT_EQ(columns, (std::vector<std::string>{"A", "b c", "D"}));
 }
 
 }  // namespace
