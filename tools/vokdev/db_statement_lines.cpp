@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db_cursor_lines.hpp"
+#include "db_line_aids.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/hashtab.hpp"
 #include "vmbase/scratch.hpp"
@@ -14,24 +15,6 @@
 
 namespace vokdev::db {
 namespace {
-
-template <class F, class... A>
-decltype(auto) slot(int n, A&&... a) {
-  return vm::FEAT_Call().call<F>(n, std::forward<A>(a)...);
-}
-
-bool to_int(const std::string& t, int& v) {
-  char* end = nullptr;
-  const long n = std::strtol(t.c_str(), &end, 10);
-  if (t.empty() || *end != '\0') return false;
-  v = static_cast<int>(n);
-  return true;
-}
-
-std::string rtrim(std::string t) {
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.pop_back();
-  return t;
-}
 
 void say(const std::string& verb, const std::string& rest, const std::string& reports) {
   std::printf("%s: %s%s%s\n", verb.c_str(), rest.c_str(), reports.empty() ? "" : " ", reports.c_str());
@@ -141,8 +124,14 @@ bool run_statement_line(const std::vector<std::string>& w, const std::function<s
              to_int(w[4], m)) {
     slot<vok::DbiRellayoutFn>(49, c, a, b, m, st);
     say(verb, std::to_string(st), reports());
-  } else if (verb == "relbuild" && n == 4 && to_int(w[1], c) && to_int(w[2], a) && to_int(w[3], b)) {
-    // The caller's key set: the whole numbers NMIN to NMAX.
+  } else if (verb == "relbuild" && (n == 4 || n == 6) && to_int(w[1], c) && to_int(w[2], a) && to_int(w[3], b)) {
+    // The caller's key set: the whole numbers NMIN to NMAX. A step of a
+    // chain names its kind and the column of the next step's number key.
+    int step = 2;
+    vok::DbmsItemDef next;
+    next.item_type = 3;
+    next.width = 8;
+    if (n == 6 && (!to_int(w[4], step) || !to_int(w[5], next.column))) return false;
     const std::string file = vm::base::scratch_file();
     const int keys = file.empty() ? -1 : vm::htopen(file, 8, 8, b >= a ? b - a + 1 : 1, 1);
     for (int k = a; keys > 0 && k <= b; ++k) {
@@ -150,8 +139,6 @@ bool run_statement_line(const std::vector<std::string>& w, const std::function<s
       vm::htsearch(keys, &d, 0);
     }
     const double hi = b, lo = a;
-    const int step = 2;
-    vok::DbmsItemDef next;
     slot<vok::DbiRelbuildFn>(51, c, hi, lo, vm::CFStr(""), vm::CFStr(""), keys, step, next, st);
     if (keys > 0) vm::htclose(keys);
     say(verb, std::to_string(st) + " " + std::to_string(c), reports());
@@ -167,6 +154,17 @@ bool run_statement_line(const std::vector<std::string>& w, const std::function<s
     std::string text;
     slot<vok::DbiRelgetFn>(57, number, c, a, st, vm::FStr(text, 320));
     say(verb, std::to_string(st) + " " + num(number) + " " + rtrim(text), reports());
+  } else if (verb == "relquery" && n == 3 && to_int(w[1], c) && to_int(w[2], a)) {
+    std::string text;
+    slot<vok::DbiRelqueryFn>(48, c, a, vm::FStr(text, 32), st);
+    say(verb, std::to_string(st) + " " + rtrim(text), reports());
+  } else if (verb == "relsearch" && n == 5 && to_int(w[1], c) && to_int(w[3], a) && to_int(w[4], m)) {
+    double number = std::atof(w[2].c_str());
+    std::string text = w[2];
+    vok::DbmsItemDef d;
+    d.column = a;
+    slot<vok::DbiRelsearchFn>(50, c, number, vm::FStr(text, 320), d, m, st);
+    say(verb, std::to_string(st) + " " + num(number), reports());
   } else if (verb == "relclose" && n == 2 && to_int(w[1], c)) {
     slot<vok::DbiCursorFn>(59, c);
     say(verb, "0", reports());

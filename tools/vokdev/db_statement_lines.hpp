@@ -4,8 +4,11 @@
 //   drop NAME TABLE
 //   copy NAME TABLE WS!MERO [CLAUSE]     an item a column, a record a row
 //   relate NAME TABLE KEY KIND MODE [WHERE]
-//   relcol C NAME   relplan C KEYBYTES ROWS MODE   relbuild C NMIN NMAX
+//   relcol C NAME   relplan C KEYBYTES ROWS MODE
+//   relbuild C NMIN NMAX [STEP NEXTCOL]  (a step of a chain: its kind and
+//                                         the column of the next number key)
 //   relkey C KEY    relnext C   relget C COL   relclose C
+//   relquery C OPTION   relsearch C KEY COL MODE   (a number column's value)
 #pragma once
 
 #include <functional>

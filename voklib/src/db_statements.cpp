@@ -72,6 +72,21 @@ CsaReply run_once(int server, std::string_view statement) {
   return r;
 }
 
+// The server channel a copy's statements go to, or -1 (reported): the
+// database must exist and the copy's texts must have kept their limit.
+int copy_database(vm::CFStr database) {
+  const int ch = find_database(database);
+  if (ch < 0) {
+    dbrep::notice("Execute FAILED - No such database name");
+    return -1;
+  }
+  if (S().copy.too_long) {
+    dbrep::notice("Table copy text longer than 4095 characters");
+    return -1;
+  }
+  return ch;
+}
+
 int kind_of(int c) { return csa::get32(csa_view(), csa::area(c) + csa::kAreaKind); }
 
 void put16a(int c, int off, int v) { csa::put16(csa_view(), csa::area(c) + off, static_cast<std::int16_t>(v)); }
@@ -277,15 +292,8 @@ void dbi_copyendC(vm::CFStr clause) {
 }
 
 int dbi_createC(vm::CFStr database, int& status) {
-  const int ch = find_database(database);
-  if (ch < 0) {
-    dbrep::notice("Execute FAILED - No such database name");
-    return status = -1;
-  }
-  if (S().copy.too_long) {
-    dbrep::notice("Table copy text longer than 4095 characters");
-    return status = -1;
-  }
+  const int ch = copy_database(database);
+  if (ch < 0) return status = -1;
   CsaReply r = run_once(ch, "[#autocommit on]");
   if (r.status >= 0) r = run_once(ch, S().copy.create);
   if (r.status < 0) {
@@ -309,15 +317,8 @@ void dbi_dropcopyC(vm::CFStr database, vm::CFStr table) {
 
 int dbi_insprepC(int& cursor, vm::CFStr database, int& status) {
   cursor = 0;
-  const int ch = find_database(database);
-  if (ch < 0) {
-    dbrep::notice("Execute FAILED - No such database name");
-    return status = -1;
-  }
-  if (S().copy.too_long) {
-    dbrep::notice("Table copy text longer than 4095 characters");
-    return status = -1;
-  }
+  const int ch = copy_database(database);
+  if (ch < 0) return status = -1;
   const CsaReply t = tch_allocate();
   if (t.status < 0) {
     dbrep::notice(t.text);

@@ -212,7 +212,7 @@ TEST_P(DbStatements, RelateLookupsAndTheKeyedCacheGiveTheOraclesRows) {
   const std::string log = dir_ / "log.txt";
   const std::string out = b_.run(
       "relate db t k 3 0\nrelkey 0 10\nrelget 0 1\nrelnext 0\nrelget 0 1\nrelnext 0\nrelkey 0 11\n"
-      "relcol 0 name\nrelplan 0 8 1 1\nrelclose 0\n"
+      "relcol 0 name\nrelkey 0 3000000000\nrelplan 0 8 1 1\nrelclose 0\n"
       "relate db t k 3 0\nrelcol 0 NAME\nrelcol 0 V\nrelplan 0 80 10 3\nrelbuild 0 10 20\n"
       "relkey 1 10\nrelget 1 1\nrelget 1 2\nrelnext 1\nrelget 1 1\nrelnext 1\n"
       "relkey 1 9\nrelkey 1 15\nrelget 1 1\nrelkey 1 20\nrelget 1 2\nrelclose 1\n"
@@ -227,7 +227,9 @@ TEST_P(DbStatements, RelateLookupsAndTheKeyedCacheGiveTheOraclesRows) {
                      "relkey: 100\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("relcol: -1 Column name not found\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("relcol: -1 Column name not found\nrelkey: -2 Key value out of range for an integer column\n"),
+            std::string::npos)
+      << out;
   // From the cache of the keys 10 to 20: a new cursor, rows of one key in
   // turn, keys outside the set not found.
   EXPECT_NE(out.find("relbuild: 0 1\nrelkey: 0\nrelget: 0 0 Ten\nrelget: 0 1 \nrelnext: 0\nrelget: 0 0 Ten2\n"
@@ -244,6 +246,41 @@ TEST_P(DbStatements, RelateLookupsAndTheKeyedCacheGiveTheOraclesRows) {
       << out;
   // The key kind must fit the column; the column must exist.
   EXPECT_NE(out.find("relate: -5 -1\nrelate: -3 -1 "), std::string::npos) << out;
+}
+
+TEST_P(DbStatements, RelateChainsPassTheirKeysAndTheCacheAnswersSearches) {
+  b_.oracle(std::string(kRelTable) +
+            "create table a(id integer, bref integer);"
+            "insert into a values(1,100);insert into a values(2,200);insert into a values(3,100);"
+            "insert into a values(4,300);"
+            "create table b(bid integer, name varchar(8));"
+            "insert into b values(100,'h');insert into b values(150,'x');insert into b values(200,'t');"
+            "insert into b values(300,'z');");
+  const std::string log = dir_ / "log.txt";
+  // First step on a: ids 1 to 3 of the caller's, collecting their brefs;
+  // last step on b: only the brefs collected, within their range.
+  const std::string out = b_.run(
+      "relate db a id 3 0\nrelplan 0 8 1 1\nrelbuild 0 1 3 4 1\nrelkey 1 4\nrelkey 1 3\nrelget 1 1\n"
+      "relate db b bid 3 0\nrelplan 0 8 1 1\nrelbuild 0 0 0 1 0\n"
+      "relkey 2 150\nrelkey 2 300\nrelkey 2 100\nrelget 2 1\nrelkey 2 200\nrelget 2 1\nrelclose 1\nrelclose 2\n"
+      "relate db t k 3 0\nrelcol 0 NAME\nrelcol 0 V\nrelplan 0 80 10 3\nrelbuild 0 10 20\n"
+      "relquery 1 1\nrelkey 1 10\nrelquery 1 1\nrelquery 1 2\nrelquery 1 9\n"
+      "relsearch 1 10 2 2\nrelsearch 1 10 2 4\nrelsearch 1 10 2 4\nrelsearch 1 11 2 2\nrelclose 1\n",
+      log);
+  EXPECT_NE(out.find("relbuild: 0 1\nrelkey: -1\nrelkey: 0\nrelget: 0 100 \n"), std::string::npos) << out;
+  EXPECT_NE(out.find("relbuild: 0 2\nrelkey: -1\nrelkey: -1\nrelkey: 0\nrelget: 0 0 h\nrelkey: 0\nrelget: 0 0 t\n"),
+            std::string::npos)
+      << out;
+  const std::string sent = testkit::slurp(log);
+  EXPECT_NE(sent.find("select * from b where BID > 99.000000 and BID < 201.000000\n"), std::string::npos) << sent;
+  EXPECT_NE(out.find("relquery: 0 .FALSE.\nrelkey: 0\nrelquery: 0 .TRUE.\nrelquery: 0 3\n"
+                     "relquery: -1  Undefined Option\n"),
+            std::string::npos)
+      << out;
+  // The values of key 10 in turn; past its last, and for a key without
+  // rows, nothing is found (the number stays the key given).
+  EXPECT_NE(out.find("relsearch: 0 1\nrelsearch: 0 2\nrelsearch: -1 10\nrelsearch: -1 11\n"), std::string::npos)
+      << out;
 }
 
 TEST_P(DbStatements, HostileNamesAndClausesNeverRunASecondStatement) {
