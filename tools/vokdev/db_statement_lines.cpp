@@ -124,6 +124,13 @@ bool run_statement_line(const std::vector<std::string>& w, const std::function<s
              to_int(w[4], m)) {
     slot<vok::DbiRellayoutFn>(49, c, a, b, m, st);
     say(verb, std::to_string(st), reports());
+  } else if (verb == "relbuild" && n == 4 && to_int(w[1], c) && !(to_int(w[2], a) && to_int(w[3], b))) {
+    // A text key's range, without a key set of the caller's.
+    const double none = 0;
+    const int step = 2, keys = 0;
+    vok::DbmsItemDef next;
+    slot<vok::DbiRelbuildFn>(51, c, none, none, vm::CFStr(w[3]), vm::CFStr(w[2]), keys, step, next, st);
+    say(verb, std::to_string(st) + " " + std::to_string(c), reports());
   } else if (verb == "relbuild" && (n == 4 || n == 6) && to_int(w[1], c) && to_int(w[2], a) && to_int(w[3], b)) {
     // The caller's key set: the whole numbers NMIN to NMAX. A step of a
     // chain names its kind and the column of the next step's number key.

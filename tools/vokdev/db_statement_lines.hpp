@@ -7,6 +7,7 @@
 //   relcol C NAME   relplan C KEYBYTES ROWS MODE
 //   relbuild C NMIN NMAX [STEP NEXTCOL]  (a step of a chain: its kind and
 //                                         the column of the next number key)
+//   relbuild C TMIN TMAX                 (texts: a text key's range)
 //   relkey C KEY    relnext C   relget C COL   relclose C
 //   relquery C OPTION   relsearch C KEY COL MODE   (a number column's value)
 #pragma once

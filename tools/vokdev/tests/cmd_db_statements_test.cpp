@@ -265,7 +265,9 @@ TEST_P(DbStatements, RelateChainsPassTheirKeysAndTheCacheAnswersSearches) {
       "relkey 2 150\nrelkey 2 300\nrelkey 2 100\nrelget 2 1\nrelkey 2 200\nrelget 2 1\nrelclose 1\nrelclose 2\n"
       "relate db t k 3 0\nrelcol 0 NAME\nrelcol 0 V\nrelplan 0 80 10 3\nrelbuild 0 10 20\n"
       "relquery 1 1\nrelkey 1 10\nrelquery 1 1\nrelquery 1 2\nrelquery 1 9\n"
-      "relsearch 1 10 2 2\nrelsearch 1 10 2 4\nrelsearch 1 10 2 4\nrelsearch 1 11 2 2\nrelclose 1\n",
+      "relsearch 1 10 2 2\nrelsearch 1 10 2 4\nrelsearch 1 10 2 4\nrelsearch 1 11 2 2\nrelclose 1\n"
+      "relate db t name 2 0\nrelplan 0 20 1 1\nrelbuild 0 \"O'Hara\" Ten\nrelkey 1 Ten\nrelget 1 0\n"
+      "relkey 1 Five\nrelkey 1 Twenty\nrelclose 1\n",
       log);
   EXPECT_NE(out.find("relbuild: 0 1\nrelkey: -1\nrelkey: 0\nrelget: 0 100 \n"), std::string::npos) << out;
   EXPECT_NE(out.find("relbuild: 0 2\nrelkey: -1\nrelkey: -1\nrelkey: 0\nrelget: 0 0 h\nrelkey: 0\nrelget: 0 0 t\n"),
@@ -273,6 +275,9 @@ TEST_P(DbStatements, RelateChainsPassTheirKeysAndTheCacheAnswersSearches) {
       << out;
   const std::string sent = testkit::slurp(log);
   EXPECT_NE(sent.find("select * from b where BID > 99.000000 and BID < 201.000000\n"), std::string::npos) << sent;
+  // A text key's range, its quote doubled; keys outside it are not cached.
+  EXPECT_NE(sent.find("select * from t where NAME >= 'O''Hara' and NAME <= 'Ten'\n"), std::string::npos) << sent;
+  EXPECT_NE(out.find("relbuild: 0 1\nrelkey: 0\nrelget: 0 10 \nrelkey: -1\nrelkey: -1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("relquery: 0 .FALSE.\nrelkey: 0\nrelquery: 0 .TRUE.\nrelquery: 0 3\n"
                      "relquery: -1  Undefined Option\n"),
             std::string::npos)
