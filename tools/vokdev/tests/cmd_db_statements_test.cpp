@@ -196,12 +196,21 @@ TEST_P(DbStatements, TablesAreCheckedAndDropped) {
   b_.oracle(kRelTable);
   const std::string out = b_.run(
       "check db t \"k, name\" R \"k > 1\"\ncheck db t k RW \"k > 1\"\ncheck db t * RW \"\"\n"
-      "check db nosuch * R \"\"\ncheck db t nosuchcol R \"\"\ndrop db canary\ndrop db canary\n");
+      "check db nosuch * R \"\"\ncheck db t nosuchcol R \"\"\ndrop db canary\ndrop db canary\n"
+      "copy db parts ws!NOSUCH\n" +
+      // Failed statements left no table channel in use: all ten open.
+      [] {
+        std::string l;
+        for (int i = 0; i < 10; ++i) l += "open db \"select k from t\"\n";
+        return l;
+      }());
   const std::string checks = lines_of(out, "check:");
   EXPECT_EQ(checks.substr(0, 30), "check: 0\ncheck: 1\ncheck: 0\nche") << out;
   EXPECT_EQ(lines_of(out, "check: -"), lines_of(out, "check: -3")) << out;
   EXPECT_EQ(std::count(checks.begin(), checks.end(), '\n'), 5) << out;
   EXPECT_EQ(lines_of(out, "drop:").substr(0, 17), "drop: 0\ndrop: -1 ") << out;
+  EXPECT_EQ(lines_of(out, "open: -"), "") << out;
+  EXPECT_NE(out.find("open: 0 9 1\n"), std::string::npos) << out;
   EXPECT_EQ(b_.oracle(b_.kind == "sqlite" ? "select count(*) from sqlite_master where name = 'canary';"
                                           : "select count(*) from pg_tables where tablename = 'canary';"),
             "0\n");
