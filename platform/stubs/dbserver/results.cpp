@@ -556,19 +556,26 @@ struct Results::Impl {
       return {-1, "Rows outside the insert buffer"};
     std::string err;
     if (begin(err) != 0) return {-1, err};
+    // A block is one unit: under autocommit its rows are committed together.
+    const bool own = !engine->in_transaction();
+    if (own && engine->run("BEGIN", {}, err) != 0) return {-1, err};
     std::vector<int> all(r.cols.size());
     for (std::size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
-    for (int row = first; row < first + count; ++row) {
+    Reply out;
+    for (int row = first; row < first + count && out.status == 0; ++row) {
       std::vector<Value> values;
-      const Reply e = row_values(a, r, r.cols, row, all, values);
-      if (e.status != 0) return e;
-      if (!r.st->start(values, err) || r.st->step(err) < 0) {
-        r.st->stop();
-        return {-1, err};
-      }
+      out = row_values(a, r, r.cols, row, all, values);
+      if (out.status == 0 && (!r.st->start(values, err) || r.st->step(err) < 0)) out = {-1, err};
     }
     r.st->stop();
-    return {};
+    if (own) {
+      std::string ignored;
+      if (out.status != 0 || engine->run("COMMIT", {}, err) != 0) {
+        engine->run("ROLLBACK", {}, ignored);
+        if (out.status == 0) out = {-1, err};
+      }
+    }
+    return out;
   }
 
   Reply change(int a, int kind) {

@@ -192,6 +192,17 @@ TEST_P(DbStatements, MeroTableCopiesWithItsColumnDefinitionsAndEveryRecord) {
   }
 }
 
+TEST_P(DbStatements, ALargeCopyIsSentBlockByBlock) {
+  std::string ws = "workspace ws\ntable ws!MANY\n  item ID I 6 6\n  item LABEL C 40 40\n";
+  for (int i = 1; i <= 3000; ++i) ws += "  rec ID=" + std::to_string(i) + " LABEL=\"row " + std::to_string(i) + "\"\n";
+  testkit::spit(dir_ / "ws.txt", ws);
+  ASSERT_EQ(testkit::run_shell("cd '" + dir_.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmfix' build ws.txt . 2>&1").code, 0);
+  const std::string out = b_.run("copy db many ws!MANY\n");
+  EXPECT_NE(out.find("copy: 0 3000"), std::string::npos) << out;
+  EXPECT_EQ(b_.oracle("select count(*), sum(id), count(distinct label) from many;"), "3000|4501500|3000\n");
+  EXPECT_EQ(b_.oracle("select rtrim(label) from many where id = 2999;"), "row 2999\n");
+}
+
 TEST_P(DbStatements, TablesAreCheckedAndDropped) {
   b_.oracle(kRelTable);
   const std::string out = b_.run(
