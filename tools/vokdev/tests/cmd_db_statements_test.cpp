@@ -56,7 +56,7 @@ class PgCluster {
     }();
     return c.get();
   }
-  ~PgCluster() { sh(bin_ + "/pg_ctl -D '" + data_ + "' -m immediate stop >/dev/null 2>&1"); }
+  ~PgCluster() { sh(as_ + bin_ + "/pg_ctl -D '" + data_ + "' -m immediate -w stop >/dev/null 2>&1"); }
   const std::string& socket() const { return sock_; }
   std::string conninfo(const std::string& db) const { return "host=" + sock_ + " dbname=" + db + " user=postgres"; }
   // psql on a database: unaligned rows, no headers.
