@@ -1,4 +1,6 @@
 #include "db_cursor_lines.hpp"
+#include "db_line_aids.hpp"
+#include "db_statement_lines.hpp"
 
 #include <sys/stat.h>
 
@@ -13,24 +15,6 @@
 
 namespace vokdev::db {
 namespace {
-
-template <class F, class... A>
-decltype(auto) slot(int n, A&&... a) {
-  return vm::FEAT_Call().call<F>(n, std::forward<A>(a)...);
-}
-
-bool to_int(const std::string& t, int& v) {
-  char* end = nullptr;
-  const long n = std::strtol(t.c_str(), &end, 10);
-  if (t.empty() || *end != '\0') return false;
-  v = static_cast<int>(n);
-  return true;
-}
-
-std::string rtrim(std::string t) {
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.pop_back();
-  return t;
-}
 
 void say(const std::string& verb, const std::string& rest) {
   std::printf("%s: %s\n", verb.c_str(), rest.c_str());
@@ -189,7 +173,7 @@ bool run_cursor_line(const std::vector<std::string>& w, const std::function<std:
     slot<vok::DbiListtablesFn>(44, vm::CFStr(w[1]), vm::CFStr(w[2]), vm::FStr(text, 320), count, st);
     say(verb, with_reports(std::to_string(st) + " " + std::to_string(count) + " " + rtrim(text), reports()));
   } else {
-    return false;
+    return run_statement_line(w, reports);
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include "db_lines.hpp"
 
 #include "db_cursor_lines.hpp"
+#include "db_line_aids.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -39,19 +40,6 @@ void answer(const std::string& verb, int status, std::string text) {
   for (std::size_t i = 0; (i = text.find('\n', i)) != std::string::npos;) text.replace(i, 1, "\\n");
   std::printf("%s: %d%s%s\n", verb.c_str(), status, text.empty() ? "" : " ", text.c_str());
   std::fflush(stdout);
-}
-
-template <class F, class... A>
-decltype(auto) slot(int n, A&&... a) {
-  return vm::FEAT_Call().call<F>(n, std::forward<A>(a)...);
-}
-
-bool to_int(const std::string& t, int& v) {
-  char* end = nullptr;
-  const long n = std::strtol(t.c_str(), &end, 10);
-  if (t.empty() || *end != '\0') return false;
-  v = static_cast<int>(n);
-  return true;
 }
 
 // The server channel of a name, or the negative answer of the search.

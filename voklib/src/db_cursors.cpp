@@ -18,6 +18,7 @@
 #include "vmbase/msg.hpp"
 #include "vmipc/csa_layout.hpp"
 #include "voklib/dbms_cursors.hpp"
+#include "voklib/dbms_statements.hpp"
 
 namespace vok {
 namespace {
@@ -121,6 +122,10 @@ bool removable(int c, long block, int entry, const std::string& file) {
 
 CsaReply invalid() { return csa_reply(-1, "Scan cursor is no longer valid."); }
 
+int desc_field(Desc d) {
+  return d == Desc::Result ? csa::kAreaResultDesc : d == Desc::Insert ? csa::kAreaInsertDesc : csa::kAreaParamDesc;
+}
+
 // Writes back a pending update or insert, as rewind and close do.
 void write_back(int c, bool reset_on_failure) {
   DbmsCursor& k = R(c);
@@ -158,7 +163,7 @@ CsaReply update_current(int c) {
 
 int area_columns(int c, bool statement, Desc d) {
   if (!in_range(c) || !csa_view()) return 0;
-  const long off = pointer_at(c, d == Desc::Result ? csa::kAreaResultDesc : csa::kAreaInsertDesc, 8);
+  const long off = pointer_at(c, desc_field(d), 8);
   if (off < 0) return 0;
   const int n = csa::get16(csa_view(), static_cast<int>(off + (statement ? 2 : 0)));
   return n < 0 ? 0 : n;
@@ -198,8 +203,7 @@ bool area_column(int c, int column, AreaColumn& out, Desc d) {
 namespace {
 
 bool read_column(int c, int column, AreaColumn& out, Desc d) {
-  const int field = d == Desc::Result ? csa::kAreaResultDesc : csa::kAreaInsertDesc;
-  const long off = pointer_at(c, field, 8);
+  const long off = pointer_at(c, desc_field(d), 8);
   if (off < 0) return false;
   const int n = csa::get16(csa_view(), static_cast<int>(off));
   if (column < 0 || column >= n) return false;
@@ -766,7 +770,10 @@ void dbi_fetchfirstC(double& number, const int& cursor, int& status, vm::FStr te
 
 void dbi_selectC(int& cursor, vm::CFStr database, vm::CFStr table, vm::CFStr columns, const int&, vm::CFStr where,
                  int& status) {
-  const std::string sql = "select " + columns.str() + " from " + table.str() + " where " + where.str();
+  // The names (the tables may be a list of them) are checked or quoted; the
+  // where clause is a condition by design.
+  const std::string sql = "select " + sql_ident_list(columns.str()) + " from " + sql_ident_list(table.str()) +
+                          " where " + where.str();
   const CsaReply r = cur_open(database.str().c_str(), sql);
   if (r.status < 0) {
     report_nonftl(r.text);

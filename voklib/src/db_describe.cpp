@@ -11,6 +11,7 @@
 #include "vmipc/csa_layout.hpp"
 #include "voklib/dbms_cursors.hpp"
 #include "voklib/dbms_sqltext.hpp"
+#include "voklib/dbms_statements.hpp"
 
 namespace vok {
 namespace {
@@ -38,7 +39,7 @@ std::string format(const char* fmt, auto... args) {
 }
 
 void open_table(int& cursor, vm::CFStr database, vm::CFStr table, int& count, int& status, bool keep_cursor) {
-  const std::string sql = "select * from " + table.str();
+  const std::string sql = "select * from " + sql_ident(table.str());
   const CsaReply r = cur_open(database.str().c_str(), sql);
   if (r.status < 0) {
     report_nonftl(r.text);

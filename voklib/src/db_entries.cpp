@@ -8,6 +8,7 @@
 #include "vmbase/msg.hpp"
 #include "voklib/dbms_client.hpp"
 #include "voklib/dbms_cursors.hpp"
+#include "voklib/dbms_statements.hpp"
 
 namespace vok {
 namespace {
@@ -206,6 +207,7 @@ void DbmsCallSlots() {
   vm::CALL_SetCall<DbiIdbsctFn>(f, 15, &dbi_idbsctC);
   vm::CALL_SetCall<void()>(vm::BASE_Call(), 78, &CsaCheckForCallback);
   DbmsCursorSlots();
+  DbmsStatementSlots();
 }
 
 }  // namespace vok

@@ -22,8 +22,8 @@ struct AreaColumn {
   long entry = -1;     // the entry itself
 };
 
-// Which descriptor: result columns or insert values.
-enum class Desc { Result, Insert };
+// Which descriptor: result columns, insert values or statement parameters.
+enum class Desc { Result, Insert, Param };
 
 // The number of entries (`statement` false) or of statement columns.
 int area_columns(int c, bool statement, Desc d = Desc::Result);

@@ -15,7 +15,7 @@
 // connected, ending when its record is freed); when the owner no longer runs it stops
 // a statement in progress, rolls back, removes the owner's segment and
 // semaphores and ends.
-#include <sqlite3.h>
+#include <libpq-fe.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -27,7 +27,9 @@
 #include <memory>
 #include <string>
 
+#include "engine.hpp"
 #include "results.hpp"
+#include "statements.hpp"
 #include "vmipc/csa_ipc.hpp"
 #include "vmipc/csa_layout.hpp"
 
@@ -38,7 +40,7 @@ struct Server {
   int owner = 0;
   unsigned char* seg = nullptr;
   csa::SemSetPtr sems{nullptr, nullptr};
-  sqlite3* db = nullptr;
+  std::unique_ptr<dbsrv::Engine> db;
   bool autocommit = true;
   bool commit_on_disconnect = true;
   std::chrono::steady_clock::time_point last_check{};
@@ -95,47 +97,53 @@ std::string words(const std::string& t) {
   return out;
 }
 
-bool in_transaction(const Server& s) { return s.db && !sqlite3_get_autocommit(s.db); }
+bool in_transaction(const Server& s) { return s.db && s.db->in_transaction(); }
 
-// Runs exactly one statement to its end; the engine's text on failure.
-int run_one(Server& s, const std::string& sql, std::string& err, int& kind, int area = -1) {
-  sqlite3_stmt* st = nullptr;
-  const char* tail = nullptr;
-  if (sqlite3_prepare_v2(s.db, sql.c_str(), -1, &st, &tail) != SQLITE_OK) {
-    err = sqlite3_errmsg(s.db);
-    return -1;
-  }
-  if (!st) {
-    kind = 0;
+// Runs exactly one statement to its end; the engine's text on failure. A
+// statement with parameters is prepared only: a select waits for its first
+// fetch (kind 501), an insert for the rows of its insert buffer (511), and
+// the others (521 update, 531 delete) are not run.
+int run_one(Server& s, const std::string& text, std::string& err, int& kind, int area = -1) {
+  const dbsrv::Statement t = dbsrv::translate(text, s.db->dialect());
+  const std::string& sql = t.sql;
+  kind = 0;
+  const int np = static_cast<int>(t.params.size());
+  if (np > 0) {
+    std::unique_ptr<dbsrv::Query> q = s.db->query(sql, np, err);
+    if (!q) return -1;
+    if (area >= 0 && q->columns() > 0) {
+      const dbsrv::Reply r = s.results->open(area, std::move(q), sql, false, t.params);
+      err = r.text;
+      kind = 501;
+      return r.status;
+    }
+    std::vector<std::string> columns;
+    const std::string table = dbsrv::insert_table(sql, &columns);
+    if (t.verb == "insert" && area >= 0 && !table.empty()) {
+      // The parameters take the types of the columns they fill.
+      if (columns.size() != t.params.size()) columns = t.params;
+      const dbsrv::Reply r = s.results->prepare_insert(area, std::move(q), table, columns);
+      err = r.text;
+      kind = 511;
+      return r.status;
+    }
+    kind = t.verb == "delete" ? 531 : t.verb == "insert" ? 511 : 521;
     return 0;
   }
-  if (tail && !trim(tail).empty()) {
-    sqlite3_finalize(st);
-    err = "Only one statement is allowed in a request";
-    return -1;
+  if (area >= 0) {
+    std::unique_ptr<dbsrv::Query> q = s.db->query(sql, 0, err);
+    if (!q) return -1;
+    if (q->columns() > 0) {
+      kind = 500;
+      const dbsrv::Reply r = s.results->open(area, std::move(q), sql);
+      err = r.text;
+      return r.status;
+    }
   }
-  kind = sqlite3_column_count(st) > 0 ? 500 : 0;
-  if (kind == 500 && area >= 0) {
-    const dbsrv::Reply r = s.results->open(area, s.db, st, sql);
-    err = r.text;
-    return r.status;
-  }
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-  }
-  if (rc != SQLITE_DONE) {
-    err = sqlite3_errmsg(s.db);
-    sqlite3_finalize(st);
-    return -1;
-  }
-  sqlite3_finalize(st);
-  return 0;
+  return s.db->run(sql, {}, err);
 }
 
-int exec_simple(Server& s, const char* sql, std::string& err) {
-  int kind = 0;
-  return run_one(s, sql, err, kind);
-}
+int exec_simple(Server& s, const char* sql, std::string& err) { return s.db->run(sql, {}, err); }
 
 // A transaction is open before every statement while autocommit is off.
 int begin_if_needed(Server& s, std::string& err) {
@@ -143,12 +151,26 @@ int begin_if_needed(Server& s, std::string& err) {
   return exec_simple(s, "BEGIN", err);
 }
 
-void finish(Server& s, bool commit) {
-  if (in_transaction(s)) {
-    std::string err;
-    if (commit && exec_simple(s, "COMMIT", err) == 0) return;
-    exec_simple(s, "ROLLBACK", err);
-  }
+// Ends the open transaction; true when open results were lost with it.
+bool finish(Server& s, bool commit) {
+  if (!in_transaction(s)) return false;
+  std::string err;
+  if (!commit || exec_simple(s, "COMMIT", err) != 0) exec_simple(s, "ROLLBACK", err);
+  if (!s.db->commit_drops_results()) return false;
+  const bool lost = s.results->open_count() > 0;
+  s.results->drop_cursors();
+  return lost;
+}
+
+// Whether a connect text names a password (it belongs in the password file).
+bool names_password(const std::string& conninfo) {
+  PQconninfoOption* opts = PQconninfoParse(conninfo.c_str(), nullptr);
+  if (!opts) return false;
+  bool found = false;
+  for (PQconninfoOption* o = opts; o->keyword; ++o)
+    if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val) found = true;
+  PQconninfoFree(opts);
+  return found;
 }
 
 void do_connect(Server& s) {
@@ -161,11 +183,11 @@ void do_connect(Server& s) {
     const std::size_t nl2 = args.find('\n', nl + 1);
     file = trim(args.substr(nl + 1, nl2 == std::string::npos ? std::string::npos : nl2 - nl - 1));
   }
-  if (backend != "sqlite") {
-    reply(s, -1, "Unknown database system <" + backend + ">; this server serves \"sqlite\"");
+  if (backend != "sqlite" && backend != "postgresql") {
+    reply(s, -1, "Unknown database system <" + backend + ">; this server serves \"sqlite\" and \"postgresql\"");
     return;
   }
-  if (file.empty()) {
+  if (file.empty() && backend == "sqlite") {
     reply(s, -1, "No database file given");
     return;
   }
@@ -173,15 +195,21 @@ void do_connect(Server& s) {
     reply(s, -1, "Already connected");
     return;
   }
-  if (sqlite3_open_v2(file.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    const std::string err = s.db ? sqlite3_errmsg(s.db) : "cannot open database";
-    sqlite3_close(s.db);
-    s.db = nullptr;
-    reply(s, -1, err);
+  std::string err;
+  if (backend == "sqlite") {
+    s.db = dbsrv::open_sqlite(file, err, &progress, &s);
+  } else if (names_password(file)) {
+    // No secret travels in the segment: libpq takes it from the password file.
+    reply(s, -1, "A password is not taken in the connect text; put it in the password file");
+    return;
+  } else {
+    s.db = dbsrv::open_postgres(file, err);
+  }
+  if (!s.db) {
+    reply(s, -1, err.empty() ? "cannot open database" : err);
     return;
   }
-  sqlite3_busy_timeout(s.db, 2000);
-  sqlite3_progress_handler(s.db, 1000, &progress, &s);
+  s.results->set_engine(s.db.get());
   reply(s, 0, "");
 }
 
@@ -193,6 +221,7 @@ void do_execute(Server& s) {
   }
   const int a = csa::area(index);
   const std::string text = trim(csa::get_text(s.seg, a + csa::kAreaText, csa::kAreaTextSize));
+  dbsrv::log_statement(csa::get_text(s.seg, a + csa::kAreaText, csa::kAreaTextSize));
   if (!s.db) {
     reply(s, -1, "Not connected");
     return;
@@ -210,28 +239,41 @@ void do_execute(Server& s) {
     s.commit_on_disconnect = true;
   } else if (key == "[#disconnect_action rollback]") {
     s.commit_on_disconnect = false;
-  } else if (key == "commit work" || key == "commit") {
-    if (in_transaction(s)) status = exec_simple(s, "COMMIT", err);
-  } else if (key == "rollback work" || key == "rollback") {
-    if (in_transaction(s)) status = exec_simple(s, "ROLLBACK", err);
+  } else if (key == "commit work" || key == "commit" || key == "rollback work" || key == "rollback") {
+    const bool commit = key.rfind("commit", 0) == 0;
+    if (in_transaction(s)) {
+      status = exec_simple(s, commit ? "COMMIT" : "ROLLBACK", err);
+      if (status != 0) exec_simple(s, "ROLLBACK", err);
+      // The transaction's end closed the open results of this connection.
+      if (s.db->commit_drops_results() && s.results->open_count() > 0) {
+        // The client lets every cursor of this connection go on this reply.
+        s.results->drop_all();
+        if (status == 0) {
+          status = csa::kResultsDropped;
+          err = "The open cursors of this database were closed by the end of the transaction";
+        }
+      }
+    }
   } else if (key.size() >= 2 && key.front() == '[' && key.back() == ']' && key.rfind("[#", 0) != 0) {
     status = begin_if_needed(s, err);
     int kind = 0;
     if (status == 0) status = run_one(s, trim(text.substr(1, text.size() - 2)), err, kind);
+    if (status == 0) csa::put32(s.seg, a + csa::kAreaKind, kind);
+  } else if (key.rfind("kelda ", 0) == 0) {
+    // No table of this database is registered in the managed spatial
+    // database; the name is not run as SQL.
+    status = 0;
   } else if (key == "table" || key.rfind("table ", 0) == 0) {
     // The tables of the database, one a row; the pattern is bound, never
     // spliced into the statement.
     const std::string pattern = key == "table" ? "*" : trim(text.substr(6));
-    const std::string sql =
-        "select name from sqlite_master where type = 'table' and name glob ?1 order by name";
-    sqlite3_stmt* st = nullptr;
     s.results->drop(index);
-    if (sqlite3_prepare_v2(s.db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    std::vector<dbsrv::Value> params;
+    std::unique_ptr<dbsrv::Query> q = s.db->tables(pattern, params, err);
+    if (!q) {
       status = -1;
-      err = sqlite3_errmsg(s.db);
     } else {
-      sqlite3_bind_text(st, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
-      const dbsrv::Reply r = s.results->open(index, s.db, st, sql, true);
+      const dbsrv::Reply r = s.results->open(index, std::move(q), "table", true, {}, std::move(params));
       status = r.status;
       err = r.text;
     }
@@ -243,7 +285,7 @@ void do_execute(Server& s) {
     int kind = 0;
     s.results->drop(index);
     if (status == 0) status = run_one(s, text, err, kind, index);
-    if (status == 0 && kind != 500) csa::put32(s.seg, a + csa::kAreaKind, kind);
+    if (status == 0 && kind != 500 && kind != 501 && kind != 511) csa::put32(s.seg, a + csa::kAreaKind, kind);
   }
   reply(s, status, status == 0 ? "" : err);
 }
@@ -261,14 +303,23 @@ int serve(Server& s) {
     }
     if (w != 0) return 2;
     if (!owner_runs(s)) return 1;
+    // Under autocommit a transaction that only kept cursors open ends with
+    // the last of them.
+    struct AfterRequest {
+      Server& s;
+      ~AfterRequest() {
+        if (!s.db || !s.autocommit || !s.db->commit_drops_results() || !s.db->in_transaction()) return;
+        if (s.db->aborted()) finish(s, false);
+        else if (s.results->open_count() == 0) finish(s, true);
+      }
+    } after{s};
     const int code = csa::get32(s.seg, csa::kOffRequest);
     switch (code) {
       case csa::kConnect: do_connect(s); break;
       case csa::kDisconnect:
         s.results->drop_all();
         finish(s, s.commit_on_disconnect);
-        if (s.db) sqlite3_close(s.db);
-        s.db = nullptr;
+        s.db.reset();
         reply(s, 0, "");
         return 0;
       case csa::kExecute:
@@ -344,11 +395,11 @@ int main(int argc, char** argv) {
   if (rc == 3) {
     // Stopped without a disconnect: the open work is not kept.
     finish(s, false);
-    if (s.db) sqlite3_close(s.db);
+    s.db.reset();
   } else if (rc == 1) {
     // The owner has died: give up the work and what it left behind.
     finish(s, false);
-    if (s.db) sqlite3_close(s.db);
+    s.db.reset();
     csa::RemoveObjects(s.owner);
   }
   csa::SemCloseSet(s.sems);

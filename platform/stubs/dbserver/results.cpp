@@ -18,22 +18,15 @@
 #include <vector>
 
 #include "vmipc/csa_layout.hpp"
+#include "engine.hpp"
 
 namespace dbsrv {
 namespace {
-
-// Type codes of the column descriptor.
-enum Code : int {
-  kDate = 1, kMoney = 2, kDecimal = 3, kSmallfloat = 5, kDouble = 6, kSmallint = 7, kInteger = 8,
-  kChar = 9, kVarchar = 10, kTextblob = 12, kByteblob = 13, kIsotime = 15, kIsodatetime = 16, kTinyint = 17,
-};
 
 constexpr int kEntrySize = 52;
 constexpr int kBlobEntrySize = 136;
 constexpr int kLocatorSize = 132;
 constexpr int kDirFieldSize = 256;
-constexpr int kBlobNameWidth = 256;
-constexpr int kTextWidth = 321;  // undeclared texts: 320 characters
 constexpr int kMaxWidth = 16000;
 
 struct Column {
@@ -53,24 +46,22 @@ struct Column {
 };
 
 struct Result {
-  sqlite3* db = nullptr;
-  sqlite3_stmt* st = nullptr;
+  std::unique_ptr<Query> st;
   int first = 0;  // result column 0 in the statement (1 when the row id leads)
   bool pending = false;  // a stepped row waits to be copied
   bool started = false;  // stepped since the last reset
   std::string table;     // set when the rows can be changed
   std::vector<Column> cols;
-  std::vector<sqlite3_int64> rowids;  // of the buffered rows
+  std::vector<Value> rowids;  // of the buffered rows
   std::vector<std::vector<std::string>> blobs;  // per buffered row, per BLOB column
   int cap = 0;
   int desc = 0, block = 0;  // area offsets
   int nblobs = 0;
+  std::vector<Column> params;  // the parameter descriptor (one row)
+  int pdesc = 0;
+  bool insert_only = false;    // a prepared insert: its rows come from the insert buffer
+  std::vector<Value> fixed;    // parameters the server binds itself
 };
-
-std::string lower(std::string t) {
-  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return t;
-}
 
 std::string quote_id(const std::string& id) {
   std::string q = "\"";
@@ -79,63 +70,6 @@ std::string quote_id(const std::string& id) {
 }
 
 int align8(int v) { return (v + 7) & ~7; }
-
-// The type of a declared column type.
-void map_type(Column& c, const char* decl, int first_type) {
-  if (!decl || !*decl) {
-    c.code = first_type == SQLITE_INTEGER ? kInteger
-             : first_type == SQLITE_FLOAT ? kDouble
-             : first_type == SQLITE_BLOB  ? kByteblob
-                                          : kVarchar;
-    c.width = c.code == kByteblob ? kBlobNameWidth : kTextWidth;
-    return;
-  }
-  const std::string d = lower(decl);
-  std::string base;
-  std::size_t i = 0;
-  while (i < d.size() && d[i] != '(') base += d[i++];
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  int p = -1, s = 0;
-  if (i < d.size()) std::sscanf(d.c_str() + i, "(%d,%d", &p, &s);
-  if (p < 0) p = -1;
-  if (s < 0) s = 0;
-  auto text = [&](int code, int n) {
-    c.code = code;
-    c.width = n + 1;
-  };
-  if (base == "integer" || base == "int" || base == "bigint" || base == "int4" || base == "int8") c.code = kInteger;
-  else if (base == "smallint" || base == "int2") c.code = kSmallint;
-  else if (base == "tinyint") c.code = kTinyint;
-  else if (base == "double" || base == "double precision" || base == "real" || base == "float8" || base == "float")
-    c.code = kDouble;
-  else if (base == "smallfloat" || base == "float4") c.code = kSmallfloat;
-  else if (base == "decimal" || base == "numeric") {
-    c.code = kDecimal;
-    if (p < 0) p = 18, s = 0;
-    c.width = p * 256 + s;
-  } else if (base == "money") {
-    c.code = kMoney;
-    c.width = 14 * 256 + 2;
-  } else if (base == "char" || base == "character") text(kChar, p < 0 ? 1 : p);
-  else if (base == "varchar" || base == "character varying") text(kVarchar, p < 0 ? 320 : p);
-  else if (base == "text") text(kVarchar, 320);
-  else if (base == "date") {
-    c.code = kDate;
-    c.width = 8;
-  } else if (base == "time") text(kIsotime, 15);
-  else if (base == "timestamp" || base == "datetime") text(kIsodatetime, 26);
-  else if (base == "blob" || base == "bytea") {
-    c.code = kByteblob;
-    c.width = kBlobNameWidth;
-  } else if (base == "clob") {
-    c.code = kTextblob;
-    c.width = kBlobNameWidth;
-  } else if (d.find("int") != std::string::npos) c.code = kInteger;
-  else if (d.find("real") != std::string::npos || d.find("floa") != std::string::npos ||
-           d.find("doub") != std::string::npos)
-    c.code = kDouble;
-  else text(kVarchar, 320);
-}
 
 // "yyyy-mm-dd..." as yyyymmdd (a leading "-" for years before 0); false
 // when it is no date.
@@ -156,6 +90,12 @@ bool date_number(const char* t, double& v) {
   return true;
 }
 
+std::string fmt_double(double d) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.17g", d);
+  return b;
+}
+
 std::string date_text(double v) {
   const long n = std::lround(std::fabs(v));
   char b[32];
@@ -167,6 +107,7 @@ std::string date_text(double v) {
 
 struct Results::Impl {
   unsigned char* seg;
+  Engine* engine = nullptr;
   std::function<int(std::string&)> begin;
   std::array<Result, csa::kAreas> areas{};
   std::string private_dir;
@@ -179,11 +120,7 @@ struct Results::Impl {
     }
   }
 
-  void drop(int a) {
-    Result& r = areas[static_cast<std::size_t>(a)];
-    if (r.st) sqlite3_finalize(r.st);
-    r = Result{};
-  }
+  void drop(int a) { areas[static_cast<std::size_t>(a)] = Result{}; }
 
   int area_off(int a) const { return csa::area(a); }
 
@@ -196,20 +133,21 @@ struct Results::Impl {
     return private_dir;
   }
 
-  Reply open(int a, sqlite3* db, sqlite3_stmt* st, const std::string& sql, bool read_only) {
+  Reply open(int a, std::unique_ptr<Query> st, const std::string& sql, bool read_only,
+             const std::vector<std::string>& params, std::vector<Value> fixed) {
     drop(a);
     Result& r = areas[static_cast<std::size_t>(a)];
-    r.db = db;
+    r.fixed = std::move(fixed);
     // A select from one table keeps each row's identity: it is run again with
     // the row id as its first column.
     std::string table;
-    const int n = sqlite3_column_count(st);
+    const int n = st->columns();
     bool one = n > 0 && !read_only;
     for (int i = 0; i < n && one; ++i) {
-      const char* t = sqlite3_column_table_name(st, i);
-      if (!t || sqlite3_column_origin_name(st, i) == nullptr) one = false;
-      else if (table.empty()) table = t;
-      else if (table != t) one = false;
+      const ColumnInfo ci = st->column(i);
+      if (ci.table.empty() || ci.origin.empty()) one = false;
+      else if (table.empty()) table = ci.table;
+      else if (table != ci.table) one = false;
     }
     const std::string low = lower(sql);
     // Grouped and combined rows have no single row behind them; joins are
@@ -220,61 +158,110 @@ struct Results::Impl {
     while (k < sql.size() && std::isspace(static_cast<unsigned char>(sql[k]))) ++k;
     if (one && low.compare(k, 6, "select") == 0 && k + 6 < sql.size() &&
         std::isspace(static_cast<unsigned char>(sql[k + 6]))) {
-      const std::string again = sql.substr(0, k + 6) + " _rowid_," + sql.substr(k + 6);
-      sqlite3_stmt* s2 = nullptr;
-      if (sqlite3_prepare_v2(db, again.c_str(), -1, &s2, nullptr) == SQLITE_OK && s2 &&
-          sqlite3_column_count(s2) == n + 1 && sqlite3_column_table_name(s2, 0) &&
-          table == sqlite3_column_table_name(s2, 0)) {
-        sqlite3_finalize(st);
-        st = s2;
+      const std::string again = sql.substr(0, k + 6) + " " + engine->row_id() + "," + sql.substr(k + 6);
+      std::string ignored;
+      std::unique_ptr<Query> s2 = engine->query(again, static_cast<int>(params.size()), ignored);
+      if (s2 && s2->columns() == n + 1 &&
+          (engine->dialect() == Dialect::Postgres || s2->column(0).table == table)) {
+        st = std::move(s2);
         r.first = 1;
         r.table = table;
-      } else if (s2) {
-        sqlite3_finalize(s2);
       }
     }
-    r.st = st;
-    const int rc = sqlite3_step(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-      Reply e{-1, sqlite3_errmsg(db)};
-      drop(a);
-      return e;
+    r.st = std::move(st);
+    // With parameters the rows wait for the first fetch, which binds them.
+    if (params.empty()) {
+      std::string err;
+      if (!r.st->start(r.fixed, err)) {
+        drop(a);
+        return {-1, err};
+      }
+      const int rc = r.st->step(err);
+      if (rc < 0) {
+        drop(a);
+        return {-1, err};
+      }
+      r.pending = rc == 1;
+      r.started = true;
     }
-    r.pending = rc == SQLITE_ROW;
-    r.started = true;
     for (int i = 0; i < n; ++i) {
-      const int si = i + r.first;
+      const ColumnInfo ci = r.st->column(i + r.first);
       Column c;
-      const char* nm = sqlite3_column_name(st, si);
-      c.name = nm ? nm : "";
+      c.name = ci.name;
       if (c.name.size() > 31) c.name.resize(31);
-      if (const char* o = sqlite3_column_origin_name(st, si)) c.origin = o;
-      map_type(c, sqlite3_column_decltype(st, si), r.pending ? sqlite3_column_type(st, si) : SQLITE_NULL);
+      c.origin = ci.origin;
+      c.code = ci.code;
+      c.width = ci.width;
       if (c.elem() > kMaxWidth) {
         Reply e{-1, "Column " + c.name + " is too wide for a cursor"};
         drop(a);
         return e;
       }
-      const char* t = sqlite3_column_table_name(st, si);
-      int notnull = 0;
-      if (t && !c.origin.empty())
-        sqlite3_table_column_metadata(db, sqlite3_column_database_name(st, si), t, c.origin.c_str(), nullptr,
-                                      nullptr, &notnull, nullptr, nullptr);
-      c.nullable = notnull == 0;
+      c.nullable = !ci.notnull;
       if (c.blob()) ++r.nblobs;
       r.cols.push_back(c);
     }
-    return layout(a, sql);
+    // A parameter takes the type of the result column it is named after.
+    for (const std::string& p : params) {
+      Column c;
+      c.name = p.substr(0, 31);
+      for (const Column& rc : r.cols)
+        if (lower(rc.name) == lower(p) || (!rc.origin.empty() && lower(rc.origin) == lower(p))) {
+          c.code = rc.blob() ? kVarchar : rc.code;
+          c.width = rc.blob() ? kTextWidth : rc.width;
+          break;
+        }
+      r.params.push_back(c);
+    }
+    return layout(a);
+  }
+
+  // A prepared insert with one parameter per column: its insert descriptor
+  // takes the types of the table's columns named by the parameters.
+  Reply prepare_insert(int a, std::unique_ptr<Query> st, const std::string& table,
+                       const std::vector<std::string>& params) {
+    drop(a);
+    Result& r = areas[static_cast<std::size_t>(a)];
+    r.st = std::move(st);
+    r.insert_only = true;
+    r.table = table;
+    for (const std::string& p : params) {
+      Column c;
+      c.name = p.substr(0, 31);
+      c.origin = p;
+      ColumnInfo ci;
+      if (engine->table_column(table, p, ci)) c.code = ci.code, c.width = ci.width;
+      c.nullable = true;
+      if (c.elem() > kMaxWidth) {
+        drop(a);
+        return {-1, "Column " + c.name + " is too wide for a cursor"};
+      }
+      if (c.blob()) ++r.nblobs;
+      r.cols.push_back(c);
+    }
+    return layout(a);
   }
 
   // Places the descriptor, the BLOB block and the arrays after the text.
-  Reply layout(int a, const std::string& sql) {
+  Reply layout(int a) {
     Result& r = areas[static_cast<std::size_t>(a)];
     const int base = area_off(a);
     const int n = static_cast<int>(r.cols.size());
-    int off = align8(csa::kAreaText + static_cast<int>(sql.size()) + 1);
+    const int text = static_cast<int>(csa::get_text(seg, base + csa::kAreaText, csa::kAreaTextSize).size());
+    int off = align8(csa::kAreaText + text + 1);
     r.desc = off;
     off = align8(off + 8 + kEntrySize * n);
+    const int np = static_cast<int>(r.params.size());
+    if (np > 0) {
+      r.pdesc = off;
+      off = align8(off + 8 + kEntrySize * np);
+      for (Column& c : r.params) {
+        c.values = off;
+        off = align8(off + c.elem());
+        c.indicators = off;
+        off = align8(off + 2);
+      }
+    }
     r.block = off;
     off = align8(off + 6 + kBlobEntrySize * r.nblobs + kDirFieldSize);
     int row = 0;
@@ -295,32 +282,39 @@ struct Results::Impl {
       off = align8(off + 2 * cap);
     }
     std::memset(seg + base + r.desc, 0, static_cast<std::size_t>(off - r.desc));
-    csa::put16(seg, base + r.desc, static_cast<std::int16_t>(n));
-    csa::put16(seg, base + r.desc + 2, static_cast<std::int16_t>(n));
-    for (int i = 0; i < n; ++i) {
-      const Column& c = r.cols[static_cast<std::size_t>(i)];
-      const int e = base + r.desc + 8 + kEntrySize * i;
-      csa::put_text(seg, e, 32, c.name);
-      csa::put16(seg, e + 32, static_cast<std::int16_t>(c.nullable ? -c.code : c.code));
-      csa::put16(seg, e + 34, static_cast<std::int16_t>(c.width));
-      csa::put32(seg, e + 36, base + c.values);
-      csa::put32(seg, e + 40, c.nullable ? base + c.indicators : 0);
-      for (int row2 = 0; row2 < cap; ++row2) csa::put16(seg, base + c.indicators + 2 * row2, -1);
-    }
+    auto entries = [&](int at, const std::vector<Column>& cols, int rows) {
+      const int k = static_cast<int>(cols.size());
+      csa::put16(seg, base + at, static_cast<std::int16_t>(k));
+      csa::put16(seg, base + at + 2, static_cast<std::int16_t>(k));
+      for (int i = 0; i < k; ++i) {
+        const Column& c = cols[static_cast<std::size_t>(i)];
+        const int e = base + at + 8 + kEntrySize * i;
+        csa::put_text(seg, e, 32, c.name);
+        csa::put16(seg, e + 32, static_cast<std::int16_t>(c.nullable ? -c.code : c.code));
+        csa::put16(seg, e + 34, static_cast<std::int16_t>(c.width));
+        csa::put32(seg, e + 36, base + c.values);
+        csa::put32(seg, e + 40, c.nullable ? base + c.indicators : 0);
+        for (int row2 = 0; row2 < rows; ++row2) csa::put16(seg, base + c.indicators + 2 * row2, -1);
+      }
+    };
+    entries(r.desc, r.cols, cap);
+    if (np > 0) entries(r.pdesc, r.params, 1);
     csa::put16(seg, base + r.block, static_cast<std::int16_t>(r.nblobs));
     for (int i = 0, b = 0; i < n; ++i)
       if (r.cols[static_cast<std::size_t>(i)].blob())
         csa::put16(seg, base + r.block + 6 + kBlobEntrySize * b++, static_cast<std::int16_t>(i));
-    csa::put32(seg, base + csa::kAreaKind, 500);
-    csa::put32(seg, base + csa::kAreaUpdatable, r.table.empty() ? 0 : 1);
-    csa::put32(seg, base + csa::kAreaParamDesc, 0);
-    csa::put32(seg, base + csa::kAreaResultDesc, base + r.desc);
+    csa::put32(seg, base + csa::kAreaKind, r.insert_only ? 511 : np > 0 ? 501 : 500);
+    csa::put32(seg, base + csa::kAreaUpdatable, r.table.empty() || r.insert_only ? 0 : 1);
+    csa::put32(seg, base + csa::kAreaParamDesc, np > 0 ? base + r.pdesc : 0);
+    csa::put32(seg, base + csa::kAreaResultDesc, r.insert_only ? 0 : base + r.desc);
     csa::put32(seg, base + csa::kAreaInsertDesc, base + r.desc);
     csa::put32(seg, base + csa::kAreaBlobBlock, base + r.block);
     csa::put16(seg, base + csa::kAreaCurrentRow, 0);
     csa::put16(seg, base + csa::kAreaRowCount, 0);
-    csa::put16(seg, base + csa::kAreaInsertBlock, 1);
-    r.rowids.assign(static_cast<std::size_t>(cap), 0);
+    csa::put16(seg, base + csa::kAreaInsertFirst, 0);
+    csa::put16(seg, base + csa::kAreaInsertCount, 0);
+    csa::put16(seg, base + csa::kAreaInsertBlock, static_cast<std::int16_t>(r.insert_only ? cap : 1));
+    r.rowids.assign(static_cast<std::size_t>(cap), Value{});
     r.blobs.assign(static_cast<std::size_t>(cap), std::vector<std::string>(static_cast<std::size_t>(r.nblobs)));
     return {};
   }
@@ -394,46 +388,44 @@ struct Results::Impl {
 
   // Copies the stepped row into buffer row `row`.
   Reply copy_row(int a, Result& r, int row) {
-    sqlite3_stmt* st = r.st;
-    if (r.first) r.rowids[static_cast<std::size_t>(row)] = sqlite3_column_int64(st, 0);
+    Query& st = *r.st;
+    if (r.first) r.rowids[static_cast<std::size_t>(row)] = st.cell(0);
     int b = 0;
     for (const Column& c : r.cols) {
       const int si = static_cast<int>(&c - r.cols.data()) + r.first;
       unsigned char* e = elem(a, c, row);
       std::memset(e, 0, static_cast<std::size_t>(c.elem()));
-      const bool null = sqlite3_column_type(st, si) == SQLITE_NULL;
+      const Value v = st.cell(si);
+      const bool null = v.kind == Value::Null;
       set_null(a, c, row, null);
       if (c.blob()) {
         std::string& keep = r.blobs[static_cast<std::size_t>(row)][static_cast<std::size_t>(b++)];
-        keep.clear();
-        if (!null) {
-          const void* p = sqlite3_column_blob(st, si);
-          keep.assign(static_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(st, si)));
-        }
+        keep = null ? std::string() : v.s;
         continue;
       }
       if (null) continue;
+      const double num = v.kind == Value::Int ? static_cast<double>(v.i)
+                         : v.kind == Value::Double ? v.d
+                                                   : std::strtod(v.s.c_str(), nullptr);
       if (c.code == kDate) {
-        double v = 0;
-        const int t = sqlite3_column_type(st, si);
-        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) v = sqlite3_column_double(st, si);
-        else if (!date_number(reinterpret_cast<const char*>(sqlite3_column_text(st, si)), v))
+        double d = num;
+        if (v.kind == Value::Text && !date_number(v.s.c_str(), d))
           return {-1, "Column " + c.name + " holds a value that is not a date"};
-        std::memcpy(e, &v, 8);
+        std::memcpy(e, &d, 8);
       } else if (c.code >= 2 && c.code <= 6) {
-        const double v = sqlite3_column_double(st, si);
-        std::memcpy(e, &v, 8);
+        std::memcpy(e, &num, 8);
       } else if (c.code == kSmallint || c.code == kInteger || c.code == kTinyint) {
-        const sqlite3_int64 v = sqlite3_column_int64(st, si);
-        if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+        const std::int64_t i = v.kind == Value::Int ? v.i
+                               : v.kind == Value::Text ? (v.s == "t" ? 1 : v.s == "f" ? 0 : std::strtoll(v.s.c_str(), nullptr, 10))
+                                                       : static_cast<std::int64_t>(num);
+        if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
           return {-1, "Value too large for column " + c.name};
-        const std::int32_t w = static_cast<std::int32_t>(v);
+        const std::int32_t w = static_cast<std::int32_t>(i);
         std::memcpy(e, &w, 4);
       } else {
-        const unsigned char* t = sqlite3_column_text(st, si);
-        const int len = sqlite3_column_bytes(st, si);
-        if (len >= c.width) return {-1, "Value too long for column " + c.name};
-        if (len > 0) std::memcpy(e, t, static_cast<std::size_t>(len));
+        std::string t = v.kind == Value::Int ? std::to_string(v.i) : v.kind == Value::Double ? fmt_double(v.d) : v.s;
+        if (static_cast<int>(t.size()) >= c.width) return {-1, "Value too long for column " + c.name};
+        if (!t.empty()) std::memcpy(e, t.data(), t.size());
       }
     }
     return {};
@@ -462,11 +454,20 @@ struct Results::Impl {
     Result& r = areas[static_cast<std::size_t>(a)];
     if (!r.st) return {-1, "No open result on this cursor"};
     const int base = area_off(a);
+    if (r.insert_only) return {-1, "No rows to fetch from an insert statement"};
+    std::string err;
     if (csa::get32(seg, base + csa::kAreaFetchOption) == -1 || !r.started) {
-      sqlite3_reset(r.st);
-      const int rc = sqlite3_step(r.st);
-      if (rc != SQLITE_ROW && rc != SQLITE_DONE) return {-1, sqlite3_errmsg(r.db)};
-      r.pending = rc == SQLITE_ROW;
+      std::vector<Value> params = r.fixed;
+      if (!r.params.empty()) {
+        std::vector<int> all(r.params.size());
+        for (std::size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
+        const Reply e = row_values(a, r, r.params, 0, all, params);
+        if (e.status != 0) return e;
+      }
+      if (!r.st->start(params, err)) return {-1, err};
+      const int rc = r.st->step(err);
+      if (rc < 0) return {-1, err};
+      r.pending = rc == 1;
       r.started = true;
     }
     const bool caller = csa::get16(seg, base + r.block + 2) == 1;
@@ -478,9 +479,9 @@ struct Results::Impl {
       if (e.status == 0 && caller) e = load_blobs(a, r, rows);
       if (e.status != 0) return e;
       ++rows;
-      const int rc = sqlite3_step(r.st);
-      if (rc != SQLITE_ROW && rc != SQLITE_DONE) return {-1, sqlite3_errmsg(r.db)};
-      r.pending = rc == SQLITE_ROW;
+      const int rc = r.st->step(err);
+      if (rc < 0) return {-1, err};
+      r.pending = rc == 1;
     }
     csa::put16(seg, base + csa::kAreaRowCount, static_cast<std::int16_t>(rows));
     return {r.pending ? 101 : 100, ""};
@@ -494,58 +495,96 @@ struct Results::Impl {
     return first >= 0 && count >= 0 && first + count <= r.cap;
   }
 
-  Reply bind_row(int a, Result& r, sqlite3_stmt* st, int row, const std::vector<int>& which) {
-    int p = 1;
+  // The values of columns `which` of `cols` at buffer row `row`. BLOB
+  // values of a prepared insert and of parameters are read from the files
+  // named, as are those the caller put.
+  Reply row_values(int a, Result& r, const std::vector<Column>& cols, int row, const std::vector<int>& which,
+                   std::vector<Value>& out) {
+    const bool files = &cols != &r.cols || r.insert_only;
     int b = -1;
     for (int i : which) {
-      const Column& c = r.cols[static_cast<std::size_t>(i)];
+      const Column& c = cols[static_cast<std::size_t>(i)];
       const unsigned char* e = elem(a, c, row);
       if (c.blob()) {
         b = 0;
-        for (int j = 0; j < i; ++j) b += r.cols[static_cast<std::size_t>(j)].blob() ? 1 : 0;
+        for (int j = 0; j < i; ++j) b += cols[static_cast<std::size_t>(j)].blob() ? 1 : 0;
       }
+      Value v;
       if (is_null(a, c, row)) {
-        sqlite3_bind_null(st, p++);
+        out.push_back(v);
         continue;
       }
       if (c.code == kDate) {
-        double v;
-        std::memcpy(&v, e, 8);
-        const std::string t = date_text(v);
-        sqlite3_bind_text(st, p++, t.c_str(), -1, SQLITE_TRANSIENT);
+        double d;
+        std::memcpy(&d, e, 8);
+        v.kind = Value::Text;
+        v.s = date_text(d);
       } else if (c.code >= 2 && c.code <= 6) {
-        double v;
-        std::memcpy(&v, e, 8);
-        sqlite3_bind_double(st, p++, v);
+        v.kind = Value::Double;
+        std::memcpy(&v.d, e, 8);
       } else if (c.code == kSmallint || c.code == kInteger || c.code == kTinyint) {
-        std::int32_t v;
-        std::memcpy(&v, e, 4);
-        sqlite3_bind_int(st, p++, v);
+        std::int32_t i32;
+        std::memcpy(&i32, e, 4);
+        v.kind = Value::Int;
+        v.i = i32;
       } else if (c.blob()) {
         const std::string name = csa::get_text(seg, static_cast<int>(e - seg), c.width);
-        const bool put = csa::get16(seg, area_off(a) + r.block + 6 + kBlobEntrySize * b + 2) == 2;
-        std::string bytes;
+        const bool put = files || csa::get16(seg, area_off(a) + r.block + 6 + kBlobEntrySize * b + 2) == 2;
         if (put) {
           // A put's file is read now.
           std::ifstream in(name, std::ios::binary);
           if (!in) return {-1, "Cannot read the BLOB file " + name + " of column " + c.name};
-          bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+          v.s.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         } else {
-          bytes = r.blobs[static_cast<std::size_t>(row)][static_cast<std::size_t>(b)];
+          v.s = r.blobs[static_cast<std::size_t>(row)][static_cast<std::size_t>(b)];
         }
-        if (c.code == kTextblob) sqlite3_bind_text(st, p++, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-        else sqlite3_bind_blob(st, p++, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        v.kind = c.code == kTextblob ? Value::Text : Value::Blob;
       } else {
-        const std::string t = csa::get_text(seg, static_cast<int>(e - seg), c.width);
-        sqlite3_bind_text(st, p++, t.c_str(), -1, SQLITE_TRANSIENT);
+        v.kind = Value::Text;
+        v.s = csa::get_text(seg, static_cast<int>(e - seg), c.width);
       }
+      out.push_back(std::move(v));
     }
     return {};
+  }
+
+  // The rows [first, first + count) of the insert buffer, through the
+  // prepared insert.
+  Reply insert_rows(int a, Result& r) {
+    int first = 0, count = 0;
+    if (!rows_named(a, r, csa::kAreaInsertFirst, csa::kAreaInsertCount, first, count))
+      return {-1, "Rows outside the insert buffer"};
+    std::string err;
+    if (begin(err) != 0) return {-1, err};
+    // A block is one unit: under autocommit its rows are committed together.
+    const bool own = !engine->in_transaction();
+    if (own && engine->run("BEGIN", {}, err) != 0) return {-1, err};
+    std::vector<int> all(r.cols.size());
+    for (std::size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
+    Reply out;
+    for (int row = first; row < first + count && out.status == 0; ++row) {
+      std::vector<Value> values;
+      out = row_values(a, r, r.cols, row, all, values);
+      if (out.status == 0 && (!r.st->start(values, err) || r.st->step(err) < 0)) out = {-1, err};
+    }
+    r.st->stop();
+    if (own) {
+      std::string ignored;
+      if (out.status != 0 || engine->run("COMMIT", {}, err) != 0) {
+        engine->run("ROLLBACK", {}, ignored);
+        if (out.status == 0) out = {-1, err};
+      }
+    }
+    return out;
   }
 
   Reply change(int a, int kind) {
     Result& r = areas[static_cast<std::size_t>(a)];
     if (!r.st) return {-1, "No open result on this cursor"};
+    if (r.insert_only) {
+      if (kind == 5) return insert_rows(a, r);
+      return {-1, "The rows of this cursor cannot be changed"};
+    }
     if (r.table.empty()) return {-1, "The rows of this cursor cannot be changed"};
     int first = 0, count = 0;
     const int fo = kind == 4 ? csa::kAreaUpdateFirst : kind == 5 ? csa::kAreaInsertFirst : csa::kAreaDeleteFirst;
@@ -555,47 +594,35 @@ struct Results::Impl {
     for (int i = 0; i < static_cast<int>(r.cols.size()); ++i)
       if (!r.cols[static_cast<std::size_t>(i)].origin.empty()) which.push_back(i);
     std::string sql;
+    const int nw = static_cast<int>(which.size());
     if (kind == 4) {
       sql = "UPDATE " + quote_id(r.table) + " SET ";
-      for (std::size_t k = 0; k < which.size(); ++k)
-        sql += (k ? "," : "") + quote_id(r.cols[static_cast<std::size_t>(which[k])].origin) + "=?";
-      sql += " WHERE _rowid_=?";
+      for (int k = 0; k < nw; ++k)
+        sql += (k ? "," : "") + quote_id(r.cols[static_cast<std::size_t>(which[static_cast<std::size_t>(k)])].origin) +
+               "=" + engine->placeholder(k + 1);
+      sql += " WHERE " + engine->row_match(nw + 1);
     } else if (kind == 5) {
       sql = "INSERT INTO " + quote_id(r.table) + " (";
-      for (std::size_t k = 0; k < which.size(); ++k)
-        sql += (k ? "," : "") + quote_id(r.cols[static_cast<std::size_t>(which[k])].origin);
+      for (int k = 0; k < nw; ++k)
+        sql += (k ? "," : "") + quote_id(r.cols[static_cast<std::size_t>(which[static_cast<std::size_t>(k)])].origin);
       sql += ") VALUES (";
-      for (std::size_t k = 0; k < which.size(); ++k) sql += k ? ",?" : "?";
+      for (int k = 0; k < nw; ++k) sql += (k ? "," : "") + engine->placeholder(k + 1);
       sql += ")";
     } else {
-      sql = "DELETE FROM " + quote_id(r.table) + " WHERE _rowid_=?";
+      sql = "DELETE FROM " + quote_id(r.table) + " WHERE " + engine->row_match(1);
       which.clear();
     }
     std::string err;
     if (begin(err) != 0) return {-1, err};
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(r.db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-      Reply e{-1, sqlite3_errmsg(r.db)};
-      sqlite3_finalize(st);
-      return e;
-    }
     for (int row = first; row < first + count; ++row) {
-      sqlite3_reset(st);
-      sqlite3_clear_bindings(st);
-      Reply e = bind_row(a, r, st, row, which);
-      if (e.status != 0) {
-        sqlite3_finalize(st);
-        return e;
-      }
-      if (kind != 5) sqlite3_bind_int64(st, static_cast<int>(which.size()) + 1, r.rowids[static_cast<std::size_t>(row)]);
-      if (sqlite3_step(st) != SQLITE_DONE) {
-        Reply f{-1, sqlite3_errmsg(r.db)};
-        sqlite3_finalize(st);
-        return f;
-      }
-      if (kind == 5) r.rowids[static_cast<std::size_t>(row)] = sqlite3_last_insert_rowid(r.db);
+      std::vector<Value> values;
+      Reply e = row_values(a, r, r.cols, row, which, values);
+      if (e.status != 0) return e;
+      if (kind != 5) values.push_back(r.rowids[static_cast<std::size_t>(row)]);
+      Value inserted;
+      if (engine->run(sql, values, err, nullptr, kind == 5 ? &inserted : nullptr) != 0) return {-1, err};
+      if (kind == 5) r.rowids[static_cast<std::size_t>(row)] = inserted;
     }
-    sqlite3_finalize(st);
     // A put's file has been read; the entries go back to the server's files.
     for (int b = 0; b < r.nblobs; ++b) csa::put16(seg, area_off(a) + r.block + 6 + kBlobEntrySize * b + 2, 0);
     return {};
@@ -618,8 +645,14 @@ Results::Results(unsigned char* seg, std::function<int(std::string&)> begin)
 }
 Results::~Results() = default;
 
-Reply Results::open(int area, sqlite3* db, sqlite3_stmt* st, const std::string& sql, bool read_only) {
-  return impl_->open(area, db, st, sql, read_only);
+void Results::set_engine(Engine* engine) { impl_->engine = engine; }
+Reply Results::open(int area, std::unique_ptr<Query> st, const std::string& sql, bool read_only,
+                    const std::vector<std::string>& params, std::vector<Value> fixed) {
+  return impl_->open(area, std::move(st), sql, read_only, params, std::move(fixed));
+}
+Reply Results::prepare_insert(int area, std::unique_ptr<Query> st, const std::string& table,
+                              const std::vector<std::string>& params) {
+  return impl_->prepare_insert(area, std::move(st), table, params);
 }
 Reply Results::fetch(int area) { return impl_->fetch(area); }
 Reply Results::update(int area) { return impl_->change(area, 4); }
@@ -629,15 +662,25 @@ Reply Results::blobload(int area) { return impl_->blobload(area); }
 Reply Results::close(int area) {
   Result& r = impl_->areas[static_cast<std::size_t>(area)];
   if (r.st) {
-    sqlite3_reset(r.st);
+    r.st->stop();
     r.started = false;
     r.pending = false;
   }
   return {};
 }
+int Results::open_count() const {
+  int n = 0;
+  for (const Result& r : impl_->areas) n += r.st && r.started && !r.insert_only ? 1 : 0;
+  return n;
+}
 void Results::drop(int area) { impl_->drop(area); }
 void Results::drop_all() {
   for (int i = 0; i < csa::kAreas; ++i) impl_->drop(i);
+}
+void Results::drop_cursors() {
+  for (int i = 0; i < csa::kAreas; ++i)
+    if (impl_->areas[static_cast<std::size_t>(i)].started && !impl_->areas[static_cast<std::size_t>(i)].insert_only)
+      impl_->drop(i);
 }
 
 }  // namespace dbsrv

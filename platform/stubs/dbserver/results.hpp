@@ -3,11 +3,12 @@
 // statement text, and the requests that fetch, change and close them.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine.hpp"
 
 namespace dbsrv {
 
@@ -24,9 +25,17 @@ class Results {
   Results(const Results&) = delete;
   Results& operator=(const Results&) = delete;
 
-  // Takes over a prepared statement that has result columns; kind 500.
-  // `read_only`: its rows are never changed (the row id is not added).
-  Reply open(int area, sqlite3* db, sqlite3_stmt* st, const std::string& sql, bool read_only = false);
+  void set_engine(Engine* engine);
+  // Takes over a query with result columns; kind 500. `read_only`: its rows
+  // are never changed (the row id is not added). With `params` they are
+  // bound from the parameter descriptor at the first fetch (kind 501).
+  // `fixed`: parameters the query always takes (bound by the server).
+  Reply open(int area, std::unique_ptr<Query> st, const std::string& sql, bool read_only = false,
+             const std::vector<std::string>& params = {}, std::vector<Value> fixed = {});
+  // Takes over a prepared insert whose parameters name the columns of
+  // `table`; its rows come from the insert buffer (kind 511).
+  Reply prepare_insert(int area, std::unique_ptr<Query> st, const std::string& table,
+                       const std::vector<std::string>& params);
   Reply fetch(int area);
   Reply update(int area);
   Reply insert(int area);
@@ -36,6 +45,10 @@ class Results {
   // Finalizes the result of one area, or of all.
   void drop(int area);
   void drop_all();
+  // The selects whose rows are open, and dropping them (the end of a
+  // transaction closed them).
+  int open_count() const;
+  void drop_cursors();
 
  private:
   struct Impl;

@@ -225,8 +225,8 @@ TEST_P(VokdevDb, OnlyInstalledProgramsNamedPlainlyStart) {
       "connect: -8 Failed to create server process.\n"
       "servers: 0\n"
       "connect: 0\n"
-      "connect: -1 Unknown database system <nosuchengine>; this server serves \"sqlite\"\n"
-      "connect: -1 Unknown database system <5%1%/&>; this server serves \"sqlite\"\n"
+      "connect: -1 Unknown database system <nosuchengine>; this server serves \"sqlite\" and \"postgresql\"\n"
+      "connect: -1 Unknown database system <5%1%/&>; this server serves \"sqlite\" and \"postgresql\"\n"
       "connect: -1 unable to open database file\n"
       "servers: 1 a\n";
   EXPECT_EQ(out, want + (child ? "child: 0 AOK\n" : ""));
