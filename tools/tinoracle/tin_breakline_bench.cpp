@@ -22,17 +22,18 @@ struct Input {
   std::vector<oracle::Segment> segments;
 };
 
-// n random points in the unit square and m segments, each inside a grid
+// n random points in a square of 100 km and m segments, each inside a grid
 // cell of its own (so that none cross).
+constexpr double kSide = 100000.0;
 Input input(int n, int m) {
   std::mt19937_64 rng(42);
-  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::uniform_real_distribution<double> u(0.0, kSide);
   Input in;
   in.points.resize(static_cast<std::size_t>(n));
   for (auto& q : in.points) {
     q.x = u(rng);
     q.y = u(rng);
-    q.z = static_cast<float>(u(rng));
+    q.z = static_cast<float>(u(rng) / 1000);
   }
   const int g = static_cast<int>(std::ceil(std::sqrt(2.0 * m)));
   std::vector<int> cells(static_cast<std::size_t>(g * g));
@@ -40,7 +41,7 @@ Input input(int n, int m) {
   std::shuffle(cells.begin(), cells.end(), rng);
   for (int i = 0; i < m; ++i) {
     const int cx = cells[static_cast<std::size_t>(i)] % g, cy = cells[static_cast<std::size_t>(i)] / g;
-    auto at = [&](int k) { return (k + 0.1 + 0.8 * u(rng)) / g; };
+    auto at = [&](int k) { return (k + 0.1 + 0.8 * u(rng) / kSide) * kSide / g; };
     in.segments.push_back(oracle::Segment{at(cx), at(cy), at(cx), at(cy)});
   }
   return in;
