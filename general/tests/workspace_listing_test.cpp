@@ -189,4 +189,32 @@ TEST_F(Listing, TinsGridsAndStacksHaveTheirOwnListers) {
   EXPECT_EQ(st, -1);
 }
 
+// Kind 4 lists the tables of a MERO directory by pattern; a failure of the
+// add-on's listing ends kinds 8 to 10 silently with its status.
+TEST_F(Listing, TablesByPatternAndTheAddOnsFailures) {
+  for (const char* table : {"ROADS.PAT", "RIVERS.AAT", "ROADS.AAT"}) {
+    vm::feat::ItemDef item;
+    item.name = "NAME";
+    item.width = 8;
+    item.outwidth = 8;
+    item.position = 1;
+    int ch = 0;
+    ASSERT_EQ(vm::feat::table_create(ws_, "VOK", table, {item}, ch), 0) << table;
+    vm::feat::table_close(ch);
+  }
+  int st = 0;
+  auto lines = list(ws_ + "/ROADS.*", 4, st);
+  EXPECT_EQ(st, 0);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "   ROADS.PAT") << "in the order of the MERO directory";
+  EXPECT_EQ(lines[2], "   ROADS.AAT");
+  lines = list(ws_, 4, st);
+  EXPECT_EQ(lines.size(), 4u);
+
+  st = 0;
+  lines = list("nosuchdatabase", 9, st);
+  EXPECT_EQ(st, -1);
+  EXPECT_TRUE(lines.empty());
+}
+
 }  // namespace
