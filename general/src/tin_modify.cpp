@@ -37,6 +37,7 @@ struct NodTri {
   std::string name;
   int nodes = 0;
   int triangles = 0;
+  int longest = 0;  // the most triangles a record holds
 };
 NodTri nodtri;
 
@@ -380,11 +381,13 @@ void MODTIN(const int& unused1, const int& unused2, const int& option, vm::CFStr
     vm::MESCHR(breakFile);
     vm::fatalC("Unable to open break file %1% (MODTIN).");
   }
-  int pairs = vm::VNREC(unit) / 2;
+  // P counts the polygons for the progress lines: every further ring of a
+  // polygon lowers it by one. The passes themselves run over every pair.
+  const int pairs = vm::VNREC(unit) / 2;
+  int total = pairs;
   StatusText status;
   int polygons = 0;
   bool anyDeferred = false;
-  const int total = pairs;
   auto apply = [&](int ptype, float z0) {
     ++polygons;
     if (ptype == 4 || ptype == 5) {
@@ -415,6 +418,7 @@ void MODTIN(const int& unused1, const int& unused2, const int& option, vm::CFStr
       int rest = head.word3;
       while (rest > 0 && j < pairs) {
         ++j;
+        --total;
         BreakPair r;
         if (!read_pair(unit, j, r)) break;
         rest = r.word3;
@@ -424,12 +428,12 @@ void MODTIN(const int& unused1, const int& unused2, const int& option, vm::CFStr
     }
     int ptype = 0;
     float z0 = 0;
-    if (!load_polygon(unit, j, pairs, ptype, z0, true)) break;
+    if (!load_polygon(unit, j, total, ptype, z0, true)) break;
     lastPair = j;
     apply(ptype, z0);
   }
   if (anyDeferred) {
-    int dummy = pairs;
+    int dummy = total;
     for (int j = 1; j <= lastPair; ++j) {
       if (vm::BITGET(j, deferred) == 0) continue;
       int ptype = 0;
@@ -559,11 +563,13 @@ void NODTRI(vm::CFStr name, const int&, int& status) {
   }
   // The fan of a node may hold any number of triangles: the list grows.
   std::vector<int> fan;
+  nodtri.longest = 0;
   for (int i = 1; i <= nodtri.nodes; ++i) {
     std::int32_t aux[2];
     GetTinAuxRecord(aux, i);
     int count = 0;
     if (aux[1] != 0) LSTTRI(i, aux[1], 0, fan, count);
+    nodtri.longest = std::max(nodtri.longest, count);
     std::vector<std::int32_t> words(fan.begin(), fan.begin() + count);
     words.push_back(0);  // a record of no triangles still holds a word
     int rec = 0;
@@ -573,7 +579,7 @@ void NODTRI(vm::CFStr name, const int&, int& status) {
 
 void IDXNOD(const int& node, std::vector<int>& buffer, int& count) {
   if (node < 1 || node > nodtri.nodes) vm::fatalC("Invalid NODE number (IDXNOD)");
-  std::vector<std::int32_t> words(static_cast<std::size_t>(nodtri.triangles) + 1);
+  std::vector<std::int32_t> words(static_cast<std::size_t>(nodtri.longest) + 1);
   int len = 0, st = 0;
   vm::VREADR(nodtri.unit, node, words.data(), static_cast<int>(words.size()), len, st);
   if (st != 0 || nodtri.unit == 0) vm::fatalC("Unable to read IDX. (IDXNOD).");

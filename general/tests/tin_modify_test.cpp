@@ -272,6 +272,24 @@ TEST_F(TinOnHandle, ErasingFollowsClippingAndRingsCloseOnEitherCoordinate) {
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].nodes, expected[i].nodes);
   EXPECT_EQ(TinItemInt(13), static_cast<int>(expected.size()));
 
+  // A polygon of two rings does not hide the polygon after it: replace
+  // values inside the ring with a hole, then clip to the left half.
+  const Ring left = {{0, 0}, {50, 0}, {50, 100}, {0, 100}};
+  const std::string more = break_file({{5, {outer, hole}}, {6, {left}}});
+  MODTIN(unused, unused, option, vm::CFStr(more), 0, none, 0);
+  for (const Tri& r : kept()) EXPECT_LE(r.cx, 50);
+  for (int i = 1; i <= TinItemInt(3); ++i) {
+    double x, y;
+    GetTinNodeXY(x, y, i);
+    float z;
+    GetTinNodeZ(i, z);
+    if (inside({outer, hole}, x, y)) {
+      EXPECT_EQ(z, 77.0f);
+    } else {
+      EXPECT_NE(z, 77.0f);
+    }
+  }
+
   ExitTrap trap;
   const std::string line = break_file({{3, {clip}}});
   EXPECT_THROW(MODTIN(unused, unused, option, vm::CFStr(line), 0, none, 0), ProcessExit);
