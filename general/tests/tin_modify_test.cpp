@@ -154,6 +154,17 @@ TEST(TinModify, BreakPolygonsMaskAndRaiseExactlyWhatTheyCover) {
     }
     TIN_CloseTin(after);
   }
+  // The node-triangle index through the tool: a node's fan, and a node
+  // out of range refused.
+  const auto fan = testkit::run_shell(vokdev + " tin nodtri '" + dir + "/t5' 1 2>&1");
+  EXPECT_EQ(fan.code, 0) << fan.out;
+  EXPECT_EQ(fan.out.rfind("node 1 triangles ", 0), 0u) << fan.out;
+  const auto bad = testkit::run_shell(vokdev + " tin nodtri '" + dir + "/t5' 0 2>&1");
+  EXPECT_NE(bad.code, 0);
+  EXPECT_NE(bad.out.find("node 0 is not in 1.."), std::string::npos) << bad.out;
+  for (const auto& e : std::filesystem::directory_iterator(dir + "/t5")) {
+    EXPECT_EQ(e.path().filename().string().find("IDX."), std::string::npos) << "the index goes with the listing";
+  }
 }
 
 // The point-in-polygon record on a square with a hole, joined as the

@@ -238,7 +238,12 @@ int nodtri(int argc, char** argv) {
     std::fprintf(stderr, "vokdev tin: cannot open %s\n", argv[2]);
     return 1;
   }
-  std::string name = std::string(argv[2]) + "/";  // the index file goes inside the TIN
+  if (node < 1 || node > TinItemInt(3)) {
+    std::fprintf(stderr, "vokdev tin: node %d is not in 1..%d\n", node, TinItemInt(3));
+    CloseTin(handle);
+    return 1;
+  }
+  std::string name = std::string(argv[2]) + "/nodtri";  // the index file goes inside the TIN
   name.resize(128, ' ');
   const int unused = 0;
   NODTRI(vm::CFStr(name), unused, st);
