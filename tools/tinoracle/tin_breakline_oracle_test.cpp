@@ -207,6 +207,9 @@ TEST(TinBreaklineOracle, EverySegmentIsCoveredByBreaklineSides) {
                         {"densifying, crossing, soft", false, true, 127}};
   for (const auto& m : modes) {
     SCOPED_TRACE(m.name);
+    // Over 1000 units: the edge swap takes a triangle of twice-area below
+    // 0.0001 as flat and routes a breakline round it, which on a unit
+    // square would move the lines off their segments.
     const auto pts = random_points(3000, 7, 1000, 0);
     const auto segs = m.crossing ? crossing_segments(40, 8, 1000, 0) : cell_segments(200, 8, 1000, 0);
     TIN_Object* tin = build_with_lines(pts, segs, m.swap, m.type);
