@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd_tin_breaklines.hpp"
 #include "cmd_tin_road.hpp"
 #include "vokdev.hpp"
 #include "voklib/tin.hpp"
@@ -22,7 +23,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: vokdev tin insert POINTS.xyz OUT [--order spatial|file]\n"
                "       vokdev tin info TIN\n"
-               "       vokdev tin triangles TIN\n"
+               "       vokdev tin triangles TIN [--xy]\n"
                "       vokdev tin locate TIN X Y\n"
                "       vokdev tin check TIN\n"
                "       vokdev tin build OUT [--cover COVERAGE CLASS ZITEM] [--points GEN] [--lines GEN]\n"
@@ -30,7 +31,11 @@ int usage() {
                "                 [--breaks FILE] [--tolerance T] [--three-node] [--node-order] [--typed]\n"
                "       vokdev tin describe TIN\n"
                "       vokdev tin hull TIN\n"
-               "       vokdev tin find TIN X Y\n");
+               "       vokdev tin find TIN X Y\n"
+               "       vokdev tin breakline TIN LINES.gen [--swap] [--type T]\n"
+               "       vokdev tin edges TIN\n"
+               "       vokdev tin modify TIN BREAKS [--hull GEN]\n"
+               "       vokdev tin nodtri TIN NODE\n");
   return 2;
 }
 
@@ -169,13 +174,17 @@ int run_tin(int argc, char** argv) {
   const std::string sub = argv[1];
   if (sub == "insert") return cmd_insert(argc, argv);
   if (sub == "info") return cmd_info(argc, argv);
-  if (sub == "triangles") return cmd_triangles(argc, argv);
+  if (sub == "triangles") return argc == 4 ? tin_breaklines::triangles_xy(argc, argv) : cmd_triangles(argc, argv);
   if (sub == "locate") return cmd_locate(argc, argv);
   if (sub == "check") return cmd_check(argc, argv);
   if (sub == "build") return tin_road::build(argc, argv);
   if (sub == "describe") return tin_road::describe(argc, argv);
   if (sub == "hull") return tin_road::hull(argc, argv);
   if (sub == "find") return tin_road::find(argc, argv);
+  if (sub == "breakline") return tin_breaklines::breakline(argc, argv);
+  if (sub == "edges") return tin_breaklines::edges(argc, argv);
+  if (sub == "modify") return tin_breaklines::modify(argc, argv);
+  if (sub == "nodtri") return tin_breaklines::nodtri(argc, argv);
   return usage();
 }
 

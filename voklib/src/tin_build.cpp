@@ -316,6 +316,7 @@ TinCheck TIN_CheckTriangulation(TIN_Object* tin) {
         continue;
       }
       if (s.triangle < t) continue;  // each interior side once
+      if (e[k - 1] < 0) continue;    // a breakline side is constrained: no circle test
       const int d = m[TIN_NextSide(s.side) - 1];
       double pd[2];
       TIN_GetNodeXY(tin, d, pd);

@@ -51,7 +51,8 @@ struct TinCheck {
 };
 
 // Checks orientation, the symmetry of neighbours and the empty-circle
-// condition (within a relative tolerance) of every triangle and side.
+// condition (within a relative tolerance) of every triangle and side; a
+// breakline side is constrained and passes the circle test.
 TinCheck TIN_CheckTriangulation(TIN_Object* tin);
 
 }  // namespace vok
