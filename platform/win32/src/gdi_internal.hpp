@@ -85,6 +85,9 @@ struct Dc : Object {
   COLORREF bk = 0xFFFFFF;
   POINT pos{};
   std::optional<std::vector<RECT>> clip;  // device coordinates
+  // A window's DC: the part of the window that shows, in target coordinates.
+  std::optional<std::vector<RECT>> visible;
+  HWND window = nullptr;
 };
 
 struct GdiState {
@@ -153,6 +156,11 @@ COLORREF pixel_colour(const Surface& s, std::uint32_t p);
 bool paint_of_brush(const Dc& dc, HBRUSH brush, Paint& out);
 
 Dc* dc_of(HDC h);
+
+// Window device contexts: `origin` and `bounds` in screen pixels, drawing
+// kept to `visible` (window.cpp makes them).
+HDC make_window_dc(HWND window, POINT origin, RECT bounds, std::vector<RECT> visible);
+HDC window_dc(HWND window, bool client);
 
 // ---- text (text.cpp) ----
 void reset_text();
