@@ -88,8 +88,9 @@ bool parse_point(std::string_view t, POINT& p) {
   return true;
 }
 
-bool text_matches(const std::string& have, const std::string& want) {
+bool text_matches(const std::string& have, std::string want) {
   if (have.empty()) return false;
+  want = strip_amp(want);
   const std::string a = strip_amp(have.substr(0, have.find('\t')));
   return a == want || strip_amp(have) == want;
 }

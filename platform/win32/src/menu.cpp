@@ -44,7 +44,8 @@ std::string label_of(const std::string& text) {
   return strip_amp(text.substr(0, tab));
 }
 
-bool same_label(const std::string& text, const std::string& label) {
+bool same_label(const std::string& text, const std::string& wanted) {
+  const std::string label = strip_amp(wanted);
   return strcasecmp(label_of(text).c_str(), label.c_str()) == 0 || strcasecmp(strip_amp(text).c_str(), label.c_str()) == 0;
 }
 
