@@ -377,13 +377,6 @@ void deliver(const RawEvent& e) {
   }
 }
 
-bool close_allowed(HWND h) {
-  Window* w = win(h);
-  if (!w || !w->system_menu) return true;
-  const UINT s = GetMenuState(w->system_menu, SC_CLOSE, MF_BYCOMMAND);
-  return s == static_cast<UINT>(-1) || !(s & (MF_GRAYED | MF_DISABLED));
-}
-
 void step_error(std::size_t line, const std::string& why) {
   std::fprintf(stderr, "input line %zu: %s\n", line, why.c_str());
 }
@@ -574,7 +567,7 @@ void run_step(const std::string& text, std::size_t line) {
       h = w->parent;
     }
     if (!win(h)) return step_error(line, "no window at " + rest);
-    if (!close_allowed(h)) return step_error(line, "the window cannot be closed");
+    if (!close_command_enabled(h)) return step_error(line, "the window cannot be closed");
     post(h, WM_SYSCOMMAND, SC_CLOSE, 0);
   } else if (verb == "answer") {
     if (rest != "yes" && rest != "no" && rest != "ok" && rest != "cancel") return step_error(line, "bad answer " + rest);

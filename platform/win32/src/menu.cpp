@@ -525,6 +525,27 @@ bool popup_item_point(const std::string& label, POINT& at) {
   return false;
 }
 
+bool close_command_enabled(HWND h) {
+  Window* w = win(h);
+  if (!w || !w->system_menu) return true;
+  const UINT s = GetMenuState(w->system_menu, SC_CLOSE, MF_BYCOMMAND);
+  return s == static_cast<UINT>(-1) || !(s & (MF_GRAYED | MF_DISABLED));
+}
+
+void track_system_menu(HWND h) {
+  Window* w = win(h);
+  if (!w) return;
+  const HMENU menu = GetSystemMenu(h, FALSE);
+  if (!menu) return;
+  const RECT c = client_screen_rect(*win(h));
+  SendMessageA(h, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+  if (!win(h) || !menu_of(menu)) return;
+  SendMessageA(h, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, 1));
+  if (!win(h) || !menu_of(menu)) return;
+  const UINT_PTR id = run_popup(menu, h, c.left, c.top - menu_bar_height(*win(h)), true);
+  if (id && win(h)) PostMessageA(h, WM_SYSCOMMAND, id, 0);
+}
+
 HWND open_popup_window() { return g_root_popup && win(g_root_popup) ? innermost_popup() : nullptr; }
 
 bool choose_popup_path(const std::vector<std::string>& labels, std::string& why) {

@@ -553,6 +553,7 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
           const int bs = ch - 4;
           if ((w->style & WS_SYSMENU) && p.x >= wr.right - (wr.right - cr.right) - bs - 4 && p.x < cr.right)
             return HTCLOSE;
+          if ((w->style & WS_SYSMENU) && p.x >= cr.left && p.x < cr.left + ch) return HTSYSMENU;
           return HTCAPTION;
         }
       }
@@ -563,7 +564,10 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       const POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       if (!(w->style & WS_CHILD) || (w->ex_style & WS_EX_MDICHILD)) activate(h, true);
       switch (static_cast<LRESULT>(wp)) {
-        case HTCLOSE: PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, lp); break;
+        case HTCLOSE:
+          if (close_command_enabled(h)) PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, lp);
+          break;
+        case HTSYSMENU: track_system_menu(h); break;
         case HTMENU: menu_bar_click(h, p); break;
         case HTVSCROLL:
         case HTHSCROLL: {
@@ -608,7 +612,9 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_SYSKEYDOWN:
-      if (wp == VK_F1 + 3 && u.key_down[VK_MENU]) PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4
+      if (wp == VK_F1 + 3 && u.key_down[VK_MENU] && close_command_enabled(h))
+        PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4
+      if (wp == VK_SPACE && u.key_down[VK_MENU] && (w->style & WS_SYSMENU)) track_system_menu(h);  // Alt+Space
       return 0;
     case WM_SYSCHAR:
       // Alt with a letter opens the menu bar item of that mnemonic.

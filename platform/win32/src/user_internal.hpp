@@ -190,6 +190,11 @@ HWND open_popup_window();
 bool popup_item_point(const std::string& label, POINT& at);
 bool choose_popup_path(const std::vector<std::string>& labels, std::string& why);
 void destroy_menu_tree(HMENU h);
+// The system menu as a popup below the caption; its command goes to the
+// window as WM_SYSCOMMAND.
+void track_system_menu(HWND h);
+// False when the system menu's Close is greyed.
+bool close_command_enabled(HWND h);
 
 // ---- drawing helpers (controls.cpp) ----
 void fill_rect(HDC dc, const RECT& r, COLORREF c);

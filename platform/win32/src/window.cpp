@@ -410,7 +410,16 @@ void draw_nonclient(HWND h) {
       std::strcpy(lf.lfFaceName, "MS Sans Serif");
       bold = CreateFontIndirectA(&lf);
     }
-    draw_label(dc, w->text, {b + 4, y, right - 2, y + ch}, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+    int left = b + 4;
+    if (w->style & WS_SYSMENU) {
+      // The system menu's button: a small window.
+      const RECT box{b + 3, y + 3, b + ch - 3, y + ch - 3};
+      fill_rect(dc, box, GetSysColor(COLOR_WINDOW));
+      frame_rect(dc, box, RGB(0, 0, 0));
+      fill_rect(dc, {box.left, box.top, box.right, box.top + 3}, RGB(0, 0, 0));
+      left = b + ch + 1;
+    }
+    draw_label(dc, w->text, {left, y, right - 2, y + ch}, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
                GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT), bold);
     DeleteObject(bold);
     y += ch + 1;

@@ -411,6 +411,35 @@ TEST_F(UserTest, MenuStepsChooseFromTheBarAndFromPopups) {
   }
 }
 
+TEST_F(UserTest, SystemMenuAndTheCloseCommand) {
+  HWND h = top("Sys");
+  HMENU sys = GetSystemMenu(h, FALSE);
+  AppendMenuA(sys, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(sys, MF_STRING, 9999, "Always On &Top");
+  std::vector<WPARAM> commands;
+  g_handler = [&](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_SYSCOMMAND) commands.push_back(wp);
+    return DefWindowProcA(w, m, wp, lp);
+  };
+  RECT r;
+  GetWindowRect(h, &r);
+  const std::string button = std::to_string(r.left + 12) + "," + std::to_string(r.top + 12);
+  // The system menu's button opens it; its items come as WM_SYSCOMMAND.
+  input::set_script("click " + button + "\nmenu Always On Top\n");
+  pump();
+  EXPECT_EQ(commands, std::vector<WPARAM>{9999});
+  // With Close greyed, neither the script nor Alt+F4 closes the window.
+  EnableMenuItem(sys, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  input::set_script("close \"Sys\"\nkey Alt+F4\n");
+  pump();
+  EXPECT_TRUE(IsWindow(h));
+  EnableMenuItem(sys, SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
+  input::set_script("close \"Sys\"\n");
+  pump();
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_TRUE(exhausted_.empty());
+}
+
 TEST_F(UserTest, EditAndListControls) {
   HWND h = top("Controls");
   HWND edit = child(h, "EDIT", "", 1, WS_BORDER, 10, 10, 120, 22);
