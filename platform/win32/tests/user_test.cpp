@@ -440,6 +440,65 @@ TEST_F(UserTest, SystemMenuAndTheCloseCommand) {
   EXPECT_TRUE(exhausted_.empty());
 }
 
+TEST_F(UserTest, MdiChildrenListCascadeTileAndClose) {
+  HMENU bar = CreateMenu(), windows = CreatePopupMenu();
+  AppendMenuA(windows, MF_STRING, 1001, "&Cascade");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(windows), "&Window");
+  HWND frame = top("Frame", 0, 0, 800, 600, bar);
+  CLIENTCREATESTRUCT ccs;
+  ccs.hWindowMenu = windows;
+  ccs.idFirstChild = 50000;
+  RECT fr;
+  GetClientRect(frame, &fr);
+  HWND client = CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, fr.right,
+                                fr.bottom, frame, nullptr, nullptr, &ccs);
+  ASSERT_NE(client, nullptr);
+  g_handler = [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (h == frame) return DefFrameProcA(h, client, m, w, l);
+    return DefMDIChildProcA(h, m, w, l);
+  };
+  HWND a = CreateMDIWindowA("TestWindow", "A", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, client,
+                            nullptr, 0);
+  HWND b = CreateMDIWindowA("TestWindow", "B", 0, 10, 10, 200, 150, client, nullptr, 0);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(GetParent(a), client);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), b);
+  auto list = [&]() {
+    std::vector<std::string> out;
+    for (int i = 0; i < GetMenuItemCount(windows); ++i) {
+      char t[64] = {};
+      GetMenuStringA(windows, static_cast<UINT>(i), t, sizeof t, MF_BYPOSITION);
+      const bool checked = GetMenuState(windows, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED;
+      out.push_back(std::string(t) + (checked ? "*" : ""));
+    }
+    return out;
+  };
+  EXPECT_EQ(list(), (std::vector<std::string>{"&Cascade", "", "&1 A", "&2 B*"}));
+  SendMessageA(client, WM_MDICASCADE, 0, 0);
+  RECT ra, rb;
+  GetWindowRect(a, &ra);
+  GetWindowRect(b, &rb);
+  EXPECT_EQ(rb.left - ra.left, 24);
+  SendMessageA(client, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+  GetWindowRect(a, &ra);
+  GetWindowRect(b, &rb);
+  RECT cr;
+  GetClientRect(client, &cr);
+  EXPECT_EQ(ra.right - ra.left, cr.right);
+  EXPECT_EQ(ra.bottom - ra.top, rb.bottom - rb.top);
+  // The window list's command activates; closing the active child leaves
+  // the other one active.
+  SendMessageA(frame, WM_COMMAND, 50000, 0);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), a);
+  input::set_script("close \"A\"\n");
+  pump();
+  EXPECT_FALSE(IsWindow(a));
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), b);
+  EXPECT_EQ(list(), (std::vector<std::string>{"&Cascade", "", "&1 B*"}));
+  DestroyWindow(frame);
+  EXPECT_FALSE(IsWindow(b));
+}
+
 TEST_F(UserTest, EditAndListControls) {
   HWND h = top("Controls");
   HWND edit = child(h, "EDIT", "", 1, WS_BORDER, 10, 10, 120, 22);
