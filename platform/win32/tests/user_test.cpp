@@ -499,6 +499,75 @@ TEST_F(UserTest, MdiChildrenListCascadeTileAndClose) {
   EXPECT_FALSE(IsWindow(b));
 }
 
+TEST_F(UserTest, AdjustWindowRectGivesTheClientAreaAsked) {
+  struct Case {
+    DWORD style, ex;
+    bool menu;
+  };
+  HMENU bar = CreateMenu();
+  AppendMenuA(bar, MF_STRING, 1, "&One");
+  for (const Case& c : {Case{WS_OVERLAPPEDWINDOW, 0, false}, Case{WS_OVERLAPPEDWINDOW, 0, true},
+                        Case{WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, false},
+                        Case{WS_POPUP | WS_BORDER | WS_VSCROLL | WS_HSCROLL, 0, false}, Case{WS_POPUP, 0, false},
+                        Case{WS_POPUP | WS_THICKFRAME, WS_EX_CLIENTEDGE, false}}) {
+    SCOPED_TRACE(c.style);
+    RECT r{50, 60, 50 + 321, 60 + 123};
+    ASSERT_TRUE(AdjustWindowRectEx(&r, c.style, c.menu, c.ex));
+    HWND h = CreateWindowExA(c.ex, "TestWindow", "t", c.style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                             nullptr, c.menu ? bar : nullptr, nullptr, nullptr);
+    RECT client;
+    GetClientRect(h, &client);
+    EXPECT_EQ(client.right, 321);
+    EXPECT_EQ(client.bottom, 123);
+    POINT origin{0, 0};
+    ClientToScreen(h, &origin);
+    EXPECT_EQ(origin.x, 50);
+    EXPECT_EQ(origin.y, 60);
+    if (c.menu) SetMenu(h, nullptr);  // the bar outlives this window
+    DestroyWindow(h);
+  }
+  DestroyMenu(bar);
+}
+
+TEST_F(UserTest, SubclassedControlsAndOwnerDrawnButtons) {
+  HWND h = top("Sub");
+  HWND edit = child(h, "EDIT", "", 1, WS_BORDER | WS_TABSTOP, 10, 10, 100, 22);
+  HWND owner_drawn = child(h, "BUTTON", "Own", 2, BS_OWNERDRAW | WS_TABSTOP, 10, 40, 60, 24);
+  static WNDPROC original = nullptr;
+  static int chars = 0;
+  chars = 0;
+  original = reinterpret_cast<WNDPROC>(SetWindowLongA(
+      edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_CHAR) ++chars;
+        return CallWindowProcA(original, w, m, wp, lp);
+      })));
+  ASSERT_NE(original, nullptr);
+  std::vector<UINT> states;
+  std::vector<int> clicks;
+  g_handler = [&](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_DRAWITEM) {
+      auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      EXPECT_EQ(di->CtlType, ODT_BUTTON);
+      EXPECT_EQ(di->hwndItem, owner_drawn);
+      states.push_back(di->itemState);
+      return TRUE;
+    }
+    if (m == WM_COMMAND) clicks.push_back(LOWORD(wp));
+    return DefWindowProcA(w, m, wp, lp);
+  };
+  SetFocus(edit);
+  input::set_script("type abc\nclick #2\n");
+  pump();
+  char text[8] = {};
+  GetWindowTextA(edit, text, sizeof text);
+  EXPECT_STREQ(text, "abc");
+  EXPECT_EQ(chars, 3);
+  EXPECT_NE(std::find(clicks.begin(), clicks.end(), 2), clicks.end());
+  ASSERT_FALSE(states.empty());
+  EXPECT_NE(std::find_if(states.begin(), states.end(), [](UINT s) { return (s & ODS_SELECTED) && (s & ODS_FOCUS); }),
+            states.end());
+}
+
 TEST_F(UserTest, EditAndListControls) {
   HWND h = top("Controls");
   HWND edit = child(h, "EDIT", "", 1, WS_BORDER, 10, 10, 120, 22);
