@@ -61,7 +61,6 @@ struct PopupData : ControlData {
   bool sys = false;
 };
 
-HWND g_root_popup = nullptr;  // the outermost open popup window
 
 PopupData* pdata(HWND h) {
   Window* w = win(h);
@@ -101,7 +100,7 @@ SIZE popup_size(HMENU menu) {
 }
 
 void end_all_popups(UINT_PTR chosen, bool picked) {
-  if (PopupData* d = pdata(g_root_popup)) {
+  if (PopupData* d = pdata(us().tracking_menu)) {
     d->done = true;
     d->chosen = picked ? chosen : 0;
     if (!picked) d->chosen = 0;
@@ -160,7 +159,7 @@ int row_at(HWND h, POINT client) {
 
 // The open popup (innermost first) under a screen point.
 HWND popup_at(POINT screen) {
-  HWND h = g_root_popup;
+  HWND h = us().tracking_menu;
   HWND found = nullptr;
   while (h) {
     RECT r;
@@ -173,7 +172,7 @@ HWND popup_at(POINT screen) {
 }
 
 HWND innermost_popup() {
-  HWND h = g_root_popup;
+  HWND h = us().tracking_menu;
   while (PopupData* d = pdata(h)) {
     if (!d->child_popup) break;
     h = d->child_popup;
@@ -358,11 +357,10 @@ HWND open_popup(HMENU menu, HWND owner, int x, int y, HWND parent_popup, bool sy
 // Runs a popup menu: its command, or 0 when it was left.
 UINT_PTR run_popup(HMENU menu, HWND owner, int x, int y, bool sys) {
   auto& u = us();
-  if (g_root_popup && win(g_root_popup)) return 0;  // one menu at a time
+  if (us().tracking_menu && win(us().tracking_menu)) return 0;  // one menu at a time
   HWND h = open_popup(menu, owner, x, y, nullptr, sys);
   if (!h) return 0;
-  g_root_popup = h;
-  u.tracking_menu = h;
+    u.tracking_menu = h;
   const HWND old_capture = GetCapture();
   SetCapture(h);
   modal_loop([&]() {
@@ -373,7 +371,6 @@ UINT_PTR run_popup(HMENU menu, HWND owner, int x, int y, bool sys) {
   const UINT_PTR chosen = d ? d->chosen : 0;
   if (GetCapture() == h) ReleaseCapture();
   if (old_capture && win(old_capture)) SetCapture(old_capture);
-  g_root_popup = nullptr;
   u.tracking_menu = nullptr;
   if (win(h)) DestroyWindow(h);
   return chosen;
@@ -546,7 +543,7 @@ void track_system_menu(HWND h) {
   if (id && win(h)) PostMessageA(h, WM_SYSCOMMAND, id, 0);
 }
 
-HWND open_popup_window() { return g_root_popup && win(g_root_popup) ? innermost_popup() : nullptr; }
+HWND open_popup_window() { return us().tracking_menu && win(us().tracking_menu) ? innermost_popup() : nullptr; }
 
 bool choose_popup_path(const std::vector<std::string>& labels, std::string& why) {
   HWND in = innermost_popup();
@@ -558,7 +555,7 @@ bool choose_popup_path(const std::vector<std::string>& labels, std::string& why)
   // The path starts in the innermost open popup, else in the outermost.
   HMENU owner = nullptr;
   const MenuItem* it = find_menu_path(d->menu, labels, &owner);
-  if (!it && pdata(g_root_popup)) it = find_menu_path(pdata(g_root_popup)->menu, labels, &owner);
+  if (!it && pdata(us().tracking_menu)) it = find_menu_path(pdata(us().tracking_menu)->menu, labels, &owner);
   if (!it) {
     why = "no such item in the open popup menu";
     return false;

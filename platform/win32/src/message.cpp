@@ -14,7 +14,6 @@ namespace {
 // After the script has run out, timers and sleeps may move the clock this
 // far (virtual milliseconds) without any message before the wait fails.
 constexpr DWORD kIdleBudget = 600000;
-DWORD idle_since_input = 0;
 
 bool in_filter(UINT m, UINT first, UINT last) {
   if (first == 0 && last == 0) return true;
@@ -67,7 +66,7 @@ bool peek_internal(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
     *out = *it;
     if (remove) u.queue.erase(it);
     u.last = *out;
-    idle_since_input = 0;
+    us().idle = 0;
     return true;
   }
   if (u.quit && !filter) {
@@ -114,8 +113,8 @@ bool advance_to_timer() {
   for (const Timer& t : u.timers) next = std::min(next, t.due);
   const DWORD t = now();
   const DWORD step = next > t ? next - t : 0;
-  if (idle_since_input + step > kIdleBudget) return false;
-  idle_since_input += step;
+  if (us().idle + step > kIdleBudget) return false;
+  us().idle += step;
   virtual_tick() = std::max(t, next);
   return true;
 }
@@ -125,7 +124,7 @@ bool advance_to_timer() {
 bool wait_for_input(const char* where) {
   snapshot_at_wait();
   if (take_input_step()) {
-    idle_since_input = 0;
+    us().idle = 0;
     return true;
   }
   if (advance_to_timer()) return true;
@@ -185,12 +184,12 @@ void user_sleep(unsigned int ms) {
   // A sleep while nothing is queued is where input arrives.
   if (u.queue.empty()) {
     if (take_input_step()) {
-      idle_since_input = 0;
+      us().idle = 0;
       return;
     }
-    idle_since_input += ms;
-    if (idle_since_input > kIdleBudget) {
-      idle_since_input = 0;
+    us().idle += ms;
+    if (us().idle > kIdleBudget) {
+      us().idle = 0;
       report_no_input("Sleep");
     }
   }
