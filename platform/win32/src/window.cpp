@@ -1186,18 +1186,21 @@ BOOL IsWindowEnabled(HWND h) {
 
 HWND SetFocus(HWND h) {
   auto& u = us();
-  const HWND old = u.focus;
+  const HWND previous = u.focus;
   if (h && !win(h)) return fail<HWND>(ERROR_INVALID_WINDOW_HANDLE, nullptr);
-  if (h == old) return old;
+  if (h == previous) return previous;
   if (h) {
     const HWND top = top_level_of(h);
     if (top != u.active) activate(top, false);
     if (!win(h)) return nullptr;
   }
+  // Activation may itself have moved the focus; that window loses it now.
+  const HWND old = u.focus;
+  if (h == old) return previous;
   u.focus = h;
   if (win(old)) SendMessageA(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(h), 0);
   if (h && win(h) && u.focus == h) SendMessageA(h, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
-  return old;
+  return previous;
 }
 
 HWND GetFocus() { return us().focus; }

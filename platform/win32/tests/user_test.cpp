@@ -342,6 +342,26 @@ TEST_F(UserTest, DialogKeyboardInterface) {
   EXPECT_TRUE(exhausted_.empty());
 }
 
+INT_PTR focus_edit_proc(HWND h, UINT m, WPARAM, LPARAM) {
+  if (m == WM_INITDIALOG) {
+    SetFocus(GetDlgItem(h, 14));
+    return FALSE;  // the focus stays where the procedure put it
+  }
+  return FALSE;
+}
+
+TEST_F(UserTest, FocusSetWhileADialogStartsIsTheOnlyFocus) {
+  DialogTemplate t = kDialog;
+  t.style |= WS_VISIBLE;
+  HWND d = CreateDialogIndirectParamA(nullptr, &t, nullptr, focus_edit_proc, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(GetFocus(), GetDlgItem(d, 14));
+  // No button is left drawing a focus it lost while the dialog activated.
+  for (int id : {10, 12, IDOK, IDCANCEL})
+    EXPECT_FALSE(SendDlgItemMessageA(d, id, BM_GETSTATE, 0, 0) & BST_FOCUS) << id;
+  DestroyWindow(d);
+}
+
 TEST_F(UserTest, ModalDialogOutOfInputFailsAndReenablesItsOwner) {
   HWND owner = top("Owner");
   input::set_script("");
