@@ -358,6 +358,11 @@ int TranslateAcceleratorA(HWND h, HACCEL table, MSG* msg) {
     if (msg->wParam != e.key) continue;
     if (virt && (bool(e.fVirt & FSHIFT) != shift || bool(e.fVirt & FCONTROL) != ctrl || bool(e.fVirt & FALT) != alt))
       continue;
+    // A command whose item in the window's menu is greyed is not sent.
+    if (HMENU menu = GetMenu(h)) {
+      const UINT state = GetMenuState(menu, e.cmd, MF_BYCOMMAND);
+      if (state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED))) return 1;
+    }
     SendMessageA(h, WM_COMMAND, MAKEWPARAM(e.cmd, 1), 0);
     return 1;
   }

@@ -285,6 +285,18 @@ TEST_F(UserTest, AcceleratorsNeedTheirModifiers) {
   }
   EXPECT_EQ(commands, (std::vector<std::pair<int, int>>{{1001, 1}, {1002, 1}}));
   EXPECT_EQ(chars, std::vector<WPARAM>{'w'});
+  // A greyed menu item of the command takes the key but sends nothing.
+  HMENU bar = CreateMenu();
+  AppendMenuA(bar, MF_STRING | MF_GRAYED, 1001, "&Create");
+  SetMenu(h, bar);
+  commands.clear();
+  input::set_script("key Ctrl+W\n");
+  while (input::steps_left() > 0 || PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) {
+    if (GetMessageA(&m, nullptr, 0, 0) != TRUE) break;
+    if (TranslateAcceleratorA(h, keys, &m)) continue;
+    DispatchMessageA(&m);
+  }
+  EXPECT_TRUE(commands.empty());
 }
 
 // A dialog of our own template: Tab, arrows, Enter and Escape.
