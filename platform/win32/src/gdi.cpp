@@ -281,6 +281,8 @@ int region_type(const std::vector<RECT>& r) {
 
 }  // namespace
 
+std::vector<RECT> rects_minus(const std::vector<RECT>& a, const std::vector<RECT>& b) { return minus(a, b); }
+
 HDC make_window_dc(HWND window, POINT origin, RECT bounds, std::vector<RECT> visible) {
   auto dc = new_dc();
   auto& g = gdi();

@@ -157,6 +157,9 @@ bool paint_of_brush(const Dc& dc, HBRUSH brush, Paint& out);
 
 Dc* dc_of(HDC h);
 
+// The part of the disjoint rectangles `a` that no rectangle of `b` covers.
+std::vector<RECT> rects_minus(const std::vector<RECT>& a, const std::vector<RECT>& b);
+
 // Window device contexts: `origin` and `bounds` in screen pixels, drawing
 // kept to `visible` (window.cpp makes them).
 HDC make_window_dc(HWND window, POINT origin, RECT bounds, std::vector<RECT> visible);

@@ -47,23 +47,7 @@ std::vector<RECT> clip_to(const std::vector<RECT>& a, const RECT& r) {
   return out;
 }
 
-void subtract_one(const RECT& a, const RECT& b, std::vector<RECT>& out) {
-  RECT i;
-  if (!IntersectRect(&i, &a, &b)) {
-    out.push_back(a);
-    return;
-  }
-  if (a.top < i.top) out.push_back({a.left, a.top, a.right, i.top});
-  if (i.bottom < a.bottom) out.push_back({a.left, i.bottom, a.right, a.bottom});
-  if (a.left < i.left) out.push_back({a.left, i.top, i.left, i.bottom});
-  if (i.right < a.right) out.push_back({i.right, i.top, a.right, i.bottom});
-}
-
-std::vector<RECT> subtract(const std::vector<RECT>& a, const RECT& b) {
-  std::vector<RECT> out;
-  for (const RECT& x : a) subtract_one(x, b, out);
-  return out;
-}
+std::vector<RECT> subtract(const std::vector<RECT>& a, const RECT& b) { return rects_minus(a, {b}); }
 
 RECT offset(RECT r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
