@@ -609,6 +609,8 @@ inline HWND CreateDialogParam(HINSTANCE i, LPCSTR n, HWND o, DLGPROC p, LPARAM l
 inline INT_PTR DialogBoxParam(HINSTANCE i, LPCSTR n, HWND o, DLGPROC p, LPARAM l) {
   return DialogBoxParamA(i, n, o, p, l);
 }
+inline INT_PTR DialogBox(HINSTANCE i, LPCSTR n, HWND o, DLGPROC p) { return DialogBoxParamA(i, n, o, p, 0); }
+inline HWND CreateDialog(HINSTANCE i, LPCSTR n, HWND o, DLGPROC p) { return CreateDialogParamA(i, n, o, p, 0); }
 inline LRESULT DefDlgProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefDlgProcA(h, m, w, l); }
 inline BOOL SetDlgItemText(HWND h, int id, LPCSTR t) { return SetDlgItemTextA(h, id, t); }
 inline UINT GetDlgItemText(HWND h, int id, LPSTR t, int n) { return GetDlgItemTextA(h, id, t, n); }
