@@ -291,6 +291,7 @@ HDC make_window_dc(HWND window, POINT origin, RECT bounds, std::vector<RECT> vis
   dc->origin = origin;
   dc->bounds = bounds;
   dc->visible = std::move(visible);
+  ++g.screen_dcs;
   return static_cast<HDC>(handles().add(std::move(dc)));
 }
 
@@ -304,6 +305,7 @@ HDC GetDC(HWND window) {
   if (window) return window_dc(window, true);
   auto dc = new_dc();
   auto& g = gdi();
+  ++g.screen_dcs;
   dc->target = &g.screen;
   dc->bounds = {0, 0, g.screen.width, g.screen.height};
   return static_cast<HDC>(handles().add(std::move(dc)));

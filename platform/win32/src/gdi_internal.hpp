@@ -96,6 +96,7 @@ struct GdiState {
   std::array<HGDIOBJ, 20> stock{};
   HBITMAP default_bitmap = nullptr;  // 1 x 1 mono, in every new memory DC
   DWORD batch_limit = 20;
+  unsigned long screen_dcs = 0;  // device contexts made on the screen so far
 };
 GdiState& gdi();
 

@@ -35,6 +35,7 @@ struct InputState {
   std::deque<RawEvent> pending;
   std::string answer;  // for the next message box
   int snaps = 0;
+  unsigned long screen_dcs_at_snap = 0;
   std::string snap_dir;
   std::function<void(const std::string&)> exhausted;
   bool loaded = false;
@@ -616,12 +617,16 @@ bool take_input_step() {
 void snapshot_at_wait() {
   InputState& s = st();
   if (s.snap_dir.empty()) return;
+  // A wait after which nothing could have drawn on the screen (a timer that
+  // only counts, say) gives the same picture again: it is not written.
+  if (s.snaps > 0 && gdi().screen_dcs == s.screen_dcs_at_snap) return;
   char name[32];
   std::snprintf(name, sizeof name, "/%04d.png", ++s.snaps);
   HDC dc = GetDC(nullptr);
   std::string err;
   if (!SavePng(dc, s.snap_dir + name, err)) std::fprintf(stderr, "VMW32_SNAP: %s\n", err.c_str());
   ReleaseDC(nullptr, dc);
+  s.screen_dcs_at_snap = gdi().screen_dcs;
 }
 
 int message_box_answer(UINT type) {

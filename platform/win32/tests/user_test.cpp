@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include "testkit/temp_dir.hpp"
 #include "win32/gdi.hpp"
 #include "win32/input.hpp"
 #include "win32/kernel.hpp"
@@ -142,6 +145,35 @@ TEST_F(UserTest, TenSecondTimerFiresAtOnceOnTheVirtualClock) {
   EXPECT_EQ(GetMessageA(&m, nullptr, 0, 0), -1);
   ASSERT_EQ(exhausted_.size(), 1u);
   EXPECT_NE(exhausted_[0].find("no input left"), std::string::npos);
+}
+
+TEST_F(UserTest, ATickingTimerWithoutInputEndsAndSnapsOnlyChanges) {
+  testkit::TempDir dir;
+  setenv("VMW32_SNAP", dir.path().c_str(), 1);
+  kernel::reset_for_test();
+  input::set_exhausted_handler([this](const std::string& m) { exhausted_.push_back(m); });
+  WNDCLASSA wc;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "Ticking";
+  RegisterClassA(&wc);
+  HWND h = CreateWindowExA(0, "Ticking", "Ticking", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, nullptr,
+                           nullptr, nullptr, nullptr);
+  SetTimer(h, 1, 10, nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  MSG m;
+  long ticks = 0;
+  while (GetMessageA(&m, nullptr, 0, 0) == TRUE) {
+    ticks += m.message == WM_TIMER;
+    DispatchMessageA(&m);
+  }
+  unsetenv("VMW32_SNAP");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_GT(ticks, 1000);
+  ASSERT_EQ(exhausted_.size(), 1u);
+  long files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+  EXPECT_GE(files, 1);
+  EXPECT_LE(files, 3);
 }
 
 TEST_F(UserTest, WaitStepAdvancesTheClockAndFiresDueTimers) {

@@ -20,7 +20,8 @@
 //
 // A wait with no step left moves the virtual clock to the next timer, or,
 // with none, reports "no input left" and ends the program through its fatal
-// path. VMW32_SNAP=DIR writes the screen as DIR/NNNN.png at every wait.
+// path. VMW32_SNAP=DIR writes the screen as DIR/NNNN.png at every wait
+// (a wait before which nothing drew on the screen adds no copy of the last).
 #pragma once
 
 #include <functional>
