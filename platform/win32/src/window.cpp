@@ -365,8 +365,11 @@ void draw_nonclient(HWND h) {
   int y = b;
   if (has_caption(w->style)) {
     const int ch = GetSystemMetrics(SM_CYCAPTION) - 1;
-    const bool active = top_level_of(h) == us().active || (w->ex_style & WS_EX_MDICHILD && win(w->parent) &&
-                                                           win(w->parent)->mdi_active == h);
+    // An MDI child shows active when it is its client's active child in the
+    // active frame; other windows when their top-level window is active.
+    const bool frame_active = top_level_of(h) == us().active;
+    const bool active = (w->ex_style & WS_EX_MDICHILD) ? frame_active && win(w->parent) && win(w->parent)->mdi_active == h
+                                                        : frame_active;
     const RECT cap{b, y, wd - b, y + ch};
     fill_rect(dc, cap, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     fill_rect(dc, {b, y + ch, wd - b, y + ch + 1}, GetSysColor(COLOR_BTNFACE));
@@ -1077,6 +1080,19 @@ HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
       }
     d->visible = v;
   }
+  // A window that does not clip its children paints over them: they are
+  // painted again, frames too, after it.
+  if (Window* pw = win(h); pw && !(pw->style & WS_CLIPCHILDREN))
+    for (HWND k : std::vector<HWND>(pw->children))
+      if (Window* kw = win(k); kw && (kw->style & WS_VISIBLE)) {
+        RECT i;
+        for (const RECT& r : update)
+          if (IntersectRect(&i, &r, &kw->rect)) {
+            invalidate_window(k, true, true);
+            each_window(k, [](HWND x) { invalidate_window(x, true, true); });
+            break;
+          }
+      }
   ps->hdc = dc;
   ps->rcPaint = box;
   ps->fErase = erase ? FALSE : TRUE;

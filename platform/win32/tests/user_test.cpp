@@ -538,6 +538,15 @@ TEST_F(UserTest, MdiChildrenListCascadeTileAndClose) {
     return out;
   };
   EXPECT_EQ(list(), (std::vector<std::string>{"&Cascade", "", "&1 A", "&2 B*"}));
+  // Only the active child's caption shows active.
+  pump();
+  RECT ca, cb;
+  GetWindowRect(a, &ca);
+  GetWindowRect(b, &cb);
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, cb.left + 60, cb.top + 8), GetSysColor(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(GetPixel(screen, cb.right + 40, ca.top + 8), GetSysColor(COLOR_INACTIVECAPTION));
+  ReleaseDC(nullptr, screen);
   SendMessageA(client, WM_MDICASCADE, 0, 0);
   RECT ra, rb;
   GetWindowRect(a, &ra);
