@@ -122,6 +122,7 @@ HWND next_active_candidate(HWND except) {
 }
 
 void draw_caption_button(HDC dc, const RECT& r, int kind) {
+  fill_rect(dc, r, GetSysColor(COLOR_BTNFACE));
   draw_3d(dc, r, true);
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
   HGDIOBJ old = SelectObject(dc, pen);
