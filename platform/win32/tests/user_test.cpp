@@ -200,6 +200,44 @@ TEST_F(UserTest, SleepSpinningWithoutInputEnds) {
   EXPECT_NE(exhausted_[0].find("no input left"), std::string::npos);
 }
 
+TEST_F(UserTest, MouseStepsGoWhereWindowsSendsThem) {
+  HWND h = top("Mouse", 100, 100, 300, 200);
+  POINT origin{0, 0};
+  ClientToScreen(h, &origin);
+  std::vector<std::string> seen;
+  g_handler = [&](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    const auto at = std::to_string(GET_X_LPARAM(lp)) + "," + std::to_string(GET_Y_LPARAM(lp));
+    switch (m) {
+      case WM_LBUTTONDOWN:
+        SetCapture(w);
+        seen.push_back("down " + at + " " + std::to_string(wp));
+        break;
+      case WM_LBUTTONUP:
+        ReleaseCapture();
+        seen.push_back("up " + at);
+        break;
+      case WM_MOUSEMOVE:
+        if (wp & MK_LBUTTON) seen.push_back("drag " + at);
+        break;
+      case WM_RBUTTONDOWN: seen.push_back("rdown " + at); break;
+      case WM_CONTEXTMENU: seen.push_back("context " + at); break;
+      case WM_LBUTTONDBLCLK: seen.push_back("dbl " + at); break;
+      default: break;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+  };
+  auto screen = [&](int x, int y) { return std::to_string(origin.x + x) + "," + std::to_string(origin.y + y); };
+  // The release outside the window still comes to it while it holds the
+  // capture (at a negative client position).
+  input::set_script("drag " + screen(10, 10) + " " + screen(-20, 30) + "\nrclick " + screen(5, 6) +
+                    "\nclick " + screen(7, 8) + " shift ctrl\ndblclick " + screen(3, 4) + "\n");
+  pump();
+  const std::vector<std::string> want = {
+      "down 10,10 1", "drag -5,20", "drag -20,30", "up -20,30", "rdown 5,6",
+      "context " + screen(5, 6), "down 7,8 13", "up 7,8", "down 3,4 1", "up 3,4", "dbl 3,4", "up 3,4"};
+  EXPECT_EQ(seen, want);
+}
+
 TEST_F(UserTest, MessageBoxAnswers) {
   struct Case {
     const char* script;
