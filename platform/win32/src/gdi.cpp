@@ -200,14 +200,22 @@ std::vector<RECT> target_clip(const Dc& dc) {
   if (area.left >= area.right || area.top >= area.bottom) return out;
   if (!dc.clip) {
     out.push_back(area);
-    return out;
+  } else {
+    for (const RECT& c : *dc.clip) {
+      RECT t{c.left + dc.origin.x, c.top + dc.origin.y, c.right + dc.origin.x, c.bottom + dc.origin.y};
+      RECT i;
+      if (IntersectRect(&i, &t, &area)) out.push_back(i);
+    }
   }
-  for (const RECT& c : *dc.clip) {
-    RECT t{c.left + dc.origin.x, c.top + dc.origin.y, c.right + dc.origin.x, c.bottom + dc.origin.y};
-    RECT i;
-    if (IntersectRect(&i, &t, &area)) out.push_back(i);
-  }
-  return out;
+  if (!dc.visible) return out;
+  // A window's DC draws only where the window shows.
+  std::vector<RECT> shown;
+  for (const RECT& a : out)
+    for (const RECT& v : *dc.visible) {
+      RECT i;
+      if (IntersectRect(&i, &a, &v)) shown.push_back(i);
+    }
+  return shown;
 }
 
 Dc* dc_of(HDC h) { return handles().get<Dc>(h, Kind::Dc); }
@@ -272,6 +280,21 @@ int region_type(const std::vector<RECT>& r) {
 }
 
 }  // namespace
+
+std::vector<RECT> rects_minus(const std::vector<RECT>& a, const std::vector<RECT>& b) { return minus(a, b); }
+
+HDC make_window_dc(HWND window, POINT origin, RECT bounds, std::vector<RECT> visible) {
+  auto dc = new_dc();
+  auto& g = gdi();
+  dc->target = &g.screen;
+  dc->window = window;
+  dc->origin = origin;
+  dc->bounds = bounds;
+  dc->visible = std::move(visible);
+  ++g.screen_dcs;
+  return static_cast<HDC>(handles().add(std::move(dc)));
+}
+
 }  // namespace win32::detail
 
 namespace win32 {
@@ -279,9 +302,10 @@ using namespace detail;
 
 HDC GetDC(HWND window) {
   if (kernel::injected_failure("GetDC")) return nullptr;
-  if (window) return fail<HDC>(ERROR_INVALID_WINDOW_HANDLE, nullptr);
+  if (window) return window_dc(window, true);
   auto dc = new_dc();
   auto& g = gdi();
+  ++g.screen_dcs;
   dc->target = &g.screen;
   dc->bounds = {0, 0, g.screen.width, g.screen.height};
   return static_cast<HDC>(handles().add(std::move(dc)));
@@ -303,7 +327,8 @@ BOOL DeleteDC(HDC h) {
 }
 
 int ReleaseDC(HWND window, HDC dc) {
-  if (window || !dc_of(dc) || dc_of(dc)->memory) return 0;
+  Dc* d = dc_of(dc);
+  if (!d || d->memory || d->window != window) return 0;
   return DeleteDC(dc) ? 1 : 0;
 }
 

@@ -85,6 +85,9 @@ struct Dc : Object {
   COLORREF bk = 0xFFFFFF;
   POINT pos{};
   std::optional<std::vector<RECT>> clip;  // device coordinates
+  // A window's DC: the part of the window that shows, in target coordinates.
+  std::optional<std::vector<RECT>> visible;
+  HWND window = nullptr;
 };
 
 struct GdiState {
@@ -93,6 +96,7 @@ struct GdiState {
   std::array<HGDIOBJ, 20> stock{};
   HBITMAP default_bitmap = nullptr;  // 1 x 1 mono, in every new memory DC
   DWORD batch_limit = 20;
+  unsigned long screen_dcs = 0;  // device contexts made on the screen so far
 };
 GdiState& gdi();
 
@@ -153,6 +157,14 @@ COLORREF pixel_colour(const Surface& s, std::uint32_t p);
 bool paint_of_brush(const Dc& dc, HBRUSH brush, Paint& out);
 
 Dc* dc_of(HDC h);
+
+// The part of the disjoint rectangles `a` that no rectangle of `b` covers.
+std::vector<RECT> rects_minus(const std::vector<RECT>& a, const std::vector<RECT>& b);
+
+// Window device contexts: `origin` and `bounds` in screen pixels, drawing
+// kept to `visible` (window.cpp makes them).
+HDC make_window_dc(HWND window, POINT origin, RECT bounds, std::vector<RECT> visible);
+HDC window_dc(HWND window, bool client);
 
 // ---- text (text.cpp) ----
 void reset_text();

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 namespace win32::detail {
 
-enum class Kind { File, Memory, Module, Dc, Pen, Brush, Bitmap, Palette, Region, Font, Window };
+enum class Kind { File, Memory, Module, Dc, Pen, Brush, Bitmap, Palette, Region, Font, Window, Menu, Picture, Accel };
 
 struct Object {
   explicit Object(Kind k) : kind(k) {}
@@ -31,6 +33,8 @@ class HandleTable {
   }
   // Removes and destroys the object; false when the handle is unknown.
   bool remove(const void* handle);
+  // Removes the object from the table and hands it over (null when unknown).
+  std::unique_ptr<Object> take(const void* handle);
   void clear() { objects_.clear(); }
 
  private:
@@ -40,10 +44,17 @@ class HandleTable {
 
 HandleTable& handles();
 
-// Called by the kernel's reset for the graphics half.
+// Called by the kernel's reset for the graphics and window halves.
 void reset_gdi();
+void reset_user();
 
 void set_last_error_raw(unsigned long code);
+
+// The virtual clock in milliseconds, and a sleep on it (message.cpp).
+unsigned int& virtual_tick();
+void user_sleep(unsigned int milliseconds);
+// The lower-case name of a module ("" for the program), or nothing.
+std::optional<std::string> module_name(void* module);
 
 // Sets the last error and answers the failure value given.
 template <class T>

@@ -33,6 +33,14 @@ Object* HandleTable::find(const void* handle) const {
 
 bool HandleTable::remove(const void* handle) { return objects_.erase(reinterpret_cast<std::uintptr_t>(handle)) > 0; }
 
+std::unique_ptr<Object> HandleTable::take(const void* handle) {
+  auto it = objects_.find(reinterpret_cast<std::uintptr_t>(handle));
+  if (it == objects_.end()) return nullptr;
+  auto o = std::move(it->second);
+  objects_.erase(it);
+  return o;
+}
+
 namespace {
 
 struct Fault {
@@ -266,6 +274,14 @@ void set_last_error_raw(unsigned long code) { ks().last_error = static_cast<DWOR
 
 HandleTable& handles() { return ks().table; }
 
+DWORD& virtual_tick() { return ks().tick; }
+
+std::optional<std::string> module_name(void* module) {
+  auto* m = ks().table.get<ModuleObject>(module, Kind::Module);
+  if (!m) return std::nullopt;
+  return m->name;
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -301,6 +317,7 @@ std::optional<std::size_t> bytes_from(const void* p) {
 }
 
 void reset_for_test() {
+  reset_user();
   reset_gdi();
   state_slot().reset();
 }
@@ -546,8 +563,10 @@ BOOL FreeLibrary(HMODULE module) {
   return TRUE;
 }
 
-// The clock is virtual: a sleep costs no real time.
-void Sleep(DWORD milliseconds) { ks().tick += milliseconds; }
+// The clock is virtual: a sleep costs no real time. It is a wait for input
+// like any other: the window half takes a scripted step there and fires the
+// timers that fall due.
+void Sleep(DWORD milliseconds) { detail::user_sleep(milliseconds); }
 DWORD GetTickCount() { return ks().tick; }
 
 }  // namespace win32
