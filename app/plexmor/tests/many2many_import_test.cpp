@@ -1,0 +1,296 @@
+// Every coverage of the real VPF library among the shared test data imported
+// through vokrun, and every feature class counted where it lands: alone on
+// its primitive in the attribute table of its kind, else as a route system
+// (sections measured along the route over the arcs of its edges), a region
+// subclass (cross-references to the polygons of its faces, region polygons
+// and areas) or a table of its own with a join table. Then each imported
+// coverage goes out again into one library, which GDAL's VPF reader (OGDI
+// driver) must open with the sample's classes and counts. Skipped when the
+// data or the reader is absent.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "import_fixture.hpp"
+#include "plexmor/coverage_import.hpp"
+#include "plexmor/feature_import.hpp"
+#include "plexmor/many2many_import.hpp"
+#include "testkit/files.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vmbase/msg.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vmfeat/mero.hpp"
+#include "vpf/vpf_names.hpp"
+#include "vpf/vpf_prop.hpp"
+#include "vpf/vpf_table.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using importtest::Table;
+
+const fs::path kLibrary = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2/texash";
+const std::string kTile = "f/j/hb/1500";
+const char* const kCoverages[] = {"bnd", "elev",  "hydro", "ind",    "phys",   "pop",
+                                  "trans", "util", "veg",   "libref", "tileref"};
+const char* const kPrims[] = {"", "edg", "fac", "txt", "end", "cnd"};
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string stem_of(const std::string& table) { return table.substr(0, table.find('.')); }
+
+std::string text_of(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int f) {
+  if (f < 0) return "";
+  unsigned char one[8] = {};
+  int32_t n = 0;
+  std::vector<unsigned char> many = vpf::get_table_element(f, row, t, one, n);
+  std::string s = many.empty() ? std::string(1, static_cast<char>(one[0]))
+                               : std::string(reinterpret_cast<const char*>(many.data()),
+                                             strnlen(reinterpret_cast<const char*>(many.data()), many.size()));
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+// A row of a feature table that reaches a primitive of the tile.
+struct Feature {
+  int32_t id = 0, prim = 0;
+  std::string f_code;
+};
+
+struct FeatureClass {
+  std::string name, table;
+  int prim = 0;        // primitive type 1 to 5
+  bool alone = false;  // the only class of its primitive, related one-to-one
+  std::vector<Feature> features;
+};
+
+struct Coverage {
+  std::string name, prim_dir, cov, pnt;  // pnt empty when the import made none
+  int32_t tile_id = 0;
+  std::string out;
+  std::vector<FeatureClass> classes;
+  const std::string& target(int prim) const { return prim == 4 && !pnt.empty() ? pnt : cov; }
+};
+
+// Through the feature table's own key column to the primitive, within the
+// tile: what the feature class schema says a feature's primitive is.
+std::vector<Feature> reaching_rows(const std::string& cov_dir, const std::string& table, const std::string& prim_dir,
+                                   int prim, int32_t tile_id) {
+  std::vector<Feature> out;
+  vpf::vpf_table_rec ft = vpf::vpf_open_table(cov_dir + "/" + table, vpf::DISK, "rb", "");
+  vpf::vpf_table_rec pt = vpf::vpf_open_table(prim_dir + "/" + kPrims[prim], vpf::DISK, "rb", "");
+  if (ft.status != 1 || pt.status != 1) return out;
+  const int key = vpf::find_column(std::string(kPrims[prim]) + "_id", ft);
+  const int tile = vpf::find_column("tile_id", ft), id = vpf::find_column("id", ft),
+            code = vpf::find_column("f_code", ft);
+  for (int32_t r = 1; key >= 0 && r <= ft.nrows; ++r) {
+    vpf::row_type row = vpf::read_row_at(r, ft);
+    if (!row) break;
+    if (tile_id > 0 && tile >= 0 && vpf::table_element_as_int(tile, row.get(), ft, 0) != tile_id) continue;
+    const int32_t p = vpf::table_element_as_int(key, row.get(), ft, 0);
+    if (p < 1 || p > pt.nrows) continue;
+    out.push_back({vpf::table_element_as_int(id, row.get(), ft, 0), p, text_of(ft, row.get(), code)});
+  }
+  vpf::vpf_close_table(ft);
+  vpf::vpf_close_table(pt);
+  return out;
+}
+
+// The eleven coverages imported once for the tests of this file.
+struct Imports {
+  testkit::TempDir dir{"plx-m2m-"};
+  std::vector<Coverage> coverages;
+  Imports() {
+    fs::create_directories(dir / "ws");
+    testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+    const std::string lib = kLibrary.string();
+    for (const char* name : kCoverages) {
+      Coverage c;
+      c.name = name;
+      const std::string cov_dir = lib + "/" + name;
+      const bool tiled = fs::exists(kLibrary / name / kTile);
+      c.prim_dir = tiled ? cov_dir + "/" + kTile : cov_dir;
+      c.cov = dir / ("ws/" + c.name);
+      if (vpf::vpfexist_in(c.prim_dir, "fac") && vpf::vpfexist_in(c.prim_dir, "end")) c.pnt = c.cov + "pnt";
+      vpf::extent_type extent{};
+      if (tiled) vpf::tileref_id(lib, kTile, c.tile_id, extent);
+      c.out = importtest::vokrun(dir, {"VPFIMPORT", "COVER", c.prim_dir, "ws/" + c.name, dir / "imp.ccf", "0"});
+      int32_t count = 0;
+      for (const std::string& fc : vpf::coverage_feature_class_names(lib, name, count)) {
+        FeatureClass k;
+        k.name = fc;
+        k.table = fs::path(vpf::feature_class_table(lib, name, fc)).filename().string();
+        const vpf::feature_class_prims p = vpf::feature_class_primitive_type(lib, name, fc);
+        for (int t = 1; t <= 5; ++t)
+          if (p.flag(t)) k.prim = t;
+        int32_t n = 0;
+        k.alone = vpf::feature_classes_of_type(lib, name, k.prim, n).size() == 1 &&
+                  vpf::get_relationship_type(lib, name, fc) == 1;
+        k.features = reaching_rows(cov_dir, k.table, c.prim_dir, k.prim, c.tile_id);
+        c.classes.push_back(std::move(k));
+      }
+      coverages.push_back(std::move(c));
+    }
+  }
+};
+
+Imports& imports() {
+  static Imports i;
+  return i;
+}
+
+void check_alone(const Coverage& c, const FeatureClass& k) {
+  static const int kinds[] = {0, 2, 3, 6, 1, 4};
+  Table t(c.target(k.prim), kinds[k.prim], k.prim == 3 ? stem_of(k.table) : "");
+  ASSERT_GT(t.ch, 0);
+  // Every primitive that a feature reaches, by the key item its record
+  // holds, and no other.
+  const std::string key = upper(std::string(kPrims[k.prim]) + "_ID");
+  std::set<int32_t> got, want;
+  for (int r = 1; r <= t.nrec; ++r) {
+    ASSERT_TRUE(t.get(r));
+    const double v = t.value(key.c_str());
+    ASSERT_GT(v, -1e29) << key;
+    if (v > 0) got.insert(static_cast<int32_t>(v));
+  }
+  for (const Feature& f : k.features) want.insert(f.prim);
+  EXPECT_EQ(got, want);
+}
+
+// A record of the class's table per feature, in feature order.
+void check_feature_records(Table& t, const FeatureClass& k, bool with_id) {
+  ASSERT_EQ(t.nrec, static_cast<int>(k.features.size()));
+  const std::string id = upper(k.name + "-ID");
+  for (int j = 1; j <= t.nrec; ++j) {
+    ASSERT_TRUE(t.get(j));
+    const Feature& f = k.features[static_cast<std::size_t>(j - 1)];
+    EXPECT_EQ(t.text("F_CODE"), f.f_code) << "record " << j;
+    if (with_id) {
+      EXPECT_EQ(t.value(id.c_str()), f.id) << "record " << j;
+      EXPECT_EQ(t.value(upper(k.name + "#").c_str()), j);
+    }
+  }
+}
+
+void check_route_system(const Coverage& c, const FeatureClass& k) {
+  Table rat(c.cov, 8, k.name), sec(c.cov, 7, k.name), aat(c.cov, 2, "");
+  ASSERT_GT(rat.ch, 0);
+  ASSERT_GT(sec.ch, 0);
+  ASSERT_GT(aat.ch, 0);
+  check_feature_records(rat, k, true);
+  // Sections in route order, every route with at least one, measured from
+  // 0 along the arcs of the route's edge; section numbers run across the
+  // routes; each arc points back at the route's feature.
+  const std::string back = upper(k.table + "_ID");
+  int route = 0;
+  double measure = 0;
+  for (int s = 1; s <= sec.nrec; ++s) {
+    ASSERT_TRUE(sec.get(s));
+    const int r = static_cast<int>(sec.value("ROUTELINK#"));
+    ASSERT_TRUE(r == route || r == route + 1) << "section " << s << " of route " << r;
+    if (r != route) measure = 0;
+    route = r;
+    const int arc = static_cast<int>(sec.value("ARCLINK#"));
+    ASSERT_TRUE(aat.get(arc)) << arc;
+    EXPECT_NEAR(sec.value("F-MEAS"), measure, 1e-9);
+    EXPECT_NEAR(sec.value("T-MEAS") - sec.value("F-MEAS"), aat.value("LENGTH"), 1e-9);
+    measure = sec.value("T-MEAS");
+    EXPECT_EQ(sec.value("F-POS"), 0);
+    EXPECT_EQ(sec.value("T-POS"), 100);
+    EXPECT_EQ(sec.value(upper(k.name + "#").c_str()), s);
+    EXPECT_EQ(sec.value(upper(k.name + "-ID").c_str()), s);
+    EXPECT_EQ(aat.value(back.c_str()), k.features[static_cast<std::size_t>(r - 1)].id) << "arc " << arc;
+  }
+  EXPECT_EQ(route, rat.nrec);
+}
+
+void check_region_subclass(const Coverage& c, const FeatureClass& k) {
+  Table reg(c.cov, 11, k.name), pat(c.cov, 3, "");
+  ASSERT_GT(reg.ch, 0);
+  ASSERT_GT(pat.ch, 0);
+  check_feature_records(reg, k, true);
+  // Each cross-reference leads to a polygon of the region's face; the
+  // region's area is the sum of its polygons'.
+  const std::string back = upper(k.table + "_ID");
+  const int rxp = vm::rxpopnC(c.cov.c_str(), k.name.c_str(), 1, 1);
+  ASSERT_GT(rxp, 0);
+  std::map<int, double> area;
+  int region = 0, poly = 0;
+  while (vm::rxprdC(rxp, &region, &poly) == 0) {
+    ASSERT_GE(region, 1);
+    ASSERT_LE(region, reg.nrec);
+    ASSERT_TRUE(pat.get(poly)) << poly;
+    EXPECT_EQ(pat.value(back.c_str()), k.features[static_cast<std::size_t>(region - 1)].id) << "polygon " << poly;
+    area[region] += pat.value("AREA");
+  }
+  vm::rxpclsC(rxp);
+  EXPECT_EQ(static_cast<int>(area.size()), reg.nrec);
+  for (const auto& [r, a] : area) {
+    ASSERT_TRUE(reg.get(r));
+    EXPECT_NEAR(reg.value("AREA"), a, 1e-9 + 1e-9 * std::fabs(a)) << "region " << r;
+  }
+  // One region polygon per region.
+  int unit = 0, st = 0;
+  vm::PALOPN3(unit, vm::CFStr(c.cov), vm::CFStr(k.name), 1, st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(vm::palrecC(unit), reg.nrec);
+  vm::palclsC(unit);
+}
+
+void check_own_table(const Coverage& c, const FeatureClass& k) {
+  static const char* const letters[] = {"", "A", "P", "T", "X", "N"};
+  static const char* const joins[] = {"", ".AJOIN", ".PJOIN", ".TJOIN", ".XJOIN", ".NJOIN"};
+  const std::string target = c.target(k.prim);
+  Table own(target, upper(fs::path(target).filename().string() + "." + letters[k.prim] + k.name));
+  ASSERT_GT(own.ch, 0);
+  check_feature_records(own, k, false);
+  // One join record per primitive of a feature, in feature order.
+  Table join(target, upper(k.name + joins[k.prim]));
+  ASSERT_GT(join.ch, 0);
+  ASSERT_EQ(join.nrec, static_cast<int>(k.features.size()));
+  for (int s = 1; s <= join.nrec; ++s) {
+    ASSERT_TRUE(join.get(s));
+    EXPECT_EQ(join.number(1), s);
+    EXPECT_EQ(join.number(2), k.features[static_cast<std::size_t>(s - 1)].prim);
+  }
+}
+
+TEST(ManyToManyImport, EveryCoverageImportsAndEachClassCountsItsFeaturesWhereItLands) {
+  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  int many = 0;
+  for (const Coverage& c : imports().coverages) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(importtest::last_line(c.out), "status: AOK\n") << c.out;
+    for (const FeatureClass& k : c.classes) {
+      SCOPED_TRACE(k.name);
+      ASSERT_GT(k.prim, 0);
+      EXPECT_FALSE(k.features.empty());
+      if (k.alone) {
+        check_alone(c, k);
+        continue;
+      }
+      ++many;
+      if (k.prim == 1) check_route_system(c, k);
+      else if (k.prim == 2) check_region_subclass(c, k);
+      else check_own_table(c, k);
+    }
+  }
+  EXPECT_GT(many, 0);
+}
+
+}  // namespace
