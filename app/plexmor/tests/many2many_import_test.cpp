@@ -293,4 +293,206 @@ TEST(ManyToManyImport, EveryCoverageImportsAndEachClassCountsItsFeaturesWhereItL
   EXPECT_GT(many, 0);
 }
 
+
+// ---------------------------------------------------------------- round trip
+
+// An OGDI layer: its feature count, its attribute fields and the feature
+// codes of its features.
+struct Layer {
+  int count = -1;
+  std::set<std::string> fields;
+  std::multiset<std::string> codes;
+};
+
+// Every layer of a VPF library as GDAL's VPF reader sees it; empty with the
+// reason when the reader is not there.
+std::map<std::string, Layer> ogdi_layers(const std::string& library, std::string& why) {
+  std::map<std::string, Layer> out;
+  const std::string url = "gltp:/vrf" + fs::absolute(library).lexically_normal().string();
+  const testkit::Outcome summary = testkit::run_shell("ogrinfo -ro -so -al '" + url + "' 2>/dev/null");
+  if (summary.code != 0 || summary.out.find("Layer name: ") == std::string::npos) {
+    why = "ogrinfo with the OGDI driver is not available";
+    return out;
+  }
+  std::istringstream in(summary.out);
+  std::string line;
+  Layer* layer = nullptr;
+  while (std::getline(in, line)) {
+    if (line.rfind("Layer name: ", 0) == 0) {
+      layer = &out[line.substr(12)];
+    } else if (layer && line.rfind("Feature Count: ", 0) == 0) {
+      layer->count = std::stoi(line.substr(15));
+    } else if (layer && !line.empty() && line[0] != ' ') {
+      const std::size_t colon = line.find(": ");
+      const std::string type = colon == std::string::npos ? "" : line.substr(colon + 2);
+      for (const char* t : {"Integer", "String", "Real", "Date"})
+        if (type.rfind(t, 0) == 0) layer->fields.insert(line.substr(0, colon));
+    }
+  }
+  const testkit::Outcome rows = testkit::run_shell("ogrinfo -ro -q -al -geom=NO '" + url + "' 2>/dev/null");
+  std::istringstream r(rows.out);
+  layer = nullptr;
+  while (std::getline(r, line)) {
+    if (line.rfind("OGRFeature(", 0) == 0) {
+      const std::size_t close = line.rfind("):");
+      layer = close == std::string::npos ? nullptr : &out[line.substr(11, close - 11)];
+    } else if (layer && line.rfind("  f_code (String) = ", 0) == 0) {
+      layer->codes.insert(line.substr(20));
+    }
+  }
+  return out;
+}
+
+int32_t rows_of(const std::string& path) {
+  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  const int32_t n = t.status == 1 ? t.nrows : -1;
+  if (t.status == 1) vpf::vpf_close_table(t);
+  return n;
+}
+
+// Rows of an exported feature table whose key names no primitive.
+int32_t rows_without_primitive(const std::string& table, int prim) {
+  vpf::vpf_table_rec t = vpf::vpf_open_table(table, vpf::DISK, "rb", "");
+  const int key = vpf::find_column(std::string(kPrims[prim]) + "_id", t);
+  int32_t n = 0;
+  for (int32_t r = 1; t.status == 1 && r <= t.nrows; ++r) {
+    vpf::row_type row = vpf::read_row_at(r, t);
+    if (row && (key < 0 || vpf::table_element_as_int(key, row.get(), t, 0) < 1)) ++n;
+  }
+  if (t.status == 1) vpf::vpf_close_table(t);
+  return n;
+}
+
+const char* layer_kind(int prim) {
+  static const char* const kinds[] = {"", "line", "area", "text", "point", "point"};
+  return kinds[prim];
+}
+
+TEST(ManyToManyImport, ExportedAgainTheClassesOpenInOgdiWithTheSampleCounts) {
+  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  std::string why;
+  const std::map<std::string, Layer> sample = ogdi_layers(kLibrary.string(), why);
+  if (!why.empty()) GTEST_SKIP() << why;
+  Imports& im = imports();
+  // The tile reference coverage goes into a library of its own: beside it
+  // the reader takes the library for a tiled one and finds no features of
+  // the untiled coverages.
+  // The library keeps the sample's name and extent (the reader gives only
+  // what meets the extent, which the export would otherwise take from the
+  // coverages' boundaries alone).
+  auto lib_of = [&](const std::string& cov) {
+    return std::string(im.dir / (cov == "tileref" ? "out/vdb/ref" : "out/vdb/texash"));
+  };
+  fs::create_directories(im.dir / "out/vdb");
+  for (const char* lat : {"lat", "lat."})
+    if (fs::exists(kLibrary.parent_path() / lat)) fs::copy_file(kLibrary.parent_path() / lat, fs::path(im.dir / "out/vdb") / lat);
+  // Each coverage and its point coverage into one library, with a control
+  // file that names the classes: alone on its primitive by the kind of the
+  // primitive, routes and regions by their subclass taking their first
+  // primitive; plain arcs, polygons, nodes and the default annotation
+  // left out; several point classes give the default class of the points.
+  std::map<std::string, int> want;
+  std::vector<std::string> routes_and_regions;
+  for (const Coverage& c : im.coverages) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(importtest::last_line(c.out), "status: AOK\n");
+    std::string ccf = "EXPORT\n", pnt_ccf = "EXPORT\n";
+    bool arcs = false, polys = false, nodes = false;
+    for (const FeatureClass& k : c.classes) {
+      const std::string stem = stem_of(k.table);
+      const bool in_pnt = k.prim == 4 && !c.pnt.empty();
+      const std::string out_cov = fs::path(c.target(k.prim)).filename().string();
+      const std::string layer = stem + "@" + out_cov + "(*)_" + layer_kind(k.prim);
+      if (k.alone) {
+        static const char* const words[] = {"", "ARC", "POLY", "", "POINT", "NODE"};
+        const std::string block = k.prim == 3 ? "ANNO." + upper(stem) : words[k.prim];
+        (in_pnt ? pnt_ccf : ccf) += "FEATURECLASS " + block + " " + k.table + "\n";
+        arcs = arcs || k.prim == 1;
+        polys = polys || k.prim == 2;
+        nodes = nodes || k.prim == 5;
+        // One feature per primitive of the export.
+        want[layer] = 0;  // counted after the export
+      } else if (k.prim == 1 || k.prim == 2) {
+        ccf += std::string("FEATURECLASS ") + (k.prim == 1 ? "ROUTE." : "REGION.") + upper(k.name) + " " + k.table +
+               " # ONE\n";
+        const auto it = sample.find(stem + "@" + c.name + "(*)_" + layer_kind(k.prim));
+        ASSERT_NE(it, sample.end()) << k.name;
+        EXPECT_EQ(it->second.count, static_cast<int>(k.features.size())) << k.name;
+        want[layer] = it->second.count;
+        routes_and_regions.push_back(layer);
+      } else if (k.prim == 4) {
+        want["epoint@" + out_cov + "(*)_point"] = -1;  // counted after the export
+      }
+    }
+    if (!arcs) ccf += "FEATURECLASS ARC IGNORE\n";
+    if (!polys) ccf += "FEATURECLASS POLY IGNORE\n";
+    if (!nodes) ccf += "FEATURECLASS NODE IGNORE\n";
+    const bool any_points = std::any_of(c.classes.begin(), c.classes.end(), [](const FeatureClass& k) { return k.prim == 4; });
+    if (!(c.pnt.empty() && any_points)) ccf += "FEATURECLASS POINT IGNORE\n";
+    ccf += "FEATURECLASS ANNO IGNORE\nEND\n";
+    pnt_ccf += "END\n";
+    testkit::spit(im.dir / ("exp_" + c.name + ".ccf"), ccf);
+    testkit::spit(im.dir / ("exp_" + c.name + "pnt.ccf"), pnt_ccf);
+    for (const std::string& cov : {c.name, c.pnt.empty() ? std::string() : c.name + "pnt"}) {
+      if (cov.empty()) continue;
+      const std::string out = importtest::vokrun(
+          im.dir, {"VPFEXPORT", "COVER", "ws/" + cov, lib_of(cov) + "/" + cov, "", im.dir / ("exp_" + cov + ".ccf"), "0", "0"});
+      ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+    }
+  }
+  // The counts of the primitives that the export wrote.
+  for (auto& [layer, count] : want) {
+    const std::string cov = layer.substr(layer.find('@') + 1, layer.find('(') - layer.find('@') - 1);
+    if (layer.rfind("epoint@", 0) == 0) count = rows_of(lib_of(cov) + "/" + cov + "/end");
+  }
+  // A class alone on its primitive: one feature per primitive, as far as the
+  // library's extent reaches: at least the sample's features, at most every
+  // primitive. Left out are the classes whose exported table has rows that
+  // name no primitive (key 0, for the primitives that no feature names):
+  // the reader stops at the first of them.
+  std::map<std::string, std::pair<int, int>> alone;  // layer: sample count, primitives
+  std::set<std::string> keyless;
+  for (const Coverage& c : im.coverages)
+    for (const FeatureClass& k : c.classes)
+      if (k.alone) {
+        const std::string out_cov = fs::path(c.target(k.prim)).filename().string();
+        const std::string layer = stem_of(k.table) + "@" + out_cov + "(*)_" + layer_kind(k.prim);
+        const std::string dir = lib_of(out_cov) + "/" + out_cov;
+        const auto in_sample = sample.find(stem_of(k.table) + "@" + c.name + "(*)_" + layer_kind(k.prim));
+        ASSERT_NE(in_sample, sample.end()) << layer;
+        alone[layer] = {in_sample->second.count, rows_of(dir + "/" + kPrims[k.prim]) - (k.prim == 2 ? 1 : 0)};
+        if (rows_without_primitive(dir + "/" + k.table, k.prim) > 0) keyless.insert(layer);
+        want.erase(layer);
+      }
+  std::map<std::string, Layer> got = ogdi_layers(lib_of(""), why);
+  got.merge(ogdi_layers(lib_of("tileref"), why));
+  ASSERT_TRUE(why.empty()) << why;
+  std::map<std::string, int> counts;
+  for (const auto& [name, layer] : got) counts[name] = layer.count;
+  for (const auto& [layer, range] : alone) {
+    ASSERT_TRUE(counts.count(layer)) << layer;
+    if (!keyless.count(layer)) {
+      EXPECT_GE(counts[layer], range.first) << layer;
+      EXPECT_LE(counts[layer], range.second) << layer;
+    }
+    counts.erase(layer);
+  }
+  EXPECT_LT(keyless.size(), alone.size());
+  for (const auto& [name, count] : want) EXPECT_EQ(counts.count(name) ? counts[name] : -1, count) << name;
+  for (const auto& [name, count] : counts) EXPECT_TRUE(want.count(name)) << "unexpected layer " << name;
+  // Routes and regions keep the attributes of their features.
+  for (const std::string& name : routes_and_regions) {
+    SCOPED_TRACE(name);
+    const auto theirs = sample.find(name);
+    const auto ours = got.find(name);
+    ASSERT_NE(theirs, sample.end());
+    ASSERT_NE(ours, got.end());
+    for (const std::string& f : theirs->second.fields)
+      if (f != "id" && f != "tile_id" && f != "edg_id" && f != "fac_id") {
+        EXPECT_TRUE(ours->second.fields.count(f)) << f;
+      }
+    EXPECT_EQ(ours->second.codes, theirs->second.codes);
+  }
+}
+
 }  // namespace
