@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "import_fixture.hpp"
+#include "mero_fixture.hpp"
 #include "plexmor/coverage_import.hpp"
 #include "plexmor/feature_import.hpp"
 #include "plexmor/many2many_import.hpp"
@@ -493,6 +494,146 @@ TEST(ManyToManyImport, ExportedAgainTheClassesOpenInOgdiWithTheSampleCounts) {
       }
     EXPECT_EQ(ours->second.codes, theirs->second.codes);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A VPF coverage of three entity nodes whose one point class reaches them
+// through the key of its feature table; the feature table's records are
+// longer than a kilobyte, and one row names a node that does not exist.
+struct NodeCoverage {
+  testkit::TempDir dir{"plx-m2m-unit-"};
+  std::string vpf_cov = dir / "vdb/lib/pts";
+  std::vector<std::vector<std::string>> rows;
+  NodeCoverage() {
+    fs::create_directories(vpf_cov);
+    fs::create_directories(dir / "ws");
+    merotest::make_table(vpf_cov + "/fcs",
+                         "L;fcs;-;id=I,1,P,a,-,-,-,:feature_class=T,8,N,b,-,-,-,:table1=T,12,N,c,-,-,-,:"
+                         "table1_key=T,16,N,d,-,-,-,:table2=T,12,N,e,-,-,-,:table2_key=T,9,N,f,-,-,-,:;",
+                         {{"1", "wide", "wide.pft", "end_id", "end", "id"}});
+    merotest::make_table(vpf_cov + "/end", "L;end;-;id=I,1,P,a,-,-,-,:;", {{"1"}, {"2"}, {"3"}});
+    std::string header = "L;wide;-;id=I,1,P,a,-,-,-,:f_code=T,5,N,b,-,-,-,:";
+    for (int k = 1; k <= 4; ++k) header += "t" + std::to_string(k) + "=T,300,N,c,-,-,-,:";
+    header += "end_id=I,1,N,d,-,-,-,:;";
+    const char* const codes[] = {"AL015", "AL020", "AL025", "AL030"};
+    const char* const nodes[] = {"2", "9", "3", "1"};
+    for (int r = 0; r < 4; ++r) {
+      std::vector<std::string> row{std::to_string(r + 1), codes[r]};
+      for (int k = 1; k <= 4; ++k) row.push_back(std::string(290, static_cast<char>('a' + k)) + "-row" + std::to_string(r + 1));
+      row.push_back(nodes[r]);
+      rows.push_back(row);
+    }
+    merotest::make_table(vpf_cov + "/wide.pft", header, rows);
+  }
+  int import(const std::string& cov, const char* table, const char* fc, int prim) {
+    if (!vm::cexistC(cov.c_str()) && vm::ccreatC(cov.c_str()) != 0) return -99;
+    plx::edge_arc_map map;
+    return plx::import_many2many_ftrtbl(vpf_cov, "", table, cov, fc, 1, prim, 0, 0, map, 0, nullptr);
+  }
+};
+
+TEST(ManyToManyImportUnits, PointFeaturesGetATableOfTheirOwnWithLongRecordsAndAJoinTable) {
+  NodeCoverage n;
+  const std::string cov = n.dir / "ws/pts";
+  vm::base::testing::MessageCapture cap;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(n.import(cov, "wide.pft", "wide", 4), 0) << cap.text();
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(cap.contains(" import_many2many_ftrtbl::Primitive # 9 not in " + n.vpf_cov + "/end.")) << cap.text();
+  // Rows 1, 3 and 4 reach a node and become records 1 to 3, every item
+  // whole, also those past the first kilobyte of the record.
+  Table own(cov, "PTS.XWIDE");
+  ASSERT_GT(own.ch, 0);
+  EXPECT_GT(own.reclen, 1024);
+  ASSERT_EQ(own.nrec, 3);
+  const int rows[] = {0, 2, 3};
+  for (int j = 1; j <= 3; ++j) {
+    const std::vector<std::string>& row = n.rows[static_cast<std::size_t>(rows[j - 1])];
+    ASSERT_TRUE(own.get(j));
+    EXPECT_EQ(own.text("F_CODE"), row[1]);
+    EXPECT_EQ(own.text("T4"), row[5]);
+    EXPECT_EQ(own.text("END_ID"), row[6]);
+  }
+  Table join(cov, "WIDE.XJOIN");
+  ASSERT_GT(join.ch, 0);
+  ASSERT_EQ(join.nrec, 3);
+  const int nodes[] = {2, 3, 1};
+  for (int s = 1; s <= 3; ++s) {
+    ASSERT_TRUE(join.get(s));
+    EXPECT_EQ(join.value("WIDE_ID"), s);
+    EXPECT_EQ(join.value("PAT_ID"), nodes[s - 1]);
+  }
+}
+
+TEST(ManyToManyImportUnits, RefusalsAndFailuresReportAndMakeNoTable) {
+  NodeCoverage n;
+  struct Case {
+    const char* coverage;
+    const char* table;
+    const char* feature_class;
+    int prim;
+    const char* message;
+    const char* made;  // a table the call must not make
+  };
+  const Case cases[] = {
+      {"ws/a", "wide.pft", "wi.de", 4, " import_many2many_ftrtbl::Feature class <wi.de> does not give a plain table name.",
+       "A.XWI.DE"},
+      {"ws/b", "wide.pft", "wide", 6, " import_many2many_ftrtbl::Invalid primitive type <6>.", "B.XWIDE"},
+      {"ws/c", "none.pft", "wide", 4, " import_many2many_ftrtbl::No relationship found between none.pft and end.",
+       "C.XWIDE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const std::string cov = n.dir / c.coverage;
+    vm::base::testing::MessageCapture cap;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(n.import(cov, c.table, c.feature_class, c.prim), -1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(cap.contains(c.message)) << cap.text();
+    Table made(cov, c.made);
+    EXPECT_LE(made.ch, 0);
+  }
+  // A second coverage of the workspace with the same class: the join table
+  // is there already.
+  vm::base::testing::MessageCapture cap;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(n.import(n.dir / "ws/first", "wide.pft", "wide", 4), 0) << cap.text();
+  EXPECT_EQ(n.import(n.dir / "ws/second", "wide.pft", "wide", 4), -1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(cap.contains(" import_many2many_ftrtbl::Error creating join table.")) << cap.text();
+  // A region feature whose face no polygon has.
+  int count = 0;
+  char rec[8] = {};
+  const int number[4] = {1, 4, 5, -1};
+  EXPECT_EQ(plx::update_rxp_file(1, 5, count, 0, 0, plx::pat_id_index{{4, 2}, {6, 3}}, 8, rec, number, "x"), -1);
+  EXPECT_TRUE(cap.contains(" No matching records in PAT for feature 1 (poly #5).")) << cap.text();
+  EXPECT_EQ(count, 0);
+}
+
+// An import that fails in a many-to-many class leaves none of the coverages
+// it made, and the coverages of an earlier import stay as they were.
+TEST(ManyToManyImportUnits, AFailedImportLeavesNoCoverage) {
+  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  testkit::TempDir dir{"plx-m2m-fail-"};
+  fs::create_directories(dir / "ws");
+  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  const std::string tile = (kLibrary / "ind" / kTile).string();
+  std::string out = importtest::vokrun(dir, {"VPFIMPORT", "COVER", tile, "ws/ind", dir / "imp.ccf", "0"});
+  ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+  // The point classes' join tables are named after the classes alone.
+  out = importtest::vokrun(dir, {"VPFIMPORT", "COVER", tile, "ws/again", dir / "imp.ccf", "0"});
+  EXPECT_NE(out.find(" import_many2many_ftrtbl::Error creating join table."), std::string::npos) << out;
+  EXPECT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+  EXPECT_FALSE(fs::exists(dir / "ws/again"));
+  EXPECT_FALSE(fs::exists(dir / "ws/againpnt"));
+  EXPECT_TRUE(fs::exists(dir / "ws/ind"));
+  Table join(dir / "ws/indpnt", "EXTRACTP.XJOIN");
+  EXPECT_GT(join.nrec, 0);
+  Table again(dir / "ws/ind", "AGAINPNT.XEXTRACTP");
+  EXPECT_LE(again.ch, 0);
 }
 
 }  // namespace
