@@ -24,6 +24,7 @@
 
 #include "import_fixture.hpp"
 #include "mero_fixture.hpp"
+#include "vmfix/vmfix.hpp"
 #include "plexmor/coverage_import.hpp"
 #include "plexmor/feature_import.hpp"
 #include "plexmor/many2many_import.hpp"
@@ -634,6 +635,33 @@ TEST(ManyToManyImportUnits, AFailedImportLeavesNoCoverage) {
   EXPECT_GT(join.nrec, 0);
   Table again(dir / "ws/ind", "AGAINPNT.XEXTRACTP");
   EXPECT_LE(again.ch, 0);
+}
+
+// The region polygons are built in a temporary coverage beside the
+// coverage; it goes also when the region propagation ends the run with a
+// fatal report (here: the subclass has no region attribute table).
+TEST(ManyToManyImportUnits, TheTemporaryCoverageOfTheRegionPolygonsGoesAlsoOnAFatalEnd) {
+  vmfix::TempWorkspace w(R"(
+workspace ws
+coverage ws/lakes precision=double
+  arc 1 from=1 to=1 left=1 right=2 : 0 0, 0 1, 1 1, 1 0, 0 0
+  pal box=0,0,1,1 : -1 1 2
+  pal box=0,0,1,1 : 1 1 1
+  rxp lakes 1 2
+)");
+  ASSERT_TRUE(w.ok()) << w.error();
+  vm::base::testing::MessageCapture cap;
+  testing::internal::CaptureStderr();
+  {
+    vm::base::testing::ExitTrap trap;
+    EXPECT_THROW(plx::propagate_region_subclass(w / "ws/lakes", "lakes"), vm::base::ProcessExit);
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(cap.contains(" Creating pal file for lakes subclass.")) << cap.text();
+  std::vector<std::string> coverages;
+  for (const auto& e : fs::directory_iterator(w.path() / "ws"))
+    if (vm::cexistC(e.path().c_str())) coverages.push_back(e.path().filename().string());
+  EXPECT_EQ(coverages, std::vector<std::string>{"lakes"});
 }
 
 }  // namespace
