@@ -1,5 +1,6 @@
 #include "plexmor/drivers.hpp"
 
+#include "created_coverages.hpp"
 #include "export_guard.hpp"
 
 #include <algorithm>
@@ -226,31 +227,6 @@ int buildC(const char* coverage, const char* feature_class) {
 }
 
 namespace {
-
-// The coverages an import made, deleted again when it fails: by a failing
-// step or by a fatal report that ends the run.
-class created_coverages {
- public:
-  created_coverages() {
-    previous_ = vm::base::set_exit_hook([this](int code) {
-      remove();
-      if (previous_) previous_(code);
-    });
-  }
-  ~created_coverages() { vm::base::set_exit_hook(std::move(previous_)); }
-  created_coverages(const created_coverages&) = delete;
-  created_coverages& operator=(const created_coverages&) = delete;
-  void add(const std::string& cov) { list_.push_back(cov); }
-  void remove() {
-    for (const std::string& c : list_)
-      if (vm::cexistC(c.c_str())) vm::cdeletC(c.c_str());
-    list_.clear();
-  }
-
- private:
-  std::vector<std::string> list_;
-  vm::base::ExitHook previous_;
-};
 
 int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* ccf, created_coverages& created);
 

@@ -397,6 +397,43 @@ std::vector<std::int32_t> arc_at_node(const edge_arc_map& map) {
   return out;
 }
 
+// The name of the table of its own that receives a feature table: by the
+// table's suffix, "<COVER>.A<CLASS>" for line features, P area, T text, N
+// point features on connected nodes, X other point features, C complex
+// features, CJ a complex join table; empty for any other table.
+std::string own_table_name(const vpf::vpf_table_rec* feature_table, std::string_view cover,
+                           std::string_view feature_class) {
+  if (!feature_table) return {};
+  const std::string& t = feature_table->name;
+  std::string letter;
+  switch (vpf::feature_table_type(t)) {
+    case 1: letter = "A"; break;
+    case 2: letter = "P"; break;
+    case 3: letter = "T"; break;
+    case 4: {
+      // The class's primitives, from the schema of the table's coverage.
+      std::string cov_dir = feature_table->path;
+      while (cov_dir.size() > 1 && cov_dir.back() == '/') cov_dir.pop_back();
+      const std::filesystem::path p(cov_dir);
+      const vpf::feature_class_prims prims =
+          vpf::feature_class_primitive_type(p.parent_path().string(), p.filename().string(), feature_class);
+      letter = prims.connected_node && !prims.entity_node ? "N" : "X";
+      break;
+    }
+    case 6: letter = "C"; break;
+    default: {
+      std::string lower = t;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (lower.find(".cjt") != std::string::npos) letter = "CJ";
+      break;
+    }
+  }
+  if (letter.empty()) return {};
+  std::string name = std::string(cover) + "." + letter + std::string(feature_class);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
 }  // namespace
 
 int create_attribute_table(const vpf::vpf_table_rec* feature_table, const vpf::vpf_table_rec* primitive_table,
@@ -406,15 +443,32 @@ int create_attribute_table(const vpf::vpf_table_rec* feature_table, const vpf::v
   const std::string cov(coverage), fc(feature_class), sub(subclass);
   char dir[130] = {}, user[10] = {}, stem[40] = {}, table[40] = {};
   if (vm::merarcC(cov.c_str(), dir, user, stem) != 0) return -1;
-  vm::mercovC(stem, kind, sub.c_str(), table);
-  vm::meschrC(table);
-  vm::informC(" Creating %1%...");
-  const int ch = vm::mercatC(cov.c_str(), kind, sub.c_str(), 0);
-  if (ch <= 0) {
-    vm::cdeletC(cov.c_str());
+  int ch = 0;
+  if (kind == 0) {
+    // A table of its own, named after the feature table's kind.
+    const std::string name = own_table_name(feature_table, stem, fc);
+    const std::string path = std::string(dir) + "!" + name;
+    vm::meschrC(name.c_str());
+    vm::informC(" Creating %1%...");
+    if (name.empty() || define_mero_table(path, handle) != 0) {
+      vm::meschrC(path.c_str());
+      vm::informC(" Error creating %1%.");
+      return -1;
+    }
+    ch = static_cast<int>(handle.channel);
+  } else {
+    vm::mercovC(stem, kind, sub.c_str(), table);
     vm::meschrC(table);
-    vm::informC(" Error creating arc feature table %1%.");
-    return -3;
+    vm::informC(" Creating %1%...");
+    ch = vm::mercatC(cov.c_str(), kind, sub.c_str(), 0);
+    if (ch <= 0) {
+      vm::cdeletC(cov.c_str());
+      vm::meschrC(table);
+      vm::informC(" Error creating arc feature table %1%.");
+      return -3;
+    }
+    handle.name = table;
+    handle.directory = dir;
   }
   handle.channel = static_cast<std::uint32_t>(ch);
   handle.items = read_mero_items(handle.channel);

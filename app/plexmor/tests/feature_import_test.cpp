@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "import_fixture.hpp"
 #include "plexmor/coverage_import.hpp"
 #include "plexmor/feature_import.hpp"
 #include "testkit/files.hpp"
@@ -33,16 +34,9 @@ namespace fs = std::filesystem;
 const fs::path kLibrary = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2/texash";
 const std::string kTile = "f/j/hb/1500";
 
-std::string vokrun(const testkit::TempDir& dir, const std::vector<std::string>& words) {
-  std::string line = "cd '" + dir.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vokrun' plexmor";
-  for (const std::string& w : words) line += " '" + w + "'";
-  return testkit::run_shell(line + " </dev/null 2>&1").out;
-}
-
-std::string last_line(const std::string& out) {
-  const auto at = out.rfind("status:");
-  return at == std::string::npos ? out : out.substr(at);
-}
+using importtest::last_line;
+using importtest::Table;
+using importtest::vokrun;
 
 // The primitive rows that relate to a row of the feature table (the outside
 // face never does).
@@ -61,43 +55,6 @@ int related_rows(const std::string& cov_dir, const std::string& prim_dir, const 
   vpf::close_feature_class_relate(chain);
   return n;
 }
-
-struct Table {
-  int ch = 0, nrec = 0, reclen = 0;
-  std::vector<char> rec;
-  Table(const std::string& cov, int kind, const std::string& sub) {
-    vm::meroatC(cov.c_str(), kind, sub.c_str(), 1, &ch, &nrec, &reclen);
-    rec.resize(static_cast<std::size_t>(std::max(reclen, 0)) + 8);
-  }
-  ~Table() {
-    if (ch > 0) vm::merclsC(ch);
-  }
-  bool get(int r) { return vm::mergetC(ch, r, rec.data()) == 0; }
-  std::string text(const char* item) {
-    int def[5] = {};
-    if (vm::merexiC(ch, item, def) <= 0) return "<no item>";
-    double v = 0;
-    char t[330] = {};
-    vm::merdecC(rec.data(), reclen, def[0], def[1], def[2], def[3], &v, t);
-    std::string s(t);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return def[2] == 2 ? s : std::to_string(static_cast<long long>(v));
-  }
-  double number(int item) {
-    char name[40] = {};
-    char rec144[160] = {};
-    if (vm::irditmC(ch, item, rec144) != 0) return -1e30;
-    std::memcpy(name, rec144, 16);
-    std::string n(name, 16);
-    while (!n.empty() && n.back() == ' ') n.pop_back();
-    int def[5] = {};
-    if (vm::merexiC(ch, n.c_str(), def) <= 0) return -1e30;
-    double v = 0;
-    char t[330] = {};
-    vm::merdecC(rec.data(), reclen, def[0], def[1], def[2], def[3], &v, t);
-    return v;
-  }
-};
 
 class FeatureImport : public ::testing::TestWithParam<const char*> {
  protected:

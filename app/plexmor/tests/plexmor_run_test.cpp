@@ -114,7 +114,7 @@ TEST_F(PlexmorRun, RequestsThatReachAStepNotInThisBuild) {
     const char* routine;
   };
   const Case cases[] = {
-      {{"VPFIMPORT", "COVER", tile_, "ws/new", "", "0"}, "import_many2many_ftrtbl"},
+      {{"VPFIMPORT", "COVER", tile_, "ws/new", "", "0"}, "import_tin"},
       // MERO table requests run whole: mero_run_test.cpp.
   };
   for (const Case& c : cases) {

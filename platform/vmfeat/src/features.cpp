@@ -1002,8 +1002,8 @@ int copy_records(int cls, const fs::path& from, std::string_view fsub, const fs:
   return result;
 }
 
-int copy_pal(const fs::path& from, const fs::path& to, std::string_view tsub) {
-  const int in = open_channel(kPolyClass, from, "", 1, false);
+int copy_pal(const fs::path& from, std::string_view fsub, const fs::path& to, std::string_view tsub) {
+  const int in = open_channel(kPolyClass, from, fsub, 1, false);
   if (in <= 0) return -1;
   const int out = open_channel(kPolyClass, to, tsub, 2, true);
   if (out <= 0) {
@@ -1034,10 +1034,12 @@ int copy_pal(const fs::path& from, const fs::path& to, std::string_view tsub) {
 int arccpyC(const char* from, const char* to) {
   return copy_records<ArcRecord>(kArcClass, fs::path(cs(from)), "", fs::path(cs(to)), "");
 }
-int palcpyC(const char* from, const char* to, const char*) { return copy_pal(fs::path(cs(from)), fs::path(cs(to)), ""); }
+int palcpyC(const char* from, const char* to, const char*) {
+  return copy_pal(fs::path(cs(from)), "", fs::path(cs(to)), "");
+}
 int palcpy2C(const char* from, const char* to, const char* sub) {
   const std::string s = cs(sub);
-  return s.empty() ? -1 : copy_pal(fs::path(cs(from)), fs::path(cs(to)), s);
+  return s.empty() ? -1 : copy_pal(fs::path(cs(from)), s, fs::path(cs(to)), s);
 }
 int rxpcpyC(const char* from, const char* to, const char* sub) {
   const std::string s = cs(sub);

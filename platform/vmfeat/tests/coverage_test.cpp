@@ -488,6 +488,24 @@ TEST(Coverage, ComponentCopiesBetweenCoverages) {
   EXPECT_EQ(arccpyC(a.c_str(), b.c_str()), 0);
   EXPECT_EQ(rxpcpyC(a.c_str(), b.c_str(), "lakes"), 0);
   EXPECT_EQ(palcpyC(a.c_str(), b.c_str(), "lakes"), 0);
+  EXPECT_EQ(palcpy2C(b.c_str(), a.c_str(), "lakes"), -1) << "no region PAL to copy";
+  {
+    // A region PAL of two blocks in b: the polygon record written again.
+    int in = 0, out = 0, s = 0, n = 0;
+    auto r = std::make_unique<PalRecord>();
+    PALOPN(in, CFStr(b), 1, 1, s);
+    PALCRE3(out, CFStr(b), CFStr("lakes"), s);
+    ASSERT_EQ(s, 0);
+    PALRDR(in, 1, *r, s);
+    const int total = r->n;
+    r->n = kPalBlock;
+    PALWT(out, n, *r);
+    PALRDM(in, kPalBlock + 1, *r, s);
+    r->n = total;
+    PALWTM(out, *r, s);
+    PALCLS(in);
+    PALCLS(out);
+  }
   EXPECT_EQ(palcpy2C(b.c_str(), a.c_str(), "lakes"), 0);
   EXPECT_EQ(rxpcpyC(a.c_str(), b.c_str(), "none"), -1);
   int u = 0, st = 0;

@@ -335,7 +335,7 @@ void SECCLS2(const int& unit);
 namespace vm {
 // Component copies between coverages (record by record, so the target's
 // precision applies): the arcs; the PAL (palcpyC: pal.adf to pal.adf,
-// palcpy2C: pal.adf of `from` to the region PAL <sub>.pal of `to`); the
+// palcpy2C: the region PAL <sub>.pal of `from` to that of `to`); the
 // cross-references of a region subclass. 0, or -1 on failure.
 int arccpyC(const char* from, const char* to);
 int palcpyC(const char* from, const char* to, const char* sub);

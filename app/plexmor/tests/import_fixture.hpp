@@ -1,0 +1,80 @@
+// Helpers of the coverage import tests over the real VPF library: the
+// converter run through vokrun, and MERO tables read back item by item.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vmfeat/mero.hpp"
+
+namespace importtest {
+
+inline std::string vokrun(const testkit::TempDir& dir, const std::vector<std::string>& words) {
+  std::string line = "cd '" + dir.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vokrun' plexmor";
+  for (const std::string& w : words) line += " '" + w + "'";
+  return testkit::run_shell(line + " </dev/null 2>&1").out;
+}
+
+inline std::string last_line(const std::string& out) {
+  const auto at = out.rfind("status:");
+  return at == std::string::npos ? out : out.substr(at);
+}
+
+// A MERO table open for reading: an attribute table of a coverage by kind
+// and subclass, or any table of the coverage's workspace by name.
+struct Table {
+  int ch = 0, nrec = 0, reclen = 0;
+  std::vector<char> rec;
+  Table(const std::string& cov, int kind, const std::string& sub) {
+    vm::meroatC(cov.c_str(), kind, sub.c_str(), 1, &ch, &nrec, &reclen);
+    rec.resize(static_cast<std::size_t>(std::max(reclen, 0)) + 8);
+  }
+  Table(const std::string& cov, const std::string& name) {
+    char dir[130] = {}, user[10] = {}, stem[40] = {};
+    if (vm::merarcC(cov.c_str(), dir, user, stem) == 0) vm::meropnC(name.c_str(), dir, user, 1, &ch, &nrec, &reclen);
+    rec.resize(static_cast<std::size_t>(std::max(reclen, 0)) + 8);
+  }
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+  ~Table() {
+    if (ch > 0) vm::merclsC(ch);
+  }
+  bool get(int r) { return vm::mergetC(ch, r, rec.data()) == 0; }
+  bool has(const char* item) {
+    int def[5] = {};
+    return vm::merexiC(ch, item, def) > 0;
+  }
+  std::string text(const char* item) {
+    int def[5] = {};
+    if (vm::merexiC(ch, item, def) <= 0) return "<no item>";
+    double v = 0;
+    char t[330] = {};
+    vm::merdecC(rec.data(), reclen, def[0], def[1], def[2], def[3], &v, t);
+    std::string s(t);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return def[2] == 2 ? s : std::to_string(static_cast<long long>(v));
+  }
+  double value(const char* item) {
+    int def[5] = {};
+    if (vm::merexiC(ch, item, def) <= 0) return -1e30;
+    double v = 0;
+    char t[330] = {};
+    vm::merdecC(rec.data(), reclen, def[0], def[1], def[2], def[3], &v, t);
+    return v;
+  }
+  // The value of the item-th item (from 1).
+  double number(int item) {
+    char rec144[160] = {};
+    if (vm::irditmC(ch, item, rec144) != 0) return -1e30;
+    std::string n(rec144, 16);
+    while (!n.empty() && n.back() == ' ') n.pop_back();
+    return value(n.c_str());
+  }
+};
+
+}  // namespace importtest
