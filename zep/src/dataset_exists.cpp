@@ -425,7 +425,8 @@ void FUNEXI(vm::CFStr name_in, vm::CFStr second_in, const int& kind, const int& 
     case 80: {
       if (sub == 0) {
         int r = 0;
-        vok::IS_IMAGE_FILE_F(name, dir_exists(name) ? 1 : 0, r);
+        // A file is tested by its extension, a directory as a grid or stack.
+        vok::IS_IMAGE_FILE_F(name, dir_exists(name) ? 0 : 1, r);
         yes = r != 0;
       } else {
         std::string full;
