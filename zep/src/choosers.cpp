@@ -438,8 +438,11 @@ void FUNVFL(std::string& typed, const FileOptions& o, int& status) {
     status = 0;
     return;
   }
-  char vdir[vm::kPathWidth], vuser[8], vtable[32];
-  if (vm::VS_MERPTH_F(t, vdir, vuser, vtable) >= 0) {
+  // A VokStorm name is one that names a table of a defined database.
+  char vdir[vm::kPathWidth], vuser[8], vtable[32], vpath[vm::kPathWidth];
+  int vst = 0;
+  vok::DATASET_PATH_F(t, vpath, vst);
+  if (vst == 0 && vm::VS_MERPTH_F(t, vdir, vuser, vtable) >= 0) {
     const std::string dir = vm::CFStr(vdir).str(), user = vm::CFStr(vuser, 8).str(), table = vm::CFStr(vtable, 32).str();
     const int e = vm::MEREXF(table, dir, user);
     if (e == 0 || e == -1) return;
@@ -641,7 +644,10 @@ void FUNLDB(std::string_view name_in, std::string_view second_in, int kind, int 
   chooser_list_reset();
   count = width = 0;
   status = 0;
-  const std::string name = trim_copy(name_in), second = trim_copy(second_in);
+  // A blank pattern stands for every name.
+  const std::string name = trim_copy(name_in).empty() && kind == 12 ? std::string("*") : trim_copy(name_in);
+  const std::string second =
+      trim_copy(second_in).empty() && (kind == 13 || kind == 14 || kind == 17) ? std::string("*") : trim_copy(second_in);
   char list[4097];
   int st = 0;
   const std::string blank = " ";
