@@ -126,11 +126,10 @@ void dataset_parser(std::span<const std::string> args, DatasetOptions& o, int& s
 
 // Splits a form field's option text into tokens of 128 characters.
 bool form_tokens(std::string_view text, int most, bool no_comma, std::vector<std::string>& tokens, int& status) {
+  // The tokenizer splits at blanks only, so a range such as 1-10,20 stays
+  // one token for the symbol fields as well.
+  (void)no_comma;
   std::string t(text.substr(0, std::min<std::size_t>(text.size(), 1024)));
-  if (no_comma) {
-    for (char& c : t)
-      if (c == ',') c = ' ';
-  }
   std::vector<int> starts(static_cast<std::size_t>(most)), ends(static_cast<std::size_t>(most));
   int count = 0;
   vm::CHRTKN(t, most, starts.data(), ends.data(), count, status);

@@ -189,6 +189,40 @@ TEST_F(Choosers, TheOtherParsersFollowTheirArgumentOrders) {
   EXPECT_EQ(o.name, "db@con");
 }
 
+TEST_F(Choosers, FormFieldOptionTextsAreSplitAndParsedAsTheFunctionsArguments) {
+  DatasetOptions o;
+  int st = 0;
+  FUNSCV("ws -POLYGON 'Pick' -NONE", o, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(o.kind, 2);
+  EXPECT_EQ(o.sub, 3);
+  EXPECT_EQ(o.flags, 5);
+  EXPECT_EQ(o.prompt, "'Pick'");
+  FUNSCV("a b c d", o, st);
+  EXPECT_EQ(st, -2);
+  SymbolOptions sy;
+  FUNSSY("-MARKER -RANGE 1-10,20", sy, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(sy.range, "1-10,20");
+  ItemOptions it;
+  FUNSIT("roads -POLYGON -REDEFINED -ALL", it, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(it.item_kind, 2);
+  // Too many tokens for the tokenizer: its status, no parse.
+  FUNSSY("-LINE a b c d e f g h", sy, st);
+  EXPECT_NE(st, 0);
+  int count = 0, width = 0, flags = 0;
+  PopupPosition pos{};
+  std::string prompt;
+  zep_form_list_set("-PAIRS one 1 two 2 -VAR v -PROMPT 'Pick'   ", count, width, pos, flags, prompt, 3, 4, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(width, 3);
+  EXPECT_EQ(prompt, "'Pick'");
+  EXPECT_EQ(GETVALVAR(3, 4), "v");
+  EXPECT_EQ(zep_choicelist_current_text(3, 4), "1");
+}
+
 TEST_F(Choosers, ATypedChoiceIsMatchedExactlyThenByPrefixThenWithoutRegardToCase) {
   fill({"Red", "Redwood", "Blue", "green"});
   struct Row {

@@ -291,16 +291,23 @@ TEST_F(ZepChoosers, DatasetAndItemChoosersAnswerAPickNoneOtherAndCancel) {
        "Usage: [GETCOVER {workspace} {option...option}]\n"
        "ZEP MESSAGE - Stopping execution of ZEP file due to ERROR condition\n"},
       {"GETTIN, GETGRID, GETSTACK, GETIMAGE",
-       "[GETTIN tins]\n[GETTIN tins -OTHER]\n[GETGRID ws -OTHER]\n[GETSTACK ws -NONE]\n[GETSTACK ws]\n"
-       "[GETIMAGE img -OTHER]\n[GETIMAGE img]\n",
-       "1,o,o,0,c,o,1", "zz\nt1\nzz\ng1\nreadme.txt\nphoto.bmp\n",
+       "[GETTIN tins]\n[GETTIN tins -OTHER]\n[GETTIN tins -NONE]\n[GETTIN tins]\n"
+       "[GETGRID ws]\n[GETGRID ws -OTHER]\n[GETGRID ws -NONE]\n[GETGRID ws]\n"
+       "[GETSTACK ws]\n[GETSTACK ws -OTHER]\n[GETSTACK ws -NONE]\n[GETSTACK ws]\n"
+       "[GETIMAGE img]\n[GETIMAGE img -OTHER]\n[GETIMAGE img -NONE]\n[GETIMAGE img]\n",
+       "1,o,0,c,1,o,0,c,1,o,0,c,1,o,0,c", "zz\nt1\nzz\ng1\nzz\ns1\nreadme.txt\nphoto.bmp\n",
        "popup: t1\ncommand: @DIR@/tins/t1\n"
        "popup: _other_,t1\nInvalid tin.\ncommand: @DIR@/tins/t1\n"
+       "popup: _none_,t1\ncommand: ' '\npopup: t1\ncommand: ' '\n"
+       "popup: g1\ncommand: @DIR@/ws/g1\n"
        "popup: _other_,g1\nInvalid real value grid.\ncommand: @DIR@/ws/g1\n"
-       "popup: _none_,s1\ncommand: ' '\n"
-       "popup: s1\ncommand: ' '\n"
+       "popup: _none_,g1\ncommand: ' '\npopup: g1\ncommand: ' '\n"
+       "popup: s1\ncommand: @DIR@/ws/s1\n"
+       "popup: _other_,s1\nInvalid stack.\ncommand: @DIR@/ws/s1\n"
+       "popup: _none_,s1\ncommand: ' '\npopup: s1\ncommand: ' '\n"
+       "popup: photo.bmp\ncommand: @DIR@/img/photo.bmp\n"
        "popup: _other_,photo.bmp\nInvalid image name.\ncommand: @DIR@/img/photo.bmp\n"
-       "popup: photo.bmp\ncommand: @DIR@/img/photo.bmp\n"},
+       "popup: _none_,photo.bmp\ncommand: ' '\npopup: photo.bmp\ncommand: ' '\n"},
       {"GETITEM",
        "[GETITEM ws!CODES.LUT -MERO]\n[GETITEM ws!CODES.LUT -MERO -OTHER]\n[GETITEM ws!CODES.LUT -MERO -NUMERIC -NONE]\n"
        "[GETITEM ws!CODES.LUT -MERO -OTHER]\n[GETITEM ws!CODES.LUT -MERO]\n[GETITEM ws!NOTABLE -MERO]\n",
