@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zep/scratch.hpp"
+
 namespace zep {
 
 // ---- chooser state ----------------------------------------------------------
@@ -236,6 +238,9 @@ void FUNDATALAYERS(std::string_view dataset, std::string& result, int& status);
 
 // ---- GETCHOICE ------------------------------------------------------------------
 
+// GETCHOICE's own scratch list of short-lived texts (emptied after each
+// preparation).
+ScratchList& getchoice_scratch();
 // Validates a typed choice against the list: status 0 (the text replaced by
 // the entry found) or -1.
 void FUNVCH(std::string& typed, int count, int width, int flags, int& status, int& found);

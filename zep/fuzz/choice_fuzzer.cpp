@@ -1,0 +1,78 @@
+// Choice files of GETCHOICE: the file's lines split into words for the
+// display and value columns the first byte chooses, with the list sort and
+// the typed-choice matcher run over what was gathered.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "vmbase/msg.hpp"
+#include "zep/choosers.hpp"
+#include "zep/lifecycle.hpp"
+#include "zep/records.hpp"
+
+namespace {
+
+struct Ended {};
+
+std::string& scratch() {
+  static std::string dir;
+  return dir;
+}
+
+void remove_scratch() {
+  std::error_code ec;
+  if (!scratch().empty()) std::filesystem::remove_all(scratch(), ec);
+}
+
+void start() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  char tmpl[] = "/tmp/zepchoiceXXXXXX";
+  if (::mkdtemp(tmpl)) scratch() = tmpl;
+  std::atexit(remove_scratch);
+  vm::base::set_stdout_enabled(false);
+  vm::base::set_exit_hook([](int) { throw Ended{}; });
+  zep::zep_record_init();
+  zep::ZEPINI();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  start();
+  if (size == 0 || size > 300000 || scratch().empty()) return 0;
+  const std::string path = scratch() + "/choices.txt";
+  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(data + 1, 1, size - 1, f);
+    std::fclose(f);
+  }
+  try {
+    std::vector<std::string> args = {"-FILE", path};
+    const int display = data[0] & 7, value = (data[0] >> 3) & 7;
+    if (display) args.insert(args.end(), {"-DISPLAY", std::to_string(display)});
+    if (display && value) args.insert(args.end(), {"-VALUE", std::to_string(value), "-VAR", "v"});
+    if (data[0] & 64) args.push_back("-SORT");
+    int count = 0, longest = 0, flags = 0, st = 0;
+    zep::PopupPosition position{};
+    std::string prompt;
+    zep::getchoice_prepare(args, count, longest, position, flags, prompt, -1, -1, st);
+    if (st == 0 && count > 0) {
+      zep::FUNSORTLIST(st);
+      std::string typed = zep::chooser_entry(1, 40).substr(0, 3);
+      int found = 0;
+      zep::FUNVCH(typed, zep::funget.count, zep::funget.width, 0, st, found);
+    }
+  } catch (const Ended&) {
+    zep::ZEPRLS(false);
+    zep::zep_record_init();
+    zep::ZEPINI();
+  }
+  return 0;
+}
