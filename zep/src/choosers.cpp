@@ -84,6 +84,34 @@ int run_dialogue(Dialogue& d, std::string& result) {
   }
 }
 
+// Pick K answers entry K (of WIDTH characters) as it stands.
+std::function<int(int, std::string&)> entry_of(int width) {
+  return [width](int k, std::string& answer) {
+    answer = chooser_entry(k, width);
+    return 0;
+  };
+}
+
+// The dialogue of a chooser's options: their flags, position and prompt,
+// the built-in prompt and message of typed entry, whose values VALIDATOR
+// (typed value, options, status) checks; a pick answers its entry.
+template <class Options, class Validator>
+Dialogue dialogue_for(const Options& o, std::string ask, std::string invalid, Validator validator) {
+  Dialogue d;
+  d.flags = o.flags;
+  d.position = o.position;
+  d.prompt = o.prompt;
+  d.default_prompt = std::move(ask);
+  d.invalid = std::move(invalid);
+  d.validate = [&o, validator](std::string& t) {
+    int s = 0;
+    validator(t, o, s);
+    return s == 0;
+  };
+  d.take = entry_of(128);
+  return d;
+}
+
 // The decoded texts of items of a table record.
 struct ItemReader {
   int ch = 0;
@@ -261,16 +289,9 @@ void FUNCOV(const DatasetOptions& o, std::string& result, int& status) {
     status_of_list(st, status);
     return;
   }
-  Dialogue d;
-  d.flags = o.flags;
-  d.position = o.position;
-  d.prompt = o.prompt;
-  dataset_texts(o.kind, o.sub, d.default_prompt, d.invalid);
-  d.validate = [&](std::string& t) {
-    int s = 0;
-    FUNVCV(t, o, s);
-    return s == 0;
-  };
+  std::string ask, invalid;
+  dataset_texts(o.kind, o.sub, ask, invalid);
+  Dialogue d = dialogue_for(o, ask, invalid, FUNVCV);
   d.take = [&](int k, std::string& answer) {
     answer = full_lower(join_path(o.place, chooser_entry(k, 128)));
     return 0;
@@ -292,21 +313,7 @@ void FUNITM(const ItemOptions& o, std::string& result, int& status) {
     status = 98;
     return;
   }
-  Dialogue d;
-  d.flags = o.flags;
-  d.position = o.position;
-  d.prompt = o.prompt;
-  d.default_prompt = "Enter item";
-  d.invalid = "Invalid item";
-  d.validate = [&](std::string& t) {
-    int s = 0;
-    FUNVIT(t, o, s);
-    return s == 0;
-  };
-  d.take = [](int k, std::string& answer) {
-    answer = chooser_entry(k, 128);
-    return 0;
-  };
+  Dialogue d = dialogue_for(o, "Enter item", "Invalid item", FUNVIT);
   status = run_dialogue(d, result);
 }
 
@@ -336,20 +343,10 @@ void FUNUNI(const UniqueOptions& o, std::string& result, int& status) {
     g_unique_item = o.item;
     g_unique_type = def[2];
   }
-  Dialogue d;
-  d.flags = o.flags;
-  d.position = o.position;
-  d.prompt = o.prompt;
+  Dialogue d = dialogue_for(o, "Enter item value ", "Invalid item value", FUNVUN);
   d.max_width = 1 << 20;
   d.typed_width = 80;
-  d.default_prompt = "Enter item value ";
-  d.invalid = "Invalid item value";
   d.invalid_is_error = true;
-  d.validate = [&](std::string& t) {
-    int s = 0;
-    FUNVUN(t, o, s);
-    return s == 0;
-  };
   d.take = [](int k, std::string& answer) {
     answer = chooser_entry(k, 80);
     if (g_unique_type != vm::feat::kChar) answer = trim_copy(answer);
@@ -472,18 +469,10 @@ void FUNFIL(const FileOptions& o, std::string& result, int& status) {
   static constexpr const char* kInvalid[] = {"Invalid file", "Invalid directory", "Invalid workspace",
                                              "Invalid MERO file"};
   const int index = o.kind == 60 ? std::clamp(o.sub, 1, 4) : 4;
-  Dialogue d;
-  d.flags = o.flags;
-  d.position = o.position;
-  d.prompt = o.prompt;
-  d.default_prompt = kPrompts[index - 1];
-  d.invalid = kInvalid[index - 1];
-  d.validate = [&](std::string& t) {
-    int s = 0;
-    FUNVFL(t, o, s);
+  Dialogue d = dialogue_for(o, kPrompts[index - 1], kInvalid[index - 1], [](std::string& t, const FileOptions& f, int& s) {
+    FUNVFL(t, f, s);
     t = vm::base::lower(t);
-    return s == 0;
-  };
+  });
   d.take = [&](int k, std::string& answer) {
     std::string entry = chooser_entry(k, 256);
     std::string check = entry;
@@ -619,21 +608,8 @@ void FUNLIB(const LibraryOptions& o, std::string& result, int& status) {
     status_of_list(st, status);
     return;
   }
-  Dialogue d;
-  d.flags = o.flags;
-  d.position = o.position;
-  d.prompt = o.prompt;
-  d.default_prompt = o.kind == 10 ? "Enter library" : o.kind == 11 ? "Enter tile" : "Enter layer";
-  d.invalid = o.kind == 10 ? "Invalid library" : o.kind == 11 ? "Invalid tile" : "Invalid layer";
-  d.validate = [&](std::string& t) {
-    int s = 0;
-    FUNVLB(t, o, s);
-    return s == 0;
-  };
-  d.take = [](int k, std::string& answer) {
-    answer = chooser_entry(k, 128);
-    return 0;
-  };
+  Dialogue d = dialogue_for(o, o.kind == 10 ? "Enter library" : o.kind == 11 ? "Enter tile" : "Enter layer",
+                            o.kind == 10 ? "Invalid library" : o.kind == 11 ? "Invalid tile" : "Invalid layer", FUNVLB);
   status = run_dialogue(d, result);
 }
 
@@ -789,21 +765,7 @@ void FUNDBE(const DatabaseOptions& o, std::string& result, int& status) {
   else if (o.kind == 14) t = {"Enter MERO table", "Invalid MERO table"};
   else if (o.kind == 15) t = {"Enter DBMS table", "Invalid DBMS table"};
   else if (o.kind == 17) t = {"Enter historical view", "Invalid historical view"};
-  Dialogue d;
-  d.flags = o.flags;
-  d.position = o.position;
-  d.prompt = o.prompt;
-  d.default_prompt = t.prompt;
-  d.invalid = t.invalid;
-  d.validate = [&](std::string& v) {
-    int s = 0;
-    FUNVDB(v, o, s);
-    return s == 0;
-  };
-  d.take = [](int k, std::string& answer) {
-    answer = chooser_entry(k, 128);
-    return 0;
-  };
+  Dialogue d = dialogue_for(o, t.prompt, t.invalid, FUNVDB);
   status = run_dialogue(d, result);
 }
 
@@ -893,22 +855,11 @@ void FUNSYM(const SymbolOptions& o, std::string& result, int& status) {
     status = 98;
     return;
   }
-  Dialogue d;
-  d.flags = o.flags;
-  d.position = o.position;
-  d.prompt = o.prompt;
-  d.default_prompt = "Enter a symbol number";
-  d.invalid = "Invalid symbol number";
-  d.validate = [&](std::string& t) {
-    int s = 0;
-    FUNVSY(t, o.kind, o.range, s);
-    t = trim_copy(t);
-    return s == 0;
-  };
-  d.take = [](int k, std::string& answer) {
-    answer = chooser_entry(k, 128);
-    return 0;
-  };
+  Dialogue d = dialogue_for(o, "Enter a symbol number", "Invalid symbol number",
+                            [](std::string& t, const SymbolOptions& s, int& st) {
+                              FUNVSY(t, s.kind, s.range, st);
+                              t = trim_copy(t);
+                            });
   status = run_dialogue(d, result);
 }
 
@@ -952,10 +903,7 @@ void layer_dialogue(std::string& result, int& status) {
   Dialogue d;
   d.flags = 0;
   d.typed_entry = false;
-  d.take = [](int k, std::string& answer) {
-    answer = chooser_entry(k, 256);
-    return 0;
-  };
+  d.take = entry_of(256);
   status = run_dialogue(d, result);
 }
 }  // namespace

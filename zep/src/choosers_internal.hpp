@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vmbase/dirservices.hpp"
 #include "vmbase/path.hpp"
@@ -98,5 +99,16 @@ inline void split_mero_pattern(std::string_view name_in, std::string& dir, std::
 
 // The macro language's unquoting (CHRUNQ).
 std::string unquote_text(std::string_view text);
+
+// A listing's lines joined with SEP into VALUE (status -1 past 1,024
+// characters); or, when FILE is named, written one a line into it, VALUE
+// then the count, or "-1" when the file cannot be created.
+void lines_to_value(const std::vector<std::string>& lines, char sep, std::string_view file, std::string& value,
+                    int& status);
+
+// The path of a VokStorm name of a defined database, or empty; whether a
+// map library is defined.
+std::string vokstorm_dataset_path(std::string_view name);
+bool map_library_exists(std::string_view name);
 
 }  // namespace zep

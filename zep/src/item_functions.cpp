@@ -37,19 +37,6 @@ struct TableGuard {
   }
 };
 
-std::string vokstorm_layer(std::string_view name) {
-  char path[vm::kPathWidth];
-  int st = 0;
-  vok::DATASET_PATH_F(name, path, st);
-  return st == 0 ? vm::CFStr(path).str() : std::string();
-}
-
-bool library_exists(std::string_view name) {
-  int flag = 0;
-  vok::LDEXIS(name, flag);
-  return flag != 0;
-}
-
 // The item type words of GETITEM and the kinds.
 int item_kind_word(std::string_view w) { return match_word(w, {"-ORDINARY", "-REDEFINED", "-ALL"}, 10); }
 int item_type_word(std::string_view w) {
@@ -80,12 +67,12 @@ int item_class_word(std::string_view w, int& kind, int& sub) {
 // library layer (22).
 int classify_feature_name(std::string_view name, int kind) {
   if (kind != 2) return kind;
-  const std::string path = vokstorm_layer(name);
+  const std::string path = vokstorm_dataset_path(name);
   int flag = 0;
   if (!path.empty() && vm::CEXIST(path, flag) != 0) return 27;
   std::string lib, layer;
   FUNNSP(name, lib, layer);
-  if (!layer.empty() && !lib.empty() && library_exists(lib)) return 22;
+  if (!layer.empty() && !lib.empty() && map_library_exists(lib)) return 22;
   return kind;
 }
 
@@ -124,14 +111,6 @@ std::string format_value(int type, int dec, int w, double value, const std::stri
 }
 
 bool all_asterisks(const std::string& s) { return !s.empty() && s.find_first_not_of('*') == std::string::npos; }
-
-bool create_file(const std::string& name, std::FILE*& f) {
-  const std::string path = vm::base::aname(trim_copy(name), -17);
-  if (path.empty()) return false;
-  std::remove(path.c_str());
-  f = std::fopen(path.c_str(), "w");
-  return f != nullptr;
-}
 
 }  // namespace
 
@@ -177,7 +156,7 @@ void FUNOTB(std::string_view name_in, std::string_view subclass, int kind, int s
       return;
     }
     case 27:
-      open_feature(vokstorm_layer(name), false);
+      open_feature(vokstorm_dataset_path(name), false);
       return;
     case 40:
       vm::MEROAT(name, 103, "", 1, ch, nrec, reclen);
@@ -503,28 +482,10 @@ void FUNITL(const ItemOptions& o, std::string_view file, std::string& value, int
     status = 98;
     return;
   }
-  status = 0;
-  if (trim_copy(file).empty()) {
-    for (int k = 1; k <= count; ++k) {
-      const std::string e = chooser_entry(k, 17);
-      if (value.size() + (k > 1 ? 1 : 0) + e.size() > 1024) {
-        value.clear();
-        status = -1;
-        return;
-      }
-      if (k > 1) value += ' ';
-      value += e;
-    }
-    return;
-  }
-  std::FILE* f = nullptr;
-  if (!create_file(std::string(file), f)) {
-    value = "-1";
-    return;
-  }
-  for (int k = 1; k <= count; ++k) std::fprintf(f, "%s\n", chooser_entry(k, 80).c_str());
-  std::fclose(f);
-  value = std::to_string(count);
+  std::vector<std::string> lines;
+  // Joined, a name takes at most 17 characters; a line holds the name.
+  for (int k = 1; k <= count; ++k) lines.push_back(chooser_entry(k, trim_copy(file).empty() ? 17 : 80));
+  lines_to_value(lines, ' ', file, value, status);
 }
 
 void FUNVIT(std::string& typed, const ItemOptions& o, int& status) {
@@ -666,32 +627,16 @@ void FUNLUN(const UniqueOptions& o, std::string_view file, std::string& value, i
     status = 98;
     return;
   }
-  status = 0;
-  if (trim_copy(file).empty()) {
-    for (int k = 1; k <= count; ++k) {
-      std::string e = trim_copy(chooser_entry(k, 256));
-      if (zep_has_blank(e)) {
-        int qs = 0;
-        e = zep_quote(e, 1024, qs);
-      }
-      if (value.size() + (k > 1 ? 1 : 0) + e.size() > 1024) {
-        value.clear();
-        status = -1;
-        return;
-      }
-      if (k > 1) value += ',';
-      value += e;
+  std::vector<std::string> lines;
+  for (int k = 1; k <= count; ++k) {
+    std::string e = trim_copy(chooser_entry(k, 256));
+    if (trim_copy(file).empty() && zep_has_blank(e)) {
+      int qs = 0;
+      e = zep_quote(e, 1024, qs);
     }
-    return;
+    lines.push_back(std::move(e));
   }
-  std::FILE* f = nullptr;
-  if (!create_file(std::string(file), f)) {
-    value = "-1";
-    return;
-  }
-  for (int k = 1; k <= count; ++k) std::fprintf(f, "%s\n", trim_copy(chooser_entry(k, 256)).c_str());
-  std::fclose(f);
-  value = std::to_string(count);
+  lines_to_value(lines, ',', file, value, status);
 }
 
 void FUNVUN(std::string& typed, const UniqueOptions& o, int& status) {

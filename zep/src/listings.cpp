@@ -115,14 +115,6 @@ bool class_word(std::span<const std::string> args, std::size_t at, ListArgs& a, 
   return false;
 }
 
-bool create_file(const std::string& name, std::FILE*& f) {
-  const std::string path = vm::base::aname(name, -17);
-  if (path.empty()) return false;
-  std::remove(path.c_str());
-  f = std::fopen(path.c_str(), "w");
-  return f != nullptr;
-}
-
 // The directory of a listing with -FULL, and the lister's run.
 struct Listing {
   std::string dir;
@@ -217,31 +209,40 @@ void list_to_value(const ListArgs& a, int entry_width, bool to_file, std::string
   int st = 0;
   FUNSORTLIST(st);
   const std::vector<std::string> lines = listing_lines(a, l, entry_width);
-  if (to_file) {
-    std::FILE* f = nullptr;
-    if (!create_file(a.file, f)) {
-      value = "-1";
-      return;
-    }
-    for (const std::string& line : lines) std::fprintf(f, "%s\n", line.c_str());
-    std::fclose(f);
-    value = std::to_string(lines.size());
-    return;
-  }
-  for (const std::string& line : lines) {
-    if (value.size() + (value.empty() ? 0 : 1) + line.size() > 1024) {
-      status = -1;
-      value.clear();
-      return;
-    }
-    if (!value.empty()) value += ",";
-    value += line;
-  }
+  lines_to_value(lines, ',', to_file ? a.file : std::string(), value, status);
 }
 
 }  // namespace
 
 // ---- the list and its popup ---------------------------------------------------------
+
+void lines_to_value(const std::vector<std::string>& lines, char sep, std::string_view file, std::string& value,
+                    int& status) {
+  status = 0;
+  value.clear();
+  if (trim_copy(file).empty()) {
+    for (const std::string& line : lines) {
+      if (value.size() + (value.empty() ? 0 : 1) + line.size() > 1024) {
+        status = -1;
+        value.clear();
+        return;
+      }
+      if (!value.empty()) value += sep;
+      value += line;
+    }
+    return;
+  }
+  const std::string path = vm::base::aname(trim_copy(file), -17);
+  std::remove(path.c_str());
+  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+  if (!f) {
+    value = "-1";
+    return;
+  }
+  for (const std::string& line : lines) std::fprintf(f, "%s\n", line.c_str());
+  std::fclose(f);
+  value = std::to_string(lines.size());
+}
 
 void chooser_list_reset() {
   funget.count = 0;

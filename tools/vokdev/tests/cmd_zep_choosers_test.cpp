@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "output_lines.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
@@ -22,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using testkit::Outcome;
 using testkit::TempDir;
+using vokdev_test::lower;
+using vokdev_test::rtrim_lines;
 
 const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
 const std::string kOracle = std::string(VOK_SOURCE_DIR) + "/../../zep/tests/oracle/choosers_oracle.py";
@@ -95,25 +98,12 @@ bool build_fixture(const std::string& description, const TempDir& dir, std::stri
   return r.code == 0;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
   for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
   return s;
 }
 
-std::string rtrim_lines(const std::string& text) {
-  std::istringstream in(text);
-  std::string l, out;
-  while (std::getline(in, l)) {
-    while (!l.empty() && l.back() == ' ') l.pop_back();
-    out += l + "\n";
-  }
-  return out;
-}
 
 class ZepChoosers : public ::testing::Test {
  public:
