@@ -16,10 +16,7 @@
 namespace zep {
 namespace {
 
-struct Code {
-  const char* word;
-  int kind, sub;
-};
+using Code = KindWord;
 
 constexpr Code kCoverClasses[] = {
     {"-ALL", 1, 1},     {"#", 1, 1},          {"-ADDRESS", 1, 3}, {"-POINT", 2, 1}, {"-LINE", 2, 2},
@@ -39,24 +36,12 @@ constexpr Code kLayerClasses[] = {
     {"-REGION", 22, 11}, {"-ANNOTATIONS", 23, 6}, {"-NETWORK", 24, 4}, {"-LINK", 24, 5},
 };
 
-template <std::size_t N>
-int find_code(std::string_view word, const Code (&codes)[N], int width, int& kind, int& sub) {
-  std::string list;
-  for (const Code& c : codes) list += vm::padded(c.word, width);
-  const int k = vm::FNDLST(word, list, width, static_cast<int>(N));
-  if (k >= 1) {
-    kind = codes[k - 1].kind;
-    sub = codes[k - 1].sub;
-  }
-  return k;
-}
-
 // A layer class word: the word before its first period.
 int layer_class(std::string_view arg, int& kind, int& sub) {
   std::string w(arg);
   const auto dot = w.find('.', 1);
   if (dot != std::string::npos) w.resize(dot);
-  return find_code(w, kLayerClasses, 12, kind, sub);
+  return find_kind_word(w, kLayerClasses, 12, kind, sub);
 }
 
 // Steps 6 of the dataset parsers: the place expanded and split.
@@ -98,8 +83,8 @@ void dataset_parser(std::span<const std::string> args, DatasetOptions& o, int& s
     FUNNSP(arg(1), word, subclass);
     word = word.substr(0, 32);
     int k = 0, s = 0;
-    const int found = which == DatasetKind::cover ? find_code(word, kCoverClasses, 12, k, s)
-                                                  : find_code(word, kImageFormats, 12, k, s);
+    const int found = which == DatasetKind::cover ? find_kind_word(word, kCoverClasses, 12, k, s)
+                                                  : find_kind_word(word, kImageFormats, 12, k, s);
     if (found < 1) {
       if (trim_copy(arg(1)) != "#") {
         status = pos[1];

@@ -53,6 +53,25 @@ inline int match_word(std::string_view word, std::initializer_list<const char*> 
   return vm::FNDLST(word, list, width, static_cast<int>(entries.size()));
 }
 
+// A word of a table of option words with their dataset kind codes.
+struct KindWord {
+  const char* word;
+  int kind, sub;
+};
+// The position of WORD in WORDS (entries of WIDTH characters, unique
+// abbreviations allowed), with its kind and sub-code; 0 none, -1 ambiguous.
+template <std::size_t N>
+int find_kind_word(std::string_view word, const KindWord (&words)[N], int width, int& kind, int& sub) {
+  std::string list;
+  for (const KindWord& w : words) list += vm::padded(w.word, static_cast<std::size_t>(width));
+  const int k = vm::FNDLST(word, list, width, static_cast<int>(N));
+  if (k >= 1) {
+    kind = words[k - 1].kind;
+    sub = words[k - 1].sub;
+  }
+  return k;
+}
+
 // A dataset place split into its directory and wildcard: "*" or nothing is
 // the current directory; a last component without wildcard characters is
 // part of the directory.

@@ -39,10 +39,6 @@ bool& scripted() {
 }
 
 // The kind words of FILELIST and LISTFILE, 17 characters each.
-struct KindWord {
-  const char* word;
-  int kind, sub;
-};
 constexpr KindWord kKinds[] = {
     {"-COVERAGE", 1, 1},    {"-LIBRARY", 10, 1},     {"-TILE", 11, 1},      {"-LAYER", 21, 1},
     {"-VSDATABASE", 12, 1}, {"-VSLIBRARY", 13, 1},   {"-VSLAYER", 25, 1},   {"-TIN", 30, 1},
@@ -58,18 +54,6 @@ constexpr KindWord kClasses[] = {
     {"-ARC", 2, 2},     {"-REGION", 2, 11}, {"-NETWORK", 4, 4}, {"-LINK", 4, 5},   {"-ANNOTATIONS", 3, 6},
 };
 
-template <std::size_t N>
-int lookup(std::string_view word, const KindWord (&words)[N], int width, int& kind, int& sub) {
-  std::string list;
-  for (const KindWord& w : words) list += vm::padded(w.word, width);
-  const int k = vm::FNDLST(word, list, width, static_cast<int>(N));
-  if (k >= 1) {
-    kind = words[k - 1].kind;
-    sub = words[k - 1].sub;
-  }
-  return k;
-}
-
 // The class word after the kind word of a listing, for ARGS[at] (from 0).
 // False when it is not one (STATUS then says why, for FILELIST).
 bool class_word(std::span<const std::string> args, std::size_t at, ListArgs& a, int& status) {
@@ -79,7 +63,7 @@ bool class_word(std::span<const std::string> args, std::size_t at, ListArgs& a, 
     std::string word, subclass;
     FUNNSP(arg, word, subclass);
     int kind = 0, sub = 0;
-    if (lookup(word, kClasses, 12, kind, sub) < 1) {
+    if (find_kind_word(word, kClasses, 12, kind, sub) < 1) {
       status = pos;
       return false;
     }
@@ -499,7 +483,7 @@ void FUNAFS(std::span<const std::string> args, ListArgs& a, int& status) {
       return;
     }
   }
-  if (lookup(args[at], kKinds, 17, a.kind, a.sub) < 1) {
+  if (find_kind_word(args[at], kKinds, 17, a.kind, a.sub) < 1) {
     status = static_cast<int>(at) + 1;
     return;
   }
@@ -516,7 +500,7 @@ void FUNALF(std::span<const std::string> args, ListArgs& a, int& status) {
     return;
   }
   a.spec = args[0];
-  if (lookup(args[1], kKinds, 17, a.kind, a.sub) < 1) {
+  if (find_kind_word(args[1], kKinds, 17, a.kind, a.sub) < 1) {
     status = 2;
     return;
   }
@@ -529,7 +513,7 @@ void FUNALF(std::span<const std::string> args, ListArgs& a, int& status) {
     std::string word, subclass;
     FUNNSP(args[at], word, subclass);
     int k = 0, s = 0;
-    const bool known = a.kind == 17 ? dataset_word(args[at], k, s) >= 1 : lookup(word, kClasses, 12, k, s) >= 1;
+    const bool known = a.kind == 17 ? dataset_word(args[at], k, s) >= 1 : find_kind_word(word, kClasses, 12, k, s) >= 1;
     if (known && class_word(args, at, trial, st)) {
       a = trial;
       ++at;
