@@ -249,9 +249,6 @@ int coverage_exists(const std::string& cov, std::string_view subclass, int kind,
 
 void status_of_list(int st, int& status) { status = st == 0 ? 0 : st == -14 ? 1 : 98; }
 
-std::string g_unique_item;  // the item of the last unique-value list
-int g_unique_type = 0;
-
 }  // namespace
 
 // ---- dataset choosers -------------------------------------------------------------------
@@ -334,22 +331,22 @@ void FUNUNI(const UniqueOptions& o, std::string& result, int& status) {
     return;
   }
   // The item's type decides whether the answer is left-justified.
+  int type = 0;
   {
     int ch = 0, s = 0;
     FUNOTB(o.name, o.subclass, o.kind, o.sub, ch, s);
     TableChannel guard{ch};
     int def[5] = {}, ans = 0;
     if (s == 0) vm::MEREX2(ch, vm::base::upper(trim_copy(o.item)), def, ans);
-    g_unique_item = o.item;
-    g_unique_type = def[2];
+    type = def[2];
   }
   Dialogue d = dialogue_for(o, "Enter item value ", "Invalid item value", FUNVUN);
   d.max_width = 1 << 20;
   d.typed_width = 80;
   d.invalid_is_error = true;
-  d.take = [](int k, std::string& answer) {
+  d.take = [type](int k, std::string& answer) {
     answer = chooser_entry(k, 80);
-    if (g_unique_type != vm::feat::kChar) answer = trim_copy(answer);
+    if (type != vm::feat::kChar) answer = trim_copy(answer);
     return 0;
   };
   status = run_dialogue(d, result);
