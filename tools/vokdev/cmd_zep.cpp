@@ -28,6 +28,9 @@
 //                            as the line reader hands it over (exit 1 when refused)
 //   run FILE [ARG...]        run FILE as &RUN FILE ARG... does, printing each command
 //                            line handed over, until FILE and the files it ran end
+//   run --picks P,P,... FILE [ARG...]   the same with a scripted popup: each chooser
+//                            popup prints "popup: " and its entries and takes the next
+//                            pick (k entry k, 0 none, o other, c cancel)
 //   encode IN OUT            write the encoded copy OUT of the macro or menu file IN
 //   decode IN                print the lines of the encoded file IN
 //   find [--path DIR]... NAME   print the macro file found for NAME and its kind
@@ -43,6 +46,7 @@
 #include "vmbase/path.hpp"
 #include "process/subprogram.hpp"
 #include "vokdev.hpp"
+#include "zep/choosers.hpp"
 #include "zep/encoded.hpp"
 #include "zep/kunits.hpp"
 #include "zep/lifecycle.hpp"
@@ -358,6 +362,19 @@ int run_zep(const std::vector<std::string>& args) {
       else rc = 1;
       i += 2;
     } else if (a == "run" && need(1)) {
+      if (args[i + 1] == "--picks" && need(3)) {
+        // A scripted popup in place of the screen: the run counts as having
+        // a terminal type set.
+        std::vector<std::string> picks;
+        std::string p;
+        for (char c : args[i + 2] + ",") {
+          if (c != ',') p += c;
+          else if (!p.empty()) picks.push_back(p), p.clear();
+        }
+        zep::set_popup_script(std::move(picks));
+        zep::zepcmn.m.w.termset = 1;
+        i += 2;
+      }
       std::string arguments;
       for (std::size_t k = i + 2; k < args.size(); ++k) arguments += (k > i + 2 ? " " : "") + args[k];
       rc = run_file(args[i + 1], arguments);
@@ -394,4 +411,4 @@ VOKDEV_COMMAND("zep", run_zep,
                "save SCOPE PATTERN TEMPLATE FILE | local | endlocal | value TEXT | msg KIND TEXT | usage CODE | "
                "dir WORD | fun NAME | debug CODE | pool-grow N | spill N | encode IN OUT | decode IN | "
                "find [--path DIR]... NAME | cat [--path DIR]... NAME | rdline FILE | subst LINE | expand LINE | "
-               "run FILE [ARG...])");
+               "run [--picks P,P,...] FILE [ARG...])");

@@ -16,6 +16,7 @@
 #include "voklib/image_access.hpp"
 #include "voklib/map_libraries.hpp"
 #include "zep/workers.hpp"
+#include "choosers_internal.hpp"
 
 namespace zep {
 namespace {
@@ -42,30 +43,15 @@ constexpr std::array<Word, 39> kWords = {{
     {"-VSHVIEW", 17, 1},      {"-VSCONNECT", 18, 1},   {"-DEFLAYER", 19, 1},
 }};
 
-std::string blank_trim(std::string_view v) {
-  while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
-  while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
-  return std::string(v);
-}
 
-// The VokStorm path of a name of three parts, or empty when it is none.
-std::string vokstorm_path(std::string_view name) {
-  char path[vm::kPathWidth];
-  int st = 0;
-  vok::DATASET_PATH_F(name, path, st);
-  return st == 0 ? vm::CFStr(path).str() : std::string();
-}
+std::string vokstorm_path(std::string_view name) { return vokstorm_dataset_path(name); }
 
 bool is_coverage(std::string_view path) {
   int flag = 0;
   return !path.empty() && vm::CEXIST(path, flag) != 0;
 }
 
-bool library_exists(std::string_view name) {
-  int flag = 0;
-  vok::LDEXIS(name, flag);
-  return flag != 0;
-}
+bool library_exists(std::string_view name) { return map_library_exists(name); }
 
 bool dir_exists(std::string_view path) {
   int st = 0;
@@ -87,7 +73,7 @@ std::string library_layer(std::string_view library, std::string_view layer) {
   int st = 0;
   vok::LDREAD(library, location, st);
   if (st != 0) return {};
-  const std::string want = vm::base::upper(blank_trim(layer));
+  const std::string want = vm::base::upper(trim_copy(layer));
   const std::array<vm::CFStr, 1> names = {vm::CFStr(want)};
   vok::MLLSTA(location, names, st);
   if (st != 0) return {};
@@ -178,6 +164,19 @@ bool feature_class(std::string_view cov, int sub, std::string_view subclass, int
 }
 
 }  // namespace
+
+std::string vokstorm_dataset_path(std::string_view name) {
+  char path[vm::kPathWidth];
+  int st = 0;
+  vok::DATASET_PATH_F(name, path, st);
+  return st == 0 ? vm::CFStr(path).str() : std::string();
+}
+
+bool map_library_exists(std::string_view name) {
+  int flag = 0;
+  vok::LDEXIS(name, flag);
+  return flag != 0;
+}
 
 int dataset_word(std::string_view word, int& kind, int& sub) {
   std::string list;
@@ -293,8 +292,8 @@ void FUNAEX(std::span<const std::string> args, std::string& name, std::string& s
 
 void FUNEXI(vm::CFStr name_in, vm::CFStr second_in, const int& kind, const int& sub, int& exists) {
   exists = 0;
-  const std::string name = blank_trim(name_in.view());
-  const std::string second = blank_trim(second_in.view());
+  const std::string name = trim_copy(name_in.view());
+  const std::string second = trim_copy(second_in.view());
   if (name.empty()) return;
   bool yes = false;
   switch (kind) {
@@ -425,7 +424,8 @@ void FUNEXI(vm::CFStr name_in, vm::CFStr second_in, const int& kind, const int& 
     case 80: {
       if (sub == 0) {
         int r = 0;
-        vok::IS_IMAGE_FILE_F(name, dir_exists(name) ? 1 : 0, r);
+        // A file is tested by its extension, a directory as a grid or stack.
+        vok::IS_IMAGE_FILE_F(name, dir_exists(name) ? 0 : 1, r);
         yes = r != 0;
       } else {
         std::string full;

@@ -11,6 +11,7 @@
 
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
+#include "zep/choosers.hpp"
 #include "zep/functions.hpp"
 #include "zep/nametab.hpp"
 #include "zep/registration.hpp"
@@ -148,7 +149,7 @@ bool worker_function(int code, std::vector<std::string>& a, std::string& r, int&
         r = run_worker([&](vm::FStr res, int& len, int& st) { FUNENT(a[0], n, given(a, 2), given(a, 3), res, len, st); },
                        status);
       } else {
-        status = zep_not_available(code);
+        zep_listing_function(code, a, r, status);
       }
       return true;
     }
@@ -187,7 +188,7 @@ bool worker_function(int code, std::vector<std::string>& a, std::string& r, int&
       r = run_worker([&](vm::FStr res, int& len, int& st) { ZEPUCL(a[0], res, len, st); }, status);
       return true;
     case 35:  // LISTITEM
-      if (count(2, INT_MAX)) status = zep_not_available(code);
+      if (count(2, INT_MAX)) zep_listing_function(code, a, r, status);
       return true;
     case 37:  // MIN
     case 38:  // MAX
@@ -229,7 +230,7 @@ bool worker_function(int code, std::vector<std::string>& a, std::string& r, int&
       return true;
     }
     case 65:  // ITEMINFO
-      if (count(3, 4)) status = zep_not_available(code);
+      if (count(3, 4)) zep_listing_function(code, a, r, status);
       return true;
     case 76:  // COPY
     case 77:  // JOINFILE
@@ -282,10 +283,10 @@ bool worker_function(int code, std::vector<std::string>& a, std::string& r, int&
     case 86:  // SORT
       if (!count(1, INT_MAX)) return true;
       for (std::string& s : a) s = zep_unquote(s);
-      status = zep_not_available(code);
+      zep_listing_function(code, a, r, status);
       return true;
     case 87:  // LISTUNIQUE
-      if (count(3, INT_MAX)) status = zep_not_available(code);
+      if (count(3, INT_MAX)) zep_listing_function(code, a, r, status);
       return true;
     case 89:  // TOKEN
       if (!count(1, INT_MAX)) return true;

@@ -10,6 +10,7 @@
 
 #include "vmbase/msg.hpp"
 #include "vmbase/zepaids.hpp"
+#include "zep/choosers.hpp"
 #include "zep/encoded.hpp"
 #include "zep/functions.hpp"
 #include "zep/records.hpp"
@@ -197,6 +198,76 @@ void menu(std::vector<std::string>& a, std::string& r, int& status) {
   }
 }
 
+// The choosers: the option parser first, then the terminal type, then the
+// chooser with its prompts visible; the answer quoted when it would split.
+void chooser(int code, std::vector<std::string>& a, std::string& r, int& status) {
+  DatasetOptions dataset;
+  ItemOptions item;
+  FileOptions file;
+  LibraryOptions library;
+  DatabaseOptions database;
+  UniqueOptions unique;
+  SymbolOptions symbol;
+  LayerOptions layers;
+  int count = 0, longest = 0, flags = 0;
+  PopupPosition position{};
+  std::string prompt;
+  switch (code) {
+    case 32: FUNACV(a, dataset, status); break;
+    case 67: FUNATN(a, dataset, status); break;
+    case 72: FUNAGR(a, dataset, status); break;
+    case 74: FUNASK(a, dataset, status); break;
+    case 75: FUNAIM(a, dataset, status); break;
+    case 33: FUNAIT(a, item, status); break;
+    case 58: FUNALB(a, library, status); break;
+    case 59: FUNAFL(a, file, status); break;
+    case 60: getchoice_prepare(a, count, longest, position, flags, prompt, -1, -1, status); break;
+    case 69: FUNAUN(a, unique, status); break;
+    case 71: FUNASY(a, symbol, status); break;
+    case 84: FUNADB(a, database, status); break;
+    case 98: FUNALAYERS(a, layers, status); break;
+    case 97: case 99: break;
+    default:
+      status = zep_not_available(code);
+      return;
+  }
+  if (status != 0) return;
+  int st = 0;
+  if (!ZEPOKT(st)) {
+    status = 99;
+    return;
+  }
+  {
+    PromptVisible visible;
+    switch (code) {
+      case 32: case 67: case 72: case 74: case 75: FUNCOV(dataset, r, status); break;
+      case 33: FUNITM(item, r, status); break;
+      case 58: FUNLIB(library, r, status); break;
+      case 59: FUNFIL(file, r, status); break;
+      case 60: FUNCHC(count, longest, position, flags, prompt, r, status); break;
+      case 69: FUNUNI(unique, r, status); break;
+      case 71: FUNSYM(symbol, r, status); break;
+      case 84: FUNDBE(database, r, status); break;
+      case 98: FUNLAYERS(layers, r, status); break;
+      case 97: FUNDATALAYERS(a[0], r, status); break;
+      case 99: FUNLAYERCOLS(a[0], r, status); break;
+    }
+  }
+  if (status != 0) {
+    r.clear();
+    return;
+  }
+  if (code == 60 && zep_choicelist_has_entries(-1, -1)) {
+    // The value paired with the choice goes into the -VAR variable.
+    const std::string var = GETVALVAR(-1, -1).substr(0, 80);
+    std::string value = zep_choicelist_current_text(-1, -1);
+    if (value.size() > 1024) value.resize(1024);
+    if (!var.empty()) SYMSET(var, value.empty() ? std::string(" ") : value, static_cast<int>(std::max<std::size_t>(value.size(), 1)));
+    zep_choicelist_clear(-1, -1);
+  }
+  status = quote_prompted(r);
+}
+
 }  // namespace
 
 void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) {
@@ -354,35 +425,44 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
       if (!count(1, 4)) return;
       menu(a, r, status);
       return;
-    case 52:  // RADANG
+    case 52: {  // RADANG
       if (!count(1, 3)) return;
-      if (n >= 2 && match(a[1], {"-DD", "-DMS", "-GRAD", "-GCC"}, 6) < 1) {
+      const int unit = n >= 2 ? match(a[1], {"-DD", "-DMS", "-GRAD", "-GCC"}, 6) : 1;
+      if (unit < 1) {
         status = 2;
         return;
       }
-      if (n == 3 && match(a[2], {"-BEARING", "-NBEARING", "-AZIMUTH", "-SAZIMUTH"}, 10) < 1) {
+      const int form = n == 3 ? match(a[2], {"-BEARING", "-NBEARING", "-AZIMUTH", "-SAZIMUTH"}, 10) : 0;
+      if (form < 0 || (n == 3 && form < 1)) {
         status = 3;
         return;
       }
-      status = zep_not_available(code);
+      FUNRAN(a[0], unit, form, r, 1024, status);
       return;
-    case 56:  // DELETE
+    }
+    case 56: {  // DELETE
       if (!count(1, 2)) return;
-      if (n == 2 && match(a[1], {"-FILE", "-DIRECTORY", "-WORKSPACE", "-MERO"}, 10) < 1) {
+      const int kind = n == 2 ? match(a[1], {"-FILE", "-DIRECTORY", "-WORKSPACE", "-MERO"}, 10) : 1;
+      if (kind < 1) {
         status = 2;
         return;
       }
-      status = zep_not_available(code);
+      int st = 0;
+      FUNDEL(a[0], kind, st);
+      r = st == 0 ? "0" : "100";
       return;
+    }
     case 60:  // GETCHOICE
-      if (count(1, INT_MAX)) status = zep_not_available(code);
+      if (!count(1, INT_MAX)) return;
+      chooser(code, a, r, status);
       return;
     case 97:  // GETDATALAYER
     case 99:  // GETLAYERCOLS
-      if (count(1, 1)) status = zep_not_available(code);
+      if (!count(1, 1)) return;
+      chooser(code, a, r, status);
       return;
     default:  // the other choosers
-      status = zep_not_available(code);
+      chooser(code, a, r, status);
       return;
   }
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "output_lines.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
@@ -21,6 +22,8 @@ namespace {
 
 using testkit::Outcome;
 using testkit::TempDir;
+using vokdev_test::lower;
+using vokdev_test::rtrim_lines;
 
 const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
 const std::string kZep = std::string(VOK_SOURCE_DIR) + "/../../zep";
@@ -39,11 +42,6 @@ Outcome vokdev(const TempDir& dir, const std::string& input, std::vector<std::st
   return testkit::run_program(args, dir);
 }
 
-// The kernel names files in lower case.
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string repeat_marks(const std::string& s) {
   static const std::regex rep(R"(@\{(\d+):([^}]*)\})");
@@ -58,15 +56,6 @@ std::string repeat_marks(const std::string& s) {
   return out + s.substr(last);
 }
 
-std::string rtrim_lines(const std::string& text) {
-  std::istringstream in(text);
-  std::string l, out;
-  while (std::getline(in, l)) {
-    while (!l.empty() && l.back() == ' ') l.pop_back();
-    out += l + "\n";
-  }
-  return out;
-}
 
 TEST(VokdevZepFunctions, EveryLineOfTheCaseTableExpandsAsWritten) {
   TempDir dir;

@@ -1,0 +1,133 @@
+// Small helpers shared by the listing, item and chooser sources.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vmbase/dirservices.hpp"
+#include "vmbase/path.hpp"
+#include "vmbase/text.hpp"
+#include "vmbase/zepaids.hpp"
+#include "vmfeat/mero.hpp"
+
+namespace zep {
+
+inline std::string trim_copy(std::string_view v) {
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
+  while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+  return std::string(v);
+}
+
+// The directory part of a path (blank when there is none) and its last
+// component.
+inline std::string dir_part(std::string_view path) {
+  char d[vm::kPathWidth + 1];
+  vm::EDIR(std::string(path), vm::FStr(d, vm::kPathWidth));
+  return vm::CFStr(d, vm::kPathWidth).str();
+}
+inline std::string file_part(std::string_view path) {
+  const std::string p = trim_copy(path);
+  const auto slash = p.rfind('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+// A name without its extension.
+inline std::string stem_of(std::string_view name) {
+  const std::string f(name);
+  const auto dot = f.rfind('.');
+  return dot == std::string::npos || dot == 0 ? f : f.substr(0, dot);
+}
+inline std::string join_path(std::string_view dir, std::string_view name) {
+  const std::string d = trim_copy(dir), n = trim_copy(name);
+  if (d.empty()) return n;
+  if (!n.empty() && n[0] == '/') return n;
+  return d.back() == '/' ? d + n : d + "/" + n;
+}
+
+// The position of WORD among ENTRIES of WIDTH characters (unique
+// abbreviations allowed): 0 none, -1 ambiguous.
+inline int match_word(std::string_view word, std::initializer_list<const char*> entries, int width) {
+  std::string list;
+  for (const char* e : entries) list += vm::padded(e, width);
+  return vm::FNDLST(word, list, width, static_cast<int>(entries.size()));
+}
+
+// A word of a table of option words with their dataset kind codes.
+struct KindWord {
+  const char* word;
+  int kind, sub;
+};
+// The position of WORD in WORDS (entries of WIDTH characters, unique
+// abbreviations allowed), with its kind and sub-code; 0 none, -1 ambiguous.
+template <std::size_t N>
+int find_kind_word(std::string_view word, const KindWord (&words)[N], int width, int& kind, int& sub) {
+  std::string list;
+  for (const KindWord& w : words) list += vm::padded(w.word, static_cast<std::size_t>(width));
+  const int k = vm::FNDLST(word, list, width, static_cast<int>(N));
+  if (k >= 1) {
+    kind = words[k - 1].kind;
+    sub = words[k - 1].sub;
+  }
+  return k;
+}
+
+// A dataset place split into its directory and wildcard: "*" or nothing is
+// the current directory; a last component without wildcard characters is
+// part of the directory.
+inline void listing_place(std::string_view spec_in, std::string& dir, std::string& pattern) {
+  const std::string spec = trim_copy(spec_in);
+  if (spec.empty() || spec == "*") {
+    dir = vm::base::aname(".", 0);
+    pattern = "*";
+    return;
+  }
+  const std::string full = vm::base::aname(spec, -17);
+  pattern = file_part(full);
+  dir = dir_part(full);
+  if (vm::chrvwdC(pattern.c_str()) == 0) {
+    dir = full;
+    pattern = "*";
+  }
+}
+
+// A MERO table name or wildcard split as MERPTH splits it: directory, user
+// ("VOK" by default) and the table part, upper-cased.
+inline void split_mero_pattern(std::string_view name_in, std::string& dir, std::string& user, std::string& table) {
+  const std::string name = trim_copy(name_in);
+  const auto b1 = name.find('!');
+  user = "VOK";
+  if (b1 != std::string::npos) {
+    dir = name.substr(0, b1);
+    const auto b2 = name.find('!', b1 + 1);
+    if (b2 == std::string::npos) {
+      table = name.substr(b1 + 1);
+    } else {
+      user = vm::base::upper(name.substr(b1 + 1, b2 - b1 - 1));
+      table = name.substr(b2 + 1);
+      if (user.empty()) user = "VOK";
+    }
+  } else {
+    const auto slash = name.rfind('/');
+    dir = slash == std::string::npos ? std::string() : name.substr(0, slash == 0 ? 1 : slash);
+    table = slash == std::string::npos ? name : name.substr(slash + 1);
+  }
+  table = vm::base::upper(table);
+  if (table.empty()) table = "*";
+}
+
+// The macro language's unquoting (CHRUNQ).
+std::string unquote_text(std::string_view text);
+
+// A listing's lines joined with SEP into VALUE (status -1 past 1,024
+// characters); or, when FILE is named, written one a line into it, VALUE
+// then the count, or "-1" when the file cannot be created.
+void lines_to_value(const std::vector<std::string>& lines, char sep, std::string_view file, std::string& value,
+                    int& status);
+
+// The path of a VokStorm name of a defined database, or empty; whether a
+// map library is defined.
+std::string vokstorm_dataset_path(std::string_view name);
+bool map_library_exists(std::string_view name);
+
+}  // namespace zep
