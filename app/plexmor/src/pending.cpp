@@ -11,9 +11,6 @@ namespace plx {
 
 // Primitives and features of a coverage export.
 
-// TIN coupling.
-void import_tin(std::string_view, std::string_view, int) { not_available("import_tin"); }
-
 // Coverage import.
 int import_many2many_ftrtbl(std::string_view, std::string_view, std::string_view, std::string_view,
                             std::string_view, int, int, int, int, edge_arc_map&, int, const ConvCtrl*) {
