@@ -100,10 +100,17 @@ void BM_ImportAllCoverages(benchmark::State& state) {
       const std::string st = last_status(r.out);
       if (r.status != 0 || st != "status: AOK" || !fs::is_directory(dir / (std::string("ws/") + cov))) {
         ++failed;
-        // The last message before the status names the step that failed.
-        std::string why = r.out.substr(0, r.out.rfind("status:"));
-        while (!why.empty() && why.back() == '\n') why.pop_back();
-        why = why.substr(why.rfind('\n') == std::string::npos ? 0 : why.rfind('\n') + 1);
+        // The first error reported names the step that failed.
+        std::string why;
+        for (std::size_t at = 0; at < r.out.size();) {
+          const std::size_t end = std::min(r.out.find('\n', at), r.out.size());
+          const std::string line = r.out.substr(at, end - at);
+          if (line.find("rror") != std::string::npos || line.find("not available") != std::string::npos) {
+            why = line;
+            break;
+          }
+          at = end + 1;
+        }
         failures += std::string(failures.empty() ? "" : "; ") + cov + ": " + st + " (" + why + ")";
       }
     }
@@ -139,8 +146,9 @@ void BM_Ogr2ogrLibraryToGeoPackage(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
 }
 
-BENCHMARK(BM_ImportAllCoverages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Ogr2ogrLibraryToGeoPackage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Both in turn, each repeated, so that a busy machine weighs on both alike.
+BENCHMARK(BM_ImportAllCoverages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Ogr2ogrLibraryToGeoPackage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 }  // namespace
 

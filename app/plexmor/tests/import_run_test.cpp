@@ -139,4 +139,70 @@ TEST(ImportRun, AnExportWithZFromATinImportsAsATinWithThoseZ) {
   TIN_CloseTin(tn);
 }
 
+// Damaged input on a private copy of the sample: each import ends with the
+// message of the reader that meets the damage and the status AOK, within
+// the time limit, and leaves neither the coverages it made nor their tables.
+TEST(ImportRun, DamagedInputEndsWithItsMessageAndLeavesNoCoverage) {
+  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  testkit::TempDir dir("plx-irun-bad-");
+  const fs::path db = fs::path(dir.path()) / "vm2alv2";
+  fs::copy(kLibrary.parent_path(), db, fs::copy_options::recursive);
+  const fs::path tile = db / "texash/bnd" / kTile;
+  testkit::spit(dir / "junk.ccf", std::string("\x00\x01\xff\xfeIMPORT\n", 11));
+  testkit::spit(dir / "noarg.ccf", "IMPORT\nCOLUMNBECOMES\nEND\n");
+  enum class Damage { None, Truncate, HeaderLength, HeaderText, Remove };
+  struct Case {
+    const char* what;
+    const char* ccf;
+    const char* table;
+    Damage damage;
+    const char* message;
+    bool imported;
+  };
+  const Case cases[] = {
+      {"a control file that is not one", "junk.ccf", "", Damage::None,
+       " Expected a EXPORT or IMPORT, got something else.", false},
+      // A statement that does not parse is reported and left out.
+      {"a statement without its argument", "noarg.ccf", "", Damage::None, " ColumnBecomes, line 2: argument expected.",
+       true},
+      {"an edge table cut short", "", "edg.", Damage::Truncate, " truncated or damaged at offset ", false},
+      {"an edge table whose header length is past its end", "", "edg.", Damage::HeaderLength,
+       "vpf_open_table: bad header in <", false},
+      {"a face table with a damaged header", "", "fac.", Damage::HeaderText, "vpf_open_table: bad header in <", false},
+      {"a tile without its ring table", "", "rng.", Damage::Remove, "vpf_open_table: error opening <", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path table = tile / c.table;
+    const std::string original = c.damage == Damage::None ? "" : testkit::slurp(table.string());
+    std::string bytes = original;
+    switch (c.damage) {
+      case Damage::None: break;
+      case Damage::Truncate: bytes.resize(3000); break;
+      case Damage::HeaderLength: bytes[0] = bytes[1] = '\xf0', bytes[2] = '\xff', bytes[3] = '\x7f'; break;
+      case Damage::HeaderText:
+        for (std::size_t i = 10; i < 30; ++i) bytes[i] = '#';
+        break;
+      case Damage::Remove: fs::remove(table); break;
+    }
+    if (c.damage != Damage::None && c.damage != Damage::Remove) testkit::spit(table.string(), bytes);
+    fs::remove_all(dir / "ws");
+    std::string error;
+    ASSERT_TRUE(vmfix::build("workspace ws\n", dir.path(), error)) << error;
+    const std::string ccf = *c.ccf ? dir / c.ccf : std::string();
+    const Outcome r = run(dir.path(), "vokrun", {"plexmor", "VPFIMPORT", "COVER", tile.string(), "ws/new", ccf, "0"});
+    EXPECT_EQ(r.code, 0) << r.out;  // neither a crash nor the time limit
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+    EXPECT_EQ(fs::exists(dir / "ws/new"), c.imported) << r.out;
+    if (!c.imported) {
+      EXPECT_FALSE(fs::exists(dir / "ws/newpnt")) << r.out;
+      const std::string left = vmfix::dump(dir / "ws");
+      EXPECT_EQ(left.find("!NEW."), std::string::npos) << left;
+      EXPECT_EQ(left.find("!NEWPNT."), std::string::npos) << left;
+    }
+    if (c.damage != Damage::None) testkit::spit(table.string(), original);
+  }
+}
+
 }  // namespace
