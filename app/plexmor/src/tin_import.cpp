@@ -83,10 +83,14 @@ class temporary_workspace {
   bool hooked_ = false;
 };
 
-// A missing z: the largest finite value of the coordinate type, which our
-// own export writes, or a value that is not a number, the null value of
-// VPF's float types that other producers write.
-bool has_z(double z) { return std::isfinite(z) && z != 3.4028234663852886e38 && z != DBL_MAX; }
+// A missing z: the largest finite value of the coordinate type (our own
+// export writes it), a value that is not a number (VPF's null float), the
+// TIN library's own missing value (-3.4028235e38), or a z whose integer part
+// is -9999, which the TIN builder takes for a point without value.
+bool has_z(double z) {
+  if (!std::isfinite(z) || std::abs(z) >= 3.4028234663852886e38) return false;
+  return std::trunc(z) != -9999.0;
+}
 
 }  // namespace
 
@@ -175,10 +179,14 @@ int load_points(const std::string& path, const char* column, mero_file& pat, int
   return added;
 }
 
-void report_tin_failure(std::string_view tin, const char* step) {
+void report_tin_error(std::string_view tin, const std::string& reason) {
   vm::meschrC(std::string(tin).c_str());
-  vm::meschrC(step);
-  vm::nonftlC(" Error building TIN <%1%>: %2% failed.");
+  vm::meschrC(reason.c_str());
+  vm::nonftlC(" Error building TIN <%1%>: %2%.");
+}
+
+void report_tin_failure(std::string_view tin, const char* step) {
+  report_tin_error(tin, std::string(step) + " failed");
 }
 
 }  // namespace
@@ -278,8 +286,14 @@ void import_tin(std::string_view primitive_directory, std::string_view tin_in, i
   mero_file_free(pat);
   vm::labclsC(labels);
   if (points > 0) {
-    double box[4];
+    double box[4] = {0, 0, 0, 0};
     if (vm::boxcovC(cov.c_str(), box) == 0) vm::boxsetC(cov.c_str(), box);
+    // The builder ends the run when every point lies at one place.
+    if (box[0] == box[2] && box[1] == box[3]) {
+      report_tin_error(tin, "every point lies at one place");
+      vm::cdeletC(cov.c_str());
+      return;
+    }
     if (verbose) {
       vm::meschrC(tin.c_str());
       vm::informC(" Generating TIN %1%...");

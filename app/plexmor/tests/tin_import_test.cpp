@@ -226,4 +226,55 @@ TEST_F(TinImport, MeroDataFileItemsAndValues) {
   plx::mero_file_free(h);
 }
 
+
+// Points the builder cannot take end neither the run nor leave anything: a
+// single place with z is reported; z the TIN library holds for no value are
+// points without z.
+TEST_F(TinImport, PointsTheBuilderCannotTake) {
+  struct Case {
+    const char* what;
+    double x0, x1, y0, y1;
+    double z;  // the TIN's z, or NAN for the plane
+    const char* message;
+  };
+  const Case cases[] = {
+      // A TIN around the first vertex of the first edge alone.
+      {"one point", -97.61108, -97.61104, 31.25004, 31.25008, NAN, ": every point lies at one place."},
+      {"no-data z", -99.0, -96.0, 30.0, 32.0, -9999.5, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(prim_ / "edg.");
+    fs::copy_file(kTile / "edg.", prim_ / "edg.");
+    std::string xyz;
+    for (const double x : {c.x0, c.x1})
+      for (const double y : {c.y0, c.y1})
+        xyz += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(std::isnan(c.z) ? plane(x, y) : c.z) + "\n";
+    testkit::spit(dir_ / "z.xyz", xyz);
+    fs::remove_all(dir_ / "z");
+    const auto r = testkit::run_shell("'" + std::string(VOK_BIN_DIR) + "/vokdev' tin insert '" + (dir_ / "z.xyz") +
+                                      "' '" + (dir_ / "z") + "' 2>&1");
+    ASSERT_EQ(r.code, 0) << r.out;
+    plx::export_tin_z(prim_.string(), dir_ / "z", 0);
+    if (std::isnan(c.z)) ASSERT_EQ(edge_points(prim_).with_z.size(), 1u);
+
+    InDirectory in(dir_.path());
+    const std::set<std::string> before = entries(dir_.path());
+    const std::string tin = dir_ / "ws/z_TIN";
+    vm::base::testing::MessageCapture cap;
+    vm::base::testing::ExitTrap trap;
+    try {
+      plx::import_tin(prim_.string(), tin, 0);
+    } catch (const vm::base::ProcessExit& e) {
+      ADD_FAILURE() << "the run ended with " << e.code << "\n" << cap.text();
+    }
+    if (c.message)
+      EXPECT_TRUE(cap.contains(" Error building TIN <" + tin + ">" + c.message)) << cap.text();
+    else
+      EXPECT_EQ(cap.text(), "");
+    EXPECT_FALSE(plx::tin_exists(tin));
+    EXPECT_EQ(entries(dir_.path()), before);
+  }
+}
+
 }  // namespace
