@@ -256,7 +256,9 @@ TEST_F(TinImport, PointsTheBuilderCannotTake) {
                                       "' '" + (dir_ / "z") + "' 2>&1");
     ASSERT_EQ(r.code, 0) << r.out;
     plx::export_tin_z(prim_.string(), dir_ / "z", 0);
-    if (std::isnan(c.z)) ASSERT_EQ(edge_points(prim_).with_z.size(), 1u);
+    if (std::isnan(c.z)) {
+      ASSERT_EQ(edge_points(prim_).with_z.size(), 1u);
+    }
 
     InDirectory in(dir_.path());
     const std::set<std::string> before = entries(dir_.path());
