@@ -12,6 +12,7 @@
 #include "vmbase/cforms.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/path.hpp"
 #include "vmgridio/nodata.hpp"
 #include "voklib/tin_sessions.hpp"
 #include "vpf/vpf_names.hpp"
@@ -76,7 +77,9 @@ void update_table_z(const std::string& path, int verbose, float missing) {
 
 void export_tin_z(std::string_view primitive_directory, std::string_view tin_in, int verbose) {
   const float missing = vm::GetMissingFloat();
-  const std::string tin(tin_in), dir(primitive_directory);
+  // The control file reader keeps the TIN name in upper case: the TIN is
+  // found without regard to case.
+  const std::string tin = vm::base::resolve(tin_in), dir(primitive_directory);
   bool exists = false;
   vok::TINEXI(vm::CFStr(tin), exists);
   if (!exists) {

@@ -108,25 +108,6 @@ TEST_F(PlexmorRun, CoverageWithoutFeatureClassesAndTileNotInTheTileReference) {
   EXPECT_FALSE(fs::exists(dir_ / "ws/new"));
 }
 
-TEST_F(PlexmorRun, RequestsThatReachAStepNotInThisBuild) {
-  struct Case {
-    std::vector<std::string> words;
-    const char* routine;
-  };
-  const Case cases[] = {
-      {{"VPFIMPORT", "COVER", tile_, "ws/new", "", "0"}, "import_tin"},
-      // MERO table requests run whole: mero_run_test.cpp.
-  };
-  for (const Case& c : cases) {
-    const Outcome r = vokrun(dir_, c.words);
-    EXPECT_NE(r.out.find(std::string(c.routine) + " is not available yet"), std::string::npos) << r.out;
-    EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
-    // The error ends the run: the coverages the import made go with it.
-    EXPECT_FALSE(fs::exists(dir_ / "ws/new")) << r.out;
-    EXPECT_FALSE(fs::exists(dir_ / "ws/newpnt")) << r.out;
-  }
-}
-
 TEST_F(PlexmorRun, CoverageExportsThatTheDriverTurnsAway) {
   Outcome r = vokrun(dir_, {"VPFEXPORT", "COVER", "ws/have", "out/db/lib/have", "", "", "0", "0"});
   EXPECT_NE(r.out.find(" Cannot export coverage ws/have.\n  Coverage is missing projection information."),

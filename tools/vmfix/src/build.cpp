@@ -1,5 +1,6 @@
 // Builds datasets from a description.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -394,6 +395,7 @@ struct Builder {
     else if (what == "sec") kind = 7;
     else if (what == "rat") kind = 8;
     else if (what == "regionpat") kind = 11;
+    else if (what == "other") return other_table_line(toks);
     else return fail("unknown attribute table " + what);
     if (kind >= 6) {
       if (toks.size() != 3) return fail(what + " SUB");
@@ -402,6 +404,26 @@ struct Builder {
     int st = 0;
     vm::MERCAT(vm::CFStr(cov), kind, vm::CFStr(sub), 0, table, st);
     return (st == 0 && table > 0) || fail("cannot create attribute table " + what);
+  }
+
+  // A table of the coverage's own, "COVER.SUFFIX": external, its data in
+  // the coverage directory.
+  bool other_table_line(const std::vector<Token>& toks) {
+    if (toks.size() != 3) return fail("other SUFFIX");
+    std::string suffix = toks[2].text;
+    for (char& c : suffix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool plain = !suffix.empty() && std::all_of(suffix.begin(), suffix.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '#' || c == '-';
+    });
+    if (!plain) return fail("bad table suffix " + toks[2].text);
+    const fs::path c(cov);
+    std::string name = c.filename().string() + "." + suffix;
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::string file = suffix + ".tab";
+    for (char& ch : file) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const int st = vm::feat::table_create_external(vm::feat::coverage_workspace(c).string(), "VOK", name, {},
+                                                   c / file, table);
+    return (st == 0 && table > 0) || fail("cannot create table other " + toks[2].text);
   }
 
   bool item_line(const std::vector<Token>& toks) {

@@ -112,6 +112,21 @@ std::string attribute_words(const std::string& suffix) {
   return {};
 }
 
+// The words of a table of the coverage that its attribute table words do
+// not name: "other SUFFIX" when it is the coverage's own (an external table
+// whose data lies in the coverage directory), else empty (a table of the
+// workspace, such as a code or description table).
+std::string own_table_words(const fs::path& ws, const fs::path& cov, const vm::feat::DirEntry& e,
+                            const std::string& suffix) {
+  if (!e.external || suffix.empty()) return {};
+  int ch = 0, nrec = 0, L = 0;
+  if (vm::feat::table_open(ws.string(), "VOK", e.name, 1, ch, nrec, L) != 0) return {};
+  const fs::path data = vm::feat::table_data_path(ch);
+  vm::feat::table_close(ch);
+  std::error_code ec;
+  return fs::equivalent(data.parent_path(), cov, ec) ? "other " + suffix : std::string();
+}
+
 void dump_coverage(std::ostream& os, const fs::path& cov, const std::string& rel) {
   const int prec = vm::feat::coverage_precision(cov);
   const bool single = prec == 1;
@@ -239,7 +254,9 @@ void dump_coverage(std::ostream& os, const fs::path& cov, const std::string& rel
   auto tables = vm::feat::list_tables(vm::feat::mero_dir_of(ws), "VOK", stem);
   std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   for (const auto& e : tables) {
-    const std::string words = attribute_words(e.name.substr(stem.size()));
+    const std::string suffix = e.name.substr(stem.size());
+    std::string words = attribute_words(suffix);
+    if (words.empty()) words = own_table_words(ws, cov, e, suffix);
     if (words.empty() || words == "-") continue;
     int ch = 0, nrec = 0, L = 0;
     if (vm::feat::table_open(ws.string(), "VOK", e.name, 1, ch, nrec, L) != 0) continue;
@@ -262,19 +279,23 @@ std::string dump(const fs::path& path_in) {
   for (const fs::path& ws : workspaces(path.has_filename() ? path : path.parent_path(), base)) {
     const std::string rel = fs::relative(ws, base).string();
     os << "workspace " << rel << '\n';
-    std::vector<std::string> stems;
+    std::vector<std::pair<std::string, fs::path>> stems;
     for (const fs::path& cov : coverages(ws)) {
       dump_coverage(os, cov, (fs::path(rel) / cov.filename()).string());
-      stems.push_back(upper(cov.filename().string()) + ".");
+      stems.emplace_back(upper(cov.filename().string()) + ".", cov);
     }
     auto tables = vm::feat::list_tables(vm::feat::mero_dir_of(ws), "VOK");
     std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     for (const auto& e : tables) {
-      // A coverage's tables other than those it describes itself (code
-      // tables, description tables) are tables of the workspace.
+      // A coverage's tables other than its attribute tables and its own
+      // tables (code tables, description tables) are tables of the
+      // workspace.
       bool of_cov = false;
-      for (const auto& s : stems)
-        of_cov = of_cov || (e.name.rfind(s, 0) == 0 && !attribute_words(e.name.substr(s.size())).empty());
+      for (const auto& [s, cov] : stems) {
+        if (of_cov || e.name.rfind(s, 0) != 0) continue;
+        const std::string suffix = e.name.substr(s.size());
+        of_cov = !attribute_words(suffix).empty() || !own_table_words(ws, cov, e, suffix).empty();
+      }
       if (of_cov) continue;
       int ch = 0, nrec = 0, L = 0;
       if (vm::feat::table_open(ws.string(), "VOK", e.name, 1, ch, nrec, L) != 0) continue;

@@ -232,3 +232,36 @@ TEST(Fixtures, OtherTablesOfACoverageRoundTrip) {
   EXPECT_EQ(plain, desc);
   EXPECT_EQ(slashed, desc);
 }
+
+// A coverage's own tables (external, their data in the coverage folder)
+// print inside the coverage and build back there; a table of the same stem
+// kept in the workspace stays a table of the workspace.
+TEST(Fixtures, OwnTablesOfACoverageRoundTrip) {
+  const std::string desc =
+      "workspace ws\n"
+      "coverage ws/roads precision=single\n"
+      "  tic 1 0 0\n"
+      "  table other AJOIN\n"
+      "    item ROADS# B 4 12 -1\n    item ROADL# B 4 12 -1\n"
+      "    rec ROADS#=1 ROADL#=2\n"
+      "    rec ROADS#=2 ROADL#=2\n"
+      "  table other TBUILDP\n"
+      "    item NAM C 12 12 -1\n"
+      "    rec NAM=\"mill\"\n"
+      "table ws!ROADS.XCODE\n"
+      "  item FACODE B 4 5 -1\n";
+  vmfix::TempWorkspace a(desc);
+  ASSERT_TRUE(a.ok()) << a.error();
+  EXPECT_EQ(vmfix::dump(a.path()), desc);
+  // The data sits in the coverage folder, so the coverage moves with it.
+  EXPECT_TRUE(fs::exists(a.path() / "ws/roads/ajoin.tab"));
+  EXPECT_TRUE(fs::exists(a.path() / "ws/roads/tbuildp.tab"));
+  int ch = 0, n = 0, L = 0;
+  ASSERT_EQ(vm::feat::table_open((a.path() / "ws").string(), "VOK", "ROADS.AJOIN", 1, ch, n, L), 0);
+  EXPECT_EQ(n, 2);
+  vm::feat::table_close(ch);
+  for (const char* bad : {"  table other\n", "  table other A/B\n", "  table other ..\n"}) {
+    vmfix::TempWorkspace b(std::string("workspace ws\ncoverage ws/roads precision=single\n") + bad);
+    EXPECT_FALSE(b.ok()) << bad;
+  }
+}

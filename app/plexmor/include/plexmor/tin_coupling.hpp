@@ -1,11 +1,32 @@
 // Elevations between TINs and VPF primitives.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "plexmor/mero_file.hpp"
 
 namespace plx {
 
 void export_tin_z(std::string_view primitive_directory, std::string_view tin, int verbose);
 void import_tin(std::string_view primitive_directory, std::string_view tin, int verbose);
+
+bool tin_exists(std::string_view tin);
+
+// Steps of the TIN import. The temporary point coverage's attribute table
+// with the item ZVAL added, open for filling.
+mero_file_handle create_tin_pat(std::string_view workspace, std::string_view coverage_name);
+// Points of the edge table's COORDINATES and the entity node table's
+// COORDINATE; a coordinate without z is left out. The number added.
+int load_edge_points(const std::string& table, mero_file& pat, int label_channel, std::string_view coverage_name);
+int load_node_points(const std::string& table, mero_file& pat, int label_channel, std::string_view coverage_name);
+// Record and label n = records so far + 1 for the point.
+void add_tin_point(double x, double y, double z, mero_file& pat, int label_channel, std::string_view coverage_name);
+// The TIN of the coverage's label points with z from the item: 0, or -1
+// (reported) when a step of the build fails.
+int generate_tin(std::string_view coverage, std::string_view tin, std::string_view z_item);
+
+// Deletes a workspace: 0, or -1.
+int wrkdelC(const char* workspace);
 
 }  // namespace plx

@@ -16,7 +16,9 @@
 //                                                  also skip=a,b,.. and arrows=x,y,x,y..)
 //     rxp lakes 1 2                               (subclass, region, polygon)
 //     table pat                                   (attribute table: pat aat nat tic bnd, or
-//                                                  tat|sec|rat|regionpat SUB; standard items first)
+//                                                  tat|sec|rat|regionpat SUB; standard items first;
+//                                                  other SUFFIX: a table of the coverage's own,
+//                                                  COVER.SUFFIX, its data in the coverage folder)
 //       item NAME C 20 20 -1                      (name, type letter, width, output width, decimals,
 //                                                  optionally at=POS for a redefined item)
 //       rec AREA=0 PERIMETER=0 NAME="Main"        (one record; unnamed items stay blank)

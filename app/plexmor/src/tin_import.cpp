@@ -1,0 +1,306 @@
+// A TIN from the three-dimensional coordinates of imported VPF edge and
+// entity node tables, built through a temporary point coverage whose point
+// attribute table carries the z.
+#include <unistd.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "general/tin_build_driver.hpp"
+#include "general/tin_load.hpp"
+#include "import_tables.hpp"
+#include "plexmor/mero_file.hpp"
+#include "plexmor/tin_coupling.hpp"
+#include "vmbase/cforms.hpp"
+#include "vmbase/msg.hpp"
+#include "vmbase/path.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vmfeat/mero.hpp"
+#include "voklib/tin.hpp"
+#include "voklib/tin_handles.hpp"
+#include "voklib/tin_sessions.hpp"
+#include "voklib/workspaces.hpp"
+#include "vpf/vpf_names.hpp"
+#include "vpf/vpf_table.hpp"
+
+namespace plx {
+
+namespace {
+
+constexpr const char* kTinCoverage = "vpftin";
+constexpr const char* kZItem = "ZVAL";
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The temporary workspace of one TIN import: made private and unpredictable
+// (mkdtemp), and deleted when the import ends, also when a fatal report from
+// the TIN builder ends the run.
+class temporary_workspace {
+ public:
+  temporary_workspace() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::current_path(ec) / "vokXXXXXX").string();
+    if (ec || ::mkdtemp(pattern.data()) == nullptr) return;
+    path_ = pattern;
+    previous_ = vm::base::set_exit_hook([this](int code) {
+      remove();
+      if (previous_) previous_(code);
+    });
+    hooked_ = true;
+    if (vok::wrkcreC(path_.c_str()) != 0) remove();
+  }
+  ~temporary_workspace() {
+    remove();
+    if (hooked_) vm::base::set_exit_hook(std::move(previous_));
+  }
+  temporary_workspace(const temporary_workspace&) = delete;
+  temporary_workspace& operator=(const temporary_workspace&) = delete;
+
+  bool ok() const { return !path_.empty(); }
+  const std::string& path() const { return path_; }
+
+  void remove() {
+    if (path_.empty()) return;
+    int st = 0;
+    vok::WRKDEL(vm::CFStr(path_), st);
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+    path_.clear();
+  }
+
+ private:
+  std::string path_;
+  vm::base::ExitHook previous_;
+  bool hooked_ = false;
+};
+
+// A missing z: the largest finite value of the coordinate type (our own
+// export writes it), a value that is not a number (VPF's null float), the
+// TIN library's own missing value (-3.4028235e38), or a z whose integer part
+// is -9999, which the TIN builder takes for a point without value.
+bool has_z(double z) {
+  if (!std::isfinite(z) || std::abs(z) >= 3.4028234663852886e38) return false;
+  return std::trunc(z) != -9999.0;
+}
+
+}  // namespace
+
+int wrkdelC(const char* workspace) {
+  int st = 0;
+  vok::WRKDEL(vm::CFStr(std::string_view(workspace ? workspace : "")), st);
+  return st;
+}
+
+bool tin_exists(std::string_view tin) {
+  bool exists = false;
+  vok::TINEXI(vm::CFStr(tin), exists);
+  return exists;
+}
+
+mero_file_handle create_tin_pat(std::string_view workspace, std::string_view coverage_name) {
+  const std::string cov = import_tables::join(workspace, coverage_name);
+  char dir[130] = {}, user[10] = {}, stem[34] = {};
+  if (vm::merarcC(cov.c_str(), dir, user, stem) != 0) return nullptr;
+  const int ch = vm::mercatC(cov.c_str(), 1, " ", 0);
+  if (ch < 1) return nullptr;
+  vm::merclsC(ch);
+  mero_file_handle h = open_mero_file(dir, upper(std::string(coverage_name)) + ".PAT");
+  if (h && h->status == 1) mero_file_add_item(kZItem, 8, 6, 3, 12, *h);
+  return h;
+}
+
+void add_tin_point(double x, double y, double z, mero_file& pat, int label_channel, std::string_view coverage_name) {
+  const int n = pat.record_count + 1;
+  const std::string name = upper(std::string(coverage_name));
+  mero_file_put("AREA", 0, "", pat);
+  mero_file_put("PERIMETER", 0, "", pat);
+  mero_file_put(kZItem, z, "", pat);
+  mero_file_put(name + "#", n, "", pat);
+  mero_file_put(name + "-ID", n, "", pat);
+  if (vm::merputC(pat.channel, n, pat.record.data()) != 0) return;
+  vm::LabRecord lab{};
+  lab.id = n;
+  lab.poly = 0;
+  for (int k = 0; k < 6; k += 2) {
+    lab.d[k] = x;
+    lab.d[k + 1] = y;
+  }
+  vm::labwtrC(label_channel, n, &lab);
+  pat.record_count = n;
+}
+
+namespace {
+
+// Every coordinate of a three-dimensional column that has a z becomes a
+// point; the number of points added.
+int load_points(const std::string& path, const char* column, mero_file& pat, int label_channel,
+                std::string_view coverage_name) {
+  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  if (t.status != 1) return 0;
+  import_tables::table_closer closer{t};
+  const int col = vpf::find_column(column, t);
+  if (col < 0) return 0;
+  const char type = t.header[static_cast<std::size_t>(col)].type;
+  if (type != 'Z' && type != 'Y') return 0;
+  const std::size_t step = type == 'Z' ? 3 * sizeof(float) : 3 * sizeof(double);
+  int added = 0;
+  for (std::int32_t j = 1; j <= t.nrows; ++j) {
+    vpf::row_type row = vpf::fetch_row(j, t);
+    if (!row || col >= static_cast<int>(row->size())) continue;
+    const vpf::row_field& f = (*row)[static_cast<std::size_t>(col)];
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(f.count, 0)), f.value.size() / step);
+    for (std::size_t k = 0; k < n; ++k) {
+      const unsigned char* at = f.value.data() + k * step;
+      double c[3];
+      if (type == 'Z') {
+        float v[3];
+        std::memcpy(v, at, sizeof v);
+        c[0] = v[0], c[1] = v[1], c[2] = v[2];
+      } else {
+        std::memcpy(c, at, sizeof c);
+      }
+      // A coordinate without z is no elevation of the surface: left out.
+      if (!has_z(c[2])) continue;
+      const int before = pat.record_count;
+      add_tin_point(c[0], c[1], c[2], pat, label_channel, coverage_name);
+      if (pat.record_count > before) ++added;
+    }
+  }
+  return added;
+}
+
+void report_tin_error(std::string_view tin, const std::string& reason) {
+  vm::meschrC(std::string(tin).c_str());
+  vm::meschrC(reason.c_str());
+  vm::nonftlC(" Error building TIN <%1%>: %2%.");
+}
+
+void report_tin_failure(std::string_view tin, const char* step) {
+  report_tin_error(tin, std::string(step) + " failed");
+}
+
+}  // namespace
+
+int load_edge_points(const std::string& table, mero_file& pat, int label_channel, std::string_view coverage_name) {
+  return load_points(table, "COORDINATES", pat, label_channel, coverage_name);
+}
+
+int load_node_points(const std::string& table, mero_file& pat, int label_channel, std::string_view coverage_name) {
+  return load_points(table, "COORDINATE", pat, label_channel, coverage_name);
+}
+
+// The TIN builder's road, step by step; each step that can fail is checked
+// and a failure reported (0 built, -1 not).
+int generate_tin(std::string_view coverage, std::string_view tin, std::string_view z_item) {
+  vok::INIWRK();
+  vok::TINCLR();
+  int handle = 0, st = 0;
+  vok::OpenScratchTin(handle, 1, st);
+  if (st != 0) {
+    report_tin_failure(tin, "OpenScratchTin");
+    vok::ENDWRK();
+    return -1;
+  }
+  vok::TINRNG();
+  std::string sftype(128, ' ');
+  const double clip[4] = {0, 0, 0, 0};
+  double break_box[4];
+  float break_z[2];
+  int breaks = 0, barrier = 0;
+  vok::LODXYZ(vm::CFStr(coverage), 3, vm::CFStr(z_item), vm::FStr(sftype, 128), 0.0, 0.0, clip, 0, vm::CFStr(" "), 0,
+              vm::CFStr(" "), break_box, break_z, breaks, barrier);
+  int result = 0;
+  if (vok::TinItemInt(3) < 1) {
+    report_tin_failure(tin, "LODXYZ");
+    result = -1;
+  } else {
+    vok::TBIACT();
+    vok::BLDTIN(vm::CFStr(tin), 0.0, 1.0f, 1, 1, 1, 0, 0);
+    if (vok::TinItemInt(4) < 1) {
+      report_tin_failure(tin, "BLDTIN");
+      result = -1;
+    } else {
+      int unused = 0;
+      vok::TINHUL(unused);
+      vm::informC(" Writing TIN data structures...");
+      vok::WriteTin(vm::CFStr(tin), st);
+      if (st != 0 || !tin_exists(tin)) {
+        report_tin_failure(tin, "WriteTin");
+        result = -1;
+      }
+    }
+  }
+  vok::ENDWRK();
+  vok::TINCLO();
+  return result;
+}
+
+void import_tin(std::string_view primitive_directory, std::string_view tin_in, int verbose) {
+  // The control file reader keeps the TIN name in upper case: an existing
+  // TIN is found without regard to case.
+  const std::string tin = vm::base::resolve(tin_in), dir(primitive_directory);
+  if (tin_exists(tin)) {
+    vm::meschrC(tin.c_str());
+    vm::informC(" Error creating TIN <%1%>, already exists.");
+    return;
+  }
+  const std::string edg = import_tables::join(dir, "edg"), end = import_tables::join(dir, "end");
+  const bool have_edges = vpf::vpfexist(edg), have_nodes = vpf::vpfexist(end);
+  if (!have_edges && !have_nodes) return;
+  temporary_workspace ws;
+  if (!ws.ok()) {
+    vm::meschrC(tin.c_str());
+    vm::nonftlC(" Error building TIN <%1%>: no temporary workspace.");
+    return;
+  }
+  const std::string cov = import_tables::join(ws.path(), kTinCoverage);
+  if (vm::ccreatC(cov.c_str()) != 0) {
+    report_tin_failure(tin, "ccreatC");
+    return;
+  }
+  mero_file_handle pat = create_tin_pat(ws.path(), kTinCoverage);
+  if (!pat || pat->status != 1) {
+    mero_file_free(pat);
+    report_tin_failure(tin, "create_tin_pat");
+    return;
+  }
+  const int labels = vm::labcreC(cov.c_str(), 1, 1);
+  if (labels < 1) {
+    mero_file_free(pat);
+    report_tin_failure(tin, "labcreC");
+    return;
+  }
+  int points = 0;
+  if (have_edges) points += load_edge_points(edg, *pat, labels, kTinCoverage);
+  if (have_nodes) points += load_node_points(end, *pat, labels, kTinCoverage);
+  mero_file_free(pat);
+  vm::labclsC(labels);
+  if (points > 0) {
+    double box[4] = {0, 0, 0, 0};
+    if (vm::boxcovC(cov.c_str(), box) == 0) vm::boxsetC(cov.c_str(), box);
+    // The builder ends the run when every point lies at one place.
+    if (box[0] == box[2] && box[1] == box[3]) {
+      report_tin_error(tin, "every point lies at one place");
+      vm::cdeletC(cov.c_str());
+      return;
+    }
+    if (verbose) {
+      vm::meschrC(tin.c_str());
+      vm::informC(" Generating TIN %1%...");
+    }
+    generate_tin(cov, tin, kZItem);
+  }
+  vm::cdeletC(cov.c_str());
+}
+
+}  // namespace plx

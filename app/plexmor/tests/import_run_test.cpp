@@ -1,0 +1,208 @@
+// Coverage imports run through vokrun: the TIN step over the sample library
+// and over an export that took its z from a TIN, and imports of damaged
+// input, which end with their message and status, without a crash or a
+// hang, and leave no coverage behind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testkit/files.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vmfix/vmfix.hpp"
+#include "voklib/tin.hpp"
+#include "vpf/vpf_table.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vok;
+using testkit::Outcome;
+
+const fs::path kLibrary = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2/texash";
+const char* const kTile = "f/j/hb/1500";
+const char* const kCoverages[] = {"bnd", "elev", "hydro", "ind", "libref", "phys",
+                                  "pop", "tileref", "trans", "util", "veg"};
+
+// A program of the build run in `dir` (at most two minutes), standard input
+// from /dev/null.
+Outcome run(const std::string& dir, const std::string& tool, const std::vector<std::string>& words) {
+  std::string line = "cd '" + dir + "' && timeout 120 '" + std::string(VOK_BIN_DIR) + "/" + tool + "'";
+  for (const std::string& w : words) line += " '" + w + "'";
+  return testkit::run_shell(line + " </dev/null 2>&1");
+}
+
+std::string last_line(const std::string& out) {
+  const auto at = out.rfind("status:");
+  return at == std::string::npos ? out : out.substr(at);
+}
+
+std::set<std::string> entries(const fs::path& dir) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+fs::path primitives_of(const fs::path& coverage) {
+  return fs::is_directory(coverage / kTile) ? coverage / kTile : coverage;
+}
+
+double plane(double x, double y) { return 0.5 * x - 0.25 * y + 100.0; }
+
+TEST(ImportRun, TheSampleBuildsNoTinAndLeavesNoTemporaryWorkspace) {
+  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  testkit::TempDir dir("plx-irun-");
+  fs::create_directories(dir / "ws");
+  testkit::spit(dir / "imp.ccf", "IMPORT\nEND\n");
+  int imported = 0;
+  for (const char* cov : kCoverages) {
+    SCOPED_TRACE(cov);
+    const std::string target = std::string("ws/") + cov;
+    const Outcome r =
+        run(dir.path(), "vokrun", {"plexmor", "VPFIMPORT", "COVER", primitives_of(kLibrary / cov), target, dir / "imp.ccf", "0"});
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"imp.ccf", "ws"})) << r.out;
+    EXPECT_FALSE(fs::exists(dir / (target + "_TIN"))) << r.out;
+    EXPECT_EQ(r.out.find("Generating TIN"), std::string::npos) << r.out;
+    // Until every import step is in the build, a coverage that needs a
+    // missing one ends at it.
+    if (r.out.find("is not available yet") != std::string::npos) continue;
+    EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+    EXPECT_TRUE(fs::is_directory(dir / target)) << r.out;
+    ++imported;
+  }
+  EXPECT_GE(imported, 1);
+}
+
+TEST(ImportRun, AnExportWithZFromATinImportsAsATinWithThoseZ) {
+  testkit::TempDir dir("plx-irun-tin-");
+  const fs::path data = fs::path(VOK_SOURCE_DIR) / "tests/data/export";
+  std::string error;
+  ASSERT_TRUE(vmfix::build(testkit::slurp((data / "net.vmfix").string()), dir.path(), error)) << error;
+  fs::copy_file(data / "geo.prj", fs::path(dir.path()) / "ws/net/prj.adf");
+  // A plane over the coverage and beyond.
+  std::string xyz;
+  for (const double x : {-50.0, 50.0})
+    for (const double y : {-50.0, 50.0})
+      xyz += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(plane(x, y)) + "\n";
+  testkit::spit(dir / "plane.xyz", xyz);
+  Outcome r = run(dir.path(), "vokdev", {"tin", "insert", dir / "plane.xyz", dir / "ws/plane"});
+  ASSERT_EQ(r.code, 0) << r.out;
+
+  testkit::spit(dir / "exp.ccf", "EXPORT\nTIN plane\nEND\n");
+  r = run(dir.path(), "vokrun", {"plexmor", "VPFEXPORT", "COVER", "ws/net", "db/lib/net", "", dir / "exp.ccf", "0", "0"});
+  ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  EXPECT_NE(r.out.find(" Updating Z values for "), std::string::npos) << r.out;
+  // The edges' z lie on the plane.
+  vpf::vpf_table_rec t = vpf::vpf_open_table(dir / "db/lib/net/edg", vpf::DISK, "rb", "");
+  ASSERT_EQ(t.status, 1);
+  const int col = vpf::find_column("COORDINATES", t);
+  ASSERT_GE(col, 0);
+  ASSERT_EQ(t.header[static_cast<std::size_t>(col)].type, 'Y');
+  int points = 0;
+  for (int32_t j = 1; j <= t.nrows; ++j) {
+    vpf::row_type row = vpf::fetch_row(j, t);
+    ASSERT_TRUE(row);
+    const vpf::row_field& f = (*row)[static_cast<std::size_t>(col)];
+    for (int32_t k = 0; k < f.count; ++k) {
+      double c[3];
+      std::memcpy(c, f.value.data() + 24 * k, sizeof c);
+      EXPECT_NEAR(c[2], plane(c[0], c[1]), 1e-4) << c[0] << " " << c[1];
+      ++points;
+    }
+  }
+  vpf::vpf_close_table(t);
+  EXPECT_EQ(points, 11);
+
+  // Imported again without TIN IGNORE: COV_TIN holds those z.
+  r = run(dir.path(), "vokrun", {"plexmor", "VPFIMPORT", "COVER", dir / "db/lib/net", "ws/back", "", "0"});
+  ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  EXPECT_NE(r.out.find(" Generating TIN "), std::string::npos) << r.out;
+  const std::string tin = dir / "ws/back_TIN";
+  ASSERT_TRUE(fs::exists(tin)) << r.out;
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"db", "exp.ccf", "plane.xyz", "ws"}));
+  TIN_Object* tn = TIN_OpenTin(tin, nullptr, 0);
+  ASSERT_NE(tn, nullptr);
+  // The distinct vertices of the four arcs.
+  EXPECT_EQ(tn->dataNodeCount, 8);
+  for (int n = 1; n <= tn->dataNodeCount; ++n) {
+    double xy[2];
+    float z = 0;
+    TIN_GetNodeXY(tn, n, xy);
+    TIN_GetNodeZ(tn, n, &z);
+    EXPECT_NEAR(z, plane(xy[0], xy[1]), 1e-4) << xy[0] << " " << xy[1];
+  }
+  TIN_CloseTin(tn);
+}
+
+// Damaged input on a private copy of the sample: each import ends with the
+// message of the reader that meets the damage and the status AOK, within
+// the time limit, and leaves neither the coverages it made nor their tables.
+TEST(ImportRun, DamagedInputEndsWithItsMessageAndLeavesNoCoverage) {
+  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  testkit::TempDir dir("plx-irun-bad-");
+  const fs::path db = fs::path(dir.path()) / "vm2alv2";
+  fs::copy(kLibrary.parent_path(), db, fs::copy_options::recursive);
+  const fs::path tile = db / "texash/bnd" / kTile;
+  testkit::spit(dir / "junk.ccf", std::string("\x00\x01\xff\xfeIMPORT\n", 11));
+  testkit::spit(dir / "noarg.ccf", "IMPORT\nCOLUMNBECOMES\nEND\n");
+  enum class Damage { None, Truncate, HeaderLength, HeaderText, Remove };
+  struct Case {
+    const char* what;
+    const char* ccf;
+    const char* table;
+    Damage damage;
+    const char* message;
+    bool imported;
+  };
+  const Case cases[] = {
+      {"a control file that is not one", "junk.ccf", "", Damage::None,
+       " Expected a EXPORT or IMPORT, got something else.", false},
+      // A statement that does not parse is reported and left out.
+      {"a statement without its argument", "noarg.ccf", "", Damage::None, " ColumnBecomes, line 2: argument expected.",
+       true},
+      {"an edge table cut short", "", "edg.", Damage::Truncate, " truncated or damaged at offset ", false},
+      {"an edge table whose header length is past its end", "", "edg.", Damage::HeaderLength,
+       "vpf_open_table: bad header in <", false},
+      {"a face table with a damaged header", "", "fac.", Damage::HeaderText, "vpf_open_table: bad header in <", false},
+      {"a tile without its ring table", "", "rng.", Damage::Remove, "vpf_open_table: error opening <", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path table = tile / c.table;
+    const std::string original = c.damage == Damage::None ? "" : testkit::slurp(table.string());
+    std::string bytes = original;
+    switch (c.damage) {
+      case Damage::None: break;
+      case Damage::Truncate: bytes.resize(3000); break;
+      case Damage::HeaderLength: bytes[0] = bytes[1] = '\xf0', bytes[2] = '\xff', bytes[3] = '\x7f'; break;
+      case Damage::HeaderText:
+        for (std::size_t i = 10; i < 30; ++i) bytes[i] = '#';
+        break;
+      case Damage::Remove: fs::remove(table); break;
+    }
+    if (c.damage != Damage::None && c.damage != Damage::Remove) testkit::spit(table.string(), bytes);
+    fs::remove_all(dir / "ws");
+    std::string error;
+    ASSERT_TRUE(vmfix::build("workspace ws\n", dir.path(), error)) << error;
+    const std::string ccf = *c.ccf ? dir / c.ccf : std::string();
+    const Outcome r = run(dir.path(), "vokrun", {"plexmor", "VPFIMPORT", "COVER", tile.string(), "ws/new", ccf, "0"});
+    EXPECT_EQ(r.code, 0) << r.out;  // neither a crash nor the time limit
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+    EXPECT_EQ(fs::exists(dir / "ws/new"), c.imported) << r.out;
+    if (!c.imported) {
+      EXPECT_FALSE(fs::exists(dir / "ws/newpnt")) << r.out;
+      const std::string left = vmfix::dump(dir / "ws");
+      EXPECT_EQ(left.find("!NEW."), std::string::npos) << left;
+      EXPECT_EQ(left.find("!NEWPNT."), std::string::npos) << left;
+    }
+    if (c.damage != Damage::None) testkit::spit(table.string(), original);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// A TIN from the three-dimensional coordinates of a VPF edge table: the
+// points that have a z become its nodes with their z, the points without
+// one are left out, nothing is built where no point has a z, a failing build
+// is reported, and the temporary workspace is gone in every case.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plexmor/mero_file.hpp"
+#include "plexmor/tin_coupling.hpp"
+#include "testkit/files.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vmbase/msg.hpp"
+#include "vmfix/vmfix.hpp"
+#include "voklib/tin.hpp"
+#include "vpf/vpf_table.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vok;
+
+const fs::path kTile = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2/texash/elev/f/j/hb/1500";
+
+double plane(double x, double y) { return 2.0 * x + 3.0 * y + 500.0; }
+
+// Runs in a directory for the life of the object (the TIN import makes its
+// temporary workspace in the current directory).
+class InDirectory {
+ public:
+  explicit InDirectory(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
+  ~InDirectory() { fs::current_path(previous_); }
+
+ private:
+  fs::path previous_;
+};
+
+std::set<std::string> entries(const fs::path& dir) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+// The distinct points of the edge table, with a z and without one.
+struct EdgePoints {
+  std::set<std::pair<float, float>> with_z, without_z;
+};
+
+EdgePoints edge_points(const fs::path& prim) {
+  EdgePoints p;
+  vpf::vpf_table_rec t = vpf::vpf_open_table((prim / "edg").string(), vpf::DISK, "rb", "");
+  EXPECT_EQ(t.status, 1);
+  const int col = vpf::find_column("COORDINATES", t);
+  for (int32_t j = 1; j <= t.nrows; ++j) {
+    vpf::row_type row = vpf::fetch_row(j, t);
+    if (!row) break;
+    const vpf::row_field& f = (*row)[static_cast<std::size_t>(col)];
+    for (int32_t k = 0; k < f.count; ++k) {
+      float c[3];
+      std::memcpy(c, f.value.data() + 12 * k, sizeof c);
+      (c[2] == FLT_MAX || std::isnan(c[2]) ? p.without_z : p.with_z).insert({c[0], c[1]});
+    }
+  }
+  vpf::vpf_close_table(t);
+  return p;
+}
+
+class TinImport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::is_directory(kTile)) GTEST_SKIP() << "no VPF test library at " << kTile;
+    std::string error;
+    ASSERT_TRUE(vmfix::build("workspace ws\n", dir_.path(), error)) << error;
+    fs::create_directories(prim_);
+    for (const char* f : {"edg.", "edx."}) fs::copy_file(kTile / f, prim_ / f);
+  }
+  // A TIN of the plane over x from x0 to x1 (the tile lies near 97.5 W, 31 N).
+  std::string plane_tin(const char* name, double x0, double x1) {
+    std::string xyz;
+    for (const double x : {x0, x1})
+      for (const double y : {30.0, 32.0})
+        xyz += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(plane(x, y)) + "\n";
+    testkit::spit(dir_ / (std::string(name) + ".xyz"), xyz);
+    const std::string tin = dir_ / name;
+    const auto r = testkit::run_shell("'" + std::string(VOK_BIN_DIR) + "/vokdev' tin insert '" +
+                                      (dir_ / (std::string(name) + ".xyz")) + "' '" + tin + "' 2>&1");
+    EXPECT_EQ(r.code, 0) << r.out;
+    return tin;
+  }
+  testkit::TempDir dir_{"plx-tinimp-"};
+  const fs::path prim_ = fs::path(dir_.path()) / "prim";
+};
+
+TEST_F(TinImport, PointsWithZBecomeTheNodesAndPointsWithoutZAreLeftOut) {
+  // z on the plane for the western part of the tile, none for the rest.
+  const std::string part = plane_tin("part", -99.0, -97.6);
+  plx::export_tin_z(prim_.string(), part, 0);
+  const EdgePoints pts = edge_points(prim_);
+  ASSERT_FALSE(pts.with_z.empty());
+  ASSERT_FALSE(pts.without_z.empty());
+
+  InDirectory in(dir_.path());
+  const std::set<std::string> before = entries(dir_.path());
+  const std::string tin = dir_ / "ws/elev_TIN";
+  {
+    vm::base::testing::MessageCapture cap;
+    plx::import_tin(prim_.string(), tin, 1);
+    EXPECT_TRUE(cap.contains(" Generating TIN " + tin + "...")) << cap.text();
+    EXPECT_TRUE(cap.contains(" Writing TIN data structures...")) << cap.text();
+    EXPECT_FALSE(cap.contains("Error")) << cap.text();
+  }
+  EXPECT_EQ(entries(dir_.path()), before);  // the temporary workspace is gone
+  EXPECT_TRUE(plx::tin_exists(tin));
+  TIN_Object* t = TIN_OpenTin(tin, nullptr, 0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->dataNodeCount, static_cast<int>(pts.with_z.size()));
+  int off = 0, missing = 0;
+  for (int n = 1; n <= t->dataNodeCount; ++n) {
+    double xy[2];
+    float z = 0;
+    TIN_GetNodeXY(t, n, xy);
+    TIN_GetNodeZ(t, n, &z);
+    if (!pts.with_z.count({static_cast<float>(xy[0]), static_cast<float>(xy[1])})) ++missing;
+    if (!(std::abs(z - plane(xy[0], xy[1])) < 1e-4 * std::abs(plane(xy[0], xy[1])))) ++off;
+  }
+  TIN_CloseTin(t);
+  EXPECT_EQ(off, 0);      // no node at -9998 or any other made-up z
+  EXPECT_EQ(missing, 0);  // every node is a point with z
+
+  // A TIN of that name exists already: only the message.
+  vm::base::testing::MessageCapture cap;
+  plx::import_tin(prim_.string(), tin, 1);
+  EXPECT_EQ(cap.text(), " Error creating TIN <" + tin + ">, already exists.\n");
+  EXPECT_EQ(entries(dir_.path()), before);
+}
+
+TEST_F(TinImport, NoPointWithZBuildsNothingAndLeavesNoWorkspace) {
+  InDirectory in(dir_.path());
+  const std::set<std::string> before = entries(dir_.path());
+  struct Case {
+    const char* what;
+    fs::path prim;
+  };
+  const fs::path empty = fs::path(dir_.path()) / "empty";
+  fs::create_directories(empty);
+  // The sample's own edges (every z missing: not a number), and a folder
+  // with neither an edge nor an entity node table.
+  for (const Case& c : {Case{"every z missing", prim_}, Case{"no tables", empty}}) {
+    vm::base::testing::MessageCapture cap;
+    const std::string tin = dir_ / "ws/none_TIN";
+    plx::import_tin(c.prim.string(), tin, 1);
+    EXPECT_EQ(cap.text(), "") << c.what;
+    EXPECT_FALSE(plx::tin_exists(tin)) << c.what;
+    EXPECT_FALSE(fs::exists(tin)) << c.what;
+    std::set<std::string> now = entries(dir_.path());
+    now.erase("empty");
+    EXPECT_EQ(now, before) << c.what;
+  }
+}
+
+TEST_F(TinImport, AFailingBuildIsReportedAndCleansUp) {
+  plx::export_tin_z(prim_.string(), plane_tin("all", -99.0, -96.0), 0);
+  InDirectory in(dir_.path());
+  const std::set<std::string> before = entries(dir_.path());
+  // The TIN cannot be written where its folder does not exist.
+  const std::string tin = dir_ / "no/such/folder/T";
+  vm::base::testing::MessageCapture cap;
+  plx::import_tin(prim_.string(), tin, 0);
+  EXPECT_TRUE(cap.contains(" Error building TIN <" + tin + ">: WriteTin failed.")) << cap.text();
+  EXPECT_FALSE(plx::tin_exists(tin));
+  EXPECT_EQ(entries(dir_.path()), before);
+}
+
+TEST_F(TinImport, MeroDataFileItemsAndValues) {
+  const std::string ws = dir_ / "ws";
+  const plx::mero_file_item items[] = {{"CODE", 0, 4, 5, -1, 12}, {"NAME", 0, 10, 2, -1, 10}};
+  plx::mero_file_handle h = plx::create_mero_file(ws, "VALS", 2, items);
+  ASSERT_TRUE(h);
+  ASSERT_EQ(h->status, 1);
+  EXPECT_EQ(h->items[1].start, 5);
+  EXPECT_EQ(h->record_length, 14);
+  EXPECT_EQ(plx::mero_file_put("CODE", 42, "", *h), 1);
+  EXPECT_EQ(plx::mero_file_put("NAME", 0, "oak", *h), 1);
+  EXPECT_EQ(plx::mero_file_put("NONE", 1, "", *h), 0);
+  EXPECT_EQ(h->status, 0);  // an unknown item marks the handle
+  plx::mero_file_free(h);
+  EXPECT_FALSE(h);
+
+  h = plx::open_mero_file(ws, "VALS");
+  ASSERT_TRUE(h && h->status == 1);
+  EXPECT_EQ(h->item_count, 2);
+  plx::mero_file_add_item("ZVAL", 8, 6, 3, 12, *h);
+  ASSERT_EQ(h->status, 1);
+  ASSERT_EQ(h->items.size(), 3u);
+  EXPECT_EQ(h->items[2].name, "ZVAL");
+  EXPECT_EQ(h->items[2].start, 15);
+  EXPECT_EQ(h->items[2].decimals, 3);
+  EXPECT_EQ(h->record_length, 22);
+  ASSERT_EQ(plx::mero_file_put("ZVAL", 123.25, "", *h), 1);
+  double v = 0;
+  std::string text;
+  ASSERT_EQ(plx::mero_file_get("ZVAL", v, text, *h), 1);
+  EXPECT_EQ(v, 123.25);
+  plx::mero_file_free(h);
+
+  // A table that does not exist gives a handle that is not usable.
+  h = plx::open_mero_file(ws, "NONE");
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->status, 0);
+  plx::mero_file_free(h);
+  // Nor can a table be defined twice.
+  vm::base::testing::MessageCapture cap;
+  h = plx::create_mero_file(ws, "VALS", 2, items);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->status, 0);
+  EXPECT_TRUE(cap.contains("Error creating " + ws + "/VALS")) << cap.text();
+  plx::mero_file_free(h);
+}
+
+
+// Points the builder cannot take end neither the run nor leave anything: a
+// single place with z is reported; z the TIN library holds for no value are
+// points without z.
+TEST_F(TinImport, PointsTheBuilderCannotTake) {
+  struct Case {
+    const char* what;
+    double x0, x1, y0, y1;
+    double z;  // the TIN's z, or NAN for the plane
+    const char* message;
+  };
+  const Case cases[] = {
+      // A TIN around the first vertex of the first edge alone.
+      {"one point", -97.61108, -97.61104, 31.25004, 31.25008, NAN, ": every point lies at one place."},
+      {"no-data z", -99.0, -96.0, 30.0, 32.0, -9999.5, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(prim_ / "edg.");
+    fs::copy_file(kTile / "edg.", prim_ / "edg.");
+    std::string xyz;
+    for (const double x : {c.x0, c.x1})
+      for (const double y : {c.y0, c.y1})
+        xyz += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(std::isnan(c.z) ? plane(x, y) : c.z) + "\n";
+    testkit::spit(dir_ / "z.xyz", xyz);
+    fs::remove_all(dir_ / "z");
+    const auto r = testkit::run_shell("'" + std::string(VOK_BIN_DIR) + "/vokdev' tin insert '" + (dir_ / "z.xyz") +
+                                      "' '" + (dir_ / "z") + "' 2>&1");
+    ASSERT_EQ(r.code, 0) << r.out;
+    plx::export_tin_z(prim_.string(), dir_ / "z", 0);
+    if (std::isnan(c.z)) {
+      ASSERT_EQ(edge_points(prim_).with_z.size(), 1u);
+    }
+
+    InDirectory in(dir_.path());
+    const std::set<std::string> before = entries(dir_.path());
+    const std::string tin = dir_ / "ws/z_TIN";
+    vm::base::testing::MessageCapture cap;
+    vm::base::testing::ExitTrap trap;
+    try {
+      plx::import_tin(prim_.string(), tin, 0);
+    } catch (const vm::base::ProcessExit& e) {
+      ADD_FAILURE() << "the run ended with " << e.code << "\n" << cap.text();
+    }
+    if (c.message)
+      EXPECT_TRUE(cap.contains(" Error building TIN <" + tin + ">" + c.message)) << cap.text();
+    else
+      EXPECT_EQ(cap.text(), "");
+    EXPECT_FALSE(plx::tin_exists(tin));
+    EXPECT_EQ(entries(dir_.path()), before);
+  }
+}
+
+}  // namespace
