@@ -187,7 +187,7 @@ TEST(TinStore, DamagedOrMissingTinsAreRefusedWithAMessage) {
 // seven 2-byte big-endian lengths, then the header, xy, z, triangle, edge,
 // hull and mask components (the last takes what is left).
 void write_tin_seed(const std::string& seed, const std::string& dir) {
-  const auto b = testkit::read_bytes(std::string(VOK_SOURCE_DIR) + "/../tools/tinfuzz/seeds/" + seed);
+  const auto b = testkit::read_bytes(std::string(VOK_SOURCE_DIR) + "/../../tools/tinfuzz/seeds/" + seed);
   ASSERT_GE(b.size(), 14u);
   static const char* names[7] = {"header.tin", "xy.tin", "z.tin", "triangles.tin", "edges.tin", "hull.tin", "mask.tin"};
   std::filesystem::create_directories(dir);
