@@ -140,6 +140,44 @@ int ROBLME(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kObliqueMercator{22, "OLD___OBLIQUE_MERCA", "Hotine oblique Mercator", &vm::IOBLME,
-                                       &vm::FOBLME, &vm::ROBLME};
+namespace {
+
+void prompts_oblique_mercator(gctp::Prompts& r) {
+  if (r.slot(15) == 0.0) r.slot(15) = 1.0;
+  int type = 0;
+  if (!r.choice_int("Projection type < 1 | 2 >", gctp::derive(r.slot(15), {{1.0, 1}, {-1.0, 2}}), type)) {
+    if (!r.failed()) r.error("Illegal projection type.");
+    return;
+  }
+  if (type == 1) {
+    r.slot(15) = 1.0;
+    r.PRMSCL("Scale factor at center of projection", 7);
+    r.PRMDMS("Latitude of origin of projection", 9);
+    r.PRMDMS("Longitude of 1st point of central line of projection", 3);
+    r.PRMDMS("Latitude of 1st point of central line of projection", 4);
+    r.PRMDMS("Longitude of 2nd point of central line of projection", 5);
+    r.PRMDMS("Latitude of 2nd point of central line of projection", 6);
+  } else if (type == 2) {
+    r.slot(15) = -1.0;
+    r.PRMSCL("Scale factor at center of projection", 7);
+    r.PRMDMS("Longitude of projection's origin", 8);
+    r.PRMDMS("Latitude of projection's origin", 9);
+    r.PRMDBL("Azimuth at center of projection", 12);
+  } else {
+    r.error("Illegal projection type.");
+    return;
+  }
+  r.PRMDBL("False easting (meters)", 10);
+  r.PRMDBL("False northing (meters)", 11);
+}
+
+const Extended kRoutines{&vm::IOBLME, &vm::FOBLME, &vm::ROBLME};
+}  // namespace
+
+extern const gctp::ProjectionInfo kObliqueMercator{.code = 22,
+                                     .keyword = "OLD___OBLIQUE_MERCA",
+                                     .title = "Hotine oblique Mercator",
+                                     .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15}),
+                                     .prompts = &prompts_oblique_mercator,
+                                     .extended = &kRoutines};
 }

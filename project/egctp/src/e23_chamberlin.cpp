@@ -207,5 +207,32 @@ int RCHAMB(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kChamberlin{23, "CHAMBERLIN", "Chamberlin trimetric", &vm::ICHAMB, &vm::FCHAMB, &vm::RCHAMB};
+namespace {
+
+void prompts_chamberlin(gctp::Prompts& r) {
+  r.PRMDMS("Longitude of point A", 3);
+  r.PRMDMS("Latitude of point A", 4);
+  r.PRMDMS("Longitude of point B", 5);
+  r.PRMDMS("Latitude of point B", 6);
+  r.PRMDMS("Longitude of point C", 8);
+  r.PRMDMS("Latitude of point C", 9);
+  if (r.command_side() == 1) {
+    r.PRMDBL("X coordinate of point A", 10);
+    r.PRMDBL("Y coordiante of point A", 11);
+    r.PRMDBL("X coordinate of point B", 12);
+    r.PRMDBL("Y coordinate of point B", 13);
+    r.PRMDBL("X coordinate of point C", 14);
+    r.PRMDBL("Y coordinate of point C", 15);
+  }
+}
+
+const Extended kRoutines{&vm::ICHAMB, &vm::FCHAMB, &vm::RCHAMB};
+}  // namespace
+
+extern const gctp::ProjectionInfo kChamberlin{.code = 23,
+                                     .keyword = "CHAMBERLIN",
+                                     .title = "Chamberlin trimetric",
+                                     .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15}),
+                                     .prompts = &prompts_chamberlin,
+                                     .extended = &kRoutines};
 }

@@ -163,6 +163,14 @@ int RBIPOL(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kBipolar{24, "BIPOLAR_OBLIQUE", "Bipolar oblique conic conformal", &vm::IBIPOL, &vm::FBIPOL,
-                               &vm::RBIPOL};
+namespace {
+const Extended kRoutines{&vm::IBIPOL, &vm::FBIPOL, &vm::RBIPOL};
+}  // namespace
+
+extern const gctp::ProjectionInfo kBipolar{.code = 24,
+                                     .keyword = "BIPOLAR_OBLIQUE",
+                                     .title = "Bipolar oblique conic conformal",
+                                     .slots = gctp::slot_bits({1, 2}),
+                                     .prompts = &gctp::prompts::none,
+                                     .extended = &kRoutines};
 }

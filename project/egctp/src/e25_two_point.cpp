@@ -154,6 +154,22 @@ int R2POIN(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kTwoPoint{25, "TWO_POINT_EQUIDIST", "Two-point equidistant", &vm::I2POIN, &vm::F2POIN_plain,
-                                &vm::R2POIN};
+namespace {
+
+void prompts_two_point(gctp::Prompts& r) {
+  r.PRMDMS("Longitude of point A", 3);
+  r.PRMDMS("Latitude of point A", 4);
+  r.PRMDMS("Longitude of point B", 5);
+  r.PRMDMS("Latitude of point B", 6);
+}
+
+const Extended kRoutines{&vm::I2POIN, &vm::F2POIN_plain, &vm::R2POIN};
+}  // namespace
+
+extern const gctp::ProjectionInfo kTwoPoint{.code = 25,
+                                     .keyword = "TWO_POINT_EQUIDIST",
+                                     .title = "Two-point equidistant",
+                                     .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6}),
+                                     .prompts = &prompts_two_point,
+                                     .extended = &kRoutines};
 }

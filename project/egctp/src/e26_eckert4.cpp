@@ -53,5 +53,14 @@ int RECKE4(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kEckert4{26, "ECKERT4", "Eckert IV", &vm::IECKE4, &vm::FECKE4, &vm::RECKE4};
+namespace {
+const Extended kRoutines{&vm::IECKE4, &vm::FECKE4, &vm::RECKE4};
+}  // namespace
+
+extern const gctp::ProjectionInfo kEckert4{.code = 26,
+                                     .keyword = "ECKERT4",
+                                     .title = "Eckert IV",
+                                     .slots = gctp::slot_bits({1, 2, 3}),
+                                     .prompts = &gctp::prompts::extended_world,
+                                     .extended = &kRoutines};
 }

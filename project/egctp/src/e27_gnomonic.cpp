@@ -53,5 +53,14 @@ int RGNOMO(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kGnomonic{27, "", "Gnomonic", &vm::IGNOMO, &vm::FGNOMO, &vm::RGNOMO};
+namespace {
+const Extended kRoutines{&vm::IGNOMO, &vm::FGNOMO, &vm::RGNOMO};
+}  // namespace
+
+extern const gctp::ProjectionInfo kGnomonic{.code = 27,
+                                     .keyword = "",
+                                     .title = "Gnomonic",
+                                     .slots = gctp::slot_bits({1, 2, 3, 4}),
+                                     .prompts = &gctp::prompts::none,
+                                     .extended = &kRoutines};
 }

@@ -69,5 +69,14 @@ int RMOLLW(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kMollweide{28, "MOLLWEIDE", "Mollweide", &vm::IMOLLW, &vm::FMOLLW, &vm::RMOLLW};
+namespace {
+const Extended kRoutines{&vm::IMOLLW, &vm::FMOLLW, &vm::RMOLLW};
+}  // namespace
+
+extern const gctp::ProjectionInfo kMollweide{.code = 28,
+                                     .keyword = "MOLLWEIDE",
+                                     .title = "Mollweide",
+                                     .slots = gctp::slot_bits({1, 2, 3}),
+                                     .prompts = &gctp::prompts::extended_world,
+                                     .extended = &kRoutines};
 }

@@ -103,5 +103,22 @@ int RROBIN(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kRobinson{29, "ROBINSON", "Robinson", &vm::IROBIN, &vm::FROBIN, &vm::RROBIN};
+namespace {
+
+void prompts_robinson(gctp::Prompts& r) {
+  r.PRMDMS("Longitude of central meridian", 3);
+  r.fe(10);
+  r.fn(11);
+  r.meridian(3);
+}
+
+const Extended kRoutines{&vm::IROBIN, &vm::FROBIN, &vm::RROBIN};
+}  // namespace
+
+extern const gctp::ProjectionInfo kRobinson{.code = 29,
+                                     .keyword = "ROBINSON",
+                                     .title = "Robinson",
+                                     .slots = gctp::slot_bits({1, 2, 3, 10, 11}),
+                                     .prompts = &prompts_robinson,
+                                     .extended = &kRoutines};
 }

@@ -268,6 +268,54 @@ int RCYLIN(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kCylindrical{30, "CYLINDRICAL", "Cylindrical equal-area", &vm::ICYLIN, &vm::FCYLIN,
-                                   &vm::RCYLIN};
+namespace {
+
+void prompts_cylindrical(gctp::Prompts& r) {
+  if (r.slot(7) == 0.0) r.slot(7) = 1.0;
+  int derived = -1;
+  if (r.slot(7) == 1.0 && r.slot(15) == 0.0)
+    derived = 1;
+  else if (r.slot(15) == 1.0)
+    derived = 2;
+  else if (r.slot(15) == -1.0)
+    derived = 3;
+  int type = 0;
+  if (!r.choice_int("Projection type < 1 | 2 | 3 >", derived, type)) {
+    if (!r.failed()) r.error("Bad projection type.");
+    return;
+  }
+  if (type == 1) {
+    r.slot(7) = 1.0;
+    r.slot(15) = 0.0;
+    r.PRMDMS("Longitude of central meridian", 3);
+    r.PRMDMS("Latitude of standard parallel", 4);
+    r.meridian(3);
+  } else if (type == 2) {
+    r.slot(15) = 1.0;
+    r.PRMDMS("Longitude of 1st point", 3);
+    r.PRMDMS("Latitude of 1st point", 4);
+    r.PRMDMS("Longitude of 2nd point", 5);
+    r.PRMDMS("Latitude of 2nd point", 6);
+    r.PRMSCL("Scale factor", 7);
+  } else if (type == 3) {
+    r.slot(15) = -1.0;
+    r.PRMDMS("Longitude of the center of projection", 8);
+    r.PRMDMS("Latitude of the center of projection", 9);
+    r.PRMDBL("Azimuth", 12);
+    r.PRMSCL("Scale factor", 7);
+    r.meridian(8);
+  } else {
+    r.error("Bad projection type.");
+  }
+}
+
+const Extended kRoutines{&vm::ICYLIN, &vm::FCYLIN, &vm::RCYLIN};
+}  // namespace
+
+extern const gctp::ProjectionInfo kCylindrical{.code = 30,
+                                     .keyword = "CYLINDRICAL",
+                                     .title = "Cylindrical equal-area",
+                                     .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 15}),
+                                     .prompts = &prompts_cylindrical,
+                                     .extended = &kRoutines};
 }

@@ -56,5 +56,14 @@ int RECKE6(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kEckert6{31, "ECKERT6", "Eckert VI", &vm::IECKE6, &vm::FECKE6, &vm::RECKE6};
+namespace {
+const Extended kRoutines{&vm::IECKE6, &vm::FECKE6, &vm::RECKE6};
+}  // namespace
+
+extern const gctp::ProjectionInfo kEckert6{.code = 31,
+                                     .keyword = "ECKERT6",
+                                     .title = "Eckert VI",
+                                     .slots = gctp::slot_bits({1, 2, 3}),
+                                     .prompts = &gctp::prompts::extended_world,
+                                     .extended = &kRoutines};
 }

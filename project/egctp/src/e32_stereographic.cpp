@@ -150,5 +150,14 @@ int RSTERO(const double& xin, const double& yin, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kStereographic{32, "STEREOGRAPHIC", "Stereographic", &vm::ISTERO, &vm::FSTERO, &vm::RSTERO};
+namespace {
+const Extended kRoutines{&vm::ISTERO, &vm::FSTERO, &vm::RSTERO};
+}  // namespace
+
+extern const gctp::ProjectionInfo kStereographic{.code = 32,
+                                     .keyword = "STEREOGRAPHIC",
+                                     .title = "Stereographic",
+                                     .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6, 7}),
+                                     .prompts = &gctp::prompts::stereographic,
+                                     .extended = &kRoutines};
 }

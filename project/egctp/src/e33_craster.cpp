@@ -33,5 +33,14 @@ int RCRAST(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kCraster{33, "CRASTER_PARABOLIC", "Craster parabolic", &vm::ICRAST, &vm::FCRAST, &vm::RCRAST};
+namespace {
+const Extended kRoutines{&vm::ICRAST, &vm::FCRAST, &vm::RCRAST};
+}  // namespace
+
+extern const gctp::ProjectionInfo kCraster{.code = 33,
+                                     .keyword = "CRASTER_PARABOLIC",
+                                     .title = "Craster parabolic",
+                                     .slots = gctp::slot_bits({1, 2, 3}),
+                                     .prompts = &gctp::prompts::extended_world,
+                                     .extended = &kRoutines};
 }

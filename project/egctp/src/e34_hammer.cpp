@@ -45,5 +45,14 @@ int RHAMME(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kHammer{34, "OLD___HAMMER-AITOFF", "Hammer", &vm::IHAMME, &vm::FHAMME, &vm::RHAMME};
+namespace {
+const Extended kRoutines{&vm::IHAMME, &vm::FHAMME, &vm::RHAMME};
+}  // namespace
+
+extern const gctp::ProjectionInfo kHammer{.code = 34,
+                                     .keyword = "OLD___HAMMER-AITOFF",
+                                     .title = "Hammer",
+                                     .slots = gctp::slot_bits({1, 2, 3}),
+                                     .prompts = &gctp::prompts::extended_world,
+                                     .extended = &kRoutines};
 }

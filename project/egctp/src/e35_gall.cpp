@@ -33,5 +33,14 @@ int RGALLS(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kGall{35, "GALL_STEREOGRAPHIC", "Gall stereographic", &vm::IGALLS, &vm::FGALLS, &vm::RGALLS};
+namespace {
+const Extended kRoutines{&vm::IGALLS, &vm::FGALLS, &vm::RGALLS};
+}  // namespace
+
+extern const gctp::ProjectionInfo kGall{.code = 35,
+                                     .keyword = "GALL_STEREOGRAPHIC",
+                                     .title = "Gall stereographic",
+                                     .slots = gctp::slot_bits({1, 2, 3}),
+                                     .prompts = &gctp::prompts::extended_world,
+                                     .extended = &kRoutines};
 }

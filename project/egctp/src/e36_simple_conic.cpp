@@ -71,5 +71,38 @@ int RSCONI(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kSimpleConic{36, "OLD___SIMPLE_CONIC", "Simple conic", &vm::ISCONI, &vm::FSCONI, &vm::RSCONI};
+namespace {
+
+void prompts_simple_conic(gctp::Prompts& r) {
+  if (r.slot(15) == 0.0) r.slot(15) = 1.0;
+  int n = 0;
+  if (!r.choice_int("Number of standard parallels < 1 | 2 >", gctp::derive(r.slot(15), {{1.0, 1}, {-1.0, 2}}), n)) {
+    if (!r.failed()) r.error("Illegal number of parallels.");
+    return;
+  }
+  if (n == 1) {
+    r.slot(15) = 1.0;
+    r.PRMDMS("Longitude of projection center", 3);
+    r.PRMDMS("Latitude of standard parallel", 4);
+  } else if (n == 2) {
+    r.slot(15) = -1.0;
+    r.PRMDMS("Longitude of projection center", 3);
+    r.PRMDMS("Latitude of 1st standard parallel", 4);
+    r.PRMDMS("Latitude of 2nd standard parallel", 6);
+  } else {
+    r.error("Illegal number of parallels.");
+    return;
+  }
+  r.meridian(3);
+}
+
+const Extended kRoutines{&vm::ISCONI, &vm::FSCONI, &vm::RSCONI};
+}  // namespace
+
+extern const gctp::ProjectionInfo kSimpleConic{.code = 36,
+                                     .keyword = "OLD___SIMPLE_CONIC",
+                                     .title = "Simple conic",
+                                     .slots = gctp::slot_bits({1, 2, 3, 4, 6, 15}),
+                                     .prompts = &prompts_simple_conic,
+                                     .extended = &kRoutines};
 }

@@ -49,6 +49,14 @@ int RFPQUA(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kFlatPolarQuartic{37, "FLAT_POLAR_QUARTIC", "McBryde-Thomas flat-polar quartic", &vm::IFPQUA,
-                                        &vm::FFPQUA, &vm::RFPQUA};
+namespace {
+const Extended kRoutines{&vm::IFPQUA, &vm::FFPQUA, &vm::RFPQUA};
+}  // namespace
+
+extern const gctp::ProjectionInfo kFlatPolarQuartic{.code = 37,
+                                     .keyword = "FLAT_POLAR_QUARTIC",
+                                     .title = "McBryde-Thomas flat-polar quartic",
+                                     .slots = gctp::slot_bits({1, 2, 3}),
+                                     .prompts = &gctp::prompts::extended_world,
+                                     .extended = &kRoutines};
 }

@@ -6,20 +6,13 @@
 #include <numbers>
 
 #include "egctp/egctp.hpp"
+#include "gctp/projection.hpp"
 
 namespace egctp {
-
-extern const Extended kObliqueMercator, kChamberlin, kBipolar, kTwoPoint, kEckert4, kGnomonic, kMollweide,
-    kRobinson, kCylindrical, kEckert6, kStereographic, kCraster, kHammer, kGall, kSimpleConic, kFlatPolarQuartic;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-const std::array<const Extended*, 16> kRegistry{
-    &kObliqueMercator, &kChamberlin, &kBipolar, &kTwoPoint,     &kEckert4,  &kGnomonic,
-    &kMollweide,       &kRobinson,   &kCylindrical, &kEckert6,  &kStereographic, &kCraster,
-    &kHammer,          &kGall,       &kSimpleConic, &kFlatPolarQuartic};
 
 struct Axes {
   double a, b;
@@ -51,8 +44,13 @@ Compro& compro() {
 
 const Extended* extended(int code) {
   if (!extended_code(code)) return nullptr;
-  return kRegistry[static_cast<std::size_t>(code - 22)];
+  const gctp::ProjectionInfo* p = gctp::projection(code);
+  return p ? p->extended : nullptr;
 }
+
+// Code 21, the geographic longitude and latitude in radians that the
+// extended routines take and give.
+extern const gctp::ProjectionInfo kExtendedGeographic{.code = 21, .keyword = "", .title = "Geographic (radians)", .slots = 0};
 
 }  // namespace egctp
 

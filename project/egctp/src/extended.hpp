@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "egctp/egctp.hpp"
+#include "gctp/projection.hpp"
 #include "vmbase/msg.hpp"
 
 namespace egctp {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "further_scheme.hpp"
+#include "vmbase/msg.hpp"
 
 namespace gctp {
 namespace {
@@ -173,3 +174,41 @@ void vm::PRJSOM(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::
   status = flag == 0 ? SOMFWD(r, in[0], in[1], a, b) : SOMINV(r, in[0], in[1], a, b);
   if (status == 0) status = further::put(out, a, b);
 }
+
+namespace gctp {
+namespace {
+
+void prompts_som(Prompts& r) {
+  if (r.slot(3) == 0.0) r.slot(3) = 1.0;
+  if (r.slot(4) == 0.0) r.slot(4) = 1.0;
+  int vehicle = 0;
+  if (!r.choice_int("LANDSAT vehicle ID (1,2,3,4,5)", static_cast<int>(r.slot(3)), vehicle)) return;
+  if (vehicle < 1 || vehicle > 5) {
+    vm::MESINT(vehicle);
+    r.error("%1% is an illegal vehicle ID.");
+    return;
+  }
+  r.slot(3) = vehicle;
+  const bool late = vehicle >= 4;
+  int path = 0;
+  if (!r.choice_int(late ? "Orbital path number (1-233)" : "Orbital path number (1-251)", static_cast<int>(r.slot(4)),
+                    path))
+    return;
+  if (path < 1 || path > (late ? 233 : 251)) {
+    vm::MESINT(path);
+    r.error("Path %1% is out of range.");
+    return;
+  }
+  r.slot(4) = path;
+}
+
+}  // namespace
+
+extern const ProjectionInfo kSpaceObliqueMercator{.code = 39,
+                                .keyword = "SPACE_OBLIQUE_MERCA",
+                                .title = "Space oblique Mercator",
+                                .slots = slot_bits({1, 2, 3, 4, 7, 8}),
+                                .prompts = &prompts_som,
+                                .further = &vm::PRJSOM};
+
+}  // namespace gctp

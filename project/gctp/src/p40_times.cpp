@@ -41,3 +41,25 @@ void vm::PRJTIM(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::
   }
   if (st != 0) status = st;
 }
+
+namespace gctp {
+namespace {
+
+void prompts_times(Prompts& r) {
+  r.radius("Radius of the sphere of reference in meters", 1);
+  r.PRMDMS("Longitude of projection center", 3);
+  r.PRMDBL("False easting (meters)", 10);
+  r.PRMDBL("False northing (meters)", 11);
+  r.meridian(3);
+}
+
+}  // namespace
+
+extern const ProjectionInfo kTimes{.code = 40,
+                                .keyword = "TIMES",
+                                .title = "Times",
+                                .slots = slot_bits({1, 3, 10, 11}),
+                                .prompts = &prompts_times,
+                                .further = &vm::PRJTIM};
+
+}  // namespace gctp

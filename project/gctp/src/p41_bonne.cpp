@@ -114,3 +114,13 @@ void vm::PRJBON(int& sw, const int& flag, gctp::Parms parm, gctp::InPair in, gct
   }
   status = further::put(out, lon, phi);
 }
+
+namespace gctp {
+extern const ProjectionInfo kBonne{.code = 41,
+                                .keyword = "BONNE",
+                                .title = "Bonne",
+                                .slots = slot_bits({1, 2, 3, 4, 10, 11}),
+                                .prompts = &prompts::further_centre,
+                                .further = &vm::PRJBON};
+
+}  // namespace gctp

@@ -78,3 +78,14 @@ void vm::PRJASK(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::
   const double lon = PRJLON(kLon0 + std::atan2(z.real() * std::sin(c), rho * c0 * std::cos(c) - z.imag() * s0 * std::sin(c)));
   status = further::put(out, lon, GEOLAT(es, chi));
 }
+
+namespace gctp {
+extern const ProjectionInfo kAlaskaGrid{.code = 44,
+                                .keyword = "ALASKA_GRID",
+                                .title = "Modified stereographic conformal of Alaska",
+                                .slots = slot_bits({1, 2}),
+                                .prompts = &prompts::none,
+                                .keeps_rest = true,
+                                .further = &vm::PRJASK};
+
+}  // namespace gctp

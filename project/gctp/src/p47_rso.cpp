@@ -97,3 +97,31 @@ void vm::PRJRSO(int& sw, const int& flag, gctp::Parms parm, gctp::InPair in, gct
   status = further::put(out, LONRZ0(std::atan2(k.c * std::sinh(v) + k.s * std::sin(u), std::cos(u)) / kB + k.lon0),
                         phi);
 }
+
+namespace gctp {
+namespace {
+
+void prompts_rso(Prompts& r) {
+  int option = 0;
+  if (!r.choice_int("Enter: Brunei (1) or Malaysia (2) > ", derive(r.slot(15), {{1.0, 1}, {2.0, 2}}), option)) {
+    if (!r.failed()) r.error("Illegal option, must be 1 or 2");
+    return;
+  }
+  if (option == 1 || option == 2) {
+    r.slot(15) = option;
+  } else {
+    r.slot(15) = 0.0;
+    r.error("Illegal option, must be 1 or 2");
+  }
+}
+
+}  // namespace
+
+extern const ProjectionInfo kRectifiedSkewOrthomorphic{.code = 47,
+                                .keyword = "RSO",
+                                .title = "Rectified skew orthomorphic",
+                                .slots = slot_bits({15}),
+                                .prompts = &prompts_rso,
+                                .further = &vm::PRJRSO};
+
+}  // namespace gctp

@@ -83,3 +83,22 @@ void vm::PRJLOC(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::
   GEOCEN(1, lon, lat, x, y, z, f.a, f.es);
   status = further::put(out, lon, lat);
 }
+
+namespace gctp {
+namespace {
+
+void prompts_local(Prompts& r) {
+  r.PRMDMS("Longitude of the Origin (D M S)", 8);
+  r.PRMDMS("Latitude  of the Origin (D M S)", 9);
+}
+
+}  // namespace
+
+extern const ProjectionInfo kLocal{.code = 50,
+                                .keyword = "LOCAL",
+                                .title = "Local tangent plane",
+                                .slots = slot_bits({1, 2, 8, 9}),
+                                .prompts = &prompts_local,
+                                .further = &vm::PRJLOC};
+
+}  // namespace gctp

@@ -74,3 +74,25 @@ void vm::PRJVG1(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::
   }
   status = further::put(out, once_into_turn(lon), lat);
 }
+
+namespace gctp {
+namespace {
+
+void prompts_grinten(Prompts& r) {
+  r.radius("Radius of the Reference Sphere (Meters)", 1, 6370997.2);
+  r.PRMDMS("Longitude of Central Meridian (D M S)", 5);
+  r.PRMDBL("False Easting  (Meters)", 10);
+  r.PRMDBL("False Northing (Meters)", 11);
+  r.meridian_mode1(5, true);
+}
+
+}  // namespace
+
+extern const ProjectionInfo kGrinten{.code = 51,
+                                .keyword = "GRINTEN",
+                                .title = "Van der Grinten I",
+                                .slots = slot_bits({1, 5}),
+                                .prompts = &prompts_grinten,
+                                .further = &vm::PRJVG1};
+
+}  // namespace gctp

@@ -38,3 +38,22 @@ void vm::PRJHA(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::O
   const double lon = once_into_turn(lon0 + 2.0 * std::atan2((x / 2.0) * std::sin(z), rho * std::cos(z)));
   status = further::put(out, lon, std::asin(std::clamp(std::sin(z) * y / rho, -1.0, 1.0)));
 }
+
+namespace gctp {
+namespace {
+
+void prompts_hammer(Prompts& r) {
+  r.PRMDMS("Longitude of Central Meridian (D M S)", 5);
+  r.meridian_mode1(5, true);
+}
+
+}  // namespace
+
+extern const ProjectionInfo kHammerAitoff{.code = 52,
+                                .keyword = "HAMMER-AITOFF",
+                                .title = "Hammer",
+                                .slots = slot_bits({1, 5}),
+                                .prompts = &prompts_hammer,
+                                .further = &vm::PRJHA};
+
+}  // namespace gctp

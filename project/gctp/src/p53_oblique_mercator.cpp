@@ -127,3 +127,47 @@ void vm::PRJHOT(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::
   const double chi = kHalfPi - 2.0 * std::atan(tt);
   status = further::put(out, lon, GEOLAT(h.es, chi));
 }
+
+namespace gctp {
+namespace {
+
+void prompts_oblique_mercator(Prompts& r) {
+  int type = 0;
+  if (!r.choice_int("Projection type < 1 | 2 >", derive(r.slot(13), {{0.0, 1}, {1.0, 2}}), type)) {
+    if (!r.failed()) r.error("Illegal projection type.", true);
+    return;
+  }
+  if (type == 1) {
+    r.slot(13) = 0.0;
+    if (r.mode == 1) r.slot(3) = 1.0;
+    r.PRMSCL("Scale factor at the projection's center", 3);
+    r.PRMDMS("Latitude  of the projection's center (DMS)", 6);
+    r.PRMDMS("Longitude of 1st point on the central line (DMS)", 9);
+    r.PRMDMS("Latitude  of 1st point on the central line (DMS)", 10);
+    r.PRMDMS("Longitude of 2nd point on the central line (DMS)", 11);
+    r.PRMDMS("Latitude  of 2nd point on the central line (DMS)", 12);
+  } else if (type == 2) {
+    r.slot(13) = 1.0;
+    if (r.mode == 1) r.slot(3) = 1.0;
+    r.PRMDBL("Scale factor at the projection's center", 3);
+    r.PRMDMS("Longitude of the projection's center (DMS)", 5);
+    r.PRMDMS("Latitude  of the projection's center (DMS)", 6);
+    r.PRMDBL("Azimuth at the projection's center", 4);
+  } else {
+    r.error("Illegal projection type.", true);
+    return;
+  }
+  r.PRMDBL("False easting  (meters)", 7);
+  r.PRMDBL("False northing (meters)", 8);
+}
+
+}  // namespace
+
+extern const ProjectionInfo kHotineObliqueMercator{.code = 53,
+                                .keyword = "OBLIQUE_MERCATOR",
+                                .title = "Hotine oblique Mercator",
+                                .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
+                                .prompts = &prompts_oblique_mercator,
+                                .further = &vm::PRJHOT};
+
+}  // namespace gctp

@@ -63,3 +63,78 @@ void vm::PRJEQC(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::
   }
   status = further::put(out, PRJLON(theta / c.n + c.lon0), phi);
 }
+
+namespace gctp {
+namespace {
+
+// The prompts' test of the standard parallels: one parallel off the equator
+// and short of a pole, or two short of the poles and apart in magnitude.
+bool parallels_ok(double p1, double p2, bool two) {
+  constexpr double kTiny = 0x1p-52;
+  if (!two) return std::fabs(p1) > kTiny && std::fabs(p1) < kHalfPi;
+  return std::fabs(p1) < kHalfPi && std::fabs(p2) < kHalfPi && std::fabs(std::fabs(p1) - std::fabs(p2)) > kTiny;
+}
+
+void conic_choice(Prompts& r, const char* label, int& n) {
+  const int derived = derive(r.slot(15), {{0.0, 1}, {1.0, 2}});
+  if (!r.choice_int(label, derived, n)) {
+    if (!r.failed()) r.error("Invalid number of standard parallels.", true);
+    return;
+  }
+  if (n == 1)
+    r.slot(15) = 0.0;
+  else if (n == 2)
+    r.slot(15) = 1.0;
+  else
+    r.error("Invalid number of standard parallels.", true);
+}
+
+void prompts_simple_conic(Prompts& r) {
+  int n = 0;
+  conic_choice(r, "Number of standard parallels < 1 | 2 >", n);
+  r.PRMDMS("Longitude of the central meridian (DMS)", 3);
+  r.PRMDMS("Latitude  of the origin (DMS)", 4);
+  if (n == 1) {
+    r.PRMDMS("Latitude  of the standard parallel (DMS)", 5);
+  } else {
+    r.PRMDMS("Latitude  of the 1st standard parallel (DMS)", 5);
+    r.PRMDMS("Latitude  of the 2nd standard parallel (DMS)", 6);
+  }
+  if (!r.failed() && !parallels_ok(r.slot(5), r.slot(6), n == 2)) r.error("Invalid standard parallel(s).", true);
+  r.meridian(3);
+}
+
+void prompts_equidistant_conic(Prompts& r) {
+  int n = 0;
+  conic_choice(r, "Number of standard parallels < 1 | 2 >", n);
+  if (n == 1) {
+    r.PRMDMS("Latitude  of the standard parallel (DMS)", 5);
+  } else {
+    r.PRMDMS("Latitude  of the 1st standard parallel (DMS)", 5);
+    r.PRMDMS("Latitude  of the 2nd standard parallel (DMS)", 6);
+  }
+  if (!r.failed() && r.mode == 1 && !parallels_ok(r.slot(5), r.slot(6), n == 2))
+    r.error("Invalid standard parallel(s).", true);
+  r.PRMDMS("Longitude of the central meridian (DMS)", 3);
+  r.PRMDMS("Latitude  of the origin (DMS)", 4);
+  r.PRMDBL("False easting  (meters)", 7);
+  r.PRMDBL("False northing (meters)", 8);
+  r.meridian(3);
+}
+
+}  // namespace
+
+extern const ProjectionInfo kFurtherSimpleConic{.code = 54,
+                                .keyword = "SIMPLE_CONIC",
+                                .title = "Equidistant conic, one or two standard parallels",
+                                .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 15}),
+                                .prompts = &prompts_simple_conic,
+                                .further = &vm::PRJEQC};
+extern const ProjectionInfo kFurtherEquidistantConic{.code = 55,
+                                .keyword = "EQUIDISTANT_CONIC",
+                                .title = "Equidistant conic, one or two standard parallels",
+                                .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 15}),
+                                .prompts = &prompts_equidistant_conic,
+                                .further = &vm::PRJEQC};
+
+}  // namespace gctp

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "gctp/gctp.hpp"
+#include "gctp/projection.hpp"
 
 namespace gctp {
 
@@ -47,34 +48,6 @@ struct Setup {
 struct Figure {
   double a, e, es, e0, e1, e2, e3;
 };
-
-enum class Form { Sphere, Ellipsoid, SphereAndEllipsoid };
-
-using Factory = int (*)(const Setup&, std::unique_ptr<Core>&);
-
-// One projection code of the package, as data.
-struct ProjectionInfo {
-  int code;
-  const char* keyword;  // projection keyword of the definitions; "" for none
-  const char* title;
-  Form form;
-  unsigned slots;  // bit n-1 set when slot n is read
-  Factory make;    // null for codes 1 and 2, which hand points on
-  // Whether "Uninitialized transformation" ends with a period in the
-  // forward and in the inverse routine's message.
-  bool period_forward;
-  bool period_inverse;
-};
-
-constexpr unsigned slot_bits(std::initializer_list<int> slots) {
-  unsigned bits = 0;
-  for (int s : slots) bits |= 1u << (s - 1);
-  return bits;
-}
-
-// The registry of codes 1 to 20; null outside.
-const ProjectionInfo* projection_info(int code);
-std::span<const ProjectionInfo* const> projections();
 
 // ---- rules shared by the setups. Each returns 0 or a status and reports
 // its own messages.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "gctp/projection.hpp"
 #include "prjio.hpp"
 #include "projectsys/prjcall.hpp"
 #include "projectsys/prjcmn.hpp"
@@ -136,24 +137,6 @@ constexpr std::array<KnownSpheroid, 19> kRecognised{{
     {26, 6378160.0, 298.25},            {27, 6378137.0, 298.257223563},
     {36, 6377301.243, 300.80169677734375}, {37, 6377295.664, 300.80169677734375},
     {38, 6377298.556, 300.80169677734375},
-}};
-
-// Projection keyword texts by code 0 to 55; nullptr where there is none.
-constexpr std::array<const char*, 56> kProjectionTexts{{
-    "GEOGRAPHIC",          "UTM",                 "STATEPLANE",         "ALBERS",
-    "LAMBERT",             "MERCATOR",            "POLAR",              "POLYCONIC",
-    "EQUIDISTANT",         "TRANSVERSE",          "STEREOGRAPHIC",      "LAMBERT_AZIMUTHAL",
-    "AZIMUTHAL",           "GNOMONIC",            "ORTHOGRAPHIC",       "PERSPECTIVE",
-    "SINUSOIDAL",          "EQUIRECTANGULAR",     "MILLER",             "OLD___GRINTEN",
-    nullptr,               nullptr,               "OLD___OBLIQUE_MERCA", "CHAMBERLIN",
-    "BIPOLAR_OBLIQUE",     "TWO_POINT_EQUIDIST",  "ECKERT4",            nullptr,
-    "MOLLWEIDE",           "ROBINSON",            "CYLINDRICAL",        "ECKERT6",
-    "STEREOGRAPHIC",       "CRASTER_PARABOLIC",   "OLD___HAMMER-AITOFF", "GALL_STEREOGRAPHIC",
-    "OLD___SIMPLE_CONIC",  "FLAT_POLAR_QUARTIC",  "UNIVERSAL_POLAR",    "SPACE_OBLIQUE_MERCA",
-    "TIMES",               "BONNE",               "NEWZEALAND_GRID",    "GREATBRITAIN_GRID",
-    "ALASKA_GRID",         "UNKNOWN",             "CASSINI",            "RSO",
-    "ALASKA_E",            "GEOCENTRIC",          "LOCAL",              "GRINTEN",
-    "HAMMER-AITOFF",       "OBLIQUE_MERCATOR",    "SIMPLE_CONIC",       "EQUIDISTANT_CONIC",
 }};
 
 constexpr std::array<const char*, 7> kUnitTexts{{"RADIANS", "FEET", "METERS", "DS", "DD", "DM", "DMS"}};
@@ -684,7 +667,7 @@ void PRJKWD(const int& code, vm::FStr text, const int& kind, int& status) {
   status = -1;
   switch (kind) {
     case 1:
-      if (c < static_cast<int>(kProjectionTexts.size())) t = kProjectionTexts[static_cast<std::size_t>(c)];
+      if (const gctp::ProjectionInfo* info = gctp::projection(c); info && *info->keyword) t = info->keyword;
       break;
     case 2:
       if (c < static_cast<int>(kUnitTexts.size())) t = kUnitTexts[static_cast<std::size_t>(c)];

@@ -39,15 +39,14 @@ using InitRoutine = int (*)(const int& source, const int& target, gctp::Parms pa
 using ForwardRoutine = int (*)(const double& lon, const double& lat, double& x, double& y);
 using InverseRoutine = int (*)(const double& x, const double& y, double& lon, double& lat);
 
+// The routines of one extended code; its record in the registry
+// (gctp/projection.hpp) points here.
 struct Extended {
-  int code;
-  const char* keyword;  // "" for none
-  const char* title;
   InitRoutine init;
   ForwardRoutine forward;
   InverseRoutine inverse;
 };
-// The projection of a code 22 to 37, or null.
+// The routines of a code 22 to 37 from the registry, or null.
 const Extended* extended(int code);
 
 }  // namespace egctp
