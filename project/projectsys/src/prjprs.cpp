@@ -708,12 +708,29 @@ void PRJKWD(const int& code, vm::FStr text, const int& kind, int& status) {
   }
 }
 
+namespace {
+
+// Selects the vocabulary `old` again when it leaves scope.
+class VocabularyRestore {
+ public:
+  explicit VocabularyRestore(int old) : old_(old) {}
+  ~VocabularyRestore() { vok::LNTVOC(old_); }
+  VocabularyRestore(const VocabularyRestore&) = delete;
+  VocabularyRestore& operator=(const VocabularyRestore&) = delete;
+
+ private:
+  int old_;
+};
+
+}  // namespace
+
 void PRJPRS(ProjectionDefinition& def, const int& mode_in, int& status) {
   const int mode = mode_in == 1 || mode_in == 2 ? mode_in : 0;
   const int old_voc = vok::CURVOC();
   vok::LNTVOC(2);
   if (vok::NVW() == 0) vok::LNTVOC(old_voc);
-  const auto restore_mode = [old_voc] { vok::LNTVOC(old_voc); };
+  // The caller's vocabulary comes back on every way out.
+  const VocabularyRestore restore{old_voc};
   const std::string saved_prompt = detail::prompt().substr(0, 32);
 
   Parse p{def, mode, vm::PRJ_GET_CMD1()};
@@ -744,7 +761,6 @@ void PRJPRS(ProjectionDefinition& def, const int& mode_in, int& status) {
     if (st == vok::kEndOfInputStatus) {
       // The input ended before PARAMETERS: nothing more can come.
       status = -1;
-      restore_mode();
       return;
     }
     if (st != 0) {
@@ -759,7 +775,6 @@ void PRJPRS(ProjectionDefinition& def, const int& mode_in, int& status) {
       }
       if (code == kQuit) {
         status = -1;
-        restore_mode();
         return;
       }
       switch (code) {
@@ -806,7 +821,6 @@ void PRJPRS(ProjectionDefinition& def, const int& mode_in, int& status) {
             status = 0;
             if (def.Sys == -1) {
               report("The PROJECTION is not defined");
-              restore_mode();
               return;
             }
             int pst = 0;
@@ -820,7 +834,6 @@ void PRJPRS(ProjectionDefinition& def, const int& mode_in, int& status) {
                 def.Sphere = 19;
               if (def.Sys == 43) def.Sphere = 9;
               if (def.Sys == 42) def.Sphere = 4;
-              restore_mode();
               return;
             }
           }
@@ -840,7 +853,6 @@ void PRJPRS(ProjectionDefinition& def, const int& mode_in, int& status) {
     }
     status = -1;
     if (mode == 1) {
-      restore_mode();
       return;
     }
   }
