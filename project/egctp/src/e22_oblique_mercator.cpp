@@ -10,18 +10,18 @@ constexpr double kTol = 1.0e-7;
 struct Coblme {
   double b = 0, a = 0, e = 0, lon0 = 0, sin_g = 0, cos_g = 0, sin_ac = 0, cos_ac = 0, ab = 0, a2b = 0, inv_b = 0;
   double gamma0 = 0;
-} g_r;
+};
 
 bool near_pole(double lat) { return kHalfPi - std::fabs(lat) < kTol; }
 
 }  // namespace
 }  // namespace egctp
 
-using egctp::g_r;
 
 namespace vm {
 
-int IOBLME(const int&, const int&, gctp::Parms p) {
+int IOBLME(const gctp::Setup& setup, egctp::Coblme& rec) {
+  const gctp::Parms p = setup.parm;
   using namespace egctp;
   const Compro& c = compro();
   const double phi0 = p[8];
@@ -87,14 +87,14 @@ int IOBLME(const int&, const int&, gctp::Parms p) {
   cc.k0 = k0;
   cc.false_easting = p[9];
   cc.false_northing = p[10];
-  g_r = r;
+  rec = r;
   return 1;
 }
 
-int FOBLME(const double& lon, const double& phi, double& x, double& y) {
+int FOBLME(const egctp::Coblme& rec, const double& lon, const double& phi, double& x, double& y) {
   using namespace egctp;
   const Compro& c = compro();
-  const Coblme& r = g_r;
+  const Coblme& r = rec;
   const double dl = vm::REDANG(lon - r.lon0);
   double u = 0, v = 0;
   if (kHalfPi - std::fabs(phi) > kTol) {
@@ -115,10 +115,10 @@ int FOBLME(const double& lon, const double& phi, double& x, double& y) {
   return 1;
 }
 
-int ROBLME(const double& x, const double& y, double& lon, double& lat) {
+int ROBLME(const egctp::Coblme& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
   const Compro& c = compro();
-  const Coblme& r = g_r;
+  const Coblme& r = rec;
   const double xp = x - c.false_easting, yp = y - c.false_northing;
   const double v = xp * r.cos_ac - yp * r.sin_ac;
   const double u = yp * r.cos_ac + xp * r.sin_ac;
@@ -171,7 +171,7 @@ void prompts_oblique_mercator(gctp::Prompts& r) {
   r.PRMDBL("False northing (meters)", 11);
 }
 
-const Extended kRoutines{&vm::IOBLME, &vm::FOBLME, &vm::ROBLME};
+const Extended kRoutines{&Record<Coblme, &vm::IOBLME, &vm::FOBLME, &vm::ROBLME>::make};
 }  // namespace
 
 extern const gctp::ProjectionInfo kObliqueMercator{.code = 22,

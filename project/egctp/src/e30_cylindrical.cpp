@@ -33,7 +33,7 @@ struct Ccylin {
   // longitude, the series, and for the transverse aspect the along-line
   // value of the origin.
   double lonp = 0, sin_bp = 0, cos_bp = 0, s0 = 1, s2 = 0, s4 = 0, origin = 0;
-} g_r;
+};
 
 double along(const Ccylin& r, double w) { return r.s0 * w + r.s2 * std::sin(2.0 * w) + r.s4 * std::sin(4.0 * w); }
 double along_rate(const Ccylin& r, double w) {
@@ -79,7 +79,8 @@ double into_turn(double v) {
 
 namespace vm {
 
-int ICYLIN(const int&, const int&, gctp::Parms p) {
+int ICYLIN(const gctp::Setup& setup, egctp::Ccylin& rec) {
+  const gctp::Parms p = setup.parm;
   using namespace egctp;
   Compro& c = compro();
   const double type = p[14];
@@ -145,7 +146,7 @@ int ICYLIN(const int&, const int&, gctp::Parms p) {
       if (!(std::isfinite(r.lonp) && std::isfinite(bp) && std::isfinite(r.s0) && r.s0 > 0.0))
         return fail_init("ICYLIN", "Incorrect aspect or type.");
       c.k0 = r.k0;
-      g_r = r;
+      rec = r;
       return 1;
     }
     if (type == -1.0 && p[11] == 0.0) {
@@ -181,13 +182,13 @@ int ICYLIN(const int&, const int&, gctp::Parms p) {
   r.a_k = a / r.k0;
   if (!(std::isfinite(r.ka) && r.ka > 0.0)) return fail_init("ICYLIN", "Incorrect aspect or type.");
   c.k0 = r.k0;
-  g_r = r;
+  rec = r;
   return 1;
 }
 
-int FCYLIN(const double& lon, const double& lat, double& x, double& y) {
+int FCYLIN(const egctp::Ccylin& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
-  const Ccylin& r = g_r;
+  const Ccylin& r = rec;
   const double a = compro().a, dl = REDANG(lon - r.lon0);
   switch (r.aspect) {
     case Aspect::Normal:
@@ -225,9 +226,9 @@ int FCYLIN(const double& lon, const double& lat, double& x, double& y) {
   return 0;
 }
 
-int RCYLIN(const double& x, const double& y, double& lon, double& lat) {
+int RCYLIN(const egctp::Ccylin& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
-  const Ccylin& r = g_r;
+  const Ccylin& r = rec;
   const double a = compro().a;
   switch (r.aspect) {
     case Aspect::Normal:
@@ -309,7 +310,7 @@ void prompts_cylindrical(gctp::Prompts& r) {
   }
 }
 
-const Extended kRoutines{&vm::ICYLIN, &vm::FCYLIN, &vm::RCYLIN};
+const Extended kRoutines{&Record<Ccylin, &vm::ICYLIN, &vm::FCYLIN, &vm::RCYLIN>::make};
 }  // namespace
 
 extern const gctp::ProjectionInfo kCylindrical{.code = 30,

@@ -11,7 +11,7 @@ enum class Kind { Oblique, North, South };
 struct Cstero {
   Kind kind = Kind::Oblique;
   double lon0 = 0, phi1 = 0, sin_chi1 = 0, cos_chi1 = 0, akm = 0, constant = 0;
-} g_r;
+};
 
 constexpr int kMaxSteps = 50;
 
@@ -30,7 +30,8 @@ double t_of(double e, double phi) {
 
 namespace vm {
 
-int ISTERO(const int&, const int&, gctp::Parms p) {
+int ISTERO(const gctp::Setup& setup, egctp::Cstero& rec) {
+  const gctp::Parms p = setup.parm;
   using namespace egctp;
   const Compro& c = compro();
   const double e = c.e, es = c.es, a = c.a, k0 = p[6];
@@ -63,13 +64,13 @@ int ISTERO(const int&, const int&, gctp::Parms p) {
   }
   if (!(std::isfinite(r.akm) && std::isfinite(r.constant) && (r.kind == Kind::Oblique ? r.akm > 0.0 : r.constant > 0.0)))
     return fail_init("ISTERO", "Improper parameter.");
-  g_r = r;
+  rec = r;
   return 1;
 }
 
-int FSTERO(const double& lon, const double& lat, double& x, double& y) {
+int FSTERO(const egctp::Cstero& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
-  const Cstero& r = g_r;
+  const Cstero& r = rec;
   const double e = compro().e;
   if (r.kind == Kind::Oblique) {
     const double dl = lon - r.lon0;
@@ -92,9 +93,9 @@ int FSTERO(const double& lon, const double& lat, double& x, double& y) {
   return 1;
 }
 
-int RSTERO(const double& xin, const double& yin, double& lon, double& lat) {
+int RSTERO(const egctp::Cstero& rec, const double& xin, const double& yin, double& lon, double& lat) {
   using namespace egctp;
-  const Cstero& r = g_r;
+  const Cstero& r = rec;
   const double e = compro().e;
   const bool south = r.kind == Kind::South;
   const double x = south ? -xin : xin, y = south ? -yin : yin;
@@ -151,7 +152,7 @@ int RSTERO(const double& xin, const double& yin, double& lon, double& lat) {
 
 namespace egctp {
 namespace {
-const Extended kRoutines{&vm::ISTERO, &vm::FSTERO, &vm::RSTERO};
+const Extended kRoutines{&Record<Cstero, &vm::ISTERO, &vm::FSTERO, &vm::RSTERO>::make};
 }  // namespace
 
 extern const gctp::ProjectionInfo kStereographic{.code = 32,

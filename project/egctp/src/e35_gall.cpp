@@ -3,30 +3,30 @@
 
 namespace egctp {
 namespace {
-double g_lon0 = 0;
 }  // namespace
 }  // namespace egctp
 
 namespace vm {
 
-int IGALLS(const int&, const int&, gctp::Parms p) {
-  egctp::g_lon0 = p[2];
+int IGALLS(const gctp::Setup& setup, egctp::Centre& rec) {
+  const gctp::Parms p = setup.parm;
+  rec.lon0 = p[2];
   return 1;
 }
 
-int FGALLS(const double& lon, const double& lat, double& x, double& y) {
+int FGALLS(const egctp::Centre& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
   const double a = compro().a;
-  x = a * REDANG(lon - g_lon0) / 1.414213562373095;
+  x = a * REDANG(lon - rec.lon0) / 1.414213562373095;
   y = 1.7071067811865475 * a * std::tan(lat / 2.0);
   return 1;
 }
 
-int RGALLS(const double& x, const double& y, double& lon, double& lat) {
+int RGALLS(const egctp::Centre& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
   const double a = compro().a;
   lat = 2.0 * std::atan(y / (1.7071067811865475 * a));
-  lon = g_lon0 + 1.414213562373095 * x / a;
+  lon = rec.lon0 + 1.414213562373095 * x / a;
   return 1;
 }
 
@@ -34,7 +34,7 @@ int RGALLS(const double& x, const double& y, double& lon, double& lat) {
 
 namespace egctp {
 namespace {
-const Extended kRoutines{&vm::IGALLS, &vm::FGALLS, &vm::RGALLS};
+const Extended kRoutines{&Record<Centre, &vm::IGALLS, &vm::FGALLS, &vm::RGALLS>::make};
 }  // namespace
 
 extern const gctp::ProjectionInfo kGall{.code = 35,

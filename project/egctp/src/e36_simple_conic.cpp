@@ -6,13 +6,14 @@ namespace {
 struct Csconi {
   double lon0 = 0, phi1 = 0, n = 0, g = 0, cot1 = 0;
   bool south = false, one = false;
-} g_r;
+};
 }  // namespace
 }  // namespace egctp
 
 namespace vm {
 
-int ISCONI(const int&, const int&, gctp::Parms p) {
+int ISCONI(const gctp::Setup& setup, egctp::Csconi& rec) {
+  const gctp::Parms p = setup.parm;
   using namespace egctp;
   Csconi r;
   r.lon0 = p[2];
@@ -32,13 +33,13 @@ int ISCONI(const int&, const int&, gctp::Parms p) {
     if (!(std::isfinite(r.g) && std::isfinite(r.n) && std::fabs(r.n) > 1.0e-10))
       return fail_init("ISCONI", "A standard parallel is on the equator.");
   }
-  g_r = r;
+  rec = r;
   return 1;
 }
 
-int FSCONI(const double& lon, const double& lat, double& x, double& y) {
+int FSCONI(const egctp::Csconi& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
-  const Csconi& r = g_r;
+  const Csconi& r = rec;
   const double a = compro().a;
   if ((!r.south && lat < 0.0) || (r.south && lat > 0.0)) return 0;
   const double phi = std::fabs(lat), theta = r.n * (lon - r.lon0);
@@ -55,9 +56,9 @@ int FSCONI(const double& lon, const double& lat, double& x, double& y) {
   return 1;
 }
 
-int RSCONI(const double& x, const double& y, double& lon, double& lat) {
+int RSCONI(const egctp::Csconi& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
-  const Csconi& r = g_r;
+  const Csconi& r = rec;
   const double a = compro().a;
   const double yp = r.south ? -y : y;
   const double k = r.one ? r.cot1 : r.g;
@@ -96,7 +97,7 @@ void prompts_simple_conic(gctp::Prompts& r) {
   r.meridian(3);
 }
 
-const Extended kRoutines{&vm::ISCONI, &vm::FSCONI, &vm::RSCONI};
+const Extended kRoutines{&Record<Csconi, &vm::ISCONI, &vm::FSCONI, &vm::RSCONI>::make};
 }  // namespace
 
 extern const gctp::ProjectionInfo kSimpleConic{.code = 36,

@@ -22,27 +22,6 @@ inline constexpr double kEps = 1.0e-10;
 
 inline double SIGN(double a, double b) { return b < 0.0 ? -std::fabs(a) : std::fabs(a); }
 
-enum class Dir { Forward, Inverse };
-
-// The derived constants of one initialisation and the point formulas. A
-// formula returns 0 or its failure status and writes its outputs only then.
-class Core {
- public:
-  virtual ~Core() = default;
-  virtual int forward(double lon, double lat, double& x, double& y) const = 0;
-  virtual int inverse(double x, double y, double& lon, double& lat) const = 0;
-};
-
-// What a setup sees: the caller's parameters, the direction of the routine
-// being initialised and its name (for its messages).
-struct Setup {
-  Parms parm;
-  Dir dir;
-  std::string_view routine;
-
-  double slot(int n) const { return parm[static_cast<std::size_t>(n - 1)]; }
-};
-
 // The figure of codes 1 to 9 and 20: a, e, e squared and the meridian
 // coefficients.
 struct Figure {

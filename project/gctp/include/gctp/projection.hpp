@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "gctp/further.hpp"
 #include "gctp/gctp.hpp"
@@ -17,11 +18,31 @@ struct Extended;
 
 namespace gctp {
 
-class Core;
-struct Setup;
+enum class Dir { Forward, Inverse };
+
+// The derived constants of one initialisation and the point formulas. A
+// formula returns 0 or its failure status and writes its outputs only then.
+class Core {
+ public:
+  virtual ~Core() = default;
+  virtual int forward(double lon, double lat, double& x, double& y) const = 0;
+  virtual int inverse(double x, double y, double& lon, double& lat) const = 0;
+};
+
+// What a setup sees: the caller's parameters, the direction of the routine
+// being initialised and its name (for its messages).
+struct Setup {
+  Parms parm;
+  Dir dir;
+  std::string_view routine;
+
+  double slot(int n) const { return parm[static_cast<std::size_t>(n - 1)]; }
+};
+
 class Prompts;
 
-// Builds the derived constants of a code 3 to 20 (scheme.hpp).
+// Builds the derived constants of a code (the scheme of codes 3 to 20 and
+// the extended codes): 0 or a failure status.
 using Factory = int (*)(const Setup&, std::unique_ptr<Core>&);
 // Asks for (mode 1) or lists (modes 2 and 3) the parameters of a code.
 using PromptSet = void (*)(Prompts&);
