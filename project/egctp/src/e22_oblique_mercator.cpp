@@ -1,5 +1,6 @@
 // Hotine oblique Mercator on the ellipsoid, through two points or through a centre with the azimuth
 // of the central line; the root of D^2 - 1 is always added.
+// Formulas: Map Projections: A Working Manual (1987), chapter 9.
 #include "extended.hpp"
 
 namespace egctp {

@@ -3,6 +3,7 @@
 // base points. As the target of a transformation the base points are placed
 // from a stereographic view of their centre, as the source they are taken
 // from the parameters; the inverse iterates on the forward.
+// Formulas: An Album of Map Projections (1989), the Chamberlin trimetric projection.
 #include <algorithm>
 #include <array>
 #include <cstdio>

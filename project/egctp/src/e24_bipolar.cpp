@@ -1,5 +1,6 @@
 // Bipolar oblique conic conformal on the sphere, with the fixed poles and constants of its North
 // American form.
+// Formulas: Map Projections: A Working Manual (1987), chapter 17.
 #include "extended.hpp"
 
 namespace egctp {

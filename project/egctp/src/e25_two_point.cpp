@@ -1,4 +1,5 @@
 // Two-point equidistant on the sphere.
+// Formulas: An Album of Map Projections (1989), the two-point equidistant projection.
 #include <algorithm>
 #include <array>
 #include <utility>

@@ -1,4 +1,5 @@
 // Eckert IV on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), the Eckert IV and VI chapter.
 #include "extended.hpp"
 
 namespace egctp {

@@ -1,4 +1,5 @@
 // Gnomonic on the sphere, oblique.
+// Formulas: Map Projections: A Working Manual (1987), the gnomonic chapter.
 #include "extended.hpp"
 
 namespace egctp {

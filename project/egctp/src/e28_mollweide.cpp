@@ -1,4 +1,5 @@
 // Mollweide on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), the Mollweide chapter.
 #include "extended.hpp"
 
 namespace egctp {

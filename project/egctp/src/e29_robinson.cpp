@@ -1,6 +1,7 @@
 // Robinson by Stirling's interpolation in the tables of the parallels'
 // lengths and distances, every 5 degrees; the inverse corrects the latitude
 // until the map's y agrees within a metre.
+// Formulas: An Album of Map Projections (1989), the Robinson projection.
 #include <array>
 
 #include "extended.hpp"

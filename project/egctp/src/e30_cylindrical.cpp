@@ -1,6 +1,7 @@
 // Cylindrical equal-area in the normal, transverse and oblique aspects, on the sphere and the
 // ellipsoid. Aspect type (slot 15): 0 normal, 1 oblique through two points, -1 transverse when the
 // azimuth in slot 12 is 0, else oblique through the centre in slots 8 and 9 with that azimuth.
+// Formulas: Map Projections: A Working Manual (1987), chapter 10.
 #include <array>
 
 #include <algorithm>

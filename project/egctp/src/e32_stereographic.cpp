@@ -1,4 +1,5 @@
 // Stereographic on the ellipsoid, oblique by the conformal sphere and polar.
+// Formulas: Map Projections: A Working Manual (1987), the stereographic projection's chapter.
 #include <algorithm>
 
 #include "extended.hpp"

@@ -1,4 +1,5 @@
 // Craster parabolic on the sphere.
+// Formulas: An Album of Map Projections (1989), the Craster parabolic projection.
 #include "extended.hpp"
 
 namespace egctp {

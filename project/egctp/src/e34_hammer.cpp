@@ -1,4 +1,5 @@
 // Hammer (Hammer-Aitoff) on the sphere.
+// Formulas: An Album of Map Projections (1989), the Hammer projection.
 #include <algorithm>
 
 #include "extended.hpp"

@@ -1,4 +1,5 @@
 // Gall stereographic cylindrical on the sphere.
+// Formulas: An Album of Map Projections (1989), the Gall projection.
 #include "extended.hpp"
 
 namespace egctp {

@@ -1,4 +1,5 @@
 // Simple (equidistant) conic on the sphere with one or two standard parallels, for one hemisphere.
+// Formulas: Map Projections: A Working Manual (1987), chapter 16 (the equidistant, or simple, conic).
 #include "extended.hpp"
 
 namespace egctp {

@@ -1,4 +1,5 @@
 // McBryde-Thomas flat-polar quartic on the sphere.
+// Formulas: An Album of Map Projections (1989), the McBryde-Thomas flat-polar quartic projection.
 #include "extended.hpp"
 
 namespace egctp {

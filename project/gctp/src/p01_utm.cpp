@@ -1,6 +1,7 @@
 // Universal Transverse Mercator: a zone (given, or computed from a
 // longitude) turned into the parameters of the transverse Mercator routine
 // of code 9, which holds the constants and transforms the points.
+// Formulas: Map Projections: A Working Manual (1987), chapter 8 (the zone scheme of its universal form).
 #include <array>
 #include <cmath>
 

@@ -2,6 +2,7 @@
 // turned into the parameters of the routine of its kind (transverse
 // Mercator, Lambert conformal conic, polyconic or oblique Mercator), which
 // holds the constants and transforms the points.
+// Formulas: those of the zones' projections, Map Projections: A Working Manual (1987), chapters 8, 9, 15, 18.
 #include <array>
 
 #include "project/spdata.hpp"

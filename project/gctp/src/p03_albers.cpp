@@ -1,4 +1,5 @@
 // Albers conical equal-area, ellipsoid and sphere.
+// Formulas: Map Projections: A Working Manual (1987), chapter 14.
 #include <cmath>
 
 #include "scheme.hpp"

@@ -1,4 +1,5 @@
 // Lambert conformal conic, ellipsoid and sphere.
+// Formulas: Map Projections: A Working Manual (1987), chapter 15.
 #include <cmath>
 
 #include "scheme.hpp"

@@ -1,4 +1,5 @@
 // Mercator with a latitude of true scale, ellipsoid and sphere.
+// Formulas: Map Projections: A Working Manual (1987), chapter 7.
 #include <cmath>
 
 #include "scheme.hpp"

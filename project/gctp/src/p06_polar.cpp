@@ -1,4 +1,5 @@
 // Polar stereographic, ellipsoid and sphere.
+// Formulas: Map Projections: A Working Manual (1987), the stereographic chapter (polar aspect).
 #include <cmath>
 
 #include "scheme.hpp"

@@ -1,4 +1,5 @@
 // Polyconic, ellipsoid and sphere.
+// Formulas: Map Projections: A Working Manual (1987), chapter 18.
 #include <cmath>
 
 #include "scheme.hpp"

@@ -1,4 +1,5 @@
 // Equidistant conic with one or two standard parallels, ellipsoid and sphere.
+// Formulas: Map Projections: A Working Manual (1987), chapter 16.
 #include <cmath>
 
 #include "scheme.hpp"

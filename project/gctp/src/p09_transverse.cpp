@@ -1,5 +1,6 @@
 // Transverse Mercator: the ellipsoidal series of the published formulas and the spherical forms
 // when the eccentricity is below 1e-5.
+// Formulas: Map Projections: A Working Manual (1987), chapter 8.
 #include <cmath>
 
 #include "scheme.hpp"

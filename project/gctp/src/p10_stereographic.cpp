@@ -1,4 +1,5 @@
 // Stereographic on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), the stereographic projection's chapter (sphere).
 #include <cmath>
 
 #include "azimuthal.hpp"

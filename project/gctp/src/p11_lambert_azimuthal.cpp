@@ -1,4 +1,5 @@
 // Lambert azimuthal equal-area on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), the Lambert azimuthal equal-area chapter (sphere).
 #include <cmath>
 
 #include "azimuthal.hpp"

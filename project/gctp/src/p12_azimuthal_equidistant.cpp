@@ -1,4 +1,5 @@
 // Azimuthal equidistant on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), the azimuthal equidistant chapter (sphere).
 #include <cmath>
 
 #include "azimuthal.hpp"

@@ -1,4 +1,5 @@
 // Gnomonic on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), the gnomonic chapter.
 #include <cmath>
 
 #include "azimuthal.hpp"

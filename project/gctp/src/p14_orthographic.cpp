@@ -1,4 +1,5 @@
 // Orthographic on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), the orthographic chapter.
 #include <cmath>
 
 #include "azimuthal.hpp"

@@ -1,4 +1,5 @@
 // General vertical near-side perspective on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), the general perspective chapter.
 #include <cmath>
 
 #include "scheme.hpp"

@@ -1,4 +1,5 @@
 // Sinusoidal on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), the sinusoidal chapter.
 #include <algorithm>
 #include <cmath>
 

@@ -1,4 +1,5 @@
 // Equirectangular with a latitude of true scale, on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), chapter 12.
 #include <algorithm>
 #include <cmath>
 

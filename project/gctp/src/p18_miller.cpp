@@ -1,4 +1,5 @@
 // Miller cylindrical on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), chapter 11.
 #include <cmath>
 
 #include "scheme.hpp"

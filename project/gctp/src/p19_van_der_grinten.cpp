@@ -1,5 +1,6 @@
 // Van der Grinten I on the sphere: the forward of the published formulas, the inverse by iteration:
 // near the equator on the residual of x^2 + y^2, towards the poles on y itself.
+// Formulas: Map Projections: A Working Manual (1987), the Van der Grinten chapter.
 #include <cmath>
 
 #include "scheme.hpp"

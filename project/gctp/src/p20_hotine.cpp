@@ -1,5 +1,6 @@
 // Hotine oblique Mercator on the ellipsoid, the central line given by two points (form A) or by an
 // azimuth through its centre (form B).
+// Formulas: Map Projections: A Working Manual (1987), chapter 9.
 #include <algorithm>
 #include <cmath>
 

@@ -1,4 +1,5 @@
 // Space oblique Mercator for the Landsat orbits. The record is rebuilt for every point.
+// Formulas: Map Projections: A Working Manual (1987), the space oblique Mercator chapter.
 #include <algorithm>
 
 #include "further_scheme.hpp"

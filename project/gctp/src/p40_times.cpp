@@ -1,5 +1,6 @@
 // The Times projection on the sphere, with the constants of its published
 // form (x from 2.33246 and 1.086778 over pi).
+// Formulas: An Album of Map Projections (1989), the Times projection.
 #include "further_scheme.hpp"
 
 namespace gctp {

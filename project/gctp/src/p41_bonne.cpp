@@ -2,6 +2,7 @@
 // constants are kept between calls and rebuilt when the switch word is 0. They are also rebuilt
 // when the parameters they were derived from change: the two sides of a pair may both be Bonne with
 // their own parameters, and each side's points must be projected with its own constants.
+// Formulas: Map Projections: A Working Manual (1987), the Bonne chapter.
 #include <array>
 #include <cmath>
 

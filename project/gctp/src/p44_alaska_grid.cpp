@@ -2,6 +2,7 @@
 // projection about 64 N, 152 W followed by the complex polynomial of the published Alaska
 // coefficients. The polynomial terms are formed in single precision as the projection's published
 // coefficients are.
+// Formulas: Map Projections: A Working Manual (1987), chapter 26.
 #include <algorithm>
 #include <array>
 #include <complex>

@@ -1,4 +1,5 @@
 // Cassini-Soldner on the sphere and the ellipsoid.
+// Formulas: Map Projections: A Working Manual (1987), chapter 13.
 #include <algorithm>
 #include <array>
 

@@ -1,4 +1,5 @@
 // Van der Grinten I on the sphere with the closed-form inverse.
+// Formulas: Map Projections: A Working Manual (1987), the Van der Grinten chapter.
 #include <algorithm>
 
 #include "further_scheme.hpp"

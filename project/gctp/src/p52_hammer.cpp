@@ -1,4 +1,5 @@
 // Hammer equal-area world map on the sphere.
+// Formulas: An Album of Map Projections (1989), the Hammer projection.
 #include <algorithm>
 
 #include "further_scheme.hpp"

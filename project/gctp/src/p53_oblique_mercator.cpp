@@ -1,5 +1,6 @@
 // Hotine oblique Mercator on the ellipsoid, the central line through two points (form A) or through
 // its centre with an azimuth in degrees (form B); u is counted from the natural origin.
+// Formulas: Map Projections: A Working Manual (1987), chapter 9.
 #include "further_scheme.hpp"
 
 namespace gctp {

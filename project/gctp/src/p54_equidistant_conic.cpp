@@ -1,5 +1,6 @@
 // Equidistant conic on the ellipsoid, codes 54 and 55 alike, with one or two standard parallels.
 // The constants are derived at every call.
+// Formulas: Map Projections: A Working Manual (1987), chapter 16.
 #include "further_scheme.hpp"
 
 namespace gctp {
