@@ -180,7 +180,7 @@ void further(int& sw, int flag, CPair in, int sys, int zone, Parm15 parm, Pair o
       gctp::forward(code, sw, z, parm, out, in, 0, status);
     return;
   }
-  if (sys == 45 || sys >= 56) return;  // nothing is written
+  if (!d || sys == 45) return;  // nothing is written
 #if VOK_HAVE_FURTHER
   if (vm::FurtherRoutine* r = gctp::further_routine(sys)) r(sw, flag, parm, in, out, status);
 #else

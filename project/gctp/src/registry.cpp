@@ -75,7 +75,7 @@ namespace gctp {
 namespace {
 
 #define GCTP_ENTRY(ns, name) &ns::name,
-const std::array<const ProjectionInfo*, 56> kRegistry{GCTP_PROJECTIONS(GCTP_ENTRY)};
+const auto kRegistry = std::to_array<const ProjectionInfo*>({GCTP_PROJECTIONS(GCTP_ENTRY)});
 #undef GCTP_ENTRY
 
 // The package's codes 1 to 20 within the registry.

@@ -67,7 +67,6 @@ enum : int {
   kDs = 3163,
   kDms = 3166,
   kProjectionBase = 3220,
-  kProjectionLast = 3275,
 };
 
 struct Spheroid {
@@ -212,7 +211,7 @@ bool stmt_quadrant(Parse& p) {
 
 bool stmt_projection(Parse& p) {
   int code = 0;
-  if (next_code(code) == 0 && code >= kProjectionBase && code <= kProjectionLast) {
+  if (next_code(code) == 0 && code >= kProjectionBase && code - kProjectionBase < static_cast<int>(gctp::registry().size())) {
     ProjectionDefinition& d = p.def;
     d.Sys = code - kProjectionBase;
     if (d.Sys == 2 && d.Idat == 0) d.Idat = 1;
