@@ -8,12 +8,38 @@ namespace {
 
 using further::Ellipse;
 
-struct Conic {
+// The constants of a call: the figure, the cone's constant n, g and the
+// origin's radius.
+class Conic final : public Core {
+ public:
   Ellipse f;
   double lon0 = 0, x0 = 0, y0 = 0, n = 0, g = 0, rho0 = 0;
+
+  int forward(double lon, double lat, double& x, double& y) const override {
+    const double a = f.a, es = f.es;
+    const double theta = n * vm::PRJLON(lon - lon0);
+    const double rho = a * (g - further::mlf(es, lat));
+    x = x0 + rho * std::sin(theta);
+    y = y0 + rho0 - rho * std::cos(theta);
+    return 0;
+  }
+
+  int inverse(double x, double y, double& lon, double& lat) const override {
+    const double a = f.a, es = f.es;
+    const double dx = x - x0, dy = y - y0;
+    const double theta = n >= 0.0 ? std::atan2(dx, rho0 - dy) : std::atan2(-dx, dy - rho0);
+    const double rho = SIGN(std::sqrt(dx * dx + (rho0 - dy) * (rho0 - dy)), n);
+    const double mu = (g - rho / a) / further::mlf_factor(es);
+    const double phi = further::footpoint(es, mu);
+    if (!(std::fabs(phi) <= kHalfPi + kEps)) return further::kNoPoint;
+    lon = vm::PRJLON(theta / n + lon0);
+    lat = phi;
+    return 0;
+  }
 };
 
-int setup(Parms p, Conic& c) {
+int setup(const Setup& s, Conic& c) {
+  const Parms p = s.parm;
   c.f = further::semi_minor_rule(p);
   if (!further::usable(c.f)) return further::improper("PRJEQC", 54);
   const double es = c.f.es, a = c.f.a;
@@ -45,24 +71,8 @@ int setup(Parms p, Conic& c) {
 void vm::PRJEQC(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::OutPair out, int& status) {
   using namespace gctp;
   Conic c;
-  if ((status = setup(parm, c)) != 0) return;
-  const double a = c.f.a, es = c.f.es;
-  if (flag == 0) {
-    const double theta = c.n * PRJLON(in[0] - c.lon0);
-    const double rho = a * (c.g - further::mlf(es, in[1]));
-    status = further::put(out, c.x0 + rho * std::sin(theta), c.y0 + c.rho0 - rho * std::cos(theta));
-    return;
-  }
-  const double dx = in[0] - c.x0, dy = in[1] - c.y0;
-  const double theta = c.n >= 0.0 ? std::atan2(dx, c.rho0 - dy) : std::atan2(-dx, dy - c.rho0);
-  const double rho = SIGN(std::sqrt(dx * dx + (c.rho0 - dy) * (c.rho0 - dy)), c.n);
-  const double mu = (c.g - rho / a) / further::mlf_factor(es);
-  const double phi = further::footpoint(es, mu);
-  if (!(std::fabs(phi) <= kHalfPi + kEps)) {
-    status = further::kNoPoint;
-    return;
-  }
-  status = further::put(out, PRJLON(theta / c.n + c.lon0), phi);
+  if ((status = setup(Setup{parm, flag == 0 ? Dir::Forward : Dir::Inverse, "PRJEQC"}, c)) != 0) return;
+  status = further::run(c, flag, in, out);
 }
 
 namespace gctp {
