@@ -12,10 +12,6 @@ namespace {
 
 constexpr double kHuge = 4503599627370496.0;  // 2^52: a point at infinity
 
-struct Hotine {
-  double e = 0, es = 0, b = 0, big_a = 0, big_e = 0, lon0 = 0, x0 = 0, y0 = 0;
-  double sin_g = 0, cos_g = 0, sin_ac = 0, cos_ac = 0;
-};
 
 // An arcsine whose argument must lie in -1..1 for the geometry to exist.
 bool strict_asin(double v, double& out) {
@@ -23,6 +19,65 @@ bool strict_asin(double v, double& out) {
   out = std::asin(v);
   return true;
 }
+
+// The constants of a call.
+class Hotine final : public Core {
+ public:
+  double e = 0, es = 0, b = 0, big_a = 0, big_e = 0, lon0 = 0, x0 = 0, y0 = 0;
+  double sin_g = 0, cos_g = 0, sin_ac = 0, cos_ac = 0;
+
+  int forward(double lon, double phi, double& x, double& y) const override {
+    const Hotine& h = *this;
+    const double ab = h.big_a / h.b;
+    const double dl = PRJLON(lon - h.lon0);
+    double u = 0, v = 0;
+    if (phi >= kHalfPi) {
+      v = ab * std::log(std::tan(kPi / 4.0 - std::asin(h.sin_g) / 2.0));
+      u = ab * kHalfPi;
+    } else if (phi <= -kHalfPi) {
+      v = ab * std::log(std::tan(kPi / 4.0 + std::asin(h.sin_g) / 2.0));
+      u = -ab * kHalfPi;
+    } else {
+      const double q = h.big_e / std::pow(PRJTSF(h.e, phi), h.b);
+      const double s = (q - 1.0 / q) / 2.0, t = (q + 1.0 / q) / 2.0;
+      const double vv = std::sin(h.b * dl);
+      const double uu = (s * h.sin_g - vv * h.cos_g) / t;
+      if (uu >= 1.0)
+        v = kHuge;
+      else if (uu <= -1.0)
+        v = -kHuge;
+      else
+        v = ab * std::log((1.0 - uu) / (1.0 + uu)) / 2.0;
+      const double c = std::cos(h.b * dl);
+      u = std::fabs(c) < 2.220446049250313e-16 ? h.big_a * h.b * dl : ab * std::atan2(s * h.cos_g + vv * h.sin_g, c);
+    }
+    x = h.x0 + v * h.cos_ac + u * h.sin_ac;
+    y = h.y0 + u * h.cos_ac - v * h.sin_ac;
+    return 0;
+  }
+
+  int inverse(double x, double y, double& lon_out, double& lat_out) const override {
+    const Hotine& h = *this;
+    const double dx = x - h.x0, dy = y - h.y0;
+    const double v = dx * h.cos_ac - dy * h.sin_ac;
+    const double u = dy * h.cos_ac + dx * h.sin_ac;
+    const double q = std::exp(-h.b * v / h.big_a);
+    const double s = (q - 1.0 / q) / 2.0, t = (q + 1.0 / q) / 2.0;
+    const double vv = std::sin(h.b * u / h.big_a);
+    const double uu = (vv * h.cos_g + s * h.sin_g) / t;
+    if (uu >= 1.0 || uu <= -1.0) {
+      lon_out = h.lon0;
+      lat_out = uu >= 1.0 ? kHalfPi : -kHalfPi;
+      return 0;
+    }
+    const double lon = PRJLON(h.lon0 - std::atan2(s * h.cos_g - vv * h.sin_g, std::cos(h.b * u / h.big_a)) / h.b);
+    const double tt = std::pow(h.big_e / std::sqrt((1.0 + uu) / (1.0 - uu)), 1.0 / h.b);
+    const double chi = kHalfPi - 2.0 * std::atan(tt);
+    lon_out = lon;
+    lat_out = GEOLAT(h.es, chi);
+    return 0;
+  }
+};
 
 int setup(Parms p, Hotine& h) {
   const further::Ellipse f = further::semi_minor_rule(p);
@@ -85,48 +140,7 @@ void vm::PRJHOT(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::
   using namespace gctp;
   Hotine h;
   if ((status = setup(parm, h)) != 0) return;
-  const double ab = h.big_a / h.b;
-  if (flag == 0) {
-    const double dl = PRJLON(in[0] - h.lon0), phi = in[1];
-    double u = 0, v = 0;
-    if (phi >= kHalfPi) {
-      v = ab * std::log(std::tan(kPi / 4.0 - std::asin(h.sin_g) / 2.0));
-      u = ab * kHalfPi;
-    } else if (phi <= -kHalfPi) {
-      v = ab * std::log(std::tan(kPi / 4.0 + std::asin(h.sin_g) / 2.0));
-      u = -ab * kHalfPi;
-    } else {
-      const double q = h.big_e / std::pow(PRJTSF(h.e, phi), h.b);
-      const double s = (q - 1.0 / q) / 2.0, t = (q + 1.0 / q) / 2.0;
-      const double vv = std::sin(h.b * dl);
-      const double uu = (s * h.sin_g - vv * h.cos_g) / t;
-      if (uu >= 1.0)
-        v = kHuge;
-      else if (uu <= -1.0)
-        v = -kHuge;
-      else
-        v = ab * std::log((1.0 - uu) / (1.0 + uu)) / 2.0;
-      const double c = std::cos(h.b * dl);
-      u = std::fabs(c) < 2.220446049250313e-16 ? h.big_a * h.b * dl : ab * std::atan2(s * h.cos_g + vv * h.sin_g, c);
-    }
-    status = further::put(out, h.x0 + v * h.cos_ac + u * h.sin_ac, h.y0 + u * h.cos_ac - v * h.sin_ac);
-    return;
-  }
-  const double dx = in[0] - h.x0, dy = in[1] - h.y0;
-  const double v = dx * h.cos_ac - dy * h.sin_ac;
-  const double u = dy * h.cos_ac + dx * h.sin_ac;
-  const double q = std::exp(-h.b * v / h.big_a);
-  const double s = (q - 1.0 / q) / 2.0, t = (q + 1.0 / q) / 2.0;
-  const double vv = std::sin(h.b * u / h.big_a);
-  const double uu = (vv * h.cos_g + s * h.sin_g) / t;
-  if (uu >= 1.0 || uu <= -1.0) {
-    status = further::put(out, h.lon0, uu >= 1.0 ? kHalfPi : -kHalfPi);
-    return;
-  }
-  const double lon = PRJLON(h.lon0 - std::atan2(s * h.cos_g - vv * h.sin_g, std::cos(h.b * u / h.big_a)) / h.b);
-  const double tt = std::pow(h.big_e / std::sqrt((1.0 + uu) / (1.0 - uu)), 1.0 / h.b);
-  const double chi = kHalfPi - 2.0 * std::atan(tt);
-  status = further::put(out, lon, GEOLAT(h.es, chi));
+  status = further::run(h, flag, in, out);
 }
 
 namespace gctp {
