@@ -112,7 +112,9 @@ void prompts_grinten(Prompts& r) {
 extern const ProjectionInfo kGrinten{.code = 51,
                                 .keyword = "GRINTEN",
                                 .title = "Van der Grinten I",
-                                .slots = slot_bits({1, 5}),
+                                // Slots 10 and 11 (the false origin) are asked for and kept in
+                                // the definition; the routine does not apply them.
+                                .slots = slot_bits({1, 5, 10, 11}),
                                 .prompts = &prompts_grinten,
                                 .further = &vm::PRJVG1};
 

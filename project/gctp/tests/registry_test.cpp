@@ -1,6 +1,7 @@
 // The registry of projection codes: every code in its place with the routines
 // of its family, the keywords that the definitions store, and the agreement
 // of those keywords with the words the definition parser reads.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 
 #include "gctp/projection.hpp"
 #include "projectsys/prjdef.hpp"
+#include "vmbase/msg.hpp"
 #include "voklib/vocab.hpp"
 
 namespace {
@@ -104,6 +106,56 @@ TEST(Registry, KeywordsReadBackAsTheirCodes) {
     // reads as code 55 (code 8 reads from "OLD___EQUIDISTANT").
     const int code = p->code == 10 ? 32 : p->code == 8 ? 55 : p->code;
     EXPECT_EQ(code_of(p->keyword), 3220 + code) << p->keyword;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A prompt set run without asking: every choice answered with `choice` (or
+// the word `word`), the slots asked for noted.
+class Recorder final : public gctp::Prompts {
+ public:
+  Recorder(int& sys, std::span<double, 15> p, int choice, int word) : Prompts(sys, p, 0, 1), choice_(choice), word_(word) {}
+  unsigned asked = 0;
+
+  void PRMDMS(const char*, int k) override { asked |= 1u << (k - 1); }
+  void PRMDBL(const char*, int k, int) override { asked |= 1u << (k - 1); }
+  bool choice_int(const char*, int, int& value) override {
+    value = choice_;
+    return true;
+  }
+  bool choice_word(const char*, const char*, int, int& code) override {
+    code = word_;
+    return true;
+  }
+  void meridian_mode1(int, bool) override {}
+  void meridian(int) override {}
+  void central_meridian(double) override {}
+  int command_side() const override { return 1; }
+
+ private:
+  int choice_, word_;
+};
+
+// The slots a code's prompts ask for are among the slots its record says the
+// projection reads, whatever the choices.
+TEST(Registry, PromptsAskOnlyForTheSlotsTheProjectionReads) {
+  vm::base::testing::MessageCapture cap;
+  for (const gctp::ProjectionInfo* p : gctp::registry()) {
+    if (!p->prompts) continue;
+    for (int choice : {1, 2, 3}) {
+      for (int word : {3114, 3115, 3116}) {
+        std::array<double, 15> slots{};
+        int sys = p->code;
+        Recorder r(sys, slots, choice, word);
+        p->prompts(r);
+        const gctp::ProjectionInfo* asked_of = gctp::projection(sys);
+        ASSERT_NE(asked_of, nullptr) << p->code;
+        EXPECT_EQ(r.asked & ~asked_of->slots, 0u) << "code " << p->code << " as " << sys << " choice " << choice;
+      }
+    }
   }
 }
 

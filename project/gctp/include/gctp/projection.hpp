@@ -54,7 +54,9 @@ struct ProjectionInfo {
   int code;
   const char* keyword;  // the projection keyword of the definitions; "" for none
   const char* title;
-  unsigned slots;  // bit n-1 set when slot n is read
+  // The parameter slots: bit n-1 set when the routine reads slot n or the
+  // prompts ask for it.
+  unsigned slots;
 
   // Codes 3 to 20: the setup of the scheme's record (null for codes 1 and 2,
   // which hand points on) and whether "Uninitialized transformation" ends
