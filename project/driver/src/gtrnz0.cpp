@@ -11,6 +11,7 @@
 #include "driver/driver.hpp"
 #include "pairdrive.hpp"
 #include "gctp/gctp.hpp"
+#include "gctp/projection.hpp"
 #include "projectsys/prjcmn.hpp"
 #include "vmbase/msg.hpp"
 
@@ -170,15 +171,16 @@ void further(int& sw, int flag, CPair in, int sys, int zone, Parm15 parm, Pair o
     return;
   }
   int z = zone;
-  if (sys == 38 || sys == 43) {
-    const int code = sys == 38 ? 6 : 9;
+  const gctp::ProjectionInfo* d = gctp::projection(sys);
+  if (d && d->hands_to != 0) {
+    const int code = d->hands_to;
     if (flag == 1)
       gctp::inverse(code, sw, z, parm, in, out, 0, status);
     else
       gctp::forward(code, sw, z, parm, out, in, 0, status);
     return;
   }
-  if (sys == 45 || sys >= 56) return;  // nothing is written
+  if (!d || sys == 45) return;  // nothing is written
 #if VOK_HAVE_FURTHER
   if (vm::FurtherRoutine* r = gctp::further_routine(sys)) r(sw, flag, parm, in, out, status);
 #else
@@ -401,3 +403,66 @@ void detail::run_plan(const DriverPlan& k, double cm, CPair CRDIN, Pair CRDIO, i
 }
 
 }  // namespace prj
+
+// The codes that the driver implements itself: the geographic coordinates,
+// the two codes it hands to a package routine with fixed parameters and the
+// code of an unknown system.
+namespace gctp {
+namespace {
+
+void prompts_universal_polar(Prompts& r) {
+  int pole = 0;
+  const int derived = r.slot(6) > 0.0 ? 3114 : 3115;
+  if (!r.choice_word("Pole < NORTHPOLE | SOUTHPOLE > ", derived == 3114 ? "NORTHPOLE" : "SOUTHPOLE", derived, pole))
+    return;
+  if (pole == 3114)
+    r.slot(6) = 810652.3;
+  else if (pole == 3115)
+    r.slot(6) = -810652.3;
+  else {
+    r.error("Illegal Pole.");
+    return;
+  }
+  r.slot(5) = 0.0;
+  r.slot(7) = 2000000.0;
+  r.slot(8) = 2000000.0;
+}
+
+void prompts_great_britain(Prompts& r) {
+  r.slot(3) = 0.9996012449264526;
+  r.slot(5) = -20000.0;
+  r.slot(6) = 490000.0;
+  r.slot(7) = 400000.0;
+  r.slot(8) = -100000.0;
+  r.meridian_mode1(5);
+}
+
+}  // namespace
+
+extern const ProjectionInfo kGeographic{.code = 0,
+                                        .keyword = "GEOGRAPHIC",
+                                        .title = "Geographic",
+                                        .slots = 0,
+                                        .prompts = &prompts::none,
+                                        .keeps_rest = true};
+extern const ProjectionInfo kUniversalPolar{.code = 38,
+                                            .keyword = "UNIVERSAL_POLAR",
+                                            .title = "Universal polar stereographic",
+                                            .slots = slot_bits({1, 2, 5, 6, 7, 8}),
+                                            .prompts = &prompts_universal_polar,
+                                            .hands_to = 6};
+extern const ProjectionInfo kGreatBritainGrid{.code = 43,
+                                              .keyword = "GREATBRITAIN_GRID",
+                                              .title = "National grid of Great Britain",
+                                              .slots = slot_bits({1, 2, 3, 5, 6, 7, 8}),
+                                              .prompts = &prompts_great_britain,
+                                              .keeps_rest = true,
+                                              .hands_to = 9};
+extern const ProjectionInfo kUnknown{.code = 45,
+                                     .keyword = "UNKNOWN",
+                                     .title = "Unknown",
+                                     .slots = 0,
+                                     .prompts = &prompts::none,
+                                     .keeps_rest = true};
+
+}  // namespace gctp

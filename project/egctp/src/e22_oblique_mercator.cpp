@@ -1,5 +1,6 @@
 // Hotine oblique Mercator on the ellipsoid, through two points or through a centre with the azimuth
 // of the central line; the root of D^2 - 1 is always added.
+// Formulas: Map Projections: A Working Manual (1987), chapter 9.
 #include "extended.hpp"
 
 namespace egctp {
@@ -10,18 +11,18 @@ constexpr double kTol = 1.0e-7;
 struct Coblme {
   double b = 0, a = 0, e = 0, lon0 = 0, sin_g = 0, cos_g = 0, sin_ac = 0, cos_ac = 0, ab = 0, a2b = 0, inv_b = 0;
   double gamma0 = 0;
-} g_r;
+};
 
 bool near_pole(double lat) { return kHalfPi - std::fabs(lat) < kTol; }
 
 }  // namespace
 }  // namespace egctp
 
-using egctp::g_r;
 
 namespace vm {
 
-int IOBLME(const int&, const int&, gctp::Parms p) {
+int IOBLME(const gctp::Setup& setup, egctp::Coblme& rec) {
+  const gctp::Parms p = setup.parm;
   using namespace egctp;
   const Compro& c = compro();
   const double phi0 = p[8];
@@ -87,14 +88,14 @@ int IOBLME(const int&, const int&, gctp::Parms p) {
   cc.k0 = k0;
   cc.false_easting = p[9];
   cc.false_northing = p[10];
-  g_r = r;
+  rec = r;
   return 1;
 }
 
-int FOBLME(const double& lon, const double& phi, double& x, double& y) {
+int FOBLME(const egctp::Coblme& rec, const double& lon, const double& phi, double& x, double& y) {
   using namespace egctp;
   const Compro& c = compro();
-  const Coblme& r = g_r;
+  const Coblme& r = rec;
   const double dl = vm::REDANG(lon - r.lon0);
   double u = 0, v = 0;
   if (kHalfPi - std::fabs(phi) > kTol) {
@@ -115,10 +116,10 @@ int FOBLME(const double& lon, const double& phi, double& x, double& y) {
   return 1;
 }
 
-int ROBLME(const double& x, const double& y, double& lon, double& lat) {
+int ROBLME(const egctp::Coblme& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
   const Compro& c = compro();
-  const Coblme& r = g_r;
+  const Coblme& r = rec;
   const double xp = x - c.false_easting, yp = y - c.false_northing;
   const double v = xp * r.cos_ac - yp * r.sin_ac;
   const double u = yp * r.cos_ac + xp * r.sin_ac;
@@ -140,6 +141,44 @@ int ROBLME(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kObliqueMercator{22, "OLD___OBLIQUE_MERCA", "Hotine oblique Mercator", &vm::IOBLME,
-                                       &vm::FOBLME, &vm::ROBLME};
+namespace {
+
+void prompts_oblique_mercator(gctp::Prompts& r) {
+  if (r.slot(15) == 0.0) r.slot(15) = 1.0;
+  int type = 0;
+  if (!r.choice_int("Projection type < 1 | 2 >", gctp::derive(r.slot(15), {{1.0, 1}, {-1.0, 2}}), type)) {
+    if (!r.failed()) r.error("Illegal projection type.");
+    return;
+  }
+  if (type == 1) {
+    r.slot(15) = 1.0;
+    r.PRMSCL("Scale factor at center of projection", 7);
+    r.PRMDMS("Latitude of origin of projection", 9);
+    r.PRMDMS("Longitude of 1st point of central line of projection", 3);
+    r.PRMDMS("Latitude of 1st point of central line of projection", 4);
+    r.PRMDMS("Longitude of 2nd point of central line of projection", 5);
+    r.PRMDMS("Latitude of 2nd point of central line of projection", 6);
+  } else if (type == 2) {
+    r.slot(15) = -1.0;
+    r.PRMSCL("Scale factor at center of projection", 7);
+    r.PRMDMS("Longitude of projection's origin", 8);
+    r.PRMDMS("Latitude of projection's origin", 9);
+    r.PRMDBL("Azimuth at center of projection", 12);
+  } else {
+    r.error("Illegal projection type.");
+    return;
+  }
+  r.PRMDBL("False easting (meters)", 10);
+  r.PRMDBL("False northing (meters)", 11);
+}
+
+const Extended kRoutines{&Record<Coblme, &vm::IOBLME, &vm::FOBLME, &vm::ROBLME>::make};
+}  // namespace
+
+extern const gctp::ProjectionInfo kObliqueMercator{.code = 22,
+                                     .keyword = "OLD___OBLIQUE_MERCA",
+                                     .title = "Hotine oblique Mercator",
+                                     .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15}),
+                                     .prompts = &prompts_oblique_mercator,
+                                     .extended = &kRoutines};
 }

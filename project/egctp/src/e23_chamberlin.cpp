@@ -3,6 +3,7 @@
 // base points. As the target of a transformation the base points are placed
 // from a stereographic view of their centre, as the source they are taken
 // from the parameters; the inverse iterates on the forward.
+// Formulas: An Album of Map Projections (1989), the Chamberlin trimetric projection.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -28,7 +29,7 @@ struct Base {
 struct Cchamb {
   std::array<Base, 3> p{};
   bool far = false;
-} g_r;
+};
 
 double positive_turn(double v) { return v < 0.0 ? v + 2.0 * kPi : v; }
 
@@ -37,7 +38,10 @@ double positive_turn(double v) { return v < 0.0 ? v + 2.0 * kPi : v; }
 
 namespace vm {
 
-int ICHAMB(const int& source, const int&, gctp::Parms parm) {
+int ICHAMB(const gctp::Setup& setup, egctp::Cchamb& rec) {
+  const gctp::Parms parm = setup.parm;
+  // As the target of a transformation the source is code 21.
+  const int source = setup.dir == gctp::Dir::Forward ? 21 : 0;
   using namespace egctp;
   const double a = compro().a;
   Cchamb r;
@@ -126,13 +130,13 @@ int ICHAMB(const int& source, const int&, gctp::Parms parm) {
     b.sphere_az = positive_turn(std::atan2(n.cos_lat * std::sin(n.lon - b.lon) / std::sin(d),
                                            (n.sin_lat - std::cos(d) * b.sin_lat) / (std::sin(d) * b.cos_lat)));
   }
-  g_r = r;
+  rec = r;
   return 1;
 }
 
-int FCHAMB(const double& lonin, const double& phi, double& x, double& y) {
+int FCHAMB(const egctp::Cchamb& rec, const double& lonin, const double& phi, double& x, double& y) {
   using namespace egctp;
-  const Cchamb& r = g_r;
+  const Cchamb& r = rec;
   const double a = compro().a;
   const double lon = r.far && lonin < 0.0 ? lonin + 2.0 * kPi : lonin;
   std::array<double, 3> dist{}, alpha{};
@@ -173,9 +177,9 @@ int FCHAMB(const double& lonin, const double& phi, double& x, double& y) {
   return 1;
 }
 
-int RCHAMB(const double& x, const double& y, double& lon, double& lat) {
+int RCHAMB(const egctp::Cchamb& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
-  const Cchamb& r = g_r;
+  const Cchamb& r = rec;
   const double a = compro().a;
   double slon = 0, slat = 0;
   for (const Base& b : r.p) {
@@ -192,7 +196,7 @@ int RCHAMB(const double& x, const double& y, double& lon, double& lat) {
   double elon = slon, elat = slat;
   for (int count = 0;; ++count) {
     double fx = 0, fy = 0;
-    if (FCHAMB(elon, elat, fx, fy) != 1) return fail_init("RCHAMB", "Error detected in call to FCHAMB");
+    if (FCHAMB(rec, elon, elat, fx, fy) != 1) return fail_init("RCHAMB", "Error detected in call to FCHAMB");
     const double dx = (fx - x) / a, dy = (fy - y) / a;
     if (std::fabs(dx) <= 3.0e-6 && std::fabs(dy) <= 3.0e-6) break;
     if (count >= kMaxCorrections) return fail_init("RCHAMB", "Too many iterations.");
@@ -207,5 +211,32 @@ int RCHAMB(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kChamberlin{23, "CHAMBERLIN", "Chamberlin trimetric", &vm::ICHAMB, &vm::FCHAMB, &vm::RCHAMB};
+namespace {
+
+void prompts_chamberlin(gctp::Prompts& r) {
+  r.PRMDMS("Longitude of point A", 3);
+  r.PRMDMS("Latitude of point A", 4);
+  r.PRMDMS("Longitude of point B", 5);
+  r.PRMDMS("Latitude of point B", 6);
+  r.PRMDMS("Longitude of point C", 8);
+  r.PRMDMS("Latitude of point C", 9);
+  if (r.command_side() == 1) {
+    r.PRMDBL("X coordinate of point A", 10);
+    r.PRMDBL("Y coordiante of point A", 11);
+    r.PRMDBL("X coordinate of point B", 12);
+    r.PRMDBL("Y coordinate of point B", 13);
+    r.PRMDBL("X coordinate of point C", 14);
+    r.PRMDBL("Y coordinate of point C", 15);
+  }
+}
+
+const Extended kRoutines{&Record<Cchamb, &vm::ICHAMB, &vm::FCHAMB, &vm::RCHAMB>::make};
+}  // namespace
+
+extern const gctp::ProjectionInfo kChamberlin{.code = 23,
+                                     .keyword = "CHAMBERLIN",
+                                     .title = "Chamberlin trimetric",
+                                     .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15}),
+                                     .prompts = &prompts_chamberlin,
+                                     .extended = &kRoutines};
 }

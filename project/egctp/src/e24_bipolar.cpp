@@ -1,9 +1,16 @@
 // Bipolar oblique conic conformal on the sphere, with the fixed poles and constants of its North
 // American form.
+// Formulas: Map Projections: A Working Manual (1987), chapter 17.
 #include "extended.hpp"
 
+namespace egctp {
+namespace {
+struct Cbipol;
+}
+}  // namespace egctp
+
 namespace vm {
-int FBIPOL(const double& lon, const double& phi, double& x, double& y);
+int FBIPOL(const egctp::Cbipol& rec, const double& lon, const double& phi, double& x, double& y);
 }
 
 namespace egctp {
@@ -16,7 +23,7 @@ constexpr int kMaxPasses = 100;
 
 struct Cbipol {
   double af = 0, arhoc = 0, sin_a = 0, cos_a = 0;
-} g_r;
+};
 
 // arccos of w; false when 1 - w^2 < 0. Taken by its quadrant: a point more
 // than 90 degrees from its pole has a negative cosine and its angle is above
@@ -30,8 +37,7 @@ bool acos_w(double w, double& out) {
 
 // The point at distance z from pole B (pole_b) or A whose map direction is
 // theta; false when its latitude is out of reach.
-bool point_of(bool pole_b, double z, double theta, double& lon, double& lat) {
-  const Cbipol& r = g_r;
+bool point_of(const Cbipol& r, bool pole_b, double z, double theta, double& lon, double& lat) {
   const double az = pole_b ? kAzBA - theta / kN : kAzAB - theta / kN;
   const double sp = pole_b ? kSinB : r.sin_a, cp = pole_b ? kCosB : r.cos_a;
   double s = sp * std::cos(z) + cp * std::sin(z) * std::cos(az);
@@ -47,9 +53,9 @@ bool point_of(bool pole_b, double z, double theta, double& lon, double& lat) {
 
 // Whether the point maps back to (x, y): the inverse iterates to 10 m of
 // rho, so the check allows a kilometre.
-bool maps_to(double lon, double lat, double x, double y) {
+bool maps_to(const Cbipol& r, double lon, double lat, double x, double y) {
   double fx = 0, fy = 0;
-  return vm::FBIPOL(lon, lat, fx, fy) == 1 && std::hypot(fx - x, fy - y) <= 1000.0;
+  return vm::FBIPOL(r, lon, lat, fx, fy) == 1 && std::hypot(fx - x, fy - y) <= 1000.0;
 }
 
 }  // namespace
@@ -57,19 +63,19 @@ bool maps_to(double lon, double lat, double x, double y) {
 
 namespace vm {
 
-int IBIPOL(const int&, const int&, gctp::Parms) {
+int IBIPOL(const gctp::Setup&, egctp::Cbipol& rec) {
   using namespace egctp;
   const double a = compro().a;
-  g_r.af = a * kF;
-  g_r.arhoc = a * kRhoC;
-  g_r.sin_a = std::sin(kLatA);
-  g_r.cos_a = std::cos(kLatA);
+  rec.af = a * kF;
+  rec.arhoc = a * kRhoC;
+  rec.sin_a = std::sin(kLatA);
+  rec.cos_a = std::cos(kLatA);
   return 1;
 }
 
-int FBIPOL(const double& lon, const double& phi, double& x, double& y) {
+int FBIPOL(const egctp::Cbipol& rec, const double& lon, const double& phi, double& x, double& y) {
   using namespace egctp;
-  const Cbipol& r = g_r;
+  const Cbipol& r = rec;
   if (std::fabs(std::cos(phi)) < 1.0e-7) return 0;
   const double czb = std::cos(kLonB - lon) * std::cos(phi) * kCosB + std::sin(phi) * kSinB;
   const double azb = std::atan2(std::sin(kLonB - lon), kCosB * std::tan(phi) - kSinB * std::cos(kLonB - lon));
@@ -105,9 +111,9 @@ int FBIPOL(const double& lon, const double& phi, double& x, double& y) {
   return 1;
 }
 
-int RBIPOL(const double& x, const double& y, double& lon, double& lat) {
+int RBIPOL(const egctp::Cbipol& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
-  const Cbipol& r = g_r;
+  const Cbipol& r = rec;
   const double xp = -x * std::cos(kAzC) + y * std::sin(kAzC);
   const double yp = -x * std::sin(kAzC) - y * std::cos(kAzC);
   const bool pole_b = xp >= 0.0;
@@ -139,7 +145,7 @@ int RBIPOL(const double& x, const double& y, double& lon, double& lat) {
     }
   }
   if (!done || !std::isfinite(z)) return 0;
-  if (point_of(pole_b, z, theta, lon, lat) && maps_to(lon, lat, x, y)) return 1;
+  if (point_of(r, pole_b, z, theta, lon, lat) && maps_to(r, lon, lat, x, y)) return 1;
   // Near a pole on the other cone's side the iteration starts beyond z_AB,
   // where no correction applies, and settles on a point that does not map
   // back. The corrected distance is then found by bisection over the arc
@@ -157,12 +163,20 @@ int RBIPOL(const double& x, const double& y, double& lon, double& lat) {
     const double mid = 0.5 * (lo + hi);
     (stretched(mid) < rp ? lo : hi) = mid;
   }
-  return point_of(pole_b, 0.5 * (lo + hi), theta, lon, lat) && maps_to(lon, lat, x, y) ? 1 : 0;
+  return point_of(r, pole_b, 0.5 * (lo + hi), theta, lon, lat) && maps_to(r, lon, lat, x, y) ? 1 : 0;
 }
 
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kBipolar{24, "BIPOLAR_OBLIQUE", "Bipolar oblique conic conformal", &vm::IBIPOL, &vm::FBIPOL,
-                               &vm::RBIPOL};
+namespace {
+const Extended kRoutines{&Record<Cbipol, &vm::IBIPOL, &vm::FBIPOL, &vm::RBIPOL>::make};
+}  // namespace
+
+extern const gctp::ProjectionInfo kBipolar{.code = 24,
+                                     .keyword = "BIPOLAR_OBLIQUE",
+                                     .title = "Bipolar oblique conic conformal",
+                                     .slots = gctp::slot_bits({1, 2}),
+                                     .prompts = &gctp::prompts::none,
+                                     .extended = &kRoutines};
 }

@@ -1,4 +1,5 @@
 // Two-point equidistant on the sphere.
+// Formulas: An Album of Map Projections (1989), the two-point equidistant projection.
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -12,7 +13,7 @@ struct C2poin {
   double lon_a = 0, lat_a = 0, lon_b = 0, lat_b = 0, dl = 0, z0 = 0, ang_a = 0, ang_b = 0;
   double sin_a = 0, cos_a = 0, sin_b = 0, cos_b = 0;
   double a2z = 0, z02 = 0, z02x4 = 0, z02x2 = 0, z04 = 0, half = 0, mhalf = 0, sdcc = 0, cs_ab = 0, cs_ba = 0;
-} g_r;
+};
 
 // The angles opposite the first two sides of a spherical triangle that is
 // thin (a point near the base great circle, which the triangle test with its
@@ -38,7 +39,8 @@ bool thin_triangle(double s1, double s2, double s3, double& a1, double& a2) {
 
 namespace vm {
 
-int I2POIN(const int&, const int&, gctp::Parms p) {
+int I2POIN(const gctp::Setup& setup, egctp::C2poin& rec) {
+  const gctp::Parms p = setup.parm;
   using namespace egctp;
   const double a = compro().a;
   C2poin r;
@@ -68,13 +70,13 @@ int I2POIN(const int&, const int&, gctp::Parms p) {
   r.sdcc = std::sin(r.dl) * r.cos_b * r.cos_a;
   r.cs_ab = r.cos_a * r.sin_b;
   r.cs_ba = r.cos_b * r.sin_a;
-  g_r = r;
+  rec = r;
   return 1;
 }
 
-int F2POIN(const double& lon, const double& phi, double& x, double& y, int& arc) {
+int F2POIN(const egctp::C2poin& rec, const double& lon, const double& phi, double& x, double& y, int& arc) {
   using namespace egctp;
-  const C2poin& r = g_r;
+  const C2poin& r = rec;
   const double za = ACOSCL(r.cos_a * std::cos(phi) * std::cos(REDANG(lon - r.lon_a)) + r.sin_a * std::sin(phi));
   const double zb = ACOSCL(r.cos_b * std::cos(phi) * std::cos(REDANG(lon - r.lon_b)) + r.sin_b * std::sin(phi));
   const double xx = (za * za - zb * zb) * r.a2z;
@@ -100,14 +102,14 @@ int F2POIN(const double& lon, const double& phi, double& x, double& y, int& arc)
   return 1;
 }
 
-int F2POIN_plain(const double& lon, const double& phi, double& x, double& y) {
+int F2POIN_plain(const egctp::C2poin& rec, const double& lon, const double& phi, double& x, double& y) {
   int arc = 1;
-  return F2POIN(lon, phi, x, y, arc);
+  return F2POIN(rec, lon, phi, x, y, arc);
 }
 
-int R2POIN(const double& x, const double& y, double& lon, double& lat) {
+int R2POIN(const egctp::C2poin& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
-  const C2poin& r = g_r;
+  const C2poin& r = rec;
   const double a = compro().a;
   const double xx = x * 2.0 * r.z0 / a, yy = y * 2.0 * r.z0 / a;
   const double zb2 = (yy * yy - (r.z02x2 - xx) * xx + r.z04) / r.z02x4;
@@ -154,6 +156,22 @@ int R2POIN(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kTwoPoint{25, "TWO_POINT_EQUIDIST", "Two-point equidistant", &vm::I2POIN, &vm::F2POIN_plain,
-                                &vm::R2POIN};
+namespace {
+
+void prompts_two_point(gctp::Prompts& r) {
+  r.PRMDMS("Longitude of point A", 3);
+  r.PRMDMS("Latitude of point A", 4);
+  r.PRMDMS("Longitude of point B", 5);
+  r.PRMDMS("Latitude of point B", 6);
+}
+
+const Extended kRoutines{&Record<C2poin, &vm::I2POIN, &vm::F2POIN_plain, &vm::R2POIN, &vm::F2POIN>::make};
+}  // namespace
+
+extern const gctp::ProjectionInfo kTwoPoint{.code = 25,
+                                     .keyword = "TWO_POINT_EQUIDIST",
+                                     .title = "Two-point equidistant",
+                                     .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6}),
+                                     .prompts = &prompts_two_point,
+                                     .extended = &kRoutines};
 }

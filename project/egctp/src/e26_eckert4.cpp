@@ -1,24 +1,25 @@
 // Eckert IV on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), the Eckert IV and VI chapter.
 #include "extended.hpp"
 
 namespace egctp {
 namespace {
-double g_lon0 = 0;
 constexpr double kC = 3.5707963;  // 2 + pi/2
 }  // namespace
 }  // namespace egctp
 
 namespace vm {
 
-int IECKE4(const int&, const int&, gctp::Parms p) {
-  egctp::g_lon0 = p[2];
+int IECKE4(const gctp::Setup& setup, egctp::Centre& rec) {
+  const gctp::Parms p = setup.parm;
+  rec.lon0 = p[2];
   return 1;
 }
 
-int FECKE4(const double& lon, const double& lat, double& x, double& y) {
+int FECKE4(const egctp::Centre& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
   const double a = compro().a;
-  const double dl = REDANG(lon - g_lon0);
+  const double dl = REDANG(lon - rec.lon0);
   const double phi = std::fabs(lat) > 1.5707962267948965 ? std::copysign(1.5707962267948965, lat) : lat;
   double theta = phi / 2.0, tol = 6.0e-5;
   bool done = false;
@@ -40,18 +41,27 @@ int FECKE4(const double& lon, const double& lat, double& x, double& y) {
   return 1;
 }
 
-int RECKE4(const double& x, const double& y, double& lon, double& lat) {
+int RECKE4(const egctp::Centre& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
   const double a = compro().a;
   const double theta = std::asin(below_one(y / (1.3265004 * a)));
   const double w = below_one(((std::cos(theta) + 2.0) * std::sin(theta) + theta) / kC);
   lat = std::asin(w);
-  lon = g_lon0 + x / (0.4222382 * a * (1.0 + std::cos(theta)));
+  lon = rec.lon0 + x / (0.4222382 * a * (1.0 + std::cos(theta)));
   return 1;
 }
 
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kEckert4{26, "ECKERT4", "Eckert IV", &vm::IECKE4, &vm::FECKE4, &vm::RECKE4};
+namespace {
+const Extended kRoutines{&Record<Centre, &vm::IECKE4, &vm::FECKE4, &vm::RECKE4>::make};
+}  // namespace
+
+extern const gctp::ProjectionInfo kEckert4{.code = 26,
+                                     .keyword = "ECKERT4",
+                                     .title = "Eckert IV",
+                                     .slots = gctp::slot_bits({1, 2, 3}),
+                                     .prompts = &gctp::prompts::extended_world,
+                                     .extended = &kRoutines};
 }

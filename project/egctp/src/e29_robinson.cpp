@@ -1,6 +1,7 @@
 // Robinson by Stirling's interpolation in the tables of the parallels'
 // lengths and distances, every 5 degrees; the inverse corrects the latitude
 // until the map's y agrees within a metre.
+// Formulas: An Album of Map Projections (1989), the Robinson projection.
 #include <array>
 
 #include "extended.hpp"
@@ -16,7 +17,6 @@ constexpr std::array<double, 20> kY{-0.062, 0.0,    0.062,  0.124,  0.186,  0.24
                                     0.372,  0.434,  0.4958, 0.5571, 0.6176, 0.6769, 0.7346,
                                     0.7903, 0.8435, 0.8936, 0.9394, 0.9761, 1.0};
 
-double g_lon0 = 0;
 
 // Interpolates a table at interval i (entries i, i+1, i+2 at indexes i-1..i+1
 // of the 0-based table, i counted from 0 at the equator) with fraction u.
@@ -42,18 +42,19 @@ void interpolate(double lat, double& xx, double& yy) {
 
 namespace vm {
 
-int IROBIN(const int&, const int&, gctp::Parms p) {
-  egctp::g_lon0 = p[2];
+int IROBIN(const gctp::Setup& setup, egctp::Centre& rec) {
+  const gctp::Parms p = setup.parm;
+  rec.lon0 = p[2];
   egctp::Compro& c = egctp::compro();
   c.false_easting = p[9];
   c.false_northing = p[10];
   return 1;
 }
 
-int FROBIN(const double& lon, const double& lat, double& x, double& y) {
+int FROBIN(const egctp::Centre& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
   const Compro& c = compro();
-  const double dl = REDANG(lon - g_lon0);
+  const double dl = REDANG(lon - rec.lon0);
   double xx = 0, yy = 0;
   interpolate(lat, xx, yy);
   x = c.false_easting + c.a * xx * dl;
@@ -61,7 +62,7 @@ int FROBIN(const double& lon, const double& lat, double& x, double& y) {
   return 1;
 }
 
-int RROBIN(const double& x, const double& y, double& lon, double& lat) {
+int RROBIN(const egctp::Centre& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
   const Compro& c = compro();
   const double scale = c.a * kHalfPi;
@@ -96,12 +97,29 @@ int RROBIN(const double& x, const double& y, double& lon, double& lat) {
   lat = deg / 57.29577951308232;
   double xx = 0, yy = 0;
   interpolate(lat, xx, yy);
-  lon = g_lon0 + (x - c.false_easting) / (c.a * xx);
+  lon = rec.lon0 + (x - c.false_easting) / (c.a * xx);
   return 1;
 }
 
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kRobinson{29, "ROBINSON", "Robinson", &vm::IROBIN, &vm::FROBIN, &vm::RROBIN};
+namespace {
+
+void prompts_robinson(gctp::Prompts& r) {
+  r.PRMDMS("Longitude of central meridian", 3);
+  r.fe(10);
+  r.fn(11);
+  r.meridian(3);
+}
+
+const Extended kRoutines{&Record<Centre, &vm::IROBIN, &vm::FROBIN, &vm::RROBIN>::make};
+}  // namespace
+
+extern const gctp::ProjectionInfo kRobinson{.code = 29,
+                                     .keyword = "ROBINSON",
+                                     .title = "Robinson",
+                                     .slots = gctp::slot_bits({1, 2, 3, 10, 11}),
+                                     .prompts = &prompts_robinson,
+                                     .extended = &kRoutines};
 }

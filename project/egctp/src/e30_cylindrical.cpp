@@ -1,6 +1,7 @@
 // Cylindrical equal-area in the normal, transverse and oblique aspects, on the sphere and the
 // ellipsoid. Aspect type (slot 15): 0 normal, 1 oblique through two points, -1 transverse when the
 // azimuth in slot 12 is 0, else oblique through the centre in slots 8 and 9 with that azimuth.
+// Formulas: Map Projections: A Working Manual (1987), chapter 10.
 #include <array>
 
 #include <algorithm>
@@ -33,7 +34,7 @@ struct Ccylin {
   // longitude, the series, and for the transverse aspect the along-line
   // value of the origin.
   double lonp = 0, sin_bp = 0, cos_bp = 0, s0 = 1, s2 = 0, s4 = 0, origin = 0;
-} g_r;
+};
 
 double along(const Ccylin& r, double w) { return r.s0 * w + r.s2 * std::sin(2.0 * w) + r.s4 * std::sin(4.0 * w); }
 double along_rate(const Ccylin& r, double w) {
@@ -79,7 +80,8 @@ double into_turn(double v) {
 
 namespace vm {
 
-int ICYLIN(const int&, const int&, gctp::Parms p) {
+int ICYLIN(const gctp::Setup& setup, egctp::Ccylin& rec) {
+  const gctp::Parms p = setup.parm;
   using namespace egctp;
   Compro& c = compro();
   const double type = p[14];
@@ -145,7 +147,7 @@ int ICYLIN(const int&, const int&, gctp::Parms p) {
       if (!(std::isfinite(r.lonp) && std::isfinite(bp) && std::isfinite(r.s0) && r.s0 > 0.0))
         return fail_init("ICYLIN", "Incorrect aspect or type.");
       c.k0 = r.k0;
-      g_r = r;
+      rec = r;
       return 1;
     }
     if (type == -1.0 && p[11] == 0.0) {
@@ -181,13 +183,13 @@ int ICYLIN(const int&, const int&, gctp::Parms p) {
   r.a_k = a / r.k0;
   if (!(std::isfinite(r.ka) && r.ka > 0.0)) return fail_init("ICYLIN", "Incorrect aspect or type.");
   c.k0 = r.k0;
-  g_r = r;
+  rec = r;
   return 1;
 }
 
-int FCYLIN(const double& lon, const double& lat, double& x, double& y) {
+int FCYLIN(const egctp::Ccylin& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
-  const Ccylin& r = g_r;
+  const Ccylin& r = rec;
   const double a = compro().a, dl = REDANG(lon - r.lon0);
   switch (r.aspect) {
     case Aspect::Normal:
@@ -225,9 +227,9 @@ int FCYLIN(const double& lon, const double& lat, double& x, double& y) {
   return 0;
 }
 
-int RCYLIN(const double& x, const double& y, double& lon, double& lat) {
+int RCYLIN(const egctp::Ccylin& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
-  const Ccylin& r = g_r;
+  const Ccylin& r = rec;
   const double a = compro().a;
   switch (r.aspect) {
     case Aspect::Normal:
@@ -268,6 +270,54 @@ int RCYLIN(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kCylindrical{30, "CYLINDRICAL", "Cylindrical equal-area", &vm::ICYLIN, &vm::FCYLIN,
-                                   &vm::RCYLIN};
+namespace {
+
+void prompts_cylindrical(gctp::Prompts& r) {
+  if (r.slot(7) == 0.0) r.slot(7) = 1.0;
+  int derived = -1;
+  if (r.slot(7) == 1.0 && r.slot(15) == 0.0)
+    derived = 1;
+  else if (r.slot(15) == 1.0)
+    derived = 2;
+  else if (r.slot(15) == -1.0)
+    derived = 3;
+  int type = 0;
+  if (!r.choice_int("Projection type < 1 | 2 | 3 >", derived, type)) {
+    if (!r.failed()) r.error("Bad projection type.");
+    return;
+  }
+  if (type == 1) {
+    r.slot(7) = 1.0;
+    r.slot(15) = 0.0;
+    r.PRMDMS("Longitude of central meridian", 3);
+    r.PRMDMS("Latitude of standard parallel", 4);
+    r.meridian(3);
+  } else if (type == 2) {
+    r.slot(15) = 1.0;
+    r.PRMDMS("Longitude of 1st point", 3);
+    r.PRMDMS("Latitude of 1st point", 4);
+    r.PRMDMS("Longitude of 2nd point", 5);
+    r.PRMDMS("Latitude of 2nd point", 6);
+    r.PRMSCL("Scale factor", 7);
+  } else if (type == 3) {
+    r.slot(15) = -1.0;
+    r.PRMDMS("Longitude of the center of projection", 8);
+    r.PRMDMS("Latitude of the center of projection", 9);
+    r.PRMDBL("Azimuth", 12);
+    r.PRMSCL("Scale factor", 7);
+    r.meridian(8);
+  } else {
+    r.error("Bad projection type.");
+  }
+}
+
+const Extended kRoutines{&Record<Ccylin, &vm::ICYLIN, &vm::FCYLIN, &vm::RCYLIN>::make};
+}  // namespace
+
+extern const gctp::ProjectionInfo kCylindrical{.code = 30,
+                                     .keyword = "CYLINDRICAL",
+                                     .title = "Cylindrical equal-area",
+                                     .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 15}),
+                                     .prompts = &prompts_cylindrical,
+                                     .extended = &kRoutines};
 }

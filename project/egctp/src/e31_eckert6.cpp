@@ -1,23 +1,24 @@
 // Eckert VI on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), the Eckert IV and VI chapter.
 #include "extended.hpp"
 
 namespace egctp {
 namespace {
-double g_lon0 = 0;
 constexpr double kC = 2.5707963, kD = 2.267508;
 }  // namespace
 }  // namespace egctp
 
 namespace vm {
 
-int IECKE6(const int&, const int&, gctp::Parms p) {
-  egctp::g_lon0 = p[2];
+int IECKE6(const gctp::Setup& setup, egctp::Centre& rec) {
+  const gctp::Parms p = setup.parm;
+  rec.lon0 = p[2];
   return 1;
 }
 
-int FECKE6(const double& lon, const double& lat, double& x, double& y) {
+int FECKE6(const egctp::Centre& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
-  const double a = compro().a, dl = REDANG(lon - g_lon0);
+  const double a = compro().a, dl = REDANG(lon - rec.lon0);
   const double phi = std::fabs(lat) > 1.5707962267948965 ? std::copysign(1.5707962267948965, lat) : lat;
   double theta = phi, tol = 1.0e-6;
   bool done = false;
@@ -37,7 +38,7 @@ int FECKE6(const double& lon, const double& lat, double& x, double& y) {
   return 1;
 }
 
-int RECKE6(const double& x, const double& y, double& lon, double& lat) {
+int RECKE6(const egctp::Centre& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
   const double a = compro().a;
   const double theta = y / (2.0 * a / kD);
@@ -49,12 +50,21 @@ int RECKE6(const double& x, const double& y, double& lon, double& lat) {
     if (std::fabs(w) > 0.999999) w = std::copysign(0.999999, w);
     lat = std::asin(w);
   }
-  lon = g_lon0 + x / ((a / kD) * (1.0 + std::cos(theta)));
+  lon = rec.lon0 + x / ((a / kD) * (1.0 + std::cos(theta)));
   return 1;
 }
 
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kEckert6{31, "ECKERT6", "Eckert VI", &vm::IECKE6, &vm::FECKE6, &vm::RECKE6};
+namespace {
+const Extended kRoutines{&Record<Centre, &vm::IECKE6, &vm::FECKE6, &vm::RECKE6>::make};
+}  // namespace
+
+extern const gctp::ProjectionInfo kEckert6{.code = 31,
+                                     .keyword = "ECKERT6",
+                                     .title = "Eckert VI",
+                                     .slots = gctp::slot_bits({1, 2, 3}),
+                                     .prompts = &gctp::prompts::extended_world,
+                                     .extended = &kRoutines};
 }

@@ -1,4 +1,5 @@
 // Stereographic on the ellipsoid, oblique by the conformal sphere and polar.
+// Formulas: Map Projections: A Working Manual (1987), the stereographic projection's chapter.
 #include <algorithm>
 
 #include "extended.hpp"
@@ -11,7 +12,7 @@ enum class Kind { Oblique, North, South };
 struct Cstero {
   Kind kind = Kind::Oblique;
   double lon0 = 0, phi1 = 0, sin_chi1 = 0, cos_chi1 = 0, akm = 0, constant = 0;
-} g_r;
+};
 
 constexpr int kMaxSteps = 50;
 
@@ -30,7 +31,8 @@ double t_of(double e, double phi) {
 
 namespace vm {
 
-int ISTERO(const int&, const int&, gctp::Parms p) {
+int ISTERO(const gctp::Setup& setup, egctp::Cstero& rec) {
+  const gctp::Parms p = setup.parm;
   using namespace egctp;
   const Compro& c = compro();
   const double e = c.e, es = c.es, a = c.a, k0 = p[6];
@@ -63,13 +65,13 @@ int ISTERO(const int&, const int&, gctp::Parms p) {
   }
   if (!(std::isfinite(r.akm) && std::isfinite(r.constant) && (r.kind == Kind::Oblique ? r.akm > 0.0 : r.constant > 0.0)))
     return fail_init("ISTERO", "Improper parameter.");
-  g_r = r;
+  rec = r;
   return 1;
 }
 
-int FSTERO(const double& lon, const double& lat, double& x, double& y) {
+int FSTERO(const egctp::Cstero& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
-  const Cstero& r = g_r;
+  const Cstero& r = rec;
   const double e = compro().e;
   if (r.kind == Kind::Oblique) {
     const double dl = lon - r.lon0;
@@ -92,9 +94,9 @@ int FSTERO(const double& lon, const double& lat, double& x, double& y) {
   return 1;
 }
 
-int RSTERO(const double& xin, const double& yin, double& lon, double& lat) {
+int RSTERO(const egctp::Cstero& rec, const double& xin, const double& yin, double& lon, double& lat) {
   using namespace egctp;
-  const Cstero& r = g_r;
+  const Cstero& r = rec;
   const double e = compro().e;
   const bool south = r.kind == Kind::South;
   const double x = south ? -xin : xin, y = south ? -yin : yin;
@@ -150,5 +152,14 @@ int RSTERO(const double& xin, const double& yin, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kStereographic{32, "STEREOGRAPHIC", "Stereographic", &vm::ISTERO, &vm::FSTERO, &vm::RSTERO};
+namespace {
+const Extended kRoutines{&Record<Cstero, &vm::ISTERO, &vm::FSTERO, &vm::RSTERO>::make};
+}  // namespace
+
+extern const gctp::ProjectionInfo kStereographic{.code = 32,
+                                     .keyword = "STEREOGRAPHIC",
+                                     .title = "Stereographic",
+                                     .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6, 7}),
+                                     .prompts = &gctp::prompts::stereographic,
+                                     .extended = &kRoutines};
 }

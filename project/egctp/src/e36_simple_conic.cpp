@@ -1,4 +1,5 @@
 // Simple (equidistant) conic on the sphere with one or two standard parallels, for one hemisphere.
+// Formulas: Map Projections: A Working Manual (1987), chapter 16 (the equidistant, or simple, conic).
 #include "extended.hpp"
 
 namespace egctp {
@@ -6,13 +7,14 @@ namespace {
 struct Csconi {
   double lon0 = 0, phi1 = 0, n = 0, g = 0, cot1 = 0;
   bool south = false, one = false;
-} g_r;
+};
 }  // namespace
 }  // namespace egctp
 
 namespace vm {
 
-int ISCONI(const int&, const int&, gctp::Parms p) {
+int ISCONI(const gctp::Setup& setup, egctp::Csconi& rec) {
+  const gctp::Parms p = setup.parm;
   using namespace egctp;
   Csconi r;
   r.lon0 = p[2];
@@ -32,13 +34,13 @@ int ISCONI(const int&, const int&, gctp::Parms p) {
     if (!(std::isfinite(r.g) && std::isfinite(r.n) && std::fabs(r.n) > 1.0e-10))
       return fail_init("ISCONI", "A standard parallel is on the equator.");
   }
-  g_r = r;
+  rec = r;
   return 1;
 }
 
-int FSCONI(const double& lon, const double& lat, double& x, double& y) {
+int FSCONI(const egctp::Csconi& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
-  const Csconi& r = g_r;
+  const Csconi& r = rec;
   const double a = compro().a;
   if ((!r.south && lat < 0.0) || (r.south && lat > 0.0)) return 0;
   const double phi = std::fabs(lat), theta = r.n * (lon - r.lon0);
@@ -55,9 +57,9 @@ int FSCONI(const double& lon, const double& lat, double& x, double& y) {
   return 1;
 }
 
-int RSCONI(const double& x, const double& y, double& lon, double& lat) {
+int RSCONI(const egctp::Csconi& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
-  const Csconi& r = g_r;
+  const Csconi& r = rec;
   const double a = compro().a;
   const double yp = r.south ? -y : y;
   const double k = r.one ? r.cot1 : r.g;
@@ -71,5 +73,38 @@ int RSCONI(const double& x, const double& y, double& lon, double& lat) {
 }  // namespace vm
 
 namespace egctp {
-extern const Extended kSimpleConic{36, "OLD___SIMPLE_CONIC", "Simple conic", &vm::ISCONI, &vm::FSCONI, &vm::RSCONI};
+namespace {
+
+void prompts_simple_conic(gctp::Prompts& r) {
+  if (r.slot(15) == 0.0) r.slot(15) = 1.0;
+  int n = 0;
+  if (!r.choice_int("Number of standard parallels < 1 | 2 >", gctp::derive(r.slot(15), {{1.0, 1}, {-1.0, 2}}), n)) {
+    if (!r.failed()) r.error("Illegal number of parallels.");
+    return;
+  }
+  if (n == 1) {
+    r.slot(15) = 1.0;
+    r.PRMDMS("Longitude of projection center", 3);
+    r.PRMDMS("Latitude of standard parallel", 4);
+  } else if (n == 2) {
+    r.slot(15) = -1.0;
+    r.PRMDMS("Longitude of projection center", 3);
+    r.PRMDMS("Latitude of 1st standard parallel", 4);
+    r.PRMDMS("Latitude of 2nd standard parallel", 6);
+  } else {
+    r.error("Illegal number of parallels.");
+    return;
+  }
+  r.meridian(3);
+}
+
+const Extended kRoutines{&Record<Csconi, &vm::ISCONI, &vm::FSCONI, &vm::RSCONI>::make};
+}  // namespace
+
+extern const gctp::ProjectionInfo kSimpleConic{.code = 36,
+                                     .keyword = "OLD___SIMPLE_CONIC",
+                                     .title = "Simple conic",
+                                     .slots = gctp::slot_bits({1, 2, 3, 4, 6, 15}),
+                                     .prompts = &prompts_simple_conic,
+                                     .extended = &kRoutines};
 }

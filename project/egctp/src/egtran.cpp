@@ -5,21 +5,14 @@
 #include <cmath>
 #include <numbers>
 
-#include "egctp/egctp.hpp"
+#include "extended.hpp"
+#include "gctp/projection.hpp"
 
 namespace egctp {
-
-extern const Extended kObliqueMercator, kChamberlin, kBipolar, kTwoPoint, kEckert4, kGnomonic, kMollweide,
-    kRobinson, kCylindrical, kEckert6, kStereographic, kCraster, kHammer, kGall, kSimpleConic, kFlatPolarQuartic;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-const std::array<const Extended*, 16> kRegistry{
-    &kObliqueMercator, &kChamberlin, &kBipolar, &kTwoPoint,     &kEckert4,  &kGnomonic,
-    &kMollweide,       &kRobinson,   &kCylindrical, &kEckert6,  &kStereographic, &kCraster,
-    &kHammer,          &kGall,       &kSimpleConic, &kFlatPolarQuartic};
 
 struct Axes {
   double a, b;
@@ -42,6 +35,12 @@ constexpr std::array<Axes, 28> kAxes{{{6378206.4, 6356583.8},       {6378249.145
 bool extended_code(int code) { return code >= 22 && code <= 37; }
 bool unit_ok(int code, int unit) { return code == 21 ? unit == 0 : (unit == 1 || unit == 2 || unit == 7); }
 
+// The record of the last initialisation of any caller.
+std::unique_ptr<gctp::Core>& current() {
+  static std::unique_ptr<gctp::Core> r;
+  return r;
+}
+
 }  // namespace
 
 Compro& compro() {
@@ -51,8 +50,13 @@ Compro& compro() {
 
 const Extended* extended(int code) {
   if (!extended_code(code)) return nullptr;
-  return kRegistry[static_cast<std::size_t>(code - 22)];
+  const gctp::ProjectionInfo* p = gctp::projection(code);
+  return p ? p->extended : nullptr;
 }
+
+// Code 21, the geographic longitude and latitude in radians that the
+// extended routines take and give.
+extern const gctp::ProjectionInfo kExtendedGeographic{.code = 21, .keyword = "", .title = "Geographic (radians)", .slots = 0};
 
 }  // namespace egctp
 
@@ -149,13 +153,16 @@ void vm::EGTRAN(int& sw, gctp::InPair in, const int& incode, const int& inzone, 
   const int dir = fwd ? 1 : 2;
   if (code != c.last_code || zone != c.last_zone || dir != c.last_dir || sw != zone || changed || c.a != c.last_a ||
       c.es != c.last_es) {
-    if (p.init(incode, iocode, parm) != 1) {
+    std::unique_ptr<gctp::Core> fresh;
+    const gctp::Setup setup{parm, fwd ? gctp::Dir::Forward : gctp::Dir::Inverse, "EGTRAN"};
+    if (p.make(setup, fresh) != 0) {
       c.last_code = 0;
       c.last_zone = 0;
       c.last_dir = 0;
       status = 12;
       return;
     }
+    current() = std::move(fresh);
     c.last_code = code;
     c.last_zone = zone;
     c.last_dir = dir;
@@ -171,10 +178,11 @@ void vm::EGTRAN(int& sw, gctp::InPair in, const int& incode, const int& inzone, 
   double x = 0, y = 0;
   int arc = 1;
   int ok = 0;
+  const Projection& record = static_cast<const Projection&>(*current());
   if (fwd)
-    ok = code == 25 ? F2POIN(a, b, x, y, arc) : p.forward(a, b, x, y);
+    ok = record.forward_arc(a, b, x, y, arc) == 0 ? 1 : 0;
   else
-    ok = p.inverse(a, b, x, y);
+    ok = record.inverse(a, b, x, y) == 0 ? 1 : 0;
   if (ok == 1 && !fwd) x = REDANG(x);
   if (ok != 1 || !(std::isfinite(x) && std::isfinite(y))) {
     status = 11;

@@ -1,5 +1,4 @@
-// The routines of the further projections by code, the longitude normaliser
-// and the series they share.
+// The longitude normaliser and the series the further projections share.
 #include <array>
 #include <cstring>
 
@@ -7,27 +6,6 @@
 #include "vmbase/msg.hpp"
 
 namespace gctp {
-
-vm::FurtherRoutine* further_routine(int code) {
-  switch (code) {
-    case 39: return &vm::PRJSOM;
-    case 40: return &vm::PRJTIM;
-    case 41: return &vm::PRJBON;
-    case 42: return &vm::PRJNZG;
-    case 44: return &vm::PRJASK;
-    case 46: return &vm::PRJCAS;
-    case 47: return &vm::PRJRSO;
-    case 48: return &vm::PRJAKE;
-    case 49: return &vm::PRJGCN;
-    case 50: return &vm::PRJLOC;
-    case 51: return &vm::PRJVG1;
-    case 52: return &vm::PRJHA;
-    case 53: return &vm::PRJHOT;
-    case 54:
-    case 55: return &vm::PRJEQC;
-    default: return nullptr;
-  }
-}
 
 void pack_geocentric(OutPair pair, float x, float y, float z) {
   const std::array<float, 4> v{x, y, z, 0.0f};

@@ -42,6 +42,16 @@ inline int put(OutPair out, double a, double b) {
   return 0;
 }
 
+// One point through a further projection's record: flag 0 the forward, any
+// other value the inverse. Returns 0 or the status; the pair is written
+// only when both values are numbers.
+inline int run(const Core& record, int flag, InPair in, OutPair out) {
+  double a = 0, b = 0;
+  const int st = flag == 0 ? record.forward(in[0], in[1], a, b) : record.inverse(in[0], in[1], a, b);
+  if (st != 0) return st;
+  return put(out, a, b);
+}
+
 // The meridian distance series of the equidistant conic and of Bonne's
 // inverse: mlf(phi) (to be multiplied by a), its leading factor, and the
 // rectifying-latitude series back to the latitude.

@@ -1,6 +1,7 @@
 // Universal Transverse Mercator: a zone (given, or computed from a
 // longitude) turned into the parameters of the transverse Mercator routine
 // of code 9, which holds the constants and transforms the points.
+// Formulas: Map Projections: A Working Manual (1987), chapter 8 (the zone scheme of its universal form).
 #include <array>
 #include <cmath>
 
@@ -62,8 +63,25 @@ int initialise(int& sw, int& zone, Parms parm, std::string_view routine, Call&& 
 
 }  // namespace
 
-extern const ProjectionInfo kUtm{1, "UTM", "Universal Transverse Mercator", Form::SphereAndEllipsoid,
-                                 slot_bits({1, 2, 3, 4}), nullptr, true, true};
+namespace {
+
+void prompts_utm(Prompts& r) {
+  if (r.zone <= 0) {
+    r.PRMDMS("longitude", 3);
+    r.PRMDMS("latitude", 4);
+  }
+}
+
+}  // namespace
+
+extern const ProjectionInfo kUtm{.code = 1,
+                                .keyword = "UTM",
+                                .title = "Universal Transverse Mercator",
+                                .slots = slot_bits({1, 2, 3, 4}),
+                                .prompts = &prompts_utm,
+                                .keeps_rest = true,
+                                .forward = &vm::PF01Z0,
+                                .inverse = &vm::PI01Z0};
 
 }  // namespace gctp
 

@@ -2,6 +2,7 @@
 // turned into the parameters of the routine of its kind (transverse
 // Mercator, Lambert conformal conic, polyconic or oblique Mercator), which
 // holds the constants and transforms the points.
+// Formulas: those of the zones' projections, Map Projections: A Working Manual (1987), chapters 8, 9, 15, 18.
 #include <array>
 
 #include "project/spdata.hpp"
@@ -73,8 +74,14 @@ int zone_parameters(const int& zone, Parms parm, int datum, bool forward, int& c
 
 }  // namespace
 
-extern const ProjectionInfo kStatePlane{2, "STATEPLANE", "State Plane Coordinate System", Form::Ellipsoid,
-                                        slot_bits({1, 2}), nullptr, true, true};
+extern const ProjectionInfo kStatePlane{.code = 2,
+                                .keyword = "STATEPLANE",
+                                .title = "State Plane Coordinate System",
+                                .slots = slot_bits({1, 2}),
+                                .prompts = &prompts::none,
+                                .keeps_rest = true,
+                                .datum_forward = &vm::PF02Z0,
+                                .datum_inverse = &vm::PI02Z0};
 
 }  // namespace gctp
 

@@ -1,4 +1,5 @@
 // Albers conical equal-area, ellipsoid and sphere.
+// Formulas: Map Projections: A Working Manual (1987), chapter 14.
 #include <cmath>
 
 #include "scheme.hpp"
@@ -73,9 +74,16 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 
 }  // namespace
 
-extern const ProjectionInfo kAlbers{
-    3, "ALBERS", "Albers conical equal-area", Form::SphereAndEllipsoid, slot_bits({1, 2, 3, 4, 5, 6, 7, 8}),
-    &make, false, false};
+extern const ProjectionInfo kAlbers{.code = 3,
+                                .keyword = "ALBERS",
+                                .title = "Albers conical equal-area",
+                                .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8}),
+                                .make = &make,
+                                .period_forward = false,
+                                .period_inverse = false,
+                                .prompts = &prompts::two_parallel_conic,
+                                .forward = &vm::PF03Z0,
+                                .inverse = &vm::PI03Z0};
 
 }  // namespace gctp
 

@@ -1,4 +1,5 @@
 // Mercator with a latitude of true scale, ellipsoid and sphere.
+// Formulas: Map Projections: A Working Manual (1987), chapter 7.
 #include <cmath>
 
 #include "scheme.hpp"
@@ -47,8 +48,16 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 
 }  // namespace
 
-extern const ProjectionInfo kMercator{5, "MERCATOR", "Mercator", Form::SphereAndEllipsoid,
-                                      slot_bits({1, 2, 5, 6, 7, 8}), &make, true, true};
+extern const ProjectionInfo kMercator{.code = 5,
+                                .keyword = "MERCATOR",
+                                .title = "Mercator",
+                                .slots = slot_bits({1, 2, 5, 6, 7, 8}),
+                                .make = &make,
+                                .period_forward = true,
+                                .period_inverse = true,
+                                .prompts = &prompts::true_scale,
+                                .forward = &vm::PF05Z0,
+                                .inverse = &vm::PI05Z0};
 
 }  // namespace gctp
 

@@ -1,4 +1,5 @@
 // Polyconic, ellipsoid and sphere.
+// Formulas: Map Projections: A Working Manual (1987), chapter 18.
 #include <cmath>
 
 #include "scheme.hpp"
@@ -60,8 +61,28 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 
 }  // namespace
 
-extern const ProjectionInfo kPolyconic{7, "POLYCONIC", "Polyconic", Form::SphereAndEllipsoid,
-                                       slot_bits({1, 2, 5, 6, 7, 8}), &make, true, false};
+namespace {
+
+void prompts_polyconic(Prompts& r) {
+  r.PRMDMS("longitude of central meridian", 5);
+  r.PRMDMS("latitude of projection's origin", 6);
+  r.fe();
+  r.fn();
+  r.meridian_mode1(5);
+}
+
+}  // namespace
+
+extern const ProjectionInfo kPolyconic{.code = 7,
+                                .keyword = "POLYCONIC",
+                                .title = "Polyconic",
+                                .slots = slot_bits({1, 2, 5, 6, 7, 8}),
+                                .make = &make,
+                                .period_forward = true,
+                                .period_inverse = false,
+                                .prompts = &prompts_polyconic,
+                                .forward = &vm::PF07Z0,
+                                .inverse = &vm::PI07Z0};
 
 }  // namespace gctp
 

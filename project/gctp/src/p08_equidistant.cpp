@@ -1,4 +1,5 @@
 // Equidistant conic with one or two standard parallels, ellipsoid and sphere.
+// Formulas: Map Projections: A Working Manual (1987), chapter 16.
 #include <cmath>
 
 #include "scheme.hpp"
@@ -62,14 +63,46 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 
 }  // namespace
 
-extern const ProjectionInfo kEquidistantConic{8,
-                                              "EQUIDISTANT",
-                                              "Equidistant conic",
-                                              Form::SphereAndEllipsoid,
-                                              slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9}),
-                                              &make,
-                                              true,
-                                              true};
+namespace {
+
+void prompts_equidistant(Prompts& r) {
+  int n = 0;
+  if (!r.choice_int("Number of standard Parallels (1 | 2)", derive(r.slot(9), {{0.0, 1}, {1.0, 2}}), n)) {
+    if (!r.failed()) r.error("Illegal number of parallels");
+    return;
+  }
+  if (n == 1) {
+    r.slot(9) = 0.0;
+    r.PRMDMS("Latitude of standard parallel", 3);
+    r.PRMDMS("Central meridian", 5);
+    r.PRMDMS("Latitude of projection's origin", 6);
+  } else if (n == 2) {
+    r.slot(9) = 1.0;
+    r.PRMDMS("1st standard parallel", 3);
+    r.PRMDMS("2nd standard parallel", 4);
+    r.PRMDMS("central meridian", 5);
+    r.PRMDMS("latitude of projection's origin", 6);
+  } else {
+    r.error("Illegal number of parallels");
+    return;
+  }
+  r.fe();
+  r.fn();
+  r.meridian_mode1(5);
+}
+
+}  // namespace
+
+extern const ProjectionInfo kEquidistantConic{.code = 8,
+                                .keyword = "EQUIDISTANT",
+                                .title = "Equidistant conic",
+                                .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9}),
+                                .make = &make,
+                                .period_forward = true,
+                                .period_inverse = true,
+                                .prompts = &prompts_equidistant,
+                                .forward = &vm::PF08Z0,
+                                .inverse = &vm::PI08Z0};
 
 }  // namespace gctp
 

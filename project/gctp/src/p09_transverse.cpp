@@ -1,5 +1,6 @@
 // Transverse Mercator: the ellipsoidal series of the published formulas and the spherical forms
 // when the eccentricity is below 1e-5.
+// Formulas: Map Projections: A Working Manual (1987), chapter 8.
 #include <cmath>
 
 #include "scheme.hpp"
@@ -162,9 +163,30 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 
 }  // namespace
 
-extern const ProjectionInfo kTransverseMercator{
-    9, "TRANSVERSE", "Transverse Mercator", Form::SphereAndEllipsoid, slot_bits({1, 2, 3, 5, 6, 7, 8}), &make,
-    true, true};
+namespace {
+
+void prompts_transverse(Prompts& r) {
+  if (r.mode == 1) r.slot(3) = 1.0;
+  r.PRMSCL("scale factor at central meridian", 3);
+  r.PRMDMS("longitude of central meridian", 5);
+  r.PRMDMS("latitude of origin", 6);
+  r.fe();
+  r.fn();
+  r.meridian_mode1(5);
+}
+
+}  // namespace
+
+extern const ProjectionInfo kTransverseMercator{.code = 9,
+                                .keyword = "TRANSVERSE",
+                                .title = "Transverse Mercator",
+                                .slots = slot_bits({1, 2, 3, 5, 6, 7, 8}),
+                                .make = &make,
+                                .period_forward = true,
+                                .period_inverse = true,
+                                .prompts = &prompts_transverse,
+                                .forward = &vm::PF09Z0,
+                                .inverse = &vm::PI09Z0};
 
 }  // namespace gctp
 

@@ -1,4 +1,5 @@
 // Lambert azimuthal equal-area on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), the Lambert azimuthal equal-area chapter (sphere).
 #include <cmath>
 
 #include "azimuthal.hpp"
@@ -21,7 +22,16 @@ int make(const Setup& s, std::unique_ptr<Core>& out) { return make_azimuthal<Lam
 
 }  // namespace
 
-extern const ProjectionInfo kLambertAzimuthal{11, "LAMBERT_AZIMUTHAL", "Lambert azimuthal equal-area", Form::Sphere, slot_bits({1, 5, 6, 7, 8}), &make, true, true};
+extern const ProjectionInfo kLambertAzimuthal{.code = 11,
+                                .keyword = "LAMBERT_AZIMUTHAL",
+                                .title = "Lambert azimuthal equal-area",
+                                .slots = slot_bits({1, 5, 6, 7, 8}),
+                                .make = &make,
+                                .period_forward = true,
+                                .period_inverse = true,
+                                .prompts = &prompts::azimuthal,
+                                .forward = &vm::PF11Z0,
+                                .inverse = &vm::PI11Z0};
 
 }  // namespace gctp
 

@@ -1,4 +1,5 @@
 // Gnomonic on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), the gnomonic chapter.
 #include <cmath>
 
 #include "azimuthal.hpp"
@@ -20,7 +21,16 @@ int make(const Setup& s, std::unique_ptr<Core>& out) { return make_azimuthal<Gno
 
 }  // namespace
 
-extern const ProjectionInfo kGnomonic{13, "GNOMONIC", "Gnomonic", Form::Sphere, slot_bits({1, 5, 6, 7, 8}), &make, true, true};
+extern const ProjectionInfo kGnomonic{.code = 13,
+                                .keyword = "GNOMONIC",
+                                .title = "Gnomonic",
+                                .slots = slot_bits({1, 5, 6, 7, 8}),
+                                .make = &make,
+                                .period_forward = true,
+                                .period_inverse = true,
+                                .prompts = &prompts::azimuthal,
+                                .forward = &vm::PF13Z0,
+                                .inverse = &vm::PI13Z0};
 
 }  // namespace gctp
 

@@ -1,4 +1,5 @@
 // General vertical near-side perspective on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), the general perspective chapter.
 #include <cmath>
 
 #include "scheme.hpp"
@@ -64,14 +65,30 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 
 }  // namespace
 
-extern const ProjectionInfo kPerspective{15,
-                                         "PERSPECTIVE",
-                                         "General vertical near-side perspective",
-                                         Form::Sphere,
-                                         slot_bits({1, 3, 5, 6, 7, 8}),
-                                         &make,
-                                         true,
-                                         true};
+namespace {
+
+void prompts_perspective(Prompts& r) {
+  r.radius("radius of the sphere of reference", 1);
+  r.PRMDBL("height of perspective point above sphere", 3);
+  r.PRMDMS("longitude of center of projection", 5);
+  r.PRMDMS("latitude of center of projection", 6);
+  r.fe();
+  r.fn();
+  r.meridian_mode1(5);
+}
+
+}  // namespace
+
+extern const ProjectionInfo kPerspective{.code = 15,
+                                .keyword = "PERSPECTIVE",
+                                .title = "General vertical near-side perspective",
+                                .slots = slot_bits({1, 3, 5, 6, 7, 8}),
+                                .make = &make,
+                                .period_forward = true,
+                                .period_inverse = true,
+                                .prompts = &prompts_perspective,
+                                .forward = &vm::PF15Z0,
+                                .inverse = &vm::PI15Z0};
 
 }  // namespace gctp
 

@@ -1,4 +1,5 @@
 // Sinusoidal on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), the sinusoidal chapter.
 #include <algorithm>
 #include <cmath>
 
@@ -40,8 +41,16 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 
 }  // namespace
 
-extern const ProjectionInfo kSinusoidal{16, "SINUSOIDAL", "Sinusoidal", Form::Sphere, slot_bits({1, 5, 7, 8}),
-                                        &make, true, true};
+extern const ProjectionInfo kSinusoidal{.code = 16,
+                                .keyword = "SINUSOIDAL",
+                                .title = "Sinusoidal",
+                                .slots = slot_bits({1, 5, 7, 8}),
+                                .make = &make,
+                                .period_forward = true,
+                                .period_inverse = true,
+                                .prompts = &prompts::world,
+                                .forward = &vm::PF16Z0,
+                                .inverse = &vm::PI16Z0};
 
 }  // namespace gctp
 

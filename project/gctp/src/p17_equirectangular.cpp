@@ -1,4 +1,5 @@
 // Equirectangular with a latitude of true scale, on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), chapter 12.
 #include <algorithm>
 #include <cmath>
 
@@ -44,8 +45,29 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 
 }  // namespace
 
-extern const ProjectionInfo kEquirectangular{
-    17, "EQUIRECTANGULAR", "Equirectangular", Form::Sphere, slot_bits({1, 5, 6, 7, 8}), &make, true, true};
+namespace {
+
+void prompts_equirectangular(Prompts& r) {
+  r.radius("radius of the sphere of reference", 1);
+  r.PRMDMS("longitude of central meridian", 5);
+  r.PRMDMS("latitude of standard parallel", 6);
+  r.fe();
+  r.fn();
+  r.meridian_mode1(5);
+}
+
+}  // namespace
+
+extern const ProjectionInfo kEquirectangular{.code = 17,
+                                .keyword = "EQUIRECTANGULAR",
+                                .title = "Equirectangular",
+                                .slots = slot_bits({1, 5, 6, 7, 8}),
+                                .make = &make,
+                                .period_forward = true,
+                                .period_inverse = true,
+                                .prompts = &prompts_equirectangular,
+                                .forward = &vm::PF17Z0,
+                                .inverse = &vm::PI17Z0};
 
 }  // namespace gctp
 

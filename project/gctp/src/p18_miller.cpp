@@ -1,4 +1,5 @@
 // Miller cylindrical on the sphere.
+// Formulas: Map Projections: A Working Manual (1987), chapter 11.
 #include <cmath>
 
 #include "scheme.hpp"
@@ -35,8 +36,16 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 
 }  // namespace
 
-extern const ProjectionInfo kMiller{18, "MILLER", "Miller cylindrical", Form::Sphere, slot_bits({1, 5, 7, 8}),
-                                    &make, true, true};
+extern const ProjectionInfo kMiller{.code = 18,
+                                .keyword = "MILLER",
+                                .title = "Miller cylindrical",
+                                .slots = slot_bits({1, 5, 7, 8}),
+                                .make = &make,
+                                .period_forward = true,
+                                .period_inverse = true,
+                                .prompts = &prompts::world,
+                                .forward = &vm::PF18Z0,
+                                .inverse = &vm::PI18Z0};
 
 }  // namespace gctp
 

@@ -1,5 +1,6 @@
 // Van der Grinten I on the sphere: the forward of the published formulas, the inverse by iteration:
 // near the equator on the residual of x^2 + y^2, towards the poles on y itself.
+// Formulas: Map Projections: A Working Manual (1987), the Van der Grinten chapter.
 #include <cmath>
 
 #include "scheme.hpp"
@@ -147,8 +148,16 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 
 }  // namespace
 
-extern const ProjectionInfo kVanDerGrinten{19, "OLD___GRINTEN", "Van der Grinten I", Form::Sphere,
-                                           slot_bits({1, 5, 7, 8}), &make, true, false};
+extern const ProjectionInfo kVanDerGrinten{.code = 19,
+                                .keyword = "OLD___GRINTEN",
+                                .title = "Van der Grinten I",
+                                .slots = slot_bits({1, 5, 7, 8}),
+                                .make = &make,
+                                .period_forward = true,
+                                .period_inverse = false,
+                                .prompts = &prompts::world,
+                                .forward = &vm::PF19Z0,
+                                .inverse = &vm::PI19Z0};
 
 }  // namespace gctp
 

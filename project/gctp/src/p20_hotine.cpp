@@ -1,5 +1,6 @@
 // Hotine oblique Mercator on the ellipsoid, the central line given by two points (form A) or by an
 // azimuth through its centre (form B).
+// Formulas: Map Projections: A Working Manual (1987), chapter 9.
 #include <algorithm>
 #include <cmath>
 
@@ -130,14 +131,49 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 
 }  // namespace
 
-extern const ProjectionInfo kHotine{20,
-                                    "",
-                                    "Hotine oblique Mercator",
-                                    Form::Ellipsoid,
-                                    slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
-                                    &make,
-                                    true,
-                                    true};
+namespace {
+
+void prompts_hotine(Prompts& r) {
+  int type = 0;
+  if (!r.choice_int("Projection type < 1 | 2 >", derive(r.slot(13), {{0.0, 1}, {1.0, 2}}), type)) {
+    if (!r.failed()) r.error("Illegal projection type.");
+    return;
+  }
+  if (type == 1) {
+    r.slot(13) = 0.0;
+    r.PRMSCL("Scale factor at center of projection", 3);
+    r.PRMDMS("Latitude of origin of projection", 6);
+    r.PRMDMS("Longitude of 1st point of central line ofprojection", 9);
+    r.PRMDMS("Latitude of 1st point of central line ofprojection", 10);
+    r.PRMDMS("Longitude of 2nd point of central line ofprojection", 11);
+    r.PRMDMS("Latitude of 2nd point of central line ofprojection", 12);
+    r.fe();
+    r.fn();
+  } else if (type == 2) {
+    r.slot(13) = 1.0;
+    r.PRMSCL("Scale factor at center of projection", 3);
+    r.PRMDMS("Angle of azimuth east of north for centralline of projection", 4);
+    r.PRMDMS("Longitude of point along central line ofprojection at which angle of azimuthis measured", 5);
+    r.PRMDMS("Latitude of projection's origin", 6);
+    r.fe();
+    r.PRMDBL("False northing (meters)", 8);
+  } else {
+    r.error("Illegal projection type.");
+  }
+}
+
+}  // namespace
+
+extern const ProjectionInfo kHotine{.code = 20,
+                                .keyword = "",
+                                .title = "Hotine oblique Mercator",
+                                .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
+                                .make = &make,
+                                .period_forward = true,
+                                .period_inverse = true,
+                                .prompts = &prompts_hotine,
+                                .forward = &vm::PF20Z0,
+                                .inverse = &vm::PI20Z0};
 
 }  // namespace gctp
 

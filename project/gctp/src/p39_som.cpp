@@ -1,14 +1,17 @@
 // Space oblique Mercator for the Landsat orbits. The record is rebuilt for every point.
+// Formulas: Map Projections: A Working Manual (1987), the space oblique Mercator chapter.
 #include <algorithm>
 
 #include "further_scheme.hpp"
+#include "vmbase/msg.hpp"
 
 namespace gctp {
 namespace {
 
 constexpr double kDegRad = 0.017453292519943295;
 
-struct Som {
+// The constants of a call, behind the package's record interface.
+struct Som final : Core {
   double a = 0, es = 0, x0 = 0, y0 = 0, lonterm = 0;
   double p21 = 0, sa = 0, ca = 0, w = 0, q = 0, t = 0, u = 0, xj = 0;
   double b = 0, a2 = 0, a4 = 0, c1 = 0, c3 = 0;
@@ -17,6 +20,9 @@ struct Som {
     const double s = std::sin(l);
     return p21 * sa * std::cos(l) * std::sqrt((1.0 + t * s * s) / ((1.0 + w * s * s) * (1.0 + q * s * s)));
   }
+
+  int forward(double lon, double lat, double& x, double& y) const override;
+  int inverse(double x, double y, double& lon, double& lat) const override;
 };
 
 void SOMSER(const Som& r, double& fb, double& fa2, double& fa4, double& fc1, double& fc3, double deg) {
@@ -158,6 +164,9 @@ int SOMINV(const Som& r, double xin, double yin, double& lon, double& lat) {
   return 0;
 }
 
+int Som::forward(double lon, double lat, double& x, double& y) const { return SOMFWD(*this, lon, lat, x, y); }
+int Som::inverse(double x, double y, double& lon, double& lat) const { return SOMINV(*this, x, y, lon, lat); }
+
 }  // namespace
 }  // namespace gctp
 
@@ -169,7 +178,43 @@ void vm::PRJSOM(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::
     status = further::kNoPoint;
     return;
   }
-  double a = 0, b = 0;
-  status = flag == 0 ? SOMFWD(r, in[0], in[1], a, b) : SOMINV(r, in[0], in[1], a, b);
-  if (status == 0) status = further::put(out, a, b);
+  status = further::run(r, flag, in, out);
 }
+
+namespace gctp {
+namespace {
+
+void prompts_som(Prompts& r) {
+  if (r.slot(3) == 0.0) r.slot(3) = 1.0;
+  if (r.slot(4) == 0.0) r.slot(4) = 1.0;
+  int vehicle = 0;
+  if (!r.choice_int("LANDSAT vehicle ID (1,2,3,4,5)", static_cast<int>(r.slot(3)), vehicle)) return;
+  if (vehicle < 1 || vehicle > 5) {
+    vm::MESINT(vehicle);
+    r.error("%1% is an illegal vehicle ID.");
+    return;
+  }
+  r.slot(3) = vehicle;
+  const bool late = vehicle >= 4;
+  int path = 0;
+  if (!r.choice_int(late ? "Orbital path number (1-233)" : "Orbital path number (1-251)", static_cast<int>(r.slot(4)),
+                    path))
+    return;
+  if (path < 1 || path > (late ? 233 : 251)) {
+    vm::MESINT(path);
+    r.error("Path %1% is out of range.");
+    return;
+  }
+  r.slot(4) = path;
+}
+
+}  // namespace
+
+extern const ProjectionInfo kSpaceObliqueMercator{.code = 39,
+                                .keyword = "SPACE_OBLIQUE_MERCA",
+                                .title = "Space oblique Mercator",
+                                .slots = slot_bits({1, 2, 3, 4, 7, 8}),
+                                .prompts = &prompts_som,
+                                .further = &vm::PRJSOM};
+
+}  // namespace gctp

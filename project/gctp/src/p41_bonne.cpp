@@ -2,6 +2,7 @@
 // constants are kept between calls and rebuilt when the switch word is 0. They are also rebuilt
 // when the parameters they were derived from change: the two sides of a pair may both be Bonne with
 // their own parameters, and each side's points must be projected with its own constants.
+// Formulas: Map Projections: A Working Manual (1987), the Bonne chapter.
 #include <array>
 #include <cmath>
 
@@ -10,12 +11,16 @@
 namespace gctp {
 namespace {
 
-struct Record {
+// The constants kept between calls, behind the package's record interface.
+struct Record final : Core {
   std::array<double, 6> key{};  // slots 1, 2, 3, 4, 10, 11 of the derivation
   DefaultFigure figure{};       // the default figure when slot 1 took it
   bool valid = false;
   Figure f{};
   double lon0 = 0, lat1 = 0, x0 = 0, y0 = 0, m1 = 0, ml1 = 0, apex = 0;
+
+  int forward(double lon, double lat, double& x, double& y) const override;
+  int inverse(double x, double y, double& lon, double& lat) const override;
 };
 
 Record& record() {
@@ -55,47 +60,41 @@ int setup(int& sw, Parms p) {
   return 0;
 }
 
-}  // namespace
-}  // namespace gctp
+int Record::forward(double lon, double lat, double& x_out, double& y_out) const {
+  using vm::LONRZ0, vm::MDISZ0, vm::MFNCZ0;
+  const Record& r = *this;
+  const double a = r.f.a, e = r.f.e;
+  if (!(std::fabs(lat) <= kHalfPi + kEps)) {
+    return further::kNoPoint;
+  }
+  const double dl = LONRZ0(lon - r.lon0);
+  const double m = MFNCZ0(e, std::sin(lat), std::cos(lat));
+  const double ml = a * MDISZ0(r.f.e0, r.f.e1, r.f.e2, r.f.e3, lat);
+  double x = 0, y = 0;
+  if (r.lat1 == 0.0) {
+    x = a * m * dl;
+    y = ml;
+  } else {
+    const double rho = r.apex + a * r.ml1 - ml;
+    const double big_e = a * m * dl / rho;
+    x = std::fabs(std::sin(lat)) > 1.0 - 1.0e-10 ? 0.0 : rho * std::sin(big_e);
+    y = r.apex - rho * std::cos(big_e);
+  }
+  x_out = x + r.x0;
+  y_out = y + r.y0;
+  return 0;
+}
 
-void vm::PRJBON(int& sw, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::OutPair out, int& status) {
-  using namespace gctp;
-  if ((status = setup(sw, parm)) != 0) return;
-  if (!further::finite(in[0], in[1])) {
-    status = further::kNoPoint;
-    return;
-  }
-  const Record& r = record();
+int Record::inverse(double px, double py, double& lon_out, double& lat_out) const {
+  using vm::LONRZ0, vm::MFNCZ0;
+  const Record& r = *this;
   const double a = r.f.a, e = r.f.e, es = r.f.es;
-  if (flag == 0) {
-    const double lon = in[0], lat = in[1];
-    if (!(std::fabs(lat) <= kHalfPi + kEps)) {
-      status = further::kNoPoint;
-      return;
-    }
-    const double dl = LONRZ0(lon - r.lon0);
-    const double m = MFNCZ0(e, std::sin(lat), std::cos(lat));
-    const double ml = a * MDISZ0(r.f.e0, r.f.e1, r.f.e2, r.f.e3, lat);
-    double x = 0, y = 0;
-    if (r.lat1 == 0.0) {
-      x = a * m * dl;
-      y = ml;
-    } else {
-      const double rho = r.apex + a * r.ml1 - ml;
-      const double big_e = a * m * dl / rho;
-      x = std::fabs(std::sin(lat)) > 1.0 - 1.0e-10 ? 0.0 : rho * std::sin(big_e);
-      y = r.apex - rho * std::cos(big_e);
-    }
-    status = further::put(out, x + r.x0, y + r.y0);
-    return;
-  }
-  const double dx = in[0] - r.x0, dy = in[1] - r.y0;
+  const double dx = px - r.x0, dy = py - r.y0;
   double phi = 0, lon = 0;
   if (r.lat1 == 0.0) {
     phi = further::footpoint(es, dy / (a * further::mlf_factor(es)));
     if (!(std::fabs(phi) <= kHalfPi + kEps)) {
-      status = further::kNoPoint;
-      return;
+      return further::kNoPoint;
     }
     // At a pole every longitude is the pole: give the central meridian.
     const double c = std::cos(phi);
@@ -106,11 +105,35 @@ void vm::PRJBON(int& sw, const int& flag, gctp::Parms parm, gctp::InPair in, gct
     const double ml = r.apex + a * r.ml1 - rho;
     phi = further::footpoint(es, ml / (a * further::mlf_factor(es)));
     if (!(std::fabs(phi) <= kHalfPi + kEps)) {
-      status = further::kNoPoint;
-      return;
+      return further::kNoPoint;
     }
     const double m = MFNCZ0(e, std::sin(phi), std::cos(phi));
     lon = std::fabs(m) < kEps ? r.lon0 : LONRZ0(r.lon0 + rho * std::atan2(s * dx, s * (r.apex - dy)) / (a * m));
   }
-  status = further::put(out, lon, phi);
+  lon_out = lon;
+  lat_out = phi;
+  return 0;
 }
+
+}  // namespace
+}  // namespace gctp
+
+void vm::PRJBON(int& sw, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::OutPair out, int& status) {
+  using namespace gctp;
+  if ((status = setup(sw, parm)) != 0) return;
+  if (!further::finite(in[0], in[1])) {
+    status = further::kNoPoint;
+    return;
+  }
+  status = further::run(record(), flag, in, out);
+}
+
+namespace gctp {
+extern const ProjectionInfo kBonne{.code = 41,
+                                .keyword = "BONNE",
+                                .title = "Bonne",
+                                .slots = slot_bits({1, 2, 3, 4, 10, 11}),
+                                .prompts = &prompts::further_centre,
+                                .further = &vm::PRJBON};
+
+}  // namespace gctp

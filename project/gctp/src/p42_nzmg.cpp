@@ -82,3 +82,20 @@ void vm::PRJNZG(int& sw, const int& flag, gctp::Parms, gctp::InPair in, gctp::Ou
   }
   status = further::put(out, LONRZ0(kLon0 / kDeg + zeta.imag()), lat);
 }
+
+namespace gctp {
+namespace {
+
+void prompts_nzmg(Prompts& r) { r.central_meridian(173.0 * 0.017453292519943295); }
+
+}  // namespace
+
+extern const ProjectionInfo kNewZealandGrid{.code = 42,
+                                .keyword = "NEWZEALAND_GRID",
+                                .title = "New Zealand Map Grid",
+                                .slots = 0,
+                                .prompts = &prompts_nzmg,
+                                .keeps_rest = true,
+                                .further = &vm::PRJNZG};
+
+}  // namespace gctp

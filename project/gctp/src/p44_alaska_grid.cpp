@@ -2,6 +2,7 @@
 // projection about 64 N, 152 W followed by the complex polynomial of the published Alaska
 // coefficients. The polynomial terms are formed in single precision as the projection's published
 // coefficients are.
+// Formulas: Map Projections: A Working Manual (1987), chapter 26.
 #include <algorithm>
 #include <array>
 #include <complex>
@@ -20,19 +21,18 @@ const std::array<std::complex<float>, 6> kAb{
 }  // namespace
 }  // namespace gctp
 
-void vm::PRJASK(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::OutPair out, int& status) {
-  using namespace gctp;
-  const further::Ellipse f = further::semi_minor_rule(parm);
-  if (!further::usable(f)) {
-    status = further::improper("PRJASK", 44);
-    return;
-  }
-  const double a = f.a, es = f.es;
-  const double chi0 = CNFLAT(es, kLat0);
-  const double s0 = std::sin(chi0), c0 = std::cos(chi0);
-  if (flag == 0) {
-    const double dl = PRJLON(in[0] - kLon0);
-    const double chi = CNFLAT(es, in[1]);
+namespace gctp {
+namespace {
+
+// The constants of a call: the figure and the conformal latitude of the
+// centre.
+class AlaskaGrid final : public Core {
+ public:
+  double a = 0, es = 0, s0 = 0, c0 = 0;
+
+  int forward(double lon, double lat, double& x, double& y) const override {
+    const double dl = vm::PRJLON(lon - kLon0);
+    const double chi = vm::CNFLAT(es, lat);
     const double k = 2.0 / (1.0 + s0 * std::sin(chi) + c0 * std::cos(chi) * std::cos(dl));
     const std::complex<float> w(static_cast<float>(k * std::cos(chi) * std::sin(dl)),
                                 static_cast<float>(k * (c0 * std::sin(chi) - s0 * std::cos(chi) * std::cos(dl))));
@@ -42,39 +42,75 @@ void vm::PRJASK(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::
       pw *= w;
       z += std::complex<double>(c * pw);
     }
-    status = further::put(out, a * z.real(), a * z.imag());
-    return;
+    x = a * z.real();
+    y = a * z.imag();
+    return 0;
   }
-  const std::complex<double> target(static_cast<float>(in[0] / a), static_cast<float>(in[1] / a));
-  std::complex<double> z = target;
-  bool converged = false;
-  for (int count = 1; count <= 50 && std::isfinite(z.real()) && std::isfinite(z.imag()); ++count) {
-    std::complex<double> fz(0.0, 0.0), dfz(0.0, 0.0), pw(1.0, 0.0);
-    for (std::size_t n = 1; n <= 6; ++n) {
-      const std::complex<double> c(kAb[n - 1]);
-      const std::complex<double> nc(std::complex<float>(static_cast<float>(n)) * kAb[n - 1]);
-      dfz += nc * pw;
-      pw *= z;
-      fz += c * pw;
+
+  int inverse(double x, double y, double& lon_out, double& lat_out) const override {
+    const std::complex<double> target(static_cast<float>(x / a), static_cast<float>(y / a));
+    std::complex<double> z = target;
+    bool converged = false;
+    for (int count = 1; count <= 50 && std::isfinite(z.real()) && std::isfinite(z.imag()); ++count) {
+      std::complex<double> fz(0.0, 0.0), dfz(0.0, 0.0), pw(1.0, 0.0);
+      for (std::size_t n = 1; n <= 6; ++n) {
+        const std::complex<double> c(kAb[n - 1]);
+        const std::complex<double> nc(std::complex<float>(static_cast<float>(n)) * kAb[n - 1]);
+        dfz += nc * pw;
+        pw *= z;
+        fz += c * pw;
+      }
+      const std::complex<double> delta = -(fz - target) / dfz;
+      if (std::abs(delta) <= 1.0e-8) {
+        converged = true;
+        break;
+      }
+      z += delta;
     }
-    const std::complex<double> delta = -(fz - target) / dfz;
-    if (std::abs(delta) <= 1.0e-8) {
-      converged = true;
-      break;
+    if (!converged) return further::unconverged_status(44);
+    const double rho = std::abs(z);
+    if (rho <= 1.0e-8) {
+      lon_out = kLon0;
+      lat_out = kLat0;
+      return 0;
     }
-    z += delta;
+    const double c = 2.0 * std::atan(rho / 2.0);
+    const double chi = std::asin(std::clamp(std::cos(c) * s0 + z.imag() * std::sin(c) * c0 / rho, -1.0, 1.0));
+    const double lon = vm::PRJLON(kLon0 + std::atan2(z.real() * std::sin(c), rho * c0 * std::cos(c) - z.imag() * s0 * std::sin(c)));
+    lon_out = lon;
+    lat_out = vm::GEOLAT(es, chi);
+    return 0;
   }
-  if (!converged) {
-    status = further::unconverged_status(44);
-    return;
-  }
-  const double rho = std::abs(z);
-  if (rho <= 1.0e-8) {
-    status = further::put(out, kLon0, kLat0);
-    return;
-  }
-  const double c = 2.0 * std::atan(rho / 2.0);
-  const double chi = std::asin(std::clamp(std::cos(c) * s0 + z.imag() * std::sin(c) * c0 / rho, -1.0, 1.0));
-  const double lon = PRJLON(kLon0 + std::atan2(z.real() * std::sin(c), rho * c0 * std::cos(c) - z.imag() * s0 * std::sin(c)));
-  status = further::put(out, lon, GEOLAT(es, chi));
+};
+
+int setup(const Setup& s, AlaskaGrid& g) {
+  const further::Ellipse f = further::semi_minor_rule(s.parm);
+  if (!further::usable(f)) return further::improper(s.routine, 44);
+  g.a = f.a;
+  g.es = f.es;
+  const double chi0 = vm::CNFLAT(g.es, kLat0);
+  g.s0 = std::sin(chi0);
+  g.c0 = std::cos(chi0);
+  return 0;
 }
+
+}  // namespace
+}  // namespace gctp
+
+void vm::PRJASK(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::OutPair out, int& status) {
+  using namespace gctp;
+  AlaskaGrid g;
+  if ((status = setup(Setup{parm, flag == 0 ? Dir::Forward : Dir::Inverse, "PRJASK"}, g)) != 0) return;
+  status = further::run(g, flag, in, out);
+}
+
+namespace gctp {
+extern const ProjectionInfo kAlaskaGrid{.code = 44,
+                                .keyword = "ALASKA_GRID",
+                                .title = "Modified stereographic conformal of Alaska",
+                                .slots = slot_bits({1, 2}),
+                                .prompts = &prompts::none,
+                                .keeps_rest = true,
+                                .further = &vm::PRJASK};
+
+}  // namespace gctp

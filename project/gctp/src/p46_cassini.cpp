@@ -1,4 +1,5 @@
 // Cassini-Soldner on the sphere and the ellipsoid.
+// Formulas: Map Projections: A Working Manual (1987), chapter 13.
 #include <algorithm>
 #include <array>
 
@@ -100,3 +101,13 @@ void vm::PRJCAS(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::
   const std::array<double, 2> figure{f.a, f.es};
   CASCOR(flag == 0 ? 1 : 2, figure, local, in, out, status);
 }
+
+namespace gctp {
+extern const ProjectionInfo kCassini{.code = 46,
+                                .keyword = "CASSINI",
+                                .title = "Cassini-Soldner",
+                                .slots = slot_bits({1, 2, 3, 4, 10, 11}),
+                                .prompts = &prompts::further_centre,
+                                .further = &vm::PRJCAS};
+
+}  // namespace gctp

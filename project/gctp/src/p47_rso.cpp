@@ -33,6 +33,56 @@ int area_of(double slot) { return slot == 1.0 ? 1 : slot == 2.0 ? 2 : 0; }
 
 double artanh(double z) { return std::log((1.0 + z) / (1.0 - z)) / 2.0; }
 
+// The constants of a call, behind the package's record interface.
+class Rso final : public Core {
+ public:
+  Rso(const Area& area, bool malaysia) : k(area), malaysia_(malaysia) {}
+
+  int forward(double lon, double phi, double& x, double& y) const override {
+    const bool malaysia = malaysia_;
+    if (!(std::fabs(phi) < kHalfPi)) return further::kNoPoint;
+    const double dl = (lon - k.lon0) * kB;
+    const double sp = std::sin(phi);
+    const double psi =
+        kLog10Half * (std::log10((1.0 + sp) / (1.0 - sp)) - k.e * std::log10((1.0 + k.e * sp) / (1.0 - k.e * sp)));
+    const double q = kB * psi + kQ0;
+    const double u = k.scale * std::atan2(k.c * std::sinh(q) + k.s * std::sin(dl), std::cos(dl));
+    const double v = k.scale * artanh((k.c * std::sin(dl) - k.s * std::sinh(q)) / std::cosh(q));
+    x = k.c * v + k.s * u + (malaysia ? 804670.24 : 0.0);
+    y = k.c * u - k.s * v;
+    return 0;
+  }
+
+  int inverse(double x, double y, double& lon, double& lat) const override {
+    const bool malaysia = malaysia_;
+    double u = k.s * x + k.c * y;
+    double v = k.c * x - k.s * y;
+    if (malaysia) {
+      u += 482802.144;
+      v -= 643736.192;
+    }
+    u /= k.scale;
+    v /= k.scale;
+    const double psi = (artanh((k.c * std::sin(u) - k.s * std::sinh(v)) / std::cosh(v)) - kQ0) / kB;
+    double phi = 0.0, previous = 1.0;
+    // The fixed eccentricity makes this converge in a few passes; the cap only
+    // stops a point that is no number.
+    for (int pass = 0; pass < 100 && std::fabs(phi - previous) >= 2e-10; ++pass) {
+      previous = phi;
+      const double w = std::pow(10.0, k.e * std::log10((1.0 + k.e * std::sin(phi)) / (1.0 - k.e * std::sin(phi))) +
+                                          psi / kLog10Half);
+      phi = std::asin((w - 1.0) / (w + 1.0));
+    }
+    lon = vm::LONRZ0(std::atan2(k.c * std::sinh(v) + k.s * std::sin(u), std::cos(u)) / kB + k.lon0);
+    lat = phi;
+    return 0;
+  }
+
+ private:
+  const Area& k;
+  bool malaysia_;
+};
+
 }  // namespace
 }  // namespace gctp
 
@@ -54,46 +104,40 @@ void vm::PRJRSO(int& sw, const int& flag, gctp::Parms parm, gctp::InPair in, gct
     status = further::improper("PRJRSO", 47);
     return;
   }
-  const Area& k = kAreas[r.area - 1];
   if (!further::finite(in[0], in[1])) {
     status = further::kNoPoint;
     return;
   }
-  const bool malaysia = parm[14] == 2.0;
-  if (flag == 0) {
-    const double lon = in[0], phi = in[1];
-    if (!(std::fabs(phi) < kHalfPi)) {
-      status = further::kNoPoint;
-      return;
-    }
-    const double dl = (lon - k.lon0) * kB;
-    const double sp = std::sin(phi);
-    const double psi =
-        kLog10Half * (std::log10((1.0 + sp) / (1.0 - sp)) - k.e * std::log10((1.0 + k.e * sp) / (1.0 - k.e * sp)));
-    const double q = kB * psi + kQ0;
-    const double u = k.scale * std::atan2(k.c * std::sinh(q) + k.s * std::sin(dl), std::cos(dl));
-    const double v = k.scale * artanh((k.c * std::sin(dl) - k.s * std::sinh(q)) / std::cosh(q));
-    status = further::put(out, k.c * v + k.s * u + (malaysia ? 804670.24 : 0.0), k.c * u - k.s * v);
+  // The area's constants of the kept record; the offsets of Malaysia by the
+  // call's slot 15.
+  const Rso c{kAreas[r.area - 1], parm[14] == 2.0};
+  status = further::run(c, flag, in, out);
+}
+
+namespace gctp {
+namespace {
+
+void prompts_rso(Prompts& r) {
+  int option = 0;
+  if (!r.choice_int("Enter: Brunei (1) or Malaysia (2) > ", derive(r.slot(15), {{1.0, 1}, {2.0, 2}}), option)) {
+    if (!r.failed()) r.error("Illegal option, must be 1 or 2");
     return;
   }
-  double u = k.s * in[0] + k.c * in[1];
-  double v = k.c * in[0] - k.s * in[1];
-  if (malaysia) {
-    u += 482802.144;
-    v -= 643736.192;
+  if (option == 1 || option == 2) {
+    r.slot(15) = option;
+  } else {
+    r.slot(15) = 0.0;
+    r.error("Illegal option, must be 1 or 2");
   }
-  u /= k.scale;
-  v /= k.scale;
-  const double psi = (artanh((k.c * std::sin(u) - k.s * std::sinh(v)) / std::cosh(v)) - kQ0) / kB;
-  double phi = 0.0, previous = 1.0;
-  // The fixed eccentricity makes this converge in a few passes; the cap only
-  // stops a point that is no number.
-  for (int pass = 0; pass < 100 && std::fabs(phi - previous) >= 2e-10; ++pass) {
-    previous = phi;
-    const double w = std::pow(10.0, k.e * std::log10((1.0 + k.e * std::sin(phi)) / (1.0 - k.e * std::sin(phi))) +
-                                        psi / kLog10Half);
-    phi = std::asin((w - 1.0) / (w + 1.0));
-  }
-  status = further::put(out, LONRZ0(std::atan2(k.c * std::sinh(v) + k.s * std::sin(u), std::cos(u)) / kB + k.lon0),
-                        phi);
 }
+
+}  // namespace
+
+extern const ProjectionInfo kRectifiedSkewOrthomorphic{.code = 47,
+                                .keyword = "RSO",
+                                .title = "Rectified skew orthomorphic",
+                                .slots = slot_bits({15}),
+                                .prompts = &prompts_rso,
+                                .further = &vm::PRJRSO};
+
+}  // namespace gctp

@@ -44,3 +44,22 @@ void vm::PRJAKE(int&, const int& flag, gctp::Parms, gctp::InPair in, gctp::OutPa
   }
   status = further::put(out, LONRZ0(lon * kDegRad), lat * kDegRad);
 }
+
+namespace gctp {
+namespace {
+
+void prompts_alaska_conic(Prompts& r) {
+  if (r.mode == 1) r.central_meridian(-2.6179938779914944);
+}
+
+}  // namespace
+
+extern const ProjectionInfo kAlaskaConic{.code = 48,
+                                .keyword = "ALASKA_E",
+                                .title = "Fixed conic of Alaska",
+                                .slots = 0,
+                                .prompts = &prompts_alaska_conic,
+                                .keeps_rest = true,
+                                .further = &vm::PRJAKE};
+
+}  // namespace gctp

@@ -36,3 +36,14 @@ void vm::PRJGCN(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::
   const double phi = std::atan2(z + (es / (1.0 - es)) * b * st * st * st, p - es * a * ct * ct * ct);
   status = further::put(out, lon, phi);
 }
+
+namespace gctp {
+extern const ProjectionInfo kGeocentric{.code = 49,
+                                .keyword = "GEOCENTRIC",
+                                .title = "Geocentric X, Y, Z",
+                                .slots = slot_bits({1, 2}),
+                                .prompts = &prompts::none,
+                                .keeps_rest = true,
+                                .further = &vm::PRJGCN};
+
+}  // namespace gctp

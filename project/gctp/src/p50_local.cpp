@@ -12,10 +12,14 @@
 namespace gctp {
 namespace {
 
-struct Origin {
+// The origin kept between calls, behind the package's record interface.
+struct Origin final : Core {
   std::array<double, 4> key{};  // a, e^2, longitude, latitude
   bool valid = false;
   double x0 = 0, y0 = 0, z0 = 0, sinl = 0, cosl = 0, sinp = 0, cosp = 0;
+
+  int forward(double lon, double lat, double& e, double& n) const override;
+  int inverse(double e, double n, double& lon, double& lat) const override;
 };
 
 const Origin& origin_of(Parms p) {
@@ -66,20 +70,52 @@ void vm::PRJLOC(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::
     status = further::improper("PRJLOC", 50);
     return;
   }
-  const Origin& o = origin_of(parm);
-  if (flag == 0) {
-    double lon = in[0], lat = in[1], x = 0, y = 0, z = 0;
-    GEOCEN(0, lon, lat, x, y, z, f.a, f.es);
-    const double dx = x - o.x0, dy = y - o.y0, dz = z - o.z0;
-    status = further::put(out, -o.sinl * dx + o.cosl * dy,
-                          -o.sinp * o.cosl * dx - o.sinp * o.sinl * dy + o.cosp * dz);
-    return;
-  }
-  const double e = in[0], n = in[1];
+  status = further::run(origin_of(parm), flag, in, out);
+}
+
+namespace gctp {
+namespace {
+
+// The figure is the key's: slot 1 the semi-major axis, slot 2 e^2.
+int Origin::forward(double lon, double lat, double& e, double& n) const {
+  const Origin& o = *this;
+  double x = 0, y = 0, z = 0;
+  vm::GEOCEN(0, lon, lat, x, y, z, key[0], key[1]);
+  const double dx = x - o.x0, dy = y - o.y0, dz = z - o.z0;
+  e = -o.sinl * dx + o.cosl * dy;
+  n = -o.sinp * o.cosl * dx - o.sinp * o.sinl * dy + o.cosp * dz;
+  return 0;
+}
+
+int Origin::inverse(double e, double n, double& lon, double& lat) const {
+  const Origin& o = *this;
   double x = o.x0 - e * o.sinl - n * o.sinp * o.cosl;
   double y = o.y0 + e * o.cosl - n * o.sinp * o.sinl;
   double z = o.z0 + n * o.cosp;
-  double lon = 0, lat = 0;
-  GEOCEN(1, lon, lat, x, y, z, f.a, f.es);
-  status = further::put(out, lon, lat);
+  lon = 0;
+  lat = 0;
+  vm::GEOCEN(1, lon, lat, x, y, z, key[0], key[1]);
+  return 0;
 }
+
+}  // namespace
+}  // namespace gctp
+
+namespace gctp {
+namespace {
+
+void prompts_local(Prompts& r) {
+  r.PRMDMS("Longitude of the Origin (D M S)", 8);
+  r.PRMDMS("Latitude  of the Origin (D M S)", 9);
+}
+
+}  // namespace
+
+extern const ProjectionInfo kLocal{.code = 50,
+                                .keyword = "LOCAL",
+                                .title = "Local tangent plane",
+                                .slots = slot_bits({1, 2, 8, 9}),
+                                .prompts = &prompts_local,
+                                .further = &vm::PRJLOC};
+
+}  // namespace gctp

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "gctp/gctp.hpp"
+#include "gctp/projection.hpp"
 
 namespace gctp {
 
@@ -21,60 +22,11 @@ inline constexpr double kEps = 1.0e-10;
 
 inline double SIGN(double a, double b) { return b < 0.0 ? -std::fabs(a) : std::fabs(a); }
 
-enum class Dir { Forward, Inverse };
-
-// The derived constants of one initialisation and the point formulas. A
-// formula returns 0 or its failure status and writes its outputs only then.
-class Core {
- public:
-  virtual ~Core() = default;
-  virtual int forward(double lon, double lat, double& x, double& y) const = 0;
-  virtual int inverse(double x, double y, double& lon, double& lat) const = 0;
-};
-
-// What a setup sees: the caller's parameters, the direction of the routine
-// being initialised and its name (for its messages).
-struct Setup {
-  Parms parm;
-  Dir dir;
-  std::string_view routine;
-
-  double slot(int n) const { return parm[static_cast<std::size_t>(n - 1)]; }
-};
-
 // The figure of codes 1 to 9 and 20: a, e, e squared and the meridian
 // coefficients.
 struct Figure {
   double a, e, es, e0, e1, e2, e3;
 };
-
-enum class Form { Sphere, Ellipsoid, SphereAndEllipsoid };
-
-using Factory = int (*)(const Setup&, std::unique_ptr<Core>&);
-
-// One projection code of the package, as data.
-struct ProjectionInfo {
-  int code;
-  const char* keyword;  // projection keyword of the definitions; "" for none
-  const char* title;
-  Form form;
-  unsigned slots;  // bit n-1 set when slot n is read
-  Factory make;    // null for codes 1 and 2, which hand points on
-  // Whether "Uninitialized transformation" ends with a period in the
-  // forward and in the inverse routine's message.
-  bool period_forward;
-  bool period_inverse;
-};
-
-constexpr unsigned slot_bits(std::initializer_list<int> slots) {
-  unsigned bits = 0;
-  for (int s : slots) bits |= 1u << (s - 1);
-  return bits;
-}
-
-// The registry of codes 1 to 20; null outside.
-const ProjectionInfo* projection_info(int code);
-std::span<const ProjectionInfo* const> projections();
 
 // ---- rules shared by the setups. Each returns 0 or a status and reports
 // its own messages.

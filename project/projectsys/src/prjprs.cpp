@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "gctp/projection.hpp"
 #include "prjio.hpp"
 #include "projectsys/prjcall.hpp"
 #include "projectsys/prjcmn.hpp"
@@ -66,7 +67,6 @@ enum : int {
   kDs = 3163,
   kDms = 3166,
   kProjectionBase = 3220,
-  kProjectionLast = 3275,
 };
 
 struct Spheroid {
@@ -136,24 +136,6 @@ constexpr std::array<KnownSpheroid, 19> kRecognised{{
     {26, 6378160.0, 298.25},            {27, 6378137.0, 298.257223563},
     {36, 6377301.243, 300.80169677734375}, {37, 6377295.664, 300.80169677734375},
     {38, 6377298.556, 300.80169677734375},
-}};
-
-// Projection keyword texts by code 0 to 55; nullptr where there is none.
-constexpr std::array<const char*, 56> kProjectionTexts{{
-    "GEOGRAPHIC",          "UTM",                 "STATEPLANE",         "ALBERS",
-    "LAMBERT",             "MERCATOR",            "POLAR",              "POLYCONIC",
-    "EQUIDISTANT",         "TRANSVERSE",          "STEREOGRAPHIC",      "LAMBERT_AZIMUTHAL",
-    "AZIMUTHAL",           "GNOMONIC",            "ORTHOGRAPHIC",       "PERSPECTIVE",
-    "SINUSOIDAL",          "EQUIRECTANGULAR",     "MILLER",             "OLD___GRINTEN",
-    nullptr,               nullptr,               "OLD___OBLIQUE_MERCA", "CHAMBERLIN",
-    "BIPOLAR_OBLIQUE",     "TWO_POINT_EQUIDIST",  "ECKERT4",            nullptr,
-    "MOLLWEIDE",           "ROBINSON",            "CYLINDRICAL",        "ECKERT6",
-    "STEREOGRAPHIC",       "CRASTER_PARABOLIC",   "OLD___HAMMER-AITOFF", "GALL_STEREOGRAPHIC",
-    "OLD___SIMPLE_CONIC",  "FLAT_POLAR_QUARTIC",  "UNIVERSAL_POLAR",    "SPACE_OBLIQUE_MERCA",
-    "TIMES",               "BONNE",               "NEWZEALAND_GRID",    "GREATBRITAIN_GRID",
-    "ALASKA_GRID",         "UNKNOWN",             "CASSINI",            "RSO",
-    "ALASKA_E",            "GEOCENTRIC",          "LOCAL",              "GRINTEN",
-    "HAMMER-AITOFF",       "OBLIQUE_MERCATOR",    "SIMPLE_CONIC",       "EQUIDISTANT_CONIC",
 }};
 
 constexpr std::array<const char*, 7> kUnitTexts{{"RADIANS", "FEET", "METERS", "DS", "DD", "DM", "DMS"}};
@@ -229,7 +211,7 @@ bool stmt_quadrant(Parse& p) {
 
 bool stmt_projection(Parse& p) {
   int code = 0;
-  if (next_code(code) == 0 && code >= kProjectionBase && code <= kProjectionLast) {
+  if (next_code(code) == 0 && code >= kProjectionBase && code - kProjectionBase < static_cast<int>(gctp::registry().size())) {
     ProjectionDefinition& d = p.def;
     d.Sys = code - kProjectionBase;
     if (d.Sys == 2 && d.Idat == 0) d.Idat = 1;
@@ -684,7 +666,7 @@ void PRJKWD(const int& code, vm::FStr text, const int& kind, int& status) {
   status = -1;
   switch (kind) {
     case 1:
-      if (c < static_cast<int>(kProjectionTexts.size())) t = kProjectionTexts[static_cast<std::size_t>(c)];
+      if (const gctp::ProjectionInfo* info = gctp::projection(c); info && *info->keyword) t = info->keyword;
       break;
     case 2:
       if (c < static_cast<int>(kUnitTexts.size())) t = kUnitTexts[static_cast<std::size_t>(c)];
@@ -725,12 +707,29 @@ void PRJKWD(const int& code, vm::FStr text, const int& kind, int& status) {
   }
 }
 
+namespace {
+
+// Selects the vocabulary `old` again when it leaves scope.
+class VocabularyRestore {
+ public:
+  explicit VocabularyRestore(int old) : old_(old) {}
+  ~VocabularyRestore() { vok::LNTVOC(old_); }
+  VocabularyRestore(const VocabularyRestore&) = delete;
+  VocabularyRestore& operator=(const VocabularyRestore&) = delete;
+
+ private:
+  int old_;
+};
+
+}  // namespace
+
 void PRJPRS(ProjectionDefinition& def, const int& mode_in, int& status) {
   const int mode = mode_in == 1 || mode_in == 2 ? mode_in : 0;
   const int old_voc = vok::CURVOC();
   vok::LNTVOC(2);
   if (vok::NVW() == 0) vok::LNTVOC(old_voc);
-  const auto restore_mode = [old_voc] { vok::LNTVOC(old_voc); };
+  // The caller's vocabulary comes back on every way out.
+  const VocabularyRestore restore{old_voc};
   const std::string saved_prompt = detail::prompt().substr(0, 32);
 
   Parse p{def, mode, vm::PRJ_GET_CMD1()};
@@ -761,7 +760,6 @@ void PRJPRS(ProjectionDefinition& def, const int& mode_in, int& status) {
     if (st == vok::kEndOfInputStatus) {
       // The input ended before PARAMETERS: nothing more can come.
       status = -1;
-      restore_mode();
       return;
     }
     if (st != 0) {
@@ -776,7 +774,6 @@ void PRJPRS(ProjectionDefinition& def, const int& mode_in, int& status) {
       }
       if (code == kQuit) {
         status = -1;
-        restore_mode();
         return;
       }
       switch (code) {
@@ -823,7 +820,6 @@ void PRJPRS(ProjectionDefinition& def, const int& mode_in, int& status) {
             status = 0;
             if (def.Sys == -1) {
               report("The PROJECTION is not defined");
-              restore_mode();
               return;
             }
             int pst = 0;
@@ -837,7 +833,6 @@ void PRJPRS(ProjectionDefinition& def, const int& mode_in, int& status) {
                 def.Sphere = 19;
               if (def.Sys == 43) def.Sphere = 9;
               if (def.Sys == 42) def.Sphere = 4;
-              restore_mode();
               return;
             }
           }
@@ -857,7 +852,6 @@ void PRJPRS(ProjectionDefinition& def, const int& mode_in, int& status) {
     }
     status = -1;
     if (mode == 1) {
-      restore_mode();
       return;
     }
   }

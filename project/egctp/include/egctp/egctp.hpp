@@ -14,6 +14,7 @@
 #include <span>
 
 #include "gctp/gctp.hpp"
+#include "gctp/projection.hpp"
 
 namespace egctp {
 
@@ -33,21 +34,13 @@ struct Compro {
 };
 Compro& compro();
 
-// Initialisation (source code, target code, parameters), forward (lon, lat
-// in, x, y out) and inverse (x, y in, lon, lat out); 1 success, 0 failure.
-using InitRoutine = int (*)(const int& source, const int& target, gctp::Parms parm);
-using ForwardRoutine = int (*)(const double& lon, const double& lat, double& x, double& y);
-using InverseRoutine = int (*)(const double& x, const double& y, double& lon, double& lat);
-
+// The setup of one extended code; its record in the registry
+// (gctp/projection.hpp) points here. The setup builds the constants of one
+// initialisation (gctp::Core, answering 0 or a failure) or answers non-zero.
 struct Extended {
-  int code;
-  const char* keyword;  // "" for none
-  const char* title;
-  InitRoutine init;
-  ForwardRoutine forward;
-  InverseRoutine inverse;
+  gctp::Factory make;
 };
-// The projection of a code 22 to 37, or null.
+// The routines of a code 22 to 37 from the registry, or null.
 const Extended* extended(int code);
 
 }  // namespace egctp
@@ -73,8 +66,5 @@ int TRISPH(const double& s1, const double& s2, const double& s3, const double& t
            double& a3);
 double ACOSCL(const double& x);
 double ASINCL(const double& x);
-
-// Code 25's forward with its far-arc indication (1 ordinary, 2 far arc).
-int F2POIN(const double& lon, const double& lat, double& x, double& y, int& arc);
 
 }  // namespace vm
