@@ -4,7 +4,8 @@
 #include <new>
 
 #include "driver/callbacks.hpp"
-#include "driver/linebuf.hpp"
+#include "driver/line.hpp"
+#include "xlib/bitmap.hpp"
 
 namespace wsys {
 namespace {
@@ -97,7 +98,15 @@ HBITMAP CanvasMakeBackingBitmap(const CanvasRecord& r) {
   HDC dc = nullptr;
   CheckedGetDC(r.window, dc);
   if (!dc) return nullptr;
-  HBITMAP b = win32::CreateCompatibleBitmap(dc, w, h);
+  HBITMAP b = nullptr;
+  HDC mem = nullptr;
+  CheckedCreateCompatibleDC(dc, mem);
+  if (CheckedCreateCompatibleBitmap(w, h, dc, b) == 1 && mem) {
+    HGDIOBJ old = win32::SelectObject(mem, b);
+    win32::PatBlt(mem, 0, 0, w, h, IsCanvasBlack() ? win32::BLACKNESS : win32::WHITENESS);
+    if (old) win32::SelectObject(mem, old);
+  }
+  if (mem) CheckedDeleteDC(mem);
   CheckedReleaseDC(r.window, dc);
   return b;
 }
@@ -509,12 +518,25 @@ Status CanvasEndBatch() {
 int CanvasBatchOpen() { return g_batch_open; }
 
 LRESULT CanvasSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == win32::WM_PAINT) {
+    CanvasPaint(window);
+    return 0;
+  }
+  if (message == win32::WM_SIZE) {
+    CanvasRecord* r = nullptr;
+    if (CanvasFindByWindow(window, r) == 1) {
+      CanvasResize(window);
+      return 0;
+    }
+  }
   WNDPROC previous = CanvasGetPrevProc(window);
   if (previous) return win32::CallWindowProc(previous, window, message, wparam, lparam);
   return win32::DefWindowProc(window, message, wparam, lparam);
 }
 
 void CanvasResetForTest() {
+  LineResetForTest();
+  XorDrawingFlag() = 0;
   while (KeyedListFirst(kCanvasList) == 1) {
     void* p = KeyedListCurrent(kCanvasList);
     if (!p) break;

@@ -177,6 +177,29 @@ Status CanvasMakeFillBrush(CanvasRecord& record);
 Status CanvasMakePatternBrush(CanvasRecord& record, HBITMAP pattern);
 HBITMAP CanvasMakeBackingBitmap(const CanvasRecord& record);
 
+// ---- the drawing surface ----
+// 1: lines and dots are drawn inverting (drag mode).
+int& XorDrawingFlag();
+Status CanvasPaint(HWND window);
+Status CanvasResize(HWND window);
+Status CanvasClear();
+Status CanvasClearRect(int x0, int y0, int x1, int y1);
+// mode 1: upward pixels; mode 0: kernel coordinates
+Status CanvasPolyline(int count, const float* xy, int mode);
+Status CanvasDrawMonoBitmap(const std::uint16_t* words, int width_words, int height, int x, int y, COLORREF colour);
+void SwapWordBytes(std::uint16_t* words, int count);
+Status CanvasXorLine(double x0, double y0, double x1, double y1);
+Status CanvasEraseXorLines(std::int16_t id);
+Status CanvasEraseXorLinesAll();
+Status CanvasPointToPixels(double x, double y, int& px, int& py, int& right, int& bottom);
+Status CanvasSaveRegion(double x0, double y0, double x1, double y1, int& width, int& height);
+Status CanvasRestoreRegion(double x, double y);
+Status CanvasPutSavedRegion(POINT point);
+Status CanvasCopyRegion(const CanvasRecord& record, const RECT& rect, HBITMAP& bitmap);
+Status CanvasInputToPixels(std::int16_t id, double x, double y, std::int16_t& px, std::int16_t& py);
+Status CanvasPixelsToInput(HWND window, std::int16_t px, std::int16_t py, double& x, double& y);
+Status CanvasDistanceToPixels(float distance, std::int16_t& pixels);
+
 // The window procedure every canvas runs under; messages it does not
 // finish go to the procedure it replaced.
 LRESULT CanvasSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

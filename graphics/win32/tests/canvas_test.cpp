@@ -5,7 +5,7 @@
 
 #include "driver/callbacks.hpp"
 #include "driver/canvas.hpp"
-#include "driver/linebuf.hpp"
+#include "driver/line.hpp"
 #include "win32/kernel.hpp"
 
 namespace {
