@@ -20,6 +20,7 @@
 #include "win32/gdi.hpp"
 #include "win32/kernel.hpp"
 #include "win32/user.hpp"
+#include "winsys_script.hpp"
 
 namespace {
 
@@ -27,7 +28,7 @@ using namespace win32;
 
 int usage() {
   std::fprintf(stderr,
-               "usage: vokdev win draw SCRIPT OUT.png | controls | template ID | popup ENTRY...\n");
+               "usage: vokdev win draw SCRIPT OUT.png | controls | template ID | popup ENTRY... | run SCRIPT | bitmap FILE OUT.png\n");
   return 2;
 }
 
@@ -242,9 +243,10 @@ int run_win(const std::vector<std::string>& args) {
   if (args[0] == "controls" && args.size() == 1) return controls();
   if (args[0] == "template") return show_template(args);
   if (args[0] == "popup") return popup(args);
+  if (args[0] == "run" || args[0] == "bitmap") return vokdev::winsys::dispatch(args);
   return usage();
 }
 
 }  // namespace
 
-VOKDEV_COMMAND("win", run_win, "win draw SCRIPT OUT.png | controls | template ID | popup ENTRY...");
+VOKDEV_COMMAND("win", run_win, "win draw SCRIPT OUT.png | controls | template ID | popup ENTRY... | run SCRIPT | bitmap FILE OUT.png");

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "driver/callbacks.hpp"
+#include "driver/canvas.hpp"
+#include "driver/colour.hpp"
+#include "driver/line.hpp"
+#include "win32/kernel.hpp"
+
+namespace {
+
+using namespace wsys;
+
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> rgb;
+  std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y * width + x)]; }
+};
+
+Pixels screen() {
+  Pixels p;
+  HDC dc = win32::GetDC(nullptr);
+  win32::SnapshotPixels(dc, p.width, p.height, p.rgb);
+  win32::ReleaseDC(nullptr, dc);
+  return p;
+}
+
+Pixels of_bitmap(HBITMAP b) {
+  Pixels p;
+  win32::SnapshotPixels(b, p.width, p.height, p.rgb);
+  return p;
+}
+
+// The pixels of the window's area of the screen differing from the
+// background, as points.
+std::vector<std::pair<int, int>> marked(const Pixels& p, int w, int h, std::uint32_t background = 0) {
+  std::vector<std::pair<int, int>> out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (p.at(x, y) != background) out.emplace_back(x, y);
+  return out;
+}
+
+class Surface : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win32::kernel::reset_for_test();
+    CanvasResetForTest();
+    KeyedListResetForTest();
+    ColourResetForTest();
+    ResetGraphicsCallbacks();
+  }
+  void TearDown() override {
+    CanvasResetForTest();
+    if (window) win32::DestroyWindow(window);
+  }
+  // A visible canvas at the screen's origin, black background.
+  void open(int w, int h, int backing = 1) {
+    canvas_options().backingStore = backing;
+    window = win32::CreateWindowEx(0, "STATIC", "", win32::WS_POPUP | win32::WS_VISIBLE, 0, 0, w, h, nullptr, nullptr,
+                                   nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    HDC dc = win32::GetDC(window);
+    win32::PatBlt(dc, 0, 0, w, h, win32::BLACKNESS);
+    win32::ReleaseDC(window, dc);
+    ASSERT_EQ(CanvasCreate(window, 1, 0, 0), 1);
+    ASSERT_EQ(CanvasSelect(1), 1);
+    ASSERT_EQ(CanvasSetLineColor(win32::RGB(255, 0, 0)), 1);
+  }
+  HWND window = nullptr;
+};
+
+TEST_F(Surface, LinesLandInWindowAndBackingBitmap) {
+  for (int backing : {0, 1}) {
+    SCOPED_TRACE(backing);
+    SetUp();
+    open(100, 100, backing);
+    const float line[4] = {10, 10, 20, 10};
+    ASSERT_EQ(CanvasPolyline(2, line, 1), 1);
+    EXPECT_EQ(LineBufferLineCount(), 1);
+    EXPECT_TRUE(marked(screen(), 100, 100).empty());  // buffered, not yet drawn
+    LineBufferFlush();
+    std::vector<std::pair<int, int>> want;
+    for (int x = 10; x < 20; ++x) want.emplace_back(x, 90);
+    EXPECT_EQ(marked(screen(), 100, 100), want);
+    CanvasRecord* r = nullptr;
+    ASSERT_EQ(CanvasFindById(1, r), 1);
+    if (backing) {
+      EXPECT_EQ(marked(of_bitmap(r->backingBitmap), 100, 100), want);
+      EXPECT_EQ(DirtyRect().left, 20000);  // reset after the copy
+    }
+    TearDown();
+    window = nullptr;
+  }
+}
+
+TEST_F(Surface, OnePointAndRepeatedPointsGiveOnePixel) {
+  open(50, 50);
+  CanvasSetLineWidth(5);
+  const float one[2] = {5, 5};
+  const float same[4] = {7, 7, 7, 7};
+  CanvasPolyline(1, one, 1);
+  CanvasPolyline(2, same, 1);
+  LineBufferFlush();
+  const std::vector<std::pair<int, int>> want = {{7, 43}, {5, 45}};
+  EXPECT_EQ(marked(screen(), 50, 50), want);
+  EXPECT_EQ(screen().at(5, 45), 0xFF0000u);
+}
+
+TEST_F(Surface, KernelCoordinatesUseTheScale) {
+  open(200, 100);
+  const float line[4] = {0, 50, 10, 50};  // scale 1: 100 units span 100 pixels
+  CanvasPolyline(2, line, 0);
+  LineBufferFlush();
+  const auto m = marked(screen(), 200, 100);
+  ASSERT_FALSE(m.empty());
+  EXPECT_EQ(m.front(), (std::pair<int, int>{0, 50}));
+  EXPECT_EQ(m.back(), (std::pair<int, int>{9, 50}));
+}
+
+TEST_F(Surface, FullBufferFlushesBeforeTakingMore) {
+  struct Case {
+    int lines, points, polylines_added, points_each, waiting_after;
+  } cases[] = {
+      {3, 100, 3, 2, 1},    // the third polyline flushes the two waiting
+      {1500, 12000, 1500, 2, 1},
+      {100, 10, 2, 5, 1},   // 5 + 5 would reach 10 points
+      {100, 12000, 4, 2, 4},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    canvas_options().bufferPolylines = c.lines;
+    canvas_options().bufferPoints = c.points;
+    open(60, 60);
+    std::vector<float> pts;
+    for (int i = 0; i < c.points_each; ++i) {
+      pts.push_back(static_cast<float>(1 + i));
+      pts.push_back(static_cast<float>(1 + 2 * i));
+    }
+    for (int i = 0; i < c.polylines_added; ++i) CanvasPolyline(c.points_each, pts.data(), 1);
+    EXPECT_EQ(LineBufferLineCount(), c.waiting_after) << c.lines << " " << c.points;
+    TearDown();
+    window = nullptr;
+  }
+}
+
+TEST_F(Surface, XorLinesAreDrawnAtOnceAndErasedByRedrawing) {
+  open(200, 100);
+  const float identity[6] = {1, 0, 0, 1, 0, 0};
+  ASSERT_EQ(CanvasSetKernelTransform(identity, identity), 1);
+  const float plain[4] = {1, 1, 60, 1};
+  CanvasPolyline(2, plain, 1);  // waits in the buffer
+  XorDrawingFlag() = 1;
+  const float dragged[4] = {5, 40, 50, 40};
+  CanvasPolyline(2, dragged, 1);
+  EXPECT_FALSE(marked(screen(), 200, 100).empty());  // the inverting line is there already
+  XorDrawingFlag() = 0;
+  CanvasPolyline(2, dragged, 1);
+  EXPECT_EQ(LineBufferLineCount(), 2);
+
+  LineBufferDiscard();
+  const Pixels before = screen();
+  CanvasRecord* r = nullptr;
+  ASSERT_EQ(CanvasFindById(1, r), 1);
+  for (int i = 0; i < 127; ++i) CanvasXorLine(i, 10, i, 70);
+  EXPECT_EQ(r->xorLineCount, 508);
+  CanvasXorLine(150, 5, 150, 60);  // the 128th starts the list again
+  EXPECT_EQ(r->xorLineCount, 4);
+  EXPECT_EQ(CanvasEraseXorLines(1), 1);
+  EXPECT_EQ(r->xorLineCount, 0);
+  // Only the 128th line is erased; the earlier ones stay.
+  const Pixels after = screen();
+  EXPECT_EQ(after.at(150, 50), before.at(150, 50));
+  EXPECT_NE(after.at(3, 50), before.at(3, 50));
+  // Drawing the same inverting line twice leaves window and bitmap as they were.
+  const Pixels bitmap_before = of_bitmap(r->backingBitmap);
+  const Pixels window_before = screen();
+  XorLineDraw(window, 180, 0, 180, 99, 1, r->backingBitmap);
+  EXPECT_NE(screen().rgb, window_before.rgb);
+  XorLineDraw(window, 180, 0, 180, 99, 1, r->backingBitmap);
+  EXPECT_EQ(screen().rgb, window_before.rgb);
+  EXPECT_EQ(of_bitmap(r->backingBitmap).rgb, bitmap_before.rgb);
+}
+
+TEST_F(Surface, ClearDiscardsBufferedLines) {
+  open(40, 40);
+  const float line[4] = {1, 1, 30, 30};
+  CanvasPolyline(2, line, 1);
+  EXPECT_EQ(CanvasClear(), 1);
+  LineBufferFlush();
+  EXPECT_TRUE(marked(screen(), 40, 40).empty());
+}
+
+TEST_F(Surface, MonoBitmapWordsPaintTheirSetBits) {
+  open(40, 10);
+  const std::uint16_t word = 0x8001;
+  ASSERT_EQ(CanvasDrawMonoBitmap(&word, 1, 1, 4, 2, win32::RGB(0, 255, 0)), 1);
+  const std::vector<std::pair<int, int>> want = {{4, 2}, {19, 2}};
+  EXPECT_EQ(marked(screen(), 40, 10), want);
+  EXPECT_EQ(screen().at(4, 2), 0x00FF00u);
+  CanvasRecord* r = nullptr;
+  CanvasFindById(1, r);
+  EXPECT_EQ(marked(of_bitmap(r->backingBitmap), 40, 10), want);
+}
+
+TEST_F(Surface, DynamicPanningTriplesTheBackingBitmap) {
+  canvas_options().dynamicPanning = 1;
+  open(200, 100);
+  CanvasRecord* r = nullptr;
+  ASSERT_EQ(CanvasFindById(1, r), 1);
+  const Pixels b = of_bitmap(r->backingBitmap);
+  EXPECT_EQ(b.width, 600);
+  EXPECT_EQ(b.height, 300);
+  const float dot[2] = {0, 100};  // window pixel (0, 0)
+  CanvasPolyline(1, dot, 1);
+  LineBufferFlush();
+  const Pixels after = of_bitmap(r->backingBitmap);
+  EXPECT_EQ(after.at(200, 100), 0xFF0000u);
+  EXPECT_EQ(screen().at(0, 0), 0xFF0000u);
+}
+
+TEST_F(Surface, LongPolylinesAreReportedAndDrawnWhole) {
+  open(600, 50);
+  std::vector<float> pts;
+  for (int i = 0; i < 520; ++i) {
+    pts.push_back(static_cast<float>(i));
+    pts.push_back(static_cast<float>(i % 2 ? 10 : 20));
+  }
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(CanvasPolyline(520, pts.data(), 1), 1);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("graphics/win32/driver/canvas, line 543"), std::string::npos);
+  LineBufferFlush();
+  const Pixels s = screen();
+  EXPECT_NE(s.at(518, 30), 0u);  // a point past the 511th was drawn
+}
+
+}  // namespace
