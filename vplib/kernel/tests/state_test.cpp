@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "vplib/kernel.hpp"
+
+TEST(KernelState, Placeholder) { SUCCEED(); }
