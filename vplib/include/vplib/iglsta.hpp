@@ -59,9 +59,9 @@ struct IglSta {
   float device_resolution = 780.0f;
   std::array<float, 4> inverse_matrix{1.0f, 0.0f, 0.0f, 1.0f};  // (1,1), (2,1), (1,2), (2,2)
   float page_units = 1.0f;
-  float device_width = 0.0f;
-  float device_height = 0.0f;
-  std::array<float, 2> device_extent{0.0f, 0.0f};
+  float device_width = 100.0f;
+  float device_height = 100.0f;
+  std::array<float, 2> device_extent{100.0f, 100.0f};
   Matrix ctm{1, 0, 0, 1, 0, 0};
   Matrix device_matrix{1, 0, 0, 1, 0, 0};
   // Text vectors: the parts of them the inquiry reports.
