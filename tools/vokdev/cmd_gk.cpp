@@ -39,7 +39,7 @@ struct Arg {
 
 std::string real_text(double v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
+  std::snprintf(buf, sizeof buf, "%.9g", v + 0.0);  // no "-0"
   return buf;
 }
 

@@ -26,7 +26,7 @@ void* g_sink_data = nullptr;
 
 std::string number(double v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
+  std::snprintf(buf, sizeof buf, "%.9g", v + 0.0);  // no "-0"
   return buf;
 }
 
