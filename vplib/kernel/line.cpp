@@ -80,6 +80,12 @@ void EMDASH(float x1, float y1, float x2, float y2) {
     if (!(len >= s.epsilon)) break;
     const float step = std::min(len, s.dash_remaining);
     const float qx = px + (x2 - px) * step / len, qy = py + (y2 - py) * step / len;
+    if (step >= s.epsilon && qx == px && qy == py) {
+      // The step is below the precision of the coordinates: no dash can be
+      // told apart any more, so the rest goes as one piece.
+      send_point(s.dash_gap != 0 ? 1 : 2, x2, y2);
+      break;
+    }
     send_point(s.dash_gap != 0 ? 1 : 2, qx, qy);
     px = qx;
     py = qy;

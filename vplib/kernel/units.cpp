@@ -126,7 +126,8 @@ void UIOOPN(int iunit, std::string_view name, int itype, int nrec, int lrec) {
   }
   if (itype >= 5) {
     if (nrec < 1) return fail(5);
-    if (lrec < 1) return fail(4);
+    // A record must have at least one word and its byte length fit a count.
+    if (lrec < 1 || lrec > (1 << 24)) return fail(4);
   }
   int handle = 0, st = 0;
   std::unique_ptr<std::fstream> stream;

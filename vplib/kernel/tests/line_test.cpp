@@ -152,3 +152,14 @@ TEST_F(Line, GroupsReachOnlyDevicesThatTakeThem) {
   vp::GRPEND();
   EXPECT_EQ(lines, (Strings{"DEV G 40 0", "DEV G 41 0"}));
 }
+
+TEST_F(Line, DashesFarAwayEndInsteadOfStalling) {
+  start();
+  vp::MOVE(1.0e9f, 0);
+  vp::DASHPT(11);
+  lines.clear();
+  vp::DRAW(1.0e9f + 200.0f, 0);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_LT(lines.size(), 40u);
+  EXPECT_EQ(lines.back().substr(0, 9), "DEV G 2 2");
+}
