@@ -250,3 +250,20 @@ TEST_F(Transform, AreaClipperOverflowLeavesTheArea) {
   EXPECT_EQ(n, static_cast<int>(x0.size()));
   EXPECT_TRUE(std::equal(x0.begin(), x0.end(), x.begin()));
 }
+
+TEST_F(Transform, AreaClipperKeepsLaterRingsAndTheirReturns) {
+  // An outer square, a hole below the cut and a hole across it; every later
+  // ring returns to the first vertex.
+  std::vector<float> x{0, 10, 10, 0, 0, 2, 4, 4, 2, 2, 0, 6, 8, 8, 6, 6, 0};
+  std::vector<float> y{0, 0, 10, 10, 0, 2, 2, 3, 3, 2, 0, 4, 4, 6, 6, 4, 0};
+  int n = static_cast<int>(x.size());
+  x.resize(64);
+  y.resize(64);
+  vp::CLIPAN(n, x, y, 5.0f, 1);
+  EXPECT_EQ(vp::IERRNM(1), 0);
+  ASSERT_EQ(n, 17);
+  x.resize(17);
+  y.resize(17);
+  EXPECT_EQ(x, (std::vector<float>{0, 10, 10, 0, 0, 2, 4, 4, 2, 2, 0, 6, 8, 8, 6, 6, 0}));
+  EXPECT_EQ(y, (std::vector<float>{0, 0, 5, 5, 0, 2, 2, 3, 3, 2, 0, 4, 4, 5, 5, 4, 0}));
+}
