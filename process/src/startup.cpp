@@ -24,6 +24,7 @@
 #include "vmfeat/featenv.hpp"
 #include "vmvokres/vokres.hpp"
 #include "voklib/dataset_names.hpp"
+#include "vplib/kernel.hpp"
 #include "voklib/dbms_client.hpp"
 
 namespace vok {
@@ -149,6 +150,8 @@ void AENTER(StartUp kind) {
   }
   DebugEntryCheck();
   CPINI();
+  // The graphics kernel's constants and file units.
+  vp::UIOINI();
   vm::FEATINIT(status);
 }
 

@@ -1,0 +1,509 @@
+// The graphics kernel, headless:
+//   vokdev gk run [--device test[,KEY=VALUE...]] [--capture FILE] SCRIPT
+// opens the recording test device (switch 99) with the capabilities given,
+// runs INCHES and TRIDNT 1 (world units are inches), creates the capture
+// file when asked, then runs one kernel call a line: the routine's name and
+// its arguments (numbers, "texts", [arrays]). An @name after the inputs
+// keeps an output array, and as an input passes it to a later call. Lines
+// that are blank or start with # are skipped.
+//
+// Output: each request reaching the device as "DEV C|G|O|S code n values",
+// then the call's name with its outputs and result, then "error N" when a
+// kernel error is pending (it is cleared). Reals print with 9 significant
+// digits. Exit 0, or 1 when the script cannot run.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "vokdev.hpp"
+#include "voklib/page_state.hpp"
+#include "vplib/kernel.hpp"
+
+namespace {
+
+struct Arg {
+  enum Kind { kNumber, kText, kArray, kName } kind = kNumber;
+  double number = 0;
+  std::string text;
+  std::vector<double> array;
+};
+
+std::string real_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", v + 0.0);  // no "-0"
+  return buf;
+}
+
+// Splits a script line into its words; false on a malformed line.
+bool tokenise(const std::string& line, std::vector<Arg>& out, std::string& name, std::string& error) {
+  std::size_t i = 0;
+  auto skip = [&] {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+  };
+  auto number = [&](std::string_view t, double& v) {
+    const std::string s(t);
+    char* end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(v);
+  };
+  auto word = [&] {
+    const std::size_t b = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '[' && line[i] != ']')
+      ++i;
+    return line.substr(b, i - b);
+  };
+  skip();
+  name = word();
+  for (;;) {
+    skip();
+    if (i >= line.size()) return true;
+    Arg a;
+    if (line[i] == '"') {
+      const std::size_t close = line.find('"', i + 1);
+      if (close == std::string::npos) return error = "unclosed text", false;
+      a.kind = Arg::kText;
+      a.text = line.substr(i + 1, close - i - 1);
+      i = close + 1;
+    } else if (line[i] == '[') {
+      ++i;
+      a.kind = Arg::kArray;
+      for (;;) {
+        skip();
+        if (i >= line.size()) return error = "unclosed array", false;
+        if (line[i] == ']') {
+          ++i;
+          break;
+        }
+        double v = 0;
+        const std::string w = word();
+        if (!number(w, v)) return error = "bad number in array: " + w, false;
+        a.array.push_back(v);
+      }
+    } else if (line[i] == '@') {
+      ++i;
+      a.kind = Arg::kName;
+      a.text = word();
+      if (a.text.empty()) return error = "empty @name", false;
+    } else {
+      const std::string w = word();
+      if (!number(w, a.number)) return error = "bad argument: " + w, false;
+    }
+    out.push_back(std::move(a));
+  }
+}
+
+class Call {
+ public:
+  Call(std::vector<Arg> args, std::map<std::string, std::vector<double>>& kept) : args_(std::move(args)), kept_(kept) {}
+
+  // The next input as a number, text or array; throws on a mismatch.
+  double num() {
+    const Arg& a = next();
+    if (a.kind == Arg::kNumber) return a.number;
+    if (a.kind == Arg::kName) {
+      const std::vector<double>& v = kept(a.text);
+      if (v.size() == 1) return v[0];
+    }
+    throw std::runtime_error("a number was expected");
+  }
+  int integer() { return static_cast<int>(std::lround(clamped(num()))); }
+  float real() { return static_cast<float>(clamped(num())); }
+  std::string text() {
+    const Arg& a = next();
+    if (a.kind != Arg::kText) throw std::runtime_error("a text was expected");
+    return a.text;
+  }
+  std::vector<double> array() {
+    const Arg& a = next();
+    if (a.kind == Arg::kArray) return a.array;
+    if (a.kind == Arg::kName) return kept(a.text);
+    if (a.kind == Arg::kNumber) return {a.number};
+    throw std::runtime_error("an array was expected");
+  }
+  std::vector<float> reals(std::size_t at_least = 0) {
+    std::vector<float> out;
+    for (double v : array()) out.push_back(static_cast<float>(clamped(v)));
+    if (out.size() < at_least) out.resize(at_least, 0.0f);
+    return out;
+  }
+  std::vector<std::int32_t> ints(std::size_t at_least = 0) {
+    std::vector<std::int32_t> out;
+    for (double v : array()) out.push_back(static_cast<std::int32_t>(std::lround(clamped(v))));
+    if (out.size() < at_least) out.resize(at_least, 0);
+    return out;
+  }
+  vp::Colour colour() {
+    // Three numbers or one array of three.
+    if (pos_ < args_.size() && args_[pos_].kind == Arg::kArray) {
+      const auto v = ints(3);
+      return {v[0], v[1], v[2]};
+    }
+    const int a = integer(), b = integer(), c = integer();
+    return {a, b, c};
+  }
+
+  void out(double v) { shown_ += ' ' + real_text(v); }
+  void out_text(const std::string& t) { shown_ += " \"" + t + '"'; }
+  template <class T>
+  void out_array(const std::vector<T>& v) {
+    std::vector<double> d(v.begin(), v.end());
+    shown_ += " [";
+    for (std::size_t i = 0; i < d.size(); ++i) shown_ += (i ? " " : "") + real_text(d[i]);
+    shown_ += ']';
+    arrays_.push_back(std::move(d));
+  }
+  template <class T, std::size_t N>
+  void out_array(const std::array<T, N>& v) {
+    out_array(std::vector<T>(v.begin(), v.end()));
+  }
+
+  // Binds the remaining @names to the output arrays in order.
+  void finish() {
+    std::size_t k = 0;
+    for (; pos_ < args_.size(); ++pos_) {
+      const Arg& a = args_[pos_];
+      if (a.kind != Arg::kName) throw std::runtime_error("too many arguments");
+      if (k >= arrays_.size()) throw std::runtime_error("no output array for @" + a.text);
+      kept_[a.text] = arrays_[k++];
+    }
+  }
+  const std::string& shown() const { return shown_; }
+
+ private:
+  const Arg& next() {
+    if (pos_ >= args_.size()) throw std::runtime_error("too few arguments");
+    return args_[pos_++];
+  }
+  const std::vector<double>& kept(const std::string& n) {
+    auto it = kept_.find(n);
+    if (it == kept_.end()) throw std::runtime_error("@" + n + " holds nothing");
+    return it->second;
+  }
+  static double clamped(double v) { return std::fmax(-2147483647.0, std::fmin(2147483647.0, v)); }
+
+  std::vector<Arg> args_;
+  std::size_t pos_ = 0;
+  std::map<std::string, std::vector<double>>& kept_;
+  std::string shown_;
+  std::vector<std::vector<double>> arrays_;
+};
+
+using Routine = std::function<void(Call&)>;
+
+const std::map<std::string, Routine>& routines() {
+  static const std::map<std::string, Routine> table = {
+      // errors and inquiry
+      {"IGLERR", [](Call& c) { const int f = c.integer(); vp::IGLERR(f, c.integer()); }},
+      {"IERRNM", [](Call& c) { c.out(vp::IERRNM(c.integer())); }},
+      {"ERRCNV", [](Call& c) { const int f = c.integer(); vp::ERRCNV(f, c.integer()); c.out(vp::iglsta.error_converted); }},
+      {"DUMTRM", [](Call&) { vp::DUMTRM(); }},
+      {"VALOF", [](Call& c) { c.out(vp::VALOF(c.integer())); }},
+      // device switch
+      {"DDCNTL", [](Call& c) {
+         const int code = c.integer(), n = c.integer();
+         const auto a = c.array();
+         vp::DDCNTL(code, n, a);
+       }},
+      {"DDGRPH", [](Call& c) {
+         const int code = c.integer(), n = c.integer();
+         const auto a = c.array();
+         vp::DDGRPH(code, n, a);
+       }},
+      {"DDSEND", [](Call&) { vp::DDSEND(); }},
+      {"NEWPAG", [](Call&) { vp::NEWPAG(); }},
+      {"CLRNUL", [](Call&) { vp::CLRNUL(); }},
+      {"REMOVE", [](Call&) { vp::REMOVE(); }},
+      {"APPEAR", [](Call&) { vp::APPEAR(); }},
+      // transformations and clipping
+      {"WINDOW", [](Call& c) { const float a = c.real(), b = c.real(), d = c.real(); vp::WINDOW(a, b, d, c.real()); }},
+      {"VWPORT", [](Call& c) { const float a = c.real(), b = c.real(), d = c.real(); vp::VWPORT(a, b, d, c.real()); }},
+      {"EDGE", [](Call& c) { const float a = c.real(), b = c.real(), d = c.real(); vp::EDGE(a, b, d, c.real()); }},
+      {"MTRAN", [](Call& c) {
+         const auto a = c.reals(6);
+         vp::Matrix m{a[0], a[1], a[2], a[3], a[4], a[5]};
+         vp::MTRAN(m, c.integer());
+       }},
+      {"PIVOT", [](Call& c) { const float x = c.real(); vp::PIVOT(x, c.real()); }},
+      {"TRIDNT", [](Call& c) { vp::TRIDNT(c.integer()); }},
+      {"TRANSL", [](Call& c) { const float x = c.real(); vp::TRANSL(x, c.real()); }},
+      {"ROTATE", [](Call& c) { const float x = c.real(); vp::ROTATE(x, c.real()); }},
+      {"SCALE", [](Call& c) { const float x = c.real(); vp::SCALE(x, c.real()); }},
+      {"IGLPGU", [](Call& c) { vp::IGLPGU(c.real()); }},
+      {"INCHES", [](Call&) { vp::INCHES(); }},
+      {"MODELT", [](Call&) { vp::MODELT(); }},
+      {"NEWTRN", [](Call&) { vp::NEWTRN(); }},
+      {"TRAN2", [](Call& c) {
+         const float x = c.real(), y = c.real();
+         float dx = 0, dy = 0;
+         vp::TRAN2(x, y, dx, dy);
+         c.out(dx);
+         c.out(dy);
+       }},
+      {"TRAN3", [](Call& c) {
+         const int n = c.integer();
+         const auto x = c.reals(), y = c.reals();
+         std::vector<float> p(2 * std::min(x.size(), y.size()));
+         vp::TRAN3(n, x, y, p);
+         c.out_array(p);
+       }},
+      {"REVTRN", [](Call& c) {
+         const float dx = c.real(), dy = c.real();
+         float x = 0, y = 0;
+         vp::REVTRN(dx, dy, x, y);
+         c.out(x);
+         c.out(y);
+       }},
+      {"WHERE", [](Call& c) {
+         float x = 0, y = 0;
+         vp::WHERE(x, y);
+         c.out(x);
+         c.out(y);
+       }},
+      {"DS2GDU", [](Call& c) {
+         float g = 0;
+         vp::DS2GDU(c.real(), g);
+         c.out(g);
+       }},
+      {"GETTRN", [](Call& c) {
+         vp::Matrix t{};
+         std::array<int, 4> r{};
+         vp::GETTRN(t, r);
+         c.out_array(t);
+         c.out_array(r);
+       }},
+      {"GETTRR", [](Call& c) {
+         vp::Matrix t{};
+         std::array<int, 4> r{};
+         int ih = 0;
+         vp::GETTRR(t, ih, r);
+         c.out_array(t);
+         c.out(ih);
+         c.out_array(r);
+       }},
+      {"CLIP", [](Call&) { vp::CLIP(); }},
+      {"NOCLIP", [](Call&) { vp::NOCLIP(); }},
+      {"CLIP2", [](Call& c) {
+         float x1 = c.real(), y1 = c.real(), x2 = c.real(), y2 = c.real();
+         int in1 = 0, in2 = 0, out = 0;
+         vp::CLIP2(x1, y1, x2, y2, in1, in2, out);
+         for (float v : {x1, y1, x2, y2}) c.out(v);
+         for (int v : {in1, in2, out}) c.out(v);
+       }},
+      {"CLIPAN", [](Call& c) {
+         int n = c.integer();
+         auto x = c.reals(), y = c.reals();
+         const float s = c.real();
+         const int idir = c.integer();
+         const std::size_t room = std::min<std::size_t>(5000, 2 * std::max(x.size(), y.size()) + 8);
+         x.resize(std::max(x.size(), room));
+         y.resize(std::max(y.size(), room));
+         n = std::min<int>(n, static_cast<int>(std::min(x.size(), y.size())));
+         vp::CLIPAN(n, x, y, s, idir);
+         c.out(n);
+         x.resize(static_cast<std::size_t>(std::max(n, 0)));
+         y.resize(static_cast<std::size_t>(std::max(n, 0)));
+         c.out_array(x);
+         c.out_array(y);
+       }},
+      // line path
+      {"SKIP", [](Call&) { vp::SKIP(); }},
+      {"MOVE", [](Call& c) { const float x = c.real(); vp::MOVE(x, c.real()); }},
+      {"DRAW", [](Call& c) { const float x = c.real(); vp::DRAW(x, c.real()); }},
+      {"DASHPT", [](Call& c) { vp::DASHPT(c.integer()); }},
+      {"LINCLR", [](Call& c) { vp::LINCLR(c.colour()); }},
+      {"MRKCLR", [](Call& c) { vp::MRKCLR(c.colour()); }},
+      {"PENSIZ", [](Call& c) { const float a = c.real(); vp::PENSIZ(a, c.real()); }},
+      {"PENCAP", [](Call& c) { vp::PENCAP(c.integer()); }},
+      {"PENLJN", [](Call& c) { vp::PENLJN(c.integer()); }},
+      {"GRPBEG", [](Call&) { vp::GRPBEG(); }},
+      {"GRPEND", [](Call&) { vp::GRPEND(); }},
+      // saved environment
+      {"SVEALL", [](Call& c) {
+         const int n = c.integer();
+         std::vector<float> a(static_cast<std::size_t>(std::clamp(n, 0, 220)));
+         vp::SVEALL(n, a);
+         c.out_array(a);
+       }},
+      // kernel file units
+      {"UIOINI", [](Call&) { vp::UIOINI(); }},
+      {"UIOOPN", [](Call& c) {
+         const int u = c.integer();
+         const std::string name = c.text();
+         const int type = c.integer(), nrec = c.integer();
+         vp::UIOOPN(u, name, type, nrec, c.integer());
+       }},
+      {"UIOCLS", [](Call& c) { const int u = c.integer(); vp::UIOCLS(u, c.integer()); }},
+      {"UIOKEY", [](Call& c) { const int u = c.integer(); vp::UIOKEY(u, c.text()); }},
+      {"UIORDL", [](Call& c) {
+         const int u = c.integer(), n = c.integer();
+         std::string line;
+         int eof = 0;
+         vp::UIORDL(u, n, line, eof);
+         c.out_text(line);
+         c.out(eof);
+       }},
+      {"UIOWRL", [](Call& c) { const int u = c.integer(), n = c.integer(); vp::UIOWRL(u, n, c.text()); }},
+      {"UIORDU", [](Call& c) {
+         const int u = c.integer(), n = c.integer();
+         std::vector<std::int32_t> buf(static_cast<std::size_t>(std::clamp(n, 0, 20)));
+         int eof = 0;
+         vp::UIORDU(u, n, buf, eof);
+         c.out_array(buf);
+         c.out(eof);
+       }},
+      {"UIOWRU", [](Call& c) {
+         const int u = c.integer(), n = c.integer();
+         vp::UIOWRU(u, n, c.ints());
+       }},
+      {"UIORDR", [](Call& c) {
+         const int u = c.integer(), r = c.integer();
+         std::vector<float> buf(4096);
+         const int got = vp::UIORDR(u, r, buf);
+         buf.resize(20);
+         c.out_array(buf);
+         c.out(got);
+       }},
+      {"UIOWRR", [](Call& c) {
+         const int u = c.integer(), r = c.integer();
+         auto buf = c.reals(4096);
+         c.out(vp::UIOWRR(u, r, buf));
+       }},
+      {"UIOITA", [](Call& c) {
+         const int v = c.integer(), n = c.integer();
+         std::vector<std::int32_t> codes(static_cast<std::size_t>(std::min(std::abs(n), 4096)));
+         vp::UIOITA(v, n, codes);
+         std::string t;
+         vp::UIOITS(static_cast<int>(codes.size()), codes, t);
+         c.out_text(t);
+       }},
+      {"UIOATI", [](Call& c) {
+         const int n = c.integer();
+         std::vector<std::int32_t> codes;
+         const std::string t = c.text();
+         codes.resize(t.size());
+         vp::UIOSTI(static_cast<int>(t.size()), t, codes);
+         int v = 0, pos = 0;
+         vp::UIOATI(n, codes, v, pos);
+         c.out(v);
+         c.out(pos);
+       }},
+      {"UIOSTI", [](Call& c) {
+         const int n = c.integer();
+         const std::string t = c.text();
+         std::vector<std::int32_t> codes(std::min<std::size_t>(static_cast<std::size_t>(std::max(n, 0)), t.size()));
+         vp::UIOSTI(n, t, codes);
+         c.out_array(codes);
+       }},
+      {"UIOITS", [](Call& c) {
+         const int n = c.integer();
+         std::string t;
+         vp::UIOITS(n, c.ints(), t);
+         c.out_text(t);
+       }},
+      {"UIOFLS", [](Call&) { vp::UIOFLS(); }},
+  };
+  return table;
+}
+
+void print_line(const std::string& line, void*) { std::printf("%s\n", line.c_str()); }
+
+void report_error() {
+  const int e = vp::IERRNM(1);
+  if (e != 0) std::printf("error %d\n", e);
+}
+
+int gk_run(const std::vector<std::string>& args) {
+  std::string device = "test", capture, script;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--device" && i + 1 < args.size()) device = args[++i];
+    else if (args[i] == "--capture" && i + 1 < args.size()) capture = args[++i];
+    else if (script.empty() && !args[i].empty() && args[i][0] != '-') script = args[i];
+    else {
+      std::fprintf(stderr, "usage: vokdev gk run [--device test[,KEY=VALUE...]] [--capture FILE] SCRIPT\n");
+      return 1;
+    }
+  }
+  if (script.empty() || (device != "test" && device.rfind("test,", 0) != 0)) {
+    std::fprintf(stderr, "usage: vokdev gk run [--device test[,KEY=VALUE...]] [--capture FILE] SCRIPT\n");
+    return 1;
+  }
+  std::ifstream in(script);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", script.c_str());
+    return 1;
+  }
+  vp::UIOINI();
+  if (const std::string bad = vp::test_device_configure(device.size() > 4 ? device.substr(5) : ""); !bad.empty()) {
+    std::fprintf(stderr, "bad device setting: %s\n", bad.c_str());
+    return 1;
+  }
+  vp::test_device_sink(print_line, nullptr);
+  vp::test_device_open();
+  vp::INCHES();
+  vp::TRIDNT(1);
+  // The page is the device surface, in inches.
+  vok::pgecmn.values[1] = vp::iglsta.device_width / vp::iglsta.page_units;
+  vok::pgecmn.values[2] = vp::iglsta.device_height / vp::iglsta.page_units;
+  report_error();
+  if (!capture.empty() && vp::capture_create(capture) != 0) {
+    std::fprintf(stderr, "cannot create capture file %s\n", capture.c_str());
+    return 1;
+  }
+  std::map<std::string, std::vector<double>> kept;
+  std::string line;
+  int number = 0;
+  int rc = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::size_t b = line.find_first_not_of(" \t\r");
+    if (b == std::string::npos || line[b] == '#') continue;
+    std::vector<Arg> words;
+    std::string name, error;
+    if (!tokenise(line, words, name, error)) {
+      std::fprintf(stderr, "line %d: %s\n", number, error.c_str());
+      rc = 1;
+      break;
+    }
+    const auto it = routines().find(name);
+    if (it == routines().end()) {
+      std::fprintf(stderr, "line %d: unknown routine %s\n", number, name.c_str());
+      rc = 1;
+      break;
+    }
+    Call call(std::move(words), kept);
+    try {
+      it->second(call);
+      call.finish();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "line %d: %s: %s\n", number, name.c_str(), e.what());
+      rc = 1;
+      break;
+    }
+    std::printf("%s%s\n", name.c_str(), call.shown().c_str());
+    report_error();
+  }
+  if (!capture.empty()) vp::capture_close();
+  std::fflush(stdout);
+  return rc;
+}
+
+int gk(const std::vector<std::string>& args) {
+  if (args.empty() || args[0] != "run") {
+    std::fprintf(stderr, "usage: vokdev gk run [--device test[,KEY=VALUE...]] [--capture FILE] SCRIPT\n");
+    return 1;
+  }
+  return gk_run(std::vector<std::string>(args.begin() + 1, args.end()));
+}
+
+}  // namespace
+
+VOKDEV_COMMAND("gk", gk, "run [--device test[,KEY=VALUE...]] [--capture FILE] SCRIPT");

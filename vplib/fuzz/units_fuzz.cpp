@@ -1,0 +1,59 @@
+// Files of any content read through the kernel file units: as text lines,
+// as unformatted records and as direct-access records, each to its end.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "vplib/kernel.hpp"
+
+namespace {
+
+// The units take names that start with six letters or digits, relative to
+// the current directory: work in a directory of our own.
+void enter_scratch() {
+  static const bool done = [] {
+    std::string t = (std::filesystem::temp_directory_path() / "units-fuzz-XXXXXX").string();
+    if (!::mkdtemp(t.data()) || ::chdir(t.c_str()) != 0) std::abort();
+    vp::UIOINI();
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  enter_scratch();
+  {
+    std::ofstream out("fuzzin.dat", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  int eof = 0;
+  vp::UIOOPN(1, "fuzzin.dat", 1, 0, 0);
+  std::string line;
+  for (int i = 0; i < 10000 && vp::IERRNM(1) == 0; ++i) {
+    vp::UIORDL(1, 80, line, eof);
+    if (eof != 0) break;
+  }
+  vp::UIOCLS(1, 0);
+  vp::UIOOPN(1, "fuzzin.dat", 3, 0, 0);
+  std::array<std::int32_t, 20> words{};
+  for (int i = 0; i < 10000 && vp::IERRNM(1) == 0; ++i) {
+    vp::UIORDU(1, 20, words, eof);
+    if (eof != 0) break;
+  }
+  vp::UIOCLS(1, 0);
+  vp::UIOOPN(1, "fuzzin.dat", 6, 4, 20);
+  std::array<float, 20> record{};
+  for (int r = 1; r <= 5; ++r) vp::UIORDR(1, r, record);
+  vp::UIOCLS(1, 0);
+  vp::IERRNM(1);
+  return 0;
+}

@@ -1,0 +1,156 @@
+// The graphics kernel's routines: errors and inquiry, the device switches,
+// the journal, transformations and clipping, the line path and the kernel
+// file units. Arrays are passed as spans; reals are single precision.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "vplib/iglsta.hpp"
+
+namespace vp {
+
+// ---- errors and inquiry ----
+void IGLERR(int f, int e);
+int IERRNM(int iclear);
+void ERRCNV(int fold, int fnew);
+// Records error E of function F as found by a kernel routine (origin 1).
+void kernel_error(int f, int e);
+void DUMTRM();
+float VALOF(int key);
+void VALOFS(int key, float& value);
+
+// ---- neighbours: colours, page, canvas, hardcopy, recording holds ----
+void HDWCLR(int index, Colour& words, int& status);
+void CLRHDW(const Colour& words, int& index, int& status);
+int VALCAN(int key);
+int VALHC(int code);
+void OVPRST(int option);
+void RGLEND();
+void PLTHLD(int flag);
+void PLTRHL();
+void REMOVE();
+void APPEAR();
+
+// ---- device switch ----
+using Words = std::span<const double>;
+struct WorkstationDriver {
+  void (*control)(int icode, int n, Words array) = nullptr;
+  void (*graphics)(int icode, int n, Words array) = nullptr;
+  void (*output)(int function, int count, std::span<const std::int32_t> ints, std::span<const float> reals) = nullptr;
+  void (*send)() = nullptr;
+};
+// Installs the driver a device switch number selects (nullptr removes it).
+// Number 102 is the plot-file driver that plot copying also reaches.
+void set_workstation(int device_switch, const WorkstationDriver* driver);
+void DDCNTL(int icode, int n, Words array);
+void DDGRPH(int icode, int n, Words array);
+inline void DDGRPH(int icode, int n) { DDGRPH(icode, n, Words{}); }
+void DDOUT(int function, int count, std::span<const std::int32_t> ints, std::span<const float> reals);
+void DDSEND();
+void DDBUFF(int n, std::span<const std::int32_t> codes, int iflush);
+void NEWPAG();
+void CLRNUL();
+
+// ---- journal ----
+void PSCAP(int opcode, int nint, std::span<const std::int32_t> ivals, int nreal, std::span<const float> rvals);
+// Releases journal_owner at the end of a journalled routine.
+struct JournalScope {
+  int opcode;
+  explicit JournalScope(int op) : opcode(op) {}
+  ~JournalScope();
+  JournalScope(const JournalScope&) = delete;
+  JournalScope& operator=(const JournalScope&) = delete;
+};
+// Writes a record without integers (or without reals).
+void journal(int opcode, std::span<const std::int32_t> ivals, std::span<const float> rvals);
+
+// Creates capture file NAME (".GRA" added unless it ends in it): a version
+// 05 header with the drawing state and the whole environment, made the
+// current capture file; capture_on and capture_open are set. 0 on success.
+int capture_create(std::string_view name);
+// Closes the current capture file (end marker and bounds).
+void capture_close();
+
+// ---- environment save (whole environment) ----
+void SVEGRA(int n, std::span<float> a);
+void SVETRN(int n, std::span<float> a);
+void SVETXT(int n, std::span<float> a);
+void SVEALL(int nmax, std::span<float> a);
+
+// ---- transformations and clipping ----
+void NEWTRN();
+void WINDOW(float x1, float x2, float y1, float y2);
+void VWPORT(float x1, float x2, float y1, float y2);
+void MTRAN(const Matrix& a, int mode);
+void PIVOT(float x, float y);
+void TRIDNT(int iflag);
+void TRANSL(float dx, float dy);
+void ROTATE(float ax, float ay);
+void IGLPGU(float f);
+void INCHES();
+void MODELT();
+void SCALE(float sx, float sy);
+void EDGE(float x1, float x2, float y1, float y2);
+void TRAN2(float x, float y, float& dx, float& dy);
+void TRAN3(int n, std::span<const float> x, std::span<const float> y, std::span<float> p);
+void REVTRN(float dx, float dy, float& x, float& y);
+void WHERE(float& x, float& y);
+void DS2GDU(float dist, float& g);
+void GETTRN(Matrix& t, std::array<int, 4>& irect);
+void GETTRR(Matrix& t, int& ih, std::array<int, 4>& irect);
+void CLIP();
+void NOCLIP();
+void CLIP2(float& x1, float& y1, float& x2, float& y2, int& in1, int& in2, int& out);
+// X and Y have room for the result (at most 5000 vertices are kept).
+void CLIPAN(int& n, std::span<float> x, std::span<float> y, float s, int idir);
+
+// ---- line path ----
+void SKIP();
+void MOVE(float x, float y);
+void DRAW(float x, float y);
+void EMDASH(float x1, float y1, float x2, float y2);
+void DASHPT(int n);
+void LINCLR(const Colour& colour);
+void MRKCLR(const Colour& colour);
+void PENSIZ(float w1, float w2);
+void PENCAP(int i);
+void PENLJN(int i);
+void GRPBEG();
+void GRPEND();
+
+// ---- kernel file units ----
+void UIOINI();
+void UIOOPN(int iunit, std::string_view name, int itype, int nrec, int lrec);
+void UIOCLS(int iunit, int idelete);
+void UIORDL(int iunit, int n, std::string& line, int& ieof);
+void UIOWRL(int iunit, int n, std::string_view line);
+void UIORDU(int iunit, int n, std::span<std::int32_t> buf, int& ieof);
+void UIOWRU(int iunit, int n, std::span<const std::int32_t> buf);
+int UIORDR(int iunit, int irec, std::span<float> buf);
+int UIOWRR(int iunit, int irec, std::span<float> buf);
+void UIOKEY(int iunit, std::string_view name);
+void UIOITA(int ivalue, int n, std::span<std::int32_t> codes);
+void UIOATI(int n, std::span<const std::int32_t> codes, int& ivalue, int& ipos);
+void UIOSTI(int n, std::string_view text, std::span<std::int32_t> codes);
+void UIOITS(int n, std::span<const std::int32_t> codes, std::string& text);
+void UIOFLS();
+void UIOMRK();
+void UIOREG(int& istatus);
+void UIOSUP(std::string_view name);
+// 1 while the terminal line (unit 0) is open.
+int terminal_line_open();
+
+// ---- the recording test device (switch 99) ----
+// CONFIG is KEY=VALUE,... with the keys polylines, dashes, fills, tiles,
+// clips, groups, dots, limit, res, width, height, cm, quality. Returns an
+// empty text, or the key that is not understood.
+std::string test_device_configure(std::string_view config);
+// Each request the device receives, one line: "DEV C|G|O|S code n values".
+void test_device_sink(void (*sink)(const std::string& line, void* data), void* data);
+// Selects switch 99 and opens it (control 17).
+void test_device_open();
+
+}  // namespace vp
