@@ -52,7 +52,6 @@ int32_t clamp_row(int32_t row_number, const vpf_table_rec& table) {
 }  // namespace
 
 int32_t index_pos(int32_t row_number, const vpf_table_rec& table) {
-  STORAGE_BYTE_ORDER = table.byte_order;
   if (table.nrows < 1) return 0;
   row_number = clamp_row(row_number, table);
   switch (table.xstorage) {
@@ -62,7 +61,7 @@ int32_t index_pos(int32_t row_number, const vpf_table_rec& table) {
     case DISK: {
       int32_t pos = 0;
       if (!table.xfp || std::fseek(table.xfp.get(), 8L * row_number, SEEK_SET) != 0 ||
-          !read_int(table.xfp.get(), pos)) {
+          !read_int(table.xfp.get(), pos, table.byte_order)) {
         vpf_error_print(" index_pos: error reading index.");
         return 0;
       }
@@ -80,7 +79,6 @@ int32_t index_pos(int32_t row_number, const vpf_table_rec& table) {
 }
 
 int32_t index_length(int32_t row_number, const vpf_table_rec& table) {
-  STORAGE_BYTE_ORDER = table.byte_order;
   if (table.nrows < 1) return 0;
   row_number = clamp_row(row_number, table);
   switch (table.xstorage) {
@@ -90,7 +88,7 @@ int32_t index_length(int32_t row_number, const vpf_table_rec& table) {
     case DISK: {
       int32_t pos = 0, len = 0;
       if (!table.xfp || std::fseek(table.xfp.get(), 8L * row_number, SEEK_SET) != 0 ||
-          !read_int(table.xfp.get(), pos) || !read_int(table.xfp.get(), len)) {
+          !read_int(table.xfp.get(), pos, table.byte_order) || !read_int(table.xfp.get(), len, table.byte_order)) {
         vpf_error_print(" index_length: error reading index.");
         return 0;
       }
@@ -107,27 +105,26 @@ int32_t index_length(int32_t row_number, const vpf_table_rec& table) {
 // ------------------------------------------------------------ rows
 
 vpf_triplet read_triplet(const vpf_table_rec& table, bool* ok) {
-  STORAGE_BYTE_ORDER = table.byte_order;
   vpf_triplet t;
   std::memset(static_cast<void*>(&t), 0, sizeof t);  // no stray padding bytes in rows
-  bool good = VpfRead(&t.type, VpfChar, 1, table.fp.get()) == 1;
+  bool good = VpfRead(&t.type, VpfChar, 1, table.fp.get(), table.byte_order) == 1;
   auto part = [&](int shift, int32_t& v) {
     if (!good) return;
     switch ((t.type >> shift) & 3) {
       case 0: v = 0; break;
       case 1: {
         unsigned char b;
-        good = VpfRead(&b, VpfChar, 1, table.fp.get()) == 1;
+        good = VpfRead(&b, VpfChar, 1, table.fp.get(), table.byte_order) == 1;
         v = b;
         break;
       }
       case 2: {
         uint16_t s;
-        good = VpfRead(&s, VpfShort, 1, table.fp.get()) == 1;
+        good = VpfRead(&s, VpfShort, 1, table.fp.get(), table.byte_order) == 1;
         v = s;
         break;
       }
-      case 3: good = VpfRead(&v, VpfInteger, 1, table.fp.get()) == 1; break;
+      case 3: good = VpfRead(&v, VpfInteger, 1, table.fp.get(), table.byte_order) == 1; break;
     }
   };
   part(6, t.id);
@@ -149,7 +146,6 @@ namespace {
 row_type read_row_ending_by(const vpf_table_rec& table, int64_t end) {
   std::FILE* fp = table.fp.get();
   if (!fp || std::feof(fp)) return nullptr;
-  STORAGE_BYTE_ORDER = table.byte_order;
 
   const long start = std::ftell(fp);
   auto remaining = [&]() -> int64_t { return end - std::ftell(fp); };
@@ -165,7 +161,7 @@ row_type read_row_ending_by(const vpf_table_rec& table, int64_t end) {
     row_field& slot = (*row)[static_cast<std::size_t>(i)];
     int32_t count = col.count;
     if (count == -1) {
-      if (!read_int(fp, count)) {
+      if (!read_int(fp, count, table.byte_order)) {
         if (i == 0 && std::feof(fp) && std::ftell(fp) == start) return nullptr;  // end of the file
         return truncated(i);
       }
@@ -184,24 +180,24 @@ row_type read_row_ending_by(const vpf_table_rec& table, int64_t end) {
     switch (col.type) {
       case 'B':
         slot.value.resize(n * 16);
-        good = VpfRead(slot.value.data(), VpfDoubleCoordinate, n, fp) == 2 * n;
+        good = VpfRead(slot.value.data(), VpfDoubleCoordinate, n, fp, table.byte_order) == 2 * n;
         break;
       case 'C':
         slot.value.resize(n * 8);
-        good = VpfRead(slot.value.data(), VpfCoordinate, n, fp) == 2 * n;
+        good = VpfRead(slot.value.data(), VpfCoordinate, n, fp, table.byte_order) == 2 * n;
         break;
       case 'D': {
         slot.value.assign(n * 21, 0);
-        for (std::size_t k = 0; k < n && good; ++k) good = VpfRead(&slot.value[k * 21], VpfDate, 1, fp) == 1;
+        for (std::size_t k = 0; k < n && good; ++k) good = VpfRead(&slot.value[k * 21], VpfDate, 1, fp, table.byte_order) == 1;
         break;
       }
       case 'F':
         slot.value.resize(n * 4);
-        good = VpfRead(slot.value.data(), VpfFloat, n, fp) == n;
+        good = VpfRead(slot.value.data(), VpfFloat, n, fp, table.byte_order) == n;
         break;
       case 'I':
         slot.value.resize(n * 4);
-        good = VpfRead(slot.value.data(), VpfInteger, n, fp) == n;
+        good = VpfRead(slot.value.data(), VpfInteger, n, fp, table.byte_order) == n;
         break;
       case 'K': {
         slot.value.resize(n * sizeof(vpf_triplet));
@@ -213,24 +209,24 @@ row_type read_row_ending_by(const vpf_table_rec& table, int64_t end) {
       }
       case 'R':
         slot.value.resize(n * 8);
-        good = VpfRead(slot.value.data(), VpfDouble, n, fp) == n;
+        good = VpfRead(slot.value.data(), VpfDouble, n, fp, table.byte_order) == n;
         break;
       case 'S':
         slot.value.resize(n * 2);
-        good = VpfRead(slot.value.data(), VpfShort, n, fp) == n;
+        good = VpfRead(slot.value.data(), VpfShort, n, fp, table.byte_order) == n;
         break;
       case 'T':
         slot.value.assign(n == 1 ? 1 : n + 1, 0);
-        good = VpfRead(slot.value.data(), VpfChar, n, fp) == n;
+        good = VpfRead(slot.value.data(), VpfChar, n, fp, table.byte_order) == n;
         break;
       case 'X': break;
       case 'Y':
         slot.value.resize(n * 24);
-        good = VpfRead(slot.value.data(), VpfDoubleTriCoordinate, n, fp) == 3 * n;
+        good = VpfRead(slot.value.data(), VpfDoubleTriCoordinate, n, fp, table.byte_order) == 3 * n;
         break;
       case 'Z':
         slot.value.resize(n * 12);
-        good = VpfRead(slot.value.data(), VpfTriCoordinate, n, fp) == 3 * n;
+        good = VpfRead(slot.value.data(), VpfTriCoordinate, n, fp, table.byte_order) == 3 * n;
         break;
       default:
         vpf_error_printf("read_next_row: %s/%s -- Field %d no such type <%c>", table.path.c_str(),

@@ -17,7 +17,13 @@
 
 namespace vpf {
 
+namespace {
 unsigned char STORAGE_BYTE_ORDER = LEAST_SIGNIFICANT;
+}  // namespace
+
+void vpf_set_byte_order(unsigned char order) { STORAGE_BYTE_ORDER = order == MOST_SIGNIFICANT ? MOST_SIGNIFICANT : LEAST_SIGNIFICANT; }
+
+unsigned char vpf_byte_order() { return STORAGE_BYTE_ORDER; }
 
 namespace detail {
 
@@ -131,9 +137,13 @@ int64_t file_size(std::FILE* fp) {
   return st.st_size;
 }
 
-bool read_int(std::FILE* fp, int32_t& value) { return VpfRead(&value, VpfInteger, 1, fp) == 1; }
+bool read_int(std::FILE* fp, int32_t& value, unsigned char order) {
+  return VpfRead(&value, VpfInteger, 1, fp, order) == 1;
+}
 
-bool write_int(std::FILE* fp, int32_t value) { return VpfWrite(&value, VpfInteger, 1, fp) == 1; }
+bool write_int(std::FILE* fp, int32_t value, unsigned char order) {
+  return VpfWrite(&value, VpfInteger, 1, fp, order) == 1;
+}
 
 bool iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -215,9 +225,8 @@ int items_per_element(int type) {
   }
 }
 
-bool needs_swap() {
-  const bool file_big = STORAGE_BYTE_ORDER == MOST_SIGNIFICANT;
-  return file_big != (std::endian::native == std::endian::big);
+bool needs_swap(unsigned char order) {
+  return (order == MOST_SIGNIFICANT) != (std::endian::native == std::endian::big);
 }
 
 void swap_items(unsigned char* p, int width, std::size_t items) {
@@ -227,7 +236,7 @@ void swap_items(unsigned char* p, int width, std::size_t items) {
 
 }  // namespace
 
-std::size_t VpfRead(void* to, int type, std::size_t count, std::FILE* from) {
+std::size_t VpfRead(void* to, int type, std::size_t count, std::FILE* from, unsigned char order) {
   const int w = item_bytes(type);
   if (w < 0) {
     vpf_error_printf("VpfRead: error on data type < %d >", type);
@@ -236,12 +245,12 @@ std::size_t VpfRead(void* to, int type, std::size_t count, std::FILE* from) {
   if (w == 0 || count == 0 || !from) return 0;
   const std::size_t items = count * static_cast<std::size_t>(items_per_element(type));
   const std::size_t got = std::fread(to, static_cast<std::size_t>(w), items, from);
-  if (got && type != VpfChar && type != VpfDate && needs_swap())
+  if (got && type != VpfChar && type != VpfDate && needs_swap(order))
     swap_items(static_cast<unsigned char*>(to), w, got);
   return got;
 }
 
-std::size_t VpfWrite(const void* from, int type, std::size_t count, std::FILE* to) {
+std::size_t VpfWrite(const void* from, int type, std::size_t count, std::FILE* to, unsigned char order) {
   const int w = item_bytes(type);
   if (w < 0) {
     vpf_error_printf("VpfWrite: error on data type < %d >", type);
@@ -249,12 +258,20 @@ std::size_t VpfWrite(const void* from, int type, std::size_t count, std::FILE* t
   }
   if (w == 0 || count == 0 || !to) return 0;
   const std::size_t items = count * static_cast<std::size_t>(items_per_element(type));
-  if (type == VpfChar || type == VpfDate || !needs_swap())
+  if (type == VpfChar || type == VpfDate || !needs_swap(order))
     return std::fwrite(from, static_cast<std::size_t>(w), items, to);
   std::vector<unsigned char> tmp(static_cast<const unsigned char*>(from),
                                  static_cast<const unsigned char*>(from) + items * static_cast<std::size_t>(w));
   swap_items(tmp.data(), w, items);
   return std::fwrite(tmp.data(), static_cast<std::size_t>(w), items, to);
+}
+
+std::size_t VpfRead(void* to, int type, std::size_t count, std::FILE* from) {
+  return VpfRead(to, type, count, from, vpf_byte_order());
+}
+
+std::size_t VpfWrite(const void* from, int type, std::size_t count, std::FILE* to) {
+  return VpfWrite(from, type, count, to, vpf_byte_order());
 }
 
 // ------------------------------------------------------------ header parse
@@ -324,10 +341,9 @@ int32_t parse_data_def(vpf_table_rec& table) {
       return 0;
     }
     table.byte_order = order_of(static_cast<char>(c));
-    STORAGE_BYTE_ORDER = table.byte_order;
     int32_t len;
     std::memcpy(&len, raw, 4);
-    if (needs_swap()) swap_items(reinterpret_cast<unsigned char*>(&len), 4, 1);
+    if (needs_swap(table.byte_order)) swap_items(reinterpret_cast<unsigned char*>(&len), 4, 1);
     // The header must lie within the file: a length past it is as bad as a
     // negative one and must not drive an allocation.
     if (len <= 0 || static_cast<int64_t>(len) > table.size - 4) {
@@ -356,7 +372,6 @@ int32_t parse_data_def(vpf_table_rec& table) {
     }
     table.ddlen = static_cast<int32_t>(ddstr.size());
     table.byte_order = order_of(ddstr[0]);
-    STORAGE_BYTE_ORDER = table.byte_order;
   }
 
   ddstr.pop_back();  // the last byte of the header text is always dropped
@@ -525,8 +540,7 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
   }
 
   if (t.mode == Write) {
-    STORAGE_BYTE_ORDER = t.byte_order;
-    if (!write_int(t.fp.get(), t.ddlen) ||
+    if (!write_int(t.fp.get(), t.ddlen, t.byte_order) ||
         std::fwrite(t.defstr.data(), 1, t.defstr.size(), t.fp.get()) != t.defstr.size()) {
       vpf_error_printf("vpf_open_table: error writing <%s>", path.c_str());
       return failed(t);
@@ -568,9 +582,8 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
         vpf_error_printf("vpf_open_table: error opening index <%s>", idxname.c_str());
         return failed(t);
       }
-      STORAGE_BYTE_ORDER = t.byte_order;
       if (t.mode == Write) {
-        if (!write_int(t.xfp.get(), t.ddlen) || !write_int(t.xfp.get(), t.ddlen)) {
+        if (!write_int(t.xfp.get(), t.ddlen, t.byte_order) || !write_int(t.xfp.get(), t.ddlen, t.byte_order)) {
           vpf_error_printf("vpf_open_table: error writing index <%s>", idxname.c_str());
           return failed(t);
         }
@@ -578,7 +591,7 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
       } else {
         int32_t n = 0, second = 0;
         const int64_t xsize = file_size(t.xfp.get());
-        if (!read_int(t.xfp.get(), n) || !read_int(t.xfp.get(), second) || n < 0 ||
+        if (!read_int(t.xfp.get(), n, t.byte_order) || !read_int(t.xfp.get(), second, t.byte_order) || n < 0 ||
             (xsize - 8) / 8 < static_cast<int64_t>(n)) {
           vpf_error_printf("vpf_open_table: index <%s> is truncated or damaged", idxname.c_str());
           return failed(t);
@@ -587,7 +600,8 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
         if (t.mode == Read) {
           t.index.resize(static_cast<std::size_t>(n));
           static_assert(sizeof(vpf_index_entry) == 8);
-          if (n > 0 && VpfRead(t.index.data(), VpfInteger, static_cast<std::size_t>(n) * 2, t.xfp.get()) !=
+          if (n > 0 && VpfRead(t.index.data(), VpfInteger, static_cast<std::size_t>(n) * 2, t.xfp.get(),
+                               t.byte_order) !=
                            static_cast<std::size_t>(n) * 2) {
             vpf_error_printf("vpf_open_table: index <%s> is truncated or damaged", idxname.c_str());
             return failed(t);
@@ -626,11 +640,10 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
 
 void vpf_close_table(vpf_table_rec& table) {
   if (table.status != 1) return;
-  STORAGE_BYTE_ORDER = table.byte_order;
   if ((table.mode == Write || table.mode == Update) && table.xfp) {
     std::fseek(table.xfp.get(), 0, SEEK_SET);
-    write_int(table.xfp.get(), table.nrows);
-    write_int(table.xfp.get(), table.ddlen + 4);
+    write_int(table.xfp.get(), table.nrows, table.byte_order);
+    write_int(table.xfp.get(), table.ddlen + 4, table.byte_order);
   }
   table.header.clear();
 
@@ -679,8 +692,16 @@ std::string get_defstr(std::FILE* fp, bool* ok) {
   if (ok) *ok = false;
   if (!fp) return {};
   if (std::fseek(fp, 0, SEEK_SET) != 0) vpf_error_print("get_defstr: can't rewind file");
+  // The header's first letter, after the length, gives the length's order.
+  unsigned char raw[5];
+  const std::size_t got = std::fread(raw, 1, 5, fp);
+  const unsigned char order = got == 5 ? order_of(static_cast<char>(raw[4])) : vpf_byte_order();
   int32_t len = 0;
-  if (!read_int(fp, len) || len < 0 || static_cast<int64_t>(len) > file_size(fp) - 4) {
+  if (got >= 4) {
+    std::memcpy(&len, raw, 4);
+    if (needs_swap(order)) swap_items(reinterpret_cast<unsigned char*>(&len), 4, 1);
+  }
+  if (got < 4 || std::fseek(fp, 4, SEEK_SET) != 0 || len < 0 || static_cast<int64_t>(len) > file_size(fp) - 4) {
     vpf_error_print("get_defstr: Bad VPF file.");
     return {};
   }
@@ -785,10 +806,10 @@ bool has_vpf_header(std::string_view path) {
   if (!fp) return false;
   unsigned char head[5];
   if (std::fread(head, 1, 5, fp.get()) != 5) return false;
-  STORAGE_BYTE_ORDER = order_of(static_cast<char>(head[4]));
+  const unsigned char order = order_of(static_cast<char>(head[4]));
   int32_t len;
   std::memcpy(&len, head, 4);
-  if (needs_swap()) swap_items(reinterpret_cast<unsigned char*>(&len), 4, 1);
+  if (needs_swap(order)) swap_items(reinterpret_cast<unsigned char*>(&len), 4, 1);
   if (len <= 0 || static_cast<int64_t>(len) > file_size(fp.get()) - 4) return false;
   if (std::fseek(fp.get(), 4 + static_cast<long>(len) - 1, SEEK_SET) != 0) return false;
   return std::fgetc(fp.get()) == ';';

@@ -278,20 +278,24 @@ int32_t triplet_size(unsigned char type) {
 }
 
 int32_t write_triplet(const vpf_triplet& triplet, std::FILE* fp) {
-  int32_t n = static_cast<int32_t>(VpfWrite(&triplet.type, VpfChar, 1, fp));
+  return write_triplet(triplet, fp, vpf_byte_order());
+}
+
+int32_t write_triplet(const vpf_triplet& triplet, std::FILE* fp, unsigned char order) {
+  int32_t n = static_cast<int32_t>(VpfWrite(&triplet.type, VpfChar, 1, fp, order));
   auto part = [&](int shift, int32_t v) {
     switch ((triplet.type >> shift) & 3) {
       case 1: {
         const unsigned char b = static_cast<unsigned char>(v);
-        n += static_cast<int32_t>(VpfWrite(&b, VpfChar, 1, fp));
+        n += static_cast<int32_t>(VpfWrite(&b, VpfChar, 1, fp, order));
         break;
       }
       case 2: {
         const uint16_t s = static_cast<uint16_t>(v);
-        n += 2 * static_cast<int32_t>(VpfWrite(&s, VpfShort, 1, fp));
+        n += 2 * static_cast<int32_t>(VpfWrite(&s, VpfShort, 1, fp, order));
         break;
       }
-      case 3: n += 4 * static_cast<int32_t>(VpfWrite(&v, VpfInteger, 1, fp)); break;
+      case 3: n += 4 * static_cast<int32_t>(VpfWrite(&v, VpfInteger, 1, fp, order)); break;
       default: break;
     }
   };
@@ -346,7 +350,7 @@ int32_t write_columns(const vpf_row* row, vpf_table_rec& table) {
     const row_field& slot = static_cast<std::size_t>(i) < row->size() ? (*row)[static_cast<std::size_t>(i)] : empty;
     const int32_t n = disk_count(col, slot);
     if (col.count < 0) {
-      good = write_int(fp, n);
+      good = write_int(fp, n, table.byte_order);
       len += 4;
     }
     if (n == 0 || col.type == 'X') continue;
@@ -356,7 +360,7 @@ int32_t write_columns(const vpf_row* row, vpf_table_rec& table) {
         vpf_triplet t;
         if ((k + 1) * sizeof t <= slot.value.size()) std::memcpy(&t, &slot.value[k * sizeof t], sizeof t);
         const int32_t want = triplet_size(t.type);
-        good = write_triplet(t, fp) == want;
+        good = write_triplet(t, fp, table.byte_order) == want;
         len += want;
       }
       continue;
@@ -370,19 +374,19 @@ int32_t write_columns(const vpf_row* row, vpf_table_rec& table) {
       case 'T':
         for (auto& c : buf)
           if (c == 0) c = ' ';
-        good = VpfWrite(buf.data(), VpfChar, un, fp) == un;
+        good = VpfWrite(buf.data(), VpfChar, un, fp, table.byte_order) == un;
         break;
       case 'D':
-        for (std::size_t k = 0; k < un && good; ++k) good = VpfWrite(&buf[k * 21], VpfDate, 1, fp) == 1;
+        for (std::size_t k = 0; k < un && good; ++k) good = VpfWrite(&buf[k * 21], VpfDate, 1, fp, table.byte_order) == 1;
         break;
-      case 'B': good = VpfWrite(buf.data(), VpfDoubleCoordinate, un, fp) == 2 * un; break;
-      case 'C': good = VpfWrite(buf.data(), VpfCoordinate, un, fp) == 2 * un; break;
-      case 'F': good = VpfWrite(buf.data(), VpfFloat, un, fp) == un; break;
-      case 'I': good = VpfWrite(buf.data(), VpfInteger, un, fp) == un; break;
-      case 'R': good = VpfWrite(buf.data(), VpfDouble, un, fp) == un; break;
-      case 'S': good = VpfWrite(buf.data(), VpfShort, un, fp) == un; break;
-      case 'Y': good = VpfWrite(buf.data(), VpfDoubleTriCoordinate, un, fp) == 3 * un; break;
-      case 'Z': good = VpfWrite(buf.data(), VpfTriCoordinate, un, fp) == 3 * un; break;
+      case 'B': good = VpfWrite(buf.data(), VpfDoubleCoordinate, un, fp, table.byte_order) == 2 * un; break;
+      case 'C': good = VpfWrite(buf.data(), VpfCoordinate, un, fp, table.byte_order) == 2 * un; break;
+      case 'F': good = VpfWrite(buf.data(), VpfFloat, un, fp, table.byte_order) == un; break;
+      case 'I': good = VpfWrite(buf.data(), VpfInteger, un, fp, table.byte_order) == un; break;
+      case 'R': good = VpfWrite(buf.data(), VpfDouble, un, fp, table.byte_order) == un; break;
+      case 'S': good = VpfWrite(buf.data(), VpfShort, un, fp, table.byte_order) == un; break;
+      case 'Y': good = VpfWrite(buf.data(), VpfDoubleTriCoordinate, un, fp, table.byte_order) == 3 * un; break;
+      case 'Z': good = VpfWrite(buf.data(), VpfTriCoordinate, un, fp, table.byte_order) == 3 * un; break;
       default: good = false; break;
     }
     len += static_cast<int64_t>(un) * vpf_disk_width(col.type);
@@ -409,7 +413,6 @@ int32_t write_next_row(const vpf_row* row, vpf_table_rec& table) {
     }
   }
   if (row_byte_length(row, table) < 0) return -1;
-  STORAGE_BYTE_ORDER = table.byte_order;
   // Rows are appended at the logical end: after a row has shrunk the file
   // may still hold the old tail beyond it.
   const int64_t pos = table.size;
@@ -423,8 +426,8 @@ int32_t write_next_row(const vpf_row* row, vpf_table_rec& table) {
   table.size += len;
   if (table.xfp) {
     std::fseek(table.xfp.get(), 0, SEEK_END);
-    write_int(table.xfp.get(), static_cast<int32_t>(pos));
-    write_int(table.xfp.get(), len);
+    write_int(table.xfp.get(), static_cast<int32_t>(pos), table.byte_order);
+    write_int(table.xfp.get(), len, table.byte_order);
   }
   return len;
 }
@@ -459,7 +462,6 @@ int32_t write_row(int32_t row_number, const vpf_row* row, vpf_table_rec& table) 
     return -1;
   }
   if (new_len != old_len) resize_row_space(row_number, table, new_len - old_len);
-  STORAGE_BYTE_ORDER = table.byte_order;
   const int32_t pos = index_pos(row_number, table);
   if (std::fseek(table.fp.get(), pos, SEEK_SET) != 0) return -1;
   const int32_t len = write_columns(row, table);
@@ -543,18 +545,17 @@ void adjust_index(int32_t row_number, vpf_table_rec& table, int32_t change) {
       return;
     }
     case DISK: {
-      STORAGE_BYTE_ORDER = table.byte_order;
-      std::FILE* xfp = table.xfp.get();
+          std::FILE* xfp = table.xfp.get();
       // Entries of row n and every row after it, read, changed and written
       // back in one pass.
       const std::size_t n = static_cast<std::size_t>(table.nrows - row_number + 1);
       std::vector<vpf_index_entry> e(n);
       if (!xfp || std::fseek(xfp, 8L * row_number, SEEK_SET) != 0 ||
-          VpfRead(e.data(), VpfInteger, 2 * n, xfp) != 2 * n)
+          VpfRead(e.data(), VpfInteger, 2 * n, xfp, table.byte_order) != 2 * n)
         fatal_str("Read error in adjust_index");
       e[0].length += change;
       for (std::size_t i = 1; i < n; ++i) e[i].pos += change;
-      if (std::fseek(xfp, 8L * row_number, SEEK_SET) != 0 || VpfWrite(e.data(), VpfInteger, 2 * n, xfp) != 2 * n)
+      if (std::fseek(xfp, 8L * row_number, SEEK_SET) != 0 || VpfWrite(e.data(), VpfInteger, 2 * n, xfp, table.byte_order) != 2 * n)
         fatal_str("Write error in adjust_index");
       return;
     }
