@@ -45,6 +45,9 @@ bool write_int(std::FILE* fp, int32_t value, unsigned char order);
 
 bool iequal(std::string_view a, std::string_view b);
 
+// Reads one triplet at the file's position in a byte order.
+vpf_triplet read_triplet_from(std::FILE* fp, unsigned char order, bool* ok);
+
 // The text of a column's value in a row, trailing blanks, tabs and line
 // ends removed; empty when the slot has no value.
 std::string text_value(const vpf_table_rec& table, const vpf_row* row, int field);

@@ -12,6 +12,7 @@
 
 #include "vmbase/msg.hpp"
 #include "vpf/vpf_table.hpp"
+#include "vpf/vpf_types.hpp"
 #include "vpf/vpf_util.hpp"
 #include "vpf_internal.hpp"
 
@@ -160,37 +161,13 @@ using namespace detail;
 // ------------------------------------------------------------ widths
 
 int vpf_disk_width(char type) {
-  switch (type) {
-    case 'T': return 1;
-    case 'S': return 2;
-    case 'I':
-    case 'F': return 4;
-    case 'R': return 8;
-    case 'D': return 20;
-    case 'C': return 8;
-    case 'Z': return 12;
-    case 'B': return 16;
-    case 'Y': return 24;
-    case 'X': return 0;
-    default: return -1;  // K varies; anything else is unknown
-  }
+  const vpf_column_type* t = vpf_type_of(type);
+  return t ? t->disk_width : -1;  // K varies; anything else is unknown
 }
 
 int vpf_memory_width(char type) {
-  switch (type) {
-    case 'T': return 1;
-    case 'S': return 2;
-    case 'I':
-    case 'F': return 4;
-    case 'R': return 8;
-    case 'D': return 21;
-    case 'C': return 8;
-    case 'Z': return 12;
-    case 'B':
-    case 'K': return 16;
-    case 'Y': return 24;
-    default: return 0;
-  }
+  const vpf_column_type* t = vpf_type_of(type);
+  return t ? t->memory_width : 0;
 }
 
 // ------------------------------------------------------------ typed I/O
@@ -290,41 +267,14 @@ constexpr int32_t kMaxColumnCount = 1 << 24;
 bool set_default_null(vpf_column_def& col) {
   col.null_value.fill(0);
   col.null_text.clear();
-  switch (col.type) {
-    case 'I': {
-      const int32_t v = INT32_MIN;
-      std::memcpy(col.null_value.data(), &v, 4);
-      return true;
-    }
-    case 'S': {
-      const int16_t v = INT16_MIN;
-      std::memcpy(col.null_value.data(), &v, 2);
-      return true;
-    }
-    case 'F': {
-      const float v = FLT_MAX;
-      std::memcpy(col.null_value.data(), &v, 4);
-      return true;
-    }
-    case 'R': {
-      const double v = DBL_MAX;
-      std::memcpy(col.null_value.data(), &v, 8);
-      return true;
-    }
-    case 'D':
-      std::memset(col.null_value.data(), ' ', 20);
-      return true;
-    case 'T':
-      col.null_text.assign(col.count < 0 ? 10 : static_cast<std::size_t>(col.count), ' ');
-      return true;
-    case 'B':
-    case 'C':
-    case 'K':
-    case 'X':
-    case 'Y':
-    case 'Z': return true;
-    default: return false;
-  }
+  const vpf_column_type* type = vpf_type_of(col.type);
+  if (!type) return false;
+  // Single numbers and dates have a null of their own; coordinates,
+  // triplets and null columns are zero.
+  if (type->is_number() || type->part == vpf_part::date) type->fill_null(col.null_value.data(), 1, false);
+  if (type->part == vpf_part::text)
+    col.null_text.assign(col.count < 0 ? 10 : static_cast<std::size_t>(col.count), ' ');
+  return true;
 }
 
 }  // namespace
@@ -770,32 +720,18 @@ int add_null_values(std::string_view path, vpf_table_rec& table) {
     const int col = find_column(name, table);
     if (col < 0) continue;  // a column the table does not have is skipped
     vpf_column_def& c = table.header[static_cast<std::size_t>(col)];
-    switch (c.type) {
-      case 'F': {
-        const float v = std::strtof(field(line, p, ',').c_str(), nullptr);
-        std::memcpy(c.null_value.data(), &v, 4);
-        break;
-      }
-      case 'R': {
-        const double v = std::strtod(field(line, p, ',').c_str(), nullptr);
-        std::memcpy(c.null_value.data(), &v, 8);
-        break;
-      }
-      // Integer nulls keep their sign (the count form alone would read -99 as 0).
-      case 'I': {
-        const int32_t v = leading_int(field(line, p, ','));
-        std::memcpy(c.null_value.data(), &v, 4);
-        break;
-      }
-      case 'S': {
-        const int16_t v = static_cast<int16_t>(leading_int(field(line, p, ',')));
-        std::memcpy(c.null_value.data(), &v, 2);
-        break;
-      }
-      case 'T': c.null_text = field(line, p, ','); break;
-      default:
-        vpf_error_printf("add_null_values: column definition < %c > not supported", c.type);
-        return 0;
+    const vpf_column_type* type = vpf_type_of(c.type);
+    // Integer nulls keep their sign (the count form alone would read -99 as 0).
+    if (type && type->is_number()) {
+      // An empty value is zero here, not the type's null.
+      const std::string v = field(line, p, ',');
+      std::memset(c.null_value.data(), 0, static_cast<std::size_t>(type->memory_width));
+      if (!v.empty()) type->from_text(v, col, c.null_value.data());
+    } else if (type && type->part == vpf_part::text) {
+      c.null_text = field(line, p, ',');
+    } else {
+      vpf_error_printf("add_null_values: column definition < %c > not supported", c.type);
+      return 0;
     }
   }
   return 1;
