@@ -11,6 +11,7 @@
 #include <string>
 
 #include "vpf/vpf_tidx.hpp"
+#include "vpf/vpf_types.hpp"
 #include "vpf/vpf_util.hpp"
 #include "vpf_internal.hpp"
 
@@ -24,7 +25,16 @@ void tidx_error(const std::string& detail) { vpf_error_printf("vpftidx: < %s >",
 
 bool swapped(unsigned char order) { return (order == MOST_SIGNIFICANT) != (std::endian::native == std::endian::big); }
 
-bool numeric(char type) { return type == 'I' || type == 'S' || type == 'F' || type == 'R'; }
+// The column type of an index's values: one of T, D, I, S, F and R.
+const vpf_column_type* value_type(char type) {
+  const vpf_column_type* t = vpf_type_of(type);
+  return t && (t->is_number() || t->part == vpf_part::text || t->part == vpf_part::date) ? t : nullptr;
+}
+
+bool numeric(char type) {
+  const vpf_column_type* t = value_type(type);
+  return t && t->is_number();
+}
 
 // Moves one value in the file's byte order.
 bool read_value(std::FILE* fp, unsigned char* p, std::size_t width, char type, unsigned char order) {
@@ -48,67 +58,24 @@ bool wr32(std::FILE* fp, int32_t v, unsigned char order) { return VpfWrite(&v, V
 
 // Width in the file of one directory value; 0 for a type without one.
 int value_width(char type, int32_t count) {
-  switch (type) {
-    case 'D': return 21;
-    case 'F':
-    case 'I': return 4;
-    case 'R': return 8;
-    case 'S': return 2;
-    case 'T': return count >= 1 ? count : 0;
-    default: return 0;
-  }
-}
-
-// The text of a text or date value, up to its terminator or width.
-std::string_view text_of(const unsigned char* p, std::size_t width) {
-  const auto* c = reinterpret_cast<const char*>(p);
-  return {c, strnlen(c, width)};
+  const vpf_column_type* t = value_type(type);
+  if (!t) return 0;
+  if (t->part == vpf_part::text) return count >= 1 ? count : 0;
+  return t->memory_width;
 }
 
 // Orders two directory values of a type: <0, 0, >0. Texts and dates by
 // unsigned bytes; one-character texts likewise, in sorting and searching.
 int compare_values(const unsigned char* a, const unsigned char* b, char type, std::size_t width) {
-  switch (type) {
-    case 'I': {
-      int32_t x, y;
-      std::memcpy(&x, a, 4);
-      std::memcpy(&y, b, 4);
-      return x < y ? -1 : x > y;
-    }
-    case 'S': {
-      int16_t x, y;
-      std::memcpy(&x, a, 2);
-      std::memcpy(&y, b, 2);
-      return x < y ? -1 : x > y;
-    }
-    case 'F': {
-      float x, y;
-      std::memcpy(&x, a, 4);
-      std::memcpy(&y, b, 4);
-      return x < y ? -1 : x > y;
-    }
-    case 'R': {
-      double x, y;
-      std::memcpy(&x, a, 8);
-      std::memcpy(&y, b, 8);
-      return x < y ? -1 : x > y;
-    }
-    case 'D':
-    case 'T': {
-      const std::string_view x = text_of(a, width), y = text_of(b, width);
-      const int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
-      if (c) return c;
-      return x.size() < y.size() ? -1 : x.size() > y.size();
-    }
-    default: return 0;
-  }
+  const vpf_column_type* t = value_type(type);
+  return t ? t->compare(a, b, width) : 0;
 }
 
 // A key in the column's form as a directory value of the width.
 std::vector<unsigned char> key_value(const void* key, char type, std::size_t width) {
   std::vector<unsigned char> v(width, 0);
   if (!key) return v;
-  if (type == 'D' || type == 'T') {
+  if (!numeric(type)) {
     const auto* c = static_cast<const char*>(key);
     std::memcpy(v.data(), c, strnlen(c, width));
   } else {
@@ -119,15 +86,10 @@ std::vector<unsigned char> key_value(const void* key, char type, std::size_t wid
 
 // Equality of a stored value and a key, as the search sees it.
 bool equal_values(const unsigned char* stored, const unsigned char* key, char type, std::size_t width) {
-  switch (type) {
-    case 'D': return std::memcmp(stored, key, std::min<std::size_t>(width, 21)) == 0;
-    case 'F':
-    case 'R':
-    case 'I':
-    case 'S':
-    case 'T': return compare_values(stored, key, type, width) == 0;
-    default: return false;
-  }
+  const vpf_column_type* t = value_type(type);
+  if (!t) return false;
+  if (t->part == vpf_part::date) return std::memcmp(stored, key, std::min<std::size_t>(width, 21)) == 0;
+  return t->compare(stored, key, width) == 0;
 }
 
 vpf_bitset empty_set() { return set_init(1); }
@@ -434,29 +396,19 @@ int32_t create_thematic_index(char kind, std::string_view table_path, std::strin
     return 0;
   }
   const vpf_column_def& col = t.header[static_cast<std::size_t>(field)];
-  int w = 0;
-  switch (col.type) {
-    case 'K': w = 4; break;
-    case 'B':
-    case 'C':
-    case 'Y':
-    case 'Z': tidx_error("Cannot make index on Coordinate Column"); return 0;
-    case 'X': tidx_error("Cannot make index on Null Column"); return 0;
-    case 'T':
-      if (col.count < 1) {
-        tidx_error("Cannot make bin index on variable length text column");
-        return 0;
-      }
-      w = col.count;
-      break;
-    default:
-      w = value_width(col.type, col.count);
-      if (w == 0 || col.type == 'T') {
-        tidx_error(std::string("No such type < ") + col.type + " >");
-        return 0;
-      }
+  // Triplets are indexed by one of their numbers, as integers.
+  const vpf_column_type* type = vpf_type_of(col.type);
+  const bool triplet = type && type->part == vpf_part::triplet;
+  const char ctype = triplet ? 'I' : col.type;
+  if (type && type->is_coordinate()) return tidx_error("Cannot make index on Coordinate Column"), 0;
+  if (type && type->part == vpf_part::none) return tidx_error("Cannot make index on Null Column"), 0;
+  if (type && type->part == vpf_part::text && col.count < 1)
+    return tidx_error("Cannot make bin index on variable length text column"), 0;
+  const int w = value_width(ctype, col.count);
+  if (w == 0) {
+    tidx_error(std::string("No such type < ") + col.type + " >");
+    return 0;
   }
-  const char ctype = col.type == 'K' ? 'I' : col.type;
 
   // Rows grouped by value, in order of first appearance.
   std::vector<tidx_directory_entry> d;
@@ -470,27 +422,25 @@ int32_t create_thematic_index(char kind, std::string_view table_path, std::strin
       unsigned char one[32] = {};
       int32_t count = 0;
       std::vector<unsigned char> many = get_table_element(field, row.get(), t, one, count);
-      if (col.type == 'K') {
+      if (triplet) {
         const int32_t id = table_element_as_int(field, row.get(), t, part);
         std::memcpy(v.data(), &id, 4);
-      } else if (col.type == 'T' && col.count > 1) {
+      } else if (type->part == vpf_part::text && col.count > 1) {
         if (!many.empty()) std::memcpy(v.data(), many.data(), std::min(many.size(), v.size()));
-      } else if (col.type == 'D') {
+      } else if (type->part == vpf_part::date) {
         std::memcpy(v.data(), one, 20);
       } else {
         std::memcpy(v.data(), one, static_cast<std::size_t>(w));
       }
-      if (col.type == 'F' || col.type == 'R') {
-        // +0 and -0 are one value.
-        if (col.type == 'F') {
-          float f;
-          std::memcpy(&f, v.data(), 4);
-          if (f == 0) f = 0, std::memcpy(v.data(), &f, 4);
-        } else {
-          double x;
-          std::memcpy(&x, v.data(), 8);
-          if (x == 0) x = 0, std::memcpy(v.data(), &x, 8);
-        }
+      // +0 and -0 are one value.
+      if (type->part == vpf_part::float32) {
+        float f;
+        std::memcpy(&f, v.data(), 4);
+        if (f == 0) f = 0, std::memcpy(v.data(), &f, 4);
+      } else if (type->part == vpf_part::float64) {
+        double x;
+        std::memcpy(&x, v.data(), 8);
+        if (x == 0) x = 0, std::memcpy(v.data(), &x, 8);
       }
     }
     const std::string k(reinterpret_cast<const char*>(v.data()), v.size());
@@ -513,7 +463,7 @@ int32_t create_thematic_index(char kind, std::string_view table_path, std::strin
   h.table_nrows = t.nrows;
   h.index_type = 'I';
   h.column_type = ctype;
-  h.type_count = col.type == 'T' ? col.count : 1;
+  h.type_count = type->part == vpf_part::text ? col.count : 1;
   h.id_data_type = wide ? 'I' : 'S';
   h.vpf_table_name = header_table_name(table_path);
   h.vpf_column_name = column.substr(0, 24);
@@ -570,7 +520,8 @@ int create_gazetteer_index(std::string_view table_path, std::string_view index_p
   const vpf_table_rec& t = table.t;
   const int field = find_column(column, t);
   if (field < 0) return -3;
-  if (t.header[static_cast<std::size_t>(field)].type != 'T') return -4;
+  const vpf_column_type* type = vpf_type_of(t.header[static_cast<std::size_t>(field)].type);
+  if (!type || type->part != vpf_part::text) return -4;
   letters = lower(letters);
   const int32_t set_bytes = (t.nrows + 7) / 8;
   std::vector<std::vector<unsigned char>> bits(letters.size(), std::vector<unsigned char>(static_cast<std::size_t>(set_bytes), 0));
