@@ -153,21 +153,19 @@ int put_table_element(int field, vpf_row* row, const vpf_table_rec& table, const
   const std::size_t n = static_cast<std::size_t>(count);
   const auto* src = static_cast<const unsigned char*>(value);
 
-  switch (col.type) {
-    case 'X': return 0;
-    case 'T': {
-      const std::size_t len = std::max<std::size_t>(n, static_cast<std::size_t>(std::max(col.count, 0)));
-      slot.value.assign(len + 1, 0);
-      std::size_t k = 0;
-      if (src)
-        for (; k < len && src[k]; ++k) slot.value[k] = src[k];
-      for (std::size_t j = k; j < static_cast<std::size_t>(std::max(col.count, 0)); ++j) slot.value[j] = ' ';
-      return 0;
-    }
-    default: break;
+  const vpf_column_type* type = vpf_type_of(col.type);
+  if (type->part == vpf_part::none) return 0;
+  if (type->part == vpf_part::text) {
+    // Text up to its terminator, blank-padded to the declared count.
+    const std::size_t len = std::max<std::size_t>(n, static_cast<std::size_t>(std::max(col.count, 0)));
+    slot.value.assign(len + 1, 0);
+    std::size_t k = 0;
+    if (src)
+      for (; k < len && src[k]; ++k) slot.value[k] = src[k];
+    for (std::size_t j = k; j < static_cast<std::size_t>(std::max(col.count, 0)); ++j) slot.value[j] = ' ';
+    return 0;
   }
   if (!src) return 0;  // no caller value: the slot keeps no value
-  const vpf_column_type* type = vpf_type_of(col.type);
   const std::size_t bytes = n * static_cast<std::size_t>(type->memory_width);
   slot.value.assign(src, src + bytes);
   type->map_nulls(slot.value.data(), bytes, false);
