@@ -22,7 +22,9 @@ namespace {
 unsigned char STORAGE_BYTE_ORDER = LEAST_SIGNIFICANT;
 }  // namespace
 
-void vpf_set_byte_order(unsigned char order) { STORAGE_BYTE_ORDER = order == MOST_SIGNIFICANT ? MOST_SIGNIFICANT : LEAST_SIGNIFICANT; }
+void vpf_set_byte_order(unsigned char order) {
+  STORAGE_BYTE_ORDER = order == MOST_SIGNIFICANT ? MOST_SIGNIFICANT : LEAST_SIGNIFICANT;
+}
 
 unsigned char vpf_byte_order() { return STORAGE_BYTE_ORDER; }
 
