@@ -50,67 +50,18 @@ std::string value_text(const vpf_table_rec& t, const vpf_row& row, int field) {
   if (!p || (col.count != 1 && many.empty())) return "";
   if (col.type == 'T') return col.count == 1 ? std::string(1, static_cast<char>(one[0]))
                                              : trim(std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(count)));
+  const vpf_column_type* type = vpf_type_of(col.type);
+  if (!type) return "";
   std::string out;
   for (int32_t k = 0; k < count; ++k) {
     if (k) out += ',';
-    switch (col.type) {
-      case 'I': {
-        int32_t v;
-        std::memcpy(&v, p + 4 * k, 4);
-        out += std::to_string(v);
-        break;
-      }
-      case 'S': {
-        int16_t v;
-        std::memcpy(&v, p + 2 * k, 2);
-        out += std::to_string(v);
-        break;
-      }
-      case 'F': {
-        float v;
-        std::memcpy(&v, p + 4 * k, 4);
-        out += fmt_float(v);
-        break;
-      }
-      case 'R': {
-        double v;
-        std::memcpy(&v, p + 8 * k, 8);
-        out += fmt_float(v);
-        break;
-      }
-      case 'D': out += trim(std::string(reinterpret_cast<const char*>(p + 21 * k), 20)); break;
-      case 'C':
-      case 'Z': {
-        const int n = col.type == 'C' ? 2 : 3;
-        out += '(';
-        for (int j = 0; j < n; ++j) {
-          float v;
-          std::memcpy(&v, p + (4 * n) * k + 4 * j, 4);
-          out += (j ? " " : "") + fmt_float(v);
-        }
-        out += ')';
-        break;
-      }
-      case 'B':
-      case 'Y': {
-        const int n = col.type == 'B' ? 2 : 3;
-        out += '(';
-        for (int j = 0; j < n; ++j) {
-          double v;
-          std::memcpy(&v, p + (8 * n) * k + 8 * j, 8);
-          out += (j ? " " : "") + fmt_float(v);
-        }
-        out += ')';
-        break;
-      }
-      case 'K': {
-        vpf_triplet tr;
-        std::memcpy(&tr, p + sizeof tr * k, sizeof tr);
-        out += "(" + std::to_string(tr.id) + " " + std::to_string(tr.tile) + " " + std::to_string(tr.exid) + ")";
-        break;
-      }
-      default: break;
-    }
+    const std::string e = type->to_text(p + static_cast<std::size_t>(type->memory_width) * k, ' ');
+    if (type->part == vpf_part::date)
+      out += trim(e);
+    else if (type->parts > 1)
+      out += "(" + e + ")";
+    else
+      out += e;
   }
   return out;
 }

@@ -127,15 +127,9 @@ int face_table_contains_point(double x, double y, int32_t face_id, std::string_v
                               vpf_projection_type transform) {
   std::string dir(face_table);
   cut_to_directory(dir);
-  vpf_table_rec fac = open_read(std::string(face_table));
-  vpf_table_rec rng = open_read(dir + "rng");
-  vpf_table_rec edg = open_read(dir + "edg");
-  int r = 0;
-  if (fac.status == 1 && rng.status == 1 && edg.status == 1) r = face_contains_point(x, y, face_id, fac, rng, edg, transform);
-  vpf_close_table(fac);
-  vpf_close_table(rng);
-  vpf_close_table(edg);
-  return r;
+  const table_reader fac{std::string(face_table)}, rng{dir + "rng"}, edg{dir + "edg"};
+  if (!fac.ok() || !rng.ok() || !edg.ok()) return 0;
+  return face_contains_point(x, y, face_id, fac.t, rng.t, edg.t, transform);
 }
 
 double point_polyline_distance(double x, double y, edge_rec& edge, int geographic, int units) {
@@ -167,11 +161,9 @@ double point_edge_distance(double x, double y, int32_t edge_id, const vpf_table_
 
 double point_edge_table_distance(double x, double y, int32_t edge_id, std::string_view edge_table,
                                  vpf_projection_type transform, int units) {
-  vpf_table_rec edg = open_read(std::string(edge_table));
-  if (edg.status != 1) return FLT_MAX;
-  const double d = point_edge_distance(x, y, edge_id, edg, transform, units);
-  vpf_close_table(edg);
-  return d;
+  const table_reader edg{std::string(edge_table)};
+  if (!edg.ok()) return FLT_MAX;
+  return point_edge_distance(x, y, edge_id, edg.t, transform, units);
 }
 
 int segment_box_crossing(double x1, double y1, double x2, double y2, double xmin, double ymin, double xmax,
@@ -222,22 +214,18 @@ void clip_edge_table(std::string_view source_prefix, double x1, double y1, doubl
   const double xmin = static_cast<float>(std::min(x1, x2)), xmax = static_cast<float>(std::max(x1, x2));
   const double ymin = static_cast<float>(std::min(y1, y2)), ymax = static_cast<float>(std::max(y1, y2));
   auto inside = [&](const coord_xy& p) { return p.x >= xmin && p.x <= xmax && p.y >= ymin && p.y <= ymax; };
-  vpf_table_rec src = open_read(std::string(source_prefix) + "edg");
-  if (src.status != 1) return;
+  table_reader source(std::string(source_prefix) + "edg");
+  if (!source.ok()) return;
+  const vpf_table_rec& src = source.t;
   std::FILE* fp = src.fp.get();
   std::fseek(fp, 0, SEEK_SET);
-  STORAGE_BYTE_ORDER = src.byte_order;
   bool ok = false;
   std::string defstr = get_defstr(fp, &ok);
-  if (!ok) {
-    vpf_close_table(src);
-    return;
-  }
-  vpf_table_rec dst = vpf_open_table(std::string(target_prefix) + "edg", DISK, "wb", defstr);
-  if (dst.status != 1) {
-    vpf_close_table(src);
-    return;
-  }
+  if (!ok) return;
+  // The target closes first, before its source.
+  table_reader target(vpf_open_table(std::string(target_prefix) + "edg", DISK, "wb", defstr));
+  if (!target.ok()) return;
+  vpf_table_rec& dst = target.t;
   int32_t next_id = 1;
   const int fco = find_column("COORDINATES", src);
   for (int32_t r = 1; r <= src.nrows; ++r) {
@@ -267,8 +255,6 @@ void clip_edge_table(std::string_view source_prefix, double x1, double y1, doubl
     if (!inside_run.empty()) write_clipped_edge(next_id++, inside_run, row.get(), src, dst);
     (void)fco;
   }
-  vpf_close_table(dst);
-  vpf_close_table(src);
 }
 
 vpf_table_rec open_table_copy(const vpf_table_rec& table, std::string& copy_path) {
@@ -277,7 +263,6 @@ vpf_table_rec open_table_copy(const vpf_table_rec& table, std::string& copy_path
   if (table.fp) {
     const long at = std::ftell(table.fp.get());
     std::fseek(table.fp.get(), 0, SEEK_SET);
-    STORAGE_BYTE_ORDER = table.byte_order;
     bool ok = false;
     defstr = get_defstr(table.fp.get(), &ok);
     std::fseek(table.fp.get(), at, SEEK_SET);

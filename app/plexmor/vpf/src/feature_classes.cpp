@@ -86,15 +86,6 @@ int feature_class_prims::flag(int kind) const {
 
 namespace {
 
-struct reader {
-  vpf_table_rec t;
-  explicit reader(const std::string& path) : t(open_read(path)) {}
-  ~reader() { vpf_close_table(t); }
-  reader(const reader&) = delete;
-  reader& operator=(const reader&) = delete;
-  bool ok() const { return t.status == 1; }
-};
-
 const char* cs(const std::string& s) { return s.c_str(); }
 
 }  // namespace
@@ -110,7 +101,7 @@ std::vector<std::string> coverage_feature_class_names(std::string_view library_p
     vpf_error_printf("Invalid VPF coverage (%s) - missing FCS", cs(cov));
     return {};
   }
-  reader r(path);
+  table_reader r(path);
   if (!r.ok()) {
     vpf_error_printf("%s Error opening %s", me, cs(path));
     return {};
@@ -165,7 +156,7 @@ namespace {
 
 // The FCS of a coverage opened for one of the feature-class routines, with
 // its messages; `t` is not open on failure.
-bool open_fcs(reader& r, const std::string& cov, const std::string& path, const char* me, bool split_open) {
+bool open_fcs(table_reader& r, const std::string& cov, const std::string& path, const char* me, bool split_open) {
   if (!file_exists(path)) {
     vpf_error_print(me);
     vpf_error_printf("Invalid VPF coverage (%s) - missing FCS", cs(cov));
@@ -193,7 +184,7 @@ std::string class_table(std::string_view library_path, std::string_view coverage
     vpf_error_printf("Invalid VPF coverage (%s) - missing FCS", cs(cov));
     return {};
   }
-  reader r(path);
+  table_reader r(path);
   if (!open_fcs(r, cov, path, me, false)) return {};
   const int fc = find_column("FEATURE_CLASS", r.t), t1 = find_column("TABLE1", r.t),
             t2 = kind ? find_column("TABLE2", r.t) : -1;
@@ -258,7 +249,7 @@ feature_class_prims feature_class_primitive_type(std::string_view library_path, 
     vpf_error_printf("Invalid VPF coverage (%s) - missing FCS", cs(cov));
     return p;
   }
-  reader r(path);
+  table_reader r(path);
   if (!open_fcs(r, cov, path, me, true)) return p;
   const int fc = find_column("FEATURE_CLASS", r.t), t1 = find_column("TABLE1", r.t), t2 = find_column("TABLE2", r.t);
   const char* missing = fc < 0 ? "FEATURE_CLASS" : t1 < 0 ? "TABLE1" : t2 < 0 ? "TABLE2" : nullptr;
@@ -318,7 +309,7 @@ std::string feature_class_description(std::string_view library_path, std::string
       vpf_error_printf("%s not found", cs(table));
       return {};
     }
-    reader r(table);
+    table_reader r(table);
     if (!r.ok()) {
       vpf_error_print(me);
       vpf_error_printf("Error opening %s", cs(table));
@@ -326,7 +317,7 @@ std::string feature_class_description(std::string_view library_path, std::string
     }
     return r.t.description;
   }
-  reader r(fca);
+  table_reader r(fca);
   if (!r.ok()) {
     vpf_error_printf("%s Error opening %s", me, cs(fca));
     return {};
@@ -360,7 +351,7 @@ std::string feature_class_table_description(std::string_view table_path) {
     vpf_error_printf(" feature_class_table_description: %s not found", cs(path));
     return {};
   }
-  reader r(path);
+  table_reader r(path);
   if (!r.ok()) {
     vpf_error_printf("feature_class_table_description: Error opening %s", cs(path));
     return {};
@@ -374,7 +365,7 @@ int get_relationship_type(std::string_view library_path, std::string_view covera
     vpf_error_printf("get_relationship_type:: File %s does not exist.", cs(path));
     return 0;
   }
-  reader r(path);
+  table_reader r(path);
   if (!r.ok()) {
     vpf_error_printf(" get_relationship_type:: Error opening %s.", cs(path));
     return 0;

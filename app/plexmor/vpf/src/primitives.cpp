@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "vpf/vpf_prim.hpp"
+#include "vpf/vpf_types.hpp"
 #include "vpf/vpf_util.hpp"
 #include "vpf_internal.hpp"
 
@@ -12,37 +13,34 @@ using namespace detail;
 
 namespace {
 
-int coord_size(char type) {
-  switch (type) {
-    case 'B': return 16;
-    case 'C': return 8;
-    case 'Y': return 24;
-    case 'Z': return 12;
-    default: return 0;
-  }
+// The column type of a coordinate type letter; nullptr for any other.
+const vpf_column_type* coordinate_type_of(char type) {
+  const vpf_column_type* t = vpf_type_of(type);
+  return t && t->is_coordinate() ? t : nullptr;
 }
 
-bool is_coordinate_type(char type) { return coord_size(type) > 0; }
+int coord_size(char type) {
+  const vpf_column_type* t = coordinate_type_of(type);
+  return t ? t->memory_width : 0;
+}
+
+bool is_coordinate_type(char type) { return coordinate_type_of(type) != nullptr; }
 
 // One point of an array of a coordinate type in memory.
 coord_xy point_at(const unsigned char* p, char type, std::size_t k) {
-  switch (type) {
-    case 'B':
-    case 'Y': {
-      double x, y;
-      std::memcpy(&x, p + k * static_cast<std::size_t>(coord_size(type)), 8);
-      std::memcpy(&y, p + k * static_cast<std::size_t>(coord_size(type)) + 8, 8);
-      return {x, y};
-    }
-    case 'C':
-    case 'Z': {
-      float x, y;
-      std::memcpy(&x, p + k * static_cast<std::size_t>(coord_size(type)), 4);
-      std::memcpy(&y, p + k * static_cast<std::size_t>(coord_size(type)) + 4, 4);
-      return {x, y};
-    }
-    default: return {kFallbackCoordinate, kFallbackCoordinate};
+  const vpf_column_type* t = coordinate_type_of(type);
+  if (!t) return {kFallbackCoordinate, kFallbackCoordinate};
+  const unsigned char* q = p + k * static_cast<std::size_t>(t->memory_width);
+  if (t->part == vpf_part::float64) {
+    double x, y;
+    std::memcpy(&x, q, 8);
+    std::memcpy(&y, q + 8, 8);
+    return {x, y};
   }
+  float x, y;
+  std::memcpy(&x, q, 4);
+  std::memcpy(&y, q + 4, 4);
+  return {x, y};
 }
 
 // The points of a coordinate column of a row.
@@ -97,14 +95,9 @@ void apply(vpf_projection_type transform, std::vector<coord_xy>& pts) {
 
 // One point read from an edge table's file, in the table's byte order.
 coord_xy read_point(edge_rec& e) {
-  const int size = coord_size(e.coord_type);
-  if (!e.fp || size == 0) return {kFallbackCoordinate, kFallbackCoordinate};
+  const vpf_column_type* t = coordinate_type_of(e.coord_type);
   unsigned char buf[24];
-  if (std::fread(buf, 1, static_cast<std::size_t>(size), e.fp) != static_cast<std::size_t>(size))
-    return {kFallbackCoordinate, kFallbackCoordinate};
-  const int w = e.coord_type == 'B' || e.coord_type == 'Y' ? 8 : 4;
-  if (e.byte_order == MOST_SIGNIFICANT)
-    for (int k = 0; k < size / w; ++k) std::reverse(buf + k * w, buf + (k + 1) * w);
+  if (!e.fp || !t || !t->read(e.fp, e.byte_order, 1, buf)) return {kFallbackCoordinate, kFallbackCoordinate};
   return point_at(buf, e.coord_type, 0);
 }
 

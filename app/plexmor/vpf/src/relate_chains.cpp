@@ -10,6 +10,7 @@
 #include "vpf/vpf_prop.hpp"
 #include "vpf/vpf_relate.hpp"
 #include "vpf/vpf_tidx.hpp"
+#include "vpf/vpf_types.hpp"
 #include "vpf_internal.hpp"
 
 namespace vpf {
@@ -185,24 +186,26 @@ struct lookup {
     return vpf_file_access(p, 4) == 0 ? p : std::string();
   }
 
+  static bool integer(const vpf_column_type& c) {
+    return c.part == vpf_part::int16 || c.part == vpf_part::int32;
+  }
+
   bool matches(const vpf_row* row, int32_t key, const std::string& text) const {
     if (tile_field > 0) {
-      const char tt = t.header[static_cast<std::size_t>(tile_field)].type;
-      if ((tt == 'S' || tt == 'I') && table_element_as_int(tile_field, row, t, 0) != tile) return false;
+      const vpf_column_type* tt = vpf_type_of(t.header[static_cast<std::size_t>(tile_field)].type);
+      if (tt && integer(*tt) && table_element_as_int(tile_field, row, t, 0) != tile) return false;
     }
-    switch (type) {
-      case 'I':
-      case 'S': return table_element_as_int(field, row, t, 0) == key;
-      case 'K': return table_element_as_int(field, row, t, 2) == key;
-      case 'T': {
-        const std::string v = text_value(t, row, field);
-        if (count == 1) return !v.empty() && !text.empty() && v[0] == text[0];
-        std::string k = text;
-        rtrim_white(k);
-        return iequal(v, k);
-      }
-      default: return false;
-    }
+    const vpf_column_type* kind = vpf_type_of(type);
+    if (!kind) return false;
+    if (integer(*kind)) return table_element_as_int(field, row, t, 0) == key;
+    // A triplet matches by its external id.
+    if (kind->part == vpf_part::triplet) return table_element_as_int(field, row, t, 2) == key;
+    if (kind->part != vpf_part::text) return false;
+    const std::string v = text_value(t, row, field);
+    if (count == 1) return !v.empty() && !text.empty() && v[0] == text[0];
+    std::string k = text;
+    rtrim_white(k);
+    return iequal(v, k);
   }
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "vpf/vpf_tidx.hpp"
+#include "vpf/vpf_types.hpp"
 #include "vpf/vpf_util.hpp"
 #include "vpf_internal.hpp"
 
@@ -22,19 +23,28 @@ namespace {
 
 void tidx_error(const std::string& detail) { vpf_error_printf("vpftidx: < %s >", detail.c_str()); }
 
-bool swapped() { return (STORAGE_BYTE_ORDER == MOST_SIGNIFICANT) != (std::endian::native == std::endian::big); }
+bool swapped(unsigned char order) { return (order == MOST_SIGNIFICANT) != (std::endian::native == std::endian::big); }
 
-bool numeric(char type) { return type == 'I' || type == 'S' || type == 'F' || type == 'R'; }
+// The column type of an index's values: one of T, D, I, S, F and R.
+const vpf_column_type* value_type(char type) {
+  const vpf_column_type* t = vpf_type_of(type);
+  return t && (t->is_number() || t->part == vpf_part::text || t->part == vpf_part::date) ? t : nullptr;
+}
 
-// Moves one value in the current byte order.
-bool read_value(std::FILE* fp, unsigned char* p, std::size_t width, char type) {
+bool numeric(char type) {
+  const vpf_column_type* t = value_type(type);
+  return t && t->is_number();
+}
+
+// Moves one value in the file's byte order.
+bool read_value(std::FILE* fp, unsigned char* p, std::size_t width, char type, unsigned char order) {
   if (std::fread(p, 1, width, fp) != width) return false;
-  if (numeric(type) && swapped()) std::reverse(p, p + width);
+  if (numeric(type) && swapped(order)) std::reverse(p, p + width);
   return true;
 }
 
-bool write_value(std::FILE* fp, const unsigned char* p, std::size_t width, char type) {
-  if (numeric(type) && swapped()) {
+bool write_value(std::FILE* fp, const unsigned char* p, std::size_t width, char type, unsigned char order) {
+  if (numeric(type) && swapped(order)) {
     unsigned char tmp[8];
     std::memcpy(tmp, p, width);
     std::reverse(tmp, tmp + width);
@@ -43,72 +53,29 @@ bool write_value(std::FILE* fp, const unsigned char* p, std::size_t width, char 
   return std::fwrite(p, 1, width, fp) == width;
 }
 
-bool rd32(std::FILE* fp, int32_t& v) { return VpfRead(&v, VpfInteger, 1, fp) == 1; }
-bool wr32(std::FILE* fp, int32_t v) { return VpfWrite(&v, VpfInteger, 1, fp) == 1; }
+bool rd32(std::FILE* fp, int32_t& v, unsigned char order) { return VpfRead(&v, VpfInteger, 1, fp, order) == 1; }
+bool wr32(std::FILE* fp, int32_t v, unsigned char order) { return VpfWrite(&v, VpfInteger, 1, fp, order) == 1; }
 
 // Width in the file of one directory value; 0 for a type without one.
 int value_width(char type, int32_t count) {
-  switch (type) {
-    case 'D': return 21;
-    case 'F':
-    case 'I': return 4;
-    case 'R': return 8;
-    case 'S': return 2;
-    case 'T': return count >= 1 ? count : 0;
-    default: return 0;
-  }
-}
-
-// The text of a text or date value, up to its terminator or width.
-std::string_view text_of(const unsigned char* p, std::size_t width) {
-  const auto* c = reinterpret_cast<const char*>(p);
-  return {c, strnlen(c, width)};
+  const vpf_column_type* t = value_type(type);
+  if (!t) return 0;
+  if (t->part == vpf_part::text) return count >= 1 ? count : 0;
+  return t->memory_width;
 }
 
 // Orders two directory values of a type: <0, 0, >0. Texts and dates by
 // unsigned bytes; one-character texts likewise, in sorting and searching.
 int compare_values(const unsigned char* a, const unsigned char* b, char type, std::size_t width) {
-  switch (type) {
-    case 'I': {
-      int32_t x, y;
-      std::memcpy(&x, a, 4);
-      std::memcpy(&y, b, 4);
-      return x < y ? -1 : x > y;
-    }
-    case 'S': {
-      int16_t x, y;
-      std::memcpy(&x, a, 2);
-      std::memcpy(&y, b, 2);
-      return x < y ? -1 : x > y;
-    }
-    case 'F': {
-      float x, y;
-      std::memcpy(&x, a, 4);
-      std::memcpy(&y, b, 4);
-      return x < y ? -1 : x > y;
-    }
-    case 'R': {
-      double x, y;
-      std::memcpy(&x, a, 8);
-      std::memcpy(&y, b, 8);
-      return x < y ? -1 : x > y;
-    }
-    case 'D':
-    case 'T': {
-      const std::string_view x = text_of(a, width), y = text_of(b, width);
-      const int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
-      if (c) return c;
-      return x.size() < y.size() ? -1 : x.size() > y.size();
-    }
-    default: return 0;
-  }
+  const vpf_column_type* t = value_type(type);
+  return t ? t->compare(a, b, width) : 0;
 }
 
 // A key in the column's form as a directory value of the width.
 std::vector<unsigned char> key_value(const void* key, char type, std::size_t width) {
   std::vector<unsigned char> v(width, 0);
   if (!key) return v;
-  if (type == 'D' || type == 'T') {
+  if (!numeric(type)) {
     const auto* c = static_cast<const char*>(key);
     std::memcpy(v.data(), c, strnlen(c, width));
   } else {
@@ -119,29 +86,25 @@ std::vector<unsigned char> key_value(const void* key, char type, std::size_t wid
 
 // Equality of a stored value and a key, as the search sees it.
 bool equal_values(const unsigned char* stored, const unsigned char* key, char type, std::size_t width) {
-  switch (type) {
-    case 'D': return std::memcmp(stored, key, std::min<std::size_t>(width, 21)) == 0;
-    case 'F':
-    case 'R':
-    case 'I':
-    case 'S':
-    case 'T': return compare_values(stored, key, type, width) == 0;
-    default: return false;
-  }
+  const vpf_column_type* t = value_type(type);
+  if (!t) return false;
+  if (t->part == vpf_part::date) return std::memcmp(stored, key, std::min<std::size_t>(width, 21)) == 0;
+  return t->compare(stored, key, width) == 0;
 }
 
 vpf_bitset empty_set() { return set_init(1); }
 
 // The row ids of a list, added to a set.
-bool add_list(std::FILE* fp, const thematic_index_header& h, int32_t offset, int32_t n, vpf_bitset& set) {
+bool add_list(std::FILE* fp, const thematic_index_header& h, unsigned char order, int32_t offset, int32_t n,
+              vpf_bitset& set) {
   if (std::fseek(fp, offset, SEEK_SET) != 0) return false;
   for (int32_t i = 0; i < n; ++i) {
     int32_t id;
     if (h.id_data_type == 'I') {
-      if (!rd32(fp, id)) return false;
+      if (!rd32(fp, id, order)) return false;
     } else {
       int16_t s;
-      if (VpfRead(&s, VpfShort, 1, fp) != 1) return false;
+      if (VpfRead(&s, VpfShort, 1, fp, order) != 1) return false;
       id = s;
     }
     set_insert(id, set);
@@ -150,13 +113,13 @@ bool add_list(std::FILE* fp, const thematic_index_header& h, int32_t offset, int
 }
 
 // Reads directory entry k from the file.
-bool read_entry(std::FILE* fp, const thematic_index_header& h, int32_t k, std::vector<unsigned char>& value,
-                int32_t& a, int32_t& b) {
+bool read_entry(std::FILE* fp, const thematic_index_header& h, unsigned char order, int32_t k,
+                std::vector<unsigned char>& value, int32_t& a, int32_t& b) {
   const int w = value_width(h.column_type, h.type_count);
   value.assign(static_cast<std::size_t>(w), 0);
   const long pos = 60L + static_cast<long>(k) * (w + 8);
-  return std::fseek(fp, pos, SEEK_SET) == 0 && read_value(fp, value.data(), static_cast<std::size_t>(w), h.column_type) &&
-         rd32(fp, a) && rd32(fp, b);
+  return std::fseek(fp, pos, SEEK_SET) == 0 && read_value(fp, value.data(), static_cast<std::size_t>(w), h.column_type, order) &&
+         rd32(fp, a, order) && rd32(fp, b, order);
 }
 
 unsigned char header_order(const unsigned char* raw, int64_t file_bytes) {
@@ -237,12 +200,12 @@ std::string header_table_name(std::string_view table_path) {
 unsigned char thematic_index_byte_order(std::string_view index_path) {
   const std::string path(index_path);
   std::FILE* fp = std::fopen(path.c_str(), "rb");
-  if (!fp) return STORAGE_BYTE_ORDER;
+  if (!fp) return vpf_byte_order();
   unsigned char raw[60] = {};
   const bool ok = std::fread(raw, 1, 60, fp) == 60;
   const int64_t size = file_size(fp);
   std::fclose(fp);
-  if (!ok) return STORAGE_BYTE_ORDER;
+  if (!ok) return vpf_byte_order();
   std::string table(reinterpret_cast<const char*>(raw + 19), 12);
   table.resize(strnlen(table.c_str(), 12));
   rtrim_blanks(table);
@@ -253,12 +216,12 @@ unsigned char thematic_index_byte_order(std::string_view index_path) {
 
 // ------------------------------------------------------------ header and directory
 
-int read_thematic_index_header(thematic_index_header& h, std::FILE* fp) {
+int read_thematic_index_header(thematic_index_header& h, std::FILE* fp, unsigned char order) {
   if (!fp || std::fseek(fp, 0, SEEK_SET) != 0) return 0;
   char table[13] = {}, column[26] = {};
-  if (!rd32(fp, h.nbytes) || !rd32(fp, h.nbins) || !rd32(fp, h.table_nrows) ||
+  if (!rd32(fp, h.nbytes, order) || !rd32(fp, h.nbins, order) || !rd32(fp, h.table_nrows, order) ||
       std::fread(&h.index_type, 1, 1, fp) != 1 || std::fread(&h.column_type, 1, 1, fp) != 1 ||
-      !rd32(fp, h.type_count) || std::fread(&h.id_data_type, 1, 1, fp) != 1 || std::fread(table, 1, 12, fp) != 12 ||
+      !rd32(fp, h.type_count, order) || std::fread(&h.id_data_type, 1, 1, fp) != 1 || std::fread(table, 1, 12, fp) != 12 ||
       std::fread(column, 1, 25, fp) != 25 || std::fread(&h.sort, 1, 1, fp) != 1 || std::fread(h.padding, 1, 3, fp) != 3) {
     vpf_error_print("read_thematic_index_header: error reading header");
     return 0;
@@ -296,7 +259,7 @@ int read_thematic_index_header(thematic_index_header& h, std::FILE* fp) {
   return 1;
 }
 
-int write_thematic_index_header(const thematic_index_header& h, std::FILE* fp) {
+int write_thematic_index_header(const thematic_index_header& h, std::FILE* fp, unsigned char order) {
   const bool gaz = h.index_type == 'G';
   char table[12], column[25];
   std::memset(table, gaz ? 0 : ' ', sizeof table);
@@ -304,9 +267,9 @@ int write_thematic_index_header(const thematic_index_header& h, std::FILE* fp) {
   std::memcpy(table, h.vpf_table_name.data(), std::min<std::size_t>(12, h.vpf_table_name.size()));
   std::memcpy(column, h.vpf_column_name.data(), std::min<std::size_t>(gaz ? 25 : 24, h.vpf_column_name.size()));
   const char pad[3] = {gaz ? ' ' : '\0', gaz ? ' ' : '\0', gaz ? ' ' : '\0'};
-  if (!fp || std::fseek(fp, 0, SEEK_SET) != 0 || !wr32(fp, h.nbytes) || !wr32(fp, h.nbins) ||
-      !wr32(fp, h.table_nrows) || std::fwrite(&h.index_type, 1, 1, fp) != 1 ||
-      std::fwrite(&h.column_type, 1, 1, fp) != 1 || !wr32(fp, h.type_count) ||
+  if (!fp || std::fseek(fp, 0, SEEK_SET) != 0 || !wr32(fp, h.nbytes, order) || !wr32(fp, h.nbins, order) ||
+      !wr32(fp, h.table_nrows, order) || std::fwrite(&h.index_type, 1, 1, fp) != 1 ||
+      std::fwrite(&h.column_type, 1, 1, fp) != 1 || !wr32(fp, h.type_count, order) ||
       std::fwrite(&h.id_data_type, 1, 1, fp) != 1 || std::fwrite(table, 1, 12, fp) != 12 ||
       std::fwrite(column, 1, 25, fp) != 25 || std::fwrite(&h.sort, 1, 1, fp) != 1 || std::fwrite(pad, 1, 3, fp) != 3) {
     vpf_error_print("write_thematic_index_header: error reading header");
@@ -316,7 +279,7 @@ int write_thematic_index_header(const thematic_index_header& h, std::FILE* fp) {
 }
 
 int write_thematic_index_directory(const thematic_index_header& h, std::vector<tidx_directory_entry>& d,
-                                   int id_width, std::FILE* fp) {
+                                   int id_width, std::FILE* fp, unsigned char order) {
   const int w = value_width(h.column_type, h.type_count);
   if (!fp || std::fseek(fp, 60, SEEK_SET) != 0) {
     vpf_error_print("write_thematic_index_directory: error reading header");
@@ -334,7 +297,8 @@ int write_thematic_index_directory(const thematic_index_header& h, std::vector<t
       b = 0;
     }
     e.start_offset = a;
-    if (!write_value(fp, e.value.data(), static_cast<std::size_t>(w), h.column_type) || !wr32(fp, a) || !wr32(fp, b)) {
+    if (!write_value(fp, e.value.data(), static_cast<std::size_t>(w), h.column_type, order) || !wr32(fp, a, order) ||
+        !wr32(fp, b, order)) {
       vpf_error_print("write_thematic_index_directory: error reading header");
       return 0;
     }
@@ -343,11 +307,11 @@ int write_thematic_index_directory(const thematic_index_header& h, std::vector<t
 }
 
 int read_gazetteer_index_directory(std::vector<gazetteer_directory_entry>& d, const thematic_index_header& h,
-                                   std::FILE* fp) {
+                                   std::FILE* fp, unsigned char order) {
   if (!fp || std::fseek(fp, 60, SEEK_SET) != 0) return 0;
   d.assign(static_cast<std::size_t>(h.nbins), {});
   for (gazetteer_directory_entry& e : d) {
-    if (std::fread(&e.value, 1, 1, fp) != 1 || !rd32(fp, e.start_offset) || !rd32(fp, e.num_items)) {
+    if (std::fread(&e.value, 1, 1, fp) != 1 || !rd32(fp, e.start_offset, order) || !rd32(fp, e.num_items, order)) {
       vpf_error_print("read_gazetteer_index_directory: error reading dir");
       d.clear();
       return 0;
@@ -357,14 +321,14 @@ int read_gazetteer_index_directory(std::vector<gazetteer_directory_entry>& d, co
 }
 
 int write_gazetteer_index_directory(const thematic_index_header& h, const std::vector<gazetteer_directory_entry>& d,
-                                    int32_t set_bytes, std::FILE* fp) {
+                                    int32_t set_bytes, std::FILE* fp, unsigned char order) {
   if (!fp || std::fseek(fp, 60, SEEK_SET) != 0) {
     vpf_error_print("write_gazetteer_index_directory: error writing header");
     return 0;
   }
   int32_t offset = h.nbytes;
   for (const gazetteer_directory_entry& e : d) {
-    if (std::fwrite(&e.value, 1, 1, fp) != 1 || !wr32(fp, offset) || !wr32(fp, 1)) {
+    if (std::fwrite(&e.value, 1, 1, fp) != 1 || !wr32(fp, offset, order) || !wr32(fp, 1, order)) {
       vpf_error_print("write_gazetteer_index_directory: error writing header");
       return 0;
     }
@@ -418,15 +382,12 @@ int32_t create_thematic_index(char kind, std::string_view table_path, std::strin
     lookup = column.substr(0, bs);
   }
   const std::string tpath(table_path);
-  vpf_table_rec t = vpf_open_table(tpath, DISK, "rb", "");
-  if (t.status != 1) {
+  const table_reader table(vpf_open_table(tpath, DISK, "rb", ""));
+  if (!table.ok()) {
     tidx_error("Error opening " + tpath + "\n");
     return 0;
   }
-  struct closer {
-    vpf_table_rec& t;
-    ~closer() { vpf_close_table(t); }
-  } close_t{t};
+  const vpf_table_rec& t = table.t;
   const bool wide = id_width == TIDX_LONG || t.nrows > 32767;
   const int id_bytes = wide ? 4 : 2;
   const int field = find_column(lookup, t);
@@ -435,36 +396,25 @@ int32_t create_thematic_index(char kind, std::string_view table_path, std::strin
     return 0;
   }
   const vpf_column_def& col = t.header[static_cast<std::size_t>(field)];
-  int w = 0;
-  switch (col.type) {
-    case 'K': w = 4; break;
-    case 'B':
-    case 'C':
-    case 'Y':
-    case 'Z': tidx_error("Cannot make index on Coordinate Column"); return 0;
-    case 'X': tidx_error("Cannot make index on Null Column"); return 0;
-    case 'T':
-      if (col.count < 1) {
-        tidx_error("Cannot make bin index on variable length text column");
-        return 0;
-      }
-      w = col.count;
-      break;
-    default:
-      w = value_width(col.type, col.count);
-      if (w == 0 || col.type == 'T') {
-        tidx_error(std::string("No such type < ") + col.type + " >");
-        return 0;
-      }
+  // Triplets are indexed by one of their numbers, as integers.
+  const vpf_column_type* type = vpf_type_of(col.type);
+  const bool triplet = type && type->part == vpf_part::triplet;
+  const char ctype = triplet ? 'I' : col.type;
+  if (type && type->is_coordinate()) return tidx_error("Cannot make index on Coordinate Column"), 0;
+  if (type && type->part == vpf_part::none) return tidx_error("Cannot make index on Null Column"), 0;
+  if (type && type->part == vpf_part::text && col.count < 1)
+    return tidx_error("Cannot make bin index on variable length text column"), 0;
+  const int w = value_width(ctype, col.count);
+  if (w == 0) {
+    tidx_error(std::string("No such type < ") + col.type + " >");
+    return 0;
   }
-  const char ctype = col.type == 'K' ? 'I' : col.type;
 
   // Rows grouped by value, in order of first appearance.
   std::vector<tidx_directory_entry> d;
   std::vector<std::vector<int32_t>> rows_of;
   std::map<std::string, int32_t> seen;
   std::vector<unsigned char> v(static_cast<std::size_t>(w));
-  STORAGE_BYTE_ORDER = t.byte_order;
   for (int32_t n = 1; n <= t.nrows; ++n) {
     row_type row = read_row_at(n, t);
     std::fill(v.begin(), v.end(), 0);
@@ -472,27 +422,25 @@ int32_t create_thematic_index(char kind, std::string_view table_path, std::strin
       unsigned char one[32] = {};
       int32_t count = 0;
       std::vector<unsigned char> many = get_table_element(field, row.get(), t, one, count);
-      if (col.type == 'K') {
+      if (triplet) {
         const int32_t id = table_element_as_int(field, row.get(), t, part);
         std::memcpy(v.data(), &id, 4);
-      } else if (col.type == 'T' && col.count > 1) {
+      } else if (type->part == vpf_part::text && col.count > 1) {
         if (!many.empty()) std::memcpy(v.data(), many.data(), std::min(many.size(), v.size()));
-      } else if (col.type == 'D') {
+      } else if (type->part == vpf_part::date) {
         std::memcpy(v.data(), one, 20);
       } else {
         std::memcpy(v.data(), one, static_cast<std::size_t>(w));
       }
-      if (col.type == 'F' || col.type == 'R') {
-        // +0 and -0 are one value.
-        if (col.type == 'F') {
-          float f;
-          std::memcpy(&f, v.data(), 4);
-          if (f == 0) f = 0, std::memcpy(v.data(), &f, 4);
-        } else {
-          double x;
-          std::memcpy(&x, v.data(), 8);
-          if (x == 0) x = 0, std::memcpy(v.data(), &x, 8);
-        }
+      // +0 and -0 are one value.
+      if (type->part == vpf_part::float32) {
+        float f;
+        std::memcpy(&f, v.data(), 4);
+        if (f == 0) f = 0, std::memcpy(v.data(), &f, 4);
+      } else if (type->part == vpf_part::float64) {
+        double x;
+        std::memcpy(&x, v.data(), 8);
+        if (x == 0) x = 0, std::memcpy(v.data(), &x, 8);
       }
     }
     const std::string k(reinterpret_cast<const char*>(v.data()), v.size());
@@ -515,7 +463,7 @@ int32_t create_thematic_index(char kind, std::string_view table_path, std::strin
   h.table_nrows = t.nrows;
   h.index_type = 'I';
   h.column_type = ctype;
-  h.type_count = col.type == 'T' ? col.count : 1;
+  h.type_count = type->part == vpf_part::text ? col.count : 1;
   h.id_data_type = wide ? 'I' : 'S';
   h.vpf_table_name = header_table_name(table_path);
   h.vpf_column_name = column.substr(0, 24);
@@ -530,11 +478,11 @@ int32_t create_thematic_index(char kind, std::string_view table_path, std::strin
     tidx_error(std::string(index_path));
     return 0;
   }
-  if (!write_thematic_index_header(h, out.fp)) {
+  if (!write_thematic_index_header(h, out.fp, t.byte_order)) {
     tidx_error("error writing index header");
     return 0;
   }
-  if (!write_thematic_index_directory(h, d, id_bytes, out.fp)) {
+  if (!write_thematic_index_directory(h, d, id_bytes, out.fp, t.byte_order)) {
     tidx_error("error writing index directory");
     return 0;
   }
@@ -544,10 +492,10 @@ int32_t create_thematic_index(char kind, std::string_view table_path, std::strin
     for (const int32_t r : rows_of[static_cast<std::size_t>(e.num)]) {
       bool ok;
       if (wide) {
-        ok = wr32(out.fp, r);
+        ok = wr32(out.fp, r, t.byte_order);
       } else {
         const auto s = static_cast<int16_t>(r);
-        ok = VpfWrite(&s, VpfShort, 1, out.fp) == 1;
+        ok = VpfWrite(&s, VpfShort, 1, out.fp, t.byte_order) == 1;
       }
       if (!ok) {
         tidx_error("error writing index directory");
@@ -567,15 +515,13 @@ int create_gazetteer_index(std::string_view table_path, std::string_view index_p
   if (table_path.empty()) return -2;
   if (index_path.empty() || letters.empty()) return -1;
   if (column.empty()) return -3;
-  vpf_table_rec t = vpf_open_table(std::string(table_path), DISK, "rb", "");
-  if (t.status != 1) return -2;
-  struct closer {
-    vpf_table_rec& t;
-    ~closer() { vpf_close_table(t); }
-  } close_t{t};
+  const table_reader table(vpf_open_table(std::string(table_path), DISK, "rb", ""));
+  if (!table.ok()) return -2;
+  const vpf_table_rec& t = table.t;
   const int field = find_column(column, t);
   if (field < 0) return -3;
-  if (t.header[static_cast<std::size_t>(field)].type != 'T') return -4;
+  const vpf_column_type* type = vpf_type_of(t.header[static_cast<std::size_t>(field)].type);
+  if (!type || type->part != vpf_part::text) return -4;
   letters = lower(letters);
   const int32_t set_bytes = (t.nrows + 7) / 8;
   std::vector<std::vector<unsigned char>> bits(letters.size(), std::vector<unsigned char>(static_cast<std::size_t>(set_bytes), 0));
@@ -608,10 +554,11 @@ int create_gazetteer_index(std::string_view table_path, std::string_view index_p
   h.vpf_column_name = std::string(column).substr(0, 25);
   std::vector<gazetteer_directory_entry> d(letters.size());
   for (std::size_t l = 0; l < letters.size(); ++l) d[l].value = letters[l];
-  STORAGE_BYTE_ORDER = t.byte_order;
   pending_file out;
   if (!out.open(std::string(index_path))) return -1;
-  if (!write_thematic_index_header(h, out.fp) || !write_gazetteer_index_directory(h, d, set_bytes, out.fp)) return -1;
+  if (!write_thematic_index_header(h, out.fp, t.byte_order) ||
+      !write_gazetteer_index_directory(h, d, set_bytes, out.fp, t.byte_order))
+    return -1;
   for (const auto& b : bits)
     if (std::fwrite(b.data(), 1, b.size(), out.fp) != b.size()) return -1;
   return out.commit() ? 0 : -1;
@@ -623,8 +570,8 @@ namespace {
 
 // Searches the directory on file; the found entry's A and B. `failed` is set
 // when an entry could not be read: the search is then no answer at all.
-bool find_on_file(std::FILE* fp, const thematic_index_header& h, const void* key, int32_t& a, int32_t& b,
-                  bool& failed) {
+bool find_on_file(std::FILE* fp, const thematic_index_header& h, unsigned char order, const void* key, int32_t& a,
+                  int32_t& b, bool& failed) {
   failed = false;
   const int w = value_width(h.column_type, h.type_count);
   const std::vector<unsigned char> k = key_value(key, h.column_type, static_cast<std::size_t>(w));
@@ -633,7 +580,7 @@ bool find_on_file(std::FILE* fp, const thematic_index_header& h, const void* key
     int32_t lo = 0, hi = h.nbins - 1;
     while (lo <= hi) {
       const int32_t mid = lo + (hi - lo) / 2;
-      if (!read_entry(fp, h, mid, v, a, b)) {
+      if (!read_entry(fp, h, order, mid, v, a, b)) {
         failed = true;
         return false;
       }
@@ -647,7 +594,7 @@ bool find_on_file(std::FILE* fp, const thematic_index_header& h, const void* key
     return false;
   }
   for (int32_t i = 0; i < h.nbins; ++i) {
-    if (!read_entry(fp, h, i, v, a, b)) {
+    if (!read_entry(fp, h, order, i, v, a, b)) {
       failed = true;
       return false;
     }
@@ -657,14 +604,15 @@ bool find_on_file(std::FILE* fp, const thematic_index_header& h, const void* key
 }
 
 // The rows of an entry found with A and B.
-bool rows_of_entry(std::FILE* fp, const thematic_index_header& h, int32_t a, int32_t b, vpf_bitset& set) {
+bool rows_of_entry(std::FILE* fp, const thematic_index_header& h, unsigned char order, int32_t a, int32_t b,
+                   vpf_bitset& set) {
   if (a == 0) return true;
   if (b == 0) {
     set_insert(a, set);
     return true;
   }
   if (b < 0 || a < h.nbytes || static_cast<int64_t>(a) + static_cast<int64_t>(b) * (h.id_data_type == 'I' ? 4 : 2) > file_size(fp)) return false;
-  return add_list(fp, h, a, b, set);
+  return add_list(fp, h, order, a, b, set);
 }
 
 // The intersection of the letters' bit arrays, renumbered so that bit n
@@ -701,12 +649,12 @@ vpf_bitset gazetteer_rows(std::FILE* fp, const thematic_index_header& h,
 vpf_bitset read_gazetteer_index(std::string_view index_path, std::string_view query) {
   if (index_path.empty()) return empty_set();
   const std::string path(index_path);
-  STORAGE_BYTE_ORDER = thematic_index_byte_order(path);
+  const unsigned char order = thematic_index_byte_order(path);
   file_handle fp(std::fopen(path.c_str(), "rb"));
   thematic_index_header h;
-  if (!fp || !read_thematic_index_header(h, fp.get())) return empty_set();
+  if (!fp || !read_thematic_index_header(h, fp.get(), order)) return empty_set();
   std::vector<gazetteer_directory_entry> d;
-  if (!read_gazetteer_index_directory(d, h, fp.get())) return empty_set();
+  if (!read_gazetteer_index_directory(d, h, fp.get(), order)) return empty_set();
   bool ok;
   return gazetteer_rows(fp.get(), h, d, query, ok);
 }
@@ -719,9 +667,8 @@ vpf_bitset search_thematic_index(std::string_view index_path, const void* key) {
     tidx_error("No such index < " + path + " >");
     return empty_set();
   }
-  STORAGE_BYTE_ORDER = order;
   thematic_index_header h;
-  if (!read_thematic_index_header(h, fp.get())) {
+  if (!read_thematic_index_header(h, fp.get(), order)) {
     tidx_error("error reading index header");
     return empty_set();
   }
@@ -732,8 +679,8 @@ vpf_bitset search_thematic_index(std::string_view index_path, const void* key) {
   vpf_bitset set = set_init(h.table_nrows);
   int32_t a = 0, b = 0;
   bool failed = false;
-  const bool found = find_on_file(fp.get(), h, key, a, b, failed);
-  if (failed || (found && !rows_of_entry(fp.get(), h, a, b, set))) {
+  const bool found = find_on_file(fp.get(), h, order, key, a, b, failed);
+  if (failed || (found && !rows_of_entry(fp.get(), h, order, a, b, set))) {
     tidx_error("error in fseek");
     return empty_set();
   }
@@ -749,14 +696,13 @@ thematic_index_handle open_thematic_index(std::string_view index_path, bool keep
     tidx_error("No such index < " + path + " >");
     return hd;
   }
-  STORAGE_BYTE_ORDER = hd.byte_order;
-  if (!read_thematic_index_header(hd.h, hd.fp.get())) {
+  if (!read_thematic_index_header(hd.h, hd.fp.get(), hd.byte_order)) {
     tidx_error("error reading index header");
     hd.fp.reset();
     return hd;
   }
   if (hd.h.index_type == 'G') {
-    if (!read_gazetteer_index_directory(hd.gid, hd.h, hd.fp.get())) hd.fp.reset();
+    if (!read_gazetteer_index_directory(hd.gid, hd.h, hd.fp.get(), hd.byte_order)) hd.fp.reset();
     return hd;
   }
   if (keep_on_disk) return hd;
@@ -764,7 +710,7 @@ thematic_index_handle open_thematic_index(std::string_view index_path, bool keep
   hd.d.resize(static_cast<std::size_t>(hd.h.nbins));
   for (int32_t i = 0; i < hd.h.nbins; ++i) {
     tidx_directory_entry& e = hd.d[static_cast<std::size_t>(i)];
-    if (!read_entry(hd.fp.get(), hd.h, i, e.value, e.start_offset, e.num_items)) {
+    if (!read_entry(hd.fp.get(), hd.h, hd.byte_order, i, e.value, e.start_offset, e.num_items)) {
       hd.d.clear();
       return hd;
     }
@@ -780,7 +726,6 @@ thematic_index_handle open_thematic_index(std::string_view index_path, bool keep
 
 vpf_bitset search_open_thematic_index(thematic_index_handle& hd, const void* key) {
   if (!hd.fp) return empty_set();
-  STORAGE_BYTE_ORDER = hd.byte_order;
   if (hd.h.index_type == 'G') {
     bool ok;
     vpf_bitset r = gazetteer_rows(hd.fp.get(), hd.h, hd.gid, key ? static_cast<const char*>(key) : "", ok);
@@ -803,13 +748,13 @@ vpf_bitset search_open_thematic_index(thematic_index_handle& hd, const void* key
     }
   } else {
     bool failed = false;
-    found = find_on_file(hd.fp.get(), hd.h, key, a, b, failed);
+    found = find_on_file(hd.fp.get(), hd.h, hd.byte_order, key, a, b, failed);
     if (failed) {
       vpf_error_print("error in fseek");
       return empty_set();
     }
   }
-  if (found && !rows_of_entry(hd.fp.get(), hd.h, a, b, set)) {
+  if (found && !rows_of_entry(hd.fp.get(), hd.h, hd.byte_order, a, b, set)) {
     vpf_error_print("error in fseek");
     return empty_set();
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "vpf/vpf_table.hpp"
 
@@ -38,11 +39,14 @@ int64_t file_size(std::FILE* fp);
 // the table's rows: after the header and within the table's size.
 bool row_extent_fits(const vpf_table_rec& table, int32_t pos, int32_t length);
 
-// Reads or writes one 4-byte integer in the current byte order.
-bool read_int(std::FILE* fp, int32_t& value);
-bool write_int(std::FILE* fp, int32_t value);
+// Reads or writes one 4-byte integer in a byte order.
+bool read_int(std::FILE* fp, int32_t& value, unsigned char order);
+bool write_int(std::FILE* fp, int32_t value, unsigned char order);
 
 bool iequal(std::string_view a, std::string_view b);
+
+// Reads one triplet at the file's position in a byte order.
+vpf_triplet read_triplet_from(std::FILE* fp, unsigned char order, bool* ok);
 
 // The text of a column's value in a row, trailing blanks, tabs and line
 // ends removed; empty when the slot has no value.
@@ -61,5 +65,19 @@ std::string trim_white(std::string_view text);
 // Opens a table for reading with its rows on disk, quietly when it does not
 // exist (`status` 0 then).
 vpf_table_rec open_read(const std::string& path);
+
+// A table that closes itself when it goes out of scope: opened for reading
+// by open_read, or any record an open returned (a failed open included).
+class table_reader {
+ public:
+  explicit table_reader(const std::string& path) : t(open_read(path)) {}
+  explicit table_reader(vpf_table_rec&& opened) : t(std::move(opened)) {}
+  ~table_reader() { vpf_close_table(t); }
+  table_reader(const table_reader&) = delete;
+  table_reader& operator=(const table_reader&) = delete;
+  bool ok() const { return t.status == 1; }
+
+  vpf_table_rec t;
+};
 
 }  // namespace vpf::detail

@@ -101,12 +101,12 @@ int tileref_id(std::string_view library_path, std::string_view tile_name, int32_
   const std::string aft = primitive_feature_table(tileref, FACE);
   if (aft.empty()) return 0;
   {
-    vpf_table_rec t = open_read(aft);
-    if (t.status != 1) return -1;
+    const table_reader tiles(aft);
+    if (!tiles.ok()) return -1;
+    const vpf_table_rec& t = tiles.t;
     const int f = find_column("TILE_NAME", t);
     if (f < 0) {
       vpf_error_print("tileref_id: Missing TILE_NAME field in TILEREF/TILEREF.AFT");
-      vpf_close_table(t);
       return -2;
     }
     const std::string key = tile_name_key(tile_name);
@@ -122,11 +122,11 @@ int tileref_id(std::string_view library_path, std::string_view tile_name, int32_
         tile = r;
       }
     }
-    vpf_close_table(t);
   }
   if (tile == 0) return 0;
-  vpf_table_rec fbr = open_read(join(tileref, "fbr"));
-  if (fbr.status != 1) return -1;
+  const table_reader boxes(join(tileref, "fbr"));
+  if (!boxes.ok()) return -1;
+  const vpf_table_rec& fbr = boxes.t;
   row_type row = fetch_row(tile, fbr);
   const char* cols[4] = {"XMIN", "YMIN", "XMAX", "YMAX"};
   const int xmin = find_column("XMIN", fbr);
@@ -141,7 +141,6 @@ int tileref_id(std::string_view library_path, std::string_view tile_name, int32_
   } else {
     vpf_error_print("tileref_id: XMIN, YMIN, XMAX, YMAX must be field type F or R");
   }
-  vpf_close_table(fbr);
   return 0;
 }
 

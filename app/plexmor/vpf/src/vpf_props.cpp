@@ -16,16 +16,6 @@ using namespace detail;
 
 namespace {
 
-// A table opened for reading that closes itself.
-struct reader {
-  vpf_table_rec t;
-  explicit reader(const std::string& path) : t(open_read(path)) {}
-  ~reader() { vpf_close_table(t); }
-  reader(const reader&) = delete;
-  reader& operator=(const reader&) = delete;
-  bool ok() const { return t.status == 1; }
-};
-
 const char* cs(const std::string& s) { return s.c_str(); }
 
 // A column value as a double; 0 for a null or a missing value.
@@ -61,7 +51,7 @@ std::vector<std::string> database_library_names(std::string_view database, int32
   count = 0;
   const std::string path = join(database, "lat");
   if (!file_exists(path)) return {};
-  reader r(path);
+  table_reader r(path);
   if (!r.ok()) return {};
   const int f = find_column("LIBRARY_NAME", r.t);
   if (f < 0) {
@@ -88,7 +78,7 @@ std::string first_row_text(const std::string& path, const char* column, const ch
     vpf_error_printf("vpfprop::%s: %s not found", routine, cs(path));
     return {};
   }
-  reader r(path);
+  table_reader r(path);
   if (!r.ok()) {
     vpf_error_printf("vpfprop::%s: Error opening %s", routine, cs(path));
     return {};
@@ -123,7 +113,7 @@ extent_type library_extent(std::string_view database, std::string_view library) 
     vpf_error_printf("library_extent: %s not found", cs(path));
     return e;
   }
-  reader r(path);
+  table_reader r(path);
   if (!r.ok()) {
     vpf_error_printf("library_extent: Error opening %s", cs(path));
     return e;
@@ -183,7 +173,7 @@ std::vector<std::string> cat_column(std::string_view library_path, const char* c
     vpf_error_printf("Invalid VPF library (%s) - CAT missing", cs(lib));
     return {};
   }
-  reader r(path);
+  table_reader r(path);
   if (!r.ok()) {
     vpf_error_printf("vpfprop::%s:", routine);
     vpf_error_printf("Error opening %s%s", cs(path), std::strcmp(routine, "library_coverage_names") == 0 ? "\n" : "");
@@ -218,7 +208,7 @@ std::vector<std::string> library_coverage_descriptions(std::string_view library_
 double library_tile_height(std::string_view library_path) {
   const std::string path = join(join(library_path, "tileref"), "fbr");
   if (!file_exists(path)) return 0;
-  reader r(path);
+  table_reader r(path);
   if (!r.ok()) {
     vpf_error_print("vpfprop::library_tile_height - ");
     vpf_error_printf("Error opening %s", cs(path));
@@ -252,7 +242,7 @@ library_proj library_projection(std::string_view library_path) {
     vpf_error_printf("%s not found", cs(path));
     return p;
   }
-  reader r(path);
+  table_reader r(path);
   if (!r.ok()) {
     vpf_error_printf("vpfprop::library_projection: Error opening %s", cs(path));
     return p;
@@ -346,7 +336,7 @@ std::string coverage_description(std::string_view library_path, std::string_view
     vpf_error_printf("vpfprop::coverage_description: %s not found", cs(path));
     return {};
   }
-  reader r(path);
+  table_reader r(path);
   if (!r.ok()) {
     vpf_error_printf("vpfprop::coverage_description: Error opening %s", cs(path));
     return {};
@@ -372,7 +362,7 @@ int coverage_topology_level(std::string_view library_path, std::string_view cove
     vpf_error_printf("coverage_topology_level: %s not found", cs(path));
     return 0;
   }
-  reader r(path);
+  table_reader r(path);
   if (!r.ok()) {
     vpf_error_printf("coverage_topology_level: Error opening %s", cs(path));
     return 0;

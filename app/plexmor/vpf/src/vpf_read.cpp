@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "vpf/vpf_table.hpp"
+#include "vpf/vpf_types.hpp"
 #include "vpf/vpf_util.hpp"
 #include "vpf_internal.hpp"
 
@@ -52,7 +53,6 @@ int32_t clamp_row(int32_t row_number, const vpf_table_rec& table) {
 }  // namespace
 
 int32_t index_pos(int32_t row_number, const vpf_table_rec& table) {
-  STORAGE_BYTE_ORDER = table.byte_order;
   if (table.nrows < 1) return 0;
   row_number = clamp_row(row_number, table);
   switch (table.xstorage) {
@@ -62,7 +62,7 @@ int32_t index_pos(int32_t row_number, const vpf_table_rec& table) {
     case DISK: {
       int32_t pos = 0;
       if (!table.xfp || std::fseek(table.xfp.get(), 8L * row_number, SEEK_SET) != 0 ||
-          !read_int(table.xfp.get(), pos)) {
+          !read_int(table.xfp.get(), pos, table.byte_order)) {
         vpf_error_print(" index_pos: error reading index.");
         return 0;
       }
@@ -80,7 +80,6 @@ int32_t index_pos(int32_t row_number, const vpf_table_rec& table) {
 }
 
 int32_t index_length(int32_t row_number, const vpf_table_rec& table) {
-  STORAGE_BYTE_ORDER = table.byte_order;
   if (table.nrows < 1) return 0;
   row_number = clamp_row(row_number, table);
   switch (table.xstorage) {
@@ -90,7 +89,7 @@ int32_t index_length(int32_t row_number, const vpf_table_rec& table) {
     case DISK: {
       int32_t pos = 0, len = 0;
       if (!table.xfp || std::fseek(table.xfp.get(), 8L * row_number, SEEK_SET) != 0 ||
-          !read_int(table.xfp.get(), pos) || !read_int(table.xfp.get(), len)) {
+          !read_int(table.xfp.get(), pos, table.byte_order) || !read_int(table.xfp.get(), len, table.byte_order)) {
         vpf_error_print(" index_length: error reading index.");
         return 0;
       }
@@ -106,28 +105,27 @@ int32_t index_length(int32_t row_number, const vpf_table_rec& table) {
 
 // ------------------------------------------------------------ rows
 
-vpf_triplet read_triplet(const vpf_table_rec& table, bool* ok) {
-  STORAGE_BYTE_ORDER = table.byte_order;
+vpf_triplet detail::read_triplet_from(std::FILE* fp, unsigned char order, bool* ok) {
   vpf_triplet t;
   std::memset(static_cast<void*>(&t), 0, sizeof t);  // no stray padding bytes in rows
-  bool good = VpfRead(&t.type, VpfChar, 1, table.fp.get()) == 1;
+  bool good = VpfRead(&t.type, VpfChar, 1, fp, order) == 1;
   auto part = [&](int shift, int32_t& v) {
     if (!good) return;
     switch ((t.type >> shift) & 3) {
       case 0: v = 0; break;
       case 1: {
         unsigned char b;
-        good = VpfRead(&b, VpfChar, 1, table.fp.get()) == 1;
+        good = VpfRead(&b, VpfChar, 1, fp, order) == 1;
         v = b;
         break;
       }
       case 2: {
         uint16_t s;
-        good = VpfRead(&s, VpfShort, 1, table.fp.get()) == 1;
+        good = VpfRead(&s, VpfShort, 1, fp, order) == 1;
         v = s;
         break;
       }
-      case 3: good = VpfRead(&v, VpfInteger, 1, table.fp.get()) == 1; break;
+      case 3: good = VpfRead(&v, VpfInteger, 1, fp, order) == 1; break;
     }
   };
   part(6, t.id);
@@ -135,6 +133,10 @@ vpf_triplet read_triplet(const vpf_table_rec& table, bool* ok) {
   part(2, t.exid);
   if (ok) *ok = good;
   return t;
+}
+
+vpf_triplet read_triplet(const vpf_table_rec& table, bool* ok) {
+  return read_triplet_from(table.fp.get(), table.byte_order, ok);
 }
 
 bool detail::row_extent_fits(const vpf_table_rec& table, int32_t pos, int32_t length) {
@@ -149,7 +151,6 @@ namespace {
 row_type read_row_ending_by(const vpf_table_rec& table, int64_t end) {
   std::FILE* fp = table.fp.get();
   if (!fp || std::feof(fp)) return nullptr;
-  STORAGE_BYTE_ORDER = table.byte_order;
 
   const long start = std::ftell(fp);
   auto remaining = [&]() -> int64_t { return end - std::ftell(fp); };
@@ -165,14 +166,20 @@ row_type read_row_ending_by(const vpf_table_rec& table, int64_t end) {
     row_field& slot = (*row)[static_cast<std::size_t>(i)];
     int32_t count = col.count;
     if (count == -1) {
-      if (!read_int(fp, count)) {
+      if (!read_int(fp, count, table.byte_order)) {
         if (i == 0 && std::feof(fp) && std::ftell(fp) == start) return nullptr;  // end of the file
         return truncated(i);
       }
       if (count < 0) return truncated(i);
     }
+    const vpf_column_type* type = vpf_type_of(col.type);
+    if (!type) {
+      vpf_error_printf("read_next_row: %s/%s -- Field %d no such type <%c>", table.path.c_str(),
+                       table.name.c_str(), i, col.type);
+      return nullptr;
+    }
     // The elements must fit in what is left of the file.
-    const int w = col.type == 'K' ? 1 : vpf_disk_width(col.type);
+    const int w = type->disk_width < 0 ? 1 : type->disk_width;
     if (w > 0 && static_cast<int64_t>(count) * w > remaining()) {
       if (i == 0 && col.count != -1 && remaining() <= 0) return nullptr;  // end of the file
       return truncated(i);
@@ -180,63 +187,12 @@ row_type read_row_ending_by(const vpf_table_rec& table, int64_t end) {
     slot.count = count;
     if (count == 0) continue;
     const std::size_t n = static_cast<std::size_t>(count);
-    bool good = true;
-    switch (col.type) {
-      case 'B':
-        slot.value.resize(n * 16);
-        good = VpfRead(slot.value.data(), VpfDoubleCoordinate, n, fp) == 2 * n;
-        break;
-      case 'C':
-        slot.value.resize(n * 8);
-        good = VpfRead(slot.value.data(), VpfCoordinate, n, fp) == 2 * n;
-        break;
-      case 'D': {
-        slot.value.assign(n * 21, 0);
-        for (std::size_t k = 0; k < n && good; ++k) good = VpfRead(&slot.value[k * 21], VpfDate, 1, fp) == 1;
-        break;
-      }
-      case 'F':
-        slot.value.resize(n * 4);
-        good = VpfRead(slot.value.data(), VpfFloat, n, fp) == n;
-        break;
-      case 'I':
-        slot.value.resize(n * 4);
-        good = VpfRead(slot.value.data(), VpfInteger, n, fp) == n;
-        break;
-      case 'K': {
-        slot.value.resize(n * sizeof(vpf_triplet));
-        for (std::size_t k = 0; k < n && good; ++k) {
-          const vpf_triplet t = read_triplet(table, &good);
-          std::memcpy(&slot.value[k * sizeof(vpf_triplet)], &t, sizeof t);
-        }
-        break;
-      }
-      case 'R':
-        slot.value.resize(n * 8);
-        good = VpfRead(slot.value.data(), VpfDouble, n, fp) == n;
-        break;
-      case 'S':
-        slot.value.resize(n * 2);
-        good = VpfRead(slot.value.data(), VpfShort, n, fp) == n;
-        break;
-      case 'T':
-        slot.value.assign(n == 1 ? 1 : n + 1, 0);
-        good = VpfRead(slot.value.data(), VpfChar, n, fp) == n;
-        break;
-      case 'X': break;
-      case 'Y':
-        slot.value.resize(n * 24);
-        good = VpfRead(slot.value.data(), VpfDoubleTriCoordinate, n, fp) == 3 * n;
-        break;
-      case 'Z':
-        slot.value.resize(n * 12);
-        good = VpfRead(slot.value.data(), VpfTriCoordinate, n, fp) == 3 * n;
-        break;
-      default:
-        vpf_error_printf("read_next_row: %s/%s -- Field %d no such type <%c>", table.path.c_str(),
-                         table.name.c_str(), i, col.type);
-        return nullptr;
-    }
+    // A text of more than one character keeps a terminating zero.
+    if (type->part == vpf_part::text)
+      slot.value.assign(n == 1 ? 1 : n + 1, 0);
+    else
+      slot.value.assign(n * static_cast<std::size_t>(type->memory_width), 0);
+    const bool good = type->read(fp, table.byte_order, n, slot.value.data());
     if (!good) {
       if (i == 0 && std::feof(fp) && std::ftell(fp) == start) return nullptr;
       return truncated(i);
@@ -303,27 +259,7 @@ namespace {
 // Replaces the VPF nulls of floating-point components by the in-memory
 // markers.
 void map_nulls(char type, unsigned char* p, std::size_t bytes) {
-  switch (type) {
-    case 'F':
-    case 'C':
-    case 'Z':
-      for (std::size_t k = 0; k + 4 <= bytes; k += 4)
-        if (float_null_at(p + k)) {
-          const float m = FLT_MAX;
-          std::memcpy(p + k, &m, 4);
-        }
-      break;
-    case 'R':
-    case 'B':
-    case 'Y':
-      for (std::size_t k = 0; k + 8 <= bytes; k += 8)
-        if (double_null_at(p + k)) {
-          const double m = DBL_MAX;
-          std::memcpy(p + k, &m, 8);
-        }
-      break;
-    default: break;
-  }
+  if (const vpf_column_type* t = vpf_type_of(type)) t->map_nulls(p, bytes, true);
 }
 
 }  // namespace
@@ -382,7 +318,7 @@ int32_t column_offset_in_row(int field, const vpf_row* row, const vpf_table_rec&
     const row_field& slot = (*row)[static_cast<std::size_t>(i)];
     const char type = table.header[static_cast<std::size_t>(i)].type;
     const int32_t n = std::max(slot.count, 0);
-    if (type == 'K') {
+    if (type == 'K') {  // triplets vary in length
       for (int32_t k = 0; k < n && static_cast<std::size_t>(k + 1) * sizeof(vpf_triplet) <= slot.value.size(); ++k) {
         vpf_triplet t;
         std::memcpy(&t, &slot.value[static_cast<std::size_t>(k) * sizeof t], sizeof t);
@@ -429,31 +365,33 @@ int32_t table_element_as_int(int field, const vpf_row* row, const vpf_table_rec&
   unsigned char buf[32];
   std::string text;
   if (!first_element(field, row, table, buf, text)) return INT32_MIN;
-  switch (table.header[static_cast<std::size_t>(field)].type) {
-    case 'F': {
+  const vpf_column_type* type = vpf_type_of(table.header[static_cast<std::size_t>(field)].type);
+  if (!type || type->is_coordinate()) return INT32_MIN;
+  switch (type->part) {
+    case vpf_part::float32: {
       float f;
       std::memcpy(&f, buf, 4);
       if (f == FLT_MAX || std::isnan(f) || f >= 2147483648.0f || f < -2147483648.0f) return INT32_MIN;
       return static_cast<int32_t>(f);
     }
-    case 'R': {
+    case vpf_part::float64: {
       double d;
       std::memcpy(&d, buf, 8);
       if (d == DBL_MAX || std::isnan(d) || d >= 2147483648.0 || d <= -2147483649.0) return INT32_MIN;
       return static_cast<int32_t>(d);
     }
-    case 'I': {
+    case vpf_part::int32: {
       int32_t v;
       std::memcpy(&v, buf, 4);
       return v;
     }
-    case 'S': {
+    case vpf_part::int16: {
       int16_t s;
       std::memcpy(&s, buf, 2);
       return s == INT16_MIN ? INT32_MIN : s;
     }
-    case 'T': return leading_int(text);
-    case 'K': {
+    case vpf_part::text: return leading_int(text);
+    case vpf_part::triplet: {
       vpf_triplet t;
       std::memcpy(&t, buf, sizeof t);
       switch (part) {
@@ -471,30 +409,32 @@ double table_element_as_double(int field, const vpf_row* row, const vpf_table_re
   unsigned char buf[32];
   std::string text;
   if (!first_element(field, row, table, buf, text)) return DBL_MAX;
-  switch (table.header[static_cast<std::size_t>(field)].type) {
-    case 'F': {
+  const vpf_column_type* type = vpf_type_of(table.header[static_cast<std::size_t>(field)].type);
+  if (!type || type->is_coordinate()) return DBL_MAX;
+  switch (type->part) {
+    case vpf_part::float32: {
       float f;
       std::memcpy(&f, buf, 4);
       if (f == FLT_MAX || std::isnan(f)) return DBL_MAX;
       return f;
     }
-    case 'R': {
+    case vpf_part::float64: {
       double d;
       std::memcpy(&d, buf, 8);
       return d;
     }
-    case 'I': {
+    case vpf_part::int32: {
       int32_t v;
       std::memcpy(&v, buf, 4);
       return v == INT32_MIN ? DBL_MAX : v;
     }
-    case 'S': {
+    case vpf_part::int16: {
       int16_t s;
       std::memcpy(&s, buf, 2);
       return s;
     }
-    case 'T': return std::strtod(text.c_str(), nullptr);
-    case 'K': {
+    case vpf_part::text: return std::strtod(text.c_str(), nullptr);
+    case vpf_part::triplet: {
       vpf_triplet t;
       std::memcpy(&t, buf, sizeof t);
       switch (part) {

@@ -12,12 +12,21 @@
 
 #include "vmbase/msg.hpp"
 #include "vpf/vpf_table.hpp"
+#include "vpf/vpf_types.hpp"
 #include "vpf/vpf_util.hpp"
 #include "vpf_internal.hpp"
 
 namespace vpf {
 
+namespace {
 unsigned char STORAGE_BYTE_ORDER = LEAST_SIGNIFICANT;
+}  // namespace
+
+void vpf_set_byte_order(unsigned char order) {
+  STORAGE_BYTE_ORDER = order == MOST_SIGNIFICANT ? MOST_SIGNIFICANT : LEAST_SIGNIFICANT;
+}
+
+unsigned char vpf_byte_order() { return STORAGE_BYTE_ORDER; }
 
 namespace detail {
 
@@ -131,9 +140,13 @@ int64_t file_size(std::FILE* fp) {
   return st.st_size;
 }
 
-bool read_int(std::FILE* fp, int32_t& value) { return VpfRead(&value, VpfInteger, 1, fp) == 1; }
+bool read_int(std::FILE* fp, int32_t& value, unsigned char order) {
+  return VpfRead(&value, VpfInteger, 1, fp, order) == 1;
+}
 
-bool write_int(std::FILE* fp, int32_t value) { return VpfWrite(&value, VpfInteger, 1, fp) == 1; }
+bool write_int(std::FILE* fp, int32_t value, unsigned char order) {
+  return VpfWrite(&value, VpfInteger, 1, fp, order) == 1;
+}
 
 bool iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -150,37 +163,13 @@ using namespace detail;
 // ------------------------------------------------------------ widths
 
 int vpf_disk_width(char type) {
-  switch (type) {
-    case 'T': return 1;
-    case 'S': return 2;
-    case 'I':
-    case 'F': return 4;
-    case 'R': return 8;
-    case 'D': return 20;
-    case 'C': return 8;
-    case 'Z': return 12;
-    case 'B': return 16;
-    case 'Y': return 24;
-    case 'X': return 0;
-    default: return -1;  // K varies; anything else is unknown
-  }
+  const vpf_column_type* t = vpf_type_of(type);
+  return t ? t->disk_width : -1;  // K varies; anything else is unknown
 }
 
 int vpf_memory_width(char type) {
-  switch (type) {
-    case 'T': return 1;
-    case 'S': return 2;
-    case 'I':
-    case 'F': return 4;
-    case 'R': return 8;
-    case 'D': return 21;
-    case 'C': return 8;
-    case 'Z': return 12;
-    case 'B':
-    case 'K': return 16;
-    case 'Y': return 24;
-    default: return 0;
-  }
+  const vpf_column_type* t = vpf_type_of(type);
+  return t ? t->memory_width : 0;
 }
 
 // ------------------------------------------------------------ typed I/O
@@ -215,9 +204,8 @@ int items_per_element(int type) {
   }
 }
 
-bool needs_swap() {
-  const bool file_big = STORAGE_BYTE_ORDER == MOST_SIGNIFICANT;
-  return file_big != (std::endian::native == std::endian::big);
+bool needs_swap(unsigned char order) {
+  return (order == MOST_SIGNIFICANT) != (std::endian::native == std::endian::big);
 }
 
 void swap_items(unsigned char* p, int width, std::size_t items) {
@@ -227,7 +215,7 @@ void swap_items(unsigned char* p, int width, std::size_t items) {
 
 }  // namespace
 
-std::size_t VpfRead(void* to, int type, std::size_t count, std::FILE* from) {
+std::size_t VpfRead(void* to, int type, std::size_t count, std::FILE* from, unsigned char order) {
   const int w = item_bytes(type);
   if (w < 0) {
     vpf_error_printf("VpfRead: error on data type < %d >", type);
@@ -236,12 +224,12 @@ std::size_t VpfRead(void* to, int type, std::size_t count, std::FILE* from) {
   if (w == 0 || count == 0 || !from) return 0;
   const std::size_t items = count * static_cast<std::size_t>(items_per_element(type));
   const std::size_t got = std::fread(to, static_cast<std::size_t>(w), items, from);
-  if (got && type != VpfChar && type != VpfDate && needs_swap())
+  if (got && type != VpfChar && type != VpfDate && needs_swap(order))
     swap_items(static_cast<unsigned char*>(to), w, got);
   return got;
 }
 
-std::size_t VpfWrite(const void* from, int type, std::size_t count, std::FILE* to) {
+std::size_t VpfWrite(const void* from, int type, std::size_t count, std::FILE* to, unsigned char order) {
   const int w = item_bytes(type);
   if (w < 0) {
     vpf_error_printf("VpfWrite: error on data type < %d >", type);
@@ -249,12 +237,20 @@ std::size_t VpfWrite(const void* from, int type, std::size_t count, std::FILE* t
   }
   if (w == 0 || count == 0 || !to) return 0;
   const std::size_t items = count * static_cast<std::size_t>(items_per_element(type));
-  if (type == VpfChar || type == VpfDate || !needs_swap())
+  if (type == VpfChar || type == VpfDate || !needs_swap(order))
     return std::fwrite(from, static_cast<std::size_t>(w), items, to);
   std::vector<unsigned char> tmp(static_cast<const unsigned char*>(from),
                                  static_cast<const unsigned char*>(from) + items * static_cast<std::size_t>(w));
   swap_items(tmp.data(), w, items);
   return std::fwrite(tmp.data(), static_cast<std::size_t>(w), items, to);
+}
+
+std::size_t VpfRead(void* to, int type, std::size_t count, std::FILE* from) {
+  return VpfRead(to, type, count, from, vpf_byte_order());
+}
+
+std::size_t VpfWrite(const void* from, int type, std::size_t count, std::FILE* to) {
+  return VpfWrite(from, type, count, to, vpf_byte_order());
 }
 
 // ------------------------------------------------------------ header parse
@@ -273,41 +269,14 @@ constexpr int32_t kMaxColumnCount = 1 << 24;
 bool set_default_null(vpf_column_def& col) {
   col.null_value.fill(0);
   col.null_text.clear();
-  switch (col.type) {
-    case 'I': {
-      const int32_t v = INT32_MIN;
-      std::memcpy(col.null_value.data(), &v, 4);
-      return true;
-    }
-    case 'S': {
-      const int16_t v = INT16_MIN;
-      std::memcpy(col.null_value.data(), &v, 2);
-      return true;
-    }
-    case 'F': {
-      const float v = FLT_MAX;
-      std::memcpy(col.null_value.data(), &v, 4);
-      return true;
-    }
-    case 'R': {
-      const double v = DBL_MAX;
-      std::memcpy(col.null_value.data(), &v, 8);
-      return true;
-    }
-    case 'D':
-      std::memset(col.null_value.data(), ' ', 20);
-      return true;
-    case 'T':
-      col.null_text.assign(col.count < 0 ? 10 : static_cast<std::size_t>(col.count), ' ');
-      return true;
-    case 'B':
-    case 'C':
-    case 'K':
-    case 'X':
-    case 'Y':
-    case 'Z': return true;
-    default: return false;
-  }
+  const vpf_column_type* type = vpf_type_of(col.type);
+  if (!type) return false;
+  // Single numbers and dates have a null of their own; coordinates,
+  // triplets and null columns are zero.
+  if (type->is_number() || type->part == vpf_part::date) type->fill_null(col.null_value.data(), 1, false);
+  if (type->part == vpf_part::text)
+    col.null_text.assign(col.count < 0 ? 10 : static_cast<std::size_t>(col.count), ' ');
+  return true;
 }
 
 }  // namespace
@@ -324,10 +293,9 @@ int32_t parse_data_def(vpf_table_rec& table) {
       return 0;
     }
     table.byte_order = order_of(static_cast<char>(c));
-    STORAGE_BYTE_ORDER = table.byte_order;
     int32_t len;
     std::memcpy(&len, raw, 4);
-    if (needs_swap()) swap_items(reinterpret_cast<unsigned char*>(&len), 4, 1);
+    if (needs_swap(table.byte_order)) swap_items(reinterpret_cast<unsigned char*>(&len), 4, 1);
     // The header must lie within the file: a length past it is as bad as a
     // negative one and must not drive an allocation.
     if (len <= 0 || static_cast<int64_t>(len) > table.size - 4) {
@@ -356,7 +324,6 @@ int32_t parse_data_def(vpf_table_rec& table) {
     }
     table.ddlen = static_cast<int32_t>(ddstr.size());
     table.byte_order = order_of(ddstr[0]);
-    STORAGE_BYTE_ORDER = table.byte_order;
   }
 
   ddstr.pop_back();  // the last byte of the header text is always dropped
@@ -525,8 +492,7 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
   }
 
   if (t.mode == Write) {
-    STORAGE_BYTE_ORDER = t.byte_order;
-    if (!write_int(t.fp.get(), t.ddlen) ||
+    if (!write_int(t.fp.get(), t.ddlen, t.byte_order) ||
         std::fwrite(t.defstr.data(), 1, t.defstr.size(), t.fp.get()) != t.defstr.size()) {
       vpf_error_printf("vpf_open_table: error writing <%s>", path.c_str());
       return failed(t);
@@ -568,9 +534,8 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
         vpf_error_printf("vpf_open_table: error opening index <%s>", idxname.c_str());
         return failed(t);
       }
-      STORAGE_BYTE_ORDER = t.byte_order;
       if (t.mode == Write) {
-        if (!write_int(t.xfp.get(), t.ddlen) || !write_int(t.xfp.get(), t.ddlen)) {
+        if (!write_int(t.xfp.get(), t.ddlen, t.byte_order) || !write_int(t.xfp.get(), t.ddlen, t.byte_order)) {
           vpf_error_printf("vpf_open_table: error writing index <%s>", idxname.c_str());
           return failed(t);
         }
@@ -578,7 +543,7 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
       } else {
         int32_t n = 0, second = 0;
         const int64_t xsize = file_size(t.xfp.get());
-        if (!read_int(t.xfp.get(), n) || !read_int(t.xfp.get(), second) || n < 0 ||
+        if (!read_int(t.xfp.get(), n, t.byte_order) || !read_int(t.xfp.get(), second, t.byte_order) || n < 0 ||
             (xsize - 8) / 8 < static_cast<int64_t>(n)) {
           vpf_error_printf("vpf_open_table: index <%s> is truncated or damaged", idxname.c_str());
           return failed(t);
@@ -587,7 +552,8 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
         if (t.mode == Read) {
           t.index.resize(static_cast<std::size_t>(n));
           static_assert(sizeof(vpf_index_entry) == 8);
-          if (n > 0 && VpfRead(t.index.data(), VpfInteger, static_cast<std::size_t>(n) * 2, t.xfp.get()) !=
+          if (n > 0 && VpfRead(t.index.data(), VpfInteger, static_cast<std::size_t>(n) * 2, t.xfp.get(),
+                               t.byte_order) !=
                            static_cast<std::size_t>(n) * 2) {
             vpf_error_printf("vpf_open_table: index <%s> is truncated or damaged", idxname.c_str());
             return failed(t);
@@ -626,11 +592,10 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
 
 void vpf_close_table(vpf_table_rec& table) {
   if (table.status != 1) return;
-  STORAGE_BYTE_ORDER = table.byte_order;
   if ((table.mode == Write || table.mode == Update) && table.xfp) {
     std::fseek(table.xfp.get(), 0, SEEK_SET);
-    write_int(table.xfp.get(), table.nrows);
-    write_int(table.xfp.get(), table.ddlen + 4);
+    write_int(table.xfp.get(), table.nrows, table.byte_order);
+    write_int(table.xfp.get(), table.ddlen + 4, table.byte_order);
   }
   table.header.clear();
 
@@ -679,8 +644,16 @@ std::string get_defstr(std::FILE* fp, bool* ok) {
   if (ok) *ok = false;
   if (!fp) return {};
   if (std::fseek(fp, 0, SEEK_SET) != 0) vpf_error_print("get_defstr: can't rewind file");
+  // The header's first letter, after the length, gives the length's order.
+  unsigned char raw[5];
+  const std::size_t got = std::fread(raw, 1, 5, fp);
+  const unsigned char order = got == 5 ? order_of(static_cast<char>(raw[4])) : vpf_byte_order();
   int32_t len = 0;
-  if (!read_int(fp, len) || len < 0 || static_cast<int64_t>(len) > file_size(fp) - 4) {
+  if (got >= 4) {
+    std::memcpy(&len, raw, 4);
+    if (needs_swap(order)) swap_items(reinterpret_cast<unsigned char*>(&len), 4, 1);
+  }
+  if (got < 4 || std::fseek(fp, 4, SEEK_SET) != 0 || len < 0 || static_cast<int64_t>(len) > file_size(fp) - 4) {
     vpf_error_print("get_defstr: Bad VPF file.");
     return {};
   }
@@ -749,32 +722,18 @@ int add_null_values(std::string_view path, vpf_table_rec& table) {
     const int col = find_column(name, table);
     if (col < 0) continue;  // a column the table does not have is skipped
     vpf_column_def& c = table.header[static_cast<std::size_t>(col)];
-    switch (c.type) {
-      case 'F': {
-        const float v = std::strtof(field(line, p, ',').c_str(), nullptr);
-        std::memcpy(c.null_value.data(), &v, 4);
-        break;
-      }
-      case 'R': {
-        const double v = std::strtod(field(line, p, ',').c_str(), nullptr);
-        std::memcpy(c.null_value.data(), &v, 8);
-        break;
-      }
-      // Integer nulls keep their sign (the count form alone would read -99 as 0).
-      case 'I': {
-        const int32_t v = leading_int(field(line, p, ','));
-        std::memcpy(c.null_value.data(), &v, 4);
-        break;
-      }
-      case 'S': {
-        const int16_t v = static_cast<int16_t>(leading_int(field(line, p, ',')));
-        std::memcpy(c.null_value.data(), &v, 2);
-        break;
-      }
-      case 'T': c.null_text = field(line, p, ','); break;
-      default:
-        vpf_error_printf("add_null_values: column definition < %c > not supported", c.type);
-        return 0;
+    const vpf_column_type* type = vpf_type_of(c.type);
+    // Integer nulls keep their sign (the count form alone would read -99 as 0).
+    if (type && type->is_number()) {
+      // An empty value is zero here, not the type's null.
+      const std::string v = field(line, p, ',');
+      std::memset(c.null_value.data(), 0, static_cast<std::size_t>(type->memory_width));
+      if (!v.empty()) type->from_text(v, col, c.null_value.data());
+    } else if (type && type->part == vpf_part::text) {
+      c.null_text = field(line, p, ',');
+    } else {
+      vpf_error_printf("add_null_values: column definition < %c > not supported", c.type);
+      return 0;
     }
   }
   return 1;
@@ -785,10 +744,10 @@ bool has_vpf_header(std::string_view path) {
   if (!fp) return false;
   unsigned char head[5];
   if (std::fread(head, 1, 5, fp.get()) != 5) return false;
-  STORAGE_BYTE_ORDER = order_of(static_cast<char>(head[4]));
+  const unsigned char order = order_of(static_cast<char>(head[4]));
   int32_t len;
   std::memcpy(&len, head, 4);
-  if (needs_swap()) swap_items(reinterpret_cast<unsigned char*>(&len), 4, 1);
+  if (needs_swap(order)) swap_items(reinterpret_cast<unsigned char*>(&len), 4, 1);
   if (len <= 0 || static_cast<int64_t>(len) > file_size(fp.get()) - 4) return false;
   if (std::fseek(fp.get(), 4 + static_cast<long>(len) - 1, SEEK_SET) != 0) return false;
   return std::fgetc(fp.get()) == ';';

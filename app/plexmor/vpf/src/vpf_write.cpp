@@ -9,6 +9,7 @@
 #include <new>
 
 #include "vpf/vpf_table.hpp"
+#include "vpf/vpf_types.hpp"
 #include "vpf/vpf_util.hpp"
 #include "vpf_internal.hpp"
 
@@ -18,7 +19,7 @@ using namespace detail;
 
 namespace {
 
-bool known_type(char t) { return std::strchr("BCDFIKRSTXYZ", t) && t != '\0'; }
+bool known_type(char t) { return vpf_type_of(t) != nullptr; }
 
 // Elements a slot puts on disk: a fixed column always has its declared
 // count, so that every row of the table keeps its layout.
@@ -28,48 +29,7 @@ int32_t disk_count(const vpf_column_def& col, const row_field& slot) {
 }
 
 void put_null_bytes(char type, unsigned char* p, std::size_t n, bool vpf_null) {
-  auto fl = [&](unsigned char* q) {
-    if (vpf_null) {
-      make_float_null(reinterpret_cast<float*>(q));
-    } else {
-      const float m = FLT_MAX;
-      std::memcpy(q, &m, 4);
-    }
-  };
-  auto db = [&](unsigned char* q) {
-    if (vpf_null) {
-      make_double_null(reinterpret_cast<double*>(q));
-    } else {
-      const double m = DBL_MAX;
-      std::memcpy(q, &m, 8);
-    }
-  };
-  for (std::size_t k = 0; k < n; ++k) {
-    switch (type) {
-      case 'B': db(p + 16 * k); db(p + 16 * k + 8); break;
-      case 'C': fl(p + 8 * k); fl(p + 8 * k + 4); break;
-      case 'Y': for (int j = 0; j < 3; ++j) db(p + 24 * k + 8 * j); break;
-      case 'Z': for (int j = 0; j < 3; ++j) fl(p + 12 * k + 4 * j); break;
-      case 'F': fl(p + 4 * k); break;
-      case 'R': db(p + 8 * k); break;
-      case 'I': {
-        const int32_t v = INT32_MIN;
-        std::memcpy(p + 4 * k, &v, 4);
-        break;
-      }
-      case 'S': {
-        const int16_t v = INT16_MIN;
-        std::memcpy(p + 2 * k, &v, 2);
-        break;
-      }
-      case 'D':
-        std::memset(p + 21 * k, ' ', 20);
-        p[21 * k + 20] = 0;
-        break;
-      case 'K': std::memset(p + 16 * k, 0, 16); break;
-      default: break;
-    }
-  }
+  if (const vpf_column_type* t = vpf_type_of(type)) t->fill_null(p, n, vpf_null);
 }
 
 }  // namespace
@@ -193,44 +153,22 @@ int put_table_element(int field, vpf_row* row, const vpf_table_rec& table, const
   const std::size_t n = static_cast<std::size_t>(count);
   const auto* src = static_cast<const unsigned char*>(value);
 
-  switch (col.type) {
-    case 'X': return 0;
-    case 'T': {
-      const std::size_t len = std::max<std::size_t>(n, static_cast<std::size_t>(std::max(col.count, 0)));
-      slot.value.assign(len + 1, 0);
-      std::size_t k = 0;
-      if (src)
-        for (; k < len && src[k]; ++k) slot.value[k] = src[k];
-      for (std::size_t j = k; j < static_cast<std::size_t>(std::max(col.count, 0)); ++j) slot.value[j] = ' ';
-      return 0;
-    }
-    default: break;
+  const vpf_column_type* type = vpf_type_of(col.type);
+  if (type->part == vpf_part::none) return 0;
+  if (type->part == vpf_part::text) {
+    // Text up to its terminator, blank-padded to the declared count.
+    const std::size_t len = std::max<std::size_t>(n, static_cast<std::size_t>(std::max(col.count, 0)));
+    slot.value.assign(len + 1, 0);
+    std::size_t k = 0;
+    if (src)
+      for (; k < len && src[k]; ++k) slot.value[k] = src[k];
+    for (std::size_t j = k; j < static_cast<std::size_t>(std::max(col.count, 0)); ++j) slot.value[j] = ' ';
+    return 0;
   }
   if (!src) return 0;  // no caller value: the slot keeps no value
-  const std::size_t bytes = n * static_cast<std::size_t>(vpf_memory_width(col.type));
+  const std::size_t bytes = n * static_cast<std::size_t>(type->memory_width);
   slot.value.assign(src, src + bytes);
-  unsigned char* p = slot.value.data();
-  switch (col.type) {
-    case 'F':
-    case 'C':
-    case 'Z':
-      for (std::size_t k = 0; k + 4 <= bytes; k += 4) {
-        float f;
-        std::memcpy(&f, p + k, 4);
-        if (f == FLT_MAX || std::isnan(f)) make_float_null(reinterpret_cast<float*>(p + k));
-      }
-      break;
-    case 'R':
-    case 'B':
-    case 'Y':
-      for (std::size_t k = 0; k + 8 <= bytes; k += 8) {
-        double d;
-        std::memcpy(&d, p + k, 8);
-        if (d == DBL_MAX || std::isnan(d)) make_double_null(reinterpret_cast<double*>(p + k));
-      }
-      break;
-    default: break;
-  }
+  type->map_nulls(slot.value.data(), bytes, false);
   return 0;
 }
 
@@ -278,20 +216,24 @@ int32_t triplet_size(unsigned char type) {
 }
 
 int32_t write_triplet(const vpf_triplet& triplet, std::FILE* fp) {
-  int32_t n = static_cast<int32_t>(VpfWrite(&triplet.type, VpfChar, 1, fp));
+  return write_triplet(triplet, fp, vpf_byte_order());
+}
+
+int32_t write_triplet(const vpf_triplet& triplet, std::FILE* fp, unsigned char order) {
+  int32_t n = static_cast<int32_t>(VpfWrite(&triplet.type, VpfChar, 1, fp, order));
   auto part = [&](int shift, int32_t v) {
     switch ((triplet.type >> shift) & 3) {
       case 1: {
         const unsigned char b = static_cast<unsigned char>(v);
-        n += static_cast<int32_t>(VpfWrite(&b, VpfChar, 1, fp));
+        n += static_cast<int32_t>(VpfWrite(&b, VpfChar, 1, fp, order));
         break;
       }
       case 2: {
         const uint16_t s = static_cast<uint16_t>(v);
-        n += 2 * static_cast<int32_t>(VpfWrite(&s, VpfShort, 1, fp));
+        n += 2 * static_cast<int32_t>(VpfWrite(&s, VpfShort, 1, fp, order));
         break;
       }
-      case 3: n += 4 * static_cast<int32_t>(VpfWrite(&v, VpfInteger, 1, fp)); break;
+      case 3: n += 4 * static_cast<int32_t>(VpfWrite(&v, VpfInteger, 1, fp, order)); break;
       default: break;
     }
   };
@@ -346,46 +288,20 @@ int32_t write_columns(const vpf_row* row, vpf_table_rec& table) {
     const row_field& slot = static_cast<std::size_t>(i) < row->size() ? (*row)[static_cast<std::size_t>(i)] : empty;
     const int32_t n = disk_count(col, slot);
     if (col.count < 0) {
-      good = write_int(fp, n);
+      good = write_int(fp, n, table.byte_order);
       len += 4;
     }
     if (n == 0 || col.type == 'X') continue;
     const std::size_t un = static_cast<std::size_t>(n);
-    if (col.type == 'K') {
-      for (std::size_t k = 0; k < un && good; ++k) {
-        vpf_triplet t;
-        if ((k + 1) * sizeof t <= slot.value.size()) std::memcpy(&t, &slot.value[k * sizeof t], sizeof t);
-        const int32_t want = triplet_size(t.type);
-        good = write_triplet(t, fp) == want;
-        len += want;
-      }
-      continue;
-    }
+    const vpf_column_type& type = *vpf_type_of(col.type);
     // The slot's elements, padded with zeros (blanks for text) where the
     // slot holds fewer than it declares.
-    const std::size_t mw = static_cast<std::size_t>(vpf_memory_width(col.type));
-    buf.assign(un * mw, col.type == 'T' ? ' ' : 0);
+    const std::size_t mw = static_cast<std::size_t>(type.memory_width);
+    buf.assign(un * mw, type.part == vpf_part::text ? ' ' : 0);
     std::memcpy(buf.data(), slot.value.data(), std::min(buf.size(), slot.value.size()));
-    switch (col.type) {
-      case 'T':
-        for (auto& c : buf)
-          if (c == 0) c = ' ';
-        good = VpfWrite(buf.data(), VpfChar, un, fp) == un;
-        break;
-      case 'D':
-        for (std::size_t k = 0; k < un && good; ++k) good = VpfWrite(&buf[k * 21], VpfDate, 1, fp) == 1;
-        break;
-      case 'B': good = VpfWrite(buf.data(), VpfDoubleCoordinate, un, fp) == 2 * un; break;
-      case 'C': good = VpfWrite(buf.data(), VpfCoordinate, un, fp) == 2 * un; break;
-      case 'F': good = VpfWrite(buf.data(), VpfFloat, un, fp) == un; break;
-      case 'I': good = VpfWrite(buf.data(), VpfInteger, un, fp) == un; break;
-      case 'R': good = VpfWrite(buf.data(), VpfDouble, un, fp) == un; break;
-      case 'S': good = VpfWrite(buf.data(), VpfShort, un, fp) == un; break;
-      case 'Y': good = VpfWrite(buf.data(), VpfDoubleTriCoordinate, un, fp) == 3 * un; break;
-      case 'Z': good = VpfWrite(buf.data(), VpfTriCoordinate, un, fp) == 3 * un; break;
-      default: good = false; break;
-    }
-    len += static_cast<int64_t>(un) * vpf_disk_width(col.type);
+    const int64_t wrote = type.write(fp, table.byte_order, un, buf.data());
+    good = wrote >= 0;
+    len += wrote;
   }
   if (!good) return -1;
   return static_cast<int32_t>(len);
@@ -409,7 +325,6 @@ int32_t write_next_row(const vpf_row* row, vpf_table_rec& table) {
     }
   }
   if (row_byte_length(row, table) < 0) return -1;
-  STORAGE_BYTE_ORDER = table.byte_order;
   // Rows are appended at the logical end: after a row has shrunk the file
   // may still hold the old tail beyond it.
   const int64_t pos = table.size;
@@ -423,8 +338,8 @@ int32_t write_next_row(const vpf_row* row, vpf_table_rec& table) {
   table.size += len;
   if (table.xfp) {
     std::fseek(table.xfp.get(), 0, SEEK_END);
-    write_int(table.xfp.get(), static_cast<int32_t>(pos));
-    write_int(table.xfp.get(), len);
+    write_int(table.xfp.get(), static_cast<int32_t>(pos), table.byte_order);
+    write_int(table.xfp.get(), len, table.byte_order);
   }
   return len;
 }
@@ -459,7 +374,6 @@ int32_t write_row(int32_t row_number, const vpf_row* row, vpf_table_rec& table) 
     return -1;
   }
   if (new_len != old_len) resize_row_space(row_number, table, new_len - old_len);
-  STORAGE_BYTE_ORDER = table.byte_order;
   const int32_t pos = index_pos(row_number, table);
   if (std::fseek(table.fp.get(), pos, SEEK_SET) != 0) return -1;
   const int32_t len = write_columns(row, table);
@@ -543,18 +457,17 @@ void adjust_index(int32_t row_number, vpf_table_rec& table, int32_t change) {
       return;
     }
     case DISK: {
-      STORAGE_BYTE_ORDER = table.byte_order;
-      std::FILE* xfp = table.xfp.get();
+          std::FILE* xfp = table.xfp.get();
       // Entries of row n and every row after it, read, changed and written
       // back in one pass.
       const std::size_t n = static_cast<std::size_t>(table.nrows - row_number + 1);
       std::vector<vpf_index_entry> e(n);
       if (!xfp || std::fseek(xfp, 8L * row_number, SEEK_SET) != 0 ||
-          VpfRead(e.data(), VpfInteger, 2 * n, xfp) != 2 * n)
+          VpfRead(e.data(), VpfInteger, 2 * n, xfp, table.byte_order) != 2 * n)
         fatal_str("Read error in adjust_index");
       e[0].length += change;
       for (std::size_t i = 1; i < n; ++i) e[i].pos += change;
-      if (std::fseek(xfp, 8L * row_number, SEEK_SET) != 0 || VpfWrite(e.data(), VpfInteger, 2 * n, xfp) != 2 * n)
+      if (std::fseek(xfp, 8L * row_number, SEEK_SET) != 0 || VpfWrite(e.data(), VpfInteger, 2 * n, xfp, table.byte_order) != 2 * n)
         fatal_str("Write error in adjust_index");
       return;
     }

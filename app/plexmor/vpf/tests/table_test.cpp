@@ -119,6 +119,47 @@ TEST(VpfTable, ReadsHandWrittenTablesInBothByteOrders) {
   }
 }
 
+TEST(VpfTable, TablesKeepTheirOwnByteOrderAndLeaveTheSettingAlone) {
+  TempDir little, big;
+  write_edges(little.path(), false);
+  write_edges(big.path(), true);
+  for (const unsigned char setting : {LEAST_SIGNIFICANT, MOST_SIGNIFICANT}) {
+    SCOPED_TRACE(testing::Message() << "setting=" << int(setting));
+    vpf_set_byte_order(setting);
+    vpf_table_rec l = vpf_open_table(little / "edg", DISK, "rb", "");
+    vpf_table_rec b = vpf_open_table(big / "edg", DISK, "rb", "");
+    ASSERT_EQ(l.status, 1);
+    ASSERT_EQ(b.status, 1);
+    // Rows of the two tables read in turn, out of order.
+    for (const int32_t r : {2, 1, 3}) {
+      row_type x = read_row_at(r, l), y = read_row_at(r, b);
+      ASSERT_TRUE(x && y) << r;
+      for (int part = 0; part < 3; ++part) {
+        EXPECT_EQ(table_element_as_int(1, x.get(), l, part), table_element_as_int(1, y.get(), b, part)) << r;
+      }
+      EXPECT_EQ(table_element_as_int(0, y.get(), b, 0), r);
+      EXPECT_EQ(index_length(r, l), index_length(r, b));
+    }
+    bool ok = false;
+    EXPECT_EQ(get_defstr(b.fp.get(), &ok).substr(0, 1), "M");
+    EXPECT_TRUE(ok);
+    vpf_close_table(l);
+    vpf_close_table(b);
+    EXPECT_EQ(vpf_byte_order(), setting);
+  }
+  // Typed writes given no table follow the setting.
+  vpf::file_handle fp(std::tmpfile());
+  ASSERT_TRUE(fp);
+  const int32_t one = 1;
+  EXPECT_EQ(VpfWrite(&one, VpfInteger, 1, fp.get()), 1u);
+  vpf_set_byte_order(LEAST_SIGNIFICANT);
+  EXPECT_EQ(VpfWrite(&one, VpfInteger, 1, fp.get()), 1u);
+  std::rewind(fp.get());
+  unsigned char bytes[8] = {};
+  ASSERT_EQ(std::fread(bytes, 1, 8, fp.get()), 8u);
+  EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + 8), (std::vector<unsigned char>{0, 0, 0, 1, 1, 0, 0, 0}));
+}
+
 TEST(VpfTable, FetchRowClampsRowNumbersAndEmptyTablesGiveNoRows) {
   TempDir dir;
   write_edges(dir.path(), false);

@@ -202,16 +202,18 @@ TEST(VpfThematicIndex, IndexesAreReadInTheirOwnTablesByteOrder) {
   const std::string tb = roads(big, 'M'), tl = roads(little, 'L');
   ASSERT_EQ(build(tb, big / "e.lti", "edg_id"), 5);
   ASSERT_EQ(vpftest::first_word(big / "e.lti", true), 60 + 5 * 12);
-  // Touch a table of the other byte order, then search.
+  // Touch a table of the other byte order, with the public setting at the
+  // other order too, then search.
+  vpf_set_byte_order(LEAST_SIGNIFICANT);
   vpf_table_rec t = vpf_open_table(tl, DISK, "rb", "");
   row_type r = read_row_at(1, t);
   vpf_close_table(t);
-  ASSERT_EQ(STORAGE_BYTE_ORDER, LEAST_SIGNIFICANT);
+  ASSERT_EQ(vpf_byte_order(), LEAST_SIGNIFICANT);
   const int32_t k = 12;
   EXPECT_EQ(members(search_thematic_index(big / "e.lti", &k)), std::vector<int32_t>{3});
   // An index whose table is gone is read in the order its header fits.
   std::filesystem::remove(tb);
-  STORAGE_BYTE_ORDER = LEAST_SIGNIFICANT;
+  vpf_set_byte_order(LEAST_SIGNIFICANT);
   EXPECT_EQ(members(search_thematic_index(big / "e.lti", &k)), std::vector<int32_t>{3});
 }
 

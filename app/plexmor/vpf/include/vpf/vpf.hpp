@@ -11,4 +11,5 @@
 #include "vpf/vpf_table.hpp"
 #include "vpf/vpf_text.hpp"
 #include "vpf/vpf_tidx.hpp"
+#include "vpf/vpf_types.hpp"
 #include "vpf/vpf_util.hpp"

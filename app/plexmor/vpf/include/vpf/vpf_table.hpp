@@ -122,8 +122,12 @@ struct vpf_table_rec {
 };
 using vpf_table_type = vpf_table_rec;
 
-// The process-wide byte order that the typed reads and writes obey.
-extern unsigned char STORAGE_BYTE_ORDER;
+// The byte order of the typed reads and writes that are given no table
+// (VpfRead, VpfWrite and write_triplet without an order). Every table keeps
+// its own order in `byte_order`, which its reads and writes obey whatever
+// this setting is; opening, reading or writing a table leaves it alone.
+void vpf_set_byte_order(unsigned char order);
+unsigned char vpf_byte_order();
 
 // ------------------------------------------------------------ table files
 
@@ -132,10 +136,15 @@ vpf_table_rec vpf_open_table(std::string_view path, int storage, std::string_vie
 void vpf_close_table(vpf_table_rec& table);
 int32_t parse_data_def(vpf_table_rec& table);
 
+// Typed reads and writes in the given byte order; without one, in the order
+// vpf_set_byte_order set.
+std::size_t VpfRead(void* to, int type, std::size_t count, std::FILE* from, unsigned char order);
+std::size_t VpfWrite(const void* from, int type, std::size_t count, std::FILE* to, unsigned char order);
 std::size_t VpfRead(void* to, int type, std::size_t count, std::FILE* from);
 std::size_t VpfWrite(const void* from, int type, std::size_t count, std::FILE* to);
 
-// The header text of an open table file; empty when there is none (`ok`
+// The header text of an open table file, its length read in the byte order
+// that the header's first letter announces; empty when there is none (`ok`
 // tells an empty header from a failure).
 std::string get_defstr(std::FILE* fp, bool* ok = nullptr);
 std::string read_text_defstr(std::FILE* fp, bool* ok = nullptr);
@@ -198,6 +207,7 @@ void clear_table_element(int field, vpf_row* row, const vpf_table_rec& table);
 int32_t write_next_row(const vpf_row* row, vpf_table_rec& table);
 int32_t write_row(int32_t row_number, const vpf_row* row, vpf_table_rec& table);
 int32_t row_byte_length(const vpf_row* row, const vpf_table_rec& table);
+int32_t write_triplet(const vpf_triplet& triplet, std::FILE* fp, unsigned char order);
 int32_t write_triplet(const vpf_triplet& triplet, std::FILE* fp);
 int32_t triplet_size(unsigned char type);
 void resize_row_space(int32_t row_number, vpf_table_rec& table, int32_t change);

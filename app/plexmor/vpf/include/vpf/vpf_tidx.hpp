@@ -84,19 +84,21 @@ thematic_index_handle open_thematic_index(std::string_view index_path, bool keep
 vpf_bitset search_open_thematic_index(thematic_index_handle& handle, const void* key);
 void close_thematic_index(thematic_index_handle& handle);
 
-// File byte order is STORAGE_BYTE_ORDER; 1 on success, 0 on failure.
-int read_thematic_index_header(thematic_index_header& h, std::FILE* fp);
-int write_thematic_index_header(const thematic_index_header& h, std::FILE* fp);
+// Numbers in the file are in `order` (thematic_index_byte_order for an index
+// being read, the indexed table's for one being written); 1 on success, 0 on
+// failure.
+int read_thematic_index_header(thematic_index_header& h, std::FILE* fp, unsigned char order);
+int write_thematic_index_header(const thematic_index_header& h, std::FILE* fp, unsigned char order);
 int write_thematic_index_directory(const thematic_index_header& h, std::vector<tidx_directory_entry>& d,
-                                   int id_width, std::FILE* fp);
+                                   int id_width, std::FILE* fp, unsigned char order);
 int read_gazetteer_index_directory(std::vector<gazetteer_directory_entry>& d, const thematic_index_header& h,
-                                   std::FILE* fp);
+                                   std::FILE* fp, unsigned char order);
 int write_gazetteer_index_directory(const thematic_index_header& h, const std::vector<gazetteer_directory_entry>& d,
-                                    int32_t set_bytes, std::FILE* fp);
+                                    int32_t set_bytes, std::FILE* fp, unsigned char order);
 
 // The byte order an index file is read in: that of the table it indexes
 // (found beside it by the name in its header), else the order in which its
-// header is consistent.
+// header is consistent; vpf_byte_order() when the index cannot be read.
 unsigned char thematic_index_byte_order(std::string_view index_path);
 
 }  // namespace vpf
