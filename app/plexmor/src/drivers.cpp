@@ -4,6 +4,7 @@
 #include "export_guard.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "plexmor/mero_export.hpp"
 #include "plexmor/mero_handle.hpp"
 #include "plexmor/row_to_record.hpp"
+#include "plexmor/spatial_index.hpp"
 #include "plexmor/primitives_export.hpp"
 #include "plexmor/tin_coupling.hpp"
 #include "plexmor/topology_services.hpp"
@@ -819,6 +821,13 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   if (export_primitives(cov, cov_path, quality, tile_path, cc.get(), level, node_map.empty() ? nullptr : node_map.data(),
                         static_cast<int>(node_map.size()), text_subclasses, text_count) == -1)
     return -1;
+  // The library's extent covers what was written, also where the
+  // primitives reach beyond the coverage's BND (a reader gives only the
+  // features that meet the library's extent).
+  if (std::array<double, 4> written{}; primitives_extent(prim_dir, written)) {
+    ProjectionVocabulary voc;
+    export_lat(cov, db_path, lib_name, cc.get(), written.data());
+  }
   // 15. Feature classes.
   if (export_feature_classes(cov, cov_path, tile_path, cc.get(), text_subclasses, text_count, quality) != 0) return -1;
   // 16. Elevations from a TIN.

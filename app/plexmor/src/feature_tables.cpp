@@ -560,6 +560,12 @@ int export_feature(std::string_view coverage, std::string_view mero_dir, std::st
       const std::int32_t p = !tile.empty() ? k : row_id + (universe ? 1 : 0);
       store_key(t, row.get(), c_key, p, 0);
     }
+    // A record that the item leaves without a primitive (key 0: no feature
+    // of the source named its arc, polygon, label or node) still has one:
+    // record k of an attribute table is primitive k of the export, and a
+    // reader stops at a feature row whose key names no primitive.
+    if (c_key >= 0 && key_fed && !source && kind >= 1 && kind <= 4 && read_key(t, row.get(), c_key) < 1)
+      store_key(t, row.get(), c_key, k, 0);
     if (kind == 6 && text_offset > 0 && c_key >= 0)
       store_key(t, row.get(), c_key, read_key(t, row.get(), c_key) + text_offset, 0);
     if (!tile.empty()) {

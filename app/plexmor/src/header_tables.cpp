@@ -1,6 +1,7 @@
 // The database, library and coverage header tables of a coverage export.
 #include "plexmor/header_tables.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <ctime>
@@ -114,13 +115,15 @@ int export_dht(std::string_view, std::string_view database_path, const ConvCtrl*
 }
 
 int export_lat(std::string_view coverage, std::string_view database_path, std::string_view library_name,
-               const ConvCtrl* cc) {
+               const ConvCtrl* cc, const double* also) {
   const std::string cov(coverage);
   double box[4] = {};
   if (vm::bndgetC(cov.c_str(), box) != 0) {
     xp::inform("Error reading BND for %1%.", cov);
     return -1;
   }
+  if (also)
+    for (int i = 0; i < 4; ++i) box[i] = i < 2 ? std::min(box[i], also[i]) : std::max(box[i], also[i]);
   prj::prjsetC(1);
   prj::prjsetC(2);
   prj::ProjectionDefinition in;

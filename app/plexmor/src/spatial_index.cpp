@@ -365,6 +365,13 @@ std::int32_t bin_index::write(const std::string& path) {
   return ncells;
 }
 
+bool primitives_extent(const std::string& dir, std::array<double, 4>& out) {
+  const box e = coverage_extent(dir);
+  if (e.unset()) return false;
+  out = {e.xmin, e.ymin, e.xmax, e.ymax};
+  return true;
+}
+
 int create_spatial_index(std::string_view vpf_coverage, std::string_view tile, int cls) {
   static const char* const kTables[] = {"", "edg", "fac", "txt", "end", "cnd"};
   static const char* const kBoxes[] = {"", "ebr", "fbr", "txt", "end", "cnd"};

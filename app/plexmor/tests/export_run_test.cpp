@@ -298,4 +298,58 @@ TEST(CoverageExport, ASecondCoverageJoinsTheLibraryHeaderTables) {
   for (vpf::vpf_table_rec* t : {&lat, &cat, &lht, &dht}) vpf::vpf_close_table(*t);
 }
 
+// The arcs of a coverage imported from a tile reach past its boundary (the
+// tile's box), and only some of them carry the key of the feature they came
+// from: the library's extent still covers every arc, and every arc becomes a
+// feature row that names its own edge, with the edge pointing back at it.
+TEST(CoverageExport, ArcsBeyondTheBoundaryAndArcsWithoutAKeyAreFeaturesOfTheLibrary) {
+  testkit::TempDir dir("plx-keys-");
+  build(dir, R"(workspace ws
+coverage ws/net precision=double
+  bnd 0 0 10 10
+  tic 1 0 0
+  arc 1 from=1 to=3 left=0 right=0 : 0 0, 10 0
+  arc 2 from=1 to=5 left=0 right=0 : 0 0, 0 10
+  arc 3 from=7 to=1 left=0 right=0 : -10 -10, -5 -5, 0 0
+  arc 4 from=9 to=9 left=0 right=0 : 20 20, 25 20, 25 25, 20 20
+  table aat
+    item EDG_ID B 4 5
+    rec FNODE#=1 TNODE#=3 LENGTH=10 NET#=1 NET-ID=11 EDG_ID=1
+    rec FNODE#=1 TNODE#=5 LENGTH=10 NET#=2 NET-ID=12 EDG_ID=0
+    rec FNODE#=7 TNODE#=1 LENGTH=14.142135623731 NET#=3 NET-ID=13 EDG_ID=3
+    rec FNODE#=9 TNODE#=9 LENGTH=17.071067811865 NET#=4 NET-ID=14 EDG_ID=0
+)",
+        "net");
+  const Outcome out = export_coverage(dir, "net", dir / "db/lib");
+  ASSERT_EQ(last_line(out.out), "status: AOK\n") << out.out;
+  vpf::vpf_table_rec lat = vpf::vpf_open_table(dir / "db/lat", vpf::DISK, "rb", "");
+  ASSERT_TRUE(lat.fp);
+  ASSERT_EQ(lat.nrows, 1);
+  vpf::row_type row = vpf::read_row_at(1, lat);
+  const struct {
+    const char* column;
+    double value;
+  } bounds[] = {{"xmin", -10}, {"ymin", -10}, {"xmax", 25}, {"ymax", 25}};
+  for (const auto& b : bounds)
+    EXPECT_DOUBLE_EQ(vpf::table_element_as_double(vpf::find_column(b.column, lat), row.get(), lat, 0), b.value)
+        << b.column;
+  vpf::vpf_close_table(lat);
+  vpf::vpf_table_rec lft = vpf::vpf_open_table(dir / "db/lib/net/line.lft", vpf::DISK, "rb", "");
+  vpf::vpf_table_rec edg = vpf::vpf_open_table(dir / "db/lib/net/edg", vpf::DISK, "rb", "");
+  ASSERT_TRUE(lft.fp && edg.fp);
+  ASSERT_EQ(lft.nrows, 4);
+  const int key = vpf::find_column("edg_id", lft), back = vpf::find_column("line.lft_id", edg);
+  ASSERT_GE(key, 0);
+  ASSERT_GE(back, 0);
+  for (std::int32_t r = 1; r <= 4; ++r) {
+    vpf::row_type f = vpf::read_row_at(r, lft), e = vpf::read_row_at(r, edg);
+    ASSERT_TRUE(f && e);
+    EXPECT_EQ(vpf::table_element_as_int(key, f.get(), lft, 0), r);
+    EXPECT_EQ(vpf::table_element_as_int(back, e.get(), edg, 0), r);
+  }
+  vpf::vpf_close_table(lft);
+  vpf::vpf_close_table(edg);
+  EXPECT_EQ(out.out.find("Could not update row"), std::string::npos) << out.out;
+}
+
 }  // namespace

@@ -365,6 +365,26 @@ int32_t rows_without_primitive(const std::string& table, int prim) {
   return n;
 }
 
+// Rows of a bounding rectangle table (after the universe face's row of a
+// face table) whose rectangle has no width or no height.
+int flat_boxes(const std::string& path) {
+  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  int n = 0;
+  const bool faces = path.size() > 3 && path.compare(path.size() - 3, 3, "fbr") == 0;
+  int c[4] = {-1, -1, -1, -1};
+  const char* const names[] = {"xmin", "ymin", "xmax", "ymax"};
+  for (int i = 0; t.status == 1 && i < 4; ++i) c[i] = vpf::find_column(names[i], t);
+  for (int32_t r = faces ? 2 : 1; t.status == 1 && c[3] >= 0 && r <= t.nrows; ++r) {
+    vpf::row_type row = vpf::read_row_at(r, t);
+    if (!row) continue;
+    double v[4];
+    for (int i = 0; i < 4; ++i) v[i] = vpf::table_element_as_double(c[i], row.get(), t, 0);
+    if (v[0] == v[2] || v[1] == v[3]) ++n;
+  }
+  if (t.status == 1) vpf::vpf_close_table(t);
+  return n;
+}
+
 const char* layer_kind(int prim) {
   static const char* const kinds[] = {"", "line", "area", "text", "point", "point"};
   return kinds[prim];
@@ -376,18 +396,15 @@ TEST(ManyToManyImport, ExportedAgainTheClassesOpenInOgdiWithTheSampleCounts) {
   const std::map<std::string, Layer> sample = ogdi_layers(kLibrary.string(), why);
   if (!why.empty()) GTEST_SKIP() << why;
   Imports& im = imports();
-  // The tile reference coverage goes into a library of its own: beside it
-  // the reader takes the library for a tiled one and finds no features of
-  // the untiled coverages.
-  // The library keeps the sample's name and extent (the reader gives only
-  // what meets the extent, which the export would otherwise take from the
-  // coverages' boundaries alone).
+  // The tile reference coverage goes into a library of its own: a library
+  // that holds one is a tiled library, whose coverages keep their
+  // primitives in tile directories, and these coverages go out untiled.
+  // The library's extent is the export's own: it must reach every feature
+  // written, or the reader leaves out those beyond it.
   auto lib_of = [&](const std::string& cov) {
     return std::string(im.dir / (cov == "tileref" ? "out/vdb/ref" : "out/vdb/texash"));
   };
   fs::create_directories(im.dir / "out/vdb");
-  for (const char* lat : {"lat", "lat."})
-    if (fs::exists(kLibrary.parent_path() / lat)) fs::copy_file(kLibrary.parent_path() / lat, fs::path(im.dir / "out/vdb") / lat);
   // Each coverage and its point coverage into one library, with a control
   // file that names the classes: alone on its primitive by the kind of the
   // primitive, routes and regions by their subclass taking their first
@@ -447,13 +464,13 @@ TEST(ManyToManyImport, ExportedAgainTheClassesOpenInOgdiWithTheSampleCounts) {
     const std::string cov = layer.substr(layer.find('@') + 1, layer.find('(') - layer.find('@') - 1);
     if (layer.rfind("epoint@", 0) == 0) count = rows_of(lib_of(cov) + "/" + cov + "/end");
   }
-  // A class alone on its primitive: one feature per primitive, as far as the
-  // library's extent reaches: at least the sample's features, at most every
-  // primitive. Left out are the classes whose exported table has rows that
-  // name no primitive (key 0, for the primitives that no feature names):
-  // the reader stops at the first of them.
-  std::map<std::string, std::pair<int, int>> alone;  // layer: sample count, primitives
-  std::set<std::string> keyless;
+  // A class alone on its primitive: one feature per primitive, also for the
+  // primitives that no feature of the sample names (every row of the
+  // exported table names its primitive). The reader leaves out the lines
+  // and areas whose bounding rectangle has no width or no height (straight
+  // edges along the library's border), and some points: the lines and
+  // areas count every other primitive, the points at least the sample's.
+  std::map<std::string, std::pair<int, int>> alone;  // layer: least count, primitives
   for (const Coverage& c : im.coverages)
     for (const FeatureClass& k : c.classes)
       if (k.alone) {
@@ -462,8 +479,11 @@ TEST(ManyToManyImport, ExportedAgainTheClassesOpenInOgdiWithTheSampleCounts) {
         const std::string dir = lib_of(out_cov) + "/" + out_cov;
         const auto in_sample = sample.find(stem_of(k.table) + "@" + c.name + "(*)_" + layer_kind(k.prim));
         ASSERT_NE(in_sample, sample.end()) << layer;
-        alone[layer] = {in_sample->second.count, rows_of(dir + "/" + kPrims[k.prim]) - (k.prim == 2 ? 1 : 0)};
-        if (rows_without_primitive(dir + "/" + k.table, k.prim) > 0) keyless.insert(layer);
+        const int prims = rows_of(dir + "/" + kPrims[k.prim]) - (k.prim == 2 ? 1 : 0);
+        const int least = k.prim == 1 || k.prim == 2 ? prims - flat_boxes(dir + (k.prim == 1 ? "/ebr" : "/fbr"))
+                                                     : in_sample->second.count;
+        alone[layer] = {least, prims};
+        EXPECT_EQ(rows_without_primitive(dir + "/" + k.table, k.prim), 0) << layer;
         want.erase(layer);
       }
   std::map<std::string, Layer> got = ogdi_layers(lib_of(""), why);
@@ -473,13 +493,10 @@ TEST(ManyToManyImport, ExportedAgainTheClassesOpenInOgdiWithTheSampleCounts) {
   for (const auto& [name, layer] : got) counts[name] = layer.count;
   for (const auto& [layer, range] : alone) {
     ASSERT_TRUE(counts.count(layer)) << layer;
-    if (!keyless.count(layer)) {
-      EXPECT_GE(counts[layer], range.first) << layer;
-      EXPECT_LE(counts[layer], range.second) << layer;
-    }
+    EXPECT_GE(counts[layer], range.first) << layer;
+    EXPECT_LE(counts[layer], range.second) << layer;
     counts.erase(layer);
   }
-  EXPECT_LT(keyless.size(), alone.size());
   for (const auto& [name, count] : want) EXPECT_EQ(counts.count(name) ? counts[name] : -1, count) << name;
   for (const auto& [name, count] : counts) EXPECT_TRUE(want.count(name)) << "unexpected layer " << name;
   // Routes and regions keep the attributes of their features.

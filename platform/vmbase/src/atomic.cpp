@@ -73,6 +73,7 @@ AtomicFile::~AtomicFile() {
 
 bool AtomicFile::write(std::string_view bytes) {
   if (!ok()) return false;
+  if (!bytes.empty()) empty_ = false;
   if (buf_.size() + bytes.size() > (1u << 16)) {
     if (!write_all(fd_, buf_.data(), buf_.size())) failed_ = true;
     buf_.clear();
@@ -85,14 +86,15 @@ bool AtomicFile::write(std::string_view bytes) {
   return ok();
 }
 
-bool AtomicFile::commit() {
+bool AtomicFile::commit(EntrySync entry) {
   if (!ok()) return false;
   int counted = 0;
   if (!write_all(fd_, buf_.data(), buf_.size())) failed_ = true;
   buf_.clear();
   if (!ok()) return false;
   if (fault_at(1, counted)) return false;
-  if (::fsync(fd_) != 0) {
+  // An empty file has no data that could reach the disk after its name.
+  if (!empty_ && ::fsync(fd_) != 0) {
     failed_ = true;
     return false;
   }
@@ -104,15 +106,15 @@ bool AtomicFile::commit() {
     failed_ = true;
     return false;
   }
-  sync_directory(target_.parent_path());
+  if (entry == EntrySync::now) sync_directory(target_.parent_path());
   if (fault_at(3, counted)) return false;
   return true;
 }
 
-bool commit_file(const std::filesystem::path& path, std::string_view data) {
+bool commit_file(const std::filesystem::path& path, std::string_view data, EntrySync entry) {
   AtomicFile f(path);
   if (!f.write(data)) return false;
-  return f.commit();
+  return f.commit(entry);
 }
 
 namespace testing {

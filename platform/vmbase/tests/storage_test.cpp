@@ -204,3 +204,29 @@ TEST(AtomicCommit, EachInterruptedPhaseKeepsOneWholeVersion) {
   EXPECT_TRUE(vm::base::commit_file(p, "final"));
   EXPECT_EQ(slurp(p), "final");
 }
+
+// An empty file (no data flushed before its rename) and a commit that leaves
+// the directory's flush to a later one keep the same promise at every phase.
+TEST(AtomicCommit, EmptyFilesAndLaterEntryFlushesKeepOneWholeVersion) {
+  TempDir d;
+  const fs::path p = d / "file";
+  const struct {
+    const char* data;
+    vm::base::EntrySync entry;
+  } cases[] = {{"", vm::base::EntrySync::now},
+               {"", vm::base::EntrySync::later},
+               {"new content", vm::base::EntrySync::later}};
+  for (const auto& c : cases)
+    for (int phase = 1; phase <= 3; ++phase) {
+      SCOPED_TRACE(std::string("data \"") + c.data + "\" phase " + std::to_string(phase));
+      spit(p, "old");
+      vm::base::testing::set_commit_fault(phase);
+      EXPECT_FALSE(vm::base::commit_file(p, c.data, c.entry));
+      EXPECT_TRUE(vm::base::testing::commit_fault_struck());
+      vm::base::testing::set_commit_fault(0);
+      EXPECT_EQ(slurp(p), phase < 3 ? "old" : c.data);
+      spit(p, "old");
+      EXPECT_TRUE(vm::base::commit_file(p, c.data, c.entry));
+      EXPECT_EQ(slurp(p), c.data);
+    }
+}

@@ -325,15 +325,19 @@ bool valid_name(std::string_view name, std::size_t width) {
 
 int write_new_table_files(const fs::path& merodir, const std::string& user, int number,
                           const std::vector<ItemDef>& items, bool external, const fs::path& extdata) {
-  if (!base::commit_file(table_file(merodir, user, number, "nit"), item_file_bytes(items))) return -1;
+  // The files of the new number are flushed one by one and their names
+  // together, once, before the directory names the table.
+  constexpr base::EntrySync later = base::EntrySync::later;
+  if (!base::commit_file(table_file(merodir, user, number, "nit"), item_file_bytes(items), later)) return -1;
   std::error_code ec;
   fs::remove(table_file(merodir, user, number, "set"), ec);
   if (external) {
-    if (!base::commit_file(table_file(merodir, user, number, "dat"), external_text(extdata))) return -1;
+    if (!base::commit_file(table_file(merodir, user, number, "dat"), external_text(extdata), later)) return -1;
     if (!fs::exists(extdata, ec) && !base::commit_file(extdata, "")) return -1;
-  } else if (!base::commit_file(table_file(merodir, user, number, "dat"), "")) {
+  } else if (!base::commit_file(table_file(merodir, user, number, "dat"), "", later)) {
     return -1;
   }
+  base::sync_directory(merodir);
   return 0;
 }
 

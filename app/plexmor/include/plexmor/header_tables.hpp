@@ -9,8 +9,10 @@
 namespace plx {
 
 int export_dht(std::string_view coverage, std::string_view database_path, const ConvCtrl* cc);
+// `also`, when given, is a box in the coverage's units (xmin, ymin, xmax,
+// ymax) that the library's extent must cover besides the coverage's BND.
 int export_lat(std::string_view coverage, std::string_view database_path, std::string_view library_name,
-               const ConvCtrl* cc);
+               const ConvCtrl* cc, const double* also = nullptr);
 int export_grt(std::string_view coverage, std::string_view library_path, int units, int spheroid, int projection,
                int datum, std::span<const double, 15> parameters, double x_shift, double y_shift,
                const ConvCtrl* cc);

@@ -41,4 +41,9 @@ class bin_index {
 // Classes: 1 edge, 2 face, 3 text, 4 entity node, 5 connected node.
 int create_spatial_index(std::string_view vpf_coverage, std::string_view tile, int primitive_class);
 
+// The box (xmin, ymin, xmax, ymax) of the primitives in a coverage or tile
+// directory: its text, entity nodes and edge rectangles; false when it has
+// none or one of them cannot be read.
+bool primitives_extent(const std::string& dir, std::array<double, 4>& box);
+
 }  // namespace plx

@@ -10,8 +10,14 @@
 
 namespace vm::base {
 
+// When the directory entry of a committed file is flushed: at once, or by
+// the caller, who commits or syncs the same directory later (one flush then
+// covers every rename before it; until then a crash may leave the old file
+// under the name, never a half-written one).
+enum class EntrySync { now, later };
+
 // Replaces `path` with `data`. False (and `path` untouched) on failure.
-bool commit_file(const std::filesystem::path& path, std::string_view data);
+bool commit_file(const std::filesystem::path& path, std::string_view data, EntrySync entry = EntrySync::now);
 
 // The same for a file too big to build in memory: write() appends, commit()
 // renames onto the target. A writer destroyed without commit() removes its
@@ -26,7 +32,7 @@ class AtomicFile {
   bool ok() const { return fd_ >= 0 && !failed_; }
   bool write(std::string_view bytes);
   bool write(const void* p, std::size_t n) { return write(std::string_view(static_cast<const char*>(p), n)); }
-  bool commit();
+  bool commit(EntrySync entry = EntrySync::now);
   const std::filesystem::path& temp_path() const { return temp_; }
 
  private:
@@ -34,6 +40,7 @@ class AtomicFile {
   std::filesystem::path temp_;
   int fd_ = -1;
   bool failed_ = false;
+  bool empty_ = true;  // nothing written yet: no data to flush
   std::string buf_;
 };
 
