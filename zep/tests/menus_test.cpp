@@ -2,8 +2,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -281,6 +283,45 @@ TEST_F(Menus, KeyMenus) {
   ASSERT_EQ(read("4\n40\n" + repeat(std::string(100, 'h') + "\n", 40) + "q quit\n"), 0);
   EXPECT_EQ(kystore.rec[kyw::kHelpLength], kyw::kHelpChars);
   EXPECT_EQ(text_of(kystore.rec[kyw::kAction + 'q']), "quit");
+}
+
+// Runs the current key menu on TYPED as the terminal's input.
+std::string run_keys(const testkit::TempDir& dir, const std::string& typed, const int help = 0) {
+  const std::string input = dir / "typed";
+  testkit::spit(input, typed);
+  std::fflush(stdin);
+  const int saved = ::dup(0);
+  const int fd = ::open(input.c_str(), O_RDONLY);
+  ::dup2(fd, 0);
+  ::close(fd);
+  std::clearerr(stdin);
+  char action[64];
+  int length = 0;
+  KY2GET(action, length, help);
+  ::dup2(saved, 0);
+  ::close(saved);
+  std::clearerr(stdin);
+  return std::string(action, static_cast<std::size_t>(length));
+}
+
+TEST_F(Menus, KeyMenuAtTheTerminal) {
+  ASSERT_EQ(read("4\n0\nr run_it\nQ quit\n"), 0);
+  // An undefined "?" lists the keys and waits for the next key; a letter's
+  // other case is listed once.
+  EXPECT_EQ(run_keys(dir_, "z?R"), "run_it");
+  EXPECT_NE(text().find("R - run_it"), std::string::npos) << text();
+  EXPECT_EQ(text().find("r - run_it"), std::string::npos) << text();
+  char last = ' ';
+  SM2MKY(0, last);
+  EXPECT_EQ(last, 'R');
+  // The end of the input gives an empty action instead of a wait.
+  EXPECT_EQ(run_keys(dir_, "zz"), "");
+  // A help text is shown in place of the list.
+  ASSERT_EQ(read("4\n-1\nr run_it\n"), 0);
+  cap_.clear();
+  EXPECT_EQ(run_keys(dir_, "?r"), "run_it");
+  EXPECT_EQ(text().find("run_it"), std::string::npos) << text();
+  EXPECT_THROW(SM2MKY(2, last), vm::base::ProcessExit);
 }
 
 TEST_F(Menus, MatrixMenus) {
