@@ -2,18 +2,10 @@
 
 namespace zep {
 
-// The menu stores and the screen implementation come with the menus; the
-// kernel's start and end call them in their fixed order already.
+// The screen implementation comes with the screen menus; the kernel's start
+// and end call it in its fixed order already. The stores are in menus.hpp.
 void SM2INI() {}
-void PDINI() {}
-void MXINI() {}
-void KYINI() {}
-void FMINI() {}
 void SM2END(const int&) {}
-void PDQIT() {}
-void MXQIT() {}
-void KYQIT() {}
-void FMQIT() {}
 
 }  // namespace zep
 

@@ -7,7 +7,11 @@
 
 #include "sfile_words.hpp"
 #include "stack_spill.hpp"
+#include "vmbase/bitmap.hpp"
+#include "vmbase/memchan.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/sfile.hpp"
+#include "zep/menus.hpp"
 #include "vmbase/zepaids.hpp"
 #include "zep/sources.hpp"
 #include "zep/threads.hpp"
@@ -52,9 +56,6 @@ void need(bool ok, const char* routine) {
 // The first fields of the fault record that travel: from x on.
 constexpr std::size_t kFaultOffset = offsetof(Fault, x);
 
-// The store record lengths of the four menu stores.
-constexpr int kStoreRecords[4] = {2228, 1003, 677, 8651};
-
 }  // namespace
 
 void SMGRFS() { forms_refresh() = true; }
@@ -81,8 +82,10 @@ void MEMRCV(int& records, const int& reclen) {
   int n = 0, len = 0;
   need(words::get(n) && words::get(len), "MEMRCV");
   if (len != reclen) vm::FATAL("Inconsistent record length (MEMRCV)");
-  // A count no channel can hold is a damaged file.
-  if (n < 0 || n > (1 << 22)) short_file("MEMRCV");
+  // A count no channel can hold, or more records than the file still holds,
+  // is a damaged file.
+  if (n < 0 || n > (1 << 22) || static_cast<long long>(n) * len > vm::base::sfile_words_left())
+    short_file("MEMRCV");
   if (debug.gen) {
     vm::MESINT(stack.channel), vm::MESINT(n), vm::MESINT(len);
     ZEPMSG(kTrace, "reading memsys kan=%1%, nrec=%2%, reclen=%3%");
@@ -107,6 +110,50 @@ void BITRCV() {
     if (b < 0) short_file("BITRCV");
   }
   short_file("BITRCV");
+}
+
+void MEMSND(const int& channel, const int& records, const int& reclen) {
+  if (reclen > kMaxRecord) vm::FATAL("record too long (MEMSND)");
+  words::put(records);
+  words::put(reclen);
+  std::vector<int> buf(static_cast<std::size_t>(std::max(reclen, 1)), 0);
+  for (int r = 1; r <= records; ++r) {
+    int st = 0;
+    vm::MEMGET(channel, r, buf.data(), st);
+    words::put(buf.data(), reclen);
+  }
+}
+
+void MEMRCV(const int& channel, int& records, const int& reclen) {
+  int n = 0, len = 0;
+  need(words::get(n) && words::get(len), "MEMRCV");
+  if (len != reclen) vm::FATAL("Inconsistent record length (MEMRCV)");
+  // Records the file cannot still hold are a damaged or cut file.
+  if (n < 0 || static_cast<long long>(n) * len > vm::base::sfile_words_left()) short_file("MEMRCV");
+  std::vector<int> buf(static_cast<std::size_t>(std::max(len, 1)), 0);
+  for (int r = 1; r <= n; ++r) {
+    need(words::get(buf.data(), len), "MEMRCV");
+    vm::MEMPUT(channel, r, buf.data());
+  }
+  records = n;
+}
+
+void BITSND(const int& map) {
+  int b = 0;
+  for (int start = 1; vm::BITNXT(start, b, map) == 1; start = b + 1) words::put(b);
+  words::put(-1);
+}
+
+void BITRCV(const int& map) {
+  vm::BITCLR(map);
+  // Every bit takes a word of the file, so the file's end bounds the loop.
+  for (;;) {
+    int b = 0;
+    need(words::get(b), "BITRCV");
+    if (b == -1) return;
+    if (b < 1 || b > (1 << 28)) short_file("BITRCV");
+    vm::BITSET(b, 1, map);
+  }
 }
 
 void ZEPSN1(const int& force) {
@@ -302,13 +349,10 @@ void SMGSND() {
   }
   words::put(c);
   words::put(smgsys.device, 32);
-  for (int reclen : kStoreRecords) {
-    // No menu is in a store yet: each store sends no records.
-    words::put(0);
-    words::put(reclen);
-    BITSND();
-    BITSND();
-  }
+  PDSND();
+  MXSND();
+  KYSND();
+  FMSND();
   if (c == 2) {
     std::vector<int> zero(47, 0);
     words::put(zero.data(), 47);
@@ -329,15 +373,10 @@ void SMGRCV() {
   }
   smgsys.display_class = c;
   if (!words::get(smgsys.device, 32)) eof();
-  for (int reclen : kStoreRecords) {
-    int n = 0, len = 0;
-    if (!words::get(n) || !words::get(len)) short_file("MEMRCV");
-    if (len != reclen) vm::FATAL("Inconsistent record length (MEMRCV)");
-    // The stores that would take the records are not in this program.
-    if (n != 0) short_file("MEMRCV");
-    BITRCV();
-    BITRCV();
-  }
+  PDRCV();
+  MXRCV();
+  KYRCV();
+  FMRCV();
   if (c == 2) {
     std::vector<int> buf(47, 0);
     if (!words::get(buf.data(), 47)) eof();

@@ -78,6 +78,12 @@ void TTWLIN(CFStr line) {
   std::fflush(stdout);
 }
 
+void TT1IN(char& ch, int& status) {
+  const int c = std::fgetc(stdin);
+  status = c == EOF ? -1 : 0;
+  ch = c == EOF ? ' ' : static_cast<char>(c);
+}
+
 void TTEND() { std::fflush(stdout); }
 
 }  // namespace vm

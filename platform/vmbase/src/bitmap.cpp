@@ -92,6 +92,22 @@ int BITGET(const int& number, const int& map) {
   return b.get(number) ? 1 : 0;
 }
 
+int BITLOW(const int& map) {
+  const Bits& b = find(map, "BITLOW");
+  for (int n = 1; n <= kMaxBit; ++n) {
+    if (!b.complement) {
+      const auto i = static_cast<std::size_t>(n - 1) / 64;
+      if (i >= b.words.size()) return n;
+      if (b.words[i] == ~std::uint64_t{0}) {
+        n = static_cast<int>((i + 1) * 64);
+        continue;
+      }
+    }
+    if (!b.get(n)) return n;
+  }
+  return kMaxBit;
+}
+
 int BITNXT(const int& start, int& number, const int& map) {
   const Bits& b = find(map, "BITNXT");
   for (int n = std::max(1, start); n <= b.top; ++n) {

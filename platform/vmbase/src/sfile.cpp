@@ -90,6 +90,17 @@ std::string run_dir(std::string& reason) {
 std::string sfile_name() { return S().name; }
 bool sfile_open() { return static_cast<bool>(S().file); }
 
+long long sfile_words_left() {
+  auto& s = S();
+  if (!s.file || s.writing) return 0;
+  std::FILE* f = s.file.get();
+  const long here = std::ftell(f);
+  if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return 0;
+  const long end = std::ftell(f);
+  std::fseek(f, here, SEEK_SET);
+  return end > here ? (end - here) / 4 : 0;
+}
+
 void reset_sfile() {
   S().file.reset();
   S().name.clear();

@@ -136,6 +136,55 @@ void CHRTKN(CFStr text, const int& max, int* starts, int* ends, int& count, int&
   }
 }
 
+void CHRTKN_NOCOMMA(CFStr text, const int& max, int* starts, int* ends, int& count, int& status) {
+  std::string_view s = text.view();
+  count = 0;
+  status = 0;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    if (i >= s.size()) break;
+    if (count >= max) {
+      status = -1;
+      return;
+    }
+    const std::size_t b = i;
+    if (s[i] == '\'') {
+      ++i;
+      bool closed = false;
+      while (i < s.size()) {
+        if (s[i] == '\'') {
+          if (i + 1 < s.size() && s[i + 1] == '\'') {
+            i += 2;
+            continue;
+          }
+          ++i;
+          closed = true;
+          break;
+        }
+        ++i;
+      }
+      if (!closed) {
+        // Trailing blanks of a field are no part of the string.
+        std::size_t e = s.size();
+        while (e > b + 1 && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+        starts[count] = static_cast<int>(b) + 1;
+        ends[count] = static_cast<int>(e);
+        ++count;
+        status = -2;
+        return;
+      }
+      // The string goes on to the next blank.
+      while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+    } else {
+      while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+    }
+    starts[count] = static_cast<int>(b) + 1;
+    ends[count] = static_cast<int>(i);
+    ++count;
+  }
+}
+
 void CHRSTR(CFStr text, int* words, const int& maxwords, int& nchar) {
   std::string_view t = text.trimmed();
   const std::size_t cap = static_cast<std::size_t>(std::max(0, maxwords)) * 4;

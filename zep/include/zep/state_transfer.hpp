@@ -32,6 +32,14 @@ void MEMRCV(int& records, const int& reclen);
 // An empty bit map: only its end word.
 void BITSND();
 void BITRCV();
+// The same for a memory channel of the base library and a bit map: the
+// channel's records 1 to RECORDS; the map's set bits in ascending order, then
+// -1. A count of records the argument file cannot still hold is refused as a
+// short file before anything is taken.
+void MEMSND(const int& channel, const int& records, const int& reclen);
+void MEMRCV(const int& channel, int& records, const int& reclen);
+void BITSND(const int& map);
+void BITRCV(const int& map);
 void SRCCAT();
 void SRCCA();
 void SRCROP();

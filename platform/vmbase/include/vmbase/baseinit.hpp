@@ -15,6 +15,9 @@ void ALMINF(const int& code, FStr text);
 // The terminal: lines written to standard output.
 void TTINIT();
 void TTWLIN(CFStr line);
+// One character typed at the terminal (standard input): status 0, or -1 at
+// the end of the input.
+void TT1IN(char& ch, int& status);
 void TTEND();
 
 namespace base {

@@ -14,6 +14,8 @@ int BITGET(const int& number, const int& map);
 // The first number at or after `start` that is in the map: 1, or 0 when none
 // is left.
 int BITNXT(const int& start, int& number, const int& map);
+// The lowest number from 1 on that is not in the map.
+int BITLOW(const int& map);
 // A new map from two.
 void BITAND(const int& a, const int& b, int& result);
 void BITOR(const int& a, const int& b, int& result);

@@ -37,6 +37,8 @@ std::string run_dir(std::string& reason);
 // The name given to SSETFIL, and whether an SFILE is open.
 std::string sfile_name();
 bool sfile_open();
+// Whole words still to be read from the SFILE open for reading; 0 otherwise.
+long long sfile_words_left();
 // Closes any open SFILE and forgets its name.
 void reset_sfile();
 

@@ -25,6 +25,12 @@ void CHRDBL(const double& value, FStr text);
 // Splits a text into at most `max` blank-separated words; starts and ends are
 // 1-based positions. Status 0, or -1 when there were more words than `max`.
 void CHRTKN(CFStr text, const int& max, int* starts, int* ends, int& count, int& status);
+// The same split in which a word beginning with an apostrophe is a quoted
+// string running to its closing apostrophe (a doubled apostrophe stands for
+// one), blanks included; commas are ordinary characters. The first `max`
+// words are kept. Status 0; -1 when more words followed; -2 when a quoted
+// string was not closed (it runs to the end of the text).
+void CHRTKN_NOCOMMA(CFStr text, const int& max, int* starts, int* ends, int& count, int& status);
 
 // Packs a text into words, four characters a word in order; `nchar` gets the
 // number of characters packed (the text without trailing blanks, at most

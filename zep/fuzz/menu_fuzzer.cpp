@@ -1,0 +1,110 @@
+// Menu files as they come from disk: any bytes read as a menu file of each
+// kind (with the kind's header put in front, and as they are), plain or
+// through an encoded copy, then stored and freed again.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "vmbase/msg.hpp"
+#include "vmbase/units.hpp"
+#include "zep/encoded.hpp"
+#include "zep/lifecycle.hpp"
+#include "zep/menus.hpp"
+#include "zep/records.hpp"
+
+namespace {
+
+struct Ended {};
+
+std::string& scratch() {
+  static std::string dir;
+  return dir;
+}
+
+void remove_scratch() {
+  std::error_code ec;
+  if (!scratch().empty()) std::filesystem::remove_all(scratch(), ec);
+}
+
+void start() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  char tmpl[] = "/tmp/zepmenuXXXXXX";
+  if (::mkdtemp(tmpl)) scratch() = tmpl;
+  std::atexit(remove_scratch);
+  vm::base::set_stdout_enabled(false);
+  vm::base::set_exit_hook([](int) { throw Ended{}; });
+  zep::zep_record_init();
+  zep::ZEPINI();
+}
+
+void write(const std::string& path, const std::string& text) {
+  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+}
+
+// Reads FILE as TYPE; a menu read is stored and freed, so that its texts go.
+void read_menu(const std::string& file, int type) {
+  int unit = 0, st = 0;
+  zep::MNOPEN(file, unit, st);
+  if (st != 0) return;
+  zep::MNVLID(unit, file, type, st);
+  if (st < 0) return;
+  const int kind = type == 0 ? st : type;
+  int id = 0;
+  switch (kind) {
+    case 1: case 2: case 8:
+      zep::PDREAD(unit, kind, st);
+      if (st == 0) zep::PDSTOR(file, "F", id), zep::PDFREE(id - zep::kPdOffset);
+      break;
+    case 3:
+      zep::MXREAD(unit, st);
+      if (st == 0) zep::MXSTOR(file, "F", id), zep::MXFREE(id - zep::kMxOffset);
+      break;
+    case 4:
+      zep::KYREAD(unit, st);
+      if (st == 0) zep::KYSTOR(file, "F", id), zep::KYFREE(id - zep::kKyOffset);
+      break;
+    default: zep::MNCLOS(unit); break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  start();
+  if (size == 0 || size > 300000 || scratch().empty()) return 0;
+  const bool encoded = (data[0] & 1) != 0;
+  const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string plain = scratch() + "/f.menu", enc = scratch() + "/f.emf";
+  try {
+    for (int kind : {0, 1, 2, 3, 4, 8}) {
+      write(plain, kind == 0 ? body : std::to_string(kind) + " fuzz\n" + body);
+      std::string file = plain;
+      if (encoded) {
+        int st = 0;
+        zep::ENCFIL(plain, enc, "", st);
+        file = enc;
+      }
+      read_menu(file, kind);
+    }
+    // The bytes as an encoded file of their own.
+    write(enc, body);
+    read_menu(enc, 0);
+  } catch (const Ended&) {
+    zep::ZEPRLS(false);
+    vm::base::reset_units();
+    zep::zep_record_init();
+    zep::ZEPINI();
+  }
+  vm::base::reset_units();
+  return 0;
+}
