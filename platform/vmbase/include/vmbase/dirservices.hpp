@@ -100,6 +100,14 @@ void cee2f77(std::string_view text, FStr field);
 // a reference to a variable that is not set stays as written.
 std::string sub_env(std::string_view text);
 
+// A partial name made whole: leading and trailing blanks dropped, a relative
+// name joined to the current directory, "." and ".." resolved lexically.
+std::string part2full(std::string_view name);
+// The value of an environment variable, or null when it is not set.
+const char* QORA_getenv(const char* name);
+// 1 when the workspace holding `name` keeps its names in the 8.3 form.
+int is83workspaceC(const char* name);
+
 namespace base {
 // True when `path`, taken as a full path, lies inside `base` (its real
 // location when both exist, else lexically).
