@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "vmbase/ftext.hpp"
+#include "vmbase/baseops.hpp"
 
 namespace vm {
 
@@ -103,8 +104,7 @@ std::string sub_env(std::string_view text);
 // A partial name made whole: leading and trailing blanks dropped, a relative
 // name joined to the current directory, "." and ".." resolved lexically.
 std::string part2full(std::string_view name);
-// The value of an environment variable, or null when it is not set.
-const char* QORA_getenv(const char* name);
+// QORA_getenv: vmbase/baseops.hpp.
 // 1 when the workspace holding `name` keeps its names in the 8.3 form.
 int is83workspaceC(const char* name);
 
