@@ -362,3 +362,12 @@ bool path_under(std::string_view base_in, std::string_view path_in) {
 
 }  // namespace base
 }  // namespace vm
+
+namespace vm {
+
+std::string part2full(std::string_view name) { return base::aname(name, 0); }
+
+
+int is83workspaceC(const char* name) { return IS83WORKSPACE(CFStr(std::string_view(name ? name : ""))) ? 1 : 0; }
+
+}  // namespace vm

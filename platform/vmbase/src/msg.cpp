@@ -355,3 +355,22 @@ void TRACEBACK() {
 }
 
 }  // namespace vm
+
+#include "vmbase/cliaids.hpp"
+
+namespace vm {
+
+void prmstrC(const char* text, int /*flag*/) {
+  std::string t = text ? text : "";
+  auto& s = base::st();
+  if (s.stdout_enabled) {
+    std::fwrite(t.data(), 1, t.size(), stdout);
+    std::fflush(stdout);
+  }
+  while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+  base::Message m{base::Severity::Inform, "", t};
+  auto sinks = s.sinks;
+  for (auto& [id, sink] : sinks) sink(m);
+}
+
+}  // namespace vm

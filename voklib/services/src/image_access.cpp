@@ -1,6 +1,7 @@
 #include "voklib/image_access.hpp"
 
 #include "voklib/dataset_names.hpp"
+#include "voklib/raster_products.hpp"
 
 namespace vok {
 
@@ -10,12 +11,6 @@ void IMGEXI(vm::CFStr name, vm::FStr type_name, int& is_image) {
   int known = 0, status = 0;
   IMAGE_TYPE_NAME_F(name, vm::LENCHR(name), type_name, known, status);
   is_image = status == 0 && known == 1 ? 1 : 0;
-}
-
-int img_identify(const char* /*name*/, std::string& full_name, int& type) {
-  full_name.clear();
-  type = 0;
-  return -1;
 }
 
 int img_type_name(std::string& type_name, int type) {
@@ -36,10 +31,12 @@ int img_type_name(std::string& type_name, int type) {
     case 14: type_name = "BMP"; break;
     case 15: type_name = "JFIF"; break;
     case 100: type_name = "GRAFILE"; break;
-    case 1000: type_name = "CIB"; break;
-    case 1001: type_name = "CADRG"; break;
-    case 1002: type_name = "NITF"; break;
-    default: return -1;
+    default:
+      if (const RasterProductHandlers* h = type >= 1000 ? rpf_handler_by_key(type) : nullptr) {
+        type_name = h->name;
+        break;
+      }
+      return -1;
   }
   return 1;
 }

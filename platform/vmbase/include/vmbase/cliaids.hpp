@@ -47,6 +47,10 @@ int CHRMWD(CFStr name, CFStr pattern);
 // of `text` (none when count is 0 or less). It is shown only when both
 // standard input and standard output are terminals.
 void PRMSTR(CFStr text, const int& count);
+// Writes `text` as it stands (its own line ends included) to the terminal
+// line and hands it, without a final line end, to the message sinks as an
+// informational report. `flag` is accepted as the callers pass it (0).
+void prmstrC(const char* text, int flag);
 
 // Report output: P23INI opens it, P23WRT writes one line of `length`
 // characters (stop becomes non-zero when the reader asked to end the

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "vmbase/ftext.hpp"
+#include "vmbase/baseops.hpp"
 
 namespace vm {
 
@@ -99,6 +100,13 @@ void cee2f77(std::string_view text, FStr field);
 // digits and "_", not beginning with a digit) become the variable's value;
 // a reference to a variable that is not set stays as written.
 std::string sub_env(std::string_view text);
+
+// A partial name made whole: leading and trailing blanks dropped, a relative
+// name joined to the current directory, "." and ".." resolved lexically.
+std::string part2full(std::string_view name);
+// QORA_getenv: vmbase/baseops.hpp.
+// 1 when the workspace holding `name` keeps its names in the 8.3 form.
+int is83workspaceC(const char* name);
 
 namespace base {
 // True when `path`, taken as a full path, lies inside `base` (its real

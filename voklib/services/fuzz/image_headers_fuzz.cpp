@@ -1,0 +1,57 @@
+// Image headers and side files of any content: the input becomes each kind
+// of file beside one image name and is read by its reader.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "voklib/imginf.hpp"
+
+namespace {
+
+const std::string& dir() {
+  static const std::string d = [] {
+    std::string t = (std::filesystem::temp_directory_path() / "imghdr-fuzz-XXXXXX").string();
+    if (!::mkdtemp(t.data())) std::abort();
+    return t;
+  }();
+  return d;
+}
+
+void put(const std::string& name, const std::uint8_t* data, std::size_t size) {
+  std::ofstream out(dir() + "/" + name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  for (const char* n : {"i.hdr", "i.clr", "i.stx", "i.trl", "i.sta", "i.lan", "i.svf", "i.rlc", "i.ras"})
+    put(n, data, size);
+  const std::string image = dir() + "/i.lan";
+  vok::StandardHeader h;
+  vok::stdhdr_read(image.c_str(), h);
+  vok::ColourTable t;
+  int lo = 0, hi = 0;
+  vok::stdclr_read_name(image.c_str(), t, lo, hi);
+  vok::BandStatistics s;
+  vok::stdstx_read(image.c_str(), s);
+  vok::erdas_trailer_colours(image.c_str());
+  double st[4];
+  vok::erdas_sta_read(image.c_str(), st);
+  vok::ErdasHeader e;
+  vok::erdas_header_read(image.c_str(), e);
+  std::int16_t svf[2];
+  vok::svf_header_read((dir() + "/i.svf").c_str(), svf);
+  vok::RlcHeader r;
+  vok::rlc_header_read((dir() + "/i.rlc").c_str(), r);
+  vok::SunHeader sun;
+  vok::sun_header_read((dir() + "/i.ras").c_str(), sun);
+  double w[6];
+  put("i.lanw", data, size);
+  vok::world_read(image.c_str(), w);
+  return 0;
+}

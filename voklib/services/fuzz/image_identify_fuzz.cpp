@@ -1,0 +1,41 @@
+// Files of any content under each image extension: identification runs its
+// extension, content and name tests over them.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "voklib/imginf.hpp"
+
+namespace {
+
+const std::string& dir() {
+  static const std::string d = [] {
+    std::string t = (std::filesystem::temp_directory_path() / "imgid-fuzz-XXXXXX").string();
+    if (!::mkdtemp(t.data())) std::abort();
+    return t;
+  }();
+  return d;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  for (const char* n : {"a", "a.Tif", "a.jpg", "a.gis", "a.bmp", "AAAAAA02.img", "a.lan"}) {
+    const std::string path = dir() + "/" + n;
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    std::string found;
+    int type = 0;
+    vok::img_identify(path.c_str(), found, type);
+  }
+  std::string found;
+  int type = 0;
+  vok::img_identify((dir() + "/a").c_str(), found, type);
+  return 0;
+}

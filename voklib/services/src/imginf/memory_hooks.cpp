@@ -1,0 +1,60 @@
+#include <cstdint>
+#include <cstdlib>
+
+#include "vmbase/msg.hpp"
+#include "voklib/imginf.hpp"
+
+namespace vok {
+
+void FreeDeleter::operator()(void* p) const { std::free(p); }
+
+ImgMemory img_calloc(std::size_t count, std::size_t size) {
+  // A product past the address space is refused before it reaches calloc.
+  const bool overflow = size != 0 && count > SIZE_MAX / size;
+  void* p = (count == 0 || size == 0 || overflow) ? nullptr : std::calloc(count, size);
+  if (!p) {
+    vm::informC("Unable to allocate memory");
+    return nullptr;
+  }
+  return ImgMemory(static_cast<unsigned char*>(p));
+}
+
+ImgMemory img_calloc_words(std::size_t bytes) { return img_calloc((bytes + 3) / 4, 4); }
+
+// The IMAGINE format has no support here: every hook answers "no".
+int imagine_stub_open(const char*) { return 0; }
+int imagine_stub_open_band(const char*, int) { return 0; }
+int imagine_stub_close() { return 0; }
+int imagine_stub_close_band(int) { return 0; }
+int imagine_stub_read(int, int, int, int, int, void*) { return 0; }
+int imagine_stub_read2(int, const double*, int, int, void*) { return 0; }
+int imagine_stub_layer_begin() { return 0; }
+int imagine_stub_layer_end() { return 0; }
+int img_stub_reset() { return 0; }
+int imagine_by_name(const char*, std::string&) { return 0; }
+int imagine_by_file(std::FILE*) { return 0; }
+int imagine_size(const char*, int*, int*) { return 0; }
+int imagine_bands(const char*, int*) { return 0; }
+int imagine_transform(const char*, double*) { return 0; }
+int imagine_depth(const char*, int*) { return 0; }
+int imagine_statistics(const char*, int, double*) { return 0; }
+int imagine_compression(const char*, int*) { return 0; }
+int imagine_colormap(const char*, int*) { return 0; }
+
+int rlc_by_file(std::FILE*) { return 0; }
+int grass_by_file(std::FILE*) { return 0; }
+int svf_by_file(std::FILE*) { return 0; }
+int lattice_by_file(std::FILE*) { return 0; }
+int bil_by_file(std::FILE*) { return 0; }
+int bip_by_file(std::FILE*) { return 0; }
+int bsq_by_file(std::FILE*) { return 0; }
+int sun_by_name(const char*, std::string&) { return 0; }
+int rlc_transform(const char*, double*) { return -1; }
+int sun_transform(const char*, double*) { return -1; }
+int svf_transform(const char*, double*) { return -1; }
+double tiff_resolution_unit_factor(int) { return 1.0; }
+int editgrid_stub_cellsize(const char*, double*) { return -1; }
+int editgrid_stub_box(const char*, double*) { return -1; }
+int editgrid_stub_header(const char*, int*, int*, int*) { return -1; }
+
+}  // namespace vok
