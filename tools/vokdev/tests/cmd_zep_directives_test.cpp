@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -96,7 +97,10 @@ TEST(VokdevZepDirectives, EveryMacroFileOfTheTableGivesItsOutput) {
   ASSERT_GT(cases.size(), 20u);
   for (const Case& c : cases) {
     TempDir dir;
-    for (const auto& [name, text] : c.files) testkit::spit(dir.file(name), text);
+    for (const auto& [name, text] : c.files) {
+      std::filesystem::create_directories(std::filesystem::path(dir.file(name)).parent_path());
+      testkit::spit(dir.file(name), text);
+    }
     const Outcome r = run(dir, "main.zep", c.args);
     const std::string expected =
         replace_all(replace_all(c.expected, "{dir}", lower(dir.path())), "{DIR}", dir.path());
