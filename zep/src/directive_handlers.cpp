@@ -33,14 +33,10 @@ int zepgcmC(const char* name, char* value, int buffer_length, int& length) {
 }
 
 void ADGETL(int& s) { not_yet(24, s); }
-void ADDATA(int& s) { not_yet(37, s); }
-void ADMENU(int& s) { not_yet(38, s); }
 void ADDESC(int& s) { not_yet(40, s); }
 void ADGETP(int& s) { not_yet(41, s); }
 void ADPUSH(int& s) { not_yet(42, s); }
 void ADFLUS(int& s) { not_yet(53, s); }
-void ADPOPU(int& s) { not_yet(59, s); }
-void ADTHRD(int& s) { not_yet(61, s); }
 void ADENCO(int& s) { not_yet(62, s); }
 
 void KSET(const int& w) {

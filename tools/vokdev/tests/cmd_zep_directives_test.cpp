@@ -111,6 +111,29 @@ TEST(VokdevZepDirectives, EveryMacroFileOfTheTableGivesItsOutput) {
   }
 }
 
+// The scratch file of a &DATA block lives in the private run directory; a
+// path there with a blank and a "|" never reaches the command, and the block
+// leaves no file behind.
+TEST(VokdevZepDirectives, DataBlockRunsWhateverThePrivateDirectoryIsCalled) {
+  TempDir dir;
+  const std::string tmp = dir.file("tmp a|b");
+  std::filesystem::create_directories(tmp);
+  std::filesystem::permissions(tmp, std::filesystem::perms::owner_all);
+  testkit::spit(dir.file("main.zep"), "&DATA cat\nline one\nline two\n&END\n&TYPE done\n");
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const Outcome r = run(dir, "main.zep");
+  if (old) ::setenv("TMPDIR", saved.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "line one\nline two\ndone\n");
+  std::size_t left = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(tmp))
+    if (e.is_regular_file()) ++left;
+  EXPECT_EQ(left, 0u);
+}
+
 // Random arithmetic over + - * / and parentheses, with the value python3
 // computes for the same text.
 TEST(VokdevZepDirectives, SetStoresTheDoubleThatPythonComputes) {
