@@ -32,12 +32,7 @@ int zepgcmC(const char* name, char* value, int buffer_length, int& length) {
   return found & 1;
 }
 
-void ADGETL(int& s) { not_yet(24, s); }
 void ADDESC(int& s) { not_yet(40, s); }
-void ADGETP(int& s) { not_yet(41, s); }
-void ADPUSH(int& s) { not_yet(42, s); }
-void ADFLUS(int& s) { not_yet(53, s); }
-void ADENCO(int& s) { not_yet(62, s); }
 
 void KSET(const int& w) {
   kfile.caching_off = w == 0 ? 1 : 0;
