@@ -214,11 +214,15 @@ bool run_terminal(std::string& line) {
 
 // &SYSTEM runs its command as the program frame runs commands.
 void run_system(const std::string& command, int& status) { vok::OSEXEC(command, " ", status); }
+void run_data(const std::string& command, const std::string& file, int& status) {
+  vok::OSEXEC(command, file, status);
+}
 
 int run_file(const std::string& file, const std::string& arguments) {
   int st = 0;
   zep::ZEPREG(st);
   zep::set_system_runner(&run_system);
+  zep::set_data_runner(&run_data);
   zep::SRCFIL(file, arguments, st);
   if (st != 0) {
     vm::MESCHR(file);

@@ -6,11 +6,8 @@
 #include "zep/symbols.hpp"
 
 namespace zep {
-namespace {
 
-// VALUE evaluated when it is a numeric or logical expression; false after a
-// reported failure.
-bool evaluate(std::string& value) {
+bool words::evaluate(std::string& value) {
   // The feature library's own report of a text that is no expression is not
   // this directive's.
   const bool info = vm::base::info_enabled(), all = vm::base::all_enabled();
@@ -50,8 +47,6 @@ bool evaluate(std::string& value) {
   return true;
 }
 
-}  // namespace
-
 void ADSET(int& status) {
   status = 0;
   const words::Word name = words::next();
@@ -83,7 +78,7 @@ void ADSET(int& status) {
   value = words::trimmed(value);
   if (value.empty()) {
     value = " ";
-  } else if (value.find(' ') != std::string::npos && !evaluate(value)) {
+  } else if (value.find(' ') != std::string::npos && !words::evaluate(value)) {
     status = -1;
     return;
   }

@@ -32,37 +32,7 @@ int zepgcmC(const char* name, char* value, int buffer_length, int& length) {
   return found & 1;
 }
 
-void ADABBR(int& s) { not_yet(1, s); }
-void ADECHO(int& s) { not_yet(6, s); }
-void ADPAUS(int& s) { not_yet(9, s); }
-void ADMESS(int& s) { not_yet(17, s); }
-void ADPT(int& s) { not_yet(19, s); }
-void ADGETL(int& s) { not_yet(24, s); }
-void ADWORK(int& s) { not_yet(26, s); }
-void ADPATH(const int& mode, int& s) { not_yet(mode == 2 ? 46 : mode == 3 ? 54 : 34, s); }
-void ADDATA(int& s) { not_yet(37, s); }
-void ADMENU(int& s) { not_yet(38, s); }
-void ADTERM(int& s) { not_yet(39, s); }
 void ADDESC(int& s) { not_yet(40, s); }
-void ADGETP(int& s) { not_yet(41, s); }
-void ADPUSH(int& s) { not_yet(42, s); }
-void ADSEVE(int& s) { not_yet(43, s); }
-void ADDALI(int& s) { not_yet(47, s); }
-void ADFULL(int& s) { not_yet(48, s); }
-void ADSHOW(int& s) { not_yet(50, s); }
-void ADFMT(int& s) { not_yet(51, s); }
-void ADSTAT(int& s) { not_yet(52, s); }
-void ADFLUS(int& s) { not_yet(53, s); }
-void ADUSAG(int& s) { not_yet(55, s); }
-void ADCOMM(int& s) { not_yet(56, s); }
-void ADDFMT(int& s) { not_yet(57, s); }
-void ADPOPU(int& s) { not_yet(59, s); }
-void ADTHRD(int& s) { not_yet(61, s); }
-void ADENCO(int& s) { not_yet(62, s); }
-void ADTRAN(int& s) { not_yet(63, s); }
-void ADIACRET(int& s) { not_yet(64, s); }
-void ADSETCPG(int& s) { not_yet(66, s); }
-void ADENABLE(int& s) { not_yet(67, s); }
 
 void KSET(const int& w) {
   kfile.caching_off = w == 0 ? 1 : 0;

@@ -6,6 +6,7 @@
 #include "fault_stack.hpp"
 #include "line_text.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/process.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/units.hpp"
 #include "vmbase/zepaids.hpp"
@@ -351,7 +352,11 @@ void ZEPDTX(const int& run) {
     ZEPMSG(kError, "Aborting &DATA block");
   } else {
     int st = -1;
+    // Without the host's runner the command goes to the command interpreter
+    // with the block's file as its standard input (the name never becomes
+    // part of the command).
     if (data_runner()) data_runner()(command, file, st);
+    else st = vm::base::run_shell(command, file, "") == -1 ? -1 : 0;
     if (st != 0) {
       ZEPMSG(kError, "Unable to execute &DATA block");
       // Lines after the failed block must not go on into a closed file.

@@ -11,6 +11,7 @@
 
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
+#include "zep/show.hpp"
 #include "zep/choosers.hpp"
 #include "zep/functions.hpp"
 #include "zep/nametab.hpp"
@@ -38,17 +39,13 @@ bool set_variable(const std::string& name, int value) {
   return SYMSET(name, v, static_cast<int>(v.size())) == 0;
 }
 
-// The least of the macro-language settings that SHOW answers before the
-// host: the operating system. Status 1 for anything else.
+// SHOW: the macro language's own answer (ZEPSHO), status 1 for a keyword it
+// leaves to the host.
 void show_setting(std::string_view arg, std::string& result, int& status) {
-  if (vm::base::upper(vm::CFStr(arg).trimmed()) == "&OS") {
-    char os[1024];
-    zep_show_os(os);
-    result = vm::CFStr(os).str();
-    status = 0;
-    return;
-  }
-  status = 1;
+  char answer[1024];
+  int len = 0;
+  ZEPSHO(arg, answer, 1024, len, status);
+  if (status == 0) result.assign(answer, static_cast<std::size_t>(std::clamp(len, 0, 1024)));
 }
 
 // The room a worker's value has: the 1,025-character result buffer holds

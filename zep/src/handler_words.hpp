@@ -154,4 +154,42 @@ inline std::string loop_variable() {
   return std::string(zepcmn.m.c.dovar, static_cast<std::size_t>(std::clamp<int>(zepcmn.m.w.doloop[kIdxlen], 0, 32)));
 }
 
+// VALUE evaluated as &SET does when it is a numeric or logical expression;
+// false after a reported failure.
+bool evaluate(std::string& value);
+
+// Hands the message flags of the macro language to the base library: all
+// messages off wins, else information messages on or off.
+inline void pass_message_flags() {
+  if (zepcmn.m.w.msgall) return;
+  if (zepcmn.m.w.meson) vm::MESON();
+  else vm::MESOFF(0);
+}
+
+// Routes messages to the command line (CODE 0) or to a popup at the four
+// values of AT (1). There is no screen to show a popup on: code 1 fails.
+inline bool message_popup(int code, const int* at) {
+  (void)at;
+  return code == 0;
+}
+
+// Lets every message through while it lives (information messages switched
+// on when they are off, all messages on when they are off), then puts the
+// settings back.
+class LetMessagesThrough {
+ public:
+  LetMessagesThrough() : info_(vm::base::info_enabled()), all_(vm::base::all_enabled()) {
+    if (!info_ || !all_) vm::MESON();
+  }
+  ~LetMessagesThrough() {
+    if (!all_) vm::MESOFF(1);
+    else if (!info_) vm::MESOFF(0);
+  }
+  LetMessagesThrough(const LetMessagesThrough&) = delete;
+  LetMessagesThrough& operator=(const LetMessagesThrough&) = delete;
+
+ private:
+  bool info_, all_;
+};
+
 }  // namespace zep::words

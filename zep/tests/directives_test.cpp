@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,11 @@
 #include "vmbase/zepaids.hpp"
 #include "zep/reader.hpp"
 #include "zep/registration.hpp"
+#include "zep/show.hpp"
 #include "zep/sources.hpp"
+#include "zep/state_transfer.hpp"
+#include "zep/lifecycle.hpp"
+#include "vmbase/sfile.hpp"
 
 namespace zep {
 namespace {
@@ -95,6 +100,191 @@ TEST_F(Directives, ArgsStaysAllowedOnlyAfterItsPermittedDirectives) {
   dispatch("&THREAD &CREATE t &TTY");
   EXPECT_EQ(zepcmn.m.w.argpnd, 1);
   clear_directive_handlers();
+}
+
+}  // namespace
+}  // namespace zep
+
+namespace zep {
+namespace {
+
+// A scripted owner of the point services: one point to read, a stack of
+// pushed points.
+struct PointOwner {
+  static inline std::vector<std::tuple<double, double, int>> stack;
+  static inline int reads = 0;
+  static void locate(int space, int device, double& x, double& y, int& key, int& status) {
+    ++reads;
+    EXPECT_EQ(space, 2);
+    EXPECT_EQ(device, -14);
+    x = 3.5, y = -4, key = 7, status = 0;
+  }
+  static void push(double x, double y, int key, int& status) {
+    stack.emplace_back(x, y, key);
+    status = 0;
+  }
+  static void clear() { stack.clear(); }
+  static void last(double& x, double& y, int& key) {
+    if (stack.empty()) {
+      key = 9999;
+      return;
+    }
+    std::tie(x, y, key) = stack.back();
+  }
+  static int graphics_input() { return 1; }
+};
+
+class Points : public Directives {
+ protected:
+  void SetUp() override {
+    Directives::SetUp();
+    FaultHooks h;
+    h.locate = &PointOwner::locate;
+    h.push = &PointOwner::push;
+    h.clear = &PointOwner::clear;
+    h.last = &PointOwner::last;
+    h.graphics_input = &PointOwner::graphics_input;
+    set_fault_hooks(h);
+    PointOwner::stack.clear();
+    PointOwner::reads = 0;
+    ZEPGRA();
+  }
+  void TearDown() override {
+    set_fault_hooks(FaultHooks{});
+    Directives::TearDown();
+  }
+};
+
+TEST_F(Points, GetpointReadsPushesAndStoresThePoint) {
+  const std::string f = dir_ / "p.zep";
+  testkit::spit(f, "&GETPOINT &MAP &MOUSE &PUSH\n&TYPE [SHOW &GETPOINT]\n&PUSHPOINT 1 10.5 20\n&GETLASTPOINT\n"
+                   "&TYPE [SHOW &GETPOINT]\n&TEST &ON\n&GETPOINT &MAP &MOUSE &PUSH\n&TEST &OFF\n&TYPE done\n");
+  run(f);
+  EXPECT_EQ(PointOwner::reads, 2);
+  // The first read was pushed; the read in test mode was not.
+  ASSERT_EQ(PointOwner::stack.size(), 2u) << text();
+  EXPECT_EQ(PointOwner::stack[0], std::make_tuple(3.5, -4.0, 7));
+  EXPECT_EQ(PointOwner::stack[1], std::make_tuple(10.5, 20.0, 1));
+  EXPECT_TRUE(cap_.contains("7,3.5,-4")) << text();
+  EXPECT_TRUE(cap_.contains("1,10.5,20")) << text();
+  EXPECT_TRUE(cap_.contains("done")) << text();
+  EXPECT_EQ(lastpt.status, 1);
+}
+
+TEST_F(Points, GetlastpointOnAnEmptyStackLeavesThePointInvalid) {
+  const std::string f = dir_ / "p.zep";
+  testkit::spit(f, "&PUSHPOINT 1 2 3\n&FLUSHPOINTS\n&GETLASTPOINT\n&TYPE never\n");
+  lastpt.status = 1;
+  run(f);
+  EXPECT_TRUE(PointOwner::stack.empty());
+  EXPECT_EQ(lastpt.status, 0);
+  EXPECT_TRUE(cap_.contains("Previous point has not been set")) << text();
+  EXPECT_FALSE(cap_.contains("never")) << text();
+}
+
+TEST_F(Points, RefusalsOfThePointDirectives) {
+  const std::string f = dir_ / "p.zep";
+  struct Row {
+    const char* line;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"&PUSHPOINT 1 10.5", "Usage: &PUSHPOINT"},
+      {"&PUSHPOINT x 1 2", "Invalid KEY value"},
+      {"&PUSHPOINT 1 a 2", "Invalid X value"},
+      {"&PUSHPOINT 1 2 b", "Invalid Y value"},
+      {"&PUSHPOINT", "Point data variables not set by previous &GETPOINT directive"},
+      {"&GETPOINT &SIDEWAYS", "Usage: &GETPOINT"},
+      {"&GETPOINT &DIGITIZER", "Digitizer not initialized"},
+      {"&FLUSHPOINTS now", "Usage: &FLUSHPOINTS"},
+      {"&GETLASTPOINT now", "Usage: &GETLASTPOINT"},
+  };
+  for (const Row& r : rows) {
+    cap_.clear();
+    lastpt.status = 0;
+    testkit::spit(f, std::string(r.line) + "\n");
+    run(f, 0);
+    EXPECT_TRUE(cap_.contains(r.message)) << r.line << "\n" << text();
+  }
+  // Without graphics every point directive but &FLUSHPOINTS refuses at once.
+  zepcmn.p.graphics = 0;
+  for (const char* line : {"&GETPOINT", "&PUSHPOINT 1 2 3", "&GETLASTPOINT"}) {
+    cap_.clear();
+    testkit::spit(f, std::string(line) + "\n");
+    run(f, 0);
+    EXPECT_TRUE(cap_.contains("program without graphics")) << line << "\n" << text();
+  }
+  EXPECT_EQ(PointOwner::reads, 0);
+}
+
+// A fault answered with a state the line reader did not leave ends the run
+// with "bad fault return"; a handler entered at a resume point it never set
+// ends it with "Can't return into fault".
+TEST_F(Points, AWrongFaultReturnEndsTheRun) {
+  char line[1024];
+  int code = 2;
+  fault.raised = 1;
+  fault.state = 108;
+  EXPECT_THROW(ZEPRDX(line, code), vm::base::ProcessExit);
+  EXPECT_TRUE(cap_.contains("bad fault return")) << text();
+  cap_.clear();
+  fault.raised = 1;
+  fault.substate = 999;
+  int st = 0;
+  EXPECT_THROW(ADGETP(st), vm::base::ProcessExit);
+  EXPECT_TRUE(cap_.contains("Can't return into fault")) << text();
+  fault.raised = 0;
+  fault.stack = 0;
+}
+
+// The settings of the directives travel with the macro state: the parent
+// sends them, a fresh kernel (the child) takes them in, changes one and sends
+// them back.
+TEST_F(Directives, SettingsTravelToAChildAndBack) {
+  auto dispatch = [](const std::string& line) {
+    text::set_current_line(line);
+    int st = 0;
+    ZEPDIR(st);
+    EXPECT_EQ(st, 0) << line;
+  };
+  auto show = [](const std::string& what) {
+    char answer[1024];
+    int len = 0, st = 0;
+    ZEPSHO(what, answer, 1024, len, st);
+    EXPECT_EQ(st, 0) << what;
+    return std::string(answer, static_cast<std::size_t>(std::max(len, 0)));
+  };
+  auto hand_over = [&](const std::string& file) {
+    vm::SSETFIL(file);
+    vm::SCREAT();
+    ZEPSND(1);
+    vm::SCLOSE();
+    ZEPRLS(false);
+    zep_record_init();
+    ZEPINI();
+    int st = 0;
+    vm::SSETFIL(file);
+    vm::SOPEN(st);
+    ASSERT_EQ(st, 0);
+    ZEPRCV();
+    vm::SCLOSE();
+  };
+  for (const char* line : {"&ECHO &BRIEF", "&MESSAGES &OFF &INFO", "&PT &ON", "&ABBREVIATIONS &ON",
+                           "&SEVERITY &WARNING &FAIL", "&SEVERITY &ERROR &IGNORE"})
+    dispatch(line);
+  hand_over(dir_ / "to_child.arg");
+  EXPECT_EQ(show("&ECHO"), "&BRIEF");
+  EXPECT_EQ(show("&MESSAGES"), "&OFF,&INFO");
+  EXPECT_EQ(show("&PT"), "&ON");
+  EXPECT_EQ(show("&ABBREVIATIONS"), "&ON");
+  EXPECT_EQ(show("&SEVERITY"), "&FAIL,&IGNORE");
+  dispatch("&ECHO &OFF");
+  dispatch("&MESSAGES &OFF &ALL");
+  hand_over(dir_ / "to_parent.arg");
+  EXPECT_EQ(show("&ECHO"), "&OFF");
+  EXPECT_EQ(show("&MESSAGES"), "&OFF,&ALL");
+  EXPECT_EQ(show("&PT"), "&ON");
+  dispatch("&MESSAGES &ON");
 }
 
 }  // namespace

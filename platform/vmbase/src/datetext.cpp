@@ -61,6 +61,23 @@ void MESSDF(CFStr format, int& status) {
   std::copy_n(f.data(), std::min<std::size_t>(6, f.size()), m.text);
 }
 
+void DTECHK(CFStr format, int& status) {
+  const std::string_view f = format.trimmed();
+  if (f.size() > 6) status = -2;
+  else if (!order_ok(f)) status = -3;
+  else if (f.size() == 6 && f[5] != 'Y' && f[5] != 'N' && f[5] != 'y' && f[5] != 'n') status = -4;
+  else status = 0;
+}
+
+void DTEUPD(FStr format, CFStr change) {
+  const std::string_view c = change.trimmed();
+  for (std::size_t i = 0; i < c.size() && i < 6 && static_cast<int>(i) < format.n; ++i) {
+    char ch = c[i];
+    if (i < 3 || i == 5) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+    format.p[i] = ch;
+  }
+}
+
 void DTECHR(const double& date, CFStr format, const int& width, FStr text) {
   text.blank();
   const int w = width > 0 ? std::min(width, text.n) : text.n;

@@ -32,6 +32,7 @@ struct State {
   int next_sink = 1;
   std::map<int, Sink> sinks;
   ExitHook exit_hook;
+  int ndec = -1;  // MESNDC: decimals of numbers given without their own
 };
 
 State& st() {
@@ -214,6 +215,7 @@ void reset_messages() {
   s.ending = false;
   s.collecting = false;
   s.collected.clear();
+  s.ndec = -1;
 }
 
 namespace testing {
@@ -260,7 +262,11 @@ using base::Severity;
 
 void MESCHR(CFStr text, int count) { base::st().values.emplace_back(base::take(text, count)); }
 void MESINT(const int& value) { base::st().values.push_back(std::to_string(value)); }
-void MESDBL(const double& value, const int& ndec) { base::st().values.push_back(base::format_double(value, ndec)); }
+void MESDBL(const double& value, const int& ndec) {
+  base::st().values.push_back(base::format_double(value, ndec < 0 ? base::st().ndec : ndec));
+}
+void MESNDC(const int& ndec) { base::st().ndec = ndec < 0 ? -1 : std::min(ndec, 30); }
+int mesndc() { return base::st().ndec; }
 void MESRL(const float& value, const int& ndec) {
   base::st().values.push_back(base::format_double(static_cast<double>(value), ndec < 0 ? -1 : ndec));
 }

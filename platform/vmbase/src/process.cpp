@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -179,6 +180,21 @@ void OSLINE(FStr text, int& status) {
 void CHRPNO(int& pid) { pid = static_cast<int>(::getpid()); }
 int AM_I_ZUB() { return 0; }
 int QIACOPEN() { return 0; }
+
+namespace {
+std::string& iac_reply_text() {
+  static std::string r;
+  return r;
+}
+}  // namespace
+
+void SetIacReply(CFStr value, const int& length) {
+  iac_reply_text().assign(value.p, static_cast<std::size_t>(std::clamp(length, 0, value.n)));
+}
+
+namespace base {
+std::string iac_reply() { return iac_reply_text(); }
+}  // namespace base
 void VMSRVR_DISCONNECT() {}
 
 }  // namespace vm

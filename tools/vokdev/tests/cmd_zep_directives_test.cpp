@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -96,7 +97,10 @@ TEST(VokdevZepDirectives, EveryMacroFileOfTheTableGivesItsOutput) {
   ASSERT_GT(cases.size(), 20u);
   for (const Case& c : cases) {
     TempDir dir;
-    for (const auto& [name, text] : c.files) testkit::spit(dir.file(name), text);
+    for (const auto& [name, text] : c.files) {
+      std::filesystem::create_directories(std::filesystem::path(dir.file(name)).parent_path());
+      testkit::spit(dir.file(name), text);
+    }
     const Outcome r = run(dir, "main.zep", c.args);
     const std::string expected =
         replace_all(replace_all(c.expected, "{dir}", lower(dir.path())), "{DIR}", dir.path());
@@ -105,6 +109,29 @@ TEST(VokdevZepDirectives, EveryMacroFileOfTheTableGivesItsOutput) {
     for (const auto& [name, text] : c.results)
       EXPECT_EQ(testkit::slurp(dir.file(name)), replace_all(text, "{dir}", lower(dir.path()))) << c.name << ": " << name;
   }
+}
+
+// The scratch file of a &DATA block lives in the private run directory; a
+// path there with a blank and a "|" never reaches the command, and the block
+// leaves no file behind.
+TEST(VokdevZepDirectives, DataBlockRunsWhateverThePrivateDirectoryIsCalled) {
+  TempDir dir;
+  const std::string tmp = dir.file("tmp a|b");
+  std::filesystem::create_directories(tmp);
+  std::filesystem::permissions(tmp, std::filesystem::perms::owner_all);
+  testkit::spit(dir.file("main.zep"), "&DATA cat\nline one\nline two\n&END\n&TYPE done\n");
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const Outcome r = run(dir, "main.zep");
+  if (old) ::setenv("TMPDIR", saved.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "line one\nline two\ndone\n");
+  std::size_t left = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(tmp))
+    if (e.is_regular_file()) ++left;
+  EXPECT_EQ(left, 0u);
 }
 
 // Random arithmetic over + - * / and parentheses, with the value python3

@@ -16,6 +16,12 @@ namespace vm {
 void MESRDF(FStr format);
 void MESSDF(CFStr format, int& status);
 
+// Checks a format as a user writes it: at most 6 characters (-2), a Y, M, D
+// order (-3), the option Y or N (military time) or none (-4); 0 accepts it.
+void DTECHK(CFStr format, int& status);
+// Puts the characters of a checked CHANGE over the 6-character FORMAT.
+void DTEUPD(FStr format, CFStr change);
+
 // Writes the date left-justified into `text`, in at most `width` characters
 // (0 or less: the text's field width). The year takes four digits when the
 // fields and separators fit in the width with them, else two; a value of 0

@@ -23,6 +23,10 @@ void MESCHR(CFStr text, int count = -1);
 void MESINT(const int& value);
 void MESDBL(const double& value, const int& ndec = -1);
 void MESRL(const float& value, const int& ndec = -1);
+// The number of decimal places of numbers that MESDBL is given without their
+// own (negative: as many as they need); mesndc() reads it back.
+void MESNDC(const int& ndec);
+int mesndc();
 void MESLOG(const int& value);
 void MESRTN(CFStr routine);
 

@@ -26,9 +26,14 @@ void CHRPNO(int& pid);
 int AM_I_ZUB();
 // The inter-application link: no link is ever open in these programs.
 int QIACOPEN();
+// The reply the link sends back to the dispatcher for the current request
+// (the first `length` characters of `value`); iac_reply() reads it.
+void SetIacReply(CFStr value, const int& length);
 void VMSRVR_DISCONNECT();
 
 namespace base {
+
+std::string iac_reply();
 
 // Starts argv[0] (resolved without regard to case when it names a path) with
 // the argument vector. Input and output file names may be empty. Returns the
