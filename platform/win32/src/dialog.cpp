@@ -161,7 +161,10 @@ HWND create_dialog(HINSTANCE module, const DialogTemplate* t, HWND owner, DLGPRO
     std::strncpy(lf.lfFaceName, t->font, LF_FACESIZE - 1);
     font = CreateFontIndirectA(&lf);
   }
-  const auto [bx, by] = base_units(font);
+  // Named copies: a lambda may not capture structured bindings in every
+  // compiler the tree is built with.
+  const auto units = base_units(font);
+  const int bx = units.first, by = units.second;
   auto dlu = [&](RECT r) {
     return RECT{MulDiv(r.left, bx, 4), MulDiv(r.top, by, 8), MulDiv(r.right, bx, 4), MulDiv(r.bottom, by, 8)};
   };
