@@ -1,6 +1,7 @@
 #include "quandril/description.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cctype>
 #include <cstdlib>
@@ -41,7 +42,12 @@ void clear_outputs(dsh_record& dsh, dsi_record& dsi, acc_record& acc) {
 }
 
 acc_vertex parse_vertex(std::string_view lat, std::string_view lon) {
-  const auto num = [](std::string_view t, int first, int last) { return std::atof(substring(t, first, last).c_str()); };
+  // A field such as "4e5" reads as a number no record field holds: degrees
+  // and minutes are kept within their 16 bits, seconds within a float.
+  const auto num = [](std::string_view t, int first, int last) {
+    const double v = std::atof(substring(t, first, last).c_str());
+    return std::isfinite(v) ? std::clamp(v, -32768.0, 32767.0) : 0.0;
+  };
   const auto ch = [](std::string_view t, std::size_t i) { return i < t.size() ? t[i] : ' '; };
   acc_vertex v;
   v.lat_degrees = static_cast<std::int16_t>(num(lat, 0, 1));

@@ -131,17 +131,23 @@ void LATWIN(const int& channel, const double (&box)[4], int& rows, int& cols, do
   const grid::Header& h = lat->h;
   for (double v : box)
     if (!std::isfinite(v)) return;
-  auto col_of = [&](double x) {
-    return std::clamp<double>(std::round((x - h.x0) / h.cx), 0.0, static_cast<double>(h.ncols - 1));
+  // A header whose origin and cell size are far apart in magnitude can make
+  // the quotient no number; such a window is refused.
+  bool bad = false;
+  auto cell_of = [&](double q, std::int64_t n) {
+    if (std::isnan(q)) {
+      bad = true;
+      return 0.0;
+    }
+    return std::clamp<double>(std::round(q), 0.0, static_cast<double>(n - 1));
   };
-  auto k_of = [&](double y) {
-    return std::clamp<double>(std::round((y - h.y0) / h.cy), 0.0, static_cast<double>(h.nrows - 1));
-  };
+  auto col_of = [&](double x) { return cell_of((x - h.x0) / h.cx, h.ncols); };
+  auto k_of = [&](double y) { return cell_of((y - h.y0) / h.cy, h.nrows); };
   const auto c0 = static_cast<std::int64_t>(col_of(box[0]));
   const auto c1 = static_cast<std::int64_t>(col_of(box[2]));
   const auto k0 = static_cast<std::int64_t>(k_of(box[1]));
   const auto k1 = static_cast<std::int64_t>(k_of(box[3]));
-  if (c1 < c0 || k1 < k0) return;
+  if (bad || c1 < c0 || k1 < k0) return;
   lat->c0 = c0;
   lat->c1 = c1;
   lat->t0 = h.nrows - 1 - k1;
