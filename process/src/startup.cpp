@@ -16,6 +16,7 @@
 #include "vmbase/baseinit.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/envsect.hpp"
+#include "vmbase/featslots.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/process.hpp"
 #include "vmbase/sfile.hpp"
@@ -119,10 +120,9 @@ void AENTER(StartUp kind) {
   if (zep) ZEPREG(status);
   vm::BASE_Call().set<vm::ExitHandler>(vm::kExitSlot, &AEXIT);
   status = 0;
-  // Feature slot 1: the splitter of composite dataset names.
-  vm::FEAT_Call().set(1, &VOKSTORM_NAME_PARSE_F);
-  vm::FEAT_Call().set<DbmsSlot63>(63, &dbms_slot63);
-  vm::FEAT_Call().set<DbmsSlot64>(64, &dbms_slot64);
+  vm::FEAT_Call().set(vm::kNameParseSlot, &VOKSTORM_NAME_PARSE_F);
+  vm::FEAT_Call().set<DbmsSlot63>(vm::kDbmsReserved63Slot, &dbms_slot63);
+  vm::FEAT_Call().set<DbmsSlot64>(vm::kDbmsReserved64Slot, &dbms_slot64);
   DbmsCallSlots();
   version_check();
   ARGBLK();
@@ -135,19 +135,7 @@ void AENTER(StartUp kind) {
   EVTBD();
   ECVBD();
   EVSBD();
-  if (zep) {
-    SMGBD();
-    SM2BD();
-    FMBD();
-    ZEPBD();
-    KYBD();
-    DIRBD();
-    FUNBD();
-    KFILBD();
-    PGTBD();
-    SRCBD();
-    UFLBD();
-  }
+  if (zep) zep_record_init();
   DebugEntryCheck();
   CPINI();
   // The graphics kernel's constants and file units.

@@ -29,6 +29,7 @@
 #include "process/argument_file.hpp"
 #include "process/subprogram.hpp"
 #include "vmbase/baseinit.hpp"
+#include "vmbase/featslots.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/featenv.hpp"
 #include "vmbase/calltable.hpp"
@@ -66,14 +67,14 @@ int query(const std::vector<std::string>& a) {
   std::string texts;
   for (const std::string& t : {std::string("query"), std::string("dbserver"), backend, target})
     texts += vm::padded(t, vok::kConnectTextWidth);
-  f.call<vok::DbiConnectFn>(8, texts.data(), 4, st);
+  f.call<vok::DbiConnectFn>(vm::kDbiConnectSlot, texts.data(), 4, st);
   if (st != 0) {
     std::printf("rows: %d 0\n", st);
     vm::FEATEND(st);
     return 1;
   }
   int cursor = -1, count = 0;
-  f.call<vok::DbiOpensqlFn>(16, cursor, vm::CFStr("query"), vm::CFStr(a[i + 1]), count, st);
+  f.call<vok::DbiOpensqlFn>(vm::kDbiOpensqlSlot, cursor, vm::CFStr("query"), vm::CFStr(a[i + 1]), count, st);
   int rows = 0;
   if (st == 0) {
     for (int c = 0; c < count; ++c) {
@@ -86,7 +87,7 @@ int query(const std::vector<std::string>& a) {
         std::string name = col.name;
         for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         const std::string path = blobs + "/" + name + (col.code == 12 ? ".txb" : ".byb");
-        f.call<vok::DbiColoptFn>(18, cursor, c, unused, vm::CFStr("BLOBLOCATION " + path), s2);
+        f.call<vok::DbiColoptFn>(vm::kDbiColoptSlot, cursor, c, unused, vm::CFStr("BLOBLOCATION " + path), s2);
         if (s2 != 0) {
           std::printf("rows: %d 0\n", s2);
           st = s2;
@@ -94,22 +95,22 @@ int query(const std::vector<std::string>& a) {
         }
       }
       std::string line;
-      f.call<vok::DbiDesclineFn>(37, cursor, c, vm::FStr(line, 80));
+      f.call<vok::DbiDesclineFn>(vm::kDbiDesclineSlot, cursor, c, vm::FStr(line, 80));
       while (!line.empty() && line.back() == ' ') line.pop_back();
       std::printf("column: %s\n", line.c_str());
     }
     for (;;) {
-      f.call<vok::DbiCursorStatusFn>(19, cursor, st);
+      f.call<vok::DbiCursorStatusFn>(vm::kDbiNextrowSlot, cursor, st);
       if (st != 0) break;
       std::printf("row: %s\n", vokdev::db::row_line(cursor).c_str());
       ++rows;
     }
     if (st == 100) st = 0;
-    f.call<vok::DbiCursorFn>(21, cursor);
+    f.call<vok::DbiCursorFn>(vm::kDbiCloseSlot, cursor);
   }
   std::printf("rows: %d %d\n", st, rows);
   std::fflush(stdout);
-  f.call<vok::DbiNameFn>(9, vm::CFStr("query"));
+  f.call<vok::DbiNameFn>(vm::kDbiDisconnectSlot, vm::CFStr("query"));
   vm::FEATEND(st);
   return st == 0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "vmbase/calltable.hpp"
+#include "vmbase/featslots.hpp"
 #include "vmbase/msg.hpp"
 #include "voklib/dbms_cursors.hpp"
 
@@ -70,14 +71,14 @@ bool run_cursor_line(const std::vector<std::string>& w, const std::function<std:
   int c = 0, col = 0, st = 0;
   if ((verb == "open" || verb == "table") && n == 3) {
     int cur = -1, count = 0;
-    if (verb == "open") slot<vok::DbiOpensqlFn>(16, cur, vm::CFStr(w[1]), vm::CFStr(w[2]), count, st);
-    else slot<vok::DbiDescopenFn>(36, cur, vm::CFStr(w[1]), vm::CFStr(w[2]), count, st);
+    if (verb == "open") slot<vok::DbiOpensqlFn>(vm::kDbiOpensqlSlot, cur, vm::CFStr(w[1]), vm::CFStr(w[2]), count, st);
+    else slot<vok::DbiDescopenFn>(vm::kDbiDescopenSlot, cur, vm::CFStr(w[1]), vm::CFStr(w[2]), count, st);
     say(verb, with_reports(std::to_string(st) + " " + std::to_string(st < 0 ? -1 : cur) + " " + std::to_string(count),
                            reports()));
   } else if (verb == "select" && n == 5) {
     int cur = -1;
     const int unused = 0;
-    slot<vok::DbiSelectFn>(62, cur, vm::CFStr(w[1]), vm::CFStr(w[2]), vm::CFStr(w[3]), unused, vm::CFStr(w[4]), st);
+    slot<vok::DbiSelectFn>(vm::kDbiSelectSlot, cur, vm::CFStr(w[1]), vm::CFStr(w[2]), vm::CFStr(w[3]), unused, vm::CFStr(w[4]), st);
     say(verb, with_reports(std::to_string(st) + " " + std::to_string(cur) + " " +
                                std::to_string(st < 0 ? 0 : vok::cur_column_count(cur)),
                            reports()));
@@ -85,14 +86,14 @@ bool run_cursor_line(const std::vector<std::string>& w, const std::function<std:
     const int count = vok::cur_column_count(c);
     for (int i = 0; i < count; ++i) {
       std::string line;
-      slot<vok::DbiDesclineFn>(37, c, i, vm::FStr(line, 80));
+      slot<vok::DbiDesclineFn>(vm::kDbiDesclineSlot, c, i, vm::FStr(line, 80));
       say("column", rtrim(line));
     }
   } else if (verb == "item" && n == 3 && to_int(w[1], c) && to_int(w[2], col)) {
     std::string name;
     vok::DbmsItemDef d;
     d.item_type = -1;
-    slot<vok::DbiItemdefFn>(17, c, col, vm::FStr(name, 32), d);
+    slot<vok::DbiItemdefFn>(vm::kDbiItemdefSlot, c, col, vm::FStr(name, 32), d);
     if (d.item_type < 0) say(verb, with_reports("-1", reports()));
     else
       say(verb, "0 " + rtrim(name) + " " + std::to_string(d.column) + " " + std::to_string(d.width) + " " +
@@ -101,7 +102,7 @@ bool run_cursor_line(const std::vector<std::string>& w, const std::function<std:
   } else if (verb == "facts" && n == 3 && to_int(w[1], c) && to_int(w[2], col)) {
     std::string name;
     int len = 0, code = 0, size = 0, dec = 0, disp = 0;
-    slot<vok::DbiColfactsFn>(39, c, col, vm::FStr(name, 32), len, code, size, dec, disp, st);
+    slot<vok::DbiColfactsFn>(vm::kDbiColfactsSlot, c, col, vm::FStr(name, 32), len, code, size, dec, disp, st);
     say(verb, with_reports(std::to_string(st) + " " + rtrim(name) + " " + std::to_string(len) + " " +
                                std::to_string(code) + " " + std::to_string(size) + " " + std::to_string(dec) + " " +
                                std::to_string(disp),
@@ -111,7 +112,7 @@ bool run_cursor_line(const std::vector<std::string>& w, const std::function<std:
     if (!to_int(w[3], d.item_type)) return false;
     double num = 0;
     std::string text;
-    slot<vok::DbiGetcolFn>(20, c, col, d, num, vm::FStr(text, 321));
+    slot<vok::DbiGetcolFn>(vm::kDbiGetcolSlot, c, col, d, num, vm::FStr(text, 321));
     char b[64];
     std::snprintf(b, sizeof b, "%.15g", num);
     say(verb, with_reports(std::string("0 ") + b + " " + rtrim(text), reports()));
@@ -119,17 +120,17 @@ bool run_cursor_line(const std::vector<std::string>& w, const std::function<std:
     int form = 0;
     if (!to_int(w[3], form)) return false;
     std::string text;
-    slot<vok::DbiPrintvalFn>(34, c, col, form, vm::FStr(text, 320));
+    slot<vok::DbiPrintvalFn>(vm::kDbiPrintvalSlot, c, col, form, vm::FStr(text, 320));
     say(verb, "0 " + rtrim(text));
   } else if (verb == "fetch" && n == 2 && to_int(w[1], c)) {
-    slot<vok::DbiCursorStatusFn>(19, c, st);
+    slot<vok::DbiCursorStatusFn>(vm::kDbiNextrowSlot, c, st);
     const std::string rep = reports();
     say(verb, with_reports(std::to_string(st), rep));
     if (st == 0) say("row", row_line(c));
   } else if (verb == "rows" && n == 2 && to_int(w[1], c)) {
     int count = 0;
     for (;;) {
-      slot<vok::DbiCursorStatusFn>(19, c, st);
+      slot<vok::DbiCursorStatusFn>(vm::kDbiNextrowSlot, c, st);
       if (st != 0) break;
       say("row", row_line(c));
       ++count;
@@ -137,18 +138,18 @@ bool run_cursor_line(const std::vector<std::string>& w, const std::function<std:
     say(verb, with_reports(std::to_string(st) + " " + std::to_string(count), reports()));
   } else if (verb == "put" && n == 4 && to_int(w[1], c) && to_int(w[2], col)) {
     const double num = std::atof(w[3].c_str());
-    slot<vok::DbiPutvalFn>(58, num, c, col, st, vm::CFStr(w[3]));
+    slot<vok::DbiPutvalFn>(vm::kDbiPutvalSlot, num, c, col, st, vm::CFStr(w[3]));
     say(verb, with_reports(std::to_string(st), reports()));
   } else if ((verb == "insert" || verb == "delete" || verb == "flush" || verb == "close") && n == 2 &&
              to_int(w[1], c)) {
     if (verb == "insert") st = vok::cur_insert(c).status < 0 ? -1 : 0;
-    else if (verb == "delete") slot<vok::DbiCursorStatusFn>(55, c, st);
-    else if (verb == "flush") slot<vok::DbiCursorStatusFn>(54, c, st);
-    else slot<vok::DbiCursorFn>(21, c);
+    else if (verb == "delete") slot<vok::DbiCursorStatusFn>(vm::kDbiDeleteSlot, c, st);
+    else if (verb == "flush") slot<vok::DbiCursorStatusFn>(vm::kDbiFlushSlot, c, st);
+    else slot<vok::DbiCursorFn>(vm::kDbiCloseSlot, c);
     say(verb, with_reports(std::to_string(st), reports()));
   } else if (verb == "blobloc" && n == 4 && to_int(w[1], c) && to_int(w[2], col)) {
     const int unused = 0;
-    slot<vok::DbiColoptFn>(18, c, col, unused, vm::CFStr("BLOBLOCATION " + w[3]), st);
+    slot<vok::DbiColoptFn>(vm::kDbiColoptSlot, c, col, unused, vm::CFStr("BLOBLOCATION " + w[3]), st);
     say(verb, with_reports(std::to_string(st), reports()));
   } else if (verb == "blob" && n == 4 && to_int(w[1], c) && to_int(w[2], col)) {
     double num = 0;
@@ -163,14 +164,14 @@ bool run_cursor_line(const std::vector<std::string>& w, const std::function<std:
   } else if (verb == "dbs" && (n == 1 || n == 2)) {
     int count = 0;
     std::string text;
-    slot<vok::DbiListdbFn>(43, vm::CFStr(n == 2 ? w[1] : std::string("*")), count, vm::FStr(text, 1024), st);
+    slot<vok::DbiListdbFn>(vm::kDbiListdbSlot, vm::CFStr(n == 2 ? w[1] : std::string("*")), count, vm::FStr(text, 1024), st);
     std::string t = rtrim(text);
     for (std::size_t i = 0; (i = t.find('\n', i)) != std::string::npos;) t.replace(i, 1, "\\n");
     say(verb, with_reports(std::to_string(st) + " " + std::to_string(count) + " " + t, reports()));
   } else if (verb == "tables" && n == 3) {
     int count = 0;
     std::string text;
-    slot<vok::DbiListtablesFn>(44, vm::CFStr(w[1]), vm::CFStr(w[2]), vm::FStr(text, 320), count, st);
+    slot<vok::DbiListtablesFn>(vm::kDbiListtablesSlot, vm::CFStr(w[1]), vm::CFStr(w[2]), vm::FStr(text, 320), count, st);
     say(verb, with_reports(std::to_string(st) + " " + std::to_string(count) + " " + rtrim(text), reports()));
   } else {
     return run_statement_line(w, reports);

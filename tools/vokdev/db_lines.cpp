@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "vmbase/calltable.hpp"
+#include "vmbase/featslots.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/process.hpp"
 #include "voklib/dbms_client.hpp"
@@ -59,19 +60,19 @@ bool run_line(const std::vector<std::string>& w) {
   if (verb == "connect" && n >= 3) {
     std::string texts;
     for (std::size_t i = 1; i < n; ++i) texts += vm::padded(w[i], vok::kConnectTextWidth);
-    slot<vok::DbiConnectFn>(8, texts.data(), static_cast<int>(n - 1), st);
+    slot<vok::DbiConnectFn>(vm::kDbiConnectSlot, texts.data(), static_cast<int>(n - 1), st);
   } else if (verb == "disconnect" && n == 2) {
-    slot<vok::DbiNameFn>(9, vm::CFStr(w[1]));
+    slot<vok::DbiNameFn>(vm::kDbiDisconnectSlot, vm::CFStr(w[1]));
     st = rep.text().empty() ? 0 : -1;
   } else if ((verb == "commit" || verb == "rollback") && n == 2) {
-    slot<vok::DbiNameStatusFn>(verb == "commit" ? 13 : 12, vm::CFStr(w[1]), st);
+    slot<vok::DbiNameStatusFn>(verb == "commit" ? vm::kDbiCommitSlot : vm::kDbiRollbackSlot, vm::CFStr(w[1]), st);
   } else if ((verb == "commitall" || verb == "rollbackall") && n == 1) {
-    slot<vok::DbiVoidFn>(verb == "commitall" ? 10 : 11);
+    slot<vok::DbiVoidFn>(verb == "commitall" ? vm::kDbiCommitallSlot : vm::kDbiRollbackallSlot);
     st = rep.text().empty() ? 0 : -1;
   } else if (verb == "control" && n == 4 && to_int(w[2], a) && to_int(w[3], b)) {
-    slot<vok::DbiIdbsctFn>(15, vm::CFStr(w[1]), a, b, st);
+    slot<vok::DbiIdbsctFn>(vm::kDbiIdbsctSlot, vm::CFStr(w[1]), a, b, st);
   } else if (verb == "controlall" && n == 3 && to_int(w[1], a) && to_int(w[2], b)) {
-    slot<vok::DbiCtlallFn>(14, a, b, st);
+    slot<vok::DbiCtlallFn>(vm::kDbiCtlallSlot, a, b, st);
   } else if (verb == "statement" && n == 3) {
     const int ch = find(w[1]);
     if (ch < 0) {

@@ -8,6 +8,7 @@
 #include "db_cursor_lines.hpp"
 #include "db_line_aids.hpp"
 #include "vmbase/calltable.hpp"
+#include "vmbase/featslots.hpp"
 #include "vmbase/hashtab.hpp"
 #include "vmbase/scratch.hpp"
 #include "vmfeat/mero.hpp"
@@ -37,17 +38,17 @@ void copy(const std::vector<std::string>& w, const std::function<std::string()>&
   }
   const std::vector<vm::feat::ItemDef> items = vm::feat::table_items(ch);
   const vm::CFStr db(w[1]);
-  slot<vok::DbiCopybeginFn>(22, vm::CFStr(w[2]));
+  slot<vok::DbiCopybeginFn>(vm::kDbiCopybeginSlot, vm::CFStr(w[2]));
   for (const auto& it : items) {
     if (it.redefined) continue;
-    slot<vok::DbiCopycolFn>(23, vm::CFStr(it.name), it.type, it.width, it.dec < 0 ? 0 : it.dec, vm::CFStr(""),
+    slot<vok::DbiCopycolFn>(vm::kDbiCopycolSlot, vm::CFStr(it.name), it.type, it.width, it.dec < 0 ? 0 : it.dec, vm::CFStr(""),
                             vm::CFStr(""), vm::CFStr(""));
   }
-  slot<vok::DbiCopyendFn>(24, vm::CFStr(w.size() > 4 ? w[4] : std::string()));
-  slot<vok::DbiDropcopyFn>(26, db, vm::CFStr(w[2]));
+  slot<vok::DbiCopyendFn>(vm::kDbiCopyendSlot, vm::CFStr(w.size() > 4 ? w[4] : std::string()));
+  slot<vok::DbiDropcopyFn>(vm::kDbiDropcopySlot, db, vm::CFStr(w[2]));
   int st = 0, cursor = 0, rows = 0;
-  slot<vok::DbiCreateFn>(25, db, st);
-  if (st == 0) slot<vok::DbiInsprepFn>(27, cursor, db, st);
+  slot<vok::DbiCreateFn>(vm::kDbiCreateSlot, db, st);
+  if (st == 0) slot<vok::DbiInsprepFn>(vm::kDbiInsprepSlot, cursor, db, st);
   if (st == 0) {
     std::vector<char> rec(static_cast<std::size_t>(reclen > 0 ? reclen : 1));
     for (int n = 1; n <= nrec && st == 0; ++n) {
@@ -64,13 +65,13 @@ void copy(const std::vector<std::string>& w, const std::function<std::string()>&
         def.width = it.width;
         def.decimals = it.dec;
         const std::string field = vm::padded(text, 320);
-        slot<vok::DbiEncodeFn>(28, cursor, column, def, value, vm::CFStr(field));
+        slot<vok::DbiEncodeFn>(vm::kDbiEncodeSlot, cursor, column, def, value, vm::CFStr(field));
       }
-      slot<vok::DbiCursorStatusFn>(29, cursor, st);
+      slot<vok::DbiCursorStatusFn>(vm::kDbiNextinsSlot, cursor, st);
       if (st == 0) ++rows;
     }
     int end = 0;
-    slot<vok::DbiCursorStatusFn>(30, cursor, end);
+    slot<vok::DbiCursorStatusFn>(vm::kDbiInsendSlot, cursor, end);
     if (st == 0) st = end;
   }
   vm::feat::table_close(ch);
@@ -85,36 +86,36 @@ bool run_statement_line(const std::vector<std::string>& w, const std::function<s
   int c = 0, st = 0, a = 0, b = 0, m = 0;
   if (verb == "execute" && n == 3) {
     int cursor = 0, count = 0;
-    slot<vok::DbiExecuteFn>(32, cursor, vm::CFStr(w[1]), vm::CFStr(w[2]), count, st);
+    slot<vok::DbiExecuteFn>(vm::kDbiExecuteSlot, cursor, vm::CFStr(w[1]), vm::CFStr(w[2]), count, st);
     say(verb, std::to_string(st) + " " + std::to_string(cursor) + " " + std::to_string(count), reports());
     if (st == 100) {
       int rows = 0, fs = 0;
       for (;;) {
-        slot<vok::DbiCursorStatusFn>(19, cursor, fs);
+        slot<vok::DbiCursorStatusFn>(vm::kDbiNextrowSlot, cursor, fs);
         if (fs != 0) break;
         std::printf("row: %s\n", row_line(cursor).c_str());
         ++rows;
       }
-      slot<vok::DbiCursorFn>(21, cursor);
+      slot<vok::DbiCursorFn>(vm::kDbiCloseSlot, cursor);
       say("rows", std::to_string(fs) + " " + std::to_string(rows), "");
     }
   } else if (verb == "check" && n == 6) {
-    slot<vok::DbiChktableFn>(31, vm::CFStr(w[1]), vm::CFStr(w[2]), vm::CFStr(w[3]), vm::CFStr(w[4]), vm::CFStr(w[5]),
+    slot<vok::DbiChktableFn>(vm::kDbiChktableSlot, vm::CFStr(w[1]), vm::CFStr(w[2]), vm::CFStr(w[3]), vm::CFStr(w[4]), vm::CFStr(w[5]),
                              st);
     say(verb, std::to_string(st), reports());
   } else if (verb == "drop" && n == 3) {
-    slot<vok::DbiDroptableFn>(45, vm::CFStr(w[1]), vm::CFStr(w[2]), st);
+    slot<vok::DbiDroptableFn>(vm::kDbiDroptableSlot, vm::CFStr(w[1]), vm::CFStr(w[2]), st);
     say(verb, std::to_string(st), reports());
   } else if (verb == "copy" && (n == 4 || n == 5)) {
     copy(w, reports);
   } else if (verb == "relate" && (n == 6 || n == 7) && to_int(w[4], a) && to_int(w[5], b)) {
     int cursor = -1;
-    slot<vok::DbiRelopenFn>(46, cursor, vm::CFStr(w[1]), vm::CFStr(w[2]), vm::CFStr(w[3]), a, b,
+    slot<vok::DbiRelopenFn>(vm::kDbiRelopenSlot, cursor, vm::CFStr(w[1]), vm::CFStr(w[2]), vm::CFStr(w[3]), a, b,
                             vm::CFStr(n == 7 ? w[6] : std::string()), st);
     say(verb, std::to_string(st) + " " + std::to_string(st == 0 ? cursor : -1), reports());
   } else if (verb == "relcol" && n == 3 && to_int(w[1], c)) {
     vok::DbmsItemDef d;
-    slot<vok::DbiRelcolFn>(47, c, vm::CFStr(w[2]), d, st);
+    slot<vok::DbiRelcolFn>(vm::kDbiRelcolSlot, c, vm::CFStr(w[2]), d, st);
     say(verb,
         std::to_string(st) + (st == 0 ? " " + std::to_string(d.column) + " " + std::to_string(d.width) + " " +
                                             std::to_string(d.item_type) + " " + std::to_string(d.decimals)
@@ -122,14 +123,14 @@ bool run_statement_line(const std::vector<std::string>& w, const std::function<s
         reports());
   } else if (verb == "relplan" && n == 5 && to_int(w[1], c) && to_int(w[2], a) && to_int(w[3], b) &&
              to_int(w[4], m)) {
-    slot<vok::DbiRellayoutFn>(49, c, a, b, m, st);
+    slot<vok::DbiRellayoutFn>(vm::kDbiRellayoutSlot, c, a, b, m, st);
     say(verb, std::to_string(st), reports());
   } else if (verb == "relbuild" && n == 4 && to_int(w[1], c) && !(to_int(w[2], a) && to_int(w[3], b))) {
     // A text key's range, without a key set of the caller's.
     const double none = 0;
     const int step = 2, keys = 0;
     vok::DbmsItemDef next;
-    slot<vok::DbiRelbuildFn>(51, c, none, none, vm::CFStr(w[3]), vm::CFStr(w[2]), keys, step, next, st);
+    slot<vok::DbiRelbuildFn>(vm::kDbiRelbuildSlot, c, none, none, vm::CFStr(w[3]), vm::CFStr(w[2]), keys, step, next, st);
     say(verb, std::to_string(st) + " " + std::to_string(c), reports());
   } else if (verb == "relbuild" && (n == 4 || n == 6) && to_int(w[1], c) && to_int(w[2], a) && to_int(w[3], b)) {
     // The caller's key set: the whole numbers NMIN to NMAX. A step of a
@@ -146,34 +147,34 @@ bool run_statement_line(const std::vector<std::string>& w, const std::function<s
       vm::htsearch(keys, &d, 0);
     }
     const double hi = b, lo = a;
-    slot<vok::DbiRelbuildFn>(51, c, hi, lo, vm::CFStr(""), vm::CFStr(""), keys, step, next, st);
+    slot<vok::DbiRelbuildFn>(vm::kDbiRelbuildSlot, c, hi, lo, vm::CFStr(""), vm::CFStr(""), keys, step, next, st);
     if (keys > 0) vm::htclose(keys);
     say(verb, std::to_string(st) + " " + std::to_string(c), reports());
   } else if (verb == "relkey" && n == 3 && to_int(w[1], c)) {
     const double key = std::atof(w[2].c_str());
-    slot<vok::DbiRelkeyFn>(52, key, c, st, vm::CFStr(w[2]));
+    slot<vok::DbiRelkeyFn>(vm::kDbiRelkeySlot, key, c, st, vm::CFStr(w[2]));
     say(verb, std::to_string(st), reports());
   } else if (verb == "relnext" && n == 2 && to_int(w[1], c)) {
-    slot<vok::DbiCursorStatusFn>(53, c, st);
+    slot<vok::DbiCursorStatusFn>(vm::kDbiRelnextSlot, c, st);
     say(verb, std::to_string(st), reports());
   } else if (verb == "relget" && n == 3 && to_int(w[1], c) && to_int(w[2], a)) {
     double number = 0;
     std::string text;
-    slot<vok::DbiRelgetFn>(57, number, c, a, st, vm::FStr(text, 320));
+    slot<vok::DbiRelgetFn>(vm::kDbiRelgetSlot, number, c, a, st, vm::FStr(text, 320));
     say(verb, std::to_string(st) + " " + num(number) + " " + rtrim(text), reports());
   } else if (verb == "relquery" && n == 3 && to_int(w[1], c) && to_int(w[2], a)) {
     std::string text;
-    slot<vok::DbiRelqueryFn>(48, c, a, vm::FStr(text, 32), st);
+    slot<vok::DbiRelqueryFn>(vm::kDbiRelquerySlot, c, a, vm::FStr(text, 32), st);
     say(verb, std::to_string(st) + " " + rtrim(text), reports());
   } else if (verb == "relsearch" && n == 5 && to_int(w[1], c) && to_int(w[3], a) && to_int(w[4], m)) {
     double number = std::atof(w[2].c_str());
     std::string text = w[2];
     vok::DbmsItemDef d;
     d.column = a;
-    slot<vok::DbiRelsearchFn>(50, c, number, vm::FStr(text, 320), d, m, st);
+    slot<vok::DbiRelsearchFn>(vm::kDbiRelsearchSlot, c, number, vm::FStr(text, 320), d, m, st);
     say(verb, std::to_string(st) + " " + num(number), reports());
   } else if (verb == "relclose" && n == 2 && to_int(w[1], c)) {
-    slot<vok::DbiCursorFn>(59, c);
+    slot<vok::DbiCursorFn>(vm::kDbiRelcloseSlot, c);
     say(verb, "0", reports());
   } else {
     return false;

@@ -13,6 +13,7 @@
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_tidx.hpp"
+#include "vpf/vpf_types.hpp"
 
 namespace plx::xp {
 
@@ -131,36 +132,18 @@ void put_key(vpf::vpf_table_rec& t, vpf::vpf_row* row, int col, std::int32_t id)
 }
 void put_coords(vpf::vpf_table_rec& t, vpf::vpf_row* row, int col, const double* xy, int n) {
   if (col < 0 || n < 0) return;
-  const char type = t.header[static_cast<std::size_t>(col)].type;
-  const std::size_t k = static_cast<std::size_t>(n);
-  switch (type) {
-    case 'B': {
-      std::vector<vpf::double_coordinate_type> v(k);
-      for (std::size_t i = 0; i < k; ++i) v[i] = {xy[2 * i], xy[2 * i + 1]};
-      vpf::put_table_element(col, row, t, v.data(), n);
-      break;
-    }
-    case 'C': {
-      std::vector<vpf::coordinate_type> v(k);
-      for (std::size_t i = 0; i < k; ++i) v[i] = {static_cast<float>(xy[2 * i]), static_cast<float>(xy[2 * i + 1])};
-      vpf::put_table_element(col, row, t, v.data(), n);
-      break;
-    }
-    case 'Y': {
-      std::vector<vpf::double_tri_coordinate_type> v(k);
-      for (std::size_t i = 0; i < k; ++i) v[i] = {xy[2 * i], xy[2 * i + 1], DBL_MAX};
-      vpf::put_table_element(col, row, t, v.data(), n);
-      break;
-    }
-    case 'Z': {
-      std::vector<vpf::tri_coordinate_type> v(k);
-      for (std::size_t i = 0; i < k; ++i)
-        v[i] = {static_cast<float>(xy[2 * i]), static_cast<float>(xy[2 * i + 1]), FLT_MAX};
-      vpf::put_table_element(col, row, t, v.data(), n);
-      break;
-    }
-    default: break;
+  const vpf::vpf_column_type* type = vpf::vpf_type_of(t.header[static_cast<std::size_t>(col)].type);
+  if (!type || !type->is_coordinate()) return;
+  // Elements of three parts get the in-memory null as their z.
+  const std::size_t width = static_cast<std::size_t>(type->memory_width);
+  std::vector<unsigned char> v(width * static_cast<std::size_t>(n));
+  type->fill_null(v.data(), static_cast<std::size_t>(n), false);
+  for (int i = 0; i < n; ++i) {
+    unsigned char* e = v.data() + width * static_cast<std::size_t>(i);
+    type->set_number(e, 0, xy[2 * i]);
+    type->set_number(e, 1, xy[2 * i + 1]);
   }
+  vpf::put_table_element(col, row, t, v.data(), n);
 }
 void null_row(vpf::vpf_table_rec& t, vpf::vpf_row* row) {
   for (int i = 0; i < t.nfields; ++i) vpf::null_table_element(i, row, t);

@@ -9,6 +9,7 @@
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vpf/vpf_face.hpp"
+#include "vpf/vpf_types.hpp"
 
 namespace plx {
 namespace {
@@ -21,29 +22,12 @@ bool exists(const std::string& path) {
 }
 
 bool end_coords(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int col, double& x, double& y) {
-  const char type = t.header[static_cast<std::size_t>(col)].type;
+  const vpf::vpf_column_type* type = vpf::vpf_type_of(t.header[static_cast<std::size_t>(col)].type);
   const auto& v = (*row)[static_cast<std::size_t>(col)].value;
-  switch (type) {
-    case 'C':
-    case 'Z': {
-      float f[2];
-      if (v.size() < sizeof f) return false;
-      std::memcpy(f, v.data(), sizeof f);
-      x = f[0];
-      y = f[1];
-      return true;
-    }
-    case 'B':
-    case 'Y': {
-      double d[2];
-      if (v.size() < sizeof d) return false;
-      std::memcpy(d, v.data(), sizeof d);
-      x = d[0];
-      y = d[1];
-      return true;
-    }
-    default: return false;
-  }
+  if (!type || !type->is_coordinate() || v.size() < 2 * type->part_width()) return false;
+  x = type->number(v.data(), 0);
+  y = type->number(v.data(), 1);
+  return true;
 }
 
 }  // namespace

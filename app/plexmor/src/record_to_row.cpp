@@ -17,6 +17,7 @@
 
 #include "vmbase/msg.hpp"
 #include "vmfeat/mero.hpp"
+#include "vpf/vpf_types.hpp"
 #include "vpf/vpf_util.hpp"
 #include "text_match.hpp"
 
@@ -31,34 +32,16 @@ using vpf::vpf_column_def;
 using vpf::vpf_row;
 using vpf::vpf_table_rec;
 
-// The column's null value as a number (F, I, R, S).
+// The column's null value as a number (single-number columns).
 double column_null(const vpf_column_def& c) {
-  switch (c.type) {
-    case 'F': {
-      float f;
-      std::memcpy(&f, c.null_value.data(), 4);
-      return f;
-    }
-    case 'R': {
-      double d;
-      std::memcpy(&d, c.null_value.data(), 8);
-      return d;
-    }
-    case 'I': {
-      int32_t i;
-      std::memcpy(&i, c.null_value.data(), 4);
-      return i;
-    }
-    case 'S': {
-      int16_t s;
-      std::memcpy(&s, c.null_value.data(), 2);
-      return s;
-    }
-    default: return 0;
-  }
+  const vpf::vpf_column_type* t = vpf::vpf_type_of(c.type);
+  return t && t->is_number() ? t->number(c.null_value.data()) : 0;
 }
 
-bool numeric_column(char t) { return t == 'F' || t == 'I' || t == 'R' || t == 'S'; }
+bool numeric_column(char letter) {
+  const vpf::vpf_column_type* t = vpf::vpf_type_of(letter);
+  return t && t->is_number();
+}
 
 // A double cut toward zero into 32 bits; values outside the range keep
 // their side.

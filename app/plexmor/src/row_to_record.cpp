@@ -14,6 +14,7 @@
 
 #include "vmbase/msg.hpp"
 #include "vmfeat/mero.hpp"
+#include "vpf/vpf_types.hpp"
 #include "vpf/vpf_util.hpp"
 
 namespace plx {
@@ -124,63 +125,43 @@ int vpf_column_to_items(const vpf::vpf_table_rec& table, const vpf::vpf_row& row
     for (int e = 0; e < k && p; ++e) value_of(e);
   };
 
+  // Numbers and coordinates: one item per number of each element; a null
+  // number gives 0.
+  if (const vpf::vpf_column_type* t = vpf::vpf_type_of(c.type); t && (t->is_number() || t->is_coordinate())) {
+    const std::size_t width = static_cast<std::size_t>(t->memory_width);
+    scalar(elems, [&](int e) {
+      for (int j = 0; j < t->parts; ++j) {
+        const unsigned char* q = p + width * static_cast<std::size_t>(e) + t->part_width() * static_cast<std::size_t>(j);
+        switch (t->part) {
+          case vpf::vpf_part::int16:
+          case vpf::vpf_part::int32: {
+            const double n = t->number(q);
+            const bool null = n == (t->part == vpf::vpf_part::int16 ? INT16_MIN : INT32_MIN);
+            const long long v = null ? 0 : static_cast<long long>(n);
+            items.put(static_cast<double>(v), fmt_int(v));
+            break;
+          }
+          case vpf::vpf_part::float32: {
+            float f;
+            std::memcpy(&f, q, 4);
+            const double v = float_value(f);
+            items.put(v, fmt_double(v));
+            break;
+          }
+          default: {
+            double d;
+            std::memcpy(&d, q, 8);
+            const double v = double_value(d);
+            items.put(v, fmt_double(v));
+            break;
+          }
+        }
+      }
+    });
+    return 0;
+  }
+
   switch (c.type) {
-    case 'F':
-      scalar(elems, [&](int e) {
-        float f;
-        std::memcpy(&f, p + 4 * e, 4);
-        const double v = float_value(f);
-        items.put(v, fmt_double(v));
-      });
-      return 0;
-    case 'R':
-      scalar(elems, [&](int e) {
-        double d;
-        std::memcpy(&d, p + 8 * e, 8);
-        const double v = double_value(d);
-        items.put(v, fmt_double(v));
-      });
-      return 0;
-    case 'I':
-      scalar(elems, [&](int e) {
-        int32_t i;
-        std::memcpy(&i, p + 4 * e, 4);
-        const long long v = i == INT32_MIN ? 0 : i;
-        items.put(static_cast<double>(v), fmt_int(v));
-      });
-      return 0;
-    case 'S':
-      scalar(elems, [&](int e) {
-        int16_t s;
-        std::memcpy(&s, p + 2 * e, 2);
-        const long long v = s == INT16_MIN ? 0 : s;
-        items.put(static_cast<double>(v), fmt_int(v));
-      });
-      return 0;
-    case 'C':
-    case 'Z':
-      scalar(elems, [&](int e) {
-        const int parts = c.type == 'C' ? 2 : 3;
-        for (int j = 0; j < parts; ++j) {
-          float f;
-          std::memcpy(&f, p + 4 * (parts * e + j), 4);
-          const double v = float_value(f);
-          items.put(v, fmt_double(v));
-        }
-      });
-      return 0;
-    case 'B':
-    case 'Y':
-      scalar(elems, [&](int e) {
-        const int parts = c.type == 'B' ? 2 : 3;
-        for (int j = 0; j < parts; ++j) {
-          double d;
-          std::memcpy(&d, p + 8 * (parts * e + j), 8);
-          const double v = double_value(d);
-          items.put(v, fmt_double(v));
-        }
-      });
-      return 0;
     case 'K':
       scalar(elems, [&](int e) {
         vpf::vpf_triplet t;

@@ -6,6 +6,7 @@
 
 #include "vmbase/calltable.hpp"
 #include "vmbase/envsect.hpp"
+#include "vmbase/featslots.hpp"
 
 namespace vm {
 namespace feat {
@@ -38,13 +39,13 @@ using base::SectionWriter;
 // the parent's segment (slot 6, given the parent's process id); its end
 // (slot 7).
 void FEATINIT(int& status) {
-  if (auto* start = FEAT_Call().get<void()>(5)) start();
-  if (auto* attach = FEAT_Call().get<void(CFStr)>(6)) attach(CFStr(std::to_string(::getppid())));
+  if (auto* start = FEAT_Call().get<void()>(kDbiInitSlot)) start();
+  if (auto* attach = FEAT_Call().get<void(CFStr)>(kDbiAttachSlot)) attach(CFStr(std::to_string(::getppid())));
   status = 0;
 }
 
 void FEATEND(int& status) {
-  if (auto* end = FEAT_Call().get<void()>(7)) end();
+  if (auto* end = FEAT_Call().get<void()>(kDbiEndSlot)) end();
   status = 0;
 }
 

@@ -10,17 +10,7 @@ namespace vok {
 
 // The macro language's routines into the base call table. Status 0.
 using zep::ZEPREG;
-// Start values of the macro language's records.
-using zep::SMGBD;
-using zep::SM2BD;
-using zep::FMBD;
-using zep::ZEPBD;
-using zep::KYBD;
-using zep::DIRBD;
-using zep::FUNBD;
-using zep::KFILBD;
-using zep::PGTBD;
-using zep::SRCBD;
-using zep::UFLBD;
+// Start values of the macro language's records, in their start-up order.
+using zep::zep_record_init;
 
 }  // namespace vok

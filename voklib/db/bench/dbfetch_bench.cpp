@@ -13,6 +13,7 @@
 #include "process/argument_file.hpp"
 #include "vmbase/baseinit.hpp"
 #include "vmbase/calltable.hpp"
+#include "vmbase/featslots.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/featenv.hpp"
 #include "voklib/dbms_client.hpp"
@@ -78,33 +79,33 @@ int main(int argc, char** argv) {
   std::string texts;
   for (const std::string& t : {std::string("bench"), std::string("dbserver"), std::string("sqlite"), file})
     texts += vm::padded(t, vok::kConnectTextWidth);
-  f.call<vok::DbiConnectFn>(8, texts.data(), 4, status);
+  f.call<vok::DbiConnectFn>(vm::kDbiConnectSlot, texts.data(), 4, status);
   if (status != 0) {
     std::fprintf(stderr, "dbfetch_bench: cannot connect (%d)\n", status);
     return 1;
   }
   t0 = Clock::now();
   int cursor = -1, count = 0;
-  f.call<vok::DbiOpensqlFn>(16, cursor, vm::CFStr("bench"), vm::CFStr(std::string_view(sql)), count, status);
+  f.call<vok::DbiOpensqlFn>(vm::kDbiOpensqlSlot, cursor, vm::CFStr("bench"), vm::CFStr(std::string_view(sql)), count, status);
   long n2 = 0;
   double sum2 = 0;
   std::string text;
   vok::DbmsItemDef def;
   for (;;) {
-    f.call<vok::DbiCursorStatusFn>(19, cursor, status);
+    f.call<vok::DbiCursorStatusFn>(vm::kDbiNextrowSlot, cursor, status);
     if (status != 0) break;
     for (int c = 0; c < 4; ++c) {
       double num = 0;
       def.item_type = c == 3 ? 1 : 4;
-      f.call<vok::DbiGetcolFn>(20, cursor, c, def, num, vm::FStr(text, 40));
+      f.call<vok::DbiGetcolFn>(vm::kDbiGetcolSlot, cursor, c, def, num, vm::FStr(text, 40));
       if (c < 2) sum2 += num;
       else sum2 += static_cast<double>(vm::LENCHR(vm::CFStr(text)));
     }
     ++n2;
   }
-  f.call<vok::DbiCursorFn>(21, cursor);
+  f.call<vok::DbiCursorFn>(vm::kDbiCloseSlot, cursor);
   const double s2 = seconds_since(t0);
-  f.call<vok::DbiNameFn>(9, vm::CFStr("bench"));
+  f.call<vok::DbiNameFn>(vm::kDbiDisconnectSlot, vm::CFStr("bench"));
   vm::FEATEND(status);
   std::printf("sqlite3_step: %ld rows in %.3f s, %.0f rows/s\n", n1, s1, n1 / s1);
   std::printf("client (slots 19, 20): %ld rows in %.3f s, %.0f rows/s\n", n2, s2, n2 / s2);

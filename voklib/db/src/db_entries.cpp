@@ -5,7 +5,9 @@
 
 #include "vmbase/calltable.hpp"
 #include "vmbase/dirservices.hpp"
+#include "vmbase/featslots.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/prgwait.hpp"
 #include "voklib/dbms_client.hpp"
 #include "voklib/dbms_cursors.hpp"
 #include "voklib/dbms_statements.hpp"
@@ -194,18 +196,18 @@ int dbi_ctlallC(const int& verb, const int& option, int& status) {
 
 void DbmsCallSlots() {
   auto& f = vm::FEAT_Call();
-  vm::CALL_SetCall<DbiVoidFn>(f, 5, &dbi_initC);
-  vm::CALL_SetCall<DbiAttachFn>(f, 6, &CsaAttachParent);
-  vm::CALL_SetCall<DbiVoidFn>(f, 7, &dbi_endC);
-  vm::CALL_SetCall<DbiConnectFn>(f, 8, &dbi_connectC);
-  vm::CALL_SetCall<DbiNameFn>(f, 9, &dbi_disconnectC);
-  vm::CALL_SetCall<DbiVoidFn>(f, 10, &dbi_commitallC);
-  vm::CALL_SetCall<DbiVoidFn>(f, 11, &dbi_rollbackallC);
-  vm::CALL_SetCall<DbiNameStatusFn>(f, 12, &dbi_rollbackC);
-  vm::CALL_SetCall<DbiNameStatusFn>(f, 13, &dbi_commitC);
-  vm::CALL_SetCall<DbiCtlallFn>(f, 14, &dbi_ctlallC);
-  vm::CALL_SetCall<DbiIdbsctFn>(f, 15, &dbi_idbsctC);
-  vm::CALL_SetCall<void()>(vm::BASE_Call(), 78, &CsaCheckForCallback);
+  vm::CALL_SetCall<DbiVoidFn>(f, vm::kDbiInitSlot, &dbi_initC);
+  vm::CALL_SetCall<DbiAttachFn>(f, vm::kDbiAttachSlot, &CsaAttachParent);
+  vm::CALL_SetCall<DbiVoidFn>(f, vm::kDbiEndSlot, &dbi_endC);
+  vm::CALL_SetCall<DbiConnectFn>(f, vm::kDbiConnectSlot, &dbi_connectC);
+  vm::CALL_SetCall<DbiNameFn>(f, vm::kDbiDisconnectSlot, &dbi_disconnectC);
+  vm::CALL_SetCall<DbiVoidFn>(f, vm::kDbiCommitallSlot, &dbi_commitallC);
+  vm::CALL_SetCall<DbiVoidFn>(f, vm::kDbiRollbackallSlot, &dbi_rollbackallC);
+  vm::CALL_SetCall<DbiNameStatusFn>(f, vm::kDbiRollbackSlot, &dbi_rollbackC);
+  vm::CALL_SetCall<DbiNameStatusFn>(f, vm::kDbiCommitSlot, &dbi_commitC);
+  vm::CALL_SetCall<DbiCtlallFn>(f, vm::kDbiCtlallSlot, &dbi_ctlallC);
+  vm::CALL_SetCall<DbiIdbsctFn>(f, vm::kDbiIdbsctSlot, &dbi_idbsctC);
+  vm::CALL_SetCall<void()>(vm::BASE_Call(), vm::base::kCallbackCheckSlot, &CsaCheckForCallback);
   DbmsCursorSlots();
   DbmsStatementSlots();
 }

@@ -15,6 +15,7 @@
 #include "dbms_area.hpp"
 #include "dbms_segment.hpp"
 #include "vmbase/calltable.hpp"
+#include "vmbase/featslots.hpp"
 #include "vmbase/hashtab.hpp"
 #include "vmipc/csa_layout.hpp"
 #include "voklib/dbms_sqltext.hpp"
@@ -777,27 +778,27 @@ void dbi_relcloseC(const int& cursor) {
 
 void DbmsStatementSlots() {
   auto& f = vm::FEAT_Call();
-  vm::CALL_SetCall<DbiCopybeginFn>(f, 22, &dbi_copybeginC);
-  vm::CALL_SetCall<DbiCopycolFn>(f, 23, &dbi_copycolC);
-  vm::CALL_SetCall<DbiCopyendFn>(f, 24, &dbi_copyendC);
-  vm::CALL_SetCall<DbiCreateFn>(f, 25, &dbi_createC);
-  vm::CALL_SetCall<DbiDropcopyFn>(f, 26, &dbi_dropcopyC);
-  vm::CALL_SetCall<DbiInsprepFn>(f, 27, &dbi_insprepC);
-  vm::CALL_SetCall<DbiCursorStatusFn>(f, 29, &dbi_nextinsC);
-  vm::CALL_SetCall<DbiCursorStatusFn>(f, 30, &dbi_insendC);
-  vm::CALL_SetCall<DbiChktableFn>(f, 31, &dbi_chktableC);
-  vm::CALL_SetCall<DbiExecuteFn>(f, 32, &dbi_executeC);
-  vm::CALL_SetCall<DbiDroptableFn>(f, 45, &dbi_droptableC);
-  vm::CALL_SetCall<DbiRelopenFn>(f, 46, &dbi_relopenC);
-  vm::CALL_SetCall<DbiRelcolFn>(f, 47, &dbi_relcolC);
-  vm::CALL_SetCall<DbiRelqueryFn>(f, 48, &dbi_relqueryC);
-  vm::CALL_SetCall<DbiRellayoutFn>(f, 49, &dbi_rellayoutC);
-  vm::CALL_SetCall<DbiRelsearchFn>(f, 50, &dbi_relsearchC);
-  vm::CALL_SetCall<DbiRelbuildFn>(f, 51, &dbi_relbuildC);
-  vm::CALL_SetCall<DbiRelkeyFn>(f, 52, &dbi_relkeyC);
-  vm::CALL_SetCall<DbiCursorStatusFn>(f, 53, &dbi_relnextC);
-  vm::CALL_SetCall<DbiRelgetFn>(f, 57, &dbi_relgetC);
-  vm::CALL_SetCall<DbiCursorFn>(f, 59, &dbi_relcloseC);
+  vm::CALL_SetCall<DbiCopybeginFn>(f, vm::kDbiCopybeginSlot, &dbi_copybeginC);
+  vm::CALL_SetCall<DbiCopycolFn>(f, vm::kDbiCopycolSlot, &dbi_copycolC);
+  vm::CALL_SetCall<DbiCopyendFn>(f, vm::kDbiCopyendSlot, &dbi_copyendC);
+  vm::CALL_SetCall<DbiCreateFn>(f, vm::kDbiCreateSlot, &dbi_createC);
+  vm::CALL_SetCall<DbiDropcopyFn>(f, vm::kDbiDropcopySlot, &dbi_dropcopyC);
+  vm::CALL_SetCall<DbiInsprepFn>(f, vm::kDbiInsprepSlot, &dbi_insprepC);
+  vm::CALL_SetCall<DbiCursorStatusFn>(f, vm::kDbiNextinsSlot, &dbi_nextinsC);
+  vm::CALL_SetCall<DbiCursorStatusFn>(f, vm::kDbiInsendSlot, &dbi_insendC);
+  vm::CALL_SetCall<DbiChktableFn>(f, vm::kDbiChktableSlot, &dbi_chktableC);
+  vm::CALL_SetCall<DbiExecuteFn>(f, vm::kDbiExecuteSlot, &dbi_executeC);
+  vm::CALL_SetCall<DbiDroptableFn>(f, vm::kDbiDroptableSlot, &dbi_droptableC);
+  vm::CALL_SetCall<DbiRelopenFn>(f, vm::kDbiRelopenSlot, &dbi_relopenC);
+  vm::CALL_SetCall<DbiRelcolFn>(f, vm::kDbiRelcolSlot, &dbi_relcolC);
+  vm::CALL_SetCall<DbiRelqueryFn>(f, vm::kDbiRelquerySlot, &dbi_relqueryC);
+  vm::CALL_SetCall<DbiRellayoutFn>(f, vm::kDbiRellayoutSlot, &dbi_rellayoutC);
+  vm::CALL_SetCall<DbiRelsearchFn>(f, vm::kDbiRelsearchSlot, &dbi_relsearchC);
+  vm::CALL_SetCall<DbiRelbuildFn>(f, vm::kDbiRelbuildSlot, &dbi_relbuildC);
+  vm::CALL_SetCall<DbiRelkeyFn>(f, vm::kDbiRelkeySlot, &dbi_relkeyC);
+  vm::CALL_SetCall<DbiCursorStatusFn>(f, vm::kDbiRelnextSlot, &dbi_relnextC);
+  vm::CALL_SetCall<DbiRelgetFn>(f, vm::kDbiRelgetSlot, &dbi_relgetC);
+  vm::CALL_SetCall<DbiCursorFn>(f, vm::kDbiRelcloseSlot, &dbi_relcloseC);
 }
 
 }  // namespace vok

@@ -9,6 +9,7 @@
 #include "dbms_segment.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/datenum.hpp"
+#include "vmbase/featslots.hpp"
 #include "vmbase/msg.hpp"
 #include "vmipc/csa_layout.hpp"
 #include "voklib/dbms_cursors.hpp"
@@ -243,27 +244,27 @@ void dbi_coloptC(const int& cursor, const int& column, const int&, vm::CFStr opt
 
 void DbmsCursorSlots() {
   auto& f = vm::FEAT_Call();
-  vm::CALL_SetCall<DbiOpensqlFn>(f, 16, &dbi_opensqlC);
-  vm::CALL_SetCall<DbiItemdefFn>(f, 17, &dbi_itemdefC);
-  vm::CALL_SetCall<DbiColoptFn>(f, 18, &dbi_coloptC);
-  vm::CALL_SetCall<DbiCursorStatusFn>(f, 19, &dbi_nextrowC);
-  vm::CALL_SetCall<DbiGetcolFn>(f, 20, &dbi_getcolC);
-  for (int s : {21, 35, 38, 42, 60}) vm::CALL_SetCall<DbiCursorFn>(f, s, &dbi_closeC);
-  vm::CALL_SetCall<DbiEncodeFn>(f, 28, &dbi_encodeC);
-  vm::CALL_SetCall<DbiFetchFn>(f, 33, &dbi_fetchC);
-  vm::CALL_SetCall<DbiPrintvalFn>(f, 34, &dbi_printvalC);
-  vm::CALL_SetCall<DbiDescopenFn>(f, 36, &dbi_descopenC);
-  vm::CALL_SetCall<DbiDesclineFn>(f, 37, &dbi_desclineC);
-  vm::CALL_SetCall<DbiColfactsFn>(f, 39, &dbi_colfactsC);
-  vm::CALL_SetCall<DbiDescopenFn>(f, 40, &dbi_tabopenC);
-  vm::CALL_SetCall<DbiDesclineFn>(f, 41, &dbi_colnameC);
-  vm::CALL_SetCall<DbiListdbFn>(f, 43, &dbi_listdbC);
-  vm::CALL_SetCall<DbiListtablesFn>(f, 44, &dbi_listtablesC);
-  vm::CALL_SetCall<DbiCursorStatusFn>(f, 54, &dbi_flushC);
-  vm::CALL_SetCall<DbiCursorStatusFn>(f, 55, &dbi_deleteC);
-  vm::CALL_SetCall<DbiPutvalFn>(f, 58, &dbi_putvalC);
-  vm::CALL_SetCall<DbiFetchfirstFn>(f, 61, &dbi_fetchfirstC);
-  vm::CALL_SetCall<DbiSelectFn>(f, 62, &dbi_selectC);
+  vm::CALL_SetCall<DbiOpensqlFn>(f, vm::kDbiOpensqlSlot, &dbi_opensqlC);
+  vm::CALL_SetCall<DbiItemdefFn>(f, vm::kDbiItemdefSlot, &dbi_itemdefC);
+  vm::CALL_SetCall<DbiColoptFn>(f, vm::kDbiColoptSlot, &dbi_coloptC);
+  vm::CALL_SetCall<DbiCursorStatusFn>(f, vm::kDbiNextrowSlot, &dbi_nextrowC);
+  vm::CALL_SetCall<DbiGetcolFn>(f, vm::kDbiGetcolSlot, &dbi_getcolC);
+  for (int s : vm::kDbiCloseSlots) vm::CALL_SetCall<DbiCursorFn>(f, s, &dbi_closeC);
+  vm::CALL_SetCall<DbiEncodeFn>(f, vm::kDbiEncodeSlot, &dbi_encodeC);
+  vm::CALL_SetCall<DbiFetchFn>(f, vm::kDbiFetchSlot, &dbi_fetchC);
+  vm::CALL_SetCall<DbiPrintvalFn>(f, vm::kDbiPrintvalSlot, &dbi_printvalC);
+  vm::CALL_SetCall<DbiDescopenFn>(f, vm::kDbiDescopenSlot, &dbi_descopenC);
+  vm::CALL_SetCall<DbiDesclineFn>(f, vm::kDbiDesclineSlot, &dbi_desclineC);
+  vm::CALL_SetCall<DbiColfactsFn>(f, vm::kDbiColfactsSlot, &dbi_colfactsC);
+  vm::CALL_SetCall<DbiDescopenFn>(f, vm::kDbiTabopenSlot, &dbi_tabopenC);
+  vm::CALL_SetCall<DbiDesclineFn>(f, vm::kDbiColnameSlot, &dbi_colnameC);
+  vm::CALL_SetCall<DbiListdbFn>(f, vm::kDbiListdbSlot, &dbi_listdbC);
+  vm::CALL_SetCall<DbiListtablesFn>(f, vm::kDbiListtablesSlot, &dbi_listtablesC);
+  vm::CALL_SetCall<DbiCursorStatusFn>(f, vm::kDbiFlushSlot, &dbi_flushC);
+  vm::CALL_SetCall<DbiCursorStatusFn>(f, vm::kDbiDeleteSlot, &dbi_deleteC);
+  vm::CALL_SetCall<DbiPutvalFn>(f, vm::kDbiPutvalSlot, &dbi_putvalC);
+  vm::CALL_SetCall<DbiFetchfirstFn>(f, vm::kDbiFetchfirstSlot, &dbi_fetchfirstC);
+  vm::CALL_SetCall<DbiSelectFn>(f, vm::kDbiSelectSlot, &dbi_selectC);
 }
 
 }  // namespace vok

@@ -279,6 +279,32 @@ std::string vpf_column_type::to_text(const unsigned char* element, char separato
   return out;
 }
 
+std::size_t vpf_column_type::part_width() const {
+  return part == P::none || part == P::triplet ? 0 : part_bytes(part);
+}
+
+double vpf_column_type::number(const unsigned char* element, int k) const {
+  const unsigned char* p = element + static_cast<std::size_t>(k) * part_bytes(part);
+  switch (part) {
+    case P::int16: return load<int16_t>(p);
+    case P::int32: return load<int32_t>(p);
+    case P::float32: return load<float>(p);
+    case P::float64: return load<double>(p);
+    default: return 0;
+  }
+}
+
+void vpf_column_type::set_number(unsigned char* element, int k, double v) const {
+  unsigned char* p = element + static_cast<std::size_t>(k) * part_bytes(part);
+  switch (part) {
+    case P::int16: store(p, static_cast<int16_t>(std::isnan(v) ? 0 : std::clamp(v, -32768.0, 32767.0))); break;
+    case P::int32: store(p, static_cast<int32_t>(std::isnan(v) ? 0 : std::clamp(v, -2147483648.0, 2147483647.0))); break;
+    case P::float32: store(p, static_cast<float>(v)); break;
+    case P::float64: store(p, v); break;
+    default: break;
+  }
+}
+
 int vpf_column_type::compare(const unsigned char* a, const unsigned char* b, std::size_t width) const {
   auto order = [](auto x, auto y) { return x < y ? -1 : x > y; };
   switch (part) {

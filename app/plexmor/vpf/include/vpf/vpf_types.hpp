@@ -27,6 +27,16 @@ struct vpf_column_type {
   // One number of each part (ints, floats and doubles), a coordinate.
   bool is_number() const { return parts == 1 && part >= vpf_part::int16 && part <= vpf_part::float64; }
   bool is_coordinate() const { return parts > 1 && (part == vpf_part::float32 || part == vpf_part::float64); }
+  bool is_integer() const { return part == vpf_part::int16 || part == vpf_part::int32; }
+
+  // Bytes of one number part of an element (a coordinate's x or y); 1 for
+  // texts and dates, 0 for parts that are no numbers.
+  std::size_t part_width() const;
+  // Number part `k` of an element in memory (integers, floats, doubles); 0
+  // for other parts.
+  double number(const unsigned char* element, int k = 0) const;
+  // Stores `v` as number part `k` of an element, converted to the part's type.
+  void set_number(unsigned char* element, int k, double v) const;
 
   // Reads `n` elements from the file in `order` into `value`, which holds
   // n * memory_width bytes; false on a short read.
