@@ -2,9 +2,9 @@
 // runs the conversion.
 #include "process/argument_file.hpp"
 #include "process/startup.hpp"
-#include "quandril/cover_to_dfad.hpp"
-#include "quandril/dfad_to_cover.hpp"
-#include "quandril/quandril.hpp"
+#include "cover_to_dfad.hpp"
+#include "dfad_to_cover.hpp"
+#include "quandril.hpp"
 #include "vmbase/msg.hpp"
 
 int main() {

@@ -1,4 +1,4 @@
-#include "project/spdata.hpp"
+#include "spdata.hpp"
 
 #include <algorithm>
 

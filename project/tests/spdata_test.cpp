@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "project/spdata.hpp"
+#include "spdata.hpp"
 #include "vmbase/msg.hpp"
 
 namespace {

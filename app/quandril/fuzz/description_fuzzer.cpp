@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "quandril/description.hpp"
+#include "description.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = [] {

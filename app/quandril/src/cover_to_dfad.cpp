@@ -1,4 +1,4 @@
-#include "quandril/cover_to_dfad.hpp"
+#include "cover_to_dfad.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "quandril/description.hpp"
-#include "quandril/feature_geometry.hpp"
-#include "quandril/feature_tables.hpp"
+#include "description.hpp"
+#include "feature_geometry.hpp"
+#include "feature_tables.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"

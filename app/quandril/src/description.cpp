@@ -1,4 +1,4 @@
-#include "quandril/description.hpp"
+#include "description.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "quandril/dfad_to_cover.hpp"
+#include "dfad_to_cover.hpp"
 
 #include <array>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "quandril/description.hpp"
-#include "quandril/mero_file.hpp"
+#include "description.hpp"
+#include "mero_file.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/mero.hpp"

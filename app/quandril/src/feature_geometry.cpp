@@ -1,4 +1,4 @@
-#include "quandril/feature_geometry.hpp"
+#include "feature_geometry.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "quandril/feature_tables.hpp"
+#include "feature_tables.hpp"
 
 #include <algorithm>
 #include <cmath>

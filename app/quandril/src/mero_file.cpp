@@ -1,4 +1,4 @@
-#include "quandril/mero_file.hpp"
+#include "mero_file.hpp"
 
 #include <algorithm>
 #include <array>

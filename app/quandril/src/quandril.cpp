@@ -1,4 +1,4 @@
-#include "quandril/quandril.hpp"
+#include "quandril.hpp"
 
 #include "projectsys/prjcall.hpp"
 #include "vmbase/msg.hpp"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "quandril/cover_to_dfad.hpp"
+#include "cover_to_dfad.hpp"
 #include "quandril/dfad_records.hpp"
-#include "quandril/feature_geometry.hpp"
-#include "quandril/feature_tables.hpp"
+#include "feature_geometry.hpp"
+#include "feature_tables.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "quandril/description.hpp"
-#include "quandril/quandril.hpp"
+#include "description.hpp"
+#include "quandril.hpp"
 #include "projectsys/prjcall.hpp"
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"

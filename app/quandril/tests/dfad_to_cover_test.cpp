@@ -13,7 +13,7 @@
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
-#include "quandril/dfad_to_cover.hpp"
+#include "dfad_to_cover.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfix/vmfix.hpp"
 

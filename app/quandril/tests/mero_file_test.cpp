@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "quandril/mero_file.hpp"
+#include "mero_file.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfix/vmfix.hpp"

@@ -1,6 +1,6 @@
 // Least-squares fitting of affine, similarity and projective transformations
 // to control points.
-#include "voklib/cpfit.hpp"
+#include "cpfit.hpp"
 
 #include <algorithm>
 #include <cmath>

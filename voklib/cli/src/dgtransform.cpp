@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "vmbase/msg.hpp"
-#include "voklib/cpfit.hpp"
+#include "cpfit.hpp"
 #include "voklib/digitizer.hpp"
 
 namespace vok {

@@ -1,4 +1,4 @@
-#include "voklib/cpfit.hpp"
+#include "cpfit.hpp"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "vmipc/csa_ipc.hpp"
 #include "vmipc/csa_layout.hpp"
 #include "voklib/dbms_client.hpp"
-#include "voklib/dbms_sqltext.hpp"
+#include "dbms_sqltext.hpp"
 
 namespace vok {
 namespace {

@@ -10,7 +10,7 @@
 #include "vmbase/msg.hpp"
 #include "vmipc/csa_layout.hpp"
 #include "voklib/dbms_cursors.hpp"
-#include "voklib/dbms_sqltext.hpp"
+#include "dbms_sqltext.hpp"
 #include "voklib/dbms_statements.hpp"
 
 namespace vok {

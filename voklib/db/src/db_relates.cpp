@@ -18,7 +18,7 @@
 #include "vmbase/featslots.hpp"
 #include "vmbase/hashtab.hpp"
 #include "vmipc/csa_layout.hpp"
-#include "voklib/dbms_sqltext.hpp"
+#include "dbms_sqltext.hpp"
 #include "voklib/dbms_statements.hpp"
 
 namespace vok {

@@ -8,7 +8,7 @@
 #include "vmbase/datenum.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
-#include "voklib/dbms_sqltext.hpp"
+#include "dbms_sqltext.hpp"
 
 namespace vok {
 namespace {

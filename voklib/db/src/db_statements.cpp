@@ -13,7 +13,7 @@
 #include "dbms_segment.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmipc/csa_layout.hpp"
-#include "voklib/dbms_sqltext.hpp"
+#include "dbms_sqltext.hpp"
 #include "voklib/dbms_statements.hpp"
 
 namespace vok {

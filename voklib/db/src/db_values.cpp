@@ -13,7 +13,7 @@
 #include "vmbase/msg.hpp"
 #include "vmipc/csa_layout.hpp"
 #include "voklib/dbms_cursors.hpp"
-#include "voklib/dbms_sqltext.hpp"
+#include "dbms_sqltext.hpp"
 
 namespace vok {
 namespace {

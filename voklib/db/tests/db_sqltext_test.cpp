@@ -5,7 +5,7 @@
 
 #include "vmbase/baseinit.hpp"
 #include "vmbase/msg.hpp"
-#include "voklib/dbms_sqltext.hpp"
+#include "dbms_sqltext.hpp"
 
 namespace {
 

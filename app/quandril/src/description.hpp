@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "quandril/dfad_records.hpp"
-#include "quandril/mero_file.hpp"
+#include "mero_file.hpp"
 
 namespace quandril {
 

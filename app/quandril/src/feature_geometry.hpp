@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "quandril/dfad_records.hpp"
-#include "quandril/feature_tables.hpp"
+#include "feature_tables.hpp"
 
 namespace quandril {
 
