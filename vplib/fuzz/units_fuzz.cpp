@@ -16,21 +16,38 @@
 namespace {
 
 // The units take names that start with six letters or digits, relative to
-// the current directory: work in a directory of our own.
-void enter_scratch() {
-  static const bool done = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "units-fuzz-XXXXXX").string();
-    if (!::mkdtemp(t.data()) || ::chdir(t.c_str()) != 0) std::abort();
-    vp::UIOINI();
-    return true;
-  }();
-  (void)done;
-}
+// the current directory: each input works in a directory of our own, and the
+// directory the fuzzer started in is put back after it (the fuzzer's corpus
+// paths are relative to it).
+class InScratch {
+ public:
+  InScratch() : back_(std::filesystem::current_path()) {
+    static const std::string dir = [] {
+      std::string t = (std::filesystem::temp_directory_path() / "units-fuzz-XXXXXX").string();
+      if (!::mkdtemp(t.data())) std::abort();
+      return t;
+    }();
+    if (::chdir(dir.c_str()) != 0) std::abort();
+    static const bool started = [] {
+      vp::UIOINI();
+      return true;
+    }();
+    (void)started;
+  }
+  ~InScratch() {
+    if (::chdir(back_.c_str()) != 0) std::abort();
+  }
+  InScratch(const InScratch&) = delete;
+  InScratch& operator=(const InScratch&) = delete;
+
+ private:
+  std::filesystem::path back_;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  enter_scratch();
+  const InScratch scratch;
   {
     std::ofstream out("fuzzin.dat", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
