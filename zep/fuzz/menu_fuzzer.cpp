@@ -12,6 +12,7 @@
 
 #include "vmbase/msg.hpp"
 #include "vmbase/units.hpp"
+#include "kernel_start.hpp"
 #include "zep/encoded.hpp"
 #include "zep/lifecycle.hpp"
 #include "zep/menus.hpp"
@@ -19,30 +20,9 @@
 
 namespace {
 
-struct Ended {};
-
-std::string& scratch() {
-  static std::string dir;
-  return dir;
-}
-
-void remove_scratch() {
-  std::error_code ec;
-  if (!scratch().empty()) std::filesystem::remove_all(scratch(), ec);
-}
-
-void start() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  char tmpl[] = "/tmp/zepmenuXXXXXX";
-  if (::mkdtemp(tmpl)) scratch() = tmpl;
-  std::atexit(remove_scratch);
-  vm::base::set_stdout_enabled(false);
-  vm::base::set_exit_hook([](int) { throw Ended{}; });
-  zep::zep_record_init();
-  zep::ZEPINI();
-}
+using zep::fuzzing::Ended;
+using zep::fuzzing::scratch;
+void start() { zep::fuzzing::start("zepmenu"); }
 
 void write(const std::string& path, const std::string& text) {
   if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
