@@ -5,6 +5,7 @@
 
 #include "driver/callbacks.hpp"
 #include "driver/line.hpp"
+#include "driver/rubber.hpp"
 #include "xlib/bitmap.hpp"
 
 namespace wsys {
@@ -189,6 +190,12 @@ Status CanvasFindById(std::int16_t id, CanvasRecord*& record) {
   return find([&](const CanvasRecord& r) { return r.id == id; }, record);
 }
 
+std::vector<CanvasRecord*> CanvasRecordsFromFront() {
+  std::vector<CanvasRecord*> all;
+  for_each_canvas([&](CanvasRecord& r) { all.push_back(&r); });
+  return all;
+}
+
 Status CanvasRemove(HWND window) {
   if (KeyedListFirst(kCanvasList) != 1) return 0;
   while (void* p = KeyedListCurrent(kCanvasList)) {
@@ -222,7 +229,15 @@ Status CanvasRedraw(std::int16_t id) {
   CanvasRecord* r = nullptr;
   if (CanvasFindById(id, r) != 1) return 0;
   int number = CanvasWindowNumber(*r);
-  if (r->redrawCallback) r->redrawCallback(number);
+  const RedrawCallback redraw = r->redrawCallback;
+  // The bands are taken off while the graphics code draws and armed again
+  // as they were; they come back at the next update.
+  std::int16_t kinds = 0;
+  double size = 0;
+  RubberBandQuery(id, kinds, size);
+  RubberBandSuspend(kBandCrosshair);
+  if (redraw) redraw(number);
+  RubberBandArm(kinds, size);
   return 1;
 }
 
@@ -518,13 +533,16 @@ Status CanvasEndBatch() {
 int CanvasBatchOpen() { return g_batch_open; }
 
 LRESULT CanvasSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // Painting and resizing lay the backing bitmap over the drawn bands.
   if (message == win32::WM_PAINT) {
+    RubberBandErase(window);
     CanvasPaint(window);
     return 0;
   }
   if (message == win32::WM_SIZE) {
     CanvasRecord* r = nullptr;
     if (CanvasFindByWindow(window, r) == 1) {
+      RubberBandErase(window);
       CanvasResize(window);
       return 0;
     }
@@ -536,6 +554,7 @@ LRESULT CanvasSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 
 void CanvasResetForTest() {
   LineResetForTest();
+  RubberResetForTest();
   XorDrawingFlag() = 0;
   while (KeyedListFirst(kCanvasList) == 1) {
     void* p = KeyedListCurrent(kCanvasList);
