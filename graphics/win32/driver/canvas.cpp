@@ -231,13 +231,21 @@ Status CanvasRedraw(std::int16_t id) {
   int number = CanvasWindowNumber(*r);
   const RedrawCallback redraw = r->redrawCallback;
   // The bands are taken off while the graphics code draws and armed again
-  // as they were; they come back at the next update.
+  // as they were; they come back at the next update. The query gives one
+  // size, the fixed circle's radius before a box's ratio, so with both
+  // active the box is armed again with its own ratio.
   std::int16_t kinds = 0;
   double size = 0;
   RubberBandQuery(id, kinds, size);
+  const double ratio = r->boxBand.ratio;
   RubberBandSuspend(kBandCrosshair);
   if (redraw) redraw(number);
-  RubberBandArm(kinds, size);
+  if ((kinds & kBandRatioBox) && (kinds & kBandFixedCircle)) {
+    RubberBandArm(static_cast<std::int16_t>(kinds & ~kBandFixedCircle), ratio);
+    RubberBandArm(kBandFixedCircle, size);
+  } else {
+    RubberBandArm(kinds, size);
+  }
   return 1;
 }
 

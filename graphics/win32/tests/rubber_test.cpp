@@ -123,9 +123,14 @@ TEST_F(Rubber, RedrawTakesTheBandsOffAndKeepsTheirSizes) {
   EXPECT_EQ(query(&size), 2 | 64);
   EXPECT_EQ(size, 10);  // in input units, so that re-arming keeps the radius
   EXPECT_EQ(record().fixedCircleBand.radius, 20);
-  RubberBandArm(4, 0);
-  RubberBandCancel(2 | 64);
+  // A box of fixed ratio beside the fixed circle keeps its ratio too.
+  RubberBandCancel(2);
   RubberBandArm(32, 1.5);
+  ASSERT_EQ(CanvasRedraw(1), 1);
+  EXPECT_EQ(query(&size), 4 | 32 | 64);
+  EXPECT_EQ(record().boxBand.ratio, 1.5);
+  EXPECT_EQ(record().fixedCircleBand.radius, 20);
+  RubberBandCancel(64);
   EXPECT_EQ(query(&size), 4 | 32);
   EXPECT_EQ(size, 1.5);
 }
