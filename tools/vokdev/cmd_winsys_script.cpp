@@ -10,6 +10,10 @@
 #include "win32/gdi.hpp"
 #include "win32/kernel.hpp"
 #include "win32/user.hpp"
+#include "driver/canvas.hpp"
+#include "driver/line.hpp"
+#include "driver/rubber.hpp"
+#include "driver/shapes.hpp"
 #include "winsys_script.hpp"
 #include "xlib/bitmap.hpp"
 #include "xlib/keyedlist.hpp"
@@ -67,6 +71,27 @@ struct Arg {
     }
     return p;
   }
+  std::vector<float> floats() const {
+    std::vector<float> out;
+    for (double v : list) out.push_back(static_cast<float>(v));
+    return out;
+  }
+  // A list of x, y pairs as points; `count` points at least, zero-filled.
+  std::vector<POINT> points(std::size_t count) const {
+    std::vector<POINT> out(count);
+    for (std::size_t k = 0; k < count && 2 * k + 1 < list.size(); ++k)
+      out[k] = POINT{static_cast<LONG>(list[2 * k]), static_cast<LONG>(list[2 * k + 1])};
+    return out;
+  }
+  void set_points(const POINT* p, std::size_t count) {
+    kind = List;
+    list.clear();
+    for (std::size_t k = 0; k < count; ++k) {
+      list.push_back(p[k].x);
+      list.push_back(p[k].y);
+    }
+  }
+  POINT point() const { return points(1)[0]; }
   wsys::WorldTransform world() const {
     wsys::WorldTransform w;
     if (list.size() >= 6) w = wsys::WorldTransform{list[0], list[1], list[2], list[3], list[4], list[5]};
@@ -178,7 +203,229 @@ struct Runner {
   static std::string num(long long v) { return std::to_string(v); }
 
   static const std::map<std::string, Routine>& table() {
-    static const std::map<std::string, Routine> t = {
+    static const std::map<std::string, Routine> t = [] {
+      std::map<std::string, Routine> all = base_routines();
+      add_drawing(all);
+      return all;
+    }();
+    return t;
+  }
+
+  // The canvas, drawing-surface, shape and rubber-band routines.
+  static void add_drawing(std::map<std::string, Routine>& t) {
+    auto st = [](wsys::Status v) { return num(v); };
+    auto i16 = [](const Arg& a) { return static_cast<std::int16_t>(a.as_int()); };
+    auto f32 = [](const Arg& a) { return static_cast<float>(a.as_real()); };
+    t["CanvasCreate"] = {4, [=](Runner& r, std::vector<Arg>& a) {
+                           return st(wsys::CanvasCreate(r.w(a[0]), i16(a[1]), std::int32_t(a[2].as_int()),
+                                                        std::int32_t(a[3].as_int())));
+                         }};
+    t["CanvasSelect"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::CanvasSelect(i16(a[0]))); }};
+    t["CanvasRedraw"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::CanvasRedraw(i16(a[0]))); }};
+    t["CanvasSetKernelTransform"] = {2, [=](Runner&, std::vector<Arg>& a) {
+                                       const std::vector<float> m = a[0].floats(), q = a[1].floats();
+                                       if (m.size() != 6 || q.size() != 6) return std::string("refused");
+                                       return st(wsys::CanvasSetKernelTransform(m.data(), q.data()));
+                                     }};
+    t["CanvasSetMapTransform"] = {2, [=](Runner&, std::vector<Arg>& a) {
+                                    if (a[0].list.size() != 6 || a[1].list.size() != 6) return std::string("refused");
+                                    return st(wsys::CanvasSetMapTransform(a[0].list.data(), a[1].list.data()));
+                                  }};
+    t["CanvasSetLineColor"] = {1, [=](Runner&, std::vector<Arg>& a) {
+                                 return st(wsys::CanvasSetLineColor(COLORREF(a[0].as_int())));
+                               }};
+    t["CanvasSetFillColor"] = {1, [=](Runner&, std::vector<Arg>& a) {
+                                 return st(wsys::CanvasSetFillColor(COLORREF(a[0].as_int())));
+                               }};
+    t["CanvasSetTileColors"] = {2, [=](Runner&, std::vector<Arg>& a) {
+                                  return st(wsys::CanvasSetTileColors(COLORREF(a[0].as_int()), COLORREF(a[1].as_int())));
+                                }};
+    t["CanvasSetTilePattern"] = {1, [=](Runner&, std::vector<Arg>& a) {
+                                   return st(wsys::CanvasSetTilePattern(a[0].handle<HBITMAP>()));
+                                 }};
+    t["CanvasSetLineWidth"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::CanvasSetLineWidth(i16(a[0]))); }};
+    t["CanvasClear"] = {0, [=](Runner&, std::vector<Arg>&) { return st(wsys::CanvasClear()); }};
+    t["CanvasClearRect"] = {4, [=](Runner&, std::vector<Arg>& a) {
+                              return st(wsys::CanvasClearRect(int(a[0].as_int()), int(a[1].as_int()), int(a[2].as_int()),
+                                                              int(a[3].as_int())));
+                            }};
+    // count, x,y list, mode (1 upward pixels, 0 kernel coordinates)
+    t["CanvasPolyline"] = {3, [=](Runner&, std::vector<Arg>& a) {
+                             const std::vector<float> xy = a[1].floats();
+                             const long long n = a[0].as_int();
+                             if (n < 0 || static_cast<std::size_t>(n) * 2 > xy.size()) return std::string("refused");
+                             return st(wsys::CanvasPolyline(int(n), xy.data(), int(a[2].as_int())));
+                           }};
+    t["LineBufferFlush"] = {0, [=](Runner&, std::vector<Arg>&) { return st(wsys::LineBufferFlush()); }};
+    t["CanvasPolygon"] = {3, [=](Runner&, std::vector<Arg>& a) {
+                            const std::vector<float> xy = a[1].floats();
+                            const long long n = a[0].as_int();
+                            if (n < 0 || static_cast<std::size_t>(n) * 2 > xy.size()) return std::string("refused");
+                            return st(wsys::CanvasPolygon(int(n), xy.data(), int(a[2].as_int())));
+                          }};
+    t["CanvasBox"] = {4, [=](Runner&, std::vector<Arg>& a) {
+                        return st(wsys::CanvasBox(f32(a[0]), f32(a[1]), f32(a[2]), f32(a[3])));
+                      }};
+    t["CanvasDot"] = {3, [=](Runner&, std::vector<Arg>& a) {
+                        return st(wsys::CanvasDot(f32(a[0]), f32(a[1]), i16(a[2])));
+                      }};
+    t["CanvasBlitBitmap"] = {8, [=](Runner&, std::vector<Arg>& a) {
+                               return st(wsys::CanvasBlitBitmap(a[0].handle<HBITMAP>(), i16(a[1]), i16(a[2]), i16(a[3]),
+                                                                i16(a[4]), i16(a[5]), i16(a[6]), DWORD(a[7].as_int())));
+                             }};
+    t["CanvasXorBox"] = {6, [=](Runner&, std::vector<Arg>& a) {
+                           return st(wsys::CanvasXorBox(i16(a[0]), int(a[1].as_int()), f32(a[2]), f32(a[3]), f32(a[4]),
+                                                        f32(a[5])));
+                         }};
+    t["CanvasSetClipRect"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::CanvasSetClipRect(a[0].rect())); }};
+    t["CanvasCopyRegionById"] = {7, [=](Runner&, std::vector<Arg>& a) {
+                                   HBITMAP b = nullptr;
+                                   const auto v = wsys::CanvasCopyRegionById(i16(a[0]), int(a[1].as_int()), a[2].as_real(),
+                                                                             a[3].as_real(), a[4].as_real(),
+                                                                             a[5].as_real(), b);
+                                   a[6].set_handle(b);
+                                   return st(v);
+                                 }};
+    t["CanvasPolygonStart"] = {2, [=](Runner&, std::vector<Arg>& a) {
+                                 float x = 0, y = 0;
+                                 const auto v = wsys::CanvasPolygonStart(x, y);
+                                 a[0].set_real(x);
+                                 a[1].set_real(y);
+                                 return st(v);
+                               }};
+    t["CanvasXorLine"] = {4, [=](Runner&, std::vector<Arg>& a) {
+                            return st(wsys::CanvasXorLine(a[0].as_real(), a[1].as_real(), a[2].as_real(), a[3].as_real()));
+                          }};
+    t["CanvasEraseXorLines"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::CanvasEraseXorLines(i16(a[0]))); }};
+    t["XorRectangle"] = {7, [=](Runner& r, std::vector<Arg>& a) {
+                           return st(wsys::XorRectangle(r.w(a[0]), i16(a[1]), i16(a[2]), i16(a[3]), i16(a[4]),
+                                                        int(a[5].as_int()), a[6].handle<HBITMAP>()));
+                         }};
+    t["RubberBandArm"] = {2, [=](Runner&, std::vector<Arg>& a) {
+                            return st(wsys::RubberBandArm(i16(a[0]), a[1].as_real()));
+                          }};
+    t["RubberBandCancel"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::RubberBandCancel(i16(a[0]))); }};
+    t["RubberBandSuspend"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::RubberBandSuspend(i16(a[0]))); }};
+    t["RubberBandQuery"] = {3, [=](Runner&, std::vector<Arg>& a) {
+                              std::int16_t flags = 0;
+                              double size = 0;
+                              const auto v = wsys::RubberBandQuery(i16(a[0]), flags, size);
+                              a[1].set_int(flags);
+                              a[2].set_real(size);
+                              return st(v);
+                            }};
+    t["RubberBandSetAnchor"] = {3, [=](Runner& r, std::vector<Arg>& a) {
+                                  return st(wsys::RubberBandSetAnchor(r.w(a[0]), a[1].as_real(), a[2].as_real()));
+                                }};
+    t["RubberBandUpdate"] = {3, [=](Runner& r, std::vector<Arg>& a) {
+                               return st(wsys::RubberBandUpdate(r.w(a[0]), a[1].as_real(), a[2].as_real()));
+                             }};
+    t["RubberBandErase"] = {1, [=](Runner& r, std::vector<Arg>& a) { return st(wsys::RubberBandErase(r.w(a[0]))); }};
+    t["RubberBandReproject"] = {0, [=](Runner&, std::vector<Arg>&) { return st(wsys::RubberBandReproject()); }};
+    t["CanvasPositionCursor"] = {4, [=](Runner&, std::vector<Arg>& a) {
+                                   return st(wsys::CanvasPositionCursor(i16(a[0]), a[1].as_real(), a[2].as_real(),
+                                                                        int(a[3].as_int())));
+                                 }};
+    t["CanvasTrackPixel"] = {3, [=](Runner& r, std::vector<Arg>& a) {
+                               return st(wsys::CanvasTrackPixel(r.w(a[0]), i16(a[1]), i16(a[2])));
+                             }};
+    t["CanvasSetAnchorAtPixel"] = {3, [=](Runner& r, std::vector<Arg>& a) {
+                                     return st(wsys::CanvasSetAnchorAtPixel(r.w(a[0]), i16(a[1]), i16(a[2])));
+                                   }};
+    // The band shapes: pixel arguments, the last-drawn points in and out.
+    t["BoxBandMove"] = {5, [=](Runner& r, std::vector<Arg>& a) {
+                          std::vector<POINT> last = a[4].points(4);
+                          const auto v = wsys::BoxBandMove(r.w(a[0]), i16(a[1]), i16(a[2]), a[3].point(), last.data());
+                          a[4].set_points(last.data(), 4);
+                          return st(v);
+                        }};
+    t["RatioBoxBandMove"] = {6, [=](Runner& r, std::vector<Arg>& a) {
+                               std::vector<POINT> last = a[5].points(4);
+                               const auto v = wsys::RatioBoxBandMove(r.w(a[0]), i16(a[1]), i16(a[2]), a[3].as_real(),
+                                                                     a[4].point(), last.data());
+                               a[5].set_points(last.data(), 4);
+                               return st(v);
+                             }};
+    t["BoxBandErase"] = {2, [=](Runner& r, std::vector<Arg>& a) {
+                           std::vector<POINT> last = a[1].points(4);
+                           const auto v = wsys::BoxBandErase(r.w(a[0]), last.data());
+                           a[1].set_points(last.data(), 4);
+                           return st(v);
+                         }};
+    t["CircleBandMove"] = {5, [=](Runner& r, std::vector<Arg>& a) {
+                             RECT last = a[4].rect();
+                             const auto v = wsys::CircleBandMove(r.w(a[0]), i16(a[1]), i16(a[2]), a[3].point(), last);
+                             a[4].set_rect(last);
+                             return st(v);
+                           }};
+    t["FixedCircleBandMove"] = {5, [=](Runner& r, std::vector<Arg>& a) {
+                                  RECT last = a[4].rect();
+                                  const auto v = wsys::FixedCircleBandMove(r.w(a[0]), i16(a[1]), i16(a[2]), i16(a[3]), last);
+                                  a[4].set_rect(last);
+                                  return st(v);
+                                }};
+    t["CircleBandErase"] = {2, [=](Runner& r, std::vector<Arg>& a) {
+                              RECT last = a[1].rect();
+                              const auto v = wsys::CircleBandErase(r.w(a[0]), last);
+                              a[1].set_rect(last);
+                              return st(v);
+                            }};
+    t["PolygonBandMove"] = {6, [=](Runner& r, std::vector<Arg>& a) {
+                              std::vector<POINT> last = a[5].points(3);
+                              const auto v = wsys::PolygonBandMove(r.w(a[0]), i16(a[1]), i16(a[2]), a[3].point(),
+                                                                   a[4].point(), last.data());
+                              a[5].set_points(last.data(), 3);
+                              return st(v);
+                            }};
+    t["PolygonBandErase"] = {2, [=](Runner& r, std::vector<Arg>& a) {
+                               std::vector<POINT> last = a[1].points(3);
+                               const auto v = wsys::PolygonBandErase(r.w(a[0]), last.data());
+                               a[1].set_points(last.data(), 3);
+                               return st(v);
+                             }};
+    t["ParallelBandMove"] = {6, [=](Runner& r, std::vector<Arg>& a) {
+                               std::vector<POINT> last = a[5].points(5);
+                               const auto v = wsys::ParallelBandMove(r.w(a[0]), i16(a[1]), i16(a[2]), a[3].point(),
+                                                                     a[4].point(), last.data());
+                               a[5].set_points(last.data(), 5);
+                               return st(v);
+                             }};
+    t["ParallelBandErase"] = {2, [=](Runner& r, std::vector<Arg>& a) {
+                                std::vector<POINT> last = a[1].points(5);
+                                const auto v = wsys::ParallelBandErase(r.w(a[0]), last.data());
+                                a[1].set_points(last.data(), 5);
+                                return st(v);
+                              }};
+    t["CrosshairBandMove"] = {5, [=](Runner& r, std::vector<Arg>& a) {
+                                std::vector<POINT> v2 = a[3].points(2), h2 = a[4].points(2);
+                                const auto v = wsys::CrosshairBandMove(r.w(a[0]), i16(a[1]), i16(a[2]), v2.data(), h2.data());
+                                a[3].set_points(v2.data(), 2);
+                                a[4].set_points(h2.data(), 2);
+                                return st(v);
+                              }};
+    t["CrosshairBandErase"] = {3, [=](Runner& r, std::vector<Arg>& a) {
+                                 std::vector<POINT> v2 = a[1].points(2), h2 = a[2].points(2);
+                                 const auto v = wsys::CrosshairBandErase(r.w(a[0]), v2.data(), h2.data());
+                                 a[1].set_points(v2.data(), 2);
+                                 a[2].set_points(h2.data(), 2);
+                                 return st(v);
+                               }};
+    t["LineBandMove"] = {5, [=](Runner& r, std::vector<Arg>& a) {
+                           std::vector<POINT> seg = a[4].points(2);
+                           const auto v = wsys::LineBandMove(r.w(a[0]), i16(a[1]), i16(a[2]), a[3].point(), seg.data());
+                           a[4].set_points(seg.data(), 2);
+                           return st(v);
+                         }};
+    t["LineBandErase"] = {2, [=](Runner& r, std::vector<Arg>& a) {
+                            std::vector<POINT> seg = a[1].points(2);
+                            const auto v = wsys::LineBandErase(r.w(a[0]), seg.data());
+                            a[1].set_points(seg.data(), 2);
+                            return st(v);
+                          }};
+  }
+
+  static std::map<std::string, Routine> base_routines() {
+    return {
         {"KeyedList", {1, [](Runner&, std::vector<Arg>& a) { return num(wsys::KeyedList(std::int16_t(a[0].as_int()))); }}},
         {"KeyedListFirst",
          {1, [](Runner&, std::vector<Arg>& a) { return num(wsys::KeyedListFirst(std::int16_t(a[0].as_int()))); }}},
@@ -352,7 +599,6 @@ struct Runner {
         {"DrawFocusFrame",
          {2, [](Runner&, std::vector<Arg>& a) { return num(wsys::DrawFocusFrame(a[0].handle<HDC>(), a[1].rect())); }}},
     };
-    return t;
   }
 
   static LRESULT proc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); }

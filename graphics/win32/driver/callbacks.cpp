@@ -1,5 +1,7 @@
 #include "driver/callbacks.hpp"
 
+#include <cstdio>
+
 namespace wsys {
 namespace {
 
@@ -17,6 +19,11 @@ GraphicsCallbacks recording() {
   c.cmap = [] { record().push_back("cb_cmap"); };
   c.set_color_device = [](int d) { record().push_back("set_color_device " + std::to_string(d)); };
   c.redraw = [](int& n) { record().push_back("REDRAW " + std::to_string(n)); };
+  c.edtcur = [](double& x, double& y) {
+    char text[80];
+    std::snprintf(text, sizeof text, "cb_edtcur %g %g", x, y);
+    record().push_back(text);
+  };
   return c;
 }
 
@@ -48,6 +55,10 @@ void set_color_device(int device) {
 }
 void REDRAW(int& n) {
   if (graphics_callbacks().redraw) graphics_callbacks().redraw(n);
+}
+
+void cb_edtcur(double& x, double& y) {
+  if (graphics_callbacks().edtcur) graphics_callbacks().edtcur(x, y);
 }
 
 }  // namespace wsys

@@ -15,6 +15,7 @@ struct GraphicsCallbacks {
   std::function<void()> cmap;                                              // CMAP
   std::function<void(int device)> set_color_device;
   std::function<void(int& window_number)> redraw;                          // REDRAW
+  std::function<void(double& x, double& y)> edtcur;                        // EDTCUR
 };
 
 // The hooks in force; assigning a member replaces that callback.
@@ -23,7 +24,7 @@ GraphicsCallbacks& graphics_callbacks();
 void ResetGraphicsCallbacks();
 // The calls the recording hooks received, one text each ("cb_canclr 3",
 // "cb_iglresize 400 300 9999", "cb_cmap", "set_color_device 9999",
-// "REDRAW 9999").
+// "REDRAW 9999", "cb_edtcur 12.5 40").
 const std::vector<std::string>& RecordedCallbacks();
 
 void cb_canclr(int& canvas_id);
@@ -31,5 +32,6 @@ void cb_iglresize(int& width, int& height, int& window_number);
 void cb_cmap();
 void set_color_device(int device);
 void REDRAW(int& window_number);
+void cb_edtcur(double& x, double& y);
 
 }  // namespace wsys

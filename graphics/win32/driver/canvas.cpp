@@ -5,6 +5,7 @@
 
 #include "driver/callbacks.hpp"
 #include "driver/line.hpp"
+#include "driver/rubber.hpp"
 #include "xlib/bitmap.hpp"
 
 namespace wsys {
@@ -189,6 +190,12 @@ Status CanvasFindById(std::int16_t id, CanvasRecord*& record) {
   return find([&](const CanvasRecord& r) { return r.id == id; }, record);
 }
 
+std::vector<CanvasRecord*> CanvasRecordsFromFront() {
+  std::vector<CanvasRecord*> all;
+  for_each_canvas([&](CanvasRecord& r) { all.push_back(&r); });
+  return all;
+}
+
 Status CanvasRemove(HWND window) {
   if (KeyedListFirst(kCanvasList) != 1) return 0;
   while (void* p = KeyedListCurrent(kCanvasList)) {
@@ -222,7 +229,23 @@ Status CanvasRedraw(std::int16_t id) {
   CanvasRecord* r = nullptr;
   if (CanvasFindById(id, r) != 1) return 0;
   int number = CanvasWindowNumber(*r);
-  if (r->redrawCallback) r->redrawCallback(number);
+  const RedrawCallback redraw = r->redrawCallback;
+  // The bands are taken off while the graphics code draws and armed again
+  // as they were; they come back at the next update. The query gives one
+  // size, the fixed circle's radius before a box's ratio, so with both
+  // active the box is armed again with its own ratio.
+  std::int16_t kinds = 0;
+  double size = 0;
+  RubberBandQuery(id, kinds, size);
+  const double ratio = r->boxBand.ratio;
+  RubberBandSuspend(kBandCrosshair);
+  if (redraw) redraw(number);
+  if ((kinds & kBandRatioBox) && (kinds & kBandFixedCircle)) {
+    RubberBandArm(static_cast<std::int16_t>(kinds & ~kBandFixedCircle), ratio);
+    RubberBandArm(kBandFixedCircle, size);
+  } else {
+    RubberBandArm(kinds, size);
+  }
   return 1;
 }
 
@@ -518,13 +541,16 @@ Status CanvasEndBatch() {
 int CanvasBatchOpen() { return g_batch_open; }
 
 LRESULT CanvasSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // Painting and resizing lay the backing bitmap over the drawn bands.
   if (message == win32::WM_PAINT) {
+    RubberBandErase(window);
     CanvasPaint(window);
     return 0;
   }
   if (message == win32::WM_SIZE) {
     CanvasRecord* r = nullptr;
     if (CanvasFindByWindow(window, r) == 1) {
+      RubberBandErase(window);
       CanvasResize(window);
       return 0;
     }
@@ -536,6 +562,7 @@ LRESULT CanvasSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 
 void CanvasResetForTest() {
   LineResetForTest();
+  RubberResetForTest();
   XorDrawingFlag() = 0;
   while (KeyedListFirst(kCanvasList) == 1) {
     void* p = KeyedListCurrent(kCanvasList);

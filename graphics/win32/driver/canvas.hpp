@@ -3,6 +3,7 @@
 // module-wide options a canvas takes over at creation.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "xlib/error.hpp"
 #include "xlib/keyedlist.hpp"
@@ -28,6 +29,7 @@ struct CircleBand {
 struct FixedCircleBand {
   int active = 0;
   std::int16_t radius = 0;
+  double radius_input = 0;  // the radius as armed, in input units
   RECT last{};
 };
 struct BoxBand {
@@ -130,6 +132,9 @@ Status CanvasDestroyByWindow(HWND window);
 Status CanvasClose(HWND window);
 Status CanvasFindByWindow(HWND window, CanvasRecord*& record);
 Status CanvasFindById(std::int16_t id, CanvasRecord*& record);
+// The valid records, newest first, taken before a walk whose steps look
+// records up themselves.
+std::vector<CanvasRecord*> CanvasRecordsFromFront();
 Status CanvasRemove(HWND window);
 Status CanvasGetCurrent(HWND& window);
 Status CanvasSelect(std::int16_t id);
@@ -199,6 +204,29 @@ Status CanvasCopyRegion(const CanvasRecord& record, const RECT& rect, HBITMAP& b
 Status CanvasInputToPixels(std::int16_t id, double x, double y, std::int16_t& px, std::int16_t& py);
 Status CanvasPixelsToInput(HWND window, std::int16_t px, std::int16_t py, double& x, double& y);
 Status CanvasDistanceToPixels(float distance, std::int16_t& pixels);
+// fillKind 0: the fill brush; 1: the pattern brush in the tile colours;
+// 2: only the pattern's set pixels, in the tile background colour.
+Status CanvasPolygon(int count, const float* xy, int fillKind);
+Status CanvasBox(float x0, float y0, float x1, float y1);
+Status CanvasDot(float x, float y, std::int16_t size);
+Status CanvasBlitBitmap(HBITMAP bitmap, std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height,
+                        std::int16_t sx, std::int16_t sy, win32::DWORD rop);
+Status CanvasXorBox(std::int16_t id, int show, float x0, float y0, float x1, float y1);
+// The rectangle (left, top, right, bottom) in upward pixels; no clipping
+// stays in force afterwards, since every drawing takes a fresh context.
+Status CanvasSetClipRect(const RECT& rect);
+Status CanvasCopyRegionById(std::int16_t id, int whole, double x0, double y0, double x1, double y1,
+                            HBITMAP& bitmap);
+// 0 when the polygon band of the current canvas is inactive.
+Status CanvasPolygonStart(float& x, float& y);
+
+// Asks the bitmap-scroll control showing a canvas of kind 1 to repaint.
+void CanvasScrollNotify(const CanvasRecord& record);
+// The repaint request of the bitmap-scroll control showing a canvas; the
+// status of finding the control (no control shows a canvas yet).
+Status BmScrollRefresh(std::int16_t canvas_id);
+// Repaint requests made since the start (for tests).
+long BmScrollRefreshCount();
 
 // The window procedure every canvas runs under; messages it does not
 // finish go to the procedure it replaced.

@@ -5,6 +5,7 @@
 
 #include "driver/canvas.hpp"
 #include "driver/colour.hpp"
+#include "driver/geometry.hpp"
 
 namespace wsys {
 namespace {
@@ -34,19 +35,17 @@ COLORREF g_rubber_colour = 1;
 int g_rubber_black = -1;
 RECT g_dirty{20000, 20000, 0, 0};
 
-// Bitmap-scroll controls are not part of this library yet; a held repaint
-// request is only cleared.
-void issue_scroll_notify() { g_scroll = {0, -500}; }
-
-// The panning offset of the backing bitmap.
-void pan_offset(HWND window, int& dx, int& dy) {
-  dx = dy = 0;
-  if (!canvas_options().dynamicPanning) return;
-  RECT r{};
-  win32::GetClientRect(window, &r);
-  dx = r.right - r.left;
-  dy = r.bottom - r.top;
+void request_scroll_repaint() {
+  if (g_scroll.flag == 1 && g_scroll.id != -500) BmScrollRefresh(static_cast<std::int16_t>(g_scroll.id));
 }
+
+// Issues the held repaint request and clears it.
+void issue_scroll_notify() {
+  request_scroll_repaint();
+  g_scroll = {0, -500};
+}
+
+void pan_offset(HWND window, int& dx, int& dy) { PanningOffset(window, dx, dy); }
 
 std::vector<POINT> shifted(const POINT* p, int n, int dx, int dy) {
   std::vector<POINT> out(p, p + n);
@@ -100,6 +99,7 @@ Status PolylineDraw(HWND window, const POINT* points, int count, win32::HPEN pen
                     int backing, HBITMAP bitmap, int scroll, int id) {
   g_pixel_colour = colour;
   g_scroll = {scroll, id};
+  request_scroll_repaint();
   if (xor_flag == 0 && canvas_options().drawBuffer) {
     if (!CanvasBatchOpen()) {
       g_buffer.window = window;
@@ -149,6 +149,7 @@ Status PolylineDraw(HWND window, const POINT* points, int count, win32::HPEN pen
 Status PolylineDrawNow(HWND window, const POINT* points, int count, win32::HPEN pen, int xor_flag, int backing,
                        HBITMAP bitmap, int scroll, int id) {
   g_scroll = {scroll, id};
+  request_scroll_repaint();
   HDC dc = nullptr;
   CheckedGetDC(window, dc);
   if (!dc) return 0;

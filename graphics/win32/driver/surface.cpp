@@ -5,7 +5,10 @@
 
 #include "driver/canvas.hpp"
 #include "driver/colour.hpp"
+#include "driver/geometry.hpp"
 #include "driver/line.hpp"
+#include "driver/rubber.hpp"
+#include "driver/shapes.hpp"
 #include "xlib/bitmap.hpp"
 #include "xlib/units.hpp"
 
@@ -32,10 +35,7 @@ void client_size(HWND w, int& width, int& height) {
   height = rc.bottom - rc.top;
 }
 
-void pan_offset(HWND w, int& dx, int& dy) {
-  dx = dy = 0;
-  if (canvas_options().dynamicPanning) client_size(w, dx, dy);
-}
+void pan_offset(HWND w, int& dx, int& dy) { PanningOffset(w, dx, dy); }
 
 // Runs `draw` on the window's context and, with backing store, on a memory
 // context holding the backing bitmap, shifted by the panning offset.
@@ -68,21 +68,18 @@ void on_both(const CanvasRecord& r, Draw draw) {
 
 win32::DWORD background_rop() { return IsCanvasBlack() ? win32::BLACKNESS : win32::WHITENESS; }
 
-PageTransform kernel_of(const CanvasRecord& r) {
-  PageTransform p;
-  p.a = r.kernelMatrix[0], p.b = r.kernelMatrix[1], p.c = r.kernelMatrix[2];
-  p.d = r.kernelMatrix[3], p.e = r.kernelMatrix[4], p.f = r.kernelMatrix[5];
-  return p;
-}
-PageTransform kernel_inverse_of(const CanvasRecord& r) {
-  PageTransform p;
-  p.a = r.kernelInverse[0], p.b = r.kernelInverse[1], p.c = r.kernelInverse[2];
-  p.d = r.kernelInverse[3], p.e = r.kernelInverse[4], p.f = r.kernelInverse[5];
-  return p;
-}
-WorldTransform map_of(const double m[6]) { return WorldTransform{m[0], m[1], m[2], m[3], m[4], m[5]}; }
-
 int round_half(double v) { return static_cast<int>(v + 0.5); }
+
+// Negative sides become 0; false when the rectangle is then empty the
+// wrong way round.
+bool clamp_region(RECT& rc) {
+  if (rc.left < 0) rc.left = 0;
+  if (rc.right < 0) rc.right = 0;
+  if (rc.right < rc.left) return false;
+  if (rc.top < 0) rc.top = 0;
+  if (rc.bottom < 0) rc.bottom = 0;
+  return rc.bottom >= rc.top;
+}
 
 }  // namespace
 
@@ -135,6 +132,7 @@ Status CanvasClear() {
   Status st = 0;
   CanvasRecord* r = current(st);
   if (!r) return st;
+  RubberBandErase(r->window);
   CanvasEraseXorLines(r->id);
   int w = 0, h = 0;
   client_size(r->window, w, h);
@@ -152,6 +150,7 @@ Status CanvasClear() {
     }
     CheckedReleaseDC(r->window, dc);
   }
+  CanvasScrollNotify(*r);
   return 1;
 }
 
@@ -160,7 +159,9 @@ Status CanvasClearRect(int x0, int y0, int x1, int y1) {
   Status st = 0;
   CanvasRecord* r = current(st);
   if (!r) return st;
+  RubberBandErase(r->window);
   on_both(*r, [&](HDC dc, int dx, int dy) { win32::PatBlt(dc, x0 + dx, y0 + dy, x1 - x0, y1 - y0, background_rop()); });
+  CanvasScrollNotify(*r);
   return 1;
 }
 
@@ -238,25 +239,21 @@ Status CanvasDrawMonoBitmap(const std::uint16_t* words, int width_words, int hei
     win32::DeleteObject(bitmap);
   }
   MemFree(block);
+  CanvasScrollNotify(*r);
   return 1;
 }
 
 Status CanvasXorLine(double x0, double y0, double x1, double y1) {
   if (KeyedListFirst(kCanvasList) != 1) return 0;
-  std::vector<CanvasRecord*> all;
-  while (void* p = KeyedListCurrent(kCanvasList)) {
-    auto* r = static_cast<CanvasRecord*>(p);
-    if (r->marker == kCanvasMarker) all.push_back(r);
-    if (KeyedListStep(kCanvasList, 0) == 2) break;
-  }
-  for (CanvasRecord* r : all) {
+  for (CanvasRecord* r : CanvasRecordsFromFront()) {
     std::int16_t ax = 0, ay = 0, bx = 0, by = 0;
-    const WorldTransform map = map_of(r->mapMatrix);
-    const PageTransform kernel = kernel_of(*r);
+    const WorldTransform map = MapOf(r->mapMatrix);
+    const PageTransform kernel = KernelOf(*r);
     Status st = ToPixels(r->window, r->coordMode, static_cast<float>(x0), static_cast<float>(y0), map, kernel, ax, ay);
     if (st == 1) st = ToPixels(r->window, r->coordMode, static_cast<float>(x1), static_cast<float>(y1), map, kernel, bx, by);
     if (st != 1) return st;
     XorLineDraw(r->window, ax, ay, bx, by, r->backingStore, r->backingBitmap);
+    CanvasScrollNotify(*r);
     int at = r->xorLineCount;
     if (at + 4 >= 510) at = 0;
     r->xorLines[at] = ax;
@@ -277,6 +274,7 @@ Status CanvasEraseXorLines(std::int16_t id) {
   for (int i = 0; i < r->xorLineCount; i += 4)
     XorLineDraw(r->window, r->xorLines[i], r->xorLines[i + 1], r->xorLines[i + 2], r->xorLines[i + 3], r->backingStore,
                 r->backingBitmap);
+  CanvasScrollNotify(*r);
   r->xorLineCount = 0;
   return 1;
 }
@@ -339,19 +337,14 @@ Status CanvasSaveRegion(double x0, double y0, double x1, double y1, int& width, 
   Status st = 0;
   CanvasRecord* r = current(st);
   if (!r) return st;
-  int left = round_half(x0 * r->scale), right = round_half(x1 * r->scale);
-  int bottom = r->clientHeight - round_half(y0 * r->scale), top = r->clientHeight - round_half(y1 * r->scale);
-  if (left < 0) left = 0;
-  if (right < 0) right = 0;
-  if (right < left) return 0;
-  if (top < 0) top = 0;
-  if (bottom < 0) bottom = 0;
-  if (bottom < top) return 0;
-  width = right - left;
-  height = bottom - top;
+  RECT rc{round_half(x0 * r->scale), r->clientHeight - round_half(y1 * r->scale), round_half(x1 * r->scale),
+          r->clientHeight - round_half(y0 * r->scale)};
+  if (!clamp_region(rc)) return 0;
+  width = rc.right - rc.left;
+  height = rc.bottom - rc.top;
   if (g_saved) win32::DeleteObject(g_saved);
   g_saved = nullptr;
-  return CanvasCopyRegion(*r, RECT{left, top, right, bottom}, g_saved);
+  return CanvasCopyRegion(*r, rc, g_saved);
 }
 
 Status CanvasPutSavedRegion(POINT point) {
@@ -378,14 +371,14 @@ Status CanvasInputToPixels(std::int16_t id, double x, double y, std::int16_t& px
   CanvasRecord* r = nullptr;
   const Status st = CanvasFindById(id, r);
   if (st != 1) return st;
-  return WorldToPixels(r->window, x, y, map_of(r->mapMatrix), kernel_of(*r), px, py);
+  return WorldToPixels(r->window, x, y, MapOf(r->mapMatrix), KernelOf(*r), px, py);
 }
 
 Status CanvasPixelsToInput(HWND window, std::int16_t px, std::int16_t py, double& x, double& y) {
   CanvasRecord* r = nullptr;
   const Status st = CanvasFindByWindow(window, r);
   if (st != 1) return st;
-  return FromPixels(window, r->coordMode, px, py, kernel_of(*r), kernel_inverse_of(*r), map_of(r->mapInverse), x, y);
+  return FromPixels(window, r->coordMode, px, py, KernelOf(*r), KernelInverseOf(*r), MapOf(r->mapInverse), x, y);
 }
 
 Status CanvasDistanceToPixels(float distance, std::int16_t& pixels) {
@@ -397,10 +390,156 @@ Status CanvasDistanceToPixels(float distance, std::int16_t& pixels) {
     return 1;
   }
   std::int16_t x1 = 0, y1 = 0, x0 = 0, y0 = 0;
-  ToPixels(r->window, 1, distance, 0, map_of(r->mapMatrix), kernel_of(*r), x1, y1);
-  ToPixels(r->window, 1, 0, 0, map_of(r->mapMatrix), kernel_of(*r), x0, y0);
+  ToPixels(r->window, 1, distance, 0, MapOf(r->mapMatrix), KernelOf(*r), x1, y1);
+  ToPixels(r->window, 1, 0, 0, MapOf(r->mapMatrix), KernelOf(*r), x0, y0);
   const int a = x1 < 0 ? -x1 : x1, b = x0 < 0 ? -x0 : x0;
   pixels = static_cast<std::int16_t>(a - b < 0 ? b - a : a - b);
+  return 1;
+}
+
+Status CanvasPolygon(int count, const float* xy, int fillKind) {
+  if (count > 5010) AssertFailed(kUnit, 631);
+  LineBufferFlush();
+  Status st = 0;
+  CanvasRecord* r = current(st);
+  if (!r) return st;
+  if (!xy || count <= 0) return 1;
+  // Room for every point and the closing one: a polygon longer than the
+  // usual list is still drawn whole, never written past.
+  std::vector<POINT> points(static_cast<std::size_t>(count) + 1);
+  for (int i = 0; i < count; ++i)
+    points[static_cast<std::size_t>(i)] =
+        POINT{static_cast<int>(xy[2 * i]), r->clientHeight - static_cast<int>(xy[2 * i + 1])};
+  int n = count;
+  if (points[static_cast<std::size_t>(n - 1)].x != points[0].x || points[static_cast<std::size_t>(n - 1)].y != points[0].y)
+    points[static_cast<std::size_t>(n++)] = points[0];
+  HPEN null_pen = static_cast<HPEN>(win32::GetStockObject(win32::NULL_PEN));
+  if (fillKind == 2)
+    PolygonFillMasked(r->window, points.data(), n, null_pen, r->patternBrush, g_xor, r->backingStore,
+                      r->backingBitmap, r->tileBackColor);
+  else if (fillKind == 1)
+    PolygonFill(r->window, points.data(), n, null_pen, r->patternBrush, g_xor, r->backingStore, r->backingBitmap, 1,
+                r->tileTextColor, r->tileBackColor);
+  else
+    PolygonFill(r->window, points.data(), n, null_pen, r->fillBrush, g_xor, r->backingStore, r->backingBitmap, 0, 0,
+                0);
+  CanvasScrollNotify(*r);
+  return 1;
+}
+
+Status CanvasBox(float x0, float y0, float x1, float y1) {
+  LineBufferFlush();
+  Status st = 0;
+  CanvasRecord* r = current(st);
+  if (!r) return st;
+  const RECT rect{static_cast<int>(x0), static_cast<int>(r->clientHeight - y0), static_cast<int>(x1),
+                  static_cast<int>(r->clientHeight - y1)};
+  RectangleOutline(r->window, rect, r->pen, g_xor, r->backingStore, r->backingBitmap);
+  CanvasScrollNotify(*r);
+  return 1;
+}
+
+Status CanvasDot(float x, float y, std::int16_t size) {
+  LineBufferFlush();
+  Status st = 0;
+  CanvasRecord* r = current(st);
+  if (!r) return st;
+  const POINT point{static_cast<int>(x), static_cast<int>(r->clientHeight - y)};
+  RECT square{};
+  if (size >= 2) {
+    square.left = point.x - size / 2;
+    square.top = point.y - size / 2;
+    square.right = square.left + size;
+    square.bottom = square.top + size;
+  }
+  DotDraw(r->window, square, point, size, r->lineColor, r->pen, g_xor, r->backingStore, r->backingBitmap);
+  CanvasScrollNotify(*r);
+  return 1;
+}
+
+Status CanvasBlitBitmap(HBITMAP bitmap, std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height,
+                        std::int16_t sx, std::int16_t sy, win32::DWORD rop) {
+  LineBufferFlush();
+  Status st = 0;
+  CanvasRecord* r = current(st);
+  if (!r) return st;
+  WindowBlitBitmap(r->window, bitmap, x, y, width, height, sx, sy, rop, r->backingStore, r->backingBitmap);
+  CanvasScrollNotify(*r);
+  return 1;
+}
+
+Status CanvasXorBox(std::int16_t id, int show, float x0, float y0, float x1, float y1) {
+  CanvasRecord* r = nullptr;
+  const Status st = CanvasFindById(id, r);
+  if (st != 1) return st;
+  XorBox box = r->xorBox;
+  if (box.shown) XorRectangle(r->window, box.x0, box.y0, box.x1, box.y1, r->backingStore, r->backingBitmap);
+  box = XorBox{};
+  if (show == 1) {
+    std::int16_t ax = 0, ay = 0, bx = 0, by = 0;
+    Status c = CanvasToPixel(*r, r->coordMode, x0, y0, ax, ay);
+    if (c == 1) c = CanvasToPixel(*r, r->coordMode, x1, y1, bx, by);
+    if (c == 1) {
+      XorRectangle(r->window, ax, ay, bx, by, r->backingStore, r->backingBitmap);
+      box = XorBox{ax, ay, bx, by, 1};
+    }
+  }
+  r->xorBox = box;
+  CanvasScrollNotify(*r);
+  return 1;
+}
+
+Status CanvasSetClipRect(const RECT& rect) {
+  Status st = 0;
+  CanvasRecord* r = current(st);
+  if (!r) return st;
+  const RECT pixels{rect.left, r->clientHeight - rect.top, rect.right, r->clientHeight - rect.bottom};
+  win32::HRGN region = win32::CreateRectRgnIndirect(&pixels);
+  if (!region) {
+    ReportWin32Error(kUnit, 1813, "CreateRectRgnIndirect", last_error());
+    return 0;
+  }
+  HDC dc = nullptr;
+  CheckedGetDC(r->window, dc);
+  if (dc) {
+    win32::SelectClipRgn(dc, region);
+    HDC mem = win32::CreateCompatibleDC(dc);
+    if (mem) {
+      win32::SelectClipRgn(mem, region);
+      win32::DeleteDC(mem);
+    }
+    CheckedReleaseDC(r->window, dc);
+  }
+  win32::DeleteObject(region);
+  return 1;
+}
+
+Status CanvasCopyRegionById(std::int16_t id, int whole, double x0, double y0, double x1, double y1,
+                            HBITMAP& bitmap) {
+  CanvasRecord* r = nullptr;
+  const Status st = CanvasFindById(id, r);
+  if (st != 1) return st;
+  RECT rect{};
+  if (whole == 1) {
+    win32::GetClientRect(r->window, &rect);
+  } else {
+    std::int16_t left = 0, top = 0, right = 0, bottom = 0;
+    Status c = CanvasToPixel(*r, r->coordMode, x0, y1, left, top);
+    if (c == 1) c = CanvasToPixel(*r, r->coordMode, x1, y0, right, bottom);
+    if (c != 1) return c;
+    rect = RECT{left, top, right, bottom};
+  }
+  if (!clamp_region(rect)) return 0;
+  return CanvasCopyRegion(*r, rect, bitmap);
+}
+
+Status CanvasPolygonStart(float& x, float& y) {
+  Status st = 0;
+  CanvasRecord* r = current(st);
+  if (!r) return st;
+  if (!r->polygonBand.active) return 0;
+  x = static_cast<float>(r->polygonBand.first_x);
+  y = static_cast<float>(r->polygonBand.first_y);
   return 1;
 }
 

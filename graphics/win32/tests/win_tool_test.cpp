@@ -61,6 +61,54 @@ TEST_F(WinTool, ScriptRoutinesPrintResultsAndOuts) {
   EXPECT_NE(testkit::run_program({kVokdev, "win", "run", script}, dir).code, 0);
 }
 
+// Bands of every kind drawn over a drawing through the script runner: the
+// screen is byte for byte what it was once they are all cancelled.
+TEST_F(WinTool, CancelledRubberBandsLeaveTheScreenAsItWas) {
+  const std::string script = dir / "s.txt";
+  testkit::spit(script,
+                "window 200 100\n"
+                "CanvasCreate W 1 0 0\n"
+                "CanvasSelect 1\n"
+                "CanvasSetKernelTransform 1,0,0,1,0,0 1,0,0,1,0,0\n"
+                "CanvasClear\n"
+                "CanvasSetLineColor 255\n"
+                "CanvasPolyline 3 10,10,150,90,190,10 1\n"
+                "LineBufferFlush\n"
+                "CanvasSetFillColor 65280\n"
+                "CanvasPolygon 3 20,20,60,20,40,60 0\n"
+                "CanvasDot 100 50 7\n"
+                "snap \"" + dir / "before.png" + "\"\n"
+                "RubberBandArm 2 0\n"
+                "RubberBandUpdate W 50 50\n"
+                "RubberBandArm 9 0\n"
+                "RubberBandSetAnchor W 30 30\n"
+                "RubberBandUpdate W 70 40\n"
+                "RubberBandQuery 1 ? ?\n"
+                "snap \"" + dir / "during.png" + "\"\n"
+                "RubberBandSuspend 2\n"
+                "RubberBandArm 32 1.5\n"
+                "RubberBandArm 336 6\n"
+                "RubberBandSetAnchor W 120 60\n"
+                "RubberBandSetAnchor W 130 70\n"
+                "RubberBandUpdate W 150 20\n"
+                "CanvasRedraw 1\n"
+                "RubberBandUpdate W 140 30\n"
+                "CanvasTrackPixel W 20 20\n"
+                "CanvasPolygonStart ? ?\n"
+                "RubberBandCancel 128\n"
+                "RubberBandQuery 1 ? ?\n"
+                "snap \"" + dir / "after.png" + "\"\n");
+  const auto r = testkit::run_program({kVokdev, "win", "run", script}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("RubberBandQuery -> 1 1 11 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("CanvasPolygonStart -> 1 120 60\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("RubberBandQuery -> 1 1 0 0\n"), std::string::npos) << r.out;
+  const std::string before = testkit::slurp(dir / "before.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_NE(testkit::slurp(dir / "during.png"), before);
+  EXPECT_EQ(testkit::slurp(dir / "after.png"), before);
+}
+
 TEST_F(WinTool, BitmapCommandDrawsNetpbmsPixels) {
   if (testkit::run_shell("command -v pbmtoxbm >/dev/null && command -v pngtopnm >/dev/null").code != 0)
     GTEST_SKIP() << "netpbm is not installed";
