@@ -137,7 +137,7 @@ bool install_pair(const std::string& from, const std::string& to) {
 }
 
 void print_pair(double x, double y) {
-  if (prj::prjcmn().Sys[2] == 0)
+  if (prj::prjcmn.Sys[2] == 0)
     std::printf("%.9f %.9f\n", x, y);
   else
     std::printf("%.3f %.3f\n", x, y);
@@ -215,7 +215,7 @@ int through_pair(const std::string& what, const std::vector<std::string>& args) 
   double ratio = 1.0;
   int status = 0;
   prj::PRJBOX(box, ratio, status);
-  if (prj::prjcmn().Sys[2] == 0)
+  if (prj::prjcmn.Sys[2] == 0)
     std::printf("%.9f %.9f %.9f %.9f\n", box[0], box[1], box[2], box[3]);
   else
     std::printf("%.3f %.3f %.3f %.3f\n", box[0], box[1], box[2], box[3]);

@@ -42,7 +42,7 @@ bool same_datums(const Datcmn& d) {
 
 }  // namespace
 
-bool datum_sides_equal() { return same_datums(datcmn()); }
+bool datum_sides_equal() { return same_datums(datcmn); }
 
 void DT7ADJ(double& lon, double& lat) {
   if (std::abs(lon - kPi) <= kClamp) lon = 3.141592638688632;
@@ -86,8 +86,8 @@ void DT7LPH(const std::array<double, 2>& spheroid, const std::array<double, 3>& 
 namespace {
 
 void seven_parameter_shift(std::span<double, 2> point) {
-  const Datcmn& d = datcmn();
-  const std::size_t src = prjcmn().Flip == 2 ? 2 : 1;
+  const Datcmn& d = datcmn;
+  const std::size_t src = prjcmn.Flip == 2 ? 2 : 1;
   const std::size_t dst = src == 1 ? 2 : 1;
   double lon = point[0], lat = point[1];
   DT7ADJ(lon, lat);
@@ -127,7 +127,7 @@ void DATSHT(const int& source, const int& target, std::span<double, 2> point, in
   status = 0;
   if (source == -10 || target == -10) return;
   if (source < 0 && target < 0) {
-    if (same_datums(datcmn())) return;
+    if (same_datums(datcmn)) return;
     seven_parameter_shift(point);
     return;
   }

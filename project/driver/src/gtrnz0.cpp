@@ -206,8 +206,8 @@ void ADDPRF(int& sw, CPair in, const int& sys, const int& zone, const int& units
 void GTRNZ0(CPair CRDIN, const int& INSYS, const int& INZONE, Parm15 TPARIN, const int& INUNIT, const double& INFAC,
             const int& INSPH, Pair CRDIO, const int& IOSYS, const int& IOZONE, Parm15 TPARIO, const int& IOUNIT,
             const double& IOFAC, const int& IOSPH, const int& INDAT, const int& IODAT, int& IFLG) {
-  Crschk& crs = crschk();
-  const double cm = prjcmn().Cenmer;
+  Crschk& crs = crschk;
+  const double cm = prjcmn.Cenmer;
   const double W = cm - kPi, E = cm + kPi;
   crs.Crsnow = 0;
   IFLG = 0;
@@ -362,7 +362,7 @@ void detail::plan_driver(DriverPlan& plan, int insys, int inzone, std::span<cons
 
 void detail::run_plan(const DriverPlan& k, double cm, double in0, double in1, double& out0, double& out1,
                       int& IFLG) {
-  Crschk& crs = crschk();
+  Crschk& crs = crschk;
   crs.Crsnow = 0;
   const double p0 = in0 * k.source_factor, p1 = in1 * k.source_factor;
   std::array<double, 2> g{p0, p1};

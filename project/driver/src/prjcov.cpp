@@ -139,7 +139,7 @@ int output_arcs() { return arc_counter(); }
 
 void PRJWAR(const int& outunit, const int& mu1, const int& mu2, const vm::ArcRecord& header, const int& inarc,
             std::span<const double> xy, std::span<const float> measures) {
-  const Prjcmn& c = prjcmn();
+  const Prjcmn& c = prjcmn;
   Run in;
   const int n = static_cast<int>(measures.size());
   for (int i = 0; i < n; ++i) in.push(xy[static_cast<std::size_t>(2 * i)], xy[static_cast<std::size_t>(2 * i + 1)], measures[static_cast<std::size_t>(i)]);
@@ -191,7 +191,7 @@ void PRJCOV(const int& inunit, const int& outunit, const int& mu1, const int& mu
             int& status) {
   status = 0;
   extent = {9.99e35, 9.99e35, -9.99e35, -9.99e35};
-  Crschk& crs = crschk();
+  Crschk& crs = crschk;
   crs.Crsnow = crs.Crsold = 0;
   vm::ArcRecord rec{};
   int inarc = 0, st = 0;
@@ -200,7 +200,7 @@ void PRJCOV(const int& inunit, const int& outunit, const int& mu1, const int& mu
     status = -2;
     return;
   }
-  const Prjcmn& c = prjcmn();
+  const Prjcmn& c = prjcmn;
   // Distances along the input arc, for the measures.
   Run in;
   double length = 0;
@@ -393,7 +393,7 @@ void PRJAAC() {
 }
 
 void PRJU60() {
-  Prjcmn& c = prjcmn();
+  Prjcmn& c = prjcmn;
   if (c.Sys[2] == 0) return;
   for (auto* a : {&c.Affine[2], &c.Affinv[2]}) {
     for (double& v : *a) {

@@ -96,7 +96,7 @@ void drive_pair(Prjcmn& c, CPair in, Pair out, int& status) {
 }
 }  // namespace
 
-void detail::drive(CPair in, Pair out, int& status) { drive_pair(prjcmn(), in, out, status); }
+void detail::drive(CPair in, Pair out, int& status) { drive_pair(prjcmn, in, out, status); }
 
 const char* detail::arc_status_text(int status) {
   return table_status(status) ? kArcTexts[static_cast<std::size_t>(status - 1)].data() : "";
@@ -107,7 +107,7 @@ using detail::drive;
 
 // The arc routine, telling also which points were projected.
 void project_arc(std::span<double> pts, int n, int& npieces, Pieces& pieces, int& status, std::vector<char>* done) {
-  Crschk& crs = crschk();
+  Crschk& crs = crschk;
   int first_error = 0;
   int stop_status = 0;
   crs.Crsnow = 0;
@@ -188,10 +188,10 @@ Binsl22Fn*& binsl22_routine() {
 
 }  // namespace
 
-void PRJAFF(const int& mode, CPair in, Pair out) { affine(prjcmn(), mode, in, out); }
+void PRJAFF(const int& mode, CPair in, Pair out) { affine(prjcmn, mode, in, out); }
 
 void PRJPNT(Pair point, int& status) {
-  Prjcmn& c = prjcmn();
+  Prjcmn& c = prjcmn;
   // A planned pair has no geocentric side: both axis transformations apply.
   if (plan_current(c)) {
     const std::array<double, 6>& in = c.Flip == 2 ? c.Affinv[2] : c.Affine[1];

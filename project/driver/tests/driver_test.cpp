@@ -121,9 +121,9 @@ TEST_F(DriverTest, SevenParameterShiftAgreesWithAHelmertPipeline) {
        "PARAMETERS\n",
        "PROJECTION GEOGRAPHIC\nUNITS DD\nDATUM USER_DEFINED 1.2 -2 3 -0.1 0.05 -0.6 -0.4\nSPHEROID WGS84\n"
        "PARAMETERS\n");
-  const prj::Datcmn& d = prj::datcmn();
-  ASSERT_EQ(prj::prjcmn().Idat[1], -9999);
-  ASSERT_EQ(prj::prjcmn().Idat[2], -9999);
+  const prj::Datcmn& d = prj::datcmn;
+  ASSERT_EQ(prj::prjcmn.Idat[1], -9999);
+  ASSERT_EQ(prj::prjcmn.Idat[2], -9999);
   char buf[1024];
   std::snprintf(buf, sizeof buf,
                 "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=cart +a=%.17g +b=%.17g "
@@ -160,7 +160,7 @@ TEST_F(DriverTest, EqualSevenParameterDatumsAndNoShiftLeaveThePoint) {
   const std::vector<Case> cases{{-9999, -9999, true}, {-9999, -10, false}, {-10, -8888, false}, {1, 1, false}};
   for (const Case& c : cases) {
     prj::reset_pair();
-    prj::Datcmn& d = prj::datcmn();
+    prj::Datcmn& d = prj::datcmn;
     d.spheroid[1] = {6378206.4, 6356583.8};
     d.spheroid[2] = c.equal_values ? d.spheroid[1] : std::array<double, 2>{6378137.0, 6356752.314};
     d.params[1] = {10, 20, 30, 1, 2, 3, 4};
@@ -172,7 +172,7 @@ TEST_F(DriverTest, EqualSevenParameterDatumsAndNoShiftLeaveThePoint) {
     EXPECT_EQ(p, (std::array<double, 2>{-1.2, 0.7})) << c.source << " " << c.target;
   }
   // One value apart by more than the last place: the point moves.
-  prj::Datcmn& d = prj::datcmn();
+  prj::Datcmn& d = prj::datcmn;
   d.params[2] = d.params[1];
   d.params[2][6] = std::nextafter(std::nextafter(4.0, 5.0), 5.0);
   std::array<double, 2> p{-1.2, 0.7};
@@ -237,13 +237,13 @@ TEST_F(DriverTest, SameSystemZoneAndDatumOnlyConvertsUnits) {
   // A Lambert in feet to the same Lambert in meters: the parameters would
   // make no projection at all, so any routine call would fail.
   std::array<double, 2> in{1000.0, -2000.0}, out{};
-  prj::crschk().Crsnow = 1;
+  prj::crschk.Crsnow = 1;
   int st = 0;
   prj::GTRNZ0(in, 4, 62, pin, 1, 0, 0, out, 4, 62, pio, 2, 0, 0, 2, 2, st);
   EXPECT_EQ(st, 0);
   EXPECT_DOUBLE_EQ(out[0], 1000.0 * 0.30480060960121919);
   EXPECT_DOUBLE_EQ(out[1], -2000.0 * 0.30480060960121919);
-  EXPECT_EQ(prj::crschk().Crsnow, 0);
+  EXPECT_EQ(prj::crschk.Crsnow, 0);
   // With zone 0 (UTM, the zone from slot 3) the full road is taken, and
   // back to the same coordinates.
   pin[2] = pio[2] = -1170000;
@@ -271,7 +271,7 @@ TEST_F(DriverTest, SeamWrapsTheLongitudeAndMarksTheCrossing) {
       {0.0, 3.0, 3.0, 0},
   };
   for (const Case& c : cases) {
-    prj::prjcmn().Cenmer = c.cm;
+    prj::prjcmn.Cenmer = c.cm;
     // Geographic radians to an equirectangular map on a sphere of radius 1:
     // x is the longitude itself.
     pio.fill(0);
@@ -281,9 +281,9 @@ TEST_F(DriverTest, SeamWrapsTheLongitudeAndMarksTheCrossing) {
     prj::GTRNZ0(in, 0, 61, pin, 0, 0, 0, out, 17, 62, pio, 2, 0, 19, 0, 0, st);
     ASSERT_EQ(st, 0);
     EXPECT_NEAR(out[0], c.expect - 0.0, 1e-12) << c.lon;
-    EXPECT_EQ(prj::crschk().Crsnow, c.crossed) << c.lon;
+    EXPECT_EQ(prj::crschk.Crsnow, c.crossed) << c.lon;
   }
-  prj::prjcmn().Cenmer = 0;
+  prj::prjcmn.Cenmer = 0;
   // A geographic target: a longitude at the seam is held just inside it, on
   // the side of the source point, and marks the crossing.
   std::array<double, 2> in{3.14159, 0.2}, out{};
@@ -292,7 +292,7 @@ TEST_F(DriverTest, SeamWrapsTheLongitudeAndMarksTheCrossing) {
   prj::GTRNZ0(in, 0, 61, pin, 0, 0, 0, out, 0, 61, pio, 0, 0, 0, 0, 1, st);
   EXPECT_EQ(st, 0);
   EXPECT_DOUBLE_EQ(out[0], pi - 1e-5);
-  EXPECT_EQ(prj::crschk().Crsnow, 1);
+  EXPECT_EQ(prj::crschk.Crsnow, 1);
 }
 
 // The further projections: codes 38 and 43 are the polar stereographic and

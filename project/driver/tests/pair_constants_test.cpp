@@ -23,7 +23,7 @@ class PairConstantsTest : public prjtest::PrjTest {
  protected:
   // The point through the axis transformations and GTRNZ0 directly.
   static int reference(std::array<double, 2>& p) {
-    prj::Prjcmn& c = prj::prjcmn();
+    prj::Prjcmn& c = prj::prjcmn;
     const std::size_t s = c.Flip == 2 ? 2 : 1, t = s == 1 ? 2 : 1;
     std::array<double, 2> work{}, out{};
     prj::PRJAFF(1, p, work);
@@ -72,14 +72,14 @@ TEST_F(PairConstantsTest, EveryPointAsTheDriverGivesItAfterAnyChange) {
   const Case cases[] = {
       {"nothing changes", &kGeo, &kUtm14, [] {}},
       {"UTM to Lambert, nothing changes", &kUtm14, &kLambert, [] {}},
-      {"the target zone changes", &kGeo, &kUtm14, [&] { prj::prjcmn().Zone[2] = ++zone; }},
+      {"the target zone changes", &kGeo, &kUtm14, [&] { prj::prjcmn.Zone[2] = ++zone; }},
       {"the target units change", &kGeo, &kUtm14,
-       [] { prj::prjcmn().Iunit[2] = prj::prjcmn().Iunit[2] == 2 ? 1 : 2; }},
-      {"the direction flips", &kUtm14, &kLambert, [] { prj::PRJDIR(prj::prjcmn().Flip == 2 ? 1 : 2); }},
-      {"the central meridian moves", &kGeo, &kUtm14, [] { prj::prjcmn().Cenmer += 100 * kDeg; }},
-      {"the driver's switch words are cleared", &kUtm14, &kLambert, [] { prj::prjcmn().Dirty = {0, 0, 0}; }},
+       [] { prj::prjcmn.Iunit[2] = prj::prjcmn.Iunit[2] == 2 ? 1 : 2; }},
+      {"the direction flips", &kUtm14, &kLambert, [] { prj::PRJDIR(prj::prjcmn.Flip == 2 ? 1 : 2); }},
+      {"the central meridian moves", &kGeo, &kUtm14, [] { prj::prjcmn.Cenmer += 100 * kDeg; }},
+      {"the driver's switch words are cleared", &kUtm14, &kLambert, [] { prj::prjcmn.Dirty = {0, 0, 0}; }},
       {"the target datum changes", &kGeo, &kUtm14,
-       [] { prj::prjcmn().Idat[2] = prj::prjcmn().Idat[2] == 1 ? 2 : 1; }},
+       [] { prj::prjcmn.Idat[2] = prj::prjcmn.Idat[2] == 1 ? 2 : 1; }},
       {"another transverse Mercator set up in between", &kGeo, &kUtm14,
        [] {
          std::array<double, 15> parm{};

@@ -103,7 +103,7 @@ TEST_F(PairProjectionTest, PiecesStayWithinTheCallersSixteenEntries) {
 
 TEST_F(PairProjectionTest, ADriverFailureStopsTheArcAndIsReported) {
   pair(kGeo, "PROJECTION LAMBERT\nPARAMETERS\n33 0 0\n45 0 0\n-96 0 0\n23 0 0\n0\n0\n");
-  prj::prjcmn().Zone[2] = 12;  // a zone no Lambert side has
+  prj::prjcmn.Zone[2] = 12;  // a zone no Lambert side has
   const Arc a = arc({-100, 30, -99, 31, -98, 32});
   EXPECT_EQ(a.status, 8);
   EXPECT_EQ(a.npieces, 0);
@@ -114,7 +114,7 @@ TEST_F(PairProjectionTest, ADriverFailureStopsTheArcAndIsReported) {
   prj::PRJPNT(p, st);
   EXPECT_EQ(st, 8);
   EXPECT_EQ(p, (std::array<double, 2>{-100, 30}));
-  prj::prjcmn().Sys[2] = 60;
+  prj::prjcmn.Sys[2] = 60;
   messages_.clear();
   prj::PRJPNT(p, st);
   EXPECT_EQ(st, 2);
@@ -178,7 +178,7 @@ TEST_F(PairProjectionTest, ScaleOfABoxComesFromTheInverse) {
   EXPECT_NEAR(box[0], -10, 1e-9);
   EXPECT_NEAR(box[2], 10, 1e-9);
   EXPECT_GT(scale, 1e4f);
-  EXPECT_EQ(prj::prjcmn().Flip, 1);
+  EXPECT_EQ(prj::prjcmn.Flip, 1);
   prj::PRJOFF(2);
   box = {1, 2, 3, 4};
   prj::PRJSCF(box, scale);
@@ -210,7 +210,7 @@ TEST_F(PairProjectionTest, MappingEntryProjectsOnlyMapsThatAreProjected) {
   prj::Pieces pieces{};
   prj::TRNPRJ(pt, 1, 2, 2, np, pieces, st);
   EXPECT_NEAR(pt[0], 10, 1e-9);
-  EXPECT_EQ(prj::prjcmn().Flip, 1);
+  EXPECT_EQ(prj::prjcmn.Flip, 1);
   // A bad direction is reported and changes nothing.
   pt = {1, 2};
   prj::TRNPRJ(pt, 1, 2, 3, np, pieces, st);

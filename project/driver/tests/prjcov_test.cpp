@@ -115,8 +115,8 @@ TEST_F(CoverageTest, ArcsAreCutAtTheHorizonAndAroundFailedPoints) {
 
 TEST_F(CoverageTest, LongArcsAreWrittenInRunsThatJoin) {
   // Densified in the input units to 1200 points.
-  prj::prjcmn().Ideni[1] = 1;
-  prj::prjcmn().Densif[1] = 0.01;
+  prj::prjcmn.Ideni[1] = 1;
+  prj::prjcmn.Densif[1] = 0.01;
   std::array<double, 4> extent{};
   int st = 0;
   auto skip = std::make_unique<vm::ArcRecord>();
@@ -209,11 +209,11 @@ TEST_F(CoverageTest, MissingTablesAndUnreadableArcs) {
 }
 
 TEST_F(CoverageTest, SixtiethsOfTheOutputAxesBecomeOne) {
-  prj::prjcmn().Affine[2] = {60.004, 0, 0.0166, 0, 59.5, 1};
-  prj::prjcmn().Affinv[2] = {0.016666666666666666, 0, 0, 0, 0.1, 0};
+  prj::prjcmn.Affine[2] = {60.004, 0, 0.0166, 0, 59.5, 1};
+  prj::prjcmn.Affinv[2] = {0.016666666666666666, 0, 0, 0, 0.1, 0};
   prj::PRJU60();
-  EXPECT_EQ(prj::prjcmn().Affine[2], (std::array<double, 6>{1, 0, 1, 0, 59.5, 1}));
-  EXPECT_EQ(prj::prjcmn().Affinv[2], (std::array<double, 6>{1, 0, 0, 0, 0.1, 0}));
+  EXPECT_EQ(prj::prjcmn.Affine[2], (std::array<double, 6>{1, 0, 1, 0, 59.5, 1}));
+  EXPECT_EQ(prj::prjcmn.Affinv[2], (std::array<double, 6>{1, 0, 0, 0, 0.1, 0}));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace vm {
 int IOBLME(const gctp::Setup& setup, egctp::Coblme& rec) {
   const gctp::Parms p = setup.parm;
   using namespace egctp;
-  const Compro& c = compro();
+  const Compro& c = compro;
   const double phi0 = p[8];
   if ((phi0 < 0.0 && std::fabs(phi0 + kHalfPi) < kTol) || (phi0 > 0.0 && std::fabs(phi0 - kHalfPi) < kTol))
     return fail_init("IOBLME", "Central point P0 at a pole.");
@@ -84,7 +84,7 @@ int IOBLME(const gctp::Setup& setup, egctp::Coblme& rec) {
   if (!(std::isfinite(r.a) && r.a != 0.0 && std::isfinite(r.e) && r.e != 0.0 && std::isfinite(r.lon0)))
     return fail_init("IOBLME", "Central point P0 at a pole.");
   // The shared cells change only with a complete record.
-  Compro& cc = compro();
+  Compro& cc = compro;
   cc.k0 = k0;
   cc.false_easting = p[9];
   cc.false_northing = p[10];
@@ -94,7 +94,7 @@ int IOBLME(const gctp::Setup& setup, egctp::Coblme& rec) {
 
 int FOBLME(const egctp::Coblme& rec, const double& lon, const double& phi, double& x, double& y) {
   using namespace egctp;
-  const Compro& c = compro();
+  const Compro& c = compro;
   const Coblme& r = rec;
   const double dl = vm::REDANG(lon - r.lon0);
   double u = 0, v = 0;
@@ -118,7 +118,7 @@ int FOBLME(const egctp::Coblme& rec, const double& lon, const double& phi, doubl
 
 int ROBLME(const egctp::Coblme& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
-  const Compro& c = compro();
+  const Compro& c = compro;
   const Coblme& r = rec;
   const double xp = x - c.false_easting, yp = y - c.false_northing;
   const double v = xp * r.cos_ac - yp * r.sin_ac;

@@ -43,7 +43,7 @@ int ICHAMB(const gctp::Setup& setup, egctp::Cchamb& rec) {
   // As the target of a transformation the source is code 21.
   const int source = setup.dir == gctp::Dir::Forward ? 21 : 0;
   using namespace egctp;
-  const double a = compro().a;
+  const double a = compro.a;
   Cchamb r;
   const std::array<std::pair<std::size_t, std::size_t>, 3> slots{{{2, 3}, {4, 5}, {7, 8}}};
   r.far = true;
@@ -137,7 +137,7 @@ int ICHAMB(const gctp::Setup& setup, egctp::Cchamb& rec) {
 int FCHAMB(const egctp::Cchamb& rec, const double& lonin, const double& phi, double& x, double& y) {
   using namespace egctp;
   const Cchamb& r = rec;
-  const double a = compro().a;
+  const double a = compro.a;
   const double lon = r.far && lonin < 0.0 ? lonin + 2.0 * kPi : lonin;
   std::array<double, 3> dist{}, alpha{};
   std::array<bool, 3> at_base{};
@@ -180,7 +180,7 @@ int FCHAMB(const egctp::Cchamb& rec, const double& lonin, const double& phi, dou
 int RCHAMB(const egctp::Cchamb& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
   const Cchamb& r = rec;
-  const double a = compro().a;
+  const double a = compro.a;
   double slon = 0, slat = 0;
   for (const Base& b : r.p) {
     const double d = std::hypot(x - b.x, y - b.y) / a;

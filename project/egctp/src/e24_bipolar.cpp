@@ -65,7 +65,7 @@ namespace vm {
 
 int IBIPOL(const gctp::Setup&, egctp::Cbipol& rec) {
   using namespace egctp;
-  const double a = compro().a;
+  const double a = compro.a;
   rec.af = a * kF;
   rec.arhoc = a * kRhoC;
   rec.sin_a = std::sin(kLatA);

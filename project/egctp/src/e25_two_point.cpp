@@ -42,7 +42,7 @@ namespace vm {
 int I2POIN(const gctp::Setup& setup, egctp::C2poin& rec) {
   const gctp::Parms p = setup.parm;
   using namespace egctp;
-  const double a = compro().a;
+  const double a = compro.a;
   C2poin r;
   r.lon_a = p[2];
   r.lat_a = p[3];
@@ -110,7 +110,7 @@ int F2POIN_plain(const egctp::C2poin& rec, const double& lon, const double& phi,
 int R2POIN(const egctp::C2poin& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
   const C2poin& r = rec;
-  const double a = compro().a;
+  const double a = compro.a;
   const double xx = x * 2.0 * r.z0 / a, yy = y * 2.0 * r.z0 / a;
   const double zb2 = (yy * yy - (r.z02x2 - xx) * xx + r.z04) / r.z02x4;
   const double za2 = zb2 + xx;

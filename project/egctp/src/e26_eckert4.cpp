@@ -18,7 +18,7 @@ int IECKE4(const gctp::Setup& setup, egctp::Centre& rec) {
 
 int FECKE4(const egctp::Centre& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
-  const double a = compro().a;
+  const double a = compro.a;
   const double dl = REDANG(lon - rec.lon0);
   const double phi = std::fabs(lat) > 1.5707962267948965 ? std::copysign(1.5707962267948965, lat) : lat;
   double theta = phi / 2.0, tol = 6.0e-5;
@@ -43,7 +43,7 @@ int FECKE4(const egctp::Centre& rec, const double& lon, const double& lat, doubl
 
 int RECKE4(const egctp::Centre& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
-  const double a = compro().a;
+  const double a = compro.a;
   const double theta = std::asin(below_one(y / (1.3265004 * a)));
   const double w = below_one(((std::cos(theta) + 2.0) * std::sin(theta) + theta) / kC);
   lat = std::asin(w);

@@ -18,7 +18,7 @@ int IGNOMO(const gctp::Setup& setup, egctp::Centre& rec) {
 
 int FGNOMO(const egctp::Centre& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
-  const double a = compro().a, dl = lon - rec.lon0;
+  const double a = compro.a, dl = lon - rec.lon0;
   double cosc = std::sin(rec.lat1) * std::sin(lat) + std::cos(rec.lat1) * std::cos(lat) * std::cos(dl);
   if (cosc > 1.0) {
     if (cosc - 1.0 >= 1.0e-6) return 0;
@@ -37,7 +37,7 @@ int FGNOMO(const egctp::Centre& rec, const double& lon, const double& lat, doubl
 
 int RGNOMO(const egctp::Centre& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
-  const double a = compro().a;
+  const double a = compro.a;
   if (x * x + y * y < 10.0) {
     lon = rec.lon0;
     lat = rec.lat1;

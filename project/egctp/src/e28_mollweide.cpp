@@ -18,7 +18,7 @@ int IMOLLW(const gctp::Setup& setup, egctp::Centre& rec) {
 
 int FMOLLW(const egctp::Centre& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
-  const double a = compro().a, dl = REDANG(lon - rec.lon0);
+  const double a = compro.a, dl = REDANG(lon - rec.lon0);
   double t = lat;
   bool done = false;
   for (int step = 0; step < kMaxSteps; ++step) {
@@ -44,7 +44,7 @@ int FMOLLW(const egctp::Centre& rec, const double& lon, const double& lat, doubl
 
 int RMOLLW(const egctp::Centre& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
-  const double a = compro().a;
+  const double a = compro.a;
   double s = y / (1.414213562373095 * a);
   if (std::fabs(s) >= 1.0) {
     // Just beyond the map's edge is the pole; farther is no point.

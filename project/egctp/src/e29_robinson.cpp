@@ -45,7 +45,7 @@ namespace vm {
 int IROBIN(const gctp::Setup& setup, egctp::Centre& rec) {
   const gctp::Parms p = setup.parm;
   rec.lon0 = p[2];
-  egctp::Compro& c = egctp::compro();
+  egctp::Compro& c = egctp::compro;
   c.false_easting = p[9];
   c.false_northing = p[10];
   return 1;
@@ -53,7 +53,7 @@ int IROBIN(const gctp::Setup& setup, egctp::Centre& rec) {
 
 int FROBIN(const egctp::Centre& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
-  const Compro& c = compro();
+  const Compro& c = compro;
   const double dl = REDANG(lon - rec.lon0);
   double xx = 0, yy = 0;
   interpolate(lat, xx, yy);
@@ -64,7 +64,7 @@ int FROBIN(const egctp::Centre& rec, const double& lon, const double& lat, doubl
 
 int RROBIN(const egctp::Centre& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
-  const Compro& c = compro();
+  const Compro& c = compro;
   const double scale = c.a * kHalfPi;
   const double yt = y - c.false_northing;
   double v = yt / scale;

@@ -83,7 +83,7 @@ namespace vm {
 int ICYLIN(const gctp::Setup& setup, egctp::Ccylin& rec) {
   const gctp::Parms p = setup.parm;
   using namespace egctp;
-  Compro& c = compro();
+  Compro& c = compro;
   const double type = p[14];
   if (type != 0.0 && type != 1.0 && type != -1.0) return fail_init("ICYLIN", "Incorrect aspect or type.");
   if (type == 1.0 && c.spheroid == 21) return fail_init("ICYLIN", "Incorrect spheriod code.");
@@ -190,7 +190,7 @@ int ICYLIN(const gctp::Setup& setup, egctp::Ccylin& rec) {
 int FCYLIN(const egctp::Ccylin& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
   const Ccylin& r = rec;
-  const double a = compro().a, dl = REDANG(lon - r.lon0);
+  const double a = compro.a, dl = REDANG(lon - r.lon0);
   switch (r.aspect) {
     case Aspect::Normal:
       if (r.ellipsoid) {
@@ -230,7 +230,7 @@ int FCYLIN(const egctp::Ccylin& rec, const double& lon, const double& lat, doubl
 int RCYLIN(const egctp::Ccylin& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
   const Ccylin& r = rec;
-  const double a = compro().a;
+  const double a = compro.a;
   switch (r.aspect) {
     case Aspect::Normal:
       if (r.ellipsoid) {

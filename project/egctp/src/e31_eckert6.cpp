@@ -18,7 +18,7 @@ int IECKE6(const gctp::Setup& setup, egctp::Centre& rec) {
 
 int FECKE6(const egctp::Centre& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
-  const double a = compro().a, dl = REDANG(lon - rec.lon0);
+  const double a = compro.a, dl = REDANG(lon - rec.lon0);
   const double phi = std::fabs(lat) > 1.5707962267948965 ? std::copysign(1.5707962267948965, lat) : lat;
   double theta = phi, tol = 1.0e-6;
   bool done = false;
@@ -40,7 +40,7 @@ int FECKE6(const egctp::Centre& rec, const double& lon, const double& lat, doubl
 
 int RECKE6(const egctp::Centre& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
-  const double a = compro().a;
+  const double a = compro.a;
   const double theta = y / (2.0 * a / kD);
   double w = (theta + std::sin(theta)) / kC;
   if (std::fabs(w) > 1.0) {

@@ -34,7 +34,7 @@ namespace vm {
 int ISTERO(const gctp::Setup& setup, egctp::Cstero& rec) {
   const gctp::Parms p = setup.parm;
   using namespace egctp;
-  const Compro& c = compro();
+  const Compro& c = compro;
   const double e = c.e, es = c.es, a = c.a, k0 = p[6];
   Cstero r;
   r.lon0 = p[2];
@@ -72,7 +72,7 @@ int ISTERO(const gctp::Setup& setup, egctp::Cstero& rec) {
 int FSTERO(const egctp::Cstero& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
   const Cstero& r = rec;
-  const double e = compro().e;
+  const double e = compro.e;
   if (r.kind == Kind::Oblique) {
     const double dl = lon - r.lon0;
     const double chi = chi_of(e, lat);
@@ -97,7 +97,7 @@ int FSTERO(const egctp::Cstero& rec, const double& lon, const double& lat, doubl
 int RSTERO(const egctp::Cstero& rec, const double& xin, const double& yin, double& lon, double& lat) {
   using namespace egctp;
   const Cstero& r = rec;
-  const double e = compro().e;
+  const double e = compro.e;
   const bool south = r.kind == Kind::South;
   const double x = south ? -xin : xin, y = south ? -yin : yin;
   const double rho = std::sqrt(x * x + y * y);

@@ -17,7 +17,7 @@ int ICRAST(const gctp::Setup& setup, egctp::Centre& rec) {
 
 int FCRAST(const egctp::Centre& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
-  const double a = compro().a, dl = REDANG(lon - rec.lon0);
+  const double a = compro.a, dl = REDANG(lon - rec.lon0);
   x = 0.9772049 * a * dl * (2.0 * std::cos(0.666666666666667 * lat) - 1.0);
   y = 3.06998 * a * std::sin(0.333333333333333 * lat);
   return 1;
@@ -25,7 +25,7 @@ int FCRAST(const egctp::Centre& rec, const double& lon, const double& lat, doubl
 
 int RCRAST(const egctp::Centre& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
-  const double a = compro().a;
+  const double a = compro.a;
   lat = ASINCL(y / (3.06998 * a)) / 0.333333333333333;
   lon = rec.lon0 + x / (0.9772049 * a * (2.0 * std::cos(0.666666666666667 * lat) - 1.0));
   return 1;

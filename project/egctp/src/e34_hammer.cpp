@@ -19,7 +19,7 @@ int IHAMME(const gctp::Setup& setup, egctp::Centre& rec) {
 
 int FHAMME(const egctp::Centre& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
-  const double a = compro().a, h = REDANG(lon - rec.lon0) / 2.0;
+  const double a = compro.a, h = REDANG(lon - rec.lon0) / 2.0;
   const double r = a * std::sqrt(2.0 / (1.0 + std::cos(lat) * std::cos(h)));
   x = 2.0 * r * std::cos(lat) * std::sin(h);
   y = r * std::sin(lat);
@@ -28,7 +28,7 @@ int FHAMME(const egctp::Centre& rec, const double& lon, const double& lat, doubl
 
 int RHAMME(const egctp::Centre& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
-  const double a = compro().a;
+  const double a = compro.a;
   const double rho = std::sqrt(x * x / 4.0 + y * y);
   if (rho < 2.220446049250313e-16) {
     lon = rec.lon0;

@@ -17,7 +17,7 @@ int IGALLS(const gctp::Setup& setup, egctp::Centre& rec) {
 
 int FGALLS(const egctp::Centre& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
-  const double a = compro().a;
+  const double a = compro.a;
   x = a * REDANG(lon - rec.lon0) / 1.414213562373095;
   y = 1.7071067811865475 * a * std::tan(lat / 2.0);
   return 1;
@@ -25,7 +25,7 @@ int FGALLS(const egctp::Centre& rec, const double& lon, const double& lat, doubl
 
 int RGALLS(const egctp::Centre& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
-  const double a = compro().a;
+  const double a = compro.a;
   lat = 2.0 * std::atan(y / (1.7071067811865475 * a));
   lon = rec.lon0 + 1.414213562373095 * x / a;
   return 1;

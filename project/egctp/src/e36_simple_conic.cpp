@@ -41,7 +41,7 @@ int ISCONI(const gctp::Setup& setup, egctp::Csconi& rec) {
 int FSCONI(const egctp::Csconi& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
   const Csconi& r = rec;
-  const double a = compro().a;
+  const double a = compro.a;
   if ((!r.south && lat < 0.0) || (r.south && lat > 0.0)) return 0;
   const double phi = std::fabs(lat), theta = r.n * (lon - r.lon0);
   if (r.one) {
@@ -60,7 +60,7 @@ int FSCONI(const egctp::Csconi& rec, const double& lon, const double& lat, doubl
 int RSCONI(const egctp::Csconi& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
   const Csconi& r = rec;
-  const double a = compro().a;
+  const double a = compro.a;
   const double yp = r.south ? -y : y;
   const double k = r.one ? r.cot1 : r.g;
   lat = k + r.phi1 - std::sqrt(x * x + (a * k - yp) * (a * k - yp)) / a;

@@ -18,7 +18,7 @@ int IFPQUA(const gctp::Setup& setup, egctp::Centre& rec) {
 
 int FFPQUA(const egctp::Centre& rec, const double& lon, const double& lat, double& x, double& y) {
   using namespace egctp;
-  const double a = compro().a, dl = REDANG(lon - rec.lon0);
+  const double a = compro.a, dl = REDANG(lon - rec.lon0);
   double theta = lat;
   bool done = false;
   for (int step = 0; step < 100; ++step) {
@@ -40,7 +40,7 @@ int FFPQUA(const egctp::Centre& rec, const double& lon, const double& lat, doubl
 
 int RFPQUA(const egctp::Centre& rec, const double& x, const double& y, double& lon, double& lat) {
   using namespace egctp;
-  const double a = compro().a;
+  const double a = compro.a;
   const double half = ASINCL(y / (kYf * a)), theta = 2.0 * half;
   lat = ASINCL((std::sin(theta) + std::sin(half)) / kC);
   lon = rec.lon0 + x / ((a / kXd) * (1.0 + 2.0 * std::cos(theta) / std::cos(half)));

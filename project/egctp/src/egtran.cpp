@@ -43,10 +43,7 @@ std::unique_ptr<gctp::Core>& current() {
 
 }  // namespace
 
-Compro& compro() {
-  static Compro c;
-  return c;
-}
+constinit Compro compro;
 
 const Extended* extended(int code) {
   if (!extended_code(code)) return nullptr;
@@ -74,7 +71,7 @@ int vm::ECHKSU(const int& incode, const int& inunit, const int& iocode, const in
 
 int vm::ESPHER(const int& code, gctp::Parms parm) {
   using namespace egctp;
-  Compro& c = compro();
+  Compro& c = compro;
   double a = 0, b = 0;
   bool sphere = false;
   // A figure in the slots: slot 2 at least 1 the semi-minor axis, from 0 to
@@ -126,7 +123,7 @@ void vm::EGTRAN(int& sw, gctp::InPair in, const int& incode, const int& inzone, 
   using namespace egctp;
   status = ECHKSU(incode, inunit, iocode, iounit);
   if (status != 0) return;
-  Compro& c = compro();
+  Compro& c = compro;
   ESPHER(insph, inparm);
   bool changed = false;
   if (incode == 21 && iosph != c.spheroid) {
@@ -202,19 +199,19 @@ double vm::REDANG(const double& angle) {
 }
 
 double vm::BT0(const double& phi) {
-  const double e = egctp::compro().e, s = std::sin(phi);
+  const double e = egctp::compro.e, s = std::sin(phi);
   return std::sqrt(((1.0 - s) / (1.0 + s)) * std::pow((1.0 + e * s) / (1.0 - e * s), e));
 }
 
 double vm::PHIOFT(const double& t) {
-  const egctp::Compro& c = egctp::compro();
+  const egctp::Compro& c = egctp::compro;
   const double chi = egctp::kPi / 2.0 - 2.0 * std::atan(t);
   return chi + c.c2 * std::sin(2.0 * chi) + c.c4 * std::sin(4.0 * chi) + c.c6 * std::sin(6.0 * chi) +
          c.c8 * std::sin(8.0 * chi);
 }
 
 double vm::QAUTHL(const double& phi) {
-  const egctp::Compro& c = egctp::compro();
+  const egctp::Compro& c = egctp::compro;
   const double s = std::sin(phi), e = c.e, es = c.es;
   // The sphere's limit of the formula, which divides by e.
   if (e < 1.0e-7) return 2.0 * s;
@@ -227,7 +224,7 @@ double vm::COMBET(const double& qp, const double& phi) {
 }
 
 double vm::PHIAUT(const double& beta) {
-  const double es = egctp::compro().es;
+  const double es = egctp::compro.es;
   return beta + es * ((0.333333333333 + es * (0.172222222222 + 0.102579365079 * es)) * std::sin(2.0 * beta) +
                       es * (0.0638888888889 + 0.0664021164021 * es) * std::sin(4.0 * beta) +
                       0.0167768959436 * es * es * std::sin(6.0 * beta));

@@ -83,7 +83,7 @@ TEST(Egtran, FigureSetup) {
     p[0] = c.p1;
     p[1] = c.p2;
     EXPECT_EQ(vm::ESPHER(c.code, p), 1);
-    const egctp::Compro& f = egctp::compro();
+    const egctp::Compro& f = egctp::compro;
     EXPECT_DOUBLE_EQ(f.a, c.a) << c.code;
     EXPECT_NEAR(f.es, c.es, 1e-15) << c.code;
     EXPECT_EQ(f.ellipsoid, c.ellipsoid) << c.code;
@@ -409,7 +409,7 @@ TEST(Extended, CylindricalEqualAreaObliqueAndTransverse) {
         EXPECT_NEAR(lon, lo, 1e-9) << c.what;
         EXPECT_NEAR(lat, la, 1e-9) << c.what;
         // Area: the map's Jacobian against the ellipsoid's area element.
-        const egctp::Compro& f = egctp::compro();
+        const egctp::Compro& f = egctp::compro;
         const double h = 1e-6;
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         ASSERT_EQ(fwd(30, c.p, lo + h, la, x1, y1, c.sph), 0);
@@ -422,7 +422,7 @@ TEST(Extended, CylindricalEqualAreaObliqueAndTransverse) {
 #if VOK_HAVE_PROJ
     // Along the central line (y = 0, or x = 0 in the transverse aspect) map
     // distances are geodesic distances.
-    const egctp::Compro& f = egctp::compro();
+    const egctp::Compro& f = egctp::compro;
     geod_geodesic g{};
     const double b = f.a * std::sqrt(1 - f.es);
     geod_init(&g, f.a, 1 - b / f.a);

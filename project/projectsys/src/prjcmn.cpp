@@ -9,29 +9,20 @@
 
 namespace prj {
 
-Prjcmn& prjcmn() {
-  static Prjcmn c;
-  return c;
-}
+constinit Prjcmn prjcmn;
 
-Crschk& crschk() {
-  static Crschk c;
-  return c;
-}
+constinit Crschk crschk;
 
-Datcmn& datcmn() {
-  static Datcmn d;
-  return d;
-}
+constinit Datcmn datcmn;
 
 void reset_pair() {
-  prjcmn() = Prjcmn{};
-  crschk() = Crschk{};
-  datcmn() = Datcmn{};
+  prjcmn = Prjcmn{};
+  crschk = Crschk{};
+  datcmn = Datcmn{};
 }
 
 void PRJOFF(const int& side) {
-  Prjcmn& c = prjcmn();
+  Prjcmn& c = prjcmn;
   if (side < 1 || side > 2) return;  // only sides 1 and 2 exist
   const auto s = static_cast<std::size_t>(side);
   c.Sys[s] = -1;
@@ -56,7 +47,7 @@ void PRJSET(vm::CFStr name, const int& side) {
     vm::FATAL("Must be 1 or 2 (PRJSET)");
   }
   std::string n(name.trimmed().substr(0, kNamfilLen));
-  prjcmn().Namfil[static_cast<std::size_t>(side)] = n;
+  prjcmn.Namfil[static_cast<std::size_t>(side)] = n;
 }
 
 void PRJNAM(vm::FStr name, const int& side) {
@@ -64,7 +55,7 @@ void PRJNAM(vm::FStr name, const int& side) {
     vm::MESRTN("PRJNAM");
     vm::FATAL("Must be 1 or 2 (PRJNAM)");
   }
-  name.assign(prjcmn().Namfil[static_cast<std::size_t>(side)]);
+  name.assign(prjcmn.Namfil[static_cast<std::size_t>(side)]);
 }
 
 namespace {
@@ -84,7 +75,7 @@ int VALPRJ(const int& idir, const int& kinfo) {
     vm::MESRTN("VALPRJ");
     vm::FATAL("BAD KINFO (VALPRJ)");
   }
-  const Prjcmn& c = prjcmn();
+  const Prjcmn& c = prjcmn;
   const auto s = static_cast<std::size_t>(idir);
   switch (kinfo) {
     case 1:
@@ -101,7 +92,7 @@ int VALPRJ(const int& idir, const int& kinfo) {
 }
 
 void PRJDIR(const int& direction) {
-  Prjcmn& c = prjcmn();
+  Prjcmn& c = prjcmn;
   if (direction != c.Flip) {
     c.Flip = direction;
     c.Dirty[1] = 0;
@@ -110,18 +101,18 @@ void PRJDIR(const int& direction) {
 }
 
 void PRJSDY(const int& end, const int& value) {
-  if (end >= 0 && end <= 2) prjcmn().Dirty[static_cast<std::size_t>(end)] = value;
+  if (end >= 0 && end <= 2) prjcmn.Dirty[static_cast<std::size_t>(end)] = value;
 }
 void PRJGDY(const int& end, int& value) {
-  value = end >= 0 && end <= 2 ? prjcmn().Dirty[static_cast<std::size_t>(end)] : 0;
+  value = end >= 0 && end <= 2 ? prjcmn.Dirty[static_cast<std::size_t>(end)] : 0;
 }
-void PRJPSW(const int& value) { prjcmn().Dirty[0] = value; }
-void PRJGSW(int& value) { value = prjcmn().Dirty[0]; }
-void PRJPCM(const double& angle) { prjcmn().Cenmer = angle; }
-void PRJGCM(double& angle) { angle = prjcmn().Cenmer; }
+void PRJPSW(const int& value) { prjcmn.Dirty[0] = value; }
+void PRJGSW(int& value) { value = prjcmn.Dirty[0]; }
+void PRJPCM(const double& angle) { prjcmn.Cenmer = angle; }
+void PRJGCM(double& angle) { angle = prjcmn.Cenmer; }
 
-void PRJHZQ(int& flag) { flag = crschk().Crsnow != crschk().Crsold ? 1 : 0; }
-void PRJHZR() { crschk() = Crschk{}; }
+void PRJHZQ(int& flag) { flag = crschk.Crsnow != crschk.Crsold ? 1 : 0; }
+void PRJHZR() { crschk = Crschk{}; }
 
 void PRJSCM(const int& side, const int& mode, const int& itype, vm::CFStr name, int& status) {
   status = 0;
@@ -190,7 +181,7 @@ void PRJINI(const ProjectionDefinition& def, const int& side, int& status) {
     vm::MESRTN("PRJINI");
     vm::FATAL("Bad IOPT code. Must be 1 OR 2.");
   }
-  Prjcmn& c = prjcmn();
+  Prjcmn& c = prjcmn;
   const auto s = static_cast<std::size_t>(side);
   status = 0;
   c.Flip = side;
@@ -268,7 +259,7 @@ std::string get_text(const SavedSide& r, int word, int len) {
 }  // namespace
 
 void PRJSAV(const int& side, SavedSide& record) {
-  const Prjcmn& c = prjcmn();
+  const Prjcmn& c = prjcmn;
   const auto s = static_cast<std::size_t>(side == 2 ? 2 : 1);
   SavedSide r{};
   for (int k = 0; k < 6; ++k) {
@@ -299,7 +290,7 @@ void PRJSAV(const int& side, SavedSide& record) {
 }
 
 void PRJRST(const int& side, const SavedSide& record) {
-  Prjcmn& c = prjcmn();
+  Prjcmn& c = prjcmn;
   const auto s = static_cast<std::size_t>(side == 2 ? 2 : 1);
   const SavedSide& r = record;
   for (int k = 0; k < 6; ++k) {
@@ -330,7 +321,7 @@ void PRJRST(const int& side, const SavedSide& record) {
 }
 
 void PRJST1(const int& direction, const ProjectionDefinition& def, int& status) {
-  Prjcmn& c = prjcmn();
+  Prjcmn& c = prjcmn;
   c.Flip = direction;
   c.Xshift[1] = def.Xshift;
   c.Yshift[1] = def.Yshift;
@@ -352,6 +343,6 @@ void PRJST1(const int& direction, const ProjectionDefinition& def, int& status) 
   status = 0;
 }
 
-void PRJGDR(int& value) { value = prjcmn().Flip; }
+void PRJGDR(int& value) { value = prjcmn.Flip; }
 
 }  // namespace prj

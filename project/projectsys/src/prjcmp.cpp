@@ -151,7 +151,7 @@ void PRJUNT(vm::CFStr name, const int& kind, int& iunit, double& runit, int& izu
 
 void PRJSHOW(vm::FStr answer, vm::CFStr keyword, int& status) {
   status = 0;
-  const Prjcmn& c = prjcmn();
+  const Prjcmn& c = prjcmn;
   const auto s = static_cast<std::size_t>(c.Flip == 2 ? 2 : 1);
   const int old_voc = vok::CURVOC();
   vok::LNTVOC(2);
@@ -222,7 +222,7 @@ void PRJSHOW(vm::FStr answer, vm::CFStr keyword, int& status) {
 }
 
 void PRJDMP() {
-  const Prjcmn& c = prjcmn();
+  const Prjcmn& c = prjcmn;
   std::string outp;
   const auto num = [](double v) {
     char b[40];

@@ -39,7 +39,7 @@ std::string datum_text(int idat) {
     case -10: return "NONE";
     case 7200: return "WGS72";
     case 8400: return "WGS84";
-    case -8888: return datcmn().name.substr(0, 16);
+    case -8888: return datcmn.name.substr(0, 16);
     default: return {};
   }
 }
@@ -109,7 +109,7 @@ void PRJCRE(vm::CFStr name, const int& kind, const ProjectionDefinition& def, in
   const bool zunit_ok = def.Izunit == 0 || def.Izunit == 1 || def.Izunit == 2 || def.Izunit == 7 ||
                         (def.Izunit == 9 && !czunit.empty() && !has_separator(czunit) &&
                          czunit.find_first_of("'\"") == std::string::npos);
-  const bool datum_ok = def.Idat != -8888 || !trimmed(datcmn().name).empty();
+  const bool datum_ok = def.Idat != -8888 || !trimmed(datcmn.name).empty();
   if (!zunit_ok || !datum_ok) {
     status = -1;
     return;
@@ -145,7 +145,7 @@ void PRJCRE(vm::CFStr name, const int& kind, const ProjectionDefinition& def, in
   }
   if (def.Sphere != 19) {
     if (def.Idat == -9999) {
-      const auto& v = datcmn().params[2];
+      const auto& v = datcmn.params[2];
       std::string line = "Datum USER_DEFINED";
       for (std::size_t i = 0; i < 7; ++i) line += " " + detail::fixed(v[i], i < 3 ? 3 : 4);
       put(vm::padded(line, kStatementWidth));

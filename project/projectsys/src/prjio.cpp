@@ -68,19 +68,19 @@ bool file_exists(const std::string& path) {
 }
 
 int line_source_file(const std::string& path) {
-  SavedSource s{vok::filtrp(), vok::lntcmn(), vok::prscmn(), vok::prslok()};
+  SavedSource s{vok::filtrp, vok::lntcmn, vok::prscmn, vok::prslok};
   // Forget the caller's command file without closing it; it comes back at
   // line_source_restore().
   vok::LINFGT();
   int status = 0;
   vok::LINOPN(path, status);
   if (status != 0) {
-    vok::filtrp() = s.file;
+    vok::filtrp = s.file;
     return -1;
   }
-  vok::lntcmn() = vok::Lntcmn{};
-  vok::prscmn() = vok::Prscmn{};
-  vok::prslok() = vok::Prslok{};
+  vok::lntcmn = vok::Lntcmn{};
+  vok::prscmn = vok::Prscmn{};
+  vok::prslok = vok::Prslok{};
   source_stack().push_back(std::move(s));
   return 0;
 }
@@ -90,10 +90,10 @@ void line_source_restore() {
   vok::LINCLS();
   SavedSource s = std::move(source_stack().back());
   source_stack().pop_back();
-  vok::filtrp() = s.file;
-  vok::lntcmn() = s.line;
-  vok::prscmn() = s.token;
-  vok::prslok() = s.eol;
+  vok::filtrp = s.file;
+  vok::lntcmn = s.line;
+  vok::prscmn = s.token;
+  vok::prslok = s.eol;
 }
 
 int create_unit(const std::string& path) {

@@ -152,7 +152,7 @@ struct Parse {
 void report(const char* text) { vm::INFORM(vm::CFStr(std::string_view(text))); }
 
 std::string token_as_typed() {
-  const vok::Prscmn& t = vok::prscmn();
+  const vok::Prscmn& t = vok::prscmn;
   return std::string(t.text, static_cast<std::size_t>(std::clamp(t.length, 0, vok::kLineLen)));
 }
 
@@ -347,7 +347,7 @@ void spheroid_usage() {
 
 void set_axes(int side, double a, double inv_f) {
   const double f = inv_f > 0.0 ? 1.0 / inv_f : 0.0;
-  datcmn().spheroid[static_cast<std::size_t>(side)] = {a, (1.0 - f) * a};
+  datcmn.spheroid[static_cast<std::size_t>(side)] = {a, (1.0 - f) * a};
 }
 
 bool stmt_spheroid(Parse& p) {
@@ -406,7 +406,7 @@ bool read_user_datum(Parse& p) {
       }
     }
   }
-  datcmn().params[static_cast<std::size_t>(p.command_side)] = v;
+  datcmn.params[static_cast<std::size_t>(p.command_side)] = v;
   p.def.Idat = -9999;
   return true;
 }
@@ -452,7 +452,7 @@ bool read_named_datum(Parse& p) {
       return false;
     }
   }
-  Datcmn& dc = datcmn();
+  Datcmn& dc = datcmn;
   dc.name.clear();
   const std::string path = detail::datum_file_path();
   std::vector<std::string> values;
@@ -734,7 +734,7 @@ void PRJPRS(ProjectionDefinition& def, const int& mode_in, int& status) {
 
   Parse p{def, mode, vm::PRJ_GET_CMD1()};
   if (p.command_side != 1 && p.command_side != 2) p.command_side = 1;
-  datcmn().spheroid[static_cast<std::size_t>(p.command_side)] = {0.0, 0.0};
+  datcmn.spheroid[static_cast<std::size_t>(p.command_side)] = {0.0, 0.0};
 
   int lines = 0;
   status = 0;
@@ -750,7 +750,7 @@ void PRJPRS(ProjectionDefinition& def, const int& mode_in, int& status) {
   for (;;) {
     if (install) {
       int ist = 0;
-      PRJINI(def, prjcmn().Flip == 2 ? 2 : 1, ist);
+      PRJINI(def, prjcmn.Flip == 2 ? 2 : 1, ist);
     }
     install = false;
     int code = 0, st = 0;
@@ -802,12 +802,12 @@ void PRJPRS(ProjectionDefinition& def, const int& mode_in, int& status) {
             if (good) {
               def.Pparm[0] = a;
               def.Pparm[1] = b;
-              datcmn().spheroid[static_cast<std::size_t>(p.command_side)] = {a, b};
+              datcmn.spheroid[static_cast<std::size_t>(p.command_side)] = {a, b};
             } else {
               parameters_usage();
             }
           }
-          if (good && def.Idat == -9999 && datcmn().spheroid[static_cast<std::size_t>(p.command_side)][0] == 0.0) {
+          if (good && def.Idat == -9999 && datcmn.spheroid[static_cast<std::size_t>(p.command_side)][0] == 0.0) {
             report("Spheroid parameters must be specified for the USER_DEFINED datum.");
             good = false;
           }

@@ -113,11 +113,11 @@ TEST_F(CompareTest, ExistenceCheckAndUnits) {
   EXPECT_NE(st, 0);
 
   prj::PRJOFF(1);
-  const prj::Prjcmn before = prj::prjcmn();
+  const prj::Prjcmn before = prj::prjcmn;
   prj::PRJCHECK(a, 5, st);
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(prj::prjcmn().Sys[1], before.Sys[1]);  // side 1 is left as it was
-  EXPECT_EQ(prj::prjcmn().Namfil[1], "OFF");
+  EXPECT_EQ(prj::prjcmn.Sys[1], before.Sys[1]);  // side 1 is left as it was
+  EXPECT_EQ(prj::prjcmn.Namfil[1], "OFF");
   prj::PRJCHECK(unk, 5, st);
   EXPECT_EQ(st, -2);
   prj::PRJCHECK(file("b.prj", "junk\n"), 5, st);
@@ -148,8 +148,8 @@ TEST_F(CompareTest, ShowAnswersForTheSideBeingDefined) {
   d.flip = 1;
   int st = 0;
   prj::PRJINI(d, 1, st);
-  prj::prjcmn().Xshift[1] = 12.0;
-  prj::prjcmn().Format[1] = "(2F10.2)";
+  prj::prjcmn.Xshift[1] = 12.0;
+  prj::prjcmn.Format[1] = "(2F10.2)";
   const std::pair<const char*, const char*> answers[] = {
       {"PROJECTION", "STATEPLANE"}, {"UNITS", "3.28080"},  {"ZUNITS", "Fathoms"}, {"SPHEROID", "GRS1980"},
       {"ZONE", "13301"},            {"FIPSZONE", "3301"}, {"XSHIFT", "12.00000"}, {"YSHIFT", "0.00000"},
@@ -167,7 +167,7 @@ TEST_F(CompareTest, ShowAnswersForTheSideBeingDefined) {
   EXPECT_EQ(st, 1);
   EXPECT_EQ(vm::CFStr(answer).str(), "");
   // A code without keyword text: the answer stays as it was.
-  prj::prjcmn().Sphere[1] = 28;
+  prj::prjcmn.Sphere[1] = 28;
   answer.assign(20, 'x');
   prj::PRJSHOW(vm::FStr(answer, 20), "SPHEROID", st);
   EXPECT_EQ(st, 1);

@@ -17,8 +17,8 @@ TEST_F(PairTest, SwitchedOffSidesMakeThePairInactive) {
   EXPECT_EQ(prj::VALPRJ(1, 1), -1);
   EXPECT_EQ(prj::VALPRJ(1, 5), -1);
   EXPECT_EQ(prj::VALPRJ(2, 2), 0);
-  EXPECT_EQ(prjcmn().Namfil[1], "OFF");
-  EXPECT_EQ(prjcmn().Pparm[2][2], 1.0);
+  EXPECT_EQ(prjcmn.Namfil[1], "OFF");
+  EXPECT_EQ(prjcmn.Pparm[2][2], 1.0);
 
   ProjectionDefinition utm;
   utm.Sys = 1;
@@ -90,7 +90,7 @@ TEST_F(PairTest, NamesAndDirection) {
   prj::prjnamC(cname, 2);
   EXPECT_EQ(std::string(cname, 4), "OFF ");
 
-  prjcmn().Flip = 1;
+  prjcmn.Flip = 1;
   prj::PRJSDY(1, 7);
   prj::PRJSDY(2, 8);
   prj::PRJDIR(2);
@@ -107,7 +107,7 @@ TEST_F(PairTest, NamesAndDirection) {
   prj::PRJGDR(v);
   EXPECT_EQ(v, 1);
 
-  prj::crschk().Crsnow = 1;
+  prj::crschk.Crsnow = 1;
   prj::PRJHZQ(v);
   EXPECT_EQ(v, 1);
   prj::PRJHZR();
@@ -130,8 +130,8 @@ TEST_F(PairTest, InstallingBuildsZoneAndAxisTransformation) {
     int st = 1;
     prj::PRJINI(d, c.side, st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(prjcmn().Zone[static_cast<std::size_t>(c.side)], c.expected_zone) << c.sys << " side " << c.side;
-    EXPECT_EQ(prjcmn().Flip, c.side);
+    EXPECT_EQ(prjcmn.Zone[static_cast<std::size_t>(c.side)], c.expected_zone) << c.sys << " side " << c.side;
+    EXPECT_EQ(prjcmn.Flip, c.side);
   }
 
   struct Axes {
@@ -158,13 +158,13 @@ TEST_F(PairTest, InstallingBuildsZoneAndAxisTransformation) {
     prj::PRJINI(d, a.side, st);
     const auto s = static_cast<std::size_t>(a.side);
     for (std::size_t k = 0; k < 6; ++k)
-      EXPECT_NEAR(prjcmn().Affine[s][k], a.affine[k], 1e-12) << "flip " << a.flip << " quadrant " << a.quadrant;
+      EXPECT_NEAR(prjcmn.Affine[s][k], a.affine[k], 1e-12) << "flip " << a.flip << " quadrant " << a.quadrant;
     if (a.iunit == 5) {
-      EXPECT_EQ(prjcmn().Iunit[s], 3);
+      EXPECT_EQ(prjcmn.Iunit[s], 3);
     }
     // The inverse undoes the forward transformation.
-    const auto& f = prjcmn().Affine[s];
-    const auto& i = prjcmn().Affinv[s];
+    const auto& f = prjcmn.Affine[s];
+    const auto& i = prjcmn.Affinv[s];
     const double x = 3.5, y = -7.25;
     const double xp = f[0] * x + f[1] * y + f[2], yp = f[3] * x + f[4] * y + f[5];
     EXPECT_NEAR(i[0] * xp + i[1] * yp + i[2], x, 1e-9);
@@ -193,10 +193,10 @@ TEST_F(PairTest, SavedSideRestoresEveryField) {
   int st = 0;
   prj::PRJINI(d, 1, st);
   prj::PRJSET("cover", 1);
-  prjcmn().Format[1] = "(F8.2)";
-  prjcmn().Xshift[1] = 1.5;
-  prjcmn().Dirty[1] = 5;
-  const prj::Prjcmn before = prjcmn();
+  prjcmn.Format[1] = "(F8.2)";
+  prjcmn.Xshift[1] = 1.5;
+  prjcmn.Dirty[1] = 5;
+  const prj::Prjcmn before = prjcmn;
   prj::SavedSide saved{};
   prj::PRJSAV(1, saved);
 
@@ -206,10 +206,10 @@ TEST_F(PairTest, SavedSideRestoresEveryField) {
   prj::PRJINI(other, 1, st);
   prj::PRJOFF(1);
   prj::PRJINI(other, 2, st);
-  const prj::Prjcmn side2 = prjcmn();
+  const prj::Prjcmn side2 = prjcmn;
   prj::PRJRST(1, saved);
 
-  const prj::Prjcmn& after = prjcmn();
+  const prj::Prjcmn& after = prjcmn;
   EXPECT_EQ(after.Affine[1], before.Affine[1]);
   EXPECT_EQ(after.Affinv[1], before.Affinv[1]);
   EXPECT_EQ(after.Pparm[1], before.Pparm[1]);
@@ -238,13 +238,13 @@ TEST_F(PairTest, DefiningASideFromAFileOrTheCommandInput) {
   prj::PRJOFF(1);
   prj::PRJSCM(1, 1, 5, path("u.prj"), st);
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(prjcmn().Sys[1], -1);
+  EXPECT_EQ(prjcmn.Sys[1], -1);
 
   prj::PRJSCM(2, 0, 5, path("u.prj"), st);
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(prjcmn().Sys[2], 1);
-  EXPECT_EQ(prjcmn().Zone[2], 17);
-  EXPECT_EQ(prjcmn().Flip, 1);
+  EXPECT_EQ(prjcmn.Sys[2], 1);
+  EXPECT_EQ(prjcmn.Zone[2], 17);
+  EXPECT_EQ(prjcmn.Flip, 1);
   EXPECT_EQ(vm::PRJ_GET_CMD1(), 1);
 
   // A failed or UNKNOWN definition leaves the side as it was.
@@ -252,9 +252,9 @@ TEST_F(PairTest, DefiningASideFromAFileOrTheCommandInput) {
     messages_.clear();
     prj::PRJSCM(2, 0, 5, path(file), st);
     EXPECT_EQ(st, -1);
-    EXPECT_EQ(prjcmn().Sys[2], 1) << file;
-    EXPECT_EQ(prjcmn().Zone[2], 17) << file;
-    EXPECT_EQ(prjcmn().Flip, 1);
+    EXPECT_EQ(prjcmn.Sys[2], 1) << file;
+    EXPECT_EQ(prjcmn.Zone[2], 17) << file;
+    EXPECT_EQ(prjcmn.Flip, 1);
   }
   EXPECT_TRUE(messages_.contains("Projection is UNKNOWN"));
   prj::PRJSCM(2, 0, 5, path("bad.prj"), st);
@@ -263,7 +263,7 @@ TEST_F(PairTest, DefiningASideFromAFileOrTheCommandInput) {
   prjtest::feed("PROJECTION MERCATOR\nPARAMETERS\n0 0 0\n0 0 0\n0\n0\n");
   prj::PRJSCM(1, 0, 2003, " ", st);
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(prjcmn().Sys[1], 5);
+  EXPECT_EQ(prjcmn.Sys[1], 5);
   EXPECT_EQ(prjtest::last_prompt().substr(0, 7), "Project");
 }
 

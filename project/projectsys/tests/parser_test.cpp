@@ -72,7 +72,7 @@ TEST_F(ParserTest, DefinitionsParseToTheirValues) {
          EXPECT_EQ(d.Pparm[0], 6378137.0);
          EXPECT_EQ(d.Pparm[1], 6356752.314);
          EXPECT_EQ(d.Pparm[6], 500000.0);
-         EXPECT_EQ(prj::datcmn().spheroid[1][1], 6356752.314);
+         EXPECT_EQ(prj::datcmn.spheroid[1][1], 6356752.314);
        }},
       {"PROJECTION ROBINSON\nPARAMETERS\n-100 0 0\n0\n0\n",
        [](const ProjectionDefinition& d) {
@@ -91,13 +91,13 @@ TEST_F(ParserTest, DefinitionsParseToTheirValues) {
        [](const ProjectionDefinition& d) {
          EXPECT_EQ(d.Idat, -9999);
          EXPECT_EQ(d.Sphere, -27);
-         EXPECT_EQ(prj::datcmn().params[1], (std::array<double, 7>{1, 2, 3, 0, 0, 0, 0}));
-         EXPECT_EQ(prj::datcmn().spheroid[1][0], 6378137.0);
+         EXPECT_EQ(prj::datcmn.params[1], (std::array<double, 7>{1, 2, 3, 0, 0, 0, 0}));
+         EXPECT_EQ(prj::datcmn.spheroid[1][0], 6378137.0);
        }},
       {"PROJECTION UTM\nZONE 31\nDATUM USER_DEFINED 1 2 3 0.1 0.2 0.3 4\nPARAMETERS 6378137 6356752\n",
        [](const ProjectionDefinition& d) {
          EXPECT_EQ(d.Idat, -9999);
-         EXPECT_EQ(prj::datcmn().params[1], (std::array<double, 7>{1, 2, 3, 0.1, 0.2, 0.3, 4}));
+         EXPECT_EQ(prj::datcmn.params[1], (std::array<double, 7>{1, 2, 3, 0.1, 0.2, 0.3, 4}));
        }},
       {"PROJECTION UTM\nZONE 31\nDATUM NAD27 CNT\nPARAMETERS\n",
        [](const ProjectionDefinition& d) { EXPECT_EQ(d.Idat, 11); }},
@@ -140,17 +140,17 @@ TEST_F(ParserTest, NamedDatumsComeFromTheDatumFile) {
     ASSERT_EQ(parse(std::string("PROJECTION UTM\nZONE 30\n") + c.line + "\nPARAMETERS\n", d), 0) << messages_.text();
     EXPECT_EQ(d.Idat, -8888);
     EXPECT_EQ(d.Sphere, c.sphere);
-    EXPECT_EQ(prj::datcmn().params[1], c.params);
+    EXPECT_EQ(prj::datcmn.params[1], c.params);
   }
-  EXPECT_EQ(prj::datcmn().name, "OSGB36");
+  EXPECT_EQ(prj::datcmn.name, "OSGB36");
 }
 
 TEST_F(ParserTest, TheCommandSideReceivesTheAxes) {
   vm::PRJ_SET_CMD1(2);
   ProjectionDefinition d;
   ASSERT_EQ(parse("PROJECTION UTM\nZONE 30\nSPHEROID AIRY\nPARAMETERS\n", d), 0);
-  EXPECT_EQ(prj::datcmn().spheroid[2][0], 6377563.396);
-  EXPECT_EQ(prj::datcmn().spheroid[1][0], 0.0);
+  EXPECT_EQ(prj::datcmn.spheroid[2][0], 6377563.396);
+  EXPECT_EQ(prj::datcmn.spheroid[1][0], 0.0);
 }
 
 struct Bad {
@@ -257,12 +257,12 @@ TEST_F(ParserTest, ModeTwoOnASideThatIsOff) {
 TEST_F(ParserTest, EachGoodStatementIsInstalledIntoTheSide) {
   ProjectionDefinition d;
   EXPECT_EQ(parse("PROJECTION UTM\nZONE 17\nFLIP MAYBE\n", d, 1), -1);
-  EXPECT_EQ(prj::prjcmn().Sys[1], 1);
-  EXPECT_EQ(prj::prjcmn().Zone[1], 17);
-  prj::prjcmn().Flip = 2;
+  EXPECT_EQ(prj::prjcmn.Sys[1], 1);
+  EXPECT_EQ(prj::prjcmn.Zone[1], 17);
+  prj::prjcmn.Flip = 2;
   EXPECT_EQ(parse("PROJECTION MERCATOR\nBOGUS\n", d, 1), -1);
-  EXPECT_EQ(prj::prjcmn().Sys[2], 5);
-  EXPECT_EQ(prj::prjcmn().Sys[1], 1);
+  EXPECT_EQ(prj::prjcmn.Sys[2], 5);
+  EXPECT_EQ(prj::prjcmn.Sys[1], 1);
 }
 
 TEST_F(ParserTest, ShowReportsTheSettingBeingDefined) {

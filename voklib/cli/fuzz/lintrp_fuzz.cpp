@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 5: vok::PRSLOK(mode % 2, kind, st); vok::PRSSKP(); break;
       case 6: vok::PRSEOL(st); break;
       case 7:
-        if (vok::lntcmn().position != 0) {
+        if (vok::lntcmn.position != 0) {
           vok::PRSRST(1, text, 40, len, st);
         } else {
           vok::PRSLKT(mode % 2, kind, text, len, st);
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     if (step % 5 == 0) {
-      vok::DINSTR(std::string_view(vok::lntcmn().line, vok::kLineLen));
+      vok::DINSTR(std::string_view(vok::lntcmn.line, vok::kLineLen));
       for (int i = 0; i < 64; ++i) {
         vok::DINTOK(kind, text, len, iv, d);
         if (kind == vok::tok::kEndOfLine) break;

@@ -78,13 +78,10 @@ int unit_read(int unit, vm::FStr line) {
 
 }  // namespace
 
-Filtrp& filtrp() {
-  static Filtrp f;
-  return f;
-}
+constinit Filtrp filtrp;
 
 void LINOPN(vm::CFStr name, int& status) {
-  Filtrp& f = filtrp();
+  Filtrp& f = filtrp;
   if (f.open) LINCLS();
   const std::string_view full = name.view().substr(0, std::min(name.n, kCmdFileNameLen));
   std::string path(full);
@@ -102,7 +99,7 @@ void LINOPN(vm::CFStr name, int& status) {
 }
 
 void LINRDF(vm::FStr line, int& status) {
-  const int r = unit_read(filtrp().unit, line);
+  const int r = unit_read(filtrp.unit, line);
   if (r == 1) {
     status = 1;
     return;
@@ -115,29 +112,29 @@ void LINRDF(vm::FStr line, int& status) {
 }
 
 void LINCFQ(int& open, vm::FStr name) {
-  Filtrp& f = filtrp();
+  Filtrp& f = filtrp;
   open = f.open;
   name.assign(std::string_view(f.name, kCmdFileNameLen));
   f.from_file = f.open;
 }
 
-void LINSRC(const int& flag) { filtrp().from_file = flag; }
+void LINSRC(const int& flag) { filtrp.from_file = flag; }
 
 void LINCLS() {
-  Filtrp& f = filtrp();
+  Filtrp& f = filtrp;
   if (f.open) unit_close(f.unit);
   f.unit = 0;
   f.open = 0;
 }
 
 void LINOFF() {
-  Filtrp& f = filtrp();
+  Filtrp& f = filtrp;
   f.open = 0;
   f.from_file = 0;
 }
 
 void LINFGT() {
-  Filtrp& f = filtrp();
+  Filtrp& f = filtrp;
   f.unit = 0;
   f.open = 0;
 }
@@ -145,7 +142,7 @@ void LINFGT() {
 void cmdfile_close_unit(int unit) { unit_close(unit); }
 
 void LINRST(const int& mode, vm::FStr text, int& length, int& status) {
-  Lntcmn& c = lntcmn();
+  Lntcmn& c = lntcmn;
   if ((mode == 1 && c.position > kLineLen) || (mode == 2 && c.token_start > kLineLen)) {
     status = 1;
     return;

@@ -38,23 +38,23 @@ bool store_line(char* dest, vm::CFStr src) {
 
 // Reads into the line buffer from fill point n (0-based) to its end.
 int read_at(bool scanner, int n) {
-  Lntcmn& c = lntcmn();
+  Lntcmn& c = lntcmn;
   vm::FStr dest(c.line + n, kLineLen - n);
   int status = 0;
-  if (scanner && filtrp().from_file) {
+  if (scanner && filtrp.from_file) {
     LINRDF(dest, status);
   } else if (scanner && CURVOC() == 2) {
     vm::RDLINE2(dest, status);
   } else {
     vm::RDLINE(dest, status);
   }
-  prslok().end_of_line = 0;
+  prslok.end_of_line = 0;
   return status;
 }
 
 // Fetches the line that a new command scans. False at the end of input.
 bool fetch_line() {
-  Lntcmn& c = lntcmn();
+  Lntcmn& c = lntcmn;
   int open = 0;
   char name[kCmdFileNameLen];
   LINCFQ(open, name);
@@ -72,7 +72,7 @@ bool fetch_line() {
     }
   } else if (detail::read_command_line(true, n) != 0) {
     c.position = 0;
-    prslok().end_of_line = 1;
+    prslok.end_of_line = 1;
     return false;
   }
   c.position = 1;
@@ -148,7 +148,7 @@ void store_text(vm::FStr text, std::string_view word, int& length) {
 namespace detail {
 
 int read_command_line(bool scanner, int& n) {
-  Lntcmn& c = lntcmn();
+  Lntcmn& c = lntcmn;
   n = 0;
   for (;;) {
     const int before = n;
@@ -175,23 +175,14 @@ void report_long_line(int width) {
 
 }  // namespace detail
 
-Lntcmn& lntcmn() {
-  static Lntcmn c;
-  return c;
-}
+constinit Lntcmn lntcmn;
 
-Prslok& prslok() {
-  static Prslok p;
-  return p;
-}
+constinit Prslok prslok;
 
-Dntcmn& dntcmn() {
-  static Dntcmn d;
-  return d;
-}
+constinit Dntcmn dntcmn;
 
 void LINTRP(const int& mode, int& kind, vm::FStr text, int& length, int& ivalue, double& rvalue) {
-  Lntcmn& c = lntcmn();
+  Lntcmn& c = lntcmn;
   text.blank();
   length = 0;
   ivalue = 0;
@@ -214,7 +205,7 @@ void LINTRP(const int& mode, int& kind, vm::FStr text, int& length, int& ivalue,
   if (p > last) {
     kind = tok::kEndOfLine;
     p = 0;
-    prslok().end_of_line = 1;
+    prslok.end_of_line = 1;
     return;
   }
   c.token_start = p;
@@ -256,26 +247,26 @@ void LINTRP(const int& mode, int& kind, vm::FStr text, int& length, int& ivalue,
 }
 
 void LINPUT(vm::CFStr line) {
-  Lntcmn& c = lntcmn();
+  Lntcmn& c = lntcmn;
   if (!store_line(c.line, line)) detail::report_long_line(kLineLen);
   c.last = last_nonblank(c.line, kLineLen);
-  prscmn().held = 0;
+  prscmn.held = 0;
   c.given = 1;
   c.position = 1;
-  prslok().end_of_line = 0;
+  prslok.end_of_line = 0;
 }
 
 void LINLST(vm::CFStr line) {
-  Lntcmn& c = lntcmn();
+  Lntcmn& c = lntcmn;
   if (!store_line(c.line, line)) detail::report_long_line(kLineLen);
   c.last = last_nonblank(c.line, kLineLen);
   c.given = 0;
   c.position = 0;
-  prslok().end_of_line = 1;
+  prslok.end_of_line = 1;
 }
 
 int DINSTR(vm::CFStr string) {
-  Dntcmn& d = dntcmn();
+  Dntcmn& d = dntcmn;
   if (!store_line(d.string, string)) detail::report_long_line(kLineLen);
   d.last = last_nonblank(d.string, kLineLen);
   d.position = 1;
@@ -283,7 +274,7 @@ int DINSTR(vm::CFStr string) {
 }
 
 void DINTOK(int& kind, vm::FStr text, int& length, int& ivalue, double& rvalue) {
-  Dntcmn& d = dntcmn();
+  Dntcmn& d = dntcmn;
   text.blank();
   length = 0;
   ivalue = 0;
@@ -335,7 +326,7 @@ void DINTOK(int& kind, vm::FStr text, int& length, int& ivalue, double& rvalue) 
 }
 
 void DINRST(vm::FStr text, int& length, int& status) {
-  Dntcmn& d = dntcmn();
+  Dntcmn& d = dntcmn;
   if (d.position < 1 || d.position > d.last) {
     text.blank();
     length = 0;
@@ -361,9 +352,9 @@ int linlstC(const char* line) {
 }
 
 void reset_command_line() {
-  lntcmn() = Lntcmn();
-  dntcmn() = Dntcmn();
-  prslok() = Prslok();
+  lntcmn = Lntcmn();
+  dntcmn = Dntcmn();
+  prslok = Prslok();
 }
 
 }  // namespace vok

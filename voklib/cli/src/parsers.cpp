@@ -21,14 +21,14 @@ constexpr char kEndOfInputMark = '\x01';
 constexpr int kEofTextQuery = 5006;
 
 void scan(int mode) {
-  Prscmn& t = prscmn();
+  Prscmn& t = prscmn;
   LINTRP(mode, t.kind, vm::FStr(t.text), t.length, t.ivalue, t.rvalue);
 }
 
 bool new_command(int mode) { return mode % 10 != 1; }
 
 void set_end_of_line_token() {
-  Prscmn& t = prscmn();
+  Prscmn& t = prscmn;
   t.kind = tok::kEndOfLine;
   t.length = 0;
   t.ivalue = 0;
@@ -38,12 +38,12 @@ void set_end_of_line_token() {
 
 // The common peek; returns its status.
 int peek(int mode) {
-  Prscmn& t = prscmn();
+  Prscmn& t = prscmn;
   if (new_command(mode)) {
     t.held = 0;
-    prslok().end_of_line = 0;
+    prslok.end_of_line = 0;
   }
-  if (prslok().end_of_line) {
+  if (prslok.end_of_line) {
     set_end_of_line_token();
     t.held = 1;
     return 0;
@@ -58,7 +58,7 @@ int peek(int mode) {
 // 2 or 3 an empty token is rewritten by `fill_default`.
 template <class Default>
 bool value_token(int mode, Default fill_default) {
-  Prscmn& t = prscmn();
+  Prscmn& t = prscmn;
   const bool defaults = mode > 1;
   const int m = defaults ? mode - 2 : mode;
   if (m == 0) t.held = 0;
@@ -82,7 +82,7 @@ void default_string(Prscmn& t) {
 }
 
 std::string_view token_text() {
-  const Prscmn& t = prscmn();
+  const Prscmn& t = prscmn;
   return {t.text, static_cast<std::size_t>(std::clamp(t.length, 0, kLineLen))};
 }
 
@@ -193,18 +193,15 @@ void prompted_list(int count, vm::CFStr prompts, int prompt_len, std::span<const
 
 }  // namespace
 
-Prscmn& prscmn() {
-  static Prscmn t;
-  return t;
-}
+constinit Prscmn prscmn;
 
 void PRSPEK(const int& mode, int& kind, int& status) {
   status = peek(mode);
-  kind = prscmn().kind;
+  kind = prscmn.kind;
 }
 
 void PRSLOK(const int& mode, int& kind, int& status) {
-  Prscmn& t = prscmn();
+  Prscmn& t = prscmn;
   status = peek(mode);
   if (status == kEndOfInputStatus) {
     status = 0;
@@ -230,7 +227,7 @@ void PRSLOK(const int& mode, int& kind, int& status) {
 
 void PRSLKT(const int& mode, int& kind, vm::FStr text, int& length, int& status) {
   peek(mode);
-  const Prscmn& t = prscmn();
+  const Prscmn& t = prscmn;
   kind = t.kind;
   length = t.length;
   if (t.length <= 0) {
@@ -242,16 +239,16 @@ void PRSLKT(const int& mode, int& kind, vm::FStr text, int& length, int& status)
   status = 0;
 }
 
-void PRSSKP() { prscmn().held = 0; }
+void PRSSKP() { prscmn.held = 0; }
 
-void PRSBAK() { prscmn().held = 1; }
+void PRSBAK() { prscmn.held = 1; }
 
 void PRSINT(const int& mode, int& value, int& status) {
   if (!value_token(mode, default_integer)) {
     status = kEndOfInputStatus;
     return;
   }
-  const Prscmn& t = prscmn();
+  const Prscmn& t = prscmn;
   if (t.kind == tok::kInteger) {
     if (t.rvalue < static_cast<double>(std::numeric_limits<int>::min()) ||
         t.rvalue > static_cast<double>(std::numeric_limits<int>::max())) {
@@ -276,7 +273,7 @@ void PRSRL(const int& mode, float& value, int& status) {
     status = kEndOfInputStatus;
     return;
   }
-  const Prscmn& t = prscmn();
+  const Prscmn& t = prscmn;
   if (t.kind != tok::kInteger && t.kind != tok::kReal) {
     vm::NONFTL("Real value expected.");
     status = -1;
@@ -296,7 +293,7 @@ void PRSDBL(const int& mode, double& value, int& status) {
     status = kEndOfInputStatus;
     return;
   }
-  const Prscmn& t = prscmn();
+  const Prscmn& t = prscmn;
   if (t.kind != tok::kInteger && t.kind != tok::kReal) {
     vm::NONFTL("Real value expected.");
     status = -1;
@@ -311,7 +308,7 @@ void PRSSTR(const int& mode, vm::FStr text, const int& /*declared*/, int& length
     status = kEndOfInputStatus;
     return;
   }
-  const Prscmn& t = prscmn();
+  const Prscmn& t = prscmn;
   if (t.kind == tok::kEndOfLine || t.kind == tok::kEmpty) {
     vm::NONFTL("Character string expected.");
     text.blank();
@@ -325,7 +322,7 @@ void PRSSTR(const int& mode, vm::FStr text, const int& /*declared*/, int& length
 }
 
 void PRSTOK(const int& mode, int& code, int& status) {
-  Prscmn& t = prscmn();
+  Prscmn& t = prscmn;
   if (new_command(mode)) t.held = 0;
   if (!t.held) scan(mode);
   if (t.kind == tok::kEndOfInput) {
@@ -350,7 +347,7 @@ void PRSTOK(const int& mode, int& code, int& status) {
 }
 
 void PRSEOL(int& status) {
-  Prscmn& t = prscmn();
+  Prscmn& t = prscmn;
   if (!t.held) scan(1);
   if (t.kind == tok::kEndOfInput) {
     status = kEndOfInputStatus;
@@ -366,7 +363,7 @@ void PRSEOL(int& status) {
 }
 
 void PRSRST(const int& mode, vm::FStr text, const int& /*declared*/, int& length, int& status) {
-  Prscmn& t = prscmn();
+  Prscmn& t = prscmn;
   int rest_mode = 0;
   if (mode == 0) {
     t.held = 0;
@@ -409,6 +406,6 @@ void PRSNUL(const int&, const int&, const int&, int& status) { status = 0; }
 int GINNUL(const int& /*a*/) { return 0; }
 int GINECH(const int& value) { return value; }
 
-void reset_parsers() { prscmn() = Prscmn(); }
+void reset_parsers() { prscmn = Prscmn(); }
 
 }  // namespace vok

@@ -69,17 +69,14 @@ Match search(std::span<const VocWord> list, std::string_view word, bool any_word
   return m;
 }
 
-const Vocabulary& current() { return vocabulary(vocmn1().current); }
+const Vocabulary& current() { return vocabulary(vocmn1.current); }
 
 }  // namespace
 
-Vocmn1& vocmn1() {
-  static Vocmn1 v;
-  return v;
-}
+constinit Vocmn1 vocmn1;
 
 void LNTVOC(const int& number) {
-  Vocmn1& v = vocmn1();
+  Vocmn1& v = vocmn1;
   if (number >= 0) {
     v.current = number;
   } else if (number == -1) {
@@ -91,7 +88,7 @@ void LNTVOC(const int& number) {
   }
 }
 
-int CURVOC() { return vocmn1().current; }
+int CURVOC() { return vocmn1.current; }
 
 int NVW() { return static_cast<int>(current().main.size()); }
 

@@ -68,7 +68,7 @@ TEST_F(CommandFileTest, LinesComeFromTheFileThenEnd) {
   EXPECT_TRUE(src.slots_used().empty());
 
   // Forgotten, the file is no longer read; the macro language's reader is.
-  const int unit = vok::filtrp().unit;
+  const int unit = vok::filtrp.unit;
   vok::LINOFF();
   EXPECT_EQ(next_command(), (std::pair<int, std::string>{0, "w"}));
   vok::cmdfile_close_unit(unit);
@@ -80,8 +80,8 @@ TEST_F(CommandFileTest, FilesThatCannotBeOpened) {
     int st = 0;
     vok::LINOPN(name, st);
     EXPECT_EQ(st, -1) << name;
-    EXPECT_EQ(vok::filtrp().open, 0);
-    EXPECT_EQ(vok::filtrp().unit, 0);
+    EXPECT_EQ(vok::filtrp.open, 0);
+    EXPECT_EQ(vok::filtrp.unit, 0);
     EXPECT_TRUE(messages.contains("Unable to open command file.")) << name;
   }
 }
@@ -89,13 +89,13 @@ TEST_F(CommandFileTest, FilesThatCannotBeOpened) {
 TEST_F(CommandFileTest, ReopeningClosesTheFirstFile) {
   int st = 0;
   vok::LINOPN(write("a.txt", "q\n"), st);
-  const int first = vok::filtrp().unit;
+  const int first = vok::filtrp.unit;
   vok::LINOPN(write("b.txt", "EXPORT\n"), st);
-  EXPECT_NE(vok::filtrp().unit, first);
+  EXPECT_NE(vok::filtrp.unit, first);
   EXPECT_EQ(next_command().first, 1);
   vok::LINCLS();
-  EXPECT_EQ(vok::filtrp().open, 0);
-  EXPECT_EQ(vok::filtrp().unit, 0);
+  EXPECT_EQ(vok::filtrp.open, 0);
+  EXPECT_EQ(vok::filtrp.unit, 0);
 }
 
 TEST_F(CommandFileTest, LongRecordsAreCutWithAMessage) {

@@ -74,7 +74,7 @@ class CliTest : public ::testing::Test {
   void SetUp() override {
     vok::reset_command_line();
     vok::reset_parsers();
-    vok::vocmn1() = vok::Vocmn1();
+    vok::vocmn1 = vok::Vocmn1();
     vok::LINCLS();
     vok::LINOFF();
   }

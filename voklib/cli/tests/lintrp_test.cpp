@@ -122,13 +122,13 @@ TEST_F(CliTest, LongNumbersKeepTheirMagnitude) {
 TEST_F(CliTest, EndStatesOfTheLine) {
   LineSource src({"q", "w"});
   scan_command();
-  EXPECT_EQ(vok::lntcmn().position, 0);
-  EXPECT_EQ(vok::prslok().end_of_line, 1);
+  EXPECT_EQ(vok::lntcmn.position, 0);
+  EXPECT_EQ(vok::prslok.end_of_line, 1);
   // After the end of line a scan in continue mode reads the next line.
   expect_tokens(scan_command(1), {{0, "w"}, {EOL, ""}}, "continue");
   expect_tokens(scan_command(1), {{vok::tok::kEndOfInput, ""}}, "input ends");
-  EXPECT_EQ(vok::lntcmn().position, 0);
-  EXPECT_EQ(vok::prslok().end_of_line, 1);
+  EXPECT_EQ(vok::lntcmn.position, 0);
+  EXPECT_EQ(vok::prslok.end_of_line, 1);
 }
 
 TEST_F(CliTest, SecondVocabularyReadsThroughTheSecondReader) {
@@ -181,8 +181,8 @@ TEST_F(CliTest, GivenLinesAreScannedWithoutReading) {
 TEST_F(CliTest, LinlstMarksTheLineUsedUp) {
   LineSource src({"w"});
   EXPECT_EQ(vok::linlstC("q r"), 0);
-  EXPECT_EQ(vok::prslok().end_of_line, 1);
-  EXPECT_EQ(vok::lntcmn().position, 0);
+  EXPECT_EQ(vok::prslok.end_of_line, 1);
+  EXPECT_EQ(vok::lntcmn.position, 0);
   expect_tokens(scan_command(1), {{0, "w"}, {EOL, ""}}, "after LINLST");
 }
 
@@ -249,7 +249,7 @@ TEST_F(CliTest, StringScannerRest) {
   EXPECT_EQ(std::string(text, 3), "B C");
   vok::DINRST(text, len, st);
   EXPECT_EQ(st, 1);
-  EXPECT_EQ(vok::dntcmn().position, 0);
+  EXPECT_EQ(vok::dntcmn.position, 0);
 }
 
 }  // namespace

@@ -254,7 +254,7 @@ TEST_F(CliTest, PrslokClassifiesUnknownWords) {
     vok::PRSLOK(0, kind, st);
     EXPECT_EQ(kind, c.kind) << c.word;
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(vok::prscmn().kind, c.kind) << c.word;
+    EXPECT_EQ(vok::prscmn.kind, c.kind) << c.word;
   }
 }
 
@@ -271,7 +271,7 @@ TEST_F(CliTest, PrseolAndRestOfLine) {
   vok::PRSRST(1, rest, 32, len, st);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(std::string(rest, static_cast<std::size_t>(len)), "x  y");
-  EXPECT_EQ(vok::prscmn().kind, vok::tok::kEndOfLine);
+  EXPECT_EQ(vok::prscmn.kind, vok::tok::kEndOfLine);
   messages.clear();
   vok::PRSRST(1, rest, 32, len, st);
   EXPECT_EQ(st, -1);

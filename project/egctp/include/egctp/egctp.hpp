@@ -32,7 +32,7 @@ struct Compro {
   double last_a = 0, last_es = 0;  // and the figure it was initialised on
   double k0 = 0, false_easting = 0, false_northing = 0;
 };
-Compro& compro();
+extern Compro compro;
 
 // The setup of one extended code; its record in the registry
 // (gctp/projection.hpp) points here. The setup builds the constants of one

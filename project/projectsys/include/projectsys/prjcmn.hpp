@@ -46,13 +46,13 @@ struct Prjcmn {
   std::array<int, 3> Dirty{};     // 0 pair switch, 1 and 2 the driver's ends
   PerSide<std::string> Namfil{};  // at most 128 characters
 };
-Prjcmn& prjcmn();
+extern Prjcmn prjcmn;
 
 struct Crschk {
   int Crsnow = 0;
   int Crsold = 0;
 };
-Crschk& crschk();
+extern Crschk crschk;
 
 // Spheroid axes (a, b) and the seven datum values (dx, dy, dz in meters,
 // rx, ry, rz in arc seconds, ds in parts per million) of each side, and the
@@ -62,7 +62,7 @@ struct Datcmn {
   PerSide<std::array<double, 2>> spheroid{};
   PerSide<std::array<double, 7>> params{};
 };
-Datcmn& datcmn();
+extern Datcmn datcmn;
 
 // Zeroes the pair, the crossing flags and the datum record (a fresh run).
 void reset_pair();

@@ -17,9 +17,9 @@ struct Filtrp {
   char name[kCmdFileNameLen];
   int open = 0;       // 1 while a command file is open
   int from_file = 0;  // 1 while the scanner reads from it
-  Filtrp() { std::fill(name, name + kCmdFileNameLen, ' '); }
+  constexpr Filtrp() { std::fill(name, name + kCmdFileNameLen, ' '); }
 };
-Filtrp& filtrp();
+extern Filtrp filtrp;
 
 // Opens a command file (closing an open one first). Status 0 on success,
 // -1 with the message "Unable to open command file.".

@@ -36,24 +36,24 @@ struct Lntcmn {
   int token_start = 0;  // first character of the last token
   int last = 0;         // last non-blank character
   int given = 0;        // 1 while a LINPUT line waits to be scanned
-  Lntcmn() { std::fill(line, line + kLineLen, ' '); }
+  constexpr Lntcmn() { std::fill(line, line + kLineLen, ' '); }
 };
-Lntcmn& lntcmn();
+extern Lntcmn lntcmn;
 
 // The end-of-line flag shared with the peeking parsers.
 struct Prslok {
   int end_of_line = 0;
 };
-Prslok& prslok();
+extern Prslok prslok;
 
 // The string scanner's state.
 struct Dntcmn {
   char string[kLineLen];
   int position = 1;
   int last = 0;
-  Dntcmn() { std::fill(string, string + kLineLen, ' '); }
+  constexpr Dntcmn() { std::fill(string, string + kLineLen, ' '); }
 };
-Dntcmn& dntcmn();
+extern Dntcmn dntcmn;
 
 // Scans the next token. A mode whose last digit is 1 continues on the current
 // line; any other starts a new command. Modes 10 to 19 let only command

@@ -27,9 +27,9 @@ struct Prscmn {
   int ivalue = 0;
   double rvalue = 0.0;
   int held = 0;  // 1 when the token was peeked or pushed back
-  Prscmn() { std::fill(text, text + kLineLen, ' '); }
+  constexpr Prscmn() { std::fill(text, text + kLineLen, ' '); }
 };
-Prscmn& prscmn();
+extern Prscmn prscmn;
 
 // Peeks.
 void PRSPEK(const int& mode, int& kind, int& status);

@@ -33,7 +33,7 @@ struct Vocmn1 {
   int current = 1;
   int saved = 0;
 };
-Vocmn1& vocmn1();
+extern Vocmn1 vocmn1;
 
 // True for codes of command keywords: below 1000, or from 8000 to 8999.
 constexpr bool is_command_code(int code) { return code < 1000 || (code >= 8000 && code <= 8999); }
