@@ -36,7 +36,11 @@ struct Files {
   int feature = 0, second = 0, table = 0;
   int count = 0;
   int reclen = 0;
+  std::string cov;
+  bool writable = false;
   ~Files() { close(); }
+  // Opens the attribute table for writing (once): false when it cannot be.
+  bool write_table();
   void close();
   void open(const std::string& cov, int code, const std::string& subclass);
 };
@@ -60,6 +64,7 @@ void Files::close() {
 void Files::open(const std::string& cov, int code, const std::string& subclass) {
   cls = code;
   sub = subclass;
+  this->cov = cov;
   const char* c = cov.c_str();
   switch (code) {
     case 1:
@@ -107,6 +112,18 @@ void Files::open(const std::string& cov, int code, const std::string& subclass) 
     reclen = len;
     if (code == 4 || code == 7 || code == 8) count = vm::MERINF(ch, 6);
   }
+}
+
+bool Files::write_table() {
+  if (writable) return true;
+  if (table <= 0) return false;
+  int ch = 0, nrec = 0, len = 0;
+  vm::meroatC(cov.c_str(), cls, sub.c_str(), 2, &ch, &nrec, &len);
+  if (ch <= 0) return false;
+  vm::MERCLS(table);
+  table = ch;
+  writable = true;
+  return true;
 }
 
 struct Channel {
@@ -473,6 +490,7 @@ int covsrc_first_for_update(int ch, int& feature) {
   Channel* c = nullptr;
   if (const int e = lookup(ch, c)) return e;
   c->for_update = 1;
+  c->files.write_table();
   return start(ch, feature);
 }
 
