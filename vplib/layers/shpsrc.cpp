@@ -113,6 +113,10 @@ int scan_shape(const std::string& other, int feature, const LayerShape* own, dou
   return 0;
 }
 
+bool apart(const LayerShape& a, const double* b) {
+  return b[0] > a.xmax || b[2] < a.xmin || b[1] > a.ymax || b[3] < a.ymin;
+}
+
 int prepare(int ch, Channel& c, bool update) {
   c.has_bits = false;
   c.record_current = 0;
@@ -172,6 +176,8 @@ int prepare(int ch, Channel& c, bool update) {
         return -23;
       }
       c.bits.set(n, false);
+      // A record whose box is apart from the search shape's cannot pass it.
+      if (c.search && apart(*c.search, s->bounds)) continue;
       ShapeRef ls = shpsrc_to_layer_shape(*s);
       if (c.search && !shape_relate(c.search.get(), ls.get(), L.search_relation, 0, 1)) continue;
       if (c.filter) {

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <shapefil.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -68,10 +70,79 @@ int plain_type(int t) {
 
 void quiet_error(const char*) {}
 
+// The library reads the main file through these hooks: from the file's
+// memory map when one is given for it, else through standard I/O. The map
+// spares a seek and a read of the system per record.
+struct HookFile {
+  FILE* f = nullptr;
+  const unsigned char* map = nullptr;
+  std::size_t size = 0, pos = 0;
+};
+thread_local const unsigned char* pending_map = nullptr;
+thread_local std::size_t pending_size = 0;
+
+SAFile hook_open(const char* name, const char* access) {
+  auto* h = new (std::nothrow) HookFile;
+  if (!h) return nullptr;
+  const std::size_t n = std::strlen(name);
+  const bool main_file = n > 4 && (std::strcmp(name + n - 4, ".shp") == 0 || std::strcmp(name + n - 4, ".SHP") == 0);
+  if (main_file && pending_map && std::strcmp(access, "rb") == 0) {
+    h->map = pending_map;
+    h->size = pending_size;
+    return reinterpret_cast<SAFile>(h);
+  }
+  h->f = std::fopen(name, access);
+  if (!h->f) {
+    std::default_delete<HookFile>()(h);
+    return nullptr;
+  }
+  return reinterpret_cast<SAFile>(h);
+}
+HookFile* hf(SAFile f) { return reinterpret_cast<HookFile*>(f); }
+SAOffset hook_read(void* p, SAOffset size, SAOffset n, SAFile file) {
+  HookFile* h = hf(file);
+  if (h->f) return std::fread(p, size, n, h->f);
+  if (size == 0 || h->pos >= h->size) return 0;
+  const SAOffset k = std::min<SAOffset>(n, (h->size - h->pos) / size);
+  std::memcpy(p, h->map + h->pos, k * size);
+  h->pos += k * size;
+  return k;
+}
+SAOffset hook_write(void* p, SAOffset size, SAOffset n, SAFile file) {
+  HookFile* h = hf(file);
+  return h->f ? std::fwrite(p, size, n, h->f) : 0;
+}
+SAOffset hook_seek(SAFile file, SAOffset off, int whence) {
+  HookFile* h = hf(file);
+  if (h->f) return static_cast<SAOffset>(std::fseek(h->f, static_cast<long>(off), whence));
+  std::size_t to = whence == SEEK_SET ? off : whence == SEEK_CUR ? h->pos + off : h->size + off;
+  if (to > h->size) return static_cast<SAOffset>(-1);
+  h->pos = to;
+  return 0;
+}
+SAOffset hook_tell(SAFile file) {
+  HookFile* h = hf(file);
+  return h->f ? static_cast<SAOffset>(std::ftell(h->f)) : h->pos;
+}
+int hook_flush(SAFile file) { return hf(file)->f ? std::fflush(hf(file)->f) : 0; }
+int hook_close(SAFile file) {
+  HookFile* h = hf(file);
+  const int r = h->f ? std::fclose(h->f) : 0;
+  std::default_delete<HookFile>()(h);
+  return r;
+}
+
 SAHooks quiet_hooks() {
   SAHooks h;
   SASetupDefaultHooks(&h);
   h.Error = quiet_error;
+  h.FOpen = hook_open;
+  h.FRead = hook_read;
+  h.FWrite = hook_write;
+  h.FSeek = hook_seek;
+  h.FTell = hook_tell;
+  h.FFlush = hook_flush;
+  h.FClose = hook_close;
   return h;
 }
 
@@ -117,7 +188,9 @@ class ShapeFile {
   ~ShapeFile() {
     if (shp) SHPClose(shp);
     if (dbf) DBFClose(dbf);
+    if (map) ::munmap(const_cast<unsigned char*>(map), static_cast<std::size_t>(shp_size));
   }
+  const unsigned char* map = nullptr;  // the main file, mapped
   std::string base;
   SAHooks hooks = quiet_hooks();
   SHPHandle shp = nullptr;
@@ -200,15 +273,24 @@ ShapeFilePtr ShapeFile_Open(std::string_view name, int access) {
     return out;
   }
   f->shp_size = file_size(f->shp_fd.get());
+  if (f->shp_size > 0 && access == 1) {
+    void* m = ::mmap(nullptr, static_cast<std::size_t>(f->shp_size), PROT_READ, MAP_PRIVATE, f->shp_fd.get(), 0);
+    if (m != MAP_FAILED) f->map = static_cast<const unsigned char*>(m);
+  }
   if (const int e = check_file(*f, shx)) {
     fail(e);
     return out;
   }
+  pending_map = f->map;
+  pending_size = static_cast<std::size_t>(f->shp_size);
   f->shp = SHPOpenLL(f->base.c_str(), access == 2 ? "rb+" : "rb", &f->hooks);
+  pending_map = nullptr;
   if (!f->shp) {
     fail(kNotShapeFile);
     return out;
   }
+  // Records are copied out at once, so the library may reuse its object.
+  SHPSetFastModeReadObject(f->shp, 1);
   int n = 0, type = 0;
   double lo[4], hi[4];
   SHPGetInfo(f->shp, &n, &type, lo, hi);
@@ -233,9 +315,14 @@ int ShapeFile_MetaData(const ShapeFile& file, Header& header) {
 int Shape_Verify(const ShapeFile& f, int n) {
   if (n < 1 || n > f.count) return kEndOfFile;
   const std::uint32_t off = f.offsets[n - 1], len = f.lengths[n - 1];
-  f.buffer.resize(std::size_t{len} + 8);
-  unsigned char* b = f.buffer.data();
-  if (!read_at(f.shp_fd.get(), off, b, f.buffer.size())) return kEndOfFile;
+  const unsigned char* b = nullptr;
+  if (f.map) {
+    b = f.map + off;  // within the file: the index was checked at the open
+  } else {
+    f.buffer.resize(std::size_t{len} + 8);
+    if (!read_at(f.shp_fd.get(), off, f.buffer.data(), f.buffer.size())) return kEndOfFile;
+    b = f.buffer.data();
+  }
   if (std::int64_t{be32(b + 4)} * 2 != len) return kNotShapeFile;
   const unsigned char* c = b + 8;
   const int t = le32(c);
