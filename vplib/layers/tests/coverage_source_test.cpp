@@ -183,3 +183,29 @@ TEST(CoverageSource, ToolScansACoverage) {
             "status -1\n"
             "No layers to list\n");
 }
+
+// A polygon's arc list longer than one block of 10000 entries is read on
+// into its further blocks.
+TEST(CoverageSource, LongArcListsReadTheirFurtherBlocks) {
+  std::string pal = "  pal box=40,40,60,60 :";
+  for (int i = 0; i < 10003; ++i) pal += " 0 0 0,";
+  pal += " 1 1 2\n";
+  const std::string text = std::string(R"(workspace ws
+coverage ws/big precision=double
+  tic 1 0 0
+  bnd 0 0 100 100
+  arc 1 from=1 to=1 left=2 right=1 : 40 40, 60 40, 60 60, 40 60, 40 40
+  pal box=0,0,100,100 : -1 1 2
+)") + pal;
+  vmfix::TempWorkspace w(text);
+  ASSERT_TRUE(w.ok()) << w.error();
+  Manager m;
+  ASSERT_EQ(lyr_create("big", kCoverSource, w / "ws/big", "", "polygon"), 0);
+  ShapeRef s;
+  ASSERT_EQ(lyr_feature_shape("big", 2, s), 0);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->type, 3);
+  ASSERT_EQ(s->count, 5);
+  EXPECT_EQ(s->points[2], 60);
+  EXPECT_EQ(s->points[3], 40);
+}

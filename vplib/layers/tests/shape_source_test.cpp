@@ -292,6 +292,24 @@ TEST(ShapeSource, DamagedFilesGiveTheirErrors) {
     // A scan ends at the record it cannot read.
     EXPECT_TRUE(numbers_of(scan("G3", {})).empty());
   }
+  // A value that is no number, in a numeric column of record 1: the query
+  // leaves that record out after the error and goes on with the others.
+  ASSERT_TRUE(layertest::write_shape(d, "poly4", layertest::random_csv(3, 5, 7)));
+  const std::string base4 = d / "poly4";
+  {
+    auto b = testkit::read_bytes(base4 + ".dbf");
+    const int header = b[8] | (b[9] << 8), name_width = b[32 + 16];
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(&b[64]), 4), "CODE");
+    b[header + 1 + name_width] = 'z';
+    b[header + 2 + name_width] = 'z';
+    testkit::write_bytes(base4 + ".dbf", b);
+    ASSERT_EQ(lyr_create("G4", kShapeSource, base4 + ".shp", "", "polygon"), 0);
+    ASSERT_EQ(lyr_set_query("G4", "CODE GE 0"), 0);
+    vm::base::testing::MessageCapture cap;
+    EXPECT_EQ(numbers_of(scan("G4", {})), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_TRUE(cap.contains("SHAPE Error(25) Column value could not be converted into a number or a date."))
+        << cap.text();
+  }
 }
 
 TEST(ShapeSource, SelectionExpressionsCompileAndFail) {
