@@ -362,9 +362,15 @@ TEST(ShapeSource, SelectionExpressionsCompileAndFail) {
     EXPECT_EQ(status, c.status);
     std::vector<int> rows;
     for (int n = bits.next(1); n > 0; n = bits.next(n + 1)) rows.push_back(n);
-    if (c.status == 0) EXPECT_EQ(rows, c.rows);
-    if (c.message) EXPECT_TRUE(cap.contains(c.message)) << cap.text();
-    if (std::string(c.expr) == "^CODE EQ 1") EXPECT_TRUE(cap.messages().empty()) << cap.text();
+    if (c.status == 0) {
+      EXPECT_EQ(rows, c.rows);
+    }
+    if (c.message) {
+      EXPECT_TRUE(cap.contains(c.message)) << cap.text();
+    }
+    if (std::string(c.expr) == "^CODE EQ 1") {
+      EXPECT_TRUE(cap.messages().empty()) << "refused without a message: " << cap.text();
+    }
   }
   // The constant tables are released after each selection: many
   // selections in a row do not run out of slots.
