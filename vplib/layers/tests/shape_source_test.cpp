@@ -384,6 +384,26 @@ TEST(ShapeSource, SelectionExpressionsCompileAndFail) {
            vm::CFStr(e.c_str(), static_cast<int>(e.size())), bits, status);
     ASSERT_EQ(status, 0) << i;
   }
+  // So are those of expressions that fail to compile.
+  for (int i = 0; i < 150; ++i) {
+    FeatureBits bits;
+    bits.reset(5);
+    int status = 0;
+    const std::string e = "NAME EQ 'v" + std::to_string(i) + "' AND AND";
+    SHPSEL(vm::CFStr(file.c_str(), static_cast<int>(file.size())), -1,
+           vm::CFStr(e.c_str(), static_cast<int>(e.size())), bits, status);
+    ASSERT_EQ(status, -1) << i;
+  }
+  {
+    FeatureBits bits;
+    bits.reset(5);
+    int status = 0;
+    const std::string e = "NAME EQ 'B'";
+    SHPSEL(vm::CFStr(file.c_str(), static_cast<int>(file.size())), -1,
+           vm::CFStr(e.c_str(), static_cast<int>(e.size())), bits, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(bits.get(2));
+  }
   // The fixed-width item listing keeps to its capacity.
   int count = 0, types[2], widths[2], status = 0;
   char n0[16], n1[16];
