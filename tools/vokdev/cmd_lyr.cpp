@@ -1,0 +1,281 @@
+// Data-source layers:
+//   vokdev lyr SCRIPT
+//       runs one layer-manager call a line (SCRIPT "-" reads standard input):
+//         create NAME KIND SOURCE CLASS      query NAME TEXT
+//         search NAME REL DIST WKT           filter NAME REL DIST TRUTH WKT
+//         scan NAME [ITEM...]                shape NAME N
+//         list   describe NAME   extent NAME   delete NAME
+//       A call that fails prints "status N". A scan prints "feature N" and
+//       then ITEM=VALUE per item, for every feature that passes.
+//   vokdev lyr relate REL DIST TRUTH [FILE]
+//       reads pairs of WKT lines (A the search shape, B the feature) and
+//       prints 1 or 0 per pair.
+// REL is a relation keyword or code; WKT a POINT, LINESTRING or POLYGON.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vokdev.hpp"
+#include "vplib/layers/manager.hpp"
+#include "vplib/layers/shapes.hpp"
+
+namespace {
+
+// Rings (or the one line, or the one point) of a WKT text; the kind is 1
+// point, 2 line, 3 polygon, 0 unknown.
+int parse_wkt(const std::string& text, std::vector<std::vector<double>>& rings) {
+  rings.clear();
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  std::string word;
+  while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])))
+    word += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i++])));
+  const int kind = word == "POINT" ? 1 : word == "LINESTRING" ? 2 : word == "POLYGON" ? 3 : 0;
+  if (!kind) return 0;
+  int depth = 0;
+  std::vector<double>* cur = nullptr;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '(') {
+      ++depth;
+      if ((kind == 3 && depth == 2) || (kind != 3 && depth == 1)) {
+        rings.emplace_back();
+        cur = &rings.back();
+      }
+      ++i;
+    } else if (c == ')') {
+      --depth;
+      ++i;
+    } else if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.') {
+      char* end = nullptr;
+      const double v = std::strtod(text.c_str() + i, &end);
+      if (!cur || end == text.c_str() + i) return 0;
+      cur->push_back(v);
+      i = static_cast<std::size_t>(end - text.c_str());
+    } else {
+      ++i;
+    }
+  }
+  for (auto& r : rings)
+    if (r.size() < 2 || r.size() % 2) return 0;
+  return rings.empty() ? 0 : kind;
+}
+
+vp::ShapeRef make_shape(const std::string& wkt) {
+  std::vector<std::vector<double>> rings;
+  const int kind = parse_wkt(wkt, rings);
+  if (!kind) return nullptr;
+  if (kind != 3 || rings.size() == 1)
+    return vp::shape_make(kind, static_cast<int>(rings[0].size() / 2), rings[0].data());
+  // Several rings: each closed, those after the first followed by the
+  // shape's first point.
+  auto s = std::make_unique<vp::LayerShape>();
+  s->type = 4;
+  for (std::size_t r = 0; r < rings.size(); ++r) {
+    auto ring = rings[r];
+    if (ring[0] != ring[ring.size() - 2] || ring[1] != ring[ring.size() - 1]) {
+      ring.push_back(ring[0]);
+      ring.push_back(ring[1]);
+    }
+    s->points.insert(s->points.end(), ring.begin(), ring.end());
+    if (r == 0) s->outer_count = static_cast<int>(ring.size() / 2);
+    else s->points.insert(s->points.end(), {s->points[0], s->points[1]});
+  }
+  s->count = static_cast<int>(s->points.size() / 2);
+  vp::shape_bounds(*s);
+  return s;
+}
+
+std::string num(double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.15g", v);
+  return b;
+}
+
+std::string coords(const vp::LayerShape& s, int from, int to) {
+  std::string out;
+  for (int i = from; i < to; ++i) {
+    if (i > from) out += ",";
+    out += num(s.points[2 * i]) + " " + num(s.points[2 * i + 1]);
+  }
+  return out;
+}
+
+std::string to_wkt(const vp::LayerShape& s) {
+  switch (s.type) {
+    case 1:
+      if (s.count == 1) return "POINT (" + coords(s, 0, 1) + ")";
+      return "MULTIPOINT (" + coords(s, 0, s.count) + ")";
+    case 2: return "LINESTRING (" + coords(s, 0, s.count) + ")";
+    case 3: return "POLYGON ((" + coords(s, 0, s.count) + "))";
+    case 4: {
+      std::string out = "POLYGON ((" + coords(s, 0, s.outer_count) + ")";
+      int at = s.outer_count;
+      while (at < s.count - 1) {
+        int end = at + 1;
+        while (end < s.count && (s.points[2 * end] != s.points[2 * at] || s.points[2 * end + 1] != s.points[2 * at + 1]))
+          ++end;
+        if (end >= s.count) break;
+        out += ",(" + coords(s, at, end + 1) + ")";
+        at = end + 2;  // past the ring's closing point and the shape's first point
+      }
+      return out + ")";
+    }
+    case 5: {
+      const double x0 = s.points[0], y0 = s.points[1], x1 = s.points[2], y1 = s.points[3];
+      return "POLYGON ((" + num(x0) + " " + num(y0) + "," + num(x0) + " " + num(y1) + "," + num(x1) + " " +
+             num(y1) + "," + num(x1) + " " + num(y0) + "," + num(x0) + " " + num(y0) + "))";
+    }
+    default: return "EMPTY";
+  }
+}
+
+void status(int r) {
+  if (r != 0) std::printf("status %d\n", r);
+}
+
+std::string rest_of(std::istringstream& in) {
+  std::string r;
+  std::getline(in, r);
+  const std::size_t a = r.find_first_not_of(' ');
+  return a == std::string::npos ? "" : r.substr(a);
+}
+
+int scan(const std::string& name, const std::vector<std::string>& items) {
+  int index = 0;
+  int r = vp::lyr_search_open(name, items, index);
+  if (r != 0) {
+    status(r);
+    vp::lyr_search_close(index);
+    return r;
+  }
+  int feature = 0;
+  for (r = vp::lyr_search_first(index, feature); r == 0; r = vp::lyr_search_next(index, feature)) {
+    std::printf("feature %d\n", feature);
+    for (const std::string& it : items) {
+      vp::ItemValue v;
+      const int g = vp::lyr_search_get(index, it, v);
+      if (g != 0) {
+        std::printf("%s: status %d\n", it.c_str(), g);
+      } else if (v.type == 5) {
+        std::printf("%s=%.*s\n", it.c_str(), v.length, v.text ? v.text : "");
+      } else {
+        std::printf("%s=%s\n", it.c_str(), num(v.number).c_str());
+      }
+    }
+  }
+  if (r != 1) status(r);
+  vp::lyr_search_close(index);
+  return 0;
+}
+
+int run_line(const std::string& line) {
+  std::istringstream in(line);
+  std::string cmd, name;
+  in >> cmd;
+  if (cmd.empty() || cmd[0] == '#') return 0;
+  if (cmd == "list") return status(vp::lyr_list()), 0;
+  in >> name;
+  if (cmd == "create") {
+    int kind = 0;
+    std::string source, cls;
+    in >> kind >> source >> cls;
+    status(vp::lyr_create(name, kind, source, "", cls));
+  } else if (cmd == "query") {
+    status(vp::lyr_set_query(name, rest_of(in)));
+  } else if (cmd == "search" || cmd == "filter") {
+    std::string rel;
+    double dist = 0;
+    int truth = 1;
+    in >> rel >> dist;
+    if (cmd == "filter") in >> truth;
+    vp::ShapeRef s = make_shape(rest_of(in));
+    if (!s) {
+      std::printf("bad shape\n");
+      return 1;
+    }
+    const int code = vp::relation_code(rel);
+    status(cmd == "search" ? vp::lyr_set_search_shape(name, code, dist, std::move(s))
+                           : vp::lyr_set_filter_shape(name, code, dist, std::move(s), truth));
+  } else if (cmd == "scan") {
+    std::vector<std::string> items;
+    for (std::string w; in >> w;) items.push_back(w);
+    scan(name, items);
+  } else if (cmd == "shape") {
+    int n = 0;
+    in >> n;
+    vp::ShapeRef s;
+    const int r = vp::lyr_feature_shape(name, n, s);
+    if (r == 0 && s) std::printf("%s\n", to_wkt(*s).c_str());
+    else status(r == 0 ? 1 : r);
+  } else if (cmd == "describe") {
+    status(vp::lyr_describe(name));
+  } else if (cmd == "extent") {
+    vp::LayerExtent e{};
+    const int r = vp::lyr_extent(name, e);
+    if (r == 0) std::printf("%s %s %s %s\n", num(e[0]).c_str(), num(e[1]).c_str(), num(e[2]).c_str(), num(e[3]).c_str());
+    else status(r);
+  } else if (cmd == "delete") {
+    status(vp::lyr_delete(name));
+  } else {
+    std::fprintf(stderr, "vokdev lyr: unknown call %s\n", cmd.c_str());
+    return 2;
+  }
+  return 0;
+}
+
+int relate(const std::vector<std::string>& a) {
+  if (a.size() < 4) return 2;
+  const int rel = vp::relation_code(a[1]);
+  const double dist = std::atof(a[2].c_str());
+  const int truth = std::atoi(a[3].c_str());
+  std::ifstream file;
+  if (a.size() > 4) {
+    file.open(a[4]);
+    if (!file) {
+      std::fprintf(stderr, "vokdev lyr relate: cannot read %s\n", a[4].c_str());
+      return 1;
+    }
+  }
+  std::istream& in = a.size() > 4 ? static_cast<std::istream&>(file) : std::cin;
+  std::string la, lb;
+  while (std::getline(in, la) && std::getline(in, lb)) {
+    vp::ShapeRef sa = make_shape(la), sb = make_shape(lb);
+    std::printf("%d\n", vp::shape_relate(sa.get(), sb.get(), rel, dist, truth));
+  }
+  return 0;
+}
+
+int lyr(const std::vector<std::string>& a) {
+  if (a.empty()) {
+    std::fprintf(stderr, "usage: vokdev lyr SCRIPT | vokdev lyr relate REL DIST TRUTH [FILE]\n");
+    return 2;
+  }
+  if (a[0] == "relate") return relate(a);
+  std::ifstream file;
+  if (a[0] != "-") {
+    file.open(a[0]);
+    if (!file) {
+      std::fprintf(stderr, "vokdev lyr: cannot read %s\n", a[0].c_str());
+      return 1;
+    }
+  }
+  std::istream& in = a[0] != "-" ? static_cast<std::istream&>(file) : std::cin;
+  vp::lyr_init();
+  int rc = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (const int r = run_line(line)) rc = r;
+    std::fflush(stdout);
+  }
+  vp::lyr_term();
+  return rc;
+}
+
+}  // namespace
+
+VOKDEV_COMMAND("lyr", lyr, "SCRIPT | relate REL DIST TRUTH [FILE]: data-source layers");

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testkit/files.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vmbase/cliaids.hpp"
+#include "vmfix/vmfix.hpp"
+#include "vplib/layers/covsrc.hpp"
+#include "vplib/layers/manager.hpp"
+#include "vplib/layers/shapes.hpp"
+
+using namespace vp;
+
+namespace {
+
+// Wells: three points. Parcels: polygon 2 is a square with a square hole,
+// polygon 3 fills the hole; the hole's arc runs with polygon 3 on its left.
+const char kCoverages[] = R"(workspace ws
+coverage ws/wells precision=double
+  tic 1 0 0
+  bnd 0 0 100 100
+  label 1 poly=0 : 10 10 0 0 0 0
+  label 2 poly=0 : 50 50 0 0 0 0
+  label 3 poly=0 : 90 20 0 0 0 0
+  table pat
+    item NAME C 12 12 -1
+    item DEPTH I 4 5 -1
+    rec AREA=0 PERIMETER=0 WELLS#=1 WELLS-ID=1 NAME="north" DEPTH=120
+    rec AREA=0 PERIMETER=0 WELLS#=2 WELLS-ID=2 NAME="centre" DEPTH=40
+    rec AREA=0 PERIMETER=0 WELLS#=3 WELLS-ID=3 NAME="east" DEPTH=75
+coverage ws/parcels precision=double
+  tic 1 0 0
+  bnd 0 0 100 100
+  arc 1 from=1 to=2 left=1 right=2 : 0 0, 0 100
+  arc 2 from=2 to=3 left=1 right=2 : 0 100, 100 100
+  arc 3 from=3 to=4 left=1 right=2 : 100 100, 100 0
+  arc 4 from=4 to=1 left=1 right=2 : 100 0, 0 0
+  arc 5 from=5 to=5 left=3 right=2 : 40 40, 60 40, 60 60, 40 60, 40 40
+  pal box=0,0,100,100 : -4 1 2, -3 4 2, -2 3 2, -1 2 2
+  pal box=0,0,100,100 : 1 1 1, 2 2 1, 3 3 1, 4 4 1, 0 0 0, -5 5 3
+  pal box=40,40,60,60 : 5 5 2
+  table pat
+    item OWNER C 10 10 -1
+    rec AREA=0 PERIMETER=0 PARCELS#=1 PARCELS-ID=0 OWNER=""
+    rec AREA=9600 PERIMETER=480 PARCELS#=2 PARCELS-ID=2 OWNER="smith"
+    rec AREA=400 PERIMETER=80 PARCELS#=3 PARCELS-ID=3 OWNER="jones"
+)";
+
+struct Manager {
+  Manager() { lyr_init(); }
+  ~Manager() { lyr_term(); }
+};
+
+std::vector<int> scan(const std::string& layer) {
+  std::vector<int> out;
+  int index = 0, f = 0;
+  EXPECT_EQ(lyr_search_open(layer, {}, index), 0);
+  for (int r = lyr_search_first(index, f); r == 0; r = lyr_search_next(index, f)) out.push_back(f);
+  lyr_search_close(index);
+  return out;
+}
+
+}  // namespace
+
+TEST(CoverageSource, ScansWithItemsQueriesAndSearches) {
+  vmfix::TempWorkspace w(kCoverages);
+  ASSERT_TRUE(w.ok()) << w.error();
+  Manager m;
+  const std::string wells = w / "ws/wells", parcels = w / "ws/parcels";
+  ASSERT_EQ(lyr_create("wells", kCoverSource, wells, "", "point"), 0);
+  ASSERT_EQ(lyr_create("parcels", kCoverSource, parcels, "", "polygon"), 0);
+  EXPECT_EQ(lyr_create("lines", kCoverSource, wells, "", "line"), -2);
+  EXPECT_EQ(lyr_create("none", kCoverSource, w / "ws/none", "", "point"), -2);
+
+  int index = 0, f = 0;
+  ASSERT_EQ(lyr_search_open("wells", {"name", "DEPTH", "missing"}, index), 0);
+  std::vector<ItemDef> items;
+  ASSERT_EQ(lyr_search_items(index, items), 0);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].type, 5);
+  EXPECT_EQ(items[1].type, 2);
+  std::vector<std::string> seen;
+  for (int r = lyr_search_first(index, f); r == 0; r = lyr_search_next(index, f)) {
+    ItemValue v;
+    ASSERT_EQ(lyr_search_get(index, "NAME", v), 0);
+    std::string s(v.text, v.length);
+    ASSERT_EQ(lyr_search_get(index, "depth", v), 0);
+    seen.push_back(std::to_string(f) + " " + s + " " + std::to_string(static_cast<int>(v.number)));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 north 120", "2 centre 40", "3 east 75"}));
+  EXPECT_EQ(lyr_search_next(index, f), -14);
+  ItemValue v;
+  EXPECT_EQ(lyr_search_get(index, "missing", v), -14);
+  ASSERT_EQ(lyr_search_first(index, f), 0);
+  EXPECT_EQ(lyr_search_get(index, "missing", v), 1);
+  EXPECT_EQ(lyr_search_put(index, "DEPTH", 5, ""), -14) << "not started for update";
+  ASSERT_EQ(lyr_search_first_for_update(index, f), 0);
+  EXPECT_EQ(lyr_search_put(index, "DEPTH", 130, ""), 0);
+  ASSERT_EQ(lyr_search_get(index, "DEPTH", v), 0);
+  EXPECT_EQ(v.number, 130);
+  ASSERT_EQ(lyr_search_near(index, 49, 51, 2, f), 0);
+  EXPECT_EQ(f, 2);
+  EXPECT_EQ(lyr_search_next(index, f), 1);
+  lyr_search_close(index);
+
+  // Queries in the table's syntax, searches and filters.
+  ASSERT_EQ(lyr_set_query("wells", "DEPTH GT 60"), 0);
+  EXPECT_EQ(scan("wells"), (std::vector<int>{1, 3}));
+  const double box[4] = {0, 0, 60, 60};
+  ASSERT_EQ(lyr_set_search_shape("wells", kAreaIntersect, 0, shape_make(4, 2, box)), 0);
+  EXPECT_EQ(scan("wells"), (std::vector<int>{1}));
+  ASSERT_EQ(lyr_set_query("wells", "NAME EQ 'nobody'"), 0);
+  EXPECT_TRUE(scan("wells").empty()) << "a query that selects nothing and a search";
+  ASSERT_EQ(lyr_set_query("wells", ""), 0);
+  EXPECT_EQ(scan("wells"), (std::vector<int>{1, 2}));
+  const double ring[] = {40, 0, 40, 100, 100, 100, 100, 0};
+  ASSERT_EQ(lyr_set_filter_shape("wells", kCentroidInPolygon, 0, shape_make(3, 4, ring), 0), 0);
+  EXPECT_EQ(scan("wells"), (std::vector<int>{1})) << "not in the east half";
+
+  // Polygons start at 2; a polygon with a hole is a donut shape.
+  EXPECT_EQ(scan("parcels"), (std::vector<int>{2, 3}));
+  ShapeRef s;
+  ASSERT_EQ(lyr_feature_shape("parcels", 2, s), 0);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->type, 4);
+  EXPECT_EQ(s->outer_count, 5);
+  ASSERT_EQ(s->count, 11);
+  EXPECT_EQ(s->points[2 * 10], s->points[0]) << "the first point follows the second ring";
+  // The hole's arc, taken backwards (-5): 40 40, 40 60, 60 60, 60 40, 40 40.
+  EXPECT_EQ(s->points[2 * 6], 40);
+  EXPECT_EQ(s->points[2 * 6 + 1], 60);
+  EXPECT_EQ(lyr_feature_shape("parcels", 1, s), -3) << "the outside polygon is no feature";
+  ASSERT_EQ(lyr_feature_shape("parcels", 3, s), 0);
+  EXPECT_EQ(s->type, 3);
+  // Parcels holding a well, by a search on another layer's feature.
+  ASSERT_EQ(lyr_set_query("parcels", "OWNER EQ 'jones'"), 0);
+  EXPECT_EQ(scan("parcels"), (std::vector<int>{3}));
+  ASSERT_EQ(lyr_set_query("parcels", ""), 0);
+  ASSERT_EQ(lyr_set_search_feature("parcels", kContainedBy, 0, "wells", 1), 0);
+  EXPECT_EQ(scan("parcels"), std::vector<int>{}) << "polygons lie not inside a point";
+  ASSERT_EQ(lyr_set_search_feature("parcels", kPointInPolygon, 0, "wells", 2), 0);
+  EXPECT_EQ(scan("parcels"), (std::vector<int>{3})) << "well 2 lies in the hole";
+  ASSERT_EQ(lyr_set_search_feature("parcels", kPointInPolygon, 0, "wells", 9), 0);
+  int ch = 0;
+  ASSERT_EQ(lyr_search_open("parcels", {}, ch), 0);
+  EXPECT_EQ(lyr_search_first(ch, f), -28) << "the other feature cannot be read";
+  lyr_search_close(ch);
+  EXPECT_EQ(lyr_set_search_feature("parcels", kPointInPolygon, 0, "nowhere", 2), -2);
+
+  LayerExtent e{};
+  ASSERT_EQ(lyr_set_search_shape("parcels", 0, 0, nullptr), 0);
+  ASSERT_EQ(lyr_extent("parcels", e), 0);
+  EXPECT_EQ(e[2], 100);
+  ASSERT_EQ(lyr_set_query("parcels", "OWNER EQ 'jones'"), 0);
+  ASSERT_EQ(lyr_extent("parcels", e), 0);
+  EXPECT_EQ(e[0], 40);
+  EXPECT_EQ(e[3], 60);
+
+  std::string text;
+  EXPECT_EQ(covsrc_describe(parcels, text), 0);
+  EXPECT_EQ(text, "-slrPD-- 2D");
+}
+
+// The tool over a coverage: "list" with no layers, a scan with its items.
+TEST(CoverageSource, ToolScansACoverage) {
+  vmfix::TempWorkspace w(kCoverages);
+  ASSERT_TRUE(w.ok()) << w.error();
+  testkit::TempDir d;
+  testkit::spit(d / "script", "list\ncreate W 4 " + (w / "ws/wells") +
+                                  " point\nquery W DEPTH LT 100\nscan W NAME DEPTH\nshape W 3\nextent W\n"
+                                  "create W 4 x point\ndelete W\nlist\n");
+  const auto r = testkit::run_shell(std::string(VOK_BIN_DIR) + "/vokdev lyr '" + (d / "script") + "' 2>&1");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out,
+            "No layers to list\n"
+            "feature 2\nNAME=centre\nDEPTH=40\n"
+            "feature 3\nNAME=east\nDEPTH=75\n"
+            "POINT (90 20)\n"
+            "50 20 90 50\n"
+            "status -1\n"
+            "No layers to list\n");
+}
+
+// A polygon's arc list longer than one block of 10000 entries is read on
+// into its further blocks.
+TEST(CoverageSource, LongArcListsReadTheirFurtherBlocks) {
+  std::string pal = "  pal box=40,40,60,60 :";
+  for (int i = 0; i < 10003; ++i) pal += " 0 0 0,";
+  pal += " 1 1 2\n";
+  const std::string text = std::string(R"(workspace ws
+coverage ws/big precision=double
+  tic 1 0 0
+  bnd 0 0 100 100
+  arc 1 from=1 to=1 left=2 right=1 : 40 40, 60 40, 60 60, 40 60, 40 40
+  pal box=0,0,100,100 : -1 1 2
+)") + pal;
+  vmfix::TempWorkspace w(text);
+  ASSERT_TRUE(w.ok()) << w.error();
+  Manager m;
+  ASSERT_EQ(lyr_create("big", kCoverSource, w / "ws/big", "", "polygon"), 0);
+  ShapeRef s;
+  ASSERT_EQ(lyr_feature_shape("big", 2, s), 0);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->type, 3);
+  ASSERT_EQ(s->count, 5);
+  EXPECT_EQ(s->points[2], 60);
+  EXPECT_EQ(s->points[3], 40);
+}

@@ -1,0 +1,309 @@
+#include "vplib/layers/shapes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/files.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+
+using namespace vp;
+
+namespace {
+
+ShapeRef make(int kind, std::vector<double> xy) { return shape_make(kind, static_cast<int>(xy.size() / 2), xy.data()); }
+
+int rel(const ShapeRef& a, const ShapeRef& b, int r, double d = 0, int truth = 1) {
+  return shape_relate(a.get(), b.get(), r, d, truth);
+}
+
+}  // namespace
+
+TEST(Shapes, MakeClosesRingsAndRefusesBadBoxes) {
+  auto open = make(3, {0, 0, 0, 1, 1, 1});
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->count, 4);
+  EXPECT_EQ(open->points[6], 0);
+  auto closed = make(3, {0, 0, 0, 1, 1, 1, 0, 0});
+  EXPECT_EQ(closed->count, 4) << "a ring that repeats its first point gets no point added";
+  EXPECT_FALSE(make(4, {0, 0, 1, 1, 2, 2})) << "a box of three points";
+  auto box = make(4, {0, 0, 2, 3});
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->type, 5);
+  EXPECT_EQ(box->xmax, 2);
+  EXPECT_EQ(box->ymax, 3);
+  EXPECT_FALSE(make(7, {0, 0}));
+  EXPECT_FALSE(shape_make(1, 0, nullptr));
+  auto point = make(1, {5, 6, 7, 8});
+  EXPECT_EQ(point->count, 1);
+  int type = 0, count = 0;
+  double buf[8];
+  EXPECT_EQ(shape_points(*open, 3, type, count, buf), 1);
+  EXPECT_EQ(shape_points(*open, 4, type, count, buf), 0);
+  EXPECT_EQ(count, 4);
+}
+
+// The edge cases of the relations, one table.
+TEST(Shapes, RelationEdgeCases) {
+  std::vector<ShapeRef> kept;
+  auto keep = [&](ShapeRef s) {
+    kept.push_back(std::move(s));
+    return kept.back().get();
+  };
+  const LayerShape* sq = keep(make(3, {0, 0, 0, 10, 10, 10, 10, 0}));
+  const LayerShape* inner = keep(make(3, {2, 2, 2, 3, 3, 3, 3, 2}));
+  const LayerShape* far_poly = keep(make(3, {50, 50, 50, 51, 51, 51}));
+  const LayerShape* l1 = keep(make(2, {0, 0, 5, 5}));
+  const LayerShape* l2 = keep(make(2, {5, 5, 9, 0}));        // meets l1 at a shared end
+  const LayerShape* l3 = keep(make(2, {0, 5, 5, 0}));        // crosses l1 in the middle
+  const LayerShape* l4 = keep(make(2, {1, 1, 3, 3}));        // lies along l1
+  const LayerShape* p = keep(make(1, {1, 1}));
+  const LayerShape* p_near = keep(make(1, {1.5, 1}));
+  const LayerShape* p_far = keep(make(1, {20, 20}));
+  struct Case {
+    const char* what;
+    const LayerShape* a;
+    const LayerShape* b;
+    int r;
+    double d;
+    int truth;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"truth 0 holds for boxes apart", sq, far_poly, kAreaIntersect, 0, 0, 1},
+      {"apart boxes never meet at any distance", p, p_far, kCommonPoint, 100, 1, 0},
+      {"common point at distance 0 needs equal points", p, p_near, kCommonPoint, 0, 1, 0},
+      {"boxes apart are not widened by the distance", p, p_near, kCommonPoint, 0.6, 1, 0},
+      {"vertices farther apart than the distance", p, keep(make(2, {0, 0, 3, 3})), kCommonPoint, 0.6, 1, 0},
+      {"vertices within the distance", p, keep(make(2, {0, 0, 3, 3})), kCommonPoint, 1.5, 1, 1},
+      {"common point of a line's vertex", keep(make(2, {0, 0, 1.2, 1.1})), keep(make(2, {1, 1, 3, 3})), kCommonPoint,
+       0.3, 1, 1},
+      {"equal points meet at distance 0", p, keep(make(1, {1, 1})), kCommonPoint, 0, 1, 1},
+      {"lines meeting at a shared end do not cross", l1, l2, kLineCross, 0, 1, 0},
+      {"lines crossing in the middle cross", l1, l3, kLineCross, 0, 1, 1},
+      {"lines along each other share a line", l1, l4, kCommonLine, 0, 1, 1},
+      {"crossing lines share no line", l1, l3, kCommonLine, 0, 1, 0},
+      {"edge touch of two lines is common point or cross (end)", l1, l2, kEdgeTouchOrAreaIntersect, 0, 1, 1},
+      {"edge touch of two crossing lines", l1, l3, kEdgeTouchOrAreaIntersect, 0, 1, 1},
+      {"inner polygon: area intersect", sq, inner, kAreaIntersect, 0, 1, 1},
+      {"inner polygon: area intersect without edge touch", sq, inner, kAreaIntersectNoEdgeTouch, 0, 1, 1},
+      {"inner polygon: contained by, no edge touch", sq, inner, kContainedByNoEdgeTouch, 0, 1, 1},
+      {"inner polygon: contained by", sq, inner, kContainedBy, 0, 1, 1},
+      {"outer polygon is not contained by the inner", inner, sq, kContainedBy, 0, 1, 0},
+      {"inner polygon: containing", inner, sq, kContaining, 0, 1, 1},
+      {"crossing line is not contained", sq, keep(make(2, {5, 5, 15, 5})), kContainedBy, 0, 1, 0},
+      {"crossing line area-intersects", sq, keep(make(2, {5, 5, 15, 5})), kAreaIntersect, 0, 1, 1},
+      {"edge touch without area intersect", sq, keep(make(3, {10, 2, 12, 2, 12, 4, 10, 4})), kAreaIntersectNoEdgeTouch, 0,
+       1, 0},
+      {"point in polygon", p, sq, kPointInPolygon, 0, 1, 1},
+      {"point not in polygon", p_far, sq, kPointInPolygon, 0, 1, 0},
+      {"centroid in polygon", sq, inner, kCentroidInPolygon, 0, 1, 1},
+      {"identical within the distance", l1, keep(make(2, {0, 0.001, 5, 5})), kIdentical, 0.01, 1, 1},
+      {"not identical: other count", l1, keep(make(2, {0, 0, 2, 2, 5, 5})), kIdentical, 0.01, 1, 0},
+      {"envelope of overlapping boxes", l3, l1, kEnvelope, 0, 1, 1},
+      {"code 0 never holds", sq, inner, 0, 0, 1, 0},
+      {"code above 15 never holds", sq, inner, 16, 0, 1, 0},
+      {"box against point: near-point search", keep(make(4, {0, 0, 2, 2})), p, kAreaIntersect, 0, 1, 1},
+      {"box against a line through it", keep(make(4, {0, 0, 2, 2})), keep(make(2, {-1, 1, 3, 1})), kAreaIntersect, 0, 1, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shape_relate(c.a, c.b, c.r, c.d, c.truth), c.expected) << c.what;
+}
+
+TEST(Shapes, RingsReorientIntoTheSharedLayout) {
+  // Two rings as a caller gives them: the outer square, then the hole.
+  // Each is reversed, and the hole is followed by the shape's first point.
+  LayerShape s;
+  s.type = 4;
+  s.points = {0, 0, 0, 10, 10, 10, 10, 0, 0, 0, 2, 2, 3, 2, 3, 3, 2, 2};
+  s.count = 9;
+  shape_reorient_rings(s);
+  EXPECT_EQ(s.count, 10);
+  EXPECT_EQ(s.outer_count, 5);
+  const std::vector<double> want = {0, 0, 10, 0, 10, 10, 0, 10, 0, 0, 2, 2, 3, 3, 3, 2, 2, 2, 0, 0};
+  EXPECT_EQ(s.points, want);
+  // A single ring is reversed.
+  auto tri = make(3, {0, 0, 1, 0, 1, 1});
+  shape_reorient_rings(*tri);
+  EXPECT_EQ(tri->points, (std::vector<double>{0, 0, 1, 1, 1, 0, 0, 0}));
+}
+
+TEST(Shapes, BuffersHoldTheirShape) {
+  auto p = make(1, {5, 5});
+  auto b = shape_buffer(p.get(), 2, 0);
+  ASSERT_TRUE(b);
+  EXPECT_LE(b->count, 361);
+  EXPECT_EQ(b->type, 3);
+  EXPECT_NEAR(b->xmax, 7, 1e-9);
+  EXPECT_EQ(rel(b, make(1, {6.9, 5}), kPointInPolygon), 0) << "a point is no area";
+  EXPECT_EQ(rel(make(1, {6.9, 5}), b, kPointInPolygon), 1);
+  EXPECT_EQ(rel(make(1, {7.2, 5}), b, kPointInPolygon), 0);
+  auto line = make(2, {0, 0, 10, 0});
+  auto lb = shape_buffer(line.get(), 1, 0.1);
+  ASSERT_TRUE(lb);
+  EXPECT_EQ(rel(make(1, {5, 0.9}), lb, kPointInPolygon), 1);
+  EXPECT_EQ(rel(make(1, {5, -0.9}), lb, kPointInPolygon), 1);
+  EXPECT_EQ(rel(make(1, {5, 1.2}), lb, kPointInPolygon), 0);
+  for (int turn = 0; turn < 2; ++turn) {
+    // Either orientation of a ring grows outwards.
+    auto sq = turn ? make(3, {0, 0, 0, 4, 4, 4, 4, 0}) : make(3, {0, 0, 4, 0, 4, 4, 0, 4});
+    auto sb = shape_buffer(sq.get(), 1, 0.01);
+    ASSERT_TRUE(sb);
+    EXPECT_EQ(rel(make(1, {4.5, 2}), sb, kPointInPolygon), 1) << turn;
+    EXPECT_EQ(rel(make(1, {5.5, 2}), sb, kPointInPolygon), 0) << turn;
+  }
+  EXPECT_FALSE(shape_buffer(make(4, {0, 0, 1, 1}).get(), 1, 0));
+}
+
+namespace {
+
+std::mt19937 rng(20241227);
+double uni(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
+
+std::string wkt_point(double x, double y) {
+  std::ostringstream o;
+  o.precision(17);
+  o << "POINT (" << x << " " << y << ")";
+  return o.str();
+}
+std::string coords(const std::vector<double>& xy) {
+  std::ostringstream o;
+  o.precision(17);
+  for (std::size_t i = 0; i < xy.size(); i += 2) o << (i ? "," : "") << xy[i] << " " << xy[i + 1];
+  return o.str();
+}
+std::string random_point(double cx, double cy, double r) { return wkt_point(cx + uni(-r, r), cy + uni(-r, r)); }
+std::string random_line(double cx, double cy, double r) {
+  const int n = 2 + static_cast<int>(uni(0, 3));
+  std::vector<double> xy;
+  for (int i = 0; i < n; ++i) xy.insert(xy.end(), {cx + uni(-r, r), cy + uni(-r, r)});
+  return "LINESTRING (" + coords(xy) + ")";
+}
+// A star-shaped (so simple) polygon around the centre.
+std::string random_polygon(double cx, double cy, double r) {
+  const int n = 3 + static_cast<int>(uni(0, 6));
+  std::vector<double> angles;
+  for (int i = 0; i < n; ++i) angles.push_back(uni(0, 6.283185307179586));
+  std::sort(angles.begin(), angles.end());
+  std::vector<double> xy;
+  for (double a : angles) {
+    const double rr = uni(0.3, 1.0) * r;
+    xy.insert(xy.end(), {cx + rr * std::cos(a), cy + rr * std::sin(a)});
+  }
+  xy.insert(xy.end(), {xy[0], xy[1]});
+  return "POLYGON ((" + coords(xy) + "))";
+}
+
+bool have_oracle() {
+  return testkit::run_shell("ogrinfo --version >/dev/null 2>&1").code == 0;
+}
+
+}  // namespace
+
+// Random pairs in general position against GEOS through the SQLite dialect.
+TEST(Shapes, RelationsAgreeWithAnOutsideGeometryEngine) {
+  if (!have_oracle()) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+  struct Pair {
+    std::string relation, oracle, a, b;
+  };
+  std::vector<Pair> pairs;
+  auto centre = [] { return uni(0, 10); };
+  for (int i = 0; i < 350; ++i) {
+    const double x = centre(), y = centre(), x2 = x + uni(-4, 4), y2 = y + uni(-4, 4);
+    const int k = i % 3;
+    const std::string b = k == 0 ? random_polygon(x2, y2, 3) : k == 1 ? random_line(x2, y2, 3) : random_point(x2, y2, 2);
+    pairs.push_back({"AREA.INTERSECT", "ST_Intersects(A, B)", random_polygon(x, y, 3), b});
+  }
+  for (int i = 0; i < 350; ++i) {
+    const double x = centre(), y = centre(), x2 = x + uni(-1.5, 1.5), y2 = y + uni(-1.5, 1.5);
+    const int k = i % 3;
+    const std::string small =
+        k == 0 ? random_polygon(x2, y2, 0.8) : k == 1 ? random_line(x2, y2, 0.8) : random_point(x2, y2, 0.8);
+    pairs.push_back({"CONTAINED.BY", "ST_Contains(A, B)", random_polygon(x, y, 3), small});
+    pairs.push_back({"CONTAINING", "ST_Within(A, B)", small, random_polygon(x, y, 3)});
+  }
+  for (int i = 0; i < 300; ++i) {
+    const double x = centre(), y = centre();
+    pairs.push_back({"POINT.IN.POLYGON", "ST_Within(A, B)", random_point(x, y, 2.5), random_polygon(x, y, 3)});
+  }
+  for (int i = 0; i < 350; ++i) {
+    const double x = centre(), y = centre();
+    pairs.push_back({"LINE.CROSS", "ST_Crosses(A, B)", random_line(x, y, 3), random_line(x + uni(-2, 2), y, 3)});
+  }
+  for (int i = 0; i < 300; ++i) {
+    const double x = centre(), y = centre(), x2 = x + uni(-5, 5), y2 = y + uni(-5, 5);
+    pairs.push_back({"ENVELOPE", "MbrIntersects(A, B)", random_line(x, y, 2), random_polygon(x2, y2, 2)});
+  }
+  ASSERT_GE(pairs.size(), 2000u);
+
+  testkit::TempDir d;
+  std::ostringstream csv;
+  csv << "id,a,b\n";
+  for (std::size_t i = 0; i < pairs.size(); ++i) csv << i << ",\"" << pairs[i].a << "\",\"" << pairs[i].b << "\"\n";
+  testkit::spit(d / "pairs.csv", csv.str());
+  // One query: each predicate for every pair.
+  const std::vector<std::string> predicates = {"ST_Intersects(A, B)", "ST_Contains(A, B)", "ST_Within(A, B)",
+                                               "ST_Crosses(A, B)", "MbrIntersects(A, B)"};
+  std::string sql = "SELECT id";
+  for (std::size_t k = 0; k < predicates.size(); ++k) {
+    std::string p = predicates[k];
+    const auto sub = [&](const std::string& from, const std::string& to) {
+      for (std::size_t at; (at = p.find(from)) != std::string::npos;) p.replace(at, from.size(), to);
+    };
+    sub("(A, B)", "(GeomFromText(a), GeomFromText(b))");
+    sql += ", " + p + " AS r" + std::to_string(k);
+  }
+  sql += " FROM pairs";
+  const auto o = testkit::run_shell("ogrinfo -ro -q -dialect sqlite -sql '" + sql + "' '" + (d / "pairs.csv") + "' 2>&1");
+  ASSERT_EQ(o.code, 0) << o.out;
+  std::map<std::string, std::vector<int>> oracle;  // predicate -> value per pair
+  {
+    std::istringstream in(o.out);
+    std::string line;
+    while (std::getline(in, line)) {
+      const auto at = line.find(" (Integer) = ");
+      if (at == std::string::npos) continue;
+      const std::string key = line.substr(line.find_first_not_of(' '), at - line.find_first_not_of(' '));
+      const int k = std::stoi(key.substr(1));
+      oracle[predicates[k]].push_back(std::stoi(line.substr(at + 13)));
+    }
+  }
+  for (const auto& p : predicates) ASSERT_EQ(oracle[p].size(), pairs.size()) << p;
+
+  // Our answers through the tool, relation by relation, with truth 1 and 0.
+  std::map<std::string, std::vector<std::size_t>> by_relation;
+  for (std::size_t i = 0; i < pairs.size(); ++i) by_relation[pairs[i].relation].push_back(i);
+  int positives = 0;
+  for (const auto& [relation, idx] : by_relation) {
+    std::string text;
+    for (std::size_t i : idx) text += pairs[i].a + "\n" + pairs[i].b + "\n";
+    testkit::spit(d / "in.txt", text);
+    for (int truth = 1; truth >= 0; --truth) {
+      const auto r = testkit::run_shell(std::string(VOK_BIN_DIR) + "/vokdev lyr relate " + relation + " 0 " +
+                                        std::to_string(truth) + " '" + (d / "in.txt") + "'");
+      ASSERT_EQ(r.code, 0);
+      std::istringstream in(r.out);
+      int mismatches = 0;
+      for (std::size_t j = 0; j < idx.size(); ++j) {
+        int ours = -1;
+        in >> ours;
+        const int want = oracle[pairs[idx[j]].oracle][idx[j]];
+        if (truth == 1) positives += want;
+        if (ours != (truth ? want : 1 - want)) {
+          if (++mismatches <= 3)
+            ADD_FAILURE() << relation << " truth " << truth << ": ours " << ours << ", oracle " << want << "\n  A "
+                          << pairs[idx[j]].a << "\n  B " << pairs[idx[j]].b;
+        }
+      }
+      EXPECT_EQ(mismatches, 0) << relation << " truth " << truth;
+    }
+  }
+  // The pairs are not all of one answer.
+  EXPECT_GT(positives, 300);
+  EXPECT_LT(positives, static_cast<int>(pairs.size()) - 300);
+}
