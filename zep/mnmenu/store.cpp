@@ -411,7 +411,9 @@ void FMCOPY(vm::CFStr file, vm::CFStr name, int& id) {
 void FMUSED(const int& code, const int& id, int& result) {
   MNUSED(code, id - kFmOffset, result, fmstore.s.inuse);
   if (code != -1) return;
-  // Released: the next run starts the form afresh.
+  // Released: the next run starts the form afresh. The marks go into the
+  // released form's own record, never over another form's.
+  if (fmstore.s.current != id - kFmOffset) FMLOAD(id);
   fm(fmw::kNew) = 1;
   const int n = std::clamp(fm(fmw::kNfld), 0, fmw::kMaxFields);
   for (int i = 1; i <= n; ++i) fm(fmw::kChg, i) = 0;

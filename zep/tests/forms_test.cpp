@@ -519,6 +519,10 @@ TEST_F(Forms, WindowLayout) {
   cap_.clear();
   EXPECT_EQ(read("7\n" + repeat("t\n", 98) + " %s\n%s SLIDER V 12 INTEGER 1 2\n", 2), 9017);
   EXPECT_NE(text().find("Limit of 100 fields exceeded because SLIDERS take up 2 fields"), std::string::npos);
+  cap_.clear();
+  EXPECT_EQ(read("7\n" + repeat("t\n", 98) + " %c\n%c INPUT C 8 TYPEIN YES SCROLL YES CHOICE a b\n", 2), 9016);
+  EXPECT_NE(text().find("Limit of 100 fields exceeded. Too many TYPEIN YES and SCROLL YES options"),
+            std::string::npos);
 }
 
 TEST_F(Forms, FieldValues) {
@@ -623,6 +627,21 @@ TEST_F(Forms, StoreKeepsTextsAndReleasesHandles) {
   FMLOAD(copy);
   EXPECT_EQ(fm(kChg, 1), 0);
   EXPECT_EQ(fm(kNew), 1);
+  // Releasing a form that is not the one in the buffer marks its own record
+  // and leaves the other's alone.
+  FMLOAD(id);
+  fm(kChg, 1) = 1;
+  FMSAVE(id);
+  FMLOAD(copy);
+  fm(kNrow) = 42;
+  FMSAVE(copy);
+  FMUSED(1, id, used);
+  FMUSED(-1, id, used);
+  FMLOAD(id);
+  EXPECT_EQ(fm(kChg, 1), 0);
+  EXPECT_NE(fm(kNrow), 42);
+  FMLOAD(copy);
+  EXPECT_EQ(fm(kNrow), 42);
   // The copy's strings are its own: freeing both gives every handle back.
   FMFREE(copy - kFmOffset);
   FMFREE(id - kFmOffset);
