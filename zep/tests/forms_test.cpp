@@ -384,6 +384,13 @@ TEST_F(Forms, FormMenuBar) {
   char none[] = "nothing";
   FMENABLE(7000001, vm::FStr(none), 0, st);
   EXPECT_EQ(st, -1);
+  // Freed, the form gives back every string of its bar once: an action that
+  // is its label's own handle is not released twice.
+  int id = 0;
+  FMSTOR(bar, "BAR", id);
+  FMFREE(id - kFmOffset);
+  EXPECT_EQ(strpool_in_use(), baseline_);
+  EXPECT_EQ(text().find("Attempt to release"), std::string::npos) << text();
   // The menu's own errors.
   struct Case {
     std::string menu;
@@ -646,7 +653,7 @@ TEST_F(Forms, StoreKeepsTextsAndReleasesHandles) {
   FMFREE(copy - kFmOffset);
   FMFREE(id - kFmOffset);
   EXPECT_EQ(strpool_in_use(), baseline_);
-  // A form with a menu bar and a terminal layout gives its handles back too.
+  // A form laid out for the terminal gives its handles back too.
   ASSERT_EQ(read("7\n %s %c\n%s SLIDER V 30 INITIAL 3 HELP h INTEGER 0 9\n%c CHOICE W RETURN r Yes y No n\n", 1),
             0);
   FMSTOR(dir_ / "f.menu", "FORM", id);
