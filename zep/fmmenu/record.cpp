@@ -92,14 +92,11 @@ void FLDINS(const int& after, const int& n) {
 
 void FLDCPY(const int& from, const int& to) {
   if (from == to) return;
-  for (int w : kPlainWords) {
-    if (w != kLss) fm(w, to) = fm(w, from);
-  }
+  // The list stamp is a stamp, copied as it is.
+  for (int w : kPlainWords) fm(w, to) = fm(w, from);
   for (int r : kReals) set_fm_real(r, to, fm_real(r, from));
   for (int a : kAreas) std::memcpy(fm_text(a, to).p, fm_text(a, from).p, kName);
-  fm(kLss, to) = fm(kLss, from);
   for (int h : kHandles) {
-    if (h == kLss) continue;
     const int src = fm(h, from);
     if (src > 0) {
       int t = 0;
