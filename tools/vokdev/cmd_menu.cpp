@@ -2,12 +2,16 @@
 //
 //   read FILE [TYPE] [--class 1|2]   open and check FILE (TYPE 0 takes the
 //                                    header's), read it with its kind's reader
-//                                    and print the record an element a line,
-//                                    then "status S"
+//                                    (forms laid out for the display class,
+//                                    default 1) and print the record an
+//                                    element a line, then "status S"
 //   roundtrip FILE...                store each file, list the stores, send the
 //                                    menu share of the macro state to a scratch
 //                                    argument file, empty the stores, receive
 //                                    it, print "--" and list them again
+//   field FORM NAME VALUE [--class 1|2]
+//                                    read the form FORM and check VALUE for
+//                                    its field NAME: "status S value=\"V\""
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include "vmbase/sfile.hpp"
 #include "vmbase/text.hpp"
 #include "vokdev.hpp"
+#include "zep/forms.hpp"
 #include "zep/lifecycle.hpp"
 #include "zep/menus.hpp"
 #include "zep/records.hpp"
@@ -90,9 +95,53 @@ void print_key() {
     if (r[kAction + c] != 0) std::printf("key %d action=%s\n", c, quoted(r[kAction + c]).c_str());
 }
 
-// Opens, checks and reads FILE as a menu of TYPE (0: the header's). The
-// status of the check or of the reader; KIND gets the kind read.
-int read_menu(const std::string& file, int type, int& kind) {
+std::string real_text(double v) { return vm::base::number_text(v); }
+
+std::string lower_name(int area, int i) { return quoted(std::string(zep::fm_text(area, i).trimmed())); }
+
+void print_form() {
+  using namespace zep::fmw;
+  using zep::fm;
+  std::printf("form fields=%d rows=%d columns=%d start=%d next=%d choices=%d headers=%d barchoices=%d menu=%d "
+              "immediate=%d init=%s msgvar=%s\n",
+              fm(kNfld), fm(kNrow), fm(kNcol), fm(kStrt), fm(kNxtm), fm(kNcho), fm(kNhdr), fm(kNmch), fm(kHasm),
+              fm(kImmd), quoted(fm(kInit)).c_str(), lower_name(kMsgVar, 1).c_str());
+  const int n = std::clamp(fm(kNfld), 0, kMaxFields);
+  for (int i = 1; i <= n; ++i) {
+    std::printf("field %d fldtyp=%d flddty=%d fldnam=%s fldvar=%s fldlvr=%s fldnxf=%s fldrow=%d fldcol=%d "
+                "fldwid=%d fldopt=%d fldsiz=%d fldnrw=%d fldena=%d fldval=%s fldinv=%s fldarg=%s fldlsa=%s "
+                "fldhlp=%s fldret=%s fldqry=%s flderr=%s fldico=%s fldlo=%s fldhi=%s fldstp=%s fldch1=%d "
+                "fldnch=%d\n",
+                i, fm(kType, i), fm(kDtype, i), lower_name(kNames, i).c_str(), lower_name(kVars, i).c_str(),
+                lower_name(kListVars, i).c_str(), lower_name(kNexts, i).c_str(), fm(kRow, i), fm(kCol, i),
+                fm(kWidth, i), fm(kOpt, i), fm(kSize, i), fm(kNrw, i), fm(kEna, i), quoted(fm(kVal, i)).c_str(),
+                quoted(fm(kInv, i)).c_str(), quoted(fm(kArg, i)).c_str(), quoted(fm(kLsa, i)).c_str(),
+                quoted(fm(kHlp, i)).c_str(), quoted(fm(kRet, i)).c_str(), quoted(fm(kQry, i)).c_str(),
+                quoted(fm(kErr, i)).c_str(), quoted(fm(kIco, i)).c_str(), real_text(zep::fm_real(kLo, i)).c_str(),
+                real_text(zep::fm_real(kHi, i)).c_str(), real_text(zep::fm_real(kStep, i)).c_str(), fm(kCh1, i),
+                fm(kNch, i));
+  }
+  const int nc = std::clamp(fm(kNcho), 0, kMaxChoices);
+  for (int c = 1; c <= nc; ++c) {
+    std::printf("choice %d text=%s value=%s length=%d\n", c, quoted(fm(kChoTxt, c)).c_str(),
+                quoted(fm(kChoVal, c)).c_str(), fm(kChoLen, c));
+  }
+  const int nh = std::clamp(fm(kNhdr), 0, kMaxHeaders), nb = std::clamp(fm(kNmch), 0, kMaxBarChoices);
+  for (int h = 1; h <= nh; ++h) {
+    std::printf("bar %d text=%s action=%s ref=%s state=%d choices=%d first=%d widest=%d\n", h,
+                quoted(fm(kMbhTxt, h)).c_str(), quoted(fm(kMbhAct, h)).c_str(), quoted(fm(kMbhNam, h)).c_str(),
+                fm(kMbhEna, h), fm(kMbhNch, h), fm(kMbhFst, h), fm(kMbhWid, h));
+  }
+  for (int c = 1; c <= nb; ++c) {
+    std::printf("barchoice %d text=%s action=%s ref=%s state=%d\n", c, quoted(fm(kMbcTxt, c)).c_str(),
+                quoted(fm(kMbcAct, c)).c_str(), quoted(fm(kMbcNam, c)).c_str(), fm(kMbcEna, c));
+  }
+}
+
+// Opens, checks and reads FILE as a menu of TYPE (0: the header's), a form
+// laid out for DCLASS. The status of the check or of the reader; KIND gets
+// the kind read.
+int read_menu(const std::string& file, int type, int& kind, int dclass = 1) {
   int unit = 0, st = 0;
   kind = 0;
   zep::MNOPEN(file, unit, st);
@@ -104,6 +153,10 @@ int read_menu(const std::string& file, int type, int& kind) {
     case 1: case 2: case 8: case 9: zep::PDREAD(unit, kind, st); break;
     case 3: zep::MXREAD(unit, st); break;
     case 4: zep::KYREAD(unit, st); break;
+    case 7:
+      zep::FMREAD(unit, st);
+      if (st == 0) zep::FMLAY(dclass, st);
+      break;
     default:
       zep::MNCLOS(unit);
       vm::MESCHR(file);
@@ -114,12 +167,21 @@ int read_menu(const std::string& file, int type, int& kind) {
   return st;
 }
 
+// The display class of "--class C" at ARGS[I] (I moves past it); 0 when it
+// is not one.
+int class_of(const std::vector<std::string>& args, std::size_t& i) {
+  if (i + 1 >= args.size()) return 0;
+  const std::string& c = args[++i];
+  return c == "1" ? 1 : c == "2" ? 2 : 0;
+}
+
 int cmd_read(const std::vector<std::string>& args) {
   std::string file;
-  int type = 0;
+  int type = 0, dclass = 1;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--class" && i + 1 < args.size()) {
-      ++i;  // forms are laid out for the class; the other kinds have no layout
+    if (args[i] == "--class") {
+      dclass = class_of(args, i);
+      if (dclass == 0) return usage_error("--class takes 1 or 2");
     } else if (file.empty()) {
       file = args[i];
     } else {
@@ -130,11 +192,13 @@ int cmd_read(const std::vector<std::string>& args) {
   }
   if (file.empty()) return usage_error("read needs FILE");
   int kind = 0;
-  const int st = read_menu(file, type, kind);
+  zep::smgsys.display_class = dclass;
+  const int st = read_menu(file, type, kind, dclass);
   if (st == 0) {
     std::printf("menu type=%d\n", kind);
     if (kind == 3) print_matrix();
     else if (kind == 4) print_key();
+    else if (kind == 7) print_form();
     else print_pulldown();
   }
   std::printf("status %d\n", st);
@@ -179,6 +243,7 @@ int cmd_roundtrip(const std::vector<std::string>& args) {
     int id = 0;
     if (kind == 3) zep::MXSTOR(file, name, id);
     else if (kind == 4) zep::KYSTOR(file, name, id);
+    else if (kind == 7) zep::FMSTOR(file, name, id);
     else zep::PDSTOR(file, name, id);
   }
   list_stores();
@@ -206,6 +271,39 @@ int cmd_roundtrip(const std::vector<std::string>& args) {
   return rc;
 }
 
+int cmd_field(const std::vector<std::string>& args) {
+  std::vector<std::string> plain;
+  int dclass = 1;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--class") {
+      dclass = class_of(args, i);
+      if (dclass == 0) return usage_error("--class takes 1 or 2");
+    } else {
+      plain.push_back(args[i]);
+    }
+  }
+  if (plain.size() != 3) return usage_error("field needs FORM NAME VALUE");
+  zep::smgsys.display_class = dclass;
+  int kind = 0;
+  int st = read_menu(plain[0], 7, kind, dclass);
+  if (st != 0) {
+    std::printf("status %d\n", st);
+    return 1;
+  }
+  const std::string name = vm::padded(vm::base::upper(plain[1]), zep::fmw::kName);
+  int field = 0;
+  for (int i = 1; i <= zep::fm(zep::fmw::kNfld) && field == 0; ++i)
+    if (zep::fm_text(zep::fmw::kNames, i).view() == name) field = i;
+  if (field == 0) return usage_error("the form has no field " + plain[1]);
+  std::string value = plain[2];
+  int used = static_cast<int>(value.size()), position = 0;
+  value.resize(1024, ' ');
+  zep::FLDVLD(field, vm::FStr(value, 1024), used, st, position);
+  std::printf("status %d value=%s\n", st,
+              quoted(std::string_view(value).substr(0, static_cast<std::size_t>(std::clamp(used, 0, 1024)))).c_str());
+  return st == 0 ? 0 : 1;
+}
+
 int run_menu(const std::vector<std::string>& args) {
   if (args.empty()) return usage_error("no action given");
   if (vm::meswho().empty()) vm::MESIAM("VOKDEV");
@@ -214,6 +312,7 @@ int run_menu(const std::vector<std::string>& args) {
   int rc = 0;
   if (args[0] == "read") rc = cmd_read(args);
   else if (args[0] == "roundtrip") rc = cmd_roundtrip(args);
+  else if (args[0] == "field") rc = cmd_field(args);
   else rc = usage_error("unknown action '" + args[0] + "'");
   zep::ZEPQIT();
   return rc;
@@ -221,4 +320,5 @@ int run_menu(const std::vector<std::string>& args) {
 
 }  // namespace
 
-VOKDEV_COMMAND("menu", run_menu, "read FILE [TYPE] [--class 1|2] | roundtrip FILE...");
+VOKDEV_COMMAND("menu", run_menu,
+               "read FILE [TYPE] [--class 1|2] | roundtrip FILE... | field FORM NAME VALUE [--class 1|2]");

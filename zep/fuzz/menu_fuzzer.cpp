@@ -1,6 +1,7 @@
 // Menu files as they come from disk: any bytes read as a menu file of each
 // kind (with the kind's header put in front, and as they are), plain or
-// through an encoded copy, then stored and freed again.
+// through an encoded copy, forms laid out for both display classes, then
+// stored, copied and freed again.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "vmbase/units.hpp"
 #include "kernel_start.hpp"
 #include "zep/encoded.hpp"
+#include "zep/forms.hpp"
 #include "zep/lifecycle.hpp"
 #include "zep/menus.hpp"
 #include "zep/records.hpp"
@@ -31,8 +33,9 @@ void write(const std::string& path, const std::string& text) {
   }
 }
 
-// Reads FILE as TYPE; a menu read is stored and freed, so that its texts go.
-void read_menu(const std::string& file, int type) {
+// Reads FILE as TYPE (forms laid out for DCLASS); a menu read is stored and
+// freed, so that its texts go.
+void read_menu(const std::string& file, int type, int dclass = 1) {
   int unit = 0, st = 0;
   zep::MNOPEN(file, unit, st);
   if (st != 0) return;
@@ -53,6 +56,26 @@ void read_menu(const std::string& file, int type) {
       zep::KYREAD(unit, st);
       if (st == 0) zep::KYSTOR(file, "F", id), zep::KYFREE(id - zep::kKyOffset);
       break;
+    case 7:
+      zep::FMREAD(unit, st);
+      if (st != 0) break;
+      zep::FMLAY(dclass, st);
+      zep::FMSTOR(file, "F", id);
+      {
+        // The values of every field that needs no data set, and a copy
+        // freed with its original.
+        for (int f = 1; f <= zep::fm(zep::fmw::kNfld); ++f) {
+          if (zep::fm(zep::fmw::kDtype, f) < zep::fmw::kListChoice) continue;
+          char value[64] = "x";
+          int used = 1, vs = 0, position = 0;
+          zep::FLDVLD(f, vm::FStr(value), used, vs, position);
+        }
+        int copy = id;
+        zep::FMCOPY(file, "C", copy);
+        zep::FMFREE(copy - zep::kFmOffset);
+      }
+      zep::FMFREE(id - zep::kFmOffset);
+      break;
     default: zep::MNCLOS(unit); break;
   }
 }
@@ -66,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::string plain = scratch() + "/f.menu", enc = scratch() + "/f.emf";
   try {
-    for (int kind : {0, 1, 2, 3, 4, 8}) {
+    for (int kind : {0, 1, 2, 3, 4, 7, 8}) {
       write(plain, kind == 0 ? body : std::to_string(kind) + " fuzz\n" + body);
       std::string file = plain;
       if (encoded) {
@@ -75,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file = enc;
       }
       read_menu(file, kind);
+      if (kind == 7) read_menu(file, kind, 2);
     }
     // The bytes as an encoded file of their own.
     write(enc, body);

@@ -9,6 +9,7 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
 #include "zep/kunits.hpp"
+#include "zep/forms.hpp"
 #include "zep/menus.hpp"
 #include "zep/strpool.hpp"
 #include "zep/zepmsg.hpp"
@@ -369,6 +370,11 @@ void KYFREE(const int& record) {
 
 // ---- form ----------------------------------------------------------------
 
+namespace {
+void fm_pack() { put_text(fmstore.rec, fmw::kText, vm::CFStr(fmstore.texts, fmw::kTextChars), fmw::kTextChars); }
+void fm_unpack() { vm::STRCH(fmstore.rec + fmw::kText, fmw::kTextChars, vm::FStr(fmstore.texts)); }
+}  // namespace
+
 void FMINI() { MNINI(kFmRecord, fmstore.s.channel, fmstore.s.stored, fmstore.s.inuse, fmstore.s.current); }
 void FMQIT() {
   if (fmstore.s.channel == 0) return;
@@ -376,24 +382,43 @@ void FMQIT() {
   fmstore.s = MenuStore{};
 }
 void FMSTOR(vm::CFStr file, vm::CFStr name, int& id) {
+  fm_pack();
   int r = 0;
   MNSTOR(file, name, r, fmstore.s.channel, fmstore.s.stored, fmstore.s.highest, fmstore.rec, fmstore.s.current);
   id = r + kFmOffset;
 }
 void FMLOAD(const int& id) {
   MNLOAD(id - kFmOffset, fmstore.s.channel, fmstore.s.stored, fmstore.rec, fmstore.s.current);
+  fm_unpack();
   unpack_stripe(fmstore.rec, fmstore.stripe);
 }
 void FMSAVE(const int& id) {
   pack_stripe(fmstore.rec, fmstore.stripe);
+  fm_pack();
   MNSAVE(id - kFmOffset, fmstore.s.channel, fmstore.rec);
 }
 void FMCOPY(vm::CFStr file, vm::CFStr name, int& id) {
   int r = id - kFmOffset;
   MNCOPY(file, name, r, fmstore.s.channel, fmstore.s.stored, fmstore.s.highest, fmstore.rec, fmstore.s.current);
   id = r + kFmOffset;
+  // The copy gets strings of its own, so that freeing one of the two never
+  // takes the other's texts.
+  fm_duplicate_handles();
+  fm(fmw::kNew) = 1;
+  fm_pack();
+  MNSAVE(r, fmstore.s.channel, fmstore.rec);
 }
-void FMUSED(const int& code, const int& id, int& result) { MNUSED(code, id - kFmOffset, result, fmstore.s.inuse); }
+void FMUSED(const int& code, const int& id, int& result) {
+  MNUSED(code, id - kFmOffset, result, fmstore.s.inuse);
+  if (code != -1) return;
+  // Released: the next run starts the form afresh. The marks go into the
+  // released form's own record, never over another form's.
+  if (fmstore.s.current != id - kFmOffset) FMLOAD(id);
+  fm(fmw::kNew) = 1;
+  const int n = std::clamp(fm(fmw::kNfld), 0, fmw::kMaxFields);
+  for (int i = 1; i <= n; ++i) fm(fmw::kChg, i) = 0;
+  FMSAVE(id);
+}
 void FMQLOA(vm::CFStr file, int& id) {
   int r = 0;
   MNQLOA(file, r, fmstore.s.channel, fmstore.s.stored, fmstore.s.inuse, fmstore.s.highest, fmstore.rec,
@@ -401,9 +426,34 @@ void FMQLOA(vm::CFStr file, int& id) {
   id = r > 0 ? r + kFmOffset : 0;
 }
 void FMFREE(const int& record) {
+  using namespace fmw;
   vm::BITSET(record, 0, fmstore.s.stored);
   int st = 0;
   vm::MEMGET(fmstore.s.channel, record, fmstore.rec, st);
+  if (st != 0) vm::FATAL("~ read record(FMFREE)");
+  release(fm(kInit));
+  const int n = std::clamp(fm(kNfld), 0, kMaxFields);
+  for (int i = 1; i <= n; ++i) {
+    // The substituted list source is the record's too.
+    for (int h : {kVal, kInv, kArg, kHlp, kRet, kQry, kErr, kIco, kLsa}) release(fm(h, i));
+  }
+  // So are the labels and values of the choices left in the choice table.
+  const int nc = std::clamp(fm(kNcho), 0, kMaxChoices);
+  for (int c = 1; c <= nc; ++c) {
+    release(fm(kChoTxt, c));
+    release(fm(kChoVal, c));
+  }
+  if (fm(kHasm) == 1) {
+    auto free_entry = [](int& text, int& action, int& ref) {
+      if (action > 0 && action != text) release(action);
+      release(text);
+      release(ref);
+    };
+    const int nh = std::clamp(fm(kNhdr), 0, kMaxHeaders);
+    for (int h = 1; h <= nh; ++h) free_entry(fm(kMbhTxt, h), fm(kMbhAct, h), fm(kMbhNam, h));
+    const int nb = std::clamp(fm(kNmch), 0, kMaxBarChoices);
+    for (int c = 1; c <= nb; ++c) free_entry(fm(kMbcTxt, c), fm(kMbcAct, c), fm(kMbcNam, c));
+  }
   fmstore.s.current = 0;
 }
 void FMNAME(vm::FStr text) { vm::FStr(text).assign(get_text(fmstore.rec, kStripe, 128)); }

@@ -9,6 +9,7 @@
 #include "vmbase/cmdusage.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
+#include "zep/forms.hpp"
 #include "zep/menus.hpp"
 #include "zep/strpool.hpp"
 
@@ -98,6 +99,7 @@ struct Parse {
   int& end;
   int selector;
   std::string line;
+  int first = 0;  // first-choice flag of the adders
 };
 
 // One logical line without trailing blanks.
@@ -181,14 +183,13 @@ std::string action_of(const std::string& s, std::size_t close, std::size_t perce
 
 void add_entry(Parse& p, bool header, const std::string& label, const std::string& ref, const std::string& action,
                int type, int& status) {
-  int first = 0;
-  if (p.selector != 1) {
-    // The menu bar of a form is filled by the forms.
-    status = -3;
+  if (p.selector == 0) {
+    if (header) FMRHDR(label, ref, type, p.first, status);
+    else FMRCHC(label, ref, action, type, p.first, status);
     return;
   }
-  if (header) PDHADD(label, ref, type, first, status);
-  else PDCADD(label, ref, action, type, first, status);
+  if (header) PDHADD(label, ref, type, p.first, status);
+  else PDCADD(label, ref, action, type, p.first, status);
 }
 
 int parse_block(Parse& p, int depth);
@@ -292,7 +293,7 @@ void PDCADD(vm::CFStr label, vm::CFStr reference, vm::CFStr action, const int& e
 
 void pd_parse_menu(const int& unit_code, int& line_counter, const int& selector, int& error, int& end,
                    int& result) {
-  Parse p{unit_code, line_counter, error, end, selector, {}};
+  Parse p{unit_code, line_counter, error, end, selector, {}, 0};
   result = parse_menu(p);
 }
 

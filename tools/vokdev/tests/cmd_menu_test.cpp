@@ -49,6 +49,22 @@ TEST(VokdevMenu, ReadsEachKindPlainAndEncoded) {
        {"menu type=8", "header 2 text=-5 action=\"\" ref=\"\" state=1 choices=0 first=0 widest=0",
         "choice 1 text=\"Open\" action=\"do it\" ref=\"OPEN1\" state=1", "choice 2 text=\"\" action=-3 ref=\"\" state=1",
         "choice 4 text=\"Save\" action=\" save.zep\" ref=\"\" state=1"}},
+      // On the terminal the slider is its value box, "(low)", the bar and
+      // "(high)", and the columns right of the widened town field move.
+      {"form.menu",
+       {"menu type=7",
+        "form fields=13 rows=5 columns=42 start=4 next=-1 choices=0 headers=0 barchoices=0 menu=0 immediate=0 "
+        "init=\"\" msgvar=\"MSG\"",
+        "field 2 fldtyp=1 flddty=4 fldnam=\"NAME\" fldvar=\"NAME\" fldlvr=\"\" fldnxf=\"\" fldrow=1 fldcol=10 "
+        "fldwid=20 fldopt=2049 fldsiz=1024 fldnrw=1 fldena=1 fldval=\"\" fldinv=\"\" fldarg=\"\" fldlsa=\"\" "
+        "fldhlp=\"\" fldret=\"\" fldqry=\"\" flderr=\"\" fldico=\"\" fldlo=0 fldhi=0 fldstp=0 fldch1=0 fldnch=0",
+        "field 5 fldtyp=100 flddty=0 fldnam=\"\" fldvar=\"\" fldlvr=\"\" fldnxf=\"\" fldrow=2 fldcol=23 fldwid=4",
+        "field 9 fldtyp=100 flddty=0 fldnam=\"\" fldvar=\"\" fldlvr=\"\" fldnxf=\"\" fldrow=3 fldcol=14 fldwid=4 "
+        "fldopt=65536",
+        "field 10 fldtyp=103 flddty=1 fldnam=\"SIZE\" fldvar=\"SIZE\" fldlvr=\"\" fldnxf=\"\" fldrow=3 fldcol=19 "
+        "fldwid=17",
+        "field 13 fldtyp=101 flddty=0 fldnam=\"CANCEL\" fldvar=\"\" fldlvr=\"\" fldnxf=\"\" fldrow=5 fldcol=6 "
+        "fldwid=4 fldopt=64"}},
   };
   for (const Case& c : cases) {
     std::string plain_out;
@@ -56,13 +72,54 @@ TEST(VokdevMenu, ReadsEachKindPlainAndEncoded) {
       TempDir dir;
       const Outcome o = vokdev(dir, {"menu", "read", fixture(dir, c.file, encoded)});
       EXPECT_EQ(o.code, 0) << c.file << o.out << o.err;
-      for (const std::string& l : c.lines) EXPECT_NE(o.out.find(l + "\n"), std::string::npos) << c.file << ": " << l << "\n" << o.out;
+      for (const std::string& l : c.lines) {
+        // A line given whole, or the beginning of one.
+        const bool whole = o.out.find(l + "\n") != std::string::npos, begun = o.out.find(l + " ") != std::string::npos;
+        EXPECT_TRUE(whole || begun) << c.file << ": " << l << "\n" << o.out;
+      }
       if (encoded) {
         EXPECT_EQ(o.out, plain_out) << c.file;
       } else {
         plain_out = o.out;
       }
     }
+  }
+}
+
+TEST(VokdevMenu, FormsOnTheScreenAndFieldValues) {
+  for (bool encoded : {false, true}) {
+    TempDir dir;
+    const std::string form = fixture(dir, "form.menu", encoded);
+    const Outcome o = vokdev(dir, {"menu", "read", form, "--class", "2"});
+    ASSERT_EQ(o.code, 0) << o.out << o.err;
+    // The typing town field and its list one row below; the slider's value
+    // box and its bar.
+    for (const char* l :
+         {"form fields=12 rows=7 columns=39 start=4 ", "field 4 fldtyp=1 flddty=-1 fldnam=\"TOWN\" ",
+          "field 8 fldtyp=1 flddty=-1 fldnam=\"TOWN*\" fldvar=\"TOWN\" fldlvr=\"\" fldnxf=\"\" fldrow=3 fldcol=10 ",
+          "field 9 fldtyp=1 flddty=1 fldnam=\"SIZE\" ", "field 10 fldtyp=103 flddty=1 fldnam=\"SIZE*\" ", "status 0"}) {
+      EXPECT_NE(o.out.find(l), std::string::npos) << l << "\n" << o.out;
+    }
+    struct Case {
+      std::vector<std::string> args;
+      int code;
+      std::string out;
+    };
+    const Case cases[] = {
+        {{"age", "130"}, 1, "status -3 value=\"130\"\n"},
+        {{"age", "13"}, 0, "status 0 value=\"13\"\n"},
+        {{"age", "old"}, 1, "status -1 value=\"old\"\n"},
+        {{"town", "bo"}, 0, "status 0 value=\"Bonn\"\n"},
+        {{"name", ""}, 0, "status 0 value=\"\"\n"},
+    };
+    for (const Case& c : cases) {
+      std::vector<std::string> args{"menu", "field", form};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const Outcome f = vokdev(dir, args);
+      EXPECT_EQ(f.code, c.code) << c.args[0] << " " << c.args[1] << f.err;
+      EXPECT_EQ(f.out, c.out) << c.args[0] << " " << c.args[1];
+    }
+    EXPECT_EQ(vokdev(dir, {"menu", "field", form, "nosuch", "x"}).code, 2);
   }
 }
 
@@ -73,12 +130,21 @@ TEST(VokdevMenu, RefusedFilesGiveTheirStatus) {
   EXPECT_NE(o.out.find("status -3\n"), std::string::npos) << o.out;
   const Outcome m = vokdev(dir, {"menu", "read", dir / "none.menu"});
   EXPECT_NE(m.out.find("status -1\n"), std::string::npos) << m.out;
+  // A form that fails its layout gives the error's code.
+  const std::string narrow = dir / "narrow.menu";
+  testkit::spit(narrow, "7\n %s\n%s SLIDER V 13 INTEGER 0 100\n");
+  const Outcome n = vokdev(dir, {"menu", "read", narrow});
+  EXPECT_EQ(n.code, 1);
+  EXPECT_NE(n.out.find("Slider field S width is too small (line 3)"), std::string::npos) << n.out;
+  EXPECT_NE(n.out.find("status 9035\n"), std::string::npos) << n.out;
+  EXPECT_NE(vokdev(dir, {"menu", "read", narrow, "--class", "2"}).out.find("status 0\n"), std::string::npos);
 }
 
 TEST(VokdevMenu, RoundtripListsTheSameStoresBothTimes) {
   TempDir dir;
   std::vector<std::string> args{"menu", "roundtrip"};
-  for (const char* f : {"tools.menu", "grid.menu", "keys.menu", "newpd.menu"}) args.push_back(fixture(dir, f, false));
+  for (const char* f : {"tools.menu", "grid.menu", "keys.menu", "newpd.menu", "form.menu"})
+    args.push_back(fixture(dir, f, false));
   args.push_back(fixture(dir, "side.menu", true));
   const Outcome o = vokdev(dir, args);
   ASSERT_EQ(o.code, 0) << o.out << o.err;
@@ -90,6 +156,7 @@ TEST(VokdevMenu, RoundtripListsTheSameStoresBothTimes) {
   EXPECT_NE(before.find("store pulldown 1000003 file="), std::string::npos) << before;
   EXPECT_NE(before.find("store matrix 3000001 file="), std::string::npos) << before;
   EXPECT_NE(before.find("store key 4000001 file="), std::string::npos) << before;
+  EXPECT_NE(before.find("store form 7000001 file="), std::string::npos) << before;
   EXPECT_NE(before.find("name=\"GRID\""), std::string::npos) << before;
 }
 

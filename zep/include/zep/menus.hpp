@@ -68,11 +68,14 @@ struct Kystore {
   word rec[kKyRecord];
   char help[kyw::kHelpChars];
 };
-// The form store: its buffer is the form record (built with the forms).
+// The form store: its buffer is the form record (forms.hpp), and beside it
+// the form's 401 texts of 32 characters (names, variables, list variables,
+// next fields, the message variable), packed into the buffer on store.
 struct Fmstore {
   MenuStore s;
   word rec[kFmRecord];
   char stripe[128];
+  char texts[12832];
 };
 
 extern Pdmenu pdmenu;
@@ -173,7 +176,8 @@ void MNVLID(const int& unit_code, vm::CFStr file, const int& type, int& status);
 // ---- readers ---------------------------------------------------------------
 
 void PDREAD(const int& unit_code, const int& type, int& status);
-// The new-format parser; store selector 1 fills the pulldown record.
+// The new-format parser; store selector 1 fills the pulldown record, 0 the
+// menu bar of the current form.
 void pd_parse_menu(const int& unit_code, int& line_counter, const int& selector, int& error, int& end,
                    int& result);
 void PDHADD(vm::CFStr label, vm::CFStr reference, const int& entry_type, int& first_choice, int& status);
