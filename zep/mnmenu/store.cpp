@@ -2,6 +2,7 @@
 // stored and in-use maps, and the wrappers of the four kinds.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "vmbase/bitmap.hpp"
@@ -55,6 +56,16 @@ void unpack_stripe(const int* buffer, char* stripe) {
 void release(int& handle) {
   if (handle > 0) strrel(handle);
   handle = 0;
+}
+
+// A string of its own holding the text of `handle`; 0 and codes below it
+// stay as they are.
+int duplicate(int handle) {
+  if (handle <= 0) return handle;
+  int t = 0;
+  strnew(t);
+  strcph(handle, t);
+  return t;
 }
 
 }  // namespace
@@ -217,6 +228,20 @@ void PDCOPY(vm::CFStr file, vm::CFStr name, int& id) {
   int r = id - kPdOffset;
   MNCOPY(file, name, r, pdmenu.s.channel, pdmenu.s.stored, pdmenu.s.highest, pdmenu.rec, pdmenu.s.current);
   id = r + kPdOffset;
+  // The copy gets strings of its own, so that freeing one of the two never
+  // takes the other's texts; an action that is its text's own handle stays so.
+  int* rec = pdmenu.rec;
+  auto own = [](int& text, int& action, int& ref) {
+    const bool same = action == text;
+    text = duplicate(text);
+    action = same ? text : duplicate(action);
+    ref = duplicate(ref);
+  };
+  const int nh = std::clamp(rec[pdw::kHeaders], 0, pdw::kMaxHeaders);
+  const int nc = std::clamp(rec[pdw::kChoices], 0, pdw::kMaxChoices);
+  for (int i = 0; i < nh; ++i) own(rec[pdw::kHText + i], rec[pdw::kHAction + i], rec[pdw::kHRef + i]);
+  for (int i = 0; i < nc; ++i) own(rec[pdw::kCText + i], rec[pdw::kCAction + i], rec[pdw::kCRef + i]);
+  MNSAVE(r, pdmenu.s.channel, pdmenu.rec);
 }
 void PDUSED(const int& code, const int& id, int& result) { MNUSED(code, id - kPdOffset, result, pdmenu.s.inuse); }
 void PDQLOA(vm::CFStr file, int& id) {
@@ -288,6 +313,10 @@ void MXCOPY(vm::CFStr file, vm::CFStr name, int& id) {
   int r = id - kMxOffset;
   MNCOPY(file, name, r, mxmenu.s.channel, mxmenu.s.stored, mxmenu.s.highest, mxmenu.rec, mxmenu.s.current);
   id = r + kMxOffset;
+  // The copy's actions are strings of its own.
+  const int n = std::clamp(mxmenu.rec[mxw::kItems], 0, mxw::kMaxItems);
+  for (int i = 0; i < n; ++i) mxmenu.rec[mxw::kAction + i] = duplicate(mxmenu.rec[mxw::kAction + i]);
+  MNSAVE(r, mxmenu.s.channel, mxmenu.rec);
 }
 void MXUSED(const int& code, const int& id, int& result) { MNUSED(code, id - kMxOffset, result, mxmenu.s.inuse); }
 void MXQLOA(vm::CFStr file, int& id) {
@@ -341,6 +370,17 @@ void KYCOPY(vm::CFStr file, vm::CFStr name, int& id) {
   int r = id - kKyOffset;
   MNCOPY(file, name, r, kystore.s.channel, kystore.s.stored, kystore.s.highest, kystore.rec, kystore.s.current);
   id = r + kKyOffset;
+  // The copy's key actions are strings of its own; a handle that both cases
+  // of a letter share stays shared in the copy.
+  std::map<int, int> copies;
+  for (int c = 1; c <= 127; ++c) {
+    int& h = kystore.rec[kyw::kAction + c];
+    if (h <= 0) continue;
+    auto [at, added] = copies.try_emplace(h, 0);
+    if (added) at->second = duplicate(h);
+    h = at->second;
+  }
+  MNSAVE(r, kystore.s.channel, kystore.rec);
 }
 void KYUSED(const int& code, const int& id, int& result) { MNUSED(code, id - kKyOffset, result, kystore.s.inuse); }
 void KYQLOA(vm::CFStr file, int& id) {

@@ -330,28 +330,26 @@ TEST_F(Forms, FieldDefinitions) {
   EXPECT_EQ(fm(kNch, 1), 0);
 }
 
-// A folder of a lower-case name, since menu files are found by their names
-// in lower case.
-struct LowerDir {
+// A folder of a mixed-case name: the menu search gives names in lower case,
+// and opening them finds the folder without regard to case.
+struct MixedCaseDir {
   std::string path;
-  LowerDir() {
-    path = std::filesystem::temp_directory_path().string() + "/vokformbar" + std::to_string(::getpid());
+  MixedCaseDir() {
+    path = std::filesystem::temp_directory_path().string() + "/VokFormBar" + std::to_string(::getpid());
     std::filesystem::create_directories(path);
   }
-  ~LowerDir() {
+  ~MixedCaseDir() {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
   }
 };
 
 TEST_F(Forms, FormMenuBar) {
-  LowerDir low;
+  MixedCaseDir low;
   const std::string bar = low.path + "/bar.menu";
   testkit::spit(bar,
                 "8\n&BEGIN_MENU\n&BEGIN_BLOCK \"File\" &REF %file\n&MENUITEM \"Open\" &REF %open do it\n"
                 "&MENUITEM \"Same\"\n&END_BLOCK\n&END_MENU\n");
-  const std::string lower = vm::base::lower(bar);
-  if (lower != bar) GTEST_SKIP() << "menu files are found by lower-case names";
   ASSERT_EQ(read("7\n %a\n%FORMOPT MENU " + bar + "\n%a BUTTON Go go\n"), 0) << text();
   EXPECT_EQ(fm(kHasm), 1);
   ASSERT_EQ(fm(kNhdr), 2);

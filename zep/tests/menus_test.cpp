@@ -397,6 +397,48 @@ TEST_F(Menus, StoreRecordsAndLookups) {
   EXPECT_THROW(PDLOAD(kPdOffset + 99), vm::base::ProcessExit);
 }
 
+// A copy holds strings of its own: freeing the original leaves the copy's
+// texts, for each kind of store.
+TEST_F(Menus, CopiesKeepTheirTextsWhenTheOriginalIsFreed) {
+  const std::string file = dir_ / "m.menu";
+  ASSERT_EQ(read("1 tools\nHead open_it\n  Pick pick_it\n"), 0);
+  int pd = 0;
+  PDSTOR(file, "PD", pd);
+  int pd_copy = pd;
+  PDCOPY(file, "PDCOPY", pd_copy);
+  PDFREE(pd - kPdOffset);
+  PDLOAD(pd_copy);
+  EXPECT_EQ(text_of(pdmenu.rec[pdw::kHText]), "Head");
+  EXPECT_EQ(text_of(pdmenu.rec[pdw::kHAction]), "open_it");
+  EXPECT_EQ(text_of(pdmenu.rec[pdw::kCText]), "Pick");
+  EXPECT_EQ(text_of(pdmenu.rec[pdw::kCAction]), "pick_it");
+
+  ASSERT_EQ(read("3\n0 0\nTitle\nx do_x\n"), 0);
+  int mx = 0;
+  MXSTOR(file, "MX", mx);
+  int mx_copy = mx;
+  MXCOPY(file, "MXCOPY", mx_copy);
+  MXFREE(mx - kMxOffset);
+  MXLOAD(mx_copy);
+  EXPECT_EQ(text_of(mxmenu.rec[mxw::kAction]), "do_x");
+
+  ASSERT_EQ(read("4\n0\na run_a\nb other_b\n"), 0);
+  int ky = 0;
+  KYSTOR(file, "KY", ky);
+  int ky_copy = ky;
+  KYCOPY(file, "KYCOPY", ky_copy);
+  KYFREE(ky - kKyOffset);
+  KYLOAD(ky_copy);
+  EXPECT_EQ(text_of(kystore.rec[kyw::kAction + 'a']), "run_a");
+  // Both cases of a letter still share one string in the copy.
+  EXPECT_EQ(kystore.rec[kyw::kAction + 'A'], kystore.rec[kyw::kAction + 'a']);
+  EXPECT_EQ(text_of(kystore.rec[kyw::kAction + 'b']), "other_b");
+  // Freeing the copy too releases it once, without a fault.
+  KYFREE(ky_copy - kKyOffset);
+  PDFREE(pd_copy - kPdOffset);
+  MXFREE(mx_copy - kMxOffset);
+}
+
 TEST_F(Menus, StoresTravelThroughTheArgumentFile) {
   ASSERT_EQ(read("3\n0 0\nTitle\nx do_x\n"), 0);
   int mx = 0;
