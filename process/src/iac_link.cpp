@@ -484,6 +484,24 @@ void SetIacReply(std::string_view text) {
   vm::SetIacReply(t, static_cast<int>(t.size()));
 }
 
+bool IacSplitCommand(std::string_view got, std::string& requester, std::string& command) {
+  // "%s %[^\n]": the requester's identifier (at most 19 characters), then
+  // the rest of the first line.
+  const std::size_t start = got.find_first_not_of(" \t\n");
+  if (start == std::string_view::npos) return false;
+  const std::size_t end = got.find_first_of(" \t\n", start);
+  const std::string_view who = got.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  if (who.size() > 19) return false;
+  requester.assign(who);
+  command.clear();
+  if (end != std::string_view::npos) {
+    const std::size_t c = got.find_first_not_of(" \t\n", end);
+    if (c != std::string_view::npos) command.assign(got.substr(c, got.find('\n', c) - c));
+  }
+  if (command.size() > kLineMax) command.resize(kLineMax);
+  return true;
+}
+
 bool CheckIacInput(char* buffer) {
   ServerLink& l = link();
   if (!l.client) {
@@ -500,23 +518,8 @@ bool CheckIacInput(char* buffer) {
   }
   const std::string got = result ? result : "";
   xdr_free(as_xdr(xdr_line), reinterpret_cast<char*>(&result));
-  if (got == " " || got.empty()) return false;
-  // "%s %[^\n]": the requester's identifier (at most 19 characters), then the
-  // rest of the line.
-  const std::size_t start = got.find_first_not_of(" \t");
-  if (start == std::string::npos) return false;
-  const std::size_t end = got.find_first_of(" \t\n", start);
-  const std::string requester = got.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  if (requester.size() > 19) {
-    vm::MESCHR(requester.substr(0, 19));
-    vm::NONFTL("Link command refused: requester identifier too long (%1%...)");
-    return false;
-  }
-  std::string command;
-  if (end != std::string::npos) {
-    const std::size_t c = got.find_first_not_of(" \t\n", end);
-    if (c != std::string::npos) command = got.substr(c, got.find('\n', c) - c);
-  }
+  std::string requester, command;
+  if (!IacSplitCommand(got, requester, command)) return false;
   l.requester = requester;
   zep::iaclinC(command.c_str());
   const std::size_t n = std::min(command.size(), kLineMax - 1);

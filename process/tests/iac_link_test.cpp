@@ -226,6 +226,32 @@ TEST(IacClient, EachSlotKeepsItsOwnTimeOut) {
   forget_link();
 }
 
+TEST(IacServer, TheDispatchersLineSplitsIntoRequesterAndCommand) {
+  struct Case {
+    std::string text;
+    bool ok;
+    const char* requester;
+    const char* command;
+  };
+  const Case cases[] = {
+      {"app1 SHOW X", true, "app1", "SHOW X"},
+      {"  app1 \t  a  b ", true, "app1", "a  b "},
+      {"app1", true, "app1", ""},
+      {"app1 first\nsecond", true, "app1", "first"},
+      {std::string(19, 'r') + " x", true, "rrrrrrrrrrrrrrrrrrr", "x"},
+      {std::string(20, 'r') + " x", false, "", ""},
+      {" ", false, "", ""},
+      {"", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string requester = "?", command = "?";
+    EXPECT_EQ(vok::IacSplitCommand(c.text, requester, command), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(requester, c.requester) << c.text;
+    EXPECT_EQ(command, c.command) << c.text;
+  }
+}
+
 TEST(IacServer, RegistrationFormsAreCheckedFirst) {
   TempDir tmp;
   start_program();

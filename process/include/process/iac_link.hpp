@@ -71,6 +71,11 @@ void IacClientsReceive();
 // 255 characters): 0, or 100 when it cannot be opened or read so.
 int IacReadConnectFile(const std::string& name, std::string& host, unsigned long& program, unsigned long& version);
 
+// Splits what the dispatcher gives for a command, "%s %[^\n]": the
+// requester's identifier (1 to 19 characters) and the rest of the line. False
+// when there is no command or the identifier is too long.
+bool IacSplitCommand(std::string_view text, std::string& requester, std::string& command);
+
 // What the link holds, for tests and traces.
 struct IacLinkView {
   bool linked = false;
