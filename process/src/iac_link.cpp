@@ -332,6 +332,13 @@ bool keeps_polling(const std::string& program) {
 
 void end_link() { DisconnectServer(); }
 
+// A thread of the macro language that went modal holds replies back.
+int modal_thread() {
+  for (int t = 0; t < zep::kThreads; ++t)
+    if (zep::thread.used[t] && zep::thread.modal[t] != -1) return 1;
+  return 0;
+}
+
 int open_hook(const std::vector<std::string>& a) { return RegisterServer(a); }
 int close_hook() { return DisconnectServer(); }
 int disconnect_hook(const std::vector<std::string>& a) { return IacClientClose(a); }
@@ -357,6 +364,7 @@ void IacInstall() {
   zep::set_iac_hooks(h);
   vm::BASE_Call().set<vm::IntFn>(73, &IsServerLinked);
   vm::BASE_Call().set<vm::VoidFn>(74, &end_link);
+  vm::set_modal_thread_query(&modal_thread);
 }
 
 int RegisterServer(const std::vector<std::string>& args) {

@@ -82,6 +82,11 @@ void forget_link() {
   for (const auto& [slot, client] : vok::iac_client_slots()) vok::IacClientClose({std::to_string(slot)});
 }
 
+// Ends them however the test ends, so that no dispatcher outlives it.
+struct LinkGuard {
+  ~LinkGuard() { forget_link(); }
+};
+
 bool announced(const TempDir& tmp) {
   for (const std::string& f : tmp.run_files())
     if (f.rfind("rpc-", 0) == 0) return true;
@@ -187,6 +192,7 @@ TEST(IacClient, RequestsOnTheEchoServer) {
 TEST(IacClient, AHundredSlotsAndNoMore) {
   TempDir tmp;
   start_program();
+  LinkGuard guard;
   EchoServer server;
   ASSERT_NE(server.program, 0u);
   const Args open{"127.0.0.1", hex(server.program), "1", "st"};
@@ -213,6 +219,7 @@ TEST(IacClient, AHundredSlotsAndNoMore) {
 TEST(IacClient, EachSlotKeepsItsOwnTimeOut) {
   TempDir tmp;
   start_program();
+  LinkGuard guard;
   EchoServer server;
   ASSERT_NE(server.program, 0u);
   const Args open{"127.0.0.1", hex(server.program), "1", "st"};
@@ -279,6 +286,7 @@ TEST(IacServer, RegistrationFormsAreCheckedFirst) {
 TEST(IacServer, CommandsComeThroughTheDispatcherAndRepliesGoBack) {
   TempDir tmp;
   start_program();
+  LinkGuard guard;
   MessageCapture cap;
   EXPECT_EQ(expand("[IACOPEN conn.txt]"), "0");
   EXPECT_EQ(expand("[IACOPEN conn.txt]"), "101");
@@ -383,6 +391,7 @@ TEST(IacServer, AnExistingConnectFileEndsTheDispatcher) {
 TEST(IacServer, AnAuthenticationFileOthersMayReadFailsTheRegistration) {
   TempDir tmp;
   start_program();
+  LinkGuard guard;
   testkit::spit("auth.txt", "secret\n");
   ASSERT_EQ(::chmod("auth.txt", 0644), 0);
   EXPECT_EQ(vok::RegisterServer({"conn.txt", "-auth", "auth.txt"}), 106);
@@ -454,6 +463,7 @@ class Sections : public ::testing::Test {
 
 TEST_F(Sections, ConnectionsAreDroppedAndMadeAgain) {
   start_program();
+  LinkGuard guard;
   EchoServer server;
   ASSERT_NE(server.program, 0u);
   const Args open{"127.0.0.1", hex(server.program), "1", "st"};
@@ -474,6 +484,7 @@ TEST_F(Sections, ConnectionsAreDroppedAndMadeAgain) {
 
 TEST_F(Sections, DamagedConnectionSectionsEndTheProgram) {
   start_program();
+  LinkGuard guard;
   const std::string fatal = "End of SFILE (IacClientsReceive)";
   EXPECT_NE(damaged([&] { put(1), put(150); }).find(fatal), std::string::npos);
   EXPECT_NE(damaged([&] { put(1), put(-2); }).find(fatal), std::string::npos);
@@ -499,6 +510,7 @@ TEST_F(Sections, DamagedConnectionSectionsEndTheProgram) {
 
 TEST_F(Sections, ALinkWhoseDispatcherIsGoneAnswers199AndNeverWaits) {
   start_program();
+  LinkGuard guard;
   write([&] { put(1), put_text("127.0.0.1"), put_text("5ffffffd"); });
   read([] { vok::IacLinkReceive(); });
   EXPECT_TRUE(vok::IsServerLinked());
@@ -517,6 +529,7 @@ TEST_F(Sections, ALinkWhoseDispatcherIsGoneAnswers199AndNeverWaits) {
 
 TEST_F(Sections, TheLinkAndTheConnectionsTravelToAChildAndBack) {
   start_program();
+  LinkGuard guard;
   EchoServer server;
   ASSERT_NE(server.program, 0u);
   EXPECT_EQ(expand("[IACCONNECT 127.0.0.1 " + hex(server.program) + " 1 st] [VALUE st]"), "0 0");

@@ -13,6 +13,7 @@ struct IacPort {
   IacReplyFn* reply = nullptr;
   int polling = 0;
   int port_reply = 0;
+  int (*modal)() = nullptr;
 };
 
 IacPort& port() {
@@ -35,7 +36,8 @@ void cciacOff() { port().polling = 0; }
 int cciacPolling() { return port().polling; }
 int Get_IacPortReply() { return port().port_reply; }
 void Set_IacPortReply(int value) { port().port_reply = value; }
-int bCCSYS_GetModalThread() { return 0; }
+int bCCSYS_GetModalThread() { return port().modal ? port().modal() : 0; }
+void set_modal_thread_query(int (*query)()) { port().modal = query; }
 
 bool IACREAD() {
   IacPort& p = port();

@@ -46,15 +46,26 @@ bool have(const std::string& program) {
 
 struct Link {
   TempDir dir{"vok-iac-"};
+  std::unique_ptr<Background> program;
+  std::vector<std::string> closing;  // what a sender needs to end the link
+  // A program still running at the end (a test that failed early) ends its
+  // link, so that its dispatcher ends too.
+  ~Link() {
+    if (program && program->running()) {
+      send("[IACCLOSE]", closing);
+      program->wait(5);
+    }
+  }
   std::string env() const { return "TMPDIR=" + dir.path(); }
   std::string file(const std::string& name) const { return dir.file(name); }
   std::string run_dir() const { return dir.path() + "/vok-" + std::to_string(::geteuid()); }
 
   // The program: a macro file run without a terminal.
-  std::unique_ptr<Background> start(const std::string& macro) {
+  Background* start(const std::string& macro) {
     testkit::spit(file("link.zep"), macro);
-    return std::make_unique<Background>(std::vector<std::string>{kVokdev, "zep", "run", "--notty", file("link.zep")},
-                                        dir, "program", std::vector<std::string>{env()});
+    program = std::make_unique<Background>(std::vector<std::string>{kVokdev, "zep", "run", "--notty", file("link.zep")},
+                                           dir, "program", std::vector<std::string>{env()});
+    return program.get();
   }
   // A sender; EXTRA go before the connect file (--auth FILE).
   Outcome send(const std::string& command, const std::vector<std::string>& extra = {},
@@ -188,6 +199,7 @@ TEST(IacLink, WithAnAuthenticationFileOnlyTheSecretIsServed) {
     return link.file(name);
   };
   const std::string auth = secret("auth.txt", "s3cret\n", 0600);
+  link.closing = {"--auth", auth};
   auto program = link.start("&s st = [IACOPEN " + link.file("conn.txt") + " -auth " + auth + "]\n&type opened %st%\n");
   ASSERT_TRUE(link.connect_file_written()) << program->err();
   struct Case {

@@ -25,9 +25,11 @@ int cciacPolling();
 // 1 when a command came and its reply is still to be sent.
 int Get_IacPortReply();
 void Set_IacPortReply(int value);
-// Whether a modal thread of the window system runs; such a thread holds the
-// reply back. Programs without a window system have none.
+// Whether a modal thread of the macro language runs; such a thread holds
+// the reply back. The macro language registers the question; without it
+// there is none.
 int bCCSYS_GetModalThread();
+void set_modal_thread_query(int (*query)());
 
 // Waits for a command of the link: sends the pending reply (when the
 // port-reply flag is set), then asks the input check every 250 milliseconds
