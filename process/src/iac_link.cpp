@@ -437,6 +437,7 @@ int RegisterServer(const std::vector<std::string>& args) {
   bool named = false;
   std::string me = computer_name(named);
   char* arg = me.data();
+  const vm::rpc::SigpipeGuard quiet;
   if (clnt_call(l.client.c, IAC_REGISTER, as_xdr(xdr_wrapstring), reinterpret_cast<char*>(&arg),
                 as_xdr(xdr_void), nullptr, l.timeout) != RPC_SUCCESS) {
     ::clnt_perror(l.client.c, "vmsrvr Register Server: ");
@@ -451,6 +452,7 @@ int DisconnectServer() {
   if (zep::source.filtyp == 40) zep::source.filtyp = 1;
   // A link taken over without its client cannot be ended through it.
   if (!l.client) return kIacCallFailed;
+  const vm::rpc::SigpipeGuard quiet;
   if (clnt_call(l.client.c, IAC_DISCONNECT, as_xdr(xdr_void), nullptr,
                 as_xdr(xdr_void), nullptr, l.timeout) != RPC_SUCCESS) {
     ::clnt_perror(l.client.c, "vmsrvr Disconnect: ");
@@ -517,6 +519,7 @@ bool CheckIacInput(char* buffer) {
     return false;
   }
   char* result = nullptr;
+  const vm::rpc::SigpipeGuard quiet;
   const clnt_stat st = clnt_call(l.client.c, IAC_CHECK, as_xdr(xdr_void), nullptr,
                                  as_xdr(xdr_line), reinterpret_cast<char*>(&result), l.timeout);
   if (st != RPC_SUCCESS) {
@@ -541,6 +544,7 @@ bool ReplyIac() {
   if (!l.client) return false;
   std::string text = l.requester + " " + vm::base::iac_reply();
   char* arg = text.data();
+  const vm::rpc::SigpipeGuard quiet;
   if (clnt_call(l.client.c, IAC_REPLY, as_xdr(xdr_wrapstring), reinterpret_cast<char*>(&arg),
                 as_xdr(xdr_void), nullptr, l.timeout) != RPC_SUCCESS) {
     ::clnt_perror(l.client.c, "vmsrvr ReplyIac: ");
@@ -630,6 +634,7 @@ int IacClientCall(const std::vector<std::string>& args, std::string& result) {
   std::string request = args[2];
   char* arg = request.data();
   char* reply = nullptr;
+  const vm::rpc::SigpipeGuard quiet;
   const clnt_stat st =
       clnt_call(s.client.c, static_cast<rpcproc_t>(procedure), as_xdr(xdr_wrapstring),
                 reinterpret_cast<char*>(&arg), as_xdr(xdr_line), reinterpret_cast<char*>(&reply), tv);
@@ -734,7 +739,8 @@ void IacClientsReceive() {
 
 IacLinkView iac_link_view() {
   const ServerLink& l = link();
-  return {l.linked != 0, static_cast<bool>(l.client), l.host, l.program, vm::base::iac_reply()};
+  return {l.linked != 0, static_cast<bool>(l.client), l.host, l.program, vm::base::iac_reply(),
+          static_cast<int>(l.dispatcher)};
 }
 
 std::vector<std::pair<int, bool>> iac_client_slots() {

@@ -6,7 +6,9 @@
 #include "process/iac_link.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -372,6 +374,25 @@ TEST(IacServer, CommandsComeThroughTheDispatcherAndRepliesGoBack) {
   clnt_destroy(sender);
   // Without the link IACREAD has nothing to wait for.
   EXPECT_FALSE(vm::IACREAD());
+}
+
+// A dispatcher that goes away while the program waits for a command leaves
+// the program without input, never waiting for ever.
+TEST(IacServer, ALostDispatcherEndsTheWait) {
+  TempDir tmp;
+  start_program();
+  LinkGuard guard;
+  ASSERT_EQ(vok::RegisterServer({}), 0);
+  const int pid = vok::iac_link_view().dispatcher;
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  ::waitpid(pid, nullptr, 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(vm::IACREAD());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Still linked, but every call on the link now fails.
+  EXPECT_TRUE(vok::IsServerLinked());
+  EXPECT_EQ(vok::DisconnectServer(), 199);
 }
 
 TEST(IacServer, AnExistingConnectFileEndsTheDispatcher) {

@@ -37,6 +37,8 @@ struct Client {
 };
 
 int send(const std::vector<std::string>& args) {
+  // A dispatcher that ends while we wait closes the connection under us.
+  const vm::rpc::SigpipeGuard quiet;
   std::size_t i = 0;
   std::string secret;
   if (args.size() > 1 && args[0] == "--auth") {

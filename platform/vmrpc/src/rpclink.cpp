@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <rpc/pmap_clnt.h>
 #include <sys/select.h>
 #include <sys/socket.h>
@@ -201,6 +202,27 @@ bool peer_is_own_user(int fd) {
       return uid == static_cast<long>(::geteuid());
   }
   return false;
+}
+
+SigpipeGuard::SigpipeGuard() {
+  sigset_t pipe, pending;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe, &old_);
+  sigemptyset(&pending);
+  was_pending_ = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE);
+}
+
+SigpipeGuard::~SigpipeGuard() {
+  sigset_t pipe, pending;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  sigemptyset(&pending);
+  if (!was_pending_ && ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+    const timespec none{0, 0};
+    ::sigtimedwait(&pipe, nullptr, &none);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
 }
 
 void serve(const volatile std::sig_atomic_t& stop) {

@@ -83,6 +83,7 @@ struct IacLinkView {
   std::string host;
   unsigned long program = 0;
   std::string reply;
+  int dispatcher = 0;  // the process of a dispatcher this program started
 };
 IacLinkView iac_link_view();
 // The slots in use and whether each has its client.

@@ -160,6 +160,32 @@ TEST(IacLink, TwoProcessesTalkThroughTheDispatcher) {
   EXPECT_EQ(r.code, 1);
 }
 
+// A dispatcher outlives the program that started it; another program links
+// to it by its connect file or by host and program number.
+TEST(IacLink, AProgramTakesOverARunningDispatcher) {
+  Link link;
+  testkit::spit(link.file("first.zep"), "&type opened [IACOPEN " + link.file("conn.txt") + "]\n");
+  const Outcome first =
+      testkit::run_program_within({kVokdev, "zep", "run", link.file("first.zep")}, link.dir, 30, {link.env()});
+  EXPECT_NE(first.out.find("opened 0\n"), std::string::npos) << first.out << first.err;
+  const std::string number = link.dispatcher().first;
+  for (const std::string& form : {"-dispatch " + link.file("conn.txt"), "-dispatch 127.0.0.1 " + number}) {
+    auto program = link.start("&type linked [IACOPEN " + form + "]\n");
+    EXPECT_TRUE(program->wait_for("linked 0\n", 15)) << form << ": " << program->out() << program->err();
+    const Outcome r = link.send("&IACRETURN [CALC 1 + 2]");
+    EXPECT_EQ(r.out, "3\n") << form << ": " << r.err;
+    if (form.find(' ') != form.rfind(' ')) {
+      // The last program ends the link, and the dispatcher with it.
+      link.send("[IACCLOSE]");
+      EXPECT_EQ(program->wait(15), 0);
+    } else {
+      // This one just goes; the dispatcher stays for the next.
+      program->stop();
+    }
+  }
+  EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(link.run_dir() + "/rpc-" + number + "-1"); }, 5));
+}
+
 TEST(IacLink, SendersWithoutTheRightAreRefusedAndTheirCommandsNeverRun) {
   if (::geteuid() != 0 || !have("setpriv")) GTEST_SKIP() << "needs root and setpriv to send as another user";
   Link link;

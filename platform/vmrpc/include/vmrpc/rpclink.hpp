@@ -10,6 +10,8 @@
 
 #include <rpc/rpc.h>
 
+#include <signal.h>
+
 #include <csignal>
 #include <string>
 
@@ -50,6 +52,21 @@ CLIENT* create_client(const std::string& host, unsigned long program, unsigned l
 // user: the kernel's table of TCP sockets (/proc/net/tcp) must show the
 // peer's end of the loopback connection owned by this process's user.
 bool peer_is_own_user(int fd);
+
+// Holds SIGPIPE back while it lives: a call on a connection the server has
+// closed then fails with an error instead of ending the program. A SIGPIPE
+// raised meanwhile is taken away before the mask is restored.
+class SigpipeGuard {
+ public:
+  SigpipeGuard();
+  ~SigpipeGuard();
+  SigpipeGuard(const SigpipeGuard&) = delete;
+  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+ private:
+  sigset_t old_{};
+  bool was_pending_ = false;
+};
 
 // Serves the registered programs (svc_getreqset) until `stop` is set; the
 // flag is looked at every 200 milliseconds.
