@@ -58,10 +58,11 @@ std::string this_host() {
 bool parse_endpoint(const std::string& field, std::uint32_t& addr, unsigned& port) {
   const auto colon = field.find(':');
   if (colon != 8 || field.size() != 13) return false;
+  const std::string addr_text = field.substr(0, 8), port_text = field.substr(9);
   char* end = nullptr;
-  const unsigned long a = std::strtoul(field.substr(0, 8).c_str(), &end, 16);
+  const unsigned long a = std::strtoul(addr_text.c_str(), &end, 16);
   if (*end) return false;
-  const unsigned long p = std::strtoul(field.substr(9).c_str(), &end, 16);
+  const unsigned long p = std::strtoul(port_text.c_str(), &end, 16);
   if (*end || p > 65535) return false;
   addr = static_cast<std::uint32_t>(a);
   port = static_cast<unsigned>(p);
