@@ -10,6 +10,7 @@
 #include "process/argument_file.hpp"
 #include "process/dvisys.hpp"
 #include "process/evtenv.hpp"
+#include "process/iac_link.hpp"
 #include "process/initialisers.hpp"
 #include "process/placeholders.hpp"
 #include "process/text_units.hpp"
@@ -117,7 +118,10 @@ void AENTER(StartUp kind) {
   int status = 0;
   vm::BASEINIT(status);
   g_exit_depth = 0;
-  if (zep) ZEPREG(status);
+  if (zep) {
+    ZEPREG(status);
+    IacInstall();
+  }
   vm::BASE_Call().set<vm::ExitHandler>(vm::kExitSlot, &AEXIT);
   status = 0;
   vm::FEAT_Call().set(vm::kNameParseSlot, &VOKSTORM_NAME_PARSE_F);

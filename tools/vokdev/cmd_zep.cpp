@@ -28,6 +28,9 @@
 //                            as the line reader hands it over (exit 1 when refused)
 //   run FILE [ARG...]        run FILE as &RUN FILE ARG... does, printing each command
 //                            line handed over, until FILE and the files it ran end
+//   run --notty FILE [ARG...]  the same as a program without a terminal: after
+//                            FILE it waits for commands of the inter-application
+//                            link (IACOPEN) until the link closes
 //   run --picks P,P,... FILE [ARG...]   the same with a scripted popup: each chooser
 //                            popup prints "popup: " and its entries and takes the next
 //                            pick (k entry k, 0 none, o other, c cancel)
@@ -44,6 +47,7 @@
 
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
+#include "process/iac_link.hpp"
 #include "process/subprogram.hpp"
 #include "vokdev.hpp"
 #include "zep/choosers.hpp"
@@ -218,9 +222,13 @@ void run_data(const std::string& command, const std::string& file, int& status) 
   vok::OSEXEC(command, file, status);
 }
 
-int run_file(const std::string& file, const std::string& arguments) {
+int run_file(const std::string& file, const std::string& arguments, bool notty) {
   int st = 0;
   zep::ZEPREG(st);
+  vok::IacInstall();
+  // Without a terminal the bottom of the input is the inter-application
+  // link: the program waits for its commands until the link closes.
+  if (notty) vok::SetNoTty();
   zep::set_system_runner(&run_system);
   zep::set_data_runner(&run_data);
   zep::SRCFIL(file, arguments, st);
@@ -235,8 +243,10 @@ int run_file(const std::string& file, const std::string& arguments) {
     char line[1024];
     zep::RDLINE(line, st);
     if (run_ended()) break;
-    std::printf("command: %s\n", std::string(vm::CFStr(line).trimmed()).c_str());
+    const std::string got(vm::CFStr(line).trimmed());
+    std::printf("command: %s\n", got.c_str());
     std::fflush(stdout);
+    if (notty && got == "QUIT" && zep::source.depth <= 1) break;
   }
   vm::base::set_stdout_enabled(true);
   zep::set_terminal_reader(nullptr);
@@ -366,6 +376,11 @@ int run_zep(const std::vector<std::string>& args) {
       else rc = 1;
       i += 2;
     } else if (a == "run" && need(1)) {
+      bool notty = false;
+      if (args[i + 1] == "--notty" && need(2)) {
+        notty = true;
+        ++i;
+      }
       if (args[i + 1] == "--picks" && need(3)) {
         // A scripted popup in place of the screen: the run counts as having
         // a terminal type set.
@@ -381,7 +396,7 @@ int run_zep(const std::vector<std::string>& args) {
       }
       std::string arguments;
       for (std::size_t k = i + 2; k < args.size(); ++k) arguments += (k > i + 2 ? " " : "") + args[k];
-      rc = run_file(args[i + 1], arguments);
+      rc = run_file(args[i + 1], arguments, notty);
       i = args.size();
     } else if (a == "subst" && need(1)) {
       zep::text_subst_print(args[i + 1]);
@@ -415,4 +430,4 @@ VOKDEV_COMMAND("zep", run_zep,
                "save SCOPE PATTERN TEMPLATE FILE | local | endlocal | value TEXT | msg KIND TEXT | usage CODE | "
                "dir WORD | fun NAME | debug CODE | pool-grow N | spill N | encode IN OUT | decode IN | "
                "find [--path DIR]... NAME | cat [--path DIR]... NAME | rdline FILE | subst LINE | expand LINE | "
-               "run [--picks P,P,...] FILE [ARG...])");
+               "run [--notty] [--picks P,P,...] FILE [ARG...])");

@@ -9,10 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "zep/iaclink.hpp"
 #include "line_text.hpp"
 #include "vmbase/envsect.hpp"
 #include "vmbase/msg.hpp"
 #include "zep/functions.hpp"
+#include "zep/iaclink.hpp"
 #include "zep/services.hpp"
 #include "zep/zepmsg.hpp"
 
@@ -363,6 +365,11 @@ void zep_expand_line(int& status, vm::FStr line, int& length, const int& maximum
   struct Close {
     ~Close() { zep_pop_level(); }
   } close_level;
+  // Polling of the link rests while the line expands.
+  struct Polling {
+    bool paused = false;
+    ~Polling() { iac_poll_resume(paused); }
+  } polling;
   int error = 0;
   std::string joined;
   try {
@@ -371,6 +378,7 @@ void zep_expand_line(int& status, vm::FStr line, int& length, const int& maximum
     // Quoted strings come back only now, so that brackets inside them stay
     // literal.
     status = text::restore(level->line, 1, static_cast<std::size_t>(std::max(capacity, 0)));
+    polling.paused = iac_poll_pause();
     level->token = ZepToken{};
     read_token(*level);
     std::vector<ZepNode> nodes;

@@ -14,6 +14,7 @@
 #include "zep/show.hpp"
 #include "zep/choosers.hpp"
 #include "zep/functions.hpp"
+#include "zep/iaclink.hpp"
 #include "zep/nametab.hpp"
 #include "zep/registration.hpp"
 #include "zep/symbols.hpp"
@@ -260,22 +261,30 @@ bool worker_function(int code, std::vector<std::string>& a, std::string& r, int&
         return true;
       }
       if (code == 81) a[2] = zep_unquote(a[2]);
-      // No inter-application link in this program: the client gives its
-      // failure codes, seen only through the status variable.
-      set_variable(var, code == 80 ? 109 : 100);
-      r = " ";
+      // The client routine's code goes into the status variable; a failure
+      // shows only there, the result being one blank.
+      const IacHooks& h = iac_hooks();
+      auto* client = code == 80 ? h.connect : h.request;
+      std::string result;
+      // Without the link the client cannot be made (connect) or finds no
+      // connection (request).
+      const int code_given = client ? client(a, result) : (code == 80 ? 109 : 100);
+      set_variable(var, code_given);
+      r = code_given == 0 ? result : " ";
       return true;
     }
     case 82:  // IACDISCONNECT
       if (!count(1, 1)) return true;
-      r = "100";
+      r = std::to_string(iac_hooks().disconnect ? iac_hooks().disconnect(a) : 100);
       return true;
     case 83:  // IACOPEN
-      r = "106";
+      r = std::to_string(iac_hooks().open ? iac_hooks().open(a) : 106);
       return true;
     case 91:  // IACCLOSE
       if (!count(0, 0)) return true;
-      r = "100";
+      // The link is gone: the evaluator must not switch polling on again.
+      iac_poll_forget();
+      r = std::to_string(iac_hooks().close ? iac_hooks().close() : 100);
       return true;
     case 86:  // SORT
       if (!count(1, INT_MAX)) return true;

@@ -10,15 +10,18 @@
 #include "line_text.hpp"
 #include "text_files.hpp"
 #include "vmbase/cliaids.hpp"
+#include "vmbase/iacport.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/units.hpp"
 #include "zep/sources.hpp"
+#include "zep/iaclink.hpp"
 #include "zep/lifecycle.hpp"
 #include "zep/reader.hpp"
 #include "zep/registration.hpp"
 #include "zep/records.hpp"
 #include "zep/services.hpp"
 #include "zep/stacks.hpp"
+#include "zep/threads.hpp"
 #include "zep/zepmsg.hpp"
 
 namespace zep {
@@ -414,10 +417,16 @@ void SRCRDL(vm::FStr line, int& length, int& status) {
     if (st != 0) return end_of_source();
     raw.assign(buf, static_cast<std::size_t>(std::clamp(n, 0, 1024)));
   } else if (type == 40) {
-    // The link's commands arrive through IACLIN.
+    // The link's commands arrive through IACLIN, which the input check that
+    // IACREAD calls uses. A link that ends while the program waits leaves it
+    // without input: it is told to quit, as at the bottom without a link.
     if (debug.iac) ZEPMSG(kTrace, "iac: calling iacread");
-    raw.assign(reader.iac_line, static_cast<std::size_t>(std::clamp(reader.iac_len, 0, 1024)));
+    const bool came = vm::IACREAD();
     source.filtyp = 1;
+    if (!came || !reader.iac_flag) {
+      if (debug.thr || debug.iac) ZEPMSG(kTrace, "iac: QNOTTY and no IAC, returning QUIT");
+      raw = "QUIT";
+    }
   } else {
     lost_source(nullptr, 0);
     return end_of_source();
@@ -427,6 +436,7 @@ void SRCRDL(vm::FStr line, int& length, int& status) {
     if (debug.iac) ZEPMSG(kTrace, "iac: iac command received");
     raw.assign(reader.iac_line, static_cast<std::size_t>(std::clamp(reader.iac_len, 0, 1024)));
     reader.iac_flag = 0;
+    THRIAC();
     reader.no_prompt = 1;
   } else {
     reader.no_prompt = 0;
@@ -446,11 +456,21 @@ void SRCGET(int& status) {
     return;
   }
   if (source.notty && source.depth == 1 && source.filtyp == 1) {
-    // No link to a dispatcher exists in this build: without a terminal the
-    // program is told to quit.
-    if (debug.thr || debug.iac) ZEPMSG(kTrace, "iac: QNOTTY and no IAC, returning QUIT");
-    text::set_current_line("QUIT");
-    return;
+    // Without a terminal, the bottom of the input is the link.
+    if (!iac_linked()) {
+      if (debug.thr || debug.iac) ZEPMSG(kTrace, "iac: QNOTTY and no IAC, returning QUIT");
+      text::set_current_line("QUIT");
+      return;
+    }
+    int threads = 0;
+    for (int t = 0; t < kThreads; ++t) threads += thread.used[t] ? 1 : 0;
+    if (threads > 1) {
+      if (debug.thr || debug.iac) ZEPMSG(kTrace, "iac: returning from TTY - other threads UP");
+      text::set_current_line("&RETURN");
+      return;
+    }
+    if (debug.thr || debug.iac) ZEPMSG(kTrace, "setting FILTYP to FTIAC");
+    source.filtyp = 40;
   }
   const std::string sup = special_char(kSuppress);
   const std::string cont = special_char(kContinue);

@@ -14,6 +14,7 @@
 #include "zep/sources.hpp"
 #include "zep/threads.hpp"
 #include "zep/functions.hpp"
+#include "zep/iaclink.hpp"
 #include "zep/lifecycle.hpp"
 #include "zep/reader.hpp"
 #include "zep/records.hpp"
@@ -34,8 +35,10 @@ std::string_view field(const char* p, int len, int width) {
 // those are in the program they answer as "nothing there".
 void no_projection(vm::CFStr, int& status) { status = -1; }
 void message_pump() {}
-int not_linked() { return 0; }
-void unlink() {}
+int linked() { return iac_linked(); }
+void unlink() {
+  if (iac_hooks().end_link) iac_hooks().end_link();
+}
 int no_key() { return 0; }
 void smgtxi(const int (&v)[5], int& status) { SMGTXI(v, status); }
 int valsmg(const int& code) { return VALSMG(code); }
@@ -101,7 +104,7 @@ void ZEPREG(int& status) {
   t.set<vm::PauseFn>(vm::kPauseSlot, &zep_timed_pause);
   t.set<vm::VoidFn>(vm::kPumpSlot, &message_pump);
   t.set<vm::IntFn>(vm::kKeystrokeSlot, &no_key);
-  t.set<vm::IntFn>(vm::kLinkedSlot, &not_linked);
+  t.set<vm::IntFn>(vm::kLinkedSlot, &linked);
   t.set<vm::VoidFn>(vm::kUnlinkSlot, &unlink);
   t.set<vm::TextFn>(vm::kZepwtxSlot, &ZEPWTX);
   // The file channels that the base library exports to other programs.

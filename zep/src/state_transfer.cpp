@@ -15,6 +15,7 @@
 #include "vmbase/zepaids.hpp"
 #include "zep/sources.hpp"
 #include "zep/threads.hpp"
+#include "zep/iaclink.hpp"
 #include "zep/lifecycle.hpp"
 #include "zep/reader.hpp"
 #include "zep/records.hpp"
@@ -394,8 +395,12 @@ void SRCCAT() {
 
 void ZEPSND(const int& force) {
   if (debug.gen) ZEPMSG(kTraceIn, "zepsnd %%%%%%%%%%%%%%%%%%%%");
-  words::put(0);  // not linked to a dispatcher
-  words::put(0);  // no client connections
+  // The link and the client connections; their clients are dropped.
+  const IacHooks& iac = iac_hooks();
+  if (iac.link_send) iac.link_send();
+  else words::put(0);  // not linked to a dispatcher
+  if (iac.clients_send) iac.clients_send();
+  else words::put(0);  // no client connections
   SRCCAT();
   ZEPUCA();
   if (zepcmn.m.w.evl[0]) zepcmn.m.w.evl[0] = 0;
@@ -447,13 +452,19 @@ void ZEPSND(const int& force) {
 void ZEPRCV() {
   // A child receives before anything else has started the macro language.
   if (!zepcmn.p.initialised) ZEPINI();
-  int linked = 0, clients = 0;
-  need(words::get(linked), "ZEPRCV");
-  // A linked peer would send the link's host and program next; this
-  // program keeps no link, so such a state cannot be taken.
-  if (linked != 0) short_file("ZEPRCV");
-  need(words::get(clients), "ZEPRCV");
-  if (clients != 0) short_file("ZEPRCV");
+  const IacHooks& iac = iac_hooks();
+  if (iac.link_receive && iac.clients_receive) {
+    iac.link_receive();
+    iac.clients_receive();
+  } else {
+    int linked = 0, clients = 0;
+    need(words::get(linked), "ZEPRCV");
+    // A linked peer would send the link's host and program next; a program
+    // without the link cannot take such a state.
+    if (linked != 0) short_file("ZEPRCV");
+    need(words::get(clients), "ZEPRCV");
+    if (clients != 0) short_file("ZEPRCV");
+  }
   SMGRFS();
   need(words::get(&debug, 10), "ZEPRCV");
   debug.indent = 0;

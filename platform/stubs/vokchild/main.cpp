@@ -10,7 +10,10 @@
 // state: it receives it first, prints the variable VOKCHILD_SHOW names and
 // sets the one VOKCHILD_SET gives as NAME=VALUE before it hands the state back;
 // with VOKCHILD_READ=N it reads one line from macro file unit N and prints it
-// with the READ code.
+// with the READ code; with VOKCHILD_IAC set it prints the inter-application
+// link it took over ("child link L client C host H program P", then "child
+// slot S client C" for each connection) and sends the request "from child"
+// with procedure 1 on each connection ("child request S CODE [REPLY]").
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include <string>
 
 #include "process/argument_file.hpp"
+#include "process/iac_link.hpp"
 #include "process/startup.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/msg.hpp"
@@ -49,6 +53,17 @@ int main() {
       const std::string s(set);
       const std::size_t eq = s.find('=');
       if (eq != std::string::npos) zep::ZEPSVR(s.substr(0, eq), s.substr(eq + 1));
+    }
+    if (std::getenv("VOKCHILD_IAC")) {
+      const vok::IacLinkView l = vok::iac_link_view();
+      std::printf("child link %d client %d host %s program %lx\n", l.linked ? 1 : 0, l.has_client ? 1 : 0,
+                  l.host.c_str(), l.program);
+      for (const auto& [slot, client] : vok::iac_client_slots()) {
+        std::printf("child slot %d client %d\n", slot, client ? 1 : 0);
+        std::string reply;
+        const int code = vok::IacClientCall({std::to_string(slot), "1", "from child", "st"}, reply);
+        std::printf("child request %d %d [%s]\n", slot, code, reply.c_str());
+      }
     }
     if (const char* unit = std::getenv("VOKCHILD_READ")) {
       char line[1025];

@@ -4,7 +4,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "testkit/files.hpp"
 
@@ -72,6 +76,106 @@ Outcome run_shell(const std::string& line) {
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) run.out.append(buf, n);
   const int st = ::pclose(p);
   run.code = st != -1 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return run;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool before(Clock::time_point end) { return Clock::now() < end; }
+Clock::time_point after(double seconds) {
+  return Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+}
+void nap() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+}  // namespace
+
+Background::Background(const std::vector<std::string>& argv, const TempDir& dir, const std::string& name,
+                       const std::vector<std::string>& env)
+    : out_(dir.file(name + ".out")), err_(dir.file(name + ".err")) {
+  if (argv.empty()) return;
+  std::vector<std::string> args = argv;
+  std::vector<char*> arg_ptrs = pointers(args);
+  std::vector<std::string> settings;
+  if (!env.empty()) settings = environment(env);
+  std::vector<char*> env_ptrs = pointers(settings);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, arg_ptrs.data(),
+                             env.empty() ? environ : env_ptrs.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc == 0) pid_ = pid;
+}
+
+Background::~Background() { stop(); }
+
+std::string Background::out() const { return slurp(out_); }
+std::string Background::err() const { return slurp(err_); }
+
+std::string Background::wait_output(int lines, double seconds) const {
+  const auto end = after(seconds);
+  for (;;) {
+    const std::string o = out();
+    int n = 0;
+    for (char c : o) n += c == '\n' ? 1 : 0;
+    if (n >= lines || !before(end)) return o;
+    nap();
+  }
+}
+
+bool Background::wait_for(const std::string& text, double seconds) const {
+  const auto end = after(seconds);
+  for (;;) {
+    if (out().find(text) != std::string::npos) return true;
+    if (!before(end)) return false;
+    nap();
+  }
+}
+
+bool Background::running() {
+  if (pid_ <= 0 || done_) return false;
+  int status = 0;
+  const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+  if (r == pid_) {
+    done_ = true;
+    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
+  }
+  return r == 0;
+}
+
+int Background::wait(double seconds) {
+  const auto end = after(seconds);
+  while (running() && before(end)) nap();
+  return done_ ? code_ : -1;
+}
+
+void Background::stop() {
+  if (!running()) return;
+  ::kill(pid_, SIGTERM);
+  if (wait(5) == -1 && running()) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    done_ = true;
+  }
+}
+
+Outcome run_program_within(const std::vector<std::string>& argv, const TempDir& dir, double seconds,
+                           const std::vector<std::string>& env) {
+  Outcome run;
+  Background b(argv, dir, "run", env);
+  if (!b.started()) return run;
+  run.started = true;
+  run.code = b.wait(seconds);
+  b.stop();
+  run.out = b.out();
+  run.err = b.err();
   return run;
 }
 

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <optional>
 
+#include "vmbase/calltable.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/prgwait.hpp"
@@ -179,7 +180,10 @@ void OSLINE(FStr text, int& status) {
 
 void CHRPNO(int& pid) { pid = static_cast<int>(::getpid()); }
 int AM_I_ZUB() { return 0; }
-int QIACOPEN() { return 0; }
+int QIACOPEN() {
+  auto* linked = BASE_Call().get<int()>(73);
+  return linked ? linked() : 0;
+}
 
 namespace {
 std::string& iac_reply_text() {
@@ -195,6 +199,8 @@ void SetIacReply(CFStr value, const int& length) {
 namespace base {
 std::string iac_reply() { return iac_reply_text(); }
 }  // namespace base
-void VMSRVR_DISCONNECT() {}
+void VMSRVR_DISCONNECT() {
+  if (auto* end = BASE_Call().get<void()>(74)) end();
+}
 
 }  // namespace vm

@@ -27,3 +27,46 @@ Outcome run_program(const std::vector<std::string>& argv, const TempDir& dir,
 Outcome run_shell(const std::string& line);
 
 }  // namespace testkit
+
+namespace testkit {
+
+// A program left running while the test goes on, its standard output and
+// error caught in "<name>.out" and "<name>.err" of `dir`. Every wait is
+// bounded; a program still running when the object goes is killed.
+class Background {
+ public:
+  Background(const std::vector<std::string>& argv, const TempDir& dir, const std::string& name,
+             const std::vector<std::string>& env = {});
+  ~Background();
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  int pid() const { return pid_; }
+  // Waits up to `seconds` for the standard output to hold `lines` whole
+  // lines; the output so far (complete or not).
+  std::string wait_output(int lines, double seconds) const;
+  // Waits up to `seconds` for the standard output to contain `text`.
+  bool wait_for(const std::string& text, double seconds) const;
+  // Waits up to `seconds` for the program to end: its exit code, -1 when it
+  // still runs (or was killed by a signal).
+  int wait(double seconds);
+  bool running();
+  // Ends the program (SIGTERM, after 5 seconds SIGKILL) and waits for it.
+  void stop();
+  std::string out() const;
+  std::string err() const;
+
+ private:
+  int pid_ = -1;
+  bool done_ = false;
+  int code_ = -1;
+  std::string out_, err_;
+};
+
+// Runs a program as run_program does, killing it when it has not ended
+// within `seconds` (the code is then -1).
+Outcome run_program_within(const std::vector<std::string>& argv, const TempDir& dir, double seconds,
+                           const std::vector<std::string>& env = {});
+
+}  // namespace testkit

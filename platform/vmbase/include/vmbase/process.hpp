@@ -24,11 +24,13 @@ void OSLINE(FStr text, int& status);
 void CHRPNO(int& pid);
 // 1 when this program runs inside the interactive shell program; never here.
 int AM_I_ZUB();
-// The inter-application link: no link is ever open in these programs.
+// Whether the inter-application link is open (the routine of base slot 73;
+// 0 when the slot is empty).
 int QIACOPEN();
 // The reply the link sends back to the dispatcher for the current request
 // (the first `length` characters of `value`); iac_reply() reads it.
 void SetIacReply(CFStr value, const int& length);
+// Ends the link through base slot 74 (nothing when the slot is empty).
 void VMSRVR_DISCONNECT();
 
 namespace base {

@@ -1,0 +1,586 @@
+// The inter-application link inside one program: the client table against
+// the test server, the registration with our dispatcher, the commands and
+// replies through it, and the link's sections of the macro state. The
+// servers run as programs of the build; each test has its own run
+// directory, so their announcements never meet those of another test.
+#include "process/iac_link.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process/argument_file.hpp"
+#include "process/startup.hpp"
+#include "process/subprogram.hpp"
+#include "test_support.hpp"
+#include "testkit/files.hpp"
+#include "vmbase/iacport.hpp"
+#include "vmbase/msg.hpp"
+#include "vmbase/vmbase.h"
+#include "vmrpc/iac.h"
+#include "vmrpc/rpclink.hpp"
+#include "zep/reader.hpp"
+#include "zep/records.hpp"
+#include "zep/registration.hpp"
+
+namespace {
+
+using vm::base::testing::ExitTrap;
+using vm::base::testing::MessageCapture;
+using vm::base::ProcessExit;
+using vok::testing::bin;
+using vok::testing::TempDir;
+using Args = std::vector<std::string>;
+
+void start_program() {
+  vok::AENTER();
+  vm::BASE_Call().clear(vm::kExitSlot);
+  vm::MESIAM("TESTPARENT");
+  zep::zep_record_init();
+  int st = 0;
+  zep::ZEPREG(st);
+  vm::ZEPINI();
+}
+
+std::string expand(const std::string& line) {
+  std::string out;
+  EXPECT_TRUE(zep::text_expand(line, out)) << line;
+  return out;
+}
+
+std::string hex(unsigned long v) {
+  char b[24];
+  std::snprintf(b, sizeof b, "%lx", v);
+  return b;
+}
+
+// The echo server of the build, with the program number it printed.
+struct EchoServer {
+  testkit::TempDir logs;
+  testkit::Background run;
+  unsigned long program = 0;
+  EchoServer() : run({bin("vokrpcserve")}, logs, "vokrpcserve") {
+    const std::string first = run.wait_output(1, 10);
+    unsigned long v = 0;
+    if (std::sscanf(first.c_str(), "%lx %lu", &program, &v) != 2 || v != 1) program = 0;
+  }
+};
+
+// Ends any link and connection a test left behind.
+void forget_link() {
+  if (vok::IsServerLinked()) vok::DisconnectServer();
+  for (const auto& [slot, client] : vok::iac_client_slots()) vok::IacClientClose({std::to_string(slot)});
+}
+
+// Ends them however the test ends, so that no dispatcher outlives it.
+struct LinkGuard {
+  ~LinkGuard() { forget_link(); }
+};
+
+bool announced(const TempDir& tmp) {
+  for (const std::string& f : tmp.run_files())
+    if (f.rfind("rpc-", 0) == 0) return true;
+  return false;
+}
+
+bool wait_until(const std::function<bool()>& done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+TEST(IacClient, FormsAndNumbersAreCheckedBeforeAnyConnection) {
+  TempDir tmp;
+  start_program();
+  struct Case {
+    Args args;
+    int code;
+  };
+  const Case cases[] = {
+      {{"a", "b", "st"}, 5},
+      {{"st"}, 5},
+      {{"127.0.0.1", "zz", "1", "st"}, 102},
+      {{"127.0.0.1", "-1", "1", "st"}, 102},
+      {{"127.0.0.1", "40000000", "q", "st"}, 103},
+      {{"missing.txt", "st"}, 100},
+      // Nothing serves this program: the client cannot be made.
+      {{"127.0.0.1", "5ffffffe", "1", "st"}, 109},
+  };
+  for (const Case& c : cases) {
+    std::string result = "untouched";
+    EXPECT_EQ(vok::IacClientOpen(c.args, result), c.code) << c.args[0];
+    EXPECT_EQ(result, "untouched");
+  }
+  EXPECT_TRUE(vok::iac_client_slots().empty());
+}
+
+TEST(IacClient, DamagedConnectFilesAreRefusedByBothSides) {
+  TempDir tmp;
+  start_program();
+  const std::string long_host(300, 'h');
+  for (const std::string& text :
+       {std::string(""), std::string("\n"), std::string("127.0.0.1\n"), std::string("127.0.0.1 zz 1\n"),
+        std::string("127.0.0.1 1\n"), long_host + " 1 1\n", std::string("127.0.0.1 1 1 extra\n"),
+        std::string("127.0.0.1 1ffffffff 1\n"), std::string(700, 'x')}) {
+    testkit::spit("conn.txt", text);
+    std::string result;
+    EXPECT_EQ(vok::IacClientOpen({"conn.txt", "st"}, result), 100) << text.substr(0, 40);
+    EXPECT_EQ(vok::RegisterServer({"-dispatch", "conn.txt"}), 100) << text.substr(0, 40);
+    EXPECT_FALSE(vok::IsServerLinked());
+  }
+}
+
+TEST(IacClient, RequestsOnTheEchoServer) {
+  TempDir tmp;
+  start_program();
+  EchoServer server;
+  ASSERT_NE(server.program, 0u) << server.run.err();
+  const std::string p = hex(server.program);
+  // The macro functions: the slot and status 0, the echo, a time-out.
+  EXPECT_EQ(expand("[IACCONNECT 127.0.0.1 " + p + " 1 st] [VALUE st]"), "0 0");
+  EXPECT_EQ(expand("[IACREQUEST 0 1 'hello there' st] [VALUE st]"), "hello there 0");
+  EXPECT_EQ(expand("[IACREQUEST 0 2 '2' st 0.5] [VALUE st]"), "  110");
+  EXPECT_DOUBLE_EQ(vok::iac_client_timeout(0), 0.5);
+  EXPECT_EQ(expand("[IACREQUEST 0 1 'again' st] [VALUE st]"), "again 0");
+  EXPECT_DOUBLE_EQ(vok::iac_client_timeout(0), 86400.0);
+  EXPECT_EQ(expand("[IACREQUEST 0 1 'x' st 2.5] [VALUE st]"), "x 0");
+  EXPECT_DOUBLE_EQ(vok::iac_client_timeout(0), 2.5);
+
+  struct Case {
+    Args args;
+    int code;
+  };
+  const Case cases[] = {
+      {{"x", "1", "r", "st"}, 100},      {{"100", "1", "r", "st"}, 100},  {{"-1", "1", "r", "st"}, 100},
+      {{"5", "1", "r", "st"}, 100},      {{"0", "p", "r", "st"}, 101},    {{"0", "-3", "r", "st"}, 101},
+      {{"0", "1", "r", "st", "abc"}, 104}, {{"0", "1", "r", "st", "-1"}, 104},
+      {{"0", "9", "r", "st"}, 199},      // no such procedure
+  };
+  for (const Case& c : cases) {
+    std::string result;
+    EXPECT_EQ(vok::IacClientCall(c.args, result), c.code) << c.args[0] << " " << c.args[1];
+  }
+  // A reply of 1,024 characters comes whole; a longer one is a failed call,
+  // never an overrun.
+  std::string reply;
+  EXPECT_EQ(vok::IacClientCall({"0", "1", std::string(1024, 'a'), "st"}, reply), 0);
+  EXPECT_EQ(reply, std::string(1024, 'a'));
+  EXPECT_EQ(vok::IacClientCall({"0", "1", std::string(1100, 'b'), "st"}, reply), 199);
+  EXPECT_EQ(vok::IacClientCall({"0", "1", "after", "st"}, reply), 0);
+  EXPECT_EQ(reply, "after");
+
+  EXPECT_EQ(expand("[IACDISCONNECT 100]"), "100");
+  EXPECT_EQ(expand("[IACDISCONNECT -1]"), "100");
+  EXPECT_EQ(expand("[IACDISCONNECT 0]"), "0");
+  EXPECT_EQ(expand("[IACDISCONNECT 0]"), "100");
+  EXPECT_EQ(expand("[IACREQUEST 0 1 'gone' st] [VALUE st]"), "  100");
+}
+
+TEST(IacClient, AHundredSlotsAndNoMore) {
+  TempDir tmp;
+  start_program();
+  LinkGuard guard;
+  EchoServer server;
+  ASSERT_NE(server.program, 0u);
+  const Args open{"127.0.0.1", hex(server.program), "1", "st"};
+  for (int k = 0; k < 100; ++k) {
+    std::string slot;
+    ASSERT_EQ(vok::IacClientOpen(open, slot), 0) << k;
+    EXPECT_EQ(slot, std::to_string(k));
+  }
+  std::string slot = "none";
+  EXPECT_EQ(vok::IacClientOpen(open, slot), 101);
+  EXPECT_EQ(slot, "none");
+  // The lowest free slot is taken next.
+  EXPECT_EQ(vok::IacClientClose({"57"}), 0);
+  EXPECT_EQ(vok::IacClientOpen(open, slot), 0);
+  EXPECT_EQ(slot, "57");
+  std::string reply;
+  EXPECT_EQ(vok::IacClientCall({"99", "1", "last", "st"}, reply), 0);
+  EXPECT_EQ(reply, "last");
+  forget_link();
+}
+
+// Each connection keeps the time-out set on it: a short one set on one slot
+// does not stay in force after the same value was set on another.
+TEST(IacClient, EachSlotKeepsItsOwnTimeOut) {
+  TempDir tmp;
+  start_program();
+  LinkGuard guard;
+  EchoServer server;
+  ASSERT_NE(server.program, 0u);
+  const Args open{"127.0.0.1", hex(server.program), "1", "st"};
+  std::string a, b, reply;
+  ASSERT_EQ(vok::IacClientOpen(open, a), 0);
+  ASSERT_EQ(vok::IacClientOpen(open, b), 0);
+  EXPECT_EQ(vok::IacClientCall({a, "1", "quick", "st", "0.5"}, reply), 0);
+  EXPECT_EQ(vok::IacClientCall({b, "1", "quick", "st", "30"}, reply), 0);
+  EXPECT_EQ(vok::IacClientCall({a, "2", "1", "st", "30"}, reply), 0);
+  EXPECT_EQ(reply, "1");
+  forget_link();
+}
+
+TEST(IacServer, TheDispatchersLineSplitsIntoRequesterAndCommand) {
+  struct Case {
+    std::string text;
+    bool ok;
+    const char* requester;
+    const char* command;
+  };
+  const Case cases[] = {
+      {"app1 SHOW X", true, "app1", "SHOW X"},
+      {"  app1 \t  a  b ", true, "app1", "a  b "},
+      {"app1", true, "app1", ""},
+      {"app1 first\nsecond", true, "app1", "first"},
+      {std::string(19, 'r') + " x", true, "rrrrrrrrrrrrrrrrrrr", "x"},
+      {std::string(20, 'r') + " x", false, "", ""},
+      {" ", false, "", ""},
+      {"", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string requester = "?", command = "?";
+    EXPECT_EQ(vok::IacSplitCommand(c.text, requester, command), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(requester, c.requester) << c.text;
+    EXPECT_EQ(command, c.command) << c.text;
+  }
+}
+
+TEST(IacServer, RegistrationFormsAreCheckedFirst) {
+  TempDir tmp;
+  start_program();
+  struct Case {
+    Args args;
+    int code;
+  };
+  const Case cases[] = {
+      {{"a", "b"}, 5},
+      {{"a", "b", "c", "d"}, 5},
+      {{"a", "-auth"}, 5},
+      {{"-dispatch"}, 5},
+      {{"-DISPATCH", "h", "zz"}, 102},
+      {{"-dispatch", "h", "1", "x", "y"}, 5},
+      {{"-dispatch", "missing.txt"}, 100},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(vok::RegisterServer(c.args), c.code) << c.args[0];
+    EXPECT_FALSE(vok::IsServerLinked());
+  }
+  EXPECT_EQ(expand("[IACCLOSE]"), "100");
+  EXPECT_FALSE(announced(tmp));
+}
+
+TEST(IacServer, CommandsComeThroughTheDispatcherAndRepliesGoBack) {
+  TempDir tmp;
+  start_program();
+  LinkGuard guard;
+  MessageCapture cap;
+  EXPECT_EQ(expand("[IACOPEN conn.txt]"), "0");
+  EXPECT_EQ(expand("[IACOPEN conn.txt]"), "101");
+  ASSERT_TRUE(vok::IsServerLinked());
+  const vok::IacLinkView link = vok::iac_link_view();
+  EXPECT_EQ(link.host, "127.0.0.1");
+  EXPECT_EQ(testkit::slurp("conn.txt"), "127.0.0.1 " + hex(link.program) + " 1\n");
+  struct stat st{};
+  ASSERT_EQ(::stat("conn.txt", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(cap.contains("Host: 127.0.0.1 Program no: " + hex(link.program) + " Version no: 1")) << cap.text();
+  EXPECT_EQ(link.reply, ".");
+
+  // A sender of this user, as the applications are.
+  CLIENT* sender = vm::rpc::create_client("127.0.0.1", link.program, 1);
+  ASSERT_NE(sender, nullptr);
+  auto submit = [&](const std::string& who, const std::string& what) {
+    iac_submit s{};
+    std::string secret, w = who, c = what;
+    s.secret = secret.data();
+    s.requester = w.data();
+    s.command = c.data();
+    int ticket = 0;
+    // -100: the call itself failed.
+    return iac_submit_1(&s, &ticket, sender) == RPC_SUCCESS ? ticket : -100;
+  };
+  auto fetch = [&](int ticket, std::string& reply) {
+    iac_fetch f{};
+    std::string secret;
+    f.secret = secret.data();
+    f.ticket = static_cast<unsigned>(ticket);
+    iac_answer a{};
+    EXPECT_EQ(iac_fetch_1(&f, &a, sender), RPC_SUCCESS);
+    reply = a.reply ? a.reply : "";
+    const int status = a.status;
+    xdr_free(reinterpret_cast<xdrproc_t>(reinterpret_cast<void (*)()>(xdr_iac_answer)), reinterpret_cast<char*>(&a));
+    return status;
+  };
+  // The requester is one word of at most 19 characters; the command one
+  // line that fits the program's 1,024 characters with it.
+  EXPECT_EQ(submit("two words", "x"), -2);
+  EXPECT_EQ(submit(std::string(20, 'r'), "x"), -100);  // not even encoded
+  EXPECT_EQ(submit("app1", "a\nb"), -2);
+  EXPECT_EQ(submit("app1", std::string(1020, 'c')), -2);
+
+  const int t1 = submit("app1", "SHOW X");
+  const int t2 = submit("app2", "&IACRETURN done");
+  ASSERT_GT(t1, 0);
+  ASSERT_GT(t2, 0);
+  std::string reply;
+  EXPECT_EQ(fetch(t1, reply), 0);  // not answered yet
+  // The program without a terminal waits at the bottom of its input.
+  ASSERT_TRUE(vm::IACREAD());
+  EXPECT_EQ(std::string(zep::reader.iac_line, static_cast<std::size_t>(zep::reader.iac_len)), "SHOW X");
+  EXPECT_EQ(zep::reader.iac_flag, 1);
+  zep::reader.iac_flag = 0;
+  vok::SetIacReply("app1 done");
+  // The next read sends the reply first.
+  ASSERT_TRUE(vm::IACREAD());
+  EXPECT_EQ(std::string(zep::reader.iac_line, static_cast<std::size_t>(zep::reader.iac_len)), "&IACRETURN done");
+  zep::reader.iac_flag = 0;
+  EXPECT_EQ(fetch(t1, reply), 1);
+  EXPECT_EQ(reply, "app1 done");
+  EXPECT_EQ(vok::iac_link_view().reply, ".");
+  // Nothing was set for the second command: it gets the standing ".".
+  vok::PollIacReply();
+  EXPECT_EQ(fetch(t2, reply), 1);
+  EXPECT_EQ(reply, ".");
+  EXPECT_EQ(fetch(t2, reply), -1);  // a reply is fetched once
+
+  const int t3 = submit("app3", "never served");
+  EXPECT_EQ(expand("[IACCLOSE]"), "0");
+  EXPECT_FALSE(vok::IsServerLinked());
+  EXPECT_EQ(expand("[IACCLOSE]"), "100");
+  // The dispatcher has ended: the waiting sender gets no reply.
+  iac_fetch f{};
+  std::string secret;
+  f.secret = secret.data();
+  f.ticket = static_cast<unsigned>(t3);
+  iac_answer a{};
+  EXPECT_TRUE(wait_until([&] { return !announced(tmp); }, 5));
+  EXPECT_NE(iac_fetch_1(&f, &a, sender), RPC_SUCCESS);
+  clnt_destroy(sender);
+  // Without the link IACREAD has nothing to wait for.
+  EXPECT_FALSE(vm::IACREAD());
+}
+
+// A dispatcher that goes away while the program waits for a command leaves
+// the program without input, never waiting for ever.
+TEST(IacServer, ALostDispatcherEndsTheWait) {
+  TempDir tmp;
+  start_program();
+  LinkGuard guard;
+  ASSERT_EQ(vok::RegisterServer({}), 0);
+  const int pid = vok::iac_link_view().dispatcher;
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  ::waitpid(pid, nullptr, 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(vm::IACREAD());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Still linked, but every call on the link now fails.
+  EXPECT_TRUE(vok::IsServerLinked());
+  EXPECT_EQ(vok::DisconnectServer(), 199);
+}
+
+TEST(IacServer, AnExistingConnectFileEndsTheDispatcher) {
+  TempDir tmp;
+  start_program();
+  testkit::spit("conn.txt", "someone else's\n");
+  EXPECT_EQ(vok::RegisterServer({"conn.txt"}), 105);
+  EXPECT_FALSE(vok::IsServerLinked());
+  EXPECT_EQ(testkit::slurp("conn.txt"), "someone else's\n");
+  EXPECT_TRUE(wait_until([&] { return !announced(tmp); }, 5));
+  // A symbolic link is not followed either.
+  ASSERT_EQ(::symlink("target.txt", "link.txt"), 0);
+  EXPECT_EQ(vok::RegisterServer({"link.txt"}), 105);
+  EXPECT_FALSE(std::filesystem::exists("target.txt"));
+}
+
+TEST(IacServer, AnAuthenticationFileOthersMayReadFailsTheRegistration) {
+  TempDir tmp;
+  start_program();
+  LinkGuard guard;
+  testkit::spit("auth.txt", "secret\n");
+  ASSERT_EQ(::chmod("auth.txt", 0644), 0);
+  EXPECT_EQ(vok::RegisterServer({"conn.txt", "-auth", "auth.txt"}), 106);
+  EXPECT_FALSE(vok::IsServerLinked());
+  EXPECT_FALSE(std::filesystem::exists("conn.txt"));
+  EXPECT_EQ(vok::RegisterServer({"conn.txt", "-auth", "none.txt"}), 106);
+  ASSERT_EQ(::chmod("auth.txt", 0600), 0);
+  EXPECT_EQ(vok::RegisterServer({"conn.txt", "-auth", "auth.txt"}), 0);
+  // A sender without the secret is refused.
+  CLIENT* sender = vm::rpc::create_client("127.0.0.1", vok::iac_link_view().program, 1);
+  ASSERT_NE(sender, nullptr);
+  iac_submit s{};
+  std::string secret = "wrong", who = "app1", what = "SHOW X";
+  s.secret = secret.data();
+  s.requester = who.data();
+  s.command = what.data();
+  int ticket = 0;
+  EXPECT_EQ(iac_submit_1(&s, &ticket, sender), RPC_AUTHERROR);
+  secret = "secret";
+  s.secret = secret.data();
+  EXPECT_EQ(iac_submit_1(&s, &ticket, sender), RPC_SUCCESS);
+  EXPECT_GT(ticket, 0);
+  clnt_destroy(sender);
+  EXPECT_EQ(vok::DisconnectServer(), 0);
+}
+
+// The SFILE words of the link's sections, written and read back.
+class Sections : public ::testing::Test {
+ protected:
+  void write(const std::function<void()>& body) {
+    vm::SSETFIL(file_);
+    vm::SCREAT();
+    body();
+    vm::SCLOSE();
+  }
+  void read(const std::function<void()>& body) {
+    vm::SSETFIL(file_);
+    int st = 0;
+    vm::SOPEN(st);
+    ASSERT_EQ(st, 0);
+    body();
+    vm::SCLOSE();
+  }
+  void put(int w) { vm::SWRITE(1, &w); }
+  void put_text(const std::string& t) {
+    put(static_cast<int>(t.size()));
+    std::vector<int> words(t.size() / 4 + 1, 0);
+    std::memcpy(words.data(), t.data(), t.size());
+    vm::SWRITE(static_cast<int>(words.size()), words.data());
+  }
+  // The fatal report of a damaged section, or "" when it was taken.
+  std::string damaged(const std::function<void()>& body) {
+    write(body);
+    ExitTrap trap;
+    MessageCapture cap;
+    std::string text;
+    read([&] {
+      try {
+        vok::IacClientsReceive();
+      } catch (const ProcessExit&) {
+        text = cap.text();
+      }
+    });
+    return text;
+  }
+  TempDir tmp_;
+  std::string file_ = tmp_.path() + "/state.arg";
+};
+
+TEST_F(Sections, ConnectionsAreDroppedAndMadeAgain) {
+  start_program();
+  LinkGuard guard;
+  EchoServer server;
+  ASSERT_NE(server.program, 0u);
+  const Args open{"127.0.0.1", hex(server.program), "1", "st"};
+  std::string slot;
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(vok::IacClientOpen(open, slot), 0);
+  ASSERT_EQ(vok::IacClientClose({"1"}), 0);
+  write([] { vok::IacClientsSend(); });
+  // The sender's clients are gone; the slots stay.
+  EXPECT_EQ(vok::iac_client_slots(), (std::vector<std::pair<int, bool>>{{0, false}, {2, false}}));
+  std::string reply;
+  EXPECT_EQ(vok::IacClientCall({"0", "1", "x", "st"}, reply), 199);
+  read([] { vok::IacClientsReceive(); });
+  EXPECT_EQ(vok::iac_client_slots(), (std::vector<std::pair<int, bool>>{{0, true}, {2, true}}));
+  EXPECT_EQ(vok::IacClientCall({"2", "1", "back", "st"}, reply), 0);
+  EXPECT_EQ(reply, "back");
+  forget_link();
+}
+
+TEST_F(Sections, DamagedConnectionSectionsEndTheProgram) {
+  start_program();
+  LinkGuard guard;
+  const std::string fatal = "End of SFILE (IacClientsReceive)";
+  EXPECT_NE(damaged([&] { put(1), put(150); }).find(fatal), std::string::npos);
+  EXPECT_NE(damaged([&] { put(1), put(-2); }).find(fatal), std::string::npos);
+  EXPECT_NE(damaged([&] { put(1), put(0), put(300); }).find(fatal), std::string::npos);
+  EXPECT_NE(damaged([&] { put(1), put(0), put_text("127.0.0.1"), put_text("zz"), put(1), put(-9999); }).find(fatal),
+            std::string::npos);
+  EXPECT_NE(damaged([&] { put(1), put(0), put_text("127.0.0.1"); }).find(fatal), std::string::npos);
+  // More entries than slots, every one a valid slot.
+  EXPECT_NE(damaged([&] {
+              put(1);
+              for (int k = 0; k < 101; ++k) put(k % 100), put_text("127.0.0.1"), put_text("5ffffffe"), put(1);
+              put(-9999);
+            }).find(fatal),
+            std::string::npos);
+  // A well-formed section whose server is gone leaves the slot without a
+  // client, which answers 199.
+  EXPECT_EQ(damaged([&] { put(1), put(4), put_text("127.0.0.1"), put_text("5ffffffe"), put(1), put(-9999); }), "");
+  EXPECT_EQ(vok::iac_client_slots(), (std::vector<std::pair<int, bool>>{{4, false}}));
+  std::string reply;
+  EXPECT_EQ(vok::IacClientCall({"4", "1", "x", "st"}, reply), 199);
+  forget_link();
+}
+
+TEST_F(Sections, ALinkWhoseDispatcherIsGoneAnswers199AndNeverWaits) {
+  start_program();
+  LinkGuard guard;
+  write([&] { put(1), put_text("127.0.0.1"), put_text("5ffffffd"); });
+  read([] { vok::IacLinkReceive(); });
+  EXPECT_TRUE(vok::IsServerLinked());
+  EXPECT_FALSE(vok::iac_link_view().has_client);
+  EXPECT_FALSE(vm::IACREAD());
+  EXPECT_EQ(expand("[IACCLOSE]"), "199");
+  EXPECT_EQ(expand("[IACOPEN]"), "101");
+  char buffer[1024];
+  EXPECT_FALSE(vok::CheckIacInput(buffer));
+  EXPECT_FALSE(vok::ReplyIac());
+  // A state without a link ends it here too.
+  write([&] { put(0); });
+  read([] { vok::IacLinkReceive(); });
+  EXPECT_FALSE(vok::IsServerLinked());
+}
+
+TEST_F(Sections, TheLinkAndTheConnectionsTravelToAChildAndBack) {
+  start_program();
+  LinkGuard guard;
+  EchoServer server;
+  ASSERT_NE(server.program, 0u);
+  EXPECT_EQ(expand("[IACCONNECT 127.0.0.1 " + hex(server.program) + " 1 st] [VALUE st]"), "0 0");
+  EXPECT_EQ(expand("[IACOPEN]"), "0");
+  const unsigned long program = vok::iac_link_view().program;
+  ::setenv("VOKCHILD_MACRO", "1", 1);
+  ::setenv("VOKCHILD_IAC", "1", 1);
+  testing::internal::CaptureStdout();
+  vok::ARGSND();
+  vm::ZEPSND(1);
+  vm::P23SND();
+  vok::argcmn.receive_zep = 1;
+  vok::ARGSIN(0);
+  vok::ARGSIN(0);
+  int status = 99;
+  vok::ARGEXE(bin("vokchild"), status);
+  const std::string child = testing::internal::GetCapturedStdout();
+  ::unsetenv("VOKCHILD_MACRO");
+  ::unsetenv("VOKCHILD_IAC");
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(child.find("child link 1 client 1 host 127.0.0.1 program " + hex(program)), std::string::npos) << child;
+  EXPECT_NE(child.find("child slot 0 client 1"), std::string::npos) << child;
+  EXPECT_NE(child.find("child request 0 0 [from child]"), std::string::npos) << child;
+  // Back here, the link and the connection were made again.
+  EXPECT_TRUE(vok::iac_link_view().has_client);
+  EXPECT_EQ(vok::iac_link_view().program, program);
+  EXPECT_EQ(vok::iac_client_slots(), (std::vector<std::pair<int, bool>>{{0, true}}));
+  EXPECT_EQ(expand("[IACREQUEST 0 1 'home again' st] [VALUE st]"), "home again 0");
+  EXPECT_EQ(expand("[IACCLOSE]"), "0");
+  forget_link();
+}
+
+}  // namespace
