@@ -34,15 +34,16 @@ void count_piece(int n, std::span<const float>, std::span<const float>, void* da
 
 int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
-  // A wavy ring around (500000, 4000000), in metres, with a hole.
+  // A wavy ring of 100 km radius, in metres; its vertices about 0.6 m apart
+  // stay distinct in single precision.
   std::mt19937 rng(7);
-  std::uniform_real_distribution<double> jitter(-0.02, 0.02);
+  std::uniform_real_distribution<double> jitter(-1e-6, 1e-6);
   vp::DicePolygon p;
   std::vector<double> ring;
-  const double cx = 500000, cy = 4000000;
+  const double cx = 0, cy = 0;
   for (int i = 0; i < n; ++i) {
     const double a = -2 * M_PI * i / n;  // clockwise
-    const double r = 10000 * (1 + 0.2 * std::sin(60 * a) + jitter(rng));
+    const double r = 100000 * (1 + 0.2 * std::sin(60 * a) + jitter(rng));
     ring.push_back(cx + r * std::cos(a));
     ring.push_back(cy + r * std::sin(a));
   }
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
   ring.push_back(ring[1]);
   for (double v : ring) p.pairs.push_back(static_cast<float>(v));
   p.count = static_cast<int>(p.pairs.size() / 2);
-  const vp::ClipBox box{cx - 6000, cy - 3000, cx + 2000, cy + 9000};
+  const vp::ClipBox box{cx - 60000, cy - 30000, cx + 70000, cy + 90000};
 
   vp::DicePolygon ours;
   vp::ClipBox ignored;

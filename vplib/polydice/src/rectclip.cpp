@@ -159,6 +159,20 @@ class Walker {
   bool segment(int v, bool second) {
     const double ax = px(v), ay = py(v), bx = px(v + 1), by = py(v + 1);
     if (ax == bx && ay == by) return false;
+    // The common cases first: both ends on one outer side of the box, or
+    // both strictly inside.
+    const int oa = outcode(b_, ax, ay), ob = outcode(b_, bx, by);
+    if ((oa & ob) != 0) {
+      if (state_ != 4) out();
+      return false;
+    }
+    if ((oa | ob) == 0 && strictly_inside(ax, ay) && strictly_inside(bx, by)) {
+      switch (state_) {
+        case 1: add(1, ax, ay, v); state_ = 2; return second;
+        case 3: state_ = 2; return second;
+        default: state_ = 2; return false;
+      }
+    }
     double sx = 0, sy = 0, ex = 0, ey = 0;
     if (!clip_segment(b_, ax, ay, bx, by, sx, sy, ex, ey)) {
       if (state_ != 4) out();
@@ -252,6 +266,8 @@ class Walker {
     }
     return stop && second;
   }
+
+  bool strictly_inside(double x, double y) const { return x > b_.xmin && x < b_.xmax && y > b_.ymin && y < b_.ymax; }
 
   void set_pending(double x, double y, int seg) {
     pend_x_ = x;
@@ -485,6 +501,7 @@ RingPolygon rectclip_ring_form(const DicePolygon& p) {
   const int n = std::min<int>(p.count, static_cast<int>(p.pairs.size() / 2));
   if (n <= 0) return r;
   r.starts.push_back(0);
+  r.pts.reserve(2 * static_cast<std::size_t>(n) + 8);
   const double fx = p.pairs[0], fy = p.pairs[1];
   std::size_t ring_start = 0;  // in points
   push(r, fx, fy);
