@@ -281,6 +281,16 @@ void polydice_output(int limit, int& status) {
   DicePolygon& b = d.buf;
   const int l = limit < 1 ? kMaxPanel : limit;
   status = 0;
+  // A point that is no number has no place in the polygon: left out.
+  int kept = 0;
+  for (int i = 0; i < b.count; ++i) {
+    const float x = b.pairs[2 * static_cast<std::size_t>(i)], y = b.pairs[2 * static_cast<std::size_t>(i) + 1];
+    if (!std::isfinite(x) || !std::isfinite(y)) continue;
+    b.pairs[2 * static_cast<std::size_t>(kept)] = x;
+    b.pairs[2 * static_cast<std::size_t>(kept) + 1] = y;
+    ++kept;
+  }
+  b.count = kept;
   if (b.count <= 0) return;
   if (b.count <= l && b.count <= kMaxPanel) {
     draw(b.count, b.pairs.data());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -512,4 +513,24 @@ TEST_F(Dicer, PiecesCoverThePolygonAsTheGeometryEngineReadsIt) {
     else ADD_FAILURE() << l;
   }
   EXPECT_EQ(ok, expected);
+}
+
+TEST_F(Dicer, PointsThatAreNoNumberAreLeftOut) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float pts[] = {0, 0, 0, 10, nan, 5, 10, 10, 10, inf, 10, 0, 0, 0};
+  for (bool trapezoids : {false, true}) {
+    int st = 0;
+    vp::polydice_begin(st);
+    for (int i = 0; i < 7; ++i) vp::polydice_addpt(pts[2 * i], pts[2 * i + 1], st);
+    vp::polydice_set_trapezoid_mode(trapezoids);
+    pieces.all.clear();
+    vp::polydice_output(4, st);
+    EXPECT_EQ(st, 0);
+    double area = 0;
+    for (const Points& p : pieces.all) {
+      for (float v : p) EXPECT_TRUE(std::isfinite(v));
+      area += ring_area(p);
+    }
+    EXPECT_NEAR(area, 100.0, 1e-3) << trapezoids;
+  }
 }
