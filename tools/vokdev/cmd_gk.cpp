@@ -326,6 +326,57 @@ const std::map<std::string, Routine>& routines() {
       {"PENLJN", [](Call& c) { vp::PENLJN(c.integer()); }},
       {"GRPBEG", [](Call&) { vp::GRPBEG(); }},
       {"GRPEND", [](Call&) { vp::GRPEND(); }},
+      // polylines, panels, hatching and streamed polygons
+      {"LINE", [](Call& c) {
+         int n = c.integer();
+         const auto x = c.reals(), y = c.reals();
+         vp::LINE(n, x, y);
+         c.out(n);
+       }},
+      {"LINE2", [](Call& c) {
+         int n = c.integer();
+         const auto xy = c.reals();
+         vp::LINE2(n, xy);
+         c.out(n);
+       }},
+      {"POLY", [](Call& c) {
+         const int n = c.integer();
+         const auto x = c.reals(), y = c.reals();
+         vp::POLY(n, x, y);
+       }},
+      {"TRAN4", [](Call& c) {
+         const int n = c.integer();
+         const auto xy = c.reals();
+         std::vector<float> p(xy.size());
+         vp::TRAN4(n, xy, p);
+         c.out_array(p);
+       }},
+      {"PANEL", [](Call& c) {
+         const int n = c.integer();
+         const auto x = c.reals(), y = c.reals();
+         vp::PANEL(n, x, y);
+       }},
+      {"VM_PANEL", [](Call& c) {
+         const int n = c.integer();
+         const auto x = c.reals(), y = c.reals();
+         vp::VM_PANEL(n, x, y);
+       }},
+      {"EMPANL", [](Call& c) {
+         const int n = c.integer();
+         auto x = c.reals(), y = c.reals();
+         const int maxx = c.integer();
+         std::vector<float> work(static_cast<std::size_t>(std::clamp(maxx, 0, 10000)));
+         vp::EMPANL(n, x, y, maxx, work);
+       }},
+      {"SHDCLR", [](Call& c) { vp::SHDCLR(c.colour()); }},
+      {"TILBCL", [](Call& c) { vp::TILBCL(c.colour()); }},
+      {"FILPAN", [](Call& c) { const int p = c.integer(); vp::FILPAN(p, c.integer()); }},
+      {"TILPAN", [](Call& c) { const int t = c.integer(); vp::TILPAN(t, c.integer()); }},
+      {"TILSIZ", [](Call& c) { const float w = c.real(); vp::TILSIZ(w, c.real()); }},
+      {"POLSTR", [](Call&) { vp::POLSTR(); }},
+      {"POLEDG", [](Call& c) { const float x = c.real(); vp::POLEDG(x, c.real()); }},
+      {"POLCHK", [](Call&) { vp::POLCHK(); }},
+      {"POLEND", [](Call&) { vp::POLEND(); }},
       // saved environment
       {"SVEALL", [](Call& c) {
          const int n = c.integer();
@@ -496,7 +547,15 @@ int gk_run(const std::vector<std::string>& args) {
   return rc;
 }
 
+}  // namespace
+
+int gk_polygons(const std::vector<std::string>& args);
+
+namespace {
+
 int gk(const std::vector<std::string>& args) {
+  if (!args.empty() && (args[0] == "dice" || args[0] == "rectclip" || args[0] == "ringclean" || args[0] == "trapezoids"))
+    return gk_polygons(args);
   if (args.empty() || args[0] != "run") {
     std::fprintf(stderr, "usage: vokdev gk run [--device test[,KEY=VALUE...]] [--capture FILE] SCRIPT\n");
     return 1;
@@ -506,4 +565,6 @@ int gk(const std::vector<std::string>& args) {
 
 }  // namespace
 
-VOKDEV_COMMAND("gk", gk, "run [--device test[,KEY=VALUE...]] [--capture FILE] SCRIPT");
+VOKDEV_COMMAND("gk", gk,
+               "run [--device test[,KEY=VALUE...]] [--capture FILE] SCRIPT | dice [--limit N] [--trapezoids] [FILE] | "
+               "rectclip XMIN YMIN XMAX YMAX [FILE] | ringclean [FILE] | trapezoids [FILE]");

@@ -28,6 +28,9 @@ struct IglSta {
   Colour tile_background = kColourOne;
   int fill_tile = 0;
   std::array<float, 2> tile_size{0.0f, 0.0f};
+  // Hatch line angle (radians) and spacing (GDU) of fill patterns 0..24.
+  std::array<float, 25> hatch_angle{};
+  std::array<float, 25> hatch_spacing{};
   int device_polylines = 0;
   // Pens.
   std::array<float, 2> pen_widths{-1.0f, -1.0f};

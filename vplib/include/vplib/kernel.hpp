@@ -121,6 +121,31 @@ void PENLJN(int i);
 void GRPBEG();
 void GRPEND();
 
+// ---- polylines, panels, hatching and streamed polygons ----
+// N is read and may be rewritten (more than 500 points are cut to 500).
+void LINE(int& n, std::span<const float> x, std::span<const float> y);
+void LINE2(int& n, std::span<const float> xy);
+void POLY(int n, std::span<const float> x, std::span<const float> y);
+// N world points as (x, y) pairs into P as (x, y) pairs in GDU.
+void TRAN4(int n, std::span<const float> xy, std::span<float> p);
+void PANEL(int n, std::span<const float> x, std::span<const float> y);
+void SHDCLR(const Colour& colour);
+void TILBCL(const Colour& colour);
+void FILPAN(int ipat, int iflag);
+void TILPAN(int itile, int iflag);
+void TILSIZ(float w, float h);
+// Fills the multi-ring list X, Y (device units, overwritten) with hatch
+// lines; WORK holds MAXX crossings.
+void EMPANL(int n, std::span<float> x, std::span<float> y, int maxx, std::span<float> work);
+void POLSTR();
+void POLEDG(float x, float y);
+void POLCHK();
+void POLEND();
+// The map graphics' panel primitive and shade-symbol drawing, as the dicer
+// reaches them.
+void VM_PANEL(int n, std::span<const float> x, std::span<const float> y);
+void CSHDRW(int n, std::span<float> x, std::span<float> y, void* arg, int& status);
+
 // ---- kernel file units ----
 void UIOINI();
 void UIOOPN(int iunit, std::string_view name, int itype, int nrec, int lrec);
