@@ -45,6 +45,7 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "process/subprogram.hpp"
+#include "projectsys/prjcall.hpp"
 #include "vokdev.hpp"
 #include "zep/choosers.hpp"
 #include "zep/encoded.hpp"
@@ -221,6 +222,8 @@ void run_data(const std::string& command, const std::string& file, int& status) 
 int run_file(const std::string& file, const std::string& arguments) {
   int st = 0;
   zep::ZEPREG(st);
+  // &DESCRIBE reads projection files, as a program that registers the reader.
+  prj::PRJREG(st);
   zep::set_system_runner(&run_system);
   zep::set_data_runner(&run_data);
   zep::SRCFIL(file, arguments, st);

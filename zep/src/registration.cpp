@@ -17,6 +17,7 @@
 #include "zep/lifecycle.hpp"
 #include "zep/reader.hpp"
 #include "zep/records.hpp"
+#include "zep/reports.hpp"
 #include "zep/screen.hpp"
 #include "zep/services.hpp"
 #include "zep/state_transfer.hpp"
@@ -32,7 +33,6 @@ std::string_view field(const char* p, int len, int width) {
 
 // Slots of the base library that belong to other parts of the system; until
 // those are in the program they answer as "nothing there".
-void no_projection(vm::CFStr, int& status) { status = -1; }
 void message_pump() {}
 int not_linked() { return 0; }
 void unlink() {}
@@ -76,7 +76,7 @@ void ZEPREG(int& status) {
   t.set<vm::ZepchsFn>(35, &ZEPCHS);
   t.set<vm::ZepsndFn>(36, &zepsnd);
   t.set<vm::ZeprcvFn>(37, &ZEPRCV);
-  t.set<vm::PrjcreFn>(38, &no_projection);
+  t.set<vm::RppgetFn>(vm::kRppgetSlot, &RPPGET);
   t.set<vm::VoidFn>(39, &ZEPRST);
   t.set<vm::VoidFn>(40, &ZEPMOO);
   t.set<vm::LevelFn>(41, &ZEPMOF);
