@@ -19,4 +19,5 @@
 &type shorttin %TIN$NNODES%
 &type unknown [quote %DSC$NOSUCH%] [quote %NOSUCH$ARCS%]
 &type point [quote %PNT$X%]
+&type errors %ZEP$ERRORSEV% %ZEP$ERRORLINE% %ZEP$ERRORFILE% %ZEP$ERRORTHREAD%
 &type end

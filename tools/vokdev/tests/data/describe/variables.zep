@@ -8,6 +8,8 @@
 &type topology %DSC$QTOPOLOGY% %DSC$TOPOLOGY_POLYGONS% edited %DSC$QEDIT%
 &type index %DSC$INDEX_POINTS% %DSC$INDEX_ARCS% %DSC$INDEX_POLYGONS% %DSC$INDEX_ANNOS%
 &type projection %PRJ$NAME% zone %PRJ$ZONE% fips [quote %PRJ$FIPSZONE%] units %PRJ$UNITS% cm [quote %PRJ$CM%]
+&type full %DSC$FULL_COVER%
+&type projection more %PRJ$SPHEROID% [quote %PRJ$DATUM%] %PRJ$XSHIFT% %PRJ$YSHIFT% [quote %PRJ$DENSIFY%] [quote %PRJ$GENERALIZE%] [quote %PRJ$ZUNITS%] [quote %PRJ$QUADRANT%] [quote %PRJ$SCALE%]
 &describe ws/wells
 &type wells polygons %DSC$POLYGONS% pat %DSC$PAT_BYTES% xat %DSC$XAT_BYTES% state %DSC$TOPOLOGY_POLYGONS% points %DSC$POINTS% precision %DSC$PRECISION%
 &type wells projection [quote %PRJ$NAME%]
@@ -25,12 +27,16 @@
 &type image values %IMG$ZMIN% %IMG$ZMAX% %IMG$MEAN% %IMG$STDV%
 &type image box %IMG$XMIN% %IMG$YMIN% %IMG$XMAX% %IMG$YMAX%
 &type still %DSC$COVER% %DSC$ARCS%
+&type names %GRD$FULL_GRID% %IMG$IMAGE% %IMG$FULL_IMAGE%
 &describe ws/temp
 &type float grid %GRD$TYPE% %GRD$ZMIN% %GRD$ZMAX% %GRD$MEAN% %GRD$STDV% classes %GRD$NCLASS% vat %GRD$VAT_BYTES%
 &describe ws/both
 &type stack %STK$STACK% layers %STK$NLAYERS% type %STK$TYPE% %STK$NCOLS% x %STK$NROWS% bytes %STK$STK_BYTES%
+&type stack name %STK$FULL_STACK%
 &type stack box %STK$XMIN% %STK$YMIN% %STK$XMAX% %STK$YMAX% dx %STK$DX% dy %STK$DY%
 &describe ws/surface
 &type tin %TIN$TIN% nodes %TIN$NNODES% triangles %TIN$NTRIS% z %TIN$ZMIN% %TIN$ZMAX%
 &type tin box %TIN$XMIN% %TIN$YMIN% %TIN$XMAX% %TIN$YMAX%
+&type tin name %TIN$FULL_TIN%
+&type zep line %ZEP$LINE% file %ZEP$FILE% full %ZEP$FULLFILE% thread %ZEP$THREAD% sev %ZEP$SEV%
 &type end
