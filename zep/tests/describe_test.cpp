@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel_fixture.hpp"
+#include "vmfix/vmfix.hpp"
 #include "zep/records.hpp"
 #include "zep/reports.hpp"
 #include "zep/menus.hpp"
@@ -181,6 +182,27 @@ TEST_F(Describe, GettersRefuseCodesOutsideTheirRange) {
     EXPECT_THROW(c.call(), vm::base::ProcessExit) << c.message;
     EXPECT_NE(text().find(c.message), std::string::npos) << text();
   }
+}
+
+TEST_F(Describe, SubclassListsAreCutAtTheirWidth) {
+  // Seventy annotation subclasses of 16 characters: 1,189 characters of names.
+  std::string desc = "workspace ws\ncoverage ws/many\n  bnd 0 0 1 1\n";
+  for (int i = 10; i < 80; ++i)
+    desc += "  anno subclassnumber" + std::to_string(i) +
+            " id=1 level=1 symbol=1 gap=-100 height=1 offx=0 offy=0 word=0 ppw=1 \"x\" : 0 0, 1 0\n";
+  vmfix::TempWorkspace ws(desc);
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  int st = 0;
+  RPTCOV(vm::CFStr(ws / "ws/many"), 0, st);
+  ASSERT_EQ(st, 0) << text();
+  EXPECT_EQ(value("DSC$ANNOTATIONSUBCLASSES").second, "70");
+  EXPECT_EQ(value("DSC$ANNOS").second, "70");
+  const std::string names = value("DSC$ANNOTATIONNAMES").second;
+  EXPECT_EQ(names.size(), 1024u);
+  EXPECT_EQ(names.substr(0, 34), "SUBCLASSNUMBER10,SUBCLASSNUMBER11,");
+  // Counts are short enough to be whole.
+  const std::string counts = value("DSC$ANNOTATIONS").second;
+  EXPECT_EQ(counts.size(), 70u * 2 - 1);
 }
 
 TEST_F(Describe, MenuKeyRefusesAnUnknownDisplayClass) {
