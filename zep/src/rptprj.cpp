@@ -197,6 +197,12 @@ void RPPDBL(vm::FStr text, const double& value) { text.assign(real_text(value));
 
 void RPPDMS(vm::FStr text, const double& value) {
   const double a = std::fabs(value);
+  // A block received from another program may hold any bits: an angle
+  // whose degrees are no integer of ours has no text.
+  if (!(a < 2.0e13)) {
+    text.blank();
+    return;
+  }
   int degrees = static_cast<int>(a / 10000);
   int minutes = static_cast<int>((a - degrees * 10000.0) / 100);
   double seconds = a - degrees * 10000.0 - minutes * 100.0;

@@ -2,6 +2,7 @@
 // projection texts, and the getters' refusals.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -42,6 +43,9 @@ TEST_F(Describe, PackedAnglesAsText) {
       // Seconds a hair under 60 round up and carry into minutes and degrees.
       {595959.99995, "60 00 00.0000"},
       {12.25, "0 00 12.2500"},
+      // Values no projection file gives, as a received block may hold them.
+      {std::nan(""), ""},
+      {-1e300, ""},
   };
   for (const Case& c : cases) {
     char buf[15];
