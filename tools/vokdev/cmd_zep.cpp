@@ -49,6 +49,7 @@
 #include "vmbase/path.hpp"
 #include "process/iac_link.hpp"
 #include "process/subprogram.hpp"
+#include "projectsys/prjcall.hpp"
 #include "vokdev.hpp"
 #include "zep/choosers.hpp"
 #include "zep/encoded.hpp"
@@ -229,6 +230,8 @@ int run_file(const std::string& file, const std::string& arguments, bool notty) 
   // Without a terminal the bottom of the input is the inter-application
   // link: the program waits for its commands until the link closes.
   if (notty) vok::SetNoTty();
+  // &DESCRIBE reads projection files, as a program that registers the reader.
+  prj::PRJREG(st);
   zep::set_system_runner(&run_system);
   zep::set_data_runner(&run_data);
   zep::SRCFIL(file, arguments, st);

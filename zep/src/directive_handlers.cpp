@@ -7,22 +7,6 @@
 #include "zep/zepmsg.hpp"
 
 namespace zep {
-namespace {
-
-void not_yet(int code, int& status) {
-  vm::MESCHR(std::string_view(dirnam(code)));
-  ZEPMSG(kError, "%1% is not available yet");
-  status = -1;
-}
-
-}  // namespace
-
-void ZEPGCM(vm::CFStr, vm::FStr value, const int&, int& length, int& found) {
-  // No &DESCRIBE has run: there is no describe variable.
-  value.blank();
-  length = 0;
-  found = 0;
-}
 
 int zepgcmC(const char* name, char* value, int buffer_length, int& length) {
   int found = 0;
@@ -31,8 +15,6 @@ int zepgcmC(const char* name, char* value, int buffer_length, int& length) {
   ZEPGCM(std::string_view(name ? name : ""), vm::FStr(value, value ? buffer_length : 0), buffer_length, length, found);
   return found & 1;
 }
-
-void ADDESC(int& s) { not_yet(40, s); }
 
 void KSET(const int& w) {
   kfile.caching_off = w == 0 ? 1 : 0;

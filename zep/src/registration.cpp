@@ -18,6 +18,7 @@
 #include "zep/lifecycle.hpp"
 #include "zep/reader.hpp"
 #include "zep/records.hpp"
+#include "zep/reports.hpp"
 #include "zep/screen.hpp"
 #include "zep/services.hpp"
 #include "zep/state_transfer.hpp"
@@ -33,7 +34,6 @@ std::string_view field(const char* p, int len, int width) {
 
 // Slots of the base library that belong to other parts of the system; until
 // those are in the program they answer as "nothing there".
-void no_projection(vm::CFStr, int& status) { status = -1; }
 void message_pump() {}
 int linked() { return iac_linked(); }
 void unlink() {
@@ -79,7 +79,7 @@ void ZEPREG(int& status) {
   t.set<vm::ZepchsFn>(vm::kZepchsSlot, &ZEPCHS);
   t.set<vm::ZepsndFn>(vm::kZepsndSlot, &zepsnd);
   t.set<vm::ZeprcvFn>(vm::kZeprcvSlot, &ZEPRCV);
-  t.set<vm::PrjcreFn>(vm::kPrjcreSlot, &no_projection);
+  t.set<vm::RppgetFn>(vm::kRppgetSlot, &RPPGET);
   t.set<vm::VoidFn>(vm::kZeprstSlot, &ZEPRST);
   t.set<vm::VoidFn>(vm::kZepmooSlot, &ZEPMOO);
   t.set<vm::LevelFn>(vm::kZepmofSlot, &ZEPMOF);

@@ -1,4 +1,5 @@
 #include "zep/state_transfer.hpp"
+#include "zep/reports.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -311,35 +312,13 @@ void STKRCV() {
   stack.records = n;
 }
 
-void RPTSND() {
-  static constexpr int kGroups[3] = {37, 25, 13};
-  for (int n : kGroups) {
-    std::vector<int> zero(static_cast<std::size_t>(n + 64), 0);
-    std::memset(reinterpret_cast<char*>(zero.data() + n), ' ', 256);
-    words::put(zero.data(), n + 64);
-  }
-}
+void RPTSND() { rpt_send(); }
 
-void RPTRCV() {
-  static constexpr int kGroups[3] = {37, 25, 13};
-  static constexpr const char* kText[3] = {"End-of-file while re-establishing RPTCOV environment",
-                                           "End-of-file while re-establishing RPTGRD environment",
-                                           "End-of-file while re-establishing RPTTIN environment"};
-  for (int g = 0; g < 3; ++g) {
-    std::vector<int> buf(static_cast<std::size_t>(kGroups[g] + 64), 0);
-    if (!words::get(buf.data(), kGroups[g] + 64)) vm::FATAL(std::string_view(kText[g]));
-  }
-}
+void RPTRCV() { rpt_receive(); }
 
-void PRJBSN() {
-  std::vector<int> zero(82, 0);
-  words::put(zero.data(), 82);
-}
+void PRJBSN() { prj_send(); }
 
-void PRJBRC() {
-  std::vector<int> buf(82, 0);
-  need(words::get(buf.data(), 82), "PRJBRC");
-}
+void PRJBRC() { prj_receive(); }
 
 void SMGSND() {
   const int c = smgsys.display_class;

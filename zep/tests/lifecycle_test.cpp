@@ -226,7 +226,7 @@ TEST_F(Kernel, DirectivesNotBuiltYetSayso) {
   // built; their own tests run them through macro files.
   static constexpr int kBuilt[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13, 17, 18, 19, 20, 21, 22,
                                    23, 25, 26, 27, 28, 29, 30, 31, 32, 33, 35, 36, 39, 43, 44, 45, 47, 48,
-                                   49, 50, 51, 52, 55, 56, 57, 58, 63, 64, 66, 67, 37, 38, 59, 61, 62, 24, 41, 42, 53};
+                                   49, 50, 51, 52, 55, 56, 57, 58, 63, 64, 66, 67, 37, 38, 59, 61, 62, 24, 41, 42, 53, 40};
   for (int code = 1; code <= 67; ++code) {
     DirectiveHandler h = directive_handler(code);
     if (!h || std::find(std::begin(kBuilt), std::end(kBuilt), code) != std::end(kBuilt)) continue;

@@ -52,4 +52,9 @@ void FUNQRY(CFStr prompt, CFStr dflt, FStr answer, int& length, int& status) {
 void ZEPDPR() { BASE_Call().call<VoidFn>(kZepdprSlot); }
 void ZEPFIL(CFStr file, CFStr args, int& status) { BASE_Call().call<ZepfilFn>(kZepfilSlot, file, args, status); }
 
+void RPTPRJ(CFStr name, const int& kind, int& status) {
+  status = -1;
+  if (RppgetFn* f = BASE_Call().get<RppgetFn>(kRppgetSlot)) f(name, kind, status);
+}
+
 }  // namespace vm

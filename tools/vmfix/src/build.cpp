@@ -11,6 +11,8 @@
 #include "fixcommon.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
+#include "vmgridio/cell_layer.hpp"
+#include "vmgridio/grid_describe.hpp"
 #include "vmfix/vmfix.hpp"
 
 namespace fs = std::filesystem;
@@ -29,6 +31,17 @@ struct Builder {
   std::map<std::string, int> anno, rxp;
   // The table being described.
   int table = 0;
+
+  // The grid being described: its header, then its rows.
+  struct Grid {
+    std::string path;
+    int type = vm::kCellFloat;
+    double cx = 0, cy = 0, x0 = 0, y0 = 0;
+    int ncols = -1, nrows = 0;
+    std::vector<double> cells;
+    std::vector<bool> missing;
+  };
+  std::unique_ptr<Grid> grid;
 
   bool fail(const std::string& why) {
     if (error.empty()) error = "line " + std::to_string(lineno) + ": " + why;
@@ -110,8 +123,96 @@ struct Builder {
     return true;
   }
 
+  bool finish_grid() {
+    if (!grid) return true;
+    std::unique_ptr<Grid> g = std::move(grid);
+    if (g->nrows == 0) return fail("grid " + g->path + " has no rows");
+    std::string reason;
+    return vm::GridWrite(full(g->path), g->type, g->ncols, g->nrows, g->x0, g->y0, g->cx, g->cy, g->cells, g->missing,
+                         reason) ||
+           fail(reason);
+  }
+
+  // Two numbers "A,B" (or one, given twice when `single` is allowed).
+  bool pair(const std::string& t, double& a, double& b, bool single) {
+    const std::size_t c = t.find(',');
+    if (c == std::string::npos) {
+      if (!single || !parse_number(t, a)) return fail("not a number pair: " + t);
+      b = a;
+      return true;
+    }
+    return (parse_number(t.substr(0, c), a) && parse_number(t.substr(c + 1), b)) || fail("not a number pair: " + t);
+  }
+
+  bool grid_line(const std::vector<Token>& toks) {
+    close_all();
+    if (toks.size() < 2) return fail("grid WS/NAME cell=DX[,DY] origin=XMIN,YMIN type=int|float");
+    auto g = std::make_unique<Grid>();
+    g->path = toks[1].text;
+    bool cell = false, origin = false;
+    for (std::size_t i = 2; i < toks.size(); ++i) {
+      const Token& t = toks[i];
+      if (t.key == "cell") {
+        if (!pair(t.text, g->cx, g->cy, true)) return false;
+        cell = true;
+      } else if (t.key == "origin") {
+        if (!pair(t.text, g->x0, g->y0, false)) return false;
+        origin = true;
+      } else if (t.key == "type" && (t.text == "int" || t.text == "float")) {
+        g->type = t.text == "int" ? vm::kCellInt : vm::kCellFloat;
+      } else {
+        return fail("unknown option " + t.text);
+      }
+    }
+    if (!cell || !origin) return fail("a grid needs cell= and origin=");
+    if (!(g->cx > 0) || !(g->cy > 0)) return fail("cell sizes must be positive");
+    grid = std::move(g);
+    return true;
+  }
+
+  bool row_line(const std::vector<Token>& toks) {
+    if (!grid) return fail("no grid for this line");
+    const int n = static_cast<int>(toks.size()) - 1;
+    if (n < 1 || (grid->ncols >= 0 && n != grid->ncols)) return fail("rows of a grid have the same number of cells");
+    grid->ncols = n;
+    for (std::size_t i = 1; i < toks.size(); ++i) {
+      if (toks[i].text == "*" && !toks[i].quoted) {
+        grid->cells.push_back(0);
+        grid->missing.push_back(true);
+        continue;
+      }
+      double v = 0;
+      if (!num(toks[i], v)) return false;
+      if (grid->type == vm::kCellInt && (v != std::floor(v) || std::fabs(v) > 2147483646.0))
+        return fail("not an integer cell: " + toks[i].text);
+      grid->cells.push_back(v);
+      grid->missing.push_back(false);
+    }
+    ++grid->nrows;
+    return true;
+  }
+
+  bool stack_line(const std::vector<Token>& toks) {
+    close_all();
+    const std::size_t c = colon(toks);
+    if (toks.size() < 2 || c != 2 || c + 1 >= toks.size()) return fail("stack WS/NAME : GRID GRID ...");
+    const fs::path stack = fs::path(toks[1].text);
+    std::vector<std::string> layers;
+    for (std::size_t i = c + 1; i < toks.size(); ++i) {
+      const fs::path g(toks[i].text);
+      if (g.parent_path() != stack.parent_path()) return fail("a stack's grids lie beside it: " + toks[i].text);
+      layers.push_back(g.filename().string());
+    }
+    std::string reason;
+    return vm::StackWrite(full(toks[1].text), layers, reason) || fail(reason);
+  }
+
   bool line(const std::vector<Token>& toks) {
     const std::string& cmd = toks[0].text;
+    if (cmd == "row") return row_line(toks);
+    if (!finish_grid()) return false;
+    if (cmd == "grid") return grid_line(toks);
+    if (cmd == "stack") return stack_line(toks);
     if (cmd == "workspace") {
       close_all();
       if (toks.size() != 2) return fail("workspace NAME");
@@ -493,6 +594,7 @@ bool build(std::string_view description, const fs::path& dir, std::string& error
     if (toks.empty()) continue;
     ok = b.line(toks);
   }
+  if (ok) ok = b.finish_grid();
   b.close_all();
   error = b.error;
   return ok && error.empty();

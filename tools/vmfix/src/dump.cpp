@@ -14,6 +14,9 @@
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfix/vmfix.hpp"
+#include "vmgridio/cell_layer.hpp"
+#include "vmgridio/grid_describe.hpp"
+#include "vmgridio/nodata.hpp"
 #include "vmbase/text.hpp"
 
 namespace fs = std::filesystem;
@@ -43,6 +46,60 @@ std::vector<fs::path> coverages(const fs::path& ws) {
     if (de.is_directory(ec) && vm::feat::coverage_precision(de.path()) > 0) out.push_back(de.path());
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// The grids and stacks of a workspace, as vmfix writes them.
+void dump_rasters(std::ostream& os, const fs::path& ws, const std::string& rel) {
+  std::vector<fs::path> grids, stacks;
+  std::error_code ec;
+  for (const auto& de : fs::directory_iterator(ws, ec)) {
+    if (!de.is_directory(ec)) continue;
+    if (fs::is_regular_file(de.path() / "hdr.adf", ec)) grids.push_back(de.path());
+    else if (fs::is_regular_file(de.path() / "stk.adf", ec)) stacks.push_back(de.path());
+  }
+  std::sort(grids.begin(), grids.end());
+  std::sort(stacks.begin(), stacks.end());
+  for (const fs::path& g : grids) {
+    const std::string name = (fs::path(rel) / g.filename()).string();
+    const int h = vm::CellLayerOpen(g.string(), false);
+    if (h < 0) {
+      os << "# grid " << name << " cannot be read\n";
+      continue;
+    }
+    double cx = 0, cy = 0, box[4];
+    vm::CellLyrCellSize(h, cx, cy);
+    vm::CellLyrBox(h, box);
+    const bool integer = vm::CellLyrEvalType(h) == vm::kCellInt;
+    os << "grid " << name << " cell=" << format_number(cx) << ',' << format_number(cy) << " origin="
+       << format_number(box[0]) << ',' << format_number(box[1]) << " type=" << (integer ? "int" : "float") << '\n';
+    for (int r = 0; r < vm::PrivateWindowRows(h); ++r) {
+      os << "  row";
+      for (int c = 0; c < vm::PrivateWindowCols(h); ++c) {
+        if (integer) {
+          std::int32_t w = 0;
+          vm::GetWindowCell(h, c, r, &w);
+          os << ' ' << (w == vm::kMissingInt ? std::string("*") : std::to_string(w));
+        } else {
+          float f = 0;
+          vm::GetWindowCell(h, c, r, &f);
+          os << ' ' << (f == vm::kMissingFloat ? std::string("*") : format_number(f, true));
+        }
+      }
+      os << '\n';
+    }
+    vm::CellLayerClose(h);
+  }
+  for (const fs::path& st : stacks) {
+    std::vector<std::string> layers;
+    const std::string name = (fs::path(rel) / st.filename()).string();
+    if (!vm::StackLayers(st.string(), layers)) {
+      os << "# stack " << name << " cannot be read\n";
+      continue;
+    }
+    os << "stack " << name << " :";
+    for (const std::string& l : layers) os << ' ' << (fs::path(rel) / fs::path(l).filename()).string();
+    os << '\n';
+  }
 }
 
 std::string upper(std::string s) { return vm::base::upper(s); }
@@ -284,6 +341,7 @@ std::string dump(const fs::path& path_in) {
       dump_coverage(os, cov, (fs::path(rel) / cov.filename()).string());
       stems.emplace_back(upper(cov.filename().string()) + ".", cov);
     }
+    dump_rasters(os, ws, rel);
     auto tables = vm::feat::list_tables(vm::feat::mero_dir_of(ws), "VOK");
     std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     for (const auto& e : tables) {

@@ -116,6 +116,22 @@ TEST(Fixtures, RichDescriptionRoundTrips) {
   EXPECT_TRUE(vmfix::check(b.path(), report)) << report;
 }
 
+TEST(Fixtures, GridsAndStacksRoundTrip) {
+  const std::string desc =
+      "workspace ws\n"
+      "grid ws/elev cell=10,5 origin=-20,100 type=int\n"
+      "  row 1 2 *\n"
+      "  row -4 5 6\n"
+      "grid ws/temp cell=2.5,2.5 origin=0,0 type=float\n"
+      "  row 1.5 *\n"
+      "stack ws/both : ws/elev ws/temp\n";
+  vmfix::TempWorkspace a(desc);
+  ASSERT_TRUE(a.ok()) << a.error();
+  EXPECT_EQ(vmfix::dump(a.path()), desc);
+  std::string report;
+  EXPECT_TRUE(vmfix::check(a.path(), report)) << report;
+}
+
 TEST(Fixtures, DescriptionErrorsNameTheLine) {
   struct Case {
     const char* desc;
@@ -130,6 +146,13 @@ TEST(Fixtures, DescriptionErrorsNameTheLine) {
       {"workspace w\ntable w!T\n  item A C 4\n  rec A=\"open\n", "unbalanced quotes"},
       {"frobnicate\n", "unknown line"},
       {"workspace w\ncoverage w/c precision=triple\n", "precision"},
+      {"workspace w\n  row 1 2\n", "no grid"},
+      {"workspace w\ngrid w/g cell=1 origin=0,0\n  row 1 2\n  row 3\n", "same number of cells"},
+      {"workspace w\ngrid w/g cell=1 origin=0,0 type=int\n  row 1.5\n", "not an integer"},
+      {"workspace w\ngrid w/g cell=0 origin=0,0\n  row 1\n", "positive"},
+      {"workspace w\ngrid w/g cell=1\n  row 1\n", "origin="},
+      {"workspace w\ngrid w/g cell=1 origin=0,0\n", "no rows"},
+      {"workspace w\nstack w/s : elsewhere/g\n", "beside it"},
   };
   for (const Case& c : cases) {
     vmfix::TempWorkspace w(c.desc);

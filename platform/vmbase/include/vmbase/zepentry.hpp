@@ -24,7 +24,10 @@ using ZepatlFn = void(CFStr command, int& status);  // slot 20
 using ZepgprFn = void(FStr name);                // slot 28
 using SrcfnsFn = void(CFStr name, const int& kind, FStr result);  // slot 33
 using ThrsmgFn = void(CFStr name, int& menuid);  // slot 34
-using PrjcreFn = void(CFStr file, int& status);  // slot 38
+using PrjcreFn = void(CFStr file, int& status);  // slot 38 before the projection block
+// Slot 38: reads the projection of a described dataset (name, kind) into the
+// macro language's projection block.
+using RppgetFn = void(CFStr name, const int& kind, int& status);
 using LevelFn = void(const int& level);          // slot 41
 using TextStatusFn = void(CFStr text, int& status);  // slot 44
 using SmgweeFn = void(const int& ignored, int& lines);  // slot 46
@@ -56,6 +59,7 @@ inline constexpr int kZeprprSlot = 31;
 inline constexpr int kSrcfnsSlot = 33;
 inline constexpr int kThrsmgSlot = 34;
 inline constexpr int kPrjcreSlot = 38;
+inline constexpr int kRppgetSlot = 38;
 inline constexpr int kZeprstSlot = 39;
 inline constexpr int kZepmooSlot = 40;
 inline constexpr int kZepmofSlot = 41;
@@ -135,5 +139,9 @@ int ZEPINT(const int& number);
 void FUNQRY(CFStr prompt, CFStr dflt, FStr answer, int& length, int& status);
 void ZEPDPR();
 void ZEPFIL(CFStr file, CFStr args, int& status);
+// The projection of a dataset of a kind (1 coverage, 2 TIN, 3 grid, 6 image,
+// 7 grid stack) into the macro language's projection block; status 0, and
+// -1 when no macro language is in the program.
+void RPTPRJ(CFStr name, const int& kind, int& status);
 
 }  // namespace vm

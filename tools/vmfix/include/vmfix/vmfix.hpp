@@ -26,6 +26,10 @@
 //   table ws!CODES.LUT                            (a table of the workspace)
 //     item CODE I 4 4 -1
 //     rec CODE=1
+//   grid ws/elev cell=10[,10] origin=0,0 type=int (or float; origin the lower-left corner)
+//     row 1 2 *                                   (the rows from the top down; * a cell
+//     row 4 5 6                                    without value)
+//   stack ws/both : ws/elev ws/slope              (a stack over grids beside it)
 //
 // Paths are relative to the directory the description is built in. Texts
 // are in double quotes, with \" and \\ inside.
