@@ -166,8 +166,7 @@ TIN_Object* TIN_BuildFromPoints(std::span<const TinPoint> points, const TinBuild
   vm::MEM_ReSizeChannel(tin->xyChannel.get(), n);
   vm::MEM_ReSizeChannel(tin->zChannel.get(), n);
   const int room = 2 * n + 8;
-  vm::MEM_ReSizeChannel(tin->triangleChannel.get(), room);
-  vm::MEM_ReSizeChannel(tin->edgeChannel.get(), room);
+  TIN_ResizeTriangles(tin, room);
   // Stores point i (from 1) as node `record`.
   auto put_node = [&](int record, int i) {
     const TinPoint& p = points[static_cast<std::size_t>(i - 1)];
@@ -230,9 +229,8 @@ TIN_Object* TIN_BuildFromPoints(std::span<const TinPoint> points, const TinBuild
     // The box index serves the locates that come after the build.
     if (n >= settings.indexAfter && settings.nodesPerCell > 0) build_index();
   }
-  // The channels hold the triangles made and no more.
-  vm::MEM_ReSizeChannel(tin->triangleChannel.get(), tin->triangleCount);
-  vm::MEM_ReSizeChannel(tin->edgeChannel.get(), tin->triangleCount);
+  // The records hold the triangles made and no more.
+  TIN_ResizeTriangles(tin, tin->triangleCount);
   return owner.release();
 }
 

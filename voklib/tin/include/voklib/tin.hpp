@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "vmbase/memchan.hpp"
 
@@ -320,6 +321,15 @@ float TIN_PointZ(TIN_Object* tin, const double point[2]);
 
 // ---------------------------------------------------------------- object
 
+// A triangle of the working triangulation in native order: its three nodes
+// and the adjacency entries of its three sides side by side, so that a walk
+// or a swap finds both in one place. The triangle and edge channels hold the
+// stored form (big-endian words) only while a TIN is opened and saved.
+struct TinTriangle {
+  std::int32_t nodes[3] = {0, 0, 0};
+  std::int32_t edges[3] = {0, 0, 0};
+};
+
 using TinReadXY = int (*)(TIN_Object* tin, int n, double xy[2]);
 using TinWriteXY = int (*)(TIN_Object* tin, int n, const double xy[2]);
 using TinReadZ = int (*)(TIN_Object* tin, int n, float* z);
@@ -334,8 +344,9 @@ struct TIN_Object {
   vm::MemChannelPtr headerChannel;
   vm::MemChannelPtr xyChannel;
   std::string path;
-  vm::MemChannelPtr triangleChannel;
-  vm::MemChannelPtr edgeChannel;
+  vm::MemChannelPtr triangleChannel;  // the stored form, filled while opening and saving
+  vm::MemChannelPtr edgeChannel;      // likewise
+  std::vector<TinTriangle> triangles;  // the working triangles, triangle t at t - 1
   vm::MemChannelPtr hullChannel;
   vm::MemChannelPtr maskChannel;
   vm::MemChannelPtr selectionChannel;
@@ -413,6 +424,9 @@ int TIN_PutNodeXY(TIN_Object* tin, int n, const double xy[2]);
 int TIN_GetNodeZ(TIN_Object* tin, int n, float* z);
 int TIN_PutNodeZ(TIN_Object* tin, int n, const float* z);
 int TIN_UpdateNodeZ(TIN_Object* tin, int n, const float* z);
+// Sets the number of triangle records held: records beyond it are dropped,
+// new ones read as zeros. Records written beyond the end are added one by one.
+int TIN_ResizeTriangles(TIN_Object* tin, int count);
 int TIN_GetTriangle(TIN_Object* tin, int t, std::int32_t nodes[3]);
 int TIN_PutTriangle(TIN_Object* tin, int t, const std::int32_t nodes[3]);
 int TIN_GetEdges(TIN_Object* tin, int t, std::int32_t entries[3]);
