@@ -76,6 +76,39 @@ std::uint64_t mix(std::uint64_t v) {
   return v ^ (v >> 31);
 }
 
+struct CurveItem {
+  std::uint32_t key;
+  int node;
+};
+
+// Every point number with its position along a Hilbert curve over the box,
+// sorted along the curve. Equal keys are ordered by the bits of x and y
+// (both zeros alike), which puts equal points side by side, first the first
+// of them, and stays a strict order whatever the values.
+std::vector<CurveItem> along_curve(std::span<const TinPoint> points, const double box[4]) {
+  const int n = static_cast<int>(points.size());
+  std::vector<CurveItem> items(static_cast<std::size_t>(n));
+  const double w = box[2] - box[0], h = box[3] - box[1];
+  const double sx = w > 0 ? 65535.0 / w : 0, sy = h > 0 ? 65535.0 / h : 0;
+  // A grid position; a value that is not a number counts as 0.
+  auto cell = [](double v) { return v > 0 ? static_cast<std::uint32_t>(std::min(v, 65535.0)) : 0u; };
+  for (int i = 0; i < n; ++i) {
+    const TinPoint& p = points[static_cast<std::size_t>(i)];
+    items[static_cast<std::size_t>(i)] =
+        CurveItem{hilbert_key(cell((p.x - box[0]) * sx), cell((p.y - box[1]) * sy)), i + 1};
+  }
+  auto at = [&](int node) -> const TinPoint& { return points[static_cast<std::size_t>(node - 1)]; };
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v); };
+  std::sort(items.begin(), items.end(), [&](const CurveItem& a, const CurveItem& b) {
+    if (a.key != b.key) return a.key < b.key;
+    const TinPoint &p = at(a.node), &q = at(b.node);
+    if (bits(p.x) != bits(q.x)) return bits(p.x) < bits(q.x);
+    if (bits(p.y) != bits(q.y)) return bits(p.y) < bits(q.y);
+    return a.node < b.node;
+  });
+  return items;
+}
+
 // The node numbers in the order of insertion: rounds of doubling size, the
 // points of each round drawn at random (the same draw every time) and taken
 // along a Hilbert curve. Each round thus starts from a triangulation that
@@ -85,31 +118,8 @@ std::uint64_t mix(std::uint64_t v) {
 // fall on its node and change nothing.
 std::vector<int> spatial_order(std::span<const TinPoint> points, const double box[4]) {
   const int n = static_cast<int>(points.size());
-  struct Item {
-    std::uint32_t key;
-    int node;
-  };
-  std::vector<Item> items(static_cast<std::size_t>(n));
-  const double w = box[2] - box[0], h = box[3] - box[1];
-  const double sx = w > 0 ? 65535.0 / w : 0, sy = h > 0 ? 65535.0 / h : 0;
-  // A grid position; a value that is not a number counts as 0.
-  auto cell = [](double v) { return v > 0 ? static_cast<std::uint32_t>(std::min(v, 65535.0)) : 0u; };
-  for (int i = 0; i < n; ++i) {
-    const TinPoint& p = points[static_cast<std::size_t>(i)];
-    items[static_cast<std::size_t>(i)] = Item{hilbert_key(cell((p.x - box[0]) * sx), cell((p.y - box[1]) * sy)), i + 1};
-  }
+  std::vector<CurveItem> items = along_curve(points, box);
   auto at = [&](int node) -> const TinPoint& { return points[static_cast<std::size_t>(node - 1)]; };
-  // Equal keys are ordered by the bits of x and y (both zeros alike), which
-  // puts equal points side by side, first the first of them, and stays a
-  // strict order whatever the values.
-  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v); };
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.key != b.key) return a.key < b.key;
-    const TinPoint &p = at(a.node), &q = at(b.node);
-    if (bits(p.x) != bits(q.x)) return bits(p.x) < bits(q.x);
-    if (bits(p.y) != bits(q.y)) return bits(p.y) < bits(q.y);
-    return a.node < b.node;
-  });
   // Round r takes about n / 2^(r+1) of the points and the rounds go in from
   // the highest (the last of them about a hundred points) down to round 0.
   int rounds = 1;
@@ -138,7 +148,7 @@ std::vector<int> spatial_order(std::span<const TinPoint> points, const double bo
     total += count[static_cast<std::size_t>(r)];
   }
   std::vector<int> order(static_cast<std::size_t>(total));
-  for (const Item& it : items) {
+  for (const CurveItem& it : items) {
     if (it.node == 0) continue;
     order[static_cast<std::size_t>(start[round[static_cast<std::size_t>(it.node)]]++)] = it.node;
   }
@@ -192,37 +202,61 @@ TIN_Object* TIN_BuildFromPoints(std::span<const TinPoint> points, const TinBuild
     tin->density = std::max(2, n / settings.nodesPerCell);
     if (TIN_CreateBattery(tin) == 0) TIN_PrimeBattery(tin);
   };
-  if (settings.order == TinBuildOrder::File) {
+  // While the triangulation is made the nodes are numbered so that nodes
+  // close together on the ground lie close together in the channels too:
+  // in spatial order by their rank of insertion, in file order by their
+  // place along a Hilbert curve. Node numbers only name the nodes: the
+  // triangles made, and their record numbers, are those the point numbers
+  // would give; the triangles are given the point numbers again at the end.
+  const bool fileOrder = settings.order == TinBuildOrder::File;
+  std::vector<int> order;  // order[r - 1]: the point numbered r meanwhile
+  if (fileOrder) {
+    order.reserve(static_cast<std::size_t>(n));
+    for (const CurveItem& it : along_curve(points, tin->box)) order.push_back(it.node);
+  } else {
+    // Each walk starts from the node inserted last, next to the one sought.
+    order = spatial_order(points, tin->box);
+  }
+  const int m = static_cast<int>(order.size());
+  std::vector<int> rank(static_cast<std::size_t>(n) + 1, 0);
+  for (int r = 1; r <= m; ++r) rank[static_cast<std::size_t>(order[static_cast<std::size_t>(r - 1)])] = r;
+  auto point_number = [&](int r) { return r >= 1 && r <= m ? order[static_cast<std::size_t>(r - 1)] : r; };
+  std::int32_t start[3];
+  TIN_GetTriangle(tin, 1, start);
+  for (auto& v : start) v = rank[static_cast<std::size_t>(v)];
+  TIN_PutTriangle(tin, 1, start);
+  for (int i = 1; i <= n; ++i) {
+    if (rank[static_cast<std::size_t>(i)] != 0) put_node(rank[static_cast<std::size_t>(i)], i);
+  }
+  if (fileOrder) {
     for (int i = 1; i <= n; ++i) {
-      TIN_InsertNode(tin, i);
+      TIN_InsertNode(tin, rank[static_cast<std::size_t>(i)]);
       if (i == settings.indexAfter && settings.nodesPerCell > 0) build_index();
     }
   } else {
-    // Each walk starts from the node inserted last, next to the one sought.
-    // While the triangulation is made the nodes are numbered in the order
-    // of insertion, so that the nodes of neighbouring triangles lie close
-    // together in the channels too; the triangles are given the point
-    // numbers again at the end. Node numbers only name the nodes: the
-    // triangles made are those the point numbers would give.
-    const std::vector<int> order = spatial_order(points, tin->box);
-    const int m = static_cast<int>(order.size());
-    std::vector<int> rank(static_cast<std::size_t>(n) + 1, 0);
-    for (int r = 1; r <= m; ++r) rank[static_cast<std::size_t>(order[static_cast<std::size_t>(r - 1)])] = r;
-    std::int32_t start[3];
-    TIN_GetTriangle(tin, 1, start);
-    for (auto& v : start) v = rank[static_cast<std::size_t>(v)];
-    TIN_PutTriangle(tin, 1, start);
-    for (int i = 1; i <= n; ++i) {
-      if (rank[static_cast<std::size_t>(i)] != 0) put_node(rank[static_cast<std::size_t>(i)], i);
-    }
     for (int r = 1; r <= m; ++r) TIN_InsertNode(tin, r);
-    for (int t = 1; t <= tin->triangleCount; ++t) {
-      std::int32_t v[3];
-      TIN_GetTriangle(tin, t, v);
-      for (auto& x : v) x = x >= 1 && x <= m ? order[static_cast<std::size_t>(x - 1)] : x;
-      TIN_PutTriangle(tin, t, v);
+  }
+  for (int t = 1; t <= tin->triangleCount; ++t) {
+    std::int32_t v[3];
+    TIN_GetTriangle(tin, t, v);
+    for (auto& x : v) x = point_number(x);
+    TIN_PutTriangle(tin, t, v);
+  }
+  for (int i = 1; i <= n; ++i) put_node(i, i);
+  if (fileOrder) {
+    // The cursors keep their triangles, under the point numbers.
+    auto renumber = [&](TinCursor* c) {
+      if (c == nullptr) return;
+      c->node1 = point_number(c->node1);
+      c->node2 = point_number(c->node2);
+      c->node3 = point_number(c->node3);
+    };
+    renumber(tin->defaultCursor.get());
+    renumber(tin->workCursor.get());
+    if (tin->battery) {
+      for (TinCursor& c : tin->battery->cursors) renumber(&c);
     }
-    for (int i = 1; i <= n; ++i) put_node(i, i);
+  } else {
     // The cursor still names the nodes by their insertion numbers: it loads
     // its triangle again on its next move.
     tin->defaultCursor->stale = true;
