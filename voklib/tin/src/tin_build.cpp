@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cmath>
@@ -50,21 +51,42 @@ void TIN_ThreeNodeStart(TIN_Object* tin, int n) {
 
 namespace {
 
-// Position along a Hilbert curve over a 2^16 by 2^16 grid.
-std::uint32_t hilbert_key(std::uint32_t x, std::uint32_t y) {
-  constexpr std::uint32_t n = 1u << 16;
-  std::uint32_t d = 0;
-  for (std::uint32_t s = n / 2; s > 0; s /= 2) {
-    const std::uint32_t rx = (x & s) != 0 ? 1 : 0;
-    const std::uint32_t ry = (y & s) != 0 ? 1 : 0;
-    d += s * s * ((3 * rx) ^ ry);
-    if (ry == 0) {
-      if (rx == 1) {
-        x = n - 1 - x;
-        y = n - 1 - y;
+// Position along a Hilbert curve over a 2^16 by 2^16 grid, four levels of
+// the curve at a time. Descending a level reads one bit of x and one of y,
+// adds the quadrant's digit (3 rx xor ry) and, in quadrants with ry = 0,
+// swaps x and y for the levels below (first complementing both when rx =
+// 1); the swaps and complements met so far make up a state of two bits.
+// The table gives, for a state and four bits of x and of y, the four digits
+// and the state after them.
+constexpr std::array<std::uint16_t, 1024> make_hilbert_table() {
+  std::array<std::uint16_t, 1024> table{};
+  for (unsigned state = 0; state < 4; ++state) {
+    for (unsigned xs = 0; xs < 16; ++xs) {
+      for (unsigned ys = 0; ys < 16; ++ys) {
+        unsigned swapped = state & 1, complemented = state >> 1, digits = 0;
+        for (int b = 3; b >= 0; --b) {
+          const unsigned bx = (xs >> b) & 1, by = (ys >> b) & 1;
+          const unsigned rx = (swapped ? by : bx) ^ complemented, ry = (swapped ? bx : by) ^ complemented;
+          digits = digits << 2 | ((3 * rx) ^ ry);
+          if (ry == 0) {
+            swapped ^= 1;
+            complemented ^= rx;
+          }
+        }
+        table[state << 8 | xs << 4 | ys] = static_cast<std::uint16_t>(digits | (swapped | complemented << 1) << 8);
       }
-      std::swap(x, y);
     }
+  }
+  return table;
+}
+constexpr std::array<std::uint16_t, 1024> kHilbertTable = make_hilbert_table();
+
+std::uint32_t hilbert_key(std::uint32_t x, std::uint32_t y) {
+  std::uint32_t d = 0, state = 0;
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    const std::uint16_t e = kHilbertTable[state << 8 | ((x >> shift) & 15) << 4 | ((y >> shift) & 15)];
+    d = d << 8 | (e & 0xFF);
+    state = e >> 8;
   }
   return d;
 }
@@ -97,15 +119,31 @@ std::vector<CurveItem> along_curve(std::span<const TinPoint> points, const doubl
     items[static_cast<std::size_t>(i)] =
         CurveItem{hilbert_key(cell((p.x - box[0]) * sx), cell((p.y - box[1]) * sy)), i + 1};
   }
+  // By key, three passes of a radix sort that keeps the order of equal
+  // keys, so that they stay in point order.
+  std::vector<CurveItem> other(items.size());
+  for (int shift = 0; shift < 32; shift += 11) {
+    std::vector<std::size_t> start(2049, 0);
+    for (const CurveItem& it : items) ++start[((it.key >> shift) & 2047) + 1];
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    for (const CurveItem& it : items) other[start[(it.key >> shift) & 2047]++] = it;
+    items.swap(other);
+  }
+  // Then each run of equal keys by x and y.
   auto at = [&](int node) -> const TinPoint& { return points[static_cast<std::size_t>(node - 1)]; };
   auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v); };
-  std::sort(items.begin(), items.end(), [&](const CurveItem& a, const CurveItem& b) {
-    if (a.key != b.key) return a.key < b.key;
+  auto before = [&](const CurveItem& a, const CurveItem& b) {
     const TinPoint &p = at(a.node), &q = at(b.node);
     if (bits(p.x) != bits(q.x)) return bits(p.x) < bits(q.x);
     if (bits(p.y) != bits(q.y)) return bits(p.y) < bits(q.y);
     return a.node < b.node;
-  });
+  };
+  for (std::size_t i = 0; i < items.size();) {
+    std::size_t j = i + 1;
+    while (j < items.size() && items[j].key == items[i].key) ++j;
+    if (j - i > 1) std::sort(items.begin() + static_cast<std::ptrdiff_t>(i), items.begin() + static_cast<std::ptrdiff_t>(j), before);
+    i = j;
+  }
   return items;
 }
 
