@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tin_delaunay.hpp"
 #include "tin_records.hpp"
 #include "voklib/tin.hpp"
 
@@ -31,6 +32,83 @@ std::int32_t mark(std::int32_t v, bool hard, bool boundary) {
     if (v == kHardBorderMark) return kSoftBorderMark;
   }
   return v;
+}
+
+// The swap pass on a side between two triangles that are both in the mask
+// or both out of it, with a plain adjacency entry: the Delaunay test and the
+// swap of TIN_DelaunayTest and TIN_SwapDiagonal worked on the two records in
+// place, without an edge cursor. False, with nothing done, for any other
+// side; the caller then takes the edge cursor's way.
+bool plain_side_pass(TIN_Object* tin, int t, int side, bool queueOuter, bool& swapped) {
+  TinTriangle* T = records::triangle_at(tin, t);
+  if (T == nullptr || side < 1 || side > 3) return false;
+  const int i = side - 1;
+  const std::int32_t code = T->edges[i];
+  if (code <= 0) return false;
+  const TinSide across = TIN_DecodeCode(code);
+  const int tp = across.triangle, j = across.side - 1;
+  TinTriangle* TP = records::triangle_at(tin, tp);
+  if (TP == nullptr || records::unmasked(tin, t) != records::unmasked(tin, tp)) return false;
+  const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+  // The side joins A and B; C is the triangle's third node, D the neighbour's.
+  const int nA = T->nodes[i], nC = T->nodes[i1], nB = T->nodes[i2], nD = TP->nodes[j1];
+  double a[2], b[2], c[2], d[2];
+  records::get_xy(tin, nA, a);
+  records::get_xy(tin, nB, b);
+  records::get_xy(tin, nC, c);
+  records::get_xy(tin, nD, d);
+  if (detail::delaunay_keeps(a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]) ||
+      !detail::diagonal_swappable(a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]))
+    return true;
+
+  ++tin->swapCount;
+  swapped = true;
+  const std::int32_t te_i1 = T->edges[i1];
+  const std::int32_t tpe_j1 = TP->edges[j1];
+  T->nodes[i] = nD;
+  TP->nodes[j] = nC;
+  T->edges[i] = tpe_j1;
+  T->edges[i1] = TIN_EdgeCode(tp, j1 + 1);
+  TP->edges[j] = te_i1;
+  TP->edges[j1] = TIN_EdgeCode(t, i1 + 1);
+  const TinSide tx = TIN_DecodeCode(te_i1);
+  const TinSide ty = TIN_DecodeCode(tpe_j1);
+  if (tx.triangle != 0) {
+    if (TinTriangle* X = records::writable_triangle(tin, tx.triangle)) {
+      std::int32_t& e = X->edges[tx.side - 1];
+      e = in_form(TIN_EdgeCode(tp, j + 1), e);
+    }
+  }
+  if (ty.triangle != 0) {
+    if (TinTriangle* Y = records::writable_triangle(tin, ty.triangle)) {
+      std::int32_t& e = Y->edges[ty.side - 1];
+      e = in_form(TIN_EdgeCode(t, i + 1), e);
+    }
+  }
+  TIN_RenameEdgeRefs(tin, t, i1 + 1, tp, j + 1);
+  TIN_RenameEdgeRefs(tin, tp, j1 + 1, t, i + 1);
+  if (queueOuter) {
+    TIN_PushEdge(tin, t, i + 1);
+    TIN_PushEdge(tin, tp, j2 + 1);
+    if (tin->queueAllSidesFlag) {
+      TIN_PushEdge(tin, t, i2 + 1);
+      TIN_PushEdge(tin, tp, j + 1);
+    }
+  }
+  if (tin->maskHook) {
+    tin->maskHook(tin, t);
+    tin->maskHook(tin, tp);
+  }
+  if (tin->battery) {
+    const double box[4] = {std::min({a[0], b[0], c[0], d[0]}), std::min({a[1], b[1], c[1], d[1]}),
+                           std::max({a[0], b[0], c[0], d[0]}), std::max({a[1], b[1], c[1], d[1]})};
+    TIN_ForgetTriangles(tin, box, t, tp);
+  } else {
+    for (TinCursor* cur : {tin->defaultCursor.get(), tin->workCursor.get()}) {
+      if (cur && (cur->triangle == t || cur->triangle == tp)) cur->stale = true;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -191,12 +269,14 @@ bool TIN_SwapEdges(TIN_Object* tin, bool flag) {
     return swapped;
   }
   // The Delaunay test and the swap read only what loading the cursor sets,
-  // so one edge cursor serves every side taken off the list.
+  // so one edge cursor serves every side taken off the list that is not
+  // plain.
   TIN_EdgeCursor e;
   auto& list = tin->edgeList.records;
   while (!list.empty()) {
     const TinEdgeKey k = list.back();
     list.pop_back();
+    if (k.owner == tin && plain_side_pass(tin, k.triangle, k.side, flag, swapped)) continue;
     e.owner = k.owner;
     e.tag = k.tag;
     e.triangle = k.triangle;
