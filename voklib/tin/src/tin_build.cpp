@@ -193,6 +193,53 @@ std::vector<int> spatial_order(std::span<const TinPoint> points, const double bo
   return order;
 }
 
+// In file order each point lies anywhere, so the records its insertion
+// reads first are rarely at hand. They are asked for a few points ahead, in
+// steps along the chain that leads to them: the box cell's cursor and its
+// neighbours, the cursor's triangle, that triangle's nodes. Only hints to
+// the memory: nothing is read or written.
+constexpr int kAhead = 8;
+
+void fetch_ahead(TIN_Object* tin, std::span<const TinPoint> points, const std::vector<int>& rank, int i) {
+  TinBattery* b = tin->battery.get();
+  const vm::MemChannel* xy = tin->xyChannel.get();
+  auto fetch = [](const void* p) { __builtin_prefetch(p, 1, 1); };
+  auto fetch_node = [&](int v) {
+    if (v >= 1 && static_cast<std::size_t>(v) * 16 <= xy->data.size())
+      fetch(xy->data.data() + static_cast<std::size_t>(v - 1) * 16);
+  };
+  auto cell_of = [&](int k) {
+    const TinPoint& p = points[static_cast<std::size_t>(k - 1)];
+    const double at[2] = {p.x, p.y};
+    return TIN_BoxOfPoint(b, at);
+  };
+  auto start_of = [&](int k) -> const TinTriangle* {
+    const TinCursor* c = cell_of(k);
+    const int t = c->pending > 0 ? c->pending : c->triangle;
+    if (t < 1 || static_cast<std::size_t>(t) > tin->triangles.size()) return nullptr;
+    return &tin->triangles[static_cast<std::size_t>(t - 1)];
+  };
+  // Step 1: the cursor, the cursors of the cells around, which the
+  // insertion's changes may touch, and the node's own coordinates.
+  const int k = i + kAhead;
+  const TinCursor* c = cell_of(k);
+  for (std::size_t off = 0; off < sizeof(TinCursor); off += 64) fetch(reinterpret_cast<const char*>(c) + off);
+  const std::ptrdiff_t at = c - b->cursors.data(), rows = b->rows;
+  const std::ptrdiff_t cells = static_cast<std::ptrdiff_t>(b->rows) * b->columns;
+  if (at < cells) {
+    for (const std::ptrdiff_t d : {-rows - 1, -rows, -rows + 1, std::ptrdiff_t{-1}, std::ptrdiff_t{1}, rows - 1, rows, rows + 1}) {
+      if (at + d >= 0 && at + d < cells) fetch(&b->cursors[static_cast<std::size_t>(at + d)]);
+    }
+  }
+  fetch_node(rank[static_cast<std::size_t>(k)]);
+  // Step 2: the triangle the cursor starts from.
+  if (const TinTriangle* r = start_of(i + kAhead / 2)) fetch(r);
+  // Step 3: that triangle's nodes.
+  if (const TinTriangle* r = start_of(i + 1)) {
+    for (const std::int32_t v : r->nodes) fetch_node(v);
+  }
+}
+
 }  // namespace
 
 TIN_Object* TIN_BuildFromPoints(std::span<const TinPoint> points, const TinBuildSettings& settings) {
@@ -268,6 +315,7 @@ TIN_Object* TIN_BuildFromPoints(std::span<const TinPoint> points, const TinBuild
   }
   if (fileOrder) {
     for (int i = 1; i <= n; ++i) {
+      if (tin->battery && i + kAhead <= n) fetch_ahead(tin, points, rank, i);
       TIN_InsertNode(tin, rank[static_cast<std::size_t>(i)]);
       if (i == settings.indexAfter && settings.nodesPerCell > 0) build_index();
     }

@@ -95,6 +95,8 @@ using TinStepHook = void (*)(TinCursor* cursor, int* status, double a1, double a
 
 struct TinCursor {
   TIN_Object* tin = nullptr;
+  int triangle = -9;  // first, with the flag: what the box index looks at of every cursor
+  bool stale = false;
   double cellBox[4] = {-1e38, -1e38, 1e38, 1e38};
   double xy1[2] = {0, 0}, xy2[2] = {0, 0}, xy3[2] = {0, 0};
   double c12[2] = {0, 0}, c23[2] = {0, 0}, c31[2] = {0, 0};
@@ -110,7 +112,6 @@ struct TinCursor {
   float z1 = 0, z2 = 0, z3 = 0;
   float zValue = 0;
   int prevTriangle = 0;
-  int triangle = -9;
   int node1 = 0, node2 = 0, node3 = 0;
   int pending = 1;
   int exitEdge = 0;
@@ -118,7 +119,6 @@ struct TinCursor {
   int onEdge = 0;
   int entryEdge = 0;
   int edgeKind = 0;
-  bool stale = false;
   bool masked = false;
   bool outside = false;
   bool loaded = false;
@@ -148,7 +148,7 @@ float TIN_CursorZ(TinCursor* cursor);
 struct TinBattery {
   double originX = 0, extentX = 0, originY = 0, extentY = 0;
   double scaleX = 0, scaleY = 0;
-  std::deque<TinCursor> cursors;  // rows*columns + 8
+  std::vector<TinCursor> cursors;  // rows*columns + 8, made once: their addresses stay
   int rows = 0;
   int columns = 0;
   int spare[8] = {0, 0, 0, 0, 0, 0, 0, 0};
