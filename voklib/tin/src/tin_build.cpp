@@ -11,7 +11,11 @@
 
 namespace vok {
 
-void TIN_ThreeNodeStart(TIN_Object* tin, int n) {
+namespace {
+
+// The three-node start on nodes 1..n whose coordinates `node_xy` gives.
+template <class NodeXY>
+void three_node_start(TIN_Object* tin, int n, NodeXY node_xy) {
   struct Slot {
     double x = 0, y = 0;
     int node = 0;
@@ -19,7 +23,7 @@ void TIN_ThreeNodeStart(TIN_Object* tin, int n) {
   int filled = 0;
   for (int i = 1; i <= n && filled < 3; ++i) {
     double xy[2];
-    TIN_GetNodeXY(tin, i, xy);
+    node_xy(i, xy);
     if (filled == 0) {
       s[0] = {xy[0], xy[1], i};
       filled = 1;
@@ -47,6 +51,12 @@ void TIN_ThreeNodeStart(TIN_Object* tin, int n) {
   const std::int32_t entries[3] = {0, 0, 0};
   TIN_PutTriangle(tin, 1, nodes);
   TIN_PutEdges(tin, 1, entries);
+}
+
+}  // namespace
+
+void TIN_ThreeNodeStart(TIN_Object* tin, int n) {
+  three_node_start(tin, n, [&](int i, double xy[2]) { TIN_GetNodeXY(tin, i, xy); });
 }
 
 namespace {
@@ -271,7 +281,6 @@ TIN_Object* TIN_BuildFromPoints(std::span<const TinPoint> points, const TinBuild
   };
   for (int i = 0; i < n; ++i) {
     const TinPoint& p = points[static_cast<std::size_t>(i)];
-    put_node(i + 1, i + 1);
     tin->box[0] = std::min(tin->box[0], p.x);
     tin->box[1] = std::min(tin->box[1], p.y);
     tin->box[2] = std::max(tin->box[2], p.x);
@@ -282,7 +291,13 @@ TIN_Object* TIN_BuildFromPoints(std::span<const TinPoint> points, const TinBuild
     }
   }
   tin->nodeCount = n;
-  TIN_ThreeNodeStart(tin, n);
+  // The start from the points as they come; the nodes are stored below, in
+  // the order in which the triangulation is made.
+  three_node_start(tin, n, [&](int i, double xy[2]) {
+    const TinPoint& p = points[static_cast<std::size_t>(i - 1)];
+    xy[0] = p.x;
+    xy[1] = p.y;
+  });
   auto build_index = [&] {
     tin->density = std::max(2, n / settings.nodesPerCell);
     if (TIN_CreateBattery(tin) == 0) TIN_PrimeBattery(tin);
