@@ -34,41 +34,39 @@ std::int32_t mark(std::int32_t v, bool hard, bool boundary) {
   return v;
 }
 
-// The swap proper of side i+1 of t, across which lies side j+1 of tp, with
-// both triangles' nodes and entries as read: the diagonal becomes nP-nQ, the
-// records and the two outer neighbours are written, the queued sides follow
-// their triangles, the outer sides are queued and cursors on either
-// triangle are told. `corners` are the ends of the old diagonal, then P, Q.
-int swap_proper(TIN_Object* tin, int t, int i, int tp, int j, std::int32_t tn[3], std::int32_t te[3],
-                std::int32_t tpn[3], std::int32_t tpe[3], int nP, int nQ, const Vec2 corners[4], bool queueOuter) {
+// The swap proper of side i+1 of t, across which lies side j+1 of tp, on
+// the two records in place: the diagonal becomes the one between the third
+// nodes of both, the records and the two outer neighbours are written, the
+// queued sides follow their triangles, the outer sides are queued and
+// cursors on either triangle are told. `corners` are the ends of the old
+// diagonal, then the third nodes of t and of tp.
+[[gnu::always_inline]] inline void swap_in_place(TIN_Object* tin, int t, int i, int tp, int j, const Vec2 corners[4], bool queueOuter) {
+  TinTriangle* T = records::triangle_at(tin, t);
+  TinTriangle* TP = records::triangle_at(tin, tp);
   const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
   ++tin->swapCount;
-  const std::int32_t te_i1 = te[i1];
-  const std::int32_t tpe_j1 = tpe[j1];
+  const std::int32_t nP = T->nodes[i1], nQ = TP->nodes[j1];
+  const std::int32_t te_i1 = T->edges[i1];
+  const std::int32_t tpe_j1 = TP->edges[j1];
+  T->nodes[i] = nQ;
+  TP->nodes[j] = nP;
+  T->edges[i] = tpe_j1;
+  T->edges[i1] = TIN_EdgeCode(tp, j1 + 1);
+  TP->edges[j] = te_i1;
+  TP->edges[j1] = TIN_EdgeCode(t, i1 + 1);
   const TinSide tx = TIN_DecodeCode(te_i1);
   const TinSide ty = TIN_DecodeCode(tpe_j1);
-  tn[i] = nQ;
-  tpn[j] = nP;
-  te[i] = tpe_j1;
-  te[i1] = TIN_EdgeCode(tp, j1 + 1);
-  tpe[j] = te_i1;
-  tpe[j1] = TIN_EdgeCode(t, i1 + 1);
-  int orAll = 0;
-  orAll |= records::put_triangle(tin, t, tn);
-  orAll |= records::put_edges(tin, t, te);
-  orAll |= records::put_triangle(tin, tp, tpn);
-  orAll |= records::put_edges(tin, tp, tpe);
   if (tx.triangle != 0) {
-    std::int32_t xe[3];
-    records::get_edges(tin, tx.triangle, xe);
-    xe[tx.side - 1] = in_form(TIN_EdgeCode(tp, j + 1), xe[tx.side - 1]);
-    orAll |= records::put_edges(tin, tx.triangle, xe);
+    if (TinTriangle* X = records::writable_triangle(tin, tx.triangle)) {
+      std::int32_t& e = X->edges[tx.side - 1];
+      e = in_form(TIN_EdgeCode(tp, j + 1), e);
+    }
   }
   if (ty.triangle != 0) {
-    std::int32_t ye[3];
-    records::get_edges(tin, ty.triangle, ye);
-    ye[ty.side - 1] = in_form(TIN_EdgeCode(t, i + 1), ye[ty.side - 1]);
-    orAll |= records::put_edges(tin, ty.triangle, ye);
+    if (TinTriangle* Y = records::writable_triangle(tin, ty.triangle)) {
+      std::int32_t& e = Y->edges[ty.side - 1];
+      e = in_form(TIN_EdgeCode(t, i + 1), e);
+    }
   }
   TIN_RenameEdgeRefs(tin, t, i1 + 1, tp, j + 1);
   TIN_RenameEdgeRefs(tin, tp, j1 + 1, t, i + 1);
@@ -94,7 +92,6 @@ int swap_proper(TIN_Object* tin, int t, int i, int tp, int j, std::int32_t tn[3]
       if (c && (c->triangle == t || c->triangle == tp)) c->stale = true;
     }
   }
-  return orAll == 0 ? 0 : -std::abs(orAll);
 }
 
 // The swap pass on a side between two triangles that are both in the mask
@@ -125,15 +122,8 @@ bool plain_side_pass(TIN_Object* tin, int t, int side, bool queueOuter, bool& sw
     return true;
 
   swapped = true;
-  std::int32_t tn[3], te[3], tpn[3], tpe[3];
-  for (int k = 0; k < 3; ++k) {
-    tn[k] = T->nodes[k];
-    te[k] = T->edges[k];
-    tpn[k] = TP->nodes[k];
-    tpe[k] = TP->edges[k];
-  }
   const Vec2 corners[4] = {{a[0], a[1]}, {b[0], b[1]}, {c[0], c[1]}, {d[0], d[1]}};
-  swap_proper(tin, t, i, tp, j, tn, te, tpn, tpe, nC, nD, corners, queueOuter);
+  swap_in_place(tin, t, i, tp, j, corners, queueOuter);
   return true;
 }
 
@@ -169,7 +159,7 @@ int TIN_SwapDiagonal(TIN_EdgeCursor* ec, bool queueOuter) {
   std::int32_t tpe[3];
   records::get_edges(tin, tp, tpe);
   const Vec2 end1{ec->A.x, ec->A.y}, end2{ec->B.x, ec->B.y}, P{ec->C.x, ec->C.y}, Q{ec->D.x, ec->D.y};
-  const int nEnd1 = ec->nodeA, nEnd2 = ec->nodeB, nP = ec->nodeC, nQ = ec->nodeD;
+  const int nEnd1 = ec->nodeA, nEnd2 = ec->nodeB;
 
   if (ec->border) {
     const double A1 = Vec2Cross(Vec2Sub(end2, end1), Vec2Sub(P, end1));
@@ -218,8 +208,16 @@ int TIN_SwapDiagonal(TIN_EdgeCursor* ec, bool queueOuter) {
     }
   }
 
+  // Both triangles as loaded (with any marks just made), then the swap on
+  // the records.
+  int result = 0;
+  result |= records::put_triangle(tin, t, tn);
+  result |= records::put_edges(tin, t, te);
+  result |= records::put_triangle(tin, tp, tpn);
+  result |= records::put_edges(tin, tp, tpe);
+  if (result != 0) return -std::abs(result);
   const Vec2 corners[4] = {end1, end2, P, Q};
-  const int result = swap_proper(tin, t, i, tp, j, tn, te, tpn, tpe, nP, nQ, corners, queueOuter);
+  swap_in_place(tin, t, i, tp, j, corners, queueOuter);
   (void)nEnd1;
   (void)nEnd2;
   ec->side = i1 + 1;
