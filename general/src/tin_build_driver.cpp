@@ -106,10 +106,9 @@ void TINTRI(const int& order, const int& typed, int& start) {
   TINGEN(n, start);
   if (typed != 0) PRGINI(n, 1250);
   TIN_Object* tin = CurrentTin();
-  // Room for the nodes' triangles up front, so the channels do not grow
-  // record by record.
-  vm::MEM_ReSizeChannel(tin->triangleChannel.get(), std::max(tin->triangleCount, 2 * n + 8));
-  vm::MEM_ReSizeChannel(tin->edgeChannel.get(), std::max(tin->triangleCount, 2 * n + 8));
+  // Room for the nodes' triangles up front, so the records do not grow
+  // one by one.
+  TIN_ResizeTriangles(tin, std::max(tin->triangleCount, 2 * n + 8));
   const int b = TinBuildIndexDensity(n);
   const std::vector<int> sequence = TinInsertionOrder(n, order != 0);
   int inserted = 0;
@@ -120,8 +119,7 @@ void TINTRI(const int& order, const int& typed, int& start) {
     if (typed != 0) PRGRPT(inserted);
   }
   if (typed != 0) PRGEND();
-  vm::MEM_ReSizeChannel(tin->triangleChannel.get(), tin->triangleCount);
-  vm::MEM_ReSizeChannel(tin->edgeChannel.get(), tin->triangleCount);
+  TIN_ResizeTriangles(tin, tin->triangleCount);
   if (start > 0) {
     const int f = start;
     const int triangles = TinItemInt(4);

@@ -38,10 +38,8 @@ int TIN_CreateBattery(TIN_Object* tin) {
   try {
     b = std::make_unique<TinBattery>();
     const std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns) + 8;
-    for (std::size_t i = 0; i < n; ++i) {
-      b->cursors.emplace_back();
-      b->cursors.back().tin = tin;
-    }
+    b->cursors.resize(n);
+    for (TinCursor& c : b->cursors) c.tin = tin;
   } catch (const std::bad_alloc&) {
     // Without memory for the record or its cursors the TIN keeps its default cursor.
     return -3;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cmath>
@@ -10,7 +11,11 @@
 
 namespace vok {
 
-void TIN_ThreeNodeStart(TIN_Object* tin, int n) {
+namespace {
+
+// The three-node start on nodes 1..n whose coordinates `node_xy` gives.
+template <class NodeXY>
+void three_node_start(TIN_Object* tin, int n, NodeXY node_xy) {
   struct Slot {
     double x = 0, y = 0;
     int node = 0;
@@ -18,7 +23,7 @@ void TIN_ThreeNodeStart(TIN_Object* tin, int n) {
   int filled = 0;
   for (int i = 1; i <= n && filled < 3; ++i) {
     double xy[2];
-    TIN_GetNodeXY(tin, i, xy);
+    node_xy(i, xy);
     if (filled == 0) {
       s[0] = {xy[0], xy[1], i};
       filled = 1;
@@ -48,23 +53,50 @@ void TIN_ThreeNodeStart(TIN_Object* tin, int n) {
   TIN_PutEdges(tin, 1, entries);
 }
 
+}  // namespace
+
+void TIN_ThreeNodeStart(TIN_Object* tin, int n) {
+  three_node_start(tin, n, [&](int i, double xy[2]) { TIN_GetNodeXY(tin, i, xy); });
+}
+
 namespace {
 
-// Position along a Hilbert curve over a 2^16 by 2^16 grid.
-std::uint32_t hilbert_key(std::uint32_t x, std::uint32_t y) {
-  constexpr std::uint32_t n = 1u << 16;
-  std::uint32_t d = 0;
-  for (std::uint32_t s = n / 2; s > 0; s /= 2) {
-    const std::uint32_t rx = (x & s) != 0 ? 1 : 0;
-    const std::uint32_t ry = (y & s) != 0 ? 1 : 0;
-    d += s * s * ((3 * rx) ^ ry);
-    if (ry == 0) {
-      if (rx == 1) {
-        x = n - 1 - x;
-        y = n - 1 - y;
+// Position along a Hilbert curve over a 2^16 by 2^16 grid, four levels of
+// the curve at a time. Descending a level reads one bit of x and one of y,
+// adds the quadrant's digit (3 rx xor ry) and, in quadrants with ry = 0,
+// swaps x and y for the levels below (first complementing both when rx =
+// 1); the swaps and complements met so far make up a state of two bits.
+// The table gives, for a state and four bits of x and of y, the four digits
+// and the state after them.
+constexpr std::array<std::uint16_t, 1024> make_hilbert_table() {
+  std::array<std::uint16_t, 1024> table{};
+  for (unsigned state = 0; state < 4; ++state) {
+    for (unsigned xs = 0; xs < 16; ++xs) {
+      for (unsigned ys = 0; ys < 16; ++ys) {
+        unsigned swapped = state & 1, complemented = state >> 1, digits = 0;
+        for (int b = 3; b >= 0; --b) {
+          const unsigned bx = (xs >> b) & 1, by = (ys >> b) & 1;
+          const unsigned rx = (swapped ? by : bx) ^ complemented, ry = (swapped ? bx : by) ^ complemented;
+          digits = digits << 2 | ((3 * rx) ^ ry);
+          if (ry == 0) {
+            swapped ^= 1;
+            complemented ^= rx;
+          }
+        }
+        table[state << 8 | xs << 4 | ys] = static_cast<std::uint16_t>(digits | (swapped | complemented << 1) << 8);
       }
-      std::swap(x, y);
     }
+  }
+  return table;
+}
+constexpr std::array<std::uint16_t, 1024> kHilbertTable = make_hilbert_table();
+
+std::uint32_t hilbert_key(std::uint32_t x, std::uint32_t y) {
+  std::uint32_t d = 0, state = 0;
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    const std::uint16_t e = kHilbertTable[state << 8 | ((x >> shift) & 15) << 4 | ((y >> shift) & 15)];
+    d = d << 8 | (e & 0xFF);
+    state = e >> 8;
   }
   return d;
 }
@@ -76,6 +108,55 @@ std::uint64_t mix(std::uint64_t v) {
   return v ^ (v >> 31);
 }
 
+struct CurveItem {
+  std::uint32_t key;
+  int node;
+};
+
+// Every point number with its position along a Hilbert curve over the box,
+// sorted along the curve. Equal keys are ordered by the bits of x and y
+// (both zeros alike), which puts equal points side by side, first the first
+// of them, and stays a strict order whatever the values.
+std::vector<CurveItem> along_curve(std::span<const TinPoint> points, const double box[4]) {
+  const int n = static_cast<int>(points.size());
+  std::vector<CurveItem> items(static_cast<std::size_t>(n));
+  const double w = box[2] - box[0], h = box[3] - box[1];
+  const double sx = w > 0 ? 65535.0 / w : 0, sy = h > 0 ? 65535.0 / h : 0;
+  // A grid position; a value that is not a number counts as 0.
+  auto cell = [](double v) { return v > 0 ? static_cast<std::uint32_t>(std::min(v, 65535.0)) : 0u; };
+  for (int i = 0; i < n; ++i) {
+    const TinPoint& p = points[static_cast<std::size_t>(i)];
+    items[static_cast<std::size_t>(i)] =
+        CurveItem{hilbert_key(cell((p.x - box[0]) * sx), cell((p.y - box[1]) * sy)), i + 1};
+  }
+  // By key, three passes of a radix sort that keeps the order of equal
+  // keys, so that they stay in point order.
+  std::vector<CurveItem> other(items.size());
+  for (int shift = 0; shift < 32; shift += 11) {
+    std::vector<std::size_t> start(2049, 0);
+    for (const CurveItem& it : items) ++start[((it.key >> shift) & 2047) + 1];
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    for (const CurveItem& it : items) other[start[(it.key >> shift) & 2047]++] = it;
+    items.swap(other);
+  }
+  // Then each run of equal keys by x and y.
+  auto at = [&](int node) -> const TinPoint& { return points[static_cast<std::size_t>(node - 1)]; };
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v); };
+  auto before = [&](const CurveItem& a, const CurveItem& b) {
+    const TinPoint &p = at(a.node), &q = at(b.node);
+    if (bits(p.x) != bits(q.x)) return bits(p.x) < bits(q.x);
+    if (bits(p.y) != bits(q.y)) return bits(p.y) < bits(q.y);
+    return a.node < b.node;
+  };
+  for (std::size_t i = 0; i < items.size();) {
+    std::size_t j = i + 1;
+    while (j < items.size() && items[j].key == items[i].key) ++j;
+    if (j - i > 1) std::sort(items.begin() + static_cast<std::ptrdiff_t>(i), items.begin() + static_cast<std::ptrdiff_t>(j), before);
+    i = j;
+  }
+  return items;
+}
+
 // The node numbers in the order of insertion: rounds of doubling size, the
 // points of each round drawn at random (the same draw every time) and taken
 // along a Hilbert curve. Each round thus starts from a triangulation that
@@ -85,31 +166,8 @@ std::uint64_t mix(std::uint64_t v) {
 // fall on its node and change nothing.
 std::vector<int> spatial_order(std::span<const TinPoint> points, const double box[4]) {
   const int n = static_cast<int>(points.size());
-  struct Item {
-    std::uint32_t key;
-    int node;
-  };
-  std::vector<Item> items(static_cast<std::size_t>(n));
-  const double w = box[2] - box[0], h = box[3] - box[1];
-  const double sx = w > 0 ? 65535.0 / w : 0, sy = h > 0 ? 65535.0 / h : 0;
-  // A grid position; a value that is not a number counts as 0.
-  auto cell = [](double v) { return v > 0 ? static_cast<std::uint32_t>(std::min(v, 65535.0)) : 0u; };
-  for (int i = 0; i < n; ++i) {
-    const TinPoint& p = points[static_cast<std::size_t>(i)];
-    items[static_cast<std::size_t>(i)] = Item{hilbert_key(cell((p.x - box[0]) * sx), cell((p.y - box[1]) * sy)), i + 1};
-  }
+  std::vector<CurveItem> items = along_curve(points, box);
   auto at = [&](int node) -> const TinPoint& { return points[static_cast<std::size_t>(node - 1)]; };
-  // Equal keys are ordered by the bits of x and y (both zeros alike), which
-  // puts equal points side by side, first the first of them, and stays a
-  // strict order whatever the values.
-  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v); };
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.key != b.key) return a.key < b.key;
-    const TinPoint &p = at(a.node), &q = at(b.node);
-    if (bits(p.x) != bits(q.x)) return bits(p.x) < bits(q.x);
-    if (bits(p.y) != bits(q.y)) return bits(p.y) < bits(q.y);
-    return a.node < b.node;
-  });
   // Round r takes about n / 2^(r+1) of the points and the rounds go in from
   // the highest (the last of them about a hundred points) down to round 0.
   int rounds = 1;
@@ -138,11 +196,58 @@ std::vector<int> spatial_order(std::span<const TinPoint> points, const double bo
     total += count[static_cast<std::size_t>(r)];
   }
   std::vector<int> order(static_cast<std::size_t>(total));
-  for (const Item& it : items) {
+  for (const CurveItem& it : items) {
     if (it.node == 0) continue;
     order[static_cast<std::size_t>(start[round[static_cast<std::size_t>(it.node)]]++)] = it.node;
   }
   return order;
+}
+
+// In file order each point lies anywhere, so the records its insertion
+// reads first are rarely at hand. They are asked for a few points ahead, in
+// steps along the chain that leads to them: the box cell's cursor and its
+// neighbours, the cursor's triangle, that triangle's nodes. Only hints to
+// the memory: nothing is read or written.
+constexpr int kAhead = 8;
+
+void fetch_ahead(TIN_Object* tin, std::span<const TinPoint> points, const std::vector<int>& rank, int i) {
+  TinBattery* b = tin->battery.get();
+  const vm::MemChannel* xy = tin->xyChannel.get();
+  auto fetch = [](const void* p) { __builtin_prefetch(p, 1, 1); };
+  auto fetch_node = [&](int v) {
+    if (v >= 1 && static_cast<std::size_t>(v) * 16 <= xy->data.size())
+      fetch(xy->data.data() + static_cast<std::size_t>(v - 1) * 16);
+  };
+  auto cell_of = [&](int k) {
+    const TinPoint& p = points[static_cast<std::size_t>(k - 1)];
+    const double at[2] = {p.x, p.y};
+    return TIN_BoxOfPoint(b, at);
+  };
+  auto start_of = [&](int k) -> const TinTriangle* {
+    const TinCursor* c = cell_of(k);
+    const int t = c->pending > 0 ? c->pending : c->triangle;
+    if (t < 1 || static_cast<std::size_t>(t) > tin->triangles.size()) return nullptr;
+    return &tin->triangles[static_cast<std::size_t>(t - 1)];
+  };
+  // Step 1: the cursor, the cursors of the cells around, which the
+  // insertion's changes may touch, and the node's own coordinates.
+  const int k = i + kAhead;
+  const TinCursor* c = cell_of(k);
+  for (std::size_t off = 0; off < sizeof(TinCursor); off += 64) fetch(reinterpret_cast<const char*>(c) + off);
+  const std::ptrdiff_t at = c - b->cursors.data(), rows = b->rows;
+  const std::ptrdiff_t cells = static_cast<std::ptrdiff_t>(b->rows) * b->columns;
+  if (at < cells) {
+    for (const std::ptrdiff_t d : {-rows - 1, -rows, -rows + 1, std::ptrdiff_t{-1}, std::ptrdiff_t{1}, rows - 1, rows, rows + 1}) {
+      if (at + d >= 0 && at + d < cells) fetch(&b->cursors[static_cast<std::size_t>(at + d)]);
+    }
+  }
+  fetch_node(rank[static_cast<std::size_t>(k)]);
+  // Step 2: the triangle the cursor starts from.
+  if (const TinTriangle* r = start_of(i + kAhead / 2)) fetch(r);
+  // Step 3: that triangle's nodes.
+  if (const TinTriangle* r = start_of(i + 1)) {
+    for (const std::int32_t v : r->nodes) fetch_node(v);
+  }
 }
 
 }  // namespace
@@ -166,8 +271,7 @@ TIN_Object* TIN_BuildFromPoints(std::span<const TinPoint> points, const TinBuild
   vm::MEM_ReSizeChannel(tin->xyChannel.get(), n);
   vm::MEM_ReSizeChannel(tin->zChannel.get(), n);
   const int room = 2 * n + 8;
-  vm::MEM_ReSizeChannel(tin->triangleChannel.get(), room);
-  vm::MEM_ReSizeChannel(tin->edgeChannel.get(), room);
+  TIN_ResizeTriangles(tin, room);
   // Stores point i (from 1) as node `record`.
   auto put_node = [&](int record, int i) {
     const TinPoint& p = points[static_cast<std::size_t>(i - 1)];
@@ -177,7 +281,6 @@ TIN_Object* TIN_BuildFromPoints(std::span<const TinPoint> points, const TinBuild
   };
   for (int i = 0; i < n; ++i) {
     const TinPoint& p = points[static_cast<std::size_t>(i)];
-    put_node(i + 1, i + 1);
     tin->box[0] = std::min(tin->box[0], p.x);
     tin->box[1] = std::min(tin->box[1], p.y);
     tin->box[2] = std::max(tin->box[2], p.x);
@@ -188,51 +291,81 @@ TIN_Object* TIN_BuildFromPoints(std::span<const TinPoint> points, const TinBuild
     }
   }
   tin->nodeCount = n;
-  TIN_ThreeNodeStart(tin, n);
+  // The start from the points as they come; the nodes are stored below, in
+  // the order in which the triangulation is made.
+  three_node_start(tin, n, [&](int i, double xy[2]) {
+    const TinPoint& p = points[static_cast<std::size_t>(i - 1)];
+    xy[0] = p.x;
+    xy[1] = p.y;
+  });
   auto build_index = [&] {
     tin->density = std::max(2, n / settings.nodesPerCell);
     if (TIN_CreateBattery(tin) == 0) TIN_PrimeBattery(tin);
   };
-  if (settings.order == TinBuildOrder::File) {
+  // While the triangulation is made the nodes are numbered so that nodes
+  // close together on the ground lie close together in the channels too:
+  // in spatial order by their rank of insertion, in file order by their
+  // place along a Hilbert curve. Node numbers only name the nodes: the
+  // triangles made, and their record numbers, are those the point numbers
+  // would give; the triangles are given the point numbers again at the end.
+  const bool fileOrder = settings.order == TinBuildOrder::File;
+  std::vector<int> order;  // order[r - 1]: the point numbered r meanwhile
+  if (fileOrder) {
+    order.reserve(static_cast<std::size_t>(n));
+    for (const CurveItem& it : along_curve(points, tin->box)) order.push_back(it.node);
+  } else {
+    // Each walk starts from the node inserted last, next to the one sought.
+    order = spatial_order(points, tin->box);
+  }
+  const int m = static_cast<int>(order.size());
+  std::vector<int> rank(static_cast<std::size_t>(n) + 1, 0);
+  for (int r = 1; r <= m; ++r) rank[static_cast<std::size_t>(order[static_cast<std::size_t>(r - 1)])] = r;
+  auto point_number = [&](int r) { return r >= 1 && r <= m ? order[static_cast<std::size_t>(r - 1)] : r; };
+  std::int32_t start[3];
+  TIN_GetTriangle(tin, 1, start);
+  for (auto& v : start) v = rank[static_cast<std::size_t>(v)];
+  TIN_PutTriangle(tin, 1, start);
+  for (int i = 1; i <= n; ++i) {
+    if (rank[static_cast<std::size_t>(i)] != 0) put_node(rank[static_cast<std::size_t>(i)], i);
+  }
+  if (fileOrder) {
     for (int i = 1; i <= n; ++i) {
-      TIN_InsertNode(tin, i);
+      if (tin->battery && i + kAhead <= n) fetch_ahead(tin, points, rank, i);
+      TIN_InsertNode(tin, rank[static_cast<std::size_t>(i)]);
       if (i == settings.indexAfter && settings.nodesPerCell > 0) build_index();
     }
   } else {
-    // Each walk starts from the node inserted last, next to the one sought.
-    // While the triangulation is made the nodes are numbered in the order
-    // of insertion, so that the nodes of neighbouring triangles lie close
-    // together in the channels too; the triangles are given the point
-    // numbers again at the end. Node numbers only name the nodes: the
-    // triangles made are those the point numbers would give.
-    const std::vector<int> order = spatial_order(points, tin->box);
-    const int m = static_cast<int>(order.size());
-    std::vector<int> rank(static_cast<std::size_t>(n) + 1, 0);
-    for (int r = 1; r <= m; ++r) rank[static_cast<std::size_t>(order[static_cast<std::size_t>(r - 1)])] = r;
-    std::int32_t start[3];
-    TIN_GetTriangle(tin, 1, start);
-    for (auto& v : start) v = rank[static_cast<std::size_t>(v)];
-    TIN_PutTriangle(tin, 1, start);
-    for (int i = 1; i <= n; ++i) {
-      if (rank[static_cast<std::size_t>(i)] != 0) put_node(rank[static_cast<std::size_t>(i)], i);
-    }
     for (int r = 1; r <= m; ++r) TIN_InsertNode(tin, r);
-    for (int t = 1; t <= tin->triangleCount; ++t) {
-      std::int32_t v[3];
-      TIN_GetTriangle(tin, t, v);
-      for (auto& x : v) x = x >= 1 && x <= m ? order[static_cast<std::size_t>(x - 1)] : x;
-      TIN_PutTriangle(tin, t, v);
+  }
+  for (int t = 1; t <= tin->triangleCount; ++t) {
+    std::int32_t v[3];
+    TIN_GetTriangle(tin, t, v);
+    for (auto& x : v) x = point_number(x);
+    TIN_PutTriangle(tin, t, v);
+  }
+  for (int i = 1; i <= n; ++i) put_node(i, i);
+  if (fileOrder) {
+    // The cursors keep their triangles, under the point numbers.
+    auto renumber = [&](TinCursor* c) {
+      if (c == nullptr) return;
+      c->node1 = point_number(c->node1);
+      c->node2 = point_number(c->node2);
+      c->node3 = point_number(c->node3);
+    };
+    renumber(tin->defaultCursor.get());
+    renumber(tin->workCursor.get());
+    if (tin->battery) {
+      for (TinCursor& c : tin->battery->cursors) renumber(&c);
     }
-    for (int i = 1; i <= n; ++i) put_node(i, i);
+  } else {
     // The cursor still names the nodes by their insertion numbers: it loads
     // its triangle again on its next move.
     tin->defaultCursor->stale = true;
     // The box index serves the locates that come after the build.
     if (n >= settings.indexAfter && settings.nodesPerCell > 0) build_index();
   }
-  // The channels hold the triangles made and no more.
-  vm::MEM_ReSizeChannel(tin->triangleChannel.get(), tin->triangleCount);
-  vm::MEM_ReSizeChannel(tin->edgeChannel.get(), tin->triangleCount);
+  // The records hold the triangles made and no more.
+  TIN_ResizeTriangles(tin, tin->triangleCount);
   return owner.release();
 }
 

@@ -1,6 +1,7 @@
 // Edge cursors (a side with its surroundings), lists of them, and the
 // Delaunay test.
 #include "vmbase/msg.hpp"
+#include "tin_delaunay.hpp"
 #include "tin_records.hpp"
 #include "voklib/tin.hpp"
 
@@ -221,10 +222,7 @@ bool TIN_EdgeIsSwappable(TIN_EdgeCursor* e) {
     e->swappable = false;
     return false;
   }
-  const double ux = e->D.x - e->C.x, uy = e->D.y - e->C.y;
-  const double ax = e->A.x - e->C.x, ay = e->A.y - e->C.y;
-  const double bx = e->B.x - e->C.x, by = e->B.y - e->C.y;
-  e->swappable = (ax * uy - ay * ux) > 0 && (ux * by - uy * bx) > 0;
+  e->swappable = detail::diagonal_swappable(e->A.x, e->A.y, e->B.x, e->B.y, e->C.x, e->C.y, e->D.x, e->D.y);
   return e->swappable;
 }
 
@@ -234,26 +232,7 @@ bool TIN_DelaunayTest(TIN_EdgeCursor* e) {
   if (e->neighbour == 0 || (e->border && e->owner->swapOption != 0)) {
     keep = true;
   } else {
-    const double dx = e->A.x - e->B.x, dy = e->A.y - e->B.y;
-    const double mx = (e->A.x + e->B.x) / 2, my = (e->A.y + e->B.y) / 2;
-    const double h = (dx * dx + dy * dy) / 2;
-    const double r = h * h;
-    const double pcx = e->C.x - mx, pcy = e->C.y - my, pdx = e->D.x - mx, pdy = e->D.y - my;
-    const double uC = dx * pcx + dy * pcy, vC = dx * pcy - dy * pcx;
-    const double uD = dx * pdx + dy * pdy, vD = dx * pdy - dy * pdx;
-    keep = !((uC * uC + vC * vC - r) * vD < (uD * uD + vD * vD - r) * vC);
-    if (!keep) {
-      const double ex = e->D.x - e->C.x, ey = e->D.y - e->C.y;
-      const double nx = (e->C.x + e->D.x) / 2, ny = (e->C.y + e->D.y) / 2;
-      const double h2 = (ex * ex + ey * ey) / 2;
-      const double r2 = h2 * h2;
-      const double pax = e->A.x - nx, pay = e->A.y - ny, pbx = e->B.x - nx, pby = e->B.y - ny;
-      const double wA = ex * pay - ey * pax, uA = ex * pax + ey * pay;
-      const double wB = ex * pby - ey * pbx, uB = ex * pbx + ey * pby;
-      if (wA >= 0) keep = true;
-      else if (wB <= 0) keep = true;
-      else keep = !((uA * uA + wA * wA - r2) * wB > (uB * uB + wB * wB - r2) * wA);
-    }
+    keep = detail::delaunay_keeps(e->A.x, e->A.y, e->B.x, e->B.y, e->C.x, e->C.y, e->D.x, e->D.y);
     if (!keep) keep = !TIN_EdgeIsSwappable(e);
   }
   e->keep = keep;

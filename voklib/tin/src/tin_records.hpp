@@ -1,6 +1,7 @@
-// Record access inside the TIN library, inline: the channels hold the stored
-// form (big-endian words and reals), every read converts a record to native
-// order and every write back. The public record operations are these.
+// Record access inside the TIN library, inline: the node channels hold the
+// stored form (big-endian reals), every read converts to native order and
+// every write back; the triangles are native records (TinTriangle). The
+// public record operations are these.
 #pragma once
 
 #include <bit>
@@ -97,28 +98,59 @@ inline int get_z(TIN_Object* tin, int n, float* z) {
   return tin->readZ(tin, n, z);
 }
 
-// TIN_GetTriangle, TIN_PutTriangle, TIN_GetEdges, TIN_PutEdges.
-inline int get_words3(const vm::MemChannel* ch, int t, std::int32_t out[3]) {
-  const int r = get_fixed<12>(ch, t, out);
-  words_to_native(out, 3);
-  return r;
+// TIN_GetTriangle, TIN_PutTriangle, TIN_GetEdges, TIN_PutEdges on the
+// working records: a record never written reads as zeros, one written
+// beyond the end extends them.
+void grow_triangles(TIN_Object* tin, int t);
+
+// Triangle t's record, none when t is not held.
+inline TinTriangle* triangle_at(TIN_Object* tin, int t) {
+  if (t < 1 || static_cast<std::size_t>(t) > tin->triangles.size()) return nullptr;
+  return &tin->triangles[static_cast<std::size_t>(t - 1)];
 }
-inline int put_words3(vm::MemChannel* ch, int t, const std::int32_t in[3]) {
-  std::int32_t b[3] = {in[0], in[1], in[2]};
-  words_to_native(b, 3);
-  return put_fixed<12>(ch, t, b);
+// Triangle t's record for writing, added when t lies beyond the end; none
+// for a number below 1.
+inline TinTriangle* writable_triangle(TIN_Object* tin, int t) {
+  if (t < 1) return nullptr;
+  if (static_cast<std::size_t>(t) > tin->triangles.size()) grow_triangles(tin, t);
+  return &tin->triangles[static_cast<std::size_t>(t - 1)];
 }
+
 inline int get_triangle(TIN_Object* tin, int t, std::int32_t nodes[3]) {
-  return get_words3(tin->triangleChannel.get(), t, nodes);
+  if (const TinTriangle* r = triangle_at(tin, t)) {
+    nodes[0] = r->nodes[0];
+    nodes[1] = r->nodes[1];
+    nodes[2] = r->nodes[2];
+    return 0;
+  }
+  nodes[0] = nodes[1] = nodes[2] = 0;
+  return t < 1 ? -1 : 0;
 }
 inline int put_triangle(TIN_Object* tin, int t, const std::int32_t nodes[3]) {
-  return put_words3(tin->triangleChannel.get(), t, nodes);
+  TinTriangle* r = writable_triangle(tin, t);
+  if (r == nullptr) return -1;
+  r->nodes[0] = nodes[0];
+  r->nodes[1] = nodes[1];
+  r->nodes[2] = nodes[2];
+  return 0;
 }
 inline int get_edges(TIN_Object* tin, int t, std::int32_t entries[3]) {
-  return get_words3(tin->edgeChannel.get(), t, entries);
+  if (const TinTriangle* r = triangle_at(tin, t)) {
+    entries[0] = r->edges[0];
+    entries[1] = r->edges[1];
+    entries[2] = r->edges[2];
+    return 0;
+  }
+  entries[0] = entries[1] = entries[2] = 0;
+  return t < 1 ? -1 : 0;
 }
 inline int put_edges(TIN_Object* tin, int t, const std::int32_t entries[3]) {
-  return put_words3(tin->edgeChannel.get(), t, entries);
+  TinTriangle* r = writable_triangle(tin, t);
+  if (r == nullptr) return -1;
+  r->edges[0] = entries[0];
+  r->edges[1] = entries[1];
+  r->edges[2] = entries[2];
+  return 0;
 }
 
 // TIN_Unmasked.

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -137,6 +138,47 @@ int write_mask_file(vm::MemChannel* ch, const std::string& file, int g) {
   words[0] = g;
   for (int i = 1; i <= g; ++i) vm::MEM_Get(ch, i, &words[static_cast<std::size_t>(i)]);
   return vm::write_word_file(file, words) ? 0 : -1;
+}
+
+// The stored triangle and edge records (big-endian words, 12 bytes a
+// record) into the working records; a file shorter than the other reads as
+// zeros beyond its end.
+void read_triangle_records(TIN_Object* tin) {
+  const vm::MemChannel* tri = tin->triangleChannel.get();
+  const vm::MemChannel* edge = tin->edgeChannel.get();
+  const std::size_t nt = static_cast<std::size_t>(vm::MEM_ChannelRecords(tri));
+  const std::size_t ne = static_cast<std::size_t>(vm::MEM_ChannelRecords(edge));
+  tin->triangles.assign(std::max(nt, ne), TinTriangle{});
+  for (std::size_t t = 0; t < nt; ++t) {
+    for (int k = 0; k < 3; ++k) tin->triangles[t].nodes[k] = int_from_be(tri->data.data() + 12 * t + 4 * k);
+  }
+  for (std::size_t t = 0; t < ne; ++t) {
+    for (int k = 0; k < 3; ++k) tin->triangles[t].edges[k] = int_from_be(edge->data.data() + 12 * t + 4 * k);
+  }
+}
+
+// Empties a channel whose records live elsewhere while the TIN is in use.
+void release_records(vm::MemChannel* ch) {
+  if (ch != nullptr) std::vector<unsigned char>().swap(ch->data);
+}
+
+// Writes the first `count` working triangles in the stored form: the node
+// words into the triangle channel, the adjacency words into the edge channel.
+void fill_triangle_channels(TIN_Object* tin, int count) {
+  vm::MemChannel* tri = tin->triangleChannel.get();
+  vm::MemChannel* edge = tin->edgeChannel.get();
+  const std::size_t n = static_cast<std::size_t>(count);
+  for (vm::MemChannel* ch : {tri, edge}) {
+    if (ch != nullptr) ch->data.assign(12 * n, 0);
+  }
+  const std::size_t held = std::min(n, tin->triangles.size());
+  for (std::size_t t = 0; t < held; ++t) {
+    const TinTriangle& r = tin->triangles[t];
+    for (int k = 0; k < 3; ++k) {
+      if (tri != nullptr) int_to_be(r.nodes[k], tri->data.data() + 12 * t + 4 * k);
+      if (edge != nullptr) int_to_be(r.edges[k], edge->data.data() + 12 * t + 4 * k);
+    }
+  }
 }
 
 void close_channels(TIN_Object* tin, int mode) {
@@ -391,11 +433,14 @@ TIN_Object* TIN_OpenTin(std::string_view name, const TinOption* options, int cou
   if (tin->triangleChannel) tin->edgeChannel = vm::MEM_OpenChannel(TIN_ComponentPath(tin->path, c.edge), tin->mode, 12);
   if (tin->edgeChannel) tin->hullChannel = vm::MEM_OpenChannel(TIN_ComponentPath(tin->path, c.hull), tin->mode, 4);
   if (!tin->hullChannel) return fail("Can not initialize Tin Environment");
+  read_triangle_records(tin.get());
   if (!consistent(tin.get())) {
     close_channels(tin.get(), 2);
     report_path("TIN_OpenTin", "Cannot open Tin %1%", tin->path);
     return nullptr;
   }
+  release_records(tin->triangleChannel.get());
+  release_records(tin->edgeChannel.get());
 
   tin->defaultCursor = TIN_NewCursor(tin.get());
   tin->workCursor = TIN_NewCursor(tin.get());
@@ -511,11 +556,12 @@ int TIN_SaveTin(TIN_Object* tin, std::string_view name, const TinOption* options
   }
   if (tin == nullptr) return result;
 
-  vm::MEM_ReSizeChannel(tin->edgeChannel.get(), tin->triangleCount);
+  TIN_ResizeTriangles(tin, tin->triangleCount);
+  fill_triangle_channels(tin, tin->triangleCount);
   result = vm::MEM_SaveChannel(tin->edgeChannel.get(), TIN_ComponentPath(dir, 54), saveMode);
-  if (result < 0) return result;
-  vm::MEM_ReSizeChannel(tin->triangleChannel.get(), tin->triangleCount);
-  result = vm::MEM_SaveChannel(tin->triangleChannel.get(), TIN_ComponentPath(dir, 53), saveMode);
+  if (result >= 0) result = vm::MEM_SaveChannel(tin->triangleChannel.get(), TIN_ComponentPath(dir, 53), saveMode);
+  release_records(tin->edgeChannel.get());
+  release_records(tin->triangleChannel.get());
   if (result < 0) return result;
 
   const std::string zPath = TIN_ComponentPath(dir, 52);
@@ -642,6 +688,20 @@ int TIN_UpdateNodeZ(TIN_Object* tin, int n, const float* z) {
   const int r = tin->writeZ(tin, n, z);
   if (tin->zHook) tin->zHook(tin, n);
   return r;
+}
+
+void records::grow_triangles(TIN_Object* tin, int t) {
+  auto& v = tin->triangles;
+  const std::size_t need = static_cast<std::size_t>(t);
+  // Geometric growth, so that adding record by record stays linear.
+  if (v.capacity() < need) v.reserve(std::max(need, v.capacity() + v.capacity() / 2 + 64));
+  v.resize(need);
+}
+
+int TIN_ResizeTriangles(TIN_Object* tin, int count) {
+  if (tin == nullptr || count < 0) return -1;
+  tin->triangles.resize(static_cast<std::size_t>(count));
+  return 0;
 }
 
 int TIN_GetTriangle(TIN_Object* tin, int t, std::int32_t nodes[3]) { return records::get_triangle(tin, t, nodes); }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tin_delaunay.hpp"
 #include "tin_records.hpp"
 #include "voklib/tin.hpp"
 
@@ -31,6 +32,99 @@ std::int32_t mark(std::int32_t v, bool hard, bool boundary) {
     if (v == kHardBorderMark) return kSoftBorderMark;
   }
   return v;
+}
+
+// The swap proper of side i+1 of t, across which lies side j+1 of tp, on
+// the two records in place: the diagonal becomes the one between the third
+// nodes of both, the records and the two outer neighbours are written, the
+// queued sides follow their triangles, the outer sides are queued and
+// cursors on either triangle are told. `corners` are the ends of the old
+// diagonal, then the third nodes of t and of tp.
+[[gnu::always_inline]] inline void swap_in_place(TIN_Object* tin, int t, int i, int tp, int j, const Vec2 corners[4], bool queueOuter) {
+  TinTriangle* T = records::triangle_at(tin, t);
+  TinTriangle* TP = records::triangle_at(tin, tp);
+  const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+  ++tin->swapCount;
+  const std::int32_t nP = T->nodes[i1], nQ = TP->nodes[j1];
+  const std::int32_t te_i1 = T->edges[i1];
+  const std::int32_t tpe_j1 = TP->edges[j1];
+  T->nodes[i] = nQ;
+  TP->nodes[j] = nP;
+  T->edges[i] = tpe_j1;
+  T->edges[i1] = TIN_EdgeCode(tp, j1 + 1);
+  TP->edges[j] = te_i1;
+  TP->edges[j1] = TIN_EdgeCode(t, i1 + 1);
+  const TinSide tx = TIN_DecodeCode(te_i1);
+  const TinSide ty = TIN_DecodeCode(tpe_j1);
+  if (tx.triangle != 0) {
+    if (TinTriangle* X = records::writable_triangle(tin, tx.triangle)) {
+      std::int32_t& e = X->edges[tx.side - 1];
+      e = in_form(TIN_EdgeCode(tp, j + 1), e);
+    }
+  }
+  if (ty.triangle != 0) {
+    if (TinTriangle* Y = records::writable_triangle(tin, ty.triangle)) {
+      std::int32_t& e = Y->edges[ty.side - 1];
+      e = in_form(TIN_EdgeCode(t, i + 1), e);
+    }
+  }
+  TIN_RenameEdgeRefs(tin, t, i1 + 1, tp, j + 1);
+  TIN_RenameEdgeRefs(tin, tp, j1 + 1, t, i + 1);
+  if (queueOuter) {
+    TIN_PushEdge(tin, t, i + 1);
+    TIN_PushEdge(tin, tp, j2 + 1);
+    if (tin->queueAllSidesFlag) {
+      TIN_PushEdge(tin, t, i2 + 1);
+      TIN_PushEdge(tin, tp, j + 1);
+    }
+  }
+  if (tin->maskHook) {
+    tin->maskHook(tin, t);
+    tin->maskHook(tin, tp);
+  }
+  if (tin->battery) {
+    const Vec2 &end1 = corners[0], &end2 = corners[1], &P = corners[2], &Q = corners[3];
+    const double box[4] = {std::min({end1.x, end2.x, P.x, Q.x}), std::min({end1.y, end2.y, P.y, Q.y}),
+                           std::max({end1.x, end2.x, P.x, Q.x}), std::max({end1.y, end2.y, P.y, Q.y})};
+    TIN_ForgetTriangles(tin, box, t, tp);
+  } else {
+    for (TinCursor* c : {tin->defaultCursor.get(), tin->workCursor.get()}) {
+      if (c && (c->triangle == t || c->triangle == tp)) c->stale = true;
+    }
+  }
+}
+
+// The swap pass on a side between two triangles that are both in the mask
+// or both out of it, with a plain adjacency entry: the Delaunay test and the
+// swap of TIN_DelaunayTest and TIN_SwapDiagonal worked on the two records in
+// place, without an edge cursor. False, with nothing done, for any other
+// side; the caller then takes the edge cursor's way.
+bool plain_side_pass(TIN_Object* tin, int t, int side, bool queueOuter, bool& swapped) {
+  TinTriangle* T = records::triangle_at(tin, t);
+  if (T == nullptr || side < 1 || side > 3) return false;
+  const int i = side - 1;
+  const std::int32_t code = T->edges[i];
+  if (code <= 0) return false;
+  const TinSide across = TIN_DecodeCode(code);
+  const int tp = across.triangle, j = across.side - 1;
+  TinTriangle* TP = records::triangle_at(tin, tp);
+  if (TP == nullptr || records::unmasked(tin, t) != records::unmasked(tin, tp)) return false;
+  const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3;
+  // The side joins A and B; C is the triangle's third node, D the neighbour's.
+  const int nA = T->nodes[i], nC = T->nodes[i1], nB = T->nodes[i2], nD = TP->nodes[j1];
+  double a[2], b[2], c[2], d[2];
+  records::get_xy(tin, nA, a);
+  records::get_xy(tin, nB, b);
+  records::get_xy(tin, nC, c);
+  records::get_xy(tin, nD, d);
+  if (detail::delaunay_keeps(a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]) ||
+      !detail::diagonal_swappable(a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]))
+    return true;
+
+  swapped = true;
+  const Vec2 corners[4] = {{a[0], a[1]}, {b[0], b[1]}, {c[0], c[1]}, {d[0], d[1]}};
+  swap_in_place(tin, t, i, tp, j, corners, queueOuter);
+  return true;
 }
 
 }  // namespace
@@ -65,7 +159,7 @@ int TIN_SwapDiagonal(TIN_EdgeCursor* ec, bool queueOuter) {
   std::int32_t tpe[3];
   records::get_edges(tin, tp, tpe);
   const Vec2 end1{ec->A.x, ec->A.y}, end2{ec->B.x, ec->B.y}, P{ec->C.x, ec->C.y}, Q{ec->D.x, ec->D.y};
-  const int nEnd1 = ec->nodeA, nEnd2 = ec->nodeB, nP = ec->nodeC, nQ = ec->nodeD;
+  const int nEnd1 = ec->nodeA, nEnd2 = ec->nodeB;
 
   if (ec->border) {
     const double A1 = Vec2Cross(Vec2Sub(end2, end1), Vec2Sub(P, end1));
@@ -114,60 +208,16 @@ int TIN_SwapDiagonal(TIN_EdgeCursor* ec, bool queueOuter) {
     }
   }
 
-  // The swap proper.
-  ++tin->swapCount;
-  const std::int32_t te_i1 = te[i1];
-  const std::int32_t tpe_j1 = tpe[j1];
-  const TinSide tx = TIN_DecodeCode(te_i1);
-  const TinSide ty = TIN_DecodeCode(tpe_j1);
-  tn[i] = nQ;
-  tpn[j] = nP;
-  te[i] = tpe_j1;
-  te[i1] = TIN_EdgeCode(tp, j1 + 1);
-  tpe[j] = te_i1;
-  tpe[j1] = TIN_EdgeCode(t, i1 + 1);
-  int orAll = 0;
-  orAll |= records::put_triangle(tin, t, tn);
-  orAll |= records::put_edges(tin, t, te);
-  orAll |= records::put_triangle(tin, tp, tpn);
-  orAll |= records::put_edges(tin, tp, tpe);
-  if (tx.triangle != 0) {
-    std::int32_t xe[3];
-    records::get_edges(tin, tx.triangle, xe);
-    xe[tx.side - 1] = in_form(TIN_EdgeCode(tp, j + 1), xe[tx.side - 1]);
-    orAll |= records::put_edges(tin, tx.triangle, xe);
-  }
-  if (ty.triangle != 0) {
-    std::int32_t ye[3];
-    records::get_edges(tin, ty.triangle, ye);
-    ye[ty.side - 1] = in_form(TIN_EdgeCode(t, i + 1), ye[ty.side - 1]);
-    orAll |= records::put_edges(tin, ty.triangle, ye);
-  }
-  const int result = orAll == 0 ? 0 : -std::abs(orAll);
-
-  TIN_RenameEdgeRefs(tin, t, i1 + 1, tp, j + 1);
-  TIN_RenameEdgeRefs(tin, tp, j1 + 1, t, i + 1);
-  if (queueOuter) {
-    TIN_PushEdge(tin, t, i + 1);
-    TIN_PushEdge(tin, tp, j2 + 1);
-    if (tin->queueAllSidesFlag) {
-      TIN_PushEdge(tin, t, i2 + 1);
-      TIN_PushEdge(tin, tp, j + 1);
-    }
-  }
-  if (tin->maskHook) {
-    tin->maskHook(tin, t);
-    tin->maskHook(tin, tp);
-  }
-  if (tin->battery) {
-    const double box[4] = {std::min({end1.x, end2.x, P.x, Q.x}), std::min({end1.y, end2.y, P.y, Q.y}),
-                           std::max({end1.x, end2.x, P.x, Q.x}), std::max({end1.y, end2.y, P.y, Q.y})};
-    TIN_ForgetTriangles(tin, box, t, tp);
-  } else {
-    for (TinCursor* c : {tin->defaultCursor.get(), tin->workCursor.get()}) {
-      if (c && (c->triangle == t || c->triangle == tp)) c->stale = true;
-    }
-  }
+  // Both triangles as loaded (with any marks just made), then the swap on
+  // the records.
+  int result = 0;
+  result |= records::put_triangle(tin, t, tn);
+  result |= records::put_edges(tin, t, te);
+  result |= records::put_triangle(tin, tp, tpn);
+  result |= records::put_edges(tin, tp, tpe);
+  if (result != 0) return -std::abs(result);
+  const Vec2 corners[4] = {end1, end2, P, Q};
+  swap_in_place(tin, t, i, tp, j, corners, queueOuter);
   (void)nEnd1;
   (void)nEnd2;
   ec->side = i1 + 1;
@@ -191,12 +241,14 @@ bool TIN_SwapEdges(TIN_Object* tin, bool flag) {
     return swapped;
   }
   // The Delaunay test and the swap read only what loading the cursor sets,
-  // so one edge cursor serves every side taken off the list.
+  // so one edge cursor serves every side taken off the list that is not
+  // plain.
   TIN_EdgeCursor e;
   auto& list = tin->edgeList.records;
   while (!list.empty()) {
     const TinEdgeKey k = list.back();
     list.pop_back();
+    if (k.owner == tin && plain_side_pass(tin, k.triangle, k.side, flag, swapped)) continue;
     e.owner = k.owner;
     e.tag = k.tag;
     e.triangle = k.triangle;

@@ -6,6 +6,7 @@
 
 #include "testkit/files.hpp"
 #include "tin_fixture.hpp"
+#include "voklib/tin_build.hpp"
 #include "vmbase/msg.hpp"
 
 namespace {
@@ -75,6 +76,33 @@ TEST(TinStore, SavedTinHasTheFixedLayoutAndReopensWithTheSameRecords) {
   TIN_CloseTin(tin);
   for (const char* f : {"header.tin", "xy.tin", "z.tin", "triangles.tin", "edges.tin", "hull.tin", "mask.tin"})
     EXPECT_EQ(bytes(a + "/" + f), bytes(b + "/" + f)) << f;
+}
+
+// Saving writes the stored form of the triangles the TIN works on: the TIN
+// keeps its triangles after a save, grows on from them, and each save opens
+// again with the triangles the TIN had when it was saved.
+TEST(TinStore, TinGrowsOnAfterASaveAndEachSaveHoldsItsTriangles) {
+  TempDir d;
+  std::vector<TinPoint> pts;
+  for (int i = 0; i < 400; ++i) pts.push_back(TinPoint{(i * 37 % 101) / 7.0, (i * 61 % 97) / 5.0, float(i)});
+  TIN_Object* tin = TIN_BuildFromPoints(std::span(pts).first(300));
+  ASSERT_NE(tin, nullptr);
+  const auto first = TIN_TriangleSet(tin);
+  ASSERT_GE(TIN_SaveTin(tin, d.path + "/a", nullptr, 0), 0);
+  EXPECT_EQ(TIN_TriangleSet(tin), first);
+  for (std::size_t i = 300; i < pts.size(); ++i) TIN_AddPoint(tin, pts[i]);
+  EXPECT_TRUE(TIN_CheckTriangulation(tin).ok());
+  const auto second = TIN_TriangleSet(tin);
+  ASSERT_NE(second, first);
+  ASSERT_GE(TIN_SaveTin(tin, d.path + "/b", nullptr, 0), 0);
+  TIN_CloseTin(tin);
+  for (const auto& [name, want] : {std::pair{"/a", first}, std::pair{"/b", second}}) {
+    tin = TIN_OpenTin(d.path + name, nullptr, 0);
+    ASSERT_NE(tin, nullptr) << name;
+    EXPECT_EQ(TIN_TriangleSet(tin), want) << name;
+    EXPECT_TRUE(TIN_CheckTriangulation(tin).ok()) << name;
+    TIN_CloseTin(tin);
+  }
 }
 
 TEST(TinStore, MaskWordsAndTheMaskFileFollowTheBits) {

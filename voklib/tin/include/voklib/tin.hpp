@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "vmbase/memchan.hpp"
 
@@ -94,6 +95,8 @@ using TinStepHook = void (*)(TinCursor* cursor, int* status, double a1, double a
 
 struct TinCursor {
   TIN_Object* tin = nullptr;
+  int triangle = -9;  // first, with the flag: what the box index looks at of every cursor
+  bool stale = false;
   double cellBox[4] = {-1e38, -1e38, 1e38, 1e38};
   double xy1[2] = {0, 0}, xy2[2] = {0, 0}, xy3[2] = {0, 0};
   double c12[2] = {0, 0}, c23[2] = {0, 0}, c31[2] = {0, 0};
@@ -109,7 +112,6 @@ struct TinCursor {
   float z1 = 0, z2 = 0, z3 = 0;
   float zValue = 0;
   int prevTriangle = 0;
-  int triangle = -9;
   int node1 = 0, node2 = 0, node3 = 0;
   int pending = 1;
   int exitEdge = 0;
@@ -117,7 +119,6 @@ struct TinCursor {
   int onEdge = 0;
   int entryEdge = 0;
   int edgeKind = 0;
-  bool stale = false;
   bool masked = false;
   bool outside = false;
   bool loaded = false;
@@ -147,7 +148,7 @@ float TIN_CursorZ(TinCursor* cursor);
 struct TinBattery {
   double originX = 0, extentX = 0, originY = 0, extentY = 0;
   double scaleX = 0, scaleY = 0;
-  std::deque<TinCursor> cursors;  // rows*columns + 8
+  std::vector<TinCursor> cursors;  // rows*columns + 8, made once: their addresses stay
   int rows = 0;
   int columns = 0;
   int spare[8] = {0, 0, 0, 0, 0, 0, 0, 0};
@@ -320,6 +321,15 @@ float TIN_PointZ(TIN_Object* tin, const double point[2]);
 
 // ---------------------------------------------------------------- object
 
+// A triangle of the working triangulation in native order: its three nodes
+// and the adjacency entries of its three sides side by side, so that a walk
+// or a swap finds both in one place. The triangle and edge channels hold the
+// stored form (big-endian words) only while a TIN is opened and saved.
+struct TinTriangle {
+  std::int32_t nodes[3] = {0, 0, 0};
+  std::int32_t edges[3] = {0, 0, 0};
+};
+
 using TinReadXY = int (*)(TIN_Object* tin, int n, double xy[2]);
 using TinWriteXY = int (*)(TIN_Object* tin, int n, const double xy[2]);
 using TinReadZ = int (*)(TIN_Object* tin, int n, float* z);
@@ -334,8 +344,9 @@ struct TIN_Object {
   vm::MemChannelPtr headerChannel;
   vm::MemChannelPtr xyChannel;
   std::string path;
-  vm::MemChannelPtr triangleChannel;
-  vm::MemChannelPtr edgeChannel;
+  vm::MemChannelPtr triangleChannel;  // the stored form, filled while opening and saving
+  vm::MemChannelPtr edgeChannel;      // likewise
+  std::vector<TinTriangle> triangles;  // the working triangles, triangle t at t - 1
   vm::MemChannelPtr hullChannel;
   vm::MemChannelPtr maskChannel;
   vm::MemChannelPtr selectionChannel;
@@ -413,6 +424,9 @@ int TIN_PutNodeXY(TIN_Object* tin, int n, const double xy[2]);
 int TIN_GetNodeZ(TIN_Object* tin, int n, float* z);
 int TIN_PutNodeZ(TIN_Object* tin, int n, const float* z);
 int TIN_UpdateNodeZ(TIN_Object* tin, int n, const float* z);
+// Sets the number of triangle records held: records beyond it are dropped,
+// new ones read as zeros. Records written beyond the end are added one by one.
+int TIN_ResizeTriangles(TIN_Object* tin, int count);
 int TIN_GetTriangle(TIN_Object* tin, int t, std::int32_t nodes[3]);
 int TIN_PutTriangle(TIN_Object* tin, int t, const std::int32_t nodes[3]);
 int TIN_GetEdges(TIN_Object* tin, int t, std::int32_t entries[3]);
