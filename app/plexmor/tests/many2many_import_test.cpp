@@ -654,6 +654,39 @@ TEST(ManyToManyImportUnits, AFailedImportLeavesNoCoverage) {
   EXPECT_LE(again.ch, 0);
 }
 
+// The lookup tables that a failed import made from the value description
+// tables, and the join tables of its classes, go with its coverages (a join
+// table left behind would make the next import of the class fail); tables
+// the workspace held before stay, also those with the names of tables the
+// import would make.
+TEST(ManyToManyImportUnits, AFailedImportLeavesNoLookupOrJoinTableItMade) {
+  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  testkit::TempDir dir{"plx-m2m-luts-"};
+  fs::create_directories(dir / "ws");
+  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  ASSERT_TRUE(vm::feat::create_mero_dir(dir / "ws"));
+  // The join table of the second point class is taken: the import fails
+  // there, after the text class and the first point class made theirs.
+  for (const char* name : {"OBSTRP.XJOIN", "EXTRACTP.PFT.NAM", "UNRELATED.LUT.X"}) {
+    int ch = 0;
+    ASSERT_EQ(vm::merdefC(name, (dir / "ws").c_str(), "VOK", 0, &ch), 0) << name;
+    vm::merclsC(ch);
+  }
+  auto tables = [&] {
+    std::set<std::string> names;
+    for (const vm::feat::DirEntry& e : vm::feat::list_tables(dir / "ws/mero", "VOK")) names.insert(e.name);
+    return names;
+  };
+  const std::set<std::string> before = tables();
+  const std::string out =
+      importtest::vokrun(dir, {"VPFIMPORT", "COVER", (kLibrary / "ind" / kTile).string(), "ws/ind", dir / "imp.ccf", "0"});
+  EXPECT_NE(out.find(" import_many2many_ftrtbl::Error creating join table."), std::string::npos) << out;
+  EXPECT_NE(out.find("Creating EXTRACTP.PFT.F_CODE from char.vdt"), std::string::npos) << out;
+  EXPECT_NE(out.find("Creating INDTXT.TFT.F_CODE from char.vdt"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dir / "ws/ind"));
+  EXPECT_EQ(tables(), before);
+}
+
 // The region polygons are built in a temporary coverage beside the
 // coverage; it goes also when the region propagation ends the run with a
 // fatal report (here: the subclass has no region attribute table).
