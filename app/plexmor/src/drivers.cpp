@@ -280,7 +280,7 @@ int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* c
   const bool point_coverage = !f.skip_faces && !f.skip_entity_nodes;
   // 6. Feature classes.
   std::int32_t nclasses = 0;
-  vpf::coverage_feature_class_names(lib_path, cov_name, nclasses);
+  const std::vector<std::string> class_names = vpf::coverage_feature_class_names(lib_path, cov_name, nclasses);
   if (nclasses < 1) {
     vm::meschrC(cov_path.c_str());
     vm::informC(" VPF Coverage %1% has no feature classes to import.");
@@ -291,6 +291,7 @@ int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* c
     nonftl_text(" Coverage " + coverage + " already exist.");
     return -1;
   }
+  created.watch_tables(dir_of(coverage), cov_path, class_names);
   vm::meschrC(type == 3 ? "POLYGON" : type == 0 ? "POINT" : "LINE");
   vm::meschrC(coverage.c_str());
   vm::informC(" Creating %1% coverage <%2%>...");

@@ -16,6 +16,7 @@
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
+#include "vmfeat/item_batch.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_util.hpp"
 #include "text_match.hpp"
@@ -432,6 +433,7 @@ int add_mero_items(mero_table_rec& target, const mero_table_rec* extra) {
   if (!target.items) return 0;
   mero_item_list& l = *target.items;
   const int ch = static_cast<int>(target.channel);
+  vm::feat::ItemBatch batch(ch);  // the items are written once, together
   const auto values = [&](const mero_item_def& d, std::string& alt, int (&v)[6]) {
     // protect, access, key level, key type, index, occurance
     int def[6] = {0, 0, -1, 0, -1, -1};
@@ -557,6 +559,7 @@ int build_lut(int, const vpf_table_rec& vdt, std::string_view feature_table, std
     }
     return std::min(w, kMaxTextWidth);
   };
+  vm::feat::ItemBatch batch(ch);
   if (is_int)
     vm::meradiC(ch, 0, "VALUE", " ", " ", kBinItem, vc.type == 'I' ? 4 : 2, vc.type == 'I' ? 10 : 5, -1, 4, 0, -1, -1,
                 -1, -1, 0);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -114,6 +115,17 @@ int export_dht(std::string_view, std::string_view database_path, const ConvCtrl*
   return ok ? 0 : -1;
 }
 
+namespace {
+
+// The nearest single-precision value past `v` in the direction of `toward`.
+double beyond(double v, float toward) {
+  float f = static_cast<float>(v);
+  if (toward < 0 ? f >= v : f <= v) f = std::nextafter(f, toward);
+  return f;
+}
+
+}  // namespace
+
 int export_lat(std::string_view coverage, std::string_view database_path, std::string_view library_name,
                const ConvCtrl* cc, const double* also) {
   const std::string cov(coverage);
@@ -157,6 +169,10 @@ int export_lat(std::string_view coverage, std::string_view database_path, std::s
       return -1;
     }
   }
+  // A reader takes the library's extent as open: a primitive on its edge
+  // (a node on the border of a tile) is outside. Each side goes beyond what
+  // it covers, by one step of the single precision it is stored in.
+  for (int i = 0; i < 4; ++i) out[i] = beyond(out[i], i < 2 ? -FLT_MAX : FLT_MAX);
   const std::string path = xp::joined(std::string(database_path), "lat");
   bool existed = false;
   int status = 0;

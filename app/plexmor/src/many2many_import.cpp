@@ -28,6 +28,7 @@
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
+#include "vmfeat/item_batch.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_prop.hpp"
 #include "vpf/vpf_relate.hpp"
@@ -206,6 +207,7 @@ int create_join_table(std::string_view coverage, std::string_view feature_class,
   handle.items = read_mero_items(handle.channel);
   if (!handle.items) handle.items = std::make_unique<mero_item_list>();
   // Both items binary of width 4, as an item record starts them.
+  vm::feat::ItemBatch batch(ch);
   for (const std::string& item : {upper(std::string(feature_class) + "_ID"), std::string(keys[primitive_type - 1])}) {
     int def[5] = {};
     if (vm::meradiC(ch, 0, item.c_str(), "", "", vm::feat::kBin, 4, 12, -1, 4, 0, -1, 0, -1, -1, 0) != 0 ||

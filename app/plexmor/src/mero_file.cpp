@@ -6,6 +6,7 @@
 
 #include "vmbase/ifile.hpp"
 #include "vmbase/msg.hpp"
+#include "vmfeat/item_batch.hpp"
 #include "vmfeat/mero.hpp"
 
 namespace plx {
@@ -99,6 +100,7 @@ mero_file_handle create_mero_file(std::string_view directory, std::string_view t
   h->channel = ch;
   int start = 1;
   const std::size_t n = std::min(items.size(), static_cast<std::size_t>(std::max(item_count, 0)));
+  vm::feat::ItemBatch batch(ch);
   try {
     for (std::size_t i = 0; i < n; ++i) {
       mero_file_item it = items[i];

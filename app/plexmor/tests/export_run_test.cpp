@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -260,6 +262,14 @@ std::string text_at(const vpf::vpf_table_rec& t, std::int32_t row_number, const 
   return s;
 }
 
+// A side of the library's extent as stored: one step of single precision
+// past the coordinate it covers (a reader takes the extent as open).
+namespace {
+double just_beyond(std::string_view column, double v) {
+  return std::nextafter(static_cast<float>(v), column.substr(1) == "min" ? -FLT_MAX : FLT_MAX);
+}
+}  // namespace
+
 TEST(CoverageExport, ASecondCoverageJoinsTheLibraryHeaderTables) {
   testkit::TempDir dir("plx-two-");
   build(dir, testkit::slurp((kData / "net.vmfix").string()), "net");
@@ -281,7 +291,7 @@ TEST(CoverageExport, ASecondCoverageJoinsTheLibraryHeaderTables) {
     double value;
   } bounds[] = {{"xmin", -10}, {"ymin", -10}, {"xmax", 25}, {"ymax", 25}};
   for (const auto& b : bounds)
-    EXPECT_DOUBLE_EQ(vpf::table_element_as_double(vpf::find_column(b.column, lat), row.get(), lat, 0), b.value)
+    EXPECT_EQ(vpf::table_element_as_double(vpf::find_column(b.column, lat), row.get(), lat, 0), just_beyond(b.column, b.value))
         << b.column;
   // One coverage row each, with its level; the library's structure code
   // rises to the highest level.
@@ -331,7 +341,7 @@ coverage ws/net precision=double
     double value;
   } bounds[] = {{"xmin", -10}, {"ymin", -10}, {"xmax", 25}, {"ymax", 25}};
   for (const auto& b : bounds)
-    EXPECT_DOUBLE_EQ(vpf::table_element_as_double(vpf::find_column(b.column, lat), row.get(), lat, 0), b.value)
+    EXPECT_EQ(vpf::table_element_as_double(vpf::find_column(b.column, lat), row.get(), lat, 0), just_beyond(b.column, b.value))
         << b.column;
   vpf::vpf_close_table(lat);
   vpf::vpf_table_rec lft = vpf::vpf_open_table(dir / "db/lib/net/line.lft", vpf::DISK, "rb", "");

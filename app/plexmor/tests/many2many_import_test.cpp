@@ -365,26 +365,6 @@ int32_t rows_without_primitive(const std::string& table, int prim) {
   return n;
 }
 
-// Rows of a bounding rectangle table (after the universe face's row of a
-// face table) whose rectangle has no width or no height.
-int flat_boxes(const std::string& path) {
-  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
-  int n = 0;
-  const bool faces = path.size() > 3 && path.compare(path.size() - 3, 3, "fbr") == 0;
-  int c[4] = {-1, -1, -1, -1};
-  const char* const names[] = {"xmin", "ymin", "xmax", "ymax"};
-  for (int i = 0; t.status == 1 && i < 4; ++i) c[i] = vpf::find_column(names[i], t);
-  for (int32_t r = faces ? 2 : 1; t.status == 1 && c[3] >= 0 && r <= t.nrows; ++r) {
-    vpf::row_type row = vpf::read_row_at(r, t);
-    if (!row) continue;
-    double v[4];
-    for (int i = 0; i < 4; ++i) v[i] = vpf::table_element_as_double(c[i], row.get(), t, 0);
-    if (v[0] == v[2] || v[1] == v[3]) ++n;
-  }
-  if (t.status == 1) vpf::vpf_close_table(t);
-  return n;
-}
-
 const char* layer_kind(int prim) {
   static const char* const kinds[] = {"", "line", "area", "text", "point", "point"};
   return kinds[prim];
@@ -466,23 +446,18 @@ TEST(ManyToManyImport, ExportedAgainTheClassesOpenInOgdiWithTheSampleCounts) {
   }
   // A class alone on its primitive: one feature per primitive, also for the
   // primitives that no feature of the sample names (every row of the
-  // exported table names its primitive). The reader leaves out the lines
-  // and areas whose bounding rectangle has no width or no height (straight
-  // edges along the library's border), and some points: the lines and
-  // areas count every other primitive, the points at least the sample's.
-  std::map<std::string, std::pair<int, int>> alone;  // layer: least count, primitives
+  // exported table names its primitive), and also for those on the border
+  // of the library (the reader takes the library's extent as open, and the
+  // export's extent lies just beyond its primitives).
+  std::map<std::string, int> alone;  // layer: primitives
   for (const Coverage& c : im.coverages)
     for (const FeatureClass& k : c.classes)
       if (k.alone) {
         const std::string out_cov = fs::path(c.target(k.prim)).filename().string();
         const std::string layer = stem_of(k.table) + "@" + out_cov + "(*)_" + layer_kind(k.prim);
         const std::string dir = lib_of(out_cov) + "/" + out_cov;
-        const auto in_sample = sample.find(stem_of(k.table) + "@" + c.name + "(*)_" + layer_kind(k.prim));
-        ASSERT_NE(in_sample, sample.end()) << layer;
-        const int prims = rows_of(dir + "/" + kPrims[k.prim]) - (k.prim == 2 ? 1 : 0);
-        const int least = k.prim == 1 || k.prim == 2 ? prims - flat_boxes(dir + (k.prim == 1 ? "/ebr" : "/fbr"))
-                                                     : in_sample->second.count;
-        alone[layer] = {least, prims};
+        ASSERT_NE(sample.find(stem_of(k.table) + "@" + c.name + "(*)_" + layer_kind(k.prim)), sample.end()) << layer;
+        alone[layer] = rows_of(dir + "/" + kPrims[k.prim]) - (k.prim == 2 ? 1 : 0);
         EXPECT_EQ(rows_without_primitive(dir + "/" + k.table, k.prim), 0) << layer;
         want.erase(layer);
       }
@@ -491,10 +466,9 @@ TEST(ManyToManyImport, ExportedAgainTheClassesOpenInOgdiWithTheSampleCounts) {
   ASSERT_TRUE(why.empty()) << why;
   std::map<std::string, int> counts;
   for (const auto& [name, layer] : got) counts[name] = layer.count;
-  for (const auto& [layer, range] : alone) {
+  for (const auto& [layer, prims] : alone) {
     ASSERT_TRUE(counts.count(layer)) << layer;
-    EXPECT_GE(counts[layer], range.first) << layer;
-    EXPECT_LE(counts[layer], range.second) << layer;
+    EXPECT_EQ(counts[layer], prims) << layer;
     counts.erase(layer);
   }
   for (const auto& [name, count] : want) EXPECT_EQ(counts.count(name) ? counts[name] : -1, count) << name;
@@ -652,6 +626,39 @@ TEST(ManyToManyImportUnits, AFailedImportLeavesNoCoverage) {
   EXPECT_GT(join.nrec, 0);
   Table again(dir / "ws/ind", "AGAINPNT.XEXTRACTP");
   EXPECT_LE(again.ch, 0);
+}
+
+// The lookup tables that a failed import made from the value description
+// tables, and the join tables of its classes, go with its coverages (a join
+// table left behind would make the next import of the class fail); tables
+// the workspace held before stay, also those with the names of tables the
+// import would make.
+TEST(ManyToManyImportUnits, AFailedImportLeavesNoLookupOrJoinTableItMade) {
+  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  testkit::TempDir dir{"plx-m2m-luts-"};
+  fs::create_directories(dir / "ws");
+  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  ASSERT_TRUE(vm::feat::create_mero_dir(dir / "ws"));
+  // The join table of the second point class is taken: the import fails
+  // there, after the text class and the first point class made theirs.
+  for (const char* name : {"OBSTRP.XJOIN", "EXTRACTP.PFT.NAM", "UNRELATED.LUT.X"}) {
+    int ch = 0;
+    ASSERT_EQ(vm::merdefC(name, (dir / "ws").c_str(), "VOK", 0, &ch), 0) << name;
+    vm::merclsC(ch);
+  }
+  auto tables = [&] {
+    std::set<std::string> names;
+    for (const vm::feat::DirEntry& e : vm::feat::list_tables(dir / "ws/mero", "VOK")) names.insert(e.name);
+    return names;
+  };
+  const std::set<std::string> before = tables();
+  const std::string out =
+      importtest::vokrun(dir, {"VPFIMPORT", "COVER", (kLibrary / "ind" / kTile).string(), "ws/ind", dir / "imp.ccf", "0"});
+  EXPECT_NE(out.find(" import_many2many_ftrtbl::Error creating join table."), std::string::npos) << out;
+  EXPECT_NE(out.find("Creating EXTRACTP.PFT.F_CODE from char.vdt"), std::string::npos) << out;
+  EXPECT_NE(out.find("Creating INDTXT.TFT.F_CODE from char.vdt"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(dir / "ws/ind"));
+  EXPECT_EQ(tables(), before);
 }
 
 // The region polygons are built in a temporary coverage beside the

@@ -35,6 +35,13 @@ struct Table {
   std::vector<int> deleted_at_open;  // what MERRBK restores in mode 12
   int opened_count = 0;
   int read_set = 0;  // the bit map of the selected set sequential reads follow (MEROPT 3)
+  // Items defined in one step (ItemBatch): while `item_batch` is above 0,
+  // items added change only `items`; `items_pending` says the item file and
+  // the directory entry have yet to be written.
+  int item_batch = 0;
+  bool items_pending = false;
+  std::uint64_t serial = 0;  // tells apart tables opened on one channel in turn
+  bool wrote = false;        // records written on the channel (flushed at its close)
 };
 
 std::string upper(std::string_view s);
@@ -51,6 +58,13 @@ int register_external(const std::filesystem::path& workspace, const std::string&
 
 // Writes a changed item list of an open table (no records rewritten).
 int update_items(Table& t, const std::vector<ItemDef>& items);
+// The same for items being added: within an item batch only the open table
+// changes, and commit_pending_items writes them once.
+int define_items(Table& t, const std::vector<ItemDef>& items);
+int commit_pending_items(Table& t);
+// Writes the pending items of every open table (before another channel or a
+// routine by table name reads a table's files).
+void commit_all_pending_items();
 
 // ---- the directory and table internals of mero_table.cpp used by the
 // routines of mero_routines.cpp

@@ -286,7 +286,7 @@ int MERADI(const int& ch, const int& pos, CFStr name, CFStr altname, CFStr /*txt
   }
   const int newlen = record_length(items);
   const int count = t->reclen > 0 ? static_cast<int>(t->file.count()) : 0;
-  if (newlen == L || count == 0) return update_items(*t, items) == 0 ? 0 : -1;
+  if (newlen == L || count == 0) return define_items(*t, items) == 0 ? 0 : -1;
   // The records grow: every record is rewritten with the new item blank.
   const int oldlen = L;
   base::IndexedFile& src = t->file;
@@ -334,6 +334,8 @@ void MERRNF(CFStr oldname, CFStr newname, CFStr dir, CFStr user, int& st) {
     st = -1;
     return;
   }
+  // An open table's entry is rewritten whole when its items are written.
+  commit_all_pending_items();
   DirLock lock(md, u, true);
   std::vector<RawRec> recs;
   const fs::path df = dir_file(md, u);
@@ -468,6 +470,7 @@ void MERSRT(const int& from, CFStr to, CFStr todir, CFStr user, CFStr key, int& 
     block.append(all.data() + static_cast<std::size_t>(sk.recno - 1) * static_cast<std::size_t>(a->reclen),
                  static_cast<std::size_t>(a->reclen));
   st = 0;
+  b->wrote = true;
   if (!block.empty() && ::pwrite(b->file.fd(), block.data(), block.size(), 0) != static_cast<ssize_t>(block.size()))
     st = -1;
   b->file.grown(static_cast<std::int64_t>(block.size()));

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "mero_internal.hpp"
+#include "vmfeat/item_batch.hpp"
 #include "vmbase/atomic.hpp"
 #include "vmbase/bebytes.hpp"
 #include "vmbase/msg.hpp"
@@ -511,6 +512,7 @@ void choose_buffering(Table& t) {
 // Writes out every open table's buffered records (before a table is opened,
 // so that what another channel wrote is on disk).
 void flush_tables() {
+  commit_all_pending_items();
   for (auto& [ch, t] : channels()) t->file.flush();
 }
 
@@ -574,6 +576,7 @@ int replace_table(Table& t, const std::vector<ItemDef>& items, bool external, co
   t.nitems = nitems;
   t.reclen = newlen;
   t.deleted_dirty = false;
+  t.items_pending = false;
   if (!t.file.open(t.data, std::max(newlen, 1), t.mode)) return -3;
   choose_buffering(t);
   return 0;
@@ -582,13 +585,9 @@ int replace_table(Table& t, const std::vector<ItemDef>& items, bool external, co
 }  // namespace detail
 using namespace detail;
 
-// Item-file-only change (no records to rewrite): the item file is the
-// authority, the directory's counts follow it.
-int update_items(Table& t, const std::vector<ItemDef>& items) {
-  const fs::path df = dir_file(t.merodir, t.user);
-  DirLock lock(t.merodir, t.user, true);
-  if (!base::commit_file(table_file(t.merodir, t.user, t.number, "nit"), item_file_bytes(items))) return -1;
-  std::vector<RawRec> recs;
+// The open table takes a new item list (its data file reopened when the
+// record length changes).
+void apply_items(Table& t, const std::vector<ItemDef>& items) {
   int nitems = 0;
   for (const ItemDef& d : items) nitems += d.redefined ? 0 : 1;
   t.items = items;
@@ -597,14 +596,72 @@ int update_items(Table& t, const std::vector<ItemDef>& items) {
   const bool reopen = newlen != t.reclen;
   t.reclen = newlen;
   if (reopen && t.file.open(t.data, std::max(newlen, 1), t.mode)) choose_buffering(t);
+}
+
+// Item-file-only change (no records to rewrite): the item file is the
+// authority, the directory's counts follow it.
+int update_items(Table& t, const std::vector<ItemDef>& items) {
+  const fs::path df = dir_file(t.merodir, t.user);
+  DirLock lock(t.merodir, t.user, true);
+  if (!base::commit_file(table_file(t.merodir, t.user, t.number, "nit"), item_file_bytes(items))) return -1;
+  std::vector<RawRec> recs;
+  apply_items(t, items);
+  // The item file holds the whole list, also what a batch had kept back.
+  t.items_pending = false;
   if (load_raw(df, recs, nullptr) && t.number < static_cast<int>(recs.size())) {
-    recs[static_cast<std::size_t>(t.number)] = encode_dir(t.name, t.user, t.number, t.external, nitems,
-                                                          static_cast<int>(items.size()), newlen, 0);
+    recs[static_cast<std::size_t>(t.number)] = encode_dir(t.name, t.user, t.number, t.external, t.nitems,
+                                                          static_cast<int>(items.size()), t.reclen, 0);
     if (!save_raw(df, recs)) return -1;
   }
   return 0;
 }
 
+int define_items(Table& t, const std::vector<ItemDef>& items) {
+  if (t.item_batch <= 0) return update_items(t, items);
+  apply_items(t, items);
+  t.items_pending = true;
+  return 0;
+}
+
+int commit_pending_items(Table& t) {
+  if (!t.items_pending) return 0;
+  const std::vector<ItemDef> items = t.items;
+  return update_items(t, items);
+}
+
+void commit_all_pending_items() {
+  for (auto& [ch, t] : channels())
+    if (t->items_pending) commit_pending_items(*t);
+}
+
+namespace {
+std::uint64_t next_serial() {
+  static std::uint64_t serial = 0;
+  return ++serial;
+}
+}  // namespace
+
+ItemBatch::ItemBatch(int ch) : ch_(ch) {
+  if (Table* t = table_of(ch)) {
+    ++t->item_batch;
+    serial_ = t->serial;
+  }
+}
+
+ItemBatch::~ItemBatch() { commit(); }
+
+int ItemBatch::commit() {
+  Table* t = table_of(ch_);
+  // The channel closed (and its items written) or taken by another table.
+  if (serial_ == 0 || !t || t->serial != serial_) {
+    serial_ = 0;
+    return 0;
+  }
+  serial_ = 0;
+  if (--t->item_batch > 0) return 0;
+  t->item_batch = 0;
+  return commit_pending_items(*t) == 0 ? 0 : -1;
+}
 
 int table_create(const std::string& dir, const std::string& user, const std::string& name,
                  const std::vector<ItemDef>& items, int& ch) {
@@ -693,6 +750,7 @@ int table_open(const std::string& dir, const std::string& user_in, const std::st
   reclen = t->reclen;
   nrec = t->reclen > 0 ? static_cast<int>(t->file.count()) : 0;
   t->opened_count = nrec;
+  t->serial = next_serial();
   if (t->file.is_open()) choose_buffering(*t);
   ch = add_channel(std::move(t));
   if (ch < 0) nrec = reclen = 0;
@@ -703,13 +761,15 @@ int table_close(int ch) {
   Table* t = table_of(ch);
   if (!t) return -1;
   int st = 0;
+  t->item_batch = 0;
+  if (commit_pending_items(*t) != 0) st = -1;
   // The records first, then the deleted list that refers to them.
   if (t->file.is_open() && !t->file.flush()) st = -1;
   if ((t->mode == 2 || t->mode == 12) && t->deleted_dirty) {
     DirLock lock(t->merodir, t->user, true);
     if (!save_deleted(table_file(t->merodir, t->user, t->number, "set"), t->deleted)) st = -1;
   }
-  if (t->mode == 2 && t->file.is_open()) ::fsync(t->file.fd());
+  if (t->mode == 2 && t->wrote && t->file.is_open()) ::fsync(t->file.fd());
   channels().erase(ch);
   return st;
 }
@@ -900,6 +960,9 @@ int get_record(Table& t, int n, char* buf) {
 
 int put_record(Table& t, int n, const char* buf) {
   if (t.mode != 2 || t.reclen <= 0) return -3;
+  // A record is as long as the items on disk say.
+  if (t.items_pending && commit_pending_items(t) != 0) return -3;
+  t.wrote = true;
   const std::int64_t count = t.file.count();
   if (n < 1 || n > base::kMaxRecordNumber || n - count > kMaxGrowth) {
     MESINT(n);
