@@ -152,9 +152,9 @@ void parameter_texts(std::string (&t)[21]) {
 std::string datum_text() {
   const int d = rptprj.datum;
   if (rptprj.sys == kUnknown || d == 0) return {};
-  if (d == -8888) return prj::datcmn().name.substr(0, 16);
+  if (d == -8888) return prj::datcmn.name.substr(0, 16);
   if (d == -9999) {
-    const auto& v = prj::datcmn().params[2];
+    const auto& v = prj::datcmn.params[2];
     for (double x : v) vm::MESDBL(x, 0);
     char buf[256];
     vm::MESSUB("USER_DEFINED %1% %2% %3% %4% %5% %6% %7%", vm::FStr(buf, sizeof buf));
