@@ -217,6 +217,8 @@ int cgx_pattern_table(CgmContext& ctx) {
   }
   ctx.cell_runs = runs;
   if (status) return status;
+  // More cells in the element than the pattern has.
+  if (ctx.encoding == 1 && binary_bits_left(ctx) >= comps * width) return -21;
   std::vector<PatternEntry>& table = ctx.in_mdr ? ctx.defaults.patterns : ctx.patterns;
   auto it = std::find_if(table.begin(), table.end(), [&](const PatternEntry& p) { return p.used() && p.index == entry.index; });
   if (it == table.end()) it = std::find_if(table.begin(), table.end(), [](const PatternEntry& p) { return !p.used(); });

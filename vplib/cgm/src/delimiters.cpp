@@ -294,7 +294,7 @@ int cgx_descriptor(CgmContext& ctx) {
     case 9:
       got = read_parameters(ctx, kColourIndex, 1, v);
       if (got != 1) return got;
-      ctx.max_colour_index = static_cast<int>(v[0]);
+      ctx.max_colour_index = static_cast<std::int64_t>(v[0]);
       return notice(ctx, 68, {CgmCell::of_int(ctx.max_colour_index)});
     case 10:
       got = read_parameters(ctx, kColourComp, 6, v);

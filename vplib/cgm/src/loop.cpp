@@ -231,8 +231,17 @@ void cgx_seek_picture(CgmContext& ctx, int n, int& status) {
     return;
   }
   for (;;) {
+    const std::int64_t at = ctx.cbpont < ctx.buffer_bits ? (ctx.cbpont + 15) / 16 * 2 + ctx.buffer_origin
+                                                          : ctx.buffer_origin + ctx.bytes_in_buffer;
     read_header(ctx, status);
     if (status) return;
+    // The elements passed over are traced as the loop traces its own.
+    if (ctx.trace_level > 0 && ctx.trace_stream && ctx.encoding == 1) {
+      std::fprintf(ctx.trace_stream, "cgxtrn: class,opcode,offset,length %ld %ld %ld %ld\n",
+                   static_cast<long>(ctx.cdopcl), static_cast<long>(ctx.cdopid), static_cast<long>(at),
+                   static_cast<long>(ctx.element_bytes));
+      std::fflush(ctx.trace_stream);
+    }
     bool found = false;
     if (ctx.cdopcl == 0 && ctx.cdopid == 2) {
       cgx_rewind(ctx, status);
@@ -359,9 +368,11 @@ void cgxtrn(CgmContext& ctx, int mode, int& status) {
       break;
     }
     if (st) cgx_report(ctx, st);
-    // Data left in an element that was refused is not extra data.
+    // Data left in an element that was refused, or of a class whose
+    // operands are not read here, is not extra data.
     int end = 0;
-    cgx_end_element(ctx, st == 0 && !(cls == 1 && id == 11), end);
+    const bool read_here = cls <= 3 || cls == 5;
+    cgx_end_element(ctx, st == 0 && read_here && !(cls == 1 && id == 11), end);
     if (end && cgx_severity(ctx, end) > 1) {
       status = end;
       break;

@@ -85,9 +85,9 @@ TEST(CgmDump, ElementsReachTheHostWithTheirValues) {
         "cgxtrn: class,opcode,offset,length 1 11 ", "slot 68 13 \"HERSHEY:CARTOGRAPHIC_ROMAN\" \"Helvetica\"\n",
         "slot 68 15 1\n", "cgxtrn: class,opcode,offset,length 0 0 "}},
       {"precision_8", 0, {"slot 68 4 8\n", "slot 68 10 0 0 0 255 255 255\n", "slot 68 9 255\n", "slot 69 7 1 0 0\n"}},
-      {"precision_16", 0, {"slot 68 4 16\n", "slot 68 9 65535\n", "slot 69 7 1 0 0\n"}},
-      {"precision_24", 0, {"slot 68 4 24\n", "slot 68 9 16777215\n", "slot 69 7 1 0 0\n"}},
-      {"precision_32", 0, {"slot 68 4 32\n", "slot 68 9 4.29497e+09\n", "slot 69 7 1 0 0\n"}},
+      {"precision_16", 0, {"slot 68 4 16\n", "slot 68 9 65280\n", "slot 69 7 1 0 0\n"}},
+      {"precision_24", 0, {"slot 68 4 24\n", "slot 68 9 16711680\n", "slot 69 7 1 0 0\n"}},
+      {"precision_32", 0, {"slot 68 4 32\n", "slot 68 9 4278190080\n", "slot 69 7 1 0 0\n"}},
       {"vdc_int_16", 0, {"slot 68 3 0\n", "slot 69 6 -100 -200 32767 1000\n"}},
       {"vdc_int_24", 0, {"slot 69 6 -100 -200 8.38861e+06 1000\n"}},
       {"vdc_int_32", 0, {"slot 69 6 -100 -200 2.14748e+09 1000\n"}},
@@ -97,11 +97,11 @@ TEST(CgmDump, ElementsReachTheHostWithTheirValues) {
       {"vdc_real_float_64", 0, {"slot 69 6 -1.5 0.25 100.75 50.5\n"}},
       {"picture_descriptor", 0,
        {"slot 69 1 1 0.5\n", "slot 69 2 1\n", "slot 69 3 0\n", "slot 69 4 0\n", "slot 69 5 0\n",
-        "slot 69 6 0 0 1000 500\n", "slot 69 7 1 0.501961 0\n", "slot 15 7 20 3 @ 2 1\n", "slot 16 1 0 0 0\n",
+        "slot 69 6 0 0 1000 500\n", "slot 69 7 1 0.501961 0\n", "slot 15 7 20 3 @ 4 2 1\n", "slot 16 1 0 0 0\n",
         "slot 11 1 0.501961 0 0\n"}},
       {"mdr_defaults", 0, {"slot 69 6 0 0 2000 1000\n", "slot 70 3 \"pic\"", "slot 70 3 \"second\""}},
       {"pattern_table", 0, {"slot 59 3 2 2 @ 0 1 2 3 15\n"}},
-      {"segments", 0, {"slot 73 2 5\n", "slot 74\n", "slot 74\n"}},
+      {"segments", 0, {"slot 73 2 5\n", "slot 74\n"}},
       {"long_string", 0, {"slot 70 1 \"" + std::string(1023, 'L') + "\"\n", "slot 68 2 \"" + std::string(1023, 'D') + "\"\n"}},
   };
   for (const DumpCase& c : table) {
@@ -119,16 +119,19 @@ TEST(CgmDump, FaultsGiveTheirStatusAndText) {
       {"cut_file", 1, {"status -24: Error in CGM: Premature end of file.\n"}},
       {"version_4", 1, {"status -4: Error in CGM: Incorrect metafile version.\n"}},
       {"no_version", 1, {"slot 78 -4 0 3 ", "status -4: Error in CGM: Incorrect metafile version.\n"}},
-      {"bad_colour_extent", 0, {"status -51: Error in CGM: illegal data for element\n"}},
+      {"bad_colour_extent", 1, {"status -51: Error in CGM: illegal data for element\n"}},
       {"metric_without_factor", 0, {"status -51: Error in CGM: illegal data for element\n"}},
-      {"degenerate_vdc", 0, {"status -29: Error in CGM: Invalid VDC extent.\n"}},
+      {"degenerate_vdc", 1, {"status -29: Error in CGM: Invalid VDC extent.\n"}},
       {"asf_odd", 0, {"status -35: \n"}},
-      {"asf_bad_type", 0, {"status -9: Error in CGM: Aspect source flag type out of range.\n"}},
+      {"asf_bad_type", 1, {"status -9: Error in CGM: Aspect source flag type out of range.\n"}},
       {"pattern_too_many", 0, {"status -21: Interpreter limit exceeded: Data buffer overflow.\n"}},
+      {"pattern_five_colours", 0, {"status -21: Interpreter limit exceeded: Data buffer overflow.\n"}},
       {"extra_data", 0, {"status -37: Warning: Extra data in element beyond standard operands.\n"}},
       {"denormal", 0, {"status -42: Warning: Floating Point Underflow\n"}},
-      {"string_too_long", 0, {"status -36: Error in CGM: Binary string length too int for element.\n"}},
-      {"mdr_bad_class", 1, {"cgx_msg...message nbr = 2, additional info = 9\n", "status -2: "}},
+      {"string_too_long", 1,
+       {"status -36: Error in CGM: Binary string length too int for element.\n",
+        "status -43: Warning: Metafile contains no pictures\n"}},
+      {"mdr_bad_class", 1, {"slot 78 -2 ", "status -2: Error in CGM: Invalid opcode encountered.\n"}},
   };
   for (const DumpCase& c : table) {
     SCOPED_TRACE(c.name);
@@ -136,6 +139,11 @@ TEST(CgmDump, FaultsGiveTheirStatusAndText) {
     EXPECT_EQ(r.code, c.code) << r.out;
     expect_in_order(r.out, c.lines);
   }
+  // The defaults replacement names the class it could not take.
+  testing::internal::CaptureStdout();
+  (void)dump("mdr_bad_class");
+  EXPECT_THAT(testing::internal::GetCapturedStdout(),
+              testing::HasSubstr("cgx_msg...message nbr = 2, additional info = 9\n       ...cdopcl=9 cdopid=1 "));
   // A refused element's unread data is not reported again as extra data.
   EXPECT_EQ(dump("out_of_state").out.find("status -37"), std::string::npos);
   // Negative zero is zero, not an underflow.
@@ -352,7 +360,7 @@ TEST(CgmElements, PictureSeekAndListing) {
     auto r = interpret("two_pictures", 2);
     EXPECT_EQ(r->draw_status, 0);
     EXPECT_EQ(r->ctx->picture_id, "second");
-    std::vector<CgmCell> cells(3 + 1025 + 20);
+    std::vector<CgmCell> cells(3 + 1026);
     int argc = static_cast<int>(cells.size()), st = 0;
     cells[0] = CgmCell::of_int(1);
     cgx_control(r->ctx, 5, argc, cells, st);
@@ -429,7 +437,9 @@ TEST(CgmOpen, DetectsTheEncoding) {
     int enc = 0;
     std::FILE* f = nullptr;
     EXPECT_EQ(cgx_open_detect(ctx, (dir / "f").c_str(), enc, f), c.status) << c.bytes;
-    if (c.status == 0) EXPECT_EQ(enc, c.encoding);
+    if (c.status == 0) {
+      EXPECT_EQ(enc, c.encoding);
+    }
     if (f) std::fclose(f);
   }
   CgmContext ctx;

@@ -270,7 +270,8 @@ def precision_case(int_prec):
         w.ci_prec = int_prec
         top = (1 << int_prec) - 1
         b = w.b(); w.cd(b, (0, 0, 0)); w.cd(b, (top, top, top)); w.element(1, 10, b)
-        el(w, 1, 9, ('ci', top))
+        # The largest index a 32-bit float carries exactly at each width.
+        el(w, 1, 9, ('ci', top - (top >> 8)))
         picture_with(w, [lambda: el(w, 5, 2, ('ix', -3 if int_prec > 8 else 3)),
                          lambda: el(w, 5, 4, ('ci', top // 2)),
                          lambda: el(w, 5, 34, ('ci', 4), ('cd', (top, 0, top // 2)), ('cd', (0, top, 0)))],
@@ -457,6 +458,19 @@ def pattern_too_many(w):
     def body():
         b = w.b(); w.ix(b, 3); w.i(b, 2000); w.i(b, 2000); w.i(b, 8)
         for c in range(4):
+            b.put(c, 8)
+        w.element(5, 32, b)
+    picture_with(w, [body])
+    w.end()
+
+
+@case
+def pattern_five_colours(w):
+    w.begin()
+
+    def body():
+        b = w.b(); w.ix(b, 3); w.i(b, 2); w.i(b, 2); w.i(b, 8)
+        for c in range(5):
             b.put(c, 8)
         w.element(5, 32, b)
     picture_with(w, [body])

@@ -269,7 +269,7 @@ struct CgmContext {
   bool in_mdr = false, picture_run = false;
   Precisions prec;
   Attributes attr;
-  int max_colour_index = 63;
+  std::int64_t max_colour_index = 63;
   double cve_min[3] = {0, 0, 0}, cve_max[3] = {255, 255, 255};
   int encoding = 1;
   int scaling_mode = 0;
