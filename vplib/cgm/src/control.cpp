@@ -153,7 +153,10 @@ int open(CgmContext& ctx, std::span<CgmCell> cells, int argc) {
   ctx.defaults.attr = Attributes{};
   cgx_restore_defaults(ctx);
   int status = 0;
-  if (ctx.record_length < 2 || ctx.record_length > 720 || (ctx.encoding == 3 && ctx.record_length > 180))
+  // Binary records hold whole 16-bit words, so that elements keep their
+  // alignment from one record to the next.
+  if (ctx.record_length < 2 || ctx.record_length > 720 || (ctx.encoding == 3 && ctx.record_length > 180) ||
+      (ctx.encoding == 1 && ctx.record_length % 2))
     status = -6;
   else if (!ctx.file)
     status = -30;

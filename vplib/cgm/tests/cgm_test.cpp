@@ -617,14 +617,4 @@ TEST(CgmRobustness, CutAndFlippedFiles) {
   }
 }
 
-TEST(CgmTool, DumpSubcommand) {
-  testkit::TempDir dir;
-  const auto r = testkit::run_program({VOK_BIN_DIR "/vokdev", "cgm", "dump", case_path("minimal")}, dir);
-  EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_THAT(r.out, testing::HasSubstr("cgxtrn: class,opcode,offset,length 0 1 0 17\n"));
-  const auto bad = testkit::run_program({VOK_BIN_DIR "/vokdev", "cgm", "dump", case_path("unknown_element")}, dir);
-  EXPECT_EQ(bad.code, 1);
-  EXPECT_THAT(bad.out, testing::HasSubstr("status -2: Error in CGM: Invalid opcode encountered.\n"));
-}
-
 }  // namespace

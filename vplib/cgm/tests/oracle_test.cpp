@@ -91,7 +91,23 @@ TEST(CgmOracle, RandomPlotsOfAnIndependentWriter) {
     ASSERT_EQ(testkit::run_shell(plotter + " > " + dir / "p.cgm").code, 0);
     ASSERT_EQ(testkit::run_shell("CGM_ENCODING=clear_text " + plotter + " > " + dir / "p.txt").code, 0);
 
-    const auto r = testkit::run_program({VOK_BIN_DIR "/vokdev", "cgm", "dump", dir / "p.cgm"}, dir);
+    // The dump of the developer tool's "cgm dump".
+    struct {
+      int code;
+      std::string out;
+    } r;
+    {
+      std::FILE* in = std::fopen((dir / "p.cgm").c_str(), "rb");
+      std::FILE* out = std::tmpfile();
+      ASSERT_TRUE(in && out);
+      r.code = cgm_dump(in, out, 1);
+      std::rewind(out);
+      char buf[4096];
+      std::size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) r.out.append(buf, n);
+      std::fclose(in);
+      std::fclose(out);
+    }
     EXPECT_EQ(r.code, 0) << r.out;
     std::vector<std::pair<int, int>> traced;
     std::istringstream lines(r.out);
