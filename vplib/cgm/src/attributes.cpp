@@ -1,6 +1,7 @@
 // Attribute elements (class 5) and the aspect source flags.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "vplib/cgm.hpp"
 
@@ -27,8 +28,13 @@ int set_value(Ctx& x, int type, T Attributes::*member) {
   float v = 0;
   const int got = read1(x.c, type, v);
   if (got != 1) return got;
-  x.a.*member = static_cast<T>(v);
-  if (x.mdr) x.d.*member = static_cast<T>(v);
+  T value;
+  if constexpr (std::is_same_v<T, int>)
+    value = cgx_int(v);
+  else
+    value = static_cast<T>(v);
+  x.a.*member = value;
+  if (x.mdr) x.d.*member = value;
   return 0;
 }
 
@@ -55,8 +61,8 @@ int aspect_source_flags(Ctx& x) {
     if (got < 0) return got;
     if (got == 1) return -35;
     if (got == 0) return 0;
-    const int type = static_cast<int>(v[0]);
-    const int source = static_cast<int>(v[1]);
+    const int type = cgx_int(v[0]);
+    const int source = cgx_int(v[1]);
     int first = 0, last = -1;
     if (type >= 0 && type <= 17) first = last = type;
     else if (type == 511) first = 0, last = 17;
@@ -93,8 +99,8 @@ int text_alignment(Ctx& x) {
   float e[2];
   int got = read_parameters(x.c, kEnum, 2, e);
   if (got != 2) return got < 0 ? got : (got == 0 ? 0 : -35);
-  x.a.halign = static_cast<int>(e[0]);
-  x.a.valign = static_cast<int>(e[1]);
+  x.a.halign = cgx_int(e[0]);
+  x.a.valign = cgx_int(e[1]);
   if (x.mdr) x.d.halign = x.a.halign, x.d.valign = x.a.valign;
   float r[2];
   got = read_parameters(x.c, kReal, 2, r);

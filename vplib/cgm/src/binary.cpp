@@ -198,7 +198,11 @@ int binary_read_floats(CgmContext& ctx, int type, int count, float* values) {
     if (e == 0 && (bits & 0x7fffffffffffffffULL) != 0) return -42;
     double d;
     std::memcpy(&d, &bits, 8);
-    values[stored] = (e == 0) ? 0.0f : static_cast<float>(d);
+    // Held to the range of a single.
+    if (e == 0) d = 0.0;
+    if (d > 3.4028234663852886e38) d = 3.4028234663852886e38;
+    if (d < -3.4028234663852886e38) d = -3.4028234663852886e38;
+    values[stored] = static_cast<float>(d);
   }
   return stored;
 }

@@ -139,7 +139,7 @@ int cgx_colour_table(CgmContext& ctx) {
   if (got != 1) return got < 0 ? got : -35;
   const int saved_mode = ctx.colour_mode;
   ctx.colour_mode = 1;
-  ctx.colour_list_start = static_cast<int>(start);
+  ctx.colour_list_start = cgx_int(start);
   ctx.cell_width = ctx.prec.width[kColourComp];
   const bool runs = ctx.cell_runs;
   ctx.cell_runs = false;
@@ -181,14 +181,14 @@ int cgx_pattern_table(CgmContext& ctx) {
   const bool direct = ctx.colour_mode == 1;
   const std::int64_t comps = direct ? 3 : 1;
   const std::int64_t cells = nx * ny;
-  int width = static_cast<int>(local);
+  int width = cgx_int(local);
   if (width <= 0) width = direct ? ctx.prec.width[kColourComp] : ctx.prec.width[kColourIndex];
   if (width > 32) return -51;
   if (cells > static_cast<std::int64_t>(ctx.point_buffer.size())) return -21;
   // The cells must be in the element.
   if (!ctx.more_partitions && ctx.encoding == 1 && cells * comps * width > binary_bits_left(ctx)) return -21;
   PatternEntry entry;
-  entry.index = static_cast<int>(idx);
+  entry.index = cgx_int(idx);
   entry.nx = static_cast<int>(nx);
   entry.ny = static_cast<int>(ny);
   entry.mode = ctx.colour_mode;

@@ -238,7 +238,7 @@ int cgx_descriptor(CgmContext& ctx) {
     case 1:
       got = read_parameters(ctx, kInteger, 1, v);
       if (got != 1) return got;
-      ctx.metafile_version = static_cast<int>(v[0]);
+      ctx.metafile_version = cgx_int(v[0]);
       if (v[0] < 0 || v[0] > 3) return -4;
       return notice(ctx, 68, {CgmCell::of_real(v[0])});
     case 2: {
@@ -263,7 +263,7 @@ int cgx_descriptor(CgmContext& ctx) {
     case 4: case 6: case 7: case 8: case 16: {
       got = read_parameters(ctx, kInteger, 1, v);
       if (got != 1) return got;
-      const int w = static_cast<int>(v[0]);
+      const int w = cgx_int(v[0]);
       // Field widths are taken from 1 to 32 bits.
       if (w < 1 || w > 32) return -51;
       const int code = ctx.cdopid == 4 ? kInteger : ctx.cdopid == 6 ? kIndex : ctx.cdopid == 7 ? kColourComp
@@ -282,12 +282,12 @@ int cgx_descriptor(CgmContext& ctx) {
         // IEEE widths only: 9/23 single or 12/52 double.
         if (!((w[0] == 9 && w[1] == 23) || (w[0] == 12 && w[1] == 52))) return -51;
         ctx.prec.real_is_floating = true;
-        ctx.prec.real_exp = static_cast<int>(w[0]);
-        ctx.prec.real_frac = static_cast<int>(w[1]);
+        ctx.prec.real_exp = cgx_int(w[0]);
+        ctx.prec.real_frac = cgx_int(w[1]);
       } else {
         if (!((w[0] == 16 && w[1] == 16) || (w[0] == 32 && w[1] == 32))) return -51;
         ctx.prec.real_is_floating = false;
-        ctx.prec.real_whole = static_cast<int>(w[0]);
+        ctx.prec.real_whole = cgx_int(w[0]);
       }
       return 0;
     }
@@ -339,7 +339,7 @@ int cgx_descriptor(CgmContext& ctx) {
         if (st == 0) return -35;
         if (cut) return -21;
         if (ctx.charset_count < 2) {
-          ctx.charset_types[ctx.charset_count] = static_cast<int>(v[0]);
+          ctx.charset_types[ctx.charset_count] = cgx_int(v[0]);
           ctx.charset_names[ctx.charset_count] = name;
           ++ctx.charset_count;
         }
@@ -348,7 +348,7 @@ int cgx_descriptor(CgmContext& ctx) {
     case 15:
       got = read_parameters(ctx, kEnum, 1, v);
       if (got != 1) return got;
-      ctx.char_coding = static_cast<int>(v[0]);
+      ctx.char_coding = cgx_int(v[0]);
       return notice(ctx, 68, {CgmCell::of_int(ctx.char_coding)});
     case 18: return 0;
     default: return -2;

@@ -18,7 +18,7 @@ int notice(CgmContext& ctx, std::vector<CgmCell> values) {
 int read_enum(CgmContext& ctx, int& out) {
   float v = 0;
   const int got = read_parameters(ctx, kEnum, 1, &v);
-  if (got == 1) out = static_cast<int>(v);
+  if (got == 1) out = cgx_int(v);
   return got;
 }
 
@@ -28,13 +28,13 @@ int line_and_edge_type(CgmContext& ctx) {
   if (read_parameters(ctx, ctx.line_width_mode == 1 ? kReal : kVdc, 1, &rep) != 1) return -35;
   const int chunk = static_cast<int>(ctx.point_buffer.size());
   std::vector<float> values(static_cast<std::size_t>(chunk));
-  int type = static_cast<int>(idx);
+  int type = cgx_int(idx);
   for (;;) {
     const int got = read_parameters(ctx, kInteger, chunk, values.data());
     if (got < 0) return got;
     if (got > 0 && cgx_has(ctx, 15)) {
       std::vector<std::int32_t> ints(static_cast<std::size_t>(got));
-      for (int k = 0; k < got; ++k) ints[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(values[static_cast<std::size_t>(k)]);
+      for (int k = 0; k < got; ++k) ints[static_cast<std::size_t>(k)] = cgx_int(values[static_cast<std::size_t>(k)]);
       CgmCell args[4] = {CgmCell::of_int(type), CgmCell::of_real(rep), CgmCell::of_int(got), CgmCell::of_addr(ints.data())};
       const int st = cgx_call(ctx, 15, args);
       if (st) return st;
@@ -118,7 +118,7 @@ int cgx_control_element(CgmContext& ctx) {
     case 1: {
       got = read_parameters(ctx, kInteger, 1, v);
       if (got != 1) return got;
-      const int w = static_cast<int>(v[0]);
+      const int w = cgx_int(v[0]);
       if (w < 1 || w > 32) return -51;
       ctx.prec.vdc_int = w;
       if (mdr) d.prec.vdc_int = w;
@@ -132,12 +132,12 @@ int cgx_control_element(CgmContext& ctx) {
       if (e == 0) {
         if (!((v[0] == 9 && v[1] == 23) || (v[0] == 12 && v[1] == 52))) return -51;
         ctx.prec.vdc_real_is_floating = true;
-        ctx.prec.vdc_exp = static_cast<int>(v[0]);
-        ctx.prec.vdc_frac = static_cast<int>(v[1]);
+        ctx.prec.vdc_exp = cgx_int(v[0]);
+        ctx.prec.vdc_frac = cgx_int(v[1]);
       } else {
         if (!((v[0] == 16 && v[1] == 16) || (v[0] == 32 && v[1] == 32))) return -51;
         ctx.prec.vdc_real_is_floating = false;
-        ctx.prec.vdc_whole = static_cast<int>(v[0]);
+        ctx.prec.vdc_whole = cgx_int(v[0]);
       }
       if (mdr) {
         d.prec.vdc_real_is_floating = ctx.prec.vdc_real_is_floating;
@@ -156,7 +156,7 @@ int cgx_control_element(CgmContext& ctx) {
       } else {
         got = read_parameters(ctx, kColourIndex, 1, v);
         if (got != 1) return got;
-        ctx.aux_index = static_cast<int>(v[0]);
+        ctx.aux_index = cgx_int(v[0]);
         if (mdr) d.aux_index = ctx.aux_index;
       }
       return 0;

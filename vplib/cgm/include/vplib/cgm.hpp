@@ -396,6 +396,14 @@ int cgx_pattern_table(CgmContext& ctx);
 void cgx_release_patterns(CgmContext& ctx, int mode);
 void cgx_colour_setup(CgmContext& ctx);
 
+// A decoded value as an integer, held to the range of int (NaN gives 0).
+inline int cgx_int(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(v);
+}
+
 // A host slot call: skipped (status 0) when the slot is null.
 int cgx_call(CgmContext& ctx, int slot, std::span<CgmCell> args);
 inline bool cgx_has(const CgmContext& ctx, int slot) { return ctx.host.slot[static_cast<std::size_t>(slot)] != nullptr; }
