@@ -1,0 +1,411 @@
+// The CGM metafile interpreter: control entry, context, element loop and
+// the binary decoder of ISO 8632-3 metafiles.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vp::cgm {
+
+// ---------------------------------------------------------------------------
+// Memory: the plain routines and the diagnostic allocator.
+void* cgx_alloc(std::size_t size);
+void* cgx_alloc_array(std::size_t count, std::size_t size);
+void* cgx_realloc(void* block, std::size_t size);
+void cgx_free(void* block);
+
+void* dbg_malloc(const char* file, long line, std::size_t size);
+void* dbg_calloc(const char* file, long line, std::size_t count, std::size_t size);
+void dbg_free(const char* file, long line, void* block);
+void* dbg_realloc(const char* file, long line, void* block, std::size_t size);
+void dbg_check(const char* file, long line);
+void dbg_leak_report();
+void dbg_statistics();
+[[noreturn]] void dbg_exit(const char* file, long line, int status);
+[[noreturn]] void dbg_assert_failed(const char* text, unsigned long line);
+
+// ---------------------------------------------------------------------------
+// Fixed-block pools.
+struct BlockPool;
+BlockPool* pool_create(std::size_t block_size, std::size_t initial_blocks, std::size_t blocks_per_chunk,
+                       int& status);
+void* pool_take(BlockPool* pool, int& status);
+void pool_release(BlockPool* pool, void* block);
+void pool_reset(BlockPool* pool);
+void pool_destroy(BlockPool* pool);
+std::size_t pool_block_size(const BlockPool* pool);
+std::size_t pool_free_count(const BlockPool* pool);
+std::size_t pool_total_bytes(const BlockPool* pool);
+
+// ---------------------------------------------------------------------------
+// Argument cells: one integer, address or 64-bit real each.
+struct CgmCell {
+  enum Kind : char { Int = 'i', Real = 'r', Text = 's', Addr = 'p' };
+  Kind kind = Int;
+  std::int64_t i = 0;
+  double r = 0.0;
+  const void* p = nullptr;
+
+  static CgmCell of_int(std::int64_t v) { CgmCell c; c.i = v; return c; }
+  static CgmCell of_real(double v) { CgmCell c; c.kind = Real; c.r = v; return c; }
+  static CgmCell of_text(const char* s) { CgmCell c; c.kind = Text; c.p = s; return c; }
+  static CgmCell of_addr(const void* a) { CgmCell c; c.kind = Addr; c.p = a; return c; }
+};
+
+struct CgmContext;
+
+// One host routine: host data first, the argument cells (results may be
+// written back into them), and the status word last.
+using CgmSlot = void (*)(void* host_data, std::span<CgmCell> args, int& status);
+
+inline constexpr int kHostSlots = 79;
+struct CgmHostCallbacks {
+  std::array<CgmSlot, kHostSlots> slot{};
+};
+
+struct WorkstationDescription {
+  std::int32_t type = 0;
+  const char* name = "DEFAULT_WORKSTATION_TYPE";
+  std::int32_t kind = 0;
+  float width = 1024.0f, height = 1024.0f;
+  unsigned char metric = 0;
+  float unit_mm_x = 0.5f, unit_mm_y = 0.5f;
+  std::int32_t pixels_x = 1024, pixels_y = 1024;
+  float viewport[4] = {0, 0, 0, 0};
+};
+
+struct ColourCapability {
+  double max_rgb[3] = {1, 1, 1};
+  double min_rgb[3] = {0, 0, 0};
+  int device_colours = 256;
+  int flag_a = 1, flag_b = 1;  // indexed as device index, direct as RGB
+  double tolerance = 0.01;
+  unsigned char host_colour_map = 0;
+};
+struct WidthCapability {
+  unsigned char flag = 0;
+  double nominal = 0, maximum = 0, minimum = 0;
+};
+struct FillCapability {
+  int styles[6] = {0, 0, 0, 0, 0, 0};
+  int hatches = 0, patterns = 0;
+};
+struct TextCapability {
+  int word = 32;
+  int flags[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+};
+
+struct Rgb {
+  double r = -1.0, g = -1.0, b = -1.0;
+  bool operator==(const Rgb&) const = default;
+};
+struct ColourEntry {
+  int index = 0;
+  Rgb rgb;
+  int device = -1;
+};
+struct PatternEntry {
+  int index = 0, nx = 0, ny = 0;
+  std::vector<double> cells;  // nx*ny indexes, or 3*nx*ny reals in direct colour
+  bool sent = false;
+  int mode = 0;
+  bool used() const { return !cells.empty(); }
+};
+
+// The attribute values that picture runs start from and that elements set.
+struct Attributes {
+  int line_bundle = 1, line_type = 1, line_colour = 1, line_join = 0;
+  double line_width_vdc = 0.0, line_width_scale = 1.0;
+  Rgb line_rgb;
+  int marker_bundle = 1, marker_type = 3, marker_colour = 1;
+  double marker_size_vdc = 0.0, marker_size_scale = 1.0;
+  Rgb marker_rgb;
+  int text_bundle = 1, text_font = 1, text_precision = 0, text_colour = 1;
+  double char_expansion = 1.0, char_spacing = 0.0, char_height = 0.0;
+  Rgb text_rgb;
+  double orientation[4] = {0, 1, 1, 0};
+  int text_path = 0, halign = 0, valign = 0;
+  double cont_halign = 0.0, cont_valign = 0.0;
+  int char_set = 1, alt_char_set = 1;
+  int fill_bundle = 1, interior_style = 0, fill_colour = 1, hatch = 1, pattern = 1;
+  Rgb fill_rgb;
+  double fill_ref[2] = {0, 0};
+  double pattern_size[4] = {0, 0, 0, 0};
+  int edge_bundle = 1, edge_type = 1, edge_colour = 1, edge_visibility = 0, edge_join = 0;
+  double edge_width_vdc = 0.0, edge_width_scale = 1.0;
+  Rgb edge_rgb;
+  std::array<int, 18> asf{};
+};
+
+struct Bundles {
+  double line[5][3], marker[5][3], text[2][5], fill[5][4], edge[5][3];
+};
+
+// Binary precisions, indexed by parameter type code.
+struct Precisions {
+  std::array<int, 32> width{};
+  int real_exp = 9, real_frac = 23, real_whole = 16;
+  int vdc_exp = 9, vdc_frac = 23, vdc_whole = 16;
+  bool real_is_floating = false, vdc_real_is_floating = false;
+  int vdc_int = 16;
+};
+
+// The values every picture run starts from.
+struct PictureDefaults {
+  int colour_mode = 0;
+  double vdc[4] = {0, 0, 32767, 32767};
+  double clip[4] = {0, 0, 32767, 32767};
+  bool clip_given = false;
+  int clip_indicator = 1;
+  Attributes attr;
+  Bundles bundles{};
+  int scaling_mode = 0;
+  double metric_scale = 0.0;
+  int line_width_mode = 1, marker_size_mode = 1, edge_width_mode = 1;
+  Precisions prec;
+  Rgb background;
+  bool background_given = false;
+  bool vdc_given = false;
+  std::vector<ColourEntry> colours;  // index and RGB only
+  std::vector<PatternEntry> patterns;
+  int transparency = 1;
+  Rgb aux_rgb;
+  int aux_index = 1;
+  int ct_int_min = -32767, ct_int_max = 32767;
+};
+
+struct CgmContext {
+  // bit masks
+  int word_bits = 32;
+  std::array<std::uint32_t, 33> low_mask{};
+
+  PictureDefaults defaults;
+
+  // work buffers
+  std::vector<std::int32_t> operand_buffer;
+  std::vector<double> point_buffer;
+
+  // device colours
+  bool host_colour_map = false;
+  int host_colour_map_size = 0;
+  std::vector<Rgb> device_colours;
+  int usable_colours = 256;
+  int device_colours_used = 1;
+  std::array<int, 513> rgb_cache_key{}, rgb_cache_device{};
+  bool rgb_cache_valid = false;
+
+  std::string picture_id, metafile_name, metafile_description;
+  std::string escape_text;
+
+  // workstations
+  int workstation_count = 0;
+  int pause_seconds = -1;
+  std::FILE* error_stream = nullptr;
+  std::vector<WorkstationDescription*> workstations;
+  WorkstationDescription* primary_workstation = nullptr;
+  double device_viewport[4] = {0, 0, 1, 1};
+
+  ColourCapability colour_cap;
+  WidthCapability line_cap, edge_cap, marker_cap;
+  FillCapability fill_cap;
+  TextCapability text_cap;
+  double picture_window[4] = {0, 0, 1, 1}, second_window[4] = {0, 0, 1, 1};
+
+  // host interface
+  std::string interface_version;
+  CgmHostCallbacks host;
+  void* host_data = nullptr;
+  bool colour_output = true;
+  unsigned char true_colour = 0;
+
+  std::FILE* trace_stream = stdout;
+  int trace_level = 0;
+  bool send_colour_table = true;
+
+  // input
+  std::array<std::uint32_t, 180> record_buffer{};
+  int record_align = 16;
+  std::int64_t cbpont = 999;  // bit position in the buffer
+  std::int64_t element_bits = 0;  // parameter bits left in the current partition
+  std::int64_t element_bytes = 0;  // length of the current element as read
+  std::int64_t buffer_bits = 0;
+  int buffer_words = 20;
+  int record_length = 80;
+  std::int64_t cbrecn = 0;
+  std::int64_t buffer_origin = 0;
+  std::int64_t bytes_in_buffer = 0;
+  std::int64_t element_offset = 0;
+  bool more_partitions = false;
+  std::int64_t mdr_bits = 0;  // bits left of METAFILE DEFAULTS REPLACEMENT
+  int line_ending = 3, line_length = 80, read_block_size = 80;
+  std::vector<unsigned char> read_buffer;
+  std::size_t read_pos = 0, bytes_left = 0;
+  bool read_error = false;
+  bool end_of_input = false;
+  std::array<std::int16_t, 129> substitution{};
+  std::int64_t chars_taken = 0;
+  int pushed_back = -1;
+
+  // element
+  int cdopcl = 0, cdopid = 0;
+  bool colour_table_changed = false;
+  int metafile_version = 0;
+  int picture_count = 0;
+  std::int64_t element_count = 0;
+
+  // current state
+  int colour_mode = 0;
+  double vdc[4] = {0, 0, 32767, 32767};
+  std::FILE* file = nullptr;
+  double clip[4] = {0, 0, 32767, 32767};
+  std::vector<ColourEntry> colour_table;
+  std::vector<unsigned char> colour_changed;
+  int clip_indicator = 1;
+  bool in_mdr = false, picture_run = false;
+  Precisions prec;
+  Attributes attr;
+  std::int64_t max_colour_index = 63;
+  double cve_min[3] = {0, 0, 0}, cve_max[3] = {255, 255, 255};
+  int encoding = 1;
+  int scaling_mode = 0;
+  double metric_scale = 0.0;
+  bool vdc_is_real = false;
+  int line_width_mode = 1, marker_size_mode = 1, edge_width_mode = 1;
+  int segment_depth = 0, segment_saved_state = 0;
+  bool drawing_enabled = true;
+  Rgb background;
+  bool background_changed = false;
+  bool background_given = false;
+  Rgb background_converted;
+  std::vector<PatternEntry> patterns;
+  int colour_list_start = 0;
+  int cell_width = 8;
+  bool cell_runs = false;
+  bool string_open = false;
+  std::int64_t string_left = 0;
+  bool string_continues = false;
+
+  // fonts
+  std::vector<std::string> font_names;
+  int charset_count = 0;
+  int charset_types[2] = {0, 0};
+  std::string charset_names[2];
+  int char_coding = 0;
+
+  // states
+  int metafile_state = 1;
+  int colour_loading = 0, colour_matching = 0;
+  double tolerance = 0.000001, half_tolerance = 0.0000005;
+  bool clip_given_in_picture = false;
+  bool picture_empty = true;
+  std::string message_buffer;
+
+  // control
+  bool listing_mode = false;
+  int transparency = 1;
+  Rgb aux_rgb;
+  int aux_index = 1;
+  bool line_changed = true, marker_changed = true, text_changed = true, fill_changed = true,
+       edge_changed = true;
+  bool run_all_pictures = false;
+  int ct_int_min = -32767, ct_int_max = 32767;
+  int last_picture_seen = 0;
+  bool check_extra = true;
+};
+
+// ---------------------------------------------------------------------------
+// Control entry.
+const char* cgx_version(int& status);
+// Returns the new context of command 0 (null otherwise).
+CgmContext* cgx_control(CgmContext* ctx, int command, int& argc, std::span<CgmCell> cells, int& status);
+
+// Element loop and statuses.
+void cgxtrn(CgmContext& ctx, int mode, int& status);
+void cgx_seek_picture(CgmContext& ctx, int picture, int& status);
+void cgx_rewind(CgmContext& ctx, int& status);
+int cgx_severity(const CgmContext& ctx, int status);
+const char* cgmtrn(CgmContext& ctx, int code);
+void cgx_report(CgmContext& ctx, int status);
+void cgx_msg(const CgmContext& ctx, long number, long info);
+void cgx_current_element(int& cls, int& id, int& status);
+void cgx_restore_defaults(CgmContext& ctx);
+void cgx_end_element(CgmContext& ctx, bool check, int& status);
+
+// Opening and detection.
+int cgx_open_detect(CgmContext& ctx, const char* path, int& encoding, std::FILE*& stream);
+// Detection on a stream that is already open.
+int cgx_detect_stream(CgmContext& ctx, std::FILE* stream, int& encoding);
+int cgx_char_record_read(CgmContext& ctx, int& status);
+int cgx_seek(std::FILE* stream, long offset, int origin);
+void cgx_align_binary(CgmContext& ctx);
+
+// Record buffer.
+int refill_record(CgmContext& ctx);
+std::uint32_t get_bits(std::span<const std::uint32_t> words, std::int64_t offset, int width);
+char* read_record_chars(char* text, int size, std::FILE* file, int& count);
+void chars_to_cells(const char* chars, int count, std::int32_t* cells);
+// Places n record bytes into the buffer words, first byte most significant.
+void pack_record(CgmContext& ctx, const unsigned char* bytes, std::size_t n);
+
+// Decoders: parameter type codes.
+enum CgmParamType : int {
+  kColourIndex = 1, kColourComp = 2, kIndex = 3, kEnum = 4, kInteger = 5, kReal = 6, kOctet = 7,
+  kVdc = 8, kPoint = 9, kStrLen = 10, kContFlag = 11, kLongLen = 12, kCellComp = 13,
+  kCellList = 14, kFloat = 16, kVdcFloat = 18, kVdcFixed = 20, kPointList = 21, kName = 30
+};
+int read_parameters(CgmContext& ctx, int type, int count, float* values);
+void read_string(CgmContext& ctx, int limit, int& length, std::int32_t* cells, int& status);
+void skip_string(CgmContext& ctx, int& status);
+void copy_string_piece(char* dest, std::size_t dest_size, int first, int count, const std::int32_t* cells);
+void binary_read_header(CgmContext& ctx, int& status);
+int binary_read_fields(CgmContext& ctx, int width, int n, std::uint32_t* values);
+int binary_read_parameters(CgmContext& ctx, int type, int count, float* values);
+int binary_read_floats(CgmContext& ctx, int type, int count, float* values);
+void binary_read_string(CgmContext& ctx, int limit, int& length, std::int32_t* cells, int& status);
+void binary_skip_element(CgmContext& ctx, int& status);
+void binary_reset(CgmContext& ctx);
+void binary_default_precisions(Precisions& p);
+// Parameter bits still to come in this element as far as known; with more
+// partitions announced the answer is an upper bound of the current one.
+std::int64_t binary_bits_left(const CgmContext& ctx);
+
+// Element handlers.
+int cgx_delimiter(CgmContext& ctx);
+int cgx_descriptor(CgmContext& ctx);
+int cgx_begin_picture(CgmContext& ctx);
+int cgx_picture_descriptor(CgmContext& ctx);
+int cgx_control_element(CgmContext& ctx);
+int cgx_attribute(CgmContext& ctx);
+void cgx_set_picture_defaults(CgmContext& ctx);
+int cgx_defaults_loop(CgmContext& ctx);
+int cgx_picture_body_start(CgmContext& ctx);
+
+// Colour.
+Rgb cgx_normalise(const CgmContext& ctx, const float* cd);
+int cgx_set_colour(CgmContext& ctx, int index, int slot, const Rgb& rgb, int kind);
+int cgx_lookup_colour(const CgmContext& ctx, int index, Rgb& rgb);
+int cgx_resolve_index(CgmContext& ctx, int index);
+int cgx_resolve_rgb(CgmContext& ctx, const Rgb& rgb);
+int cgx_colour_table(CgmContext& ctx);
+int cgx_pattern_table(CgmContext& ctx);
+void cgx_release_patterns(CgmContext& ctx, int mode);
+void cgx_colour_setup(CgmContext& ctx);
+
+// A decoded value as an integer, held to the range of int (NaN gives 0).
+inline int cgx_int(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(v);
+}
+
+// A host slot call: skipped (status 0) when the slot is null.
+int cgx_call(CgmContext& ctx, int slot, std::span<CgmCell> args);
+inline bool cgx_has(const CgmContext& ctx, int slot) { return ctx.host.slot[static_cast<std::size_t>(slot)] != nullptr; }
+
+}  // namespace vp::cgm

@@ -1,0 +1,28 @@
+// The developer tool's dump of a metafile, run as a program.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+
+namespace {
+
+TEST(CgmTool, DumpSubcommand) {
+  testkit::TempDir dir;
+  ASSERT_EQ(testkit::run_shell("python3 " VOK_SOURCE_DIR "/cgm/tests/cgmwrite.py " + dir.path()).code, 0);
+  const std::string tool = VOK_BIN_DIR "/vokdev";
+  const auto r = testkit::run_program({tool, "cgm", "dump", dir / "minimal.cgm"}, dir);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_THAT(r.out, testing::HasSubstr("cgxtrn: class,opcode,offset,length 0 1 0 17\n"
+                                        "slot 70 1 \"minimal metafile\"\n"));
+  const auto bad = testkit::run_program({tool, "cgm", "dump", dir / "unknown_element.cgm"}, dir);
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_THAT(bad.out, testing::HasSubstr("status -2: Error in CGM: Invalid opcode encountered.\n"));
+  const auto missing = testkit::run_program({tool, "cgm", "dump", dir / "none.cgm"}, dir);
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_THAT(missing.out, testing::HasSubstr("status -30: System Error: error opening CGM.\n"));
+}
+
+}  // namespace
