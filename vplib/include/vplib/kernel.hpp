@@ -124,6 +124,15 @@ void GRPEND();
 // ---- polylines, panels, hatching and streamed polygons ----
 // N is read and may be rewritten (more than 500 points are cut to 500).
 void LINE(int& n, std::span<const float> x, std::span<const float> y);
+
+// ---- markers ----
+// Draws marker NUMBER of the marker font centred at (X, Y) in world units.
+void MARKER(float x, float y, int number);
+void MRKFNT(int font);
+void MRKSIZ(float width, float height);
+void MRKANG(float angle);
+void MRKMSK(int mode, float size, const Colour& colour);
+void GRAIN(float g);
 void LINE2(int& n, std::span<const float> xy);
 void POLY(int n, std::span<const float> x, std::span<const float> y);
 // N world points as (x, y) pairs into P as (x, y) pairs in GDU.
