@@ -127,3 +127,30 @@ print("ok" if not bad else "%d disagree, first %r" % (len(bad), bad[:3]))
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SymTool, IntervalIsFittedToTheLine) {
+  const testkit::TempDir dir{"vokdev-sym-"};
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> want;
+  } cases[] = {
+      {{"4222", "1.0", "20", "0", "0", "25", "0"}, {"interval 0.833333", "periods 3.000000"}},
+      {{"4222", "1.0", "10", "0", "0", "25", "0"}, {"interval 1.000000", "periods 2.500000"}},
+      // A bent line of the same length.
+      {{"4222", "1.0", "20", "0", "0", "15", "0", "15", "10"}, {"interval 0.833333", "periods 3.000000"}},
+      {{"4222", "1.0", "-1", "0", "0", "25", "0"}, {"interval 1.000000", "periods 2.500000"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{kVokdev, "sym", "interval"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const testkit::Outcome r = testkit::run_program(argv, dir);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out), c.want);
+  }
+  EXPECT_EQ(testkit::run_program({kVokdev, "sym", "interval", "4222", "1", "20", "0", "0", "x", "0"}, dir).code, 1);
+  EXPECT_EQ(testkit::run_program({kVokdev, "sym", "interval", "4222", "1", "20", "0", "0", "5"}, dir).code, 1);
+}
+
+}  // namespace

@@ -146,7 +146,9 @@ TEST(ColourWords, PackingChecksEachPercentageAndTheLastFailureHolds) {
     std::int32_t status = 99;
     vp::CMYCLR(c.c, c.m, c.y, c.tint, w, status);
     EXPECT_EQ(status, c.status) << c.c << " " << c.m << " " << c.y << " " << c.tint;
-    if (status != 0) EXPECT_EQ(w, (vp::ColourWord{1, 2, 3}));
+    if (status != 0) {
+      EXPECT_EQ(w, (vp::ColourWord{1, 2, 3}));
+    }
   }
   vp::ColourWord w{};
   std::int32_t status = 1;
