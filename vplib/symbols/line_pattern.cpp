@@ -2,7 +2,9 @@
 // placing the pattern breaks and the common polyline output.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "vmbase/text.hpp"
 #include "vplib/kernel.hpp"
 #include "vplib/symbols/pattern.hpp"
 
@@ -14,10 +16,9 @@ Dlscmn& dlscmn() {
 }
 
 void BRKUP(std::string_view text, std::span<int, 16> counts) {
-  std::size_t len = text.size();
-  while (len > 0 && text[len - 1] == ' ') --len;
-  len = std::min<std::size_t>(len, 16);
-  for (std::size_t i = 0; i < len; ++i) counts[i] = static_cast<unsigned char>(text[i]) - '0';
+  const std::string kept = vm::base::trim_end(text);
+  const std::size_t len = std::min<std::size_t>(kept.size(), 16);
+  for (std::size_t i = 0; i < len; ++i) counts[i] = static_cast<unsigned char>(kept[i]) - '0';
 }
 
 void set_pattern(Dlscmn& state, std::string_view text) {
