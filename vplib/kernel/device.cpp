@@ -87,14 +87,27 @@ void DDOUT(int function, int count, std::span<const std::int32_t> ints, std::spa
   }
   int error = 0;
   const WorkstationDriver* d = select(s.device_switch, error);
-  if (error != 0) switch_error(222, error);
-  else if (d && d->output) d->output(function, count, ints, reals);
+  if (error != 0) {
+    switch_error(222, error);
+  } else if (d && d->output) {
+    d->output(function, count, ints, reals);
+  } else if (s.device_switch == 1) {
+    DO010(function, count, ints, reals);
+  } else if (s.device_switch == 2) {
+    DO014(function, count, ints, reals);
+  } else if ((s.device_switch <= 0 || (s.device_switch >= 19 && s.device_switch <= 99)) && VALOF(2) == 1.0f) {
+    COMMOT(count, ints);  // a terminal device without a driver of its own
+  }
 }
 
 void DDSEND() {
   int error = 0;
   const WorkstationDriver* d = select(iglsta.device_switch, error);
-  if (error == 0 && d && d->send) d->send();
+  if (error != 0) switch_error(228, error);
+  else if (iglsta.device_switch == kPlotFile) return;  // the plot file needs no flush
+  else if (d && d->send) d->send();
+  else if (iglsta.device_switch == 1) DS010();
+  else if (iglsta.device_switch == 2) DS014();
 }
 
 namespace {

@@ -385,4 +385,19 @@ void UIOREG(int& istatus) {
 // Runs headless: there is no asynchronous terminal display to open.
 void UIOSUP(std::string_view) {}
 
+void HFENQ(int unit, std::span<std::int32_t, 12> values) {
+  const Unit* u = unit_of(unit);
+  if (u == nullptr) {
+    kernel_error(207, 1);
+    return;
+  }
+  values[0] = u->open ? -1 : 0;
+  values[1] = u->system_unit;
+  for (std::size_t i = 0; i < 6; ++i) values[2 + i] = u->key[i];
+  values[8] = u->type;
+  values[9] = u->position;
+  values[10] = u->nrec;
+  values[11] = u->reclen;
+}
+
 }  // namespace vp

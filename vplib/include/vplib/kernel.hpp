@@ -50,6 +50,25 @@ void DDGRPH(int icode, int n, Words array);
 inline void DDGRPH(int icode, int n) { DDGRPH(icode, n, Words{}); }
 void DDOUT(int function, int count, std::span<const std::int32_t> ints, std::span<const float> reals);
 void DDSEND();
+// The terminal line: N character codes written as one line of up to 132.
+void COMMOT(int n, std::span<const std::int32_t> codes);
+// Terminal-line entries; this system has no terminal line of its own.
+void ASYOPN(std::string_view name, int& status);
+void ASYINP(int n, std::span<std::int32_t> codes, int& count);
+void ASYOUT(int n, std::string_view text);
+// Output and send entries of the storage-tube terminal drivers (devices 1
+// and 2): empty until the hardcopy drivers land.
+void DO010(int function, int count, std::span<const std::int32_t> ints, std::span<const float> reals);
+void DO014(int function, int count, std::span<const std::int32_t> ints, std::span<const float> reals);
+void DS010();
+void DS014();
+// The state of kernel file UNIT 1..16 in twelve values: open (-1) or not (0),
+// host unit, six name codes, file type, current record, record count and
+// record length.
+void HFENQ(int unit, std::span<std::int32_t, 12> values);
+// Draws an arc (or spiral) from the current position: angle A1 to A2
+// (radians), radius R1 to R2 around (XC, YC).
+void EMARC(float a1, float r1, float a2, float r2, float xc, float yc);
 void DDBUFF(int n, std::span<const std::int32_t> codes, int iflush);
 void NEWPAG();
 void CLRNUL();
@@ -124,6 +143,15 @@ void GRPEND();
 // ---- polylines, panels, hatching and streamed polygons ----
 // N is read and may be rewritten (more than 500 points are cut to 500).
 void LINE(int& n, std::span<const float> x, std::span<const float> y);
+
+// ---- markers ----
+// Draws marker NUMBER of the marker font centred at (X, Y) in world units.
+void MARKER(float x, float y, int number);
+void MRKFNT(int font);
+void MRKSIZ(float width, float height);
+void MRKANG(float angle);
+void MRKMSK(int mode, float size, const Colour& colour);
+void GRAIN(float g);
 void LINE2(int& n, std::span<const float> xy);
 void POLY(int n, std::span<const float> x, std::span<const float> y);
 // N world points as (x, y) pairs into P as (x, y) pairs in GDU.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -243,4 +244,59 @@ TEST(Environment, WholeEnvironmentLayout) {
   vp::SVEGRA(42, s);
   EXPECT_EQ(vp::IERRNM(1), 0);
   EXPECT_EQ(s[41], -9999.0f);
+}
+
+TEST_F(Journal, MarkerAttributesAreJournalledOnceAndChecked) {
+  vp::DRAW(5, 5);  // starts the bounds
+  vp::MRKFNT(3);
+  vp::MRKFNT(-1);
+  EXPECT_EQ(vp::IERRNM(1), 13101);
+  EXPECT_EQ(vp::iglsta.marker_font, 3);
+  vp::MRKSIZ(2, 3);
+  vp::MRKANG(45);
+  vp::GRAIN(1.5f);
+  EXPECT_EQ(vp::IERRNM(1), 11601);
+  EXPECT_FLOAT_EQ(vp::iglsta.grain, 3.2f);
+  vp::MRKMSK(1, 0.5f, {4, 0, 0});
+  vp::MRKMSK(1, 0.5f, {4, 0, 0});  // unchanged: not journalled again
+  Bytes want;
+  record(want, 2, {}, {5, 5});
+  record(want, 131, {3}, {});
+  record(want, 131, {-1}, {});
+  record(want, 628, {}, {2, 3});
+  record(want, 627, {}, {45});
+  record(want, 116, {}, {1.5f});
+  record(want, 942, {1, 4, 0, 0}, {0.5f});
+  for (int i = 0; i < 4; ++i) be16(want, 0);
+  EXPECT_EQ(records(), want);
+  EXPECT_EQ(vp::iglsta.marker_angle, 45.0f);
+  EXPECT_EQ(vp::iglsta.marker_mask_colour, (vp::Colour{4, 0, 0}));
+}
+
+TEST_F(Journal, MarkersAreJournalledAndKeepTheCaptureBounds) {
+  vp::DRAW(5, 5);
+  vp::DRAW(10, 10);
+  vp::WINDOW(0, 100, 0, 100);
+  vp::CLIP();
+  vp::MRKSIZ(4, 2);
+  lines.clear();
+  vp::MARKER(50, 60, 7);
+  float b[4];
+  vok::CPBNDC(b[0], b[1], b[2], b[3]);  // the marker's box is inside the bounds
+  EXPECT_EQ((std::array{b[0], b[1], b[2], b[3]}), (std::array{5.0f, 5.0f, 52.0f, 61.0f}));
+  vp::MARKER(500, 60, 8);  // outside the clip window: journalled, nothing drawn
+  vp::MRKFNT(40);          // not a stroke font: the marker is not journalled
+  vp::MARKER(20, 20, 9);
+  EXPECT_EQ(vp::iglsta.clip_xmax(), 100.0f);
+  EXPECT_EQ(vp::iglsta.clip_xmin(), 0.0f);
+  const Bytes got = records();
+  Bytes marker;
+  record(marker, 27, {7}, {50, 60});
+  EXPECT_NE(std::search(got.begin(), got.end(), marker.begin(), marker.end()), got.end());
+  Bytes outside;
+  record(outside, 27, {8}, {500, 60});
+  EXPECT_NE(std::search(got.begin(), got.end(), outside.begin(), outside.end()), got.end());
+  Bytes unjournalled;
+  record(unjournalled, 27, {9}, {20, 20});
+  EXPECT_EQ(std::search(got.begin(), got.end(), unjournalled.begin(), unjournalled.end()), got.end());
 }

@@ -1,0 +1,86 @@
+// Markers: the marker primitive and the marker attributes. Each routine is
+// journalled first, then applied.
+#include <array>
+#include <cstdint>
+
+#include "voklib/capture_files.hpp"
+#include "vplib/kernel.hpp"
+
+namespace vp {
+
+namespace {
+
+constexpr int kExtentOnly = -9999;
+constexpr int kStrokeFonts = 20;  // fonts 0..19; there is no outline font engine
+
+}  // namespace
+
+void MRKFNT(int font) {
+  journal(131, std::array<std::int32_t, 1>{font}, {});
+  JournalScope scope(131);
+  if (font < 0) {
+    kernel_error(131, 1);
+    return;
+  }
+  iglsta.marker_font = font;
+}
+
+void MRKSIZ(float width, float height) {
+  journal(628, {}, std::array<float, 2>{width, height});
+  JournalScope scope(628);
+  iglsta.marker_size = {width, height};
+}
+
+void MRKANG(float angle) {
+  journal(627, {}, std::array<float, 1>{angle});
+  JournalScope scope(627);
+  iglsta.marker_angle = angle;
+}
+
+void GRAIN(float g) {
+  journal(116, {}, std::array<float, 1>{g});
+  JournalScope scope(116);
+  if (g < 0.0f || g > 1.0f) {
+    iglsta.error_origin = 0;
+    IGLERR(116, 1);
+  }
+  iglsta.grain = (0.8f * g + 0.8f) * g + 0.2f;
+}
+
+void MRKMSK(int mode, float size, const Colour& colour) {
+  IglSta& s = iglsta;
+  if (mode == s.marker_mask_mode && size == s.marker_mask_size && colour == s.marker_mask_colour) return;
+  journal(942, std::array<std::int32_t, 4>{mode, colour[0], colour[1], colour[2]}, std::array<float, 1>{size});
+  JournalScope scope(942);
+  s.marker_mask_mode = mode;
+  s.marker_mask_size = size;
+  s.marker_mask_colour = colour;
+}
+
+void MARKER(float x, float y, int number) {
+  IglSta& s = iglsta;
+  float wx1 = 0, wy1 = 0, wx2 = 0, wy2 = 0;
+  REVTRN(s.clip_xmin(), s.clip_ymin(), wx1, wy1);
+  REVTRN(s.clip_xmax(), s.clip_ymax(), wx2, wy2);
+  float bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
+  vok::CPBNDC(bx1, by1, bx2, by2);
+  const bool journalled = s.marker_font >= 0 && s.marker_font < kStrokeFonts;
+  if (journalled) journal(27, std::array<std::int32_t, 1>{number}, std::array<float, 2>{x, y});
+  JournalScope scope(27);
+  float dx = 0, dy = 0;
+  TRAN2(x, y, dx, dy);
+  float cx1 = dx, cy1 = dy, cx2 = dx, cy2 = dy;
+  int in1 = 0, in2 = 0, out = 0;
+  CLIP2(cx1, cy1, cx2, cy2, in1, in2, out);
+  if (out != 0) return;
+  // The marker's character is drawn by the software text of the kernel once
+  // it has one; the position and the extent are kept either way.
+  MOVE(x, y);
+  const float w = s.marker_size[0] != 0.0f ? s.marker_size[0] : s.text_size[0];
+  const float h = s.marker_size[0] != 0.0f ? s.marker_size[1] : s.text_size[1];
+  vok::CPBNDN(bx1, by1, bx2, by2);
+  journal(kExtentOnly, {}, std::array<float, 4>{x - w / 2, y - h / 2, x + w / 2, y + h / 2});
+  if (!journalled) EDGE(wx1, wx2, wy1, wy2);
+}
+
+}  // namespace vp

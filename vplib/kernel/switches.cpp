@@ -1,0 +1,63 @@
+// The terminal line, the entries of the terminal drivers that this system
+// does not have, and the arc emulation of the line path.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "vplib/kernel.hpp"
+
+namespace vp {
+
+void ASYOPN(std::string_view /*name*/, int& status) { status = 0; }
+void ASYINP(int /*n*/, std::span<std::int32_t> /*codes*/, int& /*count*/) {}
+void ASYOUT(int /*n*/, std::string_view /*text*/) {}
+
+void COMMOT(int n, std::span<const std::int32_t> codes) {
+  if (n < 0) {
+    kernel_error(203, 1);
+    return;
+  }
+  if (n == 0) return;
+  const int count = std::min({n, 132, static_cast<int>(codes.size())});
+  std::string text;
+  UIOITS(count, codes, text);
+  ASYOUT(count, text);
+}
+
+void DO010(int, int, std::span<const std::int32_t>, std::span<const float>) {}
+void DO014(int, int, std::span<const std::int32_t>, std::span<const float>) {}
+void DS010() {}
+void DS014() {}
+
+void EMARC(float a1, float r1, float a2, float r2, float xc, float yc) {
+  IglSta& s = iglsta;
+  const int relative = s.relative_mode;
+  if (relative != 0) {
+    float dx = 0, dy = 0;
+    TRAN2(xc, yc, dx, dy);
+    s.relative_mode = 0;
+    REVTRN(dx, dy, xc, yc);
+  }
+  if (s.transform_changed != 0) NEWTRN();
+  const float rmax = std::max(r1, r2);
+  const Matrix& m = s.device_matrix;
+  const float vx = m[0] * rmax + m[2] * rmax, vy = m[1] * rmax + m[3] * rmax;
+  float d = std::pow(vx * vx + vy * vy, 0.166666f);
+  const float g = s.grain;
+  if (g / 1.0471967f > d) d = g / 1.0471967f;
+  if (d > 0.0f && g > 0.0f) {
+    const float step = g / d;
+    const int n = static_cast<int>(std::fabs(a1 - a2) / step + 0.99f);
+    const float dt = n > 2 ? 1.0f / static_cast<float>(n) : 0.5f;
+    for (int k = 1;; ++k) {
+      const float t = dt * static_cast<float>(k);
+      if (t > 1.0f) break;
+      const float a = a1 + (a2 - a1) * t, r = r1 + (r2 - r1) * t;
+      DRAW(xc + std::cos(a) * r, yc + std::sin(a) * r);
+    }
+  }
+  DRAW(xc + std::cos(a2) * r2, yc + std::sin(a2) * r2);
+  s.relative_mode = relative;
+}
+
+}  // namespace vp
