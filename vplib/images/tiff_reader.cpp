@@ -420,6 +420,12 @@ void put_window(ImageContext& ctx, T* out, const unsigned char* p, int bits, int
     }
     return;
   }
+  if (bits == 8 && !display) {
+    // Whole bytes as stored: no per-sample decoding.
+    const unsigned char* q = p + std::int64_t(ctx.first_col) * stride + offset;
+    for (int i = 0; i < ctx.win_cols; ++i, q += stride) out[i] = static_cast<T>(*q);
+    return;
+  }
   for (int i = 0; i < ctx.win_cols; ++i) {
     const std::int64_t col = std::int64_t(ctx.first_col) + i;
     const std::uint32_t v = sample_at(p, bits, col * stride + offset, big);
