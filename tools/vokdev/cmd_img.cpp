@@ -24,6 +24,8 @@
 #include "voklib/imginf.hpp"
 #include "voklib/tiff_tags.hpp"
 
+int img_decode(const std::vector<std::string>& args);
+
 namespace {
 
 int usage() {
@@ -389,6 +391,7 @@ int img(const std::vector<std::string>& a) {
     v.insert(v.end(), a.begin() + 1, a.end());
     return identify(v);
   }
+  if (a[0] == "decode") return img_decode(a);
   if (a[0] == "tiff" && a.size() == 3 && a[1] == "dump") return tiff_dump(a[2]);
   if (a[0] == "tiff" && a.size() == 4 && a[1] == "copy") return tiff_copy(a[2], a[3]);
   if (a[0] == "header" && a.size() == 3) return header(a[1], a[2]);
@@ -421,4 +424,4 @@ int img(const std::vector<std::string>& a) {
 
 }  // namespace
 
-VOKDEV_COMMAND("img", img, "identify NAME... | tiff dump|copy | header KIND FILE | sidefile copy | world read|write");
+VOKDEV_COMMAND("img", img, "identify NAME... | decode FILE | tiff dump|copy | header KIND FILE | sidefile copy | world read|write");

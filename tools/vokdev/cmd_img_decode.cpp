@@ -1,0 +1,153 @@
+// vokdev img decode FILE [--type CODE] [--band N | --rgb R G B] [--kind 0|1]
+//                   [--window COL ROW COLS ROWS] OUT
+//   Opens the image through the image kernel (identified when no type is
+//   given), reads the window's rows in order and writes the values delivered,
+//   row by row, planes one after the other, 1, 2 or 4 bytes little-endian.
+//   Prints "type T rows R cols C bands B bits N", "cmap K" and "I R G B"
+//   lines; exits 1 with the readers' messages when the image is refused.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "vplib/images.hpp"
+#include "voklib/image_access.hpp"
+
+namespace {
+
+bool to_int(const std::string& s, int& v) {
+  char* end = nullptr;
+  const long x = std::strtol(s.c_str(), &end, 10);
+  if (end == s.c_str() || *end) return false;
+  v = static_cast<int>(x);
+  return true;
+}
+
+template <typename T>
+void put_values(std::FILE* out, const T* values, int n) {
+  std::vector<unsigned char> b(static_cast<std::size_t>(n) * sizeof(T));
+  for (int i = 0; i < n; ++i)
+    for (std::size_t k = 0; k < sizeof(T); ++k)
+      b[static_cast<std::size_t>(i) * sizeof(T) + k] = static_cast<unsigned char>(values[i] >> (8 * k));
+  std::fwrite(b.data(), 1, b.size(), out);
+}
+
+int decode_usage() {
+  std::fprintf(stderr,
+               "usage: vokdev img decode FILE [--type CODE] [--band N | --rgb R G B] [--kind 0|1]\n"
+               "       [--window COL ROW COLS ROWS] OUT\n");
+  return 2;
+}
+
+}  // namespace
+
+int img_decode(const std::vector<std::string>& a) {
+  // a[0] is "decode".
+  std::string file, out_name;
+  int type = 0, band = 0, kind = 0;
+  bool rgb = false, window = false;
+  int rgb_bands[3] = {1, 2, 3}, win[4] = {0, 0, 0, 0};
+  std::vector<std::string> plain;
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    const std::string& w = a[i];
+    auto need = [&](std::size_t n) { return i + n < a.size(); };
+    if (w == "--type" && need(1)) {
+      if (!to_int(a[++i], type)) return decode_usage();
+    } else if (w == "--band" && need(1)) {
+      if (!to_int(a[++i], band)) return decode_usage();
+    } else if (w == "--kind" && need(1)) {
+      if (!to_int(a[++i], kind)) return decode_usage();
+    } else if (w == "--rgb" && need(3)) {
+      rgb = true;
+      for (int& b : rgb_bands)
+        if (!to_int(a[++i], b)) return decode_usage();
+    } else if (w == "--window" && need(4)) {
+      window = true;
+      for (int& v : win)
+        if (!to_int(a[++i], v)) return decode_usage();
+    } else if (w.rfind("--", 0) == 0) {
+      return decode_usage();
+    } else {
+      plain.push_back(w);
+    }
+  }
+  if (plain.size() != 2) return decode_usage();
+  file = plain[0];
+  out_name = plain[1];
+  if (type == 0) {
+    std::string full;
+    if (vok::img_identify(file.c_str(), full, type) != 1) {
+      std::fprintf(stderr, "%s is not an image\n", file.c_str());
+      return 1;
+    }
+    file = full;
+  }
+  vp::ImageContext ctx;
+  const int opened = rgb ? vp::img_open_bands(ctx, file.c_str(), type, rgb_bands[0], rgb_bands[1], rgb_bands[2],
+                                              kind, nullptr, nullptr)
+                         : vp::img_open(ctx, file.c_str(), type, band, kind, nullptr, nullptr);
+  auto close = [&] { rgb ? vp::img_close_bands(ctx) : vp::img_close(ctx); };
+  if (opened != 1) {
+    close();
+    return 1;
+  }
+  std::printf("type %d rows %d cols %d bands %d bits %d\n", type, ctx.rows, ctx.cols, ctx.bands, ctx.bits);
+  std::printf("cmap %d\n", ctx.cmap.red ? ctx.cmap.count : 0);
+  if (ctx.cmap.red)
+    for (int i = 0; i < ctx.cmap.count; ++i)
+      std::printf("%d %d %d %d\n", i, ctx.cmap.red[i], ctx.cmap.green[i], ctx.cmap.blue[i]);
+  if (!window) {
+    win[2] = ctx.cols;
+    win[3] = ctx.rows;
+  }
+  if (win[0] < 0 || win[1] < 0 || win[2] < 0 || win[3] < 0 || std::int64_t(win[0]) + win[2] > ctx.cols ||
+      std::int64_t(win[1]) + win[3] > ctx.rows) {
+    std::fprintf(stderr, "The window lies outside the image\n");
+    close();
+    return 1;
+  }
+  // A 1:1 window: the output columns are the window's columns.
+  ctx.first_col = win[0];
+  ctx.first_row = win[1];
+  ctx.win_cols = ctx.out_cols = win[2];
+  ctx.win_rows = ctx.out_rows = win[3];
+  ctx.last_col = win[0] + win[2] - 1;
+  ctx.last_row = win[1] + win[3] - 1;
+  if ((rgb ? vp::img_alloc_band_rows(ctx) : vp::img_alloc_pixel_row(ctx)) != 1) {
+    close();
+    return 1;
+  }
+  vp::reset_row_fetch(ctx);
+  std::FILE* out = std::fopen(out_name.c_str(), "wb");
+  if (!out) {
+    std::fprintf(stderr, "Cannot write %s\n", out_name.c_str());
+    close();
+    return 1;
+  }
+  const int planes = (!rgb && kind == 0 && band == 0) ? ctx.bands : 1;
+  int status = 0;
+  for (int r = ctx.first_row; r <= ctx.last_row; ++r) {
+    if (ctx.read_row(ctx, r) == -1) {
+      std::fprintf(stderr, "Row %d cannot be read\n", r);
+      status = 1;
+      break;
+    }
+    if (rgb) {
+      for (int k = 0; k < 3; ++k) put_values(out, ctx.cur_band8[static_cast<std::size_t>(k)], ctx.win_cols);
+      continue;
+    }
+    for (int j = 0; j < planes; ++j) {
+      const std::size_t at = static_cast<std::size_t>(j) * static_cast<std::size_t>(ctx.cols);
+      if (ctx.bits <= 8) {
+        put_values(out, ctx.cur_pixel8 + at, ctx.win_cols);
+      } else if (ctx.bits <= 16) {
+        put_values(out, ctx.cur_pixel16 + at, ctx.win_cols);
+      } else {
+        put_values(out, ctx.cur_pixel32 + at, ctx.win_cols);
+      }
+    }
+  }
+  std::fclose(out);
+  close();
+  return status;
+}

@@ -1,0 +1,240 @@
+// LZW (TIFF 6.0 section 13) and PackBits (section 9) strip decoders.
+// Neither reads past its input nor writes past the limit given at open.
+#include <cstring>
+#include <vector>
+
+#include "vplib/images.hpp"
+
+namespace vp {
+
+namespace {
+
+constexpr int kCodes = 8101;
+constexpr int kClear = 256;
+constexpr int kEnd = 257;
+
+struct LzwTables {
+  std::vector<std::int16_t> prefix;
+  std::vector<std::uint16_t> suffix;
+  std::vector<unsigned char> stack;
+};
+
+std::unique_ptr<LzwTables> lzw_tables;
+std::size_t lzw_limit = 0;
+std::size_t packbits_limit = 0;
+
+struct LzwState {
+  const unsigned char* in = nullptr;
+  std::size_t n = 0, position = 0;
+  int unconsumed = 8, width = 9, mask = 511, next_free = 0;
+
+  unsigned byte(std::size_t at) const { return at < n ? in[at] : 0u; }
+
+  int next_code() {
+    if (next_free >= mask) {
+      ++width;
+      mask = 2 * mask + 1;
+    }
+    unsigned v = byte(position++);
+    int h = width - unconsumed;
+    if (h >= 8) {
+      v = v * 256 + byte(position++);
+      h -= 8;
+    }
+    if (position >= n && h != 0) {
+      vok::img_report("END-OF-INFORMATION code is missing\n");
+      return kEnd;
+    }
+    unconsumed = 8 - h;
+    return static_cast<int>(((byte(position) >> unconsumed) + (v << h)) & static_cast<unsigned>(mask));
+  }
+};
+
+void reset_table(LzwState& s) {
+  s.width = 9;
+  s.mask = 511;
+  s.next_free = 258;
+}
+
+}  // namespace
+
+int lzw_init(std::size_t limit) {
+  if (!lzw_tables) {
+    auto t = std::make_unique<LzwTables>();
+    t->prefix.resize(kCodes);
+    t->suffix.resize(kCodes);
+    t->stack.resize(kCodes);
+    for (int i = 0; i < 258; ++i) {
+      t->prefix[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i);
+      t->suffix[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i);
+    }
+    lzw_tables = std::move(t);
+  }
+  lzw_limit = limit;
+  return 0;
+}
+
+void lzw_free() { lzw_tables.reset(); }
+
+std::size_t lzw_decode(const unsigned char* input, unsigned char* output, std::size_t n) {
+  if (!lzw_tables) lzw_init(lzw_limit);
+  LzwTables& t = *lzw_tables;
+  LzwState s;
+  s.in = input;
+  s.n = n;
+  std::size_t count = 0;
+  const std::size_t limit = lzw_limit;
+  if (limit == 0) return 0;
+  for (;;) {
+    // A segment: it must open with a Clear code.
+    s.width = 9;
+    s.mask = 511;
+    s.unconsumed = 8;
+    s.next_free = 0;
+    int c = s.next_code();
+    if (c != kClear) return count;
+    int previous = -1;
+    unsigned char first = 0;
+    while (c != kEnd) {
+      if (c == kClear) {
+        reset_table(s);
+        c = s.next_code();
+        while (c == kClear) c = s.next_code();
+        if (c == kEnd) break;
+        if (c > 255) return count;  // a code not yet in the table
+        previous = c;
+        first = static_cast<unsigned char>(c);
+        output[count++] = first;
+        if (count >= limit) return limit;
+        c = s.next_code();
+        continue;
+      }
+      const int k = c;
+      std::size_t top = 0;
+      if (c > s.next_free || previous < 0 || s.next_free >= kCodes) return count;
+      if (c == s.next_free) {
+        t.stack[top++] = first;
+        c = previous;
+      }
+      while (c >= 256) {
+        if (top >= t.stack.size()) return count;
+        t.stack[top++] = static_cast<unsigned char>(t.suffix[static_cast<std::size_t>(c)]);
+        c = t.prefix[static_cast<std::size_t>(c)];
+      }
+      first = static_cast<unsigned char>(t.suffix[static_cast<std::size_t>(c)]);
+      if (top >= t.stack.size()) return count;
+      t.stack[top++] = first;
+      while (top > 0) {
+        output[count++] = t.stack[--top];
+        if (count >= limit) return limit;
+      }
+      t.prefix[static_cast<std::size_t>(s.next_free)] = static_cast<std::int16_t>(previous);
+      t.suffix[static_cast<std::size_t>(s.next_free)] = first;
+      ++s.next_free;
+      previous = k;
+      c = s.next_code();
+    }
+    if (s.unconsumed != 8) ++s.position;
+    if (!(s.position + 4 < n)) return count;
+  }
+}
+
+std::size_t packbits_set_limit(std::size_t limit) {
+  packbits_limit = limit;
+  return limit;
+}
+
+int packbits_decode(const unsigned char* in, unsigned char* out, std::size_t n) {
+  std::int64_t remaining = static_cast<std::int64_t>(packbits_limit);
+  std::size_t at = 0, written = 0;
+  while (at < n) {
+    const auto b = static_cast<signed char>(in[at++]);
+    if (b == -128) continue;
+    if (b < 0) {
+      const int count = 1 - b;
+      remaining -= count;
+      if (at >= n) break;  // the run's value byte is missing
+      const unsigned char v = in[at++];
+      if (remaining >= 0) {
+        std::memset(out + written, v, static_cast<std::size_t>(count));
+        written += static_cast<std::size_t>(count);
+      }
+    } else {
+      const std::size_t count = static_cast<std::size_t>(b) + 1;
+      remaining -= static_cast<std::int64_t>(count);
+      const std::size_t take = count < n - at ? count : n - at;
+      if (remaining >= 0) {
+        std::memcpy(out + written, in + at, take);
+        written += take;
+      }
+      at += take;
+    }
+  }
+  if (remaining < 0) {
+    vok::img_report("PackBitsDecode Error: Strip Buffer Overrun\n");
+    return -1;
+  }
+  return 0;
+}
+
+std::size_t packbits_encode(const unsigned char* in, unsigned char* out, std::size_t n) {
+  enum { kBase, kLiteral, kRun, kLiteralRun } state = kBase;
+  std::size_t o = 0, i = 0, literal = 0;
+  auto put_run = [&](unsigned char b, std::size_t c) {
+    while (c > 128) {
+      out[o++] = 0x81;
+      out[o++] = b;
+      c -= 128;
+    }
+    out[o++] = static_cast<unsigned char>(1 - static_cast<int>(c));
+    out[o++] = b;
+  };
+  auto start_literal = [&](unsigned char b) {
+    literal = o;
+    out[o++] = 0;
+    out[o++] = b;
+    state = kLiteral;
+  };
+  while (i < n) {
+    const unsigned char b = in[i];
+    std::size_t c = 1;
+    while (i + c < n && in[i + c] == b) ++c;
+    bool again = false;
+    switch (state) {
+      case kBase:
+      case kRun:
+        if (c > 1) {
+          state = kRun;
+          put_run(b, c);
+        } else {
+          start_literal(b);
+        }
+        break;
+      case kLiteral:
+        if (c > 1) {
+          state = kLiteralRun;
+          put_run(b, c);
+        } else {
+          if (++out[literal] == 127) state = kBase;
+          out[o++] = b;
+        }
+        break;
+      case kLiteralRun:
+        // A run of two just after a literal joins the literal again.
+        if (c == 1 && o >= 2 && out[o - 2] == 0xFF && out[literal] < 126) {
+          out[literal] = static_cast<unsigned char>(out[literal] + 2);
+          state = out[literal] == 127 ? kBase : kLiteral;
+          out[o - 2] = out[o - 1];
+          again = true;
+        } else {
+          state = kRun;
+          again = true;
+        }
+        break;
+    }
+    if (!again) i += c;
+  }
+  return o;
+}
+
+}  // namespace vp

@@ -1,0 +1,211 @@
+// The TIFF reader through the image kernel: row order by compression, the
+// repairs of the directory and damaged files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "testkit/files.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vplib/images.hpp"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+bool have_gdal() { return testkit::run_shell("command -v gdal_translate >/dev/null").code == 0; }
+
+// A 40 x 30 8-bit grey TIFF made by GDAL, samples i * 7 + row.
+std::string make_tiff(const testkit::TempDir& dir, const std::string& name, const std::string& options) {
+  Bytes raw;
+  for (int r = 0; r < 30; ++r)
+    for (int c = 0; c < 40; ++c) raw.push_back(static_cast<unsigned char>(c * 7 + r));
+  testkit::write_bytes(dir / (name + ".raw"), raw);
+  testkit::spit(dir / (name + ".hdr"),
+                "ENVI\nsamples = 40\nlines = 30\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\n"
+                "data type = 1\ninterleave = bsq\nbyte order = 0\n");
+  const std::string tif = dir / (name + ".tif");
+  const auto r = testkit::run_shell("gdal_translate -q -of GTiff " + options + " '" + std::string(dir / (name + ".raw")) +
+                                    "' '" + tif + "' 2>&1");
+  EXPECT_EQ(r.code, 0) << r.out;
+  return tif;
+}
+
+// Little-endian entries of the first directory: tag, and where the entry is.
+struct Entry {
+  std::uint16_t tag, type;
+  std::uint32_t count, value;
+  std::size_t at;
+};
+std::vector<Entry> entries(const Bytes& b) {
+  std::uint32_t off;
+  std::memcpy(&off, b.data() + 4, 4);
+  std::uint16_t n;
+  std::memcpy(&n, b.data() + off, 2);
+  std::vector<Entry> e;
+  for (std::size_t i = 0; i < n; ++i) {
+    Entry x;
+    x.at = off + 2 + 12 * i;
+    std::memcpy(&x.tag, b.data() + x.at, 2);
+    std::memcpy(&x.type, b.data() + x.at + 2, 2);
+    std::memcpy(&x.count, b.data() + x.at + 4, 4);
+    std::memcpy(&x.value, b.data() + x.at + 8, 4);
+    e.push_back(x);
+  }
+  return e;
+}
+void set_entry(Bytes& b, std::uint16_t tag, std::uint16_t new_tag, std::uint32_t count, std::uint32_t value) {
+  for (const Entry& e : entries(b))
+    if (e.tag == tag) {
+      std::memcpy(b.data() + e.at, &new_tag, 2);
+      std::memcpy(b.data() + e.at + 4, &count, 4);
+      std::memcpy(b.data() + e.at + 8, &value, 4);
+    }
+}
+
+struct Opened {
+  vp::ImageContext ctx;
+  int result = -1;
+  std::string said;
+  explicit Opened(const std::string& path, int band = 0, int kind = 0) {
+    testing::internal::CaptureStdout();
+    result = vp::img_open(ctx, path.c_str(), 7, band, kind, nullptr, nullptr);
+    said = testing::internal::GetCapturedStdout();
+    if (result == 1) {
+      ctx.first_col = 0;
+      ctx.win_cols = ctx.out_cols = ctx.cols;
+      EXPECT_EQ(vp::img_alloc_pixel_row(ctx), 1);
+      vp::reset_row_fetch(ctx);
+    }
+  }
+  ~Opened() { vp::img_close(ctx); }
+};
+
+class TiffReader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_gdal()) GTEST_SKIP() << "gdal_translate is not installed";
+  }
+  testkit::TempDir dir;
+};
+
+TEST_F(TiffReader, CompressedImagesCannotGoBack) {
+  struct Case {
+    const char* options;
+    bool can_go_back;
+  };
+  const Case cases[] = {{"-co COMPRESS=LZW -co BLOCKYSIZE=4", false},
+                        {"-co COMPRESS=PACKBITS -co BLOCKYSIZE=4", false},
+                        {"-co COMPRESS=NONE -co BLOCKYSIZE=4", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    Opened o(make_tiff(dir, "order", c.options));
+    ASSERT_EQ(o.result, 1) << o.said;
+    ASSERT_EQ(o.ctx.read_row(o.ctx, 10), 0);
+    EXPECT_EQ(o.ctx.cur_pixel8[3], 3 * 7 + 10);
+    EXPECT_EQ(o.ctx.read_row(o.ctx, 5) == 0, c.can_go_back);
+    if (c.can_go_back) {
+      EXPECT_EQ(o.ctx.cur_pixel8[3], 3 * 7 + 5);
+    }
+    EXPECT_EQ(o.ctx.read_row(o.ctx, 29), 0);
+    EXPECT_EQ(o.ctx.read_row(o.ctx, 30), -1);
+  }
+}
+
+TEST_F(TiffReader, DirectoryRepairs) {
+  const Bytes lzw = testkit::read_bytes(make_tiff(dir, "one", "-co COMPRESS=LZW"));
+  const Bytes none = testkit::read_bytes(make_tiff(dir, "plain", "-co COMPRESS=NONE"));
+  struct Case {
+    const char* name;
+    Bytes file;
+    int result;
+    const char* message;  // expected in what was said, or "" for nothing
+  };
+  Bytes lzw_no_counts = lzw;
+  set_entry(lzw_no_counts, 279, 65000, 1, 0);  // StripByteCounts becomes an unknown tag
+  Bytes plain_no_counts = none;
+  set_entry(plain_no_counts, 279, 65000, 1, 0);
+  Bytes opti = none;
+  Bytes blank = none;
+  Bytes fewer_counts = testkit::read_bytes(make_tiff(dir, "strips", "-co BLOCKYSIZE=7"));
+  set_entry(fewer_counts, 279, 279, 2, entries(fewer_counts)[0].value);
+  Bytes tiled = none;
+  set_entry(tiled, 273, 324, 1, 8);
+  Bytes text_wrap = none;
+  set_entry(text_wrap, 284, 270, 0xFFFFFFFFu, 8);
+  Bytes orientation = none;
+  set_entry(orientation, 284, 274, 1, 4);
+  const Case cases[] = {
+      {"one-strip LZW without byte counts", lzw_no_counts, 1, "StripByteCount is Adjusted to: "},
+      {"one-strip plain without byte counts", plain_no_counts, 1, ""},
+      {"byte counts fewer than offsets", fewer_counts, -1, "StripByteCounts and StripOffsets differ in length"},
+      {"tiled", tiled, -1, "Tiled TIFF images are not supported"},
+      {"text count that would wrap", text_wrap, 1, ""},
+      {"orientation", orientation, -1, "Can't handle Orientation (4)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::write_bytes(dir / "case.tif", c.file);
+    Opened o(dir / "case.tif");
+    EXPECT_EQ(o.result, c.result) << o.said;
+    if (*c.message) {
+      EXPECT_NE(o.said.find(c.message), std::string::npos) << o.said;
+    } else {
+      EXPECT_EQ(o.said, "");
+    }
+    if (o.result == 1) {
+      for (int r = 0; r < 30; ++r) ASSERT_EQ(o.ctx.read_row(o.ctx, r), 0) << r;
+      EXPECT_EQ(o.ctx.cur_pixel8[39], static_cast<unsigned char>(39 * 7 + 29));
+    }
+  }
+}
+
+// Every cut of a file and a bit flipped in every byte: each open and row
+// fails cleanly or reads, never past a buffer (the sanitizer build shows it).
+TEST_F(TiffReader, CutAndFlippedFilesFailCleanly) {
+  for (const char* options : {"-co COMPRESS=LZW -co BLOCKYSIZE=7", "-co COMPRESS=PACKBITS -co BLOCKYSIZE=7",
+                              "-co COMPRESS=NONE -co BLOCKYSIZE=7"}) {
+    SCOPED_TRACE(options);
+    const Bytes good = testkit::read_bytes(make_tiff(dir, "damage", options));
+    int failed_rows = 0;
+    for (std::size_t cut = 0; cut < good.size(); cut += 7) {
+      testkit::write_bytes(dir / "cut.tif", Bytes(good.begin(), good.begin() + static_cast<long>(cut)));
+      Opened o(dir / "cut.tif");
+      if (o.result != 1) continue;
+      for (int r = 0; r < o.ctx.rows; ++r)
+        if (o.ctx.read_row(o.ctx, r) == -1) {
+          ++failed_rows;
+          break;
+        }
+    }
+    EXPECT_GT(failed_rows, 0);
+    for (std::size_t i = 0; i < good.size(); i += 3) {
+      Bytes bad = good;
+      bad[i] ^= static_cast<unsigned char>(1u << (i % 8));
+      testkit::write_bytes(dir / "flip.tif", bad);
+      Opened o(dir / "flip.tif");
+      if (o.result != 1) continue;
+      for (int r = 0; r < o.ctx.rows && r < 4096; ++r)
+        if (o.ctx.read_row(o.ctx, r) == -1) break;
+    }
+  }
+}
+
+TEST_F(TiffReader, DescriptionAndRuns) {
+  Opened o(make_tiff(dir, "desc", "-co COMPRESS=LZW -co BLOCKYSIZE=8"));
+  ASSERT_EQ(o.result, 1);
+  vp::TiffDescription d;
+  vp::ColourMap cmap;
+  ASSERT_EQ(vp::tiff_get_description(o.ctx, d, cmap), 0);
+  EXPECT_EQ(d.width, 40u);
+  EXPECT_EQ(d.rows_per_strip, 8u);
+  EXPECT_EQ(d.strip_count, 4u);
+  EXPECT_EQ(d.x_resolution, 1.0);
+  EXPECT_EQ(vp::tiff_file_byte_order(), 18761);
+  EXPECT_EQ(vp::img_select_runs(o.ctx), -1);  // an 8-bit image has no runs
+  EXPECT_EQ(vp::img_has_runs(o.ctx), 0);
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+// The image kernel of the mapping library: one context per open raster
+// image, its row buffers, the colour-map and remap records, the row
+// fetchers and converters that readers install, row packing by pixel depth,
+// the LZW and PackBits strip decoders and the TIFF reader.
+//
+// Routines that take addresses return 1 (or a reader's 0) on success and -1
+// on failure. Readers report refusals as informational messages and never
+// end the program.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "voklib/imginf.hpp"
+#include "voklib/tiff_tags.hpp"
+
+namespace vp {
+
+using vok::ImgMemory;
+
+// ---- Colour map and remap records ----
+
+struct ColourMap {
+  char name[128] = {};
+  std::int32_t colour_class = 2;
+  std::int32_t reserved_index = 0, outside_index = 0, index_base = 0;
+  std::int32_t count = 0, first = 0, last = 0;
+  std::int32_t has_fixed_colours = 0;
+  ImgMemory red, green, blue;
+  std::unique_ptr<std::int32_t[]> fixed_colour;
+  std::int32_t stretch_min = 0, stretch_max = 0;
+  float stretch_scale = 0;
+  std::array<std::int32_t, 3> band_min{}, band_max{};
+  std::array<float, 3> band_scale{};
+};
+
+struct RemapEntry {
+  std::int32_t count = 0, min = 0, max = 0;
+  std::unique_ptr<std::int32_t[]> table;
+  float real_a = 0, real_b = 0;
+};
+
+struct Remap {
+  char name[128] = {};
+  std::int32_t kind = 1;
+  std::array<RemapEntry, 3> entry;
+};
+
+int cmap_init(ColourMap& cmap);
+void cmap_finish(ColourMap& cmap);
+std::unique_ptr<ColourMap> cmap_new(const char* name, int n, int first, int reserved_index, int outside_index,
+                                    int index_base);
+int cmap_copy(const ColourMap& source, ColourMap& target);
+void cmap_free_maps(ColourMap& cmap);
+void cmap_delete(std::unique_ptr<ColourMap>& cmap);
+void cmap_set_colour(ColourMap& cmap, int v, int r, int g, int b);
+void cmap_get_colour(const ColourMap& cmap, int v, int& r, int& g, int& b);
+void cmap_set_reserved_colour(ColourMap& cmap, int r, int g, int b);
+void cmap_get_reserved_colour(const ColourMap& cmap, int& r, int& g, int& b);
+void cmap_set_outside_colour(ColourMap& cmap, int r, int g, int b);
+void cmap_get_outside_colour(const ColourMap& cmap, int& r, int& g, int& b);
+int cmap_value_count(const ColourMap& cmap);
+int cmap_make_default(ColourMap& cmap, int n, int first, int last, int reserved_index, int outside_index,
+                      int index_base);
+int cmap_is_external(const char* name);
+int cmap_resolve_name(const char* name, std::string& name_out);
+
+void remap_init(Remap& remap);
+void remap_free_tables(Remap& remap);
+std::unique_ptr<Remap> remap_new(const char* name, int count, int min, int max, float real_a, float real_b,
+                                 const std::int32_t* table);
+std::unique_ptr<Remap> remap_new_rgb(const char* name);
+// Entry k (0, 1, 2); the table holds max - min + 1 values and is copied.
+int remap_set_entry(Remap& remap, int k, int count, int min, int max, float real_a, float real_b,
+                    const std::int32_t* table);
+// Takes over `table` as entry k's table; the result is the table kept.
+std::int32_t* remap_set_table(Remap& remap, int k, std::unique_ptr<std::int32_t[]> table);
+std::int32_t* remap_get_table(Remap& remap, int k);
+void remap_delete(std::unique_ptr<Remap>& remap);
+int remap_is_external(const char* name);
+int remap_resolve_name(const char* name, std::string& name_out);
+
+// ---- The image context ----
+
+struct ImageContext;
+using ReadRow = int (*)(ImageContext& ctx, int row);
+using UnpackRow = void (*)(ImageContext& ctx);
+using RowHook = void (*)(ImageContext& ctx);
+using PackRow = void (*)(const std::uint32_t* values, std::uint32_t* out, int count);
+using ColourRow = void (*)(ImageContext& ctx, int out_row);
+// The run form of a one-bit row: runs (16-bit lengths) and their colours.
+using ReadRuns = int (*)(ImageContext& ctx, int row, int& run_count, std::uint16_t* runs, unsigned char* colours);
+
+struct GridBlock {
+  std::int32_t prepared = 0;
+};
+
+struct ImageContext {
+  std::int32_t type = -1;
+  std::int32_t rows = 0, cols = 0, bands = 1, bits = 0;
+  std::int32_t byte_order = 18761;
+  std::int64_t row_bytes = 0;
+  std::int32_t band_offset = 0;
+  std::int32_t red_offset = 0, blue_offset = 0, green_offset = 0;
+
+  ImgMemory raw_row, second_row, svf_buffer, lattice_buffer, row_offsets;
+  std::size_t raw_row_bytes = 0, second_row_bytes = 0;
+  ImgMemory pixel_row8, pixel_row16, pixel_row32;
+  std::uint8_t* cur_pixel8 = nullptr;
+  std::uint16_t* cur_pixel16 = nullptr;
+  std::uint32_t* cur_pixel32 = nullptr;
+  std::array<ImgMemory, 3> band_row8, band_row16, band_row32;
+  std::array<std::uint8_t*, 3> cur_band8{};
+  std::array<std::uint16_t*, 3> cur_band16{};
+  std::array<std::uint32_t*, 3> cur_band32{};
+  ImgMemory out_row, out_row2;
+  std::array<ImgMemory, 3> out_band_row;
+  std::uint32_t* cur_out_row = nullptr;
+  std::array<std::uint32_t*, 3> cur_out_band{};
+  std::uint32_t* cur_out_row2 = nullptr;
+
+  ReadRow read_row = nullptr;
+  ReadRuns read_runs = nullptr;
+  UnpackRow unpack_row = nullptr;
+  RowHook remap_row = nullptr, stretch_row = nullptr, to_device_row = nullptr;
+  PackRow pack_row = nullptr;
+  std::int32_t direct_mode = 0;
+  unsigned char has_colour_row = 0;
+  ColourRow colour_row = nullptr;
+
+  std::FILE* file = nullptr;
+  std::int32_t handle = 0;
+
+  ColourMap cmap;
+  Remap remap;
+
+  // Display window (first and last columns and rows of the image shown).
+  std::int32_t first_col = 0, first_row = 0, last_col = 0, last_row = 0;
+  float col_frac = 0, row_frac = 0;
+  std::int32_t win_rows = 0, win_cols = 0;
+  std::int32_t first_col_byte = 0, first_col_bit = 0, last_col_byte = 0, last_col_bit = 0;
+  std::int32_t win_row_bytes = 0, win_row_words = 0;
+  std::int32_t rev_first_col = 0, rev_last_col = 0;
+  std::int32_t dev_col0 = 0, dev_row0 = 0, dev_col1 = 0, dev_row1 = 0;
+  std::int32_t out_rows = 0, out_cols = 0;
+
+  ImgMemory col_map, row_map, colour_lut;
+  std::unique_ptr<GridBlock> grid_block;
+  std::int32_t device_depth = 0, colour_depth = 0, pack_depth = 0, pack_device_depth = 0;
+  ImgMemory packed_row, packed_block;
+  std::int32_t packed_block_rows = 0;
+  void* device_image = nullptr;
+
+  // Fetch state of the sequential fetchers (kept per context).
+  std::int64_t fetch_position = 0;
+  unsigned char carry_byte = 0;
+  std::int32_t rows_delivered = 0;
+
+  ImageContext() = default;
+  ImageContext(const ImageContext&) = delete;
+  ImageContext& operator=(const ImageContext&) = delete;
+  ~ImageContext();
+};
+
+int img_context_init(ImageContext& ctx);
+int img_grid_block_new(ImageContext& ctx);
+int img_open(ImageContext& ctx, const char* path, int type, int band, int kind, const char* option_text1,
+             const char* option_text2);
+int img_open_bands(ImageContext& ctx, const char* path, int type, int red_band, int green_band, int blue_band,
+                   int kind, const char* option_text1, const char* option_text2);
+int img_close_file(ImageContext& ctx);
+int img_close_bands_file(ImageContext& ctx);
+int img_close(ImageContext& ctx);
+int img_close_keep_buffers(ImageContext& ctx);
+int img_close_bands(ImageContext& ctx);
+int img_close_bands_keep_buffers(ImageContext& ctx);
+void img_set_direct_mode(ImageContext& ctx);
+void img_clear_direct_mode(ImageContext& ctx);
+int img_select_runs(ImageContext& ctx);
+int img_has_runs(ImageContext& ctx);
+
+// ---- Buffers ----
+
+int img_alloc_pixel_row(ImageContext& ctx);
+int img_alloc_band_rows(ImageContext& ctx);
+int img_alloc_output_row(ImageContext& ctx, char letter);
+int img_alloc_output_band_rows(ImageContext& ctx, char letter);
+int img_alloc_packed_row(ImageContext& ctx);
+int img_set_hardcopy_depth(ImageContext& ctx);
+void img_clear_input_rows(ImageContext& ctx);
+void img_clear_output_rows(ImageContext& ctx);
+void img_clear_maps(ImageContext& ctx);
+void img_clear_device(ImageContext& ctx);
+void img_free_pixel_row(ImageContext& ctx);
+void img_free_band_rows(ImageContext& ctx);
+void img_free_reader_buffers(ImageContext& ctx);
+void img_free_pixel_buffers(ImageContext& ctx);
+void img_free_band_buffers(ImageContext& ctx);
+void img_free_output_row(ImageContext& ctx);
+void img_free_output_band_rows(ImageContext& ctx);
+void img_free_output_maps(ImageContext& ctx);
+void img_free_device(ImageContext& ctx);
+int img_element_bits(int bits);
+int cmap_assign(ImageContext& ctx, const ColourMap& source);
+int remap_assign(ImageContext& ctx, const Remap& source);
+
+// ---- Row fetchers shared by the simple formats ----
+
+void reset_row_fetch(ImageContext& ctx);
+void unpack_point8(ImageContext& ctx);
+void unpack_bits(ImageContext& ctx);
+void unpack_nibbles_lo(ImageContext& ctx);
+// Low-nibble-first unpacking of the window's bytes from `in` into `out`.
+void nibbles_low_first(const ImageContext& ctx, const unsigned char* in, unsigned char* out);
+void unpack_be16(ImageContext& ctx);
+void unpack_be32(ImageContext& ctx);
+void unpack_swap16(ImageContext& ctx);
+void unpack_swap32(ImageContext& ctx);
+void unpack_pack_rgb24(ImageContext& ctx);
+void unpack_split_rgb24(ImageContext& ctx);
+void unpack_split_rgb32(ImageContext& ctx);
+void unpack_rgb8(ImageContext& ctx);
+int file_read_row_window(ImageContext& ctx, int row);
+int file_read_row_rgb24(ImageContext& ctx, int row);
+int file_read_row_rgb32(ImageContext& ctx, int row);
+int file_read_row_band(ImageContext& ctx, int row);
+int file_read_row_full(ImageContext& ctx, int row);
+// Byte-encoded spans: decodes [s, s + n) of the image's byte stream into `out`.
+int rle_decode_span(ImageContext& ctx, std::int64_t s, std::int64_t n, unsigned char* out);
+int rle_read_row(ImageContext& ctx, int row);
+
+// ---- Row packing and unpacking by depth ----
+
+void pack_row_1(const std::uint32_t* values, std::uint32_t* out, int count);
+void pack_row_4(const std::uint32_t* values, std::uint32_t* out, int count);
+void pack_row_6(const std::uint32_t* values, std::uint32_t* out, int count);
+void pack_row_8(const std::uint32_t* values, std::uint32_t* out, int count);
+void pack_row_16(const std::uint32_t* values, std::uint32_t* out, int count);
+void pack_row_24(const std::uint32_t* values, std::uint32_t* out, int count);
+void pack_row_32(const std::uint32_t* values, std::uint32_t* out, int count);
+// The packer of a display depth, or null.
+PackRow pack_row_for_depth(int depth);
+void unpack_8_to_32(const std::uint8_t* in, std::uint32_t* out, int count);
+void unpack_16_to_32(const std::uint16_t* in, std::uint32_t* out, int count);
+void unpack_2bit(const std::uint32_t* in, std::uint8_t* out, int count);
+void unpack_4bit(const std::uint32_t* in, std::uint8_t* out, int count);
+void unpack_6bit(const std::uint32_t* in, std::uint8_t* out, int count);
+void unpack_12bit(const std::uint32_t* in, std::uint16_t* out, int count);
+
+// ---- LZW and PackBits strip decoders ----
+
+int lzw_init(std::size_t limit);
+void lzw_free();
+std::size_t lzw_decode(const unsigned char* input, unsigned char* output, std::size_t n);
+std::size_t packbits_set_limit(std::size_t limit);
+int packbits_decode(const unsigned char* input, unsigned char* output, std::size_t n);
+// Writes at most 2 * n bytes (n >= 1) and returns how many.
+std::size_t packbits_encode(const unsigned char* input, unsigned char* output, std::size_t n);
+
+// ---- TIFF reader ----
+
+struct TiffDescription {
+  std::uint32_t new_subfile_type = 0, subfile_type = 1, width = 0, length = 0, bits_per_sample = 1;
+  std::uint32_t compression = 1, photometric = 0, threshholding = 1, cell_width = 0, cell_length = 0;
+  std::uint32_t fill_order = 1;
+  std::string document_name, image_description, make, model;
+  std::uint32_t strip_count = 0;
+  std::unique_ptr<std::uint32_t[]> strip_offsets;
+  std::uint32_t orientation = 1, samples_per_pixel = 1, rows_per_strip = 1073741823u;
+  std::uint32_t byte_count_count = 0;
+  std::unique_ptr<std::uint32_t[]> strip_byte_counts;
+  std::uint32_t min_sample_value = 0, max_sample_value = 1;
+  double x_resolution = 0, y_resolution = 0;
+  std::uint32_t planar_configuration = 1;
+  std::uint32_t t6_options = 0, resolution_unit = 2, predictor = 1;
+  std::string software;
+  std::uint32_t colour_map_count = 0;
+  std::unique_ptr<std::uint16_t[]> colour_map;
+  bool tiled = false;
+};
+
+int tiff_open(ImageContext& ctx, const char* path, int band, int kind);
+int tiff_open_rgb(ImageContext& ctx, const char* path, int red, int green, int blue, int kind);
+int tiff_use_runs(ImageContext& ctx);
+int tiff_has_runs(const ImageContext& ctx);
+// Copies of the open image's description and colour map record.
+int tiff_get_description(const ImageContext& ctx, TiffDescription& description_out, ColourMap& cmap_out);
+int tiff_file_byte_order();
+int tiff_clear_open_flag();
+int tiff_close();
+void reverse_bits(std::size_t n, unsigned char* buffer);
+
+}  // namespace vp
