@@ -3,7 +3,7 @@
 // and ends with "AOK", or through ERROR or FATAL.
 #include <string>
 
-#include "general/topology_programs.hpp"
+#include "topology_programs.hpp"
 #include "process/argument_file.hpp"
 #include "process/startup.hpp"
 #include "vmbase/msg.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "general/bincov.hpp"
-#include "general/record_sort.hpp"
+#include "record_sort.hpp"
 #include "vmbase/byteorder.hpp"
 #include "vmbase/components.hpp"
 #include "vmbase/msg.hpp"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "general/polrtn.hpp"
-#include "general/record_sort.hpp"
+#include "polrtn.hpp"
+#include "record_sort.hpp"
 #include "vmbase/ifile.hpp"
 #include "vmbase/memchan.hpp"
 #include "vmbase/msg.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "general/arcpal.hpp"
-#include "general/polrtn.hpp"
+#include "polrtn.hpp"
 #include "vmbase/byteorder.hpp"
 #include "vmbase/ifile.hpp"
 #include "vmbase/memchan.hpp"

@@ -7,7 +7,7 @@
 
 #include "general/arcpal.hpp"
 #include "general/measure.hpp"
-#include "general/polrtn.hpp"
+#include "polrtn.hpp"
 #include "vmbase/memchan.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"

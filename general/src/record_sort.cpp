@@ -1,4 +1,4 @@
-#include "general/record_sort.hpp"
+#include "record_sort.hpp"
 
 #include <algorithm>
 #include <cstdio>

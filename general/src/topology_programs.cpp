@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "general/topology_programs.hpp"
+#include "topology_programs.hpp"
 #include "general/measure.hpp"
-#include "general/polrtn.hpp"
+#include "polrtn.hpp"
 #include "vmbase/byteorder.hpp"
 #include "vmbase/components.hpp"
 #include "vmbase/ifile.hpp"

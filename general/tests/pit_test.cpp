@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "general/polrtn.hpp"
+#include "polrtn.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfix/vmfix.hpp"
 

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "general/record_sort.hpp"
+#include "record_sort.hpp"
 
 namespace {
 

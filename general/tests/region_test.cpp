@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "general/polrtn.hpp"
+#include "polrtn.hpp"
 #include "general/regrep.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"

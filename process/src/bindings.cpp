@@ -1,4 +1,4 @@
-#include "process/bindings.hpp"
+#include "bindings.hpp"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 // Start-up values of the route, event and capture records, and the
 // event-source and display sections that travel in the argument file.
-#include "process/evtenv.hpp"
+#include "evtenv.hpp"
 
 #include <cstdint>
 #include <cstring>

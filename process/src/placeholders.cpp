@@ -1,4 +1,4 @@
-#include "process/placeholders.hpp"
+#include "placeholders.hpp"
 
 namespace vok {
 

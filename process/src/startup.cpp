@@ -9,10 +9,10 @@
 
 #include "process/argument_file.hpp"
 #include "process/dvisys.hpp"
-#include "process/evtenv.hpp"
+#include "evtenv.hpp"
 #include "process/iac_link.hpp"
-#include "process/initialisers.hpp"
-#include "process/placeholders.hpp"
+#include "initialisers.hpp"
+#include "placeholders.hpp"
 #include "process/text_units.hpp"
 #include "vmbase/baseinit.hpp"
 #include "vmbase/calltable.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "process/argument_file.hpp"
-#include "process/evtenv.hpp"
+#include "evtenv.hpp"
 #include "process/text_units.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/envsect.hpp"

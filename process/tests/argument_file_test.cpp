@@ -215,7 +215,7 @@ TEST(RunDirectory, IsPrivateAndRefusedWhenOthersMayWrite) {
 
 }  // namespace
 
-#include "process/bindings.hpp"
+#include "bindings.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "process/bindings.hpp"
+#include "bindings.hpp"
 #include "process/subprogram.hpp"
 #include "test_support.hpp"
 #include "vmbase/vmbase.h"

@@ -1,4 +1,4 @@
-#include "process/evtenv.hpp"
+#include "evtenv.hpp"
 
 #include <gtest/gtest.h>
 

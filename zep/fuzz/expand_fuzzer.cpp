@@ -8,7 +8,7 @@
 
 #include "vmbase/envsect.hpp"
 #include "vmbase/msg.hpp"
-#include "zep/functions.hpp"
+#include "functions.hpp"
 #include "zep/lifecycle.hpp"
 #include "zep/reader.hpp"
 #include "zep/records.hpp"

@@ -1,7 +1,7 @@
 // &ARGS name ... [name:REST]: binds the arguments the file was run with to
 // variables, the first directive of a file.
 #include "handler_words.hpp"
-#include "zep/functions.hpp"
+#include "functions.hpp"
 #include "zep/symbols.hpp"
 
 namespace zep {

@@ -2,7 +2,7 @@
 // current thread.
 #include "handler_words.hpp"
 #include "zep/sources.hpp"
-#include "zep/threads.hpp"
+#include "threads.hpp"
 
 namespace zep {
 

@@ -5,7 +5,7 @@
 #include "handler_words.hpp"
 #include "vmbase/cmdusage.hpp"
 #include "zep/encoded.hpp"
-#include "zep/screen.hpp"
+#include "screen.hpp"
 
 namespace zep {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "handler_words.hpp"
 #include "vmbase/codepage.hpp"
-#include "zep/show.hpp"
+#include "show.hpp"
 
 namespace zep {
 

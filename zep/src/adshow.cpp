@@ -1,6 +1,6 @@
 // &SHOW setting [argument ...]: types the answer of SHOW.
 #include "handler_words.hpp"
-#include "zep/show.hpp"
+#include "show.hpp"
 
 namespace zep {
 

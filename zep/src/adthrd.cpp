@@ -2,8 +2,8 @@
 // focuses and synchronises the threads of the macro language.
 #include "handler_words.hpp"
 #include "vmbase/text.hpp"
-#include "zep/functions.hpp"
-#include "zep/threads.hpp"
+#include "functions.hpp"
+#include "threads.hpp"
 
 namespace zep {
 namespace {

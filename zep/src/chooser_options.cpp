@@ -9,7 +9,7 @@
 #include "vmbase/text.hpp"
 #include "vmbase/zepaids.hpp"
 #include "zep/choosers.hpp"
-#include "zep/functions.hpp"
+#include "functions.hpp"
 #include "zep/workers.hpp"
 #include "choosers_internal.hpp"
 

@@ -18,7 +18,7 @@
 #include "voklib/dataset_names.hpp"
 #include "voklib/map_libraries.hpp"
 #include "zep/choosers.hpp"
-#include "zep/functions.hpp"
+#include "functions.hpp"
 #include "zep/workers.hpp"
 #include "choosers_internal.hpp"
 

@@ -21,7 +21,7 @@
 #include "voklib/dataset_names.hpp"
 #include "voklib/map_libraries.hpp"
 #include "zep/choosers.hpp"
-#include "zep/functions.hpp"
+#include "functions.hpp"
 #include "zep/records.hpp"
 #include "zep/workers.hpp"
 #include "zep/zepmsg.hpp"

@@ -16,7 +16,7 @@
 #include "vmbase/datetext.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
-#include "zep/functions.hpp"
+#include "functions.hpp"
 #include "zep/symbols.hpp"
 
 namespace zep {

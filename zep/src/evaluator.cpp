@@ -13,7 +13,7 @@
 #include "line_text.hpp"
 #include "vmbase/envsect.hpp"
 #include "vmbase/msg.hpp"
-#include "zep/functions.hpp"
+#include "functions.hpp"
 #include "zep/iaclink.hpp"
 #include "zep/services.hpp"
 #include "zep/zepmsg.hpp"

@@ -1,4 +1,4 @@
-#include "zep/file_channels.hpp"
+#include "file_channels.hpp"
 
 #include "vmbase/calltable.hpp"
 #include "vmbase/cmdusage.hpp"

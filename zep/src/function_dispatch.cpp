@@ -11,9 +11,9 @@
 
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
-#include "zep/show.hpp"
+#include "show.hpp"
 #include "zep/choosers.hpp"
-#include "zep/functions.hpp"
+#include "functions.hpp"
 #include "zep/iaclink.hpp"
 #include "zep/nametab.hpp"
 #include "zep/registration.hpp"

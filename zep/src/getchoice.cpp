@@ -14,7 +14,7 @@
 #include "vmbase/text.hpp"
 #include "vmfeat/mero.hpp"
 #include "zep/choosers.hpp"
-#include "zep/functions.hpp"
+#include "functions.hpp"
 #include "zep/scratch.hpp"
 #include "zep/services.hpp"
 #include "zep/workers.hpp"

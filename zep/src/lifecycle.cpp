@@ -12,7 +12,7 @@
 #include "zep/records.hpp"
 #include "zep/services.hpp"
 #include "zep/sources.hpp"
-#include "zep/threads.hpp"
+#include "threads.hpp"
 #include "zep/stacks.hpp"
 #include "zep/strpool.hpp"
 #include "zep/symbols.hpp"

@@ -20,7 +20,7 @@
 #include "vmbase/dirservices.hpp"
 #include "vmbase/envsect.hpp"
 #include "vmbase/text.hpp"
-#include "zep/functions.hpp"
+#include "functions.hpp"
 #include "zep/records.hpp"
 #include "zep/services.hpp"
 

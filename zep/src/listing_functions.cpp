@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "zep/choosers.hpp"
-#include "zep/functions.hpp"
+#include "functions.hpp"
 
 namespace zep {
 

@@ -15,7 +15,7 @@
 #include "vmbase/zepaids.hpp"
 #include "vmfeat/mero.hpp"
 #include "zep/choosers.hpp"
-#include "zep/functions.hpp"
+#include "functions.hpp"
 #include "zep/workers.hpp"
 #include "choosers_internal.hpp"
 

@@ -21,7 +21,7 @@
 #include "zep/records.hpp"
 #include "zep/services.hpp"
 #include "zep/stacks.hpp"
-#include "zep/threads.hpp"
+#include "threads.hpp"
 #include "zep/zepmsg.hpp"
 
 namespace zep {

@@ -1,6 +1,6 @@
 #include "zep/registration.hpp"
 
-#include "zep/file_channels.hpp"
+#include "file_channels.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -12,14 +12,14 @@
 #include "vmbase/path.hpp"
 #include "vmbase/zepentry.hpp"
 #include "zep/sources.hpp"
-#include "zep/threads.hpp"
-#include "zep/functions.hpp"
+#include "threads.hpp"
+#include "functions.hpp"
 #include "zep/iaclink.hpp"
 #include "zep/lifecycle.hpp"
 #include "zep/reader.hpp"
 #include "zep/records.hpp"
 #include "zep/reports.hpp"
-#include "zep/screen.hpp"
+#include "screen.hpp"
 #include "zep/services.hpp"
 #include "zep/state_transfer.hpp"
 #include "zep/symbols.hpp"

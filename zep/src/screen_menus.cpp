@@ -1,4 +1,4 @@
-#include "zep/screen.hpp"
+#include "screen.hpp"
 
 #include <algorithm>
 #include <string>

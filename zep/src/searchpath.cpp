@@ -12,7 +12,7 @@
 #include "zep/sources.hpp"
 #include "zep/strpool.hpp"
 #include "zep/symbols.hpp"
-#include "zep/threads.hpp"
+#include "threads.hpp"
 #include "zep/zepmsg.hpp"
 
 namespace zep {

@@ -17,7 +17,7 @@
 #include "vmfeat/mexpr.hpp"
 #include "voklib/workspaces.hpp"
 #include "zep/choosers.hpp"
-#include "zep/functions.hpp"
+#include "functions.hpp"
 #include "choosers_internal.hpp"
 
 namespace zep {

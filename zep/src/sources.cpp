@@ -18,7 +18,7 @@
 #include "zep/stacks.hpp"
 #include "zep/strpool.hpp"
 #include "zep/symbols.hpp"
-#include "zep/threads.hpp"
+#include "threads.hpp"
 #include "zep/zepmsg.hpp"
 
 namespace zep {

@@ -15,7 +15,7 @@
 #include "zep/menus.hpp"
 #include "vmbase/zepaids.hpp"
 #include "zep/sources.hpp"
-#include "zep/threads.hpp"
+#include "threads.hpp"
 #include "zep/iaclink.hpp"
 #include "zep/lifecycle.hpp"
 #include "zep/reader.hpp"

@@ -12,7 +12,7 @@
 
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
-#include "zep/functions.hpp"
+#include "functions.hpp"
 #include "zep/reader.hpp"
 #include "zep/registration.hpp"
 #include "zep/services.hpp"

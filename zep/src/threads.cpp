@@ -1,4 +1,4 @@
-#include "zep/threads.hpp"
+#include "threads.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -14,7 +14,7 @@
 #include "vmfeat/mero.hpp"
 #include "vmfix/vmfix.hpp"
 #include "zep/choosers.hpp"
-#include "zep/functions.hpp"
+#include "functions.hpp"
 #include "zep/records.hpp"
 
 namespace zep {

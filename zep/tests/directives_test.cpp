@@ -17,7 +17,7 @@
 #include "vmbase/zepaids.hpp"
 #include "zep/reader.hpp"
 #include "zep/registration.hpp"
-#include "zep/show.hpp"
+#include "show.hpp"
 #include "zep/sources.hpp"
 #include "zep/state_transfer.hpp"
 #include "zep/lifecycle.hpp"

@@ -8,7 +8,7 @@
 #include "testkit/temp_dir.hpp"
 #include "vmbase/cmdusage.hpp"
 #include "vmbase/msg.hpp"
-#include "zep/file_channels.hpp"
+#include "file_channels.hpp"
 
 namespace {
 

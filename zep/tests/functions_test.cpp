@@ -17,7 +17,7 @@
 #include "vmbase/envsect.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
-#include "zep/functions.hpp"
+#include "functions.hpp"
 #include "zep/nametab.hpp"
 #include "zep/reader.hpp"
 #include "zep/records.hpp"

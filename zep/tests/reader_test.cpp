@@ -22,7 +22,7 @@
 #include "zep/sources.hpp"
 #include "zep/reader.hpp"
 #include "zep/registration.hpp"
-#include "zep/screen.hpp"
+#include "screen.hpp"
 #include "zep/state_transfer.hpp"
 #include "zep/strpool.hpp"
 #include "zep/symbols.hpp"

@@ -8,7 +8,7 @@
 #include "zep/sources.hpp"
 #include "zep/stacks.hpp"
 #include "zep/strpool.hpp"
-#include "zep/threads.hpp"
+#include "threads.hpp"
 
 namespace zep {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plexmor/itemtypes.hpp"
+#include "itemtypes.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"

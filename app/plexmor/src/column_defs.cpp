@@ -1,6 +1,6 @@
 // Column definition strings, the rename list and the statement lookups of
 // the export side.
-#include "plexmor/column_defs.hpp"
+#include "column_defs.hpp"
 
 #include <strings.h>
 
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "plexmor/itemtypes.hpp"
+#include "itemtypes.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
 #include "vmfeat/mero.hpp"

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "plexmor/convmap.hpp"
+#include "convmap.hpp"
 
 namespace plx {
 

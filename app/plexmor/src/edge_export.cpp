@@ -8,9 +8,9 @@
 
 #include "export_common.hpp"
 #include "general/nat.hpp"
-#include "plexmor/primitive_tables.hpp"
-#include "plexmor/primitive_defs.hpp"
-#include "plexmor/primitives_export.hpp"
+#include "primitive_tables.hpp"
+#include "primitive_defs.hpp"
+#include "primitives_export.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
 

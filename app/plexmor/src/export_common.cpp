@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "plexmor/ccf_reader.hpp"
-#include "plexmor/column_defs.hpp"
+#include "column_defs.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"

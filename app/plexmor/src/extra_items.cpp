@@ -1,6 +1,6 @@
 // The extra table x_itmdef of item definitions: written on export, read
 // back on import.
-#include "plexmor/extra_items.hpp"
+#include "extra_items.hpp"
 
 #include <strings.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "plexmor/column_defs.hpp"
-#include "plexmor/itemtypes.hpp"
-#include "plexmor/vpf_tree.hpp"
+#include "column_defs.hpp"
+#include "itemtypes.hpp"
+#include "vpf_tree.hpp"
 #include "vmbase/byteorder.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/dirservices.hpp"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "export_common.hpp"
-#include "plexmor/mero_handle.hpp"
+#include "mero_handle.hpp"
 #include "plexmor/pal_record.hpp"
-#include "plexmor/primitive_defs.hpp"
-#include "plexmor/primitive_tables.hpp"
+#include "primitive_defs.hpp"
+#include "primitive_tables.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "export_common.hpp"
-#include "plexmor/column_defs.hpp"
-#include "plexmor/feature_export.hpp"
-#include "plexmor/primitive_defs.hpp"
+#include "column_defs.hpp"
+#include "feature_export.hpp"
+#include "primitive_defs.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vpf/vpf_names.hpp"

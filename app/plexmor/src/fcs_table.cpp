@@ -2,8 +2,8 @@
 #include <string>
 
 #include "export_common.hpp"
-#include "plexmor/feature_tables.hpp"
-#include "plexmor/vpf_tree.hpp"
+#include "feature_tables.hpp"
+#include "vpf_tree.hpp"
 #include "vmbase/msg.hpp"
 #include "vpf/vpf_names.hpp"
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "export_common.hpp"
-#include "plexmor/feature_export.hpp"
-#include "plexmor/feature_tables.hpp"
-#include "plexmor/primitive_defs.hpp"
+#include "feature_export.hpp"
+#include "feature_tables.hpp"
+#include "primitive_defs.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"

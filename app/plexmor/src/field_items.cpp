@@ -1,6 +1,6 @@
 // VPF columns to MERO items, their creation in the new table, and lookup
 // tables from value description tables.
-#include "plexmor/field_items.hpp"
+#include "field_items.hpp"
 
 #include <strings.h>
 
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "plexmor/itemtypes.hpp"
+#include "itemtypes.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/components.hpp"
 #include "vmbase/dirservices.hpp"

@@ -1,5 +1,5 @@
 // The database, library and coverage header tables of a coverage export.
-#include "plexmor/header_tables.hpp"
+#include "header_tables.hpp"
 
 #include <algorithm>
 #include <cfloat>
@@ -9,7 +9,7 @@
 
 #include "export_common.hpp"
 #include "general/prjbind.hpp"
-#include "plexmor/vpf_tree.hpp"
+#include "vpf_tree.hpp"
 #include "projectsys/prjcall.hpp"
 #include "projectsys/prjcmn.hpp"
 #include "vmbase/msg.hpp"

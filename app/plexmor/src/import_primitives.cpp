@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "import_tables.hpp"
-#include "plexmor/import_text.hpp"
+#include "import_text.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vpf/vpf_geom.hpp"

@@ -1,5 +1,5 @@
 // Annotation records from VPF text primitives.
-#include "plexmor/import_text.hpp"
+#include "import_text.hpp"
 
 #include "import_tables.hpp"
 

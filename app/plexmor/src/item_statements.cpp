@@ -1,6 +1,6 @@
 // Items from VPF columns: defaults, COLUMNBECOMES, ADDITEM, the checks of
 // widths, output widths and decimals, the item count and the conversion map.
-#include "plexmor/item_statements.hpp"
+#include "item_statements.hpp"
 
 #include <strings.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "plexmor/itemtypes.hpp"
+#include "itemtypes.hpp"
 #include "vmbase/msg.hpp"
 #include "text_match.hpp"
 

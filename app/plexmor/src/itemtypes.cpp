@@ -1,4 +1,4 @@
-#include "plexmor/itemtypes.hpp"
+#include "itemtypes.hpp"
 
 #include "vmbase/msg.hpp"
 

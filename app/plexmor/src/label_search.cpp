@@ -1,5 +1,5 @@
 // Label point search inside a polygon boundary built from PAL arc lists.
-#include "plexmor/label_search.hpp"
+#include "label_search.hpp"
 
 #include <algorithm>
 #include <climits>

@@ -5,7 +5,7 @@
 // cross-references for faces (then the region polygons through the region
 // propagation of the topology library), and a join table for text, entity
 // nodes and connected nodes.
-#include "plexmor/many2many_import.hpp"
+#include "many2many_import.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -18,12 +18,12 @@
 #include "created_coverages.hpp"
 #include "general/regrep.hpp"
 #include "import_tables.hpp"
-#include "plexmor/convmap.hpp"
-#include "plexmor/coverage_import.hpp"
-#include "plexmor/feature_import.hpp"
-#include "plexmor/field_items.hpp"
-#include "plexmor/import_text.hpp"
-#include "plexmor/row_to_record.hpp"
+#include "convmap.hpp"
+#include "coverage_import.hpp"
+#include "feature_import.hpp"
+#include "field_items.hpp"
+#include "import_text.hpp"
+#include "row_to_record.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"

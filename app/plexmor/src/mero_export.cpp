@@ -1,5 +1,5 @@
 // A MERO table to one VPF table.
-#include "plexmor/mero_export.hpp"
+#include "mero_export.hpp"
 
 #include <strings.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "plexmor/ccf_reader.hpp"
-#include "plexmor/column_defs.hpp"
-#include "plexmor/record_to_row.hpp"
+#include "column_defs.hpp"
+#include "record_to_row.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/mero.hpp"

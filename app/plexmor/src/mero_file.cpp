@@ -1,5 +1,5 @@
 // MERO data files filled item by item through a record buffer.
-#include "plexmor/mero_file.hpp"
+#include "mero_file.hpp"
 
 #include <algorithm>
 #include <new>

@@ -1,12 +1,12 @@
 // The MERO table handle: opening a table with its item definitions, creating
 // an empty one, the item list operations and the debugging listing.
-#include "plexmor/mero_handle.hpp"
+#include "mero_handle.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "plexmor/itemtypes.hpp"
+#include "itemtypes.hpp"
 #include "vmbase/byteorder.hpp"
 #include "vmbase/ifile.hpp"
 #include "vmbase/msg.hpp"

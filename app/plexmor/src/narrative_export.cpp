@@ -5,8 +5,8 @@
 
 #include "export_common.hpp"
 #include "plexmor/ccf_reader.hpp"
-#include "plexmor/column_defs.hpp"
-#include "plexmor/feature_export.hpp"
+#include "column_defs.hpp"
+#include "feature_export.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "export_common.hpp"
-#include "plexmor/primitive_tables.hpp"
+#include "primitive_tables.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vpf/vpf_face.hpp"

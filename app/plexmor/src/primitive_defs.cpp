@@ -1,4 +1,4 @@
-#include "plexmor/primitive_defs.hpp"
+#include "primitive_defs.hpp"
 
 #include <array>
 

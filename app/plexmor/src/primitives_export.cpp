@@ -1,6 +1,6 @@
 // The primitives driver of a coverage export, with the connected node, text
 // and extra label tables.
-#include "plexmor/primitives_export.hpp"
+#include "primitives_export.hpp"
 
 #include <algorithm>
 #include <cfloat>
@@ -12,10 +12,10 @@
 
 #include "export_common.hpp"
 #include "general/nat.hpp"
-#include "plexmor/mero_handle.hpp"
-#include "plexmor/primitive_defs.hpp"
-#include "plexmor/primitive_tables.hpp"
-#include "plexmor/vpf_tree.hpp"
+#include "mero_handle.hpp"
+#include "primitive_defs.hpp"
+#include "primitive_tables.hpp"
+#include "vpf_tree.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"

@@ -2,7 +2,7 @@
 // the feature library lays them out: dates as YYYYMMDD, characters blank
 // padded, integers and numerics as decimal text, binaries and floats as
 // big-endian numbers.
-#include "plexmor/record_to_row.hpp"
+#include "record_to_row.hpp"
 
 #include <strings.h>
 

@@ -8,8 +8,8 @@
 
 #include "export_common.hpp"
 #include "plexmor/ccf_reader.hpp"
-#include "plexmor/column_defs.hpp"
-#include "plexmor/feature_tables.hpp"
+#include "column_defs.hpp"
+#include "feature_tables.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"

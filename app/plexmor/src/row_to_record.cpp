@@ -1,7 +1,7 @@
 // VPF rows to MERO records. Values reach the record through the feature
 // library's item encoder, which lays a number or a text into an item by its
 // type.
-#include "plexmor/row_to_record.hpp"
+#include "row_to_record.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "export_common.hpp"
-#include "plexmor/feature_export.hpp"
-#include "plexmor/primitive_defs.hpp"
-#include "plexmor/spatial_index.hpp"
+#include "feature_export.hpp"
+#include "primitive_defs.hpp"
+#include "spatial_index.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"

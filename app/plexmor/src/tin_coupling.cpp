@@ -1,6 +1,6 @@
 // Elevations from a TIN into the three-dimensional coordinates of exported
 // VPF primitive tables.
-#include "plexmor/tin_coupling.hpp"
+#include "tin_coupling.hpp"
 
 #include <cfloat>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The converter's calls into the coverage topology library.
-#include "plexmor/topology_services.hpp"
+#include "topology_services.hpp"
 
 #include "general/bincov.hpp"
 #include "general/build.hpp"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "export_common.hpp"
-#include "plexmor/feature_export.hpp"
-#include "plexmor/vdt_hash.hpp"
+#include "feature_export.hpp"
+#include "vdt_hash.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vmfeat/mero.hpp"

@@ -1,6 +1,6 @@
 // The VPF directory tree of an export and the header definitions of its
 // tables.
-#include "plexmor/vpf_tree.hpp"
+#include "vpf_tree.hpp"
 
 #include <strings.h>
 

@@ -1,7 +1,7 @@
 // Column definition strings of MERO items, ITEMBECOMES, IGNORE and
 // ADDCOLUMN, the rename list, the statement lookups, Set NULL and feature
 // table names.
-#include "plexmor/column_defs.hpp"
+#include "column_defs.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What the drivers decide before they convert: the import selection, the
 // export's topology level, the SETVDT column, the grt and tile checks.
 #include "plexmor/drivers.hpp"
-#include "plexmor/convmap.hpp"
+#include "convmap.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "plexmor/primitive_tables.hpp"
+#include "primitive_tables.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"

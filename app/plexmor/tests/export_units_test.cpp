@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "../src/export_common.hpp"
-#include "plexmor/primitive_defs.hpp"
-#include "plexmor/primitive_tables.hpp"
-#include "plexmor/spatial_index.hpp"
+#include "primitive_defs.hpp"
+#include "primitive_tables.hpp"
+#include "spatial_index.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"

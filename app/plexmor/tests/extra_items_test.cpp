@@ -1,7 +1,7 @@
 // The extra table of item definitions: rows per item, replacement of a
 // table's old rows, redefined and ignored items, the rows of a coverage's
 // attribute tables, and reading back.
-#include "plexmor/extra_items.hpp"
+#include "extra_items.hpp"
 
 #include <gtest/gtest.h>
 

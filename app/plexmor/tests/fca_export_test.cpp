@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "mero_fixture.hpp"
-#include "plexmor/feature_export.hpp"
+#include "feature_export.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"

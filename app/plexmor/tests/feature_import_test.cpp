@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "import_fixture.hpp"
-#include "plexmor/coverage_import.hpp"
-#include "plexmor/feature_import.hpp"
+#include "coverage_import.hpp"
+#include "feature_import.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"

@@ -1,6 +1,6 @@
 // VPF columns to MERO items: names, types, widths, the extra table's
 // records, the creation of the items, and lookup tables.
-#include "plexmor/field_items.hpp"
+#include "field_items.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "pal_area.hpp"
 #include "plexmor/import_primitives.hpp"
-#include "plexmor/import_text.hpp"
+#include "import_text.hpp"
 #include "prim_fixture.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"

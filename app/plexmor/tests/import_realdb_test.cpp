@@ -17,7 +17,7 @@
 #include "pal_area.hpp"
 #include "plexmor/import_primitives.hpp"
 #include "plexmor/import_setup.hpp"
-#include "plexmor/import_text.hpp"
+#include "import_text.hpp"
 #include "projectsys/prjcall.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"

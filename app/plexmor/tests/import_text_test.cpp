@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plexmor/import_text.hpp"
+#include "import_text.hpp"
 #include "prim_fixture.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"

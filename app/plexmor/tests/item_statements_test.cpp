@@ -1,6 +1,6 @@
 // Items from VPF columns: the item count, the checks of item definitions,
 // COLUMNBECOMES and ADDITEM statements and the conversion map.
-#include "plexmor/item_statements.hpp"
+#include "item_statements.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // MERO item types: letters, default output widths and allowed widths.
-#include "plexmor/itemtypes.hpp"
+#include "itemtypes.hpp"
 
 #include <gtest/gtest.h>
 

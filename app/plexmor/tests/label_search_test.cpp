@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "plexmor/label_search.hpp"
+#include "label_search.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"

@@ -1,9 +1,9 @@
 // A MERO table written as one VPF table (header string, rows, nulls, dates,
 // the row-id column, conversion control statements) and read back as a
 // MERO table with and without the extra item definition table.
-#include "plexmor/mero_export.hpp"
+#include "mero_export.hpp"
 
-#include "plexmor/extra_items.hpp"
+#include "extra_items.hpp"
 
 #include <gtest/gtest.h>
 

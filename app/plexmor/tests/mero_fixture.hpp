@@ -11,7 +11,7 @@
 
 #include "plexmor/convctrl.hpp"
 #include "plexmor/drivers.hpp"
-#include "plexmor/mero_handle.hpp"
+#include "mero_handle.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_table.hpp"
 #include "vpf/vpf_text.hpp"

@@ -1,6 +1,6 @@
 // The MERO table handle: opening a table with its items, its failures,
 // creating an empty table, the item list operations and the listing.
-#include "plexmor/mero_handle.hpp"
+#include "mero_handle.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // One MERO item into one VPF column: every item type into the column types
 // it may become, nulls both ways, cut texts and incompatible pairs.
-#include "plexmor/record_to_row.hpp"
+#include "record_to_row.hpp"
 
-#include "plexmor/column_defs.hpp"
+#include "column_defs.hpp"
 
 #include <gtest/gtest.h>
 

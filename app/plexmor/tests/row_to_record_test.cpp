@@ -1,6 +1,6 @@
 // VPF rows to MERO records: dates, nulls, coordinates, triplets, texts and
 // the checks of the table copy.
-#include "plexmor/row_to_record.hpp"
+#include "row_to_record.hpp"
 
 #include <gtest/gtest.h>
 

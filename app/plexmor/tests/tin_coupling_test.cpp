@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "plexmor/tin_coupling.hpp"
+#include "tin_coupling.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "plexmor/mero_file.hpp"
-#include "plexmor/tin_coupling.hpp"
+#include "mero_file.hpp"
+#include "tin_coupling.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"

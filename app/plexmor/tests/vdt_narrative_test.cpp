@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "mero_fixture.hpp"
-#include "plexmor/feature_export.hpp"
-#include "plexmor/vdt_hash.hpp"
+#include "feature_export.hpp"
+#include "vdt_hash.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"

@@ -1,6 +1,6 @@
 // The VPF directory tree of an export: path components, directory creation,
 // the header table definitions and the SET statements of the header tables.
-#include "plexmor/vpf_tree.hpp"
+#include "vpf_tree.hpp"
 
 #include <gtest/gtest.h>
 

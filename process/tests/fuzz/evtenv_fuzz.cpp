@@ -8,7 +8,7 @@
 
 #include "../sfile_words.hpp"
 #include "process/dvisys.hpp"
-#include "process/evtenv.hpp"
+#include "evtenv.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/sfile.hpp"
 

@@ -18,8 +18,8 @@
 #include "vmfeat/geometry.hpp"
 #include "vmgridio/lattice.hpp"
 #include "vmgridio/nodata.hpp"
-#include "voklib/surface_interp.hpp"
-#include "voklib/surface_records.hpp"
+#include "surface_interp.hpp"
+#include "surface_records.hpp"
 #include "voklib/tin_handles.hpp"
 #include "voklib/tin_sessions.hpp"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "vmbase/bitmap.hpp"
-#include "voklib/surface_interp.hpp"
-#include "voklib/surface_records.hpp"
+#include "surface_interp.hpp"
+#include "surface_records.hpp"
 #include "voklib/tin_handles.hpp"
 #include "voklib/tin_sessions.hpp"
 

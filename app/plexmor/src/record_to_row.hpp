@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plexmor/mero_handle.hpp"
+#include "mero_handle.hpp"
 #include "vpf/vpf_table.hpp"
 
 namespace plx {

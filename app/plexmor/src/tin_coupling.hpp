@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "plexmor/mero_file.hpp"
+#include "mero_file.hpp"
 
 namespace plx {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "plexmor/convctrl.hpp"
-#include "plexmor/mero_handle.hpp"
+#include "mero_handle.hpp"
 #include "vpf/vpf_table.hpp"
 #include "vpf/vpf_tidx.hpp"
 

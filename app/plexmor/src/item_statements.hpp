@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "plexmor/convctrl.hpp"
-#include "plexmor/convmap.hpp"
-#include "plexmor/mero_handle.hpp"
+#include "convmap.hpp"
+#include "mero_handle.hpp"
 #include "vpf/vpf_table.hpp"
 
 namespace plx {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "plexmor/mero_handle.hpp"
+#include "mero_handle.hpp"
 
 namespace plx {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "plexmor/convctrl.hpp"
-#include "plexmor/mero_handle.hpp"
+#include "mero_handle.hpp"
 #include "vpf/vpf_table.hpp"
 #include "vpf/vpf_util.hpp"
 

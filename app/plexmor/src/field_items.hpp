@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "plexmor/convctrl.hpp"
-#include "plexmor/item_statements.hpp"
-#include "plexmor/mero_handle.hpp"
+#include "item_statements.hpp"
+#include "mero_handle.hpp"
 #include "vpf/vpf_table.hpp"
 
 namespace plx {

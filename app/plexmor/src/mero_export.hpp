@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "plexmor/convctrl.hpp"
-#include "plexmor/mero_handle.hpp"
+#include "mero_handle.hpp"
 
 namespace plx {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plexmor/convctrl.hpp"
-#include "plexmor/primitives_export.hpp"
+#include "primitives_export.hpp"
 
 namespace plx {
 

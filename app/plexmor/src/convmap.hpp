@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plexmor/convctrl.hpp"
-#include "plexmor/mero_handle.hpp"
+#include "mero_handle.hpp"
 #include "vpf/vpf_table.hpp"
 
 namespace plx {

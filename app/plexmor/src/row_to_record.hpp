@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "plexmor/convmap.hpp"
-#include "plexmor/mero_handle.hpp"
+#include "convmap.hpp"
+#include "mero_handle.hpp"
 #include "vpf/vpf_table.hpp"
 
 namespace plx {
