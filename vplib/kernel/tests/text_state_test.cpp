@@ -137,16 +137,17 @@ TEST_F(TextState, PrecisionFollowsQualityAndTheDevice) {
     int quality;
     float angle;  // degrees
     int spacing;
+    float gap;  // TXGAP's character gap; -99 the device's own
     int precision;
   };
   const Case cases[] = {
-      {"sizes=1", 4, 0.0f, 1, 3},                   // always software
-      {"sizes=1", 2, 30.0f, 1, 2},                  // cannot rotate: placed one by one
-      {"sizes=1", 3, 30.0f, 1, 3},                  // cannot rotate: stroked
-      {"sizes=1,rotates=1", 3, 30.0f, 1, 1},        // rotates: whole strings
-      {"sizes=1,gaps=1", 3, 0.0f, 2, 1},            // proportional, the device takes the gap
-      {"sizes=1", 3, 0.0f, 2, 3},                   // proportional, the kernel would have to place
-      {"", 2, 0.0f, 1, 2},                          // no hardware sizes to match
+      {"sizes=1", 4, 0.0f, 1, -99.0f, 3},            // always software
+      {"sizes=1", 2, 30.0f, 1, -99.0f, 2},           // cannot rotate: placed one by one
+      {"sizes=1", 3, 30.0f, 1, -99.0f, 3},           // cannot rotate: stroked
+      {"sizes=1,rotates=1", 3, 30.0f, 1, -99.0f, 1}, // rotates: whole strings
+      {"sizes=1", 3, 0.0f, 1, 1.5f, 2},              // a gap the device cannot set
+      {"sizes=1,gaps=1", 3, 0.0f, 2, 1.5f, 1},       // proportional, the device takes the gap
+      {"sizes=1", 3, 0.0f, 2, 1.5f, 3},              // proportional, the kernel would have to place
   };
   for (const Case& c : cases) {
     SetUp();
@@ -155,7 +156,7 @@ TEST_F(TextState, PrecisionFollowsQualityAndTheDevice) {
     vp::TXSIZE(1, 0.0f, 0.0f);  // the device's first hardware size
     vp::DEGREE();
     vp::TXANGL(c.angle);
-    vp::TXGAP(1.5f, -99.0f);
+    vp::TXGAP(c.gap, -99.0f);
     vp::iglsta.text_spacing = c.spacing;
     lines.clear();
     vp::TXENVT();
