@@ -414,6 +414,18 @@ const std::map<std::string, Routine>& routines() {
          c.out(wo); c.out(ho); c.out(ao); c.out(so);
        }},
       {"TXENVT", [](Call&) { vp::TXENVT(); }},
+      {"ARC3PT", [](Call& c) { const float a = c.real(), b = c.real(), d = c.real(); vp::ARC3PT(a, b, d, c.real()); }},
+      {"EMARC", [](Call& c) {
+         const float a = c.real(), b = c.real(), d = c.real(), e = c.real(), f = c.real();
+         vp::EMARC(a, b, d, e, f, c.real());
+       }},
+      {"FATLIN", [](Call& c) {
+         const int n = c.integer();
+         const auto x = c.reals(), y = c.reals();
+         const int k = c.integer();
+         const float s = c.real();
+         vp::FATLIN(n, x, y, k, s, c.integer());
+       }},
       // mode, unit and attribute commands
       {"PENTYP", [](Call& c) { const int t = c.integer(); vp::PENTYP(t, c.real()); }},
       {"ATXESC", [](Call& c) { vp::ATXESC(c.integer()); }},
