@@ -384,6 +384,71 @@ const std::map<std::string, Routine>& routines() {
          vp::SVEALL(n, a);
          c.out_array(a);
        }},
+      {"SVETXT", [](Call& c) {
+         const int n = c.integer();
+         std::vector<float> a(static_cast<std::size_t>(std::clamp(n, 0, 220)));
+         vp::SVETXT(n, a);
+         c.out_array(a);
+       }},
+      {"RESTOR", [](Call& c) { vp::RESTOR(c.reals()); }},
+      // text attributes and environment
+      {"TXFONT", [](Call& c) { vp::TXFONT(c.integer()); c.out(vp::iglsta.text_font); }},
+      {"TXSIZE", [](Call& c) { const int k = c.integer(); const float w = c.real(); vp::TXSIZE(k, w, c.real()); }},
+      {"TXANGL", [](Call& c) { vp::TXANGL(c.real()); }},
+      {"TXSLNT", [](Call& c) { vp::TXSLNT(c.real()); }},
+      {"TXGAP", [](Call& c) { const float x = c.real(); vp::TXGAP(x, c.real()); }},
+      {"TXCONS", [](Call&) { vp::TXCONS(); }},
+      {"TXPROP", [](Call&) { vp::TXPROP(); }},
+      {"TXKRN1", [](Call&) { vp::TXKRN1(); }},
+      {"TXKRN2", [](Call&) { vp::TXKRN2(); }},
+      {"TXTCLR", [](Call& c) { vp::TXTCLR(c.colour()); }},
+      {"TXTMSK", [](Call& c) { const int m = c.integer(); const float w = c.real(); vp::TXTMSK(m, w, c.colour()); }},
+      {"TXICUR", [](Call& c) { vp::TXICUR(c.integer()); }},
+      {"TXTDIR", [](Call& c) { vp::TXTDIR(c.integer()); }},
+      {"MARGIN", [](Call& c) { vp::MARGIN(c.real()); }},
+      {"TX2GDU", [](Call& c) {
+         const int d = c.integer();
+         const float w = c.real(), h = c.real(), a = c.real(), s = c.real();
+         float wo = 0, ho = 0, ao = 0, so = 0;
+         vp::TX2GDU(d, w, h, a, s, wo, ho, ao, so);
+         c.out(wo); c.out(ho); c.out(ao); c.out(so);
+       }},
+      {"TXENVT", [](Call&) { vp::TXENVT(); }},
+      {"ARC3PT", [](Call& c) { const float a = c.real(), b = c.real(), d = c.real(); vp::ARC3PT(a, b, d, c.real()); }},
+      {"EMARC", [](Call& c) {
+         const float a = c.real(), b = c.real(), d = c.real(), e = c.real(), f = c.real();
+         vp::EMARC(a, b, d, e, f, c.real());
+       }},
+      {"FATLIN", [](Call& c) {
+         const int n = c.integer();
+         const auto x = c.reals(), y = c.reals();
+         const int k = c.integer();
+         const float s = c.real();
+         vp::FATLIN(n, x, y, k, s, c.integer());
+       }},
+      // mode, unit and attribute commands
+      {"PENTYP", [](Call& c) { const int t = c.integer(); vp::PENTYP(t, c.real()); }},
+      {"ATXESC", [](Call& c) { vp::ATXESC(c.integer()); }},
+      {"TXESC", [](Call& c) { vp::TXESC(c.text()); }},
+      {"TXSCRN", [](Call&) { vp::TXSCRN(); }},
+      {"TXWORL", [](Call&) { vp::TXWORL(); }},
+      {"TXFCUR", [](Call& c) { vp::TXFCUR(c.integer()); }},
+      {"TXQUAL", [](Call& c) { vp::TXQUAL(c.integer()); }},
+      {"PNQUAL", [](Call& c) { vp::PNQUAL(c.integer()); }},
+      {"PATERN", [](Call& c) { const int p = c.integer(); const float a = c.real(); vp::PATERN(p, a, c.real()); }},
+      {"VECABS", [](Call&) { vp::VECABS(); }},
+      {"VECREL", [](Call&) { vp::VECREL(); }},
+      {"GDUNIT", [](Call&) { vp::GDUNIT(); }},
+      {"MILLIM", [](Call&) { vp::MILLIM(); }},
+      {"DAZ_RASTER", [](Call&) { vp::DAZ_RASTER(); }},
+      {"RADIAN", [](Call&) { vp::RADIAN(); }},
+      {"DEGREE", [](Call&) { vp::DEGREE(); }},
+      {"GRADS", [](Call&) { vp::GRADS(); }},
+      {"PIRAD", [](Call&) { vp::PIRAD(); }},
+      {"VIEWT", [](Call&) { vp::VIEWT(); }},
+      {"SETGIN", [](Call& c) { vp::SETGIN(c.integer()); }},
+      {"HOSTVW", [](Call&) { vp::HOSTVW(); }},
+      {"ASPECT", [](Call&) { vp::ASPECT(); }},
       // kernel file units
       {"UIOINI", [](Call&) { vp::UIOINI(); }},
       {"UIOOPN", [](Call& c) {

@@ -13,6 +13,7 @@
 #include "vmbase/byteorder.hpp"
 #include "vmbase/unitfile.hpp"
 #include "vplib/kernel.hpp"
+#include "kernel_internal.hpp"
 #include "voklib/capture_files.hpp"
 #include "voklib/capture_state.hpp"
 #include "voklib/page_state.hpp"
@@ -64,8 +65,8 @@ constexpr float kEndMarker = -9999.0f;
 
 float real(int v) { return static_cast<float>(v); }
 
-// Writes a block of KIND from VALUES (elements 3 to L-1); records (f, 1)
-// and stops when N does not exceed an element's index.
+}  // namespace
+
 void save_block(int f, float kind, const std::vector<float>& values, int n, std::span<float> a) {
   n = std::min<int>(n, static_cast<int>(a.size()));
   if (n < 1) {
@@ -88,6 +89,8 @@ void save_block(int f, float kind, const std::vector<float>& values, int n, std:
   a[1] = real(len);
   a[static_cast<std::size_t>(len - 1)] = kEndMarker;
 }
+
+namespace {
 
 void push_colour(std::vector<float>& v, const Colour& c) {
   for (int w : c) v.push_back(real(w));
@@ -127,32 +130,6 @@ void SVETRN(int n, std::span<float> a) {
   const Matrix& k = s.ctm;
   const std::vector<float> v{s.pivot[0], s.pivot[1], k[0], k[2], k[4], k[1], k[3], k[5]};
   save_block(163, 3.0f, v, n, a);
-}
-
-void SVETXT(int n, std::span<float> a) {
-  journal(164, {}, {});
-  JournalScope scope(164);
-  const IglSta& s = iglsta;
-  std::vector<float> v{real(s.text_font), real(s.text_font_cursor), real(s.text_cursor_mode)};
-  push_colour(v, s.text_colour);
-  v.push_back(real(s.text_quality));
-  v.push_back(0.0f);  // hardware size number
-  v.insert(v.end(), {0.0f, s.text_angle, 0.0f, 0.0f, 0.0f, s.text_slant});
-  v.push_back(real(s.text_escape));
-  v.push_back(real(s.pen_type));
-  v.push_back(s.pen_type_value);
-  v.push_back(real(s.text_spacing));
-  v.insert(v.end(), {s.text_gaps[0], s.text_gaps[1], s.text_margin[0], s.text_margin[1], s.text_margin_width});
-  v.insert(v.end(), {s.text_size[0], s.text_size[1], 0.0f, 0.0f});
-  v.push_back(real(s.text_justification));
-  v.push_back(real(s.text_transformed));
-  v.insert(v.end(), 20, 0.0f);  // tab stops
-  v.insert(v.end(), {0.0f, -1.0f});
-  push_colour(v, s.text_mask_colour);
-  v.push_back(0.0f);  // text direction
-  v.insert(v.end(), {0.0f, -1.0f});
-  push_colour(v, s.marker_mask_colour);
-  save_block(164, 4.0f, v, n, a);
 }
 
 void SVEALL(int nmax, std::span<float> a) {

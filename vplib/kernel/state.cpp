@@ -55,6 +55,11 @@ void DUMTRM() {
   s.text_quality_words = {1, 1, 1, 1};
   s.buffer_preamble = 0;
   s.marker_colour = {0, 0, 0};
+  s.text_direction = 0;
+  s.hardware_size_count = 0;
+  s.device_rotates_text = s.device_scales_text = s.device_slants_text = s.device_text_gaps = 0;
+  s.sent_text_angle = s.sent_text_slant = 0.0f;
+  s.sent_device_font = s.sent_hardware_size = 0;
   if (s.device_number == 0) {
     s.device_cm = 1.0f;
     s.device_resolution = 780.0f;

@@ -84,6 +84,37 @@ TEST_F(GkRun, CallsPrintTheirOutputsDeviceRequestsAndErrors) {
                 "error 21402", "UIOOPN", "error 20521", "UIOOPN", "error 30421"}));
 }
 
+TEST_F(GkRun, TextSettingsSavesAndRestores) {
+  const testkit::Outcome r = run(
+      "TXQUAL 2\nTXSIZE 1 0 0\nDEGREE\nTXANGL 30\nTXENVT\nTXSLNT 90\n"
+      "SVEALL 119 @a\nTXANGL 0\nRESTOR @a\nRESTOR [2 40 0]\nASPECT\nSETGIN -1\n"
+      "MOVE 1 0\nARC3PT 0 1 -1 0\n",
+      {"--device", "test,sizes=1,rotates=1,fonts=2,quality=1/2/3/4"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> out = lines_of(r.out);
+  // The device takes the rotated string whole: the angle, then the colour.
+  const std::vector<std::string> envt = from(out, "TXANGL");
+  ASSERT_GE(envt.size(), 4u);
+  EXPECT_EQ(envt[1], "DEV O 3 1 0.52359879");
+  EXPECT_EQ(envt[2], "DEV O 7 3 1 0 0");
+  EXPECT_EQ(envt[3], "TXENVT");
+  const std::vector<std::string> rest = from(out, "TXSLNT");
+  ASSERT_GE(rest.size(), 2u);
+  EXPECT_EQ(rest[1], "error 13201");
+  const std::vector<std::string> tail = from(out, "ASPECT");
+  ASSERT_GE(tail.size(), 4u);
+  EXPECT_EQ(tail[1], "error 11321");
+  EXPECT_EQ(tail[3], "error 4801");
+  // The damaged block is refused, the whole environment restored.
+  const std::vector<std::string> restore = from(out, "RESTOR");
+  ASSERT_GE(restore.size(), 3u);
+  EXPECT_EQ(restore[1], "RESTOR");
+  EXPECT_EQ(restore[2], "error 15101");
+  const std::vector<std::string> arc = from(out, "MOVE");
+  ASSERT_GE(arc.size(), 4u);
+  EXPECT_EQ(arc.back(), "ARC3PT");
+}
+
 TEST_F(GkRun, ScriptsThatCannotRun) {
   struct Case {
     std::string script;

@@ -129,6 +129,41 @@ struct IglSta {
   int terminal_rate = 0;
   int terminal_in = 0;
   int terminal_out = 0;
+  // Text state kept beside the attributes above (GDU and radians).
+  int text_direction = 0;
+  std::array<float, 2> text_cursor_fractions{0.0f, 0.0f};
+  int text_size_number = 0;
+  int text_mask_mode = 0;
+  float text_mask_width = -1.0f;
+  int marker_mask_mode = 0;
+  float marker_mask_width = -1.0f;
+  float line_feed_count = 1.0f;
+  std::array<std::int32_t, 320> typeset_buffer{};
+  int typeset_count = 0;
+  int typeset_line_break = 0;
+  int script_depth = 0;
+  std::array<int, 9> script_stack{};
+  float script_ratio = 0.5f;
+  float base_line_step = 0.0f;
+  std::array<float, 20> tab_stops{};
+  int text_precision = 1;
+  // Character width, height, gap and line gap the device is set to (GDU).
+  std::array<float, 4> device_cell{0.0f, 0.0f, 0.0f, 0.0f};
+  int hardware_size_count = 0;
+  int device_rotates_text = 0;
+  int device_scales_text = 0;
+  int device_slants_text = 0;
+  int device_text_gaps = 0;
+  // Device font of each kernel font 0..40.
+  std::array<int, 41> device_font_map{};
+  int highest_device_font = 0;
+  float sent_text_angle = 0.0f;
+  float sent_text_slant = 0.0f;
+  int sent_device_font = 0;
+  int sent_hardware_size = 0;
+  int marker_drawing = 0;
+  std::array<float, 2> text_reserved{0.0f, 0.0f};
+  float pi = 3.1415927f;
 
   float device_x() const { return positions[0]; }
   float device_y() const { return positions[2]; }

@@ -174,6 +174,70 @@ void POLEND();
 void VM_PANEL(int n, std::span<const float> x, std::span<const float> y);
 void CSHDRW(int n, std::span<float> x, std::span<float> y, void* arg, int& status);
 
+// ---- text attributes and environment ----
+// Makes FONT usable, or replaces it by 0 (with a message when MSG is not 0).
+void FNTGET(int& font, int msg);
+void TX2GDU(int idir, float w, float h, float a, float s, float& wo, float& ho, float& ao, float& so);
+void TXFONT(int font);
+void TXSIZE(int k, float w, float h);
+void TXANGL(float ang);
+void TXSLNT(float sl);
+void TXGAP(float xg, float yg);
+void TXCONS();
+void TXPROP();
+void TXKRN1();
+void TXKRN2();
+void TXTCLR(const Colour& colour);
+void TXTMSK(int mode, float width, const Colour& colour);
+void TXICUR(int mode);
+void TXTDIR(int direction);
+void MARGIN(float width);
+void TXENVT();
+// The outline engine: no outline fonts here.
+void OFEXIS(int font, int& result);
+void OFSALN(int direction);
+// Restores a saved environment or block; a block running past A is refused.
+void RESTOR(std::span<const float> a);
+
+// ---- arcs and fat strokes ----
+// Draws from angle A1 at radius R1 to A2 at R2 about (XC, YC), continuing
+// from the current position.
+void EMARC(float a1, float r1, float a2, float r2, float xc, float yc);
+void ARC3PT(float x2, float y2, float x3, float y3);
+void FATLIN(int n, std::span<const float> x, std::span<const float> y, int k, float s, int type);
+
+// ---- mode, unit and attribute commands ----
+void PENTYP(int type, float value);
+void ATXESC(int code);
+void TXESC(std::string_view character);
+void TXSCRN();
+void TXWORL();
+void TXFCUR(int value);
+void TXQUAL(int quality);
+void PNQUAL(int quality);
+void PATERN(int pattern, float angle, float spacing);
+void VECABS();
+void VECREL();
+void GDUNIT();
+void MILLIM();
+void DAZ_RASTER();
+void RADIAN();
+void DEGREE();
+void GRADS();
+void PIRAD();
+void VIEWT();
+void SETGIN(int value);
+int graphic_input_setting();
+void HOSTVW();
+void ASPECT();
+
+// ---- stroke-font store ----
+// The highest font number of the store, whether FONT is in it, and loading
+// font FONT from its file (0 when it was loaded).
+int stroke_font_highest();
+bool stroke_font_defined(int font);
+int stroke_font_load(int font);
+
 // ---- kernel file units ----
 void UIOINI();
 void UIOOPN(int iunit, std::string_view name, int itype, int nrec, int lrec);
@@ -198,7 +262,9 @@ int terminal_line_open();
 
 // ---- the recording test device (switch 99) ----
 // CONFIG is KEY=VALUE,... with the keys polylines, dashes, fills, tiles,
-// clips, groups, dots, limit, res, width, height, cm, quality. Returns an
+// clips, groups, dots, limit, res, width, height, cm, quality (Q1/Q2/Q3/Q4),
+// and for text cell=W/H/GAP/LINEGAP (GDU), sizes=F1/F2/..., rotates, scales,
+// slants, gaps, fonts (highest device font). Returns an
 // empty text, or the key that is not understood.
 std::string test_device_configure(std::string_view config);
 // Each request the device receives, one line: "DEV C|G|O|S code n values".
