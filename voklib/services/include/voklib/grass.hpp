@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <list>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,5 +99,56 @@ inline constexpr std::size_t kGrassMaxReclass = std::size_t{1} << 24;
 void* G_malloc(std::size_t size);
 void* G_calloc(std::size_t count, std::size_t size);
 void* G_realloc(void* block, std::size_t size);
+
+// ---- Colour tables ----
+
+struct GrassColorRule {
+  std::int32_t low = 0;
+  unsigned char low_red = 0, low_green = 0, low_blue = 0;
+  std::int32_t high = 0;
+  unsigned char high_red = 0, high_green = 0, high_blue = 0;
+};
+
+struct GrassColorSet {
+  // Newest first; `by_low` indexes the rules by their low category.
+  std::list<GrassColorRule> rules;
+  std::multimap<std::int32_t, std::list<GrassColorRule>::iterator> by_low;
+  // Lookup table: entry i is category min + i.
+  std::vector<unsigned char> red, green, blue, set;
+  std::size_t nalloc = 0;
+  bool active = false;
+  unsigned char null_red = 0, null_green = 0, null_blue = 0;
+  bool null_set = false;
+  std::int32_t min = 0, max = -1;
+};
+
+struct GrassColors {
+  int version = 0;  // 0 rule format, -1 list format
+  std::int32_t shift = 0;
+  bool invert = false;
+  GrassColorSet fixed, modular;
+  std::int32_t cmin = 0, cmax = -1;
+  bool organizing = false;
+};
+
+// Lookup tables above this many entries are refused as damaged.
+inline constexpr std::size_t kGrassMaxLookup = std::size_t{1} << 24;
+
+int grass_read_colr(std::string_view name, std::string_view mapset, GrassColors& colors);
+void grass_colr_build(std::span<const std::int32_t> values, std::span<unsigned char> red, std::span<unsigned char> green,
+                      std::span<unsigned char> blue, std::span<unsigned char> set, GrassColors& colors);
+void grass_colr_free(GrassColors& colors);
+// Colours of categories min..max at positions 1..max-min+1 of the arrays.
+int grass_colr_write(std::string_view name, std::string_view mapset, std::span<const unsigned char> red,
+                     std::span<const unsigned char> green, std::span<const unsigned char> blue, std::int32_t min,
+                     std::int32_t max);
+// The steps, open for tests and the image code.
+void grass_colr_init(GrassColors& colors);
+int grass_colr_read_file(std::string_view element, std::string_view name, std::string_view mapset, GrassColors& colors);
+void grass_colr_add_rule(std::int32_t cat1, int r1, int g1, int b1, std::int32_t cat2, int r2, int g2, int b2,
+                         GrassColorSet& set, int version, std::int32_t& cmin, std::int32_t& cmax);
+void grass_colr_insert(GrassColorSet& set, std::int32_t category, int red, int green, int blue);
+void grass_colr_interpolate(const GrassColorRule& rule, std::int32_t category, int& red, int& green, int& blue);
+void grass_colr_organize(GrassColors& colors);
 
 }  // namespace vok

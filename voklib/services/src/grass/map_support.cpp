@@ -10,45 +10,21 @@
 #include <string>
 
 #include "vmbase/msg.hpp"
+#include "support_files.hpp"
 #include "voklib/grass.hpp"
 
 namespace vok {
+
+using grass_files::File;
+using grass_files::inform;
+using grass_files::open_support;
+using grass_files::read_line;
 
 namespace {
 
 std::string& location_path() {
   static std::string path;
   return path;
-}
-
-// Texts with map names go out as a value, so that a '%' in a name stays text.
-void inform(const std::string& text) {
-  vm::meschrC(text.c_str());
-  vm::informC("%1%");
-}
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File open_support(std::string_view element, std::string_view name, std::string_view mapset, const char* mode) {
-  std::string path;
-  if (grass_file_path(element, name, mapset, path) != 0) return nullptr;
-  return File(std::fopen(path.c_str(), mode));
-}
-
-// One line without its line end; false at the end of the file.
-bool read_line(std::FILE* f, std::string& line) {
-  line.clear();
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(f)) != EOF) {
-    any = true;
-    if (c == '\n') return true;
-    line += static_cast<char>(c);
-  }
-  return any;
 }
 
 // Splits a line into label and value; 0 skip (comment or empty), 1 split,
