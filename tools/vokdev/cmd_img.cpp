@@ -24,6 +24,12 @@
 #include "voklib/imginf.hpp"
 #include "voklib/tiff_tags.hpp"
 
+// GRASS and ADRG subcommands (cmd_img_raster.cpp).
+namespace vokdev_img {
+int img_grass(const std::vector<std::string>& a);
+int img_adrg(const std::vector<std::string>& a);
+}  // namespace vokdev_img
+
 namespace {
 
 int usage() {
@@ -384,6 +390,8 @@ int sidefile_copy(const std::string& kind, const std::string& from, const std::s
 
 int img(const std::vector<std::string>& a) {
   if (a.empty()) return usage();
+  if (a[0] == "grass") return vokdev_img::img_grass(a);
+  if (a[0] == "adrg") return vokdev_img::img_adrg(a);
   if (a[0] == "identify" && a.size() >= 2) {
     std::vector<std::string> v = {"img", "identify"};
     v.insert(v.end(), a.begin() + 1, a.end());
@@ -421,4 +429,4 @@ int img(const std::vector<std::string>& a) {
 
 }  // namespace
 
-VOKDEV_COMMAND("img", img, "identify NAME... | tiff dump|copy | header KIND FILE | sidefile copy | world read|write");
+VOKDEV_COMMAND("img", img, "identify NAME... | tiff dump|copy | header KIND FILE | sidefile copy | world read|write | grass ... | adrg NAME");
