@@ -72,6 +72,7 @@ TEST_F(GrassColours, RuleFormatLookups) {
       {"% 1 10\nshift:2\n1:1\n2:2\n9:9\n10:10\n", 9, {1, 1, 1, 1}},
       {"% 1 10\nshift: 2\n1:1\n2:2\n9:9\n10:10\n", 10, {2, 2, 2, 1}},
       {"% 1 10\nshift:2\n0:50\n1:1\n", 0, {50, 50, 50, 1}},   // 0 is not shifted
+      {"% 1 10\nshift:2147483647\nshift:2147483647\nshift:3\n1:1\n2:2\n", 1, {2, 2, 2, 1}},  // shifts wrap in 32 bits
       {"% 1 10\ninvert\n1:1\n10:10\n", 1, {10, 10, 10, 1}},
       {"% 1 10\ninvert\ninvert\n1:1\n10:10\n", 1, {1, 1, 1, 1}},
       {"% 1 4\n%%\n1:10\n2:20\n%%\n", 6, {20, 20, 20, 1}},   // modular set: 6 is 2
@@ -114,7 +115,7 @@ TEST_F(GrassColours, ListFormat) {
       {"#-2\n9 9 9\n1 1 1\n2 2 2\n", {-2, -1, 0}, {{1, 1, 1, 1}, {2, 2, 2, 1}, {9, 9, 9, 1}}},
   };
   for (const auto& c : cases) EXPECT_EQ(read_and_look(c.text, c.values), c.colours) << c.text;
-  for (const char* bad : {"#\n0 0 0\n", "#1\nred\n", "x\n0.5 2 0\n", "x\n1 1\n", ""}) {
+  for (const char* bad : {"#\n0 0 0\n", "#1\nred\n", "x\n0.5 2 0\n", "x\n1 1\n", "", "#-9223372036854775808\n0\n"}) {
     colr(bad);
     GrassColors c;
     EXPECT_EQ(grass_read_colr("m", "PERMANENT", c), -1) << bad;

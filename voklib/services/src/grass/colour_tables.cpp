@@ -3,6 +3,7 @@
 // older list format (one colour per line), lookup through tables built from
 // the rules, and writing in either format.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -142,6 +143,11 @@ void organize_set(GrassColors& c, GrassColorSet& s) {
   s.active = true;
 }
 
+// Shifts add up in 32 bits, wrapping around as the sum of two words does.
+void add_shift(GrassColors& c, int n) {
+  c.shift = static_cast<std::int32_t>(static_cast<std::uint32_t>(c.shift) + static_cast<std::uint32_t>(n));
+}
+
 int read_new(std::FILE* f, GrassColors& c) {
   std::string line;
   read_line(f, line, 1024);
@@ -159,11 +165,11 @@ int read_new(std::FILE* f, GrassColors& c) {
     w2.resize(words == 2 ? std::char_traits<char>::length(w2.c_str()) : 0);
     int n = 0;
     if (std::sscanf(w1.c_str(), "shift:%d", &n) == 1) {
-      c.shift += n;
+      add_shift(c, n);
       continue;
     }
     if (w1 == "shift:") {
-      if (words == 2 && std::sscanf(w2.c_str(), "%d", &n) == 1) c.shift += n;
+      if (words == 2 && std::sscanf(w2.c_str(), "%d", &n) == 1) add_shift(c, n);
       continue;
     }
     if (w1 == "invert") {
@@ -196,6 +202,8 @@ int read_old(std::FILE* f, GrassColors& c) {
   long num = 0;
   const bool numbered = !line.empty() && line[0] == '#';
   if (numbered && std::sscanf(line.c_str() + 1, "%ld", &num) != 1) return -1;
+  // Categories are 32-bit: a first category beyond them is a damaged file.
+  if (num < INT32_MIN || num > INT32_MAX) return -1;
   bool zero_next = numbered;
   c.cmin = to_cat(num);
   while (read_line(f, line, 256)) {
