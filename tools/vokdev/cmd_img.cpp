@@ -25,6 +25,11 @@
 #include "voklib/tiff_tags.hpp"
 
 int img_decode(const std::vector<std::string>& args);
+// GRASS and ADRG subcommands (cmd_img_raster.cpp).
+namespace vokdev_img {
+int img_grass(const std::vector<std::string>& a);
+int img_adrg(const std::vector<std::string>& a);
+}  // namespace vokdev_img
 
 namespace {
 
@@ -386,6 +391,8 @@ int sidefile_copy(const std::string& kind, const std::string& from, const std::s
 
 int img(const std::vector<std::string>& a) {
   if (a.empty()) return usage();
+  if (a[0] == "grass") return vokdev_img::img_grass(a);
+  if (a[0] == "adrg") return vokdev_img::img_adrg(a);
   if (a[0] == "identify" && a.size() >= 2) {
     std::vector<std::string> v = {"img", "identify"};
     v.insert(v.end(), a.begin() + 1, a.end());
@@ -424,4 +431,4 @@ int img(const std::vector<std::string>& a) {
 
 }  // namespace
 
-VOKDEV_COMMAND("img", img, "identify NAME... | decode FILE | tiff dump|copy | header KIND FILE | sidefile copy | world read|write");
+VOKDEV_COMMAND("img", img, "identify NAME... | decode FILE | tiff dump|copy | header KIND FILE | sidefile copy | world read|write | grass ... | adrg NAME");

@@ -1,5 +1,5 @@
-// Arcs through three points, arcs about a centre drawn as segments, and
-// the fat strokes of software text.
+// Arcs through three points (drawn by the arc emulation of the output
+// switches) and the fat strokes of software text.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -8,30 +8,6 @@
 #include "vplib/kernel.hpp"
 
 namespace vp {
-
-void EMARC(float a1, float r1, float a2, float r2, float xc, float yc) {
-  IglSta& s = iglsta;
-  const int keep = s.relative_mode;
-  s.relative_mode = 0;
-  // Segments short enough that a chord strays at most one raster step
-  // from the circle of the larger radius.
-  float g = 0.0f;
-  DS2GDU(std::max(std::fabs(r1), std::fabs(r2)), g);
-  const double step_gdu = 100.0 / std::max(1.0f, s.device_resolution);
-  const double sweep = std::fabs(static_cast<double>(a2) - a1);
-  int n = 1;
-  if (g > step_gdu && std::isfinite(sweep)) {
-    const double per = 2.0 * std::acos(1.0 - step_gdu / g);
-    n = static_cast<int>(std::clamp(std::ceil(sweep / per), 1.0, 3600.0));
-  }
-  for (int i = 1; i <= n; ++i) {
-    const double t = static_cast<double>(i) / n;
-    const double a = a1 + (static_cast<double>(a2) - a1) * t;
-    const double r = r1 + (static_cast<double>(r2) - r1) * t;
-    DRAW(static_cast<float>(xc + r * std::cos(a)), static_cast<float>(yc + r * std::sin(a)));
-  }
-  s.relative_mode = keep;
-}
 
 namespace {
 

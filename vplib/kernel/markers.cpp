@@ -49,11 +49,11 @@ void GRAIN(float g) {
 
 void MRKMSK(int mode, float size, const Colour& colour) {
   IglSta& s = iglsta;
-  if (mode == s.marker_mask_mode && size == s.marker_mask_size && colour == s.marker_mask_colour) return;
+  if (mode == s.marker_mask_mode && size == s.marker_mask_width && colour == s.marker_mask_colour) return;
   journal(942, std::array<std::int32_t, 4>{mode, colour[0], colour[1], colour[2]}, std::array<float, 1>{size});
   JournalScope scope(942);
   s.marker_mask_mode = mode;
-  s.marker_mask_size = size;
+  s.marker_mask_width = size;
   s.marker_mask_colour = colour;
 }
 

@@ -120,8 +120,6 @@ struct IglSta {
   int polar_valid = 0;
   Colour text_mask_colour{0, 0, 0};
   Colour marker_mask_colour{0, 0, 0};
-  int marker_mask_mode = 0;
-  float marker_mask_size = 0.0f;
   int buffer_preamble = 0;
   // Terminal driver words set by UIOINI: buffer size, line rate, the
   // runtime's terminal input and output units.

@@ -200,9 +200,6 @@ void OFSALN(int direction);
 void RESTOR(std::span<const float> a);
 
 // ---- arcs and fat strokes ----
-// Draws from angle A1 at radius R1 to A2 at R2 about (XC, YC), continuing
-// from the current position.
-void EMARC(float a1, float r1, float a2, float r2, float xc, float yc);
 void ARC3PT(float x2, float y2, float x3, float y3);
 void FATLIN(int n, std::span<const float> x, std::span<const float> y, int k, float s, int type);
 

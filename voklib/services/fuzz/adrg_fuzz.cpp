@@ -1,0 +1,45 @@
+// ADRG support files of any content: the input becomes the general
+// information, transmittal header and source files of one directory, and
+// the geometry and tile index map of each kind of name are read.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "voklib/adrg.hpp"
+
+namespace {
+
+const std::string& dir() {
+  static const std::string d = [] {
+    std::string t = (std::filesystem::temp_directory_path() / "adrg-fuzz-XXXXXX").string();
+    if (!::mkdtemp(t.data())) std::abort();
+    std::filesystem::create_directories(t + "/DISKNAME");
+    return t + "/DISKNAME";
+  }();
+  return d;
+}
+
+void put(const std::string& name, const std::uint8_t* data, std::size_t size) {
+  std::ofstream out(dir() + "/" + name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  for (const char* n : {"ABCDEF01.GEN", "TRANSH01.THF", "DISKNAME.SOU"}) put(n, data, size);
+  for (const char* n : {"ABCDEF01.IMG", "ABCDEF01.OVR", "ABCDEF01.CPH", "ABCDEF01.L01"}) {
+    const std::string name = dir() + "/" + n;
+    vok::AdrgGeometry g;
+    if (vok::adrg_image_geometry(name, g) == 1 && g.tile_rows > 0 && g.tile_columns > 0) {
+      std::vector<std::int16_t> tim(static_cast<std::size_t>(g.tile_rows) * static_cast<std::size_t>(g.tile_columns));
+      vok::adrg_read_tim(name, tim, g.tile_rows, g.tile_columns);
+    }
+  }
+  return 0;
+}

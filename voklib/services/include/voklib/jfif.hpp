@@ -1,0 +1,28 @@
+// JPEG files through libjpeg: headers, rows of one band or of three bands as
+// planes, and writing rows from samples or through colour look-up tables.
+// One file is read and one written at a time.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+
+namespace vok {
+
+// Width, height, components, bits per sample, then 1 and 0.
+using JfifHeader = std::span<std::int32_t, 6>;
+
+int jfif_read_header(std::FILE* stream, JfifHeader header);
+// Band 0: all three components as planes; band n: component n - 1.
+int jfif_open_read(std::FILE* stream, JfifHeader header, int band);
+int jfif_read_rows(std::span<unsigned char> buffer, int row, int first_column, int count);
+int jfif_close_read();
+// Fewer than 3 components write grey-scale. -1 with libjpeg's message on failure.
+int jfif_open_write(std::FILE* stream, std::span<const std::int32_t, 6> header);
+int jfif_write_row(std::span<const std::int32_t> samples, std::span<unsigned char> buffer, int step, int count);
+int jfif_write_mapped_row(std::span<const std::int32_t> samples, std::span<unsigned char> buffer, int count,
+                          std::span<const unsigned char> red, std::span<const unsigned char> green,
+                          std::span<const unsigned char> blue);
+int jfif_close_write();
+
+}  // namespace vok

@@ -1,0 +1,254 @@
+// JPEG reading and writing through libjpeg. The library reports errors
+// through an exit routine that must not return; ours shows the message and
+// jumps back to the operation that is running, which then fails. The frames
+// that set a return point hold no objects with destructors.
+#include "voklib/jfif.hpp"
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include "vmbase/msg.hpp"
+
+namespace vok {
+
+namespace {
+
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf back;
+};
+
+void jfif_output_message(j_common_ptr info) {
+  char text[JMSG_LENGTH_MAX];
+  (*info->err->format_message)(info, text);
+  vm::meschrC(text);
+  vm::informC("%1%");
+}
+
+}  // namespace
+
+// The error exit of both states: the message, then back to the saved point.
+extern "C" void jfif_error_exit(j_common_ptr info) {
+  (*info->err->output_message)(info);
+  std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->back, 1);
+}
+
+namespace {
+
+struct ReadState {
+  jpeg_decompress_struct info{};
+  ErrorManager error{};
+  bool open = false;
+  int band = 13;
+  JSAMPARRAY line = nullptr;
+} g_read;
+
+struct WriteState {
+  jpeg_compress_struct info{};
+  ErrorManager error{};
+  bool open = false;
+} g_write;
+
+void install(ErrorManager& e) {
+  jpeg_std_error(&e.pub);
+  e.pub.error_exit = jfif_error_exit;
+  e.pub.output_message = jfif_output_message;
+}
+
+void fill(JfifHeader h, const jpeg_decompress_struct& d) {
+  h[0] = static_cast<std::int32_t>(d.image_width);
+  h[1] = static_cast<std::int32_t>(d.image_height);
+  h[2] = d.num_components;
+  h[3] = d.data_precision;
+  h[4] = 1;
+  h[5] = 0;
+}
+
+void end_read() {
+  if (g_read.open) jpeg_destroy_decompress(&g_read.info);
+  g_read.open = false;
+  g_read.line = nullptr;
+}
+
+void end_write() {
+  if (g_write.open) jpeg_destroy_compress(&g_write.info);
+  g_write.open = false;
+}
+
+// Starts a decoder on the stream and reads its header; false after an error.
+bool begin_read(std::FILE* stream) {
+  end_read();
+  install(g_read.error);
+  g_read.info.err = &g_read.error.pub;
+  if (setjmp(g_read.error.back)) {
+    end_read();
+    return false;
+  }
+  jpeg_create_decompress(&g_read.info);
+  g_read.open = true;
+  jpeg_stdio_src(&g_read.info, stream);
+  jpeg_read_header(&g_read.info, TRUE);
+  return true;
+}
+
+}  // namespace
+
+int jfif_read_header(std::FILE* stream, JfifHeader header) {
+  if (!stream || !begin_read(stream)) return -1;
+  fill(header, g_read.info);
+  end_read();
+  return 0;
+}
+
+int jfif_open_read(std::FILE* stream, JfifHeader header, int band) {
+  if (!stream || !begin_read(stream)) return -1;
+  fill(header, g_read.info);
+  if (setjmp(g_read.error.back)) {
+    end_read();
+    return -1;
+  }
+  jpeg_start_decompress(&g_read.info);
+  const JDIMENSION width = g_read.info.output_width * static_cast<JDIMENSION>(g_read.info.output_components);
+  g_read.line = (*g_read.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&g_read.info), JPOOL_IMAGE, width, 1);
+  g_read.band = band == 0 ? 13 : band - 1;
+  return 0;
+}
+
+int jfif_read_rows(std::span<unsigned char> buffer, int row, int first, int count) {
+  if (!g_read.open || !g_read.line) return -1;
+  jpeg_decompress_struct& d = g_read.info;
+  const int components = d.output_components;
+  const bool planes = components > 1 && g_read.band == 13;
+  if (row < 0 || first < 0 || count < 0 || static_cast<JDIMENSION>(row) < d.output_scanline ||
+      static_cast<JDIMENSION>(row) >= d.output_height ||
+      static_cast<long>(first) + count > static_cast<long>(d.output_width))
+    return -1;
+  if (components > 1 && !planes && (g_read.band < 0 || g_read.band >= components)) return -1;
+  if (planes && components < 3) return -1;
+  if (buffer.size() < static_cast<std::size_t>(count) * (planes ? 3 : 1)) return -1;
+  if (setjmp(g_read.error.back)) {
+    end_read();
+    return -1;
+  }
+  while (d.output_scanline <= static_cast<JDIMENSION>(row))
+    if (jpeg_read_scanlines(&d, g_read.line, 1) != 1) break;
+  const JSAMPLE* s = g_read.line[0];
+  const auto n = static_cast<std::size_t>(count);
+  if (components == 1) {
+    for (std::size_t i = 0; i < n; ++i) buffer[i] = s[static_cast<std::size_t>(first) + i];
+  } else if (planes) {
+    std::size_t p = static_cast<std::size_t>(first) * static_cast<std::size_t>(components);
+    for (std::size_t i = 0; i < n; ++i, p += 3) {
+      buffer[i] = s[p];
+      buffer[n + i] = s[p + 1];
+      buffer[2 * n + i] = s[p + 2];
+    }
+  } else {
+    std::size_t p = static_cast<std::size_t>(first) * static_cast<std::size_t>(components);
+    for (std::size_t i = 0; i < n; ++i, p += static_cast<std::size_t>(components))
+      buffer[i] = s[p + static_cast<std::size_t>(g_read.band)];
+  }
+  return 0;
+}
+
+int jfif_close_read() {
+  if (!g_read.open) return 0;
+  if (setjmp(g_read.error.back)) {
+    end_read();
+    return -1;
+  }
+  if (g_read.line && g_read.info.output_scanline < g_read.info.output_height)
+    jpeg_abort_decompress(&g_read.info);
+  else if (g_read.line)
+    jpeg_finish_decompress(&g_read.info);
+  end_read();
+  return 0;
+}
+
+int jfif_open_write(std::FILE* stream, std::span<const std::int32_t, 6> header) {
+  end_write();
+  if (!stream || header[0] <= 0 || header[1] <= 0) return -1;
+  install(g_write.error);
+  g_write.info.err = &g_write.error.pub;
+  if (setjmp(g_write.error.back)) {
+    end_write();
+    return -1;
+  }
+  jpeg_create_compress(&g_write.info);
+  g_write.open = true;
+  jpeg_stdio_dest(&g_write.info, stream);
+  g_write.info.image_width = static_cast<JDIMENSION>(header[0]);
+  g_write.info.image_height = static_cast<JDIMENSION>(header[1]);
+  const bool grey = header[2] < 3;
+  g_write.info.input_components = grey ? 1 : 3;
+  g_write.info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&g_write.info);
+  jpeg_start_compress(&g_write.info, TRUE);
+  return 0;
+}
+
+namespace {
+
+int write_line(std::span<unsigned char> buffer) {
+  if (!g_write.open) return -1;
+  JSAMPROW rows[1] = {buffer.data()};
+  if (setjmp(g_write.error.back)) {
+    end_write();
+    return -1;
+  }
+  jpeg_write_scanlines(&g_write.info, rows, 1);
+  return 0;
+}
+
+}  // namespace
+
+int jfif_write_row(std::span<const std::int32_t> samples, std::span<unsigned char> buffer, int step, int count) {
+  if (!g_write.open || count < 0 || static_cast<JDIMENSION>(count) != g_write.info.image_width) return -1;
+  const auto n = static_cast<std::size_t>(count);
+  if (g_write.info.input_components == 1) {
+    const auto st = static_cast<std::size_t>(step < 1 ? 1 : step);
+    if (buffer.size() < n || (n > 0 && samples.size() <= (n - 1) * st)) return -1;
+    for (std::size_t i = 0; i < n; ++i) buffer[i] = static_cast<unsigned char>(samples[i * st] & 0xff);
+  } else {
+    if (buffer.size() < 3 * n || samples.size() < 3 * n) return -1;
+    for (std::size_t i = 0; i < n; ++i) {
+      buffer[3 * i] = static_cast<unsigned char>(samples[i] & 0xff);
+      buffer[3 * i + 1] = static_cast<unsigned char>(samples[n + i] & 0xff);
+      buffer[3 * i + 2] = static_cast<unsigned char>(samples[2 * n + i] & 0xff);
+    }
+  }
+  return write_line(buffer);
+}
+
+int jfif_write_mapped_row(std::span<const std::int32_t> samples, std::span<unsigned char> buffer, int count,
+                          std::span<const unsigned char> red, std::span<const unsigned char> green,
+                          std::span<const unsigned char> blue) {
+  if (!g_write.open || count < 0 || g_write.info.input_components != 3 ||
+      static_cast<JDIMENSION>(count) != g_write.info.image_width)
+    return -1;
+  const auto n = static_cast<std::size_t>(count);
+  if (buffer.size() < 3 * n || samples.size() < n || red.size() < 256 || green.size() < 256 || blue.size() < 256)
+    return -1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto v = static_cast<std::size_t>(samples[i] & 0xff);
+    buffer[3 * i] = red[v];
+    buffer[3 * i + 1] = green[v];
+    buffer[3 * i + 2] = blue[v];
+  }
+  return write_line(buffer);
+}
+
+int jfif_close_write() {
+  if (!g_write.open) return 0;
+  if (setjmp(g_write.error.back)) {
+    end_write();
+    return -1;
+  }
+  jpeg_finish_compress(&g_write.info);
+  end_write();
+  return 0;
+}
+
+}  // namespace vok
