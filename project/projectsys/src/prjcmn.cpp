@@ -9,11 +9,11 @@
 
 namespace prj {
 
-constinit Prjcmn prjcmn;
+Prjcmn prjcmn;
 
 constinit Crschk crschk;
 
-constinit Datcmn datcmn;
+Datcmn datcmn;
 
 void reset_pair() {
   prjcmn = Prjcmn{};
