@@ -119,10 +119,15 @@ void set_on_top_item(HWND frame, int on) {
 }
 }  // namespace
 
-CanvasWindowOptions& canvas_window_options() {
-  static CanvasWindowOptions o;
-  return o;
+namespace {
+int option_on(const char* name) {
+  const char* v = vm::QORA_getenv(name);
+  return v && std::strncmp(v, "off", 3) == 0 ? 0 : 1;
 }
+}  // namespace
+
+int WindowStatsOn() { return option_on("VOKWINDOWSTATS"); }
+int PanZoomOn() { return option_on("VOKPANZOOM"); }
 
 MeasureState& measure_state() {
   static MeasureState m;
@@ -236,7 +241,7 @@ Status CreateCanvasWindow(HWND parent, const RECT& rect, HWND& frame, HWND& area
   }
   if (!frame) return 0;
   BuildPanZoomMenu(frame);
-  if (canvas_window_options().windowStats) DrawingStatusLineCreate(frame, 2, "Courier New", 10, "");
+  if (WindowStatsOn()) DrawingStatusLineCreate(frame, 2, "Courier New", 10, "");
   const std::int16_t line = status_line_height(frame);
   if (const Status st = RegisterCanvasClass(); st != 1) return st;
   RECT client{};
@@ -272,7 +277,7 @@ Status OpenCanvas(const char* title, const RECT& rect, std::int32_t classCode, s
   }
   SetPanZoomMenuState(frame, panZoom);
   CanvasOpen(area, new_id, classCode, coordMode);
-  if (canvas_window_options().windowStats) CanvasSetReadoutCallback(area, ShowMeasure);
+  if (WindowStatsOn()) CanvasSetReadoutCallback(area, ShowMeasure);
   CanvasSetMotionCallback(area, MeasureAnchorCallback);
   CanvasSetCursorCallback(area, CanvasCursorCallback);
   ActivateCanvasWindow(frame);
@@ -308,7 +313,7 @@ Status BuildPanZoomMenu(HWND frame) {
 
 Status SetPanZoomMenuState(HWND frame, int enable) {
   HMENU menu = win32::GetMenu(frame);
-  if (canvas_window_options().panZoom) {
+  if (PanZoomOn()) {
     if (!menu) return 1;
     for (const MenuItem& item : kPanZoomItems)
       win32::EnableMenuItem(menu, item.id, win32::MF_BYCOMMAND | (enable == 1 ? win32::MF_ENABLED : win32::MF_GRAYED));
@@ -420,7 +425,7 @@ Status CloseCanvasWindow(HWND frame) {
   if (r->id == module_state().mainCanvas) return 0;
   int id = r->id;
   if (const Status st = CanvasClose(r->area); st != 1) return st;
-  if (canvas_window_options().windowStats) {
+  if (WindowStatsOn()) {
     if (const Status st = DrawingStatusLineClose(frame); st != 1) return st;
   }
   if (const Status st = CheckedDestroyWindow(frame); st != 1) return st;
@@ -621,7 +626,6 @@ void MeasureAnchorCallback(float x, float y) {
 void CanvasWindowResetForTest() {
   module_state() = ModuleState{};
   measure_state() = MeasureState{};
-  canvas_window_options() = CanvasWindowOptions{};
 }
 
 }  // namespace wsys

@@ -20,12 +20,11 @@ struct CanvasWindowRecord {
   std::int16_t marker = kCanvasWindowMarker;
 };
 
-// The options of the window system the canvas windows follow.
-struct CanvasWindowOptions {
-  int windowStats = 0;  // a drawing status line under each drawing area
-  int panZoom = 1;      // the Pan/Zoom menu
-};
-CanvasWindowOptions& canvas_window_options();
+// The options read whenever they are needed: VOKWINDOWSTATS (a drawing
+// status line and read-out under each drawing area) and VOKPANZOOM (the
+// Pan/Zoom menu); each is on unless its value begins with "off".
+int WindowStatsOn();
+int PanZoomOn();
 
 struct MeasureState {
   float anchorX = 0, anchorY = 0, dx = 0, dy = 0, distance = 0, radius = 0, area = 0;

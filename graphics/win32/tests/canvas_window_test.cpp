@@ -27,12 +27,15 @@ class CanvasWindows : public ::testing::Test {
     MdiFrameResetForTest();
     canvas_options().mdiApplication = 0;
     ::unsetenv("VMW32_FAIL");
+    ::unsetenv("VOKPANZOOM");
+    ::unsetenv("VOKWINDOWSTATS");
   }
   static void reset() {
-    win32::kernel::reset_for_test();
-    KeyedListResetForTest();
+    // the records live in the layer's memory blocks: drop them first
     CanvasResetForTest();
+    KeyedListResetForTest();
     CanvasWindowResetForTest();
+    win32::kernel::reset_for_test();
     ResetGraphicsCallbacks();
     ResetCanvasIds();
   }
@@ -57,6 +60,7 @@ class CanvasWindows : public ::testing::Test {
 };
 
 TEST_F(CanvasWindows, TitlesAreGivenOrMadeFromTheId) {
+  ::setenv("VOKWINDOWSTATS", "off", 1);
   EXPECT_EQ(open(nullptr), 0);
   EXPECT_EQ(open(""), 1);
   EXPECT_EQ(open("Roads"), 2);
@@ -69,6 +73,12 @@ TEST_F(CanvasWindows, TitlesAreGivenOrMadeFromTheId) {
   ASSERT_EQ(CanvasFindByWindow(r->area, canvas), 1) << "the drawing area carries the canvas";
   EXPECT_EQ(canvas->id, 1);
   EXPECT_EQ(win32::GetParent(r->area), r->frame);
+  std::int16_t h = 7;
+  EXPECT_EQ(DrawingStatusLineHeight(r->frame, h), 0) << "no status line with the statistics off";
+  RECT fc{}, ac{};
+  win32::GetClientRect(r->frame, &fc);
+  win32::GetClientRect(r->area, &ac);
+  EXPECT_EQ(ac.bottom, fc.bottom);
 }
 
 TEST_F(CanvasWindows, IdsWrapAfter98AndSkipHeldOnes) {
@@ -105,7 +115,7 @@ TEST_F(CanvasWindows, PanZoomMenuStates) {
   ASSERT_EQ(SetPanZoomMenuByClass(0, 1), 1);
   EXPECT_TRUE(enabled(menu_off, 1005));
 
-  canvas_window_options().panZoom = 0;
+  ::setenv("VOKPANZOOM", "off", 1);
   EXPECT_EQ(win32::GetMenu(frame_of(open())), nullptr);
 }
 
@@ -170,7 +180,6 @@ TEST_F(CanvasWindows, CloseAllEndsWhenEveryDestroyFails) {
 }
 
 TEST_F(CanvasWindows, TheStatusLineSitsUnderTheDrawingArea) {
-  canvas_window_options().windowStats = 1;
   const std::int16_t id = open();
   CanvasWindowRecord* r = nullptr;
   ASSERT_EQ(FindCanvasWindowById(id, r), 1);

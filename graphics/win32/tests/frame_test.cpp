@@ -19,9 +19,9 @@ namespace {
 class Frame : public ::testing::Test {
  protected:
   void SetUp() override {
-    win32::kernel::reset_for_test();
-    KeyedListResetForTest();
     CanvasResetForTest();
+    KeyedListResetForTest();
+    win32::kernel::reset_for_test();
     MdiFrameResetForTest();
     form_pick() = FormPick{};
     canvas_options().mdiApplication = 1;
@@ -149,8 +149,8 @@ TEST_F(Frame, CascadeAndTileArrangeTheChildren) {
 class StatusLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    win32::kernel::reset_for_test();
     KeyedListResetForTest();
+    win32::kernel::reset_for_test();
     parent = win32::CreateWindowEx(0, "STATIC", "", win32::WS_POPUP | win32::WS_VISIBLE, 0, 0, 400, 300, nullptr,
                                    nullptr, nullptr, nullptr);
     ASSERT_NE(parent, nullptr);

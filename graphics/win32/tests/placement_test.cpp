@@ -16,10 +16,10 @@ namespace {
 class NewWindowPlacement : public ::testing::Test {
  protected:
   void SetUp() override {
-    win32::kernel::reset_for_test();
-    KeyedListResetForTest();
     CanvasResetForTest();
+    KeyedListResetForTest();
     CanvasWindowResetForTest();
+    win32::kernel::reset_for_test();
     ResetCanvasIds();
     PlacementResetForTest();
     GetScreenSize(sw, sh);
