@@ -11,6 +11,10 @@
 #include "win32/kernel.hpp"
 #include "win32/user.hpp"
 #include "driver/canvas.hpp"
+#include "driver/canvasdlg.hpp"
+#include "driver/placement.hpp"
+#include "driver/statline2.hpp"
+#include "widgets/mdidlg.hpp"
 #include "driver/line.hpp"
 #include "driver/rubber.hpp"
 #include "driver/shapes.hpp"
@@ -51,6 +55,14 @@ struct Arg {
   void set_real(double v) {
     kind = Real;
     r = v;
+  }
+  void set_list(std::vector<double> v) {
+    kind = List;
+    list = std::move(v);
+  }
+  void set_text(std::string v) {
+    kind = Text;
+    text = std::move(v);
   }
   RECT rect() const {
     RECT out{};
@@ -206,9 +218,104 @@ struct Runner {
     static const std::map<std::string, Routine> t = [] {
       std::map<std::string, Routine> all = base_routines();
       add_drawing(all);
+      add_windows(all);
       return all;
     }();
     return t;
+  }
+
+  // The frame window, drawing status lines, canvas windows and placement.
+  static void add_windows(std::map<std::string, Routine>& t) {
+    auto st = [](wsys::Status v) { return num(v); };
+    auto i16 = [](const Arg& a) { return static_cast<std::int16_t>(a.as_int()); };
+    auto i32 = [](const Arg& a) { return static_cast<std::int32_t>(a.as_int()); };
+    auto frame_of = [](const Arg& a) {
+      HWND f = nullptr;
+      wsys::GetCanvasFrameWindow(static_cast<std::int16_t>(a.as_int()), f);
+      return f;
+    };
+    t["CreateMdiFrame"] = {0, [=](Runner&, std::vector<Arg>&) { return st(wsys::CreateMdiFrame()); }};
+    t["DestroyMdiFrame"] = {0, [=](Runner&, std::vector<Arg>&) { return st(wsys::DestroyMdiFrame()); }};
+    t["RestoreFrameMenu"] = {0, [=](Runner&, std::vector<Arg>&) { return st(wsys::RestoreFrameMenu()); }};
+    t["DrawingStatusLineCreate"] = {5, [=](Runner& r, std::vector<Arg>& a) {
+                                      return st(wsys::DrawingStatusLineCreate(r.w(a[0]), i16(a[1]), a[2].text.c_str(),
+                                                                              int(a[3].as_int()), a[4].text.c_str()));
+                                    }};
+    t["DrawingStatusLineSetText"] = {2, [=](Runner& r, std::vector<Arg>& a) {
+                                       return st(wsys::DrawingStatusLineSetText(r.w(a[0]), a[1].text.c_str()));
+                                     }};
+    t["DrawingStatusLinePlace"] = {1, [=](Runner& r, std::vector<Arg>& a) {
+                                     return st(wsys::DrawingStatusLinePlace(r.w(a[0])));
+                                   }};
+    t["DrawingStatusLineHeight"] = {2, [=](Runner& r, std::vector<Arg>& a) {
+                                      std::int16_t h = 0;
+                                      const auto v = wsys::DrawingStatusLineHeight(r.w(a[0]), h);
+                                      a[1].set_int(h);
+                                      return st(v);
+                                    }};
+    t["DrawingStatusLineClose"] = {1, [=](Runner& r, std::vector<Arg>& a) {
+                                     return st(wsys::DrawingStatusLineClose(r.w(a[0])));
+                                   }};
+    // OpenCanvas "TITLE" left,top,right,bottom CLASS COORD PANZOOM ?id
+    t["OpenCanvas"] = {6, [=](Runner&, std::vector<Arg>& a) {
+                         std::int16_t id = -1;
+                         const auto v = wsys::OpenCanvas(a[0].text.c_str(), a[1].rect(), i32(a[2]), i32(a[3]),
+                                                         int(a[4].as_int()), id);
+                         a[5].set_int(id);
+                         return st(v);
+                       }};
+    t["CloseCanvasWindow"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::CloseCanvasWindow(frame_of(a[0]))); }};
+    t["CloseAllCanvasWindows"] = {0, [=](Runner&, std::vector<Arg>&) { return st(wsys::CloseAllCanvasWindows()); }};
+    t["ResetCanvasIds"] = {0, [=](Runner&, std::vector<Arg>&) { return st(wsys::ResetCanvasIds()); }};
+    t["NextCanvasId"] = {0, [=](Runner&, std::vector<Arg>&) { return num(wsys::NextCanvasId()); }};
+    t["SetNextCanvasOnTop"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::SetNextCanvasOnTop(int(a[0].as_int()))); }};
+    t["SetPanZoomMenuByClass"] = {2, [=](Runner&, std::vector<Arg>& a) {
+                                    return st(wsys::SetPanZoomMenuByClass(i32(a[0]), int(a[1].as_int())));
+                                  }};
+    t["EnablePanZoomPopupByClass"] = {2, [=](Runner&, std::vector<Arg>& a) {
+                                        return st(wsys::EnablePanZoomPopupByClass(i32(a[0]), int(a[1].as_int())));
+                                      }};
+    t["RaiseCanvasWindow"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::RaiseCanvasWindow(i16(a[0]))); }};
+    t["ProtectMainCanvasWindow"] = {1, [=](Runner&, std::vector<Arg>& a) {
+                                      return st(wsys::ProtectMainCanvasWindow(i16(a[0])));
+                                    }};
+    t["ShowCanvasWindow"] = {2, [=](Runner&, std::vector<Arg>& a) {
+                               return st(wsys::ShowCanvasWindow(i16(a[0]), int(a[1].as_int())));
+                             }};
+    t["SetCanvasCursorId"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::SetCanvasCursorId(i16(a[0]))); }};
+    t["MeasureAnchorCallback"] = {2, [=](Runner&, std::vector<Arg>& a) {
+                                    wsys::MeasureAnchorCallback(float(a[0].as_real()), float(a[1].as_real()));
+                                    return std::string("0");
+                                  }};
+    // ShowMeasure ID X Y TYPE ?text
+    t["ShowMeasure"] = {5, [=](Runner&, std::vector<Arg>& a) {
+                          wsys::CanvasWindowRecord* rec = nullptr;
+                          wsys::FindCanvasWindowById(i16(a[0]), rec);
+                          wsys::ShowMeasure(rec ? rec->area : nullptr, float(a[1].as_real()), float(a[2].as_real()),
+                                            int(a[3].as_int()));
+                          a[4].set_text(wsys::measure_state().text);
+                          return std::string("0");
+                        }};
+    // PlaceWindowRect kind,x,y,reference,anchor,ox,oy kind,width,height ?rect
+    t["PlaceWindowRect"] = {3, [=](Runner&, std::vector<Arg>& a) {
+                              const auto& p = a[0].list;
+                              const auto& s = a[1].list;
+                              if (p.size() != 7 || s.size() != 3) return std::string("0");
+                              wsys::WindowPlacement wp{int(p[0]), int(p[1]), int(p[2]), int(p[3]),
+                                                       int(p[4]), int(p[5]), int(p[6])};
+                              wsys::WindowSize ws{int(s[0]), int(s[1]), int(s[2])};
+                              RECT r{};
+                              const auto v = wsys::PlaceWindowRect(wp, ws, r);
+                              a[1].set_list({double(ws.kind), double(ws.width), double(ws.height)});
+                              a[2].set_list({double(r.left), double(r.top), double(r.right), double(r.bottom)});
+                              return num(v);
+                            }};
+    t["DefaultWindowRect"] = {2, [=](Runner&, std::vector<Arg>& a) {
+                                wsys::WindowSize ws{};
+                                const auto v = wsys::DefaultWindowRect(int(a[0].as_int()), ws);
+                                a[1].set_list({double(ws.kind), double(ws.width), double(ws.height)});
+                                return num(v);
+                              }};
   }
 
   // The canvas, drawing-surface, shape and rubber-band routines.
@@ -671,6 +778,9 @@ struct Runner {
 
 bool run_script(std::istream& in) {
   Runner r;
+  // the multiple-document mode, as the start-up entry reads it
+  if (const char* v = std::getenv("VOKMDIAPP"); v && std::strncmp(v, "on", 2) == 0)
+    wsys::canvas_options().mdiApplication = 1;
   std::string text;
   while (std::getline(in, text))
     if (!r.line(text)) return false;

@@ -548,11 +548,19 @@ LRESULT CanvasSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     return 0;
   }
   if (message == win32::WM_SIZE) {
+    // A resize that itself resizes the canvas is not handled twice.
+    static int in_size = 0;
     CanvasRecord* r = nullptr;
-    if (CanvasFindByWindow(window, r) == 1) {
+    if (!in_size && CanvasFindByWindow(window, r) == 1) {
+      in_size = 1;
       RubberBandErase(window);
-      CanvasResize(window);
-      return 0;
+      if (win32::LOWORD(lparam) < 2 || win32::HIWORD(lparam) < 2) {
+        // minimised or squeezed to nothing: keep the backing bitmap
+        in_size = 0;
+        return 0;
+      }
+      if (wparam != win32::SIZE_MINIMIZED) CanvasResize(window);
+      in_size = 0;
     }
   }
   WNDPROC previous = CanvasGetPrevProc(window);

@@ -15,7 +15,14 @@ namespace {
 using namespace wsys;
 using namespace wsys::drawtest;
 
-class Surface : public CanvasFixture {};
+class Surface : public CanvasFixture {
+ protected:
+  CanvasRecord& record() {
+    CanvasRecord* r = nullptr;
+    EXPECT_EQ(CanvasFindById(1, r), 1);
+    return *r;
+  }
+};
 
 TEST_F(Surface, LinesLandInWindowAndBackingBitmap) {
   for (int backing : {0, 1}) {
@@ -179,6 +186,29 @@ TEST_F(Surface, LongPolylinesAreReportedAndDrawnWhole) {
   LineBufferFlush();
   const Pixels s = screen();
   EXPECT_NE(s.at(518, 30), 0u);  // a point past the 511th was drawn
+}
+
+int g_resizes = 0;
+
+TEST_F(Surface, SizeMessagesBelowTwoPixelsResizeNothing) {
+  open(60, 40);
+  ASSERT_EQ(CanvasSetRedrawCallback(1, [](int&) { ++g_resizes; }), 1);
+  struct Case {
+    int width, height;
+    WPARAM kind;
+    int resizes;
+  } cases[] = {{1, 40, win32::SIZE_RESTORED, 0},
+               {60, 0, win32::SIZE_RESTORED, 0},
+               {0, 0, win32::SIZE_MINIMIZED, 0},
+               {80, 50, win32::SIZE_MINIMIZED, 0},
+               {80, 50, win32::SIZE_RESTORED, 1},
+               {1, 1, win32::SIZE_RESTORED, 0},
+               {60, 40, win32::SIZE_RESTORED, 1}};
+  for (const Case& c : cases) {
+    g_resizes = 0;
+    CanvasSubclassProc(window, win32::WM_SIZE, c.kind, win32::MAKELPARAM(c.width, c.height));
+    EXPECT_EQ(g_resizes, c.resizes) << c.width << "x" << c.height << " kind " << c.kind;
+  }
 }
 
 }  // namespace

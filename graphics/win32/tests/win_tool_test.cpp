@@ -137,3 +137,46 @@ TEST_F(WinTool, BitmapCommandDrawsNetpbmsPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+class WinToolWindows : public ::testing::Test {
+ protected:
+  testkit::TempDir dir{"winsys-tool-windows-"};
+};
+
+TEST_F(WinToolWindows, PlacementOpeningAndClosingOfCanvasWindows) {
+  const std::string script = dir / "s.txt";
+  testkit::spit(script,
+                "PlaceWindowRect 0,10,20,-1,0,0,0 1,400,300 ?\n"
+                "PlaceWindowRect 0,10,20,-1,0,0,0 1,0,300 ?\n"
+                "PlaceWindowRect -1,0,0,-1,0,0,0 1,100,100 ?\n"
+                "PlaceWindowRect -1,0,0,-1,0,0,0 1,100,100 ?\n"
+                "PlaceWindowRect 8,0,0,-1,15,0,0 1,100,100 ?\n"
+                "OpenCanvas \"\" 10,10,310,260 0 0 1 ?\n"
+                "OpenCanvas \"Roads\" 10,10,310,260 0 0 1 ?\n"
+                "MeasureAnchorCallback 1 2\n"
+                "ShowMeasure 0 4 6 2 ?\n"
+                "CloseCanvasWindow 1\n"
+                "CloseAllCanvasWindows\n"
+                "NextCanvasId\n");
+  const auto r = testkit::run_program({kVokdev, "win", "run", script}, dir, {});
+  EXPECT_EQ(r.code, 0) << r.err;
+  for (const char* line : {
+           "PlaceWindowRect -> 1 0,10,20,-1,0,0,0 1,400,300 10,20,410,320\n",
+           "PlaceWindowRect -> 1 0,10,20,-1,0,0,0 0,300,300 10,20,310,320\n",
+           "PlaceWindowRect -> 1 -1,0,0,-1,0,0,0 1,100,100 50,50,150,150\n",
+           "PlaceWindowRect -> 1 -1,0,0,-1,0,0,0 1,100,100 75,75,175,175\n",
+           "PlaceWindowRect -> 1 8,0,0,-1,15,0,0 1,100,100 0,0,100,100\n",
+           "OpenCanvas -> 1 \"\" 10,10,310,260 0 0 1 0\n",
+           "OpenCanvas -> 1 \"Roads\" 10,10,310,260 0 0 1 1\n",
+           "MeasureAnchorCallback -> 0 1 2\n",
+           "ShowMeasure -> 0 0 4 6 2 \"X:4.00000 Y:6.00000 dx:3.00000 dy:4.00000 Dist 5.00000 Radius 5.00000\"\n",
+           "CloseCanvasWindow -> 1 1\n",
+           "CloseAllCanvasWindows -> 1\n",
+           "NextCanvasId -> 2\n",
+       })
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+}  // namespace

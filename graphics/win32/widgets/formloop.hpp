@@ -1,0 +1,18 @@
+// The pick that ends the widget message loop: the window (dialog) id, the
+// control id and a state. One running flag serves the whole program.
+#pragma once
+#include <cstdint>
+
+namespace wsys {
+
+struct FormPick {
+  std::int16_t running = 0;
+  std::int32_t window = 0;
+  std::int32_t control = 0;
+  std::int32_t state = 0;
+};
+FormPick& form_pick();
+
+// Records the pick and clears the running flag; returns the state.
+std::int32_t FormEndLoop(std::int32_t window, std::int32_t control, std::int32_t state);
+}  // namespace wsys
