@@ -565,7 +565,12 @@ int alloc_strips(ImageContext& ctx, int planes) {
   if (!ctx.raw_row) return -1;
   ctx.raw_row_bytes = static_cast<std::size_t>(raw);
   if (d.compression == 5 || d.compression == 32773) {
-    const std::uint64_t decoded = std::uint64_t(st.plane_row_bytes) * d.rows_per_strip;
+    std::uint64_t decoded = std::uint64_t(st.plane_row_bytes) * d.rows_per_strip;
+    // A strip never decodes to more than its compressed bytes can yield: a
+    // PackBits run of two bytes gives at most 128, an LZW code of at least
+    // nine bits at most a 4,096-byte string. Rows past what it can hold fail.
+    const std::uint64_t yield = region * (d.compression == 5 ? 4096u : 128u);
+    if (decoded > yield) decoded = yield;
     if (decoded * std::uint64_t(planes) > kMost) {
       vok::img_report("Unable to allocate memory\n");
       return -1;
