@@ -33,21 +33,7 @@ Status DotDraw(HWND window, const RECT& square, POINT point, std::int16_t size, 
     if (xor_flag == 1) CheckedSetRop(target, old_rop);
   };
   draw(dc, 0, 0);
-  if (backing == 1) {
-    int dx = 0, dy = 0;
-    PanningOffset(window, dx, dy);
-    HDC mem = nullptr;
-    CheckedCreateCompatibleDC(dc, mem);
-    if (mem) {
-      HPALETTE mem_palette = nullptr;
-      SelectDisplayPalette(mem, mem_palette);
-      HGDIOBJ old_bitmap = win32::SelectObject(mem, bitmap);
-      draw(mem, dx, dy);
-      if (old_bitmap) win32::SelectObject(mem, old_bitmap);
-      RestoreDisplayPalette(mem, mem_palette);
-      CheckedDeleteDC(mem);
-    }
-  }
+  if (backing == 1) DrawIntoBacking(dc, window, bitmap, draw);
   RestoreDisplayPalette(dc, palette);
   CheckedReleaseDC(window, dc);
   return 1;

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "driver/canvas.hpp"
+#include "driver/colour.hpp"
+#include "xlib/error.hpp"
 #include "xlib/units.hpp"
 
 namespace wsys {
@@ -38,6 +40,25 @@ inline void PanningOffset(HWND window, int& dx, int& dy) {
   win32::GetClientRect(window, &rc);
   dx = rc.right - rc.left;
   dy = rc.bottom - rc.top;
+}
+
+// Runs `draw(mem, dx, dy)` on a memory context holding the window's backing
+// bitmap, with the display palette and the panning offset; nothing when no
+// context can be made (the failure is reported).
+template <class Draw>
+void DrawIntoBacking(HDC dc, HWND window, HBITMAP bitmap, Draw draw) {
+  int dx = 0, dy = 0;
+  PanningOffset(window, dx, dy);
+  HDC mem = nullptr;
+  CheckedCreateCompatibleDC(dc, mem);
+  if (!mem) return;
+  HPALETTE mem_palette = nullptr;
+  SelectDisplayPalette(mem, mem_palette);
+  HGDIOBJ old_bitmap = win32::SelectObject(mem, bitmap);
+  draw(mem, dx, dy);
+  if (old_bitmap) win32::SelectObject(mem, old_bitmap);
+  RestoreDisplayPalette(mem, mem_palette);
+  CheckedDeleteDC(mem);
 }
 
 }  // namespace wsys

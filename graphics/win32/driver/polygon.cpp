@@ -74,23 +74,11 @@ Status PolygonFill(HWND window, const POINT* points, int count, HPEN pen, HBRUSH
     if (!win32::Polygon(dc, points, count)) ReportWin32Error(kUnit, 146, "Polygon", LastError());
   }
   if (backing == 1) {
-    int dx = 0, dy = 0;
-    PanningOffset(window, dx, dy);
-    const std::vector<POINT> moved = shifted(points, count, dx, dy);
-    HDC mem = nullptr;
-    CheckedCreateCompatibleDC(dc, mem);
-    if (mem) {
-      HPALETTE mem_palette = nullptr;
-      SelectDisplayPalette(mem, mem_palette);
-      HGDIOBJ old_bitmap = win32::SelectObject(mem, bitmap);
-      {
-        FillAttributes a(mem, pen, brush, xor_flag, tile, tile_text, tile_back);
-        if (!win32::Polygon(mem, moved.data(), count)) ReportWin32Error(kUnit, 186, "Polygon", LastError());
-      }
-      if (old_bitmap) win32::SelectObject(mem, old_bitmap);
-      RestoreDisplayPalette(mem, mem_palette);
-      CheckedDeleteDC(mem);
-    }
+    DrawIntoBacking(dc, window, bitmap, [&](HDC mem, int dx, int dy) {
+      const std::vector<POINT> moved = shifted(points, count, dx, dy);
+      FillAttributes a(mem, pen, brush, xor_flag, tile, tile_text, tile_back);
+      if (!win32::Polygon(mem, moved.data(), count)) ReportWin32Error(kUnit, 186, "Polygon", LastError());
+    });
   }
   RestoreDisplayPalette(dc, palette);
   CheckedReleaseDC(window, dc);
@@ -155,21 +143,7 @@ Status PolygonFillMasked(HWND window, const POINT* points, int count, HPEN pen, 
     if (xor_flag == 1) CheckedSetRop(target, old_rop);
   };
   paint(dc, 0, 0);
-  if (backing == 1) {
-    int dx = 0, dy = 0;
-    PanningOffset(window, dx, dy);
-    HDC mem = nullptr;
-    CheckedCreateCompatibleDC(dc, mem);
-    if (mem) {
-      HPALETTE mem_palette = nullptr;
-      SelectDisplayPalette(mem, mem_palette);
-      HGDIOBJ old_bitmap = win32::SelectObject(mem, bitmap);
-      paint(mem, dx, dy);
-      if (old_bitmap) win32::SelectObject(mem, old_bitmap);
-      RestoreDisplayPalette(mem, mem_palette);
-      CheckedDeleteDC(mem);
-    }
-  }
+  if (backing == 1) DrawIntoBacking(dc, window, bitmap, paint);
   if (old_mask) win32::SelectObject(mask_dc, old_mask);
   win32::DeleteObject(mask);
   win32::DeleteDC(mask_dc);

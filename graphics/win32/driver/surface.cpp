@@ -47,21 +47,7 @@ void on_both(const CanvasRecord& r, Draw draw) {
   HPALETTE old_palette = nullptr;
   SelectDisplayPalette(dc, old_palette);
   draw(dc, 0, 0);
-  if (r.backingStore == 1 && r.backingBitmap) {
-    int dx = 0, dy = 0;
-    pan_offset(r.window, dx, dy);
-    HDC mem = nullptr;
-    CheckedCreateCompatibleDC(dc, mem);
-    if (mem) {
-      HPALETTE mem_palette = nullptr;
-      SelectDisplayPalette(mem, mem_palette);
-      HGDIOBJ old = win32::SelectObject(mem, r.backingBitmap);
-      draw(mem, dx, dy);
-      if (old) win32::SelectObject(mem, old);
-      RestoreDisplayPalette(mem, mem_palette);
-      CheckedDeleteDC(mem);
-    }
-  }
+  if (r.backingStore == 1 && r.backingBitmap) DrawIntoBacking(dc, r.window, r.backingBitmap, draw);
   RestoreDisplayPalette(dc, old_palette);
   CheckedReleaseDC(r.window, dc);
 }
