@@ -27,10 +27,8 @@ int main() {
     vok::ARGRCH(t3);
     vok::ARGRIN(i1);
     vok::ARGEND();
-    if (option == 1)
-      plx::VICOVE(t1, t2, t3, i1, status);
-    else
-      plx::VIMERO(t1, t2, t3, i1, status);
+    if (option == 1) plx::VICOVE(t1, t2, t3, i1, status);
+    else plx::VIMERO(t1, t2, t3, i1, status);
   } else if (action == 2) {
     if (option != 1 && option != 2) vm::ERROR("Invalid option code (VPFEXPORT)", 31);
     vok::ARGRCH(t1);
@@ -40,10 +38,8 @@ int main() {
     vok::ARGRIN(i1);
     vok::ARGRIN(i2);
     vok::ARGEND();
-    if (option == 1)
-      plx::VXCOVE(t1, t2, t3, t4, i1, i2, status);
-    else
-      plx::VXMERO(t1, t2, t4, i1, status);
+    if (option == 1) plx::VXCOVE(t1, t2, t3, t4, i1, i2, status);
+    else plx::VXMERO(t1, t2, t4, i1, status);
   } else {
     vm::ERROR("Invalid action code (PLEXMOR)", 29);
   }

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vm::MEMCRE(3, out, st);
   int n = 0;
   for (std::size_t i = 0; i + 5 <= size && n < 4096; i += 5) {
-    std::int32_t w[6] = {data[i] % 64 + 1, data[i + 1] % 16 + 1, data[i + 2] % 16 + 1,
-                         static_cast<std::int8_t>(data[i + 3]) % 5, 0, 0};
+    std::int32_t w[6] = {
+        data[i] % 64 + 1, data[i + 1] % 16 + 1, data[i + 2] % 16 + 1, static_cast<std::int8_t>(data[i + 3]) % 5, 0, 0};
     const double area = static_cast<std::int8_t>(data[i + 4]) / 8.0;
     std::memcpy(&w[4], &area, sizeof area);
     vm::MEMPUT(in, ++n, w);

@@ -274,11 +274,24 @@ int build_one(vm::CFStr cov, vm::CFStr sub, int kind, const float (&e)[4], Open 
 
 int BINLAB(vm::CFStr cov, const float (&e)[4]) {
   return build_one<vm::LabRecord>(
-      cov, " ", 1, e, [&](int& u) { int st = 0; vm::LABOPN(u, cov, 1, 1, st); return st == 0; },
-      [](int u) { int c = 0; vm::LABREC(u, c); return c; },
-      [](int u, int& n, vm::LabRecord& r) { int st = 0; vm::LABRD(u, n, r, st); return st == 0; },
+      cov, " ", 1, e,
+      [&](int& u) {
+        int st = 0;
+        vm::LABOPN(u, cov, 1, 1, st);
+        return st == 0;
+      },
+      [](int u) {
+        int c = 0;
+        vm::LABREC(u, c);
+        return c;
+      },
+      [](int u, int& n, vm::LabRecord& r) {
+        int st = 0;
+        vm::LABRD(u, n, r, st);
+        return st == 0;
+      },
       [](int u) { vm::LABCLS(u); },
-      [](const vm::LabRecord& r, double (&b)[4]) {
+      [](const vm::LabRecord& r, double(&b)[4]) {
         b[0] = b[2] = r.d[0];
         b[1] = b[3] = r.d[1];
         return true;
@@ -287,11 +300,24 @@ int BINLAB(vm::CFStr cov, const float (&e)[4]) {
 
 int BINARC(vm::CFStr cov, const float (&e)[4]) {
   return build_one<vm::ArcRecord>(
-      cov, " ", 2, e, [&](int& u) { int st = 0; vm::ARCOPN(u, cov, 1, 1, st); return st == 0; },
-      [](int u) { int c = 0; vm::ARCREC(u, c); return c; },
-      [](int u, int& n, vm::ArcRecord& r) { int st = 0; vm::ARCRD(u, n, r, st); return st == 0; },
+      cov, " ", 2, e,
+      [&](int& u) {
+        int st = 0;
+        vm::ARCOPN(u, cov, 1, 1, st);
+        return st == 0;
+      },
+      [](int u) {
+        int c = 0;
+        vm::ARCREC(u, c);
+        return c;
+      },
+      [](int u, int& n, vm::ArcRecord& r) {
+        int st = 0;
+        vm::ARCRD(u, n, r, st);
+        return st == 0;
+      },
       [](int u) { vm::ARCCLS(u); },
-      [](const vm::ArcRecord& r, double (&b)[4]) {
+      [](const vm::ArcRecord& r, double(&b)[4]) {
         if (r.n < 1) return false;
         vm::BOXFD2(r.xy, r.n, b);
         return true;
@@ -308,10 +334,18 @@ int BINPAL(vm::CFStr cov, vm::CFStr sub, int kind, const float (&e)[4]) {
         else vm::PALOPN(u, cov, 1, 1, st);
         return st == 0;
       },
-      [](int u) { int c = 0; vm::PALREC(u, c); return c; },
-      [](int u, int& n, vm::PalRecord& rec) { int st = 0; vm::PALRD(u, n, rec, st); return st == 0; },
+      [](int u) {
+        int c = 0;
+        vm::PALREC(u, c);
+        return c;
+      },
+      [](int u, int& n, vm::PalRecord& rec) {
+        int st = 0;
+        vm::PALRD(u, n, rec, st);
+        return st == 0;
+      },
       [](int u) { vm::PALCLS(u); },
-      [](const vm::PalRecord& rec, double (&b)[4]) {
+      [](const vm::PalRecord& rec, double(&b)[4]) {
         std::copy_n(rec.box, 4, b);
         return true;
       });
@@ -321,11 +355,24 @@ int BINPAL(vm::CFStr cov, vm::CFStr sub, int kind, const float (&e)[4]) {
 
 int BINANN(vm::CFStr cov, vm::CFStr sub, const float (&e)[4]) {
   return build_one<vm::AnnoRecord>(
-      cov, sub, 4, e, [&](int& u) { int st = 0; vm::ANNOPN(u, cov, sub, 1, 1, st); return st == 0; },
-      [](int u) { int c = 0; vm::ANNREC(u, c); return c; },
-      [](int u, int& n, vm::AnnoRecord& r) { int st = 0; vm::ANNRD(u, n, r, st); return st == 0; },
+      cov, sub, 4, e,
+      [&](int& u) {
+        int st = 0;
+        vm::ANNOPN(u, cov, sub, 1, 1, st);
+        return st == 0;
+      },
+      [](int u) {
+        int c = 0;
+        vm::ANNREC(u, c);
+        return c;
+      },
+      [](int u, int& n, vm::AnnoRecord& r) {
+        int st = 0;
+        vm::ANNRD(u, n, r, st);
+        return st == 0;
+      },
       [](int u) { vm::ANNCLS(u); },
-      [](const vm::AnnoRecord& r, double (&b)[4]) {
+      [](const vm::AnnoRecord& r, double(&b)[4]) {
         const int p = std::min(r.npts, vm::kAnnoMaxPoints);
         const double h = r.height, len = r.nchar * h;
         // No placement point: nothing to file.

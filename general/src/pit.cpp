@@ -209,8 +209,7 @@ void PITSAV(vm::CFStr coverage) {
 // equal keys in the order they were filed. The work array's size sets how
 // many records are sorted in memory at once, as for the base library's file
 // sort: size / (n + 1) for records of n words.
-void PITSRT(const int& /*option*/, const int& in, const int& out, vm::CFStr coverage, int* /*work*/,
-            const int& size) {
+void PITSRT(const int& /*option*/, const int& in, const int& out, vm::CFStr coverage, int* /*work*/, const int& size) {
   for (int f = 0; f < 3; ++f) {
     const int n = kLength[f];
     const std::size_t run = static_cast<std::size_t>(std::max(1, size / (n + 1)));

@@ -392,7 +392,8 @@ void RECREP(const int& polygon, const int& key_a, const int& key_b, const double
     switch (k) {
       case 2: fields.insert(fields.end(), {polygon - 1, key_a == 99999 ? 0 : key_a}); break;
       case 3: fields.insert(fields.end(), {polygon - 1, key_a, key_b}); break;
-      case 5: case 8: fields.insert(fields.end(), {user_id, key_a}); break;
+      case 5:
+      case 8: fields.insert(fields.end(), {user_id, key_a}); break;
       case 6: fields.insert(fields.end(), {user_id, source}); break;
       case 7: fields.insert(fields.end(), {user_id, key_a, key_b}); break;
       case 9: fields.insert(fields.end(), {polygon - 1, key_a == 2147483646 ? 0 : key_a}); break;

@@ -17,8 +17,8 @@ struct FileCloser {
 
 // One spilled run being merged, read a block at a time.
 struct RunReader {
-  long offset = 0;      // of the next record not yet buffered, in records
-  long left = 0;        // records not yet buffered
+  long offset = 0;  // of the next record not yet buffered, in records
+  long left = 0;    // records not yet buffered
   std::vector<std::int32_t> buf;
   std::size_t at = 0, have = 0;  // records in buf
 };

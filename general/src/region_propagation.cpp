@@ -39,8 +39,7 @@ bool same_items(int a, int b) {
   const auto& y = vm::feat::table_items(b);
   if (x.size() != y.size()) return false;
   for (std::size_t i = 0; i < x.size(); ++i)
-    if (vm::base::upper(x[i].name) != vm::base::upper(y[i].name) || x[i].type != y[i].type ||
-        x[i].width != y[i].width)
+    if (vm::base::upper(x[i].name) != vm::base::upper(y[i].name) || x[i].type != y[i].type || x[i].width != y[i].width)
       return false;
   return true;
 }
@@ -366,7 +365,8 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
     close_ring();
     const bool region_ends = i + 1 == rxps.size() || as_read[i + 1] != number;
     if (region_ends) {
-      std::stable_sort(region.begin(), region.end(), [](const RegionArc& a, const RegionArc& b) { return a.arc < b.arc; });
+      std::stable_sort(region.begin(), region.end(),
+                       [](const RegionArc& a, const RegionArc& b) { return a.arc < b.arc; });
       writer.write(region, number);
       region.clear();
     }

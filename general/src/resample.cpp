@@ -17,17 +17,17 @@ namespace {
 // The 11 × 11 search window in order of increasing distance (column, row;
 // rows count downward).
 constexpr int kSearch[121][2] = {
-    {0, 0},   {0, -1},  {-1, 0},  {0, 1},   {1, 0},   {-1, -1}, {1, -1},  {-1, 1},  {1, 1},   {0, -2},  {-2, 0},
-    {0, 2},   {2, 0},   {1, -2},  {-2, 1},  {-1, -2}, {-1, 2},  {1, 2},   {2, -1},  {-2, -1}, {2, 1},   {-2, 2},
-    {-2, -2}, {2, -2},  {2, 2},   {-3, 0},  {0, 3},   {0, -3},  {3, 0},   {-1, 3},  {-1, -3}, {-3, 1},  {-3, -1},
-    {1, -3},  {3, -1},  {1, 3},   {3, 1},   {-2, -3}, {2, -3},  {2, 3},   {3, -2},  {-3, -2}, {-3, 2},  {-2, 3},
-    {3, 2},   {-4, 0},  {0, 4},   {0, -4},  {4, 0},   {-4, 1},  {1, -4},  {-1, -4}, {-4, -1}, {1, 4},   {4, -1},
-    {-1, 4},  {4, 1},   {3, 3},   {3, -3},  {-3, 3},  {-3, -3}, {-4, -2}, {2, 4},   {-2, -4}, {4, -2},  {-4, 2},
-    {2, -4},  {-2, 4},  {4, 2},   {-5, 0},  {0, -5},  {-4, 3},  {3, 4},   {4, -3},  {3, -4},  {-3, 4},  {-3, -4},
-    {0, 5},   {-4, -3}, {4, 3},   {5, 0},   {-5, 1},  {-5, -1}, {-1, -5}, {1, 5},   {1, -5},  {5, -1},  {-1, 5},
-    {5, 1},   {-5, 2},  {-2, -5}, {-2, 5},  {5, -2},  {-5, -2}, {2, 5},   {2, -5},  {5, 2},   {4, -4},  {-4, 4},
-    {4, 4},   {-4, -4}, {-5, 3},  {5, -3},  {-5, -3}, {-3, -5}, {3, 5},   {3, -5},  {-3, 5},  {5, 3},   {4, -5},
-    {-5, 4},  {-4, -5}, {-4, 5},  {-5, -4}, {4, 5},   {5, -4},  {5, 4},   {-5, 5},  {-5, -5}, {5, -5},  {5, 5}};
+    {0, 0},   {0, -1},  {-1, 0},  {0, 1},   {1, 0},   {-1, -1}, {1, -1},  {-1, 1},  {1, 1},   {0, -2}, {-2, 0},
+    {0, 2},   {2, 0},   {1, -2},  {-2, 1},  {-1, -2}, {-1, 2},  {1, 2},   {2, -1},  {-2, -1}, {2, 1},  {-2, 2},
+    {-2, -2}, {2, -2},  {2, 2},   {-3, 0},  {0, 3},   {0, -3},  {3, 0},   {-1, 3},  {-1, -3}, {-3, 1}, {-3, -1},
+    {1, -3},  {3, -1},  {1, 3},   {3, 1},   {-2, -3}, {2, -3},  {2, 3},   {3, -2},  {-3, -2}, {-3, 2}, {-2, 3},
+    {3, 2},   {-4, 0},  {0, 4},   {0, -4},  {4, 0},   {-4, 1},  {1, -4},  {-1, -4}, {-4, -1}, {1, 4},  {4, -1},
+    {-1, 4},  {4, 1},   {3, 3},   {3, -3},  {-3, 3},  {-3, -3}, {-4, -2}, {2, 4},   {-2, -4}, {4, -2}, {-4, 2},
+    {2, -4},  {-2, 4},  {4, 2},   {-5, 0},  {0, -5},  {-4, 3},  {3, 4},   {4, -3},  {3, -4},  {-3, 4}, {-3, -4},
+    {0, 5},   {-4, -3}, {4, 3},   {5, 0},   {-5, 1},  {-5, -1}, {-1, -5}, {1, 5},   {1, -5},  {5, -1}, {-1, 5},
+    {5, 1},   {-5, 2},  {-2, -5}, {-2, 5},  {5, -2},  {-5, -2}, {2, 5},   {2, -5},  {5, 2},   {4, -4}, {-4, 4},
+    {4, 4},   {-4, -4}, {-5, 3},  {5, -3},  {-5, -3}, {-3, -5}, {3, 5},   {3, -5},  {-3, 5},  {5, 3},  {4, -5},
+    {-5, 4},  {-4, -5}, {-4, 5},  {-5, -4}, {4, 5},   {5, -4},  {5, 4},   {-5, 5},  {-5, -5}, {5, -5}, {5, 5}};
 
 constexpr int kMaxTries = 121;
 
@@ -76,17 +76,10 @@ bool inside(const Entry& e, int c, int r) { return c >= 0 && r >= 0 && c < e.col
 void choose(int method) {
   switch (method) {
     case kResampleNearest:
-    case kResampleNearestFound:
-      rsm.cell = InterpNearest;
-      break;
-    case kResampleBilinear:
-      rsm.cell = InterpBilinear;
-      break;
-    case kResampleCubic:
-      rsm.cell = InterpCubic;
-      break;
-    default:
-      break;
+    case kResampleNearestFound: rsm.cell = InterpNearest; break;
+    case kResampleBilinear: rsm.cell = InterpBilinear; break;
+    case kResampleCubic: rsm.cell = InterpCubic; break;
+    default: break;
   }
 }
 
@@ -201,9 +194,7 @@ int InterpSetAll(const int* layers, int count, int method, double cellsize) {
   return 0;
 }
 
-int InterpTries(int k) {
-  return k >= 0 && k < rsm.count ? rsm.entries[static_cast<std::size_t>(k)].tries : 0;
-}
+int InterpTries(int k) { return k >= 0 && k < rsm.count ? rsm.entries[static_cast<std::size_t>(k)].tries : 0; }
 
 void InterpNearest(double x, double y, CellValue* out) {
   const Entry& e = rsm.entries[static_cast<std::size_t>(rsm.current)];
@@ -238,7 +229,7 @@ void InterpCubic(double x, double y, CellValue* out) {
   *out = e.missing;
   if (!centre_check(e, c0, r0, fu, fv, nc, nr)) return;
   // Cubic convolution with the parameter -1.
-  auto weights = [](double t, double (&w)[4]) {
+  auto weights = [](double t, double(&w)[4]) {
     const double t2 = t * t, t3 = t2 * t;
     w[0] = -t3 + 2 * t2 - t;
     w[1] = t3 - 2 * t2 + 1;
@@ -289,8 +280,8 @@ void InterpBlock(int ncols, int nrows, double cell, double x0, double y0, Resamp
   fill_block(ncols, nrows, cell, x0, y0, nullptr, mask, rows);
 }
 
-void InterpBlockBox(int ncols, int nrows, double cell, double x0, double y0, const double (&box)[4],
-                    ResampleMask mask, CellValue* const* rows) {
+void InterpBlockBox(int ncols, int nrows, double cell, double x0, double y0, const double (&box)[4], ResampleMask mask,
+                    CellValue* const* rows) {
   fill_block(ncols, nrows, cell, x0, y0, box, mask, rows);
 }
 

@@ -84,8 +84,8 @@ bool decode(std::string_view text, double& v) {
   return st == 0;
 }
 
-constexpr const char* kNames[] = {"IGNORE",      "MASS",     "SOFTLINE", "HARDLINE",  "SOFTREPLACE", "HARDREPLACE",
-                                  "SOFTCLIP",    "HARDCLIP", "SOFTERASE", "HARDERASE", "BARRIER"};
+constexpr const char* kNames[] = {"IGNORE",   "MASS",     "SOFTLINE",  "HARDLINE",  "SOFTREPLACE", "HARDREPLACE",
+                                  "SOFTCLIP", "HARDCLIP", "SOFTERASE", "HARDERASE", "BARRIER"};
 
 void write_line(int unit, const std::string& s) { vm::base::unit_write_line(unit, s); }
 
@@ -156,8 +156,14 @@ int BFLNTY(const int& code) {
   switch (code) {
     case 0: return 0;
     case 1: return 1;
-    case 2: case 4: case 6: case 8: return 2;
-    case 3: case 5: case 7: case 9: return 3;
+    case 2:
+    case 4:
+    case 6:
+    case 8: return 2;
+    case 3:
+    case 5:
+    case 7:
+    case 9: return 3;
     case 10: return 10;
     default: return 9999;
   }

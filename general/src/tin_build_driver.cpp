@@ -139,8 +139,8 @@ void TINTRI(const int& order, const int& typed, int& start) {
   }
 }
 
-void BLDTIN(vm::CFStr /*name*/, const double& tolerance, const float& zfactor, const int& frame,
-            const int& /*unused1*/, const int& /*unused2*/, const int& typed, const int& order) {
+void BLDTIN(vm::CFStr /*name*/, const double& tolerance, const float& zfactor, const int& frame, const int& /*unused1*/,
+            const int& /*unused2*/, const int& typed, const int& order) {
   // Nothing loaded: no start could be made (and the reset box is empty).
   if (TinItemInt(3) < 1) {
     vm::mesrtnC("BLDTIN");

@@ -336,8 +336,7 @@ void LODLIN(const int& arcChannel, const int& palChannel, const int& zChannel, c
           }
         }
         if (breakUnit != 0) {
-          if (polygons && (b.xy[0] != b.xy[2 * (n - 1)] || b.xy[1] != b.xy[2 * (n - 1) + 1]) &&
-              n < kPieceVertices) {
+          if (polygons && (b.xy[0] != b.xy[2 * (n - 1)] || b.xy[1] != b.xy[2 * (n - 1) + 1]) && n < kPieceVertices) {
             b.xy[2 * n] = b.xy[0];
             b.xy[2 * n + 1] = b.xy[1];
             b.z[static_cast<std::size_t>(n)] = b.z[0];
@@ -398,8 +397,8 @@ void LODLIN(const int& arcChannel, const int& palChannel, const int& zChannel, c
 }
 
 void LODBF(const int& breakUnit, vm::CFStr file, const int& kind, vm::CFStr sftype, vm::CFStr selection,
-           const double& weed, const double (&clip)[4], const int& clipFlag, double (&breakBox)[4],
-           float (&breakZ)[2], int& breakCount, int& barrier) {
+           const double& weed, const double (&clip)[4], const int& clipFlag, double (&breakBox)[4], float (&breakZ)[2],
+           int& breakCount, int& barrier) {
   breakCount = 0;
   NodeState s;
   s.read();
@@ -512,8 +511,8 @@ void LODXYZ(vm::CFStr coverage, const int& cls, vm::CFStr zItem, vm::FStr sftype
   else if (code != 9998) fixedType = code;
   if (!absent(breakFile)) {
     if (cls == 4) vm::fatalC("A break-line file is loaded with feature class 1, 2 or 3 only (LODXYZ).");
-    LODBF(breakUnit, breakFile, cls == 3 ? 2 : 1, sftype, selection, weed, clip, clipFlag, breakBox, breakZ,
-          breakCount, barrier);
+    LODBF(breakUnit, breakFile, cls == 3 ? 2 : 1, sftype, selection, weed, clip, clipFlag, breakBox, breakZ, breakCount,
+          barrier);
     if (absent(coverage)) return;
   }
   bool selected = false;
@@ -521,8 +520,8 @@ void LODXYZ(vm::CFStr coverage, const int& cls, vm::CFStr zItem, vm::FStr sftype
   if (!absent(selection)) {
     static constexpr const char* kOps[] = {" > ",  " < ",  " = ",  " <> ", " EQ ", " LE ",
                                            " NE ", " GT ", " GE ", " LT ", " CN ", " NC "};
-    const bool looksLikeExpression =
-        std::any_of(std::begin(kOps), std::end(kOps), [&](const char* op) { return sel.find(op) != std::string::npos; });
+    const bool looksLikeExpression = std::any_of(std::begin(kOps), std::end(kOps),
+                                                 [&](const char* op) { return sel.find(op) != std::string::npos; });
     int severity = 0;
     if (!looksLikeExpression) {
       vm::MESSEV(severity);

@@ -291,9 +291,7 @@ void BUILD(vm::CFStr coverage, vm::CFStr feature_class, int& status) {
       status = 0;
       return;
     }
-    default:
-      vm::NONFTL(" Invalid coverage type.");
-      status = -5;
+    default: vm::NONFTL(" Invalid coverage type."); status = -5;
   }
 }
 

@@ -107,8 +107,9 @@ class TableRewrite {
 
 // Files a polygon build makes anew, or that describe what it replaces.
 bool rebuilt(const std::string& name) {
-  static const std::set<std::string> kMade{"pal.adf", "cnt.adf", "pat.adf", "prf.adf", "lbn.adf", "abn.adf",
-                                           "pbn.adf", "polwork.adf", "arcwork.adf", "labwork.adf", "build.adf"};
+  static const std::set<std::string> kMade{"pal.adf",     "cnt.adf",     "pat.adf",  "prf.adf",
+                                           "lbn.adf",     "abn.adf",     "pbn.adf",  "polwork.adf",
+                                           "arcwork.adf", "labwork.adf", "build.adf"};
   const std::string ext = fs::path(name).extension().string();
   return kMade.count(name) != 0 || ext == ".tbn" || ext == ".rbn" || name.rfind("pit", 0) == 0;
 }
@@ -181,8 +182,8 @@ void topology_build_polygons(const std::string& p, const std::string& t) {
   int tch = 0;
   const std::string tname = vm::feat::attribute_table_name(t, 3, "");
   vm::feat::table_erase(ws.string(), "VOK", tname, false);
-  if (vm::feat::table_create_external(ws.string(), "VOK", tname, items, vm::feat::attribute_data_file(t, 3, ""),
-                                      tch) != 0)
+  if (vm::feat::table_create_external(ws.string(), "VOK", tname, items, vm::feat::attribute_data_file(t, 3, ""), tch) !=
+      0)
     vm::ERROR("Cannot create the polygon attribute table");
   const int reclen = vm::feat::table_reclen(tch);
   std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 1)));
@@ -306,8 +307,8 @@ void topology_nodes(const std::string& cov) {
   vm::ARCCLS(unit);
   vm::ARCCLS(out);
   std::error_code ec;
-  fs::rename(vm::feat::feature_file(scratch, vm::feat::kArcClass, ""), vm::feat::feature_file(cov, vm::feat::kArcClass, ""),
-             ec);
+  fs::rename(vm::feat::feature_file(scratch, vm::feat::kArcClass, ""),
+             vm::feat::feature_file(cov, vm::feat::kArcClass, ""), ec);
   int dst = 0;
   vm::CDELET(scratch, dst);
   if (ec) vm::ERROR("Cannot replace the arcs");

@@ -110,8 +110,8 @@ void fetch(int kind, const std::string& dir, int& position, std::vector<std::str
   names.clear();
   count = std::clamp(count, 0, kListingBatch);
   for (int i = 0; i < count; ++i) {
-    names.push_back(vm::CFStr(std::string_view(buf.data() + static_cast<std::size_t>(i) * kNameWidth, kNameWidth))
-                        .str());
+    names.push_back(
+        vm::CFStr(std::string_view(buf.data() + static_cast<std::size_t>(i) * kNameWidth, kNameWidth)).str());
   }
 }
 
@@ -191,8 +191,8 @@ void list_datasets(int kind, const std::string& dir, const std::string& pattern,
 // Kind 5: the feature classes of a coverage and whether they have an
 // attribute table.
 void list_classes(const std::string& cov, const std::string& pattern, int& status, Report& out) {
-  static const char* const kClass[11] = {"POINT",   "ARC",  "POLYGON", "NODE", "TIC",   "ANNOTATION",
-                                         "SECTION", "ROUTE", "LINK",   "",     "REGION"};
+  static const char* const kClass[11] = {"POINT",   "ARC",   "POLYGON", "NODE", "TIC",   "ANNOTATION",
+                                         "SECTION", "ROUTE", "LINK",    "",     "REGION"};
   status = 0;
   int flag = 0;
   if (vm::CEXIST(vm::CFStr(cov), flag) != 1) {

@@ -70,8 +70,7 @@ TEST(Arcpal, RingsTest) {
        {{3, 1, 1}, {4, 3, 1}, {1, 1, 1}, {2, 2, 1}}},
       {"a dangle goes last", 2, {{1, 1, 1, -1, 1.0}, {5, 7, 8, 2, 0.0}}, 0, {{1, 1, 1}, {0, 0, 0}, {-5, 8, 2}}},
       {"the universe starts with a separator", 1, {{1, 1, 1, 2, -1.0}}, 0, {{0, 0, 0}, {-1, 1, 2}}},
-      {"two in, one out", 2, {{1, 1, 2, -1, 1.0}, {2, 3, 2, -1, 1.0}, {3, 2, 1, -1, 1.0}}, gen::kArcpalBadTopology,
-       {}},
+      {"two in, one out", 2, {{1, 1, 2, -1, 1.0}, {2, 3, 2, -1, 1.0}, {3, 2, 1, -1, 1.0}}, gen::kArcpalBadTopology, {}},
       {"no arcs", 2, {}, gen::kArcpalBadNarcs, {}},
       // A, B, A, B around one boundary: peeling cannot progress.
       {"interlaced chains",

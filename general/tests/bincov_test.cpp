@@ -21,8 +21,8 @@ namespace {
 struct Index {
   int kind = 0;
   std::vector<std::int32_t> header;
-  std::map<int, std::pair<int, int>> nodes;             // node -> first record, count
-  std::map<int, std::vector<std::int32_t>> records;     // record -> words
+  std::map<int, std::pair<int, int>> nodes;          // node -> first record, count
+  std::map<int, std::vector<std::int32_t>> records;  // record -> words
 };
 
 std::vector<std::int32_t> words(int ch, int n) {
@@ -62,8 +62,8 @@ std::vector<std::pair<double, double>> repeat(double x, double y, int n) {
 }
 
 TEST(BinIndex, DepthAndBinsTest) {
-  const std::pair<int, int> depths[] = {{1, 10}, {8192, 10}, {8193, 11}, {16384, 11}, {16385, 12},
-                                        {524288, 16}, {524289, 17}, {5000000, 17}};
+  const std::pair<int, int> depths[] = {{1, 10},     {8192, 10},   {8193, 11},   {16384, 11},
+                                        {16385, 12}, {524288, 16}, {524289, 17}, {5000000, 17}};
   for (const auto& [c, d] : depths) EXPECT_EQ(gen::bincov_depth(c), d) << c;
   const float flat[4] = {0, 5, 100, 5};
   const double box[4] = {50, 5, 61, 5};

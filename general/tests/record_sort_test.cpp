@@ -22,7 +22,9 @@ std::vector<std::array<std::int32_t, 2>> sorted(const std::vector<std::int32_t>&
         return true;
       },
       [](const std::int32_t* a, const std::int32_t* b) { return a[0] < b[0]; },
-      [&](const std::int32_t* r) { out.push_back({r[0], r[1]}); });
+      [&](const std::int32_t* r) {
+        out.push_back({r[0], r[1]});
+      });
   EXPECT_TRUE(ok);
   return out;
 }

@@ -78,10 +78,7 @@ TEST(Resample, BilinearMeansAndMissingCells) {
     double x, y;
     float want;
   } cases[] = {
-      {5, 15, 1},
-      {15, 5, 4},
-      {10, 10, 2.5f},
-      {7.5, 12.5, 0.5625f * 1 + 0.1875f * 2 + 0.1875f * 3 + 0.0625f * 4},
+      {5, 15, 1}, {15, 5, 4}, {10, 10, 2.5f}, {7.5, 12.5, 0.5625f * 1 + 0.1875f * 2 + 0.1875f * 3 + 0.0625f * 4},
       {2, 18, 1},  // beyond the centres: the nearest cells only
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(at(c.x, c.y), c.want) << c.x << " " << c.y;
@@ -89,12 +86,12 @@ TEST(Resample, BilinearMeansAndMissingCells) {
   const float m = M;
   vm::PutWindowCell(layer, 1, 1, &m);
   EXPECT_FLOAT_EQ(at(9.9, 10.1), (0.51f * 0.51f * 1 + 0.49f * 0.51f * 2 + 0.51f * 0.49f * 3) /
-                                    (0.51f * 0.51f + 0.49f * 0.51f + 0.51f * 0.49f));
+                                     (0.51f * 0.51f + 0.49f * 0.51f + 0.51f * 0.49f));
   EXPECT_FLOAT_EQ(at(7.5, 12.5), (0.5625f * 1 + 0.1875f * 2 + 0.1875f * 3) / 0.9375f);
   // The nearest cell missing: no value.
   EXPECT_EQ(at(12, 8), M);
   EXPECT_EQ(at(10, 10), M);  // halfway: the lower right is the nearest
-  EXPECT_EQ(at(25, 5), M);  // beyond the layer
+  EXPECT_EQ(at(25, 5), M);   // beyond the layer
   vm::CellLayerClose(layer);
 }
 

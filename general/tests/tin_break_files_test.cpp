@@ -58,17 +58,18 @@ TEST(BreakFiles, TypeKeywordsCodesAndClasses) {
     const char* text;
     int code;
     const char* after;
-  } cases[] = {{"mass", 1, "mass"},           {"5", 5, "HARDREPLACE"}, {"10", 10, "BARRIER"},
-               {"0", 9999, "0"},               {"", 9998, ""},          {"#", 9998, "#"},
-               {"SoftErase ", 8, "SoftErase"}, {"ELEVTYPE", 9999, "ELEVTYPE"}, {"11", 9999, "11"}};
+  } cases[] = {
+      {"mass", 1, "mass"}, {"5", 5, "HARDREPLACE"}, {"10", 10, "BARRIER"},          {"0", 9999, "0"},
+      {"", 9998, ""},      {"#", 9998, "#"},        {"SoftErase ", 8, "SoftErase"}, {"ELEVTYPE", 9999, "ELEVTYPE"},
+      {"11", 9999, "11"}};
   for (const Case& c : cases) {
     std::string t(c.text);
     t.resize(20, ' ');
     EXPECT_EQ(BFSFCD(vm::FStr(t, 20)), c.code) << c.text;
     EXPECT_EQ(vm::CFStr(t).str(), c.after) << c.text;
   }
-  const std::vector<std::pair<int, std::string>> names = {{0, "IGNORE"}, {1, "MASS"},     {-3, "HARDLINE"},
-                                                          {9, "HARDERASE"}, {10, "BARRIER"}, {-1, "KERROR"}, {11, "KERROR"}};
+  const std::vector<std::pair<int, std::string>> names = {
+      {0, "IGNORE"}, {1, "MASS"}, {-3, "HARDLINE"}, {9, "HARDERASE"}, {10, "BARRIER"}, {-1, "KERROR"}, {11, "KERROR"}};
   for (const auto& [code, name] : names) EXPECT_EQ(BFSFNM(code), name) << code;
   const int classes[][2] = {{0, 0}, {1, 1}, {2, 2}, {8, 2}, {3, 3}, {7, 3}, {10, 10}, {11, 9999}, {-2, 9999}};
   for (const auto& c : classes) EXPECT_EQ(BFLNTY(c[0]), c[1]) << c[0];
@@ -133,7 +134,8 @@ TEST(BreakFiles, LineChecksAndMissingZ) {
     int id;
     const char* message;
   } cases[] = {
-      {"1\n0 0 5\n1 0 5\n1 1 5\nEND\nEND\n", "4", -5, 0, "Surface feature type 4 is not topologically closed (BFRLIN)."},
+      {"1\n0 0 5\n1 0 5\n1 1 5\nEND\nEND\n", "4", -5, 0,
+       "Surface feature type 4 is not topologically closed (BFRLIN)."},
       {"1\n0 0\n1 0 5\n0 0\nEND\nEND\n", "5", -7, 0, "Surface feature type 5 replace must have Z"},
       {"1\n0 0 5\n1 0 5\n0 0 6\nEND\nEND\n", "6", -13, 0, "Surface feature type 6has different starting and ending Z"},
       {"2\n0,0\n1 1 5\nEND\nEND\n", "", 0, -2, nullptr},

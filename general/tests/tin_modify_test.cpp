@@ -170,8 +170,8 @@ TEST(TinModify, BreakPolygonsMaskAndRaiseExactlyWhatTheyCover) {
 // The point-in-polygon record on a square with a hole, joined as the
 // modification joins rings: outer ring, bridge point, inner ring.
 TEST(TinModify, PointInPolygonCountsBoundariesInAndHolesOut) {
-  const std::vector<double> poly = {0,  0,  10, 0, 10, 10, 0, 10, 0, 0,  5, 0,  // outer, bridge (5, 0)
-                                    3,  3,  3,  7, 7,  7,  7, 3,  3, 3};         // the hole
+  const std::vector<double> poly = {0, 0, 10, 0, 10, 10, 0, 10, 0, 0, 5, 0,  // outer, bridge (5, 0)
+                                    3, 3, 3,  7, 7,  7,  7, 3,  3, 3};       // the hole
   int st = 0;
   PIPINI(poly.data(), static_cast<int>(poly.size() / 2), st);
   ASSERT_EQ(st, 0);
@@ -181,10 +181,10 @@ TEST(TinModify, PointInPolygonCountsBoundariesInAndHolesOut) {
     bool in;
   };
   const Probe probes[] = {
-      {1, 1, true},    {9, 5, true},   {5, 5, false},  {4, 5, false},  // inside, in the hole
-      {5, 0, true},    {5, 10, true},  {0, 5, true},   {10, 5, true},  // on each outer edge
-      {0, 0, true},    {10, 10, true}, {3, 5, true},   {5, 3, true},   // vertices, the hole's edges
-      {-1, 5, false},  {11, 5, false}, {5, -1, false}, {5, 1.5, true},  // outside; below the hole
+      {1, 1, true},   {9, 5, true},   {5, 5, false},  {4, 5, false},   // inside, in the hole
+      {5, 0, true},   {5, 10, true},  {0, 5, true},   {10, 5, true},   // on each outer edge
+      {0, 0, true},   {10, 10, true}, {3, 5, true},   {5, 3, true},    // vertices, the hole's edges
+      {-1, 5, false}, {11, 5, false}, {5, -1, false}, {5, 1.5, true},  // outside; below the hole
   };
   for (const auto& p : probes) EXPECT_EQ(PIPTST(p.x, p.y), p.in) << p.x << ' ' << p.y;
   double b[4];

@@ -57,13 +57,12 @@ std::string description(const std::string& cov, const std::vector<Arc>& arcs, bo
   d.precision(17);
   d << "workspace ws\ncoverage ws/" << cov << " precision=double\n  tic 1 0 0\n  bnd 0 0 20 20\n";
   for (const Arc& a : arcs) {
-    d << "  arc " << a.id << " from=" << a.from << " to=" << a.to << " left=" << a.left << " right=" << a.right
-      << " :";
+    d << "  arc " << a.id << " from=" << a.from << " to=" << a.to << " left=" << a.left << " right=" << a.right << " :";
     for (std::size_t i = 0; i < a.xy.size(); i += 2) d << (i ? ", " : " ") << a.xy[i] << " " << a.xy[i + 1];
     d << "\n";
   }
-  for (const Label& l : kLabels) d << "  label " << l.id << " poly=" << l.poly << " : " << l.x << " " << l.y
-                                   << " 0 0 0 0\n";
+  for (const Label& l : kLabels)
+    d << "  label " << l.id << " poly=" << l.poly << " : " << l.x << " " << l.y << " 0 0 0 0\n";
   if (with_pat) {
     std::string upper = cov;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -161,7 +160,8 @@ std::map<int, std::pair<double, double>> geos_faces(const testkit::TempDir& dir,
       g << (first ? "" : ",") << "{\"type\":\"Feature\",\"properties\":{\"poly\":" << poly
         << "},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[";
       first = false;
-      for (std::size_t i = 0; i < a.xy.size(); i += 2) g << (i ? "," : "") << "[" << a.xy[i] << "," << a.xy[i + 1] << "]";
+      for (std::size_t i = 0; i < a.xy.size(); i += 2)
+        g << (i ? "," : "") << "[" << a.xy[i] << "," << a.xy[i + 1] << "]";
       g << "]}}";
       if (a.left == a.right) break;
     }
@@ -303,8 +303,8 @@ TEST(TopologyBuild, RefusalsLeaveTheCoverageAsItWasTest) {
   std::string ws = dir.path() + "/w";
   while (ws.size() + std::string("/c").size() < 128) ws += "w";
   fs::create_directories(ws);
-  ASSERT_TRUE(vmfix::build(description("c", kArcs, false) + description("cut", kArcs, false).substr(13), dir.path(),
-                           error))
+  ASSERT_TRUE(
+      vmfix::build(description("c", kArcs, false) + description("cut", kArcs, false).substr(13), dir.path(), error))
       << error;
   fs::rename(dir / "ws/c", ws + "/c");
   fs::rename(dir / "ws/cut", ws + "/cut");
@@ -319,9 +319,9 @@ TEST(TopologyBuild, RefusalsLeaveTheCoverageAsItWasTest) {
 TEST(TopologyBuild, OutcomesTest) {
   testkit::TempDir dir;
   std::string error;
-  ASSERT_TRUE(vmfix::build(description("lines", kArcs, false) +
-                               "coverage ws/noarcs precision=double\n  tic 1 0 0\n  bnd 0 0 1 1\n",
-                           dir.path(), error))
+  ASSERT_TRUE(vmfix::build(
+      description("lines", kArcs, false) + "coverage ws/noarcs precision=double\n  tic 1 0 0\n  bnd 0 0 1 1\n",
+      dir.path(), error))
       << error;
   const std::string lines = dir / "ws/lines";
   // LINE: the arcs' nodes, polygons and lengths in the AAT.

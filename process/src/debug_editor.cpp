@@ -219,7 +219,8 @@ void ADEBUG(vm::CFStr argument) {
     std::vector<std::string> w;
     std::vector<int> s;
     for (int i = 0; i < n; ++i) {
-      w.push_back(line.substr(static_cast<std::size_t>(starts[i] - 1), static_cast<std::size_t>(ends[i] - starts[i] + 1)));
+      w.push_back(
+          line.substr(static_cast<std::size_t>(starts[i] - 1), static_cast<std::size_t>(ends[i] - starts[i] + 1)));
       s.push_back(starts[i]);
     }
     switch (command_number(w[0])) {

@@ -15,9 +15,7 @@ std::array<double, 8> DviSys::coefficients() const {
   return c;
 }
 
-void DviSys::set_coefficients(const std::array<double, 8>& c) {
-  std::memcpy(words.data(), c.data(), sizeof(c));
-}
+void DviSys::set_coefficients(const std::array<double, 8>& c) { std::memcpy(words.data(), c.data(), sizeof(c)); }
 
 void DVIBD() {
   dvisys.set_coefficients({1, 0, 0, 1, 0, 0, 0, 0});

@@ -32,9 +32,7 @@ bool blank(const char* p, int n) {
   return true;
 }
 
-bool in_use(const std::array<char, kEventSourceWidth>& e) {
-  return !blank(e.data() + kEvsKey.offset, kEvsKey.width);
-}
+bool in_use(const std::array<char, kEventSourceWidth>& e) { return !blank(e.data() + kEvsKey.offset, kEvsKey.width); }
 
 }  // namespace
 
@@ -97,8 +95,7 @@ void EVSRCV() {
   vm::SREAD(1, &count, status);
   // No sender writes more entries than the table holds: a count outside it
   // means the section is damaged.
-  if (status != 0 || count < 0 || count > kEventSources)
-    vm::FATAL("Unable to restore Event Source Environment.");
+  if (status != 0 || count < 0 || count > kEventSources) vm::FATAL("Unable to restore Event Source Environment.");
   std::array<std::int32_t, kEntryWords> words{};
   for (int i = 0; i < count; ++i) {
     vm::SREAD(kEntryWords, words.data(), status);
@@ -106,8 +103,7 @@ void EVSRCV() {
     std::memcpy(evsrc.entries[static_cast<std::size_t>(i)].data(), words.data(), kEventSourceWidth);
   }
   vm::MESRTN("");  // no report followed: the routine name must not stick to a later one
-  for (std::size_t i = static_cast<std::size_t>(count); i < evsrc.entries.size(); ++i)
-    evsrc.entries[i].fill(' ');
+  for (std::size_t i = static_cast<std::size_t>(count); i < evsrc.entries.size(); ++i) evsrc.entries[i].fill(' ');
 }
 
 void DVISND() {

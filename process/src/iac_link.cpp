@@ -189,9 +189,7 @@ void renew_credentials(CLIENT* c) {
   c->cl_auth = ::authnone_create();
 }
 
-void unregister_routines() {
-  vm::cciacRegister(nullptr, nullptr);
-}
+void unregister_routines() { vm::cciacRegister(nullptr, nullptr); }
 
 // A call that lost the connection: the dispatcher is gone for good, so the
 // program stops asking it.
@@ -434,8 +432,8 @@ int RegisterServer(const std::vector<std::string>& args) {
   std::string me = computer_name(named);
   char* arg = me.data();
   const vm::rpc::SigpipeGuard quiet;
-  if (clnt_call(l.client.c, IAC_REGISTER, as_xdr(xdr_wrapstring), reinterpret_cast<char*>(&arg),
-                as_xdr(xdr_void), nullptr, l.timeout) != RPC_SUCCESS) {
+  if (clnt_call(l.client.c, IAC_REGISTER, as_xdr(xdr_wrapstring), reinterpret_cast<char*>(&arg), as_xdr(xdr_void),
+                nullptr, l.timeout) != RPC_SUCCESS) {
     ::clnt_perror(l.client.c, "vmsrvr Register Server: ");
     return kIacCallFailed;
   }
@@ -449,8 +447,8 @@ int DisconnectServer() {
   // A link taken over without its client cannot be ended through it.
   if (!l.client) return kIacCallFailed;
   const vm::rpc::SigpipeGuard quiet;
-  if (clnt_call(l.client.c, IAC_DISCONNECT, as_xdr(xdr_void), nullptr,
-                as_xdr(xdr_void), nullptr, l.timeout) != RPC_SUCCESS) {
+  if (clnt_call(l.client.c, IAC_DISCONNECT, as_xdr(xdr_void), nullptr, as_xdr(xdr_void), nullptr, l.timeout) !=
+      RPC_SUCCESS) {
     ::clnt_perror(l.client.c, "vmsrvr Disconnect: ");
     return kIacCallFailed;
   }
@@ -516,8 +514,8 @@ bool CheckIacInput(char* buffer) {
   }
   char* result = nullptr;
   const vm::rpc::SigpipeGuard quiet;
-  const clnt_stat st = clnt_call(l.client.c, IAC_CHECK, as_xdr(xdr_void), nullptr,
-                                 as_xdr(xdr_line), reinterpret_cast<char*>(&result), l.timeout);
+  const clnt_stat st = clnt_call(l.client.c, IAC_CHECK, as_xdr(xdr_void), nullptr, as_xdr(xdr_line),
+                                 reinterpret_cast<char*>(&result), l.timeout);
   if (st != RPC_SUCCESS) {
     ::clnt_perror(l.client.c, "vmsrvr CheckIacInput: ");
     if (connection_lost(st)) unregister_routines();
@@ -541,8 +539,8 @@ bool ReplyIac() {
   std::string text = l.requester + " " + vm::base::iac_reply();
   char* arg = text.data();
   const vm::rpc::SigpipeGuard quiet;
-  if (clnt_call(l.client.c, IAC_REPLY, as_xdr(xdr_wrapstring), reinterpret_cast<char*>(&arg),
-                as_xdr(xdr_void), nullptr, l.timeout) != RPC_SUCCESS) {
+  if (clnt_call(l.client.c, IAC_REPLY, as_xdr(xdr_wrapstring), reinterpret_cast<char*>(&arg), as_xdr(xdr_void), nullptr,
+                l.timeout) != RPC_SUCCESS) {
     ::clnt_perror(l.client.c, "vmsrvr ReplyIac: ");
     return false;
   }
@@ -583,7 +581,8 @@ int IacClientOpen(const std::vector<std::string>& args, std::string& result) {
     for (ClientSlot& s : t.slots) s = ClientSlot{};
     t.in_use = 1;
   }
-  auto free_slot = std::find_if(t.slots.begin(), t.slots.end(), [](const ClientSlot& s) { return s.program == kFreeSlot; });
+  auto free_slot =
+      std::find_if(t.slots.begin(), t.slots.end(), [](const ClientSlot& s) { return s.program == kFreeSlot; });
   if (free_slot == t.slots.end()) return kIacTaken;
   ClientHandle c(vm::rpc::create_client(host, program, version));
   if (!c) {
@@ -631,9 +630,8 @@ int IacClientCall(const std::vector<std::string>& args, std::string& result) {
   char* arg = request.data();
   char* reply = nullptr;
   const vm::rpc::SigpipeGuard quiet;
-  const clnt_stat st =
-      clnt_call(s.client.c, static_cast<rpcproc_t>(procedure), as_xdr(xdr_wrapstring),
-                reinterpret_cast<char*>(&arg), as_xdr(xdr_line), reinterpret_cast<char*>(&reply), tv);
+  const clnt_stat st = clnt_call(s.client.c, static_cast<rpcproc_t>(procedure), as_xdr(xdr_wrapstring),
+                                 reinterpret_cast<char*>(&arg), as_xdr(xdr_line), reinterpret_cast<char*>(&reply), tv);
   if (st != RPC_SUCCESS) {
     ::clnt_perror(s.client.c, "vmclient vmrequest: ");
     return st == RPC_TIMEDOUT ? kIacTimedOut : kIacCallFailed;
@@ -735,8 +733,8 @@ void IacClientsReceive() {
 
 IacLinkView iac_link_view() {
   const ServerLink& l = link();
-  return {l.linked != 0, static_cast<bool>(l.client), l.host, l.program, vm::base::iac_reply(),
-          static_cast<int>(l.dispatcher)};
+  return {l.linked != 0, static_cast<bool>(l.client), l.host,
+          l.program,     vm::base::iac_reply(),       static_cast<int>(l.dispatcher)};
 }
 
 std::vector<std::pair<int, bool>> iac_client_slots() {

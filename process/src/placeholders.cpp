@@ -62,7 +62,6 @@ int dsrv_join_name(const char* a, const char* b, const char* c, void*, char* out
 
 void dsrv_release(void*) {}
 
-
 void IMPGEO(void*, void*, void*, void*) {}
 void IMPBOX(void*, void*, void*, void*) {}
 

@@ -272,10 +272,16 @@ void OSEXEC(vm::CFStr command, vm::CFStr infile_in, int& status) {
   const std::string up = vm::base::upper(packed) + " ";
 
   if (up.find('<') == std::string::npos) {
-    static constexpr const char* kMero[] = {
-        "MERO ", "VOK MERO ", "$VOKHOME/BIN/MERO ", "VOK $VOKHOME/BIN/MERO ", "$VOKHOME/BIN/VOK MERO ",
-        "$VOKHOME/BIN/VOK $VOKHOME/BIN/MERO ", "%VOKHOME%/BIN/MERO ", "VOK %VOKHOME%/BIN/MERO ",
-        "%VOKHOME%/BIN/VOK %VOKHOME%/BIN/MERO ", "%VOKHOME%/BIN/VOK MERO "};
+    static constexpr const char* kMero[] = {"MERO ",
+                                            "VOK MERO ",
+                                            "$VOKHOME/BIN/MERO ",
+                                            "VOK $VOKHOME/BIN/MERO ",
+                                            "$VOKHOME/BIN/VOK MERO ",
+                                            "$VOKHOME/BIN/VOK $VOKHOME/BIN/MERO ",
+                                            "%VOKHOME%/BIN/MERO ",
+                                            "VOK %VOKHOME%/BIN/MERO ",
+                                            "%VOKHOME%/BIN/VOK %VOKHOME%/BIN/MERO ",
+                                            "%VOKHOME%/BIN/VOK MERO "};
     for (const char* p : kMero) {
       if (!starts_with(up, p)) continue;
       // The rest as typed after the first "MERO" and one more character. The

@@ -117,10 +117,10 @@ TEST_F(DebugEditor, UsageAndLimits) {
   g_lines.push_back("QUIT");
   MessageCapture cap;
   vok::ADEBUG("");
-  for (const char* u : {"Usage: SET <program> <activation line>", "Usage: LiST <program>", "Usage: LiSTAll",
-                        "Usage: CLeaR <program>", "Usage: CLeaRAll", "Sorry, but no current debug assignments",
-                        "No debug assignments currently active", "Sorry, but limit of  20 has be reached",
-                        " 20 assignment(s) currently set"})
+  for (const char* u :
+       {"Usage: SET <program> <activation line>", "Usage: LiST <program>", "Usage: LiSTAll", "Usage: CLeaR <program>",
+        "Usage: CLeaRAll", "Sorry, but no current debug assignments", "No debug assignments currently active",
+        "Sorry, but limit of  20 has be reached", " 20 assignment(s) currently set"})
     EXPECT_TRUE(cap.contains(u)) << u << "\n" << cap.text();
 }
 

@@ -194,7 +194,7 @@ TEST(EventEnvironment, DamagedEventSourceSectionsAreFatal) {
       {"entry cut short", {1, 0x41414141, 0x41414141}, "Error while restoring Event Source Environment"},
   };
   for (const auto& c : cases) {
-      sfile_words::store(kFile, c.words);
+    sfile_words::store(kFile, c.words);
     MessageCapture cap;
     EXPECT_EQ(read_file_ending([] { vok::EVSRCV(); }), 3) << c.what;
     ASSERT_EQ(cap.messages().size(), 1u) << c.what;
@@ -251,7 +251,7 @@ TEST(EventEnvironment, BadDisplaySectionsAreFatalAndInstallNothing) {
       {"words cut short", 20, 1, "End-of-file while re-establishing DVI environment"},
   };
   for (const auto& c : cases) {
-      vok::DVIBD();
+    vok::DVIBD();
     vok::dvisys.set_coefficients({9, 9, 9, 9, 9, 9, 9, 9});
     vok::dvisys.word(23) = c.type;
     vok::dvisys.word(28) = 44;

@@ -12,10 +12,10 @@
 
 namespace {
 
+using testkit::slurp;
 using vm::base::ProcessExit;
 using vm::base::testing::ExitTrap;
 using vm::base::testing::MessageCapture;
-using testkit::slurp;
 using vok::testing::TempDir;
 
 void start_as(const char* tag) {

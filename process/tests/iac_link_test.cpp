@@ -37,9 +37,9 @@
 
 namespace {
 
+using vm::base::ProcessExit;
 using vm::base::testing::ExitTrap;
 using vm::base::testing::MessageCapture;
-using vm::base::ProcessExit;
 using vok::testing::bin;
 using vok::testing::TempDir;
 using Args = std::vector<std::string>;
@@ -166,10 +166,11 @@ TEST(IacClient, RequestsOnTheEchoServer) {
     int code;
   };
   const Case cases[] = {
-      {{"x", "1", "r", "st"}, 100},      {{"100", "1", "r", "st"}, 100},  {{"-1", "1", "r", "st"}, 100},
-      {{"5", "1", "r", "st"}, 100},      {{"0", "p", "r", "st"}, 101},    {{"0", "-3", "r", "st"}, 101},
+      {{"x", "1", "r", "st"}, 100},        {{"100", "1", "r", "st"}, 100},
+      {{"-1", "1", "r", "st"}, 100},       {{"5", "1", "r", "st"}, 100},
+      {{"0", "p", "r", "st"}, 101},        {{"0", "-3", "r", "st"}, 101},
       {{"0", "1", "r", "st", "abc"}, 104}, {{"0", "1", "r", "st", "-1"}, 104},
-      {{"0", "9", "r", "st"}, 199},      // no such procedure
+      {{"0", "9", "r", "st"}, 199},  // no such procedure
   };
   for (const Case& c : cases) {
     std::string result;
@@ -296,7 +297,7 @@ TEST(IacServer, CommandsComeThroughTheDispatcherAndRepliesGoBack) {
   const vok::IacLinkView link = vok::iac_link_view();
   EXPECT_EQ(link.host, "127.0.0.1");
   EXPECT_EQ(testkit::slurp("conn.txt"), "127.0.0.1 " + hex(link.program) + " 1\n");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat("conn.txt", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_TRUE(cap.contains("Host: 127.0.0.1 Program no: " + hex(link.program) + " Version no: 1")) << cap.text();

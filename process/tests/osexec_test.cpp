@@ -9,8 +9,8 @@
 
 namespace {
 
-using vm::base::testing::MessageCapture;
 using testkit::slurp;
+using vm::base::testing::MessageCapture;
 using vok::testing::TempDir;
 
 TEST(Commands, TheInputFileIsGivenNotSplicedIntoTheShellText) {

@@ -150,8 +150,8 @@ TEST(Parent, TextsOfEveryLengthReachTheChildCutOrPadded) {
   std::string t129;
   for (int i = 0; i < 129; ++i) t129 += static_cast<char>('a' + i % 26);
   const std::vector<std::pair<int, std::string>> texts{
-      {5, ""}, {5, "abc"}, {4, "abcd"}, {128, t129.substr(0, 127)}, {128, t129.substr(0, 128)}, {130, t129},
-      {2, "abcd"}};
+      {5, ""},     {5, "abc"}, {4, "abcd"}, {128, t129.substr(0, 127)}, {128, t129.substr(0, 128)},
+      {130, t129}, {2, "abcd"}};
   testing::internal::CaptureStdout();
   send_script(0, texts);
   int status = 99;

@@ -19,8 +19,9 @@ std::vector<std::int32_t> load(const std::string& path) {
   std::vector<std::int32_t> words(bytes.size() / 4);
   for (std::size_t i = 0; i < words.size(); ++i) {
     const unsigned char* b = &bytes[i * 4];
-    words[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+    words[i] =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                  static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
   }
   return words;
 }

@@ -123,8 +123,8 @@ TEST(TextUnits, RunFilesAreOpenedOnlyUnderTheirExactNames) {
   vm::base::unit_write_line(unit, "ERROR");
   vok::ACLOSE(unit);
   EXPECT_EQ(slurp(tmp.path() + "/run/a.sts"), "ERROR\n");
-  EXPECT_EQ(std::filesystem::status(tmp.path() + "/run/a.sts").permissions(), std::filesystem::perms::owner_read |
-                                                                                  std::filesystem::perms::owner_write);
+  EXPECT_EQ(std::filesystem::status(tmp.path() + "/run/a.sts").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   vok::delete_run_file(tmp.path() + "/run/b.sts");
   EXPECT_TRUE(std::filesystem::exists(tmp.path() + "/run/B.sts"));
   vok::delete_run_file(tmp.path() + "/run/a.sts");

@@ -21,23 +21,23 @@ struct Lookup {
 
 TEST(Spdata, FindsZonesByEitherNumbering) {
   const Lookup cases[] = {
-      {10101, 0, 0, 101, 1, -855000.0, 152400.3048006096},     // FIPS 101, 1927
-      {10101, 1, 0, 101, 1, -855000.0, 200000.0},              // the 1983 constants
-      {10101, 2, 0, 101, 1, -855000.0, 200000.0},              // HPGN takes 1983's
-      {3100, 0, 0, 3101, 1, -855000.0, 152400.3048006096},     // older numbering, a multiple of 100
+      {10101, 0, 0, 101, 1, -855000.0, 152400.3048006096},  // FIPS 101, 1927
+      {10101, 1, 0, 101, 1, -855000.0, 200000.0},           // the 1983 constants
+      {10101, 2, 0, 101, 1, -855000.0, 200000.0},           // HPGN takes 1983's
+      {3100, 0, 0, 3101, 1, -855000.0, 152400.3048006096},  // older numbering, a multiple of 100
       {3126, 0, 0, 3126, 1, -873000.0, 152400.3048006096},
-      {12501, 1, -1, 2501, 0, 0, 0},                           // 1983 holds 2500 in that row
+      {12501, 1, -1, 2501, 0, 0, 0},  // 1983 holds 2500 in that row
       {12500, 1, 0, 2500, 2, -1093000.0, 600000.0},
       {12501, 0, 0, 2501, 2, -1093000.0, 609601.2192024384},
-      {15400, 0, 0, 5400, 3, 1444455.50254, 50000.0},         // polyconic: V5 is the false easting
+      {15400, 0, 0, 5400, 3, 1444455.50254, 50000.0},  // polyconic: V5 is the false easting
       {15010, 1, 0, 5010, 2, -1760000.0, 1000000.0},
       {15001, 1, 0, 5001, 4, -1334000.0, 5000000.0},
-      {12102, 1, 0, 2102, 2, -842200.0, 6000000.0},            // 1983 kind differs in this row
+      {12102, 1, 0, 2102, 2, -842200.0, 6000000.0},  // 1983 kind differs in this row
       {12102, 0, 0, 2102, 1, -854500.0, 152400.3048006096},
       {19999, 0, -1, 9999, 0, 0, 0},
-      {10101, 3, -1, 101, 0, 0, 0},                            // bad datum, FIPS: no column compared
-      {3101, 3, -2, 3101, 1, 0, 0},                            // bad datum, older number
-      {-1, 0, -1, -1, 0, 0, 0},                                // the keyless rows are not found
+      {10101, 3, -1, 101, 0, 0, 0},  // bad datum, FIPS: no column compared
+      {3101, 3, -2, 3101, 1, 0, 0},  // bad datum, older number
+      {-1, 0, -1, -1, 0, 0, 0},      // the keyless rows are not found
   };
   for (const Lookup& c : cases) {
     MessageCapture cap;
@@ -82,7 +82,9 @@ TEST(Spdata, TellingRowsHoldTheirConstants) {
     std::array<double, 9> v{};
     vm::SPDATA(zone, r.datum, kind, v, status);
     ASSERT_EQ(status, 0);
-    for (int i = 0; i < 7; ++i) EXPECT_DOUBLE_EQ(v[static_cast<std::size_t>(i + 2)], r.v[static_cast<std::size_t>(i)]) << r.zone << " value " << i + 3;
+    for (int i = 0; i < 7; ++i)
+      EXPECT_DOUBLE_EQ(v[static_cast<std::size_t>(i + 2)], r.v[static_cast<std::size_t>(i)])
+          << r.zone << " value " << i + 3;
   }
 }
 

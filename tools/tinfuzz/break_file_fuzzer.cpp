@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int kind = (data[0] & 1) + 1;
   std::string sftype = types[(data[0] >> 1) & 7];
   sftype.resize(128, ' ');
-  std::ofstream(file(), std::ios::binary).write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+  std::ofstream(file(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   static std::vector<double> xy(2 * vok::kBreakPiece + 4);
   static std::vector<float> z(vok::kBreakPiece + 2);
   vok::BFINIT();

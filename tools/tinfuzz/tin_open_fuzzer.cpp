@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < 7; ++i) {
     const std::size_t n = i == 6 ? size - off : std::min(len[i], size - off);
     if (i == 6 && n == 0) break;
-    std::ofstream(t + "/" + names[i], std::ios::binary).write(reinterpret_cast<const char*>(data + off), static_cast<std::streamsize>(n));
+    std::ofstream(t + "/" + names[i], std::ios::binary)
+        .write(reinterpret_cast<const char*>(data + off), static_cast<std::streamsize>(n));
     off += n;
   }
   vok::TIN_Object* tin = vok::TIN_OpenTin(t, nullptr, 0);

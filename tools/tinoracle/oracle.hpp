@@ -21,7 +21,8 @@ using DT = CGAL::Delaunay_triangulation_2<K, Tds>;
 inline void build(DT& dt, const std::vector<std::pair<double, double>>& xy) {
   std::vector<std::pair<K::Point_2, int>> pts;
   pts.reserve(xy.size());
-  for (std::size_t i = 0; i < xy.size(); ++i) pts.emplace_back(K::Point_2(xy[i].first, xy[i].second), static_cast<int>(i) + 1);
+  for (std::size_t i = 0; i < xy.size(); ++i)
+    pts.emplace_back(K::Point_2(xy[i].first, xy[i].second), static_cast<int>(i) + 1);
   dt.insert(pts.begin(), pts.end());
 }
 

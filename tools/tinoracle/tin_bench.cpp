@@ -78,9 +78,8 @@ std::uint64_t morton(double x, double y) {
 
 void BM_TinInsertSpatialOrder(benchmark::State& state) {
   auto p = points(static_cast<int>(state.range(0)));
-  std::sort(p.begin(), p.end(), [](const vok::TinPoint& a, const vok::TinPoint& b) {
-    return morton(a.x, a.y) < morton(b.x, b.y);
-  });
+  std::sort(p.begin(), p.end(),
+            [](const vok::TinPoint& a, const vok::TinPoint& b) { return morton(a.x, a.y) < morton(b.x, b.y); });
   vok::TinBuildSettings s;
   s.nodesPerCell = static_cast<int>(state.range(1));
   for (auto _ : state) {
@@ -134,10 +133,10 @@ double ours(int n, vok::TinBuildOrder order, int runs) {
   double best = 1e30;
   for (int r = 0; r < runs; ++r) {
     best = std::min(best, seconds([&] {
-      vok::TIN_Object* tin = vok::TIN_BuildFromPoints(p, s);
-      benchmark::DoNotOptimize(tin->triangleCount);
-      vok::TIN_CloseTin(tin);
-    }));
+                      vok::TIN_Object* tin = vok::TIN_BuildFromPoints(p, s);
+                      benchmark::DoNotOptimize(tin->triangleCount);
+                      vok::TIN_CloseTin(tin);
+                    }));
   }
   return best;
 }
@@ -149,10 +148,10 @@ double anchor(int n, int runs) {
   double best = 1e30;
   for (int r = 0; r < runs; ++r) {
     best = std::min(best, seconds([&] {
-      oracle::DT dt;
-      oracle::build(dt, xy);
-      benchmark::DoNotOptimize(dt.number_of_faces());
-    }));
+                      oracle::DT dt;
+                      oracle::build(dt, xy);
+                      benchmark::DoNotOptimize(dt.number_of_faces());
+                    }));
   }
   return best;
 }

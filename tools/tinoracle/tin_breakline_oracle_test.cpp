@@ -65,8 +65,8 @@ std::vector<Segment> crossing_segments(int count, unsigned seed, double scale, d
   std::uniform_real_distribution<double> u(0.05, 0.95);
   std::vector<Segment> out;
   for (int i = 0; i < count; ++i) {
-    out.push_back(Segment{offset + scale * u(rng), offset + scale * u(rng), offset + scale * u(rng),
-                          offset + scale * u(rng)});
+    out.push_back(
+        Segment{offset + scale * u(rng), offset + scale * u(rng), offset + scale * u(rng), offset + scale * u(rng)});
   }
   return out;
 }
@@ -138,7 +138,6 @@ std::vector<Side> segment_sides(const std::vector<Segment>& segs) {
   std::sort(out.begin(), out.end());
   return out;
 }
-
 
 std::vector<oracle::Triangle> oracle_of(const std::vector<TinPoint>& pts, const std::vector<Segment>& segs) {
   std::vector<std::pair<double, double>> xy;
@@ -243,7 +242,8 @@ TEST(TinBreaklineOracle, ToolListingsEqualTheOracle) {
     std::ofstream gen(dir + "/l.gen");
     gen.precision(17);
     int id = 0;
-    for (const auto& s : segs) gen << ++id << '\n' << s.x1 << ' ' << s.y1 << " 5\n" << s.x2 << ' ' << s.y2 << " 5\nEND\n";
+    for (const auto& s : segs)
+      gen << ++id << '\n' << s.x1 << ' ' << s.y1 << " 5\n" << s.x2 << ' ' << s.y2 << " 5\nEND\n";
     gen << "END\n";
   }
   auto run = [&](const std::string& args) { return testkit::run_shell(vokdev + " tin " + args + " 2>&1"); };
@@ -256,8 +256,8 @@ TEST(TinBreaklineOracle, ToolListingsEqualTheOracle) {
   std::string expected;
   char buf[256];
   for (const auto& t : oracle_of(pts, segs)) {
-    std::snprintf(buf, sizeof buf, "%.17g %.17g %.17g %.17g %.17g %.17g\n", t[0][0], t[0][1], t[1][0], t[1][1],
-                  t[2][0], t[2][1]);
+    std::snprintf(buf, sizeof buf, "%.17g %.17g %.17g %.17g %.17g %.17g\n", t[0][0], t[0][1], t[1][0], t[1][1], t[2][0],
+                  t[2][1]);
     expected += buf;
   }
   const auto listed = run("triangles '" + dir + "/t' --xy");

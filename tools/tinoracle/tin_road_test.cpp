@@ -195,7 +195,8 @@ TEST(TinRoad, TheSelectedLabelsOfACoverageAreTheTinsNodes) {
   vmfix::TempWorkspace ws(kHills);
   ASSERT_TRUE(ws.ok()) << ws.error();
   const testkit::TempDir dir("tin_road_cov_");
-  ToolRun r = run(dir, "tin build '" + (ws / "ws/h") + "' --cover '" + (ws / "ws/hills") + "' 3 ELEV --select 'CLASS = 1'");
+  ToolRun r =
+      run(dir, "tin build '" + (ws / "ws/h") + "' --cover '" + (ws / "ws/hills") + "' 3 ELEV --select 'CLASS = 1'");
   ASSERT_EQ(r.rc, 0) << r.out;
   EXPECT_NE(r.out.find("Loading points from coverage "), std::string::npos) << r.out;
   r = run(dir, "tin describe '" + (ws / "ws/h") + "'");

@@ -73,10 +73,11 @@ int run_ccf(const std::vector<std::string>& args) {
     plx::import_flags f;
     const int type = plx::import_selection(coverage, tile, cc.get(), f);
     std::fflush(stdout);
-    std::printf("skip_text %d\nskip_entity_nodes %d\nskip_connected_nodes %d\nskip_edges %d\nskip_faces %d\n"
-                "skip_text_features %d\nskip_line_features %d\nskip_area_features %d\ntype %d\n",
-                f.skip_text, f.skip_entity_nodes, f.skip_connected_nodes, f.skip_edges, f.skip_faces,
-                f.skip_text_features, f.skip_line_features, f.skip_area_features, type);
+    std::printf(
+        "skip_text %d\nskip_entity_nodes %d\nskip_connected_nodes %d\nskip_edges %d\nskip_faces %d\n"
+        "skip_text_features %d\nskip_line_features %d\nskip_area_features %d\ntype %d\n",
+        f.skip_text, f.skip_entity_nodes, f.skip_connected_nodes, f.skip_edges, f.skip_faces, f.skip_text_features,
+        f.skip_line_features, f.skip_area_features, type);
     return 0;
   }
   if (what == "level" && (args.size() == 2 || args.size() == 3)) {

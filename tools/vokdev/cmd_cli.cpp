@@ -48,19 +48,22 @@ void print_value(int a) {
     return;
   }
   switch (type) {
-    case vok::kArgInteger: case vok::kArgKeyword: {
+    case vok::kArgInteger:
+    case vok::kArgKeyword: {
       int v = 0;
       vok::CLIINT(a, v);
       std::printf("%d\n", v);
       break;
     }
-    case vok::kArgReal: case vok::kArgAngle: {
+    case vok::kArgReal:
+    case vok::kArgAngle: {
       float v = 0;
       vok::CLIREL(a, v);
       std::printf("%g\n", static_cast<double>(v));
       break;
     }
-    case vok::kArgDouble: case vok::kArgValue: {
+    case vok::kArgDouble:
+    case vok::kArgValue: {
       double v = 0;
       vok::CLIDBL(a, v);
       std::printf("%g\n", v);

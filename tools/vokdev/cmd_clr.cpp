@@ -58,10 +58,8 @@ bool convert(Model from, Model to, const std::string& line) {
       return true;
     }
     float x, y, z;
-    if (to == Model::kHls)
-      vp::RGBHLS(a / 255.0f, b / 255.0f, c / 255.0f, x, y, z);
-    else
-      vp::RGBHSV(a / 255.0f, b / 255.0f, c / 255.0f, x, y, z);
+    if (to == Model::kHls) vp::RGBHLS(a / 255.0f, b / 255.0f, c / 255.0f, x, y, z);
+    else vp::RGBHSV(a / 255.0f, b / 255.0f, c / 255.0f, x, y, z);
     print3(x, y, z);
     std::printf("status %d\n", status);
     return true;
@@ -158,22 +156,17 @@ int clr_layout(const std::vector<std::string>& args) {
     int a = 0, r = 0, g = 0, b = 0;
     float d = 0;
     bool ok = true;
-    if (word == "define" && (in >> a >> r >> g >> b))
-      std::printf("define %d\n", vp::clrm_define(a, r, g, b));
-    else if (word == "alloc" && (in >> r >> g >> b))
-      std::printf("slot %d\n", vp::clrm_alloc(r, g, b));
-    else if (word == "space" && (in >> a))
-      vp::colour_map().match_space = a;
-    else if (word == "threshold" && (in >> d))
-      vp::colour_map().threshold = d;
+    if (word == "define" && (in >> a >> r >> g >> b)) std::printf("define %d\n", vp::clrm_define(a, r, g, b));
+    else if (word == "alloc" && (in >> r >> g >> b)) std::printf("slot %d\n", vp::clrm_alloc(r, g, b));
+    else if (word == "space" && (in >> a)) vp::colour_map().match_space = a;
+    else if (word == "threshold" && (in >> d)) vp::colour_map().threshold = d;
     else if (word == "match" && (in >> r >> g >> b)) {
       const int s = vp::clrm_match(r, g, b, d);
       std::printf("slot %d distance %.6f\n", s, d);
     } else if (word == "near" && (in >> r >> g >> b)) {
       const int s = vp::clrm_match_near(r, g, b, d);
       std::printf("slot %d distance %.6f\n", s, d);
-    } else
-      ok = false;
+    } else ok = false;
     if (!ok) {
       std::printf("bad request: %s\n", line.c_str());
       bad = 1;

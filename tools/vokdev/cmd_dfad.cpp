@@ -134,8 +134,7 @@ void print_feature(int n, const dfad_feature_record& f) {
   }
   out("number of points: %d\n", f.point_count);
   for (std::size_t i = 0; i < f.points.size(); ++i) {
-    out("point %zu: latitude offset %d, longitude offset %d\n", i + 1, f.points[i].latitude,
-        f.points[i].longitude);
+    out("point %zu: latitude offset %d, longitude offset %d\n", i + 1, f.points[i].latitude, f.points[i].longitude);
   }
 }
 

@@ -41,8 +41,9 @@ int dsname(const std::vector<std::string>& in) {
   if (a[0] == "split" && a.size() == 2) {
     std::string d, l, r, u, t;
     const int st = vok::dataset_name_split(a[1].c_str(), d, l, r, u, t);
-    if (st == 0) std::printf("%s %s %s %s %s\n", show(d).c_str(), show(l).c_str(), show(r).c_str(), show(u).c_str(),
-                             show(t).c_str());
+    if (st == 0)
+      std::printf("%s %s %s %s %s\n", show(d).c_str(), show(l).c_str(), show(r).c_str(), show(u).c_str(),
+                  show(t).c_str());
     std::printf("status %d\n", st);
     return 0;
   }
@@ -59,8 +60,9 @@ int dsname(const std::vector<std::string>& in) {
     if (n.find('@') != std::string::npos) {
       std::string p, u, t, d, l, e;
       st = vok::vokstorm_name_parse(n.c_str(), p, u, t, d, l, e);
-      if (st == 0) std::printf("%s %s %s %s %s %s\n", p.c_str(), u.c_str(), t.c_str(), show(d).c_str(),
-                               show(l).c_str(), e.c_str());
+      if (st == 0)
+        std::printf("%s %s %s %s %s %s\n", p.c_str(), u.c_str(), t.c_str(), show(d).c_str(), show(l).c_str(),
+                    e.c_str());
     } else {
       std::string body = n.size() > 0 && n[0] == '.' ? n.substr(1) : n;
       const auto points = std::count(body.begin(), body.end(), '.');

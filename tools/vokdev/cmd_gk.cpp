@@ -200,6 +200,7 @@ class Call {
 using Routine = std::function<void(Call&)>;
 
 const std::map<std::string, Routine>& routines() {
+  // clang-format off
   static const std::map<std::string, Routine> table = {
       // errors and inquiry
       {"IGLERR", [](Call& c) { const int f = c.integer(); vp::IGLERR(f, c.integer()); }},
@@ -527,6 +528,7 @@ const std::map<std::string, Routine>& routines() {
        }},
       {"UIOFLS", [](Call&) { vp::UIOFLS(); }},
   };
+  // clang-format on
   return table;
 }
 
@@ -619,7 +621,8 @@ int gk_polygons(const std::vector<std::string>& args);
 namespace {
 
 int gk(const std::vector<std::string>& args) {
-  if (!args.empty() && (args[0] == "dice" || args[0] == "rectclip" || args[0] == "ringclean" || args[0] == "trapezoids"))
+  if (!args.empty() &&
+      (args[0] == "dice" || args[0] == "rectclip" || args[0] == "ringclean" || args[0] == "trapezoids"))
     return gk_polygons(args);
   if (args.empty() || args[0] != "run") {
     std::fprintf(stderr, "usage: vokdev gk run [--device test[,KEY=VALUE...]] [--capture FILE] SCRIPT\n");

@@ -136,8 +136,10 @@ int gk_polygons(const std::vector<std::string>& args) {
       std::size_t at = 0;
       for (int j = 0; j < r; ++j) {
         const std::size_t len = static_cast<std::size_t>(lens[static_cast<std::size_t>(j)]);
-        std::printf("ring %zu %s\n", len,
-                    vp::wkt_from_rings(std::span<const float>(x.data() + at, len), std::span<const float>(y.data() + at, len)).c_str());
+        std::printf(
+            "ring %zu %s\n", len,
+            vp::wkt_from_rings(std::span<const float>(x.data() + at, len), std::span<const float>(y.data() + at, len))
+                .c_str());
         at += len;
       }
     }

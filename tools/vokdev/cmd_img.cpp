@@ -53,8 +53,7 @@ int identify(const std::vector<std::string>& a) {
     int type = -1;
     if (vok::img_identify(a[i].c_str(), found, type) == 1 && vok::img_type_name(name, type) == 1)
       std::printf("%d %s %s\n", type, name.c_str(), found.c_str());
-    else
-      std::printf("-1 - -\n");
+    else std::printf("-1 - -\n");
   }
   return 0;
 }
@@ -96,14 +95,16 @@ std::string values_text(int type, const unsigned char* p, std::uint32_t n) {
   char b[64];
   for (std::uint32_t i = 0; i < n; ++i) {
     switch (type) {
-      case vok::kTifByte: case vok::kTifUndefined: std::snprintf(b, sizeof b, " %u", unsigned(p[i])); break;
+      case vok::kTifByte:
+      case vok::kTifUndefined: std::snprintf(b, sizeof b, " %u", unsigned(p[i])); break;
       case vok::kTifSbyte: std::snprintf(b, sizeof b, " %d", int(static_cast<signed char>(p[i]))); break;
       case vok::kTifShort: std::snprintf(b, sizeof b, " %u", unsigned(at<std::uint16_t>(p, i))); break;
       case vok::kTifSshort: std::snprintf(b, sizeof b, " %d", int(at<std::int16_t>(p, i))); break;
       case vok::kTifLong: std::snprintf(b, sizeof b, " %" PRIu32, at<std::uint32_t>(p, i)); break;
       case vok::kTifSlong: std::snprintf(b, sizeof b, " %" PRId32, at<std::int32_t>(p, i)); break;
       case vok::kTifRational:
-        std::snprintf(b, sizeof b, " %" PRIu32 "/%" PRIu32, at<std::uint32_t>(p, 2 * i), at<std::uint32_t>(p, 2 * i + 1));
+        std::snprintf(b, sizeof b, " %" PRIu32 "/%" PRIu32, at<std::uint32_t>(p, 2 * i),
+                      at<std::uint32_t>(p, 2 * i + 1));
         break;
       case vok::kTifSrational:
         std::snprintf(b, sizeof b, " %" PRId32 "/%" PRId32, at<std::int32_t>(p, 2 * i), at<std::int32_t>(p, 2 * i + 1));
@@ -277,8 +278,8 @@ int tiff_copy(const std::string& in, const std::string& out) {
           ok = false;
           break;
         }
-        if (vok::tifWriteTag(w.get(), nd, tag, vok::kTifLong, static_cast<std::int64_t>(k), block.data(),
-                             lengths[k], 5) != long(lengths[k]))
+        if (vok::tifWriteTag(w.get(), nd, tag, vok::kTifLong, static_cast<std::int64_t>(k), block.data(), lengths[k],
+                             5) != long(lengths[k]))
           ok = lengths[k] == 0;
       }
     }
@@ -307,8 +308,7 @@ int header(const std::string& kind, const std::string& f) {
     vok::SunHeader h{};
     if (vok::sun_header_read(n, h) != 1) return failed("Sun raster", f);
     std::printf("magic 0x%08X\nwidth %d\nheight %d\ndepth %d\nlength %d\ntype %d\nmaptype %d\nmaplength %d\n",
-                static_cast<unsigned>(h.magic), h.width, h.height, h.depth, h.length, h.type, h.maptype,
-                h.maplength);
+                static_cast<unsigned>(h.magic), h.width, h.height, h.depth, h.length, h.type, h.maptype, h.maplength);
   } else if (kind == "rlc") {
     vok::RlcHeader h{};
     if (vok::rlc_header_read(n, h) != 1) return failed("RLC", f);
@@ -320,8 +320,8 @@ int header(const std::string& kind, const std::string& f) {
         "magic %s\npack_type %d\nbands %d\ncolumns %.0f\nrows %.0f\nx_start %d\ny_start %d\nmap_type %d\n"
         "classes %d\narea_unit %d\narea_per_pixel %.9g\nul_x %.9g\nul_y %.9g\nx_cell %.9g\ny_cell %.9g\n",
         h.magic().c_str(), h.pack_type(), h.bands(), h.columns(), h.rows(), h.x_start(), h.y_start(), h.map_type(),
-        h.classes(), h.area_unit(), double(h.area_per_pixel()), double(h.ul_x()), double(h.ul_y()),
-        double(h.x_cell()), double(h.y_cell()));
+        h.classes(), h.area_unit(), double(h.area_per_pixel()), double(h.ul_x()), double(h.ul_y()), double(h.x_cell()),
+        double(h.y_cell()));
   } else if (kind == "svf") {
     std::int16_t v[2];
     if (vok::svf_header_read(n, v) != 1) return failed("SVF", f);
@@ -431,4 +431,6 @@ int img(const std::vector<std::string>& a) {
 
 }  // namespace
 
-VOKDEV_COMMAND("img", img, "identify NAME... | decode FILE | tiff dump|copy | header KIND FILE | sidefile copy | world read|write | grass ... | adrg NAME");
+VOKDEV_COMMAND("img", img,
+               "identify NAME... | decode FILE | tiff dump|copy | header KIND FILE | sidefile copy | world read|write "
+               "| grass ... | adrg NAME");

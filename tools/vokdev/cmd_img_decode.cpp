@@ -83,8 +83,8 @@ int img_decode(const std::vector<std::string>& a) {
     file = full;
   }
   vp::ImageContext ctx;
-  const int opened = rgb ? vp::img_open_bands(ctx, file.c_str(), type, rgb_bands[0], rgb_bands[1], rgb_bands[2],
-                                              kind, nullptr, nullptr)
+  const int opened = rgb ? vp::img_open_bands(ctx, file.c_str(), type, rgb_bands[0], rgb_bands[1], rgb_bands[2], kind,
+                                              nullptr, nullptr)
                          : vp::img_open(ctx, file.c_str(), type, band, kind, nullptr, nullptr);
   auto close = [&] { rgb ? vp::img_close_bands(ctx) : vp::img_close(ctx); };
   if (opened != 1) {

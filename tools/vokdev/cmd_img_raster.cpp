@@ -45,8 +45,8 @@ void print_rules(const char* set, const vok::GrassColorSet& s) {
     if (s.null_set) std::printf("lookup %s 0 %d %d %d\n", set, s.null_red, s.null_green, s.null_blue);
     for (std::size_t i = 0; i < s.set.size() && static_cast<long>(i) <= static_cast<long>(s.max) - s.min; ++i)
       if (s.set[i])
-        std::printf("lookup %s %ld %d %d %d\n", set, static_cast<long>(s.min) + static_cast<long>(i), s.red[i], s.green[i],
-                    s.blue[i]);
+        std::printf("lookup %s %ld %d %d %d\n", set, static_cast<long>(s.min) + static_cast<long>(i), s.red[i],
+                    s.green[i], s.blue[i]);
   }
 }
 
@@ -90,8 +90,8 @@ int copy(const std::string& path, const std::string& to) {
   if (hi < lo || hi - lo >= static_cast<long>(vok::kGrassMaxLookup)) return 0;
   std::vector<unsigned char> r, g, b;
   look_up(colours, lo, hi, r, g, b);
-  if (vok::grass_colr_write(to_name, to_mapset, r, g, b, static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi)) !=
-      1) {
+  if (vok::grass_colr_write(to_name, to_mapset, r, g, b, static_cast<std::int32_t>(lo),
+                            static_cast<std::int32_t>(hi)) != 1) {
     std::fprintf(stderr, "Cannot write the colours of %s\n", to_name.c_str());
     return 1;
   }
@@ -118,7 +118,8 @@ int img_grass(const std::vector<std::string>& a) {
     if (st < 0) return 1;
     std::printf("type %d\n", r.type);
     if (st == 1) {
-      std::printf("name %s\nmapset %s\nnum %d\nmin %d\nmax %d\n", r.name.c_str(), r.mapset.c_str(), r.num, r.min, r.max);
+      std::printf("name %s\nmapset %s\nnum %d\nmin %d\nmax %d\n", r.name.c_str(), r.mapset.c_str(), r.num, r.min,
+                  r.max);
       for (std::size_t i = 0; i < r.table.size(); ++i)
         std::printf("table %ld %d\n", static_cast<long>(r.min) + static_cast<long>(i), r.table[i]);
     }

@@ -118,7 +118,8 @@ std::string to_wkt(const vp::LayerShape& s) {
       int at = s.outer_count;
       while (at < s.count - 1) {
         int end = at + 1;
-        while (end < s.count && (s.points[2 * end] != s.points[2 * at] || s.points[2 * end + 1] != s.points[2 * at + 1]))
+        while (end < s.count &&
+               (s.points[2 * end] != s.points[2 * at] || s.points[2 * end + 1] != s.points[2 * at + 1]))
           ++end;
         if (end >= s.count) break;
         out += ",(" + coords(s, at, end + 1) + ")";
@@ -128,8 +129,8 @@ std::string to_wkt(const vp::LayerShape& s) {
     }
     case 5: {
       const double x0 = s.points[0], y0 = s.points[1], x1 = s.points[2], y1 = s.points[3];
-      return "POLYGON ((" + num(x0) + " " + num(y0) + "," + num(x0) + " " + num(y1) + "," + num(x1) + " " +
-             num(y1) + "," + num(x1) + " " + num(y0) + "," + num(x0) + " " + num(y0) + "))";
+      return "POLYGON ((" + num(x0) + " " + num(y0) + "," + num(x0) + " " + num(y1) + "," + num(x1) + " " + num(y1) +
+             "," + num(x1) + " " + num(y0) + "," + num(x0) + " " + num(y0) + "))";
     }
     default: return "EMPTY";
   }
@@ -218,7 +219,8 @@ int run_line(const std::string& line) {
   } else if (cmd == "extent") {
     vp::LayerExtent e{};
     const int r = vp::lyr_extent(name, e);
-    if (r == 0) std::printf("%s %s %s %s\n", num(e[0]).c_str(), num(e[1]).c_str(), num(e[2]).c_str(), num(e[3]).c_str());
+    if (r == 0)
+      std::printf("%s %s %s %s\n", num(e[0]).c_str(), num(e[1]).c_str(), num(e[2]).c_str(), num(e[3]).c_str());
     else status(r);
   } else if (cmd == "delete") {
     status(vp::lyr_delete(name));

@@ -77,8 +77,8 @@ void print_matrix() {
   const int* r = zep::mxmenu.rec;
   const std::string_view texts(zep::mxmenu.texts, sizeof zep::mxmenu.texts);
   const std::string title(vm::CFStr(texts.substr(kMaxItems * kLabel, kTitle)).trimmed());
-  std::printf("matrix items=%d layout=%d side=%d widest=%d title=%s\n", r[kItems], r[kLayout], r[kSide],
-              r[kWidest], quoted(title).c_str());
+  std::printf("matrix items=%d layout=%d side=%d widest=%d title=%s\n", r[kItems], r[kLayout], r[kSide], r[kWidest],
+              quoted(title).c_str());
   const int n = std::clamp(r[kItems], 0, kMaxItems);
   for (int i = 0; i < n; ++i) {
     const std::string label(vm::CFStr(texts.substr(static_cast<std::size_t>(i) * kLabel, kLabel)).trimmed());
@@ -102,24 +102,25 @@ std::string lower_name(int area, int i) { return quoted(std::string(zep::fm_text
 void print_form() {
   using namespace zep::fmw;
   using zep::fm;
-  std::printf("form fields=%d rows=%d columns=%d start=%d next=%d choices=%d headers=%d barchoices=%d menu=%d "
-              "immediate=%d init=%s msgvar=%s\n",
-              fm(kNfld), fm(kNrow), fm(kNcol), fm(kStrt), fm(kNxtm), fm(kNcho), fm(kNhdr), fm(kNmch), fm(kHasm),
-              fm(kImmd), quoted(fm(kInit)).c_str(), lower_name(kMsgVar, 1).c_str());
+  std::printf(
+      "form fields=%d rows=%d columns=%d start=%d next=%d choices=%d headers=%d barchoices=%d menu=%d "
+      "immediate=%d init=%s msgvar=%s\n",
+      fm(kNfld), fm(kNrow), fm(kNcol), fm(kStrt), fm(kNxtm), fm(kNcho), fm(kNhdr), fm(kNmch), fm(kHasm), fm(kImmd),
+      quoted(fm(kInit)).c_str(), lower_name(kMsgVar, 1).c_str());
   const int n = std::clamp(fm(kNfld), 0, kMaxFields);
   for (int i = 1; i <= n; ++i) {
-    std::printf("field %d fldtyp=%d flddty=%d fldnam=%s fldvar=%s fldlvr=%s fldnxf=%s fldrow=%d fldcol=%d "
-                "fldwid=%d fldopt=%d fldsiz=%d fldnrw=%d fldena=%d fldval=%s fldinv=%s fldarg=%s fldlsa=%s "
-                "fldhlp=%s fldret=%s fldqry=%s flderr=%s fldico=%s fldlo=%s fldhi=%s fldstp=%s fldch1=%d "
-                "fldnch=%d\n",
-                i, fm(kType, i), fm(kDtype, i), lower_name(kNames, i).c_str(), lower_name(kVars, i).c_str(),
-                lower_name(kListVars, i).c_str(), lower_name(kNexts, i).c_str(), fm(kRow, i), fm(kCol, i),
-                fm(kWidth, i), fm(kOpt, i), fm(kSize, i), fm(kNrw, i), fm(kEna, i), quoted(fm(kVal, i)).c_str(),
-                quoted(fm(kInv, i)).c_str(), quoted(fm(kArg, i)).c_str(), quoted(fm(kLsa, i)).c_str(),
-                quoted(fm(kHlp, i)).c_str(), quoted(fm(kRet, i)).c_str(), quoted(fm(kQry, i)).c_str(),
-                quoted(fm(kErr, i)).c_str(), quoted(fm(kIco, i)).c_str(), real_text(zep::fm_real(kLo, i)).c_str(),
-                real_text(zep::fm_real(kHi, i)).c_str(), real_text(zep::fm_real(kStep, i)).c_str(), fm(kCh1, i),
-                fm(kNch, i));
+    std::printf(
+        "field %d fldtyp=%d flddty=%d fldnam=%s fldvar=%s fldlvr=%s fldnxf=%s fldrow=%d fldcol=%d "
+        "fldwid=%d fldopt=%d fldsiz=%d fldnrw=%d fldena=%d fldval=%s fldinv=%s fldarg=%s fldlsa=%s "
+        "fldhlp=%s fldret=%s fldqry=%s flderr=%s fldico=%s fldlo=%s fldhi=%s fldstp=%s fldch1=%d "
+        "fldnch=%d\n",
+        i, fm(kType, i), fm(kDtype, i), lower_name(kNames, i).c_str(), lower_name(kVars, i).c_str(),
+        lower_name(kListVars, i).c_str(), lower_name(kNexts, i).c_str(), fm(kRow, i), fm(kCol, i), fm(kWidth, i),
+        fm(kOpt, i), fm(kSize, i), fm(kNrw, i), fm(kEna, i), quoted(fm(kVal, i)).c_str(), quoted(fm(kInv, i)).c_str(),
+        quoted(fm(kArg, i)).c_str(), quoted(fm(kLsa, i)).c_str(), quoted(fm(kHlp, i)).c_str(),
+        quoted(fm(kRet, i)).c_str(), quoted(fm(kQry, i)).c_str(), quoted(fm(kErr, i)).c_str(),
+        quoted(fm(kIco, i)).c_str(), real_text(zep::fm_real(kLo, i)).c_str(), real_text(zep::fm_real(kHi, i)).c_str(),
+        real_text(zep::fm_real(kStep, i)).c_str(), fm(kCh1, i), fm(kNch, i));
   }
   const int nc = std::clamp(fm(kNcho), 0, kMaxChoices);
   for (int c = 1; c <= nc; ++c) {
@@ -150,7 +151,10 @@ int read_menu(const std::string& file, int type, int& kind, int dclass = 1) {
   if (st < 0) return st;
   kind = type == 0 ? st : type;
   switch (kind) {
-    case 1: case 2: case 8: case 9: zep::PDREAD(unit, kind, st); break;
+    case 1:
+    case 2:
+    case 8:
+    case 9: zep::PDREAD(unit, kind, st); break;
     case 3: zep::MXREAD(unit, st); break;
     case 4: zep::KYREAD(unit, st); break;
     case 7:

@@ -95,15 +95,16 @@ bool options(const std::vector<std::string>& args, std::size_t from, Options& o)
 }
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: vokdev prj parse [--mode M]\n"
-               "       vokdev prj write [--kind K] FILE\n"
-               "       vokdev prj read [--kind K] FILE\n"
-               "       vokdev prj compare [--level N] [--kind K] A B\n"
-               "       vokdev prj xform --from A.prj --to B.prj\n"
-               "       vokdev prj arc --from A.prj --to B.prj\n"
-               "       vokdev prj box --from A.prj --to B.prj XMIN YMIN XMAX YMAX\n"
-               "       vokdev prj raw --code N [--zone Z] [--sphere S] [--datum D] [--parm \"P1 ... P15\"] [--inverse]\n");
+  std::fprintf(
+      stderr,
+      "usage: vokdev prj parse [--mode M]\n"
+      "       vokdev prj write [--kind K] FILE\n"
+      "       vokdev prj read [--kind K] FILE\n"
+      "       vokdev prj compare [--level N] [--kind K] A B\n"
+      "       vokdev prj xform --from A.prj --to B.prj\n"
+      "       vokdev prj arc --from A.prj --to B.prj\n"
+      "       vokdev prj box --from A.prj --to B.prj XMIN YMIN XMAX YMAX\n"
+      "       vokdev prj raw --code N [--zone Z] [--sphere S] [--datum D] [--parm \"P1 ... P15\"] [--inverse]\n");
   return 2;
 }
 
@@ -137,10 +138,8 @@ bool install_pair(const std::string& from, const std::string& to) {
 }
 
 void print_pair(double x, double y) {
-  if (prj::prjcmn.Sys[2] == 0)
-    std::printf("%.9f %.9f\n", x, y);
-  else
-    std::printf("%.3f %.3f\n", x, y);
+  if (prj::prjcmn.Sys[2] == 0) std::printf("%.9f %.9f\n", x, y);
+  else std::printf("%.3f %.3f\n", x, y);
 }
 
 bool read_pairs(std::vector<double>& xy) {
@@ -215,10 +214,8 @@ int through_pair(const std::string& what, const std::vector<std::string>& args) 
   double ratio = 1.0;
   int status = 0;
   prj::PRJBOX(box, ratio, status);
-  if (prj::prjcmn.Sys[2] == 0)
-    std::printf("%.9f %.9f %.9f %.9f\n", box[0], box[1], box[2], box[3]);
-  else
-    std::printf("%.3f %.3f %.3f %.3f\n", box[0], box[1], box[2], box[3]);
+  if (prj::prjcmn.Sys[2] == 0) std::printf("%.9f %.9f %.9f %.9f\n", box[0], box[1], box[2], box[3]);
+  else std::printf("%.3f %.3f %.3f %.3f\n", box[0], box[1], box[2], box[3]);
   std::printf("ratio %.9f status %d\n", ratio, status);
   return status == 0 ? 0 : 1;
 }

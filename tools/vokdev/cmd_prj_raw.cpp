@@ -18,14 +18,15 @@ namespace {
 constexpr double kDeg = std::numbers::pi / 180.0;
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: vokdev prj raw --code N [--zone Z] [--sphere S] [--datum D] [--parm \"P1 ... P15\"] [--inverse]\n"
-               "  reads \"x y\" lines (longitude latitude in degrees, or x y in meters with --inverse)\n"
-               "  and prints the transformed pair, or \"status N\" for a point that fails;\n"
-               "  --sphere completes slots 1 and 2 from the spheroid table (code 0 or below also sets\n"
-               "  the default figure), --datum is the state-plane datum (1 NAD27, 2 NAD83, 3 HPGN);\n"
-               "  codes 1 to 20 and 38 take packed angles, codes 21 to 55 radians; for codes 21 to 37\n"
-               "  --sphere is also the spheroid code of the figure; code 49 gives and takes X Y Z\n");
+  std::fprintf(
+      stderr,
+      "usage: vokdev prj raw --code N [--zone Z] [--sphere S] [--datum D] [--parm \"P1 ... P15\"] [--inverse]\n"
+      "  reads \"x y\" lines (longitude latitude in degrees, or x y in meters with --inverse)\n"
+      "  and prints the transformed pair, or \"status N\" for a point that fails;\n"
+      "  --sphere completes slots 1 and 2 from the spheroid table (code 0 or below also sets\n"
+      "  the default figure), --datum is the state-plane datum (1 NAD27, 2 NAD83, 3 HPGN);\n"
+      "  codes 1 to 20 and 38 take packed angles, codes 21 to 55 radians; for codes 21 to 37\n"
+      "  --sphere is also the spheroid code of the figure; code 49 gives and takes X Y Z\n");
   return 2;
 }
 
@@ -79,12 +80,9 @@ void further(int code, int zone, int sphere, std::array<double, 15>& parm, bool 
       return;
     }
   }
-  if (status != 0)
-    std::printf("status %d\n", status);
-  else if (inverse || code == 21)
-    std::printf("%.9f %.9f\n", out[0] / kDeg, out[1] / kDeg);
-  else
-    std::printf("%.3f %.3f\n", out[0], out[1]);
+  if (status != 0) std::printf("status %d\n", status);
+  else if (inverse || code == 21) std::printf("%.9f %.9f\n", out[0] / kDeg, out[1] / kDeg);
+  else std::printf("%.3f %.3f\n", out[0], out[1]);
   std::fflush(stdout);
 }
 

@@ -46,8 +46,7 @@ int route(const std::vector<std::string>& a) {
     vok::SecRecord r;
     if (st == 0)
       for (vok::SECRD(chan, rec, r, st); st == 0; vok::SECRD(chan, rec, r, st)) std::printf("%d\n", rec);
-    else
-      std::printf("status %d\n", st);
+    else std::printf("status %d\n", st);
   } else if (op == "extent" && a.size() == 4) {
     float lo = 0, hi = 0;
     vok::SECEX2(chan, rte, lo, hi, st);

@@ -97,8 +97,7 @@ int lookup(const std::vector<std::string>& a) {
     std::string t(vm::CFStr(text).trimmed());
     t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
     std::printf("%d %s\n", rec, t.c_str());
-  }
-  else std::printf("status %d\n", st);
+  } else std::printf("status %d\n", st);
   vok::CLSTBL(ch);
   return 0;
 }

@@ -251,7 +251,7 @@ int grid_from_xyz(const std::vector<std::string>& a) {
       vok::CellValue cell{};
       if (isInt) {
         cell.i = std::isfinite(v[c]) && std::fabs(v[c]) < 2147483647.0 ? static_cast<std::int32_t>(std::lround(v[c]))
-                                                                         : vm::kMissingInt;
+                                                                       : vm::kMissingInt;
       } else {
         cell.f = std::isnan(v[c]) ? vm::kMissingFloat : static_cast<float>(v[c]);
       }

@@ -41,8 +41,7 @@ int sym_interval(const std::vector<std::string>& args) {
   const int n = static_cast<int>(xy.size() / 2);
   vp::INTADJ(interval, pattern.total, tolerance, n, xy);
   double length = 0;
-  for (int i = 1; i < n; ++i)
-    length += std::hypot(xy[2 * i] - xy[2 * i - 2], xy[2 * i + 1] - xy[2 * i - 1]);
+  for (int i = 1; i < n; ++i) length += std::hypot(xy[2 * i] - xy[2 * i - 2], xy[2 * i + 1] - xy[2 * i - 1]);
   std::printf("interval %.6f\n", interval);
   const double period = interval * pattern.total;
   if (period > 0) std::printf("periods %.6f\n", length / period);

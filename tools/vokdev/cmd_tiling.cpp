@@ -48,8 +48,8 @@ int tiling(const std::vector<std::string>& a) {
   }
   if (op == "adaptive" && a.size() == 10) {
     box4(a, 6, b);
-    std::printf("%d\n", vok::Tiling_Adaptive(a[1].c_str(), a[2].c_str(), a[3].c_str(), a[4].c_str(),
-                                             std::stoi(a[5]), b));
+    std::printf("%d\n",
+                vok::Tiling_Adaptive(a[1].c_str(), a[2].c_str(), a[3].c_str(), a[4].c_str(), std::stoi(a[5]), b));
     return 0;
   }
   const bool shape = (op == "info" && a.size() == 2) || ((op == "box" || op == "location") && a.size() == 3) ||

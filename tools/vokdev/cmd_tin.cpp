@@ -65,8 +65,7 @@ bool read_points(const char* path, std::vector<TinPoint>& points) {
     TinPoint p;
     double z = 0;
     if (b.empty() || !parse_double(a.c_str(), p.x) || !parse_double(b.c_str(), p.y) ||
-        (!c.empty() && !parse_double(c.c_str(), z)) || !extra.empty() || !std::isfinite(p.x) ||
-        !std::isfinite(p.y)) {
+        (!c.empty() && !parse_double(c.c_str(), z)) || !extra.empty() || !std::isfinite(p.x) || !std::isfinite(p.y)) {
       std::fprintf(stderr, "vokdev tin: %s line %ld is not \"x y [z]\"\n", path, lineNo);
       return false;
     }
@@ -88,12 +87,9 @@ TIN_Object* open_tin(const char* name) {
 int cmd_insert(int argc, char** argv) {
   TinBuildOrder order = TinBuildOrder::Spatial;
   if (argc == 6 && std::strcmp(argv[4], "--order") == 0) {
-    if (std::strcmp(argv[5], "spatial") == 0)
-      order = TinBuildOrder::Spatial;
-    else if (std::strcmp(argv[5], "file") == 0)
-      order = TinBuildOrder::File;
-    else
-      return usage();
+    if (std::strcmp(argv[5], "spatial") == 0) order = TinBuildOrder::Spatial;
+    else if (std::strcmp(argv[5], "file") == 0) order = TinBuildOrder::File;
+    else return usage();
   } else if (argc != 4) {
     return usage();
   }

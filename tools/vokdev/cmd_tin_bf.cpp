@@ -51,8 +51,8 @@ int read_cmd(const std::vector<std::string>& a) {
     std::printf("feature %d points %d\n", id, npts);
     if (!vertices) continue;
     for (int i = 0; i < npts; ++i) {
-      std::printf("%.17g %.17g %.9g\n", b.xy[2 * static_cast<std::size_t>(i)], b.xy[2 * static_cast<std::size_t>(i) + 1],
-                  static_cast<double>(b.z[static_cast<std::size_t>(i)]));
+      std::printf("%.17g %.17g %.9g\n", b.xy[2 * static_cast<std::size_t>(i)],
+                  b.xy[2 * static_cast<std::size_t>(i) + 1], static_cast<double>(b.z[static_cast<std::size_t>(i)]));
     }
   }
   BFCLOS(ch);

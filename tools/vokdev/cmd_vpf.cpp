@@ -48,20 +48,18 @@ std::string value_text(const vpf_table_rec& t, const vpf_row& row, int field) {
   if (count < 1 || col.type == 'X') return "";
   const unsigned char* p = col.count == 1 ? one : many.data();
   if (!p || (col.count != 1 && many.empty())) return "";
-  if (col.type == 'T') return col.count == 1 ? std::string(1, static_cast<char>(one[0]))
-                                             : trim(std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(count)));
+  if (col.type == 'T')
+    return col.count == 1 ? std::string(1, static_cast<char>(one[0]))
+                          : trim(std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(count)));
   const vpf_column_type* type = vpf_type_of(col.type);
   if (!type) return "";
   std::string out;
   for (int32_t k = 0; k < count; ++k) {
     if (k) out += ',';
     const std::string e = type->to_text(p + static_cast<std::size_t>(type->memory_width) * k, ' ');
-    if (type->part == vpf_part::date)
-      out += trim(e);
-    else if (type->parts > 1)
-      out += "(" + e + ")";
-    else
-      out += e;
+    if (type->part == vpf_part::date) out += trim(e);
+    else if (type->parts > 1) out += "(" + e + ")";
+    else out += e;
   }
   return out;
 }
@@ -79,9 +77,9 @@ void print_header(const vpf_table_rec& t) {
   std::printf("columns: %d\n", t.nfields);
   for (const vpf_column_def& c : t.header) {
     std::printf("  %-16s %c %5s %c  %s | vdt=%s index=%s narrative=%s\n", c.name.c_str(), c.type,
-                c.count < 0 ? "*" : std::to_string(c.count).c_str(), c.keytype ? c.keytype : ' ',
-                c.description.c_str(), c.vdt.empty() || c.vdt == "-" ? "-" : c.vdt.c_str(),
-                c.tdx.empty() ? "-" : c.tdx.c_str(), c.narrative.empty() ? "-" : c.narrative.c_str());
+                c.count < 0 ? "*" : std::to_string(c.count).c_str(), c.keytype ? c.keytype : ' ', c.description.c_str(),
+                c.vdt.empty() || c.vdt == "-" ? "-" : c.vdt.c_str(), c.tdx.empty() ? "-" : c.tdx.c_str(),
+                c.narrative.empty() ? "-" : c.narrative.c_str());
   }
 }
 
@@ -111,10 +109,8 @@ int dump(const std::vector<std::string>& args) {
   bool header_only = false;
   std::vector<std::string> paths;
   for (const std::string& a : args) {
-    if (a == "--header")
-      header_only = true;
-    else
-      paths.push_back(a);
+    if (a == "--header") header_only = true;
+    else paths.push_back(a);
   }
   if (paths.empty()) {
     std::fprintf(stderr, "usage: vokdev vpf dump [--header] TABLE...\n");
@@ -161,10 +157,8 @@ int sample(const std::vector<std::string>& args) {
   char order = 'L';
   std::string dir;
   for (const std::string& a : args) {
-    if (a == "--msb")
-      order = 'M';
-    else
-      dir = a;
+    if (a == "--msb") order = 'M';
+    else dir = a;
   }
   if (dir.empty()) {
     std::fprintf(stderr, "usage: vokdev vpf sample [--msb] DIR\n");
@@ -189,8 +183,8 @@ int sample(const std::vector<std::string>& args) {
           "downgrading=T,3,N,Downgrading,-,-,-,:downgrade_date=D,1,N,Date,-,-,-,:releasability=T,20,N,"
           "Releasability restrictions of data,-,-,-,:edition_number=T,10,N,Edition Number of this database,-,-,-,:"
           "edition_date=D,1,N,Date of edition,-,-,-,:;",
-          {{"1", "1.0", dbname, "Sample VPF database", "N/A", "Sample producer", "N/A", "1", "1", "1",
-            "U", "N/A", "20260101", "N/A", "1", "20260101"}});
+          {{"1", "1.0", dbname, "Sample VPF database", "N/A", "Sample producer", "N/A", "1", "1", "1", "U", "N/A",
+            "20260101", "N/A", "1", "20260101"}});
   w.table(dir + "/lat",
           ";Library Attribute Table;-;id=I,1,P,Row Identifier,-,-,-,:library_name=T,8,N,Library name,-,-,-,:"
           "xmin=F,1,N,Westernmost longitude,-,-,-,:ymin=F,1,N,Southernmost latitude,-,-,-,:"
@@ -205,8 +199,8 @@ int sample(const std::vector<std::string>& args) {
           "source,-,-,-,:source_date=D,1,N,Source Date,-,-,-,:security_class=T,1,N,Security Classification,-,-,-,:"
           "downgrading=T,3,N,Downgrading,-,-,-,:downgrading_date=D,1,N,Date,-,-,-,:releasability=T,20,N,"
           "Releasability,-,-,-,:;",
-          {{"1", "VPF", "samplib", "Sample library", "0", "50000", "N/A", "N/A", "N/A", "N/A", "20260101", "U",
-            "N/A", "20260101", "N/A"}});
+          {{"1", "VPF", "samplib", "Sample library", "0", "50000", "N/A", "N/A", "N/A", "N/A", "20260101", "U", "N/A",
+            "20260101", "N/A"}});
   w.table(lib + "/cat",
           ";Coverage Attribute Table;-;id=I,1,P,Row Identifier,-,-,-,:coverage_name=T,8,N,Coverage name,-,-,-,:"
           "description=T,50,N,Coverage description,-,-,-,:level=I,1,N,Topology level,-,-,-,:;",
@@ -219,8 +213,8 @@ int sample(const std::vector<std::string>& args) {
           "Datum,-,-,-,:sound_datum_code=T,3,N,Sounding Datum Code,-,-,-,:geo_datum_name=T,15,N,Datum Geodetic "
           "Name,-,-,-,:geo_datum_code=T,3,N,Datum Geodetic Code,-,-,-,:projection_name=T,20,N,Projection "
           "Name,-,-,-,:;",
-          {{"1", "GEO", "014", "WGS 84", "A=6378137 B=6356752 Meters", "Mean Sea Level", "015", "N/A", "N/A",
-            "WGS 84", "WGE", "Decimal Degrees"}});
+          {{"1", "GEO", "014", "WGS 84", "A=6378137 B=6356752 Meters", "Mean Sea Level", "015", "N/A", "N/A", "WGS 84",
+            "WGE", "Decimal Degrees"}});
   w.table(cov + "/fcs",
           ";Feature Class Schema Table;-;id=I,1,P,Row Identifier,-,-,-,:feature_class=T,8,N,Name of Feature "
           "Class,-,-,-,:table1=T,12,N,First Table,-,-,-,:table1_key=T,16,N,Column Name in First Table,-,-,-,:"
@@ -230,12 +224,12 @@ int sample(const std::vector<std::string>& args) {
           ";Feature Class Attribute Table;-;id=I,1,P,Row Identifier,-,-,-,:fclass=T,8,N,Feature Class "
           "Name,-,-,-,:type=T,1,N,Feature Type,-,-,-,:descr=T,*,N,Description,-,-,-,:;",
           {{"1", "roadl", "L", "Road Line"}});
-  w.table(cov + "/edg",
-          ";Edge Primitive Table;-;id=I,1,P,Row Identifier,-,-,-,:start_node=I,1,N,Start Node,-,-,-,:"
-          "end_node=I,1,N,End Node,-,-,-,:right_edge=K,1,N,Right Edge from End Node,-,-,-,:"
-          "left_edge=K,1,N,Left Edge from Start Node,-,-,-,:coordinates=C,*,N,Coordinates of Edge,-,-,-,:;",
-          {{"1", "1", "2", "2", "1", "10.1^50.1|10.5^50.5|10.9^50.2"},
-           {"2", "2", "3", "1", "2", "10.9^50.2|10.95^50.9"}});
+  w.table(
+      cov + "/edg",
+      ";Edge Primitive Table;-;id=I,1,P,Row Identifier,-,-,-,:start_node=I,1,N,Start Node,-,-,-,:"
+      "end_node=I,1,N,End Node,-,-,-,:right_edge=K,1,N,Right Edge from End Node,-,-,-,:"
+      "left_edge=K,1,N,Left Edge from Start Node,-,-,-,:coordinates=C,*,N,Coordinates of Edge,-,-,-,:;",
+      {{"1", "1", "2", "2", "1", "10.1^50.1|10.5^50.5|10.9^50.2"}, {"2", "2", "3", "1", "2", "10.9^50.2|10.95^50.9"}});
   w.table(cov + "/ebr",
           ";Edge Bounding Rectangle Table;-;id=I,1,P,Row Identifier,-,-,-,:xmin=F,1,N,Minimum X,-,-,-,:"
           "ymin=F,1,N,Minimum Y,-,-,-,:xmax=F,1,N,Maximum X,-,-,-,:ymax=F,1,N,Maximum Y,-,-,-,:;",
@@ -372,8 +366,7 @@ int index_cmd(const std::vector<std::string>& args) {
     vpf_table_rec t = vpf_open_table(table, DISK, "rb", "");
     if (t.status != 1) return 1;
     const int f = find_column(args[1], t);
-    if (f >= 0 && !t.header[static_cast<std::size_t>(f)].tdx.empty())
-      index = t.header[static_cast<std::size_t>(f)].tdx;
+    if (f >= 0 && !t.header[static_cast<std::size_t>(f)].tdx.empty()) index = t.header[static_cast<std::size_t>(f)].tdx;
     vpf_close_table(t);
     if (index.empty()) {
       const int kind = feature_table_type(table);
@@ -487,7 +480,8 @@ int reading(const char* name, int (*fn)(const std::vector<std::string>&), const 
 
 int run_vpf(const std::vector<std::string>& args) {
   const std::string sub = args.empty() ? "" : args[0];
-  const std::vector<std::string> rest = args.empty() ? std::vector<std::string>{} : std::vector<std::string>(args.begin() + 1, args.end());
+  const std::vector<std::string> rest =
+      args.empty() ? std::vector<std::string>{} : std::vector<std::string>(args.begin() + 1, args.end());
   if (sub == "dump") return reading("dump", dump, rest);
   if (sub == "sample") return sample(rest);
   if (sub == "props") return reading("props", props, rest);

@@ -58,8 +58,7 @@ int library(const std::vector<std::string>& a) {
       if (r.status == 0)
         std::printf("id %d db_id %d object %s library %s type %d purge_t %d start_t %d end_t %d\n", log.id, log.db_id,
                     log.object.c_str(), log.library.c_str(), log.type, log.purge_t, log.start_t, log.end_t);
-      else
-        std::printf("%s\n", r.message.c_str());
+      else std::printf("%s\n", r.message.c_str());
       std::printf("status %d\n", r.status);
       return 0;
     }

@@ -28,7 +28,8 @@ using namespace win32;
 
 int usage() {
   std::fprintf(stderr,
-               "usage: vokdev win draw SCRIPT OUT.png | controls | template ID | popup ENTRY... | run SCRIPT | bitmap FILE OUT.png\n");
+               "usage: vokdev win draw SCRIPT OUT.png | controls | template ID | popup ENTRY... | run SCRIPT | bitmap "
+               "FILE OUT.png\n");
   return 2;
 }
 
@@ -130,7 +131,8 @@ int controls() {
   HWND main = CreateWindowExA(0, "VokdevControls", "Controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 440, 300,
                               nullptr, bar, nullptr, nullptr);
   if (!main) {
-    std::fprintf(stderr, "vokdev win: cannot create the window (error %lu)\n", static_cast<unsigned long>(GetLastError()));
+    std::fprintf(stderr, "vokdev win: cannot create the window (error %lu)\n",
+                 static_cast<unsigned long>(GetLastError()));
     return 1;
   }
   struct Child {
@@ -226,8 +228,8 @@ INT_PTR popup_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 int popup(const std::vector<std::string>& args) {
   const std::vector<std::string> entries(args.begin() + 1, args.end());
-  const INT_PTR r = DialogBoxParamA(resources(), MAKEINTRESOURCE(1100), nullptr, popup_proc,
-                                    reinterpret_cast<LPARAM>(&entries));
+  const INT_PTR r =
+      DialogBoxParamA(resources(), MAKEINTRESOURCE(1100), nullptr, popup_proc, reinterpret_cast<LPARAM>(&entries));
   if (r < 0) {
     std::fprintf(stderr, "vokdev win: the popup list failed (error %lu)\n", static_cast<unsigned long>(GetLastError()));
     return 1;
@@ -249,4 +251,5 @@ int run_win(const std::vector<std::string>& args) {
 
 }  // namespace
 
-VOKDEV_COMMAND("win", run_win, "win draw SCRIPT OUT.png | controls | template ID | popup ENTRY... | run SCRIPT | bitmap FILE OUT.png");
+VOKDEV_COMMAND("win", run_win,
+               "win draw SCRIPT OUT.png | controls | template ID | popup ENTRY... | run SCRIPT | bitmap FILE OUT.png");

@@ -41,8 +41,8 @@ int bitmap_command(const std::vector<std::string>& args) {
   HDC screen = GetDC(nullptr);
   HBITMAP bitmap = nullptr;
   std::int32_t w = 0, h = 0;
-  const bool is_bmp = file.size() >= 4 && (file.compare(file.size() - 4, 4, ".bmp") == 0 ||
-                                           file.compare(file.size() - 4, 4, ".BMP") == 0);
+  const bool is_bmp = file.size() >= 4 &&
+                      (file.compare(file.size() - 4, 4, ".bmp") == 0 || file.compare(file.size() - 4, 4, ".BMP") == 0);
   const wsys::Status st = is_bmp ? wsys::LoadBmpFile(screen, file.c_str(), bitmap, w, h)
                                  : wsys::LoadBitmapTextFile(file.c_str(), bitmap, w, h);
   if (st != 1 || !bitmap) {

@@ -244,18 +244,16 @@ struct Runner {
     t["DrawingStatusLineSetText"] = {2, [=](Runner& r, std::vector<Arg>& a) {
                                        return st(wsys::DrawingStatusLineSetText(r.w(a[0]), a[1].text.c_str()));
                                      }};
-    t["DrawingStatusLinePlace"] = {1, [=](Runner& r, std::vector<Arg>& a) {
-                                     return st(wsys::DrawingStatusLinePlace(r.w(a[0])));
-                                   }};
+    t["DrawingStatusLinePlace"] = {
+        1, [=](Runner& r, std::vector<Arg>& a) { return st(wsys::DrawingStatusLinePlace(r.w(a[0]))); }};
     t["DrawingStatusLineHeight"] = {2, [=](Runner& r, std::vector<Arg>& a) {
                                       std::int16_t h = 0;
                                       const auto v = wsys::DrawingStatusLineHeight(r.w(a[0]), h);
                                       a[1].set_int(h);
                                       return st(v);
                                     }};
-    t["DrawingStatusLineClose"] = {1, [=](Runner& r, std::vector<Arg>& a) {
-                                     return st(wsys::DrawingStatusLineClose(r.w(a[0])));
-                                   }};
+    t["DrawingStatusLineClose"] = {
+        1, [=](Runner& r, std::vector<Arg>& a) { return st(wsys::DrawingStatusLineClose(r.w(a[0]))); }};
     // OpenCanvas "TITLE" left,top,right,bottom CLASS COORD PANZOOM ?id
     t["OpenCanvas"] = {6, [=](Runner&, std::vector<Arg>& a) {
                          std::int16_t id = -1;
@@ -264,11 +262,13 @@ struct Runner {
                          a[5].set_int(id);
                          return st(v);
                        }};
-    t["CloseCanvasWindow"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::CloseCanvasWindow(frame_of(a[0]))); }};
+    t["CloseCanvasWindow"] = {
+        1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::CloseCanvasWindow(frame_of(a[0]))); }};
     t["CloseAllCanvasWindows"] = {0, [=](Runner&, std::vector<Arg>&) { return st(wsys::CloseAllCanvasWindows()); }};
     t["ResetCanvasIds"] = {0, [=](Runner&, std::vector<Arg>&) { return st(wsys::ResetCanvasIds()); }};
     t["NextCanvasId"] = {0, [=](Runner&, std::vector<Arg>&) { return num(wsys::NextCanvasId()); }};
-    t["SetNextCanvasOnTop"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::SetNextCanvasOnTop(int(a[0].as_int()))); }};
+    t["SetNextCanvasOnTop"] = {
+        1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::SetNextCanvasOnTop(int(a[0].as_int()))); }};
     t["SetPanZoomMenuByClass"] = {2, [=](Runner&, std::vector<Arg>& a) {
                                     return st(wsys::SetPanZoomMenuByClass(i32(a[0]), int(a[1].as_int())));
                                   }};
@@ -276,12 +276,10 @@ struct Runner {
                                         return st(wsys::EnablePanZoomPopupByClass(i32(a[0]), int(a[1].as_int())));
                                       }};
     t["RaiseCanvasWindow"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::RaiseCanvasWindow(i16(a[0]))); }};
-    t["ProtectMainCanvasWindow"] = {1, [=](Runner&, std::vector<Arg>& a) {
-                                      return st(wsys::ProtectMainCanvasWindow(i16(a[0])));
-                                    }};
-    t["ShowCanvasWindow"] = {2, [=](Runner&, std::vector<Arg>& a) {
-                               return st(wsys::ShowCanvasWindow(i16(a[0]), int(a[1].as_int())));
-                             }};
+    t["ProtectMainCanvasWindow"] = {
+        1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::ProtectMainCanvasWindow(i16(a[0]))); }};
+    t["ShowCanvasWindow"] = {
+        2, [=](Runner&, std::vector<Arg>& a) { return st(wsys::ShowCanvasWindow(i16(a[0]), int(a[1].as_int()))); }};
     t["SetCanvasCursorId"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::SetCanvasCursorId(i16(a[0]))); }};
     t["MeasureAnchorCallback"] = {2, [=](Runner&, std::vector<Arg>& a) {
                                     wsys::MeasureAnchorCallback(float(a[0].as_real()), float(a[1].as_real()));
@@ -323,10 +321,10 @@ struct Runner {
     auto st = [](wsys::Status v) { return num(v); };
     auto i16 = [](const Arg& a) { return static_cast<std::int16_t>(a.as_int()); };
     auto f32 = [](const Arg& a) { return static_cast<float>(a.as_real()); };
-    t["CanvasCreate"] = {4, [=](Runner& r, std::vector<Arg>& a) {
-                           return st(wsys::CanvasCreate(r.w(a[0]), i16(a[1]), std::int32_t(a[2].as_int()),
-                                                        std::int32_t(a[3].as_int())));
-                         }};
+    t["CanvasCreate"] = {
+        4, [=](Runner& r, std::vector<Arg>& a) {
+          return st(wsys::CanvasCreate(r.w(a[0]), i16(a[1]), std::int32_t(a[2].as_int()), std::int32_t(a[3].as_int())));
+        }};
     t["CanvasSelect"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::CanvasSelect(i16(a[0]))); }};
     t["CanvasRedraw"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::CanvasRedraw(i16(a[0]))); }};
     t["CanvasSetKernelTransform"] = {2, [=](Runner&, std::vector<Arg>& a) {
@@ -338,23 +336,22 @@ struct Runner {
                                     if (a[0].list.size() != 6 || a[1].list.size() != 6) return std::string("refused");
                                     return st(wsys::CanvasSetMapTransform(a[0].list.data(), a[1].list.data()));
                                   }};
-    t["CanvasSetLineColor"] = {1, [=](Runner&, std::vector<Arg>& a) {
-                                 return st(wsys::CanvasSetLineColor(COLORREF(a[0].as_int())));
-                               }};
-    t["CanvasSetFillColor"] = {1, [=](Runner&, std::vector<Arg>& a) {
-                                 return st(wsys::CanvasSetFillColor(COLORREF(a[0].as_int())));
-                               }};
-    t["CanvasSetTileColors"] = {2, [=](Runner&, std::vector<Arg>& a) {
-                                  return st(wsys::CanvasSetTileColors(COLORREF(a[0].as_int()), COLORREF(a[1].as_int())));
-                                }};
-    t["CanvasSetTilePattern"] = {1, [=](Runner&, std::vector<Arg>& a) {
-                                   return st(wsys::CanvasSetTilePattern(a[0].handle<HBITMAP>()));
-                                 }};
-    t["CanvasSetLineWidth"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::CanvasSetLineWidth(i16(a[0]))); }};
+    t["CanvasSetLineColor"] = {
+        1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::CanvasSetLineColor(COLORREF(a[0].as_int()))); }};
+    t["CanvasSetFillColor"] = {
+        1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::CanvasSetFillColor(COLORREF(a[0].as_int()))); }};
+    t["CanvasSetTileColors"] = {
+        2, [=](Runner&, std::vector<Arg>& a) {
+          return st(wsys::CanvasSetTileColors(COLORREF(a[0].as_int()), COLORREF(a[1].as_int())));
+        }};
+    t["CanvasSetTilePattern"] = {
+        1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::CanvasSetTilePattern(a[0].handle<HBITMAP>())); }};
+    t["CanvasSetLineWidth"] = {1,
+                               [=](Runner&, std::vector<Arg>& a) { return st(wsys::CanvasSetLineWidth(i16(a[0]))); }};
     t["CanvasClear"] = {0, [=](Runner&, std::vector<Arg>&) { return st(wsys::CanvasClear()); }};
     t["CanvasClearRect"] = {4, [=](Runner&, std::vector<Arg>& a) {
-                              return st(wsys::CanvasClearRect(int(a[0].as_int()), int(a[1].as_int()), int(a[2].as_int()),
-                                                              int(a[3].as_int())));
+                              return st(wsys::CanvasClearRect(int(a[0].as_int()), int(a[1].as_int()),
+                                                              int(a[2].as_int()), int(a[3].as_int())));
                             }};
     // count, x,y list, mode (1 upward pixels, 0 kernel coordinates)
     t["CanvasPolyline"] = {3, [=](Runner&, std::vector<Arg>& a) {
@@ -373,23 +370,23 @@ struct Runner {
     t["CanvasBox"] = {4, [=](Runner&, std::vector<Arg>& a) {
                         return st(wsys::CanvasBox(f32(a[0]), f32(a[1]), f32(a[2]), f32(a[3])));
                       }};
-    t["CanvasDot"] = {3, [=](Runner&, std::vector<Arg>& a) {
-                        return st(wsys::CanvasDot(f32(a[0]), f32(a[1]), i16(a[2])));
-                      }};
+    t["CanvasDot"] = {
+        3, [=](Runner&, std::vector<Arg>& a) { return st(wsys::CanvasDot(f32(a[0]), f32(a[1]), i16(a[2]))); }};
     t["CanvasBlitBitmap"] = {8, [=](Runner&, std::vector<Arg>& a) {
                                return st(wsys::CanvasBlitBitmap(a[0].handle<HBITMAP>(), i16(a[1]), i16(a[2]), i16(a[3]),
                                                                 i16(a[4]), i16(a[5]), i16(a[6]), DWORD(a[7].as_int())));
                              }};
-    t["CanvasXorBox"] = {6, [=](Runner&, std::vector<Arg>& a) {
-                           return st(wsys::CanvasXorBox(i16(a[0]), int(a[1].as_int()), f32(a[2]), f32(a[3]), f32(a[4]),
-                                                        f32(a[5])));
-                         }};
-    t["CanvasSetClipRect"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::CanvasSetClipRect(a[0].rect())); }};
+    t["CanvasXorBox"] = {
+        6, [=](Runner&, std::vector<Arg>& a) {
+          return st(wsys::CanvasXorBox(i16(a[0]), int(a[1].as_int()), f32(a[2]), f32(a[3]), f32(a[4]), f32(a[5])));
+        }};
+    t["CanvasSetClipRect"] = {1,
+                              [=](Runner&, std::vector<Arg>& a) { return st(wsys::CanvasSetClipRect(a[0].rect())); }};
     t["CanvasCopyRegionById"] = {7, [=](Runner&, std::vector<Arg>& a) {
                                    HBITMAP b = nullptr;
-                                   const auto v = wsys::CanvasCopyRegionById(i16(a[0]), int(a[1].as_int()), a[2].as_real(),
-                                                                             a[3].as_real(), a[4].as_real(),
-                                                                             a[5].as_real(), b);
+                                   const auto v =
+                                       wsys::CanvasCopyRegionById(i16(a[0]), int(a[1].as_int()), a[2].as_real(),
+                                                                  a[3].as_real(), a[4].as_real(), a[5].as_real(), b);
                                    a[6].set_handle(b);
                                    return st(v);
                                  }};
@@ -400,17 +397,18 @@ struct Runner {
                                  a[1].set_real(y);
                                  return st(v);
                                }};
-    t["CanvasXorLine"] = {4, [=](Runner&, std::vector<Arg>& a) {
-                            return st(wsys::CanvasXorLine(a[0].as_real(), a[1].as_real(), a[2].as_real(), a[3].as_real()));
-                          }};
-    t["CanvasEraseXorLines"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::CanvasEraseXorLines(i16(a[0]))); }};
+    t["CanvasXorLine"] = {
+        4, [=](Runner&, std::vector<Arg>& a) {
+          return st(wsys::CanvasXorLine(a[0].as_real(), a[1].as_real(), a[2].as_real(), a[3].as_real()));
+        }};
+    t["CanvasEraseXorLines"] = {1,
+                                [=](Runner&, std::vector<Arg>& a) { return st(wsys::CanvasEraseXorLines(i16(a[0]))); }};
     t["XorRectangle"] = {7, [=](Runner& r, std::vector<Arg>& a) {
                            return st(wsys::XorRectangle(r.w(a[0]), i16(a[1]), i16(a[2]), i16(a[3]), i16(a[4]),
                                                         int(a[5].as_int()), a[6].handle<HBITMAP>()));
                          }};
-    t["RubberBandArm"] = {2, [=](Runner&, std::vector<Arg>& a) {
-                            return st(wsys::RubberBandArm(i16(a[0]), a[1].as_real()));
-                          }};
+    t["RubberBandArm"] = {
+        2, [=](Runner&, std::vector<Arg>& a) { return st(wsys::RubberBandArm(i16(a[0]), a[1].as_real())); }};
     t["RubberBandCancel"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::RubberBandCancel(i16(a[0]))); }};
     t["RubberBandSuspend"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::RubberBandSuspend(i16(a[0]))); }};
     t["RubberBandQuery"] = {3, [=](Runner&, std::vector<Arg>& a) {
@@ -429,13 +427,12 @@ struct Runner {
                              }};
     t["RubberBandErase"] = {1, [=](Runner& r, std::vector<Arg>& a) { return st(wsys::RubberBandErase(r.w(a[0]))); }};
     t["RubberBandReproject"] = {0, [=](Runner&, std::vector<Arg>&) { return st(wsys::RubberBandReproject()); }};
-    t["CanvasPositionCursor"] = {4, [=](Runner&, std::vector<Arg>& a) {
-                                   return st(wsys::CanvasPositionCursor(i16(a[0]), a[1].as_real(), a[2].as_real(),
-                                                                        int(a[3].as_int())));
-                                 }};
-    t["CanvasTrackPixel"] = {3, [=](Runner& r, std::vector<Arg>& a) {
-                               return st(wsys::CanvasTrackPixel(r.w(a[0]), i16(a[1]), i16(a[2])));
-                             }};
+    t["CanvasPositionCursor"] = {
+        4, [=](Runner&, std::vector<Arg>& a) {
+          return st(wsys::CanvasPositionCursor(i16(a[0]), a[1].as_real(), a[2].as_real(), int(a[3].as_int())));
+        }};
+    t["CanvasTrackPixel"] = {
+        3, [=](Runner& r, std::vector<Arg>& a) { return st(wsys::CanvasTrackPixel(r.w(a[0]), i16(a[1]), i16(a[2]))); }};
     t["CanvasSetAnchorAtPixel"] = {3, [=](Runner& r, std::vector<Arg>& a) {
                                      return st(wsys::CanvasSetAnchorAtPixel(r.w(a[0]), i16(a[1]), i16(a[2])));
                                    }};
@@ -467,7 +464,8 @@ struct Runner {
                            }};
     t["FixedCircleBandMove"] = {5, [=](Runner& r, std::vector<Arg>& a) {
                                   RECT last = a[4].rect();
-                                  const auto v = wsys::FixedCircleBandMove(r.w(a[0]), i16(a[1]), i16(a[2]), i16(a[3]), last);
+                                  const auto v =
+                                      wsys::FixedCircleBandMove(r.w(a[0]), i16(a[1]), i16(a[2]), i16(a[3]), last);
                                   a[4].set_rect(last);
                                   return st(v);
                                 }};
@@ -505,7 +503,8 @@ struct Runner {
                               }};
     t["CrosshairBandMove"] = {5, [=](Runner& r, std::vector<Arg>& a) {
                                 std::vector<POINT> v2 = a[3].points(2), h2 = a[4].points(2);
-                                const auto v = wsys::CrosshairBandMove(r.w(a[0]), i16(a[1]), i16(a[2]), v2.data(), h2.data());
+                                const auto v =
+                                    wsys::CrosshairBandMove(r.w(a[0]), i16(a[1]), i16(a[2]), v2.data(), h2.data());
                                 a[3].set_points(v2.data(), 2);
                                 a[4].set_points(h2.data(), 2);
                                 return st(v);
@@ -533,17 +532,20 @@ struct Runner {
 
   static std::map<std::string, Routine> base_routines() {
     return {
-        {"KeyedList", {1, [](Runner&, std::vector<Arg>& a) { return num(wsys::KeyedList(std::int16_t(a[0].as_int()))); }}},
+        {"KeyedList",
+         {1, [](Runner&, std::vector<Arg>& a) { return num(wsys::KeyedList(std::int16_t(a[0].as_int()))); }}},
         {"KeyedListFirst",
          {1, [](Runner&, std::vector<Arg>& a) { return num(wsys::KeyedListFirst(std::int16_t(a[0].as_int()))); }}},
         {"KeyedListLast",
          {1, [](Runner&, std::vector<Arg>& a) { return num(wsys::KeyedListLast(std::int16_t(a[0].as_int()))); }}},
         {"KeyedListStep",
-         {2, [](Runner&, std::vector<Arg>& a) {
+         {2,
+          [](Runner&, std::vector<Arg>& a) {
             return num(wsys::KeyedListStep(std::int16_t(a[0].as_int()), int(a[1].as_int())));
           }}},
         {"KeyedListAdd",
-         {3, [](Runner& r, std::vector<Arg>& a) {
+         {3,
+          [](Runner& r, std::vector<Arg>& a) {
             // The payload is a number; KeyedListCurrent gives it back.
             if (r.next_payload >= r.payloads.size()) return std::string("0");
             int* p = &r.payloads[r.next_payload++];
@@ -551,41 +553,49 @@ struct Runner {
             return num(wsys::KeyedListAdd(std::int16_t(a[0].as_int()), int(a[1].as_int()), p));
           }}},
         {"KeyedListCurrent",
-         {1, [](Runner&, std::vector<Arg>& a) {
+         {1,
+          [](Runner&, std::vector<Arg>& a) {
             void* p = wsys::KeyedListCurrent(std::int16_t(a[0].as_int()));
             return p ? num(*static_cast<int*>(p)) : std::string("null");
           }}},
         {"KeyedListDeleteCurrent",
-         {1, [](Runner&, std::vector<Arg>& a) { return num(wsys::KeyedListDeleteCurrent(std::int16_t(a[0].as_int()))); }}},
+         {1,
+          [](Runner&, std::vector<Arg>& a) { return num(wsys::KeyedListDeleteCurrent(std::int16_t(a[0].as_int()))); }}},
         {"NewListId", {0, [](Runner&, std::vector<Arg>&) { return num(wsys::NewListId()); }}},
         {"AssertFailed",
-         {2, [](Runner&, std::vector<Arg>& a) {
+         {2,
+          [](Runner&, std::vector<Arg>& a) {
             wsys::AssertFailed(a[0].text.c_str(), int(a[1].as_int()));
             return std::string("none");
           }}},
         {"ReportWin32Error",
-         {4, [](Runner&, std::vector<Arg>& a) {
+         {4,
+          [](Runner&, std::vector<Arg>& a) {
             return num(wsys::ReportWin32Error(a[0].text.c_str(), int(a[1].as_int()), a[2].text.c_str(),
                                               std::int32_t(a[3].as_int())));
           }}},
         {"CheckedGetDC",
-         {2, [](Runner& r, std::vector<Arg>& a) {
+         {2,
+          [](Runner& r, std::vector<Arg>& a) {
             HDC dc = nullptr;
             const auto st = wsys::CheckedGetDC(r.w(a[0]), dc);
             a[1].set_handle(dc);
             return num(st);
           }}},
         {"CheckedReleaseDC",
-         {2, [](Runner& r, std::vector<Arg>& a) { return num(wsys::CheckedReleaseDC(r.w(a[0]), a[1].handle<HDC>())); }}},
+         {2,
+          [](Runner& r, std::vector<Arg>& a) { return num(wsys::CheckedReleaseDC(r.w(a[0]), a[1].handle<HDC>())); }}},
         {"CheckedGetClientRect",
-         {2, [](Runner& r, std::vector<Arg>& a) {
+         {2,
+          [](Runner& r, std::vector<Arg>& a) {
             RECT rc{};
             const auto st = wsys::CheckedGetClientRect(r.w(a[0]), rc);
             a[1].set_rect(rc);
             return num(st);
           }}},
         {"GetClientUnitScale",
-         {3, [](Runner& r, std::vector<Arg>& a) {
+         {3,
+          [](Runner& r, std::vector<Arg>& a) {
             float s = 0;
             std::int16_t h = 0;
             const auto st = wsys::GetClientUnitScale(r.w(a[0]), s, h);
@@ -594,7 +604,8 @@ struct Runner {
             return num(st);
           }}},
         {"PageToPixels",
-         {6, [](Runner& r, std::vector<Arg>& a) {
+         {6,
+          [](Runner& r, std::vector<Arg>& a) {
             std::int16_t x = 0, y = 0;
             const auto st =
                 wsys::PageToPixels(r.w(a[0]), float(a[1].as_real()), float(a[2].as_real()), a[3].page(), x, y);
@@ -603,7 +614,8 @@ struct Runner {
             return num(st);
           }}},
         {"PixelsToPage",
-         {7, [](Runner& r, std::vector<Arg>& a) {
+         {7,
+          [](Runner& r, std::vector<Arg>& a) {
             float x = 0, y = 0;
             const auto st = wsys::PixelsToPage(r.w(a[0]), std::int16_t(a[1].as_int()), std::int16_t(a[2].as_int()),
                                                a[3].page(), a[4].page(), x, y);
@@ -612,7 +624,8 @@ struct Runner {
             return num(st);
           }}},
         {"WorldToPixels",
-         {7, [](Runner& r, std::vector<Arg>& a) {
+         {7,
+          [](Runner& r, std::vector<Arg>& a) {
             std::int16_t x = 0, y = 0;
             const auto st =
                 wsys::WorldToPixels(r.w(a[0]), a[1].as_real(), a[2].as_real(), a[3].world(), a[4].page(), x, y);
@@ -621,7 +634,8 @@ struct Runner {
             return num(st);
           }}},
         {"LengthToPixels",
-         {6, [](Runner& r, std::vector<Arg>& a) {
+         {6,
+          [](Runner& r, std::vector<Arg>& a) {
             std::int16_t n = 0;
             const auto st = wsys::LengthToPixels(r.w(a[0]), int(a[1].as_int()), float(a[2].as_real()), a[3].world(),
                                                  a[4].page(), n);
@@ -629,7 +643,8 @@ struct Runner {
             return num(st);
           }}},
         {"ExposedStrips",
-         {4, [](Runner&, std::vector<Arg>& a) {
+         {4,
+          [](Runner&, std::vector<Arg>& a) {
             RECT v{}, h{};
             const auto st = wsys::ExposedStrips(a[0].rect(), a[1].rect(), v, h);
             a[2].set_rect(v);
@@ -637,14 +652,17 @@ struct Runner {
             return num(st);
           }}},
         {"CentreWindow",
-         {1, [](Runner& r, std::vector<Arg>& a) {
+         {1,
+          [](Runner& r, std::vector<Arg>& a) {
             wsys::CentreWindow(r.w(a[0]));
             return std::string("none");
           }}},
         {"SetWindowTopmost",
-         {2, [](Runner& r, std::vector<Arg>& a) { return num(wsys::SetWindowTopmost(r.w(a[0]), int(a[1].as_int()))); }}},
+         {2,
+          [](Runner& r, std::vector<Arg>& a) { return num(wsys::SetWindowTopmost(r.w(a[0]), int(a[1].as_int()))); }}},
         {"JustifyString",
-         {3, [](Runner&, std::vector<Arg>& a) {
+         {3,
+          [](Runner&, std::vector<Arg>& a) {
             std::string buf = a[0].text;
             const int width = int(a[2].as_int());
             if (width < 0 || width > 1000) return std::string("refused");
@@ -653,10 +671,12 @@ struct Runner {
             a[0].text = buf.c_str();
             return std::string("none");
           }}},
-        {"TrimmedLength", {1, [](Runner&, std::vector<Arg>& a) { return num(wsys::TrimmedLength(a[0].text.c_str())); }}},
+        {"TrimmedLength",
+         {1, [](Runner&, std::vector<Arg>& a) { return num(wsys::TrimmedLength(a[0].text.c_str())); }}},
         {"HasNewShell", {0, [](Runner&, std::vector<Arg>&) { return num(wsys::HasNewShell()); }}},
         {"GetScreenSize",
-         {2, [](Runner&, std::vector<Arg>& a) {
+         {2,
+          [](Runner&, std::vector<Arg>& a) {
             std::int16_t x = 0, y = 0;
             const auto st = wsys::GetScreenSize(x, y);
             a[0].set_int(x);
@@ -664,7 +684,8 @@ struct Runner {
             return num(st);
           }}},
         {"LoadBitmapTextFile",
-         {4, [](Runner&, std::vector<Arg>& a) {
+         {4,
+          [](Runner&, std::vector<Arg>& a) {
             HBITMAP b = nullptr;
             std::int32_t w = 0, h = 0;
             const auto st = wsys::LoadBitmapTextFile(a[0].text.c_str(), b, w, h);
@@ -674,7 +695,8 @@ struct Runner {
             return num(st);
           }}},
         {"LoadBmpFile",
-         {5, [](Runner&, std::vector<Arg>& a) {
+         {5,
+          [](Runner&, std::vector<Arg>& a) {
             HBITMAP b = nullptr;
             std::int32_t w = 0, h = 0;
             const auto st = wsys::LoadBmpFile(a[0].handle<HDC>(), a[1].text.c_str(), b, w, h);
@@ -684,11 +706,13 @@ struct Runner {
             return num(st);
           }}},
         {"DrawBitmapAt",
-         {3, [](Runner&, std::vector<Arg>& a) {
+         {3,
+          [](Runner&, std::vector<Arg>& a) {
             return num(wsys::DrawBitmapAt(a[0].handle<HDC>(), a[1].handle<HBITMAP>(), a[2].rect()));
           }}},
         {"GetBitmapSize",
-         {3, [](Runner&, std::vector<Arg>& a) {
+         {3,
+          [](Runner&, std::vector<Arg>& a) {
             std::int16_t h = 0, w = 0;
             const auto st = wsys::GetBitmapSize(a[0].handle<HBITMAP>(), h, w);
             a[1].set_int(h);
@@ -696,11 +720,13 @@ struct Runner {
             return num(st);
           }}},
         {"FillRectColor",
-         {3, [](Runner&, std::vector<Arg>& a) {
+         {3,
+          [](Runner&, std::vector<Arg>& a) {
             return num(wsys::FillRectColor(a[0].handle<HDC>(), a[1].rect(), COLORREF(a[2].as_int())));
           }}},
         {"DrawButtonFace",
-         {3, [](Runner&, std::vector<Arg>& a) {
+         {3,
+          [](Runner&, std::vector<Arg>& a) {
             return num(wsys::DrawButtonFace(a[0].handle<HDC>(), a[1].rect(), int(a[2].as_int())));
           }}},
         {"DrawFocusFrame",

@@ -96,7 +96,6 @@ int usage_error(const std::string& what) {
   return 2;
 }
 
-
 // The encoding kind of a found macro file, as the readers judge it: 0 plain.
 int kind_of(const std::string& path) {
   int kind = 0, st = 0;
@@ -135,7 +134,8 @@ int decode(const std::string& in) {
   zep::ENCOPN(in, 0, 0, kind, st);
   if (st != 0) {
     vm::MESCHR(in);
-    zep::ZEPMSG(zep::kError, std::string_view(st == -1 ? "Unable to open file %1%" : "Error reading header from file %1%"));
+    zep::ZEPMSG(zep::kError,
+                std::string_view(st == -1 ? "Unable to open file %1%" : "Error reading header from file %1%"));
     return 1;
   }
   if (kind == 0) {
@@ -219,9 +219,7 @@ bool run_terminal(std::string& line) {
 
 // &SYSTEM runs its command as the program frame runs commands.
 void run_system(const std::string& command, int& status) { vok::OSEXEC(command, " ", status); }
-void run_data(const std::string& command, const std::string& file, int& status) {
-  vok::OSEXEC(command, file, status);
-}
+void run_data(const std::string& command, const std::string& file, int& status) { vok::OSEXEC(command, file, status); }
 
 int run_file(const std::string& file, const std::string& arguments, bool notty) {
   int st = 0;
@@ -278,10 +276,8 @@ int run_zep(const std::vector<std::string>& args) {
       char buf[1024];
       int len = 0, found = 0;
       zep::SYMVAL(args[i + 1], buf, len, found);
-      if (found)
-        std::printf("%s=%.*s\n", args[i + 1].c_str(), len, buf);
-      else
-        std::printf("%s undefined\n", args[i + 1].c_str());
+      if (found) std::printf("%s=%.*s\n", args[i + 1].c_str(), len, buf);
+      else std::printf("%s undefined\n", args[i + 1].c_str());
       i += 2;
     } else if (a == "del" && need(1)) {
       int st = 0;
@@ -319,17 +315,16 @@ int run_zep(const std::vector<std::string>& args) {
         std::printf("%s: directive %d %s\n", args[i + 1].c_str(), code, zep::dirnam(code));
       } else {
         vm::MESCHR(args[i + 1]);
-        zep::ZEPMSG(zep::kError, std::string_view(code < 0 ? "Ambiguous directive: %1%" : "Unrecognized directive :  %1%"));
+        zep::ZEPMSG(zep::kError,
+                    std::string_view(code < 0 ? "Ambiguous directive: %1%" : "Unrecognized directive :  %1%"));
       }
       i += 2;
     } else if (a == "fun" && need(1)) {
       const int code = zep::FUNFND(args[i + 1]);
       char name[zep::kFunWidth];
       zep::FUNNAM(code, name);
-      if (code > 0)
-        std::printf("%s: function %d %s\n", args[i + 1].c_str(), code, vm::CFStr(name).str().c_str());
-      else
-        std::printf("%s: %s\n", args[i + 1].c_str(), code < 0 ? "ambiguous" : "unknown");
+      if (code > 0) std::printf("%s: function %d %s\n", args[i + 1].c_str(), code, vm::CFStr(name).str().c_str());
+      else std::printf("%s: %s\n", args[i + 1].c_str(), code < 0 ? "ambiguous" : "unknown");
       i += 2;
     } else if (a == "debug" && need(1) && to_int(args[i + 1], n)) {
       zep::ZEPDBG(n);

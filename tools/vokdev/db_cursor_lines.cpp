@@ -22,9 +22,7 @@ void say(const std::string& verb, const std::string& rest) {
   std::fflush(stdout);
 }
 
-std::string with_reports(std::string s, const std::string& reports) {
-  return reports.empty() ? s : s + " " + reports;
-}
+std::string with_reports(std::string s, const std::string& reports) { return reports.empty() ? s : s + " " + reports; }
 
 }  // namespace
 
@@ -78,7 +76,8 @@ bool run_cursor_line(const std::vector<std::string>& w, const std::function<std:
   } else if (verb == "select" && n == 5) {
     int cur = -1;
     const int unused = 0;
-    slot<vok::DbiSelectFn>(vm::kDbiSelectSlot, cur, vm::CFStr(w[1]), vm::CFStr(w[2]), vm::CFStr(w[3]), unused, vm::CFStr(w[4]), st);
+    slot<vok::DbiSelectFn>(vm::kDbiSelectSlot, cur, vm::CFStr(w[1]), vm::CFStr(w[2]), vm::CFStr(w[3]), unused,
+                           vm::CFStr(w[4]), st);
     say(verb, with_reports(std::to_string(st) + " " + std::to_string(cur) + " " +
                                std::to_string(st < 0 ? 0 : vok::cur_column_count(cur)),
                            reports()));
@@ -103,10 +102,10 @@ bool run_cursor_line(const std::vector<std::string>& w, const std::function<std:
     std::string name;
     int len = 0, code = 0, size = 0, dec = 0, disp = 0;
     slot<vok::DbiColfactsFn>(vm::kDbiColfactsSlot, c, col, vm::FStr(name, 32), len, code, size, dec, disp, st);
-    say(verb, with_reports(std::to_string(st) + " " + rtrim(name) + " " + std::to_string(len) + " " +
-                               std::to_string(code) + " " + std::to_string(size) + " " + std::to_string(dec) + " " +
-                               std::to_string(disp),
-                           reports()));
+    say(verb,
+        with_reports(std::to_string(st) + " " + rtrim(name) + " " + std::to_string(len) + " " + std::to_string(code) +
+                         " " + std::to_string(size) + " " + std::to_string(dec) + " " + std::to_string(disp),
+                     reports()));
   } else if (verb == "get" && n == 4 && to_int(w[1], c) && to_int(w[2], col)) {
     vok::DbmsItemDef d;
     if (!to_int(w[3], d.item_type)) return false;
@@ -158,20 +157,23 @@ bool run_cursor_line(const std::vector<std::string>& w, const std::function<std:
     const std::string f = rtrim(text);
     std::error_code ec;
     long size = -1;
-    if (st == 0 && !f.empty() && std::filesystem::copy_file(f, w[3], std::filesystem::copy_options::overwrite_existing, ec))
+    if (st == 0 && !f.empty() &&
+        std::filesystem::copy_file(f, w[3], std::filesystem::copy_options::overwrite_existing, ec))
       size = static_cast<long>(std::filesystem::file_size(w[3], ec));
     say(verb, with_reports(std::to_string(size < 0 ? -1 : 0) + " " + std::to_string(size), reports()));
   } else if (verb == "dbs" && (n == 1 || n == 2)) {
     int count = 0;
     std::string text;
-    slot<vok::DbiListdbFn>(vm::kDbiListdbSlot, vm::CFStr(n == 2 ? w[1] : std::string("*")), count, vm::FStr(text, 1024), st);
+    slot<vok::DbiListdbFn>(vm::kDbiListdbSlot, vm::CFStr(n == 2 ? w[1] : std::string("*")), count, vm::FStr(text, 1024),
+                           st);
     std::string t = rtrim(text);
     for (std::size_t i = 0; (i = t.find('\n', i)) != std::string::npos;) t.replace(i, 1, "\\n");
     say(verb, with_reports(std::to_string(st) + " " + std::to_string(count) + " " + t, reports()));
   } else if (verb == "tables" && n == 3) {
     int count = 0;
     std::string text;
-    slot<vok::DbiListtablesFn>(vm::kDbiListtablesSlot, vm::CFStr(w[1]), vm::CFStr(w[2]), vm::FStr(text, 320), count, st);
+    slot<vok::DbiListtablesFn>(vm::kDbiListtablesSlot, vm::CFStr(w[1]), vm::CFStr(w[2]), vm::FStr(text, 320), count,
+                               st);
     say(verb, with_reports(std::to_string(st) + " " + std::to_string(count) + " " + rtrim(text), reports()));
   } else {
     return run_statement_line(w, reports);

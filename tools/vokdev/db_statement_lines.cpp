@@ -32,7 +32,8 @@ std::string num(double d) {
 void copy(const std::vector<std::string>& w, const std::function<std::string()>& reports) {
   vm::feat::TablePath tp;
   int ch = -1, nrec = 0, reclen = 0;
-  if (vm::feat::split_table_path(w[3], tp) != 0 || vm::feat::table_open(tp.dir, tp.user, tp.table, 1, ch, nrec, reclen) != 0) {
+  if (vm::feat::split_table_path(w[3], tp) != 0 ||
+      vm::feat::table_open(tp.dir, tp.user, tp.table, 1, ch, nrec, reclen) != 0) {
     say("copy", "-1 0", "Cannot open the table " + w[3]);
     return;
   }
@@ -41,8 +42,8 @@ void copy(const std::vector<std::string>& w, const std::function<std::string()>&
   slot<vok::DbiCopybeginFn>(vm::kDbiCopybeginSlot, vm::CFStr(w[2]));
   for (const auto& it : items) {
     if (it.redefined) continue;
-    slot<vok::DbiCopycolFn>(vm::kDbiCopycolSlot, vm::CFStr(it.name), it.type, it.width, it.dec < 0 ? 0 : it.dec, vm::CFStr(""),
-                            vm::CFStr(""), vm::CFStr(""));
+    slot<vok::DbiCopycolFn>(vm::kDbiCopycolSlot, vm::CFStr(it.name), it.type, it.width, it.dec < 0 ? 0 : it.dec,
+                            vm::CFStr(""), vm::CFStr(""), vm::CFStr(""));
   }
   slot<vok::DbiCopyendFn>(vm::kDbiCopyendSlot, vm::CFStr(w.size() > 4 ? w[4] : std::string()));
   slot<vok::DbiDropcopyFn>(vm::kDbiDropcopySlot, db, vm::CFStr(w[2]));
@@ -100,8 +101,8 @@ bool run_statement_line(const std::vector<std::string>& w, const std::function<s
       say("rows", std::to_string(fs) + " " + std::to_string(rows), "");
     }
   } else if (verb == "check" && n == 6) {
-    slot<vok::DbiChktableFn>(vm::kDbiChktableSlot, vm::CFStr(w[1]), vm::CFStr(w[2]), vm::CFStr(w[3]), vm::CFStr(w[4]), vm::CFStr(w[5]),
-                             st);
+    slot<vok::DbiChktableFn>(vm::kDbiChktableSlot, vm::CFStr(w[1]), vm::CFStr(w[2]), vm::CFStr(w[3]), vm::CFStr(w[4]),
+                             vm::CFStr(w[5]), st);
     say(verb, std::to_string(st), reports());
   } else if (verb == "drop" && n == 3) {
     slot<vok::DbiDroptableFn>(vm::kDbiDroptableSlot, vm::CFStr(w[1]), vm::CFStr(w[2]), st);
@@ -121,8 +122,7 @@ bool run_statement_line(const std::vector<std::string>& w, const std::function<s
                                             std::to_string(d.item_type) + " " + std::to_string(d.decimals)
                                       : std::string()),
         reports());
-  } else if (verb == "relplan" && n == 5 && to_int(w[1], c) && to_int(w[2], a) && to_int(w[3], b) &&
-             to_int(w[4], m)) {
+  } else if (verb == "relplan" && n == 5 && to_int(w[1], c) && to_int(w[2], a) && to_int(w[3], b) && to_int(w[4], m)) {
     slot<vok::DbiRellayoutFn>(vm::kDbiRellayoutSlot, c, a, b, m, st);
     say(verb, std::to_string(st), reports());
   } else if (verb == "relbuild" && n == 4 && to_int(w[1], c) && !(to_int(w[2], a) && to_int(w[3], b))) {
@@ -130,7 +130,8 @@ bool run_statement_line(const std::vector<std::string>& w, const std::function<s
     const double none = 0;
     const int step = 2, keys = 0;
     vok::DbmsItemDef next;
-    slot<vok::DbiRelbuildFn>(vm::kDbiRelbuildSlot, c, none, none, vm::CFStr(w[3]), vm::CFStr(w[2]), keys, step, next, st);
+    slot<vok::DbiRelbuildFn>(vm::kDbiRelbuildSlot, c, none, none, vm::CFStr(w[3]), vm::CFStr(w[2]), keys, step, next,
+                             st);
     say(verb, std::to_string(st) + " " + std::to_string(c), reports());
   } else if (verb == "relbuild" && (n == 4 || n == 6) && to_int(w[1], c) && to_int(w[2], a) && to_int(w[3], b)) {
     // The caller's key set: the whole numbers NMIN to NMAX. A step of a

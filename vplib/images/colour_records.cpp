@@ -147,8 +147,7 @@ void cmap_set_outside_colour(ColourMap& c, int r, int g, int b) { put(c, c.outsi
 void cmap_get_outside_colour(const ColourMap& c, int& r, int& g, int& b) { get(c, c.outside_index, r, g, b); }
 int cmap_value_count(const ColourMap& c) { return c.count - c.index_base; }
 
-int cmap_make_default(ColourMap& c, int n, int first, int last, int reserved_index, int outside_index,
-                      int index_base) {
+int cmap_make_default(ColourMap& c, int n, int first, int last, int reserved_index, int outside_index, int index_base) {
   if (n < 0) return -1;
   c.count = n;
   c.first = first;

@@ -55,9 +55,7 @@ int open_by_type(ImageContext& ctx, const char* path, int type, int band, int re
       ctx.type = 12;
       result = bands_open ? vok::imagine_stub_open_band(path, band) : vok::imagine_stub_open(path);
       break;
-    default:
-      result = -1;
-      break;
+    default: result = -1; break;
   }
   cmap_finish(ctx.cmap);
   return result == -1 ? -1 : 1;
@@ -76,8 +74,8 @@ int img_open(ImageContext& ctx, const char* path, int type, int band, int kind, 
   return open_by_type(ctx, path, type, band, 0, 0, 0, kind, false);
 }
 
-int img_open_bands(ImageContext& ctx, const char* path, int type, int red_band, int green_band, int blue_band,
-                   int kind, const char*, const char*) {
+int img_open_bands(ImageContext& ctx, const char* path, int type, int red_band, int green_band, int blue_band, int kind,
+                   const char*, const char*) {
   return open_by_type(ctx, path, type, 0, red_band, green_band, blue_band, kind, true);
 }
 
@@ -87,12 +85,8 @@ int img_close_file(ImageContext& ctx) {
       tiff_close();
       close_stream(ctx);
       break;
-    case 12:
-      vok::imagine_stub_close();
-      break;
-    default:
-      close_stream(ctx);
-      break;
+    case 12: vok::imagine_stub_close(); break;
+    default: close_stream(ctx); break;
   }
   ctx.grid_block.reset();
   return 0;
@@ -104,12 +98,8 @@ int img_close_bands_file(ImageContext& ctx) {
       tiff_close();
       close_stream(ctx);
       break;
-    case 12:
-      vok::imagine_stub_close_band(0);
-      break;
-    default:
-      close_stream(ctx);
-      break;
+    case 12: vok::imagine_stub_close_band(0); break;
+    default: close_stream(ctx); break;
   }
   ctx.grid_block.reset();
   return 0;

@@ -110,9 +110,9 @@ struct Place {
   int word, shift, straddle, low_bits;
 };
 
-constexpr Place k6[16] = {{0, 0, 0, 0},  {0, 6, 0, 0},  {0, 12, 0, 0}, {0, 18, 0, 0}, {0, 24, 0, 0}, {0, 30, 1, 4},
-                          {1, 4, 0, 0},  {1, 10, 0, 0}, {1, 16, 0, 0}, {1, 22, 0, 0}, {1, 28, 1, 2}, {2, 2, 0, 0},
-                          {2, 8, 0, 0},  {2, 14, 0, 0}, {2, 20, 0, 0}, {2, 26, 0, 0}};
+constexpr Place k6[16] = {{0, 0, 0, 0}, {0, 6, 0, 0},  {0, 12, 0, 0}, {0, 18, 0, 0}, {0, 24, 0, 0}, {0, 30, 1, 4},
+                          {1, 4, 0, 0}, {1, 10, 0, 0}, {1, 16, 0, 0}, {1, 22, 0, 0}, {1, 28, 1, 2}, {2, 2, 0, 0},
+                          {2, 8, 0, 0}, {2, 14, 0, 0}, {2, 20, 0, 0}, {2, 26, 0, 0}};
 constexpr Place k12[8] = {{0, 0, 0, 0},  {0, 12, 0, 0}, {0, 24, 1, 4}, {1, 4, 0, 0},
                           {1, 16, 0, 0}, {1, 28, 1, 8}, {2, 8, 0, 0},  {2, 20, 0, 0}};
 
@@ -137,8 +137,6 @@ void unpack_groups(const std::uint32_t* in, Out* out, int count, const Place* pl
 
 void unpack_6bit(const std::uint32_t* in, std::uint8_t* out, int count) { unpack_groups<6, 16>(in, out, count, k6); }
 
-void unpack_12bit(const std::uint32_t* in, std::uint16_t* out, int count) {
-  unpack_groups<12, 8>(in, out, count, k12);
-}
+void unpack_12bit(const std::uint32_t* in, std::uint16_t* out, int count) { unpack_groups<12, 8>(in, out, count, k12); }
 
 }  // namespace vp

@@ -8,9 +8,7 @@ namespace vp {
 namespace {
 
 std::uint16_t swap16(std::uint16_t v) { return static_cast<std::uint16_t>((v >> 8) | (v << 8)); }
-std::uint32_t swap32(std::uint32_t v) {
-  return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
-}
+std::uint32_t swap32(std::uint32_t v) { return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24); }
 bool machine_big() {
   const std::uint16_t one = 1;
   unsigned char b;
@@ -160,11 +158,13 @@ int file_read_row_window(ImageContext& ctx, int row) {
 }
 
 int file_read_row_rgb24(ImageContext& ctx, int row) {
-  return read_span(ctx, std::int64_t(row) * ctx.row_bytes + 3 * std::int64_t(ctx.first_col), 3 * std::int64_t(ctx.win_cols));
+  return read_span(ctx, std::int64_t(row) * ctx.row_bytes + 3 * std::int64_t(ctx.first_col),
+                   3 * std::int64_t(ctx.win_cols));
 }
 
 int file_read_row_rgb32(ImageContext& ctx, int row) {
-  return read_span(ctx, std::int64_t(row) * ctx.row_bytes + 4 * std::int64_t(ctx.first_col), 4 * std::int64_t(ctx.win_cols));
+  return read_span(ctx, std::int64_t(row) * ctx.row_bytes + 4 * std::int64_t(ctx.first_col),
+                   4 * std::int64_t(ctx.win_cols));
 }
 
 int file_read_row_band(ImageContext& ctx, int row) {

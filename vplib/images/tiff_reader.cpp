@@ -19,16 +19,16 @@ struct TiffState {
   TiffDescription d;
   bool open_flag = false;
   bool photometric_flip = false;
-  int samples = 1;       // planes read per strip
-  int strip_mode = 0;    // the open kind
+  int samples = 1;     // planes read per strip
+  int strip_mode = 0;  // the open kind
   bool three_band = false;
   std::int64_t current_strip = -1;
   int last_row = 0;
   const unsigned char* strip_data = nullptr;
-  std::size_t strip_bytes = 0;       // decoded bytes of each plane region
-  std::size_t raw_region = 0;        // bytes per plane region in raw_row
-  std::size_t decoded_region = 0;    // bytes per plane region in second_row
-  std::int64_t plane_row_bytes = 0;  // bytes of one stored row of the data read
+  std::size_t strip_bytes = 0;           // decoded bytes of each plane region
+  std::size_t raw_region = 0;            // bytes per plane region in raw_row
+  std::size_t decoded_region = 0;        // bytes per plane region in second_row
+  std::int64_t plane_row_bytes = 0;      // bytes of one stored row of the data read
   std::vector<std::size_t> plane_bytes;  // bytes held for each region of the current strip
 };
 
@@ -174,9 +174,7 @@ const vok::TiffDirectory* read_directory(vok::TiffRecord* t, TiffDescription& d)
       case 322:
       case 323:
       case 324:
-      case 325:
-        d.tiled = true;
-        break;
+      case 325: d.tiled = true; break;
       case 34442: {
         const std::string text = read_text(t, dir, tag, count);
         double a = 0, b = 0;
@@ -252,7 +250,8 @@ int check_description(vok::TiffRecord* t, TiffDescription& d) {
     vok::img_report("Can't handle Orientation (%d)\n", static_cast<int>(d.orientation));
     return -1;
   }
-  if ((d.new_subfile_type & 3u) || d.subfile_type == 2) vok::img_report("It is a reduced images or transparency mask\n");
+  if ((d.new_subfile_type & 3u) || d.subfile_type == 2)
+    vok::img_report("It is a reduced images or transparency mask\n");
   if (d.threshholding != 1) vok::img_report("Tag THRESHOLD = %d is ignored\n", static_cast<int>(d.threshholding));
   // A RowsPerStrip of 0 would leave no row in any strip: one strip holds all.
   if (d.rows_per_strip > d.length || d.rows_per_strip == 0) d.rows_per_strip = d.length ? d.length : 1;
@@ -673,9 +672,7 @@ int tiff_open(ImageContext& ctx, const char* path, int band, int kind) {
       return -1;
     case 5: ctx.read_row = read_row_lzw; break;
     case 32773: ctx.read_row = read_row_packbits; break;
-    default:
-      vok::img_report("Unknown compression(%d)\n", static_cast<int>(d.compression));
-      return -1;
+    default: vok::img_report("Unknown compression(%d)\n", static_cast<int>(d.compression)); return -1;
   }
   if (alloc_strips(ctx, f) != 0) return -1;
   const std::uint32_t b = d.bits_per_sample;
@@ -712,9 +709,7 @@ int tiff_open_rgb(ImageContext& ctx, const char* path, int red, int green, int b
     case 1: ctx.read_row = read_row_plain; break;
     case 5: ctx.read_row = read_row_lzw; break;
     case 32773: ctx.read_row = read_row_packbits; break;
-    default:
-      vok::img_report("Compression %d is not supported\n", static_cast<int>(d.compression));
-      return -1;
+    default: vok::img_report("Compression %d is not supported\n", static_cast<int>(d.compression)); return -1;
   }
   if (alloc_strips(ctx, f) != 0) return -1;
   if (d.bits_per_sample != 8) {

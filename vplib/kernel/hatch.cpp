@@ -56,7 +56,8 @@ void EMPANL(int n, std::span<float> x, std::span<float> y, int maxx, std::span<f
   }
 
   if (!outline_only && count > 0) {
-    const float big = s.significant_digits >= 38 ? 1.7014117e38f : static_cast<float>(std::pow(10.0, s.significant_digits));
+    const float big =
+        s.significant_digits >= 38 ? 1.7014117e38f : static_cast<float>(std::pow(10.0, s.significant_digits));
     float ymin = big, ymax = -big;
     for (int i = 0; i < count; ++i) {
       const std::size_t u = static_cast<std::size_t>(i);
@@ -81,8 +82,8 @@ void EMPANL(int n, std::span<float> x, std::span<float> y, int maxx, std::span<f
       for (int i = 0; i + 1 < count; ++i) {
         const std::size_t a = static_cast<std::size_t>(i), b = a + 1;
         if (!((y[a] < line && line <= y[b]) || (y[b] < line && line <= y[a]))) continue;
-        const float cx = std::fabs(y[a] - y[b]) < eps ? (x[a] + x[b]) / 2
-                                                      : x[a] - (x[a] - x[b]) * (y[a] - line) / (y[a] - y[b]);
+        const float cx =
+            std::fabs(y[a] - y[b]) < eps ? (x[a] + x[b]) / 2 : x[a] - (x[a] - x[b]) * (y[a] - line) / (y[a] - y[b]);
         if (++found > room) {
           kernel_error(293, 5);
           overflow = true;

@@ -213,10 +213,17 @@ int capture_create(std::string_view name) {
   put_real(head, 60, 1.0f);
   put_real(head, 62, 1.0f);
   const Matrix& k = iglsta.ctm;
-  const float placement[8] = {std::hypot(k[0], k[1]), std::atan2(k[1], k[0]), k[4], std::atan2(-k[2], k[3]) + 0.0f,
-                              std::hypot(k[2], k[3]), k[5], iglsta.pivot[0], iglsta.pivot[1]};
+  const float placement[8] = {std::hypot(k[0], k[1]),
+                              std::atan2(k[1], k[0]),
+                              k[4],
+                              std::atan2(-k[2], k[3]) + 0.0f,
+                              std::hypot(k[2], k[3]),
+                              k[5],
+                              iglsta.pivot[0],
+                              iglsta.pivot[1]};
   for (int i = 0; i < 8; ++i) put_real(head, 64 + 2 * static_cast<std::size_t>(i), placement[i]);
-  for (int i = 0; i < block; ++i) put_real(head, 104 + 2 * static_cast<std::size_t>(i), env[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < block; ++i)
+    put_real(head, 104 + 2 * static_cast<std::size_t>(i), env[static_cast<std::size_t>(i)]);
 
   int st = 0;
   vm::MDELET(vm::CFStr(file), st);

@@ -53,10 +53,8 @@ void DRAW(float x, float y) {
       s.dash_remaining = 0.0f;
     }
     if (!was_up) {
-      if (s.dash_pattern != 0 && (s.dash_pattern < 0 || s.dash_pattern > s.hardware_dashes))
-        EMDASH(sx, sy, cx, cy);
-      else
-        send_point(2, cx, cy);
+      if (s.dash_pattern != 0 && (s.dash_pattern < 0 || s.dash_pattern > s.hardware_dashes)) EMDASH(sx, sy, cx, cy);
+      else send_point(2, cx, cy);
     }
   }
   s.positions[1] = ex;

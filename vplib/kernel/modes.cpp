@@ -95,8 +95,12 @@ void PATERN(int pattern, float angle, float spacing) {
   iglsta.hatch_angle[static_cast<std::size_t>(pattern)] = angle * iglsta.angle_factor;
 }
 
-void VECABS() { simple(95, [](IglSta& s) { s.relative_mode = 0; }); }
-void VECREL() { simple(96, [](IglSta& s) { s.relative_mode = 1; }); }
+void VECABS() {
+  simple(95, [](IglSta& s) { s.relative_mode = 0; });
+}
+void VECREL() {
+  simple(96, [](IglSta& s) { s.relative_mode = 1; });
+}
 void GDUNIT() {
   simple(91, [](IglSta& s) {
     s.page_units = 1.0f;
@@ -115,11 +119,21 @@ void DAZ_RASTER() {
     s.transform_changed = 1;
   });
 }
-void RADIAN() { simple(75, [](IglSta& s) { s.angle_factor = 1.0f; }); }
-void DEGREE() { simple(74, [](IglSta& s) { s.angle_factor = s.pi / 180.0f; }); }
-void GRADS() { simple(87, [](IglSta& s) { s.angle_factor = s.pi * 2.0f / 400.0f; }); }
-void PIRAD() { simple(76, [](IglSta& s) { s.angle_factor = s.pi; }); }
-void VIEWT() { simple(69, [](IglSta& s) { s.post_multiply = 0; }); }
+void RADIAN() {
+  simple(75, [](IglSta& s) { s.angle_factor = 1.0f; });
+}
+void DEGREE() {
+  simple(74, [](IglSta& s) { s.angle_factor = s.pi / 180.0f; });
+}
+void GRADS() {
+  simple(87, [](IglSta& s) { s.angle_factor = s.pi * 2.0f / 400.0f; });
+}
+void PIRAD() {
+  simple(76, [](IglSta& s) { s.angle_factor = s.pi; });
+}
+void VIEWT() {
+  simple(69, [](IglSta& s) { s.post_multiply = 0; });
+}
 
 void SETGIN(int value) {
   if (value < 0) return kernel_error(48, 1);

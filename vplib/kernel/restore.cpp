@@ -57,7 +57,8 @@ struct Reader {
 // Checks the block at P; its end marker is at P + L - 1.
 bool enter(Reader& r, int p, int& end) {
   const float l = r.at(p + 1);
-  if (!r.inside(p + 1) || !std::isfinite(l) || l < 2.0f || static_cast<double>(p) + l - 1.0 > static_cast<double>(r.a.size())) {
+  if (!r.inside(p + 1) || !std::isfinite(l) || l < 2.0f ||
+      static_cast<double>(p) + l - 1.0 > static_cast<double>(r.a.size())) {
     kernel_error(151, 1);
     return false;
   }

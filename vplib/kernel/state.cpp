@@ -10,9 +10,7 @@ namespace vp {
 IglSta iglsta;
 std::array<PenEntry, 16> pen_table;
 
-void IGLERR(int f, int e) {
-  iglsta.error_number = f <= 320 ? f * 100 + e : (f - 320) * 100 + 50 + e;
-}
+void IGLERR(int f, int e) { iglsta.error_number = f <= 320 ? f * 100 + e : (f - 320) * 100 + 50 + e; }
 
 void kernel_error(int f, int e) {
   iglsta.error_origin = 1;
@@ -170,9 +168,7 @@ float VALOF(int key) {
     case 119: return s.pen_cap;
     case 120: return s.pen_join;
     case 121: return flag(s.device_groups);
-    default:
-      kernel_error(38, 11);
-      return 0.0f;
+    default: kernel_error(38, 11); return 0.0f;
   }
 }
 

@@ -68,7 +68,8 @@ void control(int icode, int n, Words array) {
   s.character_metrics = c.cell;
   s.device_cell = c.cell;
   s.hardware_size_count = static_cast<int>(std::min<std::size_t>(c.sizes.size(), 4));
-  for (int k = 0; k < s.hardware_size_count; ++k) s.device_factors[static_cast<std::size_t>(k)] = c.sizes[static_cast<std::size_t>(k)];
+  for (int k = 0; k < s.hardware_size_count; ++k)
+    s.device_factors[static_cast<std::size_t>(k)] = c.sizes[static_cast<std::size_t>(k)];
   s.device_rotates_text = c.rotates;
   s.device_scales_text = c.scales;
   s.device_slants_text = c.slants;

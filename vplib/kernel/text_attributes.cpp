@@ -85,7 +85,7 @@ void TXSIZE(int k, float w, float h) {
   float nw = 0.0f, nh = 0.0f;
   if (n > 0) {
     const float f = n <= std::min(s.hardware_size_count, 4) ? s.device_factors[static_cast<std::size_t>(n - 1)]
-                                                             : static_cast<float>(n);
+                                                            : static_cast<float>(n);
     nw = f * cw;
     nh = f * ch;
   } else {

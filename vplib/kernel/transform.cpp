@@ -282,27 +282,57 @@ void CLIP2(float& x1, float& y1, float& x2, float& y2, int& in1, int& in2, int& 
   const float dx = x2 - x1, dy = y2 - y1;
   if (x1 < xmin) {
     if (x2 < xmin) out = 1;
-    else { y1 += (xmin - x1) * dy / dx; x1 = xmin; in1 = 1; }
+    else {
+      y1 += (xmin - x1) * dy / dx;
+      x1 = xmin;
+      in1 = 1;
+    }
   } else if (x1 > xmax) {
     if (x2 > xmax) out = 1;
-    else { y1 += (xmax - x1) * dy / dx; x1 = xmax; in1 = 1; }
+    else {
+      y1 += (xmax - x1) * dy / dx;
+      x1 = xmax;
+      in1 = 1;
+    }
   }
   if (out != 0) return;
   if (y1 < ymin) {
     if (y2 < ymin) out = 1;
-    else { x1 += (ymin - y1) * dx / dy; y1 = ymin; in1 = 1; }
+    else {
+      x1 += (ymin - y1) * dx / dy;
+      y1 = ymin;
+      in1 = 1;
+    }
   } else if (y1 > ymax) {
     if (y2 > ymax) out = 1;
-    else { x1 += (ymax - y1) * dx / dy; y1 = ymax; in1 = 1; }
+    else {
+      x1 += (ymax - y1) * dx / dy;
+      y1 = ymax;
+      in1 = 1;
+    }
   }
   if (out != 0 || x1 < xmin || x1 > xmax) {
     out = 1;
     return;
   }
-  if (x2 < xmin) { y2 += (xmin - x2) * dy / dx; x2 = xmin; in2 = 1; }
-  else if (x2 > xmax) { y2 += (xmax - x2) * dy / dx; x2 = xmax; in2 = 1; }
-  if (y2 < ymin) { x2 += (ymin - y2) * dx / dy; y2 = ymin; in2 = 1; }
-  else if (y2 > ymax) { x2 += (ymax - y2) * dx / dy; y2 = ymax; in2 = 1; }
+  if (x2 < xmin) {
+    y2 += (xmin - x2) * dy / dx;
+    x2 = xmin;
+    in2 = 1;
+  } else if (x2 > xmax) {
+    y2 += (xmax - x2) * dy / dx;
+    x2 = xmax;
+    in2 = 1;
+  }
+  if (y2 < ymin) {
+    x2 += (ymin - y2) * dx / dy;
+    y2 = ymin;
+    in2 = 1;
+  } else if (y2 > ymax) {
+    x2 += (ymax - y2) * dx / dy;
+    y2 = ymax;
+    in2 = 1;
+  }
 }
 
 void CLIPAN(int& n, std::span<float> x, std::span<float> y, float s, int idir) {

@@ -49,8 +49,12 @@ void Files::close() {
   if (feature > 0) {
     switch (cls) {
       case 1: vm::labclsC(feature); break;
-      case 2: case 4: case 7: case 8: vm::arcclsC(feature); break;
-      case 3: case 11: vm::palclsC(feature); break;
+      case 2:
+      case 4:
+      case 7:
+      case 8: vm::arcclsC(feature); break;
+      case 3:
+      case 11: vm::palclsC(feature); break;
       case 5: vm::ticclsC(feature); break;
       case 6: vm::annclsC(feature); break;
       default: break;
@@ -71,16 +75,18 @@ void Files::open(const std::string& cov, int code, const std::string& subclass) 
       feature = vm::labopnC(c, 1, 1);
       if (feature > 0) count = vm::labrecC(feature);
       break;
-    case 2: case 4: case 7: case 8:
-      feature = vm::arcopnC(c, 1, 1);
-      break;
+    case 2:
+    case 4:
+    case 7:
+    case 8: feature = vm::arcopnC(c, 1, 1); break;
     case 3:
       feature = vm::palopnC(c, 1, 1);
       if (feature > 0) count = vm::palrecC(feature);
       break;
     case 11: {
       int st = 0;
-      vm::PALOPN3(feature, vm::CFStr(c, static_cast<int>(cov.size())), vm::CFStr(sub.c_str(), static_cast<int>(sub.size())), 1, st);
+      vm::PALOPN3(feature, vm::CFStr(c, static_cast<int>(cov.size())),
+                  vm::CFStr(sub.c_str(), static_cast<int>(sub.size())), 1, st);
       if (st != 0) feature = 0;
       if (feature > 0) count = vm::palrecC(feature);
       break;
@@ -93,8 +99,7 @@ void Files::open(const std::string& cov, int code, const std::string& subclass) 
       feature = vm::annopnC(c, sub.c_str(), 1, 1);
       if (feature > 0) count = vm::annrecC(feature);
       break;
-    default:
-      break;
+    default: break;
   }
   if (feature <= 0) {
     feature = 0;
@@ -163,8 +168,10 @@ int item_type(int mero) {
   switch (mero) {
     case 1: return 7;
     case 2: return 5;
-    case 3: case 5: return 2;
-    case 4: case 6: return 4;
+    case 3:
+    case 5: return 2;
+    case 4:
+    case 6: return 4;
     default: return 0;
   }
 }
@@ -215,8 +222,7 @@ ShapeRef read_shape(const Files& f, int n) {
         ring_start = true;
         continue;
       }
-      if (f.second <= 0 || vm::arcrdrC(f.second, a < 0 ? -a : a, arc.get()) != 0)
-        vm::fatalC("Error in reading ARC");
+      if (f.second <= 0 || vm::arcrdrC(f.second, a < 0 ? -a : a, arc.get()) != 0) vm::fatalC("Error in reading ARC");
       if (arc->lpoly == arc->rpoly) continue;
       const int np = std::clamp(arc->n, 0, vm::kArcMaxVertices);
       for (int v = 0; v < np; ++v) {
@@ -331,7 +337,8 @@ int prepare(Channel& c) {
       if (!all && !c.selection.get(n)) continue;
       ShapeRef s = read_shape(c.files, n);
       const bool pass =
-          s && (!c.search_work || shape_relate(c.search_work.get(), s.get(), L.search_relation, L.search_distance, 1)) &&
+          s &&
+          (!c.search_work || shape_relate(c.search_work.get(), s.get(), L.search_relation, L.search_distance, 1)) &&
           (!c.filter_work ||
            shape_relate(c.filter_work.get(), s.get(), L.filter_relation, L.filter_distance, L.filter_truth));
       c.selection.set(n, pass);
@@ -519,8 +526,8 @@ int covsrc_get_item(int ch, const std::string& name, ItemValue& v) {
   if (vm::mergetC(c->files.table, c->feature, c->record.data()) != 0) return -3;
   double value = 0;
   char text[kRecordBuffer] = {};
-  const int st = vm::merdecC(c->record.data(), kRecordBuffer, it->def[0], it->def[1], it->def[2], it->def[3],
-                             &value, text);
+  const int st =
+      vm::merdecC(c->record.data(), kRecordBuffer, it->def[0], it->def[1], it->def[2], it->def[3], &value, text);
   if (st != 0) {
     vm::mesintC(st);
     vm::nonftlC("COVER Error(%1%) ");
@@ -546,8 +553,8 @@ int covsrc_put_item(int ch, const std::string& name, double value, const std::st
   const ChannelItem* it = find_item(*c, name);
   if (c->files.table <= 0 || !it) return 1;
   if (vm::mergetC(c->files.table, c->feature, c->record.data()) != 0) return -3;
-  const int st = vm::merencC(it->def[0], it->def[1], it->def[2], it->def[3], value, text.c_str(), kRecordBuffer,
-                             c->record.data());
+  const int st =
+      vm::merencC(it->def[0], it->def[1], it->def[2], it->def[3], value, text.c_str(), kRecordBuffer, c->record.data());
   if (st != 0) {
     vm::mesintC(st);
     vm::nonftlC("COVER Error(%1%) ");
@@ -632,7 +639,8 @@ int covsrc_list_items(const std::string& path, const std::string& class_text) {
   const auto& items = vm::feat::table_items(ch);
   bool go = line(" ");
   if (go && !items.empty()) {
-    go = line("NAME                                      TYPE") && line("----------------------------------------------");
+    go = line("NAME                                      TYPE") &&
+         line("----------------------------------------------");
     for (std::size_t i = 0; go && i < items.size(); ++i) {
       static const char* const words[] = {"????", "SMALLINT", "INTEGER", "FLOAT", "DOUBLE", "", "BLOB", "DATE"};
       const int t = item_type(items[i].type);

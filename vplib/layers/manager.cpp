@@ -137,8 +137,7 @@ int route_kivra(const std::string& name) {
   const LayerRecord* l = lyr_find(name);
   if (!l) return -1;
   if (l->kind == kKivraSource) return -2;
-  if (l->kind == kShapeSource || l->kind == kCoverSource || l->kind == kStormSource ||
-      l->kind == kLibrarianSource)
+  if (l->kind == kShapeSource || l->kind == kCoverSource || l->kind == kStormSource || l->kind == kLibrarianSource)
     return -10;
   return -2;
 }
@@ -245,15 +244,15 @@ int lyr_exists(const LayerRecord& l) {
   return r > 0 ? 1 : 0;
 }
 
-int lyr_summary(const std::string& name, int& kind, std::string& source, std::string& server,
-                std::string& class_text, int& exists) {
+int lyr_summary(const std::string& name, int& kind, std::string& source, std::string& server, std::string& class_text,
+                int& exists) {
   const LayerRecord* l = lyr_find(name);
   if (!l) return -1;
   kind = l->kind;
   source = l->source;
   server = l->server;
-  static const char* const names[] = {"", "POINT", "LINE", "POLYGON", "NODE", "TIC", "ANNOTATION", "SECTION",
-                                      "ROUTE", "LINK", "", "REGION"};
+  static const char* const names[] = {"",           "POINT",   "LINE",  "POLYGON", "NODE", "TIC",
+                                      "ANNOTATION", "SECTION", "ROUTE", "LINK",    "",     "REGION"};
   class_text = l->class_code >= 1 && l->class_code <= 11 ? names[l->class_code] : "";
   if (!l->subclass.empty()) class_text += "." + l->subclass;
   exists = lyr_exists(*l);
@@ -366,8 +365,8 @@ int lyr_list() {
     return 0;
   }
   for (const LayerRecord* l : all) {
-    const std::string line = "Layer: " + l->name + ", Source " + std::string(kind_label(l->kind)) + ": " +
-                             l->source + ", Feature " + std::string(class_label(l->class_code));
+    const std::string line = "Layer: " + l->name + ", Source " + std::string(kind_label(l->kind)) + ": " + l->source +
+                             ", Feature " + std::string(class_label(l->class_code));
     if (write_line(line) != 0) break;
   }
   return 0;
@@ -542,8 +541,7 @@ int lyr_search_open(const std::string& name, const std::vector<std::string>& ite
     LYRROP(vm::CFStr(rel, 32), mode, vm::FStr(key, 32), r.relate_handle, status);
     if (status == 0 && r.relate_handle > 0) {
       r.key_item = vm::FStr(key, 32).str();
-      LYRREX(r.relate_handle, vm::CFStr(r.remote_item.c_str(), static_cast<int>(r.remote_item.size())), r.item,
-             status);
+      LYRREX(r.relate_handle, vm::CFStr(r.remote_item.c_str(), static_cast<int>(r.remote_item.size())), r.item, status);
     }
     if (status == 0 && r.relate_handle > 0) {
       handed.push_back(r.key_item);

@@ -65,9 +65,18 @@ void LYRROP(vm::CFStr relate, int& mode, vm::FStr key_item, int& handle, int& st
     vm::meschrC(name.c_str());
     vm::nonftlC("Relate %1% Failed Test -");
     switch (st) {
-      case -1: vm::meschrC(def->database.c_str()); vm::nonftlC("%1% is not a recognized Database."); break;
-      case -2: vm::meschrC(def->table.c_str()); vm::nonftlC("%1% not found."); break;
-      case -3: vm::meschrC(def->table.c_str()); vm::nonftlC("Unable to open %1%"); break;
+      case -1:
+        vm::meschrC(def->database.c_str());
+        vm::nonftlC("%1% is not a recognized Database.");
+        break;
+      case -2:
+        vm::meschrC(def->table.c_str());
+        vm::nonftlC("%1% not found.");
+        break;
+      case -3:
+        vm::meschrC(def->table.c_str());
+        vm::nonftlC("Unable to open %1%");
+        break;
       case -4:
         vm::meschrC(def->column.c_str());
         vm::meschrC(def->table.c_str());

@@ -201,10 +201,8 @@ bool evaluate(const LayerShape& a, const LayerShape& b, int r, double d) {
     case kAreaIntersectNoEdgeTouch: return area_walk(a, b, r, d);
     case kContainedBy:
     case kContaining: return containment(a, b, r, d);
-    case kContainedByNoEdgeTouch:
-      return is_area(a) && b.count > 0 && no_contact(a, b, d) && inside(a, pt(b, 0));
-    case kContainedByEdgeTouch:
-      return is_area(b) && a.count > 0 && no_contact(a, b, d) && inside(b, pt(a, 0));
+    case kContainedByNoEdgeTouch: return is_area(a) && b.count > 0 && no_contact(a, b, d) && inside(a, pt(b, 0));
+    case kContainedByEdgeTouch: return is_area(b) && a.count > 0 && no_contact(a, b, d) && inside(b, pt(a, 0));
     case kPointInPolygon: return is_area(b) && a.count > 0 && inside(b, pt(a, 0));
     case kCentroidInPolygon:
       return is_area(a) && geom::point_in_polygon(b.centre_x, b.centre_y, a.points.data(), a.count);
@@ -221,9 +219,7 @@ bool evaluate(const LayerShape& a, const LayerShape& b, int r, double d) {
 
 }  // namespace
 
-std::string_view relation_keyword(int code) {
-  return code >= 1 && code <= 15 ? kKeywords[code - 1] : "Unknown";
-}
+std::string_view relation_keyword(int code) { return code >= 1 && code <= 15 ? kKeywords[code - 1] : "Unknown"; }
 
 int relation_code(std::string_view text) {
   const std::string up = vm::base::upper(text);
@@ -305,8 +301,7 @@ ShapeRef shape_make(int kind, int count, const double* xy) {
       s->type = 5;
       s->points.assign(xy, xy + 4);
       break;
-    default:
-      return nullptr;
+    default: return nullptr;
   }
   s->count = static_cast<int>(s->points.size() / 2);
   shape_bounds(*s);
@@ -405,8 +400,8 @@ ShapeRef shape_buffer(const LayerShape* s, double distance, double weed) {
     if (weed > 0) vm::DWEED(ring.data(), n, weed / 100.0);
     ring.resize(static_cast<std::size_t>(n) * 2);
   } else {
-    std::vector<double> line(s->points.begin(), s->points.begin() + 2 * std::min<std::size_t>(
-                                                                           s->points.size() / 2, s->count));
+    std::vector<double> line(s->points.begin(),
+                             s->points.begin() + 2 * std::min<std::size_t>(s->points.size() / 2, s->count));
     int n = static_cast<int>(line.size() / 2);
     if (s->type == 3 && s->outer_count > 0) n = std::min(n, s->outer_count);
     if (weed > 0 && n > 2) vm::DWEED(line.data(), n, s->type == 2 ? weed / 100.0 : weed);
@@ -470,10 +465,9 @@ int segment_cross(const double* p0, const double* p1, const double* q0, const do
   };
   if (tol <= 0 && o1 == 0 && o2 == 0) {
     // Collinear: the shared stretch, if any, along the longer axis.
-    const int ax = std::fabs(p1[0] - p0[0]) + std::fabs(q1[0] - q0[0]) >=
-                           std::fabs(p1[1] - p0[1]) + std::fabs(q1[1] - q0[1])
-                       ? 0
-                       : 1;
+    const int ax =
+        std::fabs(p1[0] - p0[0]) + std::fabs(q1[0] - q0[0]) >= std::fabs(p1[1] - p0[1]) + std::fabs(q1[1] - q0[1]) ? 0
+                                                                                                                   : 1;
     const double* pl = p0[ax] <= p1[ax] ? p0 : p1;
     const double* ph = p0[ax] <= p1[ax] ? p1 : p0;
     const double* ql = q0[ax] <= q1[ax] ? q0 : q1;

@@ -422,8 +422,7 @@ int item_value(int channel, int slot, Value& out) {
   int type = 0, count = 0, status = 0;
   char text[kTextWidth];
   const std::string& name = shptrndat.strings[it.name].text;
-  SHPGET(channel, vm::CFStr(name.data(), static_cast<int>(name.size())), type, out.num, vm::FStr(text), count,
-         status);
+  SHPGET(channel, vm::CFStr(name.data(), static_cast<int>(name.size())), type, out.num, vm::FStr(text), count, status);
   // A value that cannot be read (its error already reported) leaves the
   // record unselected rather than ending the run.
   if (status != 0) return -1;
@@ -471,9 +470,15 @@ int operand_value(int channel, const Element& e, Value& v) {
   v = Value{};
   switch (e.kind) {
     case 4: v.num = shptrndat.numbers[e.value].value; return 0;
-    case 5: v.text = true; v.str = shptrndat.strings[e.value].text; return 0;
+    case 5:
+      v.text = true;
+      v.str = shptrndat.strings[e.value].text;
+      return 0;
     case 6: return item_value(channel, e.value, v);
-    case 7: v.list = e.value; v.text = e.value < 0; return 0;
+    case 7:
+      v.list = e.value;
+      v.text = e.value < 0;
+      return 0;
     case 8: v.num = e.value; return 0;
     default: return -1;
   }
@@ -730,8 +735,7 @@ void SHPEND() { shpsrc_term(); }
 
 void SHPEXI(vm::CFStr file, int& status) { status = shpsrc_exists(file.str().substr(0, 128)); }
 
-void SHPIDF(vm::CFStr file, const int& capacity, int& count, int* types, int* widths, vm::FStr* names,
-            int& status) {
+void SHPIDF(vm::CFStr file, const int& capacity, int& count, int* types, int* widths, vm::FStr* names, int& status) {
   std::vector<ItemDef> items;
   status = shpsrc_items(file.str().substr(0, 128), items);
   count = 0;
@@ -744,7 +748,9 @@ void SHPIDF(vm::CFStr file, const int& capacity, int& count, int* types, int* wi
   }
 }
 
-void SHPOPN(vm::CFStr file, int& channel, int& status) { status = shpsrc_open_name(file.str().substr(0, 128), channel); }
+void SHPOPN(vm::CFStr file, int& channel, int& status) {
+  status = shpsrc_open_name(file.str().substr(0, 128), channel);
+}
 void SHPCLS(const int& channel, int& status) { status = shpsrc_close(channel); }
 void SHPITX(const int& channel, vm::CFStr item, int& status) {
   status = shpsrc_item_exists(channel, item.str().substr(0, 128));
@@ -752,8 +758,7 @@ void SHPITX(const int& channel, vm::CFStr item, int& status) {
 void SHPFST(const int& channel, int& record, int& status) { status = shpsrc_first(channel, record); }
 void SHPNXT(const int& channel, int& record, int& status) { status = shpsrc_next(channel, record); }
 
-void SHPGET(const int& channel, vm::CFStr item, int& type, double& number, vm::FStr text, int& count,
-            int& status) {
+void SHPGET(const int& channel, vm::CFStr item, int& type, double& number, vm::FStr text, int& count, int& status) {
   ItemValue v;
   status = shpsrc_get_item(channel, item.str().substr(0, 128), v);
   type = v.type;

@@ -89,9 +89,7 @@ int new_channel(LayerRecord* layer, const std::string& file, const std::vector<s
   return 0;
 }
 
-ItemDef item_of(const sh::ColumnDef& col) {
-  return ItemDef{col.name, shpsrc_item_type(col), col.width};
-}
+ItemDef item_of(const sh::ColumnDef& col) { return ItemDef{col.name, shpsrc_item_type(col), col.width}; }
 
 // The layer's search or filter shape for a scan: of another layer's
 // feature, or a copy of its own (a box as its closed rectangle), buffered
@@ -218,9 +216,7 @@ class ShapeDriver final : public SourceDriver {
   int init() override { return shpsrc_init(); }
   int term() override { return shpsrc_term(); }
   int exists(const std::string& s) override { return shpsrc_exists(s); }
-  int class_exists(const std::string& s, int code, const std::string&) override {
-    return shpsrc_class_exists(s, code);
-  }
+  int class_exists(const std::string& s, int code, const std::string&) override { return shpsrc_class_exists(s, code); }
   int items(const LayerRecord& l, std::vector<ItemDef>& out) override { return shpsrc_layer_items(l, out); }
   int feature_shape(const LayerRecord& l, int f, ShapeRef& out) override { return shpsrc_feature_shape(l, f, out); }
   int extent(LayerRecord& l, LayerExtent& out) override { return shpsrc_extent(l, out); }
@@ -257,16 +253,12 @@ void shpsrc_report_error(int code) {
 int shpsrc_item_type(const sh::ColumnDef& c) {
   switch (c.type) {
     case 'N':
-    case 'n':
-      return c.width == 6 ? 1 : c.width == 11 ? 2 : c.width == 14 ? 3 : 4;
+    case 'n': return c.width == 6 ? 1 : c.width == 11 ? 2 : c.width == 14 ? 3 : 4;
     case 'C':
-    case 'c':
-      return 5;
+    case 'c': return 5;
     case 'D':
-    case 'd':
-      return 7;
-    default:
-      return 0;
+    case 'd': return 7;
+    default: return 0;
   }
 }
 
@@ -301,8 +293,7 @@ ShapeRef shpsrc_to_layer_shape(const sh::Shape& s) {
         out->outer_count = s.part_starts[1];
       }
       break;
-    default:
-      return nullptr;
+    default: return nullptr;
   }
   out->count = static_cast<int>(out->points.size() / 2);
   out->xmin = s.bounds[0];

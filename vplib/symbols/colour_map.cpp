@@ -17,9 +17,9 @@ namespace {
 
 void build_defaults(ColourMapLayout& m) {
   if (m.defaults_built) return;
-  static constexpr int kFirst[16][3] = {{0, 0, 0},     {255, 255, 255}, {255, 0, 0},   {0, 255, 0},
-                                        {0, 0, 255},   {0, 255, 255},   {255, 0, 255}, {255, 255, 0},
-                                        {255, 76, 0},  {51, 255, 0},    {178, 255, 0}, {76, 0, 255},
+  static constexpr int kFirst[16][3] = {{0, 0, 0},     {255, 255, 255}, {255, 0, 0},     {0, 255, 0},
+                                        {0, 0, 255},   {0, 255, 255},   {255, 0, 255},   {255, 255, 0},
+                                        {255, 76, 0},  {51, 255, 0},    {178, 255, 0},   {76, 0, 255},
                                         {178, 0, 255}, {255, 0, 127},   {102, 102, 102}, {153, 153, 153}};
   for (std::size_t i = 0; i < 16; ++i) m.defaults[i] = {kFirst[i][0], kFirst[i][1], kFirst[i][2]};
   static constexpr int kSteps[4] = {0, 85, 170, 255};
@@ -299,8 +299,8 @@ int clrm_alloc(int r, int g, int b) {
 
 int clrm_alloc_many(int count, std::span<int> indices, std::span<const std::uint8_t> rs,
                     std::span<const std::uint8_t> gs, std::span<const std::uint8_t> bs) {
-  const std::size_t limit = std::min({static_cast<std::size_t>(std::max(count, 0)), indices.size(), rs.size(),
-                                      gs.size(), bs.size()});
+  const std::size_t limit =
+      std::min({static_cast<std::size_t>(std::max(count, 0)), indices.size(), rs.size(), gs.size(), bs.size()});
   int done = 0;
   for (std::size_t i = 0; i < limit; ++i) {
     const int slot = clrm_alloc(rs[i], gs[i], bs[i]);

@@ -55,12 +55,9 @@ float hue_of(float r, float g, float b, float mx, float mn) {
   const float span = mx - mn;
   const float rc = (mx - r) / span, gc = (mx - g) / span, bc = (mx - b) / span;
   float h;
-  if (r == mx)
-    h = bc - gc;
-  else if (g == mx)
-    h = 2.0f + rc - bc;
-  else
-    h = 4.0f + gc - rc;
+  if (r == mx) h = bc - gc;
+  else if (g == mx) h = 2.0f + rc - bc;
+  else h = 4.0f + gc - rc;
   h *= 60.0f;
   if (h < 0.0f) h += 360.0f;
   return h;
@@ -166,10 +163,8 @@ bool process_colour(const ColourWord& word, float& c, float& m, float& y, float&
   const int cc = v[1], mm = v[2], yy = v[3];
   int k = v[4];
   const int mx = std::max({cc, mm, yy});
-  if (mx == 32000)
-    k = 0;
-  else if (k + mx > 32000)
-    k = 32000 - mx;
+  if (mx == 32000) k = 0;
+  else if (k + mx > 32000) k = 32000 - mx;
   c = static_cast<float>(cc + k);
   m = static_cast<float>(mm + k);
   y = static_cast<float>(yy + k);

@@ -12,8 +12,7 @@ namespace {
 // One offset point per vertex at a signed distance (left of the direction of
 // travel for a positive distance), mitred at the corners with the mitre
 // limited to four times the distance; the vertex map is the identity.
-void offset_line(std::span<const double> xy, int n, double distance, std::vector<double>& out,
-                 std::vector<int>& map) {
+void offset_line(std::span<const double> xy, int n, double distance, std::vector<double>& out, std::vector<int>& map) {
   out.assign(xy.begin(), xy.begin() + 2 * n);
   map.resize(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) map[static_cast<std::size_t>(i)] = i + 1;
@@ -161,10 +160,8 @@ void GENOUT(int nb, std::span<int> ib, std::span<const double> xy) {
       break;
     case 13:
       offset_line(xy, npt, st.offset, out, map);
-      if (st.total == 0)
-        WRKOUT(npt, out);
-      else
-        DASHER(nb, ib, out, map);
+      if (st.total == 0) WRKOUT(npt, out);
+      else DASHER(nb, ib, out, map);
       break;
     default: break;
   }

@@ -133,8 +133,7 @@ void GENLIN(int n, std::span<const double> xy) {
   c.add_break(point_x(xy, 0), point_y(xy, 0));
   const auto last_far = [&](double x, double y) {
     const int p = c.points() - 1;
-    return std::hypot(x - c.xy[2 * static_cast<std::size_t>(p)], y - c.xy[2 * static_cast<std::size_t>(p) + 1]) >
-           eps;
+    return std::hypot(x - c.xy[2 * static_cast<std::size_t>(p)], y - c.xy[2 * static_cast<std::size_t>(p) + 1]) > eps;
   };
   int period = st.total, drop_last = 0;
   if (st.interval < st.pen || st.interval <= 0.0) {

@@ -117,13 +117,16 @@ void BM_ZepLoop(benchmark::State& state) {
 
 void BM_TclEvalText(benchmark::State& state) {
   // The body is built anew from its text each pass and evaluated unbraced.
-  const std::string script = "proc run {} {\n"
-                             "  set t0 [clock microseconds]\n"
-                             "  for {set i 1} {$i <= " + std::to_string(kPasses) + "} {incr i} {\n"
-                             "    eval \"set x \\[expr $i * 2\\]\"\n"
-                             "  }\n"
-                             "  puts [expr {[clock microseconds] - $t0}]\n"
-                             "}\nrun\n";
+  const std::string script =
+      "proc run {} {\n"
+      "  set t0 [clock microseconds]\n"
+      "  for {set i 1} {$i <= " +
+      std::to_string(kPasses) +
+      "} {incr i} {\n"
+      "    eval \"set x \\[expr $i * 2\\]\"\n"
+      "  }\n"
+      "  puts [expr {[clock microseconds] - $t0}]\n"
+      "}\nrun\n";
   for (auto _ : state) {
     const double s = run_tcl(dir(), "eval.tcl", script, g_eval_cpu);
     if (s < 0) {
@@ -136,13 +139,16 @@ void BM_TclEvalText(benchmark::State& state) {
 }
 
 void BM_TclCompiled(benchmark::State& state) {
-  const std::string script = "proc run {} {\n"
-                             "  set t0 [clock microseconds]\n"
-                             "  for {set i 1} {$i <= " + std::to_string(kPasses) + "} {incr i} {\n"
-                             "    set x [expr {$i * 2}]\n"
-                             "  }\n"
-                             "  puts [expr {[clock microseconds] - $t0}]\n"
-                             "}\nrun\n";
+  const std::string script =
+      "proc run {} {\n"
+      "  set t0 [clock microseconds]\n"
+      "  for {set i 1} {$i <= " +
+      std::to_string(kPasses) +
+      "} {incr i} {\n"
+      "    set x [expr {$i * 2}]\n"
+      "  }\n"
+      "  puts [expr {[clock microseconds] - $t0}]\n"
+      "}\nrun\n";
   for (auto _ : state) {
     const double s = run_tcl(dir(), "compiled.tcl", script, g_compiled_cpu);
     if (s < 0) {

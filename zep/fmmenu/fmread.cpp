@@ -69,8 +69,8 @@ const Keywords& display_after_symbol() {
   return k;
 }
 const Keywords& input_options() {
-  static const Keywords k({"REQUIRED", "INITIAL", "QUERY", "HELP", "RETURN", "KEEP", "NEXT", "SIZE", "*", "#",
-                           "RANGE", "TYPEIN", "SCROLL", "ERROR", "NOECHO", "ROWS"},
+  static const Keywords k({"REQUIRED", "INITIAL", "QUERY", "HELP", "RETURN", "KEEP", "NEXT", "SIZE", "*", "#", "RANGE",
+                           "TYPEIN", "SCROLL", "ERROR", "NOECHO", "ROWS"},
                           8);
   return k;
 }
@@ -79,8 +79,8 @@ const Keywords& scalar_types() {
   return k;
 }
 const Keywords& list_types() {
-  static const Keywords k({"CHOICE", "ITEM", "UNIQUE", "COVERAGE", "TIN", "FILE", "LIBRARY", "SYMBOL", "GRID",
-                           "STACK", "IMAGE", "DATABASE", "DEFLAYERS", "DATALAYER", "LAYERCOLS"},
+  static const Keywords k({"CHOICE", "ITEM", "UNIQUE", "COVERAGE", "TIN", "FILE", "LIBRARY", "SYMBOL", "GRID", "STACK",
+                           "IMAGE", "DATABASE", "DEFLAYERS", "DATALAYER", "LAYERCOLS"},
                           9);
   return k;
 }
@@ -119,8 +119,8 @@ struct Reader {
   int starts[kMaxTokens] = {}, ends[kMaxTokens] = {};
   int count = 0;
   int line_number = 1;
-  int entry = 0;      // the entry being defined
-  int token = 0;      // the token being parsed (from 1)
+  int entry = 0;  // the entry being defined
+  int token = 0;  // the token being parsed (from 1)
   int error = 0;
   int lo_token = 0, hi_token = 0, step_token = 0;
   std::string start_name, next_name;  // 32 characters, blank-padded
@@ -255,8 +255,8 @@ void FMRLIN(Reader& r) {
   int run_first = 0, run_last = 0;
   auto flush = [&]() -> bool {
     if (run_first == 0) return true;
-    const std::string run = r.line.substr(static_cast<std::size_t>(run_first - 1),
-                                          static_cast<std::size_t>(run_last - run_first + 1));
+    const std::string run =
+        r.line.substr(static_cast<std::size_t>(run_first - 1), static_cast<std::size_t>(run_last - run_first + 1));
     const int first = run_first;
     run_first = run_last = 0;
     if (run.find_first_not_of(' ') == std::string::npos) return true;
@@ -275,8 +275,8 @@ void FMRLIN(Reader& r) {
       r.error = 9014;
       return;
     }
-    const std::string name = name32(std::string_view(r.line).substr(static_cast<std::size_t>(b),
-                                                                    static_cast<std::size_t>(e - b)));
+    const std::string name =
+        name32(std::string_view(r.line).substr(static_cast<std::size_t>(b), static_cast<std::size_t>(e - b)));
     for (int i = 1; i <= fm(kNfld); ++i) {
       if (fm_text(kNames, i).view() == name) {
         r.reference = name;
@@ -504,12 +504,22 @@ void FMRINP(Reader& r) {
     if (opt == 0) break;
     switch (opt) {
       case 1: set_fm_flag(e, kRequired, 1); break;
-      case 2: if (!text_option(r, k, kInv, kInitial)) return; break;
-      case 3: if (!text_option(r, k, kQry, kQuery)) return; break;
-      case 4: if (!text_option(r, k, kHlp, kHelp)) return; break;
-      case 5: if (!text_option(r, k, kRet, kReturn)) return; break;
+      case 2:
+        if (!text_option(r, k, kInv, kInitial)) return;
+        break;
+      case 3:
+        if (!text_option(r, k, kQry, kQuery)) return;
+        break;
+      case 4:
+        if (!text_option(r, k, kHlp, kHelp)) return;
+        break;
+      case 5:
+        if (!text_option(r, k, kRet, kReturn)) return;
+        break;
       case 6: set_fm_flag(e, kKeep, 1); break;
-      case 7: if (!next_option(r, k)) return; break;
+      case 7:
+        if (!next_option(r, k)) return;
+        break;
       case 8: {
         if (k + 1 > r.count) return void(r.error = 9006);
         int size = 0;
@@ -526,11 +536,19 @@ void FMRINP(Reader& r) {
         k += 2;
         set_fm_flag(e, kRange, 1);
         break;
-      case 12: if (!yes_no_option(r, k, kTypeIn, 9024)) return; break;
-      case 13: if (!yes_no_option(r, k, kScroll, 9025)) return; break;
-      case 14: if (!text_option(r, k, kErr, 0)) return; break;
+      case 12:
+        if (!yes_no_option(r, k, kTypeIn, 9024)) return;
+        break;
+      case 13:
+        if (!yes_no_option(r, k, kScroll, 9025)) return;
+        break;
+      case 14:
+        if (!text_option(r, k, kErr, 0)) return;
+        break;
       case 15: set_fm_flag(e, kNoEcho, 1); break;
-      case 16: if (!rows_option(r, k)) return; break;
+      case 16:
+        if (!rows_option(r, k)) return;
+        break;
       default: break;
     }
   }
@@ -596,11 +614,21 @@ void FMRBTN(Reader& r) {
       case 1: set_fm_flag(e, kKeep, 1); break;
       case 2: set_fm_flag(e, kCancel, 1); break;
       case 3: set_fm_flag(e, kReturn, 1); break;
-      case 4: if (!text_option(r, k, kHlp, kHelp)) return; break;
-      case 5: if (!next_option(r, k)) return; break;
-      case 6: if (!icon_option(r, k)) return; break;
-      case 8: if (!text_option(r, k, kQry, kQuery)) return; break;
-      case 9: if (!rows_option(r, k)) return; break;
+      case 4:
+        if (!text_option(r, k, kHlp, kHelp)) return;
+        break;
+      case 5:
+        if (!next_option(r, k)) return;
+        break;
+      case 6:
+        if (!icon_option(r, k)) return;
+        break;
+      case 8:
+        if (!text_option(r, k, kQry, kQuery)) return;
+        break;
+      case 9:
+        if (!rows_option(r, k)) return;
+        break;
       default: break;
     }
   }
@@ -620,11 +648,21 @@ void FMRSBT(Reader& r) {
     const int opt = setbutton_options().find(tok(r, k));
     if (opt == 0) break;
     switch (opt) {
-      case 1: if (!text_option(r, k, kHlp, kHelp)) return; break;
-      case 2: if (!next_option(r, k)) return; break;
-      case 3: if (!icon_option(r, k)) return; break;
-      case 4: if (!text_option(r, k, kQry, kQuery)) return; break;
-      case 5: if (!rows_option(r, k)) return; break;
+      case 1:
+        if (!text_option(r, k, kHlp, kHelp)) return;
+        break;
+      case 2:
+        if (!next_option(r, k)) return;
+        break;
+      case 3:
+        if (!icon_option(r, k)) return;
+        break;
+      case 4:
+        if (!text_option(r, k, kQry, kQuery)) return;
+        break;
+      case 5:
+        if (!rows_option(r, k)) return;
+        break;
       default: break;
     }
   }
@@ -649,17 +687,29 @@ void FMRSLD(Reader& r) {
     const int opt = slider_options().find(tok(r, k));
     if (opt == 0) break;
     switch (opt) {
-      case 1: if (!text_option(r, k, kHlp, kHelp)) return; break;
+      case 1:
+        if (!text_option(r, k, kHlp, kHelp)) return;
+        break;
       case 2: set_fm_flag(e, kKeep, 1); break;
-      case 3: if (!next_option(r, k)) return; break;
-      case 4: if (!text_option(r, k, kQry, kQuery)) return; break;
-      case 5: if (!text_option(r, k, kInv, kInitial)) return; break;
-      case 6: if (!text_option(r, k, kRet, kReturn)) return; break;
+      case 3:
+        if (!next_option(r, k)) return;
+        break;
+      case 4:
+        if (!text_option(r, k, kQry, kQuery)) return;
+        break;
+      case 5:
+        if (!text_option(r, k, kInv, kInitial)) return;
+        break;
+      case 6:
+        if (!text_option(r, k, kRet, kReturn)) return;
+        break;
       case 7:
         if (k + 1 > r.count) return void(r.error = 9006);
         r.step_token = ++k;
         break;
-      case 8: if (!yes_no_option(r, k, kTypeIn, 9024)) return; break;
+      case 8:
+        if (!yes_no_option(r, k, kTypeIn, 9024)) return;
+        break;
       default: break;
     }
   }
@@ -715,11 +765,21 @@ void FMRCHO(Reader& r) {
     if (opt == 0) break;
     switch (opt) {
       case 1: set_fm_flag(e, kKeep, 1); break;
-      case 2: if (!text_option(r, k, kRet, kReturn)) return; break;
-      case 3: if (!text_option(r, k, kHlp, kHelp)) return; break;
-      case 4: if (!next_option(r, k)) return; break;
-      case 5: if (!text_option(r, k, kInv, kInitial)) return; break;
-      case 6: if (!text_option(r, k, kQry, kQuery)) return; break;
+      case 2:
+        if (!text_option(r, k, kRet, kReturn)) return;
+        break;
+      case 3:
+        if (!text_option(r, k, kHlp, kHelp)) return;
+        break;
+      case 4:
+        if (!next_option(r, k)) return;
+        break;
+      case 5:
+        if (!text_option(r, k, kInv, kInitial)) return;
+        break;
+      case 6:
+        if (!text_option(r, k, kQry, kQuery)) return;
+        break;
       case 7: pairs = false; break;
       case 8: pairs = true; break;
       default: break;
@@ -770,9 +830,15 @@ void FMRCHK(Reader& r) {
     if (opt >= 1 && opt <= 6 && opt != 1 && k == r.count) return void(r.error = 9006);
     switch (opt) {
       case 1: set_fm_flag(e, kKeep, 1); break;
-      case 2: if (!text_option(r, k, kRet, kReturn)) return; break;
-      case 3: if (!text_option(r, k, kHlp, kHelp)) return; break;
-      case 4: if (!next_option(r, k)) return; break;
+      case 2:
+        if (!text_option(r, k, kRet, kReturn)) return;
+        break;
+      case 3:
+        if (!text_option(r, k, kHlp, kHelp)) return;
+        break;
+      case 4:
+        if (!next_option(r, k)) return;
+        break;
       case 5: {
         const std::string v = vm::base::upper(unquoted(tok(r, ++k)));
         if (v != ".TRUE." && v != ".FALSE.") return void(fail(r, 9048, k));
@@ -780,7 +846,9 @@ void FMRCHK(Reader& r) {
         set_string(fm(kInv, e), v);
         break;
       }
-      case 6: if (!text_option(r, k, kQry, kQuery)) return; break;
+      case 6:
+        if (!text_option(r, k, kQry, kQuery)) return;
+        break;
       default: return void(fail(r, 9047, k));
     }
   }
@@ -842,11 +910,9 @@ void FMRVAL(Reader& r) {
     const std::string var(fm_text(kVars, i).view());
     if ((type == kInput || type == kSlider) && fm_flag(i, kRange) == 1) {
       for (int j = 1; j <= n; ++j) {
-        if (j == i || (fm(kType, j) != kInput && fm(kType, j) != kSlider) || fm_text(kVars, j).view() != var)
-          continue;
+        if (j == i || (fm(kType, j) != kInput && fm(kType, j) != kSlider) || fm_text(kVars, j).view() != var) continue;
         if (fm_flag(j, kRange) == 1) {
-          if (fm_real(kLo, j) != fm_real(kLo, i) || fm_real(kHi, j) != fm_real(kHi, i))
-            return void(r.error = 9034);
+          if (fm_real(kLo, j) != fm_real(kLo, i) || fm_real(kHi, j) != fm_real(kHi, i)) return void(r.error = 9034);
         } else {
           set_fm_flag(j, kRange, 1);
           set_fm_real(kLo, j, fm_real(kLo, i));
@@ -1039,18 +1105,36 @@ void FMRERR(const int& code) {
     return;
   }
   switch (code) {
-    case 9012: case 9053: case 9054: break;
-    case 9001: case 9011: case 9018: case 9019: case 9020: case 9026: case 9029: case 9030: case 9031: case 9032:
-    case 9039: case 9047: case 9048:
+    case 9012:
+    case 9053:
+    case 9054: break;
+    case 9001:
+    case 9011:
+    case 9018:
+    case 9019:
+    case 9020:
+    case 9026:
+    case 9029:
+    case 9030:
+    case 9031:
+    case 9032:
+    case 9039:
+    case 9047:
+    case 9048:
       token();
       vm::MESINT(line);
       break;
-    case 9013: case 9038: case 9041: name(kNames); break;
-    case 9015: case 9037: case 9042:
+    case 9013:
+    case 9038:
+    case 9041: name(kNames); break;
+    case 9015:
+    case 9037:
+    case 9042:
       vm::MESINT(100);
       vm::MESINT(line);
       break;
-    case 9016: case 9017: vm::MESINT(100); break;
+    case 9016:
+    case 9017: vm::MESINT(100); break;
     case 9021: vm::MESCHR(vm::CFStr(r.next_name).trimmed()); break;
     case 9022: vm::MESCHR(vm::CFStr(r.start_name).trimmed()); break;
     case 9023:
@@ -1058,7 +1142,8 @@ void FMRERR(const int& code) {
       vm::MESINT(line);
       break;
     case 9027: name(kNexts), name(kNames); break;
-    case 9034: case 9040: name(kVars); break;
+    case 9034:
+    case 9040: name(kVars); break;
     case 9035: name(kNames), vm::MESINT(line); break;
     case 9044: name(kNames), name(kVars); break;
     default: vm::MESINT(line); break;

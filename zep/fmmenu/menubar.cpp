@@ -158,8 +158,7 @@ void FMENABLE(const int& window, vm::FStr name, const int& state, int& status) {
     if (i < kMaxFields) {
       const int type = fm(kType, i);
       const bool slider_pair = (type == kDisplay || type == kInput) && fm(kType, i + 1) == kSlider;
-      const bool list_pair =
-          type == kInput && fm_text(kNames, i + 1).view() == vm::padded(want + "*", kName);
+      const bool list_pair = type == kInput && fm_text(kNames, i + 1).view() == vm::padded(want + "*", kName);
       if (slider_pair || list_pair) {
         if (side.control) side.control(window, i + 1, value);
         fm(kEna, i + 1) = value;

@@ -125,7 +125,11 @@ int list_check(int f, int dtype, const std::string& source, std::string& v, int&
       FUNVUN(v, o, st);
       return checked(st);
     }
-    case -4: case -5: case -9: case -10: case -11: {
+    case -4:
+    case -5:
+    case -9:
+    case -10:
+    case -11: {
       DatasetOptions o;
       switch (dtype) {
         case -4: FUNSCV(source, o, st); break;
@@ -153,7 +157,8 @@ int list_check(int f, int dtype, const std::string& source, std::string& v, int&
       FUNVLB(v, o, st);
       return checked(st);
     }
-    case -8: case kListSymbolShown: {
+    case -8:
+    case kListSymbolShown: {
       SymbolOptions o;
       FUNSSY(source, o, st);
       if (st != 0) return -2;
@@ -168,7 +173,8 @@ int list_check(int f, int dtype, const std::string& source, std::string& v, int&
       FUNLLS(v, o.class_text, o.source_text, st);
       return checked(st);
     }
-    case -14: case -15: return FUNTOK(source) == 0 ? 0 : -2;
+    case -14:
+    case -15: return FUNTOK(source) == 0 ? 0 : -2;
     default: return -1;
   }
 }

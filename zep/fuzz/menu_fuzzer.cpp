@@ -44,7 +44,9 @@ void read_menu(const std::string& file, int type, int dclass = 1) {
   const int kind = type == 0 ? st : type;
   int id = 0;
   switch (kind) {
-    case 1: case 2: case 8:
+    case 1:
+    case 2:
+    case 8:
       zep::PDREAD(unit, kind, st);
       if (st == 0) zep::PDSTOR(file, "F", id), zep::PDFREE(id - zep::kPdOffset);
       break;

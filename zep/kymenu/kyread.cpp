@@ -104,8 +104,8 @@ void KYREAD(const int& unit_code, int& status) {
     if (rc == 0) return line_message("No key return value on line %1%", counter), done(-3);
     const int code = slot_of(v[k]);
     if (code == 0) continue;
-    const std::string_view a = rest.substr(static_cast<std::size_t>(rs[0] - 1),
-                                           static_cast<std::size_t>(re[0] - rs[0] + 1));
+    const std::string_view a =
+        rest.substr(static_cast<std::size_t>(rs[0] - 1), static_cast<std::size_t>(re[0] - rs[0] + 1));
     int& h = action_of(code);
     if (h > 0) strrel(h);
     h = strmak(a, static_cast<int>(a.size()));

@@ -160,13 +160,12 @@ void MNUSED(const int& code, const int& record, int& result, const int& inuse) {
       result = vm::BITGET(record, inuse) != 0 ? 1 : -1;
       if (debug.men) vm::MESINT(record), vm::MESINT(result), trace("mnused - query record %1%, in use %2%");
       return;
-    default:
-      vm::FATAL("Invalid CODE (MNUSED)");
+    default: vm::FATAL("Invalid CODE (MNUSED)");
   }
 }
 
-void MNQLOA(vm::CFStr file, int& record, const int& channel, const int& stored, const int& inuse,
-            const int& highest, int* buffer, int& current, MenuFree free_routine) {
+void MNQLOA(vm::CFStr file, int& record, const int& channel, const int& stored, const int& inuse, const int& highest,
+            int* buffer, int& current, MenuFree free_routine) {
   if (debug.men) vm::MESCHR(file.trimmed()), trace("mnqloa - looking for menu %1%");
   std::string want(128, ' ');
   std::memcpy(want.data(), file.p, static_cast<std::size_t>(std::min(file.n, 128)));
@@ -246,8 +245,8 @@ void PDCOPY(vm::CFStr file, vm::CFStr name, int& id) {
 void PDUSED(const int& code, const int& id, int& result) { MNUSED(code, id - kPdOffset, result, pdmenu.s.inuse); }
 void PDQLOA(vm::CFStr file, int& id) {
   int r = 0;
-  MNQLOA(file, r, pdmenu.s.channel, pdmenu.s.stored, pdmenu.s.inuse, pdmenu.s.highest, pdmenu.rec,
-         pdmenu.s.current, PDFREE);
+  MNQLOA(file, r, pdmenu.s.channel, pdmenu.s.stored, pdmenu.s.inuse, pdmenu.s.highest, pdmenu.rec, pdmenu.s.current,
+         PDFREE);
   id = r > 0 ? r + kPdOffset : 0;
 }
 void PDFREE(const int& record) {
@@ -321,8 +320,8 @@ void MXCOPY(vm::CFStr file, vm::CFStr name, int& id) {
 void MXUSED(const int& code, const int& id, int& result) { MNUSED(code, id - kMxOffset, result, mxmenu.s.inuse); }
 void MXQLOA(vm::CFStr file, int& id) {
   int r = 0;
-  MNQLOA(file, r, mxmenu.s.channel, mxmenu.s.stored, mxmenu.s.inuse, mxmenu.s.highest, mxmenu.rec,
-         mxmenu.s.current, MXFREE);
+  MNQLOA(file, r, mxmenu.s.channel, mxmenu.s.stored, mxmenu.s.inuse, mxmenu.s.highest, mxmenu.rec, mxmenu.s.current,
+         MXFREE);
   id = r > 0 ? r + kMxOffset : 0;
 }
 void MXFREE(const int& record) {
@@ -505,7 +504,10 @@ void MNQ(vm::CFStr file, int& type, int& identifier) {
   identifier = 0;
   auto search = [&](int kind) {
     switch (kind) {
-      case 1: case 2: case 8: case 9: PDQLOA(file, identifier); break;
+      case 1:
+      case 2:
+      case 8:
+      case 9: PDQLOA(file, identifier); break;
       case 3: MXQLOA(file, identifier); break;
       case 4: KYQLOA(file, identifier); break;
       case 7: FMQLOA(file, identifier); break;
@@ -533,7 +535,10 @@ void MNQ(vm::CFStr file, int& type, int& identifier) {
 void SMGSAV() {
   if (!source.qalpha) return;
   switch (source.filtyp) {
-    case 21: case 22: case 28: case 29: PDSAVE(source.menuid); break;
+    case 21:
+    case 22:
+    case 28:
+    case 29: PDSAVE(source.menuid); break;
     case 23: MXSAVE(source.menuid); break;
     case 24: KYSAVE(source.menuid); break;
     case 27: FMSAVE(source.menuid); break;
@@ -544,7 +549,10 @@ void SMGSAV() {
 void SMGLOD() {
   if (!source.qalpha) return;
   switch (source.filtyp) {
-    case 21: case 22: case 28: case 29: PDLOAD(source.menuid); break;
+    case 21:
+    case 22:
+    case 28:
+    case 29: PDLOAD(source.menuid); break;
     case 23: MXLOAD(source.menuid); break;
     case 24: KYLOAD(source.menuid); break;
     case 27: FMLOAD(source.menuid); break;

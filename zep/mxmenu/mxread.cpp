@@ -39,8 +39,7 @@ void MXREAD(const int& unit_code, int& status) {
     return vm::NONFTL("Invalid layout value (record 2), must be/&   0 (single column) or/&   1 (multicolumn)"),
            done(-3);
   if (side < -1 || side > 1)
-    return vm::NONFTL(
-               "Invalid terminal side value, must be/&  -1 (left),/&   0 (centered), or/&   1 (right)"),
+    return vm::NONFTL("Invalid terminal side value, must be/&  -1 (left),/&   0 (centered), or/&   1 (right)"),
            done(-3);
   r[kLayout] = layout;
   r[kSide] = side;

@@ -291,8 +291,7 @@ void PDCADD(vm::CFStr label, vm::CFStr reference, vm::CFStr action, const int& e
   first_choice = 1;
 }
 
-void pd_parse_menu(const int& unit_code, int& line_counter, const int& selector, int& error, int& end,
-                   int& result) {
+void pd_parse_menu(const int& unit_code, int& line_counter, const int& selector, int& error, int& end, int& result) {
   Parse p{unit_code, line_counter, error, end, selector, {}, 0};
   result = parse_menu(p);
 }

@@ -62,7 +62,8 @@ void trace_record() {
   vm::MESINT(w.doloop[kExp1ln]);
   vm::MESINT(exp2len());
   ZEPMSG(kTrace, "EXP1LN %1%  EXP2LN %2%");
-  vm::MESCHR(std::string_view(zepcmn.m.c.dolist, static_cast<std::size_t>(std::clamp<int>(w.doloop[kExp1ln], 0, 1024))));
+  vm::MESCHR(
+      std::string_view(zepcmn.m.c.dolist, static_cast<std::size_t>(std::clamp<int>(w.doloop[kExp1ln], 0, 1024))));
   ZEPMSG(kTrace, "EXP1: %1%");
   vm::MESCHR(std::string_view(zepcmn.m.c.dolist2, static_cast<std::size_t>(std::clamp<int>(exp2len(), 0, 1024))));
   ZEPMSG(kTrace, "EXP2: %1%");

@@ -19,8 +19,8 @@ void ADENABLE(int& status) {
   const std::string thr = words::shown(name.text);
   int slot = 0;
   for (int t = 1; t <= kThreads; ++t)
-    if (thread.used[t - 1] && vm::base::upper(std::string(vm::CFStr(thread.name[t - 1], 32).trimmed())) ==
-                                  vm::base::upper(thr))
+    if (thread.used[t - 1] &&
+        vm::base::upper(std::string(vm::CFStr(thread.name[t - 1], 32).trimmed())) == vm::base::upper(thr))
       slot = t;
   if (slot == 0) {
     words::fail("Thread %1% does not exist", thr);

@@ -58,7 +58,8 @@ void ADGETP(int& status) {
       const int st = fault.status;
       if (st != 0) {
         if (st == 9997) status = words::fail("Cannot get point in program without graphics");
-        else if (st == -55) status = words::fail("Cannot use &GETPOINT &CURRENT if the current coordinate source is KEYBOARD");
+        else if (st == -55)
+          status = words::fail("Cannot use &GETPOINT &CURRENT if the current coordinate source is KEYBOARD");
         else if (st == -27) status = words::fail("Digitizer not initialized");
         else status = words::fail("Unable to get point position");
         return;

@@ -26,9 +26,8 @@ void ADIF(int& status) {
       return;
     }
     if (w.text.size() < 2 || w.text[0] != '&') continue;
-    const int hit = words::keyword(w.text, {"&THEN", "&TABLET", "&TO", "&TTY", "&TB", "&TERMINAL", "&TEST", "&TYPE",
-                                            "&THREAD"},
-                                   10);
+    const int hit = words::keyword(
+        w.text, {"&THEN", "&TABLET", "&TO", "&TTY", "&TB", "&TERMINAL", "&TEST", "&TYPE", "&THREAD"}, 10);
     const bool last = words::next().none();
     zepcmn.m.w.scnpos = static_cast<word>(before);
     words::next();

@@ -5,7 +5,7 @@
 namespace zep {
 namespace {
 
-constexpr const char* kStored[] = {"&STANDARD",  "&IBM",       "&FUNCTION",     "&EXPANSION", "&REPETITION",
+constexpr const char* kStored[] = {"&STANDARD",    "&IBM",          "&FUNCTION",  "&EXPANSION",    "&REPETITION",
                                    "&SUPPRESSION", "&CONTINUATION", "&SEPARATOR", "&SUBSTITUTION", "&ALL"};
 
 // Reads and stores the pair of setting CODE (3 to 5): false after the report.
@@ -46,8 +46,9 @@ void ADSETC(int& status) {
     const words::Word w = words::next();
     if (w.none()) break;
     any = true;
-    const int k = words::keyword(w.text, {kStored[0], kStored[1], kStored[2], kStored[3], kStored[4], kStored[5],
-                                          kStored[6], kStored[7], kStored[8], kStored[9]},
+    const int k = words::keyword(w.text,
+                                 {kStored[0], kStored[1], kStored[2], kStored[3], kStored[4], kStored[5], kStored[6],
+                                  kStored[7], kStored[8], kStored[9]},
                                  14);
     bool ok = true;
     if (k <= 0) {

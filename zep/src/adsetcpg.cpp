@@ -9,8 +9,8 @@ namespace zep {
 
 std::string zep_code_page_text() {
   char buf[128];
-  std::snprintf(buf, sizeof buf, "Native code page: %-9.9s,Target code page: %s",
-                vm::base::native_code_page().c_str(), vm::base::target_code_page().c_str());
+  std::snprintf(buf, sizeof buf, "Native code page: %-9.9s,Target code page: %s", vm::base::native_code_page().c_str(),
+                vm::base::target_code_page().c_str());
   return buf;
 }
 

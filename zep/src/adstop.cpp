@@ -17,7 +17,8 @@ void ADSTOP(int& status) {
     char out[1024];
     int len = 0, st = 0;
     FUNUNQ(text, static_cast<int>(text.size()), out, len, st);
-    vm::MESCHR(st == 0 ? std::string_view(out, static_cast<std::size_t>(std::clamp(len, 0, 1024))) : std::string_view(text));
+    vm::MESCHR(st == 0 ? std::string_view(out, static_cast<std::size_t>(std::clamp(len, 0, 1024)))
+                       : std::string_view(text));
     vm::INFORM("%1%");
   }
   SRCSTP();

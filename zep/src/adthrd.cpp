@@ -29,9 +29,7 @@ bool thread_name(std::string& name, bool& given) {
   return true;
 }
 
-int self_all_others(const std::string& name) {
-  return words::keyword(name, {"&SELF", "&ALL", "&OTHERS"}, 12);
-}
+int self_all_others(const std::string& name) { return words::keyword(name, {"&SELF", "&ALL", "&OTHERS"}, 12); }
 
 int create(int& status) {
   const int mark = zepcmn.m.w.scnpos;

@@ -19,20 +19,20 @@ namespace {
 using Code = KindWord;
 
 constexpr Code kCoverClasses[] = {
-    {"-ALL", 1, 1},     {"#", 1, 1},          {"-ADDRESS", 1, 3}, {"-POINT", 2, 1}, {"-LINE", 2, 2},
-    {"-POLYGON", 2, 3}, {"-NODE", 2, 4},      {"-TIC", 2, 5},     {"-TAT", 2, 6},   {"-SECTION", 2, 7},
-    {"-ROUTE", 2, 8},   {"-ARC", 2, 2},       {"-REGION", 2, 11}, {"-NETWORK", 4, 4}, {"-LINK", 4, 5},
-    {"-ANNOTATIONS", 3, 6},
+    {"-ALL", 1, 1},     {"#", 1, 1},        {"-ADDRESS", 1, 3}, {"-POINT", 2, 1},
+    {"-LINE", 2, 2},    {"-POLYGON", 2, 3}, {"-NODE", 2, 4},    {"-TIC", 2, 5},
+    {"-TAT", 2, 6},     {"-SECTION", 2, 7}, {"-ROUTE", 2, 8},   {"-ARC", 2, 2},
+    {"-REGION", 2, 11}, {"-NETWORK", 4, 4}, {"-LINK", 4, 5},    {"-ANNOTATIONS", 3, 6},
 };
 constexpr Code kImageFormats[] = {
-    {"-EXT", 80, 0},    {"-ALL", 80, 1},   {"#", 80, 0},       {"-RLC", 80, 2},   {"-SUNRASTER", 80, 3},
-    {"-ERDAS", 80, 4},  {"-TIFF", 80, 8},  {"-BIL", 80, 9},    {"-BIP", 80, 10},  {"-GRID", 80, 11},
-    {"-BSQ", 80, 12},   {"-IMAGINE", 80, 13}, {"-ADRG", 80, 14}, {"-BMP", 80, 15}, {"-JFIF", 80, 16},
+    {"-EXT", 80, 0},   {"-ALL", 80, 1},      {"#", 80, 0},      {"-RLC", 80, 2},  {"-SUNRASTER", 80, 3},
+    {"-ERDAS", 80, 4}, {"-TIFF", 80, 8},     {"-BIL", 80, 9},   {"-BIP", 80, 10}, {"-GRID", 80, 11},
+    {"-BSQ", 80, 12},  {"-IMAGINE", 80, 13}, {"-ADRG", 80, 14}, {"-BMP", 80, 15}, {"-JFIF", 80, 16},
 };
 // The layer classes of GETLIBRARY (kinds 21 to 24; GETDATABASE adds 4).
 constexpr Code kLayerClasses[] = {
-    {"-ALL", 21, 1},    {"-POINT", 22, 1},  {"-LINE", 22, 2},   {"-POLYGON", 22, 3}, {"-NODE", 22, 4},
-    {"-TIC", 22, 5},    {"-TAT", 22, 6},    {"-SECTION", 22, 7}, {"-ROUTE", 22, 8},  {"-ARC", 22, 2},
+    {"-ALL", 21, 1},     {"-POINT", 22, 1},       {"-LINE", 22, 2},    {"-POLYGON", 22, 3}, {"-NODE", 22, 4},
+    {"-TIC", 22, 5},     {"-TAT", 22, 6},         {"-SECTION", 22, 7}, {"-ROUTE", 22, 8},   {"-ARC", 22, 2},
     {"-REGION", 22, 11}, {"-ANNOTATIONS", 23, 6}, {"-NETWORK", 24, 4}, {"-LINK", 24, 5},
 };
 
@@ -294,15 +294,17 @@ void FUNADB(std::span<const std::string> args, DatabaseOptions& o, int& status) 
     if (o.prompt.size() > 2) o.prompt = unquote_text(o.prompt);
   };
   if (n == 0) return;
-  const int w = match_word(arg(0), {"-DATABASE", "-VSDATABASE", "-LIBRARY", "-VSLIBRARY", "-LAYER", "-VSLAYER",
-                                     "-VSMEROTABLE", "-VSDBMSTABLE", "-VSHISTORICALVIEW", "-VSHVIEW", "-VSCONNECT"},
+  const int w = match_word(arg(0),
+                           {"-DATABASE", "-VSDATABASE", "-LIBRARY", "-VSLIBRARY", "-LAYER", "-VSLAYER", "-VSMEROTABLE",
+                            "-VSDBMSTABLE", "-VSHISTORICALVIEW", "-VSHVIEW", "-VSCONNECT"},
                            17);
   if (w < 1) {
     status = pos[0];
     return;
   }
   switch (w) {
-    case 1: case 2:
+    case 1:
+    case 2:
       o.kind = 12;
       if (n >= 2) o.name = arg(1);
       if (n >= 3) o.prompt = arg(2);
@@ -311,7 +313,9 @@ void FUNADB(std::span<const std::string> args, DatabaseOptions& o, int& status) 
         return;
       }
       break;
-    case 3: case 4: case 7:
+    case 3:
+    case 4:
+    case 7:
       o.kind = w == 7 ? 14 : 13;
       if (n < 2) {
         status = -2;
@@ -321,7 +325,8 @@ void FUNADB(std::span<const std::string> args, DatabaseOptions& o, int& status) 
       if (n >= 3) o.second = arg(2);
       if (n >= 4) o.prompt = arg(3);
       break;
-    case 5: case 6: {
+    case 5:
+    case 6: {
       o.kind = 25;
       if (n < 2) {
         status = -2;
@@ -358,7 +363,8 @@ void FUNADB(std::span<const std::string> args, DatabaseOptions& o, int& status) 
       if (n >= 4) o.second = arg(3);
       if (n >= 5) o.prompt = arg(4);
       break;
-    case 9: case 10: {
+    case 9:
+    case 10: {
       o.kind = 17;
       if (n > 4) {
         status = -2;
@@ -479,8 +485,9 @@ void FUNALAYERS(std::span<const std::string> args, LayerOptions& o, int& status)
   }
   auto arg = [&](std::size_t k) -> const std::string& { return args[static_cast<std::size_t>(pos[k] - 1)]; };
   if (!pos.empty()) {
-    const int c = match_word(arg(0), {"-ALL", "#", "-POINT", "-LINE", "-POLYGON", "-NODE", "-TIC", "-TAT", "-SECTION",
-                                      "-ROUTE", "-ARC", "-REGION", "-LINK", "-ANNOTATIONS"},
+    const int c = match_word(arg(0),
+                             {"-ALL", "#", "-POINT", "-LINE", "-POLYGON", "-NODE", "-TIC", "-TAT", "-SECTION", "-ROUTE",
+                              "-ARC", "-REGION", "-LINK", "-ANNOTATIONS"},
                              12);
     if (c < 1) {
       status = pos[0];

@@ -70,8 +70,8 @@ int run_dialogue(Dialogue& d, std::string& result) {
       char reply[1025];
       int len = 0, st = 0;
       FUNRSP(ask, " ", 1, vm::FStr(reply, d.typed_width), len, st);
-      std::string typed = st == 0 ? std::string(reply, static_cast<std::size_t>(std::clamp(len, 0, d.typed_width)))
-                                  : std::string();
+      std::string typed =
+          st == 0 ? std::string(reply, static_cast<std::size_t>(std::clamp(len, 0, d.typed_width))) : std::string();
       if (trim_copy(typed).empty()) break;
       if (d.validate(typed)) {
         if (typed.size() > 1024) return -1;
@@ -437,7 +437,8 @@ void FUNVFL(std::string& typed, const FileOptions& o, int& status) {
   int vst = 0;
   vok::DATASET_PATH_F(t, vpath, vst);
   if (vst == 0 && vm::VS_MERPTH_F(t, vdir, vuser, vtable) >= 0) {
-    const std::string dir = vm::CFStr(vdir).str(), user = vm::CFStr(vuser, 8).str(), table = vm::CFStr(vtable, 32).str();
+    const std::string dir = vm::CFStr(vdir).str(), user = vm::CFStr(vuser, 8).str(),
+                      table = vm::CFStr(vtable, 32).str();
     const int e = vm::MEREXF(table, dir, user);
     if (e == 0 || e == -1) return;
     typed = vm::base::lower(t);
@@ -466,10 +467,11 @@ void FUNFIL(const FileOptions& o, std::string& result, int& status) {
   static constexpr const char* kInvalid[] = {"Invalid file", "Invalid directory", "Invalid workspace",
                                              "Invalid MERO file"};
   const int index = o.kind == 60 ? std::clamp(o.sub, 1, 4) : 4;
-  Dialogue d = dialogue_for(o, kPrompts[index - 1], kInvalid[index - 1], [](std::string& t, const FileOptions& f, int& s) {
-    FUNVFL(t, f, s);
-    t = vm::base::lower(t);
-  });
+  Dialogue d =
+      dialogue_for(o, kPrompts[index - 1], kInvalid[index - 1], [](std::string& t, const FileOptions& f, int& s) {
+        FUNVFL(t, f, s);
+        t = vm::base::lower(t);
+      });
   d.take = [&](int k, std::string& answer) {
     std::string entry = chooser_entry(k, 256);
     std::string check = entry;
@@ -605,8 +607,14 @@ void FUNLIB(const LibraryOptions& o, std::string& result, int& status) {
     status_of_list(st, status);
     return;
   }
-  Dialogue d = dialogue_for(o, o.kind == 10 ? "Enter library" : o.kind == 11 ? "Enter tile" : "Enter layer",
-                            o.kind == 10 ? "Invalid library" : o.kind == 11 ? "Invalid tile" : "Invalid layer", FUNVLB);
+  Dialogue d = dialogue_for(o,
+                            o.kind == 10   ? "Enter library"
+                            : o.kind == 11 ? "Enter tile"
+                                           : "Enter layer",
+                            o.kind == 10   ? "Invalid library"
+                            : o.kind == 11 ? "Invalid tile"
+                                           : "Invalid layer",
+                            FUNVLB);
   status = run_dialogue(d, result);
 }
 
@@ -619,8 +627,9 @@ void FUNLDB(std::string_view name_in, std::string_view second_in, int kind, int 
   status = 0;
   // A blank pattern stands for every name.
   const std::string name = trim_copy(name_in).empty() && kind == 12 ? std::string("*") : trim_copy(name_in);
-  const std::string second =
-      trim_copy(second_in).empty() && (kind == 13 || kind == 14 || kind == 17) ? std::string("*") : trim_copy(second_in);
+  const std::string second = trim_copy(second_in).empty() && (kind == 13 || kind == 14 || kind == 17)
+                                 ? std::string("*")
+                                 : trim_copy(second_in);
   char list[4097];
   int st = 0;
   const std::string blank = " ";
@@ -641,13 +650,12 @@ void FUNLDB(std::string_view name_in, std::string_view second_in, int kind, int 
       break;
     }
     case 17:
-      if (sub == 25 || sub == 14 || sub == 15) ask(13, 2, second, sub == 25 ? "LAYER" : sub == 14 ? "MEROTABLE" : "DBMSTABLE", "");
+      if (sub == 25 || sub == 14 || sub == 15)
+        ask(13, 2, second, sub == 25 ? "LAYER" : sub == 14 ? "MEROTABLE" : "DBMSTABLE", "");
       else ask(13, 1, second, "", "");
       break;
     case 18: ask(1, 0, "NOSRV", "", ""); break;
-    default:
-      vm::MESRTN("FUNLDB");
-      vm::FATAL("Invalid CODE (FUNLDB)");
+    default: vm::MESRTN("FUNLDB"); vm::FATAL("Invalid CODE (FUNLDB)");
   }
   if (st != 0) {
     const bool first = st == 1;
@@ -701,8 +709,7 @@ void FUNLAL(std::string_view name_in, std::string_view subclass, int kind, int s
   if (feature > 4) feature = kind - 24;
   for (const auto& [layer, coverage] : rows) {
     if (vm::chrmwdC(coverage.c_str(), pattern.c_str()) != 0) continue;
-    if (feature >= 2 && feature <= 4 &&
-        !coverage_exists(layer_coverage(location, coverage), subclass, feature, sub))
+    if (feature >= 2 && feature <= 4 && !coverage_exists(layer_coverage(location, coverage), subclass, feature, sub))
       continue;
     chooser_list_add(layer.substr(0, 16));
   }
@@ -717,7 +724,10 @@ void FUNVDB(std::string& typed, const DatabaseOptions& o, int& status) {
   bool valid = false;
   switch (o.kind) {
     case 12: valid = coverage_exists(t, " ", 12, 1) != 0; break;
-    case 13: case 14: case 15: case 17: valid = coverage_exists(name, t, o.kind, o.sub) != 0; break;
+    case 13:
+    case 14:
+    case 15:
+    case 17: valid = coverage_exists(name, t, o.kind, o.sub) != 0; break;
     case 18: valid = coverage_exists(name, " ", 18, 1) != 0; break;
     default:
       if (o.kind >= 25 && o.kind <= 28) {
@@ -727,8 +737,7 @@ void FUNVDB(std::string& typed, const DatabaseOptions& o, int& status) {
         std::string coverage;
         const std::string location = vm::CFStr(dir).str();
         valid = st == 0 && scan_layer(location, t, coverage) &&
-                (o.kind == 25 ||
-                 coverage_exists(layer_coverage(location, coverage), o.second, o.kind - 24, o.sub));
+                (o.kind == 25 || coverage_exists(layer_coverage(location, coverage), o.second, o.kind - 24, o.sub));
       }
   }
   status = valid ? 0 : -1;
@@ -834,7 +843,8 @@ void FUNVSY(std::string& typed, int kind, std::string_view range, int& status) {
     int first = 0, last = 0;
     FUNRNG(r, p, first, last, st);
     if (st != 0 || first > 1035 || last > 1035) return;
-    width = std::max({width, static_cast<int>(std::to_string(first).size()), static_cast<int>(std::to_string(last).size())});
+    width = std::max(
+        {width, static_cast<int>(std::to_string(first).size()), static_cast<int>(std::to_string(last).size())});
     if (value >= first && value <= last) {
       typed = trim_copy(typed);
       if (static_cast<int>(typed.size()) < width) typed.resize(static_cast<std::size_t>(width), ' ');

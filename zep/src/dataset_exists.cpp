@@ -28,21 +28,17 @@ struct Word {
 
 // The option words of the dataset functions, in their order.
 constexpr std::array<Word, 39> kWords = {{
-    {"-COVERAGE", 1, 1},      {"-CLEAN", 1, 2},        {"-ADDRESS", 1, 3},
-    {"-POINT", 2, 1},         {"-LINE", 2, 2},         {"-POLYGON", 2, 3},
-    {"-NODE", 2, 4},          {"-TIC", 2, 5},          {"-TAT", 2, 6},
-    {"-SECTION", 2, 7},       {"-ROUTE", 2, 8},        {"-ARC", 2, 2},
-    {"-REGION", 2, 11},       {"-ANNOTATIONS", 3, 6},  {"-NETWORK", 4, 4},
-    {"-LINK", 4, 5},          {"-LIBRARY", 10, 1},     {"-VSDATABASE", 12, 1},
-    {"-VSLIBRARY", 13, 1},    {"-LAYER", 21, 1},       {"-VSLAYER", 25, 1},
-    {"-TIN", 30, 1},          {"-GRID", 40, 1},        {"-VAT", 40, 2},
-    {"-MERO", 50, 1},         {"-FILE", 60, 1},        {"-DIRECTORY", 60, 2},
-    {"-WORKSPACE", 60, 3},    {"-STACK", 70, 1},       {"-IMAGE", 80, 1},
-    {"-MEROTABLE", 14, 1},    {"-VSMEROTABLE", 14, 1}, {"-DBMSTABLE", 15, 1},
-    {"-VSDBMSTABLE", 15, 1},  {"-VSHISTORY", 16, 25},  {"-VSHISTORICALVIEW", 17, 1},
-    {"-VSHVIEW", 17, 1},      {"-VSCONNECT", 18, 1},   {"-DEFLAYER", 19, 1},
+    {"-COVERAGE", 1, 1},   {"-CLEAN", 1, 2},        {"-ADDRESS", 1, 3},     {"-POINT", 2, 1},
+    {"-LINE", 2, 2},       {"-POLYGON", 2, 3},      {"-NODE", 2, 4},        {"-TIC", 2, 5},
+    {"-TAT", 2, 6},        {"-SECTION", 2, 7},      {"-ROUTE", 2, 8},       {"-ARC", 2, 2},
+    {"-REGION", 2, 11},    {"-ANNOTATIONS", 3, 6},  {"-NETWORK", 4, 4},     {"-LINK", 4, 5},
+    {"-LIBRARY", 10, 1},   {"-VSDATABASE", 12, 1},  {"-VSLIBRARY", 13, 1},  {"-LAYER", 21, 1},
+    {"-VSLAYER", 25, 1},   {"-TIN", 30, 1},         {"-GRID", 40, 1},       {"-VAT", 40, 2},
+    {"-MERO", 50, 1},      {"-FILE", 60, 1},        {"-DIRECTORY", 60, 2},  {"-WORKSPACE", 60, 3},
+    {"-STACK", 70, 1},     {"-IMAGE", 80, 1},       {"-MEROTABLE", 14, 1},  {"-VSMEROTABLE", 14, 1},
+    {"-DBMSTABLE", 15, 1}, {"-VSDBMSTABLE", 15, 1}, {"-VSHISTORY", 16, 25}, {"-VSHISTORICALVIEW", 17, 1},
+    {"-VSHVIEW", 17, 1},   {"-VSCONNECT", 18, 1},   {"-DEFLAYER", 19, 1},
 }};
-
 
 std::string vokstorm_path(std::string_view name) { return vokstorm_dataset_path(name); }
 
@@ -297,33 +293,39 @@ void FUNEXI(vm::CFStr name_in, vm::CFStr second_in, const int& kind, const int& 
   if (name.empty()) return;
   bool yes = false;
   switch (kind) {
-    case 1: case 21: case 25: {
+    case 1:
+    case 21:
+    case 25: {
       if (sub < 1 || sub > 3) invalid_codes(kind, sub);
       const std::string cov = coverage_path(kind, name, second);
       if (!is_coverage(cov)) break;
       if (sub == 1) yes = true;
       else if (sub == 2)
         yes = vm::base::is_file(vm::base::aname(cov, 21)) && vm::base::is_file(vm::base::aname(cov, 29));
-      else
-        yes = vm::base::is_file(vm::base::aname(cov, 43));
+      else yes = vm::base::is_file(vm::base::aname(cov, 43));
       break;
     }
-    case 2: case 3: case 22: case 23: case 26: case 27: {
+    case 2:
+    case 3:
+    case 22:
+    case 23:
+    case 26:
+    case 27: {
       if (sub < 1 || sub > 11 || sub == 10) invalid_codes(kind, sub);
       const std::string cov = coverage_path(kind, name, second);
       const bool annotation = kind == 3 || kind == 23 || kind == 27;
       yes = feature_class(cov, sub, second, annotation ? 1 : 2);
       break;
     }
-    case 4: case 24: case 28: {
+    case 4:
+    case 24:
+    case 28: {
       if (sub != 4 && sub != 5) invalid_codes(kind, sub);
       const std::string cov = coverage_path(kind, name, second);
       yes = is_coverage(cov) && vm::CFCEXI(cov, 2, "") == 2 && vm::CFCEXI(cov, sub == 4 ? 3 : 1, "") == 2;
       break;
     }
-    case 10:
-      yes = library_exists(name);
-      break;
+    case 10: yes = library_exists(name); break;
     case 11: {
       char location[vm::kPathWidth];
       int st = 0;
@@ -335,7 +337,8 @@ void FUNEXI(vm::CFStr name_in, vm::CFStr second_in, const int& kind, const int& 
       }
       break;
     }
-    case 12: case 13: {
+    case 12:
+    case 13: {
       char location[vm::kPathWidth], node[64];
       int st = 0;
       vok::DATABASE_DEF_F(vm::base::lower(name), location, node, st);
@@ -385,9 +388,7 @@ void FUNEXI(vm::CFStr name_in, vm::CFStr second_in, const int& kind, const int& 
       yes = false;  // the dataset server finds nothing in these programs
       break;
     }
-    case 18:
-      yes = library_answer(16, name, " ", " ", " ", " ");
-      break;
+    case 18: yes = library_answer(16, name, " ", " ", " ", " "); break;
     case 19:
       // No layer manager in these programs: no layer is defined.
       yes = false;
@@ -415,12 +416,11 @@ void FUNEXI(vm::CFStr name_in, vm::CFStr second_in, const int& kind, const int& 
     case 60:
       if (sub == 1) yes = vm::base::is_file(vm::base::aname(name, -17));
       else if (sub == 2) yes = vm::base::is_dir(vm::base::aname(name, 0));
-      else if (sub == 3) yes = vm::base::is_dir(vm::base::aname(name, 0)) && holds_vok_mero_dir(vm::base::aname(name, 0));
+      else if (sub == 3)
+        yes = vm::base::is_dir(vm::base::aname(name, 0)) && holds_vok_mero_dir(vm::base::aname(name, 0));
       else invalid_codes(kind, sub);
       break;
-    case 70:
-      yes = vok::STKEXI(name) != 0;
-      break;
+    case 70: yes = vok::STKEXI(name) != 0; break;
     case 80: {
       if (sub == 0) {
         int r = 0;
@@ -435,8 +435,7 @@ void FUNEXI(vm::CFStr name_in, vm::CFStr second_in, const int& kind, const int& 
       }
       break;
     }
-    default:
-      invalid_codes(kind, sub);
+    default: invalid_codes(kind, sub);
   }
   exists = yes ? 1 : 0;
 }

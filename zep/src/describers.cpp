@@ -266,7 +266,8 @@ void FUNDDB(const DatabaseOptions& o, long long& date, int& status) {
             if (st != 0) break;
             const std::string ws = join_path(tabs, vm::CFStr(entry).str());
             long long d = 0;
-            if (kind == vm::kEntryDir && workspace(ws) && file_date(join_path(join_path(ws, "mero"), "vok.dir"), d) == 0) {
+            if (kind == vm::kEntryDir && workspace(ws) &&
+                file_date(join_path(join_path(ws, "mero"), "vok.dir"), d) == 0) {
               sum += static_cast<double>(d) / 1e6;
               ++n;
             }

@@ -243,9 +243,10 @@ void ZEPTCN(int& status) {
   if (first.empty() || first[0] != '&') return;
   const int code = dircod(first);
   if (code == 12) {
-    static constexpr const char* kIf[] = {"&THEN", "&TABLET", "&TO", "&TTY", "&TB", "&TERMINAL", "&TEST", "&TYPE",
-                                          "&THREAD"};
-    const std::size_t at = find_keyword(line, pos, kIf, 9, 10, [](int hit) { return hit == 1; }, true);
+    static constexpr const char* kIf[] = {"&THEN",     "&TABLET", "&TO",   "&TTY",   "&TB",
+                                          "&TERMINAL", "&TEST",   "&TYPE", "&THREAD"};
+    const std::size_t at = find_keyword(
+        line, pos, kIf, 9, 10, [](int hit) { return hit == 1; }, true);
     if (at == std::string::npos) {
       ZEPMSG(kError, "&IF directive lacking &THEN keyword");
       status = -1;
@@ -256,8 +257,8 @@ void ZEPTCN(int& status) {
     cut_tail(line, pos);
   } else if (code == 5) {
     static constexpr const char* kDo[] = {"&WHILE", "&UNTIL", "&LIST", "&TO", "&BY", "&REPEAT"};
-    const std::size_t at =
-        find_keyword(line, pos, kDo, 6, 7, [](int hit) { return hit == 1 || hit == 2 || hit == 6; }, false);
+    const std::size_t at = find_keyword(
+        line, pos, kDo, 6, 7, [](int hit) { return hit == 1 || hit == 2 || hit == 6; }, false);
     if (at == std::string::npos) {
       std::memset(reader.tail, ' ', sizeof reader.tail);
       reader.tail_len = 0;
@@ -273,7 +274,7 @@ int ZEPOKD(const int& mode, int& status) {
   if (mode == 1 && source.qbrkup) return 1;
   vm::MESCHR(text::upper(scan_token()));
   ZEPMSG(kError, std::string_view(mode == 0 ? "%1% is valid in ZEP files only"
-                           : "%1% is valid in ZEP files or between line delimiters only"));
+                                            : "%1% is valid in ZEP files or between line delimiters only"));
   status = -1;
   return 0;
 }
@@ -295,7 +296,8 @@ void ADDOEX(vm::CFStr expression, const int& length, int& result, int& status) {
     else ZEPMSG(kFatal, "Can't return into fault");
   }
   if (!resumed) {
-    text::set_current_line(std::string_view(expression.p, static_cast<std::size_t>(std::clamp(length, 0, expression.n))));
+    text::set_current_line(
+        std::string_view(expression.p, static_cast<std::size_t>(std::clamp(length, 0, expression.n))));
     int st = 0;
     ZEPVAR(st);
     if (st != 0) return failure();

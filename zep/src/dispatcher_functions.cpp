@@ -62,8 +62,8 @@ bool format_date(std::string_view date, std::string_view format, std::string& ou
   std::string digits;
   std::size_t i = 0;
   while (i < date.size() && date[i] == ' ') ++i;
-  const std::string_view d = date.substr(i, date.find(' ', i) == std::string_view::npos ? std::string_view::npos
-                                                                                         : date.find(' ', i) - i);
+  const std::string_view d =
+      date.substr(i, date.find(' ', i) == std::string_view::npos ? std::string_view::npos : date.find(' ', i) - i);
   if (d.size() == 8 && d.find_first_not_of("0123456789") == std::string_view::npos) {
     digits = d;
   } else if (d.size() == 10 && d[4] == '-' && d[7] == '-') {
@@ -349,8 +349,7 @@ bool zep_dispatcher_function(int code, std::vector<std::string>& a, std::string&
       if (r.empty()) r = "' '";
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

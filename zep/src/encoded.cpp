@@ -26,8 +26,8 @@ namespace {
 constexpr char kMarker = '}';
 constexpr int kGroup = 5;
 constexpr std::array<int, kGroup> kOrder{3, 0, 4, 1, 2};  // out[j] = in[kOrder[j]]
-constexpr int kFirst = 33;                                 // '!'
-constexpr int kRange = 94;                                 // '!' to '~'
+constexpr int kFirst = 33;                                // '!'
+constexpr int kRange = 94;                                // '!' to '~'
 
 int shift_at(int pos) { return (pos * 37 + 11) % kRange; }
 

@@ -173,9 +173,7 @@ void report(int error, const ZepToken& token) {
   const std::string_view open(b.open, static_cast<std::size_t>(std::clamp(b.open_length, 0, 15)));
   const std::string_view close(b.close, static_cast<std::size_t>(std::clamp(b.close_length, 0, 15)));
   switch (error) {
-    case EVAL_TRUNCATED:
-      ZEPMSG(kWarning, "Evaluated line has been truncated.");
-      return;
+    case EVAL_TRUNCATED: ZEPMSG(kWarning, "Evaluated line has been truncated."); return;
     case EVAL_NO_MEMORY:
       vm::MESCHR(token.text);
       ZEPMSG(kError, "Out of memory at token %1%");
@@ -192,8 +190,7 @@ void report(int error, const ZepToken& token) {
       vm::MESCHR(open);
       ZEPMSG(kError, "Unrecognized token -- %1%");
       return;
-    default:
-      return;  // a failing function has reported already
+    default: return;  // a failing function has reported already
   }
 }
 
@@ -276,10 +273,22 @@ bool zep_scan_token(std::string_view text, ZepToken& t, Quotes quotes, Extent ex
       continue;
     }
     switch (next) {
-      case 1: t.text += c; t.kind = TK_BLANK; break;
-      case 2: t.text += c; t.kind = TK_WORD; break;
-      case 3: t.text += c; t.kind = TK_OPEN; break;
-      case 4: t.text += c; t.kind = TK_CLOSE; break;
+      case 1:
+        t.text += c;
+        t.kind = TK_BLANK;
+        break;
+      case 2:
+        t.text += c;
+        t.kind = TK_WORD;
+        break;
+      case 3:
+        t.text += c;
+        t.kind = TK_OPEN;
+        break;
+      case 4:
+        t.text += c;
+        t.kind = TK_CLOSE;
+        break;
       case 5:
         saved_pos = pos;
         saved_len = t.text.size();
@@ -290,7 +299,10 @@ bool zep_scan_token(std::string_view text, ZepToken& t, Quotes quotes, Extent ex
         if (keep) t.text += c;
         break;
       case 7: t.text += c; break;
-      case 8: t.text += ','; t.kind = TK_COMMA; break;
+      case 8:
+        t.text += ',';
+        t.kind = TK_COMMA;
+        break;
       default: break;
     }
     state = next;

@@ -206,8 +206,7 @@ void FUNDIR(vm::CFStr name, vm::FStr result, int& length, int& status) {
   status = put(dir, result, length);
 }
 
-void FUNCOP(vm::CFStr from, vm::CFStr to, const int& count, vm::CFStr opt, vm::FStr result, int& length,
-            int& status) {
+void FUNCOP(vm::CFStr from, vm::CFStr to, const int& count, vm::CFStr opt, vm::FStr result, int& length, int& status) {
   length = 0;
   const int k = copy_option(count, opt);
   if (k < 1) {
@@ -230,8 +229,7 @@ void FUNCOP(vm::CFStr from, vm::CFStr to, const int& count, vm::CFStr opt, vm::F
       if (vm::WRKEXI(to, flag) != 0) answer = "102";
       else if (vok::WRKCPY(from, to, st), st != 0) answer = "101";
       break;
-    case 4:
-      break;
+    case 4: break;
     default: {
       const MeroName a = mero_name(from), b = mero_name(to);
       if (!a.ok || !b.ok) {
@@ -245,8 +243,7 @@ void FUNCOP(vm::CFStr from, vm::CFStr to, const int& count, vm::CFStr opt, vm::F
   status = put(answer, result, length);
 }
 
-void FUNREN(vm::CFStr from, vm::CFStr to, const int& count, vm::CFStr opt, vm::FStr result, int& length,
-            int& status) {
+void FUNREN(vm::CFStr from, vm::CFStr to, const int& count, vm::CFStr opt, vm::FStr result, int& length, int& status) {
   length = 0;
   const int k = copy_option(count, opt);
   if (k < 1) {
@@ -264,11 +261,8 @@ void FUNREN(vm::CFStr from, vm::CFStr to, const int& count, vm::CFStr opt, vm::F
       st = dir_exists(from.trimmed()) ? 0 : -1;
       if (st == 0) vm::DRENAM(from, to, st);
       break;
-    case 3:
-      vok::WRKREN(from, to, st);
-      break;
-    case 4:
-      break;
+    case 3: vok::WRKREN(from, to, st); break;
+    case 4: break;
     default: {
       const MeroName a = mero_name(from), b = mero_name(to);
       if (!a.ok || !b.ok) {

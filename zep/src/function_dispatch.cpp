@@ -85,7 +85,9 @@ void read_unit_line(const std::vector<std::string>& a, std::string& r, int& stat
 }
 
 // Argument K (from 1), or one blank when the caller did not give it.
-std::string given(const std::vector<std::string>& a, std::size_t k) { return k <= a.size() ? a[k - 1] : std::string(" "); }
+std::string given(const std::vector<std::string>& a, std::size_t k) {
+  return k <= a.size() ? a[k - 1] : std::string(" ");
+}
 
 // The workers of the functions handed to them, with their argument checks.
 // VAR_ARG names the argument that holds a status variable.
@@ -144,8 +146,8 @@ bool worker_function(int code, std::vector<std::string>& a, std::string& r, int&
       if (zep_blank(a[0])) {
         r = code == 70 ? " " : "' '";
       } else if (code == 15) {
-        r = run_worker([&](vm::FStr res, int& len, int& st) { FUNENT(a[0], n, given(a, 2), given(a, 3), res, len, st); },
-                       status);
+        r = run_worker(
+            [&](vm::FStr res, int& len, int& st) { FUNENT(a[0], n, given(a, 2), given(a, 3), res, len, st); }, status);
       } else {
         zep_listing_function(code, a, r, status);
       }
@@ -207,7 +209,17 @@ bool worker_function(int code, std::vector<std::string>& a, std::string& r, int&
       if (status == 0) r = vm::CFStr(answer, 1024).str();
       return true;
     }
-    case 40: case 41: case 42: case 43: case 44: case 45: case 47: case 48: case 93: case 94: case 95: {
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+    case 47:
+    case 48:
+    case 93:
+    case 94:
+    case 95: {
       if (!count(1, 1)) return true;
       static constexpr int kKinds[] = {1, 2, 3, 4, 5, 6, 0, 7, 8};
       const int kind = code <= 48 ? kKinds[code - 40] : code - 84;
@@ -314,12 +326,31 @@ bool worker_function(int code, std::vector<std::string>& a, std::string& r, int&
       else r = v ? ".TRUE." : ".FALSE.";
       return true;
     }
-    case 11: case 17: case 18: case 19: case 23: case 24: case 32: case 33: case 34: case 52: case 56: case 58:
-    case 59: case 60: case 67: case 69: case 71: case 72: case 74: case 75: case 84: case 97: case 98: case 99:
-      EVLHLP(code, a, r, status);
-      return true;
-    default:
-      return false;
+    case 11:
+    case 17:
+    case 18:
+    case 19:
+    case 23:
+    case 24:
+    case 32:
+    case 33:
+    case 34:
+    case 52:
+    case 56:
+    case 58:
+    case 59:
+    case 60:
+    case 67:
+    case 69:
+    case 71:
+    case 72:
+    case 74:
+    case 75:
+    case 84:
+    case 97:
+    case 98:
+    case 99: EVLHLP(code, a, r, status); return true;
+    default: return false;
   }
 }
 
@@ -346,7 +377,9 @@ std::string dispatch(int code, std::vector<std::string>& args, int& status, int&
 
 void report(int code, std::string_view written, const std::vector<std::string>& args, int status, int var_arg) {
   const std::string name = (status == -9 || status == -11) ? std::string(written) : table_name(code);
-  auto arg = [&](int k) { return k >= 1 && k <= static_cast<int>(args.size()) ? args[static_cast<std::size_t>(k - 1)] : std::string(); };
+  auto arg = [&](int k) {
+    return k >= 1 && k <= static_cast<int>(args.size()) ? args[static_cast<std::size_t>(k - 1)] : std::string();
+  };
   bool usage = false;
   if (code == 39 && status > 0 && status != 98 && status != 99) {
     vm::MESINT(status);
@@ -356,7 +389,10 @@ void report(int code, std::string_view written, const std::vector<std::string>& 
     return;
   }
   switch (status) {
-    case 1: case 2: case 3: case 4:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
       vm::MESCHR(arg(status));
       vm::MESCHR(name);
       ZEPMSG(kError, "Argument  >> %1% <<  invalid, function %2%");
@@ -374,8 +410,7 @@ void report(int code, std::string_view written, const std::vector<std::string>& 
       usage = true;
       break;
     case 99:
-    case -3:
-      return;
+    case -3: return;
     case -1:
       vm::MESCHR(name);
       ZEPMSG(kError, "Result too long, function %1%");
@@ -384,9 +419,7 @@ void report(int code, std::string_view written, const std::vector<std::string>& 
       vm::MESCHR(arg(var_arg));
       ZEPMSG(kError, "Invalid variable name: %1%");
       return;
-    case -5:
-      ZEPMSG(kError, "Unknown [READ] error");
-      return;
+    case -5: ZEPMSG(kError, "Unknown [READ] error"); return;
     case -6:
       vm::MESCHR(name);
       ZEPMSG(kError, "Numeric overflow occurred during evaluation of function %1%");
@@ -396,9 +429,7 @@ void report(int code, std::string_view written, const std::vector<std::string>& 
       ZEPMSG(kError, "Invalid numeric argument, function %1%");
       usage = true;
       break;
-    case -8:
-      ZEPMSG(kError, "Problem in executing TASK function");
-      return;
+    case -8: ZEPMSG(kError, "Problem in executing TASK function"); return;
     case -9:
       vm::MESCHR(name);
       ZEPMSG(kError, "Invalid function name -- %1% -- not found");
@@ -424,13 +455,34 @@ void report(int code, std::string_view written, const std::vector<std::string>& 
 
 ArgForm zep_arg_form(int code) {
   switch (code) {
-    case 9: case 12: case 13: case 20: case 39: case 100:
-      return ArgForm::whole;
-    case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 10: case 11: case 16: case 18: case 19: case 22:
-    case 23: case 26: case 49: case 66: case 68: case 71: case 81: case 85:
-      return ArgForm::blanks;
-    default:
-      return ArgForm::list;
+    case 9:
+    case 12:
+    case 13:
+    case 20:
+    case 39:
+    case 100: return ArgForm::whole;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 10:
+    case 11:
+    case 16:
+    case 18:
+    case 19:
+    case 22:
+    case 23:
+    case 26:
+    case 49:
+    case 66:
+    case 68:
+    case 71:
+    case 81:
+    case 85: return ArgForm::blanks;
+    default: return ArgForm::list;
   }
 }
 

@@ -35,12 +35,9 @@ void zep_set_brackets(vm::CFStr open, const int& open_length, vm::CFStr close, c
 
 const Brackets& zep_brackets() { return brackets(); }
 
-
 }  // namespace zep
 
-namespace zep {
-
-}  // namespace zep
+namespace zep {}  // namespace zep
 
 namespace zep {
 

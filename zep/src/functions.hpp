@@ -130,8 +130,7 @@ void EVLHLP(int code, std::vector<std::string>& args, std::string& result, int& 
 // ---- list, string and math functions ----------------------------------------
 
 void zep_token_list(const std::vector<std::string>& args, std::string& result, int& status);
-int zep_random(int count, std::string_view first, std::string_view second, std::string_view third,
-               std::string& result);
+int zep_random(int count, std::string_view first, std::string_view second, std::string_view third, std::string& result);
 bool zep_quote_exists(std::string_view text, int& status);
 void zep_access(const std::vector<std::string>& args, std::string& result, int& status);
 // Kind 1 to 11: SIN COS TAN ASIN ACOS ATAN SQRT ABS EXP LOG LOG10.

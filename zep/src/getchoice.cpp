@@ -67,10 +67,10 @@ struct Parsed {
 enum Cls { c0, c1, c2, c3, c4, c5, c6, c7, c8 };
 
 constexpr int kNext[13][9] = {
-    {1, 2, 3, 10, 10, 10, 10, 11, 10},    {1, 10, 10, 10, 10, 10, 9, 10, 10},   {10, 10, 10, 4, 10, 10, 9, 10, 10},
-    {10, 10, 10, 5, 10, 10, 10, 10, 10},  {10, 10, 10, 10, 6, 10, 9, 10, 10},   {10, 10, 10, 10, 7, 10, 9, 10, 10},
-    {10, 10, 10, 10, 10, 8, 10, 10, 10},  {10, 10, 10, 10, 10, 8, 10, 10, 10},  {10, 10, 10, 10, 10, 10, 9, 10, 10},
-    {10, 10, 10, 10, 10, 10, 9, 10, 10},  {10, 10, 10, 10, 10, 10, 10, 10, 10}, {10, 10, 10, 10, 10, 10, 10, 11, 12},
+    {1, 2, 3, 10, 10, 10, 10, 11, 10},   {1, 10, 10, 10, 10, 10, 9, 10, 10},   {10, 10, 10, 4, 10, 10, 9, 10, 10},
+    {10, 10, 10, 5, 10, 10, 10, 10, 10}, {10, 10, 10, 10, 6, 10, 9, 10, 10},   {10, 10, 10, 10, 7, 10, 9, 10, 10},
+    {10, 10, 10, 10, 10, 8, 10, 10, 10}, {10, 10, 10, 10, 10, 8, 10, 10, 10},  {10, 10, 10, 10, 10, 10, 9, 10, 10},
+    {10, 10, 10, 10, 10, 10, 9, 10, 10}, {10, 10, 10, 10, 10, 10, 10, 10, 10}, {10, 10, 10, 10, 10, 10, 10, 11, 12},
     {10, 10, 10, 10, 10, 8, 10, 10, 12},
 };
 
@@ -161,9 +161,7 @@ void getchoice_parse(const std::vector<std::string>& args, Parsed& p) {
     state = kNext[state][c];
     last = takes ? i + 1 : i;
     switch (state) {
-      case 1:
-        p.display.push_back(a);
-        break;
+      case 1: p.display.push_back(a); break;
       case 2: {
         from_file = true;
         const std::string path = vm::base::resolve(vm::base::lower(vm::base::aname(value, -17)));
@@ -185,8 +183,8 @@ void getchoice_parse(const std::vector<std::string>& args, Parsed& p) {
         int st = 0;
         vm::MERPTH(value, dir, user, table, st);
         if (st == 0)
-          vm::MEROPN(vm::CFStr(table, 32).trimmed(), vm::CFStr(dir).trimmed(), vm::CFStr(user, 8).trimmed(), 1,
-                     src.ch, src.records, src.reclen);
+          vm::MEROPN(vm::CFStr(table, 32).trimmed(), vm::CFStr(dir).trimmed(), vm::CFStr(user, 8).trimmed(), 1, src.ch,
+                     src.records, src.reclen);
         if (st != 0 || src.ch < 1) {
           src.ch = 0;
           fail(-2, nullptr);
@@ -218,9 +216,7 @@ void getchoice_parse(const std::vector<std::string>& args, Parsed& p) {
       case 8:
         if (c == c5) p.variable = value;
         break;
-      case 10:
-        fail(-5, &args[last]);
-        break;
+      case 10: fail(-5, &args[last]); break;
       case 12:
         if (i + 1 >= n) {
           fail(-5, &a);
@@ -231,8 +227,7 @@ void getchoice_parse(const std::vector<std::string>& args, Parsed& p) {
         p.has_values = true;
         ++i;
         break;
-      default:
-        break;
+      default: break;
     }
     if (takes && state != 12) ++i;
   }
@@ -277,7 +272,7 @@ void getchoice_parse(const std::vector<std::string>& args, Parsed& p) {
       int st = 0;
       vm::MERGET(src.ch, r, rec.data(), st);
       if (st != 0) continue;
-      auto text = [&](const int (&def)[5], std::string& out) {
+      auto text = [&](const int(&def)[5], std::string& out) {
         double v = 0;
         char t[321];
         int s = 0;
@@ -328,8 +323,8 @@ ScratchList& getchoice_scratch() { return scratch(); }
 
 void zep_getchoice_messages(bool on) { messages_on() = on; }
 
-void getchoice_prepare(std::span<const std::string> args, int& count, int& longest, PopupPosition& position,
-                       int& flags, std::string& prompt, int owner, int key, int& status) {
+void getchoice_prepare(std::span<const std::string> args, int& count, int& longest, PopupPosition& position, int& flags,
+                       std::string& prompt, int owner, int key, int& status) {
   position = {0, 0, 0, 0};
   flags = 0;
   prompt.clear();
@@ -375,7 +370,8 @@ void getchoice_prepare(std::span<const std::string> args, int& count, int& longe
   chooser_list_reset();
   for (int k = 0; k < count; ++k) {
     zep_strlist_put(p.display[static_cast<std::size_t>(k)], k + 1);
-    longest = std::max(longest, static_cast<int>(std::min<std::size_t>(p.display[static_cast<std::size_t>(k)].size(), 256)));
+    longest =
+        std::max(longest, static_cast<int>(std::min<std::size_t>(p.display[static_cast<std::size_t>(k)].size(), 256)));
   }
   funget.count = count;
   funget.width = longest;
@@ -474,7 +470,8 @@ void FUNCHC(int count, int longest, const PopupPosition& position, int flags, st
       char reply[129];
       int len = 0, st = 0;
       FUNRSP(ask, " ", 1, vm::FStr(reply, 128), len, st);
-      std::string typed = st == 0 ? std::string(reply, static_cast<std::size_t>(std::clamp(len, 0, 128))) : std::string();
+      std::string typed =
+          st == 0 ? std::string(reply, static_cast<std::size_t>(std::clamp(len, 0, 128))) : std::string();
       if (trim_copy(typed).empty()) break;
       int found = 0;
       FUNVCH(typed, count, width, flags, st, found);

@@ -40,9 +40,8 @@ struct TableGuard {
 // The item type words of GETITEM and the kinds.
 int item_kind_word(std::string_view w) { return match_word(w, {"-ORDINARY", "-REDEFINED", "-ALL"}, 10); }
 int item_type_word(std::string_view w) {
-  const int k = match_word(w, {"-DATE", "-CHARACTER", "-INTEGER", "-NUMERIC", "-BINARY", "-FLOAT", "-NONCHARACTER",
-                               "-ALL"},
-                           14);
+  const int k =
+      match_word(w, {"-DATE", "-CHARACTER", "-INTEGER", "-NUMERIC", "-BINARY", "-FLOAT", "-NONCHARACTER", "-ALL"}, 14);
   return k;
 }
 
@@ -53,8 +52,9 @@ int item_class_word(std::string_view w, int& kind, int& sub) {
   };
   static constexpr W kCodes[] = {{2, 1}, {2, 2}, {2, 3},  {2, 4}, {2, 5},  {2, 6},  {2, 7},
                                  {2, 8}, {2, 2}, {2, 11}, {1, 3}, {40, 2}, {50, 1}, {70, 1}};
-  const int k = match_word(w, {"-POINT", "-LINE", "-POLYGON", "-NODE", "-TIC", "-TAT", "-SECTION", "-ROUTE", "-ARC",
-                               "-REGION", "-ADDRESS", "-VAT", "-MERO", "-STACK"},
+  const int k = match_word(w,
+                           {"-POINT", "-LINE", "-POLYGON", "-NODE", "-TIC", "-TAT", "-SECTION", "-ROUTE", "-ARC",
+                            "-REGION", "-ADDRESS", "-VAT", "-MERO", "-STACK"},
                            8);
   if (k >= 1) {
     kind = kCodes[k - 1].kind;
@@ -93,18 +93,17 @@ std::string format_value(int type, int dec, int w, double value, const std::stri
       out = vm::CFStr(t, 63).str();
       break;
     }
-    case vm::feat::kInt: case vm::feat::kBin:
-      out = std::to_string(static_cast<long long>(value));
-      break;
-    case vm::feat::kNum: case vm::feat::kFloat: {
+    case vm::feat::kInt:
+    case vm::feat::kBin: out = std::to_string(static_cast<long long>(value)); break;
+    case vm::feat::kNum:
+    case vm::feat::kFloat: {
       char t[64];
       int len = 0;
       vm::CHRNUM(value, std::max(dec, 0), vm::FStr(t, 63), len);
       out = std::string(t, static_cast<std::size_t>(std::clamp(len, 0, 63)));
       break;
     }
-    default:
-      return text.substr(0, static_cast<std::size_t>(std::max(w, 0)));
+    default: return text.substr(0, static_cast<std::size_t>(std::max(w, 0)));
   }
   if (static_cast<int>(out.size()) > w) out.assign(static_cast<std::size_t>(std::max(w, 0)), '*');
   return pad_right(out, w);
@@ -140,9 +139,7 @@ void FUNOTB(std::string_view name_in, std::string_view subclass, int kind, int s
       if (ch > 0) status = 0;
       return;
     }
-    case 2:
-      open_feature(name, true);
-      return;
+    case 2: open_feature(name, true); return;
     case 22: {
       std::string lib, layer, path;
       FUNNSP(name, lib, layer);
@@ -155,9 +152,7 @@ void FUNOTB(std::string_view name_in, std::string_view subclass, int kind, int s
       open_feature(path, true);
       return;
     }
-    case 27:
-      open_feature(vokstorm_dataset_path(name), false);
-      return;
+    case 27: open_feature(vokstorm_dataset_path(name), false); return;
     case 40:
       vm::MEROAT(name, 103, "", 1, ch, nrec, reclen);
       if (ch > 0) status = 0;
@@ -176,8 +171,7 @@ void FUNOTB(std::string_view name_in, std::string_view subclass, int kind, int s
       if (ch > 0) status = 0;
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -244,8 +238,8 @@ void FUNITI(const ItemInfoArgs& a, std::string& value, int& status) {
   } else if (a.code == 1) {
     value = std::to_string(def[1]) + "," + std::to_string(def[4]) + "," + letter + "," + std::to_string(dec);
   } else if (a.code == 5) {
-    value = std::to_string(def[0]) + "," + std::to_string(def[1]) + "," + std::to_string(def[4]) + "," + letter +
-            "," + std::to_string(dec);
+    value = std::to_string(def[0]) + "," + std::to_string(def[1]) + "," + std::to_string(def[4]) + "," + letter + "," +
+            std::to_string(dec);
   } else if (a.code == 2) {
     value = (ans == 2 || ans == 102) ? ".TRUE." : ".FALSE.";
   } else if (a.code == 3) {
@@ -667,15 +661,14 @@ void FUNVUN(std::string& typed, const UniqueOptions& o, int& status) {
       vm::DTENUM(text, vm::CFStr(fmt, 6), number, st);
       break;
     }
-    case vm::feat::kInt: case vm::feat::kBin: {
+    case vm::feat::kInt:
+    case vm::feat::kBin: {
       int v = 0;
       vm::DECINT(text, v, st);
       number = v;
       break;
     }
-    case vm::feat::kChar:
-      wanted = trim_copy(text);
-      break;
+    case vm::feat::kChar: wanted = trim_copy(text); break;
     default:
       vm::DECSTR(text, number, st);
       if (st == 0) wanted = trim_copy(format_value(vm::feat::kNum, dec, w, number, ""));

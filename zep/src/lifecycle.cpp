@@ -87,11 +87,8 @@ void ZEPENV(const int& code, vm::CFStr t1, const int& n1, vm::CFStr t2, const in
     case 6:
     case 7:
     case 8:
-    case 9:
-      set_special(kSuppress + (code - 6), t1, n1);
-      return;
-    default:
-      ZEPMSG(kFatal, "Invalid CODE (ZEPENV)");
+    case 9: set_special(kSuppress + (code - 6), t1, n1); return;
+    default: ZEPMSG(kFatal, "Invalid CODE (ZEPENV)");
   }
 }
 

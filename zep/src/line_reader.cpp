@@ -29,12 +29,16 @@ FaultHooks& hooks() {
 
 // The expansion buffer and the repetition list live in the second and third
 // line buffers of zepcmn, their lengths in the reader words.
-std::string expansion() { return std::string(zepcmn.m.c.line2, static_cast<std::size_t>(std::clamp<int>(zepcmn.m.w.rdw[0], 0, 1024))); }
+std::string expansion() {
+  return std::string(zepcmn.m.c.line2, static_cast<std::size_t>(std::clamp<int>(zepcmn.m.w.rdw[0], 0, 1024)));
+}
 void set_expansion(const std::string& s) {
   vm::FStr(zepcmn.m.c.line2).assign(s);
   zepcmn.m.w.rdw[0] = static_cast<word>(std::min<std::size_t>(s.size(), 1024));
 }
-std::string replist() { return std::string(zepcmn.m.c.line3, static_cast<std::size_t>(std::clamp<int>(zepcmn.m.w.rdw[1], 0, 1024))); }
+std::string replist() {
+  return std::string(zepcmn.m.c.line3, static_cast<std::size_t>(std::clamp<int>(zepcmn.m.w.rdw[1], 0, 1024)));
+}
 void set_replist(const std::string& s) {
   vm::FStr(zepcmn.m.c.line3).assign(s);
   zepcmn.m.w.rdw[1] = static_cast<word>(std::min<std::size_t>(s.size(), 1024));
@@ -513,8 +517,9 @@ void ZEPSEV() {
       ZEPCLR();
       if (source.filtyp == 2 || source.filtyp == 3) {
         vm::MESCHR(std::string_view(name));
-        ZEPMSG(kMessage, std::string_view(source.filtyp == 2 ? "Stopping execution of ZEP file due to %1% condition"
-                                            : "Stopping execution of ZEP watch file due to %1% condition"));
+        ZEPMSG(kMessage,
+               std::string_view(source.filtyp == 2 ? "Stopping execution of ZEP file due to %1% condition"
+                                                   : "Stopping execution of ZEP watch file due to %1% condition"));
         SRCRTN();
         ZEPIFU();
         ZEPSLU();
@@ -524,7 +529,8 @@ void ZEPSEV() {
     } else {
       char routine[128];
       int len = 0;
-      if (strqln(action) < 0) ZEPMSG(kFatal, "Internal error finding &ROUTINE name when error/warning condition raised");
+      if (strqln(action) < 0)
+        ZEPMSG(kFatal, "Internal error finding &ROUTINE name when error/warning condition raised");
       strget(action, routine, len);
       const std::string rname(routine, static_cast<std::size_t>(std::clamp(len, 0, 128)));
       const int curlno = source.fillin;
@@ -568,7 +574,8 @@ void ZEPECO(vm::CFStr t) {
   const std::string shown = t.trimmed().empty() ? std::string(" ") : std::string(t.view());
   std::string file = short_name();
   if (source.qbrkup && vm::LENCHR(source.begin_name) > 0) {
-    const std::string begin(source.begin_name, static_cast<std::size_t>(static_cast<int>(vm::LENCHR(source.begin_name))));
+    const std::string begin(source.begin_name,
+                            static_cast<std::size_t>(static_cast<int>(vm::LENCHR(source.begin_name))));
     if (begin != file) file = begin + "/" + file;
   }
   const std::string thr = current_thread_name();

@@ -105,9 +105,7 @@ void zep_token_list(const std::vector<std::string>& args, std::string& result, i
   };
   auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
   switch (op) {
-    case 0:
-      result = std::to_string(n);
-      return;
+    case 0: result = std::to_string(n); return;
     case 1: {
       std::string want = zep_unquote(*operand);
       want = upper(want);
@@ -141,8 +139,7 @@ void zep_token_list(const std::vector<std::string>& args, std::string& result, i
       if (!in(p1, 1, n) || !in(p2, 1, n)) return;
       std::swap(e[static_cast<std::size_t>(p1 - 1)], e[static_cast<std::size_t>(p2 - 1)]);
       break;
-    default:
-      return;
+    default: return;
   }
   std::string r = join();
   if (r.size() > 1024) {
@@ -178,8 +175,8 @@ int zep_random(int count, std::string_view first, std::string_view second, std::
   }
   const double r = next_random(state);
   zep_random_seed_set(state);
-  const double v = std::trunc((static_cast<double>(end) + 1.0 - static_cast<double>(begin)) * r +
-                              static_cast<double>(begin));
+  const double v =
+      std::trunc((static_cast<double>(end) + 1.0 - static_cast<double>(begin)) * r + static_cast<double>(begin));
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.0f", v);
   result = buf;
@@ -267,8 +264,11 @@ void zep_access(const std::vector<std::string>& args, std::string& result, int& 
   for (const std::string& a : args) {
     const std::string u = upper(a);
     int m = 0;
-    if (mode == 0) m = (u == "-READ" || u == "-R") ? R_OK : (u == "-WRITE" || u == "-W") ? W_OK
-                       : (u == "-EXECUTE" || u == "-E") ? X_OK : 0;
+    if (mode == 0)
+      m = (u == "-READ" || u == "-R")      ? R_OK
+          : (u == "-WRITE" || u == "-W")   ? W_OK
+          : (u == "-EXECUTE" || u == "-E") ? X_OK
+                                           : 0;
     if (m) {
       mode = m;
       continue;
@@ -367,7 +367,8 @@ int zep_mb_index(std::string_view text, std::string_view pattern, int t) {
 int zep_mb_search(std::string_view text, std::string_view set, int t) {
   int n = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(zep_mb_charlen(text, i, t)), text.size() - i);
+    const std::size_t len =
+        std::min<std::size_t>(static_cast<std::size_t>(zep_mb_charlen(text, i, t)), text.size() - i);
     ++n;
     if (zep_mb_index(set, text.substr(i, len), t) > 0) return n;
     i += len;
@@ -414,7 +415,8 @@ void zep_show_os(vm::FStr result) {
     std::sscanf(u.release, "%d.%d.%d", &major, &minor, &build);
   }
   std::string arch = "Unknown";
-  if (machine == "x86_64" || machine == "amd64" || (machine.size() == 4 && machine[0] == 'i' && machine.substr(2) == "86"))
+  if (machine == "x86_64" || machine == "amd64" ||
+      (machine.size() == 4 && machine[0] == 'i' && machine.substr(2) == "86"))
     arch = "Intel";
   else if (machine.rfind("mips", 0) == 0) arch = "Mips";
   else if (machine.rfind("alpha", 0) == 0) arch = "Alpha";

@@ -47,8 +47,7 @@ bool zep_listing_function(int code, std::vector<std::string>& a, std::string& r,
     case 86:  // SORT
       FUNSOR(a, r, status);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

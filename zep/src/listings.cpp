@@ -40,18 +40,33 @@ bool& scripted() {
 
 // The kind words of FILELIST and LISTFILE, 17 characters each.
 constexpr KindWord kKinds[] = {
-    {"-COVERAGE", 1, 1},    {"-LIBRARY", 10, 1},     {"-TILE", 11, 1},      {"-LAYER", 21, 1},
-    {"-VSDATABASE", 12, 1}, {"-VSLIBRARY", 13, 1},   {"-VSLAYER", 25, 1},   {"-TIN", 30, 1},
-    {"-GRID", 40, 1},       {"-VAT", 40, 2},         {"-MERO", 50, 1},      {"-MEROTABLE", 50, 1},
-    {"-FILE", 60, 1},       {"-DIRECTORY", 60, 2},   {"-WORKSPACE", 60, 3}, {"-STACK", 70, 1},
-    {"-IMAGE", 80, 1},      {"-VSMEROTABLE", 14, 1}, {"-VSHISTORICALVIEW", 17, 1}, {"-VSHVIEW", 17, 1},
+    {"-COVERAGE", 1, 1},
+    {"-LIBRARY", 10, 1},
+    {"-TILE", 11, 1},
+    {"-LAYER", 21, 1},
+    {"-VSDATABASE", 12, 1},
+    {"-VSLIBRARY", 13, 1},
+    {"-VSLAYER", 25, 1},
+    {"-TIN", 30, 1},
+    {"-GRID", 40, 1},
+    {"-VAT", 40, 2},
+    {"-MERO", 50, 1},
+    {"-MEROTABLE", 50, 1},
+    {"-FILE", 60, 1},
+    {"-DIRECTORY", 60, 2},
+    {"-WORKSPACE", 60, 3},
+    {"-STACK", 70, 1},
+    {"-IMAGE", 80, 1},
+    {"-VSMEROTABLE", 14, 1},
+    {"-VSHISTORICALVIEW", 17, 1},
+    {"-VSHVIEW", 17, 1},
 };
 
 // The feature-class words of the listings, 12 characters each.
 constexpr KindWord kClasses[] = {
-    {"-ALL", 1, 1},     {"-ADDRESS", 1, 3}, {"-POINT", 2, 1},  {"-LINE", 2, 2},    {"-POLYGON", 2, 3},
-    {"-NODE", 2, 4},    {"-TIC", 2, 5},     {"-TAT", 2, 6},    {"-SECTION", 2, 7}, {"-ROUTE", 2, 8},
-    {"-ARC", 2, 2},     {"-REGION", 2, 11}, {"-NETWORK", 4, 4}, {"-LINK", 4, 5},   {"-ANNOTATIONS", 3, 6},
+    {"-ALL", 1, 1},  {"-ADDRESS", 1, 3}, {"-POINT", 2, 1},   {"-LINE", 2, 2},    {"-POLYGON", 2, 3},
+    {"-NODE", 2, 4}, {"-TIC", 2, 5},     {"-TAT", 2, 6},     {"-SECTION", 2, 7}, {"-ROUTE", 2, 8},
+    {"-ARC", 2, 2},  {"-REGION", 2, 11}, {"-NETWORK", 4, 4}, {"-LINK", 4, 5},    {"-ANNOTATIONS", 3, 6},
 };
 
 // The class word after the kind word of a listing, for ARGS[at] (from 0).
@@ -111,14 +126,22 @@ Listing run_lister(const ListArgs& a) {
   int count = 0, width = 0;
   const std::string spec = trim_copy(a.spec);
   switch (a.kind) {
-    case 50: case 60:
+    case 50:
+    case 60:
       FUNLFL(spec, a.kind, a.sub, 0, count, width, l.status);
       if (a.kind == 60) {
         l.dir = spec == "*" ? vm::base::aname(".", 0) : dir_part(vm::base::aname(spec, -17));
         l.dir_known = true;
       }
       break;
-    case 1: case 2: case 3: case 4: case 30: case 40: case 70: case 80: {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 30:
+    case 40:
+    case 70:
+    case 80: {
       std::string dir, pattern;
       listing_place(spec, dir, pattern);
       FUNLCV(dir, pattern, a.second, a.kind, a.sub, count, width, l.status);
@@ -126,25 +149,29 @@ Listing run_lister(const ListArgs& a) {
       l.dir_known = true;
       break;
     }
-    case 10: case 11:
-      FUNLLB(spec, a.kind, count, width, l.status);
-      break;
-    case 21: case 22: case 23: case 24:
-      FUNLLY(spec, a.second, a.kind, a.sub, count, width, l.status);
-      break;
-    case 12: case 13: case 14: case 15: case 17: case 18: {
+    case 10:
+    case 11: FUNLLB(spec, a.kind, count, width, l.status); break;
+    case 21:
+    case 22:
+    case 23:
+    case 24: FUNLLY(spec, a.second, a.kind, a.sub, count, width, l.status); break;
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 17:
+    case 18: {
       std::string name = spec, second = a.second;
       if (a.kind == 13) FUNNSP(spec, name, second);
       if (a.kind == 17) second = spec;
       FUNLDB(name, second, a.kind, a.sub, count, width, l.status);
       break;
     }
-    case 25: case 26: case 27: case 28:
-      FUNLAL(spec, a.second, a.kind, a.sub, count, width, l.status);
-      break;
-    default:
-      vm::MESRTN("FUNLIS");
-      vm::FATAL("Invalid CODE (FUNLIS)");
+    case 25:
+    case 26:
+    case 27:
+    case 28: FUNLAL(spec, a.second, a.kind, a.sub, count, width, l.status); break;
+    default: vm::MESRTN("FUNLIS"); vm::FATAL("Invalid CODE (FUNLIS)");
   }
   return l;
 }

@@ -54,12 +54,8 @@ void ZEPMSG(const int& kind, vm::CFStr text) {
   vm::MESSUB(text, expanded);
   vm::MESCHR(vm::CFStr(expanded, 512).trimmed());
   switch (kind) {
-    case kMessage:
-      vm::INFORM("ZEP MESSAGE - %1%");
-      return;
-    case kWarning:
-      vm::WARN("ZEP WARNING - %1%");
-      break;
+    case kMessage: vm::INFORM("ZEP MESSAGE - %1%"); return;
+    case kWarning: vm::WARN("ZEP WARNING - %1%"); break;
     case kError:
       if (source.filtyp == 2) {
         vm::MESINT(source.fillin);
@@ -69,9 +65,7 @@ void ZEPMSG(const int& kind, vm::CFStr text) {
         vm::NONFTL("ZEP ERROR - %1%");
       }
       break;
-    default:
-      vm::NONFTL("ZEP FATAL ERROR - %1%");
-      break;
+    default: vm::NONFTL("ZEP FATAL ERROR - %1%"); break;
   }
   source.err_line = source.fillin;
   std::memcpy(source.err_file, source.filnam, sizeof source.err_file);

@@ -97,9 +97,7 @@ int put_whole(double whole, vm::FStr result, int& length) {
   return put(std::to_string(static_cast<long long>(whole)), result, length);
 }
 
-bool has_blank_or_comma(std::string_view v) {
-  return v.find_first_of(" ,\t") != std::string_view::npos;
-}
+bool has_blank_or_comma(std::string_view v) { return v.find_first_of(" ,\t") != std::string_view::npos; }
 
 }  // namespace
 

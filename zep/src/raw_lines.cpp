@@ -46,7 +46,6 @@ MenuPointFn& point_reader() {
   return fn;
 }
 
-
 void lost_source(const char* what, int code) {
   if (what) {
     vm::MESINT(code);
@@ -246,7 +245,8 @@ void MENUGT(vm::FStr line) {
   auto typed = [&] {
     vm::PRMSTR(":", 1);
     std::string typed_line;
-    if (terminal_read(typed_line)) append(std::string_view(typed_line).substr(0, std::min<std::size_t>(128, typed_line.size())));
+    if (terminal_read(typed_line))
+      append(std::string_view(typed_line).substr(0, std::min<std::size_t>(128, typed_line.size())));
   };
   for (;;) {
     float x = 0, y = 0;
@@ -287,7 +287,10 @@ void MENUGT(vm::FStr line) {
         append(t);
         line.assign(built);
         return;
-      case 4: typed(); line.assign(built); return;
+      case 4:
+        typed();
+        line.assign(built);
+        return;
       case 5:
         built.clear();
         vm::INFORM("**KILLED**");
@@ -296,7 +299,10 @@ void MENUGT(vm::FStr line) {
         if (built.empty()) vm::MESBEL();
         else built.pop_back();
         break;
-      case 7: append(t), typed(); line.assign(built); return;
+      case 7:
+        append(t), typed();
+        line.assign(built);
+        return;
       case 8:
         append(t);
         if (built.size() < width) built += ' ';

@@ -43,9 +43,9 @@ struct TypeName {
   const char* name;
 };
 constexpr TypeName kTypeNames[] = {
-    {1, "Terminal"},       {2, "ZEP File"},     {3, "Watch File"},   {11, "Digitizer Menu"},
-    {12, "Tablet Menu"},   {21, "Pulldown Menu"}, {22, "Sidebar Menu"}, {23, "Matrix Menu"},
-    {24, "Key Menu"},      {27, "Form Menu"},   {30, "Command Cache"},
+    {1, "Terminal"},     {2, "ZEP File"},       {3, "Watch File"},     {11, "Digitizer Menu"},
+    {12, "Tablet Menu"}, {21, "Pulldown Menu"}, {22, "Sidebar Menu"},  {23, "Matrix Menu"},
+    {24, "Key Menu"},    {27, "Form Menu"},     {30, "Command Cache"},
 };
 
 // The 31-entry table from source type to name index (0: the blank name).

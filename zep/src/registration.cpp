@@ -42,7 +42,9 @@ void unlink() {
 int no_key() { return 0; }
 void smgtxi(const int (&v)[5], int& status) { SMGTXI(v, status); }
 int valsmg(const int& code) { return VALSMG(code); }
-void smgfil(vm::CFStr file, const int& unit, const int& window, int& status) { zep::SMGFIL(file, unit, window, status); }
+void smgfil(vm::CFStr file, const int& unit, const int& window, int& status) {
+  zep::SMGFIL(file, unit, window, status);
+}
 void smgtxt(vm::CFStr text, int& status) { SMGTXT(text, status); }
 void smgchk(const int& l, const int& w, const int& r, const int& c, int& st) { SMGCHK(l, w, r, c, st); }
 void zepsnd(const int& force) { ZEPSND(force); }

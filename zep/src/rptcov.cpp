@@ -48,7 +48,8 @@ struct Anno {
 
 // Attribute table of a kind: record count and length, false when it does
 // not open.
-bool attribute_table(const std::string& cov, int kind, const std::string& sub, int& nrec, int& reclen, int* ch_out = nullptr) {
+bool attribute_table(const std::string& cov, int kind, const std::string& sub, int& nrec, int& reclen,
+                     int* ch_out = nullptr) {
   int ch = 0;
   vm::MEROAT(vm::CFStr(cov), kind, vm::CFStr(sub), 1, ch, nrec, reclen);
   if (ch < 1) {
@@ -103,7 +104,8 @@ void mero_table(const std::string& cov, int kind, int& nrec, int& reclen) {
   vm::MERNAM(vm::CFStr(stem, sizeof stem), kind, vm::FStr(table, sizeof table), st);
   if (st != 0) return;
   int ch = 0;
-  vm::MEROPN(vm::CFStr(table, sizeof table), vm::CFStr(dir, sizeof dir), vm::CFStr(user, sizeof user), 1, ch, nrec, reclen);
+  vm::MEROPN(vm::CFStr(table, sizeof table), vm::CFStr(dir, sizeof dir), vm::CFStr(user, sizeof user), 1, ch, nrec,
+             reclen);
   if (ch < 1) {
     nrec = reclen = 0;
     return;
@@ -136,7 +138,6 @@ std::string right(const std::string& s, std::size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
 
-
 // The index column: "Yes", or three blanks that keep the columns after it.
 void mes_yes(bool b) { vm::MESCHR(std::string_view(b ? "Yes" : "   "), 3); }
 
@@ -154,7 +155,9 @@ struct Collected {
 void write_report(const std::string& given, const Collected& c, report::Writer& w) {
   const int* k = c.code;
   const int state = k[26];
-  w.centred(std::string(k[15] == 1 ? "Description of SINGLE precision coverage " : "Description of DOUBLE precision coverage ") + given);
+  w.centred(std::string(k[15] == 1 ? "Description of SINGLE precision coverage "
+                                   : "Description of DOUBLE precision coverage ") +
+            given);
   w.blank();
   w.centred("FEATURE CLASSES");
   w.blank();
@@ -230,7 +233,8 @@ void write_report(const std::string& given, const Collected& c, report::Writer& 
     route_row(r.name, r.count, sc, r.bytes, sb);
   }
   for (std::size_t j = 0; j < c.sections.size(); ++j)
-    if (!used[j] && c.sections[j].count > 0) route_row(c.sections[j].name, 0, c.sections[j].count, 0, c.sections[j].bytes);
+    if (!used[j] && c.sections[j].count > 0)
+      route_row(c.sections[j].name, 0, c.sections[j].count, 0, c.sections[j].bytes);
   for (std::size_t i = 0; i < c.regions.size(); ++i) {
     rows = true;
     const Region& r = c.regions[i];
@@ -409,7 +413,8 @@ void RPTCOV(vm::CFStr name, const int& flag, int& status) {
   // Routes, then sections.
   std::vector<std::string> names;
   if (!subclasses(path, 8, names)) return void(status = cov_nonftl("COPEN failed on coverage %1%", given));
-  const bool warned = limit(names, "Maximum number of subclasses for routes/sections exceeded./&Only first %1% subclasses are displayed.");
+  const bool warned = limit(
+      names, "Maximum number of subclasses for routes/sections exceeded./&Only first %1% subclasses are displayed.");
   for (const std::string& n : names) {
     Sub s{n.substr(0, 15)};
     if (!attribute_table(path, 8, n, s.count, s.bytes))
@@ -417,7 +422,8 @@ void RPTCOV(vm::CFStr name, const int& flag, int& status) {
     c.routes.push_back(s);
   }
   if (!subclasses(path, 7, names)) return void(status = cov_nonftl("COPEN failed on coverage %1%", given));
-  limit(names, "Maximum number of subclasses for routes/sections exceeded./&Only first %1% subclasses are displayed.", !warned);
+  limit(names, "Maximum number of subclasses for routes/sections exceeded./&Only first %1% subclasses are displayed.",
+        !warned);
   for (const std::string& n : names) {
     Sub s{n.substr(0, 15)};
     if (!attribute_table(path, 7, n, s.count, s.bytes))

@@ -107,8 +107,8 @@ void RPTGRD(vm::CFStr name, const int& flag, int& status) {
 
 namespace {
 
-int stack_describe(const std::string& given, int& type, double (&cell)[2], int (&rc)[2], double (&box)[4],
-                   int& layers, int& bytes) {
+int stack_describe(const std::string& given, int& type, double (&cell)[2], int (&rc)[2], double (&box)[4], int& layers,
+                   int& bytes) {
   const std::string full = vm::base::aname(given, 0);
   if (!vm::StackExists(full)) {
     vm::MESCHR(full);
@@ -267,8 +267,13 @@ void RPTIMG(vm::CFStr name, const int& flag, int& status) {
   const std::string file = vm::FStr(found, sizeof found).str();
   char last[128];
   vm::EFILE(vm::CFStr(file), vm::FStr(last, sizeof last));
-  const std::string texts[7] = {vm::FStr(last, sizeof last).str(), file, d.type_name, class_word(d.image_class),
-                                flag_word(d.compressed), flag_word(d.colormap), flag_word(d.rotated)};
+  const std::string texts[7] = {vm::FStr(last, sizeof last).str(),
+                                file,
+                                d.type_name,
+                                class_word(d.image_class),
+                                flag_word(d.compressed),
+                                flag_word(d.colormap),
+                                flag_word(d.rotated)};
   for (int i = 0; i < 7; ++i) vm::FStr(rptimg.text[i], 128).assign(texts[i]);
   for (int i = 0; i < 4; ++i) rptimg.real[i] = d.stats[i];
   std::copy(d.box, d.box + 4, rptimg.real + 4);

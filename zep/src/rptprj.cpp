@@ -44,8 +44,29 @@ std::string rad_text(double v) {
 
 // The 21 parameter texts of codes 101 to 121 for the block's projection.
 void parameter_texts(std::string (&t)[21]) {
-  enum { SP1, SP2, CM, FE, FN, LATORIG, LONGORIG, TRUELAT, SCALE, RADIUS, HEIGHT, LONG1, LAT1, LONG2, LAT2, AZIMUTH,
-         LONG3, LAT3, VEHICLE, PATH, TYPE };
+  enum {
+    SP1,
+    SP2,
+    CM,
+    FE,
+    FN,
+    LATORIG,
+    LONGORIG,
+    TRUELAT,
+    SCALE,
+    RADIUS,
+    HEIGHT,
+    LONG1,
+    LAT1,
+    LONG2,
+    LAT2,
+    AZIMUTH,
+    LONG3,
+    LAT3,
+    VEHICLE,
+    PATH,
+    TYPE
+  };
   const double* p = rptprj.p - 1;  // p[1] .. p[15]
   auto D = [&](int i) { return dms_text(p[i]); };
   auto A = [&](int i) { return rad_text(p[i]); };
@@ -55,97 +76,174 @@ void parameter_texts(std::string (&t)[21]) {
     t[FN] = R(n);
   };
   switch (rptprj.sys) {
-    case 3: case 4:
-      t[SP1] = D(3); t[SP2] = D(4); t[CM] = D(5); t[LATORIG] = D(6); fe_fn(7, 8);
+    case 3:
+    case 4:
+      t[SP1] = D(3);
+      t[SP2] = D(4);
+      t[CM] = D(5);
+      t[LATORIG] = D(6);
+      fe_fn(7, 8);
       break;
-    case 5: case 6:
-      t[CM] = D(5); t[TRUELAT] = D(6); fe_fn(7, 8);
+    case 5:
+    case 6:
+      t[CM] = D(5);
+      t[TRUELAT] = D(6);
+      fe_fn(7, 8);
       break;
     case 7:
-      t[CM] = D(5); t[LATORIG] = D(6); fe_fn(7, 8);
+      t[CM] = D(5);
+      t[LATORIG] = D(6);
+      fe_fn(7, 8);
       break;
     case 8:
       t[SP1] = D(3);
       if (p[9] != 0) t[SP2] = D(4);
-      t[CM] = D(5); t[LATORIG] = D(6); fe_fn(7, 8);
+      t[CM] = D(5);
+      t[LATORIG] = D(6);
+      fe_fn(7, 8);
       break;
     case 9:
-      t[SCALE] = R(3); t[CM] = D(5); t[LATORIG] = D(6); fe_fn(7, 8);
+      t[SCALE] = R(3);
+      t[CM] = D(5);
+      t[LATORIG] = D(6);
+      fe_fn(7, 8);
       break;
     case 10:
-      t[TYPE] = "1"; t[RADIUS] = R(1); t[LONGORIG] = A(5); t[LATORIG] = A(6); fe_fn(7, 8);
+      t[TYPE] = "1";
+      t[RADIUS] = R(1);
+      t[LONGORIG] = A(5);
+      t[LATORIG] = A(6);
+      fe_fn(7, 8);
       break;
-    case 11: case 12: case 13: case 14:
-      t[RADIUS] = R(1); t[LONGORIG] = D(5); t[LATORIG] = D(6); fe_fn(7, 8);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+      t[RADIUS] = R(1);
+      t[LONGORIG] = D(5);
+      t[LATORIG] = D(6);
+      fe_fn(7, 8);
       break;
     case 15:
-      t[RADIUS] = R(1); t[HEIGHT] = R(3); t[LONGORIG] = D(5); t[LATORIG] = D(6); fe_fn(7, 8);
+      t[RADIUS] = R(1);
+      t[HEIGHT] = R(3);
+      t[LONGORIG] = D(5);
+      t[LATORIG] = D(6);
+      fe_fn(7, 8);
       break;
-    case 16: case 18:
-      t[RADIUS] = R(1); t[CM] = D(5); fe_fn(7, 8);
+    case 16:
+    case 18:
+      t[RADIUS] = R(1);
+      t[CM] = D(5);
+      fe_fn(7, 8);
       break;
     case 17:
-      t[RADIUS] = R(1); t[CM] = D(5); t[SP1] = D(6); fe_fn(7, 8);
+      t[RADIUS] = R(1);
+      t[CM] = D(5);
+      t[SP1] = D(6);
+      fe_fn(7, 8);
       break;
     case 23:
-      t[LONG1] = A(3); t[LAT1] = A(4); t[LONG2] = A(5); t[LAT2] = A(6); t[LONG3] = A(8); t[LAT3] = A(9);
+      t[LONG1] = A(3);
+      t[LAT1] = A(4);
+      t[LONG2] = A(5);
+      t[LAT2] = A(6);
+      t[LONG3] = A(8);
+      t[LAT3] = A(9);
       break;
     case 25:
-      t[LONG1] = A(3); t[LAT1] = A(4); t[LONG2] = A(5); t[LAT2] = A(6);
+      t[LONG1] = A(3);
+      t[LAT1] = A(4);
+      t[LONG2] = A(5);
+      t[LAT2] = A(6);
       break;
-    case 26: case 28: case 31: case 33: case 35: case 37:
-      t[LONGORIG] = A(3);
-      break;
+    case 26:
+    case 28:
+    case 31:
+    case 33:
+    case 35:
+    case 37: t[LONGORIG] = A(3); break;
     case 29:
-      t[CM] = A(3); fe_fn(10, 11);
+      t[CM] = A(3);
+      fe_fn(10, 11);
       break;
     case 30:
       if (p[15] == 0) {
-        t[TYPE] = "1"; t[CM] = A(3); t[SP1] = A(4);
+        t[TYPE] = "1";
+        t[CM] = A(3);
+        t[SP1] = A(4);
       } else if (p[15] == 1) {
-        t[TYPE] = "2"; t[LONG1] = A(3); t[LAT1] = A(4); t[LONG2] = A(5); t[LAT2] = A(6); t[SCALE] = R(7);
+        t[TYPE] = "2";
+        t[LONG1] = A(3);
+        t[LAT1] = A(4);
+        t[LONG2] = A(5);
+        t[LAT2] = A(6);
+        t[SCALE] = R(7);
       } else {
-        t[TYPE] = "3"; t[LONGORIG] = A(8); t[LATORIG] = A(9); t[AZIMUTH] = R(12); t[SCALE] = R(7);
+        t[TYPE] = "3";
+        t[LONGORIG] = A(8);
+        t[LATORIG] = A(9);
+        t[AZIMUTH] = R(12);
+        t[SCALE] = R(7);
       }
       break;
     case 32:
-      t[TYPE] = "2"; t[CM] = A(3); t[LATORIG] = A(4);
+      t[TYPE] = "2";
+      t[CM] = A(3);
+      t[LATORIG] = A(4);
       if (p[5] == 0) t[SCALE] = R(7);
       else t[SP1] = A(6);
       break;
     case 39:
-      t[VEHICLE] = R(3); t[PATH] = R(4);
+      t[VEHICLE] = R(3);
+      t[PATH] = R(4);
       break;
     case 40:
-      t[RADIUS] = R(1); t[LONGORIG] = A(3); fe_fn(10, 11);
+      t[RADIUS] = R(1);
+      t[LONGORIG] = A(3);
+      fe_fn(10, 11);
       break;
-    case 41: case 46:
-      t[LONGORIG] = A(3); t[LATORIG] = A(4); fe_fn(10, 11);
+    case 41:
+    case 46:
+      t[LONGORIG] = A(3);
+      t[LATORIG] = A(4);
+      fe_fn(10, 11);
       break;
     case 50:
-      t[LONGORIG] = A(8); t[LATORIG] = A(9);
+      t[LONGORIG] = A(8);
+      t[LATORIG] = A(9);
       break;
     case 51:
-      t[RADIUS] = R(1); t[CM] = A(5); fe_fn(10, 11);
-      break;
-    case 52:
+      t[RADIUS] = R(1);
       t[CM] = A(5);
+      fe_fn(10, 11);
       break;
+    case 52: t[CM] = A(5); break;
     case 53:
       if (p[13] == 0) {
-        t[TYPE] = "1"; t[LONG1] = A(9); t[LAT1] = A(10); t[LONG2] = A(11); t[LAT2] = A(12);
+        t[TYPE] = "1";
+        t[LONG1] = A(9);
+        t[LAT1] = A(10);
+        t[LONG2] = A(11);
+        t[LAT2] = A(12);
       } else {
-        t[TYPE] = "2"; t[LONGORIG] = A(5); t[AZIMUTH] = A(4);
+        t[TYPE] = "2";
+        t[LONGORIG] = A(5);
+        t[AZIMUTH] = A(4);
       }
-      t[SCALE] = R(3); t[LATORIG] = A(6); fe_fn(7, 8);
+      t[SCALE] = R(3);
+      t[LATORIG] = A(6);
+      fe_fn(7, 8);
       break;
-    case 54: case 55:
-      t[CM] = A(3); t[LATORIG] = A(4); t[SP1] = A(5);
+    case 54:
+    case 55:
+      t[CM] = A(3);
+      t[LATORIG] = A(4);
+      t[SP1] = A(5);
       if (p[15] != 0) t[SP2] = A(6);
       if (rptprj.sys == 55) fe_fn(7, 8);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -237,19 +335,42 @@ void RPPCHR(vm::FStr text, const int& code) {
   const bool unknown = sys == kUnknown;
   std::string r;
   switch (code) {
-    case 1: if (!unknown) r = keyword(sys, 1); break;
+    case 1:
+      if (!unknown) r = keyword(sys, 1);
+      break;
     case 2: r = datum_text(); break;
-    case 3: if (!unknown) r = keyword(rptprj.units, 2); break;
-    case 4: if (!unknown && rptprj.densify_set == 1) r = real_text(rptprj.densify); break;
-    case 5: if (sys == 2 && rptprj.zone > 10000) r = std::to_string(rptprj.zone - 10000); break;
-    case 6: case 7: break;
-    case 8: if (!unknown && rptprj.generalize_set == 1) r = real_text(rptprj.generalize); break;
-    case 9: if (sys == 0) r = keyword(rptprj.quadrant, 4); break;
-    case 10: if (!unknown) r = keyword(rptprj.spheroid, 3); break;
-    case 11: if (!unknown) r = real_text(rptprj.xshift); break;
-    case 12: if (!unknown) r = real_text(rptprj.yshift); break;
-    case 13: if ((sys == 1 || sys == 2) && rptprj.zone <= 9999) r = std::to_string(rptprj.zone); break;
-    case 14: if (!unknown) r = keyword(rptprj.zunits, 5); break;
+    case 3:
+      if (!unknown) r = keyword(rptprj.units, 2);
+      break;
+    case 4:
+      if (!unknown && rptprj.densify_set == 1) r = real_text(rptprj.densify);
+      break;
+    case 5:
+      if (sys == 2 && rptprj.zone > 10000) r = std::to_string(rptprj.zone - 10000);
+      break;
+    case 6:
+    case 7: break;
+    case 8:
+      if (!unknown && rptprj.generalize_set == 1) r = real_text(rptprj.generalize);
+      break;
+    case 9:
+      if (sys == 0) r = keyword(rptprj.quadrant, 4);
+      break;
+    case 10:
+      if (!unknown) r = keyword(rptprj.spheroid, 3);
+      break;
+    case 11:
+      if (!unknown) r = real_text(rptprj.xshift);
+      break;
+    case 12:
+      if (!unknown) r = real_text(rptprj.yshift);
+      break;
+    case 13:
+      if ((sys == 1 || sys == 2) && rptprj.zone <= 9999) r = std::to_string(rptprj.zone);
+      break;
+    case 14:
+      if (!unknown) r = keyword(rptprj.zunits, 5);
+      break;
     default:
       if (code >= 101 && code <= 121) {
         std::string t[21];

@@ -95,7 +95,7 @@ void menu(std::vector<std::string>& a, std::string& r, int& status) {
   }
   int type = 0;
   bool force = false, noclear = false;
-  static const std::initializer_list<const char*> kMenu = {"-PULLDOWN", "-SIDEBAR", "-MATRIX", "-KEY", "-FORCE",
+  static const std::initializer_list<const char*> kMenu = {"-PULLDOWN", "-SIDEBAR", "-MATRIX", "-KEY",     "-FORCE",
                                                            "-NOCLEAR",  "-CLEAR",   "-FORM",   "-POSITION"};
   if (n == 1) {
     if (match(a[0], {"-CLEAR"}, 10) == 1) {
@@ -226,10 +226,9 @@ void chooser(int code, std::vector<std::string>& a, std::string& r, int& status)
     case 71: FUNASY(a, symbol, status); break;
     case 84: FUNADB(a, database, status); break;
     case 98: FUNALAYERS(a, layers, status); break;
-    case 97: case 99: break;
-    default:
-      status = zep_not_available(code);
-      return;
+    case 97:
+    case 99: break;
+    default: status = zep_not_available(code); return;
   }
   if (status != 0) return;
   int st = 0;
@@ -240,7 +239,11 @@ void chooser(int code, std::vector<std::string>& a, std::string& r, int& status)
   {
     PromptVisible visible;
     switch (code) {
-      case 32: case 67: case 72: case 74: case 75: FUNCOV(dataset, r, status); break;
+      case 32:
+      case 67:
+      case 72:
+      case 74:
+      case 75: FUNCOV(dataset, r, status); break;
       case 33: FUNITM(item, r, status); break;
       case 58: FUNLIB(library, r, status); break;
       case 59: FUNFIL(file, r, status); break;
@@ -262,7 +265,8 @@ void chooser(int code, std::vector<std::string>& a, std::string& r, int& status)
     const std::string var = GETVALVAR(-1, -1).substr(0, 80);
     std::string value = zep_choicelist_current_text(-1, -1);
     if (value.size() > 1024) value.resize(1024);
-    if (!var.empty()) SYMSET(var, value.empty() ? std::string(" ") : value, static_cast<int>(std::max<std::size_t>(value.size(), 1)));
+    if (!var.empty())
+      SYMSET(var, value.empty() ? std::string(" ") : value, static_cast<int>(std::max<std::size_t>(value.size(), 1)));
     zep_choicelist_clear(-1, -1);
   }
   status = quote_prompted(r);
@@ -316,8 +320,9 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
     case 17:  // DATE
       if (!count(0, 1)) return;
       if (n == 1 && !zep_blank(a[0]) &&
-          match(a[0], {"-DEFAULT", "-FULL", "-USA", "-UFULL", "-VFULL", "-DAY", "-MONTH", "-YEAR", "-VIS", "-TIME",
-                       "-AMPM", "-DOW", "-CAL", "-TAG", "-FTAG", "-VMSDATE", "-VMSTIME", "-VMSFULL", "-MERO", "-DFMT"},
+          match(a[0],
+                {"-DEFAULT", "-FULL", "-USA", "-UFULL", "-VFULL", "-DAY",     "-MONTH",   "-YEAR",    "-VIS",  "-TIME",
+                 "-AMPM",    "-DOW",  "-CAL", "-TAG",   "-FTAG",  "-VMSDATE", "-VMSTIME", "-VMSFULL", "-MERO", "-DFMT"},
                 8) < 1) {
         status = 1;
         return;
@@ -325,9 +330,9 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
       {
         const int format =
             n == 1 && !zep_blank(a[0])
-                ? match(a[0], {"-DEFAULT", "-FULL", "-USA", "-UFULL", "-VFULL", "-DAY", "-MONTH", "-YEAR", "-VIS",
-                               "-TIME", "-AMPM", "-DOW", "-CAL", "-TAG", "-FTAG", "-VMSDATE", "-VMSTIME",
-                               "-VMSFULL", "-MERO", "-DFMT"},
+                ? match(a[0], {"-DEFAULT", "-FULL",    "-USA",     "-UFULL",   "-VFULL", "-DAY", "-MONTH",
+                               "-YEAR",    "-VIS",     "-TIME",    "-AMPM",    "-DOW",   "-CAL", "-TAG",
+                               "-FTAG",    "-VMSDATE", "-VMSTIME", "-VMSFULL", "-MERO",  "-DFMT"},
                         8)
                 : 1;
         char out[1025];
@@ -352,27 +357,27 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
     }
     case 19:  // RESPONSE
       if (!count(1, 3)) return;
-    {
-      if (n == 3 && match(a[2], {"-NOECHO"}, 7) != 1) {
-        status = 3;
+      {
+        if (n == 3 && match(a[2], {"-NOECHO"}, 7) != 1) {
+          status = 3;
+          return;
+        }
+        int echo = 1;
+        std::string dflt = " ";
+        if (n == 2 && match(a[1], {"-NOECHO"}, 7) == 1) echo = 0;
+        else if (n >= 2) dflt = a[1];
+        if (n == 3) echo = 0;
+        char out[1025];
+        int len = 0;
+        {
+          PromptVisible visible;
+          FUNRSP(a[0], dflt, echo, out, len, status);
+        }
+        if (status != 0) return;
+        r.assign(out, static_cast<std::size_t>(std::clamp(len, 0, 1025)));
+        status = quote_prompted(r);
         return;
       }
-      int echo = 1;
-      std::string dflt = " ";
-      if (n == 2 && match(a[1], {"-NOECHO"}, 7) == 1) echo = 0;
-      else if (n >= 2) dflt = a[1];
-      if (n == 3) echo = 0;
-      char out[1025];
-      int len = 0;
-      {
-        PromptVisible visible;
-        FUNRSP(a[0], dflt, echo, out, len, status);
-      }
-      if (status != 0) return;
-      r.assign(out, static_cast<std::size_t>(std::clamp(len, 0, 1025)));
-      status = quote_prompted(r);
-      return;
-    }
     case 23:  // GETCHAR
       if (!count(1, 2)) return;
       if (n == 2) {
@@ -403,24 +408,24 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
         status = 99;
         return;
       }
-    {
-      const int mode = match(a[2], {"-READ", "-WRITE", "-APPEND"}, 8);
-      if (mode < 1) {
-        status = 3;
+      {
+        const int mode = match(a[2], {"-READ", "-WRITE", "-APPEND"}, 8);
+        if (mode < 1) {
+          status = 3;
+          return;
+        }
+        char out[1025];
+        int len = 0, st = 0;
+        ZEPUOP(a[0], mode, out, len, st);
+        if (st != 0 && st < 100) {
+          status = st;
+          return;
+        }
+        const std::string v = std::to_string(st);
+        SYMSET(a[1], v, static_cast<int>(v.size()));
+        r.assign(out, static_cast<std::size_t>(std::clamp(len, 0, 1025)));
         return;
       }
-      char out[1025];
-      int len = 0, st = 0;
-      ZEPUOP(a[0], mode, out, len, st);
-      if (st != 0 && st < 100) {
-        status = st;
-        return;
-      }
-      const std::string v = std::to_string(st);
-      SYMSET(a[1], v, static_cast<int>(v.size()));
-      r.assign(out, static_cast<std::size_t>(std::clamp(len, 0, 1025)));
-      return;
-    }
     case 34:  // MENU
       if (!count(1, 4)) return;
       menu(a, r, status);

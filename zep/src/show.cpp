@@ -68,9 +68,7 @@ std::string special(int k) {
   return zep_quote(std::string_view(zepcmn.m.c.spc[k], static_cast<std::size_t>(n)), 1024, st);
 }
 
-std::string thread_name(int slot) {
-  return std::string(vm::CFStr(thread.name[slot - 1], 32).trimmed());
-}
+std::string thread_name(int slot) { return std::string(vm::CFStr(thread.name[slot - 1], 32).trimmed()); }
 
 // The slot of the thread NAME (quotes removed, case ignored), 0 none.
 int thread_slot(const std::string& given) {
@@ -289,10 +287,8 @@ int directive_answer(int code, const std::vector<std::string>& w, std::string& r
       std::vector<std::string> v;
       if (k == 1)
         for (int c = 0; c < 10; ++c) v.push_back(special(c));
-      else if (k <= 4)
-        v = {special((k - 2) * 2), special((k - 2) * 2 + 1)};
-      else
-        v = {special(k + 1)};
+      else if (k <= 4) v = {special((k - 2) * 2), special((k - 2) * 2 + 1)};
+      else v = {special(k + 1)};
       r = joined(v);
       return 0;
     }
@@ -369,16 +365,19 @@ constexpr const char* kUsages[][2] = {
     {"&MENUPATH", "&MENUPATH {ALL | NPATH | 1...20}"},
     {"&MESSAGES", "&MESSAGES"},
     {"&PT", "&PT {TIME | CPU | DIO | ALL}"},
-    {"&SC", "&SC {&ALL | &FUNCTION | &EXPANSION | &REPETITION | &SUPPRESSION | &CONTINUATION | &SEPARATOR | "
-            "&SUBSTITUTION}"},
-    {"&SetChar", "&SETCHAR {&ALL | &FUNCTION | &EXPANSION | &REPETITION | &SUPPRESSION | &CONTINUATION | "
-                 "&SEPARATOR | &SUBSTITUTION}"},
+    {"&SC",
+     "&SC {&ALL | &FUNCTION | &EXPANSION | &REPETITION | &SUPPRESSION | &CONTINUATION | &SEPARATOR | "
+     "&SUBSTITUTION}"},
+    {"&SetChar",
+     "&SETCHAR {&ALL | &FUNCTION | &EXPANSION | &REPETITION | &SUPPRESSION | &CONTINUATION | "
+     "&SEPARATOR | &SUBSTITUTION}"},
     {"&SEVERITY", "&SEVERITY {&WARN | &ERROR}"},
     {"&STATION", "&STATION"},
     {"&TERMINAL", "&TERMINAL"},
     {"&TEST", "&TEST"},
-    {"&THREAD", "&THREAD {&SELF | &EXISTS <thread> | &LIST {&ALL | &OTHERS} | &FOCUS <thread> | &POSITION <thread> | "
-                "&SIZE <thread> | &MODAL <thread> | &DEPTH | &STACK}"},
+    {"&THREAD",
+     "&THREAD {&SELF | &EXISTS <thread> | &LIST {&ALL | &OTHERS} | &FOCUS <thread> | &POSITION <thread> | "
+     "&SIZE <thread> | &MODAL <thread> | &DEPTH | &STACK}"},
     {"&TRANSLATE", "&TRANSLATE <&VOK | &ZEP | &DOMAIN | &BINDDOMAIN>"},
     {"&USAGE", "&USAGE {template}"},
     {"&W", "&W"},

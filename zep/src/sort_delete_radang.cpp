@@ -140,26 +140,19 @@ void FUNDEL(std::string_view name_in, int kind, int& status) {
   const std::string name = trim_copy(name_in);
   status = -1;
   switch (kind) {
-    case 1:
-      vm::ADELET(name, status);
-      break;
-    case 2:
-      vm::DDELET(name, status);
-      break;
-    case 3:
-      vok::WRKDEL(name, status);
-      break;
+    case 1: vm::ADELET(name, status); break;
+    case 2: vm::DDELET(name, status); break;
+    case 3: vok::WRKDEL(name, status); break;
     case 4: {
       char dir[vm::kPathWidth], user[8], table[32];
       int st = 0;
       vm::MERPTH(name, dir, user, table, st);
-      if (st == 0) vm::MERERS(vm::CFStr(table, 32).trimmed(), vm::CFStr(dir).trimmed(), vm::CFStr(user, 8).trimmed(), st);
+      if (st == 0)
+        vm::MERERS(vm::CFStr(table, 32).trimmed(), vm::CFStr(dir).trimmed(), vm::CFStr(user, 8).trimmed(), st);
       status = st;
       break;
     }
-    default:
-      vm::MESRTN("FUNDEL");
-      vm::FATAL("Invalid TYPE (FUNDEL)");
+    default: vm::MESRTN("FUNDEL"); vm::FATAL("Invalid TYPE (FUNDEL)");
   }
 }
 

@@ -24,7 +24,6 @@
 namespace zep {
 namespace {
 
-
 bool is_file_source(int type) { return type == 2 || type == 3; }
 bool is_screen_menu(int type) { return (type >= 21 && type <= 24) || (type >= 27 && type <= 29); }
 bool is_tablet_menu(int type) { return type == 11 || type == 12; }

@@ -86,8 +86,7 @@ void MEMRCV(int& records, const int& reclen) {
   if (len != reclen) vm::FATAL("Inconsistent record length (MEMRCV)");
   // A count no channel can hold, or more records than the file still holds,
   // is a damaged file.
-  if (n < 0 || n > (1 << 22) || static_cast<long long>(n) * len > vm::base::sfile_words_left())
-    short_file("MEMRCV");
+  if (n < 0 || n > (1 << 22) || static_cast<long long>(n) * len > vm::base::sfile_words_left()) short_file("MEMRCV");
   if (debug.gen) {
     vm::MESINT(stack.channel), vm::MESINT(n), vm::MESINT(len);
     ZEPMSG(kTrace, "reading memsys kan=%1%, nrec=%2%, reclen=%3%");
@@ -275,8 +274,8 @@ void SRCRCV() {
   char names[kThreads][32];
   if (!words::get(&t, 185) || !words::get(names, 160)) short_file("THRRCV");
   // Words that index the records or the pool are taken only within them.
-  if (w.filnam_len < 0 || w.filnam_len > 128 || w.leninp < 0 || w.leninp > 1024 || w.depth < 1 ||
-      t.current < 0 || t.current > kThreads || t.focus_count < 0 || t.focus_count > kThreads)
+  if (w.filnam_len < 0 || w.filnam_len > 128 || w.leninp < 0 || w.leninp > 1024 || w.depth < 1 || t.current < 0 ||
+      t.current > kThreads || t.focus_count < 0 || t.focus_count > kThreads)
     short_file("SRCRCV");
   static_cast<SourceWords&>(source) = w;
   static_cast<SourceChars&>(source) = c;

@@ -56,7 +56,8 @@ void zep_strlist_put(vm::CFStr text, int entry) {
     s.count = entry;
   }
   char* e = s.storage.data() + static_cast<std::size_t>(entry - 1) * kEntry;
-  vm::FStr(e, static_cast<int>(kEntry)).assign(text.view().substr(0, std::min<std::size_t>(kEntry, text.view().size())));
+  vm::FStr(e, static_cast<int>(kEntry))
+      .assign(text.view().substr(0, std::min<std::size_t>(kEntry, text.view().size())));
 }
 
 void zep_strlist_putC(const char* text, int entry, int length) {

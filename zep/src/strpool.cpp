@@ -93,7 +93,8 @@ void grow() {
   } catch (const std::bad_alloc&) {
     vm::fatalC("Not enough memory for string pool");
   }
-  for (long i = old_size; i < new_size; ++i) p.entries[static_cast<std::size_t>(i)].link = i + 1 < new_size ? static_cast<int>(i + 1) : kEnd;
+  for (long i = old_size; i < new_size; ++i)
+    p.entries[static_cast<std::size_t>(i)].link = i + 1 < new_size ? static_cast<int>(i + 1) : kEnd;
   p.free = static_cast<int>(old_size);
 }
 
@@ -115,7 +116,8 @@ void strini() {
   } catch (const std::bad_alloc&) {
     vm::fatalC("Not enough memory for string pool");
   }
-  for (int i = 0; i < kPoolInitial; ++i) p.entries[static_cast<std::size_t>(i)].link = i + 1 < kPoolInitial ? i + 1 : kEnd;
+  for (int i = 0; i < kPoolInitial; ++i)
+    p.entries[static_cast<std::size_t>(i)].link = i + 1 < kPoolInitial ? i + 1 : kEnd;
   p.entries[0].link = kEnd;
   p.free = 1;
 }
@@ -252,7 +254,8 @@ void strdmp() {
     if (e.link != kInUse) continue;
     put_word(static_cast<int>(h));
     put_word(e.length);
-    if (e.length > 0 && std::fwrite(e.text.get(), 1, static_cast<std::size_t>(e.length), f.get()) != static_cast<std::size_t>(e.length))
+    if (e.length > 0 &&
+        std::fwrite(e.text.get(), 1, static_cast<std::size_t>(e.length), f.get()) != static_cast<std::size_t>(e.length))
       fail();
   }
   if (std::fflush(f.get()) != 0) fail();
@@ -274,7 +277,8 @@ void strlod() {
   const long file_size = ::fstat(::fileno(f.get()), &sb) == 0 ? static_cast<long>(sb.st_size) : 0;
   strfre();
   int size = 0;
-  if (std::fread(&size, 4, 1, f.get()) != 1 || size < 2 || size > INT_MAX / 2) fail("Cannot read from string dump file");
+  if (std::fread(&size, 4, 1, f.get()) != 1 || size < 2 || size > INT_MAX / 2)
+    fail("Cannot read from string dump file");
   try {
     p.entries.resize(static_cast<std::size_t>(size));
   } catch (const std::bad_alloc&) {
@@ -298,7 +302,8 @@ void strlod() {
     } catch (const std::bad_alloc&) {
       fail("No memory to load string pool file");
     }
-    if (rec[1] > 0 && std::fread(b.get(), 1, static_cast<std::size_t>(rec[1]), f.get()) != static_cast<std::size_t>(rec[1]))
+    if (rec[1] > 0 &&
+        std::fread(b.get(), 1, static_cast<std::size_t>(rec[1]), f.get()) != static_cast<std::size_t>(rec[1]))
       fail("Cannot read from string dump file");
     b[static_cast<std::size_t>(rec[1])] = '\0';
     left -= rec[1];

@@ -192,7 +192,8 @@ void list_entry(const std::string& name, const std::string& value) {
     vm::INFORM("    %1%");
     return;
   }
-  vm::MESCHR(vm::padded(name, std::max<std::size_t>(32, name.size())), static_cast<int>(std::max<std::size_t>(32, name.size())));
+  vm::MESCHR(vm::padded(name, std::max<std::size_t>(32, name.size())),
+             static_cast<int>(std::max<std::size_t>(32, name.size())));
   vm::MESCHR(value, value.empty() ? -1 : static_cast<int>(value.size()));
   vm::INFORM("  %1%  %2%");
 }
@@ -209,13 +210,15 @@ void list_table(const HashTable& t, const char* head, const char* none) {
 
 void show_line(const char* scope, const std::string& name, const std::string& value) {
   vm::MESCHR(vm::padded(scope, 8), 8);
-  vm::MESCHR(vm::padded(name, std::max<std::size_t>(32, name.size())), static_cast<int>(std::max<std::size_t>(32, name.size())));
+  vm::MESCHR(vm::padded(name, std::max<std::size_t>(32, name.size())),
+             static_cast<int>(std::max<std::size_t>(32, name.size())));
   vm::MESCHR(value, value.empty() ? -1 : static_cast<int>(value.size()));
   vm::INFORM("%1%  %2%  %3%");
 }
 
 void show_match(const char* tmpl, const std::string& name, const std::string& value) {
-  vm::MESCHR(vm::padded(name, std::max<std::size_t>(32, name.size())), static_cast<int>(std::max<std::size_t>(32, name.size())));
+  vm::MESCHR(vm::padded(name, std::max<std::size_t>(32, name.size())),
+             static_cast<int>(std::max<std::size_t>(32, name.size())));
   vm::MESCHR(value, value.empty() ? -1 : static_cast<int>(value.size()));
   vm::INFORM(std::string_view(tmpl));
 }
@@ -346,21 +349,16 @@ void SYMDEL(vm::CFStr name_in, int& status) {
 void SYMLST(const int& type) {
   switch (type) {
     case 1:
-      if (const Context* c = current_context())
-        list_table(*c->table, "Local:", "   No local variables defined");
-      else
-        list_table(HashTable(), "Local:", "   No local variables defined");
+      if (const Context* c = current_context()) list_table(*c->table, "Local:", "   No local variables defined");
+      else list_table(HashTable(), "Local:", "   No local variables defined");
       return;
-    case 2:
-      list_table(sym().global, "Global:", "   No global variables defined");
-      return;
+    case 2: list_table(sym().global, "Global:", "   No global variables defined"); return;
     case 3:
       vm::INFORM("Program:");
       list_entry(":PROGRAM", program_name());
       if (sym().hooks.list) sym().hooks.list("*");
       return;
-    default:
-      ZEPMSG(kFatal, "invalid symbol type (SYMLST)");
+    default: ZEPMSG(kFatal, "invalid symbol type (SYMLST)");
   }
 }
 
@@ -504,11 +502,8 @@ void SYMLOC(const int& code) {
       }
       return;
     }
-    case -4:
-      s.global.clear();
-      return;
-    default:
-      return;
+    case -4: s.global.clear(); return;
+    default: return;
   }
 }
 
@@ -574,7 +569,8 @@ void symvalC(const char* name, char* value, int& length, int& found) {
   value[length] = '\0';
 }
 void symsavC(int scope, const char* pattern, const char* tmpl, const char* file) {
-  SYMSAV(scope, std::string_view(pattern ? pattern : ""), std::string_view(tmpl ? tmpl : ""), std::string_view(file ? file : ""));
+  SYMSAV(scope, std::string_view(pattern ? pattern : ""), std::string_view(tmpl ? tmpl : ""),
+         std::string_view(file ? file : ""));
 }
 void symshwC(const char* pattern) { SYMSHW(std::string_view(pattern ? pattern : "")); }
 void rsvtokC(char* token, int& length, int& handle) {

@@ -143,8 +143,8 @@ int funndxC(const char* name) { return FUNFND(text(name)); }
 
 void zepsvrC(const char* name, const char* value) { ZEPSVR(text(name), text(value)); }
 
-int zeptokC(const char* line, int line_length, int* position, char* token, int* token_length, int* kind,
-            int line_width, int token_width) {
+int zeptokC(const char* line, int line_length, int* position, char* token, int* token_length, int* kind, int line_width,
+            int token_width) {
   if (!position || !token || !token_length || !kind || token_width <= 0) return -1;
   const std::string_view l = text(line);
   const int width = std::clamp(line_width, 0, static_cast<int>(l.size()));

@@ -544,9 +544,7 @@ void THRREM(const int& code) {
     ZEPMSG(kTrace, "thrrem - code is %1%");
   }
   switch (code) {
-    case 1:
-      THRKIL(0);
-      return;
+    case 1: THRKIL(0); return;
     case 2:
       for (int t = 1; t <= kThreads; ++t)
         if (thread.used[t - 1]) THRKIL(-t);
@@ -558,8 +556,7 @@ void THRREM(const int& code) {
         if (thread.used[t - 1] && t != cur) THRKIL(t);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -694,9 +691,7 @@ void THRSYN(vm::CFStr name, const int& code) {
       for (int t = 1; t <= kThreads; ++t)
         if (thread.used[t - 1] && thread.menuid[t - 1] && (code == 2 || t != cur)) SMGSYN(thread.menuid[t - 1]);
       break;
-    default:
-      ZEPMSG(kFatal, "Invalid code (THRSYN)");
-      return;
+    default: ZEPMSG(kFatal, "Invalid code (THRSYN)"); return;
   }
   if (in_use(cur) && thread.current != cur) THRCTX(cur);
 }
@@ -739,7 +734,8 @@ void THRORD(const int& menuid, const int& count, int* ids, char* names, int* uid
   for (int i = 0; i < count; ++i) {
     ids[i] = items[static_cast<std::size_t>(i)].id;
     if (uids) uids[i] = items[static_cast<std::size_t>(i)].uid;
-    if (names) vm::FStr(names + static_cast<std::ptrdiff_t>(i) * 32, 32).assign(items[static_cast<std::size_t>(i)].name);
+    if (names)
+      vm::FStr(names + static_cast<std::ptrdiff_t>(i) * 32, 32).assign(items[static_cast<std::size_t>(i)].name);
   }
 }
 

@@ -24,9 +24,10 @@ const std::vector<Usage>& directive_usages() {
       /* 4 */ {"&TEST", {{"<&OFF | &ON>"}}},
       /* 5 */ {"&DO", {{"- use HELP for more information"}}},
       /* 6 */ {"&ECHO", {{"<&OFF | &ON | &BRIEF> {prior_value_variable}"}}},
-      /* 7 */ {"&IF", {{"<logical_expression> &THEN <statement | directive>", "    {&ELSE <statement | directive>}", " ",
-                        "&IF <logical_expression> &THEN", "    <statement | directive>", "{&ELSE",
-                        "    <statement | directive>}"}}},
+      /* 7 */
+      {"&IF",
+       {{"<logical_expression> &THEN <statement | directive>", "    {&ELSE <statement | directive>}", " ",
+         "&IF <logical_expression> &THEN", "    <statement | directive>", "{&ELSE", "    <statement | directive>}"}}},
       /* 8 */ {"&END", {{"- use HELP for more information"}}},
       /* 9 */ {"&PAUSE", {{"{prompt_string} {&SECONDS <integer>}"}}},
       /* 10 */ {"&GOTO", {{"<label>"}}},
@@ -34,16 +35,20 @@ const std::vector<Usage>& directive_usages() {
       /* 12 */ {nullptr, {}},  // as 7
       /* 13 */ {"&LABEL", {{"<label>"}}},
       /* 14 */ {"&LISTVAR", {{"{&FILE <file_name>} {&FORMAT <string>} {&APPEND}", "{variable...variable}"}}},
-      /* 15 */ {"&LISTLOCAL", {{"{&FILE <file_name>} {&FORMAT <string>} {&APPEND}", "{local_variable...local_variable}"}}},
-      /* 16 */ {"&LISTGLOBAL", {{"{&FILE <file_name>} {&FORMAT <string>} {&APPEND}", "{global_variable...global_variable}"}}},
+      /* 15 */
+      {"&LISTLOCAL", {{"{&FILE <file_name>} {&FORMAT <string>} {&APPEND}", "{local_variable...local_variable}"}}},
+      /* 16 */
+      {"&LISTGLOBAL", {{"{&FILE <file_name>} {&FORMAT <string>} {&APPEND}", "{global_variable...global_variable}"}}},
       /* 17 */ {"&MESSAGES", {{"<&ON | &OFF {&INFO | &ALL} |", " &POPUP>"}}},
       /* 18 */ {"&RETURN", {{"{&INFORM | &WARNING | &ERROR} {message}"}}},
       /* 19 */ {"&PT", {{"{&SINGLE | &ON | &OFF}"}}},
       /* 20 */ {"&ROUTINE", {{"<routine>"}}},
       /* 21 */ {"&RUN", {{"<ZEP_file> {argument...argument}"}}},
       /* 22 */ {"&RUNWATCH", {{"<watch_file>"}}},
-      /* 23 */ {"&SELECT", {{"<expression>", "  {&WHEN <value...value>", "   <statement>...", "  &WHEN <value...value>",
-                             "   <statement>}", "  {&OTHERWISE", "   <statement>}", "&END"}}},
+      /* 23 */
+      {"&SELECT",
+       {{"<expression>", "  {&WHEN <value...value>", "   <statement>...", "  &WHEN <value...value>", "   <statement>}",
+         "  {&OTHERWISE", "   <statement>}", "&END"}}},
       /* 24 */ {"&GETLASTPOINT", {{" "}}},
       /* 25 */ {"&SETVAR", {{"<variable> {{:}=} {value}"}}},
       /* 26 */ {"&WORKSPACE", {{"<workspace>"}}},
@@ -58,30 +63,33 @@ const std::vector<Usage>& directive_usages() {
       /* 35 */ {nullptr, {}},  // as 23
       /* 36 */ {nullptr, {}},  // as 23
       /* 37 */ {"&DATA", {{"<operating_system_command>", "{statement}", "{...}", "{statement}", "&END"}}},
-      /* 38 */ {"&MENU",
-                {{"<menu_file> {&PULLDOWN | &SIDEBAR | &MATRIX | &FORM}", "{&TOP}", "{&FORCE}", "{&PINACTION <ZEP_command>}",
-                  "{&POSITION <&MENUTYPE | &STAGGERED>}", "{&POSITION",
-                  "    <xy | &UL | &UC | &UR | &CL | &CC | &CR | &LL | &LC | &LR>",
-                  "    {&SCREEN | &DISPLAY | &WINDOW <window> | &THREAD <thread>}",
-                  "    {xy | &UL | &UC | &UR | &CL | &CC | &CR | &LL | &LC | &LR}}", "{&POSITION",
-                  "    <&ABOVE | &BELOW | &LEFT | &RIGHT | &CENTER>",
-                  "    {&SCREEN | &DISPLAY | &WINDOW <window> | &THREAD <thread>}}",
-                  "{&SIZE {&FRAME | &CANVAS} <width> <height>}", "{&STRIPE <window_stripe_text>}"},
-                 {"<menu_file> {&TOP} {&KEY} {&FORCE}"},
-                 {"<menu_file> {&DIGITIZER | &TABLET} {x1 y1 x2 y2} {&FORCE}"}}},
+      /* 38 */
+      {"&MENU",
+       {{"<menu_file> {&PULLDOWN | &SIDEBAR | &MATRIX | &FORM}", "{&TOP}", "{&FORCE}", "{&PINACTION <ZEP_command>}",
+         "{&POSITION <&MENUTYPE | &STAGGERED>}", "{&POSITION",
+         "    <xy | &UL | &UC | &UR | &CL | &CC | &CR | &LL | &LC | &LR>",
+         "    {&SCREEN | &DISPLAY | &WINDOW <window> | &THREAD <thread>}",
+         "    {xy | &UL | &UC | &UR | &CL | &CC | &CR | &LL | &LC | &LR}}", "{&POSITION",
+         "    <&ABOVE | &BELOW | &LEFT | &RIGHT | &CENTER>",
+         "    {&SCREEN | &DISPLAY | &WINDOW <window> | &THREAD <thread>}}",
+         "{&SIZE {&FRAME | &CANVAS} <width> <height>}", "{&STRIPE <window_stripe_text>}"},
+        {"<menu_file> {&TOP} {&KEY} {&FORCE}"},
+        {"<menu_file> {&DIGITIZER | &TABLET} {x1 y1 x2 y2} {&FORCE}"}}},
       /* 39 */ {"&TERMINAL", {{"<device> {&CURSOR | &TABLET | &MOUSE | &KEYPAD}"}}},
       /* 40 */ {"&DESCRIBE", {{"<geo_dataset>"}}},
-      /* 41 */ {"&GETPOINT", {{"{&CURRENT | &MAP | &PAGE} {&PUSH}", "{&CURRENT | &CURSOR | &DIGITIZER | &TABLET | &MOUSE}"}}},
+      /* 41 */
+      {"&GETPOINT", {{"{&CURRENT | &MAP | &PAGE} {&PUSH}", "{&CURRENT | &CURSOR | &DIGITIZER | &TABLET | &MOUSE}"}}},
       /* 42 */ {"&PUSHPOINT", {{"{key x y}"}}},
       /* 43 */ {"&SEVERITY", {{"<&WARNING | &ERROR> <&IGNORE | &ROUTINE <routine> | &FAIL>"}}},
       /* 44 */ {"&LISTFILES", {{" "}}},
-      /* 45 */ {"&SETCHAR",
-                {{"<&FUNCTION <fun_begin_str> <fun_end_str> |", " &EXPANSION <exp_begin_str> <exp_end_str> |",
-                  " &REPETITION <rep_begin_str> <rep_end_str> |", " &SUPPRESSION <sup_str> |", " &CONTINUATION <con_str> |",
-                  " &SEPARATOR <sep_str> |", " &SUBSTITUTION <sub_str>>"},
-                 {"<&ALL <fun_begin_str> <fun_end_str>", "      <exp_begin_str> <exp_end_str>",
-                  "      <rep_begin_str> <rep_end_str>", "      <sup_str> <con_str> <sep_str> <sub_str>>"},
-                 {"<&STANDARD | &IBM>"}}},
+      /* 45 */
+      {"&SETCHAR",
+       {{"<&FUNCTION <fun_begin_str> <fun_end_str> |", " &EXPANSION <exp_begin_str> <exp_end_str> |",
+         " &REPETITION <rep_begin_str> <rep_end_str> |", " &SUPPRESSION <sup_str> |", " &CONTINUATION <con_str> |",
+         " &SEPARATOR <sep_str> |", " &SUBSTITUTION <sub_str>>"},
+        {"<&ALL <fun_begin_str> <fun_end_str>", "      <exp_begin_str> <exp_end_str>",
+         "      <rep_begin_str> <rep_end_str>", "      <sup_str> <con_str> <sep_str> <sub_str>>"},
+        {"<&STANDARD | &IBM>"}}},
       /* 46 */ {"&MENUPATH", {{"<path...path>"}}},
       /* 47 */ {"&DALINES", {{"<number_of_lines | 0>"}}},
       /* 48 */ {"&FULLSCREEN", {{"<&ON | &OFF | &NOPAGING |", " &POPUP>"}}},
@@ -97,15 +105,20 @@ const std::vector<Usage>& directive_usages() {
       /* 58 */ {"&DELVAR", {{"<variable...variable>"}}},
       /* 59 */ {"&POPUP", {{"<file>"}}},
       /* 60 */ {"&LISTPROGRAM", {{"{program_variable...program_variable}"}}},
-      /* 61 */ {"&THREAD",
-                {{"&CREATE {thread} {&MODAL} <&RUN <args> | &MENU <args> | &TTY {args}>"},
-                 {"&DELETE <thread | &SELF | &ALL | &OTHERS>"},
-                 {"&FOCUS <&ON | &OFF> <thread | &SELF | &ALL | &OTHERS>"},
-                 {"&SYNCHRONIZE <thread | &SELF | &ALL | &OTHERS>"}}},
+      /* 61 */
+      {"&THREAD",
+       {{"&CREATE {thread} {&MODAL} <&RUN <args> | &MENU <args> | &TTY {args}>"},
+        {"&DELETE <thread | &SELF | &ALL | &OTHERS>"},
+        {"&FOCUS <&ON | &OFF> <thread | &SELF | &ALL | &OTHERS>"},
+        {"&SYNCHRONIZE <thread | &SELF | &ALL | &OTHERS>"}}},
       /* 62 */ {"&ENCODE", {{"&ENCRYPT <ZEP_file | menu_file> {header}"}, {"&LISTHEADER <encoded_file>"}}},
-      /* 63 */ {"&TRANSLATE",
-                {{"&VOK <&ON | &OFF>"}, {"&ZEP <&ON | &OFF>"}, {"&DOMAIN <domain_name>"},
-                 {"&BINDDOMAIN <domain_name> <domain_path>"}, {"&DROPDOMAIN <domain_name>"}}},
+      /* 63 */
+      {"&TRANSLATE",
+       {{"&VOK <&ON | &OFF>"},
+        {"&ZEP <&ON | &OFF>"},
+        {"&DOMAIN <domain_name>"},
+        {"&BINDDOMAIN <domain_name> <domain_path>"},
+        {"&DROPDOMAIN <domain_name>"}}},
       /* 64 */ {"&IACRETURN", {{"<value>"}}},
       /* 65 */ {nullptr, {}},  // as 66
       /* 66 */ {"&CODEPAGE", {{"<code_page>"}}},
@@ -134,8 +147,10 @@ const std::vector<Usage>& function_usages() {
       /* 14 */ {"[DIR", {{"<file>]"}}},
       /* 15 */ {"[ENTRYNAME", {{"<file> {option...option}]"}}},
       /* 16 */ {"[PATHNAME", {{"<file> {option}]"}}},
-      /* 17 */ {"[DATE", {{"{-DEFAULT | -FULL | -USA | -UFULL | -VFULL |", " -DAY | -MONTH | -YEAR | -VIS | -TIME | -AMPM |",
-                          " -DOW | -CAL | -TAG | -FTAG |", " -DFMT}]"}}},
+      /* 17 */
+      {"[DATE",
+       {{"{-DEFAULT | -FULL | -USA | -UFULL | -VFULL |", " -DAY | -MONTH | -YEAR | -VIS | -TIME | -AMPM |",
+         " -DOW | -CAL | -TAG | -FTAG |", " -DFMT}]"}}},
       /* 18 */ {"[QUERY", {{"<prompt_string> {default}]"}}},
       /* 19 */ {"[RESPONSE", {{"<prompt_string> {default} {-NOECHO}]"}}},
       /* 20 */ {"[CALC", {{"<expression>]"}}},
@@ -152,7 +167,8 @@ const std::vector<Usage>& function_usages() {
       /* 31 */ {"[VARIABLE", {{"<potential_variable>]"}}},
       /* 32 */ {"[GETCOVER", {{"{workspace} {option...option}]"}}},
       /* 33 */ {"[GETITEM", {{"<dataset> {option...option}]"}}},
-      /* 34 */ {"[MENU", {{"<menu_file> {-PULLDOWN | -SIDEBAR | -MATRIX | -KEY | -FORM}", "{-FORCE} {-NOCLEAR}]"}, {"-CLEAR]"}}},
+      /* 34 */
+      {"[MENU", {{"<menu_file> {-PULLDOWN | -SIDEBAR | -MATRIX | -KEY | -FORM}", "{-FORCE} {-NOCLEAR}]"}, {"-CLEAR]"}}},
       /* 35 */ {"[LISTITEM", {{"<dataset> {option...option}]"}}},
       /* 36 */ {"[USERNAME]", {{" "}}},
       /* 37 */ {"[MIN", {{"<number> <number>]"}}},
@@ -170,7 +186,9 @@ const std::vector<Usage>& function_usages() {
       /* 49 */ {"[TYPE", {{"<string>]"}}},
       /* 50 */ {"[OKDISTANCE", {{"<distance>]"}}},
       /* 51 */ {"[OKANGLE", {{"<angle>]"}}},
-      /* 52 */ {"[RADANG", {{"<radian_angle> {-DD | -DMS | -GRAD | -GCC}", "{-BEARING | -NBEARING | ", "-AZIMUTH | -SAZIMUTH}]"}}},
+      /* 52 */
+      {"[RADANG",
+       {{"<radian_angle> {-DD | -DMS | -GRAD | -GCC}", "{-BEARING | -NBEARING | ", "-AZIMUTH | -SAZIMUTH}]"}}},
       /* 53 */ {"[ANGRAD", {{"<degrees>]"}}},
       /* 54 */ {"[INVDISTANCE", {{"<x1> <y1> <x2> <y2>]"}}},
       /* 55 */ {"[INVANGLE", {{"<x1> <y1> <x2> <y2>]"}}},
@@ -198,20 +216,26 @@ const std::vector<Usage>& function_usages() {
       /* 77 */ {"[JOINFILE", {{"<file> <file> {option}]"}}},
       /* 78 */ {"[RENAME", {{"<input> <output> {option}]"}}},
       /* 79 */ {"[SCRATCHNAME", {{"{option...option}]"}}},
-      /* 80 */ {"[IACCONNECT", {{"<hostname> <program_number> <version_number> <status_variable>]"},
-                               {"<connect_file> <status_variable>]"}}},
+      /* 80 */
+      {"[IACCONNECT",
+       {{"<hostname> <program_number> <version_number> <status_variable>]"}, {"<connect_file> <status_variable>]"}}},
       /* 81 */ {"[IACREQUEST", {{"<connection_id> <request> <status_variable> {option...option}]"}}},
       /* 82 */ {"[IACDISCONNECT", {{"<connection_id>]"}}},
-      /* 83 */ {"[IACOPEN", {{"{connect_file} {-AUTH <authentication_file>}]"}, {"-DISPATCH <connect_file>]"},
-                            {"-DISPATCH <hostname> <program_number>]"}}},
+      /* 83 */
+      {"[IACOPEN",
+       {{"{connect_file} {-AUTH <authentication_file>}]"},
+        {"-DISPATCH <connect_file>]"},
+        {"-DISPATCH <hostname> <program_number>]"}}},
       /* 84 */ {"[GETDATABASE", {{"{prompt} {option...option}]"}}},
       /* 85 */ {"[UPCASE", {{"<string>]"}}},
       /* 86 */ {"[SORT", {{"<list> {-ASCEND | -DESCEND} {-NUMERIC}]"}}},
       /* 87 */ {"[LISTUNIQUE", {{"<dataset> <item> {option...option}]"}}},
       /* 88 */ {"[LISTFILE", {{"<wildcard> {option...option}]"}}},
-      /* 89 */ {"[TOKEN", {{"<element...element>", "<-COUNT |", " -FIND <element> |", " -MOVE <from_position> <to_position> |",
-                          " -INSERT <position> <string> |", " -DELETE <position> |", " -REPLACE <position> <new_string> |",
-                          " -SWITCH <position_1> <position_2>>]"}}},
+      /* 89 */
+      {"[TOKEN",
+       {{"<element...element>", "<-COUNT |", " -FIND <element> |", " -MOVE <from_position> <to_position> |",
+         " -INSERT <position> <string> |", " -DELETE <position> |", " -REPLACE <position> <new_string> |",
+         " -SWITCH <position_1> <position_2>>]"}}},
       /* 90 */ {"[ACCESS", {{"<file> <-READ | -WRITE | -EXECUTE>]"}}},
       /* 91 */ {"[IACCLOSE]", {{" "}}},
       /* 92 */ {"[FORMATDATE", {{"<datetime_string> {DEFAULT|format_string}]"}}},
@@ -235,10 +259,8 @@ void show(const Usage& u, bool repeat_command) {
     first = false;
     bool head = true;
     for (const char* line : form) {
-      if (head)
-        vm::USAGE(std::string_view(line));
-      else
-        vm::USAGEC(std::string_view(line));
+      if (head) vm::USAGE(std::string_view(line));
+      else vm::USAGEC(std::string_view(line));
       head = false;
     }
   }

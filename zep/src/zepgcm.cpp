@@ -77,60 +77,93 @@ const Entry* lookup(const Entry* table, std::size_t n, const std::string& name) 
 }
 
 constexpr Entry kDsc[] = {
-    {"DSC$FUZZY", 'r', 1}, {"DSC$DANGLE", 'r', 2}, {"DSC$XMIN", 'r', 3}, {"DSC$YMIN", 'r', 4},
-    {"DSC$XMAX", 'r', 5}, {"DSC$YMAX", 'r', 6}, {"DSC$ARCS", 'i', 1}, {"DSC$MAX_NODE", 'i', 2},
-    {"DSC$SEGMENTS", 'i', 3}, {"DSC$POLYGONS", 'i', 4}, {"DSC$TICS", 'i', 5}, {"DSC$POINTS", 'i', 6},
-    {"DSC$ANNOS", 'i', 7}, {"DSC$PAT_BYTES", 'i', 8}, {"DSC$AAT_BYTES", 'i', 9}, {"DSC$XAT_BYTES", 'i', 10},
-    {"DSC$QEDIT", 'l', 11}, {"DSC$LINKS", 'i', 12}, {"DSC$QTOPOLOGY", 'l', 13}, {"DSC$QFUZZY_VERIFIED", 'l', 14},
-    {"DSC$QDANGLE_VERIFIED", 'l', 15}, {"DSC$PRECISION", 'p', 16}, {"DSC$ROUTESYSTEMS", 'i', 19},
-    {"DSC$NAT_BYTES", 'i', 20}, {"DSC$INDEX_POINTS", 'l', 21}, {"DSC$INDEX_ARCS", 'l', 22},
-    {"DSC$INDEX_POLYGONS", 'l', 23}, {"DSC$INDEX_ANNOS", 'l', 24}, {"DSC$ANNOTATIONSUBCLASSES", 'i', 25},
-    {"DSC$REGIONSUBCLASSES", 'i', 26}, {"DSC$TOPOLOGY_POLYGONS", 'i', 27}, {"DSC$COVER", 't', 1},
-    {"DSC$FULL_COVER", 't', 2}, {"DSC$ROUTENAMES", 'x', 1}, {"DSC$ROUTES", 'x', 2}, {"DSC$SECTIONS", 'x', 3},
-    {"DSC$ANNOTATIONNAMES", 'x', 4}, {"DSC$ANNOTATIONS", 'x', 5}, {"DSC$REGIONNAMES", 'x', 6},
-    {"DSC$REGIONS", 'x', 7}, {"DSC$REGION_PAT_BYTES", 'x', 8}, {"DSC$TOPOLOGY_REGIONS", 'x', 9},
-    {"DSC$INDEX_ANNOTATIONS", 'x', 10}, {"DSC$INDEX_REGIONS", 'x', 11},
+    {"DSC$FUZZY", 'r', 1},
+    {"DSC$DANGLE", 'r', 2},
+    {"DSC$XMIN", 'r', 3},
+    {"DSC$YMIN", 'r', 4},
+    {"DSC$XMAX", 'r', 5},
+    {"DSC$YMAX", 'r', 6},
+    {"DSC$ARCS", 'i', 1},
+    {"DSC$MAX_NODE", 'i', 2},
+    {"DSC$SEGMENTS", 'i', 3},
+    {"DSC$POLYGONS", 'i', 4},
+    {"DSC$TICS", 'i', 5},
+    {"DSC$POINTS", 'i', 6},
+    {"DSC$ANNOS", 'i', 7},
+    {"DSC$PAT_BYTES", 'i', 8},
+    {"DSC$AAT_BYTES", 'i', 9},
+    {"DSC$XAT_BYTES", 'i', 10},
+    {"DSC$QEDIT", 'l', 11},
+    {"DSC$LINKS", 'i', 12},
+    {"DSC$QTOPOLOGY", 'l', 13},
+    {"DSC$QFUZZY_VERIFIED", 'l', 14},
+    {"DSC$QDANGLE_VERIFIED", 'l', 15},
+    {"DSC$PRECISION", 'p', 16},
+    {"DSC$ROUTESYSTEMS", 'i', 19},
+    {"DSC$NAT_BYTES", 'i', 20},
+    {"DSC$INDEX_POINTS", 'l', 21},
+    {"DSC$INDEX_ARCS", 'l', 22},
+    {"DSC$INDEX_POLYGONS", 'l', 23},
+    {"DSC$INDEX_ANNOS", 'l', 24},
+    {"DSC$ANNOTATIONSUBCLASSES", 'i', 25},
+    {"DSC$REGIONSUBCLASSES", 'i', 26},
+    {"DSC$TOPOLOGY_POLYGONS", 'i', 27},
+    {"DSC$COVER", 't', 1},
+    {"DSC$FULL_COVER", 't', 2},
+    {"DSC$ROUTENAMES", 'x', 1},
+    {"DSC$ROUTES", 'x', 2},
+    {"DSC$SECTIONS", 'x', 3},
+    {"DSC$ANNOTATIONNAMES", 'x', 4},
+    {"DSC$ANNOTATIONS", 'x', 5},
+    {"DSC$REGIONNAMES", 'x', 6},
+    {"DSC$REGIONS", 'x', 7},
+    {"DSC$REGION_PAT_BYTES", 'x', 8},
+    {"DSC$TOPOLOGY_REGIONS", 'x', 9},
+    {"DSC$INDEX_ANNOTATIONS", 'x', 10},
+    {"DSC$INDEX_REGIONS", 'x', 11},
 };
 constexpr Entry kGrd[] = {
-    {"GRD$DX", 'r', 1}, {"GRD$DY", 'r', 2}, {"GRD$XMIN", 'r', 3}, {"GRD$YMIN", 'r', 4}, {"GRD$XMAX", 'r', 5},
-    {"GRD$YMAX", 'r', 6}, {"GRD$ZMIN", 'r', 7}, {"GRD$ZMAX", 'r', 8}, {"GRD$MEAN", 'r', 9}, {"GRD$STDV", 'r', 10},
-    {"GRD$NCOLS", 'i', 1}, {"GRD$NROWS", 'i', 2}, {"GRD$NCLASS", 'i', 3}, {"GRD$TYPE", 'i', 4},
-    {"GRD$VAT_BYTES", 'i', 5}, {"GRD$GRID", 't', 1}, {"GRD$FULL_GRID", 't', 2},
+    {"GRD$DX", 'r', 1},        {"GRD$DY", 'r', 2},    {"GRD$XMIN", 'r', 3},      {"GRD$YMIN", 'r', 4},
+    {"GRD$XMAX", 'r', 5},      {"GRD$YMAX", 'r', 6},  {"GRD$ZMIN", 'r', 7},      {"GRD$ZMAX", 'r', 8},
+    {"GRD$MEAN", 'r', 9},      {"GRD$STDV", 'r', 10}, {"GRD$NCOLS", 'i', 1},     {"GRD$NROWS", 'i', 2},
+    {"GRD$NCLASS", 'i', 3},    {"GRD$TYPE", 'i', 4},  {"GRD$VAT_BYTES", 'i', 5}, {"GRD$GRID", 't', 1},
+    {"GRD$FULL_GRID", 't', 2},
 };
 constexpr Entry kImg[] = {
-    {"IMG$ZMIN", 'r', 1}, {"IMG$ZMAX", 'r', 2}, {"IMG$MEAN", 'r', 3}, {"IMG$STDV", 'r', 4}, {"IMG$XMIN", 'r', 5},
-    {"IMG$YMIN", 'r', 6}, {"IMG$XMAX", 'r', 7}, {"IMG$YMAX", 'r', 8}, {"IMG$DX", 'r', 9}, {"IMG$DY", 'r', 10},
-    {"IMG$DEPTH", 'i', 1}, {"IMG$NCOLS", 'i', 2}, {"IMG$NROWS", 'i', 3}, {"IMG$NBANDS", 'i', 4},
-    {"IMG$IMAGE", 't', 1}, {"IMG$FULL_IMAGE", 't', 2}, {"IMG$FORMAT", 't', 3}, {"IMG$TYPE", 't', 4},
-    {"IMG$COMPRESSED", 't', 5}, {"IMG$COLORMAP", 't', 6}, {"IMG$ROTATED", 't', 7},
+    {"IMG$ZMIN", 'r', 1},    {"IMG$ZMAX", 'r', 2},   {"IMG$MEAN", 'r', 3},       {"IMG$STDV", 'r', 4},
+    {"IMG$XMIN", 'r', 5},    {"IMG$YMIN", 'r', 6},   {"IMG$XMAX", 'r', 7},       {"IMG$YMAX", 'r', 8},
+    {"IMG$DX", 'r', 9},      {"IMG$DY", 'r', 10},    {"IMG$DEPTH", 'i', 1},      {"IMG$NCOLS", 'i', 2},
+    {"IMG$NROWS", 'i', 3},   {"IMG$NBANDS", 'i', 4}, {"IMG$IMAGE", 't', 1},      {"IMG$FULL_IMAGE", 't', 2},
+    {"IMG$FORMAT", 't', 3},  {"IMG$TYPE", 't', 4},   {"IMG$COMPRESSED", 't', 5}, {"IMG$COLORMAP", 't', 6},
+    {"IMG$ROTATED", 't', 7},
 };
 constexpr Entry kStk[] = {
-    {"STK$DX", 'r', 1}, {"STK$DY", 'r', 2}, {"STK$XMIN", 'r', 3}, {"STK$YMIN", 'r', 4}, {"STK$XMAX", 'r', 5},
-    {"STK$YMAX", 'r', 6}, {"STK$NCOLS", 'i', 1}, {"STK$NROWS", 'i', 2}, {"STK$NLAYERS", 'i', 3},
-    {"STK$TYPE", 'i', 4}, {"STK$STK_BYTES", 'i', 5}, {"STK$STACK", 't', 1}, {"STK$FULL_STACK", 't', 2},
+    {"STK$DX", 'r', 1},         {"STK$DY", 'r', 2},   {"STK$XMIN", 'r', 3},      {"STK$YMIN", 'r', 4},
+    {"STK$XMAX", 'r', 5},       {"STK$YMAX", 'r', 6}, {"STK$NCOLS", 'i', 1},     {"STK$NROWS", 'i', 2},
+    {"STK$NLAYERS", 'i', 3},    {"STK$TYPE", 'i', 4}, {"STK$STK_BYTES", 'i', 5}, {"STK$STACK", 't', 1},
+    {"STK$FULL_STACK", 't', 2},
 };
 constexpr Entry kTin[] = {
-    {"TIN$XMIN", 'r', 1}, {"TIN$YMIN", 'r', 2}, {"TIN$XMAX", 'r', 3}, {"TIN$YMAX", 'r', 4},
-    {"TIN$ZMIN", 's', 1}, {"TIN$ZMAX", 's', 2}, {"TIN$NNODES", 'i', 1}, {"TIN$NTRIS", 'i', 2},
-    {"TIN$TIN", 't', 1}, {"TIN$FULL_TIN", 't', 2},
+    {"TIN$XMIN", 'r', 1}, {"TIN$YMIN", 'r', 2},   {"TIN$XMAX", 'r', 3},  {"TIN$YMAX", 'r', 4}, {"TIN$ZMIN", 's', 1},
+    {"TIN$ZMAX", 's', 2}, {"TIN$NNODES", 'i', 1}, {"TIN$NTRIS", 'i', 2}, {"TIN$TIN", 't', 1},  {"TIN$FULL_TIN", 't', 2},
 };
 constexpr Entry kLat[] = {{"LAT$XMIN", 'r', 1}, {"LAT$YMIN", 'r', 2}, {"LAT$XMAX", 'r', 3}, {"LAT$YMAX", 'r', 4}};
 constexpr Entry kPnt[] = {{"PNT$KEY", 'i', 1}, {"PNT$X", 'r', 1}, {"PNT$Y", 'r', 2}};
 constexpr Entry kZep[] = {
-    {"ZEP$SEV", 'i', 1}, {"ZEP$LINE", 'i', 2}, {"ZEP$THREAD", 't', 3}, {"ZEP$FULLFILE", 't', 4},
-    {"ZEP$FILE", 't', 5}, {"ZEP$ERRORSEV", 'i', 6}, {"ZEP$ERRORLINE", 'i', 7}, {"ZEP$ERRORTHREAD", 't', 8},
-    {"ZEP$ERRORFULLFILE", 't', 9}, {"ZEP$ERRORFILE", 't', 10}, {"ZEP$MESSAGE", 't', 11}, {"ZEP$MENUKEY", 't', 12},
+    {"ZEP$SEV", 'i', 1},           {"ZEP$LINE", 'i', 2},       {"ZEP$THREAD", 't', 3},    {"ZEP$FULLFILE", 't', 4},
+    {"ZEP$FILE", 't', 5},          {"ZEP$ERRORSEV", 'i', 6},   {"ZEP$ERRORLINE", 'i', 7}, {"ZEP$ERRORTHREAD", 't', 8},
+    {"ZEP$ERRORFULLFILE", 't', 9}, {"ZEP$ERRORFILE", 't', 10}, {"ZEP$MESSAGE", 't', 11},  {"ZEP$MENUKEY", 't', 12},
 };
 constexpr Entry kPrj[] = {
-    {"PRJ$NAME", 't', 1}, {"PRJ$DATUM", 't', 2}, {"PRJ$UNITS", 't', 3}, {"PRJ$DENSIFY", 't', 4},
-    {"PRJ$FIPSZONE", 't', 5}, {"PRJ$FLIP", 't', 6}, {"PRJ$FORMAT", 't', 7}, {"PRJ$GENERALIZE", 't', 8},
-    {"PRJ$QUADRANT", 't', 9}, {"PRJ$SPHEROID", 't', 10}, {"PRJ$XSHIFT", 't', 11}, {"PRJ$YSHIFT", 't', 12},
-    {"PRJ$ZONE", 't', 13}, {"PRJ$ZUNITS", 't', 14}, {"PRJ$SP1", 't', 101}, {"PRJ$SP2", 't', 102},
-    {"PRJ$CM", 't', 103}, {"PRJ$FE", 't', 104}, {"PRJ$FN", 't', 105}, {"PRJ$LATORIG", 't', 106},
+    {"PRJ$NAME", 't', 1},       {"PRJ$DATUM", 't', 2},     {"PRJ$UNITS", 't', 3},   {"PRJ$DENSIFY", 't', 4},
+    {"PRJ$FIPSZONE", 't', 5},   {"PRJ$FLIP", 't', 6},      {"PRJ$FORMAT", 't', 7},  {"PRJ$GENERALIZE", 't', 8},
+    {"PRJ$QUADRANT", 't', 9},   {"PRJ$SPHEROID", 't', 10}, {"PRJ$XSHIFT", 't', 11}, {"PRJ$YSHIFT", 't', 12},
+    {"PRJ$ZONE", 't', 13},      {"PRJ$ZUNITS", 't', 14},   {"PRJ$SP1", 't', 101},   {"PRJ$SP2", 't', 102},
+    {"PRJ$CM", 't', 103},       {"PRJ$FE", 't', 104},      {"PRJ$FN", 't', 105},    {"PRJ$LATORIG", 't', 106},
     {"PRJ$LONGORIG", 't', 107}, {"PRJ$TRUELAT", 't', 108}, {"PRJ$SCALE", 't', 109}, {"PRJ$RADIUS", 't', 110},
-    {"PRJ$HEIGHT", 't', 111}, {"PRJ$LONG1", 't', 112}, {"PRJ$LAT1", 't', 113}, {"PRJ$LONG2", 't', 114},
-    {"PRJ$LAT2", 't', 115}, {"PRJ$AZIMUTH", 't', 116}, {"PRJ$LONG3", 't', 117}, {"PRJ$LAT3", 't', 118},
-    {"PRJ$VEHICLE", 't', 119}, {"PRJ$PATH", 't', 120}, {"PRJ$TYPE", 't', 121},
+    {"PRJ$HEIGHT", 't', 111},   {"PRJ$LONG1", 't', 112},   {"PRJ$LAT1", 't', 113},  {"PRJ$LONG2", 't', 114},
+    {"PRJ$LAT2", 't', 115},     {"PRJ$AZIMUTH", 't', 116}, {"PRJ$LONG3", 't', 117}, {"PRJ$LAT3", 't', 118},
+    {"PRJ$VEHICLE", 't', 119},  {"PRJ$PATH", 't', 120},    {"PRJ$TYPE", 't', 121},
 };
 
 std::string getter_text(void (*get)(vm::FStr, const int&), int code, int width) {
@@ -196,15 +229,21 @@ bool fetch(const std::string& name, Value& v, bool& set, const char*& not_set) {
   } else if (prefix == "GRD$") {
     if (!in(kGrd)) return false;
     set = RPGDSC() != 0;
-    v = e->kind == 'r' ? real(RPGDBL(e->code)) : e->kind == 'i' ? int_value(RPGINT(e->code)) : text(getter_text(RPGCHR, e->code, 128));
+    v = e->kind == 'r'   ? real(RPGDBL(e->code))
+        : e->kind == 'i' ? int_value(RPGINT(e->code))
+                         : text(getter_text(RPGCHR, e->code, 128));
   } else if (prefix == "IMG$") {
     if (!in(kImg)) return false;
     set = RPIDSC() != 0;
-    v = e->kind == 'r' ? real(RPIDBL(e->code)) : e->kind == 'i' ? int_value(RPIINT(e->code)) : text(getter_text(RPICHR, e->code, 128));
+    v = e->kind == 'r'   ? real(RPIDBL(e->code))
+        : e->kind == 'i' ? int_value(RPIINT(e->code))
+                         : text(getter_text(RPICHR, e->code, 128));
   } else if (prefix == "STK$") {
     if (!in(kStk)) return false;
     set = RPKDSC() != 0;
-    v = e->kind == 'r' ? real(RPKDBL(e->code)) : e->kind == 'i' ? int_value(RPKINT(e->code)) : text(getter_text(RPKCHR, e->code, 128));
+    v = e->kind == 'r'   ? real(RPKDBL(e->code))
+        : e->kind == 'i' ? int_value(RPKINT(e->code))
+                         : text(getter_text(RPKCHR, e->code, 128));
   } else if (prefix == "TIN$") {
     if (!in(kTin)) return false;
     set = RTIDSC() != 0;
@@ -260,8 +299,9 @@ void ZEPGCM(vm::CFStr name_in, vm::FStr value, const int& capacity, int& length,
   }
   const std::string t = as_text(v);
   out.assign(t);
-  length = v.type == Type::Logical ? std::min(static_cast<int>(t.size()), cap)
-                                   : static_cast<int>(vm::base::trim_end(t.substr(0, static_cast<std::size_t>(cap))).size());
+  length = v.type == Type::Logical
+               ? std::min(static_cast<int>(t.size()), cap)
+               : static_cast<int>(vm::base::trim_end(t.substr(0, static_cast<std::size_t>(cap))).size());
   found = 1;
 }
 

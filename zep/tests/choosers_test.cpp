@@ -45,8 +45,8 @@ TEST_F(Choosers, TheOptionScanFindsTheFourWordsAnywhereAndTakesAmbiguousOnesAsPo
       {{"ws", "-POLYGON"}, 4, {1, 2}, 4},
       {{"-NOSORT", "ws"}, 4, {2}, 0},
       {{"ws", "-none", "-OTH"}, 4, {1}, 7},
-      {{"-SORT", "x", "-NOSORT"}, 0, {2}, 0},      // the last of the sort words wins
-      {{"-NO", "x"}, 4, {1, 2}, 4},                  // -NO begins both -NONE and -NOSORT
+      {{"-SORT", "x", "-NOSORT"}, 0, {2}, 0},  // the last of the sort words wins
+      {{"-NO", "x"}, 4, {1, 2}, 4},            // -NO begins both -NONE and -NOSORT
       {{"-SORT"}, 0, {}, 4},
   };
   for (const Row& r : rows) {
@@ -229,8 +229,8 @@ TEST_F(Choosers, ATypedChoiceIsMatchedExactlyThenByPrefixThenWithoutRegardToCase
     std::string typed;
     int found;
   };
-  const std::vector<Row> rows = {
-      {"Red", 1}, {"Re", -1}, {"Bl", 3}, {"blue", 3}, {"GREEN", 4}, {"gr", 4}, {"x", 0}, {"Redw", 2}};
+  const std::vector<Row> rows = {{"Red", 1},   {"Re", -1}, {"Bl", 3}, {"blue", 3},
+                                 {"GREEN", 4}, {"gr", 4},  {"x", 0},  {"Redw", 2}};
   for (const Row& r : rows) EXPECT_EQ(FUNMCH(r.typed, funget.count, 8), r.found) << r.typed;
   std::string typed = "Bl";
   int st = 0, found = 0;
@@ -355,9 +355,10 @@ TEST_F(ChooserFiles, GetchoiceReadsWordsOfFileLinesAndMeroItems) {
   // A display item whose field holds no number cannot be written: the
   // function fails with its message instead of ending the program.
   std::string err;
-  ASSERT_TRUE(vmfix::build("workspace ws\ntable ws!T\n  item CODE I 4 4 -1\n  item RAW C 4 4 -1 at=1\n"
-                           "  rec CODE=7\n  rec RAW=\"ab\"\n",
-                           dir_, err))
+  ASSERT_TRUE(
+      vmfix::build("workspace ws\ntable ws!T\n  item CODE I 4 4 -1\n  item RAW C 4 4 -1 at=1\n"
+                   "  rec CODE=7\n  rec RAW=\"ab\"\n",
+                   dir_, err))
       << err;
   vm::base::testing::MessageCapture cap;
   getchoice_prepare(std::vector<std::string>{"-MERO", "ws!T", "-DISPLAY", "CODE"}, count, longest, pos, flags, prompt,
@@ -380,8 +381,8 @@ TEST_F(Choosers, SymbolRangesAreListedAndTypedNumbersChecked) {
     std::string typed, range;
     int status;
   };
-  for (const Row& r : std::vector<Row>{{"15", "1-10,20", -1}, {"20", "1-10,20", 0}, {"1036", "1-2000", -1},
-                                      {"x", "1-10", -1}, {"5", "1-10", 0}}) {
+  for (const Row& r : std::vector<Row>{
+           {"15", "1-10,20", -1}, {"20", "1-10,20", 0}, {"1036", "1-2000", -1}, {"x", "1-10", -1}, {"5", "1-10", 0}}) {
     std::string t = r.typed;
     FUNVSY(t, 1, r.range, st);
     EXPECT_EQ(st, r.status) << r.typed;

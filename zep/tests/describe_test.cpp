@@ -61,18 +61,10 @@ TEST_F(Describe, ProjectionTextsByProjection) {
     const char* expected;
   };
   const Case cases[] = {
-      {1, 17, "PRJ$NAME", "UTM"},
-      {1, 17, "PRJ$ZONE", "17"},
-      {1, 17, "PRJ$FIPSZONE", ""},
-      {1, 17, "PRJ$CM", ""},
-      {2, 10401, "PRJ$ZONE", ""},
-      {2, 10401, "PRJ$FIPSZONE", "401"},
-      {2, 10000, "PRJ$ZONE", ""},
-      {2, 10000, "PRJ$FIPSZONE", ""},
-      {1, 17, "PRJ$QUADRANT", ""},
-      {45, 0, "PRJ$NAME", ""},
-      {45, 0, "PRJ$UNITS", ""},
-      {1, 17, "PRJ$FLIP", ""},
+      {1, 17, "PRJ$NAME", "UTM"}, {1, 17, "PRJ$ZONE", "17"},      {1, 17, "PRJ$FIPSZONE", ""},
+      {1, 17, "PRJ$CM", ""},      {2, 10401, "PRJ$ZONE", ""},     {2, 10401, "PRJ$FIPSZONE", "401"},
+      {2, 10000, "PRJ$ZONE", ""}, {2, 10000, "PRJ$FIPSZONE", ""}, {1, 17, "PRJ$QUADRANT", ""},
+      {45, 0, "PRJ$NAME", ""},    {45, 0, "PRJ$UNITS", ""},       {1, 17, "PRJ$FLIP", ""},
       {1, 17, "PRJ$FORMAT", ""},
   };
   for (const Case& c : cases) {
@@ -126,9 +118,9 @@ TEST_F(Describe, NotSetUnknownAndHidden) {
 
 TEST_F(Describe, ValueTypesAsText) {
   rptcov.described = 1;
-  rptcov.code[10] = 1;   // edited
-  rptcov.code[12] = 0;   // no topology
-  rptcov.code[15] = 1;   // single precision
+  rptcov.code[10] = 1;  // edited
+  rptcov.code[12] = 0;  // no topology
+  rptcov.code[15] = 1;  // single precision
   rptcov.code[0] = 12;
   rptcov.real[0] = 0.25;
   rpttin.described = 1;
@@ -174,12 +166,20 @@ TEST_F(Describe, GettersRefuseCodesOutsideTheirRange) {
       {"Invalid CODE (RPTINT)", [] { RPTINT(17); }},
       {"Invalid CODE (RPTINT)", [] { RPTINT(28); }},
       {"Invalid CODE (RPTDBL)", [] { RPTDBL(7); }},
-      {"Invalid CODE (RPTCH2)", [] { char b[8]; RPTCH2(vm::FStr(b, 8), 12); }},
+      {"Invalid CODE (RPTCH2)",
+       [] {
+         char b[8];
+         RPTCH2(vm::FStr(b, 8), 12);
+       }},
       {"Invalid CODE (RPGINT)", [] { RPGINT(6); }},
       {"Invalid CODE (RPGDBL)", [] { RPGDBL(0); }},
       {"Invalid CODE (RPKDBL)", [] { RPKDBL(7); }},
       {"Invalid CODE (RTIRL)", [] { RTIRL(3); }},
-      {"Invalid CODE (RPICHR)", [] { char b[8]; RPICHR(vm::FStr(b, 8), 8); }},
+      {"Invalid CODE (RPICHR)",
+       [] {
+         char b[8];
+         RPICHR(vm::FStr(b, 8), 8);
+       }},
   };
   for (const Case& c : cases) {
     cap_.clear();

@@ -49,7 +49,8 @@ class Directives : public testing::Kernel {
     for (int k = 0; k < 100 && source.depth > 1; ++k) {
       char line[1024];
       RDLINE(line, st);
-      if (source.depth > 1 || std::string(vm::CFStr(line).trimmed()) != "QUIT") out.emplace_back(vm::CFStr(line).trimmed());
+      if (source.depth > 1 || std::string(vm::CFStr(line).trimmed()) != "QUIT")
+        out.emplace_back(vm::CFStr(line).trimmed());
     }
     return out;
   }
@@ -72,8 +73,8 @@ TEST_F(Directives, FilesInFoldersWithCapitalsAreWrittenWhereTheyAre) {
   std::filesystem::create_directories(dir_ / "Logs");
   const std::string f = dir_ / "m.zep";
   const std::string logs = dir_ / "Logs";
-  testkit::spit(f, "&SET a 1\n&WATCH " + logs + "/w.wat\n&TYPE watched\n&WATCH &OFF\n&LISTVAR &FILE " + logs +
-                       "/v.txt a\n");
+  testkit::spit(
+      f, "&SET a 1\n&WATCH " + logs + "/w.wat\n&TYPE watched\n&WATCH &OFF\n&LISTVAR &FILE " + logs + "/v.txt a\n");
   EXPECT_TRUE(run(f).empty()) << text();
   EXPECT_EQ(testkit::slurp(logs + "/v.txt"), "A 1\n");
   EXPECT_EQ(testkit::slurp(logs + "/w.wat"), "watched\n");
@@ -157,8 +158,9 @@ class Points : public Directives {
 
 TEST_F(Points, GetpointReadsPushesAndStoresThePoint) {
   const std::string f = dir_ / "p.zep";
-  testkit::spit(f, "&GETPOINT &MAP &MOUSE &PUSH\n&TYPE [SHOW &GETPOINT]\n&PUSHPOINT 1 10.5 20\n&GETLASTPOINT\n"
-                   "&TYPE [SHOW &GETPOINT]\n&TEST &ON\n&GETPOINT &MAP &MOUSE &PUSH\n&TEST &OFF\n&TYPE done\n");
+  testkit::spit(f,
+                "&GETPOINT &MAP &MOUSE &PUSH\n&TYPE [SHOW &GETPOINT]\n&PUSHPOINT 1 10.5 20\n&GETLASTPOINT\n"
+                "&TYPE [SHOW &GETPOINT]\n&TEST &ON\n&GETPOINT &MAP &MOUSE &PUSH\n&TEST &OFF\n&TYPE done\n");
   run(f);
   EXPECT_EQ(PointOwner::reads, 2);
   // The first read was pushed; the read in test mode was not.

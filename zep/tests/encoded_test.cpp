@@ -121,11 +121,11 @@ TEST_F(Encoded, RecognisingEncodedFiles) {
     int status;
   };
   const Case cases[] = {
-      {"copy.zep", 1, 0, 0},   // the plain extension is never examined
-      {"copy.zep", 0, 3, 0},   // unless every file is
-      {"good.eaf", 1, 3, 0},  {"good.emf", 1, 0, 0}, {"good.emf", 2, 3, 0}, {"text.eaf", 1, 0, -3},
-      {"seven.eaf", 1, 0, -4}, {"zero.eaf", 1, 0, -4}, {"empty.eaf", 1, 0, -2}, {"gone.eaf", 1, 0, -1},
-      {"gone.zep", 1, 0, 0},
+      {"copy.zep", 1, 0, 0},  // the plain extension is never examined
+      {"copy.zep", 0, 3, 0},  // unless every file is
+      {"good.eaf", 1, 3, 0},   {"good.emf", 1, 0, 0},   {"good.emf", 2, 3, 0},
+      {"text.eaf", 1, 0, -3},  {"seven.eaf", 1, 0, -4}, {"zero.eaf", 1, 0, -4},
+      {"empty.eaf", 1, 0, -2}, {"gone.eaf", 1, 0, -1},  {"gone.zep", 1, 0, 0},
   };
   for (const auto& c : cases) {
     int kind = -9;

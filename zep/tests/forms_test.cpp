@@ -526,8 +526,7 @@ TEST_F(Forms, WindowLayout) {
   EXPECT_NE(text().find("Limit of 100 fields exceeded because SLIDERS take up 2 fields"), std::string::npos);
   cap_.clear();
   EXPECT_EQ(read("7\n" + repeat("t\n", 98) + " %c\n%c INPUT C 8 TYPEIN YES SCROLL YES CHOICE a b\n", 2), 9016);
-  EXPECT_NE(text().find("Limit of 100 fields exceeded. Too many TYPEIN YES and SCROLL YES options"),
-            std::string::npos);
+  EXPECT_NE(text().find("Limit of 100 fields exceeded. Too many TYPEIN YES and SCROLL YES options"), std::string::npos);
 }
 
 TEST_F(Forms, FieldValues) {
@@ -545,16 +544,33 @@ TEST_F(Forms, FieldValues) {
     std::string after;
   };
   const Case cases[] = {
-      {"LOG", "y", 0, ".TRUE."},     {"LOG", "Yes", 0, ".TRUE."},  {"LOG", ".t", 0, ".TRUE."},
-      {"LOG", "ok", 0, ".TRUE."},    {"LOG", ".", 0, ".TRUE."},    {"LOG", "n", 0, ".FALSE."},
-      {"LOG", "q", 0, ".FALSE."},    {"LOG", "yess", -1, ""},      {"LOG", std::string(21, 'y'), -1, ""},
-      {"INT", "1", 0, "1"},          {"INT", "10", 0, "10"},       {"INT", "11", -3, ""},
-      {"INT", "x", -1, ""},          {"INT", "", 0, ""},           {"REAL", "abc", -1, ""},
-      {"CHR", "", 0, ""},            {"CHR", "any", 0, "any"},     {"CHO", "y", 0, "y"},
-      {"CHO", "Yes", -1, ""},        {"BOX", ".false.", 0, ".FALSE."}, {"BOX", "no", -1, ""},
-      {"SLD", "", -1, ""},           {"XY", "1 2.5", 0, "1 2.5"},  {"XY", "1", -1, ""},
+      {"LOG", "y", 0, ".TRUE."},
+      {"LOG", "Yes", 0, ".TRUE."},
+      {"LOG", ".t", 0, ".TRUE."},
+      {"LOG", "ok", 0, ".TRUE."},
+      {"LOG", ".", 0, ".TRUE."},
+      {"LOG", "n", 0, ".FALSE."},
+      {"LOG", "q", 0, ".FALSE."},
+      {"LOG", "yess", -1, ""},
+      {"LOG", std::string(21, 'y'), -1, ""},
+      {"INT", "1", 0, "1"},
+      {"INT", "10", 0, "10"},
+      {"INT", "11", -3, ""},
+      {"INT", "x", -1, ""},
+      {"INT", "", 0, ""},
+      {"REAL", "abc", -1, ""},
+      {"CHR", "", 0, ""},
+      {"CHR", "any", 0, "any"},
+      {"CHO", "y", 0, "y"},
+      {"CHO", "Yes", -1, ""},
+      {"BOX", ".false.", 0, ".FALSE."},
+      {"BOX", "no", -1, ""},
+      {"SLD", "", -1, ""},
+      {"XY", "1 2.5", 0, "1 2.5"},
+      {"XY", "1", -1, ""},
       // The list source needs a value of field CHR first.
-      {"LST", "x", 4, ""},           {"ONE", "x", -2, ""},
+      {"LST", "x", 4, ""},
+      {"ONE", "x", -2, ""},
   };
   for (const Case& c : cases) {
     std::string v = c.value;
@@ -652,8 +668,7 @@ TEST_F(Forms, StoreKeepsTextsAndReleasesHandles) {
   FMFREE(id - kFmOffset);
   EXPECT_EQ(strpool_in_use(), baseline_);
   // A form laid out for the terminal gives its handles back too.
-  ASSERT_EQ(read("7\n %s %c\n%s SLIDER V 30 INITIAL 3 HELP h INTEGER 0 9\n%c CHOICE W RETURN r Yes y No n\n", 1),
-            0);
+  ASSERT_EQ(read("7\n %s %c\n%s SLIDER V 30 INITIAL 3 HELP h INTEGER 0 9\n%c CHOICE W RETURN r Yes y No n\n", 1), 0);
   FMSTOR(dir_ / "f.menu", "FORM", id);
   FMFREE(id - kFmOffset);
   EXPECT_EQ(strpool_in_use(), baseline_);

@@ -167,9 +167,17 @@ TEST(Tokenizer, TokensByKindWithQuotesKeptOrStripped) {
   };
   const std::vector<Row> rows = {
       {"ab'cd", Quotes::keep, Extent::single, {{TK_WORD, "ab"}, {TK_WORD, "'cd"}}},
-      {"a  ,,'x y' \x01z\x02", Quotes::keep, Extent::single,
-       {{TK_WORD, "a"}, {TK_BLANK, "  "}, {TK_COMMA, ",,"}, {TK_WORD, "'x y'"}, {TK_BLANK, " "},
-        {TK_OPEN, "\x01"}, {TK_WORD, "z"}, {TK_CLOSE, "\x02"}}},
+      {"a  ,,'x y' \x01z\x02",
+       Quotes::keep,
+       Extent::single,
+       {{TK_WORD, "a"},
+        {TK_BLANK, "  "},
+        {TK_COMMA, ",,"},
+        {TK_WORD, "'x y'"},
+        {TK_BLANK, " "},
+        {TK_OPEN, "\x01"},
+        {TK_WORD, "z"},
+        {TK_CLOSE, "\x02"}}},
       {"'it''s' 'a'", Quotes::strip, Extent::single, {{TK_WORD, "it's"}, {TK_BLANK, " "}, {TK_WORD, "a"}}},
       {"'it''s' 'a'", Quotes::keep, Extent::whole, {{TK_WORD, "'it''s' 'a'"}}},
       {"x 'y z' w", Quotes::strip, Extent::whole, {{TK_WORD, "x y z w"}}},
@@ -394,18 +402,24 @@ TEST_F(Functions, AccessTakesTheModeWordOnEitherSide) {
 TEST_F(Functions, TheOperatingSystemTextHasItsShape) {
   char os[1024];
   zep_show_os(os);
-  EXPECT_TRUE(std::regex_match(vm::CFStr(os).str(), std::regex(R"([^,]+,\d+,\d+\.\d+,(Intel|Mips|Alpha|PowerPC|Unknown),.+)")))
+  EXPECT_TRUE(
+      std::regex_match(vm::CFStr(os).str(), std::regex(R"([^,]+,\d+,\d+\.\d+,(Intel|Mips|Alpha|PowerPC|Unknown),.+)")))
       << vm::CFStr(os).str();
 }
 
 TEST_F(Functions, MultiByteCharactersAreCountedByTheCodeSet) {
   // Code set 11: 0x8E 0xA2 starts a 4-byte character, other high bytes 2.
-  const std::string s = "a\x8E\xA2\xB1\xB2" "b\xC4\xC5" "c";
+  const std::string s =
+      "a\x8E\xA2\xB1\xB2"
+      "b\xC4\xC5"
+      "c";
   EXPECT_EQ(zep_mb_length(s, 11), 5);
   EXPECT_EQ(zep_mb_index(s, "b", 11), 3);
   EXPECT_EQ(zep_mb_index(s, "\xC4\xC5", 11), 4);
   EXPECT_EQ(zep_mb_search(s, "cb", 11), 3);
-  EXPECT_EQ(zep_mb_substr(s, 1, 2, 11), "\x8E\xA2\xB1\xB2" "b");
+  EXPECT_EQ(zep_mb_substr(s, 1, 2, 11),
+            "\x8E\xA2\xB1\xB2"
+            "b");
   EXPECT_EQ(zep_mb_substr(s, 5, 1, 11), "");
   int n = 0;
   zep_mb_charcount("\xC4\xC5  ", 4, 11, n);
@@ -553,7 +567,8 @@ TEST_F(Functions, QueryShowsItsPromptWithMessagesOffAndSwitchesThemBack) {
 
 TEST(NumberText, WholeNumbersWithoutAFractionAndShortestRoundTrip) {
   const std::vector<std::pair<double, std::string>> rows = {
-      {2.0, "2"}, {-0.0, "0"}, {1e15, "1000000000000000"}, {0.1, "0.1"}, {-2.5, "-2.5"}, {1.0 / 3, "0.3333333333333333"},
+      {2.0, "2"},        {-0.0, "0"},        {1e15, "1000000000000000"},
+      {0.1, "0.1"},      {-2.5, "-2.5"},     {1.0 / 3, "0.3333333333333333"},
       {1e300, "1e+300"}, {1.5e-7, "1.5e-07"}};
   for (const auto& [v, t] : rows) {
     EXPECT_EQ(vm::base::number_text(v), t);

@@ -44,7 +44,8 @@ TEST_F(KUnits, LinesComeBackWithCommentsCutAndLongLinesWhole) {
   write("a.zep", {"copy a b /* note", "say 'a /* b' /* kept", "/* only a comment", "", "   ", l33, l1000, "last"});
   const int u = open_unit("a.zep");
   ASSERT_GT(u, 0);
-  EXPECT_EQ(read_all(u), (std::vector<std::string>{"copy a b", "say 'a /* b' /* kept", "", "", "", l33, l1000, "last"}));
+  EXPECT_EQ(read_all(u),
+            (std::vector<std::string>{"copy a b", "say 'a /* b' /* kept", "", "", "", l33, l1000, "last"}));
   // 33 characters take two blocks: the start and end maps say where.
   const KSlot& k = slot_of(u);
   EXPECT_EQ(k.lines, 8);
@@ -97,9 +98,16 @@ TEST_F(KUnits, RoutineLabelsAreIndexedAtLoad) {
     std::string name;
     int line;
   };
-  const std::vector<Case> cases = {
-      {"FIRST", 1}, {"SECOND", 2}, {"ABBREVIATED", -1}, {std::string(24, 'N'), -1}, {std::string(23, 'M'), 5},
-      {"R0", 6},    {"R31", 37},   {"R32", -1},         {"first", -1},              {std::string(30, 'X'), -1}};
+  const std::vector<Case> cases = {{"FIRST", 1},
+                                   {"SECOND", 2},
+                                   {"ABBREVIATED", -1},
+                                   {std::string(24, 'N'), -1},
+                                   {std::string(23, 'M'), 5},
+                                   {"R0", 6},
+                                   {"R31", 37},
+                                   {"R32", -1},
+                                   {"first", -1},
+                                   {std::string(30, 'X'), -1}};
   for (const auto& c : cases) {
     int line = 0;
     KLOC(u, c.name, line);
@@ -339,16 +347,46 @@ TEST_F(KUnits, BadUnitsAreFatal) {
   static int closed;
   closed = u;
   const Case cases[] = {
-      {[] { char b[4]; int l, s; KREAD(0, b, l, s); }, "Invalid LUN (KREAD)"},
-      {[] { char b[4]; int l, s; KREAD(closed, b, l, s); }, "Unit closed (KREAD)"},
-      {[] { int s; KSKIP(25, 1, s); }, "Invalid LUN (KSKIP)"},
-      {[] { int s; KSKIP(closed, 1, s); }, "Unit closed (KSKIP)"},
-      {[] { int l; KLOC(closed, "A", l); }, "Unit closed (KLOC)"},
+      {[] {
+         char b[4];
+         int l, s;
+         KREAD(0, b, l, s);
+       },
+       "Invalid LUN (KREAD)"},
+      {[] {
+         char b[4];
+         int l, s;
+         KREAD(closed, b, l, s);
+       },
+       "Unit closed (KREAD)"},
+      {[] {
+         int s;
+         KSKIP(25, 1, s);
+       },
+       "Invalid LUN (KSKIP)"},
+      {[] {
+         int s;
+         KSKIP(closed, 1, s);
+       },
+       "Unit closed (KSKIP)"},
+      {[] {
+         int l;
+         KLOC(closed, "A", l);
+       },
+       "Unit closed (KLOC)"},
       {[] { KREWND(-1); }, "Invalid LUN (KREWND)"},
       {[] { KCLOSE(closed); }, "Unit already closed (KCLOSE)"},
       {[] { KCLOSE(99); }, "Invalid LUN (KCLOSE)"},
-      {[] { int u2, k, s; KOPEN(u2, 30, "x.zep", k, s); }, "Invalid PARLUN (KOPEN)"},
-      {[] { int u2, k, s; KOPEN(u2, closed, "x.zep", k, s); }, "Parent unit closed (KOPEN)"},
+      {[] {
+         int u2, k, s;
+         KOPEN(u2, 30, "x.zep", k, s);
+       },
+       "Invalid PARLUN (KOPEN)"},
+      {[] {
+         int u2, k, s;
+         KOPEN(u2, closed, "x.zep", k, s);
+       },
+       "Parent unit closed (KOPEN)"},
   };
   for (const auto& c : cases) {
     cap_.clear();

@@ -22,7 +22,9 @@ namespace {
 
 using testing::Kernel;
 
-std::string spc(int slot) { return std::string(zepcmn.m.c.spc[slot], static_cast<std::size_t>(zepcmn.m.w.spclen[slot])); }
+std::string spc(int slot) {
+  return std::string(zepcmn.m.c.spc[slot], static_cast<std::size_t>(zepcmn.m.w.spclen[slot]));
+}
 
 TEST_F(Kernel, StartsWithTerminalStandardCharactersAndDefaults) {
   const ZepcmnWords& w = zepcmn.m.w;
@@ -57,9 +59,19 @@ TEST_F(Kernel, SourceTypeNames) {
     int type;
     const char* name;
   };
-  const Case cases[] = {{1, "Terminal"},       {2, "ZEP File"},     {3, "Watch File"},   {11, "Digitizer Menu"},
-                        {12, "Tablet Menu"},   {21, "Pulldown Menu"}, {24, "Key Menu"},   {27, "Form Menu"},
-                        {30, "Command Cache"}, {28, ""},            {0, ""},             {40, ""},  {-3, ""}};
+  const Case cases[] = {{1, "Terminal"},
+                        {2, "ZEP File"},
+                        {3, "Watch File"},
+                        {11, "Digitizer Menu"},
+                        {12, "Tablet Menu"},
+                        {21, "Pulldown Menu"},
+                        {24, "Key Menu"},
+                        {27, "Form Menu"},
+                        {30, "Command Cache"},
+                        {28, ""},
+                        {0, ""},
+                        {40, ""},
+                        {-3, ""}};
   for (const Case& c : cases) {
     const std::string got = source_type_name(c.type);
     EXPECT_EQ(got.size(), 14u);
@@ -103,7 +115,7 @@ TEST_F(Kernel, TraceSwitches) {
 
   cap_.clear();
   ZEPDBG(101);
-  const std::vector<std::string> expected = {"gen .FALSE.", "str .FALSE.", "src .TRUE.", "sym .FALSE.", "stk .FALSE.",
+  const std::vector<std::string> expected = {"gen .FALSE.", "str .FALSE.", "src .TRUE.",  "sym .FALSE.", "stk .FALSE.",
                                              "fun .FALSE.", "thr .FALSE.", "men .FALSE.", "iac .FALSE."};
   ASSERT_EQ(cap_.messages().size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(cap_.messages()[i].text, "***    " + expected[i]);
@@ -156,10 +168,10 @@ TEST_F(Kernel, SpecialCharacterSets) {
 
   cap_.clear();
   ZEPENV(0, "", 0, "", 0);
-  const std::vector<std::string> listing = {
-      "Function delimiters    [ ]", "Inline expansion       {! !}", "Command repetition     (! !)",
-      "ZEP suppression        ~",   "Line continuation      ~",     "Line separation        ;",
-      "Variable substitution  %"};
+  const std::vector<std::string> listing = {"Function delimiters    [ ]",   "Inline expansion       {! !}",
+                                            "Command repetition     (! !)", "ZEP suppression        ~",
+                                            "Line continuation      ~",     "Line separation        ;",
+                                            "Variable substitution  %"};
   ASSERT_EQ(cap_.messages().size(), listing.size());
   for (std::size_t i = 0; i < listing.size(); ++i) EXPECT_EQ(cap_.messages()[i].text, listing[i]);
   EXPECT_THROW(ZEPENV(10, "", 0, "", 0), vm::base::ProcessExit);
@@ -224,9 +236,9 @@ TEST_F(Kernel, ReleaseLeavesTheWatchFileOpenQuitClosesIt) {
 TEST_F(Kernel, DirectivesNotBuiltYetSayso) {
   // The flow-control, routine, variable and typed-output directives are
   // built; their own tests run them through macro files.
-  static constexpr int kBuilt[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13, 17, 18, 19, 20, 21, 22,
-                                   23, 25, 26, 27, 28, 29, 30, 31, 32, 33, 35, 36, 39, 43, 44, 45, 47, 48,
-                                   49, 50, 51, 52, 55, 56, 57, 58, 63, 64, 66, 67, 37, 38, 59, 61, 62, 24, 41, 42, 53, 40};
+  static constexpr int kBuilt[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13, 17, 18, 19, 20, 21, 22, 23, 25,
+                                   26, 27, 28, 29, 30, 31, 32, 33, 35, 36, 39, 43, 44, 45, 47, 48, 49, 50, 51, 52,
+                                   55, 56, 57, 58, 63, 64, 66, 67, 37, 38, 59, 61, 62, 24, 41, 42, 53, 40};
   for (int code = 1; code <= 67; ++code) {
     DirectiveHandler h = directive_handler(code);
     if (!h || std::find(std::begin(kBuilt), std::end(kBuilt), code) != std::end(kBuilt)) continue;

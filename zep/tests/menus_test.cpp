@@ -201,8 +201,7 @@ TEST_F(Menus, ReaderErrors) {
       {"1\nH\n" + repeat("  c\n", 401), -3, "Maximum limit of 400 sub-menu choices reached"},
       {"8\n&MENUITEM \"x\"\n", -2, "No &BEGIN_MENU statement."},
       {"8\n&BEGIN_MENU\n&MENUITEM \"x\"\n", -2, "At least one &BEGIN_BLOCK statement required"},
-      {"8\n&BEGIN_MENU\n&BEGIN_BLOCK \"F\"\n&MENUITEM \"x\" a\n", -2,
-       "At least one &BEGIN_BLOCK statement required"},
+      {"8\n&BEGIN_MENU\n&BEGIN_BLOCK \"F\"\n&MENUITEM \"x\" a\n", -2, "At least one &BEGIN_BLOCK statement required"},
       {"8\n&BEGIN_MENU\n&BEGIN_BLOCK F\n", -2, "Error: No quoted string at line 3"},
       {"8\n&BEGIN_MENU\n/* c */\n&BEGIN_BLOCK \"F\" &REF FILE\n", -2, "Error: No reference found at line 4"},
       {"8\n&BEGIN_MENU\n" + repeat("&BEGIN_BLOCK \"F\"\n&END_BLOCK\n", 20) + "&END_MENU\n", -3,
@@ -217,8 +216,7 @@ TEST_F(Menus, ReaderErrors) {
       {"3\n1\n", -2, "Error reading menu file at line 2"},
       {"3\n1 x\n", -3, "Error reading header record (record 1)"},
       {"3\n2 0\n", -3, "Invalid layout value (record 2), must be/&   0 (single column) or/&   1 (multicolumn)"},
-      {"3\n0 -2\n", -3,
-       "Invalid terminal side value, must be/&  -1 (left),/&   0 (centered), or/&   1 (right)"},
+      {"3\n0 -2\n", -3, "Invalid terminal side value, must be/&  -1 (left),/&   0 (centered), or/&   1 (right)"},
       {"3\n0 0\n", -3, "Unable to read menu title (record 3)"},
       {"3\n0 0\nT\n'b\n", -3, "Invalid menu line at line 4"},
       {"3\n0 0\nT\n" + repeat("i\n", 101), -3, "Too many menu items, must be <= 100"},
@@ -366,7 +364,8 @@ TEST_F(Menus, StoreRecordsAndLookups) {
   EXPECT_EQ(pdmenu.s.highest, 3);
   // Lookups ignore case.
   std::string upper_c = c;
-  for (std::size_t i = upper_c.size() - 6; i < upper_c.size(); ++i) upper_c[i] = static_cast<char>(std::toupper(upper_c[i]));
+  for (std::size_t i = upper_c.size() - 6; i < upper_c.size(); ++i)
+    upper_c[i] = static_cast<char>(std::toupper(upper_c[i]));
   int type = 0, id = 0;
   MNQ(upper_c, type, id);
   EXPECT_EQ(id, idc);
@@ -485,8 +484,8 @@ TEST_F(Menus, StoresTravelThroughTheArgumentFile) {
     std::memcpy(words.data(), bytes.data(), words.size() * 4);
   }
   struct Case {
-    int word;       // index of the word to change, -1 to cut the file
-    int value;      // its new value, or the words kept
+    int word;   // index of the word to change, -1 to cut the file
+    int value;  // its new value, or the words kept
     const char* message;
   };
   // Words: class, 32 of the device, then the pulldown store's count and length.

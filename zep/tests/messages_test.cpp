@@ -171,7 +171,9 @@ TEST_F(Messages, TimingLineAndTheMidnightWrap) {
   ZEPPTS(line, length);
   const std::string s(line, static_cast<std::size_t>(length));
   // "hh:mm:ss elapsed cpu io", single blanks between.
-  auto digits = [](const std::string& t) { return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos; };
+  auto digits = [](const std::string& t) {
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+  };
   auto two_decimals = [&](const std::string& t) {
     const auto dot = t.find('.');
     return dot != std::string::npos && digits(t.substr(0, dot)) && t.size() - dot == 3 && digits(t.substr(dot + 1));

@@ -43,16 +43,42 @@ TEST_F(Names, DirectiveLookupByNameAndAbbreviation) {
   };
   const Case cases[] = {
       // whole entries, short forms that also begin other names among them
-      {"&R", 21}, {"&S", 25}, {"&L", 14}, {"&M", 38}, {"&W", 31},
-      {"&SET", 25}, {"&SV", 25}, {"&SETVAR", 25}, {"&DO", 5}, {"&OS", 65},
-      {"&ELSE", 7}, {"&IF", 12}, {"&WHEN", 35}, {"&OTHERWISE", 36}, {"&SELECT", 23},
-      {"&CWTZ", 32}, {"&conv_watch_to_zep", 32}, {"&Run", 21}, {"&run", 21},
+      {"&R", 21},
+      {"&S", 25},
+      {"&L", 14},
+      {"&M", 38},
+      {"&W", 31},
+      {"&SET", 25},
+      {"&SV", 25},
+      {"&SETVAR", 25},
+      {"&DO", 5},
+      {"&OS", 65},
+      {"&ELSE", 7},
+      {"&IF", 12},
+      {"&WHEN", 35},
+      {"&OTHERWISE", 36},
+      {"&SELECT", 23},
+      {"&CWTZ", 32},
+      {"&conv_watch_to_zep", 32},
+      {"&Run", 21},
+      {"&run", 21},
       // unique beginnings
-      {"&SEV", 43}, {"&ABB", 1}, {"&LISTV", 14}, {"&date_f", 57}, {"&WORK", 26},
+      {"&SEV", 43},
+      {"&ABB", 1},
+      {"&LISTV", 14},
+      {"&date_f", 57},
+      {"&WORK", 26},
       // several
-      {"&T", -1}, {"&LIST", -1}, {"&D", -1}, {"&SE", -1},
+      {"&T", -1},
+      {"&LIST", -1},
+      {"&D", -1},
+      {"&SE", -1},
       // none
-      {"&XYZ", 0}, {"&", -1}, {"", 0}, {"&ABBREVIATIONSX", 0}, {"LISTVAR", 0},
+      {"&XYZ", 0},
+      {"&", -1},
+      {"", 0},
+      {"&ABBREVIATIONSX", 0},
+      {"LISTVAR", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(dircod(std::string_view(c.word)), c.code) << c.word;
 }
@@ -92,9 +118,9 @@ TEST_F(Names, FunctionLookupCases) {
     int code;
   };
   const Case cases[] = {
-      {"LOG", 94},   {"LOG10", 95},  {"SUBST", 22},         {"SUBSTR", 3},      {"substr", 3},
-      {"SUBS", -1},  {"GET", -1},    {"QUOTEE", 100},       {"IACDISCONNEC", 82}, {"IACDISCONNECT", 82},
-      {"NOPE", 0},   {"", 0},        {"UPC", 85},
+      {"LOG", 94},  {"LOG10", 95}, {"SUBST", 22},   {"SUBSTR", 3},        {"substr", 3},
+      {"SUBS", -1}, {"GET", -1},   {"QUOTEE", 100}, {"IACDISCONNEC", 82}, {"IACDISCONNECT", 82},
+      {"NOPE", 0},  {"", 0},       {"UPC", 85},
   };
   for (const Case& c : cases) EXPECT_EQ(FUNFND(std::string_view(c.name)), c.code) << c.name;
   char name[kFunWidth];

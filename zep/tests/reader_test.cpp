@@ -169,8 +169,9 @@ TEST_F(Reading, AControlFileGivesItsCommandsAndStopsOnError) {
                              "&BOGUS\n"
                              "never reached\n");
   const std::vector<std::string> got = run_file(p);
-  const std::vector<std::string> want = {"EXPORT rd", "copy a x", "copy b x", " pre1post pre2post", "STOP",
-                                         " %NOT% substituted", "joined   line", "'a;b'", " c", "QUIT"};
+  const std::vector<std::string> want = {
+      "EXPORT rd", "copy a x", "copy b x", " pre1post pre2post", "STOP", " %NOT% substituted", "joined   line",
+      "'a;b'",     " c",       "QUIT"};
   EXPECT_EQ(got, want);
   EXPECT_NE(text().find("Unrecognized directive :  &BOGUS"), std::string::npos) << text();
   // The name as the sources keep it: lower case.
@@ -301,9 +302,9 @@ TEST_F(Reading, RegistrationFillsEveryMacroSlot) {
   int st = -1;
   ZEPREG(st);
   EXPECT_EQ(st, 0);
-  const int slots[] = {16, 77, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 56, 27, 28, 29, 30, 31, 32, 33, 34, 59, 35, 36,
-                       37, 38, 39, 40, 41, 42, 43, 44, 45, 57, 58, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 60, 61, 62,
-                       66, 75, 73, 74, 64};
+  const int slots[] = {16, 77, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 56, 27, 28, 29, 30, 31,
+                       32, 33, 34, 59, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 57, 58, 46,
+                       47, 48, 49, 50, 51, 52, 53, 54, 55, 60, 61, 62, 66, 75, 73, 74, 64};
   EXPECT_EQ(sizeof slots / sizeof slots[0], 53u);
   for (int s : slots) EXPECT_TRUE(vm::BASE_Call().filled(s)) << s;
 }
@@ -557,8 +558,7 @@ TEST_F(Reading, IfAndDoLinesKeepTheirTailUnsubstituted) {
       EXPECT_NE(text().find("&IF directive lacking &THEN keyword"), std::string::npos) << text();
       continue;
     }
-    EXPECT_EQ(std::string(zepcmn.m.c.line, static_cast<std::size_t>(zepcmn.m.w.linlen)), c.head)
-        << c.line;
+    EXPECT_EQ(std::string(zepcmn.m.c.line, static_cast<std::size_t>(zepcmn.m.w.linlen)), c.head) << c.line;
     EXPECT_EQ(std::string(reader.tail, static_cast<std::size_t>(reader.tail_len)), c.tail) << c.line;
   }
 }

@@ -94,13 +94,13 @@ TEST_F(SearchPaths, FilesAreFoundInOrder) {
       {"both", 1, p1 + "/both.eaf"},                   // the encoded file first
       {"both.zep", 1, p1 + "/both.zep"},               // a given extension only
       {"later", 1, p2 + "/later.zep"},
-      {"later.txt", 1, p1 + "/later.txt"},             // an earlier place first
-      {"bare", 1, p1 + "/bare"},                       // the name unchanged last
-      {"mixed", 1, p1 + "/mixed.zep"},                 // found without regard to case
+      {"later.txt", 1, p1 + "/later.txt"},  // an earlier place first
+      {"bare", 1, p1 + "/bare"},            // the name unchanged last
+      {"mixed", 1, p1 + "/mixed.zep"},      // found without regard to case
       {"menu", 2, p1 + "/menu.emf"},
       {"pic", 5, p2 + "/pic.icon"},
       {"nothing", 1, ""},
-      {"p1", 1, ""},                                   // a directory is no file
+      {"p1", 1, ""},  // a directory is no file
   };
   for (const auto& c : cases) EXPECT_EQ(found(c.name, c.kind), c.want) << c.name;
 }

@@ -94,10 +94,26 @@ TEST_F(Stacks, EmptyStackMisuseIsFatal) {
     void (*call)(int&);
   };
   const Case cases[] = {
-      {"empty stack (STKPOP)", [](int& st) { int v = 0; STKPOP(st, v); }},
-      {"empty stack (STKTOP)", [](int& st) { int v = 0; STKTOP(st, v); }},
-      {"empty stack (STKSCN)", [](int& st) { int p = 0; STKSCN(st, 1, p); }},
-      {"empty stack (STKNXT)", [](int& st) { int p = -1, v = 0; STKNXT(st, p, v); }},
+      {"empty stack (STKPOP)",
+       [](int& st) {
+         int v = 0;
+         STKPOP(st, v);
+       }},
+      {"empty stack (STKTOP)",
+       [](int& st) {
+         int v = 0;
+         STKTOP(st, v);
+       }},
+      {"empty stack (STKSCN)",
+       [](int& st) {
+         int p = 0;
+         STKSCN(st, 1, p);
+       }},
+      {"empty stack (STKNXT)",
+       [](int& st) {
+         int p = -1, v = 0;
+         STKNXT(st, p, v);
+       }},
   };
   for (const Case& c : cases) {
     cap_.clear();

@@ -204,7 +204,8 @@ TEST_F(Pool, QuotedStringsAreReserved) {
     int status;
     bool message;
   };
-  for (const Case& c : {Case{"SAY 'open", 0, -1, true}, Case{"SAY 'open", 1, 0, false}, Case{"no quotes", 0, 0, false}}) {
+  for (const Case& c :
+       {Case{"SAY 'open", 0, -1, true}, Case{"SAY 'open", 1, 0, false}, Case{"no quotes", 0, 0, false}}) {
     SCOPED_TRACE(c.line);
     cap_.clear();
     vm::FStr(line).assign(c.line);
@@ -270,16 +271,19 @@ TEST_F(PoolMemory, ExhaustedMemoryEndsWithTheMessage) {
     void (*call)();
   };
   const Case cases[] = {
-      {"Not enough memory to create string", [] {
+      {"Not enough memory to create string",
+       [] {
          const std::string big(5000, 'b');
          strmak(big, 5000);
        }},
-      {"No memory for string concatenation operation", [] {
+      {"No memory for string concatenation operation",
+       [] {
          const std::string half(3000, 'h');
          const int a = strmak(half, 3000);
          strapp(a, a);
        }},
-      {"Not enough memory for string pool", [] {
+      {"Not enough memory for string pool",
+       [] {
          int h = 0;
          for (int i = 0; i < 3000; ++i) strnew(h);
        }},

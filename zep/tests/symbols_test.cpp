@@ -166,7 +166,10 @@ TEST_F(Vars, ListingsAndOrder) {
   SYMLST(1);
   SYMLST(2);
   SYMLST(3);
-  const std::string name32 = [](std::string n) { n.resize(32, ' '); return n; }("BA");
+  const std::string name32 = [](std::string n) {
+    n.resize(32, ' ');
+    return n;
+  }("BA");
   const std::vector<std::string> expected = {
       "Local:",
       "  " + name32 + "  2",
@@ -262,7 +265,7 @@ TEST_F(Vars, ReservedStringTokens) {
     int handle;
   };
   const Case cases[] = {
-      {"$$$00012", 8, 12}, {"$$$00012xyz", 8, 12}, {"$$$0001a", 8, 0}, {"$$$0012", 7, 0},
+      {"$$$00012", 8, 12}, {"$$$00012xyz", 8, 12}, {"$$$0001a", 8, 0},     {"$$$0012", 7, 0},
       {"$$$00012", 7, 0},  {"$$X00012", 8, 0},     {"$$$99999", 8, 99999}, {"$$$ 0012", 8, 0},
   };
   for (const Case& c : cases) {

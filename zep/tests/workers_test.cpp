@@ -107,9 +107,8 @@ TEST(Dates, TheMessageDateFormatAndTheRoom) {
 
 TEST(Unquoting, QuotedPartsDoubledApostrophesAndAnUnclosedPart) {
   const std::vector<std::pair<std::string, std::string>> rows = {
-      {"abc", "abc"},       {"'a''b'", "a'b"},      {"x'y'z", "xyz"},     {"'abc", "'abc"},
-      {"'a b' 'c", "a b 'c"}, {"''", ""},           {"'it''s' ok", "it's ok"},
-      {"a'b''", "a'b''"},     {"'a'b'c", "ab'c"},
+      {"abc", "abc"}, {"'a''b'", "a'b"},         {"x'y'z", "xyz"},   {"'abc", "'abc"},   {"'a b' 'c", "a b 'c"},
+      {"''", ""},     {"'it''s' ok", "it's ok"}, {"a'b''", "a'b''"}, {"'a'b'c", "ab'c"},
   };
   for (const auto& [in, out] : rows) EXPECT_EQ(FUNUQC(in), out) << in;
   char small[2];
@@ -125,8 +124,8 @@ TEST(Unquoting, QuotedPartsDoubledApostrophesAndAnUnclosedPart) {
 
 TEST(DatasetKinds, NameSplitAndTheSubclassRule) {
   const std::vector<std::tuple<std::string, std::string, std::string>> splits = {
-      {"-ROUTE.BUS", "-ROUTE", "BUS"}, {".a.b", "a", "b"},   {"lib.", "lib.", ""},
-      {"a.b.c", "a", "b.c"},           {".", "", ""},         {"plain", "plain", ""},
+      {"-ROUTE.BUS", "-ROUTE", "BUS"}, {".a.b", "a", "b"}, {"lib.", "lib.", ""},
+      {"a.b.c", "a", "b.c"},           {".", "", ""},      {"plain", "plain", ""},
   };
   for (const auto& [text, name, second] : splits) {
     std::string n, s;
@@ -140,8 +139,8 @@ TEST(DatasetKinds, NameSplitAndTheSubclassRule) {
     int status;
   };
   const std::vector<Rule> rules = {
-      {2, 1, "", 0},   {2, 1, "bus", -1}, {2, 6, "t", 0},  {2, 7, "s", 0},  {2, 8, "r", 0},
-      {2, 11, "g", 0}, {3, 6, "a", 0},    {1, 1, "x", -1}, {22, 8, "r", 0}, {26, 11, "g", 0},
+      {2, 1, "", 0},   {2, 1, "bus", -1}, {2, 6, "t", 0},   {2, 7, "s", 0},  {2, 8, "r", 0},
+      {2, 11, "g", 0}, {3, 6, "a", 0},    {1, 1, "x", -1},  {22, 8, "r", 0}, {26, 11, "g", 0},
       {23, 6, "a", 0}, {24, 4, "n", -1},  {60, 1, "x", -1},
   };
   for (const Rule& r : rules) {

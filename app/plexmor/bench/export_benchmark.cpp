@@ -89,7 +89,12 @@ void BM_CoverageExport(benchmark::State& state) {
   state.counters["arcs_per_second"] = benchmark::Counter(arcs, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_CoverageExport)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN)->Iterations(1);
+BENCHMARK(BM_CoverageExport)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN)
+    ->Iterations(1);
 
 }  // namespace
 

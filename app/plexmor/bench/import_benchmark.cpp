@@ -29,15 +29,15 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kLibrary = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2/texash";
-const char* const kCoverages[] = {"bnd", "elev", "hydro", "ind", "libref", "phys",
+const char* const kCoverages[] = {"bnd", "elev",    "hydro", "ind",  "libref", "phys",
                                   "pop", "tileref", "trans", "util", "veg"};
 const char* const kTile = "f/j/hb/1500";
 
 struct Run {
-  int status = -1;        // exit code, -1 when it did not start or did not exit
-  double seconds = 0;     // wall time
-  long peak_kb = 0;       // peak resident set of the process
-  std::string out;        // standard output and error
+  int status = -1;     // exit code, -1 when it did not start or did not exit
+  double seconds = 0;  // wall time
+  long peak_kb = 0;    // peak resident set of the process
+  std::string out;     // standard output and error
 };
 
 // Runs a program in `cwd` with its output caught in `log`, and measures it.
@@ -92,9 +92,9 @@ void BM_ImportAllCoverages(benchmark::State& state) {
     for (const char* cov : kCoverages) {
       const fs::path vpf = kLibrary / cov;
       const fs::path prim = fs::is_directory(vpf / kTile) ? vpf / kTile : vpf;
-      const Run r = run({vokrun, "plexmor", "VPFIMPORT", "COVER", prim.string(), std::string("ws/") + cov,
-                         dir / "imp.ccf", "0"},
-                        dir.path(), dir / "log.txt");
+      const Run r =
+          run({vokrun, "plexmor", "VPFIMPORT", "COVER", prim.string(), std::string("ws/") + cov, dir / "imp.ccf", "0"},
+              dir.path(), dir / "log.txt");
       seconds += r.seconds;
       peak = std::max(peak, r.peak_kb);
       const std::string st = last_status(r.out);

@@ -33,7 +33,7 @@ bool generate(const std::string& dir, int n) {
   fs::create_directories(ws);
   if (!vm::feat::create_mero_dir(ws)) return false;
   std::vector<ItemDef> items = {item("DAY", 1, 8, 10, -1), item("NAME", 2, 12, 12, -1), item("CODE", 3, 6, 6, -1),
-                                item("SCORE", 4, 8, 8, 2),  item("COUNT", 5, 4, 12, -1), item("WEIGHT", 6, 8, 24, 3)};
+                                item("SCORE", 4, 8, 8, 2), item("COUNT", 5, 4, 12, -1), item("WEIGHT", 6, 8, 24, 3)};
   int pos = 1;
   for (ItemDef& d : items) {
     d.position = pos;
@@ -95,7 +95,12 @@ void BM_MeroExportImport(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_MeroExportImport)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->Iterations(1);
+BENCHMARK(BM_MeroExportImport)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -51,7 +51,7 @@ enum Kind : int {
   kEndOfInput = 10001,
 };
 
-constexpr int kPeekSize = 81;    // 80 characters and the NUL
+constexpr int kPeekSize = 81;     // 80 characters and the NUL
 constexpr int kValueSize = 1024;  // SET columns and values
 
 struct Token {
@@ -247,7 +247,8 @@ int set_text_table(ccf_statement& s, int code, const char* name, const char* upp
 }
 
 void skip_reports(const ccf_feature_class& b) {
-  if (b.ignore || !b.valid) say(Sev::Inform, "    " + std::string(b.ignore ? "Ignore" : "Invalid") + " feature class " + b.name + ".");
+  if (b.ignore || !b.valid)
+    say(Sev::Inform, "    " + std::string(b.ignore ? "Ignore" : "Invalid") + " feature class " + b.name + ".");
 }
 
 // A statement of a block or section by its keyword; false for a keyword
@@ -879,9 +880,9 @@ int rd_export_global(ConvCtrl& cc, int& done, int& code) {
     }
     const int k = t.kind == kEndOfLine ? kEndOfLine : take_keyword();
     if (k == kEmptyField || k == kNoKeyword) continue;
-    if (make_statement(cc.export_statements, t, k,
-                       {kItemBecomes, kAddColumn, kSet, kIgnore, kCreate, kNoCat, kSetVdt, kSetByteOrder, kTin,
-                        kTidxType}) == 1) {
+    if (make_statement(
+            cc.export_statements, t, k,
+            {kItemBecomes, kAddColumn, kSet, kIgnore, kCreate, kNoCat, kSetVdt, kSetByteOrder, kTin, kTidxType}) == 1) {
       char buf[256];
       std::snprintf(buf, sizeof buf, "rd_export, line %d: Invalid statement in export section <",
                     static_cast<int>(ccf_line_number()));
@@ -949,8 +950,7 @@ int rd_export_feacls(ConvCtrl& cc, int& done, int& code) {
   ccf_feature_class& b = cc.export_classes.back();
   prs_featureclass(b);
   skip_reports(b);
-  return block_lines(b.statements, &b.joins, {kItemBecomes, kAddColumn, kSet, kIgnore, kSchema, kGroupBy}, done,
-                     code);
+  return block_lines(b.statements, &b.joins, {kItemBecomes, kAddColumn, kSet, kIgnore, kSchema, kGroupBy}, done, code);
 }
 
 int rd_export_primcls(ConvCtrl& cc, int& done, int& code) {
@@ -1021,7 +1021,8 @@ int rd_import(ConvCtrl& cc, int& code) {
     cc.import_classes.emplace_back();
     ccf_feature_class& b = cc.import_classes.back();
     prs_import_featureclass(b);
-    if (b.ignore || !b.valid) say(Sev::Inform, "    Feature class " + b.name + " " + (b.ignore ? "Ignore" : "Invalid") + " ");
+    if (b.ignore || !b.valid)
+      say(Sev::Inform, "    Feature class " + b.name + " " + (b.ignore ? "Ignore" : "Invalid") + " ");
     for (t = next_line();; t = next_line()) {
       if (t.kind == kImport) {
         import_ignored_word(t);

@@ -171,8 +171,7 @@ std::string added_column_defs(const mero_table_rec& table, const ConvCtrl& ccf, 
   for (const ccf_statement& s : *list) {
     if (s.code != kAddColumn || !s.valid || s.args.size() < 3) continue;
     const std::string& name = s.args[0];
-    const bool repeated =
-        std::any_of(seen.begin(), seen.end(), [&](const std::string& n) { return iequal(n, name); });
+    const bool repeated = std::any_of(seen.begin(), seen.end(), [&](const std::string& n) { return iequal(n, name); });
     seen.push_back(name);
     if (iequal(name, "ID")) {
       vm::informC(" Can't add column <ID>.");
@@ -181,12 +180,9 @@ std::string added_column_defs(const mero_table_rec& table, const ConvCtrl& ccf, 
     if (repeated) {
       vm::meschrC(name.c_str());
       vm::meschrC(ccf.file_name.c_str());
-      if (!fc)
-        vm::informC("Can't add column <%1%>, multiple occurrence in <%2%>.");
-      else if (join)
-        vm::informC("Can't add column <%1%>, multiple occurrence in <%2%>");
-      else
-        vm::informC(" Can't add column <%1%>, multiple occurrence in <%2%>");
+      if (!fc) vm::informC("Can't add column <%1%>, multiple occurrence in <%2%>.");
+      else if (join) vm::informC("Can't add column <%1%>, multiple occurrence in <%2%>");
+      else vm::informC(" Can't add column <%1%>, multiple occurrence in <%2%>");
       continue;
     }
     bool ok = true;
@@ -209,8 +205,8 @@ std::string added_column_defs(const mero_table_rec& table, const ConvCtrl& ccf, 
     const auto arg_or = [&](std::size_t k, std::string_view def) {
       return given(s, k) ? std::string_view(s.args[k]) : def;
     };
-    out += fill("%s=%s,%s,%s,%s,%s,%s,%s,:", {col, s.args[1], s.args[2], arg_or(3, "N"), arg_or(4, col),
-                                               arg_or(5, "-"), arg_or(6, "-"), arg_or(7, "-")});
+    out += fill("%s=%s,%s,%s,%s,%s,%s,%s,:", {col, s.args[1], s.args[2], arg_or(3, "N"), arg_or(4, col), arg_or(5, "-"),
+                                              arg_or(6, "-"), arg_or(7, "-")});
   }
   return out;
 }
@@ -382,9 +378,9 @@ std::string item_column_format(const mero_item_def& item, bool indexed, const cc
   }
 }
 
-std::string mero_to_vpf_def_str(const mero_table_rec& table, const std::vector<std::string>* skip,
-                                const ConvCtrl* ccf, const ccf_feature_class* fc, rename_list& renames,
-                                int& rename_count, int& status, const ccf_join_block* join) {
+std::string mero_to_vpf_def_str(const mero_table_rec& table, const std::vector<std::string>* skip, const ConvCtrl* ccf,
+                                const ccf_feature_class* fc, rename_list& renames, int& rename_count, int& status,
+                                const ccf_join_block* join) {
   status = 0;
   std::string out;
   const int kind = feature_kind(fc);
@@ -438,8 +434,8 @@ std::string mero_to_vpf_def_str(const mero_table_rec& table, const std::vector<s
   return out;
 }
 
-int feature_table_name(int keyword, std::string_view table_type, std::string_view name,
-                       std::string_view default_name, std::string& file_name) {
+int feature_table_name(int keyword, std::string_view table_type, std::string_view name, std::string_view default_name,
+                       std::string& file_name) {
   if (table_type.size() != 3) {
     report(vm::informC, "  Invalid table type <%1%>. Must be 3 chars. ", table_type);
     return -2;
@@ -481,8 +477,7 @@ int feature_table_name(int keyword, std::string_view table_type, std::string_vie
   if (!consistent) vm::informC("  Warning:Inconsistent feature class type and feature table type.");
   if (!named && (keyword == kwCpoint || keyword == kwEpoint))
     file_name = std::string(1, keyword == kwCpoint ? 'c' : 'e') + base + "." + type;
-  else
-    file_name = base + "." + type;
+  else file_name = base + "." + type;
   return 0;
 }
 

@@ -26,9 +26,9 @@ using rename_list = std::vector<rename_entry>;
 // The column definition string of the table's ordinary items (owned by the
 // caller), or empty with status -1. `skip` lists item names that give no
 // column unless an ITEMBECOMES statement names them.
-std::string mero_to_vpf_def_str(const mero_table_rec& table, const std::vector<std::string>* skip,
-                                const ConvCtrl* ccf, const ccf_feature_class* feature_class, rename_list& renames,
-                                int& rename_count, int& status, const ccf_join_block* join);
+std::string mero_to_vpf_def_str(const mero_table_rec& table, const std::vector<std::string>* skip, const ConvCtrl* ccf,
+                                const ccf_feature_class* feature_class, rename_list& renames, int& rename_count,
+                                int& status, const ccf_join_block* join);
 
 const ccf_statement* find_itembecomes(const ccf_feature_class* feature_class, const ConvCtrl* ccf,
                                       std::string_view item, const ccf_join_block* join);
@@ -62,7 +62,7 @@ std::string default_text_width(char item_letter, int width);
 
 // Checks a feature table name and builds its file name: 0, or -2 for an
 // invalid table type.
-int feature_table_name(int keyword, std::string_view table_type, std::string_view name,
-                       std::string_view default_name, std::string& file_name);
+int feature_table_name(int keyword, std::string_view table_type, std::string_view name, std::string_view default_name,
+                       std::string& file_name);
 
 }  // namespace plx

@@ -57,8 +57,8 @@ void section_dump(const char* title, const std::vector<ccf_statement>& statement
 
 }  // namespace
 
-std::vector<const ccf_feature_class*> get_feacls(int direction, int type, std::string_view subclass,
-                                                 const ConvCtrl* cc, int& count) {
+std::vector<const ccf_feature_class*> get_feacls(int direction, int type, std::string_view subclass, const ConvCtrl* cc,
+                                                 int& count) {
   std::vector<const ccf_feature_class*> found;
   count = 0;
   if (!cc || type == -99 || (direction != 0 && direction != 1)) return found;
@@ -107,11 +107,11 @@ int vpf_feature_type_code(std::string_view text, int& code, std::string& subclas
     const char* word;
     int code;
   };
-  static constexpr Name kNames[] = {
-      {"EPOINT", kEpointType}, {"POINT", kEpointType}, {"CPOINT", kCpointType}, {"NODE", kCpointType},
-      {"LINE", kLineType},     {"ARC", kLineType},     {"AREA", kAreaType},     {"POLY", kAreaType},
-      {"POLYGON", kAreaType},  {"TEXT", kTextType},    {"ANNO", kTextType},     {"ANNOTATION", kTextType},
-      {"COMPLEX", kComplexType}};
+  static constexpr Name kNames[] = {{"EPOINT", kEpointType},  {"POINT", kEpointType}, {"CPOINT", kCpointType},
+                                    {"NODE", kCpointType},    {"LINE", kLineType},    {"ARC", kLineType},
+                                    {"AREA", kAreaType},      {"POLY", kAreaType},    {"POLYGON", kAreaType},
+                                    {"TEXT", kTextType},      {"ANNO", kTextType},    {"ANNOTATION", kTextType},
+                                    {"COMPLEX", kComplexType}};
   code = -2;
   for (const Name& n : kNames)
     if (word == n.word) code = n.code;
@@ -138,10 +138,8 @@ void stmt_dump(const ccf_statement& s, int indent, std::string& out) {
     for (const std::string& a : s.args) out += a + " ";
     return;
   }
-  if (!s.text.empty())
-    out += "\n" + prefix + s.text + "  ** invalid statement ** ";
-  else
-    out += "\n" + prefix + "stmt_dump: ** invalid statement **";
+  if (!s.text.empty()) out += "\n" + prefix + s.text + "  ** invalid statement ** ";
+  else out += "\n" + prefix + "stmt_dump: ** invalid statement **";
 }
 
 void join_dump(const ccf_join_block& j, std::string& out) {
@@ -156,10 +154,8 @@ void feacls_dump(const ccf_feature_class& b, std::string& out) {
   } else {
     out += "\n" + prefix + "FeatureClass " + b.name + " " + b.table.value_or("") + " ";
     if (b.description) out += "<" + *b.description + "> ";
-    if (b.one)
-      out += "ONE ";
-    else if (b.source_table)
-      out += *b.source_table + " ";
+    if (b.one) out += "ONE ";
+    else if (b.source_table) out += *b.source_table + " ";
   }
   out += " [ Type " + std::to_string(b.type) + " ";
   out += b.subclass ? " SubCls=" + *b.subclass + " ]" : "]";

@@ -27,8 +27,8 @@ using convmap = std::vector<convmap_entry>;
 // One entry per column of the table; empty when the table has no columns.
 convmap init_convmap(const vpf::vpf_table_rec& table);
 // Sets the skip flags and counts the ordinary and redefined items: 0, or -1.
-int count_mero_items(const vpf::vpf_table_rec& table, const mero_table_rec* extra, const ConvCtrl* cc,
-                     convmap& map, int& ordinary, int& redefined);
+int count_mero_items(const vpf::vpf_table_rec& table, const mero_table_rec* extra, const ConvCtrl* cc, convmap& map,
+                     int& ordinary, int& redefined);
 // Prints the first `count` entries of a map to standard output; the text
 // form for tests.
 void dump_convmap(const convmap& map, int count);

@@ -189,8 +189,8 @@ void VIMERO(vm::CFStr vpf_table, vm::CFStr mero_table, vm::CFStr ccf, const int&
 }
 void VXCOVE(vm::CFStr coverage, vm::CFStr vpf_path, vm::CFStr tile_name, vm::CFStr ccf, const int& quality,
             const int& fca, int& status) {
-  status = vxcoveC(c_text(coverage).c_str(), c_text(vpf_path).c_str(), c_text(tile_name).c_str(),
-                   c_text(ccf).c_str(), quality, fca);
+  status = vxcoveC(c_text(coverage).c_str(), c_text(vpf_path).c_str(), c_text(tile_name).c_str(), c_text(ccf).c_str(),
+                   quality, fca);
 }
 void VXMERO(vm::CFStr mero_table, vm::CFStr vpf_table, vm::CFStr ccf, const int& extra_option, int& status) {
   vxmero_dump() = status;
@@ -204,9 +204,8 @@ int import_selection(std::string_view vpf_coverage_path, std::string_view tile_p
   f = import_flags{};
   const std::string dir = tile_path.empty() ? std::string(vpf_coverage_path)
                                             : joined(std::string(vpf_coverage_path), std::string(tile_path));
-  const bool txt = vpf::vpfexist_in(dir, "txt"), end = vpf::vpfexist_in(dir, "end"),
-             cnd = vpf::vpfexist_in(dir, "cnd"), edg = vpf::vpfexist_in(dir, "edg"),
-             fac = vpf::vpfexist_in(dir, "fac");
+  const bool txt = vpf::vpfexist_in(dir, "txt"), end = vpf::vpfexist_in(dir, "end"), cnd = vpf::vpfexist_in(dir, "cnd"),
+             edg = vpf::vpfexist_in(dir, "edg"), fac = vpf::vpfexist_in(dir, "fac");
   for (int type : {kLineType, kAreaType, kTextType, kEpointType, kCpointType}) {
     int count = 0;
     const auto blocks = get_feacls(1, type, "", cc, count);
@@ -342,8 +341,8 @@ int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* c
     if (count < 1 || classes.empty()) continue;
     if (!skip_feat && classes.size() == 1 && vpf::get_relationship_type(lib_path, cov_name, classes[0]) == 1) {
       const std::string table = file_of(vpf::feature_class_table(lib_path, cov_name, classes[0]));
-      if (import_one2one_ftrtbl(cov_path, tile_path, table.c_str(), target, classes[0].c_str(), kind, 0, 0, map,
-                                tile, cc.get()) < 0)
+      if (import_one2one_ftrtbl(cov_path, tile_path, table.c_str(), target, classes[0].c_str(), kind, 0, 0, map, tile,
+                                cc.get()) < 0)
         return -1;
       continue;
     }
@@ -388,8 +387,8 @@ int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* c
     const char* what;
     int kind;
   };
-  for (const Index& ix : {Index{"nsi", "point", 1}, Index{"esi", "arc", 2}, Index{"fsi", "polygon", 3},
-                          Index{"tsi", "text", 4}}) {
+  for (const Index& ix :
+       {Index{"nsi", "point", 1}, Index{"esi", "arc", 2}, Index{"fsi", "polygon", 3}, Index{"tsi", "text", 4}}) {
     if (ix.kind == 3 && type != 3) continue;
     if (!vpf::vpfexist(joined(prim_dir, ix.file))) continue;
     const std::string& target = ix.kind == 1 && point_coverage ? points : coverage;
@@ -402,10 +401,8 @@ int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* c
   if (cc)
     for (const ccf_statement& s : cc->import_statements) {
       if (s.code != kTin || !s.valid || s.args.empty()) continue;
-      if (upper(s.args[0]) == "IGNORE")
-        no_tin = true;
-      else
-        tin = joined(tin, s.args[0]);
+      if (upper(s.args[0]) == "IGNORE") no_tin = true;
+      else tin = joined(tin, s.args[0]);
     }
   if (tin.empty()) tin = coverage + "_TIN";
   if (!no_tin) import_tin(prim_dir, tin, 1);
@@ -536,7 +533,8 @@ int export_topology_level(const char* coverage, const ConvCtrl* cc) {
 int check_tile(const char* coverage, std::string_view library_path, std::string_view coverage_name,
                std::string_view tile_path) {
   const std::string lib(library_path);
-  const std::string target = vm::base::absolute(joined(joined(lib, std::string(coverage_name)), std::string(tile_path)));
+  const std::string target =
+      vm::base::absolute(joined(joined(lib, std::string(coverage_name)), std::string(tile_path)));
   if (!vpf::has_tileref(lib)) {
     vm::meschrC(lib.c_str());
     vm::informC(" TILEREF coverage does not exist under <%1%>");
@@ -555,7 +553,8 @@ int check_tile(const char* coverage, std::string_view library_path, std::string_
   int face_col = vpf::find_column("FAC_ID", t);
   if (face_col < 0) face_col = vpf::find_column("ID", t);
   if (name_col < 0 || face_col < 0) {
-    vm::informC(name_col < 0 ? "Invalid tileref.aft. No TILE_NAME column." : "Invalid tileref.aft. No FAC_ID or ID columns.");
+    vm::informC(name_col < 0 ? "Invalid tileref.aft. No TILE_NAME column."
+                             : "Invalid tileref.aft. No FAC_ID or ID columns.");
     vpf::vpf_close_table(t);
     return -1;
   }
@@ -658,8 +657,8 @@ int vxcove_narrative(const ccf_statement& s, std::string_view database_path, std
   if (s.code != kCreateNarrative || !s.valid || s.args.size() < 5) return -1;
   const std::string table = vm::base::lower(s.args[1]), text = vm::base::lower(s.args[2]);
   const std::string level = upper(s.args[0]);
-  const std::string_view dir = level == "DATABASE" ? database_path
-                               : level == "LIBRARY" ? library_path
+  const std::string_view dir = level == "DATABASE"   ? database_path
+                               : level == "LIBRARY"  ? library_path
                                : level == "COVERAGE" ? coverage_path
                                : level == "TILE"     ? primitive_directory
                                                      : std::string_view();
@@ -694,8 +693,7 @@ int vxcove_narrative(const ccf_statement& s, std::string_view database_path, std
   return 0;
 }
 
-int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, const char* ccf, int quality,
-            int fca) {
+int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, const char* ccf, int quality, int fca) {
   const std::string cov = coverage ? coverage : "";
   const std::string tile_in = tile_name ? tile_name : "";
   // 1. A coverage with a mask file is not clean.
@@ -726,7 +724,8 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   // 4. Names from the components (entry 0 is the last tile component).
   auto join_range = [&](int hi, int lo) {
     std::string p;
-    for (int i = hi; i >= lo; --i) p = p.empty() ? parts[static_cast<std::size_t>(i)] : joined(p, parts[static_cast<std::size_t>(i)]);
+    for (int i = hi; i >= lo; --i)
+      p = p.empty() ? parts[static_cast<std::size_t>(i)] : joined(p, parts[static_cast<std::size_t>(i)]);
     return p;
   };
   const std::string root = join_range(n - 1, d + 1);
@@ -766,8 +765,8 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   char czunit[41] = "", format[81] = "";
   {
     ProjectionVocabulary voc;
-    if (prj::prjgetC(cov.c_str(), 1, &flip, &xshift, &yshift, &quadrant, &sys, &zone, &units, &runit, &zunits,
-                     &rzunit, czunit, &sphere, params, format, &densify, &densif, &generalize, &gener, &datum) != 0) {
+    if (prj::prjgetC(cov.c_str(), 1, &flip, &xshift, &yshift, &quadrant, &sys, &zone, &units, &runit, &zunits, &rzunit,
+                     czunit, &sphere, params, format, &densify, &densif, &generalize, &gener, &datum) != 0) {
       vm::informC(" Error in reading projection definition.");
       return -1;
     }
@@ -819,8 +818,9 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   // 14. Primitives.
   std::vector<text_subclass> text_subclasses;
   int text_count = 0;
-  if (export_primitives(cov, cov_path, quality, tile_path, cc.get(), level, node_map.empty() ? nullptr : node_map.data(),
-                        static_cast<int>(node_map.size()), text_subclasses, text_count) == -1)
+  if (export_primitives(cov, cov_path, quality, tile_path, cc.get(), level,
+                        node_map.empty() ? nullptr : node_map.data(), static_cast<int>(node_map.size()),
+                        text_subclasses, text_count) == -1)
     return -1;
   // The library's extent covers what was written, also where the
   // primitives reach beyond the coverage's BND (a reader gives only the

@@ -36,10 +36,8 @@ int natlstC(int node, std::vector<std::int32_t>& list) {
   while (e != 0 && list.size() <= bound) {
     list.push_back(-e);
     int next = 0;
-    if (e < 0)
-      gen::NXAGET(1, -e, next);
-    else
-      gen::NXAGET(2, e, next);
+    if (e < 0) gen::NXAGET(1, -e, next);
+    else gen::NXAGET(2, e, next);
     e = next;
   }
   return 0;
@@ -169,14 +167,16 @@ int export_edge(std::string_view coverage, std::string_view vpf_path, std::strin
     vpf::vpf_close_table(edg);
     return -1;
   }
-  vpf::vpf_table_rec ebr = vpf::vpf_open_table(ebr_path, vpf::DISK, "w+b", build_defstr(kPrimEbr, cc, 0, cov, level, tile));
+  vpf::vpf_table_rec ebr =
+      vpf::vpf_open_table(ebr_path, vpf::DISK, "w+b", build_defstr(kPrimEbr, cc, 0, cov, level, tile));
   if (!ebr.fp) {
     vm::arcclsC(ch);
     vpf::vpf_close_table(edg);
     return -1;
   }
-  const int b_id = vpf::find_column("ID", ebr), b_cols[4] = {vpf::find_column("XMIN", ebr), vpf::find_column("YMIN", ebr),
-                                                             vpf::find_column("XMAX", ebr), vpf::find_column("YMAX", ebr)};
+  const int b_id = vpf::find_column("ID", ebr),
+            b_cols[4] = {vpf::find_column("XMIN", ebr), vpf::find_column("YMIN", ebr), vpf::find_column("XMAX", ebr),
+                         vpf::find_column("YMAX", ebr)};
   xp::inform("%1%... ", " Creating Edge Table");
   vpf::row_type erow = vpf::row_malloc_init(edg), brow = vpf::row_malloc_init(ebr);
   int status = 0;
@@ -186,8 +186,10 @@ int export_edge(std::string_view coverage, std::string_view vpf_path, std::strin
     double box[4] = {n ? xy[0] : 0, n ? xy[1] : 0, n ? xy[0] : 0, n ? xy[1] : 0};
     for (int i = 1; i < n; ++i) {
       const double x = xy[2 * i], y = xy[2 * i + 1];
-      if (x <= box[0]) box[0] = x; else if (x > box[2]) box[2] = x;
-      if (y <= box[1]) box[1] = y; else if (y > box[3]) box[3] = y;
+      if (x <= box[0]) box[0] = x;
+      else if (x > box[2]) box[2] = x;
+      if (y <= box[1]) box[1] = y;
+      else if (y > box[3]) box[3] = y;
     }
     xp::put_int(ebr, brow.get(), b_id, k);
     for (int i = 0; i < 4; ++i) xp::put_real(ebr, brow.get(), b_cols[i], box[i]);
@@ -196,9 +198,7 @@ int export_edge(std::string_view coverage, std::string_view vpf_path, std::strin
     xp::put_int(edg, erow.get(), c_id, k);
     const int fnode = rec->fnode, tnode = rec->tnode;
     if (level > 0) {
-      auto mapped = [&](int node) {
-        return renumber && node >= 0 && node <= ndahgh ? node_map[node] : node;
-      };
+      auto mapped = [&](int node) { return renumber && node >= 0 && node <= ndahgh ? node_map[node] : node; };
       xp::put_int(edg, erow.get(), c_sn, mapped(fnode));
       xp::put_int(edg, erow.get(), c_en, mapped(tnode));
     }

@@ -60,8 +60,7 @@ void fatal(const char* tmpl, std::string_view a) {
   std::abort();
 }
 
-std::string header_start(std::string_view table, std::string_view default_description, const ConvCtrl* cc,
-                         int level) {
+std::string header_start(std::string_view table, std::string_view default_description, const ConvCtrl* cc, int level) {
   std::string out;
   const std::int32_t order = ccf_byte_order();
   if (order == 1) out += "M";

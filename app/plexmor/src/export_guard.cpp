@@ -48,10 +48,8 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
   previous_ = vm::base::set_exit_hook([this](int code) {
     rollback();
     vm::base::ExitHook prev = previous_;
-    if (prev)
-      prev(code);
-    else
-      std::exit(code);
+    if (prev) prev(code);
+    else std::exit(code);
   });
   ready_ = true;
 }
@@ -81,7 +79,8 @@ void export_guard::rollback() {
       for (const std::string& f : t.files) known = known || f == name;
       if (!known && e.is_regular_file(ec)) fs::remove(e.path(), ec);
     }
-    for (const std::string& f : t.files) fs::copy_file(t.backup / f, t.dir / f, fs::copy_options::overwrite_existing, ec);
+    for (const std::string& f : t.files)
+      fs::copy_file(t.backup / f, t.dir / f, fs::copy_options::overwrite_existing, ec);
   }
   if (!backup_root_.empty()) fs::remove_all(backup_root_, ec);
   if (ready_) vm::base::set_exit_hook(previous_);

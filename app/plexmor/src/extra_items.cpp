@@ -29,8 +29,8 @@ namespace plx {
 namespace {
 
 using text::iequal;
-using text::rtrim;
 using text::join_path;
+using text::rtrim;
 
 using vpf::vpf_table_rec;
 
@@ -73,12 +73,23 @@ struct NumberColumn {
   int offset;
 };
 constexpr NumberColumn kNumbers[] = {
-    {"width", kOffWidth},           {"key_type", kOffKeyType},        {"position", kOffPosition},
-    {"protect_level", kOffProtect}, {"display_width", kOffOutput},    {"decimal_place", kOffDecimals},
-    {"item_type", kOffType},        {"access", kOffAccess},           {"key_level", kOffKeyLevel},
-    {"index", kOffIndex},           {"occurance", kOffOccurance},     {"concordance", kOffConcordance},
-    {"alternate_rule", kOffAltRule}, {"concord_case", kOffConcordCase}, {"concord_number", kOffConcordNumber},
-    {"logical_index", kOffLogicalIndex}, {"key_count", kOffKeyCount},
+    {"width", kOffWidth},
+    {"key_type", kOffKeyType},
+    {"position", kOffPosition},
+    {"protect_level", kOffProtect},
+    {"display_width", kOffOutput},
+    {"decimal_place", kOffDecimals},
+    {"item_type", kOffType},
+    {"access", kOffAccess},
+    {"key_level", kOffKeyLevel},
+    {"index", kOffIndex},
+    {"occurance", kOffOccurance},
+    {"concordance", kOffConcordance},
+    {"alternate_rule", kOffAltRule},
+    {"concord_case", kOffConcordCase},
+    {"concord_number", kOffConcordNumber},
+    {"logical_index", kOffLogicalIndex},
+    {"key_count", kOffKeyCount},
 };
 
 void put_text(const vpf_table_rec& t, vpf::vpf_row& row, const char* column, std::string_view text) {
@@ -109,8 +120,8 @@ std::string get_text(const vpf_table_rec& t, const vpf::vpf_row& row, const char
   std::vector<unsigned char> many = vpf::get_table_element(f, &row, t, one, n);
   if (t.header[static_cast<std::size_t>(f)].count == 1) return std::string(1, static_cast<char>(one[0]));
   if (many.empty() || n < 1) return {};
-  return std::string(reinterpret_cast<const char*>(many.data()), strnlen(reinterpret_cast<const char*>(many.data()),
-                                                                           static_cast<std::size_t>(n)));
+  return std::string(reinterpret_cast<const char*>(many.data()),
+                     strnlen(reinterpret_cast<const char*>(many.data()), static_cast<std::size_t>(n)));
 }
 
 int get_number(const vpf_table_rec& t, const vpf::vpf_row& row, const char* column) {
@@ -166,8 +177,7 @@ void append_rows(const mero_table_rec& handle, vpf_table_rec& table, const ConvC
     }
     // The item file does not keep the logical item number: ordinary items
     // count from 1, redefined items have -1.
-    if (r.number(kOffLogicalIndex) == 0)
-      r.set_number(kOffLogicalIndex, static_cast<int16_t>(i <= ordinary ? i : -1));
+    if (r.number(kOffLogicalIndex) == 0) r.set_number(kOffLogicalIndex, static_cast<int16_t>(i <= ordinary ? i : -1));
     recs.push_back(r);
   }
   vm::icloseC(unit);
@@ -205,8 +215,7 @@ void append_rows(const mero_table_rec& handle, vpf_table_rec& table, const ConvC
     put_text(table, *row, "mero_external", handle.external == 1 ? "XX" : "  ");
     put_text(table, *row, "item_ignore", ignored[i] ? "Y" : "N");
     char idx[vm::feat::kPathWidth + 2] = {};
-    const bool indexed =
-        vm::merxnmC(ch, static_cast<int>(i) + 1, idx) == 0 && vm::merxxfC(idx) == 1;
+    const bool indexed = vm::merxnmC(ch, static_cast<int>(i) + 1, idx) == 0 && vm::merxxfC(idx) == 1;
     put_text(table, *row, "indexitem", indexed ? "Y" : "N");
     const ccf_statement* ib = find_itembecomes(nullptr, ccf, name, nullptr);
     const bool renamed = ib && ib->args.size() >= 2 && !iequal(ib->args[1], name);
@@ -422,7 +431,8 @@ void dump_extra_items(std::FILE* stream, const mero_table_rec& extra) {
     const auto& recs = extra.items->records;
     const int total = std::min<int>(extra.items->total_count, static_cast<int>(recs.size()));
     const int ordinary = std::min(extra.items->item_count, total);
-    for (int i = 0; i < ordinary; ++i) std::fprintf(stream, "\n%s", format_extra_item(recs[static_cast<std::size_t>(i)]).c_str());
+    for (int i = 0; i < ordinary; ++i)
+      std::fprintf(stream, "\n%s", format_extra_item(recs[static_cast<std::size_t>(i)]).c_str());
     if (total > ordinary) {
       std::fprintf(stream, "\n     **  redefined items  **");
       for (int i = ordinary; i < total; ++i)

@@ -69,9 +69,13 @@ struct edge_reader {
     if (n < 1 || n > t.nrows) return false;
     vpf::row_type row = vpf::read_row_at(n, t);
     if (!row) return false;
-    e = {as_id(t, row.get(), c_id), as_id(t, row.get(), c_sn), as_id(t, row.get(), c_en),
-         c_rf < 0 ? 1 : as_id(t, row.get(), c_rf), c_lf < 0 ? 1 : as_id(t, row.get(), c_lf),
-         as_id(t, row.get(), c_re), as_id(t, row.get(), c_le)};
+    e = {as_id(t, row.get(), c_id),
+         as_id(t, row.get(), c_sn),
+         as_id(t, row.get(), c_en),
+         c_rf < 0 ? 1 : as_id(t, row.get(), c_rf),
+         c_lf < 0 ? 1 : as_id(t, row.get(), c_lf),
+         as_id(t, row.get(), c_re),
+         as_id(t, row.get(), c_le)};
     e.id = n;
     return true;
   }
@@ -170,12 +174,9 @@ int check_ring(const edge_reader& edges, const std::string& dir, std::int32_t f,
       break;
     }
     if (!dangle && marks.visited(next) && faults == 0) ++faults;
-    if (!dangle)
-      marks.visit(next);
-    else if (marks.visited(next))
-      marks.mark_twice(next);
-    else
-      marks.visit(next);
+    if (!dangle) marks.visit(next);
+    else if (marks.visited(next)) marks.mark_twice(next);
+    else marks.visit(next);
     cur = n;
     next = ring_walk_step(n, f, node);
   }
@@ -287,14 +288,16 @@ int export_face(std::string_view coverage, std::string_view vpf_path, std::strin
     return -2;
   }
   const std::string name = xp::upper(xp::cover_name(cov));
-  const item_pos inum = find_item(mch, name + "#"), iid = find_item(mch, name + "-ID"),
-                 iarea = find_item(mch, "AREA"), iper = find_item(mch, "PERIMETER");
+  const item_pos inum = find_item(mch, name + "#"), iid = find_item(mch, name + "-ID"), iarea = find_item(mch, "AREA"),
+                 iper = find_item(mch, "PERIMETER");
   const std::string dir = xp::prim_dir(vpf_path, tile);
   const std::string fac_path = xp::joined(dir, "fac"), rng_path = xp::joined(dir, "rng"),
                     fbr_path = xp::joined(dir, "fbr");
   vpf::vpf_table_rec fac = vpf::vpf_open_table(fac_path, vpf::DISK, "w+b", defstr);
-  vpf::vpf_table_rec rng = vpf::vpf_open_table(rng_path, vpf::DISK, "w+b", build_defstr(kPrimRng, cc, 0, cov, level, tile));
-  vpf::vpf_table_rec fbr = vpf::vpf_open_table(fbr_path, vpf::DISK, "w+b", build_defstr(kPrimFbr, cc, 0, cov, level, tile));
+  vpf::vpf_table_rec rng =
+      vpf::vpf_open_table(rng_path, vpf::DISK, "w+b", build_defstr(kPrimRng, cc, 0, cov, level, tile));
+  vpf::vpf_table_rec fbr =
+      vpf::vpf_open_table(fbr_path, vpf::DISK, "w+b", build_defstr(kPrimFbr, cc, 0, cov, level, tile));
   auto close_all = [&] {
     vm::palclsC(ch);
     vm::merclsC(mch);
@@ -311,8 +314,9 @@ int export_face(std::string_view coverage, std::string_view vpf_path, std::strin
             f_per = vpf::find_column("PERIMETER", fac);
   const int r_id = vpf::find_column("ID", rng), r_face = vpf::find_column("FACE_ID", rng),
             r_edge = vpf::find_column("START_EDGE", rng);
-  const int b_id = vpf::find_column("ID", fbr), b_cols[4] = {vpf::find_column("XMIN", fbr), vpf::find_column("YMIN", fbr),
-                                                             vpf::find_column("XMAX", fbr), vpf::find_column("YMAX", fbr)};
+  const int b_id = vpf::find_column("ID", fbr),
+            b_cols[4] = {vpf::find_column("XMIN", fbr), vpf::find_column("YMIN", fbr), vpf::find_column("XMAX", fbr),
+                         vpf::find_column("YMAX", fbr)};
   vm::informC(" Creating Face Table... ");
   vpf::row_type frow = vpf::row_malloc_init(fac), rrow = vpf::row_malloc_init(rng), brow = vpf::row_malloc_init(fbr);
   std::int32_t r = 1;
@@ -449,10 +453,8 @@ int clean_rings(std::string_view directory, const ConvCtrl* cc) {
     // Ids of faces are their row numbers: a face keeps its row even when
     // its first ring is dropped.
     vpf::row_type copy = vpf::row_cpy(frow.get(), fac.nfields, fac.header);
-    if (first_good)
-      xp::put_int(nfac, copy.get(), fr, first_good);
-    else if (fr >= 0)
-      vpf::null_table_element(fr, copy.get(), nfac);
+    if (first_good) xp::put_int(nfac, copy.get(), fr, first_good);
+    else if (fr >= 0) vpf::null_table_element(fr, copy.get(), nfac);
     vpf::write_next_row(copy.get(), nfac);
   }
   (void)next_ring_row;

@@ -64,8 +64,8 @@ void take(const ccf_statement& s, std::size_t i, std::string& field) {
 }
 
 std::string def_text(const column_text& c) {
-  return c.name + "=" + c.type + "," + c.count + "," + c.key + "," + c.description + "," + c.vdt + "," + c.tidx +
-         "," + c.narrative + ",:";
+  return c.name + "=" + c.type + "," + c.count + "," + c.key + "," + c.description + "," + c.vdt + "," + c.tidx + "," +
+         c.narrative + ",:";
 }
 
 int read_int(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int col) {
@@ -235,8 +235,7 @@ std::string fit_column_def(const ccf_primitive_class* block, column_text c) {
     if (tidx.size() > 12) tidx.resize(12);
     if (tidx != c.tidx && tidx != "-" && vpf::vpfillegal_name(tidx, vpf::VPF_FILE_NAME) != 0)
       xp::inform(" Illegal thematic index name %1% for column %2%.", tidx, c.name);
-    else
-      c.tidx = tidx;
+    else c.tidx = tidx;
     take(*s, 8, c.narrative);
   }
   return def_text(c);
@@ -257,13 +256,13 @@ std::string create_fit_definition(std::string_view fit_name, const ConvCtrl* cc,
   const ccf_primitive_class* block = first_block(cc, kFitBlocks[k]);
   const std::string pre = std::string(kFitNames[k]).substr(0, 2);
   out += fit_column_def(block, {"id", "I", "1", "P", "Relation primary key"});
-  out += fit_column_def(block, {"prim_id", "I", "1", "N", "Primitive id (foreign key to primitive table)", "-",
-                                pre + "fitpid.fti"});
+  out += fit_column_def(
+      block, {"prim_id", "I", "1", "N", "Primitive id (foreign key to primitive table)", "-", pre + "fitpid.fti"});
   if (tiled) out += fit_column_def(block, {"tile_id", "S", "1", "N", "Tile reference id", "-", pre + "fittid.fti"});
-  out += fit_column_def(block, {"fc_id", "I", "1", "N", "Feature class id (foreign key to FCA)", "-",
-                                pre + "fitfc.fti"});
-  out += fit_column_def(block, {"feature_id", "I", "1", "N", "Feature id (foreign key to feature table)", "-",
-                                pre + "fitfid.fti"});
+  out +=
+      fit_column_def(block, {"fc_id", "I", "1", "N", "Feature class id (foreign key to FCA)", "-", pre + "fitfc.fti"});
+  out += fit_column_def(
+      block, {"feature_id", "I", "1", "N", "Feature id (foreign key to feature table)", "-", pre + "fitfid.fti"});
   return out + ";";
 }
 

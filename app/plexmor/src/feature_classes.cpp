@@ -125,8 +125,8 @@ int export_feature_classes(std::string_view coverage, std::string_view vpf_cover
       } else if (!join_blocks(mdir, vcov, tile_id, cc, def)) {
         skip_kind = true;
       } else {
-        const int st = export_feature(cov, mdir, atab, vcov, ftab, tile, tile_id, kind, "", cc, def, subclasses, 1,
-                                      quality);
+        const int st =
+            export_feature(cov, mdir, atab, vcov, ftab, tile, tile_id, kind, "", cc, def, subclasses, 1, quality);
         if (st < 0) return -1;
         if (st == 0) schema_rows(vcov, stem_of(ftab), def, cc);
       }
@@ -141,7 +141,8 @@ int export_feature_classes(std::string_view coverage, std::string_view vpf_cover
         continue;
       }
       if (!join_blocks(mdir, vcov, tile_id, cc, b)) continue;
-      const int st = export_feature(cov, mdir, atab, vcov, ftab, tile, tile_id, kind, "", cc, b, subclasses, 0, quality);
+      const int st =
+          export_feature(cov, mdir, atab, vcov, ftab, tile, tile_id, kind, "", cc, b, subclasses, 0, quality);
       if (st < 0) return -1;
       if (st == 0) schema_rows(vcov, stem_of(ftab), b, cc);
     }
@@ -173,8 +174,8 @@ int export_feature_classes(std::string_view coverage, std::string_view vpf_cover
       switch (kind) {
         case 6:
           ftab = has_table(first) ? with_suffix(*first->table, ".tft") : sub + ".tft";
-          atab = first && first->source_table && *first->source_table != "#" ? *first->source_table
-                                                                             : up + ".TAT" + usub;
+          atab =
+              first && first->source_table && *first->source_table != "#" ? *first->source_table : up + ".TAT" + usub;
           break;
         case 7: {
           const char* sfx = section_join ? ".ljt" : ".lft";

@@ -26,7 +26,7 @@ std::string feature_type_letter(std::string_view table_path);
 void create_spatial_indexes(std::string_view coverage, std::string_view coverage_path, std::string_view tile_name);
 int setvdt(std::string_view coverage_directory, std::string_view feature_table, std::string_view column,
            std::string_view lookup_directory, std::string_view lookup_table, const ConvCtrl* cc);
-int create_narrative(std::string_view table_path, std::string_view text_file, int width,
-                     std::string_view description, const ConvCtrl* cc, std::string_view table_name);
+int create_narrative(std::string_view table_path, std::string_view text_file, int width, std::string_view description,
+                     const ConvCtrl* cc, std::string_view table_name);
 
 }  // namespace plx

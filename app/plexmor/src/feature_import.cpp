@@ -41,8 +41,7 @@ using import_tables::join;
 bool iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -64,8 +63,7 @@ bool decode(const mero_table_rec& h, int item, const char* rec, int reclen, doub
 
 double arc_length(const vm::ArcRecord& a) {
   double len = 0;
-  for (int i = 1; i < a.n; ++i)
-    len += std::hypot(a.xy[2 * i] - a.xy[2 * i - 2], a.xy[2 * i + 1] - a.xy[2 * i - 1]);
+  for (int i = 1; i < a.n; ++i) len += std::hypot(a.xy[2 * i] - a.xy[2 * i - 2], a.xy[2 * i + 1] - a.xy[2 * i - 1]);
   return len;
 }
 
@@ -75,17 +73,12 @@ int cover_id_item(int kind) {
   switch (kind) {
     case 1:
     case 3:
-    case 11:
-      return 4;
-    case 2:
-      return 7;
-    case 4:
-      return 3;
+    case 11: return 4;
+    case 2: return 7;
+    case 4: return 3;
     case 6:
-    case 8:
-      return 2;
-    default:
-      return 0;
+    case 8: return 2;
+    default: return 0;
   }
 }
 
@@ -100,30 +93,24 @@ bool is_primitive_column(std::string_view column, int kind) {
   };
   switch (kind) {
     case 1:
-    case 4:
-      return any(points);
+    case 4: return any(points);
     case 2:
-    case 8:
-      return any(edges);
+    case 8: return any(edges);
     case 3:
-    case 11:
-      return any(faces);
-    case 6:
-      return any(texts);
-    default:
-      return false;
+    case 11: return any(faces);
+    case 6: return any(texts);
+    default: return false;
   }
 }
 
 bool plain_table_name(std::string_view name) {
   if (name.empty()) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-  });
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; });
 }
 
-int add_columns_to_merodef(const vpf::vpf_table_rec& table, mero_table_rec& handle, const char* feature_class,
-                           int kind, convmap& map, const ConvCtrl* cc) {
+int add_columns_to_merodef(const vpf::vpf_table_rec& table, mero_table_rec& handle, const char* feature_class, int kind,
+                           convmap& map, const ConvCtrl* cc) {
   const int ch = static_cast<int>(handle.channel);
   // Columns that feed items the table already has, and those it skips.
   std::vector<std::size_t> existing;
@@ -645,7 +632,8 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
       if (!e.skip && e.item_index >= 0) vpf_column_to_items(t, row, handle, e, rec.data(), reclen);
   };
   auto node_items = [&](int node) {
-    const int arc = node >= 0 && node < static_cast<int>(node_arcs.size()) ? node_arcs[static_cast<std::size_t>(node)] : 0;
+    const int arc =
+        node >= 0 && node < static_cast<int>(node_arcs.size()) ? node_arcs[static_cast<std::size_t>(node)] : 0;
     encode(handle, 1, arc, nullptr, rec.data(), reclen);
     encode(handle, 2, node, nullptr, rec.data(), reclen);
   };
@@ -736,8 +724,7 @@ int import_cft(std::string_view library_path, std::string_view tile_name, std::s
   const std::string coverage(coverage_in), cov_path(vpf_coverage_path);
   const std::string cov_name = import_tables::short_name(cov_path.c_str());
   int32_t count = 0;
-  const std::vector<std::string> classes =
-      vpf::coverage_feature_class_names(library_path, cov_name, count);
+  const std::vector<std::string> classes = vpf::coverage_feature_class_names(library_path, cov_name, count);
   if (count < 0) {
     vm::informC(" import_cft::Error in coverage_feature_class_names.");
     return -1;
@@ -800,8 +787,7 @@ int import_cft(std::string_view library_path, std::string_view tile_name, std::s
         const std::string path = std::string(mdir) + "!" + name;
         vm::meschrC(name.c_str());
         vm::informC(" Creating %1%...");
-        if (define_mero_table(path, handle) != 0 ||
-            add_columns_to_merodef(last, handle, fc.c_str(), 0, map, cc) != 0) {
+        if (define_mero_table(path, handle) != 0 || add_columns_to_merodef(last, handle, fc.c_str(), 0, map, cc) != 0) {
           vm::meschrC(path.c_str());
           vm::informC(" Error creating %1%.");
           if (handle.channel) vm::merclsC(static_cast<int>(handle.channel));

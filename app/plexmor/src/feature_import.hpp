@@ -20,8 +20,8 @@ bool is_primitive_column(std::string_view column, int kind);
 bool plain_table_name(std::string_view name);
 // Items for the columns of a table in the table open on the handle's
 // channel; the map's entries name the items they feed. 0 or -1.
-int add_columns_to_merodef(const vpf::vpf_table_rec& table, mero_table_rec& handle, const char* feature_class,
-                           int kind, convmap& map, const ConvCtrl* cc);
+int add_columns_to_merodef(const vpf::vpf_table_rec& table, mero_table_rec& handle, const char* feature_class, int kind,
+                           convmap& map, const ConvCtrl* cc);
 // Creates the attribute table of a kind with the items of both tables:
 // 0, -1, or -3 when the table cannot be created (the coverage is deleted).
 int create_attribute_table(const vpf::vpf_table_rec* feature_table, const vpf::vpf_table_rec* primitive_table,

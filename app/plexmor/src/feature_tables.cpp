@@ -239,8 +239,8 @@ int export_text_feature_table(std::string_view coverage, std::string_view vpf_co
     if (!t.fp) return -1;
     start = t.nrows;
   } else {
-    const std::string def = xp::header_start(feature_table, "Text Feature Table", cc) + id_column_def(block) + "txt_id" +
-                            (tile_id > 0 ? "=K,1,F," : "=I,1,F,") + key_tail(2213) + ";";
+    const std::string def = xp::header_start(feature_table, "Text Feature Table", cc) + id_column_def(block) +
+                            "txt_id" + (tile_id > 0 ? "=K,1,F," : "=I,1,F,") + key_tail(2213) + ";";
     t = vpf::vpf_open_table(path, vpf::DISK, "w+b", def);
     if (!t.fp) return -1;
   }
@@ -382,8 +382,8 @@ int export_feature(std::string_view coverage, std::string_view mero_dir, std::st
     }
     vpf::vpf_close_table(fcs);
     key_from_item = !key.empty() && item_supplies_column(h, block, key);
-    const std::vector<std::string> skip = source ? std::vector<std::string>{}
-                                                 : excluded_item_names(kind, coverage, subclass, quality, group);
+    const std::vector<std::string> skip =
+        source ? std::vector<std::string>{} : excluded_item_names(kind, coverage, subclass, quality, group);
     mero_to_vpf_def_str(h, &skip, cc, block, renames, renamed, status, nullptr);
     if (status != 0) {
       vpf::vpf_close_table(t);
@@ -478,8 +478,8 @@ int export_feature(std::string_view coverage, std::string_view mero_dir, std::st
       }
       const vpf::vpf_column_def& d = prim.header[static_cast<std::size_t>(c_back)];
       if (d.type != 'I') {
-        xp::inform("  export_feature(): Invalid back pointer column type <%1%:%2%> in %3%", back, std::string(1, d.type),
-                   ppath);
+        xp::inform("  export_feature(): Invalid back pointer column type <%1%:%2%> in %3%", back,
+                   std::string(1, d.type), ppath);
         return finish(-1);
       }
       if (d.count != 1) {
@@ -520,7 +520,8 @@ int export_feature(std::string_view coverage, std::string_view mero_dir, std::st
     }
     const char ty = t.header[static_cast<std::size_t>(c_tile)].type;
     if (ty != 'I' && ty != 'S') {
-      xp::inform("  export_feature(): Invalid TILE_ID column type <%1%:%2%> in %3%", "TILE_ID", std::string(1, ty), fpath);
+      xp::inform("  export_feature(): Invalid TILE_ID column type <%1%:%2%> in %3%", "TILE_ID", std::string(1, ty),
+                 fpath);
       return finish(-1);
     }
   }
@@ -569,10 +570,8 @@ int export_feature(std::string_view coverage, std::string_view mero_dir, std::st
     if (kind == 6 && text_offset > 0 && c_key >= 0)
       store_key(t, row.get(), c_key, read_key(t, row.get(), c_key) + text_offset, 0);
     if (!tile.empty()) {
-      if (key_is_k)
-        store_key(t, row.get(), c_key, read_key(t, row.get(), c_key), tile_id);
-      else if (c_tile >= 0)
-        xp::put_int(t, row.get(), c_tile, tile_id);
+      if (key_is_k) store_key(t, row.get(), c_key, read_key(t, row.get(), c_key), tile_id);
+      else if (c_tile >= 0) xp::put_int(t, row.get(), c_tile, tile_id);
     }
     if (vpf::write_next_row(row.get(), t) < 0) return finish(-1);
     if (c_back >= 0) {
@@ -732,7 +731,8 @@ int update_region_foreign_key(std::string_view coverage, std::string_view featur
   int region = 0, poly = 0;
   while (vm::rxprdC(rxp, &region, &poly) == 0)
     if (region >= 1 && region < 10000000) {
-      if (static_cast<std::size_t>(region) >= first_poly.size()) first_poly.resize(static_cast<std::size_t>(region) + 1, -1);
+      if (static_cast<std::size_t>(region) >= first_poly.size())
+        first_poly.resize(static_cast<std::size_t>(region) + 1, -1);
       if (first_poly[static_cast<std::size_t>(region)] < 0) first_poly[static_cast<std::size_t>(region)] = poly;
     }
   vm::rxpclsC(rxp);
@@ -741,7 +741,8 @@ int update_region_foreign_key(std::string_view coverage, std::string_view featur
     vpf::row_type row = vpf::read_row_at(i, t);
     if (!row) break;
     const std::int32_t r = i - start_rows;
-    const std::int32_t p = static_cast<std::size_t>(r) < first_poly.size() ? first_poly[static_cast<std::size_t>(r)] : -1;
+    const std::int32_t p =
+        static_cast<std::size_t>(r) < first_poly.size() ? first_poly[static_cast<std::size_t>(r)] : -1;
     if (p < 0) {
       vm::mesintC(r);
       vm::meschrC(sub.c_str());

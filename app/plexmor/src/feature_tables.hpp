@@ -14,8 +14,8 @@ namespace plx {
 
 // Adds the relation row to the coverage's fcs unless it is there: 0, or -1
 // when the table cannot be opened or written.
-int register_fcs_row(std::string_view vpf_coverage, std::string feature_class, std::string table1,
-                     std::string key1, std::string table2, std::string key2, const ConvCtrl* cc);
+int register_fcs_row(std::string_view vpf_coverage, std::string feature_class, std::string table1, std::string key1,
+                     std::string table2, std::string key2, const ConvCtrl* cc);
 // Gives the complex class the relations of a component class: 0 or -1.
 int update_complex_fcs(std::string_view vpf_coverage, std::string_view complex_class, std::string_view component);
 
@@ -25,10 +25,9 @@ int export_feature(std::string_view coverage, std::string_view mero_dir, std::st
                    std::int32_t tile_id, int kind, std::string_view subclass, const ConvCtrl* cc,
                    const ccf_feature_class* block, const std::vector<text_subclass>& subclasses, int relation,
                    int quality);
-int export_text_feature_table(std::string_view coverage, std::string_view vpf_coverage,
-                              std::string_view feature_table, std::string_view subclass, std::string_view tile,
-                              std::int32_t tile_id, std::int32_t text_offset, const ConvCtrl* cc,
-                              const ccf_feature_class* block);
+int export_text_feature_table(std::string_view coverage, std::string_view vpf_coverage, std::string_view feature_table,
+                              std::string_view subclass, std::string_view tile, std::int32_t tile_id,
+                              std::int32_t text_offset, const ConvCtrl* cc, const ccf_feature_class* block);
 void add_primitive_fcs_rows(std::string_view vpf_coverage, std::string_view feature_class,
                             std::string_view feature_table, std::string_view key, std::string_view primitive_table,
                             std::string_view back_pointer, const ConvCtrl* cc);

@@ -26,8 +26,8 @@ namespace plx {
 namespace {
 
 using text::iequal;
-using text::rtrim;
 using text::join_path;
+using text::rtrim;
 using vm::base::lower;
 
 using vpf::vpf_column_def;
@@ -147,8 +147,8 @@ void truncate_itemname(std::string_view name, std::string& out, int count, char 
     case 'Y':
     case 'Z': keep = count > 1 ? L - 2 : L; break;
     case 'D': {
-      const bool ends = name.size() >= 4 && (iequal(name.substr(name.size() - 4), "DATE") ||
-                                              iequal(name.substr(name.size() - 4), "TIME"));
+      const bool ends = name.size() >= 4 &&
+                        (iequal(name.substr(name.size() - 4), "DATE") || iequal(name.substr(name.size() - 4), "TIME"));
       keep = ends ? std::min<int>(11 - d, static_cast<int>(name.size()) - 4) : 11 - d;
       break;
     }
@@ -304,7 +304,8 @@ int field_to_item_struct(const vpf_table_rec& table, const char* feature_class, 
       vm::informC(text);
       return -1;
     }
-    if (edit_itemdef(cb, c, name, type, width, output, decimals) != 0) edit_itemdef(nullptr, c, name, type, width, output, decimals);
+    if (edit_itemdef(cb, c, name, type, width, output, decimals) != 0)
+      edit_itemdef(nullptr, c, name, type, width, output, decimals);
     const int n = c.count;
     std::string base;
     truncate_itemname(name, base, n, c.type);
@@ -342,25 +343,19 @@ int field_to_item_struct(const vpf_table_rec& table, const char* feature_class, 
         const char* axes = c.type == 'C' || c.type == 'B' ? "XY" : "XYZ";
         for (int k = 1; k <= n; ++k)
           for (const char* a = axes; *a; ++a) {
-            if (n == 1)
-              std::snprintf(buf, sizeof buf, "%s_%c", base.c_str(), *a);
-            else
-              std::snprintf(buf, sizeof buf, "%s_%c%d", base.c_str(), *a, k);
+            if (n == 1) std::snprintf(buf, sizeof buf, "%s_%c", base.c_str(), *a);
+            else std::snprintf(buf, sizeof buf, "%s_%c%d", base.c_str(), *a, k);
             mk.make(buf, type, width, output, decimals);
           }
         break;
       }
       case 'D':
         for (int k = 1; k <= n; ++k) {
-          if (n == 1)
-            std::snprintf(buf, sizeof buf, "%s_DATE", base.c_str());
-          else
-            std::snprintf(buf, sizeof buf, "%s_DATE%d", base.c_str(), k);
+          if (n == 1) std::snprintf(buf, sizeof buf, "%s_DATE", base.c_str());
+          else std::snprintf(buf, sizeof buf, "%s_DATE%d", base.c_str(), k);
           mk.make(buf, type, width, output, decimals);
-          if (n == 1)
-            std::snprintf(buf, sizeof buf, "%s_TIME", base.c_str());
-          else
-            std::snprintf(buf, sizeof buf, "%s_TIME%d", base.c_str(), k);
+          if (n == 1) std::snprintf(buf, sizeof buf, "%s_TIME", base.c_str());
+          else std::snprintf(buf, sizeof buf, "%s_TIME%d", base.c_str(), k);
           mk.make(buf, kCharItem, 8, 8, -1);
         }
         break;
@@ -368,10 +363,8 @@ int field_to_item_struct(const vpf_table_rec& table, const char* feature_class, 
         static constexpr const char* kParts[3] = {"ID", "TID", "XID"};
         for (int k = 1; k <= n; ++k)
           for (const char* p : kParts) {
-            if (n == 1)
-              std::snprintf(buf, sizeof buf, "%s_%s", base.c_str(), p);
-            else
-              std::snprintf(buf, sizeof buf, "%s_%s%d", base.c_str(), p, k);
+            if (n == 1) std::snprintf(buf, sizeof buf, "%s_%s", base.c_str(), p);
+            else std::snprintf(buf, sizeof buf, "%s_%s%d", base.c_str(), p, k);
             mk.make(buf, type, width, output, decimals);
           }
         break;
@@ -434,13 +427,12 @@ int add_mero_items(mero_table_rec& target, const mero_table_rec* extra) {
   mero_item_list& l = *target.items;
   const int ch = static_cast<int>(target.channel);
   vm::feat::ItemBatch batch(ch);  // the items are written once, together
-  const auto values = [&](const mero_item_def& d, std::string& alt, int (&v)[6]) {
+  const auto values = [&](const mero_item_def& d, std::string& alt, int(&v)[6]) {
     // protect, access, key level, key type, index, occurance
     int def[6] = {0, 0, -1, 0, -1, -1};
     std::copy(std::begin(def), std::end(def), std::begin(v));
     alt.clear();
-    if (!extra || !extra->items || d.extra_index < 0 ||
-        d.extra_index >= static_cast<int>(extra->items->records.size()))
+    if (!extra || !extra->items || d.extra_index < 0 || d.extra_index >= static_cast<int>(extra->items->records.size()))
       return;
     const mero_item_record& r = extra->items->records[static_cast<std::size_t>(d.extra_index)];
     alt = r.text(kOffAltName, 16);
@@ -475,8 +467,7 @@ int add_mero_items(mero_table_rec& target, const mero_table_rec* extra) {
       int def5[5] = {};
       if (made[static_cast<std::size_t>(i)] && vm::merexiC(ch, d.name.c_str(), def5) > 0 && def5[0] > 0)
         d.position = def5[0];
-      else
-        d.position = 0;
+      else d.position = 0;
     }
   }
   const int total = std::min<int>(l.total_count, static_cast<int>(l.defs.size()));
@@ -596,8 +587,7 @@ int build_lut(int, const vpf_table_rec& vdt, std::string_view feature_table, std
       vm::merencC(defv[0], defv[1], defv[2], defv[3], 0, rtrim(text_value(vdt, *row, fval)).c_str(), reclen,
                   rec.data());
     }
-    vm::merencC(defd[0], defd[1], defd[2], defd[3], 0, rtrim(text_value(vdt, *row, fdes)).c_str(), reclen,
-                rec.data());
+    vm::merencC(defd[0], defd[1], defd[2], defd[3], 0, rtrim(text_value(vdt, *row, fdes)).c_str(), reclen, rec.data());
     vm::merputC(ch, ++out, rec.data());
   }
   vm::merclsC(ch);

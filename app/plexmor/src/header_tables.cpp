@@ -56,7 +56,8 @@ void set_col(vpf_table_rec& t, vpf::vpf_row* row, std::string_view column, std::
   if (c >= 0) vpf::init_vpf_field(t, row, c, std::string(text));
 }
 
-std::string column_text(const vpf_table_rec& t, const vpf::vpf_row* row, std::string_view column, bool* found = nullptr) {
+std::string column_text(const vpf_table_rec& t, const vpf::vpf_row* row, std::string_view column,
+                        bool* found = nullptr) {
   const int c = vpf::find_column(column, t);
   if (found) *found = c >= 0;
   if (c < 0) return {};
@@ -104,8 +105,26 @@ int export_dht(std::string_view, std::string_view database_path, const ConvCtrl*
   }
   vpf::row_type row = vpf::row_malloc_init(t);
   fill_defaults(t, row.get(),
-                {"1", "          ", " ", " ", "None Specified", "VPFEXPORT", "  ", "1", "1", "1", "U", "NO", " ",
-                 "UNRESTRICTED", "DIGEST", "19910601000000.00000", "1", "1", "1.0.0", " "});
+                {"1",
+                 "          ",
+                 " ",
+                 " ",
+                 "None Specified",
+                 "VPFEXPORT",
+                 "  ",
+                 "1",
+                 "1",
+                 "1",
+                 "U",
+                 "NO",
+                 " ",
+                 "UNRESTRICTED",
+                 "DIGEST",
+                 "19910601000000.00000",
+                 "1",
+                 "1",
+                 "1.0.0",
+                 " "});
   set_col(t, row.get(), "database_name", last_part(db));
   set_col(t, row.get(), "database_desc", db);
   set_col(t, row.get(), "edition_date", now_date());
@@ -263,8 +282,9 @@ int export_grt(std::string_view, std::string_view library_path, int units, int s
     std::vector<Check> checks = {{"units", ucode, uname, vpf::lookup_grt_units, "UNITS"},
                                  {"ellipsoid_name", scode, sname, vpf::lookup_grt_ellipsoid, "ELLIPSOID"}};
     if (has_dc) checks.push_back({"geo_datum_code", dcode, dname, vpf::lookup_grt_datum, "GEODETIC DATUM"});
-    checks.push_back(has_pc ? Check{"projection_code", xp::rtrim(pcode), pname, vpf::lookup_grt_projection, "PROJECTION"}
-                            : Check{"projection_name", xp::rtrim(pname), pname, vpf::lookup_grt_projection, "PROJECTION"});
+    checks.push_back(has_pc
+                         ? Check{"projection_code", xp::rtrim(pcode), pname, vpf::lookup_grt_projection, "PROJECTION"}
+                         : Check{"projection_name", xp::rtrim(pname), pname, vpf::lookup_grt_projection, "PROJECTION"});
     for (const Check& c : checks) {
       const std::string stored = column_text(t, row.get(), c.column);
       if (xp::iequal(stored, xp::rtrim(c.mine))) continue;
@@ -279,8 +299,8 @@ int export_grt(std::string_view, std::string_view library_path, int units, int s
   } else {
     row = vpf::row_malloc_init(t);
     fill_defaults(t, row.get(), {"1", "GEO", " ", " ", " ", "UNKNOWN", "000", "UNKNOWN", "000", "UNKNOWN", "000", " ",
-                                 " ", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
-                                 "0", "0", "0", "0", "0"});
+                                 " ", "0",   "0", "0", "0", "0",       "0",   "0",       "0",   "0",       "0",   "0",
+                                 "0", "0",   "0", "0", "0", "0",       "0",   "0",       "0",   "0"});
     set_col(t, row.get(), "units", ucode);
     set_col(t, row.get(), "ellipsoid_name", scode);
     set_col(t, row.get(), "ellipsoid_detail", sname);
@@ -294,7 +314,8 @@ int export_grt(std::string_view, std::string_view library_path, int units, int s
   const char* pnames[] = {"parameter1", "parameter2", "parameter3", "parameter4"};
   for (int i = 0; i < 4; ++i)
     xp::put_real(t, row.get(), vpf::find_column(pnames[i], t),
-                 units == 4 ? static_cast<double>(FLT_MAX) : static_cast<double>(static_cast<float>(parameters[static_cast<std::size_t>(i)])));
+                 units == 4 ? static_cast<double>(FLT_MAX)
+                            : static_cast<double>(static_cast<float>(parameters[static_cast<std::size_t>(i)])));
   xp::put_real(t, row.get(), vpf::find_column("false_origin_X", t), x_shift == 0 ? FLT_MAX : x_shift);
   xp::put_real(t, row.get(), vpf::find_column("false_origin_Y", t), y_shift == 0 ? FLT_MAX : y_shift);
   apply_header_sets("GRT", t, row.get(), cc, existed, 0);
@@ -322,8 +343,9 @@ int export_lht(std::string_view, std::string_view library_path, std::string_view
     if (stored.empty() || stored[0] < code[0]) set_col(t, row.get(), "data_struct_code", code);
   } else {
     row = vpf::row_malloc_init(t);
-    fill_defaults(t, row.get(), {"1", "VPFEXPORT", " ", " ", " ", " ", "UNKNOWN", "UNKNOWN", "UNKNOWN", "UNKNOWN",
-                                 "00000000000000.00000", "U", "NO", "00000000000000.00000", "UNRESTRICTED"});
+    fill_defaults(t, row.get(),
+                  {"1", "VPFEXPORT", " ", " ", " ", " ", "UNKNOWN", "UNKNOWN", "UNKNOWN", "UNKNOWN",
+                   "00000000000000.00000", "U", "NO", "00000000000000.00000", "UNRESTRICTED"});
     set_col(t, row.get(), "library_name", library_name);
     set_col(t, row.get(), "description", lib);
     set_col(t, row.get(), "data_struct_code", code);
@@ -416,8 +438,8 @@ int export_cat(std::string_view coverage, std::string_view library_path, std::st
   return 0;
 }
 
-int export_dqt(std::string_view, int vpf_level, std::string_view coverage_path, std::string_view tile_path,
-               int units, int, const ConvCtrl* cc) {
+int export_dqt(std::string_view, int vpf_level, std::string_view coverage_path, std::string_view tile_path, int units,
+               int, const ConvCtrl* cc) {
   if (vpf_level < 0) {
     char buf[80];
     std::snprintf(buf, sizeof buf, " Can not output DQT, invalid VPF level %d ", vpf_level);
@@ -463,10 +485,32 @@ int export_dqt(std::string_view, int vpf_level, std::string_view coverage_path, 
   vpf::prj_iunit(units, ucode, uname);
   vpf::row_type row = vpf::row_malloc_init(t);
   fill_defaults(t, row.get(),
-                {"1", " ", " ", "UNKNOWN", "UNKNOWN", "UNKNOWN", "UNKNOWN", "00000000000000.00000",
-                 "00000000000000.00000", "VPF", "00000000000000.00000", "00000000000000.00000",
-                 "00000000000000.00000", "UNKNOWN", "UNKNOWN", "UNKNOWN", "N/A", "UNKNOWN", " ", "UNKNOWN", " ",
-                 "UNKNOWN", "N/A", "UNKNOWN", "N/A", "Comments . . . "});
+                {"1",
+                 " ",
+                 " ",
+                 "UNKNOWN",
+                 "UNKNOWN",
+                 "UNKNOWN",
+                 "UNKNOWN",
+                 "00000000000000.00000",
+                 "00000000000000.00000",
+                 "VPF",
+                 "00000000000000.00000",
+                 "00000000000000.00000",
+                 "00000000000000.00000",
+                 "UNKNOWN",
+                 "UNKNOWN",
+                 "UNKNOWN",
+                 "N/A",
+                 "UNKNOWN",
+                 " ",
+                 "UNKNOWN",
+                 " ",
+                 "UNKNOWN",
+                 "N/A",
+                 "UNKNOWN",
+                 "N/A",
+                 "Comments . . . "});
   if (existed && t.nrows > 0) {
     vpf::row_type first = vpf::fetch_row(1, t);
     if (first) row = std::move(first);

@@ -14,8 +14,7 @@ int export_dht(std::string_view coverage, std::string_view database_path, const 
 int export_lat(std::string_view coverage, std::string_view database_path, std::string_view library_name,
                const ConvCtrl* cc, const double* also = nullptr);
 int export_grt(std::string_view coverage, std::string_view library_path, int units, int spheroid, int projection,
-               int datum, std::span<const double, 15> parameters, double x_shift, double y_shift,
-               const ConvCtrl* cc);
+               int datum, std::span<const double, 15> parameters, double x_shift, double y_shift, const ConvCtrl* cc);
 int export_lht(std::string_view coverage, std::string_view library_path, std::string_view library_name, int level,
                const ConvCtrl* cc);
 int export_cat(std::string_view coverage, std::string_view library_path, std::string_view coverage_name, int level,

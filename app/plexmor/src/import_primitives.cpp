@@ -238,14 +238,9 @@ int import_primitives(const char* primitive_dir, const char* coverage, int /*til
       if (vm::labexiC(coverage)) return 0;
       report1(" Creating lab file for %1%...", name);
       return create_lab(coverage) == 0 ? 0 : -1;
-    case 3:
-      report1(" Creating txt file for %1%...", name);
-      return import_txt(primitive_dir, coverage) == 0 ? 0 : -1;
-    case 4:
-      report1(" Creating lab file for %1%...", name);
-      return import_end(primitive_dir, coverage) == 0 ? 0 : -1;
-    default:
-      return 0;
+    case 3: report1(" Creating txt file for %1%...", name); return import_txt(primitive_dir, coverage) == 0 ? 0 : -1;
+    case 4: report1(" Creating lab file for %1%...", name); return import_end(primitive_dir, coverage) == 0 ? 0 : -1;
+    default: return 0;
   }
 }
 
@@ -399,8 +394,8 @@ int write_empty_pal(int channel) {
   return pal_write(channel, word, empty);
 }
 
-int add_ring_to_pal(int32_t start_edge, const vpf_table_rec& edg, const edge_arc_map& map, edge_rec& edge,
-                    int32_t face, int32_t& node, pal_rec& pal, std::unordered_set<int64_t>* walked) {
+int add_ring_to_pal(int32_t start_edge, const vpf_table_rec& edg, const edge_arc_map& map, edge_rec& edge, int32_t face,
+                    int32_t& node, pal_rec& pal, std::unordered_set<int64_t>* walked) {
   // A ring passes each edge at most twice (once on each side); a walk that
   // goes on longer follows damaged links and never comes back.
   const int64_t limit = 2 * static_cast<int64_t>(std::max(edg.nrows, 0)) + 1;

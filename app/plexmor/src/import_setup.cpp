@@ -154,8 +154,7 @@ int import_tic(const char* coverage) {
     vm::informC(" Error open TIC file.");
     return -1;
   }
-  const vm::TicRecord tics[4] = {
-      {box[0], box[1], 1}, {box[2], box[1], 2}, {box[2], box[3], 3}, {box[0], box[3], 4}};
+  const vm::TicRecord tics[4] = {{box[0], box[1], 1}, {box[2], box[1], 2}, {box[2], box[3], 3}, {box[0], box[3], 4}};
   for (const vm::TicRecord& t : tics) {
     int word = 0;
     if (vm::ticwtC(ch, &word, &t) != 0) {

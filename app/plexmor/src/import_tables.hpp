@@ -17,13 +17,9 @@ inline std::string join(std::string_view dir, std::string_view name) {
   return p + std::string(name);
 }
 
-inline std::string join(const char* dir, std::string_view name) {
-  return join(std::string_view(dir ? dir : ""), name);
-}
+inline std::string join(const char* dir, std::string_view name) { return join(std::string_view(dir ? dir : ""), name); }
 
-inline vpf::vpf_table_rec open_read(const std::string& path) {
-  return vpf::vpf_open_table(path, vpf::DISK, "rb", "");
-}
+inline vpf::vpf_table_rec open_read(const std::string& path) { return vpf::vpf_open_table(path, vpf::DISK, "rb", ""); }
 
 inline bool is_open(const vpf::vpf_table_rec& t) { return t.status == 1 && t.fp; }
 

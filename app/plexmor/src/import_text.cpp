@@ -92,7 +92,8 @@ void textrec_2_annorec(int32_t row, float default_height, const vpf::text_rec& t
   std::memcpy(a.text, text.string.data(), len);
   a.nchar = static_cast<int32_t>(len);
   const std::vector<vpf::coord_xy>& p = text.coord;
-  const int32_t npts = static_cast<int32_t>(std::min<std::size_t>(p.size(), static_cast<std::size_t>(std::max(text.npts, 0))));
+  const int32_t npts =
+      static_cast<int32_t>(std::min<std::size_t>(p.size(), static_cast<std::size_t>(std::max(text.npts, 0))));
   if (npts < 1) {
     // Nothing to place the text by: it keeps an empty shape.
     vm::mesintC(row);
@@ -127,35 +128,27 @@ void textrec_2_annorec(int32_t row, float default_height, const vpf::text_rec& t
   a.nskip = 0;
 }
 
-void vpftbl_2_annorec(const vpf_table_rec& t, const vpf::vpf_row* row, int level, int height, int textgap,
-                      int symbol, vm::AnnoRecord& a) {
+void vpftbl_2_annorec(const vpf_table_rec& t, const vpf::vpf_row* row, int level, int height, int textgap, int symbol,
+                      vm::AnnoRecord& a) {
   if (level >= 0) {
     const char type = column_type(t, level);
-    if (type == 'I' || type == 'S')
-      a.level = int_value(t, row, level);
-    else
-      vm::informC(" vpftbl_2_annorec: LEVEL field in table not type S or I.");
+    if (type == 'I' || type == 'S') a.level = int_value(t, row, level);
+    else vm::informC(" vpftbl_2_annorec: LEVEL field in table not type S or I.");
   }
   if (height >= 0) {
     const char type = column_type(t, height);
-    if (type == 'F' || type == 'R')
-      a.height = real_value(t, row, height);
-    else
-      vm::informC(" vpftbl_2_annorec: HEIGHT field in table not type F or R.");
+    if (type == 'F' || type == 'R') a.height = real_value(t, row, height);
+    else vm::informC(" vpftbl_2_annorec: HEIGHT field in table not type F or R.");
   }
   if (textgap >= 0) {
     const char type = column_type(t, textgap);
-    if (type == 'F' || type == 'R')
-      a.gap = static_cast<float>(real_value(t, row, textgap));
-    else
-      vm::informC(" vpftbl_2_annorec: TEXTGAP field in table not type F or R.");
+    if (type == 'F' || type == 'R') a.gap = static_cast<float>(real_value(t, row, textgap));
+    else vm::informC(" vpftbl_2_annorec: TEXTGAP field in table not type F or R.");
   }
   if (symbol >= 0) {
     const char type = column_type(t, symbol);
-    if (type == 'I' || type == 'S')
-      a.symbol = int_value(t, row, symbol);
-    else
-      vm::informC(" vpftbl_2_annorec: SYMBOL field in table not type S or I.");
+    if (type == 'I' || type == 'S') a.symbol = int_value(t, row, symbol);
+    else vm::informC(" vpftbl_2_annorec: SYMBOL field in table not type S or I.");
   }
 }
 

@@ -22,8 +22,8 @@ void textrec_2_annorec(int32_t row, float default_height, const vpf::text_rec& t
 // Column numbers of the optional display columns of a text table; below 0
 // when a column is absent.
 struct text_columns {
-  int subclass = -1, level = -1, textgap = -1, symbol = -1, skip_ptr = -1, pos_per_word = -1, height = -1,
-      offset = -1, arrow = -1;
+  int subclass = -1, level = -1, textgap = -1, symbol = -1, skip_ptr = -1, pos_per_word = -1, height = -1, offset = -1,
+      arrow = -1;
 };
 text_columns find_text_columns(const vpf::vpf_table_rec& table);
 

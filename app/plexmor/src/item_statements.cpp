@@ -107,8 +107,8 @@ int count_additems(int kind, const ConvCtrl* ccf) {
   return n;
 }
 
-int count_mero_items(const vpf::vpf_table_rec& table, const mero_table_rec* extra, const ConvCtrl* ccf,
-                     convmap& map, int& ordinary, int& redefined) {
+int count_mero_items(const vpf::vpf_table_rec& table, const mero_table_rec* extra, const ConvCtrl* ccf, convmap& map,
+                     int& ordinary, int& redefined) {
   ordinary = redefined = 0;
   int sum = 0;
   const mero_item_list* xl = extra && extra->items ? extra->items.get() : nullptr;
@@ -117,7 +117,7 @@ int count_mero_items(const vpf::vpf_table_rec& table, const mero_table_rec* extr
     bool skip = false;
     if (i == 0 && xl && iequal(c.name, "ID")) {
       const bool first_is_id = !xl->records.empty() && (iequal(xl->records[0].vpf_column, "ID") ||
-                                                         iequal(xl->records[0].text(kOffName, 16), "ID"));
+                                                        iequal(xl->records[0].text(kOffName, 16), "ID"));
       skip = !first_is_id;
     }
     if (!skip && is_ignored_column(kImportGlobal, "", ccf, c.name)) skip = true;
@@ -176,7 +176,10 @@ int get_additem(const ccf_statement* s, mero_item_record& out) {
   switch (type) {
     case 1: output = 10; break;
     case 5: output = 3 * width; break;
-    case 6: output = 3 * width; decimals = 3; break;
+    case 6:
+      output = 3 * width;
+      decimals = 3;
+      break;
     default: break;
   }
   if (given(*s, 3)) output = number_arg(*s, 3);

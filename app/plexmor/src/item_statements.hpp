@@ -22,7 +22,6 @@ inline constexpr int kImportGlobal = -99;
 // Marks a width, output width or decimal count that a statement does not give.
 inline constexpr int kNotGiven = -9;
 
-
 bool is_ignored_column(int kind, std::string_view feature_class, const ConvCtrl* ccf, std::string_view column);
 int count_additems(int kind, const ConvCtrl* ccf);
 // Fills name, width, output width, decimals and type of the record image.

@@ -19,9 +19,7 @@ int itemtype_i(char letter) {
     case 'F': return kFloatItem;
     case 'I': return kIntItem;
     case 'N': return kNumItem;
-    default:
-      vm::informC(" itemtype_i: Invalid item type.");
-      return -1;
+    default: vm::informC(" itemtype_i: Invalid item type."); return -1;
   }
 }
 
@@ -51,9 +49,7 @@ int item_width_ok(int type, int width) {
     case kNumItem: return width >= 1 && width <= 16;
     case kBinItem: return width == 2 || width == 4;
     case kFloatItem: return width == 4 || width == 8;
-    default:
-      vm::informC(" item_width_ok: Invalid item type.");
-      return 0;
+    default: vm::informC(" item_width_ok: Invalid item type."); return 0;
   }
 }
 

@@ -225,11 +225,10 @@ int export_join_table(std::string_view mero_dir, std::string_view mero_table, st
     std::string header;
     const std::int32_t order = ccf_byte_order();
     header = order == 1 ? "M;" : order == 2 ? "L;" : ";";
-    if (const std::string* d = get_setdescription(jname, cc, 0))
-      header += *d + ";";
+    if (const std::string* d = get_setdescription(jname, cc, 0)) header += *d + ";";
     else
-      header += prim ? "Join table for " + std::string(prim) + " and " + ftable + ";"
-                     : "Join table for " + ftable + ";";
+      header +=
+          prim ? "Join table for " + std::string(prim) + " and " + ftable + ";" : "Join table for " + ftable + ";";
     const std::string* n = get_setnarrative(jname, cc, 0);
     header += (n ? *n : std::string("-")) + ";";
     std::string id_desc = "Row ID";
@@ -239,7 +238,8 @@ int export_join_table(std::string_view mero_dir, std::string_view mero_table, st
         break;
       }
     header += "id=I,1,P," + id_desc + ",-,-,-,:";
-    if (tile_id > 0 && !supplies_tile_id(h, *join) && !pkey_k) header += "tile_id=S,1,N,Tile Reference Identifier,-,-,-,:";
+    if (tile_id > 0 && !supplies_tile_id(h, *join) && !pkey_k)
+      header += "tile_id=S,1,N,Tile Reference Identifier,-,-,-,:";
     const std::string columns = mero_to_vpf_def_str(h, nullptr, cc, block, renames, renamed, status, join);
     if (status != 0 || columns.empty()) {
       vm::informC("expfjt:create_vpf_table: Error creating vpf_def_str");
@@ -344,8 +344,8 @@ int export_section_join(std::string_view mero_dir, std::string_view section_tabl
     return dot == std::string::npos ? s : s.substr(0, dot);
   };
   std::string base = block && block->table && !block->table->empty() && *block->table != "#" ? stem(*block->table)
-                     : block                                                                  ? std::string(subclass)
-                                                                                              : stem(join_table);
+                     : block                                                                 ? std::string(subclass)
+                                                                                             : stem(join_table);
   base = xp::lower(base);
   const std::string ftable = base + ".lft", fkey = ftable + "_id", jname = xp::lower(join_table);
   ConvCtrl own;

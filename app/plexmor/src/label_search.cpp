@@ -116,12 +116,9 @@ bool intersect_segments(const label_segment& s, const label_segment& t, label_po
   const double mu = cross(wx, wy, rx, ry) / denom;
   if (lambda < 0 || lambda > 1 || mu < 0 || mu > 1) return false;
   // The point from the second segment's parameter, its ends kept exactly.
-  if (mu == 0)
-    at = t.a;
-  else if (mu == 1)
-    at = t.b;
-  else
-    at = label_point{t.a.x + mu * qx, t.a.y + mu * qy};
+  if (mu == 0) at = t.a;
+  else if (mu == 1) at = t.b;
+  else at = label_point{t.a.x + mu * qx, t.a.y + mu * qy};
   return true;
 }
 
@@ -194,8 +191,7 @@ label_box boundary_extent(const polygon_boundary& boundary) {
       box.ymax = std::max(box.ymax, p.y);
     }
   };
-  if (!boundary.outer.points.empty())
-    widen(boundary.outer);
+  if (!boundary.outer.points.empty()) widen(boundary.outer);
   else
     for (const boundary_ring& r : boundary.islands) widen(r);
   return box;
@@ -244,8 +240,8 @@ label_point find_label_point(const polygon_boundary& boundary, int& status) {
   return centre;
 }
 
-label_point place_label(std::span<const std::int32_t> arcs, int count, int arc_channel,
-                        polygon_boundary& boundary, label_box& box, int& status) {
+label_point place_label(std::span<const std::int32_t> arcs, int count, int arc_channel, polygon_boundary& boundary,
+                        label_box& box, int& status) {
   boundary = create_polygon_boundary(arcs, count, arc_channel);
   const label_point p = find_label_point(boundary, status);
   box = boundary_extent(boundary);

@@ -57,7 +57,7 @@ bool in_box(const label_point& p, const label_box& box);
 // else the box centre and status 0.
 label_point find_label_point(const polygon_boundary& boundary, int& status);
 // The boundary of the arc list, its box and a point inside it.
-label_point place_label(std::span<const std::int32_t> arcs, int count, int arc_channel,
-                        polygon_boundary& boundary, label_box& box, int& status);
+label_point place_label(std::span<const std::int32_t> arcs, int count, int arc_channel, polygon_boundary& boundary,
+                        label_box& box, int& status);
 
 }  // namespace plx

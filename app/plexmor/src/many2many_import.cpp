@@ -82,7 +82,7 @@ int update_sec_table(int route, int arc, int section, const mero_table_rec& sect
   const int ch = static_cast<int>(sections.channel);
   // ROUTELINK#, ARCLINK#, F-MEAS, T-MEAS, F-POS, T-POS, the section's
   // number and its id.
-  const double values[8] = {static_cast<double>(route), static_cast<double>(arc), from_measure, to_measure, 0, 100,
+  const double values[8] = {static_cast<double>(route),   static_cast<double>(arc),    from_measure, to_measure, 0, 100,
                             static_cast<double>(section), static_cast<double>(section)};
   vm::meribfC(ch, record, length);
   for (std::size_t i = 0; i < 8; ++i) {
@@ -153,8 +153,8 @@ int update_rxp_file(int region, std::int32_t face, int& rxp_count, int rxp, int 
       return -1;
     }
     double number = 0;
-    if (vm::merdecC(pat_record, pat_length, cover_number[0], cover_number[1], cover_number[2], cover_number[3],
-                    &number, text) != 0) {
+    if (vm::merdecC(pat_record, pat_length, cover_number[0], cover_number[1], cover_number[2], cover_number[3], &number,
+                    text) != 0) {
       vm::meschrC(std::string(cover).c_str());
       vm::mesintC(q);
       vm::informC("Error decoding %1%# from record #%2% in PAT.");
@@ -231,8 +231,8 @@ int propagate_region_subclass(std::string_view coverage_in, std::string_view sub
     created_coverages& c;
     ~remover() { c.remove(); }
   } at_end{temporary};
-  const bool named = vm::gennamC((ws.empty() ? std::string() : ws + "/").c_str(), "", 0, name) == 0 &&
-                     vm::anameC(name, full, 0) == 0;
+  const bool named =
+      vm::gennamC((ws.empty() ? std::string() : ws + "/").c_str(), "", 0, name) == 0 && vm::anameC(name, full, 0) == 0;
   if (!named || vm::ccreatC(full, vm::ctypeC(cov.c_str())) != 0) {
     vm::meschrC(named ? full : name);
     vm::informC("Error creating temporary coverage %1%.");
@@ -337,8 +337,8 @@ int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view
     return -1;
   }
   mero_table_rec handle;
-  const int created = create_attribute_table(&ft, nullptr, coverage, fc, kind ? fc : std::string(), kind, &fmap,
-                                             nullptr, handle, cc);
+  const int created =
+      create_attribute_table(&ft, nullptr, coverage, fc, kind ? fc : std::string(), kind, &fmap, nullptr, handle, cc);
   if (created != 0) return -1;
   channel table;
   int nrec = 0, reclen = 0;
@@ -502,8 +502,7 @@ int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view
           ++s;
         }
       } else if (primitive_type == 2) {
-        if (update_rxp_file(J, p, rxp_count, rxp, pat.ch, pat_ids, pat_length, pat_rec.data(), cover_number, stem) !=
-            0)
+        if (update_rxp_file(J, p, rxp_count, rxp, pat.ch, pat_ids, pat_length, pat_rec.data(), cover_number, stem) != 0)
           return -1;
       } else {
         if (update_mero_join_table(J, p, s, second, second_rec.data(), second_length) != 0) return -1;

@@ -32,8 +32,8 @@ int update_rxp_file(int region, std::int32_t face, int& rxp_count, int rxp, int 
                     int pat_length, char* pat_record, const int (&cover_number)[4], std::string_view cover);
 
 // Join table record `join`: feature record number and primitive id. 0 or -1.
-int update_mero_join_table(int feature, std::int32_t primitive, int join, const mero_table_rec& table,
-                           char* record, int length);
+int update_mero_join_table(int feature, std::int32_t primitive, int join, const mero_table_rec& table, char* record,
+                           int length);
 // Creates the join table "<CLASS>.AJOIN" (.PJOIN, .TJOIN, .XJOIN, .NJOIN for
 // primitive types 1 to 5) in the MERO directory of the coverage's workspace,
 // with its two items; the handle holds it open. 0 or -1.

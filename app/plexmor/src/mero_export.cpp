@@ -91,10 +91,8 @@ int export_mero(mero_table_rec& handle, std::string_view mero_path, std::string_
       handle.channel = 0;
       vpf::vpf_close_table(table);
       remove_table(vpath, variable);
-      if (converted)
-        std::printf("\n expmero: Error writing VPF table: < %s >", vpath.c_str());
-      else
-        std::printf("\n expmero: Error in input file: < %s >", mpath.c_str());
+      if (converted) std::printf("\n expmero: Error writing VPF table: < %s >", vpath.c_str());
+      else std::printf("\n expmero: Error in input file: < %s >", mpath.c_str());
       std::fflush(stdout);
       return -2;
     }

@@ -122,8 +122,7 @@ mero_file_handle create_mero_file(std::string_view directory, std::string_view t
   return h;
 }
 
-void mero_file_add_item(std::string_view name, int width, int type, int decimals, int output_width,
-                        mero_file& h) {
+void mero_file_add_item(std::string_view name, int width, int type, int decimals, int output_width, mero_file& h) {
   if (h.channel < 1) {
     h.status = 0;
     return;

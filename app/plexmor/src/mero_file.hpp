@@ -43,8 +43,7 @@ mero_file_handle create_mero_file(std::string_view directory, std::string_view t
 // cannot be read; the count read.
 int mero_file_items(int channel, std::vector<mero_file_item>& items);
 // Adds an item at the end of the record and reopens the table.
-void mero_file_add_item(std::string_view name, int width, int type, int decimals, int output_width,
-                        mero_file& handle);
+void mero_file_add_item(std::string_view name, int width, int type, int decimals, int output_width, mero_file& handle);
 // Encodes a value (or text) into, or decodes it from, the record buffer at
 // the item's place: 1, or 0 when there is no such item.
 int mero_file_put(std::string_view item, double value, std::string_view text, mero_file& handle);

@@ -235,10 +235,8 @@ std::string format_mero_item(const mero_item_def& def) {
   int n = std::snprintf(line, sizeof line, "%5d  %-16s    %4d  %4d     %c", def.position, def.name.c_str(), def.width,
                         def.output_width, letter);
   n = std::clamp(n, 0, static_cast<int>(sizeof line) - 1);
-  if (def.decimals > 0)
-    std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "    %2d ", def.decimals);
-  else
-    std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "     - ");
+  if (def.decimals > 0) std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "    %2d ", def.decimals);
+  else std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "     - ");
   return line;
 }
 

@@ -43,7 +43,7 @@ struct mero_item_def {
   int32_t extra_index = 0;  // the x_itmdef record defining the item, or -1
   int32_t position = 0;     // start column, from 1
   int32_t width = 0;
-  int32_t type = 0;         // 1 D, 2 C, 3 I, 4 N, 5 B, 6 F
+  int32_t type = 0;  // 1 D, 2 C, 3 I, 4 N, 5 B, 6 F
   int32_t decimals = -1;
   int32_t output_width = 0;
 };

@@ -12,8 +12,8 @@
 
 namespace plx {
 
-int create_narrative(std::string_view table_path, std::string_view text_file, int width,
-                     std::string_view description, const ConvCtrl* cc, std::string_view table_name) {
+int create_narrative(std::string_view table_path, std::string_view text_file, int width, std::string_view description,
+                     const ConvCtrl* cc, std::string_view table_name) {
   const std::size_t w = width >= 1 ? static_cast<std::size_t>(width) : 1024;
   // The driver lower-cases the file's path: open it as it exists.
   const std::string text_path = vm::base::resolve(text_file);

@@ -22,10 +22,11 @@ struct cat_entry {
 };
 
 const std::vector<cat_entry>& standard_columns(int cls) {
-  static const std::vector<cat_entry> end = {{"M", "id", "I", "1", "P", "Entity node primary key"},
-                                             {"M3", "containing_face", "I", "1", "N", "Face containing the entity point"},
-                                             {"O", "first_edge", "X", "1", "N", "Null"},
-                                             {"M", "coordinate", "C", "1", "N", "Entity point coordinates"}};
+  static const std::vector<cat_entry> end = {
+      {"M", "id", "I", "1", "P", "Entity node primary key"},
+      {"M3", "containing_face", "I", "1", "N", "Face containing the entity point"},
+      {"O", "first_edge", "X", "1", "N", "Null"},
+      {"M", "coordinate", "C", "1", "N", "Entity point coordinates"}};
   static const std::vector<cat_entry> cnd = {{"M", "id", "I", "1", "P", "Node primary key"},
                                              {"O", "containing_face", "X", "1", "N", "Null"},
                                              {"M1", "first_edge", "I", "1", "N", "Edge key"},
@@ -74,16 +75,15 @@ const std::vector<cat_entry>& extra_columns(int cls) {
   static const std::vector<cat_entry> fac = {{"O", "area", "R", "1", "N", "Area of the face"},
                                              {"O", "perimeter", "R", "1", "N", "Perimeter of the face"},
                                              {"O", "cover-id", "I", "1", "N", "VOK coverage-id"}};
-  static const std::vector<cat_entry> txt = {
-      {"O", "subclass", "T", "16", "N", "VOK text subclass", "subclass.tti"},
-      {"O", "level", "I", "1", "N", "Annotation level"},
-      {"O", "textgap", "F", "1", "N", "Annotation character Gap Ratio"},
-      {"O", "symbol", "I", "1", "N", "Annotation symbol Number"},
-      {"O", "skip_ptr", "S", "*", "N", "Annotation skip pointers"},
-      {"O", "pos_per_word", "S", "20", "N", "Annotation position per word"},
-      {"O", "height", "R", "1", "N", "Annotation character height"},
-      {"O", "offset", "C", "1", "N", "Annotation offset"},
-      {"O", "arrow", "C", "*", "N", "Number of points defining arrow"}};
+  static const std::vector<cat_entry> txt = {{"O", "subclass", "T", "16", "N", "VOK text subclass", "subclass.tti"},
+                                             {"O", "level", "I", "1", "N", "Annotation level"},
+                                             {"O", "textgap", "F", "1", "N", "Annotation character Gap Ratio"},
+                                             {"O", "symbol", "I", "1", "N", "Annotation symbol Number"},
+                                             {"O", "skip_ptr", "S", "*", "N", "Annotation skip pointers"},
+                                             {"O", "pos_per_word", "S", "20", "N", "Annotation position per word"},
+                                             {"O", "height", "R", "1", "N", "Annotation character height"},
+                                             {"O", "offset", "C", "1", "N", "Annotation offset"},
+                                             {"O", "arrow", "C", "*", "N", "Number of points defining arrow"}};
   static const std::vector<cat_entry> none;
   switch (cls) {
     case kPrimEnd: return end;
@@ -163,7 +163,8 @@ std::string feature_key_columns(const ConvCtrl* cc, int cls, const ccf_primitive
                                 std::string_view tile, const class_info& ci, std::string_view table) {
   std::string out;
   bool suppressed = false;
-  const prim_column default_key{"OF", ci.key ? ci.key : "", "I", "1", "N", ci.key_description ? ci.key_description : ""};
+  const prim_column default_key{
+      "OF", ci.key ? ci.key : "", "I", "1", "N", ci.key_description ? ci.key_description : ""};
   if (cc)
     for (const ccf_feature_class& b : cc->export_classes) {
       if (!b.valid || b.type != feature_code(cls)) continue;
@@ -173,14 +174,13 @@ std::string feature_key_columns(const ConvCtrl* cc, int cls, const ccf_primitive
         for (const ccf_statement& s : b.statements)
           if (s.code == kSchema && s.valid && s.args.size() > 3 && xp::iequal(s.args[0], table) &&
               !xp::iequal(s.args[1], "ID") && xp::iequal(s.args[3], "ID"))
-            out += primitive_column_def(block, level, tile,
-                                        {"OF", s.args[1], "I", "1", "N", "Feature table foreign key"});
+            out +=
+                primitive_column_def(block, level, tile, {"OF", s.args[1], "I", "1", "N", "Feature table foreign key"});
       } else if (cls != kPrimTxt) {
         if (b.table && !b.table->empty())
           out += primitive_column_def(block, level, tile,
                                       {"OF", xp::lower(*b.table) + "_id", "I", "1", "N", "Feature table foreign key"});
-        else if (ci.key)
-          out += primitive_column_def(block, level, tile, default_key);
+        else if (ci.key) out += primitive_column_def(block, level, tile, default_key);
       }
     }
   if (!suppressed && cls != kPrimTxt && ci.key) out += primitive_column_def(block, level, tile, default_key);
@@ -203,8 +203,7 @@ std::vector<std::string> coverage_subclasses(std::string_view coverage, int code
 int primitive_needed(int cls, const ConvCtrl* cc, std::string_view coverage, std::string_view subclass, int level) {
   const std::string cov(coverage);
   switch (cls) {
-    case kPrimEnd:
-      return asked_for(cc, 1, "") && vm::labexiC(cov.c_str()) && !vm::palexiC(cov.c_str()) ? 1 : 0;
+    case kPrimEnd: return asked_for(cc, 1, "") && vm::labexiC(cov.c_str()) && !vm::palexiC(cov.c_str()) ? 1 : 0;
     case kPrimFac: {
       if (level != 3 || !vm::palexiC(cov.c_str())) return 0;
       if (!cc || cc->export_classes.empty() || not_all_ignored(cc, 3)) return 1;
@@ -244,8 +243,7 @@ int column_can_be_ignored(int level, std::string_view tile, std::string_view mar
   return 0;
 }
 
-std::string primitive_column_def(const ccf_primitive_class* block, int level, std::string_view tile,
-                                 prim_column c) {
+std::string primitive_column_def(const ccf_primitive_class* block, int level, std::string_view tile, prim_column c) {
   if (block) {
     for (const ccf_statement& s : block->statements) {
       if (s.code != kIgnore || !s.valid) continue;

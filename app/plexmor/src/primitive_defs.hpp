@@ -12,8 +12,8 @@ namespace plx {
 
 // 1 when the coverage needs the primitive table of the class (1 end, 2 edg,
 // 3 fac, 4 cnd, 6 txt of the annotation subclass), else 0.
-int primitive_needed(int primitive_class, const ConvCtrl* cc, std::string_view coverage,
-                     std::string_view subclass, int level);
+int primitive_needed(int primitive_class, const ConvCtrl* cc, std::string_view coverage, std::string_view subclass,
+                     int level);
 // The header string of a primitive table (classes 1-4 and 6-9); empty
 // after the report for another class.
 std::string build_defstr(int primitive_class, const ConvCtrl* cc, int extras, std::string_view coverage, int level,

@@ -42,8 +42,8 @@ int export_cnode(std::string_view coverage, std::string_view vpf_path, std::stri
 int export_cnode_arcs(std::string_view coverage, std::string_view vpf_path, std::string_view tile, int level,
                       const std::string& defstr, const ConvCtrl* cc, const std::int32_t* node_map, int map_size);
 // Rows written, or -1.
-int export_text(std::string_view coverage, std::string_view subclass, std::string_view vpf_path,
-                std::string_view tile, const std::string& defstr, const ConvCtrl* cc);
+int export_text(std::string_view coverage, std::string_view subclass, std::string_view vpf_path, std::string_view tile,
+                const std::string& defstr, const ConvCtrl* cc);
 int export_xlab(std::string_view coverage, std::string_view vpf_path, std::string_view tile);
 int primitive_table_exists(std::string_view vpf_path, std::string_view tile, std::string_view table);
 

@@ -212,8 +212,8 @@ int export_cnode_arcs(std::string_view coverage, std::string_view vpf_path, std:
   return status;
 }
 
-int export_text(std::string_view coverage, std::string_view subclass, std::string_view vpf_path,
-                std::string_view tile, const std::string& defstr, const ConvCtrl* cc) {
+int export_text(std::string_view coverage, std::string_view subclass, std::string_view vpf_path, std::string_view tile,
+                const std::string& defstr, const ConvCtrl* cc) {
   const std::string cov(coverage), sub(subclass);
   const int ch = vm::annopnC(cov.c_str(), sub.c_str(), 1, 1);
   if (ch <= 0) {
@@ -229,8 +229,8 @@ int export_text(std::string_view coverage, std::string_view subclass, std::strin
   vm::annrewC(ch);
   const std::string path = xp::joined(xp::prim_dir(vpf_path, tile), "txt");
   const bool existed = file_exists(path);
-  vpf::vpf_table_rec t = existed ? vpf::vpf_open_table(path, vpf::DISK, "r+b", "")
-                                 : vpf::vpf_open_table(path, vpf::DISK, "w+b", defstr);
+  vpf::vpf_table_rec t =
+      existed ? vpf::vpf_open_table(path, vpf::DISK, "r+b", "") : vpf::vpf_open_table(path, vpf::DISK, "w+b", defstr);
   if (!t.fp) {
     vm::annclsC(ch);
     return -1;
@@ -271,10 +271,8 @@ int export_text(std::string_view coverage, std::string_view subclass, std::strin
       vpf::put_table_element(c_ppw, row.get(), t, rec->ppw, vm::kAnnoMaxSkips);
     if (c_h >= 0) {
       const char type = t.header[static_cast<std::size_t>(c_h)].type;
-      if (type == 'I' || type == 'S')
-        xp::put_int(t, row.get(), c_h, static_cast<std::int32_t>(rec->height));
-      else
-        xp::put_real(t, row.get(), c_h, rec->height);
+      if (type == 'I' || type == 'S') xp::put_int(t, row.get(), c_h, static_cast<std::int32_t>(rec->height));
+      else xp::put_real(t, row.get(), c_h, rec->height);
     }
     const int nskip = std::clamp(rec->nskip, 0, vm::kAnnoMaxSkips);
     if (c_skip >= 0 && nskip > 0 && t.header[static_cast<std::size_t>(c_skip)].type == 'S' &&
@@ -302,12 +300,11 @@ int export_xlab(std::string_view coverage, std::string_view vpf_path, std::strin
   if (ch <= 0) return opened;
   vm::LabRecord lab{};
   int status = 0;
-  const std::string def = build_def_str({";Entity Node Primitive Table X_LAB;-;", "ID=             I,1,P, Row ID,-,-,-,:",
-                                         "CONTAINING_FACE=I,1,F, Foreign Key to Face table,-,-,-,:",
-                                         "FIRST_EDGE=     X,1,N, Null column,-,-,-,:",
-                                         "COORDINATE=     B,1,N, Node x and y location,-,-,-,:",
-                                         "MATRIX=         R,4,N, Label Matrix,-,-,-,:;"},
-                                        status);
+  const std::string def = build_def_str(
+      {";Entity Node Primitive Table X_LAB;-;", "ID=             I,1,P, Row ID,-,-,-,:",
+       "CONTAINING_FACE=I,1,F, Foreign Key to Face table,-,-,-,:", "FIRST_EDGE=     X,1,N, Null column,-,-,-,:",
+       "COORDINATE=     B,1,N, Node x and y location,-,-,-,:", "MATRIX=         R,4,N, Label Matrix,-,-,-,:;"},
+      status);
   const std::string path = xp::joined(xp::prim_dir(vpf_path, tile), "x_lab");
   vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "w+b", def);
   if (!t.fp) {
@@ -332,9 +329,9 @@ int export_xlab(std::string_view coverage, std::string_view vpf_path, std::strin
   return 0;
 }
 
-int export_primitives(std::string_view coverage, std::string_view coverage_path, int quality,
-                      std::string_view tile, const ConvCtrl* cc, int level, const std::int32_t* node_map,
-                      int node_map_count, std::vector<text_subclass>& subclasses, int& subclass_count) {
+int export_primitives(std::string_view coverage, std::string_view coverage_path, int quality, std::string_view tile,
+                      const ConvCtrl* cc, int level, const std::int32_t* node_map, int node_map_count,
+                      std::vector<text_subclass>& subclasses, int& subclass_count) {
   const std::string cov(coverage);
   subclasses.clear();
   subclass_count = 0;

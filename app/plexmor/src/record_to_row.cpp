@@ -103,8 +103,7 @@ bool equals_null(const vpf_column_def& c, const vpf::row_field& slot) {
   switch (c.type) {
     case 'D': {
       if (slot.value.size() < 20) return false;
-      return strncasecmp(reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(c.null_value.data()), 20) ==
-             0;
+      return strncasecmp(reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(c.null_value.data()), 20) == 0;
     }
     case 'F': {
       if (slot.value.size() < 4) return false;
@@ -138,7 +137,8 @@ bool equals_null(const vpf_column_def& c, const vpf::row_field& slot) {
     }
     case 'T': {
       if (c.count < 0) return false;
-      if (c.count == 1) return p[0] == ' ' || (!c.null_text.empty() && p[0] == static_cast<unsigned char>(c.null_text[0]));
+      if (c.count == 1)
+        return p[0] == ' ' || (!c.null_text.empty() && p[0] == static_cast<unsigned char>(c.null_text[0]));
       const int n = std::min<int>(c.count, static_cast<int>(slot.value.size()));
       const char* t = reinterpret_cast<const char*>(p);
       if (all_blanks(t, n)) return true;
@@ -208,8 +208,7 @@ std::vector<unsigned char> int_to_vpf_value(char type, int width, int value, int
   return b;
 }
 
-int mero_to_vpf(const mero_item_def& item, const char* record, const vpf_table_rec& table, vpf_row& row,
-                int column) {
+int mero_to_vpf(const mero_item_def& item, const char* record, const vpf_table_rec& table, vpf_row& row, int column) {
   if (column < 0 || column >= table.nfields || static_cast<std::size_t>(column) >= row.size()) return 0;
   const vpf_column_def& c = table.header[static_cast<std::size_t>(column)];
   if (item.position < 1 || item.width < 1) return incompatible();
@@ -266,8 +265,8 @@ int mero_to_vpf(const mero_item_def& item, const char* record, const vpf_table_r
     case vm::feat::kNum: {
       const std::string s(f, static_cast<std::size_t>(w));
       const bool integer = item.type == vm::feat::kInt;
-      const double v = integer ? static_cast<double>(std::strtoll(s.c_str(), nullptr, 10))
-                               : std::strtod(s.c_str(), nullptr);
+      const double v =
+          integer ? static_cast<double>(std::strtoll(s.c_str(), nullptr, 10)) : std::strtod(s.c_str(), nullptr);
       if (numeric_column(t)) return store(table, row, column, double_to_vpf_value(t, 0, null_tested(c, v), st), 1);
       if (t == 'T') {
         if (integer) return store(table, row, column, int_to_vpf_value(t, count, cut_int(v), st), count);
@@ -281,10 +280,8 @@ int mero_to_vpf(const mero_item_def& item, const char* record, const vpf_table_r
       std::string txt;
       vm::feat::decode_value(record, item.position - 1 + w, item.position, w, vm::feat::kBin, -1, v, txt);
       if (numeric_column(t)) {
-        if (v == column_null(c) && (t == 'I' || t == 'S'))
-          v = w > 3 ? static_cast<double>(INT32_MIN) : -32768.0;
-        else
-          v = null_tested(c, v);
+        if (v == column_null(c) && (t == 'I' || t == 'S')) v = w > 3 ? static_cast<double>(INT32_MIN) : -32768.0;
+        else v = null_tested(c, v);
         return store(table, row, column, double_to_vpf_value(t, 0, v, st), 1);
       }
       if (t == 'T') return store(table, row, column, int_to_vpf_value(t, count, cut_int(v), st), count);

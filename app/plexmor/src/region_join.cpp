@@ -47,7 +47,8 @@ int export_region_join(std::string_view coverage, std::string_view subclass, std
                        std::string_view feature_key, std::string_view feature_table, const ConvCtrl* cc,
                        std::string_view mero_dir, std::string_view attribute_table, const ccf_feature_class* block) {
   if (block && (!block->valid || block->ignore)) block = nullptr;
-  const ccf_join_block* join = block && !block->joins.empty() && block->joins.front().valid ? &block->joins.front() : nullptr;
+  const ccf_join_block* join =
+      block && !block->joins.empty() && block->joins.front().valid ? &block->joins.front() : nullptr;
   const struct {
     bool missing;
     const char* message;
@@ -138,7 +139,8 @@ int export_region_join(std::string_view coverage, std::string_view subclass, std
       for (const ccf_statement& s : join->statements) {
         if (!s.valid) continue;
         if (s.code == kAddColumn && !s.args.empty() && xp::iequal(s.args[0], "tile_id")) tile_added = true;
-        if (s.code == kItemBecomes && s.args.size() > 2 && xp::iequal(s.args[1], "fac_id") && xp::iequal(s.args[2], "K"))
+        if (s.code == kItemBecomes && s.args.size() > 2 && xp::iequal(s.args[1], "fac_id") &&
+            xp::iequal(s.args[2], "K"))
           fac_k = true;
       }
     if (tile_id > 0 && !tile_added && !fac_k) cols.push_back({"tile_id", "S", "1", "N", "Tile Reference Identifier"});
@@ -159,7 +161,8 @@ int export_region_join(std::string_view coverage, std::string_view subclass, std
         auto arg = [&](std::size_t i, const std::string& dflt) {
           return i < s.args.size() && s.args[i] != "#" ? s.args[i] : dflt;
         };
-        cols.push_back({name, arg(1, "I"), arg(2, "1"), arg(3, "N"), arg(4, name), arg(5, "-"), arg(6, "-"), arg(7, "-")});
+        cols.push_back(
+            {name, arg(1, "I"), arg(2, "1"), arg(3, "N"), arg(4, name), arg(5, "-"), arg(6, "-"), arg(7, "-")});
       }
     for (const column& c : cols) header += c.def();
     header += ";";

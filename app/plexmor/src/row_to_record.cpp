@@ -131,7 +131,8 @@ int vpf_column_to_items(const vpf::vpf_table_rec& table, const vpf::vpf_row& row
     const std::size_t width = static_cast<std::size_t>(t->memory_width);
     scalar(elems, [&](int e) {
       for (int j = 0; j < t->parts; ++j) {
-        const unsigned char* q = p + width * static_cast<std::size_t>(e) + t->part_width() * static_cast<std::size_t>(j);
+        const unsigned char* q =
+            p + width * static_cast<std::size_t>(e) + t->part_width() * static_cast<std::size_t>(j);
         switch (t->part) {
           case vpf::vpf_part::int16:
           case vpf::vpf_part::int32: {
@@ -169,7 +170,8 @@ int vpf_column_to_items(const vpf::vpf_table_rec& table, const vpf::vpf_row& row
         const int32_t part[3] = {t.id, t.tile, t.exid};
         for (int j = 0; j < 3; ++j) {
           // A single triplet writes only the parts that have items.
-          const bool wanted = c.count != 1 || !entry.triplet_parts || (*entry.triplet_parts)[static_cast<std::size_t>(j)] != 0;
+          const bool wanted =
+              c.count != 1 || !entry.triplet_parts || (*entry.triplet_parts)[static_cast<std::size_t>(j)] != 0;
           if (wanted) items.put(part[j], fmt_int(part[j]));
         }
       });
@@ -208,9 +210,7 @@ int vpf_column_to_items(const vpf::vpf_table_rec& table, const vpf::vpf_row& row
       return 0;
     }
     case 'X': return 0;
-    default:
-      std::fprintf(stderr, "\n **Invalid field type <%c>", c.type);
-      return -1;
+    default: std::fprintf(stderr, "\n **Invalid field type <%c>", c.type); return -1;
   }
 }
 

@@ -42,7 +42,9 @@ struct box {
 };
 
 struct file_closer {
-  void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
 };
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
@@ -183,8 +185,10 @@ box tile_extent(const std::string& vpf_coverage, std::string tile) {
       const std::int32_t face = c_face < 0 ? r : vpf::table_element_as_int(c_face, row.get(), aft, 0);
       vpf::row_type fr = vpf::read_row_at(face, fbr);
       if (fr)
-        e = {vpf::table_element_as_double(cols[0], fr.get(), fbr, 0), vpf::table_element_as_double(cols[1], fr.get(), fbr, 0),
-             vpf::table_element_as_double(cols[2], fr.get(), fbr, 0), vpf::table_element_as_double(cols[3], fr.get(), fbr, 0)};
+        e = {vpf::table_element_as_double(cols[0], fr.get(), fbr, 0),
+             vpf::table_element_as_double(cols[1], fr.get(), fbr, 0),
+             vpf::table_element_as_double(cols[2], fr.get(), fbr, 0),
+             vpf::table_element_as_double(cols[3], fr.get(), fbr, 0)};
       break;
     }
   vpf::vpf_close_table(aft);
@@ -249,8 +253,12 @@ std::int32_t bin_index::add(double xmin, double ymin, double xmax, double ymax, 
   }
   ++counts_[static_cast<std::size_t>(cell)];
   ++count_;
-  const temp_record r{cell, static_cast<unsigned char>(x1), static_cast<unsigned char>(y1),
-                      static_cast<unsigned char>(x2), static_cast<unsigned char>(y2), id};
+  const temp_record r{cell,
+                      static_cast<unsigned char>(x1),
+                      static_cast<unsigned char>(y1),
+                      static_cast<unsigned char>(x2),
+                      static_cast<unsigned char>(y2),
+                      id};
   if (tmp_) std::fwrite(&r, sizeof r, 1, tmp_);
   return cell;
 }
@@ -354,8 +362,9 @@ std::int32_t bin_index::write(const std::string& path) {
       recs.push_back(r);
     }
   }
-  std::sort(recs.begin(), recs.end(),
-            [](const temp_record& a, const temp_record& b) { return a.cell != b.cell ? a.cell < b.cell : a.id < b.id; });
+  std::sort(recs.begin(), recs.end(), [](const temp_record& a, const temp_record& b) {
+    return a.cell != b.cell ? a.cell < b.cell : a.id < b.id;
+  });
   for (const temp_record& r : recs) {
     const unsigned char b[4] = {r.x1, r.y1, r.x2, r.y2};
     std::fwrite(b, 1, 4, out.get());

@@ -157,8 +157,7 @@ int load_points(const std::string& path, const char* column, mero_file& pat, int
     vpf::row_type row = vpf::fetch_row(j, t);
     if (!row || col >= static_cast<int>(row->size())) continue;
     const vpf::row_field& f = (*row)[static_cast<std::size_t>(col)];
-    const std::size_t n =
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(f.count, 0)), f.value.size() / step);
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(f.count, 0)), f.value.size() / step);
     for (std::size_t k = 0; k < n; ++k) {
       const unsigned char* at = f.value.data() + k * step;
       double c[3];

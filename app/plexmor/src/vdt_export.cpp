@@ -36,8 +36,7 @@ std::size_t bucket_of(const vdt_hash_table& t, std::int32_t ikey, std::string_vi
   long h = 0;
   if (t.kind == 0)
     for (unsigned char c : skey) h += std::toupper(c);
-  else
-    h = ikey;
+  else h = ikey;
   h %= n;
   if (h < 0) h += n;
   return static_cast<std::size_t>(h);
@@ -135,11 +134,11 @@ int setvdt(std::string_view coverage_directory, std::string_view feature_table, 
   const std::string path = xp::joined(cov, file);
   vdt_hash_table hash = hash_table_init(50, text ? 0 : 1);
   const bool existed = vpf::vpfexist(path);
-  xp::inform(existed ? (text ? " Updating char.vdt for Table %1% Column %2%..."
-                             : " Updating int.vdt for Table %1% Column %2%...")
-                     : (text ? " Creating char.vdt for Table %1% Column %2%..."
-                             : " Creating int.vdt for Table %1% Column %2%.."),
-             table, col);
+  xp::inform(
+      existed
+          ? (text ? " Updating char.vdt for Table %1% Column %2%..." : " Updating int.vdt for Table %1% Column %2%...")
+          : (text ? " Creating char.vdt for Table %1% Column %2%..." : " Creating int.vdt for Table %1% Column %2%.."),
+      table, col);
   vpf::vpf_table_rec vdt;
   if (existed) {
     vdt = vpf::vpf_open_table(path, vpf::DISK, "r+b", "");
@@ -175,9 +174,11 @@ int setvdt(std::string_view coverage_directory, std::string_view feature_table, 
       }
     }
   } else {
-    std::string def = xp::header_start(file, text ? "Character Value Description Table" : "Integer Value Description Table", cc);
-    def += "id=I,1,P,Row id,-,-,-,:table=T,12,N,Name of the feature table,-,-,-,:"
-           "attribute=T,16,N,Column name,-,-,-,:";
+    std::string def =
+        xp::header_start(file, text ? "Character Value Description Table" : "Integer Value Description Table", cc);
+    def +=
+        "id=I,1,P,Row id,-,-,-,:table=T,12,N,Name of the feature table,-,-,-,:"
+        "attribute=T,16,N,Column name,-,-,-,:";
     def += text ? "value=T," + std::to_string(lk.value[1]) + ",N,Unique value of attribute,-,-,-,:"
                 : std::string("value=I,1,N,Unique value of attribute,-,-,-,:");
     def += "description=T,*,N,Description of attribute,-,-,-,:;";

@@ -238,10 +238,10 @@ constexpr HeaderKey entry(const char* key, const char* const (&pieces)[N]) {
 }
 
 constexpr HeaderKey kHeaderKeys[] = {
-    entry("VPF_DHT", kVpfDht),           entry("VPF_LAT", kVpfLat),       entry("VPF_GRT", kVpfGrt),
-    entry("VPF_LHT", kVpfLht),           entry("VPF_CAT", kVpfCat),       entry("VPF_CAT_TOL2", kVpfCatTol2),
-    entry("VPF_CAT_TOL1", kVpfCatTol1),  entry("VPF_DQT", kVpfDqt),       entry("FCS", kFcs),
-    entry("VPF_NARTBL", kVpfNartbl),     entry("MBR_SINGLE", kMbrSingle), entry("MBR_DOUBLE", kMbrDouble),
+    entry("VPF_DHT", kVpfDht),          entry("VPF_LAT", kVpfLat),       entry("VPF_GRT", kVpfGrt),
+    entry("VPF_LHT", kVpfLht),          entry("VPF_CAT", kVpfCat),       entry("VPF_CAT_TOL2", kVpfCatTol2),
+    entry("VPF_CAT_TOL1", kVpfCatTol1), entry("VPF_DQT", kVpfDqt),       entry("FCS", kFcs),
+    entry("VPF_NARTBL", kVpfNartbl),    entry("MBR_SINGLE", kMbrSingle), entry("MBR_DOUBLE", kMbrDouble),
 };
 
 std::string edir(const std::string& path) {
@@ -347,34 +347,29 @@ int create_vpf_dirs(const std::vector<std::string>& entries, int count, int data
       report(" Can not create directory <%1%> ", path);
       return -2;
     }
-    if (i > database_index)
-      report(" Create directory   : %1% ", path);
-    else if (i == database_index)
-      report(" Create VPF Database: %1% ", path);
-    else if (i == database_index - 1)
-      report(" Create VPF Library : %1% ", path);
-    else if (i == database_index - 2)
-      report(" Create VPF Coverage: %1% ", path);
-    else
-      report(" Create VPF Tile    : %1% ", path);
+    if (i > database_index) report(" Create directory   : %1% ", path);
+    else if (i == database_index) report(" Create VPF Database: %1% ", path);
+    else if (i == database_index - 1) report(" Create VPF Library : %1% ", path);
+    else if (i == database_index - 2) report(" Create VPF Coverage: %1% ", path);
+    else report(" Create VPF Tile    : %1% ", path);
   }
   return 0;
 }
 
-int set_lht_column(const vpf::vpf_table_rec& table, vpf::vpf_row* row, std::string_view column,
-                   std::string_view value, int index, bool existed) {
+int set_lht_column(const vpf::vpf_table_rec& table, vpf::vpf_row* row, std::string_view column, std::string_view value,
+                   int index, bool existed) {
   return set_guarded(table, row, column, value, index, existed, {"library_name", "data_struct_code"},
                      "LHT table exists: discard SET LHT %1% %2% ");
 }
 
-int set_cat_column(const vpf::vpf_table_rec& table, vpf::vpf_row* row, std::string_view column,
-                   std::string_view value, int index, bool existed) {
+int set_cat_column(const vpf::vpf_table_rec& table, vpf::vpf_row* row, std::string_view column, std::string_view value,
+                   int index, bool existed) {
   return set_guarded(table, row, column, value, index, existed, {"coverage_name", "level"},
                      "CAT table exist: discard SET CAT %1% %2% ");
 }
 
-int set_dqt_column(const vpf::vpf_table_rec& table, vpf::vpf_row* row, std::string_view column,
-                   std::string_view value, int index, bool existed) {
+int set_dqt_column(const vpf::vpf_table_rec& table, vpf::vpf_row* row, std::string_view column, std::string_view value,
+                   int index, bool existed) {
   return set_guarded(table, row, column, value, index, existed, {"abs_vert_units", "abs_horiz_units"},
                      "DQT table exist: discard SET DQT %1% %2%");
 }
@@ -406,16 +401,11 @@ int apply_header_sets(std::string_view table_name, const vpf::vpf_table_rec& tab
       report2("  SET %1% ID to %2% not allowed.", table_name, value);
       continue;
     }
-    if (iequal(table_name, "DHT") || iequal(table_name, "LAT"))
-      store_value(table, row, index, value);
-    else if (iequal(table_name, "GRT"))
-      vpf::apply_set_grt(table, row, column, value, index, existed);
-    else if (iequal(table_name, "LHT"))
-      set_lht_column(table, row, column, value, index, existed);
-    else if (iequal(table_name, "CAT"))
-      set_cat_column(table, row, column, value, index, existed);
-    else
-      set_dqt_column(table, row, column, value, index, existed);
+    if (iequal(table_name, "DHT") || iequal(table_name, "LAT")) store_value(table, row, index, value);
+    else if (iequal(table_name, "GRT")) vpf::apply_set_grt(table, row, column, value, index, existed);
+    else if (iequal(table_name, "LHT")) set_lht_column(table, row, column, value, index, existed);
+    else if (iequal(table_name, "CAT")) set_cat_column(table, row, column, value, index, existed);
+    else set_dqt_column(table, row, column, value, index, existed);
   }
   return 0;
 }

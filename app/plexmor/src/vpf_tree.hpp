@@ -32,12 +32,12 @@ int create_vpf_dirs(const std::vector<std::string>& entries, int count, int data
 // a table that takes none.
 int apply_header_sets(std::string_view table_name, const vpf::vpf_table_rec& table, vpf::vpf_row* row,
                       const ConvCtrl* ccf, bool existed, int level);
-int set_lht_column(const vpf::vpf_table_rec& table, vpf::vpf_row* row, std::string_view column,
-                   std::string_view value, int index, bool existed);
-int set_cat_column(const vpf::vpf_table_rec& table, vpf::vpf_row* row, std::string_view column,
-                   std::string_view value, int index, bool existed);
-int set_dqt_column(const vpf::vpf_table_rec& table, vpf::vpf_row* row, std::string_view column,
-                   std::string_view value, int index, bool existed);
+int set_lht_column(const vpf::vpf_table_rec& table, vpf::vpf_row* row, std::string_view column, std::string_view value,
+                   int index, bool existed);
+int set_cat_column(const vpf::vpf_table_rec& table, vpf::vpf_row* row, std::string_view column, std::string_view value,
+                   int index, bool existed);
+int set_dqt_column(const vpf::vpf_table_rec& table, vpf::vpf_row* row, std::string_view column, std::string_view value,
+                   int index, bool existed);
 
 // The definitions of a header table key joined; empty with status -1 for a
 // key it does not know.

@@ -36,7 +36,7 @@ class Statements : public plx::testing::CcfTest {
     cc = read(body, st);
     EXPECT_EQ(st, 0) << c.line;
     if (!cc) return nullptr;
-    const auto& list = c.where == 'E' ? cc->export_statements
+    const auto& list = c.where == 'E'   ? cc->export_statements
                        : c.where == 'I' ? cc->import_statements
                                         : cc->export_classes.at(0).statements;
     EXPECT_EQ(list.size(), 1u) << c.line;
@@ -61,19 +61,35 @@ class Statements : public plx::testing::CcfTest {
 TEST_F(Statements, ItemBecomes) {
   run({
       {'E', "ITEMBECOMES name nam", 2, 1, {"NAME", "NAM"}, ""},
-      {'E', "ITEMBECOMES a b t * u \"Road name\" Hv.VDT T.ati N", 2, 1,
-       {"A", "B", "T", "*", "U", "Road name", "hv.vdt", "t.ati", "n"}, ""},
+      {'E',
+       "ITEMBECOMES a b t * u \"Road name\" Hv.VDT T.ati N",
+       2,
+       1,
+       {"A", "B", "T", "*", "U", "Road name", "hv.vdt", "t.ati", "n"},
+       ""},
       {'E', "ITEMBECOMES a b # # # d", 2, 1, {"A", "B", "#", "#", "#", "d"}, ""},
       {'E', "ITEMBECOMES name", 2, 0, {"NAME"}, "  ItemBecomes, line 2: argument expected. "},
       {'E', "ITEMBECOMES a b Q", 2, 1, {"A", "B", "#"}, "  ItemBecomes, line 2: Invalid VPF column type."},
       {'E', "ITEMBECOMES a b N", 2, 1, {"A", "B", "#"}, "  ItemBecomes, line 2: Invalid VPF column type."},
       {'E', "ITEMBECOMES a b c many", 2, 1, {"A", "B", "C", "#"}, " ItemBecomes, line 2: Invalid argument {count}. "},
       {'E', "ITEMBECOMES a b c 2.5", 2, 1, {"A", "B", "C", "#"}, " ItemBecomes, line 2: Invalid argument {count}. "},
-      {'E', "ITEMBECOMES a b c 3 K", 2, 1, {"A", "B", "C", "3", "#"},
+      {'E',
+       "ITEMBECOMES a b c 3 K",
+       2,
+       1,
+       {"A", "B", "C", "3", "#"},
        "  ItemBecomes, line 2: Invalid argument {KeyType}."},
-      {'E', "ITEMBECOMES a b c 3 p 12", 2, 1, {"A", "B", "C", "3", "P", "12"},
+      {'E',
+       "ITEMBECOMES a b c 3 p 12",
+       2,
+       1,
+       {"A", "B", "C", "3", "P", "12"},
        "  ItemBecomes, line 2: Invalid argument {description}."},
-      {'E', "ITEMBECOMES a b c 1 p d v t n extra", 2, 1, {"A", "B", "C", "1", "P", "d", "v", "t", "n"},
+      {'E',
+       "ITEMBECOMES a b c 1 p d v t n extra",
+       2,
+       1,
+       {"A", "B", "C", "1", "P", "d", "v", "t", "n"},
        " ItemBecomes, line 2: Too many arguments."},
   });
 }
@@ -81,15 +97,23 @@ TEST_F(Statements, ItemBecomes) {
 TEST_F(Statements, AddColumn) {
   run({
       {'E', "ADDCOLUMN height F 1", 3, 1, {"HEIGHT", "F", "1"}, ""},
-      {'E', "ADDCOLUMN height Float * n \"Height in m\" Hv.vdt ht.ati NAR", 3, 1,
-       {"HEIGHT", "F", "*", "N", "Height in m", "hv.vdt", "ht.ati", "nar"}, ""},
+      {'E',
+       "ADDCOLUMN height Float * n \"Height in m\" Hv.vdt ht.ati NAR",
+       3,
+       1,
+       {"HEIGHT", "F", "*", "N", "Height in m", "hv.vdt", "ht.ati", "nar"},
+       ""},
       {'E', "ADDCOLUMN height Q 1", 3, 0, {"HEIGHT", "Q", "1"}, " AddColumn, line 2: Invalid argument column type <Q>"},
       {'E', "ADDCOLUMN 12 F 1", 3, 0, {"12", "F", "1"}, " AddColumn, line 2: Invalid argument column name <12>"},
       {'E', "ADDCOLUMN h F many", 3, 0, {"H", "F", "many"}, " AddColumn, line 2: Invalid argument count <many>"},
       {'E', "ADDCOLUMN h F # Z", 3, 1, {"H", "F", "#", "#"}, " AddColumn, line 2: Invalid argument key type <Z>"},
       {'E', "ADDCOLUMN h F 1 f", 3, 1, {"H", "F", "1", "F"}, ""},
       {'E', "ADDCOLUMN h F", 3, 0, {"H", "F"}, " AddColumn, line 2: argument expected. "},
-      {'E', "ADDCOLUMN h F 1 N d v t n x", 3, 1, {"H", "F", "1", "N", "d", "v", "t", "n"},
+      {'E',
+       "ADDCOLUMN h F 1 N d v t n x",
+       3,
+       1,
+       {"H", "F", "1", "N", "d", "v", "t", "n"},
        " AddColumn, line 2: Too many arguments, discard extra."},
   });
 }
@@ -98,16 +122,36 @@ TEST_F(Statements, ColumnBecomesAndAddItem) {
   run({
       {'I', "COLUMNBECOMES HEIGHT ELEV C 8", 102, 1, {"HEIGHT", "ELEV", "C", "8"}, ""},
       {'I', "COLUMNBECOMES HEIGHT ELEV # 8 2 0", 102, 1, {"HEIGHT", "ELEV", "#", "8", "2", "0"}, ""},
-      {'I', "COLUMNBECOMES height elev q x", 102, 1, {"HEIGHT", "ELEV", "#", "#"},
+      {'I',
+       "COLUMNBECOMES height elev q x",
+       102,
+       1,
+       {"HEIGHT", "ELEV", "#", "#"},
        " ColumnBecomes, line 2: Invalid argument item width <x>"},
-      {'I', "COLUMNBECOMES h e i 4 x", 102, 1, {"H", "E", "I", "4", "#"},
+      {'I',
+       "COLUMNBECOMES h e i 4 x",
+       102,
+       1,
+       {"H", "E", "I", "4", "#"},
        " ColumnBecomes, line 2: Invalid argument item out width <x>"},
-      {'I', "COLUMNBECOMES h e i 4 8 x", 102, 1, {"H", "E", "I", "4", "8", "#"},
+      {'I',
+       "COLUMNBECOMES h e i 4 8 x",
+       102,
+       1,
+       {"H", "E", "I", "4", "8", "#"},
        " ColumnBecomes, line 2: Invalid argument item num_decimal <x>"},
-      {'I', "COLUMNBECOMES HEIGHT 1ELEV", 102, 0, {"HEIGHT", "1ELEV"},
+      {'I',
+       "COLUMNBECOMES HEIGHT 1ELEV",
+       102,
+       0,
+       {"HEIGHT", "1ELEV"},
        " ColumnBecomes, line 2: Invalid argument item name <1ELEV>"},
       {'I', "COLUMNBECOMES HEIGHT", 102, 0, {"HEIGHT"}, " ColumnBecomes, line 2: argument expected. "},
-      {'I', "COLUMNBECOMES h e c 1 2 3 4", 102, 1, {"H", "E", "C", "1", "2", "3"},
+      {'I',
+       "COLUMNBECOMES h e c 1 2 3 4",
+       102,
+       1,
+       {"H", "E", "C", "1", "2", "3"},
        " ColumnBecomes, line 2: Too many arguments, discard extra."},
       {'I', "ADDITEM elev F 8", 103, 1, {"ELEV", "F", "8"}, ""},
       {'I', "ADDITEM ELEV f 8 12 3", 103, 1, {"ELEV", "F", "8", "12", "3"}, ""},
@@ -115,10 +159,18 @@ TEST_F(Statements, ColumnBecomesAndAddItem) {
       {'I', "ADDITEM ELEV Q 8", 103, 0, {"ELEV", "Q", "8"}, " AddItem, line 2: Invalid argument item type <Q>"},
       {'I', "ADDITEM 1ELEV F 8", 103, 0, {"1ELEV", "F", "8"}, " AddItem, line 2: Invalid argument item name <1ELEV>"},
       {'I', "ADDITEM ELEV F 8 x", 103, 1, {"ELEV", "F", "8", "#"}, " AddItem, line 2: Invalid argument out_width <x>"},
-      {'I', "ADDITEM ELEV F 8 9 x", 103, 1, {"ELEV", "F", "8", "9", "#"},
+      {'I',
+       "ADDITEM ELEV F 8 9 x",
+       103,
+       1,
+       {"ELEV", "F", "8", "9", "#"},
        " AddItem, line 2: Invalid argument num_decimal <x>"},
       {'I', "ADDITEM ELEV", 103, 0, {"ELEV"}, " AddItem, line 2: argument expected. "},
-      {'I', "ADDITEM ELEV c 20 20 0 9", 103, 1, {"ELEV", "C", "20", "20", "0"},
+      {'I',
+       "ADDITEM ELEV c 20 20 0 9",
+       103,
+       1,
+       {"ELEV", "C", "20", "20", "0"},
        " AddItem, line 2: Too many arguments, discard extra."},
   });
 }
@@ -126,9 +178,17 @@ TEST_F(Statements, ColumnBecomesAndAddItem) {
 TEST_F(Statements, SetAndItsForms) {
   run({
       {'E', "SET LHT DESCRIPTION \"Road net\"", 202, 1, {"LHT", "DESCRIPTION", "Road net"}, ""},
-      {'E', "SET LHT DESCRIPTION text TILE", 202, 1, {"LHT", "DESCRIPTION", "text"},
+      {'E',
+       "SET LHT DESCRIPTION text TILE",
+       202,
+       1,
+       {"LHT", "DESCRIPTION", "text"},
        " SET, line 2: {vpf_level} argument only valid for DQT table."},
-      {'E', "SET DQT COMMENTS text", 202, 0, {"DQT", "COMMENTS", "text"},
+      {'E',
+       "SET DQT COMMENTS text",
+       202,
+       0,
+       {"DQT", "COMMENTS", "text"},
        "Error: {vpf_level} required for SET DQT command."},
       {'E', "SET dqt COMMENTS text coverage", 202, 1, {"DQT", "COMMENTS", "text", "2"}, ""},
       {'E', "SET DQT COMMENTS text Other", 202, 1, {"DQT", "COMMENTS", "text", "other"}, ""},
@@ -137,13 +197,21 @@ TEST_F(Statements, SetAndItsForms) {
       {'E', "SET DQT C V TILE X", 202, 1, {"DQT", "C", "V", "3"}, " Set, line 2: Too many arguments."},
       {'E', "SET NARRATIVE LHT LhtNar", 2301, 1, {"lht", "lhtnar"}, ""},
       {'E', "SET NARRATIVE DQT dqtnar LIBRARY", 2301, 1, {"dqt", "dqtnar", "1"}, ""},
-      {'E', "SET NARRATIVE DQT dqtnar", 2301, 0, {"dqt", "dqtnar"},
+      {'E',
+       "SET NARRATIVE DQT dqtnar",
+       2301,
+       0,
+       {"dqt", "dqtnar"},
        "Error: {vpf_level} required for SET NARRATIVE DQT command."},
       {'E', "SET NARRATIVE DQT dqtnar other", 2301, 0, {"dqt", "dqtnar"}, "SET NARRATIVE: invalid level <other>"},
       {'E', "SET NARRATIVE LHT", 2301, 0, {"lht"}, " SetNarrative, line 2: argument expected. "},
       {'E', "SET NARRATIVE LHT n TILE x", 2301, 1, {"lht", "n"}, " SetNarrative, line 2: Too many arguments."},
       {'E', "SET DESCRIPTION LHT \"My Library\"", 2302, 1, {"lht", "My Library"}, ""},
-      {'E', "SET DESCRIPTION DQT d", 2302, 0, {"dqt", "d"},
+      {'E',
+       "SET DESCRIPTION DQT d",
+       2302,
+       0,
+       {"dqt", "d"},
        "Error: {vpf_level} required for SET DESCRIPTION DQT command."},
       {'E', "SET COVDESC \"Road net\"", 2303, 1, {"Road net"}, ""},
       {'E', "SET COVDESC", 2303, 0, {}, " SetCoverDesc, line 2: argument expected. "},
@@ -161,18 +229,34 @@ TEST_F(Statements, IgnoreCreateAndTheSmallStatements) {
   run({
       {'E', "IGNORE a b", 203, 1, {"A", "B"}, ""},
       {'E', "IGNORE", 203, 0, {}, "  Ignore, line 2: argument expected."},
-      {'E', "IGNORE a1 a2 a3 a4 a5 a6 a7 a8 a9 a10", 203, 1,
-       {"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9"}, " Ignore, line 2: Too many arguments, Max. 9."},
+      {'E',
+       "IGNORE a1 a2 a3 a4 a5 a6 a7 a8 a9 a10",
+       203,
+       1,
+       {"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9"},
+       " Ignore, line 2: Too many arguments, Max. 9."},
       {'I', "IGNORE elev", 203, 1, {"ELEV"}, ""},
-      {'E', "CREATE NARRATIVE coverage CovNar Notes.txt 72 \"Cov notes\"", 2300, 1,
-       {"COVERAGE", "covnar", "Notes.txt", "72", "Cov notes"}, ""},
+      {'E',
+       "CREATE NARRATIVE coverage CovNar Notes.txt 72 \"Cov notes\"",
+       2300,
+       1,
+       {"COVERAGE", "covnar", "Notes.txt", "72", "Cov notes"},
+       ""},
       {'E', "CREATE NARRATIVE tile n f", 2300, 1, {"TILE", "n", "f", "80", "-"}, ""},
       {'E', "CREATE NARRATIVE TILE n f * d", 2300, 1, {"TILE", "n", "f", "*", "d"}, ""},
       {'E', "CREATE NARRATIVE TILE n f # d", 2300, 1, {"TILE", "n", "f", "80", "d"}, ""},
-      {'E', "CREATE NARRATIVE planet n f", 2300, 0, {"PLANET", "n", "f", "80", "-"},
+      {'E',
+       "CREATE NARRATIVE planet n f",
+       2300,
+       0,
+       {"PLANET", "n", "f", "80", "-"},
        " Invalid VPF level specified: planet"},
       {'E', "CREATE NARRATIVE TILE n", 2300, 0, {"TILE", "n"}, " SetNarrative, line 2: argument expected. "},
-      {'E', "CREATE NARRATIVE TILE n f 1 d x", 2300, 1, {"TILE", "n", "f", "1", "d"},
+      {'E',
+       "CREATE NARRATIVE TILE n f 1 d x",
+       2300,
+       1,
+       {"TILE", "n", "f", "1", "d"},
        " SetNarrative, line 2: Too many arguments."},
       {'E', "CREATE", -1, 0, {}, "  prs_create, line 2: argument expected."},
       {'E', "CREATE TABLE x", -1, 0, {}, "Illegal CREATE argument <TABLE>"},
@@ -190,7 +274,11 @@ TEST_F(Statements, IgnoreCreateAndTheSmallStatements) {
       {'E', "TIN", 217, 0, {}, " TIN, line 2: argument expected. "},
       {'E', "TIN a b", 217, 1, {"A"}, " TIN, line 2: Too many arguments."},
       {'E', "TIDX_TYPE Name long", 2416, 1, {"name", "LONG"}, ""},
-      {'E', "TIDX_TYPE name big", 2416, 0, {"name", "BIG"},
+      {'E',
+       "TIDX_TYPE name big",
+       2416,
+       0,
+       {"name", "BIG"},
        "Invalid thematic index type specified: <BIG>, expect LONG or SHORT"},
       {'E', "TIDX_TYPE name", 2416, 0, {"name"}, " TIdx_Type, line 2: argument expected. "},
       {'F', "SCHEMA A.AFT Id B.AFT Fid", 210, 1, {"a.aft", "id", "b.aft", "fid"}, ""},
@@ -234,6 +322,7 @@ TEST_F(Blocks, ExportFeatureClassHeaders) {
     std::optional<std::string> subclass, table, description, source;
     const char* message;
   };
+  // clang-format off
   const H cases[] = {
       {"FEATURECLASS route.BUS bus.lft \"Bus routes\" ONE", 8, 1, 0, 1, "BUS", "bus.lft", "Bus routes", {}, ""},
       {"FEATURECLASS poly Area.AFT d Roads.PAT", 3, 1, 0, 0, {}, "area.aft", "d", "roads.pat", ""},
@@ -246,6 +335,7 @@ TEST_F(Blocks, ExportFeatureClassHeaders) {
       {"FEATURECLASS arc a.lft d s t", 2, 1, 0, 0, {}, "a.lft", "d", "s", " Featureclass, line 2: Too many argument."},
       {"FEATURECLASS", 0, 0, 0, 0, {}, {}, {}, {}, "  rd_export, line 2: Argument expected feature class type."},
   };
+  // clang-format on
   for (const H& h : cases) {
     int st = 1;
     auto cc = read("EXPORT\n" + std::string(h.line) + "\nEND\n", st);
@@ -293,13 +383,13 @@ TEST_F(Blocks, PrimitiveAndImportClassHeaders) {
     const char* name;
     const char* message;
   };
-  for (const I i : {I{"FEATURECLASS line", 2201, 1, 0, "LINE", ""},
-                    I{"FEATURECLASS area ignore", 2202, 1, 1, "AREA", "    Feature class AREA Ignore "},
-                    I{"FEATURECLASS cpoint other", 2205, 1, 0, "CPOINT", ""},
-                    I{"FEATURECLASS Complex", 2208, 1, 0, "COMPLEX", ""},
-                    I{"FEATURECLASS point", 0, 0, 0, "POINT", " Line(2) Invalid VPF feature class (point)."},
-                    I{"FEATURECLASS", 0, 0, 0, "", " rd_import, line 2: Argument expected feature class type."},
-                    I{"FEATURECLASS text ignore x", 2203, 1, 1, "TEXT", " Featureclass, line 2: Too many argument."}}) {
+  for (const I i :
+       {I{"FEATURECLASS line", 2201, 1, 0, "LINE", ""},
+        I{"FEATURECLASS area ignore", 2202, 1, 1, "AREA", "    Feature class AREA Ignore "},
+        I{"FEATURECLASS cpoint other", 2205, 1, 0, "CPOINT", ""}, I{"FEATURECLASS Complex", 2208, 1, 0, "COMPLEX", ""},
+        I{"FEATURECLASS point", 0, 0, 0, "POINT", " Line(2) Invalid VPF feature class (point)."},
+        I{"FEATURECLASS", 0, 0, 0, "", " rd_import, line 2: Argument expected feature class type."},
+        I{"FEATURECLASS text ignore x", 2203, 1, 1, "TEXT", " Featureclass, line 2: Too many argument."}}) {
     int st = 1;
     auto cc = read("IMPORT\n" + std::string(i.line) + "\nEND\n", st);
     ASSERT_TRUE(cc);
@@ -362,6 +452,7 @@ TEST_F(Sections, TopLevelStatusesAndSectionOrder) {
     int has_export, has_import;
     const char* message;
   };
+  // clang-format off
   const S cases[] = {
       {"\n\nITEMBECOMES a b\n", -2, 0, 0, " Expected a EXPORT or IMPORT, got something else."},
       {"", -2, 0, 0, " Expected a EXPORT or IMPORT, got something else."},
@@ -372,6 +463,7 @@ TEST_F(Sections, TopLevelStatusesAndSectionOrder) {
       {"IMPORT\nFEATURECLASS line\n", 0, 0, 1, ""},  // no END at the end of the file
       {"EXPORT\nSTOP\nNOCAT\n", 0, 1, 0, "rd_export, line 2: Invalid statement in export section <STOP>"},
   };
+  // clang-format on
   for (const S& s : cases) {
     int st = 1;
     auto cc = read(s.body, st);
@@ -389,9 +481,10 @@ TEST_F(Sections, TopLevelStatusesAndSectionOrder) {
 
 TEST_F(Sections, LinesWithoutAKeywordAreSkippedSilently) {
   int st = 1;
-  auto cc = read("EXPORT\nfoo bar\n/* a note\nNOCAT\nFEATURECLASS arc a.lft\nwhatever\nIGNORE x\n"
-                 "PRIMITIVECLASS EDG\nmore text\nIGNORE left_face\nEND\n",
-                 st);
+  auto cc = read(
+      "EXPORT\nfoo bar\n/* a note\nNOCAT\nFEATURECLASS arc a.lft\nwhatever\nIGNORE x\n"
+      "PRIMITIVECLASS EDG\nmore text\nIGNORE left_face\nEND\n",
+      st);
   ASSERT_TRUE(cc);
   EXPECT_EQ(cc->export_statements.size(), 1u);
   EXPECT_EQ(cc->export_classes.at(0).statements.size(), 1u);

@@ -54,16 +54,11 @@ TEST(ColumnDefs, DefaultTemplatesOfTheItemTypes) {
     bool indexed;
     const char* want;
   } cases[] = {
-      {item("D", 1, 8, 10), false, "%s=D,1,N,%s,%s,%s,%s,:"},
-      {item("C", 2, 50, 32), false, "%s=T,32,N,%s,%s,%s,%s,:"},
-      {item("C", 2, 40, 40), false, "%s=T,*,N,%s,%s,%s,%s,:"},
-      {item("C", 2, 40, 40), true, "%s=T,40,N,%s,%s,%s,%s,:"},
-      {item("I", 3, 6, 6), false, "%s=I,1,N,%s,%s,%s,%s,:"},
-      {item("N", 4, 8, 8), false, "%s=F,1,N,%s,%s,%s,%s,:"},
-      {item("B", 5, 2, 6), false, "%s=S,1,N,%s,%s,%s,%s,:"},
-      {item("B", 5, 4, 12), false, "%s=I,1,N,%s,%s,%s,%s,:"},
-      {item("F", 6, 4, 12), false, "%s=F,1,N,%s,%s,%s,%s,:"},
-      {item("F", 6, 8, 24), false, "%s=R,1,N,%s,%s,%s,%s,:"},
+      {item("D", 1, 8, 10), false, "%s=D,1,N,%s,%s,%s,%s,:"},  {item("C", 2, 50, 32), false, "%s=T,32,N,%s,%s,%s,%s,:"},
+      {item("C", 2, 40, 40), false, "%s=T,*,N,%s,%s,%s,%s,:"}, {item("C", 2, 40, 40), true, "%s=T,40,N,%s,%s,%s,%s,:"},
+      {item("I", 3, 6, 6), false, "%s=I,1,N,%s,%s,%s,%s,:"},   {item("N", 4, 8, 8), false, "%s=F,1,N,%s,%s,%s,%s,:"},
+      {item("B", 5, 2, 6), false, "%s=S,1,N,%s,%s,%s,%s,:"},   {item("B", 5, 4, 12), false, "%s=I,1,N,%s,%s,%s,%s,:"},
+      {item("F", 6, 4, 12), false, "%s=F,1,N,%s,%s,%s,%s,:"},  {item("F", 6, 8, 24), false, "%s=R,1,N,%s,%s,%s,%s,:"},
       {item("X", 9, 4, 4), false, "%s=X,1,N,%s,%s,%s,%s,:"},
   };
   for (const Case& c : cases)
@@ -78,11 +73,17 @@ TEST(ColumnDefs, ItemBecomesTemplatesAndTheirWarnings) {
     const char* warning;
   } cases[] = {
       {item("NAME", 2, 20, 20), {"NAME", "NAME", "T", "0"}, "%s=T,*,N,%s,%s,%s,%s,:", ""},
-      {item("AREA", 6, 8, 24), {"AREA", "AREA", "I", "3"}, "%s=I,1,N,%s,%s,%s,%s,:",
+      {item("AREA", 6, 8, 24),
+       {"AREA", "AREA", "I", "3"},
+       "%s=I,1,N,%s,%s,%s,%s,:",
        " Item type <F> field count must be 1 <3>."},
-      {item("NAME", 2, 20, 20), {"NAME", "NAME", "D"}, "%s=T,20,N,%s,%s,%s,%s,:",
+      {item("NAME", 2, 20, 20),
+       {"NAME", "NAME", "D"},
+       "%s=T,20,N,%s,%s,%s,%s,:",
        " Item type <C> cannot become VPF field type <D> "},
-      {item("DAY", 1, 8, 10), {"DAY", "DAY", "S"}, "%s=D,1,N,%s,%s,%s,%s,:",
+      {item("DAY", 1, 8, 10),
+       {"DAY", "DAY", "S"},
+       "%s=D,1,N,%s,%s,%s,%s,:",
        " Item type <D> cannot become VPF field type <S> "},
       {item("DAY", 1, 8, 10), {"DAY", "DAY", "T"}, "%s=T,10,N,%s,%s,%s,%s,:", ""},
       {item("B", 5, 2, 6), {"B", "B", "T", "#", "p"}, "%s=T,5,P,%s,%s,%s,%s,:", ""},
@@ -131,9 +132,10 @@ TEST(ColumnDefs, StringsUnderItemBecomesIgnoreAndAddColumn) {
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].column, "label");
   EXPECT_EQ(r[0].item, "NAME");
-  for (const char* m : {" Invalid VDT tablename specified <averyverylongname.vdt>", " Can't add column <ID>.",
-                        "Can't add column <EXTRA>, multiple occurrence in <t.ccf>.",
-                        " Can't add column <Area>, exists in MERO table.", " Can't add column <label>, exists in VPF table."})
+  for (const char* m :
+       {" Invalid VDT tablename specified <averyverylongname.vdt>", " Can't add column <ID>.",
+        "Can't add column <EXTRA>, multiple occurrence in <t.ccf>.", " Can't add column <Area>, exists in MERO table.",
+        " Can't add column <label>, exists in VPF table."})
     EXPECT_TRUE(cap.contains(m)) << m << "\n" << cap.text();
 
   // Everything ignored gives ";" alone; a skipped item gives a column only
@@ -206,9 +208,9 @@ TEST(ColumnDefs, SetNullAndRenamedColumns) {
                                              "d=D,1,N,d,-,-,-,:s=S,1,N,s,-,-,-,:;");
   ASSERT_TRUE(t.fp);
   plx::ConvCtrl cc;
-  cc.export_statements = {stmt(plx::kSetNull, {"N.TAB", "T", "none of it"}), stmt(plx::kSetNull, {"n.tab", "f", "-1.5"}),
-                          stmt(plx::kSetNull, {"n.tab", "d", "19000101"}), stmt(plx::kSetNull, {"n.tab", "s", "-9"}),
-                          stmt(plx::kSetNull, {"other", "s", "7"})};
+  cc.export_statements = {stmt(plx::kSetNull, {"N.TAB", "T", "none of it"}),
+                          stmt(plx::kSetNull, {"n.tab", "f", "-1.5"}), stmt(plx::kSetNull, {"n.tab", "d", "19000101"}),
+                          stmt(plx::kSetNull, {"n.tab", "s", "-9"}), stmt(plx::kSetNull, {"other", "s", "7"})};
   plx::apply_set_null(t, &cc);
   EXPECT_EQ(t.header[1].null_text, "none of it");
   float f;

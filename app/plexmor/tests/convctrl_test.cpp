@@ -38,8 +38,9 @@ ccf_statement stmt(std::string text, int code, int valid, std::vector<std::strin
 ConvCtrl sample() {
   ConvCtrl cc;
   cc.has_export = 1;
-  cc.export_classes = {block(8, "route.bus", "bus"),   block(8, "route.TRAM", "TRAM"), block(6, "anno", std::nullopt),
-                       block(6, "anno.names", "names"), block(7, "section.bus", "bus"), block(2, "arc", std::nullopt),
+  cc.export_classes = {block(8, "route.bus", "bus"),       block(8, "route.TRAM", "TRAM"),
+                       block(6, "anno", std::nullopt),     block(6, "anno.names", "names"),
+                       block(7, "section.bus", "bus"),     block(2, "arc", std::nullopt),
                        block(2, "arc", std::nullopt, 1, 1)};
   cc.has_import = 1;
   cc.import_classes = {block(2201, "LINE", std::nullopt), block(2202, "AREA", std::nullopt, 1, 1),
@@ -55,20 +56,20 @@ TEST(GetFeacls, FindsBlocksByDirectionTypeAndSubclass) {
     std::vector<std::string> names;  // in file order
   };
   const Case cases[] = {
-      {0, 8, "", {}},                                // a route needs its subclass
-      {0, 8, "BUS", {"route.bus"}},                  // compared without regard to case
+      {0, 8, "", {}},                // a route needs its subclass
+      {0, 8, "BUS", {"route.bus"}},  // compared without regard to case
       {0, 8, "tram", {"route.TRAM"}},
       {0, 8, "ferry", {}},
-      {0, 6, "", {"anno"}},                          // only the annotation without a subclass
+      {0, 6, "", {"anno"}},  // only the annotation without a subclass
       {0, 6, "Names", {"anno.names"}},
       {0, 7, "", {}},
       {0, 7, "bus", {"section.bus"}},
-      {0, 2, "", {"arc", "arc"}},                    // other types ignore the subclass
+      {0, 2, "", {"arc", "arc"}},  // other types ignore the subclass
       {0, 2, "whatever", {"arc", "arc"}},
-      {1, 2201, "", {"LINE", "LINE"}},               // every import block of the type
-      {1, 2201, "sub", {"LINE", "LINE"}},            // the import side never filters
+      {1, 2201, "", {"LINE", "LINE"}},     // every import block of the type
+      {1, 2201, "sub", {"LINE", "LINE"}},  // the import side never filters
       {1, 2204, "", {}},
-      {2, 2201, "", {}},                             // no such direction
+      {2, 2201, "", {}},  // no such direction
       {0, -99, "", {}},
   };
   for (const Case& c : cases) {
@@ -101,7 +102,7 @@ TEST(WantCat, OnlyANocatStatementOfTheExportSectionSuppressesTheCat) {
 }
 
 TEST(FeatureTypeCodes, ConvertBetweenWordsCodesAndPrimitiveClasses) {
-  const std::pair<int, int> prim[] = {{2201, 2}, {2202, 3}, {2203, 6}, {2204, 1}, {2205, 4},
+  const std::pair<int, int> prim[] = {{2201, 2}, {2202, 3},  {2203, 6},  {2204, 1}, {2205, 4},
                                       {2208, 0}, {-99, -99}, {2206, -1}, {0, -1}};
   for (const auto& [type, cls] : prim) EXPECT_EQ(plx::vpf_type_to_primclass(type), cls) << type;
   struct Word {
@@ -109,11 +110,21 @@ TEST(FeatureTypeCodes, ConvertBetweenWordsCodesAndPrimitiveClasses) {
     int code;
     const char* subclass;
   };
-  const Word words[] = {{"epoint", 2204, ""},      {"POINT.wells", 2204, "wells"}, {"CPoint", 2205, ""},
-                        {"node", 2205, ""},        {"LINE", 2201, ""},             {"arc.a.b", 2201, "a.b"},
-                        {"area", 2202, ""},        {"POLY", 2202, ""},             {"polygon", 2202, ""},
-                        {"TEXT", 2203, ""},        {"anno.names", 2203, "names"},  {"ANNOTATION", 2203, ""},
-                        {"complex", 2208, ""},     {"route.bus", -2, "bus"},       {"", -2, ""}};
+  const Word words[] = {{"epoint", 2204, ""},
+                        {"POINT.wells", 2204, "wells"},
+                        {"CPoint", 2205, ""},
+                        {"node", 2205, ""},
+                        {"LINE", 2201, ""},
+                        {"arc.a.b", 2201, "a.b"},
+                        {"area", 2202, ""},
+                        {"POLY", 2202, ""},
+                        {"polygon", 2202, ""},
+                        {"TEXT", 2203, ""},
+                        {"anno.names", 2203, "names"},
+                        {"ANNOTATION", 2203, ""},
+                        {"complex", 2208, ""},
+                        {"route.bus", -2, "bus"},
+                        {"", -2, ""}};
   for (const Word& w : words) {
     int code = 0;
     std::string sub = "x";
@@ -129,8 +140,8 @@ TEST(Dump, LaysOutSectionsBlocksJoinsAndStatements) {
   cc.directory = "/d/";
   cc.has_export = 1;
   cc.export_statements = {stmt("ITEMBECOMES", plx::kItemBecomes, 1, {"NAME", "NAM", "T"}),
-                          stmt("NOCAT", plx::kNoCat, 1), stmt("TIN", plx::kTin, 1, {"DEM"}),
-                          stmt("FOO", -1, 0), stmt("", -1, 0)};
+                          stmt("NOCAT", plx::kNoCat, 1), stmt("TIN", plx::kTin, 1, {"DEM"}), stmt("FOO", -1, 0),
+                          stmt("", -1, 0)};
   ccf_feature_class area = block(3, "poly", std::nullopt);
   area.table = "area.aft";
   area.description = "Areas";

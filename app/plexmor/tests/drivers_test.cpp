@@ -55,7 +55,9 @@ TEST_F(Drivers, ImportSelectionByTablesPresentAndImportBlocks) {
       {{"txt", "end", "cnd", "edg", "fac"}, "IMPORT\nFEATURECLASS LINE IGNORE\nEND\n", "00000010", 3},
       // Only the first block of a type decides.
       {{"txt", "end", "cnd", "edg", "fac"},
-       "IMPORT\nFEATURECLASS TEXT IGNORE\nFEATURECLASS TEXT\nFEATURECLASS EPOINT IGNORE\nEND\n", "11000100", 3},
+       "IMPORT\nFEATURECLASS TEXT IGNORE\nFEATURECLASS TEXT\nFEATURECLASS EPOINT IGNORE\nEND\n",
+       "11000100",
+       3},
       {{"end"}, "IMPORT\nFEATURECLASS LINE\nEND\n", "10111111", 0},
       {{}, "", "11111111", 0},
   };
@@ -107,8 +109,8 @@ TEST_F(Drivers, ExportTopologyLevelByCoverageAndFeatureClassBlocks) {
   for (const Case& c : cases) {
     testkit::TempDir dir("plx-level-");
     std::string error;
-    ASSERT_TRUE(vmfix::build("workspace ws\ncoverage ws/c precision=single\n  bnd 0 0 5 5\n" + c.features, dir.path(),
-                             error))
+    ASSERT_TRUE(
+        vmfix::build("workspace ws\ncoverage ws/c precision=single\n  bnd 0 0 5 5\n" + c.features, dir.path(), error))
         << error;
     if (*c.extra_file) testkit::spit(dir / ("ws/c/" + std::string(c.extra_file)), "");
     ConvCtrlPtr cc = ccf(c.ccf);
@@ -118,9 +120,9 @@ TEST_F(Drivers, ExportTopologyLevelByCoverageAndFeatureClassBlocks) {
 }
 
 TEST_F(Drivers, SetvdtColumnComesFromTheTablesItemBecomes) {
-  ConvCtrlPtr cc = ccf(
-      "EXPORT\nFEATURECLASS arc roads.lft\nITEMBECOMES width\nITEMBECOMES class road_class\n"
-      "FEATURECLASS poly area.aft\nITEMBECOMES class area_class\nEND\n");
+  ConvCtrlPtr cc =
+      ccf("EXPORT\nFEATURECLASS arc roads.lft\nITEMBECOMES width\nITEMBECOMES class road_class\n"
+          "FEATURECLASS poly area.aft\nITEMBECOMES class area_class\nEND\n");
   EXPECT_EQ(plx::setvdt_column(cc.get(), "ROADS.LFT", "Class"), "ROAD_CLASS");
   EXPECT_EQ(plx::setvdt_column(cc.get(), "area.aft", "class"), "AREA_CLASS");
   EXPECT_EQ(plx::setvdt_column(cc.get(), "roads.lft", "width"), "width");  // one argument only: not valid
@@ -177,8 +179,8 @@ TEST_F(Drivers, TheTileOfATiledExportMustBeListed) {
   if (!fs::exists(kVpf)) GTEST_SKIP() << "no VPF sample";
   testkit::TempDir dir("plx-tile-");
   std::string error;
-  ASSERT_TRUE(vmfix::build("workspace ws\ncoverage ws/c precision=double\n  bnd -97.2 30 -97 30.3\n", dir.path(),
-                           error))
+  ASSERT_TRUE(
+      vmfix::build("workspace ws\ncoverage ws/c precision=double\n  bnd -97.2 30 -97 30.3\n", dir.path(), error))
       << error;
   const std::string lib = (kVpf / "texash").string(), cov = dir / "ws/c";
   // The names of tileref.aft are compared as written there.
@@ -206,9 +208,9 @@ TEST_F(Drivers, NarrativeStatementsOfTheExportPickTheirDirectoryAndRefuseBadArgu
     ConvCtrlPtr cc = ccf("EXPORT\n" + std::string(c.line) + "\nEND\n");
     ASSERT_TRUE(cc);
     cap_.clear();
-    EXPECT_EQ(plx::vxcove_narrative(cc->export_statements.at(0), "/db", "/db/lib", "/db/lib/cov", "/db/lib/cov/t",
-                                    cc.get()),
-              c.result)
+    EXPECT_EQ(
+        plx::vxcove_narrative(cc->export_statements.at(0), "/db", "/db/lib", "/db/lib/cov", "/db/lib/cov/t", cc.get()),
+        c.result)
         << c.line;
     if (*c.report) {
       EXPECT_TRUE(said(c.report)) << messages();

@@ -46,7 +46,8 @@ void build(const testkit::TempDir& dir, const std::string& description, const st
 }
 
 Outcome export_coverage(const testkit::TempDir& dir, const std::string& coverage, const std::string& library) {
-  return run(dir, "vokrun", {"plexmor", "VPFEXPORT", "COVER", "ws/" + coverage, library + "/" + coverage, "", "", "0", "0"});
+  return run(dir, "vokrun",
+             {"plexmor", "VPFEXPORT", "COVER", "ws/" + coverage, library + "/" + coverage, "", "", "0", "0"});
 }
 
 // Every file under a directory with its bytes.
@@ -98,7 +99,8 @@ TEST(CoverageExport, EveryFixtureOpensInAVpfReaderWithItsFeaturesAndMeasures) {
        {"layer shore@hydro(*)_line count 2", "  id=1 name=outer length=40.000000 LINESTRING (0 0,0 10,10 10,10 0,0 0)",
         "  id=2 name=inner length=8.000000 LINESTRING (4 4,4 6,6 6,6 4,4 4)", "layer lakes@hydro(*)_area count 3",
         "  id=1 area=0.0 perimeter=0.0 kind=pond area=4.000000 POLYGON ((4 4,4 6,6 6,6 4,4 4))",
-        "  id=2 area=0.0 perimeter=0.0 kind=basin area=96.000000 POLYGON ((0 0,0 10,10 10,10 0,0 0),(4 4,6 4,6 6,4 6,4 4))"}},
+        "  id=2 area=0.0 perimeter=0.0 kind=basin area=96.000000 POLYGON ((0 0,0 10,10 10,10 0,0 0),(4 4,6 4,6 6,4 6,4 "
+        "4))"}},
   };
   const bool gdal = have_gdal();
   for (const ExportCase& c : cases) {
@@ -121,9 +123,10 @@ TEST(CoverageExport, EveryFixtureOpensInAVpfReaderWithItsFeaturesAndMeasures) {
         EXPECT_EQ(d2.code, 0) << e.path() << "\n" << d2.out;
       }
     if (!gdal) continue;
-    const Outcome g = testkit::run_shell("/usr/bin/python3 '" + (kData / "ogr_summary.py").string() + "' '" + lib +
-                                         "' 2>&1");
-    for (const std::string& line : c.lines) EXPECT_NE(g.out.find(line + "\n"), std::string::npos) << line << "\n" << g.out;
+    const Outcome g =
+        testkit::run_shell("/usr/bin/python3 '" + (kData / "ogr_summary.py").string() + "' '" + lib + "' 2>&1");
+    for (const std::string& line : c.lines)
+      EXPECT_NE(g.out.find(line + "\n"), std::string::npos) << line << "\n" << g.out;
   }
   if (!gdal) GTEST_SKIP() << "GDAL's Python bindings are not installed: only our own readers ran";
 }
@@ -136,8 +139,8 @@ plx::walk_edge edge_at(const vpf::vpf_table_rec& t, std::int32_t n) {
     const std::int32_t v = c < 0 ? 0 : vpf::table_element_as_int(c, row.get(), t, 0);
     return v == INT32_MIN ? 0 : v;
   };
-  return {n, get("start_node"), get("end_node"), get("right_face"), get("left_face"), get("right_edge"),
-          get("left_edge")};
+  return {
+      n, get("start_node"), get("end_node"), get("right_face"), get("left_face"), get("right_edge"), get("left_edge")};
 }
 
 TEST(CoverageExport, EdgesCarryTheirNeighboursAndEveryRingWalksBackToItsStart) {
@@ -190,7 +193,8 @@ TEST(CoverageExport, EdgesCarryTheirNeighboursAndEveryRingWalksBackToItsStart) {
       const std::int32_t start = vpf::table_element_as_int(c_start, row.get(), rng, 0);
       plx::walk_edge e = edge_at(edg, start);
       std::int32_t node = e.start_node, steps = 0, next = plx::ring_walk_step(e, face, node);
-      while (next != start && next > 0 && steps++ <= 2 * edg.nrows) next = plx::ring_walk_step(edge_at(edg, next), face, node);
+      while (next != start && next > 0 && steps++ <= 2 * edg.nrows)
+        next = plx::ring_walk_step(edge_at(edg, next), face, node);
       EXPECT_EQ(next, start) << "ring " << ring << " of face " << face;
     }
     vpf::vpf_close_table(rng);
@@ -291,7 +295,8 @@ TEST(CoverageExport, ASecondCoverageJoinsTheLibraryHeaderTables) {
     double value;
   } bounds[] = {{"xmin", -10}, {"ymin", -10}, {"xmax", 25}, {"ymax", 25}};
   for (const auto& b : bounds)
-    EXPECT_EQ(vpf::table_element_as_double(vpf::find_column(b.column, lat), row.get(), lat, 0), just_beyond(b.column, b.value))
+    EXPECT_EQ(vpf::table_element_as_double(vpf::find_column(b.column, lat), row.get(), lat, 0),
+              just_beyond(b.column, b.value))
         << b.column;
   // One coverage row each, with its level; the library's structure code
   // rises to the highest level.
@@ -341,7 +346,8 @@ coverage ws/net precision=double
     double value;
   } bounds[] = {{"xmin", -10}, {"ymin", -10}, {"xmax", 25}, {"ymax", 25}};
   for (const auto& b : bounds)
-    EXPECT_EQ(vpf::table_element_as_double(vpf::find_column(b.column, lat), row.get(), lat, 0), just_beyond(b.column, b.value))
+    EXPECT_EQ(vpf::table_element_as_double(vpf::find_column(b.column, lat), row.get(), lat, 0),
+              just_beyond(b.column, b.value))
         << b.column;
   vpf::vpf_close_table(lat);
   vpf::vpf_table_rec lft = vpf::vpf_open_table(dir / "db/lib/net/line.lft", vpf::DISK, "rb", "");

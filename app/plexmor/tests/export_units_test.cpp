@@ -42,8 +42,8 @@ TEST(ExportColumns, MarkersDecideWhichColumnsMayBeLeftOut) {
     const char* tile;
     const char* marker;
     int ignorable;
-  } cases[] = {{3, "", "O", 1},  {3, "", "OF", 1}, {0, "", "M", 0},   {0, "", "M1", 1}, {1, "", "M1", 0},
-               {2, "", "M3", 1}, {3, "", "M3", 0}, {1, "", "M2", 1},  {2, "", "M2", 0}, {0, "", "M0", 0},
+  } cases[] = {{3, "", "O", 1},  {3, "", "OF", 1},    {0, "", "M", 0},  {0, "", "M1", 1}, {1, "", "M1", 0},
+               {2, "", "M3", 1}, {3, "", "M3", 0},    {1, "", "M2", 1}, {2, "", "M2", 0}, {0, "", "M0", 0},
                {3, "", "MT", 1}, {3, "t/1", "MT", 0}, {3, "", "MX", 0}};
   for (const auto& c : cases)
     EXPECT_EQ(plx::column_can_be_ignored(c.level, c.tile, c.marker), c.ignorable) << c.marker << " " << c.level;
@@ -62,9 +62,11 @@ TEST(ExportColumns, PrimitiveClassStatementsDropRetypeOrKeepColumns) {
       {{"IGNORE", plx::kIgnore, 0, {"right_face"}}, 2, "right_face=K,1,N,Right face,-,-,-,:"},  // not valid
       {{"ITEMBECOMES", plx::kItemBecomes, 1, {"right_face", "rface"}}, 3, ""},
       {{"ITEMBECOMES", plx::kItemBecomes, 1, {"right_face", "#", "I", "#", "#", "Face on the right", "-", "rf.tti"}},
-       3, "right_face=I,1,N,Face on the right,-,rf.tti,-,:"},
+       3,
+       "right_face=I,1,N,Face on the right,-,rf.tti,-,:"},
       // A thematic index name that is no plain VPF file name is refused.
-      {{"ITEMBECOMES", plx::kItemBecomes, 1, {"right_face", "#", "#", "#", "#", "#", "-", "../rf.tti"}}, 3,
+      {{"ITEMBECOMES", plx::kItemBecomes, 1, {"right_face", "#", "#", "#", "#", "#", "-", "../rf.tti"}},
+       3,
        "right_face=K,1,N,Right face,-,-,-,:"},
   };
   for (const auto& c : cases) {
@@ -118,8 +120,9 @@ std::string export_fixture(const testkit::TempDir& dir, const char* fixture, con
   testkit::run_shell("cd '" + dir.path() + "' && '" + bin + "/vmfix' build f.vmfix . >/dev/null 2>&1");
   fs::copy_file(kData / "geo.prj", fs::path(dir.path()) / "ws" / coverage / "prj.adf");
   const std::string lib = dir / "db/lib";
-  const testkit::Outcome r = testkit::run_shell("cd '" + dir.path() + "' && '" + bin + "/vokrun' plexmor VPFEXPORT COVER ws/" +
-                                                coverage + " '" + lib + "/" + coverage + "' '' '' 0 0 </dev/null 2>&1");
+  const testkit::Outcome r =
+      testkit::run_shell("cd '" + dir.path() + "' && '" + bin + "/vokrun' plexmor VPFEXPORT COVER ws/" + coverage +
+                         " '" + lib + "/" + coverage + "' '' '' 0 0 </dev/null 2>&1");
   EXPECT_NE(r.out.find("status: AOK"), std::string::npos) << r.out;
   return lib + "/" + coverage;
 }
@@ -158,10 +161,12 @@ TEST(SpatialIndexFile, HeaderDirectoryAndRecordsDescribeTheEdges) {
   std::vector<int> seen(5, 0);
   std::int32_t total = 0;
   for (std::int32_t c = 0; c < cells; ++c) {
-    const std::int32_t offset = i32(24 + 8 * static_cast<std::size_t>(c)), count = i32(28 + 8 * static_cast<std::size_t>(c));
+    const std::int32_t offset = i32(24 + 8 * static_cast<std::size_t>(c)),
+                       count = i32(28 + 8 * static_cast<std::size_t>(c));
     total += count;
     for (std::int32_t k = 0; k < count; ++k) {
-      const std::size_t at = 24u + 8u * static_cast<std::size_t>(cells) + static_cast<std::size_t>(offset) + 8u * static_cast<std::size_t>(k);
+      const std::size_t at = 24u + 8u * static_cast<std::size_t>(cells) + static_cast<std::size_t>(offset) +
+                             8u * static_cast<std::size_t>(k);
       const std::int32_t id = i32(at + 4);
       ASSERT_TRUE(id >= 1 && id <= 4) << id;
       ++seen[static_cast<std::size_t>(id)];

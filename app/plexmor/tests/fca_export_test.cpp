@@ -62,9 +62,7 @@ int column(const std::string& path, const char* name) {
   return c;
 }
 
-bool have_gdal() {
-  return testkit::run_shell("/usr/bin/python3 -c 'from osgeo import ogr' >/dev/null 2>&1").code == 0;
-}
+bool have_gdal() { return testkit::run_shell("/usr/bin/python3 -c 'from osgeo import ogr' >/dev/null 2>&1").code == 0; }
 
 struct FcaCase {
   const char* fixture;
@@ -219,7 +217,7 @@ TEST(FeatureIndexExport, HeaderStringsTakeTheBlocksChangesAndRefuseUnsafeIndexNa
   } cases[] = {
       {"roadsidx.ftixyz", "prim_id=I,1,N,Primitive id (foreign key to primitive table),-,roadsidx.fti,-,:"},
       {"abcdefghijklmno", ",-,edfitpid.fti,-,:"},  // cut to 12 it is no VPF file name
-      {"../../x.fti", ",-,edfitpid.fti,-,:"},  // a path: refused, the default kept
+      {"../../x.fti", ",-,edfitpid.fti,-,:"},      // a path: refused, the default kept
       {"#", ",-,edfitpid.fti,-,:"},
   };
   for (const Case& c : cases) {

@@ -91,13 +91,13 @@ TEST(FieldItems, ItemsOfEachColumnType) {
              {{"1", "", "", "", "", "", "short"}, {"2", "", "", "", "", "", longtext}});
   MessageCapture cap;
   plx::convmap map;
-  EXPECT_EQ(items_of(dir / "a.tab", nullptr, &map),
-            (Strings{"ID 5 4 12 -1 @1", "POSITION_X1 6 4 12 3 @5", "POSITION_Y1 6 4 12 3 @9",
-                     "POSITION_X2 6 4 12 3 @13", "POSITION_Y2 6 4 12 3 @17", "POSITION_X3 6 4 12 3 @21",
-                     "POSITION_Y3 6 4 12 3 @25", "DATE_OF_SU_DATE 1 8 10 -1 @29", "DATE_OF_SU_TIME 2 8 8 -1 @37",
-                     "SURVEY_DATE 1 8 10 -1 @45", "SURVEY_TIME 2 8 8 -1 @53", "KEY_ID 5 4 12 -1 @61",
-                     "KEY_TID 5 4 12 -1 @65", "KEY_XID 5 4 12 -1 @69", "TXT 2 320 320 -1 @73",
-                     "BIG 2 320 320 -1 @393", "S_1 5 2 6 -1 @713", "S_2 5 2 6 -1 @715"}));
+  EXPECT_EQ(
+      items_of(dir / "a.tab", nullptr, &map),
+      (Strings{"ID 5 4 12 -1 @1", "POSITION_X1 6 4 12 3 @5", "POSITION_Y1 6 4 12 3 @9", "POSITION_X2 6 4 12 3 @13",
+               "POSITION_Y2 6 4 12 3 @17", "POSITION_X3 6 4 12 3 @21", "POSITION_Y3 6 4 12 3 @25",
+               "DATE_OF_SU_DATE 1 8 10 -1 @29", "DATE_OF_SU_TIME 2 8 8 -1 @37", "SURVEY_DATE 1 8 10 -1 @45",
+               "SURVEY_TIME 2 8 8 -1 @53", "KEY_ID 5 4 12 -1 @61", "KEY_TID 5 4 12 -1 @65", "KEY_XID 5 4 12 -1 @69",
+               "TXT 2 320 320 -1 @73", "BIG 2 320 320 -1 @393", "S_1 5 2 6 -1 @713", "S_2 5 2 6 -1 @715"}));
   EXPECT_TRUE(cap.contains(" Field <txt>, Truncate Var-length text to 320 chars."));
   EXPECT_TRUE(cap.contains(" Field <big>, Truncate Fixed-length text from 320 to 320 chs"));
   EXPECT_EQ(map[1].item_index, 1);
@@ -140,9 +140,9 @@ TEST(FieldItems, ExtraRecordsDefineItemsAndRedefinedItems) {
   extra.items->item_count = 4;
   extra.items->total_count = 5;
   std::vector<int16_t> idx;
-  EXPECT_EQ(items_of(dir / "x.tab", &extra, nullptr, &idx),
-            (Strings{"ID 5 4 12 -1 @1", "CODE 5 2 6 -1 @5", "WHEN 1 8 10 -1 @7", "NAME 2 10 10 -1 @15",
-                     "YEAR 3 4 4 -1 @7"}));
+  EXPECT_EQ(
+      items_of(dir / "x.tab", &extra, nullptr, &idx),
+      (Strings{"ID 5 4 12 -1 @1", "CODE 5 2 6 -1 @5", "WHEN 1 8 10 -1 @7", "NAME 2 10 10 -1 @15", "YEAR 3 4 4 -1 @7"}));
   EXPECT_EQ(idx, (std::vector<int16_t>{2}));
 
   int index = 0, flag = 0;
@@ -193,14 +193,16 @@ TEST(FieldItems, LookupTablesFromValueDescriptionTables) {
   make_table(db + "/int.vdt",
              ";Int;-;id=I,1,P,Row,-,-,-,:table=T,12,N,t,-,-,-,:attribute=T,16,N,a,-,-,-,:value=S,1,N,v,-,-,-,:"
              "description=T,*,N,d,-,-,-,:;",
-             {{"1", "roadl.lft", "use", "1", "Primary road"}, {"2", "roadl.lft", "use", "2", "Track"},
-              {"3", "other.lft", "use", "3", "Other"}, {"4", "roadl.lft", "exs", "4", "Exists"}});
+             {{"1", "roadl.lft", "use", "1", "Primary road"},
+              {"2", "roadl.lft", "use", "2", "Track"},
+              {"3", "other.lft", "use", "3", "Other"},
+              {"4", "roadl.lft", "exs", "4", "Exists"}});
   make_table(db + "/char.vdt",
              ";Char;-;id=I,1,P,Row,-,-,-,:table=T,12,N,t,-,-,-,:attribute=T,16,N,a,-,-,-,:value=T,5,N,v,-,-,-,:"
              "description=T,20,N,d,-,-,-,:;",
              {{"1", "roadl.lft", "f_code", "AP030", "Road"}});
-  make_table(db + "/roadl.lft",
-             ";Roads;-;id=I,1,P,Row,-,-,-,:use=S,1,N,u,int.vdt,-,-,:f_code=T,5,N,f,char.vdt,-,-,:;", {});
+  make_table(db + "/roadl.lft", ";Roads;-;id=I,1,P,Row,-,-,-,:use=S,1,N,u,int.vdt,-,-,:f_code=T,5,N,f,char.vdt,-,-,:;",
+             {});
   vpf::vpf_table_rec ft = vpf::vpf_open_table(db + "/roadl.lft", vpf::DISK, "rb", "");
   ASSERT_TRUE(ft.fp);
   EXPECT_EQ(plx::imp_vdt(0, ft, db, ws / "ws/roads", "ROADL", 0, nullptr), 0);

@@ -79,7 +79,8 @@ TEST(ImportPrimitives, EdgesBecomeArcsWithTheirNodesFacesAndPoints) {
     int from, to, left, right, n;
     double x0, y0;
   };
-  const want_arc want[] = {{1, 1, 1, 2, 5, 0, 0}, {2, 2, 2, 3, 5, 1, 1}, {3, 3, 1, 4, 5, 10, 10}, {1, 4, 2, 2, 2, 0, 0}};
+  const want_arc want[] = {
+      {1, 1, 1, 2, 5, 0, 0}, {2, 2, 2, 3, 5, 1, 1}, {3, 3, 1, 4, 5, 10, 10}, {1, 4, 2, 2, 2, 0, 0}};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i + 1);
     EXPECT_EQ(arcs[i].id, i + 1);
@@ -104,6 +105,7 @@ TEST(ImportPrimitives, LongEdgesAreCutIntoArcsOfAtMost500Vertices) {
     std::vector<int> vertices;
     std::vector<int> nodes;  // from-node of each arc, then the last to-node
   };
+  // clang-format off
   const Case cases[] = {
       {1200, 5, {500, 500, 202}, {1, 6, 7, 2}},
       {500, 5, {500}, {1, 2}},
@@ -111,6 +113,7 @@ TEST(ImportPrimitives, LongEdgesAreCutIntoArcsOfAtMost500Vertices) {
       {1000, 0, {500, 500, 2}, {1, 0, 0, 2}},  // without cnd the cut points get node 0
       {2, 0, {2}, {1, 2}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.npts);
     Import im(primfix::long_edge_coverage(c.npts, c.cnd_rows));
@@ -147,11 +150,12 @@ TEST(ImportPrimitives, APolygonAgainstACutEdgeListsItsPiecesLastToFirst) {
     circle += (k ? "|" : "") + std::to_string(10 * std::cos(a)) + "^" + std::to_string(10 * std::sin(a));
   }
   spec.tables.push_back({"edg", primfix::edge_header(), {{"1", "1", "1", "1", "2", "1", "1", circle}}});
-  spec.tables.push_back({"fac", primfix::header("Face Primitive Table", {primfix::column("ring_ptr", "I,1")}),
-                         {{"1", "1"}, {"2", "2"}}});
-  spec.tables.push_back({"rng",
-                         primfix::header("Ring Table", {primfix::column("face_id", "I,1"), primfix::column("start_edge", "I,1")}),
-                         {{"1", "1", "1"}, {"2", "2", "1"}}});
+  spec.tables.push_back(
+      {"fac", primfix::header("Face Primitive Table", {primfix::column("ring_ptr", "I,1")}), {{"1", "1"}, {"2", "2"}}});
+  spec.tables.push_back(
+      {"rng",
+       primfix::header("Ring Table", {primfix::column("face_id", "I,1"), primfix::column("start_edge", "I,1")}),
+       {{"1", "1", "1"}, {"2", "2", "1"}}});
   spec.tables.push_back({"fbr",
                          primfix::header("Face Bounding Rectangle Table",
                                          {primfix::column("xmin", "F,1"), primfix::column("ymin", "F,1"),
@@ -238,11 +242,11 @@ TEST(ImportPrimitives, LabelsAreComputedInsideThePolygonsOrTakenFromTheExtraTabl
     }
   }
   coverage_spec spec = primfix::island_coverage();
-  spec.tables.push_back({"x_lab",
-                         primfix::header("X_LAB", {primfix::column("containing_face", "I,1"),
-                                                   primfix::column("coordinate", "B,1"),
-                                                   primfix::column("matrix", "R,4")}),
-                         {{"7", "3", "2.5^1.5", "1|0|0|1"}}});
+  spec.tables.push_back(
+      {"x_lab",
+       primfix::header("X_LAB", {primfix::column("containing_face", "I,1"), primfix::column("coordinate", "B,1"),
+                                 primfix::column("matrix", "R,4")}),
+       {{"7", "3", "2.5^1.5", "1|0|0|1"}}});
   Import im(spec);
   ASSERT_TRUE(im.ok);
   ASSERT_EQ(plx::import_primitives(im.prim.c_str(), im.cov.c_str(), 0, 1, im.map), 0);
@@ -261,7 +265,8 @@ TEST(ImportPrimitives, APolygonThatNoScanLinePlacesGetsTheMiddleOfItsBox) {
   // line of its box tries.
   coverage_spec spec = primfix::island_coverage();
   std::string zigzag;
-  for (int i = 0; i <= 52; ++i) zigzag += (i ? "|" : "") + std::to_string(i % 2 ? 0.1 : 0.0) + "^" + std::to_string(4.0 * i / 52);
+  for (int i = 0; i <= 52; ++i)
+    zigzag += (i ? "|" : "") + std::to_string(i % 2 ? 0.1 : 0.0) + "^" + std::to_string(4.0 * i / 52);
   for (int i = 52; i >= 0; --i) zigzag += "|" + std::to_string(i % 2 ? 3.9 : 4.0) + "^" + std::to_string(4.0 * i / 52);
   zigzag += "|0^0";
   spec.find("edg")->rows[2][7] = zigzag;
@@ -286,6 +291,7 @@ TEST(ImportPrimitives, DamagedRingsGiveEmptyPolygonsAndTheirMessages) {
     int empty_face;  // the face whose polygon is empty
     std::vector<std::string> messages;
   };
+  // clang-format off
   const Case cases[] = {
       {"ring pointer outside rng", [](coverage_spec& c) { c.find("fac")->rows[2][1] = "99"; }, 3,
        {"VPF TOPOLOGY ERROR: RING_PTR #99 in rng does not exist in RNG table.", "POLYGON #3 is invalid."}},
@@ -313,6 +319,7 @@ TEST(ImportPrimitives, DamagedRingsGiveEmptyPolygonsAndTheirMessages) {
        [](coverage_spec& c) { c.find("edg")->rows[2][5] = "2"; }, 4,
        {" add_ring_to_pal::Error Edge #2 does not border Face #4.", "                  Face not exported."}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     coverage_spec spec = primfix::island_coverage();
@@ -346,6 +353,7 @@ TEST(ImportPrimitives, MissingOrDamagedTablesFailWithoutHarm) {
     int edg_result, fac_result;
     const char* message;
   };
+  // clang-format off
   const Case cases[] = {
       {"no rng", "rng", false, 0, -1, ""},
       {"no fbr", "fbr", false, 0, -1, ""},
@@ -354,15 +362,14 @@ TEST(ImportPrimitives, MissingOrDamagedTablesFailWithoutHarm) {
       {"rng cut short", "rng", true, 0, 0, ""},
       {"fac cut short", "fac", true, 0, 0, ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Import im(primfix::island_coverage());
     ASSERT_TRUE(im.ok);
     const std::string path = im.prim + "/" + c.table;
-    if (c.truncate)
-      std::filesystem::resize_file(path, std::filesystem::file_size(path) - 7);
-    else
-      std::filesystem::remove(path);
+    if (c.truncate) std::filesystem::resize_file(path, std::filesystem::file_size(path) - 7);
+    else std::filesystem::remove(path);
     vm::base::testing::MessageCapture cap;
     testing::internal::CaptureStderr();
     const int edg = plx::import_edg(im.prim.c_str(), im.cov.c_str(), im.map);

@@ -65,7 +65,8 @@ Imported import_coverage(const testkit::TempDir& dir, const std::string& name, b
     const std::string& target = kind == 4 && im.companion ? im.pnt : im.cov;
     EXPECT_EQ(plx::import_primitives(im.prim.c_str(), target.c_str(), tile_id, kind, map), 0) << kind;
   }
-  for (const std::string& c : im.companion ? std::vector<std::string>{im.cov, im.pnt} : std::vector<std::string>{im.cov}) {
+  for (const std::string& c :
+       im.companion ? std::vector<std::string>{im.cov, im.pnt} : std::vector<std::string>{im.cov}) {
     EXPECT_EQ(plx::import_tic(c.c_str()), 0);
     EXPECT_EQ(plx::import_grt(kLibrary.c_str(), c.c_str()), 0);
     EXPECT_EQ(plx::import_tol(kLibrary.c_str(), name.c_str(), c.c_str()), 0);
@@ -124,7 +125,8 @@ double wkt_area(const std::string& wkt) {
       a += (pts[k - 1].first - ox) * (pts[k].second - oy) - (pts[k].first - ox) * (pts[k - 1].second - oy);
     a /= 2;
     bool repeated = false;
-    for (const auto& [n, b] : seen) repeated = repeated || (n == pts.size() && std::fabs(a - b) <= 1e-12 * std::fabs(a));
+    for (const auto& [n, b] : seen)
+      repeated = repeated || (n == pts.size() && std::fabs(a - b) <= 1e-12 * std::fabs(a));
     if (!repeated) sum += a;
     seen.emplace_back(pts.size(), a);
     at = close;
@@ -148,13 +150,15 @@ std::map<int, double> ogdi_face_areas(const std::string& coverage, std::string& 
     const std::size_t colon = line.find(": "), paren = line.find(" (Polygon)");
     if (colon == std::string::npos || paren == std::string::npos) continue;
     const std::string layer = line.substr(colon + 2, paren - colon - 2);
-    if (layer.size() < suffix.size() || layer.compare(layer.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
-    const testkit::Outcome rows = testkit::run_shell("ogrinfo -ro -q -sql 'SELECT fac_id FROM \"" + layer + "\"' '" +
-                                                     url + "' 2>/dev/null");
+    if (layer.size() < suffix.size() || layer.compare(layer.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const testkit::Outcome rows =
+        testkit::run_shell("ogrinfo -ro -q -sql 'SELECT fac_id FROM \"" + layer + "\"' '" + url + "' 2>/dev/null");
     std::istringstream r(rows.out);
     int face = 0;
     while (std::getline(r, line)) {
-      if (line.find("fac_id (Integer) = ") != std::string::npos) face = std::atoi(line.substr(line.find('=') + 2).c_str());
+      if (line.find("fac_id (Integer) = ") != std::string::npos)
+        face = std::atoi(line.substr(line.find('=') + 2).c_str());
       if (line.find("POLYGON ((") != std::string::npos) areas[face] = wkt_area(line);
     }
   }
@@ -216,7 +220,8 @@ TEST_P(RealLibrary, PrimitivesBecomeArcsPolygonsLabelsAndAnnotation) {
     const int32_t face = vpf::table_element_as_int(vpf::find_column("FAC_ID", aft), row.get(), aft, 0);
     row = vpf::read_row_at(face, fbr);
     const char* cols[] = {"XMIN", "YMIN", "XMAX", "YMAX"};
-    for (int k = 0; k < 4; ++k) want[k] = vpf::table_element_as_double(vpf::find_column(cols[k], fbr), row.get(), fbr, 0);
+    for (int k = 0; k < 4; ++k)
+      want[k] = vpf::table_element_as_double(vpf::find_column(cols[k], fbr), row.get(), fbr, 0);
     vpf::vpf_close_table(aft);
     vpf::vpf_close_table(fbr);
   } else {

@@ -26,7 +26,7 @@ using testkit::Outcome;
 
 const fs::path kLibrary = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2/texash";
 const char* const kTile = "f/j/hb/1500";
-const char* const kCoverages[] = {"bnd", "elev", "hydro", "ind", "libref", "phys",
+const char* const kCoverages[] = {"bnd", "elev",    "hydro", "ind",  "libref", "phys",
                                   "pop", "tileref", "trans", "util", "veg"};
 
 // A program of the build run in `dir` (at most two minutes), standard input
@@ -64,7 +64,8 @@ TEST(ImportRun, TheSampleBuildsNoTinAndLeavesNoTemporaryWorkspace) {
     SCOPED_TRACE(cov);
     const std::string target = std::string("ws/") + cov;
     const Outcome r =
-        run(dir.path(), "vokrun", {"plexmor", "VPFIMPORT", "COVER", primitives_of(kLibrary / cov), target, dir / "imp.ccf", "0"});
+        run(dir.path(), "vokrun",
+            {"plexmor", "VPFIMPORT", "COVER", primitives_of(kLibrary / cov), target, dir / "imp.ccf", "0"});
     EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"imp.ccf", "ws"})) << r.out;
     EXPECT_FALSE(fs::exists(dir / (target + "_TIN"))) << r.out;
     EXPECT_EQ(r.out.find("Generating TIN"), std::string::npos) << r.out;
@@ -94,7 +95,8 @@ TEST(ImportRun, AnExportWithZFromATinImportsAsATinWithThoseZ) {
   ASSERT_EQ(r.code, 0) << r.out;
 
   testkit::spit(dir / "exp.ccf", "EXPORT\nTIN plane\nEND\n");
-  r = run(dir.path(), "vokrun", {"plexmor", "VPFEXPORT", "COVER", "ws/net", "db/lib/net", "", dir / "exp.ccf", "0", "0"});
+  r = run(dir.path(), "vokrun",
+          {"plexmor", "VPFEXPORT", "COVER", "ws/net", "db/lib/net", "", dir / "exp.ccf", "0", "0"});
   ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
   EXPECT_NE(r.out.find(" Updating Z values for "), std::string::npos) << r.out;
   // The edges' z lie on the plane.

@@ -40,22 +40,22 @@ class Library : public ::testing::Test {
              header("Library Attribute Table", {column("library_name", "T,8"), column("xmin", "F,1"),
                                                 column("ymin", "F,1"), column("xmax", "F,1"), column("ymax", "F,1")}),
              {{"1", "other", "0", "0", "1", "1"}, {"2", "lib", "-98", "30", "-97", "31"}}}));
+    ASSERT_TRUE(primfix::write_table(lib + "/tileref",
+                                     {"tileref.aft",
+                                      header("Tile Reference", {column("tile_name", "T,8"), column("fac_id", "I,1")}),
+                                      {{"1", "A\\1", "3"}, {"2", "B\\2", "2"}}}));
     ASSERT_TRUE(primfix::write_table(
-        lib + "/tileref", {"tileref.aft", header("Tile Reference", {column("tile_name", "T,8"), column("fac_id", "I,1")}),
-                           {{"1", "A\\1", "3"}, {"2", "B\\2", "2"}}}));
+        lib + "/tileref", {"fcs",
+                           header("Feature Class Schema", {column("feature_class", "T,8"), column("table1", "T,12"),
+                                                           column("table1_key", "T,16"), column("table2", "T,12"),
+                                                           column("table2_key", "T,16")}),
+                           {{"1", "tileref", "tileref.aft", "fac_id", "fac", "id"}}}));
     ASSERT_TRUE(primfix::write_table(
         lib + "/tileref",
-        {"fcs",
-         header("Feature Class Schema", {column("feature_class", "T,8"), column("table1", "T,12"),
-                                         column("table1_key", "T,16"), column("table2", "T,12"),
-                                         column("table2_key", "T,16")}),
-         {{"1", "tileref", "tileref.aft", "fac_id", "fac", "id"}}}));
-    ASSERT_TRUE(primfix::write_table(
-        lib + "/tileref", {"fbr",
-                           header("Face Bounding Rectangle Table", {column("xmin", "F,1"), column("ymin", "F,1"),
-                                                                    column("xmax", "F,1"), column("ymax", "F,1")}),
-                           {{"1", "-98", "30", "-97", "31"}, {"2", "-98", "30", "-97.5", "30.5"},
-                            {"3", "-97.5", "30.5", "-97", "31"}}}));
+        {"fbr",
+         header("Face Bounding Rectangle Table",
+                {column("xmin", "F,1"), column("ymin", "F,1"), column("xmax", "F,1"), column("ymax", "F,1")}),
+         {{"1", "-98", "30", "-97", "31"}, {"2", "-98", "30", "-97.5", "30.5"}, {"3", "-97.5", "30.5", "-97", "31"}}}));
     ASSERT_EQ(vm::ccreatC(cov.c_str()), 0);
     int st = 0;
     prj::PRJREG(st);
@@ -117,6 +117,7 @@ TEST_F(Library, ProjectionComesFromTheGeographicReferenceTable) {
   };
   const std::vector<std::string> geo_cols = {column("units", "T,3"), column("ellipsoid_name", "T,15"),
                                              column("geo_datum_code", "T,3")};
+  // clang-format off
   const Case cases[] = {
       {"no projection code, meters",
        geo_cols, {{"1", "M", "WGE", "WGE"}}, false, 0, 4, 27, 0,
@@ -139,6 +140,7 @@ TEST_F(Library, ProjectionComesFromTheGeographicReferenceTable) {
        {column("projection_code", "T,2"), column("units", "T,3")}, {{"1", "MC", "YD"}}, false, 5, 2, 0, 0,
        {" VPF unit code YD, set default to Meters."}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(primfix::write_table(lib, {"grt", header("Geographic Reference Table", c.cols), c.rows}));
@@ -173,9 +175,9 @@ TEST_F(Library, TolerancesComeFromTheCoveragesRowsOfTheAttributeTable) {
   EXPECT_EQ(plx::import_tol(lib.c_str(), "roads", cov.c_str()), -2);
   ASSERT_TRUE(primfix::write_table(
       lib, {"cat",
-            header("Coverage Attribute Table", {column("coverage_name", "T,8"), column("fuzzy", "R,1"),
-                                                column("fuzzy_stus", "S,1"), column("dange", "R,1"),
-                                                column("snap", "R,1"), column("snap_stus", "S,1")}),
+            header("Coverage Attribute Table",
+                   {column("coverage_name", "T,8"), column("fuzzy", "R,1"), column("fuzzy_stus", "S,1"),
+                    column("dange", "R,1"), column("snap", "R,1"), column("snap_stus", "S,1")}),
             {{"1", "ROADS", "0.5", "1", "7", "1", "2"},
              {"2", "rivers", "9", "2", "9", "9", "2"},
              {"3", "roads", "0.25", "1", "8", "2", "1"}}}));
@@ -197,11 +199,12 @@ TEST_F(Library, LogLinesComeFromTheNarrativeOfTheDataQualityTable) {
   const std::string prim = dir / "db/lib/roads";
   std::filesystem::create_directories(prim);
   const auto dqt = [&](const std::string& narrative) {
-    return primfix::write_table(prim, {"dqt", header("Data Quality Table", {column("source", "T,8")}, narrative),
-                                       {{"1", "survey"}}});
+    return primfix::write_table(
+        prim, {"dqt", header("Data Quality Table", {column("source", "T,8")}, narrative), {{"1", "survey"}}});
   };
   const auto narrative = [&](const std::string& name, const std::string& col) {
-    return primfix::write_table(prim, {name, header("Narrative", {column(col, "T,*")}),
+    return primfix::write_table(prim, {name,
+                                       header("Narrative", {column(col, "T,*")}),
                                        {{"1", "first part ~"}, {"2", "second part"}, {"3", ""}, {"4", "end~"}}});
   };
   char log[130] = {};

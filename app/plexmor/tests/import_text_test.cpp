@@ -35,7 +35,12 @@ TEST(TextToAnnotation, ShapeAndTextFollowTheirLimits) {
       {1, 1, 1, 2, {0, 0}, ""},
       {3, 2, 3, 3, {0, 0, 1}, ""},
       {320, 519, 320, 520, {}, ""},
-      {321, 520, 320, 520, {}, " Text string more than 320 characters, set to 320./ Shape of text string more than 520 points."},
+      {321,
+       520,
+       320,
+       520,
+       {},
+       " Text string more than 320 characters, set to 320./ Shape of text string more than 520 points."},
       {4, 0, 4, 0, {}, " Text #7 has no shape points; its shape is left empty."},
   };
   for (const Case& c : cases) {
@@ -53,7 +58,7 @@ TEST(TextToAnnotation, ShapeAndTextFollowTheirLimits) {
       EXPECT_EQ(a->pts[2 * s + 1], 100.0 + c.slots[s]) << s;
     }
     if (c.npts >= 519) {
-      EXPECT_EQ(a->pts[2 * 519], 1.0);       // the last slot holds the second point
+      EXPECT_EQ(a->pts[2 * 519], 1.0);  // the last slot holds the second point
       EXPECT_EQ(a->pts[2 * 518], 518.0);
     }
     EXPECT_EQ(a->id, 7);
@@ -102,7 +107,8 @@ TEST_F(TextColumns, DisplayColumnsOverrideTheDefaults) {
          {"2", "B", "0^0", "2", "2", "0", "1", "0^0", "1", "", "-32768"}});
   std::string messages;
   auto a = apply(1, messages);
-  EXPECT_EQ(messages, " txt_2_annorec: POSPWD field count not equal 20./ txt_2_annorec: ARROW field count greater than 5./");
+  EXPECT_EQ(messages,
+            " txt_2_annorec: POSPWD field count not equal 20./ txt_2_annorec: ARROW field count greater than 5./");
   EXPECT_EQ(a->level, 3);
   EXPECT_EQ(a->height, 1.5);
   EXPECT_EQ(a->gap, 0.25F);

@@ -30,9 +30,9 @@ vpf::vpf_table_rec table_of(std::vector<vpf::vpf_column_def> cols) {
 }
 
 TEST(ItemStatements, CountsItemsAndMarksSkippedColumns) {
-  vpf::vpf_table_rec t = table_of({col("ID", 'I', 1), col("pos", 'C', 3), col("key", 'K', 1), col("when", 'D', 1),
-                                   col("txt", 'T', -1), col("nul", 'X', 1), col("vals", 'F', -1), col("skip", 'S', 1),
-                                   col("xyz", 'Y', 2)});
+  vpf::vpf_table_rec t =
+      table_of({col("ID", 'I', 1), col("pos", 'C', 3), col("key", 'K', 1), col("when", 'D', 1), col("txt", 'T', -1),
+                col("nul", 'X', 1), col("vals", 'F', -1), col("skip", 'S', 1), col("xyz", 'Y', 2)});
   plx::ConvCtrl cc;
   cc.import_statements = {stmt(plx::kIgnore, {"SKIP"}, 0),  // the valid flag is not looked at
                           stmt(plx::kAddItem, {"EXTRA", "C", "4"}), stmt(plx::kAddItem, {"BAD", "C"}, 0)};
@@ -80,20 +80,13 @@ TEST(ItemStatements, ChecksOfItemDefinitions) {
     int status, want_width, want_output, want_decimals;
     bool changed;
   } cases[] = {
-      {'T', -1, 2, 400, G, G, 0, 320, 320, -1, true},
-      {'T', 10, 2, G, G, G, 0, 10, 10, -1, false},
-      {'D', 1, 2, G, G, G, 0, 10, 10, -1, false},
-      {'I', 1, 2, G, 0, G, 0, 16, 16, -1, true},
-      {'F', 1, 6, 6, G, G, 0, 8, 24, 3, true},
-      {'F', 1, 6, G, G, -1, 0, 4, 12, 3, true},
-      {'S', 1, 5, 2, G, G, 0, 2, 6, -1, false},
-      {'S', 1, 5, 3, G, G, 0, 4, 12, -1, true},
-      {'T', 8, 1, 6, 12, 2, 0, 8, 12, -1, true},
-      {'I', 1, 3, 20, G, G, 0, 16, 16, -1, true},
-      {'D', 1, 4, G, G, G, 0, 10, 10, -1, false},
-      {'K', 1, 1, G, G, G, -1, 0, 0, 0, false},
-      {'X', 1, 2, G, G, G, -1, 0, 0, 0, false},
-      {'I', 1, 7, G, G, G, -1, 0, 0, 0, false},
+      {'T', -1, 2, 400, G, G, 0, 320, 320, -1, true}, {'T', 10, 2, G, G, G, 0, 10, 10, -1, false},
+      {'D', 1, 2, G, G, G, 0, 10, 10, -1, false},     {'I', 1, 2, G, 0, G, 0, 16, 16, -1, true},
+      {'F', 1, 6, 6, G, G, 0, 8, 24, 3, true},        {'F', 1, 6, G, G, -1, 0, 4, 12, 3, true},
+      {'S', 1, 5, 2, G, G, 0, 2, 6, -1, false},       {'S', 1, 5, 3, G, G, 0, 4, 12, -1, true},
+      {'T', 8, 1, 6, 12, 2, 0, 8, 12, -1, true},      {'I', 1, 3, 20, G, G, 0, 16, 16, -1, true},
+      {'D', 1, 4, G, G, G, 0, 10, 10, -1, false},     {'K', 1, 1, G, G, G, -1, 0, 0, 0, false},
+      {'X', 1, 2, G, G, G, -1, 0, 0, 0, false},       {'I', 1, 7, G, G, G, -1, 0, 0, 0, false},
   };
   for (const Case& c : cases) {
     MessageCapture cap;
@@ -129,7 +122,15 @@ TEST(ItemStatements, DefaultItemsAndColumnBecomes) {
       {col("t", 'T', 12), {}, 0, "t", 2, 12, 12, -1, ""},
       {col("t", 'T', -1), {}, 0, "t", 2, 1, 1, -1, ""},
       {col("f", 'F', -1), {}, -1, "", 0, 0, 0, 0, ""},
-      {col("col1", 'T', -1), {"COL1", "ITEM1", "C", "400"}, 0, "ITEM1", 2, 320, 320, -1, " Change ColumnBecomes COL1 ITEM1 C 400  ==> C 320 320 -1"},
+      {col("col1", 'T', -1),
+       {"COL1", "ITEM1", "C", "400"},
+       0,
+       "ITEM1",
+       2,
+       320,
+       320,
+       -1,
+       " Change ColumnBecomes COL1 ITEM1 C 400  ==> C 320 320 -1"},
       {col("col1", 'T', 10), {"COL1", "ITEM1", "C", "400"}, 0, "ITEM1", 2, 10, 10, -1, ""},
       {col("col1", 'I', 1), {"COL1", "ITEM1", "F", "6"}, 0, "ITEM1", 6, 8, 24, 3, " ==> F 8 24 3"},
       {col("col1", 'I', 1), {"col1", "COL1"}, 0, "col1", 5, 4, 12, -1, ""},

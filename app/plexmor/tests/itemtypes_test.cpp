@@ -44,9 +44,9 @@ TEST(ItemTypes, AllowedWidthsByType) {
   struct Case {
     int type, width, ok;
   };
-  const Case cases[] = {{1, 8, 1},   {1, 10, 0},  {2, 1, 1},  {2, 320, 1}, {2, 0, 0},  {2, 321, 0},
-                        {3, 16, 1},  {3, 17, 0},  {4, 1, 1},  {4, 0, 0},   {5, 2, 1},  {5, 4, 1},
-                        {5, 3, 0},   {5, 8, 0},   {6, 4, 1},  {6, 8, 1},   {6, 2, 0},  {0, 4, 0}};
+  const Case cases[] = {{1, 8, 1},  {1, 10, 0}, {2, 1, 1}, {2, 320, 1}, {2, 0, 0}, {2, 321, 0},
+                        {3, 16, 1}, {3, 17, 0}, {4, 1, 1}, {4, 0, 0},   {5, 2, 1}, {5, 4, 1},
+                        {5, 3, 0},  {5, 8, 0},  {6, 4, 1}, {6, 8, 1},   {6, 2, 0}, {0, 4, 0}};
   MessageCapture cap;
   for (const Case& c : cases) EXPECT_EQ(plx::item_width_ok(c.type, c.width), c.ok) << c.type << " " << c.width;
   EXPECT_TRUE(cap.contains(" item_width_ok: Invalid item type."));

@@ -55,7 +55,10 @@ TEST(LabelSearch, RayCrossingsAtVerticesAndAlongTheRay) {
       // closing segment meets again: counted once.
       {"diamond starting on the ray", ring({{0, 5}, {5, 0}, {10, 5}, {5, 10}, {0, 5}}), {-1, 5}, 2},
       // Repeated points are skipped.
-      {"square with repeated vertices", ring({{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 10}, {0, 0}}), {5, 5}, 1},
+      {"square with repeated vertices",
+       ring({{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 10}, {0, 0}}),
+       {5, 5},
+       1},
   };
   for (const Case& c : cases) {
     bool on = false;
@@ -71,13 +74,21 @@ TEST(LabelSearch, IslandsAndPointsOnTheBoundary) {
     bool inside;
   };
   const Case cases[] = {
-      {{2, 2}, true},     {{5, 5}, false},  {{8, 5}, true},    {{11, 5}, false}, {{-1, 5}, false},
+      {{2, 2}, true},
+      {{5, 5}, false},
+      {{8, 5}, true},
+      {{11, 5}, false},
+      {{-1, 5}, false},
       // On the outer ring (left and right edges, a corner) and on the island.
-      {{0, 5}, false},    {{10, 5}, false}, {{10, 10}, false}, {{4, 5}, false},  {{6, 5}, false},
-      {{5, 0}, false},    {{5, 6}, false},
+      {{0, 5}, false},
+      {{10, 5}, false},
+      {{10, 10}, false},
+      {{4, 5}, false},
+      {{6, 5}, false},
+      {{5, 0}, false},
+      {{5, 6}, false},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(plx::point_in_boundary(c.p.x, c.p.y, b), c.inside) << c.p.x << " " << c.p.y;
+  for (const Case& c : cases) EXPECT_EQ(plx::point_in_boundary(c.p.x, c.p.y, b), c.inside) << c.p.x << " " << c.p.y;
 }
 
 TEST(LabelSearch, SegmentIntersections) {
@@ -169,11 +180,12 @@ TEST(LabelSearch, BoundaryFromTheArcFileAndALabelInside) {
   testkit::TempDir dir("plx-label-");
   std::string error;
   // An outer square of two arcs (one read backwards) and an island arc.
-  ASSERT_TRUE(vmfix::build("workspace ws\ncoverage ws/c precision=double\n"
-                           "  arc 1 from=1 to=2 left=0 right=0 : 0 0, 10 0, 10 10\n"
-                           "  arc 2 from=1 to=2 left=0 right=0 : 0 0, 0 10, 10 10\n"
-                           "  arc 3 from=3 to=3 left=0 right=0 : 1 1, 1 9, 9 9, 9 1, 1 1\n",
-                           dir.path(), error))
+  ASSERT_TRUE(
+      vmfix::build("workspace ws\ncoverage ws/c precision=double\n"
+                   "  arc 1 from=1 to=2 left=0 right=0 : 0 0, 10 0, 10 10\n"
+                   "  arc 2 from=1 to=2 left=0 right=0 : 0 0, 0 10, 10 10\n"
+                   "  arc 3 from=3 to=3 left=0 right=0 : 1 1, 1 9, 9 9, 9 1, 1 1\n",
+                   dir.path(), error))
       << error;
   const std::string cov = dir / "ws/c";
   const int ch = vm::arcopnC(cov.c_str(), 1, 1);

@@ -45,7 +45,7 @@ using importtest::Table;
 
 const fs::path kLibrary = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2/texash";
 const std::string kTile = "f/j/hb/1500";
-const char* const kCoverages[] = {"bnd", "elev",  "hydro", "ind",    "phys",   "pop",
+const char* const kCoverages[] = {"bnd",   "elev", "hydro", "ind",    "phys",   "pop",
                                   "trans", "util", "veg",   "libref", "tileref"};
 const char* const kPrims[] = {"", "edg", "fac", "txt", "end", "cnd"};
 
@@ -295,7 +295,6 @@ TEST(ManyToManyImport, EveryCoverageImportsAndEachClassCountsItsFeaturesWhereItL
   EXPECT_GT(many, 0);
 }
 
-
 // ---------------------------------------------------------------- round trip
 
 // An OGDI layer: its feature count, its attribute fields and the feature
@@ -426,7 +425,8 @@ TEST(ManyToManyImport, ExportedAgainTheClassesOpenInOgdiWithTheSampleCounts) {
     if (!arcs) ccf += "FEATURECLASS ARC IGNORE\n";
     if (!polys) ccf += "FEATURECLASS POLY IGNORE\n";
     if (!nodes) ccf += "FEATURECLASS NODE IGNORE\n";
-    const bool any_points = std::any_of(c.classes.begin(), c.classes.end(), [](const FeatureClass& k) { return k.prim == 4; });
+    const bool any_points =
+        std::any_of(c.classes.begin(), c.classes.end(), [](const FeatureClass& k) { return k.prim == 4; });
     if (!(c.pnt.empty() && any_points)) ccf += "FEATURECLASS POINT IGNORE\n";
     ccf += "FEATURECLASS ANNO IGNORE\nEND\n";
     pnt_ccf += "END\n";
@@ -434,8 +434,8 @@ TEST(ManyToManyImport, ExportedAgainTheClassesOpenInOgdiWithTheSampleCounts) {
     testkit::spit(im.dir / ("exp_" + c.name + "pnt.ccf"), pnt_ccf);
     for (const std::string& cov : {c.name, c.pnt.empty() ? std::string() : c.name + "pnt"}) {
       if (cov.empty()) continue;
-      const std::string out = importtest::vokrun(
-          im.dir, {"VPFEXPORT", "COVER", "ws/" + cov, lib_of(cov) + "/" + cov, "", im.dir / ("exp_" + cov + ".ccf"), "0", "0"});
+      const std::string out = importtest::vokrun(im.dir, {"VPFEXPORT", "COVER", "ws/" + cov, lib_of(cov) + "/" + cov,
+                                                          "", im.dir / ("exp_" + cov + ".ccf"), "0", "0"});
       ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
     }
   }
@@ -514,7 +514,8 @@ struct NodeCoverage {
     const char* const nodes[] = {"2", "9", "3", "1"};
     for (int r = 0; r < 4; ++r) {
       std::vector<std::string> row{std::to_string(r + 1), codes[r]};
-      for (int k = 1; k <= 4; ++k) row.push_back(std::string(290, static_cast<char>('a' + k)) + "-row" + std::to_string(r + 1));
+      for (int k = 1; k <= 4; ++k)
+        row.push_back(std::string(290, static_cast<char>('a' + k)) + "-row" + std::to_string(r + 1));
       row.push_back(nodes[r]);
       rows.push_back(row);
     }
@@ -571,8 +572,8 @@ TEST(ManyToManyImportUnits, RefusalsAndFailuresReportAndMakeNoTable) {
     const char* made;  // a table the call must not make
   };
   const Case cases[] = {
-      {"ws/a", "wide.pft", "wi.de", 4, " import_many2many_ftrtbl::Feature class <wi.de> does not give a plain table name.",
-       "A.XWI.DE"},
+      {"ws/a", "wide.pft", "wi.de", 4,
+       " import_many2many_ftrtbl::Feature class <wi.de> does not give a plain table name.", "A.XWI.DE"},
       {"ws/b", "wide.pft", "wide", 6, " import_many2many_ftrtbl::Invalid primitive type <6>.", "B.XWIDE"},
       {"ws/c", "none.pft", "wide", 4, " import_many2many_ftrtbl::No relationship found between none.pft and end.",
        "C.XWIDE"},
@@ -652,8 +653,8 @@ TEST(ManyToManyImportUnits, AFailedImportLeavesNoLookupOrJoinTableItMade) {
     return names;
   };
   const std::set<std::string> before = tables();
-  const std::string out =
-      importtest::vokrun(dir, {"VPFIMPORT", "COVER", (kLibrary / "ind" / kTile).string(), "ws/ind", dir / "imp.ccf", "0"});
+  const std::string out = importtest::vokrun(
+      dir, {"VPFIMPORT", "COVER", (kLibrary / "ind" / kTile).string(), "ws/ind", dir / "imp.ccf", "0"});
   EXPECT_NE(out.find(" import_many2many_ftrtbl::Error creating join table."), std::string::npos) << out;
   EXPECT_NE(out.find("Creating EXTRACTP.PFT.F_CODE from char.vdt"), std::string::npos) << out;
   EXPECT_NE(out.find("Creating INDTXT.TFT.F_CODE from char.vdt"), std::string::npos) << out;
@@ -701,7 +702,8 @@ TEST(ManyToManyImportUnits, RouteSectionsAreMeasuredAlongTheArcsOfTheirEdges) {
                        "table1_key=T,16,N,d,-,-,-,:table2=T,12,N,e,-,-,-,:table2_key=T,9,N,f,-,-,-,:;",
                        {{"1", "roadl", "roadl.lft", "edg_id", "edg", "id"}});
   merotest::make_table(vpf_cov + "/edg", "L;edg;-;id=I,1,P,a,-,-,-,:;", {{"1"}, {"2"}});
-  merotest::make_table(vpf_cov + "/roadl.lft", "L;roads;-;id=I,1,P,a,-,-,-,:f_code=T,5,N,b,-,-,-,:edg_id=I,1,N,c,-,-,-,:;",
+  merotest::make_table(vpf_cov + "/roadl.lft",
+                       "L;roads;-;id=I,1,P,a,-,-,-,:f_code=T,5,N,b,-,-,-,:edg_id=I,1,N,c,-,-,-,:;",
                        {{"1", "AP030", "1"}, {"2", "AP050", "2"}});
   ASSERT_EQ(vm::ccreatC(cov.c_str()), 0);
   {

@@ -45,8 +45,7 @@ class MeroExport : public plx::testing::CcfTest {
     fs::create_directories(ws_ / "db");
   }
   // Exports ws!name to db/<file>: the export's result.
-  int run(const std::string& name, const std::string& file, const plx::ConvCtrl* ccf = nullptr,
-          bool extra = false) {
+  int run(const std::string& name, const std::string& file, const plx::ConvCtrl* ccf = nullptr, bool extra = false) {
     plx::mero_table_rec h;
     const std::string mpath = ws_ / ("ws!VOK!" + name);
     if (plx::open_mero(h, mpath) != 0) return 99;
@@ -95,14 +94,14 @@ TEST_F(MeroExport, HeaderRowsNullsAndDates) {
             "small=S,1,N,small,-,-,-,:weight=R,1,N,weight,-,-,-,:ratio=F,1,N,ratio,-,-,-,:"
             "note=T,*,N,note,-,-,-,:;");
   const std::vector<Strings> want = {
-      {"id=1", "day=20240131000000.00000", "name=road", "code=1", "score=12.5", "count=-3", "small=4",
-       "weight=0.1", "ratio=0.5", "note=a long text"},
+      {"id=1", "day=20240131000000.00000", "name=road", "code=1", "score=12.5", "count=-3", "small=4", "weight=0.1",
+       "ratio=0.5", "note=a long text"},
       // Blank dates are zeros, blank texts of fixed columns the text null,
       // binary and floating values equal to the column's null are nulls.
-      {"id=2", "day=00000000000000.00000", "name=N/A", "code=0", "score=0", "count=NULL", "small=NULL",
-       "weight=NULL", "ratio=NULL", "note="},
-      {"id=3", "day=20240300000000.00000", "name=x", "code=-7", "score=-1.25", "count=7", "small=9",
-       "weight=2.5", "ratio=1234.56787", "note=b"},
+      {"id=2", "day=00000000000000.00000", "name=N/A", "code=0", "score=0", "count=NULL", "small=NULL", "weight=NULL",
+       "ratio=NULL", "note="},
+      {"id=3", "day=20240300000000.00000", "name=x", "code=-7", "score=-1.25", "count=7", "small=9", "weight=2.5",
+       "ratio=1234.56787", "note=b"},
   };
   EXPECT_EQ(rows("t.tab"), want);
 }
@@ -170,8 +169,9 @@ TEST_F(MeroExport, FailuresLeaveNoTable) {
   EXPECT_EQ(run("T", "nodir/t.tab"), -3);
   EXPECT_FALSE(fs::exists(ws_ / "db/nodir"));
   // A table with a deleted record: the other records still become rows.
-  vmfix::TempWorkspace ws("workspace ws\ntable ws!D\n  item V C 2 2 -1\n  rec V=\"a\"\n  rec V=\"b\"\n"
-                          "  rec V=\"c\"\n  deleted 2\n");
+  vmfix::TempWorkspace ws(
+      "workspace ws\ntable ws!D\n  item V C 2 2 -1\n  rec V=\"a\"\n  rec V=\"b\"\n"
+      "  rec V=\"c\"\n  deleted 2\n");
   ASSERT_TRUE(ws.ok()) << ws.error();
   plx::mero_table_rec h;
   ASSERT_EQ(plx::open_mero(h, ws / "ws!D"), 0);
@@ -221,14 +221,13 @@ TEST_F(MeroExport, IndexedItemsAreIndexedAgainOnImport) {
 TEST_F(MeroExport, ImportWithoutExtraTableTakesTheDefaultItems) {
   ASSERT_EQ(run("T", "t.tab"), 0);
   ASSERT_EQ(merotest::import_table(ws_ / "db/t.tab", ws_ / "ws2!VOK!T", 0), 0);
-  EXPECT_EQ(items("ws2", "T"), (Strings{"ID 5 4 12 -1", "DAY_DATE 1 8 10 -1", "DAY_TIME 2 8 8 -1",
-                                        "NAME 2 12 12 -1", "CODE 5 4 12 -1", "SCORE 6 4 12 3", "COUNT 5 4 12 -1",
-                                        "SMALL 5 2 6 -1", "WEIGHT 6 8 24 3", "RATIO 6 4 12 3", "NOTE 2 11 11 -1"}));
+  EXPECT_EQ(items("ws2", "T"), (Strings{"ID 5 4 12 -1", "DAY_DATE 1 8 10 -1", "DAY_TIME 2 8 8 -1", "NAME 2 12 12 -1",
+                                        "CODE 5 4 12 -1", "SCORE 6 4 12 3", "COUNT 5 4 12 -1", "SMALL 5 2 6 -1",
+                                        "WEIGHT 6 8 24 3", "RATIO 6 4 12 3", "NOTE 2 11 11 -1"}));
   const std::vector<Strings> got = records("ws2", "T");
   ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(got[0], (Strings{"ID=1", "DAY_DATE=20240131", "DAY_TIME=00:00:00", "NAME=road", "CODE=1",
-                             "SCORE=12.500", "COUNT=-3", "SMALL=4", "WEIGHT=0.100", "RATIO=0.500",
-                             "NOTE=a long text"}));
+  EXPECT_EQ(got[0], (Strings{"ID=1", "DAY_DATE=20240131", "DAY_TIME=00:00:00", "NAME=road", "CODE=1", "SCORE=12.500",
+                             "COUNT=-3", "SMALL=4", "WEIGHT=0.100", "RATIO=0.500", "NOTE=a long text"}));
   EXPECT_EQ(got[1][7], "SMALL=0");
   EXPECT_EQ(got[2][0], "ID=3");
 }

@@ -73,9 +73,12 @@ inline std::string cell(const vpf::vpf_table_rec& t, const vpf::vpf_row& row, in
   char b[64];
   const unsigned char* p = c.count == 1 ? one : many.data();
   if (c.type == 'T') {
-    std::string s = c.count == 1 ? std::string(1, static_cast<char>(one[0]))
-                                 : (many.empty() ? std::string() : std::string(reinterpret_cast<const char*>(p),
-                                                                               strnlen(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))));
+    std::string s =
+        c.count == 1
+            ? std::string(1, static_cast<char>(one[0]))
+            : (many.empty() ? std::string()
+                            : std::string(reinterpret_cast<const char*>(p),
+                                          strnlen(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))));
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
   }
@@ -116,7 +119,8 @@ inline std::vector<std::string> row_texts(const vpf::vpf_table_rec& t, int32_t r
   std::vector<std::string> out;
   vpf::row_type row = vpf::read_row_at(r, t);
   if (!row) return out;
-  for (int f = 0; f < t.nfields; ++f) out.push_back(t.header[static_cast<std::size_t>(f)].name + "=" + cell(t, *row, f));
+  for (int f = 0; f < t.nfields; ++f)
+    out.push_back(t.header[static_cast<std::size_t>(f)].name + "=" + cell(t, *row, f));
   return out;
 }
 

@@ -49,16 +49,15 @@ table ws!T
   EXPECT_EQ(h.items->defs[1].output_width, 24);
   EXPECT_EQ(h.items->defs[2].width, 4);
   EXPECT_TRUE(h.vpf_definition.empty());
-  EXPECT_EQ(listing(h),
-            "\n    MERO table name:\t < T >  \n    MERO  directory:\t < " + ws / "ws" +
-                " >\n    Number of items:\t < 2 >\n    Redefine  items:\t < 1 >\n    Item Definitions:\n"
-                "\nCOLUMN   ITEM NAME        WIDTH OUTPUT  TYPE N.DEC  "
-                "\n------ ----------------   ----- ------  ---- -----  "
-                "\n    1  ABCDEFGHIJKLMNOP      12    12     C     - "
-                "\n   13  VALUE                  8    24     F     3 "
-                "\n     **  redefined items  **"
-                "\n    1  PART                   4     4     C     - "
-                "\n------ ----------------   ----- ------  ---- -----  \n");
+  EXPECT_EQ(listing(h), "\n    MERO table name:\t < T >  \n    MERO  directory:\t < " + ws / "ws" +
+                            " >\n    Number of items:\t < 2 >\n    Redefine  items:\t < 1 >\n    Item Definitions:\n"
+                            "\nCOLUMN   ITEM NAME        WIDTH OUTPUT  TYPE N.DEC  "
+                            "\n------ ----------------   ----- ------  ---- -----  "
+                            "\n    1  ABCDEFGHIJKLMNOP      12    12     C     - "
+                            "\n   13  VALUE                  8    24     F     3 "
+                            "\n     **  redefined items  **"
+                            "\n    1  PART                   4     4     C     - "
+                            "\n------ ----------------   ----- ------  ---- -----  \n");
   vm::merclsC(static_cast<int>(h.channel));
   EXPECT_EQ(plx::free_mero_handle(&h), 0);
   EXPECT_FALSE(h.items);

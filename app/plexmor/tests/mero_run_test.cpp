@@ -51,11 +51,13 @@ class MeroRun : public ::testing::Test {
     ASSERT_TRUE(vmfix::build(kTables, dir_.path(), error)) << error;
     fs::create_directories(dir_ / "db");
   }
-  Outcome plexmor(const std::vector<std::string>& words) { return run(dir_, "vokrun", [&] {
+  Outcome plexmor(const std::vector<std::string>& words) {
+    return run(dir_, "vokrun", [&] {
       std::vector<std::string> w{"plexmor"};
       w.insert(w.end(), words.begin(), words.end());
       return w;
-    }()); }
+    }());
+  }
   testkit::TempDir dir_{"plx-mero-"};
 };
 

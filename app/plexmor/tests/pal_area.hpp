@@ -26,7 +26,8 @@ inline double pal_area(const plx::pal_rec& pal, int polygon, int arc_channel) {
     }
     double s = 0;
     for (int k = 1; k < arc->n; ++k)
-      s += (arc->xy[2 * (k - 1)] - ox) * (arc->xy[2 * k + 1] - oy) - (arc->xy[2 * k] - ox) * (arc->xy[2 * (k - 1) + 1] - oy);
+      s += (arc->xy[2 * (k - 1)] - ox) * (arc->xy[2 * k + 1] - oy) -
+           (arc->xy[2 * k] - ox) * (arc->xy[2 * (k - 1) + 1] - oy);
     twice += e.arc < 0 ? -s : s;
   }
   // The polygon lies on the right of its boundary: clockwise, a negative sum.

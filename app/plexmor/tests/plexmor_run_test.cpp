@@ -58,8 +58,7 @@ TEST_F(PlexmorRun, CoverageImportsThatTheDriverTurnsAway) {
     const char* message;
   };
   const Case cases[] = {
-      {{"VPFIMPORT", "COVER", tile_, "ws/new", dir_ / "bad.ccf", "0"},
-       " Error reading conversion control file: < "},
+      {{"VPFIMPORT", "COVER", tile_, "ws/new", dir_ / "bad.ccf", "0"}, " Error reading conversion control file: < "},
       {{"VPFIMPORT", "COVER", (kVpf / "texash").string(), "ws/new", "", "0"},
        "Insufficient VPF path name <vpf_database/lib/cover{/tile}>"},
       {{"VPFIMPORT", "COVER", tile_, "ws/have", "", "0"}, " already exist."},
@@ -147,8 +146,9 @@ TEST(CcfTool, SelectAndLevelPrintWhatTheDriversWouldDo) {
             std::string::npos)
       << r.out;
   std::string error;
-  ASSERT_TRUE(vmfix::build("workspace ws\ncoverage ws/c precision=single\n  arc 1 from=1 to=2 left=0 right=0 : 0 0, 1 1\n",
-                           tmp.path(), error))
+  ASSERT_TRUE(
+      vmfix::build("workspace ws\ncoverage ws/c precision=single\n  arc 1 from=1 to=2 left=0 right=0 : 0 0, 1 1\n",
+                   tmp.path(), error))
       << error;
   testkit::spit(tmp / "arcs.ccf", "EXPORT\nFEATURECLASS arc IGNORE\nEND\n");
   r = testkit::run_shell(tool + "level '" + (tmp / "ws/c") + "' </dev/null 2>&1");
@@ -166,7 +166,8 @@ TEST(CcfTool, AnUnreadableFileEndsTheRunWithAnError) {
   testkit::spit(tmp / "first.ccf", "\nITEMBECOMES a b\n");
   const Outcome first = testkit::run_shell("'" + std::string(VOK_BIN_DIR) + "/vokdev' ccf dump '" +
                                            (tmp / "first.ccf") + "' </dev/null 2>&1");
-  EXPECT_EQ(first.out, " Reading Conversion Control File...\n Expected a EXPORT or IMPORT, got something else.\nstatus -2\n");
+  EXPECT_EQ(first.out,
+            " Reading Conversion Control File...\n Expected a EXPORT or IMPORT, got something else.\nstatus -2\n");
 }
 
 }  // namespace

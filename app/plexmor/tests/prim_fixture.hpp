@@ -58,15 +58,15 @@ struct coverage_spec {
 };
 
 inline std::string edge_header() {
-  return header("Edge Primitive Table",
-                {column("start_node", "I,1"), column("end_node", "I,1"), column("right_face", "I,1"),
-                 column("left_face", "I,1"), column("right_edge", "I,1"), column("left_edge", "I,1"),
-                 column("coordinates", "C,*")});
+  return header(
+      "Edge Primitive Table",
+      {column("start_node", "I,1"), column("end_node", "I,1"), column("right_face", "I,1"), column("left_face", "I,1"),
+       column("right_edge", "I,1"), column("left_edge", "I,1"), column("coordinates", "C,*")});
 }
 
 inline std::string node_header(const char* description) {
-  return header(description, {column("containing_face", "I,1"), column("first_edge", "I,1"),
-                              column("coordinate", "C,1")});
+  return header(description,
+                {column("containing_face", "I,1"), column("first_edge", "I,1"), column("coordinate", "C,1")});
 }
 
 // Faces of a level-3 coverage: a 4 by 4 square (face 2) holding a 2 by 2
@@ -76,17 +76,19 @@ inline std::string node_header(const char* description) {
 // nodes, four connected nodes.
 inline coverage_spec island_coverage() {
   coverage_spec c;
-  c.tables.push_back({"edg", edge_header(),
+  c.tables.push_back({"edg",
+                      edge_header(),
                       {{"1", "1", "1", "2", "1", "4", "1", "0^0|0^4|4^4|4^0|0^0"},
                        {"2", "2", "2", "3", "2", "2", "2", "1^1|1^3|3^3|3^1|1^1"},
                        {"3", "3", "3", "4", "1", "3", "3", "10^10|10^12|12^12|12^10|10^10"},
                        {"4", "1", "4", "2", "2", "1", "4", "0^0|0.5^0.5"}}});
-  c.tables.push_back({"fac", header("Face Primitive Table", {column("ring_ptr", "I,1")}),
+  c.tables.push_back({"fac",
+                      header("Face Primitive Table", {column("ring_ptr", "I,1")}),
                       {{"1", "1"}, {"2", "3"}, {"3", "5"}, {"4", "6"}}});
-  c.tables.push_back({"rng",
-                      header("Ring Table", {column("face_id", "I,1"), column("start_edge", "I,1")}),
-                      {{"1", "1", "1"}, {"2", "1", "3"}, {"3", "2", "1"}, {"4", "2", "2"}, {"5", "3", "2"},
-                       {"6", "4", "3"}}});
+  c.tables.push_back(
+      {"rng",
+       header("Ring Table", {column("face_id", "I,1"), column("start_edge", "I,1")}),
+       {{"1", "1", "1"}, {"2", "1", "3"}, {"3", "2", "1"}, {"4", "2", "2"}, {"5", "3", "2"}, {"6", "4", "3"}}});
   c.tables.push_back({"fbr",
                       header("Face Bounding Rectangle Table", {column("xmin", "F,1"), column("ymin", "F,1"),
                                                                column("xmax", "F,1"), column("ymax", "F,1")}),
@@ -94,10 +96,12 @@ inline coverage_spec island_coverage() {
                        {"2", "0", "0", "4", "4"},
                        {"3", "1", "1", "3", "3"},
                        {"4", "10", "10", "12", "12"}}});
-  c.tables.push_back({"cnd", node_header("Connected Node Primitive Table"),
-                      {{"1", "0", "1", "0^0"}, {"2", "0", "2", "1^1"}, {"3", "0", "3", "10^10"},
-                       {"4", "0", "4", "0.5^0.5"}}});
-  c.tables.push_back({"end", node_header("Entity Node Primitive Table"),
+  c.tables.push_back(
+      {"cnd",
+       node_header("Connected Node Primitive Table"),
+       {{"1", "0", "1", "0^0"}, {"2", "0", "2", "1^1"}, {"3", "0", "3", "10^10"}, {"4", "0", "4", "0.5^0.5"}}});
+  c.tables.push_back({"end",
+                      node_header("Entity Node Primitive Table"),
                       {{"1", "2", "0", "0.5^3.5"}, {"2", "3", "0", "2^2"}, {"3", "1", "0", "20^20"}}});
   c.tables.push_back({"txt",
                       header("Text Primitive Table", {column("string", "T,*"), column("shape_line", "C,*")}),

@@ -111,7 +111,8 @@ TEST(RealDatabaseImport, EveryFeatureAndValueTableImports) {
         if (c.count != 1 && c.type != 'T') continue;
         if (!expected_value(t, *row, f, want, wtext)) continue;
         const std::string iname = upper(c.name);
-        const auto it = std::find_if(items.begin(), items.end(), [&](const vm::feat::ItemDef& d) { return d.name == iname; });
+        const auto it =
+            std::find_if(items.begin(), items.end(), [&](const vm::feat::ItemDef& d) { return d.name == iname; });
         ASSERT_NE(it, items.end()) << c.name;
         double got = 0;
         std::string gtext;

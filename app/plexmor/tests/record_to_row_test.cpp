@@ -118,15 +118,14 @@ TEST(RecordToRow, SetNullValuesBecomeTheVpfNull) {
       {{2, 10, 0, "unknown"}, "T,10", "UNKNOWN", "N/A"},
       {{2, 10, 0, "unknown"}, "T,*", "Unknown", "#0"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(convert(c.item, c.column, c.null), c.want) << c.column << " null " << c.null;
+  for (const Case& c : cases) EXPECT_EQ(convert(c.item, c.column, c.null), c.want) << c.column << " null " << c.null;
 }
 
 TEST(RecordToRow, ColumnsWithoutAnItem) {
   testkit::TempDir dir("plx-r2r-");
-  vpf::vpf_table_rec t = vpf::vpf_open_table(
-      dir / "t.tab", vpf::DISK, "w+b",
-      ";T;-;id=I,1,P,Row,-,-,-,:name=T,4,N,n,-,-,-,:f=F,1,N,f,-,-,-,:lbl=T,4,N,l,-,-,-,:;");
+  vpf::vpf_table_rec t =
+      vpf::vpf_open_table(dir / "t.tab", vpf::DISK, "w+b",
+                          ";T;-;id=I,1,P,Row,-,-,-,:name=T,4,N,n,-,-,-,:f=F,1,N,f,-,-,-,:lbl=T,4,N,l,-,-,-,:;");
   ASSERT_TRUE(t.fp);
   t.header[3].source_item = "NAME";  // a column that ITEMBECOMES renamed
   plx::mero_table_rec h;

@@ -21,12 +21,9 @@ TEST(RowToRecord, DateParts) {
     double number;
     const char* time;
   } cases[] = {
-      {"20240131123456.00000", 20240131, "12:34:56"},
-      {"19990000000000.00000", 19990101, "00:00:00"},
-      {"19991200      .00000", 19991201, "        "},
-      {"20200101  1015.00000", 20200101, "00:10:15"},
-      {"                    ", 0, "        "},
-      {"00000000000000.00000", 0, "00:00:00"},
+      {"20240131123456.00000", 20240131, "12:34:56"}, {"19990000000000.00000", 19990101, "00:00:00"},
+      {"19991200      .00000", 19991201, "        "}, {"20200101  1015.00000", 20200101, "00:10:15"},
+      {"                    ", 0, "        "},        {"00000000000000.00000", 0, "00:00:00"},
   };
   for (const Case& c : cases) {
     double n = -1;
@@ -65,7 +62,8 @@ TEST(RowToRecord, ValuesOfEachColumnType) {
        {"-12", "7", "1.25", "-2.5", "Y"},
        {"I=-12", "S=7", "F=1.250", "R=-2.500", "T=Y"}},
       {"when=D,1,N,w,-,-,-,:", {"20240100101500.00000"}, {"WHEN_DATE=20240101", "WHEN_TIME=10:15:00"}},
-      {"when=D,2,N,w,-,-,-,:", {"20240101000000.00000|20250202120000.00000"},
+      {"when=D,2,N,w,-,-,-,:",
+       {"20240101000000.00000|20250202120000.00000"},
        {"WHEN_DATE1=20240101", "WHEN_TIME1=00:00:00", "WHEN_DATE2=20250202", "WHEN_TIME2=12:00:00"}},
       {"p=C,2,N,p,-,-,-,:", {"1^2|3^4"}, {"P_X1=1.000", "P_Y1=2.000", "P_X2=3.000", "P_Y2=4.000"}},
       {"p=Z,1,N,p,-,-,-,:", {"1^2^3"}, {"P_X=1.000", "P_Y=2.000", "P_Z=3.000"}},
@@ -76,12 +74,11 @@ TEST(RowToRecord, ValuesOfEachColumnType) {
       {"t=T,*,N,t,-,-,-,:", {"  ab"}, {"T=ab"}},
   };
   for (const Case& c : cases) {
-    Strings got = import_row(std::string(";R;-;id=I,1,P,Row,-,-,-,:") + c.columns + ";",
-                             [&] {
-                               Strings v{"1"};
-                               v.insert(v.end(), c.values.begin(), c.values.end());
-                               return v;
-                             }());
+    Strings got = import_row(std::string(";R;-;id=I,1,P,Row,-,-,-,:") + c.columns + ";", [&] {
+      Strings v{"1"};
+      v.insert(v.end(), c.values.begin(), c.values.end());
+      return v;
+    }());
     ASSERT_FALSE(got.empty()) << c.columns;
     EXPECT_EQ(got.front(), "ID=1");
     got.erase(got.begin());
@@ -104,8 +101,8 @@ TEST(RowToRecord, RecordsLongerThanAKilobyte) {
 
 TEST(RowToRecord, TripletPartsAndItemsOfOtherTypes) {
   testkit::TempDir dir("plx-v2m-");
-  vpf::vpf_table_rec t = vpf::vpf_open_table(dir / "k.tab", vpf::DISK, "w+b",
-                                             ";K;-;k=K,1,N,k,-,-,-,:t=T,6,N,t,-,-,-,:;");
+  vpf::vpf_table_rec t =
+      vpf::vpf_open_table(dir / "k.tab", vpf::DISK, "w+b", ";K;-;k=K,1,N,k,-,-,-,:t=T,6,N,t,-,-,-,:;");
   ASSERT_TRUE(t.fp);
   vpf::row_type row = vpf::row_alloc(t);
   vpf::init_vpf_field(t, row.get(), 0, "5^6^7");
@@ -160,8 +157,8 @@ TEST(RowToRecord, CopyChecksItsInputsAndReportsEncodeErrors) {
   vpf::vpf_close_table(t);
 
   // A value the item cannot hold.
-  const Strings got = import_row(";R;-;id=I,1,P,Row,-,-,-,:v=I,1,N,v,-,-,-,:d=D,1,N,d,-,-,-,:;",
-                                 {"1", "1", "99999999000000.00000"});
+  const Strings got =
+      import_row(";R;-;id=I,1,P,Row,-,-,-,:v=I,1,N,v,-,-,-,:d=D,1,N,d,-,-,-,:;", {"1", "1", "99999999000000.00000"});
   EXPECT_TRUE(cap.contains(" MERO item D_DATE encode error.")) << cap.text();
   EXPECT_EQ(got.size(), 4u);
 }

@@ -226,7 +226,6 @@ TEST_F(TinImport, MeroDataFileItemsAndValues) {
   plx::mero_file_free(h);
 }
 
-
 // Points the builder cannot take end neither the run nor leave anything: a
 // single place with z is reported; z the TIN library holds for no value are
 // points without z.
@@ -249,7 +248,8 @@ TEST_F(TinImport, PointsTheBuilderCannotTake) {
     std::string xyz;
     for (const double x : {c.x0, c.x1})
       for (const double y : {c.y0, c.y1})
-        xyz += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(std::isnan(c.z) ? plane(x, y) : c.z) + "\n";
+        xyz += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(std::isnan(c.z) ? plane(x, y) : c.z) +
+               "\n";
     testkit::spit(dir_ / "z.xyz", xyz);
     fs::remove_all(dir_ / "z");
     const auto r = testkit::run_shell("'" + std::string(VOK_BIN_DIR) + "/vokdev' tin insert '" + (dir_ / "z.xyz") +
@@ -270,10 +270,8 @@ TEST_F(TinImport, PointsTheBuilderCannotTake) {
     } catch (const vm::base::ProcessExit& e) {
       ADD_FAILURE() << "the run ended with " << e.code << "\n" << cap.text();
     }
-    if (c.message)
-      EXPECT_TRUE(cap.contains(" Error building TIN <" + tin + ">" + c.message)) << cap.text();
-    else
-      EXPECT_EQ(cap.text(), "");
+    if (c.message) EXPECT_TRUE(cap.contains(" Error building TIN <" + tin + ">" + c.message)) << cap.text();
+    else EXPECT_EQ(cap.text(), "");
     EXPECT_FALSE(plx::tin_exists(tin));
     EXPECT_EQ(entries(dir_.path()), before);
   }

@@ -88,14 +88,13 @@ TEST(ValueDescriptionExport, EachCodeOncePerTableAndColumnInOneSharedTable) {
   const std::string cov = dir / "db/lib/net";
   // ab and AB compare equal without regard to case (and Ba, with the same
   // character sum, does not): one row for the pair.
-  const std::vector<std::string> chars = {
-      "1|line.lft|name|east|Eastward", "2|line.lft|name|ab|Lower", "3|line.lft|name|Ba|Other",
-      "4|line.lft|kind|east|Eastward", "5|line.lft|kind|ab|Lower", "6|line.lft|kind|Ba|Other"};
+  const std::vector<std::string> chars = {"1|line.lft|name|east|Eastward", "2|line.lft|name|ab|Lower",
+                                          "3|line.lft|name|Ba|Other",      "4|line.lft|kind|east|Eastward",
+                                          "5|line.lft|kind|ab|Lower",      "6|line.lft|kind|Ba|Other"};
   EXPECT_EQ(rows_of(cov + "/char.vdt"), chars);
   // -43 and 7 share a bucket; both are written, the second 7 is not.
-  EXPECT_EQ(rows_of(cov + "/int.vdt"),
-            (std::vector<std::string>{"1|line.lft|code|7|seven", "2|line.lft|code|-43|minus",
-                                      "3|line.lft|code|57|fifty"}));
+  EXPECT_EQ(rows_of(cov + "/int.vdt"), (std::vector<std::string>{"1|line.lft|code|7|seven", "2|line.lft|code|-43|minus",
+                                                                 "3|line.lft|code|57|fifty"}));
   EXPECT_NE(out.find("WARNING: Value <east> has two descriptions: <Eastward> and <Sunrise> for CHAR.VDT"),
             std::string::npos)
       << out;

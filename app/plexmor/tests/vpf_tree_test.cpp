@@ -82,8 +82,8 @@ TEST(VpfTree, HeaderDefinitions) {
   EXPECT_EQ(st, 0);
   // Every key gives a header the table library parses.
   testkit::TempDir dir("plx-tree-");
-  for (const char* key : {"VPF_DHT", "VPF_LAT", "VPF_GRT", "VPF_LHT", "VPF_DQT", "FCS", "VPF_NARTBL", "MBR_SINGLE",
-                          "MBR_DOUBLE"}) {
+  for (const char* key :
+       {"VPF_DHT", "VPF_LAT", "VPF_GRT", "VPF_LHT", "VPF_DQT", "FCS", "VPF_NARTBL", "MBR_SINGLE", "MBR_DOUBLE"}) {
     const std::string defs = plx::header_def_str(key, st);
     ASSERT_EQ(st, 0) << key;
     vpf::vpf_table_rec t = vpf::vpf_open_table(dir / "t", vpf::DISK, "w+b", std::string(";x;-;") + defs);
@@ -92,8 +92,7 @@ TEST(VpfTree, HeaderDefinitions) {
   }
   const std::string cat = plx::header_def_str("VPF_CAT", st) + plx::header_def_str("VPF_CAT_TOL2", st);
   EXPECT_EQ(cat.back(), ':');
-  EXPECT_NE(plx::header_def_str("VPF_CAT_TOL1", st).find("nodematch_stus= S,1,N,Node match status"),
-            std::string::npos);
+  EXPECT_NE(plx::header_def_str("VPF_CAT_TOL1", st).find("nodematch_stus= S,1,N,Node match status"), std::string::npos);
   EXPECT_NE(plx::header_def_str("VPF_DQT", st).find("attrib_complete=T,*,N,Attribute pompleteness percent"),
             std::string::npos);
   MessageCapture cap;
@@ -112,8 +111,10 @@ TEST(VpfTree, SetStatementsOfHeaderTables) {
   plx::ConvCtrl cc;
   cc.export_statements = {stmt(plx::kSet, {"lht", "LIBRARY_NAME", "newlib"}),
                           stmt(plx::kSet, {"LHT", " description ", "A library"}),
-                          stmt(plx::kSet, {"LHT", "nosuch", "x"}), stmt(plx::kSet, {"LHT", "ID", "5"}),
-                          stmt(plx::kSet, {"DQT", "comments", "lib", "1"}), stmt(plx::kSet, {"LHT", "scale", "x"}, 0)};
+                          stmt(plx::kSet, {"LHT", "nosuch", "x"}),
+                          stmt(plx::kSet, {"LHT", "ID", "5"}),
+                          stmt(plx::kSet, {"DQT", "comments", "lib", "1"}),
+                          stmt(plx::kSet, {"LHT", "scale", "x"}, 0)};
   const auto text = [&](const vpf::vpf_row& row, const char* col) {
     const int f = vpf::find_column(col, lht);
     return std::string(reinterpret_cast<const char*>(row[static_cast<std::size_t>(f)].value.data()));

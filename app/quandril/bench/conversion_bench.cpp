@@ -102,7 +102,9 @@ bool write_dfad(const std::string& path, int features, std::string& geojson_path
       if (write_dfad_feature(g, *s, sum) == 0) return false;
       gj << (first_json ? "" : ",\n") << "{\"type\":\"Feature\",\"properties\":{\"fac\":" << g.fac_number
          << ",\"fic\":" << g.fic << ",\"smc\":" << g.smc << "},\"geometry\":{\"type\":\""
-         << (g.type == kPointFeature ? "Point" : g.type == kLineFeature ? "LineString" : "Polygon")
+         << (g.type == kPointFeature  ? "Point"
+             : g.type == kLineFeature ? "LineString"
+                                      : "Polygon")
          << "\",\"coordinates\":";
       first_json = false;
       const auto coord = [&](const feature_point& p) {
@@ -166,8 +168,8 @@ int main(int argc, char** argv) {
     const double b = timed(run + "1 't:" + ws + "' 't:" + out + "' >/dev/null");
     const double c = have_ogr ? timed("ogr2ogr -f GPKG '" + gpkg + "' '" + gj + "' >/dev/null 2>&1") : 0;
     const bool same = std::system(("cmp -s '" + in + "' '" + out + "'").c_str()) == 0;
-    std::printf("%10d %8.2f s %4.0fk/s %6.2f s %4.0fk/s %6.2f s %4.0fk/s %6s\n", n, a, n / a / 1000, b,
-                n / b / 1000, c, c > 0 ? n / c / 1000 : 0.0, same ? "yes" : "no");
+    std::printf("%10d %8.2f s %4.0fk/s %6.2f s %4.0fk/s %6.2f s %4.0fk/s %6s\n", n, a, n / a / 1000, b, n / b / 1000, c,
+                c > 0 ? n / c / 1000 : 0.0, same ? "yes" : "no");
     per_feature.push_back({a / n, b / n, c > 0 ? c / n : 0});
   }
   if (per_feature.size() >= 2) {

@@ -246,12 +246,12 @@ bool Manuscript::convert(const coverage_pair& pair) {
     aborted_ = true;
     return false;
   }
-  const std::vector<break_node> l_exits = pair.has_l ? read_break_nodes(pair.l_name, l_part, 0)
-                                                     : std::vector<break_node>{};
-  const std::vector<break_node> l_entries = pair.has_l ? read_break_nodes(pair.l_name, l_part, 1)
-                                                       : std::vector<break_node>{};
-  const std::vector<break_node> p_exits = pair.has_p ? read_break_nodes(pair.p_name, p_part, 0)
-                                                     : std::vector<break_node>{};
+  const std::vector<break_node> l_exits =
+      pair.has_l ? read_break_nodes(pair.l_name, l_part, 0) : std::vector<break_node>{};
+  const std::vector<break_node> l_entries =
+      pair.has_l ? read_break_nodes(pair.l_name, l_part, 1) : std::vector<break_node>{};
+  const std::vector<break_node> p_exits =
+      pair.has_p ? read_break_nodes(pair.p_name, p_part, 0) : std::vector<break_node>{};
 
   header_values(box);
   corner_texts(box);
@@ -295,10 +295,9 @@ bool Manuscript::convert(const coverage_pair& pair) {
     int result = 0;
     if (kind == 1) result = read_lab_data(l_, f, dsh_.origin_lat, dsh_.origin_lon);
     else if (kind == 2)
-      result = read_arc_data(l_.arc_unit, f, l_part, dsh_.origin_lat, dsh_.origin_lon, l_exits, l_entries, 1,
-                             l_.arc_ids);
-    else
-      result = read_arc_data(p_.arc_unit, f, p_part, dsh_.origin_lat, dsh_.origin_lon, p_exits, {}, 2, p_.arc_ids);
+      result =
+          read_arc_data(l_.arc_unit, f, l_part, dsh_.origin_lat, dsh_.origin_lon, l_exits, l_entries, 1, l_.arc_ids);
+    else result = read_arc_data(p_.arc_unit, f, p_part, dsh_.origin_lat, dsh_.origin_lon, p_exits, {}, 2, p_.arc_ids);
     if (result < 0) {
       aborted_ = true;
       return false;
@@ -399,8 +398,8 @@ int read_pair_box(const coverage_pair& pair, std::array<double, 4>& box) {
   for (const auto& [present, name] : {std::pair{pair.has_l, pair.l_name}, std::pair{pair.has_p, pair.p_name}}) {
     if (!present) continue;
     double b[4];
-    if (vm::boxgetC(name.c_str(), b) != 0 || !std::isfinite(b[0]) || !std::isfinite(b[1]) ||
-        !std::isfinite(b[2]) || !std::isfinite(b[3])) {
+    if (vm::boxgetC(name.c_str(), b) != 0 || !std::isfinite(b[0]) || !std::isfinite(b[1]) || !std::isfinite(b[2]) ||
+        !std::isfinite(b[3])) {
       nonftl1("Error reading BND file for %1%", name);
       failed = 1;
       continue;

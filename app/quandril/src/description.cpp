@@ -135,8 +135,7 @@ void write_des_text_row(std::string_view identifier, std::string_view value, mer
   encode_mero_item("IDENTIFIER", 0, padded(identifier, kIdentifierWidth + 1), table);
   encode_mero_item("VALUE", 0, padded(value, kValueWidth + 1), table);
   table.record_count += 1;
-  if (table.channel <= 0 || vm::merputC(table.channel, table.record_count, table.record.data()) != 0)
-    table.usable = 0;
+  if (table.channel <= 0 || vm::merputC(table.channel, table.record_count, table.record.data()) != 0) table.usable = 0;
 }
 
 void write_des_number_row(std::string_view identifier, int value, mero_file& table) {
@@ -144,8 +143,8 @@ void write_des_number_row(std::string_view identifier, int value, mero_file& tab
 }
 
 int write_des_table(const manuscript_description& d) {
-  const std::array<mero_item_def, 2> items{{{"IDENTIFIER", 0, kIdentifierWidth, 2, -1, kIdentifierWidth},
-                                            {"VALUE", 0, kValueWidth, 2, -1, kValueWidth}}};
+  const std::array<mero_item_def, 2> items{
+      {{"IDENTIFIER", 0, kIdentifierWidth, 2, -1, kIdentifierWidth}, {"VALUE", 0, kValueWidth, 2, -1, kValueWidth}}};
   auto t = create_mero_file(d.directory, d.table, 2, items);
   if (!t) return 0;
   write_des_number_row("LEVEL", d.dsh.level, *t);
@@ -346,14 +345,16 @@ int read_text_description(dsh_record& dsh, dsi_record& dsi, acc_record& acc, con
       }
       bool ok = false;
       if (block == "DSH") {
-        if (std::uint16_t* n = dsh_number(dsh, token)) *n = static_cast<std::uint16_t>(std::atoi(rest.c_str())), ok = true;
+        if (std::uint16_t* n = dsh_number(dsh, token))
+          *n = static_cast<std::uint16_t>(std::atoi(rest.c_str())), ok = true;
       } else if (block == "DSI") {
         ok = set_dsi_value(dsi, token, rest);
       } else if (std::int16_t* a = acc_number(acc, token)) {
         *a = static_cast<std::int16_t>(std::atoi(rest.c_str()));
         ok = true;
       }
-      if (!ok) std::fprintf(stderr, "Invalid token for %s in DFAD description file: %s\n", block.c_str(), token.c_str());
+      if (!ok)
+        std::fprintf(stderr, "Invalid token for %s in DFAD description file: %s\n", block.c_str(), token.c_str());
     }
   }
   std::fclose(f);

@@ -327,8 +327,8 @@ acc_record read_acc(dfad_stream& s) {
   return acc;
 }
 
-int write_acc(int abshacc, int relhacc, int vheightacc, int subregion_count,
-              std::span<const acc_subregion> subregions, dfad_stream& s) {
+int write_acc(int abshacc, int relhacc, int vheightacc, int subregion_count, std::span<const acc_subregion> subregions,
+              dfad_stream& s) {
   const FieldValue values[] = {
       {"ABSHACC", abshacc, -999, 9999},
       {"RELHACC", relhacc, -999, 9999},
@@ -345,9 +345,7 @@ int write_acc(int abshacc, int relhacc, int vheightacc, int subregion_count,
   buf.fill(' ');
   std::memcpy(buf.data(), "ACC", 3);
   char tmp[32];
-  auto place = [&](int offset, const char* text, std::size_t n) {
-    std::memcpy(buf.data() + offset, text, n);
-  };
+  auto place = [&](int offset, const char* text, std::size_t n) { std::memcpy(buf.data() + offset, text, n); };
   std::snprintf(tmp, sizeof tmp, "%04d", abshacc);
   place(3, tmp, 4);
   std::snprintf(tmp, sizeof tmp, "%04d", relhacc);
@@ -551,8 +549,7 @@ int write_dfad_feature(int fac_number, int type, int height, int fic, int smc, i
       {kDescriptorName[t][0], first_descriptor, 0, kDescriptorMax[t][0]},
       {kDescriptorName[t][1], second_descriptor, 0, kDescriptorMax[t][1]},
       {kDescriptorName[t][2], third_descriptor, 0, kDescriptorMax[t][2]},
-      {"number of points", point_count, 0,
-       std::min<long long>(kCountMax[t], static_cast<long long>(points.size()))},
+      {"number of points", point_count, 0, std::min<long long>(kCountMax[t], static_cast<long long>(points.size()))},
   };
   if (bad == nullptr && !end) bad = first_misfit(body);
   if (bad == nullptr && !end) {
@@ -619,8 +616,7 @@ int write_dfad_feature(int fac_number, int type, int height, int fic, int smc, i
       put(third_descriptor, 14, 17, w2);
       put(point_count, 24, 36, w2);
       break;
-    default:
-      break;
+    default: break;
   }
   emit(w2);
   if (failed) return 0;

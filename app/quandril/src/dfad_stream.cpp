@@ -66,8 +66,8 @@ void read_word_pair(dfad_stream& s) {
   const bool ok = read_bytes(s, b.data(), b.size());
   const word36 head = (word36{b[0]} << 24) | (word36{b[1]} << 16) | (word36{b[2]} << 8) | b[3];
   s.first_word = (head << 4) | (b[4] >> 4);
-  s.second_word = (word36{b[4] & 0x0FU} << 32) | (word36{b[5]} << 24) | (word36{b[6]} << 16) |
-                  (word36{b[7]} << 8) | b[8];
+  s.second_word =
+      (word36{b[4] & 0x0FU} << 32) | (word36{b[5]} << 24) | (word36{b[6]} << 16) | (word36{b[7]} << 8) | b[8];
   s.status = ok ? kStatusOk : kStatusReadFailed;
 }
 
@@ -144,21 +144,23 @@ void write_word(word36 word, dfad_stream& s) {
 void write_word_pair(dfad_stream& s) {
   const word36 a = s.first_word & kWordMask;
   const word36 c = s.second_word & kWordMask;
-  const std::array<unsigned char, kPairBytes> b{
-      static_cast<unsigned char>(a >> 28), static_cast<unsigned char>(a >> 20),
-      static_cast<unsigned char>(a >> 12), static_cast<unsigned char>(a >> 4),
-      static_cast<unsigned char>(((a & 0x0FU) << 4) | (c >> 32)),
-      static_cast<unsigned char>(c >> 24), static_cast<unsigned char>(c >> 16),
-      static_cast<unsigned char>(c >> 8),  static_cast<unsigned char>(c)};
+  const std::array<unsigned char, kPairBytes> b{static_cast<unsigned char>(a >> 28),
+                                                static_cast<unsigned char>(a >> 20),
+                                                static_cast<unsigned char>(a >> 12),
+                                                static_cast<unsigned char>(a >> 4),
+                                                static_cast<unsigned char>(((a & 0x0FU) << 4) | (c >> 32)),
+                                                static_cast<unsigned char>(c >> 24),
+                                                static_cast<unsigned char>(c >> 16),
+                                                static_cast<unsigned char>(c >> 8),
+                                                static_cast<unsigned char>(c)};
   s.status = write_bytes(s, b.data(), b.size()) ? kStatusOk : kStatusWriteFailed;
 }
 
 void write_lone_word(word36 word, dfad_stream& s) {
   const word36 a = word & kWordMask;
   const std::array<unsigned char, kLoneBytes> b{
-      static_cast<unsigned char>(a >> 28), static_cast<unsigned char>(a >> 20),
-      static_cast<unsigned char>(a >> 12), static_cast<unsigned char>(a >> 4),
-      static_cast<unsigned char>((a & 0x0FU) << 4)};
+      static_cast<unsigned char>(a >> 28), static_cast<unsigned char>(a >> 20), static_cast<unsigned char>(a >> 12),
+      static_cast<unsigned char>(a >> 4), static_cast<unsigned char>((a & 0x0FU) << 4)};
   s.status = write_bytes(s, b.data(), b.size()) ? kStatusOk : kStatusWriteFailed;
 }
 
@@ -176,9 +178,7 @@ int words_equal(word36 a, word36 b) { return (a & kWordMask) == (b & kWordMask) 
 
 namespace {
 
-bool valid_field(std::int16_t first, std::int16_t last) {
-  return first >= 1 && last <= 36 && last >= first;
-}
+bool valid_field(std::int16_t first, std::int16_t last) { return first >= 1 && last <= 36 && last >= first; }
 
 // Bits first..last of w as an unsigned number.
 word36 field_value(word36 w, int first, int last) {

@@ -57,8 +57,8 @@ std::unique_ptr<mero_file> create_code_table(const std::string& cov, const char*
 }
 
 std::unique_ptr<mero_file> create_xcode_table(const std::string& cov) {
-  const std::array items{item("FACODE", 4, 5, 5),      item("HEIGHT", 4, 5, 5), item("FICODE", 4, 5, 5),
-                         item("SMCCODE", 4, 5, 5),     item("ORIENTATION", 2, 5, 3), item("LENGTH", 2, 5, 3),
+  const std::array items{item("FACODE", 4, 5, 5),  item("HEIGHT", 4, 5, 5),      item("FICODE", 4, 5, 5),
+                         item("SMCCODE", 4, 5, 5), item("ORIENTATION", 2, 5, 3), item("LENGTH", 2, 5, 3),
                          item("WIDTH", 2, 5, 3)};
   return create_code_table(cov, "XCODE", items);
 }
@@ -214,8 +214,8 @@ void split_full_arc(arc_builder& b, arc_target& t, int& n) {
 
 }  // namespace
 
-void line_feature_to_arcs(std::span<const feature_point> points, const manuscript_origin& origin,
-                          arc_builder& b, arc_target& t) {
+void line_feature_to_arcs(std::span<const feature_point> points, const manuscript_origin& origin, arc_builder& b,
+                          arc_target& t) {
   int n = vm::arcrecC(t.arc_unit);
   if (n < 0) n = 0;
   b.n = 0;
@@ -355,7 +355,6 @@ void print_manuscript_summary(const dsh_record& dsh, const dsi_record& dsi) {
   vm::INFORM("Security Classification: %1%   %2%\n");
 }
 
-
 void save_code_relates(const std::string& ws, const std::string& lname, const std::string& pname, int n) {
   const auto table_path = [&](const std::string& name, const char* suffix) {
     char joined[kPathBuf], full[kPathBuf];
@@ -369,14 +368,14 @@ void save_code_relates(const std::string& ws, const std::string& lname, const st
   };
   const std::string lid = lname + "-ID", pid = pname + "-ID";
   vm::reliniC();
-  vm::reladdC(("ACODE" + std::to_string(n)).c_str(), table_path(lname, ".ACODE").c_str(), "MERO", lid.c_str(),
-              "FACODE", "ORDERED", "RW");
-  vm::reladdC(("XCODE" + std::to_string(n)).c_str(), table_path(lname, ".XCODE").c_str(), "MERO", lid.c_str(),
-              "FACODE", "ORDERED", "RW");
+  vm::reladdC(("ACODE" + std::to_string(n)).c_str(), table_path(lname, ".ACODE").c_str(), "MERO", lid.c_str(), "FACODE",
+              "ORDERED", "RW");
+  vm::reladdC(("XCODE" + std::to_string(n)).c_str(), table_path(lname, ".XCODE").c_str(), "MERO", lid.c_str(), "FACODE",
+              "ORDERED", "RW");
   save(lname);
   vm::reliniC();
-  vm::reladdC(("PCODE" + std::to_string(n)).c_str(), table_path(pname, ".PCODE").c_str(), "MERO", pid.c_str(),
-              "FACODE", "ORDERED", "RW");
+  vm::reladdC(("PCODE" + std::to_string(n)).c_str(), table_path(pname, ".PCODE").c_str(), "MERO", pid.c_str(), "FACODE",
+              "ORDERED", "RW");
   save(pname);
   vm::reliniC();
 }

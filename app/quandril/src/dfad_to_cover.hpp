@@ -28,11 +28,11 @@ using arc_builder = vm::ArcRecord;
 
 // Where a coverage's arcs go.
 struct arc_target {
-  int arc_unit = 0;        // the open arc file
+  int arc_unit = 0;  // the open arc file
   mero_file* aat = nullptr;
   mero_file* nat = nullptr;
-  std::string cover;       // the coverage's name, for its item names
-  int arcs = 0;            // arcs in the arc file so far
+  std::string cover;  // the coverage's name, for its item names
+  int arcs = 0;       // arcs in the arc file so far
 };
 
 // The origin of a manuscript in degrees.
@@ -44,8 +44,8 @@ struct manuscript_origin {
 // A line feature as arcs: flagged points (negative latitude offset) break
 // the line; an arc holds at most 500 vertices, the next starting at the
 // last vertex of the one before.
-void line_feature_to_arcs(std::span<const feature_point> points, const manuscript_origin& origin,
-                          arc_builder& builder, arc_target& target);
+void line_feature_to_arcs(std::span<const feature_point> points, const manuscript_origin& origin, arc_builder& builder,
+                          arc_target& target);
 // An area feature as arcs of a ring that closes on its first node; flagged
 // points become nodes of the ring. `fac_number` 1 (the manuscript's boundary
 // feature) also gets its closing vertex.

@@ -40,11 +40,11 @@ bool cross_break(std::vector<chain_arc>& arcs, std::size_t first, std::span<cons
   if (x < 0) return false;
   const break_node& exit = exits[static_cast<std::size_t>(x)];
   const auto paired = [&](std::int32_t end) {
-    const auto [lo, hi] = std::equal_range(entries.begin(), entries.end(), break_node{end, 0, 0},
-                                           [](const break_node& a, const break_node& b) { return a.node_id < b.node_id; });
-    return std::any_of(lo, hi, [&](const break_node& e) {
-      return e.magnitude == -exit.magnitude && e.longitude == exit.longitude;
-    });
+    const auto [lo, hi] =
+        std::equal_range(entries.begin(), entries.end(), break_node{end, 0, 0},
+                         [](const break_node& a, const break_node& b) { return a.node_id < b.node_id; });
+    return std::any_of(
+        lo, hi, [&](const break_node& e) { return e.magnitude == -exit.magnitude && e.longitude == exit.longitude; });
   };
   for (std::size_t k = first; k < arcs.size(); ++k) {
     for (const std::int32_t end : {arcs[k].from_node, arcs[k].to_node}) {
@@ -59,9 +59,8 @@ bool cross_break(std::vector<chain_arc>& arcs, std::size_t first, std::span<cons
 
 // Step 6 of the ordering: each arc in turn brought to its position. Lines
 // may cross from an exit node to its entry node.
-bool order_from(std::vector<chain_arc>& arcs, std::int32_t node, std::size_t current, int fac_number,
-                const char* kind, bool line, std::span<const break_node> exits,
-                std::span<const break_node> entries) {
+bool order_from(std::vector<chain_arc>& arcs, std::int32_t node, std::size_t current, int fac_number, const char* kind,
+                bool line, std::span<const break_node> exits, std::span<const break_node> entries) {
   const std::size_t n = arcs.size();
   for (std::size_t i = 0; i < n; ++i) {
     swap_arcs(arcs, i, current);
@@ -81,8 +80,8 @@ bool order_from(std::vector<chain_arc>& arcs, std::int32_t node, std::size_t cur
         vm::NONFTL("Error: No matching entry node for exit node %1% for FACODE %2%");
         return false;
       }
-      feature_message(std::string("Invalid DFAD ") + kind + " feature(FACODE %1%): Noncontiguous segments.",
-                      fac_number, true);
+      feature_message(std::string("Invalid DFAD ") + kind + " feature(FACODE %1%): Noncontiguous segments.", fac_number,
+                      true);
       return false;
     }
   }
@@ -277,8 +276,7 @@ int read_arc_data(int arc_unit, dfad_feature_record& f, const std::string& part,
   f.points.clear();
   f.point_count = 0;
   // The arcs of the ID: binary search, then back to the first of them.
-  const auto first = std::lower_bound(ids.begin(), ids.end(), fac,
-                                      [](const arc_id& a, int id) { return a.id < id; });
+  const auto first = std::lower_bound(ids.begin(), ids.end(), fac, [](const arc_id& a, int id) { return a.id < id; });
   std::vector<chain_arc> arcs;
   for (auto it = first; it != ids.end() && it->id == fac; ++it)
     arcs.push_back(chain_arc{it->arc_number, 0, 0, 0, 0, arcs.size()});

@@ -40,8 +40,7 @@ struct chain_arc {
 };
 
 // 1 feature ready, 0 feature left out, -1 abort the run.
-int read_lab_data(const l_tables& side, dfad_feature_record& feature, std::int32_t origin_lat,
-                  std::int32_t origin_lon);
+int read_lab_data(const l_tables& side, dfad_feature_record& feature, std::int32_t origin_lat, std::int32_t origin_lon);
 // kind 1 line, 2 area.
 int read_arc_data(int arc_unit, dfad_feature_record& feature, const std::string& part, std::int32_t origin_lat,
                   std::int32_t origin_lon, std::span<const break_node> exits, std::span<const break_node> entries,
@@ -58,8 +57,8 @@ int advance_chain(std::span<const chain_arc> arcs, std::int32_t& current_node, s
 // so); the routines below find a node's entries by binary search.
 //
 // Arc ends on nodes of the list; the last match becomes current.
-int count_listed_ends(std::span<const chain_arc> arcs, std::span<const break_node> nodes,
-                      std::int32_t& current_node, std::size_t& current_arc);
+int count_listed_ends(std::span<const chain_arc> arcs, std::span<const break_node> nodes, std::int32_t& current_node,
+                      std::size_t& current_arc);
 // The index of the first entry for the node, or -1.
 int find_break_node(std::int32_t node, std::span<const break_node> nodes);
 void swap_arcs(std::vector<chain_arc>& arcs, std::size_t i, std::size_t j);

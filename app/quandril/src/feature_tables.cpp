@@ -59,8 +59,7 @@ void close_channel(int& ch) {
 // from the fallback.
 void erase_copy(std::string& copy, const std::string& dir, const std::string& fallback) {
   if (copy.empty()) return;
-  if (vm::merersC(copy.c_str(), dir.c_str(), kOwner) != 0 &&
-      vm::merersC(copy.c_str(), fallback.c_str(), kOwner) != 0) {
+  if (vm::merersC(copy.c_str(), dir.c_str(), kOwner) != 0 && vm::merersC(copy.c_str(), fallback.c_str(), kOwner) != 0) {
     inform1("Error erasing file <%1%>", copy);
     nonftl2("from <%1%> or <%2%>", dir, fallback);
   }
@@ -69,16 +68,15 @@ void erase_copy(std::string& copy, const std::string& dir, const std::string& fa
 
 // Copies "<part><ending>" of `dir` into a temporary table sorted by FACODE.
 // 1 copied (its name in `copy`), 0 no such table, -1 an error.
-int sort_code_table(const std::string& dir, const std::string& fallback, const std::string& part,
-                    const char* ending, bool full_stop, std::string& copy) {
+int sort_code_table(const std::string& dir, const std::string& fallback, const std::string& part, const char* ending,
+                    bool full_stop, std::string& copy) {
   copy.clear();
   char tmp[64];
   if (vm::mertmpC(dir.c_str(), kTempPrefix, tmp) != 0) tmp[0] = '\0';
   const std::string source = part + ending;
   int ch = 0, nrec = 0, reclen = 0;
   // The channel, or -1 (no such table) or -2 (no MERO directory): no copy.
-  if (vm::meropnC(source.c_str(), dir.c_str(), kOwner, 1, &ch, &nrec, &reclen) <= 0 && (ch == -1 || ch == -2))
-    return 0;
+  if (vm::meropnC(source.c_str(), dir.c_str(), kOwner, 1, &ch, &nrec, &reclen) <= 0 && (ch == -1 || ch == -2)) return 0;
   if (ch <= 0) {
     nonftl1("Error opening %1%.", source);
     return -1;
@@ -96,8 +94,7 @@ int sort_code_table(const std::string& dir, const std::string& fallback, const s
     where = fallback;
     if (vm::mertmpC(fallback.c_str(), kTempPrefix, tmp) != 0) tmp[0] = '\0';
     if (!definable(fallback, tmp)) {
-      inform1(full_stop ? "Error creating temporary mero file %1%." : "Error creating temporary mero file %1%",
-              tmp);
+      inform1(full_stop ? "Error creating temporary mero file %1%." : "Error creating temporary mero file %1%", tmp);
       nonftl2("in %1% and %2%.", dir, fallback);
       vm::merclsC(ch);
       return -1;
@@ -144,8 +141,7 @@ bool open_attribute_table(const std::string& dir, const std::string& part, int c
 bool decode_item(const char* buf, int reclen, const code_item& it, double& value) {
   char text[330];
   value = 0;
-  return vm::merdecC(buf, reclen, it.start, it.width, it.type, it.decimals, &value, text) == 0 &&
-         std::isfinite(value);
+  return vm::merdecC(buf, reclen, it.start, it.width, it.type, it.decimals, &value, text) == 0 && std::isfinite(value);
 }
 
 bool find_item(int ch, const std::string& name, code_item& it) {
@@ -179,20 +175,26 @@ bool build_label_index(int pat, int count, const std::string& part, label_index&
 struct code_kind {
   const char* table;  // "XCODE"
   std::int16_t type;
-  int item_count;     // FACODE included
+  int item_count;  // FACODE included
   const char* items[7];
   // Where each further item goes: 0 first descriptor, 1 second, 2 third,
   // 3 height, 4 FIC, 5 SMC.
   int slot[6];
 };
 
-constexpr code_kind kPoints{"XCODE", kPointFeature, 7,
+constexpr code_kind kPoints{"XCODE",
+                            kPointFeature,
+                            7,
                             {"FACODE", "ORIENTATION", "LENGTH", "WIDTH", "HEIGHT", "FICODE", "SMCCODE"},
                             {0, 1, 2, 3, 4, 5}};
-constexpr code_kind kLines{"ACODE", kLineFeature, 6,
+constexpr code_kind kLines{"ACODE",
+                           kLineFeature,
+                           6,
                            {"FACODE", "DIRECT", "WIDTH", "HEIGHT", "FICODE", "SMCCODE", nullptr},
                            {0, 1, 3, 4, 5, 0}};
-constexpr code_kind kAreas{"PCODE", kAreaFeature, 7,
+constexpr code_kind kAreas{"PCODE",
+                           kAreaFeature,
+                           7,
                            {"FACODE", "NSTRUCT_PSK", "PCT_TREE_COV", "PCT_ROOF_COV", "HEIGHT", "FICODE", "SMCCODE"},
                            {0, 1, 2, 3, 4, 5}};
 
@@ -249,8 +251,8 @@ int read_header(const code_kind& kind, table_handle& t, int record, dfad_feature
 // Opens the cover's arc file and its arc attribute table and reads the arc ids, as
 // the line and the point tables both need them. False when any of it failed; what
 // did open stays open for the caller's close.
-bool open_arc_tables(const std::string& cover, const std::string& part, const std::string& dir, int& arc_unit,
-                     int& aat, std::vector<arc_id>& arc_ids) {
+bool open_arc_tables(const std::string& cover, const std::string& part, const std::string& dir, int& arc_unit, int& aat,
+                     std::vector<arc_id>& arc_ids) {
   bool ok = true;
   arc_unit = vm::arcopnC(cover.c_str(), 1, 1);
   if (arc_unit <= 0) {
@@ -355,9 +357,8 @@ int read_arc_ids(int aat, int record_count, std::vector<arc_id>& ids, const std:
   }
   // By ID; arcs of one ID in arc number order, which the chaining of rings
   // and lines of several arcs starts from.
-  std::sort(ids.begin(), ids.end(), [](const arc_id& a, const arc_id& b) {
-    return a.id != b.id ? a.id < b.id : a.arc_number < b.arc_number;
-  });
+  std::sort(ids.begin(), ids.end(),
+            [](const arc_id& a, const arc_id& b) { return a.id != b.id ? a.id < b.id : a.arc_number < b.arc_number; });
   return 1;
 }
 
@@ -421,8 +422,7 @@ int open_l_tables(const std::string& cover, const std::string& part, l_tables& s
     }
     if (open_attribute_table(s.directory, part, 1, s.pat, s.pat_count))
       s.labels_ok = build_label_index(s.pat, s.pat_count, part, s.labels);
-    else
-      ok = false;
+    else ok = false;
     ok = open_copy(s.xcode_copy, s.directory, s.fallback, s.xcode) && ok;
   }
   if (ok && !s.acode_copy.empty()) {

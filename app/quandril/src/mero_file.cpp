@@ -102,8 +102,8 @@ std::unique_ptr<mero_file> create_mero_file(std::string_view directory, std::str
   for (mero_item_def& d : h->items) {
     d.start_position = start;
     start += d.width;
-    if (vm::meradiC(ch, 0, d.name.c_str(), "", "", d.type, d.width, d.output_width, d.decimals, 0, 0, 0, 0, 0, 0,
-                    0) != 0)
+    if (vm::meradiC(ch, 0, d.name.c_str(), "", "", d.type, d.width, d.output_width, d.decimals, 0, 0, 0, 0, 0, 0, 0) !=
+        0)
       h->usable = 0;
   }
   const int reclen = vm::MERINF(ch, 2);

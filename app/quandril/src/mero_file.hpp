@@ -18,8 +18,8 @@ struct mero_item_def {
   std::string name;        // at most 16 characters, no trailing blanks
   int start_position = 0;  // from 1
   int width = 0;
-  int type = 0;            // the feature library's item type (2 text, 3 digits, 5 binary)
-  int decimals = -1;       // -1 for none
+  int type = 0;       // the feature library's item type (2 text, 3 digits, 5 binary)
+  int decimals = -1;  // -1 for none
   int output_width = 0;
 };
 

@@ -34,8 +34,7 @@ const std::string kData = std::string(VOK_SOURCE_DIR) + "/tests/data/";
 
 std::string bin(const std::string& program) { return std::string(VOK_BIN_DIR) + "/" + program; }
 
-Outcome quandril(const TempDir& dir, const std::string& action, const std::string& first,
-                 const std::string& second) {
+Outcome quandril(const TempDir& dir, const std::string& action, const std::string& first, const std::string& second) {
   return testkit::run_program({bin("vokrun"), "quandril", action, "t:" + first, "t:" + second}, dir);
 }
 
@@ -82,6 +81,7 @@ std::vector<Manuscript> read_file(const std::string& path) {
 std::string des_table(const std::string& table, const std::string& ref, const std::string& producer) {
   std::ostringstream o;
   o << "table " << table << "\n  item IDENTIFIER C 20 20 -1\n  item VALUE C 30 30 -1\n";
+  // clang-format off
   const std::vector<std::pair<std::string, std::string>> rows = {
       {"LEVEL", "7"},           {"WAGNUMBER", "321"},        {"WAG200CELL", "9"},       {"WAG50CELL", "12"},
       {"SECURITY", "U"},        {"SECCONTROL", "NC"},        {"SECDESC", "FOR TESTS"},  {"SERIES", "DFAD2"},
@@ -91,14 +91,15 @@ std::string des_table(const std::string& table, const std::string& ref, const st
       {"COMPDATE", "9103"},     {"HDATUMSOURCE", "MAP"},     {"OLDESTSOURCE", "8502"},  {"NEWESTSOURCE", "9001"},
       {"ABSHACC", "75"},        {"RELHACC", "35"},           {"VHEIGHTACC", "15"},
   };
+  // clang-format on
   for (const auto& [id, value] : rows) o << "  rec IDENTIFIER=\"" << id << "\" VALUE=\"" << value << "\"\n";
   return o.str();
 }
 
 std::string aat_items(const std::string& c) {
   return "  table aat\n    item FNODE# B 4 12 -1\n    item TNODE# B 4 12 -1\n    item LPOLY# B 4 12 -1\n"
-         "    item RPOLY# B 4 12 -1\n    item LENGTH F 8 18 5\n    item " + c + "# B 4 12 -1\n    item " + c +
-         "-ID B 4 12 -1\n";
+         "    item RPOLY# B 4 12 -1\n    item LENGTH F 8 18 5\n    item " +
+         c + "# B 4 12 -1\n    item " + c + "-ID B 4 12 -1\n";
 }
 std::string aat_rec(const std::string& c, int from, int to, int number, int id) {
   return "    rec FNODE#=" + std::to_string(from) + " TNODE#=" + std::to_string(to) + " LPOLY#=0 RPOLY#=0 LENGTH=0 " +
@@ -113,8 +114,9 @@ std::string pat_rec(const std::string& c, int number, int id) {
          "\n";
 }
 std::string code_items(const char* kind) {
-  const std::string head = "  item FACODE B 4 5 -1\n  item HEIGHT B 4 5 -1\n  item FICODE B 4 5 -1\n"
-                           "  item SMCCODE B 4 5 -1\n";
+  const std::string head =
+      "  item FACODE B 4 5 -1\n  item HEIGHT B 4 5 -1\n  item FICODE B 4 5 -1\n"
+      "  item SMCCODE B 4 5 -1\n";
   if (std::string(kind) == "XCODE")
     return head + "  item ORIENTATION B 2 3 -1\n  item LENGTH B 2 3 -1\n  item WIDTH B 2 3 -1\n";
   if (std::string(kind) == "ACODE") return head + "  item DIRECT I 1 1 -1\n  item WIDTH B 2 3 -1\n";
@@ -210,8 +212,7 @@ TEST_F(CoverToDfad, PartOnesWorkspacesGiveTheirFilesBackByteForByte) {
     const Outcome r = quandril(dir_, "1", ws, out_);
     EXPECT_EQ(r.code, 0) << r.err;
     const std::string second = std::string(name) == "golden.dfad" ? "Converting Coverages ds02l and ds02p\n" : "";
-    EXPECT_EQ(r.out, "Converting Coverages ds01l and ds01p\n" + second + "Done creating " + out_ +
-                         ".\nstatus: AOK\n");
+    EXPECT_EQ(r.out, "Converting Coverages ds01l and ds01p\n" + second + "Done creating " + out_ + ".\nstatus: AOK\n");
     EXPECT_EQ(testkit::read_bytes(out_), testkit::read_bytes(in));
     EXPECT_EQ(dfad_check(dir_, out_).code, 0);
   }
@@ -230,7 +231,8 @@ TEST_F(CoverToDfad, ThreePairsBecomeThreeManuscripts) {
             "Converting Coverages roadl and roadp\n"
             "Warning: Item HEIGHT does not exist in roadl.ACODE\n"
             "Warning: DFAD file contains non-unique FAC Number for roadl\n"
-            "Done creating " + out_ + ".\nstatus: AOK\n");
+            "Done creating " +
+                out_ + ".\nstatus: AOK\n");
   const Outcome check = dfad_check(dir_, out_);
   EXPECT_EQ(check.code, 0) << check.out;
   const std::vector<Manuscript> ms = read_file(out_);
@@ -241,12 +243,12 @@ TEST_F(CoverToDfad, ThreePairsBecomeThreeManuscripts) {
   // the point of FAC 6 whose height does not fit are left out; at one FAC
   // number an area goes first, then the line, then the point.
   EXPECT_EQ(heads(ms[0]), (std::vector<Head>{{1, 2, 902, 10, 0, 4}, {4, 2, 420, 4, 0, 5}, {7, 2, 421, 3, 2, 5}}));
-  EXPECT_EQ(heads(ms[1]), (std::vector<Head>{
-                              {1, 2, 902, 10, 0, 4}, {2, 0, 122, 1, -4, 1}, {3, 1, 310, 6, 0, 5}, {5, 0, 120, 2, 11, 2}}));
-  EXPECT_EQ(heads(ms[2]), (std::vector<Head>{{1, 2, 950, 12, 4, 4},
-                                             {8, 2, 430, 5, 3, 4},
-                                             {8, 1, 330, 5, 0, 3},
-                                             {8, 0, 130, 5, 1, 1}}));
+  EXPECT_EQ(
+      heads(ms[1]),
+      (std::vector<Head>{{1, 2, 902, 10, 0, 4}, {2, 0, 122, 1, -4, 1}, {3, 1, 310, 6, 0, 5}, {5, 0, 120, 2, 11, 2}}));
+  EXPECT_EQ(
+      heads(ms[2]),
+      (std::vector<Head>{{1, 2, 950, 12, 4, 4}, {8, 2, 430, 5, 3, 4}, {8, 1, 330, 5, 0, 3}, {8, 0, 130, 5, 1, 1}}));
   // Descriptors by kind.
   const auto desc = [](const dfad_feature_record& f) {
     return std::tuple<int, int, int>(f.first_descriptor, f.second_descriptor, f.third_descriptor);
@@ -299,8 +301,7 @@ TEST_F(CoverToDfad, ThreePairsBecomeThreeManuscripts) {
             (std::vector<feature_point>{at(lake, 10.06, 45.06), at(lake, 10.08, 45.06), at(lake, 10.07, 45.08),
                                         at(lake, 10.065, 45.07), at(lake, 10.06, 45.06)}));
   // Points in label order.
-  EXPECT_EQ(river.features[3].points,
-            (std::vector<feature_point>{at(river, 10.015, 45.02), at(river, 10.02, 45.025)}));
+  EXPECT_EQ(river.features[3].points, (std::vector<feature_point>{at(river, 10.015, 45.02), at(river, 10.02, 45.025)}));
 
   // The coverages the other direction makes of the file hold the same code
   // records and give the file again.
@@ -330,8 +331,7 @@ TEST_F(CoverToDfad, ThreePairsBecomeThreeManuscripts) {
 // places a DTED reader knows them: the written records wrapped in a minimal
 // DTED file and read with gdalinfo.
 TEST_F(CoverToDfad, DescriptionValuesAsADtedReaderSeesThem) {
-  if (testkit::run_shell("command -v gdalinfo >/dev/null 2>&1").code != 0)
-    GTEST_SKIP() << "gdalinfo is not installed";
+  if (testkit::run_shell("command -v gdalinfo >/dev/null 2>&1").code != 0) GTEST_SKIP() << "gdalinfo is not installed";
   vmfix::TempWorkspace w(three_pairs());
   ASSERT_TRUE(w.ok()) << w.error();
   ASSERT_NE(quandril(dir_, "1", w / "ws", out_).out.find("Done creating"), std::string::npos);
@@ -339,9 +339,8 @@ TEST_F(CoverToDfad, DescriptionValuesAsADtedReaderSeesThem) {
   ASSERT_GT(file.size(), 27u + 648 + 2700);
   // The first manuscript's DSI and ACC follow its 27-byte DSH.
   Bytes dted;
-  const std::string uhl =
-      std::string("UHL1") + "0100000E" + "0450000N" + "0300" + "0300" + "0020" + "U  " + "REF000000001" + "0002" +
-      "0002" + "0" + std::string(24, ' ');
+  const std::string uhl = std::string("UHL1") + "0100000E" + "0450000N" + "0300" + "0300" + "0020" + "U  " +
+                          "REF000000001" + "0002" + "0002" + "0" + std::string(24, ' ');
   ASSERT_EQ(uhl.size(), 80u);
   dted.insert(dted.end(), uhl.begin(), uhl.end());
   dted.insert(dted.end(), file.begin() + 27, file.begin() + 27 + 648 + 2700);
@@ -365,6 +364,7 @@ TEST_F(CoverToDfad, DescriptionValuesAsADtedReaderSeesThem) {
     while (!value.empty() && value.back() == ' ') value.pop_back();
     meta[line.substr(2, eq - 2)] = value;
   }
+  // clang-format off
   const std::map<std::string, std::string> want = {
       {"DTED_SecurityCode_DSI", "U"},       {"DTED_NimaDesignator", "DFAD2"},
       {"DTED_UniqueRef_DSI", "LAKE00000000001"}, {"DTED_DataEdition", "04"},
@@ -374,6 +374,7 @@ TEST_F(CoverToDfad, DescriptionValuesAsADtedReaderSeesThem) {
       {"DTED_DigitizingSystem", "SCAN-2"},  {"DTED_CompilationDate", "9103"},
       {"DTED_HorizontalAccuracy", "0075"},  {"DTED_RelHorizontalAccuracy", "0035"},
   };
+  // clang-format on
   for (const auto& [key, value] : want) EXPECT_EQ(meta[key], value) << key << "\n" << info.out;
 }
 
@@ -404,18 +405,19 @@ TEST_F(CoverToDfad, RequestsThatWriteNothing) {
 }
 
 TEST_F(CoverToDfad, AFullDiskIsAFailureNotDone) {
-  vmfix::TempWorkspace w("workspace ws\ncoverage ws/ONEL precision=double\n  tic 1 10 45\n  bnd 10 45 10.1 45.1\n"
-                         "  arc 3 from=1 to=2 left=0 right=0 : 10.01 45.01, 10.02 45.01\n" +
-                         aat_items("ONEL") + aat_rec("ONEL", 1, 2, 1, 3) + "table ws!ONEL.ACODE\n" +
-                         code_items("ACODE") + "  rec FACODE=3 HEIGHT=0 FICODE=310 SMCCODE=6 DIRECT=2 WIDTH=40\n" +
-                         des_table("ws!ONEL.DES", "ONE000000000001", "ONEPROD"));
+  vmfix::TempWorkspace w(
+      "workspace ws\ncoverage ws/ONEL precision=double\n  tic 1 10 45\n  bnd 10 45 10.1 45.1\n"
+      "  arc 3 from=1 to=2 left=0 right=0 : 10.01 45.01, 10.02 45.01\n" +
+      aat_items("ONEL") + aat_rec("ONEL", 1, 2, 1, 3) + "table ws!ONEL.ACODE\n" + code_items("ACODE") +
+      "  rec FACODE=3 HEIGHT=0 FICODE=310 SMCCODE=6 DIRECT=2 WIDTH=40\n" +
+      des_table("ws!ONEL.DES", "ONE000000000001", "ONEPROD"));
   ASSERT_TRUE(w.ok()) << w.error();
   ASSERT_NE(quandril(dir_, "1", w / "ws", dir_ / "unlimited.dfad").out.find("Done creating"), std::string::npos);
   // At most 8 blocks of 512 bytes per file: room for the tables, not for a
   // manuscript; the signal of the limit ignored, so that the write itself
   // fails.
-  const Outcome r = testkit::run_shell("cd '" + dir_.path() + "' && trap '' XFSZ && ulimit -f 8 && '" +
-                                       bin("vokrun") + "' quandril 1 't:" + (w / "ws") + "' 't:" + out_ + "' 2>&1");
+  const Outcome r = testkit::run_shell("cd '" + dir_.path() + "' && trap '' XFSZ && ulimit -f 8 && '" + bin("vokrun") +
+                                       "' quandril 1 't:" + (w / "ws") + "' 't:" + out_ + "' 2>&1");
   EXPECT_NE(r.out.find("Error: Error writing file: " + out_ + "\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Done creating"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("status: AOK"), std::string::npos) << r.out;
@@ -439,9 +441,13 @@ TEST_F(CoverToDfad, PairsThatCannotBePreparedAreSkipped) {
     std::string from = {}, to = {};     // a line of the description changed
   } cases[] = {
       // A manuscript 8 degrees wide does not fit the header's extent field.
-      {{}, "Converting Coverage lakep\nCoverage lakep not converted\n", {4, 4}, "bnd 10 45 10.1 45.1",
+      {{},
+       "Converting Coverage lakep\nCoverage lakep not converted\n",
+       {4, 4},
+       "bnd 10 45 10.1 45.1",
        "bnd 10 45 18 45.1"},
-      {{"ws!LAKEP.DES"}, "Converting Coverage lakep\nError: Error: No description file(s).\nCoverage lakep not converted\n",
+      {{"ws!LAKEP.DES"},
+       "Converting Coverage lakep\nError: Error: No description file(s).\nCoverage lakep not converted\n",
        {4, 4}},
       {{"ws!RIVERL.XCODE", "ws!RIVERL.ACODE"},
        "Converting Coverage riverl\nError: Tables riverl.XCODE and riverl.ACODE do not exist.\n"
@@ -487,14 +493,15 @@ TEST_F(CoverToDfad, AManuscriptHoldsAtMost16383Features) {
     ASSERT_TRUE(w.ok()) << w.error();
     fs::remove(out_);
     const Outcome r = quandril(dir_, "1", w / "ws", out_);
-    const std::string head = "Converting Coverage bigl\n"
-                             "Warning: Item ORIENTATION does not exist in bigl.XCODE\n"
-                             "Warning: Item LENGTH does not exist in bigl.XCODE\n"
-                             "Warning: Item WIDTH does not exist in bigl.XCODE\n"
-                             "Warning: Item HEIGHT does not exist in bigl.XCODE\n"
-                             "Warning: Item FICODE does not exist in bigl.XCODE\n"
-                             "Warning: Item SMCCODE does not exist in bigl.XCODE\n"
-                             "Warning: DFAD file contains non-unique FAC Number for bigl\n";
+    const std::string head =
+        "Converting Coverage bigl\n"
+        "Warning: Item ORIENTATION does not exist in bigl.XCODE\n"
+        "Warning: Item LENGTH does not exist in bigl.XCODE\n"
+        "Warning: Item WIDTH does not exist in bigl.XCODE\n"
+        "Warning: Item HEIGHT does not exist in bigl.XCODE\n"
+        "Warning: Item FICODE does not exist in bigl.XCODE\n"
+        "Warning: Item SMCCODE does not exist in bigl.XCODE\n"
+        "Warning: DFAD file contains non-unique FAC Number for bigl\n";
     const std::vector<Manuscript> ms = read_file(out_);
     if (records == 16382) {
       EXPECT_EQ(r.out, head + "Done creating " + out_ + ".\nstatus: AOK\n");
@@ -595,7 +602,7 @@ TEST(Header, DegreesToUnitsRoundOnlyWhatCameFromUnits) {
       {10.0, 359400, 600},
       {-33.25, 0, -1197000},
       {10.499583333333332, 359400, 18585},
-      {0.5 / 36000, 0, 0},               // half a unit is truncated
+      {0.5 / 36000, 0, 0},  // half a unit is truncated
       {-0.5 / 36000, 0, 0},
       {1.9999 / 36000, 0, 1},
       {-70.49722222222222, -2538600, 700},
@@ -632,7 +639,7 @@ TEST(FeatureOrder, AreasThenLinesThenPoints) {
     std::int16_t point, line, area;
     int kind;
   } cases[] = {
-      {32767, 32767, 32767, 0}, {5, 5, 5, 3}, {5, 5, 6, 2}, {5, 6, 6, 1},
+      {32767, 32767, 32767, 0}, {5, 5, 5, 3},         {5, 5, 6, 2},         {5, 6, 6, 1},
       {7, 32767, 32767, 1},     {32767, 2, 32767, 2}, {32767, 32767, 1, 3}, {4, 3, 3, 3},
   };
   for (const Case& c : cases)
@@ -647,31 +654,72 @@ TEST(Chaining, LinesAndRingsOfSeveralArcs) {
     bool line;
     std::vector<std::pair<int, int>> arcs;
     std::vector<break_node> exits, entries;
-    int start;                    // 0 when the ordering fails
-    std::vector<int> order;       // arc numbers (1 = first stored) in chain order
+    int start;               // 0 when the ordering fails
+    std::vector<int> order;  // arc numbers (1 = first stored) in chain order
     const char* message;
   } cases[] = {
       {"one arc", true, {{9, 4}}, {}, {}, 9, {1}, ""},
       {"out of order, partly reversed", true, {{4, 3}, {1, 2}, {3, 2}}, {}, {}, 4, {1, 3, 2}, ""},
       {"ends on an exit node", true, {{2, 3}, {1, 2}}, {{1, -50, 7}}, {}, 3, {1, 2}, ""},
       {"broken at an exit node", true, {{3, 4}, {1, 2}}, {{2, -50, 7}}, {{3, 50, 7}}, 1, {2, 1}, ""},
-      {"exit without its entry", true, {{3, 4}, {1, 2}}, {{2, -50, 7}}, {{3, 51, 7}}, 0, {},
+      {"exit without its entry",
+       true,
+       {{3, 4}, {1, 2}},
+       {{2, -50, 7}},
+       {{3, 51, 7}},
+       0,
+       {},
        "Error: No matching entry node for exit node 2 for FACODE 9"},
-      {"branch", true, {{1, 2}, {2, 3}, {2, 4}}, {}, {}, 0, {},
+      {"branch",
+       true,
+       {{1, 2}, {2, 3}, {2, 4}},
+       {},
+       {},
+       0,
+       {},
        "Invalid DFAD line feature(FACODE 9): More than two arcs at a node."},
-      {"two separate stretches", true, {{1, 2}, {5, 6}}, {}, {}, 0, {},
+      {"two separate stretches",
+       true,
+       {{1, 2}, {5, 6}},
+       {},
+       {},
+       0,
+       {},
        "Invalid DFAD line feature(FACODE 9): Noncontiguous segments."},
-      {"closed line", true, {{1, 2}, {2, 1}}, {}, {}, 0, {},
-       "Invalid DFAD line feature(FACODE 9): No beginning arc."},
-      {"two entries", true, {{1, 2}, {2, 3}}, {}, {{1, 5, 0}, {3, 6, 0}}, 0, {},
+      {"closed line", true, {{1, 2}, {2, 1}}, {}, {}, 0, {}, "Invalid DFAD line feature(FACODE 9): No beginning arc."},
+      {"two entries",
+       true,
+       {{1, 2}, {2, 3}},
+       {},
+       {{1, 5, 0}, {3, 6, 0}},
+       0,
+       {},
        "Invalid DFAD line feature(FACODE 9): More than one entry node."},
-      {"two exits", true, {{1, 2}, {2, 3}}, {{1, -5, 0}, {3, -6, 0}}, {}, 0, {},
+      {"two exits",
+       true,
+       {{1, 2}, {2, 3}},
+       {{1, -5, 0}, {3, -6, 0}},
+       {},
+       0,
+       {},
        "Invalid DFAD line feature(FACODE 9): More than one exit node."},
       {"ring of four", false, {{1, 2}, {3, 4}, {3, 2}, {4, 1}}, {}, {}, 1, {1, 3, 2, 4}, ""},
       {"ring of two between the same nodes", false, {{1, 2}, {1, 2}}, {}, {}, 1, {1, 2}, ""},
-      {"ring with a spur", false, {{1, 2}, {2, 3}, {2, 5}, {3, 1}}, {}, {}, 0, {},
+      {"ring with a spur",
+       false,
+       {{1, 2}, {2, 3}, {2, 5}, {3, 1}},
+       {},
+       {},
+       0,
+       {},
        "Invalid DFAD area feature(FACODE 9): More than two arcs at a node."},
-      {"ring in two stretches", false, {{1, 2}, {7, 8}, {2, 3}}, {}, {}, 0, {},
+      {"ring in two stretches",
+       false,
+       {{1, 2}, {7, 8}, {2, 3}},
+       {},
+       {},
+       0,
+       {},
        "Invalid DFAD area feature(FACODE 9): Noncontiguous segments."},
   };
   for (const Case& c : cases) {

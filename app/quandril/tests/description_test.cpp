@@ -80,7 +80,8 @@ std::vector<std::string> rows(const std::string& dir, const std::string& table) 
 }
 
 // A table of the given rows, written as they are.
-void make_table(const std::string& dir, const std::string& table, const std::vector<std::pair<std::string, std::string>>& r) {
+void make_table(const std::string& dir, const std::string& table,
+                const std::vector<std::pair<std::string, std::string>>& r) {
   const std::vector<mero_item_def> items{{"IDENTIFIER", 0, 20, 2, -1, 20}, {"VALUE", 0, 30, 2, -1, 30}};
   auto t = create_mero_file(dir, table, 2, items);
   ASSERT_TRUE(t && t->usable);
@@ -128,8 +129,8 @@ TEST(DescriptionTable, RowsAreRecognisedByIdentifierAndBadRowsSkipped) {
       {"SECURITY", "c"},
       {"ABSHACC2", "15"},
       {"LEVEL", "5"},
-      {"ABSHACC0", "1"},     // no subregion 0
-      {"RELHACC10", "1"},    // nor a tenth
+      {"ABSHACC0", "1"},   // no subregion 0
+      {"RELHACC10", "1"},  // nor a tenth
       {"COORD12", "010203.0S 0040506.0W"},
       {"NOSUCH", "x"},
   };

@@ -117,8 +117,8 @@ TEST(DfadRecords, DamagedFilesStopWithAStatus) {
     EXPECT_EQ(status, c.expected_status) << c.what;
   }
   // Cut anywhere inside the first manuscript: a failed read, never a hang.
-  for (std::size_t size : {std::size_t{0}, std::size_t{10}, std::size_t{25}, features - 5, features + 1000,
-                           features + 2700 + 3}) {
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{10}, std::size_t{25}, features - 5, features + 1000, features + 2700 + 3}) {
     write_bytes(path, Bytes(good.begin(), good.begin() + static_cast<long>(size)));
     int status = -1;
     ::testing::internal::CaptureStderr();
@@ -395,8 +395,12 @@ TEST(DfadRecords, FeatureWritersRefuseValuesThatDoNotFit) {
 
 TEST(DfadRecords, HeaderWritersRefuseValuesThatDoNotFit) {
   const dsh_record dshs[] = {
-      {8, 0, 0, 0, 0, 0, 0, 0},       {0, 16384, 0, 0, 0, 0, 0, 0}, {0, 0, 32, 0, 0, 0, 0, 0},
-      {0, 0, 0, 32, 0, 0, 0, 0},      {0, 0, 0, 0, 0, 0, 262144, 0}, {0, 0, 0, 0, 0, 0, 0, 6480000},
+      {8, 0, 0, 0, 0, 0, 0, 0},
+      {0, 16384, 0, 0, 0, 0, 0, 0},
+      {0, 0, 32, 0, 0, 0, 0, 0},
+      {0, 0, 0, 32, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 262144, 0},
+      {0, 0, 0, 0, 0, 0, 0, 6480000},
       {kEndOfFileLevel, 0, 0, 0, 0, 0, 0, 0},
   };
   TempDir dir;
@@ -486,8 +490,7 @@ TEST(DfadRecords, SampleFilesMatchTheWriter) {
   for (const auto& sample : samples) {
     const std::string path = out ? std::string(out) + "/" + sample.name : dir.file(sample.name);
     ASSERT_EQ(write_dfad_file(path, sample.manuscripts, sample.paired), 0);
-    EXPECT_EQ(read_bytes(path), read_bytes(std::string(VOK_SOURCE_DIR) + "/tests/data/" + sample.name))
-        << sample.name;
+    EXPECT_EQ(read_bytes(path), read_bytes(std::string(VOK_SOURCE_DIR) + "/tests/data/" + sample.name)) << sample.name;
   }
 }
 

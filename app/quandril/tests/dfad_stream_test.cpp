@@ -228,9 +228,9 @@ TEST(DfadBitFields, GetReadsTheThreeRepresentations) {
       {3, 3, bit(3), kSignMagnitude, 0.0},
       {3, 3, bit(3), kUnsigned, 1.0},
       {15, 16, word36{3} << 20, kUnsigned, 3.0},
-      {5, 4, kAllOnes, kUnsigned, 0.0},   // last < first
-      {0, 4, kAllOnes, kUnsigned, 0.0},   // first below 1
-      {30, 37, kAllOnes, kUnsigned, 0.0}, // last beyond 36
+      {5, 4, kAllOnes, kUnsigned, 0.0},    // last < first
+      {0, 4, kAllOnes, kUnsigned, 0.0},    // first below 1
+      {30, 37, kAllOnes, kUnsigned, 0.0},  // last beyond 36
   };
   for (const auto& c : cases) {
     EXPECT_EQ(get_bits36(static_cast<std::int16_t>(c.first), static_cast<std::int16_t>(c.last), c.word, c.mode),
@@ -257,7 +257,7 @@ TEST(DfadBitFields, PutStoresFieldsAndHandlesOverflowAsSpecified) {
       {16384, 1, 14, kUnsigned, kAllOnes, kAllOnes & ~(word36{0x1FFF} << 22)},  // bit 1 kept
       {16384, 1, 14, kUnsigned, 0, 0},
       {512, 17, 26, kOnesComplement, kAllOnes, kAllOnes & ~(word36{0x1FF} << 10)},
-      {7, 5, 4, kUnsigned, 0, 0},   // invalid fields are never written
+      {7, 5, 4, kUnsigned, 0, 0},  // invalid fields are never written
       {7, 0, 4, kUnsigned, 0, 0},
       {7, 33, 37, kUnsigned, 0, 0},
       {3, 15, 16, kUnsigned, kAllOnes, kAllOnes},  // other bits untouched

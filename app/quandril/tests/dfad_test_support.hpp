@@ -94,8 +94,8 @@ inline std::vector<Manuscript> read_dfad_file(const std::string& path, int& stat
   return out;
 }
 
-inline quandril::dfad_feature_record feature(int fac, int type, int height, int fic, int smc, int d1, int d2,
-                                             int d3, std::vector<quandril::feature_point> points) {
+inline quandril::dfad_feature_record feature(int fac, int type, int height, int fic, int smc, int d1, int d2, int d3,
+                                             std::vector<quandril::feature_point> points) {
   quandril::dfad_feature_record f;
   f.fac_number = static_cast<std::int16_t>(fac);
   f.type = static_cast<std::int16_t>(type);
@@ -118,11 +118,32 @@ inline quandril::acc_vertex vertex(int latd, int latm, float lats, char lath, in
 
 inline void fill_dsi(quandril::dsi_record& dsi, const char* origin_lat, const char* origin_lon) {
   using quandril::set_dsi_field;
-  const char* texts[] = {"U",      "NC",         "UNCLASSIFIED HANDLING TESTS", "DFAD1", "DSREF0000012345",
-                         "03",     "A",          "9001",      "9002",        "NONE",  "PRODUCER",
-                         "SPEC00001", "01",      "8905",      "WGS84",       "DIGITIZER1", "8812",
-                         origin_lat, origin_lon, "450000.0N", "0070000.0E",  "460000.0N", "0080000.0E",
-                         "MAP",    "1985",       "1988"};
+  const char* texts[] = {"U",
+                         "NC",
+                         "UNCLASSIFIED HANDLING TESTS",
+                         "DFAD1",
+                         "DSREF0000012345",
+                         "03",
+                         "A",
+                         "9001",
+                         "9002",
+                         "NONE",
+                         "PRODUCER",
+                         "SPEC00001",
+                         "01",
+                         "8905",
+                         "WGS84",
+                         "DIGITIZER1",
+                         "8812",
+                         origin_lat,
+                         origin_lon,
+                         "450000.0N",
+                         "0070000.0E",
+                         "460000.0N",
+                         "0080000.0E",
+                         "MAP",
+                         "1985",
+                         "1988"};
   for (std::size_t i = 0; i < std::size(texts); ++i) set_dsi_field(dsi, i, texts[i]);
 }
 
@@ -140,13 +161,18 @@ inline std::vector<Manuscript> sample_manuscripts() {
   a.acc.VHEIGHTACC = 15;
   a.acc.subregion_count = 2;
   a.acc.subregions.resize(2);
-  a.acc.subregions[0] = {25, 12, 4,
+  a.acc.subregions[0] = {25,
+                         12,
+                         4,
                          {vertex(45, 0, 0.0F, 'N', 7, 0, 0.0F, 'E'), vertex(45, 30, 5.5F, 'N', 7, 0, 0.0F, 'E'),
                           vertex(45, 30, 5.5F, 'N', 7, 30, 59.9F, 'E'), vertex(45, 0, 0.0F, 'N', 7, 30, 59.9F, 'E')}};
-  a.acc.subregions[1] = {40, 35, 3,
+  a.acc.subregions[1] = {40,
+                         35,
+                         3,
                          {vertex(45, 40, 1.0F, 'N', 7, 40, 2.0F, 'E'), vertex(45, 50, 3.0F, 'N', 7, 45, 4.0F, 'E'),
                           vertex(45, 45, 5.0F, 'N', 7, 55, 6.0F, 'E')}};
-  a.features.push_back(feature(1, kAreaFeature, 0, 902, 10, 0, 0, 0, {{600, 600}, {36600, 600}, {36600, 36600}, {600, 36600}}));
+  a.features.push_back(
+      feature(1, kAreaFeature, 0, 902, 10, 0, 0, 0, {{600, 600}, {36600, 600}, {36600, 36600}, {600, 36600}}));
   a.features.push_back(feature(2, kPointFeature, -37, 45, 3, 63, 127, 100, {{1000, 2000}, {-131071, 131071}}));
   std::vector<feature_point> long_line;
   for (int i = 0; i < 700; ++i) long_line.push_back({600 + i * 50, i % 7 == 3 ? -(600 + i) : 600 + i});

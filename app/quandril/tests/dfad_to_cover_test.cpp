@@ -30,8 +30,7 @@ const std::string kData = std::string(VOK_SOURCE_DIR) + "/tests/data/";
 std::string bin(const std::string& program) { return std::string(VOK_BIN_DIR) + "/" + program; }
 
 // Runs `vokrun quandril ACTION t:FIRST t:SECOND`.
-Outcome quandril(const TempDir& dir, const std::string& action, const std::string& first,
-                 const std::string& second) {
+Outcome quandril(const TempDir& dir, const std::string& action, const std::string& first, const std::string& second) {
   return testkit::run_program({bin("vokrun"), "quandril", action, "t:" + first, "t:" + second}, dir);
 }
 
@@ -67,8 +66,8 @@ std::string part_of(const std::string& dump, const std::string& prefix) {
 std::size_t dsh_offset(const Bytes& b, int n) {
   std::size_t at = 0;
   for (int k = 0; k < n; ++k) {
-    const auto it = std::search(b.begin() + static_cast<std::ptrdiff_t>(at ? at + 1 : 0), b.end(),
-                                std::begin("DSI"), std::end("DSI") - 1);
+    const auto it = std::search(b.begin() + static_cast<std::ptrdiff_t>(at ? at + 1 : 0), b.end(), std::begin("DSI"),
+                                std::end("DSI") - 1);
     at = static_cast<std::size_t>(it - b.begin());
   }
   return at - 27;
@@ -114,7 +113,9 @@ TEST_F(Conversion, TheGoldenFileBecomesTheExpectedWorkspace) {
       "                   (33 00 00.0 S, 070 00 00.0 W) NE\n"
       "Security Classification: UNCLASSIFIED   RELEASE TO TEST ONLY\n\n"
       "End of DFAD file.\n"
-      "Done converting " + dfad_ + ".\n"
+      "Done converting " +
+      dfad_ +
+      ".\n"
       "status: AOK\n";
   EXPECT_EQ(r.out, report);
 
@@ -177,8 +178,8 @@ TEST_F(Conversion, LabelsAndFullArcsInTheExpectedWorkspace) {
     if (line.rfind("coverage ", 0) == 0) cover = line.substr(12, 5);
     if (line.rfind("  arc ", 0) != 0) continue;
     const std::size_t colon = line.find(" : ");
-    arcs.push_back({cover, line.substr(2, colon - 2),
-                    static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1});
+    arcs.push_back(
+        {cover, line.substr(2, colon - 2), static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1});
   }
   const std::vector<std::tuple<std::string, std::string, std::size_t>> want = {
       {"DS01L", "arc 3 from=1 to=2 left=0 right=0", 2},
@@ -210,10 +211,10 @@ TEST_F(Conversion, FlaggedPointsBreakLinesAndBecomeNodesOfRings) {
   EXPECT_EQ(dump, expected("flagged.vmfix"));
   // The line's exit node carries the negative latitude offset, its entry
   // node the positive one; the ring goes 2 to 3 and back to 2.
-  for (const char* line : {"    rec ARC#=1 DS01L#=2 DS01L-ID=2 MAGNITUDE=-5200 LONGITUDE=3000\n",
-                           "    rec ARC#=2 DS01L#=3 DS01L-ID=3 MAGNITUDE=5200 LONGITUDE=3000\n",
-                           "  arc 2 from=2 to=3 left=0 right=0 :", "  arc 2 from=3 to=2 left=0 right=0 :",
-                           "    rec ARC#=2 DS01P#=3 DS01P-ID=3 MAGNITUDE=-3000 LONGITUDE=3000\n"})
+  for (const char* line :
+       {"    rec ARC#=1 DS01L#=2 DS01L-ID=2 MAGNITUDE=-5200 LONGITUDE=3000\n",
+        "    rec ARC#=2 DS01L#=3 DS01L-ID=3 MAGNITUDE=5200 LONGITUDE=3000\n", "  arc 2 from=2 to=3 left=0 right=0 :",
+        "  arc 2 from=3 to=2 left=0 right=0 :", "    rec ARC#=2 DS01P#=3 DS01P-ID=3 MAGNITUDE=-3000 LONGITUDE=3000\n"})
     EXPECT_NE(dump.find(line), std::string::npos) << line;
 }
 
@@ -229,13 +230,12 @@ TEST_F(Conversion, DamageGivesItsMessageAndLeavesEarlierManuscripts) {
     bool second_manuscript;  // DS02L and DS02P exist afterwards
   };
   Bytes flipped_dsh = golden_, flipped_feature = golden_;
-  flipped_dsh[ms2 + 6] ^= 0x10;                   // in the DSH's second word
+  flipped_dsh[ms2 + 6] ^= 0x10;                    // in the DSH's second word
   flipped_feature[features1 + 9 * 5 + 3] ^= 0x01;  // a point of FAC 2, in the first block
   const Case cases[] = {
       {"cut in a DSH", Bytes(golden_.begin(), golden_.begin() + static_cast<std::ptrdiff_t>(ms2 + 12)),
        "Error reading DFAD header, possibly a corrupt file.\n", "status: AOK\n", false},
-      {"DSH checksum", flipped_dsh, "Error reading DFAD header, possibly a corrupt file.\n", "status: AOK\n",
-       false},
+      {"DSH checksum", flipped_dsh, "Error reading DFAD header, possibly a corrupt file.\n", "status: AOK\n", false},
       {"cut in a feature area",
        Bytes(golden_.begin(), golden_.begin() + static_cast<std::ptrdiff_t>(ms2 + 27 + 648 + 2700 + 100)),
        "Fatal error: End of file error\n", "status: FATAL\n", true},
@@ -261,8 +261,7 @@ TEST_F(Conversion, DamageGivesItsMessageAndLeavesEarlierManuscripts) {
   fs::remove_all(ws_);
   testkit::write_bytes(dfad_, flipped_feature);
   const Outcome r = quandril(dir_, "2", dfad_, ws_);
-  EXPECT_NE(r.out.find("Checksum error in feature 4 of data set 1: feature left out\n"), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find("Checksum error in feature 4 of data set 1: feature left out\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Done converting "), std::string::npos) << r.out;
   EXPECT_EQ(status_of(r), "status: AOK\n");
   const std::string dump = vmdump(dir_, ws_);
@@ -285,8 +284,7 @@ TEST_F(Conversion, RequestsThatConvertNothing) {
   } cases[] = {
       {"2", dir_ / "missing.dfad", ws_, "Fatal error: Error opening DFAD file: < " + (dir_ / "missing.dfad") + " >\n",
        "status: FATAL\n"},
-      {"2", dfad_, dir_ / "existing", "Workspace already exists: < " + (dir_ / "existing") + " >\n",
-       "status: AOK\n"},
+      {"2", dfad_, dir_ / "existing", "Workspace already exists: < " + (dir_ / "existing") + " >\n", "status: AOK\n"},
       {"3", dfad_, ws_, "Error: Invalid action code (QUANDRIL)\n", "status: ERROR\n"},
       {"0", dfad_, ws_, "Error: Invalid action code (QUANDRIL)\n", "status: ERROR\n"},
       // Action 1 takes the workspace first.

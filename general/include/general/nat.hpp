@@ -11,9 +11,9 @@
 namespace gen {
 
 struct NatCommon {
-  int JNEXT = 0;   // the walk's cursor: the signed arc last returned
-  int NNODES = 0;  // distinct nodes with an arc
-  int MAXNOD = 0;  // highest node linked
+  int JNEXT = 0;                                // the walk's cursor: the signed arc last returned
+  int NNODES = 0;                               // distinct nodes with an arc
+  int MAXNOD = 0;                               // highest node linked
   int node_arc = 0, next_arc = 0, node_xy = 0;  // channel numbers
   int NDAHGH = 0, NXAHGH = 0, PTNHGH = 0;       // highest record written
 };

@@ -30,8 +30,8 @@ int InterpSetAll(const int* layers, int count, int method, double cellsize);
 void InterpPoint(double x, double y, CellValue* out);
 // Row i at y = y0 - i·cell, column j at x = x0 + j·cell, from the first layer.
 void InterpBlock(int ncols, int nrows, double cell, double x0, double y0, ResampleMask mask, CellValue* const* rows);
-void InterpBlockBox(int ncols, int nrows, double cell, double x0, double y0, const double (&box)[4],
-                    ResampleMask mask, CellValue* const* rows);
+void InterpBlockBox(int ncols, int nrows, double cell, double x0, double y0, const double (&box)[4], ResampleMask mask,
+                    CellValue* const* rows);
 void InterpNearest(double x, double y, CellValue* out);
 void InterpBilinear(double x, double y, CellValue* out);
 void InterpCubic(double x, double y, CellValue* out);

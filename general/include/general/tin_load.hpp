@@ -24,8 +24,8 @@ void LODLIN(const int& arcChannel, const int& palChannel, const int& zChannel, c
             const double& densify, const double (&clip)[4], const int& clipFlag, const int& selectionFlag,
             double (&breakBox)[4], float (&breakZ)[2], int& breakCount, int& barrier);
 void LODBF(const int& breakUnit, vm::CFStr file, const int& kind, vm::CFStr sftype, vm::CFStr selection,
-           const double& weed, const double (&clip)[4], const int& clipFlag, double (&breakBox)[4],
-           float (&breakZ)[2], int& breakCount, int& barrier);
+           const double& weed, const double (&clip)[4], const int& clipFlag, double (&breakBox)[4], float (&breakZ)[2],
+           int& breakCount, int& barrier);
 void BOXTIN();
 void BRKBOX(const double* xy, const float* z, const int& n, double (&box)[4], float (&zrange)[2]);
 bool PNTBOX(const double& x, const double& y, const double& xmin, const double& ymin, const double& xmax,

@@ -10,12 +10,12 @@
 namespace wsys {
 
 struct GraphicsCallbacks {
-  std::function<void(int& canvas_id)> canclr;                              // CANCLR
+  std::function<void(int& canvas_id)> canclr;                                  // CANCLR
   std::function<void(int& width, int& height, int& window_number)> iglresize;  // IGLRESIZE
-  std::function<void()> cmap;                                              // CMAP
+  std::function<void()> cmap;                                                  // CMAP
   std::function<void(int device)> set_color_device;
-  std::function<void(int& window_number)> redraw;                          // REDRAW
-  std::function<void(double& x, double& y)> edtcur;                        // EDTCUR
+  std::function<void(int& window_number)> redraw;    // REDRAW
+  std::function<void(double& x, double& y)> edtcur;  // EDTCUR
 };
 
 // The hooks in force; assigning a member replaces that callback.

@@ -481,7 +481,8 @@ Status CanvasHeightToPixels(std::int16_t id, float height, std::int16_t& pixels)
   win32::GetClientRect(r->window, &rc);
   const int w = rc.right - rc.left, h = rc.bottom - rc.top;
   const float side = static_cast<float>(w < h ? w : h);
-  pixels = static_cast<std::int16_t>(static_cast<int>((r->kernelMatrix[4] * height + r->kernelMatrix[5]) * (side / 100.0f)));
+  pixels =
+      static_cast<std::int16_t>(static_cast<int>((r->kernelMatrix[4] * height + r->kernelMatrix[5]) * (side / 100.0f)));
   return 1;
 }
 

@@ -215,8 +215,7 @@ Status CanvasXorBox(std::int16_t id, int show, float x0, float y0, float x1, flo
 // The rectangle (left, top, right, bottom) in upward pixels; no clipping
 // stays in force afterwards, since every drawing takes a fresh context.
 Status CanvasSetClipRect(const RECT& rect);
-Status CanvasCopyRegionById(std::int16_t id, int whole, double x0, double y0, double x1, double y1,
-                            HBITMAP& bitmap);
+Status CanvasCopyRegionById(std::int16_t id, int whole, double x0, double y0, double x1, double y1, HBITMAP& bitmap);
 // 0 when the polygon band of the current canvas is inactive.
 Status CanvasPolygonStart(float& x, float& y);
 

@@ -30,11 +30,12 @@ struct MenuItem {
   const char* text;
 };
 constexpr MenuItem kPanZoomItems[] = {
-    {1001, "&Create\tCtrl+w"},          {1002, "&Pan\tCtrl+a"},      {1003, "Zoom &In\tCtrl+v"},
-    {1004, "Zoom &out\tCtrl+x"},        {1005, "Zoom I&n Center\tCtrl+i"},
-    {1006, "Zoom O&ut Center\tCtrl+o"}, {1007, "&Extent\tCtrl+e"},   {1008, "&Get Extent\tCtrl+g"},
-    {1009, "&Fullview\tCtrl+f"},        {1010, "&Scale 1:1\tCtrl+t"}, {1011, "&Redisplay\tCtrl+r"},
-    {1012, "&Quit\tCtrl+d"},
+    {1001, "&Create\tCtrl+w"},         {1002, "&Pan\tCtrl+a"},
+    {1003, "Zoom &In\tCtrl+v"},        {1004, "Zoom &out\tCtrl+x"},
+    {1005, "Zoom I&n Center\tCtrl+i"}, {1006, "Zoom O&ut Center\tCtrl+o"},
+    {1007, "&Extent\tCtrl+e"},         {1008, "&Get Extent\tCtrl+g"},
+    {1009, "&Fullview\tCtrl+f"},       {1010, "&Scale 1:1\tCtrl+t"},
+    {1011, "&Redisplay\tCtrl+r"},      {1012, "&Quit\tCtrl+d"},
 };
 
 struct ModuleState {
@@ -217,8 +218,8 @@ Status RegisterCanvasDialogClass() {
   char program[1024] = {};
   vm::meswhoC(program, sizeof program);
   const int icon_id = std::strcmp(program, "VOKEDIT") == 0 ? 0x67 : 0x66;
-  return register_class(kDialogClass, 0, win32::LoadIcon(ResourceModule(), win32::MAKEINTRESOURCE(icon_id)),
-                        "MainMenu", 596);
+  return register_class(kDialogClass, 0, win32::LoadIcon(ResourceModule(), win32::MAKEINTRESOURCE(icon_id)), "MainMenu",
+                        596);
 }
 
 Status RegisterCanvasClass() {
@@ -317,7 +318,8 @@ Status SetPanZoomMenuState(HWND frame, int enable) {
     if (!menu) return 1;
     for (const MenuItem& item : kPanZoomItems)
       win32::EnableMenuItem(menu, item.id, win32::MF_BYCOMMAND | (enable == 1 ? win32::MF_ENABLED : win32::MF_GRAYED));
-    for (UINT always : {1001u, 1008u, 1012u}) win32::EnableMenuItem(menu, always, win32::MF_BYCOMMAND | win32::MF_ENABLED);
+    for (UINT always : {1001u, 1008u, 1012u})
+      win32::EnableMenuItem(menu, always, win32::MF_BYCOMMAND | win32::MF_ENABLED);
   } else if (menu) {
     CheckedSetMenu(frame, nullptr);
   }
@@ -386,22 +388,14 @@ LRESULT CanvasWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case win32::WM_SIZE:
       if (!s.inSizeMove && wparam != win32::SIZE_MINIMIZED) LayoutCanvasWindow(window);
       break;
-    case win32::WM_ENTERSIZEMOVE:
-      s.inSizeMove = 1;
-      break;
+    case win32::WM_ENTERSIZEMOVE: s.inSizeMove = 1; break;
     case win32::WM_EXITSIZEMOVE:
       s.inSizeMove = 0;
       LayoutCanvasWindow(window);
       break;
-    case win32::WM_SETFOCUS:
-      ActivateCanvasWindow(window);
-      break;
-    case win32::WM_KILLFOCUS:
-      DeactivateCanvasWindow(window);
-      break;
-    case win32::WM_CLOSE:
-      CloseCanvasWindow(window);
-      return 0;
+    case win32::WM_SETFOCUS: ActivateCanvasWindow(window); break;
+    case win32::WM_KILLFOCUS: DeactivateCanvasWindow(window); break;
+    case win32::WM_CLOSE: CloseCanvasWindow(window); return 0;
     case win32::WM_COMMAND:
       if (HandleCanvasCommand(window, wparam)) return 0;
       break;
@@ -411,8 +405,7 @@ LRESULT CanvasWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         set_on_top_item(window, state == win32::MF_CHECKED ? 0 : 1);
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return default_processing(window, message, wparam, lparam);
 }
@@ -456,9 +449,8 @@ Status CloseAllCanvasWindows() {
 Status RaiseCanvasWindow(std::int16_t id) {
   CanvasWindowRecord* r = nullptr;
   if (const Status st = FindCanvasWindowById(id, r); st != 1) return st;
-  const bool checked =
-      win32::GetMenuState(win32::GetSystemMenu(r->frame, FALSE), kOnTopCommand, win32::MF_BYCOMMAND) ==
-      win32::MF_CHECKED;
+  const bool checked = win32::GetMenuState(win32::GetSystemMenu(r->frame, FALSE), kOnTopCommand, win32::MF_BYCOMMAND) ==
+                       win32::MF_CHECKED;
   if (!checked) SetWindowTopmost(r->frame, 1);
   win32::SetActiveWindow(r->frame);
   win32::SetForegroundWindow(r->frame);
@@ -600,10 +592,8 @@ void ShowMeasure(HWND area, float x, float y, int type) {
   m.distance = std::sqrt(m.dy * m.dy + m.dx * m.dx);
   SetPolygonMeasure(type == 3 ? 1 : 0);
   if (type == 1 || type == 3) {
-    if (type == 1)
-      m.area = std::fabs(m.dy * m.dx);
-    else
-      MeasurePolygonArea(x, y);
+    if (type == 1) m.area = std::fabs(m.dy * m.dx);
+    else MeasurePolygonArea(x, y);
     std::snprintf(m.text, sizeof m.text, "X:%.5f Y:%.5f dx:%.5f dy:%.5f Dist %.5f Area %.5f", x, y, m.dx, m.dy,
                   m.distance, m.area);
   } else if (type == 2) {

@@ -13,8 +13,8 @@ constexpr const char* kUnit = "graphics/win32/driver/circle";
 
 }  // namespace
 
-Status DotDraw(HWND window, const RECT& square, POINT point, std::int16_t size, COLORREF colour, HPEN pen,
-               int xor_flag, int backing, HBITMAP bitmap) {
+Status DotDraw(HWND window, const RECT& square, POINT point, std::int16_t size, COLORREF colour, HPEN pen, int xor_flag,
+               int backing, HBITMAP bitmap) {
   HDC dc = nullptr;
   CheckedGetDC(window, dc);
   if (!dc) return 1;

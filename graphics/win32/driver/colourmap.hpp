@@ -8,9 +8,9 @@ namespace wsys {
 
 struct ColourMapLayout {
   int red[8192]{}, green[8192]{}, blue[8192]{};
-  int first_fixed = 0;   // first slot of the fixed range
-  int fixed = 0;         // fixed colours
-  int free_end = 0;      // one past the last free slot
+  int first_fixed = 0;  // first slot of the fixed range
+  int fixed = 0;        // fixed colours
+  int free_end = 0;     // one past the last free slot
   int grey_first = 0, grey_levels = 0;
   int cube_first = 0, cube_side = 0;
   int total = 0;

@@ -26,8 +26,7 @@ inline WorldTransform MapOf(const double m[6]) { return WorldTransform{m[0], m[1
 
 // Input coordinates (after `mode`: 0 kernel, 1 map) to a pixel of the
 // canvas, with the canvas's own matrices and client size.
-inline Status CanvasToPixel(const CanvasRecord& r, int mode, double x, double y, std::int16_t& px,
-                            std::int16_t& py) {
+inline Status CanvasToPixel(const CanvasRecord& r, int mode, double x, double y, std::int16_t& px, std::int16_t& py) {
   return ToPixels(r.window, mode, x, y, MapOf(r.mapMatrix), KernelOf(r), px, py);
 }
 

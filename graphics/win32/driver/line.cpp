@@ -185,8 +185,8 @@ Status PolylineDrawHeld(const POINT*, int) { return 0; }
 
 Status LineBufferAdd(int count, const POINT* points) {
   if (count <= 0 || !points) return 1;
-  if (g_buffer.points && (g_buffer.lineCount + 1 >= g_buffer.line_capacity ||
-                          g_buffer.pointCount + count >= g_buffer.point_capacity))
+  if (g_buffer.points &&
+      (g_buffer.lineCount + 1 >= g_buffer.line_capacity || g_buffer.pointCount + count >= g_buffer.point_capacity))
     LineBufferFlush();
   if (!g_buffer.points || !g_buffer.counts) {
     if (g_buffer.lineCount != 0) AssertFailed(kUnit, 853);

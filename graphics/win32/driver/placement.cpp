@@ -67,10 +67,8 @@ Status ReferencePoint(std::int32_t reference, std::int32_t anchor, i16 offset_x,
     if (st != 1) return st;
     have = CheckedGetWindowRect(window, rect) == 1;
   } else if (reference == -2 || reference >= 0) {
-    if (reference == -2)
-      GetCanvasFrameWindow(0, window);
-    else if (state().dialogs)
-      window = state().dialogs(reference);
+    if (reference == -2) GetCanvasFrameWindow(0, window);
+    else if (state().dialogs) window = state().dialogs(reference);
     have = CheckedGetWindowRect(window, rect) == 1;
   }
   i16 x0 = 0, y0 = 0, w = 0, h = 0;

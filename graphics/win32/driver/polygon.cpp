@@ -89,8 +89,8 @@ Status PolygonFill(HWND window, const POINT* points, int count, HPEN pen, HBRUSH
 // fill is never drawn here and the caller draws with contexts of its own.
 Status PolygonFillBatch(const POINT*, int, int, COLORREF, COLORREF) { return 0; }
 
-Status PolygonFillMasked(HWND window, const POINT* points, int count, HPEN pen, HBRUSH brush, int xor_flag,
-                         int backing, HBITMAP bitmap, COLORREF colour) {
+Status PolygonFillMasked(HWND window, const POINT* points, int count, HPEN pen, HBRUSH brush, int xor_flag, int backing,
+                         HBITMAP bitmap, COLORREF colour) {
   if (!points || count < 1) return 0;
   // The mask is laid from the window's origin out to the largest x and y.
   int width = points[0].x, height = points[0].y;

@@ -26,8 +26,7 @@ bool any_active(const CanvasRecord& r) {
 
 // The bands that have an anchor.
 bool any_anchored(const CanvasRecord& r) {
-  return r.circleBand.active || r.lineBand.active || r.boxBand.active || r.parallelBand.active ||
-         r.polygonBand.active;
+  return r.circleBand.active || r.lineBand.active || r.boxBand.active || r.parallelBand.active || r.polygonBand.active;
 }
 
 std::int16_t expand(std::int16_t flags) { return (flags & kBandAll) ? kAllKinds : flags; }
@@ -198,7 +197,8 @@ Status RubberBandUpdate(HWND window, double x, double y) {
     }
     if (r->fixedCircleBand.active) FixedCircleBandMove(w, px, py, r->fixedCircleBand.radius, r->fixedCircleBand.last);
     if (r->boxBand.active) {
-      if (r->boxBand.fixed_ratio == 1) RatioBoxBandMove(w, px, py, r->boxBand.ratio, r->boxBand.anchor, r->boxBand.last);
+      if (r->boxBand.fixed_ratio == 1)
+        RatioBoxBandMove(w, px, py, r->boxBand.ratio, r->boxBand.anchor, r->boxBand.last);
       else BoxBandMove(w, px, py, r->boxBand.anchor, r->boxBand.last);
       kind = kReadoutBox;
     }
@@ -249,7 +249,8 @@ Status RubberBandReproject() {
       return st;
     };
     Status st = 1;
-    if (st == 1 && r->circleBand.active) st = convert(r->circleBand.centre_x, r->circleBand.centre_y, r->circleBand.centre);
+    if (st == 1 && r->circleBand.active)
+      st = convert(r->circleBand.centre_x, r->circleBand.centre_y, r->circleBand.centre);
     if (st == 1 && r->boxBand.active) st = convert(r->boxBand.anchor_x, r->boxBand.anchor_y, r->boxBand.anchor);
     if (st == 1 && r->parallelBand.active) {
       st = convert(r->parallelBand.x1, r->parallelBand.y1, r->parallelBand.first);

@@ -21,13 +21,13 @@ Status PolygonFill(HWND window, const POINT* points, int count, HPEN pen, HBRUSH
 Status PolygonFillBatch(const POINT* points, int count, int tile, COLORREF tile_text, COLORREF tile_back);
 // Paints only the set pixels of the brush's pattern (the whole polygon
 // without a pattern) in `colour`; 0 when the mask cannot be made.
-Status PolygonFillMasked(HWND window, const POINT* points, int count, HPEN pen, HBRUSH brush, int xor_flag,
-                         int backing, HBITMAP bitmap, COLORREF colour);
+Status PolygonFillMasked(HWND window, const POINT* points, int count, HPEN pen, HBRUSH brush, int xor_flag, int backing,
+                         HBITMAP bitmap, COLORREF colour);
 Status RectangleOutline(HWND window, const RECT& rect, HPEN pen, int xor_flag, int backing, HBITMAP bitmap);
 Status XorRectangle(HWND window, std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
                     int backing, HBITMAP bitmap);
-Status DotDraw(HWND window, const RECT& square, POINT point, std::int16_t size, COLORREF colour, HPEN pen,
-               int xor_flag, int backing, HBITMAP bitmap);
+Status DotDraw(HWND window, const RECT& square, POINT point, std::int16_t size, COLORREF colour, HPEN pen, int xor_flag,
+               int backing, HBITMAP bitmap);
 
 // ---- shapes of the rubber bands ----
 Status PolygonBandMove(HWND window, std::int16_t x, std::int16_t y, POINT first, POINT current, POINT last[3]);

@@ -212,8 +212,8 @@ Status DrawingStatusLinePaint(HWND window) {
   win32::LineTo(dc, rc.left + 1, rc.bottom);
   win32::SelectObject(dc, old_pen);
   win32::SetBkMode(dc, win32::TRANSPARENT);
-  win32::SetTextColor(dc, win32::GetSysColor(win32::IsWindowEnabled(window) ? win32::COLOR_BTNTEXT
-                                                                            : win32::COLOR_BTNSHADOW));
+  win32::SetTextColor(
+      dc, win32::GetSysColor(win32::IsWindowEnabled(window) ? win32::COLOR_BTNTEXT : win32::COLOR_BTNSHADOW));
   HGDIOBJ old_font = r->font ? win32::SelectObject(dc, r->font) : nullptr;
   int y = rc.top + ((rc.bottom - rc.top - r->textHeight) >> 1);
   if (y < rc.top) y = rc.top;
@@ -237,19 +237,12 @@ LRESULT DrawingStatusLineWndProc(HWND window, UINT message, WPARAM wparam, LPARA
       refresh(window);
       return stored;
     }
-    case win32::WM_ENABLE:
-      refresh(window);
-      return 0;
-    case win32::WM_PAINT:
-      DrawingStatusLinePaint(window);
-      return 0;
+    case win32::WM_ENABLE: refresh(window); return 0;
+    case win32::WM_PAINT: DrawingStatusLinePaint(window); return 0;
     case win32::WM_ERASEBKGND:
-    case win32::WM_DESTROY:
-      return 0;
-    case win32::WM_GETFONT:
-      return reinterpret_cast<LRESULT>(DrawingStatusLineFont(window));
-    default:
-      return win32::DefWindowProc(window, message, wparam, lparam);
+    case win32::WM_DESTROY: return 0;
+    case win32::WM_GETFONT: return reinterpret_cast<LRESULT>(DrawingStatusLineFont(window));
+    default: return win32::DefWindowProc(window, message, wparam, lparam);
   }
 }
 

@@ -236,7 +236,8 @@ Status CanvasXorLine(double x0, double y0, double x1, double y1) {
     const WorldTransform map = MapOf(r->mapMatrix);
     const PageTransform kernel = KernelOf(*r);
     Status st = ToPixels(r->window, r->coordMode, static_cast<float>(x0), static_cast<float>(y0), map, kernel, ax, ay);
-    if (st == 1) st = ToPixels(r->window, r->coordMode, static_cast<float>(x1), static_cast<float>(y1), map, kernel, bx, by);
+    if (st == 1)
+      st = ToPixels(r->window, r->coordMode, static_cast<float>(x1), static_cast<float>(y1), map, kernel, bx, by);
     if (st != 1) return st;
     XorLineDraw(r->window, ax, ay, bx, by, r->backingStore, r->backingBitmap);
     CanvasScrollNotify(*r);
@@ -397,18 +398,18 @@ Status CanvasPolygon(int count, const float* xy, int fillKind) {
     points[static_cast<std::size_t>(i)] =
         POINT{static_cast<int>(xy[2 * i]), r->clientHeight - static_cast<int>(xy[2 * i + 1])};
   int n = count;
-  if (points[static_cast<std::size_t>(n - 1)].x != points[0].x || points[static_cast<std::size_t>(n - 1)].y != points[0].y)
+  if (points[static_cast<std::size_t>(n - 1)].x != points[0].x ||
+      points[static_cast<std::size_t>(n - 1)].y != points[0].y)
     points[static_cast<std::size_t>(n++)] = points[0];
   HPEN null_pen = static_cast<HPEN>(win32::GetStockObject(win32::NULL_PEN));
   if (fillKind == 2)
-    PolygonFillMasked(r->window, points.data(), n, null_pen, r->patternBrush, g_xor, r->backingStore,
-                      r->backingBitmap, r->tileBackColor);
+    PolygonFillMasked(r->window, points.data(), n, null_pen, r->patternBrush, g_xor, r->backingStore, r->backingBitmap,
+                      r->tileBackColor);
   else if (fillKind == 1)
     PolygonFill(r->window, points.data(), n, null_pen, r->patternBrush, g_xor, r->backingStore, r->backingBitmap, 1,
                 r->tileTextColor, r->tileBackColor);
   else
-    PolygonFill(r->window, points.data(), n, null_pen, r->fillBrush, g_xor, r->backingStore, r->backingBitmap, 0, 0,
-                0);
+    PolygonFill(r->window, points.data(), n, null_pen, r->fillBrush, g_xor, r->backingStore, r->backingBitmap, 0, 0, 0);
   CanvasScrollNotify(*r);
   return 1;
 }
@@ -500,8 +501,7 @@ Status CanvasSetClipRect(const RECT& rect) {
   return 1;
 }
 
-Status CanvasCopyRegionById(std::int16_t id, int whole, double x0, double y0, double x1, double y1,
-                            HBITMAP& bitmap) {
+Status CanvasCopyRegionById(std::int16_t id, int whole, double x0, double y0, double x1, double y1, HBITMAP& bitmap) {
   CanvasRecord* r = nullptr;
   const Status st = CanvasFindById(id, r);
   if (st != 1) return st;

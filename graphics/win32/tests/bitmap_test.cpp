@@ -22,8 +22,9 @@ struct Picture {
 };
 
 bool have_netpbm() {
-  return testkit::run_shell("command -v pbmtoxbm && command -v pbmtosunicon && command -v ppmtobmp && "
-                            "command -v pnmtoplainpnm >/dev/null 2>&1")
+  return testkit::run_shell(
+             "command -v pbmtoxbm && command -v pbmtosunicon && command -v ppmtobmp && "
+             "command -v pnmtoplainpnm >/dev/null 2>&1")
              .code == 0;
 }
 
@@ -117,14 +118,12 @@ TEST_F(PictureFiles, NetpbmFilesOfAnyWidthGiveNetpbmsPixels) {
   if (!have_netpbm()) GTEST_SKIP() << "netpbm (pbmtoxbm, pbmtosunicon, ppmtobmp) is not installed";
   struct Kind {
     const char* name;
-    const char* make;   // from the pattern to the picture file
-    const char* back;   // from the picture file to netpbm's own pixels
+    const char* make;  // from the pattern to the picture file
+    const char* back;  // from the picture file to netpbm's own pixels
     bool colour;
   } kinds[] = {
-      {"xbm", "pbmtoxbm", "xbmtopbm", false},
-      {"sun", "pbmtosunicon", "sunicontopnm", false},
-      {"bmp1", "ppmtobmp -bpp 1", "bmptopnm", false},
-      {"bmp8", "ppmtobmp -bpp 8", "bmptopnm", true},
+      {"xbm", "pbmtoxbm", "xbmtopbm", false},          {"sun", "pbmtosunicon", "sunicontopnm", false},
+      {"bmp1", "ppmtobmp -bpp 1", "bmptopnm", false},  {"bmp8", "ppmtobmp -bpp 8", "bmptopnm", true},
       {"bmp24", "ppmtobmp -bpp 24", "bmptopnm", true},
   };
   for (int width : {1, 7, 8, 9, 15, 16, 17, 20, 33, 64}) {
@@ -136,8 +135,9 @@ TEST_F(PictureFiles, NetpbmFilesOfAnyWidthGiveNetpbmsPixels) {
     for (const Kind& k : kinds) {
       SCOPED_TRACE(std::string(k.name) + " width " + std::to_string(width));
       const std::string file = dir / (std::string(k.name) + std::to_string(width));
-      ASSERT_EQ(testkit::run_shell(std::string(k.make) + " " + (k.colour ? ppm : pbm) + " > " + file + " 2>/dev/null").code,
-                0);
+      ASSERT_EQ(
+          testkit::run_shell(std::string(k.make) + " " + (k.colour ? ppm : pbm) + " > " + file + " 2>/dev/null").code,
+          0);
       const Picture expected = netpbm_pixels(std::string(k.back) + " " + file + " 2>/dev/null");
       ASSERT_GT(expected.width, 0);
       HBITMAP bitmap = nullptr;

@@ -27,8 +27,8 @@ class Canvases : public ::testing::Test {
   HWND make(int width, int height, const char* title = "") {
     HWND frame = win32::CreateWindowEx(0, "STATIC", title, win32::WS_POPUP, 0, 0, width, height, nullptr, nullptr,
                                        nullptr, nullptr);
-    HWND w = win32::CreateWindowEx(0, "STATIC", "", win32::WS_CHILD, 0, 0, width, height, frame, nullptr, nullptr,
-                                   nullptr);
+    HWND w =
+        win32::CreateWindowEx(0, "STATIC", "", win32::WS_CHILD, 0, 0, width, height, frame, nullptr, nullptr, nullptr);
     windows.push_back(w);
     windows.push_back(frame);
     return w;

@@ -138,9 +138,9 @@ TEST_F(CanvasWindows, TheMainCanvasCannotBeClosedUntilForgotten) {
   HWND frame = frame_of(id);
   EXPECT_EQ(win32::GetMenuState(win32::GetMenu(frame), 1012, win32::MF_BYCOMMAND), static_cast<UINT>(-1))
       << "Quit is gone";
-  EXPECT_NE(win32::GetMenuState(win32::GetSystemMenu(frame, FALSE), win32::SC_CLOSE, win32::MF_BYCOMMAND) &
-                win32::MF_GRAYED,
-            0u);
+  EXPECT_NE(
+      win32::GetMenuState(win32::GetSystemMenu(frame, FALSE), win32::SC_CLOSE, win32::MF_BYCOMMAND) & win32::MF_GRAYED,
+      0u);
   EXPECT_EQ(CloseCanvasWindow(frame), 0);
   win32::SendMessage(frame, win32::WM_CLOSE, 0, 0);
   EXPECT_TRUE(win32::IsWindow(frame));

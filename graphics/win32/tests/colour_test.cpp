@@ -18,7 +18,8 @@ using namespace wsys;
 // integer in its high half.
 void word(std::int32_t w[3], int f0, int f1 = 0, int f2 = 0, int f3 = 0, int f4 = 0, int f5 = 0) {
   auto pack = [](int hi, int lo) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(hi & 0xFFFF) << 16 | static_cast<std::uint32_t>(lo & 0xFFFF));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(hi & 0xFFFF) << 16 |
+                                     static_cast<std::uint32_t>(lo & 0xFFFF));
   };
   w[0] = pack(f0, f1);
   w[1] = pack(f2, f3);
@@ -47,18 +48,17 @@ TEST_F(DisplayColours, TrueColourWords) {
     int black;
     COLORREF device;
   } cases[] = {
-      {0, 0, 0, 0, 0, 1, 0x02000000},              // background of a black canvas
-      {0, 0, 0, 0, 0, 0, 0x02FFFFFF},              // of a white one
-      {1, 0, 0, 0, 0, 1, 0x02FFFFFF},              // foreground
-      {2, 0, 0, 0, 0, 1, 0x020000FF},              // red
-      {9, 0, 0, 0, 0, 1, 0x0298FB98},              // pale green
-      {15, 0, 0, 0, 0, 1, 0x02696969},             // dim grey
-      {300, 0, 0, 0, 0, 1, 0x02FFFFFF},            // past the table: foreground
-      {300, 0, 0, 0, 0, 0, 0x02000000},
-      {-1, 0, 0, 0, 0, 1, 0x00FFFFFF},             // CMYK white, no flag
-      {-1, 32000, 0, 0, 0, 1, 0x00FFFF00},         // cyan
-      {-1, 0, 0, 0, 32000, 1, 0x00000000},         // black
-      {-1, 8000, 8000, 8000, 0, 1, 0x00BFBFBF},    // a quarter
+      {0, 0, 0, 0, 0, 1, 0x02000000},                                             // background of a black canvas
+      {0, 0, 0, 0, 0, 0, 0x02FFFFFF},                                             // of a white one
+      {1, 0, 0, 0, 0, 1, 0x02FFFFFF},                                             // foreground
+      {2, 0, 0, 0, 0, 1, 0x020000FF},                                             // red
+      {9, 0, 0, 0, 0, 1, 0x0298FB98},                                             // pale green
+      {15, 0, 0, 0, 0, 1, 0x02696969},                                            // dim grey
+      {300, 0, 0, 0, 0, 1, 0x02FFFFFF},                                           // past the table: foreground
+      {300, 0, 0, 0, 0, 0, 0x02000000},         {-1, 0, 0, 0, 0, 1, 0x00FFFFFF},  // CMYK white, no flag
+      {-1, 32000, 0, 0, 0, 1, 0x00FFFF00},                                        // cyan
+      {-1, 0, 0, 0, 32000, 1, 0x00000000},                                        // black
+      {-1, 8000, 8000, 8000, 0, 1, 0x00BFBFBF},                                   // a quarter
   };
   for (const Case& c : cases) {
     canvas_options().blackBackground = c.black;
@@ -74,8 +74,11 @@ TEST_F(DisplayColours, TrueColourWords) {
 TEST_F(DisplayColours, CmykChannelsAndCubeSides) {
   struct Cmyk {
     int c, m, y, k, r, g, b;
-  } cmyk[] = {{0, 0, 0, 0, 255, 255, 255}, {-5, 0, 0, 0, 255, 255, 255}, {32000, 32000, 32000, 0, 0, 0, 0},
-              {8000, 0, 0, 16000, 127, 127, 127}, {0, 24000, 0, 0, 255, 63, 255}};
+  } cmyk[] = {{0, 0, 0, 0, 255, 255, 255},
+              {-5, 0, 0, 0, 255, 255, 255},
+              {32000, 32000, 32000, 0, 0, 0, 0},
+              {8000, 0, 0, 16000, 127, 127, 127},
+              {0, 24000, 0, 0, 255, 63, 255}};
   for (const Cmyk& c : cmyk) {
     int r, g, b;
     ConvertCmykToRgb(c.c, c.m, c.y, c.k, r, g, b);
@@ -83,7 +86,8 @@ TEST_F(DisplayColours, CmykChannelsAndCubeSides) {
     EXPECT_EQ(g, c.g);
     EXPECT_EQ(b, c.b);
   }
-  for (auto [n, side] : {std::pair{256, 6}, {8001, 20}, {7, 1}, {8, 2}, {8000, 20}, {7999, 19}, {0, 0}}) EXPECT_EQ(CubeSide(n), side) << n;
+  for (auto [n, side] : {std::pair{256, 6}, {8001, 20}, {7, 1}, {8, 2}, {8000, 20}, {7999, 19}, {0, 0}})
+    EXPECT_EQ(CubeSide(n), side) << n;
 }
 
 TEST_F(DisplayColours, DeviceDepthClasses) {

@@ -112,8 +112,7 @@ TEST_F(KeyedLists, ManyListsAreFoundPastTheCache) {
   // Remove one in the middle of the chain; the others keep their nodes.
   KeyedListFirst(10);
   KeyedListDeleteCurrent(10);
-  for (std::int16_t id = 1; id <= 19; ++id)
-    EXPECT_EQ(KeyedListFirst(id), id == 10 ? 0 : 1) << id;
+  for (std::int16_t id = 1; id <= 19; ++id) EXPECT_EQ(KeyedListFirst(id), id == 10 ? 0 : 1) << id;
 }
 
 TEST_F(KeyedLists, NewListIdsSkipIdsInUse) {

@@ -45,14 +45,12 @@ TEST_F(Rubber, ArmingFollowsTheCrosshairAndBoxRules) {
     std::vector<std::int16_t> arms;
     std::int16_t want;
   } cases[] = {
-      {{2, 4}, 2},        // the box is not armed while the cross-hair is active
-      {{6}, 2},           // both at once: the cross-hair wins
-      {{4, 2}, 4},        // and the other way round
-      {{2, 32}, 2},       // nor the fixed-ratio box
-      {{2, 256}, 2},      // nor the parallel lines
-      {{1 | 8 | 16}, 25},
-      {{32}, 4 | 32},
-      {{8, 64}, 8 | 64},
+      {{2, 4}, 2},    // the box is not armed while the cross-hair is active
+      {{6}, 2},       // both at once: the cross-hair wins
+      {{4, 2}, 4},    // and the other way round
+      {{2, 32}, 2},   // nor the fixed-ratio box
+      {{2, 256}, 2},  // nor the parallel lines
+      {{1 | 8 | 16}, 25}, {{32}, 4 | 32}, {{8, 64}, 8 | 64},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -92,7 +90,7 @@ TEST_F(Rubber, SuspendedCrosshairComesBackWhenReArmed) {
   ASSERT_EQ(RubberBandSuspend(2), 1);
   EXPECT_EQ(query(), 8);
   EXPECT_TRUE(marked(screen(), 200, 100).empty());  // every band erased
-  EXPECT_EQ(record().lineBand.anchor.x, 10);       // the line keeps its anchor
+  EXPECT_EQ(record().lineBand.anchor.x, 10);        // the line keeps its anchor
   RubberBandArm(kinds, 0);
   RubberBandUpdate(window, 60, 50);
   EXPECT_EQ(record().crosshairBand.vertical[0].x, 60);
@@ -302,7 +300,9 @@ TEST_F(Rubber, AnyOrderOfBandOperationsLeavesTheWindowsAsTheyWere) {
         case 5: RubberBandCancel(some_kinds()); break;
         case 6: RubberBandErase(w); break;
         case 7: CanvasRedraw(static_cast<std::int16_t>(pick(2) + 1)); break;
-        case 8: CanvasPositionCursor(static_cast<std::int16_t>(pick(2) + 1), coordinate(), coordinate(), pick(2)); break;
+        case 8:
+          CanvasPositionCursor(static_cast<std::int16_t>(pick(2) + 1), coordinate(), coordinate(), pick(2));
+          break;
       }
     }
     RubberBandCancel(128);

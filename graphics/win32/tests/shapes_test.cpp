@@ -127,24 +127,45 @@ TEST_F(Shapes, BandsEraseCleanlyAndKeepOnlyTheirNewShape) {
     return true;
   };
   const Band bands[] = {
-      {"polygon one vertex", [&](auto x, auto y) { PolygonBandMove(window, x, y, {20, 20}, {20, 20}, poly); },
+      {"polygon one vertex",
+       [&](auto x, auto y) {
+         PolygonBandMove(window, x, y, {20, 20}, {20, 20}, poly);
+       },
        [&] { PolygonBandErase(window, poly); }, [&] { return zero(poly, 3); }},
-      {"polygon", [&](auto x, auto y) { PolygonBandMove(window, x, y, {20, 20}, {60, 25}, poly); },
+      {"polygon",
+       [&](auto x, auto y) {
+         PolygonBandMove(window, x, y, {20, 20}, {60, 25}, poly);
+       },
        [&] { PolygonBandErase(window, poly); }, [&] { return zero(poly, 3); }},
-      {"box", [&](auto x, auto y) { BoxBandMove(window, x, y, {30, 40}, box); }, [&] { BoxBandErase(window, box); },
-       [&] { return zero(box, 4); }},
-      {"ratio box", [&](auto x, auto y) { RatioBoxBandMove(window, x, y, 1.5, {30, 40}, box); },
+      {"box",
+       [&](auto x, auto y) {
+         BoxBandMove(window, x, y, {30, 40}, box);
+       },
        [&] { BoxBandErase(window, box); }, [&] { return zero(box, 4); }},
-      {"circle", [&](auto x, auto y) { CircleBandMove(window, x, y, {50, 50}, circle); },
+      {"ratio box",
+       [&](auto x, auto y) {
+         RatioBoxBandMove(window, x, y, 1.5, {30, 40}, box);
+       },
+       [&] { BoxBandErase(window, box); }, [&] { return zero(box, 4); }},
+      {"circle",
+       [&](auto x, auto y) {
+         CircleBandMove(window, x, y, {50, 50}, circle);
+       },
        [&] { CircleBandErase(window, circle); }, [&] { return same(circle, RECT{}); }},
       {"fixed circle", [&](auto x, auto y) { FixedCircleBandMove(window, x, y, 7, circle); },
        [&] { CircleBandErase(window, circle); }, [&] { return same(circle, RECT{}); }},
-      {"parallel", [&](auto x, auto y) { ParallelBandMove(window, x, y, {10, 10}, {40, 15}, par); },
+      {"parallel",
+       [&](auto x, auto y) {
+         ParallelBandMove(window, x, y, {10, 10}, {40, 15}, par);
+       },
        [&] { ParallelBandErase(window, par); }, [&] { return zero(par, 5); }},
       {"crosshair", [&](auto x, auto y) { CrosshairBandMove(window, x, y, vert, hor); },
        [&] { CrosshairBandErase(window, vert, hor); }, [&] { return zero(vert, 2) && zero(hor, 2); }},
-      {"line", [&](auto x, auto y) { LineBandMove(window, x, y, {5, 80}, seg); }, [&] { LineBandErase(window, seg); },
-       [&] { return zero(seg, 2); }},
+      {"line",
+       [&](auto x, auto y) {
+         LineBandMove(window, x, y, {5, 80}, seg);
+       },
+       [&] { LineBandErase(window, seg); }, [&] { return zero(seg, 2); }},
   };
   const Pixels drawing = screen();
   const Pixels bitmap = of_bitmap(record().backingBitmap);

@@ -76,9 +76,9 @@ TEST_F(Surface, FullBufferFlushesBeforeTakingMore) {
   struct Case {
     int lines, points, polylines_added, points_each, waiting_after;
   } cases[] = {
-      {3, 100, 3, 2, 1},    // the third polyline flushes the two waiting
+      {3, 100, 3, 2, 1},  // the third polyline flushes the two waiting
       {1500, 12000, 1500, 2, 1},
-      {100, 10, 2, 5, 1},   // 5 + 5 would reach 10 points
+      {100, 10, 2, 5, 1},  // 5 + 5 would reach 10 points
       {100, 12000, 4, 2, 4},
   };
   for (const Case& c : cases) {
@@ -197,12 +197,8 @@ TEST_F(Surface, SizeMessagesBelowTwoPixelsResizeNothing) {
     int width, height;
     WPARAM kind;
     int resizes;
-  } cases[] = {{1, 40, win32::SIZE_RESTORED, 0},
-               {60, 0, win32::SIZE_RESTORED, 0},
-               {0, 0, win32::SIZE_MINIMIZED, 0},
-               {80, 50, win32::SIZE_MINIMIZED, 0},
-               {80, 50, win32::SIZE_RESTORED, 1},
-               {1, 1, win32::SIZE_RESTORED, 0},
+  } cases[] = {{1, 40, win32::SIZE_RESTORED, 0},   {60, 0, win32::SIZE_RESTORED, 0},  {0, 0, win32::SIZE_MINIMIZED, 0},
+               {80, 50, win32::SIZE_MINIMIZED, 0}, {80, 50, win32::SIZE_RESTORED, 1}, {1, 1, win32::SIZE_RESTORED, 0},
                {60, 40, win32::SIZE_RESTORED, 1}};
   for (const Case& c : cases) {
     g_resizes = 0;

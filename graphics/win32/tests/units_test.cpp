@@ -14,8 +14,8 @@ class ClientUnits : public ::testing::Test {
  protected:
   void SetUp() override {
     win32::kernel::reset_for_test();
-    window = win32::CreateWindowEx(0, "STATIC", "", win32::WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr,
-                                   nullptr);
+    window =
+        win32::CreateWindowEx(0, "STATIC", "", win32::WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     RECT r{};
     win32::GetClientRect(window, &r);
@@ -42,11 +42,9 @@ TEST_F(ClientUnits, PageAndPixelsBothWays) {
     float x, y;
     std::int16_t px, py;
   } cases[] = {
-      {&identity, &identity, 10, 10, 30, 270},   // 3 pixels a unit, y from the bottom
-      {&identity, &identity, 0, 0, 0, 300},
-      {&identity, &identity, 100, 100, 300, 0},
-      {&identity, &identity, -5, 110, -15, -30},
-      {&shifted, &shifted_inverse, 10, 20, 75, 210},
+      {&identity, &identity, 10, 10, 30, 270},  // 3 pixels a unit, y from the bottom
+      {&identity, &identity, 0, 0, 0, 300},      {&identity, &identity, 100, 100, 300, 0},
+      {&identity, &identity, -5, 110, -15, -30}, {&shifted, &shifted_inverse, 10, 20, 75, 210},
   };
   for (const Case& c : cases) {
     std::int16_t px = 0, py = 0;
@@ -111,16 +109,17 @@ TEST(Rectangles, ExposedStripsOfAPannedPicture) {
   struct Case {
     RECT moved, vertical, horizontal;
   } cases[] = {
-      {{20, 10, 120, 110}, {0, 10, 20, 100}, {0, 0, 100, 10}},       // right and down
-      {{-20, 10, 80, 110}, {80, 10, 100, 100}, {0, 0, 100, 10}},     // left and down
-      {{20, -10, 120, 90}, {0, 0, 20, 90}, {0, 90, 100, 100}},       // right and up
-      {{-20, -10, 80, 90}, {80, 0, 100, 90}, {0, 90, 100, 100}},     // left and up
+      {{20, 10, 120, 110}, {0, 10, 20, 100}, {0, 0, 100, 10}},    // right and down
+      {{-20, 10, 80, 110}, {80, 10, 100, 100}, {0, 0, 100, 10}},  // left and down
+      {{20, -10, 120, 90}, {0, 0, 20, 90}, {0, 90, 100, 100}},    // right and up
+      {{-20, -10, 80, 90}, {80, 0, 100, 90}, {0, 90, 100, 100}},  // left and up
   };
   for (const Case& c : cases) {
     RECT v{}, h{};
     EXPECT_EQ(ExposedStrips(client, c.moved, v, h), 1);
     EXPECT_EQ(std::memcmp(&v, &c.vertical, sizeof v), 0) << v.left << " " << v.top << " " << v.right << " " << v.bottom;
-    EXPECT_EQ(std::memcmp(&h, &c.horizontal, sizeof h), 0) << h.left << " " << h.top << " " << h.right << " " << h.bottom;
+    EXPECT_EQ(std::memcmp(&h, &c.horizontal, sizeof h), 0)
+        << h.left << " " << h.top << " " << h.right << " " << h.bottom;
   }
 }
 
@@ -144,10 +143,10 @@ TEST(Placement, CentringFallsBackToTheScreen) {
   const int sw = win32::GetSystemMetrics(win32::SM_CXSCREEN), sh = win32::GetSystemMetrics(win32::SM_CYSCREEN);
   HWND owner = win32::CreateWindowEx(0, "STATIC", "", win32::WS_POPUP, sw - 100, 100, 100, 100, nullptr, nullptr,
                                      nullptr, nullptr);
-  HWND near_owner = win32::CreateWindowEx(0, "STATIC", "", win32::WS_POPUP, 0, 0, 60, 40, owner, nullptr, nullptr,
-                                          nullptr);
-  HWND too_wide = win32::CreateWindowEx(0, "STATIC", "", win32::WS_POPUP, 0, 0, 300, 40, owner, nullptr, nullptr,
-                                        nullptr);
+  HWND near_owner =
+      win32::CreateWindowEx(0, "STATIC", "", win32::WS_POPUP, 0, 0, 60, 40, owner, nullptr, nullptr, nullptr);
+  HWND too_wide =
+      win32::CreateWindowEx(0, "STATIC", "", win32::WS_POPUP, 0, 0, 300, 40, owner, nullptr, nullptr, nullptr);
   ASSERT_TRUE(owner && near_owner && too_wide);
   CentreWindow(near_owner);
   RECT r{};
@@ -170,9 +169,8 @@ TEST(Texts, JustifyTrimAndPad) {
     std::int16_t width;
     const char* expected;
   } cases[] = {
-      {"abc", 0, 9, "   abc   "}, {"abc", 1, 6, "   abc"},   {"abc", -1, 5, "abc  "},
-      {"abcdef", 0, 4, "abcd"},   {"abc  ", 1, 5, "  abc"},  {"ab", 7, 1, "a"},
-      {"abcd", 0, 9, "  abcd   "},
+      {"abc", 0, 9, "   abc   "}, {"abc", 1, 6, "   abc"}, {"abc", -1, 5, "abc  "},     {"abcdef", 0, 4, "abcd"},
+      {"abc  ", 1, 5, "  abc"},   {"ab", 7, 1, "a"},       {"abcd", 0, 9, "  abcd   "},
   };
   for (const Case& c : cases) {
     char text[64];

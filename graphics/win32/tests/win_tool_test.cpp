@@ -27,8 +27,8 @@ TEST_F(WinTool, FailingCallIsReportedAndNoEndsTheRunAtOnce) {
   EXPECT_NE(go_on.out.find("CheckedGetDC -> 1 W 0\n"), std::string::npos) << go_on.out;
   EXPECT_NE(go_on.out.find("TrimmedLength -> 2 \"ab  \""), std::string::npos) << go_on.out;
 
-  const auto stop = testkit::run_program({kVokdev, "win", "run", script}, dir,
-                                         {"VMW32_FAIL=GetDC:6", "VMW32_MSGBOX=no"});
+  const auto stop =
+      testkit::run_program({kVokdev, "win", "run", script}, dir, {"VMW32_FAIL=GetDC:6", "VMW32_MSGBOX=no"});
   EXPECT_NE(stop.code, 0);
   EXPECT_NE(stop.err.find("Error 6 from GetDC"), std::string::npos);
   EXPECT_EQ(stop.out.find("CheckedGetDC ->"), std::string::npos) << stop.out;
@@ -77,27 +77,32 @@ TEST_F(WinTool, CancelledRubberBandsLeaveTheScreenAsItWas) {
                 "CanvasSetFillColor 65280\n"
                 "CanvasPolygon 3 20,20,60,20,40,60 0\n"
                 "CanvasDot 100 50 7\n"
-                "snap \"" + dir / "before.png" + "\"\n"
-                "RubberBandArm 2 0\n"
-                "RubberBandUpdate W 50 50\n"
-                "RubberBandArm 9 0\n"
-                "RubberBandSetAnchor W 30 30\n"
-                "RubberBandUpdate W 70 40\n"
-                "RubberBandQuery 1 ? ?\n"
-                "snap \"" + dir / "during.png" + "\"\n"
-                "RubberBandSuspend 2\n"
-                "RubberBandArm 32 1.5\n"
-                "RubberBandArm 336 6\n"
-                "RubberBandSetAnchor W 120 60\n"
-                "RubberBandSetAnchor W 130 70\n"
-                "RubberBandUpdate W 150 20\n"
-                "CanvasRedraw 1\n"
-                "RubberBandUpdate W 140 30\n"
-                "CanvasTrackPixel W 20 20\n"
-                "CanvasPolygonStart ? ?\n"
-                "RubberBandCancel 128\n"
-                "RubberBandQuery 1 ? ?\n"
-                "snap \"" + dir / "after.png" + "\"\n");
+                "snap \"" +
+                    dir / "before.png" +
+                    "\"\n"
+                    "RubberBandArm 2 0\n"
+                    "RubberBandUpdate W 50 50\n"
+                    "RubberBandArm 9 0\n"
+                    "RubberBandSetAnchor W 30 30\n"
+                    "RubberBandUpdate W 70 40\n"
+                    "RubberBandQuery 1 ? ?\n"
+                    "snap \"" +
+                    dir / "during.png" +
+                    "\"\n"
+                    "RubberBandSuspend 2\n"
+                    "RubberBandArm 32 1.5\n"
+                    "RubberBandArm 336 6\n"
+                    "RubberBandSetAnchor W 120 60\n"
+                    "RubberBandSetAnchor W 130 70\n"
+                    "RubberBandUpdate W 150 20\n"
+                    "CanvasRedraw 1\n"
+                    "RubberBandUpdate W 140 30\n"
+                    "CanvasTrackPixel W 20 20\n"
+                    "CanvasPolygonStart ? ?\n"
+                    "RubberBandCancel 128\n"
+                    "RubberBandQuery 1 ? ?\n"
+                    "snap \"" +
+                    dir / "after.png" + "\"\n");
   const auto r = testkit::run_program({kVokdev, "win", "run", script}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("RubberBandQuery -> 1 1 11 0\n"), std::string::npos) << r.out;
@@ -120,11 +125,12 @@ TEST_F(WinTool, BitmapCommandDrawsNetpbmsPixels) {
     ASSERT_EQ(testkit::run_shell(std::string(make) + " " + pbm + " > " + file + " 2>/dev/null").code, 0);
     const auto r = testkit::run_program({kVokdev, "win", "bitmap", file, dir / "out.png"}, dir);
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::string back = std::string(make).find("sun") != std::string::npos ? "sunicontopnm"
+    const std::string back = std::string(make).find("sun") != std::string::npos   ? "sunicontopnm"
                              : std::string(make).find("bmp") != std::string::npos ? "bmptopnm"
                                                                                   : "xbmtopbm";
     const auto want = testkit::run_shell(back + " " + file + " 2>/dev/null | pnmtoplainpnm 2>/dev/null");
-    const auto got = testkit::run_shell("pngtopnm " + dir / "out.png" + " 2>/dev/null | ppmtopgm | pgmtopbm -threshold"
+    const auto got = testkit::run_shell("pngtopnm " + dir / "out.png" +
+                                        " 2>/dev/null | ppmtopgm | pgmtopbm -threshold"
                                         " 2>/dev/null | pnmtoplainpnm 2>/dev/null");
     EXPECT_EQ(got.out, want.out);
     // The plain PBM header gives netpbm's width and height.

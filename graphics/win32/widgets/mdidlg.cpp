@@ -108,48 +108,30 @@ LRESULT MdiFrameWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
       win32::SetWindowPos(s.client, win32::HWND_BOTTOM, rect.left, rect.top, rect.right, rect.bottom, 0);
       return 1;
     }
-    case win32::WM_CLOSE:
-      DestroyMdiFrame();
-      return 0;
-    case win32::WM_DESTROY:
-      forget_frame();
-      break;
+    case win32::WM_CLOSE: DestroyMdiFrame(); return 0;
+    case win32::WM_DESTROY: forget_frame(); break;
     case win32::WM_COMMAND:
       if (s.menuOwner) {
         ForwardFrameCommand(wparam);
         break;
       }
       switch (win32::LOWORD(wparam)) {
-        case 1001:
-          win32::SendMessage(s.client, win32::WM_MDICASCADE, 0, 0);
-          break;
-        case 1002:
-          win32::SendMessage(s.client, win32::WM_MDITILE, win32::MDITILE_HORIZONTAL, 0);
-          break;
-        case 4001:
-          win32::WinHelp(window, "", win32::HELP_CONTENTS, 0);
-          break;
-        case 4002:
-          CheckedDialogBox(window, kAboutTemplate, MdiAboutDlgProc);
-          break;
-        case 40013:
-          DestroyMdiFrame();
-          break;
-        default:
-          break;
+        case 1001: win32::SendMessage(s.client, win32::WM_MDICASCADE, 0, 0); break;
+        case 1002: win32::SendMessage(s.client, win32::WM_MDITILE, win32::MDITILE_HORIZONTAL, 0); break;
+        case 4001: win32::WinHelp(window, "", win32::HELP_CONTENTS, 0); break;
+        case 4002: CheckedDialogBox(window, kAboutTemplate, MdiAboutDlgProc); break;
+        case 40013: DestroyMdiFrame(); break;
+        default: break;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return win32::DefFrameProc(window, s.client, message, wparam, lparam);
 }
 
 win32::INT_PTR MdiAboutDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
-    case win32::WM_INITDIALOG:
-      CentreWindow(dialog);
-      return TRUE;
+    case win32::WM_INITDIALOG: CentreWindow(dialog); return TRUE;
     case win32::WM_COMMAND:
       if (win32::LOWORD(wparam) == win32::IDOK) {
         win32::EndDialog(dialog, win32::IDOK);
@@ -162,8 +144,7 @@ win32::INT_PTR MdiAboutDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM)
         return TRUE;
       }
       return FALSE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 

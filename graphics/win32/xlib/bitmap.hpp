@@ -21,8 +21,7 @@ Status DrawBitmapPart(HDC dc, HBITMAP bitmap, const RECT& rect, POINT source);
 Status CopyDCToBitmap(HDC dc, HBITMAP bitmap, const RECT& rect);
 Status CopyBitmapPart(HDC dc, HBITMAP source, HBITMAP target, const RECT& rect);
 Status CopyBitmapInto(HDC dc, HBITMAP source, HBITMAP target, const RECT& rect);
-int StretchBitmapCopy(HDC dc, int source_width, int source_height, const RECT& rect, HBITMAP source,
-                      HBITMAP& copy);
+int StretchBitmapCopy(HDC dc, int source_width, int source_height, const RECT& rect, HBITMAP source, HBITMAP& copy);
 Status DrawBitmapDisabled(HDC dc, HBITMAP bitmap, const RECT& rect);
 Status DrawButtonFace(HDC dc, const RECT& rect, int pressed);
 int FillRectColor(HDC dc, const RECT& rect, COLORREF colour);

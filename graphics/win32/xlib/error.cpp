@@ -20,8 +20,8 @@ void append(char* buffer, const char* text) {
 
 int ReportWin32Error(const char* unit, int line, const char* call, std::int32_t code) {
   char buffer[kBoxText];
-  std::snprintf(buffer, sizeof buffer, "%s: Error %d from %s on line %d:\n", unit ? unit : "", code,
-                call ? call : "", line);
+  std::snprintf(buffer, sizeof buffer, "%s: Error %d from %s on line %d:\n", unit ? unit : "", code, call ? call : "",
+                line);
   char* text = nullptr;
   const int format_line = __LINE__ + 1;
   const win32::DWORD n = win32::FormatMessage(0x1128, nullptr, static_cast<win32::DWORD>(code), 0x0400,
@@ -30,8 +30,8 @@ int ReportWin32Error(const char* unit, int line, const char* call, std::int32_t 
     append(buffer, text);
   } else {
     char tail[kBoxText];
-    std::snprintf(tail, sizeof tail, "Unable to obtain error message text! \n%s: Error %d from %s on line %d",
-                  kUnit, static_cast<int>(win32::GetLastError()), "FormatMessage", format_line);
+    std::snprintf(tail, sizeof tail, "Unable to obtain error message text! \n%s: Error %d from %s on line %d", kUnit,
+                  static_cast<int>(win32::GetLastError()), "FormatMessage", format_line);
     append(buffer, tail);
   }
   append(buffer, "\n\nContinue execution?");

@@ -14,7 +14,6 @@ namespace wsys {
 
 using win32::COLORREF;
 using win32::FALSE;
-using win32::TRUE;
 using win32::HBRUSH;
 using win32::HDC;
 using win32::HGDIOBJ;
@@ -25,6 +24,7 @@ using win32::LPARAM;
 using win32::LRESULT;
 using win32::POINT;
 using win32::RECT;
+using win32::TRUE;
 using win32::UINT;
 using win32::WNDPROC;
 using win32::WPARAM;
@@ -35,8 +35,8 @@ using win32::WPARAM;
 int ReportWin32Error(const char* unit, int line, const char* call, std::int32_t code);
 
 // ---- windows (unit graphics/win32/xlib/window) ----
-HWND CheckedCreateWindow(const char* class_name, const char* title, std::uint32_t style, const RECT& rect,
-                         HWND parent, HMENU menu_or_id);
+HWND CheckedCreateWindow(const char* class_name, const char* title, std::uint32_t style, const RECT& rect, HWND parent,
+                         HMENU menu_or_id);
 Status CheckedAdjustWindowRect(RECT& rect, std::uint32_t style);
 Status CheckedMoveWindow(HWND window, const RECT& rect);
 Status CheckedGetWindowRect(HWND window, RECT& rect);

@@ -15,8 +15,8 @@ LRESULT send(HWND dialog, std::int16_t item, UINT message, WPARAM w, LPARAM l) {
 LRESULT ListBoxClear(HWND dialog, std::int16_t item) { return send(dialog, item, win32::LB_RESETCONTENT, 0, 0); }
 
 Status ListBoxSelectString(HWND dialog, std::int16_t item, const char* text) {
-  const LRESULT at = send(dialog, item, win32::LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                          reinterpret_cast<LPARAM>(text));
+  const LRESULT at =
+      send(dialog, item, win32::LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
   if (at == win32::LB_ERR) return 0;
   send(dialog, item, win32::LB_SETCURSEL, static_cast<WPARAM>(at), 0);
   return 1;

@@ -41,8 +41,8 @@ Status PageToPixels(HWND window, float x, float y, const PageTransform& p, std::
   return 1;
 }
 
-Status WorldToPixels(HWND window, double x, double y, const WorldTransform& w, const PageTransform& p,
-                     std::int16_t& px, std::int16_t& py) {
+Status WorldToPixels(HWND window, double x, double y, const WorldTransform& w, const PageTransform& p, std::int16_t& px,
+                     std::int16_t& py) {
   const double X = w.a * x + w.b * y + w.c;
   const double Y = w.d * x + w.e * y + w.f;
   return PageToPixels(window, static_cast<float>(X), static_cast<float>(Y), p, px, py);

@@ -21,8 +21,8 @@ struct WorldTransform {
 Status GetClientUnitScale(HWND window, float& scale, std::int16_t& height);
 Status GetClientMinSide(HWND window, float& side);
 Status PageToPixels(HWND window, float x, float y, const PageTransform& p, std::int16_t& px, std::int16_t& py);
-Status WorldToPixels(HWND window, double x, double y, const WorldTransform& w, const PageTransform& p,
-                     std::int16_t& px, std::int16_t& py);
+Status WorldToPixels(HWND window, double x, double y, const WorldTransform& w, const PageTransform& p, std::int16_t& px,
+                     std::int16_t& py);
 Status PixelsToPage(HWND window, std::int16_t px, std::int16_t py, const PageTransform& p, const PageTransform& q,
                     float& x, float& y);
 Status PixelsToWorld(HWND window, std::int16_t px, std::int16_t py, const PageTransform& p, const PageTransform& q,

@@ -7,8 +7,8 @@ constexpr const char* kUnit = "graphics/win32/xlib/window";
 int last_error() { return static_cast<int>(win32::GetLastError()); }
 }  // namespace
 
-HWND CheckedCreateWindow(const char* class_name, const char* title, std::uint32_t style, const RECT& rect,
-                         HWND parent, HMENU menu_or_id) {
+HWND CheckedCreateWindow(const char* class_name, const char* title, std::uint32_t style, const RECT& rect, HWND parent,
+                         HMENU menu_or_id) {
   win32::HINSTANCE module = win32::GetModuleHandle(nullptr);
   if (!module) {
     ReportWin32Error(kUnit, __LINE__, "GetModuleHandle", last_error());

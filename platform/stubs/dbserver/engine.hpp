@@ -22,8 +22,20 @@ struct Value {
 
 // Type codes of the column descriptor.
 enum Code : int {
-  kDate = 1, kMoney = 2, kDecimal = 3, kSmallfloat = 5, kDouble = 6, kSmallint = 7, kInteger = 8,
-  kChar = 9, kVarchar = 10, kTextblob = 12, kByteblob = 13, kIsodate = 14, kIsotime = 15, kIsodatetime = 16,
+  kDate = 1,
+  kMoney = 2,
+  kDecimal = 3,
+  kSmallfloat = 5,
+  kDouble = 6,
+  kSmallint = 7,
+  kInteger = 8,
+  kChar = 9,
+  kVarchar = 10,
+  kTextblob = 12,
+  kByteblob = 13,
+  kIsodate = 14,
+  kIsotime = 15,
+  kIsodatetime = 16,
   kTinyint = 17,
 };
 inline constexpr int kTextWidth = 321;  // undeclared texts: 320 characters
@@ -66,8 +78,8 @@ class Engine {
   // Runs one statement once: 0, or -1 with the engine's text. `columns` is
   // set when it would give rows; `inserted` gets the row id of the row an
   // insert made.
-  virtual int run(const std::string& sql, const std::vector<Value>& params, std::string& err,
-                  bool* columns = nullptr, Value* inserted = nullptr) = 0;
+  virtual int run(const std::string& sql, const std::vector<Value>& params, std::string& err, bool* columns = nullptr,
+                  Value* inserted = nullptr) = 0;
   // Whether the text is exactly one statement (refused with a text if not).
   virtual bool single(const std::string& sql, std::string& err) = 0;
   virtual bool in_transaction() = 0;

@@ -77,8 +77,10 @@ void map_oid(ColumnInfo& c, Oid oid, int mod) {
     c.width = n + 1;
   };
   switch (oid) {
-    case 16: c.code = kSmallint; break;   // bool
-    case 20: case 23: case 26: c.code = kInteger; break;
+    case 16: c.code = kSmallint; break;  // bool
+    case 20:
+    case 23:
+    case 26: c.code = kInteger; break;
     case 21: c.code = kSmallint; break;
     case 700: c.code = kSmallfloat; break;
     case 701: c.code = kDouble; break;
@@ -90,8 +92,10 @@ void map_oid(ColumnInfo& c, Oid oid, int mod) {
     case 1042: text(kChar, mod >= 4 ? mod - 4 : 1); break;
     case 1043: text(kVarchar, mod >= 4 ? mod - 4 : 320); break;
     case 1082: c.code = kDate, c.width = 8; break;
-    case 1083: case 1266: text(kIsotime, 15); break;
-    case 1114: case 1184: text(kIsodatetime, 26); break;
+    case 1083:
+    case 1266: text(kIsotime, 15); break;
+    case 1114:
+    case 1184: text(kIsodatetime, 26); break;
     case 17: c.code = kByteblob, c.width = kBlobNameWidth; break;
     default: text(kVarchar, 320);
   }
@@ -172,16 +176,17 @@ class PgEngine : public Engine {
   std::string table_name(Oid t) {
     const std::string id = std::to_string(t);
     const char* v[1] = {id.c_str()};
-    ResultPtr r(PQexecParams(conn, "select relname from pg_class where oid = $1::oid", 1, nullptr, v, nullptr,
-                             nullptr, 0));
+    ResultPtr r(
+        PQexecParams(conn, "select relname from pg_class where oid = $1::oid", 1, nullptr, v, nullptr, nullptr, 0));
     return r.ok() && PQntuples(r.r) == 1 ? PQgetvalue(r.r, 0, 0) : std::string();
   }
 
   void attribute(Oid t, int col, ColumnInfo& c) {
     const std::string id = std::to_string(t), n = std::to_string(col);
     const char* v[2] = {id.c_str(), n.c_str()};
-    ResultPtr r(PQexecParams(conn, "select attname, attnotnull from pg_attribute where attrelid = $1::oid and attnum = $2::int2",
-                             2, nullptr, v, nullptr, nullptr, 0));
+    ResultPtr r(PQexecParams(
+        conn, "select attname, attnotnull from pg_attribute where attrelid = $1::oid and attnum = $2::int2", 2, nullptr,
+        v, nullptr, nullptr, 0));
     if (r.ok() && PQntuples(r.r) == 1) {
       c.origin = PQgetvalue(r.r, 0, 0);
       c.notnull = std::strcmp(PQgetvalue(r.r, 0, 1), "t") == 0;
@@ -266,8 +271,7 @@ class PgEngine : public Engine {
                              " and attnum > 0 and not attisdropped and (attname = $2 or attname = lower($2))",
                              2, nullptr, v, nullptr, nullptr, 0));
     if (!r.ok() || PQntuples(r.r) < 1) return false;
-    map_oid(out, static_cast<Oid>(std::strtoul(PQgetvalue(r.r, 0, 0), nullptr, 10)),
-            std::atoi(PQgetvalue(r.r, 0, 1)));
+    map_oid(out, static_cast<Oid>(std::strtoul(PQgetvalue(r.r, 0, 0), nullptr, 10)), std::atoi(PQgetvalue(r.r, 0, 1)));
     out.notnull = std::strcmp(PQgetvalue(r.r, 0, 2), "t") == 0;
     return true;
   }
@@ -282,9 +286,10 @@ class PgEngine : public Engine {
       else like += ch;
     }
     params = {Value{Value::Text, 0, 0, like}};
-    return query("select table_name::text from information_schema.tables where table_schema = current_schema()"
-                 " and table_name::text like $1 order by 1",
-                 1, err);
+    return query(
+        "select table_name::text from information_schema.tables where table_schema = current_schema()"
+        " and table_name::text like $1 order by 1",
+        1, err);
   }
 
   bool commit_drops_results() const override { return true; }
@@ -303,7 +308,8 @@ bool PgQuery::start(const std::vector<Value>& params, std::string& err) {
   const Params p(params);
   if (!select_) {
     return e_.guarded([&] {
-      ResultPtr r(PQexecPrepared(e_.conn, name_.c_str(), p.n(), p.values.data(), p.lengths.data(), p.formats.data(), 0));
+      ResultPtr r(
+          PQexecPrepared(e_.conn, name_.c_str(), p.n(), p.values.data(), p.lengths.data(), p.formats.data(), 0));
       if (!r.ok()) err = message(e_.conn, r.r);
       return r.ok();
     });
@@ -312,7 +318,8 @@ bool PgQuery::start(const std::vector<Value>& params, std::string& err) {
   if (PQtransactionStatus(e_.conn) == PQTRANS_IDLE && !e_.exec("BEGIN", err)) return false;
   const std::string sql = "DECLARE " + name_ + "c NO SCROLL CURSOR FOR " + e_.texts[name_];
   open_ = e_.guarded([&] {
-    ResultPtr r(PQexecParams(e_.conn, sql.c_str(), p.n(), nullptr, p.values.data(), p.lengths.data(), p.formats.data(), 0));
+    ResultPtr r(
+        PQexecParams(e_.conn, sql.c_str(), p.n(), nullptr, p.values.data(), p.lengths.data(), p.formats.data(), 0));
     if (!r.ok()) err = message(e_.conn, r.r);
     return r.ok();
   });
@@ -354,11 +361,16 @@ Value PgQuery::cell(int i) const {
       v.kind = Value::Int;
       v.i = t[0] == 't' ? 1 : 0;
       break;
-    case 20: case 21: case 23: case 26:
+    case 20:
+    case 21:
+    case 23:
+    case 26:
       v.kind = Value::Int;
       v.i = std::strtoll(t, nullptr, 10);
       break;
-    case 700: case 701: case 1700:
+    case 700:
+    case 701:
+    case 1700:
       v.kind = Value::Double;
       v.d = std::strtod(t, nullptr);
       break;
@@ -379,9 +391,7 @@ Value PgQuery::cell(int i) const {
       PQfreemem(b);
       break;
     }
-    default:
-      v.kind = Value::Text;
-      v.s = t;
+    default: v.kind = Value::Text; v.s = t;
   }
   return v;
 }

@@ -35,7 +35,7 @@ struct Column {
   int code = kVarchar;
   int width = kTextWidth;
   bool nullable = true;
-  int values = 0;      // area offsets of the value and indicator arrays
+  int values = 0;  // area offsets of the value and indicator arrays
   int indicators = 0;
   int elem() const {
     if (code >= 2 && code <= 6) return 8;
@@ -47,20 +47,20 @@ struct Column {
 
 struct Result {
   std::unique_ptr<Query> st;
-  int first = 0;  // result column 0 in the statement (1 when the row id leads)
+  int first = 0;         // result column 0 in the statement (1 when the row id leads)
   bool pending = false;  // a stepped row waits to be copied
   bool started = false;  // stepped since the last reset
   std::string table;     // set when the rows can be changed
   std::vector<Column> cols;
-  std::vector<Value> rowids;  // of the buffered rows
+  std::vector<Value> rowids;                    // of the buffered rows
   std::vector<std::vector<std::string>> blobs;  // per buffered row, per BLOB column
   int cap = 0;
   int desc = 0, block = 0;  // area offsets
   int nblobs = 0;
   std::vector<Column> params;  // the parameter descriptor (one row)
   int pdesc = 0;
-  bool insert_only = false;    // a prepared insert: its rows come from the insert buffer
-  std::vector<Value> fixed;    // parameters the server binds itself
+  bool insert_only = false;  // a prepared insert: its rows come from the insert buffer
+  std::vector<Value> fixed;  // parameters the server binds itself
 };
 
 std::string quote_id(const std::string& id) {
@@ -161,8 +161,7 @@ struct Results::Impl {
       const std::string again = sql.substr(0, k + 6) + " " + engine->row_id() + "," + sql.substr(k + 6);
       std::string ignored;
       std::unique_ptr<Query> s2 = engine->query(again, static_cast<int>(params.size()), ignored);
-      if (s2 && s2->columns() == n + 1 &&
-          (engine->dialect() == Dialect::Postgres || s2->column(0).table == table)) {
+      if (s2 && s2->columns() == n + 1 && (engine->dialect() == Dialect::Postgres || s2->column(0).table == table)) {
         st = std::move(s2);
         r.first = 1;
         r.table = table;
@@ -330,8 +329,7 @@ struct Results::Impl {
 
   // The locator of BLOB entry b: directory, base name, extension.
   bool locator(int a, const Result& r, int b, std::string& dir, std::string& name, std::string& ext) {
-    const std::string loc =
-        csa::get_text(seg, area_off(a) + r.block + 6 + kBlobEntrySize * b + 4, kLocatorSize + 1);
+    const std::string loc = csa::get_text(seg, area_off(a) + r.block + 6 + kBlobEntrySize * b + 4, kLocatorSize + 1);
     const std::size_t x = loc.find('\n'), y = x == std::string::npos ? x : loc.find('\n', x + 1),
                       z = y == std::string::npos ? y : loc.find('\n', y + 1);
     if (z == std::string::npos) return false;
@@ -404,7 +402,7 @@ struct Results::Impl {
         continue;
       }
       if (null) continue;
-      const double num = v.kind == Value::Int ? static_cast<double>(v.i)
+      const double num = v.kind == Value::Int      ? static_cast<double>(v.i)
                          : v.kind == Value::Double ? v.d
                                                    : std::strtod(v.s.c_str(), nullptr);
       if (c.code == kDate) {
@@ -415,8 +413,10 @@ struct Results::Impl {
       } else if (c.code >= 2 && c.code <= 6) {
         std::memcpy(e, &num, 8);
       } else if (c.code == kSmallint || c.code == kInteger || c.code == kTinyint) {
-        const std::int64_t i = v.kind == Value::Int ? v.i
-                               : v.kind == Value::Text ? (v.s == "t" ? 1 : v.s == "f" ? 0 : std::strtoll(v.s.c_str(), nullptr, 10))
+        const std::int64_t i = v.kind == Value::Int    ? v.i
+                               : v.kind == Value::Text ? (v.s == "t"   ? 1
+                                                          : v.s == "f" ? 0
+                                                                       : std::strtoll(v.s.c_str(), nullptr, 10))
                                                        : static_cast<std::int64_t>(num);
         if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
           return {-1, "Value too large for column " + c.name};
@@ -638,8 +638,7 @@ struct Results::Impl {
   }
 };
 
-Results::Results(unsigned char* seg, std::function<int(std::string&)> begin)
-    : impl_(std::make_unique<Impl>()) {
+Results::Results(unsigned char* seg, std::function<int(std::string&)> begin) : impl_(std::make_unique<Impl>()) {
   impl_->seg = seg;
   impl_->begin = std::move(begin);
 }

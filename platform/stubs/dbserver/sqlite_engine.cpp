@@ -108,7 +108,9 @@ class SqliteQuery : public Query {
 
  private:
   static int kind(int t) {
-    return t == SQLITE_INTEGER ? Value::Int : t == SQLITE_FLOAT ? Value::Double : t == SQLITE_BLOB ? Value::Blob
+    return t == SQLITE_INTEGER ? Value::Int
+           : t == SQLITE_FLOAT ? Value::Double
+           : t == SQLITE_BLOB  ? Value::Blob
            : t == SQLITE_NULL  ? Value::Null
                                : Value::Text;
   }
@@ -184,8 +186,8 @@ class SqliteEngine : public Engine {
   bool table_column(const std::string& table, const std::string& column, ColumnInfo& out) override {
     const char* decl = nullptr;
     int notnull = 0;
-    if (sqlite3_table_column_metadata(db_, nullptr, table.c_str(), column.c_str(), &decl, nullptr, &notnull,
-                                      nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_table_column_metadata(db_, nullptr, table.c_str(), column.c_str(), &decl, nullptr, &notnull, nullptr,
+                                      nullptr) != SQLITE_OK)
       return false;
     map_declared_type(out, decl, Value::Null);
     out.notnull = notnull != 0;

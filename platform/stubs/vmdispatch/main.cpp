@@ -55,8 +55,8 @@ struct Dispatcher {
   std::string secret;  // empty: no authentication file
   std::string program_host;
   unsigned next_ticket = 1;
-  std::deque<Command> queued;    // handed in, not yet taken by the program
-  std::deque<Command> served;    // taken, reply outstanding
+  std::deque<Command> queued;  // handed in, not yet taken by the program
+  std::deque<Command> served;  // taken, reply outstanding
   std::map<unsigned, std::string> replies;
 };
 
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
   if (argc != 2) usage();
   const int block_fd = descriptor(argv[1]);
   if (block_fd < 0) usage();
-  struct stat st{};
+  struct stat st {};
   if (::fstat(block_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(kBlockSize)) usage();
   void* map = ::mmap(nullptr, kBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, block_fd, 0);
   if (map == MAP_FAILED) usage();

@@ -32,7 +32,7 @@ bool read_secret(std::string_view prompt, std::string& secret) {
   int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
   const bool own = fd >= 0;
   if (!own) fd = STDIN_FILENO;
-  termios old {};
+  termios old{};
   const bool tty = ::tcgetattr(fd, &old) == 0;
   if (tty) {
     termios quiet = old;

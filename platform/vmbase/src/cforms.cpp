@@ -142,10 +142,9 @@ void FC2COD(CFStr text, int& code, FStr subclass) {
     const char* word;
     int code;
   };
-  static constexpr Name kNames[] = {{"POINT", 1},  {"LINE", 2},        {"ARC", 2},      {"POLY", 3},
-                                    {"POLYGON", 3}, {"NODE", 4},       {"TIC", 5},      {"ANNO", 6},
-                                    {"ANNOTATION", 6}, {"SECTION", 7}, {"ROUTE", 8},    {"LINK", 9},
-                                    {"REGION", 11}};
+  static constexpr Name kNames[] = {{"POINT", 1}, {"LINE", 2}, {"ARC", 2},    {"POLY", 3},       {"POLYGON", 3},
+                                    {"NODE", 4},  {"TIC", 5},  {"ANNO", 6},   {"ANNOTATION", 6}, {"SECTION", 7},
+                                    {"ROUTE", 8}, {"LINK", 9}, {"REGION", 11}};
   code = -1;
   for (const Name& n : kNames)
     if (word == n.word) code = n.code;

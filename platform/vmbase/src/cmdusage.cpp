@@ -13,11 +13,18 @@ namespace vm {
 namespace {
 bool spread(char c) {
   switch (c) {
-    case '[': case ']': case '<': case '>': case '{': case '}':
-    case '(': case ')': case '|': case '/': case '&':
-      return true;
-    default:
-      return false;
+    case '[':
+    case ']':
+    case '<':
+    case '>':
+    case '{':
+    case '}':
+    case '(':
+    case ')':
+    case '|':
+    case '/':
+    case '&': return true;
+    default: return false;
   }
 }
 }  // namespace

@@ -22,24 +22,46 @@ struct Component {
 
 // Files of the coverage itself.
 constexpr std::array kCoverageFiles{
-    Component{1, "arc.adf"},  Component{2, "lab.adf"},  Component{3, "pal.adf"},  Component{7, "cnt.adf"},
-    Component{8, "txt.adf"},  Component{9, "tol.adf"},  Component{10, "prj.adf"}, Component{18, "pat.adf"},
-    Component{19, "aat.adf"}, Component{20, "nat.adf"}, Component{22, "bnd.adf"}, Component{28, "prj.adf"}, Component{29, "pax.adf"}, Component{31, "log"},
-    Component{43, "add.adf"}, Component{46, "lbn.adf"}, Component{47, "abn.adf"}, Component{48, "pbn.adf"},
+    Component{1, "arc.adf"},
+    Component{2, "lab.adf"},
+    Component{3, "pal.adf"},
+    Component{7, "cnt.adf"},
+    Component{8, "txt.adf"},
+    Component{9, "tol.adf"},
+    Component{10, "prj.adf"},
+    Component{18, "pat.adf"},
+    Component{19, "aat.adf"},
+    Component{20, "nat.adf"},
+    Component{22, "bnd.adf"},
+    Component{28, "prj.adf"},
+    Component{29, "pax.adf"},
+    Component{31, "log"},
+    Component{43, "add.adf"},
+    Component{46, "lbn.adf"},
+    Component{47, "abn.adf"},
+    Component{48, "pbn.adf"},
     // Topology building: work files a polygon build leaves out of date, the
     // node marker of line builds, the polygon record file, the build mark,
     // and the polygon library's scratch tables (unsorted, sorted, sums).
-    Component{4, "polwork.adf"}, Component{5, "arcwork.adf"}, Component{6, "labwork.adf"},
-    Component{11, "arcnode.adf"}, Component{12, "prf.adf"}, Component{21, "build.adf"},
-    Component{58, "pitxrf.adf"}, Component{59, "pitlab.adf"}, Component{60, "pitarc.adf"},
-    Component{61, "pitacc.adf"}, Component{62, "pitxrf2.adf"}, Component{63, "pitlab2.adf"},
+    Component{4, "polwork.adf"},
+    Component{5, "arcwork.adf"},
+    Component{6, "labwork.adf"},
+    Component{11, "arcnode.adf"},
+    Component{12, "prf.adf"},
+    Component{21, "build.adf"},
+    Component{58, "pitxrf.adf"},
+    Component{59, "pitlab.adf"},
+    Component{60, "pitarc.adf"},
+    Component{61, "pitacc.adf"},
+    Component{62, "pitxrf2.adf"},
+    Component{63, "pitlab2.adf"},
     Component{64, "pitarc2.adf"},
 };
 
 // Files of a subclass: the subclass name with these extensions.
 constexpr std::array kSubclassFiles{
-    Component{49, ".tbn"}, Component{90, ".pal"}, Component{91, ".rxp"}, Component{92, ".txt"},
-    Component{93, ".rbn"}, Component{94, ".tat"}, Component{97, ".pat"}, Component{98, ".sec"},
+    Component{49, ".tbn"}, Component{90, ".pal"},     Component{91, ".rxp"}, Component{92, ".txt"},
+    Component{93, ".rbn"}, Component{94, ".tat"},     Component{97, ".pat"}, Component{98, ".sec"},
     Component{99, ".rat"}, Component{100090, ".pah"},
 };
 
@@ -47,9 +69,7 @@ std::string trim(std::string_view s) { return base::trim_start(base::trim_end(s,
 
 std::string lower(std::string s) { return base::lower(s); }
 
-bool plain(const std::string& s) {
-  return !s.empty() && s != "." && s != ".." && s.find('/') == std::string::npos;
-}
+bool plain(const std::string& s) { return !s.empty() && s != "." && s != ".." && s.find('/') == std::string::npos; }
 
 std::string copy_out(char* out, const std::string& s) {
   if (out) {
@@ -80,8 +100,8 @@ std::string component_file(std::string_view coverage, std::string_view subclass,
 }  // namespace base
 
 void FNAME(CFStr coverage, CFStr subclass, FStr full, const int& code, int& status) {
-  const bool subclass_code = std::any_of(kSubclassFiles.begin(), kSubclassFiles.end(),
-                                         [&](const Component& c) { return c.code == code; });
+  const bool subclass_code =
+      std::any_of(kSubclassFiles.begin(), kSubclassFiles.end(), [&](const Component& c) { return c.code == code; });
   const std::string r = subclass_code ? base::component_file(coverage.view(), subclass.view(), code) : std::string();
   if (r.empty() || static_cast<int>(r.size()) > std::min(full.n, kPathWidth)) {
     full.blank();

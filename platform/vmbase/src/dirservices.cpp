@@ -367,7 +367,6 @@ namespace vm {
 
 std::string part2full(std::string_view name) { return base::aname(name, 0); }
 
-
 int is83workspaceC(const char* name) { return IS83WORKSPACE(CFStr(std::string_view(name ? name : ""))) ? 1 : 0; }
 
 }  // namespace vm

@@ -24,8 +24,8 @@ struct Table {
   long capacity = 0;
   bool fixed = false;
   std::vector<std::int64_t> heads, tails, next;
-  std::string mem;       // the first records
-  long in_memory = 0;    // how many records `mem` may hold
+  std::string mem;         // the first records
+  long in_memory = 0;      // how many records `mem` may hold
   std::int64_t last = -1;  // the record found last (modes 1, 2 and 4)
 
   ~Table() {
@@ -51,7 +51,8 @@ struct Table {
 
   bool write(std::int64_t i, const void* in) {
     if (i < in_memory) {
-      if (static_cast<std::int64_t>(mem.size()) < (i + 1) * reclen) mem.resize(static_cast<std::size_t>((i + 1) * reclen));
+      if (static_cast<std::int64_t>(mem.size()) < (i + 1) * reclen)
+        mem.resize(static_cast<std::size_t>((i + 1) * reclen));
       std::memcpy(mem.data() + i * reclen, in, static_cast<std::size_t>(reclen));
       return true;
     }
@@ -102,8 +103,7 @@ void htlimit(int count, long size) {
 }
 
 int htopen(const std::string& file, int reclen, int keylen, int nrec, int mode) {
-  if (reclen <= 0 || keylen <= 0 || keylen > reclen || nrec < 0 || (mode != 1 && mode != 5) || file.empty())
-    return -1;
+  if (reclen <= 0 || keylen <= 0 || keylen > reclen || nrec < 0 || (mode != 1 && mode != 5) || file.empty()) return -1;
   int fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) {
     // Only an empty regular file of this user is taken over.

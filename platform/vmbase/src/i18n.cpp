@@ -45,9 +45,7 @@ namespace base {
 bool i18n_vok_on() { return st().vok; }
 bool i18n_zep_on() { return st().zep; }
 std::string i18n_domain() { return st().domain; }
-std::vector<std::pair<std::string, std::string>> i18n_bound() {
-  return {st().bound.rbegin(), st().bound.rend()};
-}
+std::vector<std::pair<std::string, std::string>> i18n_bound() { return {st().bound.rbegin(), st().bound.rend()}; }
 
 }  // namespace base
 }  // namespace vm

@@ -73,7 +73,7 @@ bool IndexedFile::open(const std::filesystem::path& path, int reclen, int mode) 
   const int flags = (mode == 2 ? O_RDWR : O_RDONLY) | O_CLOEXEC;
   fd_ = ::open(path.c_str(), flags);
   if (fd_ < 0) return false;
-  struct stat sb{};
+  struct stat sb {};
   if (::fstat(fd_, &sb) != 0 || !S_ISREG(sb.st_mode)) {
     close();
     return false;

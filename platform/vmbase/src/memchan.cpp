@@ -115,9 +115,7 @@ int MEM_ChannelRecords(const MemChannel* ch) {
   return static_cast<int>(ch->data.size() / static_cast<std::size_t>(ch->recordSize));
 }
 
-long long MEM_ChannelBytes(const MemChannel* ch) {
-  return ch == nullptr ? 0 : static_cast<long long>(ch->data.size());
-}
+long long MEM_ChannelBytes(const MemChannel* ch) { return ch == nullptr ? 0 : static_cast<long long>(ch->data.size()); }
 
 const std::string& MEM_ChannelPath(const MemChannel* ch) {
   static const std::string none;
@@ -236,9 +234,7 @@ void MEMXOPENCHANNEL(int& channel, std::string_view name, const int& /*kind*/, c
   if (status == 0) table().open[channel]->name = std::string(name);
 }
 
-void MEMPUT(const int& channel, const int& record, const void* buffer) {
-  MEM_Put(numbered(channel), record, buffer);
-}
+void MEMPUT(const int& channel, const int& record, const void* buffer) { MEM_Put(numbered(channel), record, buffer); }
 
 void MEMGET(const int& channel, const int& record, void* buffer, int& status) {
   status = MEM_Get(numbered(channel), record, buffer) == 0 ? 0 : 1;

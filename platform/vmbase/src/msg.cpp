@@ -149,7 +149,8 @@ std::string expand(std::string_view tmpl) {
           ++j;
         }
         const std::size_t w0 = j;
-        while (j < tmpl.size() && tmpl[j] >= '0' && tmpl[j] <= '9' && width < 10000) width = width * 10 + (tmpl[j++] - '0');
+        while (j < tmpl.size() && tmpl[j] >= '0' && tmpl[j] <= '9' && width < 10000)
+          width = width * 10 + (tmpl[j++] - '0');
         ok = j > w0;
         has_width = true;
         if (neg) width = -width;
@@ -159,10 +160,8 @@ std::string expand(std::string_view tmpl) {
         if (has_width) {
           const std::size_t w = static_cast<std::size_t>(std::abs(width));
           if (v.size() < w) {
-            if (width > 0)
-              v.insert(0, w - v.size(), ' ');
-            else
-              v.append(w - v.size(), ' ');
+            if (width > 0) v.insert(0, w - v.size(), ' ');
+            else v.append(w - v.size(), ' ');
           }
         }
         out += v;
@@ -303,12 +302,9 @@ void MESON() {
   base::st().collecting = false;
 }
 void MESOFF(const int& level) {
-  if (level == 2)
-    base::st().collecting = true;
-  else if (level >= 1)
-    base::st().all_on = false;
-  else
-    base::st().info_on = false;
+  if (level == 2) base::st().collecting = true;
+  else if (level >= 1) base::st().all_on = false;
+  else base::st().info_on = false;
 }
 
 void MESCLR() { base::st().collected.clear(); }

@@ -21,8 +21,7 @@ std::string projection_path(std::string_view name, int kind) {
   if (name.empty()) return {};
   std::string p(name);
   switch (kind) {
-    case 5:
-      break;
+    case 5: break;
     case 0:
     case 1:
     case 2:
@@ -32,11 +31,8 @@ std::string projection_path(std::string_view name, int kind) {
       while (p.size() > 1 && p.back() == '/') p.pop_back();
       p += "/prj.adf";
       break;
-    case 6:
-      p += ".prj";
-      break;
-    default:
-      return {};
+    case 6: p += ".prj"; break;
+    default: return {};
   }
   if (p.size() > static_cast<std::size_t>(kPathLen)) return {};
   return p;

@@ -117,8 +117,7 @@ std::vector<std::string> split_command(std::string_view line) {
   return out;
 }
 
-int run_program(const std::vector<std::string>& argv, int mode, const std::string& infile,
-                const std::string& outfile) {
+int run_program(const std::vector<std::string>& argv, int mode, const std::string& infile, const std::string& outfile) {
   return spawn(argv, mode, infile, outfile);
 }
 

@@ -10,7 +10,9 @@ namespace {
 std::array<int, 17> values{};
 }
 
-void VALMES(const int& code, int& value) { value = code >= 1 && code <= 16 ? values[static_cast<std::size_t>(code)] : 0; }
+void VALMES(const int& code, int& value) {
+  value = code >= 1 && code <= 16 ? values[static_cast<std::size_t>(code)] : 0;
+}
 
 void SETMES(const int& code, const int& value) {
   if (code >= 1 && code <= 16) values[static_cast<std::size_t>(code)] = value;

@@ -72,13 +72,11 @@ std::string number_text(double value) {
 }  // namespace base
 
 void CHRCAS(FStr text) {
-  for (int i = 0; i < text.n; ++i)
-    text.p[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text.p[i])));
+  for (int i = 0; i < text.n; ++i) text.p[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text.p[i])));
 }
 
 void CHRLOW(FStr text) {
-  for (int i = 0; i < text.n; ++i)
-    text.p[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text.p[i])));
+  for (int i = 0; i < text.n; ++i) text.p[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text.p[i])));
 }
 
 void CHRJST(FStr text, const int& mode) {

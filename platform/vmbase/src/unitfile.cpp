@@ -77,7 +77,8 @@ void MREAD(const int& unit, const int& pos, const int& count, void* buffer, int&
   std::size_t got = 0;
   auto* out = static_cast<char*>(buffer);
   while (got < want) {
-    const ssize_t r = ::pread(f->fd, out + got, want - got, static_cast<off_t>((first - 1) * 2 + static_cast<std::int64_t>(got)));
+    const ssize_t r =
+        ::pread(f->fd, out + got, want - got, static_cast<off_t>((first - 1) * 2 + static_cast<std::int64_t>(got)));
     if (r < 0) {
       if (errno == EINTR) continue;
       status = -3;
@@ -108,7 +109,8 @@ void MWRITE(const int& unit, const int& pos, const int& count, const void* buffe
   std::size_t put = 0;
   const auto* in = static_cast<const char*>(buffer);
   while (put < want) {
-    const ssize_t w = ::pwrite(f->fd, in + put, want - put, static_cast<off_t>((first - 1) * 2 + static_cast<std::int64_t>(put)));
+    const ssize_t w =
+        ::pwrite(f->fd, in + put, want - put, static_cast<off_t>((first - 1) * 2 + static_cast<std::int64_t>(put)));
     if (w < 0) {
       if (errno == EINTR) continue;
       status = -3;
@@ -151,8 +153,7 @@ void CHRUSR(FStr name) {
   std::string login;
   if (::getpwuid_r(::geteuid(), &pw, buf, sizeof buf, &res) == 0 && res != nullptr && res->pw_name != nullptr)
     login = res->pw_name;
-  else
-    login = std::to_string(::geteuid());
+  else login = std::to_string(::geteuid());
   name.assign(login);
 }
 

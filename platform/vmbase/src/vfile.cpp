@@ -91,11 +91,12 @@ bool RecordFile::open(const std::filesystem::path& path, int access) {
     fd_ = -1;
     return false;
   };
-  struct stat sb{};
+  struct stat sb {};
   if (::fstat(fd_, &sb) != 0 || !S_ISREG(sb.st_mode)) return fail("not a file");
   const std::int64_t size = sb.st_size;
   unsigned char h[kHeaderSize];
-  if (size < kHeaderSize || !pread_all(fd_, reinterpret_cast<char*>(h), kHeaderSize, 0)) return fail("truncated header");
+  if (size < kHeaderSize || !pread_all(fd_, reinterpret_cast<char*>(h), kHeaderSize, 0))
+    return fail("truncated header");
   if (std::memcmp(h, kMagic, 4) != 0) return fail("not a record file");
   if (get_be32(h + 4) != kVersion) return fail("unknown version");
   if (get_be32(h + 28) != 1) return fail("bad word order");
@@ -264,7 +265,8 @@ int RecordFile::read(std::int64_t recno, std::vector<char>& out) const {
     std::memcpy(out.data(), buffer_.data() + (e.offset - pending_at), n);
     return 0;
   }
-  if (e.offset < cache_at_ || e.offset + static_cast<std::int64_t>(n) > cache_at_ + static_cast<std::int64_t>(cache_.size())) {
+  if (e.offset < cache_at_ ||
+      e.offset + static_cast<std::int64_t>(n) > cache_at_ + static_cast<std::int64_t>(cache_.size())) {
     // Payloads larger than a block are read on their own.
     if (n >= kReadBlock) {
       if (!pread_all(fd_, out.data(), n, e.offset)) return -3;
@@ -361,8 +363,7 @@ VChannel* vch(int ch) {
 }  // namespace
 }  // namespace base
 
-void VCREAT(CFStr name, const int& type, const int& i1, const int& i2, const int& i3, const int& i4, int& ch,
-            int& st) {
+void VCREAT(CFStr name, const int& type, const int& i1, const int& i2, const int& i3, const int& i4, int& ch, int& st) {
   auto c = std::make_unique<base::VChannel>();
   ch = 0;
   st = -1;
@@ -391,7 +392,8 @@ void VWRITE(const int& ch, const void* words, const int& n, int& recno) {
 
 void VWRITR(const int& ch, const int& recno, const void* words, const int& n, int& st) {
   base::VChannel* c = base::vch(ch);
-  st = (c && n >= 0 && c->file.write(recno, {static_cast<const char*>(words), static_cast<std::size_t>(n) * 4})) ? 0 : -1;
+  st = (c && n >= 0 && c->file.write(recno, {static_cast<const char*>(words), static_cast<std::size_t>(n) * 4})) ? 0
+                                                                                                                 : -1;
 }
 
 void VREADR(const int& ch, const int& recno, void* buf, const int& max, int& len, int& st) {

@@ -73,12 +73,8 @@ TEST(Paths, NamesByCodeAndTheirWidth) {
     std::string full;
   };
   const Case cases[] = {
-      {"a/../b/./c", 0, here + "/b/c"},
-      {"  x.txt  ", -17, here + "/x.txt"},
-      {"/abs/Name", -5, "/abs/name"},
-      {"", -8, "/opt/vokhome/mero"},
-      {"mero", -26, "/opt/vokhome/bin/mero"},
-      {"", -2, "/opt/vokhome/lib/usage"},
+      {"a/../b/./c", 0, here + "/b/c"}, {"  x.txt  ", -17, here + "/x.txt"},    {"/abs/Name", -5, "/abs/name"},
+      {"", -8, "/opt/vokhome/mero"},    {"mero", -26, "/opt/vokhome/bin/mero"}, {"", -2, "/opt/vokhome/lib/usage"},
       {"", -99, "/opt/vokhome/lib"},
   };
   for (const auto& c : cases) {
@@ -124,10 +120,14 @@ TEST(Paths, EnvironmentReferencesInNames) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"$VOKTEST_DIR/a.dfad", "/data/ws/a.dfad"},    {"${VOKTEST_DIR}x", "/data/wsx"},
-      {"$VOKTEST_UNSET/a", "$VOKTEST_UNSET/a"},      {"${VOKTEST_DIR", "${VOKTEST_DIR"},
-      {"a$", "a$"},                                  {"$1x", "$1x"},
-      {"plain name", "plain name"},                  {"$VOKTEST_DIR$VOKTEST_DIR", "/data/ws/data/ws"},
+      {"$VOKTEST_DIR/a.dfad", "/data/ws/a.dfad"},
+      {"${VOKTEST_DIR}x", "/data/wsx"},
+      {"$VOKTEST_UNSET/a", "$VOKTEST_UNSET/a"},
+      {"${VOKTEST_DIR", "${VOKTEST_DIR"},
+      {"a$", "a$"},
+      {"$1x", "$1x"},
+      {"plain name", "plain name"},
+      {"$VOKTEST_DIR$VOKTEST_DIR", "/data/ws/data/ws"},
   };
   for (const auto& c : cases) EXPECT_EQ(vm::sub_env(c.in), c.out) << c.in;
   ::unsetenv("VOKTEST_DIR");

@@ -84,11 +84,11 @@ TEST(BufferedIndexedFile, ReadsAndLeavesWhatAnUnbufferedHandleDoes) {
   const std::vector<Script> scripts = {
       {"appends then reads in order", {{'w', 1}, {'w', 2}, {'w', 3}, {'r', 1}, {'r', 2}, {'r', 3}, {'r', 4}}},
       {"a rewrite of a gathered record", {{'w', 1}, {'w', 2}, {'w', 1}, {'r', 1}, {'r', 2}}},
-      {"a rewrite inside the block read ahead",
-       {{'w', 1}, {'w', 2}, {'w', 3}, {'r', 1}, {'w', 2}, {'r', 2}, {'r', 3}}},
+      {"a rewrite inside the block read ahead", {{'w', 1}, {'w', 2}, {'w', 3}, {'r', 1}, {'w', 2}, {'r', 2}, {'r', 3}}},
       {"a write past the end leaves a gap of zeros", {{'w', 1}, {'w', 5}, {'r', 3}, {'r', 5}, {'r', 6}}},
       {"a gap read while its later records are gathered", {{'w', 2}, {'r', 1}, {'w', 3}, {'r', 1}, {'r', 3}}},
-      {"writes straight through the descriptor", {{'w', 1}, {'w', 2}, {'r', 1}, {'d', 2}, {'r', 2}, {'d', 4}, {'r', 4}}},
+      {"writes straight through the descriptor",
+       {{'w', 1}, {'w', 2}, {'r', 1}, {'d', 2}, {'r', 2}, {'d', 4}, {'r', 4}}},
       {"a broken run of records", {{'w', 3}, {'w', 4}, {'w', 1}, {'w', 2}, {'r', 4}, {'r', 1}}},
   };
   for (const Script& s : scripts) run_side_by_side(s);

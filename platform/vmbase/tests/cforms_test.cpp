@@ -88,10 +88,20 @@ TEST(CForms, ItemNames) {
     const char* name;
     int ok;
   };
-  const Case cases[] = {{"AREA", 1},         {"ROADS#", 1},        {"ROADS-ID", 1},   {"A_1", 1},
-                        {"elev", 1},         {"ABCDEFGHIJKLMNOP", 1}, {"ABCDEFGHIJKLMNOPQ", 0},
-                        {"1ST", 0},          {"_X", 0},            {"", 0},           {"A B", 0},
-                        {"A.B", 0},          {"A/B", 0},           {"A%1%", 0}};
+  const Case cases[] = {{"AREA", 1},
+                        {"ROADS#", 1},
+                        {"ROADS-ID", 1},
+                        {"A_1", 1},
+                        {"elev", 1},
+                        {"ABCDEFGHIJKLMNOP", 1},
+                        {"ABCDEFGHIJKLMNOPQ", 0},
+                        {"1ST", 0},
+                        {"_X", 0},
+                        {"", 0},
+                        {"A B", 0},
+                        {"A.B", 0},
+                        {"A/B", 0},
+                        {"A%1%", 0}};
   for (const Case& c : cases) EXPECT_EQ(vm::qnamokC(c.name, 6), c.ok) << c.name;
   vm::base::testing::MessageCapture cap;
   EXPECT_EQ(vm::qnamokC("AREA", 2), 0);
@@ -104,12 +114,23 @@ TEST(CForms, FeatureClassCodesAndSubclasses) {
     int code;
     const char* sub;
   };
-  const Case cases[] = {{"point", 1, ""},          {"LINE", 2, ""},          {"arc", 2, ""},
-                        {"Poly", 3, ""},           {"POLYGON", 3, ""},       {"node", 4, ""},
-                        {"TIC", 5, ""},            {"anno", 6, ""},          {"ANNOTATION.streets", 6, "streets"},
-                        {"section.bus", 7, "bus"}, {"ROUTE.Bus", 8, "Bus"},  {"link", 9, ""},
-                        {"region.lakes", 11, "lakes"}, {"complex", -1, ""},  {"label", -1, ""},
-                        {"", -1, ""},              {"route.", 8, ""}};
+  const Case cases[] = {{"point", 1, ""},
+                        {"LINE", 2, ""},
+                        {"arc", 2, ""},
+                        {"Poly", 3, ""},
+                        {"POLYGON", 3, ""},
+                        {"node", 4, ""},
+                        {"TIC", 5, ""},
+                        {"anno", 6, ""},
+                        {"ANNOTATION.streets", 6, "streets"},
+                        {"section.bus", 7, "bus"},
+                        {"ROUTE.Bus", 8, "Bus"},
+                        {"link", 9, ""},
+                        {"region.lakes", 11, "lakes"},
+                        {"complex", -1, ""},
+                        {"label", -1, ""},
+                        {"", -1, ""},
+                        {"route.", 8, ""}};
   for (const Case& c : cases) {
     int code = 0;
     char sub[129] = "junk";

@@ -15,11 +15,10 @@ TEST(CliAids, DecstrReadsWholeNumbersOnly) {
     double value;
   };
   const Case cases[] = {
-      {"5", 0, 5},       {"-5", 0, -5},      {"+2.5", 0, 2.5}, {"5.", 0, 5},       {".5", 0, 0.5},
-      {"1.5E3", 0, 1500}, {"2d-1", 0, 0.2},  {"3000000000 ", 0, 3e9},
-      {"-", 1, 0},       {".", 1, 0},        {"...", 1, 0},    {"1A", 1, 0},       {"1e", 1, 0},
-      {"1e+", 1, 0},     {"1e999", 1, 0},    {"inf", 1, 0},    {"nan", 1, 0},      {"0x10", 1, 0},
-      {"", 1, 0},        {"1 2", 1, 0},
+      {"5", 0, 5},      {"-5", 0, -5},           {"+2.5", 0, 2.5}, {"5.", 0, 5},  {".5", 0, 0.5}, {"1.5E3", 0, 1500},
+      {"2d-1", 0, 0.2}, {"3000000000 ", 0, 3e9}, {"-", 1, 0},      {".", 1, 0},   {"...", 1, 0},  {"1A", 1, 0},
+      {"1e", 1, 0},     {"1e+", 1, 0},           {"1e999", 1, 0},  {"inf", 1, 0}, {"nan", 1, 0},  {"0x10", 1, 0},
+      {"", 1, 0},       {"1 2", 1, 0},
   };
   for (const Case& c : cases) {
     double v = -1;
@@ -37,7 +36,10 @@ TEST(CliAids, DecstrReadsWholeNumbersOnly) {
 TEST(CliAids, AquoteTracksOpenAndClosedStrings) {
   // Results for each character of 'ab''c'd "x'y"
   const std::string line = "'ab''c'd \"x'y\"";
-  const std::string want = "21122120" "0" "21112";
+  const std::string want =
+      "21122120"
+      "0"
+      "21112";
   vm::AQUOTE(0);
   std::string got;
   for (char ch : line) got += static_cast<char>('0' + vm::AQUOTE(1, ch));
@@ -56,9 +58,15 @@ TEST(CliAids, WordPatterns) {
     int result;
   };
   const Case cases[] = {
-      {"FEATURECLASS", "feat*", 0}, {"FEATURECLASS", "*CLASS", 0}, {"FEATURECLASS", "*T?R*", 0},
-      {"FEATURECLASS", "FEAT", 1},  {"SET", "S?T", 0},            {"SET", "S?", 1},
-      {"SET  ", "SET", 0},           {"AXBXC", "*X*X*", 0},         {"AB", "*X*", 1},
+      {"FEATURECLASS", "feat*", 0},
+      {"FEATURECLASS", "*CLASS", 0},
+      {"FEATURECLASS", "*T?R*", 0},
+      {"FEATURECLASS", "FEAT", 1},
+      {"SET", "S?T", 0},
+      {"SET", "S?", 1},
+      {"SET  ", "SET", 0},
+      {"AXBXC", "*X*X*", 0},
+      {"AB", "*X*", 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(vm::CHRMWD(std::string_view(c.name), std::string_view(c.pattern)), c.result)
@@ -73,9 +81,9 @@ TEST(CliAids, AnglesAndDegreeTexts) {
     double degrees;
   };
   const Case cases[] = {
-      {"45:30", 0, 0, 45.5},  {"-10:30:36", 0, 0, -10.51}, {"45d", 1, 0, 45},
-      {"100G", 1, 0, 90},     {"45:60", 1, 1, 0},          {"45", 1, 1, 0},
-      {"d", 1, 1, 0},         {"1:2:3:4", 1, 1, 0},        {"a:b", 1, 1, 0},
+      {"45:30", 0, 0, 45.5}, {"-10:30:36", 0, 0, -10.51}, {"45d", 1, 0, 45},
+      {"100G", 1, 0, 90},    {"45:60", 1, 1, 0},          {"45", 1, 1, 0},
+      {"d", 1, 1, 0},        {"1:2:3:4", 1, 1, 0},        {"a:b", 1, 1, 0},
   };
   for (const Case& c : cases) {
     double v = 0;

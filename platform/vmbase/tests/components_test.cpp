@@ -26,12 +26,11 @@ TEST(Components, CoverageAndSubclassFiles) {
     int code;
     const char* sub;
     const char* file;  // "" none
-  } cases[] = {{46, "", "lbn.adf"},     {47, "", "abn.adf"},           {48, "", "pbn.adf"},
-               {43, "", "add.adf"},     {22, "", "bnd.adf"},           {28, "", "prj.adf"},
-               {20, "", "nat.adf"},     {29, "", "pax.adf"},     {31, "", "log"},
-               {23, "", "tic.adf"},     {49, "Roads", "roads.tbn"},    {93, "LAKES", "lakes.rbn"},
-               {100090, "x", "x.pah"},  {49, "", ""},                  {49, "../up", ""},
-               {93, "..", ""},          {12345, "a", ""}};
+  } cases[] = {{46, "", "lbn.adf"},    {47, "", "abn.adf"}, {48, "", "pbn.adf"},        {43, "", "add.adf"},
+               {22, "", "bnd.adf"},    {28, "", "prj.adf"}, {20, "", "nat.adf"},        {29, "", "pax.adf"},
+               {31, "", "log"},        {23, "", "tic.adf"}, {49, "Roads", "roads.tbn"}, {93, "LAKES", "lakes.rbn"},
+               {100090, "x", "x.pah"}, {49, "", ""},        {49, "../up", ""},          {93, "..", ""},
+               {12345, "a", ""}};
   const std::string cov = "/data/ws/roads";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

@@ -111,12 +111,16 @@ TEST(HashTables, KeySetsAndTheFilesTablesAreOpenedOn) {
 
   // A file that is not empty, or a link, is not taken over.
   const std::string full = dir / "full";
-  { std::FILE* f = std::fopen(full.c_str(), "w"); std::fputs("data", f); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen(full.c_str(), "w");
+    std::fputs("data", f);
+    std::fclose(f);
+  }
   EXPECT_EQ(vm::htopen(full, 8, 8, 1, 1), -1);
   ASSERT_EQ(::symlink(full.c_str(), (dir / "link").c_str()), 0);
   EXPECT_EQ(vm::htopen(dir / "link", 8, 8, 1, 1), -1);
-  EXPECT_EQ(vm::htopen(dir / "bad", 8, 9, 1, 1), -1);   // key longer than the record
-  EXPECT_EQ(vm::htopen(dir / "bad", 8, 8, 1, 3), -1);   // no such mode
+  EXPECT_EQ(vm::htopen(dir / "bad", 8, 9, 1, 1), -1);  // key longer than the record
+  EXPECT_EQ(vm::htopen(dir / "bad", 8, 8, 1, 3), -1);  // no such mode
 
   // A scratch name is an empty file of this user's alone, which a table takes.
   char name[512];

@@ -15,13 +15,9 @@ struct TemplateCase {
 
 TEST(Messages, TemplatesExpandValuesInFieldsWithoutCutting) {
   const TemplateCase cases[] = {
-      {"plain", "plain"},
-      {"%1% and %2%", "abc and 42"},
-      {"[%1,6%]", "[   abc]"},
-      {"[%1,-6%]|", "[abc   ]|"},
-      {"[%2,1%]", "[42]"},          // never cut
-      {"one/&two", "one\ntwo"},
-      {"100% sure %3%", "100% sure "},  // stray % kept, missing value empty
+      {"plain", "plain"},       {"%1% and %2%", "abc and 42"},   {"[%1,6%]", "[   abc]"}, {"[%1,-6%]|", "[abc   ]|"},
+      {"[%2,1%]", "[42]"},                                        // never cut
+      {"one/&two", "one\ntwo"}, {"100% sure %3%", "100% sure "},  // stray % kept, missing value empty
       {"%1,%", "%1,%"},
   };
   for (const auto& c : cases) {
@@ -108,10 +104,8 @@ TEST(Messages, ErrorAndFatalEndThroughTheExitSlot) {
     vm::BASE_Call().set(vm::kExitSlot, &record_exit);
     g_exit_code = 0;
     try {
-      if (fatal)
-        vm::FATAL("boom");
-      else
-        vm::ERROR("boom");
+      if (fatal) vm::FATAL("boom");
+      else vm::ERROR("boom");
       FAIL() << "returned";
     } catch (const vm::base::ProcessExit& e) {
       EXPECT_EQ(e.code, code);  // the handler returned: vmbase ends with the code

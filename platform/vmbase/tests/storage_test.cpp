@@ -213,9 +213,8 @@ TEST(AtomicCommit, EmptyFilesAndLaterEntryFlushesKeepOneWholeVersion) {
   const struct {
     const char* data;
     vm::base::EntrySync entry;
-  } cases[] = {{"", vm::base::EntrySync::now},
-               {"", vm::base::EntrySync::later},
-               {"new content", vm::base::EntrySync::later}};
+  } cases[] = {
+      {"", vm::base::EntrySync::now}, {"", vm::base::EntrySync::later}, {"new content", vm::base::EntrySync::later}};
   for (const auto& c : cases)
     for (int phase = 1; phase <= 3; ++phase) {
       SCOPED_TRACE(std::string("data \"") + c.data + "\" phase " + std::to_string(phase));

@@ -17,8 +17,8 @@ TEST(Fndlst, ExactEntryFirstThenUniqueBeginning) {
     int pos;
   };
   const Case cases[] = {
-      {"&R", 1}, {"&r", 1}, {"&RU", 2}, {"&RUN", 2}, {"&RE", 3}, {"&S", 4}, {"&SE", 5},
-      {"&", -1}, {"AB", 6}, {"ABCD", 0}, {"X", 0}, {"", 0}, {"  ", 0}, {"&RUN  ", 2},
+      {"&R", 1}, {"&r", 1}, {"&RU", 2},  {"&RUN", 2}, {"&RE", 3}, {"&S", 4}, {"&SE", 5},
+      {"&", -1}, {"AB", 6}, {"ABCD", 0}, {"X", 0},    {"", 0},    {"  ", 0}, {"&RUN  ", 2},
   };
   for (const Case& c : cases) EXPECT_EQ(FNDLST(std::string_view(c.word), list, 8, 6), c.pos) << c.word;
   // The count limits the search; a short list is not read past its end.
@@ -36,8 +36,8 @@ TEST(Locqot, QuotedStrings) {
     int status;
   };
   const Case cases[] = {
-      {"a 'b c' d", 1, 3, 7, 0},  {"'it''s' x", 1, 1, 7, 0}, {"''", 1, 1, 2, 0},  {"x 'open", 1, 3, 7, -1},
-      {"no quote", 1, 0, 0, 1},   {"'a' 'b'", 2, 3, 5, 0},  {"'a' 'b'", 4, 5, 7, 0}, {"'''", 1, 1, 3, -1},
+      {"a 'b c' d", 1, 3, 7, 0}, {"'it''s' x", 1, 1, 7, 0}, {"''", 1, 1, 2, 0},      {"x 'open", 1, 3, 7, -1},
+      {"no quote", 1, 0, 0, 1},  {"'a' 'b'", 2, 3, 5, 0},   {"'a' 'b'", 4, 5, 7, 0}, {"'''", 1, 1, 3, -1},
   };
   for (const Case& c : cases) {
     int first = -1, last = -1, status = -9;
@@ -85,8 +85,18 @@ TEST(Wildcards, PatternsAndMatching) {
     int result;
   };
   const Case cases[] = {
-      {"ABC", "ABC", 0}, {"ABC", "abc", 0}, {"ABC", "A*", 0}, {"ABC", "*C", 0}, {"ABC", "A?C", 0}, {"ABC", "*", 0},
-      {"ABC", "A?", 1},  {"ABC", "B*", 1},  {"", "*", 0},     {"", "?", 1},     {"AXBXC", "A*B*C", 0}, {"AB", "A*B*C", 1},
+      {"ABC", "ABC", 0},
+      {"ABC", "abc", 0},
+      {"ABC", "A*", 0},
+      {"ABC", "*C", 0},
+      {"ABC", "A?C", 0},
+      {"ABC", "*", 0},
+      {"ABC", "A?", 1},
+      {"ABC", "B*", 1},
+      {"", "*", 0},
+      {"", "?", 1},
+      {"AXBXC", "A*B*C", 0},
+      {"AB", "A*B*C", 1},
       {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*c", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(chrmwdC(c.name, c.pattern), c.result) << c.name << " " << c.pattern;

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Fixture f;
   if (size < 1) return 0;
   const int which = data[0] % 7;
-  const char* names[] = {"c/arc.adf", "c/lab.adf", "c/pal.adf", "c/txt.adf", "c/cnt.adf", "mero/vok0000.nit", "mero/vok.dir"};
+  const char* names[] = {"c/arc.adf", "c/lab.adf",        "c/pal.adf",   "c/txt.adf",
+                         "c/cnt.adf", "mero/vok0000.nit", "mero/vok.dir"};
   {
     std::ofstream out(f.dir / names[which], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
@@ -55,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       auto r = std::make_unique<ArcRecord>();
       ARCOPN(u, CFStr(f.cov), 1, 1, st);
       if (st == 0) {
-        for (ARCRD(u, n, *r, st); st == 0; ARCRD(u, n, *r, st)) {}
+        for (ARCRD(u, n, *r, st); st == 0; ARCRD(u, n, *r, st)) {
+        }
         ARCCLS(u);
       }
       break;
@@ -64,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       LabRecord r{};
       LABOPN(u, CFStr(f.cov), 1, 1, st);
       if (st == 0) {
-        for (LABRD(u, n, r, st); st == 0; LABRD(u, n, r, st)) {}
+        for (LABRD(u, n, r, st); st == 0; LABRD(u, n, r, st)) {
+        }
         LABCLS(u);
       }
       break;
@@ -82,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       auto r = std::make_unique<AnnoRecord>();
       ANNOPN(u, CFStr(f.cov), CFStr(""), 1, 1, st);
       if (st == 0) {
-        for (ANNRD(u, n, *r, st); st == 0; ANNRD(u, n, *r, st)) {}
+        for (ANNRD(u, n, *r, st); st == 0; ANNRD(u, n, *r, st)) {
+        }
         ANNCLS(u);
       }
       break;
@@ -91,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CntRecord r{};
       CNTOPN(u, CFStr(f.cov), 1, 1, st);
       if (st == 0) {
-        for (CNTRD(u, n, r, st); st == 0; CNTRD(u, n, r, st)) {}
+        for (CNTRD(u, n, r, st); st == 0; CNTRD(u, n, r, st)) {
+        }
         CNTCLS(u);
       }
       break;

@@ -6,8 +6,7 @@
 
 namespace vm {
 
-void ARCDEN(const double* xy, const int& n, const double& dist, const int& limit, double* out, int& nout,
-            int& status) {
+void ARCDEN(const double* xy, const int& n, const double& dist, const int& limit, double* out, int& nout, int& status) {
   status = 0;
   nout = 0;
   if (n <= 0) return;

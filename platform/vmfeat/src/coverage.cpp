@@ -61,7 +61,8 @@ std::string attribute_table_name(const fs::path& cov, int kind, std::string_view
   const std::string s = upper(sub);
   std::string n;
   switch (kind) {
-    case 1: case 3: n = stem + ".PAT"; break;
+    case 1:
+    case 3: n = stem + ".PAT"; break;
     case 2: n = stem + ".AAT"; break;
     case 4: n = stem + ".NAT"; break;
     case 5: n = stem + ".TIC"; break;
@@ -81,7 +82,8 @@ std::string attribute_table_name(const fs::path& cov, int kind, std::string_view
 fs::path attribute_data_file(const fs::path& cov, int kind, std::string_view sub) {
   const std::string s = lower(sub);
   switch (kind) {
-    case 1: case 3: return cov / "pat.adf";
+    case 1:
+    case 3: return cov / "pat.adf";
     case 2: return cov / "aat.adf";
     case 4: return cov / "nat.adf";
     case 5: return cov / (coverage_precision(cov) == 2 ? "dbltic.adf" : "tic.adf");
@@ -118,18 +120,30 @@ std::vector<ItemDef> standard_items(const fs::path& cov, int kind, std::string_v
   const ItemDef area = item("AREA", kFloat, fw, 3 * fw, 3);
   const ItemDef perim = item("PERIMETER", kFloat, fw, 3 * fw, 3);
   switch (kind) {
-    case 1: case 3: case 11: return {area, perim, num, id};
+    case 1:
+    case 3:
+    case 11: return {area, perim, num, id};
     case 2:
-      return {item("FNODE#", kBin, 4, 12, -1), item("TNODE#", kBin, 4, 12, -1), item("LPOLY#", kBin, 4, 12, -1),
-              item("RPOLY#", kBin, 4, 12, -1), item("LENGTH", kFloat, fw, prec == 2 ? 18 : 12, prec == 2 ? 5 : 3),
-              num, id};
+      return {item("FNODE#", kBin, 4, 12, -1),
+              item("TNODE#", kBin, 4, 12, -1),
+              item("LPOLY#", kBin, 4, 12, -1),
+              item("RPOLY#", kBin, 4, 12, -1),
+              item("LENGTH", kFloat, fw, prec == 2 ? 18 : 12, prec == 2 ? 5 : 3),
+              num,
+              id};
     case 4: return {item("ARC#", kBin, 4, 12, -1), num, id};
     case 5:
       return {item("IDTIC", kBin, 4, 12, -1), item("XTIC", kFloat, fw, 3 * fw, 3), item("YTIC", kFloat, fw, 3 * fw, 3)};
-    case 6: case 8: return {num, id};
+    case 6:
+    case 8: return {num, id};
     case 7:
-      return {item("ROUTELINK#", kBin, 4, 12, -1), item("ARCLINK#", kBin, 4, 12, -1), item("F-MEAS", kFloat, 8, 24, 3),
-              item("T-MEAS", kFloat, 8, 24, 3), item("F-POS", kFloat, 4, 12, 3), item("T-POS", kFloat, 4, 12, 3), num,
+      return {item("ROUTELINK#", kBin, 4, 12, -1),
+              item("ARCLINK#", kBin, 4, 12, -1),
+              item("F-MEAS", kFloat, 8, 24, 3),
+              item("T-MEAS", kFloat, 8, 24, 3),
+              item("F-POS", kFloat, 4, 12, 3),
+              item("T-POS", kFloat, 4, 12, 3),
+              num,
               id};
     case 12:
       return {item("XMIN", kFloat, fw, 3 * fw, 3), item("YMIN", kFloat, fw, 3 * fw, 3),
@@ -321,7 +335,8 @@ int CFCEXI(CFStr cov_in, const int& cls, CFStr sub_in) {
       if (!sub.empty() && !plain_name(sub)) return 0;
       f = feature_file(cov, kAnnoClass, sub);
       break;
-    case kSectionClass: case kRouteClass:
+    case kSectionClass:
+    case kRouteClass:
       if (!plain_name(sub)) return 0;
       f = attribute_data_file(cov, cls, sub);
       break;
@@ -343,12 +358,50 @@ int cfcnrecC(const char* cov_c, int cls, const char* sub_c) {
   const std::string cov = cs(cov_c), sub = cs(sub_c);
   int u = 0, st = 0, n = 0;
   switch (cls) {
-    case kPointClass: LABOPN(u, CFStr(cov), 1, 1, st); if (st == 0) { LABREC(u, n); LABCLS(u); } break;
-    case kArcClass: case kNodeClass: ARCOPN(u, CFStr(cov), 1, 1, st); if (st == 0) { ARCREC(u, n); ARCCLS(u); } break;
-    case kPolyClass: PALOPN(u, CFStr(cov), 1, 1, st); if (st == 0) { PALREC(u, n); PALCLS(u); } break;
-    case kAnnoClass: ANNOPN(u, CFStr(cov), CFStr(sub), 1, 1, st); if (st == 0) { ANNREC(u, n); ANNCLS(u); } break;
-    case kRegionClass: RXPOPN(u, CFStr(cov), CFStr(sub), 1, 1, st); if (st == 0) { n = rxprecC(u); RXPCLS(u); } break;
-    case kTicClass: { const int c = ticopnC(cov_c, 1, 1); if (c > 0) { n = TICREC(c); TICCLS(c); } break; }
+    case kPointClass:
+      LABOPN(u, CFStr(cov), 1, 1, st);
+      if (st == 0) {
+        LABREC(u, n);
+        LABCLS(u);
+      }
+      break;
+    case kArcClass:
+    case kNodeClass:
+      ARCOPN(u, CFStr(cov), 1, 1, st);
+      if (st == 0) {
+        ARCREC(u, n);
+        ARCCLS(u);
+      }
+      break;
+    case kPolyClass:
+      PALOPN(u, CFStr(cov), 1, 1, st);
+      if (st == 0) {
+        PALREC(u, n);
+        PALCLS(u);
+      }
+      break;
+    case kAnnoClass:
+      ANNOPN(u, CFStr(cov), CFStr(sub), 1, 1, st);
+      if (st == 0) {
+        ANNREC(u, n);
+        ANNCLS(u);
+      }
+      break;
+    case kRegionClass:
+      RXPOPN(u, CFStr(cov), CFStr(sub), 1, 1, st);
+      if (st == 0) {
+        n = rxprecC(u);
+        RXPCLS(u);
+      }
+      break;
+    case kTicClass: {
+      const int c = ticopnC(cov_c, 1, 1);
+      if (c > 0) {
+        n = TICREC(c);
+        TICCLS(c);
+      }
+      break;
+    }
     default: {
       int ch = 0, L = 0;
       MEROAT(CFStr(cov), cls, CFStr(sub), 1, ch, n, L);
@@ -420,7 +473,8 @@ void BOXCOV(CFStr cov, double (&box)[4], int& st) {
   int h = 0, cls = 0, attr = 0;
   COPEN(cov, 6, h, s);
   char sub[32];
-  for (CENTRY(h, cls, FStr(sub), attr); s == 0 && cls != 0; CENTRY(h, cls, FStr(sub), attr)) subs.push_back(FStr(sub).str());
+  for (CENTRY(h, cls, FStr(sub), attr); s == 0 && cls != 0; CENTRY(h, cls, FStr(sub), attr))
+    subs.push_back(FStr(sub).str());
   if (h > 0) CCLOSE(h);
   for (const std::string& sb : subs) {
     ANNOPN(u, cov, CFStr(lower(sb)), 1, 1, s);

@@ -38,9 +38,7 @@ void CNTARC(CFStr cov, int& arcs, int& segments, int& max_node, int& st) {
   st = count_arcs(cov, arcs, segments, &max_node) ? 0 : -1;
 }
 
-void QKCNTA(CFStr cov, int& arcs, int& segments, int& st) {
-  st = count_arcs(cov, arcs, segments, nullptr) ? 0 : -1;
-}
+void QKCNTA(CFStr cov, int& arcs, int& segments, int& st) { st = count_arcs(cov, arcs, segments, nullptr) ? 0 : -1; }
 
 void CNTLAB(CFStr cov, int& labels, int& st) {
   labels = 0;

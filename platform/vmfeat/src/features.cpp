@@ -193,8 +193,10 @@ bool enc(const AnnoRecord& r, Writer& w) {
   w.i32(r.level);
   w.f32(r.gap);
   for (std::int32_t v : {r.symbol, r.npts, r.nskip, r.nchar, r.narrow}) w.i32(v);
-  for (int i = 0; i < kAnnoMaxSkips; i += 2) w.i32(static_cast<std::int32_t>((std::uint32_t(std::uint16_t(r.skip[i])) << 16) | std::uint16_t(r.skip[i + 1])));
-  for (int i = 0; i < kAnnoMaxSkips; i += 2) w.i32(static_cast<std::int32_t>((std::uint32_t(std::uint16_t(r.ppw[i])) << 16) | std::uint16_t(r.ppw[i + 1])));
+  for (int i = 0; i < kAnnoMaxSkips; i += 2)
+    w.i32(static_cast<std::int32_t>((std::uint32_t(std::uint16_t(r.skip[i])) << 16) | std::uint16_t(r.skip[i + 1])));
+  for (int i = 0; i < kAnnoMaxSkips; i += 2)
+    w.i32(static_cast<std::int32_t>((std::uint32_t(std::uint16_t(r.ppw[i])) << 16) | std::uint16_t(r.ppw[i + 1])));
   w.f64(r.height);
   w.f64(r.offx);
   w.f64(r.offy);
@@ -507,7 +509,9 @@ using CntFamily = Family<CntRecord, 9>;
 }  // namespace
 }  // namespace feat
 
-void ARCOPN(int& unit, CFStr cov, const int& access, const int& kind, int& st) { feat::ArcFamily::OPN(unit, cov, access, kind, st); }
+void ARCOPN(int& unit, CFStr cov, const int& access, const int& kind, int& st) {
+  feat::ArcFamily::OPN(unit, cov, access, kind, st);
+}
 int arcopnC(const char* cov, int access, int kind) { return feat::ArcFamily::opnC(cov, access, kind); }
 void ARCCRE(int& unit, CFStr cov, int& st) { feat::ArcFamily::CRE(unit, cov, st); }
 int arccreC(const char* cov, int a, int b) { return feat::ArcFamily::creC(cov, a, b); }
@@ -528,7 +532,9 @@ void arcrewC(int unit) { feat::ArcFamily::rewC(unit); }
 int ARCEXI(CFStr cov) { return feat::ArcFamily::EXI(cov); }
 int arcexiC(const char* cov) { return feat::ArcFamily::exiC(cov); }
 
-void LABOPN(int& unit, CFStr cov, const int& access, const int& kind, int& st) { feat::LabFamily::OPN(unit, cov, access, kind, st); }
+void LABOPN(int& unit, CFStr cov, const int& access, const int& kind, int& st) {
+  feat::LabFamily::OPN(unit, cov, access, kind, st);
+}
 int labopnC(const char* cov, int access, int kind) { return feat::LabFamily::opnC(cov, access, kind); }
 void LABCRE(int& unit, CFStr cov, int& st) { feat::LabFamily::CRE(unit, cov, st); }
 int labcreC(const char* cov, int a, int b) { return feat::LabFamily::creC(cov, a, b); }
@@ -549,7 +555,9 @@ void labrewC(int unit) { feat::LabFamily::rewC(unit); }
 int LABEXI(CFStr cov) { return feat::LabFamily::EXI(cov); }
 int labexiC(const char* cov) { return feat::LabFamily::exiC(cov); }
 
-void CNTOPN(int& unit, CFStr cov, const int& access, const int& kind, int& st) { feat::CntFamily::OPN(unit, cov, access, kind, st); }
+void CNTOPN(int& unit, CFStr cov, const int& access, const int& kind, int& st) {
+  feat::CntFamily::OPN(unit, cov, access, kind, st);
+}
 int cntopnC(const char* cov, int access, int kind) { return feat::CntFamily::opnC(cov, access, kind); }
 void CNTCRE(int& unit, CFStr cov, int& st) { feat::CntFamily::CRE(unit, cov, st); }
 int cntcreC(const char* cov, int a, int b) { return feat::CntFamily::creC(cov, a, b); }
@@ -740,7 +748,9 @@ void RXPCRE(int& unit, CFStr cov, CFStr sub, int& st) {
   unit = open_channel(kRegionClass, cp(cov), trim(sub.view()), 2, true);
   st = unit > 0 ? 0 : -1;
 }
-int rxpcreC(const char* cov, const char* sub) { return open_channel(kRegionClass, fs::path(cs(cov)), cs(sub), 2, true); }
+int rxpcreC(const char* cov, const char* sub) {
+  return open_channel(kRegionClass, fs::path(cs(cov)), cs(sub), 2, true);
+}
 void RXPCLS(const int& unit) { close_channel(unit); }
 void rxpclsC(int unit) { close_channel(unit); }
 int rxprecC(int unit) { return family_count(unit, kRegionClass); }
@@ -805,13 +815,17 @@ int annwtC(int unit, int* n, const AnnoRecord* rec) {
 void ANNWTR(const int& unit, const int& n, const AnnoRecord& rec, int& st) {
   st = n > 0 && family_wtr(unit, kAnnoClass, n, rec) == n ? 0 : -1;
 }
-int annwtrC(int unit, int n, const AnnoRecord* rec) { return n > 0 && family_wtr(unit, kAnnoClass, n, *rec) == n ? 0 : -1; }
+int annwtrC(int unit, int n, const AnnoRecord* rec) {
+  return n > 0 && family_wtr(unit, kAnnoClass, n, *rec) == n ? 0 : -1;
+}
 void ANNREW(const int& unit) { family_rew(unit, kAnnoClass); }
 void annrewC(int unit) { family_rew(unit, kAnnoClass); }
 int ANNEXI(CFStr cov, CFStr sub) {
   std::error_code ec;
   const std::string s = trim(sub.view());
-  return coverage_precision(cp(cov)) > 0 && valid_sub(s, true) && fs::exists(feature_file(cp(cov), kAnnoClass, s), ec) ? 1 : 0;
+  return coverage_precision(cp(cov)) > 0 && valid_sub(s, true) && fs::exists(feature_file(cp(cov), kAnnoClass, s), ec)
+             ? 1
+             : 0;
 }
 int annexiC(const char* cov, const char* sub) { return ANNEXI(CFStr(cs(cov)), CFStr(cs(sub))); }
 
@@ -960,7 +974,7 @@ void SECWTR2(const int& unit, const int& n, const SectionRecord& rec, int& st) {
   std::vector<char> buf(static_cast<std::size_t>(std::max(L, 1)));
   MERIBF(s.ch, buf.data(), L);
   const double v[8] = {double(rec.routelink), double(rec.arclink), rec.fmeas, rec.tmeas, rec.fpos, rec.tpos,
-                       double(rec.num), double(rec.id)};
+                       double(rec.num),       double(rec.id)};
   for (int i = 0; i < 8; ++i)
     if (s.def[i][0] > 0) encode_value(buf.data(), L, s.def[i][0], s.def[i][1], s.def[i][2], s.def[i][3], v[i], "");
   MERPUT(s.ch, n, buf.data(), st);

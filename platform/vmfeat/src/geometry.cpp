@@ -47,8 +47,8 @@ int INBOX(const double& x, const double& y, const double (&box)[4]) {
   return x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3] ? 1 : 0;
 }
 
-int DCROSS(const double& x1, const double& y1, const double& x2, const double& y2, const double& x3,
-           const double& y3, const double& x4, const double& y4, double& xi, double& yi) {
+int DCROSS(const double& x1, const double& y1, const double& x2, const double& y2, const double& x3, const double& y3,
+           const double& x4, const double& y4, double& xi, double& yi) {
   const double dx1 = x2 - x1, dy1 = y2 - y1, dx2 = x4 - x3, dy2 = y4 - y3;
   const double den = dx1 * dy2 - dy1 * dx2;
   if (den == 0) return 0;

@@ -16,7 +16,9 @@ namespace feat {
 fs::path history_file(const fs::path& cov, int cls, std::string_view sub) {
   fs::path f;
   switch (cls) {
-    case kPointClass: case kArcClass: case 9: f = feature_file(cov, cls, ""); break;
+    case kPointClass:
+    case kArcClass:
+    case 9: f = feature_file(cov, cls, ""); break;
     case kPolyClass: f = feature_file(cov, kPolyClass, sub); break;
     case kAnnoClass: f = feature_file(cov, kAnnoClass, sub); break;
     case kRegionClass: f = feature_file(cov, kRegionClass, sub); break;

@@ -92,10 +92,8 @@ void MERARC(CFStr cov, FStr dir, FStr user, FStr stem, int& st) {
   std::string d = p.parent_path().string();
   if (d.empty()) d = ".";
   const std::string s = upper(p.filename().string());
-  st = (!s.empty() && static_cast<int>(d.size()) <= dir.n && static_cast<int>(s.size()) <= stem.n &&
-        user.n >= 3)
-           ? 0
-           : -1;
+  st = (!s.empty() && static_cast<int>(d.size()) <= dir.n && static_cast<int>(s.size()) <= stem.n && user.n >= 3) ? 0
+                                                                                                                  : -1;
   if (st != 0) return;
   dir.assign(d);
   user.assign("VOK");
@@ -247,9 +245,9 @@ int merdefC(const char* table, const char* dir, const char* user, int model, int
   return st;
 }
 
-int MERADI(const int& ch, const int& pos, CFStr name, CFStr altname, CFStr /*txt*/, const int& type,
-           const int& width, const int& outwidth, const int& dec, const int& prot, const int& access,
-           const int& keylvl, const int& keytype, const int& /*index*/, const int& occ, const int& /*position*/) {
+int MERADI(const int& ch, const int& pos, CFStr name, CFStr altname, CFStr /*txt*/, const int& type, const int& width,
+           const int& outwidth, const int& dec, const int& prot, const int& access, const int& keylvl,
+           const int& keytype, const int& /*index*/, const int& occ, const int& /*position*/) {
   Table* t = table_of(ch);
   const std::string n = trim(name.view());
   const std::string alt = trim(altname.view());
@@ -302,8 +300,8 @@ int MERADI(const int& ch, const int& pos, CFStr name, CFStr altname, CFStr /*txt
       block.append(o.data(), o.size());
       if (block.size() > (1u << 20) || r == count) {
         if (::pwrite(out.fd(), block.data(), block.size(),
-                     static_cast<off_t>(static_cast<std::int64_t>(r) * len - static_cast<std::int64_t>(block.size()))) !=
-            static_cast<ssize_t>(block.size()))
+                     static_cast<off_t>(static_cast<std::int64_t>(r) * len -
+                                        static_cast<std::int64_t>(block.size()))) != static_cast<ssize_t>(block.size()))
           return false;
         block.clear();
       }
@@ -312,11 +310,10 @@ int MERADI(const int& ch, const int& pos, CFStr name, CFStr altname, CFStr /*txt
   });
   return st == 0 ? 0 : -1;
 }
-int meradiC(int ch, int pos, const char* name, const char* altname, const char* txt, int type, int width,
-            int outwidth, int dec, int prot, int access, int keylvl, int keytype, int index, int occ,
-            int position) {
-  return MERADI(ch, pos, CFStr(cstr(name)), CFStr(cstr(altname)), CFStr(cstr(txt)), type, width, outwidth, dec,
-                prot, access, keylvl, keytype, index, occ, position);
+int meradiC(int ch, int pos, const char* name, const char* altname, const char* txt, int type, int width, int outwidth,
+            int dec, int prot, int access, int keylvl, int keytype, int index, int occ, int position) {
+  return MERADI(ch, pos, CFStr(cstr(name)), CFStr(cstr(altname)), CFStr(cstr(txt)), type, width, outwidth, dec, prot,
+                access, keylvl, keytype, index, occ, position);
 }
 
 void MERERS(CFStr table, CFStr dir, CFStr user, int& st) {
@@ -397,7 +394,8 @@ void MERCPY(const int& from, const int& to, int& st) {
     if (d.redefined) continue;
     if (const ItemDef* s = find_item(*a, d.name)) maps.push_back({s, &d});
   }
-  std::vector<char> in(static_cast<std::size_t>(std::max(a->reclen, 1))), out(static_cast<std::size_t>(std::max(b->reclen, 1)));
+  std::vector<char> in(static_cast<std::size_t>(std::max(a->reclen, 1))),
+      out(static_cast<std::size_t>(std::max(b->reclen, 1)));
   int next = static_cast<int>(b->file.count());
   const int n = static_cast<int>(a->file.count());
   std::string txt;
@@ -409,7 +407,8 @@ void MERCPY(const int& from, const int& to, int& st) {
     blank_record(b->items, out.data(), b->reclen);
     for (const Map& m : maps) {
       if (m.s->type == m.d->type && m.s->width == m.d->width) {
-        std::memcpy(out.data() + m.d->position - 1, in.data() + m.s->position - 1, static_cast<std::size_t>(m.s->width));
+        std::memcpy(out.data() + m.d->position - 1, in.data() + m.s->position - 1,
+                    static_cast<std::size_t>(m.s->width));
       } else {
         decode_value(in.data(), a->reclen, m.s->position, m.s->width, m.s->type, m.s->dec, v, txt);
         if (m.s->type == kChar && m.d->type != kChar) v = std::strtod(txt.c_str(), nullptr);
@@ -455,9 +454,8 @@ void MERSRT(const int& from, CFStr to, CFStr todir, CFStr user, CFStr key, int& 
     keys.push_back(std::move(sk));
   }
   const bool chr = k->type == kChar;
-  std::stable_sort(keys.begin(), keys.end(), [chr](const SortKey& x, const SortKey& y) {
-    return chr ? x.text < y.text : x.num < y.num;
-  });
+  std::stable_sort(keys.begin(), keys.end(),
+                   [chr](const SortKey& x, const SortKey& y) { return chr ? x.text < y.text : x.num < y.num; });
   int dst = 0;
   const int c = table_create(trim(todir.view()), trim(user.view()), trim(to.view()), a->items, dst);
   if (c != 0) {
@@ -656,8 +654,8 @@ void MERENC(const int& start, const int& width, const int& type, const int& dec,
 int merencC(int start, int width, int type, int dec, double value, const char* txt, int reclen, char* buf) {
   return encode_value(buf, reclen, start, width, type, dec, value, cstr(txt));
 }
-void MERDEC(const char* buf, const int& reclen, const int& start, const int& width, const int& type,
-            const int& dec, double& value, FStr txt320, int& st) {
+void MERDEC(const char* buf, const int& reclen, const int& start, const int& width, const int& type, const int& dec,
+            double& value, FStr txt320, int& st) {
   std::string t;
   if (start <= 0) {
     // A related item without a record to come from.
@@ -843,8 +841,8 @@ int DROPIT(const int& ch, CFStr name) {
       block += o;
       if (block.size() > (1u << 20) || r == count) {
         if (::pwrite(out.fd(), block.data(), block.size(),
-                     static_cast<off_t>(static_cast<std::int64_t>(r) * len - static_cast<std::int64_t>(block.size()))) !=
-            static_cast<ssize_t>(block.size()))
+                     static_cast<off_t>(static_cast<std::int64_t>(r) * len -
+                                        static_cast<std::int64_t>(block.size()))) != static_cast<ssize_t>(block.size()))
           return false;
         block.clear();
       }
@@ -881,9 +879,7 @@ bool key_matches(const Table& t, const char* rec, const int (&d)[4], double valu
   return v == value;
 }
 
-bool key_def_ok(const Table& t, const int (&d)[4]) {
-  return d[0] >= 1 && d[1] >= 1 && d[0] - 1 + d[1] <= t.reclen;
-}
+bool key_def_ok(const Table& t, const int (&d)[4]) { return d[0] >= 1 && d[1] >= 1 && d[0] - 1 + d[1] <= t.reclen; }
 
 }  // namespace
 

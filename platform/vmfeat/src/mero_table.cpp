@@ -32,7 +32,9 @@ using base::put_be32;
 
 std::string upper(std::string_view s) { return base::upper(s); }
 std::string lower(std::string_view s) { return base::lower(s); }
-std::string trim(std::string_view s) { return base::trim_start(base::trim_end(s, std::string_view(" \t\0\n", 4)), " \t"); }
+std::string trim(std::string_view s) {
+  return base::trim_start(base::trim_end(s, std::string_view(" \t\0\n", 4)), " \t");
+}
 
 void report_file(std::string_view routine, std::string_view what, const fs::path& file) {
   MESCHR(CFStr(std::string(what)));
@@ -145,7 +147,6 @@ namespace detail {
 
 // ---------------------------------------------------------------- directory
 
-
 bool load_raw(const fs::path& dirfile, std::vector<RawRec>& recs, int* tail) {
   std::ifstream in(dirfile, std::ios::binary);
   if (!in) return false;
@@ -179,8 +180,8 @@ DirEntry decode_dir(const RawRec& r, int number) {
   return e;
 }
 
-RawRec encode_dir(const std::string& name, std::string_view user, int number, bool external, int nitems,
-                  int total, int reclen, int count) {
+RawRec encode_dir(const std::string& name, std::string_view user, int number, bool external, int nitems, int total,
+                  int reclen, int count) {
   RawRec r;
   r.fill(' ');
   auto* u = reinterpret_cast<unsigned char*>(r.data());
@@ -483,8 +484,8 @@ int create_impl(const std::string& dir, const std::string& user_in, const std::s
     if (write_new_table_files(md, user, slot, items, external, extdata) != 0) return -1;
     int nitems = 0;
     for (const ItemDef& d : items) nitems += d.redefined ? 0 : 1;
-    recs[static_cast<std::size_t>(slot)] = encode_dir(name, user, slot, external, nitems,
-                                                      static_cast<int>(items.size()), record_length(items), 0);
+    recs[static_cast<std::size_t>(slot)] =
+        encode_dir(name, user, slot, external, nitems, static_cast<int>(items.size()), record_length(items), 0);
     if (!save_raw(df, recs)) return -1;
   }
   int nrec = 0, reclen = 0;
@@ -609,8 +610,8 @@ int update_items(Table& t, const std::vector<ItemDef>& items) {
   // The item file holds the whole list, also what a batch had kept back.
   t.items_pending = false;
   if (load_raw(df, recs, nullptr) && t.number < static_cast<int>(recs.size())) {
-    recs[static_cast<std::size_t>(t.number)] = encode_dir(t.name, t.user, t.number, t.external, t.nitems,
-                                                          static_cast<int>(items.size()), t.reclen, 0);
+    recs[static_cast<std::size_t>(t.number)] =
+        encode_dir(t.name, t.user, t.number, t.external, t.nitems, static_cast<int>(items.size()), t.reclen, 0);
     if (!save_raw(df, recs)) return -1;
   }
   return 0;
@@ -723,8 +724,7 @@ int table_open(const std::string& dir, const std::string& user_in, const std::st
       return ch = -3;
     }
     const std::uintmax_t size = fs::file_size(t->data, ec);
-    if (ec || (t->reclen > 0 && size % static_cast<std::uintmax_t>(t->reclen) != 0) ||
-        (t->reclen == 0 && size != 0)) {
+    if (ec || (t->reclen > 0 && size % static_cast<std::uintmax_t>(t->reclen) != 0) || (t->reclen == 0 && size != 0)) {
       report_file("MEROPN", "Data file size does not match the record length", t->data);
       return ch = -3;
     }
@@ -815,8 +815,7 @@ int register_external(const fs::path& workspace, const std::string& name, const 
 
 // ---------------------------------------------------------------- values
 
-int encode_value(char* rec, int reclen, int start, int width, int type, int dec, double value,
-                 std::string_view text) {
+int encode_value(char* rec, int reclen, int start, int width, int type, int dec, double value, std::string_view text) {
   if (start < 1 || width < 1 || start + width - 1 > reclen || !width_ok(type, width)) return -1;
   char* f = rec + start - 1;
   const auto stars = [&] {
@@ -885,8 +884,8 @@ int encode_value(char* rec, int reclen, int start, int width, int type, int dec,
   }
 }
 
-int decode_value(const char* rec, int reclen, int start, int width, int type, int dec, double& value,
-                 std::string& text, int outwidth) {
+int decode_value(const char* rec, int reclen, int start, int width, int type, int dec, double& value, std::string& text,
+                 int outwidth) {
   value = 0;
   text.clear();
   if (start < 1 || width < 1 || start + width - 1 > reclen || !width_ok(type, width)) return -1;
@@ -923,7 +922,8 @@ int decode_value(const char* rec, int reclen, int start, int width, int type, in
   const int w = outwidth > 0 ? outwidth : (type == kInt || type == kNum ? width : 3 * width);
   char buf[512];
   if (dec > 0) std::snprintf(buf, sizeof buf, "%*.*f", std::min(w, 320), std::min(dec, 30), value);
-  else if (value == std::floor(value) && std::fabs(value) < 1e18) std::snprintf(buf, sizeof buf, "%*lld", std::min(w, 320), static_cast<long long>(value));
+  else if (value == std::floor(value) && std::fabs(value) < 1e18)
+    std::snprintf(buf, sizeof buf, "%*lld", std::min(w, 320), static_cast<long long>(value));
   else std::snprintf(buf, sizeof buf, "%*.17g", std::min(w, 320), value);
   text = buf;
   if (text.size() > 320) text.resize(320);

@@ -17,8 +17,30 @@ namespace vm::feat {
 namespace {
 
 enum class Op {
-  Num, Str, Item, RecNo, Hidden, Neg, Add, Sub, Mul, Div, Not, And, Or,
-  Eq, Ne, Gt, Ge, Lt, Le, Cn, Nc, Lk, Wd, In
+  Num,
+  Str,
+  Item,
+  RecNo,
+  Hidden,
+  Neg,
+  Add,
+  Sub,
+  Mul,
+  Div,
+  Not,
+  And,
+  Or,
+  Eq,
+  Ne,
+  Gt,
+  Ge,
+  Lt,
+  Le,
+  Cn,
+  Nc,
+  Lk,
+  Wd,
+  In
 };
 
 struct Node {
@@ -101,7 +123,8 @@ class Parser {
       pos_ = end + 1;
       return;
     }
-    if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && pos_ + 1 < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_ + 1])))) {
+    if (std::isdigit(static_cast<unsigned char>(c)) ||
+        (c == '.' && pos_ + 1 < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_ + 1])))) {
       const std::string rest(s_.substr(pos_));
       char* end = nullptr;
       tok_.num = std::strtod(rest.c_str(), &end);
@@ -132,7 +155,8 @@ class Parser {
       pos_ += word.size();
       return;
     }
-    static const char* const syms[] = {"<>", ">=", "<=", "^=", "+", "-", "*", "/", "(", ")", "{", "}", ",", "=", ">", "<"};
+    static const char* const syms[] = {"<>", ">=", "<=", "^=", "+", "-", "*", "/",
+                                       "(",  ")",  "{",  "}",  ",", "=", ">", "<"};
     for (const char* sym : syms) {
       const std::size_t n = std::strlen(sym);
       if (s_.substr(pos_, n) == sym) {
@@ -198,11 +222,11 @@ class Parser {
   std::unique_ptr<Node> parse_rel() {
     auto l = parse_add();
     if (failed()) return l;
-    static const std::pair<const char*, Op> rels[] = {
-        {"EQ", Op::Eq}, {"NE", Op::Ne}, {"GT", Op::Gt}, {"GE", Op::Ge}, {"LT", Op::Lt}, {"LE", Op::Le},
-        {"CN", Op::Cn}, {"NC", Op::Nc}, {"LK", Op::Lk}, {"WD", Op::Wd}};
-    static const std::pair<const char*, Op> syms[] = {{"=", Op::Eq}, {"<>", Op::Ne}, {"^=", Op::Ne}, {">", Op::Gt},
-                                                      {">=", Op::Ge}, {"<", Op::Lt}, {"<=", Op::Le}};
+    static const std::pair<const char*, Op> rels[] = {{"EQ", Op::Eq}, {"NE", Op::Ne}, {"GT", Op::Gt}, {"GE", Op::Ge},
+                                                      {"LT", Op::Lt}, {"LE", Op::Le}, {"CN", Op::Cn}, {"NC", Op::Nc},
+                                                      {"LK", Op::Lk}, {"WD", Op::Wd}};
+    static const std::pair<const char*, Op> syms[] = {{"=", Op::Eq},  {"<>", Op::Ne}, {"^=", Op::Ne}, {">", Op::Gt},
+                                                      {">=", Op::Ge}, {"<", Op::Lt},  {"<=", Op::Le}};
     for (const auto& [k, op] : rels)
       if (word(k)) {
         next();
@@ -333,9 +357,20 @@ class Parser {
 
 bool logical(const Node& n) {
   switch (n.op) {
-    case Op::Not: case Op::And: case Op::Or: case Op::Eq: case Op::Ne: case Op::Gt: case Op::Ge:
-    case Op::Lt: case Op::Le: case Op::Cn: case Op::Nc: case Op::Lk: case Op::Wd: case Op::In:
-      return true;
+    case Op::Not:
+    case Op::And:
+    case Op::Or:
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Gt:
+    case Op::Ge:
+    case Op::Lt:
+    case Op::Le:
+    case Op::Cn:
+    case Op::Nc:
+    case Op::Lk:
+    case Op::Wd:
+    case Op::In: return true;
     default: return false;
   }
 }
@@ -395,7 +430,8 @@ double as_num(const ExprValue& v) {
 std::string as_text(const ExprValue& v) {
   if (v.text) return rtrim(v.str);
   char b[64];
-  if (v.num == std::floor(v.num) && std::fabs(v.num) < 1e15) std::snprintf(b, sizeof b, "%lld", static_cast<long long>(v.num));
+  if (v.num == std::floor(v.num) && std::fabs(v.num) < 1e15)
+    std::snprintf(b, sizeof b, "%lld", static_cast<long long>(v.num));
   else std::snprintf(b, sizeof b, "%.15g", v.num);
   return b;
 }
@@ -513,8 +549,6 @@ int evaluate_expression_on(int h, int rec, const char* buf, ExprValue& out) {
   out = eval(*it->second->root, c);
   return 0;
 }
-
-
 
 int evaluate_expression(int h, int rec, ExprValue& out) {
   auto it = handles().find(h);

@@ -14,11 +14,11 @@ TEST(Arcden, SegmentsAreCutEvenlyWithinTheLimit) {
     int status, nout;
   };
   const std::vector<Case> cases{
-      {{0, 0, 10, 0}, 2.5, 100, 0, 5},           // 4 parts of 2.5
-      {{0, 0, 10, 0}, 3, 100, 0, 5},             // 4 parts of 2.5, none longer than 3
-      {{0, 0, 3, 4, 3, 4}, 1, 100, 0, 7},        // 5 parts, then a segment of length 0
-      {{0, 0, 10, 0}, 0, 100, 0, 2},             // no distance: a copy
-      {{0, 0, 10, 0}, 1, 10, 1, 0},              // 11 points do not fit into 10
+      {{0, 0, 10, 0}, 2.5, 100, 0, 5},     // 4 parts of 2.5
+      {{0, 0, 10, 0}, 3, 100, 0, 5},       // 4 parts of 2.5, none longer than 3
+      {{0, 0, 3, 4, 3, 4}, 1, 100, 0, 7},  // 5 parts, then a segment of length 0
+      {{0, 0, 10, 0}, 0, 100, 0, 2},       // no distance: a copy
+      {{0, 0, 10, 0}, 1, 10, 1, 0},        // 11 points do not fit into 10
       {{5, 5}, 1, 10, 0, 1},
   };
   for (const Case& c : cases) {

@@ -262,7 +262,8 @@ TEST(Coverage, SubclassesClassesAndAttributeTables) {
   std::vector<std::pair<int, std::string>> seen;
   char sub[32];
   int cls = 0, attr = 0;
-  for (CENTRY(ch, cls, FStr(sub), attr); cls != 0; CENTRY(ch, cls, FStr(sub), attr)) seen.emplace_back(cls, FStr(sub).str());
+  for (CENTRY(ch, cls, FStr(sub), attr); cls != 0; CENTRY(ch, cls, FStr(sub), attr))
+    seen.emplace_back(cls, FStr(sub).str());
   CCLOSE(ch);
   EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{{6, "STREETS"}, {11, "ZONES"}}));
   struct Case {
@@ -270,9 +271,10 @@ TEST(Coverage, SubclassesClassesAndAttributeTables) {
     const char* sub;
     int want;
   };
-  const Case cases[] = {{2, "", 1}, {1, "", 1}, {3, "", 0}, {5, "", 2}, {12, "", 2}, {6, "streets", 1},
-                        {6, "nope", 0}, {11, "zones", 1}, {7, "zones", 0}, {6, "../x", 0}};
-  for (const Case& c : cases) EXPECT_EQ(CFCEXI(CFStr(cov), c.cls, CFStr(std::string_view(c.sub))), c.want) << c.cls << c.sub;
+  const Case cases[] = {{2, "", 1},        {1, "", 1},     {3, "", 0},       {5, "", 2},      {12, "", 2},
+                        {6, "streets", 1}, {6, "nope", 0}, {11, "zones", 1}, {7, "zones", 0}, {6, "../x", 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(CFCEXI(CFStr(cov), c.cls, CFStr(std::string_view(c.sub))), c.want) << c.cls << c.sub;
   EXPECT_LT(CFCEXI(CFStr(w / "ws/none"), 2, CFStr("")), 0);
   EXPECT_EQ(cfcnrecC(cov.c_str(), 2, ""), 2);
   // The attribute table is external, with its data in the coverage.
@@ -429,7 +431,8 @@ TEST(Geometry, BoxesAndLines) {
 }
 
 TEST(Coverage, CopiedWorkspaceIsRepointedToItsOwnData) {
-  vmfix::TempWorkspace w(std::string(kCov) + "  table aat\n    rec FNODE#=1 TNODE#=2 LPOLY#=0 RPOLY#=0 LENGTH=5 ROADS#=1 ROADS-ID=1\n");
+  vmfix::TempWorkspace w(std::string(kCov) +
+                         "  table aat\n    rec FNODE#=1 TNODE#=2 LPOLY#=0 RPOLY#=0 LENGTH=5 ROADS#=1 ROADS-ID=1\n");
   ASSERT_TRUE(w.ok()) << w.error();
   fs::copy(w.path() / "ws", w.path() / "ws2", fs::copy_options::recursive);
   const std::string cov2 = w / "ws2/roads";

@@ -28,8 +28,8 @@ table ws!T
 )";
 
 int add(int ch, const char* name, int type, int width, int pos = 0) {
-  return MERADI(ch, pos, CFStr(std::string_view(name)), CFStr(""), CFStr(""), type, width, width, -1, 0, 0, 0, 0, 0,
-                0, 0);
+  return MERADI(ch, pos, CFStr(std::string_view(name)), CFStr(""), CFStr(""), type, width, width, -1, 0, 0, 0, 0, 0, 0,
+                0);
 }
 
 // The item names of a table as a fresh channel reads them from disk, or

@@ -34,7 +34,9 @@ table ws!T
 
 struct Open {
   int ch = 0, n = 0, L = 0;
-  Open(const std::string& ws, std::string_view name, int mode = 1) { MEROPN(CFStr(name), CFStr(ws), CFStr("VOK"), mode, ch, n, L); }
+  Open(const std::string& ws, std::string_view name, int mode = 1) {
+    MEROPN(CFStr(name), CFStr(ws), CFStr("VOK"), mode, ch, n, L);
+  }
   ~Open() {
     if (ch > 0) MERCLS(ch);
   }

@@ -72,9 +72,9 @@ TEST_F(Expressions, EachOperatorAndPrecedence) {
       {"CLASS <= 1", "15"},
       {"LEN > 50.25", "13"},
       {"NAME = 'Elm'", "2"},
-      {"NAME = \"Elm   \"", "2"},              // trailing blanks do not count
+      {"NAME = \"Elm   \"", "2"},  // trailing blanks do not count
       {"NAME = ''", "4"},
-      {"NAME = 'main'", "5"},                   // case counts in texts
+      {"NAME = 'main'", "5"},  // case counts in texts
       {"NAME CN 'Mill'", "3"},
       {"NAME NC 'M'", "245"},
       {"NAME LK 'M*St'", "1"},
@@ -87,16 +87,16 @@ TEST_F(Expressions, EachOperatorAndPrecedence) {
       {"$RECNO = 2 OR $RECNO = 4", "24"},
       {"CLASS = 1 AND LEN > 50", "1"},
       {"NOT CLASS = 1", "234"},
-      {"CLASS = 1 OR CLASS = 2 AND LEN > 30", "125"},   // AND binds tighter
+      {"CLASS = 1 OR CLASS = 2 AND LEN > 30", "125"},  // AND binds tighter
       {"(CLASS = 1 OR CLASS = 2) AND LEN > 30", "12"},
-      {"NOT CLASS = 1 AND CLASS = 2", "24"},            // NOT binds tighter than AND
+      {"NOT CLASS = 1 AND CLASS = 2", "24"},  // NOT binds tighter than AND
       {"CLASS * 10 + 1 = 21", "24"},
-      {"CLASS + 1 * 10 = 12", "24"},                    // * before +
+      {"CLASS + 1 * 10 = 12", "24"},  // * before +
       {"-CLASS = -3", "3"},
       {"LEN / 2 = 20", "2"},
-      {"LEN / 0 = 0", "12345"},                         // division by zero gives 0
-      {"ROAD-ID = 12", "3"},                            // '-' inside an item name
-      {"ROAD-ID-2 = 10", "3"},                          // ... and as an operator after it
+      {"LEN / 0 = 0", "12345"},  // division by zero gives 0
+      {"ROAD-ID = 12", "3"},     // '-' inside an item name
+      {"ROAD-ID-2 = 10", "3"},   // ... and as an operator after it
       {"$HIDDEN = 0", "12345"},
   };
   for (const Case& c : cases) {
@@ -107,8 +107,9 @@ TEST_F(Expressions, EachOperatorAndPrecedence) {
 }
 
 TEST_F(Expressions, ErrorsGiveStatusMinusTwo) {
-  const char* bad[] = {"CLASS =", "= 2", "CLASS = 'open", "NOPE = 1", "(CLASS = 1", "CLASS IN {1, 2",
-                       "CLASS IN 1", "CLASS = 1 AND", "CLASS + 2", "CLASS = 1 )", "CLASS @ 1", "", "AND"};
+  const char* bad[] = {"CLASS =",    "= 2",           "CLASS = 'open", "NOPE = 1",    "(CLASS = 1", "CLASS IN {1, 2",
+                       "CLASS IN 1", "CLASS = 1 AND", "CLASS + 2",     "CLASS = 1 )", "CLASS @ 1",  "",
+                       "AND"};
   for (const char* e : bad) {
     MessageCapture cap;
     int st = 0;
@@ -123,8 +124,16 @@ TEST_F(Expressions, ErrorsGiveStatusMinusTwo) {
   EXPECT_EQ(select(deep, st), "15");
   MessageCapture cap;
   for (const std::string& e : {std::string(100000, '(') + "1", std::string(100000, '-') + "1 = 1",
-                               [] { std::string s; for (int i = 0; i < 50000; ++i) s += "NOT "; return s + "1 = 1"; }(),
-                               [] { std::string s = "1"; for (int i = 0; i < 200000; ++i) s += "+1"; return s + " = 1"; }()}) {
+                               [] {
+                                 std::string s;
+                                 for (int i = 0; i < 50000; ++i) s += "NOT ";
+                                 return s + "1 = 1";
+                               }(),
+                               [] {
+                                 std::string s = "1";
+                                 for (int i = 0; i < 200000; ++i) s += "+1";
+                                 return s + " = 1";
+                               }()}) {
     EXPECT_EQ(select(e, st), "");
     EXPECT_EQ(st, -2);
   }

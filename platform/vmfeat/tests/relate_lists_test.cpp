@@ -36,7 +36,8 @@ TEST(RelateLists, BadFieldsAndDamagedFilesAreRefused) {
   EXPECT_EQ(vm::reladdC("S", "t\nX", "MERO", "A", "B", "LINEAR", "RO"), -1) << "a line break";
   EXPECT_EQ(vm::reladdC("S", "t", nullptr, "A", "B", "LINEAR", "RO"), -1);
   EXPECT_EQ(vm::relate_list().size(), 1u);
-  const std::string bad[] = {"", "RELATES 2\n", "RELATES 1\nR\nt\nMERO\n", "RELATES 1\nR\nt\nMERO\nA\nB\nL\nRO\nR\nt\nMERO\nA\nB\nL\nRO\n"};
+  const std::string bad[] = {"", "RELATES 2\n", "RELATES 1\nR\nt\nMERO\n",
+                             "RELATES 1\nR\nt\nMERO\nA\nB\nL\nRO\nR\nt\nMERO\nA\nB\nL\nRO\n"};
   for (const std::string& text : bad) {
     const std::string f = dir.path() + "/bad.relate";
     testkit::spit(f, text);

@@ -25,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t cut = in.find('\0');
   const std::string_view header = in.substr(0, cut);
   const std::string_view cells = cut == std::string_view::npos ? std::string_view() : in.substr(cut + 1);
-  std::ofstream(dir + "/hdr", std::ios::binary | std::ios::trunc).write(header.data(), static_cast<std::streamsize>(header.size()));
-  std::ofstream(dir + "/cells", std::ios::binary | std::ios::trunc).write(cells.data(), static_cast<std::streamsize>(cells.size()));
+  std::ofstream(dir + "/hdr", std::ios::binary | std::ios::trunc)
+      .write(header.data(), static_cast<std::streamsize>(header.size()));
+  std::ofstream(dir + "/cells", std::ios::binary | std::ios::trunc)
+      .write(cells.data(), static_cast<std::streamsize>(cells.size()));
 
   int ch = 0, st = 0, ncols = 0;
   vm::LATOPR(vm::CFStr(dir), 128, ch, ncols, st);

@@ -101,9 +101,8 @@ std::map<int, int>& stack_tables() {
 
 }  // namespace
 
-bool GridWrite(std::string_view name, int type, int ncols, int nrows, double xmin, double ymin, double cx,
-               double cy, const std::vector<double>& cells, const std::vector<bool>& missing,
-               std::string& reason) {
+bool GridWrite(std::string_view name, int type, int ncols, int nrows, double xmin, double ymin, double cx, double cy,
+               const std::vector<double>& cells, const std::vector<bool>& missing, std::string& reason) {
   if (ncols < 1 || nrows < 1 || cells.size() != static_cast<std::size_t>(ncols) * static_cast<std::size_t>(nrows) ||
       missing.size() != cells.size()) {
     reason = "the cells do not fill " + std::to_string(ncols) + " columns and " + std::to_string(nrows) + " rows";
@@ -175,8 +174,8 @@ bool StackLayers(std::string_view name, std::vector<std::string>& layers) {
   return !layers.empty();
 }
 
-void GRDDSD(CFStr name, double (&cell)[2], int (&size)[2], double (&box)[4], double& zmin, double& zmax,
-            double& mean, double& stdv, int& type, int& classes, int& vat_bytes, int& st) {
+void GRDDSD(CFStr name, double (&cell)[2], int (&size)[2], double (&box)[4], double& zmin, double& zmax, double& mean,
+            double& stdv, int& type, int& classes, int& vat_bytes, int& st) {
   Description d;
   st = describe(dir_of(name.trimmed()), d) ? 0 : -1;
   std::copy(d.cell, d.cell + 2, cell);

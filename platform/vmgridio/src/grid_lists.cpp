@@ -21,8 +21,8 @@ bool regular_file(const std::string& path) {
 }  // namespace
 
 // Entries of type 2 (directories) that pass `test`, from `position` on.
-void WorkspaceDirectories(CFStr workspace, const int& maximum, int& position, char* names, const int& width,
-                          int& count, int& status, int (*test)(CFStr)) {
+void WorkspaceDirectories(CFStr workspace, const int& maximum, int& position, char* names, const int& width, int& count,
+                          int& status, int (*test)(CFStr)) {
   count = 0;
   int flag = 0;
   if (WRKEXI(workspace, flag) == 0) {

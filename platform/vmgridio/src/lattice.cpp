@@ -296,14 +296,14 @@ int clamped_int(double v) {
   return static_cast<int>(v);
 }
 
-void XYCR(const double& x, const double& y, const double& xmin, const double& ymin, const double& cx,
-          const double& cy, const int& nrows, int& column, int& row) {
+void XYCR(const double& x, const double& y, const double& xmin, const double& ymin, const double& cx, const double& cy,
+          const int& nrows, int& column, int& row) {
   column = clamped_int(std::floor((x - xmin) / cx + 0.5)) + 1;
   row = nrows - clamped_int(std::floor((y - ymin) / cy + 0.5));
 }
 
-void CRXY(const int& column, const int& row, const double& xmin, const double& ymin, const double& cx,
-          const double& cy, const int& nrows, double& x, double& y) {
+void CRXY(const int& column, const int& row, const double& xmin, const double& ymin, const double& cx, const double& cy,
+          const int& nrows, double& x, double& y) {
   x = xmin + (column - 1) * cx;
   y = ymin + (nrows - row) * cy;
 }

@@ -105,8 +105,8 @@ bool write_header(const std::string& dir, const Header& h) {
   std::snprintf(buf, sizeof buf,
                 "vok %s 1\ntype %s\nncols %lld\nnrows %lld\nx0 %.17g\ny0 %.17g\ncx %.17g\ncy %.17g\nzmin %.9g\n"
                 "zmax %.9g\n",
-                h.kind.c_str(), h.type.c_str(), static_cast<long long>(h.ncols), static_cast<long long>(h.nrows),
-                h.x0, h.y0, h.cx, h.cy, static_cast<double>(h.zmin), static_cast<double>(h.zmax));
+                h.kind.c_str(), h.type.c_str(), static_cast<long long>(h.ncols), static_cast<long long>(h.nrows), h.x0,
+                h.y0, h.cx, h.cy, static_cast<double>(h.zmin), static_cast<double>(h.zmax));
   return base::commit_file(path_in(dir, kHeaderFile), buf);
 }
 

@@ -38,8 +38,8 @@ bool write(const std::string& name, int type, int cols, int rows, double x0, dou
 TEST(GridDescribe, StatisticsCountOnlyCellsWithAValue) {
   testkit::TempDir dir;
   // 1 2 3 / 4 * 6: five values, mean 3.2, population variance 2.96.
-  ASSERT_TRUE(write(dir / "g", kCellInt, 3, 2, 0, 0, 10, 5, {1, 2, 3, 4, 99, 6},
-                    {false, false, false, false, true, false}));
+  ASSERT_TRUE(
+      write(dir / "g", kCellInt, 3, 2, 0, 0, 10, 5, {1, 2, 3, 4, 99, 6}, {false, false, false, false, true, false}));
   EXPECT_TRUE(GRDEXI(CFStr(dir / "g")));
   const Described d = describe(dir / "g");
   ASSERT_EQ(d.st, 0);

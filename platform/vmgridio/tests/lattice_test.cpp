@@ -135,14 +135,10 @@ TEST(Lattice, DamagedHeadersAreRefused) {
     const char* what;
     std::string from, to;
   } cases[] = {
-      {"more columns than cells", "ncols 3", "ncols 4"},
-      {"no rows", "nrows 2", "nrows 0"},
-      {"a huge side", "nrows 2", "nrows 99999999999"},
-      {"a negative cell size", "cx 1", "cx -1"},
-      {"a cell size that is no number", "cy 1", "cy x"},
-      {"another kind", "vok lattice 1", "vok grid 1"},
-      {"another version", "vok lattice 1", "vok lattice 2"},
-      {"a missing origin", "x0 0\n", ""},
+      {"more columns than cells", "ncols 3", "ncols 4"},     {"no rows", "nrows 2", "nrows 0"},
+      {"a huge side", "nrows 2", "nrows 99999999999"},       {"a negative cell size", "cx 1", "cx -1"},
+      {"a cell size that is no number", "cy 1", "cy x"},     {"another kind", "vok lattice 1", "vok grid 1"},
+      {"another version", "vok lattice 1", "vok lattice 2"}, {"a missing origin", "x0 0\n", ""},
   };
   for (const Case& c : cases) {
     std::string text = good;

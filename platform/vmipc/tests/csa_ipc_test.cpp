@@ -46,8 +46,7 @@ TEST(CsaSemaphores, CountOfOneWaitsAndExclusiveCreation) {
   auto set = csa::SemCreateSet(o.id, csa::kSemaphores);
   ASSERT_TRUE(set);
   EXPECT_FALSE(csa::SemCreateSet(o.id, csa::kSemaphores)) << "a second create must fail";
-  for (int i = 0; i < csa::kSemaphores; ++i)
-    EXPECT_EQ(mode_of("/dev/shm/sem." + csa::sem_name(o.id, i)), 0600u);
+  for (int i = 0; i < csa::kSemaphores; ++i) EXPECT_EQ(mode_of("/dev/shm/sem." + csa::sem_name(o.id, i)), 0600u);
   EXPECT_EQ(csa::SemWait(*set, 5, 0), 100);
   // Two releases leave a count of 1: one wait succeeds, the next times out.
   EXPECT_EQ(csa::SemRelease(*set, 5), 0);

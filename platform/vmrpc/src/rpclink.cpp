@@ -256,7 +256,7 @@ bool read_secret(const std::string& path, std::string& secret, std::string& reas
     reason = path + ": " + std::strerror(errno);
     return false;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     reason = path + ": not a regular file";

@@ -48,7 +48,7 @@ TEST(RpcLink, AnnouncementsAreOwnAndUnique) {
   std::string dir = vm::base::run_dir(reason);
   char name[64];
   std::snprintf(name, sizeof name, "/rpc-%lx-1", a);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat((dir + name).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   vm::rpc::withdraw(a, 1);

@@ -48,7 +48,7 @@ std::string base_name(std::string_view name) {
 
 // The file of the base with one of the extensions, in lower or upper case.
 std::string member(const std::string& base, const char* ext) {
-  struct stat st{};
+  struct stat st {};
   std::string lower = base + "." + ext;
   if (::stat(lower.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return lower;
   std::string upper = base + ".";
@@ -60,10 +60,14 @@ std::string member(const std::string& base, const char* ext) {
 // The 2-D type of a type with z or m values.
 int plain_type(int t) {
   switch (t) {
-    case 11: case 21: return kPoint;
-    case 13: case 23: return kArc;
-    case 15: case 25: return kPolygon;
-    case 18: case 28: return kMultiPoint;
+    case 11:
+    case 21: return kPoint;
+    case 13:
+    case 23: return kArc;
+    case 15:
+    case 25: return kPolygon;
+    case 18:
+    case 28: return kMultiPoint;
     default: return t;
   }
 }
@@ -159,7 +163,7 @@ bool read_at(int fd, std::int64_t off, void* buf, std::size_t n) {
 }
 
 std::int64_t file_size(int fd) {
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) return -1;
   return st.st_size;
 }
@@ -361,8 +365,7 @@ int Shape_Verify(const ShapeFile& f, int n) {
       }
       return 0;
     }
-    default:
-      return kBadShapeType;
+    default: return kBadShapeType;
   }
 }
 
@@ -472,8 +475,7 @@ int Shape_Verify(const Shape& s, int check_bounds, int check_rings) {
   if (s.point_count > s.point_capacity()) return kTooManyPoints;
   if (s.part_count > s.part_capacity()) return kTooManyParts;
   switch (s.type) {
-    case kNull:
-      return 0;
+    case kNull: return 0;
     case kPoint:
       if (s.point_count > 1) return kTooManyPoints;
       [[fallthrough]];
@@ -485,12 +487,10 @@ int Shape_Verify(const Shape& s, int check_bounds, int check_rings) {
       if (s.part_count == 0) return kNoParts;
       for (int i = 0; i < s.part_count; ++i) {
         const int st = s.part_starts[i];
-        if ((i == 0 && st != 0) || st >= s.point_count || (i > 0 && st <= s.part_starts[i - 1]))
-          return kPartPastPoints;
+        if ((i == 0 && st != 0) || st >= s.point_count || (i > 0 && st <= s.part_starts[i - 1])) return kPartPastPoints;
       }
       break;
-    default:
-      return kBadShapeType;
+    default: return kBadShapeType;
   }
   for (int i = 0; i < 2 * s.point_count; ++i)
     if (!std::isfinite(s.points[i])) return kBadCoordinate;

@@ -24,9 +24,10 @@ bool have_ogr() { return testkit::run_shell("command -v ogr2ogr >/dev/null 2>&1"
 // Writes NAME.shp from CSV rows with a WKT column, as an outside writer does.
 bool write_shape(const testkit::TempDir& dir, const std::string& name, const std::string& csv) {
   testkit::spit(dir / (name + ".csv"), csv);
-  const auto r = testkit::run_shell("cd '" + dir.path() + "' && ogr2ogr -q -f 'ESRI Shapefile' " + name + ".shp " +
-                                    name + ".csv -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO "
-                                    "-oo AUTODETECT_TYPE=YES 2>&1");
+  const auto r =
+      testkit::run_shell("cd '" + dir.path() + "' && ogr2ogr -q -f 'ESRI Shapefile' " + name + ".shp " + name +
+                         ".csv -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO "
+                         "-oo AUTODETECT_TYPE=YES 2>&1");
   return r.code == 0;
 }
 
@@ -50,8 +51,8 @@ std::vector<unsigned char> le(std::int32_t v) {
           static_cast<unsigned char>(v >> 24)};
 }
 std::vector<unsigned char> be(std::uint32_t v) {
-  return {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
-          static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+  return {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8),
+          static_cast<unsigned char>(v)};
 }
 
 }  // namespace
@@ -136,11 +137,10 @@ TEST(VmShape, DamagedFilesAreRefusedNotReadPast) {
   // type (4), box (32), part count at 144, point count at 148, part starts
   // from 152.
   const std::vector<Case> cases = {
-      {"main file cut short",
-       [](const std::string& b) { fs::resize_file(b + ".shp", fs::file_size(b + ".shp") - 20); },
+      {"main file cut short", [](const std::string& b) { fs::resize_file(b + ".shp", fs::file_size(b + ".shp") - 20); },
        kNotShapeFile, 0, 0},
-      {"index entry past the main file", [](const std::string& b) { patch(b + ".shx", 108, be(400)); },
-       kNotShapeFile, 0, 0},
+      {"index entry past the main file", [](const std::string& b) { patch(b + ".shx", 108, be(400)); }, kNotShapeFile,
+       0, 0},
       {"index longer than its header says",
        [](const std::string& b) {
          auto x = testkit::read_bytes(b + ".shx");
@@ -148,26 +148,28 @@ TEST(VmShape, DamagedFilesAreRefusedNotReadPast) {
          testkit::write_bytes(b + ".shx", x);
        },
        kNotShapeFile, 0, 0},
-      {"main file of another kind", [](const std::string& b) { patch(b + ".shp", 0, be(1234)); }, kNotShapeFile, 0,
-       0},
+      {"main file of another kind", [](const std::string& b) { patch(b + ".shp", 0, be(1234)); }, kNotShapeFile, 0, 0},
       {"part start beyond the points", [](const std::string& b) { patch(b + ".shp", 156, le(99)); }, 0, 0,
        kPartPastPoints},
-      {"first part not at point 0", [](const std::string& b) { patch(b + ".shp", 152, le(1)); }, 0, 0,
-       kPartPastPoints},
-      {"point count beyond the record", [](const std::string& b) { patch(b + ".shp", 148, le(0x7ffffff0)); }, 0,
-       0, kEndOfFile},
-      {"negative part count", [](const std::string& b) { patch(b + ".shp", 144, le(-3)); }, 0, 0,
-       kNegativeCount},
+      {"first part not at point 0", [](const std::string& b) { patch(b + ".shp", 152, le(1)); }, 0, 0, kPartPastPoints},
+      {"point count beyond the record", [](const std::string& b) { patch(b + ".shp", 148, le(0x7ffffff0)); }, 0, 0,
+       kEndOfFile},
+      {"negative part count", [](const std::string& b) { patch(b + ".shp", 144, le(-3)); }, 0, 0, kNegativeCount},
       {"record of another shape type", [](const std::string& b) { patch(b + ".shp", 108, le(3)); }, 0, 0,
        kBadShapeType},
       {"record length unlike its index", [](const std::string& b) { patch(b + ".shp", 104, be(7)); }, 0, 0,
        kNotShapeFile},
-      {"table rows past its file", [](const std::string& b) { patch(b + ".dbf", 4, le(1000)); }, 0,
-       kBadDbfHeader, 0},
+      {"table rows past its file", [](const std::string& b) { patch(b + ".dbf", 4, le(1000)); }, 0, kBadDbfHeader, 0},
       {"table row length unlike its columns",
-       [](const std::string& b) { patch(b + ".dbf", 10, {3, 0}); }, 0, kBadDbfHeader, 0},
-      {"table header past its file", [](const std::string& b) { patch(b + ".dbf", 8, {0xff, 0xff}); }, 0,
-       kBadDbfHeader, 0},
+       [](const std::string& b) {
+         patch(b + ".dbf", 10, {3, 0});
+       },
+       0, kBadDbfHeader, 0},
+      {"table header past its file",
+       [](const std::string& b) {
+         patch(b + ".dbf", 8, {0xff, 0xff});
+       },
+       0, kBadDbfHeader, 0},
       {"table with fewer rows than shapes", [](const std::string& b) { patch(b + ".dbf", 4, le(1)); }, 0,
        kRowCountMismatch, 0},
       {"table missing", [](const std::string& b) { fs::remove(b + ".dbf"); }, 0, kNoFile, 0},

@@ -42,11 +42,10 @@ constexpr MenuItemTemplate kPanZoomMenu[] = {{MF_POPUP, 0, "&Pan/Zoom"},
 
 // The menu bar of the multiple-document frame; the list of child windows
 // goes into the fourth popup.
-constexpr MenuItemTemplate kFrameMenu[] = {{MF_POPUP, 0, "&File"},        {MF_END, 40013, "&Quit"},
-                                           {MF_POPUP, 0, "&Arrange"},     {0, 1001, "&Cascade"},
-                                           {MF_END, 1002, "&Tile"},       {MF_POPUP, 0, "&Help"},
-                                           {0, 4001, "&Contents"},        {MF_END, 4002, "&About..."},
-                                           {MF_POPUP | MF_END, 0, "&Window"}};
+constexpr MenuItemTemplate kFrameMenu[] = {
+    {MF_POPUP, 0, "&File"}, {MF_END, 40013, "&Quit"},    {MF_POPUP, 0, "&Arrange"},
+    {0, 1001, "&Cascade"},  {MF_END, 1002, "&Tile"},     {MF_POPUP, 0, "&Help"},
+    {0, 4001, "&Contents"}, {MF_END, 4002, "&About..."}, {MF_POPUP | MF_END, 0, "&Window"}};
 
 constexpr DWORD kListStyle = 0x50B30181;  // visible child, scroll bars, border, notify, tab stops
 
@@ -61,27 +60,28 @@ constexpr DialogItemTemplate kPopupItems[] = {{"BUTTON", "&OK", 1102, 11, 97, 50
                                               {"LISTBOX", "", 1101, 5, 10, 172, 80, kListStyle}};
 constexpr DialogTemplate kPopupDialog{"Popup", 0x80C800C0, 0, 0, 183, 118, "MS Sans Serif", 8, kPopupItems, 3};
 
-constexpr DialogItemTemplate kAboutItems[] = {{"STATIC", "VOK/MERO", 100, 10, 10, 160, 10, 0x50020000},
-                                              {"STATIC", "Map conversion and display", 101, 10, 24, 160, 10, 0x50020000},
-                                              {"BUTTON", "OK", 1, 65, 44, 50, 14, 0x50030001}};
-constexpr DialogTemplate kAboutDialog{"About VOK/MERO", 0x80C800C0 | DS_CENTER, 0, 0, 180, 64, "MS Sans Serif", 8,
-                                      kAboutItems, 3};
+constexpr DialogItemTemplate kAboutItems[] = {
+    {"STATIC", "VOK/MERO", 100, 10, 10, 160, 10, 0x50020000},
+    {"STATIC", "Map conversion and display", 101, 10, 24, 160, 10, 0x50020000},
+    {"BUTTON", "OK", 1, 65, 44, 50, 14, 0x50030001}};
+constexpr DialogTemplate kAboutDialog{
+    "About VOK/MERO", 0x80C800C0 | DS_CENTER, 0, 0, 180, 64, "MS Sans Serif", 8, kAboutItems, 3};
 
 // Icons: 0x65 the dialogs', 0x66 the canvas windows', 0x67 the editor's.
 constexpr const char* kDialogIcon[] = {
     "################################", "#..............................#", "#.bbbbbbbbbbbbbbbbbbbbbbbbbbbb.#",
     "#.bbbbbbbbbbbbbbbbbbbbbbbbbbbb.#", "#..............................#", "#..############################",
-    "#..#..........................#", "#..#.######################...#", "#..#..........................#",
-    "#..#.###################......#", "#..#..........................#", "#..#.##########################",
-    "#..#..........................#", "#..#..........................#", "#..#....######.....######.....#",
-    "#..#....#....#.....#....#.....#", "#..#....######.....######.....#", "#..#..........................#",
+    "#..#..........................#",  "#..#.######################...#",  "#..#..........................#",
+    "#..#.###################......#",  "#..#..........................#",  "#..#.##########################",
+    "#..#..........................#",  "#..#..........................#",  "#..#....######.....######.....#",
+    "#..#....#....#.....#....#.....#",  "#..#....######.....######.....#",  "#..#..........................#",
     "################################"};
 constexpr const char* kCanvasIcon[] = {
     "################################", "#..............................#", "#..gggggg......................#",
     "#..gggggggg...........bbbbb....#", "#...gggggggg.........bbbbbbb...#", "#....ggggggg........bbbbbbbbb..#",
     "#.....ggggg.........bbbbbbbbb..#", "#...................bbbbbbbbb..#", "#.....###............bbbbbbb...#",
     "#....#...#............bbbbb....#", "#...#.....#....................#", "#..#.......#########...........#",
-    "#.#....................#......#", "##......................#......#", "#........................#.....#",
+    "#.#....................#......#",  "##......................#......#", "#........................#.....#",
     "#.........................#....#", "#..........................#...#", "#...........................#..#",
     "################################"};
 constexpr const char* kEditIcon[] = {
@@ -103,26 +103,26 @@ constexpr const char* kCrossHair[] = {"       #       ", "       #       ", "   
 constexpr const char* kCreateBox[] = {"    #          ", "    #          ", "    #          ", "    #          ",
                                       "#########      ", "    #          ", "    #  ########", "    #  #......#",
                                       "       #......#", "       #......#", "       #......#", "       ########"};
-constexpr const char* kDragHand[] = {"     ##     ", "    #..#    ", "    #..#    ", "    #..###  ", "    #..#..##",
-                                     " ## #..#..#.#", "#..##.....#.#", "#...#.......#", " #..........#", "  #........# ",
-                                     "   #......#  ", "    ######   "};
+constexpr const char* kDragHand[] = {"     ##     ",  "    #..#    ",  "    #..#    ",  "    #..###  ",
+                                     "    #..#..##",  " ## #..#..#.#", "#..##.....#.#", "#...#.......#",
+                                     " #..........#", "  #........# ", "   #......#  ", "    ######   "};
 constexpr const char* kPanArrows[] = {"      #      ", "     ###     ", "    #.#.#    ", "      #      ",
                                       "  #   #   #  ", " ##   #   ## ", "#############", " ##   #   ## ",
                                       "  #   #   #  ", "      #      ", "    #.#.#    ", "     ###     ",
                                       "      #      "};
-constexpr const char* kZoomIn[] = {"  #####     ", " #.....#    ", "#...#...#   ", "#...#...#   ", "#.#####.#   ",
-                                   "#...#...#   ", "#...#...#   ", " #.....#    ", "  ######    ", "       ##   ",
-                                   "        ##  ", "         ## "};
-constexpr const char* kZoomOut[] = {"  #####     ", " #.....#    ", "#.......#   ", "#.......#   ", "#.#####.#   ",
-                                    "#.......#   ", "#.......#   ", " #.....#    ", "  ######    ", "       ##   ",
-                                    "        ##  ", "         ## "};
-constexpr const char* kScaleOne[] = {"   #   #   ", "  ##  ##   ", "   #   #   ", "   #   #   ", "   # # #   ",
-                                     "   #   #   ", "  ### ###  "};
-constexpr const char* kGrab[] = {" ## ## ##  ", "#..#..#..# ", "#..#..#..##", "#.........#", "#.........#",
-                                 " #.......# ", "  #######  "};
+constexpr const char* kZoomIn[] = {"  #####     ", " #.....#    ", "#...#...#   ", "#...#...#   ",
+                                   "#.#####.#   ", "#...#...#   ", "#...#...#   ", " #.....#    ",
+                                   "  ######    ", "       ##   ", "        ##  ", "         ## "};
+constexpr const char* kZoomOut[] = {"  #####     ", " #.....#    ", "#.......#   ", "#.......#   ",
+                                    "#.#####.#   ", "#.......#   ", "#.......#   ", " #.....#    ",
+                                    "  ######    ", "       ##   ", "        ##  ", "         ## "};
+constexpr const char* kScaleOne[] = {"   #   #   ", "  ##  ##   ", "   #   #   ", "   #   #   ",
+                                     "   # # #   ", "   #   #   ", "  ### ###  "};
+constexpr const char* kGrab[] = {" ## ## ##  ", "#..#..#..# ", "#..#..#..##", "#.........#",
+                                 "#.........#", " #.......# ", "  #######  "};
 constexpr const char* kPoint[] = {"   #   ", "   #   ", "   #   ", "### ###", "   #   ", "   #   ", "   #   "};
-constexpr const char* kPanMode[] = {"   ###   ", "  #...#  ", " #.....# ", "#.......#", "#.......#", "#.......#",
-                                    " #.....# ", "  #...#  ", "   ###   "};
+constexpr const char* kPanMode[] = {"   ###   ", "  #...#  ", " #.....# ", "#.......#", "#.......#",
+                                    "#.......#", " #.....# ", "  #...#  ", "   ###   "};
 constexpr PictureTemplate kCursor106{15, 12, kCreateBox, 4, 4};
 constexpr PictureTemplate kCursor107{13, 12, kDragHand, 5, 1};
 constexpr PictureTemplate kCursor108{12, 12, kZoomIn, 4, 4};
@@ -149,10 +149,9 @@ int VM_DLL_LINK(CFStr library) {
   RegisterIconResource(m, 0x65, &kIcon65);
   RegisterIconResource(m, 0x66, &kIcon66);
   RegisterIconResource(m, 0x67, &kIcon67);
-  const std::pair<int, const PictureTemplate*> cursors[] = {{106, &kCursor106}, {107, &kCursor107}, {108, &kCursor108},
-                                                            {109, &kCursor109}, {110, &kCursor110}, {111, &kCursor111},
-                                                            {112, &kCursor112}, {113, &kCursor113}, {114, &kCursor114},
-                                                            {200, &kCursor200}};
+  const std::pair<int, const PictureTemplate*> cursors[] = {
+      {106, &kCursor106}, {107, &kCursor107}, {108, &kCursor108}, {109, &kCursor109}, {110, &kCursor110},
+      {111, &kCursor111}, {112, &kCursor112}, {113, &kCursor113}, {114, &kCursor114}, {200, &kCursor200}};
   for (const auto& [id, picture] : cursors) RegisterCursorResource(m, id, picture);
   return 0;
 }

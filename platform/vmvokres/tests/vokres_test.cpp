@@ -42,7 +42,8 @@ TEST_F(VokresTest, AcceleratorsGiveThePanZoomCommands) {
   wc.lpfnWndProc = record_proc;
   wc.lpszClassName = "Canvas";
   RegisterClassA(&wc);
-  HWND h = CreateWindowExA(0, "Canvas", "c", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND h = CreateWindowExA(0, "Canvas", "c", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                           nullptr, nullptr);
   HACCEL keys = LoadAcceleratorsA(module_, MAKEINTRESOURCE(0x67));
   ASSERT_NE(keys, nullptr);
   std::vector<int> commands;
@@ -80,7 +81,8 @@ TEST_F(VokresTest, Menus) {
   ASSERT_NE(frame, nullptr);
   ASSERT_GE(GetMenuItemCount(frame), 4);
   EXPECT_EQ(item_text(frame, 3), "&Window");
-  for (UINT id : {1001u, 1002u, 4001u, 4002u, 40013u}) EXPECT_NE(GetMenuState(frame, id, MF_BYCOMMAND), static_cast<UINT>(-1)) << id;
+  for (UINT id : {1001u, 1002u, 4001u, 4002u, 40013u})
+    EXPECT_NE(GetMenuState(frame, id, MF_BYCOMMAND), static_cast<UINT>(-1)) << id;
 }
 
 TEST_F(VokresTest, TemplatesIconsAndCursors) {

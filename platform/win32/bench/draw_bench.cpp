@@ -52,7 +52,8 @@ void BM_OurLayer(benchmark::State& state) {
     std::ifstream in(path);
     std::string error;
     const auto t0 = std::chrono::steady_clock::now();
-    const bool ok = win32::run_draw_script(in, [](win32::HDC, std::string&) { return true; }, error);
+    const bool ok = win32::run_draw_script(
+        in, [](win32::HDC, std::string&) { return true; }, error);
     const auto t1 = std::chrono::steady_clock::now();
     if (!ok) {
       state.SkipWithError(error.c_str());

@@ -197,9 +197,7 @@ int scroll_hit(const RECT& r, bool vertical, const ScrollState& s, POINT p) {
 
 namespace {
 
-COLORREF text_colour(HWND h) {
-  return IsWindowEnabled(h) ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT);
-}
+COLORREF text_colour(HWND h) { return IsWindowEnabled(h) ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT); }
 
 HBRUSH parent_background(HWND h, HDC dc, UINT ctlcolor) {
   Window* w = win(h);
@@ -241,7 +239,8 @@ void button_paint(HWND h) {
     di.CtlType = ODT_BUTTON;
     di.CtlID = static_cast<UINT>(w->id);
     di.itemAction = ODA_DRAWENTIRE;
-    di.itemState = (d.pushed ? ODS_SELECTED : 0) | (d.focused ? ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
+    di.itemState =
+        (d.pushed ? ODS_SELECTED : 0) | (d.focused ? ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
     di.hwndItem = h;
     di.hDC = dc;
     di.rcItem = r;
@@ -498,8 +497,10 @@ void edit_replace(HWND h, const std::string& with) {
   EditData& d = edata(*w);
   const std::size_t a = std::min(d.caret, d.anchor), b = std::max(d.caret, d.anchor);
   std::string add = with;
-  if (w->style & ES_UPPERCASE) for (char& c : add) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (w->style & ES_LOWERCASE) for (char& c : add) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (w->style & ES_UPPERCASE)
+    for (char& c : add) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (w->style & ES_LOWERCASE)
+    for (char& c : add) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const std::size_t room = d.limit > w->text.size() - (b - a) ? d.limit - (w->text.size() - (b - a)) : 0;
   bool clipped = false;
   if (add.size() > room) {
@@ -539,7 +540,8 @@ void edit_paint(HWND h) {
   const int th = text_size(f, "").cy;
   const int y = (w->style & ES_MULTILINE) ? 1 : (r.bottom - th) / 2;
   const RECT tr{r.left + 2, y, r.right - 1, y + th};
-  draw_label(dc, s, tr, DT_LEFT | DT_NOPREFIX, IsWindowEnabled(h) ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT), f);
+  draw_label(dc, s, tr, DT_LEFT | DT_NOPREFIX,
+             IsWindowEnabled(h) ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT), f);
   const std::size_t a = std::min(d.caret, d.anchor), b = std::max(d.caret, d.anchor);
   if (d.focused && a != b) {
     const std::string all = edit_shown(*w, d);
@@ -656,7 +658,8 @@ LRESULT CALLBACK_edit(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case EM_GETSEL: {
-      const DWORD a = static_cast<DWORD>(std::min(d.caret, d.anchor)), b = static_cast<DWORD>(std::max(d.caret, d.anchor));
+      const DWORD a = static_cast<DWORD>(std::min(d.caret, d.anchor)),
+                  b = static_cast<DWORD>(std::max(d.caret, d.anchor));
       if (wp) *reinterpret_cast<DWORD*>(wp) = a;
       if (lp) *reinterpret_cast<DWORD*>(lp) = b;
       return MAKELONG(static_cast<WORD>(a), static_cast<WORD>(b));
@@ -746,8 +749,9 @@ void list_paint(HWND h) {
     const RECT row{r.left, y, r.right, y + ih};
     const bool selected = i == d.sel;
     if (selected) fill_rect(dc, row, GetSysColor(COLOR_HIGHLIGHT));
-    const COLORREF tc = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
-                                 : IsWindowEnabled(h) ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT);
+    const COLORREF tc = selected             ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                        : IsWindowEnabled(h) ? GetSysColor(COLOR_WINDOWTEXT)
+                                             : GetSysColor(COLOR_GRAYTEXT);
     // Tab stops split an entry into columns.
     const std::string& text = d.items[static_cast<std::size_t>(i)].text;
     int x = 2;
@@ -857,7 +861,8 @@ LRESULT CALLBACK_listbox(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
       if (n == 0) return LB_ERR;
-      return list_find(d, index < 0 || index >= n ? -1 : index, reinterpret_cast<const char*>(lp), msg == LB_FINDSTRINGEXACT);
+      return list_find(d, index < 0 || index >= n ? -1 : index, reinterpret_cast<const char*>(lp),
+                       msg == LB_FINDSTRINGEXACT);
     case LB_SELECTSTRING: {
       if (n == 0) return LB_ERR;
       const int i = list_find(d, index < 0 || index >= n ? -1 : index, reinterpret_cast<const char*>(lp), false);
@@ -991,7 +996,10 @@ LRESULT CALLBACK_static(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       RECT r;
       GetClientRect(h, &r);
       if (kind == SS_BLACKRECT || kind == SS_GRAYRECT || kind == SS_WHITERECT) {
-        fill_rect(dc, r, kind == SS_BLACKRECT ? RGB(0, 0, 0) : kind == SS_GRAYRECT ? RGB(128, 128, 128) : RGB(255, 255, 255));
+        fill_rect(dc, r,
+                  kind == SS_BLACKRECT  ? RGB(0, 0, 0)
+                  : kind == SS_GRAYRECT ? RGB(128, 128, 128)
+                                        : RGB(255, 255, 255));
       } else if (kind == SS_BLACKFRAME) {
         frame_rect(dc, r, RGB(0, 0, 0));
       } else {
@@ -1070,7 +1078,8 @@ bool sb_vertical(const Window& w) { return w.style & SBS_VERT; }
 void sb_send(HWND h, int code, int pos) {
   Window* w = win(h);
   if (!w || !win(w->parent)) return;
-  SendMessageA(w->parent, sb_vertical(*w) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(h));
+  SendMessageA(w->parent, sb_vertical(*w) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, pos),
+               reinterpret_cast<LPARAM>(h));
 }
 
 int sb_pos_at(HWND h, POINT p) {
@@ -1209,7 +1218,8 @@ void mdi_refresh_menu(HWND client) {
   auto& items = m->items;
   items.erase(std::remove_if(items.begin(), items.end(),
                              [&](const MenuItem& i) {
-                               return (i.id >= first && i.id < first + 100) || (i.flags & MF_SEPARATOR && i.id == 0xFFFF);
+                               return (i.id >= first && i.id < first + 100) ||
+                                      (i.flags & MF_SEPARATOR && i.id == 0xFFFF);
                              }),
               items.end());
   int n = 0;
@@ -1292,8 +1302,8 @@ LRESULT CALLBACK_mdiclient(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         cx = cr.right * 3 / 4;
         cy = cr.bottom * 3 / 4;
       }
-      const DWORD style = (mcs->style & ~(WS_POPUP)) | WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE | WS_CAPTION | WS_SYSMENU |
-                          WS_THICKFRAME;
+      const DWORD style = (mcs->style & ~(WS_POPUP)) | WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE | WS_CAPTION |
+                          WS_SYSMENU | WS_THICKFRAME;
       HWND child = CreateWindowExA(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, style, x, y, cx, cy, h,
                                    reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(w->mdi_first_child + used)),
                                    static_cast<HINSTANCE>(mcs->hOwner), reinterpret_cast<void*>(mcs->lParam));
@@ -1545,9 +1555,7 @@ LRESULT DefMDIChildProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       if (win(client)) SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(h), 0);
       return 0;
-    case WM_DESTROY:
-      mdi_child_gone(client, h);
-      return 0;
+    case WM_DESTROY: mdi_child_gone(client, h); return 0;
     case WM_SETTEXT: {
       const LRESULT r = DefWindowProcA(h, msg, wp, lp);
       mdi_refresh_menu(client);

@@ -31,23 +31,22 @@ Resources& res() {
 }
 
 // The system's own pictures.
-constexpr const char* kArrow[] = {
-    "#               ", "##              ", "#.#             ", "#..#            ", "#...#           ",
-    "#....#          ", "#.....#         ", "#......#        ", "#.......#       ", "#........#      ",
-    "#.....#####     ", "#..#..#         ", "#.# #..#        ", "##  #..#        ", "#    #..#       ",
-    "     #..#       ", "      ##        "};
+constexpr const char* kArrow[] = {"#               ", "##              ", "#.#             ", "#..#            ",
+                                  "#...#           ", "#....#          ", "#.....#         ", "#......#        ",
+                                  "#.......#       ", "#........#      ", "#.....#####     ", "#..#..#         ",
+                                  "#.# #..#        ", "##  #..#        ", "#    #..#       ", "     #..#       ",
+                                  "      ##        "};
 constexpr const char* kIbeam[] = {"###.###", "   #   ", "   #   ", "   #   ", "   #   ", "   #   ",
                                   "   #   ", "   #   ", "   #   ", "   #   ", "   #   ", "###.###"};
-constexpr const char* kWait[] = {"###########", "#.........#", " #.......# ", "  #.....#  ", "   #...#   ",
-                                 "    #.#    ", "   #...#   ", "  #..#..#  ", " #..###..# ", "#..#####..#",
-                                 "###########"};
+constexpr const char* kWait[] = {"###########", "#.........#", " #.......# ", "  #.....#  ",
+                                 "   #...#   ", "    #.#    ", "   #...#   ", "  #..#..#  ",
+                                 " #..###..# ", "#..#####..#", "###########"};
 constexpr const char* kCross[] = {"    #    ", "    #    ", "    #    ", "    #    ", "#########",
                                   "    #    ", "    #    ", "    #    ", "    #    "};
-constexpr const char* kAppIcon[] = {
-    "################", "#oooooooooooooo#", "################", "#..............#", "#..............#",
-    "#..............#", "#..............#", "#..............#", "#..............#", "#..............#",
-    "#..............#", "#..............#", "#..............#", "#..............#", "#..............#",
-    "################"};
+constexpr const char* kAppIcon[] = {"################", "#oooooooooooooo#", "################", "#..............#",
+                                    "#..............#", "#..............#", "#..............#", "#..............#",
+                                    "#..............#", "#..............#", "#..............#", "#..............#",
+                                    "#..............#", "#..............#", "#..............#", "################"};
 constexpr PictureTemplate kSysArrow{16, 17, kArrow, 0, 0};
 constexpr PictureTemplate kSysIbeam{7, 12, kIbeam, 3, 6};
 constexpr PictureTemplate kSysWait{11, 11, kWait, 5, 5};
@@ -183,8 +182,7 @@ HWND create_dialog(HINSTANCE module, const DialogTemplate* t, HWND owner, DLGPRO
   if (t->style & DS_CENTER) {
     at = {(1280 - width) / 2, (1024 - height) / 2};
   }
-  HWND h = CreateWindowExA(ex, "#32770", t->caption, style, at.x, at.y, width, height,
-                           owner, nullptr, module, nullptr);
+  HWND h = CreateWindowExA(ex, "#32770", t->caption, style, at.x, at.y, width, height, owner, nullptr, module, nullptr);
   if (!h) return nullptr;
   Window* w = win(h);
   w->is_dialog = true;
@@ -507,8 +505,13 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   if (kernel::injected_failure("MessageBox")) return 0;
   std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
   const int answer = message_box_answer(type);
-  const char* name = answer == IDYES ? "yes" : answer == IDNO ? "no" : answer == IDOK ? "ok" : answer == IDCANCEL ? "cancel"
-                     : answer == IDABORT ? "abort" : answer == IDRETRY ? "retry" : "ignore";
+  const char* name = answer == IDYES      ? "yes"
+                     : answer == IDNO     ? "no"
+                     : answer == IDOK     ? "ok"
+                     : answer == IDCANCEL ? "cancel"
+                     : answer == IDABORT  ? "abort"
+                     : answer == IDRETRY  ? "retry"
+                                          : "ignore";
   std::fprintf(stderr, "(answered %s)\n", name);
   std::fflush(stderr);
   return answer;

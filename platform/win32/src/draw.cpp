@@ -84,7 +84,7 @@ SourceImage read_source(const Dc& src, const Dc& dst, int sx, int sy, int w, int
       const std::uint32_t v = s.px[static_cast<std::size_t>(ty) * s.width + tx];
       std::uint32_t out;
       if (from == to) out = v;
-      else if (from == 1) out = v ? bg : fg;   // 1 bits take the background colour, 0 bits the text colour
+      else if (from == 1) out = v ? bg : fg;          // 1 bits take the background colour, 0 bits the text colour
       else if (to == 1) out = v == src_bk ? 1u : 0u;  // the background colour becomes 1, all else 0
       else out = device_pixel(dst, pixel_colour(s, v));
       const std::size_t k = static_cast<std::size_t>(j) * w + i;
@@ -104,8 +104,10 @@ void transfer(Dc& dst, int x, int y, int w, int h, const SourceImage& img, DWORD
   const std::uint32_t mask = dst.target->mask();
   for (const RECT& c : r.clip) {
     const long long ox = static_cast<long long>(x) + dst.origin.x, oy = static_cast<long long>(y) + dst.origin.y;
-    const int y0 = static_cast<int>(std::max<long long>(oy, c.top)), y1 = static_cast<int>(std::min<long long>(oy + h, c.bottom));
-    const int x0 = static_cast<int>(std::max<long long>(ox, c.left)), x1 = static_cast<int>(std::min<long long>(ox + w, c.right));
+    const int y0 = static_cast<int>(std::max<long long>(oy, c.top)),
+              y1 = static_cast<int>(std::min<long long>(oy + h, c.bottom));
+    const int x0 = static_cast<int>(std::max<long long>(ox, c.left)),
+              x1 = static_cast<int>(std::min<long long>(ox + w, c.right));
     for (int ty = y0; ty < y1; ++ty) {
       const int j = ty - dst.origin.y - y;
       std::uint32_t* row = &dst.target->at(0, ty);
@@ -114,9 +116,8 @@ void transfer(Dc& dst, int x, int y, int w, int h, const SourceImage& img, DWORD
         const std::size_t k = pick(i, j);
         if (!img.valid[k]) continue;
         const int dx = tx - dst.origin.x, dy = ty - dst.origin.y;
-        const std::uint32_t p = has_pattern ? (pat.tiled ? pat.tile[static_cast<std::size_t>(dy & 7) * 8 + (dx & 7)]
-                                                         : pat.value)
-                                            : 0;
+        const std::uint32_t p =
+            has_pattern ? (pat.tiled ? pat.tile[static_cast<std::size_t>(dy & 7) * 8 + (dx & 7)] : pat.value) : 0;
         row[tx] = apply_rop3(rop, p, img.px[k], row[tx]) & mask;
       }
     }
@@ -389,7 +390,8 @@ int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
   if (!paint_of_brush(*dc, brush, r.paint)) return 0;
   r.paint.rop2 = R2_COPYPEN;
   const auto [lo, hi] = r.rows();
-  for (int y = std::max<int>(rect->top, lo); y < std::min<int>(rect->bottom, hi); ++y) r.span(y, rect->left, rect->right);
+  for (int y = std::max<int>(rect->top, lo); y < std::min<int>(rect->bottom, hi); ++y)
+    r.span(y, rect->left, rect->right);
   return 1;
 }
 
@@ -513,8 +515,8 @@ HBITMAP CreateDIBitmap(HDC h, const BITMAPINFOHEADER* header, DWORD init, const 
   if (!header) return fail<HBITMAP>(ERROR_INVALID_PARAMETER, nullptr);
   if (auto have = kernel::bytes_from(header); have && *have < sizeof(BITMAPINFOHEADER))
     return fail<HBITMAP>(ERROR_INVALID_PARAMETER, nullptr);
-  const long long w = header->biWidth, ht = header->biHeight < 0 ? -static_cast<long long>(header->biHeight)
-                                                                  : header->biHeight;
+  const long long w = header->biWidth,
+                  ht = header->biHeight < 0 ? -static_cast<long long>(header->biHeight) : header->biHeight;
   if (!pixels_fit(w, ht)) return fail<HBITMAP>(ERROR_INVALID_PARAMETER, nullptr);
   DibLayout layout;
   if ((init & CBM_INIT) && (!bits || !read_dib_header(*dc, info, usage, layout)))

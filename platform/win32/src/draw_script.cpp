@@ -107,8 +107,8 @@ class Script {
         if (!number(w[static_cast<std::size_t>(i) + 1], -kCoordLimit, kCoordLimit, v[i]))
           return bad(why, "a coordinate is not a whole number in range");
       if (!number(w[5], 0, 0xFFFFFF, rop, 16)) return bad(why, "the raster operation is not a hex number");
-      return PatBlt(dc_, static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
-                    static_cast<int>(v[3]), static_cast<DWORD>(rop)) ||
+      return PatBlt(dc_, static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]),
+                    static_cast<DWORD>(rop)) ||
              bad(why, "patblt takes an operation without source");
     }
     if (cmd == "mono") return mono(w, why);
@@ -202,7 +202,8 @@ class Script {
       unsigned char rows[16] = {};
       for (int i = 0; i < 8; ++i) {
         long v;
-        if (!number(w[static_cast<std::size_t>(i) + 2], 0, 255, v, 16)) return bad(why, "a pattern row is not a hex byte");
+        if (!number(w[static_cast<std::size_t>(i) + 2], 0, 255, v, 16))
+          return bad(why, "a pattern row is not a hex byte");
         rows[i * 2] = static_cast<unsigned char>(v);
       }
       HBITMAP bm = CreateBitmap(8, 8, 1, 1, rows);

@@ -16,11 +16,11 @@ constexpr int kScreenWidth = 1280, kScreenHeight = 1024, kDpi = 96;
 
 // The 20 colours a palette device keeps for itself: 10 at the start, 10 at
 // the end of the system palette.
-constexpr PALETTEENTRY kStatic[20] = {
-    {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},   {0, 0, 128, 0},
-    {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0}, {192, 220, 192, 0}, {166, 202, 240, 0},
-    {255, 251, 240, 0}, {160, 160, 164, 0}, {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},
-    {255, 255, 0, 0},   {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0}};
+constexpr PALETTEENTRY kStatic[20] = {{0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},
+                                      {0, 0, 128, 0},     {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0},
+                                      {192, 220, 192, 0}, {166, 202, 240, 0}, {255, 251, 240, 0}, {160, 160, 164, 0},
+                                      {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},     {255, 255, 0, 0},
+                                      {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0}};
 
 int static_slot(int i) { return i < 10 ? i : 236 + i; }
 
@@ -144,7 +144,8 @@ Resolved resolve(const Dc& dc, COLORREF c) {
   if (flags == 2 && pal && !pal->entries.empty()) {
     const int i = nearest_of(pal->entries.data(), pal->entries.size(), r, g, b);
     const PALETTEENTRY& e = pal->entries[static_cast<std::size_t>(i)];
-    const int sys = static_cast<std::size_t>(i) < pal->to_system.size() ? pal->to_system[static_cast<std::size_t>(i)] : -1;
+    const int sys =
+        static_cast<std::size_t>(i) < pal->to_system.size() ? pal->to_system[static_cast<std::size_t>(i)] : -1;
     return {e.peRed, e.peGreen, e.peBlue, sys};
   }
   return {r, g, b, -1};
@@ -520,9 +521,7 @@ COLORREF GetTextColor(HDC h) {
   Dc* dc = dc_of(h);
   return dc ? dc->text : CLR_INVALID;
 }
-COLORREF SetBkColor(HDC h, COLORREF c) {
-  return set_attribute(h, &Dc::bk, c, true, CLR_INVALID, ERROR_INVALID_HANDLE);
-}
+COLORREF SetBkColor(HDC h, COLORREF c) { return set_attribute(h, &Dc::bk, c, true, CLR_INVALID, ERROR_INVALID_HANDLE); }
 COLORREF GetBkColor(HDC h) {
   Dc* dc = dc_of(h);
   return dc ? dc->bk : CLR_INVALID;
@@ -713,8 +712,7 @@ HPALETTE CreatePalette(const LOGPALETTE* lp) {
     return fail<HPALETTE>(ERROR_INVALID_PARAMETER, nullptr);
   // The entries follow the header; for a block of ours, all of them must lie in it.
   const std::size_t need = offsetof(LOGPALETTE, palPalEntry) + lp->palNumEntries * sizeof(PALETTEENTRY);
-  if (auto have = kernel::bytes_from(lp); have && *have < need)
-    return fail<HPALETTE>(ERROR_INVALID_PARAMETER, nullptr);
+  if (auto have = kernel::bytes_from(lp); have && *have < need) return fail<HPALETTE>(ERROR_INVALID_PARAMETER, nullptr);
   auto p = std::make_unique<Palette>();
   p->entries.assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
   return static_cast<HPALETTE>(handles().add(std::move(p)));
@@ -742,8 +740,8 @@ UINT RealizePalette(HDC h) {
   if (dc->palette == g.stock[DEFAULT_PALETTE] || g.screen.bpp != 8) {
     // A true-colour device maps nothing; the default palette is the reserved colours.
     for (std::size_t i = 0; i < p->entries.size(); ++i)
-      p->to_system[i] = dc->palette == g.stock[DEFAULT_PALETTE] ? static_cast<int>(i < 10 ? i : 236 + i)
-                                                                 : static_cast<int>(i);
+      p->to_system[i] =
+          dc->palette == g.stock[DEFAULT_PALETTE] ? static_cast<int>(i < 10 ? i : 236 + i) : static_cast<int>(i);
     return 0;
   }
   // The palette takes the free middle of the system palette in order; an

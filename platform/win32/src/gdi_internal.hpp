@@ -68,7 +68,7 @@ struct Font : Object {
 struct Dc : Object {
   Dc() : Object(Kind::Dc) {}
   bool memory = false;
-  Bitmap* bitmap = nullptr;   // memory DC: the selected bitmap
+  Bitmap* bitmap = nullptr;  // memory DC: the selected bitmap
   HBITMAP bitmap_handle = nullptr;
   Surface* target = nullptr;  // where drawing goes
   RECT bounds{};              // the device area within the target

@@ -143,7 +143,8 @@ bool find_text(const std::string& text, POINT& at, HWND* window) {
       const RECT wr = window_screen_rect(*w);
       for (std::size_t i = 0; i < items.size() && i < m->items.size(); ++i)
         if (text_matches(m->items[i].text, text)) {
-          at = centre({wr.left + items[i].left, wr.top + items[i].top, wr.left + items[i].right, wr.top + items[i].bottom});
+          at = centre(
+              {wr.left + items[i].left, wr.top + items[i].top, wr.left + items[i].right, wr.top + items[i].bottom});
           if (window) *window = h;
           return true;
         }
@@ -228,10 +229,11 @@ struct KeyName {
   const char* name;
   WORD vk;
 };
-constexpr KeyName kKeys[] = {{"enter", VK_RETURN},  {"return", VK_RETURN}, {"tab", VK_TAB},       {"escape", VK_ESCAPE},
-                             {"esc", VK_ESCAPE},    {"space", VK_SPACE},   {"backspace", VK_BACK}, {"delete", VK_DELETE},
-                             {"left", VK_LEFT},     {"up", VK_UP},         {"right", VK_RIGHT},    {"down", VK_DOWN},
-                             {"home", VK_HOME},     {"end", VK_END},       {"pageup", VK_PRIOR},   {"pagedown", VK_NEXT}};
+constexpr KeyName kKeys[] = {
+    {"enter", VK_RETURN}, {"return", VK_RETURN}, {"tab", VK_TAB},        {"escape", VK_ESCAPE},
+    {"esc", VK_ESCAPE},   {"space", VK_SPACE},   {"backspace", VK_BACK}, {"delete", VK_DELETE},
+    {"left", VK_LEFT},    {"up", VK_UP},         {"right", VK_RIGHT},    {"down", VK_DOWN},
+    {"home", VK_HOME},    {"end", VK_END},       {"pageup", VK_PRIOR},   {"pagedown", VK_NEXT}};
 
 bool parse_key(std::string name, RawEvent& down, std::string& why) {
   down = {};
@@ -353,7 +355,8 @@ void deliver(const RawEvent& e) {
         SendMessageA(t, WM_SETCURSOR, reinterpret_cast<WPARAM>(t), MAKELPARAM(static_cast<int>(hit), WM_MOUSEMOVE));
       if (!win(t)) return;
       if (e.kind == RawEvent::Down && !u.capture) {
-        SendMessageA(t, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top_level_of(t)), MAKELPARAM(static_cast<int>(hit), 0));
+        SendMessageA(t, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top_level_of(t)),
+                     MAKELPARAM(static_cast<int>(hit), 0));
         if (!win(t)) return;
         activate(top_level_of(t), true);
         if (!win(t)) return;
@@ -571,7 +574,8 @@ void run_step(const std::string& text, std::size_t line) {
     if (!close_command_enabled(h)) return step_error(line, "the window cannot be closed");
     post(h, WM_SYSCOMMAND, SC_CLOSE, 0);
   } else if (verb == "answer") {
-    if (rest != "yes" && rest != "no" && rest != "ok" && rest != "cancel") return step_error(line, "bad answer " + rest);
+    if (rest != "yes" && rest != "no" && rest != "ok" && rest != "cancel")
+      return step_error(line, "bad answer " + rest);
     s.answer = rest;
   } else if (verb == "wait") {
     char* end = nullptr;
@@ -684,7 +688,9 @@ void set_script(std::string_view text) {
   detail::load_lines(s, in);
 }
 
-void set_exhausted_handler(std::function<void(const std::string&)> handler) { detail::st().exhausted = std::move(handler); }
+void set_exhausted_handler(std::function<void(const std::string&)> handler) {
+  detail::st().exhausted = std::move(handler);
+}
 
 int steps_left() {
   auto& s = detail::st();

@@ -336,8 +336,8 @@ int MulDiv(int number, int numerator, int denominator) {
   return static_cast<int>(q);
 }
 
-DWORD FormatMessageA(DWORD flags, const void* source, DWORD message_id, DWORD language_id, LPSTR buffer,
-                     DWORD size, void* arguments) {
+DWORD FormatMessageA(DWORD flags, const void* source, DWORD message_id, DWORD language_id, LPSTR buffer, DWORD size,
+                     void* arguments) {
   (void)language_id;
   (void)arguments;
   if (kernel::injected_failure("FormatMessage")) return 0;
@@ -373,8 +373,7 @@ DWORD FormatMessageA(DWORD flags, const void* source, DWORD message_id, DWORD la
 
 BOOL GetVersionExA(OSVERSIONINFOA* info) {
   if (kernel::injected_failure("GetVersionEx")) return FALSE;
-  if (!info || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA))
-    return fail<BOOL>(ERROR_INSUFFICIENT_BUFFER, FALSE);
+  if (!info || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA)) return fail<BOOL>(ERROR_INSUFFICIENT_BUFFER, FALSE);
   *info = ks().version;
   return TRUE;
 }

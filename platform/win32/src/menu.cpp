@@ -46,7 +46,8 @@ std::string label_of(const std::string& text) {
 
 bool same_label(const std::string& text, const std::string& wanted) {
   const std::string label = strip_amp(wanted);
-  return strcasecmp(label_of(text).c_str(), label.c_str()) == 0 || strcasecmp(strip_amp(text).c_str(), label.c_str()) == 0;
+  return strcasecmp(label_of(text).c_str(), label.c_str()) == 0 ||
+         strcasecmp(strip_amp(text).c_str(), label.c_str()) == 0;
 }
 
 // ---- popup menu windows ----
@@ -60,7 +61,6 @@ struct PopupData : ControlData {
   UINT_PTR chosen = 0;
   bool sys = false;
 };
-
 
 PopupData* pdata(HWND h) {
   Window* w = win(h);
@@ -206,7 +206,9 @@ LRESULT CALLBACK_popup(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         const bool hot = static_cast<int>(i) == d->hot;
         const bool grey = it.flags & (MF_GRAYED | MF_DISABLED);
         if (hot) fill_rect(dc, row, GetSysColor(COLOR_HIGHLIGHT));
-        const COLORREF tc = grey ? GetSysColor(COLOR_GRAYTEXT) : hot ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_MENUTEXT);
+        const COLORREF tc = grey  ? GetSysColor(COLOR_GRAYTEXT)
+                            : hot ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                  : GetSysColor(COLOR_MENUTEXT);
         const auto tab = it.text.find('\t');
         draw_label(dc, it.text.substr(0, tab), {row.left + 18, row.top, row.right - 4, row.bottom},
                    DT_LEFT | DT_VCENTER | DT_SINGLELINE, tc, f);
@@ -220,8 +222,10 @@ LRESULT CALLBACK_popup(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
           }
         if (it.popup)
           for (int k = 0; k < 4; ++k)
-            fill_rect(dc, {row.right - 10 + k, (row.top + row.bottom) / 2 - 3 + k, row.right - 9 + k,
-                           (row.top + row.bottom) / 2 + 4 - k}, tc);
+            fill_rect(dc,
+                      {row.right - 10 + k, (row.top + row.bottom) / 2 - 3 + k, row.right - 9 + k,
+                       (row.top + row.bottom) / 2 + 4 - k},
+                      tc);
       }
       EndPaint(h, &ps);
       return 0;
@@ -360,7 +364,7 @@ UINT_PTR run_popup(HMENU menu, HWND owner, int x, int y, bool sys) {
   if (us().tracking_menu && win(us().tracking_menu)) return 0;  // one menu at a time
   HWND h = open_popup(menu, owner, x, y, nullptr, sys);
   if (!h) return 0;
-    u.tracking_menu = h;
+  u.tracking_menu = h;
   const HWND old_capture = GetCapture();
   SetCapture(h);
   modal_loop([&]() {
@@ -391,8 +395,8 @@ HMENU new_menu(bool popup) {
 }
 
 bool set_item(MenuItem& it, UINT flags, UINT_PTR id, LPCSTR text) {
-  it.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR | MF_MENUBARBREAK |
-                      MF_MENUBREAK | MF_RIGHTJUSTIFY | MF_DEFAULT | MF_OWNERDRAW);
+  it.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR | MF_MENUBARBREAK | MF_MENUBREAK |
+                      MF_RIGHTJUSTIFY | MF_DEFAULT | MF_OWNERDRAW);
   if (flags & MF_POPUP) {
     if (!menu_of(reinterpret_cast<HMENU>(id))) return false;
     it.popup = reinterpret_cast<HMENU>(id);

@@ -149,9 +149,7 @@ char char_of_key(WPARAM vk) {
   }
 }
 
-HWND first_tab_item(HWND dialog) {
-  return GetNextDlgTabItem(dialog, nullptr, FALSE);
-}
+HWND first_tab_item(HWND dialog) { return GetNextDlgTabItem(dialog, nullptr, FALSE); }
 
 bool usable(HWND h) {
   Window* w = win(h);
@@ -374,8 +372,7 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
   if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
   auto& u = us();
   if (msg->message == WM_KEYDOWN) {
-    const LRESULT code =
-        SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+    const LRESULT code = SendMessageA(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
     const bool wants_all = code & DLGC_WANTALLKEYS;
     HWND focus = u.focus && (u.focus == dialog || IsChild(dialog, u.focus)) ? u.focus : nullptr;
     HWND ctl = focus == dialog ? nullptr : focus;
@@ -617,7 +614,7 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SYSKEYDOWN:
       if (wp == VK_F1 + 3 && u.key_down[VK_MENU] && close_command_enabled(h))
-        PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4
+        PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);                                               // Alt+F4
       if (wp == VK_SPACE && u.key_down[VK_MENU] && (w->style & WS_SYSMENU)) track_system_menu(h);  // Alt+Space
       return 0;
     case WM_SYSCHAR:
@@ -630,7 +627,8 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
           const auto a = t.find('&');
           if (a != std::string::npos && a + 1 < t.size() && std::tolower(static_cast<unsigned char>(t[a + 1])) == c) {
             const RECT wr = window_screen_rect(*w);
-            menu_bar_click(h, {wr.left + (items[i].left + items[i].right) / 2, wr.top + (items[i].top + items[i].bottom) / 2});
+            menu_bar_click(
+                h, {wr.left + (items[i].left + items[i].right) / 2, wr.top + (items[i].top + items[i].bottom) / 2});
             break;
           }
         }

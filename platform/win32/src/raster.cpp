@@ -139,8 +139,7 @@ void thin_line(Raster& r, POINT a, POINT b) {
         case R2_XORPEN: direct_line(r, a, dx, dy, sx, sy, [v](std::uint32_t& d) { d ^= v; }); break;
         case R2_NOP: break;
         default:
-          direct_line(r, a, dx, dy, sx, sy,
-                      [v, mask, mode](std::uint32_t& d) { d = apply_rop2(mode, v, d) & mask; });
+          direct_line(r, a, dx, dy, sx, sy, [v, mask, mode](std::uint32_t& d) { d = apply_rop2(mode, v, d) & mask; });
       }
       return;
     }
@@ -298,7 +297,10 @@ void wide_outline(Raster& r, const POINT* in, int count, bool closed, const Pen&
   if (p.size() == 1) {
     if (pen.cap == PS_ENDCAP_ROUND) out.circle(p[0], hw);
     else if (pen.cap == PS_ENDCAP_SQUARE)
-      out.add({{p[0].x - hw, p[0].y - hw}, {p[0].x + hw, p[0].y - hw}, {p[0].x + hw, p[0].y + hw}, {p[0].x - hw, p[0].y + hw}});
+      out.add({{p[0].x - hw, p[0].y - hw},
+               {p[0].x + hw, p[0].y - hw},
+               {p[0].x + hw, p[0].y + hw},
+               {p[0].x - hw, p[0].y + hw}});
     fill_polygons(r, out.pts, out.rings, true);
     return;
   }

@@ -233,7 +233,8 @@ BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR tex
     for (int yy = top; yy < top + s.ascent + s.descent; ++yy) b.span(yy, left, left + width);
   }
   r.paint.value = device_pixel(*dc, dc->text);
-  if (FT_Set_Pixel_Sizes(s.face, 0, static_cast<FT_UInt>(s.ppem)) != 0) return fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+  if (FT_Set_Pixel_Sizes(s.face, 0, static_cast<FT_UInt>(s.ppem)) != 0)
+    return fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
   const int baseline = top + s.ascent;
   int pen = left;
   for (int i = 0; i < n; ++i) {

@@ -132,8 +132,8 @@ struct UserState {
   HFONT gui_font = nullptr;
   std::map<int, HBRUSH> sys_brushes;
   std::map<std::tuple<std::string, int, bool>, HICON> pictures;  // loaded pictures
-  HWND tracking_menu = nullptr;  // the outermost open popup menu window
-  DWORD idle = 0;                // virtual time spent waiting since the last input
+  HWND tracking_menu = nullptr;                                  // the outermost open popup menu window
+  DWORD idle = 0;                                                // virtual time spent waiting since the last input
   DWORD last_click_time = 0;
   HWND last_click_window = nullptr;
   UINT last_click_message = 0;

@@ -12,8 +12,7 @@ namespace win32::detail {
 
 namespace {
 
-constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407, ERROR_CLASS_ALREADY_EXISTS = 1410,
-                ERROR_TLW_WITH_WSCHILD = 1406;
+constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407, ERROR_CLASS_ALREADY_EXISTS = 1410, ERROR_TLW_WITH_WSCHILD = 1406;
 constexpr COLORREF kDesktop = RGB(0, 128, 128);
 
 std::unique_ptr<UserState>& user_slot() {
@@ -369,8 +368,9 @@ void draw_nonclient(HWND h) {
     // An MDI child shows active when it is its client's active child in the
     // active frame; other windows when their top-level window is active.
     const bool frame_active = top_level_of(h) == us().active;
-    const bool active = (w->ex_style & WS_EX_MDICHILD) ? frame_active && win(w->parent) && win(w->parent)->mdi_active == h
-                                                        : frame_active;
+    const bool active = (w->ex_style & WS_EX_MDICHILD)
+                            ? frame_active && win(w->parent) && win(w->parent)->mdi_active == h
+                            : frame_active;
     const RECT cap{b, y, wd - b, y + ch};
     fill_rect(dc, cap, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     fill_rect(dc, {b, y + ch, wd - b, y + ch + 1}, GetSysColor(COLOR_BTNFACE));
@@ -514,8 +514,8 @@ int GetClassNameA(HWND h, LPSTR name, int size) {
 
 // ---- windows ----
 
-HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width,
-                     int height, HWND parent, HMENU menu_or_id, HINSTANCE instance, void* param) {
+HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width, int height,
+                     HWND parent, HMENU menu_or_id, HINSTANCE instance, void* param) {
   if (kernel::injected_failure("CreateWindowEx")) return nullptr;
   auto& u = us();
   if (!class_name) return fail<HWND>(ERROR_INVALID_PARAMETER, nullptr);
@@ -640,9 +640,7 @@ BOOL DestroyWindow(HWND h) {
 
 BOOL IsWindow(HWND h) { return win(h) && !win(h)->destroying ? TRUE : FALSE; }
 
-LRESULT CallWindowProcA(WNDPROC proc, HWND h, UINT msg, WPARAM w, LPARAM l) {
-  return call_proc(proc, h, msg, w, l);
-}
+LRESULT CallWindowProcA(WNDPROC proc, HWND h, UINT msg, WPARAM w, LPARAM l) { return call_proc(proc, h, msg, w, l); }
 
 LONG_PTR GetWindowLongA(HWND h, int index) {
   Window* w = win(h);
@@ -834,8 +832,8 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int width, int height, UINT 
     r.bottom = r.top + std::max(0, height);
   }
   const bool moved = r.left != w->rect.left || r.top != w->rect.top;
-  const bool sized = (r.right - r.left) != (w->rect.right - w->rect.left) ||
-                     (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
+  const bool sized =
+      (r.right - r.left) != (w->rect.right - w->rect.left) || (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
   w->rect = r;
   if (!(flags & SWP_NOZORDER)) place_z(h, after);
   if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
@@ -883,8 +881,7 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD ex) {
   const int b = border_of(style, ex) + client_edge(ex);
   rect->left -= b;
   rect->right += b;
-  rect->top -= b + (has_caption(style) ? GetSystemMetrics(SM_CYCAPTION) : 0) +
-               (menu ? GetSystemMetrics(SM_CYMENU) : 0);
+  rect->top -= b + (has_caption(style) ? GetSystemMetrics(SM_CYCAPTION) : 0) + (menu ? GetSystemMetrics(SM_CYMENU) : 0);
   rect->bottom += b;
   if (style & WS_VSCROLL) rect->right += GetSystemMetrics(SM_CXVSCROLL);
   if (style & WS_HSCROLL) rect->bottom += GetSystemMetrics(SM_CYHSCROLL);
@@ -1122,16 +1119,17 @@ int ScrollWindowEx(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip,
   RECT moved_to = offset(area, dx, dy), keep;
   HDC dc = GetDC(h);
   if (IntersectRect(&keep, &moved_to, &lim))
-    BitBlt(dc, keep.left, keep.top, keep.right - keep.left, keep.bottom - keep.top, dc, keep.left - dx,
-           keep.top - dy, SRCCOPY);
+    BitBlt(dc, keep.left, keep.top, keep.right - keep.left, keep.bottom - keep.top, dc, keep.left - dx, keep.top - dy,
+           SRCCOPY);
   ReleaseDC(h, dc);
   std::vector<RECT> exposed = subtract({area}, moved_to);
   for (const RECT& r : exposed)
     if (flags & SW_INVALIDATE) InvalidateRect(h, &r, (flags & SW_ERASE) ? TRUE : FALSE);
   if (flags & SW_SCROLLCHILDREN)
     for (HWND c : std::vector<HWND>(w->children))
-      if (Window* cw = win(c)) SetWindowPos(c, nullptr, cw->rect.left + dx, cw->rect.top + dy, 0, 0,
-                                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      if (Window* cw = win(c))
+        SetWindowPos(c, nullptr, cw->rect.left + dx, cw->rect.top + dy, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (updated) {
     *updated = exposed.empty() ? RECT{0, 0, 0, 0} : exposed.front();
     for (const RECT& r : exposed)

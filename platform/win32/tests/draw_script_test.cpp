@@ -30,8 +30,8 @@ TEST(DrawScript, WritesTheBitmap) {
   ASSERT_EQ(img.width, 6);
   ASSERT_EQ(img.height, 4);
   const std::uint32_t R = 0xFF0000, G = 0x00FF00;
-  EXPECT_EQ(img.rgb, (std::vector<std::uint32_t>{R, R, R, 0, 0, 0, R, R, R, 0, 0, 0, R, R, R, 0, 0, 0,
-                                                  G, G, G, G, G, G}));
+  EXPECT_EQ(img.rgb,
+            (std::vector<std::uint32_t>{R, R, R, 0, 0, 0, R, R, R, 0, 0, 0, R, R, R, 0, 0, 0, G, G, G, G, G, G}));
 }
 
 TEST(DrawScript, BadLinesAreRefusedWithTheirNumber) {

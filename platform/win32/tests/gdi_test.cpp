@@ -69,7 +69,10 @@ class Gdi : public ::testing::Test {
     unsetenv("VMW32_FAIL");
     kernel::reset_for_test();
   }
-  void use_pen(HDC dc, COLORREF c, int width = 0) { pens_.push_back(CreatePen(PS_SOLID, width, c)); SelectObject(dc, pens_.back()); }
+  void use_pen(HDC dc, COLORREF c, int width = 0) {
+    pens_.push_back(CreatePen(PS_SOLID, width, c));
+    SelectObject(dc, pens_.back());
+  }
   std::vector<HPEN> pens_;
 };
 
@@ -222,8 +225,8 @@ TEST_F(Gdi, FiguresFarBeyondTheBitmapDrawOnlyWhatShows) {
 TEST_F(Gdi, RectangleFrameAndInside) {
   struct Case {
     bool pen;
-    int frame_right;   // last column of any drawn pixel
-    int inside_left;   // first column of the brush
+    int frame_right;  // last column of any drawn pixel
+    int inside_left;  // first column of the brush
   } cases[] = {{true, 9, 3}, {false, 8, 2}};
   for (const auto& c : cases) {
     Canvas cv(12, 12);
@@ -403,7 +406,7 @@ TEST_F(Gdi, DibHeadersAskingForMoreThanTheirDataGetNothing) {
     HGLOBAL mem = dib_block(3, 2, 24, 24, 0);
     auto* p = static_cast<unsigned char*>(GlobalLock(mem));
     unsigned char* rows = p + sizeof(BITMAPINFOHEADER);
-    rows[0] = 0xFF;  // bottom row, first pixel blue
+    rows[0] = 0xFF;       // bottom row, first pixel blue
     rows[12 + 2] = 0xFF;  // top row, first pixel red
     const auto* info = reinterpret_cast<const BITMAPINFO*>(p);
     HBITMAP bm = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, rows, info, DIB_RGB_COLORS);

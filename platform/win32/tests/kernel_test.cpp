@@ -29,8 +29,8 @@ class Kernel : public ::testing::Test {
 TEST_F(Kernel, MulDivRoundsAndRefusesWhatDoesNotFit) {
   struct Case {
     int a, b, c, expect;
-  } cases[] = {{8, 96, 72, 11},  {-8, 96, 72, -11}, {7, 1, 2, 4},         {-7, 1, 2, -4},
-               {5, 3, -2, -8},   {1, 1, 0, -1},     {0x40000000, 4, 1, -1}, {0x40000000, 4, 8, 0x20000000}};
+  } cases[] = {{8, 96, 72, 11}, {-8, 96, 72, -11}, {7, 1, 2, 4},           {-7, 1, 2, -4},
+               {5, 3, -2, -8},  {1, 1, 0, -1},     {0x40000000, 4, 1, -1}, {0x40000000, 4, 8, 0x20000000}};
   for (const auto& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expect) << c.a << "*" << c.b << "/" << c.c;
 }
 
@@ -63,8 +63,8 @@ TEST_F(Kernel, FormatMessageWrapsSystemTextsAndFailsForUnknownCodes) {
   char* text = nullptr;
   const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | 40;
   ASSERT_EQ(flags, 0x1128u);
-  const DWORD n = FormatMessageA(flags, nullptr, ERROR_NOT_ENOUGH_MEMORY, 0x0400,
-                                 reinterpret_cast<LPSTR>(&text), 512, nullptr);
+  const DWORD n =
+      FormatMessageA(flags, nullptr, ERROR_NOT_ENOUGH_MEMORY, 0x0400, reinterpret_cast<LPSTR>(&text), 512, nullptr);
   ASSERT_GT(n, 0u);
   EXPECT_STREQ(text, "Not enough storage is available to\r\nprocess this command.");
   EXPECT_EQ(n, std::strlen(text));

@@ -51,8 +51,8 @@ class UserTest : public ::testing::Test {
     kernel::reset_for_test();
   }
   HWND top(const char* title, int x = 100, int y = 100, int w = 300, int h = 200, HMENU menu = nullptr) {
-    return CreateWindowExA(0, "TestWindow", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h, nullptr, menu,
-                           nullptr, nullptr);
+    return CreateWindowExA(0, "TestWindow", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, w, h, nullptr, menu, nullptr,
+                           nullptr);
   }
   HWND child(HWND parent, const char* cls, const char* text, int id, DWORD style, int x, int y, int w, int h) {
     return CreateWindowExA(0, cls, text, style | WS_CHILD | WS_VISIBLE, x, y, w, h, parent,
@@ -82,8 +82,18 @@ TEST_F(UserTest, WindowsDestroyedInAnyOrderLeaveNoHandle) {
   };
   const Case cases[] = {
       {"parent first", [](HWND p, HWND, HWND) { DestroyWindow(p); }},
-      {"children first", [](HWND p, HWND a, HWND b) { DestroyWindow(b); DestroyWindow(a); DestroyWindow(p); }},
-      {"twice", [](HWND p, HWND a, HWND) { DestroyWindow(a); DestroyWindow(p); EXPECT_FALSE(DestroyWindow(p)); }},
+      {"children first",
+       [](HWND p, HWND a, HWND b) {
+         DestroyWindow(b);
+         DestroyWindow(a);
+         DestroyWindow(p);
+       }},
+      {"twice",
+       [](HWND p, HWND a, HWND) {
+         DestroyWindow(a);
+         DestroyWindow(p);
+         EXPECT_FALSE(DestroyWindow(p));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,12 +239,12 @@ TEST_F(UserTest, MouseStepsGoWhereWindowsSendsThem) {
   auto screen = [&](int x, int y) { return std::to_string(origin.x + x) + "," + std::to_string(origin.y + y); };
   // The release outside the window still comes to it while it holds the
   // capture (at a negative client position).
-  input::set_script("drag " + screen(10, 10) + " " + screen(-20, 30) + "\nrclick " + screen(5, 6) +
-                    "\nclick " + screen(7, 8) + " shift ctrl\ndblclick " + screen(3, 4) + "\n");
+  input::set_script("drag " + screen(10, 10) + " " + screen(-20, 30) + "\nrclick " + screen(5, 6) + "\nclick " +
+                    screen(7, 8) + " shift ctrl\ndblclick " + screen(3, 4) + "\n");
   pump();
   const std::vector<std::string> want = {
-      "down 10,10 1", "drag -5,20", "drag -20,30", "up -20,30", "rdown 5,6",
-      "context " + screen(5, 6), "down 7,8 13", "up 7,8", "down 3,4 1", "up 3,4", "dbl 3,4", "up 3,4"};
+      "down 10,10 1", "drag -5,20", "drag -20,30", "up -20,30", "rdown 5,6", "context " + screen(5, 6),
+      "down 7,8 13",  "up 7,8",     "down 3,4 1",  "up 3,4",    "dbl 3,4",   "up 3,4"};
   EXPECT_EQ(seen, want);
 }
 
@@ -379,8 +389,16 @@ constexpr DialogItemTemplate kItems[] = {
     {"BUTTON", "OK", IDOK, 60, 60, 40, 14, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON | WS_VISIBLE},
     {"BUTTON", "Cancel", IDCANCEL, 105, 60, 40, 14, WS_TABSTOP | BS_PUSHBUTTON | WS_VISIBLE},
 };
-constexpr DialogTemplate kDialog{"Test dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-                                 10, 10, 150, 80, "MS Sans Serif", 8, kItems, 7};
+constexpr DialogTemplate kDialog{"Test dialog",
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+                                 10,
+                                 10,
+                                 150,
+                                 80,
+                                 "MS Sans Serif",
+                                 8,
+                                 kItems,
+                                 7};
 
 std::vector<std::string>* g_log = nullptr;
 
@@ -390,7 +408,8 @@ INT_PTR dialog_proc(HWND h, UINT m, WPARAM w, LPARAM) {
     char text[64] = {};
     GetDlgItemTextA(h, 14, text, sizeof text);
     if (g_log) g_log->push_back(std::to_string(LOWORD(w)) + ":" + text);
-    if (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL) EndDialog(h, LOWORD(w) + 100 * static_cast<int>(IsDlgButtonChecked(h, 13)));
+    if (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)
+      EndDialog(h, LOWORD(w) + 100 * static_cast<int>(IsDlgButtonChecked(h, 13)));
     return TRUE;
   }
   return FALSE;
@@ -439,8 +458,7 @@ TEST_F(UserTest, FocusSetWhileADialogStartsIsTheOnlyFocus) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(GetFocus(), GetDlgItem(d, 14));
   // No button is left drawing a focus it lost while the dialog activated.
-  for (int id : {10, 12, IDOK, IDCANCEL})
-    EXPECT_FALSE(SendDlgItemMessageA(d, id, BM_GETSTATE, 0, 0) & BST_FOCUS) << id;
+  for (int id : {10, 12, IDOK, IDCANCEL}) EXPECT_FALSE(SendDlgItemMessageA(d, id, BM_GETSTATE, 0, 0) & BST_FOCUS) << id;
   DestroyWindow(d);
 }
 
@@ -453,9 +471,9 @@ TEST_F(UserTest, ModalDialogOutOfInputFailsAndReenablesItsOwner) {
 }
 
 TEST_F(UserTest, MenusByCommandAndPosition) {
-  const MenuItemTemplate items[] = {{MF_POPUP, 0, "&File"},   {0, 101, "&Open\tCtrl+O"}, {MF_SEPARATOR, 0, ""},
-                                    {MF_END, 102, "&Quit"},   {MF_POPUP, 0, "&View"},     {MF_POPUP, 0, "&Zoom"},
-                                    {0, 201, "In"},           {MF_END, 202, "Out"},       {MF_END, 203, "&Redraw"}};
+  const MenuItemTemplate items[] = {{MF_POPUP, 0, "&File"}, {0, 101, "&Open\tCtrl+O"}, {MF_SEPARATOR, 0, ""},
+                                    {MF_END, 102, "&Quit"}, {MF_POPUP, 0, "&View"},    {MF_POPUP, 0, "&Zoom"},
+                                    {0, 201, "In"},         {MF_END, 202, "Out"},      {MF_END, 203, "&Redraw"}};
   HMODULE program = GetModuleHandleA(nullptr);
   RegisterMenuResource(program, 7, items, 9);
   HMENU bar = LoadMenuA(program, MAKEINTRESOURCE(7));
@@ -696,7 +714,8 @@ TEST_F(UserTest, EditAndListControls) {
   GetWindowTextA(edit, text, sizeof text);
   EXPECT_STREQ(text, "acz");
   EXPECT_NE(std::find(codes.begin(), codes.end(), EN_MAXTEXT), codes.end());
-  for (const char* e : {"beta", "alpha", "alphabet", "gamma"}) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e));
+  for (const char* e : {"beta", "alpha", "alphabet", "gamma"})
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e));
   EXPECT_EQ(SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("ALPHA")), 1);
   EXPECT_EQ(SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("alph")), LB_ERR);
   EXPECT_EQ(SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("gam")), 3);

@@ -17,9 +17,7 @@
 static unsigned long colour(long r, long g, long b) { return (unsigned long)((r << 16) | (g << 8) | b); }
 
 /* The X function whose truth table is t(src, dst). */
-static int xfunc(int t11, int t10, int t01, int t00) {
-  return (t11 << 0) | (t10 << 1) | (t01 << 2) | (t00 << 3);
-}
+static int xfunc(int t11, int t10, int t01, int t00) { return (t11 << 0) | (t10 << 1) | (t01 << 2) | (t00 << 3); }
 static int xfunc_rop2(int mode) {
   int f = (mode - 1) & 15;
   return xfunc((f >> 3) & 1, (f >> 2) & 1, (f >> 1) & 1, f & 1);
@@ -142,8 +140,8 @@ int main(int argc, char** argv) {
       bk = colour(atol(words[1]), atol(words[2]), atol(words[3]));
     } else if (!strcmp(c, "fillmode") && n == 2) {
       fill_rule = atoi(words[1]) == 2 ? WindingRule : EvenOddRule;
-    } else if ((!strcmp(c, "polyline") || !strcmp(c, "polygon") || !strcmp(c, "rectangle") ||
-                !strcmp(c, "ellipse") || !strcmp(c, "patblt"))) {
+    } else if ((!strcmp(c, "polyline") || !strcmp(c, "polygon") || !strcmp(c, "rectangle") || !strcmp(c, "ellipse") ||
+                !strcmp(c, "patblt"))) {
       int np = 0, i, closed = !strcmp(c, "polygon") || !strcmp(c, "rectangle");
       XGCValues v;
       if (!strcmp(c, "polyline") || !strcmp(c, "polygon")) {
@@ -160,18 +158,28 @@ int main(int argc, char** argv) {
           v.background = text;
           v.fill_style = brush_kind == 2 ? FillOpaqueStippled : FillSolid;
           v.ts_x_origin = v.ts_y_origin = 0;
-          XChangeGC(d, gc, GCFunction | GCForeground | GCBackground | GCFillStyle | GCTileStipXOrigin |
-                              GCTileStipYOrigin, &v);
+          XChangeGC(d, gc,
+                    GCFunction | GCForeground | GCBackground | GCFillStyle | GCTileStipXOrigin | GCTileStipYOrigin, &v);
           if (brush_kind == 2) XSetStipple(d, gc, stipple);
-          if (r < 0) { l += r; r = -r; }
-          if (b < 0) { t += b; b = -b; }
+          if (r < 0) {
+            l += r;
+            r = -r;
+          }
+          if (b < 0) {
+            t += b;
+            b = -b;
+          }
           XFillRectangle(d, pm, gc, l, t, (unsigned)r, (unsigned)b);
           continue;
         }
-        pts[0].x = (short)l; pts[0].y = (short)t;
-        pts[1].x = (short)(r - 1); pts[1].y = (short)t;
-        pts[2].x = (short)(r - 1); pts[2].y = (short)(b - 1);
-        pts[3].x = (short)l; pts[3].y = (short)(b - 1);
+        pts[0].x = (short)l;
+        pts[0].y = (short)t;
+        pts[1].x = (short)(r - 1);
+        pts[1].y = (short)t;
+        pts[2].x = (short)(r - 1);
+        pts[2].y = (short)(b - 1);
+        pts[3].x = (short)l;
+        pts[3].y = (short)(b - 1);
         np = 4;
         if (!strcmp(c, "ellipse")) {
           v.function = xfunc_rop2(rop2);
@@ -206,8 +214,10 @@ int main(int argc, char** argv) {
         v.fill_style = brush_kind == 2 ? FillOpaqueStippled : FillSolid;
         v.fill_rule = fill_rule;
         v.ts_x_origin = v.ts_y_origin = 0;
-        XChangeGC(d, gc, GCFunction | GCForeground | GCBackground | GCFillStyle | GCFillRule | GCTileStipXOrigin |
-                            GCTileStipYOrigin, &v);
+        XChangeGC(
+            d, gc,
+            GCFunction | GCForeground | GCBackground | GCFillStyle | GCFillRule | GCTileStipXOrigin | GCTileStipYOrigin,
+            &v);
         if (brush_kind == 2) XSetStipple(d, gc, stipple);
         if (!strcmp(c, "rectangle")) {
           /* The inside of a thin frame, or the whole less its right column

@@ -36,8 +36,8 @@ struct Case {
   bool geographic_input;  // radians in; otherwise UTM zone 14 metres
 };
 
-constexpr Case kGeoUtm{"geo-utm", "geographic (radians) -> UTM zone 14",
-                       "+proj=utm +approx +zone=14 +ellps=clrk66", true};
+constexpr Case kGeoUtm{"geo-utm", "geographic (radians) -> UTM zone 14", "+proj=utm +approx +zone=14 +ellps=clrk66",
+                       true};
 // UTM zone 14 to a Lambert conformal conic of the United States in feet,
 // both on Clarke 1866.
 constexpr Case kUtmLcc{"utm-lcc", "UTM zone 14 -> Lambert (feet)",
@@ -164,8 +164,7 @@ double compare(const Case& c) {
     t_point = std::min(t_point, seconds([&] { per_point(proj.pj, p, px, py); }));
   }
   double worst = 0;
-  for (std::size_t i = 0; i < kPoints; ++i)
-    worst = std::max({worst, std::fabs(x[i] - ax[i]), std::fabs(y[i] - ay[i])});
+  for (std::size_t i = 0; i < kPoints; ++i) worst = std::max({worst, std::fabs(x[i] - ax[i]), std::fabs(y[i] - ay[i])});
   std::printf("%s, %zu points, %d failed\n", c.title, kPoints, failed);
   std::printf("  pair and driver   %6.1f ns/point\n", 1e9 * t_ours / kPoints);
   std::printf("  PROJ per point    %6.1f ns/point\n", 1e9 * t_point / kPoints);

@@ -116,9 +116,9 @@ struct Rule {
 };
 
 constexpr Rule kRules[] = {
-    {1, 2, fwd1, nullptr},   {4, 2, fwd1, nullptr},   {2, 1, DTUINV, nullptr}, {2, 4, DTUINV, nullptr},
-    {2, 3, fwd2, nullptr},   {3, 2, DTUIN2, nullptr}, {1, 3, fwd1, fwd2},      {3, 1, DTUIN2, DTUINV},
-    {11, 12, fwd3, nullptr}, {12, 11, DTUIN3, nullptr}, {5, 2, fwd4, nullptr}, {2, 5, DTUIN4, nullptr},
+    {1, 2, fwd1, nullptr},   {4, 2, fwd1, nullptr},     {2, 1, DTUINV, nullptr}, {2, 4, DTUINV, nullptr},
+    {2, 3, fwd2, nullptr},   {3, 2, DTUIN2, nullptr},   {1, 3, fwd1, fwd2},      {3, 1, DTUIN2, DTUINV},
+    {11, 12, fwd3, nullptr}, {12, 11, DTUIN3, nullptr}, {5, 2, fwd4, nullptr},   {2, 5, DTUIN4, nullptr},
 };
 
 }  // namespace

@@ -146,19 +146,14 @@ void shift(GridSet& g, std::span<double, 2> point, int& status, bool cnt) {
 void grid_routine(GridSet& g, const int& mode, std::span<double, 2> point, int& status, bool cnt) {
   status = 0;
   switch (mode) {
-    case 0:
-      open_set(g, status);
-      break;
+    case 0: open_set(g, status); break;
     case -1:
       close_units(g);
       g.areas.clear();
       g.tried = g.opened = false;
       break;
-    case 1:
-      shift(g, point, status, cnt);
-      break;
-    default:
-      break;
+    case 1: shift(g, point, status, cnt); break;
+    default: break;
   }
 }
 
@@ -235,9 +230,8 @@ void DTUDEF(const int& def_unit, std::vector<GridArea>& areas, int& status) {
     }
     // A record that cannot describe a grid is a damaged file.
     const bool sane = st == 0 && a.offset >= 1 && a.columns >= 2 && a.rows >= 2 && std::isfinite(a.west) &&
-                      std::isfinite(a.east) && std::isfinite(a.south) && std::isfinite(a.north) &&
-                      a.east > a.west && a.north > a.south &&
-                      static_cast<std::int64_t>(a.columns) * a.rows <= vm::base::kMaxRecordNumber;
+                      std::isfinite(a.east) && std::isfinite(a.south) && std::isfinite(a.north) && a.east > a.west &&
+                      a.north > a.south && static_cast<std::int64_t>(a.columns) * a.rows <= vm::base::kMaxRecordNumber;
     if (!sane) {
       vm::INFORM("DTUDEF: DEF-file read error.");
       vm::ICLOSE(def_unit);
@@ -271,11 +265,11 @@ void DTUSWP(const double& lon, const double& lat, const GridArea& area, int& col
   corner = {column * area.dx + area.west, row * area.dy + area.south};
 }
 
-void DTURDD(const int& dat_unit, const GridArea& area, const int& column, const int& row, double& dlon,
-            double& dlat, int& status) {
+void DTURDD(const int& dat_unit, const GridArea& area, const int& column, const int& row, double& dlon, double& dlat,
+            int& status) {
   status = 0;
-  const std::int64_t rec = static_cast<std::int64_t>(area.offset) + static_cast<std::int64_t>(row) * area.columns +
-                           column;
+  const std::int64_t rec =
+      static_cast<std::int64_t>(area.offset) + static_cast<std::int64_t>(row) * area.columns + column;
   std::array<char, kDatRecord> buf{};
   int st = -1;
   if (dat_unit > 0 && rec >= 1 && rec <= vm::base::kMaxRecordNumber)
@@ -293,10 +287,18 @@ void DTUINT(const std::array<double, 4>& c, const double& fx, const double& fy, 
   value = c[0] + fy * fx * (c[0] + c[2] - c[1] - c[3]) + fy * (c[1] - c[0]) + fx * (c[3] - c[0]);
 }
 
-void DTU(const int& mode, std::span<double, 2> point, int& status) { grid_routine(sets()[0], mode, point, status, false); }
-void DTU2(const int& mode, std::span<double, 2> point, int& status) { grid_routine(sets()[1], mode, point, status, false); }
-void DTU3(const int& mode, std::span<double, 2> point, int& status) { grid_routine(sets()[2], mode, point, status, true); }
-void DTU4(const int& mode, std::span<double, 2> point, int& status) { grid_routine(sets()[3], mode, point, status, false); }
+void DTU(const int& mode, std::span<double, 2> point, int& status) {
+  grid_routine(sets()[0], mode, point, status, false);
+}
+void DTU2(const int& mode, std::span<double, 2> point, int& status) {
+  grid_routine(sets()[1], mode, point, status, false);
+}
+void DTU3(const int& mode, std::span<double, 2> point, int& status) {
+  grid_routine(sets()[2], mode, point, status, true);
+}
+void DTU4(const int& mode, std::span<double, 2> point, int& status) {
+  grid_routine(sets()[3], mode, point, status, false);
+}
 
 void DTUINV(std::span<double, 2> point, int& status) { inverse(DTU, point, status); }
 void DTUIN2(std::span<double, 2> point, int& status) { inverse(DTU2, point, status); }

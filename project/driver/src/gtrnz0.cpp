@@ -94,13 +94,12 @@ EndConversions& end_conversions() {
 // The geographic point on its way to the target: kept inside the longitude
 // range around the central meridian (seams and poles moved off by 1e-5 to
 // the side the source point came from), and the horizon crossing noted.
-[[gnu::always_inline]] inline void seams(Pair g, double p0, double p1, double W, double E, bool geographic_target, Crschk& crs) {
+[[gnu::always_inline]] inline void seams(Pair g, double p0, double p1, double W, double E, bool geographic_target,
+                                         Crschk& crs) {
   if (geographic_target) {
     if (g[0] < -kPi + kEps || g[0] > kPi - kEps) {
-      if (p0 > kEps)
-        g[0] = kPi - kEps;
-      else if (p0 < kEps)
-        g[0] = -kPi + kEps;
+      if (p0 > kEps) g[0] = kPi - kEps;
+      else if (p0 < kEps) g[0] = -kPi + kEps;
       crs.Crsnow = 1;
     }
     return;
@@ -118,22 +117,16 @@ EndConversions& end_conversions() {
   const bool west_seam = W - kEps < lon && lon < W + kEps;
   const bool east_seam = E - kEps < lon && lon < E + kEps;
   if (west_seam || east_seam) {
-    if (p0 > kEps)
-      lon = E - kEps;
-    else if (p0 < -kEps)
-      lon = W + kEps;
-    else
-      lon = west_seam ? W + kEps : E - kEps;  // keep it on its own side
+    if (p0 > kEps) lon = E - kEps;
+    else if (p0 < -kEps) lon = W + kEps;
+    else lon = west_seam ? W + kEps : E - kEps;  // keep it on its own side
   }
   const bool south_pole = -kPi / 2 - kEps < lat && lat < -kPi / 2 + kEps;
   const bool north_pole = kPi / 2 - kEps < lat && lat < kPi / 2 + kEps;
   if (south_pole || north_pole) {
-    if (p1 > kEps)
-      lat = kNearPole;
-    else if (p1 < -kEps)
-      lat = -kNearPole;
-    else
-      lat = north_pole ? kNearPole : -kNearPole;
+    if (p1 > kEps) lat = kNearPole;
+    else if (p1 < -kEps) lat = -kNearPole;
+    else lat = north_pole ? kNearPole : -kNearPole;
   }
 }
 
@@ -152,12 +145,10 @@ void extended(int& sw, CPair in, int insys, int inzone, Parm15 inparm, int inuni
   vm::EGTRAN(sw, in, insys, inzone, inparm, inunit, insph, out, iosys, iozone, ioparm, iounit, iosph, iflg);
   if (iflg == 50) iflg = 0;
 #else
-  (void)sw, (void)in, (void)inzone, (void)inparm, (void)inunit, (void)insph, (void)out, (void)iozone,
-      (void)ioparm, (void)iounit, (void)iosph;
-  if (insys != 21)
-    illegal("Illegal source reference code: %1%.", insys, 1, iflg);
-  else
-    illegal("Illegal target reference system code: %1%.", iosys, 2, iflg);
+  (void)sw, (void)in, (void)inzone, (void)inparm, (void)inunit, (void)insph, (void)out, (void)iozone, (void)ioparm,
+      (void)iounit, (void)iosph;
+  if (insys != 21) illegal("Illegal source reference code: %1%.", insys, 1, iflg);
+  else illegal("Illegal target reference system code: %1%.", iosys, 2, iflg);
 #endif
 }
 
@@ -174,10 +165,8 @@ void further(int& sw, int flag, CPair in, int sys, int zone, Parm15 parm, Pair o
   const gctp::ProjectionInfo* d = gctp::projection(sys);
   if (d && d->hands_to != 0) {
     const int code = d->hands_to;
-    if (flag == 1)
-      gctp::inverse(code, sw, z, parm, in, out, 0, status);
-    else
-      gctp::forward(code, sw, z, parm, out, in, 0, status);
+    if (flag == 1) gctp::inverse(code, sw, z, parm, in, out, 0, status);
+    else gctp::forward(code, sw, z, parm, out, in, 0, status);
     return;
   }
   if (!d || sys == 45) return;  // nothing is written
@@ -191,14 +180,14 @@ void further(int& sw, int flag, CPair in, int sys, int zone, Parm15 parm, Pair o
 
 }  // namespace
 
-void ADDPRI(int& sw, CPair in, const int& sys, const int& zone, const int& units, const int& spheroid,
-            Parm15 parm, Pair out, int& status) {
+void ADDPRI(int& sw, CPair in, const int& sys, const int& zone, const int& units, const int& spheroid, Parm15 parm,
+            Pair out, int& status) {
   (void)units, (void)spheroid;
   further(sw, 1, in, sys, zone, parm, out, status);
 }
 
-void ADDPRF(int& sw, CPair in, const int& sys, const int& zone, const int& units, const int& spheroid,
-            Parm15 parm, Pair out, int& status) {
+void ADDPRF(int& sw, CPair in, const int& sys, const int& zone, const int& units, const int& spheroid, Parm15 parm,
+            Pair out, int& status) {
   (void)units, (void)spheroid;
   further(sw, 0, in, sys, zone, parm, out, status);
 }
@@ -281,8 +270,7 @@ void GTRNZ0(CPair CRDIN, const int& INSYS, const int& INZONE, Parm15 TPARIN, con
     if (insys <= 20) {
       if (const gctp::Core* r = gctp::ready_record(insys, false, w, inzone))
         IFLG = gctp::transform(*r, false, P, CRDIO);
-      else
-        gctp::inverse(insys, w, inzone, TPARIN, P, CRDIO, INDAT, IFLG);
+      else gctp::inverse(insys, w, inzone, TPARIN, P, CRDIO, INDAT, IFLG);
     } else if (insys <= 37) {
       extended(w, P, insys, inzone, TPARIN, INUNIT, insph, CRDIO, 21, iozone, TPARIO, 0, iosph, IFLG);
     } else {
@@ -309,10 +297,8 @@ void GTRNZ0(CPair CRDIN, const int& INSYS, const int& INZONE, Parm15 TPARIN, con
     int w = 0;
     PRJGDY(2, w);
     if (iosys <= 20) {
-      if (const gctp::Core* r = gctp::ready_record(iosys, true, w, iozone))
-        IFLG = gctp::transform(*r, true, P, CRDIO);
-      else
-        gctp::forward(iosys, w, iozone, TPARIO, CRDIO, P, IODAT, IFLG);
+      if (const gctp::Core* r = gctp::ready_record(iosys, true, w, iozone)) IFLG = gctp::transform(*r, true, P, CRDIO);
+      else gctp::forward(iosys, w, iozone, TPARIO, CRDIO, P, IODAT, IFLG);
     } else if (iosys <= 37) {
       extended(w, P, 21, inzone, TPARIN, 0, insph, CRDIO, iosys, iozone, TPARIO, IOUNIT, iosph, IFLG);
     } else {
@@ -331,15 +317,13 @@ void GTRNZ0(CPair CRDIN, const int& INSYS, const int& INZONE, Parm15 TPARIN, con
 }
 
 void detail::plan_driver(DriverPlan& plan, int insys, int inzone, std::span<const double, 15> inparm, int inunit,
-                         double infac, int insph, int iosys, int iozone, std::span<const double, 15> ioparm,
-                         int iounit, double iofac, int iosph, int indat, int iodat) {
+                         double infac, int insph, int iosys, int iozone, std::span<const double, 15> ioparm, int iounit,
+                         double iofac, int iosph, int indat, int iodat) {
   plan.valid = false;
   // The spheroid routine does nothing for these (a figure given, a code not
   // negative); the same system, zone and datum take the units-only road.
   if (insph < 0 || iosph < 0 || inparm[0] == 0.0 || ioparm[0] == 0.0) return;
-  const auto plain = [](int sys, int zone) {
-    return sys == 0 || sys == 1 || (sys >= 3 && sys <= 20 && zone >= 61);
-  };
+  const auto plain = [](int sys, int zone) { return sys == 0 || sys == 1 || (sys >= 3 && sys <= 20 && zone >= 61); };
   if (!plain(insys, inzone) || !plain(iosys, iozone)) return;
   if (insys == iosys && inzone == iozone && indat == iodat) return;
   if (inunit < 0 || inunit > 7 || iounit < 0 || iounit > 7) return;
@@ -352,16 +336,15 @@ void detail::plan_driver(DriverPlan& plan, int insys, int inzone, std::span<cons
   const gctp::Core* inverse = insys == 0 ? nullptr : gctp::ready_record(insys, false, insw, inzone);
   const gctp::Core* forward = iosys == 0 ? nullptr : gctp::ready_record(iosys, true, iosw, iozone);
   if ((insys != 0 && !inverse) || (iosys != 0 && !forward)) return;
-  plan = DriverPlan{true,   insys,  inzone, inunit, insph, indat, iosys, iozone,  iounit,         iosph,
-                    iodat,  infac,  iofac,  insw,   iosw,  gctp::record_generation(), source.factor,
-                    target.factor, true, inverse, forward};
+  plan = DriverPlan{true,          insys,         inzone, inunit,  insph,  indat, iosys, iozone,
+                    iounit,        iosph,         iodat,  infac,   iofac,  insw,  iosw,  gctp::record_generation(),
+                    source.factor, target.factor, true,   inverse, forward};
   // DATSHT's first tests: code -10 on either side, or two equal codes not
   // both negative, move nothing.
   plan.datum_shift = !(indat == -10 || iodat == -10 || (!(indat < 0 && iodat < 0) && indat == iodat));
 }
 
-void detail::run_plan(const DriverPlan& k, double cm, double in0, double in1, double& out0, double& out1,
-                      int& IFLG) {
+void detail::run_plan(const DriverPlan& k, double cm, double in0, double in1, double& out0, double& out1, int& IFLG) {
   Crschk& crs = crschk;
   crs.Crsnow = 0;
   const double p0 = in0 * k.source_factor, p1 = in1 * k.source_factor;
@@ -415,10 +398,8 @@ void prompts_universal_polar(Prompts& r) {
   const int derived = r.slot(6) > 0.0 ? 3114 : 3115;
   if (!r.choice_word("Pole < NORTHPOLE | SOUTHPOLE > ", derived == 3114 ? "NORTHPOLE" : "SOUTHPOLE", derived, pole))
     return;
-  if (pole == 3114)
-    r.slot(6) = 810652.3;
-  else if (pole == 3115)
-    r.slot(6) = -810652.3;
+  if (pole == 3114) r.slot(6) = 810652.3;
+  else if (pole == 3115) r.slot(6) = -810652.3;
   else {
     r.error("Illegal Pole.");
     return;
@@ -458,11 +439,7 @@ extern const ProjectionInfo kGreatBritainGrid{.code = 43,
                                               .prompts = &prompts_great_britain,
                                               .keeps_rest = true,
                                               .hands_to = 9};
-extern const ProjectionInfo kUnknown{.code = 45,
-                                     .keyword = "UNKNOWN",
-                                     .title = "Unknown",
-                                     .slots = 0,
-                                     .prompts = &prompts::none,
-                                     .keeps_rest = true};
+extern const ProjectionInfo kUnknown{
+    .code = 45, .keyword = "UNKNOWN", .title = "Unknown", .slots = 0, .prompts = &prompts::none, .keeps_rest = true};
 
 }  // namespace gctp

@@ -22,7 +22,7 @@ struct DriverPlan {
   int insw = 0, iosw = 0;  // the driver's switch words of both ends
   std::uint64_t generation = 0;
   double source_factor = 1, target_factor = 1;
-  bool datum_shift = true;  // false when DATSHT leaves these datums' points as they are
+  bool datum_shift = true;        // false when DATSHT leaves these datums' points as they are
   const void* inverse = nullptr;  // the source routine's record (none for geographic)
   const void* forward = nullptr;  // the target routine's
 };
@@ -31,14 +31,13 @@ struct DriverPlan {
 // of it would take the plain road: systems 0, 1 or 3 to 20 with initialised
 // routines, no spheroid to set, units by factor, two different systems.
 // Otherwise the plan is left invalid.
-void plan_driver(DriverPlan& plan, int insys, int inzone, std::span<const double, 15> inparm, int inunit,
-                 double infac, int insph, int iosys, int iozone, std::span<const double, 15> ioparm, int iounit,
-                 double iofac, int iosph, int indat, int iodat);
+void plan_driver(DriverPlan& plan, int insys, int inzone, std::span<const double, 15> inparm, int inunit, double infac,
+                 int insph, int iosys, int iozone, std::span<const double, 15> ioparm, int iounit, double iofac,
+                 int iosph, int indat, int iodat);
 // Whether a plan holds for a call with these arguments.
 inline bool plan_holds(const DriverPlan& p, int insys, int inzone, std::span<const double, 15> inparm, int inunit,
-                       double infac, int insph, int iosys, int iozone, std::span<const double, 15> ioparm,
-                       int iounit, double iofac, int iosph, int indat, int iodat, int insw, int iosw,
-                       std::uint64_t generation) {
+                       double infac, int insph, int iosys, int iozone, std::span<const double, 15> ioparm, int iounit,
+                       double iofac, int iosph, int indat, int iodat, int insw, int iosw, std::uint64_t generation) {
   return p.valid && p.insys == insys && p.inzone == inzone && p.inunit == inunit && p.insph == insph &&
          p.iosys == iosys && p.iozone == iozone && p.iounit == iounit && p.iosph == iosph && p.indat == indat &&
          p.iodat == iodat && p.infac == infac && p.iofac == iofac && p.insw == insw && p.iosw == iosw &&
@@ -47,8 +46,7 @@ inline bool plan_holds(const DriverPlan& p, int insys, int inzone, std::span<con
 // One point through a plan: what GTRNZ0 gives for it.
 // `cenmer` is the shared record's central meridian.
 void run_plan(const DriverPlan& plan, double cenmer, CPair in, Pair out, int& status);
-void run_plan(const DriverPlan& plan, double cenmer, double in0, double in1, double& out0, double& out1,
-              int& status);
+void run_plan(const DriverPlan& plan, double cenmer, double in0, double in1, double& out0, double& out1, int& status);
 
 // The driver's status texts of the arc routines, statuses 1 to 8.
 const char* arc_status_text(int status);

@@ -63,7 +63,8 @@ void work_points(const Run& in, bool densify, double dist, bool generalize, doub
       std::vector<int> kept(static_cast<std::size_t>(m));
       vm::DWEED(run.xy.data(), m, tol, kept.data());
       std::vector<double> along(static_cast<std::size_t>(m));
-      for (int k = 0; k < m; ++k) along[static_cast<std::size_t>(k)] = run.along[static_cast<std::size_t>(kept[static_cast<std::size_t>(k)] - 1)];
+      for (int k = 0; k < m; ++k)
+        along[static_cast<std::size_t>(k)] = run.along[static_cast<std::size_t>(kept[static_cast<std::size_t>(k)] - 1)];
       run.xy.resize(static_cast<std::size_t>(2 * m));
       run.along = std::move(along);
     }
@@ -78,7 +79,9 @@ void work_points(const Run& in, bool densify, double dist, bool generalize, doub
     if (run.size() == kWorkPoints) flush();
   };
   if (!densify || dist <= 0) {
-    for (int i = 0; i < n; ++i) add(in.xy[static_cast<std::size_t>(2 * i)], in.xy[static_cast<std::size_t>(2 * i + 1)], in.along[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < n; ++i)
+      add(in.xy[static_cast<std::size_t>(2 * i)], in.xy[static_cast<std::size_t>(2 * i + 1)],
+          in.along[static_cast<std::size_t>(i)]);
     if (run.size() > 1 || in.size() == 1) flush();
     return;
   }
@@ -142,7 +145,9 @@ void PRJWAR(const int& outunit, const int& mu1, const int& mu2, const vm::ArcRec
   const Prjcmn& c = prjcmn;
   Run in;
   const int n = static_cast<int>(measures.size());
-  for (int i = 0; i < n; ++i) in.push(xy[static_cast<std::size_t>(2 * i)], xy[static_cast<std::size_t>(2 * i + 1)], measures[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < n; ++i)
+    in.push(xy[static_cast<std::size_t>(2 * i)], xy[static_cast<std::size_t>(2 * i + 1)],
+            measures[static_cast<std::size_t>(i)]);
   // Output arcs of at most 500 points, each after the first starting with the
   // last point of the one before, so that no segment is lost between them.
   vm::ArcRecord rec = header;
@@ -181,7 +186,8 @@ void PRJWAR(const int& outunit, const int& mu1, const int& mu2, const vm::ArcRec
   work_points(in, c.Ideni[2] == 1, c.Densif[2], c.Igener[2] == 1, c.Gener[2], [&](Run& r) {
     // Runs after the first begin with the point that ended the one before.
     for (int k = first_run ? 0 : 1; k < r.size(); ++k)
-      add(r.xy[static_cast<std::size_t>(2 * k)], r.xy[static_cast<std::size_t>(2 * k + 1)], static_cast<float>(r.along[static_cast<std::size_t>(k)]));
+      add(r.xy[static_cast<std::size_t>(2 * k)], r.xy[static_cast<std::size_t>(2 * k + 1)],
+          static_cast<float>(r.along[static_cast<std::size_t>(k)]));
     first_run = false;
   });
   if (count > 1) write();
@@ -277,7 +283,8 @@ void PRJAAT(vm::CFStr incov, vm::CFStr outcov, int& status) {
   vm::MERARC(incov, dir, user, stem, st);
   if (st == 0) vm::MERNAM(vm::CFStr(field(stem)), 2, table, st);
   int nrec = 0;
-  if (st == 0) vm::MEROPN(vm::CFStr(field(table)), vm::CFStr(field(dir)), vm::CFStr(field(user)), 1, s.in, nrec, s.in_reclen);
+  if (st == 0)
+    vm::MEROPN(vm::CFStr(field(table)), vm::CFStr(field(dir)), vm::CFStr(field(user)), 1, s.in, nrec, s.in_reclen);
   if (st != 0 || s.in < 1) {
     s.in = 0;
     status = -1;
@@ -357,7 +364,8 @@ void PRJAAT(vm::CFStr incov, vm::CFStr outcov, int& status) {
 void PRJAAR(const int& inrec, const int& outrec) {
   AatState& s = aat();
   if (s.in < 1 || s.out < 1) return;
-  std::vector<char> in(static_cast<std::size_t>(std::max(s.in_reclen, 1))), out(static_cast<std::size_t>(std::max(s.out_reclen, 1)), ' ');
+  std::vector<char> in(static_cast<std::size_t>(std::max(s.in_reclen, 1))),
+      out(static_cast<std::size_t>(std::max(s.out_reclen, 1)), ' ');
   int st = 0;
   vm::MERGET(s.in, inrec, in.data(), st);
   if (st != 0) return;

@@ -21,24 +21,22 @@ constexpr int kGeocentric = 49;
 
 // The driver's status texts: the arc table, and the point table, which
 // differs from it in one word.
-constexpr std::array<std::string_view, 8> kArcTexts{
-    "Illegal input projection",
-    "Illegal output projection",
-    "Illegal input units",
-    "Illegal output units",
-    "The input projection and units are incompatible",
-    "The output projection and units are incompatible",
-    "Illegal input zone",
-    "Illegal output zone"};
-constexpr std::array<std::string_view, 8> kPointTexts{
-    "Illegal input projection",
-    "Illegal output projection",
-    "Illegal input units",
-    "Illegal output units",
-    "The input projection and units are incompatable",
-    "The output projection and units are incompatable",
-    "Illegal input zone",
-    "Illegal output zone"};
+constexpr std::array<std::string_view, 8> kArcTexts{"Illegal input projection",
+                                                    "Illegal output projection",
+                                                    "Illegal input units",
+                                                    "Illegal output units",
+                                                    "The input projection and units are incompatible",
+                                                    "The output projection and units are incompatible",
+                                                    "Illegal input zone",
+                                                    "Illegal output zone"};
+constexpr std::array<std::string_view, 8> kPointTexts{"Illegal input projection",
+                                                      "Illegal output projection",
+                                                      "Illegal input units",
+                                                      "Illegal output units",
+                                                      "The input projection and units are incompatable",
+                                                      "The output projection and units are incompatable",
+                                                      "Illegal input zone",
+                                                      "Illegal output zone"};
 
 bool table_status(int st) { return st >= 1 && st <= 8; }
 
@@ -65,8 +63,8 @@ bool plan_current(const Prjcmn& c) {
   const std::size_t s = c.Flip == 2 ? 2 : 1;
   const std::size_t t = s == 1 ? 2 : 1;
   return detail::plan_holds(driver_plan(), c.Sys[s], c.Zone[s], c.Pparm[s], c.Iunit[s], c.Runit[s], c.Sphere[s],
-                            c.Sys[t], c.Zone[t], c.Pparm[t], c.Iunit[t], c.Runit[t], c.Sphere[t], c.Idat[s],
-                            c.Idat[t], c.Dirty[1], c.Dirty[2], gctp::record_generation());
+                            c.Sys[t], c.Zone[t], c.Pparm[t], c.Iunit[t], c.Runit[t], c.Sphere[t], c.Idat[s], c.Idat[t],
+                            c.Dirty[1], c.Dirty[2], gctp::record_generation());
 }
 
 void drive_pair(Prjcmn& c, CPair in, Pair out, int& status) {
@@ -78,21 +76,18 @@ void drive_pair(Prjcmn& c, CPair in, Pair out, int& status) {
     run_plan(plan, c.Cenmer, in, out, status);
     return;
   }
-  GTRNZ0(in, c.Sys[s], c.Zone[s], c.Pparm[s], c.Iunit[s], c.Runit[s], c.Sphere[s], out, c.Sys[t], c.Zone[t],
-         c.Pparm[t], c.Iunit[t], c.Runit[t], c.Sphere[t], c.Idat[s], c.Idat[t], status);
+  GTRNZ0(in, c.Sys[s], c.Zone[s], c.Pparm[s], c.Iunit[s], c.Runit[s], c.Sphere[s], out, c.Sys[t], c.Zone[t], c.Pparm[t],
+         c.Iunit[t], c.Runit[t], c.Sphere[t], c.Idat[s], c.Idat[t], status);
   if (status == 0)
     plan_driver(plan, c.Sys[s], c.Zone[s], c.Pparm[s], c.Iunit[s], c.Runit[s], c.Sphere[s], c.Sys[t], c.Zone[t],
                 c.Pparm[t], c.Iunit[t], c.Runit[t], c.Sphere[t], c.Idat[s], c.Idat[t]);
-  else
-    plan.valid = false;
+  else plan.valid = false;
 }
 
 // The axis transformation of one end (mode 1 into the driver, 2 out of it).
 [[gnu::always_inline]] inline void affine(const Prjcmn& c, int mode, CPair in, Pair out) {
-  if (c.Flip == 2)
-    apply(mode == 1 ? c.Affinv[2] : c.Affinv[1], in, out);
-  else
-    apply(mode == 1 ? c.Affine[1] : c.Affine[2], in, out);
+  if (c.Flip == 2) apply(mode == 1 ? c.Affinv[2] : c.Affinv[1], in, out);
+  else apply(mode == 1 ? c.Affine[1] : c.Affine[2], in, out);
 }
 }  // namespace
 
@@ -230,12 +225,10 @@ void PRJARC(std::span<double> points, const int& n, int& npieces, Pieces& pieces
 void PRJBOX(std::span<double, 4> box, double& ratio, int& status) {
   const double xmin = box[0], ymin = box[1], xmax = box[2], ymax = box[3];
   const double hx = (xmax - xmin) / 2, hy = (ymax - ymin) / 2, qx = hx / 2, qy = hy / 2;
-  std::array<double, 32> o{xmin,           ymin,           xmin,      ymin + qy, xmin,           ymin + hy,
-                           xmin,           ymin + qy + hy, xmin,      ymax,      xmin + qx,      ymax,
-                           xmin + hx,      ymax,           xmin + qx + hx, ymax, xmax,           ymax,
-                           xmax,           ymax - qy,      xmax,      ymax - hy, xmax,           ymax - hy - qy,
-                           xmax,           ymin,           xmax - qx, ymin,      xmax - hx,      ymin,
-                           xmax - hx - qx, ymin};
+  std::array<double, 32> o{xmin, ymin, xmin,      ymin + qy, xmin,      ymin + hy, xmin,           ymin + qy + hy,
+                           xmin, ymax, xmin + qx, ymax,      xmin + hx, ymax,      xmin + qx + hx, ymax,
+                           xmax, ymax, xmax,      ymax - qy, xmax,      ymax - hy, xmax,           ymax - hy - qy,
+                           xmax, ymin, xmax - qx, ymin,      xmax - hx, ymin,      xmax - hx - qx, ymin};
   int np = 0;
   Pieces pieces{};
   std::vector<char> done;

@@ -60,15 +60,12 @@ TEST_F(DriverTest, PairsAgreeWithProjWithinAMillimetre) {
   };
   const std::string utm11 = "PROJECTION UTM\nZONE 11\nPARAMETERS\n";
   const std::string utm12 = "PROJECTION UTM\nZONE 12\nPARAMETERS\n";
-  const std::string lcc_feet =
-      "PROJECTION LAMBERT\nUNITS FEET\nPARAMETERS\n33 0 0\n45 0 0\n-96 0 0\n23 0 0\n0\n0\n";
-  const std::string albers =
-      "PROJECTION ALBERS\nPARAMETERS\n29 30 0\n45 30 0\n-96 0 0\n23 0 0\n0\n0\n";
+  const std::string lcc_feet = "PROJECTION LAMBERT\nUNITS FEET\nPARAMETERS\n33 0 0\n45 0 0\n-96 0 0\n23 0 0\n0\n0\n";
+  const std::string albers = "PROJECTION ALBERS\nPARAMETERS\n29 30 0\n45 30 0\n-96 0 0\n23 0 0\n0\n0\n";
   const std::string polyconic = "PROJECTION POLYCONIC\nPARAMETERS\n-100 0 0\n40 0 0\n200000\n100000\n";
   const std::string utm11_p = "+proj=utm +approx +zone=11 +ellps=clrk66";
   const std::string utm12_p = "+proj=utm +approx +zone=12 +ellps=clrk66";
-  const std::string lcc_p =
-      "+proj=lcc +lat_1=33 +lat_2=45 +lat_0=23 +lon_0=-96 +ellps=clrk66 +units=us-ft";
+  const std::string lcc_p = "+proj=lcc +lat_1=33 +lat_2=45 +lat_0=23 +lon_0=-96 +ellps=clrk66 +units=us-ft";
   const std::string aea_p = "+proj=aea +lat_1=29.5 +lat_2=45.5 +lat_0=23 +lon_0=-96 +ellps=clrk66";
   const std::string poly_p = "+proj=poly +lat_0=40 +lon_0=-100 +x_0=200000 +y_0=100000 +ellps=clrk66";
   const std::vector<Case> cases{
@@ -83,14 +80,10 @@ TEST_F(DriverTest, PairsAgreeWithProjWithinAMillimetre) {
     prj::reset_pair();
     pair(c.from, c.to);
     std::string pipeline = "+proj=pipeline";
-    if (c.proj_from.empty())
-      pipeline += " +step +proj=unitconvert +xy_in=deg +xy_out=rad";
-    else
-      pipeline += " +step +inv " + c.proj_from;
-    if (c.proj_to.empty())
-      pipeline += " +step +proj=unitconvert +xy_in=rad +xy_out=deg";
-    else
-      pipeline += " +step " + c.proj_to;
+    if (c.proj_from.empty()) pipeline += " +step +proj=unitconvert +xy_in=deg +xy_out=rad";
+    else pipeline += " +step +inv " + c.proj_from;
+    if (c.proj_to.empty()) pipeline += " +step +proj=unitconvert +xy_in=rad +xy_out=deg";
+    else pipeline += " +step " + c.proj_to;
     const oracle::Proj proj(pipeline);
     ASSERT_TRUE(proj.ok()) << pipeline;
     // Source coordinates of the grid: geographic degrees, or projected by PROJ.
@@ -117,10 +110,11 @@ TEST_F(DriverTest, PairsAgreeWithProjWithinAMillimetre) {
 // coordinates with the source values and the negated target values.
 TEST_F(DriverTest, SevenParameterShiftAgreesWithAHelmertPipeline) {
   if (!oracle::kAvailable) GTEST_SKIP() << "PROJ is not available";
-  pair("PROJECTION GEOGRAPHIC\nUNITS DD\nDATUM USER_DEFINED -8 160 176 0.3 -0.2 0.5 1.5\nSPHEROID CLARKE1866\n"
-       "PARAMETERS\n",
-       "PROJECTION GEOGRAPHIC\nUNITS DD\nDATUM USER_DEFINED 1.2 -2 3 -0.1 0.05 -0.6 -0.4\nSPHEROID WGS84\n"
-       "PARAMETERS\n");
+  pair(
+      "PROJECTION GEOGRAPHIC\nUNITS DD\nDATUM USER_DEFINED -8 160 176 0.3 -0.2 0.5 1.5\nSPHEROID CLARKE1866\n"
+      "PARAMETERS\n",
+      "PROJECTION GEOGRAPHIC\nUNITS DD\nDATUM USER_DEFINED 1.2 -2 3 -0.1 0.05 -0.6 -0.4\nSPHEROID WGS84\n"
+      "PARAMETERS\n");
   const prj::Datcmn& d = prj::datcmn;
   ASSERT_EQ(prj::prjcmn.Idat[1], -9999);
   ASSERT_EQ(prj::prjcmn.Idat[2], -9999);
@@ -134,8 +128,7 @@ TEST_F(DriverTest, SevenParameterShiftAgreesWithAHelmertPipeline) {
                 "+step +inv +proj=cart +a=%.17g +b=%.17g +step +proj=unitconvert +xy_in=rad +xy_out=deg",
                 d.spheroid[1][0], d.spheroid[1][1], d.params[1][0], d.params[1][1], d.params[1][2], d.params[1][3],
                 d.params[1][4], d.params[1][5], d.params[1][6], -d.params[2][0], -d.params[2][1], -d.params[2][2],
-                -d.params[2][3], -d.params[2][4], -d.params[2][5], -d.params[2][6], d.spheroid[2][0],
-                d.spheroid[2][1]);
+                -d.params[2][3], -d.params[2][4], -d.params[2][5], -d.params[2][6], d.spheroid[2][0], d.spheroid[2][1]);
   const oracle::Proj proj(buf);
   ASSERT_TRUE(proj.ok()) << buf;
   double moved = 0;

@@ -49,10 +49,8 @@ class GridTest : public prjtest::PrjTest {
   }
   void TearDown() override {
     prj::reset_grid_sets();
-    if (old_home_.empty())
-      ::unsetenv("VOKHOME");
-    else
-      ::setenv("VOKHOME", old_home_.c_str(), 1);
+    if (old_home_.empty()) ::unsetenv("VOKHOME");
+    else ::setenv("VOKHOME", old_home_.c_str(), 1);
     PrjTest::TearDown();
   }
   // Writes the set `base` with its areas; each area's nodes from the field.
@@ -101,9 +99,10 @@ TEST_F(GridTest, ShiftIsBilinearInsideTheAreaAndNoneOutside) {
     bool inside;
   };
   const std::vector<Case> cases{
-      {-99.25, 30.5, true},  {-98.5, 31.75, true}, {-99.0, 31.0, true},  // a node
+      {-99.25, 30.5, true},       {-98.5, 31.75, true},
+      {-99.0, 31.0, true},    // a node
       {-100.0, 31.0, false},  // on the west bound: outside for this set
-      {-101.0, 31.0, false}, {-99.0, 32.0, false},
+      {-101.0, 31.0, false},      {-99.0, 32.0, false},
       {-98.0 - 1e-9, 31.2, true},  // rounds onto the last column in single precision
       {-99.3, 32.0 - 1e-9, true},
   };

@@ -28,18 +28,16 @@ class PairConstantsTest : public prjtest::PrjTest {
     std::array<double, 2> work{}, out{};
     prj::PRJAFF(1, p, work);
     int st = 0;
-    prj::GTRNZ0(work, c.Sys[s], c.Zone[s], c.Pparm[s], c.Iunit[s], c.Runit[s], c.Sphere[s], out, c.Sys[t],
-                c.Zone[t], c.Pparm[t], c.Iunit[t], c.Runit[t], c.Sphere[t], c.Idat[s], c.Idat[t], st);
+    prj::GTRNZ0(work, c.Sys[s], c.Zone[s], c.Pparm[s], c.Iunit[s], c.Runit[s], c.Sphere[s], out, c.Sys[t], c.Zone[t],
+                c.Pparm[t], c.Iunit[t], c.Runit[t], c.Sphere[t], c.Idat[s], c.Idat[t], st);
     if (st == 0) prj::PRJAFF(2, out, p);
     return st;
   }
   // Projects the points through the pair and through the reference, the
   // change applied before each point from the second on.
   void compare(const std::function<void()>& change) {
-    const std::array<std::array<double, 2>, 4> points{{{-99 * kDeg, 30 * kDeg},
-                                                       {-97.5 * kDeg, 41 * kDeg},
-                                                       {-101 * kDeg, 36.5 * kDeg},
-                                                       {-98 * kDeg, 47 * kDeg}}};
+    const std::array<std::array<double, 2>, 4> points{
+        {{-99 * kDeg, 30 * kDeg}, {-97.5 * kDeg, 41 * kDeg}, {-101 * kDeg, 36.5 * kDeg}, {-98 * kDeg, 47 * kDeg}}};
     for (std::size_t i = 0; i < points.size(); ++i) {
       SCOPED_TRACE(i);
       if (i > 0) change();
@@ -73,13 +71,14 @@ TEST_F(PairConstantsTest, EveryPointAsTheDriverGivesItAfterAnyChange) {
       {"nothing changes", &kGeo, &kUtm14, [] {}},
       {"UTM to Lambert, nothing changes", &kUtm14, &kLambert, [] {}},
       {"the target zone changes", &kGeo, &kUtm14, [&] { prj::prjcmn.Zone[2] = ++zone; }},
-      {"the target units change", &kGeo, &kUtm14,
-       [] { prj::prjcmn.Iunit[2] = prj::prjcmn.Iunit[2] == 2 ? 1 : 2; }},
+      {"the target units change", &kGeo, &kUtm14, [] { prj::prjcmn.Iunit[2] = prj::prjcmn.Iunit[2] == 2 ? 1 : 2; }},
       {"the direction flips", &kUtm14, &kLambert, [] { prj::PRJDIR(prj::prjcmn.Flip == 2 ? 1 : 2); }},
       {"the central meridian moves", &kGeo, &kUtm14, [] { prj::prjcmn.Cenmer += 100 * kDeg; }},
-      {"the driver's switch words are cleared", &kUtm14, &kLambert, [] { prj::prjcmn.Dirty = {0, 0, 0}; }},
-      {"the target datum changes", &kGeo, &kUtm14,
-       [] { prj::prjcmn.Idat[2] = prj::prjcmn.Idat[2] == 1 ? 2 : 1; }},
+      {"the driver's switch words are cleared", &kUtm14, &kLambert,
+       [] {
+         prj::prjcmn.Dirty = {0, 0, 0};
+       }},
+      {"the target datum changes", &kGeo, &kUtm14, [] { prj::prjcmn.Idat[2] = prj::prjcmn.Idat[2] == 1 ? 2 : 1; }},
       {"another transverse Mercator set up in between", &kGeo, &kUtm14,
        [] {
          std::array<double, 15> parm{};

@@ -18,7 +18,6 @@ bool near_pole(double lat) { return kHalfPi - std::fabs(lat) < kTol; }
 }  // namespace
 }  // namespace egctp
 
-
 namespace vm {
 
 int IOBLME(const gctp::Setup& setup, egctp::Coblme& rec) {
@@ -50,10 +49,8 @@ int IOBLME(const gctp::Setup& setup, egctp::Coblme& rec) {
     const double g = (f - 1.0 / f) / 2.0;
     const double j = (r.e * r.e - l * h) / (r.e * r.e + l * h);
     const double pp = (l - h) / (l + h);
-    if (lon1 - lon2 < -kPi)
-      lon2 -= 2.0 * kPi;
-    else if (lon1 - lon2 > kPi)
-      lon2 += 2.0 * kPi;
+    if (lon1 - lon2 < -kPi) lon2 -= 2.0 * kPi;
+    else if (lon1 - lon2 > kPi) lon2 += 2.0 * kPi;
     r.lon0 = (lon1 + lon2) / 2.0 - std::atan(j * std::tan(r.b * (lon1 - lon2) / 2.0) / pp) / r.b;
     gamma0 = std::atan(std::sin(r.b * vm::REDANG(lon1 - r.lon0)) / g);
     r.sin_ac = d * std::sin(gamma0);
@@ -175,10 +172,11 @@ void prompts_oblique_mercator(gctp::Prompts& r) {
 const Extended kRoutines{&Record<Coblme, &vm::IOBLME, &vm::FOBLME, &vm::ROBLME>::make};
 }  // namespace
 
-extern const gctp::ProjectionInfo kObliqueMercator{.code = 22,
-                                     .keyword = "OLD___OBLIQUE_MERCA",
-                                     .title = "Hotine oblique Mercator",
-                                     .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15}),
-                                     .prompts = &prompts_oblique_mercator,
-                                     .extended = &kRoutines};
-}
+extern const gctp::ProjectionInfo kObliqueMercator{
+    .code = 22,
+    .keyword = "OLD___OBLIQUE_MERCA",
+    .title = "Hotine oblique Mercator",
+    .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15}),
+    .prompts = &prompts_oblique_mercator,
+    .extended = &kRoutines};
+}  // namespace egctp

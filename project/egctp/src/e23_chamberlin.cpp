@@ -14,16 +14,16 @@
 namespace egctp {
 namespace {
 
-constexpr double kTooClose = 1.0e-7;    // radians: base points this near are one point
+constexpr double kTooClose = 1.0e-7;  // radians: base points this near are one point
 constexpr double kTriangleTol = 1.0e-10;
 constexpr int kMaxCorrections = 100;
 
 struct Base {
   double lon = 0, lat = 0, cos_lat = 0, sin_lat = 0, x = 0, y = 0;
-  double side = 0;      // sphere side opposite this point (radians)
-  double map_side = 0;  // map side opposite it (metres)
-  double map_az = 0;    // map azimuth of the side from it to the next point
-  double sphere_az = 0; // sphere azimuth of that side
+  double side = 0;       // sphere side opposite this point (radians)
+  double map_side = 0;   // map side opposite it (metres)
+  double map_az = 0;     // map azimuth of the side from it to the next point
+  double sphere_az = 0;  // sphere azimuth of that side
 };
 
 struct Cchamb {
@@ -89,7 +89,9 @@ int ICHAMB(const gctp::Setup& setup, egctp::Cchamb& rec) {
     const double az12 = std::atan2(st[1].first - p1.x, st[1].second - p1.y);
     p2.x = p1.x + a * p3.side * std::sin(az12);
     p2.y = p1.y + a * p3.side * std::cos(az12);
-    const auto at = [&](double az) { return std::pair{p1.x + a * p2.side * std::sin(az), p1.y + a * p2.side * std::cos(az)}; };
+    const auto at = [&](double az) {
+      return std::pair{p1.x + a * p2.side * std::sin(az), p1.y + a * p2.side * std::cos(az)};
+    };
     const auto dist2 = [&](std::pair<double, double> q) {
       return (q.first - st[2].first) * (q.first - st[2].first) + (q.second - st[2].second) * (q.second - st[2].second);
     };
@@ -186,7 +188,8 @@ int RCHAMB(const egctp::Cchamb& rec, const double& x, const double& y, double& l
     const double d = std::hypot(x - b.x, y - b.y) / a;
     const double psi = std::atan2(x - b.x, y - b.y) - b.map_az;
     const double az = b.sphere_az + psi;
-    const double la = std::asin(std::clamp(b.sin_lat * std::cos(d) + b.cos_lat * std::sin(d) * std::cos(az), -1.0, 1.0));
+    const double la =
+        std::asin(std::clamp(b.sin_lat * std::cos(d) + b.cos_lat * std::sin(d) * std::cos(az), -1.0, 1.0));
     double lo = b.lon + std::atan2(std::sin(az) * std::sin(d) * b.cos_lat, std::cos(d) - b.sin_lat * std::sin(la));
     if (lo > 2.0 * kPi) lo -= 2.0 * kPi;
     if (lo < -2.0 * kPi) lo += 2.0 * kPi;
@@ -233,10 +236,11 @@ void prompts_chamberlin(gctp::Prompts& r) {
 const Extended kRoutines{&Record<Cchamb, &vm::ICHAMB, &vm::FCHAMB, &vm::RCHAMB>::make};
 }  // namespace
 
-extern const gctp::ProjectionInfo kChamberlin{.code = 23,
-                                     .keyword = "CHAMBERLIN",
-                                     .title = "Chamberlin trimetric",
-                                     .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15}),
-                                     .prompts = &prompts_chamberlin,
-                                     .extended = &kRoutines};
-}
+extern const gctp::ProjectionInfo kChamberlin{
+    .code = 23,
+    .keyword = "CHAMBERLIN",
+    .title = "Chamberlin trimetric",
+    .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15}),
+    .prompts = &prompts_chamberlin,
+    .extended = &kRoutines};
+}  // namespace egctp

@@ -44,10 +44,8 @@ bool point_of(const Cbipol& r, bool pole_b, double z, double theta, double& lon,
   if (std::fabs(s) > 0.999999 && std::fabs(s) < 1.000001) s = std::copysign(0.999999, s);
   if (!(std::fabs(s) < 1.0)) return false;
   lat = std::atan(s / std::sqrt(1.0 - s * s));
-  if (pole_b)
-    lon = kLonB - std::atan2(std::sin(az), kCosB / std::tan(z) - kSinB * std::cos(az));
-  else
-    lon = std::atan2(std::sin(az), r.cos_a / std::tan(z) - r.sin_a * std::cos(az)) - kLonAPlus;
+  if (pole_b) lon = kLonB - std::atan2(std::sin(az), kCosB / std::tan(z) - kSinB * std::cos(az));
+  else lon = std::atan2(std::sin(az), r.cos_a / std::tan(z) - r.sin_a * std::cos(az)) - kLonAPlus;
   return true;
 }
 
@@ -174,9 +172,9 @@ const Extended kRoutines{&Record<Cbipol, &vm::IBIPOL, &vm::FBIPOL, &vm::RBIPOL>:
 }  // namespace
 
 extern const gctp::ProjectionInfo kBipolar{.code = 24,
-                                     .keyword = "BIPOLAR_OBLIQUE",
-                                     .title = "Bipolar oblique conic conformal",
-                                     .slots = gctp::slot_bits({1, 2}),
-                                     .prompts = &gctp::prompts::none,
-                                     .extended = &kRoutines};
-}
+                                           .keyword = "BIPOLAR_OBLIQUE",
+                                           .title = "Bipolar oblique conic conformal",
+                                           .slots = gctp::slot_bits({1, 2}),
+                                           .prompts = &gctp::prompts::none,
+                                           .extended = &kRoutines};
+}  // namespace egctp

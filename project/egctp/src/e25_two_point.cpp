@@ -87,9 +87,9 @@ int F2POIN(const egctp::C2poin& rec, const double& lon, const double& phi, doubl
     const double q = r.z02x4 * zb * zb - t * t;
     if (q < 0.0) return 0;
     yy = std::sqrt(q) * r.a2z;
-    const double side = (r.cs_ba * std::sin(REDANG(lon - r.lon_b)) - r.cs_ab * std::sin(REDANG(lon - r.lon_a))) *
-                            std::cos(phi) +
-                        r.sdcc * std::sin(phi);
+    const double side =
+        (r.cs_ba * std::sin(REDANG(lon - r.lon_b)) - r.cs_ab * std::sin(REDANG(lon - r.lon_a))) * std::cos(phi) +
+        r.sdcc * std::sin(phi);
     if (side < 0.0) yy = -yy;
   }
   arc = 1;
@@ -169,9 +169,9 @@ const Extended kRoutines{&Record<C2poin, &vm::I2POIN, &vm::F2POIN_plain, &vm::R2
 }  // namespace
 
 extern const gctp::ProjectionInfo kTwoPoint{.code = 25,
-                                     .keyword = "TWO_POINT_EQUIDIST",
-                                     .title = "Two-point equidistant",
-                                     .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6}),
-                                     .prompts = &prompts_two_point,
-                                     .extended = &kRoutines};
-}
+                                            .keyword = "TWO_POINT_EQUIDIST",
+                                            .title = "Two-point equidistant",
+                                            .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6}),
+                                            .prompts = &prompts_two_point,
+                                            .extended = &kRoutines};
+}  // namespace egctp

@@ -59,9 +59,9 @@ const Extended kRoutines{&Record<Centre, &vm::IECKE4, &vm::FECKE4, &vm::RECKE4>:
 }  // namespace
 
 extern const gctp::ProjectionInfo kEckert4{.code = 26,
-                                     .keyword = "ECKERT4",
-                                     .title = "Eckert IV",
-                                     .slots = gctp::slot_bits({1, 2, 3}),
-                                     .prompts = &gctp::prompts::extended_world,
-                                     .extended = &kRoutines};
-}
+                                           .keyword = "ECKERT4",
+                                           .title = "Eckert IV",
+                                           .slots = gctp::slot_bits({1, 2, 3}),
+                                           .prompts = &gctp::prompts::extended_world,
+                                           .extended = &kRoutines};
+}  // namespace egctp

@@ -3,8 +3,7 @@
 #include "extended.hpp"
 
 namespace egctp {
-namespace {
-}  // namespace
+namespace {}  // namespace
 }  // namespace egctp
 
 namespace vm {
@@ -47,7 +46,8 @@ int RGNOMO(const egctp::Centre& rec, const double& x, const double& y, double& l
   double s = std::cos(c) * std::sin(rec.lat1) + y * std::sin(c) * std::cos(rec.lat1) / rho;
   if (std::fabs(s) > 0.9999999) s = std::copysign(0.9999999, s);
   lat = std::asin(s);
-  lon = rec.lon0 + std::atan2(x * std::sin(c), rho * std::cos(rec.lat1) * std::cos(c) - y * std::sin(rec.lat1) * std::sin(c));
+  lon = rec.lon0 +
+        std::atan2(x * std::sin(c), rho * std::cos(rec.lat1) * std::cos(c) - y * std::sin(rec.lat1) * std::sin(c));
   return 1;
 }
 
@@ -59,9 +59,9 @@ const Extended kRoutines{&Record<Centre, &vm::IGNOMO, &vm::FGNOMO, &vm::RGNOMO>:
 }  // namespace
 
 extern const gctp::ProjectionInfo kGnomonic{.code = 27,
-                                     .keyword = "",
-                                     .title = "Gnomonic",
-                                     .slots = gctp::slot_bits({1, 2, 3, 4}),
-                                     .prompts = &gctp::prompts::none,
-                                     .extended = &kRoutines};
-}
+                                            .keyword = "",
+                                            .title = "Gnomonic",
+                                            .slots = gctp::slot_bits({1, 2, 3, 4}),
+                                            .prompts = &gctp::prompts::none,
+                                            .extended = &kRoutines};
+}  // namespace egctp

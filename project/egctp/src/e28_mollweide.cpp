@@ -75,9 +75,9 @@ const Extended kRoutines{&Record<Centre, &vm::IMOLLW, &vm::FMOLLW, &vm::RMOLLW>:
 }  // namespace
 
 extern const gctp::ProjectionInfo kMollweide{.code = 28,
-                                     .keyword = "MOLLWEIDE",
-                                     .title = "Mollweide",
-                                     .slots = gctp::slot_bits({1, 2, 3}),
-                                     .prompts = &gctp::prompts::extended_world,
-                                     .extended = &kRoutines};
-}
+                                             .keyword = "MOLLWEIDE",
+                                             .title = "Mollweide",
+                                             .slots = gctp::slot_bits({1, 2, 3}),
+                                             .prompts = &gctp::prompts::extended_world,
+                                             .extended = &kRoutines};
+}  // namespace egctp

@@ -13,10 +13,8 @@ constexpr double kFive = 0.08726646259971647;  // 5 degrees in radians
 // Latitudes -5, 0, 5, ..., 90 degrees.
 constexpr std::array<double, 20> kX{0.9844, 0.9858, 0.9844, 0.9813, 0.9759, 0.9682, 0.9591, 0.9463, 0.9293, 0.9085,
                                     0.8835, 0.8556, 0.8231, 0.7872, 0.7489, 0.7084, 0.6636, 0.6125, 0.5641, 0.5246};
-constexpr std::array<double, 20> kY{-0.062, 0.0,    0.062,  0.124,  0.186,  0.248,  0.31,
-                                    0.372,  0.434,  0.4958, 0.5571, 0.6176, 0.6769, 0.7346,
-                                    0.7903, 0.8435, 0.8936, 0.9394, 0.9761, 1.0};
-
+constexpr std::array<double, 20> kY{-0.062, 0.0,    0.062,  0.124,  0.186,  0.248,  0.31,   0.372,  0.434,  0.4958,
+                                    0.5571, 0.6176, 0.6769, 0.7346, 0.7903, 0.8435, 0.8936, 0.9394, 0.9761, 1.0};
 
 // Interpolates a table at interval i (entries i, i+1, i+2 at indexes i-1..i+1
 // of the 0-based table, i counted from 0 at the equator) with fraction u.
@@ -117,9 +115,9 @@ const Extended kRoutines{&Record<Centre, &vm::IROBIN, &vm::FROBIN, &vm::RROBIN>:
 }  // namespace
 
 extern const gctp::ProjectionInfo kRobinson{.code = 29,
-                                     .keyword = "ROBINSON",
-                                     .title = "Robinson",
-                                     .slots = gctp::slot_bits({1, 2, 3, 10, 11}),
-                                     .prompts = &prompts_robinson,
-                                     .extended = &kRoutines};
-}
+                                            .keyword = "ROBINSON",
+                                            .title = "Robinson",
+                                            .slots = gctp::slot_bits({1, 2, 3, 10, 11}),
+                                            .prompts = &prompts_robinson,
+                                            .extended = &kRoutines};
+}  // namespace egctp

@@ -22,8 +22,7 @@ constexpr std::array<std::array<double, 12>, 2> kSets{{
      -5.71e-08, -1.42e-08, 0},
 }};
 constexpr double kClarke1866Es = (6378206.4 * 6378206.4 - 6356583.8 * 6356583.8) / (6378206.4 * 6378206.4);
-constexpr double kInternationalEs =
-    (6378388.0 * 6378388.0 - 6356911.94613 * 6356911.94613) / (6378388.0 * 6378388.0);
+constexpr double kInternationalEs = (6378388.0 * 6378388.0 - 6356911.94613 * 6356911.94613) / (6378388.0 * 6378388.0);
 constexpr int kMaxSteps = 50;
 
 struct Ccylin {
@@ -120,8 +119,9 @@ int ICYLIN(const gctp::Setup& setup, egctp::Ccylin& rec) {
         r.aspect = Aspect::Oblique;
         if (type == 1.0) {
           const double lon1 = p[2], b1 = COMBET(r.qp, p[3]), lon2 = p[4], b2 = COMBET(r.qp, p[5]);
-          lonp = std::atan2(std::cos(b1) * std::sin(b2) * std::cos(lon1) - std::sin(b1) * std::cos(b2) * std::cos(lon2),
-                            std::sin(b1) * std::cos(b2) * std::sin(lon2) - std::cos(b1) * std::sin(b2) * std::sin(lon1));
+          lonp =
+              std::atan2(std::cos(b1) * std::sin(b2) * std::cos(lon1) - std::sin(b1) * std::cos(b2) * std::cos(lon2),
+                         std::sin(b1) * std::cos(b2) * std::sin(lon2) - std::cos(b1) * std::sin(b2) * std::sin(lon1));
           bp = std::atan(-std::cos(lonp - lon1) / std::tan(b1));
         } else {
           const double bc = COMBET(r.qp, p[8]), alpha = p[11];
@@ -159,8 +159,9 @@ int ICYLIN(const gctp::Setup& setup, egctp::Ccylin& rec) {
       double lonp = 0, phip = 0;
       if (type == 1.0) {
         const double lon1 = p[2], phi1 = p[3], lon2 = p[4], phi2 = p[5];
-        lonp = std::atan2(std::cos(phi1) * std::sin(phi2) * std::cos(lon1) - std::sin(phi1) * std::cos(phi2) * std::cos(lon2),
-                          std::sin(phi1) * std::cos(phi2) * std::sin(lon2) - std::cos(phi1) * std::sin(phi2) * std::sin(lon1));
+        lonp = std::atan2(
+            std::cos(phi1) * std::sin(phi2) * std::cos(lon1) - std::sin(phi1) * std::cos(phi2) * std::cos(lon2),
+            std::sin(phi1) * std::cos(phi2) * std::sin(lon2) - std::cos(phi1) * std::sin(phi2) * std::sin(lon1));
         phip = std::atan(-std::cos(lonp - lon1) / std::tan(phi1));
       } else {
         const double lonc = p[7], phic = p[8], alpha = p[11];
@@ -275,12 +276,9 @@ namespace {
 void prompts_cylindrical(gctp::Prompts& r) {
   if (r.slot(7) == 0.0) r.slot(7) = 1.0;
   int derived = -1;
-  if (r.slot(7) == 1.0 && r.slot(15) == 0.0)
-    derived = 1;
-  else if (r.slot(15) == 1.0)
-    derived = 2;
-  else if (r.slot(15) == -1.0)
-    derived = 3;
+  if (r.slot(7) == 1.0 && r.slot(15) == 0.0) derived = 1;
+  else if (r.slot(15) == 1.0) derived = 2;
+  else if (r.slot(15) == -1.0) derived = 3;
   int type = 0;
   if (!r.choice_int("Projection type < 1 | 2 | 3 >", derived, type)) {
     if (!r.failed()) r.error("Bad projection type.");
@@ -315,9 +313,9 @@ const Extended kRoutines{&Record<Ccylin, &vm::ICYLIN, &vm::FCYLIN, &vm::RCYLIN>:
 }  // namespace
 
 extern const gctp::ProjectionInfo kCylindrical{.code = 30,
-                                     .keyword = "CYLINDRICAL",
-                                     .title = "Cylindrical equal-area",
-                                     .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 15}),
-                                     .prompts = &prompts_cylindrical,
-                                     .extended = &kRoutines};
-}
+                                               .keyword = "CYLINDRICAL",
+                                               .title = "Cylindrical equal-area",
+                                               .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 15}),
+                                               .prompts = &prompts_cylindrical,
+                                               .extended = &kRoutines};
+}  // namespace egctp

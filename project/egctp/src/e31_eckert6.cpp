@@ -62,9 +62,9 @@ const Extended kRoutines{&Record<Centre, &vm::IECKE6, &vm::FECKE6, &vm::RECKE6>:
 }  // namespace
 
 extern const gctp::ProjectionInfo kEckert6{.code = 31,
-                                     .keyword = "ECKERT6",
-                                     .title = "Eckert VI",
-                                     .slots = gctp::slot_bits({1, 2, 3}),
-                                     .prompts = &gctp::prompts::extended_world,
-                                     .extended = &kRoutines};
-}
+                                           .keyword = "ECKERT6",
+                                           .title = "Eckert VI",
+                                           .slots = gctp::slot_bits({1, 2, 3}),
+                                           .prompts = &gctp::prompts::extended_world,
+                                           .extended = &kRoutines};
+}  // namespace egctp

@@ -63,7 +63,8 @@ int ISTERO(const gctp::Setup& setup, egctp::Cstero& rec) {
       r.constant = 2.0 * a * k0 / std::sqrt(std::pow(1.0 + e, 1.0 + e) * std::pow(1.0 - e, 1.0 - e));
     }
   }
-  if (!(std::isfinite(r.akm) && std::isfinite(r.constant) && (r.kind == Kind::Oblique ? r.akm > 0.0 : r.constant > 0.0)))
+  if (!(std::isfinite(r.akm) && std::isfinite(r.constant) &&
+        (r.kind == Kind::Oblique ? r.akm > 0.0 : r.constant > 0.0)))
     return fail_init("ISTERO", "Improper parameter.");
   rec = r;
   return 1;
@@ -76,7 +77,8 @@ int FSTERO(const egctp::Cstero& rec, const double& lon, const double& lat, doubl
   if (r.kind == Kind::Oblique) {
     const double dl = lon - r.lon0;
     const double chi = chi_of(e, lat);
-    const double big_a = r.akm / (r.cos_chi1 * (1.0 + r.sin_chi1 * std::sin(chi) + r.cos_chi1 * std::cos(chi) * std::cos(dl)));
+    const double big_a =
+        r.akm / (r.cos_chi1 * (1.0 + r.sin_chi1 * std::sin(chi) + r.cos_chi1 * std::cos(chi) * std::cos(dl)));
     x = big_a * std::cos(chi) * std::sin(dl);
     y = big_a * (r.cos_chi1 * std::sin(chi) - r.sin_chi1 * std::cos(chi) * std::cos(dl));
     return 1;
@@ -109,7 +111,8 @@ int RSTERO(const egctp::Cstero& rec, const double& xin, const double& yin, doubl
   }
   if (r.kind == Kind::Oblique) {
     const double ce = 2.0 * std::atan(rho * r.cos_chi1 / r.akm);
-    const double chi = std::asin(std::clamp(std::cos(ce) * r.sin_chi1 + yin * std::sin(ce) * r.cos_chi1 / rho, -1.0, 1.0));
+    const double chi =
+        std::asin(std::clamp(std::cos(ce) * r.sin_chi1 + yin * std::sin(ce) * r.cos_chi1 / rho, -1.0, 1.0));
     double phi = chi;
     bool done = false;
     for (int step = 0; step < kMaxSteps; ++step) {
@@ -157,9 +160,9 @@ const Extended kRoutines{&Record<Cstero, &vm::ISTERO, &vm::FSTERO, &vm::RSTERO>:
 }  // namespace
 
 extern const gctp::ProjectionInfo kStereographic{.code = 32,
-                                     .keyword = "STEREOGRAPHIC",
-                                     .title = "Stereographic",
-                                     .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6, 7}),
-                                     .prompts = &gctp::prompts::stereographic,
-                                     .extended = &kRoutines};
-}
+                                                 .keyword = "STEREOGRAPHIC",
+                                                 .title = "Stereographic",
+                                                 .slots = gctp::slot_bits({1, 2, 3, 4, 5, 6, 7}),
+                                                 .prompts = &gctp::prompts::stereographic,
+                                                 .extended = &kRoutines};
+}  // namespace egctp

@@ -3,8 +3,7 @@
 #include "extended.hpp"
 
 namespace egctp {
-namespace {
-}  // namespace
+namespace {}  // namespace
 }  // namespace egctp
 
 namespace vm {
@@ -39,9 +38,9 @@ const Extended kRoutines{&Record<Centre, &vm::ICRAST, &vm::FCRAST, &vm::RCRAST>:
 }  // namespace
 
 extern const gctp::ProjectionInfo kCraster{.code = 33,
-                                     .keyword = "CRASTER_PARABOLIC",
-                                     .title = "Craster parabolic",
-                                     .slots = gctp::slot_bits({1, 2, 3}),
-                                     .prompts = &gctp::prompts::extended_world,
-                                     .extended = &kRoutines};
-}
+                                           .keyword = "CRASTER_PARABOLIC",
+                                           .title = "Craster parabolic",
+                                           .slots = gctp::slot_bits({1, 2, 3}),
+                                           .prompts = &gctp::prompts::extended_world,
+                                           .extended = &kRoutines};
+}  // namespace egctp

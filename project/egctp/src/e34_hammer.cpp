@@ -5,8 +5,7 @@
 #include "extended.hpp"
 
 namespace egctp {
-namespace {
-}  // namespace
+namespace {}  // namespace
 }  // namespace egctp
 
 namespace vm {
@@ -51,9 +50,9 @@ const Extended kRoutines{&Record<Centre, &vm::IHAMME, &vm::FHAMME, &vm::RHAMME>:
 }  // namespace
 
 extern const gctp::ProjectionInfo kHammer{.code = 34,
-                                     .keyword = "OLD___HAMMER-AITOFF",
-                                     .title = "Hammer",
-                                     .slots = gctp::slot_bits({1, 2, 3}),
-                                     .prompts = &gctp::prompts::extended_world,
-                                     .extended = &kRoutines};
-}
+                                          .keyword = "OLD___HAMMER-AITOFF",
+                                          .title = "Hammer",
+                                          .slots = gctp::slot_bits({1, 2, 3}),
+                                          .prompts = &gctp::prompts::extended_world,
+                                          .extended = &kRoutines};
+}  // namespace egctp

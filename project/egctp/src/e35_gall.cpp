@@ -3,8 +3,7 @@
 #include "extended.hpp"
 
 namespace egctp {
-namespace {
-}  // namespace
+namespace {}  // namespace
 }  // namespace egctp
 
 namespace vm {
@@ -39,9 +38,9 @@ const Extended kRoutines{&Record<Centre, &vm::IGALLS, &vm::FGALLS, &vm::RGALLS>:
 }  // namespace
 
 extern const gctp::ProjectionInfo kGall{.code = 35,
-                                     .keyword = "GALL_STEREOGRAPHIC",
-                                     .title = "Gall stereographic",
-                                     .slots = gctp::slot_bits({1, 2, 3}),
-                                     .prompts = &gctp::prompts::extended_world,
-                                     .extended = &kRoutines};
-}
+                                        .keyword = "GALL_STEREOGRAPHIC",
+                                        .title = "Gall stereographic",
+                                        .slots = gctp::slot_bits({1, 2, 3}),
+                                        .prompts = &gctp::prompts::extended_world,
+                                        .extended = &kRoutines};
+}  // namespace egctp

@@ -102,9 +102,9 @@ const Extended kRoutines{&Record<Csconi, &vm::ISCONI, &vm::FSCONI, &vm::RSCONI>:
 }  // namespace
 
 extern const gctp::ProjectionInfo kSimpleConic{.code = 36,
-                                     .keyword = "OLD___SIMPLE_CONIC",
-                                     .title = "Simple conic",
-                                     .slots = gctp::slot_bits({1, 2, 3, 4, 6, 15}),
-                                     .prompts = &prompts_simple_conic,
-                                     .extended = &kRoutines};
-}
+                                               .keyword = "OLD___SIMPLE_CONIC",
+                                               .title = "Simple conic",
+                                               .slots = gctp::slot_bits({1, 2, 3, 4, 6, 15}),
+                                               .prompts = &prompts_simple_conic,
+                                               .extended = &kRoutines};
+}  // namespace egctp

@@ -55,9 +55,9 @@ const Extended kRoutines{&Record<Centre, &vm::IFPQUA, &vm::FFPQUA, &vm::RFPQUA>:
 }  // namespace
 
 extern const gctp::ProjectionInfo kFlatPolarQuartic{.code = 37,
-                                     .keyword = "FLAT_POLAR_QUARTIC",
-                                     .title = "McBryde-Thomas flat-polar quartic",
-                                     .slots = gctp::slot_bits({1, 2, 3}),
-                                     .prompts = &gctp::prompts::extended_world,
-                                     .extended = &kRoutines};
-}
+                                                    .keyword = "FLAT_POLAR_QUARTIC",
+                                                    .title = "McBryde-Thomas flat-polar quartic",
+                                                    .slots = gctp::slot_bits({1, 2, 3}),
+                                                    .prompts = &gctp::prompts::extended_world,
+                                                    .extended = &kRoutines};
+}  // namespace egctp

@@ -17,20 +17,17 @@ constexpr double kPi = std::numbers::pi;
 struct Axes {
   double a, b;
 };
-constexpr std::array<Axes, 28> kAxes{{{6378206.4, 6356583.8},       {6378249.145, 6356514.86955},
-                                      {6377397.155, 6356078.96284}, {6378157.5, 6356772.2},
-                                      {6378388.0, 6356911.94613},   {6378135.0, 6356750.519915},
-                                      {6377276.3452, 6356075.4133}, {6378145.0, 6356759.769356},
-                                      {6378137.0, 6356752.31414},   {6377563.396, 6356256.91},
-                                      {6377304.063, 6356103.039},   {6377341.89, 6356036.143},
-                                      {6376896.0, 6355834.8467},    {6378155.0, 6356773.3205},
-                                      {6378160.0, 6356774.719},     {6378245.0, 6356863.0188},
-                                      {6378270.0, 6356794.343479},  {6378166.0, 6356784.283666},
-                                      {6378150.0, 6356768.337303},  {6370997.0, 6370997.0},
-                                      {6378206.4, 6356583.8},       {6378206.4, 6356583.8},
-                                      {6378166.0, 6356784.28},      {6378150.0, 6356768.33},
-                                      {6378200.0, 6356818.17},      {6378155.0, 6356773.32},
-                                      {6378160.0, 6356774.72},      {6378137.0, 6356753.39}}};
+constexpr std::array<Axes, 28> kAxes{
+    {{6378206.4, 6356583.8},       {6378249.145, 6356514.86955}, {6377397.155, 6356078.96284},
+     {6378157.5, 6356772.2},       {6378388.0, 6356911.94613},   {6378135.0, 6356750.519915},
+     {6377276.3452, 6356075.4133}, {6378145.0, 6356759.769356},  {6378137.0, 6356752.31414},
+     {6377563.396, 6356256.91},    {6377304.063, 6356103.039},   {6377341.89, 6356036.143},
+     {6376896.0, 6355834.8467},    {6378155.0, 6356773.3205},    {6378160.0, 6356774.719},
+     {6378245.0, 6356863.0188},    {6378270.0, 6356794.343479},  {6378166.0, 6356784.283666},
+     {6378150.0, 6356768.337303},  {6370997.0, 6370997.0},       {6378206.4, 6356583.8},
+     {6378206.4, 6356583.8},       {6378166.0, 6356784.28},      {6378150.0, 6356768.33},
+     {6378200.0, 6356818.17},      {6378155.0, 6356773.32},      {6378160.0, 6356774.72},
+     {6378137.0, 6356753.39}}};
 
 bool extended_code(int code) { return code >= 22 && code <= 37; }
 bool unit_ok(int code, int unit) { return code == 21 ? unit == 0 : (unit == 1 || unit == 2 || unit == 7); }
@@ -53,7 +50,8 @@ const Extended* extended(int code) {
 
 // Code 21, the geographic longitude and latitude in radians that the
 // extended routines take and give.
-extern const gctp::ProjectionInfo kExtendedGeographic{.code = 21, .keyword = "", .title = "Geographic (radians)", .slots = 0};
+extern const gctp::ProjectionInfo kExtendedGeographic{
+    .code = 21, .keyword = "", .title = "Geographic (radians)", .slots = 0};
 
 }  // namespace egctp
 
@@ -117,9 +115,9 @@ int vm::ESPHER(const int& code, gctp::Parms parm) {
   return 1;
 }
 
-void vm::EGTRAN(int& sw, gctp::InPair in, const int& incode, const int& inzone, gctp::Parms inparm,
-                const int& inunit, const int& insph, gctp::OutPair out, const int& iocode, const int& iozone,
-                gctp::Parms ioparm, const int& iounit, const int& iosph, int& status) {
+void vm::EGTRAN(int& sw, gctp::InPair in, const int& incode, const int& inzone, gctp::Parms inparm, const int& inunit,
+                const int& insph, gctp::OutPair out, const int& iocode, const int& iozone, gctp::Parms ioparm,
+                const int& iounit, const int& iosph, int& status) {
   using namespace egctp;
   status = ECHKSU(incode, inunit, iocode, iounit);
   if (status != 0) return;
@@ -176,10 +174,8 @@ void vm::EGTRAN(int& sw, gctp::InPair in, const int& incode, const int& inzone, 
   int arc = 1;
   int ok = 0;
   const Projection& record = static_cast<const Projection&>(*current());
-  if (fwd)
-    ok = record.forward_arc(a, b, x, y, arc) == 0 ? 1 : 0;
-  else
-    ok = record.inverse(a, b, x, y) == 0 ? 1 : 0;
+  if (fwd) ok = record.forward_arc(a, b, x, y, arc) == 0 ? 1 : 0;
+  else ok = record.inverse(a, b, x, y) == 0 ? 1 : 0;
   if (ok == 1 && !fwd) x = REDANG(x);
   if (ok != 1 || !(std::isfinite(x) && std::isfinite(y))) {
     status = 11;
@@ -238,7 +234,7 @@ double vm::EGCDIS(const double& lon1, const double& lat1, const double& lon2, co
 
 int vm::TRIPLN(const double& s1, const double& s2, const double& s3, const double&, double& a1, double& a2,
                double& a3) {
-    const double h = (s1 + s2 + s3) / 2.0;
+  const double h = (s1 + s2 + s3) / 2.0;
   std::array<double, 3> d{h - s1, h - s2, h - s3}, ang{};
   for (std::size_t k = 0; k < 3; ++k) {
     const std::size_t i = (k + 1) % 3, j = (k + 2) % 3;

@@ -59,10 +59,8 @@ class Record final : public Projection {
     return Inverse(r_, x, y, lon, lat) == 1 ? 0 : 1;
   }
   int forward_arc(double lon, double lat, double& x, double& y, int& arc) const override {
-    if constexpr (ForwardArc != nullptr)
-      return ForwardArc(r_, lon, lat, x, y, arc) == 1 ? 0 : 1;
-    else
-      return Projection::forward_arc(lon, lat, x, y, arc);
+    if constexpr (ForwardArc != nullptr) return ForwardArc(r_, lon, lat, x, y, arc) == 1 ? 0 : 1;
+    else return Projection::forward_arc(lon, lat, x, y, arc);
   }
 
   static int make(const gctp::Setup& s, std::unique_ptr<gctp::Core>& out) {

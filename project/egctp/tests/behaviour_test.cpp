@@ -67,6 +67,7 @@ TEST(Egtran, FigureSetup) {
     int ellipsoid;
   };
   const double b84 = 6356753.39;
+  // clang-format off
   const Case cases[] = {
       {19, 7000000, 0, kR, 0, 0},
       {0, 7000000, 0, 7000000, 0, 1},
@@ -78,6 +79,7 @@ TEST(Egtran, FigureSetup) {
       {0, 6378137, -0.1, 6378206.4, 1 - (6356583.8 / 6378206.4) * (6356583.8 / 6378206.4), 1},
       {40, 0, 0, 6378206.4, 1 - (6356583.8 / 6378206.4) * (6356583.8 / 6378206.4), 1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Parm p{};
     p[0] = c.p1;
@@ -125,6 +127,7 @@ TEST(Egtran, InitialisationFailuresAndPointFailures) {
     int status;
     const char* message;
   };
+  // clang-format off
   const Case cases[] = {
       {"aspect type 2", 30, {kR, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2}, 19, 0, 0, 12, "Incorrect aspect or type."},
       {"oblique on sphere code 21", 30, {0, 0, 0, 0.5, 1, 0.6, 1, 0, 0, 0, 0, 0, 0, 0, 1}, 21, 0, 0, 12,
@@ -147,6 +150,7 @@ TEST(Egtran, InitialisationFailuresAndPointFailures) {
        "Base point A must be west of basepoint B"},
       {"bipolar at a pole", 24, {kR}, 19, 0, kPi / 2, 11, ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     MessageCapture cap;
     double x = 0, y = 0;
@@ -206,6 +210,7 @@ TEST(Extended, RoundTrips) {
     int sph;
     double lon, lat, tol;
   };
+  // clang-format off
   const Case cases[] = {
       {"bipolar", 24, {kR}, 19, -100 * kDeg, 30 * kDeg, 1e-6},
       {"bipolar far south", 24, {kR}, 19, -70 * kDeg, -10 * kDeg, 1e-6},
@@ -218,6 +223,7 @@ TEST(Extended, RoundTrips) {
       {"robinson", 29, {kR, 0, 0.1}, 19, 0.7, 0.8, 2e-7},
       {"two-point", 25, {kR, 0, -80 * kDeg, 40 * kDeg, -10 * kDeg, 55 * kDeg}, 19, -30 * kDeg, 60 * kDeg, 1e-7},
   };
+  // clang-format on
   for (const Case& c : cases) {
     double x = 0, y = 0, lon = 0, lat = 0;
     ASSERT_EQ(fwd(c.code, c.p, c.lon, c.lat, x, y, c.sph), 0) << c.what;
@@ -380,7 +386,6 @@ TEST(Extended, ObliqueMercatorAcrossTheAntimeridian) {
 
 }  // namespace
 
-
 namespace {
 
 // The oblique and transverse cylindrical equal-area: equal area
@@ -392,6 +397,7 @@ TEST(Extended, CylindricalEqualAreaObliqueAndTransverse) {
     Parm p;
     int sph;
   };
+  // clang-format off
   const Case cases[] = {
       {"oblique through two points, Clarke 1866", {0, 0, -0.5, 0.6, 0.3, 0.9, 1, 0, 0, 0, 0, 0, 0, 0, 1}, 0},
       {"oblique through a centre, International", {0, 0, 0, 0, 0, 0, 1, 0.4, 0.7, 0, 0, 0.6, 0, 0, -1}, 4},
@@ -400,6 +406,7 @@ TEST(Extended, CylindricalEqualAreaObliqueAndTransverse) {
       {"oblique through a centre, sphere", {kR, 0, 0, 0, 0, 0, 1, 0.4, 0.7, 0, 0, 0.6, 0, 0, -1}, 19},
       {"transverse, sphere", {kR, 0, 0, 0, 0, 0, 1, 0.2, 0.5, 0, 0, 0, 0, 0, -1}, 19},
   };
+  // clang-format on
   for (const Case& c : cases) {
     double x = 0, y = 0, lon = 0, lat = 0;
     for (double la : {-0.8, 0.1, 0.6, 1.2})
@@ -446,7 +453,6 @@ TEST(Extended, CylindricalEqualAreaObliqueAndTransverse) {
 
 }  // namespace
 
-
 namespace {
 
 // Code 22 always adds the root of D^2 - 1: for a southern centre it is not
@@ -455,8 +461,8 @@ namespace {
 TEST(ExtendedAgainstProjDifferences, ObliqueMercatorSouthernCentre) {
   if (!oracle::kAvailable) GTEST_SKIP() << "PROJ is not installed";
   for (double lat0 : {40.0, -40.0}) {
-    const std::string def = "+proj=omerc +no_uoff +k_0=0.9996 +alpha=30 +lonc=20 +lat_0=" + std::to_string(lat0) +
-                            " +ellps=clrk66";
+    const std::string def =
+        "+proj=omerc +no_uoff +k_0=0.9996 +alpha=30 +lonc=20 +lat_0=" + std::to_string(lat0) + " +ellps=clrk66";
     oracle::Proj proj(def);
     ASSERT_TRUE(proj.ok()) << def;
     const Parm p22{0, 0, 0, 0, 0, 0, 0.9996, 20 * kDeg, lat0 * kDeg, 0, 0, 30 * kDeg};

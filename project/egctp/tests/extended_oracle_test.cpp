@@ -62,6 +62,7 @@ constexpr double kR = 6370997.0;
 // meridians close up.
 constexpr double kWorldM = 4.0, kWorldDeg = 1e-4;
 
+// clang-format off
 const Case kCases[] = {
     {"oblique_mercator_azimuth", 22,
      {0, 0, 0, 0, 0, 0, 0.9999, -133.6666666666667 * kDeg, 57 * kDeg, 5000000, -5000000, -36.86989764584402 * kDeg},
@@ -100,6 +101,7 @@ const Case kCases[] = {
     {"flat_polar_quartic", 37, {kR, 0, 0}, 19, "+proj=mbtfpq +R=6370997", {-179, 179, -80, 80}, kWorldM,
      kWorldDeg},
 };
+// clang-format on
 
 class ExtendedAgainstProj : public ::testing::TestWithParam<Case> {};
 

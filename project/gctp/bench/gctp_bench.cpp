@@ -31,9 +31,17 @@ struct Workload {
 };
 
 const Workload kUtm{"UTM zone 32", 1, 32, {}, "+proj=utm +zone=32 +ellps=clrk66", 6, 12, 0, 80};
-const Workload kUtmApprox{"UTM zone 32 (PROJ +approx)", 1, 32, {}, "+proj=utm +approx +zone=32 +ellps=clrk66", 6, 12, 0, 80};
-const Workload kLcc{"Lambert conformal conic", 4, 62, {0, 0, 330000, 450000, -960000, 230000},
-                    "+proj=lcc +lat_1=33 +lat_2=45 +lat_0=23 +lon_0=-96 +ellps=clrk66", -125, -65, 20, 55};
+const Workload kUtmApprox{
+    "UTM zone 32 (PROJ +approx)", 1, 32, {}, "+proj=utm +approx +zone=32 +ellps=clrk66", 6, 12, 0, 80};
+const Workload kLcc{"Lambert conformal conic",
+                    4,
+                    62,
+                    {0, 0, 330000, 450000, -960000, 230000},
+                    "+proj=lcc +lat_1=33 +lat_2=45 +lat_0=23 +lon_0=-96 +ellps=clrk66",
+                    -125,
+                    -65,
+                    20,
+                    55};
 
 struct Points {
   std::vector<double> lon, lat;
@@ -41,7 +49,8 @@ struct Points {
 
 Points make_points(const Workload& w) {
   std::mt19937_64 rng(20261221);
-  std::uniform_real_distribution<double> lon(w.lon_min * kDeg, w.lon_max * kDeg), lat(w.lat_min * kDeg, w.lat_max * kDeg);
+  std::uniform_real_distribution<double> lon(w.lon_min * kDeg, w.lon_max * kDeg),
+      lat(w.lat_min * kDeg, w.lat_max * kDeg);
   Points p;
   p.lon.resize(kPoints);
   p.lat.resize(kPoints);
@@ -71,8 +80,8 @@ double ours(const Workload& w, const Points& p, std::vector<double>& x, std::vec
 void theirs(PJ* pj, const Points& p, std::vector<double>& x, std::vector<double>& y) {
   x = p.lon;
   y = p.lat;
-  proj_trans_generic(pj, PJ_FWD, x.data(), sizeof(double), kPoints, y.data(), sizeof(double), kPoints, nullptr, 0,
-                     0, nullptr, 0, 0);
+  proj_trans_generic(pj, PJ_FWD, x.data(), sizeof(double), kPoints, y.data(), sizeof(double), kPoints, nullptr, 0, 0,
+                     nullptr, 0, 0);
 }
 
 struct Proj {

@@ -65,7 +65,8 @@ double vm::PRJTSF(const double& e, const double& phi) {
 
 double vm::CNFLAT(const double& es, const double& phi) {
   const double e2 = es, e4 = es * es, e6 = e4 * es, e8 = e6 * es;
-  return phi - e2 * (0.5 + e2 * (0.20833333333333334 + e2 * (0.09375 + 0.04878472222222222 * e2))) * std::sin(2.0 * phi) +
+  return phi -
+         e2 * (0.5 + e2 * (0.20833333333333334 + e2 * (0.09375 + 0.04878472222222222 * e2))) * std::sin(2.0 * phi) +
          e4 * (0.10416666666666667 + e2 * (0.0875 + 0.06050347222222222 * e2)) * std::sin(4.0 * phi) -
          e6 * (0.027083333333333334 + 0.03430059523809524 * e2) * std::sin(6.0 * phi) +
          0.007669890873015873 * e8 * std::sin(8.0 * phi);

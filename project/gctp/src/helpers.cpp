@@ -236,8 +236,8 @@ double LATQZ0(const double& e, const double& q, int& status) {
     const double cosphi = std::cos(phi);
     const double con = e * sinphi;
     const double w = 1.0 - con * con;
-    const double dphi = w * w / (2.0 * cosphi) *
-                        (q / (1.0 - es) - sinphi / w + 0.5 / e * std::log((1.0 - con) / (1.0 + con)));
+    const double dphi =
+        w * w / (2.0 * cosphi) * (q / (1.0 - es) - sinphi / w + 0.5 / e * std::log((1.0 - con) / (1.0 + con)));
     if (!std::isfinite(dphi)) break;
     phi += dphi;
     if (std::fabs(dphi) <= 1.0e-10) return phi;
@@ -261,8 +261,7 @@ double LATTZ0(const double& e, const double& t, int& status) {
   return 0.0;
 }
 
-double LATMZ0(const double& ml, const double& e0, const double& e1, const double& e2, const double& e3,
-              int& status) {
+double LATMZ0(const double& ml, const double& e0, const double& e1, const double& e2, const double& e3, int& status) {
   status = 0;
   double phi = ml;
   for (int pass = 0; pass < gctp::kMaxPasses; ++pass) {
@@ -276,8 +275,8 @@ double LATMZ0(const double& ml, const double& e0, const double& e1, const double
   return 0.0;
 }
 
-double LATPZ0(const double& es, const double& e0, const double& e1, const double& e2, const double& e3,
-              const double& a, const double& b, double& c, int& status) {
+double LATPZ0(const double& es, const double& e0, const double& e1, const double& e2, const double& e3, const double& a,
+              const double& b, double& c, int& status) {
   status = 0;
   double phi = a;
   for (int pass = 0; pass < gctp::kMaxPasses; ++pass) {
@@ -286,11 +285,11 @@ double LATPZ0(const double& es, const double& e0, const double& e1, const double
     c = tanphi * std::sqrt(1.0 - es * sinphi * sinphi);
     const double sin2ph = std::sin(2.0 * phi);
     const double ml = MDISZ0(e0, e1, e2, e3, phi);
-    const double mlp = e0 - 2.0 * e1 * std::cos(2.0 * phi) + 4.0 * e2 * std::cos(4.0 * phi) -
-                       6.0 * e3 * std::cos(6.0 * phi);
+    const double mlp =
+        e0 - 2.0 * e1 * std::cos(2.0 * phi) + 4.0 * e2 * std::cos(4.0 * phi) - 6.0 * e3 * std::cos(6.0 * phi);
     const double con1 = 2.0 * ml + c * (ml * ml + b) - 2.0 * a * (c * ml + 1.0);
-    const double con2 = es * sin2ph * (ml * ml + b - 2.0 * a * ml) / (2.0 * c) +
-                        2.0 * (a - ml) * (c * mlp - 2.0 / sin2ph) - 2.0 * mlp;
+    const double con2 =
+        es * sin2ph * (ml * ml + b - 2.0 * a * ml) / (2.0 * c) + 2.0 * (a - ml) * (c * mlp - 2.0 / sin2ph) - 2.0 * mlp;
     const double dphi = con1 / con2;
     if (!std::isfinite(dphi)) break;
     phi += dphi;

@@ -75,21 +75,20 @@ void prompts_utm(Prompts& r) {
 }  // namespace
 
 extern const ProjectionInfo kUtm{.code = 1,
-                                .keyword = "UTM",
-                                .title = "Universal Transverse Mercator",
-                                .slots = slot_bits({1, 2, 3, 4}),
-                                .prompts = &prompts_utm,
-                                .keeps_rest = true,
-                                .forward = &vm::PF01Z0,
-                                .inverse = &vm::PI01Z0};
+                                 .keyword = "UTM",
+                                 .title = "Universal Transverse Mercator",
+                                 .slots = slot_bits({1, 2, 3, 4}),
+                                 .prompts = &prompts_utm,
+                                 .keeps_rest = true,
+                                 .forward = &vm::PF01Z0,
+                                 .inverse = &vm::PI01Z0};
 
 }  // namespace gctp
 
 void vm::PF01Z0(int& sw, int& zone, gctp::Parms parm, gctp::OutPair xy, gctp::InPair lonlat, int& status) {
   if (sw == 0 || sw != zone) {
-    status = gctp::initialise(sw, zone, parm, "PF01Z0", [&](int& w, int& z, gctp::Parms p, int& st) {
-      PF09Z0(w, z, p, xy, lonlat, st);
-    });
+    status = gctp::initialise(sw, zone, parm, "PF01Z0",
+                              [&](int& w, int& z, gctp::Parms p, int& st) { PF09Z0(w, z, p, xy, lonlat, st); });
     if (status != 0) return;
   }
   // The code 9 record now holds the zone's constants; its parameters are
@@ -99,9 +98,8 @@ void vm::PF01Z0(int& sw, int& zone, gctp::Parms parm, gctp::OutPair xy, gctp::In
 
 void vm::PI01Z0(int& sw, int& zone, gctp::Parms parm, gctp::InPair xy, gctp::OutPair lonlat, int& status) {
   if (sw == 0 || sw != zone) {
-    status = gctp::initialise(sw, zone, parm, "PI01Z0", [&](int& w, int& z, gctp::Parms p, int& st) {
-      PI09Z0(w, z, p, xy, lonlat, st);
-    });
+    status = gctp::initialise(sw, zone, parm, "PI01Z0",
+                              [&](int& w, int& z, gctp::Parms p, int& st) { PI09Z0(w, z, p, xy, lonlat, st); });
     if (status != 0) return;
   }
   PI09Z0(sw, zone, parm, xy, lonlat, status);

@@ -75,13 +75,13 @@ int zone_parameters(const int& zone, Parms parm, int datum, bool forward, int& c
 }  // namespace
 
 extern const ProjectionInfo kStatePlane{.code = 2,
-                                .keyword = "STATEPLANE",
-                                .title = "State Plane Coordinate System",
-                                .slots = slot_bits({1, 2}),
-                                .prompts = &prompts::none,
-                                .keeps_rest = true,
-                                .datum_forward = &vm::PF02Z0,
-                                .datum_inverse = &vm::PI02Z0};
+                                        .keyword = "STATEPLANE",
+                                        .title = "State Plane Coordinate System",
+                                        .slots = slot_bits({1, 2}),
+                                        .prompts = &prompts::none,
+                                        .keeps_rest = true,
+                                        .datum_forward = &vm::PF02Z0,
+                                        .datum_inverse = &vm::PI02Z0};
 
 }  // namespace gctp
 

@@ -75,15 +75,15 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 }  // namespace
 
 extern const ProjectionInfo kAlbers{.code = 3,
-                                .keyword = "ALBERS",
-                                .title = "Albers conical equal-area",
-                                .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8}),
-                                .make = &make,
-                                .period_forward = false,
-                                .period_inverse = false,
-                                .prompts = &prompts::two_parallel_conic,
-                                .forward = &vm::PF03Z0,
-                                .inverse = &vm::PI03Z0};
+                                    .keyword = "ALBERS",
+                                    .title = "Albers conical equal-area",
+                                    .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8}),
+                                    .make = &make,
+                                    .period_forward = false,
+                                    .period_inverse = false,
+                                    .prompts = &prompts::two_parallel_conic,
+                                    .forward = &vm::PF03Z0,
+                                    .inverse = &vm::PI03Z0};
 
 }  // namespace gctp
 

@@ -76,15 +76,15 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 }  // namespace
 
 extern const ProjectionInfo kLambert{.code = 4,
-                                .keyword = "LAMBERT",
-                                .title = "Lambert conformal conic",
-                                .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8}),
-                                .make = &make,
-                                .period_forward = false,
-                                .period_inverse = true,
-                                .prompts = &prompts::two_parallel_conic,
-                                .forward = &vm::PF04Z0,
-                                .inverse = &vm::PI04Z0};
+                                     .keyword = "LAMBERT",
+                                     .title = "Lambert conformal conic",
+                                     .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8}),
+                                     .make = &make,
+                                     .period_forward = false,
+                                     .period_inverse = true,
+                                     .prompts = &prompts::two_parallel_conic,
+                                     .forward = &vm::PF04Z0,
+                                     .inverse = &vm::PI04Z0};
 
 }  // namespace gctp
 

@@ -49,15 +49,15 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 }  // namespace
 
 extern const ProjectionInfo kMercator{.code = 5,
-                                .keyword = "MERCATOR",
-                                .title = "Mercator",
-                                .slots = slot_bits({1, 2, 5, 6, 7, 8}),
-                                .make = &make,
-                                .period_forward = true,
-                                .period_inverse = true,
-                                .prompts = &prompts::true_scale,
-                                .forward = &vm::PF05Z0,
-                                .inverse = &vm::PI05Z0};
+                                      .keyword = "MERCATOR",
+                                      .title = "Mercator",
+                                      .slots = slot_bits({1, 2, 5, 6, 7, 8}),
+                                      .make = &make,
+                                      .period_forward = true,
+                                      .period_inverse = true,
+                                      .prompts = &prompts::true_scale,
+                                      .forward = &vm::PF05Z0,
+                                      .inverse = &vm::PI05Z0};
 
 }  // namespace gctp
 

@@ -63,15 +63,15 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 }  // namespace
 
 extern const ProjectionInfo kPolar{.code = 6,
-                                .keyword = "POLAR",
-                                .title = "Polar stereographic",
-                                .slots = slot_bits({1, 2, 5, 6, 7, 8}),
-                                .make = &make,
-                                .period_forward = true,
-                                .period_inverse = true,
-                                .prompts = &prompts::true_scale,
-                                .forward = &vm::PF06Z0,
-                                .inverse = &vm::PI06Z0};
+                                   .keyword = "POLAR",
+                                   .title = "Polar stereographic",
+                                   .slots = slot_bits({1, 2, 5, 6, 7, 8}),
+                                   .make = &make,
+                                   .period_forward = true,
+                                   .period_inverse = true,
+                                   .prompts = &prompts::true_scale,
+                                   .forward = &vm::PF06Z0,
+                                   .inverse = &vm::PI06Z0};
 
 }  // namespace gctp
 

@@ -74,15 +74,15 @@ void prompts_polyconic(Prompts& r) {
 }  // namespace
 
 extern const ProjectionInfo kPolyconic{.code = 7,
-                                .keyword = "POLYCONIC",
-                                .title = "Polyconic",
-                                .slots = slot_bits({1, 2, 5, 6, 7, 8}),
-                                .make = &make,
-                                .period_forward = true,
-                                .period_inverse = false,
-                                .prompts = &prompts_polyconic,
-                                .forward = &vm::PF07Z0,
-                                .inverse = &vm::PI07Z0};
+                                       .keyword = "POLYCONIC",
+                                       .title = "Polyconic",
+                                       .slots = slot_bits({1, 2, 5, 6, 7, 8}),
+                                       .make = &make,
+                                       .period_forward = true,
+                                       .period_inverse = false,
+                                       .prompts = &prompts_polyconic,
+                                       .forward = &vm::PF07Z0,
+                                       .inverse = &vm::PI07Z0};
 
 }  // namespace gctp
 

@@ -94,15 +94,15 @@ void prompts_equidistant(Prompts& r) {
 }  // namespace
 
 extern const ProjectionInfo kEquidistantConic{.code = 8,
-                                .keyword = "EQUIDISTANT",
-                                .title = "Equidistant conic",
-                                .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9}),
-                                .make = &make,
-                                .period_forward = true,
-                                .period_inverse = true,
-                                .prompts = &prompts_equidistant,
-                                .forward = &vm::PF08Z0,
-                                .inverse = &vm::PI08Z0};
+                                              .keyword = "EQUIDISTANT",
+                                              .title = "Equidistant conic",
+                                              .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9}),
+                                              .make = &make,
+                                              .period_forward = true,
+                                              .period_inverse = true,
+                                              .prompts = &prompts_equidistant,
+                                              .forward = &vm::PF08Z0,
+                                              .inverse = &vm::PI08Z0};
 
 }  // namespace gctp
 

@@ -85,7 +85,8 @@ class TransverseMercator final : public Core {
     const double sin6 = sin4 * cos2 + cos4 * sin2;
     const double ml = f.a * (f.e0 * lat - f.e1 * sin2 + f.e2 * sin4 - f.e3 * sin6);
     x = x0 + k0 * n * al *
-                 (1.0 + als * (1.0 / 6.0) * (1.0 - t + c + als * (1.0 / 20.0) * (5.0 - 18.0 * t + t * t + 72.0 * c - 58.0 * esp)));
+                 (1.0 + als * (1.0 / 6.0) *
+                            (1.0 - t + c + als * (1.0 / 20.0) * (5.0 - 18.0 * t + t * t + 72.0 * c - 58.0 * esp)));
     y = y0 + k0 * (ml - ml0 +
                    n * tq *
                        (als * (0.5 + als * (1.0 / 24.0) *
@@ -124,13 +125,17 @@ class TransverseMercator final : public Core {
     const double r = n * (1.0 - f.es) / con;
     const double d = xp / (n * k0);
     const double ds = d * d;
-    lat = phi1 - (n * tanphi * ds / r) *
-                     (0.5 - ds * (1.0 / 24.0) *
-                                (5.0 + 3.0 * t + 10.0 * c - 4.0 * cs - 9.0 * esp -
-                                 ds * (1.0 / 30.0) * (61.0 + 90.0 * t + 298.0 * c + 45.0 * ts - 252.0 * esp - 3.0 * cs)));
-    lon = vm::LONRZ0(
-        lon0 + (d * (1.0 - ds * (1.0 / 6.0) * (1.0 + 2.0 * t + c - ds * (1.0 / 20.0) * (5.0 - 2.0 * c + 28.0 * t - 3.0 * cs + 8.0 * esp + 24.0 * ts))) /
-                cosphi));
+    lat =
+        phi1 - (n * tanphi * ds / r) *
+                   (0.5 - ds * (1.0 / 24.0) *
+                              (5.0 + 3.0 * t + 10.0 * c - 4.0 * cs - 9.0 * esp -
+                               ds * (1.0 / 30.0) * (61.0 + 90.0 * t + 298.0 * c + 45.0 * ts - 252.0 * esp - 3.0 * cs)));
+    lon = vm::LONRZ0(lon0 +
+                     (d *
+                      (1.0 - ds * (1.0 / 6.0) *
+                                 (1.0 + 2.0 * t + c -
+                                  ds * (1.0 / 20.0) * (5.0 - 2.0 * c + 28.0 * t - 3.0 * cs + 8.0 * esp + 24.0 * ts))) /
+                      cosphi));
     return 0;
   }
 };
@@ -178,15 +183,15 @@ void prompts_transverse(Prompts& r) {
 }  // namespace
 
 extern const ProjectionInfo kTransverseMercator{.code = 9,
-                                .keyword = "TRANSVERSE",
-                                .title = "Transverse Mercator",
-                                .slots = slot_bits({1, 2, 3, 5, 6, 7, 8}),
-                                .make = &make,
-                                .period_forward = true,
-                                .period_inverse = true,
-                                .prompts = &prompts_transverse,
-                                .forward = &vm::PF09Z0,
-                                .inverse = &vm::PI09Z0};
+                                                .keyword = "TRANSVERSE",
+                                                .title = "Transverse Mercator",
+                                                .slots = slot_bits({1, 2, 3, 5, 6, 7, 8}),
+                                                .make = &make,
+                                                .period_forward = true,
+                                                .period_inverse = true,
+                                                .prompts = &prompts_transverse,
+                                                .forward = &vm::PF09Z0,
+                                                .inverse = &vm::PI09Z0};
 
 }  // namespace gctp
 

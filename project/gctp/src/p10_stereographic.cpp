@@ -64,15 +64,15 @@ void prompts::stereographic(Prompts& r) {
 }
 
 extern const ProjectionInfo kStereographic{.code = 10,
-                                .keyword = "STEREOGRAPHIC",
-                                .title = "Stereographic",
-                                .slots = slot_bits({1, 5, 6, 7, 8}),
-                                .make = &make,
-                                .period_forward = false,
-                                .period_inverse = false,
-                                .prompts = &prompts::stereographic,
-                                .forward = &vm::PF10Z0,
-                                .inverse = &vm::PI10Z0};
+                                           .keyword = "STEREOGRAPHIC",
+                                           .title = "Stereographic",
+                                           .slots = slot_bits({1, 5, 6, 7, 8}),
+                                           .make = &make,
+                                           .period_forward = false,
+                                           .period_inverse = false,
+                                           .prompts = &prompts::stereographic,
+                                           .forward = &vm::PF10Z0,
+                                           .inverse = &vm::PI10Z0};
 
 }  // namespace gctp
 

@@ -23,15 +23,15 @@ int make(const Setup& s, std::unique_ptr<Core>& out) { return make_azimuthal<Lam
 }  // namespace
 
 extern const ProjectionInfo kLambertAzimuthal{.code = 11,
-                                .keyword = "LAMBERT_AZIMUTHAL",
-                                .title = "Lambert azimuthal equal-area",
-                                .slots = slot_bits({1, 5, 6, 7, 8}),
-                                .make = &make,
-                                .period_forward = true,
-                                .period_inverse = true,
-                                .prompts = &prompts::azimuthal,
-                                .forward = &vm::PF11Z0,
-                                .inverse = &vm::PI11Z0};
+                                              .keyword = "LAMBERT_AZIMUTHAL",
+                                              .title = "Lambert azimuthal equal-area",
+                                              .slots = slot_bits({1, 5, 6, 7, 8}),
+                                              .make = &make,
+                                              .period_forward = true,
+                                              .period_inverse = true,
+                                              .prompts = &prompts::azimuthal,
+                                              .forward = &vm::PF11Z0,
+                                              .inverse = &vm::PI11Z0};
 
 }  // namespace gctp
 

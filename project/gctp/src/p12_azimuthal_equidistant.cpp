@@ -27,15 +27,15 @@ int make(const Setup& s, std::unique_ptr<Core>& out) { return make_azimuthal<Azi
 }  // namespace
 
 extern const ProjectionInfo kAzimuthalEquidistant{.code = 12,
-                                .keyword = "AZIMUTHAL",
-                                .title = "Azimuthal equidistant",
-                                .slots = slot_bits({1, 5, 6, 7, 8}),
-                                .make = &make,
-                                .period_forward = true,
-                                .period_inverse = true,
-                                .prompts = &prompts::azimuthal,
-                                .forward = &vm::PF12Z0,
-                                .inverse = &vm::PI12Z0};
+                                                  .keyword = "AZIMUTHAL",
+                                                  .title = "Azimuthal equidistant",
+                                                  .slots = slot_bits({1, 5, 6, 7, 8}),
+                                                  .make = &make,
+                                                  .period_forward = true,
+                                                  .period_inverse = true,
+                                                  .prompts = &prompts::azimuthal,
+                                                  .forward = &vm::PF12Z0,
+                                                  .inverse = &vm::PI12Z0};
 
 }  // namespace gctp
 

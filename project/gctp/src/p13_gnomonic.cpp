@@ -22,15 +22,15 @@ int make(const Setup& s, std::unique_ptr<Core>& out) { return make_azimuthal<Gno
 }  // namespace
 
 extern const ProjectionInfo kGnomonic{.code = 13,
-                                .keyword = "GNOMONIC",
-                                .title = "Gnomonic",
-                                .slots = slot_bits({1, 5, 6, 7, 8}),
-                                .make = &make,
-                                .period_forward = true,
-                                .period_inverse = true,
-                                .prompts = &prompts::azimuthal,
-                                .forward = &vm::PF13Z0,
-                                .inverse = &vm::PI13Z0};
+                                      .keyword = "GNOMONIC",
+                                      .title = "Gnomonic",
+                                      .slots = slot_bits({1, 5, 6, 7, 8}),
+                                      .make = &make,
+                                      .period_forward = true,
+                                      .period_inverse = true,
+                                      .prompts = &prompts::azimuthal,
+                                      .forward = &vm::PF13Z0,
+                                      .inverse = &vm::PI13Z0};
 
 }  // namespace gctp
 

@@ -23,15 +23,15 @@ int make(const Setup& s, std::unique_ptr<Core>& out) { return make_azimuthal<Ort
 }  // namespace
 
 extern const ProjectionInfo kOrthographic{.code = 14,
-                                .keyword = "ORTHOGRAPHIC",
-                                .title = "Orthographic",
-                                .slots = slot_bits({1, 5, 6, 7, 8}),
-                                .make = &make,
-                                .period_forward = true,
-                                .period_inverse = true,
-                                .prompts = &prompts::azimuthal,
-                                .forward = &vm::PF14Z0,
-                                .inverse = &vm::PI14Z0};
+                                          .keyword = "ORTHOGRAPHIC",
+                                          .title = "Orthographic",
+                                          .slots = slot_bits({1, 5, 6, 7, 8}),
+                                          .make = &make,
+                                          .period_forward = true,
+                                          .period_inverse = true,
+                                          .prompts = &prompts::azimuthal,
+                                          .forward = &vm::PF14Z0,
+                                          .inverse = &vm::PI14Z0};
 
 }  // namespace gctp
 

@@ -80,15 +80,15 @@ void prompts_perspective(Prompts& r) {
 }  // namespace
 
 extern const ProjectionInfo kPerspective{.code = 15,
-                                .keyword = "PERSPECTIVE",
-                                .title = "General vertical near-side perspective",
-                                .slots = slot_bits({1, 3, 5, 6, 7, 8}),
-                                .make = &make,
-                                .period_forward = true,
-                                .period_inverse = true,
-                                .prompts = &prompts_perspective,
-                                .forward = &vm::PF15Z0,
-                                .inverse = &vm::PI15Z0};
+                                         .keyword = "PERSPECTIVE",
+                                         .title = "General vertical near-side perspective",
+                                         .slots = slot_bits({1, 3, 5, 6, 7, 8}),
+                                         .make = &make,
+                                         .period_forward = true,
+                                         .period_inverse = true,
+                                         .prompts = &prompts_perspective,
+                                         .forward = &vm::PF15Z0,
+                                         .inverse = &vm::PI15Z0};
 
 }  // namespace gctp
 

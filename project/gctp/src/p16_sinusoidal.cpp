@@ -42,15 +42,15 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 }  // namespace
 
 extern const ProjectionInfo kSinusoidal{.code = 16,
-                                .keyword = "SINUSOIDAL",
-                                .title = "Sinusoidal",
-                                .slots = slot_bits({1, 5, 7, 8}),
-                                .make = &make,
-                                .period_forward = true,
-                                .period_inverse = true,
-                                .prompts = &prompts::world,
-                                .forward = &vm::PF16Z0,
-                                .inverse = &vm::PI16Z0};
+                                        .keyword = "SINUSOIDAL",
+                                        .title = "Sinusoidal",
+                                        .slots = slot_bits({1, 5, 7, 8}),
+                                        .make = &make,
+                                        .period_forward = true,
+                                        .period_inverse = true,
+                                        .prompts = &prompts::world,
+                                        .forward = &vm::PF16Z0,
+                                        .inverse = &vm::PI16Z0};
 
 }  // namespace gctp
 

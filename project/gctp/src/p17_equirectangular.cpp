@@ -59,15 +59,15 @@ void prompts_equirectangular(Prompts& r) {
 }  // namespace
 
 extern const ProjectionInfo kEquirectangular{.code = 17,
-                                .keyword = "EQUIRECTANGULAR",
-                                .title = "Equirectangular",
-                                .slots = slot_bits({1, 5, 6, 7, 8}),
-                                .make = &make,
-                                .period_forward = true,
-                                .period_inverse = true,
-                                .prompts = &prompts_equirectangular,
-                                .forward = &vm::PF17Z0,
-                                .inverse = &vm::PI17Z0};
+                                             .keyword = "EQUIRECTANGULAR",
+                                             .title = "Equirectangular",
+                                             .slots = slot_bits({1, 5, 6, 7, 8}),
+                                             .make = &make,
+                                             .period_forward = true,
+                                             .period_inverse = true,
+                                             .prompts = &prompts_equirectangular,
+                                             .forward = &vm::PF17Z0,
+                                             .inverse = &vm::PI17Z0};
 
 }  // namespace gctp
 

@@ -37,15 +37,15 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 }  // namespace
 
 extern const ProjectionInfo kMiller{.code = 18,
-                                .keyword = "MILLER",
-                                .title = "Miller cylindrical",
-                                .slots = slot_bits({1, 5, 7, 8}),
-                                .make = &make,
-                                .period_forward = true,
-                                .period_inverse = true,
-                                .prompts = &prompts::world,
-                                .forward = &vm::PF18Z0,
-                                .inverse = &vm::PI18Z0};
+                                    .keyword = "MILLER",
+                                    .title = "Miller cylindrical",
+                                    .slots = slot_bits({1, 5, 7, 8}),
+                                    .make = &make,
+                                    .period_forward = true,
+                                    .period_inverse = true,
+                                    .prompts = &prompts::world,
+                                    .forward = &vm::PF18Z0,
+                                    .inverse = &vm::PI18Z0};
 
 }  // namespace gctp
 

@@ -149,15 +149,15 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
 }  // namespace
 
 extern const ProjectionInfo kVanDerGrinten{.code = 19,
-                                .keyword = "OLD___GRINTEN",
-                                .title = "Van der Grinten I",
-                                .slots = slot_bits({1, 5, 7, 8}),
-                                .make = &make,
-                                .period_forward = true,
-                                .period_inverse = false,
-                                .prompts = &prompts::world,
-                                .forward = &vm::PF19Z0,
-                                .inverse = &vm::PI19Z0};
+                                           .keyword = "OLD___GRINTEN",
+                                           .title = "Van der Grinten I",
+                                           .slots = slot_bits({1, 5, 7, 8}),
+                                           .make = &make,
+                                           .period_forward = true,
+                                           .period_inverse = false,
+                                           .prompts = &prompts::world,
+                                           .forward = &vm::PF19Z0,
+                                           .inverse = &vm::PI19Z0};
 
 }  // namespace gctp
 

@@ -102,8 +102,8 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
     if (int st = angle(s, 10, lat1)) return st;
     if (int st = angle(s, 11, lon2)) return st;
     if (int st = angle(s, 12, lat2)) return st;
-    if (std::fabs(lat1 - lat2) <= kEps || std::fabs(lat1) <= kEps ||
-        std::fabs(std::fabs(lat1) - kHalfPi) <= kEps || std::fabs(std::fabs(lat0) - kHalfPi) <= kEps)
+    if (std::fabs(lat1 - lat2) <= kEps || std::fabs(lat1) <= kEps || std::fabs(std::fabs(lat1) - kHalfPi) <= kEps ||
+        std::fabs(std::fabs(lat0) - kHalfPi) <= kEps)
       return fail();
     const double h = std::pow(vm::TFNCZ0(f.e, lat1, std::sin(lat1)), p->bl);
     const double l = std::pow(vm::TFNCZ0(f.e, lat2, std::sin(lat2)), p->bl);
@@ -122,8 +122,8 @@ int make(const Setup& s, std::unique_ptr<Core>& out) {
   p->sin_az = std::sin(az);
   p->cos_az = std::cos(az);
   // A scale factor of 0 or constants that are no numbers leave no map.
-  if (!(p->al != 0.0 && std::isfinite(p->al) && std::isfinite(p->el) && p->el != 0.0 &&
-        std::isfinite(p->lon_origin) && std::isfinite(gamma0)))
+  if (!(p->al != 0.0 && std::isfinite(p->al) && std::isfinite(p->el) && p->el != 0.0 && std::isfinite(p->lon_origin) &&
+        std::isfinite(gamma0)))
     return fail();
   out = std::move(p);
   return 0;
@@ -165,15 +165,15 @@ void prompts_hotine(Prompts& r) {
 }  // namespace
 
 extern const ProjectionInfo kHotine{.code = 20,
-                                .keyword = "",
-                                .title = "Hotine oblique Mercator",
-                                .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
-                                .make = &make,
-                                .period_forward = true,
-                                .period_inverse = true,
-                                .prompts = &prompts_hotine,
-                                .forward = &vm::PF20Z0,
-                                .inverse = &vm::PI20Z0};
+                                    .keyword = "",
+                                    .title = "Hotine oblique Mercator",
+                                    .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
+                                    .make = &make,
+                                    .period_forward = true,
+                                    .period_inverse = true,
+                                    .prompts = &prompts_hotine,
+                                    .forward = &vm::PF20Z0,
+                                    .inverse = &vm::PI20Z0};
 
 }  // namespace gctp
 

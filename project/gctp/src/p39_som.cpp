@@ -114,10 +114,8 @@ int SOMFWD(const Som& r, double lon, double lat, double& x, double& y) {
       sav = l;
     }
     if (pass == 3 || (pi1 < l && l < pi2)) break;
-    if (l <= pi1)
-      l0 = 2.5 * kPi;
-    else if (l >= pi2)
-      l0 = kHalfPi;
+    if (l <= pi1) l0 = 2.5 * kPi;
+    else if (l >= pi2) l0 = kHalfPi;
   }
   const double phid = vm::ASNCZ0(((1.0 - es) * r.ca * std::sin(phi) - r.sa * std::cos(phi) * std::sin(lamt)) /
                                  std::sqrt(1.0 - es * std::sin(phi) * std::sin(phi)));
@@ -146,7 +144,8 @@ int SOMINV(const Som& r, double xin, double yin, double& lon, double& lat) {
     l = next;
   }
   if (!converged) return further::unconverged_status(39);
-  const double fac = std::exp(std::sqrt(1.0 + s * s / (r.xj * r.xj)) * (y - r.c1 * std::sin(l) - r.c3 * std::sin(3.0 * l)));
+  const double fac =
+      std::exp(std::sqrt(1.0 + s * s / (r.xj * r.xj)) * (y - r.c1 * std::sin(l) - r.c3 * std::sin(3.0 * l)));
   const double tlat = 2.0 * (std::atan(fac) - kPi / 4.0);
   const double dd = std::sin(l) * std::sin(l);
   if (std::fabs(std::cos(l)) < 1.0e-7) l -= 1.0e-7;
@@ -156,10 +155,8 @@ int SOMINV(const Som& r, double xin, double yin, double& lon, double& lat) {
                         (1.0 - k2 * (1.0 + r.u)));
   const auto sgn = [](double v) { return v < 0.0 ? -1.0 : 1.0; };
   xl -= kHalfPi * (1.0 - sgn(std::cos(l))) * sgn(xl);
-  if (std::fabs(r.sa) < 1.0e-7)
-    lat = vm::ASNCZ0(k / std::sqrt((1.0 - es) * (1.0 - es) + es * k2));
-  else
-    lat = std::atan((std::tan(l) * std::cos(xl) - r.ca * std::sin(xl)) / ((1.0 - es) * r.sa));
+  if (std::fabs(r.sa) < 1.0e-7) lat = vm::ASNCZ0(k / std::sqrt((1.0 - es) * (1.0 - es) + es * k2));
+  else lat = std::atan((std::tan(l) * std::cos(xl) - r.ca * std::sin(xl)) / ((1.0 - es) * r.sa));
   lon = vm::LONRZ0(xl - r.p21 * l + r.lonterm);
   return 0;
 }
@@ -211,10 +208,10 @@ void prompts_som(Prompts& r) {
 }  // namespace
 
 extern const ProjectionInfo kSpaceObliqueMercator{.code = 39,
-                                .keyword = "SPACE_OBLIQUE_MERCA",
-                                .title = "Space oblique Mercator",
-                                .slots = slot_bits({1, 2, 3, 4, 7, 8}),
-                                .prompts = &prompts_som,
-                                .further = &vm::PRJSOM};
+                                                  .keyword = "SPACE_OBLIQUE_MERCA",
+                                                  .title = "Space oblique Mercator",
+                                                  .slots = slot_bits({1, 2, 3, 4, 7, 8}),
+                                                  .prompts = &prompts_som,
+                                                  .further = &vm::PRJSOM};
 
 }  // namespace gctp

@@ -31,10 +31,8 @@ class Times final : public Core {
     const double phi = 2.0 * std::atan((y - y0) / (r * k));
     const double t = std::sin(phi / 2.0) / std::cos(phi / 2.0);
     double lon = (x - x0) * kPiHeld / (r * (2.33246 - 1.086778 * s_of(t))) + lon0;
-    if (lon > kPiHeld)
-      lon -= 2.0 * kPiHeld;
-    else if (lon < -kPiHeld)
-      lon += 2.0 * kPiHeld;
+    if (lon > kPiHeld) lon -= 2.0 * kPiHeld;
+    else if (lon < -kPiHeld) lon += 2.0 * kPiHeld;
     lon_out = lon;
     lat_out = phi;
     return 0;
@@ -79,10 +77,10 @@ void prompts_times(Prompts& r) {
 }  // namespace
 
 extern const ProjectionInfo kTimes{.code = 40,
-                                .keyword = "TIMES",
-                                .title = "Times",
-                                .slots = slot_bits({1, 3, 10, 11}),
-                                .prompts = &prompts_times,
-                                .further = &vm::PRJTIM};
+                                   .keyword = "TIMES",
+                                   .title = "Times",
+                                   .slots = slot_bits({1, 3, 10, 11}),
+                                   .prompts = &prompts_times,
+                                   .further = &vm::PRJTIM};
 
 }  // namespace gctp

@@ -37,8 +37,7 @@ std::array<double, 6> key_of(Parms p) { return {p[0], p[1], p[2], p[3], p[9], p[
 int setup(int& sw, Parms p) {
   Record& r = record();
   const bool takes_default = !(p[0] > 0.0);
-  if (sw != 0 && r.valid && r.key == key_of(p) && (!takes_default || same_figure(r.figure, default_figure())))
-    return 0;
+  if (sw != 0 && r.valid && r.key == key_of(p) && (!takes_default || same_figure(r.figure, default_figure()))) return 0;
   Record fresh;
   const Setup s{p, Dir::Forward, "PRJBON"};
   if (spheroid(s, fresh.f, further::improper_status(41)) != 0) return further::improper_status(41);
@@ -48,8 +47,7 @@ int setup(int& sw, Parms p) {
   fresh.lat1 = p[3];
   fresh.x0 = p[9];
   fresh.y0 = p[10];
-  if (!(std::isfinite(fresh.lon0) && std::fabs(fresh.lat1) < kHalfPi - kEps))
-    return further::improper("PRJBON", 41);
+  if (!(std::isfinite(fresh.lon0) && std::fabs(fresh.lat1) < kHalfPi - kEps)) return further::improper("PRJBON", 41);
   const double sin1 = std::sin(fresh.lat1), cos1 = std::cos(fresh.lat1);
   fresh.m1 = vm::MFNCZ0(fresh.f.e, sin1, cos1);
   fresh.ml1 = vm::MDISZ0(fresh.f.e0, fresh.f.e1, fresh.f.e2, fresh.f.e3, fresh.lat1);
@@ -98,7 +96,8 @@ int Record::inverse(double px, double py, double& lon_out, double& lat_out) cons
     }
     // At a pole every longitude is the pole: give the central meridian.
     const double c = std::cos(phi);
-    lon = std::fabs(c) < kEps ? r.lon0 : LONRZ0(r.lon0 + dx * std::sqrt(1.0 - es * std::sin(phi) * std::sin(phi)) / (a * c));
+    lon = std::fabs(c) < kEps ? r.lon0
+                              : LONRZ0(r.lon0 + dx * std::sqrt(1.0 - es * std::sin(phi) * std::sin(phi)) / (a * c));
   } else {
     const double s = SIGN(1.0, r.lat1);
     const double rho = s * std::sqrt(dx * dx + (r.apex - dy) * (r.apex - dy));
@@ -130,10 +129,10 @@ void vm::PRJBON(int& sw, const int& flag, gctp::Parms parm, gctp::InPair in, gct
 
 namespace gctp {
 extern const ProjectionInfo kBonne{.code = 41,
-                                .keyword = "BONNE",
-                                .title = "Bonne",
-                                .slots = slot_bits({1, 2, 3, 4, 10, 11}),
-                                .prompts = &prompts::further_centre,
-                                .further = &vm::PRJBON};
+                                   .keyword = "BONNE",
+                                   .title = "Bonne",
+                                   .slots = slot_bits({1, 2, 3, 4, 10, 11}),
+                                   .prompts = &prompts::further_centre,
+                                   .further = &vm::PRJBON};
 
 }  // namespace gctp

@@ -10,8 +10,7 @@ namespace {
 
 using cplx = std::complex<double>;
 
-constexpr double kA = 6378388.0, kDeg = 57.295779515, kLat0 = -41.0, kLon0 = 173.0, kE0 = 2510000.0,
-                 kN0 = 6023150.0;
+constexpr double kA = 6378388.0, kDeg = 57.295779515, kLat0 = -41.0, kLon0 = 173.0, kE0 = 2510000.0, kN0 = 6023150.0;
 
 constexpr std::array<double, 10> kTa{0.6399175073, -0.1358797613, 0.063294409, -0.02526853, 0.0117879,
                                      -0.0055161,   0.0026906,     -0.001333,   0.00067,     -0.00034};
@@ -91,11 +90,11 @@ void prompts_nzmg(Prompts& r) { r.central_meridian(173.0 * 0.017453292519943295)
 }  // namespace
 
 extern const ProjectionInfo kNewZealandGrid{.code = 42,
-                                .keyword = "NEWZEALAND_GRID",
-                                .title = "New Zealand Map Grid",
-                                .slots = 0,
-                                .prompts = &prompts_nzmg,
-                                .keeps_rest = true,
-                                .further = &vm::PRJNZG};
+                                            .keyword = "NEWZEALAND_GRID",
+                                            .title = "New Zealand Map Grid",
+                                            .slots = 0,
+                                            .prompts = &prompts_nzmg,
+                                            .keeps_rest = true,
+                                            .further = &vm::PRJNZG};
 
 }  // namespace gctp

@@ -76,7 +76,8 @@ class AlaskaGrid final : public Core {
     }
     const double c = 2.0 * std::atan(rho / 2.0);
     const double chi = std::asin(std::clamp(std::cos(c) * s0 + z.imag() * std::sin(c) * c0 / rho, -1.0, 1.0));
-    const double lon = vm::PRJLON(kLon0 + std::atan2(z.real() * std::sin(c), rho * c0 * std::cos(c) - z.imag() * s0 * std::sin(c)));
+    const double lon =
+        vm::PRJLON(kLon0 + std::atan2(z.real() * std::sin(c), rho * c0 * std::cos(c) - z.imag() * s0 * std::sin(c)));
     lon_out = lon;
     lat_out = vm::GEOLAT(es, chi);
     return 0;
@@ -106,11 +107,11 @@ void vm::PRJASK(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::
 
 namespace gctp {
 extern const ProjectionInfo kAlaskaGrid{.code = 44,
-                                .keyword = "ALASKA_GRID",
-                                .title = "Modified stereographic conformal of Alaska",
-                                .slots = slot_bits({1, 2}),
-                                .prompts = &prompts::none,
-                                .keeps_rest = true,
-                                .further = &vm::PRJASK};
+                                        .keyword = "ALASKA_GRID",
+                                        .title = "Modified stereographic conformal of Alaska",
+                                        .slots = slot_bits({1, 2}),
+                                        .prompts = &prompts::none,
+                                        .keeps_rest = true,
+                                        .further = &vm::PRJASK};
 
 }  // namespace gctp

@@ -30,8 +30,8 @@ struct Arc {
 }  // namespace
 }  // namespace gctp
 
-void vm::CASCOR(const int& mode, std::span<const double, 2> figure, std::span<const double, 15> local,
-                gctp::InPair in, gctp::OutPair out, int& status) {
+void vm::CASCOR(const int& mode, std::span<const double, 2> figure, std::span<const double, 15> local, gctp::InPair in,
+                gctp::OutPair out, int& status) {
   using namespace gctp;
   status = 0;
   if (mode != 1 && mode != 2) return;
@@ -104,10 +104,10 @@ void vm::PRJCAS(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::
 
 namespace gctp {
 extern const ProjectionInfo kCassini{.code = 46,
-                                .keyword = "CASSINI",
-                                .title = "Cassini-Soldner",
-                                .slots = slot_bits({1, 2, 3, 4, 10, 11}),
-                                .prompts = &prompts::further_centre,
-                                .further = &vm::PRJCAS};
+                                     .keyword = "CASSINI",
+                                     .title = "Cassini-Soldner",
+                                     .slots = slot_bits({1, 2, 3, 4, 10, 11}),
+                                     .prompts = &prompts::further_centre,
+                                     .further = &vm::PRJCAS};
 
 }  // namespace gctp

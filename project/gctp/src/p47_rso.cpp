@@ -69,8 +69,8 @@ class Rso final : public Core {
     // stops a point that is no number.
     for (int pass = 0; pass < 100 && std::fabs(phi - previous) >= 2e-10; ++pass) {
       previous = phi;
-      const double w = std::pow(10.0, k.e * std::log10((1.0 + k.e * std::sin(phi)) / (1.0 - k.e * std::sin(phi))) +
-                                          psi / kLog10Half);
+      const double w = std::pow(
+          10.0, k.e * std::log10((1.0 + k.e * std::sin(phi)) / (1.0 - k.e * std::sin(phi))) + psi / kLog10Half);
       phi = std::asin((w - 1.0) / (w + 1.0));
     }
     lon = vm::LONRZ0(std::atan2(k.c * std::sinh(v) + k.s * std::sin(u), std::cos(u)) / kB + k.lon0);
@@ -134,10 +134,10 @@ void prompts_rso(Prompts& r) {
 }  // namespace
 
 extern const ProjectionInfo kRectifiedSkewOrthomorphic{.code = 47,
-                                .keyword = "RSO",
-                                .title = "Rectified skew orthomorphic",
-                                .slots = slot_bits({15}),
-                                .prompts = &prompts_rso,
-                                .further = &vm::PRJRSO};
+                                                       .keyword = "RSO",
+                                                       .title = "Rectified skew orthomorphic",
+                                                       .slots = slot_bits({15}),
+                                                       .prompts = &prompts_rso,
+                                                       .further = &vm::PRJRSO};
 
 }  // namespace gctp

@@ -55,11 +55,11 @@ void prompts_alaska_conic(Prompts& r) {
 }  // namespace
 
 extern const ProjectionInfo kAlaskaConic{.code = 48,
-                                .keyword = "ALASKA_E",
-                                .title = "Fixed conic of Alaska",
-                                .slots = 0,
-                                .prompts = &prompts_alaska_conic,
-                                .keeps_rest = true,
-                                .further = &vm::PRJAKE};
+                                         .keyword = "ALASKA_E",
+                                         .title = "Fixed conic of Alaska",
+                                         .slots = 0,
+                                         .prompts = &prompts_alaska_conic,
+                                         .keeps_rest = true,
+                                         .further = &vm::PRJAKE};
 
 }  // namespace gctp

@@ -13,7 +13,8 @@ void vm::PRJGCN(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::
   if (flag == 0) {
     const double lon = in[0], phi = in[1];
     const double n = a / std::sqrt(1.0 - es * std::sin(phi) * std::sin(phi));
-    double v[3] = {n * std::cos(phi) * std::cos(lon), n * std::cos(phi) * std::sin(lon), n * (1.0 - es) * std::sin(phi)};
+    double v[3] = {n * std::cos(phi) * std::cos(lon), n * std::cos(phi) * std::sin(lon),
+                   n * (1.0 - es) * std::sin(phi)};
     for (double& c : v) {
       if (!std::isfinite(c) || std::fabs(c) > 3.0e38) {
         status = further::kNoPoint;
@@ -39,11 +40,11 @@ void vm::PRJGCN(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::
 
 namespace gctp {
 extern const ProjectionInfo kGeocentric{.code = 49,
-                                .keyword = "GEOCENTRIC",
-                                .title = "Geocentric X, Y, Z",
-                                .slots = slot_bits({1, 2}),
-                                .prompts = &prompts::none,
-                                .keeps_rest = true,
-                                .further = &vm::PRJGCN};
+                                        .keyword = "GEOCENTRIC",
+                                        .title = "Geocentric X, Y, Z",
+                                        .slots = slot_bits({1, 2}),
+                                        .prompts = &prompts::none,
+                                        .keeps_rest = true,
+                                        .further = &vm::PRJGCN};
 
 }  // namespace gctp

@@ -112,10 +112,10 @@ void prompts_local(Prompts& r) {
 }  // namespace
 
 extern const ProjectionInfo kLocal{.code = 50,
-                                .keyword = "LOCAL",
-                                .title = "Local tangent plane",
-                                .slots = slot_bits({1, 2, 8, 9}),
-                                .prompts = &prompts_local,
-                                .further = &vm::PRJLOC};
+                                   .keyword = "LOCAL",
+                                   .title = "Local tangent plane",
+                                   .slots = slot_bits({1, 2, 8, 9}),
+                                   .prompts = &prompts_local,
+                                   .further = &vm::PRJLOC};
 
 }  // namespace gctp

@@ -44,7 +44,8 @@ class Grinten final : public Core {
       const double p = g * (2.0 / s - 1.0);
       const double q = aa * aa + g;
       const double p2 = p * p, a2 = aa * aa;
-      x = SIGN(kPi * r * (aa * (g - p2) + std::sqrt(std::max(a2 * (g - p2) * (g - p2) - (p2 + a2) * (g * g - p2), 0.0))) /
+      x = SIGN(kPi * r *
+                   (aa * (g - p2) + std::sqrt(std::max(a2 * (g - p2) * (g - p2) - (p2 + a2) * (g * g - p2), 0.0))) /
                    (p2 + a2),
                dl);
       y = SIGN(kPi * r * (p * q - aa * std::sqrt(std::max((a2 + 1.0) * (p2 + a2) - q * q, 0.0))) / (p2 + a2), phi);
@@ -68,10 +69,10 @@ class Grinten final : public Core {
     const double m1 = 2.0 * std::sqrt(std::max(-a1 / 3.0, 0.0));
     // Where a1 m1 vanishes the cosine term vanishes with m1: take its angle 0.
     const double theta1 = a1 * m1 == 0.0 ? 0.0 : std::acos(std::clamp(3.0 * d / (a1 * m1), -1.0, 1.0)) / 3.0;
-    const double lon = std::fabs(xx) < kTol ? lon0
-                                            : lon0 + kPi * (r2 - 1.0 + std::sqrt(1.0 + 2.0 * (x2 - y2) + r2 * r2)) / (2.0 * xx);
-    const double lat = std::fabs(yy) < kTol ? 0.0
-                                            : SIGN(kPi * (-m1 * std::cos(theta1 + 1.0471975511965976) - c2 / (3.0 * c3)), yy);
+    const double lon =
+        std::fabs(xx) < kTol ? lon0 : lon0 + kPi * (r2 - 1.0 + std::sqrt(1.0 + 2.0 * (x2 - y2) + r2 * r2)) / (2.0 * xx);
+    const double lat =
+        std::fabs(yy) < kTol ? 0.0 : SIGN(kPi * (-m1 * std::cos(theta1 + 1.0471975511965976) - c2 / (3.0 * c3)), yy);
     if (!(std::fabs(lat) <= kHalfPi + kEps)) return further::kNoPoint;
     lon_out = once_into_turn(lon);
     lat_out = lat;
@@ -110,12 +111,12 @@ void prompts_grinten(Prompts& r) {
 }  // namespace
 
 extern const ProjectionInfo kGrinten{.code = 51,
-                                .keyword = "GRINTEN",
-                                .title = "Van der Grinten I",
-                                // Slots 10 and 11 (the false origin) are asked for and kept in
-                                // the definition; the routine does not apply them.
-                                .slots = slot_bits({1, 5, 10, 11}),
-                                .prompts = &prompts_grinten,
-                                .further = &vm::PRJVG1};
+                                     .keyword = "GRINTEN",
+                                     .title = "Van der Grinten I",
+                                     // Slots 10 and 11 (the false origin) are asked for and kept in
+                                     // the definition; the routine does not apply them.
+                                     .slots = slot_bits({1, 5, 10, 11}),
+                                     .prompts = &prompts_grinten,
+                                     .further = &vm::PRJVG1};
 
 }  // namespace gctp

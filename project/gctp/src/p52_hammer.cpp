@@ -74,10 +74,10 @@ void prompts_hammer(Prompts& r) {
 }  // namespace
 
 extern const ProjectionInfo kHammerAitoff{.code = 52,
-                                .keyword = "HAMMER-AITOFF",
-                                .title = "Hammer",
-                                .slots = slot_bits({1, 5}),
-                                .prompts = &prompts_hammer,
-                                .further = &vm::PRJHA};
+                                          .keyword = "HAMMER-AITOFF",
+                                          .title = "Hammer",
+                                          .slots = slot_bits({1, 5}),
+                                          .prompts = &prompts_hammer,
+                                          .further = &vm::PRJHA};
 
 }  // namespace gctp

@@ -4,14 +4,13 @@
 #include "further_scheme.hpp"
 
 namespace gctp {
-using vm::PRJLON;
-using vm::PRJTSF;
 using vm::GEOLAT;
 using vm::LONRZ0;
+using vm::PRJLON;
+using vm::PRJTSF;
 namespace {
 
 constexpr double kHuge = 4503599627370496.0;  // 2^52: a point at infinity
-
 
 // An arcsine whose argument must lie in -1..1 for the geometry to exist.
 bool strict_asin(double v, double& out) {
@@ -42,12 +41,9 @@ class Hotine final : public Core {
       const double s = (q - 1.0 / q) / 2.0, t = (q + 1.0 / q) / 2.0;
       const double vv = std::sin(h.b * dl);
       const double uu = (s * h.sin_g - vv * h.cos_g) / t;
-      if (uu >= 1.0)
-        v = kHuge;
-      else if (uu <= -1.0)
-        v = -kHuge;
-      else
-        v = ab * std::log((1.0 - uu) / (1.0 + uu)) / 2.0;
+      if (uu >= 1.0) v = kHuge;
+      else if (uu <= -1.0) v = -kHuge;
+      else v = ab * std::log((1.0 - uu) / (1.0 + uu)) / 2.0;
       const double c = std::cos(h.b * dl);
       u = std::fabs(c) < 2.220446049250313e-16 ? h.big_a * h.b * dl : ab * std::atan2(s * h.cos_g + vv * h.sin_g, c);
     }
@@ -179,10 +175,10 @@ void prompts_oblique_mercator(Prompts& r) {
 }  // namespace
 
 extern const ProjectionInfo kHotineObliqueMercator{.code = 53,
-                                .keyword = "OBLIQUE_MERCATOR",
-                                .title = "Hotine oblique Mercator",
-                                .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
-                                .prompts = &prompts_oblique_mercator,
-                                .further = &vm::PRJHOT};
+                                                   .keyword = "OBLIQUE_MERCATOR",
+                                                   .title = "Hotine oblique Mercator",
+                                                   .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
+                                                   .prompts = &prompts_oblique_mercator,
+                                                   .further = &vm::PRJHOT};
 
 }  // namespace gctp

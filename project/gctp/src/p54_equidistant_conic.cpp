@@ -92,12 +92,9 @@ void conic_choice(Prompts& r, const char* label, int& n) {
     if (!r.failed()) r.error("Invalid number of standard parallels.", true);
     return;
   }
-  if (n == 1)
-    r.slot(15) = 0.0;
-  else if (n == 2)
-    r.slot(15) = 1.0;
-  else
-    r.error("Invalid number of standard parallels.", true);
+  if (n == 1) r.slot(15) = 0.0;
+  else if (n == 2) r.slot(15) = 1.0;
+  else r.error("Invalid number of standard parallels.", true);
 }
 
 void prompts_simple_conic(Prompts& r) {
@@ -136,16 +133,16 @@ void prompts_equidistant_conic(Prompts& r) {
 }  // namespace
 
 extern const ProjectionInfo kFurtherSimpleConic{.code = 54,
-                                .keyword = "SIMPLE_CONIC",
-                                .title = "Equidistant conic, one or two standard parallels",
-                                .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 15}),
-                                .prompts = &prompts_simple_conic,
-                                .further = &vm::PRJEQC};
+                                                .keyword = "SIMPLE_CONIC",
+                                                .title = "Equidistant conic, one or two standard parallels",
+                                                .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 15}),
+                                                .prompts = &prompts_simple_conic,
+                                                .further = &vm::PRJEQC};
 extern const ProjectionInfo kFurtherEquidistantConic{.code = 55,
-                                .keyword = "EQUIDISTANT_CONIC",
-                                .title = "Equidistant conic, one or two standard parallels",
-                                .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 15}),
-                                .prompts = &prompts_equidistant_conic,
-                                .further = &vm::PRJEQC};
+                                                     .keyword = "EQUIDISTANT_CONIC",
+                                                     .title = "Equidistant conic, one or two standard parallels",
+                                                     .slots = slot_bits({1, 2, 3, 4, 5, 6, 7, 8, 15}),
+                                                     .prompts = &prompts_equidistant_conic,
+                                                     .further = &vm::PRJEQC};
 
 }  // namespace gctp

@@ -6,10 +6,8 @@
 namespace gctp {
 
 void Prompts::error(const char* text, bool inform) {
-  if (inform)
-    vm::INFORM(vm::CFStr(std::string_view(text)));
-  else
-    vm::NONFTL(vm::CFStr(std::string_view(text)));
+  if (inform) vm::INFORM(vm::CFStr(std::string_view(text)));
+  else vm::NONFTL(vm::CFStr(std::string_view(text)));
   fail();
 }
 

@@ -6,66 +6,66 @@
 #include "gctp/projection.hpp"
 
 // One line per code, in code order: the namespace and name of its record.
-#define GCTP_PROJECTIONS(X)             \
-  X(gctp, kGeographic)        /*  0 */  \
-  X(gctp, kUtm)               /*  1 */  \
-  X(gctp, kStatePlane)        /*  2 */  \
-  X(gctp, kAlbers)            /*  3 */  \
-  X(gctp, kLambert)           /*  4 */  \
-  X(gctp, kMercator)          /*  5 */  \
-  X(gctp, kPolar)             /*  6 */  \
-  X(gctp, kPolyconic)         /*  7 */  \
-  X(gctp, kEquidistantConic)  /*  8 */  \
-  X(gctp, kTransverseMercator) /* 9 */  \
-  X(gctp, kStereographic)     /* 10 */  \
-  X(gctp, kLambertAzimuthal)  /* 11 */  \
-  X(gctp, kAzimuthalEquidistant) /* 12 */ \
-  X(gctp, kGnomonic)          /* 13 */  \
-  X(gctp, kOrthographic)      /* 14 */  \
-  X(gctp, kPerspective)       /* 15 */  \
-  X(gctp, kSinusoidal)        /* 16 */  \
-  X(gctp, kEquirectangular)   /* 17 */  \
-  X(gctp, kMiller)            /* 18 */  \
-  X(gctp, kVanDerGrinten)     /* 19 */  \
-  X(gctp, kHotine)            /* 20 */  \
-  X(egctp, kExtendedGeographic) /* 21 */ \
-  X(egctp, kObliqueMercator)  /* 22 */  \
-  X(egctp, kChamberlin)       /* 23 */  \
-  X(egctp, kBipolar)          /* 24 */  \
-  X(egctp, kTwoPoint)         /* 25 */  \
-  X(egctp, kEckert4)          /* 26 */  \
-  X(egctp, kGnomonic)         /* 27 */  \
-  X(egctp, kMollweide)        /* 28 */  \
-  X(egctp, kRobinson)         /* 29 */  \
-  X(egctp, kCylindrical)      /* 30 */  \
-  X(egctp, kEckert6)          /* 31 */  \
-  X(egctp, kStereographic)    /* 32 */  \
-  X(egctp, kCraster)          /* 33 */  \
-  X(egctp, kHammer)           /* 34 */  \
-  X(egctp, kGall)             /* 35 */  \
-  X(egctp, kSimpleConic)      /* 36 */  \
-  X(egctp, kFlatPolarQuartic) /* 37 */  \
-  X(gctp, kUniversalPolar)    /* 38 */  \
-  X(gctp, kSpaceObliqueMercator) /* 39 */ \
-  X(gctp, kTimes)             /* 40 */  \
-  X(gctp, kBonne)             /* 41 */  \
-  X(gctp, kNewZealandGrid)    /* 42 */  \
-  X(gctp, kGreatBritainGrid)  /* 43 */  \
-  X(gctp, kAlaskaGrid)        /* 44 */  \
-  X(gctp, kUnknown)           /* 45 */  \
-  X(gctp, kCassini)           /* 46 */  \
+#define GCTP_PROJECTIONS(X)                    \
+  X(gctp, kGeographic)                /*  0 */ \
+  X(gctp, kUtm)                       /*  1 */ \
+  X(gctp, kStatePlane)                /*  2 */ \
+  X(gctp, kAlbers)                    /*  3 */ \
+  X(gctp, kLambert)                   /*  4 */ \
+  X(gctp, kMercator)                  /*  5 */ \
+  X(gctp, kPolar)                     /*  6 */ \
+  X(gctp, kPolyconic)                 /*  7 */ \
+  X(gctp, kEquidistantConic)          /*  8 */ \
+  X(gctp, kTransverseMercator)        /* 9 */  \
+  X(gctp, kStereographic)             /* 10 */ \
+  X(gctp, kLambertAzimuthal)          /* 11 */ \
+  X(gctp, kAzimuthalEquidistant)      /* 12 */ \
+  X(gctp, kGnomonic)                  /* 13 */ \
+  X(gctp, kOrthographic)              /* 14 */ \
+  X(gctp, kPerspective)               /* 15 */ \
+  X(gctp, kSinusoidal)                /* 16 */ \
+  X(gctp, kEquirectangular)           /* 17 */ \
+  X(gctp, kMiller)                    /* 18 */ \
+  X(gctp, kVanDerGrinten)             /* 19 */ \
+  X(gctp, kHotine)                    /* 20 */ \
+  X(egctp, kExtendedGeographic)       /* 21 */ \
+  X(egctp, kObliqueMercator)          /* 22 */ \
+  X(egctp, kChamberlin)               /* 23 */ \
+  X(egctp, kBipolar)                  /* 24 */ \
+  X(egctp, kTwoPoint)                 /* 25 */ \
+  X(egctp, kEckert4)                  /* 26 */ \
+  X(egctp, kGnomonic)                 /* 27 */ \
+  X(egctp, kMollweide)                /* 28 */ \
+  X(egctp, kRobinson)                 /* 29 */ \
+  X(egctp, kCylindrical)              /* 30 */ \
+  X(egctp, kEckert6)                  /* 31 */ \
+  X(egctp, kStereographic)            /* 32 */ \
+  X(egctp, kCraster)                  /* 33 */ \
+  X(egctp, kHammer)                   /* 34 */ \
+  X(egctp, kGall)                     /* 35 */ \
+  X(egctp, kSimpleConic)              /* 36 */ \
+  X(egctp, kFlatPolarQuartic)         /* 37 */ \
+  X(gctp, kUniversalPolar)            /* 38 */ \
+  X(gctp, kSpaceObliqueMercator)      /* 39 */ \
+  X(gctp, kTimes)                     /* 40 */ \
+  X(gctp, kBonne)                     /* 41 */ \
+  X(gctp, kNewZealandGrid)            /* 42 */ \
+  X(gctp, kGreatBritainGrid)          /* 43 */ \
+  X(gctp, kAlaskaGrid)                /* 44 */ \
+  X(gctp, kUnknown)                   /* 45 */ \
+  X(gctp, kCassini)                   /* 46 */ \
   X(gctp, kRectifiedSkewOrthomorphic) /* 47 */ \
-  X(gctp, kAlaskaConic)       /* 48 */  \
-  X(gctp, kGeocentric)        /* 49 */  \
-  X(gctp, kLocal)             /* 50 */  \
-  X(gctp, kGrinten)           /* 51 */  \
-  X(gctp, kHammerAitoff)      /* 52 */  \
-  X(gctp, kHotineObliqueMercator) /* 53 */ \
-  X(gctp, kFurtherSimpleConic) /* 54 */  \
-  X(gctp, kFurtherEquidistantConic) /* 55 */
+  X(gctp, kAlaskaConic)               /* 48 */ \
+  X(gctp, kGeocentric)                /* 49 */ \
+  X(gctp, kLocal)                     /* 50 */ \
+  X(gctp, kGrinten)                   /* 51 */ \
+  X(gctp, kHammerAitoff)              /* 52 */ \
+  X(gctp, kHotineObliqueMercator)     /* 53 */ \
+  X(gctp, kFurtherSimpleConic)        /* 54 */ \
+  X(gctp, kFurtherEquidistantConic)   /* 55 */
 
-#define GCTP_DECLARE(ns, name) \
-  namespace ns {               \
+#define GCTP_DECLARE(ns, name)            \
+  namespace ns {                          \
   extern const gctp::ProjectionInfo name; \
   }
 GCTP_PROJECTIONS(GCTP_DECLARE)
@@ -100,20 +100,16 @@ std::span<const ProjectionInfo* const> projections() { return kPackage; }
 bool forward(int code, int& sw, int& zone, Parms parm, OutPair xy, InPair lonlat, int datum, int& status) {
   const ProjectionInfo* p = projection_info(code);
   if (!p) return false;
-  if (p->datum_forward)
-    p->datum_forward(sw, zone, parm, xy, lonlat, datum, status);
-  else
-    p->forward(sw, zone, parm, xy, lonlat, status);
+  if (p->datum_forward) p->datum_forward(sw, zone, parm, xy, lonlat, datum, status);
+  else p->forward(sw, zone, parm, xy, lonlat, status);
   return true;
 }
 
 bool inverse(int code, int& sw, int& zone, Parms parm, InPair xy, OutPair lonlat, int datum, int& status) {
   const ProjectionInfo* p = projection_info(code);
   if (!p) return false;
-  if (p->datum_inverse)
-    p->datum_inverse(sw, zone, parm, xy, lonlat, datum, status);
-  else
-    p->inverse(sw, zone, parm, xy, lonlat, status);
+  if (p->datum_inverse) p->datum_inverse(sw, zone, parm, xy, lonlat, datum, status);
+  else p->inverse(sw, zone, parm, xy, lonlat, status);
   return true;
 }
 

@@ -36,7 +36,9 @@ int initialise(const ProjectionInfo& info, Dir dir, std::string_view routine, in
   return 0;
 }
 
-const Core& record_of(int code, Dir dir) { return *records()[static_cast<std::size_t>(code)][dir == Dir::Forward ? 0 : 1]; }
+const Core& record_of(int code, Dir dir) {
+  return *records()[static_cast<std::size_t>(code)][dir == Dir::Forward ? 0 : 1];
+}
 
 // One point through an initialised record, with the domain checks that keep
 // a non-finite value from passing as a result. The output is written only
@@ -82,12 +84,9 @@ int spheroid(const Setup& s, Figure& f, int bad) {
   const double s1 = s.slot(1), s2 = s.slot(2);
   if (s1 > 0.0) {
     f.a = s1;
-    if (s2 <= 0.0)
-      f.es = 0.0;
-    else if (s2 <= 1.0)
-      f.es = s2;
-    else
-      f.es = 1.0 - (s2 / s1) * (s2 / s1);
+    if (s2 <= 0.0) f.es = 0.0;
+    else if (s2 <= 1.0) f.es = s2;
+    else f.es = 1.0 - (s2 / s1) * (s2 / s1);
     f.e = std::sqrt(f.es);
     f.e0 = vm::MDC0Z0(f.es);
     f.e1 = vm::MDC1Z0(f.es);

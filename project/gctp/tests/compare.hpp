@@ -52,8 +52,8 @@ inline double londiff(double a, double b) { return std::remainder(a - b, 2 * std
 // With `shifted_origin`, PROJ's grid may differ from ours by one constant
 // shift, taken at the first point and asserted for all others.
 template <class Run>
-int compare(Run& run, const oracle::Proj& proj, const Box& box, double tol_m, double tol_deg,
-                   const std::string& what, int n = 9, bool shifted_origin = false) {
+int compare(Run& run, const oracle::Proj& proj, const Box& box, double tol_m, double tol_deg, const std::string& what,
+            int n = 9, bool shifted_origin = false) {
   int compared = 0;
   bool have_shift = !shifted_origin;
   double sx = 0, sy = 0;
@@ -99,6 +99,5 @@ int compare(Run& run, const oracle::Proj& proj, const Box& box, double tol_m, do
   }
   return compared;
 }
-
 
 }  // namespace gctptest

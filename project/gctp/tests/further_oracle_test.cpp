@@ -66,6 +66,7 @@ constexpr double kRsoDeg = 2e-8;
 // origin the round trip holds to 5e-8 degrees.
 constexpr double kLocalDeg = 5e-8;
 
+// clang-format off
 const Case kCases[] = {
     {"equidistant_conic_two", 55,
      {kClarkeA, kClarkeB, -96 * kDeg, 23 * kDeg, 33 * kDeg, 45 * kDeg, 100, 200, 0, 0, 0, 0, 0, 0, 1},
@@ -122,6 +123,7 @@ const Case kCases[] = {
      "+a=6378137 +es=0.00669437999014",
      {4.95, 5.05, 51.95, 52.05}, 1e-3, kLocalDeg},
 };
+// clang-format on
 
 class FurtherAgainstProj : public ::testing::TestWithParam<Case> {};
 

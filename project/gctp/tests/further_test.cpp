@@ -57,6 +57,7 @@ TEST(Further, SpecialPoints) {
   };
   const double nz_lon = 173.0 / 57.295779515, nz_lat = -41.0 / 57.295779515;
   const Parm eqc{kClarkeA, kClarkeB, -1.0, 0.4, 0.5, 0.7, 100, 200, 0, 0, 0, 0, 0, 0, 1};
+  // clang-format off
   const Case cases[] = {
       {"conic origin", 55, eqc, true, -1.0, 0.4, 100, 200, 1e-9},
       {"cassini origin", 46, {kClarkeA, kClarkeB, 0.3, 0.5, 0, 0, 0, 0, 0, 1000, 2000}, true, 0.3, 0.5, 1000, 2000, 1e-9},
@@ -76,6 +77,7 @@ TEST(Further, SpecialPoints) {
       {"local origin", 50, {kWgsA, kWgsEs, 0, 0, 0, 0, 0, 0.3, 0.8}, true, 0.3, 0.8, 0, 0, 1e-9},
       {"local origin back", 50, {kWgsA, kWgsEs, 0, 0, 0, 0, 0, 0.3, 0.8}, false, 0, 0, 0.3, 0.8, 1e-15},
   };
+  // clang-format on
   for (const Case& c : cases) {
     double a = 0, b = 0;
     const int st = c.forward ? fwd(c.code, c.p, c.in0, c.in1, a, b) : inv(c.code, c.p, c.in0, c.in1, a, b);
@@ -234,6 +236,7 @@ TEST(Further, RefusesDegenerateParametersAndPoints) {
     int status;
   };
   const Parm nan_parm{NAN, 0};
+  // clang-format off
   const Case cases[] = {
       {"conic equal parallels", 55, {kWgsA, kWgsEs, 0, 0.5, 0.6, 0.6, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 0, 0.5, 5401},
       {"conic symmetric parallels", 55, {kWgsA, kWgsEs, 0, 0.5, 0.6, -0.6, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 0, 0.5, 5401},
@@ -264,6 +267,7 @@ TEST(Further, RefusesDegenerateParametersAndPoints) {
       {"som infinite longitude", 39, {kWgsA, kWgsEs, 5, 30}, INFINITY, 0.7, -1},
       {"rso at the pole", 47, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 0, kPi / 2, -1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     MessageCapture cap;
     double x = 7, y = 7;

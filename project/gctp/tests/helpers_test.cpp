@@ -63,18 +63,14 @@ TEST(Units, ConvertsBetweenCodes) {
     int status;
   };
   const Case cases[] = {
-      {900000.0, 5, 0, 0, 0, kPi / 2, 0},
-      {1200.0, 2, 0, 1, 0, 3937.0, 0},
-      {3937.0, 1, 0, 2, 0, 1200.0, 0},
-      {1500.0, 2, 0, 7, 0.001, 1.5, 0},        // kilometres by factor
-      {1.5, 7, 0.001, 2, 0, 1500.0, 0},
-      {1.5, 7, 0.001, 7, 0.01, 15.0, 0},
-      {1.0, 4, 0, 5, 0, 10000.0, 0},           // to packed DMS
-      {kPi, 0, 0, 4, 0, 180.0, 0},
-      {3600.0, 3, 0, 4, 0, 1.0, 0},
-      {1.0, 0, 0, 2, 0, 0.0, 12},              // angle to length
-      {1.0, 6, 0, 2, 0, 0.0, 11},              // no such code
-      {1.0, 7, 0.0, 2, 0, 0.0, 11},            // factor unit without a factor
+      {900000.0, 5, 0, 0, 0, kPi / 2, 0}, {1200.0, 2, 0, 1, 0, 3937.0, 0},
+      {3937.0, 1, 0, 2, 0, 1200.0, 0},    {1500.0, 2, 0, 7, 0.001, 1.5, 0},  // kilometres by factor
+      {1.5, 7, 0.001, 2, 0, 1500.0, 0},   {1.5, 7, 0.001, 7, 0.01, 15.0, 0},
+      {1.0, 4, 0, 5, 0, 10000.0, 0},  // to packed DMS
+      {kPi, 0, 0, 4, 0, 180.0, 0},        {3600.0, 3, 0, 4, 0, 1.0, 0},
+      {1.0, 0, 0, 2, 0, 0.0, 12},    // angle to length
+      {1.0, 6, 0, 2, 0, 0.0, 11},    // no such code
+      {1.0, 7, 0.0, 2, 0, 0.0, 11},  // factor unit without a factor
       {1.0, 4, 0, 7, 0.001, 0.0, 12},
   };
   for (const Case& c : cases) {
@@ -134,7 +130,7 @@ TEST(Longitude, ReducesToHalfTurn) {
   EXPECT_DOUBLE_EQ(vm::LONRZ0(kPi), kPi);
   EXPECT_NEAR(vm::LONRZ0(7 * kPi), kPi, 1e-14);
   EXPECT_DOUBLE_EQ(vm::LONRZ0(40.0), 2 * kPi);  // beyond 31.4: not reduced
-  EXPECT_TRUE(std::isnan(vm::LONRZ0(NAN)));      // and no endless loop
+  EXPECT_TRUE(std::isnan(vm::LONRZ0(NAN)));     // and no endless loop
   EXPECT_DOUBLE_EQ(vm::ASNCZ0(1.5), kPi / 2);
   EXPECT_DOUBLE_EQ(vm::ASNCZ0(-1.0000001), -kPi / 2);
 }

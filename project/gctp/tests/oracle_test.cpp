@@ -41,6 +41,7 @@ constexpr double kTmTolM = 2e-3, kTmTolDeg = 1e-8;
 constexpr double kMeridianTolDeg = 1e-8;
 
 // Slots: 1 axis/radius, 2 e^2 or b, 3.., packed angles; see the routines.
+// clang-format off
 const Case kCases[] = {
     {"utm32_clarke", 1, 32, {}, "+proj=utm +zone=32 +ellps=clrk66", {6, 12, 0, 80}, kTmTolM, kTmTolDeg},
     {"utm19_south_wgs84", 1, 19, {6378137.0, 0.00669437999014, 0, -1}, "+proj=utm +zone=19 +south +a=6378137 +es=0.00669437999014",
@@ -119,6 +120,7 @@ const Case kCases[] = {
      "+a=6378137 +es=0.00669437999014",
      {-105, -75, 35, 50}, 1e-3, 1e-9, true},
 };
+// clang-format on
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 

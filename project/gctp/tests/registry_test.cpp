@@ -33,16 +33,11 @@ TEST(Registry, EveryCodeInItsPlaceWithTheRoutinesOfItsFamily) {
     EXPECT_EQ(p->code, code);
     EXPECT_NE(p->title, nullptr) << code;
     Family want = Family::None;
-    if (code == 2)
-      want = Family::StatePlane;
-    else if (code >= 1 && code <= 20)
-      want = Family::Package;
-    else if (code >= 22 && code <= 37)
-      want = Family::Extended;
-    else if (code == 38 || code == 43)
-      want = Family::HandedOn;
-    else if (code >= 39 && code != 45)
-      want = Family::Further;
+    if (code == 2) want = Family::StatePlane;
+    else if (code >= 1 && code <= 20) want = Family::Package;
+    else if (code >= 22 && code <= 37) want = Family::Extended;
+    else if (code == 38 || code == 43) want = Family::HandedOn;
+    else if (code >= 39 && code != 45) want = Family::Further;
     EXPECT_EQ(family_of(*p), want) << code;
     // Every code but 21 (the extended package's own geographic code) has
     // its parameter prompts.
@@ -61,6 +56,7 @@ TEST(Registry, EveryCodeInItsPlaceWithTheRoutinesOfItsFamily) {
 // The keyword of each code as the definitions write it: stored projection
 // files hold these texts.
 TEST(Registry, KeywordsAsTheDefinitionsWriteThem) {
+  // clang-format off
   const char* const texts[56] = {
       "GEOGRAPHIC",          "UTM",                 "STATEPLANE",          "ALBERS",
       "LAMBERT",             "MERCATOR",            "POLAR",               "POLYCONIC",
@@ -77,6 +73,7 @@ TEST(Registry, KeywordsAsTheDefinitionsWriteThem) {
       "ALASKA_E",            "GEOCENTRIC",          "LOCAL",               "GRINTEN",
       "HAMMER-AITOFF",       "OBLIQUE_MERCATOR",    "SIMPLE_CONIC",        "EQUIDISTANT_CONIC",
   };
+  // clang-format on
   for (int code = 0; code <= 55; ++code) {
     std::string text = "unchanged";
     int st = 99;
@@ -117,7 +114,8 @@ namespace {
 // the word `word`), the slots asked for noted.
 class Recorder final : public gctp::Prompts {
  public:
-  Recorder(int& sys, std::span<double, 15> p, int choice, int word) : Prompts(sys, p, 0, 1), choice_(choice), word_(word) {}
+  Recorder(int& sys, std::span<double, 15> p, int choice, int word)
+      : Prompts(sys, p, 0, 1), choice_(choice), word_(word) {}
   unsigned asked = 0;
 
   void PRMDMS(const char*, int k) override { asked |= 1u << (k - 1); }

@@ -50,9 +50,9 @@ TEST(Routines, ZoneZeroIsUninitialised) {
   };
   const char* p = "Uninitialized transformation.";
   const char* np = "Uninitialized transformation";
-  const Case cases[] = {{3, np, np},  {4, np, p},  {5, p, p},   {6, p, p},   {7, p, np},  {8, p, p},
-                        {9, p, p},    {10, np, np}, {11, p, p},  {12, p, p},  {13, p, p},  {14, p, p},
-                        {15, p, p},   {16, p, p},  {17, p, p},  {18, p, p},  {19, p, np}, {20, p, p}};
+  const Case cases[] = {{3, np, np}, {4, np, p},   {5, p, p},  {6, p, p},  {7, p, np},  {8, p, p},
+                        {9, p, p},   {10, np, np}, {11, p, p}, {12, p, p}, {13, p, p},  {14, p, p},
+                        {15, p, p},  {16, p, p},   {17, p, p}, {18, p, p}, {19, p, np}, {20, p, p}};
   for (const Case& c : cases) {
     Parm parm{0, 0, 1, 0, 0, 100000, 0, 0, 0, 0, 0, 0, 1};  // form B for code 20
     if (c.code == 3 || c.code == 4 || c.code == 8) parm[2] = 300000, parm[3] = 400000;
@@ -64,7 +64,8 @@ TEST(Routines, ZoneZeroIsUninitialised) {
       double a = 0, b = 0;
       const int st = forward ? run.forward(0.1, 0.2, a, b) : run.inverse(100, 200, a, b);
       EXPECT_EQ(st, c.code * 100) << c.code;
-      const std::string name = std::string(forward ? "PF" : "PI") + (c.code < 10 ? "0" : "") + std::to_string(c.code) + "Z0";
+      const std::string name =
+          std::string(forward ? "PF" : "PI") + (c.code < 10 ? "0" : "") + std::to_string(c.code) + "Z0";
       ASSERT_EQ(cap.messages().size(), 1u) << name;
       EXPECT_EQ(cap.messages()[0].routine, name);
       EXPECT_EQ(cap.messages()[0].text, std::string(forward ? c.forward : c.inverse) + " (" + name + ")");
@@ -78,13 +79,14 @@ struct Point {
   int code, zone;
   Parm parm;
   bool forward;
-  double in1, in2;     // degrees (forward) or meters (inverse)
+  double in1, in2;  // degrees (forward) or meters (inverse)
   int status;
-  double out1, out2;   // meters (forward) or degrees (inverse), when status is 0
+  double out1, out2;  // meters (forward) or degrees (inverse), when status is 0
   double tol;
-  const char* message; // a text that must be reported; "" for none
+  const char* message;  // a text that must be reported; "" for none
 };
 
+// clang-format off
 const Point kPoints[] = {
     {"UTM central meridian on the equator", 1, 32, {}, true, 9, 0, 0, 500000, 0, 1e-9, ""},
     {"UTM south false northing", 1, 33, {0, 0, 0, -1}, true, 15, 0, 0, 500000, 10000000, 1e-9, ""},
@@ -164,6 +166,7 @@ const Point kPoints[] = {
     {"infinite longitude", 16, 62, {kR}, true, INFINITY, 0, -1, 0, 0, 0, ""},
     {"x that is no number", 8, 62, {0, 0, 300000, 400000, 0, 0, 0, 0, 1}, false, kNaN, 0, -1, 0, 0, 0, ""},
 };
+// clang-format on
 
 TEST(Routines, SpecialPointsAndRefusals) {
   for (const Point& p : kPoints) {
@@ -274,6 +277,7 @@ TEST(Routines, OriginMapsToTheFalseOrigin) {
     double lon, lat;  // the origin, degrees
   };
   const double fe = 123456.5, fn = -65432.25;
+  // clang-format off
   const Case cases[] = {
       {3, {0, 0, 293000, 453000, -960000, 230000, fe, fn}, -96, 23},
       {4, {0, 0, 330000, 450000, -960000, 230000, fe, fn}, -96, 23},
@@ -293,6 +297,7 @@ TEST(Routines, OriginMapsToTheFalseOrigin) {
       {18, {kR, 0, 0, 0, -960000, 0, fe, fn}, -96, 0},
       {19, {kR, 0, 0, 0, -960000, 0, fe, fn}, -96, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Routines run(c.code, 62, c.parm);
     double x = 0, y = 0, lon = 0, lat = 0;

@@ -56,12 +56,9 @@ Box area(int kind, const std::array<double, 9>& v) {
       const double lo = std::min(deg(v[4]), deg(v[5])), hi = std::max(deg(v[4]), deg(v[5]));
       return {deg(v[2]) - 3, deg(v[2]) + 3, lo - 1, hi + 1};
     }
-    case 3:
-      return {deg(v[2]) - 0.5, deg(v[2]) + 0.5, deg(v[3]) - 0.5, deg(v[3]) + 0.5};
-    case 4:
-      return {deg(v[2]) - 6, deg(v[2]) + 6, deg(v[6]) - 3, deg(v[6]) + 3};
-    default:
-      return {deg(v[2]) - 2, deg(v[2]) + 2, deg(v[6]) + 0.5, deg(v[6]) + 5};
+    case 3: return {deg(v[2]) - 0.5, deg(v[2]) + 0.5, deg(v[3]) - 0.5, deg(v[3]) + 0.5};
+    case 4: return {deg(v[2]) - 6, deg(v[2]) + 6, deg(v[6]) - 3, deg(v[6]) + 3};
+    default: return {deg(v[2]) - 2, deg(v[2]) + 2, deg(v[6]) + 0.5, deg(v[6]) + 5};
   }
 }
 

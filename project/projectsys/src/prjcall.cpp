@@ -51,9 +51,9 @@ void CALLPRJCRE(vm::CFStr name, const int& kind, const ProjectionDefinition& def
   if (PrjcreFn* f = vm::CALL_GetCall<PrjcreFn>(vm::PROJECT_Call(), kCallPrjcreSlot)) f(name, kind, def, status);
 }
 
-int prjgetC(const char* name, int kind, int* flip, double* xshift, double* yshift, int* quadrant, int* sys,
-            int* zone, int* iunit, double* runit, int* izunit, double* rzunit, char* czunit, int* sphere,
-            double* pparm, char* format, int* ideni, double* densif, int* igener, double* gener, int* idat) {
+int prjgetC(const char* name, int kind, int* flip, double* xshift, double* yshift, int* quadrant, int* sys, int* zone,
+            int* iunit, double* runit, int* izunit, double* rzunit, char* czunit, int* sphere, double* pparm,
+            char* format, int* ideni, double* densif, int* igener, double* gener, int* idat) {
   PrjgetFn* f = vm::CALL_GetCall<PrjgetFn>(vm::PROJECT_Call(), kPrjgetCSlot);
   if (!f) {
     *sys = kUnknownSys;
@@ -85,9 +85,8 @@ int prjgetC(const char* name, int kind, int* flip, double* xshift, double* yshif
 }
 
 int prjcreC(const char* name, int kind, int flip, double xshift, double yshift, int quadrant, int sys, int zone,
-            int iunit, double runit, int izunit, double rzunit, const char* czunit, int sphere,
-            const double* pparm, const char* format, int ideni, double densif, int igener, double gener,
-            int idat) {
+            int iunit, double runit, int izunit, double rzunit, const char* czunit, int sphere, const double* pparm,
+            const char* format, int ideni, double densif, int igener, double gener, int idat) {
   PrjcreFn* f = vm::CALL_GetCall<PrjcreFn>(vm::PROJECT_Call(), kPrjcreCSlot);
   if (!f) return 0;
   ProjectionDefinition d;

@@ -78,16 +78,11 @@ int VALPRJ(const int& idir, const int& kinfo) {
   const Prjcmn& c = prjcmn;
   const auto s = static_cast<std::size_t>(idir);
   switch (kinfo) {
-    case 1:
-      return side_active(c, 1) && side_active(c, 2) ? c.Sys[s] : -1;
-    case 2:
-      return c.Zone[s];
-    case 3:
-      return c.Iunit[s];
-    case 4:
-      return c.Sphere[s];
-    default:
-      return c.Sys[s];
+    case 1: return side_active(c, 1) && side_active(c, 2) ? c.Sys[s] : -1;
+    case 2: return c.Zone[s];
+    case 3: return c.Iunit[s];
+    case 4: return c.Sphere[s];
+    default: return c.Sys[s];
   }
 }
 
@@ -237,9 +232,7 @@ void PRJINI(const ProjectionDefinition& def, const int& side, int& status) {
 namespace {
 
 // Doubles and texts in 32-bit words, in the machine's order.
-void put_double(SavedSide& r, int word, double v) {
-  std::memcpy(&r[static_cast<std::size_t>(word - 1)], &v, sizeof v);
-}
+void put_double(SavedSide& r, int word, double v) { std::memcpy(&r[static_cast<std::size_t>(word - 1)], &v, sizeof v); }
 double get_double(const SavedSide& r, int word) {
   double v = 0.0;
   std::memcpy(&v, &r[static_cast<std::size_t>(word - 1)], sizeof v);

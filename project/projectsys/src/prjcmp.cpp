@@ -132,8 +132,8 @@ void PRJCHECK(vm::CFStr name, const int& kind, int& status) {
   status = st != 0 ? st : (d.Sys == kUnknownSys ? -2 : 0);
 }
 
-void PRJUNT(vm::CFStr name, const int& kind, int& iunit, double& runit, int& izunit, double& rzunit,
-            vm::FStr czunit, int& status) {
+void PRJUNT(vm::CFStr name, const int& kind, int& iunit, double& runit, int& izunit, double& rzunit, vm::FStr czunit,
+            int& status) {
   ProjectionDefinition d;
   int st = 0;
   CALLPRJGET(name, kind, d, st);
@@ -188,9 +188,7 @@ void PRJSHOW(vm::FStr answer, vm::CFStr keyword, int& status) {
       break;
     case 3014: kwd(c.Sphere[s], 3); break;
     case 3007: out = c.Sys[s] == 1 || c.Sys[s] == 2 ? std::to_string(c.Zone[s]) : "0"; break;
-    case 3012:
-      out = c.Sys[s] == 2 ? std::to_string(c.Zone[s] > 9999 ? c.Zone[s] - 10000 : c.Zone[s]) : "0";
-      break;
+    case 3012: out = c.Sys[s] == 2 ? std::to_string(c.Zone[s] > 9999 ? c.Zone[s] - 10000 : c.Zone[s]) : "0"; break;
     case 3003: out = detail::fixed(c.Xshift[s], 5); break;
     case 3004: out = detail::fixed(c.Yshift[s], 5); break;
     case 3008: {

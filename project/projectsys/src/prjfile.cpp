@@ -44,9 +44,7 @@ std::string datum_text(int idat) {
   }
 }
 
-bool has_separator(std::string_view s) {
-  return s.find_first_of(" ,\t") != std::string_view::npos;
-}
+bool has_separator(std::string_view s) { return s.find_first_of(" ,\t") != std::string_view::npos; }
 
 // A text value as the reader will read it back: bare when it is one word,
 // else quoted.
@@ -155,8 +153,7 @@ void PRJCRE(vm::CFStr name, const int& kind, const ProjectionDefinition& def, in
     }
   }
   const char* zunits = def.Izunit == 0 ? "NO" : def.Izunit == 1 ? "FEET" : def.Izunit == 2 ? "METERS" : nullptr;
-  put(statement("Zunits", zunits ? std::string(zunits)
-                                 : def.Izunit == 7 ? detail::fixed(def.Rzunit, 10) : czunit));
+  put(statement("Zunits", zunits ? std::string(zunits) : def.Izunit == 7 ? detail::fixed(def.Rzunit, 10) : czunit));
   put(statement("Units", units_text));
   if (!(def.Pparm[0] > 0.0)) put(statement("Spheroid", sphere_text));
   put(statement("Xshift", detail::fixed(def.Xshift, 10)));

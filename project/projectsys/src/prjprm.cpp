@@ -61,8 +61,7 @@ struct Prm final : gctp::Prompts {
     DMSTXT(sys, slot(k), text);
     const std::string dms(vm::CFStr(text).trimmed());
     if (mode == 1) {
-      detail::set_prompt(detail::right(lab.substr(0, 80), 49) + " [ " + detail::left(dms, 13) +
-                         " ] ");
+      detail::set_prompt(detail::right(lab.substr(0, 80), 49) + " [ " + detail::left(dms, 13) + " ] ");
       read_angle(k);
       if (!failed() && radian_code(sys)) DMSRAD(slot(k));
     } else {
@@ -159,8 +158,8 @@ struct Prm final : gctp::Prompts {
   void PRMOPT(const char* label, const std::string& text) {
     if (failed() || mode == 1 || !mode_ok()) return;
     const std::string lab(label);
-    emit(detail::right(lab, 54) + " " + detail::left(text, 13), detail::left(text, 13) + " /* " + detail::right(lab, 54),
-         79);
+    emit(detail::right(lab, 54) + " " + detail::left(text, 13),
+         detail::left(text, 13) + " /* " + detail::right(lab, 54), 79);
   }
 
   // A choice read as an integer from a new line (mode 1), or derived from the
@@ -254,13 +253,13 @@ void DMSTXT(const int& sys, const double& value, vm::FStr text) {
   const double minutes = std::trunc(r / 100.0);
   const double seconds = std::fabs(r - minutes * 100.0);
   std::string t = negative ? "-" : "";
-  t += std::to_string(static_cast<long long>(degrees)) + " " + detail::left(std::to_string(static_cast<long long>(minutes)), 2) +
-       " " + detail::left(detail::fixed(seconds, 3), 6);
+  t += std::to_string(static_cast<long long>(degrees)) + " " +
+       detail::left(std::to_string(static_cast<long long>(minutes)), 2) + " " +
+       detail::left(detail::fixed(seconds, 3), 6);
   text.assign(t);
 }
 
-void PRJPRM(int& sys, std::span<double, 15> pparm, const int& zone, const int& mode, const int& unit,
-            int& status) {
+void PRJPRM(int& sys, std::span<double, 15> pparm, const int& zone, const int& mode, const int& unit, int& status) {
   Prm r{sys, pparm, zone, mode, unit};
   if (mode < 1 || mode > 3 || (mode == 3 && (unit <= 0 || !detail::unit_open(unit)))) {
     status = -1;

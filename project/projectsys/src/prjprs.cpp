@@ -72,7 +72,7 @@ enum : int {
 struct Spheroid {
   const char* keyword;  // nullptr: no keyword text
   double a;
-  double inv_f;         // 0: a sphere; -1: no axes
+  double inv_f;  // 0: a sphere; -1: no axes
 };
 
 // Spheroid numbers 0 to 38.
@@ -126,15 +126,24 @@ struct KnownSpheroid {
 
 // Spheroids recognised from the axes of a datum record.
 constexpr std::array<KnownSpheroid, 19> kRecognised{{
-    {0, 6378206.4, 294.9786982},        {1, 6378249.145, 293.465},
-    {2, 6377397.155, 299.1528128},      {4, 6378388.0, 297.0},
-    {5, 6378135.0, 298.26},             {6, 6377276.345, 300.8017},
-    {8, 6378137.0, 298.257222101},      {9, 6377563.396, 299.3249646},
-    {10, 6377304.063, 300.8017},        {11, 6377340.189, 299.3249646},
-    {15, 6378245.0, 298.3},             {16, 6378270.0, 297.0},
-    {24, 6378200.0, 298.3},             {25, 6378155.0, 298.3},
-    {26, 6378160.0, 298.25},            {27, 6378137.0, 298.257223563},
-    {36, 6377301.243, 300.80169677734375}, {37, 6377295.664, 300.80169677734375},
+    {0, 6378206.4, 294.9786982},
+    {1, 6378249.145, 293.465},
+    {2, 6377397.155, 299.1528128},
+    {4, 6378388.0, 297.0},
+    {5, 6378135.0, 298.26},
+    {6, 6377276.345, 300.8017},
+    {8, 6378137.0, 298.257222101},
+    {9, 6377563.396, 299.3249646},
+    {10, 6377304.063, 300.8017},
+    {11, 6377340.189, 299.3249646},
+    {15, 6378245.0, 298.3},
+    {16, 6378270.0, 297.0},
+    {24, 6378200.0, 298.3},
+    {25, 6378155.0, 298.3},
+    {26, 6378160.0, 298.25},
+    {27, 6378137.0, 298.257223563},
+    {36, 6377301.243, 300.80169677734375},
+    {37, 6377295.664, 300.80169677734375},
     {38, 6377298.556, 300.80169677734375},
 }};
 
@@ -211,7 +220,8 @@ bool stmt_quadrant(Parse& p) {
 
 bool stmt_projection(Parse& p) {
   int code = 0;
-  if (next_code(code) == 0 && code >= kProjectionBase && code - kProjectionBase < static_cast<int>(gctp::registry().size())) {
+  if (next_code(code) == 0 && code >= kProjectionBase &&
+      code - kProjectionBase < static_cast<int>(gctp::registry().size())) {
     ProjectionDefinition& d = p.def;
     d.Sys = code - kProjectionBase;
     if (d.Sys == 2 && d.Idat == 0) d.Idat = 1;
@@ -335,14 +345,13 @@ bool stmt_zunits(Parse& p) {
 }
 
 void spheroid_usage() {
-  detail::usage("SPHEROID", {"< AIRY | AUSTRALIAN | BESSEL | CLARKE1866 |",
-                             "  CLARKE1880 | EVEREST | EVEREST1956 | EVEREST1969 |",
-                             "  EVEREST_SS | FISCHER1960 | FISCHER1968 | GRS80 |",
-                             "  HAYFORD | HAYFORD1909 | HELMERT1906 | HOUGH |",
-                             "  INT1909 | INT1924 | INT1967 | KRASOVSKY |",
-                             "  MERCURY1960 | MERCURY1968 | MODAIRY | MODEVEREST |",
-                             "  MODIFIEDFISCHER1960 | NAD83 | SEASIA | SPHERE |",
-                             "  SOUTHAMERICAN1969 | WALBECK | WGS66 | WGS72 |", "  WGS84 >"});
+  detail::usage(
+      "SPHEROID",
+      {"< AIRY | AUSTRALIAN | BESSEL | CLARKE1866 |", "  CLARKE1880 | EVEREST | EVEREST1956 | EVEREST1969 |",
+       "  EVEREST_SS | FISCHER1960 | FISCHER1968 | GRS80 |", "  HAYFORD | HAYFORD1909 | HELMERT1906 | HOUGH |",
+       "  INT1909 | INT1924 | INT1967 | KRASOVSKY |", "  MERCURY1960 | MERCURY1968 | MODAIRY | MODEVEREST |",
+       "  MODIFIEDFISCHER1960 | NAD83 | SEASIA | SPHERE |", "  SOUTHAMERICAN1969 | WALBECK | WGS66 | WGS72 |",
+       "  WGS84 >"});
 }
 
 void set_axes(int side, double a, double inv_f) {
@@ -515,16 +524,12 @@ bool stmt_datum(Parse& p) {
   ProjectionDefinition& d = p.def;
   switch (kind) {
     case kEndOfLine:
-    case vok::tok::kEndOfInput:
-      datum_usage();
-      return false;
+    case vok::tok::kEndOfInput: datum_usage(); return false;
     case kNone:
       vok::PRSSKP();
       d.Idat = -10;
       return true;
-    case kUserDefined:
-      vok::PRSSKP();
-      return read_user_datum(p);
+    case kUserDefined: vok::PRSSKP(); return read_user_datum(p);
     case kHpgn:
       vok::PRSSKP();
       d.Idat = 3;
@@ -553,8 +558,7 @@ bool stmt_datum(Parse& p) {
       datum_usage();
       return false;
     }
-    default:
-      return read_named_datum(p);
+    default: return read_named_datum(p);
   }
 }
 
@@ -575,9 +579,9 @@ bool stmt_format(Parse& p) {
 }
 
 void show_usage() {
-  detail::usage("SHOW", {"<PROJECTION | UNITS | SPHEROID | ZONE | FIPSZONE |",
-                         " XSHIFT | YSHIFT | DATUM | QUADRANT | FORMAT |",
-                         " PARAMETERS | DENSIFY | GENERALIZE | FLIP | ZUNITS >"});
+  detail::usage("SHOW",
+                {"<PROJECTION | UNITS | SPHEROID | ZONE | FIPSZONE |", " XSHIFT | YSHIFT | DATUM | QUADRANT | FORMAT |",
+                 " PARAMETERS | DENSIFY | GENERALIZE | FLIP | ZUNITS >"});
 }
 
 bool stmt_show(Parse& p) {
@@ -698,8 +702,7 @@ void PRJKWD(const int& code, vm::FStr text, const int& kind, int& status) {
       text.assign(t ? t : "BAD FLIP");
       status = t ? 0 : -1;
       return;
-    default:
-      return;
+    default: return;
   }
   if (t) {
     text.assign(t);
@@ -829,8 +832,7 @@ void PRJPRS(ProjectionDefinition& def, const int& mode_in, int& status) {
               pr[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(pr[i])));
             detail::set_prompt(pr);
             if (pst == 0) {
-              if (def.Sys > 20 && def.Sys < 38 && def.Sys != 32 && def.Sphere > -20 && def.Sphere < 20)
-                def.Sphere = 19;
+              if (def.Sys > 20 && def.Sys < 38 && def.Sys != 32 && def.Sphere > -20 && def.Sphere < 20) def.Sphere = 19;
               if (def.Sys == 43) def.Sphere = 9;
               if (def.Sys == 42) def.Sphere = 4;
               return;

@@ -44,8 +44,8 @@ bool units_differ(int a, double ra, int b, double rb) { return a != b || (a == 7
 
 }  // namespace
 
-void UNIRD(vm::CFStr name, const int& kind, int& iunit, double& runit, int& izunit, double& rzunit,
-           vm::FStr czunit, int& status) {
+void UNIRD(vm::CFStr name, const int& kind, int& iunit, double& runit, int& izunit, double& rzunit, vm::FStr czunit,
+           int& status) {
   PRJUNT(name, kind, iunit, runit, izunit, rzunit, czunit, status);
   if (status != 0) {
     read_error(name);

@@ -35,7 +35,8 @@ TEST_F(CompareTest, LevelsAndSettingsThatCount) {
   const std::string a = file("a.prj", kLambert);
   const std::string same_but_spheroid =
       file("s.prj", std::string("Spheroid GRS80\nQuadrant SW\nFlip YES\nDensify 5\n") + kLambert);
-  const std::string feet = file("f.prj", "Projection LAMBERT\nUnits FEET\nParameters\n33 0 0\n45 0 0\n-96 0 0\n23 0 0\n0\n0\n");
+  const std::string feet =
+      file("f.prj", "Projection LAMBERT\nUnits FEET\nParameters\n33 0 0\n45 0 0\n-96 0 0\n23 0 0\n0\n0\n");
   const std::string other_parallel =
       file("p.prj", "Projection LAMBERT\nUnits METERS\nParameters\n34 0 0\n45 0 0\n-96 0 0\n23 0 0\n0\n0\n");
   const std::string u1 = file("u1.prj", "Projection UTM\nZone 11\nUnits 0.3048\nParameters\n");
@@ -65,8 +66,7 @@ TEST_F(CompareTest, LevelsAndSettingsThatCount) {
     messages_.clear();
     EXPECT_EQ(compare(c.a, c.b, c.level), c.status) << c.a << " " << c.b << " level " << c.level;
     if (c.status != 0) {
-      EXPECT_TRUE(messages_.contains("Projections for FILE       " + c.a + " and FILE       " + c.b +
-                                     " do NOT match."))
+      EXPECT_TRUE(messages_.contains("Projections for FILE       " + c.a + " and FILE       " + c.b + " do NOT match."))
           << messages_.text();
     }
   }
@@ -151,10 +151,11 @@ TEST_F(CompareTest, ShowAnswersForTheSideBeingDefined) {
   prj::prjcmn.Xshift[1] = 12.0;
   prj::prjcmn.Format[1] = "(2F10.2)";
   const std::pair<const char*, const char*> answers[] = {
-      {"PROJECTION", "STATEPLANE"}, {"UNITS", "3.28080"},  {"ZUNITS", "Fathoms"}, {"SPHEROID", "GRS1980"},
-      {"ZONE", "13301"},            {"FIPSZONE", "3301"}, {"XSHIFT", "12.00000"}, {"YSHIFT", "0.00000"},
-      {"DATUM", "NAD83"},           {"QUADRANT", "NW"},   {"FORMAT", "(2F10.2)"}, {"DENSIFY", "2.50000"},
-      {"GENERALIZE", "NO"},         {"FLIP", "YES"},      {"proj", "STATEPLANE"},
+      {"PROJECTION", "STATEPLANE"}, {"UNITS", "3.28080"},   {"ZUNITS", "Fathoms"},
+      {"SPHEROID", "GRS1980"},      {"ZONE", "13301"},      {"FIPSZONE", "3301"},
+      {"XSHIFT", "12.00000"},       {"YSHIFT", "0.00000"},  {"DATUM", "NAD83"},
+      {"QUADRANT", "NW"},           {"FORMAT", "(2F10.2)"}, {"DENSIFY", "2.50000"},
+      {"GENERALIZE", "NO"},         {"FLIP", "YES"},        {"proj", "STATEPLANE"},
   };
   for (const auto& [keyword, expected] : answers) {
     std::string answer(128, '?');
@@ -202,7 +203,7 @@ TEST_F(CompareTest, DatasetUnits) {
     double rzu;
     float factor;
   } factors[] = {{1, 0, 2, 0, 3.2808f}, {2, 0, 1, 0, 1.0f / 3.2808f}, {4, 0, 2, 0, 1.0f},
-                 {2, 0, 0, 0, 1.0f},    {7, 2.0, 2, 0, 2.0f},          {2, 0, 7, 4.0, 0.25f}};
+                 {2, 0, 0, 0, 1.0f},    {7, 2.0, 2, 0, 2.0f},         {2, 0, 7, 4.0, 0.25f}};
   for (const Factor& f : factors) {
     float z = 0;
     prj::UNIZFC(f.iu, f.ru, f.izu, f.rzu, z);

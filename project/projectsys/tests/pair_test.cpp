@@ -4,8 +4,8 @@
 
 namespace {
 
-using prj::ProjectionDefinition;
 using prj::prjcmn;
+using prj::ProjectionDefinition;
 using prjtest::PrjTest;
 
 class PairTest : public PrjTest {};

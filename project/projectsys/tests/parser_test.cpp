@@ -211,8 +211,8 @@ TEST_F(ParserTest, EveryErrorGivesItsMessage) {
 
 TEST_F(ParserTest, QuitEndAndTheEndOfInputAbandonTheDefinition) {
   for (int mode : {0, 1, 2}) {
-    for (const char* lines : {"PROJECTION UTM\nQUIT\nPARAMETERS\n", "PROJECTION UTM\nEND\nPARAMETERS\n",
-                              "PROJECTION UTM\nZONE 11\n", ""}) {
+    for (const char* lines :
+         {"PROJECTION UTM\nQUIT\nPARAMETERS\n", "PROJECTION UTM\nEND\nPARAMETERS\n", "PROJECTION UTM\nZONE 11\n", ""}) {
       SCOPED_TRACE(std::string(lines) + " mode " + std::to_string(mode));
       ProjectionDefinition d;
       EXPECT_EQ(parse(lines, d, mode), -1);
@@ -278,8 +278,8 @@ TEST(UnitsCheck, UnitsAgainstProjection) {
   vm::base::testing::MessageCapture cap;
   struct Case {
     int sys, iunit, status;
-  } cases[] = {{45, 12, 0}, {0, 0, 0},  {0, 4, 0},  {0, 6, 0},  {0, 2, -1}, {0, 7, -1},
-               {1, 1, 0},   {1, 7, 0},  {1, 4, -1}, {1, 0, -1}, {1, 12, -2}, {1, -1, -2}};
+  } cases[] = {{45, 12, 0}, {0, 0, 0}, {0, 4, 0},  {0, 6, 0},  {0, 2, -1},  {0, 7, -1},
+               {1, 1, 0},   {1, 7, 0}, {1, 4, -1}, {1, 0, -1}, {1, 12, -2}, {1, -1, -2}};
   for (const Case& c : cases) {
     int st = 99;
     prj::PRJUCK(c.sys, c.iunit, 0, st);
@@ -295,12 +295,15 @@ TEST(Keywords, TextsByKind) {
     const char* text;
     int status;
   } cases[] = {
-      {4, 1, "LAMBERT", 0},        {55, 1, "EQUIDISTANT_CONIC", 0}, {8, 1, "EQUIDISTANT", 0},
-      {20, 1, "unchanged", -1},    {56, 1, "unchanged", -1},        {-8, 3, "GRS1980", 0},
-      {28, 3, "unchanged", -1},    {38, 3, "EVEREST_SS", 0},        {6, 2, "DMS", 0},
-      {3, 4, "SW", 0},             {5, 4, "BAD QUADNO", -1},        {9, 5, "UNKNOWN", 0},
-      {7, 5, "unchanged", 0},      {3, 5, "BAD Z-UNITS", -1},       {10, 6, "NONE", 0},
-      {4, 6, "BAD DATUM", -1},     {2, 7, "NO", 0},                 {0, 7, "BAD FLIP", -1},
+      {4, 1, "LAMBERT", 0},     {55, 1, "EQUIDISTANT_CONIC", 0},
+      {8, 1, "EQUIDISTANT", 0}, {20, 1, "unchanged", -1},
+      {56, 1, "unchanged", -1}, {-8, 3, "GRS1980", 0},
+      {28, 3, "unchanged", -1}, {38, 3, "EVEREST_SS", 0},
+      {6, 2, "DMS", 0},         {3, 4, "SW", 0},
+      {5, 4, "BAD QUADNO", -1}, {9, 5, "UNKNOWN", 0},
+      {7, 5, "unchanged", 0},   {3, 5, "BAD Z-UNITS", -1},
+      {10, 6, "NONE", 0},       {4, 6, "BAD DATUM", -1},
+      {2, 7, "NO", 0},          {0, 7, "BAD FLIP", -1},
       {1, 8, "unchanged", -1},
   };
   for (const Case& c : cases) {

@@ -56,11 +56,11 @@ TEST_F(FileTest, OptionalStatementsAndTheirForms) {
       "PARAMETERS 6378137 6356752.3141\n");
   ASSERT_EQ(write(path("b.prj"), d), 0);
   const std::string text = slurp(path("b.prj"));
-  for (const char* line : {"Projection    STATEPLANE", "Fipszone      3301", "Datum         NAD83   CNT",
-                           "Zunits        0.5000000000", "Units         3.2808333333", "Xshift        10.0000000000",
-                           "Densify       5.0000000000", "Generalize    2.0000000000", "Quadrant      NW",
-                           "Format        \"(2F12.3, 1X)\"", "Flip          YES",
-                           "Parameters 6378137.0000000000  6356752.3141000001"}) {
+  for (const char* line :
+       {"Projection    STATEPLANE", "Fipszone      3301", "Datum         NAD83   CNT", "Zunits        0.5000000000",
+        "Units         3.2808333333", "Xshift        10.0000000000", "Densify       5.0000000000",
+        "Generalize    2.0000000000", "Quadrant      NW", "Format        \"(2F12.3, 1X)\"", "Flip          YES",
+        "Parameters 6378137.0000000000  6356752.3141000001"}) {
     EXPECT_THAT(text, ::testing::HasSubstr(line));
   }
   EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("Spheroid")));  // axes given
@@ -134,9 +134,10 @@ TEST_F(FileTest, MissingAndBrokenFiles) {
   EXPECT_EQ(d, prj::unknown_definition());
   EXPECT_TRUE(messages_.messages().empty());
 
-  for (const char* text : {"Projection UTM\nZone 11\n", "Projection UTM\nBogus\nParameters\n",
-                           "Projection GEOGRAPHIC\nUnits FEET\nParameters\n", "Projection LAMBERT\nParameters\n33 0 0\n",
-                           "Projection UTM\nZunits\nParameters\n", "Projection UTM\nQuit\n"}) {
+  for (const char* text :
+       {"Projection UTM\nZone 11\n", "Projection UTM\nBogus\nParameters\n",
+        "Projection GEOGRAPHIC\nUnits FEET\nParameters\n", "Projection LAMBERT\nParameters\n33 0 0\n",
+        "Projection UTM\nZunits\nParameters\n", "Projection UTM\nQuit\n"}) {
     SCOPED_TRACE(text);
     messages_.clear();
     write_file(path("bad.prj"), text);
@@ -217,9 +218,9 @@ TEST_F(FileTest, CallTableSlots) {
 
   prj::PRJREG(st);
   double p3[15] = {};
-  EXPECT_EQ(prj::prjcreC(path("x.prj").c_str(), 5, 1, 5.5, 0, 1, 1, 11, 2, 0, 9, 0, "Fathoms", 0, p3, "F8.2", 0, 0,
-                         0, 0, 0),
-            0);
+  EXPECT_EQ(
+      prj::prjcreC(path("x.prj").c_str(), 5, 1, 5.5, 0, 1, 1, 11, 2, 0, 9, 0, "Fathoms", 0, p3, "F8.2", 0, 0, 0, 0, 0),
+      0);
   EXPECT_EQ(prj::prjgetC(path("x.prj").c_str(), 5, &flip, &xs, &ys, &quad, &sys, &zone, &iunit, &ru, &izunit, &rz, cz,
                          &sphere, pparm, fmt, &ideni, &dens, &igener, &gen, &idat),
             0);

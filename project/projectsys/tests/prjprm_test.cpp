@@ -71,8 +71,8 @@ TEST_F(PromptTest, AnglesAsDegreesMinutesSecondsOrDecimal) {
   struct Case {
     const char* line;
     double packed;
-  } cases[] = {{"-0 30 0", -3000.0}, {"12.5", 123000.0}, {"10 60 60", 106060.0}, {"-96 0 0", -960000.0},
-               {"33,15,30.5", 331530.5}, {"", 777.0}};
+  } cases[] = {{"-0 30 0", -3000.0},   {"12.5", 123000.0},       {"10 60 60", 106060.0},
+               {"-96 0 0", -960000.0}, {"33,15,30.5", 331530.5}, {"", 777.0}};
   for (const Case& c : cases) {
     int sys = 5;
     std::array<double, 15> p{};
@@ -81,10 +81,10 @@ TEST_F(PromptTest, AnglesAsDegreesMinutesSecondsOrDecimal) {
     EXPECT_NEAR(p[4], c.packed, 1e-6) << c.line;
   }
   const std::pair<const char*, const char*> errors[] = {{"ten 0 0", "Error parsing degrees"},
-                                                       {"10 61 0", "Error parsing minutes of degree"},
-                                                       {"10 x 0", "Error parsing minutes of degree"},
-                                                       {"10 0 60.5", "Error parsing seconds of degree"},
-                                                       {"10 0", "Error parsing seconds of degree"}};
+                                                        {"10 61 0", "Error parsing minutes of degree"},
+                                                        {"10 x 0", "Error parsing minutes of degree"},
+                                                        {"10 0 60.5", "Error parsing seconds of degree"},
+                                                        {"10 0", "Error parsing seconds of degree"}};
   for (const auto& [line, message] : errors) {
     messages_.clear();
     int sys = 5;
@@ -113,8 +113,7 @@ TEST_F(PromptTest, PromptsShowLabelAndCurrentValue) {
   p[4] = -1170000.0;
   ASSERT_EQ(read(sys, p, "0.9996\n\n"), -1);  // the input ends at the latitude
   EXPECT_EQ(p[2], 0.9996);
-  EXPECT_EQ(prjtest::last_prompt(),
-            std::string(49 - 18, ' ') + "latitude of origin [ 0 0  0.000    ] ");
+  EXPECT_EQ(prjtest::last_prompt(), std::string(49 - 18, ' ') + "latitude of origin [ 0 0  0.000    ] ");
 }
 
 TEST_F(PromptTest, ChoicesAndFixedValues) {

@@ -295,7 +295,8 @@ struct Builder {
     auto r = std::make_unique<vm::ArcRecord>();
     std::memset(r.get(), 0, sizeof *r);
     const std::size_t c = colon(toks);
-    if (toks.size() < 2 || c == toks.size() || !inum(toks[1], r->id)) return fail("arc ID from= to= left= right= : x y, ...");
+    if (toks.size() < 2 || c == toks.size() || !inum(toks[1], r->id))
+      return fail("arc ID from= to= left= right= : x y, ...");
     for (std::size_t i = 2; i < c; ++i) {
       int v = 0;
       if (!inum(toks[i], v)) return false;
@@ -522,8 +523,8 @@ struct Builder {
     for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     std::string file = suffix + ".tab";
     for (char& ch : file) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    const int st = vm::feat::table_create_external(vm::feat::coverage_workspace(c).string(), "VOK", name, {},
-                                                   c / file, table);
+    const int st =
+        vm::feat::table_create_external(vm::feat::coverage_workspace(c).string(), "VOK", name, {}, c / file, table);
     return (st == 0 && table > 0) || fail("cannot create table other " + toks[2].text);
   }
 
@@ -548,8 +549,8 @@ struct Builder {
       if (def[1] == width && def[2] == type && (at == 0 || def[0] == at)) return true;
       return fail("item " + toks[1].text + " exists with another definition");
     }
-    const int st = vm::MERADI(table, at, vm::CFStr(toks[1].text), vm::CFStr(""), vm::CFStr(""), type, width, outw,
-                              dec, 0, 0, 0, 0, 0, 0, 0);
+    const int st = vm::MERADI(table, at, vm::CFStr(toks[1].text), vm::CFStr(""), vm::CFStr(""), type, width, outw, dec,
+                              0, 0, 0, 0, 0, 0, 0);
     return st == 0 || fail("cannot add item " + toks[1].text);
   }
 

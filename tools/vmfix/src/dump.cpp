@@ -70,8 +70,9 @@ void dump_rasters(std::ostream& os, const fs::path& ws, const std::string& rel) 
     vm::CellLyrCellSize(h, cx, cy);
     vm::CellLyrBox(h, box);
     const bool integer = vm::CellLyrEvalType(h) == vm::kCellInt;
-    os << "grid " << name << " cell=" << format_number(cx) << ',' << format_number(cy) << " origin="
-       << format_number(box[0]) << ',' << format_number(box[1]) << " type=" << (integer ? "int" : "float") << '\n';
+    os << "grid " << name << " cell=" << format_number(cx) << ',' << format_number(cy)
+       << " origin=" << format_number(box[0]) << ',' << format_number(box[1]) << " type=" << (integer ? "int" : "float")
+       << '\n';
     for (int r = 0; r < vm::PrivateWindowRows(h); ++r) {
       os << "  row";
       for (int c = 0; c < vm::PrivateWindowCols(h); ++c) {

@@ -11,8 +11,8 @@
 namespace vmfix {
 
 struct Token {
-  std::string key;    // before '=', empty when none
-  std::string text;   // the value, quotes removed
+  std::string key;   // before '=', empty when none
+  std::string text;  // the value, quotes removed
   bool quoted = false;
 };
 

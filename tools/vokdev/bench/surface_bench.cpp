@@ -58,8 +58,8 @@ void BM_SurfaceGrid(benchmark::State& state) {
   const std::string method = std::to_string(state.range(0));
   for (auto _ : state) {
     std::filesystem::remove_all(p.dir / "lat");
-    const std::string line = kVokdev + " surface grid " + (p.dir / "t") + " tin " + method + " 10 " +
-                             (p.dir / "lat") + " --window 0 0 9990 9990 2> /dev/null";
+    const std::string line = kVokdev + " surface grid " + (p.dir / "t") + " tin " + method + " 10 " + (p.dir / "lat") +
+                             " --window 0 0 9990 9990 2> /dev/null";
     if (std::system(line.c_str()) != 0) state.SkipWithError(("failed: " + line).c_str());
   }
 }
@@ -71,9 +71,10 @@ void BM_GdalGridLinear(benchmark::State& state) {
   }
   Points& p = points();
   for (auto _ : state) {
-    const std::string line = "gdal_grid -q -a linear:radius=0:nodata=-9999 -zfield z -txe -5 9995 -tye 9995 -5 "
-                             "-outsize 1000 1000 -ot Float32 " +
-                             (p.dir / "p.vrt") + " " + (p.dir / "g.tif");
+    const std::string line =
+        "gdal_grid -q -a linear:radius=0:nodata=-9999 -zfield z -txe -5 9995 -tye 9995 -5 "
+        "-outsize 1000 1000 -ot Float32 " +
+        (p.dir / "p.vrt") + " " + (p.dir / "g.tif");
     if (std::system(line.c_str()) != 0) state.SkipWithError(("failed: " + line).c_str());
   }
 }

@@ -86,7 +86,8 @@ TEST(VokdevCli, BadInputGivesAMessage) {
   TempDir dir;
   EXPECT_NE(cli(dir, "", "C1 1\n", many).out.find("Error: More than 300 usages in"), std::string::npos);
   const testkit::Outcome r = cli(dir, "", long_line + "\nTURN 1r\n");
-  EXPECT_NE(r.out.find("Error: More than 100 words on the command line; it is not used.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Error: More than 100 words on the command line; it is not used.\n"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("TURN usage 0 args 2\n1 ANGLE 57.2958\n"), std::string::npos) << r.out;
 }
 

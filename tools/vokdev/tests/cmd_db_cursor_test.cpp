@@ -26,9 +26,7 @@ using dbtest::run;
 using dbtest::sqlite3;
 
 std::string query(const TempDir& dir, const std::string& args) {
-  return testkit::run_shell("cd '" + dir.path() + "' && timeout 60 '" + kVokdev + "' db query " + args +
-                            " 2>&1")
-      .out;
+  return testkit::run_shell("cd '" + dir.path() + "' && timeout 60 '" + kVokdev + "' db query " + args + " 2>&1").out;
 }
 
 const char* kEveryType =
@@ -60,8 +58,9 @@ TEST(VokdevDbCursor, EveryTypeReadsAsTheOracleShowsAndIsDescribed) {
   const std::string want = sqlite3(f, kOracleRow);
   ASSERT_EQ(std::count(want.begin(), want.end(), '\n'), 3) << want;
   // Through a cursor of the tool, and through a plain query.
-  const std::string out = run(dir, "connect db dbserver sqlite a.db\ntable db t\ncolumns 0\nrows 0\nclose 0\n"
-                                   "disconnect db\n");
+  const std::string out = run(dir,
+                              "connect db dbserver sqlite a.db\ntable db t\ncolumns 0\nrows 0\nclose 0\n"
+                              "disconnect db\n");
   EXPECT_EQ(lines_of(out, "row:"), want) << out;
   EXPECT_NE(out.find("rows: 100 3"), std::string::npos) << out;
   const std::string q = query(dir, "sqlite:a.db \"select * from t\"");
@@ -70,13 +69,13 @@ TEST(VokdevDbCursor, EveryTypeReadsAsTheOracleShowsAndIsDescribed) {
 
   // The mapping: type names, sizes and nullability.
   const std::vector<std::pair<std::string, std::string>> columns = {
-      {"i", "INTEGER      NO"},   {"s", "SMALLINT     YES"},  {"ti", "TINYINT      YES"},
-      {"d", "DOUBLE       YES"},  {"r", "DOUBLE       YES"},  {"f8", "DOUBLE       YES"},
-      {"f4", "SMALLFLOAT   YES"}, {"sf", "SMALLFLOAT   YES"}, {"dc", " 10,2   DECIMAL      YES"},
-      {"n", "  6,0   DECIMAL      YES"}, {"m", " 14,2   MONEY        YES"}, {"c", "5       CHAR         YES"},
+      {"i", "INTEGER      NO"},          {"s", "SMALLINT     YES"},          {"ti", "TINYINT      YES"},
+      {"d", "DOUBLE       YES"},         {"r", "DOUBLE       YES"},          {"f8", "DOUBLE       YES"},
+      {"f4", "SMALLFLOAT   YES"},        {"sf", "SMALLFLOAT   YES"},         {"dc", " 10,2   DECIMAL      YES"},
+      {"n", "  6,0   DECIMAL      YES"}, {"m", " 14,2   MONEY        YES"},  {"c", "5       CHAR         YES"},
       {"v", "20      VARCHAR      YES"}, {"tx", "320     VARCHAR      YES"}, {"dt", "DATE         YES"},
-      {"tm", "ISOTIME      YES"}, {"ts", "ISODATETIME  YES"}, {"dtm", "ISODATETIME  YES"},
-      {"b", "BYTEBLOB     YES"},  {"by", "BYTEBLOB     YES"}, {"cl", "TEXTBLOB     YES"}};
+      {"tm", "ISOTIME      YES"},        {"ts", "ISODATETIME  YES"},         {"dtm", "ISODATETIME  YES"},
+      {"b", "BYTEBLOB     YES"},         {"by", "BYTEBLOB     YES"},         {"cl", "TEXTBLOB     YES"}};
   const std::string got = lines_of(out, "column:");
   for (const auto& [name, tail] : columns) {
     const std::regex line("column: " + name + " +" + std::regex_replace(tail, std::regex("([|.])"), "\\$1") + "\n");
@@ -88,30 +87,30 @@ TEST(VokdevDbCursor, ItemsFactsPrintsAndValues) {
   if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not installed";
   TempDir dir;
   const std::string f = dir / "a.db";
-  sqlite3(f, "create table t(a decimal(18,0), b decimal(9,0), c decimal(10,0), d varchar(11), e date,"
-             " g integer);"
-             "insert into t values(1, 2, 3, 'abc', '2024-03-05', null);");
+  sqlite3(f,
+          "create table t(a decimal(18,0), b decimal(9,0), c decimal(10,0), d varchar(11), e date,"
+          " g integer);"
+          "insert into t values(1, 2, 3, 'abc', '2024-03-05', null);");
   const std::string out = run(dir,
                               "connect db dbserver sqlite a.db\ntable db t\nfetch 0\n"
                               "item 0 0\nitem 0 1\nitem 0 2\nitem 0 3\nitem 0 4\n"
                               "facts 0 0\nfacts 0 3\nfacts 0 9\n"
                               "print 0 3 1\nprint 0 5 1\nprint 0 5 0\nprint 0 2 0\n"
                               "get 0 4 1\nget 0 3 2\nclose 0\ndisconnect db\n");
-  const std::vector<std::string> want = {
-      "item: 0 a 0 8 6 0 18\n",  // a floating item past 16 digits
-      "item: 0 b 1 10 3 -1 10\n",
-      "item: 0 c 2 12 4 0 12\n",
-      "item: 0 d 3 11 2 -1 11\n",
-      "item: 0 e 4 8 1 -1 10\n",
-      "facts: 0 a 1 3 8 0 20\n",
-      "facts: 0 d 1 10 12 0 12\n",
-      "facts: -1  0 0 0 0 0\n",
-      "print: 0 abc\n",
-      "print: 0 \n",  // NULL, bare form: one blank
-      "print: 0   g\n",
-      "print: 0   c               [           3]\n",
-      "get: 0 20240305 \n",
-      "get: 0 0 abc\n"};
+  const std::vector<std::string> want = {"item: 0 a 0 8 6 0 18\n",  // a floating item past 16 digits
+                                         "item: 0 b 1 10 3 -1 10\n",
+                                         "item: 0 c 2 12 4 0 12\n",
+                                         "item: 0 d 3 11 2 -1 11\n",
+                                         "item: 0 e 4 8 1 -1 10\n",
+                                         "facts: 0 a 1 3 8 0 20\n",
+                                         "facts: 0 d 1 10 12 0 12\n",
+                                         "facts: -1  0 0 0 0 0\n",
+                                         "print: 0 abc\n",
+                                         "print: 0 \n",  // NULL, bare form: one blank
+                                         "print: 0   g\n",
+                                         "print: 0   c               [           3]\n",
+                                         "get: 0 20240305 \n",
+                                         "get: 0 0 abc\n"};
   for (const auto& w : want) EXPECT_NE(out.find(w), std::string::npos) << w << "\n" << out;
 }
 
@@ -119,18 +118,19 @@ TEST(VokdevDbCursor, ChangesThroughACursorAreWhatTheOracleShows) {
   if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not installed";
   TempDir dir;
   const std::string f = dir / "a.db";
-  sqlite3(f, "create table t(id integer, name varchar(10), d date);"
-             "insert into t values(1, 'one', '2020-01-02'), (2, 'two', null), (3, 'three', null);");
+  sqlite3(f,
+          "create table t(id integer, name varchar(10), d date);"
+          "insert into t values(1, 'one', '2020-01-02'), (2, 'two', null), (3, 'three', null);");
   const std::string out = run(dir,
                               "connect db dbserver sqlite a.db\n"
                               "select db t \"id, name, d\" \"id > 0\"\n"
                               "fetch 0\nput 0 1 uno\nput 0 2 20211231\n"  // written back by the next fetch
-                              "fetch 0\ndelete 0\n"                        // deletes 2, moves to 3
-                              "put 0 1 drei-long-xx\nflush 0\n"            // width 11: 10 characters kept
-                              "insert 0\nput 0 0 4\nput 0 1 \"it's\"\n"     // sent by the next fetch
+                              "fetch 0\ndelete 0\n"                       // deletes 2, moves to 3
+                              "put 0 1 drei-long-xx\nflush 0\n"           // width 11: 10 characters kept
+                              "insert 0\nput 0 0 4\nput 0 1 \"it's\"\n"   // sent by the next fetch
                               "fetch 0\nfetch 0\n"
-                              "insert 0\nfetch 0\n"                        // nothing put: not sent
-                              "insert 0\ndelete 0\n"                       // dropped without a request
+                              "insert 0\nfetch 0\n"   // nothing put: not sent
+                              "insert 0\ndelete 0\n"  // dropped without a request
                               "close 0\ndisconnect db\n");
   // The insert goes out with the first fetch past the end, which gives 100
   // without a message; every further fetch reports the end.
@@ -147,19 +147,22 @@ TEST(VokdevDbCursor, RefusalsAndFaults) {
   if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not installed";
   TempDir dir;
   const std::string f = dir / "a.db";
-  sqlite3(f, "create table t(id integer, v varchar(3), b blob); insert into t values(1, 'abc', null);"
-             "create table u(id integer); insert into u values(1);"
-             "create table w(v varchar(3)); insert into w values('abcdef');");
+  sqlite3(f,
+          "create table t(id integer, v varchar(3), b blob); insert into t values(1, 'abc', null);"
+          "create table u(id integer); insert into u values(1);"
+          "create table w(v varchar(3)); insert into w values('abcdef');");
   const std::string longpath(140, 'x');
   const std::string out = run(dir,
                               "connect db dbserver sqlite a.db\n"
                               "select db \"t, u\" t.id \"t.id = u.id\"\nfetch 0\ndelete 0\ninsert 0\nclose 0\n"
                               "table db t\nfetch 0\nput 0 0 3e9\nput 0 0 -2147483649\nput 0 0 -2147483648\n"
-                              "blobloc 0 2 /" + longpath + "/\nblobloc 0 0 /tmp/\nclose 0\n"
-                              "table db w\nfetch 0\nclose 0\n"
-                              "table db nosuch\nfetch 0\n"
-                              "tables db \"u*\"\ntables db \"x' or 1=1 --\"\n"
-                              "disconnect db\n");
+                              "blobloc 0 2 /" +
+                                  longpath +
+                                  "/\nblobloc 0 0 /tmp/\nclose 0\n"
+                                  "table db w\nfetch 0\nclose 0\n"
+                                  "table db nosuch\nfetch 0\n"
+                                  "tables db \"u*\"\ntables db \"x' or 1=1 --\"\n"
+                                  "disconnect db\n");
   const std::vector<std::string> want = {
       "delete: -1 Scan cursor is Read Only.  Delete not permitted.\n",
       "insert: -1\n",
@@ -190,9 +193,12 @@ TEST(VokdevDbCursor, LargeBlobsTravelAsFilesByteForByte) {
   const auto five = random_bytes(5u << 20, 1), seven = random_bytes(7u << 20, 2);
   testkit::write_bytes(dir / "five.bin", five);
   testkit::write_bytes(dir / "seven.bin", seven);
-  sqlite3(f, "create table t(id integer, b blob, c clob);"
-             "insert into t values(1, readfile('" + (dir / "seven.bin") + "'), 'text');"
-             "insert into t values(2, null, null);");
+  sqlite3(f,
+          "create table t(id integer, b blob, c clob);"
+          "insert into t values(1, readfile('" +
+              (dir / "seven.bin") +
+              "'), 'text');"
+              "insert into t values(2, null, null);");
   const std::string out = run(dir,
                               "connect db dbserver sqlite a.db\ntable db t\n"
                               "fetch 0\nblob 0 1 out7.bin\nget 0 1 2\n"

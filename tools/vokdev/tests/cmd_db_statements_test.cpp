@@ -87,8 +87,8 @@ class PgCluster {
     as_ = root ? "runuser -u postgres -- " : "";
     if (root) sh("mkdir -p '" + data_ + "' && chown postgres '" + data_ + "'");
     ok_ = sh(as_ + bin_ + "/initdb -D '" + data_ + "' -A trust -U postgres >/dev/null 2>&1") &&
-          sh(as_ + bin_ + "/pg_ctl -D '" + data_ + "' -o \"-c listen_addresses='' -k " + sock_ + "\" -l '" +
-             sock_ + "/log' -w -t 60 start >/dev/null 2>&1");
+          sh(as_ + bin_ + "/pg_ctl -D '" + data_ + "' -o \"-c listen_addresses='' -k " + sock_ + "\" -l '" + sock_ +
+             "/log' -w -t 60 start >/dev/null 2>&1");
   }
   static bool sh(const std::string& line) { return testkit::run_shell("timeout 120 " + line).code == 0; }
 
@@ -136,13 +136,13 @@ class DbStatements : public ::testing::TestWithParam<std::string> {
 TEST_P(DbStatements, DbmsExecuteRunsSelectsAndStatementsAndRefusesParameters) {
   b_.oracle(kRelTable);
   const std::string log = dir_ / "log.txt";
-  const std::string out =
-      b_.run("execute db \"SELECT K, NAME FROM T WHERE K < 10 ORDER BY K\"\n"
-             "execute db \"  UPDATE T SET NAME = 'MiXeD' WHERE K = 5\"\n"
-             "execute db \"update t set name = ?name\"\n"
-             "execute db \"select * from t where k = ?k\"\n"
-             "execute db \"delete from nosuch\"\n",
-             log);
+  const std::string out = b_.run(
+      "execute db \"SELECT K, NAME FROM T WHERE K < 10 ORDER BY K\"\n"
+      "execute db \"  UPDATE T SET NAME = 'MiXeD' WHERE K = 5\"\n"
+      "execute db \"update t set name = ?name\"\n"
+      "execute db \"select * from t where k = ?k\"\n"
+      "execute db \"delete from nosuch\"\n",
+      log);
   EXPECT_NE(out.find("execute: 100 0 2\nrow: 5|Five\nrow: 9|Nine\nrows: 100 2\n"), std::string::npos) << out;
   EXPECT_NE(out.find("execute: 0 0 0 DBMSEXECUTE successful\n"), std::string::npos) << out;
   EXPECT_EQ(lines_of(out, "execute: -1 0 0 Parameterized"),
@@ -162,7 +162,10 @@ TEST_P(DbStatements, DbmsExecuteRunsSelectsAndStatementsAndRefusesParameters) {
 TEST_P(DbStatements, MeroTableCopiesWithItsColumnDefinitionsAndEveryRecord) {
   std::string err;
   testkit::spit(dir_ / "ws.txt", kParts);
-  ASSERT_EQ(testkit::run_shell("cd '" + dir_.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmfix' build ws.txt . 2>&1").code, 0);
+  ASSERT_EQ(
+      testkit::run_shell("cd '" + dir_.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmfix' build ws.txt . 2>&1")
+          .code,
+      0);
   const std::string log = dir_ / "log.txt";
   const std::string out = b_.run("copy db parts ws!PARTS \"in 'space'\"\ncopy db parts ws!PARTS\n", log);
   EXPECT_EQ(lines_of(out, "copy:").substr(0, 10), "copy: 0 2 ") << out;  // the first drop finds no table
@@ -196,7 +199,10 @@ TEST_P(DbStatements, ALargeCopyIsSentBlockByBlock) {
   std::string ws = "workspace ws\ntable ws!MANY\n  item ID I 6 6\n  item LABEL C 40 40\n";
   for (int i = 1; i <= 3000; ++i) ws += "  rec ID=" + std::to_string(i) + " LABEL=\"row " + std::to_string(i) + "\"\n";
   testkit::spit(dir_ / "ws.txt", ws);
-  ASSERT_EQ(testkit::run_shell("cd '" + dir_.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmfix' build ws.txt . 2>&1").code, 0);
+  ASSERT_EQ(
+      testkit::run_shell("cd '" + dir_.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmfix' build ws.txt . 2>&1")
+          .code,
+      0);
   const std::string out = b_.run("copy db many ws!MANY\n");
   EXPECT_NE(out.find("copy: 0 3000"), std::string::npos) << out;
   EXPECT_EQ(b_.oracle("select count(*), sum(id), count(distinct label) from many;"), "3000|4501500|3000\n");
@@ -304,30 +310,55 @@ TEST_P(DbStatements, RelateChainsPassTheirKeysAndTheCacheAnswersSearches) {
       << out;
   // The values of key 10 in turn; past its last, and for a key without
   // rows, nothing is found (the number stays the key given).
-  EXPECT_NE(out.find("relsearch: 0 1\nrelsearch: 0 2\nrelsearch: -1 10\nrelsearch: -1 11\n"), std::string::npos)
-      << out;
+  EXPECT_NE(out.find("relsearch: 0 1\nrelsearch: 0 2\nrelsearch: -1 10\nrelsearch: -1 11\n"), std::string::npos) << out;
 }
 
 TEST_P(DbStatements, HostileNamesAndClausesNeverRunASecondStatement) {
   b_.oracle(kRelTable);
   testkit::spit(dir_ / "ws.txt", kParts);
-  ASSERT_EQ(testkit::run_shell("cd '" + dir_.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmfix' build ws.txt . 2>&1").code, 0);
+  ASSERT_EQ(
+      testkit::run_shell("cd '" + dir_.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmfix' build ws.txt . 2>&1")
+          .code,
+      0);
   const std::string kill = "drop table canary";
-  const std::string out = b_.run(
-      "copy db \"x (a int); " + kill + "; create table y\" ws!PARTS\n"       // 22
-      "copy db z ws!PARTS \"x'); " + kill + "; --\"\n"                       // 24
-      "check db \"t; " + kill + "\" * R \"\"\n"                              // 31
-      "check db t \"k from t; " + kill + "; select k\" R \"\"\n"
-      "check db t * R \"1=1; " + kill + "\"\n"
-      "check db \"t; " + kill + "\" * RW \"\"\n"
-      "table db \"t; " + kill + "\"\n"                                       // 36
-      "tables db \"x'; " + kill + "; --\"\n"                                 // 44
-      "tables db \"*'); " + kill + "; --\"\n"
-      "drop db \"canary; drop table t\"\n"                                   // 45
-      "drop db \"t]; [" + kill + "\"\n"
-      "relate db \"t; " + kill + "\" k 3 0\n"                                // 46
-      "relate db t \"k; " + kill + "\" 3 0\n"
-      "relate db t k 3 0 \"k = 1; " + kill + "\"\nrelplan 0 8 1 1\nrelbuild 0 1 2\n");
+  const std::string out = b_.run("copy db \"x (a int); " + kill +
+                                 "; create table y\" ws!PARTS\n"  // 22
+                                 "copy db z ws!PARTS \"x'); " +
+                                 kill +
+                                 "; --\"\n"  // 24
+                                 "check db \"t; " +
+                                 kill +
+                                 "\" * R \"\"\n"  // 31
+                                 "check db t \"k from t; " +
+                                 kill +
+                                 "; select k\" R \"\"\n"
+                                 "check db t * R \"1=1; " +
+                                 kill +
+                                 "\"\n"
+                                 "check db \"t; " +
+                                 kill +
+                                 "\" * RW \"\"\n"
+                                 "table db \"t; " +
+                                 kill +
+                                 "\"\n"  // 36
+                                 "tables db \"x'; " +
+                                 kill +
+                                 "; --\"\n"  // 44
+                                 "tables db \"*'); " +
+                                 kill +
+                                 "; --\"\n"
+                                 "drop db \"canary; drop table t\"\n"  // 45
+                                 "drop db \"t]; [" +
+                                 kill +
+                                 "\"\n"
+                                 "relate db \"t; " +
+                                 kill +
+                                 "\" k 3 0\n"  // 46
+                                 "relate db t \"k; " +
+                                 kill +
+                                 "\" 3 0\n"
+                                 "relate db t k 3 0 \"k = 1; " +
+                                 kill + "\"\nrelplan 0 8 1 1\nrelbuild 0 1 2\n");
   EXPECT_EQ(b_.oracle("select a from canary;"), "1\n") << out;
   EXPECT_EQ(b_.oracle("select count(*) from t;"), "8\n") << out;
   EXPECT_NE(out.find("tables: 0 0 \ntables: 0 0 \n"), std::string::npos) << out;
@@ -363,9 +394,10 @@ TEST_F(DbPostgres, CursorsGiveThePsqlRowsTypesAndNulls) {
       "coalesce(v,'NULL')||'|'||coalesce(tx,'NULL')||'|'||coalesce(to_char(dt,'YYYYMMDD'),'NULL')||'|'||"
       "coalesce(tm::text,'NULL')||'|'||coalesce(ts::text,'NULL')||'|'||coalesce(bo::int::text,'NULL')||'|'||"
       "coalesce('blob:'||length(by),'NULL') from every order by ctid;");
-  const std::string out = b_.run("table db every\ncolumns 0\nrows 0\nclose 0\n"
-                                 "select db every \"i, v\" \"i = 1\"\nfetch 0\nput 0 1 changed\nflush 0\nclose 0\n"
-                                 "table db every\nfetch 0\nfetch 0\ndelete 0\nclose 0\n");
+  const std::string out = b_.run(
+      "table db every\ncolumns 0\nrows 0\nclose 0\n"
+      "select db every \"i, v\" \"i = 1\"\nfetch 0\nput 0 1 changed\nflush 0\nclose 0\n"
+      "table db every\nfetch 0\nfetch 0\ndelete 0\nclose 0\n");
   ASSERT_EQ(std::count(want.begin(), want.end(), '\n'), 3) << want;
   EXPECT_EQ(lines_of(out, "row:").substr(0, want.size()), want) << out;
   // The types and nullability psql reports, in the client's words.
@@ -373,12 +405,19 @@ TEST_F(DbPostgres, CursorsGiveThePsqlRowsTypesAndNulls) {
   const std::string types = b_.oracle(
       "select column_name||' '||data_type||' '||is_nullable from information_schema.columns"
       " where table_name = 'every' order by ordinal_position;");
-  const std::vector<std::pair<std::string, std::string>> words = {
-      {"integer", "INTEGER"},     {"smallint", "SMALLINT"},   {"double precision", "DOUBLE"},
-      {"real", "SMALLFLOAT"},     {"numeric", "DECIMAL"},     {"character", "CHAR"},
-      {"character varying", "VARCHAR"}, {"text", "VARCHAR"}, {"date", "DATE"},
-      {"time without time zone", "ISOTIME"}, {"timestamp without time zone", "ISODATETIME"},
-      {"boolean", "SMALLINT"},   {"bytea", "BYTEBLOB"}};
+  const std::vector<std::pair<std::string, std::string>> words = {{"integer", "INTEGER"},
+                                                                  {"smallint", "SMALLINT"},
+                                                                  {"double precision", "DOUBLE"},
+                                                                  {"real", "SMALLFLOAT"},
+                                                                  {"numeric", "DECIMAL"},
+                                                                  {"character", "CHAR"},
+                                                                  {"character varying", "VARCHAR"},
+                                                                  {"text", "VARCHAR"},
+                                                                  {"date", "DATE"},
+                                                                  {"time without time zone", "ISOTIME"},
+                                                                  {"timestamp without time zone", "ISODATETIME"},
+                                                                  {"boolean", "SMALLINT"},
+                                                                  {"bytea", "BYTEBLOB"}};
   std::size_t at = 0;
   for (std::size_t line = 0; at < types.size(); ++line) {
     const std::string l = types.substr(at, types.find('\n', at) - at);
@@ -403,12 +442,14 @@ TEST_F(DbPostgres, CursorsGiveThePsqlRowsTypesAndNulls) {
 
 TEST_F(DbPostgres, TheEndOfATransactionClosesOpenCursors) {
   b_.oracle(kRelTable);
-  const std::string out = b_.run("open db \"select * from t\"\nfetch 0\ncommit db\nfetch 0\n"
-                                 "open db \"select * from t\"\nopen db \"select k from t\"\nrollback db\nfetch 1\n"
-                                 "open db \"select * from t\"\nfetch 0\n");
+  const std::string out = b_.run(
+      "open db \"select * from t\"\nfetch 0\ncommit db\nfetch 0\n"
+      "open db \"select * from t\"\nopen db \"select k from t\"\nrollback db\nfetch 1\n"
+      "open db \"select * from t\"\nfetch 0\n");
   EXPECT_NE(out.find("commit: 0"), std::string::npos) << out;
-  EXPECT_EQ(lines_of(out, "fetch: -1"), "fetch: -1 Scan cursor is no longer valid.\n"
-                                        "fetch: -1 Scan cursor is no longer valid.\n")
+  EXPECT_EQ(lines_of(out, "fetch: -1"),
+            "fetch: -1 Scan cursor is no longer valid.\n"
+            "fetch: -1 Scan cursor is no longer valid.\n")
       << out;
   // A cursor opened afterwards works.
   EXPECT_NE(out.rfind("fetch: 0\nrow: "), std::string::npos) << out;
@@ -416,9 +457,10 @@ TEST_F(DbPostgres, TheEndOfATransactionClosesOpenCursors) {
 
 TEST_F(DbPostgres, APasswordInTheConnectTextIsRefused) {
   const std::string info = PgCluster::get()->conninfo(b_.db);
-  const std::string out = dbtest::run(dir_, "connect db dbserver postgresql \"" + info + " password=secret\"\n"
-                                            "connect db2 dbserver postgresql \"postgresql://postgres:secret@/" + b_.db +
-                                            "?host=" + PgCluster::get()->socket() + "\"\nservers\n");
+  const std::string out = dbtest::run(dir_, "connect db dbserver postgresql \"" + info +
+                                                " password=secret\"\n"
+                                                "connect db2 dbserver postgresql \"postgresql://postgres:secret@/" +
+                                                b_.db + "?host=" + PgCluster::get()->socket() + "\"\nservers\n");
   EXPECT_EQ(lines_of(out, "connect:"),
             "connect: -1 A password is not taken in the connect text; put it in the password file\n"
             "connect: -1 A password is not taken in the connect text; put it in the password file\n")

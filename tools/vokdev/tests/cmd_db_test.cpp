@@ -31,8 +31,7 @@ using testkit::TempDir;
 
 const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
 // A statement that runs until it is stopped.
-const std::string kLong =
-    "\"with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c\"";
+const std::string kLong = "\"with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c\"";
 
 // Kills one process; never a group or every process.
 void kill_one(int pid) {
@@ -160,17 +159,16 @@ TEST_P(VokdevDb, ChannelsAreCountedNamedAndUsedAgain) {
   const std::string f = dir / "a.db";
   std::string lines;
   for (int i = 1; i <= 5; ++i) lines += "connect db" + std::to_string(i) + " dbserver sqlite " + f + "\n";
-  lines +=
-      "connect db6 dbserver sqlite " + f + "\n" +
-      "servers\n"
-      "disconnect db3\n"
-      "connect DB1 dbserver sqlite " + f + "\n" +
-      "connect db6 dbserver sqlite " + f + "\n" +
-      "servers\n"
-      "server db6\n"
-      "disconnect db3\n"
-      "disconnect db1\ndisconnect db2\ndisconnect db4\ndisconnect db5\ndisconnect db6\n"
-      "servers\n";
+  lines += "connect db6 dbserver sqlite " + f + "\n" +
+           "servers\n"
+           "disconnect db3\n"
+           "connect DB1 dbserver sqlite " +
+           f + "\n" + "connect db6 dbserver sqlite " + f + "\n" +
+           "servers\n"
+           "server db6\n"
+           "disconnect db3\n"
+           "disconnect db1\ndisconnect db2\ndisconnect db4\ndisconnect db5\ndisconnect db6\n"
+           "servers\n";
   const std::string out = run_lines(dir, lines, child);
   const std::string want =
       "connect: 0\nconnect: 0\nconnect: 0\nconnect: 0\nconnect: 0\n"
@@ -180,7 +178,8 @@ TEST_P(VokdevDb, ChannelsAreCountedNamedAndUsedAgain) {
       "connect: -5 Server identifier already in use.\n"
       "connect: 0\n"
       "servers: 5 db1,db2,db6,db4,db5\n"
-      "server: 0 db6,dbserver,sqlite\\n" + f + "\\n\n" +
+      "server: 0 db6,dbserver,sqlite\\n" +
+      f + "\\n\n" +
       "disconnect: -1 Disconnect FAILED - No such database name\n"
       "disconnect: 0\ndisconnect: 0\ndisconnect: 0\ndisconnect: 0\ndisconnect: 0\n"
       "servers: 0\n";
@@ -198,21 +197,17 @@ TEST_P(VokdevDb, OnlyInstalledProgramsNamedPlainlyStart) {
   testkit::spit(home / "bin/plainfile", "#!/bin/sh\n");
   const std::string f = dir / "a.db";
   const std::string bin = std::string(VOK_BIN_DIR) + "/dbserver";
-  const std::string lines =
-      "connect a " + bin + " sqlite " + f + "\n" +
-      "connect a ./dbserver sqlite " + f + "\n" +
-      "connect a nosuchserver sqlite " + f + "\n" +
-      "connect a dbserver.exe sqlite " + f + "\n" +
-      "connect a .. sqlite " + f + "\n" +
-      "connect a notexe sqlite " + f + "\n" +
-      "connect a plainfile sqlite " + f + "\n" +
-      "connect a badserver sqlite " + f + "\n" +
-      "servers\n"
-      "connect a dbserver sqlite " + f + "\n" +
-      "connect b dbserver nosuchengine x\n"
-      "connect b dbserver 5%1%/& x\n"
-      "connect c dbserver sqlite " + (dir / "no/such/dir/c.db") + "\n" +
-      "servers\n";
+  const std::string lines = "connect a " + bin + " sqlite " + f + "\n" + "connect a ./dbserver sqlite " + f + "\n" +
+                            "connect a nosuchserver sqlite " + f + "\n" + "connect a dbserver.exe sqlite " + f + "\n" +
+                            "connect a .. sqlite " + f + "\n" + "connect a notexe sqlite " + f + "\n" +
+                            "connect a plainfile sqlite " + f + "\n" + "connect a badserver sqlite " + f + "\n" +
+                            "servers\n"
+                            "connect a dbserver sqlite " +
+                            f + "\n" +
+                            "connect b dbserver nosuchengine x\n"
+                            "connect b dbserver 5%1%/& x\n"
+                            "connect c dbserver sqlite " +
+                            (dir / "no/such/dir/c.db") + "\n" + "servers\n";
   const std::string out = run_lines(dir, lines, child, {"VOKHOME=" + home.path()});
   const std::string want =
       "connect: -1 Server path name <" + bin + "> does not exist\n" +
@@ -244,8 +239,8 @@ TEST(VokdevDbTransactions, RowsAfterCommitRollbackAndDisconnectActions) {
   };
   const Case cases[] = {
       {"rollback", "[#autocommit off]|insert into t values(1)|rollback DB", ""},
-      {"commit then rollback", "[#autocommit off]|insert into t values(1)|commit DB|insert into t values(2)|rollback DB",
-       "1"},
+      {"commit then rollback",
+       "[#autocommit off]|insert into t values(1)|commit DB|insert into t values(2)|rollback DB", "1"},
       {"disconnect commits", "[#autocommit off]|control DB 1 0|insert into t values(3)|disconnect DB", "3"},
       {"disconnect rolls back", "[#autocommit off]|control DB 1 1|insert into t values(4)|disconnect DB", ""},
       {"end of the owner commits", "[#autocommit off]|insert into t values(5)", "5"},
@@ -277,20 +272,21 @@ TEST(VokdevDbTransactions, RowsAfterCommitRollbackAndDisconnectActions) {
 TEST(VokdevDbTransactions, ControlVerbsAnswerAsTheirTable) {
   TempDir dir;
   const std::string f = dir / "a.db";
-  const std::string out = run_lines(dir,
-                                    "controlall 1 9\n"
-                                    "connect db1 dbserver sqlite " + f + "\n" +
-                                    "control db1 1 0\ncontrol db1 1 1\ncontrol db1 1 2\n"
-                                    "control db1 2 0\ncontrol db1 3 7\ncontrol db1 4 0\ncontrol db1 0 0\n"
-                                    "control nosuch 1 0\ncontrol nosuch 2 0\n"
-                                    "controlall 1 0\ncontrolall 1 2\ncontrolall 5 0\ncontrolall 2 0\n"
-                                    "statement db1 \"select * from nowhere\"\n"
-                                    "statement db1 \"create table a(x); create table b(y)\"\n"
-                                    "commit nosuch\n"
-                                    "statement db1 " + std::string(33000, 'x') + "\n" +
-                                    "connect " + std::string(32, 'n') + " dbserver sqlite " + f + "\n" +
-                                    "connect db2 " + std::string(128, 'p') + " sqlite " + f + "\n" +
-                                    "servers\n");
+  const std::string out =
+      run_lines(dir,
+                "controlall 1 9\n"
+                "connect db1 dbserver sqlite " +
+                    f + "\n" +
+                    "control db1 1 0\ncontrol db1 1 1\ncontrol db1 1 2\n"
+                    "control db1 2 0\ncontrol db1 3 7\ncontrol db1 4 0\ncontrol db1 0 0\n"
+                    "control nosuch 1 0\ncontrol nosuch 2 0\n"
+                    "controlall 1 0\ncontrolall 1 2\ncontrolall 5 0\ncontrolall 2 0\n"
+                    "statement db1 \"select * from nowhere\"\n"
+                    "statement db1 \"create table a(x); create table b(y)\"\n"
+                    "commit nosuch\n"
+                    "statement db1 " +
+                    std::string(33000, 'x') + "\n" + "connect " + std::string(32, 'n') + " dbserver sqlite " + f +
+                    "\n" + "connect db2 " + std::string(128, 'p') + " sqlite " + f + "\n" + "servers\n");
   EXPECT_EQ(out,
             "controlall: 0\n"
             "connect: 0\n"
@@ -321,13 +317,13 @@ TEST(VokdevDbTransactions, ArgumentTextKeepsWhatFits) {
   const std::string f = dir / "a.db";
   ASSERT_LT(f.size(), 50u);
   const std::string a(319, 'a'), b(319, 'b'), c(319, 'c'), d(40, 'd'), e(5, 'e');
-  const std::string out = run_lines(dir, "connect db1 dbserver sqlite " + f + " " + a + " " + b + " " + c + " " + d +
-                                             " " + e + "\nserver db1\n");
+  const std::string out = run_lines(
+      dir, "connect db1 dbserver sqlite " + f + " " + a + " " + b + " " + c + " " + d + " " + e + "\nserver db1\n");
   // The text of 40 would bring the argument text to 1,024 characters or more
   // and is left out, its line feed still written; the short one after it is
   // taken.
-  EXPECT_EQ(out, "connect: 0\nserver: 0 db1,dbserver,sqlite\\n" + f + "\\n" + a + "\\n" + b + "\\n" + c +
-                     "\\n\\n" + e + "\\n\n");
+  EXPECT_EQ(out, "connect: 0\nserver: 0 db1,dbserver,sqlite\\n" + f + "\\n" + a + "\\n" + b + "\\n" + c + "\\n\\n" + e +
+                     "\\n\n");
 }
 
 // A server killed while it runs a statement: the owner's request ends within
@@ -363,9 +359,10 @@ TEST(VokdevDbServers, KilledServerEndsTheRequest) {
 TEST(VokdevDbServers, ObjectsArePrivateAndGoWithAKilledOwner) {
   TempDir dir;
   const std::string f = dir / "a.db";
-  testkit::spit(dir / "calls.txt", "connect db1 dbserver sqlite " + f + "\nstatement db1 \"create table t(a)\"\n" +
-                                       "statement db1 \"[#autocommit off]\"\nstatement db1 \"insert into t values(1)\"\n" +
-                                       "pid db1\nstatement db1 " + kLong + "\n");
+  testkit::spit(dir / "calls.txt",
+                "connect db1 dbserver sqlite " + f + "\nstatement db1 \"create table t(a)\"\n" +
+                    "statement db1 \"[#autocommit off]\"\nstatement db1 \"insert into t values(1)\"\n" +
+                    "pid db1\nstatement db1 " + kLong + "\n");
   Running r(dir, {kVokdev, "db", "run", dir / "calls.txt"});
   const std::string pid = r.wait_for("pid: ([0-9]+)\n", 20);
   ASSERT_FALSE(pid.empty()) << r.out();
@@ -426,7 +423,8 @@ TEST(VokdevDbServers, ChildOfAVanishedOwnerStopsWaiting) {
 namespace {
 
 TEST(VokdevDbTool, LinesFromTheStandardInputAndUsage) {
-  const testkit::Outcome in = testkit::run_shell("printf 'servers\\n\\n# a note\\nsleep 0\\n' | '" + kVokdev + "' db run -");
+  const testkit::Outcome in =
+      testkit::run_shell("printf 'servers\\n\\n# a note\\nsleep 0\\n' | '" + kVokdev + "' db run -");
   EXPECT_EQ(in.code, 0);
   EXPECT_EQ(in.out, "servers: 0\nsleep: 0\n");
   for (const char* args : {"db run", "db", "db walk x", "db run --child", "db run a b"})

@@ -53,7 +53,8 @@ class DescribeWorkspace : public ::testing::Test {
     std::string low = dir_.path();
     for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const std::string& d : {dir_.path(), low})
-      for (std::size_t p = o.out.find(d); p != std::string::npos; p = o.out.find(d, p)) o.out.replace(p, d.size(), "DIR");
+      for (std::size_t p = o.out.find(d); p != std::string::npos; p = o.out.find(d, p))
+        o.out.replace(p, d.size(), "DIR");
     return o;
   }
   TempDir dir_{"describe-"};

@@ -73,10 +73,23 @@ FarEnd play(const TempDir& dir, const std::vector<std::string>& program, const s
   return {r.out};
 }
 
-const std::vector<std::string> kTablet = {
-    "format (A4,1X,F10.0,F10.0)", "scale 1000 0 20 1000 0 20", "command init I", "command point M",
-    "command prompt P", "key 0001 1", "key 0002 2", "key 0003 3", "key 0004 4", "key 0005 5", "key 0006 6",
-    "key 0007 7", "key 0008 8", "key 0009 9", "key 000C 11", "key 000E 10", "key 0099 99"};
+const std::vector<std::string> kTablet = {"format (A4,1X,F10.0,F10.0)",
+                                          "scale 1000 0 20 1000 0 20",
+                                          "command init I",
+                                          "command point M",
+                                          "command prompt P",
+                                          "key 0001 1",
+                                          "key 0002 2",
+                                          "key 0003 3",
+                                          "key 0004 4",
+                                          "key 0005 5",
+                                          "key 0006 6",
+                                          "key 0007 7",
+                                          "key 0008 8",
+                                          "key 0009 9",
+                                          "key 000C 11",
+                                          "key 000E 10",
+                                          "key 0099 99"};
 
 std::vector<std::string> with(std::vector<std::string> base, const std::vector<std::string>& more) {
   base.insert(base.end(), more.begin(), more.end());
@@ -93,14 +106,16 @@ class VokdevDg : public ::testing::Test {
 TEST_F(VokdevDg, LineSettingsAsAskedAndByDefault) {
   struct Case {
     std::string port;
-    std::string speed;  // the termios constant's name in the result
+    std::string speed;                        // the termios constant's name in the result
     std::vector<std::string> asked, refused;  // c_cflag bits strace shows or must not show
   };
+  // clang-format off
   const Case cases[] = {
       {":4800:odd:7bit", "b4800", {"B4800", "CS7", "PARENB", "PARODD", "CREAD"}, {"CS8", "CSTOPB", "CRTSCTS"}},
       {"", "b9600", {"B9600", "CS8", "CREAD"}, {"PARENB", "CS7", "CSTOPB", "CRTSCTS"}},
       {":7bit:even:19200:8bit", "b19200", {"B19200", "CS8", "PARENB"}, {"PARODD", "CS7"}},
   };
+  // clang-format on
   const bool strace = have("strace");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
@@ -115,7 +130,8 @@ TEST_F(VokdevDg, LineSettingsAsAskedAndByDefault) {
     const std::size_t at = line.json.find("\"" + c.speed + "\": ");
     if (c.speed != "b19200") {
       ASSERT_NE(at, std::string::npos);
-      const std::string value = line.json.substr(at + c.speed.size() + 4, line.json.find_first_of(",}", at) - at - c.speed.size() - 4);
+      const std::string value =
+          line.json.substr(at + c.speed.size() + 4, line.json.find_first_of(",}", at) - at - c.speed.size() - 4);
       EXPECT_TRUE(line.has("ispeed", value)) << line.json;
       EXPECT_TRUE(line.has("ospeed", value)) << line.json;
     }
@@ -132,8 +148,10 @@ TEST_F(VokdevDg, LineSettingsAsAskedAndByDefault) {
     ASSERT_NE(set, std::string::npos) << text;
     const std::size_t from = text.find("c_cflag=", set);
     const std::string cflag = text.substr(from, text.find(',', from) - from) + "|";
-    for (const std::string& bit : c.asked) EXPECT_NE(cflag.find(bit + "|"), std::string::npos) << bit << " in " << cflag;
-    for (const std::string& bit : c.refused) EXPECT_EQ(cflag.find(bit + "|"), std::string::npos) << bit << " in " << cflag;
+    for (const std::string& bit : c.asked)
+      EXPECT_NE(cflag.find(bit + "|"), std::string::npos) << bit << " in " << cflag;
+    for (const std::string& bit : c.refused)
+      EXPECT_EQ(cflag.find(bit + "|"), std::string::npos) << bit << " in " << cflag;
   }
   if (!strace) GTEST_SKIP() << "strace is not installed; parity and data bits were not checked";
 }
@@ -145,6 +163,7 @@ TEST_F(VokdevDg, RequestsAgainstTheTablet) {
     std::string out;  // the program's last output line
     int prompts;      // prompts the program sent
   };
+  // clang-format off
   const Case cases[] = {
       // Out of range, malformed and binary reports are passed over.
       {"scaled point", "point", kTablet,
@@ -166,6 +185,7 @@ TEST_F(VokdevDg, RequestsAgainstTheTablet) {
        {"0002,2000.0,3000.0", "0002,2000.0,3000.0", "0002,2000.0,3000.0", "0099,2500.0,3000.0"},
        "key 2 x 2 y 3", 4},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;

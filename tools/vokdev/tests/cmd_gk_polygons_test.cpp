@@ -39,15 +39,18 @@ TEST_F(GkPolygons, ToolsPrintPolygonsAndTheirPieces) {
     std::vector<std::string> args;
     std::vector<std::string> want;
   } cases[] = {
-      {{"rectclip", "5", "-1", "12", "11"}, {"polygon 1", "POLYGON ((5 2, 8 2, 8 8, 5 8, 5 10, 10 10, 10 0, 5 0, 5 2))"}},
+      {{"rectclip", "5", "-1", "12", "11"},
+       {"polygon 1", "POLYGON ((5 2, 8 2, 8 8, 5 8, 5 10, 10 10, 10 0, 5 0, 5 2))"}},
       {{"rectclip", "20", "20", "30", "30"}, {"polygon 1", "POLYGON EMPTY"}},
       {{"rectclip", "3", "-1", "5", "1.5"}, {"polygon 1", "POLYGON ((5 0, 3 0, 3 1.5, 5 1.5, 5 0))"}},
-      {{"ringclean"}, {"polygon 1", "ring 5 POLYGON ((0 0, 0 10, 10 10, 10 0, 0 0))", "ring 5 POLYGON ((2 2, 8 2, 8 8, 2 8, 2 2))"}},
+      {{"ringclean"},
+       {"polygon 1", "ring 5 POLYGON ((0 0, 0 10, 10 10, 10 0, 0 0))", "ring 5 POLYGON ((2 2, 8 2, 8 8, 2 8, 2 2))"}},
       {{"trapezoids"},
        {"polygon 1", "piece 4 POLYGON ((0 0, 2 0, 2 10, 0 10, 0 0))", "piece 4 POLYGON ((2 0, 8 0, 8 2, 2 2, 2 0))",
         "piece 4 POLYGON ((2 8, 8 8, 8 10, 2 10, 2 8))", "piece 4 POLYGON ((8 0, 10 0, 10 10, 8 10, 8 0))"}},
       // Few enough points: one piece, the polygon as streamed.
-      {{"dice", "--limit", "20"}, {"polygon 1", "piece 11 POLYGON ((0 0, 0 10, 10 10, 10 0, 0 0), (2 2, 8 2, 8 8, 2 8, 2 2))"}},
+      {{"dice", "--limit", "20"},
+       {"polygon 1", "piece 11 POLYGON ((0 0, 0 10, 10 10, 10 0, 0 0), (2 2, 8 2, 8 8, 2 8, 2 2))"}},
       {{"dice", "--limit", "5", "--trapezoids"},
        {"polygon 1", "piece 4 POLYGON ((0 0, 2 0, 2 10, 0 10, 0 0))", "piece 4 POLYGON ((2 0, 8 0, 8 2, 2 2, 2 0))",
         "piece 4 POLYGON ((2 8, 8 8, 8 10, 2 10, 2 8))", "piece 4 POLYGON ((8 0, 10 0, 10 10, 8 10, 8 0))"}},
@@ -94,12 +97,14 @@ TEST_F(GkPolygons, RunKnowsThePolylineAndPolygonRoutines) {
   }
   xs += "]";
   ys += "]";
-  testkit::spit(dir / "script.txt",
-                "WINDOW 0 100 0 100\nLINE 501 " + xs + " " + ys + "\nLINE2 2 [0 0 10 10]\nPOLY 1 [5] [5]\n"
-                "FILPAN 25 1\nPANEL 3 [10 20 10] [10 10 20]\n"
-                "POLSTR\nPOLEDG 1 1\nPOLEDG 1 2\nPOLEDG 2 2\nPOLCHK\nPOLEND\n");
-  const testkit::Outcome r = testkit::run_program(
-      {kVokdev, "gk", "run", "--device", "test,polylines=1,fills=1,limit=-1", "--capture", dir / "pic", dir / "script.txt"}, dir);
+  testkit::spit(dir / "script.txt", "WINDOW 0 100 0 100\nLINE 501 " + xs + " " + ys +
+                                        "\nLINE2 2 [0 0 10 10]\nPOLY 1 [5] [5]\n"
+                                        "FILPAN 25 1\nPANEL 3 [10 20 10] [10 10 20]\n"
+                                        "POLSTR\nPOLEDG 1 1\nPOLEDG 1 2\nPOLEDG 2 2\nPOLCHK\nPOLEND\n");
+  const testkit::Outcome r =
+      testkit::run_program({kVokdev, "gk", "run", "--device", "test,polylines=1,fills=1,limit=-1", "--capture",
+                            dir / "pic", dir / "script.txt"},
+                           dir);
   ASSERT_EQ(r.code, 0) << r.err;
   const auto out = lines_of(r.out);
   auto has = [&](const std::string& l) { return std::find(out.begin(), out.end(), l) != out.end(); };

@@ -41,11 +41,11 @@ class GkRun : public ::testing::Test {
 }  // namespace
 
 TEST_F(GkRun, CaptureHoldsTheRecordsAndReadsBack) {
-  const testkit::Outcome r = run(
-      "# world units are inches\n"
-      "MOVE 0.1 0.1\nDRAW 0.2 0.1\nDRAW 0.2 0.2\nWINDOW 0 10 0 10\nCLIP\n"
-      "LINCLR 2 0 0\nLINCLR 2 0 0\nDASHPT 11\nDASHPT 11\nPENCAP 7\n",
-      {"--capture", dir / "pic"});
+  const testkit::Outcome r =
+      run("# world units are inches\n"
+          "MOVE 0.1 0.1\nDRAW 0.2 0.1\nDRAW 0.2 0.2\nWINDOW 0 10 0 10\nCLIP\n"
+          "LINCLR 2 0 0\nLINCLR 2 0 0\nDASHPT 11\nDASHPT 11\nPENCAP 7\n",
+          {"--capture", dir / "pic"});
   ASSERT_EQ(r.code, 0) << r.err;
   const auto out = lines_of(r.out);
   EXPECT_EQ(from(out, "PENCAP"), (std::vector<std::string>{"PENCAP", "error 62951"}));
@@ -55,41 +55,68 @@ TEST_F(GkRun, CaptureHoldsTheRecordsAndReadsBack) {
   ASSERT_GE(dump.size(), 4u);
   EXPECT_EQ(dump[0], "version 05");
   EXPECT_EQ(dump[1], "extent 0.1 0.1 0.2 0.2");
-  EXPECT_EQ(std::vector<std::string>(dump.begin() + 4, dump.end()),
-            (std::vector<std::string>{"op 110 0 0", "op 2 0 2 0.1 0.1", "op 2 0 2 0.2 0.1", "op 2 0 2 0.2 0.2",
-                                      "op 50 0 4 0 10 0 10", "op 53 0 0", "op 120 3 0 2 0 0", "op 114 1 0 11",
-                                      "op 0 0 0"}));
+  EXPECT_EQ(
+      std::vector<std::string>(dump.begin() + 4, dump.end()),
+      (std::vector<std::string>{"op 110 0 0", "op 2 0 2 0.1 0.1", "op 2 0 2 0.2 0.1", "op 2 0 2 0.2 0.2",
+                                "op 50 0 4 0 10 0 10", "op 53 0 0", "op 120 3 0 2 0 0", "op 114 1 0 11", "op 0 0 0"}));
 }
 
 TEST_F(GkRun, CallsPrintTheirOutputsDeviceRequestsAndErrors) {
-  const testkit::Outcome r = run(
-      "WINDOW 0 100 0 100\nMOVE 0 0\nDASHPT 11\nDRAW 50 0\n"
-      "CLIP\nCLIP2 -10 50 50 200\n"
-      "CLIPAN 5 [0 10 10 0 0] [0 0 10 10 0] 5 0\n"
-      "GETTRN @t @r\nMTRAN @t 0\nMTRAN [1 0 0 0 0 0] 0\n"
-      "VALOF 0\nVALOF 122\nVALOF 52\nVALOF 121\n"
-      "UIOATI 7 \"  -123x\"\nUIOITA -12 3\nUIOITA -123 3\n"
-      "UIOOPN 1 \"fonts/x.dat\" 1 0 0\n"
-      "UIOOPN 2 \"direct.dat\" 5 3 20\nUIORDR 2 4\nUIOOPN 2 \"other1.dat\" 2 0 0\nUIOOPN 3 \"direct.dat\" 2 0 0\n",
-      {"--device", "test,groups=1"});
+  const testkit::Outcome r =
+      run("WINDOW 0 100 0 100\nMOVE 0 0\nDASHPT 11\nDRAW 50 0\n"
+          "CLIP\nCLIP2 -10 50 50 200\n"
+          "CLIPAN 5 [0 10 10 0 0] [0 0 10 10 0] 5 0\n"
+          "GETTRN @t @r\nMTRAN @t 0\nMTRAN [1 0 0 0 0 0] 0\n"
+          "VALOF 0\nVALOF 122\nVALOF 52\nVALOF 121\n"
+          "UIOATI 7 \"  -123x\"\nUIOITA -12 3\nUIOITA -123 3\n"
+          "UIOOPN 1 \"fonts/x.dat\" 1 0 0\n"
+          "UIOOPN 2 \"direct.dat\" 5 3 20\nUIORDR 2 4\nUIOOPN 2 \"other1.dat\" 2 0 0\nUIOOPN 3 \"direct.dat\" 2 0 0\n",
+          {"--device", "test,groups=1"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(from(lines_of(r.out), "DASHPT"),
-            (std::vector<std::string>{
-                "DASHPT", "DEV G 2 2 10 0", "DEV G 1 2 20 0", "DEV G 2 2 30 0", "DEV G 1 2 40 0", "DEV G 2 2 50 0",
-                "DRAW", "CLIP", "CLIP2 0 75 10 100 1 1 0", "CLIPAN 5 [10 10 0 0 10] [5 10 10 5 5]",
-                "GETTRN [7.80000019 0 0 -7.80000019 1 780] [0 0 780 780]", "MTRAN", "MTRAN", "error 7301",
-                "VALOF 0", "error 3801", "VALOF 0", "error 3801", "VALOF 0", "error 3811", "VALOF 1",
-                "UIOATI -123 7", "error 31221", "UIOITA \"-12\"", "UIOITA \"***\"", "error 31121",
-                "UIOOPN", "error 30412", "UIOOPN", "UIORDR [0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0] 4",
-                "error 21402", "UIOOPN", "error 20521", "UIOOPN", "error 30421"}));
+            (std::vector<std::string>{"DASHPT",
+                                      "DEV G 2 2 10 0",
+                                      "DEV G 1 2 20 0",
+                                      "DEV G 2 2 30 0",
+                                      "DEV G 1 2 40 0",
+                                      "DEV G 2 2 50 0",
+                                      "DRAW",
+                                      "CLIP",
+                                      "CLIP2 0 75 10 100 1 1 0",
+                                      "CLIPAN 5 [10 10 0 0 10] [5 10 10 5 5]",
+                                      "GETTRN [7.80000019 0 0 -7.80000019 1 780] [0 0 780 780]",
+                                      "MTRAN",
+                                      "MTRAN",
+                                      "error 7301",
+                                      "VALOF 0",
+                                      "error 3801",
+                                      "VALOF 0",
+                                      "error 3801",
+                                      "VALOF 0",
+                                      "error 3811",
+                                      "VALOF 1",
+                                      "UIOATI -123 7",
+                                      "error 31221",
+                                      "UIOITA \"-12\"",
+                                      "UIOITA \"***\"",
+                                      "error 31121",
+                                      "UIOOPN",
+                                      "error 30412",
+                                      "UIOOPN",
+                                      "UIORDR [0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0] 4",
+                                      "error 21402",
+                                      "UIOOPN",
+                                      "error 20521",
+                                      "UIOOPN",
+                                      "error 30421"}));
 }
 
 TEST_F(GkRun, TextSettingsSavesAndRestores) {
-  const testkit::Outcome r = run(
-      "TXQUAL 2\nTXSIZE 1 0 0\nDEGREE\nTXANGL 30\nTXENVT\nTXSLNT 90\n"
-      "SVEALL 119 @a\nTXANGL 0\nRESTOR @a\nRESTOR [2 40 0]\nASPECT\nSETGIN -1\n"
-      "MOVE 1 0\nARC3PT 0 1 -1 0\n",
-      {"--device", "test,sizes=1,rotates=1,fonts=2,quality=1/2/3/4"});
+  const testkit::Outcome r =
+      run("TXQUAL 2\nTXSIZE 1 0 0\nDEGREE\nTXANGL 30\nTXENVT\nTXSLNT 90\n"
+          "SVEALL 119 @a\nTXANGL 0\nRESTOR @a\nRESTOR [2 40 0]\nASPECT\nSETGIN -1\n"
+          "MOVE 1 0\nARC3PT 0 1 -1 0\n",
+          {"--device", "test,sizes=1,rotates=1,fonts=2,quality=1/2/3/4"});
   ASSERT_EQ(r.code, 0) << r.err;
   const std::vector<std::string> out = lines_of(r.out);
   // The device takes the rotated string whole: the angle, then the colour.

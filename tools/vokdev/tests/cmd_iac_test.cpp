@@ -263,12 +263,10 @@ TEST(IacLink, ClientFunctionsAgainstTheTestServer) {
   std::string macro = "&s c = [IACCONNECT 127.0.0.1 " + p + " 1 st]\n&type connect %c% %st%\n" +
                       "&s r = [IACREQUEST %c% 1 'echo me' st]\n&type request %r% %st%\n" +
                       "&s r = [IACREQUEST %c% 2 '2' st 0.5]\n&type wait %st%\n" +
-                      "&type close100 [IACDISCONNECT 100]\n" +
-                      "&type dispatch [IACOPEN -dispatch " + link.file("missing.txt") + "]\n" +
-                      "&DO i = 1 &TO 99\n&s x = [IACCONNECT 127.0.0.1 " + p + " 1 st]\n&END\n" +
-                      "&type last %x% %st%\n" +
-                      "&s x = [IACCONNECT 127.0.0.1 " + p + " 1 st]\n&type full %st%\n" +
-                      "&type close0 [IACDISCONNECT 0]\n";
+                      "&type close100 [IACDISCONNECT 100]\n" + "&type dispatch [IACOPEN -dispatch " +
+                      link.file("missing.txt") + "]\n" + "&DO i = 1 &TO 99\n&s x = [IACCONNECT 127.0.0.1 " + p +
+                      " 1 st]\n&END\n" + "&type last %x% %st%\n" + "&s x = [IACCONNECT 127.0.0.1 " + p +
+                      " 1 st]\n&type full %st%\n" + "&type close0 [IACDISCONNECT 0]\n";
   testkit::spit(link.file("client.zep"), macro);
   const Outcome r =
       testkit::run_program_within({kVokdev, "zep", "run", link.file("client.zep")}, link.dir, 60, {link.env()});

@@ -65,7 +65,8 @@ TEST(ImgGrassTool, RecordsColoursAndCopies) {
     std::string values;
     // Category 0 is written grey when the range starts above it.
     for (int v = 1; v <= 21; ++v) values += " " + std::to_string(v);
-    EXPECT_EQ(vokdev("img grass colours " + copy + values).out, vokdev("img grass colours " + cell + values).out) << env;
+    EXPECT_EQ(vokdev("img grass colours " + copy + values).out, vokdev("img grass colours " + cell + values).out)
+        << env;
   }
   auto colr = vokdev("img grass colr " + d.path() + "/loc/PERMANENT/cell/copy");
   EXPECT_NE(colr.out.find("version -1\n"), std::string::npos) << colr.out;  // the list format was written last
@@ -77,12 +78,13 @@ TEST(ImgGrassOracle, ImportedMapsAndTheirColours) {
   if (!have("grass") || !have("gdal_create")) GTEST_SKIP() << "grass is not installed";
   testkit::TempDir d;
   const std::string g = "cd " + d.path() + " && ";
-  ASSERT_EQ(testkit::run_shell(g + "gdal_create -q -of GTiff -outsize 40 30 -bands 1 -ot Byte -burn 7"
-                                   " -a_srs EPSG:4326 -a_ullr 10 50.5 12 49 src.tif && grass -c EPSG:4326 -e "
-                                   "gdb/ll && GRASS_COMPRESSOR=RLE grass gdb/ll/PERMANENT --exec r.in.gdal input=src.tif"
-                                   " output=gray && grass gdb/ll/PERMANENT --exec r.colors map=gray color=elevation")
-                .code,
-            0);
+  ASSERT_EQ(
+      testkit::run_shell(g + "gdal_create -q -of GTiff -outsize 40 30 -bands 1 -ot Byte -burn 7"
+                             " -a_srs EPSG:4326 -a_ullr 10 50.5 12 49 src.tif && grass -c EPSG:4326 -e "
+                             "gdb/ll && GRASS_COMPRESSOR=RLE grass gdb/ll/PERMANENT --exec r.in.gdal input=src.tif"
+                             " output=gray && grass gdb/ll/PERMANENT --exec r.colors map=gray color=elevation")
+          .code,
+      0);
   const std::string cell = d.path() + "/gdb/ll/PERMANENT/cell/gray";
   auto hd = vokdev("img grass cellhd " + cell);
   ASSERT_EQ(hd.code, 0) << hd.out;
@@ -99,8 +101,9 @@ TEST(ImgGrassOracle, ImportedMapsAndTheirColours) {
   }
   testkit::spit(d / "values", stdin_values);
   auto ours = vokdev("img grass colours " + cell + values);
-  auto theirs = testkit::run_shell(g + "grass gdb/ll/PERMANENT --exec r.what.color input=gray format='%d %d %d'"
-                                       " < values 2>/dev/null");
+  auto theirs = testkit::run_shell(g +
+                                   "grass gdb/ll/PERMANENT --exec r.what.color input=gray format='%d %d %d'"
+                                   " < values 2>/dev/null");
   std::istringstream a(ours.out), b(theirs.out);
   std::string la, lb;
   while (std::getline(b, lb)) {

@@ -26,10 +26,10 @@ bool have(const char* program) {
   return testkit::run_shell(std::string("command -v ") + program + " >/dev/null 2>&1").code == 0;
 }
 
-#define NEED(program)                                                          \
-  do {                                                                         \
+#define NEED(program)                                                               \
+  do {                                                                              \
     if (::access(tool().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built"; \
-    if (!have(program)) GTEST_SKIP() << program << " is not installed";         \
+    if (!have(program)) GTEST_SKIP() << program << " is not installed";             \
   } while (0)
 
 testkit::Outcome sh(const std::string& line) { return testkit::run_shell(line); }
@@ -56,10 +56,10 @@ TEST(ImgIdentify, OutsideFixturesAndAppendedNames) {
   testkit::TempDir dir("imgtool-");
   make_sources(dir);
   struct Fixture {
-    const char* make;   // gdal_translate arguments, or a shell line after "!"
-    const char* name;   // what is identified
-    const char* expect; // code and type name
-    const char* found;  // the file named
+    const char* make;    // gdal_translate arguments, or a shell line after "!"
+    const char* name;    // what is identified
+    const char* expect;  // code and type name
+    const char* found;   // the file named
   };
   const std::vector<Fixture> fixtures = {
       {"-of GTiff a.pgm strip.tif", "strip.tif", "7 TIFF", "strip.tif"},
@@ -82,8 +82,7 @@ TEST(ImgIdentify, OutsideFixturesAndAppendedNames) {
     } else {
       ASSERT_TRUE(gdal(dir, f.make)) << f.make;
     }
-    EXPECT_EQ(vokdev("img identify " + dir / f.name), std::string(f.expect) + " " + (dir / f.found) + "\n")
-        << f.make;
+    EXPECT_EQ(vokdev("img identify " + dir / f.name), std::string(f.expect) + " " + (dir / f.found) + "\n") << f.make;
   }
   EXPECT_EQ(vokdev("img identify " + dir / "missing" + " " + dir / "a.pgm"), "-1 - -\n-1 - -\n");
 }
@@ -106,8 +105,7 @@ std::string unescape(const std::string& s) {
       continue;
     }
     const char c = s[++i];
-    if (c == '0' && !(i + 2 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))))
-      out += '\0';
+    if (c == '0' && !(i + 2 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) out += '\0';
     else if (c >= '0' && c <= '7') {
       out += static_cast<char>(std::stoi(s.substr(i, 3), nullptr, 8));
       i += 2;
@@ -172,9 +170,8 @@ Dump parse_ours(const std::string& text) {
       std::string w;
       while (vs >> w) {
         const auto slash = w.find('/');
-        e.numbers.push_back(slash == std::string::npos
-                                ? std::stod(w)
-                                : std::stod(w.substr(0, slash)) / std::stod(w.substr(slash + 1)));
+        e.numbers.push_back(
+            slash == std::string::npos ? std::stod(w) : std::stod(w.substr(0, slash)) / std::stod(w.substr(slash + 1)));
       }
     }
     d.back().push_back(e);
@@ -384,8 +381,8 @@ TEST(ImgDamaged, CutAndFlippedFilesGiveMessagesNotCrashes) {
       const auto r = sh("timeout 20 " + tool() + " " + cmd + dir / "bad.tif" + " >/dev/null 2>&1");
       EXPECT_TRUE(r.code == 0 || r.code == 1) << cmd << " case " << k << " exit " << r.code;
     }
-    const auto c = sh("timeout 20 " + tool() + " img tiff copy " + dir / "bad.tif" + " " + dir / "out.tif" +
-                      " >/dev/null 2>&1");
+    const auto c =
+        sh("timeout 20 " + tool() + " img tiff copy " + dir / "bad.tif" + " " + dir / "out.tif" + " >/dev/null 2>&1");
     EXPECT_TRUE(c.code == 0 || c.code == 1) << "copy case " << k << " exit " << c.code;
   }
 }

@@ -142,8 +142,8 @@ RouteFixture route_fixture() {
   arc(4, {{100, 0}, {110, 0}, {110, 7}});
   arc(5, {{200, 0}, {203, 4}, {206, 0}});
   j << "}, \"sections\": [";
-  const char* rows[] = {"1 1 0 30 0 100", "1 2 30 60 0 100", "1 3 60 90 0 100", "1 4 100 117 0 100",
-                        "2 4 50 10 0 100", "3 5 0 10 100 0"};
+  const char* rows[] = {"1 1 0 30 0 100",    "1 2 30 60 0 100", "1 3 60 90 0 100",
+                        "1 4 100 117 0 100", "2 4 50 10 0 100", "3 5 0 10 100 0"};
   d << "  table sec hwy\n";
   for (std::size_t i = 0; i < 6; ++i) {
     std::istringstream r(rows[i]);
@@ -151,8 +151,8 @@ RouteFixture route_fixture() {
     for (auto& x : v) r >> x;
     d << "    rec ROUTELINK#=" << v[0] << " ARCLINK#=" << v[1] << " F-MEAS=" << v[2] << " T-MEAS=" << v[3]
       << " F-POS=" << v[4] << " T-POS=" << v[5] << "\n";
-    j << (i ? ", " : "") << "[" << v[0] << ", " << v[1] << ", " << v[2] << ", " << v[3] << ", " << v[4] << ", "
-      << v[5] << "]";
+    j << (i ? ", " : "") << "[" << v[0] << ", " << v[1] << ", " << v[2] << ", " << v[3] << ", " << v[4] << ", " << v[5]
+      << "]";
   }
   j << "]}\n";
   return {d.str(), j.str()};
@@ -181,9 +181,9 @@ TEST(VokdevRoute, WalksAgreeWithAnIndependentOne) {
       {"seek", "3"},
       {"extent", "1"},
       {"extent", "2"},
-      {"interval", "1", "0", "200", "5"},   // the gap between 90 and 100 splits
+      {"interval", "1", "0", "200", "5"},  // the gap between 90 and 100 splits
       {"interval", "1", "0", "200", "20"},
-      {"interval", "1", "95", "97", "0"},   // no measure inside
+      {"interval", "1", "95", "97", "0"},  // no measure inside
       {"interval", "2", "20", "60", "0"},
       {"points", "1", "0", "120", "1", "0.000001"},  // joined, then split at 500 points
       {"points", "1", "10", "70", "0", "0"},
@@ -220,9 +220,10 @@ TEST(VokdevRoute, WalksAgreeWithAnIndependentOne) {
 TEST(VokdevSelection, QueriesAndSavedSets) {
   if (!have_python()) GTEST_SKIP() << "python3 is not installed";
   Scratch s;
-  build(s, "workspace ws\ncoverage ws/rt precision=single\n  tic 1 0 0\n  table sec hwy\n"
-           "table ws!CODES\n  item CODE I 4 4 -1\n  item NAME C 12 12 -1\n  rec CODE=3 NAME=\"three\"\n"
-           "  rec CODE=7 NAME=\"seven\"\n");
+  build(s,
+        "workspace ws\ncoverage ws/rt precision=single\n  tic 1 0 0\n  table sec hwy\n"
+        "table ws!CODES\n  item CODE I 4 4 -1\n  item NAME C 12 12 -1\n  rec CODE=3 NAME=\"three\"\n"
+        "  rec CODE=7 NAME=\"seven\"\n");
   const testkit::Outcome bad = vokdev(s, {"sel", "valsel", "10"});
   EXPECT_NE(bad.code, 0);
   EXPECT_NE(bad.out.find("Illegal option code: 10"), std::string::npos) << bad.out;
@@ -258,8 +259,7 @@ TEST(VokdevSelection, QueriesAndSavedSets) {
   EXPECT_NE(vokdev(s, {"sel", "seek", "--file", s / "bad.tmp", "--saved", "1", s / "ws/rt", "7", "HWY", "0"})
                 .out.find("status"),
             std::string::npos);
-  ASSERT_EQ(python(s, {kScripts + "selfile_writer.py", s / "short.tmp", cover + "|7|3|10|HWY|0", "--short", "1"})
-                .code,
+  ASSERT_EQ(python(s, {kScripts + "selfile_writer.py", s / "short.tmp", cover + "|7|3|10|HWY|0", "--short", "1"}).code,
             0);
   const testkit::Outcome shortened =
       vokdev(s, {"sel", "seek", "--file", s / "short.tmp", "--saved", "1", s / "ws/rt", "7", "HWY", "0"});
@@ -277,17 +277,18 @@ TEST(VokdevSelection, QueriesAndSavedSets) {
 
 TEST(VokdevAccess, LevelsGrantsRevokesIdsAndLocks) {
   Scratch s;
-  build(s, "workspace home\nworkspace home/maplibs\ntable home/maplibs!LIBRARIES\n"
-           "  item NAME C 32 32 -1\n  item LOCATION C 128 128 -1\n  rec NAME=\"ROADS\" LOCATION=\"" +
-               (s / "lib") +
-               "\"\nworkspace lib\ncoverage lib/streets precision=single\n  tic 1 0 0\nworkspace lib/access\n"
-               "table lib/access!LIBRARY.ACCESS\n  item USER C 32 32 -1\n  item TYPE C 16 16 -1\n"
-               "  rec USER=\"ALICE\" TYPE=\"Administrator\"\n  rec USER=\"BOB\" TYPE=\"Manager\"\n"
-               "  rec USER=\"$REST\" TYPE=\"Browse\"\n  rec USER=\"ALICE\" TYPE=\"Look\"\n"
-               "table lib/access!LAYER.ACCESS\n  item USER C 32 32 -1\n  item TYPE C 16 16 -1\n"
-               "  item LAYER C 32 32 -1\n  rec USER=\"BOB\" TYPE=\"Look\" LAYER=\"STREETS\"\n"
-               "  rec USER=\"ALICE\" TYPE=\"None\" LAYER=\"STREETS\"\n"
-               "table lib/access!LIBRARY.IDS\n  item ID C 32 32 -1\n  item LOGIN C 32 32 -1\n");
+  build(s,
+        "workspace home\nworkspace home/maplibs\ntable home/maplibs!LIBRARIES\n"
+        "  item NAME C 32 32 -1\n  item LOCATION C 128 128 -1\n  rec NAME=\"ROADS\" LOCATION=\"" +
+            (s / "lib") +
+            "\"\nworkspace lib\ncoverage lib/streets precision=single\n  tic 1 0 0\nworkspace lib/access\n"
+            "table lib/access!LIBRARY.ACCESS\n  item USER C 32 32 -1\n  item TYPE C 16 16 -1\n"
+            "  rec USER=\"ALICE\" TYPE=\"Administrator\"\n  rec USER=\"BOB\" TYPE=\"Manager\"\n"
+            "  rec USER=\"$REST\" TYPE=\"Browse\"\n  rec USER=\"ALICE\" TYPE=\"Look\"\n"
+            "table lib/access!LAYER.ACCESS\n  item USER C 32 32 -1\n  item TYPE C 16 16 -1\n"
+            "  item LAYER C 32 32 -1\n  rec USER=\"BOB\" TYPE=\"Look\" LAYER=\"STREETS\"\n"
+            "  rec USER=\"ALICE\" TYPE=\"None\" LAYER=\"STREETS\"\n"
+            "table lib/access!LIBRARY.IDS\n  item ID C 32 32 -1\n  item LOGIN C 32 32 -1\n");
   const std::vector<std::string> env = {"VOKHOME=" + (s / "home")};
   const struct {
     std::vector<std::string> args;

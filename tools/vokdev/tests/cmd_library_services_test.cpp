@@ -26,8 +26,7 @@ const std::string kSamples = std::string(VOK_SOURCE_DIR) + "/../../samples/";
 
 testkit::Outcome vokdev(const Scratch& s, std::vector<std::string> args, const std::string& as = {}) {
   args.insert(args.begin(), kBin + "/vokdev");
-  if (!as.empty())
-    args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=" + as, "--regid=" + as, "--clear-groups"});
+  if (!as.empty()) args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=" + as, "--regid=" + as, "--clear-groups"});
   return testkit::run_program(args, s);
 }
 
@@ -37,8 +36,9 @@ std::string sh(const std::string& line) { return testkit::run_shell(line).out; }
 // grid-like coverage file and index files of a table's items.
 std::string sample_workspace(const Scratch& s) {
   const std::string desc = s / "ws.vmfix";
-  testkit::spit(desc, testkit::slurp(kSamples + "demo.vmfix") + "coverage ws/lakes precision=single\n"
-                                                                "  tic 1 0 0\n  rxp water 1 2\n");
+  testkit::spit(desc, testkit::slurp(kSamples + "demo.vmfix") +
+                          "coverage ws/lakes precision=single\n"
+                          "  tic 1 0 0\n  rxp water 1 2\n");
   const testkit::Outcome b = testkit::run_program({kBin + "/vmfix", "build", desc, s / ""}, s);
   EXPECT_EQ(b.code, 0) << b.err;
   const std::string ws = s / "ws";
@@ -170,14 +170,15 @@ TEST(VokdevLibraryServices, TilingAgreesWithAnIndependentReading) {
       std::snprintf(b, sizeof b, "%.17g", v);
       return std::string(b);
     };
-    ASSERT_EQ(vokdev(s, {"tiling", "default", file, "lib", str(x0), str(y0), str(x1), str(y1), std::to_string(level)}).out,
-              "0\n");
+    ASSERT_EQ(
+        vokdev(s, {"tiling", "default", file, "lib", str(x0), str(y0), str(x1), str(y1), std::to_string(level)}).out,
+        "0\n");
     std::istringstream py(sh("python3 '" + (s / "scheme.py") + "' '" + file + "'"));
     std::string head;
     std::getline(py, head);
     const int n = 1 << level;
-    EXPECT_EQ(head, "696969 " + std::to_string(n) + " " + std::to_string(level) + " " + std::to_string(2 * n - 1) + " " +
-                        std::to_string(n));
+    EXPECT_EQ(head, "696969 " + std::to_string(n) + " " + std::to_string(level) + " " + std::to_string(2 * n - 1) +
+                        " " + std::to_string(n));
     for (int tile = 1; tile <= n; ++tile) {
       std::string line;
       std::getline(py, line);
@@ -231,7 +232,8 @@ TEST(VokdevLibraryServices, AdaptiveSchemeOverAPointCoverage) {
     EXPECT_EQ(line, boxes[tile - 1]);
     EXPECT_EQ(numbers(vokdev(s, {"tiling", "box", f, std::to_string(tile)}).out), numbers(line)) << tile;
   }
-  const std::string bad = vokdev(s, {"tiling", "adaptive", f, "lib", s / "ws/pts", "NOSUCH", "1", "0", "0", "100", "100"}).out;
+  const std::string bad =
+      vokdev(s, {"tiling", "adaptive", f, "lib", s / "ws/pts", "NOSUCH", "1", "0", "0", "100", "100"}).out;
   EXPECT_EQ(bad.substr(bad.size() - 2), "9\n") << bad;
 }
 
@@ -289,7 +291,8 @@ TEST(VokdevLibraryServices, LibraryExtentFromItsScheme) {
   testkit::spit(s / "home/vokstorm/parcels", "LOC " + (s / "db") + "\nN node1\nD 7\n");
   EXPECT_EQ(vokdev(s, {"tiling", "default", s / "db/city/tiles.ts", "city", "0", "0.5", "200", "100", "3"}).out, "0\n");
   const auto describe = [&](const char* lib, const char* word) {
-    return testkit::run_program({kBin + "/vokdev", "vs", "describe", "5", "2", lib, word}, s, {"VOKHOME=" + (s / "home")})
+    return testkit::run_program({kBin + "/vokdev", "vs", "describe", "5", "2", lib, word}, s,
+                                {"VOKHOME=" + (s / "home")})
         .out;
   };
   EXPECT_EQ(describe("parcels.city", "EXTENT"), "0,0.5,200,100\nstatus 0\n");

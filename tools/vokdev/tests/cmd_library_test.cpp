@@ -18,11 +18,9 @@ using Scratch = testkit::TempDir;
 
 // Runs vokdev with VOKHOME set to `home`; its standard output. With `as`
 // set, the program runs under setpriv as that user.
-std::string run(const Scratch& s, const std::string& home, std::vector<std::string> args,
-                const std::string& as = {}) {
+std::string run(const Scratch& s, const std::string& home, std::vector<std::string> args, const std::string& as = {}) {
   args.insert(args.begin(), std::string(VOK_BIN_DIR) + "/vokdev");
-  if (!as.empty())
-    args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=" + as, "--regid=" + as, "--clear-groups"});
+  if (!as.empty()) args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=" + as, "--regid=" + as, "--clear-groups"});
   const testkit::Outcome r = testkit::run_program(args, s, {"VOKHOME=" + home});
   return r.started ? r.out : "(not started)";
 }

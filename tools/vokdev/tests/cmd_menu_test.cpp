@@ -47,7 +47,8 @@ TEST(VokdevMenu, ReadsEachKindPlainAndEncoded) {
       {"keys.menu", {"menu type=4", "help=\"first/&second\"", "key 65 action=\"run_a\"", "key 98 action=\"other_b\""}},
       {"newpd.menu",
        {"menu type=8", "header 2 text=-5 action=\"\" ref=\"\" state=1 choices=0 first=0 widest=0",
-        "choice 1 text=\"Open\" action=\"do it\" ref=\"OPEN1\" state=1", "choice 2 text=\"\" action=-3 ref=\"\" state=1",
+        "choice 1 text=\"Open\" action=\"do it\" ref=\"OPEN1\" state=1",
+        "choice 2 text=\"\" action=-3 ref=\"\" state=1",
         "choice 4 text=\"Save\" action=\" save.zep\" ref=\"\" state=1"}},
       // On the terminal the slider is its value box, "(low)", the bar and
       // "(high)", and the columns right of the widened town field move.
@@ -106,10 +107,8 @@ TEST(VokdevMenu, FormsOnTheScreenAndFieldValues) {
       std::string out;
     };
     const Case cases[] = {
-        {{"age", "130"}, 1, "status -3 value=\"130\"\n"},
-        {{"age", "13"}, 0, "status 0 value=\"13\"\n"},
-        {{"age", "old"}, 1, "status -1 value=\"old\"\n"},
-        {{"town", "bo"}, 0, "status 0 value=\"Bonn\"\n"},
+        {{"age", "130"}, 1, "status -3 value=\"130\"\n"}, {{"age", "13"}, 0, "status 0 value=\"13\"\n"},
+        {{"age", "old"}, 1, "status -1 value=\"old\"\n"}, {{"town", "bo"}, 0, "status 0 value=\"Bonn\"\n"},
         {{"name", ""}, 0, "status 0 value=\"\"\n"},
     };
     for (const Case& c : cases) {

@@ -17,7 +17,8 @@ TEST(VokdevPrj, WriteReadAndCompare) {
   if (::access(tool.c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built";
   const testkit::TempDir tmp("prjtool-");
   const std::string& dir = tmp.path();
-  const std::string lambert = "printf 'PROJECTION LAMBERT\\nUNITS %s\\nPARAMETERS\\n33 0 0\\n45 0 0\\n-96 0 0\\n23 0 0\\n0\\n0\\n'";
+  const std::string lambert =
+      "printf 'PROJECTION LAMBERT\\nUNITS %s\\nPARAMETERS\\n33 0 0\\n45 0 0\\n-96 0 0\\n23 0 0\\n0\\n0\\n'";
   EXPECT_EQ(run_shell(lambert + " FEET | " + tool + " prj write " + dir + "/a.prj").code, 0);
   EXPECT_EQ(run_shell(lambert + " METERS | " + tool + " prj write " + dir + "/b.prj").code, 0);
   const Outcome read = run_shell(tool + " prj read " + dir + "/a.prj");

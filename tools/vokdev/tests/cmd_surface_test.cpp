@@ -179,13 +179,13 @@ TEST(VokdevSurface, ValuesItemsAndTheirRefusals) {
     EXPECT_NE(r.out.find("NODATA"), std::string::npos) << method;
   }
   // A method set up on demand has no values until it is made ready.
-  const auto lazy = testkit::run_shell(kVokdev + " surface value " + (dir / "t") + " tin -1 < " + (dir / "q") +
-                                       " 2>&1");
+  const auto lazy =
+      testkit::run_shell(kVokdev + " surface value " + (dir / "t") + " tin -1 < " + (dir / "q") + " 2>&1");
   EXPECT_NE(lazy.code, 0);
   EXPECT_NE(lazy.out.find("Invalid interpolation method (ZINT)."), std::string::npos) << lazy.out;
   // The z factor scales a TIN's values.
-  const auto z2 = testkit::run_shell(kVokdev + " surface value " + (dir / "t") + " tin 1 --zfactor 2 < " +
-                                     (dir / "q") + " 2>/dev/null");
+  const auto z2 = testkit::run_shell(kVokdev + " surface value " + (dir / "t") + " tin 1 --zfactor 2 < " + (dir / "q") +
+                                     " 2>/dev/null");
   EXPECT_EQ(parse_rows(z2.out)[0][0], 114);
   const auto info = vokdev(dir, {"surface", "info", dir / "t", "tin", "2"});
   ASSERT_EQ(info.code, 0) << info.err;
@@ -221,8 +221,8 @@ TEST(VokdevSurface, LatticeFromXyzRoundTripAndBilinearValues) {
   EXPECT_EQ(nodes[5].z, kMissing);
   EXPECT_EQ(nodes[11].z, 12);
   testkit::spit(dir / "q", "25 5\n22.5 2.5\n5 17.5\n7 13\n12 8\n40 0\n");
-  const auto r = testkit::run_shell(kVokdev + " surface value " + (dir / "lat") + " lattice 3 < " + (dir / "q") +
-                                    " 2>/dev/null");
+  const auto r =
+      testkit::run_shell(kVokdev + " surface value " + (dir / "lat") + " lattice 3 < " + (dir / "q") + " 2>/dev/null");
   // A full cell is bilinear; near the missing node the quarter of the cell
   // nearest it has no value, elsewhere its partner on the column line stands in.
   EXPECT_EQ(r.out, "9.5\n10.25\n2\nNODATA\nNODATA\nNODATA\n");

@@ -50,9 +50,10 @@ TEST(VokdevVpfPrimitives, ATileBecomesACoverageAndItsPointCompanion) {
   const Outcome r = run(dir, "vokdev", {"vpf", "primitives", prim, dir / "ws/bnd"});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   for (const std::string& line :
-       {" Creating POLYGON coverage <" + dir / "ws/bnd" + ">...", " Creating POINT coverage <" + dir / "ws/bndpnt" + ">...",
-        std::string(" Creating arc file for bnd..."), std::string(" Creating pal file for bnd..."),
-        std::string(" Creating txt file for bnd..."), std::string(" Creating lab file for bndpnt..."),
+       {" Creating POLYGON coverage <" + dir / "ws/bnd" + ">...",
+        " Creating POINT coverage <" + dir / "ws/bndpnt" + ">...", std::string(" Creating arc file for bnd..."),
+        std::string(" Creating pal file for bnd..."), std::string(" Creating txt file for bnd..."),
+        std::string(" Creating lab file for bndpnt..."),
         std::string(" WARNING: No projection code for specified coverage.")})
     EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << "\n" << r.out;
   const Outcome dump = run(dir, "vmdump", {dir / "ws"});

@@ -41,8 +41,9 @@ TEST(VokdevVpf, SampleDatabaseDumpsInBothByteOrders) {
     int status = -1;
     run(kVokdev + " vpf sample " + std::string(big ? "--msb " : "") + db, &status);
     ASSERT_EQ(status, 0);
-    for (const char* table : {"dht", "lat", "samplib/lht", "samplib/cat", "samplib/grt", "samplib/trans/fcs",
-                              "samplib/trans/fca", "samplib/trans/edg", "samplib/trans/ebr", "samplib/trans/roadl.lft"}) {
+    for (const char* table :
+         {"dht", "lat", "samplib/lht", "samplib/cat", "samplib/grt", "samplib/trans/fcs", "samplib/trans/fca",
+          "samplib/trans/edg", "samplib/trans/ebr", "samplib/trans/roadl.lft"}) {
       std::string out = run(kVokdev + " vpf dump " + db + "/" + table, &status);
       EXPECT_EQ(status, 0) << table << "\n" << out;
       const std::string order = big ? "byte order: M\n" : "byte order: L\n";
@@ -60,8 +61,9 @@ TEST(VokdevVpf, SampleDatabaseDumpsInBothByteOrders) {
   EXPECT_EQ(dumps[0], dumps[1]);
   EXPECT_NE(dumps[0].find("1: 1 | AP030 | MAIN ROAD | 1\n2: 2 | AP030 | SIDE ROAD | 2\n"), std::string::npos)
       << dumps[0];
-  EXPECT_NE(dumps[0].find("1: 1 | 1 | 2 | (2 0 0) | (1 0 0) | (10.1000004 50.0999985),(10.5 50.5),(10.8999996 50.2000008)"),
-            std::string::npos)
+  EXPECT_NE(
+      dumps[0].find("1: 1 | 1 | 2 | (2 0 0) | (1 0 0) | (10.1000004 50.0999985),(10.5 50.5),(10.8999996 50.2000008)"),
+      std::string::npos)
       << dumps[0];
 
   int status = -1;
@@ -85,10 +87,10 @@ TEST(VokdevVpf, IndependentReaderListsTheSampleLineLayer) {
     ASSERT_EQ(status, 0);
     const std::string out = run("ogrinfo -ro -al gltp:/vrf" + db + "/samplib", &status);
     EXPECT_EQ(status, 0) << out;
-    for (const char* want : {"Layer name: roadl@trans(*)_line", "Feature Count: 2", "nam (String) = MAIN ROAD",
-                             "nam (String) = SIDE ROAD",
-                             "LINESTRING (10.1000003814697 50.0999984741211,10.5 50.5,10.8999996185303 50.2000007629395)",
-                             "LINESTRING (10.8999996185303 50.2000007629395,10.9499998092651 50.9000015258789)"})
+    for (const char* want :
+         {"Layer name: roadl@trans(*)_line", "Feature Count: 2", "nam (String) = MAIN ROAD", "nam (String) = SIDE ROAD",
+          "LINESTRING (10.1000003814697 50.0999984741211,10.5 50.5,10.8999996185303 50.2000007629395)",
+          "LINESTRING (10.8999996185303 50.2000007629395,10.9499998092651 50.9000015258789)"})
       EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
   }
@@ -100,7 +102,8 @@ TEST(VokdevVpf, DumpsEveryTableOfTheRealDatabase) {
   if (!std::filesystem::is_directory(db)) GTEST_SKIP() << "no VPF test database at " << db;
   std::vector<std::string> tables;
   for (const auto& e : std::filesystem::recursive_directory_iterator(db))
-    if (e.is_regular_file() && vpftest::is_table_file(e.path().filename().string())) tables.push_back(e.path().string());
+    if (e.is_regular_file() && vpftest::is_table_file(e.path().filename().string()))
+      tables.push_back(e.path().string());
   std::sort(tables.begin(), tables.end());
   std::string command = kVokdev + " vpf dump";
   for (const std::string& t : tables) command += " " + t;
@@ -153,11 +156,13 @@ TEST(VokdevVpf, PropertiesPathsEdgesIndexesAndRelatesOfTheSample) {
     std::string want;
   };
   const Case cases[] = {
-      {"props " + db, "library samplib extent 10 50 11 51\n  coverage trans level 0\n"
-                      "    feature class roadl primitives edge relationship 3\n"},
+      {"props " + db,
+       "library samplib extent 10 50 11 51\n  coverage trans level 0\n"
+       "    feature class roadl primitives edge relationship 3\n"},
       {"path " + cov + "/", "coverage=" + cov + " tile=\n"},
-      {"edges " + cov, "edges: 2\n1: nodes 1 2 faces 1 1 edges 2 1 points (10.1000004 50.0999985) (10.5 50.5) "
-                       "(10.8999996 50.2000008)\n"},
+      {"edges " + cov,
+       "edges: 2\n1: nodes 1 2 faces 1 1 edges 2 1 points (10.1000004 50.0999985) (10.5 50.5) "
+       "(10.8999996 50.2000008)\n"},
       {"index " + cov + "/roadl.lft f_code", cov + "/f_code.lti: 1 values\n"},
       {"search " + cov + "/f_code.lti AP030", "rows: 2\n1 2\n"},
       {"search " + cov + "/f_code.lti AP031", "rows: 0\n\n"},
@@ -182,10 +187,10 @@ TEST(VokdevVpf, ReadersFailOnDamagedTables) {
   if (!std::filesystem::exists(kVokdev)) GTEST_SKIP() << "vokdev not built";
   struct Case {
     const char* what;
-    const char* table;     // relative to the library
-    std::size_t at;        // a byte to change, or where to cut when value < 0
+    const char* table;  // relative to the library
+    std::size_t at;     // a byte to change, or where to cut when value < 0
     int value;
-    const char* command;   // after the database, library or coverage path
+    const char* command;  // after the database, library or coverage path
     const char* message;
   };
   const Case cases[] = {
@@ -203,10 +208,8 @@ TEST(VokdevVpf, ReadersFailOnDamagedTables) {
     ASSERT_EQ(status, 0);
     auto bytes = vpftest::read_bytes(lib + "/" + c.table);
     ASSERT_LT(c.at, bytes.size());
-    if (c.value < 0)
-      bytes.resize(c.at);
-    else
-      bytes[c.at] = static_cast<unsigned char>(c.value);
+    if (c.value < 0) bytes.resize(c.at);
+    else bytes[c.at] = static_cast<unsigned char>(c.value);
     vpftest::write_bytes(lib + "/" + c.table, bytes);
     const std::string command = c.command;
     const std::string where = command == "props" ? db : lib + "/trans";
@@ -218,8 +221,9 @@ TEST(VokdevVpf, ReadersFailOnDamagedTables) {
   }
   // An index whose row lists are cut answers with an error, not with no rows.
   int status = -1;
-  const std::string out =
-      run(kVokdev + " vpf search " + std::string(VOK_SOURCE_DIR) + "/../../app/plexmor/vpf/fuzz/index_seeds/row_list_cut 7", &status);
+  const std::string out = run(
+      kVokdev + " vpf search " + std::string(VOK_SOURCE_DIR) + "/../../app/plexmor/vpf/fuzz/index_seeds/row_list_cut 7",
+      &status);
   EXPECT_EQ(status, 1) << out;
   EXPECT_EQ(out.find("rows: 0"), std::string::npos) << out;
 }
@@ -228,13 +232,15 @@ TEST(VokdevVpf, PointInFace) {
   if (!std::filesystem::exists(kVokdev)) GTEST_SKIP() << "vokdev not built";
   vpftest::TempDir d;
   using vpftest::col;
-  vpftest::make_table(d / "edg",
-                      vpftest::header("Edges", {col("start_node", "I,1"), col("end_node", "I,1"), col("right_face", "I,1"),
-                                               col("left_face", "I,1"), col("right_edge", "I,1"), col("left_edge", "I,1"),
-                                               col("coordinates", "C,*")}),
-                      {{"1", "1", "1", "1", "2", "1", "1", "0^0|10^0|10^10|0^10|0^0"},
-                       {"2", "2", "2", "2", "3", "2", "2", "4^4|6^4|6^6|4^6|4^4"}});
-  vpftest::make_table(d / "fac", vpftest::header("Faces", {col("ring_ptr", "I,1")}), {{"1", "1"}, {"2", "2"}, {"3", "4"}});
+  vpftest::make_table(
+      d / "edg",
+      vpftest::header(
+          "Edges", {col("start_node", "I,1"), col("end_node", "I,1"), col("right_face", "I,1"), col("left_face", "I,1"),
+                    col("right_edge", "I,1"), col("left_edge", "I,1"), col("coordinates", "C,*")}),
+      {{"1", "1", "1", "1", "2", "1", "1", "0^0|10^0|10^10|0^10|0^0"},
+       {"2", "2", "2", "2", "3", "2", "2", "4^4|6^4|6^6|4^6|4^4"}});
+  vpftest::make_table(d / "fac", vpftest::header("Faces", {col("ring_ptr", "I,1")}),
+                      {{"1", "1"}, {"2", "2"}, {"3", "4"}});
   vpftest::make_table(d / "rng", vpftest::header("Rings", {col("face_id", "I,1"), col("start_edge", "I,1")}),
                       {{"1", "1", "1"}, {"2", "2", "1"}, {"3", "2", "2"}, {"4", "3", "2"}});
   int status = -1;

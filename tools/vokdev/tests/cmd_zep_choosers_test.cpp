@@ -98,12 +98,11 @@ bool build_fixture(const std::string& description, const TempDir& dir, std::stri
   return r.code == 0;
 }
 
-
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-  for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+  for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
+    s.replace(p, from.size(), to);
   return s;
 }
-
 
 class ZepChoosers : public ::testing::Test {
  public:
@@ -130,12 +129,12 @@ class ZepChoosers : public ::testing::Test {
   Outcome run(const std::string& lines, const std::string& picks, const std::string& input) {
     testkit::spit(dir_ / "m.zep", lines);
     testkit::spit(out_ / "stdin.txt", input);
-    std::vector<std::string> args = {"/bin/sh", "-c", "cd \"$RUN_DIR\" && exec \"$0\" \"$@\" <\"$STDIN_FILE\"",
-                                     kVokdev, "zep", "run"};
+    std::vector<std::string> args = {"/bin/sh", "-c",  "cd \"$RUN_DIR\" && exec \"$0\" \"$@\" <\"$STDIN_FILE\"",
+                                     kVokdev,   "zep", "run"};
     if (!picks.empty()) args.insert(args.end(), {"--picks", picks});
     args.push_back("m.zep");
-    return testkit::run_program(args, out_,
-                                {"RUN_DIR=" + dir_.path(), "VOKHOME=" + dir_.path(), "STDIN_FILE=" + out_ / "stdin.txt"});
+    return testkit::run_program(
+        args, out_, {"RUN_DIR=" + dir_.path(), "VOKHOME=" + dir_.path(), "STDIN_FILE=" + out_ / "stdin.txt"});
   }
 
   // @DIR@ stands for the fixture's directory in lower case, @RAW@ for it as
@@ -299,7 +298,8 @@ TEST_F(ZepChoosers, DatasetAndItemChoosersAnswerAPickNoneOtherAndCancel) {
        "popup: _other_,photo.bmp\nInvalid image name.\ncommand: @DIR@/img/photo.bmp\n"
        "popup: _none_,photo.bmp\ncommand: ' '\npopup: photo.bmp\ncommand: ' '\n"},
       {"GETITEM",
-       "[GETITEM ws!CODES.LUT -MERO]\n[GETITEM ws!CODES.LUT -MERO -OTHER]\n[GETITEM ws!CODES.LUT -MERO -NUMERIC -NONE]\n"
+       "[GETITEM ws!CODES.LUT -MERO]\n[GETITEM ws!CODES.LUT -MERO -OTHER]\n[GETITEM ws!CODES.LUT -MERO -NUMERIC "
+       "-NONE]\n"
        "[GETITEM ws!CODES.LUT -MERO -OTHER]\n[GETITEM ws!CODES.LUT -MERO]\n[GETITEM ws!NOTABLE -MERO]\n",
        "2,o,0,o,c", "value\nnope\ncode\n",
        "popup: CODE,NAME,VALUE\ncommand: NAME\n"

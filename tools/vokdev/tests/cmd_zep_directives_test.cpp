@@ -33,7 +33,8 @@ std::string lower(std::string s) {
 }
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-  for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+  for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
+    s.replace(p, from.size(), to);
   return s;
 }
 
@@ -41,8 +42,8 @@ std::string replace_all(std::string s, const std::string& from, const std::strin
 // standard input.
 Outcome run(const TempDir& dir, const std::string& file, const std::string& args = "") {
   testkit::spit(dir.file("stdin.txt"), "");
-  std::vector<std::string> argv = {"/bin/sh", "-c", "cd \"$RUN_DIR\" && exec \"$0\" \"$@\" <stdin.txt", kVokdev,
-                                   "zep", "run", file};
+  std::vector<std::string> argv = {"/bin/sh", "-c", "cd \"$RUN_DIR\" && exec \"$0\" \"$@\" <stdin.txt", kVokdev, "zep",
+                                   "run",     file};
   if (!args.empty()) argv.push_back(args);
   ::setenv("RUN_DIR", dir.path().c_str(), 1);
   return testkit::run_program(argv, dir);
@@ -102,12 +103,12 @@ TEST(VokdevZepDirectives, EveryMacroFileOfTheTableGivesItsOutput) {
       testkit::spit(dir.file(name), text);
     }
     const Outcome r = run(dir, "main.zep", c.args);
-    const std::string expected =
-        replace_all(replace_all(c.expected, "{dir}", lower(dir.path())), "{DIR}", dir.path());
+    const std::string expected = replace_all(replace_all(c.expected, "{dir}", lower(dir.path())), "{DIR}", dir.path());
     EXPECT_EQ(r.code, 0) << c.name << "\n" << r.err;
     EXPECT_EQ(r.out, expected) << "case: " << c.name;
     for (const auto& [name, text] : c.results)
-      EXPECT_EQ(testkit::slurp(dir.file(name)), replace_all(text, "{dir}", lower(dir.path()))) << c.name << ": " << name;
+      EXPECT_EQ(testkit::slurp(dir.file(name)), replace_all(text, "{dir}", lower(dir.path())))
+          << c.name << ": " << name;
   }
 }
 
@@ -184,13 +185,15 @@ TEST(VokdevZepDirectives, UnclosedBlocksMissingTargetsAndDeepRunsEnd) {
     std::string text;
     std::string must_print;
   };
-  std::string deep = "&SET n 0\n&CALL r\n&TYPE depth %n%\n&RETURN\n&ROUTINE r\n&SET n [CALC %n% + 1]\n"
-                     "&IF %n% < 10000 &THEN &CALL r\n&RETURN\n";
+  std::string deep =
+      "&SET n 0\n&CALL r\n&TYPE depth %n%\n&RETURN\n&ROUTINE r\n&SET n [CALC %n% + 1]\n"
+      "&IF %n% < 10000 &THEN &CALL r\n&RETURN\n";
   const std::vector<Row> rows = {
       // The block ends with its file: the body ran once.
       {"unclosed do", "&DO i = 1 &TO 3\n&TYPE in\n", "in\n"},
       {"unclosed skipped do", "&DO &WHILE .FALSE.\n&TYPE never\n", "Premature end-of-file or unclosed block construct"},
-      {"unclosed skipped clause", "&SELECT a\n&WHEN b\n&DO\n&TYPE no\n", "Premature end-of-file or unclosed block construct"},
+      {"unclosed skipped clause", "&SELECT a\n&WHEN b\n&DO\n&TYPE no\n",
+       "Premature end-of-file or unclosed block construct"},
       {"unclosed routine", "&CALL r\n&TYPE no\n&ROUTINE r\n&TYPE in r\n", "in r\n"},
       {"missing label", "&GOTO nowhere\n&TYPE after\n", "Cannot find label NOWHERE"},
       {"missing routine", "&CALL nothing\n&TYPE after\n", "Cannot find routine NOTHING"},

@@ -42,7 +42,6 @@ Outcome vokdev(const TempDir& dir, const std::string& input, std::vector<std::st
   return testkit::run_program(args, dir);
 }
 
-
 std::string repeat_marks(const std::string& s) {
   static const std::regex rep(R"(@\{(\d+):([^}]*)\})");
   std::string out;
@@ -55,7 +54,6 @@ std::string repeat_marks(const std::string& s) {
   }
   return out + s.substr(last);
 }
-
 
 TEST(VokdevZepFunctions, EveryLineOfTheCaseTableExpandsAsWritten) {
   TempDir dir;
@@ -88,7 +86,8 @@ TEST(VokdevZepFunctions, EveryLineOfTheCaseTableExpandsAsWritten) {
 TEST(VokdevZepFunctions, RandomAndTheMathFunctionsAgreeWithPython) {
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
   TempDir dir;
-  const Outcome r = testkit::run_program({"/usr/bin/env", "python3", kZep + "/tests/oracle/functions_oracle.py", kVokdev}, dir);
+  const Outcome r =
+      testkit::run_program({"/usr/bin/env", "python3", kZep + "/tests/oracle/functions_oracle.py", kVokdev}, dir);
   EXPECT_EQ(r.code, 0) << r.out << r.err;
 }
 
@@ -127,8 +126,10 @@ TEST(VokdevZepFunctions, RunHandsOverTheExpandedCommandsOfAFile) {
             "command: first 4\n"
             "command: .TRUE. .FALSE.\n"
             "Error: ZEP ERROR   - Unexpected token  >> <end-of-line> << at or after position 10\\\\"
-            "              line 3 of file " + lower(dir.file("m.zep")) + "\n"
-            "ZEP MESSAGE - Stopping execution of ZEP file due to ERROR condition\n");
+            "              line 3 of file " +
+                lower(dir.file("m.zep")) +
+                "\n"
+                "ZEP MESSAGE - Stopping execution of ZEP file due to ERROR condition\n");
   r = vokdev(dir, "", {"zep", "run", dir.file("none.zep")});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "Error: ZEP ERROR - Unable to run file " + dir.file("none.zep") + "\n");
@@ -137,19 +138,22 @@ TEST(VokdevZepFunctions, RunHandsOverTheExpandedCommandsOfAFile) {
 TEST(VokdevZepFunctions, AMacroFileWritesClosesReopensAndReadsThroughUnits) {
   TempDir dir;
   testkit::spit(dir.file("long.txt"), std::string(1500, 'z') + "\n");
-  testkit::spit(dir.file("units.zep"),
-                "open [OPEN out.txt st -WRITE] [VALUE st] [OPEN out.txt st2 -READ] [VALUE st2] [OPEN out.txt st3 -APPEND] [VALUE st3]\n"
-                "write [WRITE 1 'first line'] [WRITE 1 second] [WRITE 2 x]\n"
-                "close [CLOSE 1] [CLOSE 1]\n"
-                "reopen [OPEN out.txt st -READ] [VALUE st] [OPEN out.txt st -READ] [VALUE st] [OPEN none.txt st -READ] [VALUE st]\n"
-                "read [READ 1 rs] [VALUE rs] [READ 1 rs] [VALUE rs] [READ 1 rs] [VALUE rs] [READ 2 rs] [VALUE rs]\n"
-                "long [CLOSE -ALL] [OPEN long.txt st -READ] [LENGTH [READ 1 rs]] [VALUE rs] [LENGTH [READ 1 rs]] [VALUE rs]\n"
-                "full [OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ]"
-                "[OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ]"
-                "[OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ]"
-                "[OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ]"
-                "[OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ] [VALUE a] "
-                "[OPEN long.txt a -READ] [VALUE a]\n");
+  testkit::spit(
+      dir.file("units.zep"),
+      "open [OPEN out.txt st -WRITE] [VALUE st] [OPEN out.txt st2 -READ] [VALUE st2] [OPEN out.txt st3 -APPEND] [VALUE "
+      "st3]\n"
+      "write [WRITE 1 'first line'] [WRITE 1 second] [WRITE 2 x]\n"
+      "close [CLOSE 1] [CLOSE 1]\n"
+      "reopen [OPEN out.txt st -READ] [VALUE st] [OPEN out.txt st -READ] [VALUE st] [OPEN none.txt st -READ] [VALUE "
+      "st]\n"
+      "read [READ 1 rs] [VALUE rs] [READ 1 rs] [VALUE rs] [READ 1 rs] [VALUE rs] [READ 2 rs] [VALUE rs]\n"
+      "long [CLOSE -ALL] [OPEN long.txt st -READ] [LENGTH [READ 1 rs]] [VALUE rs] [LENGTH [READ 1 rs]] [VALUE rs]\n"
+      "full [OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ]"
+      "[OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ]"
+      "[OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ]"
+      "[OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ]"
+      "[OPEN long.txt a -READ][OPEN long.txt a -READ][OPEN long.txt a -READ] [VALUE a] "
+      "[OPEN long.txt a -READ] [VALUE a]\n");
   const Outcome r = vokdev(dir, "", {"zep", "run", dir.file("units.zep")}, true);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out,

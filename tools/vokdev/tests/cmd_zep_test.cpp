@@ -111,8 +111,7 @@ TEST(VokdevZep, RdlineHandsOverTheCommandsAndStopsWhereTheErrorSays) {
       "command:  STOP\n"
       "command:  %NOT% substituted\n";
   EXPECT_EQ(r.out.substr(0, want.size()), want) << r.out;
-  EXPECT_NE(r.out.find("ZEP ERROR   - Unrecognized directive :  &BOGUS\\\\              line 6 of file " +
-                       lower(ctl)),
+  EXPECT_NE(r.out.find("ZEP ERROR   - Unrecognized directive :  &BOGUS\\\\              line 6 of file " + lower(ctl)),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("ZEP MESSAGE - Stopping execution of ZEP file due to ERROR condition"), std::string::npos);
@@ -124,7 +123,8 @@ TEST(VokdevZep, ALineLongerThanTheReadersIsReportedAndNeverRunsItsTail) {
   TempDir dir;
   // The file reader's fuzz seed: a mode byte, then "/* ", 1,020 characters,
   // "hidden", and the line "next".
-  const std::string seed = slurp(std::string(VOK_SOURCE_DIR) + "/../../zep/fuzz/file_seeds/comment_line_over_reader_length");
+  const std::string seed =
+      slurp(std::string(VOK_SOURCE_DIR) + "/../../zep/fuzz/file_seeds/comment_line_over_reader_length");
   ASSERT_FALSE(seed.empty());
   write_text(dir.file("long.zep"), seed.substr(1));
   Outcome r = vokdev(dir, {"zep", "rdline", dir.file("long.zep")});
@@ -134,7 +134,8 @@ TEST(VokdevZep, ALineLongerThanTheReadersIsReportedAndNeverRunsItsTail) {
   EXPECT_NE(r.out.find("command: next\n"), std::string::npos) << r.out;
   r = vokdev(dir, {"zep", "cat", dir.file("long.zep")});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.out, lower(dir.file("long.zep")) + " (kind 0)\nWarning: ZEP WARNING - Line truncated, too many characters\n\nnext\n")
+  EXPECT_EQ(r.out, lower(dir.file("long.zep")) +
+                       " (kind 0)\nWarning: ZEP WARNING - Line truncated, too many characters\n\nnext\n")
       << r.out;
 }
 

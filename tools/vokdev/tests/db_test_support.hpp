@@ -25,8 +25,8 @@ inline std::string sqlite3(const std::string& db, const std::string& sql) {
 // the command.
 inline std::string run(const testkit::TempDir& dir, const std::string& lines, const std::string& env = "") {
   testkit::spit(dir / "calls.txt", lines);
-  const auto r = testkit::run_shell("cd '" + dir.path() + "' && " + env + " timeout 60 '" + kVokdev +
-                                    "' db run calls.txt 2>&1");
+  const auto r =
+      testkit::run_shell("cd '" + dir.path() + "' && " + env + " timeout 60 '" + kVokdev + "' db run calls.txt 2>&1");
   EXPECT_EQ(r.code, 0) << r.out;
   return r.out;
 }

@@ -26,7 +26,8 @@ TEST(VokrunRecords, WordsBecomeRecordsInOrder) {
   const Case cases[] = {
       {"plexmor", {"3", "1"}, {{K::Integer, "3"}, {K::Integer, "1"}}},
       {"quandril", {"2", "in.dfad", "ws"}, {{K::Integer, "2"}, {K::Text, "in.dfad"}, {K::Text, "ws"}}},
-      {"x", {"i:7", "r:2.5", "t:42", "", "-3"},
+      {"x",
+       {"i:7", "r:2.5", "t:42", "", "-3"},
        {{K::Integer, "7"}, {K::Real, std::to_string(2.5f)}, {K::Text, "42"}, {K::Text, ""}, {K::Integer, "-3"}}},
       // The plexmor words: the action's texts come first even when they look
       // like numbers, then its integers.

@@ -58,7 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 2: vok::PRSINT(mode, iv, st); break;
       case 3: vok::PRSDBL(mode, d, st); break;
       case 4: vok::PRSRL(mode, f, st); break;
-      case 5: vok::PRSLOK(mode % 2, kind, st); vok::PRSSKP(); break;
+      case 5:
+        vok::PRSLOK(mode % 2, kind, st);
+        vok::PRSSKP();
+        break;
       case 6: vok::PRSEOL(st); break;
       case 7:
         if (vok::lntcmn.position != 0) {

@@ -131,7 +131,8 @@ class Decoder {
 
   void blank_message(int a) {
     switch (clisys.type[static_cast<std::size_t>(a)]) {
-      case kArgString: case kArgEol: vm::NONFTL("String expected"); break;
+      case kArgString:
+      case kArgEol: vm::NONFTL("String expected"); break;
       case kArgCoverage: vm::NONFTL("Cover expected"); break;
       case kArgTin: vm::NONFTL("Tin expected "); break;
       case kArgQuery: vm::NONFTL("Equation expected"); break;
@@ -173,7 +174,9 @@ class Decoder {
         used = t + 1;
         return kOk;
       }
-      case kArgReal: case kArgDouble: case kArgValue: {
+      case kArgReal:
+      case kArgDouble:
+      case kArgValue: {
         double dv = 0;
         if (!to_double(w, dv)) return kFail;
         v.r = static_cast<float>(dv);
@@ -190,7 +193,8 @@ class Decoder {
         used = t + 1;
         return kOk;
       }
-      case kArgXY: case kArgBox: {
+      case kArgXY:
+      case kArgBox: {
         const std::size_t k = type == kArgXY ? 2 : 4;
         for (std::size_t j = 0; j < k; ++j) {
           if (t + j >= tok_.size()) return kRanOut;
@@ -199,11 +203,14 @@ class Decoder {
         used = t + k;
         return kOk;
       }
-      case kArgString: case kArgCoverage: case kArgTin:
+      case kArgString:
+      case kArgCoverage:
+      case kArgTin:
         v.set_text(w);
         used = t + 1;
         return kOk;
-      case kArgEol: case kArgQuery: {
+      case kArgEol:
+      case kArgQuery: {
         std::string_view rest = line_.substr(std::min(line_.size(), static_cast<std::size_t>(tok_[t].start)));
         while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
         v.set_text(rest);
@@ -255,8 +262,8 @@ class Decoder {
       p += 2;
     }
     if (n < 3) return kFail;
-    const bool closed = v.xy[0] == v.xy[static_cast<std::size_t>(2 * n - 2)] &&
-                        v.xy[1] == v.xy[static_cast<std::size_t>(2 * n - 1)];
+    const bool closed =
+        v.xy[0] == v.xy[static_cast<std::size_t>(2 * n - 2)] && v.xy[1] == v.xy[static_cast<std::size_t>(2 * n - 1)];
     if (!closed) {
       if (n >= kPolygonPoints) return kFail;
       v.xy[static_cast<std::size_t>(2 * n)] = v.xy[0];
@@ -360,8 +367,8 @@ void CLINEXT(const int& mode, vm::FStr name, int& code, int& count, int& status)
       continue;
     }
     for (int k = 0; k < n; ++k)
-      tokens.push_back({std::string(cli.line + starts[k] - 1, static_cast<std::size_t>(ends[k] - starts[k] + 1)),
-                        starts[k] - 1});
+      tokens.push_back(
+          {std::string(cli.line + starts[k] - 1, static_cast<std::size_t>(ends[k] - starts[k] + 1)), starts[k] - 1});
     break;
   }
   char full[16];
@@ -505,16 +512,23 @@ void CLIGET(const int& mode, vm::FStr name, int& count, std::span<int> kinds, st
     if (i < kinds.size()) kinds[i] = type;
     const ArgValue v = fetch(a, "CLIGET");
     switch (v.type) {
-      case kArgInteger: case kArgKeyword:
+      case kArgInteger:
+      case kArgKeyword:
         if (i < integers.size()) integers[i] = v.i;
         break;
-      case kArgReal: case kArgAngle:
+      case kArgReal:
+      case kArgAngle:
         if (i < reals.size()) reals[i] = v.r;
         break;
-      case kArgDouble: case kArgValue:
+      case kArgDouble:
+      case kArgValue:
         if (i < doubles.size()) doubles[i] = v.d[0];
         break;
-      case kArgString: case kArgEol: case kArgCoverage: case kArgTin: case kArgQuery:
+      case kArgString:
+      case kArgEol:
+      case kArgCoverage:
+      case kArgTin:
+      case kArgQuery:
         if (i < texts.size()) texts[i] = std::string(v.text_view());
         break;
       default: break;

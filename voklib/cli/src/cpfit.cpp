@@ -80,8 +80,8 @@ void ORISL8(OriMat8& a, std::array<double, 8>& b, int& status) {
   if (status == 0) b = r[0];
 }
 
-void ORINRM(const int& n, std::span<double> from, std::span<double> to, double& x0, double& y0,
-            double& xt0, double& yt0) {
+void ORINRM(const int& n, std::span<double> from, std::span<double> to, double& x0, double& y0, double& xt0,
+            double& yt0) {
   x0 = y0 = xt0 = yt0 = 0.0;
   if (!lists_fit(n, from, to)) return;
   x0 = from[0];
@@ -96,8 +96,8 @@ void ORINRM(const int& n, std::span<double> from, std::span<double> to, double& 
   }
 }
 
-void ORIDNM(const int& n, std::span<double> from, std::span<double> to, const double& x0,
-            const double& y0, const double& xt0, const double& yt0, std::span<double, 6> coef) {
+void ORIDNM(const int& n, std::span<double> from, std::span<double> to, const double& x0, const double& y0,
+            const double& xt0, const double& yt0, std::span<double, 6> coef) {
   if (lists_fit(n, from, to)) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
       from[2 * i] += x0;
@@ -111,8 +111,8 @@ void ORIDNM(const int& n, std::span<double> from, std::span<double> to, const do
   coef[5] = coef[5] - b * x0 - d * y0 + yt0;
 }
 
-void ORISPC(const int& n, std::span<const double> from, std::span<const double> to,
-            std::span<double, 6> coef, int& status) {
+void ORISPC(const int& n, std::span<const double> from, std::span<const double> to, std::span<double, 6> coef,
+            int& status) {
   status = -1;
   if (!lists_fit(n, from, to)) return;
   const std::size_t m = static_cast<std::size_t>(n) * 2;
@@ -153,8 +153,8 @@ void ORISPC(const int& n, std::span<const double> from, std::span<const double> 
   status = 0;
 }
 
-void ORIAFF(const int& n, std::span<const double> to, std::span<const double> from,
-            std::span<double, 6> coef, int& status) {
+void ORIAFF(const int& n, std::span<const double> to, std::span<const double> from, std::span<double, 6> coef,
+            int& status) {
   status = -1;
   if (!lists_fit(n, to, from)) return;
   MovedLists mv(n, from, to);
@@ -191,8 +191,8 @@ void ORIAFF(const int& n, std::span<const double> to, std::span<const double> fr
   status = 0;
 }
 
-void ORISIM(const int& n, std::span<const double> to, std::span<const double> from,
-            std::span<double, 4> coef, int& status) {
+void ORISIM(const int& n, std::span<const double> to, std::span<const double> from, std::span<double, 4> coef,
+            int& status) {
   status = -1;
   if (!lists_fit(n, to, from)) return;
   MovedLists mv(n, from, to);
@@ -230,8 +230,8 @@ void ORISIM(const int& n, std::span<const double> to, std::span<const double> fr
   status = 0;
 }
 
-void ORIPRJ(const int& n, std::span<const double> to, std::span<const double> from,
-            std::span<double, 8> coef, int& status) {
+void ORIPRJ(const int& n, std::span<const double> to, std::span<const double> from, std::span<double, 8> coef,
+            int& status) {
   status = -1;
   if (!lists_fit(n, to, from)) return;
   // Each point gives two rows of the linearised equations, over the unknowns

@@ -66,14 +66,12 @@ void DGCORD(double& x, double& y, int& key) {
   DGAPLY(tx, ty, x, y);
 }
 
-void DGTRAN(const int& n, std::span<const double> map, std::span<const double> dig,
-            const int& type, double& scale, double& rmsd, double& rms, std::span<double> errd,
-            std::span<double> err, int& status) {
+void DGTRAN(const int& n, std::span<const double> map, std::span<const double> dig, const int& type, double& scale,
+            double& rmsd, double& rms, std::span<double> errd, std::span<double> err, int& status) {
   if (type < 1 || type > 3) vm::FATAL("Invalid TRNTYP (DGTRAN)");
   status = -1;
   const std::size_t np = n > 0 ? static_cast<std::size_t>(n) : 0;
-  if (np == 0 || map.size() < 2 * np || dig.size() < 2 * np || err.size() < np ||
-      (type != 3 && errd.size() < np))
+  if (np == 0 || map.size() < 2 * np || dig.size() < 2 * np || err.size() < np || (type != 3 && errd.size() < np))
     return;
 
   // 1-2. Fit tablet onto map and install the result.
@@ -144,8 +142,7 @@ void DGTRAN(const int& n, std::span<const double> map, std::span<const double> d
     }
     std::copy(ci.begin(), ci.end(), inv.begin());
   } else {
-    inv = {d - f * h, g * f - b, e * h - c, a - e * g, f * c - d * e, e * b - f * a,
-           h * b - d * g, g * c - h * a};
+    inv = {d - f * h, g * f - b, e * h - c, a - e * g, f * c - d * e, e * b - f * a, h * b - d * g, g * c - h * a};
   }
   sum = 0.0;
   for (std::size_t i = 0; i < np; ++i) {

@@ -171,9 +171,7 @@ void DGINTF(const int& request, double& x, double& y, int& key, int& status) {
   switch (dgcom.device_type) {
     case 0: status = -9; return;
     case 1: DGSUBS(request, x, y, key, status); return;
-    default:
-      vm::MESRTN("DGINTF");
-      vm::ERROR("Unknown digitizer device type");
+    default: vm::MESRTN("DGINTF"); vm::ERROR("Unknown digitizer device type");
   }
 }
 
@@ -269,7 +267,9 @@ void DGSUBS(const int& request, double& x, double& y, int& key, int& status) {
         while (count > 0);
       }
       return;
-    case 2: case 3: case 5: report_loop(request, x, y, key, status, started); return;
+    case 2:
+    case 3:
+    case 5: report_loop(request, x, y, key, status, started); return;
     default: return;
   }
 }
@@ -418,8 +418,7 @@ bool read_number(std::string_view field, const Field& fd, double& v) {
 
 }  // namespace
 
-bool dg_read_report(std::string_view format, std::string_view line, std::array<char, 4>& key, double& x,
-                    double& y) {
+bool dg_read_report(std::string_view format, std::string_view line, std::array<char, 4>& key, double& x, double& y) {
   std::vector<Field> fields;
   if (!parse_format(format, fields)) return false;
   std::size_t pos = 0;
@@ -477,7 +476,8 @@ void dg_load_config(vm::CFStr file, int& status) {
     vm::MESCHR(why);
     vm::NONFTL("Digitizer configuration %1%, line %2%: %3%");
   };
-  static constexpr std::array<std::string_view, 6> kCommands = {"init", "terminate", "stream", "point", "prompt", "sync"};
+  static constexpr std::array<std::string_view, 6> kCommands = {"init",  "terminate", "stream",
+                                                                "point", "prompt",    "sync"};
   bool have_format = false;
   while (std::getline(in, line)) {
     ++number;

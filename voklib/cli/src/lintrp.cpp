@@ -83,8 +83,7 @@ bool fetch_line() {
 bool is_number_start(char ch) { return (ch >= '0' && ch <= '9') || ch == '.' || ch == '-'; }
 
 // Kind and values of a word that is not quoted.
-void classify_word(std::string_view word, bool any_word, bool dintok, int& kind, int& ivalue,
-                   double& rvalue) {
+void classify_word(std::string_view word, bool any_word, bool dintok, int& kind, int& ivalue, double& rvalue) {
   if (word == "#") {
     kind = tok::kDefault;
     return;

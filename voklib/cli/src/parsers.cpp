@@ -95,8 +95,7 @@ std::string_view prompt_at(vm::CFStr prompts, int prompt_len, int i) {
 
 // The prompted lists; `strings` is used only when `with_text`.
 void prompted_list(int count, vm::CFStr prompts, int prompt_len, std::span<const int> kinds,
-                   std::span<std::int32_t> values, vm::FStr strings, int string_len, bool with_text,
-                   int& status) {
+                   std::span<std::int32_t> values, vm::FStr strings, int string_len, bool with_text, int& status) {
   char saved_eof[kStringValueLen];
   vm::ZEPCHS(kEofTextQuery, saved_eof);
   const char mark[1] = {kEndOfInputMark};
@@ -210,8 +209,8 @@ void PRSLOK(const int& mode, int& kind, int& status) {
     char head[3] = {' ', ' ', ' '};
     for (int i = 0; i < 3 && i < t.length; ++i)
       head[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(t.text[i])));
-    const bool point_word = head[1] == ':' && head[2] == ' ' && std::strchr("XPARL", head[0]) != nullptr &&
-                            head[0] != '\0';
+    const bool point_word =
+        head[1] == ':' && head[2] == ' ' && std::strchr("XPARL", head[0]) != nullptr && head[0] != '\0';
     double v = 0.0;
     int st = 1;
     if (point_word) {

@@ -132,9 +132,16 @@ void read_line(char (&buffer)[32], int& count, bool wait) {
 }  // namespace
 
 void dgport_parse_spec(vm::CFStr spec, std::string& device, int& baud, int& parity, int& bits) {
-  static constexpr std::array<std::pair<std::string_view, int>, 10> kOptions = {{
-      {"1200", 1}, {"2400", 1}, {"4800", 1}, {"9600", 1}, {"19200", 1},
-      {"none", 2}, {"even", 2}, {"odd", 2}, {"7bit", 3}, {"8bit", 3}}};
+  static constexpr std::array<std::pair<std::string_view, int>, 10> kOptions = {{{"1200", 1},
+                                                                                 {"2400", 1},
+                                                                                 {"4800", 1},
+                                                                                 {"9600", 1},
+                                                                                 {"19200", 1},
+                                                                                 {"none", 2},
+                                                                                 {"even", 2},
+                                                                                 {"odd", 2},
+                                                                                 {"7bit", 3},
+                                                                                 {"8bit", 3}}};
   const std::string text = vm::sub_env(spec.trimmed());
   baud = 9600;
   parity = 0;

@@ -38,7 +38,8 @@ std::string entry_usage(int i) {
   int st = 0;
   vm::MEMGET(usgcmn.channel, i + 1, words.data(), st);
   std::string text(static_cast<std::size_t>(usgcmn.length[static_cast<std::size_t>(i)]), ' ');
-  vm::STRCH(words.data(), usgcmn.length[static_cast<std::size_t>(i)], vm::FStr(text.data(), static_cast<int>(text.size())));
+  vm::STRCH(words.data(), usgcmn.length[static_cast<std::size_t>(i)],
+            vm::FStr(text.data(), static_cast<int>(text.size())));
   return text;
 }
 
@@ -157,7 +158,8 @@ void USGSGI(const int& value) { usgcmn.flag3 = value; }
 // ---- finding commands --------------------------------------------------------
 
 void USGLST(vm::CFStr pattern, const int& count, int& status) {
-  const std::string pat = vm::base::upper(pattern.view().substr(0, static_cast<std::size_t>(std::clamp(count, 0, pattern.n))));
+  const std::string pat =
+      vm::base::upper(pattern.view().substr(0, static_cast<std::size_t>(std::clamp(count, 0, pattern.n))));
   std::vector<std::string> names;
   for (int i = 0; i < usgcmn.count; ++i) {
     const std::string name = entry_name(i);
@@ -268,9 +270,9 @@ void USGFND(vm::CFStr word, vm::FStr fullname, std::vector<std::string>& usages,
 
 namespace {
 
-constexpr std::array<std::string_view, 15> kTypeNames = {
-    "", "INTEGER", "REAL", "DOUBLE", "STRING", "KEYWORD", "EOL", "COVERAGE",
-    "TIN", "BOX", "ANGLE", "XY", "VALUE", "QUERY", "POLYGON"};
+constexpr std::array<std::string_view, 15> kTypeNames = {"",        "INTEGER", "REAL",     "DOUBLE", "STRING",
+                                                         "KEYWORD", "EOL",     "COVERAGE", "TIN",    "BOX",
+                                                         "ANGLE",   "XY",      "VALUE",    "QUERY",  "POLYGON"};
 
 struct Parse {
   std::vector<std::string> tok;
@@ -315,7 +317,9 @@ bool parse_default(Parse& p, int type, ArgValue& v) {
       v.i = iv;
       return true;
     }
-    case kArgReal: case kArgDouble: case kArgValue: {
+    case kArgReal:
+    case kArgDouble:
+    case kArgValue: {
       double d = 0;
       if (!next(t) || !number(t, d)) return false;
       v.d[0] = d;
@@ -331,7 +335,8 @@ bool parse_default(Parse& p, int type, ArgValue& v) {
       v.r = static_cast<float>(d);
       return true;
     }
-    case kArgXY: case kArgBox: {
+    case kArgXY:
+    case kArgBox: {
       const int k = type == kArgXY ? 2 : 4;
       for (int j = 0; j < k; ++j) {
         double d = 0;
@@ -385,7 +390,8 @@ void CLIPRS(vm::CFStr command, vm::CFStr usage, int& code, int& status) {
       return;
     }
     for (int k = 0; k < n; ++k)
-      p.tok.push_back(text.substr(static_cast<std::size_t>(starts[k] - 1), static_cast<std::size_t>(ends[k] - starts[k] + 1)));
+      p.tok.push_back(
+          text.substr(static_cast<std::size_t>(starts[k] - 1), static_cast<std::size_t>(ends[k] - starts[k] + 1)));
   }
   // The usage code in parentheses.
   if (!p.at_end() && p.cur() == "(") {
@@ -596,8 +602,7 @@ void CLIPRS(vm::CFStr command, vm::CFStr usage, int& code, int& status) {
   }
   d.written = n;
   d.count = n;
-  for (int a = 1; a <= n; ++a)
-    d.longest = std::max(d.longest, vm::LENCHR(d.name[static_cast<std::size_t>(a)]));
+  for (int a = 1; a <= n; ++a) d.longest = std::max(d.longest, vm::LENCHR(d.name[static_cast<std::size_t>(a)]));
   // The repeat group is appended as often as whole copies fit.
   if (d.repeat_start > 0 && d.repeat_end >= d.repeat_start) {
     const int size = d.repeat_end - d.repeat_start + 1;

@@ -21,9 +21,9 @@ inline constexpr int kArgText = 320;
 // answer) and the value in the member of its type.
 struct ArgValue {
   int type = 0;
-  int i = 0;       // INTEGER, KEYWORD
-  float r = 0.0f;  // REAL, ANGLE
-  int points = 0;  // POLYGON
+  int i = 0;                  // INTEGER, KEYWORD
+  float r = 0.0f;             // REAL, ANGLE
+  int points = 0;             // POLYGON
   std::array<double, 4> d{};  // DOUBLE, VALUE (d[0]); XY (x, y); BOX
   std::array<char, kArgText> text{};
   std::array<double, 2 * kPolygonPoints> xy{};  // POLYGON
@@ -51,8 +51,7 @@ void print_usages(vm::CFStr full, const std::vector<std::string>& usages, bool m
 // message switches as they were.
 class MessageHold {
  public:
-  MessageHold()
-      : info_(vm::base::info_enabled()), all_(vm::base::all_enabled()), collecting_(vm::base::collecting()) {
+  MessageHold() : info_(vm::base::info_enabled()), all_(vm::base::all_enabled()), collecting_(vm::base::collecting()) {
     vm::MESCLR();
     vm::MESOFF(2);
   }

@@ -150,9 +150,8 @@ TEST_F(Usage, FindingCommandsExactAbbreviatedAndAmbiguous) {
     const char* full;
   };
   const Case cases[] = {
-      {0, "clean", 0, "CLEAN"},      {0, "CLE", -1, ""},         {0, "BC", 0, "BUILDCOVER"},
-      {1, "CLEANU", 0, "CLEANUP"},   {1, "buildt", 0, "BUILDTIN"}, {1, "XYZ", -1, ""},
-      {1, "BUILD", -10, ""},         {1, "CLEAN", 0, "CLEAN"},
+      {0, "clean", 0, "CLEAN"},     {0, "CLE", -1, ""}, {0, "BC", 0, "BUILDCOVER"}, {1, "CLEANU", 0, "CLEANUP"},
+      {1, "buildt", 0, "BUILDTIN"}, {1, "XYZ", -1, ""}, {1, "BUILD", -10, ""},      {1, "CLEAN", 0, "CLEAN"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
@@ -448,12 +447,33 @@ TEST_F(Usage, BadCommandLinesAndCallerDefects) {
     const char* message;
   };
   const Defect defects[] = {
-      {[] { int v; vok::CLIINT(2, v); }, "2 is a bad argument number!"},
-      {[] { float v; vok::CLIREL(1, v); }, "Argument type mis-match!"},
-      {[] { double b[4]; vok::CLIBOX(1, b); }, "Argument type mis-match on 1: got 1, expected 9."},
-      {[] { double p[2]; vok::CLIPNT(0, p); }, "0 is a bad argument number! (CLIPOINT)"},
+      {[] {
+         int v;
+         vok::CLIINT(2, v);
+       },
+       "2 is a bad argument number!"},
+      {[] {
+         float v;
+         vok::CLIREL(1, v);
+       },
+       "Argument type mis-match!"},
+      {[] {
+         double b[4];
+         vok::CLIBOX(1, b);
+       },
+       "Argument type mis-match on 1: got 1, expected 9."},
+      {[] {
+         double p[2];
+         vok::CLIPNT(0, p);
+       },
+       "0 is a bad argument number! (CLIPOINT)"},
       {[] { vok::VALUSG(4); }, "Invalid ICODE (VALUSG)"},
-      {[] { char n[16]; int c, k, s; vok::CLINEXT(2, n, c, k, s); }, "Bad IOPT code."},
+      {[] {
+         char n[16];
+         int c, k, s;
+         vok::CLINEXT(2, n, c, k, s);
+       },
+       "Bad IOPT code."},
   };
   for (const Defect& d : defects) {
     messages.clear();

@@ -14,8 +14,7 @@ using vok::ORIAFF;
 using vok::ORIPRJ;
 using vok::ORISIM;
 
-void expect_near_rel(const std::vector<double>& want, const double* got, std::size_t n,
-                     double tol, const char* what) {
+void expect_near_rel(const std::vector<double>& want, const double* got, std::size_t n, double tol, const char* what) {
   ASSERT_GE(want.size(), n) << what;
   for (std::size_t i = 0; i < n; ++i)
     EXPECT_NEAR(got[i], want[i], tol * (1.0 + std::abs(want[i]))) << what << " coefficient " << i;
@@ -84,8 +83,7 @@ TEST(ControlPointFit, SingularSystemsFailAndLeaveCoefficients) {
   const Case cases[] = {
       {"two points", {0, 0, 1, 0}, {0, 0, 0, 1}, false},
       {"collinear", {0, 0, 1, 1, 2, 2, 3, 3}, {5, 1, 6, 4, 9, 2, 1, 1}, false},
-      {"collinear up to rounding", {0.1, 0.3, 0.2, 0.6, 0.3, 0.9, 0.7, 2.1}, {1, 2, 3, 4, 6, 5, 7, 9},
-       false},
+      {"collinear up to rounding", {0.1, 0.3, 0.2, 0.6, 0.3, 0.9, 0.7, 2.1}, {1, 2, 3, 4, 6, 5, 7, 9}, false},
       {"two places", {1.1, 2.3, 1.1, 2.3, 1.1, 2.3, 4.7, 0.3}, {0, 0, 1, 1, 2, 0, 3, 3}, false},
       {"one place", {2.2, 2.2, 2.2, 2.2, 2.2, 2.2}, {0, 0, 1, 1, 2, 0}, true},
   };
@@ -132,8 +130,7 @@ TEST(ControlPointFit, ExactlyDeterminedFitsReproduceTheTransformation) {
   for (int i = 0; i < 8; ++i) EXPECT_NEAR(prj[i], h[i], 1e-9 * (1 + std::abs(h[i]))) << i;
 
   std::array<double, 4> sim{};
-  ORISIM(3, std::vector<double>{0, 0, -1, 0, -1, 1}, std::vector<double>{0, 0, 0, 1, 1, 1}, sim,
-         st);
+  ORISIM(3, std::vector<double>{0, 0, -1, 0, -1, 1}, std::vector<double>{0, 0, 0, 1, 1, 1}, sim, st);
   ASSERT_EQ(st, 0);
   EXPECT_NEAR(sim[0], 0.0, 1e-15);
   EXPECT_NEAR(sim[1], -1.0, 1e-15);

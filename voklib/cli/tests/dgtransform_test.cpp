@@ -25,8 +25,7 @@ struct Registration {
   int status = 9;
 };
 
-Registration register_points(int type, const std::vector<double>& map,
-                             const std::vector<double>& dig) {
+Registration register_points(int type, const std::vector<double>& map, const std::vector<double>& dig) {
   Registration r;
   const int n = static_cast<int>(dig.size() / 2);
   r.errd.assign(static_cast<std::size_t>(n), -1.0);
@@ -139,7 +138,7 @@ TEST(DigitizerTransformation, RegistrationOfTranslationSimilarityAndProjective) 
   }
   r = register_points(2, map, dig);
   ASSERT_EQ(r.status, 0);
-  EXPECT_LT(r.rms, 1e-6);  // map units of 1e6
+  EXPECT_LT(r.rms, 1e-6);   // map units of 1e6
   EXPECT_LT(r.rmsd, 1e-7);  // tablet units; the normal equations square the condition
   for (double e : r.errd) EXPECT_LT(e, 1e-7);
   installed(t);
@@ -168,7 +167,8 @@ TEST(DigitizerTransformation, FailedFitsKeepTheTransformation) {
   // Collinear tablet points: no fit of any type.
   for (int t : {1, 2, 3}) {
     const std::vector<double> dig = {0, 0, 1, 1, 2, 2, 3, 3};
-    const auto r = register_points(t, {0, 0, 1, 2, 3, 4, 5, 6}, t == 3 ? std::vector<double>{1, 1, 1, 1, 1, 1, 1, 1} : dig);
+    const auto r =
+        register_points(t, {0, 0, 1, 2, 3, 4, 5, 6}, t == 3 ? std::vector<double>{1, 1, 1, 1, 1, 1, 1, 1} : dig);
     EXPECT_EQ(r.status, -1) << t;
     EXPECT_EQ(r.rms, -1.0) << t;
     int got = 0;

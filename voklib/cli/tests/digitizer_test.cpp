@@ -30,12 +30,9 @@ TEST_F(Digitizer, PortSpecifications) {
   };
   ::setenv("VOK_TEST_TABLET", "/dev/ttyUSB3", 1);
   const Case cases[] = {
-      {":4800:odd:7bit", "", 4800, 2, 7},
-      {"/dev/ttyS1", "/dev/ttyS1", 9600, 0, 8},
-      {"COM2:19200:even", "COM2", 19200, 1, 8},
-      {"x:7bit:2400:8bit:none", "x", 2400, 0, 8},
-      {"x:fast:odd", "x", 9600, 2, 8},
-      {"$VOK_TEST_TABLET:1200", "/dev/ttyUSB3", 1200, 0, 8},
+      {":4800:odd:7bit", "", 4800, 2, 7},       {"/dev/ttyS1", "/dev/ttyS1", 9600, 0, 8},
+      {"COM2:19200:even", "COM2", 19200, 1, 8}, {"x:7bit:2400:8bit:none", "x", 2400, 0, 8},
+      {"x:fast:odd", "x", 9600, 2, 8},          {"$VOK_TEST_TABLET:1200", "/dev/ttyUSB3", 1200, 0, 8},
   };
   for (const Case& c : cases) {
     std::string device;

@@ -59,9 +59,13 @@ struct ScanCase {
 
 TEST_F(CliTest, ScannerTokenKinds) {
   const ScanCase cases[] = {
-      {"statement", 1, {"FEAT roads, 5. -5 'ab''cd'"},
+      {"statement",
+       1,
+       {"FEAT roads, 5. -5 'ab''cd'"},
        {{201, "FEAT"}, {0, "roads"}, {1002, "5.", 5, 5.0}, {1001, "-5", -5, -5.0}, {1000, "abcd"}, {EOL, ""}}},
-      {"numbers and words", 1, {"3000000000 .5 - 1A ... # ## +5 1.5E3 1D2 1e999"},
+      {"numbers and words",
+       1,
+       {"3000000000 .5 - 1A ... # ## +5 1.5E3 1D2 1e999"},
        {{1001, "3000000000", 0, 3e9},
         {1002, ".5", 0, 0.5},
         {0, "-"},
@@ -74,7 +78,9 @@ TEST_F(CliTest, ScannerTokenKinds) {
         {1001, "1D2", 100, 100.0},
         {0, "1e999"},
         {EOL, ""}}},
-      {"integer range", 1, {"-2147483648 2147483647 2147483648 -2147483649"},
+      {"integer range",
+       1,
+       {"-2147483648 2147483647 2147483648 -2147483649"},
        {{1001, "-2147483648", std::numeric_limits<int>::min(), -2147483648.0},
         {1001, "2147483647", 2147483647, 2147483647.0},
         {1001, "2147483648", 0, 2147483648.0},
@@ -85,10 +91,14 @@ TEST_F(CliTest, ScannerTokenKinds) {
       {"blank before comma", 1, {"q ,q  ,  q  "}, {{0, "q"}, {0, "q"}, {0, "q"}, {EOL, ""}}},
       {"unterminated string", 1, {"'ab"}, {{0, "ab"}, {EOL, ""}}},
       {"separator after string is lost", 1, {"'abc'x q"}, {{1000, "abc"}, {0, "q"}, {EOL, ""}}},
-      {"string then comma", 1, {"'ab' , q 'c',,q"},
+      {"string then comma",
+       1,
+       {"'ab' , q 'c',,q"},
        {{1000, "ab"}, {0, "q"}, {1000, "c"}, {-1, ""}, {0, "q"}, {EOL, ""}}},
       {"double quotes and blanks", 1, {"\"x y\" 'it''s'"}, {{1000, "x y"}, {1000, "its"}, {EOL, ""}}},
-      {"keywords keep their case", 1, {"featureclass F fa EOF"},
+      {"keywords keep their case",
+       1,
+       {"featureclass F fa EOF"},
        {{201, "featureclass"}, {2006, "F"}, {-2, "fa"}, {1000, "EOF"}, {EOL, ""}}},
       {"continuation", 1, {"ABC \\", "DEF"}, {{0, "ABC"}, {0, "DEF"}, {EOL, ""}}},
       {"empty continuation ends joining", 1, {"q\\", "", "q"}, {{0, "q"}, {EOL, ""}}, 1},
@@ -96,7 +106,9 @@ TEST_F(CliTest, ScannerTokenKinds) {
       {"carriage return after backslash", 1, {"q \\\r", "w\r"}, {{0, "q"}, {0, "w"}, {EOL, ""}}},
       {"empty line", 1, {""}, {{EOL, ""}}},
       {"end of input", 1, {}, {{vok::tok::kEndOfInput, ""}}},
-      {"first sixteen characters", 2, {"LAMBERT_AZIMUTHAL lambert UTMX"},
+      {"first sixteen characters",
+       2,
+       {"LAMBERT_AZIMUTHAL lambert UTMX"},
        {{3231, "LAMBERT_AZIMUTHAL"}, {3224, "lambert"}, {0, "UTMX"}, {EOL, ""}}},
   };
   for (const ScanCase& c : cases) {
@@ -114,8 +126,7 @@ TEST_F(CliTest, LongNumbersKeepTheirMagnitude) {
   const std::string digits = "1234567890123456789012345678901234567890123456789012345";
   const std::string real = "0.1234567890123456789012345678901234567890123456789012345";
   LineSource src({digits + " " + real});
-  expect_tokens(scan_command(),
-                {{1001, digits, 0, std::stod(digits)}, {1002, real, 0, std::stod(real)}, {EOL, ""}},
+  expect_tokens(scan_command(), {{1001, digits, 0, std::stod(digits)}, {1002, real, 0, std::stod(real)}, {EOL, ""}},
                 "long numbers");
 }
 

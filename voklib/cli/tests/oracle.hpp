@@ -42,9 +42,8 @@ inline std::string num(double d) {
 
 // numpy.linalg.lstsq on the linearised equations of one kind of fit ("aff":
 // a, b, c, d, e, f; "sim": P, Q, R, S; "prj": a..h), carrying `from` onto `to`.
-inline std::optional<std::vector<double>> numpy_fit(const std::string& kind,
-                                                   const std::vector<double>& from,
-                                                   const std::vector<double>& to) {
+inline std::optional<std::vector<double>> numpy_fit(const std::string& kind, const std::vector<double>& from,
+                                                    const std::vector<double>& to) {
   static const char* script =
       "import sys, numpy as np\n"
       "k = sys.argv[1]; v = [float(s) for s in sys.argv[2:]]; n = len(v) // 4\n"

@@ -245,8 +245,8 @@ TEST_F(CliTest, PrslokClassifiesUnknownWords) {
     const char* word;
     int kind;
   };
-  const Case cases[] = {{"x:", 1006}, {"L:", 1006}, {"45:30", 1004}, {"45d", 1005},
-                        {"1.5R", 1005}, {"q", 0},    {"FEAT", 201}, {"5", 1001}};
+  const Case cases[] = {{"x:", 1006},   {"L:", 1006}, {"45:30", 1004}, {"45d", 1005},
+                        {"1.5R", 1005}, {"q", 0},     {"FEAT", 201},   {"5", 1001}};
   for (const Case& c : cases) {
     SetUp();
     LineSource src({c.word});
@@ -317,15 +317,12 @@ class PromptedListTest : public CliTest {
   void SetUp() override {
     CliTest::SetUp();
     PromptLog::self() = &log_;
-    vm::BASE_Call().set<vm::ZepprmFn>(vm::kZepprmSlot, [](vm::CFStr p) {
-      PromptLog::self()->prompts.emplace_back(p.trimmed());
-    });
-    vm::BASE_Call().set<vm::ZepeofFn>(vm::kZepeofSlot, [](vm::CFStr t) {
-      PromptLog::self()->eof_texts.emplace_back(t.trimmed());
-    });
-    vm::BASE_Call().set<vm::ZepchsFn>(vm::kZepchsSlot, [](const int& n, vm::FStr t) {
-      t.assign(n == 5006 ? "<eof>" : "?");
-    });
+    vm::BASE_Call().set<vm::ZepprmFn>(vm::kZepprmSlot,
+                                      [](vm::CFStr p) { PromptLog::self()->prompts.emplace_back(p.trimmed()); });
+    vm::BASE_Call().set<vm::ZepeofFn>(vm::kZepeofSlot,
+                                      [](vm::CFStr t) { PromptLog::self()->eof_texts.emplace_back(t.trimmed()); });
+    vm::BASE_Call().set<vm::ZepchsFn>(vm::kZepchsSlot,
+                                      [](const int& n, vm::FStr t) { t.assign(n == 5006 ? "<eof>" : "?"); });
   }
   void TearDown() override {
     for (int slot : {vm::kZepprmSlot, vm::kZepeofSlot, vm::kZepchsSlot}) vm::BASE_Call().clear(slot);

@@ -42,23 +42,23 @@ struct Lookup {
 
 TEST_F(CliTest, FndvocFindsExactWordsBeforeAbbreviations) {
   const Lookup cases[] = {
-      {1, "FEAT", 1, 0, 201},          // unique abbreviation of FEATURECLASS
+      {1, "FEAT", 1, 0, 201},  // unique abbreviation of FEATURECLASS
       {1, "FEATURECLASS", 1, 0, 201},
-      {1, "FA", 1, -2, 0},             // FAC, FACE, FACFIT
-      {1, "FAC", 1, 0, 2403},          // exact, although FACE and FACFIT follow
+      {1, "FA", 1, -2, 0},     // FAC, FACE, FACFIT
+      {1, "FAC", 1, 0, 2403},  // exact, although FACE and FACFIT follow
       {1, "S", 1, 0, 2009},
       {1, "SE", 1, -2, 0},
       {1, "F", 1, 0, 2006},
       {1, "E", 1, -2, 0},
-      {1, "F", 0, 0, 201},             // only FEATURECLASS is a command keyword
-      {1, "E", 0, 0, 1},               // EXPORT
+      {1, "F", 0, 0, 201},  // only FEATURECLASS is a command keyword
+      {1, "E", 0, 0, 1},    // EXPORT
       {1, "EOF", 1, 0, 1000},
       {1, "EOF", 0, -1, 0},
-      {1, "ST", 0, 0, 4},              // STOP
-      {1, "feat", 1, -1, 0},           // no case folding here
+      {1, "ST", 0, 0, 4},     // STOP
+      {1, "feat", 1, -1, 0},  // no case folding here
       {1, "FEATURECLASSES", 1, -1, 0},
       {1, "Q", 1, -1, 0},
-      {1, "ZZZ", 1, -1, 0},            // beyond the last word
+      {1, "ZZZ", 1, -1, 0},  // beyond the last word
       {1, "A", 1, -2, 0},
       {2, "LAMBERT_AZIMUTHA", 1, 0, 3231},
       {2, "LAMBERT", 1, 0, 3224},
@@ -66,9 +66,9 @@ TEST_F(CliTest, FndvocFindsExactWordsBeforeAbbreviations) {
       {2, "SPHERE", 1, 0, 3039},
       {2, "SPHERE=R", 1, 0, 3041},
       {2, "*", 1, 0, 2003},
-      {2, "END", 0, 0, 8001},          // 8000 to 8999 count as commands
+      {2, "END", 0, 0, 8001},  // 8000 to 8999 count as commands
       {2, "PROJ", 0, 0, 715},
-      {2, "OLD___O", 1, -2, 0},        // two words, one code: still ambiguous
+      {2, "OLD___O", 1, -2, 0},  // two words, one code: still ambiguous
       {2, "ZU", 1, 0, 3006},
   };
   for (const Lookup& c : cases) {

@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
   }
   t0 = Clock::now();
   int cursor = -1, count = 0;
-  f.call<vok::DbiOpensqlFn>(vm::kDbiOpensqlSlot, cursor, vm::CFStr("bench"), vm::CFStr(std::string_view(sql)), count, status);
+  f.call<vok::DbiOpensqlFn>(vm::kDbiOpensqlSlot, cursor, vm::CFStr("bench"), vm::CFStr(std::string_view(sql)), count,
+                            status);
   long n2 = 0;
   double sum2 = 0;
   std::string text;

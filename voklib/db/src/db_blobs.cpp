@@ -50,8 +50,8 @@ void put_message(char* message, const std::string& text) {
   std::snprintf(message, 256, "%s", text.c_str());
 }
 
-int open_file(int* channel, int* status, char* message, const char* routine, const std::string& full,
-              const char* fmode, int mode, int fail_status, const char* fail_text) {
+int open_file(int* channel, int* status, char* message, const char* routine, const std::string& full, const char* fmode,
+              int mode, int fail_status, const char* fail_text) {
   if (!B().cleared) blob_init();
   const int c = free_channel();
   if (c < 0) {
@@ -106,8 +106,7 @@ void blobclC(int channel) {
   c.mode = 0;
 }
 
-void blobxfC(int channel, long offset, int action, void* buffer, long length, long* count, int* status,
-             char* message) {
+void blobxfC(int channel, long offset, int action, void* buffer, long length, long* count, int* status, char* message) {
   *count = 0;
   if (message) message[0] = '\0';
   if (channel < 0 || channel > 9) {
@@ -199,9 +198,7 @@ void blobnmC(const char* spec, char* path, int mode) {
   const std::string dir = s.substr(0, a), ext = s.substr(b + 1, c - b - 1);
   std::string name = s.substr(a + 1, b - a - 1);
   if (name.empty()) name = "blob";
-  auto make = [&](const std::string& n) {
-    return (dir.empty() ? "" : dir + "/") + n + (ext.empty() ? "" : "." + ext);
-  };
+  auto make = [&](const std::string& n) { return (dir.empty() ? "" : dir + "/") + n + (ext.empty() ? "" : "." + ext); };
   std::string result;
   if (mode == 1) {
     result = make(name);

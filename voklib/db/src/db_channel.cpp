@@ -122,8 +122,7 @@ std::string installed_program(const std::string& name) {
   for (int code : {-26, -27}) {
     const std::string p = vm::base::aname(name, code);
     struct stat st {};
-    if (!p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0)
-      return p;
+    if (!p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0) return p;
   }
   return {};
 }
@@ -369,8 +368,7 @@ CsaReply CsaCall(int channel, int code) {
   auto& l = L();
   char b[64];
   std::snprintf(b, sizeof b, "Server channel %d is not active", channel);
-  if (channel < 0 || channel >= csa::kServers || !ensure_mapped() || !record_active(channel))
-    return csa_reply(-1, b);
+  if (channel < 0 || channel >= csa::kServers || !ensure_mapped() || !record_active(channel)) return csa_reply(-1, b);
   csa::put32(l.view, csa::kOffRequest, code);
   if (csa::SemRelease(*l.sems, channel) != 0) return csa_reply(-1, "Server semaphore RELEASE failed in CsaCall");
   for (;;) {

@@ -597,8 +597,7 @@ void cur_getval(double& number, int c, int column, int& status, char* text) {
 CsaReply cur_blobload(int c) {
   if (!in_range(c)) return invalid();
   K().blob_cleanup[static_cast<std::size_t>(c)] = 1;
-  if (!cur_valid(c) || R(c).state == kCurInserting || caller_flag(c) != 0 || rowfiles_flag(c) != 0)
-    return csa_reply(0);
+  if (!cur_valid(c) || R(c).state == kCurInserting || caller_flag(c) != 0 || rowfiles_flag(c) != 0) return csa_reply(0);
   CsaReply r = tch_blobload(c);
   if (r.status == 0 || r.status == 100) {
     set_blob_field(c, 4, 1);
@@ -647,8 +646,7 @@ CsaReply cur_blobput(int c, int column, int row, const char* file) {
     const std::string old = text_at(e, col.width);
     if (csa::get16(csa_view(), static_cast<int>(ent + 2)) == 0 && !old.empty() && old != file) {
       struct stat st {};
-      if (::stat(old.c_str(), &st) == 0 && S_ISREG(st.st_mode) && removable(c, block, i, old))
-        std::remove(old.c_str());
+      if (::stat(old.c_str(), &st) == 0 && S_ISREG(st.st_mode) && removable(c, block, i, old)) std::remove(old.c_str());
     }
     csa::put_text(csa_view(), static_cast<int>(e), col.width, file);
     area_set_null(c, col, false, row);
@@ -772,8 +770,8 @@ void dbi_selectC(int& cursor, vm::CFStr database, vm::CFStr table, vm::CFStr col
                  int& status) {
   // The names (the tables may be a list of them) are checked or quoted; the
   // where clause is a condition by design.
-  const std::string sql = "select " + sql_ident_list(columns.str()) + " from " + sql_ident_list(table.str()) +
-                          " where " + where.str();
+  const std::string sql =
+      "select " + sql_ident_list(columns.str()) + " from " + sql_ident_list(table.str()) + " where " + where.str();
   const CsaReply r = cur_open(database.str().c_str(), sql);
   if (r.status < 0) {
     report_nonftl(r.text);

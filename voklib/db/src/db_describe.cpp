@@ -25,10 +25,24 @@ void report_notice(const char* text) {
   vm::informC("%1%");
 }
 
-const char* const kTypeNames[18] = {
-    "",             "DATE        ", "MONEY       ", "DECIMAL     ", "ZONED       ", "SMALLFLOAT  ",
-    "DOUBLE      ", "SMALLINT    ", "INTEGER     ", "CHAR        ", "VARCHAR     ", "",
-    "TEXTBLOB    ", "BYTEBLOB    ", "ISODATE     ", "ISOTIME     ", "ISODATETIME ", "TINYINT     "};
+const char* const kTypeNames[18] = {"",
+                                    "DATE        ",
+                                    "MONEY       ",
+                                    "DECIMAL     ",
+                                    "ZONED       ",
+                                    "SMALLFLOAT  ",
+                                    "DOUBLE      ",
+                                    "SMALLINT    ",
+                                    "INTEGER     ",
+                                    "CHAR        ",
+                                    "VARCHAR     ",
+                                    "",
+                                    "TEXTBLOB    ",
+                                    "BYTEBLOB    ",
+                                    "ISODATE     ",
+                                    "ISOTIME     ",
+                                    "ISODATETIME ",
+                                    "TINYINT     "};
 
 bool known(int code) { return code >= 1 && code <= 17 && code != 11; }
 

@@ -554,10 +554,8 @@ void dbi_relbuildC(int& cursor, const double& nmax, const double& nmin, vm::CFSt
     cond = " where " + r.rec.where;
   } else if (r.key_kind == 2) {
     const std::string lo = own ? tmin.str() : ch.text_min, hi = own ? tmax.str() : ch.text_max;
-    if (!lo.empty())
-      cond = " where " + key + " >= " + sql_literal(lo) + " and " + key + " <= " + sql_literal(hi);
-    else if (!hi.empty())
-      cond = " where " + key + " <= " + sql_literal(hi);
+    if (!lo.empty()) cond = " where " + key + " >= " + sql_literal(lo) + " and " + key + " <= " + sql_literal(hi);
+    else if (!hi.empty()) cond = " where " + key + " <= " + sql_literal(hi);
   } else if (r.key_kind == 3) {
     const double lo = own ? nmin : ch.number_min, hi = own ? nmax : ch.number_max;
     cond = format(" where %s > %f and %s < %f", key.c_str(), lo - 1, key.c_str(), hi + 1);
@@ -597,9 +595,9 @@ void dbi_relbuildC(int& cursor, const double& nmax, const double& nmin, vm::CFSt
   if (nr.layout_mode != 2 || 31 * size <= 10000000) limit_if_possible(size);
   const int key_len = nr.key_kind == 2 ? nr.key_item.width : 8;
   const std::string file = scratch_name();
-  nr.hash = file.empty() ? -1
-                         : vm::htopen(file, nr.rec.row_length, key_len, static_cast<int>(n),
-                                      nr.layout_mode == 2 ? 5 : 1);
+  nr.hash = file.empty()
+                ? -1
+                : vm::htopen(file, nr.rec.row_length, key_len, static_cast<int>(n), nr.layout_mode == 2 ? 5 : 1);
   if (nr.hash <= 0) {
     if (!file.empty()) std::remove(file.c_str());
     nr.hash = 0;
@@ -746,8 +744,9 @@ void dbi_relgetC(double& number, const int& cursor, const int& column, int& stat
     return;
   }
   if (l.kind == 1) std::memcpy(&number, r.key_buffer.data() + l.offset, 8);
-  else text.assign(std::string(reinterpret_cast<const char*>(r.key_buffer.data() + l.offset),
-                               static_cast<std::size_t>(l.length)));
+  else
+    text.assign(
+        std::string(reinterpret_cast<const char*>(r.key_buffer.data() + l.offset), static_cast<std::size_t>(l.length)));
 }
 
 void dbi_relsearchC(const int& cursor, double& number, vm::FStr text, const DbmsItemDef& def, const int& mode,
@@ -764,8 +763,8 @@ void dbi_relsearchC(const int& cursor, double& number, vm::FStr text, const Dbms
   if (place < 0 || place >= kMaxLayouts) return;
   const Layout& l = r.rec.layouts[static_cast<std::size_t>(place)];
   if (l.length <= 0 || l.offset + l.length > r.rec.row_length) return;
-  if (def.item_type == 2) text.assign(std::string(reinterpret_cast<const char*>(buf.data() + l.offset),
-                                                   static_cast<std::size_t>(l.length)));
+  if (def.item_type == 2)
+    text.assign(std::string(reinterpret_cast<const char*>(buf.data() + l.offset), static_cast<std::size_t>(l.length)));
   else if (l.kind == 1) std::memcpy(&number, buf.data() + l.offset, 8);
   status = 0;
 }

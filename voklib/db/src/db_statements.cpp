@@ -189,8 +189,8 @@ void dbi_chktableC(vm::CFStr database, vm::CFStr table, vm::CFStr columns, vm::C
   const std::string w = where.str();
   const bool rw = access.trimmed().substr(0, 2) == "RW";
   const std::string t = sql_ident(table.str()), cols = sql_ident_list(columns.str());
-  const std::string sql = !w.empty() && !rw ? "select " + cols + " from " + t + " where " + w
-                                            : "select " + cols + " from " + t;
+  const std::string sql =
+      !w.empty() && !rw ? "select " + cols + " from " + t + " where " + w : "select " + cols + " from " + t;
   const CsaReply r = cur_open(database.str().c_str(), sql);
   if (r.status < 0) {
     dbrep::nonftl(r.text);

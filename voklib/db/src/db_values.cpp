@@ -103,9 +103,7 @@ CsaReply Iencode(int c, int column, const DbmsItemDef& def, const double& value,
         store_text(e, col.width, text.str(), true);
       }
       break;
-    default:
-      std::snprintf(b, sizeof b, "Unknown data type code: %d (Iencode)", col.code);
-      return csa_reply(-1, b);
+    default: std::snprintf(b, sizeof b, "Unknown data type code: %d (Iencode)", col.code); return csa_reply(-1, b);
   }
   return csa_reply(0);
 }
@@ -234,7 +232,8 @@ void dbi_coloptC(const int& cursor, const int& column, const int&, vm::CFStr opt
   blobspC(locator, path.c_str(), kind);
   // The locator field holds 132 characters; a longer one would be cut into
   // a different place, so it is refused.
-  if (path.size() > static_cast<std::size_t>(kLocatorSize) || std::strlen(locator) > static_cast<std::size_t>(kLocatorSize)) {
+  if (path.size() > static_cast<std::size_t>(kLocatorSize) ||
+      std::strlen(locator) > static_cast<std::size_t>(kLocatorSize)) {
     report_nonftl("BLOBLOCATION path longer than 132 characters");
     status = -1;
     return;

@@ -13,13 +13,13 @@ inline constexpr int kLocatorSize = 132;
 // One descriptor entry; offsets are segment offsets.
 struct AreaColumn {
   std::string name;
-  int code = 0;        // without its sign
+  int code = 0;  // without its sign
   bool nullable = false;
   int width = 0;
-  long values = -1;    // the value array
+  long values = -1;  // the value array
   long indicators = -1;
-  int elem = 0;        // bytes per row
-  long entry = -1;     // the entry itself
+  int elem = 0;     // bytes per row
+  long entry = -1;  // the entry itself
 };
 
 // Which descriptor: result columns, insert values or statement parameters.

@@ -62,8 +62,8 @@ TEST(SqlText, UpcaseBlanksAndQuotes) {
     const char* in;
     const char* out;
   };
-  for (const Quote& q : {Quote{"abc", "abc"}, Quote{"O'Neil", "'O''Neil'"}, Quote{" lead", "' lead'"},
-                         Quote{"''", "''''''"}}) {
+  for (const Quote& q :
+       {Quote{"abc", "abc"}, Quote{"O'Neil", "'O''Neil'"}, Quote{" lead", "' lead'"}, Quote{"''", "''''''"}}) {
     char buf[64] = {};
     std::strcpy(buf, q.in);
     EXPECT_EQ(vok::sql_quote(buf, sizeof buf), 0);
@@ -91,9 +91,8 @@ TEST(SqlText, DateNotations) {
     const char* text;
   };
   const ToText to_text[] = {
-      {19970101, 0, "01-JAN-97"}, {20030715, 0, "15-JUL-103"}, {19970230, 0, "30-FEB-97"},
-      {19971301, -1, ""},         {19970132, -1, ""},          {19970100, -1, ""},
-      {-10101, -1, ""},
+      {19970101, 0, "01-JAN-97"}, {20030715, 0, "15-JUL-103"}, {19970230, 0, "30-FEB-97"}, {19971301, -1, ""},
+      {19970132, -1, ""},         {19970100, -1, ""},          {-10101, -1, ""},
   };
   for (const auto& c : to_text) {
     char t[32] = {};
@@ -108,9 +107,14 @@ TEST(SqlText, DateNotations) {
     double number;
   };
   const ToNumber to_number[] = {
-      {"01-JAN-97", 0, 19970101}, {"01-JAN-103", 0, 20030101}, {"31/DEC/99", 0, 19991231},
-      {"01-jan-97", -1, 0},       {"", -1, 0},                 {"01-XYZ-97", -1, 0},
-      {"01-JAN", -1, 0},          {"0A-JAN-97", -1, 0},
+      {"01-JAN-97", 0, 19970101},
+      {"01-JAN-103", 0, 20030101},
+      {"31/DEC/99", 0, 19991231},
+      {"01-jan-97", -1, 0},
+      {"", -1, 0},
+      {"01-XYZ-97", -1, 0},
+      {"01-JAN", -1, 0},
+      {"0A-JAN-97", -1, 0},
   };
   for (const auto& c : to_number) {
     double n = 7;

@@ -40,11 +40,16 @@ TEST(DbStatementTexts, CopyTextsOfEveryItemType) {
     const char* clause;
   };
   const std::vector<Col> cols = {
-      {"WHEN", 1, 8, 0, "", "", ""},          {"C", 2, 10, 0, "", "", ""},
-      {"PART-NO", 3, 5, 0, "", "", ""},       {"SMALL", 3, 4, 0, "", "", ""},
-      {"PRICE", 4, 8, 2, "", "", ""},         {"WHOLE", 4, 6, 0, "", "", ""},
-      {"B2", 5, 2, 0, "", "", ""},            {"B4", 5, 4, 0, "", "", ""},
-      {"F4", 6, 4, 3, "", "", ""},            {"F8", 6, 8, 5, "", "", ""},
+      {"WHEN", 1, 8, 0, "", "", ""},
+      {"C", 2, 10, 0, "", "", ""},
+      {"PART-NO", 3, 5, 0, "", "", ""},
+      {"SMALL", 3, 4, 0, "", "", ""},
+      {"PRICE", 4, 8, 2, "", "", ""},
+      {"WHOLE", 4, 6, 0, "", "", ""},
+      {"B2", 5, 2, 0, "", "", ""},
+      {"B4", 5, 4, 0, "", "", ""},
+      {"F4", 6, 4, 3, "", "", ""},
+      {"F8", 6, 8, 5, "", "", ""},
       {"STAMP", 2, 20, 0, "", "IsoDateTime", "not null"},
       {"NOTE", 2, 30, 0, "REMARK", "varchar(30)", ""},
       {"SAME", 2, 5, 0, "SAME", "", ""},
@@ -71,8 +76,9 @@ TEST(DbStatementTexts, CopyTextsOfEveryItemType) {
   // characters is refused, not cut.
   vok::dbi_copybeginC(vm::CFStr("t (a int); drop table canary; create table x"));
   EXPECT_EQ(vok::copy_texts().create, "create table \"t (a int); drop table canary; create table x\" (");
-  for (int i = 0; i < 200; ++i) vok::dbi_copycolC(vm::CFStr("ITEM" + std::to_string(i)), 2, 10, 0, vm::CFStr(""),
-                                                  vm::CFStr("character varying"), vm::CFStr(""));
+  for (int i = 0; i < 200; ++i)
+    vok::dbi_copycolC(vm::CFStr("ITEM" + std::to_string(i)), 2, 10, 0, vm::CFStr(""), vm::CFStr("character varying"),
+                      vm::CFStr(""));
   vok::dbi_copyendC(vm::CFStr(""));
   EXPECT_TRUE(vok::copy_texts().too_long);
   EXPECT_LE(vok::copy_texts().create.size(), 4095u);

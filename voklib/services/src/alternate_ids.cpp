@@ -32,8 +32,7 @@ std::string system_user() {
 
 // Looks the pair up: 0 found (record set), -1 the library's table did not
 // open, -2 not found (idSeen when some record read holds the ID).
-int find_pair(const std::string& location, const std::string& id, const std::string& login, int& record,
-              bool& idSeen) {
+int find_pair(const std::string& location, const std::string& id, const std::string& login, int& record, bool& idSeen) {
   record = 0;
   idSeen = false;
   for (const bool master : {false, true}) {
@@ -222,8 +221,8 @@ void AIDLOG(vm::CFStr location, vm::CFStr id, const int& maximum, std::vector<st
 void AIDLST(vm::CFStr location, vm::CFStr id, int& status) {
   std::vector<std::string> names;
   int count = 0;
-  const bool ids = id.view().substr(0, std::min<std::size_t>(4, id.view().size())).find_first_not_of(' ') ==
-                   std::string_view::npos;
+  const bool ids =
+      id.view().substr(0, std::min<std::size_t>(4, id.view().size())).find_first_not_of(' ') == std::string_view::npos;
   if (ids) AIDIDS(location, kListMax, names, count, status);
   else AIDLOG(location, id, kListMax, names, count, status);
   if (status == -1) {

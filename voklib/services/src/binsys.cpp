@@ -67,7 +67,7 @@ int delete_index(vm::CFStr coverage, vm::CFStr subclass, int kind) {
       vm::MESCHR(subclass);
       vm::MESCHR(coverage);
       vm::NONFTL(std::string_view(kind == 4 ? "Unable to delete annotation.%1% index for %2%."
-                                             : "Unable to delete region.%1% index for %2%."));
+                                            : "Unable to delete region.%1% index for %2%."));
       break;
   }
   return -2;

@@ -100,7 +100,7 @@ void write_unit(int unit, int value, int& status) {
 
 float real_of(std::span<const std::int32_t> v, int i) {
   return i >= 1 && static_cast<std::size_t>(i) <= v.size() ? std::bit_cast<float>(v[static_cast<std::size_t>(i - 1)])
-                                                            : 0.0f;
+                                                           : 0.0f;
 }
 
 void lower_by(float x, float y, const float (&limits)[4]) {
@@ -342,14 +342,18 @@ void CPWRIT(const int& opcode, const int& nint, const int& nreal, std::span<std:
   }
   write_record(unit, opcode, nint, nreal, values, status);
   switch (opcode) {
-    case 1: case 2: case 921: extend_by(v(1), v(2), limits); break;
+    case 1:
+    case 2:
+    case 921: extend_by(v(1), v(2), limits); break;
     case 27: extend_by(v(2), v(3), limits); break;
     case 914: extend_by(v(4), v(5), limits); break;
     case 932:
       lower_by(v(1), v(2), limits);
       raise_by(v(3), v(4), limits);
       break;
-    case 3: case 7: case 900: {
+    case 3:
+    case 7:
+    case 900: {
       const int k = nreal / 2;
       for (int i = 1; i <= k; ++i) extend_by(v(i), v(k + i), limits);
       break;
@@ -435,7 +439,8 @@ void cpclosC(int chan) { CPCLOS(chan); }
 
 int cpreadC(int chan, int* opcode, int* nint, int* nreal, std::int32_t* values, int capacity) {
   int op = -1, ni = 0, nr = 0, st = -2;
-  CPREAD(chan, op, ni, nr, std::span<std::int32_t>(values, values ? static_cast<std::size_t>(std::max(capacity, 0)) : 0), st);
+  CPREAD(chan, op, ni, nr,
+         std::span<std::int32_t>(values, values ? static_cast<std::size_t>(std::max(capacity, 0)) : 0), st);
   if (opcode) *opcode = op;
   if (nint) *nint = ni;
   if (nreal) *nreal = nr;

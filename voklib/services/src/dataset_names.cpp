@@ -123,7 +123,8 @@ int vokstorm_name_parse(const char* name_in, std::string& path, std::string& use
   }
   Composite c;
   std::string dir, u, t;
-  if (!split_at(trimmed(name_in), c) || !complete(c) || c.tablespec.empty() || !split_tablespec(c.tablespec, dir, u, t)) {
+  if (!split_at(trimmed(name_in), c) || !complete(c) || c.tablespec.empty() ||
+      !split_tablespec(c.tablespec, dir, u, t)) {
     clear();
     return -1;
   }
@@ -239,8 +240,8 @@ int dataset_name_compose(const char* database, const char* library, const char* 
   return 0;
 }
 
-void DATASET_NAME_F(vm::CFStr database, vm::CFStr library, vm::CFStr directory_path, vm::CFStr user,
-                    vm::CFStr table, vm::FStr name, int& status) {
+void DATASET_NAME_F(vm::CFStr database, vm::CFStr library, vm::CFStr directory_path, vm::CFStr user, vm::CFStr table,
+                    vm::FStr name, int& status) {
   std::string n;
   status = dataset_name_compose(vm::f772cee(database).c_str(), vm::f772cee(library).c_str(),
                                 vm::f772cee(directory_path).c_str(), vm::f772cee(user).c_str(),
@@ -388,9 +389,8 @@ bool is_image_file(const char* name, bool by_extension) {
   if (!name) return false;
   const std::string n = trimmed(name);
   if (by_extension) {
-    static constexpr std::array<const char*, 15> kExt = {".rlc", ".gis", ".lan", ".svf", ".lat",
-                                                        ".tif", ".bil", ".bip", ".bsq", ".bmp",
-                                                        ".jpg", ".img", ".cph", ".ovr", ".rs"};
+    static constexpr std::array<const char*, 15> kExt = {".rlc", ".gis", ".lan", ".svf", ".lat", ".tif", ".bil", ".bip",
+                                                         ".bsq", ".bmp", ".jpg", ".img", ".cph", ".ovr", ".rs"};
     const std::size_t dot = n.rfind('.');
     if (dot == std::string::npos) return false;
     const std::string ext = lower(n.substr(dot));

@@ -154,10 +154,9 @@ void PRTIMG(vm::CFStr name, const ImageDescription& d, int& status) {
     line(d.bands >= 2 ? "          BOUNDARY                                 STATISTICS (1st band)"
                       : "          BOUNDARY                                 STATISTICS");
     line("");
-    static const char* const kRows[4] = {"Xmin =%1,-26%            Minimum Value = %2,-19%",
-                                         "Ymin =%1,-26%            Maximum Value = %2,-19%",
-                                         "Xmax =%1,-26%            Mean          = %2,-19%",
-                                         "Ymax =%1,-26%            Standard Deviation = %2,-14%"};
+    static const char* const kRows[4] = {
+        "Xmin =%1,-26%            Minimum Value = %2,-19%", "Ymin =%1,-26%            Maximum Value = %2,-19%",
+        "Xmax =%1,-26%            Mean          = %2,-19%", "Ymax =%1,-26%            Standard Deviation = %2,-14%"};
     for (int i : order) {
       vm::MESDBL(d.box[i], 3);
       vm::MESRL(d.stats[i], 3);

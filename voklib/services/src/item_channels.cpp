@@ -298,8 +298,8 @@ void GETINT() {
   CTXPRE(kFullPrecision);
 }
 
-void GETOPE(int& channel, vm::CFStr dataset, const int& type, vm::CFStr feature_class, vm::CFStr item,
-            vm::CFStr lookup, vm::CFStr result, int& status) {
+void GETOPE(int& channel, vm::CFStr dataset, const int& type, vm::CFStr feature_class, vm::CFStr item, vm::CFStr lookup,
+            vm::CFStr result, int& status) {
   channel = 0;
   int number = 0;
   for (int i = 1; i <= kItemChannels && number == 0; ++i)

@@ -107,7 +107,7 @@ void LOCK_MERO(vm::CFStr name, const int& access, const int& /*unused*/, int& ch
   std::string given(name.trimmed());
   const auto bang = given.rfind('!');
   const auto slash = given.find_last_of('/');
-  std::string tname = bang != std::string::npos ? given.substr(bang + 1)
+  std::string tname = bang != std::string::npos    ? given.substr(bang + 1)
                       : slash != std::string::npos ? given.substr(slash + 1)
                                                    : given;
   const int c = take("", 0, tname, "");

@@ -45,14 +45,16 @@ void WEDLIN(int& n, const int& n0, std::span<double> xy, std::span<float> z, con
   const int before = n;
   bool last = false;
   const float lastZ = n0 >= 1 && static_cast<std::size_t>(n0) <= z.size() ? z[static_cast<std::size_t>(n0 - 1)] : 0;
-  weed(n, xy, tolerance, [&](int from, int to) { z[static_cast<std::size_t>(to - 1)] = z[static_cast<std::size_t>(from - 1)]; },
-       last);
+  weed(
+      n, xy, tolerance,
+      [&](int from, int to) { z[static_cast<std::size_t>(to - 1)] = z[static_cast<std::size_t>(from - 1)]; }, last);
   if (last && before > 2) z[static_cast<std::size_t>(n - 1)] = lastZ;
 }
 
 void WEDXY(int& n, const int& /*n0*/, std::span<double> xy, const double& tolerance) {
   bool last = false;
-  weed(n, xy, tolerance, [](int, int) {}, last);
+  weed(
+      n, xy, tolerance, [](int, int) {}, last);
 }
 
 void FILPNT(std::span<const double> xyin, const int& n, std::span<double> xyout, int& max, const double& step,
@@ -118,9 +120,8 @@ void FILPNT(std::span<const double> xyin, const int& n, std::span<double> xyout,
   max = count;
 }
 
-void PALPLY(const int& polyChannel, const int& arcChannel, const int& poly, std::span<double> xy, int& npts,
-            int& nring, std::span<int> ringend, const int& maxpts, const double& tolerance, int& nweed,
-            int& status) {
+void PALPLY(const int& polyChannel, const int& arcChannel, const int& poly, std::span<double> xy, int& npts, int& nring,
+            std::span<int> ringend, const int& maxpts, const double& tolerance, int& nweed, int& status) {
   npts = nring = nweed = 0;
   const int capacity = std::min<int>(maxpts, static_cast<int>(xy.size() / 2));
   const int maxRings = std::min<int>(maxpts / 5, static_cast<int>(ringend.size()));

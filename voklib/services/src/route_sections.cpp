@@ -39,7 +39,7 @@ int read_row(int chan, int rec, SecRecord& out) {
   double v[6] = {};
   char text[320];
   for (int i = 0; i < 6; ++i) {
-    const int (&d)[4] = fields[c][static_cast<std::size_t>(i)];
+    const int(&d)[4] = fields[c][static_cast<std::size_t>(i)];
     vm::MERDEC(out.row.data(), len, d[0], d[1], d[2], d[3], v[i], text, st);
     if (st != 0) return -3;
   }
@@ -85,7 +85,7 @@ void SECOPN(int& chan, vm::CFStr cover, vm::CFStr rtesys, const int& access, int
   if (h < 1) return;
   int ans = 0;
   for (int i = 0; i < 6; ++i) {
-    int (&d)[4] = fields[slot(c)][static_cast<std::size_t>(i)];
+    int(&d)[4] = fields[slot(c)][static_cast<std::size_t>(i)];
     vm::MEREXI(h, vm::CFStr(std::string_view(kItems[i])), d, ans);
     // A row is read into a buffer of 4096 bytes.
     if (ans == 0 || reclen > kSectionRowBytes) {
@@ -235,8 +235,8 @@ void EVTSEC(const float& m1, const float& m2, const float& p1, const float& p2, 
   status = 0;
 }
 
-void SECPTS(const int& arcchn, const int& arcid, const float& posa, const float& posb, std::span<double> points,
-            int& n, double& length, int& status) {
+void SECPTS(const int& arcchn, const int& arcid, const float& posa, const float& posb, std::span<double> points, int& n,
+            double& length, int& status) {
   n = 0;
   length = 0;
   vm::ArcRecord& arc = arc_buffer();
@@ -263,8 +263,8 @@ void SECPTS(const int& arcchn, const int& arcid, const float& posa, const float&
     // A point location: the arc's vertices before and after it give the
     // direction of the arc around the location.
     const double x = points[0], y = points[1];
-    const double at = std::clamp(static_cast<double>(std::min(posa, posb)), 0.0, 100.0) / 100.0 *
-                      polyline_length(arc.xy, 1, m);
+    const double at =
+        std::clamp(static_cast<double>(std::min(posa, posb)), 0.0, 100.0) / 100.0 * polyline_length(arc.xy, 1, m);
     int before = 1, after = m;
     double s = 0;
     for (int i = 1; i <= m; ++i) {
@@ -304,8 +304,8 @@ void SECEX2(const int& chan, const int& route, float& mlo, float& mhi, int& stat
 
 void EVTRST() { evtint.state = 0; }
 
-void EVTINT(const int& chan, const int& route, const float& from, const float& to, const float& gap,
-            const int& bitmap, float& low, float& high, int& status) {
+void EVTINT(const int& chan, const int& route, const float& from, const float& to, const float& gap, const int& bitmap,
+            float& low, float& high, int& status) {
   low = 1.0e35f;
   high = -1.0e35f;
   if (evtint.state == 4) {
@@ -358,9 +358,9 @@ void RTERST() {
   evtpts.length = 0;
 }
 
-void EVTPTS(const int& chan, const int& arcchn, const int& route, const float& from, const float& to,
-            const int& join, const double& tol, const int& bitmap, float& mlo, float& mhi, std::span<double> points,
-            int& n, double& length, int& status) {
+void EVTPTS(const int& chan, const int& arcchn, const int& route, const float& from, const float& to, const int& join,
+            const double& tol, const int& bitmap, float& mlo, float& mhi, std::span<double> points, int& n,
+            double& length, int& status) {
   // The piece lives in the shared record.
   if (evtpts.points.size() < static_cast<std::size_t>(2 * kPortionPoints)) evtpts.points.resize(2 * kPortionPoints);
   std::vector<double>& pxy = evtpts.points;
@@ -437,7 +437,8 @@ void EVTPTS(const int& chan, const int& arcchn, const int& route, const float& f
       const double whole = plen;
       length -= remaining;
       if (whole > 0) {
-        mhi = static_cast<float>(evtpts.low + (static_cast<double>(evtpts.high) - evtpts.low) * (whole - remaining) / whole);
+        mhi = static_cast<float>(evtpts.low +
+                                 (static_cast<double>(evtpts.high) - evtpts.low) * (whole - remaining) / whole);
       } else {
         mhi = evtpts.low;
       }
@@ -468,9 +469,8 @@ void EVTPTS(const int& chan, const int& arcchn, const int& route, const float& f
   status = 0;
 }
 
-void RTEPTS(const int& chan, const int& arcchn, const int& route, const int& join, const double& tol,
-            const int& bitmap, float& mlo, float& mhi, std::span<double> points, int& n, double& length,
-            int& status) {
+void RTEPTS(const int& chan, const int& arcchn, const int& route, const int& join, const double& tol, const int& bitmap,
+            float& mlo, float& mhi, std::span<double> points, int& n, double& length, int& status) {
   EVTPTS(chan, arcchn, route, -1.0e35f, 1.0e35f, join, tol, bitmap, mlo, mhi, points, n, length, status);
 }
 

@@ -234,8 +234,8 @@ int selsekC(const char* cover, int cls, const char* subclass, int context, int* 
 
 int seldscC(const char* cover, int cls, const char* subclass, int* count, int* largest) {
   int c = 0, l = 0, f = 0;
-  SELDSC(vm::CFStr(std::string_view(cover ? cover : "")), cls, vm::CFStr(std::string_view(subclass ? subclass : "")),
-         c, l, f);
+  SELDSC(vm::CFStr(std::string_view(cover ? cover : "")), cls, vm::CFStr(std::string_view(subclass ? subclass : "")), c,
+         l, f);
   if (count) *count = c;
   if (largest) *largest = l;
   return f;

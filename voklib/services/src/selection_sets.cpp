@@ -29,7 +29,8 @@ struct Selection {
 bool bit(int r) { return (sel.bits[static_cast<std::size_t>((r - 1) / 8)] >> ((r - 1) % 8)) & 1; }
 void set_all(bool on) {
   std::fill(sel.bits.begin(), sel.bits.end(), on ? 0xFF : 0x00);
-  if (on && sel.records % 8 != 0 && !sel.bits.empty()) sel.bits.back() = static_cast<unsigned char>((1u << (sel.records % 8)) - 1);
+  if (on && sel.records % 8 != 0 && !sel.bits.empty())
+    sel.bits.back() = static_cast<unsigned char>((1u << (sel.records % 8)) - 1);
   sel.selected = on ? sel.records : 0;
 }
 int count() {
@@ -64,8 +65,8 @@ void SELSEL(vm::CFStr name, const int& cls, vm::CFStr subclass, const int& mode,
     status = -1;
     return;
   }
-  const bool same = sel.active && sel.name == name.str() && sel.cls == cls && sel.subclass == subclass.str() &&
-                    sel.records == nrec;
+  const bool same =
+      sel.active && sel.name == name.str() && sel.cls == cls && sel.subclass == subclass.str() && sel.records == nrec;
   if (!same) {
     sel.active = true;
     sel.name = name.str();
@@ -92,7 +93,8 @@ void SELSEL(vm::CFStr name, const int& cls, vm::CFStr subclass, const int& mode,
     else apply(3);
   } else if (mode == 3) {
     for (auto& b : sel.bits) b = static_cast<unsigned char>(~b);
-    if (sel.records % 8 != 0 && !sel.bits.empty()) sel.bits.back() &= static_cast<unsigned char>((1u << (sel.records % 8)) - 1);
+    if (sel.records % 8 != 0 && !sel.bits.empty())
+      sel.bits.back() &= static_cast<unsigned char>((1u << (sel.records % 8)) - 1);
     sel.selected = count();
   } else if (mode == 4) {
     if (blank) set_all(false);
@@ -103,9 +105,7 @@ void SELSEL(vm::CFStr name, const int& cls, vm::CFStr subclass, const int& mode,
   records = sel.records;
 }
 
-void SELCLR() {
-  sel = Selection{};
-}
+void SELCLR() { sel = Selection{}; }
 
 int QSELCT(const int& record) {
   if (!sel.active) return 1;

@@ -30,8 +30,8 @@ namespace {
 using vm::base::lower;
 using vm::base::upper;
 
-constexpr const char* kKeywords[] = {"LOCATION", "NODE",    "DATABASE#", "CHARACTER-SET",
-                                     "TIMEOUT",  "EXTENDED", "POSIX",    "USER"};
+constexpr const char* kKeywords[] = {"LOCATION", "NODE",     "DATABASE#", "CHARACTER-SET",
+                                     "TIMEOUT",  "EXTENDED", "POSIX",     "USER"};
 constexpr std::size_t kMaxLine = 1023;
 constexpr std::size_t kMaxAnswer = 4096;
 
@@ -77,7 +77,8 @@ struct Answer {
   std::string text;
   std::size_t limit;
   bool cut = false;
-  explicit Answer(int size) : limit(std::min<std::size_t>(kMaxAnswer, size > 0 ? static_cast<std::size_t>(size) : 1) - 1) {}
+  explicit Answer(int size)
+      : limit(std::min<std::size_t>(kMaxAnswer, size > 0 ? static_cast<std::size_t>(size) : 1) - 1) {}
   bool add(const std::string& name) {
     if (cut) return false;
     const std::size_t need = text.size() + (text.empty() ? 0 : 1) + name.size();
@@ -532,9 +533,21 @@ int vokstorm_describe(int request, int type, const char* first, const char* seco
   const std::string a1 = text_of(first), a2 = text_of(second), a3 = text_of(third);
   int st = -17;
   switch (request) {
-    case 1: case 9: case 11: case 12: case 13: case 14: case 15: case 16:
-    case 18: case 19: case 20: case 21: case 22: case 23: case 24:
-      return vs_no_connection(out);
+    case 1:
+    case 9:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24: return vs_no_connection(out);
     case 2: st = request_databases(type, a1, ans); break;
     case 3: st = request_database(type, a1, ans); break;
     case 4: st = request_libraries(type, a1, a2, ans); break;

@@ -236,7 +236,8 @@ int vs_history_universe(const char* coverage, const char* history_coverage) {
       for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       for (const std::string& item : {std::string("create__id"), std::string("lock__id"), stem + "#"}) {
         int def[5] = {};
-        if (vm::merex2C(hch, item.c_str(), def) > 0) vm::merencC(def[0], def[1], def[2], def[3], 0, "", hlen, rec.data());
+        if (vm::merex2C(hch, item.c_str(), def) > 0)
+          vm::merencC(def[0], def[1], def[2], def[3], 0, "", hlen, rec.data());
       }
       if (vm::merputC(hch, 1, rec.data()) != 0) result = -7;
     }

@@ -254,9 +254,9 @@ std::optional<std::string> new_coverage_file_name(std::string_view name) {
     if (ends_with(name, "x")) out += 'x';
     return out + ".adf";
   }
-  static constexpr const char* kKeep[] = {"log",  "tenv", "tnxy", "tnz",  "tnod", "tedg", "thul",
+  static constexpr const char* kKeep[] = {"log",  "tenv", "tnxy",  "tnz",  "tnod", "tedg", "thul",
                                           "tnid", "tmsk", "tdenv", "env.", "nxy.", "nz.",  "nod.",
-                                          "edg.", "hul.", "nid.", "msk.", "denv."};
+                                          "edg.", "hul.", "nid.",  "msk.", "denv."};
   for (const char* k : kKeep)
     if (name == k) return std::nullopt;
   return std::string(name) + ".adf";
@@ -273,7 +273,8 @@ std::optional<std::string> old_coverage_file_name(std::string_view name) {
     const std::string_view tail = name.substr(7);
     if (tail == ".adf" || tail == "x.adf") {
       char buf[40];
-      std::snprintf(buf, sizeof buf, "q%dx%dy%d%s", static_cast<int>(letter), std::atoi(std::string(name.substr(1, 3)).c_str()),
+      std::snprintf(buf, sizeof buf, "q%dx%dy%d%s", static_cast<int>(letter),
+                    std::atoi(std::string(name.substr(1, 3)).c_str()),
                     std::atoi(std::string(name.substr(4, 3)).c_str()), tail == "x.adf" ? "x" : "");
       return std::string(buf);
     }
@@ -310,12 +311,11 @@ int convert_tin_dir(int mode, const fs::path& dir) {
     const char* from;
     const char* to;
   };
-  static constexpr Pair kToNew[] = {{"denv.", "tdenv.adf"}, {"tenv", "tdenv.adf"}, {"tdenv", "tdenv.adf"},
-                                    {"edg.", "tedg.adf"},   {"tedg", "tedg.adf"},  {"hul.", "thul.adf"},
-                                    {"thul", "thul.adf"},   {"msk.", "tmsk.adf"},  {"tmsk", "tmsk.adf"},
-                                    {"mskx", "tmsx.adf"},   {"tmsx", "tmsx.adf"},  {"nod.", "tnod.adf"},
-                                    {"tnod", "tnod.adf"},   {"nxy.", "tnxy.adf"},  {"tnxy", "tnxy.adf"},
-                                    {"nz.", "tnz.adf"},     {"tnz", "tnz.adf"},    {"prj", "prj.adf"}};
+  static constexpr Pair kToNew[] = {
+      {"denv.", "tdenv.adf"}, {"tenv", "tdenv.adf"}, {"tdenv", "tdenv.adf"}, {"edg.", "tedg.adf"}, {"tedg", "tedg.adf"},
+      {"hul.", "thul.adf"},   {"thul", "thul.adf"},  {"msk.", "tmsk.adf"},   {"tmsk", "tmsk.adf"}, {"mskx", "tmsx.adf"},
+      {"tmsx", "tmsx.adf"},   {"nod.", "tnod.adf"},  {"tnod", "tnod.adf"},   {"nxy.", "tnxy.adf"}, {"tnxy", "tnxy.adf"},
+      {"nz.", "tnz.adf"},     {"tnz", "tnz.adf"},    {"prj", "prj.adf"}};
   static constexpr Pair kToOld[] = {{"tdenv.adf", "tdenv"}, {"tedg.adf", "tedg"}, {"thul.adf", "thul"},
                                     {"tmsk.adf", "tmsk"},   {"tmsx.adf", "tmsx"}, {"tnod.adf", "tnod"},
                                     {"tnxy.adf", "tnxy"},   {"tnz.adf", "tnz"},   {"prj.adf", "prj"}};
@@ -416,8 +416,8 @@ bool rename_first(const fs::path& dir, std::initializer_list<std::string> froms,
 
 }  // namespace
 
-bool rename_mero_files(int mode, const std::string& oldn, const std::string& newn, const std::string& table,
-                       bool warn, const std::string& dir_text) {
+bool rename_mero_files(int mode, const std::string& oldn, const std::string& newn, const std::string& table, bool warn,
+                       const std::string& dir_text) {
   const fs::path dir(dir_text);
   for (const char* ext : kTableExts) {
     const std::string from = mode == 1 ? "vok" + oldn + "." + ext : "vok" + oldn + ext;
@@ -614,7 +614,8 @@ int CONVERTWORKSPACE(int mode, const char* workspace_in) {
   vm::meschrC(mode == 1 ? "NEW" : "PRE-7.0");
   vm::meschrC(mode == 1 ? "PRE-7.0" : "NEW");
   inform("Converting \"%1%\" from %2% file format to %3% file format.");
-  struct sigaction act {}, old {};
+  struct sigaction act {
+  }, old{};
   act.sa_handler = on_break;
   sigemptyset(&act.sa_mask);
   ::sigaction(SIGINT, &act, &old);

@@ -258,8 +258,8 @@ void VSSHOW(const int& mode, vm::CFStr name, vm::FStr list, int& status) {
       int st = 0;
       DATABASE_DEF_F(vm::CFStr(lower(name.trimmed())), loc, node, st);
       bool opened = false;
-      const auto entries = st == -999 ? std::vector<std::pair<std::string, int>>{}
-                                      : entries_of(vm::FStr(loc).str(), opened);
+      const auto entries =
+          st == -999 ? std::vector<std::pair<std::string, int>>{} : entries_of(vm::FStr(loc).str(), opened);
       if (!opened) return;
       for (const auto& [entry, kind] : entries) {
         if (kind != vm::kEntryDir) continue;

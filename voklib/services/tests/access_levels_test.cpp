@@ -68,7 +68,8 @@ table lib/access!LIBRARY.IDS
 )";
 
 std::string replace(std::string s, const std::string& what, const std::string& with) {
-  for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size())) s.replace(at, what.size(), with);
+  for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+    s.replace(at, what.size(), with);
   return s;
 }
 
@@ -94,21 +95,16 @@ TEST_F(Access, LevelsOfLibrariesAndLayers) {
     const char* layer;
     int level, status;
   } cases[] = {
-      {"alice", 1, "", 5, 0},
-      {"ALICE", 2, "roads", 5, 0},  // an Administrator's layer records are not read
-      {"BOB", 1, "", 4, 0},
-      {"BOB", 2, "ROADS", 1, 0},    // a layer record lowers the library level
-      {"BOB", 2, "OTHER", 4, 0},
-      {"ERIN", 1, "", 2, 0},        // the last "$REST" record
-      {"ERIN", 2, "SECRET", 0, 0},
-      {"CAROL", 1, "", 0, -4},
+      {"alice", 1, "", 5, 0},      {"ALICE", 2, "roads", 5, 0},  // an Administrator's layer records are not read
+      {"BOB", 1, "", 4, 0},        {"BOB", 2, "ROADS", 1, 0},    // a layer record lowers the library level
+      {"BOB", 2, "OTHER", 4, 0},   {"ERIN", 1, "", 2, 0},        // the last "$REST" record
+      {"ERIN", 2, "SECRET", 0, 0}, {"CAROL", 1, "", 0, -4},
       {"DAVE", 2, "ROADS", 0, -4},  // Administrator is no layer level
   };
   for (const auto& c : cases) {
     MessageCapture cap;
     int level = -1, st = 1;
-    vok::LACGET("ROADS", c.kind, vm::CFStr(std::string_view(c.layer)), vm::CFStr(std::string_view(c.user)), level,
-                st);
+    vok::LACGET("ROADS", c.kind, vm::CFStr(std::string_view(c.layer)), vm::CFStr(std::string_view(c.user)), level, st);
     EXPECT_EQ(st, c.status) << c.user << " " << c.layer;
     if (st == 0) {
       EXPECT_EQ(level, c.level) << c.user << " " << c.layer;
@@ -137,9 +133,8 @@ TEST_F(Access, GrantsRaiseButNeverLower) {
   vok::LACGRT("ROADS", 2, "ROADS", 5, "BOB", st);
   EXPECT_EQ(st, -7);
   EXPECT_TRUE(cap.contains("You can not assign Administrator access to a layer, only to a library."));
-  for (const auto& [kind, layer, lvl, user] :
-       std::vector<std::tuple<int, std::string, int, std::string>>{{1, "", 3, "erin"}, {2, "Roads", 3, "BOB"},
-                                                                   {2, "Rivers", 2, "BOB"}}) {
+  for (const auto& [kind, layer, lvl, user] : std::vector<std::tuple<int, std::string, int, std::string>>{
+           {1, "", 3, "erin"}, {2, "Roads", 3, "BOB"}, {2, "Rivers", 2, "BOB"}}) {
     vok::LACGRT("ROADS", kind, vm::CFStr(layer), lvl, vm::CFStr(user), st);
     EXPECT_EQ(st, 0) << user << " " << layer;
     vok::LACGET("ROADS", kind, vm::CFStr(layer), vm::CFStr(user), level, st);

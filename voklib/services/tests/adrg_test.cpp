@@ -31,8 +31,8 @@ void put(std::string& body, std::size_t at, const std::string& text) {
   body.replace(at, text.size(), text);
 }
 
-std::string image_record(const std::string& name, const char* zone, const char* arv, const char* brv,
-                         const char* lon, const char* lat, int rows, int cols, bool tim) {
+std::string image_record(const std::string& name, const char* zone, const char* arv, const char* brv, const char* lon,
+                         const char* lat, int rows, int cols, bool tim) {
   std::string b(300, ' ');
   put(b, 10, name);
   put(b, 128, zone);
@@ -83,8 +83,8 @@ TEST(Adrg, KindsAndSmallRoutines) {
     double latitude;
     int not_polar;
   };
-  for (const Zone z : {Zone{1, 0.40051672069074346, 1}, Zone{9, 1.5707963267948701, 0}, Zone{10, -0.40051672069074346, 1},
-                       Zone{18, -1.5707963267948701, 0}, Zone{0, 0, 1}}) {
+  for (const Zone z : {Zone{1, 0.40051672069074346, 1}, Zone{9, 1.5707963267948701, 0},
+                       Zone{10, -0.40051672069074346, 1}, Zone{18, -1.5707963267948701, 0}, Zone{0, 0, 1}}) {
     adrg_set_zone(z.zone);
     double lat = -1;
     int np = -1;
@@ -110,9 +110,10 @@ class AdrgFiles : public ::testing::Test {
 };
 
 TEST_F(AdrgFiles, ImageRecordsAndTheirTileIndexMaps) {
-  gen("ABCDEF01.gen", {record("first"), count_record(2), record("third"),
-                       image_record("ABCDEF02", "03", "00500000", "00400000", "+0100000.00", "+500000.00", 1, 1, true),
-                       image_record("ABCDEF01", "02", "01000000", "00800000", "+0100000.00", "+500000.00", 2, 3, true)});
+  gen("ABCDEF01.gen",
+      {record("first"), count_record(2), record("third"),
+       image_record("ABCDEF02", "03", "00500000", "00400000", "+0100000.00", "+500000.00", 1, 1, true),
+       image_record("ABCDEF01", "02", "01000000", "00800000", "+0100000.00", "+500000.00", 2, 3, true)});
   AdrgGeometry g;
   ASSERT_EQ(adrg_image_geometry(d() + "/ABCDEF01.IMG", g), 1);
   EXPECT_EQ(g.tile_rows, 2);
@@ -159,8 +160,9 @@ TEST_F(AdrgFiles, OverviewPolarAndAcrossTheDateLine) {
   EXPECT_EQ(adrg_image_geometry(d() + "/ABCDEF02.OVR", g), -1);  // no match
 
   // An image west of 180 degrees whose tiles run east past it.
-  gen("ABCDEF01.GEN", {record("a"), count_record(1), record("c"),
-                       image_record("ABCDEF01", "01", "00360000", "00360000", "+1795900.00", "-100000.00", 1, 2, false)});
+  gen("ABCDEF01.GEN",
+      {record("a"), count_record(1), record("c"),
+       image_record("ABCDEF01", "01", "00360000", "00360000", "+1795900.00", "-100000.00", 1, 2, false)});
   ASSERT_EQ(adrg_image_geometry(d() + "/ABCDEF01.IMG", g), 1);
   EXPECT_DOUBLE_EQ(g.x0, 3600 * (179 + 59 / 60.0));
   EXPECT_GT(g.x1, 180 * 3600.0);
@@ -194,7 +196,8 @@ TEST_F(AdrgFiles, ProductsAndLegends) {
     for (int i = 0; tim && i < rows * cols; ++i) put(b, 123 + 5 * static_cast<std::size_t>(i), "   42");
     return record(b);
   };
-  gen("DISKNAME.SOU", {record("1"), record(second), legend("ABCDEF01.L01", 1, 1, false), legend("ABCDEF01.L02", 1, 2, true)});
+  gen("DISKNAME.SOU",
+      {record("1"), record(second), legend("ABCDEF01.L01", 1, 1, false), legend("ABCDEF01.L02", 1, 2, true)});
   ASSERT_EQ(adrg_image_geometry(d() + "/ABCDEF01.L02", g), 1);
   EXPECT_EQ(g.tile_columns, 2);
   EXPECT_EQ(g.has_tim, 1);
@@ -206,16 +209,17 @@ TEST_F(AdrgFiles, ProductsAndLegends) {
 }
 
 TEST_F(AdrgFiles, DamagedRecordsFail) {
-  const std::string good = image_record("ABCDEF01", "02", "01000000", "00800000", "+0100000.00", "+500000.00", 2, 3, true);
+  const std::string good =
+      image_record("ABCDEF01", "02", "01000000", "00800000", "+0100000.00", "+500000.00", 2, 3, true);
   const std::vector<std::vector<std::string>> cases = {
-      {},                                                            // empty file
-      {record("a")},                                                 // ends after one record
+      {},                                                                            // empty file
+      {record("a")},                                                                 // ends after one record
       {record("a"), count_record(1), record("c"), good.substr(0, good.size() / 2)},  // cut record
-      {"x0100", count_record(1)},                                    // leader cut
-      {std::string("abcde") + std::string(19, ' ') + "rest"},        // length not digits
-      {record("a", 2)},                                              // base address inside the leader
-      {record(std::string(30, 'x'), 99990)},                         // record longer than the file
-      {record("a"), count_record(1), record("c"), record("short")},  // record ends before its fields
+      {"x0100", count_record(1)},                                                    // leader cut
+      {std::string("abcde") + std::string(19, ' ') + "rest"},                        // length not digits
+      {record("a", 2)},                                                              // base address inside the leader
+      {record(std::string(30, 'x'), 99990)},                                         // record longer than the file
+      {record("a"), count_record(1), record("c"), record("short")},                  // record ends before its fields
   };
   for (const auto& c : cases) {
     gen("ABCDEF01.GEN", c);

@@ -76,9 +76,8 @@ TEST_F(IndexFiles, EachKindIsFound) {
     int kind;
     int exists;
     int status;
-  } cases[] = {{" ", 1, 1, 0},       {" ", 2, 1, 0},      {" ", 3, 1, 0},      {"STREETS", 4, 1, 0},
-               {"rivers", 4, 1, 0},  {"LAKES", 5, 1, 0},  {"STREETS", 5, 0, 0}, {"OTHER", 4, 0, 0},
-               {" ", 0, 0, -2},      {" ", 6, 0, -2}};
+  } cases[] = {{" ", 1, 1, 0},     {" ", 2, 1, 0},       {" ", 3, 1, 0},     {"STREETS", 4, 1, 0}, {"rivers", 4, 1, 0},
+               {"LAKES", 5, 1, 0}, {"STREETS", 5, 0, 0}, {"OTHER", 4, 0, 0}, {" ", 0, 0, -2},      {" ", 6, 0, -2}};
   for (const Case& c : cases) {
     int exists = -1, st = -9;
     vok::BINEX2(roads_, std::string_view(c.subclass), c.kind, exists, st);
@@ -110,7 +109,8 @@ TEST_F(IndexFiles, DeletedByKindOrAll) {
   EXPECT_EQ(st, 0);
   for (const char* f : {"lbn.adf", "pbn.adf", "lakes.rbn"}) EXPECT_FALSE(fs::exists(roads_ + "/" + f)) << f;
   // The coverage's other files stay.
-  for (const char* f : {"arc.adf", "bnd.adf", "streets.txt", "lakes.rxp"}) EXPECT_TRUE(fs::exists(roads_ + "/" + f)) << f;
+  for (const char* f : {"arc.adf", "bnd.adf", "streets.txt", "lakes.rxp"})
+    EXPECT_TRUE(fs::exists(roads_ + "/" + f)) << f;
   // Nothing left to delete, and a coverage without subclasses.
   vok::BINDEL(roads_, 0, st);
   EXPECT_EQ(st, 0);
@@ -157,8 +157,8 @@ TEST(HistoryFiles, CopiedBetweenNamingForms) {
   int st = -9;
   vok::copy_history(old_form.string(), new_form.string(), false, true, st);
   EXPECT_EQ(st, 0);
-  const std::set<std::string> want83{"ARH.ADF", "LAH.ADF", "CNH.ADF", "PAH.ADF", "ROADS.TXH", "LAKES.PAH",
-                                     "LAKES.RXH", "TXH.ADF"};
+  const std::set<std::string> want83{"ARH.ADF",   "LAH.ADF",   "CNH.ADF",   "PAH.ADF",
+                                     "ROADS.TXH", "LAKES.PAH", "LAKES.RXH", "TXH.ADF"};
   EXPECT_EQ(files_of(new_form), want83);
   EXPECT_EQ(voktest::read_file(new_form / "ROADS.TXH"), "history ROADSTXH");
   EXPECT_EQ(voktest::read_file(new_form / "ARH.ADF"), "history ARH");

@@ -88,8 +88,7 @@ TEST(Bmp, WritingHeaders) {
       {1, 8, 0, 10, 1078, 1078 + 12 * 5, 8},    // 256 entries, rows of 12 bytes
       {1, 8, 16, 10, 118, 118 + 12 * 5, 8},     // 16 entries
       {1, 8, 256, 10, 1078, 1078 + 12 * 5, 8},  // all entries: colours used written 0
-      {3, 8, 0, 10, 54, 54 + 32 * 5, 24},
-      {1, 1, 0, 10, 62, 62 + 4 * 5, 1},
+      {3, 8, 0, 10, 54, 54 + 32 * 5, 24},      {1, 1, 0, 10, 62, 62 + 4 * 5, 1},
   };
   for (const auto& c : cases) {
     BmpHeader h;
@@ -120,7 +119,8 @@ TEST(Bmp, PalettesRampsSwapsAndIdentification) {
   bmp_grey_palette(3, p);
   EXPECT_EQ(p, (std::vector<unsigned char>{0, 0, 0, 0, 127, 127, 127, 0, 255, 255, 255, 0}));
   bmp_grey_palette(2, p);
-  EXPECT_EQ(std::vector<unsigned char>(p.begin(), p.begin() + 8), (std::vector<unsigned char>{255, 255, 255, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(std::vector<unsigned char>(p.begin(), p.begin() + 8),
+            (std::vector<unsigned char>{255, 255, 255, 0, 0, 0, 0, 0}));
   std::vector<unsigned char> q = p;
   bmp_grey_palette(1, q);
   EXPECT_EQ(q, p);

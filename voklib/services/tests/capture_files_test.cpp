@@ -218,8 +218,8 @@ TEST_F(Capture, DamagedRecordsGiveStatuses) {
   for (int u : {3, -1, 2}) g.unit(u);
   Bytes h = header("01");
   for (int u : {3, 3, 1, 0}) h.unit(u);  // an odd number of data units
-  for (const auto& [name, bytes] : std::vector<std::pair<std::string, Bytes>>{{"big.gra", f}, {"neg.gra", g},
-                                                                                {"odd.gra", h}}) {
+  for (const auto& [name, bytes] :
+       std::vector<std::pair<std::string, Bytes>>{{"big.gra", f}, {"neg.gra", g}, {"odd.gra", h}}) {
     int st = 0;
     const int chan = open(put(name, bytes), st);
     ASSERT_EQ(st, 0);
@@ -292,7 +292,8 @@ class CurrentCapture : public Capture {
       vok::CPREAD(chan, op, ni, nr, values, st);
       if (st != 0) break;
       std::string r = std::to_string(op);
-      for (int i = 0; i < nr; ++i) r += " " + std::to_string(static_cast<int>(std::bit_cast<float>(values[static_cast<std::size_t>(i)])));
+      for (int i = 0; i < nr; ++i)
+        r += " " + std::to_string(static_cast<int>(std::bit_cast<float>(values[static_cast<std::size_t>(i)])));
       out.push_back(r);
     }
     vok::CPCLOS(chan);
@@ -328,7 +329,7 @@ TEST_F(CurrentCapture, LeadingPenMovesCollapse) {
 
 TEST_F(CurrentCapture, ExtentsByOpcode) {
   start("ops.gra");
-  write(-9999, {20, 30, 40, 50});  // extent only: nothing written
+  write(-9999, {20, 30, 40, 50});   // extent only: nothing written
   write(3, {1, 2, 3, 60, 70, 80});  // x values first, then y values
   write(20, {});
   vok::CPCLOS(0);

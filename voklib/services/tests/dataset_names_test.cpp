@@ -12,8 +12,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using voktest::Home;
 using vm::base::testing::MessageCapture;
+using voktest::Home;
 
 class Names : public ::testing::Test {
  protected:
@@ -195,7 +195,7 @@ TEST_F(Parse, DatabaseDefinitionForFixedWidthCallers) {
 }
 
 TEST(ImageNames, ByExtensionAndByContents) {
-  const std::pair<const char*, int> cases[] = {{"SCENE.TIF", 1}, {"a.b.jpg", 1}, {"x.RS", 1},  {"scene", 0},
+  const std::pair<const char*, int> cases[] = {{"SCENE.TIF", 1},  {"a.b.jpg", 1},  {"x.RS", 1},   {"scene", 0},
                                                {"scene.tiff", 0}, {"x.rs.old", 0}, {"dir.d/x", 0}};
   for (const auto& [n, want] : cases) {
     int r = -1;

@@ -97,8 +97,9 @@ TEST(GeoDataset, WorkspaceScanReachesNestedCoveragesAndKeepsTheFirstFailure) {
 
 TEST(GeoDataset, CopiedWorkspaceTablesFollowTheCopy) {
   MessageCapture cap;
-  vmfix::TempWorkspace t("workspace ws\ncoverage ws/roads\n  label 1 poly=0 : 1 1 0 0 0 0\n  table pat\n"
-                         "    item NAME C 8 8 -1\n    rec AREA=0 PERIMETER=0 NAME=\"old\"\n");
+  vmfix::TempWorkspace t(
+      "workspace ws\ncoverage ws/roads\n  label 1 poly=0 : 1 1 0 0 0 0\n  table pat\n"
+      "    item NAME C 8 8 -1\n    rec AREA=0 PERIMETER=0 NAME=\"old\"\n");
   int st = 9;
   vok::WRKCPY(t / "ws", t / "copy", st);
   ASSERT_EQ(st, 0);

@@ -22,12 +22,16 @@ struct ScanCase {
 
 TEST(GrassText, NorthingsInBothNotations) {
   const ScanCase cases[] = {
-      {"45:30N", 3, 1, 45.5},         {"45:30S", 3, 1, -45.5},       {"45:30", 3, 0, 0},
-      {"0", 3, 1, 0},                 {"45:3N", 3, 0, 0},            {"91N", 3, 0, 0},
-      {"90:00:01N", 3, 0, 0},         {"90N", 3, 1, 90},             {"45:30n", 3, 1, 45.5},
-      {"45:30E", 3, 0, 0},            {"45:60N", 3, 0, 0},           {"12.5", 3, 1, 12.5},
-      {"-91", 3, 0, 0},               {"4500000.25", 0, 1, 4500000.25}, {"45:30N", 0, 0, 0},
-      {"12 x", 0, 0, 0},              {"", 3, 0, 0},                 {"45:30 N", 3, 1, 45.5},   {"45:30N ", 3, 0, 0}, {"181E", 0, 0, 0},
+      {"45:30N", 3, 1, 45.5}, {"45:30S", 3, 1, -45.5},
+      {"45:30", 3, 0, 0},     {"0", 3, 1, 0},
+      {"45:3N", 3, 0, 0},     {"91N", 3, 0, 0},
+      {"90:00:01N", 3, 0, 0}, {"90N", 3, 1, 90},
+      {"45:30n", 3, 1, 45.5}, {"45:30E", 3, 0, 0},
+      {"45:60N", 3, 0, 0},    {"12.5", 3, 1, 12.5},
+      {"-91", 3, 0, 0},       {"4500000.25", 0, 1, 4500000.25},
+      {"45:30N", 0, 0, 0},    {"12 x", 0, 0, 0},
+      {"", 3, 0, 0},          {"45:30 N", 3, 1, 45.5},
+      {"45:30N ", 3, 0, 0},   {"181E", 0, 0, 0},
   };
   for (const auto& c : cases) {
     double v = -1;
@@ -71,9 +75,16 @@ TEST(GrassText, DegreeFormatting) {
     const char* text;
   };
   const Case cases[] = {
-      {'a', 45.5, "45:30N"},  {'a', -0.25, "0:15S"},       {'r', 0.5, "0:30"},       {'a', 0, "0"},
-      {'o', -170, "170W"},    {'o', 190, "170W"},          {'o', 12.5, "12:30E"},    {'r', 1 / 120.0, "0:00:30"},
-      {'a', 10.0 + 1.5 / 3600, "10:00:01.5N"},             {'a', 59.9999999999, "60N"},
+      {'a', 45.5, "45:30N"},
+      {'a', -0.25, "0:15S"},
+      {'r', 0.5, "0:30"},
+      {'a', 0, "0"},
+      {'o', -170, "170W"},
+      {'o', 190, "170W"},
+      {'o', 12.5, "12:30E"},
+      {'r', 1 / 120.0, "0:00:30"},
+      {'a', 10.0 + 1.5 / 3600, "10:00:01.5N"},
+      {'a', 59.9999999999, "60N"},
       {'r', 0.000277777777778, "0:00:01"},
   };
   for (const auto& c : cases) {
@@ -84,7 +95,9 @@ TEST(GrassText, DegreeFormatting) {
     EXPECT_EQ(t, c.text) << c.value;
     // What is written scans back to the same value (to print precision).
     double back = 0;
-    int ok = c.kind == 'a' ? grass_scan_lat(t, back) : c.kind == 'o' ? grass_scan_lon(t, back) : grass_scan_llres(t, back);
+    int ok = c.kind == 'a'   ? grass_scan_lat(t, back)
+             : c.kind == 'o' ? grass_scan_lon(t, back)
+                             : grass_scan_llres(t, back);
     EXPECT_EQ(ok, 1) << t;
   }
   EXPECT_STREQ(grass_lat_format_text(), "dd:mm:ss{N|S}");
@@ -134,7 +147,9 @@ class GrassDb : public ::testing::Test {
       std::filesystem::create_directories(std::filesystem::path(dir.path()) / "PERMANENT" / e);
     grass_set_gisdbase(dir.path());
   }
-  void header(const std::string& name, const std::string& text) { testkit::spit(dir / ("PERMANENT/cellhd/" + name), text); }
+  void header(const std::string& name, const std::string& text) {
+    testkit::spit(dir / ("PERMANENT/cellhd/" + name), text);
+  }
 };
 
 // The error text of a header, or "" when it parses.
@@ -220,7 +235,8 @@ TEST_F(GrassDb, CellHeadersThroughReclassAndWriting) {
   EXPECT_EQ(grass_get_cellhd("elev", "PERMANENT", h), 1);
   EXPECT_EQ(grass_get_cellhd("rc", "PERMANENT", h), 1);
   EXPECT_EQ(h.cols, 190);
-  for (const char* bad : {"rcrc", "badrc", "empty", "none"}) EXPECT_EQ(grass_get_cellhd(bad, "PERMANENT", h), -1) << bad;
+  for (const char* bad : {"rcrc", "badrc", "empty", "none"})
+    EXPECT_EQ(grass_get_cellhd(bad, "PERMANENT", h), -1) << bad;
 
   GrassReclass r;
   EXPECT_EQ(grass_read_cellhd("elev", "PERMANENT", r), 0);

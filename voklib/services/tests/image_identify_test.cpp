@@ -60,7 +60,10 @@ TEST_F(Identify, ExtensionContentAndAppendedNames) {
       {"TIFF by appended upper-case extension", {{"i.TIF", kJunk}}, "i", 7, "i.TIF"},
       {"ERDAS by name only with its magic", {{"j.gis", kJunk}, {"j.lan", kHead74}}, "j", 3, "j.lan"},
       {"ADRG image beside its general-information file",
-       {{"ABCDEF02.IMG", kJunk}, {"ABCDEF01.GEN", kJunk}}, "ABCDEF02.IMG", 13, "ABCDEF02.IMG"},
+       {{"ABCDEF02.IMG", kJunk}, {"ABCDEF01.GEN", kJunk}},
+       "ABCDEF02.IMG",
+       13,
+       "ABCDEF02.IMG"},
       {"an .IMG alone is never IMAGINE", {{"XYZXYZ02.IMG", kJunk}}, "XYZXYZ02.IMG", -1, ""},
       {"ADRG overview", {{"k.cph", kJunk}}, "k.cph", 13, "k.cph"},
       {"BIL by extension", {{"l.bil", kJunk}}, "l.bil", 8, "l.bil"},
@@ -77,8 +80,7 @@ TEST_F(Identify, ExtensionContentAndAppendedNames) {
     EXPECT_EQ(type, c.type) << c.why;
     if (*c.found)
       EXPECT_EQ(std::filesystem::weakly_canonical(found), std::filesystem::weakly_canonical(dir / c.found)) << c.why;
-    else
-      EXPECT_EQ(found, "") << c.why;
+    else EXPECT_EQ(found, "") << c.why;
   }
   std::filesystem::current_path(here);
 }
@@ -124,23 +126,23 @@ TEST_F(Identify, FixedWidthEntry) {
 }
 
 TEST(ImageTypes, CodesNamesAndExtensions) {
-  const std::vector<std::pair<const char*, int>> codes = {
-      {"", 0}, {"G", 4}, {"C", 1000}, {"B", 8}, {"s", 0}, {"tif", 7}, {"grid", 10},
-      {"CA", 1001}, {"nitf", 1002}, {"X", -1}, {"GRIDS", -1}};
+  const std::vector<std::pair<const char*, int>> codes = {{"", 0},        {"G", 4},   {"C", 1000},  {"B", 8},
+                                                          {"s", 0},       {"tif", 7}, {"grid", 10}, {"CA", 1001},
+                                                          {"nitf", 1002}, {"X", -1},  {"GRIDS", -1}};
   for (const auto& [text, code] : codes) {
     int t = 99;
     EXPECT_EQ(vok::img_type_code(text, t), code) << text;
     EXPECT_EQ(t, code) << text;
   }
-  const std::vector<std::pair<int, const char*>> ext = {{7, ".tif"}, {3, ".gis"}, {2, ""},    {10, ""},
+  const std::vector<std::pair<int, const char*>> ext = {{7, ".tif"},    {3, ".gis"}, {2, ""},        {10, ""},
                                                         {1000, ".cib"}, {1001, "."}, {1002, ".ntf"}, {1003, ""}};
   for (const auto& [code, e] : ext) {
     std::string n = "x";
     EXPECT_EQ(vok::img_type_extension(code, n), 0);
     EXPECT_EQ(n, std::string("x") + e) << code;
   }
-  const std::vector<std::pair<const char*, int>> known = {
-      {"a.tif", 1}, {"pic.JPG", 3}, {"f.cib", 1}, {"f.ntf", 1}, {"abc", -1}, {"a.jpeg", -1}, {"d.x/a.hdr", -1}};
+  const std::vector<std::pair<const char*, int>> known = {{"a.tif", 1}, {"pic.JPG", 3}, {"f.cib", 1},     {"f.ntf", 1},
+                                                          {"abc", -1},  {"a.jpeg", -1}, {"d.x/a.hdr", -1}};
   for (const auto& [n, pos] : known) EXPECT_EQ(vok::img_known_extension(n), pos) << n;
   EXPECT_EQ(vok::img_extension_position("dir/abc"), 7);
   std::string name;

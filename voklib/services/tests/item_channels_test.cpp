@@ -102,8 +102,8 @@ TEST_F(ItemChannels, ConstantChannelsByTheirText) {
     const char* item;
     int type;
     double value;
-  } cases[] = {{"12", 5, 12.0},        {"12.4", 6, 12.4},          {"2147483647", 6, 2147483647.0},
-               {"-7", 5, -7.0},        {"2.5E1", 6, 25.0},         {"-2147483646", 5, -2147483646.0},
+  } cases[] = {{"12", 5, 12.0},   {"12.4", 6, 12.4},  {"2147483647", 6, 2147483647.0},
+               {"-7", 5, -7.0},   {"2.5E1", 6, 25.0}, {"-2147483646", 5, -2147483646.0},
                {"1e3", 5, 1000.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
@@ -269,7 +269,8 @@ TEST_F(ItemChannels, LookupTables) {
   vok::GETVAL(w, 2, v, st);
   EXPECT_EQ(st, 0);
   EXPECT_DOUBLE_EQ(v, 2.0);
-  EXPECT_TRUE(cap.contains("Attribute value for record 4 exceeds lookup table\nLast record (# 3) in lookup table will be used"));
+  EXPECT_TRUE(cap.contains(
+      "Attribute value for record 4 exceeds lookup table\nLast record (# 3) in lookup table will be used"));
   EXPECT_EQ(cap.messages().back().severity, vm::base::Severity::Warn);
   // A character key.
   const int letters = open(table("T"), "K", table("LETTERS.LUT"), "V");
@@ -418,8 +419,16 @@ TEST_F(ItemChannels, InformationCodes) {
   struct Case {
     int code;
     int value;
-  } cases[] = {{0, 0}, {11, 0}, {1, 3}, {12, 3}, {-5, 3}, {3, vm::feat::kInt}, {4, -1},
-               {6, 3}, {8, vm::feat::kChar}, {5, vm::feat::kInt}};
+  } cases[] = {{0, 0},
+               {11, 0},
+               {1, 3},
+               {12, 3},
+               {-5, 3},
+               {3, vm::feat::kInt},
+               {4, -1},
+               {6, 3},
+               {8, vm::feat::kChar},
+               {5, vm::feat::kInt}};
   for (const Case& c : cases) EXPECT_EQ(vok::getinfC(ch, c.code), c.value) << c.code;
   EXPECT_EQ(vok::GETINF(ch, 2), vm::MERINF(vok::GETINF(ch, 9), 2));
   EXPECT_EQ(vok::GETINF(ch, 7), vm::MERINF(vok::getsys.channels[static_cast<std::size_t>(ch - 1)].lookup, 2));

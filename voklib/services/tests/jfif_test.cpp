@@ -60,7 +60,7 @@ TEST(Jfif, HeadersAndBands) {
   };
   const Case cases[] = {
       {"rgb.jpg", 0, {200, 100, 30}}, {"rgb.jpg", 2, {100}}, {"rgb.jpg", 3, {30}},
-      {"two.jpg", 0, {30}},            {"two.jpg", 3, {30}},  // grey: one component whatever the band
+      {"two.jpg", 0, {30}},           {"two.jpg", 3, {30}},  // grey: one component whatever the band
   };
   for (const auto& c : cases) {
     File in(std::fopen((d / c.file).c_str(), "rb"));

@@ -13,9 +13,9 @@
 
 namespace {
 
-using voktest::Home;
 using vm::base::testing::ExitTrap;
 using vm::base::testing::MessageCapture;
+using voktest::Home;
 
 // Coverages of every mix of feature classes in the library "lib", its layer
 // table, and the installation's catalog naming it.
@@ -120,7 +120,7 @@ TEST(MapLibraryCatalog, MissingCatalogIsReported) {
 }
 
 TEST_F(MapLibrary, ScanGivesFeatureClassCodes) {
-  const std::pair<const char*, int> cases[] = {{"points", 3}, {"LINES", 2},     {"ptlines", 5}, {"polys", 1},
+  const std::pair<const char*, int> cases[] = {{"points", 3},  {"LINES", 2},     {"ptlines", 5}, {"polys", 1},
                                                {"ptpolys", 5}, {"linepolys", 4}, {"empty", 0}};
   const std::string lib = home / "lib";
   for (const auto& [layer, code] : cases) {
@@ -201,8 +201,8 @@ TEST_F(MapLibrary, LayerReferencesOfLibrariesSetForTheRun) {
     const char* ref;
     int status;
   };
-  const Case cases[] = {{"roads.points", 0}, {".roads.polys", 0}, {"roads.nothing", -2}, {"roads.all", -3},
-                        {"streets.points", -1}, {"points", 1},      {"../roads.points", 1}, {"a/b.c", 1}};
+  const Case cases[] = {{"roads.points", 0},    {".roads.polys", 0}, {"roads.nothing", -2},  {"roads.all", -3},
+                        {"streets.points", -1}, {"points", 1},       {"../roads.points", 1}, {"a/b.c", 1}};
   for (const auto& c : cases) {
     vok::LIBPRS(std::string_view(c.ref), slot, db, lib, layer, 1, st);
     EXPECT_EQ(st, c.status) << c.ref;

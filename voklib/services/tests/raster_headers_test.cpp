@@ -108,8 +108,9 @@ TEST(KeywordHeader, ReadsCasesAndFailures) {
     vok::StandardHeader h;
     EXPECT_EQ(vok::stdhdr_read((dir / "x.bil").c_str(), h), c.result) << c.why;
   }
-  testkit::spit(dir / "x.hdr", "byteorder m\nlayout bil\nnrows 10\nnrows 12\nULXMAP 500000.25\nULYMAP 4199999.75\n"
-                               "XDIM 0.5\nYDIM 0.5\n");
+  testkit::spit(dir / "x.hdr",
+                "byteorder m\nlayout bil\nnrows 10\nnrows 12\nULXMAP 500000.25\nULYMAP 4199999.75\n"
+                "XDIM 0.5\nYDIM 0.5\n");
   vok::StandardHeader h;
   ASSERT_EQ(vok::stdhdr_read((dir / "x.bil").c_str(), h), 1);
   EXPECT_EQ(h.byte_order, 0x4D4D);

@@ -126,13 +126,11 @@ TEST_F(Routes, ClippingOneSection) {
     int status;
     float posa, posb, mlo, mhi;
   } cases[] = {
-      {0, 10, 0, 100, 2, 5, 0, 20, 50, 2, 5},
-      {0, 10, 0, 100, -5, 50, 0, 0, 100, 0, 10},
+      {0, 10, 0, 100, 2, 5, 0, 20, 50, 2, 5},       {0, 10, 0, 100, -5, 50, 0, 0, 100, 0, 10},
       {0, 10, 0, 100, 10, 10, 0, 100, 100, 10, 10},  // a point at the section's end
-      {0, 10, 0, 100, 11, 11, -1, 0, 0, 0, 0},
-      {0, 10, 0, 100, 10, 20, -1, 0, 0, 0, 0},       // touching is no overlap
-      {10, 0, 0, 100, 2, 5, 0, 50, 80, 2, 5},        // decreasing measures
-      {0, 10, 100, 0, 2, 5, 0, 80, 50, 2, 5},        // the arc run backwards
+      {0, 10, 0, 100, 11, 11, -1, 0, 0, 0, 0},      {0, 10, 0, 100, 10, 20, -1, 0, 0, 0, 0},  // touching is no overlap
+      {10, 0, 0, 100, 2, 5, 0, 50, 80, 2, 5},                                                 // decreasing measures
+      {0, 10, 100, 0, 2, 5, 0, 80, 50, 2, 5},                                                 // the arc run backwards
       {5, 5, 30, 40, 5, 5, 0, 30, 40, 5, 5},
   };
   for (const auto& c : cases) {
@@ -189,11 +187,10 @@ TEST_F(Routes, RoutesAgainstABox) {
     double box[4];
     int result;
   } cases[] = {
-      {1, 0, {8, -1, 12, 1}, 1},    // arcs 1 and 2 touch it
-      {1, 1, {8, -1, 12, 1}, 0},    // not every section lies inside
-      {1, 1, {-1, -1, 31, 11}, 1},
-      {1, 0, {40, 40, 50, 50}, 0},
-      {1, 0, {3, 2, 12, 5}, 1},     // arc 2 crosses, no end inside
+      {1, 0, {8, -1, 12, 1}, 1},  // arcs 1 and 2 touch it
+      {1, 1, {8, -1, 12, 1}, 0},  // not every section lies inside
+      {1, 1, {-1, -1, 31, 11}, 1}, {1, 0, {40, 40, 50, 50}, 0},
+      {1, 0, {3, 2, 12, 5}, 1},  // arc 2 crosses, no end inside
       {3, 0, {9, 4, 11, 6}, 1},
   };
   for (const auto& c : cases) {

@@ -212,11 +212,11 @@ TEST_F(Selection, SegmentsAgainstABox) {
     double a[2], b[2];
     int result;
   } cases[] = {
-      {{1, 1}, {20, 20}, 1},   // an end inside
-      {{-5, 5}, {15, 5}, 1},   // through
-      {{-5, -5}, {-1, 20}, 0}, // beside
-      {{-5, 8}, {8, 20}, 0},   // past the corner
-      {{-4, 6}, {6, 14}, 1},   // across the corner
+      {{1, 1}, {20, 20}, 1},    // an end inside
+      {{-5, 5}, {15, 5}, 1},    // through
+      {{-5, -5}, {-1, 20}, 0},  // beside
+      {{-5, 8}, {8, 20}, 0},    // past the corner
+      {{-4, 6}, {6, 14}, 1},    // across the corner
       {{11, 0}, {20, -5}, 0},
   };
   for (const auto& c : cases) {

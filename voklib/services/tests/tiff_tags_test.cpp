@@ -86,7 +86,12 @@ Bytes big_endian_sample() {
   bits.insert(bits.end(), b16.begin(), b16.end());
   m.entry(258, 3, 2, bits);
   m.entry(270, 2, 3, {'a', 'b', 0});
-  m.entry(273, 3, 2, [&] { Bytes v = m.be16(100); const Bytes w = m.be16(104); v.insert(v.end(), w.begin(), w.end()); return v; }());
+  m.entry(273, 3, 2, [&] {
+    Bytes v = m.be16(100);
+    const Bytes w = m.be16(104);
+    v.insert(v.end(), w.begin(), w.end());
+    return v;
+  }());
   m.entry(282, 5, 1, m.be32(88));
   m.entry(999, 7, 200, m.be32(120));
   m.u32(0);
@@ -203,7 +208,8 @@ TEST(TiffRead, HeadersAndDamagedDirectories) {
     if (last) {
       std::vector<unsigned char> buf(64);
       for (const auto& e : last->entries)
-        EXPECT_EQ(vok::tifGetTagValues(o.r.get(), last, e.tag, 0, buf.data(), buf.size(), 1, 2), c.values_readable ? 1 : 0)
+        EXPECT_EQ(vok::tifGetTagValues(o.r.get(), last, e.tag, 0, buf.data(), buf.size(), 1, 2),
+                  c.values_readable ? 1 : 0)
             << c.why;
     }
   }

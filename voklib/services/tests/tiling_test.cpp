@@ -55,7 +55,11 @@ TEST(Tiling, LevelThreeOnAWideExtent) {
     int tile;
     double box[4];
   };
-  const Box boxes[] = {{1, {150, 50, 200, 100}}, {8, {0, 0, 50, 50}}, {2, {100, 50, 150, 100}}, {3, {150, 0, 200, 50}}, {4, {100, 0, 150, 50}}};
+  const Box boxes[] = {{1, {150, 50, 200, 100}},
+                       {8, {0, 0, 50, 50}},
+                       {2, {100, 50, 150, 100}},
+                       {3, {150, 0, 200, 50}},
+                       {4, {100, 0, 150, 50}}};
   for (const Box& b : boxes) {
     double got[4];
     ASSERT_EQ(vok::Tiling_TileBox(*s, b.tile, got), 0);
@@ -71,10 +75,13 @@ TEST(Tiling, LevelThreeOnAWideExtent) {
     std::vector<int> tiles;  // else the bits of the answer's map
   };
   const Query queries[] = {
-      {{10, 10, 20, 20}, 8, {}},       {{160, 60, 170, 70}, 1, {}},
-      {{40, 10, 60, 20}, 0, {7, 8}},   {{300, 300, 400, 400}, 0, {}},
+      {{10, 10, 20, 20}, 8, {}},
+      {{160, 60, 170, 70}, 1, {}},
+      {{40, 10, 60, 20}, 0, {7, 8}},
+      {{300, 300, 400, 400}, 0, {}},
       {{0, 0, 200, 100}, 0, {1, 2, 3, 4, 5, 6, 7, 8}},
-      {{-10, -10, 10, 10}, 0, {8}},    {{140, 40, 160, 60}, 0, {1, 2, 3, 4}},
+      {{-10, -10, 10, 10}, 0, {8}},
+      {{140, 40, 160, 60}, 0, {1, 2, 3, 4}},
   };
   for (const Query& q : queries) {
     SCOPED_TRACE(q.box[0]);
@@ -340,7 +347,8 @@ TEST(Tiling, DamagedSchemeFiles) {
     int ch = 0, st = 0;
     vm::VCREAT(vm::CFStr(std::string_view(name)), type, 2, 1, 2, 0, ch, st);
     for (std::size_t r = 0; r < recs.size(); ++r)
-      if (!recs[r].empty()) vm::VWRITR(ch, static_cast<int>(r + 1), recs[r].data(), static_cast<int>(recs[r].size()), st);
+      if (!recs[r].empty())
+        vm::VWRITR(ch, static_cast<int>(r + 1), recs[r].data(), static_cast<int>(recs[r].size()), st);
     vm::VCLOSE(ch, st);
     return name;
   };
@@ -365,7 +373,8 @@ TEST(Tiling, DamagedSchemeFiles) {
       {"other type", record_file(t / "other.ts", 12345, {{0}, header(0, 1), {0}}), -2},
       {"no header", record_file(t / "nohead.ts", vok::kTilingFileType, {{0x2000000}, {}, {0}}), -3},
       {"level past node count", record_file(t / "lvl.ts", vok::kTilingFileType, {{0}, header(5, 1), {0}}), -3},
-      {"more tiles than records", record_file(t / "bits.ts", vok::kTilingFileType, {{two_bits}, header(1, 3), {0}}), -3},
+      {"more tiles than records", record_file(t / "bits.ts", vok::kTilingFileType, {{two_bits}, header(1, 3), {0}}),
+       -3},
       {"no bit map", record_file(t / "nobits.ts", vok::kTilingFileType, {{}, header(0, 1), {0}}), -3},
   };
   for (const Case& c : cases) EXPECT_EQ(vok::tiling_load(c.file.c_str()), c.status) << c.name;

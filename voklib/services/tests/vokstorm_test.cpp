@@ -12,8 +12,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using voktest::Home;
 using vm::base::testing::MessageCapture;
+using voktest::Home;
 
 struct DefCase {
   const char* text;
@@ -60,9 +60,9 @@ TEST(VokStormDefinition, KeywordsAbbreviationsAndFailures) {
 }
 
 TEST(VokStormDefinition, KeywordIndexByAbbreviation) {
-  const std::pair<const char*, int> cases[] = {{"LOCATION", 0}, {"loc", 0}, {"N", 1}, {"D", 2}, {"C", 3},
-                                               {"T", 4},        {"E", 5},   {"P", 6}, {"user", 7}, {"X", -1},
-                                               {"LOCATIONS", -1}, {"", -1}};
+  const std::pair<const char*, int> cases[] = {{"LOCATION", 0}, {"loc", 0}, {"N", 1},          {"D", 2},
+                                               {"C", 3},        {"T", 4},   {"E", 5},          {"P", 6},
+                                               {"user", 7},     {"X", -1},  {"LOCATIONS", -1}, {"", -1}};
   for (const auto& [w, k] : cases) EXPECT_EQ(vok::vokstorm_keyword(w), k) << w;
 }
 
@@ -172,9 +172,10 @@ TEST_F(Describe, TablesOfTheLibraries) {
   const fs::path tabs = fs::path(loc) / "vokstorm" / "merotabs";
   fs::create_directories(tabs);
   std::string err;
-  ASSERT_TRUE(vmfix::build("workspace 1\ntable 1!ROADS.LUT\n  item CODE I 4 4 -1\n"
-                           "table 1!RIVERS.LUT\n  item CODE I 4 4 -1\n",
-                           tabs, err))
+  ASSERT_TRUE(
+      vmfix::build("workspace 1\ntable 1!ROADS.LUT\n  item CODE I 4 4 -1\n"
+                   "table 1!RIVERS.LUT\n  item CODE I 4 4 -1\n",
+                   tabs, err))
       << err;
   EXPECT_EQ(ask(8, 1, "parcels"), std::make_pair(0, std::string("ROADS.LUT,RIVERS.LUT")));
   EXPECT_EQ(ask(8, 1, "parcels@@RO*"), std::make_pair(0, std::string("ROADS.LUT")));
@@ -198,30 +199,30 @@ TEST_F(Describe, AccessOfADatabaseDirectory) {
 // coverages registered with the add-on through their tolerances.
 TEST_F(Describe, LayersFeatureClassesAndWorkspaceCoverages) {
   std::string err;
-  ASSERT_TRUE(vmfix::build("workspace city\n"
-                           "coverage city/roads\n"
-                           "  arc 1 from=1 to=2 left=0 right=0 : 0 0, 1 1\n"
-                           "  pal box=0,0,1,1 : 1 1 0\n"
-                           "  table aat\n  table pat\n  table rat bus\n"
-                           "coverage city/rivers\n"
-                           "table city!LAYERS\n"
-                           "  item NAME C 16 16 -1\n  item COVERAGE C 32 32 -1\n"
-                           "  rec NAME=\"roads\" COVERAGE=\"roads\"\n"
-                           "  rec NAME=\"rivers\" COVERAGE=\"rivers\"\n"
-                           "  rec NAME=\"gone\" COVERAGE=\"gone\"\n"
-                           "  rec NAME=\"sneaky\" COVERAGE=\"../city/roads\"\n"
-                           "workspace ws\n"
-                           "coverage ws/a\n  tol 2 7 1\n"
-                           "coverage ws/b\n  tol 2 9 1\n"
-                           "coverage ws/c\n",
-                           loc, err))
+  ASSERT_TRUE(
+      vmfix::build("workspace city\n"
+                   "coverage city/roads\n"
+                   "  arc 1 from=1 to=2 left=0 right=0 : 0 0, 1 1\n"
+                   "  pal box=0,0,1,1 : 1 1 0\n"
+                   "  table aat\n  table pat\n  table rat bus\n"
+                   "coverage city/rivers\n"
+                   "table city!LAYERS\n"
+                   "  item NAME C 16 16 -1\n  item COVERAGE C 32 32 -1\n"
+                   "  rec NAME=\"roads\" COVERAGE=\"roads\"\n"
+                   "  rec NAME=\"rivers\" COVERAGE=\"rivers\"\n"
+                   "  rec NAME=\"gone\" COVERAGE=\"gone\"\n"
+                   "  rec NAME=\"sneaky\" COVERAGE=\"../city/roads\"\n"
+                   "workspace ws\n"
+                   "coverage ws/a\n  tol 2 7 1\n"
+                   "coverage ws/b\n  tol 2 9 1\n"
+                   "coverage ws/c\n",
+                   loc, err))
       << err;
   EXPECT_EQ(ask(6, 1, "parcels.city"), std::make_pair(0, std::string("ROADS,RIVERS")));
   EXPECT_EQ(ask(6, 1, "parcels.city.ri*"), std::make_pair(0, std::string("RIVERS")));
   EXPECT_EQ(ask(6, 2, "parcels.city", "R?ADS"), std::make_pair(0, std::string("ROADS")));
   EXPECT_EQ(ask(6, 1, "parcels.town").first, -17);
-  EXPECT_EQ(ask(7, 2, "parcels.city.roads", "FEATURECLASSES"),
-            std::make_pair(0, std::string("ROUTE.BUS,POLYGON,ARC")));
+  EXPECT_EQ(ask(7, 2, "parcels.city.roads", "FEATURECLASSES"), std::make_pair(0, std::string("ROUTE.BUS,POLYGON,ARC")));
   EXPECT_EQ(ask(7, 2, "parcels.city.roads", "HISTORYENABLED"), std::make_pair(0, std::string(".FALSE.")));
   EXPECT_EQ(ask(7, 2, "parcels.city.roads", "NETWORKINDEXED"), std::make_pair(0, std::string(".FALSE.")));
   EXPECT_EQ(ask(17, 1, (loc + "/ws").c_str()), std::make_pair(0, std::string("a,b")));

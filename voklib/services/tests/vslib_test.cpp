@@ -262,15 +262,14 @@ TEST(VsLibrary, ClosedTransactions) {
     std::vector<int> ids;
   };
   const Case cases[] = {
-      {0, "*", "", "*", 5, 5, {1, 2, 3}},           {0, "*", "", "city", 0, 0, {1, 3}},
-      {1, "SURVEY", "", "*", 0, 0, {1, 3}},         {0, "survey", "", "*", 0, 0, {2}},
-      {1, "survey", "", "*", 150, 0, {3}},          {1, "survey", "", "*", 0, 150, {1}},
-      {-1, "survey", "x", "*", 0, 0, {}},           {0, "*", "", "village", 0, 0, {}},
+      {0, "*", "", "*", 5, 5, {1, 2, 3}}, {0, "*", "", "city", 0, 0, {1, 3}},  {1, "SURVEY", "", "*", 0, 0, {1, 3}},
+      {0, "survey", "", "*", 0, 0, {2}},  {1, "survey", "", "*", 150, 0, {3}}, {1, "survey", "", "*", 0, 150, {1}},
+      {-1, "survey", "x", "*", 0, 0, {}}, {0, "*", "", "village", 0, 0, {}},
   };
   for (const Case& c : cases) {
     vok::TransactionList list;
-    const vok::VsStatus& r = vok::vs_transactions_query(arch.c_str(), c.type, c.source, c.second, c.library, c.from,
-                                                        c.to, list);
+    const vok::VsStatus& r =
+        vok::vs_transactions_query(arch.c_str(), c.type, c.source, c.second, c.library, c.from, c.to, list);
     ASSERT_EQ(r.status, 0) << r.message;
     EXPECT_EQ(list.ids, c.ids) << c.source << " " << c.library << " " << c.from << " " << c.to;
   }

@@ -68,10 +68,10 @@ TEST(WorkspaceConversion, FileNameRulesBothWays) {
   };
   const Case cases[] = {
       {"q0x5y12", "w005012.adf", true},   {"q1x5y12x", "x005012x.adf", true}, {"q3x999y0", "z999000.adf", true},
-      {"q0x1234y1", std::nullopt, false}, {"q2x5", std::nullopt, false},       {"roadstxt", "roads.txt", true},
-      {"roadspat", "roads.pat", true},    {"lakesrxp", "lakes.rxp", true},     {"bnd", "bnd.adf", true},
-      {"tic", "tic.adf", true},           {"log", std::nullopt, false},        {"tenv", std::nullopt, false},
-      {"denv.", std::nullopt, false},     {"macro.zep", std::nullopt, false},  {"table.dbf", std::nullopt, false},
+      {"q0x1234y1", std::nullopt, false}, {"q2x5", std::nullopt, false},      {"roadstxt", "roads.txt", true},
+      {"roadspat", "roads.pat", true},    {"lakesrxp", "lakes.rxp", true},    {"bnd", "bnd.adf", true},
+      {"tic", "tic.adf", true},           {"log", std::nullopt, false},       {"tenv", std::nullopt, false},
+      {"denv.", std::nullopt, false},     {"macro.zep", std::nullopt, false}, {"table.dbf", std::nullopt, false},
       {"pat", "pat.adf", true},
   };
   for (const Case& c : cases) {
@@ -116,12 +116,12 @@ coverage ws/lakes precision=double
     const char* path;
     bool present;
   };
-  const Where after1[] = {{"roads/tic", true},        {"roads/tic.adf", false},   {"roads/q0x5y12", true},  {"roads/w005012.adf", false},
-                          {"roads/q0x1234y1", true},  {"lakes/waterrxp", true},   {"lakes/dbltic", true},
-                          {"tin1/tdenv", true},       {"tin1/tnxy", true},        {"tin1/prj", true},
-                          {"map1/env", true},         {"mero/vokdr9", true},      {"mero/vok.dir", false},
-                          {"mero/vok004dat", true},   {"mero/vok004nit", true},   {"mero/vok0040001", true},
-                          {"mero/vok0040002h", true}, {"mero/vok0004r.001", false}};
+  const Where after1[] = {{"roads/tic", true},          {"roads/tic.adf", false},   {"roads/q0x5y12", true},
+                          {"roads/w005012.adf", false}, {"roads/q0x1234y1", true},  {"lakes/waterrxp", true},
+                          {"lakes/dbltic", true},       {"tin1/tdenv", true},       {"tin1/tnxy", true},
+                          {"tin1/prj", true},           {"map1/env", true},         {"mero/vokdr9", true},
+                          {"mero/vok.dir", false},      {"mero/vok004dat", true},   {"mero/vok004nit", true},
+                          {"mero/vok0040001", true},    {"mero/vok0040002h", true}, {"mero/vok0004r.001", false}};
   for (const Where& w : after1) EXPECT_EQ(fs::exists(ws / w.path), w.present) << w.path;
   // The attribute table's stored path follows its file.
   const std::string ext = read_file(ws / "mero/vok002dat");
@@ -208,16 +208,20 @@ TEST(WorkspaceConversion, RefusalsChangeNothing) {
     std::vector<const char*> messages;
   };
   const Case cases[] = {
-      {"mixed formats", 1, [](const fs::path& ws) { write_file(ws / "mero/vokdr9", ""); },
+      {"mixed formats",
+       1,
+       [](const fs::path& ws) { write_file(ws / "mero/vokdr9", ""); },
        {"has a mixture of pre-70 and new coverages", "You will have to remove the new coverages"}},
       {"already new", 2, [](const fs::path&) {}, {"is already a new workspace", "not eligible for conversion"}},
-      {"already pre-70", 1,
+      {"already pre-70",
+       1,
        [](const fs::path& ws) {
          fs::rename(ws / "mero/vok.dir", ws / "mero/vokdr9");
          fs::remove_all(ws / "roads");
        },
        {"is already a pre-70 workspace"}},
-      {"1000 used records", 1,
+      {"1000 used records",
+       1,
        [](const fs::path& ws) {
          fs::remove_all(ws / "mero");
          raw_directory(ws / "mero/vok.dir", 1000);

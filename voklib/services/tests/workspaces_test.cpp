@@ -14,9 +14,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vm::base::testing::ExitTrap;
 using voktest::CwdGuard;
 using voktest::Home;
-using vm::base::testing::ExitTrap;
 
 bool workspace(const std::string& p) { return vok::wrkexiC(p.c_str()) == 1; }
 
@@ -44,9 +44,17 @@ TEST(Workspaces, CreateCopyRenameDelete) {
   };
   fs::create_directory(t / "plain");
   const Step steps[] = {
-      {"copy", a, b, 0},         {"copy", a, b, -2},      {"copy", a, t / "plain", -2}, {"copy", t / "plain", c, -1},
-      {"copy", t / "none", c, -1}, {"rename", b, c, 0},     {"rename", b, t / "d", -1},   {"rename", c, a, -1},
-      {"rename", c, t / "plain", -1}, {"delete", t / "plain", "", -1}, {"delete", c, "", 0},
+      {"copy", a, b, 0},
+      {"copy", a, b, -2},
+      {"copy", a, t / "plain", -2},
+      {"copy", t / "plain", c, -1},
+      {"copy", t / "none", c, -1},
+      {"rename", b, c, 0},
+      {"rename", b, t / "d", -1},
+      {"rename", c, a, -1},
+      {"rename", c, t / "plain", -1},
+      {"delete", t / "plain", "", -1},
+      {"delete", c, "", 0},
   };
   for (const auto& s : steps) {
     const std::string w = s.what;
@@ -96,8 +104,7 @@ TEST(Workspaces, SetAndGetTheCurrentOne) {
 }
 
 TEST(Workspaces, ListingsResumeWhereTheyStopped) {
-  vmfix::TempWorkspace t(
-      "workspace ws\ncoverage ws/alpha\ncoverage ws/beta\ncoverage ws/gamma\n");
+  vmfix::TempWorkspace t("workspace ws\ncoverage ws/alpha\ncoverage ws/beta\ncoverage ws/gamma\n");
   voktest::write_file(t / "ws/b.txt", "a plain file between alpha and beta");
   fs::create_directory(t / "ws/dir");
   const std::string ws = t / "ws";
@@ -152,11 +159,12 @@ class Show : public ::testing::Test {
     home.define("lost", "LOC " + loc + "/lost\nN n\nD 4\n");
     fs::create_directories(loc);
     std::string err;
-    ASSERT_TRUE(vmfix::build("workspace city\ncoverage city/roads\ntable city!LAYERS\n"
-                             "  item NAME C 16 16 -1\n  item COVERAGE C 32 32 -1\n"
-                             "  rec NAME=\"Roads\" COVERAGE=\"roads\"\n  rec NAME=\"RIVERS\" COVERAGE=\"rivers\"\n"
-                             "workspace town\n",
-                             loc, err))
+    ASSERT_TRUE(
+        vmfix::build("workspace city\ncoverage city/roads\ntable city!LAYERS\n"
+                     "  item NAME C 16 16 -1\n  item COVERAGE C 32 32 -1\n"
+                     "  rec NAME=\"Roads\" COVERAGE=\"roads\"\n  rec NAME=\"RIVERS\" COVERAGE=\"rivers\"\n"
+                     "workspace town\n",
+                     loc, err))
         << err;
     fs::create_directory(loc + "/notalib");
   }

@@ -150,7 +150,8 @@ float ZLAINT(const double& x, const double& y) {
     // Left and right column lines at Y.
     auto column_value = [&](double upper, double lower, double dxFar) {
       // dxFar: the distance of the point from this column line.
-      if (upper != nd && lower != nd) return static_cast<double>(static_cast<float>(lower + (upper - lower) * (q / cy)));
+      if (upper != nd && lower != nd)
+        return static_cast<double>(static_cast<float>(lower + (upper - lower) * (q / cy)));
       if (upper == nd && lower == nd) return nd;
       if (lower == nd) return (dxFar > hx || q > hy) ? upper : nd;
       return (dxFar > hx || yT - y > hy) ? lower : nd;

@@ -338,8 +338,8 @@ int GRFRST(const int& column, const int& row) {
   return get1(g.GRIDST.get(), cell_number(column, row), "Unable to access GRIDST (GRFRST).");
 }
 
-void XYSPAR(double& inverseX, double& inverseY, double& X0, double& Y0, double& width, double& height,
-            double& centreX, double& centreY, double& halfDiagonal2, int& columns, int& rows) {
+void XYSPAR(double& inverseX, double& inverseY, double& X0, double& Y0, double& width, double& height, double& centreX,
+            double& centreY, double& halfDiagonal2, int& columns, int& rows) {
   inverseX = g.inverseX;
   inverseY = g.inverseY;
   X0 = g.X0;

@@ -36,8 +36,7 @@ void IDTIP(const double& x, const double& y, const double (&xv)[3], const double
            const double (&pd)[15], const int& force, double& z);
 double ZLIMIT(const double& x, const double& y, const double& q);
 double LINXYZ(const double& x1, const double& y1, const double& z1, const double& x2, const double& y2,
-              const double& z2, const double& x3, const double& y3, const double& z3, const double& x,
-              const double& y);
+              const double& z2, const double& x3, const double& y3, const double& z3, const double& x, const double& y);
 
 // Partial derivatives at the vertices of the current TIN.
 void DERALL();
@@ -46,12 +45,11 @@ void DERIV2(const int& t, const int& i, double (&di)[5], const double (&dn)[2], 
 void TRIDR1(const int (&nodes)[3], const int& i, double& nx, double& ny, double& nz);
 void TRIDR2(const int (&nodes)[3], const int& i, const double (&di)[2], const double (&db)[2], const double (&dc)[2],
             double& a, double& b, double& e, double& d);
-void CALDR1(const double& x1, const double& x2, const double& x3, const double& y1, const double& y2,
-            const double& y3, const double& z1, const double& z2, const double& z3, double& nx, double& ny,
-            double& nz);
-void CALDR2(const double& x1, const double& x2, const double& x3, const double& y1, const double& y2,
-            const double& y3, const double& f1, const double& f2, const double& f3, const double& g1,
-            const double& g2, const double& g3, double& a, double& b, double& e, double& d);
+void CALDR1(const double& x1, const double& x2, const double& x3, const double& y1, const double& y2, const double& y3,
+            const double& z1, const double& z2, const double& z3, double& nx, double& ny, double& nz);
+void CALDR2(const double& x1, const double& x2, const double& x3, const double& y1, const double& y2, const double& y3,
+            const double& f1, const double& f2, const double& f3, const double& g1, const double& g2, const double& g3,
+            double& a, double& b, double& e, double& d);
 void SIDIF(const int& t, double (&pd)[15]);
 
 }  // namespace vok

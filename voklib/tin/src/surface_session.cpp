@@ -72,9 +72,7 @@ void restore_description() {
   zinter.celly = zinter.saved.celly;
 }
 
-void window_from_description() {
-  zinter.window = {zinter.xmin, zinter.ymin, zinter.xmax, zinter.ymax};
-}
+void window_from_description() { zinter.window = {zinter.xmin, zinter.ymin, zinter.xmax, zinter.ymax}; }
 
 // Ends the TIN interpolator of a method.
 void end_interpolator(int method) {
@@ -111,11 +109,8 @@ float value_by_method(double x, double y, const char* fatal) {
       TINRSL();
       break;
     case 3:
-    case 4:
-      v = ZLAINT(x, y);
-      break;
-    default:
-      vm::fatalC(fatal);
+    case 4: v = ZLAINT(x, y); break;
+    default: vm::fatalC(fatal);
   }
   return v;
 }
@@ -410,8 +405,14 @@ double ZINFO(const int& item) {
     case 19: return zinter.compat;
     case 20: return zinter.channel;
     case 21: return zinter.windowSet != 0 ? 1.0 : 0.0;
-    case 22: case 23: case 24: case 25: return zinter.window[static_cast<std::size_t>(item - 22)];
-    case 26: case 27: case 28: case 29: return zinter.fullExtent[static_cast<std::size_t>(item - 26)];
+    case 22:
+    case 23:
+    case 24:
+    case 25: return zinter.window[static_cast<std::size_t>(item - 22)];
+    case 26:
+    case 27:
+    case 28:
+    case 29: return zinter.fullExtent[static_cast<std::size_t>(item - 26)];
     default: vm::fatalC("Bad KINFO parameter (ZINFO).");
   }
 }

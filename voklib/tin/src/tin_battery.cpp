@@ -128,10 +128,12 @@ int TIN_ForgetTriangles(TIN_Object* tin, const double box[4], int t1, int t2) {
       const double fx0 = box[0] - b->originX, fy0 = box[1] - b->originY;
       const int i0 = fx0 > 0 ? static_cast<int>(fx0 * b->scaleX) : 0;
       const int j0 = fy0 > 0 ? static_cast<int>(fy0 * b->scaleY) : 0;
-      const int i1 = box[2] >= b->originX + b->extentX ? b->columns - 1
-                                                      : std::min(b->columns - 1, static_cast<int>((box[2] - b->originX) * b->scaleX));
-      const int j1 = box[3] >= b->originY + b->extentY ? b->rows - 1
-                                                      : std::min(b->rows - 1, static_cast<int>((box[3] - b->originY) * b->scaleY));
+      const int i1 = box[2] >= b->originX + b->extentX
+                         ? b->columns - 1
+                         : std::min(b->columns - 1, static_cast<int>((box[2] - b->originX) * b->scaleX));
+      const int j1 = box[3] >= b->originY + b->extentY
+                         ? b->rows - 1
+                         : std::min(b->rows - 1, static_cast<int>((box[3] - b->originY) * b->scaleY));
       for (int i = std::min(i0, b->columns - 1); i <= i1; ++i) {
         for (int j = std::min(j0, b->rows - 1); j <= j1; ++j) {
           TinCursor& c = b->cursors[static_cast<std::size_t>(i * b->rows + j)];

@@ -96,8 +96,7 @@ void reach_node(TIN_Object* tin, int n) {
 }
 
 float cursor_surface_z(TinCursor* c) {
-  c->zValue = c->noDataVertex ? no_data(c->tin)
-                              : static_cast<float>(c->w1 * c->z1 + c->w2 * c->z2 + c->w3 * c->z3);
+  c->zValue = c->noDataVertex ? no_data(c->tin) : static_cast<float>(c->w1 * c->z1 + c->w2 * c->z2 + c->w3 * c->z3);
   return c->zValue;
 }
 
@@ -391,8 +390,7 @@ void TIN_SetLineSegment(const TinPoint& S, const TinPoint& E, TinLineKind kind) 
   line.dzNoData = false;
 }
 
-int TIN_AddLine(TIN_Object* tin, const TinPoint& S, const TinPoint& E, TinLineKind kind, int* startNode,
-                int* endNode) {
+int TIN_AddLine(TIN_Object* tin, const TinPoint& S, const TinPoint& E, TinLineKind kind, int* startNode, int* endNode) {
   InsertionScope scope(tin);
   line.S = S;
   line.E = E;
@@ -496,8 +494,7 @@ void TIN_LineStepSwap(TinCursor* c, int* status, double a1, double a3, double a2
   if (line.crossedBorder) stop_on_border(c, status, k, a1, a3, a2, wU, wV, false);
 }
 
-void GatherPointsToAdd(TinCursor* c, int* status, double a1, double a3, double a2, int previousVertex,
-                       int vertex) {
+void GatherPointsToAdd(TinCursor* c, int* status, double a1, double a3, double a2, int previousVertex, int vertex) {
   TIN_Object* tin = c->tin;
   int k = 0;
   double wU = 0, wV = 0;
@@ -521,8 +518,8 @@ void GatherPointsToAdd(TinCursor* c, int* status, double a1, double a3, double a
   const double* pu = xy_at(c, U);
   const double* pv = xy_at(c, V);
   if (line.t == 0) {
-    line.t = 0.9 * TIN_CircleCrossParam(Vec2{pu[0] - line.S.x, pu[1] - line.S.y},
-                                        Vec2{pv[0] - line.S.x, pv[1] - line.S.y});
+    line.t =
+        0.9 * TIN_CircleCrossParam(Vec2{pu[0] - line.S.x, pu[1] - line.S.y}, Vec2{pv[0] - line.S.x, pv[1] - line.S.y});
     if (line.t >= 0.81) line.t = 0.75;
   }
   const double cx = pu[0] * wU + pv[0] * wV, cy = pu[1] * wU + pv[1] * wV;
@@ -576,8 +573,7 @@ void TIN_LineSnapStepDensify(TinCursor* c, int* status, double a1, double a3, do
   snap_step(GatherPointsToAdd, c, status, a1, a3, a2, previousVertex, vertex);
 }
 
-void TIN_LineSnapStepSwap(TinCursor* c, int* status, double a1, double a3, double a2, int previousVertex,
-                          int vertex) {
+void TIN_LineSnapStepSwap(TinCursor* c, int* status, double a1, double a3, double a2, int previousVertex, int vertex) {
   snap_step(TIN_LineStepSwap, c, status, a1, a3, a2, previousVertex, vertex);
 }
 
@@ -585,8 +581,7 @@ void TIN_QueueCrossedEdge(TinCursor* c, int* status, double, double, double, int
   if (*status < 0 && vertex == 0) TIN_PushEdge(c->tin, c->triangle, -*status);
 }
 
-void TIN_MarkBreaklineEdge(TinCursor* c, int*, double a1, double a3, double, int previousVertex,
-                           int vertex) {
+void TIN_MarkBreaklineEdge(TinCursor* c, int*, double a1, double a3, double, int previousVertex, int vertex) {
   TIN_Object* tin = c->tin;
   int reached = vertex;
   if (reached < 1) {

@@ -151,7 +151,8 @@ std::vector<CurveItem> along_curve(std::span<const TinPoint> points, const doubl
   for (std::size_t i = 0; i < items.size();) {
     std::size_t j = i + 1;
     while (j < items.size() && items[j].key == items[i].key) ++j;
-    if (j - i > 1) std::sort(items.begin() + static_cast<std::ptrdiff_t>(i), items.begin() + static_cast<std::ptrdiff_t>(j), before);
+    if (j - i > 1)
+      std::sort(items.begin() + static_cast<std::ptrdiff_t>(i), items.begin() + static_cast<std::ptrdiff_t>(j), before);
     i = j;
   }
   return items;
@@ -237,7 +238,8 @@ void fetch_ahead(TIN_Object* tin, std::span<const TinPoint> points, const std::v
   const std::ptrdiff_t at = c - b->cursors.data(), rows = b->rows;
   const std::ptrdiff_t cells = static_cast<std::ptrdiff_t>(b->rows) * b->columns;
   if (at < cells) {
-    for (const std::ptrdiff_t d : {-rows - 1, -rows, -rows + 1, std::ptrdiff_t{-1}, std::ptrdiff_t{1}, rows - 1, rows, rows + 1}) {
+    for (const std::ptrdiff_t d :
+         {-rows - 1, -rows, -rows + 1, std::ptrdiff_t{-1}, std::ptrdiff_t{1}, rows - 1, rows, rows + 1}) {
       if (at + d >= 0 && at + d < cells) fetch(&b->cursors[static_cast<std::size_t>(at + d)]);
     }
   }
@@ -388,8 +390,7 @@ namespace {
 
 // In-circle determinant of d against the clockwise triangle (a, b, c), with
 // the size of its terms: negative means d lies inside the circle.
-void incircle(const double* a, const double* b, const double* c, const double* d, long double& det,
-              long double& mag) {
+void incircle(const double* a, const double* b, const double* c, const double* d, long double& det, long double& mag) {
   const long double adx = a[0] - d[0], ady = a[1] - d[1];
   const long double bdx = b[0] - d[0], bdy = b[1] - d[1];
   const long double cdx = c[0] - d[0], cdy = c[1] - d[1];
@@ -468,7 +469,8 @@ TinCheck TIN_CheckTriangulation(TIN_Object* tin) {
   r.hull = hullSides;
   r.triangles = active;
   r.count = active == 2 * nodes - hullSides - 2;
-  if (!r.count) fault("triangles " + std::to_string(active) + " but 2n-h-2 = " + std::to_string(2 * nodes - hullSides - 2));
+  if (!r.count)
+    fault("triangles " + std::to_string(active) + " but 2n-h-2 = " + std::to_string(2 * nodes - hullSides - 2));
   return r;
 }
 

@@ -49,9 +49,8 @@ bool add_to_fan(int t, int i) {
 
 }  // namespace
 
-void CALDR1(const double& x1, const double& x2, const double& x3, const double& y1, const double& y2,
-            const double& y3, const double& z1, const double& z2, const double& z3, double& nx, double& ny,
-            double& nz) {
+void CALDR1(const double& x1, const double& x2, const double& x3, const double& y1, const double& y2, const double& y3,
+            const double& z1, const double& z2, const double& z3, double& nx, double& ny, double& nz) {
   double ux = x2 - x1, uy = y2 - y1, uz = z2 - z1;
   double vx = x3 - x1, vy = y3 - y1, vz = z3 - z1;
   const double lu = std::sqrt(ux * ux + uy * uy + uz * uz), lv = std::sqrt(vx * vx + vy * vy + vz * vz);
@@ -84,9 +83,9 @@ void TRIDR1(const int (&nodes)[3], const int& i, double& nx, double& ny, double&
   CALDR1(x[0], x[1], x[2], y[0], y[1], y[2], z[0], z[1], z[2], nx, ny, nz);
 }
 
-void CALDR2(const double& x1, const double& x2, const double& x3, const double& y1, const double& y2,
-            const double& y3, const double& f1, const double& f2, const double& f3, const double& g1,
-            const double& g2, const double& g3, double& a, double& b, double& e, double& d) {
+void CALDR2(const double& x1, const double& x2, const double& x3, const double& y1, const double& y2, const double& y3,
+            const double& f1, const double& f2, const double& f3, const double& g1, const double& g2, const double& g3,
+            double& a, double& b, double& e, double& d) {
   const double dx2 = x2 - x1, dx3 = x3 - x1, dy2 = y2 - y1, dy3 = y3 - y1;
   const double df2 = f2 - f1, df3 = f3 - f1, dg2 = g2 - g1, dg3 = g3 - g1;
   a = df3 * dy2 - dy3 * df2;

@@ -305,9 +305,7 @@ int insert_at_cursor(TinCursor* c, const NewNode& nn, const double xy[2]) {
         }
         form = (entry == kSoftBorder || entry == kSoftBorderMark) ? 1 : 2;
       }
-      auto formed = [&](std::int32_t code) {
-        return form == 0 ? code : form == 1 ? -code : -code - kHardOffset;
-      };
+      auto formed = [&](std::int32_t code) { return form == 0 ? code : form == 1 ? -code : -code - kHardOffset; };
       ue[m - 1] = formed(TIN_EdgeCode(T, 1));
       records::put_edges(tin, u, ue);
       return formed(TIN_EdgeCode(u, m));

@@ -40,9 +40,7 @@ struct TriangleData {
 };
 TriangleData tri;
 
-void fill_bccenv() {
-  GetTinCursorState(bccenv.triangle, bccenv.vertex, bccenv.z1, bccenv.z2, bccenv.z3);
-}
+void fill_bccenv() { GetTinCursorState(bccenv.triangle, bccenv.vertex, bccenv.z1, bccenv.z2, bccenv.z3); }
 
 void proximal_tolerance() {
   vm::MESOFF(1);
@@ -351,7 +349,27 @@ void IDTIP(const double& x, const double& y, const double (&xv)[3], const double
            const double (&pd)[15], const int& force, double& z) {
   auto& p = idpi.p;
   enum : std::size_t {
-    p00, p10, p20, p30, p40, p50, p01, p11, p21, p31, p41, p02, p12, p22, p32, p03, p13, p23, p04, p14, p05
+    p00,
+    p10,
+    p20,
+    p30,
+    p40,
+    p50,
+    p01,
+    p11,
+    p21,
+    p31,
+    p41,
+    p02,
+    p12,
+    p22,
+    p32,
+    p03,
+    p13,
+    p23,
+    p04,
+    p14,
+    p05
   };
   if (lstri.current != lstri.last || force != 0) {
     lstri.last = lstri.current;

@@ -64,7 +64,8 @@ int GETWRK(const int& record, const int& workspace) {
       wrksys.recordLength[static_cast<std::size_t>(workspace - 1)] == 1) {
     vm::MEMGET(wrksys.channel[static_cast<std::size_t>(workspace - 1)], record, &word, status);
   } else if (valid_workspace(workspace) && wrksys.channel[static_cast<std::size_t>(workspace - 1)] > 0) {
-    std::vector<std::int32_t> buf(static_cast<std::size_t>(wrksys.recordLength[static_cast<std::size_t>(workspace - 1)]));
+    std::vector<std::int32_t> buf(
+        static_cast<std::size_t>(wrksys.recordLength[static_cast<std::size_t>(workspace - 1)]));
     vm::MEMGET(wrksys.channel[static_cast<std::size_t>(workspace - 1)], record, buf.data(), status);
     word = buf[0];
   }

@@ -104,9 +104,7 @@ void install_z_slots(TIN_Object* tin) {
   }
 }
 
-float bits_to_float(std::intptr_t v) {
-  return std::bit_cast<float>(static_cast<std::uint32_t>(v));
-}
+float bits_to_float(std::intptr_t v) { return std::bit_cast<float>(static_cast<std::uint32_t>(v)); }
 
 int highest_bit(std::uint32_t w) { return 32 - std::countl_zero(w); }
 
@@ -709,9 +707,7 @@ int TIN_PutTriangle(TIN_Object* tin, int t, const std::int32_t nodes[3]) {
   return records::put_triangle(tin, t, nodes);
 }
 int TIN_GetEdges(TIN_Object* tin, int t, std::int32_t entries[3]) { return records::get_edges(tin, t, entries); }
-int TIN_PutEdges(TIN_Object* tin, int t, const std::int32_t entries[3]) {
-  return records::put_edges(tin, t, entries);
-}
+int TIN_PutEdges(TIN_Object* tin, int t, const std::int32_t entries[3]) { return records::put_edges(tin, t, entries); }
 int TIN_GetHull(TIN_Object* tin, int i, std::int32_t* value) {
   const int r = vm::MEM_Get(tin->hullChannel.get(), i, value);
   words_to_native(value, 1);

@@ -40,7 +40,8 @@ std::int32_t mark(std::int32_t v, bool hard, bool boundary) {
 // queued sides follow their triangles, the outer sides are queued and
 // cursors on either triangle are told. `corners` are the ends of the old
 // diagonal, then the third nodes of t and of tp.
-[[gnu::always_inline]] inline void swap_in_place(TIN_Object* tin, int t, int i, int tp, int j, const Vec2 corners[4], bool queueOuter) {
+[[gnu::always_inline]] inline void swap_in_place(TIN_Object* tin, int t, int i, int tp, int j, const Vec2 corners[4],
+                                                 bool queueOuter) {
   TinTriangle* T = records::triangle_at(tin, t);
   TinTriangle* TP = records::triangle_at(tin, tp);
   const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
@@ -179,8 +180,7 @@ int TIN_SwapDiagonal(TIN_EdgeCursor* ec, bool queueOuter) {
       float z1, z2;
       records::get_z(tin, nEnd1, &z1);
       records::get_z(tin, nEnd2, &z2);
-      p.z = (z1 == tin->noData || z2 == tin->noData) ? tin->noData
-                                                     : static_cast<float>(z2 * (1 - f) + z1 * f);
+      p.z = (z1 == tin->noData || z2 == tin->noData) ? tin->noData : static_cast<float>(z2 * (1 - f) + z1 * f);
       TIN_PushPoint(tin, p);
       return 0;
     } else {

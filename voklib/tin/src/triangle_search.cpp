@@ -35,8 +35,8 @@ void triangle_xy(int t, std::int32_t nodes[3], double xy[3][2]) {
 
 }  // namespace
 
-double TRISID(const double& x, const double& y, const double& x1, const double& y1, const double& x2,
-              const double& y2, const double& tolerance) {
+double TRISID(const double& x, const double& y, const double& x1, const double& y1, const double& x2, const double& y2,
+              const double& tolerance) {
   const double t = tolerance;
   const double dy = y2 - y1;
   if (dy == 0) {

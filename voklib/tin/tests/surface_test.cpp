@@ -123,12 +123,10 @@ TEST_F(Surface, ACornerWithoutValueLeavesItsQuarterWithout) {
     double x, y;
     float want;  // ND for no value
   } cases[] = {
-      {"b", 2, 3, ND},    {"b", 5, 5, ND},     {"b", 6, 3, 0},     {"b", 2, 6, 0},
-      {"b", 0, 7, 1},     {"b", 0, 4, ND},     {"b", 4, 0, ND},    {"b", 7, 0, 4},
-      {"a", 2, 8, ND},    {"a", 2, 4, 0},      {"a", 0, 6, ND},    {"a", 0, 4, 3},
-      {"u", 8, 8, ND},    {"u", 8, 4, 0},      {"u", 10, 7, ND},   {"u", 10, 2, 4},
-      {"d", 8, 2, ND},    {"d", 3, 3, 0},      {"d", 10, 8, 2},    {"d", 4, 0, 3},
-      {"none", 5, 5, 2.5f}, {"none", 10, 10, 2}, {"none", 0, 0, 3},
+      {"b", 2, 3, ND}, {"b", 5, 5, ND}, {"b", 6, 3, 0},       {"b", 2, 6, 0},      {"b", 0, 7, 1},    {"b", 0, 4, ND},
+      {"b", 4, 0, ND}, {"b", 7, 0, 4},  {"a", 2, 8, ND},      {"a", 2, 4, 0},      {"a", 0, 6, ND},   {"a", 0, 4, 3},
+      {"u", 8, 8, ND}, {"u", 8, 4, 0},  {"u", 10, 7, ND},     {"u", 10, 2, 4},     {"d", 8, 2, ND},   {"d", 3, 3, 0},
+      {"d", 10, 8, 2}, {"d", 4, 0, 3},  {"none", 5, 5, 2.5f}, {"none", 10, 10, 2}, {"none", 0, 0, 3},
   };
   for (const Case& c : cases) {
     // Values top row first: a = 1, u = 2; b = 3, d = 4.
@@ -285,8 +283,8 @@ void soften(TIN_Object* tin, int n1, int n2) {
 
 TEST_F(Surface, SoftBreaklinesSplitTheDerivativesOfANode) {
   // A ridge along x = 5: z rises to it from both sides.
-  const std::vector<TinPoint> pts = {{0, 0, 0}, {5, -1, 5}, {10, 0, 0}, {0, 10, 0}, {5, 11, 5}, {10, 10, 0},
-                                     {2, 5, 2}, {8, 5, 2}, {5, 5, 5}};
+  const std::vector<TinPoint> pts = {{0, 0, 0},   {5, -1, 5}, {10, 0, 0}, {0, 10, 0}, {5, 11, 5},
+                                     {10, 10, 0}, {2, 5, 2},  {8, 5, 2},  {5, 5, 5}};
   auto ridge = [](TIN_Object* tin) {
     soften(tin, 2, 9);
     soften(tin, 9, 5);
@@ -335,7 +333,7 @@ TEST_F(Surface, BothTinMethodsGiveNodesAndPlanes) {
     }
     EXPECT_EQ(ZINT(-1, 50), ND);
     EXPECT_EQ(ZNEAR(50, 50), ZINT(zinter.xmin + std::round((50 - zinter.xmin) / zinter.cellx) * zinter.cellx,
-                                   zinter.ymin + std::round((50 - zinter.ymin) / zinter.celly) * zinter.celly));
+                                  zinter.ymin + std::round((50 - zinter.ymin) / zinter.celly) * zinter.celly));
     ZEND();
   }
 }
@@ -459,11 +457,12 @@ TEST_F(Surface, DegenerateAndAllSoftTrianglesGiveSimpleValues) {
   // Every side soft: the z of the first vertex everywhere inside.
   ZRESET();
   const std::vector<TinPoint> tri = {{0, 0, 1}, {10, 0, 2}, {5, 8, 4}};
-  open(save_tin("soft3", tri, [](TIN_Object* tin) {
-         soften(tin, 1, 2);
-         soften(tin, 2, 3);
-         soften(tin, 3, 1);
-       }),
+  open(save_tin("soft3", tri,
+                [](TIN_Object* tin) {
+                  soften(tin, 1, 2);
+                  soften(tin, 2, 3);
+                  soften(tin, 3, 1);
+                }),
        1, 2);
   TINSEL();
   std::int32_t nodes[3];
@@ -502,9 +501,9 @@ TEST_F(Surface, InformationItems) {
   double cell = 0;
   SPACNG(100, box[0], box[1], box[2], box[3], nc, nr, cell);
   const std::pair<int, double> want[] = {
-      {1, nc},     {2, nr},     {3, box[0]}, {4, box[1]}, {5, box[2]}, {6, box[3]}, {9, cell},   {10, cell},
-      {11, 1},     {12, 2},     {13, 1},     {14, 0},     {21, 0},     {22, box[0]}, {23, box[1]}, {24, box[2]},
-      {25, box[3]}, {26, box[0]}, {27, box[1]}, {28, box[2]}, {29, box[3]},
+      {1, nc},      {2, nr},      {3, box[0]},  {4, box[1]},  {5, box[2]},  {6, box[3]},  {9, cell},
+      {10, cell},   {11, 1},      {12, 2},      {13, 1},      {14, 0},      {21, 0},      {22, box[0]},
+      {23, box[1]}, {24, box[2]}, {25, box[3]}, {26, box[0]}, {27, box[1]}, {28, box[2]}, {29, box[3]},
   };
   for (const auto& [k, v] : want) EXPECT_DOUBLE_EQ(ZINFO(k), v) << k;
   std::string lower = tin;
@@ -639,7 +638,8 @@ TEST_F(Surface, VirtualLatticesAreWrittenInStripsAndReused) {
   }
   // The same cell size and window: the lattice is opened again, not rewritten.
   const std::string name = ZINTMP();
-  struct stat before {}, after {};
+  struct stat before {
+  }, after{};
   ASSERT_EQ(::stat((name + "/cells").c_str(), &before), 0);
   int st = 0;
   ZGEINI(1.0, st);

@@ -24,7 +24,7 @@ TEST(TinBreakline, FlagWordsFollowTheType) {
     int type, hard;
     std::uint32_t flags;
   };
-  const Case cases[] = {{0, 0, 0x04},   {1, 0, 0x00},   {2, 0, 0x14},  {3, 0, 0x24},  {4, 0, 0x08},
+  const Case cases[] = {{0, 0, 0x04},   {1, 0, 0x00},   {2, 0, 0x14},   {3, 0, 0x24},   {4, 0, 0x08},
                         {127, 0, 0x01}, {128, 0, 0x15}, {129, 0, 0x25}, {130, 1, 0x0B}, {131, 0, 0x09},
                         {5, 0, 0x00},   {1, 1, 0x02},   {1, 3, 0x02}};
   for (const auto& c : cases) {
@@ -55,8 +55,9 @@ TEST(TinBreakline, SegmentsAlongSidesOnlyMarkThem) {
     int type;
     std::int32_t code;
   };
-  const Border borders[] = {{1, kHardBorderMark}, {2, kHardBorder},      {3, kHardBorderMark}, {127, kSoftBorderMark},
-                            {128, kSoftBorder},   {130, kSoftBorderMark}, {77, 0}};
+  const Border borders[] = {
+      {1, kHardBorderMark},   {2, kHardBorder}, {3, kHardBorderMark}, {127, kSoftBorderMark}, {128, kSoftBorder},
+      {130, kSoftBorderMark}, {77, 0}};
   for (const auto& b : borders) {
     TIN_Object* tin = tintest::square();
     TIN_AddLineBetweenNodes(tin, TIN_LineKindOf(b.type, 0), 2, 1);  // the hull side x = 0
@@ -68,8 +69,8 @@ TEST(TinBreakline, SegmentsAlongSidesOnlyMarkThem) {
     int first, second;
     std::int32_t code;
   };
-  const Again again[] = {{1, 128, kSoftBorder}, {1, 127, kSoftBorderMark}, {1, 2, kHardBorder},
-                         {2, 129, kSoftBorderMark}, {2, 127, kSoftBorder}, {2, 1, kHardBorder}};
+  const Again again[] = {{1, 128, kSoftBorder},     {1, 127, kSoftBorderMark}, {1, 2, kHardBorder},
+                         {2, 129, kSoftBorderMark}, {2, 127, kSoftBorder},     {2, 1, kHardBorder}};
   for (const auto& a : again) {
     TIN_Object* tin = tintest::square();
     TIN_AddLineBetweenNodes(tin, TIN_LineKindOf(a.first, 0), 2, 1);
@@ -229,7 +230,8 @@ TEST(TinBreakline, ZOfNodesAndPointsOnTheSegment) {
 // stalls and leaves the rest of the queue.
 TEST(TinBreakline, RecoverySegmentStallsOnADuplicateUnswappableSide) {
   // Two triangles over the side (0,0)-(2,0) whose quadrilateral is not convex.
-  TIN_Object* tin = TIN_BuildFromPoints(std::vector<TinPoint>{{0, 0, 1}, {2, 0, 1}, {1, 1, 1}, {3, -0.1, 1}, {5, 5, 1}});
+  TIN_Object* tin =
+      TIN_BuildFromPoints(std::vector<TinPoint>{{0, 0, 1}, {2, 0, 1}, {1, 1, 1}, {3, -0.1, 1}, {5, 5, 1}});
   int t0 = 0, k0 = 0;
   for (int t = 1; t <= tin->triangleCount && t0 == 0; ++t) {
     for (int k = 1; k <= 3 && t0 == 0; ++k) {

@@ -45,8 +45,8 @@ TEST(TinInsert, NoDataPointLeavesTheZRangeAlone) {
 
 TEST(TinSwap, DiagonalIsReplacedAndNeighboursSeeTheNewCodes) {
   // ((0,0), (1,1), (1,0)) and ((1,1), (0,0), (0,1)) share side 2 of both.
-  TIN_Object* tin = tintest::make_tin({{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}, {2, 1, 4}},
-                                      {{0, 5, 0}, {0, 2, 0}});
+  TIN_Object* tin =
+      tintest::make_tin({{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}, {2, 1, 4}}, {{0, 5, 0}, {0, 2, 0}});
   TIN_PushEdge(tin, 1, 2);
   auto e = TIN_PopEdge(tin);
   ASSERT_TRUE(TIN_EdgeIsSwappable(&*e));
@@ -61,8 +61,8 @@ TEST(TinSwap, DiagonalIsReplacedAndNeighboursSeeTheNewCodes) {
   EXPECT_EQ(tin->swapCount, 1);
   EXPECT_EQ(tin->edgeList.records.size(), 2u);  // the two outer sides opposite the apex
   // A quadrilateral that is not convex is left alone.
-  TIN_Object* cave = tintest::make_tin({{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {2, 3, 0}}, {{1, 2, 3}, {2, 1, 4}},
-                                       {{0, 5, 0}, {0, 2, 0}});
+  TIN_Object* cave =
+      tintest::make_tin({{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {2, 3, 0}}, {{1, 2, 3}, {2, 1, 4}}, {{0, 5, 0}, {0, 2, 0}});
   TIN_PushEdge(cave, 1, 2);
   auto c = TIN_PopEdge(cave);
   TIN_EdgeIsSwappable(&*c);
@@ -212,7 +212,8 @@ TEST(TinBuild, GridsCirclesAndDuplicatesKeepEveryProperty) {
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
   sets.push_back(shuffled);
   std::vector<TinPoint> circle{{0, 0, 0}};
-  for (int i = 0; i < 64; ++i) circle.push_back(TinPoint{100 * std::cos(i * M_PI / 32), 100 * std::sin(i * M_PI / 32), 0});
+  for (int i = 0; i < 64; ++i)
+    circle.push_back(TinPoint{100 * std::cos(i * M_PI / 32), 100 * std::sin(i * M_PI / 32), 0});
   sets.push_back(circle);
   std::vector<TinPoint> dups;
   std::mt19937_64 rng(3);
@@ -387,7 +388,7 @@ TEST(TinSection, PointsWhereALineMeetsTheTin) {
 TEST(TinSection, PointZTakesTheSideValueBesideANodeWithoutZ) {
   TIN_Object* tin = tintest::square();
   const float nd = kTinNoData;
-  TIN_PutNodeZ(tin, 2, &nd);  // node 2 of triangle 1 has no z
+  TIN_PutNodeZ(tin, 2, &nd);            // node 2 of triangle 1 has no z
   const double onSide[2] = {0.5, 0.5};  // on the side of nodes 1 and 3
   EXPECT_NEAR(TIN_PointZ(tin, onSide), 2.0, 1e-6);
   const double inside[2] = {0.1, 0.8};

@@ -18,7 +18,8 @@ using vm::base::testing::MessageCapture;
 std::vector<unsigned char> bytes(const std::string& f) { return testkit::read_bytes(f); }
 using testkit::write_bytes;
 std::uint32_t be32(const std::vector<unsigned char>& b, std::size_t off) {
-  return (std::uint32_t(b[off]) << 24) | (std::uint32_t(b[off + 1]) << 16) | (std::uint32_t(b[off + 2]) << 8) | b[off + 3];
+  return (std::uint32_t(b[off]) << 24) | (std::uint32_t(b[off + 1]) << 16) | (std::uint32_t(b[off + 2]) << 8) |
+         b[off + 3];
 }
 
 TEST(TinVersion, WordsAndNumbers) {
@@ -265,8 +266,8 @@ TEST(TinStore, LegacyTinOpensWithItsOldComponentsAndIsConverted) {
   TempDir d;
   const std::string a = d.path + "/new", old = d.path + "/old";
   // Triangle 2 masked; its first node carries the old sign flag.
-  TIN_Object* tin = tintest::make_tin({{0, 0, 1}, {0, 1, 2}, {1, 1, 3}, {1, 0, 4}}, {{1, 2, 3}, {-1, 3, 4}},
-                                      {{5, 0, 0}, {0, 1, 0}});
+  TIN_Object* tin =
+      tintest::make_tin({{0, 0, 1}, {0, 1, 2}, {1, 1, 3}, {1, 0, 4}}, {{1, 2, 3}, {-1, 3, 4}}, {{5, 0, 0}, {0, 1, 0}});
   TIN_SetMask(tin, 2, true);
   tin->version = 60000;
   ASSERT_GE(TIN_SaveTin(tin, a, nullptr, 0), 0);

@@ -104,13 +104,13 @@ TEST(TinCursor, LocatesOnNodesEdgesInsideAndOutside) {
     float z;
   };
   const Case cases[] = {
-      {0.25, 0.75, 1, 0, 0, 0, false, 2.0f},   // inside triangle 1
-      {0.75, 0.25, 2, 0, 0, 0, false, 3.0f},   // inside triangle 2
-      {1, 1, 1, 3, 0, 0, false, 3.0f},         // on a node (found from triangle 1)
-      {0.5, 0.5, 1, 0, 1, 0, false, 2.0f},     // on the diagonal
+      {0.25, 0.75, 1, 0, 0, 0, false, 2.0f},       // inside triangle 1
+      {0.75, 0.25, 2, 0, 0, 0, false, 3.0f},       // inside triangle 2
+      {1, 1, 1, 3, 0, 0, false, 3.0f},             // on a node (found from triangle 1)
+      {0.5, 0.5, 1, 0, 1, 0, false, 2.0f},         // on the diagonal
       {0.5, 0.5 + 1e-9, 1, 0, 1, 0, false, 2.0f},  // within tolerance of it
       {0, 1 - 1e-7, 1, 2, 0, 0, false, 2.0f},      // on a side, near a node: snaps
-      {2, 0.5, 2, 0, 0, 3, true, kTinNoData},  // beyond the hull
+      {2, 0.5, 2, 0, 0, 3, true, kTinNoData},      // beyond the hull
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << " " << c.y);

@@ -21,12 +21,12 @@ TEST(TriangleSearch, SideValues) {
   struct Case {
     double px, py, ax, ay, bx, by, t, value;
   } cases[] = {
-      {0.5, 0, 0, 0, 1, 0, 0, 0},        // on the edge
-      {0.5, -1, 0, 0, 1, 0, 0, 1},       // right of a rightward edge
-      {0.5, 0.5, 0, 0, 1, 0, 1, 0.5},    // left, but within the tolerance
-      {0.5, 0.5, 1, 0, 0, 0, 0, 0.5},    // the reverse direction
-      {3, 3, 2, 2, 2, 2, 0, 0},          // degenerate edge
-      {1, 0, 0, 0, 0, 1, 0, 1},          // right of an upward edge
+      {0.5, 0, 0, 0, 1, 0, 0, 0},      // on the edge
+      {0.5, -1, 0, 0, 1, 0, 0, 1},     // right of a rightward edge
+      {0.5, 0.5, 0, 0, 1, 0, 1, 0.5},  // left, but within the tolerance
+      {0.5, 0.5, 1, 0, 0, 0, 0, 0.5},  // the reverse direction
+      {3, 3, 2, 2, 2, 2, 0, 0},        // degenerate edge
+      {1, 0, 0, 0, 0, 1, 0, 1},        // right of an upward edge
       {-1, 0, 0, 0, 0, 1, 0, -1},
   };
   for (const Case& c : cases) {
@@ -53,7 +53,7 @@ TEST(TriangleSearch, ClippingToABox) {
   } cases[] = {
       {{1, 1}, {5, 5}, {0, 0}, 1, {0, 0}, {0, 0}, {1, 1}, {5, 5}},
       {{5, 5}, {15, 5}, {0, 1}, 0, {0, 2}, {0, 1}, {5, 5}, {10, 5}},
-      {{-5, 6}, {4, 15}, {0, 0}, 0, {0, 0}, {1, 0}, {-5, 6}, {4, 15}},   // passes the corner outside
+      {{-5, 6}, {4, 15}, {0, 0}, 0, {0, 0}, {1, 0}, {-5, 6}, {4, 15}},       // passes the corner outside
       {{1, 10 - 5e-8}, {2, 2}, {0, 0}, 1, {4, 0}, {1, 0}, {1, 10}, {2, 2}},  // snapped onto ymax
       {{2, 0}, {8, 0}, {0, 0}, 1, {3, 3}, {1, 1}, {2, 0}, {8, 0}},
       {{-5, 5}, {15, 5}, {1, 1}, 0, {1, 2}, {1, 1}, {0, 5}, {10, 5}},

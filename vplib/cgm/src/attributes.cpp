@@ -29,10 +29,8 @@ int set_value(Ctx& x, int type, T Attributes::*member) {
   const int got = read1(x.c, type, v);
   if (got != 1) return got;
   T value;
-  if constexpr (std::is_same_v<T, int>)
-    value = cgx_int(v);
-  else
-    value = static_cast<T>(v);
+  if constexpr (std::is_same_v<T, int>) value = cgx_int(v);
+  else value = static_cast<T>(v);
   x.a.*member = value;
   if (x.mdr) x.d.*member = value;
   return 0;

@@ -56,8 +56,10 @@ int width_of(const CgmContext& ctx, int type) {
     case kEnum: return 16;
     case kInteger: return ctx.prec.width[kInteger];
     case kReal: return ctx.prec.real_whole;
-    case kOctet: case kStrLen: return 8;
-    case kVdc: case kPoint: return ctx.prec.vdc_int;
+    case kOctet:
+    case kStrLen: return 8;
+    case kVdc:
+    case kPoint: return ctx.prec.vdc_int;
     case kContFlag: return 1;
     case kLongLen: return 15;
     case kCellComp: return ctx.cell_width;
@@ -234,7 +236,8 @@ int binary_read_parameters(CgmContext& ctx, int type, int count, float* values) 
     }
     return stored;
   }
-  if (type == kFloat || (type == kReal && ctx.prec.real_is_floating)) return binary_read_floats(ctx, kFloat, count, values);
+  if (type == kFloat || (type == kReal && ctx.prec.real_is_floating))
+    return binary_read_floats(ctx, kFloat, count, values);
   const int w = width_of(ctx, type);
   if (w < 1 || w > 32) return -51;
   const int fields = (type == kReal || type == kVdcFixed) ? 2 : 1;
@@ -363,8 +366,7 @@ void skip_string(CgmContext& ctx, int& status) {
 void copy_string_piece(char* dest, std::size_t dest_size, int first, int count, const std::int32_t* cells) {
   if (dest_size == 0) return;
   std::size_t out = 0;
-  for (int k = 0; k < count && out + 1 < dest_size; ++k)
-    dest[out++] = static_cast<char>(cells[first - 1 + k]);
+  for (int k = 0; k < count && out + 1 < dest_size; ++k) dest[out++] = static_cast<char>(cells[first - 1 + k]);
   dest[out] = '\0';
 }
 

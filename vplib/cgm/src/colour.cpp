@@ -85,7 +85,8 @@ int cgx_set_colour(CgmContext& ctx, int index, int slot, const Rgb& rgb, int kin
 }
 
 int cgx_lookup_colour(const CgmContext& ctx, int index, Rgb& rgb) {
-  std::size_t pos = (index >= 0 && static_cast<std::size_t>(index) < ctx.colour_table.size()) ? static_cast<std::size_t>(index) : 1;
+  std::size_t pos =
+      (index >= 0 && static_cast<std::size_t>(index) < ctx.colour_table.size()) ? static_cast<std::size_t>(index) : 1;
   if (pos >= ctx.colour_table.size()) {
     rgb = Rgb{};
     return -1;
@@ -126,7 +127,8 @@ int cgx_resolve_rgb(CgmContext& ctx, const Rgb& rgb) {
   }
   const int key = static_cast<int>(rgb.g * 256 + rgb.b * 4096 + rgb.r * 16);
   const int slot = key % 513;
-  if (ctx.rgb_cache_key[static_cast<std::size_t>(slot)] == key) return ctx.rgb_cache_device[static_cast<std::size_t>(slot)];
+  if (ctx.rgb_cache_key[static_cast<std::size_t>(slot)] == key)
+    return ctx.rgb_cache_device[static_cast<std::size_t>(slot)];
   const int device = match(ctx, rgb, false);
   ctx.rgb_cache_key[static_cast<std::size_t>(slot)] = key;
   ctx.rgb_cache_device[static_cast<std::size_t>(slot)] = device;
@@ -220,7 +222,8 @@ int cgx_pattern_table(CgmContext& ctx) {
   // More cells in the element than the pattern has.
   if (ctx.encoding == 1 && binary_bits_left(ctx) >= comps * width) return -21;
   std::vector<PatternEntry>& table = ctx.in_mdr ? ctx.defaults.patterns : ctx.patterns;
-  auto it = std::find_if(table.begin(), table.end(), [&](const PatternEntry& p) { return p.used() && p.index == entry.index; });
+  auto it = std::find_if(table.begin(), table.end(),
+                         [&](const PatternEntry& p) { return p.used() && p.index == entry.index; });
   if (it == table.end()) it = std::find_if(table.begin(), table.end(), [](const PatternEntry& p) { return !p.used(); });
   PatternEntry* slot = nullptr;
   if (it == table.end()) {

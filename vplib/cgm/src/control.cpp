@@ -158,10 +158,8 @@ int open(CgmContext& ctx, std::span<CgmCell> cells, int argc) {
   if (ctx.record_length < 2 || ctx.record_length > 720 || (ctx.encoding == 3 && ctx.record_length > 180) ||
       (ctx.encoding == 1 && ctx.record_length % 2))
     status = -6;
-  else if (!ctx.file)
-    status = -30;
-  else
-    cgx_rewind(ctx, status);
+  else if (!ctx.file) status = -30;
+  else cgx_rewind(ctx, status);
   if (status) {
     cgx_report(ctx, status);
     return status;

@@ -21,10 +21,8 @@ int read_text(CgmContext& ctx, std::size_t keep, std::string& out, bool& cut) {
     read_string(ctx, 1024, len, cells.data(), status);
     if (status <= 0) return first ? status : status;
     for (int k = 0; k < len; ++k) {
-      if (out.size() < keep)
-        out.push_back(static_cast<char>(cells[static_cast<std::size_t>(k)]));
-      else
-        cut = true;
+      if (out.size() < keep) out.push_back(static_cast<char>(cells[static_cast<std::size_t>(k)]));
+      else cut = true;
     }
     first = false;
     if (status == 1) return 1;
@@ -194,8 +192,7 @@ int cgx_picture_body_start(CgmContext& ctx) {
   if (st) return st;
   if (ctx.colour_loading == 2 || (ctx.colour_mode == 0 && ctx.colour_loading != 1))
     ctx.device_colours_used = ctx.usable_colours;
-  else
-    ctx.device_colours_used = 1;
+  else ctx.device_colours_used = 1;
   if ((ctx.background_changed && ctx.colour_output) || ctx.background_given) {
     CgmCell bg[4] = {CgmCell::of_real(ctx.background.r), CgmCell::of_real(ctx.background.g),
                      CgmCell::of_real(ctx.background.b), CgmCell::of_int(0)};
@@ -260,14 +257,21 @@ int cgx_descriptor(CgmContext& ctx) {
         std::memcpy(ctx.vdc, ext, sizeof ext);
       }
       return notice(ctx, 68, {CgmCell::of_int(static_cast<std::int64_t>(v[0]))});
-    case 4: case 6: case 7: case 8: case 16: {
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 16: {
       got = read_parameters(ctx, kInteger, 1, v);
       if (got != 1) return got;
       const int w = cgx_int(v[0]);
       // Field widths are taken from 1 to 32 bits.
       if (w < 1 || w > 32) return -51;
-      const int code = ctx.cdopid == 4 ? kInteger : ctx.cdopid == 6 ? kIndex : ctx.cdopid == 7 ? kColourComp
-                       : ctx.cdopid == 8 ? kColourIndex : kName;
+      const int code = ctx.cdopid == 4   ? kInteger
+                       : ctx.cdopid == 6 ? kIndex
+                       : ctx.cdopid == 7 ? kColourComp
+                       : ctx.cdopid == 8 ? kColourIndex
+                                         : kName;
       ctx.prec.width[static_cast<std::size_t>(code)] = w;
       if (ctx.cdopid == 16) return 0;
       return notice(ctx, 68, {CgmCell::of_int(w)});
@@ -305,8 +309,9 @@ int cgx_descriptor(CgmContext& ctx) {
         ctx.cve_min[k] = v[k];
         ctx.cve_max[k] = v[k + 3];
       }
-      return notice(ctx, 68, {CgmCell::of_real(v[0]), CgmCell::of_real(v[1]), CgmCell::of_real(v[2]),
-                              CgmCell::of_real(v[3]), CgmCell::of_real(v[4]), CgmCell::of_real(v[5])});
+      return notice(ctx, 68,
+                    {CgmCell::of_real(v[0]), CgmCell::of_real(v[1]), CgmCell::of_real(v[2]), CgmCell::of_real(v[3]),
+                     CgmCell::of_real(v[4]), CgmCell::of_real(v[5])});
     case 11: {
       int st = 0;
       binary_skip_element(ctx, st);

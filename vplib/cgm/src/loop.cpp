@@ -104,7 +104,9 @@ int dispatch(CgmContext& ctx) {
       return st;
     }
     case 5: return cgx_attribute(ctx);
-    case 6: case 7: case 8: return 0;
+    case 6:
+    case 7:
+    case 8: return 0;
     default: return unhandled(ctx);
   }
 }
@@ -122,11 +124,26 @@ int cgx_call(CgmContext& ctx, int slot, std::span<CgmCell> args) {
 int cgx_severity(const CgmContext& ctx, int status) {
   if (status == 0) return 0;
   switch (status) {
-    case -8: case -12: case -21: case -23: case -25: case -27: case -34: case -35: case -36: case -37:
-    case -41: case -42: case -51: case -61: case -66: case -67:
-      return 1;
+    case -8:
+    case -12:
+    case -21:
+    case -23:
+    case -25:
+    case -27:
+    case -34:
+    case -35:
+    case -36:
+    case -37:
+    case -41:
+    case -42:
+    case -51:
+    case -61:
+    case -66:
+    case -67: return 1;
     case -52: return 2;
-    case -31: case -53: case -58: return 4;
+    case -31:
+    case -53:
+    case -58: return 4;
     default: break;
   }
   if (status >= -2000 && status <= -1000) {
@@ -190,10 +207,8 @@ void cgx_end_element(CgmContext& ctx, bool check, int& status) {
   if (ctx.encoding == 1 && check && before / 8 > 1) extra = -37;
   if (extra) cgx_report(ctx, extra);
   if (skip_status) cgx_report(ctx, skip_status);
-  if (extra && skip_status)
-    status = cgx_severity(ctx, skip_status) > cgx_severity(ctx, extra) ? skip_status : extra;
-  else
-    status = extra ? extra : skip_status;
+  if (extra && skip_status) status = cgx_severity(ctx, skip_status) > cgx_severity(ctx, extra) ? skip_status : extra;
+  else status = extra ? extra : skip_status;
 }
 
 void cgx_rewind(CgmContext& ctx, int& status) {
@@ -232,7 +247,7 @@ void cgx_seek_picture(CgmContext& ctx, int n, int& status) {
   }
   for (;;) {
     const std::int64_t at = ctx.cbpont < ctx.buffer_bits ? (ctx.cbpont + 15) / 16 * 2 + ctx.buffer_origin
-                                                          : ctx.buffer_origin + ctx.bytes_in_buffer;
+                                                         : ctx.buffer_origin + ctx.bytes_in_buffer;
     read_header(ctx, status);
     if (status) return;
     // The elements passed over are traced as the loop traces its own.

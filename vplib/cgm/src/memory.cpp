@@ -136,10 +136,8 @@ void dbg_free(const char* file, long line, void* block) {
     if (!guard_ok(r)) report_overwrite(r, file, line);
     std::memset(r->block, 238, static_cast<std::size_t>(r->length));
     std::free(r->block);
-    if (prev)
-      prev->next = r->next;
-    else
-      dbg().head = r->next;
+    if (prev) prev->next = r->next;
+    else dbg().head = r->next;
     dbg().current -= r->length;
     std::memset(r, 238, sizeof(BlockRecord));
     std::free(r);
@@ -173,12 +171,12 @@ void dbg_leak_report() {
   if (dbg().current == 0) return;
   std::printf("Allocated memory not freed\n");
   for (BlockRecord* r = dbg().head; r; r = r->next) {
-    std::printf("Pointer %lx to %ld bytes not freed\n", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(r->block)),
-                r->length);
+    std::printf("Pointer %lx to %ld bytes not freed\n",
+                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(r->block)), r->length);
     std::printf("Storage was allocated in %s, at line %ld\n", r->file, r->line);
     // The contents as text, never past the block.
-    std::printf("string: >%.*s<\n", static_cast<int>(strnlen(reinterpret_cast<const char*>(r->block),
-                                                             static_cast<std::size_t>(r->length))),
+    std::printf("string: >%.*s<\n",
+                static_cast<int>(strnlen(reinterpret_cast<const char*>(r->block), static_cast<std::size_t>(r->length))),
                 reinterpret_cast<const char*>(r->block));
   }
 }

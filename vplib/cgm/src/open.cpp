@@ -9,9 +9,7 @@
 
 namespace vp::cgm {
 
-int cgx_seek(std::FILE* stream, long offset, int origin) {
-  return std::fseek(stream, offset, origin) == 0 ? 0 : -1;
-}
+int cgx_seek(std::FILE* stream, long offset, int origin) { return std::fseek(stream, offset, origin) == 0 ? 0 : -1; }
 
 namespace {
 

@@ -35,7 +35,8 @@ int line_and_edge_type(CgmContext& ctx) {
     if (got > 0 && cgx_has(ctx, 15)) {
       std::vector<std::int32_t> ints(static_cast<std::size_t>(got));
       for (int k = 0; k < got; ++k) ints[static_cast<std::size_t>(k)] = cgx_int(values[static_cast<std::size_t>(k)]);
-      CgmCell args[4] = {CgmCell::of_int(type), CgmCell::of_real(rep), CgmCell::of_int(got), CgmCell::of_addr(ints.data())};
+      CgmCell args[4] = {CgmCell::of_int(type), CgmCell::of_real(rep), CgmCell::of_int(got),
+                         CgmCell::of_addr(ints.data())};
       const int st = cgx_call(ctx, 15, args);
       if (st) return st;
     }
@@ -70,13 +71,20 @@ int cgx_picture_descriptor(CgmContext& ctx) {
       if (mdr) d.scaling_mode = e, d.metric_scale = f;
       return notice(ctx, {CgmCell::of_int(e), CgmCell::of_real(f)});
     }
-    case 2: case 3: case 4: case 5: {
+    case 2:
+    case 3:
+    case 4:
+    case 5: {
       got = read_enum(ctx, e);
       if (got != 1) return got;
-      int* cur = ctx.cdopid == 2 ? &ctx.colour_mode : ctx.cdopid == 3 ? &ctx.line_width_mode
-                 : ctx.cdopid == 4 ? &ctx.marker_size_mode : &ctx.edge_width_mode;
-      int* def = ctx.cdopid == 2 ? &d.colour_mode : ctx.cdopid == 3 ? &d.line_width_mode
-                 : ctx.cdopid == 4 ? &d.marker_size_mode : &d.edge_width_mode;
+      int* cur = ctx.cdopid == 2   ? &ctx.colour_mode
+                 : ctx.cdopid == 3 ? &ctx.line_width_mode
+                 : ctx.cdopid == 4 ? &ctx.marker_size_mode
+                                   : &ctx.edge_width_mode;
+      int* def = ctx.cdopid == 2   ? &d.colour_mode
+                 : ctx.cdopid == 3 ? &d.line_width_mode
+                 : ctx.cdopid == 4 ? &d.marker_size_mode
+                                   : &d.edge_width_mode;
       *cur = e;
       if (mdr) *def = e;
       return notice(ctx, {CgmCell::of_int(e)});
@@ -91,7 +99,8 @@ int cgx_picture_descriptor(CgmContext& ctx) {
         d.vdc_given = true;
       }
       if (v[0] == v[2] || v[1] == v[3]) return -29;
-      return notice(ctx, {CgmCell::of_real(v[0]), CgmCell::of_real(v[1]), CgmCell::of_real(v[2]), CgmCell::of_real(v[3])});
+      return notice(ctx,
+                    {CgmCell::of_real(v[0]), CgmCell::of_real(v[1]), CgmCell::of_real(v[2]), CgmCell::of_real(v[3])});
     }
     case 7: {
       float v[3];
@@ -173,7 +182,8 @@ int cgx_control_element(CgmContext& ctx) {
       ctx.clip_given_in_picture = true;
       if (mdr) std::memcpy(d.clip, ctx.clip, sizeof d.clip), d.clip_given = true;
       if (!ctx.picture_empty) {
-        CgmCell args[4] = {CgmCell::of_real(v[0]), CgmCell::of_real(v[1]), CgmCell::of_real(v[2]), CgmCell::of_real(v[3])};
+        CgmCell args[4] = {CgmCell::of_real(v[0]), CgmCell::of_real(v[1]), CgmCell::of_real(v[2]),
+                           CgmCell::of_real(v[3])};
         return cgx_call(ctx, 12, args);
       }
       return 0;

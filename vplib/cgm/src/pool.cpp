@@ -41,8 +41,7 @@ void thread_chunk(BlockPool* pool, Chunk* c) {
 
 }  // namespace
 
-BlockPool* pool_create(std::size_t block_size, std::size_t initial_blocks, std::size_t blocks_per_chunk,
-                       int& status) {
+BlockPool* pool_create(std::size_t block_size, std::size_t initial_blocks, std::size_t blocks_per_chunk, int& status) {
   // A free block keeps the link to the next one in its first word.
   std::size_t size = (block_size + 3) & ~static_cast<std::size_t>(3);
   if (size < sizeof(void*)) size = sizeof(void*);

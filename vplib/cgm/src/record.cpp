@@ -19,7 +19,8 @@ std::uint32_t get_bits(std::span<const std::uint32_t> words, std::int64_t offset
   const int bit = static_cast<int>(offset % 32);
   const std::uint64_t mask = (width >= 32) ? 0xffffffffULL : ((1ULL << width) - 1);
   if (w >= words.size()) return 0;
-  if (bit + width <= 32) return static_cast<std::uint32_t>((static_cast<std::uint64_t>(words[w]) >> (32 - bit - width)) & mask);
+  if (bit + width <= 32)
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(words[w]) >> (32 - bit - width)) & mask);
   const int high_bits = 32 - bit;
   const int low_bits = width - high_bits;
   const std::uint64_t high = static_cast<std::uint64_t>(words[w]) & ((1ULL << high_bits) - 1);

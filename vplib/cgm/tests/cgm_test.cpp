@@ -74,6 +74,7 @@ struct DumpCase {
 };
 
 TEST(CgmDump, ElementsReachTheHostWithTheirValues) {
+  // clang-format off
   const std::vector<DumpCase> table = {
       {"minimal", 0,
        {"cgxtrn: class,opcode,offset,length 0 1 0 17\n", "slot 70 1 \"minimal metafile\"\n",
@@ -104,6 +105,7 @@ TEST(CgmDump, ElementsReachTheHostWithTheirValues) {
       {"segments", 0, {"slot 73 2 5\n", "slot 74\n"}},
       {"long_string", 0, {"slot 70 1 \"" + std::string(1023, 'L') + "\"\n", "slot 68 2 \"" + std::string(1023, 'D') + "\"\n"}},
   };
+  // clang-format on
   for (const DumpCase& c : table) {
     SCOPED_TRACE(c.name);
     const DumpResult r = dump(c.name);
@@ -113,6 +115,7 @@ TEST(CgmDump, ElementsReachTheHostWithTheirValues) {
 }
 
 TEST(CgmDump, FaultsGiveTheirStatusAndText) {
+  // clang-format off
   const std::vector<DumpCase> table = {
       {"out_of_state", 0, {"slot 78 -34 5 2 ", "status -34: Error in CGM: Element illegal in current metafile state.\n"}},
       {"unknown_element", 1, {"slot 78 -2 9 1 ", "status -2: Error in CGM: Invalid opcode encountered.\n"}},
@@ -133,6 +136,7 @@ TEST(CgmDump, FaultsGiveTheirStatusAndText) {
         "status -43: Warning: Metafile contains no pictures\n"}},
       {"mdr_bad_class", 1, {"slot 78 -2 ", "status -2: Error in CGM: Invalid opcode encountered.\n"}},
   };
+  // clang-format on
   for (const DumpCase& c : table) {
     SCOPED_TRACE(c.name);
     const DumpResult r = dump(c.name);
@@ -198,6 +202,7 @@ struct StateCase {
 };
 
 TEST(CgmElements, DecodeToTheValuesWritten) {
+  // clang-format off
   const std::vector<StateCase> table = {
       {"attributes", 0,
        [](const CgmContext& c) {
@@ -342,6 +347,7 @@ TEST(CgmElements, DecodeToTheValuesWritten) {
          EXPECT_EQ(c.metafile_description.size(), 1023u);
        }},
   };
+  // clang-format on
   for (const StateCase& c : table) {
     SCOPED_TRACE(c.name);
     auto r = interpret(c.name, c.picture);
@@ -410,7 +416,7 @@ TEST(CgmControl, TextsOfStatuses) {
   EXPECT_STREQ(cgmtrn(*ctx, -41), "");
   EXPECT_STREQ(cgmtrn(*ctx, -1000), "Interpreter error: Error number -1000 encountered.\n");
   EXPECT_STREQ(cgmtrn(*ctx, -24), "Error in CGM: Premature end of file.\n");
-  const std::vector<std::pair<int, int>> sev = {{0, 0}, {-34, 1}, {-37, 1}, {-52, 2}, {-1500, 2},
+  const std::vector<std::pair<int, int>> sev = {{0, 0},  {-34, 1}, {-37, 1}, {-52, 2}, {-1500, 2},
                                                 {-2, 3}, {-24, 3}, {-31, 4}, {-58, 4}};
   for (auto [code, s] : sev) EXPECT_EQ(cgx_severity(*ctx, code), s) << code;
   EXPECT_STREQ(cgx_version(st), "4.18");
@@ -424,6 +430,7 @@ TEST(CgmOpen, DetectsTheEncoding) {
     std::string bytes;
     int status, encoding;
   };
+  // clang-format off
   const std::vector<Case> table = {
       {std::string("\0\x31\x05hello", 8), 0, 1},
       {" \r\n  BEGMF 'x';\n", 0, 3},
@@ -431,6 +438,7 @@ TEST(CgmOpen, DetectsTheEncoding) {
       {"0 abc", 0, 2},
       {"  ", -7, 0},
   };
+  // clang-format on
   for (const Case& c : table) {
     testkit::spit(dir / "f", c.bytes);
     CgmContext ctx;
@@ -588,8 +596,9 @@ TEST(CgmMemory, DiagnosticAllocatorFindsFaults) {
   dbg_statistics();
   dbg_free("f.cpp", 60, a);
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_THAT(out, testing::HasSubstr("End of malloced buffer was overwritten\nPointer was allocated in b.cpp, line 20\n"
-                                      "Problem detected in c.cpp, line 30\n"));
+  EXPECT_THAT(out,
+              testing::HasSubstr("End of malloced buffer was overwritten\nPointer was allocated in b.cpp, line 20\n"
+                                 "Problem detected in c.cpp, line 30\n"));
   EXPECT_THAT(out, testing::HasSubstr("Attempt to free unallocated pointer in e.cpp, line 50\n"));
   EXPECT_THAT(out, testing::HasSubstr("\tMaximum allocation:       40\n\tLargest allocated block:  30\n"
                                       "\tSmallest allocated block: 10\n\tAverage allocated block:  20\n"

@@ -25,20 +25,21 @@ using namespace vp::cgm;
 // Clear-text element names (ISO 8632-4) and their class and id.
 const std::map<std::string, std::pair<int, int>>& names() {
   static const std::map<std::string, std::pair<int, int>> m = {
-      {"BEGMF", {0, 1}}, {"ENDMF", {0, 2}}, {"BEGPIC", {0, 3}}, {"BEGPICBODY", {0, 4}}, {"ENDPIC", {0, 5}},
-      {"MFVERSION", {1, 1}}, {"MFDESC", {1, 2}}, {"VDCTYPE", {1, 3}}, {"INTEGERPREC", {1, 4}},
-      {"REALPREC", {1, 5}}, {"INDEXPREC", {1, 6}}, {"COLRPREC", {1, 7}}, {"COLRINDEXPREC", {1, 8}},
-      {"MAXCOLRINDEX", {1, 9}}, {"COLRVALUEEXT", {1, 10}}, {"MFELEMLIST", {1, 11}}, {"FONTLIST", {1, 13}},
-      {"CHARCODING", {1, 15}}, {"SCALEMODE", {2, 1}}, {"COLRMODE", {2, 2}}, {"LINEWIDTHMODE", {2, 3}},
-      {"MARKERSIZEMODE", {2, 4}}, {"EDGEWIDTHMODE", {2, 5}}, {"VDCEXT", {2, 6}}, {"BACKCOLR", {2, 7}},
-      {"VDCINTEGERPREC", {3, 1}}, {"CLIPRECT", {3, 5}}, {"CLIP", {3, 6}}, {"LINE", {4, 1}}, {"DISJTLINE", {4, 2}},
-      {"MARKER", {4, 3}}, {"TEXT", {4, 4}}, {"POLYGON", {4, 7}}, {"RECT", {4, 11}}, {"CIRCLE", {4, 12}},
-      {"ARCCTR", {4, 15}}, {"ELLIPSE", {4, 17}}, {"ELLIPARC", {4, 18}}, {"LINETYPE", {5, 2}},
-      {"LINEWIDTH", {5, 3}}, {"LINECOLR", {5, 4}}, {"MARKERTYPE", {5, 6}}, {"MARKERSIZE", {5, 7}},
-      {"MARKERCOLR", {5, 8}}, {"TEXTFONTINDEX", {5, 10}}, {"TEXTPREC", {5, 11}}, {"CHARHEIGHT", {5, 15}},
-      {"CHARORI", {5, 16}}, {"TEXTALIGN", {5, 18}}, {"INTSTYLE", {5, 22}}, {"FILLCOLR", {5, 23}},
-      {"EDGETYPE", {5, 27}}, {"EDGEWIDTH", {5, 28}}, {"EDGECOLR", {5, 29}}, {"EDGEVIS", {5, 30}},
-      {"LINECAP", {5, 37}}, {"LINEJOIN", {5, 38}}, {"EDGECAP", {5, 44}}, {"EDGEJOIN", {5, 45}},
+      {"BEGMF", {0, 1}},          {"ENDMF", {0, 2}},          {"BEGPIC", {0, 3}},        {"BEGPICBODY", {0, 4}},
+      {"ENDPIC", {0, 5}},         {"MFVERSION", {1, 1}},      {"MFDESC", {1, 2}},        {"VDCTYPE", {1, 3}},
+      {"INTEGERPREC", {1, 4}},    {"REALPREC", {1, 5}},       {"INDEXPREC", {1, 6}},     {"COLRPREC", {1, 7}},
+      {"COLRINDEXPREC", {1, 8}},  {"MAXCOLRINDEX", {1, 9}},   {"COLRVALUEEXT", {1, 10}}, {"MFELEMLIST", {1, 11}},
+      {"FONTLIST", {1, 13}},      {"CHARCODING", {1, 15}},    {"SCALEMODE", {2, 1}},     {"COLRMODE", {2, 2}},
+      {"LINEWIDTHMODE", {2, 3}},  {"MARKERSIZEMODE", {2, 4}}, {"EDGEWIDTHMODE", {2, 5}}, {"VDCEXT", {2, 6}},
+      {"BACKCOLR", {2, 7}},       {"VDCINTEGERPREC", {3, 1}}, {"CLIPRECT", {3, 5}},      {"CLIP", {3, 6}},
+      {"LINE", {4, 1}},           {"DISJTLINE", {4, 2}},      {"MARKER", {4, 3}},        {"TEXT", {4, 4}},
+      {"POLYGON", {4, 7}},        {"RECT", {4, 11}},          {"CIRCLE", {4, 12}},       {"ARCCTR", {4, 15}},
+      {"ELLIPSE", {4, 17}},       {"ELLIPARC", {4, 18}},      {"LINETYPE", {5, 2}},      {"LINEWIDTH", {5, 3}},
+      {"LINECOLR", {5, 4}},       {"MARKERTYPE", {5, 6}},     {"MARKERSIZE", {5, 7}},    {"MARKERCOLR", {5, 8}},
+      {"TEXTFONTINDEX", {5, 10}}, {"TEXTPREC", {5, 11}},      {"CHARHEIGHT", {5, 15}},   {"CHARORI", {5, 16}},
+      {"TEXTALIGN", {5, 18}},     {"INTSTYLE", {5, 22}},      {"FILLCOLR", {5, 23}},     {"EDGETYPE", {5, 27}},
+      {"EDGEWIDTH", {5, 28}},     {"EDGECOLR", {5, 29}},      {"EDGEVIS", {5, 30}},      {"LINECAP", {5, 37}},
+      {"LINEJOIN", {5, 38}},      {"EDGECAP", {5, 44}},       {"EDGEJOIN", {5, 45}},
   };
   return m;
 }
@@ -130,12 +131,15 @@ TEST(CgmOracle, RandomPlotsOfAnIndependentWriter) {
     // the last line and edge width and colour in the interpreter's state.
     double vdc[4] = {0, 0, 0, 0}, back[3] = {0, 0, 0}, cmax = 1, lw = -1, ew = -1, lc[3] = {-1, -1, -1};
     for (const auto& e : elements) {
-      if (e[0] == "VDCEXT") for (int k = 0; k < 4; ++k) vdc[k] = std::stod(e[1 + k]);
-      if (e[0] == "BACKCOLR") for (int k = 0; k < 3; ++k) back[k] = std::stod(e[1 + k]);
+      if (e[0] == "VDCEXT")
+        for (int k = 0; k < 4; ++k) vdc[k] = std::stod(e[1 + k]);
+      if (e[0] == "BACKCOLR")
+        for (int k = 0; k < 3; ++k) back[k] = std::stod(e[1 + k]);
       if (e[0] == "COLRVALUEEXT") cmax = std::stod(e[4]);
       if (e[0] == "LINEWIDTH") lw = std::stod(e[1]);
       if (e[0] == "EDGEWIDTH") ew = std::stod(e[1]);
-      if (e[0] == "LINECOLR") for (int k = 0; k < 3; ++k) lc[k] = std::stod(e[1 + k]);
+      if (e[0] == "LINECOLR")
+        for (int k = 0; k < 3; ++k) lc[k] = std::stod(e[1 + k]);
     }
     char want[160];
     std::snprintf(want, sizeof want, "slot 69 6 %.6g %.6g %.6g %.6g\n", vdc[0], vdc[1], vdc[2], vdc[3]);

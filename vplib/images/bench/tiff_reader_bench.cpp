@@ -23,10 +23,12 @@ const std::string& sample_file() {
   static testkit::TempDir dir("tiff-bench-");
   static const std::string tif = [] {
     std::vector<unsigned char> raw(std::size_t(kSide) * kSide * 3);
-    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<unsigned char>((i * 2654435761u) >> 26 ^ (i / 4096));
+    for (std::size_t i = 0; i < raw.size(); ++i)
+      raw[i] = static_cast<unsigned char>((i * 2654435761u) >> 26 ^ (i / 4096));
     testkit::write_bytes(dir / "rgb.raw", raw);
-    testkit::spit(dir / "rgb.hdr", "ENVI\nsamples = 4096\nlines = 4096\nbands = 3\nheader offset = 0\n"
-                                   "file type = ENVI Standard\ndata type = 1\ninterleave = bsq\nbyte order = 0\n");
+    testkit::spit(dir / "rgb.hdr",
+                  "ENVI\nsamples = 4096\nlines = 4096\nbands = 3\nheader offset = 0\n"
+                  "file type = ENVI Standard\ndata type = 1\ninterleave = bsq\nbyte order = 0\n");
     const std::string out = dir / "rgb.tif";
     testkit::run_shell("gdal_translate -q -of GTiff -co COMPRESS=LZW -co INTERLEAVE=PIXEL '" +
                        std::string(dir / "rgb.raw") + "' '" + out + "'");

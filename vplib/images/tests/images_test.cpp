@@ -125,11 +125,8 @@ TEST(PackBits, EncodeDecodesBack) {
   Bytes out(500);
   const std::size_t n = vp::packbits_encode(runs200.data(), out.data(), runs200.size());
   EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<long>(n)), (Bytes{0x81, 7, 0xB9, 7}));
-  const Bytes inputs[] = {{1, 2, 3, 4, 5},
-                          {1, 1, 2, 3, 3, 4},
-                          {9},
-                          {5, 5, 6, 7, 8, 8, 9, 10, 10, 10, 11},
-                          Bytes(300, 3)};
+  const Bytes inputs[] = {
+      {1, 2, 3, 4, 5}, {1, 1, 2, 3, 3, 4}, {9}, {5, 5, 6, 7, 8, 8, 9, 10, 10, 10, 11}, Bytes(300, 3)};
   for (const Bytes& in : inputs) {
     Bytes packed(2 * in.size() + 2);
     const std::size_t m = vp::packbits_encode(in.data(), packed.data(), in.size());
@@ -284,9 +281,8 @@ TEST(ImageContext, OpeningByType) {
     int result;
   };
   const Case cases[] = {
-      {12, false, 1}, {12, true, 1},  {1, true, -1},   {2, true, -1},   {5, true, -1},
-      {6, true, -1},  {100, true, -1}, {16, false, -1}, {99, true, -1}, {101, false, -1},
-      {999, true, -1}, {7, false, -1},
+      {12, false, 1},  {12, true, 1},   {1, true, -1},  {2, true, -1},    {5, true, -1},   {6, true, -1},
+      {100, true, -1}, {16, false, -1}, {99, true, -1}, {101, false, -1}, {999, true, -1}, {7, false, -1},
   };
   for (const Case& c : cases) {
     vp::ImageContext ctx;
@@ -326,8 +322,9 @@ TEST(ImageContext, Buffers) {
     ctx.bits = bits;
     ctx.bands = 2;
     ASSERT_EQ(vp::img_alloc_pixel_row(ctx), 1);
-    const void* row = bits <= 8 ? static_cast<void*>(ctx.cur_pixel8)
-                                : bits <= 16 ? static_cast<void*>(ctx.cur_pixel16) : static_cast<void*>(ctx.cur_pixel32);
+    const void* row = bits <= 8    ? static_cast<void*>(ctx.cur_pixel8)
+                      : bits <= 16 ? static_cast<void*>(ctx.cur_pixel16)
+                                   : static_cast<void*>(ctx.cur_pixel32);
     EXPECT_NE(row, nullptr);
     vp::img_free_pixel_buffers(ctx);
   }

@@ -175,8 +175,8 @@ TEST_F(TiffOracle, ThreeBandsAreDeliveredInTheChosenOrder) {
     SCOPED_TRACE(layout);
     const std::string src = make_source(dir, std::string("rgb") + layout, 31, 13, 4, 8, 7);
     const std::string tif = dir / (std::string("rgb") + layout + ".tif");
-    ASSERT_EQ(sh("gdal_translate -q -of GTiff -co COMPRESS=LZW -co BLOCKYSIZE=5 -co INTERLEAVE=" +
-                 std::string(layout) + " '" + src + "' '" + tif + "'")
+    ASSERT_EQ(sh("gdal_translate -q -of GTiff -co COMPRESS=LZW -co BLOCKYSIZE=5 -co INTERLEAVE=" + std::string(layout) +
+                 " '" + src + "' '" + tif + "'")
                   .code,
               0);
     for (const char* kind : {"1", "0"}) {
@@ -203,10 +203,9 @@ TEST_F(TiffOracle, PaletteEqualsGdalsColourTable) {
       << "<SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>";
   testkit::spit(dir / "pal.vrt", vrt.str());
   const std::string tif = dir / "pal.tif";
-  ASSERT_EQ(sh("gdal_translate -q -of GTiff -co COMPRESS=PACKBITS '" + std::string(dir / "pal.vrt") + "' '" + tif +
-               "'")
-                .code,
-            0);
+  ASSERT_EQ(
+      sh("gdal_translate -q -of GTiff -co COMPRESS=PACKBITS '" + std::string(dir / "pal.vrt") + "' '" + tif + "'").code,
+      0);
   const auto info = sh("gdalinfo '" + tif + "'");
   std::string want = "cmap 256\n";
   std::istringstream lines(info.out);
@@ -248,8 +247,7 @@ TEST_F(TiffOracle, RefusalsNameTheirCause) {
       {"predictor", 8, "-co COMPRESS=LZW -co PREDICTOR=2", nullptr, "Can't handle PREDICTION scheme"},
       {"orientation", 8, "", "-s 274 3", "Can't handle Orientation (3)"},
       {"twelve_bits", 12, "-co NBITS=12", nullptr, "BitsPerSample = 12 is not supported"},
-      {"tiled", 8, "-co TILED=YES -co BLOCKXSIZE=16 -co BLOCKYSIZE=16", nullptr,
-       "Tiled TIFF images are not supported"},
+      {"tiled", 8, "-co TILED=YES -co BLOCKXSIZE=16 -co BLOCKYSIZE=16", nullptr, "Tiled TIFF images are not supported"},
       {"threshholding", 8, "", "-s 263 2", nullptr},
   };
   for (const Refusal& c : cases) {

@@ -27,8 +27,8 @@ std::string make_tiff(const testkit::TempDir& dir, const std::string& name, cons
                 "ENVI\nsamples = 40\nlines = 30\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\n"
                 "data type = 1\ninterleave = bsq\nbyte order = 0\n");
   const std::string tif = dir / (name + ".tif");
-  const auto r = testkit::run_shell("gdal_translate -q -of GTiff " + options + " '" + std::string(dir / (name + ".raw")) +
-                                    "' '" + tif + "' 2>&1");
+  const auto r = testkit::run_shell("gdal_translate -q -of GTiff " + options + " '" +
+                                    std::string(dir / (name + ".raw")) + "' '" + tif + "' 2>&1");
   EXPECT_EQ(r.code, 0) << r.out;
   return tif;
 }

@@ -170,8 +170,8 @@ int img_context_init(ImageContext& ctx);
 int img_grid_block_new(ImageContext& ctx);
 int img_open(ImageContext& ctx, const char* path, int type, int band, int kind, const char* option_text1,
              const char* option_text2);
-int img_open_bands(ImageContext& ctx, const char* path, int type, int red_band, int green_band, int blue_band,
-                   int kind, const char* option_text1, const char* option_text2);
+int img_open_bands(ImageContext& ctx, const char* path, int type, int red_band, int green_band, int blue_band, int kind,
+                   const char* option_text1, const char* option_text2);
 int img_close_file(ImageContext& ctx);
 int img_close_bands_file(ImageContext& ctx);
 int img_close(ImageContext& ctx);

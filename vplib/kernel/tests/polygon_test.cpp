@@ -62,8 +62,8 @@ TEST_F(Polygons, ClippedLinesBreakIntoRunsWhereTheyLeave) {
   vp::CLIP();
   n = 4;
   vp::LINE(n, Reals{10, 90, 110, 90}, Reals{10, 10, 50, 90});
-  EXPECT_EQ(lines, (Strings{"DEV G 1 2 10 10", "DEV G 2 2 90 10", "DEV G 2 2 100 30", "DEV G 1 2 100 70",
-                            "DEV G 2 2 90 90"}));
+  EXPECT_EQ(lines,
+            (Strings{"DEV G 1 2 10 10", "DEV G 2 2 90 10", "DEV G 2 2 100 30", "DEV G 1 2 100 70", "DEV G 2 2 90 90"}));
   // One point: a move, no draw; the current position is the point.
   lines.clear();
   n = 1;
@@ -82,12 +82,16 @@ TEST_F(Polygons, DashedLinesUseTheDeviceOrTheEmulation) {
       // The device dashes pattern 3 itself.
       {"dashes=5", 1, {"DEV G 1 2 0 0", "DEV G 2 2 30 0", "DEV G 2 2 30 40"}},
       // Pattern 3 beyond the device: the kernel cuts the dashes (a restarted
-  // pattern opens with an empty gap).
-      {"dashes=2", 1, {"DEV G 1 2 0 0", "DEV G 1 2 0 0", "DEV G 2 2 10 0", "DEV G 1 2 20 0", "DEV G 2 2 30 0", "DEV G 1 2 30 10",
-                       "DEV G 2 2 30 20", "DEV G 1 2 30 30", "DEV G 2 2 30 40"}},
+      // pattern opens with an empty gap).
+      {"dashes=2",
+       1,
+       {"DEV G 1 2 0 0", "DEV G 1 2 0 0", "DEV G 2 2 10 0", "DEV G 1 2 20 0", "DEV G 2 2 30 0", "DEV G 1 2 30 10",
+        "DEV G 2 2 30 20", "DEV G 1 2 30 30", "DEV G 2 2 30 40"}},
       // Without clipping, a polyline device still gets the emulated dashes.
-      {"dashes=2,polylines=1", 0, {"DEV G 1 2 0 0", "DEV G 1 2 0 0", "DEV G 2 2 10 0", "DEV G 1 2 20 0",
-                                   "DEV G 2 2 30 0", "DEV G 1 2 30 10", "DEV G 2 2 30 20", "DEV G 1 2 30 30", "DEV G 2 2 30 40"}},
+      {"dashes=2,polylines=1",
+       0,
+       {"DEV G 1 2 0 0", "DEV G 1 2 0 0", "DEV G 2 2 10 0", "DEV G 1 2 20 0", "DEV G 2 2 30 0", "DEV G 1 2 30 10",
+        "DEV G 2 2 30 20", "DEV G 1 2 30 30", "DEV G 2 2 30 40"}},
       // Without clipping on a device without polylines: moves and draws.
       {"dashes=5", 0, {"DEV G 1 2 0 0", "DEV G 2 2 30 0", "DEV G 2 2 30 40"}},
   };
@@ -271,7 +275,8 @@ TEST_F(Polygons, PolygonsTheDicerCannotTakeDrawNothing) {
   // abandoned until the next POLSTR.
   vp::POLSTR();
   vp::polydice_set_point_cap(static_cast<std::size_t>(vp::polydice_buffer().capacity));
-  for (int i = 0; i <= vp::polydice_buffer().capacity; ++i) vp::POLEDG(static_cast<float>(i % 90), static_cast<float>(i % 7));
+  for (int i = 0; i <= vp::polydice_buffer().capacity; ++i)
+    vp::POLEDG(static_cast<float>(i % 90), static_cast<float>(i % 7));
   EXPECT_EQ(vp::IERRNM(0), 60151);
   vp::POLCHK();
   vp::POLEND();

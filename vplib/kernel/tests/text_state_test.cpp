@@ -69,11 +69,11 @@ TEST_F(TextState, SizeNumbersAndExplicitSizes) {
   };
   vp::iglsta.page_units = 2.0f;
   const Case cases[] = {
-      {0, 0.0f, 0.0f, 1, cw, ch},                 // no size at all: size number 1
-      {3, 9.0f, 9.0f, 3, 2.5f * cw, 2.5f * ch},   // the third hardware factor
-      {6, 0.0f, 0.0f, 6, 6.0f * cw, 6.0f * ch},   // beyond the hardware sizes
-      {0, 2.0f, 0.0f, 0, 4.0f, 4.0f * ch / cw},   // height from the width, page units applied
-      {0, 0.0f, 3.0f, 0, cw * 6.0f / ch, 6.0f},   // width from the height
+      {0, 0.0f, 0.0f, 1, cw, ch},                // no size at all: size number 1
+      {3, 9.0f, 9.0f, 3, 2.5f * cw, 2.5f * ch},  // the third hardware factor
+      {6, 0.0f, 0.0f, 6, 6.0f * cw, 6.0f * ch},  // beyond the hardware sizes
+      {0, 2.0f, 0.0f, 0, 4.0f, 4.0f * ch / cw},  // height from the width, page units applied
+      {0, 0.0f, 3.0f, 0, cw * 6.0f / ch, 6.0f},  // width from the height
   };
   for (const Case& c : cases) {
     vp::TXSIZE(c.k, c.w, c.h);
@@ -100,8 +100,8 @@ TEST_F(TextState, GapsCursorModesAndSlant) {
   vp::TXGAP(1.0f, -100.0f);
   EXPECT_FLOAT_EQ(vp::iglsta.text_gaps[0], 0.0f);
   EXPECT_FLOAT_EQ(vp::iglsta.text_gaps[1], m[3] / m[1]);
-  const std::array<std::array<float, 2>, 9> fractions{{{0, 0}, {0.5f, 0}, {1, 0}, {0, 0.5f}, {0.5f, 0.5f}, {1, 0.5f},
-                                                        {0, 1}, {0.5f, 1}, {1, 1}}};
+  const std::array<std::array<float, 2>, 9> fractions{
+      {{0, 0}, {0.5f, 0}, {1, 0}, {0, 0.5f}, {0.5f, 0.5f}, {1, 0.5f}, {0, 1}, {0.5f, 1}, {1, 1}}};
   for (int mode = 1; mode <= 9; ++mode) {
     vp::TXICUR(mode);
     EXPECT_EQ(vp::iglsta.text_cursor_fractions, fractions[static_cast<std::size_t>(mode - 1)]) << mode;
@@ -141,13 +141,13 @@ TEST_F(TextState, PrecisionFollowsQualityAndTheDevice) {
     int precision;
   };
   const Case cases[] = {
-      {"sizes=1", 4, 0.0f, 1, -99.0f, 3},            // always software
-      {"sizes=1", 2, 30.0f, 1, -99.0f, 2},           // cannot rotate: placed one by one
-      {"sizes=1", 3, 30.0f, 1, -99.0f, 3},           // cannot rotate: stroked
-      {"sizes=1,rotates=1", 3, 30.0f, 1, -99.0f, 1}, // rotates: whole strings
-      {"sizes=1", 3, 0.0f, 1, 1.5f, 2},              // a gap the device cannot set
-      {"sizes=1,gaps=1", 3, 0.0f, 2, 1.5f, 1},       // proportional, the device takes the gap
-      {"sizes=1", 3, 0.0f, 2, 1.5f, 3},              // proportional, the kernel would have to place
+      {"sizes=1", 4, 0.0f, 1, -99.0f, 3},             // always software
+      {"sizes=1", 2, 30.0f, 1, -99.0f, 2},            // cannot rotate: placed one by one
+      {"sizes=1", 3, 30.0f, 1, -99.0f, 3},            // cannot rotate: stroked
+      {"sizes=1,rotates=1", 3, 30.0f, 1, -99.0f, 1},  // rotates: whole strings
+      {"sizes=1", 3, 0.0f, 1, 1.5f, 2},               // a gap the device cannot set
+      {"sizes=1,gaps=1", 3, 0.0f, 2, 1.5f, 1},        // proportional, the device takes the gap
+      {"sizes=1", 3, 0.0f, 2, 1.5f, 3},               // proportional, the kernel would have to place
   };
   for (const Case& c : cases) {
     SetUp();

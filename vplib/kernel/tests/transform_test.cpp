@@ -25,8 +25,8 @@ TEST_F(Transform, DegenerateInputIsRefusedAndChangesNothing) {
     bool window;
     float x1, x2, y1, y2;
     int error;
-  } cases[] = {{true, 0, 0, 0, 1, 5021},      {true, 0, 1, 5, 5, 5021},     {false, 10, 0, 0, 10, 5121},
-               {false, 0, 10, 10, 0, 5121},   {true, 10, 0, 0, 10, 0},      {false, 0, 50, 0, 50, 0},
+  } cases[] = {{true, 0, 0, 0, 1, 5021},      {true, 0, 1, 5, 5, 5021}, {false, 10, 0, 0, 10, 5121},
+               {false, 0, 10, 10, 0, 5121},   {true, 10, 0, 0, 10, 0},  {false, 0, 50, 0, 50, 0},
                {true, 0, 1.0e-6f, 0, 1, 5021}};
   for (const Case& c : cases) {
     const auto window = vp::iglsta.window_rect, viewport = vp::iglsta.viewport_rect;
@@ -175,13 +175,13 @@ TEST_F(Transform, SegmentClipper) {
     float rx1, ry1, rx2, ry2;
     int in1, in2, out;
   } cases[] = {
-      {-10, 10, -5, 50, -10, 10, -5, 50, 0, 0, 1},   // both left
-      {10, 10, 150, 10, 10, 10, 100, 10, 0, 1, 0},   // point 2 cut
-      {-50, 50, 50, 50, 0, 50, 50, 50, 1, 0, 0},     // point 1 cut
-      {-50, -50, 150, 150, 0, 0, 100, 100, 1, 1, 0}, // both cut
-      {0, 0, 100, 100, 0, 0, 100, 100, 0, 0, 0},     // on the edges: inside
-      {-10, 50, 50, 200, 0, 75, 10, 100, 1, 1, 0},   // point 2 cut at the top
-      {-20, 90, 20, 130, -20, 90, 20, 130, 0, 0, 1}, // passes the corner outside
+      {-10, 10, -5, 50, -10, 10, -5, 50, 0, 0, 1},    // both left
+      {10, 10, 150, 10, 10, 10, 100, 10, 0, 1, 0},    // point 2 cut
+      {-50, 50, 50, 50, 0, 50, 50, 50, 1, 0, 0},      // point 1 cut
+      {-50, -50, 150, 150, 0, 0, 100, 100, 1, 1, 0},  // both cut
+      {0, 0, 100, 100, 0, 0, 100, 100, 0, 0, 0},      // on the edges: inside
+      {-10, 50, 50, 200, 0, 75, 10, 100, 1, 1, 0},    // point 2 cut at the top
+      {-20, 90, 20, 130, -20, 90, 20, 130, 0, 0, 1},  // passes the corner outside
   };
   for (const Case& c : cases) {
     float x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;

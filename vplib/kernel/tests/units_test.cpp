@@ -38,12 +38,11 @@ TEST_F(Units, OpenRefusals) {
     int type;
     int error;
   } cases[] = {
-      {1, "other1.txt", 2, 20521},   // unit already open
-      {0, "xfile1.txt", 2, 20501},       {17, "xfile1.txt", 2, 20501},  {2, "xfile1.txt", 7, 20503},
+      {1, "other1.txt", 2, 20521},  // unit already open
+      {0, "xfile1.txt", 2, 20501},  {17, "xfile1.txt", 2, 20501}, {2, "xfile1.txt", 7, 20503},
       {2, "fonts/x.dat", 1, 30412},  // sixth character a slash
-      {3, "first1.txt", 2, 30421},    // the same name on a second unit
-      {2, "1abc", 2, 30402},        {2, "ab cd", 2, 30422},
-      {2, "subdir/missing.txt", 1, 20522},
+      {3, "first1.txt", 2, 30421},   // the same name on a second unit
+      {2, "1abc", 2, 30402},        {2, "ab cd", 2, 30422},       {2, "subdir/missing.txt", 1, 20522},
       {2, "missing.txt", 1, 20522},  // not in the installation's place either
       {2, "direct.dat", 5, 20505},   // no records
   };
@@ -160,8 +159,12 @@ TEST_F(Units, DecimalCodes) {
     std::string text;
     int n, value, pos, error, origin;
   } reads[] = {
-      {"  -123x", 7, -123, 7, 31221, 0}, {"42", 2, 42, 3, 0, 0},     {"  +7 ", 5, 7, 5, 31221, 0},
-      {"   ", 3, 0, 0, 31223, 1},        {"x1", 2, 0, 1, 31224, 0},  {"99999999999", 11, 0, 0, 31222, 1},
+      {"  -123x", 7, -123, 7, 31221, 0},
+      {"42", 2, 42, 3, 0, 0},
+      {"  +7 ", 5, 7, 5, 31221, 0},
+      {"   ", 3, 0, 0, 31223, 1},
+      {"x1", 2, 0, 1, 31224, 0},
+      {"99999999999", 11, 0, 0, 31222, 1},
       {"2147483647", 10, 2147483647, 11, 0, 0},
   };
   for (const Read& r : reads) {
@@ -185,8 +188,13 @@ TEST_F(Units, DecimalCodes) {
     int value, n;
     std::string text;
     int error;
-  } writes[] = {{-12, 3, "-12", 0}, {-123, 3, "***", 31121}, {5, 4, "   5", 0}, {0, 1, "0", 0},
-                {-5, 1, "*", 31121}, {77, -4, "  77", 0},   {-2147483647 - 1, 11, "-2147483648", 0}};
+  } writes[] = {{-12, 3, "-12", 0},
+                {-123, 3, "***", 31121},
+                {5, 4, "   5", 0},
+                {0, 1, "0", 0},
+                {-5, 1, "*", 31121},
+                {77, -4, "  77", 0},
+                {-2147483647 - 1, 11, "-2147483648", 0}};
   for (const Write& w : writes) {
     std::vector<std::int32_t> c(static_cast<std::size_t>(std::abs(w.n)), 0);
     vp::UIOITA(w.value, w.n, c);

@@ -52,8 +52,7 @@ inline std::vector<Feature> ogr_features(const std::string& file, const std::str
     const auto paren = body.find(" (");
     if (eq != std::string::npos && paren != std::string::npos && paren < eq)
       out.back().values.push_back({body.substr(0, paren), body.substr(eq + 4)});
-    else if (body.find('(') != std::string::npos)
-      out.back().wkt = body;
+    else if (body.find('(') != std::string::npos) out.back().wkt = body;
   }
   return out;
 }
@@ -123,8 +122,8 @@ inline std::string random_csv(int kind, int count, unsigned seed) {
       }
       o << "," << first << "))";
     }
-    o << "\"," << names[static_cast<int>(uni(0, 4))] << "," << static_cast<int>(uni(0, 100)) << ","
-      << uni(-50, 50) << "\n";
+    o << "\"," << names[static_cast<int>(uni(0, 4))] << "," << static_cast<int>(uni(0, 100)) << "," << uni(-50, 50)
+      << "\n";
   }
   return o.str();
 }

@@ -148,8 +148,9 @@ TEST(ShapeSource, ChannelOperationsAndTheirAnswers) {
   if (!layertest::have_gdal()) GTEST_SKIP() << "gdal-bin is not installed";
   testkit::TempDir d;
   Manager m;
-  ASSERT_TRUE(layertest::write_shape(d, "pts", "WKT,NAME,DAY\n\"POINT (1 1)\",a,2024-01-31\n\"POINT (5 5)\",b,2020-02-02\n"
-                                          "\"POINT (9 9)\",c,2019-03-03\n"));
+  ASSERT_TRUE(layertest::write_shape(d, "pts",
+                                     "WKT,NAME,DAY\n\"POINT (1 1)\",a,2024-01-31\n\"POINT (5 5)\",b,2020-02-02\n"
+                                     "\"POINT (9 9)\",c,2019-03-03\n"));
   ASSERT_TRUE(layertest::write_shape(d, "multi", "WKT,N\n\"MULTIPOINT ((1 1),(2 2),(3 3))\",1\n"));
   ASSERT_TRUE(layertest::write_shape(
       d, "rings", "WKT,N\n\"POLYGON ((0 0,0 10,10 10,10 0,0 0),(1 1,2 1,2 2,1 1),(5 5,6 5,6 6,5 5))\",1\n"));
@@ -316,8 +317,9 @@ TEST(ShapeSource, SelectionExpressionsCompileAndFail) {
   if (!layertest::have_gdal()) GTEST_SKIP() << "gdal-bin is not installed";
   testkit::TempDir d;
   Manager m;
-  ASSERT_TRUE(layertest::write_shape(d, "t", "WKT,NAME,CODE,RATE\n\"POINT (0 0)\",A,1,1.5\n\"POINT (1 1)\",B,3,3.5\n"
-                                        "\"POINT (2 2)\",F,5,5\n\"POINT (3 3)\",G,6,9\n\"POINT (4 4)\",Z,9,-2\n"));
+  ASSERT_TRUE(layertest::write_shape(d, "t",
+                                     "WKT,NAME,CODE,RATE\n\"POINT (0 0)\",A,1,1.5\n\"POINT (1 1)\",B,3,3.5\n"
+                                     "\"POINT (2 2)\",F,5,5\n\"POINT (3 3)\",G,6,9\n\"POINT (4 4)\",Z,9,-2\n"));
   const std::string file = d / "t.shp";
   struct Case {
     const char* expr;
@@ -340,7 +342,9 @@ TEST(ShapeSource, SelectionExpressionsCompileAndFail) {
       {"NAME EQ BOGUS", 0, {}, "** ITEM \"BOGUS\" NOT FOUND **"},
       {"NAME EQ 5ABC", 0, {}, "** ITEM \"5ABC\" NOT FOUND **"},
       {"{1->5} IN CODE", -1, {}, "** Bad IN Syntax **"},
-      {"CODE IN {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21}", -1, {},
+      {"CODE IN {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21}",
+       -1,
+       {},
        "** More than 20 Elements in a List **"},
       {"CODE IN { '1' }", -1, {}, nullptr},
       {"   ", -1, {}, "** NOT AN EXPRESSION **"},
@@ -380,8 +384,8 @@ TEST(ShapeSource, SelectionExpressionsCompileAndFail) {
     int status = 0;
     const std::string e = "CODE IN {" + std::to_string(i) + "->" + std::to_string(i + 1000) + "} AND NAME NE 'x" +
                           std::to_string(i) + "'";
-    SHPSEL(vm::CFStr(file.c_str(), static_cast<int>(file.size())), -1,
-           vm::CFStr(e.c_str(), static_cast<int>(e.size())), bits, status);
+    SHPSEL(vm::CFStr(file.c_str(), static_cast<int>(file.size())), -1, vm::CFStr(e.c_str(), static_cast<int>(e.size())),
+           bits, status);
     ASSERT_EQ(status, 0) << i;
   }
   // So are those of expressions that fail to compile.
@@ -390,8 +394,8 @@ TEST(ShapeSource, SelectionExpressionsCompileAndFail) {
     bits.reset(5);
     int status = 0;
     const std::string e = "NAME EQ 'v" + std::to_string(i) + "' AND AND";
-    SHPSEL(vm::CFStr(file.c_str(), static_cast<int>(file.size())), -1,
-           vm::CFStr(e.c_str(), static_cast<int>(e.size())), bits, status);
+    SHPSEL(vm::CFStr(file.c_str(), static_cast<int>(file.size())), -1, vm::CFStr(e.c_str(), static_cast<int>(e.size())),
+           bits, status);
     ASSERT_EQ(status, -1) << i;
   }
   {
@@ -399,8 +403,8 @@ TEST(ShapeSource, SelectionExpressionsCompileAndFail) {
     bits.reset(5);
     int status = 0;
     const std::string e = "NAME EQ 'B'";
-    SHPSEL(vm::CFStr(file.c_str(), static_cast<int>(file.size())), -1,
-           vm::CFStr(e.c_str(), static_cast<int>(e.size())), bits, status);
+    SHPSEL(vm::CFStr(file.c_str(), static_cast<int>(file.size())), -1, vm::CFStr(e.c_str(), static_cast<int>(e.size())),
+           bits, status);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(bits.get(2));
   }

@@ -60,9 +60,9 @@ TEST(Shapes, RelationEdgeCases) {
   const LayerShape* inner = keep(make(3, {2, 2, 2, 3, 3, 3, 3, 2}));
   const LayerShape* far_poly = keep(make(3, {50, 50, 50, 51, 51, 51}));
   const LayerShape* l1 = keep(make(2, {0, 0, 5, 5}));
-  const LayerShape* l2 = keep(make(2, {5, 5, 9, 0}));        // meets l1 at a shared end
-  const LayerShape* l3 = keep(make(2, {0, 5, 5, 0}));        // crosses l1 in the middle
-  const LayerShape* l4 = keep(make(2, {1, 1, 3, 3}));        // lies along l1
+  const LayerShape* l2 = keep(make(2, {5, 5, 9, 0}));  // meets l1 at a shared end
+  const LayerShape* l3 = keep(make(2, {0, 5, 5, 0}));  // crosses l1 in the middle
+  const LayerShape* l4 = keep(make(2, {1, 1, 3, 3}));  // lies along l1
   const LayerShape* p = keep(make(1, {1, 1}));
   const LayerShape* p_near = keep(make(1, {1.5, 1}));
   const LayerShape* p_far = keep(make(1, {20, 20}));
@@ -99,8 +99,8 @@ TEST(Shapes, RelationEdgeCases) {
       {"inner polygon: containing", inner, sq, kContaining, 0, 1, 1},
       {"crossing line is not contained", sq, keep(make(2, {5, 5, 15, 5})), kContainedBy, 0, 1, 0},
       {"crossing line area-intersects", sq, keep(make(2, {5, 5, 15, 5})), kAreaIntersect, 0, 1, 1},
-      {"edge touch without area intersect", sq, keep(make(3, {10, 2, 12, 2, 12, 4, 10, 4})), kAreaIntersectNoEdgeTouch, 0,
-       1, 0},
+      {"edge touch without area intersect", sq, keep(make(3, {10, 2, 12, 2, 12, 4, 10, 4})), kAreaIntersectNoEdgeTouch,
+       0, 1, 0},
       {"point in polygon", p, sq, kPointInPolygon, 0, 1, 1},
       {"point not in polygon", p_far, sq, kPointInPolygon, 0, 1, 0},
       {"centroid in polygon", sq, inner, kCentroidInPolygon, 0, 1, 1},
@@ -110,7 +110,8 @@ TEST(Shapes, RelationEdgeCases) {
       {"code 0 never holds", sq, inner, 0, 0, 1, 0},
       {"code above 15 never holds", sq, inner, 16, 0, 1, 0},
       {"box against point: near-point search", keep(make(4, {0, 0, 2, 2})), p, kAreaIntersect, 0, 1, 1},
-      {"box against a line through it", keep(make(4, {0, 0, 2, 2})), keep(make(2, {-1, 1, 3, 1})), kAreaIntersect, 0, 1, 1},
+      {"box against a line through it", keep(make(4, {0, 0, 2, 2})), keep(make(2, {-1, 1, 3, 1})), kAreaIntersect, 0, 1,
+       1},
   };
   for (const Case& c : cases) EXPECT_EQ(shape_relate(c.a, c.b, c.r, c.d, c.truth), c.expected) << c.what;
 }
@@ -199,9 +200,7 @@ std::string random_polygon(double cx, double cy, double r) {
   return "POLYGON ((" + coords(xy) + "))";
 }
 
-bool have_oracle() {
-  return testkit::run_shell("ogrinfo --version >/dev/null 2>&1").code == 0;
-}
+bool have_oracle() { return testkit::run_shell("ogrinfo --version >/dev/null 2>&1").code == 0; }
 
 }  // namespace
 
@@ -216,14 +215,17 @@ TEST(Shapes, RelationsAgreeWithAnOutsideGeometryEngine) {
   for (int i = 0; i < 350; ++i) {
     const double x = centre(), y = centre(), x2 = x + uni(-4, 4), y2 = y + uni(-4, 4);
     const int k = i % 3;
-    const std::string b = k == 0 ? random_polygon(x2, y2, 3) : k == 1 ? random_line(x2, y2, 3) : random_point(x2, y2, 2);
+    const std::string b = k == 0   ? random_polygon(x2, y2, 3)
+                          : k == 1 ? random_line(x2, y2, 3)
+                                   : random_point(x2, y2, 2);
     pairs.push_back({"AREA.INTERSECT", "ST_Intersects(A, B)", random_polygon(x, y, 3), b});
   }
   for (int i = 0; i < 350; ++i) {
     const double x = centre(), y = centre(), x2 = x + uni(-1.5, 1.5), y2 = y + uni(-1.5, 1.5);
     const int k = i % 3;
-    const std::string small =
-        k == 0 ? random_polygon(x2, y2, 0.8) : k == 1 ? random_line(x2, y2, 0.8) : random_point(x2, y2, 0.8);
+    const std::string small = k == 0   ? random_polygon(x2, y2, 0.8)
+                              : k == 1 ? random_line(x2, y2, 0.8)
+                                       : random_point(x2, y2, 0.8);
     pairs.push_back({"CONTAINED.BY", "ST_Contains(A, B)", random_polygon(x, y, 3), small});
     pairs.push_back({"CONTAINING", "ST_Within(A, B)", small, random_polygon(x, y, 3)});
   }
@@ -259,7 +261,8 @@ TEST(Shapes, RelationsAgreeWithAnOutsideGeometryEngine) {
     sql += ", " + p + " AS r" + std::to_string(k);
   }
   sql += " FROM pairs";
-  const auto o = testkit::run_shell("ogrinfo -ro -q -dialect sqlite -sql '" + sql + "' '" + (d / "pairs.csv") + "' 2>&1");
+  const auto o =
+      testkit::run_shell("ogrinfo -ro -q -dialect sqlite -sql '" + sql + "' '" + (d / "pairs.csv") + "' 2>&1");
   ASSERT_EQ(o.code, 0) << o.out;
   std::map<std::string, std::vector<int>> oracle;  // predicate -> value per pair
   {

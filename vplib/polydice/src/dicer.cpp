@@ -134,9 +134,12 @@ void trapezoid_out(int count, const std::int32_t* xs, const std::int32_t* ys, vo
   }
   // More corners than the device takes: a fan of triangles.
   for (int i = 1; i + 1 < n; ++i) {
-    const float t[6] = {static_cast<float>(p[0]), static_cast<float>(p[1]),
-                        static_cast<float>(p[2 * static_cast<std::size_t>(i)]), static_cast<float>(p[2 * static_cast<std::size_t>(i) + 1]),
-                        static_cast<float>(p[2 * static_cast<std::size_t>(i) + 2]), static_cast<float>(p[2 * static_cast<std::size_t>(i) + 3])};
+    const float t[6] = {static_cast<float>(p[0]),
+                        static_cast<float>(p[1]),
+                        static_cast<float>(p[2 * static_cast<std::size_t>(i)]),
+                        static_cast<float>(p[2 * static_cast<std::size_t>(i) + 1]),
+                        static_cast<float>(p[2 * static_cast<std::size_t>(i) + 2]),
+                        static_cast<float>(p[2 * static_cast<std::size_t>(i) + 3])};
     draw(3, t);
   }
 }
@@ -175,7 +178,8 @@ int trapezoid_method(const DicePolygon& p, const ClipBox* clip, int limit) {
     for (int k = 0; k < r; ++k) {
       std::int64_t px = 0, py = 0;
       for (int i = 0; i < lens[static_cast<std::size_t>(k)]; ++i, ++at) {
-        const double fx = (static_cast<double>(x[at]) - job.ox) * job.k, fy = (static_cast<double>(y[at]) - job.oy) * job.k;
+        const double fx = (static_cast<double>(x[at]) - job.ox) * job.k,
+                     fy = (static_cast<double>(y[at]) - job.oy) * job.k;
         const std::int64_t ix = std::isfinite(fx) ? std::llround(std::clamp(fx, 0.0, 1073741823.0)) : 0;
         const std::int64_t iy = std::isfinite(fy) ? std::llround(std::clamp(fy, 0.0, 1073741823.0)) : 0;
         dx[at] = static_cast<std::int32_t>(i == 0 ? ix : ix - px);

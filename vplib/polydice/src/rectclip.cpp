@@ -47,10 +47,22 @@ void perimeter(const ClipBox& b, double x, double y, double& t, int& side) {
 
 void corner(const ClipBox& b, int k, double& x, double& y) {
   switch (k & 3) {
-    case 0: x = b.xmin; y = b.ymax; break;
-    case 1: x = b.xmax; y = b.ymax; break;
-    case 2: x = b.xmax; y = b.ymin; break;
-    default: x = b.xmin; y = b.ymin; break;
+    case 0:
+      x = b.xmin;
+      y = b.ymax;
+      break;
+    case 1:
+      x = b.xmax;
+      y = b.ymax;
+      break;
+    case 2:
+      x = b.xmax;
+      y = b.ymin;
+      break;
+    default:
+      x = b.xmin;
+      y = b.ymin;
+      break;
   }
 }
 
@@ -168,7 +180,10 @@ class Walker {
     }
     if ((oa | ob) == 0 && strictly_inside(ax, ay) && strictly_inside(bx, by)) {
       switch (state_) {
-        case 1: add(1, ax, ay, v); state_ = 2; return second;
+        case 1:
+          add(1, ax, ay, v);
+          state_ = 2;
+          return second;
         case 3: state_ = 2; return second;
         default: state_ = 2; return false;
       }
@@ -184,15 +199,25 @@ class Walker {
       const bool ends_there = !end_clipped;
       if (!ends_there) {
         switch (state_) {
-          case 0: case 5: out(); return false;
+          case 0:
+          case 5: out(); return false;
           case 1: out(); return second;
-          case 2: add(3, sx, sy, v); out(); return false;
-          case 3: add(3, pend_x_, pend_y_, pend_seg_); out(); return second;
+          case 2:
+            add(3, sx, sy, v);
+            out();
+            return false;
+          case 3:
+            add(3, pend_x_, pend_y_, pend_seg_);
+            out();
+            return second;
           default: return false;
         }
       }
       switch (state_) {
-        case 2: set_pending(ex, ey, v); state_ = 3; break;
+        case 2:
+          set_pending(ex, ey, v);
+          state_ = 3;
+          break;
         case 4: state_ = 1; break;
         case 5: state_ = 0; break;
         default: break;
@@ -204,10 +229,17 @@ class Walker {
       if (start_clipped) state_ = 1;
       if (end_clipped) {
         switch (state_) {
-          case 0: case 5: out(); return false;
+          case 0:
+          case 5: out(); return false;
           case 1: out(); return second;
-          case 2: add(3, sx, sy, v); out(); return false;
-          case 3: add(3, pend_x_, pend_y_, pend_seg_); out(); return second;
+          case 2:
+            add(3, sx, sy, v);
+            out();
+            return false;
+          case 3:
+            add(3, pend_x_, pend_y_, pend_seg_);
+            out();
+            return second;
           default: return false;
         }
       }
@@ -217,8 +249,8 @@ class Walker {
           state_ = 3;
           [[fallthrough]];
         case 3: {
-          const bool against = (sx == b_.xmin && ey < sy) || (sy == b_.ymin && ex > sx) ||
-                               (sx == b_.xmax && ey > sy) || (sy == b_.ymax && ex < sx);
+          const bool against = (sx == b_.xmin && ey < sy) || (sy == b_.ymin && ex > sx) || (sx == b_.xmax && ey > sy) ||
+                               (sy == b_.ymax && ex < sx);
           if (against) {
             box_may_be_inside = false;
             add(3, pend_x_, pend_y_, pend_seg_);
@@ -236,21 +268,48 @@ class Walker {
     bool stop = false;
     if (start_clipped) {
       switch (state_) {
-        case 0: case 2: state_ = 2; break;
-        case 1: case 3: state_ = 2; stop = true; break;
-        default: add(1, sx, sy, v); state_ = 2; break;
+        case 0:
+        case 2: state_ = 2; break;
+        case 1:
+        case 3:
+          state_ = 2;
+          stop = true;
+          break;
+        default:
+          add(1, sx, sy, v);
+          state_ = 2;
+          break;
       }
     } else if (on_boundary(b_, ax, ay)) {
       switch (state_) {
-        case 0: case 5: case 2: state_ = 2; break;
-        case 1: add(1, sx, sy, v); state_ = 2; stop = true; break;
-        case 3: state_ = 2; stop = true; break;
-        default: add(1, sx, sy, v); state_ = 2; break;
+        case 0:
+        case 5:
+        case 2: state_ = 2; break;
+        case 1:
+          add(1, sx, sy, v);
+          state_ = 2;
+          stop = true;
+          break;
+        case 3:
+          state_ = 2;
+          stop = true;
+          break;
+        default:
+          add(1, sx, sy, v);
+          state_ = 2;
+          break;
       }
     } else {
       switch (state_) {
-        case 1: add(1, sx, sy, v); state_ = 2; stop = true; break;
-        case 3: state_ = 2; stop = true; break;
+        case 1:
+          add(1, sx, sy, v);
+          state_ = 2;
+          stop = true;
+          break;
+        case 3:
+          state_ = 2;
+          stop = true;
+          break;
         default: state_ = 2; break;
       }
     }
@@ -444,7 +503,9 @@ const RingPolygon* rectclip_rings(RingPolygon& r, const ClipBox& box, RingPolygo
         const Crossing& l = cs[static_cast<std::size_t>(e.next)];
         if (entering(l) || e.next == g) return nullptr;
         const int s = r.starts[static_cast<std::size_t>(e.ring)], end = r.starts[static_cast<std::size_t>(e.ring) + 1];
-        auto put = [&](int i) { push(out, r.pts[2 * static_cast<std::size_t>(i)], r.pts[2 * static_cast<std::size_t>(i) + 1]); };
+        auto put = [&](int i) {
+          push(out, r.pts[2 * static_cast<std::size_t>(i)], r.pts[2 * static_cast<std::size_t>(i) + 1]);
+        };
         if (l.seg > e.seg) {
           for (int i = e.seg + 1; i <= l.seg; ++i) put(i);
         } else if (l.seg < e.seg) {
@@ -489,7 +550,8 @@ const RingPolygon* rectclip_rings(RingPolygon& r, const ClipBox& box, RingPolygo
   }
   for (int k : w.inside_rings) {
     const int s = r.starts[static_cast<std::size_t>(k)], e = r.starts[static_cast<std::size_t>(k) + 1];
-    for (int i = s; i < e; ++i) push(out, r.pts[2 * static_cast<std::size_t>(i)], r.pts[2 * static_cast<std::size_t>(i) + 1]);
+    for (int i = s; i < e; ++i)
+      push(out, r.pts[2 * static_cast<std::size_t>(i)], r.pts[2 * static_cast<std::size_t>(i) + 1]);
     end_ring(out);
   }
   if (out.rings() == 0) out.starts.clear();
@@ -632,7 +694,8 @@ void rectclip_orient(DicePolygon& p) {
         if (ay == by) continue;
         const double lo = std::min(ay, by), hi = std::max(ay, by);
         // Points with lo <= y < hi: the edge straddles their line.
-        auto it = std::lower_bound(probes.begin(), probes.end(), lo, [](const Probe& p2, double v) { return p2.y < v; });
+        auto it =
+            std::lower_bound(probes.begin(), probes.end(), lo, [](const Probe& p2, double v) { return p2.y < v; });
         for (; it != probes.end() && it->y < hi; ++it) {
           if (it->ring == k) continue;
           const double xc = ax + (it->y - ay) * (bx - ax) / (by - ay);

@@ -56,7 +56,7 @@ void clean(int n, std::span<T> xy, int& r, std::span<int> lens, std::span<T> xou
   // the walk), held in place in XY.
   std::unordered_map<Key<T>, std::size_t, KeyHash<T>> where;
   where.reserve(count);
-  std::size_t top = 0;  // stack size
+  std::size_t top = 0;   // stack size
   std::size_t used = 0;  // points written to XOUT and YOUT
   const std::size_t max_rings = lens.size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -110,7 +110,8 @@ void clean(int n, std::span<T> xy, int& r, std::span<int> lens, std::span<T> xou
           sum += (static_cast<double>(yout[a + 1]) + yout[a]) * (static_cast<double>(xout[a + 1]) - xout[a]);
       }
       if (keepclose == 0 && len > 0)
-        sum += (static_cast<double>(yout[at]) + yout[at + len - 1]) * (static_cast<double>(xout[at]) - xout[at + len - 1]);
+        sum +=
+            (static_cast<double>(yout[at]) + yout[at + len - 1]) * (static_cast<double>(xout[at]) - xout[at + len - 1]);
       const double w = static_cast<double>(x1) - x0, h = static_cast<double>(y1) - y0;
       if (k == 0 || w > ow || h > oh) {
         outer = static_cast<std::size_t>(k);
@@ -131,18 +132,25 @@ void clean(int n, std::span<T> xy, int& r, std::span<int> lens, std::span<T> xou
       for (int k = 0; k < r; ++k) {
         const bool want_ccw = static_cast<std::size_t>(k) != outer;
         if (ccw[static_cast<std::size_t>(k)] == want_ccw) continue;
-        const std::size_t s = starts[static_cast<std::size_t>(k)], len = static_cast<std::size_t>(lens[static_cast<std::size_t>(k)]);
-        std::reverse(xout.begin() + static_cast<std::ptrdiff_t>(s), xout.begin() + static_cast<std::ptrdiff_t>(s + len));
-        std::reverse(yout.begin() + static_cast<std::ptrdiff_t>(s), yout.begin() + static_cast<std::ptrdiff_t>(s + len));
+        const std::size_t s = starts[static_cast<std::size_t>(k)],
+                          len = static_cast<std::size_t>(lens[static_cast<std::size_t>(k)]);
+        std::reverse(xout.begin() + static_cast<std::ptrdiff_t>(s),
+                     xout.begin() + static_cast<std::ptrdiff_t>(s + len));
+        std::reverse(yout.begin() + static_cast<std::ptrdiff_t>(s),
+                     yout.begin() + static_cast<std::ptrdiff_t>(s + len));
       }
     }
     // 5. The outer ring first; XY serves as scratch.
     if (r > 1 && outer != 0 && outerfirst != 0) {
       const std::size_t s = starts[outer], len = static_cast<std::size_t>(lens[outer]);
-      std::vector<T> tx(xout.begin() + static_cast<std::ptrdiff_t>(s), xout.begin() + static_cast<std::ptrdiff_t>(s + len));
-      std::vector<T> ty(yout.begin() + static_cast<std::ptrdiff_t>(s), yout.begin() + static_cast<std::ptrdiff_t>(s + len));
-      std::copy_backward(xout.begin(), xout.begin() + static_cast<std::ptrdiff_t>(s), xout.begin() + static_cast<std::ptrdiff_t>(s + len));
-      std::copy_backward(yout.begin(), yout.begin() + static_cast<std::ptrdiff_t>(s), yout.begin() + static_cast<std::ptrdiff_t>(s + len));
+      std::vector<T> tx(xout.begin() + static_cast<std::ptrdiff_t>(s),
+                        xout.begin() + static_cast<std::ptrdiff_t>(s + len));
+      std::vector<T> ty(yout.begin() + static_cast<std::ptrdiff_t>(s),
+                        yout.begin() + static_cast<std::ptrdiff_t>(s + len));
+      std::copy_backward(xout.begin(), xout.begin() + static_cast<std::ptrdiff_t>(s),
+                         xout.begin() + static_cast<std::ptrdiff_t>(s + len));
+      std::copy_backward(yout.begin(), yout.begin() + static_cast<std::ptrdiff_t>(s),
+                         yout.begin() + static_cast<std::ptrdiff_t>(s + len));
       std::copy(tx.begin(), tx.end(), xout.begin());
       std::copy(ty.begin(), ty.end(), yout.begin());
       const int l = lens[outer];

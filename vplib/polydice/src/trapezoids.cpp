@@ -25,7 +25,7 @@ struct Edge {
   i64 lx = 0, ly = 0, rx = 0, ry = 0;
   i64 cur = 0, nxt = 0;
   i64 open_x = 0;
-  int flags = 0;    // 2 runs right to left in its ring, 4 shortened at a crossing
+  int flags = 0;  // 2 runs right to left in its ring, 4 shortened at a crossing
   int partner = -1;
 };
 

@@ -183,8 +183,7 @@ std::string wkt_from_rings(std::span<const float> x, std::span<const float> y) {
     if (distinct < 3) continue;
     out += any ? ", (" : "(";
     any = true;
-    for (std::size_t k = 0; k < g.size(); ++k)
-      out += (k ? ", " : "") + wkt_number(x[g[k]]) + ' ' + wkt_number(y[g[k]]);
+    for (std::size_t k = 0; k < g.size(); ++k) out += (k ? ", " : "") + wkt_number(x[g[k]]) + ' ' + wkt_number(y[g[k]]);
     if (x[g.back()] != x[g.front()] || y[g.back()] != y[g.front()])
       out += ", " + wkt_number(x[g.front()]) + ' ' + wkt_number(y[g.front()]);
     out += ')';

@@ -26,9 +26,7 @@ vp::DicePolygon make(const Points& xy) {
   return p;
 }
 
-Points pairs_of(const vp::DicePolygon& p) {
-  return Points(p.pairs.begin(), p.pairs.begin() + 2 * p.count);
-}
+Points pairs_of(const vp::DicePolygon& p) { return Points(p.pairs.begin(), p.pairs.begin() + 2 * p.count); }
 
 // Collects what the dicer hands to its panel sink.
 struct Pieces {
@@ -97,13 +95,15 @@ std::vector<double> star(std::mt19937& rng, int n, double cx, double cy, double 
 
 std::string ring_text(const std::vector<double>& r) {
   std::string s = "(";
-  for (std::size_t i = 0; i + 1 < r.size(); i += 2) s += (i ? ", " : "") + vp::wkt_number(r[i]) + ' ' + vp::wkt_number(r[i + 1]);
+  for (std::size_t i = 0; i + 1 < r.size(); i += 2)
+    s += (i ? ", " : "") + vp::wkt_number(r[i]) + ' ' + vp::wkt_number(r[i + 1]);
   return s + ')';
 }
 
 // A polygon with holes: an outer star of N points, and H holes well inside
 // it, each in a cell of its own.
-std::string polygon_with_holes(std::mt19937& rng, int n, int holes, double cx, double cy, double r, double rough = 0.4) {
+std::string polygon_with_holes(std::mt19937& rng, int n, int holes, double cx, double cy, double r,
+                               double rough = 0.4) {
   std::string s = "POLYGON (" + ring_text(star(rng, n, cx, cy, r, rng() % 2 == 0, rough));
   const int side = static_cast<int>(std::ceil(std::sqrt(holes)));
   // The cells fill a square within the least radius of the outer ring.
@@ -216,7 +216,11 @@ TEST(RingClean, CutsRingsAtRepeatedPoints) {
     std::vector<int> lens;
     Points first;  // the first ring's points
   } cases[] = {
-      {"square with hole", {0, 0, 0, 9, 9, 9, 9, 0, 0, 0, 3, 3, 6, 3, 6, 6, 3, 6, 3, 3, 0, 0}, 1, 1, {5, 5},
+      {"square with hole",
+       {0, 0, 0, 9, 9, 9, 9, 0, 0, 0, 3, 3, 6, 3, 6, 6, 3, 6, 3, 3, 0, 0},
+       1,
+       1,
+       {5, 5},
        {0, 0, 0, 9, 9, 9, 9, 0, 0, 0}},
       {"triangle closed", {0, 0, 0, 4, 4, 0, 0, 0}, 1, 1, {4}, {0, 0, 0, 4, 4, 0, 0, 0}},
       {"triangle open", {0, 0, 0, 4, 4, 0, 0, 0}, 1, 0, {3}, {0, 0, 0, 4, 4, 0}},
@@ -350,7 +354,8 @@ TEST(Trapezoids, SweepsMeetingManyEdgesAtOnceAndRefusals) {
   const int n = 101;
   for (int i = 0; i < n; ++i) {
     const double a = 2 * M_PI * ((i * 50) % n) / n;
-    starring.insert(starring.end(), {static_cast<std::int32_t>(1e6 * std::cos(a)), static_cast<std::int32_t>(1e6 * std::sin(a))});
+    starring.insert(starring.end(),
+                    {static_cast<std::int32_t>(1e6 * std::cos(a)), static_cast<std::int32_t>(1e6 * std::sin(a))});
   }
   Traps s;
   EXPECT_EQ(decompose({starring}, s), 3);
@@ -365,7 +370,10 @@ TEST_F(Dicer, WholeOrInPiecesThatFit) {
     int limit;
     bool trapezoids;
     std::size_t whole;  // 1: one piece expected
-  } cases[] = {{4000, 5000, false, 1}, {4000, 0, false, 1}, {12000, 5000, false, 0}, {12000, 5000, true, 0},
+  } cases[] = {{4000, 5000, false, 1},
+               {4000, 0, false, 1},
+               {12000, 5000, false, 0},
+               {12000, 5000, true, 0},
                {12000, 50, false, 0}};
   for (const Case& c : cases) {
     const std::string text = "POLYGON (" + ring_text(star(rng, c.points, 0, 0, 100, true)) + ")";
@@ -442,9 +450,14 @@ TEST_F(Dicer, PiecesCoverThePolygonAsTheGeometryEngineReadsIt) {
   cases.push_back({"triangle", "POLYGON ((0 0, 0 10, 10 0, 0 0))", true});
   cases.push_back({"many_points", polygon_with_holes(rng, 100000, 4, 0, 0, 1000, 1e-4), true});
   cases.push_back({"spikes", "POLYGON ((0 0, 0 10, 5 10, 5 20, 5 10, 10 10, 10 0, 4 0, 4 -5, 4 0, 0 0))", false});
-  cases.push_back({"repeated", "POLYGON ((0 0, 0 10, 0 10, 0 10, 10 10, 10 0, 10 0, 0 0), (2 2, 2 2, 4 2, 4 4, 2 4, 2 2))", true});
-  cases.push_back({"ring_twice", "MULTIPOLYGON (((0 0, 0 10, 10 10, 10 0, 0 0)), ((0 0, 0 10, 10 10, 10 0, 0 0)), ((20 0, 20 5, 25 5, 25 0, 20 0)))", false});
-  cases.push_back({"hole_touches", "POLYGON ((0 0, 0 10, 10 10, 10 0, 0 0), (0 2, 5 5, 0 8, 0 2), (3 10, 6 7, 7 10, 3 10))", false});
+  cases.push_back(
+      {"repeated", "POLYGON ((0 0, 0 10, 0 10, 0 10, 10 10, 10 0, 10 0, 0 0), (2 2, 2 2, 4 2, 4 4, 2 4, 2 2))", true});
+  cases.push_back({"ring_twice",
+                   "MULTIPOLYGON (((0 0, 0 10, 10 10, 10 0, 0 0)), ((0 0, 0 10, 10 10, 10 0, 0 0)), ((20 0, 20 5, 25 "
+                   "5, 25 0, 20 0)))",
+                   false});
+  cases.push_back({"hole_touches",
+                   "POLYGON ((0 0, 0 10, 10 10, 10 0, 0 0), (0 2, 5 5, 0 8, 0 2), (3 10, 6 7, 7 10, 3 10))", false});
   testkit::TempDir dir("polydice-oracle-");
   std::string blocks;
   int expected = 0;
@@ -487,7 +500,8 @@ TEST_F(Dicer, PiecesCoverThePolygonAsTheGeometryEngineReadsIt) {
         result = vp::wkt_from_rings(x, y);
       }
       if (c.valid) {
-        blocks += "case " + c.name + "_clip" + std::to_string(b) + " clip\ninput " + c.wkt + "\n" + line + "result " + result + "\nend\n";
+        blocks += "case " + c.name + "_clip" + std::to_string(b) + " clip\ninput " + c.wkt + "\n" + line + "result " +
+                  result + "\nend\n";
         ++expected;
       }
     }
@@ -495,16 +509,18 @@ TEST_F(Dicer, PiecesCoverThePolygonAsTheGeometryEngineReadsIt) {
       for (int limit : {12, 200}) {
         if (c.name == "many_points" && limit == 12) continue;
         ASSERT_EQ(dice(c.wkt, limit, trapezoids), 0) << c.name;
-        for (const Points& p : pieces.all) EXPECT_LE(p.size() / 2, static_cast<std::size_t>(std::max(limit, 4))) << c.name;
-        blocks += "case " + c.name + (trapezoids ? "_trap" : "_halve") + std::to_string(limit) + " dice\ninput " + c.wkt + "\n" +
-                  (c.valid ? "valid yes\n" : "") + pieces_text(pieces.all) + "end\n";
+        for (const Points& p : pieces.all)
+          EXPECT_LE(p.size() / 2, static_cast<std::size_t>(std::max(limit, 4))) << c.name;
+        blocks += "case " + c.name + (trapezoids ? "_trap" : "_halve") + std::to_string(limit) + " dice\ninput " +
+                  c.wkt + "\n" + (c.valid ? "valid yes\n" : "") + pieces_text(pieces.all) + "end\n";
         ++expected;
       }
     }
   }
   testkit::spit(dir / "cases.txt", blocks);
-  const testkit::Outcome r = testkit::run_shell("/usr/bin/python3 " + std::string(VOK_SOURCE_DIR) +
-                                                "/polydice/tests/data/evenodd_check.py " + (dir / "cases.txt") + " 2>&1");
+  const testkit::Outcome r =
+      testkit::run_shell("/usr/bin/python3 " + std::string(VOK_SOURCE_DIR) + "/polydice/tests/data/evenodd_check.py " +
+                         (dir / "cases.txt") + " 2>&1");
   ASSERT_EQ(r.code, 0) << r.out;
   std::istringstream in(r.out);
   int ok = 0;

@@ -23,11 +23,11 @@ TEST(ColourMapLayout, RangesFollowEachOtherFromSlotZero) {
     int fixed, free, grey, cube, side, match_start, match_end;
   } cases[] = {
       {{16, 0, 216, 256, 0, 256}, 16, 24, 0, 216, 6, 16, 39},
-      {{0, 0, 7, 256, 0, 256}, 0, 256, 0, 0, 0, 0, 255},       // no cube: matching from slot 0
-      {{0, 0, 8, 8, 0, 8}, 0, 8, 0, 0, 0, 0, 7},               // no cube on 8 slots
+      {{0, 0, 7, 256, 0, 256}, 0, 256, 0, 0, 0, 0, 255},  // no cube: matching from slot 0
+      {{0, 0, 8, 8, 0, 8}, 0, 8, 0, 0, 0, 0, 7},          // no cube on 8 slots
       {{8, 16, 125, 256, 10, 256}, 8, 97, 16, 125, 5, 8, 120},
-      {{8, 1, 27, 64, 0, 64}, 8, 29, 0, 27, 3, 8, 36},         // a grey ramp of 1 is none
-      {{300, 0, 27, 0, 0, 256}, 0, 229, 0, 27, 3, 0, 228},     // fixed beyond max, total 0 = max
+      {{8, 1, 27, 64, 0, 64}, 8, 29, 0, 27, 3, 8, 36},           // a grey ramp of 1 is none
+      {{300, 0, 27, 0, 0, 256}, 0, 229, 0, 27, 3, 0, 228},       // fixed beyond max, total 0 = max
       {{4, 0, 64, 20000, 0, 9000}, 4, 8124, 0, 64, 4, 4, 8127},  // total capped at 8192
       // Cubes larger than the room left are cut to the largest cube that fits.
       {{16, 0, 512, 256, 0, 256}, 16, 24, 0, 216, 6, 16, 39},
@@ -60,11 +60,11 @@ TEST(ColourMapLayout, FixedGreyAndCubeSlotsGetTheirColours) {
   struct Slot {
     int i, r, g, b, state;
   } slots[] = {
-      {0, 0, 0, 0, 2},       {1, 255, 255, 255, 2}, {8, 255, 76, 0, 2},    {15, 153, 153, 153, 2},
-      {16, 85, 0, 0, 2},     {31, 85, 255, 255, 2}, {63, 255, 255, 255, 2}, {64, 0, 0, 0, 2},  // 64 mod 64
-      {69, 0, 255, 255, 2},  {70, 0, 0, 0, -1},     // free
-      {168, 0, 0, 0, 2},     {169, 63, 63, 63, 2},  {172, 255, 255, 255, 2},  // grey ramp 168..172
-      {173, 0, 0, 0, 1},     {174, 0, 0, 127, 1},   {199, 255, 255, 255, 1},  // cube 173..199
+      {0, 0, 0, 0, 2},      {1, 255, 255, 255, 2}, {8, 255, 76, 0, 2},      {15, 153, 153, 153, 2},
+      {16, 85, 0, 0, 2},    {31, 85, 255, 255, 2}, {63, 255, 255, 255, 2},  {64, 0, 0, 0, 2},  // 64 mod 64
+      {69, 0, 255, 255, 2}, {70, 0, 0, 0, -1},                                                 // free
+      {168, 0, 0, 0, 2},    {169, 63, 63, 63, 2},  {172, 255, 255, 255, 2},                    // grey ramp 168..172
+      {173, 0, 0, 0, 1},    {174, 0, 0, 127, 1},   {199, 255, 255, 255, 1},                    // cube 173..199
   };
   for (const Slot& s : slots) {
     vp::clrm_get_default(s.i, r, g, b);
@@ -166,7 +166,7 @@ float distance(int space, int r, int g, int b, std::size_t k) {
 
 TEST(ColourMatching, DistancesOfTheFourSpaces) {
   lay_out({0, 0, 0, 8, 0, 8});
-  vp::clrm_define(0, 255, 0, 0);    // hue 0
+  vp::clrm_define(0, 255, 0, 0);  // hue 0
   vp::clrm_define(1, 128, 128, 128);
   float d;
   EXPECT_NEAR(vp::clrm_distance(3, 90, 90, 90, 0), 180.0f, 1e-4);  // grey target, coloured slot
@@ -194,7 +194,7 @@ TEST(ColourMatching, TiesGoToTheLowerSlotAndTheCubeWinsItsTie) {
 
   lay_out({0, 0, 27, 64, 0, 64});  // cube 0, 127, 255 per channel from slot 37
   vp::clrm_define(0, 127, 127, 127);
-  EXPECT_EQ(vp::clrm_match_rgb(127, 127, 127, d), 37 + 13);  // equal: the cube slot wins
+  EXPECT_EQ(vp::clrm_match_rgb(127, 127, 127, d), 37 + 13);   // equal: the cube slot wins
   EXPECT_EQ(vp::clrm_match_near(127, 127, 127, d), 37 + 13);  // below the threshold in the cube
   vp::clrm_define(0, 120, 127, 127);
   EXPECT_EQ(vp::clrm_match_rgb(121, 127, 127, d), 0);
@@ -210,10 +210,8 @@ TEST(ColourMatching, SearchesAgreeWithAScanOfEverySlot) {
     Sizes s = lay_out({pick(0, 20), pick(0, 12), pick(0, 1) ? pick(8, 130) : 0, pick(9, 300), pick(0, 5), 300});
     const vp::ColourMapLayout& m = vp::colour_map();
     for (int i = 0, n = pick(0, m.free); i < n; ++i)
-      if (pick(0, 3) == 0)
-        vp::clrm_alloc(pick(0, 4) * 60, pick(0, 4) * 60, pick(0, 4) * 60);  // repeats make ties
-      else
-        vp::clrm_alloc(pick(0, 255), pick(0, 255), pick(0, 255));
+      if (pick(0, 3) == 0) vp::clrm_alloc(pick(0, 4) * 60, pick(0, 4) * 60, pick(0, 4) * 60);  // repeats make ties
+      else vp::clrm_alloc(pick(0, 255), pick(0, 255), pick(0, 255));
     vp::colour_map().threshold = pick(0, 1) ? 0.0001f : 0.02f;
     for (int t = 0; t < 150; ++t) {
       const int r = pick(0, 255), g = pick(0, 255), b = pick(0, 255);
@@ -237,15 +235,13 @@ TEST(ColourMatching, SearchesAgreeWithAScanOfEverySlot) {
         int want_nearest = best;
         if (cube >= 0 && (best < 0 || cube_d <= best_d)) want_nearest = cube;
         int want_near = want_nearest;
-        if (cube >= 0 && cube_d < m.threshold)
-          want_near = cube;
-        else if (first_below >= 0)
-          want_near = first_below;
+        if (cube >= 0 && cube_d < m.threshold) want_near = cube;
+        else if (first_below >= 0) want_near = first_below;
         vp::colour_map().match_space = space;
         float d;
         ASSERT_EQ(vp::clrm_match(r, g, b, d), want_nearest)
-            << "space " << space << " colour " << r << " " << g << " " << b << " layout " << s.fixed << " "
-            << s.grey << " " << s.cube << " " << s.total;
+            << "space " << space << " colour " << r << " " << g << " " << b << " layout " << s.fixed << " " << s.grey
+            << " " << s.cube << " " << s.total;
         ASSERT_EQ(vp::clrm_match_near(r, g, b, d), want_near)
             << "space " << space << " colour " << r << " " << g << " " << b;
       }

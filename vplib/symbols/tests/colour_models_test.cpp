@@ -110,8 +110,7 @@ TEST(ColourWords, ProcessColourUnpacksWithBlackFoldedIn) {
     EXPECT_NEAR(t, c.tint_pct, 1e-5);
     vp::CLRRGB(process(c.c, c.m, c.y, c.k, c.tint), x, y, z, t, status);
     EXPECT_EQ(status, 0);
-    expect_near3({x, y, z}, {(1 - c.cmy.a / 100) * 255, (1 - c.cmy.b / 100) * 255, (1 - c.cmy.c / 100) * 255},
-                 "rgb");
+    expect_near3({x, y, z}, {(1 - c.cmy.a / 100) * 255, (1 - c.cmy.b / 100) * 255, (1 - c.cmy.c / 100) * 255}, "rgb");
   }
 }
 
@@ -138,7 +137,7 @@ TEST(ColourWords, PackingChecksEachPercentageAndTheLastFailureHolds) {
     float c, m, y, tint;
     int status;
   } cases[] = {
-      {50, 120, 0, -5, -10}, {-1, 0, 0, 0, -1}, {0, 101, 0, 0, -2}, {0, 0, nan, 0, -3},
+      {50, 120, 0, -5, -10}, {-1, 0, 0, 0, -1},      {0, 101, 0, 0, -2}, {0, 0, nan, 0, -3},
       {-1, -1, -1, 0, -3},   {0, 0, 0, 100.5f, -10}, {100, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {

@@ -16,8 +16,8 @@ TEST(LinePattern, DigitsOfThePatternTextAreTheCounts) {
     std::array<int, 16> counts;
   } cases[] = {
       {"4222", {4, 2, 2, 2}},
-      {"31   ", {3, 1}},                     // trailing blanks dropped
-      {"A", {17}},                           // no check for digits
+      {"31   ", {3, 1}},                                                        // trailing blanks dropped
+      {"A", {17}},                                                              // no check for digits
       {"12345678123456789", {1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8}},  // 16 at most
       {"", {}},
   };
@@ -37,19 +37,18 @@ TEST(LinePattern, IntervalIsFittedWhenTheChangeIsWithinTolerance) {
   struct Case {
     double length, interval, tolerance, want;
   } cases[] = {
-      {25, 1.0, 20, 10.0 / 12},  // shrink 1.67 per period: three periods
-      {25, 1.0, 10, 1.0},        // 1.0 < 1.67: unchanged
-      {8, 1.0, 20, 0.8},         // shorter than a period: shrunk to the line
-      {8, 1.0, 19, 1.0},
-      {29, 1.0, 5, 29.0 / 30},   // shrink 0.33 to three periods
-      {21, 1.0, 10, 1.05},       // stretch 0.5 to two periods
-      {21, 1.0, 4, 1.0},
-      {25, 1.0, 0, 1.0},         // no fitting
-      {25, -1.0, 20, -1.0},      // a break at every vertex
+      {25, 1.0, 20, 10.0 / 12},                           // shrink 1.67 per period: three periods
+      {25, 1.0, 10, 1.0},                                 // 1.0 < 1.67: unchanged
+      {8, 1.0, 20, 0.8},                                  // shorter than a period: shrunk to the line
+      {8, 1.0, 19, 1.0},        {29, 1.0, 5, 29.0 / 30},  // shrink 0.33 to three periods
+      {21, 1.0, 10, 1.05},                                // stretch 0.5 to two periods
+      {21, 1.0, 4, 1.0},        {25, 1.0, 0, 1.0},        // no fitting
+      {25, -1.0, 20, -1.0},                               // a break at every vertex
   };
   for (const Case& c : cases) {
     // The same length as a bent line of three pieces.
-    const std::vector<double> xy{0, 0, c.length / 2, 0, c.length / 2, c.length / 4, c.length / 2 + c.length / 4, c.length / 4};
+    const std::vector<double> xy{
+        0, 0, c.length / 2, 0, c.length / 2, c.length / 4, c.length / 2 + c.length / 4, c.length / 4};
     double interval = c.interval;
     vp::INTADJ(interval, 10, c.tolerance, 4, xy);
     EXPECT_NEAR(interval, c.want, 1e-12) << c.length << " " << c.tolerance;
@@ -73,10 +72,8 @@ class Pattern : public KernelTest {
       int code = 0, n = 0;
       double x = 0, y = 0;
       if (!(in >> dev >> g >> code >> n >> x >> y) || g != "G" || (code != 1 && code != 2)) continue;
-      if (code == 1 || out.empty())
-        out.push_back({{x, y}});
-      else if (out.back().back() != std::make_pair(x, y))
-        out.back().push_back({x, y});
+      if (code == 1 || out.empty()) out.push_back({{x, y}});
+      else if (out.back().back() != std::make_pair(x, y)) out.back().push_back({x, y});
     }
     std::erase_if(out, [](const auto& p) { return p.size() < 2; });
     return out;

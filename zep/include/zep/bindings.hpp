@@ -38,8 +38,8 @@ int showC(const char* keyword, char* buffer, int length);
 char* funnamC(int code, char* buffer, int length);
 int funndxC(const char* name);
 void zepsvrC(const char* name, const char* value);
-int zeptokC(const char* line, int line_length, int* position, char* token, int* token_length, int* kind,
-            int line_width, int token_width);
+int zeptokC(const char* line, int line_length, int* position, char* token, int* token_length, int* kind, int line_width,
+            int token_width);
 int zeprrvC(char* line, int* length, int* width, int mode);
 void iaclinC(const char* line);
 

@@ -197,8 +197,7 @@ struct DatabaseOptions {
 };
 void FUNADB(std::span<const std::string> args, DatabaseOptions& o, int& status);
 void FUNLDB(std::string_view name, std::string_view second, int kind, int sub, int& count, int& width, int& status);
-void FUNLAL(std::string_view name, std::string_view subclass, int kind, int sub, int& count, int& width,
-            int& status);
+void FUNLAL(std::string_view name, std::string_view subclass, int kind, int sub, int& count, int& width, int& status);
 void FUNVDB(std::string& typed, const DatabaseOptions& o, int& status);
 void FUNDBE(const DatabaseOptions& o, std::string& result, int& status);
 
@@ -247,8 +246,8 @@ void FUNVCH(std::string& typed, int count, int width, int flags, int& status, in
 // The entry that TEXT names: 0 none, -1 ambiguous.
 int FUNMCH(std::string_view text, int count, int limit);
 // Prepares the choices of ARGS for OWNER and KEY: status 0 or 99.
-void getchoice_prepare(std::span<const std::string> args, int& count, int& longest, PopupPosition& position,
-                       int& flags, std::string& prompt, int owner, int key, int& status);
+void getchoice_prepare(std::span<const std::string> args, int& count, int& longest, PopupPosition& position, int& flags,
+                       std::string& prompt, int owner, int key, int& status);
 void FUNCHC(int count, int longest, const PopupPosition& position, int flags, std::string_view prompt,
             std::string& result, int& status);
 void zep_getchoice_messages(bool on);

@@ -24,12 +24,12 @@ inline constexpr int kRow = 666, kCol = 766, kType = 866, kDtype = 966, kWidth =
                      kChg = 1366, kVal = 1466, kInv = 1566, kArg = 1666, kHlp = 1766, kRet = 1866, kQry = 1966,
                      kErr = 2066, kIco = 2166, kCh1 = 2266, kNch = 2366, kLsa = 2466, kLss = 2566, kNrw = 2666,
                      kEna = 2766, kChoTxt = 2866, kChoLen = 2966, kChoVal = 3066, kChoRsv = 3166;
-inline constexpr int kNfld = 3266, kNcho = 3267, kNrow = 3268, kNcol = 3269, kStrt = 3270, kNxtm = 3271,
-                     kInit = 3272, kNew = 3273, kImmd = 3274, kHasf = 3275, kCurf = 3276, kScr1 = 3277,
-                     kScr2 = 3278, kNhdr = 3279, kNmch = 3280, kHasm = 3281, kText = 3282;
-inline constexpr int kMbhTxt = 6490, kMbhAct = 6510, kMbhNam = 6530, kMbhLen = 6550, kMbhEna = 6570,
-                     kMbhNch = 6590, kMbhFst = 6610, kMbhWid = 6630, kMbcTxt = 6650, kMbcLen = 7050,
-                     kMbcAct = 7450, kMbcNam = 7850, kMbcEna = 8250;
+inline constexpr int kNfld = 3266, kNcho = 3267, kNrow = 3268, kNcol = 3269, kStrt = 3270, kNxtm = 3271, kInit = 3272,
+                     kNew = 3273, kImmd = 3274, kHasf = 3275, kCurf = 3276, kScr1 = 3277, kScr2 = 3278, kNhdr = 3279,
+                     kNmch = 3280, kHasm = 3281, kText = 3282;
+inline constexpr int kMbhTxt = 6490, kMbhAct = 6510, kMbhNam = 6530, kMbhLen = 6550, kMbhEna = 6570, kMbhNch = 6590,
+                     kMbhFst = 6610, kMbhWid = 6630, kMbcTxt = 6650, kMbcLen = 7050, kMbcAct = 7450, kMbcNam = 7850,
+                     kMbcEna = 8250;
 inline constexpr int kMaxFields = 100, kMaxChoices = 100, kMaxHeaders = 20, kMaxBarChoices = 400;
 inline constexpr int kName = 32;
 // The text areas beside the buffer: offsets of the name of entry 1.
@@ -37,15 +37,15 @@ inline constexpr int kNames = 0, kVars = 3200, kListVars = 6400, kNexts = 9600, 
 inline constexpr int kTextChars = 12832;
 
 // Entry types.
-inline constexpr int kUnused = -99, kReferenced = -100, kInput = 1, kDisplay = 50, kTextEntry = 100,
-                     kButton = 101, kSetButton = 102, kSlider = 103, kChoice = 104, kCheckbox = 105;
+inline constexpr int kUnused = -99, kReferenced = -100, kInput = 1, kDisplay = 50, kTextEntry = 100, kButton = 101,
+                     kSetButton = 102, kSlider = 103, kChoice = 104, kCheckbox = 105;
 // Data types of INPUT fields (list types are negative).
 inline constexpr int kInteger = 1, kReal = 2, kDate = 3, kCharacter = 4, kLogical = 5, kXY = 6;
 inline constexpr int kListChoice = -1, kListSymbolShown = -88;
 // Option bits.
-inline constexpr int kRequired = 1, kInitial = 2, kQuery = 3, kHelp = 4, kReturn = 5, kKeep = 6, kCancel = 7,
-                     kStar = 8, kHash = 9, kNoEcho = 10, kRange = 11, kTypeIn = 12, kScroll = 13, kIcon = 14,
-                     kSubstitute = 15, kSymbol = 16, kContinued = 17, kStepGiven = 18, kValueBox = 19;
+inline constexpr int kRequired = 1, kInitial = 2, kQuery = 3, kHelp = 4, kReturn = 5, kKeep = 6, kCancel = 7, kStar = 8,
+                     kHash = 9, kNoEcho = 10, kRange = 11, kTypeIn = 12, kScroll = 13, kIcon = 14, kSubstitute = 15,
+                     kSymbol = 16, kContinued = 17, kStepGiven = 18, kValueBox = 19;
 inline constexpr int kUnsetOptions = -99;
 // Start field and next-field mode.
 inline constexpr int kNone = -99, kNamed = -2, kAdvance = -1, kSame = 0;

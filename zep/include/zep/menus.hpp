@@ -21,11 +21,11 @@ inline constexpr int kPdOffset = 1000000, kMxOffset = 3000000, kKyOffset = 40000
 
 // The fields every store keeps besides its record buffer.
 struct MenuStore {
-  word channel = 0;     // memory channel, 0 until the kind is initialised
-  word highest = 0;     // highest record ever stored
-  word stored = 0;      // bit map: record holds a menu
-  word inuse = 0;       // bit map: record is shown or run
-  word current = 0;     // record in the buffer, 0 none
+  word channel = 0;  // memory channel, 0 until the kind is initialised
+  word highest = 0;  // highest record ever stored
+  word stored = 0;   // bit map: record holds a menu
+  word inuse = 0;    // bit map: record is shown or run
+  word current = 0;  // record in the buffer, 0 none
 };
 
 // Words of a pulldown record (from 0); a header or choice i (from 1) is at
@@ -98,8 +98,8 @@ void MNSAVE(const int& record, const int& channel, const int* buffer);
 void MNCOPY(vm::CFStr file, vm::CFStr name, int& record, const int& channel, const int& stored, int& highest,
             int* buffer, int& current);
 void MNUSED(const int& code, const int& record, int& result, const int& inuse);
-void MNQLOA(vm::CFStr file, int& record, const int& channel, const int& stored, const int& inuse,
-            const int& highest, int* buffer, int& current, MenuFree free_routine);
+void MNQLOA(vm::CFStr file, int& record, const int& channel, const int& stored, const int& inuse, const int& highest,
+            int* buffer, int& current, MenuFree free_routine);
 void MNQ(vm::CFStr file, int& type, int& identifier);
 void MNQIT(const int& channel, const int& stored, const int& inuse);
 void MNSND(const int& channel, const int& reclen, const int& highest, const int& stored, const int& inuse,
@@ -178,8 +178,7 @@ void MNVLID(const int& unit_code, vm::CFStr file, const int& type, int& status);
 void PDREAD(const int& unit_code, const int& type, int& status);
 // The new-format parser; store selector 1 fills the pulldown record, 0 the
 // menu bar of the current form.
-void pd_parse_menu(const int& unit_code, int& line_counter, const int& selector, int& error, int& end,
-                   int& result);
+void pd_parse_menu(const int& unit_code, int& line_counter, const int& selector, int& error, int& end, int& result);
 void PDHADD(vm::CFStr label, vm::CFStr reference, const int& entry_type, int& first_choice, int& status);
 void PDCADD(vm::CFStr label, vm::CFStr reference, vm::CFStr action, const int& entry_type, int& first_choice,
             int& status);

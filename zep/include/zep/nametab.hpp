@@ -13,7 +13,7 @@ inline constexpr int kFunWidth = 12;
 inline constexpr int kFunCodes = 100;
 
 struct Zepdir {
-  char names[kDirEntries][kDirWidth];    // upper case
+  char names[kDirEntries][kDirWidth];  // upper case
   word codes[kDirEntries];
   char display[kDirEntries][kDirWidth];  // full names as written, short forms blank
   word count;

@@ -32,47 +32,47 @@ struct ZepcmnPrompt {
 
 // The main group: 74 words, then a character area of 8896 bytes.
 struct ZepcmnWords {
-  word block[12];     // 1-12 innermost directive block
-  word argpnd;        // 13 arguments pending
-  word arglen;        // 14 argument length
-  word datdep;        // 15 data depth
-  word datunt;        // 16 unit of the data work file
-  double dovals[3];   // 17-22 counting loop values
-  word doloop[5];     // 23-27 loop words
-  word linlen;        // 28 current line length
-  word rdw[4];        // 29-32 line-reader words; rdw[2] (31) repetition position
-  word toklen;        // 33
-  word tokknd;        // 34
-  word scnpos;        // 35
-  word rtncal;        // 36 routine-call flag
-  word qatool;        // 37 tool-run flag
-  word evl[2];        // 38-39 function evaluator
-  word echo;          // 40 1 off, 2 on, 3 brief
-  word watch;         // 41
-  word meson;         // 42
-  word pton;          // 43
-  word abbrev;        // 44
-  word linpnd;        // 45
-  word msgall;        // 46
-  word fullsc;        // 47
-  word termset;       // 48
-  word modified;      // 49
-  word blkdep;        // 50
-  word tmpprm;        // 51
-  word test;          // 52
-  word ifdo;          // 53
-  word pass;          // 54
-  word ptonce;        // 55
-  word rsv56;         // 56
-  word brackets;      // 57
-  word sevstate;      // 58
-  word dow59;         // 59
-  word rdw60;         // 60
-  word spclen[10];    // 61-70 lengths of the special characters
-  word kcache;        // 71 file caching
-  word watchxy;       // 72
-  word watchcmd;      // 73
-  word seed;          // 74
+  word block[12];    // 1-12 innermost directive block
+  word argpnd;       // 13 arguments pending
+  word arglen;       // 14 argument length
+  word datdep;       // 15 data depth
+  word datunt;       // 16 unit of the data work file
+  double dovals[3];  // 17-22 counting loop values
+  word doloop[5];    // 23-27 loop words
+  word linlen;       // 28 current line length
+  word rdw[4];       // 29-32 line-reader words; rdw[2] (31) repetition position
+  word toklen;       // 33
+  word tokknd;       // 34
+  word scnpos;       // 35
+  word rtncal;       // 36 routine-call flag
+  word qatool;       // 37 tool-run flag
+  word evl[2];       // 38-39 function evaluator
+  word echo;         // 40 1 off, 2 on, 3 brief
+  word watch;        // 41
+  word meson;        // 42
+  word pton;         // 43
+  word abbrev;       // 44
+  word linpnd;       // 45
+  word msgall;       // 46
+  word fullsc;       // 47
+  word termset;      // 48
+  word modified;     // 49
+  word blkdep;       // 50
+  word tmpprm;       // 51
+  word test;         // 52
+  word ifdo;         // 53
+  word pass;         // 54
+  word ptonce;       // 55
+  word rsv56;        // 56
+  word brackets;     // 57
+  word sevstate;     // 58
+  word dow59;        // 59
+  word rdw60;        // 60
+  word spclen[10];   // 61-70 lengths of the special characters
+  word kcache;       // 71 file caching
+  word watchxy;      // 72
+  word watchcmd;     // 73
+  word seed;         // 74
 };
 
 struct ZepcmnChars {
@@ -193,46 +193,46 @@ inline constexpr int kPathMax = 30;
 inline constexpr int kCacheLines = 10;
 
 struct SourceWords {
-  word filtyp;          // source type of the current source
-  word filnam_len;      // length of filnam
-  word filstr;          // string handle holding filnam, 0 none
-  word fillun;          // unit of the open file, -1 none
-  word fillin;          // line number of the current logical line
-  word filcnu;          // continuation lines joined to it
-  word qkache;          // read through a macro file unit
-  word encoded;         // encoding kind of the file, 0 plain
-  word lineread;        // a line was read since the file was positioned
-  word menuid;          // screen-menu id of a menu source
-  word mendep;          // source depth at which the current screen menu was pushed
-  word shown_depth;     // source depth of the screen menu on display
-  word wrnact;          // action on a warning: 0 ignore, -1 fail, else a handle
-  word erract;          // action on an error, as wrnact
-  word qhndlr;          // the current routine runs as a severity handler
-  word qmenu;           // a tablet or digitizer menu is the current source
-  word qalpha;          // a screen menu is the current source
-  word qbrkup;          // the current line is broken up into pieces
+  word filtyp;       // source type of the current source
+  word filnam_len;   // length of filnam
+  word filstr;       // string handle holding filnam, 0 none
+  word fillun;       // unit of the open file, -1 none
+  word fillin;       // line number of the current logical line
+  word filcnu;       // continuation lines joined to it
+  word qkache;       // read through a macro file unit
+  word encoded;      // encoding kind of the file, 0 plain
+  word lineread;     // a line was read since the file was positioned
+  word menuid;       // screen-menu id of a menu source
+  word mendep;       // source depth at which the current screen menu was pushed
+  word shown_depth;  // source depth of the screen menu on display
+  word wrnact;       // action on a warning: 0 ignore, -1 fail, else a handle
+  word erract;       // action on an error, as wrnact
+  word qhndlr;       // the current routine runs as a severity handler
+  word qmenu;        // a tablet or digitizer menu is the current source
+  word qalpha;       // a screen menu is the current source
+  word qbrkup;       // the current line is broken up into pieces
   word numlin;
-  word blstk;           // starts of the pieces still to be handed out
-  word elstk;           // their ends
-  word leninp;          // length of inplin
-  word srcstk;          // saved sources
-  word sevstk;          // saved severity actions
-  word menstk;          // saved menu placements
-  word linstk;          // saved broken-up lines
-  word lclstk;          // saved local-context ids
-  word dsstk;           // saved directive stacks
-  word dirstk;          // the directive stack of the current source
-  word depth;           // number of stacked sources (1: only the terminal)
-  word keepopen;        // a pushed file stays open
-  word notty;           // no terminal
-  word history[2];      // command-history words
-  word pending[2];      // two pending words
-  word pendstk[2];      // the two pending-line stacks
+  word blstk;       // starts of the pieces still to be handed out
+  word elstk;       // their ends
+  word leninp;      // length of inplin
+  word srcstk;      // saved sources
+  word sevstk;      // saved severity actions
+  word menstk;      // saved menu placements
+  word linstk;      // saved broken-up lines
+  word lclstk;      // saved local-context ids
+  word dsstk;       // saved directive stacks
+  word dirstk;      // the directive stack of the current source
+  word depth;       // number of stacked sources (1: only the terminal)
+  word keepopen;    // a pushed file stays open
+  word notty;       // no terminal
+  word history[2];  // command-history words
+  word pending[2];  // two pending words
+  word pendstk[2];  // the two pending-line stacks
   word pendflag;
-  word err_line;        // last warning or error: line and kind
+  word err_line;  // last warning or error: line and kind
   word err_kind;
-  word cache_low;       // command cache ring: oldest line, 0 when empty
-  word cache_high;      // newest line, 0 when empty
+  word cache_low;   // command cache ring: oldest line, 0 when empty
+  word cache_high;  // newest line, 0 when empty
   word cache[kCacheLines];
   word paths[kPathKinds][1 + kPathMax];  // search paths by kind: count, then handles
 };
@@ -241,10 +241,10 @@ static_assert(offsetof(SourceWords, cache) == 43 * 4);
 static_assert(offsetof(SourceWords, paths) == 53 * 4);
 
 struct SourceChars {
-  char filnam[128];     // full file name, lower case ("tty", "cache")
-  char short_name[128]; // the file name without its directory
-  char begin_name[128]; // short name of the file where the broken-up line began
-  char inplin[1024];    // the broken-up line
+  char filnam[128];      // full file name, lower case ("tty", "cache")
+  char short_name[128];  // the file name without its directory
+  char begin_name[128];  // short name of the file where the broken-up line began
+  char inplin[1024];     // the broken-up line
 };
 static_assert(sizeof(SourceChars) == 1408);
 static_assert(offsetof(SourceChars, inplin) == 384);
@@ -258,7 +258,7 @@ struct Source : SourceWords, SourceChars {
   char mnothr[128];
   char stripe[128];
   char pinact[1024];
-  char menufile[128];   // current menu file name
+  char menufile[128];  // current menu file name
   // Last warning or error: file and thread.
   char err_file[128];
   char err_thread[32];
@@ -336,11 +336,11 @@ inline constexpr int kThreads = 20;
 
 // The words of the thread table (185), then its names (20 of 32 characters).
 struct ThreadWords {
-  word current;              // slot 1 to 20, 0 none
-  word inuse;                // threads in use
-  word resume;               // resume stack
-  word next_id;              // next unique id
-  word focus_count;          // focus list: count and screen-menu ids
+  word current;      // slot 1 to 20, 0 none
+  word inuse;        // threads in use
+  word resume;       // resume stack
+  word next_id;      // next unique id
+  word focus_count;  // focus list: count and screen-menu ids
   word focus_ids[kThreads];
   word used[kThreads];
   word focus[kThreads];
@@ -348,8 +348,8 @@ struct ThreadWords {
   word uid[kThreads];
   word type[kThreads];
   word menuid[kThreads];
-  word save[kThreads];       // save stacks
-  word modal[kThreads];      // modal stacks, -1 not modal
+  word save[kThreads];   // save stacks
+  word modal[kThreads];  // modal stacks, -1 not modal
 };
 static_assert(sizeof(ThreadWords) == 185 * 4);
 
@@ -381,14 +381,14 @@ struct KStamp {
 };
 
 struct KSlot {
-  char path[128];       // the file's full path as it exists; blank when empty
-  word lines;           // lines held, 0 empty
-  word opens;           // units open on the slot
-  word parent;          // slot of the unit it was opened from, 0 none
-  word age;             // unit reads since the slot was last used
+  char path[128];  // the file's full path as it exists; blank when empty
+  word lines;      // lines held, 0 empty
+  word opens;      // units open on the slot
+  word parent;     // slot of the unit it was opened from, 0 none
+  word age;        // unit reads since the slot was last used
   KStamp stamp;
-  word encoding;        // 0 plain, 1 to 3 encoded
-  word routines;        // routine labels indexed
+  word encoding;  // 0 plain, 1 to 3 encoded
+  word routines;  // routine labels indexed
   char routine[kKRoutines][kKRoutineChars];
   word routine_line[kKRoutines];
   std::uint32_t start_map[kKMapWords];
@@ -399,7 +399,7 @@ struct KSlot {
 };
 
 struct Kfile {
-  word caching_off;     // 0 caching on
+  word caching_off;  // 0 caching on
   char text[kKBlocks * kKBlockChars];
   std::uint32_t block_map[kKMapWords];
   word next[kKUnits];   // next line number, 0 unit closed

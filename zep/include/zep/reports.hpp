@@ -21,8 +21,8 @@ struct RptCov {
 };
 static_assert(sizeof(RptCov) == 40 * 4);
 struct RptCovText {
-  char name[2][128];                 // cover, full path
-  char list[11][kListWidth];         // RPTCH2 codes 1 to 11
+  char name[2][128];          // cover, full path
+  char list[11][kListWidth];  // RPTCH2 codes 1 to 11
 };
 
 // Grid block: reals 1-10, integers 1-5 (words 1-25 travel), described.
@@ -65,7 +65,7 @@ struct RptPrj {
   double p[15];
   double densify, generalize;
   int quadrant, sys, zone, units, zunits, spheroid, densify_set, generalize_set, datum;
-  int flip;              // further integer of the reader
+  int flip;  // further integer of the reader
   char czunit[40];
   char format[80];
 };

@@ -77,10 +77,8 @@ void FUNPTH(vm::CFStr name, const int& count, vm::CFStr opt, vm::FStr result, in
 void FUNJOIN(vm::CFStr first, vm::CFStr second, const int& count, vm::CFStr opt, vm::FStr result, int& length,
              int& status);
 void FUNDIR(vm::CFStr name, vm::FStr result, int& length, int& status);
-void FUNCOP(vm::CFStr from, vm::CFStr to, const int& count, vm::CFStr opt, vm::FStr result, int& length,
-            int& status);
-void FUNREN(vm::CFStr from, vm::CFStr to, const int& count, vm::CFStr opt, vm::FStr result, int& length,
-            int& status);
+void FUNCOP(vm::CFStr from, vm::CFStr to, const int& count, vm::CFStr opt, vm::FStr result, int& length, int& status);
+void FUNREN(vm::CFStr from, vm::CFStr to, const int& count, vm::CFStr opt, vm::FStr result, int& length, int& status);
 void FUNSCR(std::span<const std::string> args, vm::FStr result, int& length, int& status);
 // Status 1 the program failed or gave no answer, 2 it was not found.
 void FUNTSK(vm::CFStr program, vm::CFStr text, vm::FStr result, int& length, int& status);

@@ -76,16 +76,16 @@ enum PrimitiveClass : std::int32_t {
 };
 
 struct ccf_statement {
-  std::string text;                    // the keyword as written
+  std::string text;  // the keyword as written
   std::int32_t code = kInvalidStatement;
   std::int16_t valid = 0;
-  std::vector<std::string> args;       // "#" for an argument given as "#" or not filled
+  std::vector<std::string> args;  // "#" for an argument given as "#" or not filled
 
   std::int16_t arg_count() const { return static_cast<std::int16_t>(args.size()); }
 };
 
 struct ccf_join_block {
-  std::string join_table;              // as written
+  std::string join_table;                 // as written
   std::optional<std::string> mero_table;  // upper case
   std::vector<ccf_statement> statements;  // ITEMBECOMES, ADDCOLUMN and IGNORE
   std::int16_t valid = 0;
@@ -120,7 +120,7 @@ struct ccf_primitive_class {
 };
 
 struct ConvCtrl {
-  std::string file_name;   // without its directory
+  std::string file_name;  // without its directory
   std::string directory;
   std::int16_t has_export = 0;
   std::vector<ccf_statement> export_statements;
@@ -143,8 +143,8 @@ using ConvCtrlPtr = std::unique_ptr<ConvCtrl>;
 // Export types 6, 7, 8 and 11 are narrowed by the subclass (see the .cpp).
 // Any other direction, a null record or the type -99 give none; `count`
 // receives the number found.
-std::vector<const ccf_feature_class*> get_feacls(int direction, int type, std::string_view subclass,
-                                                 const ConvCtrl* cc, int& count);
+std::vector<const ccf_feature_class*> get_feacls(int direction, int type, std::string_view subclass, const ConvCtrl* cc,
+                                                 int& count);
 // 1 when the coverage attribute table is to be written: 0 only when the
 // export global statements hold a NOCAT statement, valid or not.
 int want_cat(const ConvCtrl* cc);

@@ -19,8 +19,7 @@ int& vxmero_dump();
 // Drivers: 0 success, -1 failure, -2 the failures their steps name.
 int vicoveC(const char* vpf_path, const char* coverage, const char* ccf, int unused);
 int vimero(const char* vpf_table, const char* mero_table, const char* ccf, int extra_option);
-int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, const char* ccf, int quality,
-            int fca);
+int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, const char* ccf, int quality, int fca);
 int vxmero(const char* mero_table, const char* vpf_table, const char* ccf, int extra_option);
 
 // Bridges: blank-padded texts, the driver's result in `status`.

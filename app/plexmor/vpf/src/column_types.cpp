@@ -105,8 +105,7 @@ bool vpf_column_type::read(std::FILE* fp, unsigned char order, std::size_t n, un
       }
       return good;
     }
-    default:
-      return VpfRead(value, element_code, n, fp, order) == n * static_cast<std::size_t>(parts);
+    default: return VpfRead(value, element_code, n, fp, order) == n * static_cast<std::size_t>(parts);
   }
 }
 
@@ -146,18 +145,14 @@ void vpf_column_type::fill_null(unsigned char* value, std::size_t n, bool vpf_nu
   switch (part) {
     case P::float32:
       for (std::size_t k = 0; k < numbers; ++k) {
-        if (vpf_null)
-          make_float_null(reinterpret_cast<float*>(value + 4 * k));
-        else
-          store(value + 4 * k, FLT_MAX);
+        if (vpf_null) make_float_null(reinterpret_cast<float*>(value + 4 * k));
+        else store(value + 4 * k, FLT_MAX);
       }
       break;
     case P::float64:
       for (std::size_t k = 0; k < numbers; ++k) {
-        if (vpf_null)
-          make_double_null(reinterpret_cast<double*>(value + 8 * k));
-        else
-          store(value + 8 * k, DBL_MAX);
+        if (vpf_null) make_double_null(reinterpret_cast<double*>(value + 8 * k));
+        else store(value + 8 * k, DBL_MAX);
       }
       break;
     case P::int32:
@@ -279,9 +274,7 @@ std::string vpf_column_type::to_text(const unsigned char* element, char separato
   return out;
 }
 
-std::size_t vpf_column_type::part_width() const {
-  return part == P::none || part == P::triplet ? 0 : part_bytes(part);
-}
+std::size_t vpf_column_type::part_width() const { return part == P::none || part == P::triplet ? 0 : part_bytes(part); }
 
 double vpf_column_type::number(const unsigned char* element, int k) const {
   const unsigned char* p = element + static_cast<std::size_t>(k) * part_bytes(part);
@@ -298,7 +291,9 @@ void vpf_column_type::set_number(unsigned char* element, int k, double v) const 
   unsigned char* p = element + static_cast<std::size_t>(k) * part_bytes(part);
   switch (part) {
     case P::int16: store(p, static_cast<int16_t>(std::isnan(v) ? 0 : std::clamp(v, -32768.0, 32767.0))); break;
-    case P::int32: store(p, static_cast<int32_t>(std::isnan(v) ? 0 : std::clamp(v, -2147483648.0, 2147483647.0))); break;
+    case P::int32:
+      store(p, static_cast<int32_t>(std::isnan(v) ? 0 : std::clamp(v, -2147483648.0, 2147483647.0)));
+      break;
     case P::float32: store(p, static_cast<float>(v)); break;
     case P::float64: store(p, v); break;
     default: break;

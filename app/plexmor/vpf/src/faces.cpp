@@ -143,18 +143,16 @@ double point_polyline_distance(double x, double y, edge_rec& edge, int geographi
   for (int32_t i = 1; i < edge.npts; ++i) {
     const coord_xy cur = edge_coord_next(edge);
     double fx, fy, d;
-    if (perpendicular_foot(prev.x, prev.y, cur.x, cur.y, x, y, fx, fy))
-      d = dist(fx, fy);
-    else
-      d = std::min(dist(prev.x, prev.y), dist(cur.x, cur.y));
+    if (perpendicular_foot(prev.x, prev.y, cur.x, cur.y, x, y, fx, fy)) d = dist(fx, fy);
+    else d = std::min(dist(prev.x, prev.y), dist(cur.x, cur.y));
     best = std::min(best, d);
     prev = cur;
   }
   return best;
 }
 
-double point_edge_distance(double x, double y, int32_t edge_id, const vpf_table_rec& edg,
-                           vpf_projection_type transform, int units) {
+double point_edge_distance(double x, double y, int32_t edge_id, const vpf_table_rec& edg, vpf_projection_type transform,
+                           int units) {
   edge_rec e = get_edge_rec(edg, edge_id, transform);
   return point_polyline_distance(x, y, e, 1, units);
 }
@@ -166,10 +164,10 @@ double point_edge_table_distance(double x, double y, int32_t edge_id, std::strin
   return point_edge_distance(x, y, edge_id, edg.t, transform, units);
 }
 
-int segment_box_crossing(double x1, double y1, double x2, double y2, double xmin, double ymin, double xmax,
-                         double ymax, coord_xy& crossing) {
-  const double sides[4][4] = {{xmin, ymin, xmax, ymin}, {xmax, ymin, xmax, ymax}, {xmax, ymax, xmin, ymax},
-                              {xmin, ymax, xmin, ymin}};
+int segment_box_crossing(double x1, double y1, double x2, double y2, double xmin, double ymin, double xmax, double ymax,
+                         coord_xy& crossing) {
+  const double sides[4][4] = {
+      {xmin, ymin, xmax, ymin}, {xmax, ymin, xmax, ymax}, {xmax, ymax, xmin, ymax}, {xmin, ymax, xmin, ymin}};
   for (const auto& s : sides) {
     double xi, yi;
     if (segment_intersect(x1, y1, x2, y2, s[0], s[1], s[2], s[3], xi, yi)) {
@@ -241,13 +239,14 @@ void clip_edge_table(std::string_view source_prefix, double x1, double y1, doubl
       if (in) {
         if (i > 0 && !inside(pts[i - 1])) {
           coord_xy c;
-          inside_run.push_back(segment_box_crossing(pts[i - 1].x, pts[i - 1].y, p.x, p.y, xmin, ymin, xmax, ymax, c) ? c
-                                                                                                                : pts[i - 1]);
+          inside_run.push_back(
+              segment_box_crossing(pts[i - 1].x, pts[i - 1].y, p.x, p.y, xmin, ymin, xmax, ymax, c) ? c : pts[i - 1]);
         }
         inside_run.push_back(p);
       } else if (i > 0 && inside(pts[i - 1])) {
         coord_xy c;
-        inside_run.push_back(segment_box_crossing(pts[i - 1].x, pts[i - 1].y, p.x, p.y, xmin, ymin, xmax, ymax, c) ? c : p);
+        inside_run.push_back(segment_box_crossing(pts[i - 1].x, pts[i - 1].y, p.x, p.y, xmin, ymin, xmax, ymax, c) ? c
+                                                                                                                   : p);
         write_clipped_edge(next_id++, inside_run, row.get(), src, dst);
         inside_run.clear();
       }
@@ -269,7 +268,6 @@ vpf_table_rec open_table_copy(const vpf_table_rec& table, std::string& copy_path
   }
   return vpf_open_table(copy_path, DISK, "w+b", defstr);
 }
-
 
 int replace_table(std::string_view table_path, std::string_view copy_path, int has_index) {
   // The copy is renamed over the table, which stays whole until the copy

@@ -206,10 +206,8 @@ std::string class_table(std::string_view library_path, std::string_view coverage
     if (!is_feature_table(table1)) continue;
     // Table names from the schema are opened inside the coverage only.
     if (!check_plain_name(table1, path)) continue;
-    if (result.empty())
-      result = join(cov, lower(table1));
-    else if (is_cft_table(table1))
-      result = join(cov, lower(table1));
+    if (result.empty()) result = join(cov, lower(table1));
+    else if (is_cft_table(table1)) result = join(cov, lower(table1));
   }
   if (!matched) {
     vpf_error_print(me);
@@ -394,8 +392,7 @@ int get_relationship_type(std::string_view library_path, std::string_view covera
     if (!row) break;
     if (!iequal(trim_white(text_value(r.t, row.get(), fc)), feature_class)) continue;
     const std::string a = trim_white(text_value(r.t, row.get(), t1)), b = trim_white(text_value(r.t, row.get(), t2));
-    const std::string ka = trim_white(text_value(r.t, row.get(), k1)),
-                      kb = trim_white(text_value(r.t, row.get(), k2));
+    const std::string ka = trim_white(text_value(r.t, row.get(), k1)), kb = trim_white(text_value(r.t, row.get(), k2));
     if (is_join_table(a) || is_join_table(b)) return 4;
     const bool fa = is_feature_table(a), fb = is_feature_table(b), pa = is_primitive_table(a),
                pb = is_primitive_table(b);

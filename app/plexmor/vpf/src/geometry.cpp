@@ -58,8 +58,8 @@ bool segment_intersect(double x1, double y1, double x2, double y2, double x3, do
   return true;
 }
 
-bool segments_meet(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-                   double& xint, double& yint) {
+bool segments_meet(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4, double& xint,
+                   double& yint) {
   if (x1 == x2 && y3 == y4) {
     if (!between(x1, x3, x4) || !between(y3, y1, y2)) return false;
     xint = x1;
@@ -113,8 +113,7 @@ bool segments_meet(double x1, double y1, double x2, double y2, double x3, double
   return give(x, y);
 }
 
-bool perpendicular_foot(double x1, double y1, double x2, double y2, double px, double py, double& xint,
-                        double& yint) {
+bool perpendicular_foot(double x1, double y1, double x2, double y2, double px, double py, double& xint, double& yint) {
   if (y1 == y2 && between(px, x1, x2)) {
     xint = px;
     yint = y1;
@@ -208,8 +207,8 @@ std::vector<std::string> listing(std::string_view path, const vpf_table_rec& t, 
   for (int i = 0; i < 31; ++i) sep += "--";
   lines.push_back(sep);
   for (const vpf_column_def& c : t.header) {
-    std::string line = format("%-16s %c%4ld %c - %.50s ", c.name.c_str(), c.type, static_cast<long>(c.count),
-                              c.keytype, c.description.c_str());
+    std::string line = format("%-16s %c%4ld %c - %.50s ", c.name.c_str(), c.type, static_cast<long>(c.count), c.keytype,
+                              c.description.c_str());
     const std::string vdt = c.vdt == "-" ? "" : c.vdt, narr = c.narrative == "-" ? "" : c.narrative;
     if (!vdt.empty() || !c.tdx.empty() || !narr.empty())
       line += format("- (%.12s)(%s)(%s)", vdt.c_str(), c.tdx.c_str(), narr.c_str());

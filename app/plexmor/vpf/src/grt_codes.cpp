@@ -11,15 +11,32 @@ namespace vpf {
 using detail::iequal;
 
 const std::array<grt_code_entry, 26> grt_units_codes{{
-    {-1, "CM", "Centimeters"},   {4, "DEG", "Degrees of Arc"}, {-1, "DM", "Decimeters"},
-    {-1, "FF", "Fathoms and Feet"}, {-1, "FM", "Fathoms"},     {1, "FT", "Feet"},
-    {-1, "IN", "Inches"},        {-1, "KM", "Kilometers"},     {2, "M", "Meters"},
-    {5, "MA", "Minutes of Arc"}, {-1, "MI", "Statute Miles"},  {-1, "ML", "Mils"},
-    {-1, "MM", "Millimeters"},   {-1, "NM", "Nautical Miles"}, {-1, "SEC", "Seconds of Arc"},
-    {-1, "UM", "Micrometers"},   {-1, "YD", "Yards"},          {2, "001", "Meters"},
-    {3, "003", "Seconds"},       {1, "014", "Feet"},           {4, "019", "Decimal Degrees"},
-    {-1, "021", "Inches"},       {-1, "022", "Kilometers"},    {-1, "999", "Other"},
-    {-1, "000", "Unknown"},      {-1, "", ""},
+    {-1, "CM", "Centimeters"},
+    {4, "DEG", "Degrees of Arc"},
+    {-1, "DM", "Decimeters"},
+    {-1, "FF", "Fathoms and Feet"},
+    {-1, "FM", "Fathoms"},
+    {1, "FT", "Feet"},
+    {-1, "IN", "Inches"},
+    {-1, "KM", "Kilometers"},
+    {2, "M", "Meters"},
+    {5, "MA", "Minutes of Arc"},
+    {-1, "MI", "Statute Miles"},
+    {-1, "ML", "Mils"},
+    {-1, "MM", "Millimeters"},
+    {-1, "NM", "Nautical Miles"},
+    {-1, "SEC", "Seconds of Arc"},
+    {-1, "UM", "Micrometers"},
+    {-1, "YD", "Yards"},
+    {2, "001", "Meters"},
+    {3, "003", "Seconds"},
+    {1, "014", "Feet"},
+    {4, "019", "Decimal Degrees"},
+    {-1, "021", "Inches"},
+    {-1, "022", "Kilometers"},
+    {-1, "999", "Other"},
+    {-1, "000", "Unknown"},
+    {-1, "", ""},
 }};
 
 const std::array<grt_code_entry, 21> grt_ellipsoid_codes{{
@@ -276,8 +293,8 @@ int prj_isys(int isys, int iunit, std::string& code, std::string& name) {
   return give("00", "Unknown", 0, code, name);
 }
 
-int apply_set_grt(const vpf_table_rec& table, vpf_row* row, std::string_view column, std::string_view value,
-                  int field, int existed) {
+int apply_set_grt(const vpf_table_rec& table, vpf_row* row, std::string_view column, std::string_view value, int field,
+                  int existed) {
   const std::string col(column), val(value);
   if (existed) {
     vpf_error_printf("GRT table exists: discard SET GRT %s \"%s\" ", col.c_str(), val.c_str());
@@ -286,27 +303,19 @@ int apply_set_grt(const vpf_table_rec& table, vpf_row* row, std::string_view col
   if (iequal(column, "UNITS")) {
     std::string code, name;
     lookup_grt_units(value, code, name);
-    if (!iequal(name, "Unknown"))
-      init_vpf_field(table, row, field, code);
-    else
-      vpf_error_printf("SET GRT UNITS <%s> unknown", val.c_str());
+    if (!iequal(name, "Unknown")) init_vpf_field(table, row, field, code);
+    else vpf_error_printf("SET GRT UNITS <%s> unknown", val.c_str());
     return 0;
   }
   const grt_code_entry* e = nullptr;
   bool coded = true;
-  if (iequal(column, "VERT_DATUM_CODE"))
-    e = by_code(grt_vertical_datum_codes, value, true);
-  else if (iequal(column, "GEO_DATUM_CODE"))
-    e = by_code(grt_datum_codes, value, true);
-  else if (iequal(column, "PROJECTION_CODE"))
-    e = by_code(grt_projection_codes, value, true);
-  else
-    coded = false;
+  if (iequal(column, "VERT_DATUM_CODE")) e = by_code(grt_vertical_datum_codes, value, true);
+  else if (iequal(column, "GEO_DATUM_CODE")) e = by_code(grt_datum_codes, value, true);
+  else if (iequal(column, "PROJECTION_CODE")) e = by_code(grt_projection_codes, value, true);
+  else coded = false;
   if (coded) {
-    if (!e || value.empty())
-      vpf_error_printf("SET GRT %s <%s> unknown", col.c_str(), val.c_str());
-    else
-      init_vpf_field(table, row, field, value);
+    if (!e || value.empty()) vpf_error_printf("SET GRT %s <%s> unknown", col.c_str(), val.c_str());
+    else init_vpf_field(table, row, field, value);
     return 0;
   }
   if (!value.empty()) init_vpf_field(table, row, field, value);

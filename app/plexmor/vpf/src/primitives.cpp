@@ -57,7 +57,8 @@ std::vector<coord_xy> points_of(const vpf_table_rec& t, const vpf_row* row, int 
   }
   const unsigned char* p = col.count == 1 ? one : many.data();
   const std::size_t have = col.count == 1 ? sizeof one : many.size();
-  const auto n = std::min<std::size_t>(static_cast<std::size_t>(count), have / static_cast<std::size_t>(coord_size(col.type)));
+  const auto n =
+      std::min<std::size_t>(static_cast<std::size_t>(count), have / static_cast<std::size_t>(coord_size(col.type)));
   out.reserve(n);
   for (std::size_t k = 0; k < n; ++k) out.push_back(point_at(p, col.type, k));
   count = static_cast<int32_t>(n);
@@ -103,7 +104,8 @@ coord_xy read_point(edge_rec& e) {
 
 coord_xy read_point_at(edge_rec& e, int32_t n) {
   if (!e.fp) return {kFallbackCoordinate, kFallbackCoordinate};
-  if (std::fseek(e.fp, static_cast<long>(e.startpos + static_cast<int64_t>(n) * coord_size(e.coord_type)), SEEK_SET) != 0)
+  if (std::fseek(e.fp, static_cast<long>(e.startpos + static_cast<int64_t>(n) * coord_size(e.coord_type)), SEEK_SET) !=
+      0)
     return {kFallbackCoordinate, kFallbackCoordinate};
   return read_point(e);
 }

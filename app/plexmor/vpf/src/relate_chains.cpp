@@ -134,8 +134,8 @@ const char* cs(const std::string& s) { return s.c_str(); }
 
 // The key of a row for a relate's key column: 0 none, -2 a triplet in
 // another tile (when `tile_check`).
-int32_t key_of(const vpf_table_rec& t, const vpf_row* row, int32_t row_number, const std::string& column,
-               int32_t tile, bool& other_tile) {
+int32_t key_of(const vpf_table_rec& t, const vpf_row* row, int32_t row_number, const std::string& column, int32_t tile,
+               bool& other_tile) {
   other_tile = false;
   if (iequal(column, "ID")) return row_number;
   const int f = find_column(column, t);
@@ -186,9 +186,7 @@ struct lookup {
     return vpf_file_access(p, 4) == 0 ? p : std::string();
   }
 
-  static bool integer(const vpf_column_type& c) {
-    return c.part == vpf_part::int16 || c.part == vpf_part::int32;
-  }
+  static bool integer(const vpf_column_type& c) { return c.part == vpf_part::int16 || c.part == vpf_part::int32; }
 
   bool matches(const vpf_row* row, int32_t key, const std::string& text) const {
     if (tile_field > 0) {
@@ -227,16 +225,14 @@ std::vector<int32_t> related(const void* key, const vpf_table_rec& table, std::s
   }
   int32_t ikey = 0;
   std::string tkey;
-  if (lk.type == 'T')
-    tkey = static_cast<const char*>(key);
-  else
-    std::memcpy(&ikey, key, 4);
+  if (lk.type == 'T') tkey = static_cast<const char*>(key);
+  else std::memcpy(&ikey, key, 4);
 
   vpf_bitset cand;
   bool have_cand = false;
   if (const std::string idx = lk.index_path(lk.field); !idx.empty()) {
     const int16_t skey = static_cast<int16_t>(ikey);
-    const void* k = lk.type == 'S' ? static_cast<const void*>(&skey)
+    const void* k = lk.type == 'S'   ? static_cast<const void*>(&skey)
                     : lk.type == 'T' ? static_cast<const void*>(tkey.c_str())
                                      : static_cast<const void*>(&ikey);
     cand = search_thematic_index(idx, k);
@@ -358,8 +354,8 @@ fc_relate_chain select_feature_class_relate(std::string& coverage, std::string_v
   chain.nchain = static_cast<int32_t>(chain.relate_list.size()) + 1;
   chain.table.resize(static_cast<std::size_t>(chain.nchain));
   for (int32_t i = 0; i < chain.nchain; ++i) {
-    const std::string& name = i < chain.nchain - 1 ? chain.relate_list[static_cast<std::size_t>(i)].table1
-                                                   : chain.relate_list.back().table2;
+    const std::string& name =
+        i < chain.nchain - 1 ? chain.relate_list[static_cast<std::size_t>(i)].table1 : chain.relate_list.back().table2;
     if (is_primitive_table(name)) continue;
     // Table names from the schema name files inside the coverage only.
     if (!check_plain_name(name, path)) continue;

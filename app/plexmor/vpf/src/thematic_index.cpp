@@ -118,8 +118,9 @@ bool read_entry(std::FILE* fp, const thematic_index_header& h, unsigned char ord
   const int w = value_width(h.column_type, h.type_count);
   value.assign(static_cast<std::size_t>(w), 0);
   const long pos = 60L + static_cast<long>(k) * (w + 8);
-  return std::fseek(fp, pos, SEEK_SET) == 0 && read_value(fp, value.data(), static_cast<std::size_t>(w), h.column_type, order) &&
-         rd32(fp, a, order) && rd32(fp, b, order);
+  return std::fseek(fp, pos, SEEK_SET) == 0 &&
+         read_value(fp, value.data(), static_cast<std::size_t>(w), h.column_type, order) && rd32(fp, a, order) &&
+         rd32(fp, b, order);
 }
 
 unsigned char header_order(const unsigned char* raw, int64_t file_bytes) {
@@ -221,8 +222,9 @@ int read_thematic_index_header(thematic_index_header& h, std::FILE* fp, unsigned
   char table[13] = {}, column[26] = {};
   if (!rd32(fp, h.nbytes, order) || !rd32(fp, h.nbins, order) || !rd32(fp, h.table_nrows, order) ||
       std::fread(&h.index_type, 1, 1, fp) != 1 || std::fread(&h.column_type, 1, 1, fp) != 1 ||
-      !rd32(fp, h.type_count, order) || std::fread(&h.id_data_type, 1, 1, fp) != 1 || std::fread(table, 1, 12, fp) != 12 ||
-      std::fread(column, 1, 25, fp) != 25 || std::fread(&h.sort, 1, 1, fp) != 1 || std::fread(h.padding, 1, 3, fp) != 3) {
+      !rd32(fp, h.type_count, order) || std::fread(&h.id_data_type, 1, 1, fp) != 1 ||
+      std::fread(table, 1, 12, fp) != 12 || std::fread(column, 1, 25, fp) != 25 || std::fread(&h.sort, 1, 1, fp) != 1 ||
+      std::fread(h.padding, 1, 3, fp) != 3) {
     vpf_error_print("read_thematic_index_header: error reading header");
     return 0;
   }
@@ -278,8 +280,8 @@ int write_thematic_index_header(const thematic_index_header& h, std::FILE* fp, u
   return 1;
 }
 
-int write_thematic_index_directory(const thematic_index_header& h, std::vector<tidx_directory_entry>& d,
-                                   int id_width, std::FILE* fp, unsigned char order) {
+int write_thematic_index_directory(const thematic_index_header& h, std::vector<tidx_directory_entry>& d, int id_width,
+                                   std::FILE* fp, unsigned char order) {
   const int w = value_width(h.column_type, h.type_count);
   if (!fp || std::fseek(fp, 60, SEEK_SET) != 0) {
     vpf_error_print("write_thematic_index_directory: error reading header");
@@ -363,8 +365,8 @@ void create_thematic_indexes(const vpf_table_rec& table, const ConvCtrl* ccf) {
   }
 }
 
-int32_t create_thematic_index(char kind, std::string_view table_path, std::string_view index_path,
-                              std::string& column, std::string& letters, int id_width) {
+int32_t create_thematic_index(char kind, std::string_view table_path, std::string_view index_path, std::string& column,
+                              std::string& letters, int id_width) {
   if (table_path.empty()) return tidx_error("Unspecified table name"), 0;
   if (index_path.empty()) return tidx_error("Unspecified index name"), 0;
   if (column.empty()) return tidx_error("Unspecified column name"), 0;
@@ -524,7 +526,8 @@ int create_gazetteer_index(std::string_view table_path, std::string_view index_p
   if (!type || type->part != vpf_part::text) return -4;
   letters = lower(letters);
   const int32_t set_bytes = (t.nrows + 7) / 8;
-  std::vector<std::vector<unsigned char>> bits(letters.size(), std::vector<unsigned char>(static_cast<std::size_t>(set_bytes), 0));
+  std::vector<std::vector<unsigned char>> bits(letters.size(),
+                                               std::vector<unsigned char>(static_cast<std::size_t>(set_bytes), 0));
   for (int32_t n = 1; n <= t.nrows; ++n) {
     row_type row = read_row_at(n, t);
     if (!row) continue;
@@ -532,10 +535,10 @@ int create_gazetteer_index(std::string_view table_path, std::string_view index_p
     int32_t count = 0;
     std::vector<unsigned char> many = get_table_element(field, row.get(), t, one, count);
     std::string text;
-    if (t.header[static_cast<std::size_t>(field)].count == 1)
-      text.assign(1, static_cast<char>(one[0]));
+    if (t.header[static_cast<std::size_t>(field)].count == 1) text.assign(1, static_cast<char>(one[0]));
     else if (!many.empty())
-      text.assign(reinterpret_cast<const char*>(many.data()), std::min<std::size_t>(many.size(), static_cast<std::size_t>(std::max(count, 0))));
+      text.assign(reinterpret_cast<const char*>(many.data()),
+                  std::min<std::size_t>(many.size(), static_cast<std::size_t>(std::max(count, 0))));
     text = lower(text);
     for (std::size_t l = 0; l < letters.size(); ++l)
       if (text.find(letters[l]) != std::string::npos)
@@ -586,10 +589,8 @@ bool find_on_file(std::FILE* fp, const thematic_index_header& h, unsigned char o
       }
       const int c = compare_values(k.data(), v.data(), h.column_type, static_cast<std::size_t>(w));
       if (c == 0) return true;
-      if (c < 0)
-        hi = mid - 1;
-      else
-        lo = mid + 1;
+      if (c < 0) hi = mid - 1;
+      else lo = mid + 1;
     }
     return false;
   }
@@ -611,14 +612,16 @@ bool rows_of_entry(std::FILE* fp, const thematic_index_header& h, unsigned char 
     set_insert(a, set);
     return true;
   }
-  if (b < 0 || a < h.nbytes || static_cast<int64_t>(a) + static_cast<int64_t>(b) * (h.id_data_type == 'I' ? 4 : 2) > file_size(fp)) return false;
+  if (b < 0 || a < h.nbytes ||
+      static_cast<int64_t>(a) + static_cast<int64_t>(b) * (h.id_data_type == 'I' ? 4 : 2) > file_size(fp))
+    return false;
   return add_list(fp, h, order, a, b, set);
 }
 
 // The intersection of the letters' bit arrays, renumbered so that bit n
 // stands for row n.
-vpf_bitset gazetteer_rows(std::FILE* fp, const thematic_index_header& h,
-                          std::vector<gazetteer_directory_entry>& d, std::string_view query, bool& ok) {
+vpf_bitset gazetteer_rows(std::FILE* fp, const thematic_index_header& h, std::vector<gazetteer_directory_entry>& d,
+                          std::string_view query, bool& ok) {
   ok = true;
   const int32_t nrows = h.table_nrows;
   const auto set_bytes = static_cast<std::size_t>((static_cast<int64_t>(nrows) + 7) / 8);
@@ -737,9 +740,10 @@ vpf_bitset search_open_thematic_index(thematic_index_handle& hd, const void* key
   if (hd.directory_in_memory) {
     const int w = value_width(hd.h.column_type, hd.h.type_count);
     const std::vector<unsigned char> k = key_value(key, hd.h.column_type, static_cast<std::size_t>(w));
-    auto it = std::lower_bound(hd.d.begin(), hd.d.end(), k, [&](const tidx_directory_entry& e, const std::vector<unsigned char>& kv) {
-      return compare_values(e.value.data(), kv.data(), hd.h.column_type, static_cast<std::size_t>(w)) < 0;
-    });
+    auto it = std::lower_bound(
+        hd.d.begin(), hd.d.end(), k, [&](const tidx_directory_entry& e, const std::vector<unsigned char>& kv) {
+          return compare_values(e.value.data(), kv.data(), hd.h.column_type, static_cast<std::size_t>(w)) < 0;
+        });
     found = it != hd.d.end() &&
             compare_values(it->value.data(), k.data(), hd.h.column_type, static_cast<std::size_t>(w)) == 0;
     if (found) {

@@ -16,10 +16,10 @@ std::string text_value(const vpf_table_rec& table, const vpf_row* row, int field
   std::string s;
   if (count < 1) return s;
   if (col.type == 'T') {
-    if (col.count == 1)
-      s.assign(1, static_cast<char>(one[0]));
+    if (col.count == 1) s.assign(1, static_cast<char>(one[0]));
     else if (!many.empty())
-      s.assign(reinterpret_cast<const char*>(many.data()), std::min<std::size_t>(many.size(), static_cast<std::size_t>(count)));
+      s.assign(reinterpret_cast<const char*>(many.data()),
+               std::min<std::size_t>(many.size(), static_cast<std::size_t>(count)));
     const std::size_t z = s.find('\0');
     if (z != std::string::npos) s.resize(z);
   }

@@ -69,9 +69,7 @@ bool has_tileref(std::string_view library) {
   return !primitive_feature_table(tileref, FACE).empty();
 }
 
-bool has_edge_tables(std::string_view coverage) {
-  return vpfexist_in(coverage, "edg") && vpfexist_in(coverage, "ebr");
-}
+bool has_edge_tables(std::string_view coverage) { return vpfexist_in(coverage, "edg") && vpfexist_in(coverage, "ebr"); }
 
 bool has_face_tables(std::string_view coverage) {
   return vpfexist_in(coverage, "fac") && vpfexist_in(coverage, "rng") && vpfexist_in(coverage, "fbr");
@@ -98,9 +96,7 @@ int vpfillegal_name(std::string_view name, int kind) {
     case VPF_COLUMN_NAME:
       if (name.size() > 16) return -1;
       return all_in(name, kColumn) ? 0 : -1;
-    default:
-      vpf_error_print("vpfillegal_name.c: Check invalid type.");
-      return 0;
+    default: vpf_error_print("vpfillegal_name.c: Check invalid type."); return 0;
   }
 }
 

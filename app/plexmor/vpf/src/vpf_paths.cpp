@@ -174,7 +174,8 @@ std::string primitive_feature_table(std::string_view coverage_path, int kind) {
   const std::vector<std::string> classes = classes_on(coverage_path, kind, true);
   if (classes.empty()) return {};
   if (kind > 2200) kind -= 2200;
-  if (classes.size() > 1) vpf_error_printf("More than one feature class in coverage related to %s.", kPrimitiveNames[kind]);
+  if (classes.size() > 1)
+    vpf_error_printf("More than one feature class in coverage related to %s.", kPrimitiveNames[kind]);
   const std::string cov = strip_slashes(coverage_path);
   return feature_class_table_by_type(dir_part(cov), file_part(cov), kind, classes.front());
 }

@@ -220,8 +220,8 @@ double library_tile_height(std::string_view library_path) {
     vpf_error_printf("Invalid FBR (%s) - missing %s field", cs(path), ymin < 0 ? "YMIN" : "YMAX");
     return 0;
   }
-  const bool single = r.t.header[static_cast<std::size_t>(ymin)].type == 'F' &&
-                      r.t.header[static_cast<std::size_t>(ymax)].type == 'F';
+  const bool single =
+      r.t.header[static_cast<std::size_t>(ymin)].type == 'F' && r.t.header[static_cast<std::size_t>(ymax)].type == 'F';
   double best = FLT_MAX;
   for (int32_t i = 1; i <= r.t.nrows; ++i) {
     row_type row = read_row_at(i, r.t);
@@ -296,10 +296,8 @@ library_proj library_projection(std::string_view library_path) {
       int32_t n = 0;
       std::vector<unsigned char> many = get_table_element(pc, row.get(), r.t, one, n);
       if (n > 0) {
-        if (r.t.header[static_cast<std::size_t>(pc)].count == 1)
-          code.assign(1, static_cast<char>(one[0]));
-        else if (!many.empty())
-          code.assign(reinterpret_cast<const char*>(many.data()));
+        if (r.t.header[static_cast<std::size_t>(pc)].count == 1) code.assign(1, static_cast<char>(one[0]));
+        else if (!many.empty()) code.assign(reinterpret_cast<const char*>(many.data()));
       }
     }
     code = upper(code);

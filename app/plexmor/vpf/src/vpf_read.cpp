@@ -174,8 +174,8 @@ row_type read_row_ending_by(const vpf_table_rec& table, int64_t end) {
     }
     const vpf_column_type* type = vpf_type_of(col.type);
     if (!type) {
-      vpf_error_printf("read_next_row: %s/%s -- Field %d no such type <%c>", table.path.c_str(),
-                       table.name.c_str(), i, col.type);
+      vpf_error_printf("read_next_row: %s/%s -- Field %d no such type <%c>", table.path.c_str(), table.name.c_str(), i,
+                       col.type);
       return nullptr;
     }
     // The elements must fit in what is left of the file.
@@ -188,10 +188,8 @@ row_type read_row_ending_by(const vpf_table_rec& table, int64_t end) {
     if (count == 0) continue;
     const std::size_t n = static_cast<std::size_t>(count);
     // A text of more than one character keeps a terminating zero.
-    if (type->part == vpf_part::text)
-      slot.value.assign(n == 1 ? 1 : n + 1, 0);
-    else
-      slot.value.assign(n * static_cast<std::size_t>(type->memory_width), 0);
+    if (type->part == vpf_part::text) slot.value.assign(n == 1 ? 1 : n + 1, 0);
+    else slot.value.assign(n * static_cast<std::size_t>(type->memory_width), 0);
     const bool good = type->read(fp, table.byte_order, n, slot.value.data());
     if (!good) {
       if (i == 0 && std::feof(fp) && std::ftell(fp) == start) return nullptr;
@@ -264,8 +262,8 @@ void map_nulls(char type, unsigned char* p, std::size_t bytes) {
 
 }  // namespace
 
-std::vector<unsigned char> get_table_element(int field, const vpf_row* row, const vpf_table_rec& table,
-                                             void* value, int32_t& count) {
+std::vector<unsigned char> get_table_element(int field, const vpf_row* row, const vpf_table_rec& table, void* value,
+                                             int32_t& count) {
   if (field < 0 || field >= table.nfields) {
     vpf_error_printf("get_table_element: <%s> Invalid field number %d", table.name.c_str(), field);
     return {};
@@ -290,8 +288,8 @@ std::vector<unsigned char> get_table_element(int field, const vpf_row* row, cons
   return out;
 }
 
-std::vector<unsigned char> element_by_column_name(std::string_view name, int32_t row_number,
-                                                  const vpf_table_rec& table, void* value, int32_t& count) {
+std::vector<unsigned char> element_by_column_name(std::string_view name, int32_t row_number, const vpf_table_rec& table,
+                                                  void* value, int32_t& count) {
   const int field = find_column(name, table);
   if (field < 0) {
     vpf_error_printf("%s: Invalid field name <%.*s>", table.name.c_str(), static_cast<int>(name.size()), name.data());
@@ -303,8 +301,8 @@ std::vector<unsigned char> element_by_column_name(std::string_view name, int32_t
   return r;
 }
 
-std::vector<unsigned char> element_of_row_number(int field, int32_t row_number, const vpf_table_rec& table,
-                                                 void* value, int32_t& count) {
+std::vector<unsigned char> element_of_row_number(int field, int32_t row_number, const vpf_table_rec& table, void* value,
+                                                 int32_t& count) {
   row_type row = fetch_row(row_number, table);
   std::vector<unsigned char> r = get_table_element(field, row.get(), table, value, count);
   row_free(row, table.nfields);

@@ -151,8 +151,7 @@ bool write_int(std::FILE* fp, int32_t value, unsigned char order) {
 bool iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -274,8 +273,7 @@ bool set_default_null(vpf_column_def& col) {
   // Single numbers and dates have a null of their own; coordinates,
   // triplets and null columns are zero.
   if (type->is_number() || type->part == vpf_part::date) type->fill_null(col.null_value.data(), 1, false);
-  if (type->part == vpf_part::text)
-    col.null_text.assign(col.count < 0 ? 10 : static_cast<std::size_t>(col.count), ' ');
+  if (type->part == vpf_part::text) col.null_text.assign(col.count < 0 ? 10 : static_cast<std::size_t>(col.count), ' ');
   return true;
 }
 
@@ -305,8 +303,8 @@ int32_t parse_data_def(vpf_table_rec& table) {
     table.ddlen = len;
     ddstr.resize(static_cast<std::size_t>(len));
     ddstr[0] = static_cast<char>(c);
-    if (len > 1 && std::fread(ddstr.data() + 1, 1, static_cast<std::size_t>(len - 1), fp) !=
-                       static_cast<std::size_t>(len - 1)) {
+    if (len > 1 &&
+        std::fread(ddstr.data() + 1, 1, static_cast<std::size_t>(len - 1), fp) != static_cast<std::size_t>(len - 1)) {
       vpf_error_print("parse_data_def: Bad VPF file.");
       return 0;
     }
@@ -458,8 +456,7 @@ vpf_table_rec failed(vpf_table_rec& t) {
 
 }  // namespace
 
-vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::string_view mode,
-                             std::string_view defstr) {
+vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::string_view mode, std::string_view defstr) {
   std::string path(tablename);
   if (const std::size_t nl = path.find_first_of("\r\n"); nl != std::string::npos) path.resize(nl);
   rtrim_blanks(path);
@@ -469,10 +466,8 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
   rtrim_blanks(t.name);
   t.path = dir_part(path);
 
-  if (!mode.empty() && mode[0] == 'r')
-    t.mode = mode.find("r+") != std::string_view::npos ? Update : Read;
-  else
-    t.mode = Write;
+  if (!mode.empty() && mode[0] == 'r') t.mode = mode.find("r+") != std::string_view::npos ? Update : Read;
+  else t.mode = Write;
 
   const std::string mode_text(mode);
   t.fp.reset(open_either(path, mode_text, true));
@@ -508,9 +503,10 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
     if (t.mode != Write) {
       const int64_t body = t.size - t.ddlen - 4;
       if (body % t.reclen != 0 && !trailing_line_end(t, body % t.reclen)) {
-        vpf_error_printf("vpf_open_table: <%s> ends inside a row: %lld bytes after the header are not a whole "
-                         "number of %d-byte rows",
-                         path.c_str(), static_cast<long long>(body), t.reclen);
+        vpf_error_printf(
+            "vpf_open_table: <%s> ends inside a row: %lld bytes after the header are not a whole "
+            "number of %d-byte rows",
+            path.c_str(), static_cast<long long>(body), t.reclen);
         return failed(t);
       }
       t.nrows = static_cast<int32_t>(std::min<int64_t>(body / t.reclen, INT32_MAX));
@@ -553,8 +549,7 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
           t.index.resize(static_cast<std::size_t>(n));
           static_assert(sizeof(vpf_index_entry) == 8);
           if (n > 0 && VpfRead(t.index.data(), VpfInteger, static_cast<std::size_t>(n) * 2, t.xfp.get(),
-                               t.byte_order) !=
-                           static_cast<std::size_t>(n) * 2) {
+                               t.byte_order) != static_cast<std::size_t>(n) * 2) {
             vpf_error_printf("vpf_open_table: index <%s> is truncated or damaged", idxname.c_str());
             return failed(t);
           }
@@ -572,8 +567,7 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
   }
 
   t.storage = DISK;
-  if (storage != DISK && t.mode == Read &&
-      static_cast<int64_t>(t.nrows) * t.nfields * 4 + t.size < INT32_MAX) {
+  if (storage != DISK && t.mode == Read && static_cast<int64_t>(t.nrows) * t.nfields * 4 + t.size < INT32_MAX) {
     t.row.reserve(static_cast<std::size_t>(t.nrows));
     for (int32_t i = 1; i <= t.nrows; ++i) {
       row_type r = read_row_at(i, t);

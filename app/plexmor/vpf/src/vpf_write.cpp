@@ -38,7 +38,8 @@ void put_null_bytes(char type, unsigned char* p, std::size_t n, bool vpf_null) {
 
 row_type row_alloc(const vpf_table_rec& table) {
   auto row = std::make_unique<vpf_row>(static_cast<std::size_t>(table.nfields));
-  for (int i = 0; i < table.nfields; ++i) (*row)[static_cast<std::size_t>(i)].count = table.header[static_cast<std::size_t>(i)].count;
+  for (int i = 0; i < table.nfields; ++i)
+    (*row)[static_cast<std::size_t>(i)].count = table.header[static_cast<std::size_t>(i)].count;
   return row;
 }
 
@@ -457,7 +458,7 @@ void adjust_index(int32_t row_number, vpf_table_rec& table, int32_t change) {
       return;
     }
     case DISK: {
-          std::FILE* xfp = table.xfp.get();
+      std::FILE* xfp = table.xfp.get();
       // Entries of row n and every row after it, read, changed and written
       // back in one pass.
       const std::size_t n = static_cast<std::size_t>(table.nrows - row_number + 1);
@@ -467,7 +468,8 @@ void adjust_index(int32_t row_number, vpf_table_rec& table, int32_t change) {
         fatal_str("Read error in adjust_index");
       e[0].length += change;
       for (std::size_t i = 1; i < n; ++i) e[i].pos += change;
-      if (std::fseek(xfp, 8L * row_number, SEEK_SET) != 0 || VpfWrite(e.data(), VpfInteger, 2 * n, xfp, table.byte_order) != 2 * n)
+      if (std::fseek(xfp, 8L * row_number, SEEK_SET) != 0 ||
+          VpfWrite(e.data(), VpfInteger, 2 * n, xfp, table.byte_order) != 2 * n)
         fatal_str("Write error in adjust_index");
       return;
     }
@@ -476,10 +478,8 @@ void adjust_index(int32_t row_number, vpf_table_rec& table, int32_t change) {
 }
 
 void resize_row_space(int32_t row_number, vpf_table_rec& table, int32_t change) {
-  if (change > 0)
-    increase_table_size(row_number, table, change);
-  else if (change < 0)
-    decrease_table_size(row_number, table, change);
+  if (change > 0) increase_table_size(row_number, table, change);
+  else if (change < 0) decrease_table_size(row_number, table, change);
   adjust_index(row_number, table, change);
   table.size += change;
 }

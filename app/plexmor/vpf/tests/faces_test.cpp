@@ -16,9 +16,9 @@ using namespace vpf;
 using namespace vpftest;
 
 std::string edge_header() {
-  return header("Edges", {col("start_node", "I,1"), col("end_node", "I,1"), col("right_face", "I,1"),
-                          col("left_face", "I,1"), col("right_edge", "I,1"), col("left_edge", "I,1"),
-                          col("coordinates", "C,*")});
+  return header("Edges",
+                {col("start_node", "I,1"), col("end_node", "I,1"), col("right_face", "I,1"), col("left_face", "I,1"),
+                 col("right_edge", "I,1"), col("left_edge", "I,1"), col("coordinates", "C,*")});
 }
 
 // Face 2 is a 10 x 10 square with a 2 x 2 hole, face 3, in its middle.
@@ -44,10 +44,18 @@ TEST(VpfFaces, PointsInFacesWithHoles) {
     int want;
   };
   const Case cases[] = {
-      {2, 5, 2, 1},  {5, 5, 2, 0},  {5, 5, 3, 1},   {20, 5, 2, 0}, {2, 5, 3, 0},
+      {2, 5, 2, 1},
+      {5, 5, 2, 0},
+      {5, 5, 3, 1},
+      {20, 5, 2, 0},
+      {2, 5, 3, 0},
       // The ray passes through the hole's corners (4,4) and (6,4): counted
       // for neither of the segments above the ray.
-      {2, 4, 2, 1},  {2, 6, 2, 1},  {5, 0.5, 2, 1}, {-1, 5, 2, 0}, {5, 5, 99, 0},
+      {2, 4, 2, 1},
+      {2, 6, 2, 1},
+      {5, 0.5, 2, 1},
+      {-1, 5, 2, 0},
+      {5, 5, 99, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(face_table_contains_point(c.x, c.y, c.face, d / "fac", nullptr), c.want)
@@ -115,8 +123,10 @@ TEST(VpfFaces, ClippingCutsEdgesLeavingAndReenteringTheBox) {
     EXPECT_EQ(e.start, 1);
     ASSERT_EQ(e.npts, 3);
     for (int32_t i = 0; i < 3; ++i) {
-      EXPECT_DOUBLE_EQ(e.coord[static_cast<std::size_t>(i)].x, want[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(i)].x);
-      EXPECT_DOUBLE_EQ(e.coord[static_cast<std::size_t>(i)].y, want[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(i)].y);
+      EXPECT_DOUBLE_EQ(e.coord[static_cast<std::size_t>(i)].x,
+                       want[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(i)].x);
+      EXPECT_DOUBLE_EQ(e.coord[static_cast<std::size_t>(i)].y,
+                       want[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(i)].y);
     }
   }
   vpf_close_table(t);

@@ -37,12 +37,12 @@ TEST(VpfGeometry, BoxesAndSegments) {
     double x, y;
   };
   const Case cases[] = {
-      {{0, 0, 2, 2, 0, 2, 2, 0}, true, true, 1, 1},      // crossing
-      {{0, 0, 1, 1, 1, 1, 2, 0}, true, true, 1, 1},      // touching at an end
-      {{0, 0, 2, 0, 1, 0, 3, 0}, false, true, 2, 0},     // collinear and overlapping
-      {{0, 0, 1, 0, 0, 1, 1, 1}, false, false, 0, 0},    // parallel
-      {{1, -1, 1, 1, 0, 0, 2, 0}, true, true, 1, 0},     // vertical across horizontal
-      {{0, 0, 1, 1, 3, 0, 3, 5}, false, false, 0, 0},    // apart
+      {{0, 0, 2, 2, 0, 2, 2, 0}, true, true, 1, 1},    // crossing
+      {{0, 0, 1, 1, 1, 1, 2, 0}, true, true, 1, 1},    // touching at an end
+      {{0, 0, 2, 0, 1, 0, 3, 0}, false, true, 2, 0},   // collinear and overlapping
+      {{0, 0, 1, 0, 0, 1, 1, 1}, false, false, 0, 0},  // parallel
+      {{1, -1, 1, 1, 0, 0, 2, 0}, true, true, 1, 0},   // vertical across horizontal
+      {{0, 0, 1, 1, 3, 0, 3, 5}, false, false, 0, 0},  // apart
   };
   for (const Case& c : cases) {
     double x = -9, y = -9;
@@ -89,8 +89,8 @@ TEST(VpfGeometry, DegreesMinutesSeconds) {
 
 TEST(VpfGeometry, TableListing) {
   vpftest::TempDir d;
-  vpftest::make_table(d / "roadl.lft",
-                      vpftest::header("Road Lines", {vpftest::col("f_code", "T,5", "f_code.lti")}), {{"1", "AP030"}});
+  vpftest::make_table(d / "roadl.lft", vpftest::header("Road Lines", {vpftest::col("f_code", "T,5", "f_code.lti")}),
+                      {{"1", "AP030"}});
   vpf_table_rec t = vpf_open_table(d / "roadl.lft", DISK, "rb", "");
   std::FILE* f = std::tmpfile();
   EXPECT_EQ(table_description_print(f, d / "roadl.lft", t), 0);

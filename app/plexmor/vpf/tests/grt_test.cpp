@@ -97,7 +97,7 @@ TEST(VpfGrtCodes, SetValuesAreCheckedBeforeTheyAreStored) {
   vpf_table_rec t = vpf_open_table(
       d / "grt", DISK, "wb",
       "L" + vpftest::header("GRT", {vpftest::col("units", "T,3"), vpftest::col("projection_code", "T,2"),
-                                     vpftest::col("geo_datum_code", "T,3"), vpftest::col("ellipsoid_name", "T,15")}));
+                                    vpftest::col("geo_datum_code", "T,3"), vpftest::col("ellipsoid_name", "T,15")}));
   struct Case {
     const char* column;
     const char* value;
@@ -120,7 +120,8 @@ TEST(VpfGrtCodes, SetValuesAreCheckedBeforeTheyAreStored) {
     SCOPED_TRACE(std::string(c.column) + "=" + c.value);
     row_type row = row_malloc_init(t);
     int r = 1;
-    const std::string err = vpftest::stderr_of([&] { r = apply_set_grt(t, row.get(), c.column, c.value, c.field, c.existed); });
+    const std::string err =
+        vpftest::stderr_of([&] { r = apply_set_grt(t, row.get(), c.column, c.value, c.field, c.existed); });
     EXPECT_EQ(r, 0);
     EXPECT_EQ(err, *c.message ? std::string(c.message) + "\n" : "");
     const row_field& slot = (*row)[static_cast<std::size_t>(c.field)];

@@ -18,11 +18,26 @@ TEST(VpfNames, IllegalNames) {
     int want;
   };
   const Case cases[] = {
-      {"road.lft", 2, 0},       {"road.lfx", 2, -1},  {"roadnetwork.aft", 2, -3}, {"roadnetwk.a", 2, -2},
-      {"_road.lft", 2, -1},     {"edg.", 2, 0},       {"edg", 2, 0},              {"ro-d.lft", 2, -1},
-      {"road.lf1", 2, -1},      {"road.abcd", 2, -1}, {"f_code", 3, 0},           {"f_code.lft_id$#-/", 3, -1},
-      {"abcdefghijklmnop", 3, 0}, {"abcdefghijklmnopq", 3, -1}, {"a b", 3, -1},   {"trans", 1, 0},
-      {"transport", 1, -1},     {"tr.ans", 1, -1},    {"", 1, -1},                {"9lives", 1, 0},
+      {"road.lft", 2, 0},
+      {"road.lfx", 2, -1},
+      {"roadnetwork.aft", 2, -3},
+      {"roadnetwk.a", 2, -2},
+      {"_road.lft", 2, -1},
+      {"edg.", 2, 0},
+      {"edg", 2, 0},
+      {"ro-d.lft", 2, -1},
+      {"road.lf1", 2, -1},
+      {"road.abcd", 2, -1},
+      {"f_code", 3, 0},
+      {"f_code.lft_id$#-/", 3, -1},
+      {"abcdefghijklmnop", 3, 0},
+      {"abcdefghijklmnopq", 3, -1},
+      {"a b", 3, -1},
+      {"trans", 1, 0},
+      {"transport", 1, -1},
+      {"tr.ans", 1, -1},
+      {"", 1, -1},
+      {"9lives", 1, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(vpfillegal_name(c.name, c.kind), c.want) << c.name << " kind " << c.kind;
   testing::internal::CaptureStderr();
@@ -37,9 +52,15 @@ TEST(VpfNames, ThematicIndexNames) {
     const char* want;
   };
   const Case cases[] = {
-      {2, "F_CODE", "f_code.ati"}, {2, "A-B", "a_b.ati"},          {1, "EDG_ID", "edg_id.lti"},
-      {3, "TXT", "txt.tti"},       {4, "X", "x.pti"},              {5, "X", "x.pti"},
-      {9, "X", "x.ti"},            {2, "LONGITEMNAME", "longitem.ati"}, {2, "A/../B", "a____b.ati"},
+      {2, "F_CODE", "f_code.ati"},
+      {2, "A-B", "a_b.ati"},
+      {1, "EDG_ID", "edg_id.lti"},
+      {3, "TXT", "txt.tti"},
+      {4, "X", "x.pti"},
+      {5, "X", "x.pti"},
+      {9, "X", "x.ti"},
+      {2, "LONGITEMNAME", "longitem.ati"},
+      {2, "A/../B", "a____b.ati"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -55,8 +76,8 @@ TEST(VpfNames, ItemsToColumns) {
     const char* col;
   };
   const Case cases[] = {
-      {"F_CODE", 0, "F_CODE"}, {"A&B", 0, "A$B"},   {"LEN*2", 0, "LEN.2"},     {"A+B", 0, "A-B"},
-      {"A B", -1, ""},         {"A&B C", -1, ""},   {"", -1, ""},
+      {"F_CODE", 0, "F_CODE"}, {"A&B", 0, "A$B"}, {"LEN*2", 0, "LEN.2"}, {"A+B", 0, "A-B"},
+      {"A B", -1, ""},         {"A&B C", -1, ""}, {"", -1, ""},
   };
   testing::internal::CaptureStderr();
   for (const Case& c : cases) {
@@ -89,7 +110,8 @@ TEST(VpfNames, NamesFromFilesAreUsedLiterally) {
   std::filesystem::create_directory(dir / "cov");
   std::ofstream(dir / "secret") << "x";
   // A name that leaves its directory is never looked for.
-  for (const char* bad : {"../secret", "/etc/passwd", "..", ".", "a/b"}) EXPECT_FALSE(vpfexist_in(dir / "cov", bad)) << bad;
+  for (const char* bad : {"../secret", "/etc/passwd", "..", ".", "a/b"})
+    EXPECT_FALSE(vpfexist_in(dir / "cov", bad)) << bad;
   // Environment variables are not expanded.
   ::setenv("VPFTEST_DIR", dir.path().c_str(), 1);
   EXPECT_FALSE(vpfexist("$VPFTEST_DIR/secret"));

@@ -60,8 +60,7 @@ struct TiledLibrary {
   std::string lib = dir / "lib", tileref = dir / "lib/tileref";
   explicit TiledLibrary(const std::string& xmin_type = "R,1") {
     fs::create_directories(tileref);
-    make_table(tileref + "/fcs", vpftest::fcs_header(),
-               {{"1", "tileref", "tileref.aft", "fac_id", "fac", "id"}});
+    make_table(tileref + "/fcs", vpftest::fcs_header(), {{"1", "tileref", "tileref.aft", "fac_id", "fac", "id"}});
     make_table(tileref + "/tileref.aft", header("Tiles", {col("tile_name", "T,12"), col("fac_id", "I,1")}),
                {{"1", "E\\N\\A", "2"}, {"2", "w/s", "3"}});
     make_table(tileref + "/fbr",
@@ -143,7 +142,10 @@ TEST(VpfPrimitives, EdgesInEitherByteOrder) {
                                 col("coordinates", "Z,*")}),
                {{"1", "3", "4", "5^1^0", "6", "7^1^0", "8", "1^2^3|4^5^6|7^8^9"}}, order);
     vpf_table_rec t = vpf_open_table(d / "edg", DISK, "rb", "");
-    edge_rec e = get_edge_rec(t, 1, [](double* x, double* y) { *x += 100; *y *= 2; });
+    edge_rec e = get_edge_rec(t, 1, [](double* x, double* y) {
+      *x += 100;
+      *y *= 2;
+    });
     EXPECT_EQ(e.id, 1);
     EXPECT_EQ(e.start, 3);
     EXPECT_EQ(e.end, 4);
@@ -180,7 +182,8 @@ TEST(VpfPrimitives, MissingAndOddColumns) {
   EXPECT_EQ(e.npts, 0);
   vpf_close_table(t);
 
-  make_table(d / "end", header("Nodes", {col("containing_face", "X,1"), col("first_edge", "I,1"), col("coordinate", "B,1")}),
+  make_table(d / "end",
+             header("Nodes", {col("containing_face", "X,1"), col("first_edge", "I,1"), col("coordinate", "B,1")}),
              {{"1", "", "9", "1.5^2.5"}});
   t = vpf_open_table(d / "end", DISK, "rb", "");
   const node_rec n = get_node_rec(t, 1, nullptr);

@@ -193,10 +193,9 @@ TEST(VpfFeatureClasses, TableKinds) {
     int primitive, simple, cft, join, type;
   };
   const Case cases[] = {
-      {"edg", 1, 0, 0, 0, 0},        {"/a/b/FAC.", 2, 0, 0, 0, 0},   {"cnd", 5, 0, 0, 0, 0},
-      {"roadl.lft", 0, 1, 0, 0, 1},  {"x.AFT  ", 0, 1, 0, 0, 2},     {"a.tft", 0, 1, 0, 0, 3},
-      {"b.pft", 0, 1, 0, 0, 4},      {"c.cft", 0, 0, 1, 0, 6},       {"r.ljt", 0, 0, 0, 1, 0},
-      {"pft", 0, 0, 0, 0, 0},        {"edges", 0, 0, 0, 0, 0},       {"t.cjt", 0, 0, 0, 1, 0},
+      {"edg", 1, 0, 0, 0, 0},     {"/a/b/FAC.", 2, 0, 0, 0, 0}, {"cnd", 5, 0, 0, 0, 0},   {"roadl.lft", 0, 1, 0, 0, 1},
+      {"x.AFT  ", 0, 1, 0, 0, 2}, {"a.tft", 0, 1, 0, 0, 3},     {"b.pft", 0, 1, 0, 0, 4}, {"c.cft", 0, 0, 1, 0, 6},
+      {"r.ljt", 0, 0, 0, 1, 0},   {"pft", 0, 0, 0, 0, 0},       {"edges", 0, 0, 0, 0, 0}, {"t.cjt", 0, 0, 0, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

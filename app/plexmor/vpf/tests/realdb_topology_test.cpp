@@ -62,7 +62,8 @@ TEST(VpfRealTopology, CoveragesAndFeatureClassesAsTheTablesGiveThem) {
   int32_t nlib = 0;
   const auto libs = database_library_names(kDatabase, nlib);
   ASSERT_GT(nlib, 0);
-  EXPECT_TRUE(std::any_of(libs.begin(), libs.end(), [](const std::string& l) { return l == "texash" || l == "TEXASH"; }));
+  EXPECT_TRUE(
+      std::any_of(libs.begin(), libs.end(), [](const std::string& l) { return l == "texash" || l == "TEXASH"; }));
   const extent_type e = library_extent(kDatabase, "texash");
   EXPECT_DOUBLE_EQ(e[0], -97.75);
   EXPECT_DOUBLE_EQ(e[3], 31.25);
@@ -81,7 +82,8 @@ TEST(VpfRealTopology, CoveragesAndFeatureClassesAsTheTablesGiveThem) {
     row_type row = read_row_at(r, cat.t);
     const std::string& cov = covs[static_cast<std::size_t>(r - 1)];
     SCOPED_TRACE(cov);
-    EXPECT_EQ(coverage_topology_level(kLibrary, cov), table_element_as_int(find_column("LEVEL", cat.t), row.get(), cat.t, 0));
+    EXPECT_EQ(coverage_topology_level(kLibrary, cov),
+              table_element_as_int(find_column("LEVEL", cat.t), row.get(), cat.t, 0));
     // The primitive kinds each class names in its schema rows.
     Table fcs(kLibrary + "/" + cov + "/fcs");
     std::map<std::string, std::set<int>> expected;

@@ -65,7 +65,8 @@ TEST(VpfRelate, ChainsThroughAJoinTable) {
   vpf_row edge(1);  // an edge row: only its position matters for an ID key
   edge[0].count = 1;
   const int32_t id10 = 10;
-  edge[0].value.assign(reinterpret_cast<const unsigned char*>(&id10), reinterpret_cast<const unsigned char*>(&id10) + 4);
+  edge[0].value.assign(reinterpret_cast<const unsigned char*>(&id10),
+                       reinterpret_cast<const unsigned char*>(&id10) + 4);
   vpf_table_rec fake;
   fake.nfields = 1;
   fake.header.resize(1);
@@ -141,7 +142,8 @@ TEST(VpfRelate, SchemaTableNamesStayInTheCoverage) {
   make_table(d / "fcs", vpftest::fcs_header(), {{"1", "evil", "../../etc/x.lft", "edg_id", "edg", "id"}});
   std::string cov = d.path();
   fc_relate_chain chain;
-  const std::string err = stderr_of([&] { chain = select_feature_class_relate(cov, "evil", "../../etc/x.lft", "edg", 0); });
+  const std::string err =
+      stderr_of([&] { chain = select_feature_class_relate(cov, "evil", "../../etc/x.lft", "edg", 0); });
   EXPECT_NE(err.find("not a plain name"), std::string::npos);
   ASSERT_EQ(chain.nchain, 2);
   EXPECT_EQ(chain.table[0].status, 0);

@@ -28,8 +28,8 @@ struct EdgeRow {
 };
 
 const std::vector<EdgeRow> kEdges = {
-    {1, 0x50, {7, 9}, {1.5f, 2.5f, 3.0f, 4.0f}},           // id byte, tile byte
-    {2, 0xE0, {70000, 300}, {}},                            // 4-byte id, 2-byte tile; no points
+    {1, 0x50, {7, 9}, {1.5f, 2.5f, 3.0f, 4.0f}},              // id byte, tile byte
+    {2, 0xE0, {70000, 300}, {}},                              // 4-byte id, 2-byte tile; no points
     {3, 0x00, {}, {-1.0f, -2.0f, -3.0f, -4.0f, 5.0f, 6.0f}},  // empty triplet
 };
 
@@ -254,8 +254,9 @@ TEST(VpfTable, ParsesHeaderTexts) {
 TEST(VpfTable, DefaultNullValuesByType) {
   vpf_table_rec t;
   t.mode = Write;
-  t.defstr = "L;D;-;i=I,1,N,a,-,-,-,:s=S,1,N,a,-,-,-,:f=F,1,N,a,-,-,-,:r=R,1,N,a,-,-,-,:"
-             "t=T,4,N,a,-,-,-,:v=T,*,N,a,-,-,-,:d=D,1,N,a,-,-,-,:;";
+  t.defstr =
+      "L;D;-;i=I,1,N,a,-,-,-,:s=S,1,N,a,-,-,-,:f=F,1,N,a,-,-,-,:r=R,1,N,a,-,-,-,:"
+      "t=T,4,N,a,-,-,-,:v=T,*,N,a,-,-,-,:d=D,1,N,a,-,-,-,:;";
   ASSERT_EQ(parse_data_def(t), -1);
   int32_t i;
   int16_t s;
@@ -276,8 +277,12 @@ TEST(VpfTable, DefaultNullValuesByType) {
 
 TEST(VpfTable, IndexFileNames) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/a/edg", "/a/edx"},         {"/a/road.lft", "/a/road.lfx"}, {"/a/fcs", "/a/fcz"},
-      {"/a/FCS", "/a/FCz"},         {"/a/edg.", "/a/edx."},         {"/a/fcs.", "/a/fcz."},
+      {"/a/edg", "/a/edx"},
+      {"/a/road.lft", "/a/road.lfx"},
+      {"/a/fcs", "/a/fcz"},
+      {"/a/FCS", "/a/FCz"},
+      {"/a/edg.", "/a/edx."},
+      {"/a/fcs.", "/a/fcz."},
       {"rel/road.aft", "rel/road.afx"},
   };
   for (auto [table, index] : cases) EXPECT_EQ(vpf_index_name(table), index) << table;
@@ -451,10 +456,7 @@ TEST(VpfTable, DamagedRowsGiveNoRowAndAMessage) {
          const std::size_t at = 4 + (1 + std::strlen(kEdgeHeader)) + 4 + 3;
          t[at + 3] = 0x80;
        }},
-      {"row offset past the file",
-       [](auto&, auto& x) {
-         x[8 + 2] = 0x7F;
-       }},
+      {"row offset past the file", [](auto&, auto& x) { x[8 + 2] = 0x7F; }},
       {"table cut inside row 1", [](auto& t, auto&) { t.resize(4 + 1 + std::strlen(kEdgeHeader) + 6); }},
   };
   for (const RowCase& c : cases) {

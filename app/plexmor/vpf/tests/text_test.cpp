@@ -40,8 +40,8 @@ TEST(VpfText, NumbersAndEmptyElements) {
     bool float_null = false;
   };
   const Case cases[] = {
-      {"i", "42", 42},       {"i", "-", INT32_MIN}, {"i", "-17xyz", -17}, {"s", "-", 0},
-      {"s", "12", 12},       {"f", "2.5", 2.5},     {"f", "-", 0, true},  {"r", "-1e300", -1e300},
+      {"i", "42", 42}, {"i", "-", INT32_MIN}, {"i", "-17xyz", -17}, {"s", "-", 0},
+      {"s", "12", 12}, {"f", "2.5", 2.5},     {"f", "-", 0, true},  {"r", "-1e300", -1e300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.col) + " <- " + c.text);

@@ -53,10 +53,17 @@ TEST(VpfThematicIndex, EveryColumnTypeSearchesToItsRows) {
     std::vector<int32_t> rows;
   };
   const Case cases[] = {
-      {"f_code", "AP030", 3, {1, 3, 5}}, {"f_code", "BH140", 3, {4}},   {"f_code", "XX999", 3, {}},
-      {"lanes", &s2, 3, {1, 4, 5}},      {"width", &f75, 3, {1, 3}},     {"width", &fzero, 3, {4, 5}},
-      {"len", &r1005, 4, {1, 3}},        {"edg_id", &i10, 5, {1}},       {"edg_id", &i99, 5, {}},
-      {"built", "19990101000000.00000", 2, {1, 3, 5}}, {"c", "a", 3, {2, 5}},
+      {"f_code", "AP030", 3, {1, 3, 5}},
+      {"f_code", "BH140", 3, {4}},
+      {"f_code", "XX999", 3, {}},
+      {"lanes", &s2, 3, {1, 4, 5}},
+      {"width", &f75, 3, {1, 3}},
+      {"width", &fzero, 3, {4, 5}},
+      {"len", &r1005, 4, {1, 3}},
+      {"edg_id", &i10, 5, {1}},
+      {"edg_id", &i99, 5, {}},
+      {"built", "19990101000000.00000", 2, {1, 3, 5}},
+      {"c", "a", 3, {2, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);
@@ -144,8 +151,10 @@ TEST(VpfThematicIndex, RowIdWidthFollowsRowCountAndRequest) {
 TEST(VpfThematicIndex, TypeStatementsChooseTheIdWidth) {
   ConvCtrl ccf;
   ccf.export_flag = 1;
-  ccf.export_statements = {{TIDX_TYPE, 1, {"all", "LONG"}}, {TIDX_TYPE, 1, {"f_code.lti", "SHORT"}},
-                           {TIDX_TYPE, 0, {"edg_id.lti", "SHORT"}}, {TIDX_TYPE, 1, {"all", "SHORT"}}};
+  ccf.export_statements = {{TIDX_TYPE, 1, {"all", "LONG"}},
+                           {TIDX_TYPE, 1, {"f_code.lti", "SHORT"}},
+                           {TIDX_TYPE, 0, {"edg_id.lti", "SHORT"}},
+                           {TIDX_TYPE, 1, {"all", "SHORT"}}};
   EXPECT_EQ(tidx_index_type("f_code.lti", &ccf), TIDX_SHORT);
   EXPECT_EQ(tidx_index_type("F_CODE.LTI", &ccf), TIDX_SHORT);
   EXPECT_EQ(tidx_index_type("edg_id.lti", &ccf), TIDX_LONG);  // the statement is not valid
@@ -164,8 +173,8 @@ TEST(VpfThematicIndex, TripletColumnsIndexTheirComponents) {
     int32_t key;
     std::vector<int32_t> rows;
   };
-  const Case cases[] = {{"right_face", 30, {1, 2}}, {"right_face\\e", 31, {3}}, {"RIGHT_FACE\\I", 7, {1, 3}},
-                        {"right_face\\t", 2, {3}}};
+  const Case cases[] = {
+      {"right_face", 30, {1, 2}}, {"right_face\\e", 31, {3}}, {"RIGHT_FACE\\I", 7, {1, 3}}, {"right_face\\t", 2, {3}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);
     const std::string idx = d / "rf.lti";
@@ -277,7 +286,8 @@ TEST(VpfThematicIndex, CreationFromTheTableHeaderRefusesNamesOutsideTheDirectory
 TEST(VpfGazetteerIndex, RowsCountFromOne) {
   TempDir d;
   const std::string p = d / "names";
-  make_table(p, header("Names", {col("nam", "T,10")}), {{"1", "Austin"}, {"2", "Waco"}, {"3", "Temple"}, {"4", "Round Rock"}});
+  make_table(p, header("Names", {col("nam", "T,10")}),
+             {{"1", "Austin"}, {"2", "Waco"}, {"3", "Temple"}, {"4", "Round Rock"}});
   const std::string idx = d / "nam.gti";
   std::string letters = "AOTW", column = "nam";
   EXPECT_EQ(create_thematic_index('G', p, idx, column, letters, TIDX_SHORT), 0);
@@ -304,8 +314,11 @@ TEST(VpfGazetteerIndex, RowsCountFromOne) {
     std::string table, index, column, letters;
     int result;
   };
-  const Bad bad[] = {{"", idx, "nam", "a", -2}, {p, "", "nam", "a", -1}, {p, idx, "nam", "", -1},
-                     {p, idx, "zzz", "a", -3},   {p, idx, "id", "a", -4}};
+  const Bad bad[] = {{"", idx, "nam", "a", -2},
+                     {p, "", "nam", "a", -1},
+                     {p, idx, "nam", "", -1},
+                     {p, idx, "zzz", "a", -3},
+                     {p, idx, "id", "a", -4}};
   for (Bad b2 : bad) EXPECT_EQ(create_gazetteer_index(b2.table, b2.index, b2.column, b2.letters), b2.result);
 }
 

@@ -40,12 +40,42 @@ struct Sample {
 
 std::vector<Sample> samples() {
   return {
-      {1, "AP030", "MAIN ROAD", -3, 1.25f, -2.5e10, "19970101000000.00000", {{1, 2}, {3, 4}}, {1, 2, 3},
-       {{1.5, 2.5}, {-1, -2}}, {7, 8, 9}, {0x50, 7, 9, 0}},
-      {2, "BH140", "", 32000, FLT_MAX, DBL_MAX, "20260101000000.00000", {}, {0, 0, 0}, {{0, 0}, {0, 0}},
-       {1, 1, 1}, {0xEC, 70000, 300, 123456}},
-      {3, "X", "A MUCH LONGER NAME THAN THE OTHERS", 0, -0.5f, 0.125, "00000000000000.00000",
-       {{-1, -1}, {2, 2}, {3, 3}}, {4, 5, 6}, {{9, 8}, {7, 6}}, {5, 4, 3}, {0x00, 0, 0, 0}},
+      {1,
+       "AP030",
+       "MAIN ROAD",
+       -3,
+       1.25f,
+       -2.5e10,
+       "19970101000000.00000",
+       {{1, 2}, {3, 4}},
+       {1, 2, 3},
+       {{1.5, 2.5}, {-1, -2}},
+       {7, 8, 9},
+       {0x50, 7, 9, 0}},
+      {2,
+       "BH140",
+       "",
+       32000,
+       FLT_MAX,
+       DBL_MAX,
+       "20260101000000.00000",
+       {},
+       {0, 0, 0},
+       {{0, 0}, {0, 0}},
+       {1, 1, 1},
+       {0xEC, 70000, 300, 123456}},
+      {3,
+       "X",
+       "A MUCH LONGER NAME THAN THE OTHERS",
+       0,
+       -0.5f,
+       0.125,
+       "00000000000000.00000",
+       {{-1, -1}, {2, 2}, {3, 3}},
+       {4, 5, 6},
+       {{9, 8}, {7, 6}},
+       {5, 4, 3},
+       {0x00, 0, 0, 0}},
   };
 }
 
@@ -87,7 +117,8 @@ std::string row_text(const vpf_table_rec& t, const vpf_row& row) {
     std::vector<unsigned char> many = get_table_element(f, &row, t, one, n);
     out += std::to_string(n) + ":";
     const unsigned char* p = t.header[static_cast<std::size_t>(f)].count == 1 ? one : many.data();
-    const std::size_t bytes = static_cast<std::size_t>(std::max(n, 0)) * vpf_memory_width(t.header[static_cast<std::size_t>(f)].type);
+    const std::size_t bytes =
+        static_cast<std::size_t>(std::max(n, 0)) * vpf_memory_width(t.header[static_cast<std::size_t>(f)].type);
     for (std::size_t i = 0; p && i < bytes; ++i) out += std::to_string(p[i]) + ",";
     out += ";";
   }
@@ -118,7 +149,9 @@ TEST(VpfWrite, TablesInBothByteOrdersReadBackIdentically) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(code.data())), padded_strdup(s.code, 5));
         std::vector<unsigned char> name_v = get_table_element(2, row.get(), t, nullptr, n);
         EXPECT_EQ(n, static_cast<int32_t>(s.name.size()));
-        if (n > 0) { EXPECT_EQ(std::string(reinterpret_cast<const char*>(name_v.data())), s.name); }
+        if (n > 0) {
+          EXPECT_EQ(std::string(reinterpret_cast<const char*>(name_v.data())), s.name);
+        }
         float f = 0;
         get_table_element(4, row.get(), t, &f, n);
         EXPECT_EQ(f, s.f);
@@ -170,7 +203,8 @@ TEST(VpfWrite, NullFloatsAndPaddedTextOnDisk) {
   TempDir dir;
   for (char order : {'L', 'M'}) {
     const std::string path = dir / (std::string("t") + order);
-    vpf_table_rec t = vpf_open_table(path, DISK, "wb", std::string(1, order) + ";D;-;f=F,1,N,a,-,-,-,:t=T,5,N,b,-,-,-,:;");
+    vpf_table_rec t =
+        vpf_open_table(path, DISK, "wb", std::string(1, order) + ";D;-;f=F,1,N,a,-,-,-,:t=T,5,N,b,-,-,-,:;");
     ASSERT_EQ(t.status, 1);
     EXPECT_EQ(t.reclen, 9);
     row_type row = row_alloc(t);
@@ -216,8 +250,9 @@ TEST(VpfWrite, ElementCountsAndMissingValues) {
 TEST(VpfWrite, NullElementsAndRowBuilders) {
   vpf_table_rec t;
   t.mode = Write;
-  t.defstr = "L;D;-;t1=T,1,N,a,-,-,-,:t2=T,2,N,a,-,-,-,:t8=T,8,N,a,-,-,-,:f=F,1,N,a,-,-,-,:"
-             "c=C,1,N,a,-,-,-,:i=I,1,N,a,-,-,-,:v=T,*,N,a,-,-,-,:d=D,1,N,a,-,-,-,:;";
+  t.defstr =
+      "L;D;-;t1=T,1,N,a,-,-,-,:t2=T,2,N,a,-,-,-,:t8=T,8,N,a,-,-,-,:f=F,1,N,a,-,-,-,:"
+      "c=C,1,N,a,-,-,-,:i=I,1,N,a,-,-,-,:v=T,*,N,a,-,-,-,:d=D,1,N,a,-,-,-,:;";
   ASSERT_EQ(parse_data_def(t), -1);
   row_type row = row_alloc(t);
   for (int f = 0; f < t.nfields; ++f) null_table_element(f, row.get(), t);
@@ -266,8 +301,8 @@ struct NamesTable {
   std::vector<std::string> names = {"ONE", "TWO", "THREE", "FOUR", "FIVE"};
 
   explicit NamesTable(char order = 'L') {
-    vpf_table_rec t =
-        vpf_open_table(path, DISK, "wb", std::string(1, order) + ";Names;-;id=I,1,P,Id,-,-,-,:name=T,*,N,Name,-,-,-,:;");
+    vpf_table_rec t = vpf_open_table(path, DISK, "wb",
+                                     std::string(1, order) + ";Names;-;id=I,1,P,Id,-,-,-,:name=T,*,N,Name,-,-,-,:;");
     for (std::size_t i = 0; i < names.size(); ++i) {
       row_type row = row_alloc(t);
       const int32_t id = static_cast<int32_t>(i + 1);

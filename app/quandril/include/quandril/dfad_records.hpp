@@ -35,11 +35,11 @@ inline constexpr int kMaxSubregions = 9;
 inline constexpr int kMaxOutlineVertices = 14;
 
 struct dsh_record {
-  std::uint16_t level = 0;           // 0, 2, 5, 7; 65437 for the end of the file
-  std::uint16_t wac_number = 0;      // World Aeronautical Chart number
+  std::uint16_t level = 0;       // 0, 2, 5, 7; 65437 for the end of the file
+  std::uint16_t wac_number = 0;  // World Aeronautical Chart number
   std::uint16_t series200_cell = 0;
   std::uint16_t series50_cell = 0;
-  std::int32_t origin_lat = 0;       // south-west corner of the manuscript
+  std::int32_t origin_lat = 0;  // south-west corner of the manuscript
   std::int32_t origin_lon = 0;
   std::uint32_t lat_extent = 0;
   std::uint32_t lon_extent = 0;
@@ -163,8 +163,8 @@ void write_dsi(const dsi_record& dsi, dfad_stream& stream);
 
 acc_record read_acc(dfad_stream& stream);
 // Returns 2700, or 0 when the record was refused or not written.
-int write_acc(int abshacc, int relhacc, int vheightacc, int subregion_count,
-              std::span<const acc_subregion> subregions, dfad_stream& stream);
+int write_acc(int abshacc, int relhacc, int vheightacc, int subregion_count, std::span<const acc_subregion> subregions,
+              dfad_stream& stream);
 
 // `words_read`, when given, gets the number of the feature's words read (its
 // two header words included), so that a caller can go past the rest.
@@ -175,10 +175,9 @@ dfad_feature_record read_dfad_feature(dfad_stream& stream, int* words_read = nul
 void skip_dfad_feature_rest(dfad_stream& stream, const dfad_feature_record& feature, int words_read);
 // Returns the bits written divided by 8, or 0 when the record was refused or
 // a write failed. `block_sum` is the caller's running sum of the block.
-int write_dfad_feature(int fac_number, int type, int height, int fic, int smc,
-                       int first_descriptor, int second_descriptor, int third_descriptor,
-                       int point_count, std::span<const feature_point> points,
-                       dfad_stream& stream, word36& block_sum);
+int write_dfad_feature(int fac_number, int type, int height, int fic, int smc, int first_descriptor,
+                       int second_descriptor, int third_descriptor, int point_count,
+                       std::span<const feature_point> points, dfad_stream& stream, word36& block_sum);
 int write_dfad_feature(const dfad_feature_record& feature, dfad_stream& stream, word36& block_sum);
 
 void end_manuscript(dfad_stream& stream, word36& block_sum);

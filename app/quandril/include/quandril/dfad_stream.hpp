@@ -38,14 +38,14 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // One open DFAD file.
 struct dfad_stream {
-  FilePtr file;                 // none when the open failed
+  FilePtr file;  // none when the open failed
   std::int16_t status = kStatusOk;
-  word36 first_word = 0;        // first word of the pair being built or last read
-  word36 second_word = 0;       // second word of the pair last read or being written
+  word36 first_word = 0;          // first word of the pair being built or last read
+  word36 second_word = 0;         // second word of the pair last read or being written
   std::int32_t word_counter = 0;  // parity: position in the pair; also words in the current block
-  std::int16_t paired = 0;      // 1: a checksum word is followed by a zero word in one pair
-  word36 block_sum = 0;         // the reader's running sum over the current checksum block
-  int notes = 0;                // texts the record routines printed on standard error
+  std::int16_t paired = 0;        // 1: a checksum word is followed by a zero word in one pair
+  word36 block_sum = 0;           // the reader's running sum over the current checksum block
+  int notes = 0;                  // texts the record routines printed on standard error
 };
 
 // Opens `path` with the fopen-style `mode`. The record is returned in every

@@ -9,9 +9,9 @@
 namespace testkit {
 
 struct Outcome {
-  int code = -1;        // the exit code; -1 when it did not start or did not exit
-  std::string out;      // what it wrote to its standard output
-  std::string err;      // and to its standard error
+  int code = -1;    // the exit code; -1 when it did not start or did not exit
+  std::string out;  // what it wrote to its standard output
+  std::string err;  // and to its standard error
   bool started = false;
 };
 
@@ -19,8 +19,7 @@ struct Outcome {
 // standard output and error are caught in "stdout.txt" and "stderr.txt" of
 // `dir`. Each "NAME=value" of `env` replaces NAME in the environment the
 // program is given; the rest of this process's environment is passed on.
-Outcome run_program(const std::vector<std::string>& argv, const TempDir& dir,
-                    const std::vector<std::string>& env = {});
+Outcome run_program(const std::vector<std::string>& argv, const TempDir& dir, const std::vector<std::string>& env = {});
 
 // Runs a command line through /bin/sh and gives its standard output (`err`
 // stays empty: redirect it in the line to catch it) and exit code.

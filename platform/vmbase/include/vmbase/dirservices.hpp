@@ -77,7 +77,6 @@ void RESETMERO83();
 // Copies n 4-byte words.
 void MOVEI(const void* from, void* to, const int& n);
 
-
 // NUL-terminated forms (results NUL-terminated; the output holds at least
 // 129 bytes). Status 0, or -1 when a result would not fit 128 characters or
 // an argument is missing.

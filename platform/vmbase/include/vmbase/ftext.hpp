@@ -43,7 +43,9 @@ struct FStr {
     if (w > k) std::memset(p + k, ' ', w - k);
     return s.size() <= w;
   }
-  void blank() const { if (n > 0) std::memset(p, ' ', static_cast<std::size_t>(n)); }
+  void blank() const {
+    if (n > 0) std::memset(p, ' ', static_cast<std::size_t>(n));
+  }
 };
 
 struct CFStr {

@@ -99,9 +99,9 @@ int IRECS(const int& unit, const int& reclen);
 void ICLOSE(const int& unit);
 void IDELET(CFStr name, int& st);
 
-int icreatC(const char* name, int reclen);                    // unit, or < 1
-int iopenC(const char* name, int reclen, int mode);           // unit, or < 1
-int ireadC(int unit, void* buf, int nbytes, int recno);       // st
+int icreatC(const char* name, int reclen);               // unit, or < 1
+int iopenC(const char* name, int reclen, int mode);      // unit, or < 1
+int ireadC(int unit, void* buf, int nbytes, int recno);  // st
 int iwriteC(int unit, const void* buf, int nbytes, int recno);
 int irecsC(int unit, int reclen);
 void icloseC(int unit);

@@ -41,8 +41,7 @@ std::string iac_reply();
 // the argument vector. Input and output file names may be empty. Returns the
 // program's exit status when it waited, 0 when it left it running, -1 when it
 // could not be started, -2 when it was killed.
-int run_program(const std::vector<std::string>& argv, int mode, const std::string& infile,
-                const std::string& outfile);
+int run_program(const std::vector<std::string>& argv, int mode, const std::string& infile, const std::string& outfile);
 // Runs `command` through /bin/sh -c, with the given files (may be empty) as
 // standard input and output. The names are opened here and never become part
 // of the command text. Returns as run_program.

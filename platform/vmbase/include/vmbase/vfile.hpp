@@ -74,10 +74,10 @@ class RecordFile {
   int type_ = 0;
   std::array<int, 4> info_{};
   std::int32_t generation_ = 0;
-  std::int64_t end_ = kHeaderSize;         // where the next payload goes
-  std::int64_t live_bytes_ = 0;            // payload bytes still referenced
+  std::int64_t end_ = kHeaderSize;  // where the next payload goes
+  std::int64_t live_bytes_ = 0;     // payload bytes still referenced
   std::int64_t dead_bytes_ = 0;
-  int pending_ = 0;                        // writes since the last commit
+  int pending_ = 0;  // writes since the last commit
   bool dirty_ = false;
   // Payloads not yet on disk: they start at end_ - buffer_.size().
   mutable std::string buffer_;
@@ -95,8 +95,7 @@ class RecordFile {
 }  // namespace base
 
 // Channel routines over record files; channels are numbers from 2001 on.
-void VCREAT(CFStr name, const int& type, const int& i1, const int& i2, const int& i3, const int& i4, int& ch,
-            int& st);
+void VCREAT(CFStr name, const int& type, const int& i1, const int& i2, const int& i3, const int& i4, int& ch, int& st);
 void VOPEN(CFStr name, const int& access, const int& x, int& ch, int& type, int (&info)[4], int& st);
 void VWRITE(const int& ch, const void* words, const int& n, int& recno);
 void VWRITR(const int& ch, const int& recno, const void* words, const int& n, int& st);

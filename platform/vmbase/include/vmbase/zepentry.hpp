@@ -9,37 +9,37 @@ namespace vm {
 
 // Slot types. A routine registered in one of these slots must have exactly
 // this type.
-using RdlineFn = void(FStr line, int& status);  // slots 16 and 77
-using ZepprmFn = void(CFStr prompt);             // slot 17
-using ZeplatFn = void(CFStr prefix, const int& n);  // slot 29
-using ZepeofFn = void(CFStr text);               // slot 32
+using RdlineFn = void(FStr line, int& status);        // slots 16 and 77
+using ZepprmFn = void(CFStr prompt);                  // slot 17
+using ZeplatFn = void(CFStr prefix, const int& n);    // slot 29
+using ZepeofFn = void(CFStr text);                    // slot 32
 using ZepchsFn = void(const int& number, FStr text);  // slot 35
-using ZepsndFn = void(const int& force);         // slot 36
-using ZeprcvFn = void();                         // slot 37
-using SmgrstFn = int();                          // slot 42
+using ZepsndFn = void(const int& force);              // slot 36
+using ZeprcvFn = void();                              // slot 37
+using SmgrstFn = int();                               // slot 42
 
-using VoidFn = void();                           // slots 21-26, 31, 37, 39, 40, 45, 51, 52, 56-58, 61, 66, 74
-using TextFn = void(CFStr text);                 // slots 18, 19, 27, 30, 43, 44, 64
+using VoidFn = void();                              // slots 21-26, 31, 37, 39, 40, 45, 51, 52, 56-58, 61, 66, 74
+using TextFn = void(CFStr text);                    // slots 18, 19, 27, 30, 43, 44, 64
 using ZepatlFn = void(CFStr command, int& status);  // slot 20
-using ZepgprFn = void(FStr name);                // slot 28
+using ZepgprFn = void(FStr name);                   // slot 28
 using SrcfnsFn = void(CFStr name, const int& kind, FStr result);  // slot 33
-using ThrsmgFn = void(CFStr name, int& menuid);  // slot 34
-using PrjcreFn = void(CFStr file, int& status);  // slot 38 before the projection block
+using ThrsmgFn = void(CFStr name, int& menuid);                   // slot 34
+using PrjcreFn = void(CFStr file, int& status);                   // slot 38 before the projection block
 // Slot 38: reads the projection of a described dataset (name, kind) into the
 // macro language's projection block.
 using RppgetFn = void(CFStr name, const int& kind, int& status);
-using LevelFn = void(const int& level);          // slot 41
-using TextStatusFn = void(CFStr text, int& status);  // slot 44
-using SmgweeFn = void(const int& ignored, int& lines);  // slot 46
-using SmgbigFn = void(int& lines);               // slot 47
+using LevelFn = void(const int& level);                      // slot 41
+using TextStatusFn = void(CFStr text, int& status);          // slot 44
+using SmgweeFn = void(const int& ignored, int& lines);       // slot 46
+using SmgbigFn = void(int& lines);                           // slot 47
 using SmgtxiFn = void(const int (&values)[5], int& status);  // slot 48
-using ValsmgFn = int(const int& code);           // slots 49, 53, 54
+using ValsmgFn = int(const int& code);                       // slots 49, 53, 54
 using SmgchkFn = void(const int& lines, const int& width, const int& row, const int& column, int& status);  // 50
-using FunqryFn = void(CFStr prompt, CFStr dflt, FStr answer, int& length, int& status);  // slot 55
-using ZepfilFn = void(CFStr file, CFStr args, int& status);  // slot 59
-using StrlistFn = void(char* dest, const int& index, int& length);  // slot 60
-using PauseFn = void(CFStr message, const int& seconds);  // slot 62
-using IntFn = int();                             // slots 73, 75
+using FunqryFn = void(CFStr prompt, CFStr dflt, FStr answer, int& length, int& status);                     // slot 55
+using ZepfilFn = void(CFStr file, CFStr args, int& status);                                                 // slot 59
+using StrlistFn = void(char* dest, const int& index, int& length);                                          // slot 60
+using PauseFn = void(CFStr message, const int& seconds);                                                    // slot 62
+using IntFn = int();                                                                 // slots 73, 75
 using SmgfilFn = void(CFStr file, const int& unit, const int& window, int& status);  // slot 43
 
 inline constexpr int kRdlineSlot = 16;

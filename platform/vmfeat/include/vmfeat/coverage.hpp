@@ -94,8 +94,16 @@ namespace feat {
 
 // Feature classes (the attribute table kinds use the same numbers).
 enum FeatureClass {
-  kPointClass = 1, kArcClass = 2, kPolyClass = 3, kNodeClass = 4, kTicClass = 5, kAnnoClass = 6,
-  kSectionClass = 7, kRouteClass = 8, kRegionClass = 11, kBndClass = 12
+  kPointClass = 1,
+  kArcClass = 2,
+  kPolyClass = 3,
+  kNodeClass = 4,
+  kTicClass = 5,
+  kAnnoClass = 6,
+  kSectionClass = 7,
+  kRouteClass = 8,
+  kRegionClass = 11,
+  kBndClass = 12
 };
 
 // 1 single, 2 double, -1 when `cov` is not a coverage.

@@ -23,7 +23,7 @@ namespace feat {
 
 // The coverage state that travels with the environment.
 struct CoverageEnv {
-  int precision = 2;               // default precision of new coverages
+  int precision = 2;                                   // default precision of new coverages
   std::vector<int> options = std::vector<int>(10, 0);  // selection options
 };
 

@@ -22,8 +22,8 @@ void BOXMAX(double (&box)[4], const double (&b2)[4]);
 int INBOX(const double& x, const double& y, const double (&box)[4]);
 // 1 when segments (x1,y1)-(x2,y2) and (x3,y3)-(x4,y4) cross, with the
 // crossing point.
-int DCROSS(const double& x1, const double& y1, const double& x2, const double& y2, const double& x3,
-           const double& y3, const double& x4, const double& y4, double& xi, double& yi);
+int DCROSS(const double& x1, const double& y1, const double& x2, const double& y2, const double& x3, const double& y3,
+           const double& x4, const double& y4, double& xi, double& yi);
 // Weeds a line of n (x, y) pairs to a tolerance (points closer than tol to
 // the line through their neighbours go); the kept points move down in
 // order, n becomes their number and kept (room for n) their old indexes

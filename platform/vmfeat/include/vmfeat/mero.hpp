@@ -31,19 +31,19 @@ inline constexpr int kUserWidth = 8;
 inline constexpr std::int64_t kMaxGrowth = std::int64_t{1} << 20;
 
 struct ItemDef {
-  std::string name;     // at most 16 characters
+  std::string name;  // at most 16 characters
   int width = 0;
   int keytype = 0;
-  int position = 0;     // start column, from 1
+  int position = 0;  // start column, from 1
   int protect = 0;
   int outwidth = 0;
   int dec = -1;
   int type = kChar;
   int access = 0;
   int keylvl = 0;
-  int index = 0;        // 1 when the item has an index file
+  int index = 0;  // 1 when the item has an index file
   int occ = 0;
-  std::string altname;  // at most 32 characters
+  std::string altname;     // at most 32 characters
   bool redefined = false;  // set from the position of the item in the file
 };
 
@@ -56,8 +56,8 @@ bool width_ok(int type, int width);
 
 // A table's directory entry, decoded.
 struct DirEntry {
-  std::string name;      // upper case
-  int number = -1;       // file number (the record index)
+  std::string name;  // upper case
+  int number = -1;   // file number (the record index)
   bool free = true;
   bool external = false;
   int nitems = 0;
@@ -92,10 +92,9 @@ std::filesystem::path resolve_mero_dir(const std::string& dir);
 
 // Record encoding of one item. st: 0, -1 bad type or width, -2 value does
 // not fit (the field is filled with '*').
-int encode_value(char* rec, int reclen, int start, int width, int type, int dec, double value,
-                 std::string_view text);
-int decode_value(const char* rec, int reclen, int start, int width, int type, int dec, double& value,
-                 std::string& text, int outwidth = 0);
+int encode_value(char* rec, int reclen, int start, int width, int type, int dec, double value, std::string_view text);
+int decode_value(const char* rec, int reclen, int start, int width, int type, int dec, double& value, std::string& text,
+                 int outwidth = 0);
 void blank_record(const std::vector<ItemDef>& items, char* rec, int reclen);
 
 // The open table behind a channel (for this library's own modules).
@@ -110,8 +109,8 @@ int table_create(const std::string& dir, const std::string& user, const std::str
 // External variant: the data lies at `data` (inside the workspace).
 int table_create_external(const std::string& dir, const std::string& user, const std::string& name,
                           const std::vector<ItemDef>& items, const std::filesystem::path& data, int& ch);
-int table_open(const std::string& dir, const std::string& user, const std::string& name, int mode, int& ch,
-               int& nrec, int& reclen);
+int table_open(const std::string& dir, const std::string& user, const std::string& name, int mode, int& ch, int& nrec,
+               int& reclen);
 int table_close(int ch);
 int table_count(int ch);
 // Reads record n: 0, -1 past the end, -2 deleted, -3 an error.
@@ -177,12 +176,11 @@ int MERDEF(CFStr table, CFStr dir, CFStr user, const int& model, int& ch);
 int merdefC(const char* table, const char* dir, const char* user, int model, int* ch);
 // Adds an item; pos 0 adds at the end of the record, a position inside the
 // record makes a redefined item. 0, or -1 on failure.
-int MERADI(const int& ch, const int& pos, CFStr name, CFStr altname, CFStr txt, const int& type,
-           const int& width, const int& outwidth, const int& dec, const int& prot, const int& access,
-           const int& keylvl, const int& keytype, const int& index, const int& occ, const int& position);
-int meradiC(int ch, int pos, const char* name, const char* altname, const char* txt, int type, int width,
-            int outwidth, int dec, int prot, int access, int keylvl, int keytype, int index, int occ,
-            int position);
+int MERADI(const int& ch, const int& pos, CFStr name, CFStr altname, CFStr txt, const int& type, const int& width,
+           const int& outwidth, const int& dec, const int& prot, const int& access, const int& keylvl,
+           const int& keytype, const int& index, const int& occ, const int& position);
+int meradiC(int ch, int pos, const char* name, const char* altname, const char* txt, int type, int width, int outwidth,
+            int dec, int prot, int access, int keylvl, int keytype, int index, int occ, int position);
 void MERERS(CFStr table, CFStr dir, CFStr user, int& st);
 int merersC(const char* table, const char* dir, const char* user);
 void MERRNF(CFStr oldname, CFStr newname, CFStr dir, CFStr user, int& st);
@@ -235,8 +233,8 @@ void MERENC(const int& start, const int& width, const int& type, const int& dec,
             const int& reclen, char* buf, int& st);
 int merencC(int start, int width, int type, int dec, double value, const char* txt, int reclen, char* buf);
 // txt320 receives the text, blank-padded.
-void MERDEC(const char* buf, const int& reclen, const int& start, const int& width, const int& type,
-            const int& dec, double& value, FStr txt320, int& st);
+void MERDEC(const char* buf, const int& reclen, const int& start, const int& width, const int& type, const int& dec,
+            double& value, FStr txt320, int& st);
 int merdecC(const char* buf, int reclen, int start, int width, int type, int dec, double* value, char* txt321);
 // Binary search of a table sorted on the key item: found 1 and its record
 // number, else found 0 and the record before which the key would go.

@@ -51,8 +51,7 @@ void merclec(int h);
 // op 2 keeps the selected records that match, 3 adds the matching records,
 // 4 unselects the selected records that match. nsel is the number selected
 // afterwards. st 0, -2 an error in the expression, -1 another failure.
-void MERRES(const int& ch, CFStr expr, const int& op, const int& nrec, unsigned char* bitmap, int& nsel,
-            int& st);
+void MERRES(const int& ch, CFStr expr, const int& op, const int& nrec, unsigned char* bitmap, int& nsel, int& st);
 int merresC(int ch, const char* expr, int op, int nrec, unsigned char* bitmap, int* nsel);
 
 // Pseudo items: 1 when the name is one ($RECNO, $HIDDEN); MERPIV gives its

@@ -11,8 +11,8 @@
 namespace vm {
 
 inline constexpr std::int32_t kMissingInt = -2147483647;  // 0x80000001
-inline constexpr int kTileSide = 256;   // cells along a tile's side (a strip's width)
-inline constexpr int kStripCache = 64;  // strips kept per layer
+inline constexpr int kTileSide = 256;                     // cells along a tile's side (a strip's width)
+inline constexpr int kStripCache = 64;                    // strips kept per layer
 
 // Evaluation types.
 inline constexpr int kCellInt = 1;

@@ -21,9 +21,8 @@ namespace vm {
 
 // Writes a grid of `type` (kCellInt, kCellFloat) from its cells, the top row
 // first; a cell flagged in `missing` holds no value. False with a reason.
-bool GridWrite(std::string_view name, int type, int ncols, int nrows, double xmin, double ymin, double cx,
-               double cy, const std::vector<double>& cells, const std::vector<bool>& missing,
-               std::string& reason);
+bool GridWrite(std::string_view name, int type, int ncols, int nrows, double xmin, double ymin, double cx, double cy,
+               const std::vector<double>& cells, const std::vector<bool>& missing, std::string& reason);
 // Writes a stack over grids of its own directory (plain names). False with a
 // reason.
 bool StackWrite(std::string_view name, const std::vector<std::string>& layers, std::string& reason);
@@ -37,8 +36,8 @@ bool StackLayers(std::string_view name, std::vector<std::string>& layers);
 // vat_bytes: the record length of its value table (VALUE and COUNT, 8 bytes;
 // 0 for floating point). Without any cell holding a value the four
 // statistics are 0. st 0, or -1 when the name is no readable grid.
-void GRDDSD(CFStr name, double (&cell)[2], int (&size)[2], double (&box)[4], double& zmin, double& zmax,
-            double& mean, double& stdv, int& type, int& classes, int& vat_bytes, int& st);
+void GRDDSD(CFStr name, double (&cell)[2], int (&size)[2], double (&box)[4], double& zmin, double& zmax, double& mean,
+            double& stdv, int& type, int& classes, int& vat_bytes, int& st);
 // The description report of a grid through the report output; st 0, or 1
 // when a line was refused.
 void PRTGRD(CFStr name, const double (&cell)[2], const int (&size)[2], const double (&box)[4], const double& zmin,

@@ -17,11 +17,10 @@ int STKEXI(CFStr name);
 // at most `maximum` names of `width` characters each. Status -1 when the
 // name is not a workspace, the open's status when the directory cannot be
 // read, else 0.
-void WRKGRD(CFStr workspace, const int& maximum, int& position, char* names, const int& width, int& count,
-            int& status);
+void WRKGRD(CFStr workspace, const int& maximum, int& position, char* names, const int& width, int& count, int& status);
 // The same protocol for the directory entries of a workspace that pass a
 // test (the listers of other dataset kinds build on it).
-void WorkspaceDirectories(CFStr workspace, const int& maximum, int& position, char* names, const int& width,
-                          int& count, int& status, int (*test)(CFStr));
+void WorkspaceDirectories(CFStr workspace, const int& maximum, int& position, char* names, const int& width, int& count,
+                          int& status, int (*test)(CFStr));
 
 }  // namespace vm

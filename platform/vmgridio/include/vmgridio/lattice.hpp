@@ -45,9 +45,9 @@ void LATEXI(CFStr name, bool& exists);
 // top (1 up), of a grid with its lower-left point (xmin, ymin), cell sizes
 // cx, cy and nrows rows; the cell of a point is the one whose grid point is
 // nearest.
-void XYCR(const double& x, const double& y, const double& xmin, const double& ymin, const double& cx,
-          const double& cy, const int& nrows, int& column, int& row);
-void CRXY(const int& column, const int& row, const double& xmin, const double& ymin, const double& cx,
-          const double& cy, const int& nrows, double& x, double& y);
+void XYCR(const double& x, const double& y, const double& xmin, const double& ymin, const double& cx, const double& cy,
+          const int& nrows, int& column, int& row);
+void CRXY(const int& column, const int& row, const double& xmin, const double& ymin, const double& cx, const double& cy,
+          const int& nrows, double& x, double& y);
 
 }  // namespace vm

@@ -37,8 +37,8 @@ struct Shm {
 };
 // Created exclusively, 0600, sized; fd -1 when it cannot be made.
 Shm ShmCreate(int id, int size);
-int ShmExists(int id);  // 1 exists (and can be opened for writing), 0 not
-Shm ShmOpen(int id);    // fd -1 when it is absent, not ours or too small
+int ShmExists(int id);             // 1 exists (and can be opened for writing), 0 not
+Shm ShmOpen(int id);               // fd -1 when it is absent, not ours or too small
 void* ShmMapView(const Shm& shm);  // nullptr on failure
 int ShmUnmapView(void* address);   // 1 or 0
 int ShmClose(Shm& shm);            // 1 or 0

@@ -23,10 +23,10 @@ enum ShapeType { kNull = 0, kPoint = 1, kArc = 3, kPolygon = 5, kMultiPoint = 8 
 
 // Error codes used by this layer.
 enum Error {
-  kNoFile = 1,            // file doesn't exist, wrong type or no access
-  kEndOfFile = 4,         // hit the end of the file on read
+  kNoFile = 1,     // file doesn't exist, wrong type or no access
+  kEndOfFile = 4,  // hit the end of the file on read
   kNoMemory = 5,
-  kNotShapeFile = 6,      // the file is damaged or of another kind
+  kNotShapeFile = 6,  // the file is damaged or of another kind
   kBadDbfHeader = 16,
   kRowCountMismatch = 17,
   kAttributesOpen = 18,
@@ -46,18 +46,18 @@ enum Error {
 
 // A column definition as stored by the shape-file header: 14 bytes.
 struct ColumnDef {
-  char name[11];          // NUL-terminated within the 11 characters
-  char type;              // 'C', 'N', 'F', 'D', 'L'
+  char name[11];  // NUL-terminated within the 11 characters
+  char type;      // 'C', 'N', 'F', 'D', 'L'
   std::uint8_t width;
   std::uint8_t decimals;
 };
 static_assert(sizeof(ColumnDef) == 14);
 
 struct Header {
-  int type = 0;           // ShapeType of the file
-  double box[4] = {};     // xmin, ymin, xmax, ymax
-  int count = 0;          // records
-  int column_count = 0;   // 0 until the attribute table is open
+  int type = 0;          // ShapeType of the file
+  double box[4] = {};    // xmin, ymin, xmax, ymax
+  int count = 0;         // records
+  int column_count = 0;  // 0 until the attribute table is open
   std::vector<ColumnDef> columns;
 };
 
@@ -81,11 +81,11 @@ using ShapeFilePtr = std::unique_ptr<ShapeFile, ShapeFileCloser>;
 struct Shape {
   int type = 0;
   int point_count = 0;
-  std::vector<double> points;   // (x, y) pairs; capacity = points.size() / 2
+  std::vector<double> points;  // (x, y) pairs; capacity = points.size() / 2
   int part_count = 0;
-  std::vector<int> part_starts; // capacity = part_starts.size()
-  double bounds[4] = {};        // xmin, ymin, xmax, ymax
-  int record = 0;               // record number, from 1; 0 none
+  std::vector<int> part_starts;  // capacity = part_starts.size()
+  double bounds[4] = {};         // xmin, ymin, xmax, ymax
+  int record = 0;                // record number, from 1; 0 none
 
   int point_capacity() const { return static_cast<int>(points.size() / 2); }
   int part_capacity() const { return static_cast<int>(part_starts.size()); }

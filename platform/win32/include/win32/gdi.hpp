@@ -67,8 +67,8 @@ BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b);
 // Block transfers.
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, DWORD rop);
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, int swidth,
-                int sheight, DWORD rop);
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, int swidth, int sheight,
+                DWORD rop);
 
 // Bitmaps. `bits` of CreateBitmap are rows of whole 16-bit words, high bit
 // left. A header or colour table or pixel rows that reach past the memory
@@ -76,10 +76,9 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, 
 // 0 lines.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
-HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
-                       const BITMAPINFO* info, UINT usage);
-int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info,
-              UINT usage);
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage);
+int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
 
 // Regions and clipping.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
@@ -108,8 +107,7 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
 BOOL GetTextExtentPointA(HDC dc, LPCSTR text, int length, SIZE* size);
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
-BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
-                 const int* dx);
+BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const int* dx);
 
 // The names without the character-set suffix, as programs write them.
 inline int GetObject(HGDIOBJ object, int size, void* out) { return GetObjectA(object, size, out); }
@@ -123,8 +121,7 @@ inline BOOL GetTextExtentPoint32(HDC dc, LPCSTR text, int length, SIZE* size) {
   return GetTextExtentPoint32A(dc, text, length, size);
 }
 inline BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length) { return TextOutA(dc, x, y, text, length); }
-inline BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
-                       const int* dx) {
+inline BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const int* dx) {
   return ExtTextOutA(dc, x, y, options, rect, text, length, dx);
 }
 

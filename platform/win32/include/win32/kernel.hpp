@@ -22,8 +22,8 @@ void SetLastError(DWORD code);
 
 int MulDiv(int number, int numerator, int denominator);
 
-DWORD FormatMessageA(DWORD flags, const void* source, DWORD message_id, DWORD language_id, LPSTR buffer,
-                     DWORD size, void* arguments);
+DWORD FormatMessageA(DWORD flags, const void* source, DWORD message_id, DWORD language_id, LPSTR buffer, DWORD size,
+                     void* arguments);
 BOOL GetVersionExA(OSVERSIONINFOA* info);
 
 HLOCAL LocalAlloc(UINT flags, std::size_t bytes);

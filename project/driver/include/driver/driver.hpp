@@ -55,8 +55,8 @@ void DTUDEF(const int& def_unit, std::vector<GridArea>& areas, int& status);
 void DTUDAT(const double& lon, const double& lat, const std::vector<GridArea>& areas, int& area);
 void DTUSWP(const double& lon, const double& lat, const GridArea& area, int& column, int& row,
             std::array<double, 2>& corner);
-void DTURDD(const int& dat_unit, const GridArea& area, const int& column, const int& row, double& dlon,
-            double& dlat, int& status);
+void DTURDD(const int& dat_unit, const GridArea& area, const int& column, const int& row, double& dlon, double& dlat,
+            int& status);
 void DTUINT(const std::array<double, 4>& c, const double& fx, const double& fy, double& value);
 
 // Steps of the seven-parameter shift.
@@ -88,10 +88,10 @@ inline constexpr int kDatumShiftFailed = 9;
 
 // The further projections, codes 38 to 55: ADDPRI from projected meters to
 // geographic radians, ADDPRF the other way.
-void ADDPRI(int& sw, CPair in, const int& sys, const int& zone, const int& units, const int& spheroid,
-            Parm15 parm, Pair out, int& status);
-void ADDPRF(int& sw, CPair in, const int& sys, const int& zone, const int& units, const int& spheroid,
-            Parm15 parm, Pair out, int& status);
+void ADDPRI(int& sw, CPair in, const int& sys, const int& zone, const int& units, const int& spheroid, Parm15 parm,
+            Pair out, int& status);
+void ADDPRF(int& sw, CPair in, const int& sys, const int& zone, const int& units, const int& spheroid, Parm15 parm,
+            Pair out, int& status);
 
 // ------------------------------------------------- points, arcs and boxes
 

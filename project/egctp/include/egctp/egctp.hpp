@@ -24,11 +24,11 @@ namespace egctp {
 struct Compro {
   double a = 0, es = 0, e = 0, e_half = 0;
   double c2 = 0, c4 = 0, c6 = 0, c8 = 0;
-  int ellipsoid = 0;  // 1 ellipsoid, 0 sphere
-  int spheroid = 0;   // the current spheroid code
-  int last_code = 0;  // the last projection code initialised
-  int last_zone = 0;  // and the zone it was initialised for
-  int last_dir = 0;   // 1 forward, 2 inverse: code 23 sets up each differently
+  int ellipsoid = 0;               // 1 ellipsoid, 0 sphere
+  int spheroid = 0;                // the current spheroid code
+  int last_code = 0;               // the last projection code initialised
+  int last_zone = 0;               // and the zone it was initialised for
+  int last_dir = 0;                // 1 forward, 2 inverse: code 23 sets up each differently
   double last_a = 0, last_es = 0;  // and the figure it was initialised on
   double k0 = 0, false_easting = 0, false_northing = 0;
 };
@@ -60,10 +60,8 @@ double QAUTHL(const double& phi);
 double COMBET(const double& qp, const double& phi);
 double PHIAUT(const double& beta);
 double EGCDIS(const double& lon1, const double& lat1, const double& lon2, const double& lat2);
-int TRIPLN(const double& s1, const double& s2, const double& s3, const double& tol, double& a1, double& a2,
-           double& a3);
-int TRISPH(const double& s1, const double& s2, const double& s3, const double& tol, double& a1, double& a2,
-           double& a3);
+int TRIPLN(const double& s1, const double& s2, const double& s3, const double& tol, double& a1, double& a2, double& a3);
+int TRISPH(const double& s1, const double& s2, const double& s3, const double& tol, double& a1, double& a2, double& a3);
 double ACOSCL(const double& x);
 double ASINCL(const double& x);
 

@@ -33,19 +33,18 @@ using InPair = std::span<const double, 2>;
 // 1866 with the sphere radius 6370997 m; the driver's spheroid setting
 // rewrites it. Routines read it only when they initialise.
 struct DefaultFigure {
-  double a;       // semi-major axis
-  double e;       // eccentricity
-  double es;      // eccentricity squared
+  double a;               // semi-major axis
+  double e;               // eccentricity
+  double es;              // eccentricity squared
   double e0, e1, e2, e3;  // meridian-distance coefficients
-  double radius;  // sphere radius
+  double radius;          // sphere radius
 };
 DefaultFigure& default_figure();
 // Puts the record back to Clarke 1866.
 void reset_default_figure();
 
 // Unit codes of the package.
-inline constexpr int kRadians = 0, kFeet = 1, kMeters = 2, kSeconds = 3, kDegrees = 4, kPackedDms = 5,
-                     kFactorUnit = 7;
+inline constexpr int kRadians = 0, kFeet = 1, kMeters = 2, kSeconds = 3, kDegrees = 4, kPackedDms = 5, kFactorUnit = 7;
 
 }  // namespace gctp
 
@@ -74,10 +73,9 @@ double QFNCZ0(const double& e, const double& sinphi, const double& cosphi);
 double ECFRZ0(const double& e);
 double LATQZ0(const double& e, const double& q, int& status);
 double LATTZ0(const double& e, const double& t, int& status);
-double LATMZ0(const double& ml, const double& e0, const double& e1, const double& e2, const double& e3,
-              int& status);
-double LATPZ0(const double& es, const double& e0, const double& e1, const double& e2, const double& e3,
-              const double& a, const double& b, double& c, int& status);
+double LATMZ0(const double& ml, const double& e0, const double& e1, const double& e2, const double& e3, int& status);
+double LATPZ0(const double& es, const double& e0, const double& e1, const double& e2, const double& e3, const double& a,
+              const double& b, double& c, int& status);
 
 // Completes slots 1 and 2 from the spheroid table (codes 0 to 27; a code
 // above 27 is taken as 0) unless the code is positive and slot 1 is set; a
@@ -126,10 +124,8 @@ void PF19Z0(int& sw, int& zone, gctp::Parms parm, gctp::OutPair xy, gctp::InPair
 void PI19Z0(int& sw, int& zone, gctp::Parms parm, gctp::InPair xy, gctp::OutPair lonlat, int& status);
 void PF20Z0(int& sw, int& zone, gctp::Parms parm, gctp::OutPair xy, gctp::InPair lonlat, int& status);
 void PI20Z0(int& sw, int& zone, gctp::Parms parm, gctp::InPair xy, gctp::OutPair lonlat, int& status);
-void PF02Z0(int& sw, int& zone, gctp::Parms parm, gctp::OutPair xy, gctp::InPair lonlat, const int& datum,
-            int& status);
-void PI02Z0(int& sw, int& zone, gctp::Parms parm, gctp::InPair xy, gctp::OutPair lonlat, const int& datum,
-            int& status);
+void PF02Z0(int& sw, int& zone, gctp::Parms parm, gctp::OutPair xy, gctp::InPair lonlat, const int& datum, int& status);
+void PI02Z0(int& sw, int& zone, gctp::Parms parm, gctp::InPair xy, gctp::OutPair lonlat, const int& datum, int& status);
 
 }  // namespace vm
 

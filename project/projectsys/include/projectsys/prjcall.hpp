@@ -38,13 +38,12 @@ void CALLPRJCRE(vm::CFStr name, const int& kind, const ProjectionDefinition& def
 
 // NUL-terminated forms. czunit and format are the caller's buffers of at
 // least 41 and 81 characters; pparm holds 15 doubles.
-int prjgetC(const char* name, int kind, int* flip, double* xshift, double* yshift, int* quadrant, int* sys,
-            int* zone, int* iunit, double* runit, int* izunit, double* rzunit, char* czunit, int* sphere,
-            double* pparm, char* format, int* ideni, double* densif, int* igener, double* gener, int* idat);
+int prjgetC(const char* name, int kind, int* flip, double* xshift, double* yshift, int* quadrant, int* sys, int* zone,
+            int* iunit, double* runit, int* izunit, double* rzunit, char* czunit, int* sphere, double* pparm,
+            char* format, int* ideni, double* densif, int* igener, double* gener, int* idat);
 int prjcreC(const char* name, int kind, int flip, double xshift, double yshift, int quadrant, int sys, int zone,
-            int iunit, double runit, int izunit, double rzunit, const char* czunit, int sphere,
-            const double* pparm, const char* format, int ideni, double densif, int igener, double gener,
-            int idat);
+            int iunit, double runit, int izunit, double rzunit, const char* czunit, int sphere, const double* pparm,
+            const char* format, int ideni, double densif, int igener, double gener, int idat);
 
 void prjsetC(int side);
 int prjscmC(int side, int mode, int itype, const char* name);

@@ -30,7 +30,7 @@ struct ProjectionDefinition {
   std::string Czunit;  // at most 40 characters
   int Sphere = 0;
   std::array<double, 15> Pparm{};  // slot k at index k-1
-  std::string Format;  // at most 80 characters
+  std::string Format;              // at most 80 characters
   int Ideni = 0;
   double Densif = 0.0;
   int Igener = 0;
@@ -66,8 +66,7 @@ void PRJCRE(vm::CFStr name, const int& kind, const ProjectionDefinition& def, in
 
 // Parameter prompts: mode 1 read, 2 list, 3 write to the unit. In this
 // library the unit of mode 3 is a line sink that prj_output_unit() opens.
-void PRJPRM(int& sys, std::span<double, 15> pparm, const int& zone, const int& mode, const int& unit,
-            int& status);
+void PRJPRM(int& sys, std::span<double, 15> pparm, const int& zone, const int& mode, const int& unit, int& status);
 void DMSRAD(double& value);
 void RADDMS(double& value);
 void DMSTXT(const int& sys, const double& value, vm::FStr text);
@@ -79,14 +78,14 @@ void PRJCP1(vm::CFStr name, const int& kind, int& status);
 void PRJIN1();
 void PRJEXI(vm::CFStr name, const int& kind, int& status);
 void PRJCHECK(vm::CFStr name, const int& kind, int& status);
-void PRJUNT(vm::CFStr name, const int& kind, int& iunit, double& runit, int& izunit, double& rzunit,
-            vm::FStr czunit, int& status);
+void PRJUNT(vm::CFStr name, const int& kind, int& iunit, double& runit, int& izunit, double& rzunit, vm::FStr czunit,
+            int& status);
 void PRJSHOW(vm::FStr answer, vm::CFStr keyword, int& status);
 void PRJDMP();
 
 // Dataset units.
-void UNIRD(vm::CFStr name, const int& kind, int& iunit, double& runit, int& izunit, double& rzunit,
-           vm::FStr czunit, int& status);
+void UNIRD(vm::CFStr name, const int& kind, int& iunit, double& runit, int& izunit, double& rzunit, vm::FStr czunit,
+           int& status);
 void UNIZFC(const int& iunit, const double& runit, const int& izunit, const double& rzunit, float& factor);
 void UNIPRJ(vm::CFStr name, const int& kind, float& factor, int& status);
 void UNICHK(vm::CFStr name, const int& kind, const float& factor);

@@ -37,8 +37,20 @@ extern UsgCommon usgcmn;
 
 // Argument types and kinds.
 enum ArgType : int {
-  kArgInteger = 1, kArgReal, kArgDouble, kArgString, kArgKeyword, kArgEol, kArgCoverage,
-  kArgTin, kArgBox, kArgAngle, kArgXY, kArgValue, kArgQuery, kArgPolygon
+  kArgInteger = 1,
+  kArgReal,
+  kArgDouble,
+  kArgString,
+  kArgKeyword,
+  kArgEol,
+  kArgCoverage,
+  kArgTin,
+  kArgBox,
+  kArgAngle,
+  kArgXY,
+  kArgValue,
+  kArgQuery,
+  kArgPolygon
 };
 inline constexpr int kArgRequired = 1;
 inline constexpr int kArgOptional = 2;

@@ -32,8 +32,7 @@ void DGCORD(double& x, double& y, int& key);
 // tablet units (ERRD is not set for the similarity). STATUS: 0; the fit's
 // status when it fails (the transformation is unchanged); -1 when only the
 // inverse fit fails (the forward results are valid).
-void DGTRAN(const int& n, std::span<const double> map, std::span<const double> dig,
-            const int& type, double& scale, double& rmsd, double& rms, std::span<double> errd,
-            std::span<double> err, int& status);
+void DGTRAN(const int& n, std::span<const double> map, std::span<const double> dig, const int& type, double& scale,
+            double& rmsd, double& rms, std::span<double> errd, std::span<double> err, int& status);
 
 }  // namespace vok

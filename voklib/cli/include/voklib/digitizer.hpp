@@ -73,8 +73,7 @@ void dgport_timeout();
 // Reads a line of a tablet report with the formatted-read FORMAT (fields
 // A, X, F and I): the first A field is the key code, the first two numeric
 // fields raw x and raw y. False on a format error or at the end of the text.
-bool dg_read_report(std::string_view format, std::string_view line, std::array<char, 4>& key, double& x,
-                    double& y);
+bool dg_read_report(std::string_view format, std::string_view line, std::array<char, 4>& key, double& x, double& y);
 
 // Fills the configuration from a description file of lines
 //   port SPEC | format FORMAT | scale XDIV XOFF XMAX YDIV YOFF YMAX |

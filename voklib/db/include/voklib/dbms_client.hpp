@@ -77,8 +77,7 @@ void blob_init();
 void blobcrC(int* channel, const char* path, int binary, int* status, char* message);
 void blobopC(int* channel, const char* path, int access, int binary, int* status, char* message);
 void blobclC(int channel);
-void blobxfC(int channel, long offset, int action, void* buffer, long length, long* count, int* status,
-             char* message);
+void blobxfC(int channel, long offset, int action, void* buffer, long length, long* count, int* status, char* message);
 void bloblnC(int channel, long* size, int* status, char* message);
 void blobexC(const char* path, int* result);
 void blobrmC(const char* path, int* result);

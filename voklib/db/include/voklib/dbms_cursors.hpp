@@ -71,27 +71,27 @@ int cur_column_count(int c);
 bool cur_isnull(int c, int column);
 
 // Feature-library slots.
-void dbi_nextrowC(const int& cursor, int& status);                                       // 19
-void dbi_closeC(const int& cursor);                                                      // 21 35 38 42 60
-int dbi_fetchC(const int& cursor, int& status);                                          // 33
-void dbi_flushC(const int& cursor, int& status);                                         // 54
-void dbi_deleteC(const int& cursor, int& status);                                        // 55
+void dbi_nextrowC(const int& cursor, int& status);  // 19
+void dbi_closeC(const int& cursor);                 // 21 35 38 42 60
+int dbi_fetchC(const int& cursor, int& status);     // 33
+void dbi_flushC(const int& cursor, int& status);    // 54
+void dbi_deleteC(const int& cursor, int& status);   // 55
 void dbi_putvalC(const double& number, const int& cursor, const int& column, int& status,
-                 vm::CFStr text);                                                        // 58
-void dbi_fetchfirstC(double& number, const int& cursor, int& status, vm::FStr text);     // 61
+                 vm::CFStr text);                                                     // 58
+void dbi_fetchfirstC(double& number, const int& cursor, int& status, vm::FStr text);  // 61
 void dbi_selectC(int& cursor, vm::CFStr database, vm::CFStr table, vm::CFStr columns, const int& unused,
-                 vm::CFStr where, int& status);                                          // 62
+                 vm::CFStr where, int& status);                                                    // 62
 void dbi_opensqlC(int& cursor, vm::CFStr database, vm::CFStr statement, int& count, int& status);  // 16
 
-void dbi_itemdefC(const int& cursor, const int& column, vm::FStr name, DbmsItemDef& def);  // 17
-void dbi_printvalC(const int& cursor, const int& column, const int& form, vm::FStr text);  // 34
+void dbi_itemdefC(const int& cursor, const int& column, vm::FStr name, DbmsItemDef& def);       // 17
+void dbi_printvalC(const int& cursor, const int& column, const int& form, vm::FStr text);       // 34
 void dbi_descopenC(int& cursor, vm::CFStr database, vm::CFStr table, int& count, int& status);  // 36
-void dbi_desclineC(const int& cursor, const int& column, vm::FStr text);                 // 37
-void dbi_colfactsC(const int& cursor, const int& column, vm::FStr name, int& name_length, int& code,
-                   int& size, int& decimals, int& display, int& status);                 // 39
-void dbi_tabopenC(int& cursor, vm::CFStr database, vm::CFStr table, int& count, int& status);  // 40
-void dbi_colnameC(const int& cursor, const int& column, vm::FStr text);                  // 41
-void dbi_listdbC(vm::CFStr name, int& count, vm::FStr text, int& status);                // 43
+void dbi_desclineC(const int& cursor, const int& column, vm::FStr text);                        // 37
+void dbi_colfactsC(const int& cursor, const int& column, vm::FStr name, int& name_length, int& code, int& size,
+                   int& decimals, int& display, int& status);                                         // 39
+void dbi_tabopenC(int& cursor, vm::CFStr database, vm::CFStr table, int& count, int& status);         // 40
+void dbi_colnameC(const int& cursor, const int& column, vm::FStr text);                               // 41
+void dbi_listdbC(vm::CFStr name, int& count, vm::FStr text, int& status);                             // 43
 void dbi_listtablesC(vm::CFStr database, vm::CFStr pattern, vm::FStr text, int& count, int& status);  // 44
 CsaReply rel_itemdef(int cursor, int column, DbmsItemDef& def);
 
@@ -99,11 +99,11 @@ CsaReply rel_itemdef(int cursor, int column, DbmsItemDef& def);
 CsaReply Iencode(int cursor, int column, const DbmsItemDef& def, const double& value, vm::CFStr text);
 CsaReply Iencode_SQL(int cursor, int column, int indicator_flag, const void* value, const short* indicator);
 void dbi_encodeC(const int& cursor, const int& column, const DbmsItemDef& def, const double& value,
-                 vm::CFStr text);                                                        // 28
+                 vm::CFStr text);  // 28
 void dbi_getcolC(const int& cursor, const int& column, const DbmsItemDef& def, double& number,
-                 vm::FStr text);                                                         // 20
+                 vm::FStr text);  // 20
 void dbi_coloptC(const int& cursor, const int& column, const int& unused, vm::CFStr option,
-                 int& status);                                                           // 18
+                 int& status);  // 18
 
 // Slot types.
 using DbiCursorStatusFn = void(const int&, int&);

@@ -33,36 +33,36 @@ struct TableCopyTexts {
 const TableCopyTexts& copy_texts();
 
 // SQL statements, table copy and DBMSEXECUTE.
-void dbi_copybeginC(vm::CFStr table);                                                    // 22
+void dbi_copybeginC(vm::CFStr table);  // 22
 void dbi_copycolC(vm::CFStr item, const int& type, const int& width, const int& decimals, vm::CFStr column,
-                  vm::CFStr type_text, vm::CFStr clause);                                // 23
-void dbi_copyendC(vm::CFStr clause);                                                     // 24
-int dbi_createC(vm::CFStr database, int& status);                                        // 25
-void dbi_dropcopyC(vm::CFStr database, vm::CFStr table);                                 // 26
-int dbi_insprepC(int& cursor, vm::CFStr database, int& status);                          // 27
-void dbi_nextinsC(const int& cursor, int& status);                                       // 29
-void dbi_insendC(const int& cursor, int& status);                                        // 30
+                  vm::CFStr type_text, vm::CFStr clause);        // 23
+void dbi_copyendC(vm::CFStr clause);                             // 24
+int dbi_createC(vm::CFStr database, int& status);                // 25
+void dbi_dropcopyC(vm::CFStr database, vm::CFStr table);         // 26
+int dbi_insprepC(int& cursor, vm::CFStr database, int& status);  // 27
+void dbi_nextinsC(const int& cursor, int& status);               // 29
+void dbi_insendC(const int& cursor, int& status);                // 30
 void dbi_chktableC(vm::CFStr database, vm::CFStr table, vm::CFStr columns, vm::CFStr access, vm::CFStr where,
-                   int& status);                                                         // 31
+                   int& status);                                                                   // 31
 void dbi_executeC(int& cursor, vm::CFStr database, vm::CFStr statement, int& count, int& status);  // 32
-int dbi_droptableC(vm::CFStr database, vm::CFStr table, int& status);                    // 45
+int dbi_droptableC(vm::CFStr database, vm::CFStr table, int& status);                              // 45
 
 // Relate cursors and the keyed row cache.
-void dbi_relopenC(int& cursor, vm::CFStr database, vm::CFStr table, vm::CFStr key, const int& kind,
-                  const int& mode, vm::CFStr where, int& status);                        // 46
-void dbi_relcolC(const int& cursor, vm::CFStr column, DbmsItemDef& def, int& status);    // 47
-void dbi_relqueryC(const int& cursor, const int& option, vm::FStr text, int& status);     // 48
+void dbi_relopenC(int& cursor, vm::CFStr database, vm::CFStr table, vm::CFStr key, const int& kind, const int& mode,
+                  vm::CFStr where, int& status);                                       // 46
+void dbi_relcolC(const int& cursor, vm::CFStr column, DbmsItemDef& def, int& status);  // 47
+void dbi_relqueryC(const int& cursor, const int& option, vm::FStr text, int& status);  // 48
 void dbi_rellayoutC(const int& cursor, const int& key_bytes, const int& rows, const int& mode,
-                    int& status);                                                        // 49
+                    int& status);  // 49
 void dbi_relsearchC(const int& cursor, double& number, vm::FStr text, const DbmsItemDef& def, const int& mode,
-                    int& status);                                                        // 50
+                    int& status);  // 50
 // `keyset` is a hash table (vmbase/hashtab.hpp) of the caller's keys.
 void dbi_relbuildC(int& cursor, const double& nmax, const double& nmin, vm::CFStr tmax, vm::CFStr tmin,
-                   const int& keyset, const int& step, const DbmsItemDef& next, int& status);  // 51
-void dbi_relkeyC(const double& number, const int& cursor, int& status, vm::CFStr text);  // 52
-void dbi_relnextC(const int& cursor, int& status);                                       // 53
+                   const int& keyset, const int& step, const DbmsItemDef& next, int& status);        // 51
+void dbi_relkeyC(const double& number, const int& cursor, int& status, vm::CFStr text);              // 52
+void dbi_relnextC(const int& cursor, int& status);                                                   // 53
 void dbi_relgetC(double& number, const int& cursor, const int& column, int& status, vm::FStr text);  // 57
-void dbi_relcloseC(const int& cursor);                                                   // 59
+void dbi_relcloseC(const int& cursor);                                                               // 59
 
 // Slot types.
 using DbiCopybeginFn = void(vm::CFStr);

@@ -14,7 +14,7 @@ struct CpCommon {
     int access = 0;
   };
   std::array<Channel, kCaptureChannels> channels{};  // channels 1 to 5
-  int current = 0;  // the channel being written; 0 after start-up
+  int current = 0;                                   // the channel being written; 0 after start-up
   std::array<float, 4> extent{};
   std::array<float, 2> pending_move{};
   int drawn = 0;

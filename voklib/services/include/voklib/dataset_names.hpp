@@ -25,8 +25,8 @@ void DATASET_NAME_SPLIT_F(vm::CFStr name, vm::FStr database, vm::FStr library, v
                           vm::FStr table, int& status);
 int dataset_name_compose(const char* database, const char* library, const char* directory_path, const char* user,
                          const char* table, std::string& name);
-void DATASET_NAME_F(vm::CFStr database, vm::CFStr library, vm::CFStr directory_path, vm::CFStr user,
-                    vm::CFStr table, vm::FStr name, int& status);
+void DATASET_NAME_F(vm::CFStr database, vm::CFStr library, vm::CFStr directory_path, vm::CFStr user, vm::CFStr table,
+                    vm::FStr name, int& status);
 // 0, -1 fewer than two points (or a part that is not plain), -2 no definition.
 int vokstorm_layer_path(const char* name, std::string& path);
 void DATASET_PATH_F(vm::CFStr name, vm::FStr path, int& status);
@@ -55,15 +55,14 @@ void DSRV_DATABASE_FIND_F(vm::CFStr database, const int& word, void*& handle, in
 void DSRV_OPEN_F(vm::CFStr name, const int& a, const int& b, void*& handle, int& status);
 void DSRV_ENTRY_NAME_F(const int& a, const int& b, vm::FStr name, int& status);
 void DSRV_COUNT_F(int& status);
-void DSRV_DATASET_DESCRIBE_F(vm::CFStr name, const int& a, const int& b, int (&words)[2], vm::FStr out,
-                             const int& c, int& status);
+void DSRV_DATASET_DESCRIBE_F(vm::CFStr name, const int& a, const int& b, int (&words)[2], vm::FStr out, const int& c,
+                             int& status);
 void DSRV_NAME_QUERY_F(vm::CFStr name, const int& a, vm::CFStr t1, vm::CFStr t2, vm::FStr out, const int& b,
                        int& status);
 void DSRV_SPLIT_NAME_F(vm::CFStr name, const int& a, vm::FStr p1, vm::FStr p2, vm::FStr p3, int& out, int& status);
 void DSRV_JOIN_NAME_F(vm::CFStr p1, vm::CFStr p2, vm::CFStr p3, const int& a, vm::FStr name, int& status);
 void DSRV_RELEASE_F(void*& handle);
-void DSRV_FOUR_TEXT_F(vm::CFStr t, const int& a, vm::CFStr t1, vm::CFStr t2, vm::CFStr t3, const int& b,
-                      int& status);
+void DSRV_FOUR_TEXT_F(vm::CFStr t, const int& a, vm::CFStr t1, vm::CFStr t2, vm::CFStr t3, const int& b, int& status);
 void DSRV_TEXT_A_F(vm::CFStr t, int& status);
 void DSRV_TEXT_B_F(vm::CFStr t, int& status);
 void DSRV_TEXT_C_F(vm::CFStr t, int& status);

@@ -135,8 +135,9 @@ struct GrassColors {
 inline constexpr std::size_t kGrassMaxLookup = std::size_t{1} << 24;
 
 int grass_read_colr(std::string_view name, std::string_view mapset, GrassColors& colors);
-void grass_colr_build(std::span<const std::int32_t> values, std::span<unsigned char> red, std::span<unsigned char> green,
-                      std::span<unsigned char> blue, std::span<unsigned char> set, GrassColors& colors);
+void grass_colr_build(std::span<const std::int32_t> values, std::span<unsigned char> red,
+                      std::span<unsigned char> green, std::span<unsigned char> blue, std::span<unsigned char> set,
+                      GrassColors& colors);
 void grass_colr_free(GrassColors& colors);
 // Colours of categories min..max at positions 1..max-min+1 of the arrays.
 int grass_colr_write(std::string_view name, std::string_view mapset, std::span<const unsigned char> red,

@@ -23,19 +23,19 @@ inline constexpr int kRecordBuffer = 4096;
 // The shared record of the item channels.
 struct GetSys {
   struct Channel {
-    int table = 0;   // 0 free; kConstantChannel; else the attribute table's handle
-    int lookup = 0;  // the lookup table's handle, 0 none
-    int item[5] = {};    // the item as MEREX2 gives it (start, width, type, decimals, output width)
-    int key[5] = {};     // the key item in the lookup table
-    int result[5] = {};  // the item returned from the lookup table
+    int table = 0;              // 0 free; kConstantChannel; else the attribute table's handle
+    int lookup = 0;             // the lookup table's handle, 0 none
+    int item[5] = {};           // the item as MEREX2 gives it (start, width, type, decimals, output width)
+    int key[5] = {};            // the key item in the lookup table
+    int result[5] = {};         // the item returned from the lookup table
     int descriptor = 0;         // record length of the attribute table
     int lookup_descriptor = 0;  // record length of the lookup table
     int count = 0;              // records of the attribute table
     int lookup_count = 0;
     double constant = 0.0;
-    std::array<char, kItemTextWidth> text{};  // the item text of a constant or stacked channel
-    int slot = 0;     // 1 to 5
-    int stacked = 0;  // stacked items, 1 to 20
+    std::array<char, kItemTextWidth> text{};       // the item text of a constant or stacked channel
+    int slot = 0;                                  // 1 to 5
+    int stacked = 0;                               // stacked items, 1 to 20
     std::array<char, kStackedItems> separators{};  // written after each stacked item
     int stacked_items[kStackedItems][5] = {};
   };
@@ -50,8 +50,8 @@ struct GetSys {
   };
   std::array<Channel, kItemChannels> channels{};  // channels 1 to 20
   std::array<Slot, kChannelTables> slots{};       // slots 1 to 5
-  int cached_feature = 0;  // the record cache: the feature last read
-  int cached_handle = 0;   // and the table it was read through
+  int cached_feature = 0;                         // the record cache: the feature last read
+  int cached_handle = 0;                          // and the table it was read through
   std::vector<char> record = std::vector<char>(kRecordBuffer, ' ');
   // The lookup table's record; kept apart so that a lookup never spoils
   // the record cache.
@@ -65,8 +65,8 @@ void GETINT();
 // Dataset type 0: the dataset is a MERO table; 1 to 99: a coverage and the
 // feature class of that code with the feature-class text as its subclass.
 // Status 0; -1 no free channel or table slot; -2 any other failure.
-void GETOPE(int& channel, vm::CFStr dataset, const int& type, vm::CFStr feature_class, vm::CFStr item,
-            vm::CFStr lookup, vm::CFStr result, int& status);
+void GETOPE(int& channel, vm::CFStr dataset, const int& type, vm::CFStr feature_class, vm::CFStr item, vm::CFStr lookup,
+            vm::CFStr result, int& status);
 void GETOPN(int& channel, vm::CFStr dataset, const int& type, vm::CFStr item, vm::CFStr lookup, vm::CFStr result,
             int& status);
 // Status 0; -1 channel not open; -2 not numeric or not decodable; -3 or -10

@@ -17,9 +17,8 @@ void WEDXY(int& n, const int& n0, std::span<double> xy, const double& tolerance)
 void FILPNT(std::span<const double> xyin, const int& n, std::span<double> xyout, int& max, const double& step,
             int& status);
 // The boundary of polygon `poly` as rings; ringend has room for maxpts / 5.
-void PALPLY(const int& polyChannel, const int& arcChannel, const int& poly, std::span<double> xy, int& npts,
-            int& nring, std::span<int> ringend, const int& maxpts, const double& tolerance, int& nweed,
-            int& status);
+void PALPLY(const int& polyChannel, const int& arcChannel, const int& poly, std::span<double> xy, int& npts, int& nring,
+            std::span<int> ringend, const int& maxpts, const double& tolerance, int& nweed, int& status);
 // True when triangle t of the current TIN lies wholly outside the box.
 bool TRIBOX(const int& triangle, const double (&box)[4]);
 

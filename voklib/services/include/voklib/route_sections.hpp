@@ -46,20 +46,19 @@ void EVTSEC(const float& m1, const float& m2, const float& p1, const float& p2, 
 // points (or an arc of two identical points); the arc read's status. A
 // portion of length 0 gives three points: the arc vertices before and after
 // the location around the location itself.
-void SECPTS(const int& arcchn, const int& arcid, const float& posa, const float& posb, std::span<double> points,
-            int& n, double& length, int& status);
+void SECPTS(const int& arcchn, const int& arcid, const float& posa, const float& posb, std::span<double> points, int& n,
+            double& length, int& status);
 void SECEX2(const int& chan, const int& route, float& mlo, float& mhi, int& status);
 // BITMAP: a bit map over section record numbers, 0 for every section.
-void EVTINT(const int& chan, const int& route, const float& from, const float& to, const float& gap,
-            const int& bitmap, float& low, float& high, int& status);
+void EVTINT(const int& chan, const int& route, const float& from, const float& to, const float& gap, const int& bitmap,
+            float& low, float& high, int& status);
 void EVTRST();
 // POINTS has room for 500 points (1000 reals).
-void EVTPTS(const int& chan, const int& arcchn, const int& route, const float& from, const float& to,
-            const int& join, const double& tol, const int& bitmap, float& mlo, float& mhi, std::span<double> points,
-            int& n, double& length, int& status);
-void RTEPTS(const int& chan, const int& arcchn, const int& route, const int& join, const double& tol,
-            const int& bitmap, float& mlo, float& mhi, std::span<double> points, int& n, double& length,
-            int& status);
+void EVTPTS(const int& chan, const int& arcchn, const int& route, const float& from, const float& to, const int& join,
+            const double& tol, const int& bitmap, float& mlo, float& mhi, std::span<double> points, int& n,
+            double& length, int& status);
+void RTEPTS(const int& chan, const int& arcchn, const int& route, const int& join, const double& tol, const int& bitmap,
+            float& mlo, float& mhi, std::span<double> points, int& n, double& length, int& status);
 void RTERST();
 // Tests the sections of ROUTE against BOX; ARCMAP a bit map over arc numbers
 // (0 for every arc). MODE 0: found when any section touches the box; 1: only

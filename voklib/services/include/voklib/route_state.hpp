@@ -11,7 +11,7 @@ inline constexpr int kSectionChannels = 30;
 
 // Section channels 1 to 30 (index 0 is channel 1).
 struct SecEnv {
-  std::array<int, kSectionChannels> handle{};        // table handle; 0: channel free
+  std::array<int, kSectionChannels> handle{};         // table handle; 0: channel free
   std::array<int, kSectionChannels> record_length{};  // bytes per section record
   std::array<int, kSectionChannels> record_count{};
   std::array<int, kSectionChannels> current_record{};

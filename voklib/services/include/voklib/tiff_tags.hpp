@@ -18,8 +18,18 @@
 namespace vok {
 
 enum TiffType : std::uint16_t {
-  kTifByte = 1, kTifAscii, kTifShort, kTifLong, kTifRational, kTifSbyte,
-  kTifUndefined, kTifSshort, kTifSlong, kTifSrational, kTifFloat, kTifDouble
+  kTifByte = 1,
+  kTifAscii,
+  kTifShort,
+  kTifLong,
+  kTifRational,
+  kTifSbyte,
+  kTifUndefined,
+  kTifSshort,
+  kTifSlong,
+  kTifSrational,
+  kTifFloat,
+  kTifDouble
 };
 
 // One 12-byte entry. `field` holds the value-or-offset bytes as the file

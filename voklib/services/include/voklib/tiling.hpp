@@ -27,7 +27,7 @@ struct TilingScheme {
   int level = 0;
   int node_count = 0;
   int tile_count = 0;
-  int file = 0;  // the open record file
+  int file = 0;                  // the open record file
   std::vector<int> node_record;  // node k's record (3, 4, ...), 0 for a node that is no tile
   std::vector<int> tile_node;    // the node of tile t
   int major_axis = 0;            // 0 x, 1 y

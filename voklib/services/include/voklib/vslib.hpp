@@ -58,9 +58,9 @@ int vs_archive_delete(const char* archive);
 struct TransactionList {
   std::vector<int> ids;
 };
-const VsStatus& vs_transactions_query(const char* archive, int source_type, const char* source,
-                                      const char* second_name, const char* library, long long completed_from,
-                                      long long completed_to, TransactionList& result);
+const VsStatus& vs_transactions_query(const char* archive, int source_type, const char* source, const char* second_name,
+                                      const char* library, long long completed_from, long long completed_to,
+                                      TransactionList& result);
 
 // (MLOPEN for NUL-terminated texts, mlopenC, is with the map libraries.)
 

@@ -15,10 +15,10 @@
 namespace vok {
 
 // Results of CONVERTWORKSPACE.
-inline constexpr int kConvertDone = 0;         // converted, or not eligible (told by message)
-inline constexpr int kConvertMissing = -1;     // no such directory, or the user broke in
-inline constexpr int kConvertPartial = -2;     // failed after renames began: restore from backup
-inline constexpr int kConvertUntouched = -3;   // failed before anything changed
+inline constexpr int kConvertDone = 0;        // converted, or not eligible (told by message)
+inline constexpr int kConvertMissing = -1;    // no such directory, or the user broke in
+inline constexpr int kConvertPartial = -2;    // failed after renames began: restore from backup
+inline constexpr int kConvertUntouched = -3;  // failed before anything changed
 
 int CONVERTWORKSPACE(int mode, const char* workspace);
 // Fixed-width form: the path is taken up to 131 characters.
@@ -35,8 +35,8 @@ std::optional<std::string> old_coverage_file_name(std::string_view name);
 bool convert_mero_dir(int mode, const std::string& workspace, const std::string& name);
 // Renames one table's files from number `old_number` to `new_number` (the
 // stored number texts: four or three digits) inside `dir`.
-bool rename_mero_files(int mode, const std::string& old_number, const std::string& new_number,
-                       const std::string& table, bool warn, const std::string& dir);
+bool rename_mero_files(int mode, const std::string& old_number, const std::string& new_number, const std::string& table,
+                       bool warn, const std::string& dir);
 
 namespace testing {
 // Called after each entry of the workspace has been converted (tests raise

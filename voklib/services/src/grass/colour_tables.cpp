@@ -296,7 +296,8 @@ void write_old_lookup(std::FILE* o, const GrassColors& c) {
   const GrassColorSet& s = c.fixed;
   std::fprintf(o, "#%ld first color\n", static_cast<long>(s.min));
   std::fprintf(o, "%d %d %d\n", s.null_red, s.null_green, s.null_blue);
-  for (std::size_t i = 0; s.active && i < s.red.size() && i < static_cast<std::size_t>(std::int64_t{s.max} - s.min + 1); ++i)
+  for (std::size_t i = 0; s.active && i < s.red.size() && i < static_cast<std::size_t>(std::int64_t{s.max} - s.min + 1);
+       ++i)
     write_colour(o, s.red[i], s.green[i], s.blue[i]);
 }
 
@@ -456,8 +457,9 @@ void grass_colr_organize(GrassColors& c) {
   c.organizing = false;
 }
 
-void grass_colr_build(std::span<const std::int32_t> values, std::span<unsigned char> red, std::span<unsigned char> green,
-                      std::span<unsigned char> blue, std::span<unsigned char> set, GrassColors& c) {
+void grass_colr_build(std::span<const std::int32_t> values, std::span<unsigned char> red,
+                      std::span<unsigned char> green, std::span<unsigned char> blue, std::span<unsigned char> set,
+                      GrassColors& c) {
   const std::size_t n = std::min({values.size(), red.size(), green.size(), blue.size(), set.size()});
   values = values.first(n);
   grass_colr_organize(c);
@@ -514,12 +516,9 @@ int grass_colr_write(std::string_view name, std::string_view mapset, std::span<c
   }
   File f = open_support("colr", name, mapset, "w");
   if (!f) return -1;
-  if (vm::QORA_getenv("FORCE_GRASS3_COLORS"))
-    write_old(f.get(), c);
-  else if (c.version < 0)
-    write_old_lookup(f.get(), c);
-  else
-    write_new(f.get(), c);
+  if (vm::QORA_getenv("FORCE_GRASS3_COLORS")) write_old(f.get(), c);
+  else if (c.version < 0) write_old_lookup(f.get(), c);
+  else write_new(f.get(), c);
   return std::ferror(f.get()) ? -1 : 1;
 }
 

@@ -94,10 +94,8 @@ int grass_scan_dms(std::string_view text, std::string_view letters, double& valu
   }
   if (r.size() != 2 || r[1] != kSentinel || letters.size() < 2) return 0;
   const char h = static_cast<char>(std::tolower(static_cast<unsigned char>(r[0])));
-  if (h == letters[0])
-    v = -v;
-  else if (h != letters[1])
-    return 0;
+  if (h == letters[0]) v = -v;
+  else if (h != letters[1]) return 0;
   value = v;
   return 1;
 }
@@ -183,12 +181,9 @@ void grass_format_dms(std::string& text, int degrees, int minutes, double second
   char out[128];
   if (sec != "00" && sec != "0")
     std::snprintf(out, sizeof out, "%d:%02d:%s%s", degrees, minutes, sec.c_str(), h.c_str());
-  else if (minutes > 0)
-    std::snprintf(out, sizeof out, "%d:%02d%s", degrees, minutes, h.c_str());
-  else if (degrees > 0)
-    std::snprintf(out, sizeof out, "%d%s", degrees, h.c_str());
-  else
-    std::snprintf(out, sizeof out, "0");
+  else if (minutes > 0) std::snprintf(out, sizeof out, "%d:%02d%s", degrees, minutes, h.c_str());
+  else if (degrees > 0) std::snprintf(out, sizeof out, "%d%s", degrees, h.c_str());
+  else std::snprintf(out, sizeof out, "0");
   text = out;
 }
 

@@ -143,11 +143,11 @@ std::optional<std::string> grass_parse_cellhd(std::FILE* f, GrassCellHead& c) {
   if (!have_zone) return at_line(0, "zone field missing");
 
   enum { kNorth, kSouth, kEast, kWest, kEw, kNs, kRows, kCols, kFormat, kComp, kFields };
-  static const char* const dup[kFields] = {
-      "duplicate north field",          "duplicate south field",          "duplicate east field",
-      "duplicate west field",           "duplicate e-w resolution field", "duplicate n-s resolution field",
-      "duplicate rows field",           "duplicate cols field",           "duplicate format field",
-      "duplicate compressed field"};
+  static const char* const dup[kFields] = {"duplicate north field",          "duplicate south field",
+                                           "duplicate east field",           "duplicate west field",
+                                           "duplicate e-w resolution field", "duplicate n-s resolution field",
+                                           "duplicate rows field",           "duplicate cols field",
+                                           "duplicate format field",         "duplicate compressed field"};
   bool seen[kFields] = {};
   std::rewind(f);
   for (int n = 1; read_line(f, line); ++n) {
@@ -228,12 +228,9 @@ int grass_get_cellhd(std::string_view name, std::string_view mapset, GrassCellHe
     for (int i = 0; i < 2; ++i) {
       std::string label, value;
       if (!read_line(f.get(), line) || grass_scan_line(line, label, value) != 1) return fail("invalid reclass");
-      if (is(label, "maps"))
-        m = value;
-      else if (is(label, "name"))
-        n = value;
-      else
-        return fail("invalid reclass");
+      if (is(label, "maps")) m = value;
+      else if (is(label, "name")) n = value;
+      else return fail("invalid reclass");
     }
   }
   return fail("illegal reclass");
@@ -311,12 +308,9 @@ int grass_read_cellhd(std::string_view name, std::string_view mapset, GrassRecla
     grass_strip(value);
     value = value.substr(0, value.find_first_of(" \t"));
     if (value.empty()) return -1;
-    if (is(label, "maps"))
-      r.mapset = value;
-    else if (is(label, "name"))
-      r.name = value;
-    else
-      return -1;
+    if (is(label, "maps")) r.mapset = value;
+    else if (is(label, "name")) r.name = value;
+    else return -1;
   }
   if (r.name.empty() || r.mapset.empty()) return -1;
   bool first = true;

@@ -81,7 +81,9 @@ bool skip(std::FILE* f, int count) {
 
 bool same_name(std::string_view a, std::string_view b) { return vm::base::upper(a) == vm::base::upper(b); }
 
-std::string last12(std::string_view name) { return std::string(name.size() >= 12 ? name.substr(name.size() - 12) : name); }
+std::string last12(std::string_view name) {
+  return std::string(name.size() >= 12 ? name.substr(name.size() - 12) : name);
+}
 
 // `stem` followed by the lower-case ending, or by the upper-case one when the
 // former does not exist.
@@ -108,7 +110,8 @@ std::string thf_name(std::string_view name) {
 
 std::string sou_name(std::string_view name) {
   if (name.size() < 21) return {};
-  const std::string stem = std::string(name.substr(0, name.size() - 12)) + std::string(name.substr(name.size() - 21, 8));
+  const std::string stem =
+      std::string(name.substr(0, name.size() - 12)) + std::string(name.substr(name.size() - 21, 8));
   return either_case(stem, ".sou", ".SOU");
 }
 
@@ -337,8 +340,7 @@ int adrg_image_geometry(std::string_view name, AdrgGeometry& g) {
       if (!find_legend(name, r, g)) return -1;
       not_placed(g);
       return 1;
-    default:
-      return -1;
+    default: return -1;
   }
 }
 
@@ -348,9 +350,7 @@ int adrg_read_tim(std::string_view name, std::span<std::int16_t> entries, int ro
   double o[4] = {};
   std::size_t at = 0;
   switch (adrg_file_kind(name)) {
-    case 1:
-      vm::informC("No TIM for .CPH file");
-      return -1;
+    case 1: vm::informC("No TIM for .CPH file"); return -1;
     case 2:
       if (!find_image(name, r, g, o)) return -1;
       at = 345;
@@ -363,8 +363,7 @@ int adrg_read_tim(std::string_view name, std::span<std::int16_t> entries, int ro
       if (!find_legend(name, r, g)) return -1;
       at = 123;
       break;
-    default:
-      return -1;
+    default: return -1;
   }
   if (rows < 0 || cols < 0) return -1;
   const std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);

@@ -285,8 +285,8 @@ int stdhdr_write(const char* image, const StandardHeader& r) {
   // Coordinates with the digits a double carries: six decimals of "%f"
   // would cut a degree-based cell size.
   if (r.georeferenced)
-    std::fprintf(o, "ULXMAP       %.15g\nULYMAP       %.15g\nXDIM         %.15g\nYDIM         %.15g\n", r.ul_x,
-                 r.ul_y, r.x_dim, r.y_dim);
+    std::fprintf(o, "ULXMAP       %.15g\nULYMAP       %.15g\nXDIM         %.15g\nYDIM         %.15g\n", r.ul_x, r.ul_y,
+                 r.x_dim, r.y_dim);
   std::fprintf(o, "BANDROWBYTES         %d\nTOTALROWBYTES        %d\nBANDGAPBYTES         %d\n", r.band_row_bytes,
                r.total_row_bytes, r.band_gap_bytes);
   return std::ferror(o) ? -1 : 1;
@@ -366,7 +366,8 @@ int stdstx_read_file(const char* file, BandStatistics& s) {
     if (std::sscanf(line, "%256s", first) < 1 || is_comment(first)) continue;
     int band = 0;
     char w[6][257];
-    const int n = std::sscanf(line, "%d %256s %256s %256s %256s %256s %256s", &band, w[0], w[1], w[2], w[3], w[4], w[5]);
+    const int n =
+        std::sscanf(line, "%d %256s %256s %256s %256s %256s %256s", &band, w[0], w[1], w[2], w[3], w[4], w[5]);
     if (n < 3 || band < 1 || band > 10) continue;
     float mn = 0, mx = 0;
     if (!scan_real(w[0], mn) || !scan_real(w[1], mx)) continue;
@@ -412,13 +413,11 @@ int stdstx_write(const char* file, const BandStatistics& s) {
     const bool limits = s.lower[b] < s.upper[b];
     if (sd && !limits)
       std::fprintf(f.get(), "%d %.0f %.0f %.1f %.1f\n", b, s.minimum[b], s.maximum[b], s.mean[b], s.deviation[b]);
-    else if (!sd && !limits)
-      std::fprintf(f.get(), "%d %.0f %.0f # # \n", b, s.minimum[b], s.maximum[b]);
+    else if (!sd && !limits) std::fprintf(f.get(), "%d %.0f %.0f # # \n", b, s.minimum[b], s.maximum[b]);
     else if (sd)
       std::fprintf(f.get(), "%d %.0f %.0f %.1f %.1f %.1f %.1f\n", b, s.minimum[b], s.maximum[b], s.mean[b],
                    s.deviation[b], s.lower[b], s.upper[b]);
-    else
-      std::fprintf(f.get(), "%d %.0f %.0f # # %.1f %.1f\n", b, s.minimum[b], s.maximum[b], s.lower[b], s.upper[b]);
+    else std::fprintf(f.get(), "%d %.0f %.0f # # %.1f %.1f\n", b, s.minimum[b], s.maximum[b], s.lower[b], s.upper[b]);
   }
   return 1;
 }

@@ -19,9 +19,9 @@
 namespace vok {
 namespace {
 
-constexpr std::array<const char*, 16> kTypeNames = {"SAME", "RLC", "SUNRASTER", "ERDAS", "GRASS", "SVF",
-                                                     "LATTICE", "TIFF", "BIL", "BIP", "GRID", "BSQ",
-                                                     "IMAGINE", "ADRG", "BMP", "JFIF"};
+constexpr std::array<const char*, 16> kTypeNames = {"SAME",    "RLC",  "SUNRASTER", "ERDAS", "GRASS", "SVF",
+                                                    "LATTICE", "TIFF", "BIL",       "BIP",   "GRID",  "BSQ",
+                                                    "IMAGINE", "ADRG", "BMP",       "JFIF"};
 constexpr std::array<const char*, 14> kKnownExtensions = {".RLC", ".GIS", ".LAN", ".SVF", ".LAT", ".TIF", ".BIL",
                                                           ".BIP", ".BSQ", ".IMG", ".CPH", ".OVR", ".BMP", ".JPG"};
 
@@ -131,18 +131,18 @@ Attempt single_attempt(const std::string& name) {
   }
   using NameTest = int (*)(const char*, std::string&);
   static constexpr std::array<std::pair<NameTest, int>, 13> kTests = {{{bmp_by_name, 14},
-                                                                      {tiff_by_name, 7},
-                                                                      {jfif_by_name, 15},
-                                                                      {rlc_by_name, 1},
-                                                                      {erdas_by_name, 3},
-                                                                      {grass_by_name, 4},
-                                                                      {svf_by_name, 5},
-                                                                      {lattice_by_name, 6},
-                                                                      {bil_by_name, 8},
-                                                                      {bip_by_name, 9},
-                                                                      {bsq_by_name, 11},
-                                                                      {imagine_by_name, 12},
-                                                                      {adrg_by_name, 13}}};
+                                                                       {tiff_by_name, 7},
+                                                                       {jfif_by_name, 15},
+                                                                       {rlc_by_name, 1},
+                                                                       {erdas_by_name, 3},
+                                                                       {grass_by_name, 4},
+                                                                       {svf_by_name, 5},
+                                                                       {lattice_by_name, 6},
+                                                                       {bil_by_name, 8},
+                                                                       {bip_by_name, 9},
+                                                                       {bsq_by_name, 11},
+                                                                       {imagine_by_name, 12},
+                                                                       {adrg_by_name, 13}}};
   for (const auto& [test, type] : kTests) {
     std::string found;
     if (test(path.c_str(), found)) {
@@ -323,9 +323,8 @@ void IMAGE_IDENTIFY_F(vm::CFStr name, const int& length, vm::FStr found, int& ty
 }
 
 int img_type_extension(int type, std::string& name) {
-  static constexpr std::array<const char*, 16> kExt = {"",     ".rlc", "",     ".gis", "",     ".svf",
-                                                       ".lat", ".tif", ".bil", ".bip", "",     ".bsq",
-                                                       ".img", ".img", ".bmp", ".jpg"};
+  static constexpr std::array<const char*, 16> kExt = {"",     ".rlc", "", ".gis", "",     ".svf", ".lat", ".tif",
+                                                       ".bil", ".bip", "", ".bsq", ".img", ".img", ".bmp", ".jpg"};
   if (type >= 1 && type <= 15) {
     name += kExt[static_cast<std::size_t>(type)];
   } else if (type >= 1000) {

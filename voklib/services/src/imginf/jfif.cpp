@@ -159,10 +159,8 @@ int jfif_close_read() {
     end_read();
     return -1;
   }
-  if (g_read.line && g_read.info.output_scanline < g_read.info.output_height)
-    jpeg_abort_decompress(&g_read.info);
-  else if (g_read.line)
-    jpeg_finish_decompress(&g_read.info);
+  if (g_read.line && g_read.info.output_scanline < g_read.info.output_height) jpeg_abort_decompress(&g_read.info);
+  else if (g_read.line) jpeg_finish_decompress(&g_read.info);
   end_read();
   return 0;
 }

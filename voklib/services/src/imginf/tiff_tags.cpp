@@ -10,9 +10,7 @@ namespace vok {
 namespace {
 
 std::uint16_t swap16(std::uint16_t v) { return static_cast<std::uint16_t>((v >> 8) | (v << 8)); }
-std::uint32_t swap32(std::uint32_t v) {
-  return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
+std::uint32_t swap32(std::uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); }
 std::uint64_t swap64(std::uint64_t v) {
   return (std::uint64_t(swap32(static_cast<std::uint32_t>(v))) << 32) | swap32(static_cast<std::uint32_t>(v >> 32));
 }
@@ -141,10 +139,18 @@ void img_report(const char* format, ...) {
 
 int tifTypeSize(int type) {
   switch (type) {
-    case kTifByte: case kTifAscii: case kTifSbyte: case kTifUndefined: return 1;
-    case kTifShort: case kTifSshort: return 2;
-    case kTifLong: case kTifSlong: case kTifFloat: return 4;
-    case kTifRational: case kTifSrational: case kTifDouble: return 8;
+    case kTifByte:
+    case kTifAscii:
+    case kTifSbyte:
+    case kTifUndefined: return 1;
+    case kTifShort:
+    case kTifSshort: return 2;
+    case kTifLong:
+    case kTifSlong:
+    case kTifFloat: return 4;
+    case kTifRational:
+    case kTifSrational:
+    case kTifDouble: return 8;
     default: return 0;
   }
 }
@@ -341,8 +347,7 @@ long tifGetTagValues(TiffRecord* r, const TiffDirectory* dc, std::uint16_t tag, 
       result = static_cast<long>(std::fread(out, 1, std::min<std::size_t>(count, buffer_bytes), r->file));
       break;
     }
-    default:
-      return 0;
+    default: return 0;
   }
   touch(r, d, tag, element);
   return result;
@@ -465,8 +470,7 @@ long tifWriteTag(TiffRecord* r, TiffDirectory* d, std::uint16_t tag, std::uint16
       result = static_cast<long>(count);
       break;
     }
-    default:
-      return 0;
+    default: return 0;
   }
   touch(r, d, tag, element);
   return result;

@@ -24,9 +24,9 @@ struct XyStr {
   double best = 0;
   int bestIndex = 0;
   int window[4] = {0, 0, 0, 0};  // columns low, high, rows low, high
-  vm::MemChannelPtr GRIDST;  // 1 word per cell: the first entry
-  vm::MemChannelPtr SAMGRD;  // 1 word per entry: the next entry of its cell
-  vm::MemChannelPtr PNTGRD;  // 2 words per entry: its column and row
+  vm::MemChannelPtr GRIDST;      // 1 word per cell: the first entry
+  vm::MemChannelPtr SAMGRD;      // 1 word per entry: the next entry of its cell
+  vm::MemChannelPtr PNTGRD;      // 2 words per entry: its column and row
 };
 extern XyStr xystr;
 
@@ -46,8 +46,8 @@ void NEARSR(const double& x, const double& y);
 void CELPNT(const int& column, const int& row);
 int SAMEGR(const int& index);
 int GRFRST(const int& column, const int& row);
-void XYSPAR(double& inverseX, double& inverseY, double& X0, double& Y0, double& width, double& height,
-            double& centreX, double& centreY, double& halfDiagonal2, int& columns, int& rows);
+void XYSPAR(double& inverseX, double& inverseY, double& X0, double& Y0, double& width, double& height, double& centreX,
+            double& centreY, double& halfDiagonal2, int& columns, int& rows);
 
 // The grid's k for a node count: the integer part of sqrt(n) + 1, at most 199.
 int PointGridSize(int nodes);

@@ -90,8 +90,8 @@ int TIN_FreePoint(std::optional<TIN_PointNode>& node);
 using TinCursorHook = void (*)(TinCursor* cursor);
 // Called after each step of a walk: status may be set to 0 to end the walk;
 // a1, a3, a2 are weights for nodes 1, 3, 2.
-using TinStepHook = void (*)(TinCursor* cursor, int* status, double a1, double a3, double a2,
-                             int previousVertex, int vertex);
+using TinStepHook = void (*)(TinCursor* cursor, int* status, double a1, double a3, double a2, int previousVertex,
+                             int vertex);
 
 struct TinCursor {
   TIN_Object* tin = nullptr;
@@ -283,8 +283,7 @@ int TIN_AddPointAtCursor(TinCursor* cursor, const TinPoint& point);
 int TIN_InsertNodeAtCursor(TinCursor* cursor, int n, const double xy[2]);
 int TIN_RestoreDelaunay(TIN_Object* tin);
 int TIN_InsertPendingPoints(TIN_Object* tin);
-void TIN_StopAfterStep(TinCursor* cursor, int* status, double a1, double a3, double a2, int previousVertex,
-                       int vertex);
+void TIN_StopAfterStep(TinCursor* cursor, int* status, double a1, double a3, double a2, int previousVertex, int vertex);
 void TIN_SnapCursorToVertex(TinCursor* cursor);
 
 // ---------------------------------------------------------------- sections
@@ -312,8 +311,7 @@ int TIN_BeginSection(TIN_Object* tin);
 TIN_SectionPoint* TIN_NewSectionPoint(TIN_Object* tin);
 int TIN_AddSectionPoint(TIN_Object* tin, const double point[2]);
 int TIN_SectionCrossOutside(TIN_Object* tin, const double q[2], const double p[2]);
-void TIN_SectionStep(TinCursor* cursor, int* status, double a1, double a3, double a2, int previousVertex,
-                     int vertex);
+void TIN_SectionStep(TinCursor* cursor, int* status, double a1, double a3, double a2, int previousVertex, int vertex);
 int TIN_NextSectionPoint(TIN_Object* tin, int* surface, int* inside, int* kind, TinPoint* point);
 int TIN_PeekSectionPoint(TIN_Object* tin, int* surface, int* inside, int* kind, TinPoint* point);
 int TIN_EndSection(TIN_Object* tin);
@@ -344,8 +342,8 @@ struct TIN_Object {
   vm::MemChannelPtr headerChannel;
   vm::MemChannelPtr xyChannel;
   std::string path;
-  vm::MemChannelPtr triangleChannel;  // the stored form, filled while opening and saving
-  vm::MemChannelPtr edgeChannel;      // likewise
+  vm::MemChannelPtr triangleChannel;   // the stored form, filled while opening and saving
+  vm::MemChannelPtr edgeChannel;       // likewise
   std::vector<TinTriangle> triangles;  // the working triangles, triangle t at t - 1
   vm::MemChannelPtr hullChannel;
   vm::MemChannelPtr maskChannel;

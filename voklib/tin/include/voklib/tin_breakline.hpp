@@ -24,8 +24,7 @@ struct TinLineKind {
 // argument.
 TinLineKind TIN_LineKindOf(int type, int hard);
 
-int TIN_AddLine(TIN_Object* tin, const TinPoint& S, const TinPoint& E, TinLineKind kind, int* startNode,
-                int* endNode);
+int TIN_AddLine(TIN_Object* tin, const TinPoint& S, const TinPoint& E, TinLineKind kind, int* startNode, int* endNode);
 int TIN_AddLineBetweenNodes(TIN_Object* tin, TinLineKind kind, int startNode, int endNode);
 int TIN_MarkLineSegment(TIN_Object* tin, const TinPoint& a, const TinPoint& b);
 int TIN_ForceLineSegment(TIN_Object* tin, const TinPoint& a, const TinPoint& b);
@@ -36,10 +35,8 @@ void TIN_LinePointZ(TIN_Object* tin);
 void TIN_CursorPreMove(TinCursor* cursor);
 void TIN_CursorPostMove(TinCursor* cursor);
 void TIN_GatherPreMove(TinCursor* cursor);
-void GatherPointsToAdd(TinCursor* cursor, int* status, double a1, double a3, double a2, int previousVertex,
-                       int vertex);
-void TIN_LineStepSwap(TinCursor* cursor, int* status, double a1, double a3, double a2, int previousVertex,
-                      int vertex);
+void GatherPointsToAdd(TinCursor* cursor, int* status, double a1, double a3, double a2, int previousVertex, int vertex);
+void TIN_LineStepSwap(TinCursor* cursor, int* status, double a1, double a3, double a2, int previousVertex, int vertex);
 void TIN_LineSnapStepDensify(TinCursor* cursor, int* status, double a1, double a3, double a2, int previousVertex,
                              int vertex);
 void TIN_LineSnapStepSwap(TinCursor* cursor, int* status, double a1, double a3, double a2, int previousVertex,

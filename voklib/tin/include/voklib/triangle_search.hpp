@@ -17,8 +17,8 @@ void LSTTRI(const int& node, const int& triangle, const int& capacity, std::vect
 void TRIPIN(const double& x, const double& y, const int& node, const int& triangle, int& result);
 void TRINXT(const double& x, const double& y, const int& triangle, const int& node, int& result, int& next);
 bool TRIINS(const double& x, const double& y, const int& triangle, const double& tolerance);
-double TRISID(const double& x, const double& y, const double& x1, const double& y1, const double& x2,
-              const double& y2, const double& tolerance);
+double TRISID(const double& x, const double& y, const double& x1, const double& y1, const double& x2, const double& y2,
+              const double& tolerance);
 
 // Clips the segment p1-p2 to box (xmin, ymin, xmax, ymax).
 void CLPSEG(double (&p1)[2], double (&p2)[2], const double (&box)[4], int (&moved)[2], int& whole, int (&side)[2],

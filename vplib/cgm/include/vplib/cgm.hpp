@@ -32,8 +32,7 @@ void dbg_statistics();
 // ---------------------------------------------------------------------------
 // Fixed-block pools.
 struct BlockPool;
-BlockPool* pool_create(std::size_t block_size, std::size_t initial_blocks, std::size_t blocks_per_chunk,
-                       int& status);
+BlockPool* pool_create(std::size_t block_size, std::size_t initial_blocks, std::size_t blocks_per_chunk, int& status);
 void* pool_take(BlockPool* pool, int& status);
 void pool_release(BlockPool* pool, void* block);
 void pool_reset(BlockPool* pool);
@@ -51,10 +50,29 @@ struct CgmCell {
   double r = 0.0;
   const void* p = nullptr;
 
-  static CgmCell of_int(std::int64_t v) { CgmCell c; c.i = v; return c; }
-  static CgmCell of_real(double v) { CgmCell c; c.kind = Real; c.r = v; return c; }
-  static CgmCell of_text(const char* s) { CgmCell c; c.kind = Text; c.p = s; return c; }
-  static CgmCell of_addr(const void* a) { CgmCell c; c.kind = Addr; c.p = a; return c; }
+  static CgmCell of_int(std::int64_t v) {
+    CgmCell c;
+    c.i = v;
+    return c;
+  }
+  static CgmCell of_real(double v) {
+    CgmCell c;
+    c.kind = Real;
+    c.r = v;
+    return c;
+  }
+  static CgmCell of_text(const char* s) {
+    CgmCell c;
+    c.kind = Text;
+    c.p = s;
+    return c;
+  }
+  static CgmCell of_addr(const void* a) {
+    CgmCell c;
+    c.kind = Addr;
+    c.p = a;
+    return c;
+  }
 };
 
 struct CgmContext;
@@ -230,8 +248,8 @@ struct CgmContext {
   // input
   std::array<std::uint32_t, 180> record_buffer{};
   int record_align = 16;
-  std::int64_t cbpont = 999;  // bit position in the buffer
-  std::int64_t element_bits = 0;  // parameter bits left in the current partition
+  std::int64_t cbpont = 999;       // bit position in the buffer
+  std::int64_t element_bits = 0;   // parameter bits left in the current partition
   std::int64_t element_bytes = 0;  // length of the current element as read
   std::int64_t buffer_bits = 0;
   int buffer_words = 20;
@@ -310,8 +328,7 @@ struct CgmContext {
   int transparency = 1;
   Rgb aux_rgb;
   int aux_index = 1;
-  bool line_changed = true, marker_changed = true, text_changed = true, fill_changed = true,
-       edge_changed = true;
+  bool line_changed = true, marker_changed = true, text_changed = true, fill_changed = true, edge_changed = true;
   bool run_all_pictures = false;
   int ct_int_min = -32767, ct_int_max = 32767;
   int last_picture_seen = 0;
@@ -354,9 +371,25 @@ void pack_record(CgmContext& ctx, const unsigned char* bytes, std::size_t n);
 
 // Decoders: parameter type codes.
 enum CgmParamType : int {
-  kColourIndex = 1, kColourComp = 2, kIndex = 3, kEnum = 4, kInteger = 5, kReal = 6, kOctet = 7,
-  kVdc = 8, kPoint = 9, kStrLen = 10, kContFlag = 11, kLongLen = 12, kCellComp = 13,
-  kCellList = 14, kFloat = 16, kVdcFloat = 18, kVdcFixed = 20, kPointList = 21, kName = 30
+  kColourIndex = 1,
+  kColourComp = 2,
+  kIndex = 3,
+  kEnum = 4,
+  kInteger = 5,
+  kReal = 6,
+  kOctet = 7,
+  kVdc = 8,
+  kPoint = 9,
+  kStrLen = 10,
+  kContFlag = 11,
+  kLongLen = 12,
+  kCellComp = 13,
+  kCellList = 14,
+  kFloat = 16,
+  kVdcFloat = 18,
+  kVdcFixed = 20,
+  kPointList = 21,
+  kName = 30
 };
 int read_parameters(CgmContext& ctx, int type, int count, float* values);
 void read_string(CgmContext& ctx, int limit, int& length, std::int32_t* cells, int& status);
@@ -406,6 +439,8 @@ inline int cgx_int(double v) {
 
 // A host slot call: skipped (status 0) when the slot is null.
 int cgx_call(CgmContext& ctx, int slot, std::span<CgmCell> args);
-inline bool cgx_has(const CgmContext& ctx, int slot) { return ctx.host.slot[static_cast<std::size_t>(slot)] != nullptr; }
+inline bool cgx_has(const CgmContext& ctx, int slot) {
+  return ctx.host.slot[static_cast<std::size_t>(slot)] != nullptr;
+}
 
 }  // namespace vp::cgm

@@ -24,8 +24,8 @@ int lyr_create(const std::string& name, int kind, const std::string& source, con
 LayerRecord* lyr_find(const std::string& name);
 int lyr_delete(const std::string& name);
 int lyr_exists(const LayerRecord& layer);
-int lyr_summary(const std::string& name, int& kind, std::string& source, std::string& server,
-                std::string& class_text, int& exists);
+int lyr_summary(const std::string& name, int& kind, std::string& source, std::string& server, std::string& class_text,
+                int& exists);
 std::vector<LayerRecord*> lyr_all();
 int lyr_stamp();
 // The table's size (slots, used or not).

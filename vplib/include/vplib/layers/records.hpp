@@ -46,7 +46,7 @@ inline constexpr int kLayerNameWidth = 128, kSourceWidth = 256, kServerWidth = 1
                      kQueryWidth = 1024, kShapeLayerWidth = 64;
 
 struct LayerRecord {
-  std::string name;             // unique without regard to case
+  std::string name;  // unique without regard to case
   int kind = 0;
   std::string source;           // as passed in
   std::string resolved_source;  // kinds 4, 5, 6: the coverage path read
@@ -54,8 +54,8 @@ struct LayerRecord {
   std::string class_text;       // as passed in
   std::string subclass;
   int class_code = 0;
-  std::string query;            // empty: no query
-  int search_relation = 0;      // 0 none, 1 to 15
+  std::string query;        // empty: no query
+  int search_relation = 0;  // 0 none, 1 to 15
   std::string search_layer;
   int search_feature = 0;
   double search_distance = 0;
@@ -67,7 +67,7 @@ struct LayerRecord {
   double filter_distance = 0;
   ShapeRef filter_shape;
   int extent_known = 0;
-  double extent[4] = {};        // xmin, ymin, xmax, ymax
+  double extent[4] = {};  // xmin, ymin, xmax, ymax
 };
 
 // Item types: 1 SMALLINT, 2 INTEGER, 3 FLOAT, 4 DOUBLE, 5 STRING, 6 BLOB,

@@ -9,9 +9,21 @@
 namespace vp {
 
 enum Relation {
-  kEnvelope = 1, kCommonPoint, kLineCross, kCommonLine, kCommonPointOrLineCross, kEdgeTouchOrAreaIntersect,
-  kAreaIntersect, kAreaIntersectNoEdgeTouch, kContainedBy, kContaining, kContainedByNoEdgeTouch,
-  kContainedByEdgeTouch, kPointInPolygon, kCentroidInPolygon, kIdentical
+  kEnvelope = 1,
+  kCommonPoint,
+  kLineCross,
+  kCommonLine,
+  kCommonPointOrLineCross,
+  kEdgeTouchOrAreaIntersect,
+  kAreaIntersect,
+  kAreaIntersectNoEdgeTouch,
+  kContainedBy,
+  kContaining,
+  kContainedByNoEdgeTouch,
+  kContainedByEdgeTouch,
+  kPointInPolygon,
+  kCentroidInPolygon,
+  kIdentical
 };
 // The keyword of a relation ("Unknown" outside 1 to 15), and the code of a
 // keyword or of a number given as text (0 when it is neither).

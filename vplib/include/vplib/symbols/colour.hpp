@@ -31,7 +31,6 @@ using ColourWord = Colour;
 std::array<std::int16_t, 6> colour_word_values(const ColourWord& word);
 ColourWord colour_word_pack(const std::array<std::int16_t, 6>& values);
 
-
 // ---- colour model conversions ---------------------------------------------
 float HLSVAL(float m1, float m2, float hue);
 void HLSRGB(float h, float l, float s, float& r, float& g, float& b);
@@ -59,8 +58,8 @@ struct ColourMapLayout {
   int match_start = 0, match_end = -1;  // inclusive
   std::vector<int> r, g, b;
   std::vector<float> h, s, v;
-  std::vector<int> state;   // -1 undefined, 1 cube colour, 2 defined
-  std::vector<int> in_use;  // kept by the users
+  std::vector<int> state;                             // -1 undefined, 1 cube colour, 2 defined
+  std::vector<int> in_use;                            // kept by the users
   std::array<std::array<int, 256>, 3> cube_lookup{};  // red, green, blue terms
   int match_space = 0;
   float threshold = 0.0001f;

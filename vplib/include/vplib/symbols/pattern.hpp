@@ -28,10 +28,10 @@ struct Dlscmn {
   double inner_width = 0.0;    // inner width plus the pen
   double interval = 1.0;       // length of one unit; -1 = a break at every vertex
   double pen = 0.0;
-  double offset = 0.0;         // signed distance of the figure's centre line
+  double offset = 0.0;  // signed distance of the figure's centre line
   double offset_style = 0.0;
-  double corner_angle = 0.0;   // radians; 0 = gaps never draw across corners
-  double tolerance = -1.0;     // percent; below 0 = no fitting
+  double corner_angle = 0.0;  // radians; 0 = gaps never draw across corners
+  double tolerance = -1.0;    // percent; below 0 = no fitting
   int side_swap = 0;
 };
 

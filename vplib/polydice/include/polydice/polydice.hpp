@@ -20,9 +20,9 @@ namespace vp {
 struct DicePolygon {
   int count = 0;
   int capacity = 0;
-  std::vector<float> pairs;         // x, y alternating; 2 * capacity (or 2 * count) entries
-  std::vector<float> xy;            // x array, then y array, each of capacity entries
-  std::vector<std::int32_t> ixy;    // integer x array, then integer y array
+  std::vector<float> pairs;       // x, y alternating; 2 * capacity (or 2 * count) entries
+  std::vector<float> xy;          // x array, then y array, each of capacity entries
+  std::vector<std::int32_t> ixy;  // integer x array, then integer y array
 };
 
 // (0, 0, -1, -1) is the unset box; xmax < xmin or ymax < ymin is empty.
@@ -33,8 +33,8 @@ struct ClipBox {
 
 // The clipper's working form: closed rings of double points.
 struct RingPolygon {
-  std::vector<double> pts;          // x, y alternating
-  std::vector<int> starts;          // start index of each ring, then the end
+  std::vector<double> pts;  // x, y alternating
+  std::vector<int> starts;  // start index of each ring, then the end
   ClipBox box;
   bool box_set = false;
   int points() const { return static_cast<int>(pts.size() / 2); }

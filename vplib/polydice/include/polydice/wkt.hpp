@@ -9,8 +9,8 @@
 
 namespace vp {
 
-using WktRing = std::vector<double>;         // x, y alternating
-using WktPolygon = std::vector<WktRing>;     // outer ring first
+using WktRing = std::vector<double>;      // x, y alternating
+using WktPolygon = std::vector<WktRing>;  // outer ring first
 using WktPolygons = std::vector<WktPolygon>;
 
 // One POLYGON or MULTIPOLYGON (EMPTY allowed). False with a message in

@@ -20,10 +20,9 @@ bool box_within_box(double a_xmin, double a_ymin, double a_xmax, double a_ymax, 
 bool point_in_box(double x, double y, double xmin, double ymin, double xmax, double ymax);
 bool segment_intersect(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
                        double& xint, double& yint);
-bool segments_meet(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-                   double& xint, double& yint);
-bool perpendicular_foot(double x1, double y1, double x2, double y2, double px, double py, double& xint,
-                        double& yint);
+bool segments_meet(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4, double& xint,
+                   double& yint);
+bool perpendicular_foot(double x1, double y1, double x2, double y2, double px, double py, double& xint, double& yint);
 void degrees_to_dms(double degrees, int& deg, int& min, float& sec);
 double dms_to_degrees(int deg, int min, float sec);
 

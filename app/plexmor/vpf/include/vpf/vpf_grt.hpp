@@ -38,7 +38,7 @@ int prj_idat(int idat, std::string& code, std::string& name);
 int prj_isys(int isys, int iunit, std::string& code, std::string& name);
 
 // Stores a SET GRT value into the GRT row being built; always 0.
-int apply_set_grt(const vpf_table_rec& table, vpf_row* row, std::string_view column, std::string_view value,
-                  int field, int existed);
+int apply_set_grt(const vpf_table_rec& table, vpf_row* row, std::string_view column, std::string_view value, int field,
+                  int existed);
 
 }  // namespace vpf

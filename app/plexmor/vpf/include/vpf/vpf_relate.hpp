@@ -20,8 +20,8 @@ struct fcs_relate {
 };
 
 struct fc_relate_chain {
-  int32_t nchain = 0;                 // tables in the chain; 0 for none
-  std::vector<vpf_table_rec> table;   // position 0 the start table
+  int32_t nchain = 0;                // tables in the chain; 0 for none
+  std::vector<vpf_table_rec> table;  // position 0 the start table
   std::vector<fcs_relate> relate_list;
 };
 
@@ -37,8 +37,8 @@ void close_feature_class_relate(fc_relate_chain& chain);
 vpf_bitset fcs_rows_from_table(const vpf_table_rec& fcs, std::string_view feature_class, std::string_view table);
 // `search_start` is the start of the search: set by the first call, read by
 // the later ones.
-bool fcs_relate_path_exists(std::string_view feature_class, std::string_view from, std::string_view to,
-                            int32_t fcs_row, const vpf_table_rec& fcs, bool first_call, std::string& search_start);
+bool fcs_relate_path_exists(std::string_view feature_class, std::string_view from, std::string_view to, int32_t fcs_row,
+                            const vpf_table_rec& fcs, bool first_call, std::string& search_start);
 std::vector<fcs_relate> fcs_relate_list(std::string_view feature_class, std::string_view start, std::string_view end,
                                         const vpf_table_rec& fcs, int32_t k);
 int32_t fcs_next_relate_row(const vpf_table_rec& fcs, std::string_view feature_class, std::string_view table,

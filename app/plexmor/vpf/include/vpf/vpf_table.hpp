@@ -37,10 +37,18 @@ enum : unsigned char { LEAST_SIGNIFICANT = 0, MOST_SIGNIFICANT = 1 };
 enum : int { Read = 0, Write = 1, Update = 2 };
 enum : int { RAM = 0, DISK = 1, COMPUTE = 3 };
 
-struct coordinate_type { float x, y; };
-struct tri_coordinate_type { float x, y, z; };
-struct double_coordinate_type { double x, y; };
-struct double_tri_coordinate_type { double x, y, z; };
+struct coordinate_type {
+  float x, y;
+};
+struct tri_coordinate_type {
+  float x, y, z;
+};
+struct double_coordinate_type {
+  double x, y;
+};
+struct double_tri_coordinate_type {
+  double x, y, z;
+};
 // A date: 20 characters and a zero byte.
 using date_type = std::array<char, 21>;
 
@@ -64,8 +72,8 @@ struct vpf_column_def {
   std::string name;
   std::string description;  // up to 80 characters
   char keytype = 'N';
-  std::string vdt;        // value description table, up to 12 characters
-  std::string tdx;        // thematic index name; empty for none
+  std::string vdt;  // value description table, up to 12 characters
+  std::string tdx;  // thematic index name; empty for none
   char type = 'X';
   int32_t count = 0;      // -1 for a variable-length column
   std::string narrative;  // empty for none
@@ -93,8 +101,8 @@ using vpf_row = std::vector<row_field>;
 using row_type = std::unique_ptr<vpf_row>;
 
 struct vpf_table_rec {
-  std::string name;        // file-name part of the path, at most 12 characters
-  std::string path;        // directory part of the path
+  std::string name;  // file-name part of the path, at most 12 characters
+  std::string path;  // directory part of the path
   int32_t nfields = 0;
   std::string description;  // at most 80 characters
   std::string narrative;    // at most 12 characters
@@ -131,8 +139,7 @@ unsigned char vpf_byte_order();
 
 // ------------------------------------------------------------ table files
 
-vpf_table_rec vpf_open_table(std::string_view path, int storage, std::string_view mode,
-                             std::string_view defstr);
+vpf_table_rec vpf_open_table(std::string_view path, int storage, std::string_view mode, std::string_view defstr);
 void vpf_close_table(vpf_table_rec& table);
 int32_t parse_data_def(vpf_table_rec& table);
 
@@ -176,12 +183,12 @@ int find_column(std::string_view name, const vpf_table_rec& table);
 // goes into `value` and the result is empty; otherwise the result is a new
 // buffer of all elements. Floating-point VPF nulls become the largest float
 // or double. `count` receives the slot's count.
-std::vector<unsigned char> get_table_element(int field, const vpf_row* row, const vpf_table_rec& table,
-                                             void* value, int32_t& count);
-std::vector<unsigned char> element_by_column_name(std::string_view name, int32_t row_number,
-                                                  const vpf_table_rec& table, void* value, int32_t& count);
-std::vector<unsigned char> element_of_row_number(int field, int32_t row_number, const vpf_table_rec& table,
-                                                 void* value, int32_t& count);
+std::vector<unsigned char> get_table_element(int field, const vpf_row* row, const vpf_table_rec& table, void* value,
+                                             int32_t& count);
+std::vector<unsigned char> element_by_column_name(std::string_view name, int32_t row_number, const vpf_table_rec& table,
+                                                  void* value, int32_t& count);
+std::vector<unsigned char> element_of_row_number(int field, int32_t row_number, const vpf_table_rec& table, void* value,
+                                                 int32_t& count);
 int32_t column_offset_in_row(int field, const vpf_row* row, const vpf_table_rec& table);
 int32_t table_element_as_int(int field, const vpf_row* row, const vpf_table_rec& table, int part);
 double table_element_as_double(int field, const vpf_row* row, const vpf_table_rec& table, int part);

@@ -70,8 +70,8 @@ void create_thematic_indexes(const vpf_table_rec& table, const ConvCtrl* ccf);
 int tidx_index_type(std::string_view index_name, const ConvCtrl* ccf);
 // Lowercases `column` in place. The number of directory entries, 0 on
 // failure; for kind 'G' the result of create_gazetteer_index.
-int32_t create_thematic_index(char kind, std::string_view table_path, std::string_view index_path,
-                              std::string& column, std::string& letters, int id_width);
+int32_t create_thematic_index(char kind, std::string_view table_path, std::string_view index_path, std::string& column,
+                              std::string& letters, int id_width);
 int create_gazetteer_index(std::string_view table_path, std::string_view index_path, std::string_view column,
                            std::string& letters);
 
@@ -89,8 +89,8 @@ void close_thematic_index(thematic_index_handle& handle);
 // failure.
 int read_thematic_index_header(thematic_index_header& h, std::FILE* fp, unsigned char order);
 int write_thematic_index_header(const thematic_index_header& h, std::FILE* fp, unsigned char order);
-int write_thematic_index_directory(const thematic_index_header& h, std::vector<tidx_directory_entry>& d,
-                                   int id_width, std::FILE* fp, unsigned char order);
+int write_thematic_index_directory(const thematic_index_header& h, std::vector<tidx_directory_entry>& d, int id_width,
+                                   std::FILE* fp, unsigned char order);
 int read_gazetteer_index_directory(std::vector<gazetteer_directory_entry>& d, const thematic_index_header& h,
                                    std::FILE* fp, unsigned char order);
 int write_gazetteer_index_directory(const thematic_index_header& h, const std::vector<gazetteer_directory_entry>& d,
