@@ -3,8 +3,9 @@
 // units), beside PROJ's C API on the same points in the same run: one call
 // per point and one call for the whole array. Two pairs: geographic radians
 // to UTM zone 14, and UTM zone 14 to a Lambert conformal conic in feet. The
-// runs of ours and of the anchor alternate, and each side keeps its best of
-// five; the last lines are the ratios, ours over the whole-array call.
+// runs of ours and of the anchor alternate slice by slice, each side keeping
+// its best per slice; the last lines are the ratios, ours over the
+// whole-array call.
 #include <proj.h>
 
 #include <algorithm>
@@ -103,9 +104,10 @@ Points make_points(const Case& c) {
   return p;
 }
 
-int ours(const Points& p, std::vector<double>& x, std::vector<double>& y) {
+int ours(const Points& p, std::vector<double>& x, std::vector<double>& y, std::size_t from = 0,
+         std::size_t to = kPoints) {
   int failed = 0;
-  for (std::size_t i = 0; i < kPoints; ++i) {
+  for (std::size_t i = from; i < to; ++i) {
     std::array<double, 2> q{p.x[i], p.y[i]};
     int st = 0;
     prj::PRJPNT(q, st);
@@ -128,19 +130,23 @@ struct Proj {
   Proj& operator=(const Proj&) = delete;
 };
 
-void per_point(PJ* pj, const Points& p, std::vector<double>& x, std::vector<double>& y) {
-  for (std::size_t i = 0; i < kPoints; ++i) {
+void per_point(PJ* pj, const Points& p, std::vector<double>& x, std::vector<double>& y, std::size_t from = 0,
+               std::size_t to = kPoints) {
+  for (std::size_t i = from; i < to; ++i) {
     const PJ_COORD c = proj_trans(pj, PJ_FWD, proj_coord(p.x[i], p.y[i], 0, 0));
     x[i] = c.v[0];
     y[i] = c.v[1];
   }
 }
 
-void whole_array(PJ* pj, const Points& p, std::vector<double>& x, std::vector<double>& y) {
-  x = p.x;
-  y = p.y;
-  proj_trans_generic(pj, PJ_FWD, x.data(), sizeof(double), kPoints, y.data(), sizeof(double), kPoints, nullptr, 0, 0,
-                     nullptr, 0, 0);
+void whole_array(PJ* pj, const Points& p, std::vector<double>& x, std::vector<double>& y, std::size_t from = 0,
+                 std::size_t to = kPoints) {
+  std::copy(p.x.begin() + static_cast<std::ptrdiff_t>(from), p.x.begin() + static_cast<std::ptrdiff_t>(to),
+            x.begin() + static_cast<std::ptrdiff_t>(from));
+  std::copy(p.y.begin() + static_cast<std::ptrdiff_t>(from), p.y.begin() + static_cast<std::ptrdiff_t>(to),
+            y.begin() + static_cast<std::ptrdiff_t>(from));
+  proj_trans_generic(pj, PJ_FWD, x.data() + from, sizeof(double), to - from, y.data() + from, sizeof(double), to - from,
+                     nullptr, 0, 0, nullptr, 0, 0);
 }
 
 template <class F>
@@ -150,18 +156,31 @@ double seconds(F&& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Runs one comparison; returns ours over the whole-array call.
+// Runs one comparison; returns ours over the whole-array call. The points
+// go in 40 slices of 25,000; on each slice the three runs alternate seven
+// times and each keeps its best, so that a burst of other work on the
+// machine lands on one try of one side rather than on a whole pass.
 double compare(const Case& c) {
   install_pair(c);
   const Points p = make_points(c);
-  std::vector<double> x(kPoints), y(kPoints), px(kPoints), py(kPoints), ax, ay;
+  std::vector<double> x(kPoints), y(kPoints), px(kPoints), py(kPoints), ax(kPoints), ay(kPoints);
   Proj proj(c.pipeline);
   int failed = 0;
-  double t_ours = 1e30, t_point = 1e30, t_array = 1e30;
-  for (int run = 0; run < 5; ++run) {
-    t_ours = std::min(t_ours, seconds([&] { failed = ours(p, x, y); }));
-    t_array = std::min(t_array, seconds([&] { whole_array(proj.pj, p, ax, ay); }));
-    t_point = std::min(t_point, seconds([&] { per_point(proj.pj, p, px, py); }));
+  double t_ours = 0, t_point = 0, t_array = 0;
+  constexpr std::size_t kSlice = kPoints / 40;
+  for (std::size_t from = 0; from < kPoints; from += kSlice) {
+    const std::size_t to = std::min(kPoints, from + kSlice);
+    double best_ours = 1e30, best_point = 1e30, best_array = 1e30;
+    int slice_failed = 0;
+    for (int run = 0; run < 7; ++run) {
+      best_ours = std::min(best_ours, seconds([&] { slice_failed = ours(p, x, y, from, to); }));
+      best_array = std::min(best_array, seconds([&] { whole_array(proj.pj, p, ax, ay, from, to); }));
+      best_point = std::min(best_point, seconds([&] { per_point(proj.pj, p, px, py, from, to); }));
+    }
+    failed += slice_failed;
+    t_ours += best_ours;
+    t_array += best_array;
+    t_point += best_point;
   }
   double worst = 0;
   for (std::size_t i = 0; i < kPoints; ++i) worst = std::max({worst, std::fabs(x[i] - ax[i]), std::fabs(y[i] - ay[i])});
@@ -183,7 +202,7 @@ void BM_Pair(benchmark::State& state, const Case* c) {
 
 void BM_ProjArray(benchmark::State& state, const Case* c) {
   const Points p = make_points(*c);
-  std::vector<double> x, y;
+  std::vector<double> x(kPoints), y(kPoints);
   Proj proj(c->pipeline);
   for (auto _ : state) {
     whole_array(proj.pj, p, x, y);

@@ -10,6 +10,7 @@
 
 #include "driver/driver.hpp"
 #include "pairdrive.hpp"
+#include "plan_run.hpp"
 #include "gctp/gctp.hpp"
 #include "gctp/projection.hpp"
 #include "projectsys/prjcmn.hpp"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kEps = 1e-5;
-constexpr double kNearPole = 1.5707863267948965;  // pi/2 - 1e-5
 
 int working_unit(int sys) { return sys == 0 || sys == 56 ? gctp::kRadians : gctp::kMeters; }
 
@@ -89,45 +89,6 @@ struct EndConversions {
 EndConversions& end_conversions() {
   static EndConversions k;
   return k;
-}
-
-// The geographic point on its way to the target: kept inside the longitude
-// range around the central meridian (seams and poles moved off by 1e-5 to
-// the side the source point came from), and the horizon crossing noted.
-[[gnu::always_inline]] inline void seams(Pair g, double p0, double p1, double W, double E, bool geographic_target,
-                                         Crschk& crs) {
-  if (geographic_target) {
-    if (g[0] < -kPi + kEps || g[0] > kPi - kEps) {
-      if (p0 > kEps) g[0] = kPi - kEps;
-      else if (p0 < kEps) g[0] = -kPi + kEps;
-      crs.Crsnow = 1;
-    }
-    return;
-  }
-  double& lon = g[0];
-  double& lat = g[1];
-  if (lon < W - kEps) {
-    lon += 2 * kPi;
-    crs.Crsnow = 1;
-  }
-  if (lon > E + kEps) {
-    lon -= 2 * kPi;
-    crs.Crsnow = 1;
-  }
-  const bool west_seam = W - kEps < lon && lon < W + kEps;
-  const bool east_seam = E - kEps < lon && lon < E + kEps;
-  if (west_seam || east_seam) {
-    if (p0 > kEps) lon = E - kEps;
-    else if (p0 < -kEps) lon = W + kEps;
-    else lon = west_seam ? W + kEps : E - kEps;  // keep it on its own side
-  }
-  const bool south_pole = -kPi / 2 - kEps < lat && lat < -kPi / 2 + kEps;
-  const bool north_pole = kPi / 2 - kEps < lat && lat < kPi / 2 + kEps;
-  if (south_pole || north_pole) {
-    if (p1 > kEps) lat = kNearPole;
-    else if (p1 < -kEps) lat = -kNearPole;
-    else lat = north_pole ? kNearPole : -kNearPole;
-  }
 }
 
 void illegal(std::string_view text, int code, int status, int& iflg) {
@@ -290,7 +251,7 @@ void GTRNZ0(CPair CRDIN, const int& INSYS, const int& INZONE, Parm15 TPARIN, con
     return;
   }
 
-  seams(CRDIO, p0, p1, W, E, iosys == 0, crs);
+  detail::seams(CRDIO, p0, p1, W, E, iosys == 0, crs);
   if (iosys != 0) {
     const std::array<double, 2> P{CRDIO[0], CRDIO[1]};
     if (iozone < 61 && iosys != 1) return illegal("Illegal target zone number: %1%.", iozone, 8, IFLG);
@@ -342,47 +303,6 @@ void detail::plan_driver(DriverPlan& plan, int insys, int inzone, std::span<cons
   // DATSHT's first tests: code -10 on either side, or two equal codes not
   // both negative, move nothing.
   plan.datum_shift = !(indat == -10 || iodat == -10 || (!(indat < 0 && iodat < 0) && indat == iodat));
-}
-
-void detail::run_plan(const DriverPlan& k, double cm, double in0, double in1, double& out0, double& out1, int& IFLG) {
-  Crschk& crs = crschk;
-  crs.Crsnow = 0;
-  const double p0 = in0 * k.source_factor, p1 = in1 * k.source_factor;
-  std::array<double, 2> g{p0, p1};
-  if (k.insys != 0) {
-    IFLG = gctp::transform(*static_cast<const gctp::Core*>(k.inverse), false, std::array<double, 2>{p0, p1}, g);
-    if (IFLG != 0) {
-      out0 = 0.0 * k.target_factor;  // what the target units' check of GTRNZ0 leaves
-      return;
-    }
-  }
-  IFLG = 0;
-  if (k.datum_shift) {
-    int dst = 0;
-    DATSHT(k.indat, k.iodat, g, dst);
-    if (dst != 0) {
-      IFLG = kDatumShiftFailed;
-      out0 = g[0];
-      out1 = g[1];
-      return;
-    }
-  }
-  seams(g, p0, p1, cm - kPi, cm + kPi, k.iosys == 0, crs);
-  if (k.iosys != 0) {
-    const std::array<double, 2> P{g[0], g[1]};
-    IFLG = gctp::transform(*static_cast<const gctp::Core*>(k.forward), true, P, g);
-    if (IFLG != 0) {
-      out0 = g[0];
-      out1 = g[1];
-      return;
-    }
-  }
-  out0 = g[0] * k.target_factor;
-  out1 = g[1] * k.target_factor;
-}
-
-void detail::run_plan(const DriverPlan& k, double cm, CPair CRDIN, Pair CRDIO, int& IFLG) {
-  run_plan(k, cm, CRDIN[0], CRDIN[1], CRDIO[0], CRDIO[1], IFLG);
 }
 
 }  // namespace prj

@@ -43,10 +43,7 @@ inline bool plan_holds(const DriverPlan& p, int insys, int inzone, std::span<con
          p.iodat == iodat && p.infac == infac && p.iofac == iofac && p.insw == insw && p.iosw == iosw &&
          p.generation == generation && inparm[0] != 0.0 && ioparm[0] != 0.0;
 }
-// One point through a plan: what GTRNZ0 gives for it.
-// `cenmer` is the shared record's central meridian.
-void run_plan(const DriverPlan& plan, double cenmer, CPair in, Pair out, int& status);
-void run_plan(const DriverPlan& plan, double cenmer, double in0, double in1, double& out0, double& out1, int& status);
+// One point through a plan (what GTRNZ0 gives for it): run_plan in plan_run.hpp.
 
 // The driver's status texts of the arc routines, statuses 1 to 8.
 const char* arc_status_text(int status);

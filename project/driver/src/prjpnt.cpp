@@ -10,6 +10,7 @@
 #include "driver/driver.hpp"
 #include "gctp/gctp.hpp"
 #include "pairdrive.hpp"
+#include "plan_run.hpp"
 #include "projectsys/prjcmn.hpp"
 #include "vmbase/bitmap.hpp"
 #include "vmbase/msg.hpp"

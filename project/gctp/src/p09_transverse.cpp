@@ -71,13 +71,13 @@ class TransverseMercator final : public Core {
     const double al = cosphi * d;
     const double als = al * al;
     const double c = esp * cosphi * cosphi;
-    // tan phi and a / sqrt(1 - e^2 sin^2 phi) from one division.
+    // tan phi and a / sqrt(1 - e^2 sin^2 phi): the two divisions and the
+    // square root do not wait for one another.
     const double con = 1.0 - f.es * sinphi * sinphi;
     const double root = std::sqrt(con);
-    const double q = 1.0 / (cosphi * root);
-    const double tq = sinphi * root * q;
+    const double tq = sinphi / cosphi;
     const double t = tq * tq;
-    const double n = f.a * cosphi * q;
+    const double n = f.a * root / con;
     // The meridian distance e0 phi - e1 sin 2phi + e2 sin 4phi - e3 sin 6phi,
     // its multiple angles from sin and cos of phi.
     const double sin2 = 2.0 * sinphi * cosphi, cos2 = 1.0 - 2.0 * sinphi * sinphi;

@@ -40,31 +40,12 @@ const Core& record_of(int code, Dir dir) {
   return *records()[static_cast<std::size_t>(code)][dir == Dir::Forward ? 0 : 1];
 }
 
-// One point through an initialised record, with the domain checks that keep
-// a non-finite value from passing as a result. The output is written only
-// on success.
 [[gnu::always_inline]] inline int forward_point(const Core& core, InPair lonlat, OutPair xy) {
-  const double lon = lonlat[0], lat = lonlat[1];
-  // A latitude beyond a pole or a coordinate that is no number is outside
-  // every projection's domain.
-  if (!(std::isfinite(lon) && std::fabs(lat) <= kHalfPi + kEps)) return -1;
-  double x = 0.0, y = 0.0;
-  if (int st = core.forward(lon, lat, x, y); st != 0) return st;
-  if (!(std::isfinite(x) && std::isfinite(y))) return -1;
-  xy[0] = x;
-  xy[1] = y;
-  return 0;
+  return checked_forward(core, lonlat[0], lonlat[1], xy[0], xy[1]);
 }
 
 [[gnu::always_inline]] inline int inverse_point(const Core& core, InPair xy, OutPair lonlat) {
-  const double x = xy[0], y = xy[1];
-  if (!(std::isfinite(x) && std::isfinite(y))) return -1;
-  double lon = 0.0, lat = 0.0;
-  if (int st = core.inverse(x, y, lon, lat); st != 0) return st;
-  if (!(std::isfinite(lon) && std::isfinite(lat))) return -1;
-  lonlat[0] = lon;
-  lonlat[1] = lat;
-  return 0;
+  return checked_inverse(core, xy[0], xy[1], lonlat[0], lonlat[1]);
 }
 
 }  // namespace

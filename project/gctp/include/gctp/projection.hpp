@@ -5,7 +5,9 @@
 // definition parser and the parameter prompts all read them from there.
 #pragma once
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 #include <span>
 #include <string_view>
 
@@ -28,6 +30,29 @@ class Core {
   virtual int forward(double lon, double lat, double& x, double& y) const = 0;
   virtual int inverse(double x, double y, double& lon, double& lat) const = 0;
 };
+
+// One point through an initialised record, with the domain checks that keep
+// a non-finite value from passing as a result: a latitude beyond a pole
+// (by more than 1e-10) or a coordinate that is no number is outside every
+// projection's domain. The outputs are written only on success.
+inline int checked_forward(const Core& core, double lon, double lat, double& x, double& y) {
+  if (!(std::isfinite(lon) && std::fabs(lat) <= std::numbers::pi / 2.0 + 1.0e-10)) return -1;
+  double u = 0.0, v = 0.0;
+  if (int st = core.forward(lon, lat, u, v); st != 0) return st;
+  if (!(std::isfinite(u) && std::isfinite(v))) return -1;
+  x = u;
+  y = v;
+  return 0;
+}
+inline int checked_inverse(const Core& core, double x, double y, double& lon, double& lat) {
+  if (!(std::isfinite(x) && std::isfinite(y))) return -1;
+  double u = 0.0, v = 0.0;
+  if (int st = core.inverse(x, y, u, v); st != 0) return st;
+  if (!(std::isfinite(u) && std::isfinite(v))) return -1;
+  lon = u;
+  lat = v;
+  return 0;
+}
 
 // What a setup sees: the caller's parameters, the direction of the routine
 // being initialised and its name (for its messages).
