@@ -252,6 +252,7 @@ void bands(int nb, std::span<const int> ib, std::span<const double> xy) {
             draw(p1);
             break;
           case 6:
+            if (jj > nb) return;
             p1.assign(1, mid(jj));
             p2.assign(1, mid(jj));
             for (int m = 1; m <= c; ++m) {

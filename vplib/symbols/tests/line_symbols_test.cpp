@@ -302,6 +302,20 @@ TEST_F(LineSymbols, FiguresOnAStraightLine) {
   }
 }
 
+TEST_F(LineSymbols, ADiamondChainWhosePatternRunsPastTheBreaksStopsThere) {
+  // "1919": one diamond, then a gap of 18 breaks; the second diamond would
+  // start past the 15 breaks of the line.
+  vp::LayerRecord r = layer(4, 0.3f, 1.0f, "1919");  // interval halved: 0.5
+  vp::CLNDRW(r, 2, std::vector<double>{10, 20, 17, 20});
+  const auto got = drawn();
+  ASSERT_EQ(got.size(), 2u);
+  for (const Polyline& p : got) {
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(p.front(), std::make_pair(10.0, 20.0));
+    EXPECT_NEAR(p.back().first, 11.0, 1e-5);
+  }
+}
+
 TEST_F(LineSymbols, ScallopsBecomeStraightOnSharpBends) {
   // Scallops span two breaks: an arc on a straight stretch, a straight
   // segment where the chord is shorter than 1.95 intervals.
