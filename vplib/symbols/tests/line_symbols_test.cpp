@@ -205,19 +205,20 @@ TEST_F(LineSymbols, EveryFigureKindDrawsABentLineOfFiveHundredPointsWithinItsBan
     int type;
     const char* pattern;
     float width, inner, offset;
+    int parameter = 0;  // closed ends of double lines
   };
   const std::vector<Case> cases{
-      {1, "", 0.3f, 0.05f, 0},   {1, "", 0.3f, 0.05f, 0.4f}, {1, "4222", 0.3f, 0.29f, 0}, {5, "11", 0.3f, 0, 0},
-      {3, "21", 0.3f, 0, -0.3f}, {9, "1", 0.3f, 0, 0},       {2, "12", 0.3f, 0, 0},       {4, "11", 0.3f, 0, 0},
-      {10, "31", 0.3f, 0.1f, 0}, {6, "11", 0.2f, 0.05f, 0},  {8, "4222", 0, 0, 0.2f},     {7, "1", 0.4f, 0, 0},
-      {11, "", 0.4f, 0, 0},
+      {1, "", 0.3f, 0.05f, 0}, {1, "", 0.3f, 0.05f, 0.4f}, {1, "4222", 0.3f, 0.29f, 0}, {1, "31", 0.3f, 0.1f, 0, 1},
+      {5, "11", 0.3f, 0, 0},   {3, "21", 0.3f, 0, -0.3f},  {9, "1", 0.3f, 0, 0},        {2, "12", 0.3f, 0, 0},
+      {4, "11", 0.3f, 0, 0},   {10, "31", 0.3f, 0.1f, 0},  {6, "11", 0.2f, 0.05f, 0},   {8, "4222", 0, 0, 0.2f},
+      {7, "1", 0.4f, 0, 0},    {11, "", 0.4f, 0, 0},
   };
   for (const Case& c : cases) {
     lines.clear();
     vp::LayerRecord r = layer(c.type, c.width, 0.35f, c.pattern, 0.02f);
     r.inner = c.inner;
     r.offset = c.offset;
-    r.parameter = c.type == 7 || c.type == 11 ? 1 : 0;
+    r.parameter = c.type == 7 || c.type == 11 ? 1 : c.parameter;
     r.corner_angle = 60.0f;
     r.tolerance = 10.0f;
     const float rotation = vp::iglsta.marker_angle;
