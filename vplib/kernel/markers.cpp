@@ -13,6 +13,12 @@ namespace {
 constexpr int kExtentOnly = -9999;
 constexpr int kStrokeFonts = 20;  // fonts 0..19; there is no outline font engine
 
+// Draws character NUMBER of the current text font at the current position
+// with the software text. The kernel's stroke-font store holds no glyphs yet,
+// so this least form draws nothing; the software text routine takes its
+// place when the store has them.
+void marker_character(int /*number*/) {}
+
 }  // namespace
 
 void MRKFNT(int font) {
@@ -73,11 +79,32 @@ void MARKER(float x, float y, int number) {
   int in1 = 0, in2 = 0, out = 0;
   CLIP2(cx1, cy1, cx2, cy2, in1, in2, out);
   if (out != 0) return;
-  // The marker's character is drawn by the software text of the kernel once
-  // it has one; the position and the extent are kept either way.
-  MOVE(x, y);
   const float w = s.marker_size[0] != 0.0f ? s.marker_size[0] : s.text_size[0];
   const float h = s.marker_size[0] != 0.0f ? s.marker_size[1] : s.text_size[1];
+  // The character is set as text in the marker's font, colour, mask, size
+  // and angle, centred, and the text environment is put back afterwards.
+  std::array<float, 128> saved{};
+  SVETXT(static_cast<int>(saved.size()), saved);
+  TXFONT(s.marker_font);
+  TILPAN(0, 0);
+  TXTCLR(s.marker_colour);
+  TXTMSK(s.marker_mask_mode, s.marker_mask_width, s.marker_mask_colour);
+  const bool sized = s.marker_size[0] != 0.0f;
+  float tw = sized ? s.marker_size[0] : s.character_metrics[1];
+  float th = sized ? s.marker_size[1] : s.character_metrics[1];
+  if (sized == journalled) {
+    float ta = 0, ts = 0;
+    TX2GDU(1, tw, th, s.marker_angle * s.angle_factor, 0.0f, tw, th, ta, ts);
+  }
+  s.text_size = {tw, th};
+  s.text_changed = 1;
+  TXANGL(s.marker_angle);
+  const int justification = s.text_justification;
+  s.text_justification = 4;
+  MOVE(x, y);
+  marker_character(number);
+  s.text_justification = justification;
+  RESTOR(saved);
   vok::CPBNDN(bx1, by1, bx2, by2);
   journal(kExtentOnly, {}, std::array<float, 4>{x - w / 2, y - h / 2, x + w / 2, y + h / 2});
   if (!journalled) EDGE(wx1, wx2, wy1, wy2);

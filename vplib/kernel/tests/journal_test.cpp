@@ -300,3 +300,28 @@ TEST_F(Journal, MarkersAreJournalledAndKeepTheCaptureBounds) {
   record(unjournalled, 27, {9}, {20, 20});
   EXPECT_EQ(std::search(got.begin(), got.end(), unjournalled.begin(), unjournalled.end()), got.end());
 }
+
+TEST_F(Journal, AMarkerSetsItsCharacterAsTextAndPutsTheTextEnvironmentBack) {
+  vp::TXTCLR({5, 0, 0});
+  vp::TXANGL(10);
+  vp::iglsta.text_justification = 2;
+  const auto size = vp::iglsta.text_size;
+  vp::MRKCLR({7, 0, 0});
+  vp::MRKANG(30);
+  vp::MRKSIZ(4, 2);
+  vp::MARKER(50, 60, 3);
+  EXPECT_EQ(vp::iglsta.text_colour, (vp::Colour{5, 0, 0}));
+  EXPECT_EQ(vp::iglsta.text_angle, 10.0f * vp::iglsta.angle_factor);
+  EXPECT_EQ(vp::iglsta.text_justification, 2);
+  EXPECT_EQ(vp::iglsta.text_size, size);
+  EXPECT_EQ(vp::iglsta.marker_angle, 30.0f);
+  EXPECT_EQ(vp::IERRNM(1), 0);
+  // The text settings made for the character are not journalled: the
+  // marker's record stands for them.
+  const Bytes got = records();
+  Bytes marker, colour;
+  record(marker, 27, {3}, {50, 60});
+  record(colour, 136, {7, 0, 0}, {});
+  EXPECT_NE(std::search(got.begin(), got.end(), marker.begin(), marker.end()), got.end());
+  EXPECT_EQ(std::search(got.begin(), got.end(), colour.begin(), colour.end()), got.end());
+}

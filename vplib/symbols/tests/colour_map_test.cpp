@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
+#include "testkit/files.hpp"
+#include "testkit/temp_dir.hpp"
 #include "vplib/symbols/colour.hpp"
 
 namespace {
@@ -259,6 +262,29 @@ TEST(ColourMapLayout, DefaultsBeforeALayoutAreTheFirstEight) {
   EXPECT_EQ((std::array{r, g, b}), (std::array{255, 255, 0}));
   vp::clrm_get_default(8, r, g, b);
   EXPECT_EQ((std::array{r, g, b}), (std::array{0, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColourMatching, PromptedMatchSpaceIsReadFromTheStandardInput) {
+  testkit::TempDir dir{"vpsymbols-prompt-"};
+  const int before = vp::colour_map().match_space;
+  struct Case {
+    const char* input;
+    int want;
+  } cases[] = {{"2\n", 2}, {"  3", 3}, {"x\n", 3}, {"", 3}};  // no number: the space stays
+  for (const Case& c : cases) {
+    testkit::spit(dir / "in.txt", c.input);
+    ASSERT_NE(std::freopen((dir / "in.txt").c_str(), "r", stdin), nullptr);
+    testing::internal::CaptureStdout();
+    vp::clrm_prompt_space();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "enter match space, 0 == 2HSV, 1 == HSV, 2 == RGB 3 == HUE\n");
+    EXPECT_EQ(vp::colour_map().match_space, c.want) << c.input;
+  }
+  std::freopen("/dev/null", "r", stdin);
+  vp::colour_map().match_space = before;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "../../kernel/tests/kernel_fixture.hpp"
+#include "drawn.hpp"
 #include "vplib/symbols/pattern.hpp"
 
 namespace {
@@ -63,21 +64,7 @@ class Pattern : public KernelTest {
     gdu_world();
     vp::dlscmn() = vp::Dlscmn{};
   }
-  // The polylines the device drew: a move starts one, draws extend it.
-  std::vector<std::vector<std::pair<double, double>>> polylines() const {
-    std::vector<std::vector<std::pair<double, double>>> out;
-    for (const std::string& l : lines) {
-      std::istringstream in(l);
-      std::string dev, g;
-      int code = 0, n = 0;
-      double x = 0, y = 0;
-      if (!(in >> dev >> g >> code >> n >> x >> y) || g != "G" || (code != 1 && code != 2)) continue;
-      if (code == 1 || out.empty()) out.push_back({{x, y}});
-      else if (out.back().back() != std::make_pair(x, y)) out.back().push_back({x, y});
-    }
-    std::erase_if(out, [](const auto& p) { return p.size() < 2; });
-    return out;
-  }
+  std::vector<std::vector<std::pair<double, double>>> polylines() const { return drawn_polylines(lines); }
 };
 
 TEST_F(Pattern, WrkoutSendsBatchesOf500JoinedAtTheirEnds) {

@@ -52,6 +52,14 @@ void GENLIN(int n, std::span<const double> xy);
 void GENOUT(int nb, std::span<int> ib, std::span<const double> xy);
 // Draws the dash pattern along a line whose vertex map is MAP.
 void DASHER(int nb, std::span<const int> ib, std::span<const double> out, std::span<const int> map);
+// The two edges of a band (at OFFSET plus and minus half BAND_WIDTH) taken
+// at the first NB breaks, as (x, y) pairs, NT = NB (0 when the line has
+// fewer than two points).
+void TRACKS(int nb, std::span<const int> ib, std::span<const double> xy, double band_width, double offset, double pen,
+            int kind, double style, std::vector<double>& a, std::vector<double>& b, int& nt);
+// Draws a band around a polyline as parallel lines one pen apart, its ends
+// closed for figure kinds other than 1 and 3.
+void DBLLER(int n, std::span<const double> xy);
 // Sends a polyline of |N| points to the kernel's LINE in batches of 500.
 void WRKOUT(int n, std::span<const double> xy);
 
