@@ -313,10 +313,13 @@ int decode_strip(ImageContext& ctx, bool lzw) {
   for (std::size_t j = 0; j < st.plane_bytes.size(); ++j) {
     const unsigned char* in = ctx.raw_row.get() + st.raw_region * j;
     unsigned char* out = ctx.second_row.get() + st.decoded_region * j;
-    std::memset(out, 0, st.decoded_region);
     if (lzw) {
+      // Only the rows the strip decodes to are read (row_in), so nothing
+      // needs clearing first.
       st.plane_bytes[j] = lzw_decode(in, out, st.plane_bytes[j]);
     } else {
+      // A PackBits strip that decodes short leaves rows of zeros.
+      std::memset(out, 0, st.decoded_region);
       if (packbits_decode(in, out, st.plane_bytes[j]) != 0) return -1;
       st.plane_bytes[j] = st.decoded_region;
     }
@@ -464,6 +467,12 @@ void put_window(ImageContext& ctx, T* out, const unsigned char* p, int bits, int
   if (bits == 8 && !display) {
     // Whole bytes as stored: no per-sample decoding.
     const unsigned char* q = p + std::int64_t(ctx.first_col) * stride + offset;
+    if constexpr (sizeof(T) == 1) {
+      if (stride == 1) {
+        std::memcpy(out, q, static_cast<std::size_t>(ctx.win_cols > 0 ? ctx.win_cols : 0));
+        return;
+      }
+    }
     for (int i = 0; i < ctx.win_cols; ++i, q += stride) out[i] = static_cast<T>(*q);
     return;
   }
