@@ -1,5 +1,6 @@
 // The TIFF reader (TIFF 6.0 baseline, first image file directory): opening,
 // the directory and its checks, strip access and the row converters.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -665,10 +666,13 @@ int colour_map(ImageContext& ctx, int kind) {
     ctx.cmap.green = vok::img_calloc(n, 1);
     ctx.cmap.blue = vok::img_calloc(n, 1);
     if (!ctx.cmap.red || !ctx.cmap.green || !ctx.cmap.blue) return -1;
+    // A value far above those before it is not covered by the scale (the
+    // scale grows once per value): it shows at full intensity.
+    const auto level = [scale](std::uint16_t v) { return static_cast<unsigned char>(std::min(255.0, scale * v)); };
     for (std::size_t i = 0; i < n; ++i) {
-      ctx.cmap.red[i] = static_cast<unsigned char>(scale * d.colour_map[i]);
-      ctx.cmap.green[i] = static_cast<unsigned char>(scale * d.colour_map[n + i]);
-      ctx.cmap.blue[i] = static_cast<unsigned char>(scale * d.colour_map[2 * n + i]);
+      ctx.cmap.red[i] = level(d.colour_map[i]);
+      ctx.cmap.green[i] = level(d.colour_map[n + i]);
+      ctx.cmap.blue[i] = level(d.colour_map[2 * n + i]);
     }
   } else if (kind != 0 && d.bits_per_sample >= 9) {
     ctx.cmap.count = 256;

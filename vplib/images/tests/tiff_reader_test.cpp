@@ -262,6 +262,40 @@ TEST_F(TiffReader, CutAndFlippedFilesFailCleanly) {
   }
 }
 
+// A colour-map value that the map's scale leaves above 255 shows at full
+// intensity instead of wrapping.
+TEST_F(TiffReader, ColourMapValuesStayInAByte) {
+  std::string vrt =
+      "<VRTDataset rasterXSize=\"40\" rasterYSize=\"30\"><VRTRasterBand dataType=\"Byte\" band=\"1\">"
+      "<ColorInterp>Palette</ColorInterp><ColorTable>";
+  for (int i = 0; i < 256; ++i) vrt += "<Entry c1=\"1\" c2=\"2\" c3=\"3\" c4=\"255\"/>";
+  vrt +=
+      "</ColorTable><SimpleSource><SourceFilename relativeToVRT=\"1\">pal.raw</SourceFilename>"
+      "<SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>";
+  make_tiff(dir, "pal", "");
+  testkit::spit(dir / "pal.vrt", vrt);
+  ASSERT_EQ(testkit::run_shell("gdal_translate -q -of GTiff '" + std::string(dir / "pal.vrt") + "' '" +
+                               std::string(dir / "cmap.tif") + "' 2>&1")
+                .code,
+            0);
+  Bytes b = testkit::read_bytes(dir / "cmap.tif");
+  for (const Entry& e : entries(b)) {
+    if (e.tag != 320) continue;
+    ASSERT_EQ(e.count, 768u);
+    ASSERT_LE(e.value + 1536u, b.size());
+    std::memset(b.data() + e.value, 0, 1536);
+    const std::uint16_t high = 300;  // the only value: the scale stays 1
+    std::memcpy(b.data() + e.value + 2, &high, 2);
+  }
+  testkit::write_bytes(dir / "cmap.tif", b);
+  Opened o(dir / "cmap.tif", 0, 1);
+  ASSERT_EQ(o.result, 1) << o.said;
+  ASSERT_EQ(o.ctx.cmap.count, 256);
+  EXPECT_EQ(o.ctx.cmap.red[1], 255);
+  EXPECT_EQ(o.ctx.cmap.red[0], 0);
+  EXPECT_EQ(o.ctx.cmap.green[1], 0);
+}
+
 TEST_F(TiffReader, DescriptionAndRuns) {
   Opened o(make_tiff(dir, "desc", "-co COMPRESS=LZW -co BLOCKYSIZE=8"));
   ASSERT_EQ(o.result, 1);
