@@ -406,8 +406,8 @@ TEST(ShadeState, BadArraysAreFatal) {
   std::vector<std::int32_t> many(6 + 19 * 1061, 1);
   many[0] = 99901;
   many[1] = 6 + 19 * 1061;
-  EXPECT_EXIT(reporting([&] { vp::CSHRST(many.data(), static_cast<int>(many.size())); }),
-              ::testing::ExitedWithCode(3), "Bad CSHSYS State Array");
+  EXPECT_EXIT(reporting([&] { vp::CSHRST(many.data(), static_cast<int>(many.size())); }), ::testing::ExitedWithCode(3),
+              "Bad CSHSYS State Array");
   vp::CSHRST(good.data(), 35);
   EXPECT_EQ(cshcmn().count, 1);
 }
