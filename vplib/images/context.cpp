@@ -2,6 +2,7 @@
 // the buffers the context owns.
 #include <cstring>
 
+#include "vmgridio/fax_expand.hpp"
 #include "vplib/images.hpp"
 
 namespace vp {
@@ -125,7 +126,14 @@ int img_close_bands_keep_buffers(ImageContext& ctx) { return img_close_bands_fil
 
 void img_set_direct_mode(ImageContext& ctx) { ctx.direct_mode = 1; }
 
-void img_clear_direct_mode(ImageContext& ctx) { ctx.direct_mode = 0; }
+void img_clear_direct_mode(ImageContext& ctx) {
+  ctx.direct_mode = 0;
+  if (ctx.bits == 1) {
+    // The expanders deliver window rows at image resolution.
+    vm::set_g3_globals(ctx.first_col, ctx.win_cols, 0, ctx.raw_row.get(), ctx.cur_pixel8, nullptr, nullptr);
+    vm::set_g4_globals(ctx.first_col, ctx.win_cols, 0, ctx.raw_row.get(), ctx.cur_pixel8, nullptr, nullptr);
+  }
+}
 
 int img_select_runs(ImageContext& ctx) {
   if (ctx.type == 7) return tiff_use_runs(ctx);
@@ -170,6 +178,9 @@ int img_alloc_pixel_row(ImageContext& ctx) {
     ctx.pixel_row32 = std::move(m);
     ctx.cur_pixel32 = reinterpret_cast<std::uint32_t*>(ctx.pixel_row32.get());
   }
+  // Whole rows until a window is set.
+  vm::set_g4_globals(0, ctx.cols, 0, ctx.raw_row.get(), ctx.cur_pixel8, nullptr, nullptr);
+  vm::set_g3_globals(0, ctx.cols, 0, ctx.raw_row.get(), ctx.cur_pixel8, nullptr, nullptr);
   return 1;
 }
 

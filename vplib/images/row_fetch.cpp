@@ -1,6 +1,7 @@
 // Row fetchers and converters shared by the simpler image formats.
 #include <cstring>
 
+#include "vmgridio/fax_expand.hpp"
 #include "vplib/images.hpp"
 
 namespace vp {
@@ -60,6 +61,13 @@ void reset_row_fetch(ImageContext& ctx) {
   ctx.fetch_position = 0;
   ctx.carry_byte = 0;
   ctx.rows_delivered = 0;
+  if (ctx.bits == 1) {
+    const auto* map = reinterpret_cast<const std::uint32_t*>(ctx.col_map.get());
+    vm::set_g3_globals(ctx.first_col, ctx.win_cols, ctx.out_cols, ctx.raw_row.get(), ctx.cur_pixel8, ctx.cur_out_row,
+                       map);
+    vm::set_g4_globals(ctx.first_col, ctx.win_cols, ctx.out_cols, ctx.raw_row.get(), ctx.cur_pixel8, ctx.cur_out_row,
+                       map);
+  }
 }
 
 void unpack_point8(ImageContext& ctx) { ctx.cur_pixel8 = ctx.raw_row.get(); }

@@ -13,10 +13,12 @@ constexpr int kCodes = 8101;
 constexpr int kClear = 256;
 constexpr int kEnd = 257;
 
+// Each code of the table stands for a string already written to the
+// output: where it begins and how long it is. A code is expanded by copying
+// its string, a new entry is the previous code's string and the byte after.
 struct LzwTables {
-  std::vector<std::int16_t> prefix;
-  std::vector<std::uint16_t> suffix;
-  std::vector<unsigned char> stack;
+  std::vector<std::uint32_t> start;
+  std::vector<std::uint16_t> length;
 };
 
 std::unique_ptr<LzwTables> lzw_tables;
@@ -35,6 +37,17 @@ struct LzwState {
       ++width;
       mask = 2 * mask + 1;
     }
+    if (position + 2 < n) {
+      // Every byte the code can take lies inside the input.
+      unsigned v = in[position++];
+      int h = width - unconsumed;
+      if (h >= 8) {
+        v = v * 256 + in[position++];
+        h -= 8;
+      }
+      unconsumed = 8 - h;
+      return static_cast<int>(((unsigned(in[position]) >> unconsumed) + (v << h)) & static_cast<unsigned>(mask));
+    }
     unsigned v = byte(position++);
     int h = width - unconsumed;
     if (h >= 8) {
@@ -50,6 +63,21 @@ struct LzwState {
   }
 };
 
+// Copies a string of `len` bytes from an earlier place of the output, at most
+// `room` bytes of it. With room to spare it goes eight bytes at a time: what
+// it writes past the string lies below the limit and is written over later.
+inline void copy_string(unsigned char* out, std::size_t to, std::size_t from, std::size_t len, std::size_t room) {
+  if (len + 8 <= room) {
+    for (std::size_t i = 0; i < len; i += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, out + from + i, 8);
+      std::memcpy(out + to + i, &v, 8);
+    }
+  } else {
+    std::memcpy(out + to, out + from, len < room ? len : room);
+  }
+}
+
 void reset_table(LzwState& s) {
   s.width = 9;
   s.mask = 511;
@@ -61,13 +89,8 @@ void reset_table(LzwState& s) {
 int lzw_init(std::size_t limit) {
   if (!lzw_tables) {
     auto t = std::make_unique<LzwTables>();
-    t->prefix.resize(kCodes);
-    t->suffix.resize(kCodes);
-    t->stack.resize(kCodes);
-    for (int i = 0; i < 258; ++i) {
-      t->prefix[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i);
-      t->suffix[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i);
-    }
+    t->start.resize(kCodes);
+    t->length.resize(kCodes);
     lzw_tables = std::move(t);
   }
   lzw_limit = limit;
@@ -78,7 +101,8 @@ void lzw_free() { lzw_tables.reset(); }
 
 std::size_t lzw_decode(const unsigned char* input, unsigned char* output, std::size_t n) {
   if (!lzw_tables) lzw_init(lzw_limit);
-  LzwTables& t = *lzw_tables;
+  std::uint32_t* start = lzw_tables->start.data();
+  std::uint16_t* length = lzw_tables->length.data();
   LzwState s;
   s.in = input;
   s.n = n;
@@ -93,8 +117,8 @@ std::size_t lzw_decode(const unsigned char* input, unsigned char* output, std::s
     s.next_free = 0;
     int c = s.next_code();
     if (c != kClear) return count;
-    int previous = -1;
-    unsigned char first = 0;
+    // The previous code's string: output[previous_at, previous_at + previous_length).
+    std::size_t previous_at = 0, previous_length = 0;
     while (c != kEnd) {
       if (c == kClear) {
         reset_table(s);
@@ -102,36 +126,36 @@ std::size_t lzw_decode(const unsigned char* input, unsigned char* output, std::s
         while (c == kClear) c = s.next_code();
         if (c == kEnd) break;
         if (c > 255) return count;  // a code not yet in the table
-        previous = c;
-        first = static_cast<unsigned char>(c);
-        output[count++] = first;
+        previous_at = count;
+        previous_length = 1;
+        output[count++] = static_cast<unsigned char>(c);
         if (count >= limit) return limit;
         c = s.next_code();
         continue;
       }
-      const int k = c;
-      std::size_t top = 0;
-      if (c > s.next_free || previous < 0 || s.next_free >= kCodes) return count;
-      if (c == s.next_free) {
-        t.stack[top++] = first;
-        c = previous;
+      if (c > s.next_free || previous_length == 0 || s.next_free >= kCodes) return count;
+      // Room left: a string longer than that is written up to the limit.
+      const std::size_t room = limit - count;
+      std::size_t at = count, len;
+      if (c < 256) {
+        output[count] = static_cast<unsigned char>(c);
+        len = 1;
+      } else if (c < s.next_free) {
+        len = length[c];
+        copy_string(output, count, start[c], len, room);
+      } else {
+        // The code being defined: the previous string and its own first byte.
+        len = previous_length + 1;
+        copy_string(output, count, previous_at, previous_length, room);
+        if (previous_length < room) output[count + previous_length] = output[previous_at];
       }
-      while (c >= 256) {
-        if (top >= t.stack.size()) return count;
-        t.stack[top++] = static_cast<unsigned char>(t.suffix[static_cast<std::size_t>(c)]);
-        c = t.prefix[static_cast<std::size_t>(c)];
-      }
-      first = static_cast<unsigned char>(t.suffix[static_cast<std::size_t>(c)]);
-      if (top >= t.stack.size()) return count;
-      t.stack[top++] = first;
-      while (top > 0) {
-        output[count++] = t.stack[--top];
-        if (count >= limit) return limit;
-      }
-      t.prefix[static_cast<std::size_t>(s.next_free)] = static_cast<std::int16_t>(previous);
-      t.suffix[static_cast<std::size_t>(s.next_free)] = first;
+      if (len >= room) return limit;
+      count += len;
+      start[s.next_free] = static_cast<std::uint32_t>(previous_at);
+      length[s.next_free] = static_cast<std::uint16_t>(previous_length + 1);
       ++s.next_free;
-      previous = k;
+      previous_at = at;
+      previous_length = len;
       c = s.next_code();
     }
     if (s.unconsumed != 8) ++s.position;

@@ -1,5 +1,6 @@
 // The TIFF reader (TIFF 6.0 baseline, first image file directory): opening,
 // the directory and its checks, strip access and the row converters.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "vmbase/cliaids.hpp"
 #include "vmbase/text.hpp"
+#include "vmgridio/fax_expand.hpp"
 #include "vplib/images.hpp"
 
 namespace vp {
@@ -312,10 +314,13 @@ int decode_strip(ImageContext& ctx, bool lzw) {
   for (std::size_t j = 0; j < st.plane_bytes.size(); ++j) {
     const unsigned char* in = ctx.raw_row.get() + st.raw_region * j;
     unsigned char* out = ctx.second_row.get() + st.decoded_region * j;
-    std::memset(out, 0, st.decoded_region);
     if (lzw) {
+      // Only the rows the strip decodes to are read (row_in), so nothing
+      // needs clearing first.
       st.plane_bytes[j] = lzw_decode(in, out, st.plane_bytes[j]);
     } else {
+      // A PackBits strip that decodes short leaves rows of zeros.
+      std::memset(out, 0, st.decoded_region);
       if (packbits_decode(in, out, st.plane_bytes[j]) != 0) return -1;
       st.plane_bytes[j] = st.decoded_region;
     }
@@ -357,6 +362,47 @@ int read_row_decoded(ImageContext& ctx, int row, bool lzw) {
   st.strip_data = ctx.second_row.get();
   st.last_row = row;
   return convert(ctx, row);
+}
+
+// CCITT strips: the expander keeps its place in the strip and writes the
+// window's pixels itself.
+int ccitt_row(ImageContext& ctx, int row, bool group4, int* run_count, std::uint16_t* runs, unsigned char* colours) {
+  if (row < 0 || row >= ctx.rows || row < st.last_row) return -1;
+  if (ctx.bits != 1 || st.d.samples_per_pixel != 1) return -1;
+  const std::int64_t s = row / st.d.rows_per_strip;
+  const int r = static_cast<int>(row - s * st.d.rows_per_strip);
+  const bool new_strip = s != st.current_strip;
+  if (new_strip) {
+    st.current_strip = -1;
+    if (read_strip(ctx, s) < 0) return -1;
+    (group4 ? vm::set_g4_strip_bytes : vm::set_g3_strip_bytes)(st.plane_bytes[0]);
+  }
+  const int invert = (st.strip_mode == 0 || st.d.photometric == 0) ? 1 : 0;
+  int result;
+  if (runs) {
+    int count = 0;
+    result = group4 ? vm::G4ExpandRuns8(invert, new_strip, r, ctx.cols, count, runs, colours)
+                    : vm::G1DExpandRuns8(invert, new_strip, r, ctx.cols, count, runs, colours);
+    *run_count = count & 0xffff;
+  } else {
+    result = group4 ? vm::G4Expand(invert, new_strip, r, ctx.cols) : vm::G1DExpand(invert, new_strip, r, ctx.cols);
+  }
+  if (result == 1) {
+    st.current_strip = -1;
+    return -1;
+  }
+  st.current_strip = s;
+  st.last_row = row;
+  return 0;
+}
+
+int read_row_mh(ImageContext& ctx, int row) { return ccitt_row(ctx, row, false, nullptr, nullptr, nullptr); }
+int read_row_g4(ImageContext& ctx, int row) { return ccitt_row(ctx, row, true, nullptr, nullptr, nullptr); }
+int read_runs_mh(ImageContext& ctx, int row, int& count, std::uint16_t* runs, unsigned char* colours) {
+  return runs && colours ? ccitt_row(ctx, row, false, &count, runs, colours) : -1;
+}
+int read_runs_g4(ImageContext& ctx, int row, int& count, std::uint16_t* runs, unsigned char* colours) {
+  return runs && colours ? ccitt_row(ctx, row, true, &count, runs, colours) : -1;
 }
 
 int read_row_lzw(ImageContext& ctx, int row) { return read_row_decoded(ctx, row, true); }
@@ -422,6 +468,12 @@ void put_window(ImageContext& ctx, T* out, const unsigned char* p, int bits, int
   if (bits == 8 && !display) {
     // Whole bytes as stored: no per-sample decoding.
     const unsigned char* q = p + std::int64_t(ctx.first_col) * stride + offset;
+    if constexpr (sizeof(T) == 1) {
+      if (stride == 1) {
+        std::memcpy(out, q, static_cast<std::size_t>(ctx.win_cols > 0 ? ctx.win_cols : 0));
+        return;
+      }
+    }
     for (int i = 0; i < ctx.win_cols; ++i, q += stride) out[i] = static_cast<T>(*q);
     return;
   }
@@ -614,10 +666,13 @@ int colour_map(ImageContext& ctx, int kind) {
     ctx.cmap.green = vok::img_calloc(n, 1);
     ctx.cmap.blue = vok::img_calloc(n, 1);
     if (!ctx.cmap.red || !ctx.cmap.green || !ctx.cmap.blue) return -1;
+    // A value far above those before it is not covered by the scale (the
+    // scale grows once per value): it shows at full intensity.
+    const auto level = [scale](std::uint16_t v) { return static_cast<unsigned char>(std::min(255.0, scale * v)); };
     for (std::size_t i = 0; i < n; ++i) {
-      ctx.cmap.red[i] = static_cast<unsigned char>(scale * d.colour_map[i]);
-      ctx.cmap.green[i] = static_cast<unsigned char>(scale * d.colour_map[n + i]);
-      ctx.cmap.blue[i] = static_cast<unsigned char>(scale * d.colour_map[2 * n + i]);
+      ctx.cmap.red[i] = level(d.colour_map[i]);
+      ctx.cmap.green[i] = level(d.colour_map[n + i]);
+      ctx.cmap.blue[i] = level(d.colour_map[2 * n + i]);
     }
   } else if (kind != 0 && d.bits_per_sample >= 9) {
     ctx.cmap.count = 256;
@@ -666,10 +721,9 @@ int tiff_open(ImageContext& ctx, const char* path, int band, int kind) {
         ctx.read_row = read_row_plain;
         break;
       }
-      [[fallthrough]];
-    case 2:
-      vok::img_report("CCITT compression %d cannot be expanded here\n", static_cast<int>(d.compression));
-      return -1;
+      ctx.read_row = read_row_g4;
+      break;
+    case 2: ctx.read_row = read_row_mh; break;
     case 5: ctx.read_row = read_row_lzw; break;
     case 32773: ctx.read_row = read_row_packbits; break;
     default: vok::img_report("Unknown compression(%d)\n", static_cast<int>(d.compression)); return -1;
@@ -682,7 +736,9 @@ int tiff_open(ImageContext& ctx, const char* path, int band, int kind) {
     vm::prmstrC(text, 0);
     return -1;
   }
-  ctx.unpack_row = convert_hook;
+  // A CCITT expander delivers the pixels itself.
+  const bool expanded = d.compression == 2 || (d.compression == 4 && !(d.t6_options & 2u));
+  ctx.unpack_row = expanded ? nullptr : convert_hook;
   if (colour_map(ctx, kind) != 0) return -1;
   ctx.cmap.stretch_scale = 0;
   strip_init(kind ? 1 : static_cast<int>(d.samples_per_pixel), kind, false);
@@ -724,7 +780,12 @@ int tiff_open_rgb(ImageContext& ctx, const char* path, int red, int green, int b
   return 0;
 }
 
-int tiff_use_runs(ImageContext&) { return -1; }
+int tiff_use_runs(ImageContext& ctx) {
+  if (!tiff_has_runs(ctx)) return -1;
+  ctx.read_runs = st.d.compression == 2 ? read_runs_mh : read_runs_g4;
+  ctx.unpack_row = nullptr;
+  return 1;
+}
 
 int tiff_has_runs(const ImageContext& ctx) {
   return st.open_flag && ctx.type == 7 && ctx.bits == 1 && ctx.bands == 1 &&
@@ -798,6 +859,8 @@ int tiff_close() {
   st.tiff.reset();
   st.directory = nullptr;
   free_description(st.d);
+  vm::G4Free();
+  vm::G3Free();
   lzw_free();
   st.plane_bytes.clear();
   return 0;

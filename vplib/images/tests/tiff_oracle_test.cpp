@@ -2,6 +2,7 @@
 // decoded through "vokdev img decode" and compared with GDAL's own pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <sstream>
@@ -229,6 +230,133 @@ TEST_F(TiffOracle, FillOrderTwoIsReadInBitOrder) {
   const Decoded got = decode(dir, lsb, "--kind 0");
   ASSERT_EQ(got.code, 0) << got.text;
   EXPECT_EQ(got.pixels, gdal_pixels(dir, tif));
+}
+
+// A one-bit image (ENVI bytes 0 and 1) whose runs bring in every code: each
+// terminating and make-up length for both colours and the extended make-up
+// codes, rows beginning with black, rows of random runs, and rows that drift
+// from the row above by a few columns (the vertical and pass modes of Group 4).
+std::string make_runs_source(const testkit::TempDir& dir, const std::string& name, int w, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<int> lengths;
+  const auto twice = [&](int n) { lengths.insert(lengths.end(), {n, n}); };
+  for (int t = 1; t < 64; ++t) twice(t);
+  for (int m = 1; m <= 40; ++m) {
+    twice(64 * m);
+    twice(64 * m + (m * 11) % 64);
+  }
+  twice(2560 + 1792 + 5);
+  twice(2560 + 2560 + 100);
+  std::vector<std::vector<int>> rows;  // changes of each row
+  std::vector<int> row;
+  int x = 0, colour = 0;
+  for (int n : lengths) {
+    while (n > 0) {
+      const int take = std::min(n, w - x);
+      x += take;
+      n -= take;
+      if (x == w) {
+        rows.push_back(row);
+        row.clear();
+        x = 0;
+        // The run goes on at the start of the next row.
+        if (colour == 1) row.push_back(0);
+      }
+    }
+    colour ^= 1;
+    if (x > 0) row.push_back(x);
+  }
+  if (x > 0) rows.push_back(row);
+  for (int r = 0; r < 20; ++r) {  // random runs, short and long
+    row.clear();
+    for (int at = static_cast<int>(rng() % 3 == 0 ? 0 : 1 + rng() % 40); at < w;) {
+      row.push_back(at);
+      at += 1 + static_cast<int>(rng() % 4 == 0 ? rng() % 3000 : rng() % 30);
+    }
+    rows.push_back(row);
+  }
+  for (int r = 0; r < 40; ++r) {  // drifting rows
+    std::vector<int> next;
+    for (int c : rows.back()) {
+      if (rng() % 9 == 0) continue;  // a change drops out
+      const int d = c + static_cast<int>(rng() % 9) - 4;
+      if (d >= 0 && d < w && (next.empty() || d > next.back())) next.push_back(d);
+      if (rng() % 15 == 0 && d + 2 < w && d >= 0 && (next.empty() || d + 1 > next.back())) {
+        next.push_back(d + 1);  // a new black or white speck
+        next.push_back(d + 2);
+      }
+    }
+    rows.push_back(next);
+  }
+  Bytes data;
+  for (const auto& changes : rows) {
+    unsigned char v = 0;
+    std::size_t k = 0;
+    for (int c = 0; c < w; ++c) {
+      while (k < changes.size() && changes[k] == c) {
+        v ^= 1;
+        ++k;
+      }
+      data.push_back(v);
+    }
+  }
+  testkit::write_bytes(dir / (name + ".raw"), data);
+  std::ostringstream hdr;
+  hdr << "ENVI\nsamples = " << w << "\nlines = " << rows.size()
+      << "\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\ndata type = 1\ninterleave = bsq\n"
+         "byte order = 0\n";
+  testkit::spit(dir / (name + ".hdr"), hdr.str());
+  return dir / (name + ".raw");
+}
+
+// Modified Huffman and Group 4 strips, from GDAL and reworked by the TIFF
+// tools (another byte order, fill order 2), expand to GDAL's pixels; the
+// display form shows black as 1.
+TEST_F(TiffOracle, CcittStripsEqualGdalsPixels) {
+  const std::string src = make_runs_source(dir, "runs", 5000, 21);
+  const std::string plain = dir / "runs.tif";
+  ASSERT_EQ(sh("gdal_translate -q -of GTiff -co NBITS=1 '" + src + "' '" + plain + "'").code, 0);
+  struct Ccitt {
+    const char* name;
+    const char* command;  // with IN (the ENVI source or the plain TIFF) and OUT
+  };
+  const Ccitt cases[] = {
+      {"rle_strips_7", "gdal_translate -q -of GTiff -co NBITS=1 -co COMPRESS=CCITTRLE -co BLOCKYSIZE=7 SRC OUT"},
+      {"rle_one_strip", "gdal_translate -q -of GTiff -co NBITS=1 -co COMPRESS=CCITTRLE -co BLOCKYSIZE=200 SRC OUT"},
+      {"g4_strips_7", "gdal_translate -q -of GTiff -co NBITS=1 -co COMPRESS=CCITTFAX4 -co BLOCKYSIZE=7 SRC OUT"},
+      {"g4_one_strip", "gdal_translate -q -of GTiff -co NBITS=1 -co COMPRESS=CCITTFAX4 -co BLOCKYSIZE=200 SRC OUT"},
+      {"g4_miniswhite",
+       "gdal_translate -q -of GTiff -co NBITS=1 -co COMPRESS=CCITTFAX4 -co PHOTOMETRIC=MINISWHITE SRC OUT"},
+      {"tiffcp_g4_big_endian", "tiffcp -B -c g4 -r 5 PLAIN OUT"},
+      {"tiffcp_g4_lsb2msb", "tiffcp -f lsb2msb -c g4 -r 9 PLAIN OUT"},
+  };
+  for (const Ccitt& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string line = c.command;
+    if (line.rfind("tiffcp", 0) == 0 && !have("tiffcp")) continue;
+    const std::string tif = dir / (std::string(c.name) + ".tif");
+    for (const auto& [word, path] : {std::pair{std::string("SRC"), src}, std::pair{std::string("PLAIN"), plain},
+                                     std::pair{std::string("OUT"), tif}}) {
+      const auto at = line.find(word);
+      if (at != std::string::npos) line.replace(at, word.size(), "'" + path + "'");
+    }
+    const auto made = sh(line);
+    ASSERT_EQ(made.code, 0) << made.out;
+    const Bytes gdal = gdal_pixels(dir, tif);
+    const Decoded all = decode(dir, tif, "--kind 0");
+    ASSERT_EQ(all.code, 0) << all.text;
+    EXPECT_TRUE(all.pixels == gdal) << "the whole image differs";
+    const Decoded part = decode(dir, tif, "--kind 0 --window 2003 9 2950 64");
+    ASSERT_EQ(part.code, 0) << part.text;
+    EXPECT_TRUE(part.pixels == gdal_pixels(dir, tif, "-srcwin 2003 9 2950 64")) << "the window differs";
+    if (!have("tiffinfo")) continue;
+    const bool white_is_zero = sh("tiffinfo '" + tif + "'").out.find("min-is-white") != std::string::npos;
+    Bytes want = gdal;
+    for (unsigned char& v : want) v = white_is_zero ? v : 1 - v;
+    const Decoded shown = decode(dir, tif, "--kind 1");
+    ASSERT_EQ(shown.code, 0) << shown.text;
+    EXPECT_TRUE(shown.pixels == want) << "the display form differs";
+  }
 }
 
 // What the reader cannot show is refused with its message.

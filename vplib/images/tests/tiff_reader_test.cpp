@@ -33,6 +33,23 @@ std::string make_tiff(const testkit::TempDir& dir, const std::string& name, cons
   return tif;
 }
 
+// A 40 x 30 one-bit TIFF made by GDAL: runs of every length up to 7.
+int bilevel(int c, int r) { return ((c * (r % 7 + 1) + r) / (r % 5 + 2)) % 2; }
+std::string make_bilevel(const testkit::TempDir& dir, const std::string& name, const std::string& options) {
+  Bytes raw;
+  for (int r = 0; r < 30; ++r)
+    for (int c = 0; c < 40; ++c) raw.push_back(static_cast<unsigned char>(bilevel(c, r)));
+  testkit::write_bytes(dir / (name + ".raw"), raw);
+  testkit::spit(dir / (name + ".hdr"),
+                "ENVI\nsamples = 40\nlines = 30\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\n"
+                "data type = 1\ninterleave = bsq\nbyte order = 0\n");
+  const std::string tif = dir / (name + ".tif");
+  const auto r = testkit::run_shell("gdal_translate -q -of GTiff -co NBITS=1 " + options + " '" +
+                                    std::string(dir / (name + ".raw")) + "' '" + tif + "' 2>&1");
+  EXPECT_EQ(r.code, 0) << r.out;
+  return tif;
+}
+
 // Little-endian entries of the first directory: tag, and where the entry is.
 struct Entry {
   std::uint16_t tag, type;
@@ -114,6 +131,55 @@ TEST_F(TiffReader, CompressedImagesCannotGoBack) {
   }
 }
 
+// CCITT strips: rows forward only (the same row again is allowed), a window
+// from any column, and the runs of each row add up to its pixels.
+TEST_F(TiffReader, CcittRowsAndRuns) {
+  for (const char* options : {"-co COMPRESS=CCITTRLE -co BLOCKYSIZE=8", "-co COMPRESS=CCITTFAX4 -co BLOCKYSIZE=8"}) {
+    SCOPED_TRACE(options);
+    const std::string tif = make_bilevel(dir, "fax", options);
+    {
+      Opened o(tif);
+      ASSERT_EQ(o.result, 1) << o.said;
+      EXPECT_EQ(o.ctx.unpack_row, nullptr);
+      for (int r : {0, 3, 3, 9, 17}) {
+        ASSERT_EQ(o.ctx.read_row(o.ctx, r), 0) << r;
+        for (int c = 0; c < 40; ++c) ASSERT_EQ(o.ctx.cur_pixel8[c], bilevel(c, r)) << r << " " << c;
+      }
+      EXPECT_EQ(o.ctx.read_row(o.ctx, 16), -1);
+      EXPECT_EQ(o.ctx.read_row(o.ctx, 29), 0);
+      EXPECT_EQ(o.ctx.read_row(o.ctx, 30), -1);
+    }
+    {
+      // A window of columns 13 to 33 handed over by the reset.
+      Opened o(tif);
+      ASSERT_EQ(o.result, 1);
+      o.ctx.first_col = 13;
+      o.ctx.win_cols = 21;
+      vp::reset_row_fetch(o.ctx);
+      for (int r = 5; r < 30; r += 4) {
+        ASSERT_EQ(o.ctx.read_row(o.ctx, r), 0) << r;
+        for (int i = 0; i < 21; ++i) ASSERT_EQ(o.ctx.cur_pixel8[i], bilevel(13 + i, r)) << r << " " << i;
+      }
+    }
+    Opened o(tif, 0, 1);  // the display form: the file is BlackIsZero
+    ASSERT_EQ(o.result, 1);
+    EXPECT_EQ(vp::img_has_runs(o.ctx), 1);
+    ASSERT_EQ(vp::img_select_runs(o.ctx), 1);
+    std::vector<std::uint16_t> runs(40);
+    std::vector<unsigned char> colours(40);
+    for (int r = 0; r < 30; ++r) {
+      int count = -1;
+      ASSERT_EQ(o.ctx.read_runs(o.ctx, r, count, runs.data(), colours.data()), 0) << r;
+      std::vector<int> row;
+      for (int k = 0; k < count; ++k) row.insert(row.end(), runs[k], colours[k]);
+      ASSERT_EQ(row.size(), 40u) << r;
+      for (int c = 0; c < 40; ++c) ASSERT_EQ(row[c], 1 - bilevel(c, r)) << r << " " << c;
+    }
+    int count = 0;
+    EXPECT_EQ(o.ctx.read_runs(o.ctx, 2, count, runs.data(), colours.data()), -1) << "an earlier row";
+  }
+}
+
 TEST_F(TiffReader, DirectoryRepairs) {
   const Bytes lzw = testkit::read_bytes(make_tiff(dir, "one", "-co COMPRESS=LZW"));
   const Bytes none = testkit::read_bytes(make_tiff(dir, "plain", "-co COMPRESS=NONE"));
@@ -166,9 +232,12 @@ TEST_F(TiffReader, DirectoryRepairs) {
 // fails cleanly or reads, never past a buffer (the sanitizer build shows it).
 TEST_F(TiffReader, CutAndFlippedFilesFailCleanly) {
   for (const char* options : {"-co COMPRESS=LZW -co BLOCKYSIZE=7", "-co COMPRESS=PACKBITS -co BLOCKYSIZE=7",
-                              "-co COMPRESS=NONE -co BLOCKYSIZE=7"}) {
+                              "-co COMPRESS=NONE -co BLOCKYSIZE=7", "-co COMPRESS=CCITTRLE -co BLOCKYSIZE=7",
+                              "-co COMPRESS=CCITTFAX4 -co BLOCKYSIZE=7"}) {
     SCOPED_TRACE(options);
-    const Bytes good = testkit::read_bytes(make_tiff(dir, "damage", options));
+    const bool fax = std::string(options).find("CCITT") != std::string::npos;
+    const Bytes good =
+        testkit::read_bytes(fax ? make_bilevel(dir, "damage", options) : make_tiff(dir, "damage", options));
     int failed_rows = 0;
     for (std::size_t cut = 0; cut < good.size(); cut += 7) {
       testkit::write_bytes(dir / "cut.tif", Bytes(good.begin(), good.begin() + static_cast<long>(cut)));
@@ -191,6 +260,40 @@ TEST_F(TiffReader, CutAndFlippedFilesFailCleanly) {
         if (o.ctx.read_row(o.ctx, r) == -1) break;
     }
   }
+}
+
+// A colour-map value that the map's scale leaves above 255 shows at full
+// intensity instead of wrapping.
+TEST_F(TiffReader, ColourMapValuesStayInAByte) {
+  std::string vrt =
+      "<VRTDataset rasterXSize=\"40\" rasterYSize=\"30\"><VRTRasterBand dataType=\"Byte\" band=\"1\">"
+      "<ColorInterp>Palette</ColorInterp><ColorTable>";
+  for (int i = 0; i < 256; ++i) vrt += "<Entry c1=\"1\" c2=\"2\" c3=\"3\" c4=\"255\"/>";
+  vrt +=
+      "</ColorTable><SimpleSource><SourceFilename relativeToVRT=\"1\">pal.raw</SourceFilename>"
+      "<SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>";
+  make_tiff(dir, "pal", "");
+  testkit::spit(dir / "pal.vrt", vrt);
+  ASSERT_EQ(testkit::run_shell("gdal_translate -q -of GTiff '" + std::string(dir / "pal.vrt") + "' '" +
+                               std::string(dir / "cmap.tif") + "' 2>&1")
+                .code,
+            0);
+  Bytes b = testkit::read_bytes(dir / "cmap.tif");
+  for (const Entry& e : entries(b)) {
+    if (e.tag != 320) continue;
+    ASSERT_EQ(e.count, 768u);
+    ASSERT_LE(e.value + 1536u, b.size());
+    std::memset(b.data() + e.value, 0, 1536);
+    const std::uint16_t high = 300;  // the only value: the scale stays 1
+    std::memcpy(b.data() + e.value + 2, &high, 2);
+  }
+  testkit::write_bytes(dir / "cmap.tif", b);
+  Opened o(dir / "cmap.tif", 0, 1);
+  ASSERT_EQ(o.result, 1) << o.said;
+  ASSERT_EQ(o.ctx.cmap.count, 256);
+  EXPECT_EQ(o.ctx.cmap.red[1], 255);
+  EXPECT_EQ(o.ctx.cmap.red[0], 0);
+  EXPECT_EQ(o.ctx.cmap.green[1], 0);
 }
 
 TEST_F(TiffReader, DescriptionAndRuns) {

@@ -34,3 +34,15 @@ namespace vm {
 void BITRDR(const int& ch, const int& recno, int& map, int& st);
 
 }  // namespace vm
+
+namespace vm {
+
+// Bit fields of word arrays: bit k is bit k % 32 of word k / 32 (from the
+// least significant end). INIMAP clears the words that hold `bits` bits;
+// GETMAP reads and SETMAP writes the `width` bits (1..32) from bit `at`, the
+// lowest first. Negative positions read as 0 and are not written.
+void INIMAP(int* map, const int& bits);
+int GETMAP(const int* map, const int& at, const int& width);
+void SETMAP(int* map, const int& at, const int& width, const int& value);
+
+}  // namespace vm

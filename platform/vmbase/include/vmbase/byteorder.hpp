@@ -26,5 +26,7 @@ void SWD8LN(double* v, const int& n);
 void SWD8NL(double* v, const int& n);
 void SWI2AA(std::int16_t* v, const int& n);
 void SWI4AA(int* v, const int& n);
+// Swaps the two 16-bit halves of each of n 32-bit words.
+void SWPWRD(int* v, const int& n);
 
 }  // namespace vm

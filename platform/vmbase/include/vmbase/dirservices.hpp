@@ -52,6 +52,11 @@ void ENAME(CFStr path, FStr name);
 int EUIACC(CFStr path, const int& mode);
 // 0 when the file exists.
 void IEXIST(CFStr name, int& status);
+// The path of symbol file `name` of a kind (1 line, 2 marker, 3 shade, ...)
+// at a search place: 1 the current directory, 2 the "symbols" folder of the
+// installation ($VOKHOME). Status 0, or -1 for another place, a name that is
+// empty or a path that would not fit the field.
+void SYMNAM(const int& kind, const int& place, CFStr name, FStr path, int& status);
 
 // The date as YYYYMMDD and the time of day as HHMM, local time.
 void GETIME(int& date, int& time);
