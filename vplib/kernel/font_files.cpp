@@ -245,6 +245,19 @@ void RDFONT(std::string_view name, int nrec, int file_font, int store_font, int 
     UIOOPN(u.unit, name_text(key), 6, nrec, kRecord);
     if (iglsta.error_number != 0) return;
   }
+  // A unit opened here is closed again when no font comes of it, so that
+  // fonts looked for in vain do not use up the units.
+  struct CloseOnFailure {
+    int unit;
+    bool opened;
+    ~CloseOnFailure() {
+      if (!opened || iglsta.error_number == 0) return;
+      const int e = IERRNM(1), origin = iglsta.error_origin;
+      UIOCLS(unit, 0);
+      iglsta.error_number = e;
+      iglsta.error_origin = origin;
+    }
+  } guard{u.unit, !u.open};
   FileWords file(u.unit);
   int directory_end = 0;
   if (!file.get(1, directory_end)) return;

@@ -211,6 +211,52 @@ TEST_F(FontStore, CompactionReclaimsGarbageAndKeepsLiveRecords) {
   EXPECT_EQ(ok, 0);
 }
 
+TEST_F(FontStore, OperationsOfMoreThan5000PointsAreDrawnWhole) {
+  open();
+  gdu_world();
+  // 2,600 words of two points each: 5,200 points in one polyline.
+  std::vector<std::int32_t> strokes{-101};
+  for (int i = 0; i < 2600; ++i)
+    strokes.push_back(i % 2 == 0 ? (1 * 16 + 4) * 256 + 2 * 16 + 4 : (3 * 16 + 4) * 256 + 4 * 16 + 4);
+  vp::ADDFNT(6, 0, 0, 6, 0, 11, 65, 65);
+  vp::AADDCH(6, 65, static_cast<int>(strokes.size()), strokes);
+  ASSERT_EQ(error(), 0);
+  vp::TXFONT(6);
+  vp::TXQUAL(4);
+  vp::TXSIZE(0, 6, 11);
+  vp::MOVE(10, 10);
+  lines.clear();
+  const std::int32_t codes[] = {'A'};
+  vp::ATEXT(1, codes);
+  EXPECT_EQ(error(), 29424);
+  const auto got = fonttest::pen(lines);
+  // The placement move, 5,200 points, the closing move and the line feed.
+  ASSERT_EQ(got.size(), 5203u);
+  EXPECT_EQ(got[1].code, 1);
+  for (std::size_t i = 2; i <= 5200; ++i) ASSERT_EQ(got[i].code, 2) << i;
+  EXPECT_NEAR(got[5200].x, 14, 1e-3);
+  EXPECT_NEAR(got[5200].y, 11, 1e-3);
+}
+
+TEST_F(FontStore, FontsLookedForInVainLeaveNoUnitOpen) {
+  testkit::TempDir dir;
+  fonttest::write_fonts(dir, "write('fnt001', 10, [(2, (0, 6, 0, 11), 65, 65, {65: [-101, 773]})])");
+  fonttest::InDir in(dir.path());
+  open();
+  for (int font = 1; font <= 20; ++font) {
+    int f = font;
+    vp::FNTGET(f, 0);
+    EXPECT_EQ(f, 0) << font;
+  }
+  for (int u = 1; u <= 16; ++u) {
+    std::array<std::int32_t, 12> v{};
+    vp::HFENQ(u, v);
+    EXPECT_EQ(v[0], 0) << u;
+  }
+  vp::INIFIL("spare", 10, 3);
+  EXPECT_EQ(error(), 0);
+}
+
 // The file font 8 used by the drawing tests: a cell from (2, 1) to (12, 11),
 // one character in each point format, one with the point flag, an undefined
 // one and one with a dot.
