@@ -1,6 +1,7 @@
 // Stroke-font files of any content: the input is the file (big-endian reals,
 // 20 a record). Each of the first file fonts is read, paged and whole, drawn
-// in software with every code, and written back to another file.
+// in software with every code (constant and proportional spacing), and
+// written back to another file.
 #include <unistd.h>
 
 #include <cstddef>
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       vp::RDFONT("FUZFNT", 100000, font, 8, flag);
       if (vp::IERRNM(1) == 0 || vp::stroke_font_defined(8)) {
         vp::iglsta.text_font = 8;
+        vp::iglsta.text_spacing = flag != 0 ? 1 : 2;  // 2: widths from the characters
         vp::ATEXT(256, codes);
         vp::INIFIL("FUZOUT", 200, 4);
         vp::WTFONT("FUZOUT", 200, 8, 1);

@@ -240,9 +240,9 @@ void EMTEXT(int n, std::span<const std::int32_t> codes) {
               break;
             }
             if (v < 0) {
-              const int c = -v;
-              format = c / 100;
-              const int m = c % 100;
+              const long long c = -static_cast<long long>(v);
+              format = static_cast<int>(c / 100);
+              const int m = static_cast<int>(c % 100);
               if (m == 6 || m == 7) {
                 flag = m == 6;
                 continue;

@@ -276,7 +276,7 @@ void RDFONT(std::string_view name, int nrec, int file_font, int store_font, int 
   ADDFNT(store_font, u.unit, head[3], head[4], head[5], head[6], a, b);
   if (iglsta.error_number != 0) return ERRCNV(19, f);
   const int d = st.header(store_font);
-  for (int c = a; c <= b; ++c) {
+  for (long long c = a; c <= b; ++c) {
     int w = 0;
     if (!file.get(static_cast<long long>(start) + 9 + (c - a), w)) {
       st.set(3 + store_font, 0);
@@ -285,10 +285,10 @@ void RDFONT(std::string_view name, int nrec, int file_font, int store_font, int 
     st.set(d + 9 + (c - a), w > 0 ? -w : 0);
   }
   if (flag != 0) return;
-  for (int c = a; c <= b; ++c) {
+  for (long long c = a; c <= b; ++c) {
     if (st.get(st.header(store_font) + 9 + (c - a)) >= 0) continue;
     int ptr = 0;
-    TXTPAG(c, store_font, ptr);
+    TXTPAG(static_cast<int>(c), store_font, ptr);
     if (ptr == 0) return;
   }
 }
@@ -364,9 +364,9 @@ void WTFONT(std::string_view name, int nrec, int store_font, int file_font) {
     if (!out.put(w, 0)) return;
   if (!out.put(start + n - 1, kEnd)) return;
   long long at = start + n - 1;
-  for (int c = a; c <= b; ++c) {
+  for (long long c = a; c <= b; ++c) {
     int ptr = 0;
-    TXTPAG(c, store_font, ptr);
+    TXTPAG(static_cast<int>(c), store_font, ptr);
     if (iglsta.error_number == 31811) {
       kept = IERRNM(1);
       continue;

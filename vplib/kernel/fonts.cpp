@@ -61,7 +61,8 @@ std::array<bool, 41> g_unreadable{};
 bool header_sound(const StrokeStore& st, int d) {
   if (d <= 0 || d >= st.capacity) return false;
   const int end = st.get(d);
-  return end > d + 9 && end <= st.capacity && st.get(end) == kEnd && st.get(d + 8) - st.get(d + 7) == end - d - 10;
+  return end > d + 9 && end <= st.capacity && st.get(end) == kEnd &&
+         static_cast<long long>(st.get(d + 8)) - st.get(d + 7) == end - d - 10;
 }
 
 bool record_sound(const StrokeStore& st, int r) {

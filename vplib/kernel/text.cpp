@@ -33,13 +33,13 @@ float advance_units(const StrokeStore& st, int d, int code, float cell) {
   const int end = st.get(v);
   int format = 1;
   bool metrics = false;
-  std::vector<int> xs;
+  std::vector<long long> xs;
   for (int i = v + 1; i < end && i - v < 20000; ++i) {
     const int w = st.get(i);
     if (w < 0) {
       if (metrics) break;
-      const int c = -w;
-      format = c / 100;
+      const long long c = -static_cast<long long>(w);
+      format = static_cast<int>(c / 100);
       metrics = c % 100 == 8;
       continue;
     }
@@ -68,7 +68,7 @@ void LINSIZ(int n, std::span<const std::int32_t> codes, float maxlen, int& nfit,
   int font = s.text_font;
   int d = st.header(font);
   if (d <= 0) d = st.header(0);
-  float cell = static_cast<float>(st.get(d + 4) - st.get(d + 3));
+  float cell = static_cast<float>(static_cast<double>(st.get(d + 4)) - st.get(d + 3));
   if (!(cell > 0.0f)) cell = 6.0f;
   const float w = s.text_size[0], e = w * s.text_gaps[0];
   len = 0.0f;
