@@ -5,7 +5,8 @@
 // file when asked, then runs one kernel call a line: the routine's name and
 // its arguments (numbers, "texts", [arrays]). An @name after the inputs
 // keeps an output array, and as an input passes it to a later call. Lines
-// that are blank or start with # are skipped.
+// that are blank or start with # are skipped. STORE FIRST LAST shows words
+// of the stroke-font store and its next free word.
 //
 // Output: each request reaching the device as "DEV C|G|O|S code n values",
 // then the call's name with its outputs and result, then "error N" when a
@@ -415,6 +416,112 @@ const std::map<std::string, Routine>& routines() {
          c.out(wo); c.out(ho); c.out(ao); c.out(so);
        }},
       {"TXENVT", [](Call&) { vp::TXENVT(); }},
+      {"FNTGET", [](Call& c) { int f = c.integer(); vp::FNTGET(f, c.integer()); c.out(f); }},
+      // text output, drawing and type-setting
+      {"TEXT", [](Call& c) {
+         const int n = c.integer();
+         std::string t = c.text();
+         vp::TEXT(n, t);
+       }},
+      {"TYPSET", [](Call& c) {
+         const int n = c.integer();
+         std::string t = c.text();
+         vp::TYPSET(n, t);
+         c.out(vp::iglsta.typeset_count);
+       }},
+      {"TXBOX", [](Call& c) {
+         const int n = c.integer();
+         std::array<float, 4> box{}, xc{}, yc{};
+         vp::TXBOX(n, c.text(), box, xc, yc);
+         c.out_array(box); c.out_array(xc); c.out_array(yc);
+       }},
+      {"FIXMAP", [](Call& c) {
+         const int n = c.integer();
+         std::vector<std::int32_t> codes(320);
+         int k = 0;
+         vp::FIXMAP(n, c.text(), k, codes);
+         codes.resize(static_cast<std::size_t>(k));
+         c.out(k); c.out_array(codes);
+       }},
+      {"TXTENT", [](Call& c) {
+         const int n = c.integer();
+         float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+         vp::TXTENT(n, c.text(), x1, y1, x2, y2);
+         c.out(x1); c.out(y1); c.out(x2); c.out(y2);
+       }},
+      {"LINSIZ", [](Call& c) {
+         const int n = c.integer();
+         const auto codes = c.ints();
+         int nfit = 0;
+         float len = 0;
+         vp::LINSIZ(n, codes, c.real(), nfit, len);
+         c.out(nfit); c.out(len);
+       }},
+      {"ATEXT", [](Call& c) { const int n = c.integer(); vp::ATEXT(n, c.ints()); }},
+      {"EMTEXT", [](Call& c) { const int n = c.integer(); vp::EMTEXT(n, c.ints()); }},
+      {"TXLEFT", [](Call&) { vp::TXLEFT(); }},
+      {"TXRITE", [](Call&) { vp::TXRITE(); }},
+      {"TXCENT", [](Call&) { vp::TXCENT(); }},
+      {"TXBOTH", [](Call&) { vp::TXBOTH(); }},
+      {"ATYPST", [](Call& c) { const int n = c.integer(); vp::ATYPST(n, c.ints()); c.out(vp::iglsta.typeset_count); }},
+      {"TYPPAR", [](Call& c) {
+         const int n = c.integer();
+         int kind = 0, len = 0;
+         float v = 0;
+         vp::TYPPAR(n, c.ints(), kind, v, len);
+         c.out(kind); c.out(v); c.out(len);
+       }},
+      {"TYPUTL", [](Call& c) {
+         const int n = c.integer();
+         int status = 0, next = 0, ntabs = 0;
+         float len = 0, stretch = 0, pitch = 0;
+         vp::TYPUTL(n, c.ints(), status, next, ntabs, len, stretch, pitch);
+         c.out(status); c.out(next); c.out(ntabs); c.out(len); c.out(stretch); c.out(pitch);
+       }},
+      // stroke-font store, font commands and font files
+      {"INIFNT", [](Call&) { vp::INIFNT(); }},
+      {"ADDFNT", [](Call& c) {
+         const auto v = c.ints(8);
+         vp::ADDFNT(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+       }},
+      {"AADDCH", [](Call& c) {
+         const int f = c.integer(), code = c.integer(), k = c.integer();
+         vp::AADDCH(f, code, k, c.ints());
+       }},
+      {"ADDCHR", [](Call& c) {
+         const int f = c.integer();
+         const std::string ch = c.text();
+         const int k = c.integer();
+         vp::ADDCHR(f, ch, k, c.ints());
+       }},
+      {"ADELCH", [](Call& c) { const int f = c.integer(); vp::ADELCH(f, c.integer()); }},
+      {"DELCHR", [](Call& c) { const int f = c.integer(); vp::DELCHR(f, c.text()); }},
+      {"DELFNT", [](Call& c) { vp::DELFNT(c.integer()); }},
+      {"DEVFNT", [](Call& c) { const int f = c.integer(); vp::DEVFNT(f, c.integer()); }},
+      {"TXTCOR", [](Call& c) { int ok = 0; vp::TXTCOR(c.integer(), ok); c.out(ok); }},
+      {"TXTPAG", [](Call& c) { const int code = c.integer(); int p = 0; vp::TXTPAG(code, c.integer(), p); c.out(p); }},
+      {"STORE", [](Call& c) {
+         // Words FIRST..LAST of the stroke-font store, and its next free word.
+         const int a = c.integer(), b = c.integer();
+         std::vector<int> v;
+         for (int i = a; i <= b && i - a < 10000; ++i) v.push_back(vp::stroke_store_word(i));
+         c.out_array(v); c.out(vp::stroke_store_next_free());
+       }},
+      {"RDFONT", [](Call& c) {
+         const std::string name = c.text();
+         const int nrec = c.integer(), ff = c.integer(), sf = c.integer();
+         vp::RDFONT(name, nrec, ff, sf, c.integer());
+       }},
+      {"INIFIL", [](Call& c) {
+         const std::string name = c.text();
+         const int nrec = c.integer();
+         vp::INIFIL(name, nrec, c.integer());
+       }},
+      {"WTFONT", [](Call& c) {
+         const std::string name = c.text();
+         const int nrec = c.integer(), sf = c.integer();
+         vp::WTFONT(name, nrec, sf, c.integer());
+       }},
       {"ARC3PT", [](Call& c) { const float a = c.real(), b = c.real(), d = c.real(); vp::ARC3PT(a, b, d, c.real()); }},
       {"EMARC", [](Call& c) {
          const float a = c.real(), b = c.real(), d = c.real(), e = c.real(), f = c.real();

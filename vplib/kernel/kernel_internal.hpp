@@ -1,6 +1,7 @@
 // Helpers shared by the kernel's own sources.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -13,5 +14,36 @@ void save_block(int f, float kind, const std::vector<float>& values, int n, std:
 // A real of a saved array or a font word as an integer: truncated, and
 // held inside the integer range (no number gives 0).
 int saved_int(float v);
+
+// A warning: error E of function F with error_origin 0.
+void kernel_warning(int f, int e);
+
+// The stroke-font store: one integer array, words numbered from 1, with its
+// three control words. Reads outside the array give 0 and writes outside it
+// are dropped, so a damaged index cannot reach beyond the store.
+struct StrokeStore {
+  int next_free = 0;
+  int capacity = 0;
+  int highest = 0;
+  std::vector<std::int32_t> words;  // words[0] is unused
+
+  int get(long long i) const {
+    return i >= 1 && i < static_cast<long long>(words.size()) ? words[static_cast<std::size_t>(i)] : 0;
+  }
+  void set(long long i, long long v) {
+    if (i >= 1 && i < static_cast<long long>(words.size()))
+      words[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(v);
+  }
+  // The header of FONT (0 when FONT is outside the directory or undefined).
+  int header(int font) const { return font >= 0 && font <= highest ? get(3 + font) : 0; }
+};
+
+// The store, built with the resident font when the kernel starts.
+StrokeStore& stroke_store();
+
+// The resident font's glyphs: the offset table (128 entries, indexed by
+// code + 1, with one more entry closing the last glyph) and its stroke words.
+std::span<const int> resident_offsets();
+std::span<const int> resident_words();
 
 }  // namespace vp

@@ -2,6 +2,7 @@
 // journalled first, then applied.
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "voklib/capture_files.hpp"
 #include "vplib/kernel.hpp"
@@ -14,10 +15,14 @@ constexpr int kExtentOnly = -9999;
 constexpr int kStrokeFonts = 20;  // fonts 0..19; there is no outline font engine
 
 // Draws character NUMBER of the current text font at the current position
-// with the software text. The kernel's stroke-font store holds no glyphs yet,
-// so this least form draws nothing; the software text routine takes its
-// place when the store has them.
-void marker_character(int /*number*/) {}
+// with the software text, as a marker (the text routine then centres the
+// character's cell and keeps the marker's transformation).
+void marker_character(int number) {
+  const std::int32_t code = number;
+  iglsta.marker_drawing = 1;
+  ATEXT(1, std::span<const std::int32_t>(&code, 1));
+  iglsta.marker_drawing = 0;
+}
 
 }  // namespace
 

@@ -21,21 +21,6 @@ void raw_revtrn(float dx, float dy, float& x, float& y) {
 
 }  // namespace
 
-void FNTGET(int& font, int msg) {
-  if (font == 0) return;
-  if (font < 0 || font > 40) {
-    if (msg != 0) {
-      vm::MESINT(font);
-      vm::NONFTL("Illegal font number %1%");
-    }
-    font = 0;
-    return;
-  }
-  if (stroke_font_defined(font)) return;
-  if (stroke_font_load(font) == 0) return;
-  font = 0;
-}
-
 void TX2GDU(int idir, float w, float h, float a, float s, float& wo, float& ho, float& ao, float& so) {
   const IglSta& g = iglsta;
   // (1,1), (2,1), (1,2), (2,2)

@@ -2,6 +2,8 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
+
 namespace vm {
 namespace {
 
@@ -18,6 +20,12 @@ void SETCPG(CFStr name) {
   while (!n.empty() && n.front() == ' ') n.remove_prefix(1);
   target() = std::string(n);
 }
+
+void CPGCNVTNU(std::string& text, int length, int& count) {
+  count = length < 0 ? 0 : static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(length), text.size()));
+}
+
+void CPGCNVTUN(std::string& text, int length, int& count) { CPGCNVTNU(text, length, count); }
 
 namespace base {
 

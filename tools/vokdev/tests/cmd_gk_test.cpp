@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,6 +141,36 @@ TEST_F(GkRun, TextSettingsSavesAndRestores) {
   const std::vector<std::string> arc = from(out, "MOVE");
   ASSERT_GE(arc.size(), 4u);
   EXPECT_EQ(arc.back(), "ARC3PT");
+}
+
+TEST_F(GkRun, FontFilesAndText) {
+  // Font files are named by six characters in the current folder.
+  testkit::spit(dir / "script.txt",
+                "GDUNIT\nTRIDNT 1\nINIFIL \"FONTS\" 60 10\nWTFONT \"FONTS\" 60 0 3\n"
+                "RDFONT \"FONTS\" 60 3 8 1\nTXQUAL 4\nTXSIZE 0 6 11\n"
+                "TXFONT 0\nMOVE 10 10\nTEXT 3 \"ABC\"\nTXFONT 8\nMOVE 10 10\nTEXT 3 \"ABC\"\n"
+                "ATXESC 92\nTYPSET -1 \"ABC\\LIN;DEF\"\nSTORE 1 2\n");
+  const testkit::Outcome r = testkit::run_shell("cd '" + dir.path() + "' && '" + kVokdev + "' gk run script.txt 2>&1");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::vector<std::string> out = lines_of(r.out);
+  const std::vector<std::string> written = from(out, "WTFONT");
+  ASSERT_GE(written.size(), 2u);
+  EXPECT_EQ(written[1], "error 31811");
+  // Font 8, read back from the file, draws as font 0.
+  auto strokes = [&](std::size_t which) {
+    std::vector<std::string> got;
+    std::size_t seen = 0;
+    bool in = false;
+    for (const std::string& l : out) {
+      if (l == "MOVE") in = ++seen == which;
+      else if (l == "TEXT") in = false;
+      else if (in && l.rfind("DEV G ", 0) == 0) got.push_back(l);
+    }
+    return got;
+  };
+  EXPECT_GT(strokes(1).size(), 10u);
+  EXPECT_EQ(strokes(1), strokes(2));
+  EXPECT_NE(std::find(out.begin(), out.end(), "TYPSET 3"), out.end());
 }
 
 TEST_F(GkRun, ScriptsThatCannotRun) {

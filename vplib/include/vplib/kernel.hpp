@@ -228,12 +228,69 @@ int graphic_input_setting();
 void HOSTVW();
 void ASPECT();
 
-// ---- stroke-font store ----
+// ---- text output, drawing and type-setting ----
+// N = -1 takes the whole string. TEXT and TYPSET leave a string they are
+// given to change converted to the journal's code page.
+void TEXT(int n, std::string& string);
+void TEXT(int n, std::string_view string);
+void TYPSET(int n, std::string& string);
+void TYPSET(int n, std::string_view string);
+// The text box of N characters at the current position: BOX is xmin, ymin,
+// xmax, ymax and XC, YC the corners lower-left, lower-right, upper-right,
+// upper-left (world coordinates).
+void TXBOX(int n, std::string_view string, std::array<float, 4>& box, std::array<float, 4>& xc,
+           std::array<float, 4>& yc);
+// The character codes of the first N bytes of STRING.
+void FIXMAP(int n, std::string_view string, int& ncodes, std::span<std::int32_t> codes);
+void TXTENT(int n, std::string_view string, float& x1, float& y1, float& x2, float& y2);
+// The length (GDU) of N codes in the current font; NFIT the number that fit
+// into MAXLEN (all of them when MAXLEN is not above 0).
+void LINSIZ(int n, std::span<const std::int32_t> codes, float maxlen, int& nfit, float& len);
+void LINSIZ2(int n, std::span<const std::int32_t> codes, float maxlen, int& nfit, float& len);
+void ATEXT(int n, std::span<const std::int32_t> codes);
+void EMTEXT(int n, std::span<const std::int32_t> codes);
+void TXLEFT();
+void TXRITE();
+void TXCENT();
+void TXBOTH();
+void ATYPST(int n, std::span<const std::int32_t> codes);
+// One escape at the start of CODES: KIND 0 an ordinary code, -1 incomplete,
+// 1..22 the keyword; LEN the codes it takes.
+void TYPPAR(int n, std::span<const std::int32_t> codes, int& kind, float& value, int& len);
+// Measures the next type-set line of CODES.
+void TYPUTL(int n, std::span<const std::int32_t> codes, int& status, int& next, int& ntabs, float& len, float& stretch,
+            float& pitch);
+
+// ---- stroke-font store and font commands ----
+void INIFNT();
+void ADDFNT(int font, int unit, int xmin, int xmax, int ymin, int ymax, int first, int last);
+void AADDCH(int font, int code, int k, std::span<const std::int32_t> words);
+void ADDCHR(int font, std::string_view character, int k, std::span<const std::int32_t> words);
+void ADELCH(int font, int code);
+void DELCHR(int font, std::string_view character);
+void DELFNT(int font);
+void DEVFNT(int font, int device_font);
+// Makes room for WORDS words at the store's next free word, compacting the
+// store when needed; OK 0 when the room cannot be made.
+void TXTCOR(int words, int& ok);
+// The store index of character CODE of FONT, paged in from the font's file
+// on first use; 0 when none is available.
+void TXTPAG(int code, int font, int& ptr);
 // The highest font number of the store, whether FONT is in it, and loading
 // font FONT from its file (0 when it was loaded).
 int stroke_font_highest();
 bool stroke_font_defined(int font);
 int stroke_font_load(int font);
+// Word INDEX of the store (0 outside it) and its next free word.
+int stroke_store_word(int index);
+int stroke_store_next_free();
+
+// ---- stroke-font files ----
+// NAME is a text of 6 characters. FLAG not 0 leaves the characters in the
+// file until they are needed.
+void RDFONT(std::string_view name, int nrec, int file_font, int store_font, int flag);
+void INIFIL(std::string_view name, int nrec, int highest);
+void WTFONT(std::string_view name, int nrec, int store_font, int file_font);
 
 // ---- kernel file units ----
 void UIOINI();

@@ -19,6 +19,7 @@ class KernelTest : public ::testing::Test {
     vok::cpcmn = vok::CpCommon{};
     vok::pgecmn = vok::PageState{};
     vp::UIOINI();
+    vp::INIFNT();
     vp::test_device_sink(&KernelTest::collect, this);
   }
   void TearDown() override {

@@ -11,6 +11,12 @@ namespace vm {
 // Sets the target code page from its name (the first 15 characters).
 void SETCPG(CFStr name);
 
+// Converts the first LENGTH characters of TEXT in place from the code page in
+// use to the journal's (NU) or back (UN); COUNT gets the converted length.
+// The system runs in one code page, so the characters stay as they are.
+void CPGCNVTNU(std::string& text, int length, int& count);
+void CPGCNVTUN(std::string& text, int length, int& count);
+
 namespace base {
 
 std::string native_code_page();

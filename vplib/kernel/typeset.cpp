@@ -1,0 +1,720 @@
+// Type-setting: text with escapes gathered in the type-setting buffer and
+// drawn line by line from the margin, justified within the margin width,
+// with tabs, underlines, scripts and font, size, slant and colour changes.
+//
+// An escape is the escape character, a keyword of three letters, an
+// optional number and an optional ";".
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kernel_internal.hpp"
+#include "vplib/kernel.hpp"
+
+namespace vp {
+
+namespace {
+
+constexpr int kMaxCodes = 320;
+
+enum Kind {
+  kEnd = 1,
+  kLin,
+  kHom,
+  kFnt,
+  kSca,
+  kSlt,
+  kClr,
+  kSet,
+  kTab,
+  kUnd,
+  kSup,
+  kSub,
+  kBak,
+  kAde,
+  kRit,
+  kLef,
+  kCen,
+  kBot,
+  kPat,
+  kUsp,
+  kUsb,
+  kExp
+};
+
+constexpr std::array<const char*, 22> kKeywords = {"END", "LIN", "HOM", "FNT", "SCA", "SLT", "CLR", "SET",
+                                                   "TAB", "UND", "SUP", "SUB", "BAK", "ADE", "RIT", "LEF",
+                                                   "CEN", "BOT", "PAT", "USP", "USB", "EXP"};
+constexpr std::array<float, 22> kDefaults = {-9999.0f, 1, 1,  0, 0, 0, 0, 1,  1, 1, 1,
+                                             1,        1, 59, 0, 0, 0, 0, 86, 1, 1, 0.5f};
+
+int upper(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+// Scans a number from CODES (at most 25 codes): sign, digits, a decimal
+// point with digits and an exponent, blanks allowed between. LOOKED is the
+// number of codes it takes (0: no number); false when the codes end while
+// the number could still go on.
+bool scan_number(std::span<const std::int32_t> codes, bool at_end, int& looked, float& value) {
+  const std::size_t m = std::min<std::size_t>(codes.size(), 25);
+  std::size_t i = 0;
+  std::string text;
+  auto blanks = [&] {
+    while (i < m && codes[i] == ' ') ++i;
+  };
+  auto digits = [&] {
+    std::size_t k = 0;
+    while (i < m && codes[i] >= '0' && codes[i] <= '9') {
+      text += static_cast<char>(codes[i++]);
+      ++k;
+    }
+    return k;
+  };
+  looked = 0;
+  blanks();
+  if (i < m && (codes[i] == '+' || codes[i] == '-')) {
+    text += static_cast<char>(codes[i++]);
+    blanks();
+  }
+  std::size_t mantissa = digits();
+  if (i < m && codes[i] == '.') {
+    text += '.';
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa > 0) {
+    looked = static_cast<int>(i);
+    const std::size_t keep = i;
+    const std::string before = text;
+    blanks();
+    if (i < m && (upper(codes[i]) == 'E' || upper(codes[i]) == 'D')) {
+      text += 'e';
+      ++i;
+      blanks();
+      if (i < m && (codes[i] == '+' || codes[i] == '-')) text += static_cast<char>(codes[i++]);
+      blanks();
+      if (digits() > 0) looked = static_cast<int>(i);
+      else text = before;
+    } else {
+      text = before;
+    }
+    if (looked == static_cast<int>(keep)) text = before;
+    value = std::strtof(text.c_str(), nullptr);
+  }
+  // The codes ran out while the number (or the blanks before it) went on.
+  if (i >= m && at_end && m == codes.size()) return false;
+  return true;
+}
+
+struct Escape {
+  int kind = 0;
+  float value = 0.0f;
+  int len = 0;
+};
+
+Escape parse(std::span<const std::int32_t> codes) {
+  Escape e;
+  int kind = 0, len = 0;
+  TYPPAR(static_cast<int>(codes.size()), codes, kind, e.value, len);
+  e.kind = kind;
+  e.len = len;
+  return e;
+}
+
+int rounded(float v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<int>(std::clamp(std::nearbyint(v), -2147483647.0f, 2147483647.0f));
+}
+
+bool stroke_file_font() {
+  int r = 1;
+  OFEXIS(iglsta.text_font, r);
+  return r != 0 && iglsta.text_font != 0;
+}
+
+float run_length(std::span<const std::int32_t> codes) {
+  int nfit = 0;
+  float len = 0.0f;
+  LINSIZ(static_cast<int>(codes.size()), codes, -1.0f, nfit, len);
+  return len;
+}
+
+}  // namespace
+
+void TYPPAR(int n, std::span<const std::int32_t> codes, int& kind, float& value, int& len) {
+  const IglSta& s = iglsta;
+  n = std::clamp<int>(n, 0, static_cast<int>(codes.size()));
+  kind = 0;
+  len = 0;
+  value = 0.0f;
+  if (n < 1) {
+    kind = -1;
+    return;
+  }
+  const int esc = s.text_escape;
+  if (codes[0] != esc) return;
+  if (n >= 2 && codes[1] == esc) {
+    kind = kAde;
+    len = 2;
+    value = static_cast<float>(esc);
+    return;
+  }
+  if (n < 4) {
+    kind = -1;
+    return;
+  }
+  int k = 0;
+  for (std::size_t i = 0; i < kKeywords.size() && k == 0; ++i) {
+    const char* w = kKeywords[i];
+    if (upper(codes[1]) == w[0] && upper(codes[2]) == w[1] && upper(codes[3]) == w[2]) k = static_cast<int>(i) + 1;
+  }
+  if (k == 0) return;
+  if (k == kEnd) {
+    kind = kEnd;
+    len = 4;
+    value = -9999.0f;
+    return;
+  }
+  int looked = 0;
+  float v = kDefaults[static_cast<std::size_t>(k - 1)];
+  const auto rest = codes.subspan(4, static_cast<std::size_t>(n - 4));
+  if (rest.empty() || !scan_number(rest, true, looked, v)) {
+    kind = -1;
+    return;
+  }
+  kind = k;
+  value = v;
+  len = 4 + looked;
+  if (static_cast<std::size_t>(looked) < rest.size() && rest[static_cast<std::size_t>(looked)] == ';') ++len;
+}
+
+void TYPUTL(int n, std::span<const std::int32_t> codes, int& status, int& next, int& ntabs, float& len, float& stretch,
+            float& pitch) {
+  status = 0;
+  next = 0;
+  ntabs = 0;
+  len = 0.0f;
+  stretch = 0.0f;
+  pitch = 0.0f;
+  if (n < 0) return kernel_error(314, 1);
+  n = std::min<int>(n, static_cast<int>(codes.size()));
+  // Measured on a copy of the state: the escapes change it for the line only.
+  const IglSta saved = iglsta;
+  IglSta& s = iglsta;
+  s.text_transformed = 0;
+  s.page_units = 1.0f;
+  s.journal_owner = s.journal_owner != 0 ? s.journal_owner : 314;
+  const float margin_width = s.text_margin_width;
+  auto line_step = [&] { return (1.0f + s.text_gaps[1]) * s.text_size[1]; };
+  pitch = line_step();
+  std::array<float, 20> tabs = s.tab_stops;
+  float ratio = s.script_ratio;
+  int depth = 0;
+  float pos = 0.0f, seg = 0.0f, last_gap = 0.0f, widths = 0.0f, last_width = 0.0f;
+  auto add_run = [&](std::span<const std::int32_t> run) {
+    if (run.empty()) return;
+    const float w = s.text_size[0];
+    pos += run_length(run) + w * s.text_gaps[0];
+    last_gap = w * s.text_gaps[0];
+    widths += w * static_cast<float>(run.size());
+    last_width = w;
+    if (depth == 0) pitch = std::max(pitch, line_step());
+  };
+  int i = 0, run_start = 0;
+  bool done = false;
+  while (i < n && !done) {
+    const auto here = codes.subspan(static_cast<std::size_t>(i), static_cast<std::size_t>(n - i));
+    const Escape e = parse(here);
+    if (e.kind <= 0) {
+      ++i;
+      continue;
+    }
+    add_run(codes.subspan(static_cast<std::size_t>(run_start), static_cast<std::size_t>(i - run_start)));
+    const int v = rounded(e.value);
+    switch (e.kind) {
+      case kEnd:
+        status = -1;
+        done = true;
+        break;
+      case kLin:
+      case kHom:
+      case kRit:
+      case kLef:
+      case kCen:
+      case kBot:
+        status = e.kind - 1;
+        done = true;
+        break;
+      case kFnt: {
+        int f = v;
+        FNTGET(f, 0);
+        s.text_font = f;
+        break;
+      }
+      case kSca: TXSIZE(0, s.text_size[0] * e.value, s.text_size[1] * e.value); break;
+      case kSet:
+        if (v >= 1 && v <= 20) tabs[static_cast<std::size_t>(v - 1)] = pos;
+        break;
+      case kTab:
+        if (v >= 1 && v <= 20) {
+          float t = std::max(tabs[static_cast<std::size_t>(v - 1)], 0.0f);
+          if (margin_width >= 0.0f) t = std::min(t, margin_width);
+          pos = t;
+          seg = t;
+          ++ntabs;
+          widths = 0.0f;
+          last_width = 0.0f;
+        }
+        break;
+      case kSup:
+      case kSub:
+      case kUsp:
+      case kUsb:
+        ++depth;
+        if (depth <= 9) TXSIZE(0, s.text_size[0] * ratio, s.text_size[1] * ratio);
+        break;
+      case kBak:
+        for (int k = 0; k < v && depth > 0; ++k) {
+          if (depth <= 9 && ratio > 0.0f) TXSIZE(0, s.text_size[0] / ratio, s.text_size[1] / ratio);
+          --depth;
+        }
+        break;
+      case kAde:
+      case kPat: {
+        const std::int32_t c[1] = {v};
+        add_run(c);
+        break;
+      }
+      case kExp: ratio = e.value > 0.0f && e.value <= 1.0f ? e.value : 1.0f; break;
+      default: break;
+    }
+    i += e.len;
+    run_start = i;
+    if (done) next = i;
+  }
+  if (!done) {
+    add_run(codes.subspan(static_cast<std::size_t>(run_start), static_cast<std::size_t>(n - run_start)));
+  }
+  len = std::max(0.0f, pos - last_gap - seg);
+  stretch = std::max(0.0f, widths - last_width) * 1.0f;
+  const int err = s.error_number, origin = s.error_origin;
+  iglsta = saved;
+  iglsta.error_number = err;
+  iglsta.error_origin = origin;
+  if (!done) status = 0;
+}
+
+namespace {
+
+// The drawing of one line of the buffer.
+class LineSetter {
+ public:
+  LineSetter(float ax, float ay, float ux, float uy, int ntabs, float len, float stretch, float pitch)
+      : ax_(ax), ay_(ay), ux_(ux), uy_(uy), ntabs_(ntabs), len_(len), stretch_(stretch), pitch_(pitch) {}
+
+  void set_up() {
+    IglSta& s = iglsta;
+    if (s.transform_changed != 0) NEWTRN();
+    if (s.text_changed != 0) TXENVT();
+    transformed_ = s.text_transformed;
+    s.text_transformed = 0;
+    SVETRN(20, transformation_);
+    page_units_ = s.page_units;
+    s.page_units = 1.0f;
+    window_ = s.window_rect;
+    geometry();
+    relative_ = s.relative_mode;
+    s.relative_mode = 1;
+    fractions_ = s.text_cursor_fractions;
+    s.text_cursor_fractions = {0.0f, 0.0f};
+    gap_ = s.text_gaps[0];
+    font_cursor_ = s.text_font_cursor;
+    s.text_font_cursor = 2;
+  }
+
+  void tear_down() {
+    IglSta& s = iglsta;
+    s.relative_mode = relative_;
+    s.text_cursor_fractions = fractions_;
+    s.text_font_cursor = font_cursor_;
+    if (s.text_gaps[0] != gap_) s.text_changed = 1;
+    s.text_gaps[0] = gap_;
+    s.page_units = page_units_;
+    WINDOW(window_[1], window_[0], window_[3], window_[2]);
+    RESTOR(transformation_);
+    s.text_transformed = transformed_;
+    NEWTRN();
+  }
+
+  // The line's start: line feed and the return to the margin.
+  void start() {
+    IglSta& s = iglsta;
+    float down = 0.0f;
+    if (s.line_feed_count != 0.0f) {
+      const float step = pitch_ != 0.0f ? pitch_ : (1.0f + s.text_gaps[1]) * s.text_size[1];
+      down = -std::max(s.base_line_step, step) * s.line_feed_count;
+    }
+    const float d = distance();
+    const float j = ntabs_ == 0 ? justification() : 0.0f;
+    const float ca = std::cos(s.text_angle), sa = std::sin(s.text_angle);
+    MOVE((j - d) * ca + down * ux_, (j - d) * sa + down * uy_);
+  }
+
+  // Runs the line's codes; CODES ends with its line-ending escape.
+  void draw(std::span<const std::int32_t> codes) {
+    int i = 0, run_start = 0;
+    const int n = static_cast<int>(codes.size());
+    while (i < n) {
+      const Escape e = parse(codes.subspan(static_cast<std::size_t>(i)));
+      if (e.kind <= 0) {
+        ++i;
+        continue;
+      }
+      draw_run(codes.subspan(static_cast<std::size_t>(run_start), static_cast<std::size_t>(i - run_start)));
+      act(e);
+      i += std::max(e.len, 1);
+      run_start = i;
+    }
+    draw_run(codes.subspan(static_cast<std::size_t>(run_start), static_cast<std::size_t>(n - run_start)));
+  }
+
+ private:
+  // The current position's distance from the margin along the line.
+  float distance() {
+    const IglSta& s = iglsta;
+    float x = 0, y = 0;
+    WHERE(x, y);
+    return (x - s.text_margin[0]) * ax_ + (y - s.text_margin[1]) * ay_;
+  }
+
+  float justification() {
+    IglSta& s = iglsta;
+    const float m = s.text_margin_width;
+    if (m < 0.0f) return 0.0f;
+    switch (s.text_justification) {
+      case 2: return m - len_;
+      case 3: return (m - len_) / 2;
+      case 4:
+        if (std::fabs(stretch_) > s.epsilon) {
+          s.text_gaps[0] += (m - len_) / stretch_;
+          s.text_changed = 1;
+        }
+        return 0.0f;
+      default: return 0.0f;
+    }
+  }
+
+  void text(std::span<const std::int32_t> codes) {
+    IglSta& s = iglsta;
+    const bool file_font = stroke_file_font();
+    if (!file_font) s.page_units = page_units_;
+    ATEXT(static_cast<int>(codes.size()), codes);
+    s.page_units = 1.0f;
+  }
+
+  void draw_run(std::span<const std::int32_t> run) {
+    if (run.empty()) return;
+    IglSta& s = iglsta;
+    const float ca = std::cos(s.text_angle), sa = std::sin(s.text_angle);
+    if (!first_run_) MOVE(correction_ * ca, correction_ * sa);
+    correction_ = 0.0f;
+    first_run_ = false;
+    g1_ = s.text_size[0] * s.text_gaps[0];
+    text(run);
+  }
+
+  void move_along(float t) {
+    const IglSta& s = iglsta;
+    MOVE(t * std::cos(s.text_angle), t * std::sin(s.text_angle));
+  }
+
+  void script(int kind) {
+    IglSta& s = iglsta;
+    if (s.script_depth <= 0) s.base_line_step = (1.0f + s.text_gaps[1]) * s.text_size[1];
+    s.script_depth = std::max(s.script_depth, 0) + 1;
+    if (s.script_depth > 9) return;
+    const int code = kind == kSub ? 1 : kind == kSup ? 2 : kind == kUsb ? 3 : 4;
+    s.script_stack[static_cast<std::size_t>(s.script_depth - 1)] = code;
+    const float r = s.script_ratio, h = s.text_size[1], w = s.text_size[0];
+    const float k = entering(code, r);
+    MOVE(k * h * ux_, k * h * uy_);
+    TXSIZE(0, w * r, h * r);
+    correction_ += (s.text_size[0] - w) * s.text_gaps[0];
+  }
+
+  float entering(int code, float r) const {
+    switch (code) {
+      case 1: return -(1.0f - r) / 3.0f;
+      case 2: return 1.2f * (1.0f - r);
+      case 3: return 0.0f;
+      default: return stroke_file_font() ? r : 0.75f * (1.0f - r);
+    }
+  }
+
+  void back(int n) {
+    IglSta& s = iglsta;
+    const float w0 = s.text_size[0];
+    float vx = 0.0f, vy = 0.0f;
+    for (int k = 0; k < n && s.script_depth > 0; ++k) {
+      if (s.script_depth <= 9) {
+        const float r = s.script_ratio;
+        const int code = s.script_stack[static_cast<std::size_t>(s.script_depth - 1)];
+        if (r > 0.0f) TXSIZE(0, s.text_size[0] / r, s.text_size[1] / r);
+        const float k_back = -entering(code, r) * s.text_size[1];
+        vx += k_back * ux_;
+        vy += k_back * uy_;
+      }
+      --s.script_depth;
+      if (s.script_depth == 0) s.base_line_step = 0.0f;
+    }
+    correction_ += (s.text_size[0] - w0) * s.text_gaps[0];
+    MOVE(vx, vy);
+  }
+
+  void underline(int n) {
+    IglSta& s = iglsta;
+    const int t_index = std::abs(n);
+    if (t_index < 1 || t_index > 20) return;
+    const float m = s.text_margin_width;
+    float t = s.tab_stops[static_cast<std::size_t>(t_index - 1)];
+    float d = distance();
+    if (n > 0) {
+      if (t > d) t = d + g1_ >= t ? d : t - g1_;
+      else if (t < d) d = t + g1_ >= d ? t : d - g1_;
+    }
+    auto hold = [&](float v) {
+      v = std::max(v, 0.0f);
+      return m >= 0.0f ? std::min(v, m) : v;
+    };
+    t = hold(t);
+    d = hold(d);
+    const float keep_x = s.current_x(), keep_y = s.current_y();
+    const float ca = std::cos(s.text_angle), sa = std::sin(s.text_angle);
+    const float drop = 0.1f * pitch_;
+    MOVE((t - distance()) * ca - drop * ux_, (t - distance()) * sa - drop * uy_);
+    if (std::fabs(d - t) > s.epsilon) {
+      const Colour line = s.line_colour;
+      int e0 = IERRNM(1);
+      LINCLR(s.text_colour);
+      if (s.error_number == 0 || s.error_number % 100 == 11) s.error_number = e0;
+      DRAW((d - t) * ca, (d - t) * sa);
+      e0 = IERRNM(1);
+      LINCLR(line);
+      if (s.error_number == 0 || s.error_number % 100 == 11) s.error_number = e0;
+    }
+    s.relative_mode = 0;
+    float wx = 0, wy = 0;
+    REVTRN(keep_x, keep_y, wx, wy);
+    MOVE(wx, wy);
+    s.relative_mode = 1;
+  }
+
+  void act(const Escape& e) {
+    IglSta& s = iglsta;
+    const int n = rounded(e.value);
+    switch (e.kind) {
+      case kTab: {
+        if (n < 1 || n > 20) break;
+        const float m = s.text_margin_width;
+        float t = std::max(s.tab_stops[static_cast<std::size_t>(n - 1)], 0.0f);
+        if (m >= 0.0f && t > m) t = m;
+        ++tabs_seen_;
+        float j = 0.0f;
+        if (tabs_seen_ == ntabs_) {
+          j = justification();
+        } else if (tabs_seen_ == ntabs_ + 1) {
+          if (s.text_justification == 4) {
+            s.text_gaps[0] = gap_;
+            s.text_changed = 1;
+          }
+        }
+        move_along(t - distance() + j);
+        break;
+      }
+      case kUnd: underline(n); break;
+      case kSet:
+        if (n >= 1 && n <= 20) s.tab_stops[static_cast<std::size_t>(n - 1)] = distance();
+        break;
+      case kSup:
+      case kSub:
+      case kUsp:
+      case kUsb: script(e.kind); break;
+      case kBak: back(n); break;
+      case kHom: {
+        s.line_feed_count = e.value;
+        s.typeset_line_break = 1;
+        s.relative_mode = 0;
+        float wx = 0, wy = 0;
+        REVTRN(s.text_margin[0], s.text_margin[1], wx, wy);
+        MOVE(wx, wy);
+        s.relative_mode = 1;
+        break;
+      }
+      case kLin:
+        s.line_feed_count = e.value;
+        s.typeset_line_break = 1;
+        break;
+      case kRit:
+      case kLef:
+      case kCen:
+      case kBot:
+        if (e.kind == kRit) TXRITE();
+        else if (e.kind == kLef) TXLEFT();
+        else if (e.kind == kCen) TXCENT();
+        else TXBOTH();
+        s.line_feed_count = 0.0f;
+        s.typeset_line_break = 1;
+        break;
+      case kSlt:
+        if (transformed_ != 0) {
+          s.page_units = page_units_;
+          WINDOW(window_[1], window_[0], window_[3], window_[2]);
+          RESTOR(transformation_);
+          s.text_transformed = transformed_;
+          TXSLNT(e.value);
+          s.text_transformed = 0;
+          SVETRN(20, transformation_);
+          s.page_units = 1.0f;
+          geometry();
+        } else {
+          TXSLNT(e.value);
+        }
+        break;
+      case kAde: {
+        const std::int32_t c[1] = {n};
+        text(c);
+        break;
+      }
+      case kPat: {
+        const int quality = s.text_quality;
+        s.text_quality = 4;
+        s.text_changed = 1;
+        const std::int32_t c[1] = {n};
+        text(c);
+        s.text_quality = quality;
+        s.text_changed = 1;
+        break;
+      }
+      case kFnt: TXFONT(n); break;
+      case kSca: TXSIZE(0, s.text_size[0] * e.value, s.text_size[1] * e.value); break;
+      case kClr: {
+        Colour words{};
+        int status = 0;
+        HDWCLR(n, words, status);
+        TXTCLR(words);
+        break;
+      }
+      case kExp:
+        if (e.value > 0.0f && e.value <= 1.0f) {
+          s.script_ratio = e.value;
+        } else {
+          kernel_warning(563, 27);
+          s.script_ratio = 1.0f;
+        }
+        break;
+      default: break;
+    }
+  }
+
+  void geometry() {
+    TRIDNT(0);
+    const auto& v = iglsta.viewport_rect;
+    WINDOW(v[1], v[0], v[3], v[2]);
+  }
+
+  float ax_, ay_, ux_, uy_;
+  int ntabs_;
+  float len_, stretch_, pitch_;
+  int transformed_ = 0, relative_ = 0, font_cursor_ = 0, tabs_seen_ = 0;
+  std::array<float, 20> transformation_{};
+  float page_units_ = 1.0f, gap_ = 0.0f, correction_ = 0.0f, g1_ = 0.0f;
+  std::array<float, 4> window_{};
+  std::array<float, 2> fractions_{};
+  bool first_run_ = true;
+};
+
+}  // namespace
+
+void ATYPST(int n, std::span<const std::int32_t> codes) {
+  IglSta& s = iglsta;
+  s.typeset_count = std::clamp(s.typeset_count, 0, kMaxCodes);
+  n = std::clamp<int>(n, 0, static_cast<int>(std::min<std::size_t>(codes.size(), kMaxCodes)));
+  n = std::min(n, kMaxCodes - s.typeset_count);
+  journal(563, codes.first(static_cast<std::size_t>(n)), {});
+  JournalScope scope(563);
+  auto& buf = s.typeset_buffer;
+  const int start = s.typeset_count;
+  std::copy(codes.begin(), codes.begin() + n, buf.begin() + start);
+  // The new codes are taken up to an END escape, which goes with them.
+  int p = start;
+  const int end = start + n;
+  while (p < end) {
+    const Escape e = parse(
+        std::span<const std::int32_t>(buf).subspan(static_cast<std::size_t>(p), static_cast<std::size_t>(end - p)));
+    if (e.kind == kEnd) {
+      p += e.len;
+      break;
+    }
+    p += e.kind <= 0 ? 1 : e.len;
+  }
+  s.typeset_count = std::min(p, end);
+  int e0 = IERRNM(1);
+  if (s.typeset_count >= kMaxCodes) {
+    kernel_warning(563, 22);
+    e0 = IERRNM(1);
+    const int forced[6] = {';', s.text_escape, 'L', 'I', 'N', ';'};
+    std::copy(std::begin(forced), std::end(forced), buf.begin() + (kMaxCodes - 6));
+  }
+  int at = 0;
+  while (at < s.typeset_count) {
+    const auto rest = std::span<const std::int32_t>(buf).subspan(static_cast<std::size_t>(at),
+                                                                 static_cast<std::size_t>(s.typeset_count - at));
+    int status = 0, next = 0, ntabs = 0;
+    float len = 0, stretch = 0, pitch = 0;
+    TYPUTL(static_cast<int>(rest.size()), rest, status, next, ntabs, len, stretch, pitch);
+    if (status < 0) {
+      // The text before END waits for the next call; END itself goes.
+      s.typeset_count = at + std::max(next - 4, 0);
+      break;
+    }
+    if (status == 0 || next <= 0) break;
+    // Directions along and up the line.
+    const float a = s.text_angle, ca = std::cos(a), sa = std::sin(a);
+    float ax = ca, ay = sa, ux = -sa, uy = ca;
+    if (s.text_transformed != 0) {
+      const auto keep = s.positions;
+      const int relative = s.relative_mode;
+      s.positions[1] = s.positions[3] = 0.0f;
+      s.relative_mode = 1;
+      float wx = 0, wy = 0, gx = 0, gy = 0;
+      REVTRN(ca, sa, wx, wy);
+      TRAN2(-wy, wx, gx, gy);
+      s.positions = keep;
+      s.relative_mode = relative;
+      const float c = gy * ca - gx * sa, g = std::hypot(gx, gy);
+      if (std::fabs(c) <= s.epsilon || g <= s.epsilon) {
+        kernel_error(563, 21);
+        break;
+      }
+      ax = gy / c;
+      ay = -gx / c;
+      ux = gx / g;
+      uy = gy / g;
+    }
+    LineSetter line(ax, ay, ux, uy, ntabs, len, stretch, pitch);
+    line.set_up();
+    line.start();
+    line.draw(rest.first(static_cast<std::size_t>(std::min<int>(next, static_cast<int>(rest.size())))));
+    line.tear_down();
+    at += next;
+  }
+  // The codes drawn leave the buffer.
+  at = std::min(at, s.typeset_count);
+  std::copy(buf.begin() + at, buf.begin() + s.typeset_count, buf.begin());
+  s.typeset_count -= at;
+  if (s.error_number == 0) s.error_number = e0;
+}
+
+}  // namespace vp
