@@ -342,10 +342,18 @@ TEST_F(LineSymbols, MarkersAreTurnedAlongTheLineAndTheAngleSetBack) {
   EXPECT_EQ(vp::iglsta.marker_angle, 33.0f);
   EXPECT_EQ(vp::dlscmn().marker, 5);
   // One marker per distinct vertex: the repeated first vertex gives one.
-  int moves = 0;
-  for (const std::string& l : lines)
-    if (l.rfind("DEV G 1 ", 0) == 0) ++moves;
-  EXPECT_EQ(moves, 3);
+  const auto moves = [&] {
+    int n = 0;
+    for (const std::string& l : lines)
+      if (l.rfind("DEV G 1 ", 0) == 0) ++n;
+    return n;
+  };
+  const int three = moves();
+  lines.clear();
+  vp::CLNDRW(r, 2, std::vector<double>{10, 10, 10, 10});
+  const int one = moves();  // the moves of one marker and its character's strokes
+  ASSERT_GT(one, 0);
+  EXPECT_EQ(three, 3 * one);
 }
 
 TEST_F(LineSymbols, DeviceDashedLayersSetTheirPatternAndPutItBack) {
