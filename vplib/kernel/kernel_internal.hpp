@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "vplib/iglsta.hpp"
+
 namespace vp {
 
 // Writes a saved-environment block of KIND from VALUES (elements 3 to L-1);
@@ -13,5 +15,10 @@ void save_block(int f, float kind, const std::vector<float>& values, int n, std:
 // A real of a saved array or a font word as an integer: truncated, and
 // held inside the integer range (no number gives 0).
 int saved_int(float v);
+
+// The map composition layer's answers (set_map_composition): 1 while dynamic
+// panning is on, and the hand-over of the device matrices.
+int map_dynamic_panning();
+void map_device_matrices(const Matrix& forward, const Matrix& inverse);
 
 }  // namespace vp

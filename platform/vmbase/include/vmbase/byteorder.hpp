@@ -27,4 +27,11 @@ void SWD8NL(double* v, const int& n);
 void SWI2AA(std::int16_t* v, const int& n);
 void SWI4AA(int* v, const int& n);
 
+// Between the byte order of the record files (big-endian) and the machine's:
+// TN from the file to the machine, FN from the machine to the file.
+void SWI4TN(int* v, const int& n);
+void SWI4FN(int* v, const int& n);
+void SWR4TN(float* v, const int& n);
+void SWD8TN(double* v, const int& n);
+
 }  // namespace vm
