@@ -6,6 +6,7 @@
 
 #include "mapcomp/mapcomp.hpp"
 #include "neighbours.hpp"
+#include "vmbase/calltable.hpp"
 #include "vmbase/cmdusage.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/zepentry.hpp"
@@ -285,7 +286,9 @@ void CANINF(int window_id, std::string_view title) {
   vm::MESDBL(g[2] - g[0], 3);
   vm::MESDBL(g[3] - g[1], 3);
   vm::INFORM(" %1% scale: %2%,  units: %3%,  size: %4%,%5%");
-  if (vm::ZEPINT(1003) == 1) vm::ZEPDPR();
+  // Only inside the macro language, which then shows its prompt again.
+  if (vm::BASE_Call().filled(vm::kZepintSlot) && vm::BASE_Call().filled(vm::kZepdprSlot) && vm::ZEPINT(1003) == 1)
+    vm::ZEPDPR();
 }
 
 void CANIN2(int window_id, std::string_view, std::string& line, int length) {

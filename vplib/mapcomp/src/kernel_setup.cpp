@@ -51,7 +51,8 @@ void page_setup(bool graph) {
   const Page& p = pgecmn.w[pgecmn.current];
   Map& m = mapcmn.w[mapcmn.current];
   Hold hold(pgecmn.current != cancmn.recorded);
-  m.clip = widened(p.limits);
+  // Drawing units -1 are page units clipped to the map limits.
+  m.clip = m.drawing_units == -1 ? widened(m.limits) : widened(p.limits);
   if (graph) {
     const Graph& g = gracmn.w[gracmn.current];
     if (g.clipping != 0) {
