@@ -269,4 +269,8 @@ int run_prj(const std::vector<std::string>& args) {
 
 }  // namespace
 
+// Makes the pair of projection files FROM and TO active (forward); false when
+// either cannot be read. Also used by "vokdev map run --prj".
+bool prj_install_pair(const std::string& from, const std::string& to) { return install_pair(from, to); }
+
 VOKDEV_COMMAND("prj", run_prj);

@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "vplib/iglsta.hpp"
+
 namespace vp {
 
 // Writes a saved-environment block of KIND from VALUES (elements 3 to L-1);
@@ -45,5 +47,10 @@ StrokeStore& stroke_store();
 // code + 1, with one more entry closing the last glyph) and its stroke words.
 std::span<const int> resident_offsets();
 std::span<const int> resident_words();
+
+// The map composition layer's answers (set_map_composition): 1 while dynamic
+// panning is on, and the hand-over of the device matrices.
+int map_dynamic_panning();
+void map_device_matrices(const Matrix& forward, const Matrix& inverse);
 
 }  // namespace vp

@@ -190,7 +190,22 @@ void CLRHDW(const Colour& words, int& index, int& status) {
   status = 0;
 }
 
+namespace {
+const MapComposition* g_map = nullptr;
+}
+
+void set_map_composition(const MapComposition* layer) { g_map = layer; }
+
+int map_dynamic_panning() {
+  return g_map != nullptr && g_map->dynamic_panning != nullptr ? g_map->dynamic_panning() : 0;
+}
+
+void map_device_matrices(const Matrix& forward, const Matrix& inverse) {
+  if (g_map != nullptr && g_map->device_matrices != nullptr) g_map->device_matrices(forward, inverse);
+}
+
 int VALCAN(int key) {
+  if (g_map != nullptr && g_map->valcan != nullptr) return g_map->valcan(key);
   if (key < 1 || key > 7) {
     vm::MESRTN("VALCAN");
     vm::FATAL("Bad option code");
@@ -199,6 +214,7 @@ int VALCAN(int key) {
 }
 
 int VALHC(int code) {
+  if (g_map != nullptr && g_map->valhc != nullptr) return g_map->valhc(code);
   if (code < 1 || code > 6) {
     vm::MESRTN("VALHC");
     vm::FATAL("Bad option code");
@@ -207,19 +223,23 @@ int VALHC(int code) {
 }
 
 void OVPRST(int) {}
-void RGLEND() {}
+void RGLEND() {
+  if (g_map != nullptr && g_map->rglend != nullptr) g_map->rglend();
+}
 
 namespace {
 int g_holds = 0;
 }
 
 void PLTHLD(int f) {
+  if (g_map != nullptr && g_map->plthld != nullptr) return g_map->plthld(f);
   if (f != 0) ++g_holds;
   else if (g_holds > 0) --g_holds;
   vok::pgecmn.plot_hold = g_holds > 0 ? 1 : 0;
 }
 
 void PLTRHL() {
+  if (g_map != nullptr && g_map->pltrhl != nullptr) return g_map->pltrhl();
   g_holds = 0;
   vok::pgecmn.plot_hold = 0;
 }

@@ -24,6 +24,7 @@ struct Config {
   std::array<float, 4> cell{1.4102564f, 1.7948718f, 0.384615f, 1.025641f};
   std::vector<float> sizes;
   int rotates = 0, scales = 0, slants = 0, gaps = 0, fonts = 0;
+  int number = kTestSwitch;  // the device number VALOF 1 reports
 };
 Config g_config;
 void (*g_sink)(const std::string&, void*) = nullptr;
@@ -176,6 +177,7 @@ std::string test_device_configure(std::string_view config) {
     else if (key == "slants") ok = parse_int(value, c.slants);
     else if (key == "gaps") ok = parse_int(value, c.gaps);
     else if (key == "fonts") ok = parse_int(value, c.fonts);
+    else if (key == "number") ok = parse_int(value, c.number) && c.number >= 0;
     else if (key == "res") ok = parse_real(value, c.res) && c.res > 0.0f;
     else if (key == "width") ok = parse_real(value, c.width) && c.width > 0.0f;
     else if (key == "height") ok = parse_real(value, c.height) && c.height > 0.0f;
@@ -195,7 +197,7 @@ void test_device_sink(void (*sink)(const std::string&, void*), void* data) {
 void test_device_open() {
   set_workstation(kTestSwitch, &kDriver);
   iglsta.device_switch = kTestSwitch;
-  iglsta.device_number = kTestSwitch;
+  iglsta.device_number = g_config.number;
   iglsta.device_qualifier = 0;
   DDCNTL(17, 0, {});
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vplib/kernel.hpp"
+#include "kernel_internal.hpp"
 
 namespace vp {
 
@@ -48,6 +49,13 @@ void NEWTRN() {
   s.inverse_matrix = {static_cast<float>(d[3] / det), static_cast<float>(-d[1] / det), static_cast<float>(-d[2] / det),
                       static_cast<float>(d[0] / det)};
   s.transform_changed = 0;
+  const Matrix inverse{static_cast<float>(d[3] / det),
+                       static_cast<float>(-d[1] / det),
+                       static_cast<float>(-d[2] / det),
+                       static_cast<float>(d[0] / det),
+                       static_cast<float>((d[5] * d[2] - d[3] * d[4]) / det),
+                       static_cast<float>((d[1] * d[4] - d[5] * d[0]) / det)};
+  map_device_matrices(s.device_matrix, inverse);
 }
 
 void WINDOW(float x1, float x2, float y1, float y2) {
@@ -185,10 +193,13 @@ void EDGE(float x1, float x2, float y1, float y2) {
     if (i == 0 || dy < ymin) ymin = dy;
     if (i == 0 || dy > ymax) ymax = dy;
   }
-  xmin = std::max(xmin, 0.0f);
-  ymin = std::max(ymin, 0.0f);
-  xmax = std::min(xmax, s.device_width);
-  ymax = std::min(ymax, s.device_height);
+  // The display with dynamic panning on keeps the whole box.
+  if (s.device_number != 9999 || map_dynamic_panning() == 0) {
+    xmin = std::max(xmin, 0.0f);
+    ymin = std::max(ymin, 0.0f);
+    xmax = std::min(xmax, s.device_width);
+    ymax = std::min(ymax, s.device_height);
+  }
   if (xmax - xmin < s.epsilon || ymax - ymin < s.epsilon) {
     kernel_error(52, 21);
     return;

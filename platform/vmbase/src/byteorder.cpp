@@ -47,5 +47,9 @@ void SWD8LN(double* v, const int& n) { to_or_from_little(v, n); }
 void SWD8NL(double* v, const int& n) { to_or_from_little(v, n); }
 void SWI2AA(std::int16_t* v, const int& n) { swap_all(v, n); }
 void SWI4AA(int* v, const int& n) { swap_all(v, n); }
+void SWI4TN(int* v, const int& n) { to_or_from_big(v, n); }
+void SWI4FN(int* v, const int& n) { to_or_from_big(v, n); }
+void SWR4TN(float* v, const int& n) { to_or_from_big(v, n); }
+void SWD8TN(double* v, const int& n) { to_or_from_big(v, n); }
 
 }  // namespace vm

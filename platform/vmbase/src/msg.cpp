@@ -293,6 +293,13 @@ void MESSUB(CFStr tmpl, FStr out) {
   out.assign(base::expand(tmpl.trimmed()));
 }
 
+void MESFUL(CFStr tmpl, FStr out, int& length) {
+  base::st().routine.clear();
+  const std::string text = base::expand(tmpl.trimmed());
+  out.assign(text);
+  length = static_cast<int>(std::min(text.size(), static_cast<std::size_t>(std::max(out.n, 0))));
+}
+
 void MESSEV(int& condition) { condition = base::st().condition; }
 void MESSET(const int& condition) { base::st().condition = condition; }
 

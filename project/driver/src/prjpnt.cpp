@@ -333,7 +333,17 @@ void BINSL2(const std::string& cover, const std::string& cls, const int& kind, c
   BINSL22(cover, cls, kind, box, bitmap, selected, features);
 }
 
+namespace {
+ValmapFn*& valmap_routine() {
+  static ValmapFn* fn = nullptr;
+  return fn;
+}
+}  // namespace
+
+void set_valmap(ValmapFn* fn) { valmap_routine() = fn; }
+
 double VALMAP(const int& kinfo) {
+  if (ValmapFn* fn = valmap_routine()) return fn(kinfo);
   if (kinfo < 1 || kinfo > 42) {
     vm::MESRTN("VALMAP");
     vm::FATAL("BAD KINFO (VALMAP)");

@@ -34,6 +34,23 @@ void PLTRHL();
 void REMOVE();
 void APPEAR();
 
+// What the map composition layer adds to the kernel: the canvas and hardcopy
+// queries, the recording hold, the rgl release, whether dynamic panning is
+// on (EDGE then leaves the display's clip box unbounded) and the hand-over of
+// the device matrices that NEWTRN computes to the window system. An entry
+// left null keeps the kernel's own least answer.
+struct MapComposition {
+  int (*valcan)(int key) = nullptr;
+  int (*valhc)(int code) = nullptr;
+  void (*plthld)(int flag) = nullptr;
+  void (*pltrhl)() = nullptr;
+  void (*rglend)() = nullptr;
+  int (*dynamic_panning)() = nullptr;
+  void (*device_matrices)(const Matrix& forward, const Matrix& inverse) = nullptr;
+};
+// Installs the layer (nullptr removes it); the record must outlive its use.
+void set_map_composition(const MapComposition* layer);
+
 // ---- device switch ----
 using Words = std::span<const double>;
 struct WorkstationDriver {
@@ -317,6 +334,7 @@ int terminal_line_open();
 // ---- the recording test device (switch 99) ----
 // CONFIG is KEY=VALUE,... with the keys polylines, dashes, fills, tiles,
 // clips, groups, dots, limit, res, width, height, cm, quality (Q1/Q2/Q3/Q4),
+// number (the device number it reports, 99 unless given),
 // and for text cell=W/H/GAP/LINEGAP (GDU), sizes=F1/F2/..., rotates, scales,
 // slants, gaps, fonts (highest device font). Returns an
 // empty text, or the key that is not understood.

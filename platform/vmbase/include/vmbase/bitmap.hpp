@@ -32,6 +32,10 @@ namespace vm {
 // a new map: number k (from 1) is in the map when bit (k-1) % 32 of word
 // (k-1) / 32 is set. st 0, else VREADR's status and map 0.
 void BITRDR(const int& ch, const int& recno, int& map, int& st);
+// Writes the map as one record in the layout BITRDR reads: at `recno` when
+// it is above 0, else appended, `recno` then giving the new record's number.
+// st 0, else the record file's status (-1 for a bad map).
+void BITWTR(const int& ch, const int& map, int& recno, int& st);
 
 }  // namespace vm
 

@@ -29,4 +29,11 @@ void SWI4AA(int* v, const int& n);
 // Swaps the two 16-bit halves of each of n 32-bit words.
 void SWPWRD(int* v, const int& n);
 
+// Between the byte order of the record files (big-endian) and the machine's:
+// TN from the file to the machine, FN from the machine to the file.
+void SWI4TN(int* v, const int& n);
+void SWI4FN(int* v, const int& n);
+void SWR4TN(float* v, const int& n);
+void SWD8TN(double* v, const int& n);
+
 }  // namespace vm

@@ -50,6 +50,9 @@ void nonftlC(const char* tmpl);
 // Expands a template with the pending values into `out` (blank-padded) instead
 // of reporting it; the values are used up as by a report.
 void MESSUB(CFStr tmpl, FStr out);
+// The same, with the number of characters of the text in `length` (the text
+// is cut to the field when longer).
+void MESFUL(CFStr tmpl, FStr out, int& length);
 
 // The condition: 0 none, 1 a warning was given, 2 an error.
 void MESSEV(int& condition);

@@ -16,6 +16,7 @@
 #include "vmbase/ifile.hpp"
 #include "vmbase/interrupt.hpp"
 #include "vmbase/memchan.hpp"
+#include "vmbase/memory.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/prjsup.hpp"

@@ -129,6 +129,10 @@ void BINSL2(const std::string& cover, const std::string& cls, const int& kind, c
 // every setting is 0.
 double VALMAP(const int& kinfo);
 void set_map_setting(int kinfo, double value);
+// The map library's own query, which VALMAP then answers through (range
+// check included); nullptr goes back to the settings above.
+using ValmapFn = double(const int& kinfo);
+void set_valmap(ValmapFn* fn);
 
 // The selection library's spatial-bin selection: the library installs its
 // routine; without one, nothing is selected.

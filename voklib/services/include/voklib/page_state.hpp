@@ -21,5 +21,9 @@ int PLTQHL(int& flag);
 // Page parameter CODE (1 to 21); any other code is the fatal error
 // "BAD KINFO (VALPGE)".
 double VALPGE(const int& code);
+// The map composition library's page query, which VALPGE then answers
+// through (range check included); nullptr goes back to the values above.
+using ValpgeFn = double(const int& code);
+void set_valpge(ValpgeFn* fn);
 
 }  // namespace vok

@@ -1,0 +1,197 @@
+// The script machinery of "vokdev gk run", shared with the tools that run
+// the same kind of script with routines of their own: a line is a routine's
+// name and its arguments (numbers, "texts", [arrays], @names of kept
+// outputs).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <istream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "vplib/iglsta.hpp"
+
+namespace gkscript {
+
+struct Arg {
+  enum Kind { kNumber, kText, kArray, kName } kind = kNumber;
+  double number = 0;
+  std::string text;
+  std::vector<double> array;
+};
+
+inline std::string real_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", v + 0.0);  // no "-0"
+  return buf;
+}
+
+// Splits a script line into its words; false on a malformed line.
+inline bool tokenise(const std::string& line, std::vector<Arg>& out, std::string& name, std::string& error) {
+  std::size_t i = 0;
+  auto skip = [&] {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+  };
+  auto number = [&](std::string_view t, double& v) {
+    const std::string s(t);
+    char* end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(v);
+  };
+  auto word = [&] {
+    const std::size_t b = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '[' && line[i] != ']')
+      ++i;
+    return line.substr(b, i - b);
+  };
+  skip();
+  name = word();
+  for (;;) {
+    skip();
+    if (i >= line.size()) return true;
+    Arg a;
+    if (line[i] == '"') {
+      const std::size_t close = line.find('"', i + 1);
+      if (close == std::string::npos) return error = "unclosed text", false;
+      a.kind = Arg::kText;
+      a.text = line.substr(i + 1, close - i - 1);
+      i = close + 1;
+    } else if (line[i] == '[') {
+      ++i;
+      a.kind = Arg::kArray;
+      for (;;) {
+        skip();
+        if (i >= line.size()) return error = "unclosed array", false;
+        if (line[i] == ']') {
+          ++i;
+          break;
+        }
+        double v = 0;
+        const std::string w = word();
+        if (!number(w, v)) return error = "bad number in array: " + w, false;
+        a.array.push_back(v);
+      }
+    } else if (line[i] == '@') {
+      ++i;
+      a.kind = Arg::kName;
+      a.text = word();
+      if (a.text.empty()) return error = "empty @name", false;
+    } else {
+      const std::string w = word();
+      if (!number(w, a.number)) return error = "bad argument: " + w, false;
+    }
+    out.push_back(std::move(a));
+  }
+}
+
+class Call {
+ public:
+  Call(std::vector<Arg> args, std::map<std::string, std::vector<double>>& kept) : args_(std::move(args)), kept_(kept) {}
+
+  // The next input as a number, text or array; throws on a mismatch.
+  double num() {
+    const Arg& a = next();
+    if (a.kind == Arg::kNumber) return a.number;
+    if (a.kind == Arg::kName) {
+      const std::vector<double>& v = kept(a.text);
+      if (v.size() == 1) return v[0];
+    }
+    throw std::runtime_error("a number was expected");
+  }
+  int integer() { return static_cast<int>(std::lround(clamped(num()))); }
+  float real() { return static_cast<float>(clamped(num())); }
+  std::string text() {
+    const Arg& a = next();
+    if (a.kind != Arg::kText) throw std::runtime_error("a text was expected");
+    return a.text;
+  }
+  std::vector<double> array() {
+    const Arg& a = next();
+    if (a.kind == Arg::kArray) return a.array;
+    if (a.kind == Arg::kName) return kept(a.text);
+    if (a.kind == Arg::kNumber) return {a.number};
+    throw std::runtime_error("an array was expected");
+  }
+  std::vector<float> reals(std::size_t at_least = 0) {
+    std::vector<float> out;
+    for (double v : array()) out.push_back(static_cast<float>(clamped(v)));
+    if (out.size() < at_least) out.resize(at_least, 0.0f);
+    return out;
+  }
+  std::vector<std::int32_t> ints(std::size_t at_least = 0) {
+    std::vector<std::int32_t> out;
+    for (double v : array()) out.push_back(static_cast<std::int32_t>(std::lround(clamped(v))));
+    if (out.size() < at_least) out.resize(at_least, 0);
+    return out;
+  }
+  vp::Colour colour() {
+    // Three numbers or one array of three.
+    if (pos_ < args_.size() && args_[pos_].kind == Arg::kArray) {
+      const auto v = ints(3);
+      return {v[0], v[1], v[2]};
+    }
+    const int a = integer(), b = integer(), c = integer();
+    return {a, b, c};
+  }
+
+  void out(double v) { shown_ += ' ' + real_text(v); }
+  void out_text(const std::string& t) { shown_ += " \"" + t + '"'; }
+  template <class T>
+  void out_array(const std::vector<T>& v) {
+    std::vector<double> d(v.begin(), v.end());
+    shown_ += " [";
+    for (std::size_t i = 0; i < d.size(); ++i) shown_ += (i ? " " : "") + real_text(d[i]);
+    shown_ += ']';
+    arrays_.push_back(std::move(d));
+  }
+  template <class T, std::size_t N>
+  void out_array(const std::array<T, N>& v) {
+    out_array(std::vector<T>(v.begin(), v.end()));
+  }
+
+  // Binds the remaining @names to the output arrays in order.
+  void finish() {
+    std::size_t k = 0;
+    for (; pos_ < args_.size(); ++pos_) {
+      const Arg& a = args_[pos_];
+      if (a.kind != Arg::kName) throw std::runtime_error("too many arguments");
+      if (k >= arrays_.size()) throw std::runtime_error("no output array for @" + a.text);
+      kept_[a.text] = arrays_[k++];
+    }
+  }
+  const std::string& shown() const { return shown_; }
+
+ private:
+  const Arg& next() {
+    if (pos_ >= args_.size()) throw std::runtime_error("too few arguments");
+    return args_[pos_++];
+  }
+  const std::vector<double>& kept(const std::string& n) {
+    auto it = kept_.find(n);
+    if (it == kept_.end()) throw std::runtime_error("@" + n + " holds nothing");
+    return it->second;
+  }
+  static double clamped(double v) { return std::fmax(-2147483647.0, std::fmin(2147483647.0, v)); }
+
+  std::vector<Arg> args_;
+  std::size_t pos_ = 0;
+  std::map<std::string, std::vector<double>>& kept_;
+  std::string shown_;
+  std::vector<std::vector<double>> arrays_;
+};
+
+using Routine = std::function<void(Call&)>;
+using Table = std::map<std::string, Routine>;
+
+// The graphics kernel's routines.
+const Table& kernel_routines();
+// Runs the script's lines, each routine looked up in the tables in order;
+// prints each call and a pending kernel error. 0, or 1 when a line cannot run.
+int run_lines(std::istream& in, const std::vector<const Table*>& tables);
+
+}  // namespace gkscript

@@ -1,0 +1,42 @@
+// What map composition calls of the window system and of the subsystems that
+// are not built yet; canvas_least.cpp and neighbours_least.cpp answer for
+// them until the real ones arrive.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "mapcomp/mapcomp.hpp"
+
+namespace mc {
+
+// ---- window system ----
+void CREATECANVAS(std::string_view title, int reserved, const CanvasPlace& place, int cls, int interface_type,
+                  EventRoutine event, int& window_id, int& status);
+void SELECTCANVAS(int window_id, int& status);
+void GETDYNPAN(int& flag);
+void SETCALLBACK(int window_id, int cls, EventRoutine event, int& status);
+void WINDOWUNITS(int cls, int interface_type);
+void MAPTRANS(const std::array<double, 12>& matrices);
+void IGLTRANS(const std::array<float, 6>& forward, const std::array<float, 6>& inverse);
+void REDRAWCANVAS(int window_id);
+void GETFRAME4LABEL(std::string_view title, int& window_id);
+void MARKDISPLAYLISTS();
+
+// ---- other neighbours ----
+void OVPINI();
+int QOVPST();
+double VALOVF(int code);
+void SYWINI();
+double DRPVAL(int code);
+void DRPPGE(float x1, float y1, float x2, float y2);
+int VXQDLS();
+void UPDFLG(int flag);
+int update_flag();
+void IMPGEO(int& status, std::array<int, 3>& words);
+void IMPBOX(float& x1, float& y1, float& x2, float& y2);
+void DCXXXX(int code, int ignored, float width, float height);
+void OFSRES(int x, int y, int& status);
+void CSHTCL();
+
+}  // namespace mc

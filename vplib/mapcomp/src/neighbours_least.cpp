@@ -1,0 +1,28 @@
+// The least of what map composition asks of subsystems not built yet:
+// no overposting (nothing active, overflow values 0), symbol windows that
+// only make class 2 a page canvas class, no draping, no display lists, the
+// hardcopy option flag kept, no image processor, no outline font engine.
+#include "neighbours.hpp"
+
+namespace mc {
+
+namespace {
+int g_update_flag = 0;
+}
+
+void OVPINI() {}
+int QOVPST() { return 0; }
+double VALOVF(int) { return 0.0; }
+void SYWINI() { CANUNI(2, 1); }
+double DRPVAL(int) { return 0.0; }
+void DRPPGE(float, float, float, float) {}
+int VXQDLS() { return 0; }
+void UPDFLG(int flag) { g_update_flag = flag; }
+int update_flag() { return g_update_flag; }
+void IMPGEO(int& status, std::array<int, 3>&) { status = -1; }
+void IMPBOX(float&, float&, float&, float&) {}
+void DCXXXX(int, int, float, float) {}
+void OFSRES(int, int, int& status) { status = 0; }
+void CSHTCL() {}
+
+}  // namespace mc
