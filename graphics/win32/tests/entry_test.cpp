@@ -321,16 +321,19 @@ TEST_F(Entry, OneHundredCanvasesEndWithTheLastRefused) {
 }
 
 TEST_F(Entry, CloseEndsWhenEveryDestroyFails) {
+  // the failures are read when the layer starts
+  ::setenv("VMW32_FAIL", "DestroyWindow:5", 1);
+  win32::kernel::reset_for_test();
   ASSERT_EQ(init(4), 0);
   ASSERT_EQ(create("a"), 1);
   ASSERT_EQ(create("b"), 2);
-  ::setenv("VMW32_FAIL", "DestroyWindow:5", 1);
   const auto start = std::chrono::steady_clock::now();
   int one = 1;
   VMWINCLOSE(one);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(GetMainCanvas(), -1);
-  ::unsetenv("VMW32_FAIL");
+  EXPECT_NE(frame(1), nullptr);  // nothing could be closed
+  reset();
 }
 
 TEST_F(Entry, CursorShapesAndInputModes) {
