@@ -104,6 +104,32 @@ TEST_F(Picks, GetPickLocationWaitsForAScriptedClick) {
   }
 }
 
+TEST_F(Picks, TrackingShowsNoCrosshairWhileWaiting) {
+  ASSERT_EQ(init(4), 0);
+  for (int tracking : {0, 1}) {
+    int on = tracking;
+    TRACKVE(on);
+    std::vector<std::int16_t> seen;
+    graphics_callbacks().edtcur = [&](double&, double&) {
+      std::int16_t kinds = 0;
+      double size = 0;
+      RubberBandQuery(0, kinds, size);
+      seen.push_back(kinds);
+    };
+    win32::input::set_script("move 200,200\nclick #1@30,30\n");
+    int button = 0, winno = 0;
+    float x = 0, y = 0;
+    GETPICKLOCATION(button, x, y, winno);
+    EXPECT_EQ(button, 1);
+    if (tracking) {
+      ASSERT_FALSE(seen.empty());  // every update reported
+      for (std::int16_t k : seen) EXPECT_EQ(k & kBandCrosshair, 0);
+    } else {
+      EXPECT_TRUE(seen.empty());
+    }
+  }
+}
+
 TEST_F(Picks, AScriptThatRunsOutEndsTheWait) {
   ASSERT_EQ(init(4), 0);
   std::string why;

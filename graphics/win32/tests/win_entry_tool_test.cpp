@@ -97,10 +97,10 @@ TEST_F(WinEntryTool, HundredCanvasesAndACloseWhoseDestroysFail) {
 TEST_F(WinEntryTool, OptionsPutTheMainCanvasInTheFrameOrLeaveItsMenuOff) {
   // pictures of the screen for a person to look at
   const std::string mdi_png = dir / "mdi.png", plain_png = dir / "plain.png";
-  const auto mdi = run("VMWININIT 4 ?\nsnap \"" + mdi_png + "\"\n", "", {"VOKMDIAPP=on"});
+  const auto mdi = run("VMWININIT 4 ?\nDISPLAYSYNC\nsnap \"" + mdi_png + "\"\n", "", {"VOKMDIAPP=on"});
   ASSERT_EQ(mdi.code, 0) << mdi.err;
   EXPECT_TRUE(std::filesystem::exists(mdi_png));
-  const auto plain = run("VMWININIT 4 ?\nsnap \"" + plain_png + "\"\n", "", {"VOKPANZOOM=off"});
+  const auto plain = run("VMWININIT 4 ?\nDISPLAYSYNC\nsnap \"" + plain_png + "\"\n", "", {"VOKPANZOOM=off"});
   ASSERT_EQ(plain.code, 0) << plain.err;
   EXPECT_TRUE(std::filesystem::exists(plain_png));
 }
