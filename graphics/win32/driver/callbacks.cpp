@@ -104,58 +104,103 @@ GraphicsCallbacks standins() {
   c.edthk3 = [](int&, double&, double&) {};
   c.edthk4 = [](int&, double&, double&, int&) {};
   c.valcan = [](int code) -> int {
+    int v = 0;
     switch (code) {
-      case 1: return 20;
-      case 2: return current_slot();
-      case 3: return 1;
-      case 4: return static_cast<int>(CanvasRecordsFromFront().size());
+      case 1: v = 20; break;
+      case 2: v = current_slot(); break;
+      case 3: v = 1; break;
+      case 4: v = static_cast<int>(CanvasRecordsFromFront().size()); break;
       case 6: {
         CanvasRecord* r = nullptr;
         std::int16_t id = -1;
-        if (CanvasGetCurrentId(id) != 1 || CanvasFindById(id, r) != 1) return 0;
-        return r->canvasKind == 0 ? 1 : r->canvasKind == 1 ? 2 : r->canvasKind;
+        if (CanvasGetCurrentId(id) == 1 && CanvasFindById(id, r) == 1)
+          v = r->canvasKind == 0 ? 1 : r->canvasKind == 1 ? 2 : r->canvasKind;
+        break;
       }
-      default: return 0;
+      default: break;
     }
+    note("valcanC", "VALCAN", code, v);
+    return v;
   };
   c.cankur = [](int slot) -> int {
-    if (slot < 1 || slot > 20) return -1;
-    if (slot == current_slot()) return 0;
+    int v = 0;
     CanvasRecord* r = nullptr;
-    if (CanvasFindById(static_cast<std::int16_t>(slot - 1), r) != 1) return -2;
-    CanvasSelect(static_cast<std::int16_t>(slot - 1));
-    return 0;
+    if (slot < 1 || slot > 20) v = -1;
+    else if (slot == current_slot()) v = 0;
+    else if (CanvasFindById(static_cast<std::int16_t>(slot - 1), r) != 1) v = -2;
+    else CanvasSelect(static_cast<std::int16_t>(slot - 1));
+    note("cankurC", "CANKUR", slot, v);
+    return v;
   };
-  c.candrw = [](int) {};
+  c.candrw = [](int flag) { note("candrwC", "CANDRW", flag); };
   c.getmape = [](double(&box)[4]) {
     box[0] = box[1] = box[2] = box[3] = 0;
     HWND w = nullptr;
     CanvasRecord* r = nullptr;
-    if (CanvasGetCurrent(w) != 1 || CanvasFindByWindow(w, r) != 1) return;
-    RECT rc{};
-    win32::GetClientRect(w, &rc);
-    CanvasPixelsToInput(w, 0, static_cast<std::int16_t>(rc.bottom), box[0], box[1]);
-    CanvasPixelsToInput(w, static_cast<std::int16_t>(rc.right), 0, box[2], box[3]);
+    if (CanvasGetCurrent(w) == 1 && CanvasFindByWindow(w, r) == 1) {
+      RECT rc{};
+      win32::GetClientRect(w, &rc);
+      CanvasPixelsToInput(w, 0, static_cast<std::int16_t>(rc.bottom), box[0], box[1]);
+      CanvasPixelsToInput(w, static_cast<std::int16_t>(rc.right), 0, box[2], box[3]);
+    }
+    note("GETMAPE", "GETMAPE", box[0], box[1], box[2], box[3]);
   };
   c.selmem = [](const char* cover, int code, const char* sub, int& selected, int& total) {
     selected = total = 0;
     note("selmemC", "SELMEM", cover, code, sub);
   };
-  c.selnxt = [](int& id) { id = 0; };
-  c.clrfile_cmyk_by_name = [](const char*, double, std::int16_t(&)[6]) { return 1; };
-  c.patbm_get = [](int, int, int&, int&, unsigned char*) { return 1; };
+  c.selnxt = [](int& id) {
+    id = 0;
+    note("selnxtC", "SELNXT", id);
+  };
+  c.clrfile_cmyk_by_name = [](const char* name, double tint, std::int16_t(&)[6]) {
+    note("clrfile_cmyk_by_name", "clrfile_cmyk_by_name", name, tint);
+    return 1;
+  };
+  c.patbm_get = [](int n, int flags, int& columns, int& rows, unsigned char*) {
+    note("patbm_get", "patbm_get", n, flags, columns, rows);
+    return 1;
+  };
   c.poll_iac_reply = [] {};
   c.iac_poll_active = [] { return false; };
   c.check_iac_port = [] { return false; };
-  c.capture_simple = CaptureSimpleCommand;
-  c.capture_two_point = CaptureTwoPointCommand;
-  c.capture_multi_point = CaptureMultiPointCommand;
+  c.capture_simple = [](int code, int value) {
+    const int v = CaptureSimpleCommand(code, value);
+    note("CaptureSimpleCommand", "CaptureSimpleCommand", code, value, v);
+    return v;
+  };
+  c.capture_two_point = [](int code, int x1, int y1, int x2, int y2) {
+    const int v = CaptureTwoPointCommand(code, x1, y1, x2, y2);
+    note("CaptureTwoPointCommand", "CaptureTwoPointCommand", code, x1, y1, x2, y2, v);
+    return v;
+  };
+  c.capture_multi_point = [](int code, int n, const std::int32_t* points) {
+    const int v = CaptureMultiPointCommand(code, n, points);
+    note("CaptureMultiPointCommand", "CaptureMultiPointCommand", code, n, v);
+    return v;
+  };
   c.cap_error = [](const char* text) { note("cap_error", "cap_error", text); };
-  c.window_query = WindowQuery;
-  c.create_single_feature_tree = CreateSingleFeatureTree;
+  c.window_query = [](DisplayList* list, int w, const std::int32_t(&box)[4]) {
+    const int v = WindowQuery(list, w, box);
+    note("WindowQuery", "WindowQuery", w, box[0], box[1], box[2], box[3], v);
+    return v;
+  };
+  c.create_single_feature_tree = [](DisplayList* list, int recno) {
+    FeatureTreeNode* t = CreateSingleFeatureTree(list, recno);
+    note("CreateSingleFeatureTree", "CreateSingleFeatureTree", recno, t ? 1 : 0);
+    return t;
+  };
   c.single_feature_tree_free = single_feature_tree_free;
-  c.select_feature = SelectFeature;
-  c.set_all_selections = SetAllSelections;
+  c.select_feature = [](DisplayList* list, int recno) {
+    const int v = SelectFeature(list, recno);
+    note("SelectFeature", "SelectFeature", recno, v);
+    return v;
+  };
+  c.set_all_selections = [](DisplayList* list, int flag) {
+    const int v = SetAllSelections(list, flag);
+    note("SetAllSelections", "SetAllSelections", flag, v);
+    return v;
+  };
   return c;
 }
 
