@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "driver/canvas.hpp"
+#include "driver/capstore.hpp"
+
 namespace wsys {
 namespace {
 
@@ -10,55 +13,241 @@ std::vector<std::string>& record() {
   return r;
 }
 
-GraphicsCallbacks recording() {
+int& echo() {
+  static int e = 0;
+  return e;
+}
+
+std::string text_of(int v) { return std::to_string(v); }
+std::string text_of(double v) {
+  char t[40];
+  std::snprintf(t, sizeof t, "%g", v);
+  return t;
+}
+std::string text_of(const char* v) { return std::string("\"") + (v ? v : "") + "\""; }
+
+// Records "STUB ARGS" and, when echoing, prints "callback TARGET ARGS".
+template <class... A>
+void note(const char* stub, const char* target, const A&... args) {
+  std::string list;
+  ((list += " " + text_of(args)), ...);
+  record().push_back(stub + list);
+  if (echo()) {
+    std::printf("callback %s%s\n", target, list.c_str());
+    std::fflush(stdout);
+  }
+}
+
+// The canvas slots of the graphics code stand in as canvas id + 1.
+int current_slot() {
+  std::int16_t id = -1;
+  return CanvasGetCurrentId(id) == 1 ? id + 1 : 0;
+}
+
+GraphicsCallbacks standins() {
   GraphicsCallbacks c;
-  c.canclr = [](int& id) { record().push_back("cb_canclr " + std::to_string(id)); };
-  c.iglresize = [](int& w, int& h, int& n) {
-    record().push_back("cb_iglresize " + std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(n));
+  c.canclr = [](int& id) { note("cb_canclr", "CANCLR", id); };
+  c.iglresize = [](int& w, int& h, int& n) { note("cb_iglresize", "IGLRESIZE", w, h, n); };
+  c.cmap = [] { note("cb_cmap", "CMAP"); };
+  c.set_color_device = [](int d) { note("set_color_device", "set_color_device", d); };
+  c.redraw = [](int& n) { note("REDRAW", "REDRAW", n); };
+  c.edtcur = [](double& x, double& y) { note("cb_edtcur", "EDTCUR", x, y); };
+  c.cangzm = [](int& cls, int& zoom) {
+    zoom = cls >= 1 && cls <= 10 ? 1 : 0;
+    note("cb_cangzm", "CANGZM", cls, zoom);
   };
-  c.cmap = [] { record().push_back("cb_cmap"); };
-  c.set_color_device = [](int d) { record().push_back("set_color_device " + std::to_string(d)); };
-  c.redraw = [](int& n) { record().push_back("REDRAW " + std::to_string(n)); };
-  c.edtcur = [](double& x, double& y) {
-    char text[80];
-    std::snprintf(text, sizeof text, "cb_edtcur %g %g", x, y);
-    record().push_back(text);
+  c.cangui = [](int& cls, int& setting) {
+    setting = cls >= 1 && cls <= 10 ? 2 : 0;
+    note("cb_cangui", "CANGUI", cls, setting);
+  };
+  c.dvisiz = [](int(&size)[3], int& count) {
+    size[0] = 1, size[1] = 0, size[2] = 0;
+    count = 0;
+    note("cb_dvisiz", "DVISIZ", size[0], size[1], size[2]);
+  };
+  c.dvipos = [](int(&place)[7]) {
+    place[0] = -99999;
+    for (int k = 1; k < 7; ++k) place[k] = 0;
+    note("cb_dvipos", "DVIPOS", place[0]);
+  };
+  c.canpn2 = [](int& id, double& x, double& y) { note("cb_canpn2", "CANPN2", id, x, y); };
+  c.canzm2 = [](int& id, int& mode, double& x1, double& y1, double& x2, double& y2) {
+    note("cb_canzm2", "CANZM2", id, mode, x1, y1, x2, y2);
+  };
+  c.gtobnd = [](int& cls, double& x1, double& y1, double& x2, double& y2) {
+    x1 = y1 = 0;
+    x2 = y2 = 100;
+    note("cb_gtobnd", "GTOBND", cls, x1, y1, x2, y2);
+  };
+  c.cans12 = [](int& id, int& flag, double& x, double& y) { note("cb_cans12", "CANS12", id, flag, x, y); };
+  c.cansp2 = [](const char* title, int(&place)[7], int(&)[3], double x1, double y1, double x2, double y2, int cls,
+                CanvasRedrawRoutine, int& status) {
+    status = -1;
+    note("cansp2C", "CANSP2", title, place[0], x1, y1, x2, y2, cls);
+  };
+  c.caninf = [](int n, const char* title) { note("caninfC", "CANINF", n, title); };
+  c.sywkur = [](int& w, int& symbol) {
+    symbol = -1;
+    note("cb_sywkur", "SYWKUR", w);
+  };
+  c.sywcls = [](int& w, int& status) {
+    status = -1;
+    note("cb_sywcls", "SYWCLS", w);
+  };
+  c.sywpck = [](int& w, double& x, double& y, int& result) {
+    result = -1;
+    note("cb_sywpck", "SYWPCK", w, x, y);
+  };
+  c.sywdrp = [](double& x, double& y, int& w) { note("cb_sywdrp", "SYWDRP", x, y, w); };
+  // The editing hooks are empty in this system.
+  c.edthk1 = [](int&) {};
+  c.edthk3 = [](int&, double&, double&) {};
+  c.edthk4 = [](int&, double&, double&, int&) {};
+  c.valcan = [](int code) -> int {
+    int v = 0;
+    switch (code) {
+      case 1: v = 20; break;
+      case 2: v = current_slot(); break;
+      case 3: v = 1; break;
+      case 4: v = static_cast<int>(CanvasRecordsFromFront().size()); break;
+      case 6: {
+        CanvasRecord* r = nullptr;
+        std::int16_t id = -1;
+        if (CanvasGetCurrentId(id) == 1 && CanvasFindById(id, r) == 1)
+          v = r->canvasKind == 0 ? 1 : r->canvasKind == 1 ? 2 : r->canvasKind;
+        break;
+      }
+      default: break;
+    }
+    note("valcanC", "VALCAN", code, v);
+    return v;
+  };
+  c.cankur = [](int slot) -> int {
+    int v = 0;
+    CanvasRecord* r = nullptr;
+    if (slot < 1 || slot > 20) v = -1;
+    else if (slot == current_slot()) v = 0;
+    else if (CanvasFindById(static_cast<std::int16_t>(slot - 1), r) != 1) v = -2;
+    else CanvasSelect(static_cast<std::int16_t>(slot - 1));
+    note("cankurC", "CANKUR", slot, v);
+    return v;
+  };
+  c.candrw = [](int flag) { note("candrwC", "CANDRW", flag); };
+  c.getmape = [](double(&box)[4]) {
+    box[0] = box[1] = box[2] = box[3] = 0;
+    HWND w = nullptr;
+    CanvasRecord* r = nullptr;
+    if (CanvasGetCurrent(w) == 1 && CanvasFindByWindow(w, r) == 1) {
+      RECT rc{};
+      win32::GetClientRect(w, &rc);
+      CanvasPixelsToInput(w, 0, static_cast<std::int16_t>(rc.bottom), box[0], box[1]);
+      CanvasPixelsToInput(w, static_cast<std::int16_t>(rc.right), 0, box[2], box[3]);
+    }
+    note("GETMAPE", "GETMAPE", box[0], box[1], box[2], box[3]);
+  };
+  c.selmem = [](const char* cover, int code, const char* sub, int& selected, int& total) {
+    selected = total = 0;
+    note("selmemC", "SELMEM", cover, code, sub);
+  };
+  c.selnxt = [](int& id) {
+    id = 0;
+    note("selnxtC", "SELNXT", id);
+  };
+  c.clrfile_cmyk_by_name = [](const char* name, double tint, std::int16_t(&)[6]) {
+    note("clrfile_cmyk_by_name", "clrfile_cmyk_by_name", name, tint);
+    return 1;
+  };
+  c.patbm_get = [](int n, int flags, int& columns, int& rows, unsigned char*) {
+    note("patbm_get", "patbm_get", n, flags, columns, rows);
+    return 1;
+  };
+  c.poll_iac_reply = [] {};
+  c.iac_poll_active = [] { return false; };
+  c.check_iac_port = [] { return false; };
+  c.capture_simple = [](int code, int value) {
+    const int v = CaptureSimpleCommand(code, value);
+    note("CaptureSimpleCommand", "CaptureSimpleCommand", code, value, v);
+    return v;
+  };
+  c.capture_two_point = [](int code, int x1, int y1, int x2, int y2) {
+    const int v = CaptureTwoPointCommand(code, x1, y1, x2, y2);
+    note("CaptureTwoPointCommand", "CaptureTwoPointCommand", code, x1, y1, x2, y2, v);
+    return v;
+  };
+  c.capture_multi_point = [](int code, int n, const std::int32_t* points) {
+    const int v = CaptureMultiPointCommand(code, n, points);
+    note("CaptureMultiPointCommand", "CaptureMultiPointCommand", code, n, v);
+    return v;
+  };
+  c.cap_error = [](const char* text) { note("cap_error", "cap_error", text); };
+  c.window_query = [](DisplayList* list, int w, const std::int32_t(&box)[4]) {
+    const int v = WindowQuery(list, w, box);
+    note("WindowQuery", "WindowQuery", w, box[0], box[1], box[2], box[3], v);
+    return v;
+  };
+  c.create_single_feature_tree = [](DisplayList* list, int recno) {
+    FeatureTreeNode* t = CreateSingleFeatureTree(list, recno);
+    note("CreateSingleFeatureTree", "CreateSingleFeatureTree", recno, t ? 1 : 0);
+    return t;
+  };
+  c.single_feature_tree_free = single_feature_tree_free;
+  c.select_feature = [](DisplayList* list, int recno) {
+    const int v = SelectFeature(list, recno);
+    note("SelectFeature", "SelectFeature", recno, v);
+    return v;
+  };
+  c.set_all_selections = [](DisplayList* list, int flag) {
+    const int v = SetAllSelections(list, flag);
+    note("SetAllSelections", "SetAllSelections", flag, v);
+    return v;
   };
   return c;
+}
+
+template <class F, class... A>
+void call(F GraphicsCallbacks::*hook, A&... args) {
+  if (auto& f = graphics_callbacks().*hook) f(args...);
 }
 
 }  // namespace
 
 GraphicsCallbacks& graphics_callbacks() {
-  static GraphicsCallbacks c = recording();
+  static GraphicsCallbacks c = standins();
   return c;
 }
 
 void ResetGraphicsCallbacks() {
-  graphics_callbacks() = recording();
+  graphics_callbacks() = standins();
   record().clear();
 }
 
 const std::vector<std::string>& RecordedCallbacks() { return record(); }
+void SetCallbackEcho(int flag) { echo() = flag; }
 
-void cb_canclr(int& id) {
-  if (graphics_callbacks().canclr) graphics_callbacks().canclr(id);
+void cb_canclr(int& id) { call(&GraphicsCallbacks::canclr, id); }
+void cb_iglresize(int& w, int& h, int& n) { call(&GraphicsCallbacks::iglresize, w, h, n); }
+void cb_cmap() { call(&GraphicsCallbacks::cmap); }
+void set_color_device(int device) { call(&GraphicsCallbacks::set_color_device, device); }
+void REDRAW(int& n) { call(&GraphicsCallbacks::redraw, n); }
+void cb_edtcur(double& x, double& y) { call(&GraphicsCallbacks::edtcur, x, y); }
+void cb_cangzm(int& c, int& z) { call(&GraphicsCallbacks::cangzm, c, z); }
+void cb_cangui(int& c, int& s) { call(&GraphicsCallbacks::cangui, c, s); }
+void cb_dvisiz(int (&size)[3], int& count) { call(&GraphicsCallbacks::dvisiz, size, count); }
+void cb_dvipos(int (&place)[7]) { call(&GraphicsCallbacks::dvipos, place); }
+void cb_canpn2(int& id, double& x, double& y) { call(&GraphicsCallbacks::canpn2, id, x, y); }
+void cb_canzm2(int& id, int& m, double& x1, double& y1, double& x2, double& y2) {
+  call(&GraphicsCallbacks::canzm2, id, m, x1, y1, x2, y2);
 }
-void cb_iglresize(int& w, int& h, int& n) {
-  if (graphics_callbacks().iglresize) graphics_callbacks().iglresize(w, h, n);
+void cb_gtobnd(int& c, double& x1, double& y1, double& x2, double& y2) {
+  call(&GraphicsCallbacks::gtobnd, c, x1, y1, x2, y2);
 }
-void cb_cmap() {
-  if (graphics_callbacks().cmap) graphics_callbacks().cmap();
-}
-void set_color_device(int device) {
-  if (graphics_callbacks().set_color_device) graphics_callbacks().set_color_device(device);
-}
-void REDRAW(int& n) {
-  if (graphics_callbacks().redraw) graphics_callbacks().redraw(n);
-}
-
-void cb_edtcur(double& x, double& y) {
-  if (graphics_callbacks().edtcur) graphics_callbacks().edtcur(x, y);
-}
+void cb_cans12(int& id, int& f, double& x, double& y) { call(&GraphicsCallbacks::cans12, id, f, x, y); }
+void cb_sywkur(int& w, int& s) { call(&GraphicsCallbacks::sywkur, w, s); }
+void cb_sywcls(int& w, int& s) { call(&GraphicsCallbacks::sywcls, w, s); }
+void cb_sywpck(int& w, double& x, double& y, int& r) { call(&GraphicsCallbacks::sywpck, w, x, y, r); }
+void cb_sywdrp(double& x, double& y, int& w) { call(&GraphicsCallbacks::sywdrp, x, y, w); }
+void cb_edthk1(int& n) { call(&GraphicsCallbacks::edthk1, n); }
+void cb_edthk3(int& s, double& a, double& b) { call(&GraphicsCallbacks::edthk3, s, a, b); }
+void cb_edthk4(int& n, double& dx, double& dy, int& r) { call(&GraphicsCallbacks::edthk4, n, dx, dy, r); }
 
 }  // namespace wsys

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "driver/callbacks.hpp"
+#include "driver/entry.hpp"
 #include "driver/line.hpp"
 #include "driver/rubber.hpp"
 #include "xlib/bitmap.hpp"
@@ -532,42 +533,17 @@ Status CanvasSetClassMode(std::int32_t coordMode, std::int32_t canvasKind) {
 }
 
 Status CanvasBeginBatch() {
-  g_batch_open = 1;
-  return 1;
+  CanvasRecord* r = current_record();
+  if (!r) return 0;
+  const Status st = BeginDrawBatch(r->window, r->pen, r->backingStore, r->backingBitmap, r->fillBrush);
+  if (st == 1) g_batch_open = 1;
+  return st;
 }
 Status CanvasEndBatch() {
   g_batch_open = 0;
-  return 1;
+  return EndDrawBatch();
 }
-int CanvasBatchOpen() { return g_batch_open; }
-
-LRESULT CanvasSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  // Painting and resizing lay the backing bitmap over the drawn bands.
-  if (message == win32::WM_PAINT) {
-    RubberBandErase(window);
-    CanvasPaint(window);
-    return 0;
-  }
-  if (message == win32::WM_SIZE) {
-    // A resize that itself resizes the canvas is not handled twice.
-    static int in_size = 0;
-    CanvasRecord* r = nullptr;
-    if (!in_size && CanvasFindByWindow(window, r) == 1) {
-      in_size = 1;
-      RubberBandErase(window);
-      if (win32::LOWORD(lparam) < 2 || win32::HIWORD(lparam) < 2) {
-        // minimised or squeezed to nothing: keep the backing bitmap
-        in_size = 0;
-        return 0;
-      }
-      if (wparam != win32::SIZE_MINIMIZED) CanvasResize(window);
-      in_size = 0;
-    }
-  }
-  WNDPROC previous = CanvasGetPrevProc(window);
-  if (previous) return win32::CallWindowProc(previous, window, message, wparam, lparam);
-  return win32::DefWindowProc(window, message, wparam, lparam);
-}
+int CanvasBatchOpen() { return g_batch_open && IsDrawBatchActive(); }
 
 void CanvasResetForTest() {
   LineResetForTest();
@@ -582,6 +558,7 @@ void CanvasResetForTest() {
     free_record(r);
   }
   canvas_options() = CanvasOptions{};
+  if (g_batch_open) EndDrawBatch();
   g_batch_open = 0;
   g_main_canvas = -1;
 }

@@ -3,12 +3,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <new>
 #include <unordered_set>
 
 #include "driver/callbacks.hpp"
+#include "driver/bmscroll.hpp"
 #include "driver/canvas.hpp"
+#include "driver/input.hpp"
 #include "driver/line.hpp"
+#include "driver/pump.hpp"
+#include "driver/rubber.hpp"
 #include "driver/statline2.hpp"
 #include "vmbase/baseops.hpp"
 #include "widgets/mdidlg.hpp"
@@ -123,7 +128,8 @@ void set_on_top_item(HWND frame, int on) {
 namespace {
 int option_on(const char* name) {
   const char* v = vm::QORA_getenv(name);
-  return v && std::strncmp(v, "off", 3) == 0 ? 0 : 1;
+  // the leading word in any case: OFF and Offline are off too
+  return v && strncasecmp(v, "off", 3) == 0 ? 0 : 1;
 }
 }  // namespace
 
@@ -152,6 +158,8 @@ std::int16_t NextCanvasId() {
   ModuleState& s = module_state();
   std::unordered_set<int> held;
   for_each_window([&](const CanvasWindowRecord& r) { held.insert(r.id); });
+  // The scroll canvases of bitmap-scroll controls hold ids of their own.
+  for (int id : BmScrollCanvasIds()) held.insert(id);
   for (int tries = 0; tries < 99; ++tries) {
     s.counter = static_cast<std::int16_t>(s.counter + 1 > 98 ? 0 : s.counter + 1);
     if (!held.count(s.counter)) return s.counter;
@@ -358,7 +366,7 @@ Status LayoutCanvasWindow(HWND frame) {
 Status ActivateCanvasWindow(HWND frame) {
   CanvasWindowRecord* r = nullptr;
   if (const Status st = FindCanvasWindowByFrame(frame, r); st != 1) return st;
-  win32::SetFocus(r->area);
+  CanvasOnSetFocus(r->area);
   module_state().active = frame;
   return 1;
 }
@@ -366,19 +374,166 @@ Status ActivateCanvasWindow(HWND frame) {
 Status DeactivateCanvasWindow(HWND frame) {
   CanvasWindowRecord* r = nullptr;
   if (const Status st = FindCanvasWindowByFrame(frame, r); st != 1) return st;
+  CanvasOnKillFocus(r->area);
   module_state().active = nullptr;
   return 1;
 }
 
 HWND GetActiveCanvasWindow() { return module_state().active; }
 
+namespace {
+
+// What a Pan/Zoom command parks while it waits for points.
+struct InteractionSave {
+  std::int16_t cursor = 0;
+  std::int16_t bands = 0;
+  double size = 0;
+  int drag = 0, pan = 0, brush = 0;
+  double anchorX = 0, anchorY = 0;
+};
+
+InteractionSave BeginMenuInteraction(const CanvasWindowRecord& r) {
+  InteractionSave s;
+  EnablePanZoomPopupByClass(r.classCode, 0);
+  s.cursor = GetCanvasCursorId();
+  RubberBandQuery(r.id, s.bands, s.size);
+  s.drag = input_state().dragMode;
+  s.pan = input_state().panMode;
+  s.brush = input_state().brushMode;
+  RubberBandLastAnchor(s.anchorX, s.anchorY);
+  input_state().dragMode = input_state().panMode = input_state().brushMode = 0;
+  RubberBandSuspend(kBandAll);
+  return s;
+}
+
+void EndMenuInteraction(const CanvasWindowRecord& r, const InteractionSave& s) {
+  RubberBandSuspend(kBandAll);
+  SetCanvasCursorId(s.cursor);
+  if (s.bands) RubberBandArm(s.bands, s.size);
+  input_state().dragMode = s.drag;
+  input_state().panMode = s.pan;
+  input_state().brushMode = s.brush;
+  EnablePanZoomPopupByClass(r.classCode, 1);
+  CanvasPositionCursor(r.id, s.anchorX, s.anchorY, 0);
+  CanvasResendMouse(r.area);
+  TakeLastKey();
+  RubberBandReproject();
+}
+
+// Waits for one pick; the point is the anchor the pick's click has set.
+std::int16_t WaitForCanvasPick(double& x, double& y) {
+  std::int16_t canvas = 0, button = 0, px = 0, py = 0;
+  DriverMessageLoop(canvas, button, px, py);
+  RubberBandLastAnchor(x, y);
+  return button;
+}
+
+// Cross-hair for P1 and, with `box`, a box band from P1 for P2; 0 when the
+// pick is cancelled (code 9) or the window went meanwhile.
+int pick_points(HWND frame, int box, double& x1, double& y1, double& x2, double& y2) {
+  CanvasWindowRecord* r = nullptr;
+  if (FindCanvasWindowByFrame(frame, r) != 1) return 0;
+  const HWND area = r->area;
+  const std::int16_t id = r->id;
+  RubberBandArm(kBandCrosshair, 0);
+  CanvasResendMouse(area);
+  const std::int16_t first = WaitForCanvasPick(x1, y1);
+  RubberBandSuspend(kBandCrosshair);
+  if (first == 9) return 0;
+  if (!box) return 1;
+  RubberBandArm(kBandBox, 0);
+  CanvasResendMouse(area);
+  CanvasPositionCursor(id, x1, y1, 1);
+  const std::int16_t second = WaitForCanvasPick(x2, y2);
+  RubberBandSuspend(kBandBox);
+  return second == 9 ? 0 : 1;
+}
+
+int class_of(std::int32_t code) { return code == 0 ? 1 : code == 1 ? 2 : code; }
+
+}  // namespace
+
 Status HandleCanvasCommand(HWND frame, WPARAM command) {
   const UINT id = win32::LOWORD(command);
   if (id < 1001 || id > 1012) return 0;
   CanvasWindowRecord* r = nullptr;
   if (FindCanvasWindowByFrame(frame, r) != 1) return 1;
-  if (id == 1011) CanvasRedraw(r->id);
-  if (id == 1012) CloseCanvasWindow(frame);
+  const CanvasWindowRecord rec = *r;
+  int canvas = rec.id;
+  int number = rec.id == GetMainCanvas() ? 9999 : rec.id;
+  // Commands that take points: cursor and whether a box follows.
+  struct Interactive {
+    UINT id;
+    std::int16_t cursor;
+    int box;
+  };
+  static constexpr Interactive kPoints[] = {{1001, 2, 1}, {1002, 5, 0},  {1003, 6, 0},
+                                            {1004, 7, 0}, {1007, 10, 1}, {1010, 13, 0}};
+  for (const Interactive& c : kPoints) {
+    if (c.id != id) continue;
+    const InteractionSave saved = BeginMenuInteraction(rec);
+    SetCanvasCursorId(c.cursor);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    const int picked = pick_points(frame, c.box, x1, y1, x2, y2);
+    if (picked) {
+      int mode = 0, flag = 0;
+      switch (id) {
+        case 1001: {
+          int place[7] = {-99999, 0, 0, 0, 0, 0, 0}, size[3] = {0, 0, 0}, status = -1;
+          if (auto& f = graphics_callbacks().cansp2)
+            f("", place, size, x1, y1, x2, y2, class_of(rec.classCode), CanvasGetRedrawCallback(rec.id), status);
+          break;
+        }
+        case 1002: cb_canpn2(canvas, x1, y1); break;
+        case 1003:
+          mode = 1;
+          cb_canzm2(canvas, mode, x1, y1, x2, y2);
+          break;
+        case 1004:
+          mode = 2;
+          cb_canzm2(canvas, mode, x1, y1, x2, y2);
+          break;
+        case 1007:
+          mode = 3;
+          cb_canzm2(canvas, mode, x1, y1, x2, y2);
+          break;
+        case 1010: cb_cans12(canvas, flag, x1, y1); break;
+        default: break;
+      }
+    }
+    EndMenuInteraction(rec, saved);
+    return 1;
+  }
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int mode = 0;
+  switch (id) {
+    case 1005:
+      mode = 4;
+      cb_canzm2(number, mode, x1, y1, x2, y2);
+      break;
+    case 1006:
+      mode = 5;
+      cb_canzm2(number, mode, x1, y1, x2, y2);
+      break;
+    case 1008: {
+      char title[1024] = {};
+      win32::GetWindowText(frame, title, static_cast<int>(sizeof title));
+      if (auto& f = graphics_callbacks().caninf) f(number, title);
+      break;
+    }
+    case 1009: {
+      int cls = class_of(rec.classCode);
+      cb_gtobnd(cls, x1, y1, x2, y2);
+      if (x2 >= x1 && y2 >= y1) {
+        mode = 3;
+        cb_canzm2(number, mode, x1, y1, x2, y2);
+      }
+      break;
+    }
+    case 1011: CanvasRedraw(rec.id); break;
+    case 1012: CloseCanvasWindow(frame); break;
+    default: break;
+  }
   return 1;
 }
 

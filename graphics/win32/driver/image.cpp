@@ -1,9 +1,201 @@
-// Copies of ready-made bitmaps into a canvas window and its backing bitmap.
+// Image blocks and copies of ready-made bitmaps into a canvas window and its
+// backing bitmap.
+#include "driver/image.hpp"
+
+#include <cstring>
+#include <new>
+
 #include "driver/colour.hpp"
 #include "driver/geometry.hpp"
 #include "driver/shapes.hpp"
+#include "xlib/bitmap.hpp"
+#include "xlib/keyedlist.hpp"
 
 namespace wsys {
+namespace {
+
+constexpr const char* kUnit = "graphics/win32/driver/image";
+
+const win32::BITMAPINFO* info_of(const ImageBlock& b) {
+  return reinterpret_cast<const win32::BITMAPINFO*>(b.header.data());
+}
+
+void release_dcs(ImageBlock& b) {
+  if (!b.imageDC) return;
+  if (b.imagePrevious) win32::SelectObject(b.imageDC, b.imagePrevious);
+  if (b.backingDC) {
+    if (b.backingPrevious) win32::SelectObject(b.backingDC, b.backingPrevious);
+    RestoreDisplayPalette(b.backingDC, b.backingPalette);
+    win32::DeleteDC(b.backingDC);
+  }
+  RestoreDisplayPalette(b.imageDC, b.imagePalette);
+  if (b.maskBitmap) win32::DeleteObject(b.maskBitmap);
+  if (b.imageBitmap) win32::DeleteObject(b.imageBitmap);
+  if (b.maskDC) win32::DeleteDC(b.maskDC);
+  win32::DeleteDC(b.imageDC);
+  RestoreDisplayPalette(b.windowDC, b.windowPalette);
+  CheckedReleaseDC(b.window, b.windowDC);
+  b.imageDC = b.maskDC = b.backingDC = b.windowDC = nullptr;
+  b.imageBitmap = b.maskBitmap = nullptr;
+}
+
+Status unlink_block(ImageBlock* block) {
+  if (KeyedListFirst(kImageBlockList) != 1) return 0;
+  while (void* p = KeyedListCurrent(kImageBlockList)) {
+    if (p == block) return KeyedListDeleteCurrent(kImageBlockList);
+    if (KeyedListStep(kImageBlockList, 0) == 2) break;
+  }
+  return 0;
+}
+
+// One band into a context at (x, y): opaque, or cleared through the mask
+// and then filled from the image (mask mode 1) or with the stencil colour.
+void draw_band(const ImageBlock& b, HDC dc, int x, int y, int w, int h, int transparent) {
+  if (transparent != 1) {
+    win32::BitBlt(dc, x, y, w, h, b.imageDC, 0, 0, win32::SRCCOPY);
+    return;
+  }
+  if (b.maskBitmap) win32::SelectObject(b.maskDC, b.maskBitmap);
+  const COLORREF old_back = win32::SetBkColor(dc, 0x02000000);
+  const COLORREF old_text = win32::SetTextColor(dc, 0x02FFFFFF);
+  win32::BitBlt(dc, x, y, w, h, b.maskDC, 0, 0, win32::SRCAND);
+  win32::SetBkColor(dc, b.stencil);
+  win32::SetTextColor(dc, 0x02000000);
+  win32::BitBlt(dc, x, y, w, h, b.maskMode == 1 ? b.imageDC : b.maskDC, 0, 0, win32::SRCPAINT);
+  win32::SetBkColor(dc, old_back);
+  win32::SetTextColor(dc, old_text);
+}
+
+}  // namespace
+
+int ImageRowBytes(const ImageBlock& b) { return (b.depth * b.width + 31) / 32 * 4; }
+int ImageMaskRowBytes(const ImageBlock& b) { return (b.width + 15) / 16 * 2; }
+
+Status ImageCreate(std::int16_t width, std::int16_t height, ImageBlock*& out) {
+  out = nullptr;
+  if (KeyedListFirst(kImageBlockList) == 0 && KeyedList(kImageBlockList) != 1) return 0;
+  if (width <= 0 || height <= 0) return 0;
+  auto* b = new (std::nothrow) ImageBlock;
+  if (!b) return 0;
+  b->width = width, b->height = height;
+  b->depth = static_cast<std::int16_t>(GetDisplayDepth());
+  b->paletteMode = display_palette().hasPalette ? 1 : 0;
+  b->header.assign(40 + (b->paletteMode ? 512 : 0), 0);
+  win32::BITMAPINFOHEADER h{};
+  h.biWidth = width;
+  h.biHeight = -height;
+  h.biBitCount = static_cast<win32::WORD>(b->depth);
+  h.biCompression = win32::BI_RGB;
+  h.biSizeImage = static_cast<win32::DWORD>(ImageRowBytes(*b) * height);
+  if (HDC screen = win32::GetDC(nullptr)) {
+    h.biXPelsPerMeter = static_cast<win32::LONG>(win32::GetDeviceCaps(screen, win32::LOGPIXELSX) * 39.37007874015748);
+    h.biYPelsPerMeter = static_cast<win32::LONG>(win32::GetDeviceCaps(screen, win32::LOGPIXELSY) * 39.37007874015748);
+    win32::ReleaseDC(nullptr, screen);
+  }
+  if (b->paletteMode) {
+    h.biClrUsed = h.biClrImportant = 256;
+    auto* indices = reinterpret_cast<std::uint16_t*>(b->header.data() + 40);
+    for (int i = 0; i < 256; ++i) indices[i] = static_cast<std::uint16_t>(i);
+  }
+  std::memcpy(b->header.data(), &h, sizeof h);
+  HWND window = nullptr;
+  auto fail = [&] {
+    release_dcs(*b);
+    delete b;
+    return Status{0};
+  };
+  if (CanvasGetCurrent(window) != 1 || !window) return fail();
+  b->window = window;
+  if (CheckedGetDC(window, b->windowDC) != 1 || !b->windowDC) return fail();
+  b->maskDC = win32::CreateCompatibleDC(b->windowDC);
+  SelectDisplayPalette(b->windowDC, b->windowPalette);
+  b->imageDC = win32::CreateCompatibleDC(b->windowDC);
+  if (!b->imageDC) {
+    if (b->maskDC) win32::DeleteDC(b->maskDC);
+    RestoreDisplayPalette(b->windowDC, b->windowPalette);
+    CheckedReleaseDC(window, b->windowDC);
+    delete b;
+    return 0;
+  }
+  if (CheckedCreateCompatibleBitmap(width, height, b->windowDC, b->imageBitmap) != 1 || !b->imageBitmap) return fail();
+  b->imagePrevious = win32::SelectObject(b->imageDC, b->imageBitmap);
+  SelectDisplayPalette(b->imageDC, b->imagePalette);
+  HBITMAP backing = nullptr;
+  if (CanvasGetBitmap(window, backing) == 1 && backing) {
+    b->backing = 1;
+    b->backingBitmap = backing;
+    b->backingDC = win32::CreateCompatibleDC(b->windowDC);
+    if (b->backingDC) {
+      SelectDisplayPalette(b->backingDC, b->backingPalette);
+      b->backingPrevious = win32::SelectObject(b->backingDC, backing);
+    } else {
+      b->backing = 0;
+    }
+  }
+  b->maskBits.assign(static_cast<std::size_t>(width + 16 - width % 16) * static_cast<std::size_t>(height), 0);
+  if (KeyedListAdd(kImageBlockList, 0, b) != 1) return fail();
+  out = b;
+  return 1;
+}
+
+void ImageSetPixels(ImageBlock* block, const void* pixels) {
+  if (block) block->pixels = static_cast<const unsigned char*>(pixels);
+}
+
+Status ImagePutRows(ImageBlock* b, const RECT& rect, int transparent) {
+  if (!b || !b->imageDC) return 0;
+  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (h <= 0 || w <= 0) return 1;
+  const int lines = h < b->height ? h : b->height;
+  if (!b->pixels || !win32::SetDIBits(b->windowDC, b->imageBitmap, 0, static_cast<UINT>(lines), b->pixels, info_of(*b),
+                                      win32::DIB_PAL_COLORS)) {
+    ReportWin32Error(kUnit, __LINE__ - 2, "SetDIBits", static_cast<int>(win32::GetLastError()));
+    return 0;
+  }
+  draw_band(*b, b->windowDC, rect.left, rect.top, w, lines, transparent);
+  if (b->backing == 1 && b->backingDC) {
+    int dx = 0, dy = 0;
+    PanningOffset(b->window, dx, dy);
+    draw_band(*b, b->backingDC, rect.left + dx, rect.top + dy, w, lines, transparent);
+  }
+  return 1;
+}
+
+Status ImagePutRowsTransparent(ImageBlock* b, const RECT& rect, int mask_mode, COLORREF colour) {
+  if (!b) return 0;
+  b->maskMode = mask_mode;
+  b->stencil = b->depth == 8 ? (0x01000000u | (colour & 0xFFFF)) : colour;
+  int rows = rect.bottom - rect.top;
+  if (rows > b->height) rows = b->height;
+  if (rows < 0) rows = 0;
+  const int mask_row = ImageMaskRowBytes(*b), pixel_row = ImageRowBytes(*b);
+  if (b->pixels && (b->depth == 8 || b->depth == 24)) {
+    const int step = b->depth / 8;
+    for (int r = 0; r < rows; ++r) {
+      const unsigned char* src = b->pixels + static_cast<std::size_t>(r) * pixel_row;
+      unsigned char* dst = b->maskBits.data() + static_cast<std::size_t>(r) * mask_row;
+      std::memset(dst, 0, static_cast<std::size_t>(mask_row));
+      for (int x = 0; x < b->width; ++x) {
+        bool on = false;
+        for (int k = 0; k < step; ++k) on = on || src[x * step + k] != 0;
+        if (on) dst[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+      }
+    }
+  }
+  if (b->maskBitmap) win32::DeleteObject(b->maskBitmap);
+  b->maskBitmap = nullptr;
+  if (rows <= 0) return 0;
+  CheckedCreateMonoBitmap(b->width, rows, b->maskBits.data(), b->maskBitmap);
+  return b->maskBitmap ? 1 : 0;
+}
+
+Status ImageDestroy(ImageBlock* b) {
+  if (!b) return 0;
+  release_dcs(*b);
+  unlink_block(b);
+  delete b;
+  return 1;
+}
 
 Status WindowBlitBitmap(HWND window, HBITMAP bitmap, std::int16_t x, std::int16_t y, std::int16_t width,
                         std::int16_t height, std::int16_t sx, std::int16_t sy, win32::DWORD rop, int backing,

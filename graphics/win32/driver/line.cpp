@@ -5,6 +5,7 @@
 
 #include "driver/canvas.hpp"
 #include "driver/colour.hpp"
+#include "driver/entry.hpp"
 #include "driver/geometry.hpp"
 
 namespace wsys {
@@ -179,9 +180,36 @@ Status PolylineDrawNow(HWND window, const POINT* points, int count, win32::HPEN 
   return 1;
 }
 
-// The drawing batch keeps no device contexts of its own yet, so there is
-// nothing to draw into here and the caller draws at once.
-Status PolylineDrawHeld(const POINT*, int) { return 0; }
+namespace {
+// Draws polylines into the contexts of the open batch; with backing store
+// into its memory context, then the touched rectangle to the window.
+Status draw_into_batch(const POINT* points, const std::int32_t* counts, int lines, int line) {
+  DrawBatchState b;
+  if (GetDrawBatch(b) != 1) return 0;
+  win32::GdiSetBatchLimit(0x7FFFFFFF);
+  if (b.backingStore != 1 || !b.memoryDC) {
+    for (int i = 0; i < lines; points += counts[i], ++i) DrawPointList(b.windowDC, points, counts[i]);
+  } else {
+    int dx = 0, dy = 0;
+    pan_offset(b.window, dx, dy);
+    for (int i = 0; i < lines; points += counts[i], ++i) {
+      const std::vector<POINT> moved = shifted(points, counts[i], dx, dy);
+      DrawPointList(b.memoryDC, moved.data(), counts[i]);
+    }
+    copy_dirty(b.windowDC, b.memoryDC, dx, dy, line);
+  }
+  return 1;
+}
+}  // namespace
+
+Status PolylineDrawHeld(const POINT* points, int count) {
+  const std::int32_t counts[1] = {count};
+  if (draw_into_batch(points, counts, 1, 363) != 1) return 0;
+  win32::GdiFlush();
+  issue_scroll_notify();
+  ResetDirtyRect();
+  return 1;
+}
 
 Status LineBufferAdd(int count, const POINT* points) {
   if (count <= 0 || !points) return 1;
@@ -220,7 +248,13 @@ Status LineBufferAdd(int count, const POINT* points) {
 Status LineBufferFlush() {
   ++g_flushes;
   if (g_buffer.lineCount == 0) return 1;
-  return LineBufferFlushOwn();
+  if (!CanvasBatchOpen()) return LineBufferFlushOwn();
+  draw_into_batch(g_buffer.points, g_buffer.counts, g_buffer.lineCount, 465);
+  g_buffer.lineCount = g_buffer.pointCount = 0;
+  issue_scroll_notify();
+  win32::GdiFlush();
+  ResetDirtyRect();
+  return 1;
 }
 
 Status LineBufferFlushOwn() {

@@ -4,6 +4,7 @@
 #include "driver/band_pen.hpp"
 #include "driver/canvas.hpp"
 #include "driver/colour.hpp"
+#include "driver/entry.hpp"
 #include "driver/geometry.hpp"
 #include "driver/shapes.hpp"
 
@@ -85,9 +86,31 @@ Status PolygonFill(HWND window, const POINT* points, int count, HPEN pen, HBRUSH
   return 1;
 }
 
-// The drawing batch keeps no device contexts of its own yet, so a batch
-// fill is never drawn here and the caller draws with contexts of its own.
-Status PolygonFillBatch(const POINT*, int, int, COLORREF, COLORREF) { return 0; }
+Status PolygonFillBatch(const POINT* points, int count, int tile, COLORREF tile_text, COLORREF tile_back) {
+  DrawBatchState b;
+  if (GetDrawBatch(b) != 1) return 0;
+  // The batch's contexts hold the canvas's pen and fill brush already.
+  auto fill = [&](HDC dc, const POINT* p, int line) {
+    COLORREF old_text = 0, old_back = 0;
+    if (tile == 1) {
+      CheckedSetTextColor(dc, tile_text, old_text);
+      CheckedSetBkColor(dc, tile_back, old_back);
+    }
+    if (!win32::Polygon(dc, p, count)) ReportWin32Error(kUnit, line, "Polygon", LastError());
+    if (tile == 1) {
+      CheckedRestoreTextColor(dc, old_text);
+      CheckedRestoreBkColor(dc, old_back);
+    }
+  };
+  fill(b.windowDC, points, 241);
+  if (b.backingStore == 1 && b.memoryDC) {
+    int dx = 0, dy = 0;
+    PanningOffset(b.window, dx, dy);
+    const std::vector<POINT> moved = shifted(points, count, dx, dy);
+    fill(b.memoryDC, moved.data(), 270);
+  }
+  return 1;
+}
 
 Status PolygonFillMasked(HWND window, const POINT* points, int count, HPEN pen, HBRUSH brush, int xor_flag, int backing,
                          HBITMAP bitmap, COLORREF colour) {

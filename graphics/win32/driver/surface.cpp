@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/bmscroll.hpp"
 #include "driver/canvas.hpp"
 #include "driver/colour.hpp"
 #include "driver/geometry.hpp"
@@ -104,6 +105,7 @@ Status CanvasResize(HWND window) {
   if (r->backingStore == 1) {
     if (r->backingBitmap && !win32::DeleteObject(r->backingBitmap)) return 0;
     r->backingBitmap = CanvasMakeBackingBitmap(*r);
+    if (r->canvasKind == 1) BmScrollSetBitmap(r->id, r->backingBitmap);
   }
   r->scale = static_cast<float>(w < h ? w : h) / 100.0f;
   r->clientHeight = static_cast<std::int16_t>(h);

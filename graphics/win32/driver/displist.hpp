@@ -1,0 +1,45 @@
+// The display driver's side of the display list of captured features:
+// redrawing a display window's features straight into the current canvas
+// with thinning, drawing single features, the per-canvas redraw flags, the
+// selected marks, the cover lists, and the origin and scale of captured
+// units.
+#pragma once
+#include <cstddef>
+
+#include "driver/captured.hpp"
+#include "xlib/error.hpp"
+
+namespace wsys {
+
+Status DrawDisplayWindow(int window, const double box[4], int unused, int clear);
+Status DrawFeatureTree(FeatureTreeNode* tree, int kind, int unused);
+Status DrawCapturedFeature(const char* name, int kind, const char* subclass, int recno);
+void MarkDisplayListsDirty();
+void ResetDisplayListFlags();
+void RequeryDisplayWindow(int window, const double box[4]);
+// The texts go into `buffer` of `size` bytes, terminated; an entry that
+// would not fit whole is left out.
+void ListCoversText(char* buffer, std::size_t size);
+void ListDisplayedCoversText(char* buffer, std::size_t size);
+void PrintCovers();
+void PrintDisplayedCovers();
+void SetAllCoversDisplayed(int flag);
+void SetCoverDisplayed(int id, int flag, int& status);
+void CoverExists(int id, int& status);
+void SetThinResolution(int resolution);
+void GetThinResolution(int& resolution);
+void SelectAllCapturedFeatures();
+void SelectClassFeatures(const char* name, int code, const char* subclass);
+void SyncAllSelections();
+void SyncCoverSelection(const char* name, int code, const char* subclass);
+void SetDisplayListOrigin(double xmin, double ymin, double xmax, double ymax);
+void SetDisplayListScale(double scale);
+void SetDisplayListCovers(CapturedCover* head);
+Status InitTraverseFeatures(DisplayList* list, int window);
+CapturedFeature* NextFeature();
+
+// The redraw flag of a canvas slot; -1 without flags.
+int DisplayListRedrawFlag(int slot);
+void DisplayListResetForTest();
+
+}  // namespace wsys
