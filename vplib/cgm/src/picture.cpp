@@ -97,6 +97,7 @@ int cgx_picture_descriptor(CgmContext& ctx) {
       if (mdr) {
         std::memcpy(d.vdc, ctx.vdc, sizeof d.vdc);
         d.vdc_given = true;
+        cgx_defaults_from_extent(ctx);
       }
       if (v[0] == v[2] || v[1] == v[3]) return -29;
       return notice(ctx,
