@@ -36,6 +36,12 @@ CgmContext* create(CgmCell* cells, int argc, int& status) {
     status = -28;
     return ctx;
   }
+  // The pools of the ordered lists of the polygon fill.
+  if (list_pools_create() != 0) {
+    status = -28;
+    return ctx;
+  }
+  ctx->list_pools = true;
   ctx->error_stream = argc > 0 ? static_cast<std::FILE*>(const_cast<void*>(cells[0].p)) : nullptr;
   ctx->pause_seconds = -1;
   ctx->trace_stream = stdout;
@@ -47,6 +53,7 @@ CgmContext* create(CgmCell* cells, int argc, int& status) {
 
 void destroy(CgmContext* ctx) {
   if (!ctx) return;
+  if (ctx->list_pools) list_pools_destroy();
   for (WorkstationDescription* w : ctx->workstations) {
     w->~WorkstationDescription();
     cgx_free(w);

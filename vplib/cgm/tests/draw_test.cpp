@@ -19,6 +19,7 @@
 #include "testkit/temp_dir.hpp"
 #include "vplib/cgm.hpp"
 #include "vplib/cgm_canvas.hpp"
+#include "vplib/cgm_dump.hpp"
 
 namespace {
 
@@ -686,6 +687,67 @@ TEST(CgmCanvas, ColourWordsAndResults) {
   cut.out.resize(cut.out.size() - 3);
   testkit::write_bytes(dir / "cut.cgm", cut.out);
   EXPECT_EQ(cgmimp_draw((dir / "cut.cgm").c_str(), 1, 0, 0, a, b, c, d, false), 0);
+}
+
+// Every kind of primitive in one picture.
+Cgm all_primitives() {
+  Cgm c;
+  c.begin();
+  c.p(100, 100).p(900, 900).p(500, 100).el(4, 1);
+  c.p(100, 500).p(400, 500).p(600, 500).p(900, 500).el(4, 2);
+  c.i16(4).el(5, 6).p(500, 500).p(600, 600).el(4, 3);
+  c.i16(1).el(5, 22).i16(1).el(5, 30);
+  c.p(100, 100).p(900, 100).p(500, 900).el(4, 7);
+  c.p(100, 100).i16(1).p(900, 100).i16(1).p(900, 900).i16(3).p(300, 300).i16(1).p(700, 300).i16(1).p(700, 700).i16(2);
+  c.el(4, 8);
+  c.p(200, 200).p(800, 600).el(4, 11);
+  c.p(500, 500).i16(250).el(4, 12);
+  c.p(750, 500).p(500, 250).p(250, 500).i16(1).el(4, 14);
+  c.p(500, 500).i16(1).i16(0).i16(0).i16(1).i16(250).i16(0).el(4, 16);
+  c.p(500, 500).p(900, 500).p(500, 700).el(4, 17);
+  c.p(500, 500).p(900, 500).p(500, 700).i16(1).i16(0).i16(0).i16(1).i16(1).el(4, 19);
+  c.p(0, 1000).p(1000, 0).p(1000, 1000).i16(2).i16(2).i16(8).i16(1).u8(1).u8(0).u8(0).u8(1).el(4, 9);
+  c.i16(7).i16(2).p(1, 2).p(3, 4).s("data").el(4, 10);
+  c.end();
+  return c;
+}
+
+TEST(CgmCanvas, DumpShowsTheDrawingCalls) {
+  const Cgm c = all_primitives();
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::fwrite(c.out.data(), 1, c.out.size(), in);
+  std::rewind(in);
+  EXPECT_EQ(cgm_dump(in, out, 0), 0);
+  std::rewind(out);
+  std::string text;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
+  std::fclose(in);
+  std::fclose(out);
+  for (const char* s :
+       {"slot 72 0 0 0 0 1000 1000 1\n", "slot 25 @ 3 @ 0 : 0.1,0.1 0.9,0.9 0.5,0.1\n",
+        "slot 34 @ 4 @ 0 : 0.1,0.5 0.4,0.5 0.6,0.5 0.9,0.5\n", "slot 26 @ 2 @ 0 : 0.5,0.5 0.6,0.6\n",
+        "slot 24 @ @ 6 @ @ 0 : 0.1,0.1", "slot 36 @ @ 0.2 0.2 0.8 0.6 0\n", "slot 28 @ @ 0.5 0.5", "slot 30 @ @",
+        "slot 31 @ @ @ 0.5 0.5 0.9 0.5 0.5 0.7", "slot 21 0 1 1 0 1 1", "slot 22 7 @ @ @ @ @ 2 @ 4 \"data\"\n"})
+    EXPECT_THAT(text, testing::HasSubstr(s));
+  EXPECT_EQ(text.find("status "), std::string::npos) << text;
+}
+
+TEST(CgmCanvas, DamagedMetafilesNeverCrash) {
+  testkit::TempDir dir;
+  const Cgm c = all_primitives();
+  std::mt19937 rng(8808);
+  for (int t = 0; t < 300; ++t) {
+    std::vector<unsigned char> bytes = c.out;
+    const int flips = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < flips; ++k) bytes[rng() % bytes.size()] ^= static_cast<unsigned char>(1u << (rng() % 8));
+    if (t % 3 == 0) bytes.resize(rng() % bytes.size());
+    testkit::write_bytes(dir / "bad.cgm", bytes);
+    const CanvasResult r = cgm_draw_canvas(dir / "bad.cgm", 64, 64, false, "");
+    EXPECT_TRUE(r.code == 0 || (r.code >= 8 && r.code <= 11)) << t << ": " << r.code;
+  }
 }
 
 }  // namespace

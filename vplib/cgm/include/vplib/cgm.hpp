@@ -427,6 +427,7 @@ struct CgmContext {
   bool escape_window_set = false;
   double escape_window[4] = {0, 0, 0, 0};
   int domain_ring[2] = {1, 0};
+  bool list_pools = false;  // this context holds the list pools
 };
 
 // ---------------------------------------------------------------------------
