@@ -133,6 +133,13 @@ int open(CgmContext& ctx, std::span<CgmCell> cells, int argc) {
   if (cells[1].i >= 1 && cells[1].i <= 3) ctx.encoding = static_cast<int>(cells[1].i);
   ctx.max_colour_index = 63;
   reset_masks(ctx);
+  // The host attribute records start unset.
+  ctx.line_rec = LineAttributes{};
+  ctx.marker_rec = MarkerAttributes{};
+  ctx.edge_rec = EdgeAttributes{};
+  ctx.fill_rec = FillAttributes{};
+  ctx.text_rec = TextAttributes{};
+  ctx.stroke_text = 0;
   ctx.attr = Attributes{};
   cgx_set_picture_defaults(ctx);
   cgx_colour_setup(ctx);
