@@ -3,18 +3,72 @@
 //       the element trace ("cgxtrn: class,opcode,offset,length ...") and one
 //       line per host call ("slot N ARGS..."); each reported status as
 //       "status CODE: TEXT". Exit 1 when an error or a fatal status ended it.
+//   vokdev cgm draw FILE OUT.png --size W H [--measure]
+//       draws the metafile through the graphics kernel onto a white W x H
+//       image, its device square on the smaller side, and writes OUT.png;
+//       prints the return code of the drawing and the four extent values
+//       (inches, metric pictures; zeros otherwise). --measure only measures
+//       and writes nothing. Exit 0 when the drawing returned 0, else 1.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "vokdev.hpp"
+#include "vplib/cgm_canvas.hpp"
 #include "vplib/cgm_dump.hpp"
 
 namespace {
 
+constexpr const char* kUsage = "usage: vokdev cgm dump FILE | draw FILE OUT.png --size W H [--measure]\n";
+
+bool parse_size(const std::string& t, int& out) {
+  char* end = nullptr;
+  const long v = std::strtol(t.c_str(), &end, 10);
+  if (t.empty() || *end != '\0' || v < 1 || v > 16384) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+int draw(const std::vector<std::string>& a) {
+  std::string file, out;
+  int width = 0, height = 0;
+  bool measure = false;
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    if (a[i] == "--size" && i + 2 < a.size()) {
+      if (!parse_size(a[i + 1], width) || !parse_size(a[i + 2], height)) {
+        std::fprintf(stderr, "vokdev cgm draw: bad size %s %s\n", a[i + 1].c_str(), a[i + 2].c_str());
+        return 2;
+      }
+      i += 2;
+    } else if (a[i] == "--measure") {
+      measure = true;
+    } else if (file.empty()) {
+      file = a[i];
+    } else if (out.empty()) {
+      out = a[i];
+    } else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+  if (file.empty() || out.empty() || width == 0) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const vp::cgm::CanvasResult r = vp::cgm::cgm_draw_canvas(file, width, height, measure, out);
+  std::printf("%d %.5f %.5f %.5f %.5f\n", r.code, r.extent[0], r.extent[1], r.extent[2], r.extent[3]);
+  if (!r.error.empty()) {
+    std::fprintf(stderr, "vokdev cgm draw: %s\n", r.error.c_str());
+    return 1;
+  }
+  return r.code == 0 ? 0 : 1;
+}
+
 int cgm(const std::vector<std::string>& a) {
+  if (!a.empty() && a[0] == "draw") return draw(a);
   if (a.size() != 2 || a[0] != "dump") {
-    std::fprintf(stderr, "usage: vokdev cgm dump FILE\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::FILE* f = std::fopen(a[1].c_str(), "rb");
@@ -29,4 +83,4 @@ int cgm(const std::vector<std::string>& a) {
 
 }  // namespace
 
-VOKDEV_COMMAND("cgm", cgm, "dump FILE");
+VOKDEV_COMMAND("cgm", cgm, "dump FILE | draw FILE OUT.png --size W H [--measure]");

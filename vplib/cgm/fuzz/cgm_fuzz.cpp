@@ -1,8 +1,13 @@
-// Any bytes interpreted as a metafile with the recording host.
+// Any bytes interpreted as a metafile with the recording host, then drawn
+// through the graphics kernel onto a small framebuffer.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
+#include "vplib/cgm_canvas.hpp"
 #include "vplib/cgm_dump.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,5 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)vp::cgm::cgm_dump(in, out, 1);
   std::fclose(in);
   std::fclose(out);
+
+  char path[] = "/tmp/cgm_fuzz_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return 0;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd, data + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  (void)vp::cgm::cgm_draw_canvas(path, 64, 64, false, "");
+  unlink(path);
   return 0;
 }

@@ -36,6 +36,12 @@ CgmContext* create(CgmCell* cells, int argc, int& status) {
     status = -28;
     return ctx;
   }
+  // The pools of the ordered lists of the polygon fill.
+  if (list_pools_create() != 0) {
+    status = -28;
+    return ctx;
+  }
+  ctx->list_pools = true;
   ctx->error_stream = argc > 0 ? static_cast<std::FILE*>(const_cast<void*>(cells[0].p)) : nullptr;
   ctx->pause_seconds = -1;
   ctx->trace_stream = stdout;
@@ -47,6 +53,7 @@ CgmContext* create(CgmCell* cells, int argc, int& status) {
 
 void destroy(CgmContext* ctx) {
   if (!ctx) return;
+  if (ctx->list_pools) list_pools_destroy();
   for (WorkstationDescription* w : ctx->workstations) {
     w->~WorkstationDescription();
     cgx_free(w);
@@ -126,6 +133,13 @@ int open(CgmContext& ctx, std::span<CgmCell> cells, int argc) {
   if (cells[1].i >= 1 && cells[1].i <= 3) ctx.encoding = static_cast<int>(cells[1].i);
   ctx.max_colour_index = 63;
   reset_masks(ctx);
+  // The host attribute records start unset.
+  ctx.line_rec = LineAttributes{};
+  ctx.marker_rec = MarkerAttributes{};
+  ctx.edge_rec = EdgeAttributes{};
+  ctx.fill_rec = FillAttributes{};
+  ctx.text_rec = TextAttributes{};
+  ctx.stroke_text = 0;
   ctx.attr = Attributes{};
   cgx_set_picture_defaults(ctx);
   cgx_colour_setup(ctx);

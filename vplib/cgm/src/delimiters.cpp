@@ -72,6 +72,11 @@ int end_picture(CgmContext& ctx) {
   ctx.metafile_state = 8;
   int status = 0;
   if (ctx.picture_empty) status = -41;
+  if (ctx.picture_run) {
+    int pause = 0;
+    cgx_end_pause(ctx, pause);
+    if (pause) return pause;
+  }
   ctx.picture_empty = true;
   CgmCell n[4] = {CgmCell::of_int(ctx.element_count), CgmCell::of_int(2), CgmCell::of_int(0), CgmCell::of_int(1)};
   const int st = cgx_call(ctx, 20, n);
@@ -156,6 +161,7 @@ void cgx_set_picture_defaults(CgmContext& ctx) {
     d.bundles.text[b][0] = 1, d.bundles.text[b][1] = 2, d.bundles.text[b][2] = b == 0 ? 1.0 : 0.7;
     d.bundles.text[b][3] = 0, d.bundles.text[b][4] = 1;
   }
+  cgx_defaults_from_extent(ctx);
   PatternEntry p1;
   p1.index = 1;
   p1.nx = p1.ny = 1;
@@ -255,6 +261,7 @@ int cgx_descriptor(CgmContext& ctx) {
         double ext[4] = {0, 0, e, e};
         std::memcpy(ctx.defaults.vdc, ext, sizeof ext);
         std::memcpy(ctx.vdc, ext, sizeof ext);
+        cgx_defaults_from_extent(ctx);
       }
       return notice(ctx, 68, {CgmCell::of_int(static_cast<std::int64_t>(v[0]))});
     case 4:

@@ -36,6 +36,14 @@ void record(void* data, std::span<CgmCell> args, int& status) {
     // line type, repeat length, count, values
     const auto* v = static_cast<const std::int32_t*>(args[3].p);
     for (std::int64_t k = 0; k < args[2].i; ++k) std::fprintf(r->out, " %d", v[k]);
+  } else if constexpr (N == 23 || N == 24 || N == 25 || N == 26 || N == 34 || N == 38) {
+    // The points of a drawing call, in device coordinates.
+    const std::size_t count = N == 23 || N == 24 ? 2 : (N == 38 ? 2 : 1);
+    const std::size_t at = N == 38 ? 3 : count + 1;
+    const auto* xy = static_cast<const double*>(args[at].p);
+    const std::int64_t n = args[count].i;
+    std::fprintf(r->out, " :");
+    for (std::int64_t k = 0; xy && k < n; ++k) std::fprintf(r->out, " %.6g,%.6g", xy[2 * k], xy[2 * k + 1]);
   } else if constexpr (N == 59) {
     const auto* v = static_cast<const double*>(args[3].p);
     const std::int64_t n = args[1].i * args[2].i * (args[4].i == 1 ? 3 : 1);

@@ -88,25 +88,17 @@ void read_header(CgmContext& ctx, int& status) {
   status = -32;
 }
 
-int accept_in(const CgmContext& ctx, int states) { return (ctx.metafile_state & states) ? 0 : -34; }
-
 int dispatch(CgmContext& ctx) {
   switch (ctx.cdopcl) {
     case 0: return cgx_delimiter(ctx);
     case 1: return cgx_descriptor(ctx);
     case 2: return cgx_picture_descriptor(ctx);
     case 3: return cgx_control_element(ctx);
-    case 4: {
-      // Graphical primitives are drawn by the primitive layer; here the
-      // state gate only.
-      const int st = accept_in(ctx, 32 | 128 | (ctx.cdopid == 6 ? 64 : 0));
-      if (st == 0) ctx.picture_empty = false;
-      return st;
-    }
+    case 4: return cgx_primitive(ctx);
     case 5: return cgx_attribute(ctx);
-    case 6:
-    case 7:
-    case 8: return 0;
+    case 6: return cgx_escape(ctx);
+    case 7: return cgx_external(ctx);
+    case 8: return cgx_segment(ctx);
     default: return unhandled(ctx);
   }
 }
@@ -348,6 +340,7 @@ void cgx_restore_defaults(CgmContext& ctx) {
   ctx.picture_empty = true;
   ctx.line_changed = ctx.marker_changed = ctx.text_changed = ctx.fill_changed = ctx.edge_changed = true;
   ctx.background_given = d.background_given;
+  ctx.escape_window_set = false;
 }
 
 void cgxtrn(CgmContext& ctx, int mode, int& status) {
@@ -386,7 +379,8 @@ void cgxtrn(CgmContext& ctx, int mode, int& status) {
     // Data left in an element that was refused, or of a class whose
     // operands are not read here, is not extra data.
     int end = 0;
-    const bool read_here = cls <= 3 || cls == 5;
+    const bool read_here = cls <= 3 || cls == 5 || (cls == 4 && (id < 4 || id > 6)) || cls == 6 || cls == 7 ||
+                           (cls == 8 && (id == 1 || id == 2 || id == 4));
     cgx_end_element(ctx, st == 0 && read_here && !(cls == 1 && id == 11), end);
     if (end && cgx_severity(ctx, end) > 1) {
       status = end;
@@ -396,6 +390,10 @@ void cgxtrn(CgmContext& ctx, int mode, int& status) {
     if (mode == 1 && cls == 0 && (id == 3 || id == 2)) break;
   }
   if (status) cgx_report(ctx, status);
+  if (status && !ctx.picture_empty) {
+    int pause = 0;
+    cgx_end_pause(ctx, pause);
+  }
 }
 
 }  // namespace vp::cgm

@@ -97,6 +97,7 @@ int cgx_picture_descriptor(CgmContext& ctx) {
       if (mdr) {
         std::memcpy(d.vdc, ctx.vdc, sizeof d.vdc);
         d.vdc_given = true;
+        cgx_defaults_from_extent(ctx);
       }
       if (v[0] == v[2] || v[1] == v[3]) return -29;
       return notice(ctx,
@@ -181,17 +182,14 @@ int cgx_control_element(CgmContext& ctx) {
       for (int k = 0; k < 4; ++k) ctx.clip[k] = v[k];
       ctx.clip_given_in_picture = true;
       if (mdr) std::memcpy(d.clip, ctx.clip, sizeof d.clip), d.clip_given = true;
-      if (!ctx.picture_empty) {
-        CgmCell args[4] = {CgmCell::of_real(v[0]), CgmCell::of_real(v[1]), CgmCell::of_real(v[2]),
-                           CgmCell::of_real(v[3])};
-        return cgx_call(ctx, 12, args);
-      }
+      if (!ctx.picture_empty) return cgx_send_clip(ctx);
       return 0;
     case 6:
       got = read_enum(ctx, e);
       if (got != 1) return got;
       ctx.clip_indicator = e == 1;
       if (mdr) d.clip_indicator = ctx.clip_indicator;
+      if (!ctx.picture_empty && ctx.metafile_state == 32) return cgx_send_clip(ctx);
       return 0;
     default: return -2;
   }

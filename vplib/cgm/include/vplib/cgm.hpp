@@ -197,6 +197,81 @@ struct PictureDefaults {
   int ct_int_min = -32767, ct_int_max = 32767;
 };
 
+// ---------------------------------------------------------------------------
+// Attribute records handed to the host's drawing callbacks. changed_bits
+// gathers one bit per field that took a new value since the metafile was
+// opened; the interpreter only sets them.
+struct LineAttributes {
+  std::uint32_t changed_bits = 0;
+  int colour_index = -1;
+  Rgb rgb;
+  int type = 1;
+  double width_scale = 1.0, width = 0.0;
+  unsigned char transparency = 1;
+  int join = 0;
+  int aux_index = -1;
+  Rgb aux_rgb;
+};
+struct MarkerAttributes {
+  std::uint32_t changed_bits = 0;
+  int colour_index = -1;
+  Rgb rgb;
+  int type = 3;
+  double size_scale = 1.0, size = 0.0;
+  unsigned char transparency = 1;
+  int aux_index = -1;
+  Rgb aux_rgb;
+};
+struct EdgeAttributes {
+  std::uint32_t changed_bits = 0;
+  unsigned char visibility = 0;
+  int colour_index = -1;
+  Rgb rgb;
+  int type = 1;
+  double width_scale = 1.0, width = 0.0;
+  unsigned char transparency = 1;
+  int join = 0;
+  int aux_index = -1;
+  Rgb aux_rgb;
+};
+struct FillAttributes {
+  std::uint32_t changed_bits = 0;
+  int colour_index = -1;
+  Rgb rgb;
+  int interior_style = 0, hatch = 1, pattern = 1;
+  double pattern_size[4] = {0, 0, 0, 0};
+  double reference[2] = {0, 0};
+  unsigned char transparency = 1;
+  int aux_index = -1;
+  Rgb aux_rgb;
+};
+struct TextAttributes {
+  std::uint32_t changed_bits = 0;
+  int colour_index = -1;
+  Rgb rgb;
+  int font = 1;
+  std::string font_name;
+  int precision = 0;
+  double expansion = 1.0, spacing = 0.0, height = 0.0;
+  double orientation[4] = {0, 0, 0, 0};  // up x, y; base x, y
+  int path = 0, halign = 0, valign = 0;
+  double cont_halign = 0, cont_valign = 0;
+  int char_set = 1, alt_char_set = 1;
+  unsigned char transparency = 1;
+  int aux_index = -1;
+  Rgb aux_rgb;
+};
+
+// x' = a x + b y + c, y' = d x + e y + f.
+struct VdcTransform {
+  double a = 1, b = 0, c = 0, d = 0, e = 1, f = 0;
+};
+
+// Device-unit sizes of the line, edge and marker groups for the picture.
+struct DeviceSizes {
+  double nominal = 0, minimum = 0, maximum = 0;
+};
+
 struct CgmContext {
   // bit masks
   int word_bits = 32;
@@ -333,6 +408,26 @@ struct CgmContext {
   int ct_int_min = -32767, ct_int_max = 32767;
   int last_picture_seen = 0;
   bool check_extra = true;
+
+  // drawing: attribute records, transform, sizes (picture set-up)
+  LineAttributes line_rec;
+  MarkerAttributes marker_rec;
+  EdgeAttributes edge_rec;
+  FillAttributes fill_rec;
+  TextAttributes text_rec;
+  VdcTransform xf;
+  bool vdc_mirrored = false, device_mirrored = false;
+  double device_window[4] = {0, 0, 1, 1};
+  double device_viewport_adj[4] = {0, 0, 1, 1};
+  DeviceSizes line_dev, edge_dev, marker_dev;
+  double min_size = 0.0, min_size_device = 0.0;
+  std::vector<int> int_buffer;  // edge flags of POLYGON SET
+  std::vector<double> cell_buffer, cell_host_buffer;
+  unsigned char stroke_text = 0;
+  bool escape_window_set = false;
+  double escape_window[4] = {0, 0, 0, 0};
+  int domain_ring[2] = {1, 0};
+  bool list_pools = false;  // this context holds the list pools
 };
 
 // ---------------------------------------------------------------------------
@@ -442,5 +537,83 @@ int cgx_call(CgmContext& ctx, int slot, std::span<CgmCell> args);
 inline bool cgx_has(const CgmContext& ctx, int slot) {
   return ctx.host.slot[static_cast<std::size_t>(slot)] != nullptr;
 }
+
+// ---------------------------------------------------------------------------
+// Drawing: the 3x3 solve, the picture set-up and transform, attribute
+// records, ordered lists, the polygon fill and the primitives.
+void cgxs3b3(float* matrix, float* rhs, int count);
+
+void cgx_defaults_from_extent(CgmContext& ctx);
+int cgx_picture_setup(CgmContext& ctx);
+int cgx_send_clip(CgmContext& ctx);
+void cgx_transform_points(const CgmContext& ctx, double* xy, std::size_t points);
+void cgx_transform_vector(const CgmContext& ctx, double& x, double& y);
+double cgx_device_length(const CgmContext& ctx, double s);
+
+int cgx_deliver_line(CgmContext& ctx);
+int cgx_deliver_marker(CgmContext& ctx);
+int cgx_deliver_fill(CgmContext& ctx);
+int cgx_deliver_edge(CgmContext& ctx);
+int cgx_deliver_text(CgmContext& ctx);
+int cgx_edge_into_line(CgmContext& ctx);
+// group: 0 fill, 1 marker, 2 text, 3 edge.
+int cgx_outline_record(CgmContext& ctx, int group);
+int cgx_solid_fill(CgmContext& ctx, int index, const Rgb& rgb);
+int cgx_draw_with_edge(CgmContext& ctx, const double* xy, int points);
+// Whether the host can fill the effective interior style.
+bool cgx_interior_drawable(const CgmContext& ctx);
+int cgx_polyline(CgmContext& ctx, const double* xy, int points);
+
+// Ordered lists on two fixed-block pools.
+struct ListNode {
+  ListNode* next = nullptr;
+  ListNode* prev = nullptr;
+  void* data = nullptr;
+};
+struct OrderedList {
+  ListNode head, tail;
+  std::size_t count = 0;
+};
+using ListBefore = bool (*)(const void* a, const void* b);
+int list_pools_create();
+void list_pools_destroy();
+OrderedList* list_new();
+void list_delete(OrderedList* list);
+void list_clear(OrderedList* list);
+ListNode* list_insert_after(OrderedList* list, ListNode* node, void* item);
+ListNode* list_insert_before(OrderedList* list, ListNode* node, void* item);
+ListNode* list_insert_ordered(OrderedList* list, ListNode* hint, void* item, ListBefore before);
+void list_remove(OrderedList* list, ListNode* node);
+void list_sort(OrderedList* list, ListBefore before);
+void list_for_each(OrderedList* list, void (*fn)(void* item));
+
+// Even-odd fill of sub-polygons as y-monotone polygons of stacked
+// trapezoids. flags: one per vertex (above 1 closes a sub-polygon) or empty.
+using FillOutput = void (*)(void* user, int points, const double* xy, int& status);
+int fill_polygon_set(void* user, int n, const double* xy, const int* flags, int working_size, FillOutput out);
+
+bool nearly_equal(double a, double b);
+
+// Element handlers of the drawing layer.
+int cgx_primitive(CgmContext& ctx);
+int cgx_conic(CgmContext& ctx);
+int cgx_cell_array(CgmContext& ctx);
+int cgx_gdp(CgmContext& ctx);
+int cgx_escape(CgmContext& ctx);
+int cgx_external(CgmContext& ctx);
+int cgx_segment(CgmContext& ctx);
+void cgx_end_pause(CgmContext& ctx, int& status);
+// Makes room for n reals in the point buffer (grows by 4096): -21 when the
+// heap cannot give them.
+int cgx_point_room(CgmContext& ctx, std::size_t n);
+
+// ---------------------------------------------------------------------------
+// The map-graphics host: draws a metafile through the graphics kernel at a
+// scale and offset (page = device x scale + offset), or measures it.
+int cgmimp_draw(const char* path, double scale, double xoff, double yoff, double& x1, double& y1, double& x2,
+                double& y2, bool measure_only);
+// Colour words of the graphics kernel for an RGB (red below 0: none) and an
+// index, as six 16-bit values before the pair exchange.
+void cgmimp_colour_words(const Rgb& rgb, int index, std::int16_t out[6]);
 
 }  // namespace vp::cgm
