@@ -6,6 +6,11 @@
 //       "glyph C left L top T width W rows R" and the rows as 0 and 1. With
 //       --repeat, scans all glyphs N times and prints only
 //       "glyphs N seconds S per_second R".
+//   vokdev font dir FILE [--style S]
+//       loads FILE as the font directory and checks its fallback typefaces:
+//       "status S pattern 0xP entries N"; with --style, the fallback fonts
+//       of that style: "fallback I..." (directory indexes) and "search N"
+//       (the fonts a character is sought in).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,13 +20,37 @@
 #include <vector>
 
 #include "vokdev.hpp"
+#include "vplib/rasterizer/front.hpp"
 #include "vplib/rasterizer/path_glyphs.hpp"
 
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: vokdev font scan PATHFILE [--dropout] [--winding] [--repeat N]\n");
+  std::fprintf(stderr,
+               "usage: vokdev font scan PATHFILE [--dropout] [--winding] [--repeat N]\n"
+               "       vokdev font dir FILE [--style S]\n");
   return 2;
+}
+
+int dir(const std::vector<std::string>& a) {
+  if (a.size() != 2 && !(a.size() == 4 && a[2] == "--style")) return usage();
+  const std::string& file = a[1];
+  const std::size_t slash = file.rfind('/');
+  vp::fr::FrontConfig config;
+  config.directory_dir = slash == std::string::npos ? "." : file.substr(0, slash);
+  vp::fr::fr_configure(config);
+  vp::fr::fr_pool_init();
+  const int st = vp::fr::fr_directory_init_from(slash == std::string::npos ? file : file.substr(slash + 1));
+  std::printf("status %d pattern 0x%04x entries %d\n", st, vp::fr::fr_fallback_pattern(),
+              vp::fr::fr_directory_entries());
+  if (a.size() == 4) {
+    vp::fr::fr_fallback_setup(static_cast<int>(std::strtol(a[3].c_str(), nullptr, 0)));
+    std::printf("fallback");
+    for (int i = 0; i < 5; ++i)
+      if (vp::fr::fr_fallback_list()[i] >= 0) std::printf(" %d", vp::fr::fr_fallback_list()[i]);
+    std::printf("\nsearch %d\n", vp::fr::fr_fonts_to_search());
+  }
+  return st == 0 ? 0 : 1;
 }
 
 int scan(const std::vector<std::string>& a) {
@@ -81,9 +110,10 @@ int scan(const std::vector<std::string>& a) {
 int font(const std::vector<std::string>& a) {
   if (a.empty()) return usage();
   if (a[0] == "scan") return scan(a);
+  if (a[0] == "dir") return dir(a);
   return usage();
 }
 
 }  // namespace
 
-VOKDEV_COMMAND("font", font, "scan PATHFILE [--dropout] [--winding] [--repeat N]");
+VOKDEV_COMMAND("font", font, "scan PATHFILE [--dropout] [--winding] [--repeat N] | dir FILE [--style S]");

@@ -1,7 +1,10 @@
 // The engine's numeric helpers and its one instance of state.
+#include <unistd.h>
+
 #include <cmath>
 
 #include "vplib/rasterizer/engine.hpp"
+#include "vplib/rasterizer/front.hpp"
 
 namespace vp::fr {
 
@@ -45,6 +48,27 @@ std::int16_t fs_float_to_fixed(double x, std::int16_t& shift) {
   const double m = std::frexp(x, &e);  // 0.5 <= |m| < 1, or 0
   shift = static_cast<std::int16_t>(15 - e);
   return static_cast<std::int16_t>(static_cast<std::int32_t>(m * 32768.0));
+}
+
+int fs_read_block(int fd, std::uint32_t offset, std::uint16_t size, void* buffer) {
+  if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) return 0;
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, static_cast<char*>(buffer) + got, size - got);
+    if (n <= 0) return 0;
+    got += static_cast<std::size_t>(n);
+  }
+  return 1;
+}
+
+void* fs_load_block(int fd, std::uint16_t size, std::uint32_t offset) {
+  void* block = fr_buffer_alloc(size);
+  if (!block) return nullptr;
+  if (!fs_read_block(fd, offset, size, block)) {
+    fr_buffer_free(block);
+    return nullptr;
+  }
+  return block;
 }
 
 }  // namespace vp::fr

@@ -71,6 +71,12 @@ std::int32_t fs_trunc_long(double x);
 double fs_safe_div(double a, double b);
 std::int16_t fs_float_to_fixed(double x, std::int16_t& shift);
 
+// Block reads from font files: 1 when a seek to the offset lands there and
+// exactly `size` bytes are read; a new buffer-pool block holding them, or
+// null (a failed read releases it).
+int fs_read_block(int fd, std::uint32_t offset, std::uint16_t size, void* buffer);
+void* fs_load_block(int fd, std::uint16_t size, std::uint32_t offset);
+
 // Curve flattening into the sink's line-to operation, from the current
 // point; each returns 0 or the first failing status of a line.
 int fs_flatten_quad(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
