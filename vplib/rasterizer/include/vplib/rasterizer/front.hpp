@@ -120,7 +120,12 @@ struct OpenFont {
   int cmap_platform = 0, cmap_encoding = 0;
   std::uint16_t entry_flags = 0;
   const std::uint8_t* entry = nullptr;  // its directory entry
-  void* kind_data = nullptr;            // the kind's own records
+  // Design parameters: resident fonts take them from their header segment.
+  double divisor = 8, xdesign = 72, ydesign = 72;
+  std::int16_t vref = 0;                 // vertical reference offset (resident)
+  double font_matrix[4] = {1, 0, 0, 1};  // a Type 1 font's own matrix
+  std::int32_t xweight = 0x10000;        // handed to a TrueType font
+  void* kind_data = nullptr;             // the kind's own records
 };
 inline constexpr std::uint32_t kOpenFontBytes = 712;
 
