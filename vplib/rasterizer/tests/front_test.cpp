@@ -11,7 +11,9 @@
 
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
+#include "vplib/rasterizer/chars.hpp"
 #include "vplib/rasterizer/front.hpp"
+#include "vplib/rasterizer/transform.hpp"
 
 namespace vp::fr {
 namespace {
@@ -330,6 +332,92 @@ TEST(FontTool, DirectoryAndFallbacks) {
   r = testkit::run_program({vokdev, "font", "dir", dir / "bad.fnt"}, dir);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "status 5 pattern 0x0000 entries 3\n");
+}
+
+}  // namespace
+}  // namespace vp::fr
+
+namespace vp::fr {
+namespace {
+
+// Space characters of a resident font come from its space-width segment.
+std::vector<std::uint8_t> space_segment;
+std::span<const std::uint8_t> segment(OpenFont&, int number) {
+  if (number != 105) return {};
+  return space_segment;
+}
+
+TEST(CharRequests, SpacesAbsentCodesAndTrueType) {
+  const testkit::TempDir& dir = shared_dir();
+  ASSERT_EQ(load(dir, directory(typefaces({1}))), 0);
+  static const FontKindOps fake{[](const void*, OpenFont&) { return 0; }, [](OpenFont&) { return 0; }};
+  fr_kind_ops[0] = &fake;
+  ASSERT_EQ(fr_fontlist_init(), 0);
+  FontRequest r;
+  r.typeface = 1;
+  r.symset = 0;  // fallback enabled: a code absent everywhere may be a space
+  ASSERT_EQ(fr_font_changed(r), 0);
+  space_segment.assign(64, 0);
+  space_segment[58] = 0x34;  // 0x1234 for code 812
+  space_segment[59] = 0x12;
+  space_segment[6] = 100;  // code 1751
+  space_segment[8] = 50;   // codes 813 and 1752
+  fs_resident.segment = segment;
+  CharParts parts;
+  OpenFont* font = nullptr;
+  struct Case {
+    std::uint32_t code;
+    int status;
+    int advance;
+  };
+  for (const Case& c : {Case{812, kBlankChar, 0x1234}, Case{1751, kBlankChar, 100}, Case{813, kBlankChar, 50},
+                        Case{1752, kBlankChar, 50}, Case{100, kNoSpace, -1}, Case{0, kCharAbsent, 0}}) {
+    fs_metrics.advance = -1;
+    EXPECT_EQ(fs_char_request(c.code, parts, font), c.status) << c.code;
+    EXPECT_EQ(fs_metrics.advance, c.advance) << c.code;
+  }
+  // No space-width segment: 69.
+  fs_resident.segment = nullptr;
+  EXPECT_EQ(fs_char_request(812, parts, font), kNoSpace);
+  // Without fallback fonts the search ends at the primary font's answer.
+  r.symset = -1;
+  r.typeface = 1;
+  fr_fontlist_exit();
+  ASSERT_EQ(fr_fontlist_init(), 0);
+  fr_forget_selection();
+  ASSERT_EQ(load(dir, directory(typefaces({1}))), 0);
+  ASSERT_EQ(fr_font_changed(r), 0);
+  EXPECT_EQ(fs_char_request(812, parts, font), kCharAbsent);
+  fr_fontlist_exit();
+  fr_kind_ops[0] = nullptr;
+}
+
+}  // namespace
+}  // namespace vp::fr
+
+namespace vp::fr {
+namespace {
+
+TEST(Front, OpensOnceAndGivesItsMemoryBack) {
+  const testkit::TempDir& dir = shared_dir();
+  ASSERT_EQ(load(dir, directory(typefaces({5720, 5721, 5719}))), 0);
+  fr_pool_init();
+  ASSERT_TRUE(fr_module_flags() & 0x2);
+  ASSERT_EQ(fr_front_open(), 0);
+  EXPECT_FALSE(fr_module_flags() & 0x2);
+  EXPECT_FALSE(fr_module_flags() & 0x10);  // a directory is loaded
+  EXPECT_EQ(fr_front_open(), kFrontOpen);
+  EXPECT_LT(fr_pool_left(kBufferPool), 120000 - 16384);
+  fr_front_close();
+  EXPECT_TRUE(fr_module_flags() & 0x2);
+  EXPECT_TRUE(fr_module_flags() & 0x10);
+  EXPECT_EQ(fr_pool_left(kBufferPool), 120000);
+  // A directory with a bad fallback count keeps the front closed and
+  // leaves nothing allocated.
+  write(dir / "if.fnt", directory(typefaces({5720, 5721})));
+  EXPECT_EQ(fr_front_open(), kFallbackCount);
+  EXPECT_TRUE(fr_module_flags() & 0x2);
+  EXPECT_EQ(fr_pool_left(kBufferPool), 120000);
 }
 
 }  // namespace
