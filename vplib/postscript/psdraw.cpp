@@ -34,6 +34,15 @@ void point(double x, double y) {
   PSTBPT(x, y);
 }
 
+// A point of a stroked path: the box takes the ink half a line width round
+// it, or a box drawn from the centre lines alone would cut the strokes.
+void stroke_point(double x, double y) {
+  point(x, y);
+  const double w = pstcmn.line_width > 0 ? pstcmn.line_width : 0.72;
+  PSTBPT(x - w / 2, y - w / 2);
+  PSTBPT(x + w / 2, y + w / 2);
+}
+
 // Built-in colours of device indices 1 to 7 without a PEN line.
 constexpr float kBuiltin[8][4] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 1, 1, 0}, {1, 0, 1, 0},
                                   {1, 1, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
@@ -144,14 +153,14 @@ void PSTLIN(int n, Vertices xy) {
   int start = 0;
   if (d.path_x == -10000) {
     psline_reset();
-    point(ps_line_x(v[0]), ps_line_y(v[1]));
+    stroke_point(ps_line_x(v[0]), ps_line_y(v[1]));
     token("m");
     ps_emit();
   }
   start = 1;
   for (int i = start; i < n; ++i) {
     psline_reset();
-    point(ps_line_x(v[2 * i]), ps_line_y(v[2 * i + 1]));
+    stroke_point(ps_line_x(v[2 * i]), ps_line_y(v[2 * i + 1]));
     token("l");
     ps_emit();
   }
