@@ -29,8 +29,10 @@ struct ImageWriter {
   int columns = 0, remaining = 0, mode = 0, transparent = 0, threshold = 1, compression = 1, bits = 8;
   bool active = false;
   bool to_side = false;  // the current image goes to the side file
-  // output line
+  // output line, and the whole hexadecimal lines not yet handed to the
+  // channel (written at the end of every call, so the order of lines stays)
   std::string out;
+  std::string chunk;
   // side file
   std::FILE* side = nullptr;
   long record_start = 0;
@@ -46,26 +48,63 @@ ImageWriter& iw() {
 
 int first_channel() { return iw().channels.empty() ? -1 : iw().channels.front(); }
 
+void flush_chunk() {
+  auto& w = iw();
+  if (w.chunk.empty()) return;
+  int written = 0;
+  psout_write(first_channel(), w.chunk.data(), static_cast<int>(w.chunk.size()), written);
+  w.chunk.clear();
+}
+
 void flush_out() {
   auto& w = iw();
+  flush_chunk();
   if (w.out.empty()) return;
   int written = 0;
   psout_write_line(first_channel(), w.out, static_cast<int>(w.out.size()), written);
   w.out.clear();
 }
 
-void put_bytes(int transparent, const std::uint8_t* bytes, std::size_t n) {
-  static const char kHex[] = "0123456789ABCDEF";
-  auto& w = iw();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (transparent == 0) {
-      w.out += kHex[bytes[i] >> 4];
-      w.out += kHex[bytes[i] & 15];
-      if (w.out.size() >= 78) flush_out();
-    } else {
-      if (w.out.size() + 1 > 80) flush_out();
-      w.out += static_cast<char>(bytes[i]);
+struct HexTable {
+  char pairs[512];
+  HexTable() {
+    static const char kHex[] = "0123456789ABCDEF";
+    for (int i = 0; i < 256; ++i) {
+      pairs[2 * i] = kHex[i >> 4];
+      pairs[2 * i + 1] = kHex[i & 15];
     }
+  }
+};
+
+void put_bytes(int transparent, const std::uint8_t* bytes, std::size_t n) {
+  static const HexTable hex;
+  auto& w = iw();
+  if (transparent == 0) {
+    // Lines of 78 digits; whole lines gather in the chunk.
+    std::size_t i = 0;
+    while (i < n) {
+      const std::size_t room = (78 - w.out.size()) / 2;
+      const std::size_t take = std::min(room, n - i);
+      const std::size_t at = w.out.size();
+      w.out.resize(at + 2 * take);
+      char* o = w.out.data() + at;
+      for (std::size_t k = 0; k < take; ++k) {
+        std::memcpy(o + 2 * k, hex.pairs + 2 * bytes[i + k], 2);
+      }
+      i += take;
+      if (w.out.size() >= 78) {
+        w.chunk += w.out;
+        w.chunk += '\n';
+        w.out.clear();
+        if (w.chunk.size() >= (1u << 16)) flush_chunk();
+      }
+    }
+    return;
+  }
+  flush_chunk();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (w.out.size() + 1 > 80) flush_out();
+    w.out += static_cast<char>(bytes[i]);
   }
 }
 
@@ -77,26 +116,37 @@ std::uint8_t grey_of(std::uint32_t p) {
 
 // Our own run-length coding over units of `unit` bytes: 128 + n and one unit
 // for a run of 2..127 equal units, n and the units for up to 127 others.
-void own_rle(const std::uint8_t* data, std::size_t units, std::size_t unit, int transparent) {
-  auto same = [&](std::size_t a, std::size_t b) { return std::memcmp(data + a * unit, data + b * unit, unit) == 0; };
+template <std::size_t Unit>
+void own_rle_units(const std::uint8_t* data, std::size_t units, std::vector<std::uint8_t>& out) {
+  auto same = [&](std::size_t a, std::size_t b) {
+    for (std::size_t k = 0; k < Unit; ++k)
+      if (data[a * Unit + k] != data[b * Unit + k]) return false;
+    return true;
+  };
   std::size_t i = 0;
   while (i < units) {
     if (i + 1 < units && same(i, i + 1)) {
       std::size_t n = 2;
       while (i + n < units && n < 127 && same(i, i + n)) ++n;
-      const auto head = static_cast<std::uint8_t>(128 + n);
-      put_bytes(transparent, &head, 1);
-      put_bytes(transparent, data + i * unit, unit);
+      out.push_back(static_cast<std::uint8_t>(128 + n));
+      out.insert(out.end(), data + i * Unit, data + (i + 1) * Unit);
       i += n;
       continue;
     }
     std::size_t n = 1;
     while (i + n < units && n < 127 && !(i + n + 1 < units && same(i + n, i + n + 1))) ++n;
-    const auto head = static_cast<std::uint8_t>(n);
-    put_bytes(transparent, &head, 1);
-    put_bytes(transparent, data + i * unit, n * unit);
+    out.push_back(static_cast<std::uint8_t>(n));
+    out.insert(out.end(), data + i * Unit, data + (i + n) * Unit);
     i += n;
   }
+}
+
+void own_rle(const std::uint8_t* data, std::size_t units, std::size_t unit, int transparent) {
+  std::vector<std::uint8_t> out;
+  out.reserve(units * unit + units / 64 + 8);
+  if (unit == 3) own_rle_units<3>(data, units, out);
+  else own_rle_units<1>(data, units, out);
+  put_bytes(transparent, out.data(), out.size());
 }
 
 void write_be32(std::FILE* f, std::uint32_t v) {
@@ -163,6 +213,7 @@ void psimg_put(int transparent, std::span<const std::uint8_t> bytes) {
     return;
   }
   put_bytes(transparent, bytes.data(), bytes.size());
+  flush_chunk();
 }
 
 int psimg_packbits(std::span<const std::uint8_t> in, std::uint8_t* out) {
@@ -245,6 +296,18 @@ void psimg_rows(int columns, int rows, std::span<const std::uint32_t> pixels) {
       std::size_t n = 0;
       if (w.mode < 0) {
         n = bit_row(p, w.row.data());
+      } else if (b == 8) {
+        std::uint8_t* o = w.row.data();
+        if (w.mode == 0) {
+          for (std::size_t i = 0; i < cols; ++i) {
+            *o++ = static_cast<std::uint8_t>(255 - (p[i] >> 24));
+            *o++ = static_cast<std::uint8_t>(255 - ((p[i] >> 16) & 255));
+            *o++ = static_cast<std::uint8_t>(255 - ((p[i] >> 8) & 255));
+          }
+        } else {
+          for (std::size_t i = 0; i < cols; ++i) *o++ = grey_of(p[i]);
+        }
+        n = static_cast<std::size_t>(o - w.row.data());
       } else {
         const std::size_t per = w.mode == 0 ? 3 : 1;
         n = (per * cols * static_cast<std::size_t>(b) + 7) / 8;
@@ -300,6 +363,7 @@ void psimg_rows(int columns, int rows, std::span<const std::uint32_t> pixels) {
   }
   w.remaining -= rows;
   if (w.remaining <= 0) end_image();
+  else flush_chunk();
 }
 
 void psimg_mask(int x, int y, int width, int height, int per_row, int rows, std::span<const std::uint8_t> bits,

@@ -452,3 +452,54 @@ TEST(PostScriptOracle, MissingLayoutAndProcSetsAreReportedAndTheDocumentStaysWho
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the tool itself (no ghostscript needed) ----
+
+TEST(HardcopyTool, OptionQueriesByKind) {
+  testkit::TempDir dir;
+  testkit::spit(dir / "o.opt",
+                "/* options\nSCALE 2\nMODEL laser.lay\nLANDSCAPE\nPEN 3 RGB 255 0 0 0.01 red\nPASS S Fire Red\n"
+                "ANGLES 15 75\nINCLUDE 1 head.ps\nFONT 7 bitmap\n");
+  const auto r = testkit::run_program({vokdev(), "hc", "opt", dir / "o.opt", "SCALE:real", "SCALE:int", "MODEL",
+                                       "MODEL:int", "LANDSCAPE:int", "PAPER", "PEN:3", "PEN:-3", "PASS", "FONT:7"},
+                                      dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "status 0\n"
+            "SCALE status 0 real 2.000000\n"
+            "SCALE status 0 int 2\n"
+            "MODEL status 0 text 'laser.lay'\n"
+            "MODEL status 2 int 0\n"
+            "LANDSCAPE status 0 int 1\n"
+            "PAPER status 1 text ''\n"
+            "PEN status 0 pen 3 cmyk 0 100 100 0 tint 0.010 name 'red'\n"
+            "PEN status 0 pen 1 cmyk 0 0 0 0 tint 0.000 name ''\n"
+            "PASS 5 spot 'Fire Red' angles 15.000 75.000 -1.000 -1.000 -1.000 -1.000 -1.000 -1.000 include "
+            "'head.ps' '' '' '' '' '' '' ''\n"
+            "FONT 7 kind 1\n");
+}
+
+TEST(HardcopyTool, SceneErrorsNameTheLine) {
+  testkit::TempDir dir;
+  const std::pair<const char*, const char*> cases[] = {
+      {"LIN 2 0 0 1\n", "line 1: missing argument of LIN"},
+      {"# fine\nFCL q:1\n", "line 2: bad colour: q:1"},
+      {"XYZ 1\n", "line 1: unknown operation XYZ"},
+      {"TLD 1 8 2 FF\n", "line 1: missing argument of TLD"},
+      {"IMG 0 0 0 0 2 1 FF zz\n", "line 1: not hexadecimal: zz"},
+  };
+  for (auto [scene, message] : cases) {
+    testkit::spit(dir / "s.scn", scene);
+    const auto r = plot(dir, {dir / "s.scn", dir / "s.ps", "--type", "2"});
+    EXPECT_EQ(r.code, 2) << scene;
+    EXPECT_NE(r.err.find(message), std::string::npos) << scene << r.err;
+    // The document was still ended.
+    EXPECT_NE(testkit::slurp(dir / "s.ps").find("%%EOF"), std::string::npos) << scene;
+  }
+  EXPECT_EQ(plot(dir, {dir / "s.scn", dir / "s.ps"}).code, 2);
+  EXPECT_EQ(plot(dir, {dir / "absent.scn", dir / "s.ps", "--type", "2"}).code, 1);
+}
+
+}  // namespace
