@@ -54,15 +54,6 @@ bool exclusive_pass(int& p) {
   return true;
 }
 
-std::string ps_string(const std::string& s) {
-  std::string out = "(";
-  for (char ch : s) {
-    if (ch == '(' || ch == ')' || ch == '\\') out += '\\';
-    out += ch;
-  }
-  return out + ")";
-}
-
 // Writes a colour line (stroke when LINE, else fill). Returns false when the
 // colour is suppressed by an exclusive separation.
 bool colour_line(const PsColour& pc, bool line) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "vplib/iglsta.hpp"
 
@@ -71,5 +72,7 @@ inline double ps_pt_y(double v) { return v / pstcmn.stepr * 72.0 + pstcmn.margin
 void ps_end_stroke();
 // Writes the built line to all channels.
 void ps_emit();
+// A text as a PostScript string, its delimiters and backslashes escaped.
+std::string ps_string(std::string_view text);
 
 }  // namespace vp

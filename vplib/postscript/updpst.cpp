@@ -56,6 +56,21 @@ std::string date_text() {
   return vm::base::upper(buf);
 }
 
+}  // namespace
+
+// A text as a PostScript string: its delimiters and backslashes escaped, so
+// a name from outside cannot end the string and run as PostScript.
+std::string ps_string(std::string_view text) {
+  std::string out = "(";
+  for (char ch : text) {
+    if (ch == '(' || ch == ')' || ch == '\\') out += '\\';
+    out += ch;
+  }
+  return out + ")";
+}
+
+namespace {
+
 int trunc_int(double v) {
   if (!(v == v)) return 0;
   return static_cast<int>(std::clamp(v, -2.0e9, 2.0e9));
@@ -454,7 +469,7 @@ void PSTHDR(int& status) {
     case 2: write_all("MagPass"); break;
     case 3: write_all("YelPass"); break;
     case 4: write_all("BlkPass"); break;
-    case 5: write_all("(" + d.spots + ") CustPass"); break;
+    case 5: write_all(ps_string(d.spots) + " CustPass"); break;
     default: break;
   }
   if (g_scale_option == 0 && d.paper_x1 != -1) {
@@ -514,17 +529,11 @@ void PSTHDR(int& status) {
       static const char* kPass[] = {" (Color Comp)", " (Cyan)", " (Magenta)", " (Yellow)", " (Black)", " (Spot)"};
       std::string label = vm::CFStr(updcmn.input, 128).str();
       if (d.pass >= 0 && d.pass <= 5) label += kPass[d.pass];
-      // The label is a PostScript string: its delimiters and escapes are escaped.
-      std::string escaped;
-      for (char ch : label) {
-        if (ch == '(' || ch == ')' || ch == '\\') escaped += '\\';
-        escaped += ch;
-      }
       const int n = static_cast<int>(label.size());
       write_all("gsave 0 setgray /Courier findfont 7 scalefont setfont");
       write_all("[0 -1 1 0 " + std::to_string(mx2 + 20) + " " + std::to_string((my2 + my1) / 2 + n * 5 / 2) +
                 "] concat");
-      write_all("0 0 moveto (" + escaped + ") show grestore");
+      write_all("0 0 moveto " + ps_string(label) + " show grestore");
     }
   }
   write_all("gsave");

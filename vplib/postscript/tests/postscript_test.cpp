@@ -549,3 +549,29 @@ TEST_F(Document, EmbeddedEpsLinesAndIncludedFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Document, FittingInFileModeKeepsScaleOne) {
+  options("SCALE 0\n");
+  open(2);
+  vp::UPDLIN(2, std::vector<std::int32_t>{300, 300, 600, 600});
+  const auto all = lines_of(close());
+  EXPECT_EQ(vp::updcmn.scale, 1.0f);
+  EXPECT_EQ(count(all, "72.00 72.00 m"), 1);
+  const auto box = std::find_if(all.begin(), all.end(), [](auto& l) { return l.rfind("%%BoundingBox:", 0) == 0; });
+  ASSERT_NE(box, all.end());
+  EXPECT_EQ(vm::base::trim_end(*box), "%%BoundingBox: 71 71 144 144");
+}
+
+TEST_F(Document, NamesFromOutsideStayInsideTheirPostScriptStrings) {
+  options("PASS Spot ink)show(\nEXCLUSIVE 1\n");
+  open(2);
+  vp::UPDFCL(cmyk(0, 50, 0, 0, 50));
+  const auto all = lines_of(close());
+  EXPECT_EQ(count(all, "(INK\\)SHOW\\() CustPass"), 1);
+  // The spot colour's name has no delimiters, and a separation's grey.
+  EXPECT_EQ(count(all, "0.500 (C0M100Y0K0) g"), 1);
+}
+
+}  // namespace
