@@ -122,6 +122,8 @@ float cal_curve_value(std::span<const CurvePoint> points, float v) {
     if (points[i].x >= v) {
       if (i == 0) return points[0].y;
       const CurvePoint a = points[i - 1], b = points[i];
+      // Points handed in by a caller need not rise.
+      if (b.x <= a.x) return b.y;
       return a.y + (v - a.x) * (b.y - a.y) / (b.x - a.x);
     }
   }
