@@ -425,6 +425,13 @@ TEST(PostScriptOracle, FilterModeBoxIsTheInputExtentWithMarksInTheMargin) {
   EXPECT_GE(g[1], -1);
   EXPECT_LE(g[2], 228 + 1);
   EXPECT_LE(g[3], 372 + 1);
+  // Without marks the box is the input's extent itself.
+  testkit::spit(dir / "plain.opt", "INPUT " + (dir / "in.eps") + "\n");
+  ASSERT_EQ(sh(vokdev() + " hc plot '" + (dir / "s.scn") + "' - --type 2 --options '" + (dir / "plain.opt") + "' > '" +
+               (dir / "g.ps") + "'")
+                .code,
+            0);
+  EXPECT_NE(testkit::slurp(dir / "g.ps").find("%%BoundingBox: 0 0 144 288\n"), std::string::npos);
 }
 
 TEST(PostScriptOracle, MissingLayoutAndProcSetsAreReportedAndTheDocumentStaysWhole) {
