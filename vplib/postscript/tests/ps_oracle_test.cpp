@@ -391,7 +391,8 @@ TEST(PostScriptOracle, FilterModeBoxIsTheInputExtentWithMarksInTheMargin) {
   const std::string cmd = vokdev() + " hc plot '" + (dir / "s.scn") + "' - --type 2 --options '" + (dir / "o.opt") +
                           "' > '" + (dir / "f.ps") + "'";
   if (have("strace")) {
-    const auto r = sh("strace -f -e trace=lseek -o '" + (dir / "trace.txt") + "' " + cmd);
+    // The leak checker of sanitizer builds cannot run under a tracer.
+    const auto r = sh("ASAN_OPTIONS=detect_leaks=0 strace -f -e trace=lseek -o '" + (dir / "trace.txt") + "' " + cmd);
     ASSERT_EQ(r.code, 0) << r.out;
     std::istringstream trace(testkit::slurp(dir / "trace.txt"));
     std::string l;
