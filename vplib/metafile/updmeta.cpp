@@ -1,0 +1,162 @@
+// The update-driver switch: every hardcopy device operation goes to the
+// driver of the device type opened last. Types 2 and 3 are the PostScript
+// driver; the CGM (4 to 6) and metafile (7, 8) drivers are not part of this
+// library yet, so their types, like any other, do nothing.
+#include <cstring>
+#include <string>
+
+#include "process/text_units.hpp"
+#include "vmbase/path.hpp"
+#include "vmbase/text.hpp"
+#include "voklib/page_state.hpp"
+#include "vplib/hardcopy/metafile.hpp"
+#include "vplib/hardcopy/postscript.hpp"
+
+namespace vp {
+
+UpdCommon updcmn;
+
+namespace {
+bool ps() { return updcmn.device_type == 2 || updcmn.device_type == 3; }
+}  // namespace
+
+void UPDOPN(int type, vm::CFStr name, int& status) {
+  updcmn.device_type = type;
+  updcmn.open = 0;
+  updcmn.option_flag = 0;
+  status = 0;
+  if (!name.trimmed().empty()) {
+    // The output must be creatable: an old file of that name goes, and the
+    // empty file made to try it goes too, before the driver opens its own.
+    int unit = 0;
+    vok::ACREAT(unit, name, status);
+    if (status != 0) return;
+    vok::ACLOSE(unit);
+    int st = 0;
+    vm::ADELET(vm::CFStr(vm::base::resolve(vm::base::lower(vm::base::aname(name.str(), -17)))), st);
+  }
+  if (ps()) PSTOPN(type, name);
+}
+
+void UPDBGN(DeviceValues& values) {
+  if (ps()) PSTBGN(values);
+  // The outline text engine takes the device resolution here once it exists.
+  updcmn.open = 1;
+}
+
+void UPDEND() {
+  if (!updcmn.open) return;
+  if (ps()) PSTEND();
+  updcmn.open = 0;
+}
+
+void UPDFLS() {}
+void UPDCLR() {}
+void UPDCLT(int, const Colour&) {}
+void UPDGRB() {
+  if (ps()) PSTGRB();
+}
+void UPDGRE() {
+  if (ps()) PSTGRE();
+}
+void UPDLIN(int n, Vertices xy) {
+  if (ps()) PSTLIN(n, xy);
+}
+void UPDLCL(const Colour& colour) {
+  if (ps()) PSTLCL(colour);
+}
+void UPDDSH(int) {}
+void UPDLWD(int width) {
+  if (ps()) PSTLWD(width);
+}
+void UPDCAP(int style) {
+  if (ps()) PSTCAP(style);
+}
+void UPDJON(int style) {
+  if (ps()) PSTJON(style);
+}
+void UPDFCL(const Colour& colour) {
+  if (ps()) PSTFCL(colour);
+}
+void UPDFPT(int pattern) {
+  if (ps()) PSTFPT(pattern);
+}
+void UPDSTL(int tile, int width, int height, const Colour& line, const Colour& fill) {
+  if (ps()) PSTSTL(tile, width, height, line, fill);
+}
+void UPDPNB(int value) {
+  if (ps()) PSTPNB(value);
+}
+void UPDPLG(int n, Vertices xy) {
+  if (ps()) PSTPLG(n, xy);
+}
+void UPDTLD(int tile, int width, int height, std::span<const std::uint8_t> bits) {
+  if (ps()) PSTTLD(tile, width, height, bits);
+}
+void UPDTXT(std::string_view text, int count, int spacing, float size, float height, float rotation, float slant,
+            float ratio, const Colour& colour, int x, int y) {
+  if (ps()) PSTTXT(text, count, spacing, size, height, rotation, slant, ratio, colour, x, y);
+}
+void UPDFNT(int font, int& status) {
+  status = 0;
+  if (ps()) PSTFNT(font, status);
+  else if (updcmn.device_type >= 4 && updcmn.device_type <= 8) status = -1;
+}
+void UPDMRK(int, int, int, int, int) {}
+int UPDCLP(int x1, int y1, int x2, int y2) {
+  if (ps()) return PSTCLP(x1, y1, x2, y2);
+  return 0;
+}
+int UPDHTX(int x1, int y1, int x2, int y2) {
+  if (ps()) return PSTHTX(x1, y1, x2, y2);
+  return 0;
+}
+void UPDINQ(int, int&, int&) {}
+void UPDIMB(int mode, int columns, int rows, int width, int height, int x, int y) {
+  if (ps()) PSTIMB(mode, columns, rows, width, height, x, y);
+}
+void UPDIMG(int, int, int, int, int columns, int rows, std::span<const std::uint32_t> pixels) {
+  if (ps()) PSTIMG(columns, rows, pixels);
+}
+void UPDDOT(int x, int y, int diameter, const Colour& colour) {
+  if (ps()) PSTDOT(x, y, diameter, colour);
+}
+void UPDEPB(int x, int y, float scale, int) {
+  if (ps()) PSTEPB(x, y, scale);
+}
+void UPDEPD(int words, std::span<const std::int32_t> text) {
+  if (ps()) PSTEPD(words, text);
+}
+void UPDEPE() {
+  if (ps()) PSTEPE();
+}
+void UPDESC(int, std::string_view) {}
+void UPDFLG(int value) { updcmn.option_flag = value; }
+void UPDBOX(int value) { PSTBOX(value); }
+
+void UPDPAG(float& x1, float& y1, float& x2, float& y2) {
+  x1 = static_cast<float>(vok::VALPGE(9));
+  y1 = static_cast<float>(vok::VALPGE(10));
+  x2 = static_cast<float>(vok::VALPGE(11));
+  y2 = static_cast<float>(vok::VALPGE(12));
+  if (x2 <= 0 || y2 <= 0) {
+    x1 = 0;
+    y1 = 0;
+    x2 = 8.5f;
+    y2 = 11.0f;
+  }
+}
+
+void UPDNOP() {}
+void UPDINT(int) {}
+void UPDCWD(const Colour&) {}
+void UPDCIN(int) {}
+void UPDANY(int& status) { status = -1; }
+
+std::vector<std::int32_t> eps_words(std::string_view line) {
+  std::vector<std::int32_t> words((line.size() + 3) / 4, 0x20202020);
+  if (!line.empty()) std::memcpy(words.data(), line.data(), line.size());
+  return words;
+}
+
+}  // namespace vp
