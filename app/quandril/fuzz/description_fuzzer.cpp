@@ -8,17 +8,12 @@
 
 #include "description.hpp"
 
+#include "fuzz_input.hpp"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = [] {
-    char name[] = "/tmp/vok-desc-fuzz-XXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd >= 0) ::close(fd);
-    return std::string(name);
-  }();
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const FuzzInputFile input(data, size, "vok-desc-fuzz");
+  if (!input.ok()) return 0;
+  const std::string& path = input.path();
   quandril::dsh_record dsh;
   quandril::dsi_record dsi;
   quandril::acc_record acc;

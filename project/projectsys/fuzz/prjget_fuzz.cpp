@@ -12,18 +12,13 @@
 #include "projectsys/prjdef.hpp"
 #include "vmbase/msg.hpp"
 
+#include "fuzz_input.hpp"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = [] {
-    vm::base::set_stdout_enabled(false);
-    char tmpl[] = "/tmp/prjget-fuzz-XXXXXX";
-    const int fd = ::mkstemp(tmpl);
-    if (fd >= 0) ::close(fd);
-    return std::string(tmpl);
-  }();
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
+  vm::base::set_stdout_enabled(false);
+  const FuzzInputFile input(data, size, "prjget-fuzz");
+  if (!input.ok()) return 0;
+  const std::string& path = input.path();
   prj::reset_pair();
   prj::ProjectionDefinition def;
   int status = 0;

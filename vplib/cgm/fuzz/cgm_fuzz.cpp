@@ -10,6 +10,8 @@
 #include "vplib/cgm_canvas.hpp"
 #include "vplib/cgm_dump.hpp"
 
+#include "fuzz_input.hpp"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::FILE* in = std::tmpfile();
   std::FILE* out = std::fopen("/dev/null", "w");
@@ -24,17 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(in);
   std::fclose(out);
 
-  char path[] = "/tmp/cgm_fuzz_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return 0;
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = write(fd, data + done, size - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  (void)vp::cgm::cgm_draw_canvas(path, 64, 64, false, "");
-  unlink(path);
+  const FuzzInputFile input(data, size, "cgm-fuzz");
+  if (!input.ok()) return 0;
+  (void)vp::cgm::cgm_draw_canvas(input.path().c_str(), 64, 64, false, "");
   return 0;
 }

@@ -10,16 +10,12 @@
 
 #include "vplib/hardcopy/devopt.hpp"
 
+#include "fuzz_input.hpp"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  char name[] = "/tmp/devopt-fuzz-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) return 0;
-  if (write(fd, data, size) != static_cast<ssize_t>(size)) {
-    close(fd);
-    unlink(name);
-    return 0;
-  }
-  close(fd);
+  const FuzzInputFile input(data, size, "devopt-fuzz");
+  if (!input.ok()) return 0;
+  const char* name = input.path().c_str();
   // "$" lines would change this process's environment: only plain names are
   // taken, and those are harmless here.
   vp::opt_clear();
@@ -69,6 +65,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vp::cal_read_file(name);
   float co, mo, yo, ko;
   vp::cal_apply_cmyk(10, 50, 90, 100, co, mo, yo, ko);
-  unlink(name);
   return 0;
 }

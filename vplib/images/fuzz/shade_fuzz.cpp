@@ -11,19 +11,14 @@
 
 #include "vplib/shade.hpp"
 
+#include "fuzz_input.hpp"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  char name[] = "/tmp/shade-fuzz-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) return 0;
-  if (write(fd, data, size) != static_cast<ssize_t>(size)) {
-    close(fd);
-    unlink(name);
-    return 0;
-  }
-  close(fd);
+  const FuzzInputFile input(data, size, "shade-fuzz");
+  if (!input.ok()) return 0;
+  const char* name = input.path().c_str();
   vp::CSHINI();
   vp::cshsetC(name);
-  unlink(name);
   // What was loaded saves and restores.
   const int need = static_cast<int>(vp::VALCSH(18));
   std::vector<std::int32_t> saved(static_cast<std::size_t>(need));

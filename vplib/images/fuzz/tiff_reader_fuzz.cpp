@@ -9,6 +9,8 @@
 
 #include "vplib/images.hpp"
 
+#include "fuzz_input.hpp"
+
 namespace {
 
 void read_all(vp::ImageContext& ctx, bool bands) {
@@ -25,15 +27,9 @@ void read_all(vp::ImageContext& ctx, bool bands) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  char name[] = "/tmp/tiff-fuzz-XXXXXX";
-  const int fd = mkstemp(name);
-  if (fd < 0) return 0;
-  if (write(fd, data, size) != static_cast<ssize_t>(size)) {
-    close(fd);
-    unlink(name);
-    return 0;
-  }
-  close(fd);
+  const FuzzInputFile input(data, size, "tiff-fuzz");
+  if (!input.ok()) return 0;
+  const char* name = input.path().c_str();
   for (int kind : {0, 1}) {
     vp::ImageContext ctx;
     if (vp::img_open(ctx, name, 7, 0, kind, nullptr, nullptr) == 1) read_all(ctx, false);
@@ -42,6 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (vp::img_open_bands(rgb, name, 7, 1, 2, 3, kind, nullptr, nullptr) == 1) read_all(rgb, true);
     vp::img_close_bands(rgb);
   }
-  unlink(name);
   return 0;
 }
