@@ -33,6 +33,8 @@ int img_adrg(const std::vector<std::string>& a);
 // Properties and the description report (cmd_img_query.cpp).
 int img_query(const std::vector<std::string>& a);
 int img_describe(const std::vector<std::string>& a);
+// NITF files (cmd_img_nitf.cpp).
+int img_nitf(const std::vector<std::string>& a);
 }  // namespace vokdev_img
 
 namespace {
@@ -399,6 +401,7 @@ int img(const std::vector<std::string>& a) {
   if (a[0] == "adrg") return vokdev_img::img_adrg(a);
   if (a[0] == "query") return vokdev_img::img_query(a);
   if (a[0] == "describe") return vokdev_img::img_describe(a);
+  if (a[0] == "nitf") return vokdev_img::img_nitf(a);
   if (a[0] == "identify" && a.size() >= 2) {
     std::vector<std::string> v = {"img", "identify"};
     v.insert(v.end(), a.begin() + 1, a.end());
@@ -439,4 +442,4 @@ int img(const std::vector<std::string>& a) {
 
 VOKDEV_COMMAND("img", img,
                "identify NAME... | decode FILE | tiff dump|copy | header KIND FILE | sidefile copy | world read|write "
-               "| grass ... | adrg NAME | query NAME | describe NAME");
+               "| grass ... | adrg NAME | query NAME | describe NAME | nitf [copy] FILE...");

@@ -1,0 +1,68 @@
+// NITF files of any content: the file header, every image subheader with its
+// mask table, every data extension subheader, and the headers written back.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "voklib/nitf.hpp"
+
+namespace {
+
+struct Folder {
+  std::filesystem::path path;
+  Folder() {
+    std::string t = (std::filesystem::temp_directory_path() / "nitf-fuzz-XXXXXX").string();
+    if (!::mkdtemp(t.data())) std::abort();
+    path = t;
+  }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+const Folder& folder() {
+  static const Folder f;
+  return f;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string in = (folder().path / "in.ntf").string(), out = (folder().path / "out.ntf").string();
+  std::FILE* f = std::fopen(in.c_str(), "wb");
+  if (!f) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  vok::NitfFile nf;
+  if (vok::nitf_open(in.c_str(), "rb", &nf) != 0) return 0;
+  vok::NitfFile copy;
+  const bool writing = vok::nitf_open(out.c_str(), "w+b", &copy) == 0;
+  if (writing) {
+    std::FILE* stream = copy.file;
+    copy = nf;
+    copy.file = stream;
+    vok::nitf_write_file_header(&copy);
+  }
+  for (int i = 0; i < nf.tables[0].count && i < 16; ++i) {
+    vok::NitfImageSubheader s;
+    if (vok::nitf_read_image_subheader(i, &nf, s) != 0) continue;
+    vok::NitfMaskTable m;
+    vok::nitf_read_mask_table(i, &nf, s, m);
+    vok::nitf_free_mask_table(s, m);
+    if (writing) vok::nitf_write_image_subheader(i, &copy, s);
+    vok::nitf_free_image_subheader(s);
+  }
+  for (int i = 0; i < nf.tables[4].count && i < 16; ++i) {
+    vok::NitfDesSubheader d;
+    vok::nitf_read_des_subheader(i, &nf, d);
+    vok::nitf_free_des_subheader(d);
+  }
+  if (writing) vok::nitf_close_file(&copy);
+  vok::nitf_close_file(&nf);
+  return 0;
+}
