@@ -1,5 +1,6 @@
 // NITF files of any content: the file header, every image subheader with its
-// mask table, every data extension subheader, and the headers written back.
+// mask table, every data extension subheader, the headers written back, and
+// the rows of the first image (uncompressed or JPEG, of one block or many).
 #include <stdlib.h>
 
 #include <cstddef>
@@ -7,7 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "vmbase/msg.hpp"
 #include "voklib/nitf.hpp"
 
 namespace {
@@ -33,6 +36,8 @@ const Folder& folder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static vm::base::testing::MessageCapture quiet;
+  quiet.clear();
   const std::string in = (folder().path / "in.ntf").string(), out = (folder().path / "out.ntf").string();
   std::FILE* f = std::fopen(in.c_str(), "wb");
   if (!f) return 0;
@@ -63,6 +68,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vok::nitf_free_des_subheader(d);
   }
   if (writing) vok::nitf_close_file(&copy);
+  vok::NitfImageSubheader s;
+  if (nf.tables[0].count > 0 && vok::nitf_read_image_subheader(0, &nf, s) == 0 && s.ncols > 0 && s.ncols <= 4096) {
+    std::vector<unsigned char> row(std::size_t(s.ncols) * 6);
+    const int count = s.nbands >= 3 ? 3 : 1;
+    const vok::BandSelection sel;
+    const bool jpeg = (s.ic == "C3" || s.ic == "M3");
+    if (jpeg) vok::nitf_jpeg_begin(&nf, s, 0);
+    if (jpeg && (s.nbpr > 1 || s.nbpc > 1) && s.nppbv <= 256) {
+      vok::BandSelection all;
+      const std::string expanded = (folder().path / "expanded").string();
+      vok::nitf_jpeg_expand_to_file(&nf, s, all, count, s.ncols, expanded.c_str());
+      std::filesystem::remove(expanded);
+    } else {
+      for (int r = 0; r < s.nrows && r < 64; ++r) vok::nitf_read_image_row(&nf, s, sel, count, r, row);
+    }
+    if (jpeg) vok::nitf_jpeg_end(s);
+  }
   vok::nitf_close_file(&nf);
   return 0;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -129,5 +130,50 @@ int nitf_write_file_header(NitfFile* file);
 int nitf_write_user_header(NitfFile* file);
 int nitf_write_extended_header(NitfFile* file);
 int nitf_write_image_subheader(int index, NitfFile* file, const NitfImageSubheader& subheader);
+
+// ---- Image data ----
+//
+// Rows of image 0 into the caller's buffer: plane p (of `count`, 1 or 3)
+// holds band selection.band[p] from p x NCOLS samples on, a byte a sample up
+// to 8 bits, a 16-bit value from 9 to 16. A single band with a red, green
+// and blue look-up table comes back as three planes of bytes.
+
+struct BandSelection {
+  std::int32_t band[3] = {0, 1, 2};
+};
+
+int nitf_read_image_row(NitfFile* file, const NitfImageSubheader& subheader, const BandSelection& selection, int count,
+                        int row, std::span<unsigned char> buffer);
+int nitf_read_uncompressed_row(NitfFile* file, const NitfImageSubheader& subheader, const BandSelection& selection,
+                               int count, int row, std::span<unsigned char> buffer);
+// `row` counts from 1.
+int nitf_read_jpeg_row(NitfFile* file, const NitfImageSubheader& subheader, const BandSelection& selection, int count,
+                       int row, std::span<unsigned char> buffer);
+// One block row of one block: `pixels` samples from `first_column` of the
+// block, each `sample_size` bytes in the buffer.
+int nitf_read_block_interleaved(NitfFile* file, const NitfImageSubheader& subheader, int index, int count,
+                                const BandSelection& selection, int row, int block, int first_column, int pixels,
+                                int sample_size, std::span<unsigned char> buffer);
+int nitf_read_pixel_interleaved(NitfFile* file, const NitfImageSubheader& subheader, int index, int count,
+                                const BandSelection& selection, int row, int block, int first_column, int pixels,
+                                int sample_size, std::span<unsigned char> buffer);
+int nitf_read_band_sequential(NitfFile* file, const NitfImageSubheader& subheader, int index, int count,
+                              const BandSelection& selection, int row, int block, int first_column, int pixels,
+                              int sample_size, std::span<unsigned char> buffer);
+// The JPEG decoder (one for the whole system), standing on the image's
+// first JPEG stream; libjpeg's errors fail with libjpeg's message.
+int nitf_jpeg_begin(NitfFile* file, const NitfImageSubheader& subheader, int index);
+int nitf_jpeg_next_block(NitfFile* file, const NitfImageSubheader& subheader);
+// Decodes forward up to scanline `line` (from 1) and copies its selected
+// components.
+int nitf_jpeg_scanline(NitfFile* file, const NitfImageSubheader& subheader, const BandSelection& selection, int count,
+                       int line, std::span<unsigned char> buffer);
+int nitf_jpeg_end(const NitfImageSubheader& subheader);
+// Decodes every block of a JPEG image of many blocks into a file of rows of
+// `columns` x `count` bytes (all three components when `count` is 3).
+int nitf_jpeg_expand_to_file(NitfFile* file, const NitfImageSubheader& subheader, BandSelection& selection, int count,
+                             int columns, const char* path);
+int nitf_read_expanded_row(NitfFile* file, const NitfImageSubheader& subheader, std::FILE* expanded, int row,
+                           int columns, int count, std::span<unsigned char> buffer);
 
 }  // namespace vok
