@@ -1,6 +1,6 @@
 // "vokdev img nitf FILE": the file header, the segment lengths and offsets,
-// image subheader 0 and its mask table, "name value" a line (texts without
-// their trailing blanks).
+// image subheader 0 and its mask table and, for RPF frames, their sections;
+// "name value" a line (texts without their trailing blanks).
 // "vokdev img nitf copy IN OUT": IN's file header and image subheaders
 // written anew through the writers, every other byte copied as it is.
 #include <cinttypes>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "voklib/nitf.hpp"
+#include "voklib/rpf.hpp"
 
 namespace vokdev_img {
 
@@ -120,6 +121,44 @@ void print_mask(const vok::NitfMaskTable& m) {
       std::printf("pad_offset %zu %zu %" PRIu32 "\n", b + 1, i, m.pad_offsets[b][i]);
 }
 
+void print_rpf(vok::NitfFile& f, const vok::NitfImageSubheader& s) {
+  // CIB frames say so in their image identifier; the others are CADRG.
+  vok::rpf_set_product_kind(trimmed(s.iid) == "CIB" ? 1 : 2);
+  vok::RpfFrame r;
+  if (vok::rpf_read_sections(&f, r) != 0) {
+    std::printf("rpf_sections -1\n");
+    return;
+  }
+  text("rpf_file_name", r.file_name);
+  text("rpf_specification", r.specification);
+  number("rpf_location_section", r.location_section);
+  for (const vok::RpfComponent& c : r.components)
+    std::printf("rpf_component %u length %u location %u\n", unsigned(c.id), unsigned(c.length), unsigned(c.location));
+  if (r.has_coverage) {
+    std::printf("rpf_coverage");
+    for (double v : r.coverage) std::printf(" %.12g", v);
+    std::printf("\n");
+  }
+  number("rpf_algorithm", r.algorithm);
+  for (const vok::RpfLookupRecord& l : r.lookups)
+    std::printf("rpf_lookup %u records %u values %u bits %u\n", unsigned(l.table_id), unsigned(l.records),
+                unsigned(l.values_per_record), unsigned(l.bit_length));
+  for (const vok::RpfColourRecord& c : r.colours)
+    std::printf("rpf_colours %u records %u element %u histogram %u\n", unsigned(c.table_id), unsigned(c.records),
+                unsigned(c.element_length), unsigned(c.histogram_record_length));
+  number("rpf_converters", r.converter_count);
+  std::printf("rpf_description %u %u %u %u %u %u %u %u\n", unsigned(r.spectral_groups), unsigned(r.subframe_tables),
+              unsigned(r.band_tables), unsigned(r.band_lines), unsigned(r.subframes_ew), unsigned(r.subframes_ns),
+              unsigned(r.subframe_columns), unsigned(r.subframe_rows));
+  number("rpf_transparent_code_length", r.transparent_code_length);
+  if (!r.transparent_code.empty()) number("rpf_transparent_code", r.transparent_code[0]);
+  std::size_t absent = 0;
+  for (std::uint32_t v : r.subframe_mask) absent += v == 0xFFFFFFFFu;
+  std::printf("rpf_subframe_mask %zu absent %zu\n", r.subframe_mask.size(), absent);
+  std::printf("rpf_display %u %u %u\n", unsigned(r.image_rows), unsigned(r.codes_per_row), unsigned(r.code_bit_length));
+  vok::rpf_free(r);
+}
+
 int show(const std::string& path) {
   vok::NitfFile f;
   if (vok::nitf_open(path.c_str(), "rb", &f) != 0) {
@@ -142,6 +181,8 @@ int show(const std::string& path) {
       } else if (vok::nitf_image_is_masked(s)) {
         print_mask(m);
       }
+      if (f.user_header.size() >= 6 && std::string(f.user_header.begin(), f.user_header.begin() + 6) == "RPFHDR")
+        print_rpf(f, s);
     }
   }
   vok::nitf_close_file(&f);

@@ -1,6 +1,7 @@
 // NITF files of any content: the file header, every image subheader with its
 // mask table, every data extension subheader, the headers written back, and
-// the rows of the first image (uncompressed or JPEG, of one block or many).
+// the rows of the first image (uncompressed or JPEG, of one block or many),
+// and the RPF sections and frame rows of CIB and CADRG frames.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 
 #include "vmbase/msg.hpp"
 #include "voklib/nitf.hpp"
+#include "voklib/rpf.hpp"
 
 namespace {
 
@@ -84,6 +86,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (int r = 0; r < s.nrows && r < 64; ++r) vok::nitf_read_image_row(&nf, s, sel, count, r, row);
     }
     if (jpeg) vok::nitf_jpeg_end(s);
+  }
+  for (int kind : {1, 2}) {
+    vok::rpf_set_product_kind(kind);
+    vok::RpfFrame frame;
+    if (vok::rpf_read_sections(&nf, frame) != 0) break;
+    std::vector<unsigned char> row(3 * vok::kRpfFrameSide);
+    const int rgb[3] = {0, 1, 2};
+    for (int r : {0, 255, 517, 1535}) {
+      vok::cib_read_frame_row(nf.file, frame, r, row);
+      vok::cadrg_read_frame_row(nf.file, frame, r, 3, rgb, row);
+    }
+    vok::rpf_free(frame);
   }
   vok::nitf_close_file(&nf);
   return 0;
