@@ -35,6 +35,8 @@ int img_query(const std::vector<std::string>& a);
 int img_describe(const std::vector<std::string>& a);
 // NITF files (cmd_img_nitf.cpp).
 int img_nitf(const std::vector<std::string>& a);
+// Raster products through the handler table (cmd_img_product.cpp).
+int img_product(const std::vector<std::string>& a);
 }  // namespace vokdev_img
 
 namespace {
@@ -402,6 +404,7 @@ int img(const std::vector<std::string>& a) {
   if (a[0] == "query") return vokdev_img::img_query(a);
   if (a[0] == "describe") return vokdev_img::img_describe(a);
   if (a[0] == "nitf") return vokdev_img::img_nitf(a);
+  if (a[0] == "product") return vokdev_img::img_product(a);
   if (a[0] == "identify" && a.size() >= 2) {
     std::vector<std::string> v = {"img", "identify"};
     v.insert(v.end(), a.begin() + 1, a.end());
@@ -442,4 +445,5 @@ int img(const std::vector<std::string>& a) {
 
 VOKDEV_COMMAND("img", img,
                "identify NAME... | decode FILE | tiff dump|copy | header KIND FILE | sidefile copy | world read|write "
-               "| grass ... | adrg NAME | query NAME | describe NAME | nitf [copy] FILE...");
+               "| grass ... | adrg NAME | query NAME | describe NAME | nitf [copy] FILE... | product FILE [--band N | "
+               "--rgb R G B] OUT");

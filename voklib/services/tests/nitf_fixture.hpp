@@ -86,6 +86,8 @@ struct SubheaderParts {
   int rows = 8, columns = 16, nbpp = 8;
   int nppbh = 0, nppbv = 0;  // 0: the image's size over the blocks
   std::string irep = "MONO";
+  std::string iid = "CIB";
+  std::string igeolo = "495942N0100018E495942N0100918E495530N0100918E495530N0100018E";
   std::string udid = "";   // "" for UDIDL 0, else UDOFL and data
   std::string udidl = "";  // when set, the UDIDL field as written
   std::string isdwng = "";
@@ -93,13 +95,13 @@ struct SubheaderParts {
 
 inline std::string image_subheader(const SubheaderParts& p) {
   Fields f;
-  f.t("IM", 2).t("CIB", 10).t("20261227101500", 14).t("", 17).t("An image", 80).t("U", 1);
+  f.t("IM", 2).t(p.iid, 10).t("20261227101500", 14).t("", 17).t("An image", 80).t("U", 1);
   f.t("", 40).t("", 40).t("", 40).t("", 20).t("", 20).t(p.isdwng, 6);
   if (p.isdwng == "999998") f.t("downgrade event", 40);
   f.t("0", 1).t("Source", 42).n(p.rows, 8).n(p.columns, 8).t("INT", 3).t(p.irep, 8).t("VIS", 8).n(p.nbpp, 2);
   f.t("R", 1);
   f.raw(std::string(1, p.icords));
-  if (p.icords != 'N' && p.icords != 'n') f.t("495942N0100018E495942N0100918E495530N0100918E495530N0100018E", 60);
+  if (p.icords != 'N' && p.icords != 'n') f.t(p.igeolo, 60);
   f.n(1, 1).t("A comment", 80).t(p.ic, 2).raw(p.comrat).raw(p.nbands);
   const int bands = p.nbands[0] >= '1' && p.nbands[0] <= '9' ? p.nbands[0] - '0' : 0;
   for (int b = 0; b < bands; ++b) f.t("M", 2).t("", 6).t("N", 1).t("", 3).raw(p.nluts).raw(p.nelut).raw(p.luts);
