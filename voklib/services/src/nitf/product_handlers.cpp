@@ -199,7 +199,7 @@ int open_rpf(const char* path, int kind, int band, int red, int green, int blue,
       p.selection = BandSelection{};
     }
     sum.type = 1001;
-    sum.bands = lut_expanded(s) ? 3 : s.nbands;
+    sum.bands = s.nbands == 1 && starts(s.irep, "RGB/LUT") ? 3 : s.nbands;
   } else {
     p.count = 1;
     p.selection = BandSelection{{0, 0, 0}};
