@@ -176,6 +176,8 @@ TEST(ImageProperties, TiffDepthCompressionAndColourMap) {
       {{shorts(259, {7})}, 1, -1, "", 0, 1},
       // One band of 24 bits without a colour map.
       {{shorts(258, {24})}, 24, 0, "", 0, 2},
+      // Bits as a rational of denominator 0: damaged.
+      {{rational(258, 8, 0)}, -1, 0, "", 0, 0},
   };
   int k = 0;
   for (const Case& c : cases) {

@@ -124,7 +124,9 @@ bool tiff_numbers(const Tiff& t, std::uint16_t tag, std::vector<double>& out, st
 int tiff_raster_type(const Tiff& t) {
   std::vector<double> k;
   if (!tiff_numbers(t, 34735, k, 4 + 4 * 65535) || k.size() < 4) return 1;
-  const std::size_t keys = std::min<std::size_t>(std::size_t(k[3]), (k.size() - 4) / 4);
+  // The number of keys, as the directory says and its values allow.
+  const double said = k[3] >= 0 && k[3] <= 65535 ? k[3] : 0;
+  const std::size_t keys = std::min<std::size_t>(std::size_t(said), (k.size() - 4) / 4);
   for (std::size_t i = 0; i < keys; ++i) {
     const double* e = &k[4 + 4 * i];
     if (e[0] == 1025 && e[1] == 0) return e[3] == 2 ? 2 : 1;
@@ -635,6 +637,8 @@ int img_depth(int type, const char* name, int& bits) {
       }
       if (!tiff_numbers(t, 258, v, 3) || v.empty()) return -1;
       if (tiff_entry(t, 258)->count == 1) {
+        // A count of bits that is no whole number of a sample's size is damage.
+        if (!(v[0] >= 0 && v[0] <= 65535)) return -1;
         bits = int(v[0]);
         return 1;
       }
