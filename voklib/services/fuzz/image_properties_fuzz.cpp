@@ -1,34 +1,20 @@
 // Image files of any content asked for every property: the bytes stand as a
 // TIFF, a bitmap, a JPEG, an ERDAS image, a Sun raster file and the header
 // of a band-interleaved image.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "fuzz_folder.hpp"
 #include "vmbase/msg.hpp"
 #include "voklib/imginf.hpp"
 
 namespace {
 
-struct Folder {
-  std::filesystem::path path;
-  Folder() {
-    std::string t = (std::filesystem::temp_directory_path() / "imgprop-fuzz-XXXXXX").string();
-    if (!::mkdtemp(t.data())) std::abort();
-    path = t;
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
-const Folder& folder() {
-  static const Folder f;
+const fuzzing::Folder& folder() {
+  static const fuzzing::Folder f("imgprop-fuzz-");
   return f;
 }
 
@@ -61,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } kinds[] = {{7, "i.tif", "i.tif"}, {14, "i.bmp", "i.bmp"}, {15, "i.jpg", "i.jpg"},
                {3, "i.lan", "i.lan"}, {2, "i.ras", "i.ras"},  {8, "i.hdr", "i.bil"}};
   for (const auto& k : kinds) {
-    const std::string file = (folder().path / k.file).string();
+    const std::string file = (folder().path() / k.file).string();
     std::FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    ask(k.type, (folder().path / k.name).string());
+    ask(k.type, (folder().path() / k.name).string());
     std::filesystem::remove(file);
   }
   return 0;

@@ -2,8 +2,6 @@
 // mask table, every data extension subheader, the headers written back, and
 // the rows of the first image (uncompressed or JPEG, of one block or many),
 // and the RPF sections and frame rows of CIB and CADRG frames.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,27 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_folder.hpp"
 #include "vmbase/msg.hpp"
 #include "voklib/nitf.hpp"
 #include "voklib/rpf.hpp"
 
 namespace {
 
-struct Folder {
-  std::filesystem::path path;
-  Folder() {
-    std::string t = (std::filesystem::temp_directory_path() / "nitf-fuzz-XXXXXX").string();
-    if (!::mkdtemp(t.data())) std::abort();
-    path = t;
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
-const Folder& folder() {
-  static const Folder f;
+const fuzzing::Folder& folder() {
+  static const fuzzing::Folder f("nitf-fuzz-");
   return f;
 }
 
@@ -40,7 +26,7 @@ const Folder& folder() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static vm::base::testing::MessageCapture quiet;
   quiet.clear();
-  const std::string in = (folder().path / "in.ntf").string(), out = (folder().path / "out.ntf").string();
+  const std::string in = (folder().path() / "in.ntf").string(), out = (folder().path() / "out.ntf").string();
   std::FILE* f = std::fopen(in.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);
@@ -79,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (jpeg) vok::nitf_jpeg_begin(&nf, s, 0);
     if (jpeg && (s.nbpr > 1 || s.nbpc > 1) && s.nppbv <= 256) {
       vok::BandSelection all;
-      const std::string expanded = (folder().path / "expanded").string();
+      const std::string expanded = (folder().path() / "expanded").string();
       vok::nitf_jpeg_expand_to_file(&nf, s, all, count, s.ncols, expanded.c_str());
       std::filesystem::remove(expanded);
     } else {
