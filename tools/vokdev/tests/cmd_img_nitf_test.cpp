@@ -9,26 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "img_tool.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-std::string tool() { return std::string(VOK_BIN_DIR) + "/vokdev"; }
-
-bool have(const char* program) {
-  return testkit::run_shell(std::string("command -v ") + program + " >/dev/null 2>&1").code == 0;
-}
-
-testkit::Outcome sh(const std::string& line) { return testkit::run_shell(line); }
-
-#define NEED_GDAL()                                                                 \
-  do {                                                                              \
-    if (::access(tool().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built"; \
-    for (const char* p : {"gdal_translate", "gdalinfo", "jq"})                      \
-      if (!have(p)) GTEST_SKIP() << p << " is not installed";                       \
-  } while (0)
+using img_tool::have;
+using img_tool::sh;
+using img_tool::tool;
 
 // The "name value" lines of the tool; the value is the rest of the line.
 std::map<std::string, std::string> fields(const std::string& text) {
@@ -89,7 +79,7 @@ std::vector<Fixture> make_fixtures(const testkit::TempDir& dir) {
 }
 
 TEST(ImgNitf, HeadersAgreeWithGdalinfoAndCopiesReadTheSame) {
-  NEED_GDAL();
+  IMG_TOOL_NEED("gdal_translate", "gdalinfo", "jq");
   testkit::TempDir dir("imgnitf-");
   for (const Fixture& f : make_fixtures(dir)) {
     const std::string file = dir / f.name;
@@ -131,7 +121,7 @@ TEST(ImgNitf, HeadersAgreeWithGdalinfoAndCopiesReadTheSame) {
 }
 
 TEST(ImgNitf, DamagedFilesFailWithoutACrash) {
-  NEED_GDAL();
+  IMG_TOOL_NEED("gdal_translate", "gdalinfo", "jq");
   testkit::TempDir dir("imgnitf-");
   make_fixtures(dir);
   const std::string whole = testkit::slurp(dir / "nc.ntf");

@@ -12,27 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "img_tool.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-std::string tool() { return std::string(VOK_BIN_DIR) + "/vokdev"; }
+using img_tool::have;
+using img_tool::sh;
+using img_tool::tool;
+
 const std::string kFrames = std::string(VOK_SHARED_DIR) + "/data/rpf/ftdrum/rpf";
-
-bool have(const char* program) {
-  return testkit::run_shell(std::string("command -v ") + program + " >/dev/null 2>&1").code == 0;
-}
-
-testkit::Outcome sh(const std::string& line) { return testkit::run_shell(line); }
-
-#define NEED_GDAL()                                                                 \
-  do {                                                                              \
-    if (::access(tool().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built"; \
-    for (const char* p : {"gdal_translate", "gdalinfo", "jq"})                      \
-      if (!have(p)) GTEST_SKIP() << p << " is not installed";                       \
-  } while (0)
 
 // GDAL's pixels of a file, band after band, and its sample size.
 std::string gdal_pixels(const std::string& file, const testkit::TempDir& dir) {
@@ -110,7 +101,7 @@ bool nitf(const testkit::TempDir& dir, const std::string& args, const std::strin
 }
 
 TEST(ImgProduct, NitfRowsEqualGdals) {
-  NEED_GDAL();
+  IMG_TOOL_NEED("gdal_translate", "gdalinfo", "jq");
   testkit::TempDir dir("imgproduct-");
   make_sources(dir);
   struct Case {
@@ -166,7 +157,7 @@ TEST(ImgProduct, NitfRowsEqualGdals) {
 // The image data of `file` (one block, band after band) laid out again
 // pixel by pixel ("P") or, in blocks, band by band ("S").
 TEST(ImgProduct, OtherInterleavingsLaidOutAnew) {
-  NEED_GDAL();
+  IMG_TOOL_NEED("gdal_translate", "gdalinfo", "jq");
   testkit::TempDir dir("imgproduct-");
   make_sources(dir);
   ASSERT_TRUE(nitf(dir, "-co BLOCKXSIZE=16 -co BLOCKYSIZE=8 c.ppm", "b.ntf"));
@@ -205,7 +196,7 @@ TEST(ImgProduct, OtherInterleavingsLaidOutAnew) {
 // 12-bit samples: a 16-bit image of values below 4096 packed anew, two
 // samples in three bytes.
 TEST(ImgProduct, TwelveBitSamplesPackedAnew) {
-  NEED_GDAL();
+  IMG_TOOL_NEED("gdal_translate", "gdalinfo", "jq");
   testkit::TempDir dir("imgproduct-");
   make_sources(dir);
   ASSERT_TRUE(nitf(dir, "-ot UInt16 -scale 0 65535 0 4095 w.pgm", "w16.ntf"));
@@ -247,7 +238,7 @@ TEST(ImgProduct, TwelveBitSamplesPackedAnew) {
 }
 
 TEST(ImgProduct, CibFramesOfAnOutsideProducer) {
-  NEED_GDAL();
+  IMG_TOOL_NEED("gdal_translate", "gdalinfo", "jq");
   if (!std::filesystem::exists(kFrames)) GTEST_SKIP() << "the RPF sample is not there";
   testkit::TempDir dir("imgproduct-");
   const std::string frame = kFrames + "/n44w076/004crs36.i12";
@@ -272,7 +263,7 @@ TEST(ImgProduct, CibFramesOfAnOutsideProducer) {
 }
 
 TEST(ImgProduct, IdentificationAndQueries) {
-  NEED_GDAL();
+  IMG_TOOL_NEED("gdal_translate", "gdalinfo", "jq");
   testkit::TempDir dir("imgproduct-");
   make_sources(dir);
   ASSERT_TRUE(nitf(dir, "c.ppm", "scene.ntf"));

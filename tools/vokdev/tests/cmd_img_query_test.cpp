@@ -11,26 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "img_tool.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-std::string tool() { return std::string(VOK_BIN_DIR) + "/vokdev"; }
+using img_tool::have;
+using img_tool::sh;
+using img_tool::tool;
+
 const std::string kGolden = std::string(VOK_SOURCE_DIR) + "/tests/data/img_describe";
-
-bool have(const char* program) {
-  return testkit::run_shell(std::string("command -v ") + program + " >/dev/null 2>&1").code == 0;
-}
-
-#define NEED(program)                                                               \
-  do {                                                                              \
-    if (::access(tool().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built"; \
-    if (!have(program)) GTEST_SKIP() << program << " is not installed";             \
-  } while (0)
-
-testkit::Outcome sh(const std::string& line) { return testkit::run_shell(line); }
 
 // A 16 x 8 grey image, a 3-band one, and a paletted one through a VRT.
 void make_sources(const testkit::TempDir& dir) {
@@ -113,7 +105,7 @@ std::vector<double> gdal_extent(const Theirs& t) {
 }
 
 TEST(ImgQuery, AgreesWithGdalinfo) {
-  NEED("gdal_translate");
+  IMG_TOOL_NEED("gdal_translate");
   if (!have("gdalinfo") || !have("jq")) GTEST_SKIP() << "gdalinfo or jq is not installed";
   testkit::TempDir dir("imgquery-");
   make_sources(dir);
@@ -210,7 +202,7 @@ TEST(ImgQuery, AgreesWithGdalinfo) {
 }
 
 TEST(ImgQuery, FailuresPrintMinusOne) {
-  NEED("true");
+  IMG_TOOL_NEED("true");
   testkit::TempDir dir("imgquery-");
   std::string out = sh(tool() + " img query " + dir / "missing" + " 2>&1").out;
   // The query's own message comes before its class line.
@@ -235,7 +227,7 @@ TEST(ImgQuery, FailuresPrintMinusOne) {
 // A GRASS map imported by GRASS itself answers with the size and extent of
 // the image it was made from.
 TEST(ImgQuery, GrassImportHasItsSourcesExtent) {
-  NEED("gdal_translate");
+  IMG_TOOL_NEED("gdal_translate");
   if (!have("grass") || !have("gdalinfo") || !have("jq")) GTEST_SKIP() << "grass, gdalinfo or jq is not installed";
   testkit::TempDir dir("imgquery-");
   make_sources(dir);
@@ -266,7 +258,7 @@ TEST(ImgQuery, GrassImportHasItsSourcesExtent) {
 }
 
 TEST(ImgDescribe, ReportsEqualTheirGoldenFiles) {
-  NEED("gdal_translate");
+  IMG_TOOL_NEED("gdal_translate");
   testkit::TempDir dir("imgdescribe-");
   make_sources(dir);
   ASSERT_EQ(sh("cd " + dir.path() +
