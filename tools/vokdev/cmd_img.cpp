@@ -11,6 +11,7 @@
 //   vokdev img sidefile copy hdr|clr|stx FROM TO
 //   vokdev img world read IMAGE
 //   vokdev img world write IMAGE AX AY BX BY CX CY
+//   vokdev img query NAME, vokdev img describe NAME (cmd_img_query.cpp)
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,13 @@ int img_decode(const std::vector<std::string>& args);
 namespace vokdev_img {
 int img_grass(const std::vector<std::string>& a);
 int img_adrg(const std::vector<std::string>& a);
+// Properties and the description report (cmd_img_query.cpp).
+int img_query(const std::vector<std::string>& a);
+int img_describe(const std::vector<std::string>& a);
+// NITF files (cmd_img_nitf.cpp).
+int img_nitf(const std::vector<std::string>& a);
+// Raster products through the handler table (cmd_img_product.cpp).
+int img_product(const std::vector<std::string>& a);
 }  // namespace vokdev_img
 
 namespace {
@@ -38,7 +46,7 @@ int usage() {
                "usage: vokdev img identify NAME... | tiff dump FILE | tiff copy IN OUT |\n"
                "       header sun|rlc|erdas|svf|lattice|hdr|clr|stx|trl|sta FILE |\n"
                "       sidefile copy hdr|clr|stx FROM TO | world read IMAGE |\n"
-               "       world write IMAGE AX AY BX BY CX CY\n");
+               "       world write IMAGE AX AY BX BY CX CY | query NAME | describe NAME\n");
   return 2;
 }
 
@@ -393,6 +401,10 @@ int img(const std::vector<std::string>& a) {
   if (a.empty()) return usage();
   if (a[0] == "grass") return vokdev_img::img_grass(a);
   if (a[0] == "adrg") return vokdev_img::img_adrg(a);
+  if (a[0] == "query") return vokdev_img::img_query(a);
+  if (a[0] == "describe") return vokdev_img::img_describe(a);
+  if (a[0] == "nitf") return vokdev_img::img_nitf(a);
+  if (a[0] == "product") return vokdev_img::img_product(a);
   if (a[0] == "identify" && a.size() >= 2) {
     std::vector<std::string> v = {"img", "identify"};
     v.insert(v.end(), a.begin() + 1, a.end());
@@ -433,4 +445,5 @@ int img(const std::vector<std::string>& a) {
 
 VOKDEV_COMMAND("img", img,
                "identify NAME... | decode FILE | tiff dump|copy | header KIND FILE | sidefile copy | world read|write "
-               "| grass ... | adrg NAME");
+               "| grass ... | adrg NAME | query NAME | describe NAME | nitf [copy] FILE... | product FILE [--band N | "
+               "--rgb R G B] OUT");

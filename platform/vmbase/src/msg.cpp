@@ -134,7 +134,8 @@ std::string expand(std::string_view tmpl) {
       continue;
     }
     if (c == '%') {
-      // %n% or %n,w% with n >= 1 and w a signed width.
+      // %n% or %n,w% with n >= 1 and w a signed width; blanks may stand
+      // before the width ("%2, -20%").
       std::size_t j = i + 1;
       int n = 0;
       while (j < tmpl.size() && tmpl[j] >= '0' && tmpl[j] <= '9' && n < 1000) n = n * 10 + (tmpl[j++] - '0');
@@ -143,6 +144,7 @@ std::string expand(std::string_view tmpl) {
       bool has_width = false;
       if (ok && j < tmpl.size() && tmpl[j] == ',') {
         ++j;
+        while (j < tmpl.size() && tmpl[j] == ' ') ++j;
         bool neg = false;
         if (j < tmpl.size() && tmpl[j] == '-') {
           neg = true;

@@ -18,7 +18,8 @@ TEST(Messages, TemplatesExpandValuesInFieldsWithoutCutting) {
       {"plain", "plain"},       {"%1% and %2%", "abc and 42"},   {"[%1,6%]", "[   abc]"}, {"[%1,-6%]|", "[abc   ]|"},
       {"[%2,1%]", "[42]"},                                        // never cut
       {"one/&two", "one\ntwo"}, {"100% sure %3%", "100% sure "},  // stray % kept, missing value empty
-      {"%1,%", "%1,%"},
+      {"%1,%", "%1,%"},         {"[%1, -6%]|", "[abc   ]|"},     {"[%2,  4%]", "[  42]"},  // blanks before the width
+      {"%1, %", "%1, %"},
   };
   for (const auto& c : cases) {
     MessageCapture cap;

@@ -1,7 +1,6 @@
 // ADRG support files of any content: the input becomes the general
 // information, transmittal header and source files of one directory, and
 // the geometry and tile index map of each kind of name are read.
-#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -10,16 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_folder.hpp"
 #include "voklib/adrg.hpp"
 
 namespace {
 
 const std::string& dir() {
+  static const fuzzing::Folder folder("adrg-fuzz-");
   static const std::string d = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "adrg-fuzz-XXXXXX").string();
-    if (!::mkdtemp(t.data())) std::abort();
-    std::filesystem::create_directories(t + "/DISKNAME");
-    return t + "/DISKNAME";
+    const std::string t = (folder.path() / "DISKNAME").string();
+    std::filesystem::create_directories(t);
+    return t;
   }();
   return d;
 }

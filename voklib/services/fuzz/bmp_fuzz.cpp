@@ -1,6 +1,5 @@
 // Bitmap files of any content: the header is read in both byte orders, its
 // palette read, and the file identified.
-#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -9,16 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_folder.hpp"
 #include "voklib/bmp.hpp"
 
 namespace {
 
 const std::string& path() {
-  static const std::string p = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "bmp-fuzz-XXXXXX").string();
-    if (!::mkdtemp(t.data())) std::abort();
-    return t + "/i.bmp";
-  }();
+  static const fuzzing::Folder folder("bmp-fuzz-");
+  static const std::string p = (folder.path() / "i.bmp").string();
   return p;
 }
 

@@ -1,6 +1,5 @@
 // GRASS support files of any content: the input becomes a cell header, a
 // second map's header, a range file and a colour table, each read by its reader.
-#include <stdlib.h>
 
 #include <cstddef>
 #include <climits>
@@ -9,14 +8,15 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_folder.hpp"
 #include "voklib/grass.hpp"
 
 namespace {
 
 const std::string& dir() {
+  static const fuzzing::Folder folder("grass-fuzz-");
   static const std::string d = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "grass-fuzz-XXXXXX").string();
-    if (!::mkdtemp(t.data())) std::abort();
+    const std::string t = folder.path().string();
     for (const char* e : {"m/cellhd", "m/cell_misc/a", "m/colr"}) std::filesystem::create_directories(t + "/" + e);
     return t;
   }();

@@ -1,6 +1,5 @@
 // Image headers and side files of any content: the input becomes each kind
 // of file beside one image name and is read by its reader.
-#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -8,16 +7,14 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_folder.hpp"
 #include "voklib/imginf.hpp"
 
 namespace {
 
 const std::string& dir() {
-  static const std::string d = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "imghdr-fuzz-XXXXXX").string();
-    if (!::mkdtemp(t.data())) std::abort();
-    return t;
-  }();
+  static const fuzzing::Folder folder("imghdr-fuzz-");
+  static const std::string d = folder.path().string();
   return d;
 }
 

@@ -1,6 +1,5 @@
 // Files of any content under each image extension: identification runs its
 // extension, content and name tests over them.
-#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -8,16 +7,14 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_folder.hpp"
 #include "voklib/imginf.hpp"
 
 namespace {
 
 const std::string& dir() {
-  static const std::string d = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "imgid-fuzz-XXXXXX").string();
-    if (!::mkdtemp(t.data())) std::abort();
-    return t;
-  }();
+  static const fuzzing::Folder folder("imgid-fuzz-");
+  static const std::string d = folder.path().string();
   return d;
 }
 

@@ -1,6 +1,5 @@
 // JPEG files of any content: the header is read, then the file is opened
 // and every row of every band asked for.
-#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -9,16 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_folder.hpp"
 #include "voklib/jfif.hpp"
 
 namespace {
 
 const std::string& path() {
-  static const std::string p = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "jfif-fuzz-XXXXXX").string();
-    if (!::mkdtemp(t.data())) std::abort();
-    return t + "/i.jpg";
-  }();
+  static const fuzzing::Folder folder("jfif-fuzz-");
+  static const std::string p = (folder.path() / "i.jpg").string();
   return p;
 }
 

@@ -2,62 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <string>
 
 #include "vmbase/cliaids.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
-#include "vmgridio/grid_describe.hpp"
 #include "voklib/image_access.hpp"
 #include "voklib/imginf.hpp"
 
 namespace vok {
 namespace {
 
-constexpr int kGridType = 10;
-
-void inform(const std::string& text) { vm::INFORM(std::string_view(text)); }
-
-// The grid of a GRID image: a stack stands for its first layer.
-bool grid_values(const std::string& found, ImageDescription& d) {
-  std::string grid = found;
-  double cell[2] = {0, 0}, box[4] = {0, 0, 0, 0};
-  const bool stack = vm::StackExists(found) != 0;
-  if (stack) {
-    std::vector<std::string> layers;
-    if (vm::StackCellSize(found, cell) != 0) {
-      inform("Unable to read Stack cellsize");
-      return false;
-    }
-    if (vm::StackBnd(found, box) != 0) {
-      inform("Unable to read Stack box");
-      return false;
-    }
-    if (!vm::StackLayers(found, layers)) return false;
-    grid = layers.front();
-    d.bands = static_cast<int>(layers.size());
-  } else {
-    int size[2], type = 0, classes = 0, vat = 0, st = 0;
-    double z[4];
-    vm::GRDDSD(vm::CFStr(found), cell, size, box, z[0], z[1], z[2], z[3], type, classes, vat, st);
-    if (st != 0) {
-      inform("Unable to read Grid header");
-      return false;
-    }
-    d.bands = 1;
-  }
-  std::copy(cell, cell + 2, d.cell);
-  std::copy(box, box + 4, d.box);
-  d.rotated = 2;
-  d.size[0] = static_cast<int>((box[2] - box[0]) / cell[0] + 0.5);
-  d.size[1] = static_cast<int>((box[3] - box[1]) / cell[1] + 0.5);
-  d.depth = 32;
-  double stats[4];
-  if (vm::StaGet(grid, stats) == 0)
-    for (int i = 0; i < 4; ++i) d.stats[i] = static_cast<float>(stats[i]);
-  d.compressed = 2;
-  d.colormap = 2;
-  return true;
+// An informational message with one text value.
+void inform(const char* tmpl, const std::string& value) {
+  vm::meschrC(value.c_str());
+  vm::informC(tmpl);
 }
 
 const char* flag_text(int v) { return v == 1 ? "TRUE" : v == 2 ? "FALSE" : "UNKNOWN"; }
@@ -84,21 +43,52 @@ void IMGIDN(int& type, vm::CFStr name, vm::FStr found, int& status) {
 
 int img_query(const char* name, ImageDescription& d) {
   d = ImageDescription{};
+  const std::string given(name ? name : "");
   std::string found;
   int type = -1;
-  if (img_identify(name, found, type) < 0) {
-    inform(std::string("Unable to identify image ") + (name ? name : ""));
+  if (img_identify(given.c_str(), found, type) < 0) {
+    inform("Unable to identify image %1%", given);
     return -1;
   }
   if (img_type_name(d.type_name, type) != 1) d.type_name.clear();
-  // Only the grid types know their transform so far.
-  if (type != kGridType || !grid_values(found, d)) {
-    if (type != kGridType) inform("Unable to get image to map transformation");
+  double transform[6];
+  if (img_transform(type, found.c_str(), transform) != 1) {
+    vm::informC("Unable to get image to map transformation");
     return -1;
   }
+  d.rotated = imgisrC(transform) ? 1 : 2;
+  if (imgcelC(type, found.c_str(), d.cell[0], d.cell[1]) != 1) {
+    inform("Unable to get image cell size for %1%", found);
+    return -1;
+  }
+  if (imgboxC(type, found.c_str(), d.box) != 1) {
+    inform("Unable to get image extent for %1%", found);
+    return -1;
+  }
+  int rows = 0, columns = 0;
+  if (img_size(type, found.c_str(), rows, columns) != 1) {
+    vm::informC("Unable to get image extent");
+    return -1;
+  }
+  d.size[0] = columns;
+  d.size[1] = rows;
+  if (img_bands(type, found.c_str(), d.bands) != 1) {
+    vm::informC("Unable to get image band number");
+    return -1;
+  }
+  if (img_depth(type, found.c_str(), d.depth) != 1) {
+    vm::informC("Unable to get image depth");
+    return -1;
+  }
+  float stats[4];
+  if (img_statistics(type, found.c_str(), stats) == 1) std::copy(stats, stats + 4, d.stats);
+  auto flag = [](int answer) { return answer == 1 ? 1 : answer == 0 ? 2 : 0; };
+  std::string method;
+  d.compressed = flag(img_compression(type, found.c_str(), method));
+  d.colormap = flag(img_has_colormap(type, found.c_str()));
   if (d.bands >= 2) d.image_class = 4;
   else if (d.colormap == 1) d.image_class = 3;
-  else if (d.colormap == 2) d.image_class = d.depth == 1 ? 1 : (type == 100 ? 5 : 2);
+  else if (d.colormap == 2) d.image_class = d.depth == 1 ? 1 : (type == 100 || (type == 2 && d.depth >= 24)) ? 5 : 2;
   return 1;
 }
 
@@ -115,12 +105,8 @@ void PRTIMG(vm::CFStr name, const ImageDescription& d, int& status) {
     if (stop != 0) status = 1;
   };
   auto line = [&](const char* tmpl) {
-    // Some of the report's fields are written "%2, -20%": the blank after
-    // the comma is no part of the width.
-    std::string t(tmpl);
-    for (std::size_t p = t.find(", -"); p != std::string::npos; p = t.find(", -", p)) t.erase(p + 1, 1);
     char buf[79];
-    vm::MESSUB(std::string_view(t), vm::FStr(buf, sizeof buf));
+    vm::MESSUB(std::string_view(tmpl), vm::FStr(buf, sizeof buf));
     write(vm::CFStr(buf, sizeof buf));
   };
   char title[79];

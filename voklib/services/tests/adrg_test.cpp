@@ -169,6 +169,37 @@ TEST_F(AdrgFiles, OverviewPolarAndAcrossTheDateLine) {
   EXPECT_DOUBLE_EQ(g.y0, -36000);
 }
 
+TEST_F(AdrgFiles, ImagePropertiesAcrossTheDateLine) {
+  gen("ABCDEF01.GEN",
+      {record("a"), count_record(1), record("c"),
+       image_record("ABCDEF01", "01", "00360000", "00360000", "+1795900.00", "-100000.00", 1, 2, false)});
+  const std::string name = d() + "/ABCDEF01.IMG";
+  double t[6];
+  ASSERT_EQ(img_transform(13, name.c_str(), t), 1);
+  // 360000 pixels to the full circle: 3.6 seconds of arc a pixel.
+  EXPECT_NEAR(t[0], 3.6, 1e-12);
+  EXPECT_NEAR(t[3], -3.6, 1e-12);
+  EXPECT_EQ(t[1], 0);
+  EXPECT_EQ(t[2], 0);
+  EXPECT_DOUBLE_EQ(t[4], 3600 * (179 + 59 / 60.0));
+  EXPECT_DOUBLE_EQ(t[5], -36000);
+  int rows = 0, columns = 0, bands = 0, depth = 0;
+  ASSERT_EQ(img_size(13, name.c_str(), rows, columns), 1);
+  EXPECT_EQ(rows, 128);
+  EXPECT_EQ(columns, 256);
+  ASSERT_EQ(img_bands(13, name.c_str(), bands), 1);
+  EXPECT_EQ(bands, 3);
+  ASSERT_EQ(img_depth(13, name.c_str(), depth), 1);
+  EXPECT_EQ(depth, 8);
+  std::string method;
+  EXPECT_EQ(img_compression(13, name.c_str(), method), 0);
+  EXPECT_EQ(img_has_colormap(13, name.c_str()), 0);
+  double box[4];
+  ASSERT_EQ(imgboxC(13, name.c_str(), box), 1);
+  EXPECT_NEAR(box[2] - box[0], 256 * 3.6, 1e-9);
+  EXPECT_GT(box[2], 180 * 3600.0);
+}
+
 TEST_F(AdrgFiles, ProductsAndLegends) {
   std::string fourth(740, ' ');
   put(fourth, 726, "004005");

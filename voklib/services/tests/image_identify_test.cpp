@@ -105,6 +105,13 @@ TEST_F(Identify, GrassMapRelativeToTheCurrentFolder) {
   std::filesystem::current_path(here);
   EXPECT_EQ(type, 4);
   EXPECT_EQ(std::filesystem::weakly_canonical(found), std::filesystem::weakly_canonical(dir / "loc/ms/cell/soils"));
+  // Under GISDBASE the location is found there from any current folder.
+  ::setenv("GISDBASE", dir.path().c_str(), 1);
+  type = 0;
+  const std::string under = id("loc:ms:soils", type);
+  ::unsetenv("GISDBASE");
+  EXPECT_EQ(type, 4);
+  EXPECT_EQ(std::filesystem::weakly_canonical(under), std::filesystem::weakly_canonical(dir / "loc/ms/cell/soils"));
   std::string l, m, n;
   EXPECT_EQ(vok::grass_name_split("a:b:c:d", l, m, n), 1);
   EXPECT_EQ(l + "|" + m + "|" + n, "a:b|c|d");

@@ -1,6 +1,5 @@
 // Describing an image by name: identification, the description values in
-// one call, and the description report. The properties are known for grids
-// (type 10) so far; the other types stop at their transform.
+// one call, and the description report.
 #pragma once
 
 #include <string>

@@ -1,7 +1,8 @@
 // Image files by type: the type codes and their names and extensions,
 // identification of a typed name, memory helpers and the answers of formats
 // without support, the header readers and side files of the simple image
-// types, and world files with the in-memory transform table.
+// types, world files with the in-memory transform table, the properties of
+// an image by type and its georeference entries.
 //
 // Type codes: 1 RLC, 2 SUNRASTER, 3 ERDAS, 4 GRASS, 5 SVF, 6 LATTICE,
 // 7 TIFF, 8 BIL, 9 BIP, 10 GRID, 11 BSQ, 12 IMAGINE, 13 ADRG, 14 BMP,
@@ -197,5 +198,57 @@ void IMGEPC(vm::CFStr name);
 void IMGEPD(vm::CFStr name);
 // Slots taken, for inspection.
 int imgep_count();
+
+// ---- Image properties by type ----
+//
+// A transform holds ax, ay, bx, by, cx, cy as a world file does: the centre
+// of the pixel in column i and row j (from 0, row 0 at the top) lies at
+// x = ax*i + bx*j + cx, y = ay*i + by*j + cy. Each query takes the type code
+// and the name found by identification; 1 answers, -1 fails and leaves the
+// outputs as they were.
+
+int img_transform(int type, const char* name, double (&transform)[6]);
+int img_size(int type, const char* name, int& rows, int& columns);
+int img_bands(int type, const char* name, int& bands);
+int img_depth(int type, const char* name, int& bits);
+// Minimum, maximum, mean and standard deviation of the first band: 1, 0 when
+// the image has none, -1 for an unknown type or an unreadable grid.
+int img_statistics(int type, const char* name, float (&statistics)[4]);
+// 1 with the method's name, 0 not compressed, -1 not known.
+int img_compression(int type, const char* name, std::string& text);
+// 1 a colour map, 0 none, -1 not known.
+int img_has_colormap(int type, const char* name);
+// Pixel centres on whole units, the lower-left one at the origin.
+int img_default_transform(int rows, int columns, double (&transform)[6]);
+int tiff_is_lzw(const char* name);
+// The box (xmin, ymin, xmax, ymax) of the image's outer pixel edges.
+int img_extent_of_transform(int rows, int columns, const double (&transform)[6], double (&box)[4]);
+// Status 0, or -1 (also for a length over 128).
+void IMAGE_TRANSFORM_F(const int& type, vm::CFStr name, const int& length, double (&transform)[6], int& status);
+void IMAGE_SIZE_F(const int& type, vm::CFStr name, const int& length, int& rows, int& columns, int& status);
+void IMAGE_BANDS_F(const int& type, vm::CFStr name, const int& length, int& bands, int& status);
+
+// ---- Georeference entries ----
+//
+// The fixed-width forms give status 0 or -1. The transform of a name comes
+// from the transform table when the table holds it, else from the image.
+
+void IMGBOX(const int& type, vm::CFStr name, double (&box)[4], int& status);
+void IMGSIZ(const int& type, vm::CFStr name, int& rows, int& columns, int& status);
+// 1 when a rotation term (bx or ay) exceeds 0.001 in size, else 0.
+void IMGISR(const double (&transform)[6], int& rotated);
+void IMGNBN(const int& type, vm::CFStr name, int& bands, int& status);
+void IMGCEL(const int& type, vm::CFStr name, double& x_size, double& y_size, int& status);
+void IMGWLD(const int& type, vm::CFStr name, double (&transform)[6], int& status);
+void IMGWLC(const int& type, vm::CFStr name, double (&transform)[6], int& status);
+void IMGWWR(const int& type, vm::CFStr name, const double (&transform)[6], int& status);
+// 1 or -1.
+int imgboxC(int type, const char* name, double (&box)[4]);
+int imgcelC(int type, const char* name, double& x_size, double& y_size);
+// 0 or -1.
+int imgnbnC(int type, const char* name, int& bands);
+int imgwldC(int type, const char* name, double (&transform)[6]);
+// 1 rotated, 0 not.
+int imgisrC(const double (&transform)[6]);
 
 }  // namespace vok

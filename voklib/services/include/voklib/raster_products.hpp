@@ -1,6 +1,5 @@
 // The table of raster product handler sets (CIB and CADRG frames, NITF
-// image files) and the image information record their open fills. Each set
-// answers "no" until its format support is present.
+// image files) and the image information record their open fills.
 #pragma once
 
 #include <cstdint>

@@ -78,7 +78,8 @@ bool ext_is(const std::string& ext, const char* lower_form) {
 
 Attempt single_attempt(const std::string& name) {
   Attempt a;
-  const std::string path = vm::part2full(vm::sub_env(name));
+  const std::string given = vm::sub_env(name);
+  const std::string path = vm::part2full(given);
   if (path.empty()) return a;
   if (editgrid_stub_test(path.c_str()) != 0 || absent::gen_stack_exists(path) || absent::cell_layer_exists(path)) {
     a.type = 10;
@@ -145,7 +146,9 @@ Attempt single_attempt(const std::string& name) {
                                                                        {adrg_by_name, 13}}};
   for (const auto& [test, type] : kTests) {
     std::string found;
-    if (test(path.c_str(), found)) {
+    // A GRASS location is a name under the database directory: expanded
+    // to a full path it would lead outside it.
+    if (test(test == grass_by_name ? given.c_str() : path.c_str(), found)) {
       a.type = type;
       a.found = found;
       return a;

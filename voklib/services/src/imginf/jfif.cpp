@@ -9,16 +9,14 @@
 
 #include <jpeglib.h>
 
+#include "jpeg_errors.hpp"
 #include "vmbase/msg.hpp"
 
 namespace vok {
 
 namespace {
 
-struct ErrorManager {
-  jpeg_error_mgr pub;
-  std::jmp_buf back;
-};
+using ErrorManager = JpegErrorManager;
 
 void jfif_output_message(j_common_ptr info) {
   char text[JMSG_LENGTH_MAX];
@@ -29,10 +27,17 @@ void jfif_output_message(j_common_ptr info) {
 
 }  // namespace
 
-// The error exit of both states: the message, then back to the saved point.
+// The error exit of every decoder and encoder: the message, then back to
+// the saved point.
 extern "C" void jfif_error_exit(j_common_ptr info) {
   (*info->err->output_message)(info);
   std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->back, 1);
+}
+
+void jpeg_install_errors(JpegErrorManager& e) {
+  jpeg_std_error(&e.pub);
+  e.pub.error_exit = jfif_error_exit;
+  e.pub.output_message = jfif_output_message;
 }
 
 namespace {
@@ -51,11 +56,7 @@ struct WriteState {
   bool open = false;
 } g_write;
 
-void install(ErrorManager& e) {
-  jpeg_std_error(&e.pub);
-  e.pub.error_exit = jfif_error_exit;
-  e.pub.output_message = jfif_output_message;
-}
+void install(ErrorManager& e) { jpeg_install_errors(e); }
 
 void fill(JfifHeader h, const jpeg_decompress_struct& d) {
   h[0] = static_cast<std::int32_t>(d.image_width);

@@ -2,20 +2,17 @@
 
 #include <array>
 
+#include "voklib/nitf_products.hpp"
+
 namespace vok {
 namespace {
 
-// The product sets' own readers are not part of these programs yet: every
-// set recognises nothing and opens nothing.
-int no_identify(const char*, std::string&) { return 0; }
-int no_open(const char*, int, int, int, int, RasterProductSummary&) { return -1; }
-int no_close() { return -1; }
-int no_read_row(int, unsigned char*) { return -1; }
-
 constexpr std::array<RasterProductHandlers, 3> kHandlers = {{
-    {1000, no_identify, no_open, no_close, no_read_row, nullptr, nullptr, "CIB", ".CIB"},
-    {1001, no_identify, no_open, no_close, no_read_row, nullptr, nullptr, "CADRG", "."},
-    {1002, no_identify, no_open, no_close, no_read_row, nullptr, nullptr, "NITF", ".ntf"},
+    {1000, cib_identify, cib_open_product, rpf_close_product, cib_read_product_row, nullptr, nullptr, "CIB", ".CIB"},
+    {1001, cadrg_identify, cadrg_open_product, rpf_close_product, cadrg_read_product_row, nullptr, nullptr, "CADRG",
+     "."},
+    {1002, nitf_identify, nitf_open_product, nitf_close_product, nitf_read_product_row, nullptr, nullptr, "NITF",
+     ".ntf"},
 }};
 
 }  // namespace

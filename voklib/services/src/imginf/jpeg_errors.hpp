@@ -1,0 +1,21 @@
+// libjpeg's errors for every JPEG decoder and encoder of the image code: the
+// library's message through the message layer, then a jump back to the point
+// that the running operation saved in `back`, which then fails.
+#pragma once
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace vok {
+
+struct JpegErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf back;
+};
+
+// The standard error manager with our exit and message routines.
+void jpeg_install_errors(JpegErrorManager& e);
+
+}  // namespace vok
