@@ -1,6 +1,7 @@
 // A 300-dpi colour image of a letter page written as PostScript (each image
-// encoding), beside ghostscript rendering the same document at 72 dpi in
-// the same run. The writer's goal: a tenth of ghostscript's time.
+// encoding), beside ghostscript rendering the same document at the image's
+// own resolution (300 dpi) in the same run. The writer's goal: a tenth of
+// ghostscript's time.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -84,7 +85,7 @@ void BM_GhostscriptRender(benchmark::State& state) {
     return;
   }
   if (!std::filesystem::exists(document(compress))) write_page(compress, bands());
-  const std::string line = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sOutputFile=/dev/null '" +
+  const std::string line = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r300 -sOutputFile=/dev/null '" +
                            document(compress) + "' >/dev/null 2>&1";
   for (auto _ : state) {
     if (testkit::run_shell(line).code != 0) {
