@@ -15,7 +15,7 @@
 #include "vmfeat/mero.hpp"
 #include "voklib/image_access.hpp"
 #include "voklib/map_libraries.hpp"
-#include "voklib/plain_names.hpp"
+#include "plain_names.hpp"
 #include "voklib/vokstorm.hpp"
 
 namespace vok {

@@ -1,4 +1,4 @@
-#include "voklib/edit_hooks.hpp"
+#include "edit_hooks.hpp"
 
 #include "voklib/dataset_names.hpp"
 

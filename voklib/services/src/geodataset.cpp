@@ -1,4 +1,4 @@
-#include "voklib/geodataset.hpp"
+#include "geodataset.hpp"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "voklib/line_weeding_state.hpp"
+#include "line_weeding_state.hpp"
 
 #include <algorithm>
 #include <vector>

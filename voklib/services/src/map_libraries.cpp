@@ -9,7 +9,7 @@
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfeat/workspace_services.hpp"
-#include "voklib/plain_names.hpp"
+#include "plain_names.hpp"
 #include "voklib/vokstorm.hpp"
 
 namespace vok {

@@ -1,4 +1,4 @@
-#include "voklib/plain_names.hpp"
+#include "plain_names.hpp"
 
 #include <cctype>
 

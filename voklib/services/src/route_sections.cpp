@@ -11,7 +11,7 @@
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/geometry.hpp"
 #include "vmfeat/mero.hpp"
-#include "voklib/line_weeding_state.hpp"
+#include "line_weeding_state.hpp"
 #include "voklib/selection_state.hpp"
 
 namespace vok {

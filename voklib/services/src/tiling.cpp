@@ -15,7 +15,7 @@
 #include "vmbase/vfile.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
-#include "voklib/edit_hooks.hpp"
+#include "edit_hooks.hpp"
 #include "voklib/item_channels.hpp"
 #include "voklib/vslib.hpp"
 

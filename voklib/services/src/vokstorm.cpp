@@ -21,7 +21,7 @@
 #include "voklib/dataset_names.hpp"
 #include "voklib/library_access.hpp"
 #include "voklib/map_libraries.hpp"
-#include "voklib/plain_names.hpp"
+#include "plain_names.hpp"
 #include "voklib/workspaces.hpp"
 
 namespace vok {

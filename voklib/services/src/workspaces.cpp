@@ -13,10 +13,10 @@
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "voklib/dataset_names.hpp"
-#include "voklib/geodataset.hpp"
+#include "geodataset.hpp"
 #include "voklib/image_access.hpp"
 #include "voklib/map_libraries.hpp"
-#include "voklib/plain_names.hpp"
+#include "plain_names.hpp"
 #include "voklib/workspace_conversion.hpp"
 
 namespace vok {

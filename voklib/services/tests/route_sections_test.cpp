@@ -10,7 +10,7 @@
 #include "vmfeat/coverage.hpp"
 #include "vmfix/vmfix.hpp"
 #include "vmbase/bitmap.hpp"
-#include "voklib/line_weeding_state.hpp"
+#include "line_weeding_state.hpp"
 
 namespace {
 
