@@ -12,15 +12,13 @@
 #include <vector>
 
 #include "voklib/capture_files.hpp"
+#include "fuzz_folder.hpp"
 
 namespace {
 
 const std::string& file() {
-  static const std::string f = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "capture-fuzz-XXXXXX").string();
-    if (!::mkdtemp(t.data())) std::abort();
-    return t + "/input.gra";
-  }();
+  static const fuzzing::Folder folder("capture-fuzz-");
+  static const std::string f = (folder.path() / "input.gra").string();
   return f;
 }
 

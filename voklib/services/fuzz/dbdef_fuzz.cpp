@@ -10,15 +10,15 @@
 #include <string>
 
 #include "voklib/vokstorm.hpp"
+#include "fuzz_folder.hpp"
 
 namespace {
 
 const std::string& root() {
+  static const fuzzing::Folder folder("dbdef-fuzz-");
   static const std::string r = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "dbdef-fuzz-XXXXXX").string();
-    if (!::mkdtemp(t.data())) std::abort();
-    std::filesystem::create_directories(t + "/vokstorm");
-    return t;
+    std::filesystem::create_directories(folder.path() / "vokstorm");
+    return folder.path().string();
   }();
   return r;
 }

@@ -11,15 +11,13 @@
 
 #include "vmbase/bitmap.hpp"
 #include "voklib/tiling.hpp"
+#include "fuzz_folder.hpp"
 
 namespace {
 
 const std::string& file() {
-  static const std::string f = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "tiling-fuzz-XXXXXX").string();
-    if (!::mkdtemp(t.data())) std::abort();
-    return t + "/tiles.ts";
-  }();
+  static const fuzzing::Folder folder("tiling-fuzz-");
+  static const std::string f = (folder.path() / "tiles.ts").string();
   return f;
 }
 
