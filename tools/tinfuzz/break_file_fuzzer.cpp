@@ -13,12 +13,14 @@
 #include "general/tin_break_files.hpp"
 #include "vmbase/msg.hpp"
 
+#include "fuzz_folder.hpp"
+
 namespace {
 std::string& file() {
+  static const fuzzing::Folder folder("bf_fuzz_");
   static std::string f = [] {
-    char t[] = "/tmp/bf_fuzz_XXXXXX";
     vm::base::set_stdout_enabled(false);
-    return std::string(mkdtemp(t)) + "/f.gen";
+    return (folder.path() / "f.gen").string();
   }();
   return f;
 }

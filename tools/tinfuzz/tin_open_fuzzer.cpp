@@ -16,12 +16,14 @@
 #include "voklib/tin.hpp"
 #include "voklib/tin_build.hpp"
 
+#include "fuzz_folder.hpp"
+
 namespace {
 std::string& dir() {
+  static const fuzzing::Folder folder("tin_fuzz_");
   static std::string d = [] {
-    char t[] = "/tmp/tin_fuzz_XXXXXX";
     vm::base::set_stdout_enabled(false);
-    return std::string(mkdtemp(t));
+    return folder.path().string();
   }();
   return d;
 }

@@ -13,17 +13,15 @@
 #include "zep/records.hpp"
 #include "zep/state_transfer.hpp"
 
+#include "fuzz_folder.hpp"
+
 namespace {
 
 struct Ended {};
 
 const std::string& path() {
-  static const std::string p = [] {
-    char tmpl[] = "/tmp/zepstateXXXXXX";
-    const int fd = ::mkstemp(tmpl);
-    if (fd >= 0) ::close(fd);
-    return std::string(tmpl);
-  }();
+  static const fuzzing::Folder folder("zepstate");
+  static const std::string p = (folder.path() / "state").string();
   return p;
 }
 

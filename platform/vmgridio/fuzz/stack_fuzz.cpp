@@ -12,10 +12,12 @@
 
 #include "vmgridio/grid_describe.hpp"
 
+#include "fuzz_folder.hpp"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const fuzzing::Folder folder("stack_fuzz_");
   static const std::string ws = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "stack_fuzz_XXXXXX").string();
-    if (::mkdtemp(t.data()) == nullptr) std::abort();
+    std::string t = folder.path().string();
     std::string reason;
     const std::vector<double> cells = {1, 2, 3, 4};
     const std::vector<bool> missing = {false, true, false, false};

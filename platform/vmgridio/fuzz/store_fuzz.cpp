@@ -14,12 +14,11 @@
 #include "vmgridio/cell_layer.hpp"
 #include "vmgridio/lattice.hpp"
 
+#include "fuzz_folder.hpp"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string dir = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "store_fuzz_XXXXXX").string();
-    if (::mkdtemp(t.data()) == nullptr) std::abort();
-    return t + "/s";
-  }();
+  static const fuzzing::Folder folder("store_fuzz_");
+  static const std::string dir = (folder.path() / "s").string();
   std::filesystem::create_directories(dir);
   const std::string_view in(reinterpret_cast<const char*>(data), size);
   const std::size_t cut = in.find('\0');

@@ -13,6 +13,8 @@
 
 #include "vmshape/vmshape.hpp"
 
+#include "fuzz_folder.hpp"
+
 namespace fs = std::filesystem;
 using namespace vm::shape;
 
@@ -30,10 +32,8 @@ std::uint32_t le(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 1
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string base = [] {
-    std::string t = (fs::temp_directory_path() / "vmshapefuzz-XXXXXX").string();
-    return std::string(::mkdtemp(t.data())) + "/f";
-  }();
+  static const fuzzing::Folder folder("vmshapefuzz-");
+  static const std::string base = (folder.path() / "f").string();
   if (size < 8) return 0;
   std::size_t a = le(data), b = le(data + 4);
   size -= 8;

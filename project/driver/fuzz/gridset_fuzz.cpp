@@ -17,6 +17,8 @@
 #include "driver/driver.hpp"
 #include "vmbase/msg.hpp"
 
+#include "fuzz_folder.hpp"
+
 namespace {
 
 void write(const std::string& path, const std::uint8_t* data, std::size_t size) {
@@ -29,10 +31,10 @@ void write(const std::string& path, const std::uint8_t* data, std::size_t size) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const fuzzing::Folder folder("gridset-fuzz-");
   static const std::string dir = [] {
     vm::base::set_stdout_enabled(false);
-    char tmpl[] = "/tmp/gridset-fuzz-XXXXXX";
-    std::string d = ::mkdtemp(tmpl) ? tmpl : "/tmp";
+    std::string d = folder.path().string();
     std::filesystem::create_directories(d + "/lib/prj");
     ::setenv("VOKHOME", d.c_str(), 1);
     return d;
