@@ -118,7 +118,7 @@ std::string_view stored(const char* name) { return std::string_view(name, strnle
 
 void store_name(char* to, std::string_view name) {
   std::memset(to, 0, 64);
-  std::memcpy(to, name.data(), std::min<std::size_t>(name.size(), 63));
+  if (!name.empty()) std::memcpy(to, name.data(), std::min<std::size_t>(name.size(), 63));
 }
 
 CacheFont* font_of(Ring* r) { return reinterpret_cast<CacheFont*>(r); }
@@ -427,8 +427,17 @@ DirEntry fr_entry(const std::uint8_t* e) {
 
 void fr_set_preloaded_directory(std::span<const std::uint8_t> d) { fr.preloaded = d; }
 
+// Gives back a directory the front read (not a preloaded one).
+static void release_directory() {
+  if (fr.dir && fr.dir != fr.preloaded.data()) fr_buffer_free(const_cast<std::uint8_t*>(fr.dir));
+  fr.dir = nullptr;
+  fr.dir_bytes = 0;
+  fr.entries = 0;
+}
+
 int fr_directory_load(std::string_view file_name) {
   fr.sel = Selection{};
+  release_directory();
   if (!fr.preloaded.empty()) {
     if (fr.preloaded.size() < 4) return kDirCannotRead;
     fr.dir = fr.preloaded.data();
@@ -452,9 +461,7 @@ int fr_directory_load(std::string_view file_name) {
   // The entries must lie within the file.
   const int n = u16(fr.dir);
   if (4 + 16 * static_cast<std::uint32_t>(n) > fr.dir_bytes) {
-    if (fr.dir != fr.preloaded.data()) fr_buffer_free(const_cast<std::uint8_t*>(fr.dir));
-    fr.dir = nullptr;
-    fr.dir_bytes = 0;
+    release_directory();
     return kDirCannotRead;
   }
   fr.entries = n;
@@ -719,8 +726,7 @@ int fr_front_open() {
     return kNoCharBuffer;
   }
   if (int st = fr_directory_init()) {
-    if (fr.dir && fr.dir != fr.preloaded.data()) fr_buffer_free(const_cast<std::uint8_t*>(fr.dir));
-    fr.dir = nullptr;
+    release_directory();
     fr.flags |= 0x10;
     fr_buffer_free(fr.char_buffer);
     fr.char_buffer = nullptr;
@@ -737,9 +743,7 @@ void fr_front_close() {
   fr_buffer_free(fr.char_buffer);
   fr.char_buffer = nullptr;
   fr_fontlist_exit();
-  if (fr.dir && fr.dir != fr.preloaded.data()) fr_buffer_free(const_cast<std::uint8_t*>(fr.dir));
-  fr.dir = nullptr;
-  fr.entries = 0;
+  release_directory();
   fr.flags |= 0x10;
   fr.flags |= 0x2;
 }

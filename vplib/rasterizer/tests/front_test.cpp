@@ -174,7 +174,8 @@ int load(const testkit::TempDir& dir, const std::vector<std::uint8_t>& bytes) {
   c.directory_dir = dir.path();
   c.font_dir = dir.path();
   fr_configure(c);
-  fr_pool_init();
+  static const bool pools = (fr_pool_init(), true);
+  (void)pools;
   return fr_directory_init();
 }
 
@@ -400,24 +401,27 @@ namespace {
 
 TEST(Front, OpensOnceAndGivesItsMemoryBack) {
   const testkit::TempDir& dir = shared_dir();
-  ASSERT_EQ(load(dir, directory(typefaces({5720, 5721, 5719}))), 0);
-  fr_pool_init();
+  const auto bytes = directory(typefaces({5720, 5721, 5719}));
+  ASSERT_EQ(load(dir, bytes), 0);
+  // Without the directory the loading left held, the budget is whole.
+  const std::int32_t whole =
+      fr_pool_left(kBufferPool) + static_cast<std::int32_t>(fr_pool_charge(static_cast<std::uint32_t>(bytes.size())));
   ASSERT_TRUE(fr_module_flags() & 0x2);
   ASSERT_EQ(fr_front_open(), 0);
   EXPECT_FALSE(fr_module_flags() & 0x2);
   EXPECT_FALSE(fr_module_flags() & 0x10);  // a directory is loaded
   EXPECT_EQ(fr_front_open(), kFrontOpen);
-  EXPECT_LT(fr_pool_left(kBufferPool), 120000 - 16384);
+  EXPECT_LT(fr_pool_left(kBufferPool), whole - 16384);
   fr_front_close();
   EXPECT_TRUE(fr_module_flags() & 0x2);
   EXPECT_TRUE(fr_module_flags() & 0x10);
-  EXPECT_EQ(fr_pool_left(kBufferPool), 120000);
+  EXPECT_EQ(fr_pool_left(kBufferPool), whole);
   // A directory with a bad fallback count keeps the front closed and
   // leaves nothing allocated.
   write(dir / "if.fnt", directory(typefaces({5720, 5721})));
   EXPECT_EQ(fr_front_open(), kFallbackCount);
   EXPECT_TRUE(fr_module_flags() & 0x2);
-  EXPECT_EQ(fr_pool_left(kBufferPool), 120000);
+  EXPECT_EQ(fr_pool_left(kBufferPool), whole);
 }
 
 }  // namespace
