@@ -72,6 +72,7 @@ struct Front {
   // Directory.
   std::span<const std::uint8_t> preloaded;
   const std::uint8_t* dir = nullptr;
+  bool dir_owned = false;  // read from a file into a pool block (not the preloaded one)
   std::uint32_t dir_bytes = 0;
   int entries = 0;
   std::uint16_t fallback_index[15] = {};
@@ -420,19 +421,24 @@ int fr_open_files() { return fr.open_files; }
 
 // ---- the font directory ------------------------------------------------------
 
+// Gives back a directory the front read (not a preloaded one).
+static void release_directory() {
+  if (fr.dir && fr.dir_owned) fr_buffer_free(const_cast<std::uint8_t*>(fr.dir));
+  fr.dir = nullptr;
+  fr.dir_owned = false;
+  fr.dir_bytes = 0;
+  fr.entries = 0;
+}
+
 DirEntry fr_entry(const std::uint8_t* e) {
   if (!e) return {};
   return DirEntry{static_cast<std::int32_t>(u32(e)), u32(e + 4), u32(e + 8), u16(e + 12), u16(e + 14)};
 }
 
-void fr_set_preloaded_directory(std::span<const std::uint8_t> d) { fr.preloaded = d; }
-
-// Gives back a directory the front read (not a preloaded one).
-static void release_directory() {
-  if (fr.dir && fr.dir != fr.preloaded.data()) fr_buffer_free(const_cast<std::uint8_t*>(fr.dir));
-  fr.dir = nullptr;
-  fr.dir_bytes = 0;
-  fr.entries = 0;
+void fr_set_preloaded_directory(std::span<const std::uint8_t> d) {
+  // A directory taken from the old preloaded one goes with it.
+  if (fr.dir && !fr.dir_owned) release_directory();
+  fr.preloaded = d;
 }
 
 int fr_directory_load(std::string_view file_name) {
@@ -456,6 +462,7 @@ int fr_directory_load(std::string_view file_name) {
     ::close(fd);
     if (!block) return kDirCannotRead;
     fr.dir = static_cast<const std::uint8_t*>(block);
+    fr.dir_owned = true;
     fr.dir_bytes = static_cast<std::uint32_t>(length);
   }
   // The entries must lie within the file.
