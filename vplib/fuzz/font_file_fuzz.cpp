@@ -16,21 +16,28 @@
 
 namespace {
 
-// A private working folder, made current for the kernel's file units.
+// A private working folder for the kernel's file units, made current for
+// each input and left again afterwards (libFuzzer keeps its corpus by
+// relative paths).
 struct Folder {
   std::filesystem::path path;
-  std::filesystem::path old;
   Folder() {
     std::string t = (std::filesystem::temp_directory_path() / "font-fuzz-XXXXXX").string();
     if (mkdtemp(t.data()) == nullptr) std::abort();
     path = t;
-    old = std::filesystem::current_path();
-    std::filesystem::current_path(path);
   }
   ~Folder() {
     std::error_code ec;
-    std::filesystem::current_path(old, ec);
     std::filesystem::remove_all(path, ec);
+  }
+};
+
+struct InFolder {
+  std::filesystem::path old = std::filesystem::current_path();
+  explicit InFolder(const std::filesystem::path& p) { std::filesystem::current_path(p); }
+  ~InFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(old, ec);
   }
 };
 
@@ -38,6 +45,7 @@ struct Folder {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Folder folder;
+  const InFolder here(folder.path);
   {
     std::ofstream out("fuzfnt", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
