@@ -1,0 +1,74 @@
+// The workstations that produce no output of their own (capture, marker
+// recording and drawing detection), the per-workstation fields they share
+// with the display drivers, and the least of the picture system's services
+// they call: the drawn flag, the marker primitive buffer, the capture file
+// close and the saved display size.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "vplib/iglsta.hpp"
+
+namespace vp {
+
+// Fields the display workstations keep beside `iglsta` (the hardware cell
+// is `character_metrics`, the current cell `device_cell`).
+struct WorkstationFields {
+  int graphic_input = 0;
+  int pen_moved = 0;
+  int polar_move = 0;
+  int last_function = 0;
+  // The three hardware-text capability words and the two text device words.
+  std::array<int, 3> text_capabilities{0, 0, 0};
+  std::array<int, 2> text_device_words{0, 0};
+  int graph_mode = 0;
+};
+extern WorkstationFields wsfields;
+
+// Registers the capture (106), drawing-detection (108) and marker-recording
+// (109) workstations with the device switch; the switch does this itself on
+// first use.
+void install_builtin_workstations();
+
+// ---- picture system services ----
+// PICMCH(1) sets the drawn flag, PICMCH(0) clears it; VALPIC(7) reads it.
+void PICMCH(int drawn);
+int VALPIC(int code);
+// Closes the journal's capture file when one is open.
+void CLOCAP();
+// The saved display size: COUNT units per inch and three integers, the
+// second and third of which are width and height. A source of these words
+// may be installed (nullptr: no saved size, all zero).
+void DVISIZ(int& count, std::array<int, 3>& values);
+using DisplaySizeSource = void(int& count, std::array<int, 3>& values);
+void set_display_size_source(DisplaySizeSource* source);
+
+// The marker primitive buffer: what the marker-recording workstation
+// stores while a marker symbol is drawn once (page units).
+struct MarkerPrimitive {
+  enum Kind { kPolyline, kPolygon, kLineColour, kFillColour, kFillPattern, kSize, kPenSize, kLineCap, kLineJoin };
+  Kind kind = kPolyline;
+  std::vector<float> xy;  // polylines and polygons: x, y pairs
+  std::array<std::int32_t, 3> ints{0, 0, 0};
+  float value = 0.0f;
+};
+std::vector<MarkerPrimitive>& mrkbuf();
+void mrkbuf_clear();
+void mrkbuf_add_polyline(std::span<const float> xy);
+void mrkbuf_add_polygon(std::span<const float> xy);
+void mrkbuf_set_linecolor(const Colour& c);
+void mrkbuf_set_fillcolor(const Colour& c);
+void mrkbuf_set_fillpattern(int pattern);
+void mrkbuf_set_size(float size);
+void mrkbuf_set_pensize(float size);
+void mrkbuf_set_linecap(int cap);
+void mrkbuf_set_linejoin(int join);
+// Makes the marker-recording workstation current (saving the device number
+// and switch) and starts the buffer; MRKCPOF restores them.
+void MRKCPON();
+void MRKCPOF();
+
+}  // namespace vp
