@@ -92,6 +92,7 @@ void install() {
   vp::set_map_composition(&kLayer);
   prj::set_valmap(&valmap_entry);
   vok::set_valpge(&valpge_entry);
+  install_plot_workstation();
 }
 
 // ---- initialisers ----
