@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "vplib/iglsta.hpp"
@@ -25,8 +27,40 @@ struct WorkstationFields {
   std::array<int, 3> text_capabilities{0, 0, 0};
   std::array<int, 2> text_device_words{0, 0};
   int graph_mode = 0;
+  // 1 when the device was selected with a variant below 100.
+  int variant_below_100 = 1;
 };
 extern WorkstationFields wsfields;
+
+// ---- device selection and device commands ----
+// Selects the device of MODEL and VARIANT (MODEL may be changed: 0 when
+// unknown, 43xx stored as 42xx).
+void NEWDEV(int& model, int variant);
+void BAUDRT(int rate);
+void CLRMAP(int index, const Colour& colour);
+void BKGCLR(int index);
+void HOME();
+void HDCOPY();
+void BELL();
+void GRANUL();
+void CLRNUL2();
+// At most 2,048 bitmap words (error 919/1 beyond).
+void TILDLD(int tile, int width, int height, int n, std::span<const std::int32_t> bitmap);
+void EPSSTR(float x, float y, float scale, const std::array<float, 4>& box);
+void EPSDAT(int n, std::span<const std::int32_t> data);
+void EPSEND();
+void DEVESC(int number, std::string_view text);
+// N characters of NAME (-1: all of it, a length below -1 is error 608/1).
+void CHGFIL(int n, std::string_view name);
+void PASSGN(int a, int b);
+void IMGREP(int channel);
+
+// ---- kernel error texts ----
+// The 80-character line of error NUMBER with its message from the
+// error-text file "IGLERR" (opened on a free kernel unit 1..8 when no unit
+// holds it). The pending kernel error is left as it was, except when no
+// unit is free (161/21 pending, TEXT untouched).
+void REPORT(int number, std::string& text);
 
 // Registers the capture (106), drawing-detection (108) and marker-recording
 // (109) workstations with the device switch; the switch does this itself on
