@@ -47,6 +47,7 @@ struct MapComposition {
   void (*rglend)() = nullptr;
   int (*dynamic_panning)() = nullptr;
   void (*device_matrices)(const Matrix& forward, const Matrix& inverse) = nullptr;
+  void (*cmappg)() = nullptr;
 };
 // Installs the layer (nullptr removes it); the record must outlive its use.
 void set_map_composition(const MapComposition* layer);

@@ -62,6 +62,14 @@ void IMGREP(int channel);
 // unit is free (161/21 pending, TEXT untouched).
 void REPORT(int number, std::string& text);
 
+// ---- replay of capture files ----
+// Draws capture file NAME scaled by FACTOR and moved by XOFF, YOFF; a
+// capture file written meanwhile receives the same records. Failures are
+// left pending (16025 a record too large, 16026 an include too deep or
+// without a free channel, 16027 a restore without a save, NNN48/NNN49 a
+// command that cannot be replayed).
+void REPLAY(std::string_view name, float factor, float xoff, float yoff, int trace);
+
 // Registers the capture (106), drawing-detection (108) and marker-recording
 // (109) workstations with the device switch; the switch does this itself on
 // first use.
