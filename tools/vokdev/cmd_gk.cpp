@@ -1,6 +1,9 @@
 // The graphics kernel, headless:
-//   vokdev gk run [--device test[,KEY=VALUE...]] [--capture FILE] SCRIPT
+//   vokdev gk run [--device test[,KEY=VALUE...]|MODEL[,VARIANT]] [--plot FILE] [--capture FILE] SCRIPT
 // opens the recording test device (switch 99) with the capabilities given,
+// or the device of MODEL and VARIANT (NEWDEV); --plot opens a plot file
+// before the device (a copy of the test device's drawing) and ends it with
+// the device;
 // runs INCHES and TRIDNT 1 (world units are inches), creates the capture
 // file when asked, then runs one kernel call a line: the routine's name and
 // its arguments (numbers, "texts", [arrays]). An @name after the inputs
@@ -17,6 +20,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -26,6 +30,8 @@
 #include <vector>
 
 #include "gk_script.hpp"
+#include "mapcomp/mapcomp.hpp"
+#include "vplib/workstations.hpp"
 #include "vokdev.hpp"
 #include "voklib/page_state.hpp"
 #include "vplib/kernel.hpp"
@@ -361,6 +367,48 @@ const std::map<std::string, Routine>& routines() {
          vp::WTFONT(name, nrec, sf, c.integer());
        }},
       {"ARC3PT", [](Call& c) { const float a = c.real(), b = c.real(), d = c.real(); vp::ARC3PT(a, b, d, c.real()); }},
+      // polar drawing and arcs
+      {"DPOLAR", [](Call& c) { const float d = c.real(); vp::DPOLAR(d, c.real()); }},
+      {"ARC", [](Call& c) { const float r = c.real(), a = c.real(); vp::ARC(r, a, c.real()); }},
+      // device selection and device commands
+      {"NEWDEV", [](Call& c) {
+         int model = c.integer();
+         vp::NEWDEV(model, c.integer());
+         c.out(model);
+       }},
+      {"BAUDRT", [](Call& c) { vp::BAUDRT(c.integer()); }},
+      {"CLRMAP", [](Call& c) {
+         const int i = c.integer();
+         const auto w = c.ints(3);
+         vp::CLRMAP(i, {w[0], w[1], w[2]});
+       }},
+      {"BKGCLR", [](Call& c) { vp::BKGCLR(c.integer()); }},
+      {"HOME", [](Call&) { vp::HOME(); }},
+      {"HDCOPY", [](Call&) { vp::HDCOPY(); }},
+      {"BELL", [](Call&) { vp::BELL(); }},
+      {"GRANUL", [](Call&) { vp::GRANUL(); }},
+      {"CLRNUL2", [](Call&) { vp::CLRNUL2(); }},
+      {"TILDLD", [](Call& c) {
+         const int t = c.integer(), w = c.integer(), h = c.integer(), n = c.integer();
+         vp::TILDLD(t, w, h, n, c.ints());
+       }},
+      {"EPSSTR", [](Call& c) {
+         const float x = c.real(), y = c.real(), s = c.real();
+         const auto b = c.reals(4);
+         vp::EPSSTR(x, y, s, {b[0], b[1], b[2], b[3]});
+       }},
+      {"EPSDAT", [](Call& c) { const int n = c.integer(); vp::EPSDAT(n, c.ints()); }},
+      {"EPSEND", [](Call&) { vp::EPSEND(); }},
+      {"DEVESC", [](Call& c) { const int n = c.integer(); vp::DEVESC(n, c.text()); }},
+      {"CHGFIL", [](Call& c) { const int n = c.integer(); vp::CHGFIL(n, c.text()); }},
+      {"PASSGN", [](Call& c) { const int a = c.integer(); vp::PASSGN(a, c.integer()); }},
+      {"VALPIC", [](Call& c) { c.out(vp::VALPIC(c.integer())); }},
+      {"PICMCH", [](Call& c) { vp::PICMCH(c.integer()); }},
+      {"REPORT", [](Call& c) {
+         std::string t;
+         vp::REPORT(c.integer(), t);
+         c.out_text(t);
+       }},
       {"EMARC", [](Call& c) {
          const float a = c.real(), b = c.real(), d = c.real(), e = c.real(), f = c.real();
          vp::EMARC(a, b, d, e, f, c.real());
@@ -484,19 +532,39 @@ void report_error() {
   if (e != 0) std::printf("error %d\n", e);
 }
 
+constexpr const char* kRunUsage =
+    "usage: vokdev gk run [--device test[,KEY=VALUE...]|MODEL[,VARIANT]] [--plot FILE] [--capture FILE] SCRIPT\n";
+
+// MODEL[,VARIANT] of a device given by its model: false when TEXT is not one.
+bool device_model(const std::string& text, int& model, int& variant) {
+  variant = 1;
+  const std::size_t comma = text.find(',');
+  char* end = nullptr;
+  const std::string m = text.substr(0, comma);
+  model = static_cast<int>(std::strtol(m.c_str(), &end, 10));
+  if (m.empty() || *end != '\0') return false;
+  if (comma == std::string::npos) return true;
+  const std::string v = text.substr(comma + 1);
+  variant = static_cast<int>(std::strtol(v.c_str(), &end, 10));
+  return !v.empty() && *end == '\0';
+}
+
 int gk_run(const std::vector<std::string>& args) {
-  std::string device = "test", capture, script;
+  std::string device = "test", capture, script, plot;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--device" && i + 1 < args.size()) device = args[++i];
+    else if (args[i] == "--plot" && i + 1 < args.size()) plot = args[++i];
     else if (args[i] == "--capture" && i + 1 < args.size()) capture = args[++i];
     else if (script.empty() && !args[i].empty() && args[i][0] != '-') script = args[i];
     else {
-      std::fprintf(stderr, "usage: vokdev gk run [--device test[,KEY=VALUE...]] [--capture FILE] SCRIPT\n");
+      std::fprintf(stderr, "%s", kRunUsage);
       return 1;
     }
   }
-  if (script.empty() || (device != "test" && device.rfind("test,", 0) != 0)) {
-    std::fprintf(stderr, "usage: vokdev gk run [--device test[,KEY=VALUE...]] [--capture FILE] SCRIPT\n");
+  int model = 0, variant = 1;
+  const bool test_device = device == "test" || device.rfind("test,", 0) == 0;
+  if (script.empty() || (!test_device && !device_model(device, model, variant))) {
+    std::fprintf(stderr, "%s", kRunUsage);
     return 1;
   }
   std::ifstream in(script);
@@ -505,12 +573,28 @@ int gk_run(const std::vector<std::string>& args) {
     return 1;
   }
   vp::UIOINI();
-  if (const std::string bad = vp::test_device_configure(device.size() > 4 ? device.substr(5) : ""); !bad.empty()) {
-    std::fprintf(stderr, "bad device setting: %s\n", bad.c_str());
-    return 1;
-  }
   vp::test_device_sink(print_line, nullptr);
-  vp::test_device_open();
+  mc::install_plot_workstation();
+  mc::PLTINI();
+  if (!plot.empty()) {
+    int st = 0;
+    mc::PLTOPN(plot, st);
+    if (st != 0) {
+      std::fprintf(stderr, "cannot create plot file %s\n", plot.c_str());
+      return 1;
+    }
+  }
+  if (test_device) {
+    if (const std::string bad = vp::test_device_configure(device.size() > 4 ? device.substr(5) : ""); !bad.empty()) {
+      std::fprintf(stderr, "bad device setting: %s\n", bad.c_str());
+      return 1;
+    }
+    // A plot file beside the test device is a copy of its drawing.
+    if (!plot.empty()) vp::iglsta.plot_copy = 1;
+    vp::test_device_open();
+  } else {
+    vp::NEWDEV(model, variant);
+  }
   vp::INCHES();
   vp::TRIDNT(1);
   // The page is the device surface, in inches.
@@ -523,6 +607,10 @@ int gk_run(const std::vector<std::string>& args) {
   }
   const int rc = gkscript::run_lines(in, {&routines()});
   if (!capture.empty()) vp::capture_close();
+  if (!plot.empty()) {
+    vp::DDCNTL(15, 0, {});  // the plot file ends with the device
+    mc::PLTCLS();
+  }
   std::fflush(stdout);
   return rc;
 }
@@ -538,7 +626,7 @@ int gk(const std::vector<std::string>& args) {
       (args[0] == "dice" || args[0] == "rectclip" || args[0] == "ringclean" || args[0] == "trapezoids"))
     return gk_polygons(args);
   if (args.empty() || args[0] != "run") {
-    std::fprintf(stderr, "usage: vokdev gk run [--device test[,KEY=VALUE...]] [--capture FILE] SCRIPT\n");
+    std::fprintf(stderr, "%s", kRunUsage);
     return 1;
   }
   return gk_run(std::vector<std::string>(args.begin() + 1, args.end()));

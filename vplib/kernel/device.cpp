@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "vplib/kernel.hpp"
+#include "vplib/workstations.hpp"
 
 namespace vp {
 
@@ -16,6 +17,8 @@ std::array<const WorkstationDriver*, kLastSwitch + 1> g_drivers{};
 // The driver a switch selects: nullptr when the request is ignored. Sets
 // `error` to the switch's error number for unavailable devices.
 const WorkstationDriver* select(int sw, int& error) {
+  static const bool builtin = (install_builtin_workstations(), true);
+  (void)builtin;
   error = 0;
   if (sw >= 3 && sw <= 18) {
     error = sw + 30;

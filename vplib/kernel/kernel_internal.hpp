@@ -52,5 +52,7 @@ std::span<const int> resident_words();
 // panning is on, and the hand-over of the device matrices.
 int map_dynamic_panning();
 void map_device_matrices(const Matrix& forward, const Matrix& inverse);
+// Applies the current page window to the kernel (nothing without the layer).
+void map_cmappg();
 
 }  // namespace vp

@@ -196,6 +196,10 @@ const MapComposition* g_map = nullptr;
 
 void set_map_composition(const MapComposition* layer) { g_map = layer; }
 
+void map_cmappg() {
+  if (g_map != nullptr && g_map->cmappg != nullptr) g_map->cmappg();
+}
+
 int map_dynamic_panning() {
   return g_map != nullptr && g_map->dynamic_panning != nullptr ? g_map->dynamic_panning() : 0;
 }

@@ -31,7 +31,9 @@ struct Entry {
 struct Listing {
   std::vector<Entry> entries;
   std::size_t next = 0;
+  long long serial = 0;  // which opening this is
 };
+long long g_openings = 0;
 
 std::map<int, Listing>& listings() {
   static std::map<int, Listing> m;
@@ -171,6 +173,7 @@ void DOPEN(CFStr dir, int& channel, int& status) {
   auto& m = listings();
   int ch = 1;
   while (m.count(ch)) ++ch;
+  l.serial = ++g_openings;
   m.emplace(ch, std::move(l));
   channel = ch;
   status = 0;
@@ -201,6 +204,11 @@ void DENTRY(const int& channel, FStr name, int& kind, int& status) {
 void DENTSC(const int& channel, FStr name, int& kind, int& status) { DENTRY(channel, name, kind, status); }
 
 void DCLOSE(const int& channel) { listings().erase(channel); }
+
+long long DSERIAL(const int& channel) {
+  const auto it = listings().find(channel);
+  return it == listings().end() ? 0 : it->second.serial;
+}
 
 void ESUB(CFStr dir, CFStr name, FStr path, int& status) {
   status = store(join(trim(dir.view()), trim(name.view())), path) ? 0 : -1;

@@ -118,6 +118,10 @@ struct IglSta {
   int error_converted = 0;
   // Kept by the neighbours of the line path and the text state.
   int polar_valid = 0;
+  // The current position about the pivot (radians, world units) while
+  // polar_valid is set.
+  float polar_angle = 0.0f;
+  float polar_radius = 0.0f;
   Colour text_mask_colour{0, 0, 0};
   Colour marker_mask_colour{0, 0, 0};
   int buffer_preamble = 0;

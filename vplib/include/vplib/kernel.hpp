@@ -47,6 +47,7 @@ struct MapComposition {
   void (*rglend)() = nullptr;
   int (*dynamic_panning)() = nullptr;
   void (*device_matrices)(const Matrix& forward, const Matrix& inverse) = nullptr;
+  void (*cmappg)() = nullptr;
 };
 // Installs the layer (nullptr removes it); the record must outlive its use.
 void set_map_composition(const MapComposition* layer);
@@ -218,6 +219,12 @@ void RESTOR(std::span<const float> a);
 
 // ---- arcs and fat strokes ----
 void ARC3PT(float x2, float y2, float x3, float y3);
+// Moves or draws to DISTANCE and ANGLE (angle unit) about the pivot;
+// relative mode adds them to the current polar position.
+void DPOLAR(float distance, float angle);
+// An arc of RADIUS from angle A1 to A2 about the current position, which
+// stays the current position.
+void ARC(float radius, float a1, float a2);
 void FATLIN(int n, std::span<const float> x, std::span<const float> y, int k, float s, int type);
 
 // ---- mode, unit and attribute commands ----

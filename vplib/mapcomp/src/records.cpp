@@ -83,8 +83,8 @@ void device_matrices(const vp::Matrix& forward, const vp::Matrix& inverse) {
   IGLTRANS(f, i);
 }
 
-const vp::MapComposition kLayer{valcan_entry, hardcopy_value,  plot_hold,      plot_release_all,
-                                rgl_end,      dynamic_panning, device_matrices};
+const vp::MapComposition kLayer{valcan_entry, hardcopy_value,  plot_hold,       plot_release_all,
+                                rgl_end,      dynamic_panning, device_matrices, CMAPPG};
 
 }  // namespace
 
@@ -92,6 +92,7 @@ void install() {
   vp::set_map_composition(&kLayer);
   prj::set_valmap(&valmap_entry);
   vok::set_valpge(&valpge_entry);
+  install_plot_workstation();
 }
 
 // ---- initialisers ----

@@ -40,6 +40,10 @@ void DOPEN(CFStr dir, int& channel, int& status);
 void DENTRY(const int& channel, FStr name, int& kind, int& status);
 void DENTSC(const int& channel, FStr name, int& kind, int& status);
 void DCLOSE(const int& channel);
+// A number told to each opening of a directory (never the same twice in a
+// run); 0 for a channel that is not open. Lets a reader of a channel tell a
+// new opening from the one it was reading.
+long long DSERIAL(const int& channel);
 
 // Joins a directory and a name (ESUB: a place inside a directory). Status
 // 0, or -1 when the result would not fit.

@@ -143,6 +143,11 @@ struct MetaFl {
   int drawn = 0;
   int held = 0;
   int holds = 0;
+  // Kept by the plot-file library (PLTBEG resets them).
+  float last_angle = -9.9e-20f;
+  float last_height = -9.9e-20f;
+  float xmin = 9.9e20f, xmax = -9.9e20f, ymin = 9.9e20f, ymax = -9.9e20f;
+  float text_cos = 1.0f, text_sin = 0.0f;
 };
 
 extern CanCmn cancmn;
@@ -182,6 +187,17 @@ void PLTSCL(float factor);
 void PLTGNM(std::string& name, int length);
 void PLTQDR(int& drawn);
 void PLTQD2(int& drawn);
+
+// ---- the plot-file library ----
+void PLTINI();
+void PLTOPN(std::string_view name, int& status);
+void PLTCLS();
+void PLTBEG();
+void PLTPLT(float x, float y, int code);
+void PLTPEN(int pen);
+void PLTSYM(float x, float y, float height, std::string_view text, float angle, int n);
+// Registers the plot-file workstation (device switch 102) with the kernel.
+void install_plot_workstation();
 
 // ---- the window's transformation in the kernel ----
 void CMAP();

@@ -1,0 +1,191 @@
+#include <algorithm>
+#include <bit>
+#include <functional>
+
+#include "kernel_fixture.hpp"
+#include "testkit/files.hpp"
+#include "testkit/temp_dir.hpp"
+#include "voklib/capture_files.hpp"
+#include "vplib/workstations.hpp"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void be16(Bytes& b, int v) {
+  const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
+  b.push_back(static_cast<unsigned char>(u >> 8));
+  b.push_back(static_cast<unsigned char>(u));
+}
+void be32(Bytes& b, std::uint32_t u) {
+  for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<unsigned char>(u >> s));
+}
+void record(Bytes& b, int op, const std::vector<int>& ints, const std::vector<float>& reals) {
+  be16(b, op);
+  be16(b, static_cast<int>(ints.size()));
+  be16(b, static_cast<int>(reals.size()));
+  for (int i : ints) be32(b, static_cast<std::uint32_t>(i));
+  for (float r : reals) be32(b, std::bit_cast<std::uint32_t>(r));
+}
+void bare(Bytes& b, int op) { be16(b, -op); }
+void draw(Bytes& b, float x1, float y1, float x2, float y2) {
+  bare(b, 110);
+  record(b, 2, {}, {x1, y1});
+  record(b, 2, {}, {x2, y2});
+}
+std::vector<int> codes_of(const std::string& name) {
+  std::vector<int> c(name.begin(), name.end());
+  return c;
+}
+
+// The header: 103 units, then the whole environment of 119 reals.
+constexpr std::size_t kHeader = 206 + 4 * 119;
+
+// One record as read back: opcode, counts and words.
+struct Rec {
+  int op, ni, nr;
+  std::vector<std::int32_t> words;
+  bool operator==(const Rec&) const = default;
+};
+
+std::vector<Rec> read_records(const std::string& name) {
+  std::vector<Rec> out;
+  int ch = 0, st = 0;
+  std::array<float, 8> state{};
+  std::array<float, 220> block{};
+  vok::CPOPEN(ch, vm::CFStr(std::string_view(name)), 1, state, block, st);
+  EXPECT_EQ(st, 0) << name;
+  std::vector<std::int32_t> buf(10000);
+  while (true) {
+    Rec r{};
+    vok::CPREAD(ch, r.op, r.ni, r.nr, buf, st);
+    if (st != 0 || r.op == 0) break;
+    r.words.assign(buf.begin(), buf.begin() + r.ni + r.nr);
+    out.push_back(r);
+  }
+  vok::CPCLOS(ch);
+  return out;
+}
+
+}  // namespace
+
+class Replay : public KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    open();
+    gdu_world();
+    vok::pgecmn.values[1] = 100.0;
+    vok::pgecmn.values[2] = 100.0;
+  }
+  // Capture file NAME (".GRA" added) holding RECORDS after a header of ours.
+  std::string make(const std::string& name, const Bytes& records) {
+    const std::string path = dir / name;
+    EXPECT_EQ(vp::capture_create(path), 0);
+    vp::MOVE(0, 0);  // a file with nothing drawn is not kept
+    vp::DRAW(1, 1);
+    vp::capture_close();
+    Bytes all = testkit::read_bytes(path + ".GRA");
+    EXPECT_GE(all.size(), kHeader);
+    EXPECT_EQ(std::string(all.begin(), all.begin() + 4), "CAPT");
+    all.resize(kHeader);
+    all.insert(all.end(), records.begin(), records.end());
+    all.insert(all.end(), 8, 0);
+    testkit::write_bytes(path + ".GRA", all);
+    lines.clear();
+    return path + ".GRA";
+  }
+  int draws() const {
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("DEV G 2 ", 0) == 0; }));
+  }
+  testkit::TempDir dir{"vplib-replay-"};
+};
+
+TEST_F(Replay, RecordsAreDrawnUntilOneCannotBe) {
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> middle;
+    int error;
+    int draws;  // device draws: one for the line before the middle, one for that after
+  } cases[] = {
+      {"plain", [](Bytes&) {}, 0, 2},
+      {"ints_2052", [](Bytes& b) { record(b, 345, std::vector<int>(2052, 7), {}); }, 0, 2},
+      {"ints_2053", [](Bytes& b) { record(b, 345, std::vector<int>(2053, 7), {}); }, 16025, 1},
+      {"opcode_629", [](Bytes& b) { record(b, 629, {1}, {}); }, 30999, 1},
+      {"six_saves_six_restores",
+       [](Bytes& b) {
+         for (int i = 0; i < 6; ++i) bare(b, 163);
+         for (int i = 0; i < 6; ++i) bare(b, 151);
+       },
+       16027, 1},
+      {"five_saves_five_restores",
+       [](Bytes& b) {
+         for (int i = 0; i < 5; ++i) bare(b, 164);
+         for (int i = 0; i < 5; ++i) bare(b, 151);
+       },
+       0, 2},
+  };
+  for (const Case& c : cases) {
+    Bytes b;
+    draw(b, 10, 10, 20, 20);
+    c.middle(b);
+    draw(b, 30, 30, 40, 40);
+    const std::string file = make(c.name, b);
+    vp::REPLAY(file, 1.0f, 0.0f, 0.0f, 0);
+    EXPECT_EQ(vp::IERRNM(1), c.error) << c.name;
+    EXPECT_EQ(draws(), c.draws) << c.name;
+    // Every channel is free again.
+    for (const auto& ch : vok::cpcmn.channels) EXPECT_EQ(ch.unit, 0) << c.name;
+  }
+}
+
+TEST_F(Replay, AnIncludeChainOfSixFilesDrawsFive) {
+  // File k draws one line and includes file k + 1; the sixth finds no free
+  // channel and is skipped.
+  std::string next;
+  for (int k = 6; k >= 1; --k) {
+    Bytes b;
+    draw(b, 10.0f * k, 0, 10.0f * k, 10);
+    if (!next.empty()) record(b, 160, codes_of(next), {});
+    next = make("chain" + std::to_string(k), b);
+  }
+  vp::REPLAY(next, 1.0f, 0.0f, 0.0f, 0);
+  EXPECT_EQ(vp::IERRNM(1), 0);
+  EXPECT_EQ(draws(), 5);
+  for (const auto& ch : vok::cpcmn.channels) EXPECT_EQ(ch.unit, 0);
+}
+
+TEST_F(Replay, ReplayingWhileCapturingCopiesTheRecords) {
+  const std::string a = dir / "a";
+  ASSERT_EQ(vp::capture_create(a), 0);
+  vp::MOVE(10, 10);
+  vp::DRAW(20, 10);
+  vp::LINCLR({3, 0, 0});
+  vp::DRAW(20, 30);
+  vp::PENCAP(2);
+  const float x[3] = {1, 2, 3}, y[3] = {4, 5, 6};
+  int n = 3;
+  vp::LINE(n, x, y);
+  vp::capture_close();
+  const auto want = read_records(a + ".GRA");
+  ASSERT_GE(want.size(), 5u);
+
+  const std::string b = dir / "b";
+  ASSERT_EQ(vp::capture_create(b), 0);
+  vp::REPLAY(a + ".GRA", 1.0f, 0.0f, 0.0f, 0);
+  EXPECT_EQ(vp::IERRNM(1), 0);
+  vp::capture_close();
+  const auto got = read_records(b + ".GRA");
+  // A's records come in B in their order (among the replay's own set-up).
+  std::size_t at = 0;
+  for (const Rec& r : got)
+    if (at < want.size() && r == want[at]) ++at;
+  EXPECT_EQ(at, want.size());
+}
+
+TEST_F(Replay, AMissingFileDrawsNothing) {
+  vp::REPLAY(dir / "missing.GRA", 1.0f, 0.0f, 0.0f, 0);
+  EXPECT_EQ(draws(), 0);
+  EXPECT_EQ(vp::IERRNM(1), 0);
+}
