@@ -1,0 +1,107 @@
+// Occupancy grids:
+//   vokdev ovp SCRIPT
+// runs one grid call a line of SCRIPT ("-" for the standard input):
+//   create NAME XMIN YMIN XMAX YMAX CELL | mark NAME X Y ... | unmark NAME X Y ...
+//   test NAME DX DY X Y ... | search NAME MAX STEP X Y ... | place NAME MAX STEP X Y ...
+//   flag 0|1 | clear NAME | delete NAME
+// and prints "status S" for each (and "offset DX DY" after a search or a
+// placement that found a place). Blank lines and lines starting with '#' are
+// passed over.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vokdev.hpp"
+#include "vplib/symbols/occupancy_grid.hpp"
+
+namespace {
+
+bool points(std::istringstream& in, std::vector<float>& xs, std::vector<float>& ys) {
+  float x = 0, y = 0;
+  while (in >> x) {
+    if (!(in >> y)) return false;
+    xs.push_back(x);
+    ys.push_back(y);
+  }
+  return in.eof();
+}
+
+// One line; false when it cannot be read.
+bool run_line(const std::string& line) {
+  std::istringstream in(line);
+  std::string op, name;
+  if (!(in >> op)) return true;
+  if (op[0] == '#') return true;
+  int status = 99;
+  const auto len = [&] { return static_cast<int>(name.size()); };
+  std::vector<float> xs, ys;
+  if (op == "flag") {
+    int on = 0;
+    if (!(in >> on)) return false;
+    vp::ovpgrid_set_flag(on);
+    std::printf("status 0\n");
+    return true;
+  }
+  if (!(in >> name)) return false;
+  if (op == "create") {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0, cell = 0;
+    if (!(in >> x0 >> y0 >> x1 >> y1 >> cell)) return false;
+    vp::ovpgrid_create(name, x0, y0, x1, y1, cell, status, len());
+  } else if (op == "mark" || op == "unmark") {
+    if (!points(in, xs, ys)) return false;
+    (op == "mark" ? vp::ovpgrid_mark : vp::ovpgrid_unmark)(name, static_cast<int>(xs.size()), xs, ys, status, len());
+  } else if (op == "test") {
+    float dx = 0, dy = 0;
+    if (!(in >> dx >> dy) || !points(in, xs, ys)) return false;
+    vp::ovpgrid_test(name, static_cast<int>(xs.size()), xs, ys, dx, dy, status, len());
+  } else if (op == "search" || op == "place") {
+    float max = 0, step = 0, dx = 0, dy = 0;
+    if (!(in >> max >> step) || !points(in, xs, ys)) return false;
+    (op == "search" ? vp::ovpgrid_test_box : vp::ovpgrid_place_box)(name, max, step, static_cast<int>(xs.size()), xs,
+                                                                    ys, dx, dy, status, len());
+    std::printf("status %d\n", status);
+    if (status == 0) std::printf("offset %.6g %.6g\n", dx, dy);
+    return true;
+  } else if (op == "clear") {
+    vp::ovpgrid_clear(name, status, len());
+  } else if (op == "delete") {
+    vp::ovpgrid_delete(name, status, len());
+  } else {
+    return false;
+  }
+  std::printf("status %d\n", status);
+  return true;
+}
+
+int ovp(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::fprintf(stderr, "usage: vokdev ovp SCRIPT\n");
+    return 1;
+  }
+  std::ifstream file;
+  if (args[0] != "-") {
+    file.open(args[0]);
+    if (!file) {
+      std::fprintf(stderr, "vokdev ovp: cannot open %s\n", args[0].c_str());
+      return 1;
+    }
+  }
+  std::istream& in = args[0] == "-" ? std::cin : file;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!run_line(line)) {
+      std::fprintf(stderr, "vokdev ovp: line %d is not understood: %s\n", number, line.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+VOKDEV_COMMAND("ovp", ovp, "SCRIPT (create, mark, unmark, test, search, place, flag, clear, delete a line)");
