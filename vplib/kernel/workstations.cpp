@@ -76,7 +76,7 @@ void capture_open() {
 
 void capture_control(int icode, int, Words) {
   wsfields.last_function = icode;
-  if (icode == 15) CLOCAP();
+  if (icode == 15 && iglsta.capture_open != 0) capture_close();
   else if (icode == 17) capture_open();
 }
 
@@ -194,7 +194,7 @@ void marker_graphics(int icode, int n, Words v) {
   switch (icode) {
     case 2: {
       const float line[4] = {s.positions[0] * f, s.positions[2] * f, page(0), page(1)};
-      mrkbuf_add_polyline(line);
+      ws_marker_add_polyline(line);
       w.pen_moved = 0;
       set_position(v);
       return;
@@ -206,38 +206,38 @@ void marker_graphics(int icode, int n, Words v) {
     case 45:
     case 4: return;
     case 7:
-      mrkbuf_set_linecolor({static_cast<std::int32_t>(value(v, 0)), static_cast<std::int32_t>(value(v, 1)),
-                            static_cast<std::int32_t>(value(v, 2))});
+      ws_marker_set_linecolor({static_cast<std::int32_t>(value(v, 0)), static_cast<std::int32_t>(value(v, 1)),
+                               static_cast<std::int32_t>(value(v, 2))});
       return;
     case 10:
       if (n == 0) {
         Colour c{static_cast<std::int32_t>(value(v, 4)), static_cast<std::int32_t>(value(v, 5)),
                  static_cast<std::int32_t>(value(v, 6))};
         if (s.erase_mode != 0) c = {0, 0, 0};
-        mrkbuf_set_fillcolor(c);
+        ws_marker_set_fillcolor(c);
         g_points.restart(page(0), page(1));
       } else if (n == 1) {
         const double p = value(v, 2);
-        mrkbuf_set_fillpattern(s.erase_mode != 0 ? 0 : static_cast<int>(std::fabs(std::trunc(p))));
+        ws_marker_set_fillpattern(s.erase_mode != 0 ? 0 : static_cast<int>(std::fabs(std::trunc(p))));
         g_points.restart(page(0), page(1));
       } else if (n == 2) {
         g_points.append(page(0), page(1));
       } else if (n == 3) {
         g_points.append(page(0), page(1));
-        mrkbuf_add_polygon(g_points.xy);
+        ws_marker_add_polygon(g_points.xy);
       }
       return;
     case 42: {
       const std::size_t pts = std::min<std::size_t>(n > 0 ? static_cast<std::size_t>(n) / 2 : 0, v.size() / 2);
       std::vector<float> xy(2 * pts);
       for (std::size_t i = 0; i < 2 * pts; ++i) xy[i] = page(i);
-      mrkbuf_add_polyline(xy);
+      ws_marker_add_polyline(xy);
       return;
     }
-    case 43: mrkbuf_set_size(page(0)); return;
-    case 44: mrkbuf_set_pensize(page(0)); return;
-    case 52: mrkbuf_set_linecap(static_cast<int>(std::trunc(value(v, 0)))); return;
-    case 53: mrkbuf_set_linejoin(static_cast<int>(std::trunc(value(v, 0)))); return;
+    case 43: ws_marker_set_size(page(0)); return;
+    case 44: ws_marker_set_pensize(page(0)); return;
+    case 52: ws_marker_set_linecap(static_cast<int>(std::trunc(value(v, 0)))); return;
+    case 53: ws_marker_set_linejoin(static_cast<int>(std::trunc(value(v, 0)))); return;
     default: unsupported();
   }
 }
@@ -290,10 +290,6 @@ void install_builtin_workstations() {
 void PICMCH(int drawn) { g_drawn = drawn != 0 ? 1 : 0; }
 int VALPIC(int code) { return code == 7 ? g_drawn : 0; }
 
-void CLOCAP() {
-  if (iglsta.capture_open != 0) capture_close();
-}
-
 void DVISIZ(int& count, std::array<int, 3>& values) {
   count = 0;
   values = {0, 0, 0};
@@ -301,27 +297,27 @@ void DVISIZ(int& count, std::array<int, 3>& values) {
 }
 void set_display_size_source(DisplaySizeSource* source) { g_display_size = source; }
 
-std::vector<MarkerPrimitive>& mrkbuf() { return g_mrkbuf; }
-void mrkbuf_clear() { g_mrkbuf.clear(); }
-void mrkbuf_add_polyline(std::span<const float> xy) {
+std::vector<MarkerPrimitive>& ws_marker_buffer() { return g_mrkbuf; }
+void ws_marker_clear() { g_mrkbuf.clear(); }
+void ws_marker_add_polyline(std::span<const float> xy) {
   g_mrkbuf.push_back({MarkerPrimitive::kPolyline, std::vector<float>(xy.begin(), xy.end()), {}, 0.0f});
 }
-void mrkbuf_add_polygon(std::span<const float> xy) {
+void ws_marker_add_polygon(std::span<const float> xy) {
   g_mrkbuf.push_back({MarkerPrimitive::kPolygon, std::vector<float>(xy.begin(), xy.end()), {}, 0.0f});
 }
-void mrkbuf_set_linecolor(const Colour& c) { g_mrkbuf.push_back({MarkerPrimitive::kLineColour, {}, c, 0.0f}); }
-void mrkbuf_set_fillcolor(const Colour& c) { g_mrkbuf.push_back({MarkerPrimitive::kFillColour, {}, c, 0.0f}); }
-void mrkbuf_set_fillpattern(int p) { g_mrkbuf.push_back({MarkerPrimitive::kFillPattern, {}, {p, 0, 0}, 0.0f}); }
-void mrkbuf_set_size(float v) { g_mrkbuf.push_back({MarkerPrimitive::kSize, {}, {}, v}); }
-void mrkbuf_set_pensize(float v) { g_mrkbuf.push_back({MarkerPrimitive::kPenSize, {}, {}, v}); }
-void mrkbuf_set_linecap(int c) { g_mrkbuf.push_back({MarkerPrimitive::kLineCap, {}, {c, 0, 0}, 0.0f}); }
-void mrkbuf_set_linejoin(int j) { g_mrkbuf.push_back({MarkerPrimitive::kLineJoin, {}, {j, 0, 0}, 0.0f}); }
+void ws_marker_set_linecolor(const Colour& c) { g_mrkbuf.push_back({MarkerPrimitive::kLineColour, {}, c, 0.0f}); }
+void ws_marker_set_fillcolor(const Colour& c) { g_mrkbuf.push_back({MarkerPrimitive::kFillColour, {}, c, 0.0f}); }
+void ws_marker_set_fillpattern(int p) { g_mrkbuf.push_back({MarkerPrimitive::kFillPattern, {}, {p, 0, 0}, 0.0f}); }
+void ws_marker_set_size(float v) { g_mrkbuf.push_back({MarkerPrimitive::kSize, {}, {}, v}); }
+void ws_marker_set_pensize(float v) { g_mrkbuf.push_back({MarkerPrimitive::kPenSize, {}, {}, v}); }
+void ws_marker_set_linecap(int c) { g_mrkbuf.push_back({MarkerPrimitive::kLineCap, {}, {c, 0, 0}, 0.0f}); }
+void ws_marker_set_linejoin(int j) { g_mrkbuf.push_back({MarkerPrimitive::kLineJoin, {}, {j, 0, 0}, 0.0f}); }
 
 void MRKCPON() {
   g_saved_number = iglsta.device_number;
   g_saved_switch = iglsta.device_switch;
   iglsta.device_number = iglsta.device_switch = kMarkerSwitch;
-  mrkbuf_clear();
+  ws_marker_clear();
 }
 
 void MRKCPOF() {

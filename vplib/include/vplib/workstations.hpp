@@ -88,8 +88,10 @@ void DVISIZ(int& count, std::array<int, 3>& values);
 using DisplaySizeSource = void(int& count, std::array<int, 3>& values);
 void set_display_size_source(DisplaySizeSource* source);
 
-// The marker primitive buffer: what the marker-recording workstation
-// stores while a marker symbol is drawn once (page units).
+// The marker-recording workstation's own record of what a marker symbol
+// draws (page units). The line-symbol library's marker primitive buffer
+// (vplib/symbols/marker_buffer.hpp) is the one markers are replayed from;
+// joining this workstation to it is still to come.
 struct MarkerPrimitive {
   enum Kind { kPolyline, kPolygon, kLineColour, kFillColour, kFillPattern, kSize, kPenSize, kLineCap, kLineJoin };
   Kind kind = kPolyline;
@@ -97,17 +99,17 @@ struct MarkerPrimitive {
   std::array<std::int32_t, 3> ints{0, 0, 0};
   float value = 0.0f;
 };
-std::vector<MarkerPrimitive>& mrkbuf();
-void mrkbuf_clear();
-void mrkbuf_add_polyline(std::span<const float> xy);
-void mrkbuf_add_polygon(std::span<const float> xy);
-void mrkbuf_set_linecolor(const Colour& c);
-void mrkbuf_set_fillcolor(const Colour& c);
-void mrkbuf_set_fillpattern(int pattern);
-void mrkbuf_set_size(float size);
-void mrkbuf_set_pensize(float size);
-void mrkbuf_set_linecap(int cap);
-void mrkbuf_set_linejoin(int join);
+std::vector<MarkerPrimitive>& ws_marker_buffer();
+void ws_marker_clear();
+void ws_marker_add_polyline(std::span<const float> xy);
+void ws_marker_add_polygon(std::span<const float> xy);
+void ws_marker_set_linecolor(const Colour& c);
+void ws_marker_set_fillcolor(const Colour& c);
+void ws_marker_set_fillpattern(int pattern);
+void ws_marker_set_size(float size);
+void ws_marker_set_pensize(float size);
+void ws_marker_set_linecap(int cap);
+void ws_marker_set_linejoin(int join);
 // Makes the marker-recording workstation current (saving the device number
 // and switch) and starts the buffer; MRKCPOF restores them.
 void MRKCPON();

@@ -17,7 +17,7 @@ class Workstations : public KernelTest {
     KernelTest::SetUp();
     vp::wsfields = vp::WorkstationFields{};
     vp::PICMCH(0);
-    vp::mrkbuf_clear();
+    vp::ws_marker_clear();
     g_size = {0, 0, 0, 0};
     vp::set_display_size_source(saved_size);
   }
@@ -103,7 +103,7 @@ TEST_F(Workstations, MarkerRecordingStoresPrimitivesInPageUnits) {
   EXPECT_EQ(vp::IERRNM(1), 22021);
   vp::MRKCPOF();
 
-  const auto& buf = vp::mrkbuf();
+  const auto& buf = vp::ws_marker_buffer();
   ASSERT_EQ(buf.size(), 5u);
   using K = vp::MarkerPrimitive;
   EXPECT_EQ(buf[0].kind, K::kPolyline);
@@ -127,8 +127,8 @@ TEST_F(Workstations, MarkerPointBufferHoldsAtMostFiveThousandPoints) {
   for (int i = 0; i < 6000; ++i) vp::DDGRPH(10, 2, v);
   vp::DDGRPH(10, 3, v);
   vp::MRKCPOF();
-  ASSERT_FALSE(vp::mrkbuf().empty());
-  EXPECT_EQ(vp::mrkbuf().back().xy.size(), 10000u);
+  ASSERT_FALSE(vp::ws_marker_buffer().empty());
+  EXPECT_EQ(vp::ws_marker_buffer().back().xy.size(), 10000u);
 }
 
 TEST_F(Workstations, DrawingDetectionSetsTheDrawnFlagForVisibleOutput) {
