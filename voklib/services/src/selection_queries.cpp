@@ -142,7 +142,7 @@ void SELSEK(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& cont
   largest = 0;
   found = 0;
   const int k = cls == -1 ? 0 : cls;
-  const std::string want = k != 0 ? upper(full_path(cover.trimmed())) : table_designation(cover);
+  const std::string want = selection_key(cover, k);
   const std::string sub = upper(std::string(subclass.trimmed()));
   const int n = selcmn.saved_count;
   if (n < 1) return;
@@ -205,6 +205,10 @@ void SELGIB(vm::CFStr name, vm::CFStr dir, vm::CFStr user, int& bitmap) {
     }
   }
   selcmn.saved_index = keep;
+}
+
+std::string selection_key(vm::CFStr cover, int cls) {
+  return cls != 0 ? upper(full_path(cover.trimmed())) : table_designation(cover);
 }
 
 int valselC(int code) { return VALSEL(code); }
