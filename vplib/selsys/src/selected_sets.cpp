@@ -1,5 +1,7 @@
 #include "selsys/selected_sets.hpp"
 
+#include "bits.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -202,6 +204,7 @@ void SELRD2(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& ntot
     if (ntot_hint >= 0) {
       selcmn.selected = selcmn.largest = ntot_hint;
       vm::BITNOT(current_map());
+      detail::reach(current_map(), ntot_hint);
     } else {
       selcmn.selected = selcmn.largest = 0;
     }
