@@ -1,6 +1,7 @@
 #include "selsys/logical_selection.hpp"
 
 #include "bits.hpp"
+#include "class_counts.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -27,66 +28,13 @@ bool subclassed(int cls) { return cls == 6 || cls == 7 || cls == 8 || cls == 11;
 
 // The record count of a class from its feature file: 0, or -1 reported.
 int feature_count(vm::CFStr cover, int cls, vm::CFStr subclass, int& count) {
-  int unit = 0, st = 0;
-  count = 0;
-  auto fail = [](const char* what) {
-    vm::NONFTL(std::string("Unable to open ") + what + " file.");
-    return -1;
-  };
-  switch (cls) {
-    case 1:
-      vm::LABOPN(unit, cover, 1, 1, st);
-      if (unit < 1 || st != 0) return fail("LAB");
-      vm::LABREC(unit, count);
-      vm::LABCLS(unit);
-      return 0;
-    case 2:
-      vm::ARCOPN(unit, cover, 1, 1, st);
-      if (unit < 1 || st != 0) return fail("ARC");
-      vm::ARCREC(unit, count);
-      vm::ARCCLS(unit);
-      return 0;
-    case 3:
-      vm::PALOPN(unit, cover, 1, 1, st);
-      if (unit < 1 || st != 0) return fail("PAL");
-      vm::PALREC(unit, count);
-      vm::PALCLS(unit);
-      return 0;
-    case 6:
-      vm::ANNOPN(unit, cover, subclass, 1, 1, st);
-      if (unit < 1 || st != 0) return fail("ANN");
-      vm::ANNREC(unit, count);
-      vm::ANNCLS(unit);
-      return 0;
-    case 4: {
-      int ch = 0, nrec = 0, reclen = 0;
-      vm::MEROAT(cover, 4, subclass, 1, ch, nrec, reclen);
-      if (ch > 0) {
-        count = vm::MERINF(ch, 6);
-        vm::MERCLS(ch);
-        return 0;
-      }
-      // Without a node attribute table the count is the highest node
-      // number that an arc names.
-      vm::ARCOPN(unit, cover, 1, 1, st);
-      if (unit < 1 || st != 0) return fail("ARC");
-      auto arc = std::make_unique<vm::ArcRecord>();
-      for (;;) {
-        int n = 0;
-        vm::ARCRD(unit, n, *arc, st);
-        if (st != 0) break;
-        if (arc->fnode == 0 || arc->tnode == 0) {
-          vm::ARCCLS(unit);
-          vm::NONFTL("Node numbers not sequential");
-          return -1;
-        }
-        count = std::max({count, static_cast<int>(arc->fnode), static_cast<int>(arc->tnode)});
-      }
-      vm::ARCCLS(unit);
-      return 0;
-    }
-    default: return 0;  // no feature file belongs to the code: the set gets no features
+  const int r = detail::class_count(cover, cls, subclass, count);
+  if (r == -2) vm::NONFTL("Node numbers not sequential");
+  if (r == -1) {
+    static const char* files[] = {"", "LAB", "ARC", "PAL", "ARC", "", "ANN"};
+    vm::NONFTL(std::string("Unable to open ") + files[cls] + " file.");
   }
+  return r == 0 ? 0 : -1;
 }
 
 // Opens the table of the set: its channel (0 reported as a failure).
