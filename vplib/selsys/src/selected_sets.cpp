@@ -298,8 +298,10 @@ void drop_slots(Match match) {
     vm::VREADR(selcmn.temp_channel, 3 * k - 2, w.data(), kHeaderWords, len, st);
     if (st == -2 || st == 1) continue;
     if (st != 0 || len < kHeaderWords) {
+      // An unreadable header counts as a slot not saved.
       vm::MESCHR("(SELCLC)");
-      vm::FATAL("Error in reading selection file. %1%");
+      vm::NONFTL("Error in reading selection file. %1%");
+      continue;
     }
     if (match(w)) drop_slot(k);
   }

@@ -1,6 +1,7 @@
 // Selected sets, the current set and the temporary selection file.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -207,4 +208,20 @@ TEST_F(SelectedSets, UnreadableSlotBitMapGivesEveryFeature) {
   EXPECT_TRUE(cap.contains("CANNOT READ BITMAP FOR COVERAGE (SELRD2)"));
   EXPECT_EQ(vok::selcmn.largest, 8) << "the set starts anew";
   EXPECT_EQ(QSELCT(8), 1);
+}
+
+TEST_F(SelectedSets, UnreadableSlotHeaderIsSkippedWhenDropping) {
+  make_set(roads_, 2, "", 10, {2});
+  make_set(parcels_, 3, "", 6, {6});
+  const std::int32_t few[3] = {1, 2, 3};
+  int st = 0;
+  vm::VWRITR(vok::selcmn.temp_channel, 1, few, 3, st);  // slot 1's header cut short
+  MessageCapture cap;
+  SELCLC(CFStr(parcels_));
+  EXPECT_TRUE(cap.contains("Error in reading selection file. (SELCLC)"));
+  int nsel = 0, ntot = 0;
+  SELGET(CFStr(parcels_), 3, nsel, ntot);
+  EXPECT_EQ(ntot, 0) << "the readable slot of the coverage was dropped";
+  SELCLS(0);
+  EXPECT_TRUE(cap.contains("Error in reading selection file. (SELCLC)"));
 }
