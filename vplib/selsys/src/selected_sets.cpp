@@ -1,4 +1,5 @@
 #include "selsys/selected_sets.hpp"
+#include "selsys/sorted_ids.hpp"
 
 #include "bits.hpp"
 
@@ -131,6 +132,7 @@ void SELINI() {
   selcmn.saved_index = 0;
   selcmn.flag5 = 1;
   selcmn.value8 = 0;
+  APSINI();
   vok::set_selbit_hook(&selbit_answer);
 }
 
@@ -138,6 +140,7 @@ void SELEND() {
   close_temp();
   if (selstate.bitmap != 0) vm::BITCLS(selstate.bitmap);
   selstate.bitmap = 0;
+  APSEND();
 }
 
 void SELMEM(vm::CFStr cover, const int& cls, vm::CFStr subclass, int& nsel, int& ntot) {
@@ -166,8 +169,15 @@ void SELMEM(vm::CFStr cover, const int& cls, vm::CFStr subclass, int& nsel, int&
     }
     selstate.in_view = 0;
   }
-  selstate.sorted = 0;
-  if (selstate.active == 0 && (!found || !looked_up)) selcmn.selected = selcmn.largest = 0;
+  int length = 0, sorted = 0, st = 0;
+  APSSEK(cover, k, subclass, length, sorted, st);
+  selstate.sorted = sorted;
+  if (sorted == 1 && selcmn.selected == selcmn.largest) {
+    selcmn.largest = length;
+    selcmn.selected = length + 1;
+  } else if (sorted == 0 && selstate.active == 0 && (!found || !looked_up)) {
+    selcmn.selected = selcmn.largest = 0;
+  }
   nsel = selcmn.selected;
   ntot = selcmn.largest;
   put_text(selcmn.cover, key);
@@ -210,7 +220,10 @@ void SELRD2(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& ntot
     }
     SELWRT();
   }
-  selstate.sorted = 0;
+  int length = 0, sorted = 0, st = 0;
+  APSSEK(cover, cls, subclass, length, sorted, st);
+  selstate.sorted = sorted;
+  if (sorted == 1 && selcmn.selected == selcmn.largest) selcmn.selected = selcmn.largest + 1;
   status = 0;
 }
 
@@ -247,6 +260,22 @@ void SELWRT() {
 }
 
 void SELNXT(int& feature) {
+  if (selstate.sorted == 1) {
+    // The sorted-id list's order; its end leaves the walk's start alone.
+    for (;;) {
+      int n = 0, end = 0;
+      APSGET(n, end);
+      if (end == 1 || n <= 0) {
+        feature = 0;
+        return;
+      }
+      if (vm::BITGET(n, current_map()) != 0) {
+        feature = n;
+        selcmn.value7 = n + 1;
+        return;
+      }
+    }
+  }
   int n = 0;
   const int from = std::max(selcmn.value7, 1);
   if (vm::BITNXT(from, n, current_map()) == 0 || (selstate.active == 1 && n > selcmn.largest)) n = 0;
