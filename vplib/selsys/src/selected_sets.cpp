@@ -1,4 +1,5 @@
 #include "selsys/selected_sets.hpp"
+#include "selsys/bins.hpp"
 #include "selsys/sorted_ids.hpp"
 
 #include "bits.hpp"
@@ -134,6 +135,7 @@ void SELINI() {
   selcmn.value8 = 0;
   APSINI();
   vok::set_selbit_hook(&selbit_answer);
+  install_bin_search();
 }
 
 void SELEND() {
