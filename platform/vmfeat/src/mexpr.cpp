@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mero_internal.hpp"
+#include "vmbase/bitmap.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
 
@@ -595,14 +596,15 @@ double merevlC(int h, int rec) {
 void MERCLE(const int& h) { feat::release_expression(h); }
 void merclec(int h) { feat::release_expression(h); }
 
-void MERRES(const int& ch, CFStr expr, const int& op, const int& nrec, unsigned char* bitmap, int& nsel, int& st) {
+namespace {
+
+// The walk shared by both forms of MERRES: `get` and `put` read and write
+// the bit of record r.
+template <class Get, class Put>
+void apply_logical(const int& ch, CFStr expr, const int& op, const int& nrec, Get get, Put put, int& nsel, int& st) {
   nsel = 0;
   int type = 0;
   std::string why;
-  if (op < 2 || op > 4 || !bitmap || nrec < 0) {
-    st = -1;
-    return;
-  }
   const int h = feat::compile_expression(ch, expr.view(), type, &why);
   if (h <= 0) {
     st = h == -2 ? -2 : -1;
@@ -625,9 +627,7 @@ void MERRES(const int& ch, CFStr expr, const int& op, const int& nrec, unsigned 
   std::vector<char> buf(static_cast<std::size_t>(L));
   st = 0;
   for (int r = 1; r <= nrec; ++r) {
-    unsigned char& byte = bitmap[(r - 1) / 8];
-    const unsigned char bit = static_cast<unsigned char>(1u << ((r - 1) % 8));
-    const bool sel = (byte & bit) != 0;
+    const bool sel = get(r);
     if (r > n || (op != 3 && !sel) || (op == 3 && sel)) {
       nsel += sel ? 1 : 0;
       continue;
@@ -642,15 +642,46 @@ void MERRES(const int& ch, CFStr expr, const int& op, const int& nrec, unsigned 
       st = -1;
       break;
     }
-    bool now = sel;
-    if (op == 2) now = match;
-    else if (op == 3) now = match;
-    else now = !match;
-    if (now) byte = static_cast<unsigned char>(byte | bit);
-    else byte = static_cast<unsigned char>(byte & ~bit);
+    const bool now = op == 4 ? !match : match;
+    if (now != sel) put(r, now);
     nsel += now ? 1 : 0;
   }
   feat::release_expression(h);
+}
+
+}  // namespace
+
+void MERRES(const int& ch, CFStr expr, const int& op, const int& nrec, unsigned char* bitmap, int& nsel, int& st) {
+  nsel = 0;
+  if (op < 2 || op > 4 || !bitmap || nrec < 0) {
+    st = -1;
+    return;
+  }
+  apply_logical(
+      ch, expr, op, nrec, [&](int r) { return (bitmap[(r - 1) / 8] >> ((r - 1) % 8) & 1) != 0; },
+      [&](int r, bool on) {
+        unsigned char& byte = bitmap[(r - 1) / 8];
+        const auto bit = static_cast<unsigned char>(1u << ((r - 1) % 8));
+        byte = static_cast<unsigned char>(on ? (byte | bit) : (byte & ~bit));
+      },
+      nsel, st);
+}
+
+void MERRES(const int& ch, CFStr expr, const int& op, const int& nrec, const int& bitmap, int& nsel, int& st) {
+  nsel = 0;
+  if (op < 2 || op > 4 || bitmap <= 0 || nrec < 0) {
+    st = -1;
+    return;
+  }
+  apply_logical(
+      ch, expr, op, nrec, [&](int r) { return BITGET(r, bitmap) != 0; },
+      [&](int r, bool on) { BITSET(r, on ? 1 : 0, bitmap); }, nsel, st);
+}
+int merresmC(int ch, const char* expr, int op, int nrec, int bitmap, int* nsel) {
+  int n = 0, st = 0;
+  MERRES(ch, CFStr(std::string_view(expr ? expr : "")), op, nrec, bitmap, n, st);
+  if (nsel) *nsel = n;
+  return st;
 }
 int merresC(int ch, const char* expr, int op, int nrec, unsigned char* bitmap, int* nsel) {
   int n = 0, st = 0;

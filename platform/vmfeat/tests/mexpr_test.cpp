@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "vmbase/bitmap.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfeat/mexpr.hpp"
@@ -155,6 +156,45 @@ TEST_F(Expressions, ReselectAddAndUnselect) {
   MessageCapture quiet;
   MERRES(ch_, CFStr("CLASS + 1"), 3, 5, map.data(), nsel, st);
   EXPECT_EQ(st, -2) << "not a logical expression";
+}
+
+TEST_F(Expressions, BitMapChannelFollowsTheByteArray) {
+  // The same chain of operations over both forms of the set gives the same
+  // members and counts after every step.
+  std::vector<unsigned char> bytes(1, 0);
+  int map = 0;
+  BITCRE(map);
+  const struct {
+    const char* expr;
+    int op;
+  } steps[] = {{"CLASS <= 2", 3}, {"LEN > 20", 2}, {"NAME = 'Old Mill Rd'", 3}, {"CLASS = 1", 4}, {"LEN >= 0", 3}};
+  for (const auto& s : steps) {
+    int n1 = 0, n2 = 0, st1 = 0, st2 = 0;
+    MERRES(ch_, CFStr(std::string(s.expr)), s.op, 5, bytes.data(), n1, st1);
+    MERRES(ch_, CFStr(std::string(s.expr)), s.op, 5, map, n2, st2);
+    EXPECT_EQ(st1, 0);
+    EXPECT_EQ(st2, 0);
+    EXPECT_EQ(n1, n2) << s.expr;
+    for (int r = 1; r <= 5; ++r) EXPECT_EQ((bytes[0] >> (r - 1)) & 1, BITGET(r, map)) << s.expr << " record " << r;
+  }
+  int nsel = 0, st = 0;
+  MERRES(ch_, CFStr("CLASS = 1"), 3, 5, 0, nsel, st);
+  EXPECT_EQ(st, -1) << "no bit map";
+  MERRES(ch_, CFStr("CLASS = 1"), 7, 5, map, nsel, st);
+  EXPECT_EQ(st, -1) << "no such operation";
+  BITCLS(map);
+}
+
+TEST(SelectionOptions, KeptByCode) {
+  EXPECT_EQ(VALSEL(5), 1) << "messages start on";
+  SELSTA(3);
+  EXPECT_EQ(VALSEL(4), 3);
+  SELSTA(5, 0);
+  EXPECT_EQ(VALSEL(5), 0);
+  SELSTA(9, 7);
+  EXPECT_EQ(VALSEL(9), 0) << "codes outside 1 to 8 are not kept";
+  SELSTA(0);
+  SELSTA(5, 1);
 }
 
 TEST_F(Expressions, TranslateAndEvaluate) {

@@ -263,8 +263,8 @@ TEST(VokdevSelection, QueriesAndSavedSets) {
             0);
   const testkit::Outcome shortened =
       vokdev(s, {"sel", "seek", "--file", s / "short.tmp", "--saved", "1", s / "ws/rt", "7", "HWY", "0"});
-  EXPECT_NE(shortened.code, 0);
   EXPECT_NE(shortened.out.find("Error in reading selection file. (SELSEK) !"), std::string::npos) << shortened.out;
+  EXPECT_NE(shortened.out.find("found 0"), std::string::npos) << "the cut header's slot counts as not saved";
 
   EXPECT_EQ(vokdev(s, {"lookup", s / "ws!CODES", "CODE", "NAME", "7"}).out, "2 seven\n");
   EXPECT_EQ(vokdev(s, {"lookup", s / "ws!CODES", "NAME", "CODE", "three"}).out, "1 3\n");

@@ -77,8 +77,10 @@ int read_header(int i, SetHeader& h) {
   vm::VREADR(selcmn.temp_channel, 3 * i - 2, w.data(), kHeaderWords, len, st);
   if (st == -2 || st == 1) return 1;
   if (st != 0 || len < kHeaderWords) {
+    // An unreadable header is reported and its slot counts as not saved.
     vm::MESCHR("(SELSEK)");
-    vm::FATAL("Error in reading selection file. %1% !");
+    vm::NONFTL("Error in reading selection file. %1% !");
+    return 1;
   }
   const char* c = reinterpret_cast<const char*>(w.data());
   h.cover = field(c, 128);
@@ -142,7 +144,7 @@ void SELSEK(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& cont
   largest = 0;
   found = 0;
   const int k = cls == -1 ? 0 : cls;
-  const std::string want = k != 0 ? upper(full_path(cover.trimmed())) : table_designation(cover);
+  const std::string want = selection_key(cover, k);
   const std::string sub = upper(std::string(subclass.trimmed()));
   const int n = selcmn.saved_count;
   if (n < 1) return;
@@ -205,6 +207,10 @@ void SELGIB(vm::CFStr name, vm::CFStr dir, vm::CFStr user, int& bitmap) {
     }
   }
   selcmn.saved_index = keep;
+}
+
+std::string selection_key(vm::CFStr cover, int cls) {
+  return cls != 0 ? upper(full_path(cover.trimmed())) : table_designation(cover);
 }
 
 int valselC(int code) { return VALSEL(code); }

@@ -22,7 +22,13 @@ void SELINI() {
   selcmn.temp_channel = 0;
 }
 
-void SELBIT(int& bitmap) { bitmap = 0; }
+namespace {
+int (*selbit_hook)() = nullptr;
+}
+
+void set_selbit_hook(int (*hook)()) { selbit_hook = hook; }
+
+void SELBIT(int& bitmap) { bitmap = selbit_hook ? selbit_hook() : 0; }
 
 namespace {
 

@@ -192,18 +192,19 @@ TEST_F(Selection, SavedSetsByClassSubclassAndContext) {
   vm::BITCLS(map);
 }
 
-TEST_F(Selection, ADamagedHeaderEndsTheProgram) {
+TEST_F(Selection, ADamagedHeaderCountsAsNotSaved) {
   int ch = 0, st = 0;
   vm::VCREAT(vm::CFStr(ws / "bad.tmp"), 1, 0, 0, 0, 0, ch, st);
   const std::int32_t few[3] = {1, 2, 3};
   vm::VWRITR(ch, 1, few, 3, st);
   vok::selcmn.temp_channel = ch;
   vok::selcmn.saved_count = 1;
-  ExitTrap trap;
   MessageCapture cap;
-  int count = 0, largest = 0, found = 0;
-  EXPECT_THROW(vok::SELSEK(vm::CFStr(ws / "ws/rt"), 7, "HWY", 0, count, largest, found), ProcessExit);
+  int count = 0, largest = 0, found = 9;
+  vok::SELSEK(vm::CFStr(ws / "ws/rt"), 7, "HWY", 0, count, largest, found);
+  EXPECT_EQ(found, 0);
   EXPECT_TRUE(cap.contains("Error in reading selection file. (SELSEK) !")) << cap.text();
+  EXPECT_EQ(cap.messages().back().severity, vm::base::Severity::Nonftl) << "reported, not fatal";
 }
 
 TEST_F(Selection, SegmentsAgainstABox) {

@@ -1,8 +1,10 @@
 // The least of what map composition asks of subsystems not built yet:
 // no overposting (nothing active, overflow values 0), symbol windows that
-// only make class 2 a page canvas class, no draping, no display lists, the
-// hardcopy option flag kept, no image processor, no outline font engine.
+// only make class 2 a page canvas class, no draping, the
+// hardcopy option flag kept, no image processor, no outline font engine. The
+// display-list flag is the selection library's.
 #include "neighbours.hpp"
+#include "selsys/accelerator.hpp"
 
 namespace mc {
 
@@ -16,7 +18,7 @@ double VALOVF(int) { return 0.0; }
 void SYWINI() { CANUNI(2, 1); }
 double DRPVAL(int) { return 0.0; }
 void DRPPGE(float, float, float, float) {}
-int VXQDLS() { return 0; }
+int VXQDLS() { return sel::VXQDLS(); }
 void UPDFLG(int flag) { g_update_flag = flag; }
 int update_flag() { return g_update_flag; }
 void IMPGEO(int& status, std::array<int, 3>&) { status = -1; }

@@ -53,6 +53,19 @@ void merclec(int h);
 // afterwards. st 0, -2 an error in the expression, -1 another failure.
 void MERRES(const int& ch, CFStr expr, const int& op, const int& nrec, unsigned char* bitmap, int& nsel, int& st);
 int merresC(int ch, const char* expr, int op, int nrec, unsigned char* bitmap, int* nsel);
+// The same over a base-library bit map (a handle from BITCRE): record r is
+// number r of the map. A map handle of 0 or below gives st -1.
+void MERRES(const int& ch, CFStr expr, const int& op, const int& nrec, const int& bitmap, int& nsel, int& st);
+int merresmC(int ch, const char* expr, int op, int nrec, int bitmap, int* nsel);
+
+// The feature library's own selection options: 4 the option value in force
+// (the set context of the selection routines), 5 the messages switch (1 on).
+// Codes 1 to 8 are kept; VALSEL of any other code gives 0 and SELSTA of one
+// does nothing.
+int VALSEL(const int& code);
+void SELSTA(const int& code, const int& value);
+// SELSTA with code 4 and the value given, as the selection routines call it.
+void SELSTA(const int& value);
 
 // Pseudo items: 1 when the name is one ($RECNO, $HIDDEN); MERPIV gives its
 // value for a record.

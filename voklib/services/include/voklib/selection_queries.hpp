@@ -9,6 +9,8 @@
 // user, "!" and the table name.
 #pragma once
 
+#include <string>
+
 #include "vmbase/ftext.hpp"
 
 namespace vok {
@@ -23,8 +25,8 @@ void VALSEL2(const int& code, int& value, vm::FStr text);
 int SELOPT(const int& value);
 // Searches the saved sets, starting at the saved index and going round;
 // CLASS -1 also finds a feature class's set by its attribute table. The
-// saved index is left on the set found. An unreadable header is the fatal
-// error "Error in reading selection file. %1% !".
+// saved index is left on the set found. An unreadable header is reported
+// ("Error in reading selection file. %1% !") and its slot passed over.
 void SELSEK(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& context, int& count, int& largest,
             int& found);
 // SELSEK with the lookup context number, leaving the saved index as it was.
@@ -33,6 +35,10 @@ void SELDSC(vm::CFStr cover, const int& cls, vm::CFStr subclass, int& count, int
 // USER: a copy of the current set when it is that table's, else the saved
 // set's, else 0.
 void SELGIB(vm::CFStr name, vm::CFStr dir, vm::CFStr user, int& bitmap);
+
+// The key of a set: for a class other than 0 the coverage's full path in
+// upper case, for 0 the table designation; empty when it cannot be built.
+std::string selection_key(vm::CFStr cover, int cls);
 
 int valselC(int code);
 // text: room for 129 bytes.

@@ -29,8 +29,10 @@ extern SelCommon selcmn;
 
 void SELINI();
 
-// The bit map channel of the current selected set (0: none).
+// The bit map channel of the current selected set (0: none). The selection
+// library that keeps the sets installs the hook that answers it.
 void SELBIT(int& bitmap);
+void set_selbit_hook(int (*hook)());
 
 // 1 when the segment from p1 to p2 crosses the box (xmin, ymin, xmax, ymax),
 // else 0: the end points are classified by outcodes and the segment halved

@@ -1,0 +1,189 @@
+// Selection files written and read back with the merge modes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "selsys/logical_selection.hpp"
+#include "selsys/selected_sets.hpp"
+#include "selsys/selection_files.hpp"
+#include "vmbase/bitmap.hpp"
+#include "vmbase/msg.hpp"
+#include "vmbase/vfile.hpp"
+#include "vmfix/vmfix.hpp"
+#include "voklib/selection_state.hpp"
+
+using namespace sel;
+using vm::CFStr;
+using vm::base::testing::MessageCapture;
+
+namespace {
+
+constexpr const char* kCover = R"(
+workspace ws
+coverage ws/pts precision=double
+  tic 1 0 0
+  label 1 poly=0 : 1 1 0 0 0 0
+  label 2 poly=0 : 2 2 0 0 0 0
+  label 3 poly=0 : 3 3 0 0 0 0
+  label 4 poly=0 : 4 4 0 0 0 0
+  label 5 poly=0 : 5 5 0 0 0 0
+  label 6 poly=0 : 6 6 0 0 0 0
+  table pat
+    item V I 4 4 -1
+    rec V=1
+    rec V=2
+    rec V=3
+    rec V=4
+    rec V=5
+    rec V=6
+coverage ws/arcs precision=double
+  tic 1 0 0
+  arc 1 from=1 to=2 left=0 right=0 : 0 0, 1 1
+  arc 2 from=2 to=3 left=0 right=0 : 1 1, 2 0
+  table aat
+    item W I 4 4 -1
+    rec W=1
+    rec W=2
+)";
+
+class SelectionFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(w_.ok()) << w_.error();
+    SELINI();
+    SELGAG(getenv("SEL_DEBUG") ? 0 : 1);
+  }
+  void TearDown() override {
+    SELCLR();
+    SELEND();
+  }
+  void select(const std::string& cover, int cls, const char* expr) {
+    int nsel = 0, ntot = 0, st = 0;
+    SELSEL(CFStr(cover), cls, CFStr(""), 2, CFStr(std::string(expr)), nsel, ntot, st);
+    ASSERT_EQ(st, 0) << expr;
+  }
+  std::vector<int> members(const std::string& cover, int cls, int* nsel_out = nullptr) {
+    int nsel = 0, ntot = 0;
+    SELGET(CFStr(cover), cls, nsel, ntot);
+    if (nsel_out) *nsel_out = nsel;
+    std::vector<int> got;
+    if (ntot == 0) return {0};  // every feature
+    for (int f = 0, guard = 0; guard < 100; ++guard) {
+      SELNXT(f);
+      if (f == 0) break;
+      got.push_back(f);
+    }
+    return got;
+  }
+
+  vmfix::TempWorkspace w_{kCover};
+  std::string pts_ = w_ / "ws/pts";
+  std::string arcs_ = w_ / "ws/arcs";
+  std::string file_ = w_ / "saved.sel";
+};
+
+}  // namespace
+
+TEST_F(SelectionFiles, WriteClearAndReadBack) {
+  select(pts_, 1, "V >= 2 AND V <= 4");
+  select(arcs_, 2, "$RECNO = 2");
+  SELWTF(CFStr(file_));
+  SELCLR();
+  EXPECT_EQ(members(pts_, 1), std::vector<int>{0});
+  SELRDF(CFStr(file_), 0);
+  EXPECT_EQ(vok::selcmn.saved_count, 2);
+  EXPECT_EQ(vok::selcmn.lookup_context, 0);
+  int nsel = 0;
+  EXPECT_EQ(members(pts_, 1, &nsel), (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(nsel, 3);
+  EXPECT_EQ(members(arcs_, 2), (std::vector<int>{2}));
+}
+
+TEST_F(SelectionFiles, MergeModes) {
+  select(pts_, 1, "V <= 3");  // read: 1 2 3
+  SELWTF(CFStr(file_));
+  const struct {
+    int mode;
+    std::vector<int> want;
+  } cases[] = {
+      {1, {1, 2, 3}}, {2, {2, 4}}, {3, {2}}, {4, {1, 2, 3, 4}}, {5, {1, 3, 4}}, {6, {4}},
+  };
+  for (const auto& c : cases) {
+    SELCLR();
+    select(pts_, 1, "V = 2 OR V = 4");  // old: 2 4
+    SELRDF(CFStr(file_), c.mode);
+    int nsel = 0;
+    EXPECT_EQ(members(pts_, 1, &nsel), c.want) << "mode " << c.mode;
+    EXPECT_EQ(nsel, static_cast<int>(c.want.size())) << "mode " << c.mode;
+    EXPECT_EQ(vok::selcmn.saved_count, 1) << "mode " << c.mode;
+  }
+  SELCLR();
+  select(pts_, 1, "V = 6");
+  SELRDF(CFStr(file_), 9);
+  EXPECT_EQ(vok::selcmn.saved_count, 2) << "another mode keeps both slots";
+}
+
+TEST_F(SelectionFiles, SlotsThatNoLongerFitAreSkipped) {
+  select(pts_, 1, "V = 1");
+  select(arcs_, 2, "$RECNO = 1");
+  SELWTF(CFStr(file_));
+  SELCLR();
+  // A slot of a coverage that is gone is dropped silently; one whose class
+  // has another feature count is dropped with a warning.
+  std::filesystem::remove_all(w_ / "ws/arcs");
+  MessageCapture cap;
+  SELGAG(0);
+  SELRDF(CFStr(file_), 0);
+  EXPECT_FALSE(cap.contains("arcs"));
+  EXPECT_EQ(vok::selcmn.saved_count, 1);
+}
+
+TEST_F(SelectionFiles, UnreadableBitMapCountsAsNotSaved) {
+  select(pts_, 1, "V = 1");
+  select(arcs_, 2, "$RECNO = 1");
+  SELWTF(CFStr(file_));
+  SELCLR();
+  int ch = 0, type = 0, st = 0;
+  int info[4] = {};
+  vm::VOPEN(CFStr(file_), 2, 2, ch, type, info, st);
+  ASSERT_EQ(st, 0);
+  vm::VDELR(ch, 2, st);  // the first slot's bit map
+  vm::VCLOSE(ch, st);
+  MessageCapture cap;
+  SELGAG(0);
+  SELRDF(CFStr(file_), 0);
+  EXPECT_TRUE(cap.contains("Error in reading selection file."));
+  EXPECT_EQ(vok::selcmn.saved_count, 1);
+  EXPECT_EQ(members(pts_, 1), std::vector<int>{0}) << "the set has every feature";
+  EXPECT_EQ(members(arcs_, 2), std::vector<int>{1});
+}
+
+TEST_F(SelectionFiles, OpenFailuresLeaveTheSetsAlone) {
+  select(pts_, 1, "V = 1");
+  SELGAG(0);
+  MessageCapture cap;
+  SELRDF(CFStr(w_ / "missing.sel"), 0);
+  EXPECT_TRUE(cap.contains("No selected sets read"));
+  EXPECT_EQ(members(pts_, 1), std::vector<int>{1});
+  SELWTF(CFStr(w_ / "no/such/dir/x.sel"));
+  EXPECT_TRUE(cap.contains("No selected sets saved."));
+}
+
+TEST_F(SelectionFiles, SwappingInAFile) {
+  select(pts_, 1, "V = 5");
+  SELWTF(CFStr(file_));
+  SELCLR();
+  char prev[128];
+  int st = 9;
+  SELSWP(CFStr(w_ / "missing.sel"), prev, st);
+  EXPECT_EQ(st, -1);
+  SELSWP(CFStr(file_), prev, st);
+  EXPECT_EQ(st, -2) << "the group-by section leaves a count that is no multiple of 3";
+  select(arcs_, 2, "$RECNO = 2");
+  SELSWP(CFStr(" "), prev, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_FALSE(vm::CFStr(prev).trimmed().empty());
+  EXPECT_EQ(vok::selcmn.temp_channel, 0);
+  EXPECT_EQ(members(arcs_, 2), std::vector<int>{0});
+}
