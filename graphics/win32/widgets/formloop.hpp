@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "xlib/error.hpp"
+
 namespace wsys {
 
 struct FormPick {
@@ -15,4 +17,7 @@ FormPick& form_pick();
 
 // Records the pick and clears the running flag; returns the state.
 std::int32_t FormEndLoop(std::int32_t window, std::int32_t control, std::int32_t state);
+// Posts the control's id to the dialog as a command (notification 1), which
+// the dialog reports like a click.
+Status PostControlCommand(HWND dialog, std::int16_t control);
 }  // namespace wsys
