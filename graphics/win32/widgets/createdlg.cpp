@@ -9,6 +9,7 @@
 #include "driver/placement.hpp"
 #include "widgets/dlgctl.hpp"
 #include "widgets/dlgfont.hpp"
+#include "widgets/formctl.hpp"
 #include "widgets/formloop.hpp"
 #include "widgets/mdidlg.hpp"
 #include "widgets/syserror.hpp"
@@ -380,6 +381,7 @@ Status DialogRecordDestroy(DialogRecord* record) {
     DeleteFontHandle(record->font);
     record->font = nullptr;
   }
+  if (const Status st = ChoiceButtonsRelease(record->id); st != 1) return st;
   if (record->window) BmScrollDestroyAll(record->window);
   if (KeyedListFirst(kDialogList) != 1) return 0;
   while (void* p = KeyedListCurrent(kDialogList)) {
