@@ -9,6 +9,8 @@
 #include "widgets/createdlg.hpp"
 #include "widgets/dlgctl.hpp"
 #include "widgets/dlgfont.hpp"
+#include "widgets/fit.hpp"
+#include "xlib/units.hpp"
 #include "widgets/formloop.hpp"
 #include "widgets/mdidlg.hpp"
 #include "win32/input.hpp"
@@ -394,6 +396,13 @@ TEST_F(Dialogs, ButtonGridsLeaveARowForTheTitleAndClearTheirLabels) {
     DlgDestroyControls(record(1)->controlList);
     ASSERT_EQ(ButtonGridCreate(1, orientation, "Title"), 1);
     EXPECT_EQ(DlgControlKind(1, 1000), kTextControl);
+    RECT title_cell{};
+    FitCellRect(record(1)->state->baseX, by, 1, 1, 1, 5, title_cell);
+    RECT title{};
+    GetWindowRectInParent(control(1, 1000), title);
+    EXPECT_EQ(title.left, title_cell.left);
+    EXPECT_EQ(title.top, title_cell.top + (title_cell.bottom - title_cell.top - by) / 2);
+    FitClear();  // the title and the three buttons were registered
     RECT first{};
     win32::GetWindowRect(control(1, 1), &first);
     RECT second{};

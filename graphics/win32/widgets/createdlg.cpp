@@ -9,6 +9,7 @@
 #include "driver/placement.hpp"
 #include "widgets/dlgctl.hpp"
 #include "widgets/dlgfont.hpp"
+#include "widgets/fit.hpp"
 #include "widgets/formctl.hpp"
 #include "widgets/formloop.hpp"
 #include "widgets/mdidlg.hpp"
@@ -280,12 +281,12 @@ Status DlgFitToContents(std::int32_t id) {
   DialogRecord* r = nullptr;
   if (const Status st = DialogFind(id, r); st != 1) return st;
   RECT extent{};
-  if (const Status st = DlgControlsExtent(r->controlList, extent); st != 1) return st;
-  const RECT px_extent = DlgUnitsToPixels(r->state->baseX, r->state->baseY, extent);
+  if (const Status st = FitFormLayout(r->state->baseX, r->state->baseY, 1, extent); st != 1) return st;
   RECT px{};
   if (const Status st = CheckedGetWindowRect(r->window, px); st != 1) return st;
-  px.right = px.left + px_extent.right + 2 * win32::GetSystemMetrics(win32::SM_CXFRAME);
-  px.bottom = px.top + px_extent.bottom + 2 * win32::GetSystemMetrics(win32::SM_CYFRAME) +
+  // the bounds are measured from the client area's corner
+  px.right = px.left + extent.right + 2 * win32::GetSystemMetrics(win32::SM_CXFRAME);
+  px.bottom = px.top + extent.bottom + 2 * win32::GetSystemMetrics(win32::SM_CYFRAME) +
               win32::GetSystemMetrics(win32::SM_CYCAPTION);
   return DlgSetRect(id, PixelsToDlgUnits(r->state->baseX, r->state->baseY, px));
 }

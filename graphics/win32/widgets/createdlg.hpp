@@ -54,8 +54,7 @@ Status DlgGetHwnd(std::int32_t id, HWND& window);
 Status DlgGetWindowAndList(std::int32_t id, HWND& window, std::int16_t& control_list);
 Status DlgIdOfWindow(HWND window, std::int32_t& id);
 Status DlgControlListOfWindow(HWND window, std::int16_t& control_list);
-// Sets the window to the extent of its controls (the form fitting tidies
-// them first once it exists).
+// Tidies the form's registered fields and sizes the window to them.
 Status DlgFitToContents(std::int32_t id);
 Status DlgScreenSizeInUnits(std::int32_t id, std::int16_t& width, std::int16_t& height);
 Status DlgWindowRectInUnits(std::int32_t id, std::int16_t canvas_id, RECT& rect);

@@ -7,6 +7,7 @@
 #include "driver/bmscroll.hpp"
 #include "widgets/bridge.hpp"
 #include "widgets/createdlg.hpp"
+#include "widgets/fit.hpp"
 #include "widgets/formloop.hpp"
 #include "xlib/keyedlist.hpp"
 #include "xlib/wrappers.hpp"
@@ -497,12 +498,17 @@ Status ButtonGridCreate(std::int32_t dialog_id, std::int32_t orientation, const 
   std::int16_t longest = 0, total = 0;
   if (const Status st = ButtonGridMeasure(longest, total); st != 1) return st;
   std::int32_t row = 1, column = 1;
+  HFONT font = nullptr;
+  std::int16_t bx = 0, by = 0;
+  if (const Status st = DlgGetFontUnits(dialog_id, font, bx, by); st != 1) return st;
   if (title && *title) {
-    const auto len = static_cast<std::int32_t>(std::strlen(title));
-    RECT cell{};
-    // the title's cell: one line, as wide as the title
-    bridge().gridButtonRect(dialog_id, column, row, len, 1, cell);
-    DlgCreateControl(kTextControl, dialog_id, 1000, title, 0, cell);
+    const auto len = static_cast<std::int16_t>(std::strlen(title));
+    DlgCreateControl(kTextControl, dialog_id, 1000, title, 0, RECT{0, 0, 0, 0});
+    HWND text = nullptr;
+    if (DlgControlHwnd(dialog_id, 1000, text) == 1) {
+      FitTextControl(1, 1, len, title, text, bx, by);
+      FitRegister(text, 1, 1000, 1000);
+    }
     row = 2;
   }
   std::int16_t id = 1;
@@ -514,6 +520,8 @@ Status ButtonGridCreate(std::int32_t dialog_id, std::int32_t orientation, const 
     RECT cell{};
     bridge().gridButtonRect(dialog_id, column, row, longest, 1, cell);
     DlgCreateControl(kPushButton, dialog_id, id, e->label, 0, cell);
+    HWND button = nullptr;
+    if (DlgControlHwnd(dialog_id, id, button) == 1) FitRegister(button, 2, id, id);
     previous_width = longest;
     ++id;
   }
