@@ -4,6 +4,11 @@
 
 #include "dialog_fixture.hpp"
 #include "driver/callbacks.hpp"
+#include "vmbase/showbuf.hpp"
+#include "widgets/fit.hpp"
+#include "xlib/units.hpp"
+
+#include <cstdlib>
 
 namespace wsys {
 namespace {
@@ -12,6 +17,9 @@ class Forms : public DialogFixture {
  protected:
   void TearDown() override {
     ResetGraphicsCallbacks();
+    vm::SHWFRE();
+    FitClear();
+    ::unsetenv("VM_MULTIBYTEWIDTH");
     DialogFixture::TearDown();
   }
   // A choice field `field` with further buttons 601 ... as the form layer
@@ -218,6 +226,94 @@ TEST_F(Forms, FieldValues) {
   ASSERT_EQ(FormClientSize(1, units), 1);
   EXPECT_EQ(units.right, win32::MulDiv(screen.right, 4, record(1)->state->baseX));
   EXPECT_EQ(units.bottom, win32::MulDiv(screen.bottom, 8, record(1)->state->baseY));
+}
+
+TEST_F(Forms, ChoicesAreMadeFromTheShowBuffer) {
+  open(1);
+  const std::int16_t cw = record(1)->state->baseX;
+  for (const char* label : {"one", "to   ", "three"}) vm::shwaddC(label);
+  ASSERT_EQ(FormCreateChoice(1, 10, 3, 2, 5), 1);
+  EXPECT_EQ(vm::shwcntC(), 0) << "freed";
+  const std::int16_t ids[] = {10, 601, 602};
+  const int columns[] = {5, 11, 16};
+  const char* labels[] = {"one", "to", "three"};
+  for (int i = 0; i < 3; ++i) {
+    RECT r{};
+    GetWindowRectInParent(control(1, ids[i]), r);
+    EXPECT_EQ(r.left, cw * (columns[i] - 1)) << i;
+    char text[16] = {};
+    win32::GetWindowTextA(control(1, ids[i]), text, sizeof text);
+    EXPECT_STREQ(text, labels[i]);
+  }
+  ASSERT_EQ(FormSetChoice(1, 10, 1), 1);
+  std::int16_t index = 0;
+  ASSERT_EQ(FormGetChoice(1, 10, index), 1);
+  EXPECT_EQ(index, 1);
+  RECT bounds{};
+  ASSERT_EQ(FitFormLayout(cw, record(1)->state->baseY, 1, bounds), 1);
+  RECT a{}, b{};
+  GetWindowRectInParent(control(1, 10), a);
+  GetWindowRectInParent(control(1, 601), b);
+  EXPECT_EQ(b.left, a.right + 1) << "lined up after their leader";
+}
+
+TEST_F(Forms, FieldsAreMadeAndRegisteredForFitting) {
+  open(1);
+  const std::int16_t cw = record(1)->state->baseX;
+  ::setenv("VM_MULTIBYTEWIDTH", "On", 1);
+  ASSERT_EQ(FormCreateInput(1, 1, "abc", 5, 1, 1, 10), 1);
+  ASSERT_EQ(FormCreatePasswordInput(1, 2, "", 8, 2, 1, 10), 1);
+  RECT r{};
+  GetWindowRectInParent(control(1, 1), r);
+  EXPECT_EQ(r.right - r.left, 11 * cw) << "a single-byte code set keeps the width";
+  GetWindowRectInParent(control(1, 2), r);
+  EXPECT_EQ(r.right - r.left, 11 * cw);
+  EXPECT_TRUE(win32::GetWindowLong(control(1, 2), win32::GWL_STYLE) & win32::ES_PASSWORD);
+  win32::SendMessage(control(1, 1), win32::WM_CHAR, 'd', 0);
+  win32::SendMessage(control(1, 1), win32::WM_CHAR, 'e', 0);
+  win32::SendMessage(control(1, 1), win32::WM_CHAR, 'f', 0);
+  char text[16] = {};
+  ASSERT_EQ(FormGetInputText(1, 1, text, sizeof text), 1);
+  EXPECT_EQ(std::strlen(text), 5u) << text << ": the limit holds";
+
+  ASSERT_EQ(FormCreateDisplay(1, 3, "Shown", 3, 1, 10), 1);
+  ASSERT_EQ(FormCreateButton(1, 4, "Press", 4, 1, 2), 1);
+  ASSERT_EQ(FormCreateCheckBox(1, 5, 5, 1), 1);
+  ASSERT_EQ(FormCreateList(1, 6, "", 6, 1, 10, 3), 1);
+  for (const char* line : {"alpha  ", "beta"}) vm::shwaddC(line);
+  ASSERT_EQ(FormFillList(1, 6, 0), 1);
+  EXPECT_EQ(win32::SendMessage(control(1, 6), win32::LB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(vm::shwcntC(), 2) << "n = 0 leaves the show buffer";
+  ASSERT_EQ(FormFillList(1, 6, 2), 1);
+  EXPECT_EQ(vm::shwcntC(), 0);
+  EXPECT_EQ(win32::SendMessage(control(1, 6), win32::LB_GETCOUNT, 0, 0), 2);
+  std::int16_t index = -1;
+  ASSERT_EQ(FormListCount(1, 6, index), 1);
+  EXPECT_EQ(index, 0);
+  ASSERT_EQ(FormSetList(1, 6, "alpha"), 1) << "trailing blanks removed";
+  EXPECT_EQ(FormCreateButton(1, 4, "Again", 7, 1, 2), 0);
+
+  int registered = 0;
+  if (KeyedListFirst(kFittedControlList) == 1) do
+      ++registered;
+    while (KeyedListStep(kFittedControlList, 0) != 2);
+  EXPECT_EQ(registered, 6);
+  ASSERT_EQ(DlgFitToContents(1), 1);
+  RECT client{};
+  win32::GetClientRect(record(1)->window, &client);
+  GetWindowRectInParent(control(1, 6), r);
+  EXPECT_GE(client.bottom, r.bottom);
+  EXPECT_NE(KeyedListFirst(kFittedControlList), 1);
+
+  struct Case {
+    const char* value;
+    bool on;
+  } cases[] = {{"on", true},   {"ON", true},   {"oN ", true}, {"onward", true},
+               {"off", false}, {" on", false}, {"o", false}};
+  for (const Case& c : cases) {
+    ::setenv("VM_MULTIBYTEWIDTH", c.value, 1);
+    EXPECT_EQ(MultibyteWidthOn(), c.on) << c.value;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "widgets/createdlg.hpp"
 #include "widgets/dlgctl.hpp"
+#include "vmbase/showbuf.hpp"
 
 namespace wsys {
 namespace {
@@ -19,9 +20,11 @@ Status grid_button_rect(std::int32_t dialog_id, std::int32_t column, std::int32_
   rect = PixelsToDlgUnits(bx, by, RECT{x, y, x + w, y + h});
   return 1;
 }
+
+void shwfre() { vm::SHWFRE(); }
 }  // namespace
 
-WidgetBridge DefaultWidgetBridge() { return WidgetBridge{grid_button_rect}; }
+WidgetBridge DefaultWidgetBridge() { return WidgetBridge{grid_button_rect, shwfre}; }
 
 WidgetBridge& bridge() {
   static WidgetBridge b = DefaultWidgetBridge();

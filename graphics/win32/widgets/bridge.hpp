@@ -13,6 +13,8 @@ struct WidgetBridge {
   // lines, in the dialog's units.
   Status (*gridButtonRect)(std::int32_t dialog_id, std::int32_t column, std::int32_t row, std::int32_t width,
                            std::int32_t lines, RECT& rect);
+  // Frees the show buffer after a choice or list was made from it.
+  void (*shwfre)();
 };
 
 WidgetBridge& bridge();

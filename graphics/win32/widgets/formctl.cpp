@@ -1,9 +1,15 @@
 #include "widgets/formctl.hpp"
 
 #include <new>
+#include <string>
 #include <vector>
 
+#include "vmbase/baseops.hpp"
+#include "vmbase/datenum.hpp"
+#include "vmbase/showbuf.hpp"
+#include "widgets/bridge.hpp"
 #include "widgets/createdlg.hpp"
+#include "widgets/fit.hpp"
 #include "widgets/dlgctl.hpp"
 #include "widgets/mdidlg.hpp"
 #include "xlib/keyedlist.hpp"
@@ -49,7 +55,123 @@ Status get_text(std::int32_t dialog, std::int16_t control, char* buffer, std::in
   GetWindowString(w, buffer, size);
   return 1;
 }
+struct Field {
+  HWND window = nullptr;
+  std::int16_t cw = 0, ch = 0;
+};
+
+// Steps 1 and 3 of making a field: the control at (0, 0, 0, 0), then the
+// dialog's units and the control's window.
+Status make_field(std::int32_t kind, std::int32_t dialog, std::int16_t control, const char* text, std::uint32_t style,
+                  Field& field) {
+  if (const Status st = DlgCreateControl(kind, dialog, control, text, style, RECT{0, 0, 0, 0}); st != 1) return st;
+  HFONT font = nullptr;
+  if (const Status st = DlgGetFontUnits(dialog, font, field.cw, field.ch); st != 1) return st;
+  return DlgControlHwnd(dialog, control, field.window);
+}
+
+std::string show_line(int number) {
+  char line[1024] = {};
+  vm::shwrdrC(number, line, sizeof line);
+  std::string text = line;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+Status make_input(std::int32_t dialog, std::int16_t control, const char* text, std::int16_t maximum, std::int16_t row,
+                  std::int16_t column, std::int16_t width, std::uint32_t style) {
+  Field f;
+  if (const Status st = make_field(kEditControl, dialog, control, text, style, f); st != 1) return st;
+  LimitEditText(f.window, maximum);
+  if (const Status st = FitInputControl(row, column, width, f.window, f.cw, f.ch); st != 1) return st;
+  return FitRegister(f.window, 0, control, control);
+}
 }  // namespace
+
+bool MultibyteWidthOn() {
+  const char* v = vm::QORA_getenv("VM_MULTIBYTEWIDTH");
+  return v && (v[0] == 'o' || v[0] == 'O') && (v[1] == 'n' || v[1] == 'N');
+}
+
+Status FormCreateInput(std::int32_t dialog, std::int16_t control, const char* text, std::int16_t maximum,
+                       std::int16_t row, std::int16_t column, std::int16_t width) {
+  if (vm::ceucchk() > 0 && MultibyteWidthOn()) width = static_cast<std::int16_t>(width * 2);
+  return make_input(dialog, control, text, maximum, row, column, width, 0);
+}
+
+Status FormCreatePasswordInput(std::int32_t dialog, std::int16_t control, const char* text, std::int16_t maximum,
+                               std::int16_t row, std::int16_t column, std::int16_t width) {
+  return make_input(dialog, control, text, maximum, row, column, width, win32::ES_PASSWORD);
+}
+
+Status FormCreateDisplay(std::int32_t dialog, std::int16_t control, const char* text, std::int16_t row,
+                         std::int16_t column, std::int16_t width) {
+  Field f;
+  if (const Status st = make_field(kTextControl, dialog, control, text, 0, f); st != 1) return st;
+  if (const Status st = FitTextControl(row, column, width, text, f.window, f.cw, f.ch); st != 1) return st;
+  return FitRegister(f.window, 1, control, control);
+}
+
+Status FormCreateButton(std::int32_t dialog, std::int16_t control, const char* label, std::int16_t row,
+                        std::int16_t column, std::int16_t width) {
+  Field f;
+  if (const Status st = make_field(kPushButton, dialog, control, label, 0, f); st != 1) return st;
+  if (const Status st = FitButtonControl(row, column, width, label, f.window, f.cw, f.ch); st != 1) return st;
+  return FitRegister(f.window, 2, control, control);
+}
+
+Status FormCreateChoice(std::int32_t dialog, std::int16_t control, std::int16_t count, std::int16_t row,
+                        std::int16_t column) {
+  std::string label = show_line(1);
+  Field f;
+  if (const Status st = make_field(kRadioButton, dialog, control, label.c_str(), win32::WS_GROUP, f); st != 1)
+    return st;
+  auto width = static_cast<std::int16_t>(label.size());
+  if (const Status st = FitChoiceControl(row, column, width, label.c_str(), f.window, f.cw, f.ch); st != 1) return st;
+  if (const Status st = FitRegister(f.window, 6, control, control); st != 1) return st;
+  for (int i = 2; i <= count; ++i) {
+    const std::string next = show_line(i);
+    std::int16_t id = 0;
+    if (const Status st = ChoiceButtonAdd(dialog, control, static_cast<std::int16_t>(i), id); st != 1) return st;
+    Field b;
+    if (const Status st = make_field(kRadioButton, dialog, id, next.c_str(), 0, b); st != 1) return st;
+    column = static_cast<std::int16_t>(column + label.size() + 3);
+    width = static_cast<std::int16_t>(next.size());
+    if (const Status st = FitChoiceControl(row, column, width, next.c_str(), b.window, b.cw, b.ch); st != 1) return st;
+    if (const Status st = FitRegister(b.window, 6, id, control); st != 1) return st;
+    label = next;
+  }
+  bridge().shwfre();
+  return 1;
+}
+
+Status FormCreateList(std::int32_t dialog, std::int16_t control, const char* text, std::int16_t row,
+                      std::int16_t column, std::int16_t width, std::int16_t height) {
+  Field f;
+  if (const Status st = make_field(kListBoxControl, dialog, control, text, win32::WS_HSCROLL, f); st != 1) return st;
+  ListBoxSetExtent(dialog_window(dialog), control, 1000);
+  if (const Status st = FitListControl(row, column, width, height, f.window, f.cw, f.ch); st != 1) return st;
+  return FitRegister(f.window, 8, control, control);
+}
+
+Status FormFillList(std::int32_t dialog, std::int16_t control, std::int16_t count) {
+  HWND w = nullptr;
+  if (const Status st = window_of(dialog, control, w); st != 1) return st;
+  HWND parent = dialog_window(dialog);
+  ListBoxClear(parent, control);
+  if (count <= 0) return 1;
+  for (int i = 1; i <= count; ++i) ListBoxAddString(parent, control, show_line(i).c_str());
+  bridge().shwfre();
+  ListBoxSetSelection(parent, control, 0);
+  return 1;
+}
+
+Status FormCreateCheckBox(std::int32_t dialog, std::int16_t control, std::int16_t row, std::int16_t column) {
+  Field f;
+  if (const Status st = make_field(kCheckBox, dialog, control, nullptr, 0, f); st != 1) return st;
+  if (const Status st = FitCheckBox(row, column, f.window, f.cw, f.ch); st != 1) return st;
+  return FitRegister(f.window, 10, control, control);
+}
 
 std::int16_t NextChoiceButtonId() {
   std::int16_t& c = button_counter();

@@ -29,6 +29,26 @@ Status ChoiceButtonsRelease(std::int32_t dialog);
 // The first and last recorded button ids of a field.
 Status ChoiceButtonRange(std::int32_t dialog, std::int16_t field, std::int16_t& first, std::int16_t& last);
 
+// Fields made at (row, column) of the form's cells, widths in characters,
+// and registered for fitting.
+Status FormCreateInput(std::int32_t dialog, std::int16_t control, const char* text, std::int16_t maximum,
+                       std::int16_t row, std::int16_t column, std::int16_t width);
+Status FormCreatePasswordInput(std::int32_t dialog, std::int16_t control, const char* text, std::int16_t maximum,
+                               std::int16_t row, std::int16_t column, std::int16_t width);
+Status FormCreateDisplay(std::int32_t dialog, std::int16_t control, const char* text, std::int16_t row,
+                         std::int16_t column, std::int16_t width);
+Status FormCreateButton(std::int32_t dialog, std::int16_t control, const char* label, std::int16_t row,
+                        std::int16_t column, std::int16_t width);
+// Labels are lines 1 to n of the show buffer, which is freed afterwards.
+Status FormCreateChoice(std::int32_t dialog, std::int16_t control, std::int16_t count, std::int16_t row,
+                        std::int16_t column);
+Status FormCreateList(std::int32_t dialog, std::int16_t control, const char* text, std::int16_t row,
+                      std::int16_t column, std::int16_t width, std::int16_t height);
+Status FormFillList(std::int32_t dialog, std::int16_t control, std::int16_t count);
+Status FormCreateCheckBox(std::int32_t dialog, std::int16_t control, std::int16_t row, std::int16_t column);
+// VM_MULTIBYTEWIDTH on ("on" in any case at its start).
+bool MultibyteWidthOn();
+
 Status FormSetChoice(std::int32_t dialog, std::int16_t field, std::int16_t index);
 Status FormGetChoice(std::int32_t dialog, std::int16_t field, std::int16_t& index);
 
