@@ -19,7 +19,13 @@
 #include "driver/image.hpp"
 #include "driver/placement.hpp"
 #include "driver/statline2.hpp"
+#include "widgets/createdlg.hpp"
+#include "widgets/dlgctl.hpp"
+#include "widgets/fit.hpp"
+#include "widgets/formctl.hpp"
+#include "widgets/formloop.hpp"
 #include "widgets/mdidlg.hpp"
+#include "vmbase/showbuf.hpp"
 #include "driver/line.hpp"
 #include "driver/rubber.hpp"
 #include "driver/shapes.hpp"
@@ -227,9 +233,130 @@ struct Runner {
       add_drawing(all);
       add_windows(all);
       add_entries(all);
+      add_dialogs(all);
       return all;
     }();
     return t;
+  }
+
+  // Dialogs, their controls, form fields and the widget message loop.
+  static void add_dialogs(std::map<std::string, Routine>& t) {
+    auto st = [](wsys::Status v) { return num(v); };
+    auto i16 = [](const Arg& a) { return static_cast<std::int16_t>(a.as_int()); };
+    auto i32 = [](const Arg& a) { return static_cast<std::int32_t>(a.as_int()); };
+    auto opt = [](const Arg& a) { return a.text.empty() ? nullptr : a.text.c_str(); };
+    // DlgCreate ID "TITLE" "FACE" SIZE STYLE left,top,right,bottom (an empty face: none)
+    t["DlgCreate"] = {6, [=](Runner&, std::vector<Arg>& a) {
+                        return st(wsys::DlgCreate(i32(a[0]), a[1].text.c_str(), opt(a[2]), i32(a[3]),
+                                                  static_cast<std::uint32_t>(a[4].as_int()), a[5].rect()));
+                      }};
+    t["DlgSetPlacementFlag"] = {1,
+                                [=](Runner&, std::vector<Arg>& a) { return st(wsys::DlgSetPlacementFlag(i32(a[0]))); }};
+    t["DlgSetFont"] = {
+        3, [=](Runner&, std::vector<Arg>& a) { return st(wsys::DlgSetFont(i32(a[0]), opt(a[1]), i32(a[2]))); }};
+    t["DlgGetRect"] = {2, [=](Runner&, std::vector<Arg>& a) {
+                         RECT r{};
+                         const auto v = wsys::DlgGetRect(i32(a[0]), r);
+                         a[1].set_rect(r);
+                         return st(v);
+                       }};
+    t["DlgEnable"] = {2, [=](Runner&, std::vector<Arg>& a) { return st(wsys::DlgEnable(i32(a[0]), i32(a[1]))); }};
+    t["DlgEnableAll"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::DlgEnableAll(i32(a[0]))); }};
+    t["DlgFitToContents"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::DlgFitToContents(i32(a[0]))); }};
+    t["DlgSetTimer"] = {2, [=](Runner&, std::vector<Arg>& a) {
+                          HWND w = nullptr;
+                          wsys::DlgGetHwnd(i32(a[0]), w);
+                          return num(static_cast<long long>(SetTimer(w, 1, static_cast<UINT>(a[1].as_int()), nullptr)));
+                        }};
+    // DlgCreateControl CLASS DIALOG ID "TEXT" STYLE left,top,right,bottom
+    t["DlgCreateControl"] = {
+        6, [=](Runner&, std::vector<Arg>& a) {
+          return st(wsys::DlgCreateControl(i32(a[0]), i32(a[1]), i16(a[2]), opt(a[3]),
+                                           static_cast<std::uint32_t>(a[4].as_int()), a[5].rect()));
+        }};
+    t["DlgEnableControl"] = {
+        3, [=](Runner&, std::vector<Arg>& a) { return st(wsys::DlgEnableControl(i32(a[0]), i16(a[1]), i32(a[2]))); }};
+    t["ButtonGridAddItem"] = {
+        1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::ButtonGridAddItem(a[0].text.c_str())); }};
+    t["ButtonGridCreate"] = {3, [=](Runner&, std::vector<Arg>& a) {
+                               return st(wsys::ButtonGridCreate(i32(a[0]), i32(a[1]), a[2].text.c_str()));
+                             }};
+    t["FormCreateInput"] = {7, [=](Runner&, std::vector<Arg>& a) {
+                              return st(wsys::FormCreateInput(i32(a[0]), i16(a[1]), a[2].text.c_str(), i16(a[3]),
+                                                              i16(a[4]), i16(a[5]), i16(a[6])));
+                            }};
+    t["FormCreatePasswordInput"] = {
+        7, [=](Runner&, std::vector<Arg>& a) {
+          return st(wsys::FormCreatePasswordInput(i32(a[0]), i16(a[1]), a[2].text.c_str(), i16(a[3]), i16(a[4]),
+                                                  i16(a[5]), i16(a[6])));
+        }};
+    t["FormCreateDisplay"] = {
+        6, [=](Runner&, std::vector<Arg>& a) {
+          return st(wsys::FormCreateDisplay(i32(a[0]), i16(a[1]), a[2].text.c_str(), i16(a[3]), i16(a[4]), i16(a[5])));
+        }};
+    t["FormCreateButton"] = {
+        6, [=](Runner&, std::vector<Arg>& a) {
+          return st(wsys::FormCreateButton(i32(a[0]), i16(a[1]), a[2].text.c_str(), i16(a[3]), i16(a[4]), i16(a[5])));
+        }};
+    t["FormCreateChoice"] = {5, [=](Runner&, std::vector<Arg>& a) {
+                               return st(wsys::FormCreateChoice(i32(a[0]), i16(a[1]), i16(a[2]), i16(a[3]), i16(a[4])));
+                             }};
+    t["FormCreateList"] = {7, [=](Runner&, std::vector<Arg>& a) {
+                             return st(wsys::FormCreateList(i32(a[0]), i16(a[1]), a[2].text.c_str(), i16(a[3]),
+                                                            i16(a[4]), i16(a[5]), i16(a[6])));
+                           }};
+    t["FormFillList"] = {
+        3, [=](Runner&, std::vector<Arg>& a) { return st(wsys::FormFillList(i32(a[0]), i16(a[1]), i16(a[2]))); }};
+    t["FormCreateCheckBox"] = {4, [=](Runner&, std::vector<Arg>& a) {
+                                 return st(wsys::FormCreateCheckBox(i32(a[0]), i16(a[1]), i16(a[2]), i16(a[3])));
+                               }};
+    t["FormSetChoice"] = {
+        3, [=](Runner&, std::vector<Arg>& a) { return st(wsys::FormSetChoice(i32(a[0]), i16(a[1]), i16(a[2]))); }};
+    t["FormGetChoice"] = {3, [=](Runner&, std::vector<Arg>& a) {
+                            std::int16_t index = 0;
+                            const auto v = wsys::FormGetChoice(i32(a[0]), i16(a[1]), index);
+                            a[2].set_int(index);
+                            return st(v);
+                          }};
+    t["FormGetInputText"] = {3, [=](Runner&, std::vector<Arg>& a) {
+                               char text[1024] = {};
+                               const auto v = wsys::FormGetInputText(i32(a[0]), i16(a[1]), text, sizeof text);
+                               a[2].set_text(text);
+                               return st(v);
+                             }};
+    t["FormShowWindow"] = {
+        2, [=](Runner&, std::vector<Arg>& a) { return st(wsys::FormShowWindow(i32(a[0]), i32(a[1]))); }};
+    t["FormCloseWindow"] = {1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::FormCloseWindow(i32(a[0]))); }};
+    t["FormSetFocus"] = {2, [=](Runner&, std::vector<Arg>& a) { return st(wsys::FormSetFocus(i32(a[0]), i16(a[1]))); }};
+    t["FormEnableWindow"] = {
+        2, [=](Runner&, std::vector<Arg>& a) { return st(wsys::FormEnableWindow(i32(a[0]), i32(a[1]))); }};
+    t["FormEnableAllWindows"] = {
+        1, [=](Runner&, std::vector<Arg>& a) { return st(wsys::FormEnableAllWindows(i32(a[0]))); }};
+    // FormMessageLoop ?window ?control ?state
+    t["FormMessageLoop"] = {3, [=](Runner&, std::vector<Arg>& a) {
+                              std::int32_t window = 0;
+                              std::int16_t control = 0, state = 0;
+                              const auto v = wsys::FormMessageLoop(window, control, state);
+                              a[0].set_int(window);
+                              a[1].set_int(control);
+                              a[2].set_int(state);
+                              return num(v);
+                            }};
+    t["FitMetrics"] = {5, [=](Runner&, std::vector<Arg>& a) {
+                         std::int16_t R = 0, G = 0, H = 0;
+                         const auto v = wsys::FitMetrics(i16(a[0]), i16(a[1]), R, G, H);
+                         a[2].set_int(R);
+                         a[3].set_int(G);
+                         a[4].set_int(H);
+                         return st(v);
+                       }};
+    t["FitCellRect"] = {7, [=](Runner&, std::vector<Arg>& a) {
+                          RECT r{};
+                          const auto v =
+                              wsys::FitCellRect(i16(a[0]), i16(a[1]), i16(a[2]), i16(a[3]), i16(a[4]), i16(a[5]), r);
+                          a[6].set_rect(r);
+                          return st(v);
+                        }};
   }
 
   // The frame window, drawing status lines, canvas windows and placement.
@@ -1167,6 +1294,12 @@ struct Runner {
         return false;
       }
       std::printf("window -> W\n");
+      return true;
+    }
+    if (name == "show") {  // show "LINE" ...: lines for the show buffer
+      int count = 0;
+      for (const Arg& a : args) count = vm::shwaddC(a.kind == Arg::Text ? a.text.c_str() : show(a).c_str());
+      std::printf("show -> %d\n", count);
       return true;
     }
     if (name == "snap") {

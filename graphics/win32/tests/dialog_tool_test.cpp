@@ -1,0 +1,67 @@
+// Dialogs, form fields and picks through "vokdev win run" with scripted input.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testkit/files.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+
+namespace {
+
+const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+
+class DialogTool : public ::testing::Test {
+ protected:
+  testkit::TempDir dir{"winsys-dialog-tool-"};
+  testkit::Outcome run(const std::string& script, const std::string& input) {
+    testkit::spit(dir / "s.txt", script);
+    testkit::spit(dir / "in.txt", input);
+    return testkit::run_program({kVokdev, "win", "run", dir / "s.txt"}, dir, {"VMW32_INPUT=" + (dir / "in.txt")});
+  }
+};
+
+TEST_F(DialogTool, PicksOfAFormByScriptedInput) {
+  std::string script =
+      "DlgCreate 7 \"Form\" \"\" 0 0 10,10,300,200\n"
+      "FormCreateButton 7 1 \"Apply\" 1 1 6\n"
+      "FormCreateInput 7 2 \"\" 20 2 1 10\n"
+      "show \"red\" \"green\" \"blue\"\n"
+      "FormCreateChoice 7 3 3 3 1\n"
+      "DlgFitToContents 7\n"
+      "FormShowWindow 7 1\n";
+  for (int i = 0; i < 7; ++i) script += "FormMessageLoop ? ? ?\n";
+  script += "DlgCreate 8 \"Other\" \"\" 0 0 10,10,100,100\nDlgSetTimer 8 100\nFormMessageLoop ? ? ?\n";
+  const auto r = run(script,
+                     "click #1\n"
+                     "click #2\n"
+                     "key Enter\n"
+                     "rclick #1\n"
+                     "click #602\n"
+                     "click #3\n"
+                     "close \"Form\"\n");
+  ASSERT_EQ(r.code, 0) << r.err << r.out;
+  const char* picks[] = {"FormMessageLoop -> 1001 7 1 1001\n", "FormMessageLoop -> 1001 7 2 1001\n",
+                         "FormMessageLoop -> 1000 7 2 1000\n", "FormMessageLoop -> 1002 7 1 1002\n",
+                         "FormMessageLoop -> 1001 7 3 1001\n", "FormMessageLoop -> -99 7 -99 -99\n",
+                         "FormMessageLoop -> 0 0 0 0\n"};
+  std::size_t at = 0;
+  for (const char* pick : picks) {
+    const std::size_t found = r.out.find(pick, at);
+    ASSERT_NE(found, std::string::npos) << pick << r.out;
+    at = found + 1;
+  }
+  EXPECT_NE(r.out.find("show -> 3\n"), std::string::npos) << r.out;
+}
+
+TEST_F(DialogTool, FitMetricsAndCells) {
+  const auto r =
+      run("FitMetrics 7 16 ? ? ?\n"
+          "FitCellRect 7 16 3 5 1 10 ?\n",
+          "");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("FitMetrics -> 1 7 16 25 2 3\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("FitCellRect -> 1 7 16 3 5 1 10 28,56,98,81\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
