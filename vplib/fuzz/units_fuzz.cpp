@@ -13,6 +13,8 @@
 
 #include "vplib/kernel.hpp"
 
+#include "fuzz_folder.hpp"
+
 namespace {
 
 // The units take names that start with six letters or digits, relative to
@@ -22,11 +24,8 @@ namespace {
 class InScratch {
  public:
   InScratch() : back_(std::filesystem::current_path()) {
-    static const std::string dir = [] {
-      std::string t = (std::filesystem::temp_directory_path() / "units-fuzz-XXXXXX").string();
-      if (!::mkdtemp(t.data())) std::abort();
-      return t;
-    }();
+    static const fuzzing::Folder folder("units-fuzz-");
+    static const std::string dir = folder.path().string();
     if (::chdir(dir.c_str()) != 0) std::abort();
     static const bool started = [] {
       vp::UIOINI();

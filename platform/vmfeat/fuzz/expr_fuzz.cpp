@@ -10,13 +10,15 @@
 #include "vmfeat/mero.hpp"
 #include "vmfeat/mexpr.hpp"
 
+#include "fuzz_folder.hpp"
+
 namespace fs = std::filesystem;
 using namespace vm;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const fuzzing::Folder folder("vmfuzz-");
   static int ch = [] {
-    std::string t = (fs::temp_directory_path() / "vmfuzz-XXXXXX").string();
-    const fs::path dir = ::mkdtemp(t.data());
+    const fs::path dir = folder.path();
     feat::create_mero_dir(dir);
     int c = 0, st = 0;
     feat::table_create(dir.string(), "VOK", "T", {}, c);
