@@ -11,6 +11,7 @@
 
 #include "driver/callbacks.hpp"
 #include "driver/entry.hpp"
+#include "mapcomp/device_colours.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "neighbours.hpp"
 #include "vplib/kernel.hpp"
@@ -70,6 +71,7 @@ void fill_callbacks() {
   cb.canclr = [](int& id) { CANCLR(wsys::WindowNumberOfCanvas(id)); };
   cb.iglresize = [](int& w, int& h, int& id) { IGLRESIZE(w, h, id); };
   cb.cmap = [] { CMAP(); };
+  cb.set_color_device = [](int device) { set_color_device(device); };
   cb.cangzm = [](int& cls, int& zoom) { CANGZM(cls, zoom); };
   cb.cangui = [](int& cls, int& type) { CANGUI(cls, type); };
   cb.canpn2 = [](int& id, double& x, double& y) { CANPN2(wsys::WindowNumberOfCanvas(id), x, y); };
