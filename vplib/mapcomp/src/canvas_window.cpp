@@ -13,6 +13,7 @@
 #include "driver/entry.hpp"
 #include "mapcomp/device_colours.hpp"
 #include "mapcomp/mapcomp.hpp"
+#include "mapcomp/value_entries.hpp"
 #include "neighbours.hpp"
 #include "vplib/kernel.hpp"
 
@@ -98,6 +99,7 @@ void fill_callbacks() {
     return status;
   };
   cb.candrw = [](int flag) { CANDRW(flag); };
+  cb.getmape = [](double(&box)[4]) { GETMAPE(box); };
 }
 
 }  // namespace
