@@ -137,7 +137,8 @@ TEST_F(PlotDrawing, TextIsDrawnWhenItsStringEnds) {
     const char* name;
     std::vector<Rec> recs;
     std::vector<std::string> texts;  // the strings drawn, in order
-  } cases[] = {
+  };
+  std::vector<Case> cases{
       {"short", {{4, 2, 0}, {1, 1, 1}, {-3, 1, 1, 0, "ABC"}, {5, 0, 0}}, {"ABC"}},
       {"eight_then_move", {{1, 1, 1}, {-8, 1, 1, 0, "ABCDEFGH"}, {1, 3, 3}, {5, 0, 0}}, {"ABCDEFGH"}},
       {"twenty",
@@ -145,6 +146,10 @@ TEST_F(PlotDrawing, TextIsDrawnWhenItsStringEnds) {
        {"ABCDEFGHIJKLMNOPQRST"}},
       {"two", {{-2, 1, 1, 0, "AB"}, {-2, 1, 1, 0, "CD"}, {5, 0, 0}}, {"AB", "CD"}},
   };
+  // A string longer than the reader's 320 characters is cut.
+  Case& longest = cases.emplace_back(Case{"past_buffer", {}, {std::string(320, 'Q')}});
+  for (int k = 0; k < 41; ++k) longest.recs.push_back({-8, 1, 1, 0, "QQQQQQQQ"});
+  longest.recs.push_back({-1, 1, 1, 0, "Q"});
   for (const Case& c : cases) {
     write_plot(file(c.name), c.recs);
     lines.clear();
