@@ -205,6 +205,11 @@ void map_cmappg() {
   if (g_map != nullptr && g_map->cmappg != nullptr) g_map->cmappg();
 }
 
+void map_plot_file_name(std::string& name) {
+  name.clear();
+  if (g_map != nullptr && g_map->plot_file_name != nullptr) g_map->plot_file_name(name);
+}
+
 int map_dynamic_panning() {
   return g_map != nullptr && g_map->dynamic_panning != nullptr ? g_map->dynamic_panning() : 0;
 }
