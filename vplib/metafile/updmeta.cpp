@@ -9,6 +9,7 @@
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
 #include "voklib/page_state.hpp"
+#include "mapcomp/device_colours.hpp"
 #include "vplib/hardcopy/metafile.hpp"
 #include "vplib/hardcopy/postscript.hpp"
 
@@ -21,6 +22,9 @@ bool ps() { return updcmn.device_type == 2 || updcmn.device_type == 3; }
 }  // namespace
 
 void UPDOPN(int type, vm::CFStr name, int& status) {
+  // The colour module of device 1041 defines its colours in this driver's
+  // colour table.
+  mc::set_colour_table_sink([](int index, const Colour& colour) { UPDCLT(index, colour); });
   updcmn.device_type = type;
   updcmn.open = 0;
   updcmn.option_flag = 0;

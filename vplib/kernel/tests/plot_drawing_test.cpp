@@ -129,7 +129,7 @@ TEST_F(PlotDrawing, PolygonsBecomePanelsAndPensColourChanges) {
   const auto colour = std::find_if(std::make_reverse_iterator(line), lines.rend(),
                                    [](const std::string& l) { return l.rfind("DEV G 7 ", 0) == 0; });
   ASSERT_NE(colour, lines.rend());
-  EXPECT_EQ(values_of(*colour)[0], 3);
+  EXPECT_EQ(values_of(*colour)[0], 3 << 16);  // the colour word: index 3 in the first halfword
 }
 
 TEST_F(PlotDrawing, TextIsDrawnWhenItsStringEnds) {

@@ -5,8 +5,6 @@
 #include <cstdint>
 
 #include "driver/colour.hpp"
-#include "vplib/clrsys.hpp"
-#include "vplib/hardcopy/metafile.hpp"
 #include "vplib/symbols/colour.hpp"
 
 namespace mc {
@@ -35,7 +33,6 @@ DeviceColours& dc() {
 
 void send(int index, const vp::Colour& colour) {
   if (dc().sink) dc().sink(index, colour);
-  else vp::UPDCLT(index, colour);
 }
 
 // Slots A to B - 1 of the colour map to the device colour table, each as the

@@ -48,6 +48,32 @@ void CLRRGB(const ColourWord& word, float& r, float& g, float& b, float& tint, s
 // last of C, M, Y, tint outside 0..100 (nothing else is done then).
 void CMYCLR(float c, float m, float y, float tint, ColourWord& word, std::int32_t& status);
 
+// ---- CMYK colour words (the first halfword negative) -----------------------
+// C, M, Y, K in per cent (negative = absent) and the tint of a CMYK word;
+// status -1 and nothing else for a device colour index.
+void CLRCMYK(const Colour& word, float& c, float& m, float& y, float& k, float& tint, int& status);
+// Packs C, M, Y, K (0..100 or -1) and the tint (0..100) into a CMYK word;
+// status -1 to -4 for a bad component, -10 for a bad tint.
+void CMYKCLR(float c, float m, float y, float k, float tint, Colour& word, int& status);
+// A CMYK word from R, G, B (0..255) and the tint (0..100); status -1 to -3 for
+// a bad component, -10 for a bad tint (the last failing check wins).
+void RGBCLR(float r, float g, float b, float tint, Colour& word, int& status);
+
+// Entries that take values, for callers that pass numbers rather than
+// addresses: the doubles are narrowed to reals, the colour word and the
+// outputs are addresses.
+void hlsrgbC(double h, double l, double s, float* r, float* g, float* b);
+void rgbhlsC(double r, double g, double b, float* h, float* l, float* s);
+void hsvrgbC(double h, double s, double v, float* r, float* g, float* b);
+void hsvcmyC(double h, double s, double v, float* c, float* m, float* y);
+void rgbhsvC(double r, double g, double b, float* h, float* s, float* v);
+void rgbclrC(double r, double g, double b, float tint, Colour* word, int* err);
+void cmyclrC(double c, double m, double y, float tint, Colour* word, int* err);
+void clrcmyC(const Colour* word, float* c, float* m, float* y, float* tint, int* err);
+void clrcmykC(const Colour* word, float* c, float* m, float* y, float* k, float* tint, int* err);
+void clrrgbC(const Colour* word, float* r, float* g, float* b, float* tint, int* err);
+void hdwclrC(int index, Colour* word, int* err);
+
 // ---- colour map -----------------------------------------------------------
 struct ColourMapLayout {
   static constexpr int kMaxSlots = 8192;

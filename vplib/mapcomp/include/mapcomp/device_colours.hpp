@@ -40,7 +40,8 @@ void color1041_image_colors(int count, std::int32_t* values, const std::uint8_t*
                             const std::uint8_t* blue);
 
 // Where the module sends the colour-table entries it defines: the update
-// drivers' UPDCLT unless replaced (an empty function puts UPDCLT back).
+// drivers' colour table (UPDCLT), which the update-driver switch installs when
+// it opens a device; until then the entries go nowhere.
 void set_colour_table_sink(std::function<void(int index, const vp::Colour& colour)> sink);
 // The switch and the module back at program start (for tests).
 void device_colours_reset();

@@ -2,7 +2,6 @@
 // to reals and calls the routine that takes references.
 #include <cstdint>
 
-#include "vplib/clrsys.hpp"
 #include "vplib/kernel.hpp"
 #include "vplib/symbols/colour.hpp"
 
