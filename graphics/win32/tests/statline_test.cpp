@@ -101,6 +101,39 @@ TEST_F(Strips, TheStatusLineLiesAlongTheBottomThroughResizes) {
   EXPECT_EQ(win32::SendMessage(r->window, win32::WM_GETFONT, 0, 0), 0);
 }
 
+TEST_F(Strips, AFontOfItsOwnSetsTheHeight) {
+  HWND dialog = open(1, RECT{0, 0, 200, 120});
+  ASSERT_EQ(FormCreateStatusLine(1, 40, "Ready"), 1);
+  HWND line = status_window(1);
+  // the face the system gives the dialog
+  char face[32] = {};
+  HDC dc = win32::GetDC(dialog);
+  win32::GetTextFace(dc, sizeof face, face);
+  win32::ReleaseDC(dialog, dc);
+  StatusLineRecord* r = nullptr;
+  ASSERT_EQ(StatusLineFind(1, r), 1);
+  struct Case {
+    int size;
+    Status result;
+    bool own;
+  } cases[] = {{20, 1, true}, {0x10000, 1, true}, {9, 1, true}};  // a size of 0 in its low word keeps the font
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    ASSERT_EQ(StatusLineSetFont(1, face, c.size), c.result);
+    EXPECT_EQ(r->font != nullptr, c.own);
+    EXPECT_EQ(reinterpret_cast<HFONT>(win32::SendMessage(line, win32::WM_GETFONT, 0, 0)), r->font);
+    std::int16_t height = 0;
+    ASSERT_EQ(StatusLineHeight(1, height), 1);
+    EXPECT_EQ(height, r->charHeight + 3);
+    EXPECT_EQ(in_parent(line).bottom, client(dialog).bottom);
+  }
+  const std::int16_t nine = r->charHeight;
+  ASSERT_EQ(StatusLineSetFont(1, face, 20), 1);
+  EXPECT_GT(r->charHeight, nine);
+  EXPECT_EQ(StatusLineSetFont(1, "No Such Face", 12), 0);
+  EXPECT_EQ(r->font, nullptr) << "the old font is gone and none replaces it";
+}
+
 TEST_F(Strips, TheTextIsDrawnFromFourPixelsInDimmedWhenDisabled) {
   open(1, RECT{0, 0, 200, 120});
   ASSERT_EQ(FormCreateStatusLine(1, 40, "IIII"), 1);
