@@ -223,7 +223,7 @@ Status PopupListAddItem(const char* text) {
   if (const Status st = ListAppend(kPopupEntryList, e); st != 1) {
     MemFree(e->text);
     MemFree(e);
-    return st == 0 ? 999 : st;
+    return st;
   }
   return 1;
 }
