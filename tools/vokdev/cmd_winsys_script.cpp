@@ -25,6 +25,10 @@
 #include "widgets/formctl.hpp"
 #include "widgets/formloop.hpp"
 #include "widgets/mdidlg.hpp"
+#include "widgets/menus.hpp"
+#include "widgets/msgdlg.hpp"
+#include "widgets/statline.hpp"
+#include "widgets/toolbar.hpp"
 #include "vmbase/showbuf.hpp"
 #include "driver/line.hpp"
 #include "driver/rubber.hpp"
@@ -234,9 +238,88 @@ struct Runner {
       add_windows(all);
       add_entries(all);
       add_dialogs(all);
+      add_widgets(all);
       return all;
     }();
     return t;
+  }
+
+  // The further form fields, menus from definitions and menu stores, the
+  // message dialog, the popup list, status lines and toolbars.
+  static void add_widgets(std::map<std::string, Routine>& t) {
+    auto st = [](wsys::Status v) { return num(v); };
+    auto i16 = [](const Arg& a) { return static_cast<std::int16_t>(a.as_int()); };
+    auto i32 = [](const Arg& a) { return static_cast<std::int32_t>(a.as_int()); };
+    auto f32 = [](const Arg& a) { return static_cast<float>(a.as_real()); };
+    auto opt = [](const Arg& a) { return a.text.empty() ? nullptr : a.text.c_str(); };
+    using A = std::vector<Arg>;
+    // FormCreateSlider DIALOG ID MIN MAX STEP INTEGER WIDTH ROW COLUMN
+    t["FormCreateSlider"] = {9, [=](Runner&, A& a) {
+                               return st(wsys::FormCreateSlider(i32(a[0]), i16(a[1]), f32(a[2]), f32(a[3]), f32(a[4]),
+                                                                i32(a[5]), i16(a[6]), i16(a[7]), i16(a[8])));
+                             }};
+    t["FormSetSlider"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetSlider(i32(a[0]), i16(a[1]), f32(a[2]))); }};
+    t["FormGetSlider"] = {3, [=](Runner&, A& a) {
+                            char text[64] = {};
+                            const auto v = wsys::FormGetSlider(i32(a[0]), i16(a[1]), text, sizeof text);
+                            a[2].set_text(text);
+                            return st(v);
+                          }};
+    // FormCreatePictureButton / FormCreateIconButton DIALOG ID "FILE" ROW COLUMN WIDTH HEIGHT
+    t["FormCreatePictureButton"] = {
+        7, [=](Runner&, A& a) {
+          return st(wsys::FormCreatePictureButton(i32(a[0]), i16(a[1]), a[2].text.c_str(), i16(a[3]), i16(a[4]),
+                                                  i16(a[5]), i16(a[6])));
+        }};
+    t["FormCreateIconButton"] = {7, [=](Runner&, A& a) {
+                                   return st(wsys::FormCreateIconButton(i32(a[0]), i16(a[1]), a[2].text.c_str(),
+                                                                        i16(a[3]), i16(a[4]), i16(a[5]), i16(a[6])));
+                                 }};
+    t["FormSetIconButton"] = {
+        3, [=](Runner&, A& a) { return st(wsys::FormSetIconButton(i32(a[0]), i16(a[1]), a[2].text.c_str())); }};
+    // FormCreateSymbolList DIALOG ID "TEXT" KIND ROW COLUMN WIDTH HEIGHT
+    t["FormCreateSymbolList"] = {
+        8, [=](Runner&, A& a) {
+          return st(wsys::FormCreateSymbolList(i32(a[0]), i16(a[1]), a[2].text.c_str(), i32(a[3]), i16(a[4]), i16(a[5]),
+                                               i16(a[6]), i16(a[7])));
+        }};
+    t["FormCreateSymbolPick"] = {7, [=](Runner&, A& a) {
+                                   return st(wsys::FormCreateSymbolPick(i32(a[0]), i16(a[1]), a[2].text.c_str(),
+                                                                        i32(a[3]), i16(a[4]), i16(a[5]), i16(a[6])));
+                                 }};
+    t["FormCreateStatusLine"] = {
+        3, [=](Runner&, A& a) { return st(wsys::FormCreateStatusLine(i32(a[0]), i16(a[1]), a[2].text.c_str())); }};
+    t["FormSetStatusText"] = {2,
+                              [=](Runner&, A& a) { return st(wsys::FormSetStatusText(i32(a[0]), a[1].text.c_str())); }};
+    t["FormEnableMenuItem"] = {
+        3, [=](Runner&, A& a) { return st(wsys::FormEnableMenuItem(i32(a[0]), i32(a[1]), i32(a[2]))); }};
+    t["FormEnableMenuBarItem"] = {
+        3, [=](Runner&, A& a) { return st(wsys::FormEnableMenuBarItem(i32(a[0]), i32(a[1]), i32(a[2]))); }};
+    // MenuAddHeader "LABEL" FIRST LAST; MenuAddItem CHOICE "LABEL" SEPARATOR ENABLED CHECK CASCADE
+    t["MenuAddHeader"] = {
+        3, [=](Runner&, A& a) { return st(wsys::MenuAddHeader(a[0].text.c_str(), i16(a[1]), i16(a[2]))); }};
+    t["MenuAddItem"] = {
+        6, [=](Runner&, A& a) {
+          return st(wsys::MenuAddItem(i16(a[0]), a[1].text.c_str(), i32(a[2]), i32(a[3]), i32(a[4]), i16(a[5])));
+        }};
+    t["DlgAttachMenu"] = {2, [=](Runner&, A& a) { return st(wsys::DlgAttachMenu(i32(a[0]), i32(a[1]))); }};
+    t["DlgAttachNewMenu"] = {
+        3, [=](Runner&, A& a) { return st(wsys::DlgAttachNewMenu(i32(a[0]), i32(a[1]), i32(a[2]))); }};
+    t["MessageDialogOpen"] = {0, [=](Runner&, A&) { return st(wsys::MessageDialogOpen()); }};
+    t["MessageDialogAddLine"] = {1, [=](Runner&, A& a) { return num(wsys::MessageDialogAddLine(a[0].text.c_str())); }};
+    t["MessageDialogWait"] = {0, [=](Runner&, A&) { return num(wsys::MessageDialogWait()); }};
+    t["PopupListAddItem"] = {1, [=](Runner&, A& a) { return st(wsys::PopupListAddItem(a[0].text.c_str())); }};
+    // PopupListOpen WINDOW "TITLE" X Y (an empty title keeps the template's)
+    t["PopupListOpen"] = {
+        4, [=](Runner&, A& a) { return st(wsys::PopupListOpen(i32(a[0]), opt(a[1]), i32(a[2]), i32(a[3]))); }};
+    t["PopupListRun"] = {0, [=](Runner&, A&) { return st(wsys::PopupListRun()); }};
+    t["ToolbarCreate"] = {3, [=](Runner&, A& a) { return st(wsys::ToolbarCreate(i32(a[0]), i16(a[1]), i16(a[2]))); }};
+    t["StatusLineHeight"] = {2, [=](Runner&, A& a) {
+                               std::int16_t h = 0;
+                               const auto v = wsys::StatusLineHeight(i32(a[0]), h);
+                               a[1].set_int(h);
+                               return st(v);
+                             }};
   }
 
   // Dialogs, their controls, form fields and the widget message loop.

@@ -81,6 +81,32 @@ TEST_F(BitmapScroll, ScrollRequestsStayWithinTheRange) {
   EXPECT_EQ(low->y, 0);
 }
 
+TEST_F(BitmapScroll, KeysScrollAsTheirScrollCodes) {
+  BmScrollRecord* r = control(1, 160);  // maximum 60
+  struct Case {
+    win32::WORD key;
+    int answer, from, to;
+  } cases[] = {
+      {win32::VK_PRIOR, 1, 55, 5}, {win32::VK_NEXT, 1, 5, 55},   {win32::VK_END, 1, 5, 60},
+      {win32::VK_HOME, 1, 30, 0},  {win32::VK_UP, 1, 30, 25},    {win32::VK_DOWN, 1, 30, 35},
+      {win32::VK_LEFT, 0, 30, 30}, {win32::VK_RIGHT, 0, 30, 30}, {win32::VK_RETURN, 0, 30, 30},
+  };
+  for (const Case& c : cases) {
+    r->y = static_cast<std::int16_t>(c.from);
+    EXPECT_EQ(BmScrollOnKey(r->control, c.key), c.answer) << c.key;
+    EXPECT_EQ(r->y, c.to) << c.key;
+  }
+  // with nothing to scroll every request stays at 0
+  control(1, 100, 9);
+  BmScrollRecord* flat = nullptr;
+  ASSERT_EQ(BmScrollFind(owner, 9, flat), 1);
+  ASSERT_EQ(flat->maximum, 0);
+  for (int code = win32::SB_LINEUP; code <= win32::SB_BOTTOM; ++code) {
+    BmScrollOnVScroll(flat->control, code, 40);
+    EXPECT_EQ(flat->y, 0) << code;
+  }
+}
+
 TEST_F(BitmapScroll, AFixedControlIgnoresScrollsAndClicksAndTakesTheBitmapSize) {
   BmScrollRecord* r = control(0, 160);
   RECT rc{};

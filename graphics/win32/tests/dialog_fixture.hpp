@@ -9,8 +9,12 @@
 #include "widgets/createdlg.hpp"
 #include "widgets/dlgctl.hpp"
 #include "widgets/formctl.hpp"
+#include "widgets/bridge.hpp"
+#include "widgets/fit.hpp"
 #include "widgets/formloop.hpp"
 #include "widgets/mdidlg.hpp"
+#include "widgets/menus.hpp"
+#include "widgets/msgdlg.hpp"
 #include "win32/input.hpp"
 #include "win32/kernel.hpp"
 #include "xlib/keyedlist.hpp"
@@ -21,6 +25,10 @@ namespace wsys {
 class DialogFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    MessageDialogsResetForTest();
+    MenuDiscardDefinition();
+    FitClear();
+    bridge() = DefaultWidgetBridge();
     KeyedListResetForTest();
     win32::kernel::reset_for_test();
     MdiFrameResetForTest();

@@ -54,6 +54,44 @@ TEST_F(DialogTool, PicksOfAFormByScriptedInput) {
   EXPECT_NE(r.out.find("show -> 3\n"), std::string::npos) << r.out;
 }
 
+TEST_F(DialogTool, MenusSlidersAndTheMessageDialogs) {
+  const std::string script =
+      "DlgCreate 5 \"Menu\" \"\" 0 0 10,10,300,200\n"
+      "MenuAddHeader \"File\" 0 1\n"
+      "MenuAddHeader \"Quit\" -1 -1\n"
+      "MenuAddItem 0 \"Open\" 0 1 0 -1\n"
+      "MenuAddItem 1 \"Save\" 0 1 0 -1\n"
+      "DlgAttachMenu 5 0\n"
+      "FormCreateSlider 5 9 0 1 0.1 0 20 1 1\n"
+      "FormSetSlider 5 9 0.3\n"
+      "FormGetSlider 5 9 ?\n"
+      "FormCreateStatusLine 5 20 \"Ready\"\n"
+      "FormShowWindow 5 1\n"
+      "FormMessageLoop ? ? ?\n"
+      "FormMessageLoop ? ? ?\n"
+      "PopupListAddItem \"a\"\nPopupListAddItem \"b\"\nPopupListAddItem \"c\"\n"
+      "PopupListOpen 6 \"\" 0 0\n"
+      "FormMessageLoop ? ? ?\n"
+      "MessageDialogOpen\n"
+      "MessageDialogAddLine \"hello\"\n"
+      "MessageDialogWait\n";
+  const auto r = run(script,
+                     "menu Quit\n"
+                     "menu File>Save\n"
+                     "dblclick \"c\"\n"
+                     "click \"Quit\"\n");
+  ASSERT_EQ(r.code, 0) << r.err << r.out;
+  const char* lines[] = {"FormGetSlider -> 1 5 9 \"0.300\"\n", "FormMessageLoop -> 1001 5 -2 1001\n",
+                         "FormMessageLoop -> 1001 5 2 1001\n", "FormMessageLoop -> 0 6 3 0\n",
+                         "MessageDialogWait -> -2\n"};
+  std::size_t at = 0;
+  for (const char* line : lines) {
+    const std::size_t found = r.out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << r.out;
+    at = found + 1;
+  }
+}
+
 TEST_F(DialogTool, FitMetricsAndCells) {
   const auto r =
       run("FitMetrics 7 16 ? ? ?\n"

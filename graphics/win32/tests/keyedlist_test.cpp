@@ -120,11 +120,17 @@ TEST_F(KeyedLists, NewListIdsSkipIdsInUse) {
   KeyedList(1003);
   EXPECT_EQ(NewListId(), 1002);
   EXPECT_EQ(NewListId(), 1004);
-  // The counter wraps from 31999 to 1001.
+  // The counter wraps from 31999 to 1000, then runs on past ids in use.
   std::int16_t id = 0;
   for (int i = 0; i < 31000 && id != 31999; ++i) id = NewListId();
   ASSERT_EQ(id, 31999);
+  EXPECT_EQ(NewListId(), 1000);
   EXPECT_EQ(NewListId(), 1001);
+  EXPECT_EQ(NewListId(), 1002);
+  KeyedList(1000);
+  id = 0;
+  for (int i = 0; i < 31000 && id != 31999; ++i) id = NewListId();
+  EXPECT_EQ(NewListId(), 1001) << "1000 is in use";
 }
 
 }  // namespace

@@ -22,9 +22,32 @@ Status grid_button_rect(std::int32_t dialog_id, std::int32_t column, std::int32_
 }
 
 void shwfre() { vm::SHWFRE(); }
+
+// Until the menu run-time is linked its stores are empty.
+void no_headers(std::int32_t& number, std::int32_t& code, char* text, std::int32_t& length, std::int32_t& state,
+                std::int32_t size) {
+  ++number;
+  code = -5;
+  if (text && size > 0) text[0] = ' ';
+  length = 0;
+  state = 1;
+}
+void no_choices(std::int32_t& number, std::int32_t& code, char* text, std::int32_t& length, std::int32_t& state,
+                std::int32_t size) {
+  no_headers(number, code, text, length, state, size);
+  code = -4;
+}
+
+// Until the symbol windows are linked nothing is drawn on the canvas, and
+// asking for a symbol succeeds.
+std::int32_t sywopn(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t) { return 0; }
+void draw_symbol(std::int32_t&, std::int32_t&, std::int32_t& status) { status = 0; }
 }  // namespace
 
-WidgetBridge DefaultWidgetBridge() { return WidgetBridge{grid_button_rect, shwfre}; }
+WidgetBridge DefaultWidgetBridge() {
+  return WidgetBridge{grid_button_rect, shwfre, no_headers,  no_choices, no_headers,
+                      no_choices,       sywopn, draw_symbol, draw_symbol};
+}
 
 WidgetBridge& bridge() {
   static WidgetBridge b = DefaultWidgetBridge();

@@ -15,6 +15,20 @@ struct WidgetBridge {
                            std::int32_t lines, RECT& rect);
   // Frees the show buffer after a choice or list was made from it.
   void (*shwfre)();
+  // Entry `number` of a menu store's header or choice table (the number is
+  // advanced): its code, label (blank-padded, `length` used) and state.
+  // Headers end with code -5; a pulldown's choices with -4, -3 is a
+  // separator and -2 a choice whose own choices follow.
+  using MenuEntryGet = void (*)(std::int32_t& number, std::int32_t& code, char* text, std::int32_t& length,
+                                std::int32_t& state, std::int32_t size);
+  MenuEntryGet pdHeaderGet, pdChoiceGet, npHeaderGet, npChoiceGet;
+  // Symbol windows drawn on a canvas: opened (kind 1 line .. 4 text, mode 1
+  // list or 2 pick list), a symbol made current and boxed, and the picked
+  // symbol of a pick list set; the status is 0 on success.
+  std::int32_t (*sywopn)(std::int32_t kind, const char* text, std::int32_t mode, std::int32_t keep,
+                         std::int32_t canvas);
+  void (*drawSymbol)(std::int32_t& canvas, std::int32_t& symbol, std::int32_t& status);
+  void (*drawSymbolSet)(std::int32_t& canvas, std::int32_t& symbol, std::int32_t& status);
 };
 
 WidgetBridge& bridge();

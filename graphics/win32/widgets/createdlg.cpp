@@ -12,8 +12,13 @@
 #include "widgets/fit.hpp"
 #include "widgets/formctl.hpp"
 #include "widgets/formloop.hpp"
+#include "widgets/iconbtn.hpp"
 #include "widgets/mdidlg.hpp"
+#include "widgets/menus.hpp"
+#include "widgets/slider.hpp"
+#include "widgets/statline.hpp"
 #include "widgets/syserror.hpp"
+#include "widgets/toolbar.hpp"
 #include "xlib/keyedlist.hpp"
 #include "xlib/units.hpp"
 #include "xlib/wrappers.hpp"
@@ -80,9 +85,9 @@ void set_menu_bar(DialogRecord& r, std::int32_t flag) {
       const UINT st = win32::GetMenuState(menu, static_cast<UINT>(i), win32::MF_BYPOSITION);
       // a grayed item counts as disabled whichever of the two bits it carries
       r.state->itemStates[i] = (st & (win32::MF_DISABLED | win32::MF_GRAYED)) ? 0 : 1;
-      win32::EnableMenuItem(menu, static_cast<UINT>(i), win32::MF_BYPOSITION | win32::MF_GRAYED);
+      MenuEnableBarItem(menu, i, 0);
     } else if (r.state->itemStates[i] == 1) {
-      win32::EnableMenuItem(menu, static_cast<UINT>(i), win32::MF_BYPOSITION | win32::MF_ENABLED);
+      MenuEnableBarItem(menu, i, 1);
     }
   }
   win32::DrawMenuBar(r.window);
@@ -291,6 +296,55 @@ Status DlgFitToContents(std::int32_t id) {
   return DlgSetRect(id, PixelsToDlgUnits(r->state->baseX, r->state->baseY, px));
 }
 
+namespace {
+// A built menu bar becomes the dialog's; a button column sizes the dialog
+// to its controls with a margin of 0.3 of a character across and 0.63 of
+// a line down.
+Status attach(DialogRecord& r, std::int32_t mode, HMENU bar, Status built) {
+  if (built != 1) return built;
+  if (mode == 0) {
+    HMENU old = r.state->menu;
+    r.state->menu = bar;
+    const Status st = CheckedSetMenu(r.window, bar);
+    if (old && old != bar) CheckedDestroyMenu(old);
+    return st;
+  }
+  RECT extent{};
+  if (const Status st = DlgControlsExtent(r.controlList, extent); st != 1) return st;
+  RECT units = r.state->rect;
+  units.right = units.left + extent.right;
+  units.bottom = units.top + extent.bottom;
+  const std::int16_t bx = r.state->baseX, by = r.state->baseY;
+  RECT px = DlgUnitsToPixels(bx, by, units);
+  px.right += 2 * win32::GetSystemMetrics(win32::SM_CXFRAME) + 2 * static_cast<int>(static_cast<float>(bx) * 0.3f);
+  px.bottom += static_cast<int>(static_cast<float>(by) * 0.63f) + 2 * win32::GetSystemMetrics(win32::SM_CYFRAME) +
+               win32::GetSystemMetrics(win32::SM_CYCAPTION);
+  return DlgSetRect(r.id, PixelsToDlgUnits(bx, by, px));
+}
+}  // namespace
+
+Status DlgAttachMenu(std::int32_t id, std::int32_t mode) {
+  DialogRecord* r = nullptr;
+  if (const Status st = DialogFind(id, r); st != 1) return st;
+  if (mode == 0) {
+    HMENU bar = nullptr;
+    const Status built = MenuBuildBar(0, bar);
+    return attach(*r, 0, bar, built);
+  }
+  return attach(*r, 1, nullptr, MenuBuildButtonColumn(id));
+}
+
+Status DlgAttachNewMenu(std::int32_t id, std::int32_t mode, std::int32_t flag) {
+  DialogRecord* r = nullptr;
+  if (const Status st = DialogFind(id, r); st != 1) return st;
+  if (mode == 0) {
+    HMENU bar = nullptr;
+    const Status built = MenuBuildNewPulldown(flag, bar);
+    return attach(*r, 0, bar, built);
+  }
+  return attach(*r, 1, nullptr, MenuBuildButtonColumn(id));
+}
+
 Status DlgScreenSizeInUnits(std::int32_t id, std::int16_t& width, std::int16_t& height) {
   DialogRecord* r = nullptr;
   if (const Status st = DialogFind(id, r); st != 1) return st;
@@ -382,8 +436,14 @@ Status DialogRecordDestroy(DialogRecord* record) {
     DeleteFontHandle(record->font);
     record->font = nullptr;
   }
+  if (const Status st = IconCtlDeleteAll(record->id); st != 1) return st;
+  if (const Status st = PicButtonDestroyAll(record->id); st != 1) return st;
   if (const Status st = ChoiceButtonsRelease(record->id); st != 1) return st;
+  if (const Status st = SliderDestroyAll(record->id); st != 1) return st;
+  StatusLineDestroy(record->id);
   if (record->window) BmScrollDestroyAll(record->window);
+  ToolbarDestroy(record->id);
+  MenuRemoveButtonPopups(record->id);
   if (KeyedListFirst(kDialogList) != 1) return 0;
   while (void* p = KeyedListCurrent(kDialogList)) {
     if (p == record) {
@@ -404,6 +464,9 @@ Status DlgTranslateCommand(std::int32_t id, WPARAM wparam) {
     return 1;
   }
   if (n > 25000) n = 25000 - n;
+  std::int32_t icon = 0;
+  IconCtlGetState(id, static_cast<std::int16_t>(n), icon);
+  if (icon) return 1;
   FormEndLoop(id, n, 1001);
   return 1;
 }
@@ -416,7 +479,11 @@ LRESULT DlgWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
       if (DialogFindByWindow(window, r) == 1) store_window_rect(*r);
       return 0;
     case win32::WM_SIZE:
-      if (DialogFindByWindow(window, r) == 1) store_window_rect(*r);
+      if (DialogFindByWindow(window, r) == 1) {
+        StatusLinePlace(r->id);
+        ToolbarPlace(r->id);
+        store_window_rect(*r);
+      }
       return 0;
     case win32::WM_ACTIVATE:
       if (DialogFindByWindow(window, r) == 1) {
@@ -430,10 +497,26 @@ LRESULT DlgWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case win32::WM_PAINT: {
       win32::PAINTSTRUCT ps{};
-      win32::BeginPaint(window, &ps);
+      HDC dc = win32::BeginPaint(window, &ps);
+      IconCtlPaintAll(window, dc);
       win32::EndPaint(window, &ps);
       return 0;
     }
+    case win32::WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const win32::DRAWITEMSTRUCT*>(lparam);
+      if (!item || item->CtlType != win32::ODT_BUTTON) return 0;
+      const std::int32_t enabled = (item->itemState & win32::ODS_DISABLED) ? 0 : 1;
+      const std::int32_t focused = (item->itemState & win32::ODS_FOCUS) ? 1 : 0;
+      if (item->itemAction == win32::ODA_DRAWENTIRE) PicButtonDraw(item->hwndItem, enabled, focused, 0);
+      else if (item->itemAction == win32::ODA_SELECT) PicButtonDraw(item->hwndItem, enabled, focused, 1);
+      else if (item->itemAction == win32::ODA_FOCUS) PicButtonDrawFocus(item->hwndItem, item->hDC);
+      return 0;
+    }
+    case win32::WM_HSCROLL:
+    case win32::WM_VSCROLL:
+      SliderScroll(reinterpret_cast<HWND>(lparam), win32::LOWORD(wparam),
+                   static_cast<std::int16_t>(win32::HIWORD(wparam)));
+      return 0;
     case win32::WM_CLOSE: close_dialog(window); return 0;
     case win32::WM_SETCURSOR: {
       const int hit = static_cast<std::int16_t>(win32::LOWORD(static_cast<std::uintptr_t>(lparam)));
@@ -446,6 +529,7 @@ LRESULT DlgWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case win32::WM_COMMAND: {
       const int code = win32::HIWORD(wparam);
+      if (code == 0 && MenuTrackButtonPopup(reinterpret_cast<HWND>(lparam)) == 1) return 0;
       if ((code == 0 || code == 1) && DialogFindByWindow(window, r) == 1) DlgTranslateCommand(r->id, wparam);
       return 0;
     }

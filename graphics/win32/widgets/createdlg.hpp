@@ -56,6 +56,11 @@ Status DlgIdOfWindow(HWND window, std::int32_t& id);
 Status DlgControlListOfWindow(HWND window, std::int16_t& control_list);
 // Tidies the form's registered fields and sizes the window to them.
 Status DlgFitToContents(std::int32_t id);
+// Mode 0: a menu bar from the menu definition (or, for the new format, from
+// the menu store `flag` names); mode 1: the definition as a column of
+// buttons that open their popups, the dialog sized to them.
+Status DlgAttachMenu(std::int32_t id, std::int32_t mode);
+Status DlgAttachNewMenu(std::int32_t id, std::int32_t mode, std::int32_t flag);
 Status DlgScreenSizeInUnits(std::int32_t id, std::int16_t& width, std::int16_t& height);
 Status DlgWindowRectInUnits(std::int32_t id, std::int16_t canvas_id, RECT& rect);
 Status DlgPixelsToUnits(std::int32_t id, POINT& point);

@@ -9,6 +9,7 @@
 #include "widgets/createdlg.hpp"
 #include "widgets/fit.hpp"
 #include "widgets/formloop.hpp"
+#include "widgets/iconbtn.hpp"
 #include "xlib/keyedlist.hpp"
 #include "xlib/wrappers.hpp"
 
@@ -397,6 +398,7 @@ LRESULT ControlSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
       px.right = px.left + w;
       px.bottom = px.top + h;
       store_pixels(*r, px);
+      IconCtlRelocate(r->dialogId, r->id);
       break;
     }
     case win32::WM_SIZE:
@@ -405,8 +407,15 @@ LRESULT ControlSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         px.right = px.left + win32::LOWORD(static_cast<std::uintptr_t>(lparam));
         px.bottom = px.top + win32::HIWORD(static_cast<std::uintptr_t>(lparam));
         store_pixels(*r, px);
+        IconCtlRelocate(r->dialogId, r->id);
       }
       break;
+    case win32::WM_ERASEBKGND: {
+      std::int32_t icon = 0;
+      IconCtlGetState(r->dialogId, r->id, icon);
+      if (icon) return 0;
+      break;
+    }
     case win32::WM_CONTEXTMENU: return 0;
     case win32::WM_KEYDOWN:
       if (wparam == 9 || wparam == 13) {

@@ -9,10 +9,16 @@
 #include "vmbase/showbuf.hpp"
 #include "widgets/bridge.hpp"
 #include "widgets/createdlg.hpp"
-#include "widgets/fit.hpp"
+#include "driver/bmscroll.hpp"
 #include "widgets/dlgctl.hpp"
+#include "widgets/fit.hpp"
+#include "widgets/iconbtn.hpp"
 #include "widgets/mdidlg.hpp"
+#include "widgets/menus.hpp"
+#include "widgets/slider.hpp"
+#include "widgets/statline.hpp"
 #include "xlib/keyedlist.hpp"
+#include "xlib/units.hpp"
 #include "xlib/wrappers.hpp"
 
 namespace wsys {
@@ -171,6 +177,127 @@ Status FormCreateCheckBox(std::int32_t dialog, std::int16_t control, std::int16_
   if (const Status st = make_field(kCheckBox, dialog, control, nullptr, 0, f); st != 1) return st;
   if (const Status st = FitCheckBox(row, column, f.window, f.cw, f.ch); st != 1) return st;
   return FitRegister(f.window, 10, control, control);
+}
+
+Status FormCreatePictureButton(std::int32_t dialog, std::int16_t control, const char* file, std::int16_t row,
+                               std::int16_t column, std::int16_t width, std::int16_t height) {
+  Field f;
+  if (const Status st = make_field(kOwnerDrawButton, dialog, control, nullptr, 0, f); st != 1) return st;
+  // placed on its cells first: the picture then sizes the button from there
+  if (const Status st = FitBlockControl(row, column, width, height, f.window, f.cw, f.ch); st != 1) return st;
+  if (const Status st = PicButtonCreate(dialog, control, file, 1); st != 1) return st;
+  return FitRegister(f.window, 7, control, control);
+}
+
+Status FormCreateSlider(std::int32_t dialog, std::int16_t control, float minimum, float maximum, float step,
+                        std::int32_t integer, std::int16_t width, std::int16_t row, std::int16_t column) {
+  if (const Status st = DlgCreateControl(kHScrollBar, dialog, control, nullptr, 0, RECT{0, 0, 0, 0}); st != 1)
+    return st;
+  if (const Status st = SliderCreate(dialog, control, integer, minimum, maximum, step, minimum); st != 1) return st;
+  std::int16_t low = 0, high = 0;
+  if (const Status st = ChoiceButtonAdd(dialog, control, 2, low); st != 1) return st;
+  if (const Status st = ChoiceButtonAdd(dialog, control, 3, high); st != 1) return st;
+  return SliderAddLabels(dialog, low, high, control, row, column, width);
+}
+
+Status FormSetSlider(std::int32_t dialog, std::int16_t control, float value) {
+  return SliderSetValue(dialog, control, value);
+}
+
+Status FormGetSlider(std::int32_t dialog, std::int16_t control, char* buffer, std::int16_t size) {
+  return SliderGetText(dialog, control, buffer, size > 0 ? static_cast<std::size_t>(size) : 0);
+}
+
+Status FormCreateIconButton(std::int32_t dialog, std::int16_t control, const char* file, std::int16_t row,
+                            std::int16_t column, std::int16_t width, std::int16_t height) {
+  Field f;
+  if (const Status st = make_field(kOwnerDrawButton, dialog, control, nullptr, 0, f); st != 1) return st;
+  if (const Status st = FitBlockControl(row, column, width, height, f.window, f.cw, f.ch); st != 1) return st;
+  if (const Status st = FitRegister(f.window, 9, control, control); st != 1) return st;
+  RECT at{};
+  if (const Status st = GetWindowRectInParent(f.window, at); st != 1) return st;
+  return IconCtlCreate(dialog, control, kXbmPicture, file, at);
+}
+
+Status FormSetIconButton(std::int32_t dialog, std::int16_t control, const char* file) {
+  return IconCtlSetPicture(dialog, control, file);
+}
+
+namespace {
+Status symbol_canvas(std::int32_t dialog, std::int16_t control, std::int32_t& canvas) {
+  std::int16_t id = 0;
+  if (const Status st = BmScrollCanvasId(dialog_window(dialog), control, id); st != 1) return st;
+  canvas = id;
+  return 1;
+}
+}  // namespace
+
+Status FormCreateSymbolList(std::int32_t dialog, std::int16_t control, const char* text, std::int32_t kind,
+                            std::int16_t row, std::int16_t column, std::int16_t width, std::int16_t height) {
+  Field f;
+  if (const Status st = make_field(kBitmapScroll, dialog, control, nullptr, 0, f); st != 1) return st;
+  std::int32_t canvas = 0;
+  if (const Status st = symbol_canvas(dialog, control, canvas); st != 1) return st;
+  bridge().sywopn(kind, text ? text : "", 1, 2, canvas);
+  if (const Status st = FitListControl(row, column, width, height, f.window, f.cw, f.ch); st != 1) return st;
+  BmScrollFitCanvas(f.window);
+  return FitRegister(f.window, 12, control, control);
+}
+
+Status FormCreateSymbolPick(std::int32_t dialog, std::int16_t control, const char* text, std::int32_t kind,
+                            std::int16_t row, std::int16_t column, std::int16_t width) {
+  Field f;
+  if (const Status st = make_field(kScrollCanvas, dialog, control, nullptr, 0, f); st != 1) return st;
+  std::int32_t canvas = 0;
+  if (const Status st = symbol_canvas(dialog, control, canvas); st != 1) return st;
+  bridge().sywopn(kind, text ? text : "", 2, 2, canvas);
+  if (const Status st = FitRowControl(row, column, width, f.window, f.cw, f.ch); st != 1) return st;
+  return FitRegister(f.window, 13, control, control);
+}
+
+Status FormGetSymbolList(std::int32_t dialog, std::int16_t control, char* buffer, std::int16_t size) {
+  return BmScrollSymbolText(dialog_window(dialog), control, buffer, size);
+}
+
+Status FormSetSymbolList(std::int32_t dialog, std::int16_t control, std::int32_t symbol) {
+  std::int32_t canvas = 0, status = 0;
+  if (const Status st = symbol_canvas(dialog, control, canvas); st != 1) return st;
+  bridge().drawSymbol(canvas, symbol, status);
+  return status == 0 ? 1 : 0;
+}
+
+Status FormSetSymbolPick(std::int32_t dialog, std::int16_t control, std::int32_t symbol) {
+  std::int32_t canvas = 0, status = 0;
+  if (const Status st = symbol_canvas(dialog, control, canvas); st != 1) return st;
+  bridge().drawSymbolSet(canvas, symbol, status);
+  return status == 0 ? 1 : 0;
+}
+
+Status FormCreateStatusLine(std::int32_t dialog, std::int16_t control, const char* text) {
+  return StatusLineCreate(dialog, control, nullptr, -1, text);
+}
+
+Status FormSetStatusText(std::int32_t dialog, const char* text) { return StatusLineSetText(dialog, text); }
+
+namespace {
+HMENU dialog_menu(std::int32_t dialog) {
+  DialogRecord* r = nullptr;
+  if (DialogFind(dialog, r) != 1) return nullptr;
+  return r->state->menu ? r->state->menu : win32::GetMenu(r->window);
+}
+}  // namespace
+
+Status FormEnableMenuItem(std::int32_t dialog, std::int32_t number, std::int32_t flag) {
+  if (HMENU bar = dialog_menu(dialog)) MenuEnableChoice(bar, number, flag);
+  return 1;
+}
+
+Status FormEnableMenuBarItem(std::int32_t dialog, std::int32_t position, std::int32_t flag) {
+  if (HMENU bar = dialog_menu(dialog)) {
+    MenuEnableBarItem(bar, position, flag);
+    win32::DrawMenuBar(dialog_window(dialog));
+  }
+  return 1;
 }
 
 std::int16_t NextChoiceButtonId() {

@@ -49,6 +49,35 @@ Status FormCreateCheckBox(std::int32_t dialog, std::int16_t control, std::int16_
 // VM_MULTIBYTEWIDTH on ("on" in any case at its start).
 bool MultibyteWidthOn();
 
+// A button showing an X bitmap, at least the picture's size.
+Status FormCreatePictureButton(std::int32_t dialog, std::int16_t control, const char* file, std::int16_t row,
+                               std::int16_t column, std::int16_t width, std::int16_t height);
+// A scroll bar between its minimum and maximum texts, `width` characters
+// in all; integer 1 for an integer slider.
+Status FormCreateSlider(std::int32_t dialog, std::int16_t control, float minimum, float maximum, float step,
+                        std::int32_t integer, std::int16_t width, std::int16_t row, std::int16_t column);
+Status FormSetSlider(std::int32_t dialog, std::int16_t control, float value);
+Status FormGetSlider(std::int32_t dialog, std::int16_t control, char* buffer, std::int16_t size);
+// A picture from an X bitmap file painted over an owner-drawn button.
+Status FormCreateIconButton(std::int32_t dialog, std::int16_t control, const char* file, std::int16_t row,
+                            std::int16_t column, std::int16_t width, std::int16_t height);
+Status FormSetIconButton(std::int32_t dialog, std::int16_t control, const char* file);
+// Symbol windows of a kind (1 line, 2 marker, 3 shade, 4 text): a scrolling
+// list of the symbols `text` names, or a pick list.
+Status FormCreateSymbolList(std::int32_t dialog, std::int16_t control, const char* text, std::int32_t kind,
+                            std::int16_t row, std::int16_t column, std::int16_t width, std::int16_t height);
+Status FormCreateSymbolPick(std::int32_t dialog, std::int16_t control, const char* text, std::int32_t kind,
+                            std::int16_t row, std::int16_t column, std::int16_t width);
+Status FormGetSymbolList(std::int32_t dialog, std::int16_t control, char* buffer, std::int16_t size);
+Status FormSetSymbolList(std::int32_t dialog, std::int16_t control, std::int32_t symbol);
+Status FormSetSymbolPick(std::int32_t dialog, std::int16_t control, std::int32_t symbol);
+Status FormCreateStatusLine(std::int32_t dialog, std::int16_t control, const char* text);
+Status FormSetStatusText(std::int32_t dialog, const char* text);
+// The choice numbered `number` in the pulldowns of the dialog's bar, and the
+// bar entry at a position (from 0): enabled with flag 1, else grayed.
+Status FormEnableMenuItem(std::int32_t dialog, std::int32_t number, std::int32_t flag);
+Status FormEnableMenuBarItem(std::int32_t dialog, std::int32_t position, std::int32_t flag);
+
 Status FormSetChoice(std::int32_t dialog, std::int16_t field, std::int16_t index);
 Status FormGetChoice(std::int32_t dialog, std::int16_t field, std::int16_t& index);
 

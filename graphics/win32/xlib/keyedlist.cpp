@@ -164,8 +164,8 @@ Status KeyedListDeleteCurrent(std::int16_t id) {
 std::int16_t NewListId() {
   do {
     ++g_list_counter;
+    // from 31999 back to 1000 itself (1001 only comes first from the start)
     if (g_list_counter >= 32000) g_list_counter = 1000;
-    if (g_list_counter == 1000) ++g_list_counter;
   } while (KeyedListFind(g_list_counter));
   return g_list_counter;
 }
