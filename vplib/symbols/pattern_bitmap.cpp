@@ -495,7 +495,8 @@ int read_bmp(std::string_view path, int& height, int& width, int& count, std::sp
   if (!f) return 1;
   vok::BmpHeader hdr;
   if (vok::bmp_read_header(f.get(), vok::kBmpLittleEndian, hdr) != 0) return 2;
-  if (hdr.width < 8 || hdr.height <= 0 || hdr.compression != 0) return 2;
+  // A height stored negative (rows top first) is not a pattern file's.
+  if (hdr.width < 8 || hdr.height <= 0 || hdr.top_down || hdr.compression != 0) return 2;
   if (hdr.width > kMaxSide || hdr.height > kMaxSide) return 3;
   if (hdr.bits != 1) return 5;
   const int colours = hdr.colours_used != 0 ? static_cast<int>(std::min<std::uint32_t>(hdr.colours_used, 256)) : 2;
@@ -509,8 +510,8 @@ int read_bmp(std::string_view path, int& height, int& width, int& count, std::sp
   count = 0;
   std::vector<unsigned char> buf(static_cast<std::size_t>(row));
   for (int r = 0; r < height; ++r) {
-    // Bottom-up files hold the top row last.
-    const int stored = hdr.top_down ? r : height - 1 - r;
+    // The file holds the top row last.
+    const int stored = height - 1 - r;
     if (std::fseek(f.get(), static_cast<long>(hdr.data_offset) + static_cast<long>(stored) * row, SEEK_SET) != 0 ||
         std::fread(buf.data(), 1, buf.size(), f.get()) != buf.size())
       return 4;

@@ -210,6 +210,8 @@ TEST(PatternFiles, DamagedFilesGetTheirStatus) {
   std::vector<unsigned char> bmp_bits4 = bmp_bytes(p20, false, 4);
   std::vector<unsigned char> bmp_narrow = bmp_bytes(random_pixels(7, 2, 9), false);
   std::vector<unsigned char> bmp_wide = bmp_bytes(random_pixels(257, 1, 9), false);
+  std::vector<unsigned char> bmp_top_down = bmp_bytes(random_pixels(16, 2, 9), false);
+  for (int i = 0; i < 4; ++i) bmp_top_down[22 + i] = i == 0 ? 0xFE : 0xFF;  // height -2
   struct Case {
     const char* what;
     std::string text;
@@ -244,6 +246,7 @@ TEST(PatternFiles, DamagedFilesGetTheirStatus) {
       {"a bitmap of 4 bits", {}, bmp_bits4, 5},
       {"a bitmap of width 7", {}, bmp_narrow, 2},
       {"a bitmap of width 257", {}, bmp_wide, 3},
+      {"a bitmap stored top row first", {}, bmp_top_down, 2},
       {"neither text nor a bitmap", "hello\n", {}, 2},
       {"an empty file", "", {}, 2},
   };
