@@ -354,6 +354,22 @@ TEST(PatternStore, DeliversStoredPackedReversedAndScaled) {
   EXPECT_EQ(vp::patbm_free(), 0);
   EXPECT_EQ(vp::patbm_free(), 0);
   EXPECT_EQ(vp::patbm_get(2, 0, w, h, out), 1);
+  // The fixed-width-text forms.
+  int status = -1;
+  vp::PATSET(1, 12, 2, rows.data(), status);
+  EXPECT_EQ(status, 1);
+  vp::PATALC(1);
+  vp::PATSET(1, 12, 2, rows.data(), status);
+  EXPECT_EQ(status, 0);
+  std::vector<unsigned char> room(4096 * 4096 / 8);
+  w = h = 0;
+  vp::PATGET(1, 1, w, h, room.data(), status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(std::vector<unsigned char>(room.begin(), room.begin() + 4),
+            (std::vector<unsigned char>{0xAB, 0xC0, 0x12, 0x30}));
+  vp::PATFRE();
+  vp::PATGET(1, 1, w, h, room.data(), status);
+  EXPECT_EQ(status, 1);
 }
 
 // Rows of a bitmap as strings of '#' (ink) and '.', over the whole padded width.
