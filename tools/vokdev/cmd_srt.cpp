@@ -29,6 +29,10 @@ int srt(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: vokdev srt L M [FILE]\n");
     return 1;
   }
+  if (M * L > (1L << 28)) {
+    std::fprintf(stderr, "vokdev srt: a work area of %ld records of %ld words is more than 1 GiB\n", M, L);
+    return 1;
+  }
   std::FILE* in = stdin;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
   if (args.size() == 3 && args[2] != "-") {
