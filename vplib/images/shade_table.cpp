@@ -82,7 +82,15 @@ void shade_set_tile(ShadeRecord& r, std::string_view name) {
   std::memcpy(r.tile.data(), name.data(), std::min<std::size_t>(name.size(), 16));
 }
 
-void SYWMRK(const int&, const int&) {}
+namespace {
+SywmrkFn* window_marker = nullptr;
+}
+
+void set_sywmrk(SywmrkFn* fn) { window_marker = fn; }
+
+void SYWMRK(const int& kind, const int& symbol) {
+  if (window_marker != nullptr) window_marker(kind, symbol);
+}
 
 void CSHINI() {
   ShadeTable& t = cshcmn();
@@ -300,7 +308,7 @@ void CSHLAY(const int& layer) {
 void CSHGCL(Colour& colour) {
   const ShadeTable& t = cshcmn();
   const int s = t.cursym;
-  if (!in_range(s) || t.first[s] == 0) return;
+  if (!in_range(s) || t.first[s] <= 0) return;
   for (int i = t.first[s]; i <= t.count && t.entry[i].symbol == s; ++i)
     if (t.curlay == 0 || t.entry[i].layer == t.curlay) colour = shade_colour_words(t.entry[i].rec, kShColour);
 }
@@ -381,8 +389,17 @@ float device_index(const Colour& c) {
 }  // namespace
 
 void CSHTRU(const Colour& colour) {
+  const ShadeTable& t = cshcmn();
+  if (!in_range(t.cursym) || t.first[t.cursym] <= 0) return;
   for_current_layers([&](ShadeEntry& e) { shade_set_colour_words(e.rec, kShColour, colour); });
-  SYWMRK(3, cshcmn().cursym);
+  SYWMRK(3, t.cursym);
+}
+
+void CSHPAT(const int& value) {
+  for_current_layers([&](ShadeEntry& e) {
+    e.rec.w[kShPattern] = value;
+    SYWMRK(3, e.symbol);
+  });
 }
 
 void CSHTYP(const int& type) {

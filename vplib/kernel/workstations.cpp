@@ -298,20 +298,33 @@ void DVISIZ(int& count, std::array<int, 3>& values) {
 void set_display_size_source(DisplaySizeSource* source) { g_display_size = source; }
 
 std::vector<MarkerPrimitive>& ws_marker_buffer() { return g_mrkbuf; }
-void ws_marker_clear() { g_mrkbuf.clear(); }
+
+namespace {
+const MarkerRecordSink* g_marker_sink = nullptr;
+void record(MarkerPrimitive&& p) {
+  if (g_marker_sink != nullptr) g_marker_sink->add(p);
+  else g_mrkbuf.push_back(std::move(p));
+}
+}  // namespace
+
+void set_marker_record_sink(const MarkerRecordSink* sink) { g_marker_sink = sink; }
+void ws_marker_clear() {
+  g_mrkbuf.clear();
+  if (g_marker_sink != nullptr) g_marker_sink->clear();
+}
 void ws_marker_add_polyline(std::span<const float> xy) {
-  g_mrkbuf.push_back({MarkerPrimitive::kPolyline, std::vector<float>(xy.begin(), xy.end()), {}, 0.0f});
+  record({MarkerPrimitive::kPolyline, std::vector<float>(xy.begin(), xy.end()), {}, 0.0f});
 }
 void ws_marker_add_polygon(std::span<const float> xy) {
-  g_mrkbuf.push_back({MarkerPrimitive::kPolygon, std::vector<float>(xy.begin(), xy.end()), {}, 0.0f});
+  record({MarkerPrimitive::kPolygon, std::vector<float>(xy.begin(), xy.end()), {}, 0.0f});
 }
-void ws_marker_set_linecolor(const Colour& c) { g_mrkbuf.push_back({MarkerPrimitive::kLineColour, {}, c, 0.0f}); }
-void ws_marker_set_fillcolor(const Colour& c) { g_mrkbuf.push_back({MarkerPrimitive::kFillColour, {}, c, 0.0f}); }
-void ws_marker_set_fillpattern(int p) { g_mrkbuf.push_back({MarkerPrimitive::kFillPattern, {}, {p, 0, 0}, 0.0f}); }
-void ws_marker_set_size(float v) { g_mrkbuf.push_back({MarkerPrimitive::kSize, {}, {}, v}); }
-void ws_marker_set_pensize(float v) { g_mrkbuf.push_back({MarkerPrimitive::kPenSize, {}, {}, v}); }
-void ws_marker_set_linecap(int c) { g_mrkbuf.push_back({MarkerPrimitive::kLineCap, {}, {c, 0, 0}, 0.0f}); }
-void ws_marker_set_linejoin(int j) { g_mrkbuf.push_back({MarkerPrimitive::kLineJoin, {}, {j, 0, 0}, 0.0f}); }
+void ws_marker_set_linecolor(const Colour& c) { record({MarkerPrimitive::kLineColour, {}, c, 0.0f}); }
+void ws_marker_set_fillcolor(const Colour& c) { record({MarkerPrimitive::kFillColour, {}, c, 0.0f}); }
+void ws_marker_set_fillpattern(int p) { record({MarkerPrimitive::kFillPattern, {}, {p, 0, 0}, 0.0f}); }
+void ws_marker_set_size(float v) { record({MarkerPrimitive::kSize, {}, {}, v}); }
+void ws_marker_set_pensize(float v) { record({MarkerPrimitive::kPenSize, {}, {}, v}); }
+void ws_marker_set_linecap(int c) { record({MarkerPrimitive::kLineCap, {}, {c, 0, 0}, 0.0f}); }
+void ws_marker_set_linejoin(int j) { record({MarkerPrimitive::kLineJoin, {}, {j, 0, 0}, 0.0f}); }
 
 void MRKCPON() {
   g_saved_number = iglsta.device_number;

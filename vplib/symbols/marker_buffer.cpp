@@ -9,6 +9,7 @@
 
 #include "vplib/kernel.hpp"
 #include "vplib/symbols/line_symbols.hpp"
+#include "vplib/workstations.hpp"
 
 namespace vp {
 
@@ -195,8 +196,27 @@ void mrkbuf_draw(int n, std::span<const float> xs, std::span<const float> ys, fl
   }
 }
 
+void DGMARK(const MarkerPrimitive& p) {
+  const int n = static_cast<int>(p.xy.size() / 2);
+  const Colour c{p.ints[0], p.ints[1], p.ints[2]};
+  switch (p.kind) {
+    case MarkerPrimitive::kPolyline: mrkbuf_add_polyline(n, p.xy); break;
+    case MarkerPrimitive::kPolygon: mrkbuf_add_polygon(n, p.xy); break;
+    case MarkerPrimitive::kLineColour: mrkbuf_set_linecolor(c); break;
+    case MarkerPrimitive::kFillColour: mrkbuf_set_fillcolor(c); break;
+    case MarkerPrimitive::kFillPattern: mrkbuf_set_fillpattern(p.ints[0]); break;
+    case MarkerPrimitive::kSize: mrkbuf_set_size(p.value); break;
+    case MarkerPrimitive::kPenSize: mrkbuf_set_pensize(p.value); break;
+    case MarkerPrimitive::kLineCap: mrkbuf_set_linecap(p.ints[0]); break;
+    case MarkerPrimitive::kLineJoin: mrkbuf_set_linejoin(p.ints[0]); break;
+  }
+}
+
 void MRKCPON(int& dev1, int& dev2) {
   JournalScope scope(903);
+  // What the recording workstation receives from now on fills this buffer.
+  static const MarkerRecordSink sink{DGMARK, mrkbuf_free};
+  set_marker_record_sink(&sink);
   dev1 = iglsta.device_switch;
   dev2 = iglsta.device_number;
   iglsta.device_switch = kMarkerRecorder;

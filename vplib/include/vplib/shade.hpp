@@ -92,10 +92,15 @@ void CSHRMP(const int& first, const int& n, const Colour& start, const Colour& e
 void CPATCH(const double& x1, const double& y1, const double& x2, const double& y2);
 
 // ---- attributes of the current symbol and the query by code ----
+// Marks the windows that show shade symbols for redraw (kind 3 and a symbol,
+// -1 for all); the window system installs what it does.
 void SYWMRK(const int& kind, const int& symbol);
+using SywmrkFn = void(int kind, int symbol);
+void set_sywmrk(SywmrkFn* fn);
 void CSHEXI(const int& symbol, int& flag);
 void CSHSYM(const int& symbol);
 void CSHTRU(const Colour& colour);
+void CSHPAT(const int& value);
 void CSHTYP(const int& type);
 void CSHSCL(const float& scale);
 float VALCSH(const int& code);

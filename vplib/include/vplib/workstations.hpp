@@ -96,10 +96,11 @@ void DVISIZ(int& count, std::array<int, 3>& values);
 using DisplaySizeSource = void(int& count, std::array<int, 3>& values);
 void set_display_size_source(DisplaySizeSource* source);
 
-// The marker-recording workstation's own record of what a marker symbol
-// draws (page units). The line-symbol library's marker primitive buffer
-// (vplib/symbols/marker_buffer.hpp) is the one markers are replayed from;
-// joining this workstation to it is still to come.
+// The marker-recording workstation's record of what a marker symbol draws
+// (page units). The line-symbol library's marker primitive buffer
+// (vplib/symbols/marker_buffer.hpp), which markers are replayed from,
+// installs itself as the record's sink; without a sink the workstation keeps
+// its own list.
 struct MarkerPrimitive {
   enum Kind { kPolyline, kPolygon, kLineColour, kFillColour, kFillPattern, kSize, kPenSize, kLineCap, kLineJoin };
   Kind kind = kPolyline;
@@ -108,6 +109,12 @@ struct MarkerPrimitive {
   float value = 0.0f;
 };
 std::vector<MarkerPrimitive>& ws_marker_buffer();
+// Where recorded primitives go while set (nullptr: the list above).
+struct MarkerRecordSink {
+  void (*add)(const MarkerPrimitive& primitive);
+  void (*clear)();
+};
+void set_marker_record_sink(const MarkerRecordSink* sink);
 void ws_marker_clear();
 void ws_marker_add_polyline(std::span<const float> xy);
 void ws_marker_add_polygon(std::span<const float> xy);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "../../kernel/tests/kernel_fixture.hpp"
 #include "drawn.hpp"
+#include "vplib/workstations.hpp"
 
 namespace {
 
@@ -249,6 +251,42 @@ TEST_F(MarkerBuffer, RecordingSwitchesPictureFlagAndCaptureClose) {
   vp::IERRNM(1);
   vp::CLOCAP();
   EXPECT_EQ(vp::IERRNM(1), 15921);
+}
+
+TEST_F(MarkerBuffer, RecordingWorkstationFillsTheBuffer) {
+  vp::mrkbuf_free();
+  vp::mrkbuf_set_origin(0, 0);
+  int d1 = 0, d2 = 0;
+  vp::MRKCPON(d1, d2);
+  vp::LINCLR({1, 2, 3});
+  vp::MOVE(10, 10);
+  vp::DRAW(20, 15);
+  const float px[4] = {30, 40, 40, 30}, py[4] = {30, 30, 40, 40};
+  vp::PANEL(4, px, py);
+  vp::SKIP();
+  vp::MRKCPOF(d1, d2);
+  vp::set_marker_record_sink(nullptr);
+  EXPECT_TRUE(vp::ws_marker_buffer().empty()) << "the workstation keeps no list of its own meanwhile";
+  const auto& items = vp::mrkbuf().items;
+  ASSERT_FALSE(items.empty());
+  const auto line = std::find_if(items.begin(), items.end(), [](const vp::MarkerItem& it) { return it.kind == 0; });
+  ASSERT_NE(line, items.end());
+  // Page units: world units times the kernel's page factor.
+  ASSERT_EQ(line->points.count(), 2);
+  const float k = line->points.x[0] / 10;
+  EXPECT_GT(k, 0);
+  EXPECT_FLOAT_EQ(line->points.x[1], 20 * k);
+  EXPECT_FLOAT_EQ(line->points.y[0], 10 * k);
+  EXPECT_FLOAT_EQ(line->points.y[1], 15 * k);
+  const auto colour = std::find_if(items.begin(), line, [](const vp::MarkerItem& it) { return it.kind == 2; });
+  ASSERT_NE(colour, line) << "the line colour comes before the line";
+  EXPECT_EQ(colour->colour, (vp::Colour{1, 2, 3}));
+  const auto ring = std::find_if(line, items.end(), [](const vp::MarkerItem& it) { return it.kind == 4; });
+  ASSERT_NE(ring, items.end());
+  EXPECT_FLOAT_EQ(ring->points.x.front(), 30 * k);
+  EXPECT_FLOAT_EQ(ring->points.y.front(), 30 * k);
+  EXPECT_GE(ring->points.count(), 4);
+  vp::mrkbuf_free();
 }
 
 }  // namespace

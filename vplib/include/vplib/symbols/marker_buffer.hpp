@@ -56,6 +56,10 @@ void mrkbuf_draw(int n, std::span<const float> xs, std::span<const float> ys, fl
 
 // The recording device's number.
 inline constexpr int kMarkerRecorder = 109;
+struct MarkerPrimitive;
+// The recording device's entry: one primitive it received into the buffer.
+// MRKCPON makes it the sink of the kernel's recording workstation.
+void DGMARK(const MarkerPrimitive& primitive);
 void MRKCPON(int& dev1, int& dev2);
 void MRKCPOF(int dev1, int dev2);
 void DRWDOT(float x, float y, float size, const Colour& colour);
