@@ -22,6 +22,9 @@
 #include "vmfeat/mero.hpp"
 #include "driver/driver.hpp"
 #include "selsys/box_selection.hpp"
+#include "selsys/accelerator.hpp"
+#include "driver/callbacks.hpp"
+#include "driver/entry.hpp"
 
 namespace sel {
 
@@ -117,8 +120,20 @@ int selbit_answer() {
   return m;
 }
 
+// The display lists ask for the set of a cover and class and walk it.
+void install_display_list_queries() {
+  wsys::graphics_callbacks().selmem = [](const char* cover, int code, const char* subclass, int& selected, int& total) {
+    SELMEM(vm::CFStr(std::string_view(cover ? cover : "")), code,
+           vm::CFStr(std::string_view(subclass && *subclass ? subclass : " ")), selected, total);
+  };
+  wsys::graphics_callbacks().selnxt = [](int& id) { SELNXT(id); };
+}
+
 struct HookInstaller {
-  HookInstaller() { vok::set_selbit_hook(&selbit_answer); }
+  HookInstaller() {
+    vok::set_selbit_hook(&selbit_answer);
+    install_display_list_queries();
+  }
 } const install_hooks;
 
 // The current map's extent (map settings 23 to 26).
@@ -241,6 +256,7 @@ void SELINI() {
   selcmn.value8 = 0;
   APSINI();
   vok::set_selbit_hook(&selbit_answer);
+  install_display_list_queries();
   install_bin_search();
 }
 
@@ -373,6 +389,12 @@ void SELWRT() {
   }
   int map_rec = rec + 1;
   vm::BITWTR(selcmn.temp_channel, current_map(), map_rec, st);
+  if (VXQDLS() != 0) {
+    // The drawn features of the cover and class take the marks of the set.
+    std::string k = key, s = sub.empty() ? std::string(" ") : sub;
+    int key_used = static_cast<int>(key.size()), sub_used = static_cast<int>(sub.size()), code = selcmn.cls;
+    wsys::SYNCCOVERSELECTION(k.data(), key_used, key_used, code, s.data(), sub_used, sub_used);
+  }
 }
 
 void SELNXT(int& feature) {
