@@ -23,6 +23,9 @@
 #include "driver/driver.hpp"
 #include "selsys/box_selection.hpp"
 #include "selsys/accelerator.hpp"
+#include "selsys/logical_selection.hpp"
+#include "selsys/selection_files.hpp"
+#include "voklib/selection_sets.hpp"
 #include "driver/callbacks.hpp"
 #include "driver/entry.hpp"
 
@@ -129,9 +132,22 @@ void install_display_list_queries() {
   wsys::graphics_callbacks().selnxt = [](int& id) { SELNXT(id); };
 }
 
+// The library services' selection routines become this library's.
+void install_selection_routines() {
+  vok::SelectionRoutines r;
+  r.selsel = &SELSEL;
+  r.selclr = &SELCLR;
+  r.qselct = &QSELCT;
+  r.selnxt = &SELNXT;
+  r.selget = &SELGET;
+  r.selrdf = &SELRDF;
+  vok::set_selection_routines(r);
+}
+
 struct HookInstaller {
   HookInstaller() {
     vok::set_selbit_hook(&selbit_answer);
+    install_selection_routines();
     install_display_list_queries();
   }
 } const install_hooks;
@@ -256,6 +272,7 @@ void SELINI() {
   selcmn.value8 = 0;
   APSINI();
   vok::set_selbit_hook(&selbit_answer);
+  install_selection_routines();
   install_display_list_queries();
   install_bin_search();
 }

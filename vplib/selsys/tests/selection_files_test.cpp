@@ -13,6 +13,7 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/vfile.hpp"
 #include "vmfix/vmfix.hpp"
+#include "voklib/selection_sets.hpp"
 #include "voklib/selection_state.hpp"
 
 using namespace sel;
@@ -300,4 +301,29 @@ TEST_F(SelectionFiles, AGivenBitMapWrittenToAFile) {
   SELCLR();
   SELRDF(CFStr(file_), 0);
   EXPECT_EQ(members(pts_, 1), (std::vector<int>{2, 6}));
+}
+
+// The library services' selection routines answer from this library's sets.
+TEST_F(SelectionFiles, LibraryServicesReachTheseSets) {
+  int nsel = 0, ntot = 0, st = 0;
+  vok::SELSEL(CFStr(pts_), 1, CFStr(" "), 2, CFStr("V >= 4"), nsel, ntot, st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(nsel, 3);
+  EXPECT_EQ(members(pts_, 1), (std::vector<int>{4, 5, 6}));
+  SELWTF(CFStr(file_));
+  vok::SELCLR();
+  EXPECT_EQ(vok::selcmn.temp_channel, 0);
+  vok::SELRDF(CFStr(file_), 0);
+  vok::SELGET(CFStr(pts_), 1, nsel, ntot);
+  EXPECT_EQ(nsel, 3);
+  EXPECT_EQ(ntot, 6);
+  std::vector<int> walked;
+  for (int f = 0, guard = 0; guard < 10; ++guard) {
+    vok::SELNXT(f);
+    if (f == 0) break;
+    walked.push_back(f);
+  }
+  EXPECT_EQ(walked, (std::vector<int>{4, 5, 6}));
+  EXPECT_EQ(vok::QSELCT(5), 1);
+  EXPECT_EQ(vok::QSELCT(2), 0);
 }
