@@ -82,3 +82,34 @@ SELMSG "ws/pts" 1 " " 3 5
   EXPECT_TRUE(ends(got[7], " 0")) << got[7];  // label 3 went with the box
   EXPECT_NE(got[8].find("pts points : 3 of 5 selected."), std::string::npos) << got[8];
 }
+
+// With drawing units of 3 and a projection pair, the box is given in the
+// projected units and taken back to the coverage's geographic coordinates.
+TEST(MapRunSelection, BoxThroughTheInverseProjection) {
+  vmfix::TempWorkspace w(R"(workspace ws
+coverage ws/geo precision=double
+  tic 1 -120 30
+  bnd -120 30 -110 40
+  label 1 poly=0 : -117 34 0 0 0 0
+  label 2 poly=0 : -116 34 0 0 0 0
+  label 3 poly=0 : -117 35 0 0 0 0
+)");
+  ASSERT_TRUE(w.ok()) << w.error();
+  testkit::spit(w / "geo.prj", "PROJECTION GEOGRAPHIC\nUNITS DD\nDATUM NAD27\nPARAMETERS\n");
+  testkit::spit(w / "utm.prj", "PROJECTION UTM\nZONE 11\nUNITS METERS\nDATUM NAD27\nPARAMETERS\n");
+  // (-117, 34) lies near (500000, 3762000) in zone 11.
+  const std::string box = " 490000 3750000 510000 3775000\n";
+  testkit::spit(w / "script.txt",
+                "SELINI\nSELGAG 1\nMAPLMT 0.5 0.5 9.5 7\nMAPEXT 350000 3600000 650000 3950000\nCUNITS 3\nSELBOX "
+                "\"ws/geo\" 1 \" \" 2" +
+                    box + "SELNXT\nSELNXT\nCUNITS 2\nSELBOX \"ws/geo\" 1 \" \" 2" + box);
+  const testkit::Outcome r = testkit::run_shell("cd " + w.path().string() + " && " + kVokdev +
+                                                " map run --prj geo.prj utm.prj script.txt 2>&1");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::vector<std::string> got = lines_of(r.out, " SELBOX SELNXT ");
+  ASSERT_EQ(got.size(), 4u) << r.out;
+  EXPECT_EQ(got[0], "SELBOX 1 3 0");
+  EXPECT_EQ(got[1], "SELNXT 1");
+  EXPECT_EQ(got[2], "SELNXT 0");
+  EXPECT_EQ(got[3], "SELBOX 0 3 0") << "in map units the box holds none of the labels";
+}
