@@ -4,7 +4,8 @@
 // it report device number N; 9999 poses as the workstation display), makes
 // the projection pair of the files FROM and TO active when asked, creates the
 // capture file, runs PGEINI and MAPINI, then the script: one call a line of
-// the map composition routines or the kernel's, printed with its outputs.
+// the map composition routines, the selection routines or the kernel's,
+// printed with its outputs.
 // Windows and canvases are numbers; boxes are four numbers; matrices print
 // as six values in column order.
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "vplib/kernel.hpp"
 
 bool prj_install_pair(const std::string& from, const std::string& to);
+const gkscript::Table& selection_routines();
 
 namespace {
 
@@ -286,7 +288,7 @@ int map_run(const std::vector<std::string>& args) {
   mc::PGEINI();
   mc::MAPINI();
   if (const int e = vp::IERRNM(1); e != 0) std::printf("error %d\n", e);
-  const int rc = gkscript::run_lines(in, {&map_routines(), &gkscript::kernel_routines()});
+  const int rc = gkscript::run_lines(in, {&map_routines(), &selection_routines(), &gkscript::kernel_routines()});
   if (!capture.empty()) vp::capture_close();
   std::fflush(stdout);
   return rc;

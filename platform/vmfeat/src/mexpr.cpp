@@ -1,6 +1,7 @@
 // Expression compiler and evaluator for table selections.
 #include "vmfeat/mexpr.hpp"
 
+#include <cstdio>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -595,6 +596,78 @@ double merevlC(int h, int rec) {
 }
 void MERCLE(const int& h) { feat::release_expression(h); }
 void merclec(int h) { feat::release_expression(h); }
+
+namespace feat {
+namespace {
+
+std::string number_text(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.15g", v);
+  return b;
+}
+
+// A constant operand: a number (also negated) or a text.
+bool constant_of(const Node& n, double& value, std::string& text) {
+  if (n.op == Op::Num) {
+    value = n.num;
+    text = number_text(value);
+    return true;
+  }
+  if (n.op == Op::Str) {
+    value = std::strtod(n.str.c_str(), nullptr);
+    text = n.str;
+    return true;
+  }
+  if (n.op == Op::Neg && n.kids.size() == 1 && n.kids[0]->op == Op::Num) {
+    value = -n.kids[0]->num;
+    text = number_text(value);
+    return true;
+  }
+  return false;
+}
+
+// Index operator codes: 1 equal, 2 not equal, 3 at least, 4 at most, 5
+// less, 6 greater; the mirror image when the constant comes first.
+int index_operator(Op op, bool mirrored) {
+  switch (op) {
+    case Op::Eq: return 1;
+    case Op::Ne: return 2;
+    case Op::Ge: return mirrored ? 4 : 3;
+    case Op::Le: return mirrored ? 3 : 4;
+    case Op::Lt: return mirrored ? 6 : 5;
+    case Op::Gt: return mirrored ? 5 : 6;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int extract_lookup(int h, std::string& item, double& value, std::string& text, int& op) {
+  auto it = handles().find(h);
+  if (it == handles().end()) return -2;
+  const Node& root = *it->second->root;
+  if (root.kids.size() != 2) return -1;
+  const Node& a = *root.kids[0];
+  const Node& b = *root.kids[1];
+  const bool mirrored = a.op != Op::Item;
+  const Node& field = mirrored ? b : a;
+  const Node& constant = mirrored ? a : b;
+  op = index_operator(root.op, mirrored);
+  if (op == 0 || field.op != Op::Item || !constant_of(constant, value, text)) return -1;
+  item = field.item.name;
+  return 0;
+}
+
+}  // namespace feat
+
+void MERXEX(const int& h, FStr item, double& value, FStr text320, int& op, int& st) {
+  std::string name, text;
+  value = 0;
+  op = 0;
+  st = feat::extract_lookup(h, name, value, text, op);
+  item.assign(st == 0 ? name : std::string());
+  text320.assign(st == 0 ? text : std::string());
+}
 
 namespace {
 

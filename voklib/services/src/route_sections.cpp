@@ -474,9 +474,6 @@ void RTEPTS(const int& chan, const int& arcchn, const int& route, const int& joi
   EVTPTS(chan, arcchn, route, -1.0e35f, 1.0e35f, join, tol, bitmap, mlo, mhi, points, n, length, status);
 }
 
-namespace {
-
-// One section against the box.
 void SECVIS(const SecRecord& s, int arcchn, int arcmap, int mode, const double (&box)[4], int& result, int& status) {
   result = 0;
   status = 0;
@@ -511,8 +508,6 @@ void SECVIS(const SecRecord& s, int arcchn, int arcmap, int mode, const double (
     SELSEG(a, b, box, result);
   }
 }
-
-}  // namespace
 
 void RTEVIS2(const int& chan, const int& arcchn, const int& arcmap, const int& route, const int& mode,
              const double (&box)[4], int& result, int& status) {

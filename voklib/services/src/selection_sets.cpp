@@ -26,6 +26,8 @@ struct Selection {
   int walk = 0;                     // the last record SELNXT gave
 } sel;
 
+SelectionRoutines routines;
+
 bool bit(int r) { return (sel.bits[static_cast<std::size_t>((r - 1) / 8)] >> ((r - 1) % 8)) & 1; }
 void set_all(bool on) {
   std::fill(sel.bits.begin(), sel.bits.end(), on ? 0xFF : 0x00);
@@ -56,8 +58,11 @@ int open_data(vm::CFStr name, int cls, vm::CFStr subclass, int& nrec) {
 
 }  // namespace
 
+void set_selection_routines(const SelectionRoutines& r) { routines = r; }
+
 void SELSEL(vm::CFStr name, const int& cls, vm::CFStr subclass, const int& mode, vm::CFStr expr, int& selected,
             int& records, int& status) {
+  if (routines.selsel) return routines.selsel(name, cls, subclass, mode, expr, selected, records, status);
   status = 0;
   int nrec = 0;
   const int ch = open_data(name, cls, subclass, nrec);
@@ -105,15 +110,20 @@ void SELSEL(vm::CFStr name, const int& cls, vm::CFStr subclass, const int& mode,
   records = sel.records;
 }
 
-void SELCLR() { sel = Selection{}; }
+void SELCLR() {
+  if (routines.selclr) return routines.selclr();
+  sel = Selection{};
+}
 
 int QSELCT(const int& record) {
+  if (routines.qselct) return routines.qselct(record);
   if (!sel.active) return 1;
   if (record < 1 || record > sel.records) return 0;
   return bit(record) ? 1 : 0;
 }
 
 void SELNXT(int& feature) {
+  if (routines.selnxt) return routines.selnxt(feature);
   feature = 0;
   if (!sel.active) return;
   for (int r = sel.walk + 1; r <= sel.records; ++r) {
@@ -126,13 +136,15 @@ void SELNXT(int& feature) {
   sel.walk = sel.records;
 }
 
-void SELGET(vm::CFStr /*coverage*/, const int& /*cls*/, int& selected, int& records) {
+void SELGET(vm::CFStr coverage, const int& cls, int& selected, int& records) {
+  if (routines.selget) return routines.selget(coverage, cls, selected, records);
   // Sets read from selection files are not held yet.
   selected = 0;
   records = 0;
 }
 
-void SELRDF(vm::CFStr file, const int& /*mode*/) {
+void SELRDF(vm::CFStr file, const int& mode) {
+  if (routines.selrdf) return routines.selrdf(file, mode);
   vm::MESCHR(file);
   vm::nonftlC("Selection files such as %1% cannot be read yet (SELRDF).");
 }

@@ -16,6 +16,18 @@
 #include "vmbase/vfile.hpp"
 #include "voklib/selection_queries.hpp"
 #include "voklib/selection_state.hpp"
+#include "voklib/binsys.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vmfeat/geometry.hpp"
+#include "vmfeat/mero.hpp"
+#include "driver/driver.hpp"
+#include "selsys/box_selection.hpp"
+#include "selsys/accelerator.hpp"
+#include "selsys/logical_selection.hpp"
+#include "selsys/selection_files.hpp"
+#include "voklib/selection_sets.hpp"
+#include "driver/callbacks.hpp"
+#include "driver/entry.hpp"
 
 namespace sel {
 
@@ -111,10 +123,135 @@ int selbit_answer() {
   return m;
 }
 
+// The display lists ask for the set of a cover and class and walk it.
+void install_display_list_queries() {
+  wsys::graphics_callbacks().selmem = [](const char* cover, int code, const char* subclass, int& selected, int& total) {
+    SELMEM(vm::CFStr(std::string_view(cover ? cover : "")), code,
+           vm::CFStr(std::string_view(subclass && *subclass ? subclass : " ")), selected, total);
+  };
+  wsys::graphics_callbacks().selnxt = [](int& id) { SELNXT(id); };
+}
+
+// The library services' selection routines become this library's.
+void install_selection_routines() {
+  vok::SelectionRoutines r;
+  r.selsel = &SELSEL;
+  r.selclr = &SELCLR;
+  r.qselct = &QSELCT;
+  r.selnxt = &SELNXT;
+  r.selget = &SELGET;
+  r.selrdf = &SELRDF;
+  vok::set_selection_routines(r);
+}
+
 struct HookInstaller {
-  HookInstaller() { vok::set_selbit_hook(&selbit_answer); }
+  HookInstaller() {
+    vok::set_selbit_hook(&selbit_answer);
+    install_selection_routines();
+    install_display_list_queries();
+  }
 } const install_hooks;
 
+// The current map's extent (map settings 23 to 26).
+std::array<double, 4> map_extent() { return {prj::VALMAP(23), prj::VALMAP(24), prj::VALMAP(25), prj::VALMAP(26)}; }
+
+bool same_view() { return selstate.view_box == map_extent(); }
+
+// Restricts the current set of class K to the current map's extent (with a
+// map of type 0 or 2): nodes, sections and routes by testing them, other
+// classes through their bins. False when the class's attribute table needed
+// for a coverage outside the extent does not open. UNSAVED: the set was
+// looked up and not found.
+bool restrict_to_view(vm::CFStr cover, int k, vm::CFStr subclass, bool unsaved) {
+  const int type = static_cast<int>(prj::VALMAP(5));
+  if (type != 0 && type != 2) return true;
+  std::array<double, 4> view = map_extent();
+  int npieces = 0, st = 0;
+  prj::Pieces pieces{};
+  prj::TRNPRJ(view, 2, 3, 2, npieces, pieces, st);
+  selstate.view_box = view;
+  const double box[4] = {view[0], view[1], view[2], view[3]};
+  const int kind = k == 11 ? 5 : k == 6 ? 4 : k;
+  int& map = current_map();
+  if (k == 4 || k == 7 || k == 8) {
+    int exists = 0;
+    vok::BINEXI(cover, 2, exists, st);
+    if (st != 0 || exists != 1) return true;
+    double extent[4];
+    vm::BOXGET(cover, extent, st);
+    int rel = 0;
+    vm::BOXCMP(box, extent, rel);
+    if (rel == 0) return true;
+    if (rel == 2) {
+      if (selstate.active == 0) {
+        int ch = 0, nrec = 0, reclen = 0;
+        vm::MEROAT(cover, k, subclass, 1, ch, nrec, reclen);
+        if (ch < 1) return false;
+        selcmn.largest = vm::MERINF(ch, 6);
+        vm::MERCLS(ch);
+      }
+      selcmn.selected = 0;
+      selstate.in_view = 1;
+      return true;
+    }
+    const double area = (extent[2] - extent[0]) * (extent[3] - extent[1]);
+    if (area > 0 && (box[2] - box[0]) * (box[3] - box[1]) / area > 0.65) return true;
+    int fresh = 0;
+    vm::BITCRE(fresh);
+    int nsel = selcmn.selected, ntot = selcmn.largest, nin = 0, total = 0;
+    if (nsel == ntot) {
+      SELBX2(cover, k, subclass, 2, box, fresh, nin, total, st);
+      if (unsaved) SELCL1(cover, k, subclass, st);
+      if (nin != total) {
+        nsel = nin;
+        ntot = total;
+        vm::BITCPY(fresh, current_map());
+        selstate.active = 1;
+      }
+    } else if (nsel != 0) {
+      // Making the set current again for the test reads the same bit map.
+      SELBX2(cover, k, subclass, 2, box, fresh, nin, total, st);
+      if (nin != total) {
+        int both = 0;
+        vm::BITAND(current_map(), fresh, both);
+        vm::BITCPY(both, current_map());
+        vm::BITCLS(both);
+        nsel = std::min(nsel, nin);
+      }
+    }
+    vm::BITCLS(fresh);
+    selcmn.selected = nsel;
+    selcmn.largest = ntot;
+    selstate.in_view = 1;
+    return true;
+  }
+  int found = 0, total = 0;
+  if (selcmn.selected == selcmn.largest) {
+    vm::BITCLS(map);
+    map = 0;
+    BINSL2(cover, subclass, kind, box, map, found, total);
+    if (found != total) {
+      selcmn.selected = found;
+      selcmn.largest = total;
+      selstate.active = 1;
+    } else {
+      selstate.active = 0;
+    }
+  } else if (selcmn.selected != 0) {
+    int fresh = 0;
+    BINSL2(cover, subclass, kind, box, fresh, found, total);
+    if (found != total) {
+      int both = 0;
+      vm::BITAND(map, fresh, both);
+      vm::BITCLS(map);
+      map = both;
+      selcmn.selected = std::min(selcmn.selected, found);
+    }
+    vm::BITCLS(fresh);
+  }
+  selstate.in_view = 1;
+  return true;
+}
 }  // namespace
 
 void SELINI() {
@@ -135,6 +272,8 @@ void SELINI() {
   selcmn.value8 = 0;
   APSINI();
   vok::set_selbit_hook(&selbit_answer);
+  install_selection_routines();
+  install_display_list_queries();
   install_bin_search();
 }
 
@@ -152,10 +291,14 @@ void SELMEM(vm::CFStr cover, const int& cls, vm::CFStr subclass, int& nsel, int&
   const std::string sub(subclass.trimmed());
   const bool current = text_of(selcmn.cover) == key && selcmn.cls == k && selcmn.set_context == selcmn.lookup_context &&
                        (!subclassed(selcmn.cls) || text_of(selcmn.subclass) == sub);
+  bool look_up = !current;
+  bool restrict = cls < 0;
+  if (current && selstate.in_view == 1) {
+    if (cls < 0 && same_view()) restrict = false;
+    else look_up = true;
+  }
   bool looked_up = false, found = false;
-  // The restriction to the map extent (negative codes) needs the bin index;
-  // until it is in place a negative code gives the unrestricted set.
-  if (!current || selstate.in_view == 1) {
+  if (look_up) {
     looked_up = true;
     int count = 0, largest = 0, f = 0;
     vok::SELSEK(cover, k, subclass, selcmn.lookup_context, count, largest, f);
@@ -170,6 +313,10 @@ void SELMEM(vm::CFStr cover, const int& cls, vm::CFStr subclass, int& nsel, int&
       all_selected();
     }
     selstate.in_view = 0;
+  }
+  if (restrict && !restrict_to_view(cover, k, subclass, looked_up && !found)) {
+    nsel = ntot = 0;
+    return;
   }
   int length = 0, sorted = 0, st = 0;
   APSSEK(cover, k, subclass, length, sorted, st);
@@ -259,6 +406,12 @@ void SELWRT() {
   }
   int map_rec = rec + 1;
   vm::BITWTR(selcmn.temp_channel, current_map(), map_rec, st);
+  if (VXQDLS() != 0) {
+    // The drawn features of the cover and class take the marks of the set.
+    std::string k = key, s = sub.empty() ? std::string(" ") : sub;
+    int key_used = static_cast<int>(key.size()), sub_used = static_cast<int>(sub.size()), code = selcmn.cls;
+    wsys::SYNCCOVERSELECTION(k.data(), key_used, key_used, code, s.data(), sub_used, sub_used);
+  }
 }
 
 void SELNXT(int& feature) {

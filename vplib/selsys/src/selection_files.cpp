@@ -19,6 +19,8 @@
 #include "vmbase/vfile.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mexpr.hpp"
+#include "vmbase/cliaids.hpp"
+#include "selsys/logical_selection.hpp"
 #include "voklib/selection_queries.hpp"
 #include "voklib/selection_state.hpp"
 
@@ -83,6 +85,32 @@ int copy_slot(int k, int out, int at) {
   return at;
 }
 
+// Copies the readable slots of the temporary file (with OPTION, those of
+// that option value only) after header record LAST; returns the last header
+// written.
+int copy_every(int out, int last, const int* option) {
+  for (int k = 1;; ++k) {
+    Header h{};
+    int len = 0, st = 0;
+    vm::VREADR(selcmn.temp_channel, 3 * k - 2, h.data(), 40, len, st);
+    if (st == -2) continue;
+    if (st != 0) break;
+    if (option && h[39] != *option) continue;
+    if (const int r = copy_slot(k, out, last + 3); r > 0) last = r;
+  }
+  return last;
+}
+
+// Copies the slot of one cover saved under OPTION after header record LAST.
+// A library layer has no tiles here: the cover is a coverage or table.
+int copy_named(int out, int last, vm::CFStr cover, int cls, vm::CFStr subclass, int option) {
+  int count = 0, largest = 0, found = 0;
+  vok::SELSEK(cover, cls, subclass, option, count, largest, found);
+  if (found == 1)
+    if (const int r = copy_slot(selcmn.saved_index, out, last + 3); r > 0) last = r;
+  return last;
+}
+
 void write_sets(vm::CFStr file, vm::CFStr cover, int cls, vm::CFStr subclass, bool only_option) {
   const std::string name(file.trimmed());
   const int out = create_file(name);
@@ -94,23 +122,8 @@ void write_sets(vm::CFStr file, vm::CFStr cover, int cls, vm::CFStr subclass, bo
   const bool every = cover.trimmed().empty();
   int last = -2;  // the last header written
   if (selcmn.temp_channel != 0) {
-    if (every) {
-      for (int k = 1;; ++k) {
-        Header h{};
-        int len = 0, st = 0;
-        vm::VREADR(selcmn.temp_channel, 3 * k - 2, h.data(), 40, len, st);
-        if (st == -2) continue;
-        if (st != 0) break;
-        if (only_option && h[39] != selcmn.lookup_context) continue;
-        if (const int r = copy_slot(k, out, last + 3); r > 0) last = r;
-      }
-    } else {
-      // A library layer has no tiles here: the cover is a coverage or table.
-      int count = 0, largest = 0, found = 0;
-      vok::SELSEK(cover, cls, subclass, selcmn.lookup_context, count, largest, found);
-      if (found == 1)
-        if (const int r = copy_slot(selcmn.saved_index, out, last + 3); r > 0) last = r;
-    }
+    if (every) last = copy_every(out, last, only_option ? &selcmn.lookup_context : nullptr);
+    else last = copy_named(out, last, cover, cls, subclass, selcmn.lookup_context);
   }
   if (messages()) {
     vm::MESINT((last + 2) / 3);
@@ -365,6 +378,106 @@ void SELRDF2(const int& ch, const int& mode, const int& first, int& nread) {
 void SELRDFMRG(vm::CFStr file, const int& mode, const int& from, const int& to) { read_file(file, mode, &from, &to); }
 void SELRDFMRG2(const int& ch, const int& mode, const int& first, const int& from, const int& to, int& nread) {
   read_sets(ch, mode, first, &from, &to, nread);
+}
+
+void SELWT3(const int& ch, const int& scope, vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& option,
+            int& nwritten) {
+  nwritten = 0;
+  if (ch <= 0) return;
+  const std::int32_t zero = 0;
+  int gap = 0, st = 0;
+  vm::VWRITE(ch, &zero, 1, gap);
+  vm::VDELR(ch, gap, st);
+  int last = gap - 2;
+  if (selcmn.temp_channel != 0) {
+    if (scope == 0) last = copy_every(ch, last, nullptr);
+    else if (scope == 3) last = copy_every(ch, last, &option);
+    else last = copy_named(ch, last, cover, cls, subclass, scope == 1 ? selcmn.lookup_context : option);
+  }
+  nwritten = (last - gap + 2) / 3;
+  if (scope == 0 || scope == 3) GBYWRT(ch);
+}
+
+void SELWT4(const int& ch, int& record, vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& option) {
+  if (ch < 1 || record < 1 || selcmn.temp_channel == 0) return;
+  const int last = copy_named(ch, record - 3, cover, cls, subclass, option);
+  if (last == record) record += 2;
+}
+
+void SELLST(vm::CFStr file) {
+  const std::string given(file.trimmed());
+  int ch = 0;
+  if (given.empty()) {
+    if (selcmn.temp_channel == 0) {
+      vm::INFORM("There are no selection sets defined.");
+      return;
+    }
+  } else {
+    const std::string name = vm::base::aname(given, -17);
+    int type = 0, st = 0;
+    int info[4] = {};
+    vm::VOPEN(vm::CFStr(name), 1, 2, ch, type, info, st);
+    if (st != 0 || ch <= 0) {
+      vm::MESCHR(vm::CFStr(name));
+      vm::NONFTL("Cannot open %1%.");
+      return;
+    }
+    if (type != kSelectionFile) {
+      vm::MESCHR(vm::CFStr(name));
+      vm::NONFTL(std::string(type == kLayerSelectionFile ? "Selection file %1% holds library layer selections."
+                                                         : "Selection file %1% is in an obsolete format."));
+      vm::VCLOSE(ch, st);
+      return;
+    }
+  }
+  vm::P23INI();
+  int listed = 0;
+  SELLST2(ch, 1, ch != 0 ? 1 : 0, listed);
+  vm::P23END();
+  if (ch != 0) {
+    int st = 0;
+    vm::VCLOSE(ch, st);
+  }
+  if (listed == 0) vm::INFORM("There are no subsets defined.");
+}
+
+void SELLST2(const int& ch, const int& first, const int& convert, int& listed) {
+  listed = 0;
+  const int from = ch != 0 ? ch : selcmn.temp_channel;
+  if (from == 0) return;
+  if (first < 1) {
+    vm::MESINT(first);
+    vm::MESRTN("SELLST2");
+    vm::NONFTL("Invalid file record number: %1%.");
+    return;
+  }
+  const int option = vm::VALSEL(4);
+  for (int r = first;; r += 3) {
+    Header h{};
+    int len = 0, st = 0;
+    vm::VREADR(from, r, h.data(), 40, len, st);
+    if (st == -2) continue;
+    // As for reading: a record shorter than a header ends the sets.
+    if (st != 0 || (len < 35 && len != 9)) break;
+    if (convert != 0) from_file(h, len);
+    else if (len == 9) h[39] = 0;
+    if (h[39] != option) continue;
+    char line[160];
+    SELMSG(vm::CFStr(key_of(h)), h[32], vm::CFStr(subclass_of(h)), h[33], h[34], vm::FStr(line));
+    listed = 1;
+    int stop = 0;
+    vm::P23WRT(vm::CFStr(line), 160, stop);
+    if (stop != 0) break;
+  }
+}
+
+void SELUBW(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr file, const int& bitmap, const int& nsel,
+            const int& ntot) {
+  SELUBM(cover, cls, subclass, bitmap, nsel, ntot);
+  const int messages_were = selcmn.flag5;
+  selcmn.flag5 = 0;
+  SELWTF(file);
+  selcmn.flag5 = messages_were;
 }
 
 void SELSWP(vm::CFStr file, vm::FStr previous, int& status) {

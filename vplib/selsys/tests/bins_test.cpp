@@ -67,8 +67,12 @@ TEST_F(Bins, BoxesSelectWhatTheyHold) {
         const bool inside = x >= c.box[0] && x <= c.box[2] && y >= c.box[1] && y <= c.box[3];
         const bool far = x < c.box[0] - 1 || x > c.box[2] + 1 || y < c.box[1] - 1 || y > c.box[3] + 1;
         const bool sel = std::find(got.begin(), got.end(), label_at(x, y)) != got.end();
-        if (inside) EXPECT_TRUE(sel) << x << "," << y << " in box " << c.box[0] << " " << c.box[1];
-        if (far) EXPECT_FALSE(sel) << x << "," << y << " far from box " << c.box[0] << " " << c.box[1];
+        if (inside) {
+          EXPECT_TRUE(sel) << x << "," << y << " in box " << c.box[0] << " " << c.box[1];
+        }
+        if (far) {
+          EXPECT_FALSE(sel) << x << "," << y << " far from box " << c.box[0] << " " << c.box[1];
+        }
       }
   }
 }

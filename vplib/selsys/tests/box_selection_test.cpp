@@ -1,13 +1,20 @@
 // Selection by box of labels and arcs, with and without bin files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <set>
+#include <string_view>
 #include <string>
 #include <vector>
 
+#include "driver/driver.hpp"
+#include "projectsys/prjcmn.hpp"
 #include "general/bincov.hpp"
 #include "selsys/box_selection.hpp"
 #include "selsys/selected_sets.hpp"
+#include "vmbase/bitmap.hpp"
+#include "vmfeat/coverage.hpp"
 #include "vmfix/vmfix.hpp"
 
 using namespace sel;
@@ -133,6 +140,326 @@ TEST(BoxSelectionFailures, MissingFilesAndOtherClasses) {
   EXPECT_EQ(st, -1);
   SELBOX(CFStr(w / "ws/none"), 2, CFStr(""), 1, box, nsel, ntot, st);
   EXPECT_EQ(st, -1);
+  SELCLR();
+  SELEND();
+}
+
+namespace {
+
+// Two polygons side by side (2 west of x = 5, 3 east of it) inside the
+// outside polygon 1; nodes 1 at (5, 0) and 2 at (5, 10); two annotation
+// texts; sections 1 (all of arc 3), 2 (the first half of arc 2) and 3 (all
+// of arc 1) in routes 1 (sections 1 and 2) and 2 (section 3); regions of
+// subclass g: 1 over polygon 2, 2 over both.
+constexpr const char* kPolygons = R"(workspace ws
+coverage ws/p precision=double
+  tic 1 0 0
+  bnd 0 0 10 10
+  arc 1 from=1 to=2 left=1 right=2 : 5 0, 0 0, 0 10, 5 10
+  arc 2 from=2 to=1 left=1 right=3 : 5 10, 10 10, 10 0, 5 0
+  arc 3 from=1 to=2 left=2 right=3 : 5 0, 5 10
+  pal box=0,0,10,10 : -1 1 2, -2 2 3
+  pal box=0,0,5,10 : 1 1 1, 3 2 3
+  pal box=5,0,10,10 : 2 2 1, -3 1 2
+  table nat
+    rec ARC#=1
+    rec ARC#=1
+  anno - id=1 level=1 symbol=1 gap=-100 height=1 offx=0 offy=0 word=0 ppw=1 "A" : 1 1, 3 1
+  anno - id=2 level=1 symbol=1 gap=-100 height=1 offx=0 offy=0 word=0 ppw=1 "B" : 7 7, 9 9
+  table sec r
+    rec ROUTELINK#=1 ARCLINK#=3 F-MEAS=0 T-MEAS=10 F-POS=0 T-POS=100
+    rec ROUTELINK#=1 ARCLINK#=2 F-MEAS=10 T-MEAS=20 F-POS=0 T-POS=50
+    rec ROUTELINK#=2 ARCLINK#=1 F-MEAS=0 T-MEAS=20 F-POS=0 T-POS=100
+  table rat r
+    rec R#=1 R-ID=1
+    rec R#=2 R-ID=2
+  rxp g 1 2
+  rxp g 2 2
+  rxp g 2 3
+)";
+
+void write_regions(const std::string& cov) {
+  int unit = 0, st = 0, n = 0;
+  vm::PALCRE3(unit, CFStr(cov), CFStr("g"), st);
+  ASSERT_EQ(st, 0);
+  auto rec = std::make_unique<vm::PalRecord>();
+  const std::vector<std::vector<int>> regions = {{1, 1, 0, 3, 2, 0}, {1, 1, 0, 2, 2, 0}};
+  const double boxes[2][4] = {{0, 0, 5, 10}, {0, 0, 10, 10}};
+  for (std::size_t r = 0; r < regions.size(); ++r) {
+    std::copy_n(boxes[r], 4, rec->box);
+    rec->n = static_cast<int>(regions[r].size() / 3);
+    std::copy(regions[r].begin(), regions[r].end(), rec->e);
+    vm::PALWT(unit, n, *rec);
+  }
+  vm::PALCLS(unit);
+}
+
+struct Step {
+  int mode;
+  Box box;
+  std::set<int> want;
+};
+struct ClassCase {
+  int cls;
+  std::string_view sub;
+  std::vector<Step> steps;
+};
+
+const Box kFar{{20, 20, 30, 30}};
+
+class BoxSelectionClasses : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(w_.ok()) << w_.error();
+    write_regions(cov_);
+    if (GetParam()) {
+      int st = 0;
+      gen::BINCOV(CFStr(cov_), 0, st);
+      ASSERT_EQ(st, 0);
+    }
+    SELINI();
+    SELGAG(1);
+  }
+  void TearDown() override {
+    SELCLR();
+    SELEND();
+  }
+  std::set<int> members(int cls, std::string_view sub) {
+    int nsel = 0, ntot = 0;
+    SELMEM(CFStr(cov_), cls, CFStr(sub), nsel, ntot);
+    std::set<int> got;
+    for (int f = 0, guard = 0; guard < 50; ++guard) {
+      SELNXT(f);
+      if (f == 0) break;
+      got.insert(f);
+    }
+    EXPECT_EQ(nsel, static_cast<int>(got.size()));
+    return got;
+  }
+  vmfix::TempWorkspace w_{kPolygons};
+  std::string cov_ = w_ / "ws/p";
+};
+
+}  // namespace
+
+// Each case starts from an empty set (mode 2 with a box away from
+// everything) and runs its steps in turn.
+TEST_P(BoxSelectionClasses, ModesOnEachClass) {
+  const ClassCase cases[] = {
+      // Polygons: the corner test for a box inside a polygon; the outside
+      // polygon never joins; a box missing the extent changes nothing in
+      // mode 1 and empties the set in mode 2.
+      {3,
+       " ",
+       {{1, {{1, 1, 2, 2}}, {2}},
+        {1, {{4, 4, 6, 6}}, {2, 3}},
+        {2, {{6, 1, 7, 2}}, {3}},
+        {-1, {{-1, -1, 5.5, 11}}, {2, 3}},
+        {-2, {{-1, -1, 5.5, 11}}, {2}},
+        {1, kFar, {2}},
+        {4, {{1, 1, 2, 2}}, {}}}},
+      // Regions: no polygon is the outside one.
+      {11,
+       "g",
+       {{1, {{1, 1, 2, 2}}, {1, 2}},
+        {2, {{6, 1, 7, 2}}, {2}},
+        {-1, {{-1, -1, 5.5, 11}}, {1, 2}},
+        {4, kFar, {1, 2}},
+        {2, kFar, {}}}},
+      // Nodes ignore the within flag; a node on the border is inside.
+      {4, " ", {{1, {{4, -1, 6, 1}}, {1}}, {-1, {{4, 9, 6, 11}}, {1, 2}}, {4, {{5, 10, 5, 10}}, {1}}}},
+      // Annotation by the outline of its text.
+      {6,
+       " ",
+       {{1, {{2, 0, 4, 2}}, {1}}, {-1, {{6, 6, 8, 8}}, {1}}, {1, {{6, 6, 8, 8}}, {1, 2}}, {-2, {{0, 0, 2.5, 2}}, {}}}},
+      // Sections on their part of the arc (section 2 ends at (10, 5)).
+      {7,
+       "r",
+       {{1, {{9, 1, 11, 3}}, {}},
+        {1, {{9, 4, 11, 6}}, {2}},
+        {-1, {{4, -1, 11, 11}}, {1, 2}},
+        {1, {{-1, -1, 1, 1}}, {1, 2, 3}},
+        {4, {{4, 4, 6, 6}}, {2, 3}}}},
+      // Routes: any section meets, or with the flag every section within.
+      {8,
+       "r",
+       {{-1, {{4, 4, 6, 6}}, {}},
+        {1, {{4, 4, 6, 6}}, {1}},
+        {-1, {{-1, -1, 11, 11}}, {1, 2}},
+        {-2, {{4, -1, 11, 11}}, {1}}}},
+  };
+  for (const ClassCase& c : cases) {
+    int nsel = 0, ntot = 0, st = 0;
+    SELBOX(CFStr(cov_), c.cls, CFStr(c.sub), 2, kFar.b, nsel, ntot, st);
+    ASSERT_EQ(st, 0) << "class " << c.cls;
+    EXPECT_EQ(nsel, 0) << "class " << c.cls;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& s = c.steps[i];
+      SELBOX(CFStr(cov_), c.cls, CFStr(c.sub), s.mode, s.box.b, nsel, ntot, st);
+      ASSERT_EQ(st, 0) << "class " << c.cls << " step " << i;
+      EXPECT_EQ(members(c.cls, c.sub), s.want) << "class " << c.cls << " step " << i;
+    }
+  }
+}
+
+// On a set that no selection touched (every polygon, the outside one too),
+// a box inside polygon 3: reselecting keeps polygon 2 out and drops the
+// outside polygon; unselecting drops the outside polygon without bins,
+// while with them it is tested and stays.
+TEST_P(BoxSelectionClasses, OutsidePolygonOnAFreshSet) {
+  const Box box{{9, 9, 9.5, 9.5}};
+  int nsel = 0, ntot = 0, st = 0;
+  SELBOX(CFStr(cov_), 3, CFStr(" "), 2, box.b, nsel, ntot, st);
+  EXPECT_EQ(members(3, " "), std::set<int>{3});
+  SELCLR();
+  SELBOX(CFStr(cov_), 3, CFStr(" "), 4, box.b, nsel, ntot, st);
+  EXPECT_EQ(ntot, 3);
+  EXPECT_EQ(members(3, " "), GetParam() ? std::set<int>({1, 2}) : std::set<int>({2}));
+}
+
+// The restriction leaves the set alone and hands back the selected
+// features inside.
+TEST_P(BoxSelectionClasses, RestrictionMapOfSelectedFeaturesInside) {
+  const struct {
+    int cls;
+    std::string_view sub;
+    Box box;
+    std::vector<int> bits;
+  } cases[] = {
+      {4, " ", {{4, -1, 6, 1}}, {1}},
+      {7, "r", {{9, 4, 11, 6}}, {2}},
+      {3, " ", {{1, 1, 2, 2}}, {2}},
+      {3, " ", kFar, {}},
+  };
+  for (const auto& c : cases) {
+    SELCLR();
+    int map = 0, nin = -1, ntot = 0, st = 0;
+    vm::BITCRE(map);
+    SELBX2(CFStr(cov_), c.cls, CFStr(c.sub), 2, c.box.b, map, nin, ntot, st);
+    ASSERT_EQ(st, 0);
+    std::vector<int> bits;
+    for (int f = 0; vm::BITNXT(f + 1, f, map) != 0;) bits.push_back(f);
+    vm::BITCLS(map);
+    EXPECT_EQ(bits, c.bits) << "class " << c.cls;
+    EXPECT_EQ(nin, static_cast<int>(c.bits.size()));
+    int nsel = 0, total = 0;
+    SELMEM(CFStr(cov_), c.cls, CFStr(c.sub), nsel, total);
+    EXPECT_EQ(nsel, total) << "the set itself is unchanged";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutBins, BoxSelectionClasses, ::testing::Bool());
+
+TEST(BoxSelectionFailures, FilesOfTheOtherClasses) {
+  vmfix::TempWorkspace w(kPolygons);
+  ASSERT_TRUE(w.ok()) << w.error();
+  SELINI();
+  SELGAG(1);
+  const double box[4] = {0, 0, 1, 1};
+  const struct {
+    std::string_view cover;
+    int cls;
+    std::string_view sub;
+    int status;
+  } cases[] = {
+      {"ws/none", 3, " ", -2},  // no polygon file
+      {"ws/p", 11, "g", -1},    // the region's polygon file is missing: a failure, not the end
+      {"ws/p", 6, "other", -1}, {"ws/none", 4, " ", -1}, {"ws/p", 7, "none", -1}, {"ws/p", 8, "none", -1},
+  };
+  for (const auto& c : cases) {
+    int nsel = 0, ntot = 0, st = 0;
+    SELBOX(CFStr(w / c.cover), c.cls, CFStr(c.sub), 1, box, nsel, ntot, st);
+    EXPECT_EQ(st, c.status) << c.cover << " class " << c.cls;
+    int map = 0;
+    vm::BITCRE(map);
+    SELBX2(CFStr(w / c.cover), c.cls, CFStr(c.sub), 2, box, map, nsel, ntot, st);
+    EXPECT_EQ(st, c.status) << c.cover << " class " << c.cls;
+    vm::BITCLS(map);
+  }
+  SELCLR();
+  SELEND();
+}
+
+namespace {
+
+struct MapExtent {
+  MapExtent(int type, const Box& b) {
+    // No projection pair: the extent is in the coverage's coordinates.
+    prj::PRJOFF(1);
+    prj::PRJOFF(2);
+    prj::set_map_setting(5, type);
+    for (int i = 0; i < 4; ++i) prj::set_map_setting(23 + i, b.b[i]);
+  }
+  ~MapExtent() {
+    for (int code : {5, 23, 24, 25, 26}) prj::set_map_setting(code, 0);
+  }
+};
+
+std::set<int> walk_current() {
+  std::set<int> got;
+  for (int f = 0, guard = 0; guard < 200; ++guard) {
+    SELNXT(f);
+    if (f == 0) break;
+    got.insert(f);
+  }
+  return got;
+}
+
+}  // namespace
+
+// A negative class code gives the set restricted to the current map's
+// extent: nodes tested one by one, labels through their bins; a code of 0
+// or more gives the set back as it is saved.
+TEST(MapExtentRestriction, NegativeCodesRestrictToTheMap) {
+  vmfix::TempWorkspace polys(kPolygons), labels(description());
+  ASSERT_TRUE(polys.ok() && labels.ok());
+  const std::string p = polys / "ws/p", c = labels / "ws/c";
+  int st = 0;
+  gen::BINCOV(CFStr(p), 0, st);
+  gen::BINCOV(CFStr(c), 0, st);
+  SELINI();
+  SELGAG(1);
+  int nsel = -1, ntot = -1;
+  {
+    MapExtent map(0, Box{{4, -1, 6, 1}});
+    SELMEM(CFStr(p), -4, CFStr(" "), nsel, ntot);
+    EXPECT_EQ(nsel, 1);
+    EXPECT_EQ(ntot, 2);
+    EXPECT_EQ(walk_current(), std::set<int>{1});
+    // Asked again for the same extent, the restricted set is kept.
+    SELMEM(CFStr(p), -4, CFStr(" "), nsel, ntot);
+    EXPECT_EQ(walk_current(), std::set<int>{1});
+    // Unrestricted, the set no selection touched: every node.
+    SELMEM(CFStr(p), 4, CFStr(" "), nsel, ntot);
+    EXPECT_EQ(nsel, 0);
+    EXPECT_EQ(ntot, 0);
+  }
+  {
+    MapExtent map(0, Box{{0, 0, 2, 2}});
+    SELMEM(CFStr(c), -1, CFStr(" "), nsel, ntot);
+    const std::set<int> got = walk_current();
+    for (int f : {1, 2, 3, 11, 12, 13, 21, 22, 23}) EXPECT_TRUE(got.count(f)) << f;
+    EXPECT_FALSE(got.count(100));
+    EXPECT_EQ(nsel, static_cast<int>(got.size()));
+    EXPECT_EQ(ntot, kSide * kSide);
+    // A saved set is cut to the extent: the labels of the bottom row.
+    SELBOX(CFStr(c), 1, CFStr(" "), 2, Box{{0, 0, 9, 0}}.b, nsel, ntot, st);
+    ASSERT_EQ(nsel, kSide);
+    SELMEM(CFStr(c), -1, CFStr(" "), nsel, ntot);
+    const std::set<int> row = walk_current();
+    for (int f : {1, 2, 3}) EXPECT_TRUE(row.count(f)) << f;
+    EXPECT_FALSE(row.count(10));
+    EXPECT_GE(nsel, 3);
+    SELMEM(CFStr(c), 1, CFStr(" "), nsel, ntot);
+    EXPECT_EQ(nsel, kSide);
+    EXPECT_EQ(walk_current().size(), static_cast<std::size_t>(kSide));
+  }
+  {
+    // Another map type gives the set unrestricted.
+    MapExtent map(1, Box{{0, 0, 2, 2}});
+    SELMEM(CFStr(c), -1, CFStr(" "), nsel, ntot);
+    EXPECT_EQ(nsel, kSide);
+  }
   SELCLR();
   SELEND();
 }

@@ -8,9 +8,12 @@
 #include "selsys/selected_sets.hpp"
 #include "selsys/selection_files.hpp"
 #include "vmbase/bitmap.hpp"
+#include "vmbase/cliaids.hpp"
+#include "vmfeat/mexpr.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/vfile.hpp"
 #include "vmfix/vmfix.hpp"
+#include "voklib/selection_sets.hpp"
 #include "voklib/selection_state.hpp"
 
 using namespace sel;
@@ -186,4 +189,141 @@ TEST_F(SelectionFiles, SwappingInAFile) {
   EXPECT_FALSE(vm::CFStr(prev).trimmed().empty());
   EXPECT_EQ(vok::selcmn.temp_channel, 0);
   EXPECT_EQ(members(arcs_, 2), std::vector<int>{0});
+}
+
+// Sets appended to a file that is already open: after a gap record, every
+// set or one cover's, read back from the record after the gap.
+TEST_F(SelectionFiles, AppendingSetsToAnOpenFile) {
+  select(pts_, 1, "V >= 5");
+  select(arcs_, 2, "$RECNO = 1");
+  const struct {
+    int scope;
+    int option;
+    int written;
+    std::vector<int> points, arcs;  // after reading back ({0}: every feature)
+  } cases[] = {
+      {0, 0, 2, {5, 6}, {1}},
+      {1, 0, 1, {5, 6}, {0}},
+      {2, 3, 0, {0}, {0}},  // no set under option value 3
+      {3, 0, 2, {5, 6}, {1}},
+  };
+  for (const auto& c : cases) {
+    const std::string name = w_ / ("open" + std::to_string(c.scope) + ".sel");
+    int ch = 0, st = 0, n = -1;
+    vm::VCREAT(CFStr(name), -1, 2, 1, 2, 0, ch, st);
+    ASSERT_EQ(st, 0);
+    // A head of two records of its own before the sets.
+    const std::int32_t head[2] = {7, 8};
+    int rec = 0;
+    vm::VWRITE(ch, head, 2, rec);
+    vm::VWRITE(ch, head, 2, rec);
+    SELWT3(ch, c.scope, CFStr(pts_), 1, CFStr(" "), c.option, n);
+    EXPECT_EQ(n, c.written) << "scope " << c.scope;
+    vm::VCLOSE(ch, st);
+    // Back, with the sets of the run kept aside.
+    char previous[256];
+    SELSWP(CFStr(" "), previous, st);
+    int type = 0, info[4] = {};
+    vm::VOPEN(CFStr(name), 1, 2, ch, type, info, st);
+    int nread = -1;
+    SELRDF2(ch, 0, 4, nread);
+    vm::VCLOSE(ch, st);
+    EXPECT_EQ(nread, c.written) << "scope " << c.scope;
+    EXPECT_EQ(members(pts_, 1), c.points) << "scope " << c.scope;
+    EXPECT_EQ(members(arcs_, 2), c.arcs) << "scope " << c.scope;
+    SELCLR();
+    select(pts_, 1, "V >= 5");
+    select(arcs_, 2, "$RECNO = 1");
+  }
+  // One cover at a given record: the number moves to the slot's last record.
+  const std::string name = w_ / "entry.sel";
+  int ch = 0, st = 0, type = 0, info[4] = {};
+  vm::VCREAT(CFStr(name), -1, 2, 1, 2, 0, ch, st);
+  int at = 1;
+  SELWT4(ch, at, CFStr(arcs_), 2, CFStr(" "), 0);
+  EXPECT_EQ(at, 3);
+  at += 1;
+  SELWT4(ch, at, CFStr(w_ / "ws/none"), 1, CFStr(" "), 0);
+  EXPECT_EQ(at, 4) << "nothing written, nothing moved";
+  vm::VCLOSE(ch, st);
+  SELCLR();
+  vm::VOPEN(CFStr(name), 1, 2, ch, type, info, st);
+  int nread = 0;
+  SELRDF2(ch, 0, 1, nread);
+  vm::VCLOSE(ch, st);
+  EXPECT_EQ(nread, 1);
+  EXPECT_EQ(members(arcs_, 2), std::vector<int>{1});
+}
+
+// The listing shows the sets of the option value in force.
+TEST_F(SelectionFiles, ListingTheSets) {
+  std::vector<std::string> lines;
+  auto previous = vm::base::set_report_sink([&](std::string_view l) {
+    lines.emplace_back(l);
+    return 0;
+  });
+  MessageCapture cap;
+  SELLST(CFStr(" "));
+  EXPECT_TRUE(cap.contains("There are no selection sets defined."));
+  select(pts_, 1, "V >= 5");
+  select(arcs_, 2, "$RECNO = 1");
+  SELWTF(CFStr(file_));
+  SELLST(CFStr(" "));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("points : 2 of 6 selected."), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("arcs : 1 of 2 selected."), std::string::npos) << lines[1];
+  lines.clear();
+  SELLST(CFStr(file_));
+  EXPECT_EQ(lines.size(), 2u);
+  // Under another option value the same sets are not listed.
+  lines.clear();
+  vm::SELSTA(4, 2);
+  SELLST(CFStr(file_));
+  vm::SELSTA(4, 0);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(cap.contains("There are no subsets defined."));
+  SELLST(CFStr(w_ / "missing.sel"));
+  EXPECT_TRUE(cap.contains("Cannot open"));
+  vm::base::set_report_sink(previous);
+}
+
+// A bit map made the set, written to a selection file without the count.
+TEST_F(SelectionFiles, AGivenBitMapWrittenToAFile) {
+  int map = 0;
+  vm::BITCRE(map);
+  for (int f : {2, 6}) vm::BITSET(f, 1, map);
+  SELGAG(0);
+  MessageCapture cap;
+  SELUBW(CFStr(pts_), 1, CFStr(" "), CFStr(file_), map, 2, 6);
+  vm::BITCLS(map);
+  EXPECT_FALSE(cap.contains("selected set(s) written"));
+  EXPECT_EQ(vok::selcmn.flag5, 1) << "messages back on";
+  SELCLR();
+  SELRDF(CFStr(file_), 0);
+  EXPECT_EQ(members(pts_, 1), (std::vector<int>{2, 6}));
+}
+
+// The library services' selection routines answer from this library's sets.
+TEST_F(SelectionFiles, LibraryServicesReachTheseSets) {
+  int nsel = 0, ntot = 0, st = 0;
+  vok::SELSEL(CFStr(pts_), 1, CFStr(" "), 2, CFStr("V >= 4"), nsel, ntot, st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(nsel, 3);
+  EXPECT_EQ(members(pts_, 1), (std::vector<int>{4, 5, 6}));
+  SELWTF(CFStr(file_));
+  vok::SELCLR();
+  EXPECT_EQ(vok::selcmn.temp_channel, 0);
+  vok::SELRDF(CFStr(file_), 0);
+  vok::SELGET(CFStr(pts_), 1, nsel, ntot);
+  EXPECT_EQ(nsel, 3);
+  EXPECT_EQ(ntot, 6);
+  std::vector<int> walked;
+  for (int f = 0, guard = 0; guard < 10; ++guard) {
+    vok::SELNXT(f);
+    if (f == 0) break;
+    walked.push_back(f);
+  }
+  EXPECT_EQ(walked, (std::vector<int>{4, 5, 6}));
+  EXPECT_EQ(vok::QSELCT(5), 1);
+  EXPECT_EQ(vok::QSELCT(2), 0);
 }

@@ -32,6 +32,8 @@ int evaluate_expression(int h, int rec, ExprValue& out);
 // Evaluates against a record already in memory.
 int evaluate_expression_on(int h, int rec, const char* buf, ExprValue& out);
 void release_expression(int h);
+// MERXEX's extraction: 0, -1 not one relation, -2 a bad handle.
+int extract_lookup(int h, std::string& item, double& value, std::string& text, int& op);
 
 }  // namespace feat
 
@@ -45,6 +47,12 @@ void MEREVL(const int& h, const int& rec, double& value, int& st);
 double merevlC(int h, int rec);
 void MERCLE(const int& h);
 void merclec(int h);
+// The one index lookup a compiled expression stands for: ITEM <op> constant
+// (or the constant first). The operator codes of the sorted indexes: 1
+// equal, 2 not equal, 3 at least, 4 at most, 5 less, 6 greater. The value
+// is the constant as a number, the text as a text. st 0; -1 the expression
+// is not a single relation between an item and a constant; -2 a bad handle.
+void MERXEX(const int& h, FStr item, double& value, FStr text320, int& op, int& st);
 
 // Applies a logical expression to the records of the table on `ch`. The bit
 // map has one bit per record (record r at bit (r-1) % 8 of byte (r-1) / 8).

@@ -60,6 +60,10 @@ void EVTPTS(const int& chan, const int& arcchn, const int& route, const float& f
 void RTEPTS(const int& chan, const int& arcchn, const int& route, const int& join, const double& tol, const int& bitmap,
             float& mlo, float& mhi, std::span<double> points, int& n, double& length, int& status);
 void RTERST();
+// One section against BOX, on the arc read through ARCCHN (ARCMAP as below):
+// RESULT 1 when it meets the box (MODE 0) or lies inside it (MODE 1); an arc
+// outside the map gives 0, a failed arc read its status.
+void SECVIS(const SecRecord& s, int arcchn, int arcmap, int mode, const double (&box)[4], int& result, int& status);
 // Tests the sections of ROUTE against BOX; ARCMAP a bit map over arc numbers
 // (0 for every arc). MODE 0: found when any section touches the box; 1: only
 // when every section lies inside.

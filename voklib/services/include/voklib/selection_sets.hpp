@@ -18,4 +18,17 @@ void SELNXT(int& feature);
 void SELGET(vm::CFStr coverage, const int& cls, int& selected, int& records);
 void SELRDF(vm::CFStr file, const int& mode);
 
+// The selection library that keeps selected sets answers these routines in
+// place of the stand-ins above once it has installed its own (null members
+// keep the stand-in).
+struct SelectionRoutines {
+  void (*selsel)(vm::CFStr, const int&, vm::CFStr, const int&, vm::CFStr, int&, int&, int&) = nullptr;
+  void (*selclr)() = nullptr;
+  int (*qselct)(const int&) = nullptr;
+  void (*selnxt)(int&) = nullptr;
+  void (*selget)(vm::CFStr, const int&, int&, int&) = nullptr;
+  void (*selrdf)(vm::CFStr, const int&) = nullptr;
+};
+void set_selection_routines(const SelectionRoutines& routines);
+
 }  // namespace vok

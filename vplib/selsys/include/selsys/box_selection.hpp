@@ -1,15 +1,35 @@
 // Selection of the features of a class that lie in a box (xmin, ymin, xmax,
-// ymax; the border is inside). Mode 1 adds, 2 reselects, 4 unselects; a
-// negative mode counts a line as inside only when it lies wholly within.
+// ymax; the border is inside). Mode 1 adds, 2 reselects, 4 unselects (other
+// values change nothing); a negative mode counts a line, polygon, region,
+// annotation, section or route as inside only when it lies wholly within.
+// Label points and nodes ignore the sign.
 #pragma once
 
+#include <vector>
+
 #include "vmbase/ftext.hpp"
+#include "vmfeat/coverage.hpp"
 
 namespace sel {
 
-// Label points (class 1) and arcs (class 2). Status 0; -1 the feature file
-// does not open; -3 a class this selection does not handle yet.
+// Classes 1 label points, 2 arcs, 3 polygons, 4 nodes, 6 annotation of the
+// subclass, 7 sections and 8 routes of the route system, 11 regions of the
+// subclass. Status 0; -1 a feature file that does not open (-2 the polygon
+// file of a polygon coverage); the status of making the set current. Any
+// other class ends the program. With a current map of type 3 the box is
+// first taken back through the inverse projection.
 void SELBOX(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& mode, const double (&box)[4], int& nsel,
             int& ntot, int& status);
+
+// Leaves the set unchanged (it becomes current, its slot is not written) and
+// sets in BITMAP the bits of its selected features that lie inside the box
+// (mode 2); NIN the bits set from 1 to NTOT. The box is used unchanged.
+void SELBX2(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& mode, const double (&box)[4],
+            const int& bitmap, int& nin, int& ntot, int& status);
+
+// The outline of an annotation's text: here the text's own points, and
+// their box. VALUE and MODE are accepted as callers pass them (0.0, 0).
+void ANNCPL(const vm::AnnoRecord& rec, const double& value, const int& mode, int& n, std::vector<double>& points,
+            double (&box)[4]);
 
 }  // namespace sel

@@ -43,6 +43,10 @@ void SELCLS(const int& option);
 void SELSAV(int (&state)[78]);
 void SELRST(const int (&state)[78]);
 void SELUBM(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& bitmap, const int& nsel, const int& ntot);
+// SELUBM, then every saved set written to the selection file FILE (without
+// the count message).
+void SELUBW(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr file, const int& bitmap, const int& nsel,
+            const int& ntot);
 void RBMLM0(vm::CFStr cover, const int& cls, vm::CFStr subclass, int& bitmap, int& status);
 void SELGAG(const int& flag);
 void SELOPR(const int& mode);

@@ -17,6 +17,24 @@ void SELWTF2(vm::CFStr file, vm::CFStr cover, const int& cls, vm::CFStr subclass
 void SELWTS(vm::CFStr file);
 void SELWTS2(vm::CFStr file, vm::CFStr cover, const int& cls, vm::CFStr subclass);
 
+// Into a file already open: a gap record, then slots from the record after
+// it. Scope 0 every slot, 3 every slot of option value OPTION (both then
+// the group-by section), 1 the slot of the named cover under the option
+// value in force, any other the slot of the named cover under OPTION.
+void SELWT3(const int& ch, const int& scope, vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& option,
+            int& nwritten);
+// The slot of one cover under OPTION at header record RECORD, which then
+// stands at the slot's last record (unchanged when nothing was written).
+void SELWT4(const int& ch, int& record, vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& option);
+
+// Lists on the report output the sets of the option value in force of a
+// selection file (a blank name: the temporary selection file).
+void SELLST(vm::CFStr file);
+// The listing from header record FIRST of the file on CH (0: the temporary
+// selection file), CONVERT 1 for a file's byte order; LISTED 1 when a set
+// was listed.
+void SELLST2(const int& ch, const int& first, const int& convert, int& listed);
+
 // Reads a selection file into a new temporary selection file. Mode 0 drops
 // the old sets; for a set saved in both, 1 keeps the read one, 2 the old
 // one, 3 to 6 the old AND, OR, XOR and AND NOT the read one; any other mode
