@@ -156,7 +156,8 @@ int open(CgmContext& ctx, std::span<CgmCell> cells, int argc) {
   ctx.bytes_in_buffer = 0;
   ctx.buffer_bits = 0;
   ctx.end_of_input = false;
-  if (ctx.encoding == 1) binary_reset(ctx);
+  cgx_reset_decoder(ctx);
+  if (ctx.encoding == 2) char_default_precisions(ctx);
   ctx.drawing_enabled = true;
   ctx.background_changed = false;
   for (std::size_t i = 0; i < ctx.colour_table.size(); ++i) {

@@ -428,6 +428,25 @@ struct CgmContext {
   double escape_window[4] = {0, 0, 0, 0};
   int domain_ring[2] = {1, 0};
   bool list_pools = false;  // this context holds the list pools
+
+  // character encoding (ISO 8632-2): opcode table rows of first byte and
+  // class, the real forms of REAL and VDC REAL PRECISION (exponents allowed
+  // when 0, the default exponent), the colour list mode and the point list
+  std::array<std::array<int, 2>, 20> char_opcodes{};
+  int real_exp_flag = 1, real_default_exp = -10, real_limits[2] = {10, -10};
+  int vdc_exp_flag = 1, vdc_default_exp = -10, vdc_limits[2] = {10, -10};
+  int colour_list_mode = 0;
+  bool first_point_piece = false;
+  double last_point[2] = {0, 0};
+  int incremental_word = 0;
+  int string_pending = -1;  // second byte of an escape pair still to deliver
+
+  // clear-text encoding (ISO 8632-4)
+  bool element_end = false, quote_seen = false;
+  std::array<std::int32_t, 80> token{};
+  std::array<unsigned char, 128> char_class{};
+  std::array<signed char, 128> digit_value{};
+  int vdc_digits = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -501,6 +520,41 @@ void binary_default_precisions(Precisions& p);
 // Parameter bits still to come in this element as far as known; with more
 // partitions announced the answer is an upper bound of the current one.
 std::int64_t binary_bits_left(const CgmContext& ctx);
+
+// Decoder of the character encoding.
+void char_reset(CgmContext& ctx);
+// The precisions and colour value extent of a character metafile at open.
+void char_default_precisions(CgmContext& ctx);
+void char_read_opcode(CgmContext& ctx, int& status);
+int char_read_parameters(CgmContext& ctx, int type, int count, float* values);
+void char_read_string(CgmContext& ctx, int limit, int& length, std::int32_t* cells, int& status);
+void char_skip_element(CgmContext& ctx, int& status);
+int char_read_integers(CgmContext& ctx, int count, double* values);
+int char_read_reals(CgmContext& ctx, int count, int exp_flag, int default_exp, double* values);
+int char_read_bits(CgmContext& ctx, int bits, std::uint32_t& value);
+void char_align_byte(CgmContext& ctx);
+
+// Decoder of the clear-text encoding.
+void text_reset(CgmContext& ctx);
+void text_read_element_name(CgmContext& ctx, int& status);
+int text_read_parameters(CgmContext& ctx, int type, int count, float* values);
+void text_read_string(CgmContext& ctx, int limit, int& length, std::int32_t* cells, int& status);
+void text_skip_element(CgmContext& ctx, int& status);
+int text_skip_separators(CgmContext& ctx);
+int text_read_token(CgmContext& ctx, std::int32_t* cells, int& length);
+bool text_classify(CgmContext& ctx, int c);
+int text_read_integers(CgmContext& ctx, int count, float* values);
+int text_read_reals(CgmContext& ctx, int count, float* values);
+int text_read_enumerations(CgmContext& ctx, int count, float* values);
+int text_read_points(CgmContext& ctx, int count, float* values);
+int text_read_colour_list(CgmContext& ctx, int count, float* values);
+void text_upper(std::int32_t* cells, int count);
+
+// The element header and element skip of the current encoding.
+void cgx_read_header(CgmContext& ctx, int& status);
+void cgx_skip_element(CgmContext& ctx, int& status);
+// The decoder state of the current encoding at open and rewind.
+void cgx_reset_decoder(CgmContext& ctx);
 
 // Element handlers.
 int cgx_delimiter(CgmContext& ctx);
