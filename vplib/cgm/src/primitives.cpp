@@ -562,8 +562,8 @@ int cgx_primitive(CgmContext& ctx) {
     case 3:
     case 22: st = polymarker(ctx, id); break;
     case 4:
-    case 5:
-    case 6: st = 0; break;  // text is not drawn here
+    case 5: st = cgx_text(ctx); break;
+    case 6: st = cgx_append_text(ctx); break;
     case 7:
     case 23: st = polygon(ctx, id); break;
     case 8:

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vp::cgm {
@@ -272,6 +274,55 @@ struct DeviceSizes {
   double nominal = 0, minimum = 0, maximum = 0;
 };
 
+// One line of the font configuration: kind 0 index, 1 match, 2 keyword,
+// 3 default.
+struct FontConfigEntry {
+  int kind = 0;
+  int index = 0;
+  std::string pattern;             // match: the metafile name, upper case
+  std::vector<std::string> words;  // keyword: the words, upper case
+  std::string font;                // "*": the metafile's own name
+  double width_factor = 1.0, height_factor = 1.0;
+};
+struct FontCacheEntry {
+  int index = 0;
+  double width_factor = 1.0, height_factor = 1.0;
+  std::string name;
+};
+
+// A stroke font: loaded from a font file or built from a host font's
+// metrics. Glyph units; lines measured from the font's origin.
+struct StrokeFont {
+  std::string name;
+  int stamp = 0;
+  int first = 0, last = -1, width = 0, flags = 0, left = 0, body = 0;
+  int top = 0, cap = 0, half = 0, base = 0, bottom = 0;
+  std::vector<std::int16_t> extents;  // proportional: left, right per character
+  std::vector<std::int32_t> glyphs;   // stroke count, first stroke per character
+  std::vector<std::int32_t> strokes;  // point count, first point per stroke
+  std::vector<std::int16_t> points;   // x, y
+};
+struct HostFontMetrics {
+  int rotation = 2;
+  bool skew = true, size_independent = false;
+  int no_spacing = 0;
+  double spacing_range[2] = {-10, 10};
+  int fixed_expansion = 0;
+  double expansion_range[2] = {0.001, 10};
+  std::vector<double> heights;
+};
+// Glyph units to device: x = origin x + c0 gx + c1 gy + c4, y = origin y +
+// c2 gx + c3 gy + c5; advances along the base and the up vector.
+struct GlyphTransform {
+  double ux = 0, uy = 1, bx = 1, by = 0;
+  double h = 0, e = 1, s = 0;
+  int path = 0;
+  double k = 0;
+  double c[6] = {0, 0, 0, 0, 0, 0};
+  double fixed[2] = {0, 0}, unit[2] = {0, 0};
+  bool valid = false;
+};
+
 struct CgmContext {
   // bit masks
   int word_bits = 32;
@@ -447,6 +498,36 @@ struct CgmContext {
   std::array<unsigned char, 128> char_class{};
   std::array<signed char, 128> digit_value{};
   int vdc_digits = 0;
+
+  // fonts: the configuration, its cache, the stroke font slots and the
+  // glyph transform
+  std::string font_config_path;  // empty: "fonts.cfg" of the font directory
+  std::string font_directory;
+  std::vector<FontConfigEntry> font_config;
+  std::vector<FontCacheEntry> font_cache;
+  int font_kind = -1;
+  std::array<StrokeFont, 4> font_slots;
+  StrokeFont host_font;
+  StrokeFont* current_font = nullptr;
+  int font_use_counter = 0;
+  std::string loaded_font_name;
+  HostFontMetrics host_metrics;
+  double host_font_height = -1.0;
+  GlyphTransform glyph;
+
+  // text: pieces of an open text, the start point, the restricted box and
+  // the text state save area
+  std::vector<std::int32_t> text_cells;
+  std::vector<std::pair<int, std::array<double, 23>>> text_pieces;  // offset, attributes
+  double text_start[2] = {0, 0};
+  double restricted_box[2] = {0, 0};
+  bool restricted = false;
+  bool text_is_open = false;
+  int align_state = 0;
+  std::array<double, 23> text_saved{};
+  double text_pen[2] = {0, 0};  // where the next piece of the text continues
+  int text_prev_right = 0;
+  std::string text_all;  // the whole text being laid out
 };
 
 // ---------------------------------------------------------------------------
@@ -549,6 +630,37 @@ int text_read_enumerations(CgmContext& ctx, int count, float* values);
 int text_read_points(CgmContext& ctx, int count, float* values);
 int text_read_colour_list(CgmContext& ctx, int count, float* values);
 void text_upper(std::int32_t* cells, int count);
+
+// Search path, font configuration, stroke fonts and glyphs.
+// The first directory (up to an empty entry) holding name with the access of
+// mode (letters r, w, x); empty when none does.
+std::string cgx_find_file(std::span<const std::string> dirs, std::string_view name, std::string_view mode);
+void cgx_read_font_config(CgmContext& ctx, const char* name, int& status);
+const std::string& cgx_resolve_font(CgmContext& ctx, int index, double& width_factor, double& height_factor);
+// The value of the first row of names equal to word, else -1.
+int cgx_keyword(std::span<const std::pair<const char*, int>> table, std::string_view word);
+void choose_font_kind(CgmContext& ctx, TextAttributes& rec, int& status);
+void select_stroke_font(CgmContext& ctx, int& status);
+std::string open_font_file(CgmContext& ctx, const std::string& font_name);
+void load_font_file(StrokeFont& slot, const std::string& path, int& status);
+void host_font_record(CgmContext& ctx, TextAttributes& rec, int& status);
+void update_glyph_inputs(CgmContext& ctx, TextAttributes& rec, int& status);
+void glyph_transform(CgmContext& ctx, int& status);
+void char_metrics(const CgmContext& ctx, int code, int& left, int& right, int& strokes, int& first_stroke);
+double char_width(const CgmContext& ctx, int code);
+void glyph_advance(const CgmContext& ctx, int previous_right, int this_left, double pen[2]);
+void draw_glyph_strokes(CgmContext& ctx, int strokes, int first_stroke, const double pen[2], int& status);
+
+// Text elements and text output.
+int cgx_text(CgmContext& ctx);
+int cgx_append_text(CgmContext& ctx);
+void text_state(CgmContext& ctx, std::string_view operation, double* values, int* count);
+void text_extent(CgmContext& ctx, const char* text, int n, double& width, double& height, int& status);
+void text_align_offset(CgmContext& ctx, const char* text, int n, double pos[2], int& status);
+void stroke_text(CgmContext& ctx, const char* text, int n, const double start[2], int& status);
+void draw_text(CgmContext& ctx, std::int32_t* cells, int length, bool final_piece, int& status);
+void text_out(CgmContext& ctx, const char* text, const double start[2], bool final_piece, int& status);
+void fit_restricted_text(CgmContext& ctx, std::int32_t* cells, int length, bool final_piece, int& status);
 
 // The element header and element skip of the current encoding.
 void cgx_read_header(CgmContext& ctx, int& status);
