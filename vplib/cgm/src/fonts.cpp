@@ -127,6 +127,9 @@ int parse_entry(const char* p, FontConfigEntry& e) {
 }  // namespace
 
 std::string cgx_find_file(std::span<const std::string> dirs, std::string_view name, std::string_view mode) {
+  // A name is a file of the directories, never a path that leads out of
+  // them.
+  if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") return {};
   int how = 0;
   for (const char c : mode) {
     if (c == 'r') how |= R_OK;
