@@ -32,7 +32,7 @@ std::string to_text(const std::int32_t* cells, int n) {
 int ensure_font(CgmContext& ctx) {
   int st = 0;
   if (ctx.font_kind == 2) select_stroke_font(ctx, st);
-  else if (!ctx.current_font || ctx.current_font != &ctx.host_font) host_font_record(ctx, ctx.text_rec, st);
+  else host_font_record(ctx, ctx.text_rec, st);  // kept while font and height stay
   if (st) return st;
   update_glyph_inputs(ctx, ctx.text_rec, st);
   if (st) return st;
