@@ -9,18 +9,24 @@
 //       prints the return code of the drawing and the four extent values
 //       (inches, metric pictures; zeros otherwise). --measure only measures
 //       and writes nothing. Exit 0 when the drawing returned 0, else 1.
+//   vokdev cgm fonts [CFG]
+//       reads the font configuration (CFG, else "fonts.cfg" of the
+//       installation's "cgm" directory) and prints each configured font name
+//       with the stroke font file it resolves to, or the message that no font
+//       file was found. Exit 1 when the configuration cannot be read.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "vokdev.hpp"
+#include "vplib/cgm.hpp"
 #include "vplib/cgm_canvas.hpp"
 #include "vplib/cgm_dump.hpp"
 
 namespace {
 
-constexpr const char* kUsage = "usage: vokdev cgm dump FILE | draw FILE OUT.png --size W H [--measure]\n";
+constexpr const char* kUsage = "usage: vokdev cgm dump FILE | draw FILE OUT.png --size W H [--measure] | fonts [CFG]\n";
 
 bool parse_size(const std::string& t, int& out) {
   char* end = nullptr;
@@ -65,8 +71,39 @@ int draw(const std::vector<std::string>& a) {
   return r.code == 0 ? 0 : 1;
 }
 
+int fonts(const std::vector<std::string>& a) {
+  if (a.size() > 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  int argc = 1, status = 0;
+  vp::cgm::CgmCell cell;
+  vp::cgm::CgmContext* ctx = vp::cgm::cgx_control(nullptr, 0, argc, std::span<vp::cgm::CgmCell>(&cell, 1), status);
+  if (!ctx) {
+    std::printf("Interpreter limit exceeded: Out of dynamic memory.\n");
+    return 1;
+  }
+  vp::cgm::cgx_read_font_config(*ctx, a.size() == 2 ? a[1].c_str() : nullptr, status);
+  int rc = 0;
+  if (status == -59 || status == -28) {
+    std::printf("%s", vp::cgm::cgmtrn(*ctx, status));
+    rc = 1;
+  } else if (status != 0) {
+    rc = 1;  // the reader has named the file and the line
+  } else {
+    for (const vp::cgm::FontConfigEntry& e : ctx->font_config) {
+      const std::string path = vp::cgm::open_font_file(*ctx, e.font);
+      std::printf("%s\t%s\n", e.font.c_str(), path.empty() ? "Unable to open font files" : path.c_str());
+    }
+  }
+  argc = 0;
+  vp::cgm::cgx_control(ctx, 6, argc, {}, status);
+  return rc;
+}
+
 int cgm(const std::vector<std::string>& a) {
   if (!a.empty() && a[0] == "draw") return draw(a);
+  if (!a.empty() && a[0] == "fonts") return fonts(a);
   if (a.size() != 2 || a[0] != "dump") {
     std::fputs(kUsage, stderr);
     return 2;
@@ -83,4 +120,4 @@ int cgm(const std::vector<std::string>& a) {
 
 }  // namespace
 
-VOKDEV_COMMAND("cgm", cgm, "dump FILE | draw FILE OUT.png --size W H [--measure]");
+VOKDEV_COMMAND("cgm", cgm, "dump FILE | draw FILE OUT.png --size W H [--measure] | fonts [CFG]");

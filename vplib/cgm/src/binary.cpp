@@ -340,17 +340,21 @@ void binary_skip_element(CgmContext& ctx, int& status) {
 }
 
 int read_parameters(CgmContext& ctx, int type, int count, float* values) {
-  if (ctx.encoding == 1) return binary_read_parameters(ctx, type, count, values);
-  return -32;
+  switch (ctx.encoding) {
+    case 1: return binary_read_parameters(ctx, type, count, values);
+    case 2: return char_read_parameters(ctx, type, count, values);
+    case 3: return text_read_parameters(ctx, type, count, values);
+    default: return -32;
+  }
 }
 
 void read_string(CgmContext& ctx, int limit, int& length, std::int32_t* cells, int& status) {
-  if (ctx.encoding == 1) {
-    binary_read_string(ctx, limit, length, cells, status);
-    return;
+  switch (ctx.encoding) {
+    case 1: binary_read_string(ctx, limit, length, cells, status); return;
+    case 2: char_read_string(ctx, limit, length, cells, status); return;
+    case 3: text_read_string(ctx, limit, length, cells, status); return;
+    default: length = 0; status = -32;
   }
-  length = 0;
-  status = -32;
 }
 
 void skip_string(CgmContext& ctx, int& status) {

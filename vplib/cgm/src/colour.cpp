@@ -141,7 +141,7 @@ int cgx_colour_table(CgmContext& ctx) {
   if (got != 1) return got < 0 ? got : -35;
   const int saved_mode = ctx.colour_mode;
   ctx.colour_mode = 1;
-  ctx.colour_list_start = cgx_int(start);
+  ctx.colour_list_start = 1;
   ctx.cell_width = ctx.prec.width[kColourComp];
   const bool runs = ctx.cell_runs;
   ctx.cell_runs = false;
@@ -196,6 +196,7 @@ int cgx_pattern_table(CgmContext& ctx) {
   entry.mode = ctx.colour_mode;
   entry.cells.reserve(static_cast<std::size_t>(cells * comps));
   ctx.cell_width = width;
+  ctx.colour_list_start = 1;
   const bool runs = ctx.cell_runs;
   ctx.cell_runs = false;
   int status = 0;

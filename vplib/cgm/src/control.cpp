@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "vmbase/dirservices.hpp"
 #include "vplib/cgm.hpp"
 
 namespace vp::cgm {
@@ -45,6 +46,10 @@ CgmContext* create(CgmCell* cells, int argc, int& status) {
   ctx->error_stream = argc > 0 ? static_cast<std::FILE*>(const_cast<void*>(cells[0].p)) : nullptr;
   ctx->pause_seconds = -1;
   ctx->trace_stream = stdout;
+  {
+    char dir[160] = {0};
+    if (vm::anameC("cgm", dir, -6) == 0) ctx->font_directory = dir;
+  }
   ctx->trace_level = 0;
   ctx->send_colour_table = true;
   reset_masks(*ctx);
@@ -156,7 +161,8 @@ int open(CgmContext& ctx, std::span<CgmCell> cells, int argc) {
   ctx.bytes_in_buffer = 0;
   ctx.buffer_bits = 0;
   ctx.end_of_input = false;
-  if (ctx.encoding == 1) binary_reset(ctx);
+  cgx_reset_decoder(ctx);
+  if (ctx.encoding == 2) char_default_precisions(ctx);
   ctx.drawing_enabled = true;
   ctx.background_changed = false;
   for (std::size_t i = 0; i < ctx.colour_table.size(); ++i) {
@@ -173,7 +179,8 @@ int open(CgmContext& ctx, std::span<CgmCell> cells, int argc) {
       (ctx.encoding == 1 && ctx.record_length % 2))
     status = -6;
   else if (!ctx.file) status = -30;
-  else cgx_rewind(ctx, status);
+  if (status == 0 && ctx.file) cgx_read_font_config(ctx, ctx.font_config_path.c_str(), status);
+  if (status == 0 && ctx.file) cgx_rewind(ctx, status);
   if (status) {
     cgx_report(ctx, status);
     return status;

@@ -1,5 +1,6 @@
 // Delimiter elements (class 0), metafile descriptor elements (class 1), the
 // picture defaults and the METAFILE DEFAULTS REPLACEMENT loop.
+#include <algorithm>
 #include <cstring>
 
 #include "vplib/cgm.hpp"
@@ -266,10 +267,21 @@ int cgx_descriptor(CgmContext& ctx) {
       return notice(ctx, 68, {CgmCell::of_int(static_cast<std::int64_t>(v[0]))});
     case 4:
     case 6:
+    case 16:
+      // Clear text gives the range of the values, which is not kept.
+      if (ctx.encoding == 3) {
+        got = read_parameters(ctx, kInteger, 2, v);
+        if (got != 2) return got < 0 ? got : -35;
+        if (ctx.cdopid == 16) return 0;
+        return notice(ctx, 68, {CgmCell::of_int(cgx_int(v[0])), CgmCell::of_int(cgx_int(v[1]))});
+      }
+      [[fallthrough]];
     case 7:
-    case 8:
-    case 16: {
+    case 8: {
       got = read_parameters(ctx, kInteger, 1, v);
+      if (got != 1) return got;
+      // Clear text gives the largest value; it does not decode anything.
+      if (ctx.encoding == 3) return notice(ctx, 68, {CgmCell::of_int(cgx_int(v[0]))});
       if (got != 1) return got;
       const int w = cgx_int(v[0]);
       // Field widths are taken from 1 to 32 bits.
@@ -284,6 +296,25 @@ int cgx_descriptor(CgmContext& ctx) {
       return notice(ctx, 68, {CgmCell::of_int(w)});
     }
     case 5: {
+      if (ctx.encoding == 3) {
+        // The range and the significant digits, not kept.
+        got = read_parameters(ctx, kReal, 2, v);
+        if (got != 2) return got < 0 ? got : -35;
+        got = read_parameters(ctx, kInteger, 1, v + 2);
+        return got < 0 ? got : (got == 1 ? 0 : -35);
+      }
+      if (ctx.encoding == 2) {
+        // Largest and smallest real code, default exponent, exponent form.
+        got = read_parameters(ctx, kInteger, 3, v);
+        if (got != 3) return got < 0 ? got : -35;
+        got = read_parameters(ctx, kEnum, 1, v + 3);
+        if (got != 1) return got < 0 ? got : -35;
+        ctx.real_limits[0] = cgx_int(v[0]);
+        ctx.real_limits[1] = cgx_int(v[1]);
+        ctx.real_default_exp = std::clamp(cgx_int(v[2]), -1024, 1024);
+        ctx.real_exp_flag = cgx_int(v[3]);
+        return 0;
+      }
       got = read_parameters(ctx, kEnum, 1, v);
       if (got != 1) return got;
       float w[2];
@@ -320,8 +351,10 @@ int cgx_descriptor(CgmContext& ctx) {
                     {CgmCell::of_real(v[0]), CgmCell::of_real(v[1]), CgmCell::of_real(v[2]), CgmCell::of_real(v[3]),
                      CgmCell::of_real(v[4]), CgmCell::of_real(v[5])});
     case 11: {
+      // The list is passed over; the element end skips it in the other
+      // encodings.
       int st = 0;
-      binary_skip_element(ctx, st);
+      if (ctx.encoding == 1) binary_skip_element(ctx, st);
       return st;
     }
     case 12: return metafile_defaults_replacement(ctx);
@@ -369,8 +402,11 @@ int cgx_descriptor(CgmContext& ctx) {
 
 int cgx_defaults_loop(CgmContext& ctx) {
   int status = 0;
-  while (ctx.mdr_bits >= 16) {
-    binary_read_header(ctx, status);
+  const bool binary = ctx.encoding == 1;
+  // The binary replacement ends with its length; the other encodings with
+  // the end marker (class 1 id 255).
+  while (!binary || ctx.mdr_bits >= 16) {
+    cgx_read_header(ctx, status);
     if (status) break;
     // An embedded element longer than what is left of the replacement.
     if (ctx.mdr_bits < 0) {
@@ -398,12 +434,12 @@ int cgx_defaults_loop(CgmContext& ctx) {
     // The embedded element's rest is skipped; its length was counted off
     // the budget with its header.
     int skip = 0;
-    binary_skip_element(ctx, skip);
+    cgx_skip_element(ctx, skip);
     if (skip) {
       status = skip;
       break;
     }
-    if (ctx.more_partitions) {
+    if (binary && ctx.more_partitions) {
       status = -26;
       break;
     }

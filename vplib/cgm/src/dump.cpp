@@ -76,9 +76,11 @@ void fill(CgmHostCallbacks& host, std::integer_sequence<int, N...>) {
 int cgm_dump(std::FILE* stream, std::FILE* out, int trace_level) {
   Recorder rec{out};
   CgmHostCallbacks host;
-  fill(host, std::integer_sequence<int, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
-                                   31, 32, 33, 34, 35, 36, 37, 38, 40, 41, 53, 54, 55, 56, 57, 58, 59, 60, 62, 63, 64,
-                                   65, 66, 67, 68, 69, 70, 72, 73, 74, 75, 76, 77>{});
+  // No text slots (27, 35, 37, 41): text is drawn by the interpreter's
+  // stroke fonts and shows as the polylines of its glyphs.
+  fill(host, std::integer_sequence<int, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 29, 30, 31,
+                                   32, 33, 34, 36, 38, 40, 53, 54, 55, 56, 57, 58, 59, 60, 62, 63, 64, 65, 66, 67, 68,
+                                   69, 70, 72, 73, 74, 75, 76, 77>{});
   host.slot[78] = &report;
 
   int status = 0;

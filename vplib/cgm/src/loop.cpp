@@ -80,14 +80,6 @@ int unhandled(const CgmContext& ctx) {
   return -2;
 }
 
-void read_header(CgmContext& ctx, int& status) {
-  if (ctx.encoding == 1) {
-    binary_read_header(ctx, status);
-    return;
-  }
-  status = -32;
-}
-
 int dispatch(CgmContext& ctx) {
   switch (ctx.cdopcl) {
     case 0: return cgx_delimiter(ctx);
@@ -104,6 +96,30 @@ int dispatch(CgmContext& ctx) {
 }
 
 }  // namespace
+
+void cgx_read_header(CgmContext& ctx, int& status) {
+  switch (ctx.encoding) {
+    case 1: binary_read_header(ctx, status); return;
+    case 2: char_read_opcode(ctx, status); return;
+    case 3: text_read_element_name(ctx, status); return;
+    default: status = -32;
+  }
+}
+
+void cgx_skip_element(CgmContext& ctx, int& status) {
+  switch (ctx.encoding) {
+    case 1: binary_skip_element(ctx, status); return;
+    case 2: char_skip_element(ctx, status); return;
+    case 3: text_skip_element(ctx, status); return;
+    default: status = 0;
+  }
+}
+
+void cgx_reset_decoder(CgmContext& ctx) {
+  if (ctx.encoding == 1) binary_reset(ctx);
+  else if (ctx.encoding == 2) char_reset(ctx);
+  else if (ctx.encoding == 3) text_reset(ctx);
+}
 
 int cgx_call(CgmContext& ctx, int slot, std::span<CgmCell> args) {
   CgmSlot fn = ctx.host.slot[static_cast<std::size_t>(slot)];
@@ -193,7 +209,7 @@ void cgx_end_element(CgmContext& ctx, bool check, int& status) {
   }
   const std::int64_t before = ctx.element_bits;
   int skip_status = 0;
-  if (ctx.encoding == 1) binary_skip_element(ctx, skip_status);
+  cgx_skip_element(ctx, skip_status);
   if (skip_status == 0) skip_status = string_status;
   int extra = 0;
   if (ctx.encoding == 1 && check && before / 8 > 1) extra = -37;
@@ -222,7 +238,7 @@ void cgx_rewind(CgmContext& ctx, int& status) {
   ctx.element_bits = 0;
   ctx.string_open = false;
   ctx.metafile_state = (ctx.metafile_state < 3) ? 1 : 8;
-  if (ctx.encoding == 1) binary_reset(ctx);
+  cgx_reset_decoder(ctx);
 }
 
 void cgx_seek_picture(CgmContext& ctx, int n, int& status) {
@@ -240,7 +256,7 @@ void cgx_seek_picture(CgmContext& ctx, int n, int& status) {
   for (;;) {
     const std::int64_t at = ctx.cbpont < ctx.buffer_bits ? (ctx.cbpont + 15) / 16 * 2 + ctx.buffer_origin
                                                          : ctx.buffer_origin + ctx.bytes_in_buffer;
-    read_header(ctx, status);
+    cgx_read_header(ctx, status);
     if (status) return;
     // The elements passed over are traced as the loop traces its own.
     if (ctx.trace_level > 0 && ctx.trace_stream && ctx.encoding == 1) {
@@ -356,7 +372,7 @@ void cgxtrn(CgmContext& ctx, int mode, int& status) {
     if (ctx.encoding == 1 && !ctx.more_partitions) at = (at + 15) / 16 * 16;
     ctx.element_offset = at / 8 + ctx.buffer_origin;
     if (ctx.cbpont >= ctx.buffer_bits) ctx.element_offset = ctx.buffer_origin + ctx.bytes_in_buffer;
-    read_header(ctx, status);
+    cgx_read_header(ctx, status);
     if (status) break;
     if (ctx.trace_level > 0 && ctx.trace_stream) {
       if (ctx.encoding == 1)

@@ -1,4 +1,5 @@
 // Picture descriptor elements (class 2) and control elements (class 3).
+#include <algorithm>
 #include <cstring>
 
 #include "vplib/cgm.hpp"
@@ -126,6 +127,15 @@ int cgx_control_element(CgmContext& ctx) {
   int got = 0, e = 0;
   switch (ctx.cdopid) {
     case 1: {
+      if (ctx.encoding == 3) {
+        // The range of VDC integers: its minimum and its maximum less 1.
+        got = read_parameters(ctx, kInteger, 2, v);
+        if (got != 2) return got < 0 ? got : -35;
+        ctx.ct_int_min = cgx_int(v[0]);
+        ctx.ct_int_max = cgx_int(v[1]) - (v[1] > -2147483647.0f ? 1 : 0);
+        if (mdr) d.ct_int_min = ctx.ct_int_min, d.ct_int_max = ctx.ct_int_max;
+        return 0;
+      }
       got = read_parameters(ctx, kInteger, 1, v);
       if (got != 1) return got;
       const int w = cgx_int(v[0]);
@@ -135,6 +145,27 @@ int cgx_control_element(CgmContext& ctx) {
       return 0;
     }
     case 2: {
+      if (ctx.encoding == 3) {
+        // The range and the significant digits; the digits are kept.
+        got = read_parameters(ctx, kReal, 2, v);
+        if (got != 2) return got < 0 ? got : -35;
+        got = read_parameters(ctx, kInteger, 1, v + 2);
+        if (got != 1) return got < 0 ? got : -35;
+        ctx.vdc_digits = cgx_int(v[2]);
+        return 0;
+      }
+      if (ctx.encoding == 2) {
+        // Largest and smallest real code, default exponent, exponent form.
+        got = read_parameters(ctx, kInteger, 3, v);
+        if (got != 3) return got < 0 ? got : -35;
+        got = read_enum(ctx, e);
+        if (got != 1) return got < 0 ? got : -35;
+        ctx.vdc_limits[0] = cgx_int(v[0]);
+        ctx.vdc_limits[1] = cgx_int(v[1]);
+        ctx.vdc_default_exp = std::clamp(cgx_int(v[2]), -1024, 1024);
+        ctx.vdc_exp_flag = e;
+        return 0;
+      }
       got = read_enum(ctx, e);
       if (got != 1) return got;
       got = read_parameters(ctx, kInteger, 2, v);

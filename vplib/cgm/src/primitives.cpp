@@ -107,7 +107,7 @@ int polyline(CgmContext& ctx, int id) {
   bool first = true;
   for (;;) {
     double* dst = buf.data() + (first ? 0 : 2);
-    int got = read_values(ctx, kPoint, dst, cap);
+    int got = read_values(ctx, kPointList, dst, cap);
     if (got < 0) return got;
     got -= got % 2;
     if (got == 0) return first ? -35 : 0;
@@ -135,7 +135,7 @@ int disjoint_polyline(CgmContext& ctx, int id) {
   double run[2] = {0, 0};
   bool first = true;
   for (;;) {
-    int got = read_values(ctx, kPoint, buf.data(), cap);
+    int got = read_values(ctx, kPointList, buf.data(), cap);
     if (got < 0) return got;
     got -= got % 4;
     if (got == 0) return first ? -35 : 0;
@@ -233,7 +233,7 @@ int polymarker(CgmContext& ctx, int id) {
   const std::size_t cap = (buf.size() - 2) / 2 * 2;
   double run[2] = {0, 0};
   for (;;) {
-    int got = read_values(ctx, kPoint, buf.data(), cap);
+    int got = read_values(ctx, kPointList, buf.data(), cap);
     if (got < 0) return got;
     got -= got % 2;
     if (got == 0) return 0;
@@ -265,7 +265,7 @@ int read_all_points(CgmContext& ctx, std::size_t& values, bool with_flags) {
       int st = cgx_point_room(ctx, values + 4096);
       if (st) return st;
       const std::size_t room = (ctx.point_buffer.size() - values - 2) / 2 * 2;
-      const int got = read_values(ctx, kPoint, ctx.point_buffer.data() + values, room);
+      const int got = read_values(ctx, kPointList, ctx.point_buffer.data() + values, room);
       if (got < 0) return got;
       values += static_cast<std::size_t>(got);
       if (static_cast<std::size_t>(got) < room) break;
@@ -278,7 +278,7 @@ int read_all_points(CgmContext& ctx, std::size_t& values, bool with_flags) {
     int st = cgx_point_room(ctx, values + 4);
     if (st) return st;
     float v[2], e = 0;
-    int got = read_parameters(ctx, kPoint, 2, v);
+    int got = read_parameters(ctx, kPointList, 2, v);
     if (got < 0) return got;
     if (got < 2) break;
     got = read_parameters(ctx, kEnum, 1, &e);
@@ -496,7 +496,7 @@ int polybezier(CgmContext& ctx) {
   const std::size_t cap = (buf.size() - 2) / 2 * 2;
   bool first = true;
   for (;;) {
-    int n = read_values(ctx, kPoint, buf.data(), cap);
+    int n = read_values(ctx, kPointList, buf.data(), cap);
     if (n < 0) return n;
     n -= n % 2;
     if (n == 0 && !first) return 0;
@@ -552,6 +552,8 @@ int cgx_primitive(CgmContext& ctx) {
   if (id < 1 || id > 26 || id == 25) return -2;
   int st = notice(ctx, 1, id, 2);
   if (st) return st;
+  // Point lists of the character encoding start with an absolute point.
+  ctx.first_point_piece = true;
   switch (id) {
     case 1:
     case 20: st = polyline(ctx, id); break;
@@ -560,8 +562,8 @@ int cgx_primitive(CgmContext& ctx) {
     case 3:
     case 22: st = polymarker(ctx, id); break;
     case 4:
-    case 5:
-    case 6: st = 0; break;  // text is not drawn here
+    case 5: st = cgx_text(ctx); break;
+    case 6: st = cgx_append_text(ctx); break;
     case 7:
     case 23: st = polygon(ctx, id); break;
     case 8:

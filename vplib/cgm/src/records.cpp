@@ -232,17 +232,17 @@ int cgx_deliver_text(CgmContext& ctx) {
   set_colour(ctx, r, 0x1, bc, bc ? static_cast<int>(b[4]) : a.text_colour, a.text_rgb);
   int font = bundled(ctx, kTextFont) ? static_cast<int>(b[0]) : a.text_font;
   int precision = bundled(ctx, kTextPrecision) ? static_cast<int>(b[1]) : a.text_precision;
-  std::string name = (font >= 1 && static_cast<std::size_t>(font) <= ctx.font_names.size())
-                         ? ctx.font_names[static_cast<std::size_t>(font - 1)]
-                         : std::string();
+  // The host font and its size factors from the font configuration.
+  double wf = 1.0, hf = 1.0;
+  std::string name = cgx_resolve_font(ctx, font, wf, hf);
   if (r.font != font || r.font_name != name) r.changed_bits |= 0x2;
   r.font = font;
   r.font_name = name;
   set_int(r, r.precision, precision, 0x10);
   set_real(r, r.expansion, bundled(ctx, kCharExpansion) ? b[2] : a.char_expansion, 0x4);
   set_real(r, r.spacing, bundled(ctx, kCharSpacing) ? b[3] : a.char_spacing, 0x8);
-  set_real(r, r.height, cgx_device_length(ctx, a.char_height), 0x40);
-  double o[4] = {a.orientation[0], a.orientation[1], a.orientation[2], a.orientation[3]};
+  set_real(r, r.height, cgx_device_length(ctx, a.char_height) * hf, 0x40);
+  double o[4] = {a.orientation[0], a.orientation[1], a.orientation[2] * wf, a.orientation[3] * wf};
   cgx_transform_vector(ctx, o[0], o[1]);
   cgx_transform_vector(ctx, o[2], o[3]);
   for (int k = 0; k < 4; ++k) set_real(r, r.orientation[k], o[k], 0x80);
@@ -261,8 +261,16 @@ int cgx_deliver_text(CgmContext& ctx) {
   set_int(r, r.char_set, a.char_set, 0x200);
   set_int(r, r.alt_char_set, a.alt_char_set, 0x200);
   set_aux(ctx, r, 0x800, 0x400);
-  const int st = record_callback(ctx, 60, &r);
+  int st = record_callback(ctx, 60, &r);
   if (st) return st;
+  // The font for the record: the host's, or the interpreter's stroke fonts.
+  choose_font_kind(ctx, r, st);
+  if (st) return st;
+  if (ctx.font_kind == 2) ctx.stroke_text |= 1;
+  if (ctx.font_kind >= 1) {
+    update_glyph_inputs(ctx, r, st);
+    if (st) return st;
+  }
   ctx.text_changed = false;
   return 0;
 }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vp::cgm {
@@ -272,6 +274,55 @@ struct DeviceSizes {
   double nominal = 0, minimum = 0, maximum = 0;
 };
 
+// One line of the font configuration: kind 0 index, 1 match, 2 keyword,
+// 3 default.
+struct FontConfigEntry {
+  int kind = 0;
+  int index = 0;
+  std::string pattern;             // match: the metafile name, upper case
+  std::vector<std::string> words;  // keyword: the words, upper case
+  std::string font;                // "*": the metafile's own name
+  double width_factor = 1.0, height_factor = 1.0;
+};
+struct FontCacheEntry {
+  int index = 0;
+  double width_factor = 1.0, height_factor = 1.0;
+  std::string name;
+};
+
+// A stroke font: loaded from a font file or built from a host font's
+// metrics. Glyph units; lines measured from the font's origin.
+struct StrokeFont {
+  std::string name;
+  int stamp = 0;
+  int first = 0, last = -1, width = 0, flags = 0, left = 0, body = 0;
+  int top = 0, cap = 0, half = 0, base = 0, bottom = 0;
+  std::vector<std::int16_t> extents;  // proportional: left, right per character
+  std::vector<std::int32_t> glyphs;   // stroke count, first stroke per character
+  std::vector<std::int32_t> strokes;  // point count, first point per stroke
+  std::vector<std::int16_t> points;   // x, y
+};
+struct HostFontMetrics {
+  int rotation = 2;
+  bool skew = true, size_independent = false;
+  int no_spacing = 0;
+  double spacing_range[2] = {-10, 10};
+  int fixed_expansion = 0;
+  double expansion_range[2] = {0.001, 10};
+  std::vector<double> heights;
+};
+// Glyph units to device: x = origin x + c0 gx + c1 gy + c4, y = origin y +
+// c2 gx + c3 gy + c5; advances along the base and the up vector.
+struct GlyphTransform {
+  double ux = 0, uy = 1, bx = 1, by = 0;
+  double h = 0, e = 1, s = 0;
+  int path = 0;
+  double k = 0;
+  double c[6] = {0, 0, 0, 0, 0, 0};
+  double fixed[2] = {0, 0}, unit[2] = {0, 0};
+  bool valid = false;
+};
+
 struct CgmContext {
   // bit masks
   int word_bits = 32;
@@ -428,6 +479,55 @@ struct CgmContext {
   double escape_window[4] = {0, 0, 0, 0};
   int domain_ring[2] = {1, 0};
   bool list_pools = false;  // this context holds the list pools
+
+  // character encoding (ISO 8632-2): opcode table rows of first byte and
+  // class, the real forms of REAL and VDC REAL PRECISION (exponents allowed
+  // when 0, the default exponent), the colour list mode and the point list
+  std::array<std::array<int, 2>, 20> char_opcodes{};
+  int real_exp_flag = 1, real_default_exp = -10, real_limits[2] = {10, -10};
+  int vdc_exp_flag = 1, vdc_default_exp = -10, vdc_limits[2] = {10, -10};
+  int colour_list_mode = 0;
+  bool first_point_piece = false;
+  double last_point[2] = {0, 0};
+  int incremental_word = 0;
+  int string_pending = -1;  // second byte of an escape pair still to deliver
+
+  // clear-text encoding (ISO 8632-4)
+  bool element_end = false, quote_seen = false;
+  std::array<std::int32_t, 80> token{};
+  std::array<unsigned char, 128> char_class{};
+  std::array<signed char, 128> digit_value{};
+  int vdc_digits = 0;
+
+  // fonts: the configuration, its cache, the stroke font slots and the
+  // glyph transform
+  std::string font_config_path;  // empty: "fonts.cfg" of the font directory
+  std::string font_directory;
+  std::vector<FontConfigEntry> font_config;
+  std::vector<FontCacheEntry> font_cache;
+  int font_kind = -1;
+  std::array<StrokeFont, 4> font_slots;
+  StrokeFont host_font;
+  StrokeFont* current_font = nullptr;
+  int font_use_counter = 0;
+  std::string loaded_font_name;
+  HostFontMetrics host_metrics;
+  double host_font_height = -1.0;
+  GlyphTransform glyph;
+
+  // text: pieces of an open text, the start point, the restricted box and
+  // the text state save area
+  std::vector<std::int32_t> text_cells;
+  std::vector<std::pair<int, std::array<double, 23>>> text_pieces;  // offset, attributes
+  double text_start[2] = {0, 0};
+  double restricted_box[2] = {0, 0};
+  bool restricted = false;
+  bool text_is_open = false;
+  int align_state = 0;
+  std::array<double, 23> text_saved{};
+  double text_pen[2] = {0, 0};  // where the next piece of the text continues
+  int text_prev_right = 0;
+  std::string text_all;  // the whole text being laid out
 };
 
 // ---------------------------------------------------------------------------
@@ -501,6 +601,72 @@ void binary_default_precisions(Precisions& p);
 // Parameter bits still to come in this element as far as known; with more
 // partitions announced the answer is an upper bound of the current one.
 std::int64_t binary_bits_left(const CgmContext& ctx);
+
+// Decoder of the character encoding.
+void char_reset(CgmContext& ctx);
+// The precisions and colour value extent of a character metafile at open.
+void char_default_precisions(CgmContext& ctx);
+void char_read_opcode(CgmContext& ctx, int& status);
+int char_read_parameters(CgmContext& ctx, int type, int count, float* values);
+void char_read_string(CgmContext& ctx, int limit, int& length, std::int32_t* cells, int& status);
+void char_skip_element(CgmContext& ctx, int& status);
+int char_read_integers(CgmContext& ctx, int count, double* values);
+int char_read_reals(CgmContext& ctx, int count, int exp_flag, int default_exp, double* values);
+int char_read_bits(CgmContext& ctx, int bits, std::uint32_t& value);
+void char_align_byte(CgmContext& ctx);
+
+// Decoder of the clear-text encoding.
+void text_reset(CgmContext& ctx);
+void text_read_element_name(CgmContext& ctx, int& status);
+int text_read_parameters(CgmContext& ctx, int type, int count, float* values);
+void text_read_string(CgmContext& ctx, int limit, int& length, std::int32_t* cells, int& status);
+void text_skip_element(CgmContext& ctx, int& status);
+int text_skip_separators(CgmContext& ctx);
+int text_read_token(CgmContext& ctx, std::int32_t* cells, int& length);
+bool text_classify(CgmContext& ctx, int c);
+int text_read_integers(CgmContext& ctx, int count, float* values);
+int text_read_reals(CgmContext& ctx, int count, float* values);
+int text_read_enumerations(CgmContext& ctx, int count, float* values);
+int text_read_points(CgmContext& ctx, int count, float* values);
+int text_read_colour_list(CgmContext& ctx, int count, float* values);
+void text_upper(std::int32_t* cells, int count);
+
+// Search path, font configuration, stroke fonts and glyphs.
+// The first directory (up to an empty entry) holding name with the access of
+// mode (letters r, w, x); empty when none does.
+std::string cgx_find_file(std::span<const std::string> dirs, std::string_view name, std::string_view mode);
+void cgx_read_font_config(CgmContext& ctx, const char* name, int& status);
+const std::string& cgx_resolve_font(CgmContext& ctx, int index, double& width_factor, double& height_factor);
+// The value of the first row of names equal to word, else -1.
+int cgx_keyword(std::span<const std::pair<const char*, int>> table, std::string_view word);
+void choose_font_kind(CgmContext& ctx, TextAttributes& rec, int& status);
+void select_stroke_font(CgmContext& ctx, int& status);
+std::string open_font_file(CgmContext& ctx, const std::string& font_name);
+void load_font_file(StrokeFont& slot, const std::string& path, int& status);
+void host_font_record(CgmContext& ctx, TextAttributes& rec, int& status);
+void update_glyph_inputs(CgmContext& ctx, TextAttributes& rec, int& status);
+void glyph_transform(CgmContext& ctx, int& status);
+void char_metrics(const CgmContext& ctx, int code, int& left, int& right, int& strokes, int& first_stroke);
+double char_width(const CgmContext& ctx, int code);
+void glyph_advance(const CgmContext& ctx, int previous_right, int this_left, double pen[2]);
+void draw_glyph_strokes(CgmContext& ctx, int strokes, int first_stroke, const double pen[2], int& status);
+
+// Text elements and text output.
+int cgx_text(CgmContext& ctx);
+int cgx_append_text(CgmContext& ctx);
+void text_state(CgmContext& ctx, std::string_view operation, double* values, int* count);
+void text_extent(CgmContext& ctx, const char* text, int n, double& width, double& height, int& status);
+void text_align_offset(CgmContext& ctx, const char* text, int n, double pos[2], int& status);
+void stroke_text(CgmContext& ctx, const char* text, int n, const double start[2], int& status);
+void draw_text(CgmContext& ctx, std::int32_t* cells, int length, bool final_piece, int& status);
+void text_out(CgmContext& ctx, const char* text, const double start[2], bool final_piece, int& status);
+void fit_restricted_text(CgmContext& ctx, std::int32_t* cells, int length, bool final_piece, int& status);
+
+// The element header and element skip of the current encoding.
+void cgx_read_header(CgmContext& ctx, int& status);
+void cgx_skip_element(CgmContext& ctx, int& status);
+// The decoder state of the current encoding at open and rewind.
+void cgx_reset_decoder(CgmContext& ctx);
 
 // Element handlers.
 int cgx_delimiter(CgmContext& ctx);
