@@ -1,5 +1,7 @@
 // The typeface table of the INTELLIFONT fonts, from the directories of their
 // font library files.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -56,6 +58,9 @@ class LittleEndianFile {
 Library read_library(const std::string& path, std::int16_t& file_type, std::vector<DirectoryEntry>& directory) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(vm::base::resolve(path).c_str(), "rb"), &std::fclose);
   if (!f) return Library::kCannotOpen;
+  // Only a regular file ends: a device or a pipe could feed the header forever.
+  struct stat st {};
+  if (::fstat(::fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) return Library::kInvalid;
   LittleEndianFile in(f.get());
   std::uint16_t format = 0;
   if (!in.u16(format)) return Library::kInvalid;
