@@ -146,6 +146,18 @@ TEST(TypefaceTable, DamagedLibraryFilesAreReportedAndTheirFontsKept) {
   }
 }
 
+TEST(TypefaceTable, ALibraryThatIsNoRegularFileIsInvalid) {
+  // A device would feed the header without end.
+  testkit::TempDir dir;
+  testkit::spit(dir / "fontindex", "INTELLIFONT Z /dev/zero 1\n");
+  MessageCapture cap;
+  ASSERT_EQ(vp::fontidx_read(dir / "fontindex"), 0);
+  std::size_t size = 0;
+  EXPECT_FALSE(vp::fontidx_build_typeface_table(size).empty());
+  ASSERT_EQ(cap.messages().size(), 1u);
+  EXPECT_EQ(cap.messages()[0].text, "FONTINDEX: INVALID FONT FILE /dev/zero");
+}
+
 TEST(TypefaceTable, APoolPastItsSizeGivesNoTable) {
   testkit::TempDir dir;
   std::string index;
