@@ -8,6 +8,7 @@
 #include <string>
 
 #include "process/argument_file.hpp"
+#include "process/display_queries.hpp"
 #include "process/dvisys.hpp"
 #include "evtenv.hpp"
 #include "process/iac_link.hpp"
@@ -142,8 +143,10 @@ void AENTER(StartUp kind) {
   if (zep) zep_record_init();
   DebugEntryCheck();
   CPINI();
-  // The graphics kernel's constants and file units.
+  // The graphics kernel's constants and file units, and its view of the
+  // saved display size.
   vp::UIOINI();
+  display_size_install();
   vm::FEATINIT(status);
 }
 

@@ -9,7 +9,8 @@
 // its arguments (numbers, "texts", [arrays]). An @name after the inputs
 // keeps an output array, and as an input passes it to a later call. Lines
 // that are blank or start with # are skipped. STORE FIRST LAST shows words
-// of the stroke-font store and its next free word.
+// of the stroke-font store and its next free word. The graphic-file routines
+// (FDWPLT, REPLAY, GRAPLT, GRAEXI, GRAEXT) take their names as "texts".
 //
 // Output: each request reaching the device as "DEV C|G|O|S code n values",
 // then the call's name with its outputs and result, then "error N" when a
@@ -575,6 +576,10 @@ int gk_run(const std::vector<std::string>& args) {
   vp::UIOINI();
   vp::test_device_sink(print_line, nullptr);
   mc::install_plot_workstation();
+  // Only the plot file's name from the map composition layer: a plot file
+  // is not drawn into itself.
+  static const vp::MapComposition layer{.plot_file_name = [](std::string& name) { mc::PLTGNM(name, 128); }};
+  vp::set_map_composition(&layer);
   mc::PLTINI();
   if (!plot.empty()) {
     int st = 0;
@@ -605,7 +610,7 @@ int gk_run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "cannot create capture file %s\n", capture.c_str());
     return 1;
   }
-  const int rc = gkscript::run_lines(in, {&routines()});
+  const int rc = gkscript::run_lines(in, {&routines(), &gkscript::graphic_file_routines()});
   if (!capture.empty()) vp::capture_close();
   if (!plot.empty()) {
     vp::DDCNTL(15, 0, {});  // the plot file ends with the device

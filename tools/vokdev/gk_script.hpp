@@ -190,6 +190,9 @@ using Table = std::map<std::string, Routine>;
 
 // The graphics kernel's routines.
 const Table& kernel_routines();
+// Drawing and measuring graphic files (plot, capture and CGM files, picture
+// directories).
+const Table& graphic_file_routines();
 // Runs the script's lines, each routine looked up in the tables in order;
 // prints each call and a pending kernel error. 0, or 1 when a line cannot run.
 int run_lines(std::istream& in, const std::vector<const Table*>& tables);

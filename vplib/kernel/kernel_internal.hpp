@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "vplib/iglsta.hpp"
@@ -54,5 +55,7 @@ int map_dynamic_panning();
 void map_device_matrices(const Matrix& forward, const Matrix& inverse);
 // Applies the current page window to the kernel (nothing without the layer).
 void map_cmappg();
+// The plot file being written; empty without the layer.
+void map_plot_file_name(std::string& name);
 
 }  // namespace vp

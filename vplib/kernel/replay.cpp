@@ -28,8 +28,14 @@ constexpr int kEnvironment = 220;
 
 using Environment = std::array<float, kEnvironment>;
 
+constexpr int kErrorTable = 20;
+constexpr int kMaxCount = 32766;
+
 struct Replay {
   float factor = 1.0f, xoff = 0.0f, yoff = 0.0f;
+  bool trace = false;
+  // Trace mode: the distinct kernel errors met, and how often.
+  std::vector<std::pair<int, int>> errors;
   std::array<float, 8> placement{};
   std::array<int, kMaxDepth> channels{};
   int depth = 0;
@@ -63,6 +69,53 @@ struct Replay {
     return t;
   }
 };
+
+// A trace line through the device's output entry, led by the nesting depth.
+void trace_line(const Replay& p, std::string_view text) {
+  const int saved = iglsta.error_number;
+  std::vector<std::int32_t> codes;
+  codes.reserve(text.size() + 2);
+  codes.push_back('0' + p.depth);
+  codes.push_back(' ');
+  for (char c : text) codes.push_back(static_cast<unsigned char>(c));
+  DDOUT(2, static_cast<int>(codes.size()), codes, {});
+  iglsta.error_number = saved;
+}
+
+std::string right_aligned(int value) {
+  std::array<std::int32_t, 5> codes{};
+  UIOITA(value, 5, codes);
+  return std::string(codes.begin(), codes.end());
+}
+
+// Sends each error of the table with its count and its text, and empties it.
+void flush_errors(Replay& p) {
+  if (!p.trace) return;
+  for (const auto& [number, count] : p.errors) {
+    trace_line(p, "ERROR #" + right_aligned(number) + " OCCURRED " + right_aligned(count) + " TIMES");
+    const int saved = iglsta.error_number;
+    std::string text;
+    REPORT(number, text);
+    iglsta.error_number = saved;
+    text.resize(78, ' ');
+    trace_line(p, text);
+  }
+  p.errors.clear();
+}
+
+// After each record: the pending error is fetched and cleared, and counted
+// in trace mode.
+void after_record(Replay& p) {
+  const int e = IERRNM(1);
+  if (!p.trace || e == 0) return;
+  for (auto& [number, count] : p.errors)
+    if (number == e) {
+      if (count < kMaxCount) ++count;
+      return;
+    }
+  if (static_cast<int>(p.errors.size()) == kErrorTable) flush_errors(p);
+  p.errors.emplace_back(e, 1);
+}
 
 void restore_quietly(std::span<const float> env) {
   iglsta.replaying = 1;
@@ -109,6 +162,7 @@ bool open_file(Replay& p, const std::string& name, std::array<float, 4>& merged)
   restore_quietly(start);
   TRIDNT(1);
   base_setup(p);
+  if (p.trace) trace_line(p, "OPEN: " + vm::base::trim_end(name));
   return true;
 }
 
@@ -336,7 +390,6 @@ bool dispatch(Replay& p, int op) {
 }  // namespace
 
 void REPLAY(std::string_view name, float factor, float xoff, float yoff, int trace) {
-  (void)trace;  // the trace lines are not written by this system yet
   Environment caller{};
   SVEALL(kEnvironment, caller);
   std::string file(name.substr(0, std::min<std::size_t>(name.size(), 128)));
@@ -345,6 +398,7 @@ void REPLAY(std::string_view name, float factor, float xoff, float yoff, int tra
   p.factor = factor;
   p.xoff = xoff;
   p.yoff = yoff;
+  p.trace = trace != 0;
   IERRNM(1);
   std::array<float, 4> merged{};
   vok::CPBNDC(merged[0], merged[1], merged[2], merged[3]);
@@ -362,6 +416,10 @@ void REPLAY(std::string_view name, float factor, float xoff, float yoff, int tra
     }
     if (vm::QBREAK() || st != 0 || op == 0) {
       vok::CPCLOS(p.channel);
+      if (p.trace) {
+        flush_errors(p);
+        trace_line(p, "CLOSE");
+      }
       if (p.depth == 0) break;
       p.channel = p.channels[static_cast<std::size_t>(--p.depth)];
       continue;
@@ -384,6 +442,7 @@ void REPLAY(std::string_view name, float factor, float xoff, float yoff, int tra
         std::string include;
         for (int k = 1; k <= std::min(p.ni, 128); ++k) include += static_cast<char>(p.i(k) & 0xff);
         include = vm::base::upper(vm::base::trim_end(include));
+        flush_errors(p);
         p.channels[static_cast<std::size_t>(p.depth++)] = p.channel;
         if (!open_file(p, include, merged)) {
           // The replay ends; the enclosing files are closed below.
@@ -392,14 +451,14 @@ void REPLAY(std::string_view name, float factor, float xoff, float yoff, int tra
           break;
         }
       }
-      IERRNM(1);
+      after_record(p);
       continue;
     }
     if (!dispatch(p, op)) {
       stopped = true;
       break;
     }
-    IERRNM(1);
+    after_record(p);
   }
   const int pending = iglsta.error_number;
   vok::CPBNDN(merged[0], merged[1], merged[2], merged[3]);

@@ -174,20 +174,25 @@ float VALOF(int key) {
 
 void VALOFS(int key, float& value) { value = VALOF(key); }
 
-// ---- the least of the neighbours ----
+// ---- colour words ----
+// A colour word is six signed 16-bit halfwords, two to a 32-bit word with the
+// first in the high half. A hardware colour has its device index in the first
+// halfword and zeros after it; a negative first halfword marks a CMYK colour.
 
 void HDWCLR(int index, Colour& words, int& status) {
-  words = {index, 0, 0};
+  const auto h1 = static_cast<std::uint32_t>(index) & 0xFFFFu;
+  words = {static_cast<std::int32_t>(h1 << 16), 0, 0};
   status = 0;
 }
 
 void CLRHDW(const Colour& words, int& index, int& status) {
-  if (words[0] < 0) {
+  const auto h1 = static_cast<std::int16_t>(static_cast<std::uint32_t>(words[0]) >> 16);
+  status = 0;
+  if (h1 < 0) {
     status = -1;
     return;
   }
-  index = words[0];
-  status = 0;
+  index = h1;
 }
 
 namespace {
@@ -198,6 +203,11 @@ void set_map_composition(const MapComposition* layer) { g_map = layer; }
 
 void map_cmappg() {
   if (g_map != nullptr && g_map->cmappg != nullptr) g_map->cmappg();
+}
+
+void map_plot_file_name(std::string& name) {
+  name.clear();
+  if (g_map != nullptr && g_map->plot_file_name != nullptr) g_map->plot_file_name(name);
 }
 
 int map_dynamic_panning() {

@@ -25,6 +25,7 @@ namespace {
 constexpr const char* kUnit = "graphics/win32/driver/entry";
 
 struct EntryState {
+  int started = 0;  // between VMWININIT and a closing VMWINCLOSE
   int visible = 1;
   int embeddedColour = 1;
 };
@@ -160,6 +161,7 @@ void VMWININIT(int& kind, int& status) {
   o.crosshairColour = GetCrosshairColorOption();
   CreateMdiFrame();
   status = 0;
+  entry_state().started = 1;
   if (vm::bAm_I_ZUB() || kind == 0) return;
   if (GetMainCanvas() >= 0) return;
   int cls = 1, zoom = 0, setting = 0;
@@ -196,7 +198,10 @@ void VMWINCLOSE(int& flag) {
   if (!flag) return;
   SetMainCanvas(-1);
   CloseAllCanvasWindows();
+  entry_state().started = 0;
 }
+
+int WindowSystemStarted() { return entry_state().started; }
 
 void VMWINSTATS(int&, int&) { TraceEntry("VMWINSTATS", kUnit, __LINE__); }
 void set_visible_display(int& show) {

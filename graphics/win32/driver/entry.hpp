@@ -36,6 +36,8 @@ int GetVisibleDisplay();
 // ---- start-up and close ----
 void VMWININIT(int& kind, int& status);
 void VMWINCLOSE(int& flag);
+// 1 from VMWININIT until a VMWINCLOSE that closes the windows, else 0.
+int WindowSystemStarted();
 void VMWINSTATS(int& a, int& b);
 void set_visible_display(int& show);
 void SETALWAYSONTOP(int& flag);

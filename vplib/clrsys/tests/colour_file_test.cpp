@@ -112,4 +112,86 @@ TEST(ColourWords, PackingChecksEachValue) {
   EXPECT_EQ(status, -1);
 }
 
+TEST(ColourWords, HardwareAndRgbWordsAndTheLastFailingCheck) {
+  vp::Colour w{};
+  int err = 9;
+  vp::HDWCLR(5, w, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(w, (vp::Colour{5 * 65536, 0, 0}));  // index 5 in the high half
+  int index = -7;
+  vp::CLRHDW(w, index, err);
+  EXPECT_EQ(index, 5);
+  EXPECT_EQ(err, 0);
+  vp::CLRHDW(vp::colour_word_pack({-1, 0, 0, 0, 0, 0}), index, err);
+  EXPECT_EQ(err, -1);
+  EXPECT_EQ(index, 5) << "a CMYK word leaves the index as it was";
+
+  vp::RGBCLR(255, 0, 127.5f, 0, w, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(vp::colour_word_values(w), (std::array<std::int16_t, 6>{-1, 0, 32000, 16000, 0, 0}));
+
+  // Each failing check overwrites the one before it.
+  const struct {
+    std::array<float, 4> rgbt;
+    int err;
+  } rgb_bad[] = {{{300, -1, 0, 50}, -2}, {{300, 0, 0, 0}, -1}, {{0, 0, 256, 0}, -3}, {{-1, 0, 0, 101}, -10}};
+  for (const auto& c : rgb_bad) {
+    vp::Colour kept{1, 2, 3};
+    vp::RGBCLR(c.rgbt[0], c.rgbt[1], c.rgbt[2], c.rgbt[3], kept, err);
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(kept, (vp::Colour{1, 2, 3}));
+  }
+  vp::Colour kept{1, 2, 3};
+  vp::CMYKCLR(101, 0, 0, -3, 0, kept, err);
+  EXPECT_EQ(err, -4);
+  EXPECT_EQ(kept, (vp::Colour{1, 2, 3}));
+
+  // Percentages are rounded into a CMYK word, RGB tints truncated.
+  vp::CMYKCLR(12.3456f, 0, 0, 0, 0, w, err);
+  EXPECT_EQ(vp::colour_word_values(w)[1], 3951);
+  vp::RGBCLR(0, 0, 0, 12.3456f, w, err);
+  EXPECT_EQ(vp::colour_word_values(w)[5], 3950);
+  vp::CMYKCLR(-1, 0, 0, 100, 0, w, err);
+  EXPECT_EQ(vp::colour_word_values(w)[1], -320);
+  EXPECT_EQ(vp::colour_word_values(w)[4], 32000);
+  float c, m, y, k, t;
+  vp::CLRCMYK(w, c, m, y, k, t, err);
+  EXPECT_FLOAT_EQ(c, -1.0f);
+  vp::CLRCMYK(vp::colour_word_pack({-1, 0, 0, 0, 0, -50 * 320}), c, m, y, k, t, err);
+  EXPECT_FLOAT_EQ(t, -50.0f);
+}
+
+TEST(ColourWords, ValueEntriesReachTheSameRoutines) {
+  vp::Colour w{};
+  int err = 9;
+  vp::hdwclrC(7, &w, &err);
+  EXPECT_EQ(w, (vp::Colour{7 * 65536, 0, 0}));
+  vp::rgbclrC(255.0, 0.0, 127.5, 0.0f, &w, &err);
+  EXPECT_EQ(err, 0);
+  float c = 0, m = 0, y = 0, k = 0, t = 0;
+  vp::clrcmykC(&w, &c, &m, &y, &k, &t, &err);
+  EXPECT_FLOAT_EQ(m, 100.0f);
+  EXPECT_FLOAT_EQ(y, 50.0f);
+  float r = 0, g = 0, b = 0;
+  vp::clrrgbC(&w, &r, &g, &b, &t, &err);
+  EXPECT_EQ(err, 0);
+  EXPECT_NEAR(r, 255.0f, 0.5f);
+  EXPECT_NEAR(b, 127.5f, 0.5f);
+  float h = 0, l = 0, s = 0;
+  vp::rgbhlsC(1.0, 0.0, 0.0, &h, &l, &s);
+  vp::hlsrgbC(h, l, s, &r, &g, &b);
+  EXPECT_NEAR(r, 1.0f, 1e-5f);
+  EXPECT_NEAR(g, 0.0f, 1e-5f);
+  vp::rgbhsvC(0.0, 0.0, 1.0, &h, &s, &l);
+  vp::hsvrgbC(h, s, l, &r, &g, &b);
+  EXPECT_NEAR(b, 1.0f, 1e-5f);
+  vp::hsvcmyC(h, s, l, &c, &m, &y);
+  EXPECT_NEAR(c, 1.0f, 1e-5f);
+  EXPECT_NEAR(y, 0.0f, 1e-5f);
+  vp::cmyclrC(10.0, 20.0, 30.0, 0.0f, &w, &err);
+  EXPECT_EQ(err, 0);
+  vp::clrcmyC(&w, &c, &m, &y, &t, &err);
+  EXPECT_NEAR(m, 20.0f, 0.01f);
+}
+
 }  // namespace

@@ -251,7 +251,7 @@ TEST(Shadesets, EveryLayoutLoads) {
     EXPECT_EQ(r.w[vp::kShPattern], 11);
     EXPECT_EQ(std::string(r.tile.data(), 4), "NONE");
     if (len == 52) {
-      EXPECT_EQ(r.w[vp::kShColour], 3) << "the colour words of pen 3";
+      EXPECT_EQ(r.w[vp::kShColour], 3 << 16) << "the colour words of pen 3";
       EXPECT_EQ(r.w[vp::kShInt1], 7);
       EXPECT_FLOAT_EQ(vp::shade_real(r, vp::kShReal1), 1.5f);
       EXPECT_FLOAT_EQ(vp::shade_real(r, vp::kShDist1 + 5), 7.5f);

@@ -18,6 +18,24 @@ void CLRCMYK(const Colour& word, float& c, float& m, float& y, float& k, float& 
 // Packs C, M, Y, K (0..100 or -1) and the tint (0..100) into a CMYK word;
 // status -1 to -4 for a bad component, -10 for a bad tint.
 void CMYKCLR(float c, float m, float y, float k, float tint, Colour& word, int& status);
+// A CMYK word from R, G, B (0..255) and the tint (0..100); status -1 to -3 for
+// a bad component, -10 for a bad tint (the last failing check wins).
+void RGBCLR(float r, float g, float b, float tint, Colour& word, int& status);
+
+// Entries that take values, for callers that pass numbers rather than
+// addresses: the doubles are narrowed to reals, the colour word and the
+// outputs are addresses.
+void hlsrgbC(double h, double l, double s, float* r, float* g, float* b);
+void rgbhlsC(double r, double g, double b, float* h, float* l, float* s);
+void hsvrgbC(double h, double s, double v, float* r, float* g, float* b);
+void hsvcmyC(double h, double s, double v, float* c, float* m, float* y);
+void rgbhsvC(double r, double g, double b, float* h, float* s, float* v);
+void rgbclrC(double r, double g, double b, float tint, Colour* word, int* err);
+void cmyclrC(double c, double m, double y, float tint, Colour* word, int* err);
+void clrcmyC(const Colour* word, float* c, float* m, float* y, float* tint, int* err);
+void clrcmykC(const Colour* word, float* c, float* m, float* y, float* k, float* tint, int* err);
+void clrrgbC(const Colour* word, float* r, float* g, float* b, float* tint, int* err);
+void hdwclrC(int index, Colour* word, int* err);
 
 // 0 found, 1 no colour file, 2 no line of that name.
 int clrfile_cmyk_by_name(const char* name, double tint, Colour& word);

@@ -49,6 +49,8 @@ struct MapComposition {
   int (*dynamic_panning)() = nullptr;
   void (*device_matrices)(const Matrix& forward, const Matrix& inverse) = nullptr;
   void (*cmappg)() = nullptr;
+  // The name of the plot file being written (blank when none).
+  void (*plot_file_name)(std::string& name) = nullptr;
 };
 // Installs the layer (nullptr removes it); the record must outlive its use.
 void set_map_composition(const MapComposition* layer);

@@ -70,6 +70,14 @@ void REPORT(int number, std::string& text);
 // command that cannot be replayed).
 void REPLAY(std::string_view name, float factor, float xoff, float yoff, int trace);
 
+// ---- drawing a plot file ----
+// Draws plot file NAME into the current page, translated by XOFF, YOFF and
+// scaled by SCALE, every point multiplied by FACTOR; the caller's graphics
+// environment is restored afterwards. STATUS 0 when drawn (also when a
+// damaged record or an interrupt ended it early), -1 when the file cannot
+// be opened or is the plot file being written.
+void FDWPLT(std::string_view name, float scale, float xoff, float yoff, float factor, int& status);
+
 // Registers the capture (106), drawing-detection (108) and marker-recording
 // (109) workstations with the device switch; the switch does this itself on
 // first use.

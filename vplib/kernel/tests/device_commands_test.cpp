@@ -121,8 +121,8 @@ TEST_F(DeviceCommands, ColourResetToOneSkipsErasing) {
   EXPECT_TRUE(lines.empty());
   vp::iglsta.erase_mode = 0;
   vp::CLRNUL2();
-  EXPECT_EQ(lines, (std::vector<std::string>{"DEV G 7 3 1 0 0"}));
-  EXPECT_EQ(vp::iglsta.marker_colour, (vp::Colour{1, 0, 0}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"DEV G 7 3 65536 0 0"}));  // index 1 in the high half
+  EXPECT_EQ(vp::iglsta.marker_colour, (vp::Colour{1 << 16, 0, 0}));
 }
 
 TEST_F(DeviceCommands, EmbeddedPictureWithoutDeviceSupportDrawsItsBoxAndDiagonals) {

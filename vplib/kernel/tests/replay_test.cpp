@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <functional>
+#include <sstream>
 
 #include "kernel_fixture.hpp"
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
+#include "vmbase/text.hpp"
 #include "voklib/capture_files.hpp"
 #include "vplib/workstations.hpp"
 
@@ -188,4 +191,56 @@ TEST_F(Replay, AMissingFileDrawsNothing) {
   vp::REPLAY(dir / "missing.GRA", 1.0f, 0.0f, 0.0f, 0);
   EXPECT_EQ(draws(), 0);
   EXPECT_EQ(vp::IERRNM(1), 0);
+}
+
+TEST_F(Replay, TraceLinesTellFilesAndTheErrorsMetInThem) {
+  // A refused file-name change (length below -1) raises an error that does
+  // not stop the replay.
+  const std::vector<int> refused{-5, 'A', 'B', 'C', 'D', 'E', 'F'};
+  Bytes inner;
+  draw(inner, 1, 1, 2, 2);
+  record(inner, 608, refused, {});
+  const std::string b = make("inner", inner);
+  Bytes outer;
+  draw(outer, 3, 3, 4, 4);
+  for (int i = 0; i < 3; ++i) record(outer, 608, refused, {});
+  record(outer, 160, codes_of(b), {});
+  const std::string a = make("outer", outer);
+
+  vp::IGLERR(608, 1);
+  const int number = vp::IERRNM(1);
+  std::string text;
+  vp::REPORT(number, text);
+  char head[40];
+  std::snprintf(head, sizeof head, "ERROR #%5d OCCURRED ", number);
+  const std::string report = text.substr(0, 78);
+
+  for (int trace : {0, 1}) {
+    lines.clear();
+    vp::REPLAY(a, 1.0f, 0.0f, 0.0f, trace);
+    EXPECT_EQ(vp::IERRNM(1), 0);
+    std::vector<std::string> got;
+    for (const std::string& l : lines) {
+      if (l.rfind("DEV O 2 ", 0) != 0) continue;
+      std::istringstream in(l.substr(8));
+      int n = 0, c = 0;
+      in >> n;
+      std::string t;
+      while (in >> c) t += static_cast<char>(c);
+      EXPECT_EQ(static_cast<int>(t.size()), n);
+      got.push_back(t);
+    }
+    const std::vector<std::string> want = trace == 0
+                                              ? std::vector<std::string>{}
+                                              : std::vector<std::string>{"0 OPEN: " + vm::base::upper(a),
+                                                                         "0 " + std::string(head) + "    3 TIMES",
+                                                                         "0 " + report,
+                                                                         "1 OPEN: " + vm::base::upper(b),
+                                                                         "1 " + std::string(head) + "    1 TIMES",
+                                                                         "1 " + report,
+                                                                         "1 CLOSE",
+                                                                         "0 CLOSE"};
+    EXPECT_EQ(got, want) << trace;
+    EXPECT_EQ(draws(), 2) << trace;
+  }
 }

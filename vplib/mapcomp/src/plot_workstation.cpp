@@ -26,12 +26,18 @@ PlotPens g_pens;
 std::array<vp::Colour, 256> g_colours{};
 void DEVCLI() {
   g_colours.fill(vp::Colour{0, 0, 0});
-  for (int i = 0; i < 5; ++i) g_colours[static_cast<std::size_t>(i)] = {i, 0, 0};
+  int status = 0;
+  for (int i = 0; i < 5; ++i) vp::HDWCLR(i, g_colours[static_cast<std::size_t>(i)], status);
 }
 void DEVCLD(int n, const vp::Colour& words) {
   if (n >= 0 && n < static_cast<int>(g_colours.size())) g_colours[static_cast<std::size_t>(n)] = words;
 }
-int DEVCLX(const vp::Colour& words) { return std::max(words[0], 0); }
+// A hardware colour gives its index; a CMYK colour gives 0.
+int DEVCLX(const vp::Colour& words) {
+  int index = 0, status = 0;
+  vp::CLRHDW(words, index, status);
+  return status == 0 ? index : 0;
+}
 
 vp::Colour colour_of(vp::Words v, std::size_t at) {
   auto w = [&](std::size_t i) { return i < v.size() ? static_cast<std::int32_t>(v[i]) : 0; };

@@ -83,8 +83,10 @@ void device_matrices(const vp::Matrix& forward, const vp::Matrix& inverse) {
   IGLTRANS(f, i);
 }
 
-const vp::MapComposition kLayer{valcan_entry, hardcopy_value,  plot_hold,       plot_release_all,
-                                rgl_end,      dynamic_panning, device_matrices, CMAPPG};
+void plot_file_name(std::string& name) { PLTGNM(name, 128); }
+
+const vp::MapComposition kLayer{valcan_entry, hardcopy_value,  plot_hold,       plot_release_all, rgl_end,
+                                dynamic_panning, device_matrices, CMAPPG, plot_file_name};
 
 }  // namespace
 

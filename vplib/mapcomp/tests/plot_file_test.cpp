@@ -182,7 +182,8 @@ TEST_F(PlotDevice, PensAreWrittenAtTheNextMoveAndPanelsFollowTheirOutline) {
   open_plot(2);
   const float inch = 254.0f / vp::iglsta.device_cm;  // GDU in an inch
   const double a[2] = {inch, inch}, b[2] = {2 * inch, inch}, c[2] = {2 * inch, 2 * inch};
-  const double red[3] = {2, 0, 0}, green[3] = {3, 0, 0};
+  // Colour words of hardware colours 2 and 3: the index in the high half.
+  const double red[3] = {2 * 65536.0, 0, 0}, green[3] = {3 * 65536.0, 0, 0};
   vp::DDGRPH(7, 3, red);
   vp::DDGRPH(1, 2, a);
   vp::DDGRPH(2, 2, b);
@@ -191,7 +192,7 @@ TEST_F(PlotDevice, PensAreWrittenAtTheNextMoveAndPanelsFollowTheirOutline) {
   vp::DDGRPH(1, 2, a);
   vp::DDGRPH(2, 2, b);
   // A panel without outline writes no pen record before its start.
-  const double start[7] = {inch, inch, 0, 0.0, 4, 0, 0};
+  const double start[7] = {inch, inch, 0, 0.0, 4 * 65536.0, 0, 0};
   vp::DDGRPH(10, 0, start);
   vp::DDGRPH(10, 2, b);
   vp::DDGRPH(10, 3, c);

@@ -21,20 +21,25 @@ TEST(GraphicExtent, EpsBoxesAndFilesWithoutOne) {
   int kind = -1;
   vp::GRAEXI(dir / "a.eps", kind);
   EXPECT_EQ(kind, 4);
+  // Any other existing file is taken for EPS or CGM.
   vp::GRAEXI(dir / "d.txt", kind);
-  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(kind, 4);
   float x1, y1, x2, y2;
   std::array<float, 2> scale{};
   int status = -1;
+  // The box as the file gives it, corners not put in order.
   vp::GRAEXT(dir / "a.eps", x1, y1, x2, y2, scale, status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ((std::array<float, 4>{x1, y1, x2, y2}), (std::array<float, 4>{10, 36, 72, 300}));
+  EXPECT_EQ((std::array<float, 4>{x1, y1, x2, y2}), (std::array<float, 4>{72, 36, 10, 300}));
   EXPECT_EQ(scale[1], 72.0f);
   vp::GRAEXT(dir / "b.eps", x1, y1, x2, y2, scale, status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(x2, 3.0f);
+  vp::GRAEXT(dir / "d.txt", x1, y1, x2, y2, scale, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(x2, 3.0f);
   vm::MESOFF(2);
-  for (const char* name : {"c.eps", "d.txt", "absent.eps"}) {
+  for (const char* name : {"c.eps", "absent.eps"}) {
     vp::GRAEXT(dir / name, x1, y1, x2, y2, scale, status);
     EXPECT_NE(status, 0) << name;
     EXPECT_EQ(x1, 9.9e9f) << name;

@@ -299,4 +299,11 @@ void GRASET(int& status);
 void TRNGPH(double x, double y, double& gx, double& gy, int mode);
 void MAPIMG(int flag);
 
+// ---- stand-ins for absent subsystems ----
+// The definition of ITEM (16 characters) in the open table: start, width,
+// type and decimals; IER is the feature library's status.
+void DUMEXI(int table, std::string_view item, std::array<int, 4>& def, int& ier);
+// 32010 for code 4, 0 for 0 to 3; any other code ends the program.
+int VALAED(int code);
+
 }  // namespace mc
