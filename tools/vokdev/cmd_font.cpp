@@ -23,6 +23,12 @@
 #include "vplib/rasterizer/front.hpp"
 #include "vplib/rasterizer/path_glyphs.hpp"
 
+namespace vokdev {
+// The font index and the code set: cmd_fontidx.cpp.
+int font_index(const std::vector<std::string>& args);
+int font_map(const std::vector<std::string>& args);
+}  // namespace vokdev
+
 namespace {
 
 int usage() {
@@ -111,9 +117,11 @@ int font(const std::vector<std::string>& a) {
   if (a.empty()) return usage();
   if (a[0] == "scan") return scan(a);
   if (a[0] == "dir") return dir(a);
+  if (a[0] == "index") return vokdev::font_index(a);
+  if (a[0] == "map") return vokdev::font_map(a);
   return usage();
 }
 
 }  // namespace
 
-VOKDEV_COMMAND("font", font, "scan PATHFILE [--dropout] [--winding] [--repeat N] | dir FILE [--style S]");
+VOKDEV_COMMAND("font", font, "scan PATHFILE [--dropout] [--winding] [--repeat N] | dir FILE [--style S] | index FONTINDEX [CODESET] | map CODESET TEXT | map CODESET --unmap V...");

@@ -85,16 +85,6 @@ void LINSIZ2(int n, std::span<const std::int32_t> codes, float maxlen, int& nfit
   LINSIZ(n, codes, maxlen, nfit, len);
 }
 
-void FIXMAP(int n, std::string_view string, int& ncodes, std::span<std::int32_t> codes) {
-  // One code page and no multi-byte code sets: each byte is its code.
-  std::string copy(string.substr(0, std::min<std::size_t>(string.size(), static_cast<std::size_t>(std::max(n, 0)))));
-  int count = 0;
-  vm::CPGCNVTUN(copy, static_cast<int>(copy.size()), count);
-  ncodes = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(count), codes.size()));
-  for (int i = 0; i < ncodes; ++i)
-    codes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(copy[static_cast<std::size_t>(i)]);
-}
-
 void TXTENT(int n, std::string_view string, float& x1, float& y1, float& x2, float& y2) {
   IglSta& s = iglsta;
   WHERE(x1, y1);

@@ -13,6 +13,7 @@
 #include "vmbase/byteorder.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/ifile.hpp"
+#include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
 #include "vplib/kernel.hpp"
@@ -382,8 +383,19 @@ void UIOREG(int& istatus) {
   istatus = 0;
 }
 
-// Runs headless: there is no asynchronous terminal display to open.
-void UIOSUP(std::string_view) {}
+void UIOSUP(std::string_view name) {
+  int status = 0;
+  ASYOPN(name, status);
+  if (status == 0) return;
+  std::string_view n = name;
+  while (!n.empty() && (n.back() == ' ' || n.back() == '\0')) n.remove_suffix(1);
+  if (n.empty()) {
+    vm::NONFTL("Cannot open async display /dev/tty.");
+  } else {
+    vm::MESCHR(n);
+    vm::NONFTL("Cannot open async display %1%.");
+  }
+}
 
 void HFENQ(int unit, std::span<std::int32_t, 12> values) {
   const Unit* u = unit_of(unit);

@@ -27,6 +27,9 @@ void CPGCNVTNU(std::string& text, int length, int& count) {
 
 void CPGCNVTUN(std::string& text, int length, int& count) { CPGCNVTNU(text, length, count); }
 
+int cpgcnvtnuC(char*, int) { return 0; }
+int cpgcnvtunC(char*, int) { return 0; }
+
 namespace base {
 
 std::string native_code_page() {

@@ -128,6 +128,10 @@ TEST(Paths, EnvironmentReferencesInNames) {
       {"$1x", "$1x"},
       {"plain name", "plain name"},
       {"$VOKTEST_DIR$VOKTEST_DIR", "/data/ws/data/ws"},
+      // Only variables are expanded: nothing goes to a shell.
+      {"$(echo x)/a", "$(echo x)/a"},
+      {"`echo x`/a", "`echo x`/a"},
+      {"~/a", "~/a"},
   };
   for (const auto& c : cases) EXPECT_EQ(vm::sub_env(c.in), c.out) << c.in;
   ::unsetenv("VOKTEST_DIR");

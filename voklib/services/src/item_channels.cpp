@@ -14,7 +14,7 @@
 #include "vmfeat/mero.hpp"
 #include "vmfeat/table_options.hpp"
 #include "voklib/selection_state.hpp"
-#include "voklib/text_context.hpp"
+#include "vplib/ctxsys/ctxsys.hpp"
 
 namespace vok {
 
@@ -189,8 +189,8 @@ std::string formatted(const int (&def)[5], const Decoded& d) {
     char format[6];
     vm::MESRDF(format);
     vm::DTECHR(d.value, format, def[4], text);
-  } else if (VALCTX(15) != kFullPrecision && type != 3 && type != kConstantInteger) {
-    CTXNUM(d.value, text);
+  } else if (vp::VALCTX(15) != vp::kFullPrecision && type != 3 && type != kConstantInteger) {
+    vp::CTXNUM(d.value, text);
   } else {
     int length = 0;
     vm::CHRNUM(d.value, def[3], text, length);
@@ -295,7 +295,7 @@ void GETINT() {
   }
   getsys.cached_feature = getsys.cached_handle = 0;
   getsys.selection.fill(false);
-  CTXPRE(kFullPrecision);
+  vp::CTXPRE(vp::kFullPrecision);
 }
 
 void GETOPE(int& channel, vm::CFStr dataset, const int& type, vm::CFStr feature_class, vm::CFStr item, vm::CFStr lookup,

@@ -8,7 +8,7 @@
 #include "library_fixture.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/mero.hpp"
-#include "voklib/text_context.hpp"
+#include "vplib/ctxsys/ctxsys.hpp"
 
 namespace {
 
@@ -153,10 +153,10 @@ TEST_F(ItemChannels, NumbersAndTextsOfItems) {
   EXPECT_EQ(str(d, 2), "");
   // At a precision of one place the real item is written by the context;
   // integer items keep their own form.
-  vok::CTXPRE(1);
+  vp::CTXPRE(1);
   EXPECT_EQ(str(f, 2), "3.2");
   EXPECT_EQ(str(n, 1), "7");
-  vok::CTXPRE(vok::kFullPrecision);
+  vp::CTXPRE(vp::kFullPrecision);
   // A text item is no number.
   MessageCapture cap;
   vok::GETVAL(p, 1, v, st);

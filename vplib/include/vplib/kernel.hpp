@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "vplib/fontidx/fontidx.hpp"
 #include "vplib/iglsta.hpp"
 
 namespace vp {
@@ -266,8 +267,8 @@ void TYPSET(int n, std::string_view string);
 // upper-left (world coordinates).
 void TXBOX(int n, std::string_view string, std::array<float, 4>& box, std::array<float, 4>& xc,
            std::array<float, 4>& yc);
-// The character codes of the first N bytes of STRING.
-void FIXMAP(int n, std::string_view string, int& ncodes, std::span<std::int32_t> codes);
+// FIXMAP, the character values of the first N bytes of a string through the
+// code set: vplib/fontidx/fontidx.hpp.
 void TXTENT(int n, std::string_view string, float& x1, float& y1, float& x2, float& y2);
 // The length (GDU) of N codes in the current font; NFIT the number that fit
 // into MAXLEN (all of them when MAXLEN is not above 0).

@@ -95,6 +95,7 @@ void install() {
   prj::set_valmap(&valmap_entry);
   vok::set_valpge(&valpge_entry);
   install_plot_workstation();
+  install_text_hooks();
 }
 
 // ---- initialisers ----

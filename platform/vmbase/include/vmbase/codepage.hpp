@@ -17,6 +17,13 @@ void SETCPG(CFStr name);
 void CPGCNVTNU(std::string& text, int length, int& count);
 void CPGCNVTUN(std::string& text, int length, int& count);
 
+// NUL-terminated forms of the font index: convert the text in BUFFER in place
+// (NU: into a buffer of CAPACITY bytes; UN: its first LENGTH bytes) and return
+// the number of bytes the text grew by. The system's code page is Latin-1,
+// whose characters are single bytes: nothing changes and the answer is 0.
+int cpgcnvtnuC(char* buffer, int capacity);
+int cpgcnvtunC(char* buffer, int length);
+
 namespace base {
 
 std::string native_code_page();

@@ -164,6 +164,20 @@ extern std::array<double, 2> movdrw;
 // Points VALMAP, VALPGE, PLTQHL and the kernel's neighbours at this library.
 void install();
 
+// ---- the current text symbol (the table is vplib/ctxsys) ----
+// Applies the current text symbol to the kernel's text attributes.
+void CTXIGL();
+// Sets the current text symbol's colour to a device colour index.
+void CTXCLR(int index);
+// The draping hooks: nothing to drape onto, status 0.
+void DRPSET(int mode, int& status);
+void DRPTXT(int count, std::string_view text);
+// Writes COUNT characters with the current text symbol at the current
+// position (the symbol library's text plotting, in its least form).
+void CTXPLT(int count, std::string_view text);
+// Fills the text symbols' call table with the routines above.
+void install_text_hooks();
+
 // ---- state records ----
 void CANINI();
 void PGEINI();
