@@ -185,6 +185,8 @@ std::vector<std::uint8_t> packed_data(const Glyph& g) {
   return d;
 }
 
+constexpr int kSmallSize = 8782 / 12;
+
 struct FontData {
   std::vector<Glyph> glyphs;  // sorted by number
   int space = 0;
@@ -223,6 +225,13 @@ bool write_font(const FontData& f, const std::string& dir, const std::string& fi
     for (int k = 0; k < 3; ++k) set16(s, 6 + 6 + 2 * static_cast<std::size_t>(k), f.space);
     set16(s, 6 + 58, f.space);
     segs.emplace_back(105, s);
+  }
+  {
+    // The small-size threshold: the edge pixels are kept (dropout
+    // control) below 12 pixels per em.
+    std::vector<std::uint8_t> s(6 + 4, 0);
+    set16(s, 6, kSmallSize);
+    segs.emplace_back(106, s);
   }
   {
     std::vector<std::uint8_t> s(6 + 58, 0);
