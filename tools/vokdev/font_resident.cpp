@@ -299,9 +299,10 @@ bool write_font(const FontData& f, const std::string& dir, const std::string& fi
 constexpr double kGrid = 8782.0 / 24.0;
 const double kOriginX = std::round(2980 / kGrid) * kGrid, kOriginY = std::round(5380 / kGrid) * kGrid;
 
-// Arcs are split until their correction fits a byte; finer still, so that
-// the chords the small sizes draw stay within 1/20 pixel at 48 pixels.
-constexpr long kMaxCorrection = 9;
+// Arcs are split until their correction fits a byte, and finer, so that
+// the chords drawn at small sizes (where inserted points are left out) stay
+// within a tenth of a pixel at 24 pixels.
+constexpr long kMaxCorrection = 32;
 
 struct Builder {
   double scale = 1;

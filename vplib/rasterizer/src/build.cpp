@@ -249,7 +249,10 @@ int fs_size_outline() {
 int fs_out_begin_char(const CharRequest& req) {
   bd.copy = req;
   if (!bd.into_existing) {
-    void* p = fr_cache_alloc(static_cast<std::uint32_t>(req.body_size) + sizeof(OutlineRecord));
+    // The body's first 8 bytes (size and contour count) are there even
+    // for a character without contours.
+    const auto body = static_cast<std::uint32_t>(std::max<std::int32_t>(req.body_size, 8));
+    void* p = fr_cache_alloc(body + sizeof(OutlineRecord));
     if (!p) return kNoOutlineMemory;
     bd.record = new (p) OutlineRecord{};
   }

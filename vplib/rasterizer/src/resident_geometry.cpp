@@ -73,6 +73,9 @@ struct Interp {
   }
   std::int32_t map(std::int32_t v) const {
     if (v == o0) return f0;
+    // Equal spans move every point by the same amount (the rounded
+    // quotient is exact).
+    if (dor == df) return f0 + (v - o0);
     const std::int64_t prod = static_cast<std::int64_t>(v - o0) * df;
     const std::int64_t half = dor / 2;
     return f0 + static_cast<std::int32_t>((prod + (prod < 0 ? -half : half)) / dor);
@@ -92,7 +95,14 @@ std::uint32_t fs_res_to_device(std::int16_t x, std::int16_t y) {
   const Transform& t = fr_transform;
   const auto one = [](std::int16_t v, const AxisRecord& a, std::int32_t bit, int shift) {
     if (a.mantissa == 0) return std::int32_t{0};
-    const std::int64_t q = (std::abs(static_cast<std::int64_t>(v)) * 65536 / a.mantissa + bit);
+    // |v| * 65536 / M truncated, by the reciprocal: the quotient of two
+    // integers below 2^31 is an integer or at least 1/M away from one, so
+    // the small bias only mends a product that falls just short of an
+    // exact integer.
+    const double inv = 1.0 / a.mantissa;
+    const std::int64_t q =
+        static_cast<std::int64_t>(static_cast<double>(std::abs(static_cast<std::int64_t>(v)) * 65536) * inv + 1e-6) +
+        bit;
     std::int32_t r = static_cast<std::int32_t>(shift >= 0 ? q >> shift : q << -shift);
     return v < 0 ? -r : r;
   };
@@ -211,24 +221,53 @@ int fs_res_map_points() {
     yi += ny;
     int pieces = 0, dir = 0;
     std::int16_t prev_y = 0;
-    for (int j = 0; j < v.walk; ++j) {
-      ix.at(j);
-      iy.at(j);
-      const std::int32_t x = ix.map(v.points[2 * j]), y = iy.map(v.points[2 * j + 1]);
-      const std::uint32_t d =
-          axis_aligned ? fs_res_to_device(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y))
-                       : fs_res_to_device_general(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
-      v.points[2 * j] = px(d);
-      v.points[2 * j + 1] = py(d);
-      b[0] = std::min<std::int32_t>(b[0], px(d));
-      b[1] = std::min<std::int32_t>(b[1], py(d));
-      b[2] = std::max<std::int32_t>(b[2], px(d));
-      b[3] = std::max<std::int32_t>(b[3], py(d));
-      if (j > 0 && py(d) != prev_y) {
-        const int nd = py(d) > prev_y ? 1 : -1;
-        if (nd != dir) ++pieces, dir = nd;
+    if (nx < 2 && ny < 2 && fr_transform.orientation == 1 && fr_transform.x.mantissa && fr_transform.y.mantissa) {
+      // Upright without edges to follow: the axis-aligned mapping, with
+      // its constants taken once.
+      const Transform& t = fr_transform;
+      const double kx = 65536.0 / t.x.mantissa, ky = 65536.0 / t.y.mantissa;
+      const int sx = t.round_shift_x, sy = t.round_shift_y;
+      const std::int32_t ox = fs_geom.part_offset[0], oy = fs_geom.part_offset[1];
+      const auto conv = [](std::int32_t val, double k, std::int32_t bit, int shift) {
+        const std::int64_t q = static_cast<std::int64_t>(std::abs(val) * k + 1e-6) + bit;
+        const auto r = static_cast<std::int32_t>(shift >= 0 ? q >> shift : q << -shift);
+        return val < 0 ? -r : r;
+      };
+      for (int j = 0; j < v.walk; ++j) {
+        const auto X = static_cast<std::int16_t>(conv(v.points[2 * j], kx, t.round_bit_x, sx) + ox);
+        const auto Y = static_cast<std::int16_t>(conv(v.points[2 * j + 1], ky, t.round_bit_y, sy) + oy);
+        v.points[2 * j] = X;
+        v.points[2 * j + 1] = Y;
+        b[0] = std::min<std::int32_t>(b[0], X);
+        b[1] = std::min<std::int32_t>(b[1], Y);
+        b[2] = std::max<std::int32_t>(b[2], X);
+        b[3] = std::max<std::int32_t>(b[3], Y);
+        if (j > 0 && Y != prev_y) {
+          const int nd = Y > prev_y ? 1 : -1;
+          if (nd != dir) ++pieces, dir = nd;
+        }
+        prev_y = Y;
       }
-      prev_y = py(d);
+    } else {
+      for (int j = 0; j < v.walk; ++j) {
+        ix.at(j);
+        iy.at(j);
+        const std::int32_t x = ix.map(v.points[2 * j]), y = iy.map(v.points[2 * j + 1]);
+        const std::uint32_t d =
+            axis_aligned ? fs_res_to_device(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y))
+                         : fs_res_to_device_general(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+        v.points[2 * j] = px(d);
+        v.points[2 * j + 1] = py(d);
+        b[0] = std::min<std::int32_t>(b[0], px(d));
+        b[1] = std::min<std::int32_t>(b[1], py(d));
+        b[2] = std::max<std::int32_t>(b[2], px(d));
+        b[3] = std::max<std::int32_t>(b[3], py(d));
+        if (j > 0 && py(d) != prev_y) {
+          const int nd = py(d) > prev_y ? 1 : -1;
+          if (nd != dir) ++pieces, dir = nd;
+        }
+        prev_y = py(d);
+      }
     }
     v.points[2 * v.walk] = v.points[0];
     v.points[2 * v.walk + 1] = v.points[1];
