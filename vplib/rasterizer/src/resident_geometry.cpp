@@ -171,6 +171,7 @@ int fs_res_fit_part() {
     const std::int16_t* ylist = fs_res_work_word(c.lists_at + static_cast<std::uint32_t>(counts_words));
     const std::int16_t* xlist = ylist + c.y_total;
     if (c.y_total > kMaxEdges || c.x_total > kMaxEdges) return kTooManyXEdges;
+    static std::int16_t x_other[kMaxEdges];
     int yi = 0, xi = 0;
     fs_res_contour_reset();
     ContourView v;
@@ -184,12 +185,14 @@ int fs_res_fit_part() {
       for (int e = 0; e < counts[c.contours + ci]; ++e, ++xi) {
         const int p = std::clamp<int>(xlist[xi], 0, v.walk);
         const std::int16_t val = v.points[2 * p];
+        x_other[xcount] = v.points[2 * p + 1];
         xedges[xcount++] = HintEdge{val, val, val, val, 0};
       }
       ++ci;
     }
     if (c.hints) {
-      if (int st = fs_hint_fit(xedges, xcount, yedges, ycount)) return st;
+      const HintContours k{c.contours, counts + c.contours, counts, xlist, ylist, x_other};
+      if (int st = fs_hint_fit(xedges, xcount, yedges, ycount, k)) return st;
     }
   }
   return fs_res_map_points();

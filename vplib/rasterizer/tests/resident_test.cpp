@@ -16,6 +16,7 @@
 #include "testkit/temp_dir.hpp"
 #include "vplib/rasterizer/build.hpp"
 #include "vplib/rasterizer/chars.hpp"
+#include "vplib/rasterizer/hints.hpp"
 #include "vplib/rasterizer/resident.hpp"
 #include "vplib/rasterizer/transform.hpp"
 
@@ -452,6 +453,52 @@ TEST(ResidentFont, EveryByteChangedGivesNoCrash) {
     CharImage* img = nullptr;
     r.get(47, img);
   }
+}
+
+// A stem 1.37 pixels wide with its two x edges in the hint table, the
+// right one placed at a snapped distance from the left: one pixel wide,
+// starting on a pixel boundary.
+TEST(ResidentHints, SnappedStemWidth) {
+  Bytes d;
+  put16(d, 0);
+  put16(d, 10);  // box
+  put16(d, 26);  // hints
+  put16(d, 54);  // contours
+  put16(d, 0);
+  for (int v : {3000, 5400, 3500, 9000, 2980, 5380, 2980 + 1000, 5380}) put16(d, v);
+  // The hint block: an empty y table, no zones, no values, the x table.
+  for (int v : {0, 0, 0, 0, 0, 0}) d.push_back(static_cast<std::uint8_t>(v));                    // y table, padded
+  put16(d, 0);                                                                                   // y first value
+  d.push_back(0);                                                                                // j
+  d.push_back(0);                                                                                // h
+  put16(d, 0);                                                                                   // b
+  for (int v : {2, 0, 2, 0, 1, 0x20, 0x08, 0, 0, 0}) d.push_back(static_cast<std::uint8_t>(v));  // x table
+  put16(d, 0);                                                                                   // slant
+  put16(d, 0);                                                                                   // flag
+  d.push_back(0);
+  d.push_back(0);
+  ASSERT_EQ(d.size(), 54u);
+  put16(d, 1);
+  put16(d, 4 | 0x100);
+  put16(d, 62);
+  put16(d, 1 << 8);
+  put16(d, 4);
+  put16(d, 0);
+  for (int x : {3000, 3500, 3500, 3000}) put16(d, x | 0xC000);
+  for (int y : {5400 | 0x4000, 5400 | 0x4000, 9000, 9000}) put16(d, y);
+  TinyFont f;
+  f.chars.push_back({47, d, 1000});
+  for (bool hints : {true, false}) {
+    fs_hints_enabled = hints;
+    Raster r(f);
+    ASSERT_EQ(r.ready(), 0);
+    CharImage* img = nullptr;
+    ASSERT_EQ(r.get(47, img), 0);
+    auto& b = *reinterpret_cast<BitmapRecord*>(img);
+    if (hints) EXPECT_EQ(ink(b), b.head.rows);
+    else EXPECT_GT(ink(b), b.head.rows);  // 1.37 pixels cover two columns here
+  }
+  fs_hints_enabled = true;
 }
 
 // Compressed data: a triangle with a short step of -1 (0x3FF), an x

@@ -18,7 +18,22 @@ struct HintEdge {
 // Edge fitting on (the default) or off.
 extern bool fs_hints_enabled;
 
-// Fits the part's edges (y first, then x): 0, 611 or 612.
-int fs_hint_fit(HintEdge* x, int x_count, HintEdge* y, int y_count);
+// The edges of each contour: counts per contour, the point positions of
+// the edges in contour order, and the other coordinate of each x edge's
+// point (its y).
+struct HintContours {
+  int contours = 0;
+  const std::uint8_t* x_counts = nullptr;
+  const std::uint8_t* y_counts = nullptr;
+  const std::int16_t* x_positions = nullptr;
+  const std::int16_t* y_positions = nullptr;
+  const std::int16_t* x_other = nullptr;
+};
+
+// Fits the part's edges: the alignment zones and the hint table of the y
+// edges, then the slant correction and the hint table of the x edges.
+// 0, 611 (y) or 612 (x) when an interpolation list runs out.
+int fs_hint_fit(HintEdge* x, int x_count, HintEdge* y, int y_count, const HintContours& contours);
+void fs_hint_slant(HintEdge* x, const HintEdge* y, const HintContours& contours);
 
 }  // namespace vp::fr
