@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "vplib/rasterizer/hints.hpp"
 #include "vplib/rasterizer/resident.hpp"
@@ -520,17 +521,130 @@ int fs_res_emit_outline(OpenFont&, std::int32_t a, std::int32_t b) {
   return st;
 }
 
+int fs_res_angle(std::int32_t u, std::int32_t v) {
+  // Half-degrees: 0 along +x, 180 along +y, 360 along -x, negative below.
+  if (u == 0 && v == 0) return 0;
+  if (v == 0) return u < 0 ? 360 : 0;
+  if (u == 0) return v < 0 ? -180 : 180;
+  const int a = static_cast<int>(std::lround(std::atan2(std::abs(v), u) * 360.0 / M_PI));
+  return v < 0 ? -a : a;
+}
+
+namespace {
+
+struct P2 {
+  double x = 0, y = 0;
+};
+P2 operator-(P2 a, P2 b) { return {a.x - b.x, a.y - b.y}; }
+P2 operator+(P2 a, P2 b) { return {a.x + b.x, a.y + b.y}; }
+P2 operator*(double k, P2 a) { return {k * a.x, k * a.y}; }
+double cross(P2 a, P2 b) { return a.x * b.y - a.y * b.x; }
+
+// One arc of a run: start a, middle point b, end z; the parabola's
+// control point is 2b - (a + z) / 2.
+struct Arc {
+  P2 a, b, z;
+  P2 control() const { return 2 * b - 0.5 * (a + z); }
+  P2 at(double t) const {
+    const P2 c = control();
+    return (1 - t) * (1 - t) * a + 2 * t * (1 - t) * c + t * t * z;
+  }
+};
+
+// Within tolerance of the run: the cubic's points at 1/4 and 3/4 lie near
+// the run's arcs.
+bool near_run(const std::vector<Arc>& arcs, std::size_t from, std::size_t to, P2 p, double tol) {
+  for (std::size_t i = from; i < to; ++i)
+    for (int k = 0; k <= 8; ++k) {
+      const P2 q = arcs[i].at(k / 8.0);
+      if (std::fabs(q.x - p.x) <= tol && std::fabs(q.y - p.y) <= tol) return true;
+    }
+  return false;
+}
+
+struct Cubic {
+  P2 c1, c2, end;
+};
+
+// Fits one cubic to arcs [from, to) with the run's end tangents; false when
+// the fit is refused or too far from the arcs.
+bool fit(const std::vector<Arc>& arcs, std::size_t from, std::size_t to, double tol, Cubic& out) {
+  const P2 P = arcs[from].a, Q = arcs[to - 1].z;
+  const P2 u = arcs[from].control() - P, v = arcs[to - 1].control() - Q;
+  const double d = cross(u, v);
+  if (std::fabs(d) < 1e-9) return false;
+  // The tangent lines meet at X = P + s u.
+  const double sp = cross(Q - P, v) / d;
+  const P2 X = P + sp * u;
+  if (std::fabs(cross(X - P, Q - P)) < 1e-9) return false;
+  // Through the run's middle: the middle arc's middle point, or the joint
+  // between the two middle arcs.
+  const std::size_t n = to - from;
+  const P2 M = n % 2 ? arcs[from + n / 2].b : arcs[from + n / 2].a;
+  const P2 r = (1.0 / 3.0) * (8 * M - 4 * P - 4 * Q);
+  const P2 e1 = X - P, e2 = X - Q;
+  const double det = cross(e1, e2);
+  if (std::fabs(det) < 1e-9) return false;
+  const double alpha = cross(r, e2) / det, beta = cross(e1, r) / det;
+  if (alpha < 0 || beta < 0 || (alpha > 1 && beta > 1)) return false;
+  out = Cubic{P + alpha * e1, Q + beta * e2, Q};
+  const auto point = [&](double t) {
+    const double m = 1 - t;
+    return m * m * m * P + 3 * m * m * t * out.c1 + 3 * m * t * t * out.c2 + t * t * t * Q;
+  };
+  return near_run(arcs, from, to, point(0.25), tol) && near_run(arcs, from, to, point(0.75), tol);
+}
+
+}  // namespace
+
 int fs_res_convert(std::int32_t ax, std::int32_t by) {
-  // Lines stay lines; each resident arc (a, b, z), b its middle point,
-  // becomes the cubic of the parabola through the three points.
+  // Lines stay lines. Consecutive resident arcs (a, b, z; b the arc's
+  // middle point) form runs, cut where the direction turns by more than 5
+  // degrees or after 11 arcs; each run becomes one cubic when one fits
+  // within a quarter pixel, else its halves are fitted in turn, and a
+  // single arc that does not fit becomes the cubic of its own parabola.
   const OutlineSink& k = fs_state.sink;
   const bool q3 = fr_transform.quality >= 3;
+  const double tol = fr_transform.unit * 8 / 4.0;
+  std::vector<Arc> arcs;
+  const auto flush = [&]() -> int {
+    // Ranges still to draw, the first on top.
+    std::vector<std::pair<std::size_t, std::size_t>> stack{{0, arcs.size()}};
+    while (!stack.empty()) {
+      const auto [from, to] = stack.back();
+      stack.pop_back();
+      if (from >= to) continue;
+      Cubic c;
+      if (!fit(arcs, from, to, tol, c)) {
+        if (to - from > 1) {
+          const std::size_t mid = (from + to) / 2;
+          stack.push_back({mid, to});
+          stack.push_back({from, mid});
+          continue;
+        }
+        const Arc& a = arcs[from];
+        const P2 ctl = a.control();
+        c = Cubic{a.a + (2.0 / 3.0) * (ctl - a.a), a.z + (2.0 / 3.0) * (ctl - a.z), a.z};
+      }
+      if (k.cubic_to)
+        if (int st =
+                k.cubic_to(
+                    static_cast<std::int32_t>(std::lround(c.c1.x)), static_cast<std::int32_t>(std::lround(c.c1.y)),
+                    static_cast<std::int32_t>(std::lround(c.c2.x)), static_cast<std::int32_t>(std::lround(c.c2.y)),
+                    static_cast<std::int32_t>(std::lround(c.end.x)), static_cast<std::int32_t>(std::lround(c.end.y))) &
+                0xffff)
+          return st;
+    }
+    arcs.clear();
+    return 0;
+  };
   fs_res_contour_reset();
   ContourView v;
   while (fs_res_contour_next(v)) {
     if (k.begin_contour) k.begin_contour(v.orientation ? 1 : 0);
     const auto X = [&](int i) { return (static_cast<std::int32_t>(v.points[2 * i]) << 3) + ax; };
     const auto Y = [&](int i) { return (static_cast<std::int32_t>(v.points[2 * i + 1]) << 3) + by; };
+    const auto pt = [&](int i) { return P2{static_cast<double>(X(i)), static_cast<double>(Y(i))}; };
     if (k.move_to)
       if (int st = k.move_to(X(0), Y(0)) & 0xffff) return st;
     int pos = 0;
@@ -538,27 +652,29 @@ int fs_res_convert(std::int32_t ax, std::int32_t by) {
     for (int i = 0; i < v.n; ++i) {
       if (insert && (v.flags[i] & 1) == 0) {
         if (q3) {
-          const std::int64_t x0 = X(pos), y0 = Y(pos), x2 = X(pos + 2), y2 = Y(pos + 2);
-          const std::int64_t cx = 2 * X(pos + 1) - (x0 + x2) / 2, cy = 2 * Y(pos + 1) - (y0 + y2) / 2;
-          const auto c1x = static_cast<std::int32_t>(x0 + 2 * (cx - x0) / 3);
-          const auto c1y = static_cast<std::int32_t>(y0 + 2 * (cy - y0) / 3);
-          const auto c2x = static_cast<std::int32_t>(x2 + 2 * (cx - x2) / 3);
-          const auto c2y = static_cast<std::int32_t>(y2 + 2 * (cy - y2) / 3);
-          if (k.cubic_to)
-            if (int st = k.cubic_to(c1x, c1y, c2x, c2y, static_cast<std::int32_t>(x2), static_cast<std::int32_t>(y2)) &
-                         0xffff)
-              return st;
+          const Arc a{pt(pos), pt(pos + 1), pt(pos + 2)};
+          if (!arcs.empty()) {
+            const Arc& last = arcs.back();
+            const P2 t0 = last.z - last.control(), t1 = a.control() - a.a;
+            const int turn = std::abs(fs_res_angle(static_cast<std::int32_t>(t1.x), static_cast<std::int32_t>(t1.y)) -
+                                      fs_res_angle(static_cast<std::int32_t>(t0.x), static_cast<std::int32_t>(t0.y)));
+            if (std::min(turn, 720 - turn) > 10 || arcs.size() >= 11)
+              if (int st = flush()) return st;
+          }
+          arcs.push_back(a);
         } else if (k.line_to) {
           if (int st = k.line_to(X(pos + 1), Y(pos + 1)) & 0xffff) return st;
           if (int st = k.line_to(X(pos + 2), Y(pos + 2)) & 0xffff) return st;
         }
         pos += 2;
       } else {
+        if (int st = flush()) return st;
         if (k.line_to)
           if (int st = k.line_to(X(pos + 1), Y(pos + 1)) & 0xffff) return st;
         pos += 1;
       }
     }
+    if (int st = flush()) return st;
     if (k.end_contour) k.end_contour();
   }
   return 0;

@@ -181,13 +181,15 @@ TEST(ResidentOracle, AdvancesAndTheBlank) {
   EXPECT_EQ(blank.out, "glyph 32 status 607\n");
 }
 
-// Outlines of modes 1 and 3 scanned as the engine scans match the bitmaps;
-// mode 2 is refused.
+// Outlines of modes 1 and 3 scanned as the engine scans match the bitmaps
+// within 2% of their ink; mode 2 is refused.
 TEST(ResidentOracle, OutlinesScanToTheBitmaps) {
   if (!have_tools()) GTEST_SKIP() << "the outside rasterizer or the fonts are absent";
   testkit::TempDir dir("vok-resout-");
   make(dir, kLiberation, "packed", "f");
-  for (const std::string ppem : {"24", "48"}) {
+  // At 160 pixels the arcs are drawn as arcs (quality 3), and mode 3 fits
+  // cubics to runs of them.
+  for (const std::string ppem : {"24", "48", "160"}) {
     const auto bitmaps = read_bitmaps(
         testkit::run_program(cat({kVokdev, "font", "bitmap", dir / "f:1000", ppem, "nohint", "0"}, ascii()), dir).out);
     for (const std::string mode : {"1", "3"}) {
