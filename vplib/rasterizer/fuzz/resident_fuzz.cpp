@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         r.xres = r.yres = 72;
         r.symset = 0;
         r.flags = static_cast<std::uint16_t>(0x80 | mode);
+        if (degrees != 0) r.xthick = r.ythick = 40;  // corner fitting
         if (fri_set_font(r) != 0) continue;
         for (std::uint32_t code : {1u, 2u, 13u, 47u, 48u, 49u, 85u, 100u, 101u, 812u, 813u}) {
           CharImage* img = nullptr;

@@ -173,7 +173,135 @@ int fs_hint_fit(HintEdge* x, int x_count, HintEdge* y, int y_count, const HintCo
   const std::int32_t offset = fs_last_snapped() - c.origin[0];
   if (c.x_first != 0) fs_hint_slant(x, y, contours);
   if (!axis_fit(c.x, fs_globals.zone[1], fr_transform.x, x, x_count, offset)) return kXEdgesUnfit;
+  if (fr_transform.thickening_given) fs_hint_corners(x, y, contours);
   return 0;
+}
+
+namespace {
+
+// The edges of one contour in one dimension.
+struct Side {
+  HintEdge* edges = nullptr;
+  const std::int16_t* pos = nullptr;
+  int n = 0;
+};
+
+// Brackets of a point: the lower and upper edge and the edge at it (-1
+// none); `before` takes the incoming side's rule.
+struct Bracket {
+  int lower = -1, upper = -1, at = -1;
+};
+
+Bracket bracket(const Side& s, int j, bool before) {
+  Bracket b;
+  if (s.n == 0) return b;
+  for (int i = 0; i < s.n; ++i) {
+    if (s.pos[i] == j) b.at = i;
+    if (before ? s.pos[i] < j : s.pos[i] <= j) b.lower = i;
+  }
+  if (before) {
+    b.upper = -1;
+    for (int i = 0; i < s.n; ++i)
+      if (s.pos[i] >= j) {
+        b.upper = i;
+        break;
+      }
+    if (b.lower < 0) b.lower = s.n - 1;
+    if (b.upper < 0) b.upper = 0;
+  } else {
+    if (b.lower < 0) b.lower = 0;
+    b.upper = (b.lower + 1) % s.n;
+  }
+  return b;
+}
+
+std::int32_t through(const Side& s, const Bracket& b, std::int32_t v) {
+  if (b.lower < 0) return v;
+  const HintEdge& lo = s.edges[b.lower];
+  const HintEdge& up = s.edges[b.upper];
+  const std::int32_t d = up.original - lo.original;
+  if (d == 0) return v + lo.fitted - lo.original;
+  return lo.fitted + (v - lo.original) * (up.fitted - lo.fitted) / d;
+}
+
+}  // namespace
+
+void fs_hint_corners(HintEdge* x, HintEdge* y, const HintContours& k) {
+  const ResidentChar& c = fs_rchar;
+  struct Corner {
+    std::int16_t cx = 0, cy = 0;
+    int xj = -1, xk = -1, yj = -1, yk = -1;  // edge indices in the arrays
+  };
+  Corner corners[kMaxCorners];
+  int count = 0;
+  // The first edge of each contour in each array.
+  int xfirst[kMaxContours + 1] = {}, yfirst[kMaxContours + 1] = {};
+  for (int i = 0; i < k.contours && i < kMaxContours; ++i) {
+    xfirst[i + 1] = xfirst[i] + k.x_counts[i];
+    yfirst[i + 1] = yfirst[i] + k.y_counts[i];
+  }
+  const std::int16_t* list = fs_res_work_word(c.corners_at);
+  for (int q = 0; q < c.corner_count && q < kMaxCorners; ++q) {
+    const int ci = list[2 * q], kp = list[2 * q + 1];
+    if (ci < 0 || ci >= k.contours || ci >= kMaxContours) continue;
+    // The contour's walked points.
+    fs_res_contour_reset();
+    ContourView v;
+    for (int i = 0; i <= ci; ++i) fs_res_contour_next(v);
+    if (v.walk < 3 || kp < 0 || kp >= v.walk) continue;
+    const int j = kp == 0 ? v.walk - 1 : kp - 1, jb = j == 0 ? v.walk - 1 : j - 1, ka = (kp + 1) % v.walk;
+    const Side sx{x + xfirst[ci], k.x_positions + xfirst[ci], k.x_counts[ci]};
+    const Side sy{y + yfirst[ci], k.y_positions + yfirst[ci], k.y_counts[ci]};
+    const Bracket xin = bracket(sx, j, true), yin = bracket(sy, j, true);
+    const Bracket xout = bracket(sx, kp, false), yout = bracket(sy, kp, false);
+    const auto px = [&](int i) { return static_cast<std::int32_t>(v.points[2 * i]); };
+    const auto py = [&](int i) { return static_cast<std::int32_t>(v.points[2 * i + 1]); };
+    Corner cr;
+    cr.xj = xin.at >= 0 ? xfirst[ci] + xin.at : -1;
+    cr.xk = xout.at >= 0 ? xfirst[ci] + xout.at : -1;
+    cr.yj = yin.at >= 0 ? yfirst[ci] + yin.at : -1;
+    cr.yk = yout.at >= 0 ? yfirst[ci] + yout.at : -1;
+    if (cr.xj < 0 && cr.xk < 0 && cr.yj < 0 && cr.yk < 0) continue;
+    if (cr.xj < 0 && cr.xk < 0) {
+      // Only y is constrained (an x edge at neither point): the y fits.
+      if (cr.yj < 0 && cr.yk < 0) continue;
+      const std::int32_t a = cr.yj >= 0 ? y[cr.yj].fitted : y[cr.yk].fitted;
+      const std::int32_t b = cr.yk >= 0 ? y[cr.yk].fitted : a;
+      cr.cy = static_cast<std::int16_t>((a + b + 1) >> 1);
+      cr.cx = static_cast<std::int16_t>(px(kp));
+      cr.xj = cr.xk = -1;
+    } else if (cr.yj < 0 && cr.yk < 0) {
+      const std::int32_t a = cr.xj >= 0 ? x[cr.xj].fitted : x[cr.xk].fitted;
+      const std::int32_t b = cr.xk >= 0 ? x[cr.xk].fitted : a;
+      cr.cx = static_cast<std::int16_t>((a + b + 1) >> 1);
+      cr.cy = static_cast<std::int16_t>(py(kp));
+    } else {
+      // The mapped incoming segment (jb, j) and outgoing segment (k, k + 1)
+      // meet at the corner.
+      const double ax = through(sx, xin, px(jb)), ay = through(sy, yin, py(jb));
+      const double bx = through(sx, xin, px(j)), by = through(sy, yin, py(j));
+      const double cx = through(sx, xout, px(kp)), cy = through(sy, yout, py(kp));
+      const double dx = through(sx, xout, px(ka)), dy = through(sy, yout, py(ka));
+      const double den = (bx - ax) * (dy - cy) - (by - ay) * (dx - cx);
+      fs_state.pending_error = 0;
+      const double t = fs_safe_div((cx - ax) * (dy - cy) - (cy - ay) * (dx - cx), den);
+      const std::int16_t ix = fs_trunc_short(ax + t * (bx - ax)), iy = fs_trunc_short(ay + t * (by - ay));
+      if (fs_state.pending_error || ix < c.box[0] || ix > c.box[2] || iy < c.box[1] || iy > c.box[3]) {
+        fs_state.pending_error = 0;
+        continue;
+      }
+      cr.cx = ix;
+      cr.cy = iy;
+    }
+    corners[count++] = cr;
+  }
+  for (int i = 0; i < count; ++i) {
+    const Corner& cr = corners[i];
+    for (int e : {cr.xj, cr.xk})
+      if (e >= 0) x[e].fitted = cr.cx;
+    for (int e : {cr.yj, cr.yk})
+      if (e >= 0) y[e].fitted = cr.cy;
+  }
 }
 
 void fs_hint_slant(HintEdge* x, const HintEdge* y, const HintContours& k) {

@@ -35,5 +35,9 @@ struct HintContours {
 // 0, 611 (y) or 612 (x) when an interpolation list runs out.
 int fs_hint_fit(HintEdge* x, int x_count, HintEdge* y, int y_count, const HintContours& contours);
 void fs_hint_slant(HintEdge* x, const HintEdge* y, const HintContours& contours);
+// Corners (points equal to their predecessor) shared by x and y edges go
+// to the meeting point of their fitted neighbouring segments; a corner
+// constrained in one dimension only takes that dimension's fit.
+void fs_hint_corners(HintEdge* x, HintEdge* y, const HintContours& contours);
 
 }  // namespace vp::fr
