@@ -402,8 +402,10 @@ int fs_res_load_char_hq(const CharPart& part) {
   fr_directory_push();
   st = kUnsupportedData;
   if (fr_directory_load("hq3.fnt") == 0) {
+    // The high-quality typefaces carry the negated numbers, so that they
+    // are never taken for the open fonts of the ordinary ones.
     FontRequest q;
-    q.typeface = -t;
+    q.typeface = t;
     q.flags = 0;
     OpenFont* f = nullptr;
     if (fr_font_changed(q) == 0 && fr_load_font(0, false, f) == 0 && f) {

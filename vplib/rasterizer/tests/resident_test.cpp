@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <fstream>
@@ -158,16 +159,16 @@ struct TinyFont {
   }
 };
 
-Bytes directory(std::uint16_t header_size) {
+Bytes directory(std::uint16_t header_size, const std::string& file = "t.fnt", std::int32_t typeface = 1000) {
   Bytes d;
   put16(d, 1);
   put16(d, 0);
-  put32(d, 1000);
+  put32(d, static_cast<std::uint32_t>(typeface));
   put32(d, 0);
   put32(d, 0);
   put16(d, header_size);
   put16(d, 0);
-  for (char c : std::string("t.fnt")) d.push_back(static_cast<std::uint8_t>(c));
+  for (char c : file) d.push_back(static_cast<std::uint8_t>(c));
   d.push_back(0);
   return d;
 }
@@ -205,6 +206,7 @@ class Raster {
   }
   ~Raster() { fri_exit(); }
   int ready() const { return enter_ ? enter_ : set_; }
+  const std::string& path() const { return path_; }
   int get(std::uint32_t code, CharImage*& img) { return fri_get_char(code, img, 0); }
   const FontRequest& request() const { return request_; }
 
@@ -331,6 +333,33 @@ TEST(ResidentFont, CompositesLookUpTheirParts) {
   EXPECT_EQ(ink(b), 100 + 10);
   EXPECT_GE(b.width_minus_1 + 1, 5000 / 366 + 1);
   EXPECT_EQ(b.advance, 5000);
+}
+
+// Character data in a form the engine does not read is taken from the
+// same typeface, negated, in "hq3.fnt"; the font directory is as before
+// afterwards.
+TEST(ResidentFont, UnsupportedDataComesFromTheHighQualityFonts) {
+  TinyFont f = square_font();
+  f.chars[0].data = rect_char({{3000, 5400, 3000 + 3660, 5400 + 3660}}, 4000, 2 | 0x100);  // form 2
+  const TinyFont good = square_font();
+  {
+    Raster r(f);
+    ASSERT_EQ(r.ready(), 0);
+    write(r.path() + "/h.fnt", good.file());
+    write(r.path() + "/hq3.fnt", directory(good.header_size(), "h.fnt", -1000));
+    CharImage* img = nullptr;
+    ASSERT_EQ(r.get(47, img), 0);
+    EXPECT_EQ(ink(*reinterpret_cast<BitmapRecord*>(img)), 100);
+    // The primary font's own characters still come from it.
+    ASSERT_EQ(r.get(48, img), 0);
+    EXPECT_EQ(fr_directory_entries(), 1);
+    EXPECT_EQ(fr_directory_name(fr_directory_entry(0)), "t.fnt");
+    std::remove((r.path() + "/hq3.fnt").c_str());
+    std::remove((r.path() + "/h.fnt").c_str());
+  }
+  Raster r(f);
+  CharImage* img = nullptr;
+  EXPECT_EQ(r.get(47, img), kUnsupportedData);  // no "hq3.fnt"
 }
 
 TEST(ResidentFont, FitValuesOfPairs) {
