@@ -179,7 +179,7 @@ int fs_make_char(const FontRequest& R, std::uint32_t code, CharFrame& frame) {
   std::int32_t advance = fs_request.advance;
   if (bd.kind == 0) {
     const std::int64_t p = fs_res_unit_product(*bd.font);
-    if (p != 5080000 && p > 0) advance = static_cast<std::int32_t>(advance * 5080000 / p);
+    if (p != 5080000 && p > 0) advance = static_cast<std::int32_t>(std::int64_t{advance} * 5080000 / p);
   } else {
     advance = (advance * 12500 + 6223) / 12447;
   }

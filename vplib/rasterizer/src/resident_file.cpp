@@ -200,7 +200,7 @@ int fs_res_advance(OpenFont& font) {
   }
   fs_metrics.units_x = fs_metrics.units_y = 8782;
   const std::int64_t p = fs_res_unit_product(font);
-  if (p != 5080000 && p > 0) advance = static_cast<std::int32_t>(advance * 5080000 / p);
+  if (p != 5080000 && p > 0) advance = static_cast<std::int32_t>(std::int64_t{advance} * 5080000 / p);
   fs_metrics.advance = static_cast<std::int16_t>(advance);
   return advance;
 }
