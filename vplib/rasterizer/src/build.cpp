@@ -40,7 +40,7 @@ struct Build {
   int steps = 0, points = 0;
   std::uint32_t points_at = 0, codes_at = 0;  // from the body start
   // Scratch of the bitmap renderer.
-  std::vector<std::uint8_t> marks, part_bits, dropout;
+  std::vector<std::uint8_t> part_bits, dropout;
   ScanRuns runs;
 };
 Build bd;
@@ -454,7 +454,8 @@ int emit_scan(void* ctx, std::int32_t x, std::int32_t y) {
 int scan_part(std::span<std::uint8_t> bits, int bpr, int rows, std::int32_t ax, std::int32_t ay) {
   const Transform& t = fr_transform;
   const int s = t.precision;
-  bd.marks.assign(bits.size(), 0);
+  // The crossings are marked in the (cleared) bitmap itself, which is then
+  // filled in place.
   const bool drop = t.above_small_threshold;
   if (drop) bd.dropout.assign(static_cast<std::size_t>(bpr) * (rows + 2), 0);
   else bd.dropout.clear();
@@ -471,12 +472,12 @@ int scan_part(std::span<std::uint8_t> bits, int bpr, int rows, std::int32_t ax, 
   fs_state.clamp[1] = -u8;
   fs_state.clamp[2] = (bpr * 8 + 1) * u8;
   fs_state.clamp[3] = (rows + 1) * u8;
-  ScanTarget target{bd.marks, bd.dropout, runs, bpr, rows, t.mirrored};
+  ScanTarget target{bits, bd.dropout, runs, bpr, rows, t.mirrored};
   ScanCall call{ax * 8, ay * 8};
   const int st = fs_scan_glyph(target, emit_scan, &call, call.ax, call.by);
   fs_state.precision = s;
   if (st) return st;
-  fs_scan_finish(bd.marks, bits, bpr, rows, bd.dropout);
+  fs_scan_finish(bits, bits, bpr, rows, bd.dropout);
   return 0;
 }
 
