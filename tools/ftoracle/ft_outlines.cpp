@@ -1,5 +1,6 @@
 // ft_outlines FONT PPEM FIRST LAST OUTLINES BITMAPS [--dropout] [--winding]
 //                                                   [--random N SEED]
+//                                                   [--bench REPEAT]
 // Writes the unhinted outlines of the characters FIRST..LAST (decimal or
 // 0x hex) of FONT at PPEM pixels as "glyph C" and M/L/Q/C lines in 26.6 to
 // OUTLINES, and the outside rasterizer's one-bit rendering of each outline
@@ -7,11 +8,15 @@
 // "glyph C left L top T width W rows R" and rows of 0 and 1, to BITMAPS.
 // Even-odd filling unless --winding; dropout control only with --dropout.
 // With --random, N random polygons (seeded) are written instead of a font's
-// characters (FONT and PPEM are then ignored).
+// characters (FONT and PPEM are then ignored). With --bench, the characters
+// are then loaded unhinted and rendered to one bit REPEAT times, and
+// "glyphs N seconds S per_second R" is printed.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_ADVANCES_H
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,7 +102,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   bool dropout = false, winding = false;
-  long random_n = 0;
+  long random_n = 0, bench = 0;
   unsigned long seed = 1;
   for (int i = 7; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--dropout")) dropout = true;
@@ -105,6 +110,8 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--random") && i + 2 < argc) {
       random_n = std::strtol(argv[++i], nullptr, 10);
       seed = std::strtoul(argv[++i], nullptr, 10);
+    } else if (!std::strcmp(argv[i], "--bench") && i + 1 < argc) {
+      bench = std::strtol(argv[++i], nullptr, 10);
     }
   }
   FT_Library lib;
@@ -147,9 +154,23 @@ int main(int argc, char** argv) {
       FT_Outline* o = &face->glyph->outline;
       char code[16];
       std::snprintf(code, sizeof code, "%lu", c);
-      std::fprintf(outlines, "glyph %s\n", code);
+      FT_Fixed units = 0;
+      FT_Get_Advance(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_SCALE, &units);
+      std::fprintf(outlines, "glyph %s units %ld upem %u\n", code, static_cast<long>(units), face->units_per_EM);
       FT_Outline_Decompose(o, &funcs, &w);
       render(lib, o, code, dropout, winding, bitmaps);
+    }
+    if (bench > 0) {
+      long n = 0;
+      const auto t0 = std::chrono::steady_clock::now();
+      for (long r = 0; r < bench; ++r)
+        for (unsigned long c = first; c <= last; ++c) {
+          if (FT_Load_Char(face, c, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO)) continue;
+          FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO);
+          ++n;
+        }
+      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      std::printf("glyphs %ld seconds %.6f per_second %.0f\n", n, s, s > 0 ? static_cast<double>(n) / s : 0.0);
     }
     FT_Done_Face(face);
   }

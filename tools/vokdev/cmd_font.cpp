@@ -6,6 +6,8 @@
 //       "glyph C left L top T width W rows R" and the rows as 0 and 1. With
 //       --repeat, scans all glyphs N times and prints only
 //       "glyphs N seconds S per_second R".
+//   vokdev font mkres | bitmap | path | advance | bench: resident fonts
+//       (font_resident.cpp)
 //   vokdev font dir FILE [--style S]
 //       loads FILE as the font directory and checks its fallback typefaces:
 //       "status S pattern 0xP entries N"; with --style, the fallback fonts
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "font_resident.hpp"
 #include "vokdev.hpp"
 #include "vplib/rasterizer/front.hpp"
 #include "vplib/rasterizer/path_glyphs.hpp"
@@ -34,7 +37,14 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: vokdev font scan PATHFILE [--dropout] [--winding] [--repeat N]\n"
-               "       vokdev font dir FILE [--style S]\n");
+               "       vokdev font dir FILE [--style S]\n"
+               "       vokdev font mkres TTF DIR [--form plain|packed] [--typeface N] [--fallbacks]\n"
+               "       vokdev font bitmap FONT PPEM hint|nohint DEG CODE... [--stats]\n"
+               "       vokdev font path FONT PPEM CODE... [--mode 1|2|3]\n"
+               "       vokdev font advance FONT CODE...\n"
+               "       vokdev font bench FONT PPEM FIRST LAST REPEAT\n"
+               "       vokdev font index FONTINDEX [CODESET]\n"
+               "       vokdev font map CODESET TEXT | CODESET --unmap V...\n");
   return 2;
 }
 
@@ -119,9 +129,17 @@ int font(const std::vector<std::string>& a) {
   if (a[0] == "dir") return dir(a);
   if (a[0] == "index") return vokdev::font_index(a);
   if (a[0] == "map") return vokdev::font_map(a);
-  return usage();
+  int rc = -1;
+  if (a[0] == "mkres") rc = vokdev_font::mkres(a);
+  else if (a[0] == "bitmap") rc = vokdev_font::bitmap(a);
+  else if (a[0] == "path") rc = vokdev_font::path(a);
+  else if (a[0] == "advance") rc = vokdev_font::advance(a);
+  else if (a[0] == "bench") rc = vokdev_font::bench(a);
+  return rc == -1 || rc == 2 ? usage() : rc;
 }
 
 }  // namespace
 
-VOKDEV_COMMAND("font", font, "scan PATHFILE [--dropout] [--winding] [--repeat N] | dir FILE [--style S] | index FONTINDEX [CODESET] | map CODESET TEXT | map CODESET --unmap V...");
+VOKDEV_COMMAND("font", font,
+               "scan | dir | mkres | bitmap | path | advance | bench | index FONTINDEX [CODESET] | map CODESET TEXT | "
+               "map CODESET --unmap V...");

@@ -59,7 +59,7 @@ int fs_char_request(std::uint32_t code, CharParts& parts, OpenFont*& font) {
   const std::int64_t p = fs_resident.unit_product ? fs_resident.unit_product(*f) : 5080000;
   fs_metrics.units_x = fs_metrics.units_y = static_cast<std::int16_t>((p * 1383 / 100000) / 8);
   if (p != 5080000 && p > 0) {
-    advance = static_cast<std::int32_t>(advance * 5080000 / p);
+    advance = static_cast<std::int32_t>(std::int64_t{advance} * 5080000 / p);
     fs_metrics.units_x = fs_metrics.units_y = 8782;
   }
   fs_metrics.advance = static_cast<std::int16_t>(advance);

@@ -81,6 +81,17 @@ struct Front {
   Selection sel;
   SymsetKind symsets[2] = {{"uif.ss", {}, nullptr, {}, 0, 0}, {"utt.ss", {}, nullptr, {}, 0, 0}};
   int symset_loaded = 0;
+  struct Saved {
+    bool valid = false;
+    const std::uint8_t* dir = nullptr;
+    bool dir_owned = false;
+    std::uint32_t dir_bytes = 0;
+    int entries = 0;
+    std::uint16_t fallback_index[15] = {};
+    std::uint16_t pattern = 0;
+    int count_5500 = 0;
+    Selection sel;
+  } saved;
 };
 Front fr;
 
@@ -190,6 +201,8 @@ void fr_configure(const FrontConfig& c) {
   fr.config.font_dir = c.font_dir.substr(0, 63);
   fr.config.size_threshold = c.size_threshold;
 }
+
+const FrontConfig& fr_config() { return fr.config; }
 
 // ---- character cache -------------------------------------------------------
 
@@ -753,6 +766,42 @@ void fr_front_close() {
   release_directory();
   fr.flags |= 0x10;
   fr.flags |= 0x2;
+}
+
+std::uint8_t* fr_char_buffer() { return static_cast<std::uint8_t*>(fr.char_buffer); }
+int fr_substitute_count() { return fr.count_5500; }
+int fr_bitmap_unit_bytes() { return fr.config.bitmap_unit_bytes; }
+
+void fr_directory_push() {
+  auto& k = fr.saved;
+  k.valid = true;
+  k.dir = fr.dir;
+  k.dir_owned = fr.dir_owned;
+  k.dir_bytes = fr.dir_bytes;
+  k.entries = fr.entries;
+  std::copy(std::begin(fr.fallback_index), std::end(fr.fallback_index), k.fallback_index);
+  k.pattern = fr.pattern;
+  k.count_5500 = fr.count_5500;
+  k.sel = fr.sel;
+  fr.dir = nullptr;
+  fr.dir_owned = false;
+  fr.dir_bytes = 0;
+  fr.entries = 0;
+}
+
+void fr_directory_pop() {
+  auto& k = fr.saved;
+  if (!k.valid) return;
+  release_directory();
+  fr.dir = k.dir;
+  fr.dir_owned = k.dir_owned;
+  fr.dir_bytes = k.dir_bytes;
+  fr.entries = k.entries;
+  std::copy(std::begin(k.fallback_index), std::end(k.fallback_index), fr.fallback_index);
+  fr.pattern = k.pattern;
+  fr.count_5500 = k.count_5500;
+  fr.sel = k.sel;
+  k = Front::Saved{};
 }
 
 std::uint16_t fr_module_flags() { return fr.flags; }

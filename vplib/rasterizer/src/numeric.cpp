@@ -51,10 +51,9 @@ std::int16_t fs_float_to_fixed(double x, std::int16_t& shift) {
 }
 
 int fs_read_block(int fd, std::uint32_t offset, std::uint16_t size, void* buffer) {
-  if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) return 0;
   std::size_t got = 0;
   while (got < size) {
-    const ssize_t n = ::read(fd, static_cast<char*>(buffer) + got, size - got);
+    const ssize_t n = ::pread(fd, static_cast<char*>(buffer) + got, size - got, static_cast<off_t>(offset + got));
     if (n <= 0) return 0;
     got += static_cast<std::size_t>(n);
   }

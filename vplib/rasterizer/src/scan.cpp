@@ -291,7 +291,16 @@ int op_line(std::int32_t x, std::int32_t y) {
   const auto column_at = [&](std::int64_t i) {
     if (dx == 0) return static_cast<int>(std::clamp<std::int64_t>((x0 + sc.half) >> sc.s, -1, sc.width));
     const std::int64_t k = first + sign * i;
-    const __int128 num = static_cast<__int128>(dx) * (sign > 0 ? k * sc.h - y0 : y0 - k * sc.h);
+    const std::int64_t dy_k = sign > 0 ? k * sc.h - y0 : y0 - k * sc.h;
+    // Products of 32-bit values need no wider arithmetic.
+    constexpr std::int64_t kNarrow = std::int64_t{1} << 31;
+    if (dx > -kNarrow && dx < kNarrow && dy_k > -kNarrow && dy_k < kNarrow) {
+      const std::int64_t n = dx * dy_k;
+      std::int64_t q = n / dy;
+      if (n % dy != 0 && n < 0) --q;
+      return static_cast<int>(std::clamp<std::int64_t>((sc.half + x0 + q) >> sc.s, -1, sc.width));
+    }
+    const __int128 num = static_cast<__int128>(dx) * dy_k;
     __int128 q = num / dy;
     if (num % dy != 0 && num < 0) --q;
     const __int128 xc = sc.half + x0 + q;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "vplib/rasterizer/engine.hpp"
+#include "vplib/rasterizer/resident.hpp"
 
 namespace vp::fr {
 
@@ -128,6 +129,10 @@ int fr_setup_transform(const FontRequest& r, OpenFont& font) {
     if (int st = fr_setup_axis(t.x, ux, gx - r.xthick)) return st;
     if (int st = fr_setup_axis(t.y, uy, gy - r.ythick)) return st;
     t.vref = fs_scale_coord(font.vref, t.y, 0);
+    // The font's own small-size threshold (its hint data, set up when its
+    // character was found).
+    if (fs_globals.typeface == font.typeface && fs_globals.typeface != 0)
+      t.small_threshold = fs_globals.small_threshold;
     t.quality = r.flags >> 14;
     if (t.quality == 0) {
       const int m = std::min(t.x.units, t.y.units);

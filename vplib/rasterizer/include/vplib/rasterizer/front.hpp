@@ -138,6 +138,7 @@ struct FrontConfig {
   std::uint16_t size_threshold = 4096;
 };
 void fr_configure(const FrontConfig& config);
+const FrontConfig& fr_config();
 
 // Character cache.
 int fr_cache_init();
@@ -199,6 +200,17 @@ int fr_symset_select(int symset, int flags);
 
 int fr_front_open();
 void fr_front_close();
+// The character data buffer (16384 bytes while the front is open).
+std::uint8_t* fr_char_buffer();
+// The configured bitmap unit in bytes.
+int fr_bitmap_unit_bytes();
+// The number of entries of the substitute typefaces 5500 and 5501.
+int fr_substitute_count();
+// Keeps the font directory and the selection aside (one level) and leaves
+// the front without a directory; the restore releases the directory loaded
+// meanwhile and brings the kept one back.
+void fr_directory_push();
+void fr_directory_pop();
 std::uint16_t fr_module_flags();
 OpenFont* fr_current_font();
 
