@@ -4,11 +4,13 @@
 
 #include "vmgridio/fax_expand.hpp"
 #include "vplib/images.hpp"
+#include "voklib/jfif.hpp"
 
 namespace vp {
 
 ImageContext::~ImageContext() {
   if (type == 7) tiff_close();
+  if (type == 15) vok::jfif_close_read();
   if (file) std::fclose(file);
 }
 
@@ -51,6 +53,12 @@ int open_by_type(ImageContext& ctx, const char* path, int type, int band, int re
     case 7:
       result = bands_open ? tiff_open_rgb(ctx, path, red, green, blue, kind) : tiff_open(ctx, path, band, kind);
       break;
+    case 14:
+      result = bands_open ? bmp_open_bands(ctx, path, red, green, blue) : bmp_open_image(ctx, path, band, kind);
+      break;
+    case 15:
+      result = bands_open ? jfif_open_bands(ctx, path, red, green, blue) : jfif_open_image(ctx, path, band, kind);
+      break;
     case 12:
       img_grid_block_new(ctx);
       ctx.type = 12;
@@ -87,6 +95,8 @@ int img_close_file(ImageContext& ctx) {
       close_stream(ctx);
       break;
     case 12: vok::imagine_stub_close(); break;
+    case 14: bmp_close(ctx); break;
+    case 15: jfif_close(ctx); break;
     default: close_stream(ctx); break;
   }
   ctx.grid_block.reset();
@@ -100,6 +110,8 @@ int img_close_bands_file(ImageContext& ctx) {
       close_stream(ctx);
       break;
     case 12: vok::imagine_stub_close_band(0); break;
+    case 14: bmp_close(ctx); break;
+    case 15: jfif_close(ctx); break;
     default: close_stream(ctx); break;
   }
   ctx.grid_block.reset();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "voklib/bmp.hpp"
 #include "voklib/imginf.hpp"
 #include "voklib/tiff_tags.hpp"
 
@@ -293,5 +294,32 @@ int tiff_file_byte_order();
 int tiff_clear_open_flag();
 int tiff_close();
 void reverse_bits(std::size_t n, unsigned char* buffer);
+
+// ---- JFIF reader (type 15) ----
+
+int jfif_open_image(ImageContext& ctx, const char* path, int band, int kind);
+int jfif_open_bands(ImageContext& ctx, const char* path, int red, int green, int blue);
+int jfif_close(ImageContext& ctx);
+int jfif_read_row(ImageContext& ctx, int row);
+void jfif_rgb_planes(ImageContext& ctx);
+// Width, height, components, precision, 1, 0 of the open image.
+int jfif_get_description(const ImageContext& ctx, std::array<std::int32_t, 6>& description_out, ColourMap& cmap_out);
+void jfif_clear_description();
+
+// ---- BMP reader (type 14) ----
+
+int bmp_open_image(ImageContext& ctx, const char* path, int band, int kind);
+int bmp_open_bands(ImageContext& ctx, const char* path, int red, int green, int blue);
+int bmp_close(ImageContext& ctx);
+// The window's read length and offsets; called by reset_row_fetch.
+void bmp_seek_start(ImageContext& ctx);
+int bmp_read_row(ImageContext& ctx, int row);
+void bmp_bits(ImageContext& ctx);
+void bmp_nibbles(ImageContext& ctx);
+void bmp_pick_band(ImageContext& ctx);
+void bmp_split_rgb(ImageContext& ctx);
+void bmp_rgb(ImageContext& ctx);
+int bmp_get_header(const ImageContext& ctx, vok::BmpHeader& header_out, ColourMap& cmap_out);
+void bmp_clear_header();
 
 }  // namespace vp
