@@ -53,6 +53,12 @@ int open_by_type(ImageContext& ctx, const char* path, int type, int band, int re
     case 7:
       result = bands_open ? tiff_open_rgb(ctx, path, red, green, blue, kind) : tiff_open(ctx, path, band, kind);
       break;
+    case 8:
+    case 9:
+    case 11:
+      result =
+          bands_open ? bil_open_rgb(ctx, path, red, green, blue, kind, type) : bil_open(ctx, path, band, kind, type);
+      break;
     case 14:
       result = bands_open ? bmp_open_bands(ctx, path, red, green, blue) : bmp_open_image(ctx, path, band, kind);
       break;

@@ -1,12 +1,15 @@
-// JPEG and BMP images made by outside tools (GDAL, netpbm), decoded through
-// "vokdev img decode" and compared with GDAL's own pixels: JPEG exactly
-// (the same libjpeg), BMP of 1, 4, 8 and 24 bits, stored bottom-up and
-// top-down, whole and in windows; the readers' refusals and damaged files.
+// JPEG and BMP images made by outside tools (GDAL, netpbm) and raw images
+// by line, by pixel and band-sequential with their side files, decoded
+// through "vokdev img decode" and compared with GDAL's own pixels: JPEG
+// exactly (the same libjpeg), BMP of 1, 4, 8 and 24 bits, stored bottom-up
+// and top-down, raw images of 1 to 32 bits in both byte orders with row and
+// band gaps, whole and in windows; the readers' refusals and damaged files.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -239,6 +242,241 @@ TEST(BmpReader, RowsEqualGdalsPixels) {
     EXPECT_EQ(d.code, 1) << r.file << " " << r.options;
     EXPECT_NE(d.text.find(r.message), std::string::npos) << d.text;
   }
+}
+
+// A raw image laid out by line, by pixel or band-sequential with its ".hdr".
+struct Layout {
+  const char* layout;
+  int bits, bands;
+  char order;                                  // 'I' or 'M'
+  int band_row_extra, total_extra, gap, skip;  // 0: keyword not written (gap, skip: 0 written)
+};
+
+// The values, band after band, row after row, go to `v`.
+std::string write_raw(const testkit::TempDir& dir, const std::string& name, const Layout& l, int w, int h,
+                      unsigned seed, std::vector<std::uint32_t>& v) {
+  std::mt19937 rng(seed);
+  v.assign(std::size_t(w) * h * l.bands, 0);
+  for (auto& x : v) x = l.bits == 32 ? rng() : rng() & ((1u << l.bits) - 1);
+  auto value = [&](int b, int r, int c) { return v[(std::size_t(b) * h + r) * w + c]; };
+  const int bytes = l.bits / 8;
+  const std::string kind = l.layout;
+  // Pack `n` values (MSB first below 8 bits) of band b, row r from column c0.
+  auto pack = [&](int b, int r) {
+    std::string s;
+    if (l.bits < 8) {
+      s.assign((std::size_t(w) * l.bits + 7) / 8, '\0');
+      for (int c = 0; c < w; ++c)
+        for (int k = 0; k < l.bits; ++k)
+          if ((value(b, r, c) >> (l.bits - 1 - k)) & 1) {
+            const std::size_t bit = std::size_t(c) * l.bits + k;
+            s[bit / 8] = static_cast<char>(s[bit / 8] | (0x80 >> (bit % 8)));
+          }
+      return s;
+    }
+    for (int c = 0; c < w; ++c)
+      for (int k = 0; k < bytes; ++k)
+        s += static_cast<char>(value(b, r, c) >> (8 * (l.order == 'I' ? k : bytes - 1 - k)));
+    return s;
+  };
+  const std::size_t band_row = (std::size_t(w) * l.bits + 7) / 8 + std::size_t(l.band_row_extra);
+  std::string data(std::size_t(l.skip), 'S');
+  if (kind == "BIP") {
+    for (int r = 0; r < h; ++r) {
+      std::string row;
+      for (int c = 0; c < w; ++c)
+        for (int b = 0; b < l.bands; ++b)
+          for (int k = 0; k < bytes; ++k)
+            row += static_cast<char>(value(b, r, c) >> (8 * (l.order == 'I' ? k : bytes - 1 - k)));
+      row.resize(row.size() + std::size_t(l.total_extra), 'T');
+      data += row;
+    }
+  } else if (kind == "BIL") {
+    for (int r = 0; r < h; ++r) {
+      std::string row;
+      for (int b = 0; b < l.bands; ++b) {
+        std::string s = pack(b, r);
+        s.resize(band_row, 'B');
+        row += s;
+      }
+      row.resize(row.size() + std::size_t(l.total_extra), 'T');
+      data += row;
+    }
+  } else {
+    for (int b = 0; b < l.bands; ++b) {
+      for (int r = 0; r < h; ++r) {
+        std::string s = pack(b, r);
+        s.resize(band_row + std::size_t(l.total_extra), 'B');
+        data += s;
+      }
+      if (b + 1 < l.bands) data += std::string(std::size_t(l.gap), 'G');
+    }
+  }
+  testkit::spit(dir / (name + ".img"), data);
+  std::ostringstream hdr;
+  hdr << "BYTEORDER " << l.order << "\nLAYOUT " << l.layout << "\nNROWS " << h << "\nNCOLS " << w << "\nNBANDS "
+      << l.bands << "\nNBITS " << l.bits << "\nSKIPBYTES " << l.skip << "\n";
+  if (l.band_row_extra) hdr << "BANDROWBYTES " << band_row << "\n";
+  if (l.total_extra) {
+    const std::size_t stored = kind == "BSQ"   ? band_row
+                               : kind == "BIP" ? std::size_t(w) * bytes * l.bands
+                                               : band_row * l.bands;
+    hdr << "TOTALROWBYTES " << stored + std::size_t(l.total_extra) << "\n";
+  }
+  if (l.gap) hdr << "BANDGAPBYTES " << l.gap << "\n";
+  if (l.bits == 32) hdr << "PIXELTYPE UNSIGNEDINT\n";
+  testkit::spit(dir / (name + ".hdr"), hdr.str());
+  return dir / (name + ".img");
+}
+
+TEST(BandInterleavedReader, RowsEqualGdalsPixels) {
+  if (!have("gdal_translate")) GTEST_SKIP() << "GDAL is not installed";
+  testkit::TempDir dir("bilread-");
+  const int w = 29, h = 13;
+  const Layout layouts[] = {
+      {"BIL", 8, 3, 'I', 0, 0, 0, 0},   {"BIL", 16, 3, 'M', 6, 4, 0, 100}, {"BIL", 32, 2, 'I', 0, 0, 0, 0},
+      {"BIL", 4, 3, 'I', 1, 0, 0, 0},   {"BIL", 1, 1, 'I', 0, 0, 0, 3},    {"BIP", 8, 3, 'I', 0, 3, 0, 0},
+      {"BIP", 16, 3, 'M', 0, 0, 0, 10}, {"BIP", 32, 2, 'M', 0, 0, 0, 0},   {"BSQ", 8, 3, 'I', 0, 0, 7, 0},
+      {"BSQ", 16, 2, 'M', 2, 0, 5, 20}, {"BSQ", 4, 3, 'I', 0, 0, 0, 0},    {"BSQ", 32, 3, 'I', 0, 0, 3, 0},
+  };
+  unsigned seed = 1;
+  for (const Layout& l : layouts) {
+    const std::string name = std::string(l.layout) + std::to_string(l.bits) + l.order;
+    std::vector<std::uint32_t> v;
+    const std::string file = write_raw(dir, name, l, w, h, seed++, v);
+    const int type = std::string(l.layout) == "BIL" ? 8 : std::string(l.layout) == "BIP" ? 9 : 11;
+    const int size = l.bits <= 8 ? 1 : l.bits / 8;
+    // The values as GDAL gives them: rows of bands, little-endian.
+    Bytes values;
+    for (int r = 0; r < h; ++r)
+      for (int b = 0; b < l.bands; ++b)
+        for (int c = 0; c < w; ++c)
+          for (int k = 0; k < size; ++k)
+            values.push_back(static_cast<unsigned char>(v[(std::size_t(b) * h + r) * w + c] >> (8 * k)));
+    // GDAL reads the same values where it reads the keywords alike: it takes
+    // band rows of their natural length whatever BANDROWBYTES says, no gap
+    // between the bands of a band-sequential image and rows by pixel without
+    // TOTALROWBYTES, and it does not read these rows of fewer than 8 bits.
+    const std::string kind = l.layout;
+    const bool alike =
+        l.band_row_extra == 0 && l.bits >= 8 && !(kind == "BSQ" && l.gap) && !(kind == "BIP" && l.total_extra);
+    if (alike) EXPECT_TRUE(gdal_pixels(dir, file) == values) << name;
+    const Bytes& theirs = values;
+    struct Open {
+      std::string options;
+      std::vector<int> planes;
+      int x = 0, y = 0, cols = w, rows = h;
+    };
+    std::vector<Open> opens = {{"", {}}};
+    for (int b = 0; b < l.bands; ++b) opens[0].planes.push_back(b);
+    opens.push_back({"--band " + std::to_string(l.bands), {l.bands - 1}});
+    opens.push_back({"--band 1 --window 3 2 20 9", {0}, 3, 2, 20, 9});
+    opens.push_back({"--band " + std::to_string(l.bands) + " --window 4 1 25 11", {l.bands - 1}, 4, 1, 25, 11});
+    if (l.bands >= 3 && l.bits >= 4) {
+      opens.push_back({"--kind 1 --rgb 3 1 2", {2, 0, 1}});
+      opens.push_back({"--kind 1 --rgb 2 2 3 --window 1 3 21 8", {1, 1, 2}, 1, 3, 21, 8});
+    }
+    for (const Open& o : opens) {
+      const Decoded d = decode(dir, file, "--type " + std::to_string(type) + " " + o.options);
+      ASSERT_EQ(d.code, 0) << name << " " << o.options << ": " << d.text;
+      Bytes want;
+      for (int r = o.y; r < o.y + o.rows; ++r)
+        for (int b : o.planes) {
+          const auto at = theirs.begin() + ((std::ptrdiff_t(r) * l.bands + b) * w + o.x) * size;
+          want.insert(want.end(), at, at + std::ptrdiff_t(o.cols) * size);
+        }
+      EXPECT_TRUE(d.pixels == want) << name << " " << o.options;
+    }
+  }
+}
+
+TEST(BandInterleavedReader, ColourFilesStretchesAndRefusals) {
+  if (!have("gdal_translate")) GTEST_SKIP() << "GDAL is not installed";
+  testkit::TempDir dir("bilside-");
+  make_sources(dir, 37, 21);
+  testkit::spit(dir / "pal.vrt",
+                "<VRTDataset rasterXSize=\"37\" rasterYSize=\"21\"><VRTRasterBand dataType=\"Byte\" band=\"1\">"
+                "<ColorInterp>Palette</ColorInterp><ColorTable><Entry c1=\"0\" c2=\"0\" c3=\"0\" c4=\"255\"/><Entry "
+                "c1=\"255\" c2=\"0\" c3=\"0\" c4=\"255\"/><Entry c1=\"0\" c2=\"128\" c3=\"255\" c4=\"255\"/><Entry "
+                "c1=\"9\" c2=\"99\" c3=\"199\" c4=\"255\"/></ColorTable><ComplexSource><SourceFilename "
+                "relativeToVRT=\"1\">g.pgm</SourceFilename><SourceBand>1</SourceBand><ScaleRatio>0.01</ScaleRatio>"
+                "</ComplexSource></VRTRasterBand></VRTDataset>");
+  ASSERT_EQ(sh("cd " + dir.path() + " && gdal_translate -q -of EHdr pal.vrt pal.bil && gdal_translate -q -of EHdr " +
+               "-ot UInt16 -scale 0 255 0 65535 c.ppm c16.bil && gdal_translate -q -of EHdr -ot UInt16 g.pgm g16.bil")
+                .code,
+            0);
+  // GDAL's colour file: the palette's four colours.
+  const Decoded pal = decode(dir, dir / "pal.bil", "--type 8");
+  ASSERT_EQ(pal.code, 0) << pal.text;
+  EXPECT_NE(pal.text.find("cmap 4\n0 0 0 0\n1 255 0 0\n2 0 128 255\n3 9 99 199\n"), std::string::npos) << pal.text;
+  EXPECT_TRUE(pal.pixels == gdal_pixels(dir, dir / "pal.bil"));
+  // A colour file of values 5 to 8 with 6 left out: 30, 30, 30 there.
+  testkit::spit(dir / "g16.clr", "# value red green blue\n5 1 2 3\n7 4 5 6\n! a remark\n8 7 8 9\n");
+  EXPECT_NE(decode(dir, dir / "g16.bil", "--type 8").text.find("cmap 4\n0 1 2 3\n1 30 30 30\n2 4 5 6\n3 7 8 9\n"),
+            std::string::npos);
+  std::remove((dir / "g16.clr").c_str());
+
+  // Stretches of 16-bit data shown (kind 1): none given, the bounds, the mean
+  // and two deviations, the extremes; per band for three bands.
+  struct Stretch {
+    const char* stx;
+    const char* options;
+    const char* line;
+  } stretches[] = {
+      {"", "--kind 1 --band 1", "stretch 0 65535 0.00390625\n"},
+      {"1 0 60000 3000 200 100 1100\n", "--kind 1 --band 1", "stretch 100 1100 0.256\n"},
+      {"1 0 60000 3000 200\n", "--kind 1 --band 1", "stretch 2600 3400 0.32\n"},
+      {"1 10 60010\n", "--kind 1 --band 1", "stretch 10 60010 0.00426667\n"},
+      {"1 0 70000 0 -5 -200 90000\n", "--kind 1 --band 1", "stretch 0 65535 0.00390631\n"},
+  };
+  for (const Stretch& s : stretches) {
+    if (*s.stx) testkit::spit(dir / "g16.stx", s.stx);
+    const Decoded d = decode(dir, dir / "g16.bil", std::string("--type 8 ") + s.options);
+    ASSERT_EQ(d.code, 0) << d.text;
+    EXPECT_NE(d.text.find(s.line), std::string::npos) << s.stx << "\n" << d.text;
+    EXPECT_NE(d.text.find("cmap 257\n0 0 0 0\n1 0 0 0\n2 1 1 1\n"), std::string::npos) << d.text;
+  }
+  testkit::spit(dir / "c16.stx", "# band min max mean sd\n1 0 1000\n3 0 65535 30000 # #\n2 5 5\n");
+  const Decoded rgb = decode(dir, dir / "c16.bil", "--type 8 --kind 1 --rgb 3 2 1");
+  ASSERT_EQ(rgb.code, 0) << rgb.text;
+  EXPECT_NE(rgb.text.find("band 1 0 65535 0.00390631\nband 2 5 5 256\nband 3 0 1000 0.256\n"), std::string::npos)
+      << rgb.text;
+
+  // Refusals.
+  const std::string hdr = testkit::slurp(dir / "g16.hdr");
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string h = hdr;
+    const std::size_t at = h.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) h.replace(at, from.size(), to);
+    testkit::spit(dir / "g16.hdr", h);
+  };
+  struct Refusal {
+    const char* from;
+    const char* to;
+    const char* options;
+    const char* message;
+  } refusals[] = {
+      {"NBITS          16", "NBITS 12", "", "Standard 12-Bit data not supported"},
+      {"BANDROWBYTES   74", "BANDROWBYTES 73", "", "Inconsistent value for BANDROWBYTES in header"},
+      {"TOTALROWBYTES  74", "TOTALROWBYTES 70", "", "Inconsistent value for TOTALROWBYTES in header"},
+      {"NBANDS         1", "NBANDS 1", "--band 2", "Invalid band number, "},
+  };
+  for (const Refusal& r : refusals) {
+    with(r.from, r.to);
+    const Decoded d = decode(dir, dir / "g16.bil", std::string("--type 8 ") + r.options);
+    EXPECT_EQ(d.code, 1) << r.to;
+    EXPECT_NE(d.text.find(r.message), std::string::npos) << d.text;
+  }
+  testkit::spit(dir / "g16.hdr", hdr);
+  // Rows past a cut file fail; a header that gives no image is refused.
+  const std::string data = testkit::slurp(dir / "g16.bil");
+  testkit::spit(dir / "g16.bil", data.substr(0, data.size() / 2));
+  const Decoded cut = decode(dir, dir / "g16.bil", "--type 8");
+  EXPECT_EQ(cut.code, 1);
+  EXPECT_NE(cut.text.find("Row 10 cannot be read"), std::string::npos) << cut.text;
+  with("NROWS          21", "NROWS 0");
+  EXPECT_EQ(decode(dir, dir / "g16.bil", "--type 8").code, 1);
 }
 
 }  // namespace

@@ -33,9 +33,10 @@ struct ColourMap {
   std::int32_t has_fixed_colours = 0;
   ImgMemory red, green, blue;
   std::unique_ptr<std::int32_t[]> fixed_colour;
-  std::int32_t stretch_min = 0, stretch_max = 0;
+  // 64-bit: the range of 32-bit values reaches 2^32 - 1.
+  std::int64_t stretch_min = 0, stretch_max = 0;
   float stretch_scale = 0;
-  std::array<std::int32_t, 3> band_min{}, band_max{};
+  std::array<std::int64_t, 3> band_min{}, band_max{};
   std::array<float, 3> band_scale{};
 };
 
@@ -106,6 +107,7 @@ struct ImageContext {
   std::int32_t byte_order = 18761;
   std::int64_t row_bytes = 0;
   std::int32_t band_offset = 0;
+  std::int64_t band_gap = 0;  // band-sequential: bytes between two bands
   std::int32_t red_offset = 0, blue_offset = 0, green_offset = 0;
 
   ImgMemory raw_row, second_row, svf_buffer, lattice_buffer, row_offsets;
@@ -294,6 +296,51 @@ int tiff_file_byte_order();
 int tiff_clear_open_flag();
 int tiff_close();
 void reverse_bits(std::size_t n, unsigned char* buffer);
+
+// ---- Band-interleaved rows (by line, by pixel, band-sequential) ----
+
+void reset_band_fetch(ImageContext& ctx);
+// High-nibble-first unpacking of the window's bytes from `in` into `out`.
+void nibbles_high_first(const ImageContext& ctx, const unsigned char* in, unsigned char* out);
+int band_read_row_window(ImageContext& ctx, int row);
+int band_read_row_full(ImageContext& ctx, int row);
+int bsq_read_row_bands(ImageContext& ctx, int row);
+void unpack_nibbles_hi(ImageContext& ctx);
+void bip_band4(ImageContext& ctx);
+void bip_band8(ImageContext& ctx);
+void bip_band16(ImageContext& ctx);
+void bip_band32(ImageContext& ctx);
+void rgb_nibbles_hi(ImageContext& ctx);
+void unpack_rgb16(ImageContext& ctx);
+void unpack_rgb32(ImageContext& ctx);
+void rgb_stretch16(ImageContext& ctx);
+void rgb_stretch32(ImageContext& ctx);
+void bip_rgb4(ImageContext& ctx);
+void bip_rgb8(ImageContext& ctx);
+void bip_rgb16(ImageContext& ctx);
+void bip_rgb32(ImageContext& ctx);
+void bil_planes4(ImageContext& ctx);
+void bil_planes8(ImageContext& ctx);
+void bil_planes16(ImageContext& ctx);
+void bil_planes32(ImageContext& ctx);
+void bip_planes4(ImageContext& ctx);
+void bip_planes8(ImageContext& ctx);
+void bip_planes16(ImageContext& ctx);
+void bip_planes32(ImageContext& ctx);
+
+// ---- BIL, BIP and BSQ reader (types 8, 9, 11) ----
+
+// `layout` is the image type; band 0 opens all bands as planes (kind 0).
+int bil_open(ImageContext& ctx, const char* path, int band, int kind, int layout);
+int bil_open_rgb(ImageContext& ctx, const char* path, int red, int green, int blue, int kind, int layout);
+// Three maps of 257 entries: 0, then 0 to 255.
+int bil_grey_ramp(ColourMap& cmap);
+int bil_get_header(const ImageContext& ctx, vok::StandardHeader& header_out, ColourMap* cmap_out);
+void bil_clear_header_flag();
+void bil_scale_row16(ImageContext& ctx);
+void bil_scale_row32(ImageContext& ctx);
+void bil_scale_rgb16(ImageContext& ctx);
+void bil_scale_rgb32(ImageContext& ctx);
 
 // ---- JFIF reader (type 15) ----
 
