@@ -53,6 +53,9 @@ int open_by_type(ImageContext& ctx, const char* path, int type, int band, int re
     case 7:
       result = bands_open ? tiff_open_rgb(ctx, path, red, green, blue, kind) : tiff_open(ctx, path, band, kind);
       break;
+    case 3:
+      result = bands_open ? erdas_open_rgb(ctx, path, red, green, blue, kind) : erdas_open(ctx, path, band, kind);
+      break;
     case 8:
     case 9:
     case 11:

@@ -1,14 +1,24 @@
 // Image files of any content through the readers of the image context
-// (BMP and JPEG): opened for the whole image, one band and three bands,
-// every row of a window read.
+// (BMP, JPEG and ERDAS, the input serving as an ERDAS image's trailer and
+// statistics file too): opened for the whole image, one band and three
+// bands, every row of a window read.
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_input.hpp"
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fuzz_folder.hpp"
 #include "vmbase/msg.hpp"
 #include "vplib/images.hpp"
 
 namespace {
+
+const fuzzing::Folder& folder() {
+  static const fuzzing::Folder f("image-readers-fuzz-");
+  return f;
+}
 
 void read_rows(vp::ImageContext& ctx, bool bands) {
   if (ctx.rows <= 0 || ctx.cols <= 0 || ctx.cols > 1 << 16) return;
@@ -30,18 +40,22 @@ void read_rows(vp::ImageContext& ctx, bool bands) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static vm::base::testing::MessageCapture quiet;
   quiet.clear();
-  FuzzInputFile input(data, size, "image-readers-fuzz");
-  if (!input.ok()) return 0;
-  for (int type : {14, 15}) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  for (const char* name : {"in.lan", "in.sta", "in.gis", "in.trl"})
+    std::ofstream(folder().path() / name, std::ios::binary) << bytes;
+  const std::string lan = (folder().path() / "in.lan").string(), gis = (folder().path() / "in.gis").string();
+  for (int type : {3, 14, 15}) {
     for (int band : {0, 1, 3}) {
       vp::ImageContext ctx;
-      if (vp::img_open(ctx, input.path().c_str(), type, band, band == 3 ? 1 : 0, nullptr, nullptr) == 1)
-        read_rows(ctx, false);
+      if (vp::img_open(ctx, lan.c_str(), type, band, band == 3 ? 1 : 0, nullptr, nullptr) == 1) read_rows(ctx, false);
       vp::img_close(ctx);
     }
     vp::ImageContext ctx;
-    if (vp::img_open_bands(ctx, input.path().c_str(), type, 3, 1, 2, 0, nullptr, nullptr) == 1) read_rows(ctx, true);
+    if (vp::img_open_bands(ctx, lan.c_str(), type, 3, 1, 2, 0, nullptr, nullptr) == 1) read_rows(ctx, true);
     vp::img_close_bands(ctx);
   }
+  vp::ImageContext ctx;
+  if (vp::img_open(ctx, gis.c_str(), 3, 2, 0, nullptr, nullptr) == 1) read_rows(ctx, false);
+  vp::img_close(ctx);
   return 0;
 }

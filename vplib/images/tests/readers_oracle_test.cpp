@@ -3,12 +3,14 @@
 // through "vokdev img decode" and compared with GDAL's own pixels: JPEG
 // exactly (the same libjpeg), BMP of 1, 4, 8 and 24 bits, stored bottom-up
 // and top-down, raw images of 1 to 32 bits in both byte orders with row and
-// band gaps, whole and in windows; the readers' refusals and damaged files.
+// band gaps, ERDAS LAN and GIS images with their trailer and statistics
+// files, whole and in windows; the readers' refusals and damaged files.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -477,6 +479,154 @@ TEST(BandInterleavedReader, ColourFilesStretchesAndRefusals) {
   EXPECT_NE(cut.text.find("Row 10 cannot be read"), std::string::npos) << cut.text;
   with("NROWS          21", "NROWS 0");
   EXPECT_EQ(decode(dir, dir / "g16.bil", "--type 8").code, 1);
+}
+
+// An ERDAS 7.4 header of `bands` bands of pack type `pack`.
+std::string erdas_header(int pack, int bands, int cols, int rows) {
+  std::string h(128, '\0');
+  std::memcpy(h.data(), "HEAD74", 6);
+  h[6] = static_cast<char>(pack);
+  h[8] = static_cast<char>(bands);
+  put_le32(h, 16, std::uint32_t(cols));
+  put_le32(h, 20, std::uint32_t(rows));
+  return h;
+}
+
+// A statistics record of 1152 bytes whose floats A and B are at 12 and 24.
+std::string sta_record(const char* mark, float a, float b) {
+  std::string r(1152, '\0');
+  std::memcpy(r.data(), mark, 7);
+  std::memcpy(r.data() + 12, &a, 4);
+  std::memcpy(r.data() + 24, &b, 4);
+  return r;
+}
+
+TEST(ErdasReader, LanAndGisImages) {
+  if (!have("gdal_translate")) GTEST_SKIP() << "GDAL is not installed";
+  testkit::TempDir dir("erdasread-");
+  const int w = 37, h = 21;
+  make_sources(dir, w, h);
+  ASSERT_EQ(sh("cd " + dir.path() + " && gdal_translate -q -of LAN c.ppm c.lan && gdal_translate -q -of LAN -ot " +
+               "Int16 -scale 0 255 0 30000 c.ppm w.LAN && gdal_translate -q -of LAN g.pgm g.gis")
+                .code,
+            0);
+  // 4-bit images of an odd number of columns, one band and two, as ERDAS
+  // stores them: the low nibble first. GDAL takes the high nibble first, so
+  // their values are those written here, rows of bands as GDAL gives them.
+  std::map<std::string, Bytes> nibbles;
+  for (int bands : {1, 2}) {
+    std::string data = erdas_header(1, bands, 29, 9);
+    Bytes& values = nibbles["n" + std::to_string(bands) + ".lan"];
+    std::mt19937 rng{unsigned(bands)};
+    for (int r = 0; r < 9; ++r)
+      for (int b = 0; b < bands; ++b)
+        for (int c = 0; c < 15; ++c) {
+          const auto byte = static_cast<unsigned char>(rng() & (c == 14 ? 0x0F : 0xFF));
+          data += static_cast<char>(byte);
+          values.push_back(byte & 15);
+          if (c < 14) values.push_back(byte >> 4);
+        }
+    testkit::spit(dir / ("n" + std::to_string(bands) + ".lan"), data);
+  }
+  struct Case {
+    const char* file;
+    const char* options;
+    int bands, cols, rows, size;
+    std::vector<int> planes;
+  } cases[] = {
+      {"c.lan", "", 3, w, h, 1, {0, 1, 2}},
+      {"c.lan", "--band 2", 3, w, h, 1, {1}},
+      {"c.lan", "--band 3 --window 5 3 20 12", 3, w, h, 1, {2}},
+      {"c.lan", "--rgb 3 1 2", 3, w, h, 1, {2, 0, 1}},
+      {"w.LAN", "", 3, w, h, 2, {0, 1, 2}},
+      {"w.LAN", "--band 1", 3, w, h, 2, {0}},
+      {"w.LAN", "--rgb 2 3 3", 3, w, h, 2, {1, 2, 2}},
+      {"g.gis", "", 1, w, h, 1, {0}},
+      {"n1.lan", "--band 1", 1, 29, 9, 1, {0}},
+      {"n1.lan", "--band 1 --window 3 2 20 5", 1, 29, 9, 1, {0}},
+      {"n2.lan", "--band 2", 2, 29, 9, 1, {1}},
+      {"n2.lan", "--rgb 2 1 2", 2, 29, 9, 1, {1, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    int x = 0, y = 0, cols = c.cols, rows = c.rows;
+    std::string window;
+    if (const char* at = std::strstr(c.options, "--window")) {
+      std::sscanf(at, "--window %d %d %d %d", &x, &y, &cols, &rows);
+      window = "-srcwin " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(cols) + " " +
+               std::to_string(rows);
+    }
+    const bool written = nibbles.count(c.file) > 0;
+    const Bytes theirs = written ? nibbles[c.file] : gdal_pixels(dir, dir / c.file, window);
+    const Decoded d = decode(dir, dir / c.file, std::string("--type 3 ") + c.options);
+    ASSERT_EQ(d.code, 0) << c.file << " " << c.options << ": " << d.text;
+    Bytes want;
+    const int stride = written ? c.cols : cols, x0 = written ? x : 0, y0 = written ? y : 0;
+    for (int r = 0; r < rows; ++r)
+      for (int b : c.planes) {
+        const auto at = theirs.begin() + ((std::ptrdiff_t(r + y0) * c.bands + b) * stride + x0) * c.size;
+        want.insert(want.end(), at, at + std::ptrdiff_t(cols) * c.size);
+      }
+    EXPECT_TRUE(d.pixels == want) << c.file << " " << c.options;
+  }
+
+  // Statistics: band 2's record A 100, B 20 stretches 60..140; A 10 and 250
+  // clamp to the depth. Beside "w.LAN" only "w.STA" exists.
+  testkit::spit(dir / "c.sta", sta_record("TRAIL74", 1, 1) + sta_record("TRAIL74", 100, 20) +
+                                   sta_record("TRAILER", 250, 20) + sta_record("NOTHING", 5, 5));
+  std::string big = sta_record("TRAILER", 10, 20);
+  testkit::spit(dir / "w.STA", big);
+  struct Stretch {
+    const char* file;
+    const char* options;
+    const char* line;
+  } stretches[] = {
+      {"c.lan", "--band 2", "stretch 60 140 3.2\n"},
+      {"c.lan", "--kind 1 --rgb 2 3 1", "band 1 60 140 3.2\nband 2 210 255 5.68889\nband 3 0 3 85.3333\n"},
+      {"w.LAN", "--band 1", "stretch 0 50 5.12\n"},
+  };
+  for (const Stretch& s : stretches) {
+    const Decoded d = decode(dir, dir / s.file, std::string("--type 3 ") + s.options);
+    ASSERT_EQ(d.code, 0) << d.text;
+    EXPECT_NE(d.text.find(s.line), std::string::npos) << s.options << "\n" << d.text;
+  }
+  // The trailer of a GIS image: green, red, blue after a 128-byte record;
+  // one cut short gives no colours.
+  std::string trailer = "TRAILER" + std::string(121, '\0');
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 256; ++i) trailer += static_cast<char>((i + 60 * k) % 256);
+  testkit::spit(dir / "g.trl", trailer);
+  const Decoded gis = decode(dir, dir / "g.gis", "--type 3");
+  EXPECT_NE(gis.text.find("cmap 256\n0 60 0 120\n1 61 1 121\n"), std::string::npos) << gis.text;
+  testkit::spit(dir / "g.trl", trailer.substr(0, 700));
+  EXPECT_NE(decode(dir, dir / "g.gis", "--type 3").text.find("cmap 0\n"), std::string::npos);
+
+  struct Refusal {
+    const char* file;
+    const char* options;
+    int code;
+    const char* message;
+  } refusals[] = {
+      {"g.gis", "--band 2", 0, "An ERDAS GIS image has only 1 band"},
+      {"c.lan", "--band 4", 1, "Invalid band number, "},
+      {"g.gis", "--rgb 1 1 1", 1, ""},
+      {"c.lan", "--rgb 1 2 4", 1, ""},
+      {"bad.lan", "", 1, "Erdas 7-Bit data not supported"},
+      {"c.img", "", 1, "Unknown Erdas File Type"},
+  };
+  std::string bad = testkit::slurp(dir / "c.lan");
+  bad[6] = 7;
+  testkit::spit(dir / "bad.lan", bad);
+  testkit::spit(dir / "c.img", testkit::slurp(dir / "c.lan"));
+  for (const Refusal& r : refusals) {
+    const Decoded d = decode(dir, dir / r.file, std::string("--type 3 ") + r.options);
+    EXPECT_EQ(d.code, r.code) << r.file << " " << r.options << ": " << d.text;
+    EXPECT_NE(d.text.find(r.message), std::string::npos) << d.text;
+  }
+  // A cut file: the rows past its end fail.
+  testkit::spit(dir / "cut.lan", testkit::slurp(dir / "c.lan").substr(0, 128 + 5 * 111));
+  const Decoded cut = decode(dir, dir / "cut.lan", "--type 3 --band 2");
+  EXPECT_EQ(cut.code, 1);
+  EXPECT_NE(cut.text.find("Row 5 cannot be read"), std::string::npos) << cut.text;
 }
 
 }  // namespace

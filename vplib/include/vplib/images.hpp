@@ -342,6 +342,19 @@ void bil_scale_row32(ImageContext& ctx);
 void bil_scale_rgb16(ImageContext& ctx);
 void bil_scale_rgb32(ImageContext& ctx);
 
+// ---- ERDAS LAN and GIS reader (type 3) ----
+
+int erdas_open(ImageContext& ctx, const char* path, int band, int kind);
+int erdas_open_rgb(ImageContext& ctx, const char* path, int red, int green, int blue, int kind);
+// 0 ".gis", 1 ".lan" (either case), 2 any other name.
+int erdas_file_kind(const char* path);
+// The trailer (kind 0) or statistics file (kind 1) beside the image.
+void erdas_side_file_name(int kind, const char* path, std::string& name_out);
+int erdas_get_header(const ImageContext& ctx, vok::ErdasHeader& header_out, ColourMap* cmap_out);
+void unpack_record16(ImageContext& ctx);
+void unpack_rgb_nibbles_lo(ImageContext& ctx);
+int erdas_read_row_nibbles(ImageContext& ctx, int row);
+
 // ---- JFIF reader (type 15) ----
 
 int jfif_open_image(ImageContext& ctx, const char* path, int band, int kind);
