@@ -53,6 +53,7 @@ int open_by_type(ImageContext& ctx, const char* path, int type, int band, int re
     case 7:
       result = bands_open ? tiff_open_rgb(ctx, path, red, green, blue, kind) : tiff_open(ctx, path, band, kind);
       break;
+    case 4: result = bands_open ? -1 : grass_open_image(ctx, path, kind); break;
     case 3:
       result = bands_open ? erdas_open_rgb(ctx, path, red, green, blue, kind) : erdas_open(ctx, path, band, kind);
       break;
@@ -104,6 +105,7 @@ int img_close_file(ImageContext& ctx) {
       close_stream(ctx);
       break;
     case 12: vok::imagine_stub_close(); break;
+    case 4: grass_close_image(ctx); break;
     case 14: bmp_close(ctx); break;
     case 15: jfif_close(ctx); break;
     default: close_stream(ctx); break;
@@ -119,6 +121,7 @@ int img_close_bands_file(ImageContext& ctx) {
       close_stream(ctx);
       break;
     case 12: vok::imagine_stub_close_band(0); break;
+    case 4: grass_close_image(ctx); break;
     case 14: bmp_close(ctx); break;
     case 15: jfif_close(ctx); break;
     default: close_stream(ctx); break;

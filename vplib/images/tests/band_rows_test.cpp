@@ -54,3 +54,23 @@ TEST(BandRows, StretchesOfOneAndThreeBands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GrassCells, BigEndianValuesWithASignInFourBytes) {
+  struct Case {
+    int n;
+    unsigned char bytes[4];
+    std::int32_t value;
+  } cases[] = {
+      {1, {0xFF}, 255},
+      {2, {0x01, 0x02}, 258},
+      {3, {0x01, 0x00, 0x02}, 65538},
+      {4, {0x00, 0x00, 0x00, 0x05}, 5},
+      {4, {0x80, 0x00, 0x00, 0x05}, -5},
+      {4, {0x7F, 0xFF, 0xFF, 0xFF}, 2147483647},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vp::grass_cell_value(c.n, c.bytes), c.value) << c.n;
+}
+
+}  // namespace

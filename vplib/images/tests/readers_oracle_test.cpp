@@ -4,12 +4,15 @@
 // exactly (the same libjpeg), BMP of 1, 4, 8 and 24 bits, stored bottom-up
 // and top-down, raw images of 1 to 32 bits in both byte orders with row and
 // band gaps, ERDAS LAN and GIS images with their trailer and statistics
-// files, whole and in windows; the readers' refusals and damaged files.
+// files, GRASS rasters made from the raster format, whole and in windows;
+// the readers' refusals and damaged files.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -627,6 +630,183 @@ TEST(ErdasReader, LanAndGisImages) {
   const Decoded cut = decode(dir, dir / "cut.lan", "--type 3 --band 2");
   EXPECT_EQ(cut.code, 1);
   EXPECT_NE(cut.text.find("Row 5 cannot be read"), std::string::npos) << cut.text;
+}
+
+// A GRASS 4 database made from the raster format: cell headers, cell files
+// plain and in both compressed forms, reclass, colour and range files.
+class GrassReader : public ::testing::Test {
+ protected:
+  testkit::TempDir dir{"grassread-"};
+  static constexpr int kCols = 20, kRows = 6;
+  void SetUp() override {
+    for (const char* e : {"cellhd", "cell", "colr", "cell_misc"})
+      std::filesystem::create_directories(std::filesystem::path(dir.path()) / "PERMANENT" / e);
+  }
+  void put(const std::string& element, const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(
+        std::filesystem::path(dir / ("PERMANENT/" + element + "/" + name)).parent_path());
+    testkit::spit(dir / ("PERMANENT/" + element + "/" + name), text);
+  }
+  std::string cell(const std::string& name) { return dir / ("PERMANENT/cell/" + name); }
+  void header(const std::string& name, int format, const char* compressed) {
+    std::string h =
+        "proj: 0\nzone: 0\nnorth: 6\nsouth: 0\neast: 20\nwest: 0\ncols: 20\nrows: 6\ne-w resol: 1\n"
+        "n-s resol: 1\nformat: " +
+        std::to_string(format) + "\n";
+    if (*compressed) h += std::string("compressed: ") + compressed + "\n";
+    put("cellhd", name, h);
+  }
+  // Value of cell (r, c): runs of equal values, some 0, below 2^(8n); the
+  // values of row 2 fit a byte.
+  static std::int64_t value(int r, int c, int n) {
+    const std::int64_t v = (r * 7 + c / 3 * 5) % 13;
+    return n == 1 || r == 2 ? v : v * (n == 2 ? 300 : n == 3 ? 70000 : 9000000);
+  }
+  static std::string cell_bytes(std::int64_t v, int w) {
+    std::string s;
+    for (int k = w - 1; k >= 0; --k) s += static_cast<char>((v >> (8 * k)) & 0xFF);
+    return s;
+  }
+  // Runs of a count byte and a cell of w bytes.
+  static std::string runs(int r, int n, int w) {
+    std::string s;
+    for (int c = 0; c < kCols;) {
+      int k = c;
+      while (k < kCols && value(r, k, n) == value(r, c, n) && k - c < 255) ++k;
+      s += static_cast<char>(k - c) + cell_bytes(value(r, c, n), w);
+      c = k;
+    }
+    return s;
+  }
+  std::string plain(int n) {
+    std::string s;
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) s += cell_bytes(value(r, c, n), n);
+    return s;
+  }
+  // The first compressed form: magic, machine-order offsets, runs.
+  std::string packed_v1(int n) {
+    std::vector<std::string> rows;
+    for (int r = 0; r < kRows; ++r) rows.push_back(runs(r, n, n));
+    std::string s = "\xFB\xFF\xFB";
+    std::int32_t at = 3 + 4 * (kRows + 1);
+    for (int r = 0; r <= kRows; ++r) {
+      s.append(reinterpret_cast<const char*>(&at), 4);
+      if (r < kRows) at += std::int32_t(rows[std::size_t(r)].size());
+    }
+    for (const auto& x : rows) s += x;
+    return s;
+  }
+  // The compressed form: offset width 4, then rows of their own cell width,
+  // stored as runs or as they are.
+  std::string packed(int n) {
+    std::vector<std::string> rows;
+    for (int r = 0; r < kRows; ++r) {
+      const int w = r == 2 ? 1 : n;  // row 2 stored a byte a cell
+      std::string cells;
+      for (int c = 0; c < kCols; ++c) cells += cell_bytes(value(r, c, n), w);
+      rows.push_back(static_cast<char>(w) + (r % 2 ? cells : runs(r, n, w)));
+    }
+    std::string s(1, '\x04');
+    std::uint32_t at = 1 + 4 * (kRows + 1);
+    for (int r = 0; r <= kRows; ++r) {
+      s += cell_bytes(at, 4);
+      if (r < kRows) at += std::uint32_t(rows[std::size_t(r)].size());
+    }
+    for (const auto& x : rows) s += x;
+    return s;
+  }
+  // The values (or colour-map entries) of the rows as the tool writes them.
+  static Bytes expected(int n, const std::function<std::int64_t(std::int64_t)>& map) {
+    Bytes out;
+    const int size = n == 1 ? 1 : n == 2 ? 2 : 4;
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) {
+        const std::int64_t v = map(value(r, c, n));
+        for (int k = 0; k < size; ++k) out.push_back(static_cast<unsigned char>(v >> (8 * k)));
+      }
+    return out;
+  }
+};
+
+TEST_F(GrassReader, PlainCompressedAndReclassedRasters) {
+  auto same = [](std::int64_t v) { return v; };
+  struct Case {
+    const char* name;
+    int n;
+    const char* compressed;
+    int form;  // 0 plain, 1 first compressed form, 2 compressed
+  } cases[] = {
+      {"p8", 1, "0", 0},    {"p16", 2, "0", 0}, {"v1", 1, "", 1},   {"v16", 2, "", 1},
+      {"plainv", 3, "", 0}, {"c8", 1, "1", 2},  {"c24", 3, "1", 2}, {"c32", 4, "1", 2},
+  };
+  for (const Case& c : cases) {
+    header(c.name, c.n - 1, c.compressed);
+    put("cell", c.name, c.form == 0 ? plain(c.n) : c.form == 1 ? packed_v1(c.n) : packed(c.n));
+    put("cell_misc", std::string(c.name) + "/range", "0 0 1 12\n");
+    const Decoded d = decode(dir, cell(c.name), "--type 4");
+    ASSERT_EQ(d.code, 0) << c.name << ": " << d.text;
+    EXPECT_NE(d.text.find("No GRASS colormap found"), std::string::npos);
+    EXPECT_NE(d.text.find("stretch 1 12 23.2727\n"), std::string::npos) << d.text;
+    EXPECT_TRUE(d.pixels == expected(c.n, same)) << c.name;
+  }
+  // A reclass of p8: 3 -> 30, 4 -> 40, 5 -> 50, every other value 0.
+  put("cellhd", "rc", "reclass\nname: p8\nmapset: PERMANENT\n#3\n30\n40\n50\n");
+  const Decoded rc = decode(dir, cell("rc"), "--type 4");
+  ASSERT_EQ(rc.code, 0) << rc.text;
+  EXPECT_TRUE(rc.pixels == expected(1, [](std::int64_t v) { return v >= 3 && v <= 5 ? v * 10 : 0; }));
+  // The colour table of categories 1 to 10: entry 0 the colour of 0, entry 1
+  // black, entry v + 1 of v; shown (kind 1) values give their entries.
+  put("colr", "p8", "% 1 10\n1:255:0:0 10:0:0:255\n");
+  const Decoded shown = decode(dir, cell("p8"), "--type 4 --kind 1");
+  ASSERT_EQ(shown.code, 0) << shown.text;
+  EXPECT_NE(shown.text.find("cmap 12\n0 255 255 255\n1 0 0 0\n2 255 0 0\n"), std::string::npos) << shown.text;
+  EXPECT_NE(shown.text.find("\n11 0 0 255\n"), std::string::npos) << shown.text;
+  EXPECT_TRUE(shown.pixels == expected(1, [](std::int64_t v) { return v == 0 ? 0 : v > 10 ? 1 : v + 1; }));
+  // Without colours or range: stretch 0 .. 0, scale 256.
+  header("bare", 0, "0");
+  put("cell", "bare", plain(1));
+  EXPECT_NE(decode(dir, cell("bare"), "--type 4").text.find("stretch 0 0 256\n"), std::string::npos);
+}
+
+TEST_F(GrassReader, Refusals) {
+  struct Refusal {
+    const char* name;
+    int format;
+    const char* compressed;
+    std::string data;
+    const char* range;
+    const char* message;
+  } refusals[] = {
+      {"zlib", 0, "2", plain(1), "0 0 1 12\n", "GRASS compression 2 is not supported"},
+      {"wide", 4, "0", plain(1), "0 0 1 12\n", "More than 4 bytes per cell"},
+      {"negative", 3, "0", plain(4), "-5 -1 1 12\n", "Cannot Display Grass Negative Data"},
+      {"pointers", 0, "1", std::string("\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00", 10), "0 0 1 12\n",
+       "Cannot read row ptrs in GRASS compressed file"},
+      {"badrange", 0, "0", plain(1), "x\n", "No GRASS range structure found, cannot display data"},
+  };
+  for (const Refusal& r : refusals) {
+    header(r.name, r.format, r.compressed);
+    put("cell", r.name, r.data);
+    put("cell_misc", std::string(r.name) + "/range", r.range);
+    const Decoded d = decode(dir, cell(r.name), "--type 4");
+    EXPECT_EQ(d.code, 1) << r.name;
+    EXPECT_NE(d.text.find(r.message), std::string::npos) << r.name << ": " << d.text;
+  }
+  put("cellhd", "lost", "reclass\nname: gone\nmapset: PERMANENT\n#1\n5\n");
+  EXPECT_NE(decode(dir, cell("lost"), "--type 4").text.find("reclass source gone in PERMANENT  does not exist"),
+            std::string::npos);
+  EXPECT_NE(decode(dir, dir / "p8", "--type 4").text.find("Invalid format for GRASS name"), std::string::npos);
+  // Row offsets past the file and runs past the row: the row fails or stops
+  // at its end, nothing is written past it.
+  header("wild", 0, "1");
+  std::string w = packed(1);
+  w[1 + 4 * 2] = '\x7F';  // row 2 starts far past the end
+  put("cell", "wild", w);
+  put("cell_misc", "wild/range", "0 0 1 12\n");
+  const Decoded wild = decode(dir, cell("wild"), "--type 4");
+  EXPECT_EQ(wild.code, 1);
+  EXPECT_NE(wild.text.find("Row 1 cannot be read"), std::string::npos) << wild.text;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "voklib/bmp.hpp"
+#include "voklib/grass.hpp"
 #include "voklib/imginf.hpp"
 #include "voklib/tiff_tags.hpp"
 
@@ -354,6 +355,29 @@ int erdas_get_header(const ImageContext& ctx, vok::ErdasHeader& header_out, Colo
 void unpack_record16(ImageContext& ctx);
 void unpack_rgb_nibbles_lo(ImageContext& ctx);
 int erdas_read_row_nibbles(ImageContext& ctx, int row);
+
+// ---- GRASS raster reader (type 4) ----
+
+// `path` is "<database>/<mapset>/cell/<name>"; a non-zero kind delivers
+// colour-map entries instead of values. 0 or -1.
+int grass_open_image(ImageContext& ctx, const char* path, int kind);
+void grass_close_image(ImageContext& ctx);
+int grass_get_header(const ImageContext& ctx, vok::GrassCellHead& header_out, ColourMap& cmap_out);
+int grass_read_row_plain(ImageContext& ctx, int row);
+int grass_read_row_packed_v1(ImageContext& ctx, int row);
+int grass_read_row_packed(ImageContext& ctx, int row);
+void grass_value_row8(ImageContext& ctx);
+void grass_value_row16(ImageContext& ctx);
+void grass_value_row24(ImageContext& ctx);
+void grass_value_row32(ImageContext& ctx);
+void grass_index_row8(ImageContext& ctx);
+void grass_index_row16(ImageContext& ctx);
+void grass_index_row24(ImageContext& ctx);
+void grass_index_row32(ImageContext& ctx);
+int grass_read_row_addresses(ImageContext& ctx);
+int grass_alloc_packed_row(ImageContext& ctx);
+// An n-byte big-endian cell; 4-byte cells carry a sign in their top bit.
+std::int32_t grass_cell_value(int n, const unsigned char* bytes);
 
 // ---- JFIF reader (type 15) ----
 
