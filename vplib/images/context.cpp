@@ -74,7 +74,11 @@ int open_by_type(ImageContext& ctx, const char* path, int type, int band, int re
       ctx.type = 12;
       result = bands_open ? vok::imagine_stub_open_band(path, band) : vok::imagine_stub_open(path);
       break;
-    default: result = -1; break;
+    default:
+      if (type >= 1000)
+        result = bands_open ? udf_open_bands(ctx, path, red, green, blue, kind, type)
+                            : udf_open_image(ctx, path, band, kind, type);
+      break;
   }
   cmap_finish(ctx.cmap);
   return result == -1 ? -1 : 1;
@@ -108,7 +112,10 @@ int img_close_file(ImageContext& ctx) {
     case 4: grass_close_image(ctx); break;
     case 14: bmp_close(ctx); break;
     case 15: jfif_close(ctx); break;
-    default: close_stream(ctx); break;
+    default:
+      if (ctx.type >= 1000) udf_close(ctx);
+      close_stream(ctx);
+      break;
   }
   ctx.grid_block.reset();
   return 0;
@@ -124,7 +131,10 @@ int img_close_bands_file(ImageContext& ctx) {
     case 4: grass_close_image(ctx); break;
     case 14: bmp_close(ctx); break;
     case 15: jfif_close(ctx); break;
-    default: close_stream(ctx); break;
+    default:
+      if (ctx.type >= 1000) udf_close(ctx);
+      close_stream(ctx);
+      break;
   }
   ctx.grid_block.reset();
   return 0;

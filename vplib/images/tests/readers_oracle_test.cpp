@@ -4,7 +4,8 @@
 // exactly (the same libjpeg), BMP of 1, 4, 8 and 24 bits, stored bottom-up
 // and top-down, raw images of 1 to 32 bits in both byte orders with row and
 // band gaps, ERDAS LAN and GIS images with their trailer and statistics
-// files, GRASS rasters made from the raster format, whole and in windows;
+// files, GRASS rasters made from the raster format, NITF images and CIB
+// frames through their product handlers, whole and in windows;
 // the readers' refusals and damaged files.
 #include <gtest/gtest.h>
 
@@ -807,6 +808,81 @@ TEST_F(GrassReader, Refusals) {
   const Decoded wild = decode(dir, cell("wild"), "--type 4");
   EXPECT_EQ(wild.code, 1);
   EXPECT_NE(wild.text.find("Row 1 cannot be read"), std::string::npos) << wild.text;
+}
+
+TEST(RasterProductReader, ProductsThroughTheirHandlers) {
+  if (!have("gdal_translate")) GTEST_SKIP() << "GDAL is not installed";
+  testkit::TempDir dir("udfread-");
+  const int w = 37, h = 21;
+  make_sources(dir, w, h);
+  // NITF images as GDAL writes them, made NITF 2.0 by their header tag.
+  for (const char* make : {"c.ppm c.ntf", "-ot UInt16 -scale 0 255 0 65535 g.pgm w.ntf", "g.pgm g.ntf"})
+    ASSERT_EQ(sh("cd " + dir.path() + " && gdal_translate -q -of NITF -a_srs EPSG:4326 -a_ullr 10 50 10.4 49.76 " +
+                 "-co ICORDS=G " + make + " && printf NITF02.00 | dd of=" + std::string(std::strrchr(make, ' ') + 1) +
+                 " bs=1 conv=notrunc 2>/dev/null")
+                  .code,
+              0)
+        << make;
+  const Bytes colour = gdal_pixels(dir, dir / "c.ntf"), grey = gdal_pixels(dir, dir / "g.ntf");
+  struct Case {
+    const char* file;
+    const char* options;
+    const Bytes* theirs;
+    int bands;
+    std::vector<int> planes;
+  } cases[] = {
+      {"c.ntf", "", &colour, 3, {0, 1, 2}},
+      {"c.ntf", "--band 2", &colour, 3, {1}},
+      {"c.ntf", "--kind 1 --rgb 3 2 1", &colour, 3, {2, 1, 0}},
+      {"c.ntf", "--band 3 --window 2 4 30 10", &colour, 3, {2}},
+      {"g.ntf", "", &grey, 1, {0}},
+  };
+  for (const Case& c : cases) {
+    int x = 0, y = 0, cols = w, rows = h;
+    if (const char* at = std::strstr(c.options, "--window"))
+      std::sscanf(at, "--window %d %d %d %d", &x, &y, &cols, &rows);
+    const Decoded d = decode(dir, dir / c.file, c.options);
+    ASSERT_EQ(d.code, 0) << c.file << " " << c.options << ": " << d.text;
+    EXPECT_NE(d.text.find("type 1002 rows 21 cols 37"), std::string::npos) << d.text;
+    Bytes want;
+    for (int r = y; r < y + rows; ++r)
+      for (int b : c.planes) {
+        const auto at = c.theirs->begin() + (std::ptrdiff_t(r) * c.bands + b) * w + x;
+        want.insert(want.end(), at, at + cols);
+      }
+    EXPECT_TRUE(d.pixels == want) << c.file << " " << c.options;
+  }
+  // 16-bit samples come divided as their ABPP says; shown, without a
+  // stretch of their own, they get the full range and a grey map.
+  const Bytes wide = gdal_pixels(dir, dir / "w.ntf");
+  const Decoded values = decode(dir, dir / "w.ntf");
+  ASSERT_EQ(values.code, 0) << values.text;
+  Bytes divided;
+  for (std::size_t i = 0; i + 1 < wide.size(); i += 2) {
+    const int v = (wide[i] | wide[i + 1] << 8) >> 8;
+    divided.push_back(static_cast<unsigned char>(v));
+    divided.push_back(static_cast<unsigned char>(v >> 8));
+  }
+  EXPECT_TRUE(values.pixels == divided);
+  const Decoded shown = decode(dir, dir / "w.ntf", "--kind 1 --band 1");
+  EXPECT_NE(shown.text.find("cmap 256\n"), std::string::npos);
+  EXPECT_NE(shown.text.find("stretch 0 65535 0.00390625\n"), std::string::npos) << shown.text;
+  // CIB frames of an outside producer: the rows the handler gives.
+  const std::string frame = std::string(VOK_SHARED_DIR) + "/data/rpf/ftdrum/rpf/n44w076/004b1r16.i12";
+  if (std::filesystem::exists(frame)) {
+    const Decoded cib = decode(dir, frame);
+    ASSERT_EQ(cib.code, 0) << cib.text;
+    EXPECT_NE(cib.text.find("type 1000 rows 1536 cols 1536 bands 1 bits 8"), std::string::npos);
+    const auto product = sh("'" + vokdev() + "' img product '" + frame + "' '" + (dir / "frame.raw") + "'");
+    ASSERT_EQ(product.code, 0) << product.out;
+    EXPECT_TRUE(cib.pixels == testkit::read_bytes(dir / "frame.raw"));
+  }
+  // Refusals.
+  const Decoded beyond = decode(dir, dir / "c.ntf", "--band 4");
+  EXPECT_EQ(beyond.code, 1);
+  EXPECT_NE(beyond.text.find("Invalid band number, "), std::string::npos) << beyond.text;
+  EXPECT_EQ(decode(dir, dir / "g.ntf", "--kind 1 --rgb 1 1 1").code, 1);
+  EXPECT_EQ(decode(dir, dir / "c.ntf", "--kind 0 --rgb 1 2 3").code, 1);
 }
 
 }  // namespace

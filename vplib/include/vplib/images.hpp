@@ -18,6 +18,7 @@
 #include "voklib/bmp.hpp"
 #include "voklib/grass.hpp"
 #include "voklib/imginf.hpp"
+#include "voklib/raster_products.hpp"
 #include "voklib/tiff_tags.hpp"
 
 namespace vp {
@@ -378,6 +379,27 @@ int grass_read_row_addresses(ImageContext& ctx);
 int grass_alloc_packed_row(ImageContext& ctx);
 // An n-byte big-endian cell; 4-byte cells carry a sign in their top bit.
 std::int32_t grass_cell_value(int n, const unsigned char* bytes);
+
+// ---- Raster product reader (types 1000 and up, through their handlers) ----
+
+int udf_open_image(ImageContext& ctx, const char* path, int band, int kind, int type);
+int udf_open_bands(ImageContext& ctx, const char* path, int red, int green, int blue, int kind, int type);
+int udf_close(ImageContext& ctx);
+int udf_read_row(ImageContext& ctx, int row);
+int udf_get_description(const ImageContext& ctx, vok::RasterProductSummary& description_out, ColourMap* cmap_out);
+void udf_clear_description();
+void udf_unpack_bits(ImageContext& ctx);
+void udf_unpack_nibbles(ImageContext& ctx);
+void udf_point8(ImageContext& ctx);
+void udf_point16(ImageContext& ctx);
+void udf_point32(ImageContext& ctx);
+void udf_unpack_bits_range(ImageContext& ctx);
+void udf_unpack_nibbles_range(ImageContext& ctx);
+void udf_point8_range(ImageContext& ctx);
+void udf_point16_range(ImageContext& ctx);
+void udf_point32_range(ImageContext& ctx);
+void udf_point16_stretch(ImageContext& ctx);
+void udf_point32_stretch(ImageContext& ctx);
 
 // ---- JFIF reader (type 15) ----
 
