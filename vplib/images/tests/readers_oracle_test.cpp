@@ -420,6 +420,12 @@ TEST(BandInterleavedReader, ColourFilesStretchesAndRefusals) {
   testkit::spit(dir / "g16.clr", "# value red green blue\n5 1 2 3\n7 4 5 6\n! a remark\n8 7 8 9\n");
   EXPECT_NE(decode(dir, dir / "g16.bil", "--type 8").text.find("cmap 4\n0 1 2 3\n1 30 30 30\n2 4 5 6\n3 7 8 9\n"),
             std::string::npos);
+  // Side files beside an image whose path is longer than 128 characters.
+  const std::string deep = dir / (std::string(150, 'd') + "/" + std::string(40, 'e'));
+  std::filesystem::create_directories(deep);
+  for (const char* ext : {".bil", ".hdr", ".clr"})
+    std::filesystem::copy_file(dir / (std::string("g16") + ext), deep + "/g16" + ext);
+  EXPECT_NE(decode(dir, deep + "/g16.bil", "--type 8").text.find("cmap 4\n0 1 2 3\n"), std::string::npos);
   std::remove((dir / "g16.clr").c_str());
 
   // Stretches of 16-bit data shown (kind 1): none given, the bounds, the mean
