@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../voklib/services/tests/rpf_frame_fixture.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
@@ -883,6 +884,26 @@ TEST(RasterProductReader, ProductsThroughTheirHandlers) {
     ASSERT_EQ(product.code, 0) << product.out;
     EXPECT_TRUE(cib.pixels == testkit::read_bytes(dir / "frame.raw"));
   }
+  // A CADRG frame made from the format (an absent subframe, transparent
+  // kernels): three planes, one band or three bands in any order.
+  rpf_fixture::FrameParts parts;
+  parts.absent = 8;
+  testkit::spit(dir / "frame.on5", rpf_fixture::frame(parts));
+  const auto made = sh("'" + vokdev() + "' img product '" + (dir / "frame.on5") + "' '" + (dir / "cadrg.raw") + "'");
+  ASSERT_EQ(made.code, 0) << made.out;
+  const Bytes rgb = testkit::read_bytes(dir / "cadrg.raw");
+  ASSERT_EQ(rgb.size(), std::size_t(3 * 1536 * 1536));
+  struct Frame {
+    const char* options;
+    std::vector<int> planes;
+  } frames[] = {{"", {0, 1, 2}}, {"--band 2", {1}}, {"--kind 1 --rgb 3 1 2", {2, 0, 1}}};
+  for (const Frame& f : frames) {
+    const Decoded d = decode(dir, dir / "frame.on5", f.options);
+    ASSERT_EQ(d.code, 0) << f.options << ": " << d.text;
+    EXPECT_NE(d.text.find("type 1001 rows 1536 cols 1536"), std::string::npos) << d.text;
+    EXPECT_TRUE(d.pixels == pick(rgb, 1536, 1536, 3, f.planes)) << f.options;
+  }
+
   // Refusals.
   const Decoded beyond = decode(dir, dir / "c.ntf", "--band 4");
   EXPECT_EQ(beyond.code, 1);
