@@ -1,6 +1,7 @@
 // The raster product reader (image types 1000 and up): CIB and CADRG frames
 // and NITF images read through the handler set of their type, one band, all
 // bands as planes, or three bands shown as red, green and blue.
+#include <algorithm>
 #include <cstring>
 
 #include "reader_messages.hpp"
@@ -28,8 +29,11 @@ std::int64_t band_row(const ImageContext& ctx) {
   }
 }
 
-int alloc_raw_row(ImageContext& ctx) {
-  const std::size_t n = std::size_t(ctx.row_bytes > 0 ? ctx.row_bytes : 1);
+// The row buffer: the handlers deliver up to three planes whatever band
+// count their description gives, so it holds at least three band rows.
+int alloc_raw_row(ImageContext& ctx, std::int64_t band_row) {
+  const std::int64_t planes = std::max<std::int64_t>(ctx.bands, 3) * band_row;
+  const std::size_t n = std::size_t(std::max<std::int64_t>({ctx.row_bytes, planes, 1}));
   ctx.raw_row = vok::img_calloc_words(n);
   ctx.raw_row_bytes = n;
   return ctx.raw_row ? 0 : -1;
@@ -189,7 +193,7 @@ int udf_open_image(ImageContext& ctx, const char* path, int band, int kind, int 
   ctx.row_bytes = std::int64_t{ctx.bands} * b;
   // All bands as planes: the handler delivers them a band row apart.
   ctx.band_offset = planes ? static_cast<std::int32_t>(b) : 0;
-  return alloc_raw_row(ctx) == 0 ? 1 : -1;
+  return alloc_raw_row(ctx, b) == 0 ? 1 : -1;
 }
 
 int udf_open_bands(ImageContext& ctx, const char* path, int red, int green, int blue, int kind, int type) {
@@ -223,8 +227,7 @@ int udf_open_bands(ImageContext& ctx, const char* path, int red, int green, int 
   ctx.red_offset = 0;
   ctx.green_offset = static_cast<std::int32_t>(b);
   ctx.blue_offset = static_cast<std::int32_t>(2 * b);
-  if (ctx.row_bytes < 3 * b) ctx.row_bytes = 3 * b;
-  return alloc_raw_row(ctx) == 0 ? 1 : -1;
+  return alloc_raw_row(ctx, b) == 0 ? 1 : -1;
 }
 
 int udf_close(ImageContext& ctx) {

@@ -163,7 +163,7 @@ inline std::string frame(const FrameParts& p) {
   sp.udid = udid(location_section(list, aggregate) + coverage + colour_header + colours + description);
   hp.udhd = header(body_at);
   const std::string data = be(spatial_at - data_at, 4) + mask + display + compression + lookups + spatial;
-  const std::string attributes = be(0, 10);
+  const std::string attributes(10, '\0');
   hp.images = {{long(sub_sample.size()), long(data.size() + attributes.size())}};
   return nitf_fixture::file_header(hp) + nitf_fixture::image_subheader(sp) + data + attributes;
 }

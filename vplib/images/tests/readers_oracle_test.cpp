@@ -367,7 +367,9 @@ TEST(BandInterleavedReader, RowsEqualGdalsPixels) {
     const std::string kind = l.layout;
     const bool alike =
         l.band_row_extra == 0 && l.bits >= 8 && !(kind == "BSQ" && l.gap) && !(kind == "BIP" && l.total_extra);
-    if (alike) EXPECT_TRUE(gdal_pixels(dir, file) == values) << name;
+    if (alike) {
+      EXPECT_TRUE(gdal_pixels(dir, file) == values) << name;
+    }
     const Bytes& theirs = values;
     struct Open {
       std::string options;
