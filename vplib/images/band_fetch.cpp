@@ -1,6 +1,7 @@
 // Row fetchers and converters of band-interleaved images (by line, by pixel
 // and band-sequential) and of raster products: the selected band, three
 // bands shown as red, green and blue, or all bands as planes.
+#include <cstdint>
 #include <cstring>
 
 #include "vplib/images.hpp"
@@ -84,15 +85,26 @@ void bip_planes(ImageContext& ctx, const unsigned char* row, T* out) {
           fix(ctx, value_at<T>(row, k + std::int64_t{ctx.bands} * (ctx.first_col + i)));
 }
 
-// Three band rows of BIL and BSQ data in place, swapped when needed.
+// Three band rows of BIL and BSQ data, swapped when needed: in place, or
+// copied to the band rows when row lengths of an odd number of bytes leave a
+// band row off its values' alignment.
 template <typename T>
-void rgb_in_place(ImageContext& ctx, std::array<T*, 3>& out) {
+void rgb_in_place(ImageContext& ctx, std::array<T*, 3>& out, std::array<ImgMemory, 3>& rows) {
   const int offsets[3] = {ctx.red_offset, ctx.green_offset, ctx.blue_offset};
   for (std::size_t k = 0; k < 3; ++k) {
-    out[k] = reinterpret_cast<T*>(ctx.raw_row.get() + offsets[k] + ctx.first_col_byte);
-    // A band shown in two slots is turned once.
-    const bool again = (k > 0 && offsets[k] == offsets[0]) || (k > 1 && offsets[k] == offsets[1]);
-    if (sizeof(T) > 1 && swapped(ctx) && !again)
+    unsigned char* p = ctx.raw_row.get() + offsets[k] + ctx.first_col_byte;
+    bool turn = sizeof(T) > 1 && swapped(ctx);
+    if (reinterpret_cast<std::uintptr_t>(p) % alignof(T) == 0) {
+      out[k] = reinterpret_cast<T*>(p);
+      // A band shown in two slots is turned once.
+      if ((k > 0 && offsets[k] == offsets[0]) || (k > 1 && offsets[k] == offsets[1])) turn = false;
+    } else if (rows[k]) {
+      out[k] = reinterpret_cast<T*>(rows[k].get());
+      std::memcpy(out[k], p, std::size_t(ctx.win_cols) * sizeof(T));
+    } else {
+      continue;
+    }
+    if (turn)
       for (int i = 0; i < ctx.win_cols; ++i) out[k][i] = fix(ctx, out[k][i]);
   }
 }
@@ -175,8 +187,8 @@ void rgb_nibbles_hi(ImageContext& ctx) {
       nibbles_high_first(ctx, ctx.raw_row.get() + offsets[k] + ctx.first_col_byte, ctx.cur_band8[k]);
 }
 
-void unpack_rgb16(ImageContext& ctx) { rgb_in_place(ctx, ctx.cur_band16); }
-void unpack_rgb32(ImageContext& ctx) { rgb_in_place(ctx, ctx.cur_band32); }
+void unpack_rgb16(ImageContext& ctx) { rgb_in_place(ctx, ctx.cur_band16, ctx.band_row16); }
+void unpack_rgb32(ImageContext& ctx) { rgb_in_place(ctx, ctx.cur_band32, ctx.band_row32); }
 
 namespace {
 
