@@ -4,7 +4,9 @@
 //   given), reads the window's rows in order and writes the values delivered,
 //   row by row, planes one after the other, 1, 2 or 4 bytes little-endian.
 //   Prints "type T rows R cols C bands B bits N", "cmap K" and "I R G B"
-//   lines; exits 1 with the readers' messages when the image is refused.
+//   lines, then "stretch MIN MAX SCALE" (one band) or "band K MIN MAX SCALE"
+//   (three bands); exits 1 with the readers' messages when the image is
+//   refused.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -96,6 +98,14 @@ int img_decode(const std::vector<std::string>& a) {
   if (ctx.cmap.red)
     for (int i = 0; i < ctx.cmap.count; ++i)
       std::printf("%d %d %d %d\n", i, ctx.cmap.red[i], ctx.cmap.green[i], ctx.cmap.blue[i]);
+  if (rgb) {
+    for (std::size_t k = 0; k < 3; ++k)
+      std::printf("band %zu %lld %lld %g\n", k + 1, static_cast<long long>(ctx.cmap.band_min[k]),
+                  static_cast<long long>(ctx.cmap.band_max[k]), double(ctx.cmap.band_scale[k]));
+  } else {
+    std::printf("stretch %lld %lld %g\n", static_cast<long long>(ctx.cmap.stretch_min),
+                static_cast<long long>(ctx.cmap.stretch_max), double(ctx.cmap.stretch_scale));
+  }
   if (!window) {
     win[2] = ctx.cols;
     win[3] = ctx.rows;
@@ -113,6 +123,15 @@ int img_decode(const std::vector<std::string>& a) {
   ctx.win_rows = ctx.out_rows = win[3];
   ctx.last_col = win[0] + win[2] - 1;
   ctx.last_row = win[1] + win[3] - 1;
+  // The bytes the window spans in a stored row (the last byte is the one
+  // that holds the last column's last bit).
+  const std::int64_t bits = ctx.bits > 0 ? ctx.bits : 8;
+  ctx.first_col_byte = static_cast<int>(ctx.first_col * bits / 8);
+  ctx.first_col_bit = static_cast<int>(ctx.first_col * bits % 8);
+  ctx.last_col_byte = static_cast<int>(((ctx.last_col + 1) * bits - 1) / 8);
+  ctx.last_col_bit = static_cast<int>(ctx.last_col * bits % 8);
+  ctx.win_row_bytes = ctx.win_cols > 0 ? ctx.last_col_byte - ctx.first_col_byte + 1 : 0;
+  ctx.win_row_words = (ctx.win_row_bytes + 3) / 4;
   if ((rgb ? vp::img_alloc_band_rows(ctx) : vp::img_alloc_pixel_row(ctx)) != 1) {
     close();
     return 1;
@@ -133,7 +152,15 @@ int img_decode(const std::vector<std::string>& a) {
       break;
     }
     if (rgb) {
-      for (int k = 0; k < 3; ++k) put_values(out, ctx.cur_band8[static_cast<std::size_t>(k)], ctx.win_cols);
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (ctx.bits <= 8) {
+          put_values(out, ctx.cur_band8[k], ctx.win_cols);
+        } else if (ctx.bits <= 16) {
+          put_values(out, ctx.cur_band16[k], ctx.win_cols);
+        } else {
+          put_values(out, ctx.cur_band32[k], ctx.win_cols);
+        }
+      }
       continue;
     }
     for (int j = 0; j < planes; ++j) {

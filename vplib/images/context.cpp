@@ -4,11 +4,13 @@
 
 #include "vmgridio/fax_expand.hpp"
 #include "vplib/images.hpp"
+#include "voklib/jfif.hpp"
 
 namespace vp {
 
 ImageContext::~ImageContext() {
   if (type == 7) tiff_close();
+  if (type == 15) vok::jfif_close_read();
   if (file) std::fclose(file);
 }
 
@@ -51,12 +53,32 @@ int open_by_type(ImageContext& ctx, const char* path, int type, int band, int re
     case 7:
       result = bands_open ? tiff_open_rgb(ctx, path, red, green, blue, kind) : tiff_open(ctx, path, band, kind);
       break;
+    case 4: result = bands_open ? -1 : grass_open_image(ctx, path, kind); break;
+    case 3:
+      result = bands_open ? erdas_open_rgb(ctx, path, red, green, blue, kind) : erdas_open(ctx, path, band, kind);
+      break;
+    case 8:
+    case 9:
+    case 11:
+      result =
+          bands_open ? bil_open_rgb(ctx, path, red, green, blue, kind, type) : bil_open(ctx, path, band, kind, type);
+      break;
+    case 14:
+      result = bands_open ? bmp_open_bands(ctx, path, red, green, blue) : bmp_open_image(ctx, path, band, kind);
+      break;
+    case 15:
+      result = bands_open ? jfif_open_bands(ctx, path, red, green, blue) : jfif_open_image(ctx, path, band, kind);
+      break;
     case 12:
       img_grid_block_new(ctx);
       ctx.type = 12;
       result = bands_open ? vok::imagine_stub_open_band(path, band) : vok::imagine_stub_open(path);
       break;
-    default: result = -1; break;
+    default:
+      if (type >= 1000)
+        result = bands_open ? udf_open_bands(ctx, path, red, green, blue, kind, type)
+                            : udf_open_image(ctx, path, band, kind, type);
+      break;
   }
   cmap_finish(ctx.cmap);
   return result == -1 ? -1 : 1;
@@ -87,7 +109,13 @@ int img_close_file(ImageContext& ctx) {
       close_stream(ctx);
       break;
     case 12: vok::imagine_stub_close(); break;
-    default: close_stream(ctx); break;
+    case 4: grass_close_image(ctx); break;
+    case 14: bmp_close(ctx); break;
+    case 15: jfif_close(ctx); break;
+    default:
+      if (ctx.type >= 1000) udf_close(ctx);
+      close_stream(ctx);
+      break;
   }
   ctx.grid_block.reset();
   return 0;
@@ -100,7 +128,13 @@ int img_close_bands_file(ImageContext& ctx) {
       close_stream(ctx);
       break;
     case 12: vok::imagine_stub_close_band(0); break;
-    default: close_stream(ctx); break;
+    case 4: grass_close_image(ctx); break;
+    case 14: bmp_close(ctx); break;
+    case 15: jfif_close(ctx); break;
+    default:
+      if (ctx.type >= 1000) udf_close(ctx);
+      close_stream(ctx);
+      break;
   }
   ctx.grid_block.reset();
   return 0;

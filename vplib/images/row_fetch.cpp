@@ -61,6 +61,8 @@ void reset_row_fetch(ImageContext& ctx) {
   ctx.fetch_position = 0;
   ctx.carry_byte = 0;
   ctx.rows_delivered = 0;
+  reset_band_fetch(ctx);
+  if (ctx.type == 14) bmp_seek_start(ctx);
   if (ctx.bits == 1) {
     const auto* map = reinterpret_cast<const std::uint32_t*>(ctx.col_map.get());
     vm::set_g3_globals(ctx.first_col, ctx.win_cols, ctx.out_cols, ctx.raw_row.get(), ctx.cur_pixel8, ctx.cur_out_row,

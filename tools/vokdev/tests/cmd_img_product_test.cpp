@@ -124,6 +124,9 @@ TEST(ImgProduct, NitfRowsEqualGdals) {
       {"c3blocks.ntf", "-co IC=C3 -co BLOCKXSIZE=16 -co BLOCKYSIZE=16 a.pgm", 1, 1, 1, {0}, ""},
       {"c3rgbblocks.ntf", "-co IC=C3 -co BLOCKXSIZE=16 -co BLOCKYSIZE=8 c.ppm", 3, 1, 1, {0, 1, 2}, ""},
       {"c3blue.ntf", "-co IC=C3 -co BLOCKXSIZE=16 -co BLOCKYSIZE=8 c.ppm", 3, 1, 1, {2}, "--band 3"},
+      {"m3.ntf", "-co IC=M3 a.pgm", 1, 1, 1, {0}, ""},
+      {"m3blocks.ntf", "-co IC=M3 -co BLOCKXSIZE=16 -co BLOCKYSIZE=16 a.pgm", 1, 1, 1, {0}, ""},
+      {"m3rgbblocks.ntf", "-co IC=M3 -co BLOCKXSIZE=16 -co BLOCKYSIZE=8 c.ppm", 3, 1, 1, {0, 1, 2}, ""},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(nitf(dir, c.make, c.name)) << c.make;
@@ -135,6 +138,25 @@ TEST(ImgProduct, NitfRowsEqualGdals) {
     EXPECT_EQ(ours.columns, 40);
     EXPECT_EQ(ours.bits, c.size * 8) << c.name;
     EXPECT_TRUE(ours.pixels == rows_of_planes(theirs, 24, 40, c.planes, c.size, c.divisor)) << c.name;
+  }
+  // A masked JPEG image whose second block is absent: its blocks are found
+  // through the mask table (3 x 2 blocks, no pad pixel code), the absent one
+  // is zeros.
+  {
+    std::string bytes = testkit::slurp(dir / "m3blocks.ntf");
+    const std::size_t soi = bytes.find("\xFF\xD8");
+    ASSERT_NE(soi, std::string::npos);
+    const std::size_t table = soi - 34;
+    ASSERT_EQ(bytes.substr(table, 4), std::string("\0\0\0\x22", 4));
+    bytes.replace(table + 14, 4, "\xFF\xFF\xFF\xFF");
+    testkit::spit(dir / "m3absent.ntf", bytes);
+    const std::string theirs = gdal_pixels(dir / "m3absent.ntf", dir);
+    const Product ours = product(dir / "m3absent.ntf", dir);
+    ASSERT_TRUE(ours.ok);
+    EXPECT_TRUE(ours.pixels == theirs);
+    ASSERT_EQ(ours.pixels.size(), std::size_t(40 * 24));
+    for (int r = 0; r < 16; ++r)
+      for (int col = 16; col < 32; ++col) ASSERT_EQ(ours.pixels[std::size_t(r * 40 + col)], '\0') << r << " " << col;
   }
   // A colour look-up table comes out as three planes of its colours.
   ASSERT_TRUE(nitf(dir, "pal.vrt", "lut.ntf"));

@@ -59,6 +59,61 @@ std::string image_data(const SubheaderParts& p, int bands) {
   return bytes;
 }
 
+// GDAL's pixels of a file, band after band (ENVI's band-sequential layout).
+std::string gdal_pixels(const std::string& file, const testkit::TempDir& dir) {
+  const std::string raw = dir / "pixels.raw";
+  if (testkit::run_shell("gdal_translate -q -of ENVI " + file + " " + raw + " >/dev/null 2>&1").code != 0) return {};
+  return testkit::slurp(raw);
+}
+
+void put_be(std::string& out, std::uint32_t v, int bytes) {
+  for (int k = bytes - 1; k >= 0; --k) out += static_cast<char>((v >> (8 * k)) & 0xFF);
+}
+
+// The data of a masked image ("NM"): its mask table, then its blocks (per
+// band for "S") stored last first, `absent` left out, each block
+// starting at a byte. `pad_bits` 0 writes no pad pixel code.
+std::string masked_data(const SubheaderParts& p, int bands, int absent, int pad_bits, int pad) {
+  const int blocks = p.nbpr * p.nbpc, sets = p.imode == 'S' ? bands : 1;
+  auto block_bytes = [&](int b, int band) {
+    std::vector<int> samples;
+    auto sample = [&](int t, int line, int pixel) {
+      const int row = (b / p.nbpr) * p.nppbv + line, column = (b % p.nbpr) * p.nppbh + pixel;
+      samples.push_back(row < p.rows && column < p.columns ? value(t, row, column, p.nbpp) : pad);
+    };
+    for (int t = 0; t < bands; ++t)
+      for (int l = 0; l < p.nppbv; ++l)
+        for (int c = 0; c < p.nppbh; ++c)
+          if (p.imode == 'B' || (p.imode == 'S' && t == band)) sample(t, l, c);
+    if (p.imode == 'P')
+      for (int l = 0; l < p.nppbv; ++l)
+        for (int c = 0; c < p.nppbh; ++c)
+          for (int t = 0; t < bands; ++t) sample(t, l, c);
+    std::string bytes((samples.size() * std::size_t(p.nbpp) + 7) / 8, '\0');
+    std::size_t bit = 0;
+    for (int v : samples)
+      for (int k = p.nbpp - 1; k >= 0; --k, ++bit)
+        if ((v >> k) & 1) bytes[bit / 8] = static_cast<char>(bytes[bit / 8] | (0x80 >> (bit % 8)));
+    return bytes;
+  };
+  std::vector<std::uint32_t> offsets(std::size_t(sets * blocks), 0xFFFFFFFFu);
+  std::string stored;
+  for (int k = sets * blocks - 1; k >= 0; --k) {
+    if (k % blocks == absent) continue;
+    offsets[std::size_t(k)] = std::uint32_t(stored.size());
+    stored += block_bytes(k % blocks, k / blocks);
+  }
+  const int pad_bytes = (pad_bits + 7) / 8;
+  std::string table;
+  put_be(table, std::uint32_t(10 + pad_bytes + 4 * sets * blocks), 4);
+  put_be(table, 4, 2);
+  put_be(table, 0, 2);
+  put_be(table, std::uint32_t(pad_bits), 2);
+  put_be(table, std::uint32_t(pad), pad_bytes);
+  for (std::uint32_t o : offsets) put_be(table, o, 4);
+  return table + stored;
+}
+
 class NitfImage : public ::testing::Test {
  protected:
   testkit::TempDir dir{"nitfimg-"};
@@ -184,11 +239,67 @@ TEST_F(NitfImage, LookUpExpansionAndRefusals) {
   EXPECT_EQ(nitf_read_image_row(&f, s, BandSelection{}, 1, 3, row), -1);
 }
 
-// GDAL's pixels of a file, band after band (ENVI's band-sequential layout).
-std::string gdal_pixels(const std::string& file, const testkit::TempDir& dir) {
-  const std::string raw = dir / "pixels.raw";
-  if (testkit::run_shell("gdal_translate -q -of ENVI " + file + " " + raw + " >/dev/null 2>&1").code != 0) return {};
-  return testkit::slurp(raw);
+TEST_F(NitfImage, MaskedBlocksFoundThroughTheMaskTable) {
+  const bool gdal = testkit::run_shell("command -v gdal_translate >/dev/null").code == 0;
+  struct Case {
+    char imode;
+    int bands, nbpp, absent, pad_bits, pad;
+  } cases[] = {
+      {'B', 1, 8, 1, 0, 0}, {'B', 3, 8, 4, 8, 77}, {'P', 3, 8, 0, 0, 0},
+      {'S', 2, 8, 5, 0, 0}, {'B', 2, 16, 2, 0, 0}, {'P', 1, 12, 3, 16, 3000},
+  };
+  for (const Case& c : cases) {
+    SubheaderParts p;
+    p.ic = "NM";
+    p.imode = c.imode;
+    p.nbands = std::to_string(c.bands);
+    p.nbpp = c.nbpp;
+    p.rows = 8;
+    p.columns = 10;
+    p.nbpr = 3;
+    p.nbpc = 2;
+    p.nppbh = 4;
+    p.nppbv = 4;
+    const std::string what = std::string(1, c.imode) + " " + std::to_string(c.bands) + "x" + std::to_string(c.nbpp);
+    open(p, masked_data(p, c.bands, c.absent, c.pad_bits, c.pad));
+    const int size = c.nbpp > 8 ? 2 : 1;
+    std::string ours;
+    std::vector<unsigned char> row(std::size_t(p.columns * size));
+    for (int t = 0; t < c.bands; ++t)
+      for (int r = 0; r < p.rows; ++r) {
+        ASSERT_EQ(nitf_read_image_row(&f, s, BandSelection{{t, 0, 0}}, 1, r, row), 0) << what << " row " << r;
+        for (int col = 0; col < p.columns; ++col) {
+          int v = row[std::size_t(col)];
+          if (size == 2) {
+            std::uint16_t w;
+            std::memcpy(&w, row.data() + 2 * col, 2);
+            v = w;
+          }
+          const bool gone = (r / 4) * 3 + col / 4 == c.absent;
+          ASSERT_EQ(v, gone ? c.pad : value(t, r, col, c.nbpp)) << what << " band " << t << " row " << r << " " << col;
+        }
+        ours.append(reinterpret_cast<const char*>(row.data()), row.size());
+      }
+    // GDAL reads the same file alike. Its 12-bit order differs, and it looks
+    // for a set of block offsets per band in band-interleaved images too
+    // (MIL-HDBK-1300A, 5.3.1: one set per band for IMODE S only).
+    if (gdal && c.nbpp != 12 && !(c.imode == 'B' && c.bands > 1)) {
+      EXPECT_TRUE(gdal_pixels(dir / "i.ntf", dir) == ours) << what;
+    }
+  }
+  // A block offset past the end of the file, a mask table cut short.
+  SubheaderParts p;
+  p.ic = "NM";
+  p.nbpr = 2;
+  p.nppbh = 8;
+  std::string data = masked_data(p, 1, -1, 0, 0);
+  std::vector<unsigned char> row(16);
+  std::string wild = data;
+  wild[14] = '\x7F';  // block 1
+  open(p, wild);
+  EXPECT_EQ(nitf_read_image_row(&f, s, BandSelection{}, 1, 0, row), -1);
+  open(p, data.substr(0, 12));
+  EXPECT_EQ(nitf_read_image_row(&f, s, BandSelection{}, 1, 0, row), -1);
 }
 
 TEST(NitfJpeg, RowsEqualGdalsDecoding) {

@@ -1,5 +1,6 @@
 // RPF frames: the sections of frames from an outside producer, their rows
-// against GDAL's decoding, and frames made here from the format: absent
+// against GDAL's decoding, whole CADRG and CIB frames made here decoded as
+// GDAL decodes them, and frames made here from the format: absent
 // subframes, transparent codes, code unpacking, the forced CIB description
 // and damaged sections.
 #include <gtest/gtest.h>
@@ -9,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "rpf_frame_fixture.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
+#include "voklib/nitf_products.hpp"
 #include "voklib/rpf.hpp"
 
 namespace {
@@ -71,6 +74,69 @@ TEST(RpfFrames, OutsideProducersFramesDecodeToGdalsPixels) {
   EXPECT_EQ(frames, 9);
 }
 
+// GDAL's palette indices of a frame and its colour table, band by band.
+bool gdal_palette(const std::string& frame, const testkit::TempDir& dir, std::string& pixels,
+                  std::vector<std::vector<int>>& table) {
+  const std::string raw = dir / "frame.raw";
+  std::filesystem::remove(raw);
+  if (testkit::run_shell("gdal_translate -q -of ENVI " + frame + " " + raw + " >/dev/null 2>&1").code != 0)
+    return false;
+  pixels = testkit::slurp(raw);
+  table.assign(3, {});
+  for (int b = 0; b < 3; ++b) {
+    const testkit::Outcome o = testkit::run_shell(
+        "gdalinfo -json " + frame + " | jq -r '.bands[0].colorTable.entries[][" + std::to_string(b) + "]'");
+    std::istringstream in(o.out);
+    for (int v; in >> v;) table[std::size_t(b)].push_back(v);
+  }
+  return pixels.size() == std::size_t(kRpfFrameSide) * kRpfFrameSide && !table[0].empty();
+}
+
+TEST(RpfFrames, MadeFramesDecodeToGdalsPixels) {
+  if (testkit::run_shell("command -v gdal_translate >/dev/null && command -v jq >/dev/null").code != 0)
+    GTEST_SKIP() << "GDAL or jq is not installed";
+  testkit::TempDir dir("rpf-");
+  struct Case {
+    const char* name;
+    rpf_fixture::FrameParts parts;
+  } cases[] = {
+      {"cadrg.on5", {false, 1, 216, 7, true}},
+      {"cadrgfull.on5", {false, -1, 216, 7, false}},
+      {"cib.i42", {true, 20, 216, 7, true}},
+  };
+  for (const Case& c : cases) {
+    const std::string frame = dir / c.name;
+    testkit::spit(frame, rpf_fixture::frame(c.parts));
+    std::string theirs;
+    std::vector<std::vector<int>> table;
+    ASSERT_TRUE(gdal_palette(frame, dir, theirs, table)) << c.name;
+    RasterProductSummary sum;
+    const int planes = c.parts.cib ? 1 : 3;
+    ASSERT_EQ(c.parts.cib ? cib_open_product(frame.c_str(), 0, 0, 0, 0, sum)
+                          : cadrg_open_product(frame.c_str(), 0, 0, 0, 0, sum),
+              0)
+        << c.name;
+    EXPECT_EQ(rpf_product_planes(), planes);
+    std::vector<unsigned char> row(std::size_t(planes) * kRpfFrameSide);
+    int zeros = 0;
+    for (int y = 0; y < kRpfFrameSide; ++y) {
+      ASSERT_EQ(c.parts.cib ? cib_read_product_row(y, row.data()) : cadrg_read_product_row(y, row.data()), 0);
+      for (int p = 0; p < planes; ++p)
+        for (int x = 0; x < kRpfFrameSide; ++x) {
+          const auto index = static_cast<unsigned char>(theirs[std::size_t(y) * kRpfFrameSide + std::size_t(x)]);
+          const std::vector<int>& colours = table[std::size_t(p)];
+          // Transparent and absent pixels: an index past GDAL's table, 0 here.
+          const int want = index < colours.size() ? colours[index] : 0;
+          ASSERT_EQ(row[std::size_t(p * kRpfFrameSide + x)], want)
+              << c.name << " row " << y << " column " << x << " plane " << p;
+          zeros += p == 0 && want == 0;
+        }
+    }
+    EXPECT_EQ(rpf_close_product(), 0);
+    // The absent subframe and the transparent kernels are there to compare.
+    EXPECT_GT(zeros, c.parts.absent >= 0 ? 256 * 256 : 16) << c.name;
+  }
+}
 }  // namespace
 
 namespace {

@@ -15,7 +15,10 @@
 #include <memory>
 #include <string>
 
+#include "voklib/bmp.hpp"
+#include "voklib/grass.hpp"
 #include "voklib/imginf.hpp"
+#include "voklib/raster_products.hpp"
 #include "voklib/tiff_tags.hpp"
 
 namespace vp {
@@ -32,9 +35,10 @@ struct ColourMap {
   std::int32_t has_fixed_colours = 0;
   ImgMemory red, green, blue;
   std::unique_ptr<std::int32_t[]> fixed_colour;
-  std::int32_t stretch_min = 0, stretch_max = 0;
+  // 64-bit: the range of 32-bit values reaches 2^32 - 1.
+  std::int64_t stretch_min = 0, stretch_max = 0;
   float stretch_scale = 0;
-  std::array<std::int32_t, 3> band_min{}, band_max{};
+  std::array<std::int64_t, 3> band_min{}, band_max{};
   std::array<float, 3> band_scale{};
 };
 
@@ -105,6 +109,7 @@ struct ImageContext {
   std::int32_t byte_order = 18761;
   std::int64_t row_bytes = 0;
   std::int32_t band_offset = 0;
+  std::int64_t band_gap = 0;  // band-sequential: bytes between two bands
   std::int32_t red_offset = 0, blue_offset = 0, green_offset = 0;
 
   ImgMemory raw_row, second_row, svf_buffer, lattice_buffer, row_offsets;
@@ -293,5 +298,134 @@ int tiff_file_byte_order();
 int tiff_clear_open_flag();
 int tiff_close();
 void reverse_bits(std::size_t n, unsigned char* buffer);
+
+// ---- Band-interleaved rows (by line, by pixel, band-sequential) ----
+
+void reset_band_fetch(ImageContext& ctx);
+// High-nibble-first unpacking of the window's bytes from `in` into `out`.
+void nibbles_high_first(const ImageContext& ctx, const unsigned char* in, unsigned char* out);
+int band_read_row_window(ImageContext& ctx, int row);
+int band_read_row_full(ImageContext& ctx, int row);
+int bsq_read_row_bands(ImageContext& ctx, int row);
+void unpack_nibbles_hi(ImageContext& ctx);
+void bip_band4(ImageContext& ctx);
+void bip_band8(ImageContext& ctx);
+void bip_band16(ImageContext& ctx);
+void bip_band32(ImageContext& ctx);
+void rgb_nibbles_hi(ImageContext& ctx);
+void unpack_rgb16(ImageContext& ctx);
+void unpack_rgb32(ImageContext& ctx);
+void rgb_stretch16(ImageContext& ctx);
+void rgb_stretch32(ImageContext& ctx);
+void bip_rgb4(ImageContext& ctx);
+void bip_rgb8(ImageContext& ctx);
+void bip_rgb16(ImageContext& ctx);
+void bip_rgb32(ImageContext& ctx);
+void bil_planes4(ImageContext& ctx);
+void bil_planes8(ImageContext& ctx);
+void bil_planes16(ImageContext& ctx);
+void bil_planes32(ImageContext& ctx);
+void bip_planes4(ImageContext& ctx);
+void bip_planes8(ImageContext& ctx);
+void bip_planes16(ImageContext& ctx);
+void bip_planes32(ImageContext& ctx);
+
+// ---- BIL, BIP and BSQ reader (types 8, 9, 11) ----
+
+// `layout` is the image type; band 0 opens all bands as planes (kind 0).
+int bil_open(ImageContext& ctx, const char* path, int band, int kind, int layout);
+int bil_open_rgb(ImageContext& ctx, const char* path, int red, int green, int blue, int kind, int layout);
+// Three maps of 257 entries: 0, then 0 to 255.
+int bil_grey_ramp(ColourMap& cmap);
+int bil_get_header(const ImageContext& ctx, vok::StandardHeader& header_out, ColourMap* cmap_out);
+void bil_clear_header_flag();
+void bil_scale_row16(ImageContext& ctx);
+void bil_scale_row32(ImageContext& ctx);
+void bil_scale_rgb16(ImageContext& ctx);
+void bil_scale_rgb32(ImageContext& ctx);
+
+// ---- ERDAS LAN and GIS reader (type 3) ----
+
+int erdas_open(ImageContext& ctx, const char* path, int band, int kind);
+int erdas_open_rgb(ImageContext& ctx, const char* path, int red, int green, int blue, int kind);
+// 0 ".gis", 1 ".lan" (either case), 2 any other name.
+int erdas_file_kind(const char* path);
+// The trailer (kind 0) or statistics file (kind 1) beside the image.
+void erdas_side_file_name(int kind, const char* path, std::string& name_out);
+int erdas_get_header(const ImageContext& ctx, vok::ErdasHeader& header_out, ColourMap* cmap_out);
+void unpack_record16(ImageContext& ctx);
+void unpack_rgb_nibbles_lo(ImageContext& ctx);
+int erdas_read_row_nibbles(ImageContext& ctx, int row);
+
+// ---- GRASS raster reader (type 4) ----
+
+// `path` is "<database>/<mapset>/cell/<name>"; a non-zero kind delivers
+// colour-map entries instead of values. 0 or -1.
+int grass_open_image(ImageContext& ctx, const char* path, int kind);
+void grass_close_image(ImageContext& ctx);
+int grass_get_header(const ImageContext& ctx, vok::GrassCellHead& header_out, ColourMap& cmap_out);
+int grass_read_row_plain(ImageContext& ctx, int row);
+int grass_read_row_packed_v1(ImageContext& ctx, int row);
+int grass_read_row_packed(ImageContext& ctx, int row);
+void grass_value_row8(ImageContext& ctx);
+void grass_value_row16(ImageContext& ctx);
+void grass_value_row24(ImageContext& ctx);
+void grass_value_row32(ImageContext& ctx);
+void grass_index_row8(ImageContext& ctx);
+void grass_index_row16(ImageContext& ctx);
+void grass_index_row24(ImageContext& ctx);
+void grass_index_row32(ImageContext& ctx);
+int grass_read_row_addresses(ImageContext& ctx);
+int grass_alloc_packed_row(ImageContext& ctx);
+// An n-byte big-endian cell; 4-byte cells carry a sign in their top bit.
+std::int32_t grass_cell_value(int n, const unsigned char* bytes);
+
+// ---- Raster product reader (types 1000 and up, through their handlers) ----
+
+int udf_open_image(ImageContext& ctx, const char* path, int band, int kind, int type);
+int udf_open_bands(ImageContext& ctx, const char* path, int red, int green, int blue, int kind, int type);
+int udf_close(ImageContext& ctx);
+int udf_read_row(ImageContext& ctx, int row);
+int udf_get_description(const ImageContext& ctx, vok::RasterProductSummary& description_out, ColourMap* cmap_out);
+void udf_clear_description();
+void udf_unpack_bits(ImageContext& ctx);
+void udf_unpack_nibbles(ImageContext& ctx);
+void udf_point8(ImageContext& ctx);
+void udf_point16(ImageContext& ctx);
+void udf_point32(ImageContext& ctx);
+void udf_unpack_bits_range(ImageContext& ctx);
+void udf_unpack_nibbles_range(ImageContext& ctx);
+void udf_point8_range(ImageContext& ctx);
+void udf_point16_range(ImageContext& ctx);
+void udf_point32_range(ImageContext& ctx);
+void udf_point16_stretch(ImageContext& ctx);
+void udf_point32_stretch(ImageContext& ctx);
+
+// ---- JFIF reader (type 15) ----
+
+int jfif_open_image(ImageContext& ctx, const char* path, int band, int kind);
+int jfif_open_bands(ImageContext& ctx, const char* path, int red, int green, int blue);
+int jfif_close(ImageContext& ctx);
+int jfif_read_row(ImageContext& ctx, int row);
+void jfif_rgb_planes(ImageContext& ctx);
+// Width, height, components, precision, 1, 0 of the open image.
+int jfif_get_description(const ImageContext& ctx, std::array<std::int32_t, 6>& description_out, ColourMap& cmap_out);
+void jfif_clear_description();
+
+// ---- BMP reader (type 14) ----
+
+int bmp_open_image(ImageContext& ctx, const char* path, int band, int kind);
+int bmp_open_bands(ImageContext& ctx, const char* path, int red, int green, int blue);
+int bmp_close(ImageContext& ctx);
+// The window's read length and offsets; called by reset_row_fetch.
+void bmp_seek_start(ImageContext& ctx);
+int bmp_read_row(ImageContext& ctx, int row);
+void bmp_bits(ImageContext& ctx);
+void bmp_nibbles(ImageContext& ctx);
+void bmp_pick_band(ImageContext& ctx);
+void bmp_split_rgb(ImageContext& ctx);
+void bmp_rgb(ImageContext& ctx);
+int bmp_get_header(const ImageContext& ctx, vok::BmpHeader& header_out, ColourMap& cmap_out);
+void bmp_clear_header();
 
 }  // namespace vp

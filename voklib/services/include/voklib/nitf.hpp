@@ -24,6 +24,14 @@ struct NitfSegmentTable {
   std::vector<std::int64_t> subheader_length, data_length;
 };
 
+struct NitfMaskTable {
+  std::uint32_t imdatoff = 0;
+  std::uint16_t bmrlnth = 0, tmrlnth = 0, tpxcdlnth = 0;
+  std::vector<unsigned char> pad_value;
+  // Per band, NBPR x NBPC offsets (0xFFFFFFFF: the block is absent).
+  std::vector<std::vector<std::uint32_t>> block_offsets, pad_offsets;
+};
+
 struct NitfFile {
   std::FILE* file = nullptr;
   std::int64_t file_size = 0;  // when reading
@@ -44,6 +52,10 @@ struct NitfFile {
   std::vector<unsigned char> user_header;  // UDHDL - 3 bytes
   int xhdl = 0;
   std::vector<unsigned char> extended_header;  // XHDL bytes, XHDLOFL first
+  // The mask table of masked image `mask_image` (-1: none), read once by the
+  // image data readers.
+  int mask_image = -1;
+  NitfMaskTable mask;
 };
 
 struct NitfBand {
@@ -88,14 +100,6 @@ struct NitfDesSubheader {
   std::string descode, desctlh, desrel, descaut, desctln, desdwng, desdevt, desoflw;
   int desitem = 0, desshl = 0;
   std::vector<unsigned char> fields, data;
-};
-
-struct NitfMaskTable {
-  std::uint32_t imdatoff = 0;
-  std::uint16_t bmrlnth = 0, tmrlnth = 0, tpxcdlnth = 0;
-  std::vector<unsigned char> pad_value;
-  // Per band, NBPR x NBPC offsets (0xFFFFFFFF: the block is absent).
-  std::vector<std::vector<std::uint32_t>> block_offsets, pad_offsets;
 };
 
 int nitf_open(const char* path, const char* mode, NitfFile* file);

@@ -119,6 +119,8 @@ std::optional<std::string> grass_adjust_cellhd(GrassCellHead& c, bool rows_given
 
 std::optional<std::string> grass_parse_cellhd(std::FILE* f, GrassCellHead& c) {
   c = GrassCellHead{};
+  // A header without the field does not say (maps of before 3.0).
+  c.compressed = -1;
   std::string line, label, value;
   bool have_proj = false, have_zone = false;
   std::rewind(f);

@@ -141,7 +141,8 @@ int jfif_read_rows(std::span<unsigned char> buffer, int row, int first, int coun
     for (std::size_t i = 0; i < n; ++i) buffer[i] = s[static_cast<std::size_t>(first) + i];
   } else if (planes) {
     std::size_t p = static_cast<std::size_t>(first) * static_cast<std::size_t>(components);
-    for (std::size_t i = 0; i < n; ++i, p += 3) {
+    // The first three components of each pixel of any number.
+    for (std::size_t i = 0; i < n; ++i, p += static_cast<std::size_t>(components)) {
       buffer[i] = s[p];
       buffer[n + i] = s[p + 1];
       buffer[2 * n + i] = s[p + 2];

@@ -183,6 +183,8 @@ int nitf_close_file(NitfFile* nf) {
   for (NitfSegmentTable& t : nf->tables) t = NitfSegmentTable{};
   nf->user_header.clear();
   nf->extended_header.clear();
+  nf->mask_image = -1;
+  nf->mask = NitfMaskTable{};
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // Rows of NITF 2.0 images: uncompressed samples of 1 to 16 bits from the
-// three block interleavings (MIL-STD-2500A, 5.4.2), JPEG-compressed images
+// three block interleavings (MIL-STD-2500A, 5.4.2), masked images whose
+// blocks the mask table locates or leaves out, JPEG-compressed images
 // through libjpeg (MIL-STD-188-198A), and the expansion of single bands
 // through their colour look-up tables.
 //
@@ -44,6 +45,39 @@ unsigned bits_at(const unsigned char* p, std::int64_t at, int bits) {
 
 enum class Layout { kBlock, kPixel, kSequential };
 
+constexpr std::uint32_t kAbsentBlock = 0xFFFFFFFFu;
+
+// The mask table of masked image `index` (IC "NM", "M3" ...), read once per
+// open file; null when it cannot be read.
+const NitfMaskTable* mask_of(NitfFile* nf, const NitfImageSubheader& s, int index) {
+  const std::size_t sets = (s.imode == 'S' || s.imode == 's') ? std::size_t(std::max(s.nbands, 0)) : 1;
+  const std::size_t blocks = std::size_t(std::max(s.nbpr, 0)) * std::size_t(std::max(s.nbpc, 0));
+  const NitfMaskTable& m = nf->mask;
+  const bool fits = m.block_offsets.empty() || (m.block_offsets.size() == sets && m.block_offsets[0].size() == blocks);
+  if (nf->mask_image != index || !fits) {
+    nf->mask_image = -1;
+    if (nitf_read_mask_table(index, nf, s, nf->mask) != 0) return nullptr;
+    nf->mask_image = index;
+  }
+  return &nf->mask;
+}
+
+// The value that fills pad pixels and absent blocks: the mask table's pad
+// pixel code (big-endian, TPXCDLNTH bits), else 0.
+unsigned pad_value(const NitfMaskTable* m) {
+  if (!m || m->tpxcdlnth == 0 || m->tpxcdlnth > 16) return 0;
+  unsigned v = 0;
+  for (unsigned char b : m->pad_value) v = (v << 8) | b;
+  return v & ((1u << m->tpxcdlnth) - 1u);
+}
+
+// Where block `block` of band set `set` starts, in bytes from the image data,
+// for a masked image whose table lists block offsets; -1 for an absent block.
+std::int64_t masked_block_start(const NitfMaskTable& m, int set, int block) {
+  const std::uint32_t off = m.block_offsets[std::size_t(set)][std::size_t(block)];
+  return off == kAbsentBlock ? -1 : std::int64_t{m.imdatoff} + off;
+}
+
 int read_block(Layout layout, NitfFile* nf, const NitfImageSubheader& s, int index, int count, const BandSelection& sel,
                int row, int block, int first, int pixels, int size, std::span<unsigned char> buffer) {
   const std::int64_t start = data_start(nf, index);
@@ -61,32 +95,51 @@ int read_block(Layout layout, NitfFile* nf, const NitfImageSubheader& s, int ind
   if (r == s.nbpr - 1) pixels -= std::max<std::int64_t>(0, std::int64_t{s.nppbh} * s.nbpr - s.ncols);
   if (pixels <= 0) return 0;
   const std::int64_t blocks = std::int64_t{s.nbpr} * s.nbpc;
+  // A masked image begins with its mask table; its blocks start where the
+  // table's offsets say (MIL-STD-2500A, 5.4.3.2), or follow each other from
+  // IMDATOFF when the table lists no block offsets.
+  const NitfMaskTable* mask = nullptr;
+  if (nitf_image_is_masked(s) && !(mask = mask_of(nf, s, index))) return -1;
+  const bool located = mask && !mask->block_offsets.empty();
   std::vector<unsigned char> bytes;
   for (int p = 0; p < count; ++p) {
     const std::int64_t t = sel.band[p];
-    std::int64_t first_sample = 0, stride = 1;
+    std::int64_t base = start + (mask ? std::int64_t{mask->imdatoff} : 0), first_sample = 0, stride = 1;
+    const std::int64_t in_block = line * s.nppbh + first;
+    bool absent = false;
+    if (located) {
+      const std::int64_t at = masked_block_start(*mask, layout == Layout::kSequential ? int(t) : 0, block);
+      absent = at < 0;
+      base = start + at;
+    }
     switch (layout) {
-      case Layout::kBlock: first_sample = block * per_block * s.nbands + t * per_block + line * s.nppbh + first; break;
+      case Layout::kBlock:
+        first_sample = (located ? 0 : block * per_block * s.nbands) + t * per_block + in_block;
+        break;
       case Layout::kPixel:
-        first_sample = (block * per_block + line * s.nppbh + first) * s.nbands + t;
+        first_sample = ((located ? 0 : block * per_block) + in_block) * s.nbands + t;
         stride = s.nbands;
         break;
       case Layout::kSequential:
-        first_sample = t * (blocks * per_block) + block * per_block + line * s.nppbh + first;
+        first_sample = (located ? 0 : t * (blocks * per_block) + block * per_block) + in_block;
         break;
     }
     const std::int64_t last_sample = first_sample + (pixels - 1) * stride;
     const std::int64_t b0 = first_sample * s.nbpp / 8, b1 = ((last_sample + 1) * s.nbpp + 7) / 8;
-    if (start + b1 > nf->file_size) return -1;
-    bytes.resize(std::size_t(b1 - b0));
-    if (::fseeko(nf->file, start + b0, SEEK_SET) != 0 ||
-        std::fread(bytes.data(), 1, bytes.size(), nf->file) != bytes.size())
-      return -1;
+    if (!absent) {
+      if (base + b1 > nf->file_size) return -1;
+      bytes.resize(std::size_t(b1 - b0));
+      if (::fseeko(nf->file, base + b0, SEEK_SET) != 0 ||
+          std::fread(bytes.data(), 1, bytes.size(), nf->file) != bytes.size())
+        return -1;
+    }
     for (std::int64_t c = 0; c < pixels; ++c) {
       const std::int64_t column = std::int64_t{r} * s.nppbh + first + c;
       if (column >= s.ncols) break;
       const std::int64_t bit = (first_sample + c * stride) * s.nbpp - b0 * 8;
-      const unsigned v = s.nbpp == 8 ? bytes[std::size_t(bit >> 3)] : bits_at(bytes.data(), bit, s.nbpp);
+      const unsigned v = absent        ? pad_value(mask)
+                         : s.nbpp == 8 ? bytes[std::size_t(bit >> 3)]
+                                       : bits_at(bytes.data(), bit, s.nbpp);
       const std::size_t at = std::size_t(p) * std::size_t(s.ncols) + std::size_t(column);
       if (size == 1) {
         buffer[at] = static_cast<unsigned char>(v);
@@ -218,8 +271,21 @@ int nitf_read_uncompressed_row(NitfFile* nf, const NitfImageSubheader& s, const 
 
 int nitf_jpeg_begin(NitfFile* nf, const NitfImageSubheader& s, int index) {
   destroy();
-  const std::int64_t start = data_start(nf, index);
-  if (start < 0 || !nf->file || ::fseeko(nf->file, start, SEEK_SET) != 0) return -1;
+  std::int64_t start = data_start(nf, index);
+  if (start < 0 || !nf->file) return -1;
+  if (nitf_image_is_masked(s)) {
+    // The first stream present: past the mask table, where its offset says.
+    const NitfMaskTable* m = mask_of(nf, s, index);
+    if (!m) return -1;
+    std::int64_t at = m->imdatoff;
+    if (!m->block_offsets.empty()) {
+      at = -1;
+      for (std::size_t b = 0; at < 0 && b < m->block_offsets[0].size(); ++b) at = masked_block_start(*m, 0, int(b));
+      if (at < 0) return -1;
+    }
+    start += at;
+  }
+  if (start >= nf->file_size || ::fseeko(nf->file, start, SEEK_SET) != 0) return -1;
   jpeg_install_errors(g_jpeg.error);
   g_jpeg.info.err = &g_jpeg.error.pub;
   if (setjmp(g_jpeg.error.back)) {
@@ -252,6 +318,26 @@ int nitf_jpeg_next_block(NitfFile* nf, const NitfImageSubheader& s) {
                                        g_jpeg.info.output_width * JDIMENSION(g_jpeg.info.output_components), 1);
   return 0;
 }
+
+namespace {
+
+// Starts the running decoder anew on the stream at byte `at` of the file.
+int jpeg_restart_at(NitfFile* nf, const NitfImageSubheader& s, std::int64_t at) {
+  if (!g_jpeg.created || at >= nf->file_size) return -1;
+  if (setjmp(g_jpeg.error.back)) {
+    destroy();
+    return -1;
+  }
+  if (g_jpeg.running) {
+    g_jpeg.running = false;
+    jpeg_abort_decompress(&g_jpeg.info);
+  }
+  if (::fseeko(nf->file, at, SEEK_SET) != 0) return -1;
+  jpeg_stdio_src(&g_jpeg.info, nf->file);
+  return nitf_jpeg_next_block(nf, s);
+}
+
+}  // namespace
 
 int nitf_jpeg_scanline(NitfFile* /*file*/, const NitfImageSubheader& /*subheader*/, const BandSelection& sel, int count,
                        int line, std::span<unsigned char> buffer) {
@@ -303,15 +389,29 @@ int nitf_jpeg_expand_to_file(NitfFile* nf, const NitfImageSubheader& s, BandSele
   if (!nf || !path || (count != 1 && count != 3) || columns <= 0 || s.nppbh <= 0 || s.nppbv <= 0 || s.nbpr <= 0 ||
       s.nbpc <= 0)
     return -1;
+  // The blocks of a masked image are found through its mask table; absent
+  // blocks are left as pad pixels.
+  const NitfMaskTable* mask = nullptr;
+  if (nitf_image_is_masked(s) && !(mask = mask_of(nf, s, 0))) return -1;
+  const bool located = mask && !mask->block_offsets.empty();
+  const std::int64_t start = data_start(nf, 0);
+  const auto pad = static_cast<unsigned char>(pad_value(mask));
   std::FILE* out = std::fopen(path, "wb");
   if (!out) return -1;
   if (count == 3) sel = BandSelection{};
   const std::size_t width = std::size_t(columns) * std::size_t(count);
   std::vector<unsigned char> rows(std::size_t(s.nppbv) * width), line;
-  bool ok = true;
+  bool ok = start >= 0, decoded = false;
   for (int br = 0; ok && br < s.nbpc; ++br) {
-    std::fill(rows.begin(), rows.end(), 0);
+    std::fill(rows.begin(), rows.end(), pad);
     for (int j = 0; ok && j < s.nbpr; ++j) {
+      if (located) {
+        const std::int64_t at = masked_block_start(*mask, 0, br * s.nbpr + j);
+        if (at < 0) continue;
+        if (decoded) ok = jpeg_restart_at(nf, s, start + at) == 0;
+        decoded = true;
+        if (!ok) break;
+      }
       const std::size_t w = std::size_t(std::max(g_jpeg.width, s.nppbh));
       line.assign(w * std::size_t(count), 0);
       for (int k = 1; ok && k <= s.nppbv; ++k) {
@@ -326,7 +426,7 @@ int nitf_jpeg_expand_to_file(NitfFile* nf, const NitfImageSubheader& s, BandSele
           }
       }
       const bool last = br == s.nbpc - 1 && j == s.nbpr - 1;
-      if (ok && !last) ok = nitf_jpeg_next_block(nf, s) == 0;
+      if (ok && !last && !located) ok = nitf_jpeg_next_block(nf, s) == 0;
     }
     if (ok) ok = std::fwrite(rows.data(), 1, rows.size(), out) == rows.size();
   }
@@ -359,7 +459,8 @@ int nitf_read_image_row(NitfFile* nf, const NitfImageSubheader& s, const BandSel
     std::printf("ARIDPCM Compression is not supported!\n");
     return -1;
   } else if (same_prefix(s.ic, "C3") || same_prefix(s.ic, "M3")) {
-    if (same_prefix(s.ic, "C3") && (s.nbpr > 1 || s.nbpc > 1)) return -1;
+    // Images of many blocks are read from their expanded file.
+    if (s.nbpr > 1 || s.nbpc > 1) return -1;
     r = nitf_read_jpeg_row(nf, s, sel, count, row + 1, buffer);
   } else if (same_prefix(s.ic, "C4") || same_prefix(s.ic, "M4")) {
     std::printf("Vector Quantization Compression not supported!\n");

@@ -76,7 +76,8 @@ ExpandedFiles& expanded_files() {
 
 bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-bool jpeg_blocks(const NitfImageSubheader& s) { return starts(s.ic, "C3") && (s.nbpr > 1 || s.nbpc > 1); }
+bool jpeg_image(const NitfImageSubheader& s) { return starts(s.ic, "C3") || starts(s.ic, "M3"); }
+bool jpeg_blocks(const NitfImageSubheader& s) { return jpeg_image(s) && (s.nbpr > 1 || s.nbpc > 1); }
 
 void release() {
   Product& p = g_product;
@@ -288,7 +289,7 @@ int nitf_open_product(const char* path, int band, int red, int green, int blue, 
   sum.rows = s.nrows;
   sum.columns = s.ncols;
   p.columns = s.ncols;
-  if (starts(s.ic, "C3")) {
+  if (jpeg_image(s)) {
     if (s.nbpp != 8 || nitf_jpeg_begin(&p.file, s, 0) != 0) {
       release();
       return -1;
