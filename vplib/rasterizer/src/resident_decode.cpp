@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "byte_reader.hpp"
 #include "vplib/rasterizer/resident.hpp"
 #include "vplib/rasterizer/transform.hpp"
 
@@ -23,44 +24,9 @@ namespace {
 
 std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
-// A reader over the raw character data; a read past the end answers 0 and
-// marks it bad (damaged data never leads outside the raw part).
-struct Raw {
-  std::span<const std::uint8_t> d;
-  std::size_t at = 0;
-  bool bad = false;
-  bool need(std::size_t n) {
-    if (at > d.size() || n > d.size() - at) {
-      bad = true;
-      at = d.size();
-      return false;
-    }
-    return true;
-  }
-  std::uint16_t w() {
-    if (!need(2)) return 0;
-    const std::uint16_t v = u16(d.data() + at);
-    at += 2;
-    return v;
-  }
-  std::uint8_t b() {
-    if (!need(1)) return 0;
-    return d[at++];
-  }
-  const std::uint8_t* list(std::size_t n) {
-    if (!need(n)) return nullptr;
-    const std::uint8_t* p = d.data() + at;
-    at += n;
-    return p;
-  }
-  std::uint16_t w_at(std::size_t pos, bool& fail) const {
-    if (pos + 2 > d.size()) {
-      fail = true;
-      return 0;
-    }
-    return u16(d.data() + pos);
-  }
-};
+// The raw character data is read through a bounded reader: damaged data never
+// leads outside the raw part.
+using Raw = ByteReader;
 
 // The work area being written, in 16-bit words.
 struct Work {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "byte_reader.hpp"
 #include "vplib/rasterizer/resident.hpp"
 #include "vplib/rasterizer/transform.hpp"
 
@@ -23,34 +24,7 @@ std::uint32_t u32(const std::uint8_t* p) {
 
 ResidentFont* res(const OpenFont& f) { return static_cast<ResidentFont*>(f.kind_data); }
 
-// A little-endian reader over one block that never reads past it: a read
-// past the end answers 0 and marks the reader.
-struct Reader {
-  std::span<const std::uint8_t> d;
-  std::size_t at = 0;
-  bool bad = false;
-  bool need(std::size_t n) {
-    if (at + n > d.size()) {
-      bad = true;
-      at = d.size();
-      return false;
-    }
-    return true;
-  }
-  std::uint16_t w() {
-    if (!need(2)) return 0;
-    const std::uint16_t v = u16(d.data() + at);
-    at += 2;
-    return v;
-  }
-  std::uint8_t b() {
-    if (!need(1)) return 0;
-    return d[at++];
-  }
-  void skip(std::size_t n) {
-    if (need(n)) at += n;
-  }
-};
+using Reader = ByteReader;
 
 void release(OpenFont& font) {
   ResidentFont* r = res(font);
