@@ -39,19 +39,7 @@ Status find(Match match, BmScrollRecord*& out) {
 }
 
 Status register_class(const char* name, HBRUSH background, int line) {
-  win32::HINSTANCE module = win32::GetModuleHandle(nullptr);
-  win32::WNDCLASSA known{};
-  if (win32::GetClassInfo(module, name, &known)) return 1;
-  win32::WNDCLASSA wc{};
-  wc.style = win32::CS_GLOBALCLASS | win32::CS_DBLCLKS | win32::CS_HREDRAW | win32::CS_VREDRAW;
-  wc.lpfnWndProc = BmScrollWndProc;
-  wc.hInstance = module;
-  wc.hCursor = win32::LoadCursor(nullptr, win32::IDC_ARROW);
-  wc.hbrBackground = background;
-  wc.lpszClassName = name;
-  if (!win32::RegisterClass(&wc))
-    ReportWin32Error(kUnit, line, "RegisterClass", static_cast<int>(win32::GetLastError()));
-  return 1;
+  return RegisterControlClass(name, BmScrollWndProc, background, kUnit, line);
 }
 
 void bitmap_size(win32::HBITMAP bitmap, std::int16_t& width, std::int16_t& height) {

@@ -40,19 +40,9 @@ void refresh(HWND window) {
 }  // namespace
 
 Status DrawingStatusLineRegister() {
-  win32::HINSTANCE module = win32::GetModuleHandle(nullptr);
-  win32::WNDCLASSA known{};
-  if (win32::GetClassInfo(module, kClass, &known)) return 1;
-  win32::WNDCLASSA wc{};
-  wc.style = win32::CS_GLOBALCLASS | win32::CS_DBLCLKS | win32::CS_HREDRAW | win32::CS_VREDRAW;
-  wc.lpfnWndProc = DrawingStatusLineWndProc;
-  wc.hInstance = module;
-  wc.hCursor = win32::LoadCursor(nullptr, win32::IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(std::uintptr_t{win32::COLOR_BTNFACE + 1});
-  wc.lpszClassName = kClass;
-  if (!win32::RegisterClass(&wc))
-    ReportWin32Error(kUnit, __LINE__ - 1, "RegisterClass", static_cast<int>(win32::GetLastError()));
-  return 1;
+  return RegisterControlClass(kClass, DrawingStatusLineWndProc,
+                              reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(win32::COLOR_BTNFACE + 1)), kUnit,
+                              __LINE__);
 }
 
 Status DrawingStatusLineFind(HWND parent, DrawingStatusLineRecord*& record) {

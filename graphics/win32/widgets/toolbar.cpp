@@ -46,19 +46,9 @@ Status ToolbarFind(std::int32_t dialog, ToolbarRecord*& record) {
 }
 
 Status ToolbarRegister() {
-  win32::HINSTANCE module = win32::GetModuleHandle(nullptr);
-  win32::WNDCLASSA known{};
-  if (win32::GetClassInfo(module, kClass, &known)) return 1;
-  win32::WNDCLASSA wc{};
-  wc.style = win32::CS_GLOBALCLASS | win32::CS_DBLCLKS | win32::CS_HREDRAW | win32::CS_VREDRAW;
-  wc.lpfnWndProc = ToolbarWndProc;
-  wc.hInstance = module;
-  wc.hCursor = win32::LoadCursor(nullptr, win32::IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(win32::COLOR_BTNFACE + 1));
-  wc.lpszClassName = kClass;
-  if (!win32::RegisterClass(&wc))
-    ReportWin32Error(kUnit, __LINE__ - 1, "RegisterClass", static_cast<std::int32_t>(win32::GetLastError()));
-  return 1;
+  return RegisterControlClass(kClass, ToolbarWndProc,
+                              reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(win32::COLOR_BTNFACE + 1)), kUnit,
+                              __LINE__);
 }
 
 Status ToolbarCreate(std::int32_t dialog, std::int16_t control, std::int16_t height) {

@@ -35,6 +35,10 @@ using win32::WPARAM;
 int ReportWin32Error(const char* unit, int line, const char* call, std::int32_t code);
 
 // ---- windows (unit graphics/win32/xlib/window) ----
+// Registers, once, a global window class of the controls (double clicks,
+// redrawn when sized, the arrow cursor); a failure is reported for UNIT and
+// LINE. Answers 1.
+Status RegisterControlClass(const char* name, win32::WNDPROC procedure, HBRUSH background, const char* unit, int line);
 HWND CheckedCreateWindow(const char* class_name, const char* title, std::uint32_t style, const RECT& rect, HWND parent,
                          HMENU menu_or_id);
 Status CheckedAdjustWindowRect(RECT& rect, std::uint32_t style);

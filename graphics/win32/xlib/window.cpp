@@ -7,6 +7,22 @@ constexpr const char* kUnit = "graphics/win32/xlib/window";
 int last_error() { return static_cast<int>(win32::GetLastError()); }
 }  // namespace
 
+Status RegisterControlClass(const char* name, win32::WNDPROC procedure, HBRUSH background, const char* unit, int line) {
+  win32::HINSTANCE module = win32::GetModuleHandle(nullptr);
+  win32::WNDCLASSA known{};
+  if (win32::GetClassInfo(module, name, &known)) return 1;
+  win32::WNDCLASSA wc{};
+  wc.style = win32::CS_GLOBALCLASS | win32::CS_DBLCLKS | win32::CS_HREDRAW | win32::CS_VREDRAW;
+  wc.lpfnWndProc = procedure;
+  wc.hInstance = module;
+  wc.hCursor = win32::LoadCursor(nullptr, win32::IDC_ARROW);
+  wc.hbrBackground = background;
+  wc.lpszClassName = name;
+  if (!win32::RegisterClass(&wc))
+    ReportWin32Error(unit, line, "RegisterClass", static_cast<std::int32_t>(win32::GetLastError()));
+  return 1;
+}
+
 HWND CheckedCreateWindow(const char* class_name, const char* title, std::uint32_t style, const RECT& rect, HWND parent,
                          HMENU menu_or_id) {
   win32::HINSTANCE module = win32::GetModuleHandle(nullptr);
