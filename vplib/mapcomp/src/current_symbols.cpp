@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mapcomp/mapcomp.hpp"
+#include "mapcomp/symbol_drawing.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
@@ -223,8 +224,10 @@ void CTEXT3(const int& n, std::string_view text) {
     std::string buffer = "!LIN-1;";
     buffer.append(text.substr(0, std::min<std::size_t>(count, 1024 - 17)));
     buffer.append("!BAK9!LIN;");
+    record_call("TYPSET " + std::to_string(buffer.size()) + " " + buffer);
     vp::TYPSET(static_cast<int>(buffer.size()), std::string_view(buffer));
   } else {
+    record_call("TEXT " + std::to_string(count) + " " + std::string(text.substr(0, count)));
     vp::TEXT(static_cast<int>(count), text);
   }
 }

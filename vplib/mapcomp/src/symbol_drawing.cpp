@@ -108,6 +108,10 @@ void record_calls(bool on) {
   recorded_calls().clear();
 }
 
+void record_call(std::string line) {
+  if (recording) recorded_calls().push_back(std::move(line));
+}
+
 std::vector<std::string>& recorded_calls() {
   static std::vector<std::string> calls;
   return calls;

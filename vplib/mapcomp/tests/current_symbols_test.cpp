@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "mapcomp_fixture.hpp"
+#include "mapcomp/symbol_drawing.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
 #include "vplib/shade.hpp"
 #include "vplib/symbols/colour.hpp"
@@ -220,6 +221,31 @@ TEST_F(CurrentSymbols, FontCheckAndFontSetter) {
   mc::CTXFNT(99);
   EXPECT_EQ(vp::VALCTX(8), 12.0);
   EXPECT_NE(messages.text().find("99"), std::string::npos) << messages.text();
+}
+
+TEST_F(CurrentSymbols, TextWrittenWithTheCurrentSymbol) {
+  define("text", 2, "drawing-mode=1 size-pair=0.1,0.1");
+  define("text", 3, "drawing-mode=-1");
+  define("text", 4, "drawing-mode=0");
+  struct Case {
+    int symbol, n;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {2, 5, {"TYPSET 22 !LIN-1;abcde!BAK9!LIN;"}},
+      {4, 3, {"TEXT 3 abc"}},
+      {4, 0, {}},
+      {3, 5, {}},             // not written by this routine
+      {1061, 5, {}},          // no current symbol
+      {9, 2, {"TEXT 2 ab"}},  // undefined: the kernel's attributes as they are
+  };
+  for (const Case& c : cases) {
+    vp::CTXSYM(c.symbol);
+    mc::record_calls(true);
+    mc::CTEXT3(c.n, "abcdefgh");
+    EXPECT_EQ(mc::recorded_calls(), c.calls) << c.symbol << " " << c.n;
+  }
+  mc::record_calls(false);
 }
 
 TEST_F(CurrentSymbols, ShadeTileReset) {

@@ -65,6 +65,8 @@ void LDRPNT(double x0, double y0, double x1, double y1);
 // recording is on: the kernel primitives and the generators they reach.
 void record_calls(bool on);
 std::vector<std::string>& recorded_calls();
+// Adds LINE to the recorded calls while recording is on.
+void record_call(std::string line);
 
 // Points the shade table's and the line table's entries at this library.
 void install_symbol_drawing();
