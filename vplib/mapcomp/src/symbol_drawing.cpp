@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/driver.hpp"
+#include "drawing_passes.hpp"
 #include "mapcomp/current_symbols.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "projectsys/prjcmn.hpp"
@@ -72,30 +73,6 @@ void drape_setup(int& pending, std::string_view entry) {
 void line_entry(int n, std::span<const double> xy, int& status) { CLINE(n, xy, status); }
 void polygon_entry(int n, const double* x, const double* y) { CPOLY(n, x, y); }
 
-// The canvases a drawing goes to: every class-1 canvas while canvases are
-// linked and more than one is in use, else the current one (pass 0). PASS
-// gets each pass number; returns the last.
-template <class Pass>
-int each_canvas(bool loop, Pass pass) {
-  if (!loop) {
-    pass(0);
-    return 0;
-  }
-  const int remembered = vp::VALCAN(2);
-  int last = 0;
-  for (int c = 1; c <= vp::VALCAN(1); ++c) {
-    int status = 0;
-    CANKUR(c, status);
-    if (status != 0 || vp::VALCAN(6) != 1) continue;
-    note("CANVAS", c);
-    last = c;
-    if (!pass(c)) break;
-  }
-  int status = 0;
-  CANKUR(remembered, status);
-  return last;
-}
-
 }  // namespace
 
 LineDrawing& line_drawing() {
@@ -149,8 +126,6 @@ void CPOLY(int n, const double* x, const double* y) {
   }
   CPOLY2(n, x, y);
 }
-
-void CPOLY2(int n, const double* x, const double* y) { vp::record_shade_polygon(n, x, y); }
 
 void CMARK(double x, double y, int k) {
   CmkCmn& m = cmkcmn();

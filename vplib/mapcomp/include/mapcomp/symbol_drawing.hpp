@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mapcomp/shade_drawing.hpp"
 #include "vplib/symbols/line_symbols.hpp"
 
 namespace mc {
@@ -32,8 +33,7 @@ void CMARK(double x, double y, int k);
 void CLINE(int n, std::span<const double> xy, int& status);
 
 // ---- back ends ----
-// The polygon back end: hands the polygon to the shade table's record.
-void CPOLY2(int n, const double* x, const double* y);
+// (The polygon back end CPOLY2 is mapcomp/shade_drawing.hpp's.)
 void CMARK2(double x, double y, int k);
 // One marker row at a page point; REC is the 18-word marker row record.
 struct MarkerRecord {
