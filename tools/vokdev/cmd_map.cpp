@@ -5,11 +5,13 @@
 // the projection pair of the files FROM and TO active when asked, creates the
 // capture file, runs PGEINI and MAPINI, then the script: one call a line of
 // the map composition routines, the selection routines or the kernel's,
-// printed with its outputs.
+// printed with its outputs; the symbol routines and SYMDEF, which fills the
+// symbol tables, are cmd_map_symbols.cpp's.
 // Windows and canvases are numbers; boxes are four numbers; matrices print
 // as six values in column order.
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@
 
 bool prj_install_pair(const std::string& from, const std::string& to);
 const gkscript::Table& selection_routines();
+const gkscript::Table& symbol_routines();
+std::string symdef_words(const std::string& line);
 
 namespace {
 
@@ -288,7 +292,11 @@ int map_run(const std::vector<std::string>& args) {
   mc::PGEINI();
   mc::MAPINI();
   if (const int e = vp::IERRNM(1); e != 0) std::printf("error %d\n", e);
-  const int rc = gkscript::run_lines(in, {&map_routines(), &selection_routines(), &gkscript::kernel_routines()});
+  std::string text, line;
+  while (std::getline(in, line)) text += symdef_words(line) + '\n';
+  std::istringstream lines(text);
+  const int rc = gkscript::run_lines(
+      lines, {&symbol_routines(), &map_routines(), &selection_routines(), &gkscript::kernel_routines()});
   if (!capture.empty()) vp::capture_close();
   std::fflush(stdout);
   return rc;

@@ -420,7 +420,9 @@ float VALCSH(const int& code) {
   switch (code) {
     case 1: return static_cast<float>(t.cursym);
     case 2: return static_cast<float>(t.curlay);
+    case 14: return t.aux_real;
     case 17: return t.scale;
+    case 28: return t.drape ? 1.0f : 0.0f;
     case 18: {
       int live = 0;
       for (int i = 1; i <= t.count; ++i) live += t.entry[i].rec.w[kShType] > 0;
@@ -450,13 +452,11 @@ float VALCSH(const int& code) {
     case 11:
     case 12:
     case 13: return shade_real(*r, kShDist1 + code - 8);
-    case 14: return t.aux_real;
     case 15: return static_cast<float>(r->w[kShInt2]);
     case 16: return shade_real(*r, kShReal2);
     case 25: return static_cast<float>(r->w[kShInt3]);
     case 26: return static_cast<float>(r->w[kShInt4]);
     case 27: return shade_real(*r, kShPen);
-    case 28: return t.drape ? 1.0f : 0.0f;
     case 29: return device_index(shade_colour_words(*r, kShColour2));
     default: return 0.0f;
   }
@@ -469,19 +469,30 @@ std::vector<ShadePolygon>& shade_polygons() {
   return p;
 }
 
+namespace {
+PolygonEntryFn* polygon_entry = nullptr;
+}
+
+void set_polygon_entry(PolygonEntryFn* fn) { polygon_entry = fn; }
+
+void record_shade_polygon(int n, const double* x, const double* y) {
+  if (n <= 0 || !x || !y) return;
+  ShadePolygon p;
+  p.symbol = cshcmn().cursym;
+  p.x.assign(x, x + n);
+  p.y.assign(y, y + n);
+  shade_polygons().push_back(std::move(p));
+}
+
 void CPOLY(const int& n, const double* x, const double* y) {
+  if (polygon_entry != nullptr) return polygon_entry(n, x, y);
   ShadeTable& t = cshcmn();
   if (t.drapesetup) {
     // No draping surface can be set up here.
     t.drapesetup = 0;
     vm::FATAL("Unable to set for draping. (CPOLY)");
   }
-  if (n <= 0 || !x || !y) return;
-  ShadePolygon p;
-  p.symbol = t.cursym;
-  p.x.assign(x, x + n);
-  p.y.assign(y, y + n);
-  shade_polygons().push_back(std::move(p));
+  record_shade_polygon(n, x, y);
 }
 
 }  // namespace vp

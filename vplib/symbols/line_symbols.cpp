@@ -14,6 +14,17 @@
 
 namespace vp {
 
+namespace {
+LineEntryFn* line_entry = nullptr;
+GeneratorTapFn* generator_tap = nullptr;
+void tap(std::string_view name, std::span<const float> p, int n) {
+  if (generator_tap != nullptr) generator_tap(name, p, n);
+}
+}  // namespace
+
+void set_line_entry(LineEntryFn* fn) { line_entry = fn; }
+void set_generator_tap(GeneratorTapFn* fn) { generator_tap = fn; }
+
 Clncmn& clncmn() {
   static Clncmn table;
   return table;
@@ -224,8 +235,7 @@ void HRDLIN(std::span<const float> p, std::string_view pattern, float pen, int n
 void CLNDRW(const LayerRecord& r, int n, std::span<const double> xy) {
   LINCLR(r.colour);
   DASHPT(0);
-  if (r.type == 8) PENSIZ(std::max(r.width, r.pen), r.pen);
-  else PENSIZ(r.width, r.pen);
+  PENSIZ(r.width, r.pen);
   PENCAP(r.cap);
   PENLJN(r.join);
   const float interval = r.type == 4 || r.type == 9 || r.type == 10 ? r.interval / 2.0f : r.interval;
@@ -235,6 +245,7 @@ void CLNDRW(const LayerRecord& r, int n, std::span<const double> xy) {
   switch (r.type) {
     case 1: {
       const float p[] = {r.width, r.inner, r.offset, interval, integer, angle, r.offset_style, r.tolerance};
+      tap("DBLLIN", p, n);
       DBLLIN(p, pattern, r.pen, n, xy);
       break;
     }
@@ -246,16 +257,19 @@ void CLNDRW(const LayerRecord& r, int n, std::span<const double> xy) {
       static constexpr float kStyle[] = {0, 0, 1.0f, 4.0f, 3.0f, 2.0f, 0, 0, 0, 5.0f};
       const float p[] = {kStyle[r.type], r.width, r.offset,       interval,   integer,
                          0.0f,           angle,   r.offset_style, r.tolerance};
+      tap("HZDLIN", p, n);
       HZDLIN(p, pattern, r.pen, n, xy);
       break;
     }
     case 10: {
       const float p[] = {6.0f, r.width, r.offset, interval, integer, r.inner, angle, r.offset_style, r.tolerance};
+      tap("HZDLIN", p, n);
       HZDLIN(p, pattern, r.pen, n, xy);
       break;
     }
     case 6: {
       const float p[] = {r.width, r.inner, r.offset, interval, angle, r.offset_style, r.tolerance};
+      tap("DOTLIN", p, n);
       DOTLIN(p, pattern, r.pen, n, xy);
       break;
     }
@@ -272,11 +286,14 @@ void CLNDRW(const LayerRecord& r, int n, std::span<const double> xy) {
                          angle,
                          r.offset_style,
                          r.tolerance};
+      tap("MRKLIN", p, n);
       MRKLIN(p, pattern, r.pen, n, xy);
       break;
     }
     case 8: {
       const float p[] = {r.offset, interval, angle, r.offset_style, r.tolerance};
+      PENSIZ(std::max(r.width, r.pen), std::max(r.width, r.pen));
+      tap("HRDLIN", p, n);
       HRDLIN(p, pattern, r.pen, n, xy, r.parameter);
       break;
     }
@@ -293,6 +310,7 @@ float SYMSCL(float size) {
 float PENGET() { return std::max(iglsta.pen_widths[1], 0.0f); }
 
 void CLINE(int n, std::span<const double> xy, int& status) {
+  if (line_entry != nullptr) return line_entry(n, xy, status);
   status = 1;
   const Clncmn& t = clncmn();
   const int sym = t.current;
@@ -336,15 +354,51 @@ float VALCLN(int code) {
   if (code < 1 || code > 30) vm::FATAL("BAD ITYPE (VALCLN)");
   const Clncmn& t = clncmn();
   switch (code) {
-    case 3: return static_cast<float>(t.current);
-    case 5: {
-      if (t.current < 1 || t.current > kLineSymbols) return 0.0f;
-      const int first = t.first_row[static_cast<std::size_t>(t.current - 1)];
-      return first == 0 ? 0.0f : t.row(first).record.width;
-    }
     case 11: return t.weed_tolerance;
     case 12: return t.weed != 0 ? 1.0f : 0.0f;
     case 13: return t.scale;
+    case 14: return static_cast<float>(t.layer_selector);
+    case 15: {
+      int live = 0;
+      for (int r = 1; r <= t.row_count; ++r) live += t.row(r).record.type >= 0;
+      return static_cast<float>(8 + 20 * live);
+    }
+    default: break;
+  }
+  if (t.current < 1 || t.current > kLineSymbols) return 0.0f;
+  if (code == 3) return static_cast<float>(t.current);
+  if (code >= 16 && code <= 21) return 0.0f;
+  const int first = t.first_row[static_cast<std::size_t>(t.current - 1)];
+  const LineSymbolRow* row = nullptr;
+  for (int r = std::max(first, 1); first > 0 && r <= t.row_count; ++r)
+    if (t.row(r).symbol == t.current) {
+      row = &t.row(r);
+      break;
+    }
+  if (row == nullptr) return 0.0f;
+  const LayerRecord& l = row->record;
+  switch (code) {
+    case 1: {
+      int index = -1, status = 0;
+      CLRHDW(l.colour, index, status);
+      return status == 0 ? static_cast<float>(index) : -1.0f;
+    }
+    case 2: return static_cast<float>(l.parameter);
+    case 4:
+    case 26: return l.pen;
+    case 5: return l.width;
+    case 6: return l.inner;
+    case 7: return l.interval;
+    case 8: return static_cast<float>(row->layer);
+    case 9: return l.offset;
+    case 10: return static_cast<float>(l.type);
+    case 22: return l.marker_offset[0];
+    case 23: return l.marker_offset[1];
+    case 24: return static_cast<float>(l.cap);
+    case 25: return static_cast<float>(l.join);
+    case 27: return l.corner_angle;
+    case 28: return l.offset_style;
+    case 29: return l.tolerance;
     case 30: return static_cast<float>(t.weed_method);
     default: return 0.0f;
   }

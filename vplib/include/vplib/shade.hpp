@@ -106,6 +106,12 @@ void CSHSCL(const float& scale);
 float VALCSH(const int& code);
 void VALCSS(const int& code, float& value);
 void CPOLY(const int& n, const double* x, const double* y);
+// Map composition's polygon entry: once installed, CPOLY hands every polygon
+// to it; null restores the record below.
+using PolygonEntryFn = void(int n, const double* x, const double* y);
+void set_polygon_entry(PolygonEntryFn* fn);
+// Adds a polygon to the record of polygons given to CPOLY.
+void record_shade_polygon(int n, const double* x, const double* y);
 // The polygons CPOLY was given, oldest first, until cleared.
 struct ShadePolygon {
   int symbol = 0;

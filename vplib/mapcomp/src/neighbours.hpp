@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 
+#include "mapcomp/current_symbols.hpp"
 #include "mapcomp/mapcomp.hpp"
 
 namespace mc {
@@ -37,6 +38,6 @@ void IMPGEO(int& status, std::array<int, 3>& words);
 void IMPBOX(float& x1, float& y1, float& x2, float& y2);
 void DCXXXX(int code, int ignored, float width, float height);
 void OFSRES(int x, int y, int& status);
-void CSHTCL();
+// CSHTCL is mapcomp/current_symbols.hpp's.
 
 }  // namespace mc

@@ -25,6 +25,5 @@ void IMPGEO(int& status, std::array<int, 3>&) { status = -1; }
 void IMPBOX(float&, float&, float&, float&) {}
 void DCXXXX(int, int, float, float) {}
 void OFSRES(int, int, int& status) { status = 0; }
-void CSHTCL() {}
 
 }  // namespace mc

@@ -4,6 +4,7 @@
 
 #include "driver/driver.hpp"
 #include "mapcomp/mapcomp.hpp"
+#include "mapcomp/symbol_drawing.hpp"
 #include "neighbours.hpp"
 #include "vmbase/msg.hpp"
 #include "voklib/page_state.hpp"
@@ -85,8 +86,8 @@ void device_matrices(const vp::Matrix& forward, const vp::Matrix& inverse) {
 
 void plot_file_name(std::string& name) { PLTGNM(name, 128); }
 
-const vp::MapComposition kLayer{valcan_entry, hardcopy_value,  plot_hold,       plot_release_all, rgl_end,
-                                dynamic_panning, device_matrices, CMAPPG, plot_file_name};
+const vp::MapComposition kLayer{valcan_entry,    hardcopy_value,  plot_hold, plot_release_all, rgl_end,
+                                dynamic_panning, device_matrices, CMAPPG,    plot_file_name};
 
 }  // namespace
 
@@ -96,6 +97,7 @@ void install() {
   vok::set_valpge(&valpge_entry);
   install_plot_workstation();
   install_text_hooks();
+  install_symbol_drawing();
 }
 
 // ---- initialisers ----

@@ -96,10 +96,24 @@ void CLNDRW(const LayerRecord& record, int n, std::span<const double> xy);
 // STATUS is 0, or 1 when there is no current symbol.
 void CLINE(int n, std::span<const double> xy, int& status);
 
-// Current line-symbol values: 3 the current symbol, 5 the width of its first
-// layer, 11 the weed tolerance, 12 1.0 when weeding is on, 13 the symbol
-// scale, 30 the weeding method; other codes of 1..30 give 0, codes outside
-// end the program with "BAD ITYPE (VALCLN)".
+// Map composition's line entry: once installed, CLINE hands every line to
+// it (the draping test, projection, canvases and page coordinates); null
+// restores the drawing above.
+using LineEntryFn = void(int n, std::span<const double> xy, int& status);
+void set_line_entry(LineEntryFn* fn);
+// Told each generator call CLNDRW makes: its name, parameter vector and the
+// number of points (null: nobody listens).
+using GeneratorTapFn = void(std::string_view name, std::span<const float> p, int n);
+void set_generator_tap(GeneratorTapFn* fn);
+
+// Current line-symbol values by code 1..30: the context (11 weed tolerance,
+// 12 1.0 when weeding is on, 13 scale, 14 layer selector, 15 words of the
+// saved line state) always; with a current symbol, 3 the symbol and the
+// fields of its first row (1 colour as a device index or -1, 2 pattern
+// number, 4 and 26 pen, 5 width, 6 second width, 7 interval, 8 layer, 9
+// offset, 10 type, 22 and 23 marker offsets, 24 cap, 25 join, 27 angle, 28
+// offset style, 29 tolerance, 30 the weeding method). Other codes give 0; a
+// code outside 1..30 ends the program with "BAD ITYPE (VALCLN)".
 float VALCLN(int code);
 // The symbol size factor: SIZE itself, or for a negative SIZE its map units
 // divided by the map scale.

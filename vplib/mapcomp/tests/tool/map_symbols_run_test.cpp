@@ -1,0 +1,82 @@
+// "vokdev map run" with symbols filled by SYMDEF: the calls that lines and
+// markers make, printed as CALL lines, and a query code out of range.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/files.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+
+class MapSymbolsRun : public ::testing::Test {
+ protected:
+  // The CALL lines of the script's run.
+  std::vector<std::string> calls(const std::string& script, testkit::Outcome* outcome = nullptr) {
+    testkit::spit(dir / "script.txt", script);
+    const testkit::Outcome o = testkit::run_program(
+        {kVokdev, "map", "run", "--device", "test,cm=2.54,width=1000,height=750", dir / "script.txt"}, dir);
+    if (outcome != nullptr) *outcome = o;
+    std::vector<std::string> out;
+    std::istringstream in(o.out);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("CALL ", 0) == 0) out.push_back(l.substr(5));
+    return out;
+  }
+  testkit::TempDir dir;
+};
+
+TEST_F(MapSymbolsRun, LineRowsReachTheKernelOrTheirGenerator) {
+  struct Case {
+    const char* row;
+    int count;
+    std::vector<std::string> want;  // the calls between the group brackets
+  };
+  const Case cases[] = {
+      {"type=8 offset=0 interval=0", 3, {"DASHPT 0", "LINE2 3 1 1 3 2"}},
+      {"type=8 offset=0.01", 3, {"CLNDRW 8 3 1 1", "HRDLIN 0.01 0 0 0 -1 n=3"}},
+      {"type=4 interval=2.0 width=0.1", 3, {"CLNDRW 4 3 1 1", "HZDLIN 3 0.1 0 1 0 0 0 0 -1 n=3"}},
+      {"type=12", 3, {"CLNDRW 12 3 1 1"}},
+      {"type=8", -3, {"DASHPT 0", "LINE2 3 3 2 1 1"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> want{"GRPBEG"};
+    want.insert(want.end(), c.want.begin(), c.want.end());
+    want.push_back("GRPEND");
+    const std::string script =
+        std::string("SYMDEF LINE 7 ") + c.row + "\nCLNSYM 7\nCLINE " + std::to_string(c.count) + " [1 1 2 1 3 2]\n";
+    EXPECT_EQ(calls(script), want) << c.row << " " << c.count;
+  }
+}
+
+TEST_F(MapSymbolsRun, MarkersOpenTheGroupTheyClose) {
+  const std::vector<std::string> got = calls(
+      "SYMDEF MARKER 5 size-pair=0.1,0.2 font-number=0 character=3 colour=2\n"
+      "SYMDEF MARKER 5 size-pair=0.3,0.1 font-number=0 character=4 angle=30\n"
+      "CMKSYM 5\nCMKSCL 1\nCMARK 2 2 0\nCMARK 2 2 9\n");
+  const std::vector<std::string> want{"OVPMRK 0.3 0.2 30",         "GRPBEG",         "MARKER 2 2 3 0.1 0.2 0 0",
+                                      "MARKER 2 2 4 0.3 0.1 30 0", "LDRPNT 2 2 2 2", "GRPEND",
+                                      "OVPMRK 0.3 0.2 30",         "GRPBEG",         "MARKER 2 2 9 0.1 0.2 0 0",
+                                      "MARKER 2 2 9 0.3 0.1 30 0", "LDRPNT 2 2 2 2", "GRPEND"};
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(MapSymbolsRun, BadWordsAndCodesAreReported) {
+  testkit::Outcome o;
+  calls("VALCTX 31\n", &o);
+  EXPECT_NE(o.code, 0);
+  EXPECT_THAT(o.out + o.err, HasSubstr("BAD ITYPE "));
+  calls("SYMDEF LINE 2 thickness=1\n", &o);
+  EXPECT_NE(o.code, 0);
+  EXPECT_THAT(o.out + o.err, HasSubstr("unknown field: thickness"));
+}
+
+}  // namespace
