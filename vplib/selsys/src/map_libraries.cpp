@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "selsys/cross_tile.hpp"
 #include "selsys/hidden.hpp"
 #include "selsys/tile_scans.hpp"
 #include "vmbase/bitmap.hpp"

@@ -82,9 +82,6 @@ std::string index_file(int ch, std::string_view item) {
 
 }  // namespace
 
-void CTIINI() {}
-void CTIFIN() {}
-
 void LIBSTA(vm::CFStr reference, int& status) {
   libenv.dataset.clear();
   libenv.layer.clear();

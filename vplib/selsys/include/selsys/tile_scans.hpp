@@ -20,11 +20,6 @@ bool QLIBSL();
 void LIBT2I(const int& in, int& out);
 void LIBMAPE();
 
-// The cross-tile index channels' start and end, kept with the library
-// environment.
-void CTIINI();
-void CTIFIN();
-
 int libstaC(const char* reference);
 int libnxtC(int all_tiles, int any_value, char* name);
 int libnxsC(char* name);
