@@ -1,6 +1,7 @@
 #include "selsys/key_lists.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -31,6 +32,9 @@ std::vector<KeyChannel>& table() {
 
 // One sort at a time: while it runs, opening a list does not sort it.
 bool sort_running = false;
+
+// A key made positive (the most negative number has no positive twin).
+int positive(int key) { return key == INT_MIN ? INT_MAX : std::abs(key); }
 
 void report(const char* routine, const char* text) {
   vm::MESRTN(std::string_view(routine));
@@ -146,7 +150,7 @@ bool live_keys(const KeyChannel& k, std::vector<int>& keys) {
   for (int p = 1; p <= k.slots; ++p) {
     int v = 0;
     if (!get(k, p, v)) return false;
-    if (v != kDeletedKey) keys.push_back(std::abs(v));
+    if (v != kDeletedKey) keys.push_back(positive(v));
   }
   return true;
 }
@@ -380,12 +384,12 @@ int KEYLIST_AddKey(int ch, int key) {
     if (at < 1) return 0;
     return delete_copies(k, at, key) == -3 ? -3 : 0;
   }
-  return append(k, std::abs(key));
+  return append(k, positive(key));
 }
 
 int KEYLIST_DeleteKey(int ch, int key) {
   KeyChannel& k = channel(ch, "KEYLIST_DeleteKey");
-  key = std::abs(key);
+  key = positive(key);
   if (universal(k)) {
     if (!reset(k, ch) || !put(k, 1, key)) return -1;
     k.maximum = key;
@@ -479,6 +483,7 @@ int KEYLIST_ReadR(std::string_view file, int record) {
   KeyChannel& k = table()[static_cast<std::size_t>(ch)];
   const int n = vm::MEM_ChannelRecords(words.get());
   int last = kDeletedKey;
+  bool ascending = true;
   for (int p = 1; p <= n; ++p) {
     std::int32_t v = 0;
     if (vm::MEM_Get(words.get(), p, &v) < 0) {
@@ -491,13 +496,17 @@ int KEYLIST_ReadR(std::string_view file, int record) {
       report("KEYLIST_ReadR", "Error writing to key list.");
       return -4;
     }
+    // A file not written by KEYLIST_WriteR may hold keys out of order: such a
+    // list is sorted before it is searched or combined.
+    if (v < 1 || (p > 1 && v <= last)) ascending = false;
     last = v;
   }
-  k.sorted = 1;
+  k.sorted = ascending ? 1 : 0;
   k.has_deleted = 0;
   k.complement = 0;
   k.slots = k.count = n;
-  k.maximum = last;
+  k.maximum = n ? last : kDeletedKey;
+  if (!k.sorted) k.maximum = INT_MAX;
   return ch;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
@@ -157,6 +158,13 @@ TEST(KeyListCases, WrittenAndReadBackAndBadChannels) {
   ASSERT_GE(b, 0);
   EXPECT_EQ(KEYLIST_IsInverse(b), 0);
   EXPECT_EQ(keys_of(b), (std::vector<int>{4, 9, 12}));
+  // Keys out of order, repeated or negative in a file are put in order.
+  const std::string odd = dir / "odd.rec";
+  testkit::spit(odd, std::string("\0\0\0\x09\0\0\0\x04\0\0\0\x04\xff\xff\xff\xfe", 16));
+  const int c = KEYLIST_ReadR(odd, 1);
+  ASSERT_GE(c, 0);
+  EXPECT_EQ(KEYLIST_ContainsKey(c, 9), 1);
+  EXPECT_EQ(keys_of(c), (std::vector<int>{2, 4, 9}));
   MessageCapture cap;
   EXPECT_EQ(KEYLIST_ReadR(dir / "none.rec", 1), -5);
   // Destroying everything skips the channels already gone.
