@@ -22,6 +22,7 @@
 
 bool prj_install_pair(const std::string& from, const std::string& to);
 const gkscript::Table& selection_routines();
+const gkscript::Table& library_routines();
 
 namespace {
 
@@ -288,7 +289,8 @@ int map_run(const std::vector<std::string>& args) {
   mc::PGEINI();
   mc::MAPINI();
   if (const int e = vp::IERRNM(1); e != 0) std::printf("error %d\n", e);
-  const int rc = gkscript::run_lines(in, {&map_routines(), &selection_routines(), &gkscript::kernel_routines()});
+  const int rc = gkscript::run_lines(
+      in, {&map_routines(), &selection_routines(), &library_routines(), &gkscript::kernel_routines()});
   if (!capture.empty()) vp::capture_close();
   std::fflush(stdout);
   return rc;
