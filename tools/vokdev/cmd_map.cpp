@@ -26,6 +26,7 @@ bool prj_install_pair(const std::string& from, const std::string& to);
 const gkscript::Table& selection_routines();
 const gkscript::Table& symbol_routines();
 std::string symdef_words(const std::string& line);
+const gkscript::Table& library_routines();
 
 namespace {
 
@@ -295,8 +296,8 @@ int map_run(const std::vector<std::string>& args) {
   std::string text, line;
   while (std::getline(in, line)) text += symdef_words(line) + '\n';
   std::istringstream lines(text);
-  const int rc = gkscript::run_lines(
-      lines, {&symbol_routines(), &map_routines(), &selection_routines(), &gkscript::kernel_routines()});
+  const int rc = gkscript::run_lines(lines, {&symbol_routines(), &map_routines(), &selection_routines(),
+                                             &library_routines(), &gkscript::kernel_routines()});
   if (!capture.empty()) vp::capture_close();
   std::fflush(stdout);
   return rc;

@@ -219,6 +219,18 @@ void MTSEEK(const int& ch, const double& value, CFStr text, const int& op, int& 
   st = any ? 0 : 1;
 }
 
+void MTTOP(const int& ch, int& st) {
+  Index* ix = index_of(ch);
+  if (!ix) {
+    st = -1;
+    return;
+  }
+  ix->ranges.assign(1, {0, ix->entries.size()});
+  ix->range = 0;
+  ix->at = 0;
+  st = 0;
+}
+
 void MTNEXT(const int& ch, double& value, FStr text, int& record, int& st) {
   value = 0;
   record = 0;

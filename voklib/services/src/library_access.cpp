@@ -30,7 +30,14 @@ bool names_dataset(const std::string& ref) {
   return vm::merpthC(ref.c_str(), dir, user, table) == 0 && vm::merexfC(table, dir, user) > 0;
 }
 
+LibraryRoutines& library_routines() {
+  static LibraryRoutines r;
+  return r;
+}
+
 }  // namespace
+
+void set_library_routines(const LibraryRoutines& routines) { library_routines() = routines; }
 
 LibrarySlots& library_slots() {
   static LibrarySlots slots;
@@ -39,6 +46,8 @@ LibrarySlots& library_slots() {
 
 void LIBPRS(vm::CFStr reference, int& slot, vm::FStr database, vm::FStr library, vm::FStr layer, const int& report,
             int& status) {
+  if (library_routines().libprs)
+    return library_routines().libprs(reference, slot, database, library, layer, report, status);
   slot = 0;
   database.blank();
   library.blank();
@@ -121,6 +130,7 @@ void LIBPRS(vm::CFStr reference, int& slot, vm::FStr database, vm::FStr library,
 }
 
 void LIBLOC(vm::CFStr name, vm::FStr location, int& status) {
+  if (library_routines().libloc) return library_routines().libloc(name, location, status);
   const std::string n = upper(name.trimmed());
   const std::size_t dot = n.find('.');
   const std::string db = dot == std::string::npos ? std::string() : n.substr(0, dot);

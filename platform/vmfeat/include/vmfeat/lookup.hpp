@@ -22,6 +22,9 @@ void MTOPEN(CFStr name, const int& access, int& ch, int& st);
 // Positions the channel before the entries in relation OP to the value.
 // st 0 there are some, 1 none, -1 not open, -2 a bad operator.
 void MTSEEK(const int& ch, const double& value, CFStr text, const int& op, int& st);
+// Positions the channel before the first entry of the index. st 0, -1 not
+// open.
+void MTTOP(const int& ch, int& st);
 // The next entry of the last seek: st 1 an entry, 0 at the end, -1 not
 // open.
 void MTNEXT(const int& ch, double& value, FStr text, int& record, int& st);

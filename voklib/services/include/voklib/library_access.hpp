@@ -33,4 +33,12 @@ void LIBLOC(vm::CFStr name, vm::FStr location, int& status);
 // without trailing blanks (buffers of at least 33 bytes).
 int libprsC(const char* reference, int* slot, char* database, char* library, char* layer, int report);
 
+// The selection library keeps the libraries set for the run; once it installs
+// its routines, LIBPRS and LIBLOC answer from its slots instead of these.
+struct LibraryRoutines {
+  void (*libprs)(vm::CFStr, int&, vm::FStr, vm::FStr, vm::FStr, const int&, int&) = nullptr;
+  void (*libloc)(vm::CFStr, vm::FStr, int&) = nullptr;
+};
+void set_library_routines(const LibraryRoutines& routines);
+
 }  // namespace vok

@@ -1,0 +1,92 @@
+// "vokdev map run" scripts setting a library from the installation's
+// catalog, scanning its tiles and combining key lists.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/files.hpp"
+#include "testkit/run_program.hpp"
+#include "vmfix/vmfix.hpp"
+
+namespace {
+
+const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+
+std::string library(const std::string& root) {
+  return R"(workspace maplibs
+table maplibs!LIBRARIES
+  item NAME C 32 32 -1
+  item LOCATION C 128 128 -1
+  rec NAME="LIB1" LOCATION=")" +
+         root + R"(/lib1"
+workspace lib1
+coverage lib1/index precision=single
+  bnd 0 0 3 1
+  table pat
+    item ROADS C 1 1 -1
+    item LOCATION C 128 128 -1
+    rec ROADS="P" LOCATION="outside"
+    rec ROADS="P" LOCATION="t1"
+    rec ROADS="N" LOCATION="t2"
+    rec ROADS="P" LOCATION=""
+    rec ROADS="P" LOCATION="t4"
+table lib1!LAYERS
+  item NAME C 16 16 -1
+  item COVERAGE C 32 32 -1
+  rec NAME="ROADS" COVERAGE="roads"
+)";
+}
+
+std::vector<std::string> lines_starting(const std::string& out, const std::string& name) {
+  std::vector<std::string> got;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(name + " ", 0) == 0) got.push_back(l);
+  return got;
+}
+
+}  // namespace
+
+TEST(MapRunLibraries, CatalogLibraryScanAndKeyLists) {
+  vmfix::TempWorkspace w;
+  ASSERT_TRUE(w.ok()) << w.error();
+  std::string err;
+  ASSERT_TRUE(vmfix::build(library(w.path().string()), w.path(), err)) << err;
+  testkit::spit(w / "script.txt", R"(LIBINI
+liballC "lib1"
+LIBPRS ".roads" 1
+libstaC "LIB1.ROADS"
+libnxtC 0 0
+libnxtC 0 0
+libnxtC 0 0
+LIBEND
+KEYLIST_Create
+KEYLIST_Create
+KEYLIST_AddKey 0 4
+KEYLIST_AddKey 0 2
+KEYLIST_AddKey 1 2
+KEYLIST_AddKey 1 3
+KEYLIST_Union 0 1
+KEYLIST_Keys 2
+LIBFIN
+)");
+  const testkit::Outcome r = testkit::run_shell("cd " + w.path().string() + " && VOKHOME=" + w.path().string() + " " +
+                                                kVokdev + " map run script.txt 2>&1");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto all = lines_starting(r.out, "liballC");
+  ASSERT_EQ(all.size(), 1u) << r.out;
+  EXPECT_NE(all[0].find(" 0"), std::string::npos) << all[0];
+  const auto prs = lines_starting(r.out, "LIBPRS");
+  ASSERT_EQ(prs.size(), 1u) << r.out;
+  EXPECT_NE(prs[0].find("\"LIB1\" \"ROADS\" 0"), std::string::npos) << prs[0];
+  const auto next = lines_starting(r.out, "libnxtC");
+  ASSERT_EQ(next.size(), 3u) << r.out;
+  EXPECT_NE(next[0].find("/lib1/t1/roads\" 0"), std::string::npos) << next[0];
+  EXPECT_NE(next[1].find("/lib1/t4/roads\" 0"), std::string::npos) << next[1];
+  EXPECT_NE(next[2].find("\"\" 1"), std::string::npos) << next[2];
+  const auto keys = lines_starting(r.out, "KEYLIST_Keys");
+  ASSERT_EQ(keys.size(), 1u) << r.out;
+  EXPECT_NE(keys[0].find(" 0 [2 3 4]"), std::string::npos) << keys[0];
+}
