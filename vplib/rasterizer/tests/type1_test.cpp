@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "vplib/rasterizer/glyph_names.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vplib/rasterizer/front.hpp"
 #include "vplib/rasterizer/type1.hpp"
@@ -436,6 +437,41 @@ TEST_F(Type1Test, NegativeLenIVMeansPlainCharstrings) {
   std::int32_t adv = 0;
   ASSERT_EQ(outline(*f.font, 2, text, adv), 0);
   EXPECT_EQ(text, "M 100 100\nL 400 100\nL 400 400\nL 100 400\nL 100 100\nZ\n");
+}
+
+// The installed fonts in their raw form, rewritten in the two other forms:
+// every glyph of the character-number table gives one outline.
+TEST_F(Type1Test, InstalledFontsGiveOneOutlineInEveryForm) {
+  const std::string where = "/usr/share/fonts/type1/urw-base35/";
+  for (const char* name : {"NimbusSans-Regular", "NimbusSans-Bold", "NimbusRoman-Regular", "NimbusMonoPS-Regular"}) {
+    SCOPED_TRACE(name);
+    const std::string raw_path = where + name + ".t1";
+    if (!std::filesystem::exists(raw_path)) GTEST_SKIP() << "fonts-urw-base35 not installed";
+    const std::string raw = testkit::slurp(raw_path);
+    const std::size_t e = raw.find("eexec");
+    ASSERT_NE(e, std::string::npos);
+    std::size_t tail = raw.rfind("cleartomark");
+    while (tail > e && (raw[tail - 1] == '0' || raw[tail - 1] == '\n' || raw[tail - 1] == '\r')) --tail;
+    const std::string clear = raw.substr(0, e + 5), encrypted = raw.substr(e + 6, tail - e - 6);
+    const std::string paths[3] = {raw_path, write("b.pfb", font_file(clear, encrypted, kBinary)),
+                                  write("h.pfa", font_file(clear, encrypted, kHex))};
+    std::vector<std::string> outlines[3];
+    for (int form = 0; form < 3; ++form) {
+      Loaded f(paths[form]);
+      ASSERT_EQ(f.status, 0);
+      for (std::size_t i = 0; i < fs_glyph_table_size(); ++i) {
+        std::string text;
+        std::int32_t adv = 0;
+        const int st = outline(*f.font, fs_glyph_table_number(i), text, adv);
+        outlines[form].push_back(std::to_string(st) + " " + std::to_string(adv) + "\n" + text);
+      }
+    }
+    EXPECT_EQ(outlines[1], outlines[0]);
+    EXPECT_EQ(outlines[2], outlines[0]);
+    // The letters are all there.
+    const std::size_t a = 20;  // "a", character number 21
+    EXPECT_EQ(outlines[0][a].substr(0, 2), "0 ");
+  }
 }
 
 }  // namespace
