@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vplib/rasterizer/type1.hpp"
 #include "vplib/rasterizer/build.hpp"
 #include "vplib/rasterizer/chars.hpp"
 #include "vplib/rasterizer/resident.hpp"
@@ -109,7 +108,6 @@ std::int32_t fr_pair_fit(int side, std::uint32_t first, std::uint32_t second) {
 int fri_init() {
   fr_pool_init();
   fs_res_install();
-  fs_t1_install();
   return 0;
 }
 
@@ -128,7 +126,6 @@ int fri_configure(const RasterConfig& c) {
 
 int fri_enter() {
   fs_res_install();
-  fs_t1_install();
   if (int st = fr_front_open()) return st;
   if (int st = fr_cache_init()) {
     fr_front_close();
