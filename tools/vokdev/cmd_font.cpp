@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "font_type1.hpp"
 #include "font_resident.hpp"
 #include "vokdev.hpp"
 #include "vplib/rasterizer/front.hpp"
@@ -132,6 +133,7 @@ int font(const std::vector<std::string>& a) {
   int rc = -1;
   if (a[0] == "mkres") rc = vokdev_font::mkres(a);
   else if (a[0] == "bitmap") rc = vokdev_font::bitmap(a);
+  else if (a[0] == "path" && a.size() >= 3 && a[2] == "units") rc = vokdev_font::type1_units(a);
   else if (a[0] == "path") rc = vokdev_font::path(a);
   else if (a[0] == "advance") rc = vokdev_font::advance(a);
   else if (a[0] == "bench") rc = vokdev_font::bench(a);
