@@ -264,6 +264,42 @@ TEST_F(Bridge, OldPulldownFromHeadersAndItems) {
   EXPECT_EQ(p.control, 2) << "choice number + 1";
 }
 
+TEST_F(Bridge, AutomaticPulldownFitsItsMenuBar) {
+  for (const char* version : {"nt:4.0", "nt:3.51"}) {
+    SCOPED_TRACE(version);
+    ::setenv("VMW32_VERSION", version, 1);
+    TearDown();
+    SetUp();  // the layer reads the version afresh
+    int i = 0;
+    for (const std::string h : {"File", "Edit", "View", "Window", "Help"}) {
+      ZWPDHEADER(h, i, static_cast<int>(h.size()), 1, i + 1);
+      ++i;
+    }
+    for (int j = 0; j < i; ++j) ZWPDITEM("Item", j, 4);
+    Placement place;
+    place.mode = -99999;
+    WindowSize size;
+    int st = -7;
+    ZWPDOPEN(1, kPdOffset + 3, "Bar", 3, place, size, st);
+    ASSERT_EQ(st, 0);
+    HWND w = nullptr;
+    ASSERT_EQ(wsys::DlgGetHwnd(kPdOffset + 3, w), 1);
+    RECT window{}, client{}, help{};
+    win32::GetWindowRect(w, &window);
+    win32::GetClientRect(w, &client);
+    ASSERT_TRUE(win32::GetMenuItemRect(w, win32::GetMenu(w), 4, &help));
+    EXPECT_LT(window.right, win32::GetSystemMetrics(win32::SM_CXSCREEN)) << "narrower than the screen";
+    if (std::string(version) == "nt:4.0") {
+      EXPECT_EQ(window.right, help.right + win32::GetSystemMetrics(win32::SM_CXFRAME) + 20);
+    } else {
+      // (our layer never wraps a bar, so only the lowering shows)
+      EXPECT_EQ(client.bottom - client.top, 0) << "lowered until the bar fills it";
+    }
+    ZWPDCLOSE(kPdOffset + 3);
+  }
+  ::unsetenv("VMW32_VERSION");
+}
+
 TEST_F(Bridge, CascadeAndAnchoredPlacement) {
   Placement place;
   WindowSize size;

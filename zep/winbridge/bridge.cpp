@@ -458,6 +458,7 @@ void open_pulldown(bool new_format, const int& kind, const int& window, vm::CFSt
     int rect[4];
     zw_place_window(window, placement, size, rect);
     move_to_units(window, rect);
+    if (bar) zw_fit_menu_bar(window);
   }
   show_and_focus(window);
   status = 0;

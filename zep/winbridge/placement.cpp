@@ -168,6 +168,80 @@ void zw_place_window(int window, const Placement& placement, WindowSize& size, i
   rect[3] = b;
 }
 
+namespace {
+// Moves a pixel rectangle back onto the screen and the window there.
+void zw_keep_on_screen(HWND window, RECT rect) {
+  const int sw = win32::GetSystemMetrics(win32::SM_CXSCREEN), sh = win32::GetSystemMetrics(win32::SM_CYSCREEN);
+  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (rect.right > sw) rect.left = sw - w;
+  if (rect.bottom > sh) rect.top = sh - h;
+  rect.left = std::max(rect.left, 0);
+  rect.top = std::max(rect.top, 0);
+  if (window) win32::MoveWindow(window, rect.left, rect.top, w, h, TRUE);
+}
+
+bool client_has_height(HWND window) {
+  RECT c{};
+  return window && win32::GetClientRect(window, &c) && c.bottom - c.top > 0;
+}
+
+// Widens the window 2 units at a time until its bar fits on one line (the
+// client area has a height) or it is 3001 units wide, then lowers its
+// bottom while the client area keeps a height.
+void widen_to_bar(int window) {
+  HWND w = nullptr;
+  wsys::DlgGetHwnd(window, w);
+  RECT r{};
+  if (wsys::DlgGetRect(window, r) != 1) return;
+  while (!client_has_height(w) && r.right - r.left < 3001) {
+    r.right += 2;
+    wsys::DlgSetRect(window, r);
+  }
+  while (client_has_height(w) && r.bottom - r.top > 1) {
+    r.bottom -= 1;
+    wsys::DlgSetRect(window, r);
+  }
+}
+
+bool bar_by_item_rects() {
+  win32::OSVERSIONINFOA v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  if (!win32::GetVersionExA(&v)) return false;
+  return v.dwPlatformId == win32::VER_PLATFORM_WIN32_WINDOWS ||
+         (v.dwPlatformId == win32::VER_PLATFORM_WIN32_NT && v.dwMajorVersion == 4);
+}
+}  // namespace
+
+void zw_fit_menu_bar(int window) {
+  HWND w = nullptr;
+  wsys::DlgGetHwnd(window, w);
+  if (!w) return;
+  if (!bar_by_item_rects()) {
+    widen_to_bar(window);
+    RECT px{};
+    win32::GetWindowRect(w, &px);
+    zw_keep_on_screen(w, px);
+    return;
+  }
+  RECT px{};
+  win32::GetWindowRect(w, &px);
+  win32::MoveWindow(w, px.left, px.top, 20000 - px.left, px.bottom - px.top, TRUE);
+  win32::HMENU menu = win32::GetMenu(w);
+  RECT last{};
+  bool any = false;
+  for (win32::UINT i = 0; menu && i < 1000; ++i) {
+    RECT item{};
+    if (!win32::GetMenuItemRect(w, menu, i, &item) || item.right == 0) break;
+    last = item;
+    any = true;
+  }
+  if (any) {
+    px.right = last.right + win32::GetSystemMetrics(win32::SM_CXFRAME) + 20;
+    px.bottom = last.bottom + win32::GetSystemMetrics(win32::SM_CYFRAME);
+  }
+  zw_keep_on_screen(w, px);
+}
+
 void zw_reset_for_test() {
   cascade() = kCascadeStart;
   zw_placement_clear();

@@ -105,6 +105,8 @@ void ZWPLACE(const int& flag);
 // The window's rectangle in its dialog units (left, top, right, bottom); may
 // fill the size record.
 void zw_place_window(int window, const Placement& placement, WindowSize& size, int rect[4]);
+// Fits a pulldown window with automatic sizing to its one-line menu bar.
+void zw_fit_menu_bar(int window);
 // Forgets the cascade position, the kept placement and title (for tests).
 void zw_reset_for_test();
 
