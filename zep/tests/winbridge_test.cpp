@@ -4,6 +4,7 @@
 // timed message.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@
 #include "zep/menus.hpp"
 #include "zep/records.hpp"
 #include "zep/screenmenus.hpp"
+#include "zep/state_transfer.hpp"
+#include "vmbase/sfile.hpp"
 #include "zep/winbridge.hpp"
 
 namespace zep {
@@ -58,6 +61,7 @@ class Bridge : public testing::Kernel {
     win32::input::set_exhausted_handler([](const std::string& m) { ADD_FAILURE() << m; });
   }
   void TearDown() override {
+    if (HasFailure()) std::fprintf(stderr, "messages:\n%s\n", text().c_str());
     win32::input::set_script("");
     win32::input::set_exhausted_handler(nullptr);
     wsys::ButtonGridClear();
@@ -482,6 +486,65 @@ TEST_F(ScreenMenus, PicksGiveTheChosenActions) {
     EXPECT_EQ(std::string(action, static_cast<std::size_t>(std::max(length, 0))), c.action);
   }
   EXPECT_EQ(sm2sys.w[21], 0) << "no window is left enabled";
+}
+
+TEST_F(ScreenMenus, ShownMenusTravelAndOpenAgainAtTheirPlaces) {
+  smgsys.display_class = 2;
+  stored(dir_, "tools.menu", 1);  // record 1 stays in the store, not shown
+  const int pd = stored(dir_, "tools.menu", 1);
+  int st = 0, copy = pd;
+  PDCOPY(dir_ / "tools.menu", "T", copy);  // record 3 is never shown either
+  PDLOAD(pd);
+  const int place[7] = {0, 120, 90, -1, 0, 0, 0}, size[3] = {0, 0, 0};
+  SM2MNA(place, size, "Tools");
+  SM2MNI(pd, 1, "", st);
+  const int mx = stored(dir_, "grid.menu", 3);
+  const int place2[7] = {0, 300, 200, -1, 0, 0, 0};
+  SM2MNA(place2, size, "Grid");
+  SM2MNI(mx, 3, "", st);
+  ASSERT_EQ(pd, kPdOffset + 2);
+  ASSERT_EQ(mx, kMxOffset + 1);
+  int before[2][4], after[2][4];
+  for (int i : {0, 1}) ZWRECT(i == 0 ? pd : mx, before[i][0], before[i][1], before[i][2], before[i][3], st);
+
+  const std::string sfile = dir_ / "arg";
+  vm::SSETFIL(sfile);
+  vm::SCREAT();
+  SMGSND();
+  vm::SCLOSE();
+  EXPECT_FALSE(SM2QON(pd)) << "the send ends the shown menus";
+  EXPECT_FALSE(SM2QON(mx));
+  HWND w = nullptr;
+  EXPECT_NE(wsys::DlgGetHwnd(pd, w), 1);
+  PDQIT();
+  MXQIT();
+  KYQIT();
+  FMQIT();
+  vm::SSETFIL(sfile);
+  vm::SOPEN(st);
+  ASSERT_EQ(st, 0);
+  SMGRCV();
+  vm::SCLOSE();
+  EXPECT_TRUE(SM2QON(pd));
+  EXPECT_TRUE(SM2QON(mx));
+  EXPECT_EQ(sm2sys.pd_count, 1);
+  EXPECT_EQ(sm2sys.mx_count, 1);
+  for (int i : {0, 1}) {
+    ZWRECT(i == 0 ? pd : mx, after[i][0], after[i][1], after[i][2], after[i][3], st);
+    ASSERT_EQ(st, 0);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(after[i][k], before[i][k], 4) << "menu " << i << " word " << k;
+  }
+  char title[32] = {};
+  ASSERT_EQ(wsys::DlgGetHwnd(mx, w), 1);
+  win32::GetWindowTextA(w, title, static_cast<int>(sizeof title));
+  EXPECT_STREQ(title, "Grid") << "with its stripe";
+}
+
+TEST_F(ScreenMenus, DialogLines) {
+  for (auto [given, taken] : {std::pair{3, 5}, {0, 0}, {40, 40}, {5, 5}, {1, 5}}) {
+    SM2DAL(given);
+    EXPECT_EQ(sm2sys.w[2], taken) << given;
+  }
 }
 
 }  // namespace

@@ -454,12 +454,11 @@ void open_pulldown(bool new_format, const int& kind, const int& window, vm::CFSt
     status = 10;
     return;
   }
-  if (size.width == 0 && size.height == 0) {
-    int rect[4];
-    zw_place_window(window, placement, size, rect);
-    move_to_units(window, rect);
-    if (bar) zw_fit_menu_bar(window);
-  }
+  const bool automatic = size.width == 0 && size.height == 0;
+  int rect[4];
+  zw_place_window(window, placement, size, rect);
+  move_to_units(window, rect);
+  if (automatic && bar) zw_fit_menu_bar(window);
   show_and_focus(window);
   status = 0;
 }

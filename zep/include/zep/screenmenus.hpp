@@ -34,6 +34,13 @@ struct ScreenFormHooks {
 };
 ScreenFormHooks& screen_form_hooks();
 
+// The shown menus to and from the argument file (closed by the send, opened
+// again by the receive at the same rectangles), and the number of dialog
+// lines (0 stays, below 5 becomes 5).
+void SM2SND();
+void SM2RCV();
+void SM2DAL(const int& lines);
+
 void sm2_reset_for_test();
 
 }  // namespace zep
