@@ -1,13 +1,6 @@
 #include "zep/services.hpp"
 
-namespace zep {
-
-// The screen implementation comes with the screen menus; the kernel's start
-// and end call it in its fixed order already. The stores are in menus.hpp.
-void SM2INI() {}
-void SM2END(const int&) {}
-
-}  // namespace zep
+namespace zep {}  // namespace zep
 
 namespace zep {
 

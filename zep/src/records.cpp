@@ -95,7 +95,11 @@ word* debug_switch(int module) {
 
 void SMGBD() { blank(smgsys.device); }
 
-void SM2BD() { sm2sys = Sm2sys{}; }
+void SM2BD() {
+  sm2sys = Sm2sys{};
+  sm2sys.w[8] = 1;  // key-menu help before each key read
+  blank(sm2sys.stripe);
+}
 
 void FMBD() { fmmenu = Fmmenu{}; }
 

@@ -20,6 +20,7 @@
 #include "zep/lifecycle.hpp"
 #include "zep/reader.hpp"
 #include "zep/records.hpp"
+#include "zep/screenmenus.hpp"
 #include "zep/services.hpp"
 #include "zep/stacks.hpp"
 #include "zep/strpool.hpp"
@@ -332,13 +333,7 @@ void SMGSND() {
   MXSND();
   KYSND();
   FMSND();
-  if (c == 2) {
-    std::vector<int> zero(47, 0);
-    words::put(zero.data(), 47);
-    BITSND();
-    BITSND();
-    BITSND();
-  }
+  if (c == 2) SM2SND();
 }
 
 void SMGRCV() {
@@ -356,13 +351,7 @@ void SMGRCV() {
   MXRCV();
   KYRCV();
   FMRCV();
-  if (c == 2) {
-    std::vector<int> buf(47, 0);
-    if (!words::get(buf.data(), 47)) eof();
-    BITRCV();
-    BITRCV();
-    BITRCV();
-  }
+  if (c == 2) SM2RCV();
 }
 
 void SRCCAT() {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace zep {
 
@@ -414,8 +415,21 @@ struct Smgsys {
   word display_class;  // 1 terminal, 2 screen
 };
 
+// The screen-menu table: words 0 to 43 travel with the environment (display
+// lines and columns, dialog lines, the key-menu help switch at 8, the
+// current screen menu at 9, the stripe length at 10, the next window's
+// placement at 11 and size at 18, the windows enabled for input at 21 with
+// their identifiers from 22, the screen size at 42); then the stripe, the
+// last key typed, the shown menus of each kind by record number and the
+// picked form.
 struct Sm2sys {
-  word w[7];
+  word w[44];
+  char stripe[128];
+  char last_key;
+  std::vector<bool> pd_shown, mx_shown, fm_shown;
+  word pd_count, mx_count, fm_count;
+  word picked_form;
+  word form_threads[2][20];
 };
 struct Fmmenu {
   word w[4];
