@@ -75,7 +75,7 @@ CaptureHost& capture_host() { return host; }
 const CaptureState& capture_state() { return state; }
 CaptureState& capture_state_mutable() { return state; }
 
-std::string_view kind_word(int kind) {
+std::string_view feature_kind_word(int kind) {
   switch (kind) {
     case 1: return "POINT";
     case 2: return "ARC";

@@ -60,7 +60,7 @@ bool get_text(const unsigned char* p, std::size_t width, std::string& text) {
 }
 
 void announce(const char* verb, const CoverListEntry& e) {
-  const std::string kind(kind_word(e.kind));
+  const std::string kind(feature_kind_word(e.kind));
   std::string line = std::string(verb) + " " + std::to_string(e.number) + " " + e.layer + " " + kind;
   if (!e.className.empty()) line += "." + e.className;
   vm::meschrC(line.c_str());

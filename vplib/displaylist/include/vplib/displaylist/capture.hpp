@@ -102,7 +102,7 @@ const CaptureState& capture_state();
 CaptureState& capture_state_mutable();
 
 // The word naming a feature kind in messages ("" for codes without one).
-std::string_view kind_word(int kind);
+std::string_view feature_kind_word(int kind);
 
 void cap_init(int scale, const std::array<double, 4>& extent);
 void cap_clist_init(std::string_view layer, int kind, int kind2, std::string_view class_name, int& number, int& status);
