@@ -1,0 +1,85 @@
+// "vokdev draw gri" and "vokdev draw query" on graphic image files made by a
+// capture here; the queries against a plain box test.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/files.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vmbase/msg.hpp"
+#include "vplib/displaylist/capture.hpp"
+#include "vplib/displaylist/gri.hpp"
+
+namespace {
+
+std::string vokdev() { return std::string(VOK_BIN_DIR) + "/vokdev"; }
+
+struct Box {
+  int recno, ymin, xmin, ymax, xmax;
+};
+
+TEST(DrawTool, QueriesOfASavedCaptureFindWhatABoxTestFinds) {
+  testkit::TempDir dir;
+  vm::MESOFF(1);
+  vp::capture_host() = {};
+  vp::capture_host().window_size = [](int& w, int& h) { w = 800, h = 600; };
+  vp::cap_init(1, {0, 0, 800, 600});
+  int number = 0, status = 0;
+  vp::cap_clist_init("arcs", 2, 2, "ALL", number, status);
+  vp::cap_cov_start("/data/arcs", "", status);
+  std::mt19937 rng(500);
+  std::uniform_int_distribution<int> x(0, 799), y(0, 599), step(-40, 40);
+  std::vector<Box> boxes;
+  for (int recno = 1; recno <= 400; ++recno) {
+    vp::cap_feat_start(recno, 0, status);
+    std::vector<std::int32_t> points{x(rng), y(rng)};
+    for (int k = 0; k < 3; ++k)
+      points.push_back(std::clamp(points[points.size() - 2] + step(rng), 0, 799)),
+          points.push_back(std::clamp(points[points.size() - 2] + step(rng), 0, 599));
+    vp::CaptureMultiPointCommand(vp::kOpPolyline, 4, points);
+    vp::cap_feat_end(status);
+    ASSERT_EQ(status, 0);
+    const vp::FeatureEntry* f = vp::AVLfind(vp::capture_state().list[0]->covers[0]->list->avl.get(), recno);
+    boxes.push_back({recno, f->ymin, f->xmin, f->ymax, f->xmax});
+  }
+  vp::cap_cov_env();
+  vp::WindowQuery(vp::capture_state().list[0]->covers[0]->list.get(), 1, {0, 0, 600, 800});
+  vp::cap_gri_write(dir / "arcs");
+  vp::cap_clist_free();
+  vm::MESON();
+
+  const auto listed = testkit::run_program({vokdev(), "draw", "gri", dir / "arcs.gri"}, dir);
+  ASSERT_EQ(listed.code, 0) << listed.err;
+  std::string expected;
+  for (const Box& b : boxes)
+    expected += "feature " + std::to_string(b.recno) + " box " + std::to_string(b.ymin) + " " + std::to_string(b.xmin) +
+                " " + std::to_string(b.ymax) + " " + std::to_string(b.xmax) + "\n";
+  EXPECT_NE(listed.out.find(expected), std::string::npos) << listed.out.substr(0, 400);
+
+  for (int k = 0; k < 40; ++k) {
+    const int y0 = y(rng), x0 = x(rng);
+    const int y1 = std::min(599, y0 + 150), x1 = std::min(799, x0 + 200);
+    const auto found = testkit::run_program({vokdev(), "draw", "query", dir / "arcs.gri", std::to_string(y0),
+                                             std::to_string(x0), std::to_string(y1), std::to_string(x1)},
+                                            dir);
+    ASSERT_EQ(found.code, 0) << found.err;
+    std::string want;
+    for (const Box& b : boxes)
+      if (b.ymax >= y0 && y1 >= b.ymin && b.xmax >= x0 && x1 >= b.xmin) want += std::to_string(b.recno) + "\n";
+    EXPECT_NE(found.out.find(want), std::string::npos) << k;
+    EXPECT_EQ(found.out.substr(found.out.size() - want.size()), want) << k;
+  }
+
+  auto bytes = testkit::read_bytes(dir / "arcs.gri");
+  bytes.resize(bytes.size() - 9);
+  testkit::write_bytes(dir / "cut.gri", bytes);
+  const auto cut = testkit::run_program({vokdev(), "draw", "gri", dir / "cut.gri"}, dir);
+  EXPECT_EQ(cut.code, 1);
+  EXPECT_NE(cut.out.find("status 1"), std::string::npos) << cut.out;
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include "vplib/symdraw/route_class.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "vmfeat/geometry.hpp"
+
+namespace vp {
+
+StripMapState& sgcmn() {
+  static StripMapState s;
+  return s;
+}
+
+ClassBreaks& clacmn() {
+  static ClassBreaks c;
+  return c;
+}
+
+void SEGCLP(float from, float to, float& cfrom, float& cto) {
+  cfrom = static_cast<float>(std::max(sgcmn().low, static_cast<double>(from)));
+  cto = static_cast<float>(std::min(sgcmn().high, static_cast<double>(to)));
+}
+
+void WEDPTS(std::span<double> xy, int& n) {
+  const StripMapState& s = sgcmn();
+  if (!s.weed || n < 3 || xy.size() < 2 * static_cast<std::size_t>(n)) return;
+  std::vector<int> kept(static_cast<std::size_t>(n));
+  int count = n;
+  vm::REDUCE(xy.data(), count, s.tolerance, kept.data());
+  n = count;
+}
+
+void CLAGET(double value, int& cls) {
+  const ClassBreaks& c = clacmn();
+  if (c.count <= 0) {
+    if (value > 2147483647.0) cls = 2147483647;
+    else if (value < -2147483647.0) cls = -2147483647;
+    else cls = static_cast<int>(value);
+    return;
+  }
+  const int count = std::min(c.count, ClassBreaks::kMax);
+  for (int i = 1; i < count; ++i)
+    if (c.breaks[i - 1] > value) {
+      cls = i;
+      return;
+    }
+  cls = count;
+}
+
+void AMIDPT(int n, std::span<const double> xy, int& segment, double& x, double& y) {
+  n = std::clamp(n, 0, std::min(500, static_cast<int>(xy.size() / 2)));
+  segment = 0;
+  if (n == 0) return;
+  std::vector<double> length(static_cast<std::size_t>(n), 0.0);
+  for (int i = 1; i < n; ++i)
+    length[i] = length[i - 1] + std::hypot(xy[2 * i] - xy[2 * i - 2], xy[2 * i + 1] - xy[2 * i - 1]);
+  const double half = length[n - 1] / 2;
+  for (int i = 1; i < n; ++i)
+    if (length[i] > half) {
+      const double t = (half - length[i - 1]) / (length[i] - length[i - 1]);
+      segment = i;
+      x = xy[2 * i - 2] + t * (xy[2 * i] - xy[2 * i - 2]);
+      y = xy[2 * i - 1] + t * (xy[2 * i + 1] - xy[2 * i - 1]);
+      return;
+    }
+  x = xy[2 * n - 2];
+  y = xy[2 * n - 1];
+}
+
+}  // namespace vp
