@@ -13,11 +13,7 @@ namespace vp::fr {
 
 namespace {
 
-// The error exit of a scaler entry.
-struct TtFailure {
-  int code;
-};
-[[noreturn]] void fail(int code) { throw TtFailure{code}; }
+[[noreturn]] void fail(int code) { fs_tt_fail(code); }
 
 std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
 std::uint32_t be32(const std::uint8_t* p) {
@@ -113,7 +109,9 @@ void block_sizes(TtScalerKey& key, TtScalerReport& report) {
 bool within33(std::int32_t v, std::int32_t centre) { return v >= centre - 33 && v <= centre + 33; }
 bool small33(std::int32_t v) { return v >= -33 && v <= 32; }
 
-void set_stretch(TtScalerKey& key, const std::int32_t* m) {
+}  // namespace
+
+void fs_tt_set_stretch(TtScalerKey& key, const std::int32_t* m) {
   const std::int32_t m00 = m[0], m01 = m[1], m02 = m[2], m10 = m[3], m11 = m[4], m12 = m[5];
   const bool exact = m00 == 0x10000 && m11 == 0x10000 && m01 == 0 && m10 == 0 && m02 == 0 && m12 == 0;
   key.identity = exact || (within33(m00, 0x10000) && within33(m11, 0x10000) && small33(m01) && small33(m10) &&
@@ -132,10 +130,14 @@ void set_stretch(TtScalerKey& key, const std::int32_t* m) {
   }
 }
 
+namespace {
+
 // The entries' common frame: the records, the key, the callbacks, the
 // state, and the error exit; a failure leaves the state as it was.
-template <class Body>
-int entry(TtClientRecord* client, TtScalerReport* report, std::uint32_t need, Body body) {
+}  // namespace
+
+int fs_tt_entry(TtClientRecord* client, TtScalerReport* report, std::uint32_t need,
+                const std::function<void(TtScalerKey&, TtScalerReport&)>& body) {
   if (!report) return kTtNoReport;
   if (!client) return kTtNoClient;
   auto* key = static_cast<TtScalerKey*>(client->blocks[0]);
@@ -148,11 +150,13 @@ int entry(TtClientRecord* client, TtScalerReport* report, std::uint32_t need, Bo
   try {
     body(*key, *report);
     return 0;
-  } catch (const TtFailure& f) {
+  } catch (const TtError& f) {
     key->state = before;
     return f.code;
   }
 }
+
+namespace {
 
 constexpr std::uint32_t kMarker = 0x54545631;  // the interpreter block's initialisation marker
 
@@ -265,7 +269,7 @@ int fs_tt_init_scaler(TtClientRecord* client, TtScalerReport* report) {
 }
 
 int fs_tt_new_font(TtClientRecord* client, TtScalerReport* report) {
-  return entry(client, report, kTtInitialised, [&](TtScalerKey& key, TtScalerReport& rep) {
+  return fs_tt_entry(client, report, kTtInitialised, [&](TtScalerKey& key, TtScalerReport& rep) {
     read_directory(key);
     const std::uint8_t* head = table_ptr(key, kTtHead, 0, 54);
     const std::uint8_t* hhea = table_ptr(key, kTtHhea, 0, 36);
@@ -291,7 +295,7 @@ int fs_tt_new_font(TtClientRecord* client, TtScalerReport* report) {
 }
 
 int fs_tt_new_transform(TtClientRecord* client, TtScalerReport* report) {
-  return entry(client, report, kTtInitialised | kTtFontOpen, [&](TtScalerKey& key, TtScalerReport& rep) {
+  return fs_tt_entry(client, report, kTtInitialised | kTtFontOpen, [&](TtScalerKey& key, TtScalerReport& rep) {
     static constexpr std::int32_t kIdentity[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000};
     std::memcpy(key.transform, client->transform ? client->transform : kIdentity, sizeof key.transform);
     std::int32_t* m = key.transform;
@@ -310,7 +314,7 @@ int fs_tt_new_transform(TtClientRecord* client, TtScalerReport* report) {
     }
     key.ppem_used = key.ppem_exact;
     if (key.head_flags & 8) key.ppem_used = (key.ppem_used + 0x8000) & ~0xFFFF;
-    set_stretch(key, m);
+    fs_tt_set_stretch(key, m);
     std::memcpy(key.component_transform, kIdentity, sizeof kIdentity);
     TtGlobalState* gs = fs_tt_global_state(key);
     if (!gs) fail(kTtTableData);
@@ -343,8 +347,10 @@ int fs_tt_new_transform(TtClientRecord* client, TtScalerReport* report) {
 }
 
 int fs_tt_map_char(TtClientRecord* client, TtScalerReport* report) {
-  return entry(client, report, 0, [&](TtScalerKey& key, TtScalerReport& rep) {
-    key.state = kTtInitialised | kTtFontOpen | kTtSizeSet;
+  return fs_tt_entry(client, report, 0, [&](TtScalerKey& key, TtScalerReport& rep) {
+    // A new character clears the glyph-built bit; a font without a size
+    // stays without one.
+    key.state &= ~kTtGlyphBuilt;
     std::uint16_t glyph = 0, value = 0;
     if (client->code == 0xFFFF) {
       glyph = client->glyph;
@@ -360,13 +366,14 @@ int fs_tt_map_char(TtClientRecord* client, TtScalerReport* report) {
 }
 
 int fs_tt_advance_width(TtClientRecord* client, TtScalerReport* report, int which) {
-  return entry(client, report, kTtInitialised | kTtFontOpen | kTtSizeSet, [&](TtScalerKey& key, TtScalerReport& rep) {
-    (void)which;
-    const std::uint32_t n = key.number_of_hmetrics;
-    if (n == 0) fail(kTtTableData);
-    const std::uint32_t g = key.glyph < n ? key.glyph : n - 1;
-    rep.advance_width = be16(table_ptr(key, kTtHmtx, 4 * g, 2));
-  });
+  return fs_tt_entry(client, report, kTtInitialised | kTtFontOpen | kTtSizeSet,
+                     [&](TtScalerKey& key, TtScalerReport& rep) {
+                       (void)which;
+                       const std::uint32_t n = key.number_of_hmetrics;
+                       if (n == 0) fail(kTtTableData);
+                       const std::uint32_t g = key.glyph < n ? key.glyph : n - 1;
+                       rep.advance_width = be16(table_ptr(key, kTtHmtx, 4 * g, 2));
+                     });
 }
 
 const std::uint8_t* fs_tt_get_table(TtClientRecord* client, int table) {
@@ -377,7 +384,7 @@ const std::uint8_t* fs_tt_get_table(TtClientRecord* client, int table) {
   key->table_access = client->table_access;
   try {
     return table_ptr(*key, table, 0, 0, false);
-  } catch (const TtFailure&) {
+  } catch (const TtError&) {
     return nullptr;
   }
 }

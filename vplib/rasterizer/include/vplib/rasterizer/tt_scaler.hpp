@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "vplib/rasterizer/tt_cmap.hpp"
@@ -23,6 +24,11 @@ enum : int {
   kTtBadMagic = 5125,
   kTtTableData = 5128,
   kTtTableAbsent = 5129,
+  kTtTooManyPoints = 5121,
+  kTtInstructionsTooLong = 5122,
+  kTtContourCount = 5123,
+  kTtCompositeLimit = 5124,  // a composite nested too deep, of too many parts, or matching absent points
+  kTtBadContourCount = 5127,
 };
 
 // Scaler states.
@@ -200,9 +206,26 @@ struct TtScalerKey {
   bool font_program_pending = false, pre_program_pending = false;
   TtCmap cmap;
   std::uint16_t glyph = 0;
+  std::uint16_t glyph_loading = 0;  // the glyph whose data is being loaded
+  std::uint32_t glyph_points = 0;   // the built glyph's points (its phantoms follow)
+  std::uint16_t glyph_advance = 0;
+  std::int16_t box[4] = {};
   std::uint32_t scan_control = 0;
   TtScalerReport* report = nullptr;
 };
+
+// The error exit: thrown deep inside, caught by the entry.
+struct TtError {
+  int code;
+};
+[[noreturn]] inline void fs_tt_fail(int code) { throw TtError{code}; }
+// The frame of an entry: the records and the key, the callbacks refreshed,
+// the state checked against `need`; a failure restores the state and
+// answers its code.
+int fs_tt_entry(TtClientRecord* client, TtScalerReport* report, std::uint32_t need,
+                const std::function<void(TtScalerKey&, TtScalerReport&)>& body);
+// The identity flag and the stretch of a transformation (3x3, 16.16).
+void fs_tt_set_stretch(TtScalerKey& key, const std::int32_t* m);
 
 // The scaler entries.
 int fs_tt_open_scaler(TtClientRecord* client, TtScalerReport* report);
