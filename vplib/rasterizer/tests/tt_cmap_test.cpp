@@ -123,7 +123,8 @@ TEST(TtCmap, ChoosesTheSubtableByPlatformAndEncoding) {
   }
   TtCmap m;
   EXPECT_EQ(fs_tt_select_cmap(m, make_cmap({{3, 1, format0(1)}}, 1), 3, 1), kTtNoCmap);
-  EXPECT_EQ(fs_tt_select_cmap(m, make_cmap({{3, 1, header(8)}}), 3, 1), kTtCmapFormat);
+  const Bytes format8 = make_cmap({{3, 1, header(8)}});
+  EXPECT_EQ(fs_tt_select_cmap(m, format8, 3, 1), kTtCmapFormat);
   EXPECT_EQ(fs_tt_cmap_lookup(m, 10), 0);
   EXPECT_EQ(fs_tt_select_cmap(m, Bytes{0, 0}, 3, 1), kTtNoCmap);
   Bytes past = make_cmap({{3, 1, format0(1)}});
@@ -159,12 +160,14 @@ TEST(TtCmap, LookupFormats) {
   };
   for (const Case& c : cases) {
     TtCmap m;
-    ASSERT_EQ(fs_tt_select_cmap(m, make_cmap({{3, 1, c.sub}}), 3, 1), 0) << c.what;
+    const Bytes table = make_cmap({{3, 1, c.sub}});
+    ASSERT_EQ(fs_tt_select_cmap(m, table, 3, 1), 0) << c.what;
     for (auto [code, glyph] : c.codes) EXPECT_EQ(fs_tt_cmap_lookup(m, code), glyph) << c.what << " " << code;
   }
   // Format 2 counts the characters it decoded.
   TtCmap m;
-  fs_tt_select_cmap(m, make_cmap({{3, 1, format2()}}), 3, 1);
+  const Bytes table = make_cmap({{3, 1, format2()}});
+  fs_tt_select_cmap(m, table, 3, 1);
   fs_tt_cmap_lookup(m, 0x8140);
   EXPECT_EQ(m.value, 1);
 }
@@ -191,17 +194,19 @@ TEST(TtCmap, ReadsPastTheTableMapToZero) {
   };
   for (const Case& c : cases) {
     TtCmap m;
-    ASSERT_EQ(fs_tt_select_cmap(m, make_cmap({{3, 1, Bytes(c.sub.begin(), c.sub.begin() + c.keep)}}), 3, 1), 0)
-        << c.what;
+    const Bytes table = make_cmap({{3, 1, Bytes(c.sub.begin(), c.sub.begin() + c.keep)}});
+    ASSERT_EQ(fs_tt_select_cmap(m, table, 3, 1), 0) << c.what;
     EXPECT_EQ(fs_tt_cmap_lookup(m, c.code), 0) << c.what;
   }
   // A huge range offset or segment count stays inside the table.
   Bytes huge = format4({{0x30, 0x33, 5, 0xFFF0}, {0xFFFF, 0xFFFF, 1, 0}});
   TtCmap m;
-  ASSERT_EQ(fs_tt_select_cmap(m, make_cmap({{3, 1, huge}}), 3, 1), 0);
+  const Bytes far = make_cmap({{3, 1, huge}});
+  ASSERT_EQ(fs_tt_select_cmap(m, far, 3, 1), 0);
   EXPECT_EQ(fs_tt_cmap_lookup(m, 0x33), 0);
   huge[6] = huge[7] = 0xFF;  // segCountX2
-  ASSERT_EQ(fs_tt_select_cmap(m, make_cmap({{3, 1, huge}}), 3, 1), 0);
+  const Bytes many = make_cmap({{3, 1, huge}});
+  ASSERT_EQ(fs_tt_select_cmap(m, many, 3, 1), 0);
   for (std::uint32_t code : {0u, 0x30u, 0x8000u, 0xFFFEu}) EXPECT_EQ(fs_tt_cmap_lookup(m, code), 0) << code;
 }
 
