@@ -1,0 +1,492 @@
+// TrueType glyph building: simple and composite glyphs of the glyf table
+// unpacked into the glyph element, four phantom points, scaling to 26.6,
+// the origin on the grid when hinting, component placement, the
+// transformation, the published outline, and the metrics.
+#include <cstring>
+
+#include "vplib/rasterizer/tt_fixed.hpp"
+#include "vplib/rasterizer/tt_glyph.hpp"
+
+namespace vp::fr {
+
+namespace {
+
+[[noreturn]] void fail(int code) { fs_tt_fail(code); }
+
+std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+std::uint32_t be32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1] << 16 | p[2] << 8 | p[3]);
+}
+
+// Component flags.
+enum : std::uint16_t {
+  kArgWords = 0x0001,
+  kArgsXY = 0x0002,
+  kRoundXY = 0x0004,
+  kScale = 0x0008,
+  kMore = 0x0020,
+  kXYScale = 0x0040,
+  kTwoByTwo = 0x0080,
+  kInstructions = 0x0100,
+  kMyMetrics = 0x0200,
+};
+
+// Bounds of composites: nesting and the number of parts of one glyph.
+constexpr int kMaxDepth = 8;
+constexpr int kMaxParts = 1024;
+
+// A table's bytes through the client, or the error 5128.
+const std::uint8_t* table_part(TtScalerKey& key, int table, std::uint32_t part, std::uint32_t length) {
+  if (static_cast<std::uint64_t>(part) + length > key.table_length[table]) fail(kTtTableData);
+  const std::uint8_t* p = key.table_access(key.user, key.table_offset[table] + part, length);
+  if (!p) fail(kTtTableData);
+  return p;
+}
+
+// A reader over one glyph's bytes: a read past them is the error 5129.
+struct Bytes {
+  const std::uint8_t* p;
+  std::uint32_t size, at = 0;
+  std::uint8_t u8() {
+    if (at + 1 > size) fail(kTtTableAbsent);
+    return p[at++];
+  }
+  std::uint16_t u16() {
+    if (at + 2 > size) fail(kTtTableAbsent);
+    at += 2;
+    return be16(p + at - 2);
+  }
+  std::int16_t s16() { return static_cast<std::int16_t>(u16()); }
+};
+
+struct Builder {
+  TtScalerKey& key;
+  TtGlobalState& gs;
+  TtElement& el;
+  bool hinting;
+  // Composite bookkeeping.
+  bool composite = false;
+  std::uint16_t comp_flags = 0x0010;
+  std::int32_t arg1 = 0, arg2 = 0;
+  std::uint32_t points = 0, contours = 0;  // appended so far
+  int parts = 0;
+  bool saved_metrics = false;
+  std::int32_t saved_x[2] = {}, saved_y[2] = {}, saved_ox[2] = {}, saved_oy[2] = {};
+  std::uint64_t data_sum = 0;
+  std::int32_t top_x_stretch = 0x10000, top_y_stretch = 0x10000;
+  bool top_identity = true;
+  std::uint16_t advance = 0;  // of the glyph built
+  std::int16_t lsb = 0;
+
+  void read_hmtx(std::uint32_t glyph, std::uint16_t& aw, std::int16_t& sb) {
+    const std::uint32_t n = key.number_of_hmetrics;
+    if (n == 0) fail(kTtTableData);
+    if (glyph < n) {
+      const std::uint8_t* e = table_part(key, kTtHmtx, 4 * glyph, 4);
+      aw = be16(e);
+      sb = static_cast<std::int16_t>(be16(e + 2));
+    } else {
+      aw = be16(table_part(key, kTtHmtx, 4 * (n - 1), 2));
+      sb = static_cast<std::int16_t>(be16(table_part(key, kTtHmtx, 2 * (glyph + n), 2)));
+    }
+  }
+
+  void read_loca(std::uint32_t glyph, std::uint32_t& offset, std::uint32_t& length) {
+    std::uint32_t a, b;
+    if (key.loca_format != 0) {
+      const std::uint8_t* p = table_part(key, kTtLoca, 4 * glyph, 8);
+      a = be32(p), b = be32(p + 4);
+    } else {
+      const std::uint8_t* p = table_part(key, kTtLoca, 2 * glyph, 4);
+      a = 2u * be16(p), b = 2u * be16(p + 2);
+    }
+    if (b < a) fail(kTtTableAbsent);
+    offset = a;
+    length = b - a;
+  }
+
+  std::int32_t scale_x(std::int32_t v) const {
+    if (key.x_stretch != 0x10000) v = fs_tt_fixmul(v, key.x_stretch);
+    return fs_tt_scale(gs.scaling, v);
+  }
+  std::int32_t scale_y(std::int32_t v) const {
+    if (key.y_stretch != 0x10000) v = fs_tt_fixmul(v, key.y_stretch);
+    return fs_tt_scale(gs.scaling, v);
+  }
+
+  void load(std::uint32_t glyph, int depth) {
+    if (depth > kMaxDepth || ++parts > kMaxParts) fail(kTtCompositeLimit);
+    std::uint16_t aw = 0;
+    std::int16_t sb = 0;
+    read_hmtx(glyph, aw, sb);
+    std::uint32_t offset = 0, length = 0;
+    read_loca(glyph, offset, length);
+    void* block = nullptr;
+    const std::uint8_t* data = nullptr;
+    if (length > 0) {
+      data = key.read_glyph_data ? key.read_glyph_data(key.user, static_cast<int>(glyph), offset, length, &block)
+                                 : nullptr;
+      if (!data) fail(kTtTableAbsent);
+    }
+    try {
+      load_data(Bytes{data, length}, glyph, aw, sb, depth);
+    } catch (...) {
+      if (block && key.release_glyph_data) key.release_glyph_data(block);
+      throw;
+    }
+    if (block && key.release_glyph_data) key.release_glyph_data(block);
+  }
+
+  void load_data(Bytes g, std::uint32_t glyph, std::uint16_t aw, std::int16_t sb, int depth) {
+    if (g.size == 0) {
+      simple_empty(aw, sb);
+      return;
+    }
+    const std::int16_t n_contours = g.s16();
+    const std::int16_t xmin = g.s16();
+    g.s16(), g.s16(), g.s16();
+    if (n_contours >= 0) {
+      load_simple(g, n_contours, xmin, aw, sb);
+    } else if (n_contours == -1) {
+      load_composite(g, glyph, xmin, depth);
+    } else {
+      fail(kTtBadContourCount);
+    }
+  }
+
+  // Room for a part of p points (and its phantoms) and c contours.
+  void need(std::uint32_t p, std::uint32_t c) {
+    if (points + p + 4 > el.point_capacity) fail(kTtTooManyPoints);
+    if (contours + c > el.contour_capacity) fail(kTtContourCount);
+  }
+
+  std::uint8_t orientation() const {
+    const std::int32_t* m = key.transform;
+    const bool negative = static_cast<std::int64_t>(fs_tt_fixmul(m[0], m[4])) - fs_tt_fixmul(m[1], m[3]) < 0;
+    return static_cast<std::uint8_t>(key.flip != negative);
+  }
+
+  void simple_empty(std::uint16_t aw, std::int16_t sb) {
+    need(1, 1);
+    const std::uint32_t s = points;
+    el.starts[contours] = static_cast<std::uint16_t>(s);
+    el.ends[contours] = static_cast<std::uint16_t>(s);
+    el.orientation[contours] = orientation();
+    ++contours;
+    el.ox_unscaled[s] = el.oy_unscaled[s] = 0;
+    el.on_curve[s] = 1;
+    finish_part(s, 1, 0, aw, sb, {});
+  }
+
+  void load_simple(Bytes& g, int c, std::int16_t xmin, std::uint16_t aw, std::int16_t sb) {
+    if (c > key.maxp.contours) fail(kTtContourCount);
+    std::uint32_t n = 0;
+    const std::uint32_t c0 = contours, s = points;
+    if (contours + static_cast<std::uint32_t>(c) > el.contour_capacity) fail(kTtContourCount);
+    std::int32_t last = -1;
+    for (int i = 0; i < c; ++i) {
+      const std::int32_t end = g.u16();
+      if (end <= last) fail(kTtTooManyPoints);  // end points must rise
+      el.starts[c0 + i] = static_cast<std::uint16_t>(s + static_cast<std::uint32_t>(last + 1));
+      last = end;
+      if (s + static_cast<std::uint32_t>(end) + 1 + 4 > el.point_capacity) fail(kTtTooManyPoints);
+      el.ends[c0 + i] = static_cast<std::uint16_t>(s + static_cast<std::uint32_t>(end));
+      el.orientation[c0 + i] = orientation();
+    }
+    n = static_cast<std::uint32_t>(last + 1);
+    if (n > key.maxp.points) fail(kTtTooManyPoints);
+    need(n, static_cast<std::uint32_t>(c));
+    contours += static_cast<std::uint32_t>(c);
+    const std::uint16_t ilen = g.u16();
+    if (ilen > key.maxp.instruction_size) fail(kTtInstructionsTooLong);
+    if (g.at + ilen > g.size) fail(kTtTableAbsent);
+    std::span<const std::uint8_t> instructions(g.p + g.at, ilen);
+    g.at += ilen;
+    data_sum += g.size;
+    // Flags, then x and y deltas.
+    std::uint8_t* flags = el.on_curve + s;
+    for (std::uint32_t i = 0; i < n;) {
+      const std::uint8_t f = g.u8();
+      flags[i++] = f;
+      if (f & 0x08) {
+        const std::uint8_t r = g.u8();
+        for (std::uint32_t k = 0; k < r; ++k) {
+          if (i >= n) fail(kTtTooManyPoints);
+          flags[i++] = f;
+        }
+      }
+    }
+    std::int32_t v = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint8_t f = flags[i];
+      if (f & 0x02) v += (f & 0x10) ? g.u8() : -static_cast<std::int32_t>(g.u8());
+      else if (!(f & 0x10)) v += g.s16();
+      el.ox_unscaled[s + i] = v;
+    }
+    v = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint8_t f = flags[i];
+      if (f & 0x04) v += (f & 0x20) ? g.u8() : -static_cast<std::int32_t>(g.u8());
+      else if (!(f & 0x20)) v += g.s16();
+      el.oy_unscaled[s + i] = v;
+    }
+    for (std::uint32_t i = 0; i < n; ++i) flags[i] &= 1;
+    if (n && !(comp_flags & 0x0010)) flags[0] |= 2;
+    finish_part(s, n, xmin, aw, sb, instructions);
+  }
+
+  void set_phantoms(std::uint32_t at, std::int16_t xmin, std::uint16_t aw, std::int16_t sb) {
+    const std::int32_t o = xmin - sb;
+    const std::int32_t xs[4] = {o, o + aw, o, xmin};
+    for (int k = 0; k < 4; ++k) {
+      el.ox_unscaled[at + k] = xs[k];
+      el.oy_unscaled[at + k] = 0;
+      el.on_curve[at + k] = 1;
+    }
+  }
+
+  void scale_points(std::uint32_t from, std::uint32_t count) {
+    for (std::uint32_t i = from; i < from + count; ++i) {
+      el.ox[i] = el.x[i] = scale_x(el.ox_unscaled[i]);
+      el.oy[i] = el.y[i] = scale_y(el.oy_unscaled[i]);
+      el.touch[i] = 0;
+    }
+  }
+
+  // The origin on the grid and the advance rounded from the exact scaled
+  // advance; a simple part's points move with the origin.
+  void grid_origin(std::uint32_t first, std::uint32_t n, std::uint16_t aw, bool simple) {
+    const std::uint32_t ph = first + n;
+    const std::int32_t x = el.x[ph];
+    const std::int32_t f = (x + 32) & ~63;
+    if (simple)
+      for (std::uint32_t i = first; i < ph + 4; ++i) el.x[i] += f - x;
+    for (std::uint32_t i = first; i < ph + 4; ++i) el.ox[i] = el.x[i], el.oy[i] = el.y[i], el.touch[i] = 0;
+    el.ox[ph] = el.x[ph] = f;
+    const std::int32_t a = fs_tt_muldiv(aw, key.ppem_used, key.units_per_em ? key.units_per_em : 1);
+    el.ox[ph + 1] = el.x[ph + 1] = (((a + 512) >> 10) + f + 32) & ~63;
+  }
+
+  void finish_part(std::uint32_t s, std::uint32_t n, std::int16_t xmin, std::uint16_t aw, std::int16_t sb,
+                   std::span<const std::uint8_t>) {
+    set_phantoms(s + n, xmin, aw, sb);
+    scale_points(s, n + 4);
+    if (hinting) grid_origin(s, n, aw, true);
+    advance = aw;
+    lsb = sb;
+    if (composite) place_part(s, n);
+    points = s + n;
+  }
+
+  void place_part(std::uint32_t s, std::uint32_t n) {
+    const std::int32_t* c = key.component_transform;
+    const bool plain = c[0] >= 0 && c[4] >= 0 && c[1] == 0 && c[3] == 0 && c[2] == 0 && c[5] == 0;
+    if (!plain) {
+      const std::int32_t sx = key.x_stretch ? key.x_stretch : 1, sy = key.y_stretch ? key.y_stretch : 1;
+      for (std::uint32_t i = s; i < s + n + 4; ++i) {
+        const std::int32_t x = fs_tt_fixdiv(el.x[i], sx), y = fs_tt_fixdiv(el.y[i], sy);
+        std::int32_t tx = fs_tt_fixmul(x, c[0]) + fs_tt_fixmul(y, c[3]);
+        std::int32_t ty = fs_tt_fixmul(x, c[1]) + fs_tt_fixmul(y, c[4]);
+        el.ox[i] = el.x[i] = fs_tt_fixmul(tx, top_x_stretch);
+        el.oy[i] = el.y[i] = fs_tt_fixmul(ty, top_y_stretch);
+        const std::int32_t ux = el.ox_unscaled[i], uy = el.oy_unscaled[i];
+        el.ox_unscaled[i] = fs_tt_fixmul(ux, c[0]) + fs_tt_fixmul(uy, c[3]);
+        el.oy_unscaled[i] = fs_tt_fixmul(ux, c[1]) + fs_tt_fixmul(uy, c[4]);
+      }
+    }
+    std::int32_t dx, dy;
+    if (comp_flags & kArgsXY) {
+      dx = fs_tt_scale(gs.scaling, arg1);
+      dy = fs_tt_scale(gs.scaling, arg2);
+      if (!top_identity) dx = fs_tt_fixmul(dx, top_x_stretch), dy = fs_tt_fixmul(dy, top_y_stretch);
+      if (hinting && (comp_flags & kRoundXY)) dx = (dx + 32) & ~63, dy = (dy + 32) & ~63;
+    } else {
+      // Point matching: the composite's point arg1 and the part's point arg2.
+      const auto p1 = static_cast<std::uint32_t>(arg1), p2 = static_cast<std::uint32_t>(arg2);
+      if (p1 >= s || p2 >= n) fail(kTtCompositeLimit);
+      dx = el.x[p1] - el.x[s + p2];
+      dy = el.y[p1] - el.y[s + p2];
+    }
+    for (std::uint32_t i = s; i < s + n + 4; ++i) {
+      el.x[i] += dx, el.y[i] += dy;
+      el.ox[i] += dx, el.oy[i] += dy;
+    }
+    if (comp_flags & kMyMetrics) {
+      saved_metrics = true;
+      for (int k = 0; k < 2; ++k)
+        saved_x[k] = el.x[s + n + k], saved_y[k] = el.y[s + n + k], saved_ox[k] = el.ox[s + n + k],
+        saved_oy[k] = el.oy[s + n + k];
+    }
+  }
+
+  void load_composite(Bytes& g, std::uint32_t self, std::int16_t xmin, int depth) {
+    const bool was_composite = composite;
+    composite = true;
+    std::uint16_t flags = 0;
+    const std::uint32_t first = points;
+    do {
+      flags = g.u16();
+      const std::uint16_t glyph = g.u16();
+      std::int32_t a1, a2;
+      if (flags & kArgWords) {
+        a1 = g.s16(), a2 = g.s16();
+      } else if (flags & kArgsXY) {
+        a1 = static_cast<std::int8_t>(g.u8()), a2 = static_cast<std::int8_t>(g.u8());
+      } else {
+        a1 = g.u8(), a2 = g.u8();
+      }
+      // When the arguments are point numbers, they are unsigned.
+      if (!(flags & kArgsXY) && (flags & kArgWords)) a1 &= 0xFFFF, a2 &= 0xFFFF;
+      std::int32_t saved_key[9], saved_comp[9];
+      const std::int32_t saved_xs = key.x_stretch, saved_ys = key.y_stretch;
+      const bool saved_identity = key.identity;
+      const bool scaled = flags & (kScale | kXYScale | kTwoByTwo);
+      if (scaled) {
+        std::memcpy(saved_key, key.transform, sizeof saved_key);
+        std::memcpy(saved_comp, key.component_transform, sizeof saved_comp);
+        auto f2 = [&] { return static_cast<std::int32_t>(g.s16()) * 4; };
+        std::int32_t a = 0x10000, b = 0, c = 0, d = 0x10000;
+        if (flags & kTwoByTwo) {
+          a = f2(), b = f2(), c = f2(), d = f2();
+        } else if (flags & kXYScale) {
+          a = f2(), d = f2();
+        } else {
+          a = d = f2();
+        }
+        for (std::int32_t* m : {key.transform, key.component_transform}) {
+          const std::int32_t m00 = m[0], m01 = m[1], m10 = m[3], m11 = m[4];
+          m[0] = fs_tt_fixmul(a, m00) + fs_tt_fixmul(b, m10);
+          m[1] = fs_tt_fixmul(a, m01) + fs_tt_fixmul(b, m11);
+          m[3] = fs_tt_fixmul(c, m00) + fs_tt_fixmul(d, m10);
+          m[4] = fs_tt_fixmul(c, m01) + fs_tt_fixmul(d, m11);
+        }
+        fs_tt_set_stretch(key, key.transform);
+      }
+      comp_flags = flags;
+      arg1 = a1, arg2 = a2;
+      load(glyph, depth + 1);
+      if (scaled) {
+        std::memcpy(key.transform, saved_key, sizeof saved_key);
+        std::memcpy(key.component_transform, saved_comp, sizeof saved_comp);
+        key.x_stretch = saved_xs, key.y_stretch = saved_ys, key.identity = saved_identity;
+      }
+    } while (flags & kMore);
+    if (flags & kInstructions) {
+      const std::uint16_t ilen = g.u16();
+      if (ilen > key.maxp.instruction_size) fail(kTtInstructionsTooLong);
+      if (g.at + ilen > g.size) fail(kTtTableAbsent);
+    }
+    composite = was_composite;
+    // The composite's own phantom points follow all its parts' points.
+    std::uint16_t aw = 0;
+    std::int16_t sb = 0;
+    read_hmtx(self, aw, sb);
+    need(0, 0);
+    const std::uint32_t ph = points;
+    set_phantoms(ph, xmin, aw, sb);
+    scale_points(ph, 4);
+    if (hinting) grid_origin(ph, 0, aw, false);
+    if (saved_metrics) {
+      for (int k = 0; k < 2; ++k)
+        el.x[ph + k] = saved_x[k], el.y[ph + k] = saved_y[k], el.ox[ph + k] = saved_ox[k], el.oy[ph + k] = saved_oy[k];
+      saved_metrics = false;
+    } else {
+      advance = aw;
+      lsb = sb;
+    }
+    (void)first;
+  }
+};
+
+void transform_points(TtScalerKey& key, TtElement& el, std::uint32_t count) {
+  if (key.identity) return;
+  const std::int32_t* m = key.transform;
+  if (key.x_stretch == 0 || key.y_stretch == 0) {
+    for (std::uint32_t i = 0; i < count; ++i) el.x[i] = el.y[i] = 0;
+    return;
+  }
+  const std::int32_t a = fs_tt_fixdiv(m[0], key.x_stretch), b = fs_tt_fixdiv(m[3], key.y_stretch);
+  const std::int32_t c = fs_tt_fixdiv(m[1], key.x_stretch), d = fs_tt_fixdiv(m[4], key.y_stretch);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::int32_t x = el.x[i], y = el.y[i];
+    el.x[i] = fs_tt_fixmul(x, a) + fs_tt_fixmul(y, b);
+    el.y[i] = fs_tt_fixmul(x, c) + fs_tt_fixmul(y, d);
+  }
+}
+
+}  // namespace
+
+int fs_tt_build_glyph(TtClientRecord* client, TtScalerReport* report, bool hinting) {
+  return fs_tt_entry(client, report, kTtInitialised | kTtFontOpen | kTtSizeSet,
+                     [&](TtScalerKey& key, TtScalerReport& rep) {
+                       if (key.pre_program_pending)
+                         if (int st = fs_tt_run_pre_program(key)) fail(st);
+                       TtGlobalState* gs = fs_tt_global_state(key);
+                       if (!gs) fail(kTtTableData);
+                       if (gs->gs.instruct_control & 1) hinting = false;
+                       key.report = &rep;
+                       key.read_glyph_data = client->read_glyph_data;
+                       key.release_glyph_data = client->release_glyph_data;
+                       fs_tt_point_elements(key);
+                       TtElement& el = key.elements[1];
+                       if (!el.touch) fail(kTtTableData);
+                       Builder b{key, *gs, el, hinting};
+                       b.top_x_stretch = key.x_stretch;
+                       b.top_y_stretch = key.y_stretch;
+                       b.top_identity = key.identity;
+                       static constexpr std::int32_t kIdentity[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x10000};
+                       std::memcpy(key.component_transform, kIdentity, sizeof kIdentity);
+                       key.glyph_loading = key.glyph;
+                       b.load(key.glyph, 0);
+                       el.contours = static_cast<std::int32_t>(b.contours);
+                       key.glyph_points = b.points;
+                       key.glyph_advance = b.advance;
+                       transform_points(key, el, b.points + 4);
+                       rep.x = el.x;
+                       rep.y = el.y;
+                       rep.starts = el.starts;
+                       rep.ends = el.ends;
+                       rep.on_curve = el.on_curve;
+                       rep.orientation = el.orientation;
+                       rep.contours = static_cast<std::int16_t>(b.contours);
+                       rep.cvt = gs->cvt;
+                       rep.outline = b.data_sum != 0;
+                       rep.advance_width = b.advance;
+                       key.scan_control = gs->gs.scan_control;
+                       key.state |= kTtGlyphBuilt;
+                     });
+}
+
+int fs_tt_glyph_metrics(TtClientRecord* client, TtScalerReport* report) {
+  return fs_tt_entry(client, report, kTtInitialised | kTtFontOpen | kTtSizeSet | kTtGlyphBuilt,
+                     [&](TtScalerKey& key, TtScalerReport& rep) {
+                       const TtElement& el = key.elements[1];
+                       const std::uint32_t n = key.glyph_points;
+                       for (int i = 0; i < 4; ++i) key.box[i] = rep.box[i];
+                       rep.advance[0] = (el.x[n + 1] - el.x[n]) * 1024;
+                       rep.advance[1] = (el.y[n + 1] - el.y[n]) * 1024;
+                       rep.side_bearing[0] = (el.x[n + 3] - el.x[n]) * 1024;
+                       rep.side_bearing[1] = (el.y[n + 3] - el.y[n]) * 1024;
+                       std::int32_t lx =
+                           fs_tt_muldiv(key.glyph_advance, key.ppem_exact, key.units_per_em ? key.units_per_em : 1);
+                       std::int32_t ly = 0;
+                       if (!key.identity) {
+                         const std::int32_t* m = key.transform;
+                         const std::int32_t x = lx;
+                         lx = fs_tt_fixmul(x, m[0]);
+                         ly = fs_tt_fixmul(x, m[1]);
+                       }
+                       rep.linear_advance[0] = lx;
+                       rep.linear_advance[1] = ly;
+                       rep.origin_to_box[0] = (el.x[n + 3] - el.x[n + 2]) * 1024;
+                       rep.origin_to_box[1] = (el.y[n + 3] - el.y[n + 2]) * 1024;
+                       const std::int32_t cx = (rep.box[0] - el.x[n + 3]) * 1024;
+                       const std::int32_t cy = (rep.box[3] - el.y[n + 3]) * 1024;
+                       rep.origin_to_box_corrected[0] = rep.origin_to_box[0] + cx;
+                       rep.origin_to_box_corrected[1] = rep.origin_to_box[1] + cy;
+                       rep.side_bearing_corrected[0] = rep.side_bearing[0] + cx;
+                       rep.side_bearing_corrected[1] = rep.side_bearing[1] + cy;
+                     });
+}
+
+}  // namespace vp::fr
