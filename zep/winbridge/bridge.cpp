@@ -329,7 +329,8 @@ void ZWCTLSET(vm::CFStr text, const int& n, const int& control, const int& windo
 void ZWCTLGET(vm::FStr text, int& n, const int& control, const int& window, int& status) {
   const std::int16_t id = s16(control);
   char buffer[kValueLimit + 1] = {};
-  constexpr auto size = static_cast<std::int16_t>(sizeof buffer);
+  // The controls write at most SIZE characters and then a terminating NUL.
+  constexpr auto size = static_cast<std::int16_t>(kValueLimit);
   wsys::Status st = 0;
   switch (zw_control_kind(window, control)) {
     case wsys::kCheckBox: {
