@@ -168,7 +168,9 @@ void LATGET(const int& channel, const int& column, const int& row, float& value)
   if (lat == nullptr) return;
   const std::int64_t c = lat->c0 + column - 1;
   const std::int64_t r = lat->t0 + row - 1;
-  if (column < 1 || row < 1 || c > lat->c1 || r > lat->t1) return;
+  // Cells outside the window or the lattice (a damaged window included) are missing.
+  if (column < 1 || row < 1 || c < 0 || r < 0 || c > lat->c1 || r > lat->t1 || c >= lat->h.ncols || r >= lat->h.nrows)
+    return;
   value = lat->row(r)[c];
 }
 

@@ -120,7 +120,7 @@ int take() {
   std::uint8_t ch = rd.buf[rd.cursor++];
   if (rd.decrypt) {
     const std::uint8_t plain = static_cast<std::uint8_t>(ch ^ (rd.key >> 8));
-    rd.key = static_cast<std::uint16_t>((ch + rd.key) * kC1 + kC2);
+    rd.key = static_cast<std::uint16_t>((static_cast<std::uint32_t>(ch) + rd.key) * kC1 + kC2);  // modulo 65536
     ch = plain;
   }
   return ch;
@@ -353,7 +353,7 @@ void fs_t1_decrypt_charstring(std::uint8_t* bytes, std::uint32_t count) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint8_t c = bytes[i];
     bytes[i] = static_cast<std::uint8_t>(c ^ (key >> 8));
-    key = static_cast<std::uint16_t>((c + key) * kC1 + kC2);
+    key = static_cast<std::uint16_t>((static_cast<std::uint32_t>(c) + key) * kC1 + kC2);  // modulo 65536
   }
 }
 

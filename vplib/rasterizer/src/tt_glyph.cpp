@@ -264,7 +264,8 @@ struct Builder {
     for (std::uint32_t i = first; i < ph + 4; ++i) el.ox[i] = el.x[i], el.oy[i] = el.y[i], el.touch[i] = 0;
     el.ox[ph] = el.x[ph] = f;
     const std::int32_t a = fs_tt_muldiv(aw, key.ppem_used, key.units_per_em ? key.units_per_em : 1);
-    el.ox[ph + 1] = el.x[ph + 1] = (((a + 512) >> 10) + f + 32) & ~63;
+    el.ox[ph + 1] = el.x[ph + 1] =
+        static_cast<std::int32_t>((((static_cast<std::int64_t>(a) + 512) >> 10) + f + 32) & ~std::int64_t{63});
   }
 
   void finish_part(std::uint32_t s, std::uint32_t n, std::int16_t xmin, std::uint16_t aw, std::int16_t sb,
