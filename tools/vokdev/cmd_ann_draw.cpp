@@ -22,6 +22,7 @@
 #include "voklib/page_state.hpp"
 #include "vplib/anndraw/coverage_annotation.hpp"
 #include "vplib/annplot/annotation_plot.hpp"
+#include "vplib/ctxann/annotation.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
 #include "vplib/hardcopy/metafile.hpp"
 #include "vplib/hardcopy/update_workstation.hpp"
@@ -111,6 +112,7 @@ int ann_draw(const std::vector<std::string>& a) {
     return 1;
   }
   sel::SELINI();
+  vp::install_annotation_outline();
   install_text_along();
   const std::string sub = a[2] == "-" ? std::string() : a[2];
   int status = 0;
