@@ -214,7 +214,11 @@ void ANNTXT(vm::CFStr coverage, vm::CFStr subclass, vm::CFStr text_item, std::sp
         if (f <= 0 || vm::QBREAK()) break;
         vm::ANNRDR(unit, f, *rec, st);
         if (st == -2) continue;
-        if (st != 0) break;
+        if (st != 0) {
+          vm::MESINT(f);
+          vm::NONFTL("Annotation %1% cannot be read");
+          break;
+        }
         std::string why;
         if (!annotation_record_ok(*rec, why)) {
           vm::MESINT(f);

@@ -14,7 +14,9 @@
 #include "vmfix/vmfix.hpp"
 #include "vplib/anndraw/coverage_annotation.hpp"
 #include "vplib/annplot/annotation_plot.hpp"
+#include "selsys/accelerator.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
+#include "vplib/displaylist/capture.hpp"
 #include "vplib/kernel.hpp"
 
 namespace {
@@ -33,6 +35,9 @@ void record(std::string_view text, int, int npts, std::span<const double> points
   if (npts > 0) d.x = points[0], d.y = points[1];
   d.font = static_cast<int>(vp::VALCTX(8));
   g_drawn.push_back(d);
+  // What a drawing device gives the capture while a feature is open.
+  vp::CaptureTwoPointCommand(vp::kOpSegment, static_cast<int>(d.x * 100), static_cast<int>(d.y * 100),
+                             static_cast<int>(d.x * 100) + 10, static_cast<int>(d.y * 100));
 }
 
 const char* kCoverage =
@@ -172,6 +177,31 @@ TEST_F(CoverageText, OverrideSymbolAndColour) {
   vp::TextColour c{};
   vp::CTXGCL(c);
   EXPECT_EQ(c, (vp::TextColour{10, 20, 30}));
+}
+
+TEST_F(CoverageText, CapturedAsFeaturesOfTheCapturedCoverage) {
+  vp::capture_host() = {};
+  vp::cap_init(1, {0, 0, 10, 7.5});
+  int number = 0, st = 0;
+  vp::cap_clist_init(cov, 6, 6, "STREETS", number, st);
+  ASSERT_EQ(st, 0);
+  sel::VXSCAP(1);
+  int status = 1;
+  draw("streets", {2, 5}, "", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(sel::VXQCAP(), 1);
+  sel::VXSCAP(0);
+  const vp::CaptureState& cs = vp::capture_state();
+  ASSERT_EQ(cs.list.size(), 1u);
+  ASSERT_EQ(cs.list[0]->covers.size(), 1u);
+  const vp::CoverEntry& c = *cs.list[0]->covers[0];
+  EXPECT_EQ(c.subclass, "STREETS");
+  EXPECT_NE(c.coverage.find("w/c"), std::string::npos) << c.coverage;
+  EXPECT_NE(vp::AVLfind(c.list->avl.get(), 2), nullptr);
+  EXPECT_NE(vp::AVLfind(c.list->avl.get(), 4), nullptr);
+  EXPECT_EQ(vp::AVLfind(c.list->avl.get(), 1), nullptr);
+  EXPECT_EQ(vp::AVLfind(c.list->avl.get(), 5), nullptr);  // outside the window
+  vp::cap_clist_free();
 }
 
 }  // namespace
