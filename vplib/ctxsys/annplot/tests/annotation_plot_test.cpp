@@ -29,6 +29,7 @@ struct Handed {
   std::vector<double> pts;
   int erasing = 0;
   float angle = 0;
+  int canvas = 0, loop = 0;
 };
 std::vector<Handed> g_handed;
 
@@ -40,6 +41,8 @@ void record(bool back, std::string_view text, int npts, std::span<const double> 
   h.pts.assign(points.begin(), points.begin() + 2 * npts);
   h.erasing = vp::iglsta.erase_mode;
   h.angle = static_cast<float>(vp::VALCTX(2));
+  h.canvas = vp::VALCAN(2);
+  h.loop = vp::ctxcmn().canvas_loop;
   g_handed.push_back(h);
 }
 void forward(std::string_view t, int, int n, std::span<const double> p) { record(false, t, n, p); }
@@ -231,6 +234,36 @@ TEST_F(Plot, ReadingAngleChoosesTheDirectionOfSanplt) {
   for (const Case& c : cases)
     EXPECT_EQ(vp::runs_against(static_cast<int>(c.pts.size() / 2), c.pts, c.reading), c.against)
         << c.pts.size() << " " << c.reading;
+}
+
+void no_redraw(int) {}
+
+TEST_F(Plot, LinkedCanvasesEachGetTheText) {
+  vp::iglsta = vp::IglSta{};
+  ASSERT_EQ(vp::test_device_configure("cm=2.54,width=1000,height=750,number=9999"), "");
+  vp::test_device_open();
+  vp::INCHES();
+  vp::TRIDNT(1);
+  mc::PGEINI();
+  mc::MAPINI();
+  mc::MAPLMT(0.0f, 0.0f, 10.0f, 7.5f);
+  mc::MAPEXT(0, 0, 10, 7.5);
+  int second = 0, status = 1;
+  mc::CUNITS(2, status);
+  mc::CANCRE("", 0, mc::CanvasPlace{}, 1, no_redraw, second, status);
+  ASSERT_EQ(status, 0);
+  mc::CANKUR(1, status);
+  mc::CANDRW(1);
+  ASSERT_EQ(vp::VALCAN(4), 2);
+  auto r = rec("Main", {0, 0, 2, 3});
+  plot(*r);
+  ASSERT_EQ(g_handed.size(), 2u);
+  EXPECT_EQ(g_handed[0].canvas, 1);
+  EXPECT_EQ(g_handed[1].canvas, 2);
+  EXPECT_EQ(g_handed[0].loop, 1);
+  EXPECT_EQ(vp::ctxcmn().canvas_loop, 0);
+  EXPECT_EQ(vp::VALCAN(2), 1);
+  EXPECT_EQ(vp::VALCAN(3), 1);
 }
 
 TEST_F(Plot, ArrowheadBarbsAndALeaderWithoutDirection) {
