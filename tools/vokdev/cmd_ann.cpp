@@ -7,6 +7,8 @@
 //       capture on at LEVEL with symbol SYMBOL (made from SETUP as "vokdev
 //       text box" reads it), the annotation of SUB open for writing: TEXT
 //       handed over as drawn at one position or along the points (ANNPUT).
+//   vokdev ann along SETUP OUT TEXT X Y X Y... [--back]
+//       TEXT along the points onto a PostScript page (cmd_ann_along.cpp).
 //   vokdev ann draw COVERAGE SUB OUT SETUP [--levels L,...] [--reading A]
 //       the subclass's annotation onto a PostScript page (cmd_ann_draw.cpp).
 #include <array>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "ann_draw.hpp"
+#include "ann_page.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "text_box.hpp"
 #include "vplib/kernel.hpp"
@@ -43,6 +46,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: vokdev ann compile COVERAGE SUB N [--piece K] [--margin M]\n"
                "       vokdev ann capture COVERAGE SUB LEVEL SYMBOL SETUP TEXT X Y [X Y...]\n"
+               "       vokdev ann along SETUP OUT TEXT X Y X Y... [--back]\n"
                "       vokdev ann draw COVERAGE SUB OUT SETUP [--levels L,...] [--reading A]\n");
   return 2;
 }
@@ -151,6 +155,10 @@ int ann(const std::vector<std::string>& a) {
   if (a.empty()) return usage();
   if (a[0] == "compile") return compile(a);
   if (a[0] == "capture") return capture(a);
+  if (a[0] == "along") {
+    const int rc = ann_along(a);
+    return rc == -2 ? usage() : rc;
+  }
   if (a[0] == "draw") {
     const int rc = ann_draw(a);
     return rc == -2 ? usage() : rc;
@@ -160,4 +168,4 @@ int ann(const std::vector<std::string>& a) {
 
 }  // namespace
 
-VOKDEV_COMMAND("ann", ann, "annotation: compile, capture, draw");
+VOKDEV_COMMAND("ann", ann, "annotation: compile, capture, along, draw");

@@ -12,23 +12,15 @@
 #include <vector>
 
 #include "ann_draw.hpp"
-#include "driver/driver.hpp"
+#include "ann_page.hpp"
 #include "mapcomp/current_symbols.hpp"
 #include "mapcomp/mapcomp.hpp"
-#include "projectsys/prjcmn.hpp"
 #include "selsys/selected_sets.hpp"
 #include "text_box.hpp"
-#include "vmbase/ftext.hpp"
-#include "voklib/page_state.hpp"
 #include "vplib/anndraw/coverage_annotation.hpp"
-#include "vplib/annplot/annotation_plot.hpp"
 #include "vplib/ctxann/annotation.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
-#include "vplib/hardcopy/metafile.hpp"
-#include "vplib/hardcopy/update_workstation.hpp"
-#include "vplib/iglsta.hpp"
 #include "vplib/kernel.hpp"
-#include "vplib/workstations.hpp"
 
 namespace {
 
@@ -37,41 +29,6 @@ bool number(const std::string& s, double& v) {
   v = std::strtod(s.c_str(), &end);
   return !s.empty() && end && *end == '\0';
 }
-
-// The hardcopy workstation writing the type-2 PostScript file OUT as the
-// kernel's device; world units and map units are page inches.
-bool open_page(const std::string& out) {
-  vp::iglsta = vp::IglSta{};
-  vp::UIOINI();
-  vp::INIFNT();
-  vp::install_hardcopy_workstation();
-  int st = 0;
-  vp::UPDOPN(2, vm::CFStr(out), st);
-  if (st != 0) {
-    std::fprintf(stderr, "vokdev ann: cannot create %s\n", out.c_str());
-    return false;
-  }
-  int model = 1041;
-  vp::NEWDEV(model, 1);
-  vp::INCHES();
-  vp::TRIDNT(1);
-  prj::PRJOFF(1);
-  prj::PRJOFF(2);
-  mc::PGEINI();
-  mc::MAPINI();
-  const float width = vp::iglsta.device_width / vp::iglsta.page_units;
-  const float height = vp::iglsta.device_height / vp::iglsta.page_units;
-  vok::pgecmn.values[1] = width;
-  vok::pgecmn.values[2] = height;
-  vp::ATXESC('!');
-  mc::MAPEXT(0, 0, width, height);
-  mc::MAPLMT(0.0f, 0.0f, width, height);
-  mc::CUNITS(2, st);
-  return true;
-}
-
-// The text routines the annotation plotting hands its lines to.
-void install_text_along() { vp::set_text_along({}); }
 
 }  // namespace
 
@@ -96,11 +53,11 @@ int ann_draw(const std::vector<std::string>& a) {
       return -2;
     }
   }
-  if (!open_page(a[3])) return 1;
+  if (!vokdev_ann::open_postscript_page(a[3])) return 1;
   for (int n = 1; n <= 10; ++n) {
     if (!vokdev_text::symbol_from(a[4], n)) {
       std::fprintf(stderr, "vokdev ann: cannot read the set-up \"%s\"\n", a[4].c_str());
-      vp::DDCNTL(15, 0, {});
+      vokdev_ann::close_postscript_page();
       return 2;
     }
   }
@@ -108,17 +65,16 @@ int ann_draw(const std::vector<std::string>& a) {
   vp::CTXSCL(1.0f);
   if (const std::string e = mc::symbol_define("LINE", 1001, "type=8 pattern-number=0"); !e.empty()) {
     std::fprintf(stderr, "vokdev ann: %s\n", e.c_str());
-    vp::DDCNTL(15, 0, {});
+    vokdev_ann::close_postscript_page();
     return 1;
   }
   sel::SELINI();
   vp::install_annotation_outline();
-  install_text_along();
   const std::string sub = a[2] == "-" ? std::string() : a[2];
   int status = 0;
   vp::ANNTXT(vm::CFStr(a[1]), vm::CFStr(sub), vm::CFStr(""), levels, sanplt ? 1 : 0, static_cast<float>(reading), 0, 0,
              {0, 0, 0}, status);
-  vp::DDCNTL(15, 0, {});
+  vokdev_ann::close_postscript_page();
   std::printf("status %d\n", status);
   return status == 0 ? 0 : 1;
 }

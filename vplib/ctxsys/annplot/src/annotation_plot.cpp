@@ -17,6 +17,7 @@
 #include "voklib/page_state.hpp"
 #include "vplib/ctxann/annotation.hpp"
 #include "vplib/ctxbox/text_box.hpp"
+#include "vplib/ctxplot/text_plot.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
 #include "vplib/featdraw/route_drawing.hpp"
 #include "vplib/kernel.hpp"
@@ -204,8 +205,8 @@ void in_mode(int mode, const F& draw) {
 }
 
 void plot_text(bool backwards, const std::string& text, const Line& line) {
-  const TextAlongRoutine r = backwards ? g_along.backward : g_along.forward;
-  if (r == nullptr) return;
+  TextAlongRoutine r = backwards ? g_along.backward : g_along.forward;
+  if (r == nullptr) r = backwards ? &BTXPLT : &TXTPLT;
   std::vector<double> xy(2 * line.size());
   for (std::size_t i = 0; i < line.size(); ++i) {
     xy[2 * i] = line[i].x;
@@ -451,7 +452,6 @@ void plot(int mode, const vm::AnnoRecord& record, int length, bool sanplt, doubl
 }  // namespace
 
 void set_text_along(const TextAlong& routines) { g_along = routines; }
-const TextAlong& text_along() { return g_along; }
 
 bool runs_against(int n, std::span<const double> points, double reading) {
   n = std::min<int>(n, static_cast<int>(points.size() / 2));

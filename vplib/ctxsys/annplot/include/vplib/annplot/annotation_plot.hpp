@@ -34,14 +34,13 @@ bool runs_against(int n, std::span<const double> points, double reading);
 bool arrow_barbs(int n, std::span<const double> points, double length, std::array<double, 4>& barbs);
 
 // The text routines each piece's line is handed to: text from the line's
-// first point (TXTPLT) and text laid backwards along it (BTXPLT). They live
-// above this library's callers' view of it, so the program installs them.
+// first point and text laid backwards along it; TXTPLT and BTXPLT unless
+// others are set (an empty set goes back to them).
 using TextAlongRoutine = void (*)(std::string_view text, int length, int npts, std::span<const double> points);
 struct TextAlong {
   TextAlongRoutine forward = nullptr;
   TextAlongRoutine backward = nullptr;
 };
 void set_text_along(const TextAlong& routines);
-const TextAlong& text_along();
 
 }  // namespace vp
