@@ -15,6 +15,7 @@
 #include "vplib/anndraw/coverage_annotation.hpp"
 #include "vplib/annplot/annotation_plot.hpp"
 #include "selsys/accelerator.hpp"
+#include "vmbase/datetext.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
 #include "vplib/displaylist/capture.hpp"
 #include "vplib/kernel.hpp"
@@ -147,9 +148,10 @@ TEST_F(CoverageText, TextsFromTheTextAttributeTable) {
       "    item NAME C 12\n"
       "    item VAL N 10 10 2\n"
       "    item VM_ANNO_ITEM C 16\n"
-      "    rec NAME=Alpha VAL=3.14159 VM_ANNO_ITEM=NAME\n"
-      "    rec NAME=Beta VAL=2 VM_ANNO_ITEM=NOPE\n"
-      "    rec NAME=Gamma VAL=-1.5\n"};
+      "    item DAY D 8\n"
+      "    rec NAME=Alpha VAL=3.14159 VM_ANNO_ITEM=NAME DAY=20240315\n"
+      "    rec NAME=Beta VAL=2 VM_ANNO_ITEM=NOPE DAY=19991231\n"
+      "    rec NAME=Gamma VAL=-1.5 DAY=20000101\n"};
   ASSERT_TRUE(t.ok()) << t.error();
   cov = t / "w/c";
   int status = 1;
@@ -161,6 +163,18 @@ TEST_F(CoverageText, TextsFromTheTextAttributeTable) {
   EXPECT_EQ(draw("s"), (Texts{"Alpha", "B", "C"}));
   EXPECT_TRUE(draw("s", {}, "NOPE", status).empty());
   EXPECT_EQ(status, -1);
+  // A date in the message date format.
+  char format[6];
+  vm::MESRDF(format);
+  Texts dates;
+  for (double d : {20240315.0, 19991231.0, 20000101.0}) {
+    std::string t(10, ' ');
+    vm::DTECHR(d, vm::CFStr(format, 6), 10, vm::FStr(t, 10));
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    dates.push_back(t);
+  }
+  EXPECT_EQ(draw("s", {}, "DAY"), dates);
+  EXPECT_NE(dates[0].find("15"), std::string::npos) << dates[0];
 }
 
 TEST_F(CoverageText, OverrideSymbolAndColour) {
