@@ -23,6 +23,11 @@
 #include "vplib/symbols/line_symbols.hpp"
 #include "vplib/symbols/overposting.hpp"
 #include "vplib/uio/uio.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/files.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vplib/annput/annput.hpp"
 
 namespace {
 
@@ -262,6 +267,50 @@ TEST_F(TextPlot, AMovedTextGetsALeaderFromItsBoxWithAnArrowHead) {
   write(2, 2, "TEXT");
   EXPECT_EQ(boxes().size(), 1u);
   EXPECT_TRUE(drawn_polylines(lines).empty());
+}
+
+// The characters of curved text mark their boxes: a text written there
+// later is moved clear of them.
+TEST_F(TextPlot, CurvedTextMarksItsCharactersForOverposting) {
+  overposting_class();
+  const std::vector<double> line{3, 3, 4, 3, 5, 3};
+  vp::TXTPLT("CURVE", 5, 3, line);
+  const auto curve = boxes();
+  ASSERT_EQ(curve.size(), 5u);
+  lines.clear();
+  write(3.3, 3, "X");
+  const auto b = boxes();
+  ASSERT_EQ(b.size(), 1u);
+  for (const Box& c : curve) EXPECT_FALSE(overlap(b[0], c)) << b[0][0] << " " << b[0][1];
+}
+
+// While capture is on, text along a line is written as annotation once,
+// whether it is drawn whole or character by character, and the writer is
+// left on.
+TEST_F(TextPlot, TextAlongALineIsCapturedOnce) {
+  testkit::TempDir dir;
+  testkit::spit(dir.file("d.txt"), "workspace w\ncoverage w/c precision=double\n  tic 1 0 0\n");
+  const auto o = testkit::run_program({std::string(VOK_BIN_DIR) + "/vmfix", "build", dir.file("d.txt"), dir.path()}, dir);
+  ASSERT_EQ(o.code, 0) << o.err;
+  const std::string cov = dir.file("w/c");
+  const int unit = vm::anncreC(cov.c_str(), "");
+  ASSERT_GT(unit, 0);
+  vp::AnnCmn& c = vp::anncmn();
+  c.level = 2;
+  c.symbol = 1;
+  c.unit = unit;
+  const std::vector<double> two{1, 1, 3, 2}, three{1, 5, 2, 5.5, 3, 5};
+  vp::TXTPLT("Two", 3, 2, two);
+  vp::BTXPLT("Back", 4, 2, std::vector<double>{3, 2, 1, 1});
+  vp::TXTPLT("Curved", 6, 3, three);
+  vp::BTXPLT("Curved", 6, 3, std::vector<double>{3, 5, 2, 5.5, 1, 5});
+  EXPECT_EQ(c.output, 0);
+  int count = 0;
+  vm::ANNREC(unit, count);
+  vm::annclsC(unit);
+  c = vp::AnnCmn{};
+  EXPECT_EQ(count, 4);
+  EXPECT_GT(boxes().size(), 4u);
 }
 
 }  // namespace
