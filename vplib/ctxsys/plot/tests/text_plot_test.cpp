@@ -313,4 +313,49 @@ TEST_F(TextPlot, TextAlongALineIsCapturedOnce) {
   EXPECT_GT(boxes().size(), 4u);
 }
 
+void no_redraw(int) {}
+
+// With three linked canvases showing the map, every canvas gets the text
+// and it is written as annotation once; the current canvas and the linked
+// flag come back.
+TEST_F(TextPlot, LinkedCanvasesEachGetTheTextAndTheAnnotationIsWrittenOnce) {
+  for (int i = 0; i < 2; ++i) {
+    int canvas = 0, status = 1;
+    mc::CANCRE("", 0, mc::CanvasPlace{}, 1, no_redraw, canvas, status);
+    ASSERT_EQ(status, 0) << messages.text();
+  }
+  int status = 1;
+  mc::CANKUR(1, status);
+  mc::CANDRW(1);
+  ASSERT_EQ(vp::VALCAN(4), 3);
+  testkit::TempDir dir;
+  testkit::spit(dir.file("d.txt"), "workspace w\ncoverage w/c precision=double\n  tic 1 0 0\n");
+  const auto o = testkit::run_program({std::string(VOK_BIN_DIR) + "/vmfix", "build", dir.file("d.txt"), dir.path()}, dir);
+  ASSERT_EQ(o.code, 0) << o.err;
+  const std::string cov = dir.file("w/c");
+  const int unit = vm::anncreC(cov.c_str(), "");
+  ASSERT_GT(unit, 0);
+  vp::AnnCmn& c = vp::anncmn();
+  c.level = 1;
+  c.symbol = 1;
+  c.unit = unit;
+  lines.clear();
+  write(2, 2, "Label");
+  EXPECT_EQ(boxes().size(), 3u);
+  lines.clear();
+  vp::TXTPLT("Along", 5, 3, std::vector<double>{1, 4, 2, 4.5, 3, 4});
+  EXPECT_EQ(boxes().size(), 15u);
+  lines.clear();
+  vp::TXTPLT("Two", 3, 2, std::vector<double>{1, 1, 3, 1});
+  EXPECT_EQ(boxes().size(), 3u);
+  int count = 0;
+  vm::ANNREC(unit, count);
+  vm::annclsC(unit);
+  c = vp::AnnCmn{};
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(vp::VALCAN(2), 1);
+  EXPECT_EQ(vp::VALCAN(3), 1);
+  EXPECT_EQ(vp::ctxcmn().canvas_loop, 0);
+}
+
 }  // namespace
