@@ -202,6 +202,25 @@ TEST_F(TextPlot, ATurnedMapGetsItsAngleAndClippingBack) {
   EXPECT_EQ(prj::VALMAP(5), 2.0);
 }
 
+// A type-set symbol's text goes through the type-setting buffer and comes
+// out at the point; a line break alone writes no character.
+TEST_F(TextPlot, TypeSetTextIsWrittenThroughTheTypeSettingBuffer) {
+  vp::CtxCmn& t = vp::ctxcmn();
+  t.typesetting[static_cast<std::size_t>(vp::current_text_slot())] = 1;
+  vp::ATXESC('!');
+  const auto written = [&] {
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+      if (l.starts_with("DEV O 1 ")) out.push_back(l);
+    return out;
+  };
+  write(2, 2, "AB");
+  EXPECT_EQ(written(), std::vector<std::string>{"DEV O 1 2 65 66"});
+  lines.clear();
+  write(2, 2, "!LIN;");
+  EXPECT_TRUE(written().empty());
+}
+
 TEST_F(TextPlot, NothingForNoTextOrNoSymbol) {
   write(5, 4, "");
   vp::CTXSYM(0);
