@@ -379,9 +379,9 @@ void curved(std::string_view s, int n, std::span<const double> p, bool back) {
 
 // Two-point text laid backwards: along from the far corner of the text's
 // box, else character by character in reverse order.
-void straight_back(std::string_view s, int n, std::span<const double> p) {
+void straight_back(std::string_view s, int, std::span<const double> p) {
   const Mode mode = direction_mode();
-  const double a = n == 2 ? vector_angle(p[2] - p[0], p[3] - p[1]) : 0.0;
+  const double a = vector_angle(p[2] - p[0], p[3] - p[1]);
   if (mode == Mode::kAlong) {
     TXANGL(0.0f);
     const Extent e = measure(s);
@@ -418,7 +418,9 @@ void TXTPLT(std::string_view text, int length, int npts, std::span<const double>
 
 void BTXPLT(std::string_view text, int length, int npts, std::span<const double> points) {
   along_frame(text, length, npts, points, [](std::string_view s, int n, std::span<const double> p) {
-    if (n <= 2) straight_back(s, n, p);
+    // One point has no direction to lay the text against.
+    if (n == 1) straight(s, n, p);
+    else if (n == 2) straight_back(s, n, p);
     else curved(s, n, p, true);
   });
 }

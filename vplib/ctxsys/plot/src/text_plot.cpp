@@ -11,6 +11,7 @@
 #include "driver/driver.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "mapcomp/overposting.hpp"
+#include "mapcomp/symbol_drawing.hpp"
 #include "mapcomp/text_plotting.hpp"
 #include "projectsys/prjcmn.hpp"
 #include "vmbase/ftext.hpp"
@@ -106,6 +107,8 @@ struct Restore {
 
 void plot(int count, std::string_view text) {
   const int n = std::clamp(count, 0, static_cast<int>(text.size()));
+  // The map scripts' trace of written text, as the least form keeps it.
+  mc::record_call("CTEXT " + std::to_string(count) + " " + std::string(text.substr(0, static_cast<std::size_t>(n))));
   if (n == 0 || VALCTX(5) < 1.0 || VALCTX(1) < 0.0) return;
   text = text.substr(0, static_cast<std::size_t>(n));
   CtxCmn& t = ctxcmn();

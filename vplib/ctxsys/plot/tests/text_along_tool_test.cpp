@@ -150,8 +150,17 @@ TEST(TextAlong, BackwardsOnRightToLeftLinesEveryCharacterIsUpright) {
   }
 }
 
-TEST(TextAlong, NothingForAnEmptyTextAndBadArguments) {
+TEST(TextAlong, OnePointWritesAtItAndNothingForAnEmptyText) {
   Page p;
+  for (bool back : {false, true}) {
+    const auto o = p.run("Here", {2, 3}, back);
+    ASSERT_EQ(o.code, 0) << o.err;
+    const auto v = p.lines();
+    ASSERT_EQ(v.size(), 1u) << back;
+    EXPECT_NEAR(v[0].x, 144, 0.01);
+    EXPECT_NEAR(v[0].y, 216, 0.01);
+    EXPECT_NEAR(v[0].angle, 0, 0.01);
+  }
   auto o = p.run("   ", {1, 1, 2, 2});
   ASSERT_EQ(o.code, 0) << o.err;
   EXPECT_TRUE(p.lines().empty());
