@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,48 @@ TEST_F(Plot, EmptyTextAndDamagedRecordsDrawNothing) {
   vp::ANNPLT(1, *d, 0, 0, {0, 0, 0});
   vp::ANNPLT(1, *d, 140, 0, {0, 0, 0});  // shorter than its two points
   EXPECT_TRUE(g_handed.empty());
+}
+
+// Random records within the checked limits: every piece drawn is handed a
+// line of at least one point, nothing reads past the record.
+TEST_F(Plot, RandomRecordsWithinTheLimits) {
+  std::mt19937 rng(114);
+  std::uniform_int_distribution<int> npts(0, 40), nskip(0, 6), code(-14, 14), lead(-5, 5), word(1, 6);
+  std::uniform_real_distribution<double> xy(-5, 15), off(-1, 1);
+  std::size_t handed = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    for (int w = word(rng); w > 0; --w) text += std::string(static_cast<std::size_t>(word(rng)), 'a' + w) + " ";
+    std::vector<double> pts(static_cast<std::size_t>(2 * npts(rng)));
+    for (double& v : pts) v = xy(rng);
+    // Some repeated points.
+    if (pts.size() >= 6 && round % 4 == 0) pts[2] = pts[4], pts[3] = pts[5];
+    auto r = rec(text, pts, code(rng));
+    r->nskip = nskip(rng);
+    const int n = std::max(r->npts, 1);
+    std::uniform_int_distribution<int> start(-n, n);
+    for (int i = 0; i < r->nskip; ++i) {
+      r->skip[i] = static_cast<std::int16_t>(start(rng));
+      r->ppw[i] = static_cast<std::int16_t>(code(rng));
+    }
+    r->narrow = lead(rng);
+    for (double& v : r->arrows) v = xy(rng);
+    r->offx = off(rng);
+    r->offy = off(rng);
+    r->height = round % 5 == 0 ? 0 : 0.1 + off(rng) * 0.05;
+    g_handed.clear();
+    plot(*r, 1 + round % 3);
+    vp::SANPLT(1, *r, 136 + 4 * r->npts, static_cast<float>(xy(rng) * 20), 0, {0, 0, 0});
+    handed += g_handed.size();
+    for (const Handed& h : g_handed) {
+      EXPECT_GE(h.pts.size(), 2u) << round;
+      EXPECT_FALSE(h.text.empty()) << round;
+      for (double v : h.pts) EXPECT_TRUE(std::isfinite(v)) << round;
+    }
+  }
+  EXPECT_GT(handed, 300u);
+  EXPECT_EQ(vp::iglsta.erase_mode, 0);
+  EXPECT_EQ(vp::ctxcmn().canvas_loop, 0);
 }
 
 }  // namespace
