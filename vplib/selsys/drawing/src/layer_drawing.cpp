@@ -7,6 +7,7 @@
 
 #include "vplib/anndraw/coverage_annotation.hpp"
 #include "vplib/displaylist/capture.hpp"
+#include "vplib/featdraw/feature_drawing.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "mapcomp/symbol_drawing.hpp"
 #include "selsys/accelerator.hpp"
@@ -18,7 +19,6 @@
 #include "vmbase/interrupt.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
-#include "vplib/featdraw/feature_drawing.hpp"
 #include "vplib/featdraw/route_drawing.hpp"
 
 namespace sel {
@@ -410,8 +410,9 @@ void ILISTI(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr items
   } else {
     list(std::string(cover.trimmed()));
   }
-  wrote = listed > 0 ? 1 : 0;
-  status = 0;
+  int started = 0;
+  vp::ILISTI(cover, cls, subclass, items, count, choice, 0, 0, started, status);
+  wrote = started;
 }
 
 }  // namespace sel

@@ -60,9 +60,10 @@ void LLISTI(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr items
             const int& choice, int& listed, int& wrote, int& status);
 
 // The annotation text reader: records its call ("ANNTXT ...") and draws
-// the coverage's annotation (vp::ANNTXT). The least form of the item lister
-// of the feature layers records its call ("ILISTI ...") and walks the
-// selected set it would list.
+// the coverage's annotation (vp::ANNTXT). The item lister records its call
+// ("ILISTI ..." with the selected features of each dataset, their number in
+// LISTED) and lists them (vp::ILISTI); WROTE is 1 when the report output
+// was started.
 void ANNTXT(vm::CFStr coverage, vm::CFStr subclass, const TextValues& values, int& out1, int& out2, int& status);
 void ILISTI(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr items, const int& count,
             const int& choice, int& listed, int& wrote, int& status);
