@@ -48,6 +48,9 @@ void ILISTI(vm::CFStr layer, const int& cls, vm::CFStr subclass, vm::CFStr items
       status = -3;
       break;
     }
+    // Past the last record nothing more is printed, not the next header.
+    ++counted;
+    if (last != 0 && counted > last) break;
     if (fresh != 0 || table <= 0) {
       close_table();
       // The tile as the file system names it (the scan delivers it cased).
@@ -74,9 +77,7 @@ void ILISTI(vm::CFStr layer, const int& cls, vm::CFStr subclass, vm::CFStr items
         break;
       }
     }
-    ++counted;
     if (first != 0 && counted < first) continue;
-    if (last != 0 && counted > last) break;
     if (started == 0) {
       vm::P23INI();
       started = 1;

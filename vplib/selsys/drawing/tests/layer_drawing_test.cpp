@@ -12,6 +12,7 @@
 #include "../../../layers/drawing/tests/drawing_fixture.hpp"
 #include "mapcomp/overposting.hpp"
 #include "vmbase/cliaids.hpp"
+#include "vplib/featdraw/feature_drawing.hpp"
 #include "seldraw/group_drawing.hpp"
 #include "selsys/group_by.hpp"
 #include "selsys/key_file_selection.hpp"
@@ -278,6 +279,24 @@ TEST_F(LayerDrawing, ListingGoesThroughEveryTilesSelectedSet) {
   EXPECT_EQ(st, -2);
   EXPECT_EQ(wrote, 0);
   EXPECT_TRUE(messages.contains("Item NOPE not found")) << messages.text();
+
+  // The second feature alone; a reader that asks to stop.
+  report.clear();
+  int stop = 0;
+  const auto keep = vm::base::set_report_sink([&](std::string_view line) {
+    report.emplace_back(line);
+    return stop;
+  });
+  int started = 0;
+  vp::ILISTI(CFStr("LIB1.ROADS"), 1, CFStr(" "), CFStr("CODE"), 1, 1, 2, 2, started, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(report, (std::vector<std::string>{"$RECNO   CODE", "       2 5"}));
+  stop = 1;
+  vp::ILISTI(CFStr("LIB1.ROADS"), 1, CFStr(" "), CFStr("CODE"), 1, 1, 0, 0, started, st);
+  EXPECT_EQ(st, -3);
+  vm::base::set_report_sink(keep);
+  vm::P23END();
 }
 
 TEST_F(LayerDrawing, GroupListingWithAndWithoutARule) {
