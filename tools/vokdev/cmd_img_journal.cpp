@@ -5,8 +5,11 @@
 //   then the transformation (or the draped-image marker), the box, the size,
 //   the colour class with its maps, one row record a row and the end record.
 //   T maps column x and row y to x' = A x + C y + E, y' = B x + D y + F
-//   (default: the identity). Class 0 rows are the values as they are;
-//   classes 1 and 2 carry the image's colour map and packed rows.
+//   (default: the identity). Class 0 rows hold each pixel's colour packed
+//   as red | green << 8 | blue << 16; classes 1 and 2 carry the colour map
+//   (the image's own, else the grey ramp the display gives it) and packed
+//   rows of the pixel values. --packed only names what classes 1 and 2
+//   always write: the journal reader takes plain rows with class 0.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -67,11 +70,13 @@ int img_journal(const std::vector<std::string>& a) {
     if (!ok) return journal_usage();
   }
   if (plain.size() != 2) return journal_usage();
-  // The journal reader takes packed rows with the colour classes 1 and 2.
-  if (packed != (colour_class != 0)) {
+  // The journal reader takes packed rows with the colour classes 1 and 2
+  // and plain rows with class 0.
+  if (packed && colour_class == 0) {
     std::fprintf(stderr, "Packed rows go with the colour classes 1 and 2\n");
     return 2;
   }
+  packed = colour_class != 0;
   const std::string out = plain[0];
   std::string file = plain[1];
   if (type == 0) {
@@ -119,14 +124,34 @@ int img_journal(const std::vector<std::string>& a) {
     box[2] = k ? std::max(box[2], px) : px;
     box[3] = k ? std::max(box[3], py) : py;
   }
+  // The colours the display gives the values: the image's map, else a grey
+  // ramp over the values of its depth (white and black for one bit).
+  std::vector<unsigned char> red, green, blue;
+  if (ctx.cmap.count > 0 && ctx.cmap.red && ctx.cmap.green && ctx.cmap.blue) {
+    const auto n = static_cast<std::size_t>(ctx.cmap.count);
+    red.assign(ctx.cmap.red.get(), ctx.cmap.red.get() + n);
+    green.assign(ctx.cmap.green.get(), ctx.cmap.green.get() + n);
+    blue.assign(ctx.cmap.blue.get(), ctx.cmap.blue.get() + n);
+  } else if (bits <= 16) {
+    const int n = 1 << bits;
+    const int step = n > 1 ? 255 / (n - 1) : 0;
+    for (int i = 0; i < n; ++i) red.push_back(static_cast<unsigned char>(n == 2 ? 255 * (1 - i) : std::min(255, step * i)));
+    green = blue = red;
+  }
+  const int count = colour_class != 0 ? static_cast<int>(red.size()) : 0;
+  if (colour_class != 0 && count == 0) {
+    vp::img_close(ctx);
+    vp::capture_close();
+    std::fprintf(stderr, "The image has no colour map for class %d\n", colour_class);
+    return 1;
+  }
   int ok = 1;
   vp::PSCAP(930, 0, {}, 0, {});
   ok &= drape ? vp::img_write_drape_marker() : vp::img_write_transform(t);
   ok &= vp::img_write_box(box);
   ok &= vp::img_write_size(ctx.rows, ctx.cols);
-  const int count = colour_class != 0 && ctx.cmap.red ? ctx.cmap.count : 0;
   ok &= vp::img_write_colour(colour_class, count);
-  if (colour_class != 0) ok &= vp::img_write_maps(count, ctx.cmap.red.get(), ctx.cmap.green.get(), ctx.cmap.blue.get());
+  if (colour_class != 0) ok &= vp::img_write_maps(count, red.data(), green.data(), blue.data());
   std::vector<std::uint32_t> values(static_cast<std::size_t>(ctx.cols));
   int status = 0;
   for (int r = 0; r < ctx.rows && ok == 1; ++r) {
@@ -139,6 +164,11 @@ int img_journal(const std::vector<std::string>& a) {
       values[std::size_t(c)] = ctx.bits <= 8    ? ctx.cur_pixel8[c]
                                : ctx.bits <= 16 ? ctx.cur_pixel16[c]
                                                 : ctx.cur_pixel32[c];
+    if (colour_class == 0 && !red.empty())
+      for (std::uint32_t& v : values) {
+        const std::size_t i = v < red.size() ? v : red.size() - 1;
+        v = red[i] | std::uint32_t{green[i]} << 8 | std::uint32_t{blue[i]} << 16;
+      }
     if (packed) {
       const std::vector<std::uint32_t> words = vm::CompressRow(values);
       std::vector<std::int32_t> w(words.begin(), words.end());
@@ -179,6 +209,7 @@ int img_journal(const std::vector<std::string>& a) {
 #include <fstream>
 
 #include "imgdisp/drawing.hpp"
+#include "mapcomp/device_colours.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "voklib/capture_files.hpp"
 #include "vplib/workstations.hpp"
@@ -218,6 +249,10 @@ void report_and_replay(const int& mode, const int& channel, const double* r, con
     }
     vok::cprewC(channel, pos);
   }
+  // The device the image's colours are made for: the display, or the
+  // colour module of device 1041 that the hardcopy device opened.
+  if (mode == 1 || mode == 3) mc::set_color_device(9999);
+  if (mode == 4) mc::set_color_device(1041);
   if (mode == 5) vp::PICMCH(0);
   vp::IMGRPL(mode, channel, r, fill, status);
   std::fflush(stdout);
