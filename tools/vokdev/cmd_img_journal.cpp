@@ -203,18 +203,27 @@ int img_journal(const std::vector<std::string>& a) {
 //   the drawing derives ("window SX SY SC SR X Y W H") and the replay's
 //   "status N"; device 108 also prints "visible 0|1". Device 9999 draws on
 //   the canvas (OUT.png its snapshot; with --journal a journal is written
-//   meanwhile), 1040 copies the groups into --journal.
+//   meanwhile), 1040 copies the groups into --journal. Device 1041 plots
+//   through the PostScript driver (its file is not kept) with the image
+//   output recorded as "img plot" records it (UPDIMB and UPDIMG lines,
+//   OUT.ppm the part of the page the images cover, one pixel a device
+//   pixel). Device 108 is
+//   the drawing-detection workstation (model 1042) with the device number
+//   of the picture system, 108.
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
+#include "img_plot_page.hpp"
 #include "imgdisp/drawing.hpp"
 #include "mapcomp/device_colours.hpp"
+#include "vplib/hardcopy/postscript.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "voklib/capture_files.hpp"
 #include "vplib/workstations.hpp"
 
-int gk_run_args(const std::vector<std::string>& args);
+int gk_run_args(const std::vector<std::string>& args, const std::function<void()>& device_opened);
 
 namespace vokdev_img {
 
@@ -224,6 +233,34 @@ int replay_usage() {
   std::fprintf(stderr,
                "usage: vokdev img replay CAPTURE --device 9999|1040|1041|108 [--journal OUT] [OUT.png|OUT.ppm]\n");
   return 2;
+}
+
+// The hardcopy driver's base row of the last image group.
+int g_base_row = 0;
+
+// The part of the hardcopy page that the plotted images cover, at one pixel
+// per device pixel: a plotter's page is far larger than its images.
+bool write_page(std::vector<PlotImage> images, const std::string& file) {
+  int left = 0, top = 0, right = 1, bottom = 1;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const PlotImage& im = images[i];
+    const int t = g_base_row - im.y - im.height;
+    left = i ? std::min(left, im.x) : im.x;
+    top = i ? std::min(top, t) : t;
+    right = i ? std::max(right, im.x + im.width) : im.x + im.width;
+    bottom = i ? std::max(bottom, t + im.height) : t + im.height;
+  }
+  const int w = std::max(right - left, 1), h = std::max(bottom - top, 1);
+  if (w > 8192 || h > 8192) {
+    std::fprintf(stderr, "The plotted images cover more than 8192 x 8192 device pixels\n");
+    return false;
+  }
+  for (PlotImage& im : images) {
+    const int t = g_base_row - im.y - im.height - top;
+    im.x -= left;
+    im.y = h - im.height - t;
+  }
+  return write_plot_page(images, w, h, 1, h, file);
 }
 
 // Prints the window of the group at the channel, then replays it.
@@ -239,6 +276,7 @@ void report_and_replay(const int& mode, const int& channel, const double* r, con
       int base_row = 0;
       std::array<int, 4> window{};
       mc::TRNRS2(kernel, p, base_row, window);
+      g_base_row = base_row;
       const mc::Matrix wm{w[0], w[1], w[2], w[3], w[4], w[5]}, rm{r[0], r[1], r[2], r[3], r[4], r[5]};
       mc::MMULT(wm, rm, d);
       mc::MMULT(d, p, t);
@@ -273,9 +311,11 @@ int img_replay(const std::vector<std::string>& a) {
     else if (out.empty()) out = w;
     else return replay_usage();
   }
+  const bool png = out.size() > 4 && out.substr(out.size() - 4) == ".png";
+  const bool ppm = out.size() > 4 && out.substr(out.size() - 4) == ".ppm";
   if (capture.empty() || (device != "9999" && device != "1040" && device != "1041" && device != "108") ||
       (device == "1040" && journal.empty()) || (!journal.empty() && device != "9999" && device != "1040") ||
-      (!out.empty() && device != "9999"))
+      (!out.empty() && !(device == "9999" && png) && !(device == "1041" && ppm)))
     return replay_usage();
   for (char ch : capture)
     if (ch == '"' || ch == '\n') return replay_usage();
@@ -291,10 +331,36 @@ int img_replay(const std::vector<std::string>& a) {
   vp::install_image_replay();
   vp::set_image_replay(report_and_replay);
   std::vector<std::string> args = {"--device", device};
+  std::function<void()> opened;
+  char plot_file[] = "/tmp/vokdev-img-replay-ps-XXXXXX";
+  int plot_fd = -1;
+  if (device == "108") {
+    // The picture system draws on the detection workstation and reports
+    // its own device number.
+    args = {"--device", "1042,1"};
+    opened = [] { vp::iglsta.device_number = 108; };
+  } else if (device == "1041") {
+    plot_fd = ::mkstemp(plot_file);
+    if (plot_fd < 0) {
+      ::unlink(script);
+      std::fprintf(stderr, "No plot file\n");
+      return 1;
+    }
+    ::close(plot_fd);
+    args = {"--device", "1041,1", "--hardcopy", "2", plot_file};
+  }
   if (!journal.empty()) args.insert(args.end(), {"--capture", journal});
-  if (!out.empty()) args.insert(args.end(), {"--snap", out});
+  if (png) args.insert(args.end(), {"--snap", out});
   args.push_back(script);
-  const int rc = written ? gk_run_args(args) : 1;
+  std::vector<PlotImage> images;
+  if (device == "1041") record_plot_images(&images);
+  int rc = written ? gk_run_args(args, opened) : 1;
+  if (device == "1041") {
+    record_plot_images(nullptr);
+    ::unlink(plot_file);
+    std::fflush(stdout);
+    if (ppm && rc == 0 && !write_page(images, out)) rc = 1;
+  }
   ::unlink(script);
   return rc;
 }
