@@ -165,17 +165,24 @@ TEST_F(ImgJournal, AReplayDrawsWhatTheDisplayDrawsOfTheImage) {
                             " " + std::to_string(w.w) + " " + std::to_string(w.h) + " --scale " + w.scale_x + " " +
                             w.scale_y + " --start " + w.col + " " + w.row + " " + dir / "s.png");
     ASSERT_EQ(shown.code, 0) << shown.out << shown.err;
-    Picture r, s;
+    // With a journal open (mode 3) the group is copied, then drawn the same.
+    const auto again = tool("img replay " + j + ".GRA --device 9999 --journal " + dir / "again " + dir / "r3.png");
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, replayed.out);
+    Picture r, r3, s;
     ASSERT_TRUE(picture(dir / "r.png", r));
+    ASSERT_TRUE(picture(dir / "r3.png", r3));
     ASSERT_TRUE(picture(dir / "s.png", s));
-    int differ = 0, compared = 0;
+    int differ = 0, differ3 = 0, compared = 0;
     for (int y = w.y; y < w.y + w.h && y < r.height && y < s.height; ++y)
       for (int x = w.x; x < w.x + w.w && x < r.width && x < s.width; ++x) {
         ++compared;
         if (r.at(x, y) != s.at(x, y)) ++differ;
+        if (r3.at(x, y) != s.at(x, y)) ++differ3;
       }
     EXPECT_GT(compared, 1000);
     EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differ3, 0);
     // The image is there: its first cell's colour in the window, a cell
     // wide in the window's first row of the image.
     const std::array<int, 3> first = std::string(c.image) == "a.ras" ? std::array<int, 3>{32, 32, 32}
@@ -220,7 +227,7 @@ TEST_F(ImgJournal, TheDetectionDeviceThePlotterAndRotations) {
       EXPECT_EQ(p.at(col * 150 + 75, row * 150 + 75), (std::array<int, 3>{g, g, g})) << row << " " << col;
     }
   // A rotation: the message, and the replay's status for a drawing that
-  // failed.
+  // failed (the drawing routine's own status is -2).
   ASSERT_EQ(tool("img journal " + j + " " + dir / "a.ras --transform 0.5 0.01 0 -0.5 1 4").code, 0);
   for (const auto& [device, text] : std::vector<std::pair<const char*, const char*>>{
            {"9999", "Cannot display image GRA because the map transformation involves rotation."},
@@ -230,6 +237,9 @@ TEST_F(ImgJournal, TheDetectionDeviceThePlotterAndRotations) {
     EXPECT_NE(r.out.find(text), std::string::npos) << device << r.out;
     EXPECT_EQ(r.out.find("window "), std::string::npos) << device << r.out;
     EXPECT_NE(r.out.find("status -3\n"), std::string::npos) << device << r.out;
+    // The replay goes on behind the group: no image record is taken for a
+    // drawing record.
+    EXPECT_EQ(r.out.find("\nerror "), std::string::npos) << device << r.out;
   }
 }
 
