@@ -618,7 +618,7 @@ bool device_model(const std::string& text, int& model, int& variant) {
   return !v.empty() && *end == '\0';
 }
 
-int gk_run(const std::vector<std::string>& args) {
+int gk_run(const std::vector<std::string>& args, const std::function<void()>& device_opened = nullptr) {
   std::string device = "test", capture, script, plot, snap, out, hardcopy;
   int canvas_width = 0, canvas_height = 0, hardcopy_type = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -723,6 +723,7 @@ int gk_run(const std::vector<std::string>& args) {
     vp::NEWDEV(model, variant);
     if (model == 9999 && canvas_width > 0) fit_canvas(canvas_width, canvas_height);
   }
+  if (device_opened) device_opened();
   vp::INCHES();
   vp::TRIDNT(1);
   // The page is the device surface, in inches.
@@ -757,8 +758,11 @@ int gk_run(const std::vector<std::string>& args) {
 
 int gk_polygons(const std::vector<std::string>& args);
 
-// "vokdev gk run"'s arguments, for the tools that replay through the kernel.
-int gk_run_args(const std::vector<std::string>& args) { return gk_run(args); }
+// "vokdev gk run"'s arguments, for the tools that replay through the kernel;
+// DEVICE_OPENED is called once the device is open, before the script runs.
+int gk_run_args(const std::vector<std::string>& args, const std::function<void()>& device_opened) {
+  return gk_run(args, device_opened);
+}
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "img_plot_page.hpp"
 #include "driver/canvas.hpp"
 #include "driver/canvasdlg.hpp"
 #include "driver/entry.hpp"
@@ -161,6 +162,61 @@ int extent(int origin, int size) { return std::max(origin + size, 1); }
 
 }  // namespace
 
+void record_plot_images(std::vector<PlotImage>* images) {
+  if (!images) {
+    vp::img_set_hardcopy_output(nullptr, nullptr);
+    return;
+  }
+  vp::img_set_hardcopy_output(
+      [images](int kind, int columns, int rows, int width, int height, int x, int y) {
+        std::printf("UPDIMB %d %d %d %d %d %d %d\n", kind, columns, rows, width, height, x, y);
+        images->push_back({columns, rows, width, height, x, y, {}});
+      },
+      [images](int x, int y, int width, int height, int columns, int rows, std::span<const std::uint32_t> values) {
+        std::printf("UPDIMG %d %d %d %d %d %d\n", x, y, width, height, columns, rows);
+        if (!images->empty()) images->back().values.insert(images->back().values.end(), values.begin(), values.end());
+      });
+}
+
+// The page: the canvas background under the images.
+bool write_plot_page(const std::vector<PlotImage>& images, int w, int h, int r, int base_row, const std::string& file) {
+  const int pw = (w + r - 1) / r, ph = (h + r - 1) / r;
+  const char* colour = std::getenv("CANVASCOLOR");
+  const bool white =
+      colour && std::string(colour).size() >= 5 && std::tolower(static_cast<unsigned char>(colour[0])) == 'w';
+  std::vector<unsigned char> page(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph) * 3, white ? 255 : 0);
+  for (const PlotImage& im : images) {
+    if (im.columns <= 0 || im.rows <= 0 || im.width <= 0 || im.height <= 0) continue;
+    const int top = base_row - im.y - im.height;
+    for (int py = 0; py < ph; ++py)
+      for (int px = 0; px < pw; ++px) {
+        // Sampled at the centre of the page pixel, as a raster device fills
+        // the image's rectangle.
+        const double dx = (px + 0.5) * r - im.x, dy = (py + 0.5) * r - top;
+        if (dx < 0 || dy < 0 || dx >= im.width || dy >= im.height) continue;
+        const auto c = static_cast<std::int64_t>(dx * im.columns / im.width);
+        const auto row = static_cast<std::int64_t>(dy * im.rows / im.height);
+        const std::size_t at = static_cast<std::size_t>(row * im.columns + c);
+        if (at >= im.values.size()) continue;
+        // True-colour device values: cyan, magenta, yellow in the three high
+        // bytes, each 255 less the red, green or blue.
+        const std::uint32_t v = im.values[at];
+        unsigned char* p = &page[(static_cast<std::size_t>(py) * static_cast<std::size_t>(pw) + px) * 3];
+        p[0] = static_cast<unsigned char>(255 - ((v >> 24) & 255));
+        p[1] = static_cast<unsigned char>(255 - ((v >> 16) & 255));
+        p[2] = static_cast<unsigned char>(255 - ((v >> 8) & 255));
+      }
+  }
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) {
+    std::fprintf(stderr, "Cannot write %s\n", file.c_str());
+    return false;
+  }
+  std::fprintf(out, "P6\n%d %d\n255\n", pw, ph);
+  const bool written = std::fwrite(page.data(), 1, page.size(), out) == page.size();
+  return std::fclose(out) == 0 && written;
+}
+
 int img_show(const std::vector<std::string>& a) {
   Options o;
   vp::cshiniC();  // the shade symbols of program start (the grid held in memory is sized through them)
@@ -233,69 +289,20 @@ int img_plot(const std::vector<std::string>& a) {
   mc::COLOR1041OPEN(2, 16777216, 0, 0, status);
   vp::imgres_set(r);
 
-  // The recorded image: columns x rows values over a device rectangle whose
-  // lower left corner is (x, y) upwards from the base row.
-  struct Image {
-    int columns = 0, rows = 0, width = 0, height = 0, x = 0, y = 0;
-    std::vector<std::uint32_t> values;
-  };
-  std::vector<Image> images;
+  std::vector<PlotImage> images;
   const int base_row = h;
-  vp::img_set_hardcopy_output(
-      [&](int kind, int columns, int rows, int width, int height, int x, int y) {
-        std::printf("UPDIMB %d %d %d %d %d %d %d\n", kind, columns, rows, width, height, x, y);
-        images.push_back({columns, rows, width, height, x, y, {}});
-      },
-      [&](int x, int y, int width, int height, int columns, int rows, std::span<const std::uint32_t> values) {
-        std::printf("UPDIMG %d %d %d %d %d %d\n", x, y, width, height, columns, rows);
-        if (!images.empty()) images.back().values.insert(images.back().values.end(), values.begin(), values.end());
-      });
+  record_plot_images(&images);
   const int result =
       o.rgb ? vp::img_plot_bands(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],
                                  o.scale[1], o.start[0], o.start[1], base_row, o.mode, o.bands[0], o.bands[1],
                                  o.bands[2], "", o.option.c_str())
             : vp::img_plot_image(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],
                                  o.scale[1], o.start[0], o.start[1], base_row, o.mode, o.band, "", o.option.c_str());
-  vp::img_set_hardcopy_output(nullptr, nullptr);
+  record_plot_images(nullptr);
   std::fflush(stdout);
   std::printf("result %d\n", result);
 
-  // The page: one pixel per r x r device pixels, the canvas background.
-  const int pw = (w + r - 1) / r, ph = (h + r - 1) / r;
-  const char* colour = std::getenv("CANVASCOLOR");
-  const bool white =
-      colour && std::string(colour).size() >= 5 && std::tolower(static_cast<unsigned char>(colour[0])) == 'w';
-  std::vector<unsigned char> page(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph) * 3, white ? 255 : 0);
-  for (const Image& im : images) {
-    if (im.columns <= 0 || im.rows <= 0 || im.width <= 0 || im.height <= 0) continue;
-    const int top = base_row - im.y - im.height;
-    for (int py = 0; py < ph; ++py)
-      for (int px = 0; px < pw; ++px) {
-        // Sampled at the centre of the page pixel, as a raster device fills
-        // the image's rectangle.
-        const double dx = (px + 0.5) * r - im.x, dy = (py + 0.5) * r - top;
-        if (dx < 0 || dy < 0 || dx >= im.width || dy >= im.height) continue;
-        const auto c = static_cast<std::int64_t>(dx * im.columns / im.width);
-        const auto row = static_cast<std::int64_t>(dy * im.rows / im.height);
-        const std::size_t at = static_cast<std::size_t>(row * im.columns + c);
-        if (at >= im.values.size()) continue;
-        // True-colour device values: cyan, magenta, yellow in the three high
-        // bytes, each 255 less the red, green or blue.
-        const std::uint32_t v = im.values[at];
-        unsigned char* p = &page[(static_cast<std::size_t>(py) * static_cast<std::size_t>(pw) + px) * 3];
-        p[0] = static_cast<unsigned char>(255 - ((v >> 24) & 255));
-        p[1] = static_cast<unsigned char>(255 - ((v >> 16) & 255));
-        p[2] = static_cast<unsigned char>(255 - ((v >> 8) & 255));
-      }
-  }
-  std::FILE* out = std::fopen(o.out.c_str(), "wb");
-  if (!out) {
-    std::fprintf(stderr, "Cannot write %s\n", o.out.c_str());
-    return 1;
-  }
-  std::fprintf(out, "P6\n%d %d\n255\n", pw, ph);
-  std::fwrite(page.data(), 1, page.size(), out);
-  std::fclose(out);
+  if (!write_plot_page(images, w, h, r, base_row, o.out)) return 1;
   return result < 0 ? 1 : 0;
 }
 

@@ -285,6 +285,11 @@ void IMGRPL(const int& mode, const int& channel, const double* r, const int& fil
   mc::MMULT(d, p, t);
   const int band = channel, type = 100, zero = 0, flag = 0;
   int drawn = 0;
+  // A drawing refused before the image was opened leaves the group's size,
+  // colour and row records unread: they are passed over below, so that the
+  // replay does not take them for drawing records.
+  int group_rest = -1;
+  if (vok::cpposC(channel, &group_rest) != 0) group_rest = -1;
   switch (mode) {
     case 5: {
       int rows = 0, cols = 0;
@@ -308,6 +313,11 @@ void IMGRPL(const int& mode, const int& channel, const double* r, const int& fil
     default: drawn = 0; break;
   }
   status = drawn != 0 ? -3 : 0;
+  int now = -1;
+  if (drawn != 0 && group_rest >= 0 && vok::cpposC(channel, &now) == 0 && now == group_rest) {
+    int rows = 0, cols = 0;
+    IMGSIZ(channel, rows, cols, st);
+  }
 }
 
 void install_image_replay() { set_image_replay(IMGRPL); }
