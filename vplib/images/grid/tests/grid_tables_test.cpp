@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "vmbase/msg.hpp"
+#include "testkit/files.hpp"
+#include "vmfeat/mero.hpp"
 #include "vmfix/vmfix.hpp"
 #include "vmgridio/cell_layer.hpp"
 #include "vmgridio/io_modes.hpp"
@@ -190,6 +192,45 @@ TEST(GridTables, ItemTextsSplitFromGridNamesOnlyWhenTheGridExists) {
   EXPECT_EQ(grid, ws + "/nogrid.CLASS");
   EXPECT_EQ(vm::ParseEvalueExp("", grid, item), -1);
   EXPECT_EQ(vm::GridVatName(ws + "/landuse"), ws + "/LANDUSE.VAT");
+}
+
+// A remap table whose files are damaged serves with what it can read, or
+// not at all: the three messages and identity, never a crash.
+TEST(GridTables, DamagedTableFilesGiveAStatusOrTheMessages) {
+  const std::vector<std::uint32_t> served = {8, 10, 0, 12, 8, 0}, identity = {2, 3, 4, 5, 2, 0};
+  struct Case {
+    const char* what;
+    const char* ext;
+    int keep;  // bytes kept, or -1 for garbage
+  };
+  const Case cases[] = {{"records cut inside the third", "dat", 20}, {"no records", "dat", 0},
+                        {"item file cut", "nit", 100}, {"item file of garbage", "nit", -1}};
+  for (const Case& k : cases) {
+    vmfix::TempWorkspace w(kWorkspace);
+    ASSERT_TRUE(w.ok()) << w.error();
+    const std::string ws = w / "ws";
+    const std::filesystem::path mero = std::filesystem::path(ws) / "mero";
+    std::string file;
+    for (const vm::feat::DirEntry& e : vm::feat::list_tables(mero, "VOK", "VALRMP"))
+      if (e.name == "VALRMP") file = vm::feat::table_file(mero, "vok", e.number, k.ext).string();
+    ASSERT_FALSE(file.empty());
+    const std::string bytes = testkit::slurp(file);
+    testkit::spit(file, k.keep < 0 ? std::string(bytes.size(), '\x7f') : bytes.substr(0, static_cast<std::size_t>(k.keep)));
+    vm::base::testing::MessageCapture messages;
+    Opened o;
+    std::string colours = "NOMINAL";
+    ASSERT_EQ(vp::grid_open_image(o.ctx, (ws + "/landuse").c_str(), 1, 1, (ws + "!VALRMP").c_str(), colours), 1)
+        << k.what;
+    const std::vector<std::uint32_t> rows = read_rows(o.ctx);
+    if (o.ctx.grid_block->remap_kind == 4) {
+      // Records 1 and 2 hold values 1 and 2.
+      EXPECT_EQ(rows[0], served[0]) << k.what;
+      EXPECT_EQ(rows[2], 0u) << k.what;
+    } else {
+      EXPECT_EQ(rows, identity) << k.what;
+      EXPECT_TRUE(messages.contains("Using IDENTITY to display")) << k.what << ": " << messages.text();
+    }
+  }
 }
 
 // ---- Input modes ----
