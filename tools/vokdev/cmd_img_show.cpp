@@ -9,7 +9,8 @@
 //   remap text (--remap), the colour text (--option) and the grid held in
 //   memory (--memgrid), and drawn by the same steps as the display entry.
 // vokdev img plot ... [--res R] OUT.ppm
-//   The same through the hardcopy entries into a recording driver: the
+//   The same through the hardcopy entries (grids and ADRG images by the same
+//   steps as the hardcopy entry) into a recording driver: the
 //   colour module of device 1041 in true-colour mode; every "UPDIMB KIND
 //   COLUMNS ROWS WIDTH HEIGHT X Y" and "UPDIMG X Y WIDTH HEIGHT COLUMNS ROWS"
 //   printed, the values drawn back as RGB into a PPM of the canvas at one
@@ -39,6 +40,9 @@ bool img_grid_size(const std::string& file, int type, int band, bool rgb, const 
 int img_display_grid(const std::string& file, int type, int band, bool rgb, const int (&bands)[3],
                      const std::string& remap, const std::string& option, const std::string& memgrid,
                      const int (&rect)[4], const double (&scale)[2], const double (&start)[2], int mode);
+int img_plot_grid(const std::string& file, int type, int band, bool rgb, const int (&bands)[3],
+                  const std::string& remap, const std::string& option, const std::string& memgrid,
+                  const int (&rect)[4], const double (&scale)[2], const double (&start)[2], int base_row, int mode);
 
 namespace vokdev_img {
 
@@ -72,8 +76,8 @@ bool to_double(const std::string& s, double& v) {
 int usage(bool plot) {
   std::fprintf(stderr,
                "usage: vokdev img %s FILE [--type T] [--band N | --rgb R G B] [--rect X Y W H] [--scale SX SY]\n"
-               "       [--start COL ROW] [--mode 0|1|2|3] [--option TEXT]%s OUT\n",
-               plot ? "plot" : "show", plot ? " [--res R]" : " [--remap TEXT] [--memgrid GRID]");
+               "       [--start COL ROW] [--mode 0|1|2|3] [--option TEXT] [--remap TEXT] [--memgrid GRID]%s OUT\n",
+               plot ? "plot" : "show", plot ? " [--res R]" : "");
   return 2;
 }
 
@@ -102,9 +106,9 @@ int parse(const std::vector<std::string>& a, bool plot, Options& o) {
       ok = to_int(a[++i], o.mode) && o.mode >= 0 && o.mode <= 3;
     } else if (w == "--option" && need(1)) {
       o.option = a[++i];
-    } else if (!plot && w == "--remap" && need(1)) {
+    } else if (w == "--remap" && need(1)) {
       o.remap = a[++i];
-    } else if (!plot && w == "--memgrid" && need(1)) {
+    } else if (w == "--memgrid" && need(1)) {
       o.memgrid = a[++i];
     } else if (plot && w == "--res" && need(1)) {
       ok = to_int(a[++i], o.res) && o.res >= 1;
@@ -293,7 +297,9 @@ int img_plot(const std::vector<std::string>& a) {
   const int base_row = h;
   record_plot_images(&images);
   const int result =
-      o.rgb ? vp::img_plot_bands(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],
+      o.grid() ? img_plot_grid(o.file, o.type, o.band, o.rgb, o.bands, o.remap, o.option, o.memgrid, o.rect, o.scale,
+                               o.start, base_row, o.mode)
+      : o.rgb ? vp::img_plot_bands(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],
                                  o.scale[1], o.start[0], o.start[1], base_row, o.mode, o.bands[0], o.bands[1],
                                  o.bands[2], "", o.option.c_str())
             : vp::img_plot_image(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],

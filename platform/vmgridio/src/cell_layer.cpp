@@ -14,6 +14,7 @@
 
 #include "store.hpp"
 #include "vmbase/path.hpp"
+#include "vmgridio/io_modes.hpp"
 #include "vmgridio/nodata.hpp"
 
 namespace vm {
@@ -41,6 +42,7 @@ struct Layer {
   Strip* last = nullptr;  // the strip read last
   long reads = 0, writes = 0;
   bool failed = false;
+  int io_mode = kIoCells;  // the input mode (io_modes.hpp)
 
   ~Layer() {
     if (fd >= 0) ::close(fd);
@@ -152,6 +154,19 @@ bool CellLayerClose(int handle) {
 }
 
 bool CellLayerIsOpen(int handle) { return layer_of(handle) != nullptr; }
+
+int CellLyrGetIO(int handle) {
+  const Layer* l = layer_of(handle);
+  return l != nullptr ? l->io_mode : -1;
+}
+
+int CellLyrSetIO(int handle, int mode) {
+  Layer* l = layer_of(handle);
+  if (l == nullptr || (mode != kIoCells && mode != kIoRuns)) return -1;
+  if (mode == kIoRuns && l->h.type != "int") return -1;
+  l->io_mode = mode;
+  return 1;
+}
 
 int CellLyrEvalType(int handle) {
   const Layer* l = layer_of(handle);
