@@ -16,6 +16,8 @@
 // that are blank or start with # are skipped. STORE FIRST LAST shows words
 // of the stroke-font store and its next free word. The graphic-file routines
 // (FDWPLT, REPLAY, GRAPLT, GRAEXI, GRAEXT) take their names as "texts".
+// Text in an outline font of the installed font index is measured and drawn
+// by the outline text engine (OFEXIS N shows the kernel's answer for N).
 //
 // Output: each request reaching the device as "DEV C|G|O|S code n values",
 // then the call's name with its outputs and result, then "error N" when a
@@ -51,6 +53,7 @@
 #include "vokdev.hpp"
 #include "voklib/page_state.hpp"
 #include "vplib/kernel.hpp"
+#include "vplib/oftext/oftext.hpp"
 
 namespace {
 
@@ -277,6 +280,12 @@ const std::map<std::string, Routine>& routines() {
        }},
       {"TXENVT", [](Call&) { vp::TXENVT(); }},
       {"FNTGET", [](Call& c) { int f = c.integer(); vp::FNTGET(f, c.integer()); c.out(f); }},
+      {"OFEXIS", [](Call& c) {
+         // The kernel's entry (the engine's own takes its number by reference).
+         int r = 1;
+         static_cast<void (*)(int, int&)>(&vp::OFEXIS)(c.integer(), r);
+         c.out(r);
+       }},
       // text output, drawing and type-setting
       {"TEXT", [](Call& c) {
          const int n = c.integer();
@@ -661,6 +670,7 @@ int gk_run(const std::vector<std::string>& args) {
   mc::install_plot_workstation();
   mc::install_display_workstation();
   vp::install_hardcopy_workstation();
+  vp::install_outline_text();
   // The display's canvas at the size asked for; a resize makes the kernel's
   // device the canvas, with world units of inches again.
   auto& callbacks = wsys::graphics_callbacks();
