@@ -7,7 +7,7 @@
 // the device. The display (model 9999) opens its canvas at the --canvas
 // size and --snap writes the canvas as PNG when the script ends; --out
 // sends a terminal's line to FILE; --hardcopy opens the hardcopy file of
-// TYPE (UPDOPN) before the device (model 1041) opens. Every device but the
+// TYPE (UPDOPN) on a letter page before the device (model 1041) opens. Every device but the
 // test device is closed when the script ends;
 // runs INCHES and TRIDNT 1 (world units are inches), creates the capture
 // file when asked, then runs one kernel call a line: the routine's name and
@@ -701,6 +701,13 @@ int gk_run(const std::vector<std::string>& args) {
                               nullptr, line_file};
   if (line_file != nullptr) vp::set_terminal_line(&line);
   if (!hardcopy.empty()) {
+    // A letter page: the metafile driver has no page of its own, and the
+    // kernel's default page overflows a metafile's 16-bit extents.
+    vok::pgecmn.values[3] = 1;  // page units per inch
+    vok::pgecmn.values[8] = 0;
+    vok::pgecmn.values[9] = 0;
+    vok::pgecmn.values[10] = 8.5;
+    vok::pgecmn.values[11] = 11;
     int st = 0;
     vp::UPDOPN(hardcopy_type, vm::CFStr(hardcopy), st);
     if (st != 0) {
