@@ -2,8 +2,9 @@
 // hardcopy workstation (`vokdev gk run --device 1041 --hardcopy`): the
 // metafiles of types 7 and 8 hold the outline text engine's filled
 // characters, read back record by record and by libwmf and emf2svg;
-// PostScript draws them where ghostscript's bbox device finds them. And the
-// kernel's font answers once the engine is installed.
+// PostScript draws them where ghostscript's bbox device finds them; the
+// display's canvas shows them filled. And the kernel's font answers once
+// the engine is installed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -197,6 +198,58 @@ TEST_F(GkOutlineText, PostScriptDrawsTheTextWhereTheKernelPlacesIt) {
   EXPECT_NEAR(b[1], 360, 1.5);
   EXPECT_NEAR(b[3] - 360, 0.729 * 36, 1.5);
   EXPECT_NEAR(b[2], 72 + 2.278 * 36, 3);
+}
+
+// The box of the pixels of a PNG unlike its top left pixel, through
+// netpbm's pngtopnm; false when it cannot be read.
+bool ink_box(const std::string& png, const std::string& ppm, Box& box) {
+  if (testkit::run_shell("pngtopnm '" + png + "' > '" + ppm + "'").code != 0) return false;
+  const std::vector<unsigned char> b = testkit::read_bytes(ppm);
+  std::istringstream in(std::string(b.begin(), b.begin() + std::min<std::size_t>(b.size(), 40)));
+  std::string magic;
+  int w = 0, h = 0, maxval = 0;
+  in >> magic >> w >> h >> maxval;
+  const std::size_t data = static_cast<std::size_t>(in.tellg()) + 1;
+  if (magic != "P6" || maxval != 255 || w <= 0 || h <= 0 || b.size() < data + 3u * w * h) return false;
+  auto at = [&](int x, int y) { return data + 3 * (static_cast<std::size_t>(y) * w + x); };
+  box = {0, w, -1, h, -1};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (!std::equal(b.begin() + at(x, y), b.begin() + at(x, y) + 3, b.begin() + data)) {
+        ++box.n;
+        box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x);
+        box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
+      }
+  return true;
+}
+
+TEST_F(GkOutlineText, TheDisplayFillsTheCharactersOnItsCanvas) {
+  if (!have("command -v pngtopnm")) GTEST_SKIP() << "pngtopnm (netpbm) is not installed";
+  const std::vector<std::string> canvas{"--device", "9999", "--canvas", "400x300", "--snap"};
+  auto with = [&](std::vector<std::string> v, const std::string& png) {
+    v.push_back(dir / png);
+    return v;
+  };
+  // A line of two inches on the baseline gives the canvas's pixels an inch.
+  ASSERT_EQ(run("LINCLR [65536 0 0]\nMOVE 0.5 1\nDRAW 2.5 1\n", with(canvas, "line.png")).code, 0);
+  Box line;
+  ASSERT_TRUE(ink_box(dir / "line.png", dir / "line.ppm", line));
+  ASSERT_GT(line.x1 - line.x0, 100);
+  const double ppi = (line.x1 - line.x0) / 2.0, left = line.x0;
+  std::string script = hello(57, 3);
+  script.replace(script.find("MOVE 1 5"), 8, "MOVE 0.5 1");
+  const testkit::Outcome r = run(script, with(canvas, "text.png"));
+  ASSERT_EQ(r.code, 0) << r.out;
+  Box text;
+  ASSERT_TRUE(ink_box(dir / "text.png", dir / "text.ppm", text));
+  // Filled capitals 0.729 of half an inch high on the line, from the H's
+  // side bearing (0.088 em) to the o's (0.029 em) of 2.278 ems.
+  EXPECT_NEAR(text.y1, line.y1, 1);
+  EXPECT_NEAR(text.y1 - text.y0, 0.729 * 0.5 * ppi, 2);
+  EXPECT_NEAR(text.x0, left + 0.088 * 0.5 * ppi, 2);
+  EXPECT_NEAR(text.x1, left + (2.278 - 0.029) * 0.5 * ppi, 4);
+  // Far more pixels than the stroked outlines of the same box would have.
+  EXPECT_GT(text.n, 3 * (text.x1 - text.x0));
 }
 
 }  // namespace
