@@ -198,6 +198,9 @@ TEST_F(GkOutlineText, PostScriptDrawsTheTextWhereTheKernelPlacesIt) {
   EXPECT_NEAR(b[1], 360, 1.5);
   EXPECT_NEAR(b[3] - 360, 0.729 * 36, 1.5);
   EXPECT_NEAR(b[2], 72 + 2.278 * 36, 3);
+  // Device text (no quality asked for) is written as its five characters.
+  ASSERT_EQ(run(hello(57, 0), {"--device", "1041,1", "--hardcopy", "2", dir / "d.ps"}).code, 0);
+  EXPECT_NE(testkit::slurp(dir / "d.ps").find(" 5 (Hello) t T"), std::string::npos);
 }
 
 // The box of the pixels of a PNG unlike its top left pixel, through
