@@ -130,6 +130,10 @@ struct CellLayer {
   std::array<std::int32_t*, 3> band32{};
   std::array<std::uint8_t*, 3> band8{};
   std::int32_t rect_stride = 0;
+  // The scratch planes of the ADRG reads: three of `scratch_rows` rows of
+  // `scratch_stride` bytes.
+  std::vector<std::uint8_t> scratch;
+  std::int32_t scratch_stride = 0, scratch_rows = 0;
   std::int32_t tile_rows = 0, tile_cols = 0;
   std::vector<std::uint32_t> tile_values;
   std::array<std::vector<std::uint32_t>, 3> tile_band_values;

@@ -299,17 +299,12 @@ int cell_fill_byte_runs_tile_transparent(ImageContext& ctx, const Tile& t) {
 
 // ---- ADRG ----
 
-struct Planes {
-  std::vector<std::uint8_t> bytes;
-  int stride = 0, rows = 0;
-};
-Planes* adrg_planes = nullptr;  // the scratch planes of the ADRG driver running
-
 int cell_draw_adrg_tile(ImageContext& ctx, const Tile& t) {
   int c0 = 0, r0 = 0, cols = 0, rows = 0;
   rectangle(ctx, t, true, c0, r0, cols, rows);
-  if (!adrg_planes ||
-      cell_read_adrg_band(ctx, c0, r0, cols, rows, adrg_planes->bytes.data(), adrg_planes->stride, adrg_planes->rows) != 1)
+  CellLayer& c = cell(ctx);
+  if (c.scratch.empty() ||
+      cell_read_adrg_band(ctx, c0, r0, cols, rows, c.scratch.data(), c.scratch_stride, c.scratch_rows) != 1)
     return kReadFailed;
   return draw_values(ctx, t, Form::kCells8);
 }
@@ -318,8 +313,9 @@ int cell_draw_adrg_rgb_tile(ImageContext& ctx, const Tile& t) {
   if (!ctx.has_colour_row || !ctx.colour_row) return -1;
   int c0 = 0, r0 = 0, cols = 0, rows = 0;
   rectangle(ctx, t, true, c0, r0, cols, rows);
-  if (!adrg_planes ||
-      cell_read_adrg_rgb(ctx, c0, r0, cols, rows, adrg_planes->bytes.data(), adrg_planes->stride, adrg_planes->rows) != 1)
+  CellLayer& c = cell(ctx);
+  if (c.scratch.empty() ||
+      cell_read_adrg_rgb(ctx, c0, r0, cols, rows, c.scratch.data(), c.scratch_stride, c.scratch_rows) != 1)
     return kReadFailed;
   return draw_bands(ctx, t, true);
 }
@@ -463,19 +459,20 @@ int cell_draw_grid(ImageContext& ctx, double, double, int, int, int transparent,
 
 int cell_draw_adrg_tiles(ImageContext& ctx, double, double, int, int, int, int three_band) {
   if (!geometry_ready(ctx)) return -1;
-  Planes planes;
+  CellLayer& c = cell(ctx);
   int cols = 0, rows = 0;
   largest_rectangle(ctx, cols, rows);
-  planes.stride = cols;
-  planes.rows = rows;
+  c.scratch_stride = cols;
+  c.scratch_rows = rows;
   try {
-    planes.bytes.assign(static_cast<std::size_t>(3) * static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
+    c.scratch.assign(static_cast<std::size_t>(3) * static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
   } catch (const std::bad_alloc&) {
     return -1;
   }
-  adrg_planes = &planes;
   const int result = walk(ctx, three_band ? cell_draw_adrg_rgb_tile : cell_draw_adrg_tile, false);
-  adrg_planes = nullptr;
+  std::vector<std::uint8_t>().swap(c.scratch);
+  c.rect8 = nullptr;
+  c.band8 = {};
   return result;
 }
 
