@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <cmath>
@@ -247,6 +248,28 @@ void GetWindowCell(int handle, int column, int row, void* value) {
     }
   }
   std::memcpy(value, &w, 4);
+}
+
+bool GetWindowCells(int handle, int column, int row, int count, std::uint32_t* out) {
+  Layer* l = layer_of(handle);
+  if (l == nullptr || out == nullptr || count < 0) return false;
+  const std::int64_t r = l->wr0 + row;
+  std::int64_t c = l->wc0 + column;
+  int done = 0;
+  while (done < count) {
+    if (r < 0 || r >= l->h.nrows || c < 0 || c >= l->h.ncols) {
+      out[done++] = l->missing;
+      ++c;
+      continue;
+    }
+    Strip& s = l->strip_of(c, r);
+    const std::int64_t at = c - s.first;
+    const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(s.cells.size()) - at, count - done);
+    std::memcpy(out + done, s.cells.data() + at, static_cast<std::size_t>(n) * 4);
+    done += static_cast<int>(n);
+    c += n;
+  }
+  return true;
 }
 
 void PutWindowCell(int handle, int column, int row, const void* value) {

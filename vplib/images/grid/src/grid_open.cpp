@@ -16,6 +16,7 @@
 #include "vmfeat/mero.hpp"
 #include "vmgridio/remap.hpp"
 #include "vmgridio/remap_tables.hpp"
+#include "vmgridio/window_rectangles.hpp"
 #include "vmgridio/window_rows.hpp"
 #include "vplib/grid_images.hpp"
 #include "vplib/grid_readers.hpp"
@@ -151,8 +152,14 @@ bool chained_table(const char* word, const std::string& item) {
   return keyed && symbol;
 }
 
-void header_words(GridBlock& b, int type) {
-  const std::int32_t words[6] = {0, 0, 0, 32, type == vm::kCellInt ? 1 : 2, 1};
+// The layer's description: bits per cell, the cell type, and for integer
+// layers, which are kept by runs, a second word of 0 and in word 7 the mean
+// run length along the rows.
+void header_words(GridBlock& b, int type, int layer) {
+  const bool integer = type == vm::kCellInt;
+  const float mean_run = integer ? static_cast<float>(vm::CellLyrMeanRun(layer)) : 0.0f;
+  std::int32_t words[8] = {0, 0, 0, 32, integer ? 1 : 2, integer ? 0 : 1, 0, 0};
+  std::memcpy(&words[7], &mean_run, sizeof mean_run);
   std::memcpy(b.header.data(), words, sizeof words);
   b.cell_type = words[4];
   b.run_word = words[5];
@@ -263,7 +270,7 @@ int grid_open_image(ImageContext& ctx, const char* name, int band, int kind, con
   b.layer[0] = handle;
   const int type = vm::CellLyrEvalType(handle);
   b.value_type[0] = type == vm::kCellInt ? 1 : 2;
-  header_words(b, type);
+  header_words(b, type, handle);
   vm::CellLyrCellSize(handle, b.cell_width, b.cell_height);
   b.cells_across = b.cells_down = vm::kTileSide;
   double box[4] = {};
