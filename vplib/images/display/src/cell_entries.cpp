@@ -52,27 +52,6 @@ void close_image(ImageContext& ctx, int type, bool bands) {
   bands ? img_close_bands_file(ctx) : img_close_file(ctx);
 }
 
-// The grid library's input mode for the rectangle reads of one band: by
-// runs when the layer holds integers kept by runs whose mean run exceeds
-// one and a half cells.
-int choose_io(ImageContext& ctx) {
-  GridBlock* b = ctx.grid_block.get();
-  if (!b) return -1;
-  std::int32_t words[8] = {};
-  std::memcpy(words, b->header.data(), sizeof words);
-  float mean_run = 0;
-  std::memcpy(&mean_run, &words[7], sizeof mean_run);
-  b->run_io = words[4] == 1 && words[5] == 0 && mean_run > 1.5f && ctx.handle >= 0 ? 1 : 0;
-  return 1;
-}
-
-// Three bands are read plainly.
-int choose_io_bands(ImageContext& ctx) {
-  if (!ctx.grid_block) return -1;
-  ctx.grid_block->run_io = 0;
-  return 1;
-}
-
 // The context of one entry call: released on every way out.
 class Session {
  public:
@@ -106,7 +85,7 @@ int display(const Request& q, bool bands) {
   if (!s.ctx) return -1;
   ImageContext& ctx = *s.ctx;
   if (open_image(ctx, q, bands) < 0) return -1;
-  if (q.type == 10 && (bands ? choose_io_bands(ctx) : choose_io(ctx)) < 0) return -1;
+  if (q.type == 10 && (bands ? grid_choose_io_bands(ctx) : grid_choose_io(ctx)) < 0) return -1;
   int mode = q.mode;
   if (!bands) mode = cell_display_mode(ctx, q.path, q.type, mode, q.option2);
   if (img_setup_display_depth(ctx, q.type == 10 && !bands ? 0 : mode) < 0) return -1;
