@@ -103,6 +103,22 @@ class TextPlot : public MapComp {
     return a[0] < b[2] - 1e-6 && b[0] < a[2] - 1e-6 && a[1] < b[3] - 1e-6 && b[1] < a[3] - 1e-6;
   }
 
+  // Capture on at level 1 with symbol 1 into the annotation of a new
+  // coverage in DIR: its unit, 0 or less when it cannot be made.
+  static int capture_into_new_coverage(testkit::TempDir& dir) {
+    testkit::spit(dir.file("d.txt"), "workspace w\ncoverage w/c precision=double\n  tic 1 0 0\n");
+    const auto o =
+        testkit::run_program({std::string(VOK_BIN_DIR) + "/vmfix", "build", dir.file("d.txt"), dir.path()}, dir);
+    EXPECT_EQ(o.code, 0) << o.err;
+    const std::string cov = dir.file("w/c");
+    const int unit = vm::anncreC(cov.c_str(), "");
+    vp::AnnCmn& c = vp::anncmn();
+    c.level = 1;
+    c.symbol = 1;
+    c.unit = unit;
+    return unit;
+  }
+
   std::vector<std::string> lines;
 };
 
@@ -308,16 +324,9 @@ TEST_F(TextPlot, CurvedTextMarksItsCharactersForOverposting) {
 // left on.
 TEST_F(TextPlot, TextAlongALineIsCapturedOnce) {
   testkit::TempDir dir;
-  testkit::spit(dir.file("d.txt"), "workspace w\ncoverage w/c precision=double\n  tic 1 0 0\n");
-  const auto o = testkit::run_program({std::string(VOK_BIN_DIR) + "/vmfix", "build", dir.file("d.txt"), dir.path()}, dir);
-  ASSERT_EQ(o.code, 0) << o.err;
-  const std::string cov = dir.file("w/c");
-  const int unit = vm::anncreC(cov.c_str(), "");
+  const int unit = capture_into_new_coverage(dir);
   ASSERT_GT(unit, 0);
   vp::AnnCmn& c = vp::anncmn();
-  c.level = 2;
-  c.symbol = 1;
-  c.unit = unit;
   const std::vector<double> two{1, 1, 3, 2}, three{1, 5, 2, 5.5, 3, 5};
   vp::TXTPLT("Two", 3, 2, two);
   vp::BTXPLT("Back", 4, 2, std::vector<double>{3, 2, 1, 1});
@@ -348,16 +357,9 @@ TEST_F(TextPlot, LinkedCanvasesEachGetTheTextAndTheAnnotationIsWrittenOnce) {
   mc::CANDRW(1);
   ASSERT_EQ(vp::VALCAN(4), 3);
   testkit::TempDir dir;
-  testkit::spit(dir.file("d.txt"), "workspace w\ncoverage w/c precision=double\n  tic 1 0 0\n");
-  const auto o = testkit::run_program({std::string(VOK_BIN_DIR) + "/vmfix", "build", dir.file("d.txt"), dir.path()}, dir);
-  ASSERT_EQ(o.code, 0) << o.err;
-  const std::string cov = dir.file("w/c");
-  const int unit = vm::anncreC(cov.c_str(), "");
+  const int unit = capture_into_new_coverage(dir);
   ASSERT_GT(unit, 0);
   vp::AnnCmn& c = vp::anncmn();
-  c.level = 1;
-  c.symbol = 1;
-  c.unit = unit;
   lines.clear();
   write(2, 2, "Label");
   EXPECT_EQ(boxes().size(), 3u);
