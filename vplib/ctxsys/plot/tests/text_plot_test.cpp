@@ -237,6 +237,27 @@ TEST_F(TextPlot, TypeSetTextIsWrittenThroughTheTypeSettingBuffer) {
   EXPECT_TRUE(written().empty());
 }
 
+// In graph units the text is written in page units at the graph point, and
+// the map goes back to graph units.
+TEST_F(TextPlot, GraphUnitsAreLeftForPageUnitsAndComeBack) {
+  mc::gracmn.w[1].extent = {0, 0, 10, 10};
+  int status = 1;
+  mc::GRASET(status);
+  ASSERT_EQ(status, 0) << messages.text();
+  mc::CUNITS(4, status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(prj::VALMAP(5), 4.0);
+  double px = 0, py = 0;
+  mc::TRNPGE(5, 5, px, py, 0);
+  ASSERT_GT(std::fabs(px - 5) + std::fabs(py - 5), 0.1);  // the graph is not the page
+  write(5, 5, "T");
+  const auto b = boxes();
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_NEAR(b[0][0], px, 1e-3);
+  EXPECT_NEAR(b[0][1], py, 1e-3);
+  EXPECT_EQ(prj::VALMAP(5), 4.0);
+}
+
 TEST_F(TextPlot, NothingForNoTextOrNoSymbol) {
   write(5, 4, "");
   vp::CTXSYM(0);
