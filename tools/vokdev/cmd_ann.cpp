@@ -7,6 +7,8 @@
 //       capture on at LEVEL with symbol SYMBOL (made from SETUP as "vokdev
 //       text box" reads it), the annotation of SUB open for writing: TEXT
 //       handed over as drawn at one position or along the points (ANNPUT).
+//   vokdev ann along SETUP OUT TEXT X Y X Y... [--back]
+//       TEXT along the points onto a PostScript page (cmd_ann_along.cpp).
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ann_page.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "text_box.hpp"
 #include "vplib/kernel.hpp"
@@ -39,7 +42,8 @@ bool number(const std::string& s, double& v) {
 int usage() {
   std::fprintf(stderr,
                "usage: vokdev ann compile COVERAGE SUB N [--piece K] [--margin M]\n"
-               "       vokdev ann capture COVERAGE SUB LEVEL SYMBOL SETUP TEXT X Y [X Y...]\n");
+               "       vokdev ann capture COVERAGE SUB LEVEL SYMBOL SETUP TEXT X Y [X Y...]\n"
+               "       vokdev ann along SETUP OUT TEXT X Y X Y... [--back]\n");
   return 2;
 }
 
@@ -147,9 +151,13 @@ int ann(const std::vector<std::string>& a) {
   if (a.empty()) return usage();
   if (a[0] == "compile") return compile(a);
   if (a[0] == "capture") return capture(a);
+  if (a[0] == "along") {
+    const int rc = ann_along(a);
+    return rc == -2 ? usage() : rc;
+  }
   return usage();
 }
 
 }  // namespace
 
-VOKDEV_COMMAND("ann", ann, "annotation: compile, capture");
+VOKDEV_COMMAND("ann", ann, "annotation: compile, capture, along");

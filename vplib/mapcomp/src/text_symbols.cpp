@@ -6,6 +6,7 @@
 
 #include "mapcomp/mapcomp.hpp"
 #include "mapcomp/symbol_drawing.hpp"
+#include "mapcomp/text_plotting.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
 #include "vplib/kernel.hpp"
 #include "vplib/shade.hpp"
@@ -30,6 +31,11 @@ int drape_set(int mode) {
 }
 
 void drape_text(int count, std::string_view text) { DRPTXT(count, text); }
+
+TextPlotRoutine& text_plotting() {
+  static TextPlotRoutine routine = nullptr;
+  return routine;
+}
 
 }  // namespace
 
@@ -98,10 +104,15 @@ void CTXPLT(int count, std::string_view text) {
   vp::TEXT(count, text);
 }
 
+void set_text_plotting(TextPlotRoutine routine) {
+  text_plotting() = routine;
+  install_text_hooks();
+}
+
 void install_text_hooks() {
   vp::TextHooks h;
   h.mark_windows = &mark_windows;
-  h.plot = &CTXPLT;
+  h.plot = text_plotting() != nullptr ? text_plotting() : &CTXPLT;
   h.drape_set = &drape_set;
   h.drape_text = &drape_text;
   h.device_colour = &device_colour;
