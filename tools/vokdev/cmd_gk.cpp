@@ -7,7 +7,7 @@
 // the device. The display (model 9999) opens its canvas at the --canvas
 // size and --snap writes the canvas as PNG when the script ends; --out
 // sends a terminal's line to FILE; --hardcopy opens the hardcopy file of
-// TYPE (UPDOPN) before the device (model 1041) opens. Every device but the
+// TYPE (UPDOPN) on a letter page before the device (model 1041) opens. Every device but the
 // test device is closed when the script ends;
 // runs INCHES and TRIDNT 1 (world units are inches), creates the capture
 // file when asked, then runs one kernel call a line: the routine's name and
@@ -16,6 +16,8 @@
 // that are blank or start with # are skipped. STORE FIRST LAST shows words
 // of the stroke-font store and its next free word. The graphic-file routines
 // (FDWPLT, REPLAY, GRAPLT, GRAEXI, GRAEXT) take their names as "texts".
+// Text in an outline font of the installed font index is measured and drawn
+// by the outline text engine (OFEXIS N shows the kernel's answer for N).
 //
 // Output: each request reaching the device as "DEV C|G|O|S code n values",
 // then the call's name with its outputs and result, then "error N" when a
@@ -51,6 +53,7 @@
 #include "vokdev.hpp"
 #include "voklib/page_state.hpp"
 #include "vplib/kernel.hpp"
+#include "vplib/oftext/oftext.hpp"
 
 namespace {
 
@@ -277,6 +280,12 @@ const std::map<std::string, Routine>& routines() {
        }},
       {"TXENVT", [](Call&) { vp::TXENVT(); }},
       {"FNTGET", [](Call& c) { int f = c.integer(); vp::FNTGET(f, c.integer()); c.out(f); }},
+      {"OFEXIS", [](Call& c) {
+         // The kernel's entry (the engine's own takes its number by reference).
+         int r = 1;
+         static_cast<void (*)(int, int&)>(&vp::OFEXIS)(c.integer(), r);
+         c.out(r);
+       }},
       // text output, drawing and type-setting
       {"TEXT", [](Call& c) {
          const int n = c.integer();
@@ -618,7 +627,7 @@ bool device_model(const std::string& text, int& model, int& variant) {
   return !v.empty() && *end == '\0';
 }
 
-int gk_run(const std::vector<std::string>& args) {
+int gk_run(const std::vector<std::string>& args, const std::function<void()>& device_opened = nullptr) {
   std::string device = "test", capture, script, plot, snap, out, hardcopy;
   int canvas_width = 0, canvas_height = 0, hardcopy_type = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -661,6 +670,7 @@ int gk_run(const std::vector<std::string>& args) {
   mc::install_plot_workstation();
   mc::install_display_workstation();
   vp::install_hardcopy_workstation();
+  vp::install_outline_text();
   // The display's canvas at the size asked for; a resize makes the kernel's
   // device the canvas, with world units of inches again.
   auto& callbacks = wsys::graphics_callbacks();
@@ -691,6 +701,13 @@ int gk_run(const std::vector<std::string>& args) {
                               nullptr, line_file};
   if (line_file != nullptr) vp::set_terminal_line(&line);
   if (!hardcopy.empty()) {
+    // A letter page: the metafile driver has no page of its own, and the
+    // kernel's default page overflows a metafile's 16-bit extents.
+    vok::pgecmn.values[3] = 1;  // page units per inch
+    vok::pgecmn.values[8] = 0;
+    vok::pgecmn.values[9] = 0;
+    vok::pgecmn.values[10] = 8.5;
+    vok::pgecmn.values[11] = 11;
     int st = 0;
     vp::UPDOPN(hardcopy_type, vm::CFStr(hardcopy), st);
     if (st != 0) {
@@ -723,6 +740,7 @@ int gk_run(const std::vector<std::string>& args) {
     vp::NEWDEV(model, variant);
     if (model == 9999 && canvas_width > 0) fit_canvas(canvas_width, canvas_height);
   }
+  if (device_opened) device_opened();
   vp::INCHES();
   vp::TRIDNT(1);
   // The page is the device surface, in inches.
@@ -757,8 +775,11 @@ int gk_run(const std::vector<std::string>& args) {
 
 int gk_polygons(const std::vector<std::string>& args);
 
-// "vokdev gk run"'s arguments, for the tools that replay through the kernel.
-int gk_run_args(const std::vector<std::string>& args) { return gk_run(args); }
+// "vokdev gk run"'s arguments, for the tools that replay through the kernel;
+// DEVICE_OPENED is called once the device is open, before the script runs.
+int gk_run_args(const std::vector<std::string>& args, const std::function<void()>& device_opened) {
+  return gk_run(args, device_opened);
+}
 
 namespace {
 

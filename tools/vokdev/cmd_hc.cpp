@@ -467,7 +467,7 @@ struct Scene {
                              float ratio, const vp::Colour& colour, int x, int y) const {
     int status = 1;
     if (font <= 0) return false;
-    // The engine's answer (the kernel's own OFEXIS knows no outline fonts).
+    // The engine's answer, as the kernel's OFEXIS gives it once installed.
     if (vp::of_name_usable(std::to_string(font)) != 0) return false;
     vp::OFFNTS(font, status);
     if (status != 0) return false;
@@ -794,6 +794,7 @@ int hc_plot(const std::vector<std::string>& args) {
     vok::pgecmn.values[10] = page_w;
     vok::pgecmn.values[11] = page_h;
   }
+  vp::install_outline_text();
   std::unique_ptr<Painter> painter;
   if (!png.empty()) painter = std::make_unique<Painter>(page_w, page_h, dpi);
   int status = 0;

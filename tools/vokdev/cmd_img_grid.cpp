@@ -224,3 +224,51 @@ int img_display_grid(const std::string& file, int type, int band, bool rgb, cons
   g.close();
   return result;
 }
+
+// Plots the grid or ADRG image as the hardcopy entry plots an image: opened
+// by its own reader for a plot, the window of the device rectangle, the grid
+// library's window, the hardcopy rows and colours, the plotting loop. 1, or
+// -1.
+int img_plot_grid(const std::string& file, int type, int band, bool rgb, const int (&bands)[3],
+                  const std::string& remap, const std::string& option, const std::string& memgrid,
+                  const int (&rect)[4], const double (&scale)[2], const double (&start)[2], int base_row, int mode) {
+  if (mode == 1) return -1;  // TRANSPARENT cannot be plotted
+  vp::ImageContext ctx;
+  GridOpen g{ctx, type, band, rgb, bands, 4, remap, option, memgrid, {}};
+  if (g.open(file) != 1) return -1;
+  const int result = [&] {
+    if (!rgb && vp::img_apply_mono_option(ctx, file.c_str(), type, mode, option.c_str()) < 0) return -1;
+    vp::img_set_hardcopy_depth(ctx);
+    if (vp::img_set_window(ctx, type, rect[0], rect[1], rect[2], rect[3], scale[0], scale[1], start[0], start[1]) ==
+        -1)
+      return 1;
+    if (type == 10 && vp::grid_set_window(ctx, ctx.first_col, ctx.first_row, ctx.win_cols, ctx.win_rows) != 1)
+      return -1;
+    if (rgb) {
+      if (vp::img_alloc_band_rows(ctx) < 0 || vp::img_alloc_output_band_rows(ctx, 'p') < 0 ||
+          vp::img_alloc_packed_row(ctx) < 0)
+        return -1;
+    } else if (vp::img_alloc_pixel_row(ctx) < 0 || vp::img_alloc_output_row(ctx, 'p') < 0 ||
+               vp::img_alloc_packed_row(ctx) < 0) {
+      return -1;
+    }
+    int colour_class = 0;
+    if (rgb) {
+      if (vp::img_setup_rgb_colours(ctx, 0) < 0) return -1;
+      vp::img_select_rgb_converters(ctx);
+    } else {
+      colour_class = vp::img_setup_colours(ctx, 0);
+      if (colour_class < 0) return -1;
+      vp::img_select_converters(ctx, 0);
+    }
+    vp::reset_row_fetch(ctx);
+    if (vp::img_plot_rows(ctx, scale[0], scale[1], base_row, colour_class, rgb ? 1 : 0) == -1) {
+      vm::meschrC("Error in image file data\n");
+      vm::informC("%1%");
+      return -1;
+    }
+    return 1;
+  }();
+  g.close();
+  return result;
+}

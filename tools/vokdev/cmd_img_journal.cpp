@@ -5,8 +5,11 @@
 //   then the transformation (or the draped-image marker), the box, the size,
 //   the colour class with its maps, one row record a row and the end record.
 //   T maps column x and row y to x' = A x + C y + E, y' = B x + D y + F
-//   (default: the identity). Class 0 rows are the values as they are;
-//   classes 1 and 2 carry the image's colour map and packed rows.
+//   (default: the identity). Class 0 rows hold each pixel's colour packed
+//   as red | green << 8 | blue << 16; classes 1 and 2 carry the colour map
+//   (the image's own, else the grey ramp the display gives it) and packed
+//   rows of the pixel values. --packed only names what classes 1 and 2
+//   always write: the journal reader takes plain rows with class 0.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -67,11 +70,13 @@ int img_journal(const std::vector<std::string>& a) {
     if (!ok) return journal_usage();
   }
   if (plain.size() != 2) return journal_usage();
-  // The journal reader takes packed rows with the colour classes 1 and 2.
-  if (packed != (colour_class != 0)) {
+  // The journal reader takes packed rows with the colour classes 1 and 2
+  // and plain rows with class 0.
+  if (packed && colour_class == 0) {
     std::fprintf(stderr, "Packed rows go with the colour classes 1 and 2\n");
     return 2;
   }
+  packed = colour_class != 0;
   const std::string out = plain[0];
   std::string file = plain[1];
   if (type == 0) {
@@ -119,14 +124,34 @@ int img_journal(const std::vector<std::string>& a) {
     box[2] = k ? std::max(box[2], px) : px;
     box[3] = k ? std::max(box[3], py) : py;
   }
+  // The colours the display gives the values: the image's map, else a grey
+  // ramp over the values of its depth (white and black for one bit).
+  std::vector<unsigned char> red, green, blue;
+  if (ctx.cmap.count > 0 && ctx.cmap.red && ctx.cmap.green && ctx.cmap.blue) {
+    const auto n = static_cast<std::size_t>(ctx.cmap.count);
+    red.assign(ctx.cmap.red.get(), ctx.cmap.red.get() + n);
+    green.assign(ctx.cmap.green.get(), ctx.cmap.green.get() + n);
+    blue.assign(ctx.cmap.blue.get(), ctx.cmap.blue.get() + n);
+  } else if (bits <= 16) {
+    const int n = 1 << bits;
+    const int step = n > 1 ? 255 / (n - 1) : 0;
+    for (int i = 0; i < n; ++i) red.push_back(static_cast<unsigned char>(n == 2 ? 255 * (1 - i) : std::min(255, step * i)));
+    green = blue = red;
+  }
+  const int count = colour_class != 0 ? static_cast<int>(red.size()) : 0;
+  if (colour_class != 0 && count == 0) {
+    vp::img_close(ctx);
+    vp::capture_close();
+    std::fprintf(stderr, "The image has no colour map for class %d\n", colour_class);
+    return 1;
+  }
   int ok = 1;
   vp::PSCAP(930, 0, {}, 0, {});
   ok &= drape ? vp::img_write_drape_marker() : vp::img_write_transform(t);
   ok &= vp::img_write_box(box);
   ok &= vp::img_write_size(ctx.rows, ctx.cols);
-  const int count = colour_class != 0 && ctx.cmap.red ? ctx.cmap.count : 0;
   ok &= vp::img_write_colour(colour_class, count);
-  if (colour_class != 0) ok &= vp::img_write_maps(count, ctx.cmap.red.get(), ctx.cmap.green.get(), ctx.cmap.blue.get());
+  if (colour_class != 0) ok &= vp::img_write_maps(count, red.data(), green.data(), blue.data());
   std::vector<std::uint32_t> values(static_cast<std::size_t>(ctx.cols));
   int status = 0;
   for (int r = 0; r < ctx.rows && ok == 1; ++r) {
@@ -139,6 +164,11 @@ int img_journal(const std::vector<std::string>& a) {
       values[std::size_t(c)] = ctx.bits <= 8    ? ctx.cur_pixel8[c]
                                : ctx.bits <= 16 ? ctx.cur_pixel16[c]
                                                 : ctx.cur_pixel32[c];
+    if (colour_class == 0 && !red.empty())
+      for (std::uint32_t& v : values) {
+        const std::size_t i = v < red.size() ? v : red.size() - 1;
+        v = red[i] | std::uint32_t{green[i]} << 8 | std::uint32_t{blue[i]} << 16;
+      }
     if (packed) {
       const std::vector<std::uint32_t> words = vm::CompressRow(values);
       std::vector<std::int32_t> w(words.begin(), words.end());
@@ -173,17 +203,27 @@ int img_journal(const std::vector<std::string>& a) {
 //   the drawing derives ("window SX SY SC SR X Y W H") and the replay's
 //   "status N"; device 108 also prints "visible 0|1". Device 9999 draws on
 //   the canvas (OUT.png its snapshot; with --journal a journal is written
-//   meanwhile), 1040 copies the groups into --journal.
+//   meanwhile), 1040 copies the groups into --journal. Device 1041 plots
+//   through the PostScript driver (its file is not kept) with the image
+//   output recorded as "img plot" records it (UPDIMB and UPDIMG lines,
+//   OUT.ppm the part of the page the images cover, one pixel a device
+//   pixel). Device 108 is
+//   the drawing-detection workstation (model 1042) with the device number
+//   of the picture system, 108.
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
+#include "img_plot_page.hpp"
 #include "imgdisp/drawing.hpp"
+#include "mapcomp/device_colours.hpp"
+#include "vplib/hardcopy/postscript.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "voklib/capture_files.hpp"
 #include "vplib/workstations.hpp"
 
-int gk_run_args(const std::vector<std::string>& args);
+int gk_run_args(const std::vector<std::string>& args, const std::function<void()>& device_opened);
 
 namespace vokdev_img {
 
@@ -193,6 +233,34 @@ int replay_usage() {
   std::fprintf(stderr,
                "usage: vokdev img replay CAPTURE --device 9999|1040|1041|108 [--journal OUT] [OUT.png|OUT.ppm]\n");
   return 2;
+}
+
+// The hardcopy driver's base row of the last image group.
+int g_base_row = 0;
+
+// The part of the hardcopy page that the plotted images cover, at one pixel
+// per device pixel: a plotter's page is far larger than its images.
+bool write_page(std::vector<PlotImage> images, const std::string& file) {
+  int left = 0, top = 0, right = 1, bottom = 1;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const PlotImage& im = images[i];
+    const int t = g_base_row - im.y - im.height;
+    left = i ? std::min(left, im.x) : im.x;
+    top = i ? std::min(top, t) : t;
+    right = i ? std::max(right, im.x + im.width) : im.x + im.width;
+    bottom = i ? std::max(bottom, t + im.height) : t + im.height;
+  }
+  const int w = std::max(right - left, 1), h = std::max(bottom - top, 1);
+  if (w > 8192 || h > 8192) {
+    std::fprintf(stderr, "The plotted images cover more than 8192 x 8192 device pixels\n");
+    return false;
+  }
+  for (PlotImage& im : images) {
+    const int t = g_base_row - im.y - im.height - top;
+    im.x -= left;
+    im.y = h - im.height - t;
+  }
+  return write_plot_page(images, w, h, 1, h, file);
 }
 
 // Prints the window of the group at the channel, then replays it.
@@ -208,6 +276,7 @@ void report_and_replay(const int& mode, const int& channel, const double* r, con
       int base_row = 0;
       std::array<int, 4> window{};
       mc::TRNRS2(kernel, p, base_row, window);
+      g_base_row = base_row;
       const mc::Matrix wm{w[0], w[1], w[2], w[3], w[4], w[5]}, rm{r[0], r[1], r[2], r[3], r[4], r[5]};
       mc::MMULT(wm, rm, d);
       mc::MMULT(d, p, t);
@@ -218,6 +287,10 @@ void report_and_replay(const int& mode, const int& channel, const double* r, con
     }
     vok::cprewC(channel, pos);
   }
+  // The device the image's colours are made for: the display, or the
+  // colour module of device 1041 that the hardcopy device opened.
+  if (mode == 1 || mode == 3) mc::set_color_device(9999);
+  if (mode == 4) mc::set_color_device(1041);
   if (mode == 5) vp::PICMCH(0);
   vp::IMGRPL(mode, channel, r, fill, status);
   std::fflush(stdout);
@@ -238,9 +311,11 @@ int img_replay(const std::vector<std::string>& a) {
     else if (out.empty()) out = w;
     else return replay_usage();
   }
+  const bool png = out.size() > 4 && out.substr(out.size() - 4) == ".png";
+  const bool ppm = out.size() > 4 && out.substr(out.size() - 4) == ".ppm";
   if (capture.empty() || (device != "9999" && device != "1040" && device != "1041" && device != "108") ||
       (device == "1040" && journal.empty()) || (!journal.empty() && device != "9999" && device != "1040") ||
-      (!out.empty() && device != "9999"))
+      (!out.empty() && !(device == "9999" && png) && !(device == "1041" && ppm)))
     return replay_usage();
   for (char ch : capture)
     if (ch == '"' || ch == '\n') return replay_usage();
@@ -256,10 +331,36 @@ int img_replay(const std::vector<std::string>& a) {
   vp::install_image_replay();
   vp::set_image_replay(report_and_replay);
   std::vector<std::string> args = {"--device", device};
+  std::function<void()> opened;
+  char plot_file[] = "/tmp/vokdev-img-replay-ps-XXXXXX";
+  int plot_fd = -1;
+  if (device == "108") {
+    // The picture system draws on the detection workstation and reports
+    // its own device number.
+    args = {"--device", "1042,1"};
+    opened = [] { vp::iglsta.device_number = 108; };
+  } else if (device == "1041") {
+    plot_fd = ::mkstemp(plot_file);
+    if (plot_fd < 0) {
+      ::unlink(script);
+      std::fprintf(stderr, "No plot file\n");
+      return 1;
+    }
+    ::close(plot_fd);
+    args = {"--device", "1041,1", "--hardcopy", "2", plot_file};
+  }
   if (!journal.empty()) args.insert(args.end(), {"--capture", journal});
-  if (!out.empty()) args.insert(args.end(), {"--snap", out});
+  if (png) args.insert(args.end(), {"--snap", out});
   args.push_back(script);
-  const int rc = written ? gk_run_args(args) : 1;
+  std::vector<PlotImage> images;
+  if (device == "1041") record_plot_images(&images);
+  int rc = written ? gk_run_args(args, opened) : 1;
+  if (device == "1041") {
+    record_plot_images(nullptr);
+    ::unlink(plot_file);
+    std::fflush(stdout);
+    if (ppm && rc == 0 && !write_page(images, out)) rc = 1;
+  }
   ::unlink(script);
   return rc;
 }

@@ -1,6 +1,7 @@
 // vokdev img show FILE [--type T] [--band N | --rgb R G B] [--rect X Y W H]
 //                 [--scale SX SY] [--start COL ROW] [--mode 0|1|2|3]
-//                 [--option TEXT] [--remap TEXT] [--memgrid GRID] OUT.png
+//                 [--option TEXT] [--remap TEXT] [--memgrid GRID] [--cells]
+//                 [--fill R G B] [--interrupt N] OUT.png
 //   Starts the window system (the 32-bit screen, or the palette screen under
 //   VMW32_DEPTH=8), makes the display the colour device, draws the image on a
 //   canvas with the screen display entries and writes the canvas as PNG.
@@ -8,22 +9,30 @@
 //   ADRG images (types 10 and 13) are opened by their own readers, with the
 //   remap text (--remap), the colour text (--option) and the grid held in
 //   memory (--memgrid), and drawn by the same steps as the display entry.
+//   --cells draws grids, IMAGINE and ADRG images (types 10, 12, 13) through
+//   the cell-layer display entries with the same window arguments; --fill
+//   first fills the canvas with a colour (to see what a transparent display
+//   leaves); --interrupt N raises the user interrupt after N tiles.
 // vokdev img plot ... [--res R] OUT.ppm
-//   The same through the hardcopy entries into a recording driver: the
+//   The same through the hardcopy entries (grids and ADRG images by the same
+//   steps as the hardcopy entry) into a recording driver: the
 //   colour module of device 1041 in true-colour mode; every "UPDIMB KIND
 //   COLUMNS ROWS WIDTH HEIGHT X Y" and "UPDIMG X Y WIDTH HEIGHT COLUMNS ROWS"
 //   printed, the values drawn back as RGB into a PPM of the canvas at one
 //   pixel per R device pixels (the driver's base row the canvas height).
 // Both print "result N", the entry's result, after the entry's messages.
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "img_plot_page.hpp"
 #include "driver/canvas.hpp"
 #include "driver/canvasdlg.hpp"
 #include "driver/entry.hpp"
+#include "imgdisp/cell_display.hpp"
 #include "imgdisp/display.hpp"
 #include "mapcomp/device_colours.hpp"
 #include "vplib/hardcopy/postscript.hpp"
@@ -38,6 +47,9 @@ bool img_grid_size(const std::string& file, int type, int band, bool rgb, const 
 int img_display_grid(const std::string& file, int type, int band, bool rgb, const int (&bands)[3],
                      const std::string& remap, const std::string& option, const std::string& memgrid,
                      const int (&rect)[4], const double (&scale)[2], const double (&start)[2], int mode);
+int img_plot_grid(const std::string& file, int type, int band, bool rgb, const int (&bands)[3],
+                  const std::string& remap, const std::string& option, const std::string& memgrid,
+                  const int (&rect)[4], const double (&scale)[2], const double (&start)[2], int base_row, int mode);
 
 namespace vokdev_img {
 
@@ -51,6 +63,9 @@ struct Options {
   int rect[4] = {0, 0, 0, 0};
   double scale[2] = {1, 1}, start[2] = {-0.5, -0.5};
   std::string option, remap, memgrid;
+  bool cells = false, fill_given = false;
+  int fill[3] = {0, 0, 0};
+  int interrupt_after = 0;
   bool grid() const { return type == 10 || type == 13; }
 };
 
@@ -71,8 +86,8 @@ bool to_double(const std::string& s, double& v) {
 int usage(bool plot) {
   std::fprintf(stderr,
                "usage: vokdev img %s FILE [--type T] [--band N | --rgb R G B] [--rect X Y W H] [--scale SX SY]\n"
-               "       [--start COL ROW] [--mode 0|1|2|3] [--option TEXT]%s OUT\n",
-               plot ? "plot" : "show", plot ? " [--res R]" : " [--remap TEXT] [--memgrid GRID]");
+               "       [--start COL ROW] [--mode 0|1|2|3] [--option TEXT] [--remap TEXT] [--memgrid GRID]%s OUT\n",
+               plot ? "plot" : "show", plot ? " [--res R]" : " [--cells] [--fill R G B] [--interrupt N]");
   return 2;
 }
 
@@ -101,10 +116,17 @@ int parse(const std::vector<std::string>& a, bool plot, Options& o) {
       ok = to_int(a[++i], o.mode) && o.mode >= 0 && o.mode <= 3;
     } else if (w == "--option" && need(1)) {
       o.option = a[++i];
-    } else if (!plot && w == "--remap" && need(1)) {
+    } else if (w == "--remap" && need(1)) {
       o.remap = a[++i];
-    } else if (!plot && w == "--memgrid" && need(1)) {
+    } else if (w == "--memgrid" && need(1)) {
       o.memgrid = a[++i];
+    } else if (!plot && w == "--cells") {
+      o.cells = true;
+    } else if (!plot && w == "--fill" && need(3)) {
+      o.fill_given = true;
+      for (int& v : o.fill) ok = ok && to_int(a[++i], v) && v >= 0 && v <= 255;
+    } else if (!plot && w == "--interrupt" && need(1)) {
+      ok = to_int(a[++i], o.interrupt_after) && o.interrupt_after >= 1;
     } else if (plot && w == "--res" && need(1)) {
       ok = to_int(a[++i], o.res) && o.res >= 1;
     } else if (w.rfind("--", 0) == 0) {
@@ -159,12 +181,114 @@ int parse(const std::vector<std::string>& a, bool plot, Options& o) {
 // The canvas: the rectangle's extent from the origin, at least one pixel.
 int extent(int origin, int size) { return std::max(origin + size, 1); }
 
+// The canvas window and its backing bitmap filled with one colour.
+void fill_canvas(int winno, int w, int h, const int (&rgb)[3]) {
+  win32::HWND window = nullptr;
+  wsys::CanvasGetWindow(static_cast<std::int16_t>(wsys::CanvasIdOfWindowNumber(winno)), window);
+  if (!window) return;
+  win32::HBRUSH brush = win32::CreateSolidBrush(win32::RGB(rgb[0], rgb[1], rgb[2]));
+  const win32::RECT all{0, 0, w, h};
+  if (win32::HDC dc = win32::GetDC(window)) {
+    win32::FillRect(dc, &all, brush);
+    win32::HBITMAP backing = nullptr;
+    if (wsys::CanvasGetBitmap(window, backing) == 1 && backing) {
+      win32::HDC memory = win32::CreateCompatibleDC(dc);
+      win32::HGDIOBJ previous = win32::SelectObject(memory, backing);
+      win32::FillRect(memory, &all, brush);
+      win32::SelectObject(memory, previous);
+      win32::DeleteDC(memory);
+    }
+    win32::ReleaseDC(window, dc);
+  }
+  win32::DeleteObject(brush);
+}
+
+// The tiles drawn so far and after how many the interrupt is raised.
+int tiles_drawn = 0, tiles_before_interrupt = 0;
+void count_tile() {
+  if (++tiles_drawn == tiles_before_interrupt) std::raise(SIGINT);
+}
+
+// The cell-layer entry of the type, one band or three.
+int display_cells(const Options& o) {
+  const char* f = o.file.c_str();
+  const int* r = o.rect;
+  if (o.rgb) {
+    auto* entry = o.type == 10 ? vp::cell_display_grid_bands : o.type == 12 ? vp::cell_display_imagine_bands
+                                                                             : vp::cell_display_adrg_bands;
+    return entry(f, o.type, r[0], r[1], r[2], r[3], o.scale[0], o.scale[1], o.start[0], o.start[1], o.mode, o.bands[0],
+                 o.bands[1], o.bands[2], o.remap.c_str(), o.option.c_str());
+  }
+  auto* entry = o.type == 10 ? vp::cell_display_grid : o.type == 12 ? vp::cell_display_imagine : vp::cell_display_adrg;
+  return entry(f, o.type, r[0], r[1], r[2], r[3], o.scale[0], o.scale[1], o.start[0], o.start[1], o.mode, o.band,
+               o.remap.c_str(), o.option.c_str());
+}
+
 }  // namespace
+
+void record_plot_images(std::vector<PlotImage>* images) {
+  if (!images) {
+    vp::img_set_hardcopy_output(nullptr, nullptr);
+    return;
+  }
+  vp::img_set_hardcopy_output(
+      [images](int kind, int columns, int rows, int width, int height, int x, int y) {
+        std::printf("UPDIMB %d %d %d %d %d %d %d\n", kind, columns, rows, width, height, x, y);
+        images->push_back({columns, rows, width, height, x, y, {}});
+      },
+      [images](int x, int y, int width, int height, int columns, int rows, std::span<const std::uint32_t> values) {
+        std::printf("UPDIMG %d %d %d %d %d %d\n", x, y, width, height, columns, rows);
+        if (!images->empty()) images->back().values.insert(images->back().values.end(), values.begin(), values.end());
+      });
+}
+
+// The page: the canvas background under the images.
+bool write_plot_page(const std::vector<PlotImage>& images, int w, int h, int r, int base_row, const std::string& file) {
+  const int pw = (w + r - 1) / r, ph = (h + r - 1) / r;
+  const char* colour = std::getenv("CANVASCOLOR");
+  const bool white =
+      colour && std::string(colour).size() >= 5 && std::tolower(static_cast<unsigned char>(colour[0])) == 'w';
+  std::vector<unsigned char> page(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph) * 3, white ? 255 : 0);
+  for (const PlotImage& im : images) {
+    if (im.columns <= 0 || im.rows <= 0 || im.width <= 0 || im.height <= 0) continue;
+    const int top = base_row - im.y - im.height;
+    for (int py = 0; py < ph; ++py)
+      for (int px = 0; px < pw; ++px) {
+        // Sampled at the centre of the page pixel, as a raster device fills
+        // the image's rectangle.
+        const double dx = (px + 0.5) * r - im.x, dy = (py + 0.5) * r - top;
+        if (dx < 0 || dy < 0 || dx >= im.width || dy >= im.height) continue;
+        const auto c = static_cast<std::int64_t>(dx * im.columns / im.width);
+        const auto row = static_cast<std::int64_t>(dy * im.rows / im.height);
+        const std::size_t at = static_cast<std::size_t>(row * im.columns + c);
+        if (at >= im.values.size()) continue;
+        // True-colour device values: cyan, magenta, yellow in the three high
+        // bytes, each 255 less the red, green or blue.
+        const std::uint32_t v = im.values[at];
+        unsigned char* p = &page[(static_cast<std::size_t>(py) * static_cast<std::size_t>(pw) + px) * 3];
+        p[0] = static_cast<unsigned char>(255 - ((v >> 24) & 255));
+        p[1] = static_cast<unsigned char>(255 - ((v >> 16) & 255));
+        p[2] = static_cast<unsigned char>(255 - ((v >> 8) & 255));
+      }
+  }
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) {
+    std::fprintf(stderr, "Cannot write %s\n", file.c_str());
+    return false;
+  }
+  std::fprintf(out, "P6\n%d %d\n255\n", pw, ph);
+  const bool written = std::fwrite(page.data(), 1, page.size(), out) == page.size();
+  return std::fclose(out) == 0 && written;
+}
 
 int img_show(const std::vector<std::string>& a) {
   Options o;
   vp::cshiniC();  // the shade symbols of program start (the grid held in memory is sized through them)
   if (const int code = parse(a, false, o)) return code;
+  if (o.cells && ((o.type != 10 && o.type != 12 && o.type != 13) || !o.memgrid.empty())) {
+    std::fprintf(stderr, "--cells draws grids, IMAGINE and ADRG images from their files\n");
+    return 2;
+  }
   int kind = 0, status = -1;
   wsys::VMWININIT(kind, status);
   if (status != 0) {
@@ -185,15 +309,21 @@ int img_show(const std::vector<std::string>& a) {
   wsys::DISPLAYSYNC();
   wsys::SELECTCANVAS(winno, status);
   mc::set_color_device(9999);
+  if (o.fill_given) fill_canvas(winno, w, h, o.fill);
+  tiles_before_interrupt = o.interrupt_after;
+  if (o.interrupt_after > 0) vp::cell_set_tile_hook(count_tile);
   const int result =
-      o.grid() ? img_display_grid(o.file, o.type, o.band, o.rgb, o.bands, o.remap, o.option, o.memgrid, o.rect, o.scale,
+      o.cells ? display_cells(o)
+      : o.grid() ? img_display_grid(o.file, o.type, o.band, o.rgb, o.bands, o.remap, o.option, o.memgrid, o.rect, o.scale,
                                   o.start, o.mode)
       : o.rgb ? vp::img_display_bands(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],
                                     o.scale[1], o.start[0], o.start[1], o.mode, o.bands[0], o.bands[1], o.bands[2], "",
                                     o.option.c_str())
             : vp::img_display_image(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],
                                     o.scale[1], o.start[0], o.start[1], o.mode, o.band, "", o.option.c_str());
+  vp::cell_set_tile_hook(nullptr);
   std::fflush(stdout);
+  if (o.interrupt_after > 0) std::printf("tiles %d\n", tiles_drawn);
   std::printf("result %d\n", result);
   win32::HWND window = nullptr;
   wsys::CanvasGetWindow(static_cast<std::int16_t>(wsys::CanvasIdOfWindowNumber(winno)), window);
@@ -233,69 +363,22 @@ int img_plot(const std::vector<std::string>& a) {
   mc::COLOR1041OPEN(2, 16777216, 0, 0, status);
   vp::imgres_set(r);
 
-  // The recorded image: columns x rows values over a device rectangle whose
-  // lower left corner is (x, y) upwards from the base row.
-  struct Image {
-    int columns = 0, rows = 0, width = 0, height = 0, x = 0, y = 0;
-    std::vector<std::uint32_t> values;
-  };
-  std::vector<Image> images;
+  std::vector<PlotImage> images;
   const int base_row = h;
-  vp::img_set_hardcopy_output(
-      [&](int kind, int columns, int rows, int width, int height, int x, int y) {
-        std::printf("UPDIMB %d %d %d %d %d %d %d\n", kind, columns, rows, width, height, x, y);
-        images.push_back({columns, rows, width, height, x, y, {}});
-      },
-      [&](int x, int y, int width, int height, int columns, int rows, std::span<const std::uint32_t> values) {
-        std::printf("UPDIMG %d %d %d %d %d %d\n", x, y, width, height, columns, rows);
-        if (!images.empty()) images.back().values.insert(images.back().values.end(), values.begin(), values.end());
-      });
+  record_plot_images(&images);
   const int result =
-      o.rgb ? vp::img_plot_bands(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],
+      o.grid() ? img_plot_grid(o.file, o.type, o.band, o.rgb, o.bands, o.remap, o.option, o.memgrid, o.rect, o.scale,
+                               o.start, base_row, o.mode)
+      : o.rgb ? vp::img_plot_bands(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],
                                  o.scale[1], o.start[0], o.start[1], base_row, o.mode, o.bands[0], o.bands[1],
                                  o.bands[2], "", o.option.c_str())
             : vp::img_plot_image(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],
                                  o.scale[1], o.start[0], o.start[1], base_row, o.mode, o.band, "", o.option.c_str());
-  vp::img_set_hardcopy_output(nullptr, nullptr);
+  record_plot_images(nullptr);
   std::fflush(stdout);
   std::printf("result %d\n", result);
 
-  // The page: one pixel per r x r device pixels, the canvas background.
-  const int pw = (w + r - 1) / r, ph = (h + r - 1) / r;
-  const char* colour = std::getenv("CANVASCOLOR");
-  const bool white =
-      colour && std::string(colour).size() >= 5 && std::tolower(static_cast<unsigned char>(colour[0])) == 'w';
-  std::vector<unsigned char> page(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph) * 3, white ? 255 : 0);
-  for (const Image& im : images) {
-    if (im.columns <= 0 || im.rows <= 0 || im.width <= 0 || im.height <= 0) continue;
-    const int top = base_row - im.y - im.height;
-    for (int py = 0; py < ph; ++py)
-      for (int px = 0; px < pw; ++px) {
-        // Sampled at the centre of the page pixel, as a raster device fills
-        // the image's rectangle.
-        const double dx = (px + 0.5) * r - im.x, dy = (py + 0.5) * r - top;
-        if (dx < 0 || dy < 0 || dx >= im.width || dy >= im.height) continue;
-        const auto c = static_cast<std::int64_t>(dx * im.columns / im.width);
-        const auto row = static_cast<std::int64_t>(dy * im.rows / im.height);
-        const std::size_t at = static_cast<std::size_t>(row * im.columns + c);
-        if (at >= im.values.size()) continue;
-        // True-colour device values: cyan, magenta, yellow in the three high
-        // bytes, each 255 less the red, green or blue.
-        const std::uint32_t v = im.values[at];
-        unsigned char* p = &page[(static_cast<std::size_t>(py) * static_cast<std::size_t>(pw) + px) * 3];
-        p[0] = static_cast<unsigned char>(255 - ((v >> 24) & 255));
-        p[1] = static_cast<unsigned char>(255 - ((v >> 16) & 255));
-        p[2] = static_cast<unsigned char>(255 - ((v >> 8) & 255));
-      }
-  }
-  std::FILE* out = std::fopen(o.out.c_str(), "wb");
-  if (!out) {
-    std::fprintf(stderr, "Cannot write %s\n", o.out.c_str());
-    return 1;
-  }
-  std::fprintf(out, "P6\n%d %d\n255\n", pw, ph);
-  std::fwrite(page.data(), 1, page.size(), out);
-  std::fclose(out);
+  if (!write_plot_page(images, w, h, r, base_row, o.out)) return 1;
   return result < 0 ? 1 : 0;
 }
 

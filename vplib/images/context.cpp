@@ -4,6 +4,7 @@
 
 #include "vmgridio/fax_expand.hpp"
 #include "vmgridio/image_headers.hpp"
+#include "vplib/cell_layers.hpp"
 #include "vplib/images.hpp"
 #include "voklib/jfif.hpp"
 
@@ -39,6 +40,8 @@ int img_context_init(ImageContext& ctx) {
 int img_grid_block_new(ImageContext& ctx) {
   ctx.grid_block = std::make_unique<GridBlock>();
   ctx.grid_block->prepared = 1;
+  cell_prepare(ctx);
+  cell_clear_tiles(ctx);
   return 1;
 }
 

@@ -131,6 +131,34 @@ void decode(int format, int v, int second, std::vector<std::array<int, 2>>& out)
   }
 }
 
+// A text in an outline font of the font index, drawn by the outline text
+// engine at the current position (GDU): a marker symbol centred there, a
+// proportional or kerned text whole, a text of constant width character by
+// character, each a character width and gap further along the baseline.
+void outline_text(int n, std::span<const std::int32_t> codes) {
+  const IglSta& s = iglsta;
+  int status = 0;
+  kof::OFFNTS(s.text_font, status);
+  float x = 0, y = 0;
+  WHERE(x, y);
+  const float w = s.text_size[0], h = s.text_size[1], a = s.text_angle, sl = s.text_slant;
+  const float gap = s.text_gaps[0];
+  if (n <= 0) return;
+  if (s.marker_drawing != 0) {
+    kof::OFTXRT(codes[0], h, w, a, x, y, status);
+  } else if (s.text_spacing != 1) {
+    kof::OFTEXT(codes, n, s.text_spacing, h, w, a, sl, gap, x, y, s.device_resolution, status);
+  } else {
+    const float step = w * (1.0f + gap);
+    for (int i = 0; i < n; ++i) {
+      kof::OFTEXT(codes.subspan(static_cast<std::size_t>(i), 1), 1, 1, h, w, a, sl, gap, x, y, s.device_resolution,
+                  status);
+      x += step * std::cos(a);
+      y += step * std::sin(a);
+    }
+  }
+}
+
 }  // namespace
 
 void EMTEXT(int n, std::span<const std::int32_t> codes) {
@@ -286,7 +314,7 @@ void EMTEXT(int n, std::span<const std::int32_t> codes) {
       }
     }
   }
-  // The outline engine draws nothing here: there are no outline fonts.
+  if (outline == 0) outline_text(n, codes);
   MOVE(0.0f, 0.0f);
   DASHPT(dash);
   FILPAN(pattern, outline_flag);

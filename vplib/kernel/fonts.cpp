@@ -255,6 +255,18 @@ void FNTGET(int& font, int msg) {
     if (result == 0) return;
   }
   if (font < 1 || font > 40) {
+    // A font of the font index by its number: the engine is told its file
+    // and the number stays (only with the engine there to draw it).
+    if (kof::installed()) {
+      char name[128];
+      int status = 1;
+      const vm::FStr file(name);
+      FIXNAM(font, file, status);
+      if (status == 0) {
+        kof::OFLDFN(font, file.trimmed(), status);
+        return;
+      }
+    }
     if (msg != 0) {
       vm::MESINT(font);
       vm::MESRTN(vm::CFStr("FNTGET"));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vplib/iglsta.hpp"
@@ -57,5 +58,20 @@ void map_device_matrices(const Matrix& forward, const Matrix& inverse);
 void map_cmappg();
 // The plot file being written; empty without the layer.
 void map_plot_file_name(std::string& name);
+
+// The outline text engine's entries (see OutlineText); each does nothing
+// and reports failure while no engine is installed.
+namespace kof {
+bool installed();
+void OFFNTS(int font, int& status);
+void OFLDFN(int font, std::string_view name, int& status);
+void OFSSTA(int mode, float width, float r1, float r2, const Colour& background, const Colour& text,
+            float resolution, float raster_height, float device);
+void OFMEAS(std::span<const std::int32_t> codes, int n, int spacing, float height, float width, float slant,
+            float angle, float gap, float& length, int& status);
+void OFTEXT(std::span<const std::int32_t> codes, int n, int spacing, float height, float width, float angle,
+            float slant, float gap, float x, float y, float resolution, int& status);
+void OFTXRT(int code, float height, float width, float angle, float x, float y, int& status);
+}  // namespace kof
 
 }  // namespace vp

@@ -73,6 +73,22 @@ void measure(int f, bool gap_every, int n, std::span<const std::int32_t> codes, 
   len = 0.0f;
   const float cw = s.text_size[0];
   const float gap = cw * s.text_gaps[0];
+  // An outline font of the font index is measured by the outline text
+  // engine, in inches: F inches a GDU.
+  if (s.text_spacing != 1) {
+    int missing = 1;
+    OFEXIS(s.text_font, missing);
+    if (missing == 0) {
+      int status = 0;
+      kof::OFFNTS(s.text_font, status);
+      const float f = s.device_cm / 254.0f;
+      float result = 0.0f;
+      kof::OFMEAS(codes.first(static_cast<std::size_t>(n)), n, s.text_spacing, s.text_size[1] * f, cw * f,
+                  s.text_slant, s.text_angle, s.text_gaps[0], result, status);
+      if (f != 0.0f) len = result / f;
+      return;
+    }
+  }
   if (s.text_spacing == 1) {
     nfit = n;
     if (maxlen > 0.0f && cw + gap > 0.0f) nfit = std::min(n, static_cast<int>(std::trunc((maxlen + gap) / (cw + gap))));

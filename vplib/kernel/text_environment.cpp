@@ -29,8 +29,62 @@ void send_real(int function, float v) {
 
 }  // namespace
 
-void OFEXIS(int, int& result) { result = 1; }
-void OFSALN(int) {}
+namespace {
+const OutlineText* g_outline = nullptr;
+}  // namespace
+
+void set_outline_text(const OutlineText* entries) { g_outline = entries; }
+const OutlineText* outline_text() { return g_outline; }
+
+void OFEXIS(int font, int& result) {
+  result = 1;
+  if (g_outline && g_outline->exists) g_outline->exists(font, result);
+}
+
+void OFSALN(int direction) {
+  if (g_outline && g_outline->direction) g_outline->direction(direction);
+}
+
+namespace kof {
+
+bool installed() { return g_outline != nullptr; }
+
+void OFFNTS(int font, int& status) {
+  status = 1;
+  if (g_outline && g_outline->select) g_outline->select(font, status);
+}
+
+void OFLDFN(int font, std::string_view name, int& status) {
+  status = 0;
+  if (g_outline && g_outline->load) g_outline->load(font, name, status);
+}
+
+void OFSSTA(int mode, float width, float r1, float r2, const Colour& background, const Colour& text,
+            float resolution, float raster_height, float device) {
+  if (g_outline && g_outline->state)
+    g_outline->state(mode, width, r1, r2, background, text, resolution, raster_height, device);
+}
+
+void OFMEAS(std::span<const std::int32_t> codes, int n, int spacing, float height, float width, float slant,
+            float angle, float gap, float& length, int& status) {
+  length = 0.0f;
+  status = 1;
+  if (g_outline && g_outline->measure) g_outline->measure(codes, n, spacing, height, width, slant, angle, gap, length, status);
+}
+
+void OFTEXT(std::span<const std::int32_t> codes, int n, int spacing, float height, float width, float angle,
+            float slant, float gap, float x, float y, float resolution, int& status) {
+  status = 1;
+  if (g_outline && g_outline->text)
+    g_outline->text(codes, n, spacing, height, width, angle, slant, gap, x, y, resolution, status);
+}
+
+void OFTXRT(int code, float height, float width, float angle, float x, float y, int& status) {
+  status = 1;
+  if (g_outline && g_outline->symbol) g_outline->symbol(code, height, width, angle, x, y, status);
+}
+
+}  // namespace kof
 
 void TXENVT() {
   IglSta& s = iglsta;

@@ -170,7 +170,11 @@ void text(int n, std::span<const std::int32_t> ints) {
   chars.resize(320, ' ');
   int count = 0;
   vm::CPGCNVTUN(chars, static_cast<int>(std::min<std::size_t>(k, 320)), count);
-  UPDTXT(chars, count, s.text_spacing, height, width, s.text_angle, s.text_slant, ratio, colour, p(x), p(y));
+  // The driver gets the characters of the text, not the blanks that fill
+  // the work text to its length.
+  const std::size_t shown = static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(chars.size())));
+  UPDTXT(std::string_view(chars).substr(0, shown), count, s.text_spacing, height, width, s.text_angle, s.text_slant,
+         ratio, colour, p(x), p(y));
 }
 
 void control_entry(int code, int n, Words data) { DCUPDD(code, n, data); }

@@ -196,16 +196,22 @@ std::string header_text(const vpf::vpf_table_rec& t) {
   return ok ? h : std::string();
 }
 
-// A new name in the directory for a table being rebuilt.
+}  // namespace
+
+// A new name in the directory for a table being rebuilt. The name ends in a
+// fixed letter: a table's index is named by replacing its last letter with
+// "x", so a random last letter "x" would name the index as the table itself.
 std::string temp_table(const std::string& dir, const char* stem) {
-  std::string pattern = xp::joined(dir, std::string(stem) + "XXXXXX");
+  std::string pattern = xp::joined(dir, std::string(stem) + "XXXXXXt");
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
-  const int fd = mkstemp(buf.data());
+  const int fd = mkstemps(buf.data(), 1);
   if (fd < 0) return {};
   close(fd);
   return buf.data();
 }
+
+namespace {
 
 void remove_table_files(const std::string& path) {
   std::error_code ec;

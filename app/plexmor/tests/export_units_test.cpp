@@ -177,6 +177,20 @@ TEST(SpatialIndexFile, HeaderDirectoryAndRecordsDescribeTheEdges) {
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 1, 1, 1}));
 }
 
+// A rebuilt table's temporary name never names its own index: the index is
+// the name with its last letter turned into "x", so a random last letter
+// must not be left to chance (one name in 62 would end in "x").
+TEST(RingCleaning, TemporaryTablesNeverShareANameWithTheirIndex) {
+  testkit::TempDir dir("plx-tmp-");
+  for (int i = 0; i < 300; ++i) {
+    const std::string t = plx::temp_table(dir.path(), i % 2 ? "rng" : "fac");
+    ASSERT_FALSE(t.empty());
+    ASSERT_TRUE(fs::exists(t));
+    EXPECT_NE(vpf::vpf_index_name(t), t);
+    EXPECT_FALSE(fs::exists(vpf::vpf_index_name(t))) << t;
+  }
+}
+
 TEST(RingCleaning, BadRingsAreDroppedWhileEveryFaceKeepsItsRow) {
   testkit::TempDir dir("plx-clean-");
   const std::string cov = export_fixture(dir, "isl.vmfix", "isl");

@@ -120,6 +120,7 @@ const char* nam_suffix(int code) {
     case 10: return "TRN";
     case 11: return "ADD";
     case 12: return "BND";
+    case 17: return "VAT";
     default: return nullptr;
   }
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "store.hpp"
 #include "vmbase/path.hpp"
+#include "vmgridio/io_modes.hpp"
 #include "vmgridio/nodata.hpp"
 
 namespace vm {
@@ -41,6 +43,7 @@ struct Layer {
   Strip* last = nullptr;  // the strip read last
   long reads = 0, writes = 0;
   bool failed = false;
+  int io_mode = kIoCells;  // the input mode (io_modes.hpp)
 
   ~Layer() {
     if (fd >= 0) ::close(fd);
@@ -153,6 +156,19 @@ bool CellLayerClose(int handle) {
 
 bool CellLayerIsOpen(int handle) { return layer_of(handle) != nullptr; }
 
+int CellLyrGetIO(int handle) {
+  const Layer* l = layer_of(handle);
+  return l != nullptr ? l->io_mode : -1;
+}
+
+int CellLyrSetIO(int handle, int mode) {
+  Layer* l = layer_of(handle);
+  if (l == nullptr || (mode != kIoCells && mode != kIoRuns)) return -1;
+  if (mode == kIoRuns && l->h.type != "int") return -1;
+  l->io_mode = mode;
+  return 1;
+}
+
 int CellLyrEvalType(int handle) {
   const Layer* l = layer_of(handle);
   return l != nullptr && l->h.type == "int" ? kCellInt : kCellFloat;
@@ -232,6 +248,28 @@ void GetWindowCell(int handle, int column, int row, void* value) {
     }
   }
   std::memcpy(value, &w, 4);
+}
+
+bool GetWindowCells(int handle, int column, int row, int count, std::uint32_t* out) {
+  Layer* l = layer_of(handle);
+  if (l == nullptr || out == nullptr || count < 0) return false;
+  const std::int64_t r = l->wr0 + row;
+  std::int64_t c = l->wc0 + column;
+  int done = 0;
+  while (done < count) {
+    if (r < 0 || r >= l->h.nrows || c < 0 || c >= l->h.ncols) {
+      out[done++] = l->missing;
+      ++c;
+      continue;
+    }
+    Strip& s = l->strip_of(c, r);
+    const std::int64_t at = c - s.first;
+    const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(s.cells.size()) - at, count - done);
+    std::memcpy(out + done, s.cells.data() + at, static_cast<std::size_t>(n) * 4);
+    done += static_cast<int>(n);
+    c += n;
+  }
+  return true;
 }
 
 void PutWindowCell(int handle, int column, int row, const void* value) {

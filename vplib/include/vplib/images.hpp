@@ -110,6 +110,42 @@ struct GridBandRemap {
   std::vector<std::int32_t> lookup;
 };
 
+// The cell-layer display's share of the grid block: the cell buffers that
+// the rectangle reads fill (row i of a buffer at i x `buf_cols`), the tile
+// buffers, the tile geometry and the converter of a tile's value rows.
+using CellConverter = void (*)(ImageContext& ctx, int n, const std::int32_t* positions);
+struct CellLayer {
+  std::int32_t buf_rows = 0, buf_cols = 0;
+  std::vector<std::int32_t> cell_row_list;  // run counts, one a buffer row
+  std::vector<std::int32_t> cell_block;     // run lengths (32-bit cells)
+  std::vector<std::uint16_t> cell_block16;  // run lengths (8-bit cells)
+  std::vector<std::int32_t> cell_values32;
+  std::vector<std::uint8_t> cell_values8;
+  std::array<std::vector<std::int32_t>, 3> band_values32;
+  std::array<std::vector<std::uint8_t>, 3> band_values8;
+  // The rectangle read last: its rows, `rect_stride` elements apart (in the
+  // cell buffers, or in the scratch planes of an ADRG read).
+  std::int32_t* rect32 = nullptr;
+  std::uint8_t* rect8 = nullptr;
+  std::array<std::int32_t*, 3> band32{};
+  std::array<std::uint8_t*, 3> band8{};
+  std::int32_t rect_stride = 0;
+  // The scratch planes of the ADRG reads: three of `scratch_rows` rows of
+  // `scratch_stride` bytes.
+  std::vector<std::uint8_t> scratch;
+  std::int32_t scratch_stride = 0, scratch_rows = 0;
+  std::int32_t tile_rows = 0, tile_cols = 0;
+  std::vector<std::uint32_t> tile_values;
+  std::array<std::vector<std::uint32_t>, 3> tile_band_values;
+  std::vector<std::uint32_t> tile_colours;
+  std::int32_t tile_width = 0, tile_height = 0, tiles_across = 0, tiles_down = 0;
+  // tiles_across x tile_width and tiles_down x tile_height entries.
+  std::vector<std::int32_t> tile_col_offsets, tile_row_offsets;
+  std::int32_t block_width = 0, block_height = 0;
+  std::int32_t draw_cols = 0, draw_rows = 0, part_col = 0, part_row = 0;
+  CellConverter to_device_row = nullptr;
+};
+
 struct GridBlock {
   std::int32_t prepared = 0;
   std::array<unsigned char, 256> header{};
@@ -134,13 +170,7 @@ struct GridBlock {
   std::vector<std::int32_t> lookup_storage;
   std::int32_t cell_type = 0, run_word = 0;
   std::int32_t access_bits = 32;
-  // Rectangle buffers: rows of 32-bit and 8-bit values per band, and for
-  // the run forms a run count and run lengths per row.
-  std::array<std::vector<std::vector<std::int32_t>>, 3> rect32;
-  std::array<std::vector<std::vector<std::uint8_t>>, 3> rect8;
-  std::vector<std::int32_t> run_count;
-  std::vector<std::vector<std::int32_t>> run_lengths;
-  std::vector<std::vector<std::uint16_t>> run_lengths16;
+  CellLayer cell;
 };
 
 struct ImageContext {
@@ -304,8 +334,8 @@ void copy_row32(ImageContext& ctx, int n);
 void copy_rgb8(ImageContext& ctx, int n);
 void copy_rgb16(ImageContext& ctx, int n);
 void copy_rgb32(ImageContext& ctx, int n);
-// The cell-layer converters: n values from the window positions listed.
-using CellConverter = void (*)(ImageContext& ctx, int n, const std::int32_t* positions);
+// The cell-layer converters (CellConverter): n values from the window
+// positions listed.
 void list_lookup8(ImageContext& ctx, int n, const std::int32_t* positions);
 void list_lookup16(ImageContext& ctx, int n, const std::int32_t* positions);
 void list_lookup32(ImageContext& ctx, int n, const std::int32_t* positions);

@@ -225,7 +225,37 @@ void TXICUR(int mode);
 void TXTDIR(int direction);
 void MARGIN(float width);
 void TXENVT();
-// The outline engine: no outline fonts here.
+// The outline text engine as the kernel reaches it: the engine sits above
+// the kernel and installs its entries here (vp::install_outline_text). Until
+// it does, OFEXIS answers 1 (no font is an outline font), OFSALN does
+// nothing, and text in every font is the kernel's own stroke text.
+struct OutlineText {
+  // OFEXIS: RESULT 0 when FONT is a usable outline font or font set.
+  void (*exists)(int font, int& result) = nullptr;
+  // OFSALN: the writing direction 0..4.
+  void (*direction)(int direction) = nullptr;
+  // OFFNTS: makes font number FONT the current font set; STATUS 0 when done.
+  void (*select)(int font, int& status) = nullptr;
+  // OFLDFN: the font of NUMBER, file NAME, is to be used.
+  void (*load)(int font, std::string_view name, int& status) = nullptr;
+  // OFSSTA: background mode and width, two reals, background and text
+  // colours, the device resolution, its height in raster units and its
+  // device number.
+  void (*state)(int mode, float width, float r1, float r2, const Colour& background, const Colour& text,
+                float resolution, float raster_height, float device) = nullptr;
+  // OFMEAS: the width of N codes (inches) at sizes HEIGHT and WIDTH (inches).
+  void (*measure)(std::span<const std::int32_t> codes, int n, int spacing, float height, float width, float slant,
+                  float angle, float gap, float& length, int& status) = nullptr;
+  // OFTEXT: N codes drawn at (X, Y) through PANEL and LINE, sizes and place
+  // in the units of which RESOLUTION device units make 100.
+  void (*text)(std::span<const std::int32_t> codes, int n, int spacing, float height, float width, float angle,
+               float slant, float gap, float x, float y, float resolution, int& status) = nullptr;
+  // OFTXRT: one code as a symbol centred at (X, Y), turned by ANGLE.
+  void (*symbol)(int code, float height, float width, float angle, float x, float y, int& status) = nullptr;
+};
+// Installs the engine's entries (nullptr: none again).
+void set_outline_text(const OutlineText* entries);
+const OutlineText* outline_text();
 void OFEXIS(int font, int& result);
 void OFSALN(int direction);
 // Restores a saved environment or block; a block running past A is refused.

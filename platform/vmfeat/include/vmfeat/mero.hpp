@@ -147,7 +147,8 @@ int VS_MERPTH_F(CFStr name, FStr dir, FStr user, FStr table);
 void MERFUL(CFStr dir, CFStr user, CFStr table, FStr full, int& st);
 void MERARC(CFStr cov, FStr dir, FStr user, FStr stem, int& st);
 int merarcC(const char* cov, char* dir, char* user, char* stem);
-// Table names for a code: 1 PAT, 2 AAT, 4 NAT, 5 TIC, 10 TRN, 11 ADD, 12 BND.
+// Table names for a code: 1 PAT, 2 AAT, 4 NAT, 5 TIC, 10 TRN, 11 ADD, 12 BND,
+// 17 VAT (a grid's value attribute table).
 void MERNAM(CFStr stem, const int& code, FStr table, int& st);
 int mernamC(const char* stem, int code, char* table);
 // Attribute table of a feature kind (and subclass) of a coverage.

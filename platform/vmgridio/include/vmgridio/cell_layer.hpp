@@ -47,6 +47,9 @@ int PrivateWindowRows(int layer);
 // window's top, as a 4-byte word (std::int32_t or float); a cell outside the
 // layer gives the layer type's missing value.
 void GetWindowCell(int layer, int column, int row, void* value);
+// `count` cells of window row `row` from window column `column` on into
+// `out`, as GetWindowCell gives them, a strip at a time; false for no layer.
+bool GetWindowCells(int layer, int column, int row, int count, std::uint32_t* out);
 // Changes a cell of the window; cells outside the layer are not written.
 void PutWindowCell(int layer, int column, int row, const void* value);
 

@@ -6,15 +6,15 @@
 
 namespace {
 
-using vp::plot_detail::UprightRules;
 using vp::plot_detail::upright_point;
+using vp::plot_detail::UprightRules;
 using vp::plot_detail::vector_angle;
 
 TEST(TextAlongRules, VectorAngles) {
   const struct {
     double dx, dy, a;
-  } cases[] = {{1, 0, 0}, {0, 1, 90}, {-1, 0, 180}, {0, -1, 270}, {0, 0, 0}, {1, 1, 45}, {-1, 1, 135}, {-1, -1, 225},
-               {1, -1, 315}};
+  } cases[] = {{1, 0, 0},  {0, 1, 90},   {-1, 0, 180},  {0, -1, 270}, {0, 0, 0},
+               {1, 1, 45}, {-1, 1, 135}, {-1, -1, 225}, {1, -1, 315}};
   for (const auto& c : cases) EXPECT_NEAR(vector_angle(c.dx, c.dy), c.a, 1e-4) << c.dx << " " << c.dy;
 }
 

@@ -103,6 +103,22 @@ class TextPlot : public MapComp {
     return a[0] < b[2] - 1e-6 && b[0] < a[2] - 1e-6 && a[1] < b[3] - 1e-6 && b[1] < a[3] - 1e-6;
   }
 
+  // Capture on at level 1 with symbol 1 into the annotation of a new
+  // coverage in DIR: its unit, 0 or less when it cannot be made.
+  static int capture_into_new_coverage(testkit::TempDir& dir) {
+    testkit::spit(dir.file("d.txt"), "workspace w\ncoverage w/c precision=double\n  tic 1 0 0\n");
+    const auto o =
+        testkit::run_program({std::string(VOK_BIN_DIR) + "/vmfix", "build", dir.file("d.txt"), dir.path()}, dir);
+    EXPECT_EQ(o.code, 0) << o.err;
+    const std::string cov = dir.file("w/c");
+    const int unit = vm::anncreC(cov.c_str(), "");
+    vp::AnnCmn& c = vp::anncmn();
+    c.level = 1;
+    c.symbol = 1;
+    c.unit = unit;
+    return unit;
+  }
+
   std::vector<std::string> lines;
 };
 
@@ -221,6 +237,27 @@ TEST_F(TextPlot, TypeSetTextIsWrittenThroughTheTypeSettingBuffer) {
   EXPECT_TRUE(written().empty());
 }
 
+// In graph units the text is written in page units at the graph point, and
+// the map goes back to graph units.
+TEST_F(TextPlot, GraphUnitsAreLeftForPageUnitsAndComeBack) {
+  mc::gracmn.w[1].extent = {0, 0, 10, 10};
+  int status = 1;
+  mc::GRASET(status);
+  ASSERT_EQ(status, 0) << messages.text();
+  mc::CUNITS(4, status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(prj::VALMAP(5), 4.0);
+  double px = 0, py = 0;
+  mc::TRNPGE(5, 5, px, py, 0);
+  ASSERT_GT(std::fabs(px - 5) + std::fabs(py - 5), 0.1);  // the graph is not the page
+  write(5, 5, "T");
+  const auto b = boxes();
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_NEAR(b[0][0], px, 1e-3);
+  EXPECT_NEAR(b[0][1], py, 1e-3);
+  EXPECT_EQ(prj::VALMAP(5), 4.0);
+}
+
 TEST_F(TextPlot, NothingForNoTextOrNoSymbol) {
   write(5, 4, "");
   vp::CTXSYM(0);
@@ -308,16 +345,9 @@ TEST_F(TextPlot, CurvedTextMarksItsCharactersForOverposting) {
 // left on.
 TEST_F(TextPlot, TextAlongALineIsCapturedOnce) {
   testkit::TempDir dir;
-  testkit::spit(dir.file("d.txt"), "workspace w\ncoverage w/c precision=double\n  tic 1 0 0\n");
-  const auto o = testkit::run_program({std::string(VOK_BIN_DIR) + "/vmfix", "build", dir.file("d.txt"), dir.path()}, dir);
-  ASSERT_EQ(o.code, 0) << o.err;
-  const std::string cov = dir.file("w/c");
-  const int unit = vm::anncreC(cov.c_str(), "");
+  const int unit = capture_into_new_coverage(dir);
   ASSERT_GT(unit, 0);
   vp::AnnCmn& c = vp::anncmn();
-  c.level = 2;
-  c.symbol = 1;
-  c.unit = unit;
   const std::vector<double> two{1, 1, 3, 2}, three{1, 5, 2, 5.5, 3, 5};
   vp::TXTPLT("Two", 3, 2, two);
   vp::BTXPLT("Back", 4, 2, std::vector<double>{3, 2, 1, 1});
@@ -348,16 +378,9 @@ TEST_F(TextPlot, LinkedCanvasesEachGetTheTextAndTheAnnotationIsWrittenOnce) {
   mc::CANDRW(1);
   ASSERT_EQ(vp::VALCAN(4), 3);
   testkit::TempDir dir;
-  testkit::spit(dir.file("d.txt"), "workspace w\ncoverage w/c precision=double\n  tic 1 0 0\n");
-  const auto o = testkit::run_program({std::string(VOK_BIN_DIR) + "/vmfix", "build", dir.file("d.txt"), dir.path()}, dir);
-  ASSERT_EQ(o.code, 0) << o.err;
-  const std::string cov = dir.file("w/c");
-  const int unit = vm::anncreC(cov.c_str(), "");
+  const int unit = capture_into_new_coverage(dir);
   ASSERT_GT(unit, 0);
   vp::AnnCmn& c = vp::anncmn();
-  c.level = 1;
-  c.symbol = 1;
-  c.unit = unit;
   lines.clear();
   write(2, 2, "Label");
   EXPECT_EQ(boxes().size(), 3u);

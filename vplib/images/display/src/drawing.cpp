@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "imgdisp/cell_display.hpp"
 #include "imgdisp/display.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "vmbase/msg.hpp"
@@ -138,13 +139,29 @@ void BLKDSP(const int& type, std::string_view name, const int& band_mode, const 
     status = -2;
     return;
   }
-  // The cell-layer displays by window reads are not part of this library
-  // yet: one band draws nothing, three bands go to the row display.
   status = 0;
-  if (band_mode == 0) return;
-  const std::string path = trimmed(name);
+  if (type != 10 && type != 12 && type != 13) {
+    if (band_mode != 0) display_bands(trimmed(name), type, w, v1, v2, v3, option1, option2, status);
+    return;
+  }
+  const std::string path = trimmed(name), a = trimmed(option1), b = trimmed(option2);
+  const int n = static_cast<int>(path.size()), na = static_cast<int>(a.size()), nb = static_cast<int>(b.size());
+  const auto one = [&](int mode, int bnd) {
+    auto* entry = type == 10 ? CELL_DISPLAY_GRID_F : type == 12 ? CELL_DISPLAY_IMAGINE_F : CELL_DISPLAY_ADRG_F;
+    entry(path.c_str(), n, type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale, w.start_col,
+          w.start_row, mode, bnd, a.c_str(), na, b.c_str(), nb, status);
+  };
+  if (band_mode == 0) {
+    one(v1, band);
+    return;
+  }
+  auto* bands = type == 10 ? CELL_DISPLAY_GRID_BANDS_F : type == 12 ? CELL_DISPLAY_IMAGINE_BANDS_F : CELL_DISPLAY_ADRG_BANDS_F;
+  const int mode = 0;
+  bands(path.c_str(), n, type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale, w.start_col, w.start_row,
+        mode, v1, v2, v3, a.c_str(), na, b.c_str(), nb, status);
+  if (status == 0) return;
   display_bands(path, type, w, v1, v2, v3, option1, option2, status);
-  (void)v1;
+  if (status != 0) one(0, band);
 }
 
 GridTiles grid_tiles(float x_scale, int dev_col, int dev_row, int width, int height) {
@@ -285,6 +302,11 @@ void IMGRPL(const int& mode, const int& channel, const double* r, const int& fil
   mc::MMULT(d, p, t);
   const int band = channel, type = 100, zero = 0, flag = 0;
   int drawn = 0;
+  // A drawing refused before the image was opened leaves the group's size,
+  // colour and row records unread: they are passed over below, so that the
+  // replay does not take them for drawing records.
+  int group_rest = -1;
+  if (vok::cpposC(channel, &group_rest) != 0) group_rest = -1;
   switch (mode) {
     case 5: {
       int rows = 0, cols = 0;
@@ -308,6 +330,11 @@ void IMGRPL(const int& mode, const int& channel, const double* r, const int& fil
     default: drawn = 0; break;
   }
   status = drawn != 0 ? -3 : 0;
+  int now = -1;
+  if (drawn != 0 && group_rest >= 0 && vok::cpposC(channel, &now) == 0 && now == group_rest) {
+    int rows = 0, cols = 0;
+    IMGSIZ(channel, rows, cols, st);
+  }
 }
 
 void install_image_replay() { set_image_replay(IMGRPL); }

@@ -145,14 +145,13 @@ class ImageReplay : public KernelTest {
     return op;
   }
   // A group after the 930 record, then a record 100.
-  void journal_with(bool draped) {
+  void journal_with(bool draped, std::array<double, 6> t = {1, 0, 0, -1, 10, 20}) {
     create("src");
     raw(930, {});
     if (draped) {
       ASSERT_EQ(vp::img_write_drape_marker(), 1);
     } else {
-      const double t[6] = {1, 0, 0, -1, 10, 20};
-      ASSERT_EQ(vp::img_write_transform(t), 1);
+      ASSERT_EQ(vp::img_write_transform(t.data()), 1);
     }
     const double box[4] = {10, 17, 14, 20};
     ASSERT_EQ(vp::img_write_box(box), 1);
@@ -224,4 +223,22 @@ TEST_F(ImageReplay, NotAnImageAndTheVisibilityTest) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(next_opcode(chan), 100);
   EXPECT_EQ(vp::VALPIC(7), 1);
+}
+
+// A rotated image is refused before it is opened; the replay goes on behind
+// its group, not with its size, colour and row records.
+TEST_F(ImageReplay, ARefusedDrawingPassesOverItsGroup) {
+  journal_with(false, {1, 0.5, -0.5, -1, 10, 20});
+  const double id[6] = {1, 0, 0, 1, 0, 0};
+  for (int mode : {1, 4}) {
+    SCOPED_TRACE(mode);
+    const int chan = read_channel("src");
+    ASSERT_EQ(next_opcode(chan), 930);
+    MessageCapture messages;
+    int status = 0;
+    vp::IMGRPL(mode, chan, id, 0, status);
+    EXPECT_EQ(status, -3);
+    EXPECT_TRUE(messages.contains("because the map transformation involves rotation.")) << messages.text();
+    EXPECT_EQ(next_opcode(chan), 100);
+  }
 }

@@ -13,7 +13,10 @@
 #include "vmgridio/cell_layer.hpp"
 #include "vmgridio/grid_describe.hpp"
 #include "vmgridio/nodata.hpp"
+#include "vmfeat/mero.hpp"
 #include "vmgridio/remap.hpp"
+#include "vmgridio/remap_tables.hpp"
+#include "vmgridio/window_rectangles.hpp"
 #include "vmgridio/window_rows.hpp"
 #include "vplib/grid_images.hpp"
 #include "vplib/grid_readers.hpp"
@@ -128,8 +131,35 @@ void take_channel(int handle, std::int32_t& access, std::int32_t& first, std::in
   }
 }
 
-void header_words(GridBlock& b, int type) {
-  const std::int32_t words[6] = {0, 0, 0, 32, type == vm::kCellInt ? 1 : 2, 1};
+void table_refused(const char* word) {
+  inform_value("Remap table %1% does not exist", word);
+  inform_text("Could not initialize tabular transformation");
+  inform_text("Using IDENTITY to display");
+}
+
+// A remap table keyed on a character item `item` with a "SYMBOL" item is
+// reached from the grid's values through its value attribute table.
+bool chained_table(const char* word, const std::string& item) {
+  char dir[130] = {}, user[10] = {}, table[34] = {};
+  if (vm::merpthC(word, dir, user, table) != 0) return false;
+  int ch = 0, nrec = 0, reclen = 0;
+  vm::meropnC(table, dir, user, 1, &ch, &nrec, &reclen);
+  if (ch < 1) return false;
+  int def[5] = {};
+  const bool keyed = vm::merex2C(ch, item.c_str(), def) > 0 && def[2] == vm::feat::kChar;
+  const bool symbol = vm::merex2C(ch, "SYMBOL", def) > 0;
+  vm::merclsC(ch);
+  return keyed && symbol;
+}
+
+// The layer's description: bits per cell, the cell type, and for integer
+// layers, which are kept by runs, a second word of 0 and in word 7 the mean
+// run length along the rows.
+void header_words(GridBlock& b, int type, int layer) {
+  const bool integer = type == vm::kCellInt;
+  const float mean_run = integer ? static_cast<float>(vm::CellLyrMeanRun(layer)) : 0.0f;
+  std::int32_t words[8] = {0, 0, 0, 32, integer ? 1 : 2, integer ? 0 : 1, 0, 0};
+  std::memcpy(&words[7], &mean_run, sizeof mean_run);
   std::memcpy(b.header.data(), words, sizeof words);
   b.cell_type = words[4];
   b.run_word = words[5];
@@ -182,11 +212,14 @@ int grid_open_memory(ImageContext& ctx, const char*, int, const char* remap_text
   b.remap_kind = grid_remap_kind(word);
   if (b.remap_kind == 2 || b.remap_kind == 3) return -1;
   if (b.remap_kind == 4) {
-    // Remap tables of the feature library are not kept by this grid layer.
-    inform_value("Remap table %1% does not exist", word);
-    inform_text("Could not initialize tabular transformation");
-    inform_text("Using IDENTITY to display");
-    b.remap_kind = 1;
+    b.remap_handle = vm::RMPTableinInit(word, "VALUE", "SYMBOL");
+    if (b.remap_handle < 0) {
+      table_refused(word);
+      b.remap_kind = 1;
+    } else {
+      take_channel(b.remap_handle, b.remap_access, b.table_first, b.table_last, b.lookup_storage);
+      b.lookup = b.remap_access == 1 ? b.lookup_storage.data() : nullptr;
+    }
   }
   clear_cmap(ctx.cmap);
   ctx.cmap.stretch_max = 255;
@@ -216,7 +249,13 @@ int grid_open_image(ImageContext& ctx, const char* name, int band, int kind, con
   b.wrap = grid_parse_remap(remap_text, word);
   b.remap_kind = grid_remap_kind(word);
 
-  std::string grid_name = n;
+  std::string grid_name, item_text;
+  vm::ParseEvalueExp(n, grid_name, item_text);
+  std::string item_name = item_text;
+  if (const std::size_t slash = item_text.find('/'); slash != std::string::npos)
+    item_name = slash + 2 <= item_text.size() ? item_text.substr(slash + 2) : std::string();
+  if (item_name.empty()) item_name = "VALUE";
+  const bool chain = b.remap_kind == 4 && !item_text.empty() && chained_table(word, item_name);
   if (vm::StackExists(grid_name)) {
     std::vector<std::string> layers;
     if (!vm::StackLayers(grid_name, layers) || layers.empty()) return -1;
@@ -231,7 +270,7 @@ int grid_open_image(ImageContext& ctx, const char* name, int band, int kind, con
   b.layer[0] = handle;
   const int type = vm::CellLyrEvalType(handle);
   b.value_type[0] = type == vm::kCellInt ? 1 : 2;
-  header_words(b, type);
+  header_words(b, type, handle);
   vm::CellLyrCellSize(handle, b.cell_width, b.cell_height);
   b.cells_across = b.cells_down = vm::kTileSide;
   double box[4] = {};
@@ -290,11 +329,13 @@ int grid_open_image(ImageContext& ctx, const char* name, int band, int kind, con
       b.remap_kind = 2;
     }
   } else if (b.remap_kind == 4) {
-    // Remap tables of the feature library are not kept by this grid layer.
-    inform_value("Remap table %1% does not exist", word);
-    inform_text("Could not initialize tabular transformation");
-    inform_text("Using IDENTITY to display");
-    b.remap_kind = 1;
+    b.remap_handle = chain ? vm::RMPChainInit(vm::GridVatName(grid_name), "VALUE", item_text, word, item_name,
+                                              "SYMBOL", vm::kMissingFloat)
+                           : vm::RMPTableinInit(word, item_name, "SYMBOL");
+    if (b.remap_handle < 0) {
+      table_refused(word);
+      b.remap_kind = 1;
+    }
   } else if (b.remap_kind == 5) {
     std::vector<float> lower, upper;
     std::vector<std::int32_t> values;

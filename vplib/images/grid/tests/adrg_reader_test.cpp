@@ -11,6 +11,7 @@
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vplib/adrg_reader.hpp"
+#include "vmbase/msg.hpp"
 #include "vplib/images.hpp"
 
 namespace {
@@ -114,6 +115,49 @@ TEST(AdrgReader, ShortTileDataFailsTheRow) {
   Adrg b;
   EXPECT_EQ(vp::adrg_open_image(b.ctx, img.c_str(), 1, 1), -1);
   EXPECT_EQ(vp::adrg_open_image(b.ctx, (t / "missing.IMG").c_str(), 1, 1), -1);
+}
+
+// The image's tile index map in the general information file names tiles 1
+// to n; an entry past the last tile refuses the open, as does a file cut
+// inside the map (the record no longer reads).
+TEST(AdrgReader, DamagedTileIndexMapIsRefusedAtTheOpen) {
+  testkit::TempDir t;
+  std::vector<unsigned char> gdal;
+  int cols = 0, rows = 0;
+  if (!make_image(t, gdal, cols, rows)) GTEST_SKIP() << "gdal_translate is not installed";
+  const int tiles = ((cols + 127) / 128) * ((rows + 127) / 128);
+  std::string map;
+  for (int i = 1; i <= tiles; ++i) {
+    char e[16];
+    std::snprintf(e, sizeof e, "%05d", i);
+    map += e;
+  }
+  const std::string gen = t / "ABCDEF01.GEN", img = t / "ABCDEF01.IMG";
+  const std::string good = testkit::slurp(gen);
+  const std::size_t at = good.rfind(map);
+  ASSERT_NE(at, std::string::npos) << "the image's tile index map";
+  {
+    Adrg a;
+    ASSERT_EQ(vp::adrg_open_image(a.ctx, img.c_str(), 1, 1), 1);
+  }
+  struct Case {
+    const char* what;
+    std::string gen;
+    const char* message;
+  };
+  std::string past = good, wrapped = good;
+  past.replace(at + map.size() - 5, 5, "00099");
+  wrapped.replace(at, 5, "99999");
+  const Case cases[] = {{"an entry past the last tile", past, "Can not read TIM data"},
+                        {"an entry beyond 16 bits", wrapped, "Can not read TIM data"},
+                        {"the map cut short", good.substr(0, at + map.size() - 7), "Unable to get image extent"}};
+  for (const Case& k : cases) {
+    testkit::spit(gen, k.gen);
+    vm::base::testing::MessageCapture messages;
+    Adrg a;
+    EXPECT_EQ(vp::adrg_open_image(a.ctx, img.c_str(), 1, 1), -1) << k.what;
+    EXPECT_TRUE(messages.contains(k.message)) << k.what << ": " << messages.text();
+  }
 }
 
 }  // namespace

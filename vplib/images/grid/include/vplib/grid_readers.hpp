@@ -29,6 +29,13 @@ int grid_set_window(ImageContext& ctx, int first_col, int first_row, int cols, i
 // fiftieth of a cell on each side.
 void grid_window_box_for(const GridBlock& block, int first_col, int first_row, int cols, int rows, double (&box)[4]);
 
+// The grid library's input mode for the cell-layer display: for one band
+// runs (mode 7) when the header gives integer cells kept by runs of more
+// than 1.5 cells on average, else cells (mode 6), `run_io` telling which;
+// for three bands cells, once the library suggests a mode. 1, or -1.
+int grid_choose_io(ImageContext& ctx);
+int grid_choose_io_bands(ImageContext& ctx);
+
 int grid_read_row(ImageContext& ctx, int row);
 int grid_read_byte_row(ImageContext& ctx, int row);
 int grid_read_rgb_row(ImageContext& ctx, int row);

@@ -134,6 +134,12 @@ struct OfDriverHooks {
 };
 void of_set_driver_hooks(const OfDriverHooks* hooks);
 
+// Installs the engine's entries in the graphics kernel, so that the
+// kernel's text in an outline font of the font index is measured and drawn
+// by the engine (opened on the installation's files at the kernel's first
+// question, when the program has not opened it).
+void install_outline_text();
+
 // ---- by-reference entries ----
 void OFOPEN(int& status);
 void OFCLOS(int& status);

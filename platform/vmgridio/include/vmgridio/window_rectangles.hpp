@@ -1,0 +1,29 @@
+// Rectangles of a cell layer's private window, row by row into the caller's
+// rows (`stride` elements apart), as plain cells or as runs of equal cells,
+// at the layer's access depth of 32 or 8 bits (Window rows, window_rows.hpp).
+#pragma once
+
+#include <cstdint>
+
+namespace vm {
+
+// The rectangle of `cols` x `rows` window cells from (column, row); 1, or
+// -1 (no layer, a rectangle not inside the window, a stride below `cols`).
+int GetWindowRectangle(int layer, int column, int row, int cols, int rows, std::int32_t* out, int stride);
+// The same in bytes (255 marks a cell without value); -1 also for a layer
+// not at 8-bit depth.
+int GetWindowRectangle8(int layer, int column, int row, int cols, int rows, std::uint8_t* out, int stride);
+// Runs of equal cells: for rectangle row i, counts[i] runs whose lengths and
+// values are at lengths + i x stride and values + i x stride (at most
+// `cols` runs a row).
+int GetWindowRectangleRuns(int layer, int column, int row, int cols, int rows, std::int32_t* counts,
+                           std::int32_t* lengths, std::int32_t* values, int stride);
+// The same in bytes with 16-bit run lengths.
+int GetWindowRectangleRuns8(int layer, int column, int row, int cols, int rows, std::int32_t* counts,
+                            std::uint16_t* lengths, std::uint8_t* values, int stride);
+// The mean length of the runs of equal cells along the rows of an integer
+// layer, from at most 64 rows spread evenly over it; 0 for a real layer or
+// no layer.
+double CellLyrMeanRun(int layer);
+
+}  // namespace vm

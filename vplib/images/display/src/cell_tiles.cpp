@@ -1,0 +1,483 @@
+// The tile drawing of the cell-layer display: the drivers walk the tiles row
+// of tiles by row of tiles; for each tile a renderer reads the tile's
+// rectangle of cells, builds one value row per distinct window row, turns it
+// into device values (or dithers it), packs every output row and puts the
+// tile on the canvas in one image call, or in two through a mask when cells
+// of entry 0 are to leave the canvas as it was.
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "driver/image.hpp"
+#include "imgdisp/cell_display.hpp"
+#include "imgdisp/display.hpp"
+#include "vmbase/interrupt.hpp"
+#include "vplib/adrg_reader.hpp"
+#include "vplib/grid_images.hpp"
+#include "vplib/grid_rectangles.hpp"
+#include "voklib/imginf.hpp"
+
+namespace vp {
+namespace {
+
+void (*tile_hook)() = nullptr;
+
+// Renderer results: 1 drawn, -1 skipped (three bands without the quantised
+// colour mode), kReadFailed the cells could not be read.
+constexpr int kReadFailed = -2;
+
+struct Tile {
+  int column = 0, row = 0;  // tile column and row
+  int x0 = 0, y0 = 0, w = 0, h = 0;
+};
+
+using Renderer = int (*)(ImageContext& ctx, const Tile& t);
+using RectRead = int (*)(ImageContext& ctx, int first_col, int first_row, int cols, int rows);
+
+const std::uint32_t* col_map(const ImageContext& ctx) { return reinterpret_cast<const std::uint32_t*>(ctx.col_map.get()); }
+const std::uint32_t* row_map(const ImageContext& ctx) { return reinterpret_cast<const std::uint32_t*>(ctx.row_map.get()); }
+
+CellLayer& cell(ImageContext& ctx) { return ctx.grid_block->cell; }
+
+const std::int32_t* col_offsets(ImageContext& ctx, const Tile& t) {
+  CellLayer& c = cell(ctx);
+  return c.tile_col_offsets.data() + static_cast<std::size_t>(t.column) * static_cast<std::size_t>(c.tile_width);
+}
+const std::int32_t* row_offsets(ImageContext& ctx, const Tile& t) {
+  CellLayer& c = cell(ctx);
+  return c.tile_row_offsets.data() + static_cast<std::size_t>(t.row) * static_cast<std::size_t>(c.tile_height);
+}
+
+std::uint32_t* tile_row(std::vector<std::uint32_t>& block, const CellLayer& c, int i) {
+  return block.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(c.tile_cols);
+}
+
+// One packed row of the device block.
+std::uint32_t* packed_row(ImageContext& ctx, int i) {
+  const int words = static_cast<int>((std::int64_t(ctx.pack_depth) * cell(ctx).block_width + 31) / 32);
+  return reinterpret_cast<std::uint32_t*>(ctx.packed_block.get()) + static_cast<std::size_t>(i) * static_cast<std::size_t>(words);
+}
+
+void pack(ImageContext& ctx, const std::uint32_t* values, int i, int w) {
+  if (ctx.pack_row) ctx.pack_row(values, packed_row(ctx, i), w);
+}
+
+win32::RECT device_rect(const ImageContext& ctx, const Tile& t) {
+  return {t.x0 + ctx.dev_col0, t.y0 + ctx.dev_row0, t.x0 + t.w + ctx.dev_col0, t.y0 + t.h + ctx.dev_row0};
+}
+
+wsys::ImageBlock* block(const ImageContext& ctx) { return static_cast<wsys::ImageBlock*>(ctx.device_image); }
+
+// The tile's rectangle of window cells; ADRG and IMAGINE reads are in image
+// coordinates.
+void rectangle(const ImageContext& ctx, const Tile& t, bool image_coordinates, int& c0, int& r0, int& cols, int& rows) {
+  const std::uint32_t* cm = col_map(ctx);
+  const std::uint32_t* rm = row_map(ctx);
+  c0 = static_cast<int>(cm[t.x0]);
+  r0 = static_cast<int>(rm[t.y0]);
+  cols = static_cast<int>(cm[t.x0 + t.w - 1]) - c0 + 1;
+  rows = static_cast<int>(rm[t.y0 + t.h - 1]) - r0 + 1;
+  if (image_coordinates) {
+    c0 += ctx.first_col;
+    r0 += ctx.first_row;
+  }
+}
+
+// Value row k of a tile from a plain row of cells or from a row of runs.
+template <typename T>
+void pick(const T* row, const std::int32_t* offsets, int w, std::uint32_t* out) {
+  for (int k = 0; k < w; ++k) out[k] = static_cast<std::uint32_t>(row[offsets[k]]);
+}
+
+template <typename L, typename T>
+void pick_runs(const L* lengths, const T* values, int runs, const std::int32_t* offsets, int w, std::uint32_t* out) {
+  int run = 0;
+  std::int64_t passed = runs > 0 ? lengths[0] : 0;
+  for (int k = 0; k < w; ++k) {
+    while (run < runs && passed <= offsets[k]) {
+      ++run;
+      if (run < runs) passed += lengths[run];
+    }
+    out[k] = run < runs ? static_cast<std::uint32_t>(values[run]) : 0u;
+  }
+}
+
+// How a one-band renderer reads and forms its value rows.
+enum class Form { kCells32, kRuns32, kCells8, kRuns8 };
+
+// Builds value row i of the tile from rectangle row r.
+void value_row(ImageContext& ctx, Form form, int r, const std::int32_t* offsets, int w, std::uint32_t* out) {
+  CellLayer& c = cell(ctx);
+  const std::size_t at = static_cast<std::size_t>(r) * static_cast<std::size_t>(c.rect_stride);
+  switch (form) {
+    case Form::kCells32:
+      pick(c.rect32 + at, offsets, w, out);
+      ctx.cur_pixel32 = reinterpret_cast<std::uint32_t*>(c.rect32 + at);
+      break;
+    case Form::kRuns32:
+      pick_runs(c.cell_block.data() + at, c.rect32 + at, c.cell_row_list[static_cast<std::size_t>(r)], offsets, w, out);
+      ctx.cur_pixel32 = reinterpret_cast<std::uint32_t*>(c.rect32 + at);
+      break;
+    case Form::kCells8:
+      pick(c.rect8 + at, offsets, w, out);
+      ctx.cur_pixel8 = c.rect8 + at;
+      break;
+    case Form::kRuns8:
+      pick_runs(c.cell_block16.data() + at, c.rect8 + at, c.cell_row_list[static_cast<std::size_t>(r)], offsets, w, out);
+      ctx.cur_pixel8 = c.rect8 + at;
+      break;
+  }
+}
+
+// The opaque one-band tile after its rectangle was read.
+int draw_values(ImageContext& ctx, const Tile& t, Form form) {
+  CellLayer& c = cell(ctx);
+  const std::int32_t* offsets = col_offsets(ctx, t);
+  const std::int32_t* rows = row_offsets(ctx, t);
+  ctx.out_cols = t.w;
+  int previous = -1, last = 0;
+  for (int i = 0; i < t.h; ++i) {
+    const int r = rows[i];
+    if (r != previous) {
+      std::uint32_t* out = tile_row(c.tile_values, c, i);
+      value_row(ctx, form, r, offsets, t.w, out);
+      ctx.cur_out_row = out;
+      if (c.to_device_row) c.to_device_row(ctx, t.w, offsets);
+      previous = r;
+      last = i;
+    }
+    std::uint32_t* values = tile_row(c.tile_values, c, last);
+    if (ctx.has_colour_row && ctx.colour_row) {
+      ctx.cur_out_row = values;
+      ctx.cur_out_row2 = tile_row(c.tile_colours, c, last);
+      ctx.colour_row(ctx, t.y0 + i);
+      pack(ctx, ctx.cur_out_row2, i, t.w);
+    } else {
+      pack(ctx, values, i, t.w);
+    }
+  }
+  wsys::ImagePutRows(block(ctx), device_rect(ctx, t), 0);
+  return 1;
+}
+
+// The transparent put: the mask of the non-zero entries, then their colours.
+int put_transparent(ImageContext& ctx, const Tile& t) {
+  CellLayer& c = cell(ctx);
+  const std::int32_t* rows = row_offsets(ctx, t);
+  ctx.out_cols = t.w;
+  const std::uint32_t fill = fill_colour();
+  int previous = -1, last = 0;
+  for (int i = 0; i < t.h; ++i) {
+    if (rows[i] != previous) {
+      const std::uint32_t* v = tile_row(c.tile_values, c, i);
+      std::uint32_t* m = tile_row(c.tile_colours, c, i);
+      for (int k = 0; k < t.w; ++k) m[k] = v[k] != 0 ? fill : 0;
+      previous = rows[i];
+      last = i;
+    }
+    pack(ctx, tile_row(c.tile_colours, c, last), i, t.w);
+  }
+  const win32::RECT rect = device_rect(ctx, t);
+  wsys::ImagePutRowsTransparent(block(ctx), rect, 1, 0xffffff);
+  previous = -1;
+  last = 0;
+  for (int i = 0; i < t.h; ++i) {
+    std::uint32_t* values = nullptr;
+    if (rows[i] != previous) {
+      previous = rows[i];
+      last = i;
+      if (!ctx.has_colour_row) {
+        ctx.cur_out_row = tile_row(c.tile_values, c, i);
+        masked_lookup(ctx, tile_row(c.tile_colours, c, i), t.w);
+      }
+    }
+    values = tile_row(c.tile_values, c, last);
+    std::uint32_t* colours = tile_row(c.tile_colours, c, last);
+    if (ctx.has_colour_row && ctx.colour_row) {
+      ctx.cur_out_row = values;
+      ctx.cur_out_row2 = colours;
+      ctx.colour_row(ctx, t.y0 + i);
+      for (int k = 0; k < t.w; ++k)
+        if (values[k] == 0) colours[k] = 0;
+    }
+    pack(ctx, colours, i, t.w);
+  }
+  wsys::ImagePutRows(block(ctx), rect, 1);
+  return 1;
+}
+
+// Value rows only (no converter), for the transparent put.
+int fill_values(ImageContext& ctx, const Tile& t, Form form) {
+  CellLayer& c = cell(ctx);
+  const std::int32_t* offsets = col_offsets(ctx, t);
+  const std::int32_t* rows = row_offsets(ctx, t);
+  int previous = -1;
+  for (int i = 0; i < t.h; ++i) {
+    if (rows[i] == previous) continue;
+    value_row(ctx, form, rows[i], offsets, t.w, tile_row(c.tile_values, c, i));
+    previous = rows[i];
+  }
+  return put_transparent(ctx, t);
+}
+
+// The three-band tile after its rectangle was read.
+int draw_bands(ImageContext& ctx, const Tile& t, bool bytes) {
+  CellLayer& c = cell(ctx);
+  const std::int32_t* offsets = col_offsets(ctx, t);
+  const std::int32_t* rows = row_offsets(ctx, t);
+  ctx.out_cols = t.w;
+  int previous = -1, last = 0;
+  for (int i = 0; i < t.h; ++i) {
+    const int r = rows[i];
+    if (r != previous) {
+      const std::size_t at = static_cast<std::size_t>(r) * static_cast<std::size_t>(c.rect_stride);
+      for (std::size_t b = 0; b < 3; ++b) {
+        if (bytes) ctx.cur_band8[b] = c.band8[b] + at;
+        else ctx.cur_band32[b] = reinterpret_cast<std::uint32_t*>(c.band32[b] + at);
+        ctx.cur_out_band[b] = tile_row(c.tile_band_values[b], c, i);
+      }
+      if (c.to_device_row) c.to_device_row(ctx, t.w, offsets);
+      previous = r;
+      last = i;
+    }
+    for (std::size_t b = 0; b < 3; ++b) ctx.cur_out_band[b] = tile_row(c.tile_band_values[b], c, last);
+    ctx.cur_out_row2 = tile_row(c.tile_colours, c, last);
+    ctx.colour_row(ctx, t.y0 + i);
+    pack(ctx, ctx.cur_out_row2, i, t.w);
+  }
+  wsys::ImagePutRows(block(ctx), device_rect(ctx, t), 0);
+  return 1;
+}
+
+int read_for(ImageContext& ctx, const Tile& t, RectRead read) {
+  int c0 = 0, r0 = 0, cols = 0, rows = 0;
+  rectangle(ctx, t, false, c0, r0, cols, rows);
+  return read(ctx, c0, r0, cols, rows) == 1 ? 1 : kReadFailed;
+}
+
+template <RectRead Read, Form F>
+int opaque_tile(ImageContext& ctx, const Tile& t) {
+  if (read_for(ctx, t, Read) != 1) return kReadFailed;
+  return draw_values(ctx, t, F);
+}
+
+template <RectRead Read, Form F>
+int transparent_tile(ImageContext& ctx, const Tile& t) {
+  if (read_for(ctx, t, Read) != 1) return kReadFailed;
+  return fill_values(ctx, t, F);
+}
+
+template <RectRead Read, bool Bytes>
+int rgb_tile(ImageContext& ctx, const Tile& t) {
+  if (!ctx.has_colour_row || !ctx.colour_row) return -1;
+  if (read_for(ctx, t, Read) != 1) return kReadFailed;
+  return draw_bands(ctx, t, Bytes);
+}
+
+// The renderers of the table, by name.
+int cell_draw_tile(ImageContext& ctx, const Tile& t) { return opaque_tile<grid_read_rect, Form::kCells32>(ctx, t); }
+int cell_draw_runs_tile(ImageContext& ctx, const Tile& t) { return opaque_tile<grid_read_rect_runs, Form::kRuns32>(ctx, t); }
+int cell_draw_rgb_tile(ImageContext& ctx, const Tile& t) { return rgb_tile<grid_read_rgb_rect, false>(ctx, t); }
+int cell_draw_byte_tile(ImageContext& ctx, const Tile& t) { return opaque_tile<grid_read_byte_rect, Form::kCells8>(ctx, t); }
+int cell_draw_byte_runs_tile(ImageContext& ctx, const Tile& t) {
+  return opaque_tile<grid_read_byte_rect_runs, Form::kRuns8>(ctx, t);
+}
+int cell_draw_byte_rgb_tile(ImageContext& ctx, const Tile& t) { return rgb_tile<grid_read_rgb_byte_rect, true>(ctx, t); }
+int cell_fill_tile_transparent(ImageContext& ctx, const Tile& t) {
+  return transparent_tile<grid_read_rect, Form::kCells32>(ctx, t);
+}
+int cell_fill_runs_tile_transparent(ImageContext& ctx, const Tile& t) {
+  return transparent_tile<grid_read_rect_runs, Form::kRuns32>(ctx, t);
+}
+int cell_fill_byte_tile_transparent(ImageContext& ctx, const Tile& t) {
+  return transparent_tile<grid_read_byte_rect, Form::kCells8>(ctx, t);
+}
+int cell_fill_byte_runs_tile_transparent(ImageContext& ctx, const Tile& t) {
+  return transparent_tile<grid_read_byte_rect_runs, Form::kRuns8>(ctx, t);
+}
+
+// ---- ADRG ----
+
+int cell_draw_adrg_tile(ImageContext& ctx, const Tile& t) {
+  int c0 = 0, r0 = 0, cols = 0, rows = 0;
+  rectangle(ctx, t, true, c0, r0, cols, rows);
+  CellLayer& c = cell(ctx);
+  if (c.scratch.empty() ||
+      cell_read_adrg_band(ctx, c0, r0, cols, rows, c.scratch.data(), c.scratch_stride, c.scratch_rows) != 1)
+    return kReadFailed;
+  return draw_values(ctx, t, Form::kCells8);
+}
+
+int cell_draw_adrg_rgb_tile(ImageContext& ctx, const Tile& t) {
+  if (!ctx.has_colour_row || !ctx.colour_row) return -1;
+  int c0 = 0, r0 = 0, cols = 0, rows = 0;
+  rectangle(ctx, t, true, c0, r0, cols, rows);
+  CellLayer& c = cell(ctx);
+  if (c.scratch.empty() ||
+      cell_read_adrg_rgb(ctx, c0, r0, cols, rows, c.scratch.data(), c.scratch_stride, c.scratch_rows) != 1)
+    return kReadFailed;
+  return draw_bands(ctx, t, true);
+}
+
+// ---- IMAGINE ----
+
+int cell_draw_imagine_tile(ImageContext& ctx, const Tile& t) {
+  int c0 = 0, r0 = 0, cols = 0, rows = 0;
+  rectangle(ctx, t, true, c0, r0, cols, rows);
+  vok::imagine_stub_read(ctx.band_offset, r0, c0, rows, cols, nullptr);
+  return 1;
+}
+
+int cell_draw_imagine_rgb_tile(ImageContext& ctx, const Tile& t) {
+  if (!ctx.has_colour_row || !ctx.colour_row) return -1;
+  int c0 = 0, r0 = 0, cols = 0, rows = 0;
+  rectangle(ctx, t, true, c0, r0, cols, rows);
+  for (int band : {ctx.red_offset, ctx.green_offset, ctx.blue_offset}) vok::imagine_stub_read(band, r0, c0, rows, cols, nullptr);
+  return 1;
+}
+
+// ---- The driver loop ----
+
+struct Interrupt {
+  Interrupt() { vm::BRKSET(); }
+  ~Interrupt() { vm::BRKCLR(); }
+  Interrupt(const Interrupt&) = delete;
+  Interrupt& operator=(const Interrupt&) = delete;
+};
+
+bool geometry_ready(const ImageContext& ctx) {
+  if (!ctx.grid_block || !ctx.col_map || !ctx.row_map || !ctx.device_image || !ctx.packed_block) return false;
+  const CellLayer& c = ctx.grid_block->cell;
+  return c.tile_width > 0 && c.tile_height > 0 && c.tile_rows >= c.tile_height && c.tile_cols >= c.tile_width &&
+         c.block_width >= c.tile_width && ctx.packed_block_rows >= c.tile_height;
+}
+
+int walk(ImageContext& ctx, Renderer render, bool from_part) {
+  if (!geometry_ready(ctx)) return -1;
+  CellLayer& c = cell(ctx);
+  const int first_col = from_part ? c.part_col : 0, first_row = from_part ? c.part_row : 0;
+  const int out_cols = ctx.out_cols;
+  const Interrupt interrupt;
+  int result = 1;
+  for (int tr = 0; tr < c.tiles_down && result == 1; ++tr) {
+    for (int tc = 0; tc < c.tiles_across; ++tc) {
+      Tile t;
+      t.column = tc;
+      t.row = tr;
+      t.x0 = first_col + tc * c.tile_width;
+      t.y0 = first_row + tr * c.tile_height;
+      t.w = std::min(c.tile_width, first_col + c.draw_cols - t.x0);
+      t.h = std::min(c.tile_height, first_row + c.draw_rows - t.y0);
+      if (t.w < 1 || t.h < 1) continue;
+      if (render(ctx, t) == kReadFailed) {
+        result = -1;
+        break;
+      }
+      if (tile_hook) tile_hook();
+      if (vm::QBREAK()) {
+        ctx.out_cols = out_cols;
+        return 1;
+      }
+    }
+  }
+  ctx.out_cols = out_cols;
+  return result;
+}
+
+// The window rows and columns of the largest tile rectangle.
+void largest_rectangle(const ImageContext& ctx, int& cols, int& rows) {
+  const CellLayer& c = ctx.grid_block->cell;
+  const std::uint32_t* cm = col_map(ctx);
+  const std::uint32_t* rm = row_map(ctx);
+  cols = rows = 1;
+  for (int tc = 0; tc < c.tiles_across; ++tc) {
+    const int x0 = tc * c.tile_width, x1 = std::min(x0 + c.tile_width, c.draw_cols) - 1;
+    cols = std::max(cols, static_cast<int>(cm[x1] - cm[x0]) + 1);
+  }
+  for (int tr = 0; tr < c.tiles_down; ++tr) {
+    const int y0 = tr * c.tile_height, y1 = std::min(y0 + c.tile_height, c.draw_rows) - 1;
+    rows = std::max(rows, static_cast<int>(rm[y1] - rm[y0]) + 1);
+  }
+}
+
+int adrg_read(ImageContext& ctx, int first_col, int first_row, int cols, int rows, std::uint8_t* planes, int stride,
+              int rows_per_band, bool three) {
+  GridBlock* g = ctx.grid_block.get();
+  if (!g || !planes || cols > stride || rows > rows_per_band) return -1;
+  if (adrg_read_window(ctx, first_col, first_row, cols, rows, planes, stride, rows_per_band) != 1) return -1;
+  CellLayer& c = g->cell;
+  const auto plane = [&](int band) {
+    return planes + static_cast<std::size_t>(std::clamp(band, 0, 2)) * static_cast<std::size_t>(rows_per_band) *
+                        static_cast<std::size_t>(stride);
+  };
+  if (three) {
+    c.band8 = {plane(ctx.red_offset), plane(ctx.green_offset), plane(ctx.blue_offset)};
+  } else {
+    c.rect8 = plane(ctx.band_offset);
+  }
+  c.rect_stride = stride;
+  return 1;
+}
+
+}  // namespace
+
+void cell_set_tile_hook(void (*hook)()) { tile_hook = hook; }
+
+int cell_create_tile_block(ImageContext& ctx, int mode) {
+  if (!ctx.grid_block) return -1;
+  const CellLayer& c = ctx.grid_block->cell;
+  return img_create_device_block(ctx, mode, c.block_width, c.block_height);
+}
+
+int cell_read_adrg_band(ImageContext& ctx, int first_col, int first_row, int cols, int rows, std::uint8_t* planes,
+                        int stride, int rows_per_band) {
+  return adrg_read(ctx, first_col, first_row, cols, rows, planes, stride, rows_per_band, false);
+}
+
+int cell_read_adrg_rgb(ImageContext& ctx, int first_col, int first_row, int cols, int rows, std::uint8_t* planes,
+                       int stride, int rows_per_band) {
+  return adrg_read(ctx, first_col, first_row, cols, rows, planes, stride, rows_per_band, true);
+}
+
+int cell_draw_grid(ImageContext& ctx, double, double, int, int, int transparent, int three_band) {
+  if (!ctx.grid_block) return -1;
+  const bool clear = transparent == 1 || grid_nodata_mode_is_2() == 1;
+  const bool runs = ctx.grid_block->run_io == 1;
+  Renderer r = nullptr;
+  if (ctx.bits > 8) {
+    if (three_band) r = cell_draw_rgb_tile;
+    else if (clear) r = runs ? cell_fill_runs_tile_transparent : cell_fill_tile_transparent;
+    else r = runs ? cell_draw_runs_tile : cell_draw_tile;
+  } else {
+    if (three_band) r = cell_draw_byte_rgb_tile;
+    else if (clear) r = runs ? cell_fill_byte_runs_tile_transparent : cell_fill_byte_tile_transparent;
+    else r = runs ? cell_draw_byte_runs_tile : cell_draw_byte_tile;
+  }
+  return walk(ctx, r, true);
+}
+
+int cell_draw_adrg_tiles(ImageContext& ctx, double, double, int, int, int, int three_band) {
+  if (!geometry_ready(ctx)) return -1;
+  CellLayer& c = cell(ctx);
+  int cols = 0, rows = 0;
+  largest_rectangle(ctx, cols, rows);
+  c.scratch_stride = cols;
+  c.scratch_rows = rows;
+  try {
+    c.scratch.assign(static_cast<std::size_t>(3) * static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  const int result = walk(ctx, three_band ? cell_draw_adrg_rgb_tile : cell_draw_adrg_tile, false);
+  std::vector<std::uint8_t>().swap(c.scratch);
+  c.rect8 = nullptr;
+  c.band8 = {};
+  return result;
+}
+
+int cell_draw_imagine_tiles(ImageContext& ctx, double, double, int, int, int, int three_band) {
+  return walk(ctx, three_band ? cell_draw_imagine_rgb_tile : cell_draw_imagine_tile, false);
+}
+
+}  // namespace vp
