@@ -88,8 +88,9 @@ void MERDSP(const int& ch, const int& rec, CFStr items, const int& count, const 
     return;
   }
   std::string line = std::to_string(rec);
-  line = padded_to(std::string(static_cast<std::size_t>(std::max(0, kNumberWidth - static_cast<int>(line.size()))), ' ') + line,
-                   kNumberWidth);
+  line = padded_to(
+      std::string(static_cast<std::size_t>(std::max(0, kNumberWidth - static_cast<int>(line.size()))), ' ') + line,
+      kNumberWidth);
   for (const Listed& i : l) {
     double value = 0;
     std::string text(320, ' ');

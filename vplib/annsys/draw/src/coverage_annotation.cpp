@@ -106,9 +106,9 @@ bool project_arc(double* xy, int n, bool whole, int& kept) {
 
 }  // namespace
 
-void ANNTXT(vm::CFStr coverage, vm::CFStr subclass, vm::CFStr text_item, std::span<const int> levels,
-            const int& choice, const float& reading, const int& symbol, const int& colour_flag,
-            const std::array<std::int32_t, 3>& colour, int& status) {
+void ANNTXT(vm::CFStr coverage, vm::CFStr subclass, vm::CFStr text_item, std::span<const int> levels, const int& choice,
+            const float& reading, const int& symbol, const int& colour_flag, const std::array<std::int32_t, 3>& colour,
+            int& status) {
   status = 0;
   int exists = 0;
   if (vm::CEXIST(coverage, exists) == 0) {

@@ -30,7 +30,8 @@ struct TextLine {
 // The text lines of a type-2 page: "[a b c d e f ] e N (text) t T".
 std::vector<TextLine> text_lines(const std::string& ps) {
   std::vector<TextLine> v;
-  static const std::regex line(R"(\[\s*(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s*\]\s*e\s+\d+\s+\((.*)\)\s+t\s+T)");
+  static const std::regex line(
+      R"(\[\s*(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s+(\S+)\s*\]\s*e\s+\d+\s+\((.*)\)\s+t\s+T)");
   std::istringstream in(ps);
   for (std::string l; std::getline(in, l);) {
     std::smatch m;
@@ -80,16 +81,17 @@ std::vector<Record> random_records(std::mt19937& rng, int n) {
       text += (p ? " " : "") + pc.text;
       skip += (p ? "," : "") + std::to_string(2 * p + 1);
       ppw += (p ? "," : "") + std::to_string(pc.code);
-      pts += (p ? ", " : "") + std::to_string(pc.ax - 0.1) + " " + std::to_string(pc.ay) + ", " + std::to_string(pc.ax) +
-             " " + std::to_string(pc.ay);
+      pts += (p ? ", " : "") + std::to_string(pc.ax - 0.1) + " " + std::to_string(pc.ay) + ", " +
+             std::to_string(pc.ax) + " " + std::to_string(pc.ay);
     }
     std::ostringstream l;
     l.precision(17);
     l << "  anno - level=" << r.level << " height=0.15 offx=" << r.perp << " offy=" << r.along;
     if (k > 1) l << " skip=" << skip;
     l << " ppw=" << ppw;
-    if (i % 3 == 0) l << " arrows=" << r.pieces[0].ax - 1 << "," << r.pieces[0].ay - 1 << "," << r.pieces[0].ax << ","
-                      << r.pieces[0].ay;
+    if (i % 3 == 0)
+      l << " arrows=" << r.pieces[0].ax - 1 << "," << r.pieces[0].ay - 1 << "," << r.pieces[0].ax << ","
+        << r.pieces[0].ay;
     l << " \"" << text << "\" : " << pts << "\n";
     r.line = l.str();
     v.push_back(r);
@@ -168,7 +170,8 @@ TEST(AnnDraw, LevelsTextsOriginsAndOutlines) {
   for (const Record& r : recs) pieces += r.pieces.size();
   EXPECT_EQ(text_lines(testkit::slurp(c.dir.file("b.ps"))).size(), pieces);
   // With a reading angle (SANPLT) the same texts, each once.
-  const auto read = c.vokdev({"ann", "draw", c.cov, "-", c.dir.file("c.ps"), kSetup, "--levels", "2,5", "--reading", "0"});
+  const auto read =
+      c.vokdev({"ann", "draw", c.cov, "-", c.dir.file("c.ps"), kSetup, "--levels", "2,5", "--reading", "0"});
   ASSERT_EQ(read.code, 0) << read.err;
   std::map<std::string, int> again;
   for (const TextLine& t : text_lines(testkit::slurp(c.dir.file("c.ps")))) ++again[t.text];
@@ -179,8 +182,9 @@ TEST(AnnDraw, DamagedAnnotationGivesAMessage) {
   // The counts of the first record (points, pieces, characters, leader
   // points) lie at bytes 80, 84, 88 and 92 of the file, big-endian.
   for (const int at : {80, 84, 88, 92}) {
-    Cov c("  anno - level=2 height=0.2 ppw=1 \"Hello\" : 0 0, 2 3\n"
-          "  anno - level=2 height=0.2 ppw=1 \"World\" : 0 0, 3 3\n");
+    Cov c(
+        "  anno - level=2 height=0.2 ppw=1 \"Hello\" : 0 0, 2 3\n"
+        "  anno - level=2 height=0.2 ppw=1 \"World\" : 0 0, 3 3\n");
     std::string bytes = testkit::slurp(c.cov + "/txt.adf");
     ASSERT_GT(bytes.size(), 100u);
     bytes.replace(static_cast<std::size_t>(at), 4, std::string("\x00\x00\x02\x58", 4));

@@ -61,8 +61,8 @@ Line offset(const Line& l, double d) {
   Line out(static_cast<std::size_t>(2 * n + 2));
   std::vector<int> map(static_cast<std::size_t>(n));
   int nout = 0, status = 0;
-  vm::OFFGEN(n, flat(l), -1.0, d, 0.01, reinterpret_cast<double*>(out.data()), static_cast<int>(out.size()), nout, map.data(),
-             status);
+  vm::OFFGEN(n, flat(l), -1.0, d, 0.01, reinterpret_cast<double*>(out.data()), static_cast<int>(out.size()), nout,
+             map.data(), status);
   out.resize(static_cast<std::size_t>(std::max(nout, 0)));
   return out.empty() ? l : out;
 }
@@ -143,10 +143,9 @@ Placed text_line(const vm::AnnoRecord& rec, int code, const Pt& ref, const Line&
   Line F(static_cast<std::size_t>(n));
   int m = 0, st = 0;
   if (p >= 10)
-    vm::ANNPLA(flat(given), n, ref.x, ref.y, ptext, static_cast<int>(ptext.size()), reinterpret_cast<double*>(F.data()), m,
-               st);
-  else
-    vm::ANNFLP(ref.x, ref.y, flat(given), n, reinterpret_cast<double*>(F.data()), m);
+    vm::ANNPLA(flat(given), n, ref.x, ref.y, ptext, static_cast<int>(ptext.size()), reinterpret_cast<double*>(F.data()),
+               m, st);
+  else vm::ANNFLP(ref.x, ref.y, flat(given), n, reinterpret_cast<double*>(F.data()), m);
   F.resize(static_cast<std::size_t>(std::clamp(m, 0, n)));
   Placed out;
   if (F.size() < 2) {
@@ -328,7 +327,7 @@ void plot(int mode, const vm::AnnoRecord& record, int length, bool sanplt, doubl
       std::array<double, 4> barbs{};
       const double K = std::min(0.1 / page_scale / s, L / 4);
       const bool head = arrow && arrow_barbs(static_cast<int>(leader.size()),
-                                            std::span<const double>(flat(leader), 2 * leader.size()), K, barbs);
+                                             std::span<const double>(flat(leader), 2 * leader.size()), K, barbs);
       CLNSYM(kLeaderSymbol);
       if (colour_flag != 0) {
         CLNTRU(colour);
@@ -486,8 +485,8 @@ void ANNPLT(const int& mode, const vm::AnnoRecord& rec, const int& length, const
   plot(mode, rec, length, false, 0.0, colour_flag, colour);
 }
 
-void SANPLT(const int& mode, const vm::AnnoRecord& rec, const int& length, const float& reading,
-            const int& colour_flag, const AnnColour& colour) {
+void SANPLT(const int& mode, const vm::AnnoRecord& rec, const int& length, const float& reading, const int& colour_flag,
+            const AnnColour& colour) {
   plot(mode, rec, length, true, reading, colour_flag, colour);
 }
 

@@ -89,9 +89,7 @@ class Plot : public ::testing::Test {
     std::copy(pts.begin(), pts.end(), r->pts);
     return r;
   }
-  static void plot(const vm::AnnoRecord& r, int mode = 1) {
-    vp::ANNPLT(mode, r, 136 + 4 * r.npts, 0, {0, 0, 0});
-  }
+  static void plot(const vm::AnnoRecord& r, int mode = 1) { vp::ANNPLT(mode, r, 136 + 4 * r.npts, 0, {0, 0, 0}); }
   // The extent box of TEXT at height 0.2 with symbol 1.
   static std::array<double, 4> extent(const std::string& text) {
     vp::CTXSIZ({0.2f, 0.2f});
@@ -112,10 +110,9 @@ TEST_F(Plot, TwoPointPiecesStartWhereTheirCodeAndOffsetsPutThem) {
     int code;
     double dx, dy;
   };
-  const Case cases[] = {{1, -O, -Q},         {2, w / 2, -Q},         {3, w + O, -Q},   {4, -O, h / 2},
-                        {5, w / 2, h / 2},   {6, w + O, h / 2},      {7, -O, h + Q},   {9, w + O, h + Q},
-                        {10, -O, -Q},        {11, -O, h / 2},        {12, -O, h + Q},  {0, -O, -Q},
-                        {13, -O, -Q},        {-5, -O, -Q}};
+  const Case cases[] = {{1, -O, -Q},       {2, w / 2, -Q}, {3, w + O, -Q},    {4, -O, h / 2}, {5, w / 2, h / 2},
+                        {6, w + O, h / 2}, {7, -O, h + Q}, {9, w + O, h + Q}, {10, -O, -Q},   {11, -O, h / 2},
+                        {12, -O, h + Q},   {0, -O, -Q},    {13, -O, -Q},      {-5, -O, -Q}};
   for (const Case& c : cases) {
     auto r = rec("Main", {0, 0, 2, 3}, c.code);
     r->offx = Q;
@@ -227,10 +224,14 @@ TEST_F(Plot, ReadingAngleChoosesTheDirectionOfSanplt) {
     double reading;
     bool against;
   };
-  const Case cases[] = {{{0, 0, -1, 0}, 0, true},          {{0, 0, 1, 0}, 0, false},
-                        {{0, 0, 0, 1}, 0, false},          {{0, 0, 0, 1}, 180, false},
-                        {{0, 0, -1, -0.1}, 0, true},       {{0, 0, 1, 0}, 180, true},
-                        {{0, 0, -1, 0, -2, 0, -2, 5}, 0, true}, {{0, 0, -1, 0, 0, 0, 1, 0}, 0, false},
+  const Case cases[] = {{{0, 0, -1, 0}, 0, true},
+                        {{0, 0, 1, 0}, 0, false},
+                        {{0, 0, 0, 1}, 0, false},
+                        {{0, 0, 0, 1}, 180, false},
+                        {{0, 0, -1, -0.1}, 0, true},
+                        {{0, 0, 1, 0}, 180, true},
+                        {{0, 0, -1, 0, -2, 0, -2, 5}, 0, true},
+                        {{0, 0, -1, 0, 0, 0, 1, 0}, 0, false},
                         {{0, 0}, 0, false}};
   for (const Case& c : cases)
     EXPECT_EQ(vp::runs_against(static_cast<int>(c.pts.size() / 2), c.pts, c.reading), c.against)

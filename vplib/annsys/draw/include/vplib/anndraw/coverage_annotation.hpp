@@ -18,8 +18,8 @@ namespace vp {
 // degrees. SYMBOL above 0 draws every annotation with that text symbol;
 // COLOUR_FLAG non-zero in COLOUR. STATUS 0; -1 a text item the table lacks;
 // -2 no such coverage; else the status of the failing open.
-void ANNTXT(vm::CFStr coverage, vm::CFStr subclass, vm::CFStr text_item, std::span<const int> levels,
-            const int& choice, const float& reading, const int& symbol, const int& colour_flag,
-            const std::array<std::int32_t, 3>& colour, int& status);
+void ANNTXT(vm::CFStr coverage, vm::CFStr subclass, vm::CFStr text_item, std::span<const int> levels, const int& choice,
+            const float& reading, const int& symbol, const int& colour_flag, const std::array<std::int32_t, 3>& colour,
+            int& status);
 
 }  // namespace vp

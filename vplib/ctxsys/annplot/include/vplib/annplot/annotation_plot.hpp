@@ -21,8 +21,8 @@ void ANNPLT(const int& mode, const vm::AnnoRecord& rec, const int& length, const
             const AnnColour& colour);
 // ANNPLT for text that reads at READING degrees: a line that runs against
 // that direction is laid backwards.
-void SANPLT(const int& mode, const vm::AnnoRecord& rec, const int& length, const float& reading,
-            const int& colour_flag, const AnnColour& colour);
+void SANPLT(const int& mode, const vm::AnnoRecord& rec, const int& length, const float& reading, const int& colour_flag,
+            const AnnColour& colour);
 
 // Whether a line of N points (x, y pairs) runs against the reading angle
 // READING (degrees): more of its segments against it than with it.
