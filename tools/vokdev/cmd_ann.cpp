@@ -9,6 +9,8 @@
 //       handed over as drawn at one position or along the points (ANNPUT).
 //   vokdev ann along SETUP OUT TEXT X Y X Y... [--back]
 //       TEXT along the points onto a PostScript page (cmd_ann_along.cpp).
+//   vokdev ann draw COVERAGE SUB OUT SETUP [--levels L,...] [--reading A]
+//       the subclass's annotation onto a PostScript page (cmd_ann_draw.cpp).
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ann_draw.hpp"
 #include "ann_page.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "text_box.hpp"
@@ -43,7 +46,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: vokdev ann compile COVERAGE SUB N [--piece K] [--margin M]\n"
                "       vokdev ann capture COVERAGE SUB LEVEL SYMBOL SETUP TEXT X Y [X Y...]\n"
-               "       vokdev ann along SETUP OUT TEXT X Y X Y... [--back]\n");
+               "       vokdev ann along SETUP OUT TEXT X Y X Y... [--back]\n"
+               "       vokdev ann draw COVERAGE SUB OUT SETUP [--levels L,...] [--reading A]\n");
   return 2;
 }
 
@@ -155,9 +159,13 @@ int ann(const std::vector<std::string>& a) {
     const int rc = ann_along(a);
     return rc == -2 ? usage() : rc;
   }
+  if (a[0] == "draw") {
+    const int rc = ann_draw(a);
+    return rc == -2 ? usage() : rc;
+  }
   return usage();
 }
 
 }  // namespace
 
-VOKDEV_COMMAND("ann", ann, "annotation: compile, capture, along");
+VOKDEV_COMMAND("ann", ann, "annotation: compile, capture, along, draw");

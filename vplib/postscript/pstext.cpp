@@ -584,8 +584,8 @@ void PSTTXT(std::string_view text, int count, int spacing, float size, float hei
   if (d.fill_suppressed) return;
   ps_end_stroke();
   PSTCLA();
-  const int length = std::min(static_cast<int>(text.size()), kTextLimit);
-  (void)count;
+  // The characters counted, not the whole field the kernel hands over.
+  const int length = std::clamp(count, 0, std::min(static_cast<int>(text.size()), kTextLimit));
   const auto values = map_text(text, length);
   const int nv = static_cast<int>(values.size());
   int selected = -1;

@@ -137,7 +137,14 @@ void OVPRST(int option, std::string_view name, int& status) {
   }
 }
 
-void NTLPOL(int& n, std::span<float>, std::span<float>, int& status) {
+namespace {
+NeatlinePolygon g_neatline = nullptr;
+}  // namespace
+
+void set_neatline_polygon(NeatlinePolygon routine) { g_neatline = routine; }
+
+void NTLPOL(int& n, std::span<float> x, std::span<float> y, int& status) {
+  if (g_neatline != nullptr) return g_neatline(n, x, y, status);
   n = 0;
   status = -1;
 }

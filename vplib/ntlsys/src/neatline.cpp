@@ -7,6 +7,7 @@
 
 #include "driver/driver.hpp"
 #include "mapcomp/mapcomp.hpp"
+#include "mapcomp/overposting.hpp"
 #include "projectsys/prjcmn.hpp"
 #include "vmbase/ftext.hpp"
 #include "vmbase/interrupt.hpp"
@@ -131,5 +132,7 @@ void NTLPOL(int& count, std::span<float> x, std::span<float> y, int& status) {
   mc::CUNITS(saved, status);
   vm::BRKCLR();
 }
+
+void install_neatline_polygon() { mc::set_neatline_polygon(&NTLPOL); }
 
 }  // namespace vp

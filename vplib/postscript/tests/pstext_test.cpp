@@ -245,6 +245,18 @@ TEST_F(PsText, LongTextsGoOnInContinuedLinesOfOneString) {
   EXPECT_NE(joined.find("(" + want + ") t T"), std::string::npos);
 }
 
+// The kernel hands its whole text field over with the count of its
+// characters: the line carries only those.
+TEST_F(PsText, ATextLineCarriesItsCountedCharacters) {
+  open(2);
+  font(0);
+  std::string field = "Hi";
+  field.resize(320, ' ');
+  vp::UPDTXT(field, 2, 1, 100, 100, 0, 0, 0, black(), 300, 300);
+  const auto l = close();
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.find(" 2 (Hi) t T") != s.npos; }), 1);
+}
+
 TEST_F(PsText, SuppressedColoursWriteNoTextAndTextBoxesOnlyExtendTheBox) {
   options("EXCLUSIVE 1\nPASS Cyan\n");
   open(2);

@@ -461,8 +461,21 @@ std::string subclass_of(int cls, vm::CFStr subclass) {
 
 }  // namespace
 
-void ANNCPL(const vm::AnnoRecord& rec, const double& /*value*/, const int& /*mode*/, int& n,
-            std::vector<double>& points, double (&box)[4]) {
+namespace {
+AnnotationOutline g_outline = nullptr;
+// Room for the outline of 20 pieces of smoothed lines and their top edges.
+constexpr std::size_t kOutlineRoom = 2 * 40000;
+}  // namespace
+
+void set_annotation_outline(AnnotationOutline routine) { g_outline = routine; }
+
+void ANNCPL(const vm::AnnoRecord& rec, const double& value, const int& mode, int& n, std::vector<double>& points,
+            double (&box)[4]) {
+  if (g_outline != nullptr) {
+    if (points.size() < kOutlineRoom) points.resize(kOutlineRoom);
+    g_outline(rec, value, mode, n, points, std::span<double, 4>(box, 4));
+    return;
+  }
   n = std::clamp(rec.npts, 0, vm::kAnnoMaxPoints);
   points.assign(rec.pts, rec.pts + 2 * n);
   if (n > 0) vm::BOXFD2(points.data(), n, box);

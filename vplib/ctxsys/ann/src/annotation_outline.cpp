@@ -14,6 +14,7 @@
 #include "vplib/ctxann/annotation.hpp"
 #include "vplib/ctxbox/text_box.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
+#include "selsys/box_selection.hpp"
 #include "vplib/kernel.hpp"
 
 namespace vp {
@@ -333,5 +334,7 @@ void ANNCPL(const vm::AnnoRecord& record, const double& margin, const int& piece
   CTXSYM(saved_symbol);
   CTXALN(saved_alignment);
 }
+
+void install_annotation_outline() { sel::set_annotation_outline(&ANNCPL); }
 
 }  // namespace vp

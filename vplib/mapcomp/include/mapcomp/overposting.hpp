@@ -54,9 +54,12 @@ void OVPGRDPLACE(vm::CFStr name, float sx, float sy, int n, std::span<const floa
                  float& dx, float& dy, int& status);
 void OVPGRDFLAG(int on);
 
-// The neighbours these routines call: the map's neatline polygon (none is
-// built here: status -1) and the entry of a text, which gives its box.
+// The neighbours these routines call: the map's neatline polygon, built by
+// the routine the neatline library installs (until then none: status -1),
+// and the entry of a text, which gives its box.
 void NTLPOL(int& n, std::span<float> x, std::span<float> y, int& status);
+using NeatlinePolygon = void (*)(int& n, std::span<float> x, std::span<float> y, int& status);
+void set_neatline_polygon(NeatlinePolygon routine);
 void CTXENT(vm::CFStr text, int nchar, std::array<double, 4>& box);
 
 }  // namespace mc

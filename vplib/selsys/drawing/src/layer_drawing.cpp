@@ -5,7 +5,9 @@
 #include <cctype>
 #include <string>
 
+#include "vplib/anndraw/coverage_annotation.hpp"
 #include "vplib/displaylist/capture.hpp"
+#include "vplib/featdraw/feature_drawing.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "mapcomp/symbol_drawing.hpp"
 #include "selsys/accelerator.hpp"
@@ -17,7 +19,6 @@
 #include "vmbase/interrupt.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
-#include "vplib/featdraw/feature_drawing.hpp"
 #include "vplib/featdraw/route_drawing.hpp"
 
 namespace sel {
@@ -370,7 +371,11 @@ void ANNTXT(vm::CFStr coverage, vm::CFStr subclass, const TextValues& values, in
          " " + std::to_string(values.colour_flag));
   out1 = 0;
   out2 = 0;
-  status = 0;
+  std::vector<int> levels = values.level_list;
+  levels.resize(static_cast<std::size_t>(std::max(values.levels, 0)), 0);
+  const std::string item(vm::CFStr(values.item.data(), static_cast<int>(values.item.size())).trimmed());
+  vp::ANNTXT(coverage, subclass, vm::CFStr(item), levels, values.choice, values.angle, values.symbol,
+             values.colour_flag, values.colour, status);
 }
 
 void ILISTI(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr items, const int& count,
@@ -405,8 +410,9 @@ void ILISTI(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr items
   } else {
     list(std::string(cover.trimmed()));
   }
-  wrote = listed > 0 ? 1 : 0;
-  status = 0;
+  int started = 0;
+  vp::ILISTI(cover, cls, subclass, items, count, choice, 0, 0, started, status);
+  wrote = started;
 }
 
 }  // namespace sel

@@ -11,6 +11,8 @@
 
 #include "../../../layers/drawing/tests/drawing_fixture.hpp"
 #include "mapcomp/overposting.hpp"
+#include "vmbase/cliaids.hpp"
+#include "vplib/featdraw/feature_drawing.hpp"
 #include "seldraw/group_drawing.hpp"
 #include "selsys/group_by.hpp"
 #include "selsys/key_file_selection.hpp"
@@ -257,12 +259,44 @@ TEST_F(LayerDrawing, ListingGoesThroughEveryTilesSelectedSet) {
   select("CODE = 5");
   mc::record_calls(true);
   int listed = 0, wrote = 0, st = -1;
+  std::vector<std::string> report;
+  const auto sink = vm::base::set_report_sink([&](std::string_view line) {
+    report.emplace_back(line);
+    return 0;
+  });
   sel::LLISTI(CFStr("LIB1.ROADS"), 1, CFStr(" "), CFStr("CODE NUM"), 2, 1, listed, wrote, st);
+  vm::base::set_report_sink(sink);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(recorded("ILISTI"),
             (std::vector<std::string>{t01 + " 1  CODE NUM 2 1 : 1 2", t03 + " 1  CODE NUM 2 1 : 2"}));
   EXPECT_EQ(listed, 3);
   EXPECT_EQ(wrote, 1);
+  // Each tile's header, then its selected records with their values.
+  const std::string header = "$RECNO   CODE NUM";
+  EXPECT_EQ(report, (std::vector<std::string>{header, "       1 5    1", "       2 5    2", header, "       2 5    2"}));
+  // An item the table lacks: no header, no listing.
+  sel::LLISTI(CFStr("LIB1.ROADS"), 1, CFStr(" "), CFStr("NOPE"), 1, 1, listed, wrote, st);
+  EXPECT_EQ(st, -2);
+  EXPECT_EQ(wrote, 0);
+  EXPECT_TRUE(messages.contains("Item NOPE not found")) << messages.text();
+
+  // The second feature alone; a reader that asks to stop.
+  report.clear();
+  int stop = 0;
+  const auto keep = vm::base::set_report_sink([&](std::string_view line) {
+    report.emplace_back(line);
+    return stop;
+  });
+  int started = 0;
+  vp::ILISTI(CFStr("LIB1.ROADS"), 1, CFStr(" "), CFStr("CODE"), 1, 1, 2, 2, started, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(report, (std::vector<std::string>{"$RECNO   CODE", "       2 5"}));
+  stop = 1;
+  vp::ILISTI(CFStr("LIB1.ROADS"), 1, CFStr(" "), CFStr("CODE"), 1, 1, 0, 0, started, st);
+  EXPECT_EQ(st, -3);
+  vm::base::set_report_sink(keep);
+  vm::P23END();
 }
 
 TEST_F(LayerDrawing, GroupListingWithAndWithoutARule) {

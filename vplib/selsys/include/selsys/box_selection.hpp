@@ -5,6 +5,7 @@
 // Label points and nodes ignore the sign.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "vmbase/ftext.hpp"
@@ -27,9 +28,14 @@ void SELBOX(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& mode
 void SELBX2(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& mode, const double (&box)[4],
             const int& bitmap, int& nin, int& ntot, int& status);
 
-// The outline of an annotation's text: here the text's own points, and
-// their box. VALUE and MODE are accepted as callers pass them (0.0, 0).
+// The outline of an annotation's text and its box, for selecting
+// annotation by area: the routine installed by the annotation placement
+// above this library (margin VALUE, every piece for MODE 0), or, until one
+// is installed, the text's own points. POINTS holds at least 2 N values.
 void ANNCPL(const vm::AnnoRecord& rec, const double& value, const int& mode, int& n, std::vector<double>& points,
             double (&box)[4]);
+using AnnotationOutline = void (*)(const vm::AnnoRecord& rec, const double& margin, const int& piece, int& count,
+                                   std::span<double> points, std::span<double, 4> box);
+void set_annotation_outline(AnnotationOutline routine);
 
 }  // namespace sel

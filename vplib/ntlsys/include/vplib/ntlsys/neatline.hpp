@@ -30,5 +30,8 @@ void NTLSET(int& status);
 void NTLBLD(const float& offset, int& count, std::span<double> points, std::span<int> sides, int& status);
 // The neatline polygon in page units (room for 489 points), closed.
 void NTLPOL(int& count, std::span<float> x, std::span<float> y, int& status);
+// Makes NTLPOL the neatline polygon of map composition's overposting
+// template.
+void install_neatline_polygon();
 
 }  // namespace vp

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "vmbase/ftext.hpp"
 
@@ -36,7 +37,8 @@ void LDWRLN2(vm::CFStr cover, vm::CFStr route_system, vm::CFStr symbol_item, vm:
              int& status);
 
 // The six values the annotation text reader takes: text item, level count,
-// plot choice, reading angle, symbol and colour flag.
+// plot choice, reading angle, symbol and colour flag; with the levels
+// themselves (missing ones are 0) and the colour.
 struct TextValues {
   std::array<char, 32> item{};
   int levels = 0;
@@ -44,6 +46,8 @@ struct TextValues {
   float angle = 0;
   int symbol = 0;
   int colour_flag = 0;
+  std::vector<int> level_list;
+  std::array<std::int32_t, 3> colour{};
 };
 // SUBCLASS "*": every annotation subclass of the layer.
 void LANTXT(vm::CFStr cover, vm::CFStr subclass, const TextValues& values, int& status);
@@ -55,9 +59,11 @@ void LANTXT2(vm::CFStr cover, vm::CFStr subclass, const TextValues& values, int&
 void LLISTI(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr items, const int& count,
             const int& choice, int& listed, int& wrote, int& status);
 
-// The least forms of the annotation text reader and the item lister of the
-// feature layers: each records its call ("ANNTXT ...", "ILISTI ...") and
-// walks the selected set it would draw or list.
+// The annotation text reader: records its call ("ANNTXT ...") and draws
+// the coverage's annotation (vp::ANNTXT). The item lister records its call
+// ("ILISTI ..." with the selected features of each dataset, their number in
+// LISTED) and lists them (vp::ILISTI); WROTE is 1 when the report output
+// was started.
 void ANNTXT(vm::CFStr coverage, vm::CFStr subclass, const TextValues& values, int& out1, int& out2, int& status);
 void ILISTI(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr items, const int& count,
             const int& choice, int& listed, int& wrote, int& status);

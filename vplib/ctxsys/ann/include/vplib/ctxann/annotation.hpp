@@ -26,4 +26,7 @@ bool annotation_record_ok(const vm::AnnoRecord& rec, std::string& message);
 void ANNCPL(const vm::AnnoRecord& rec, const double& margin, const int& piece, int& count, std::span<double> points,
             std::span<double, 4> box);
 
+// Makes ANNCPL the outline that the selection of annotation by area uses.
+void install_annotation_outline();
+
 }  // namespace vp

@@ -47,4 +47,15 @@ void ERRMSG(const int& code);
 // The message of a status code, empty when it has none.
 const char* errmsg_text(int code);
 
+// The attribute records of the selected features of class CLS (0: the
+// table the layer's coverage path names) of LAYER (a library layer or a
+// coverage), tile by tile, each tile's table with its listing header: the
+// lister's ITEMS, COUNT and CHOICE; records before the FIRST-th feature
+// (when non-zero) are skipped and the listing stops after the LAST-th
+// (when non-zero). STARTED is 1 once the report output was started (the
+// caller ends it). STATUS 0; -2 the scan or a table could not be opened or
+// its header written; -3 the reader or the user stopped it; -4 a scan error.
+void ILISTI(vm::CFStr layer, const int& cls, vm::CFStr subclass, vm::CFStr items, const int& count, const int& choice,
+            const int& first, const int& last, int& started, int& status);
+
 }  // namespace vp
