@@ -1,0 +1,24 @@
+// The routines the drawing libraries reach through hooks that the libraries
+// above them install: vokdev links all of them, and every command draws with
+// the full routines.
+#include "drawing_hooks.hpp"
+
+#include "imgdisp/drawing.hpp"
+#include "vplib/ctxplot/text_plot.hpp"
+#include "vplib/ldrsys/leader.hpp"
+#include "vplib/oftext/oftext.hpp"
+
+namespace vokdev {
+
+void install_drawing_hooks() {
+  // Leaders of map composition's text and symbols.
+  vp::install_leader_drawing();
+  // Text symbols plotted in full: overflow text, text along lines.
+  vp::install_text_plotting();
+  // The kernel's text in outline fonts.
+  vp::install_outline_text();
+  // Images in journals and captures replayed.
+  vp::install_image_replay();
+}
+
+}  // namespace vokdev
