@@ -51,7 +51,6 @@ bool open_postscript_page(const std::string& out) {
   prj::PRJOFF(2);
   mc::PGEINI();
   mc::MAPINI();
-  vp::install_text_plotting();
   // The page is the device surface, in inches, and so is the map.
   const float width = vp::iglsta.device_width / vp::iglsta.page_units;
   const float height = vp::iglsta.device_height / vp::iglsta.page_units;

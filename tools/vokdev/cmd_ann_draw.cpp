@@ -18,7 +18,6 @@
 #include "selsys/selected_sets.hpp"
 #include "text_box.hpp"
 #include "vplib/anndraw/coverage_annotation.hpp"
-#include "vplib/ctxann/annotation.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
 #include "vplib/kernel.hpp"
 
@@ -69,7 +68,6 @@ int ann_draw(const std::vector<std::string>& a) {
     return 1;
   }
   sel::SELINI();
-  vp::install_annotation_outline();
   const std::string sub = a[2] == "-" ? std::string() : a[2];
   int status = 0;
   vp::ANNTXT(vm::CFStr(a[1]), vm::CFStr(sub), vm::CFStr(""), levels, sanplt ? 1 : 0, static_cast<float>(reading), 0, 0,

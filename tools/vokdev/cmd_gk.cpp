@@ -670,7 +670,6 @@ int gk_run(const std::vector<std::string>& args, const std::function<void()>& de
   mc::install_plot_workstation();
   mc::install_display_workstation();
   vp::install_hardcopy_workstation();
-  vp::install_outline_text();
   // The display's canvas at the size asked for; a resize makes the kernel's
   // device the canvas, with world units of inches again.
   auto& callbacks = wsys::graphics_callbacks();

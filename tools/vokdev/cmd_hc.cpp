@@ -794,7 +794,6 @@ int hc_plot(const std::vector<std::string>& args) {
     vok::pgecmn.values[10] = page_w;
     vok::pgecmn.values[11] = page_h;
   }
-  vp::install_outline_text();
   std::unique_ptr<Painter> painter;
   if (!png.empty()) painter = std::make_unique<Painter>(page_w, page_h, dpi);
   int status = 0;

@@ -328,7 +328,6 @@ int img_replay(const std::vector<std::string>& a) {
   const std::string line = "REPLAY \"" + capture + "\" 1 0 0 0\n";
   const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   ::close(fd);
-  vp::install_image_replay();
   vp::set_image_replay(report_and_replay);
   std::vector<std::string> args = {"--device", device};
   std::function<void()> opened;

@@ -19,8 +19,6 @@
 #include "mapcomp/mapcomp.hpp"
 #include "projectsys/prjcmn.hpp"
 #include "vokdev.hpp"
-#include "vplib/ctxann/annotation.hpp"
-#include "vplib/ntlsys/neatline.hpp"
 #include "voklib/page_state.hpp"
 #include "vplib/kernel.hpp"
 
@@ -293,10 +291,6 @@ int map_run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "cannot create capture file %s\n", capture.c_str());
     return 1;
   }
-  // Annotation is selected by area with its outline; the overposting
-  // template leaves the neatline polygon free.
-  vp::install_annotation_outline();
-  vp::install_neatline_polygon();
   mc::PGEINI();
   mc::MAPINI();
   if (const int e = vp::IERRNM(1); e != 0) std::printf("error %d\n", e);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing_hooks.hpp"
 #include "vokdev.hpp"
 
 namespace vokdev {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     usage(stderr);
     return 2;
   }
+  vokdev::install_drawing_hooks();
   // A command of two words ("vpf primitives") before one of one word.
   if (argc >= 3) {
     const auto two = reg.find(std::string(argv[1]) + " " + argv[2]);

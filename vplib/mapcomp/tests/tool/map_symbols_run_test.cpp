@@ -104,4 +104,36 @@ TEST_F(MapSymbolsRun, BadWordsAndCodesAreReported) {
   EXPECT_THAT(o.out + o.err, HasSubstr("unknown field: thickness"));
 }
 
+// Text written by map composition is plotted by the full text-symbol
+// plotting the program installs: a backslash breaks the line, two of them are
+// one written backslash.
+TEST_F(MapSymbolsRun, OverflowTextAtTheFeatureIsPlottedInFull) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> written;  // the DEV O 1 lines: the codes drawn
+  };
+  const Case cases[] = {
+      {"Over\\Two", {"DEV O 1 4 79 118 101 114", "DEV O 1 3 84 119 111"}},
+      {"Over\\\\Two", {"DEV O 1 8 79 118 101 114 92 84 119 111"}},
+      {"One", {"DEV O 1 3 79 110 101"}},
+  };
+  for (const Case& c : cases) {
+    testkit::Outcome o;
+    const std::vector<std::string> got = calls(
+        std::string("MAPLMT 0 0 10 7.5\nMAPEXT 0 0 10 7.5\nCUNITS 2\n"
+                    "SYMDEF TEXT 4 size-pair=0.2,0.2 colour=2\nCTXSYM 4\nOVFTXT 1 2 2 \"") +
+            c.text + "\"\n",
+        &o);
+    EXPECT_EQ(o.code, 0) << o.out << o.err;
+    std::vector<std::string> written;
+    std::istringstream in(o.out);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("DEV O 1 ", 0) == 0) written.push_back(l);
+    EXPECT_EQ(written, c.written) << c.text;
+    EXPECT_THAT(got, ::testing::Contains(std::string("CTEXT ") + std::to_string(std::string(c.text).size()) + " " +
+                                         c.text))
+        << c.text;
+  }
+}
+
 }  // namespace

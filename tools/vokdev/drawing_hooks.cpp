@@ -1,0 +1,30 @@
+// The routines the drawing libraries reach through hooks that the libraries
+// above them install: vokdev links all of them, and every command draws with
+// the full routines.
+#include "drawing_hooks.hpp"
+
+#include "imgdisp/drawing.hpp"
+#include "vplib/ctxann/annotation.hpp"
+#include "vplib/ctxplot/text_plot.hpp"
+#include "vplib/ldrsys/leader.hpp"
+#include "vplib/ntlsys/neatline.hpp"
+#include "vplib/oftext/oftext.hpp"
+
+namespace vokdev {
+
+void install_drawing_hooks() {
+  // Leaders of map composition's text and symbols.
+  vp::install_leader_drawing();
+  // Text symbols plotted in full: overflow text, text along lines.
+  vp::install_text_plotting();
+  // The kernel's text in outline fonts.
+  vp::install_outline_text();
+  // Images in journals and captures replayed.
+  vp::install_image_replay();
+  // Annotation selected by area with its outline; the overposting template
+  // leaves the neatline polygon free.
+  vp::install_annotation_outline();
+  vp::install_neatline_polygon();
+}
+
+}  // namespace vokdev
