@@ -14,11 +14,7 @@
 
 namespace zep {
 
-inline std::string trim_copy(std::string_view v) {
-  while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
-  while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
-  return std::string(v);
-}
+inline std::string trim_copy(std::string_view v) { return vm::base::trim_field(v); }
 
 // The directory part of a path (blank when there is none) and its last
 // component.

@@ -34,10 +34,7 @@ std::deque<NamePair>& pairs() {
 
 bool same(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+std::string trimmed(std::string_view s) { return vm::base::trim_end(s); }
 
 // The parts of a composite name; false when malformed.
 struct Composite {
