@@ -61,7 +61,9 @@ TEST(Neatline, RectanglesBesideTheHandComputation) {
       in >> word >> count;
       ASSERT_EQ(count, static_cast<int>(want.size()));
       EXPECT_LE(count, 489);
-      if (round == 0) EXPECT_EQ(count, 489);
+      if (round == 0) {
+        EXPECT_EQ(count, 489);
+      }
       for (const Pt& p : want) {
         double x = 0, y = 0;
         int side = 0;
