@@ -43,7 +43,7 @@ inline std::string join_path(std::string_view dir, std::string_view name) {
 
 // The position of WORD among ENTRIES of WIDTH characters (unique
 // abbreviations allowed): 0 none, -1 ambiguous.
-inline int match_word(std::string_view word, std::initializer_list<const char*> entries, int width) {
+inline int match_word(vm::CFStr word, std::initializer_list<const char*> entries, int width) {
   std::string list;
   for (const char* e : entries) list += vm::padded(e, width);
   return vm::FNDLST(word, list, width, static_cast<int>(entries.size()));
