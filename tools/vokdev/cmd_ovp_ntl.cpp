@@ -52,7 +52,7 @@ int ntl(const std::vector<std::string>& a) {
     std::fprintf(stderr, "usage: vokdev ntl X1 Y1 X2 Y2 [--offset O]\n");
     return 2;
   }
-  vp::NtlCmn& c = vp::ntlcmn();
+  vp::NtlCmn& c = vp::ntlcmn;
   c.box = {b[0], b[1], b[2], b[3]};
   c.mode = 1;
   std::vector<double> pts(2 * 500);

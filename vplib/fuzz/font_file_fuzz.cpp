@@ -2,54 +2,19 @@
 // 20 a record). Each of the first file fonts is read, paged and whole, drawn
 // in software with every code (constant and proportional spacing), and
 // written back to another file.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "fuzz_folder.hpp"
 #include "vplib/kernel.hpp"
 
-namespace {
-
-// A private working folder for the kernel's file units, made current for
-// each input and left again afterwards (libFuzzer keeps its corpus by
-// relative paths).
-struct Folder {
-  std::filesystem::path path;
-  Folder() {
-    std::string t = (std::filesystem::temp_directory_path() / "font-fuzz-XXXXXX").string();
-    if (mkdtemp(t.data()) == nullptr) std::abort();
-    path = t;
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
-struct InFolder {
-  std::filesystem::path old = std::filesystem::current_path();
-  explicit InFolder(const std::filesystem::path& p) { std::filesystem::current_path(p); }
-  ~InFolder() {
-    std::error_code ec;
-    std::filesystem::current_path(old, ec);
-  }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Folder folder;
-  const InFolder here(folder.path);
-  {
-    std::ofstream out("fuzfnt", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  static const fuzzing::Folder folder("font-fuzz-");
+  const fuzzing::InFolder here(folder);
+  fuzzing::write_input("fuzfnt", data, size);
   std::filesystem::remove("fuzout");
   vp::iglsta = vp::IglSta{};
   vp::UIOINI();

@@ -2,7 +2,6 @@
 // terminal as model 4099.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 
 #include "vplib/tektronix.hpp"
 
@@ -18,10 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)started;
-  {
-    std::ofstream out("t4099", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  fuzzing::write_input("t4099", data, size);
   int found = 0;
   vp::UTDLOD(4099, 1, found);
   vp::IERRNM(1);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel_start.hpp"
 #include "vmbase/envsect.hpp"
 #include "vmbase/msg.hpp"
 #include "functions.hpp"
@@ -17,18 +18,13 @@
 
 namespace {
 
-struct Ended {};
-
 bool no_terminal(std::string&) { return false; }
 
 void start() {
   static bool started = false;
   if (started) return;
   started = true;
-  vm::base::set_stdout_enabled(false);
-  vm::base::set_exit_hook([](int) { throw Ended{}; });
-  zep::zep_record_init();
-  zep::ZEPINI();
+  zep::fuzzing::start_kernel();
   zep::set_terminal_reader(&no_terminal);
 }
 
@@ -52,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (kind == 1) break;
       }
     }
-  } catch (const Ended&) {
+  } catch (const zep::fuzzing::Ended&) {
   }
   vm::base::code_page() = 0;
   if (zep::strpool_in_use() > 50000) {

@@ -1,7 +1,7 @@
-// The start of the macro-language kernel that the file, unit and menu
-// fuzzers share: once per process, with a scratch folder of its own that is
-// removed at exit, no terminal output, and fatal ends thrown as `Ended`
-// instead of ending the process.
+// The start of the macro-language kernel that the fuzzers share: once per
+// process, with a scratch folder of its own that is removed at exit (or
+// without one), no terminal output, and fatal ends thrown as `Ended` instead
+// of ending the process.
 #pragma once
 
 #include <unistd.h>
@@ -30,6 +30,17 @@ inline void remove_scratch() {
   if (!scratch().empty()) std::filesystem::remove_all(scratch(), ec);
 }
 
+// Starts the kernel on the first call, without a scratch folder.
+inline void start_kernel() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  vm::base::set_stdout_enabled(false);
+  vm::base::set_exit_hook([](int) { throw Ended{}; });
+  zep::zep_record_init();
+  zep::ZEPINI();
+}
+
 // Starts the kernel on the first call; `prefix` names the scratch folder.
 inline void start(const char* prefix) {
   static bool started = false;
@@ -38,10 +49,7 @@ inline void start(const char* prefix) {
   std::string tmpl = std::string("/tmp/") + prefix + "XXXXXX";
   if (::mkdtemp(tmpl.data())) scratch() = tmpl;
   std::atexit(remove_scratch);
-  vm::base::set_stdout_enabled(false);
-  vm::base::set_exit_hook([](int) { throw Ended{}; });
-  zep::zep_record_init();
-  zep::ZEPINI();
+  start_kernel();
 }
 
 }  // namespace zep::fuzzing

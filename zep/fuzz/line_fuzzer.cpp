@@ -4,30 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel_start.hpp"
 #include "vmbase/msg.hpp"
 #include "zep/lifecycle.hpp"
 #include "zep/records.hpp"
 #include "zep/strpool.hpp"
 #include "zep/symbols.hpp"
 
-namespace {
-
-struct Ended {};
-
-void start() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  vm::base::set_stdout_enabled(false);
-  vm::base::set_exit_hook([](int) { throw Ended{}; });
-  zep::zep_record_init();
-  zep::ZEPINI();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  start();
+  zep::fuzzing::start_kernel();
   if (size == 0 || size > 1100) return 0;
   const bool tolerate = data[0] & 1;
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -49,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zep::RSVHDL(processed, 8, handle);
     zep::SYMSHW(name);
     zep::SYMDEL(name, status);
-  } catch (const Ended&) {
+  } catch (const zep::fuzzing::Ended&) {
   }
   // Keep the pool from growing without end across runs.
   if (zep::strpool_in_use() > 50000) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "kernel_start.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/sfile.hpp"
 #include "zep/lifecycle.hpp"
@@ -17,28 +18,16 @@
 
 namespace {
 
-struct Ended {};
-
 const std::string& path() {
   static const fuzzing::Folder folder("zepstate");
   static const std::string p = (folder.path() / "state").string();
   return p;
 }
 
-void start() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  vm::base::set_stdout_enabled(false);
-  vm::base::set_exit_hook([](int) { throw Ended{}; });
-  zep::zep_record_init();
-  zep::ZEPINI();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  start();
+  zep::fuzzing::start_kernel();
   if (size > (1u << 20)) return 0;
   if (std::FILE* f = std::fopen(path().c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
@@ -50,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (st != 0) return 0;
   try {
     zep::ZEPRCV();
-  } catch (const Ended&) {
+  } catch (const zep::fuzzing::Ended&) {
   }
   vm::SCLOSE();
   return 0;

@@ -8,7 +8,7 @@
 #include "zep/forms.hpp"
 #include "zep/records.hpp"
 #include "zep/screenforms.hpp"
-#include "zep/screenmenus.hpp"
+#include "screenmenus.hpp"
 #include "zep/winbridge.hpp"
 #include "zep/zepmsg.hpp"
 

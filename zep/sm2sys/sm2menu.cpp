@@ -11,7 +11,7 @@
 #include "zep/menus.hpp"
 #include "zep/records.hpp"
 #include "zep/screenforms.hpp"
-#include "zep/screenmenus.hpp"
+#include "screenmenus.hpp"
 #include "zep/strpool.hpp"
 #include "zep/winbridge.hpp"
 #include "zep/zepmsg.hpp"

@@ -10,7 +10,7 @@
 #include "vmbase/msg.hpp"
 #include "zep/menus.hpp"
 #include "zep/records.hpp"
-#include "zep/screenmenus.hpp"
+#include "screenmenus.hpp"
 #include "zep/services.hpp"
 #include "zep/winbridge.hpp"
 

@@ -17,7 +17,7 @@
 #include "zep/menus.hpp"
 #include "zep/records.hpp"
 #include "zep/screenforms.hpp"
-#include "zep/screenmenus.hpp"
+#include "screenmenus.hpp"
 #include "zep/services.hpp"
 #include "zep/smgsys.hpp"
 #include "zep/winbridge.hpp"

@@ -14,11 +14,7 @@
 
 namespace zep {
 
-inline std::string trim_copy(std::string_view v) {
-  while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
-  while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
-  return std::string(v);
-}
+inline std::string trim_copy(std::string_view v) { return vm::base::trim_field(v); }
 
 // The directory part of a path (blank when there is none) and its last
 // component.
@@ -47,7 +43,7 @@ inline std::string join_path(std::string_view dir, std::string_view name) {
 
 // The position of WORD among ENTRIES of WIDTH characters (unique
 // abbreviations allowed): 0 none, -1 ambiguous.
-inline int match_word(std::string_view word, std::initializer_list<const char*> entries, int width) {
+inline int match_word(vm::CFStr word, std::initializer_list<const char*> entries, int width) {
   std::string list;
   for (const char* e : entries) list += vm::padded(e, width);
   return vm::FNDLST(word, list, width, static_cast<int>(entries.size()));

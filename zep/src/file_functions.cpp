@@ -21,19 +21,10 @@
 #include "voklib/workspaces.hpp"
 #include "zep/workers.hpp"
 #include "zep/zepmsg.hpp"
+#include "choosers_internal.hpp"
 
 namespace zep {
 namespace {
-
-int match(vm::CFStr word, std::initializer_list<const char*> entries, int width) {
-  std::string list;
-  for (const char* e : entries) {
-    std::string entry(e);
-    entry.resize(static_cast<std::size_t>(width), ' ');
-    list += entry;
-  }
-  return vm::FNDLST(word, list, width, static_cast<int>(entries.size()));
-}
 
 int put(std::string_view text, vm::FStr result, int& length) {
   if (static_cast<int>(text.size()) > result.n) return -1;
@@ -104,7 +95,7 @@ bool dir_exists(std::string_view path) {
 
 constexpr std::initializer_list<const char*> kCopyWords = {"-FILE", "-DIRECTORY", "-WORKSPACE", "-DRIVES", "-MERO"};
 
-int copy_option(const int& count, vm::CFStr opt) { return count >= 3 ? match(opt, kCopyWords, 10) : 1; }
+int copy_option(const int& count, vm::CFStr opt) { return count >= 3 ? match_word(opt, kCopyWords, 10) : 1; }
 
 // The first line of FILE, or false when it cannot be read or is empty.
 bool first_line(const std::string& file, std::string& line) {
@@ -122,14 +113,14 @@ void FUNENT(vm::CFStr name, const int& count, vm::CFStr opt1, vm::CFStr opt2, vm
   static constexpr std::initializer_list<const char*> kWords = {"-EXT", "-NOEXT", "-EXTONLY", "-FILE", "-MERO"};
   int first = 1, second = 4;
   if (count >= 2) {
-    first = match(opt1, kWords, 8);
+    first = match_word(opt1, kWords, 8);
     if (first < 1) {
       status = 2;
       return;
     }
   }
   if (count >= 3) {
-    second = match(opt2, kWords, 8);
+    second = match_word(opt2, kWords, 8);
     if (second < 1) {
       status = 3;
       return;
@@ -158,7 +149,7 @@ void FUNENT(vm::CFStr name, const int& count, vm::CFStr opt1, vm::CFStr opt2, vm
 
 void FUNPTH(vm::CFStr name, const int& count, vm::CFStr opt, vm::FStr result, int& length, int& status) {
   length = 0;
-  const int k = count >= 2 ? match(opt, {"-FILE", "-MERO"}, 5) : 1;
+  const int k = count >= 2 ? match_word(opt, {"-FILE", "-MERO"}, 5) : 1;
   if (k < 1) {
     status = 2;
     return;
@@ -180,7 +171,7 @@ void FUNPTH(vm::CFStr name, const int& count, vm::CFStr opt, vm::FStr result, in
 void FUNJOIN(vm::CFStr first, vm::CFStr second, const int& count, vm::CFStr opt, vm::FStr result, int& length,
              int& status) {
   length = 0;
-  const int k = count >= 3 ? match(opt, {"-FILE", "-EXT", "-SUB"}, 5) : 1;
+  const int k = count >= 3 ? match_word(opt, {"-FILE", "-EXT", "-SUB"}, 5) : 1;
   if (k < 1) {
     status = 3;
     return;
@@ -283,7 +274,7 @@ void FUNSCR(std::span<const std::string> args, vm::FStr result, int& length, int
   bool full = false;
   std::string prefix = "xx", suffix;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const int k = match(vm::base::upper(args[i]), kWords, 10);
+    const int k = match_word(vm::base::upper(args[i]), kWords, 10);
     if (k < 1) {
       status = static_cast<int>(i) + 1;
       return;

@@ -17,6 +17,7 @@
 #include "zep/services.hpp"
 #include "zep/strpool.hpp"
 #include "zep/zepmsg.hpp"
+#include "vmbase/text.hpp"
 
 namespace zep::words {
 
@@ -139,12 +140,7 @@ inline std::string take_tail() {
 }
 
 // TEXT without blanks at either end.
-inline std::string trimmed(std::string_view t) {
-  const std::size_t b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const std::size_t e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
-}
+inline std::string trimmed(std::string_view t) { return vm::base::trim(t); }
 
 // The loop forms of &DO, as the directive record keeps them.
 enum DoForm { kPlain = 100, kUntil = 101, kWhile = 102, kCounted = 103, kRepeat = 104, kList = 105 };

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "zep/records.hpp"
+#include "vmbase/text.hpp"
 
 namespace zep::text {
 
@@ -32,11 +33,6 @@ int restore(std::string& s, int mode, std::size_t maximum = kLine);
 // the end.
 std::string_view next_word(std::string_view s, std::size_t& pos);
 
-inline std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return r;
-}
+using vm::base::upper;
 
 }  // namespace zep::text

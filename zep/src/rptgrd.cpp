@@ -46,17 +46,6 @@ void report_failure(bool report, const char* tmpl, const std::string& given) {
 
 const char* flag_word(int v) { return v == 1 ? ".TRUE." : v == 2 ? ".FALSE." : "UNKNOWN"; }
 
-const char* class_word(int c) {
-  switch (c) {
-    case 1: return "MONOCHROME";
-    case 2: return "GRAYSCALE";
-    case 3: return "PSEUDOCOLOR";
-    case 4: return "MULTIBAND";
-    case 5: return "TRUECOLOR";
-    default: return "UNKNOWN";
-  }
-}
-
 }  // namespace
 
 void reports_reset() {
@@ -270,7 +259,7 @@ void RPTIMG(vm::CFStr name, const int& flag, int& status) {
   const std::string texts[7] = {vm::FStr(last, sizeof last).str(),
                                 file,
                                 d.type_name,
-                                class_word(d.image_class),
+                                vok::image_class_name(d.image_class),
                                 flag_word(d.compressed),
                                 flag_word(d.colormap),
                                 flag_word(d.rotated)};

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "choosers_internal.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/zepaids.hpp"
 #include "zep/choosers.hpp"
@@ -23,18 +24,6 @@
 
 namespace zep {
 namespace {
-
-// The position of WORD in an option list (unique abbreviations allowed): 0
-// none, -1 ambiguous.
-int match(std::string_view word, std::initializer_list<const char*> entries, int width) {
-  std::string list;
-  for (const char* e : entries) {
-    std::string entry(e);
-    entry.resize(static_cast<std::size_t>(width), ' ');
-    list += entry;
-  }
-  return vm::FNDLST(word, list, width, static_cast<int>(entries.size()));
-}
 
 // Informational and all messages are on while a prompt is up, so that it
 // is always seen; the settings come back afterwards.
@@ -95,7 +84,7 @@ void menu(std::vector<std::string>& a, std::string& r, int& status) {
   static const std::initializer_list<const char*> kMenu = {"-PULLDOWN", "-SIDEBAR", "-MATRIX", "-KEY",     "-FORCE",
                                                            "-NOCLEAR",  "-CLEAR",   "-FORM",   "-POSITION"};
   if (n == 1) {
-    if (match(a[0], {"-CLEAR"}, 10) == 1) {
+    if (match_word(a[0], {"-CLEAR"}, 10) == 1) {
       if (!w.evl[0]) {
         status = 1;
         return;
@@ -108,7 +97,7 @@ void menu(std::vector<std::string>& a, std::string& r, int& status) {
     }
   } else {
     status = 2;
-    const int k = match(a[1], kMenu, 10);
+    const int k = match_word(a[1], kMenu, 10);
     if (k >= 1 && k <= 4) type = k;
     else if (k == 5) force = true;
     else if (k == 6) noclear = true;
@@ -139,15 +128,15 @@ void menu(std::vector<std::string>& a, std::string& r, int& status) {
     }
     if (k != 9 && n == 3) {
       status = 3;
-      const int k3 = match(a[2], kMenu, 10);
+      const int k3 = match_word(a[2], kMenu, 10);
       if (!((k3 == 5 || k3 == 6) && (type >= 1 && type <= 7))) return;
       if (k3 == 5) force = true;
       else noclear = true;
     } else if (k != 9 && n == 4) {
       status = 3;
-      if (match(a[2], kMenu, 10) != 5) return;
+      if (match_word(a[2], kMenu, 10) != 5) return;
       status = 4;
-      if (match(a[3], kMenu, 10) != 6) return;
+      if (match_word(a[3], kMenu, 10) != 6) return;
       force = noclear = true;
     }
   }
@@ -296,7 +285,7 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
         if (zep_blank(FUNUQC(a[1]))) {
           side = 2;
         } else {
-          side = match(a[1], {"-BOTH", "-LEFT", "-RIGHT"}, 6);
+          side = match_word(a[1], {"-BOTH", "-LEFT", "-RIGHT"}, 6);
           if (side < 1) {
             status = 2;
             return;
@@ -319,7 +308,7 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
     case 17:  // DATE
       if (!count(0, 1)) return;
       if (n == 1 && !zep_blank(a[0]) &&
-          match(a[0],
+          match_word(a[0],
                 {"-DEFAULT", "-FULL", "-USA", "-UFULL", "-VFULL", "-DAY",     "-MONTH",   "-YEAR",    "-VIS",  "-TIME",
                  "-AMPM",    "-DOW",  "-CAL", "-TAG",   "-FTAG",  "-VMSDATE", "-VMSTIME", "-VMSFULL", "-MERO", "-DFMT"},
                 8) < 1) {
@@ -329,7 +318,7 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
       {
         const int format =
             n == 1 && !zep_blank(a[0])
-                ? match(a[0], {"-DEFAULT", "-FULL",    "-USA",     "-UFULL",   "-VFULL", "-DAY", "-MONTH",
+                ? match_word(a[0], {"-DEFAULT", "-FULL",    "-USA",     "-UFULL",   "-VFULL", "-DAY", "-MONTH",
                                "-YEAR",    "-VIS",     "-TIME",    "-AMPM",    "-DOW",   "-CAL", "-TAG",
                                "-FTAG",    "-VMSDATE", "-VMSTIME", "-VMSFULL", "-MERO",  "-DFMT"},
                         8)
@@ -357,13 +346,13 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
     case 19:  // RESPONSE
       if (!count(1, 3)) return;
       {
-        if (n == 3 && match(a[2], {"-NOECHO"}, 7) != 1) {
+        if (n == 3 && match_word(a[2], {"-NOECHO"}, 7) != 1) {
           status = 3;
           return;
         }
         int echo = 1;
         std::string dflt = " ";
-        if (n == 2 && match(a[1], {"-NOECHO"}, 7) == 1) echo = 0;
+        if (n == 2 && match_word(a[1], {"-NOECHO"}, 7) == 1) echo = 0;
         else if (n >= 2) dflt = a[1];
         if (n == 3) echo = 0;
         char out[1025];
@@ -408,7 +397,7 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
         return;
       }
       {
-        const int mode = match(a[2], {"-READ", "-WRITE", "-APPEND"}, 8);
+        const int mode = match_word(a[2], {"-READ", "-WRITE", "-APPEND"}, 8);
         if (mode < 1) {
           status = 3;
           return;
@@ -431,12 +420,12 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
       return;
     case 52: {  // RADANG
       if (!count(1, 3)) return;
-      const int unit = n >= 2 ? match(a[1], {"-DD", "-DMS", "-GRAD", "-GCC"}, 6) : 1;
+      const int unit = n >= 2 ? match_word(a[1], {"-DD", "-DMS", "-GRAD", "-GCC"}, 6) : 1;
       if (unit < 1) {
         status = 2;
         return;
       }
-      const int form = n == 3 ? match(a[2], {"-BEARING", "-NBEARING", "-AZIMUTH", "-SAZIMUTH"}, 10) : 0;
+      const int form = n == 3 ? match_word(a[2], {"-BEARING", "-NBEARING", "-AZIMUTH", "-SAZIMUTH"}, 10) : 0;
       if (form < 0 || (n == 3 && form < 1)) {
         status = 3;
         return;
@@ -446,7 +435,7 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
     }
     case 56: {  // DELETE
       if (!count(1, 2)) return;
-      const int kind = n == 2 ? match(a[1], {"-FILE", "-DIRECTORY", "-WORKSPACE", "-MERO"}, 10) : 1;
+      const int kind = n == 2 ? match_word(a[1], {"-FILE", "-DIRECTORY", "-WORKSPACE", "-MERO"}, 10) : 1;
       if (kind < 1) {
         status = 2;
         return;

@@ -20,7 +20,7 @@
 #include "zep/lifecycle.hpp"
 #include "zep/reader.hpp"
 #include "zep/records.hpp"
-#include "zep/screenmenus.hpp"
+#include "screenmenus.hpp"
 #include "zep/services.hpp"
 #include "zep/stacks.hpp"
 #include "zep/strpool.hpp"

@@ -256,25 +256,10 @@ TEST_F(Directives, SettingsTravelToAChildAndBack) {
     EXPECT_EQ(st, 0) << what;
     return std::string(answer, static_cast<std::size_t>(std::max(len, 0)));
   };
-  auto hand_over = [&](const std::string& file) {
-    vm::SSETFIL(file);
-    vm::SCREAT();
-    ZEPSND(1);
-    vm::SCLOSE();
-    ZEPRLS(false);
-    zep_record_init();
-    ZEPINI();
-    int st = 0;
-    vm::SSETFIL(file);
-    vm::SOPEN(st);
-    ASSERT_EQ(st, 0);
-    ZEPRCV();
-    vm::SCLOSE();
-  };
   for (const char* line : {"&ECHO &BRIEF", "&MESSAGES &OFF &INFO", "&PT &ON", "&ABBREVIATIONS &ON",
                            "&SEVERITY &WARNING &FAIL", "&SEVERITY &ERROR &IGNORE"})
     dispatch(line);
-  hand_over(dir_ / "to_child.arg");
+  testing::hand_over(dir_ / "to_child.arg");
   EXPECT_EQ(show("&ECHO"), "&BRIEF");
   EXPECT_EQ(show("&MESSAGES"), "&OFF,&INFO");
   EXPECT_EQ(show("&PT"), "&ON");
@@ -282,7 +267,7 @@ TEST_F(Directives, SettingsTravelToAChildAndBack) {
   EXPECT_EQ(show("&SEVERITY"), "&FAIL,&IGNORE");
   dispatch("&ECHO &OFF");
   dispatch("&MESSAGES &OFF &ALL");
-  hand_over(dir_ / "to_parent.arg");
+  testing::hand_over(dir_ / "to_parent.arg");
   EXPECT_EQ(show("&ECHO"), "&OFF");
   EXPECT_EQ(show("&MESSAGES"), "&OFF,&ALL");
   EXPECT_EQ(show("&PT"), "&ON");

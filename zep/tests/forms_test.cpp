@@ -53,15 +53,7 @@ class Forms : public testing::Kernel {
   // and reads it; laid out for DCLASS when it is not 0. The status of the
   // first step that failed.
   int read(const std::string& text, int dclass = 0, bool encoded = false) {
-    const std::string plain = dir_ / "f.menu";
-    testkit::spit(plain, text);
-    std::string file = plain;
-    if (encoded) {
-      file = dir_ / "f.emf";
-      int st = 0;
-      ENCFIL(plain, file, "", st);
-      EXPECT_EQ(st, 0);
-    }
+    const std::string file = testing::menu_file(dir_, "f", text, encoded);
     int unit = 0, st = 0;
     MNOPEN(file, unit, st);
     if (st != 0) return st;

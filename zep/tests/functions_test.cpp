@@ -43,10 +43,7 @@ std::string repeat_marks(const std::string& s) {
   return out + s.substr(last);
 }
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+std::string rtrim(std::string_view s) { return vm::base::trim_end(s); }
 
 // The lines the program shows for the messages captured, as the standard
 // output shows them.

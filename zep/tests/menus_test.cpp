@@ -51,15 +51,7 @@ class Menus : public testing::Kernel {
   // TYPE and reads it with its kind's reader; the status of the first step
   // that failed.
   int read(const std::string& text, int type = 0, bool encoded = false) {
-    const std::string plain = dir_ / "m.menu";
-    testkit::spit(plain, text);
-    std::string file = plain;
-    if (encoded) {
-      file = dir_ / "m.emf";
-      int st = 0;
-      ENCFIL(plain, file, "", st);
-      EXPECT_EQ(st, 0);
-    }
+    const std::string file = testing::menu_file(dir_, "m", text, encoded);
     int unit = 0, st = 0;
     MNOPEN(file, unit, st);
     if (st != 0) return st;

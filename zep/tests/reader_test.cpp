@@ -314,20 +314,8 @@ TEST_F(Reading, TheStateComesBackWholeAndAShortFileIsRefused) {
   SYMSET(".G", "global value", 12);
   SYMSET("L", "local", 5);
   zepcmn.m.w.echo = 3;
-  vm::SSETFIL(arg);
-  vm::SCREAT();
-  ZEPSND(1);
-  vm::SCLOSE();
   // A fresh kernel takes it in.
-  ZEPRLS(false);
-  zep_record_init();
-  ZEPINI();
-  int st = 0;
-  vm::SSETFIL(arg);
-  vm::SOPEN(st);
-  ASSERT_EQ(st, 0);
-  ZEPRCV();
-  vm::SCLOSE();
+  testing::hand_over(arg);
   char v[1024];
   int len = 0, found = 0;
   SYMVAL(".G", v, len, found);
@@ -337,6 +325,7 @@ TEST_F(Reading, TheStateComesBackWholeAndAShortFileIsRefused) {
   EXPECT_EQ(zepcmn.m.w.echo, 3);
   // Cut short anywhere: refused, never read past the end.
   const std::string whole = testkit::slurp(arg);
+  int st = 0;
   for (std::size_t cut : {std::size_t{4}, std::size_t{60}, whole.size() / 2, whole.size() - 4}) {
     std::ofstream(arg, std::ios::binary | std::ios::trunc) << whole.substr(0, cut);
     vm::SSETFIL(arg);

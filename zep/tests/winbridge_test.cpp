@@ -31,7 +31,7 @@
 #include "zep/forms.hpp"
 #include "zep/menus.hpp"
 #include "zep/records.hpp"
-#include "zep/screenmenus.hpp"
+#include "screenmenus.hpp"
 #include "zep/state_transfer.hpp"
 #include "vmbase/sfile.hpp"
 #include "zep/winbridge.hpp"

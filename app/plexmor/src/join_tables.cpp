@@ -14,17 +14,12 @@
 #include "vmbase/msg.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_names.hpp"
+#include "vmbase/text.hpp"
 
 namespace plx {
 namespace {
 
-std::string trimmed_lower(std::string_view s) {
-  std::string t(s);
-  const auto b = t.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  const auto e = t.find_last_not_of(" \t\r\n");
-  return xp::lower(t.substr(b, e - b + 1));
-}
+std::string trimmed_lower(std::string_view s) { return xp::lower(vm::base::trim(s, " \t\r\n")); }
 bool same(std::string_view a, std::string_view b) { return trimmed_lower(a) == trimmed_lower(b); }
 
 const char* prim_table(int type) {

@@ -33,6 +33,7 @@
 #include "vpf/vpf_prop.hpp"
 #include "vpf/vpf_relate.hpp"
 #include "vpf/vpf_table.hpp"
+#include "vmbase/text.hpp"
 
 namespace plx {
 
@@ -40,10 +41,7 @@ namespace {
 
 using import_tables::join;
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string upper(std::string_view s) { return vm::base::upper(s); }
 
 // A MERO channel closed at the end of its scope.
 struct channel {

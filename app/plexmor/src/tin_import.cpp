@@ -28,6 +28,7 @@
 #include "voklib/workspaces.hpp"
 #include "vpf/vpf_names.hpp"
 #include "vpf/vpf_table.hpp"
+#include "vmbase/text.hpp"
 
 namespace plx {
 
@@ -36,10 +37,7 @@ namespace {
 constexpr const char* kTinCoverage = "vpftin";
 constexpr const char* kZItem = "ZVAL";
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string upper(std::string_view s) { return vm::base::upper(s); }
 
 // The temporary workspace of one TIN import: made private and unpredictable
 // (mkdtemp), and deleted when the import ends, also when a fatal report from

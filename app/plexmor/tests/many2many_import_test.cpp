@@ -37,6 +37,7 @@
 #include "vpf/vpf_names.hpp"
 #include "vpf/vpf_prop.hpp"
 #include "vpf/vpf_table.hpp"
+#include "vmbase/text.hpp"
 
 namespace {
 
@@ -49,10 +50,7 @@ const char* const kCoverages[] = {"bnd",   "elev", "hydro", "ind",    "phys",   
                                   "trans", "util", "veg",   "libref", "tileref"};
 const char* const kPrims[] = {"", "edg", "fac", "txt", "end", "cnd"};
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string upper(std::string_view s) { return vm::base::upper(s); }
 
 std::string stem_of(const std::string& table) { return table.substr(0, table.find('.')); }
 

@@ -65,7 +65,7 @@ constexpr std::array kSubclassFiles{
     Component{99, ".rat"}, Component{100090, ".pah"},
 };
 
-std::string trim(std::string_view s) { return base::trim_start(base::trim_end(s, base::kFieldPad)); }
+std::string trim(std::string_view s) { return base::trim_field(s); }
 
 bool plain(const std::string& s) { return !s.empty() && s != "." && s != ".." && s.find('/') == std::string::npos; }
 

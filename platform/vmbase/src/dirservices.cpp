@@ -40,7 +40,7 @@ std::map<int, Listing>& listings() {
   return m;
 }
 
-std::string trim(std::string_view s) { return base::trim_start(base::trim_end(s, base::kFieldPad)); }
+std::string trim(std::string_view s) { return base::trim_field(s); }
 
 // The path of a caller's name as it exists on disk.
 std::string on_disk(CFStr name) { return base::resolve(base::aname(name.view(), 0)); }

@@ -33,6 +33,14 @@ std::string trim_start(std::string_view s, std::string_view chars) {
   return std::string(first == std::string_view::npos ? std::string_view() : s.substr(first));
 }
 
+std::string trim(std::string_view s, std::string_view chars) {
+  const std::size_t first = s.find_first_not_of(chars);
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, s.find_last_not_of(chars) - first + 1));
+}
+
+std::string trim_field(std::string_view s) { return trim_start(trim_end(s, kFieldPad)); }
+
 std::vector<std::string> words(std::string_view s) {
   std::vector<std::string> out;
   std::size_t i = 0;

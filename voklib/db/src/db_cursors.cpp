@@ -19,6 +19,7 @@
 #include "vmipc/csa_layout.hpp"
 #include "voklib/dbms_cursors.hpp"
 #include "voklib/dbms_statements.hpp"
+#include "db_reports.hpp"
 
 namespace vok {
 namespace {
@@ -44,15 +45,6 @@ Cursors& K() {
 
 bool in_range(int c) { return c >= 0 && c < csa::kAreas; }
 DbmsCursor& R(int c) { return K().cur[static_cast<std::size_t>(c)]; }
-
-void report_nonftl(const char* text) {
-  vm::meschrC(text);
-  vm::nonftlC("%1%");
-}
-void report_notice(const char* text) {
-  vm::meschrC(text);
-  vm::informC("%1%");
-}
 
 int area_off(int c) { return csa::area(c); }
 int get16a(int c, int off) { return csa::get16(csa_view(), area_off(c) + off); }
@@ -135,19 +127,19 @@ void write_back(int c, bool reset_on_failure) {
       const CsaReply r = tch_insert(c);
       if (r.status < 0) {
         if (reset_on_failure) k.state = kCurPositioned, k.modified = 0;
-        report_nonftl("Pending Insert unsuccessful");
-        report_notice(r.text);
+        dbrep::nonftl("Pending Insert unsuccessful");
+        dbrep::notice(r.text);
       }
     } else {
-      report_nonftl("Warning: An Insert must be followed by a modification of data");
+      dbrep::nonftl("Warning: An Insert must be followed by a modification of data");
     }
   } else if (k.modified && (k.state == kCurPositioned || k.state == kCurDeleted)) {
     set_row(c, csa::kAreaUpdateFirst, csa::kAreaUpdateCount, current_row(c));
     const CsaReply r = tch_update(c);
     if (r.status < 0) {
       if (reset_on_failure) k.state = kCurPositioned, k.modified = 0;
-      report_nonftl("Pending Update unsuccessful");
-      report_notice(r.text);
+      dbrep::nonftl("Pending Update unsuccessful");
+      dbrep::notice(r.text);
     }
   }
 }
@@ -341,7 +333,7 @@ CsaReply cur_fetch(int c) {
     if (r.status < 0) {
       k.state = kCurPositioned;
       k.modified = 0;
-      report_nonftl("Update unsuccessful - fetch aborted");
+      dbrep::nonftl("Update unsuccessful - fetch aborted");
       return r;
     }
   } else if (k.state == kCurDeleted) {
@@ -354,20 +346,20 @@ CsaReply cur_fetch(int c) {
       if (r.status < 0) {
         k.state = kCurPositioned;
         k.modified = 0;
-        report_nonftl("Insert unsuccessful");
-        report_notice(r.text);
+        dbrep::nonftl("Insert unsuccessful");
+        dbrep::notice(r.text);
       }
     } else {
       k.state = kCurPositioned;
       k.modified = 0;
-      report_nonftl("Warning: An Insert must be followed by a modification of data");
+      dbrep::nonftl("Warning: An Insert must be followed by a modification of data");
     }
   }
   cur_blobclean(c);
   k.state = kCurPositioned;
   k.modified = 0;
   if (k.fetch_status == -101) {
-    report_nonftl("End of Selected set reached");
+    dbrep::nonftl("End of Selected set reached");
     return csa_reply(100, "End of Selected set reached");
   }
   put16a(c, csa::kAreaCurrentRow, current_row(c) + 1);
@@ -404,12 +396,12 @@ CsaReply cur_delete(int c) {
   if (!cur_updatable(c)) return csa_reply(-1, "Scan cursor is Read Only.  Delete not permitted.");
   DbmsCursor& k = R(c);
   if (k.state == kCurInserting) {
-    report_notice("An Insert followed by a Delete is a Nil Operation");
+    dbrep::notice("An Insert followed by a Delete is a Nil Operation");
     k.state = kCurPositioned;
     k.modified = 0;
     return cur_fetch(c);
   }
-  if (k.modified) report_notice("Warning: Modified data will not be updated");
+  if (k.modified) dbrep::notice("Warning: Modified data will not be updated");
   k.state = kCurPositioned;
   k.modified = 0;
   if (!cur_hasrow(c)) return csa_reply(-1, "Current row is undefined.  No delete possible.");
@@ -417,7 +409,7 @@ CsaReply cur_delete(int c) {
   set_row(c, csa::kAreaDeleteFirst, csa::kAreaDeleteCount, current_row(c));
   const CsaReply r = tch_delete(c);
   if (r.status < 0) {
-    report_nonftl("No delete of the current row occured");
+    dbrep::nonftl("No delete of the current row occured");
     return r;
   }
   k.state = kCurDeleted;
@@ -428,8 +420,8 @@ CsaReply cur_blankrow(int c) {
   if (!cur_valid(c)) return invalid();
   DbmsCursor& k = R(c);
   if (k.state == kCurOpen) return csa_reply(0);
-  if (k.state == kCurPositioned && k.modified) report_notice("Warning: Modifications to current row discarded.");
-  if (k.state == kCurInserting && k.modified) report_notice("Warning: Modifications to inserted row discarded.");
+  if (k.state == kCurPositioned && k.modified) dbrep::notice("Warning: Modifications to current row discarded.");
+  if (k.state == kCurInserting && k.modified) dbrep::notice("Warning: Modifications to inserted row discarded.");
   if (!cur_active(c)) return csa_reply(-1, "Cursor is not open");
   cur_blobclean(c);
   const int n = area_columns(c, false);
@@ -448,7 +440,7 @@ CsaReply cur_blankrow(int c) {
       const std::int32_t z = 0;
       std::memcpy(v + e, &z, 4);
     } else if (col.code == 11 || col.code < 1 || col.code > 17) {
-      report_notice("Bad data type");
+      dbrep::notice("Bad data type");
     } else if (col.elem >= 2) {
       v[e] = ' ';
       v[e + 1] = '\0';
@@ -469,18 +461,18 @@ CsaReply cur_insert(int c) {
     k.state = kCurPositioned;
     k.modified = 0;
     if (r.status < 0) {
-      report_notice("Update unsuccessful - insert aborted");
+      dbrep::notice("Update unsuccessful - insert aborted");
       return r;
     }
   } else if (k.state == kCurInserting && !k.modified) {
-    report_nonftl("Warning: An Insert must be followed by a modification of data");
+    dbrep::nonftl("Warning: An Insert must be followed by a modification of data");
     return csa_reply(-1, "Warning: An Insert must be followed by a modification of data");
   } else if (k.state == kCurInserting) {
     set_row(c, csa::kAreaInsertFirst, csa::kAreaInsertCount, current_row(c));
     const CsaReply r = tch_insert(c);
     if (r.status < 0) {
-      report_nonftl("Pending Insertion failed");
-      report_notice(r.text);
+      dbrep::nonftl("Pending Insertion failed");
+      dbrep::notice(r.text);
     }
     k.state = kCurPositioned;
     k.modified = 0;
@@ -489,7 +481,7 @@ CsaReply cur_insert(int c) {
   if (b.status < 0) {
     k.state = kCurPositioned;
     k.modified = 0;
-    report_nonftl("Error occured getting blank row.");
+    dbrep::nonftl("Error occured getting blank row.");
     cur_fetch(c);
     return csa_reply(-1, "Error occured getting blank row.");
   }
@@ -508,7 +500,7 @@ CsaReply cur_flush(int c) {
     if (r.status < 0) {
       k.state = kCurPositioned;
       k.modified = 0;
-      report_notice("Update unsuccessful - insert aborted");
+      dbrep::notice("Update unsuccessful - insert aborted");
       return r;
     }
   }
@@ -554,7 +546,7 @@ void cur_getval(double& number, int c, int column, int& status, char* text) {
   }
   AreaColumn col;
   if (!area_column(c, column, col)) {
-    report_nonftl("Unknown data type");
+    dbrep::nonftl("Unknown data type");
     status = -1;
     return;
   }
@@ -582,14 +574,14 @@ void cur_getval(double& number, int c, int column, int& status, char* text) {
     if (caller_flag(c) == 0 && rowfiles_flag(c) == 0) {
       const CsaReply r = cur_blobload(c);
       if (r.status < 0) {
-        report_nonftl(r.text);
+        dbrep::nonftl(r.text);
         status = -1;
         return;
       }
     }
     std::snprintf(text, 1024, "%s", csa::get_text(v, static_cast<int>(e), col.width).c_str());
   } else {
-    report_nonftl("Unknown data type");
+    dbrep::nonftl("Unknown data type");
     status = -1;
   }
 }
@@ -662,7 +654,7 @@ CsaReply cur_blobput(int c, int column, int row, const char* file) {
 void dbi_nextrowC(const int& cursor, int& status) {
   const CsaReply r = cur_fetch(cursor);
   status = r.status;
-  if (r.status < 0 && r.text[0]) report_notice(r.text);
+  if (r.status < 0 && r.text[0]) dbrep::notice(r.text);
 }
 
 void dbi_closeC(const int& cursor) { cur_close(cursor); }
@@ -670,7 +662,7 @@ void dbi_closeC(const int& cursor) { cur_close(cursor); }
 int dbi_fetchC(const int& cursor, int& status) {
   const CsaReply r = cur_fetch(cursor);
   status = r.status;
-  if (r.status < 0 && r.text[0]) report_nonftl(r.text);
+  if (r.status < 0 && r.text[0]) dbrep::nonftl(r.text);
   return status;
 }
 
@@ -678,7 +670,7 @@ void dbi_flushC(const int& cursor, int& status) {
   const CsaReply r = cur_flush(cursor);
   status = 0;
   if (r.status < 0) {
-    if (r.text[0]) report_nonftl(r.text);
+    if (r.text[0]) dbrep::nonftl(r.text);
     status = -1;
   }
 }
@@ -687,7 +679,7 @@ void dbi_deleteC(const int& cursor, int& status) {
   const CsaReply r = cur_delete(cursor);
   status = 0;
   if (r.status < 0) {
-    if (r.text[0]) report_nonftl(r.text);
+    if (r.text[0]) dbrep::nonftl(r.text);
     status = -1;
   }
 }
@@ -697,7 +689,7 @@ void dbi_putvalC(const double& number, const int& c, const int& column, int& sta
   if (!cur_valid(c) || !cur_hasrow(c)) return;
   AreaColumn col;
   if (!area_column(c, column, col) || col.code == 11 || col.code < 1 || col.code > 17) {
-    report_nonftl("Unknown data type");
+    dbrep::nonftl("Unknown data type");
     return;
   }
   const long e = area_elem(c, col);
@@ -706,7 +698,7 @@ void dbi_putvalC(const double& number, const int& c, const int& column, int& sta
   if (col.code == 7 || col.code == 8 || col.code == 17) {
     // A value outside the 32-bit range is refused rather than wrapped.
     if (!std::isfinite(number) || number <= -2147483649.0 || number >= 2147483648.0) {
-      report_nonftl("Value out of range for an integer column");
+      dbrep::nonftl("Value out of range for an integer column");
       return;
     }
   }
@@ -723,7 +715,7 @@ void dbi_putvalC(const double& number, const int& c, const int& column, int& sta
     if (col.code == 12 || col.code == 13) {
       const CsaReply r = cur_blobput(c, column, current_row(c), t.c_str());
       if (r.status < 0) {
-        report_nonftl(r.text);
+        dbrep::nonftl(r.text);
         return;
       }
     } else {
@@ -738,7 +730,7 @@ void dbi_fetchfirstC(double& number, const int& cursor, int& status, vm::FStr te
   number = 0;
   const CsaReply r = cur_fetch(cursor);
   if (r.status < 0) {
-    if (r.text[0]) report_nonftl(r.text);
+    if (r.text[0]) dbrep::nonftl(r.text);
     status = r.status;
     return;
   }
@@ -762,7 +754,7 @@ void dbi_fetchfirstC(double& number, const int& cursor, int& status, vm::FStr te
   } else if (col.code == 9 || col.code == 10) {
     text.assign(csa::get_text(v, static_cast<int>(e), col.width));
   } else {
-    report_notice("Unknown data type");
+    dbrep::notice("Unknown data type");
   }
 }
 
@@ -774,7 +766,7 @@ void dbi_selectC(int& cursor, vm::CFStr database, vm::CFStr table, vm::CFStr col
       "select " + sql_ident_list(columns.str()) + " from " + sql_ident_list(table.str()) + " where " + where.str();
   const CsaReply r = cur_open(database.str().c_str(), sql);
   if (r.status < 0) {
-    report_nonftl(r.text);
+    dbrep::nonftl(r.text);
     cursor = -1;
     status = -1;
     return;
@@ -788,7 +780,7 @@ void dbi_opensqlC(int& cursor, vm::CFStr database, vm::CFStr statement, int& cou
   if (s.size() > 4098) s = s.substr(0, 4098);
   const CsaReply r = cur_open(database.str().c_str(), s);
   if (r.status < 0) {
-    report_notice(r.text);
+    dbrep::notice(r.text);
     status = r.status;
     return;
   }

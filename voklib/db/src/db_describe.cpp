@@ -12,18 +12,10 @@
 #include "voklib/dbms_cursors.hpp"
 #include "dbms_sqltext.hpp"
 #include "voklib/dbms_statements.hpp"
+#include "db_reports.hpp"
 
 namespace vok {
 namespace {
-
-void report_nonftl(const char* text) {
-  vm::meschrC(text);
-  vm::nonftlC("%1%");
-}
-void report_notice(const char* text) {
-  vm::meschrC(text);
-  vm::informC("%1%");
-}
 
 const char* const kTypeNames[18] = {"",
                                     "DATE        ",
@@ -56,7 +48,7 @@ void open_table(int& cursor, vm::CFStr database, vm::CFStr table, int& count, in
   const std::string sql = "select * from " + sql_ident(table.str());
   const CsaReply r = cur_open(database.str().c_str(), sql);
   if (r.status < 0) {
-    report_nonftl(r.text);
+    dbrep::nonftl(r.text);
     if (!keep_cursor) cursor = 0;
     count = 0;
     status = -1;
@@ -72,7 +64,7 @@ void open_table(int& cursor, vm::CFStr database, vm::CFStr table, int& count, in
 void dbi_itemdefC(const int& cursor, const int& column, vm::FStr name, DbmsItemDef& def) {
   AreaColumn c;
   if (!area_column(cursor, column, c) || !known(c.code)) {
-    report_notice("Unknown Data Type");
+    dbrep::notice("Unknown Data Type");
     return;
   }
   const int p = c.width / 256, s = c.width % 256;
@@ -167,7 +159,7 @@ void dbi_colfactsC(const int& cursor, const int& column, vm::FStr name, int& nam
     case 15:
     case 16: size = c.width, decimals = 0, display = c.width; break;
     case 17: size = 1, decimals = 0, display = 4; break;
-    default: report_notice("Unknown data type."); return;
+    default: dbrep::notice("Unknown data type."); return;
   }
   name_length = static_cast<int>(c.name.size());
   code = c.code;
@@ -247,7 +239,7 @@ void dbi_listdbC(vm::CFStr name, int& count, vm::FStr text, int& status) {
   std::snprintf(b, sizeof b, "%s", n.c_str());
   const int ch = n.size() < sizeof b ? CsaFindServer(b) : -1;
   if (ch < 0) {
-    report_nonftl("No such database name");
+    dbrep::nonftl("No such database name");
     status = -1;
     return;
   }
@@ -261,7 +253,7 @@ void dbi_listtablesC(vm::CFStr database, vm::CFStr pattern, vm::FStr text, int& 
   const std::string sql = p == "*" ? std::string("table") : "table " + p;
   const CsaReply o = cur_open(database.str().c_str(), sql);
   if (o.status < 0) {
-    report_nonftl(o.text);
+    dbrep::nonftl(o.text);
     count = 0;
     status = -1;
     return;
@@ -273,7 +265,7 @@ void dbi_listtablesC(vm::CFStr database, vm::CFStr pattern, vm::FStr text, int& 
     const CsaReply f = cur_fetch(c);
     if (f.status == 100) break;
     if (f.status < 0) {
-      report_nonftl(f.text);
+      dbrep::nonftl(f.text);
       cur_close(c);
       count = 0;
       status = -1;

@@ -11,15 +11,12 @@
 #include "voklib/dbms_client.hpp"
 #include "voklib/dbms_cursors.hpp"
 #include "voklib/dbms_statements.hpp"
+#include "db_reports.hpp"
 
 namespace vok {
 namespace {
 
 // Reports a text exactly as it is (it is no message template).
-void report_nonftl(const char* text) {
-  vm::meschrC(text);
-  vm::nonftlC("%1%");
-}
 
 void report_inform(const char* text) {
   vm::meschrC(text);
@@ -43,7 +40,7 @@ void on_every_database(const char* statement) {
     if (t.status < 0) {
       // The database is left out: say so rather than let the work be
       // believed done.
-      report_nonftl(t.text);
+      dbrep::nonftl(t.text);
       continue;
     }
     tch_execute(ch, t.status, statement);
@@ -99,12 +96,12 @@ void dbi_connectC(const char* texts, const int& count, int& status) {
   // The request has no room for longer names; cutting them would connect
   // under another name or start another program.
   if (name.size() >= sizeof req.name) {
-    report_nonftl("Database name longer than 31 characters");
+    dbrep::nonftl("Database name longer than 31 characters");
     status = -1;
     return;
   }
   if (program.size() >= sizeof req.program) {
-    report_nonftl("Server program name longer than 127 characters");
+    dbrep::nonftl("Server program name longer than 127 characters");
     status = -1;
     return;
   }
@@ -121,7 +118,7 @@ void dbi_connectC(const char* texts, const int& count, int& status) {
   std::memcpy(req.args, args.data(), std::min(args.size(), sizeof req.args - 1));
   const CsaReply r = dbs_connect(req);
   if (r.status < 0) {
-    report_nonftl(r.text);
+    dbrep::nonftl(r.text);
     status = r.status;
     return;
   }
@@ -132,13 +129,13 @@ void dbi_disconnectC(vm::CFStr name) {
   char n[32];
   const int ch = name_field(name, n) ? CsaFindServer(n) : -10;
   if (ch < 0) {
-    report_nonftl("Disconnect FAILED - No such database name");
+    dbrep::nonftl("Disconnect FAILED - No such database name");
     return;
   }
   // The dataset server's hooks for the table channels of this database are
   // empty in this system.
   const CsaReply s = dbs_disconnect(ch);
-  if (s.status < 0) report_nonftl(s.text);
+  if (s.status < 0) dbrep::nonftl(s.text);
 }
 
 void dbi_commitallC() { on_every_database("commit work"); }
@@ -175,7 +172,7 @@ int dbi_idbsctC(vm::CFStr name, const int& verb, const int& option, int& status)
   const CsaReply r = tch_execute(ch, t.status, statement);
   tch_release(t.status);
   if (r.status != 0) {
-    report_nonftl(r.text);
+    dbrep::nonftl(r.text);
     return status = -3;
   }
   return status = 0;

@@ -1,5 +1,5 @@
 // Reports of texts that are no message templates (a server's text, a fixed
-// text of the client), for the statement and relate entries.
+// text of the client), for the entries of the database client.
 #pragma once
 
 #include "vmbase/msg.hpp"

@@ -14,18 +14,10 @@
 #include "vmipc/csa_layout.hpp"
 #include "voklib/dbms_cursors.hpp"
 #include "dbms_sqltext.hpp"
+#include "db_reports.hpp"
 
 namespace vok {
 namespace {
-
-void report_nonftl(const char* text) {
-  vm::meschrC(text);
-  vm::nonftlC("%1%");
-}
-void report_notice(const char* text) {
-  vm::meschrC(text);
-  vm::informC("%1%");
-}
 
 bool int_range(double d) { return std::isfinite(d) && d > -2147483649.0 && d < 2147483648.0; }
 
@@ -34,7 +26,7 @@ void store_text(long e, int width, std::string t, bool date) {
   if (width <= 0) return;
   if (static_cast<int>(t.size()) >= width) {
     t.resize(static_cast<std::size_t>(width - 1));
-    report_notice(date ? "Input date string truncated" : "Input String - truncated");
+    dbrep::notice(date ? "Input date string truncated" : "Input String - truncated");
   }
   csa::put_text(csa_view(), static_cast<int>(e), width, t);
 }
@@ -148,7 +140,7 @@ CsaReply Iencode_SQL(int c, int column, int indicator_flag, const void* value, c
 
 void dbi_encodeC(const int& cursor, const int& column, const DbmsItemDef& def, const double& value, vm::CFStr text) {
   const CsaReply r = Iencode(cursor, column - 1, def, value, text);
-  if (r.status < 0) report_notice(r.text);
+  if (r.status < 0) dbrep::notice(r.text);
 }
 
 void dbi_getcolC(const int& cursor, const int& column, const DbmsItemDef& def, double& number, vm::FStr text) {
@@ -156,7 +148,7 @@ void dbi_getcolC(const int& cursor, const int& column, const DbmsItemDef& def, d
   text.blank();
   AreaColumn col;
   if (!area_column(cursor, column, col)) {
-    report_notice("Unknown data type");
+    dbrep::notice("Unknown data type");
     return;
   }
   if (area_null(cursor, col)) return;
@@ -173,7 +165,7 @@ void dbi_getcolC(const int& cursor, const int& column, const DbmsItemDef& def, d
   } else if (col.code == 9 || col.code == 10 || (col.code >= 12 && col.code <= 16)) {
     t = csa::get_text(v, static_cast<int>(e), col.width);
   } else {
-    report_notice("Unknown data type");
+    dbrep::notice("Unknown data type");
     return;
   }
   if (def.item_type == 1 && (col.code == 14 || col.code == 16)) {
@@ -197,7 +189,7 @@ void dbi_coloptC(const int& cursor, const int& column, const int&, vm::CFStr opt
   if (folded.rfind("blobl", 0) != 0) return;
   AreaColumn col;
   if (!area_column(cursor, column, col) || (col.code != 12 && col.code != 13)) {
-    report_nonftl("Illegal specification: BLOBLOCATION - DBMS column is not of type BLOB");
+    dbrep::nonftl("Illegal specification: BLOBLOCATION - DBMS column is not of type BLOB");
     status = -1;
     return;
   }
@@ -217,7 +209,7 @@ void dbi_coloptC(const int& cursor, const int& column, const int&, vm::CFStr opt
     }
   }
   if (entry < 0) {
-    report_nonftl("Unable to find blob locator for this column.");
+    dbrep::nonftl("Unable to find blob locator for this column.");
     status = -1;
     return;
   }
@@ -234,7 +226,7 @@ void dbi_coloptC(const int& cursor, const int& column, const int&, vm::CFStr opt
   // a different place, so it is refused.
   if (path.size() > static_cast<std::size_t>(kLocatorSize) ||
       std::strlen(locator) > static_cast<std::size_t>(kLocatorSize)) {
-    report_nonftl("BLOBLOCATION path longer than 132 characters");
+    dbrep::nonftl("BLOBLOCATION path longer than 132 characters");
     status = -1;
     return;
   }

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "voklib/vokstorm.hpp"
@@ -26,10 +25,7 @@ const std::string& root() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  {
-    std::ofstream out(root() + "/vokstorm/fuzz", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  fuzzing::write_input(root() + "/vokstorm/fuzz", data, size);
   const vok::VokStormDatabaseDef* d = vok::vokstorm_database_read("fuzz", root().c_str());
   if (d && (d->number == 0 || d->location[0] == '\0' || d->node[0] == '\0')) std::abort();
   return 0;

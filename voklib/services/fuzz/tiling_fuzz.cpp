@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "vmbase/bitmap.hpp"
@@ -24,10 +23,7 @@ const std::string& file() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  {
-    std::ofstream out(file(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  fuzzing::write_input(file(), data, size);
   if (vok::tiling_load(file().c_str()) != 0) return 0;
   double ext[4];
   vok::tiling_extent(ext);

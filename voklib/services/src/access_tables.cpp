@@ -5,14 +5,11 @@
 
 #include "vmbase/dirservices.hpp"
 #include "vmfeat/mero.hpp"
+#include "vmbase/text.hpp"
 
 namespace vok::access {
 
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
+std::string upper(std::string_view s) { return vm::base::upper(s); }
 
 Table::Table(const std::string& dir, std::string_view name, int mode) {
   if (dir.empty()) return;

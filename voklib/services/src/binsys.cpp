@@ -11,6 +11,7 @@
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfeat/table_options.hpp"
+#include "vmbase/text.hpp"
 
 namespace vok {
 namespace {
@@ -95,10 +96,7 @@ int delete_subclass_indexes(vm::CFStr coverage, int list_class, int kind) {
   return 0;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string upper(std::string_view s) { return vm::base::upper(s); }
 
 struct HistoryName {
   std::string prefix;

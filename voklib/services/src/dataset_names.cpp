@@ -1,14 +1,12 @@
 #include "voklib/dataset_names.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <deque>
 #include <new>
 #include <utility>
 #include <vector>
 
-#include "absent_services.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
@@ -34,10 +32,7 @@ std::deque<NamePair>& pairs() {
 
 bool same(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+std::string trimmed(std::string_view s) { return vm::base::trim_end(s); }
 
 // The parts of a composite name; false when malformed.
 struct Composite {
@@ -361,46 +356,6 @@ void LDEXIS(vm::CFStr library, int& exists) {
   int st = 0;
   LDREAD(library, loc, st);
   exists = st == 0 ? 1 : 0;
-}
-
-bool image_type_known(const char* name, std::string& type_name) {
-  type_name = "UNKNOWN";
-  if (!name) return false;
-  std::string full, tn;
-  int type = 0;
-  if (img_identify(name, full, type) < 0 || img_type_name(tn, type) != 1) return false;
-  type_name = tn;
-  return type != 5;
-}
-
-void IMAGE_TYPE_NAME_F(vm::CFStr name, const int& length, vm::FStr type_name, int& known, int& status) {
-  if (length >= 128) {
-    known = -1;
-    status = -1;
-    return;
-  }
-  const int n = std::max(0, std::min(length, name.n));
-  std::string tn;
-  known = image_type_known(std::string(name.p, static_cast<std::size_t>(n)).c_str(), tn) ? 1 : 0;
-  put(type_name, tn);
-}
-
-bool is_image_file(const char* name, bool by_extension) {
-  if (!name) return false;
-  const std::string n = trimmed(name);
-  if (by_extension) {
-    static constexpr std::array<const char*, 15> kExt = {".rlc", ".gis", ".lan", ".svf", ".lat", ".tif", ".bil", ".bip",
-                                                         ".bsq", ".bmp", ".jpg", ".img", ".cph", ".ovr", ".rs"};
-    const std::size_t dot = n.rfind('.');
-    if (dot == std::string::npos) return false;
-    const std::string ext = lower(n.substr(dot));
-    return std::find(kExt.begin(), kExt.end(), ext) != kExt.end();
-  }
-  return editgrid_stub_test(n.c_str()) != 0 || absent::gen_stack_exists(n) || absent::cell_layer_exists(n);
-}
-
-void IS_IMAGE_FILE_F(vm::CFStr name, const int& by_extension, int& result) {
-  result = is_image_file(vm::f772cee(name).c_str(), by_extension != 0) ? 1 : 0;
 }
 
 void DATABASE_DEF_F(vm::CFStr database, vm::FStr location, vm::FStr node, int& status) {

@@ -13,6 +13,7 @@
 #include "vmbase/vfile.hpp"
 #include "vmfeat/mero.hpp"
 #include "voklib/selection_state.hpp"
+#include "vmbase/text.hpp"
 
 namespace vok {
 
@@ -20,10 +21,7 @@ namespace {
 
 constexpr int kHeaderWords = 40;
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string upper(std::string_view s) { return vm::base::upper(s); }
 
 std::string field(const char* p, std::size_t n) {
   std::string s(p, n);

@@ -17,6 +17,7 @@
 #include "vmfix/vmfix.hpp"
 #include "voklib/lookup_tables.hpp"
 #include "voklib/selection_state.hpp"
+#include "vmbase/text.hpp"
 
 namespace {
 
@@ -24,10 +25,7 @@ using vm::base::ProcessExit;
 using vm::base::testing::ExitTrap;
 using vm::base::testing::MessageCapture;
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string upper(std::string_view s) { return vm::base::upper(s); }
 
 constexpr const char* kData = R"(
 workspace ws

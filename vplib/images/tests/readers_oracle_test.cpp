@@ -23,7 +23,7 @@
 #include <tuple>
 #include <vector>
 
-#include "../../../voklib/services/tests/rpf_frame_fixture.hpp"
+#include "../../../voklib/raster/tests/rpf_frame_fixture.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "coverage_fixture.hpp"
 #include "memory_client.hpp"
 #include "testkit/run_program.hpp"
 #include "vmbase/msg.hpp"
@@ -20,13 +21,10 @@ using layertest::MemoryClient;
 
 namespace {
 
-const char kCoverages[] = R"(workspace ws
+const std::string kCoverages = R"(workspace ws
 coverage ws/wells precision=double
   bnd 0 0 100 100
-  label 1 poly=0 : 10 10 0 0 0 0
-  label 2 poly=0 : 50 50 0 0 0 0
-  label 3 poly=0 : 90 20 0 0 0 0
-  table pat
+)" + layertest::kWellLabels + R"(  table pat
     item NAME C 12 12 -1
     item DEPTH I 4 5 -1
     item ORDER I 4 5 -1
@@ -35,15 +33,7 @@ coverage ws/wells precision=double
     rec AREA=0 PERIMETER=0 WELLS#=3 WELLS-ID=3 NAME="east" DEPTH=75 ORDER=3
 coverage ws/parcels precision=double
   bnd 0 0 100 100
-  arc 1 from=1 to=2 left=1 right=2 : 0 0, 0 100
-  arc 2 from=2 to=3 left=1 right=2 : 0 100, 100 100
-  arc 3 from=3 to=4 left=1 right=2 : 100 100, 100 0
-  arc 4 from=4 to=1 left=1 right=2 : 100 0, 0 0
-  arc 5 from=5 to=5 left=3 right=2 : 40 40, 60 40, 60 60, 40 60, 40 40
-  pal box=0,0,100,100 : -4 1 2, -3 4 2, -2 3 2, -1 2 2
-  pal box=0,0,100,100 : 1 1 1, 2 2 1, 3 3 1, 4 4 1, 0 0 0, -5 5 3
-  pal box=40,40,60,60 : 5 5 2
-  table nat
+)" + layertest::kParcelRings + R"(  table nat
     rec ARC#=1 PARCELS#=1 PARCELS-ID=1
     rec ARC#=1 PARCELS#=2 PARCELS-ID=2
 coverage ws/streets precision=double

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "coverage_fixture.hpp"
 #include "layer_fixture.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
@@ -22,18 +23,14 @@
 #include "vplib/layers/shpwrite.hpp"
 
 using namespace vp;
+using layertest::Manager;
 using layertest::have_gdal;
 using layertest::numbers;
 using layertest::ogr_features;
 
 namespace {
 
-struct Manager {
-  Manager() { lyr_init(); }
-  ~Manager() { lyr_term(); }
-};
-
-const char kCoverages[] = R"(workspace ws
+const std::string kCoverages = R"(workspace ws
 coverage ws/wells precision=double
   tic 1 0 0
   tic 2 100 0
@@ -52,20 +49,7 @@ coverage ws/wells precision=double
 coverage ws/parcels precision=double
   tic 1 0 0
   bnd 0 0 100 100
-  arc 1 from=1 to=2 left=1 right=2 : 0 0, 0 100
-  arc 2 from=2 to=3 left=1 right=2 : 0 100, 100 100
-  arc 3 from=3 to=4 left=1 right=2 : 100 100, 100 0
-  arc 4 from=4 to=1 left=1 right=2 : 100 0, 0 0
-  arc 5 from=5 to=5 left=3 right=2 : 40 40, 60 40, 60 60, 40 60, 40 40
-  pal box=0,0,100,100 : -4 1 2, -3 4 2, -2 3 2, -1 2 2
-  pal box=0,0,100,100 : 1 1 1, 2 2 1, 3 3 1, 4 4 1, 0 0 0, -5 5 3
-  pal box=40,40,60,60 : 5 5 2
-  table pat
-    item OWNER C 10 10 -1
-    rec AREA=0 PERIMETER=0 PARCELS#=1 PARCELS-ID=0 OWNER=""
-    rec AREA=9600 PERIMETER=480 PARCELS#=2 PARCELS-ID=2 OWNER="smith"
-    rec AREA=400 PERIMETER=80 PARCELS#=3 PARCELS-ID=3 OWNER="jones"
-  table aat
+)" + layertest::kParcelRings + layertest::kParcelOwners + R"(  table aat
     item KIND C 6 6 -1
     rec FNODE#=1 TNODE#=2 LPOLY#=1 RPOLY#=2 LENGTH=100 PARCELS#=1 PARCELS-ID=1 KIND="west"
     rec FNODE#=2 TNODE#=3 LPOLY#=1 RPOLY#=2 LENGTH=100 PARCELS#=2 PARCELS-ID=2 KIND="north"

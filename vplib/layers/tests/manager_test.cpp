@@ -1,3 +1,4 @@
+#include "coverage_fixture.hpp"
 #include "vplib/layers/manager.hpp"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,11 @@ using namespace vp;
 
 namespace {
 
-const char kCoverage[] = R"(workspace ws
+const std::string kCoverage = R"(workspace ws
 coverage ws/wells precision=double
   tic 1 0 0
   bnd 0 0 100 100
-  label 1 poly=0 : 10 10 0 0 0 0
-  label 2 poly=0 : 50 50 0 0 0 0
-  label 3 poly=0 : 90 20 0 0 0 0
-  table pat
+)" + layertest::kWellLabels + R"(  table pat
     item NAME C 12 12 -1
     item SITE I 4 5 -1
     rec AREA=0 PERIMETER=0 WELLS#=1 WELLS-ID=1 NAME="north" SITE=7

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "coverage_fixture.hpp"
 #include "layer_fixture.hpp"
 #include "vmbase/cliaids.hpp"
 #include "vmbase/msg.hpp"
@@ -15,13 +16,9 @@
 
 using namespace vp;
 using layertest::Feature;
+using layertest::Manager;
 
 namespace {
-
-struct Manager {
-  Manager() { lyr_init(); }
-  ~Manager() { lyr_term(); }
-};
 
 // The features a layer's scan delivers, with the named items, as the
 // outside reader lists them.

@@ -15,10 +15,7 @@
 
 namespace vp {
 
-NtlCmn& ntlcmn() {
-  static NtlCmn c;
-  return c;
-}
+NtlCmn ntlcmn;
 
 double NTLNUD(const double& value, const int& direction) {
   int e = -6;
@@ -31,7 +28,7 @@ double NTLNUD(const double& value, const int& direction) {
 }
 
 void NTLSET(int& status) {
-  NtlCmn& c = ntlcmn();
+  NtlCmn& c = ntlcmn;
   status = 0;
   if (c.mode == -1) {
     status = -1;
@@ -42,7 +39,7 @@ void NTLSET(int& status) {
 
 void NTLBLD(const float& offset, int& count, std::span<double> points, std::span<int> sides, int& /*status*/) {
   count = 0;
-  std::array<double, 4> b = ntlcmn().box;
+  std::array<double, 4> b = ntlcmn.box;
   if (offset == 1.0f) {
     b[0] = NTLNUD(b[0], -1);
     b[1] = NTLNUD(b[1], -1);
@@ -85,7 +82,7 @@ void NTLPOL(int& count, std::span<float> x, std::span<float> y, int& status) {
   count = 0;
   NTLSET(status);
   if (status != 0) return;
-  NtlCmn& c = ntlcmn();
+  NtlCmn& c = ntlcmn;
   const int saved = static_cast<int>(std::lround(prj::VALMAP(5)));
   mc::CUNITS(c.mode == 0 || c.mode == 1 ? 3 : 2, status);
   const bool projecting = c.projection.find_first_not_of(' ') != std::string::npos;

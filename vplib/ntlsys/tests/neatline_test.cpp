@@ -81,7 +81,7 @@ TEST(Neatline, NudgeAndSettings) {
   EXPECT_NEAR(vp::NTLNUD(1234.5, 1), 1234.5 + 1e-3, 1e-12);
   EXPECT_NEAR(vp::NTLNUD(-1234.5, -1), -1234.5 - 1e-3, 1e-12);
   EXPECT_NEAR(vp::NTLNUD(0.05, 1), 0.05 + 1e-8, 1e-15);  // log10 -1.3 less 1, truncated: -2
-  vp::NtlCmn& c = vp::ntlcmn();
+  vp::NtlCmn& c = vp::ntlcmn;
   c.mode = -1;
   int st = 0;
   vp::NTLSET(st);

@@ -47,8 +47,13 @@ std::string lower(std::string_view s);
 // The text without any of `chars` at its end, or at its start.
 std::string trim_end(std::string_view s, std::string_view chars = " ");
 std::string trim_start(std::string_view s, std::string_view chars = " ");
+// The text without any of `chars` at either end.
+std::string trim(std::string_view s, std::string_view chars = " ");
 // Blanks and NULs, the padding of fixed-length fields.
 inline constexpr std::string_view kFieldPad{" \0", 2};
+// A field's text: without its padding at the end and without blanks at the
+// start.
+std::string trim_field(std::string_view s);
 // Blank-separated words of a text.
 std::vector<std::string> words(std::string_view s);
 // True when a and b are equal, taking the same time for every pair of texts

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "vmbase/ftext.hpp"
+// Image recognition, which the dataset names offer with the rest.
+#include "voklib/image_access.hpp"
 
 namespace vok {
 
@@ -41,10 +43,6 @@ void NAME_PAIR_FIND_F(const int& kind, vm::CFStr name, vm::FStr database, vm::FS
 int name_pair_count();
 
 void LDEXIS(vm::CFStr library, int& exists);
-bool image_type_known(const char* name, std::string& type_name);
-void IMAGE_TYPE_NAME_F(vm::CFStr name, const int& length, vm::FStr type_name, int& known, int& status);
-bool is_image_file(const char* name, bool by_extension);
-void IS_IMAGE_FILE_F(vm::CFStr name, const int& by_extension, int& result);
 void DATABASE_DEF_F(vm::CFStr database, vm::FStr location, vm::FStr node, int& status);
 void LIBRARY_LIST_F(const int& request, const int& type, vm::CFStr first, vm::CFStr second, vm::CFStr third,
                     vm::CFStr fourth, vm::CFStr fifth, vm::CFStr sixth, const int& max_length, vm::FStr list,

@@ -20,16 +20,13 @@
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vplib/featdraw/route_drawing.hpp"
+#include "vmbase/text.hpp"
 
 namespace sel {
 
 namespace {
 
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
+std::string upper(std::string_view s) { return vm::base::upper(s); }
 
 // The dataset of the tile the scan just delivered, as the file system names
 // it (the delivered name is in lower case).

@@ -14,7 +14,7 @@ struct NtlCmn {
   int mode = -1;                // -1 none; 0 the map's extent; other: the box
   std::string projection = std::string(128, ' ');  // blank: map coordinates
 };
-NtlCmn& ntlcmn();
+extern NtlCmn ntlcmn;
 
 inline constexpr int kNeatlinePoints = 489;
 

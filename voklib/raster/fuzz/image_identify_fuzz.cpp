@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "fuzz_folder.hpp"
@@ -23,10 +22,7 @@ const std::string& dir() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (const char* n : {"a", "a.Tif", "a.jpg", "a.gis", "a.bmp", "AAAAAA02.img", "a.lan"}) {
     const std::string path = dir() + "/" + n;
-    {
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    fuzzing::write_input(path, data, size);
     std::string found;
     int type = 0;
     vok::img_identify(path.c_str(), found, type);

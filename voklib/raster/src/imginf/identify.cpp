@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "../absent_services.hpp"
+#include "voklib/grid_layout.hpp"
 #include "vmbase/byteorder.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/dirservices.hpp"

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "fuzz_folder.hpp"
@@ -23,10 +22,7 @@ const std::string& dir() {
   return d;
 }
 
-void put(const std::string& name, const std::uint8_t* data, std::size_t size) {
-  std::ofstream out(dir() + "/" + name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
+void put(const std::string& name, const std::uint8_t* data, std::size_t size) { fuzzing::write_input(dir() + "/" + name, data, size); }
 
 }  // namespace
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../absent_services.hpp"
+#include "voklib/grid_layout.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/geometry.hpp"
 #include "vmgridio/cell_layer.hpp"

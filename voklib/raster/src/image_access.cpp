@@ -1,6 +1,5 @@
 #include "voklib/image_access.hpp"
 
-#include "voklib/dataset_names.hpp"
 #include "voklib/raster_products.hpp"
 
 namespace vok {

@@ -21,6 +21,10 @@ struct ImageDescription {
   double cell[2] = {-9999, -9999};
 };
 
+// The name of an image class: MONOCHROME, GRAYSCALE, PSEUDOCOLOR, MULTIBAND
+// or TRUECOLOR for 1 to 5, UNKNOWN for any other.
+const char* image_class_name(int c);
+
 // Status 0, type -1 and the found name blank, then the identification.
 void IMGIDN(int& type, vm::CFStr name, vm::FStr found, int& status);
 // 1, or -1 after the failure was reported (informational).

@@ -21,7 +21,9 @@ void inform(const char* tmpl, const std::string& value) {
 
 const char* flag_text(int v) { return v == 1 ? "TRUE" : v == 2 ? "FALSE" : "UNKNOWN"; }
 
-const char* class_text(int c) {
+}  // namespace
+
+const char* image_class_name(int c) {
   switch (c) {
     case 1: return "MONOCHROME";
     case 2: return "GRAYSCALE";
@@ -31,8 +33,6 @@ const char* class_text(int c) {
     default: return "UNKNOWN";
   }
 }
-
-}  // namespace
 
 void IMGIDN(int& type, vm::CFStr name, vm::FStr found, int& status) {
   status = 0;
@@ -118,7 +118,7 @@ void PRTIMG(vm::CFStr name, const ImageDescription& d, int& status) {
   vm::MESCHR(d.type_name);
   vm::MESINT(d.depth);
   line("Image Format :%1,-18%            Image Depth =  %2, -20%");
-  vm::MESCHR(std::string_view(class_text(d.image_class)));
+  vm::MESCHR(std::string_view(image_class_name(d.image_class)));
   vm::MESINT(d.bands);
   line("Image Type :%1,-20%            Image Bands =  %2, -20%");
   vm::MESCHR(std::string_view(flag_text(d.colormap)));
