@@ -47,10 +47,30 @@ int img_grid_block_new(ImageContext& ctx) {
 
 namespace {
 
+const GridImageReaders* grid_readers = nullptr;
+
+// Grids and ADRG images through the readers handed over, if any. The type
+// is set before the open so that every close reaches the reader's close.
+int grid_type_open(ImageContext& ctx, const char* path, int type, int band, int red, int green, int blue, int kind,
+                   bool bands_open, const char* option1, const char* option2) {
+  if (!grid_readers) return -1;
+  const auto open = bands_open ? nullptr : grid_readers->open;
+  const auto open_bands = bands_open ? grid_readers->open_bands : nullptr;
+  if (!open && !open_bands) return -1;
+  img_grid_block_new(ctx);
+  ctx.type = type;
+  return open ? open(ctx, path, type, band, kind, option1, option2)
+              : open_bands(ctx, path, type, red, green, blue, kind, option1, option2);
+}
+
+void grid_type_close(ImageContext& ctx, bool bands) {
+  if (grid_readers && grid_readers->close && ctx.grid_block) grid_readers->close(ctx, bands);
+}
+
 // Whole image (`bands_open` false) or three bands; only the readers built so
 // far have entries, the others are refused.
 int open_by_type(ImageContext& ctx, const char* path, int type, int band, int red, int green, int blue, int kind,
-                 bool bands_open) {
+                 bool bands_open, const char* option1, const char* option2) {
   img_context_init(ctx);
   ctx.direct_mode = (kind == 1 || kind == 4) ? 1 : 0;
   int result = -1;
@@ -79,6 +99,8 @@ int open_by_type(ImageContext& ctx, const char* path, int type, int band, int re
     case 15:
       result = bands_open ? jfif_open_bands(ctx, path, red, green, blue) : jfif_open_image(ctx, path, band, kind);
       break;
+    case 10:
+    case 13: result = grid_type_open(ctx, path, type, band, red, green, blue, kind, bands_open, option1, option2); break;
     case 12:
       img_grid_block_new(ctx);
       ctx.type = 12;
@@ -103,13 +125,18 @@ void close_stream(ImageContext& ctx) {
 
 }  // namespace
 
-int img_open(ImageContext& ctx, const char* path, int type, int band, int kind, const char*, const char*) {
-  return open_by_type(ctx, path, type, band, 0, 0, 0, kind, false);
+void set_grid_image_readers(const GridImageReaders* readers) { grid_readers = readers; }
+
+const GridImageReaders* grid_image_readers() { return grid_readers; }
+
+int img_open(ImageContext& ctx, const char* path, int type, int band, int kind, const char* option_text1,
+             const char* option_text2) {
+  return open_by_type(ctx, path, type, band, 0, 0, 0, kind, false, option_text1, option_text2);
 }
 
 int img_open_bands(ImageContext& ctx, const char* path, int type, int red_band, int green_band, int blue_band, int kind,
-                   const char*, const char*) {
-  return open_by_type(ctx, path, type, 0, red_band, green_band, blue_band, kind, true);
+                   const char* option_text1, const char* option_text2) {
+  return open_by_type(ctx, path, type, 0, red_band, green_band, blue_band, kind, true, option_text1, option_text2);
 }
 
 int img_close_file(ImageContext& ctx) {
@@ -119,6 +146,11 @@ int img_close_file(ImageContext& ctx) {
       close_stream(ctx);
       break;
     case 12: vok::imagine_stub_close(); break;
+    case 10:
+    case 13:
+      grid_type_close(ctx, false);
+      close_stream(ctx);
+      break;
     case 5:
       if (ctx.handle > 0) vm::gcloseC(ctx.handle);
       ctx.handle = 0;
@@ -147,6 +179,11 @@ int img_close_bands_file(ImageContext& ctx) {
       close_stream(ctx);
       break;
     case 12: vok::imagine_stub_close_band(0); break;
+    case 10:
+    case 13:
+      grid_type_close(ctx, true);
+      close_stream(ctx);
+      break;
     case 4: grass_close_image(ctx); break;
     case 14: bmp_close(ctx); break;
     case 15: jfif_close(ctx); break;

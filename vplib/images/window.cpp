@@ -103,6 +103,12 @@ int img_set_window(ImageContext& ctx, int type, int dev_col, int dev_row, int wi
     ctx.rev_first_col = ctx.cols - ctx.last_col - 1;
     ctx.rev_last_col = ctx.cols - ctx.first_col - 1;
   }
+  // Grids and ADRG images opened through the readers handed over read the
+  // window through them.
+  if ((ctx.type == 10 || ctx.type == 13) && ctx.grid_block) {
+    const GridImageReaders* readers = grid_image_readers();
+    if (readers && readers->set_window && readers->set_window(ctx) != 1) return -1;
+  }
   return 1;
 }
 

@@ -80,7 +80,8 @@ struct Layer {
       s.key = key;
       s.row = r;
       s.first = tc * kTileSide;
-      s.cells.assign(static_cast<std::size_t>(std::min<std::int64_t>(kTileSide, h.ncols - s.first)), missing);
+      // A strip pushed out keeps its buffer for the next one.
+      s.cells.resize(static_cast<std::size_t>(std::min<std::int64_t>(kTileSide, h.ncols - s.first)));
       s.modified = false;
       ++reads;
       if (!grid::read_words(fd, r * h.ncols + s.first, s.cells.data(), static_cast<std::int64_t>(s.cells.size()))) {
@@ -90,6 +91,20 @@ struct Layer {
     }
     last = &strips.front();
     return *last;
+  }
+  // `n` cells of layer row r from column c, all inside the layer, read from
+  // the file in one piece past the strip cache (counted as one read); false,
+  // with nothing read, when a cached strip of the span holds cells not yet
+  // written back or the file does not give them.
+  bool read_span(std::int64_t c, std::int64_t r, std::int64_t n, std::uint32_t* out) {
+    if (update) {
+      for (std::int64_t tc = c / kTileSide; tc <= (c + n - 1) / kTileSide; ++tc) {
+        const auto it = index.find(r * tiles_across() + tc);
+        if (it != index.end() && it->second->modified) return false;
+      }
+    }
+    ++reads;
+    return grid::read_words(fd, r * h.ncols + c, out, n);
   }
 };
 
@@ -260,6 +275,13 @@ bool GetWindowCells(int handle, int column, int row, int count, std::uint32_t* o
     if (r < 0 || r >= l->h.nrows || c < 0 || c >= l->h.ncols) {
       out[done++] = l->missing;
       ++c;
+      continue;
+    }
+    // A strip's worth or more at once goes to the file in one piece.
+    const std::int64_t wanted = std::min<std::int64_t>(l->h.ncols - c, count - done);
+    if (wanted >= kTileSide && l->read_span(c, r, wanted, out + done)) {
+      done += static_cast<int>(wanted);
+      c += wanted;
       continue;
     }
     Strip& s = l->strip_of(c, r);

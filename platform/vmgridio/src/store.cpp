@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -142,17 +143,19 @@ bool remove_store(const std::string& dir) {
 }
 
 bool read_words(int fd, std::int64_t index, std::uint32_t* words, std::int64_t count) {
+  if (count <= 0) return count == 0;
+  // Read straight into the words and turned from big-endian in place.
+  auto* bytes = reinterpret_cast<unsigned char*>(words);
   const std::size_t n = static_cast<std::size_t>(count) * 4;
-  std::vector<unsigned char> buf(n);
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t k = ::pread(fd, buf.data() + done, n - done, static_cast<off_t>(index * 4 + done));
+    const ssize_t k = ::pread(fd, bytes + done, n - done, static_cast<off_t>(index * 4 + done));
     if (k < 0 && errno == EINTR) continue;
     if (k <= 0) return false;
     done += static_cast<std::size_t>(k);
   }
-  for (std::int64_t i = 0; i < count; ++i)
-    words[i] = static_cast<std::uint32_t>(base::get_be32(buf.data() + 4 * static_cast<std::size_t>(i)));
+  if constexpr (std::endian::native == std::endian::little)
+    for (std::int64_t i = 0; i < count; ++i) words[i] = __builtin_bswap32(words[i]);
   return true;
 }
 

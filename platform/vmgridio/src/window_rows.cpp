@@ -1,8 +1,10 @@
 #include "vmgridio/window_rows.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "vmgridio/cell_layer.hpp"
 #include "vmgridio/grid_describe.hpp"
@@ -24,17 +26,20 @@ bool layer_rows(int layer, int row, int& cols) {
 int GetWindowRow(int layer, int row, std::int32_t* out) {
   int cols = 0;
   if (!out || !layer_rows(layer, row, cols)) return -1;
-  for (int c = 0; c < cols; ++c) GetWindowCell(layer, c, row, &out[c]);
-  return 1;
+  return GetWindowCells(layer, 0, row, cols, reinterpret_cast<std::uint32_t*>(out)) ? 1 : -1;
 }
 
 int GetWindowRow8(int layer, int row, std::uint8_t* out) {
   int cols = 0;
   if (!out || !layer_rows(layer, row, cols) || CellLyrAccessDepth(layer) != 8) return -1;
-  for (int c = 0; c < cols; ++c) {
-    std::int32_t v = 0;
-    GetWindowCell(layer, c, row, &v);
-    out[c] = (v >= 0 && v <= 254) ? static_cast<std::uint8_t>(v) : 255;
+  std::uint32_t chunk[4 * kTileSide];
+  for (int c0 = 0; c0 < cols; c0 += 4 * kTileSide) {
+    const int n = std::min(cols - c0, 4 * kTileSide);
+    if (!GetWindowCells(layer, c0, row, n, chunk)) return -1;
+    for (int k = 0; k < n; ++k) {
+      const auto v = static_cast<std::int32_t>(chunk[k]);
+      out[c0 + k] = (v >= 0 && v <= 254) ? static_cast<std::uint8_t>(v) : 255;
+    }
   }
   return 1;
 }
@@ -52,14 +57,18 @@ int CellLyr8BitAccessOK(int layer) {
   if (!SetPrivateWindow(layer, box)) return 0;
   const int cols = PrivateWindowCols(layer), rows = PrivateWindowRows(layer);
   int ok = 1;
+  std::uint32_t chunk[4 * kTileSide];
   for (int r = 0; r < rows && ok; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      std::int32_t v = 0;
-      GetWindowCell(layer, c, r, &v);
-      if (v == kMissingInt) continue;
-      if (v < 0 || v > 254) {
-        ok = 0;
-        break;
+    for (int c0 = 0; c0 < cols && ok; c0 += 4 * kTileSide) {
+      const int n = std::min(cols - c0, 4 * kTileSide);
+      GetWindowCells(layer, c0, r, n, chunk);
+      for (int k = 0; k < n; ++k) {
+        const auto v = static_cast<std::int32_t>(chunk[k]);
+        if (v == kMissingInt) continue;
+        if (v < 0 || v > 254) {
+          ok = 0;
+          break;
+        }
       }
     }
   }
@@ -101,17 +110,18 @@ int StaGetDbl(std::string_view name, double& minimum, double& maximum, double& m
   const int cols = PrivateWindowCols(layer), rows = PrivateWindowRows(layer);
   long long n = 0;
   double m = 0, m2 = 0, lo = 0, hi = 0;
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(std::max(cols, 0)));
   for (int r = 0; r < rows; ++r) {
+    if (!GetWindowCells(layer, 0, r, cols, row.data())) break;
     for (int c = 0; c < cols; ++c) {
       double x = 0;
+      const std::uint32_t w = row[static_cast<std::size_t>(c)];
       if (integer) {
-        std::int32_t v = 0;
-        GetWindowCell(layer, c, r, &v);
+        const auto v = static_cast<std::int32_t>(w);
         if (v == kMissingInt) continue;
         x = v;
       } else {
-        float v = 0;
-        GetWindowCell(layer, c, r, &v);
+        const auto v = std::bit_cast<float>(w);
         if (v == kMissingFloat || !std::isfinite(v)) continue;
         x = v;
       }

@@ -2,7 +2,9 @@
 // write-back, and reopening.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "testkit/temp_dir.hpp"
 #include "vmgridio/cell_layer.hpp"
@@ -72,6 +74,42 @@ TEST(CellLayer, CellsWrittenThroughTheStripCacheAreKept) {
   EXPECT_EQ(get_int(layer, 0, 0), 0);
   CellLayerClose(layer);
   EXPECT_EQ(CellLayerOpen(dir / "none", false), -1);
+}
+
+// Spans of a strip's width or more are read from the file in one piece,
+// except where a cached strip holds cells not yet written back.
+TEST(CellLayer, SpansReadInOnePieceAndCellsNotYetWrittenBack) {
+  testkit::TempDir dir;
+  const std::string name = dir / "g";
+  const int nc = 3 * kTileSide + 5, nr = 3;
+  int layer = CellLayerCreate(name, kCellInt, nc, nr, 0, 0, 1, 1);
+  ASSERT_GT(layer, 0);
+  for (int r = 0; r < nr; ++r)
+    for (int c = 0; c < nc; ++c) {
+      const std::int32_t v = r * 10000 + c;
+      PutWindowCell(layer, c, r, &v);
+    }
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(nc) + 4);
+  const auto expect_row = [&](int r, int from, int count) {
+    for (int k = 0; k < count; ++k) ASSERT_EQ(out[static_cast<std::size_t>(k)], std::uint32_t(r * 10000 + from + k)) << k;
+  };
+  // Every strip is still only in the cache.
+  ASSERT_TRUE(GetWindowCells(layer, 0, 1, nc, out.data()));
+  expect_row(1, 0, nc);
+  ASSERT_TRUE(CellLayerClose(layer));
+
+  layer = CellLayerOpen(name, false);
+  ASSERT_GT(layer, 0);
+  ASSERT_TRUE(GetWindowCells(layer, 3, 2, nc - 3, out.data()));
+  expect_row(2, 3, nc - 3);
+  long reads = 0, writes = 0;
+  CellLayerStripCounts(layer, reads, writes);
+  EXPECT_EQ(reads, 1);
+  // Past the layer's last column: missing.
+  ASSERT_TRUE(GetWindowCells(layer, nc - kTileSide, 0, kTileSide + 4, out.data()));
+  expect_row(0, nc - kTileSide, kTileSide);
+  for (int k = kTileSide; k < kTileSide + 4; ++k) EXPECT_EQ(out[static_cast<std::size_t>(k)], std::uint32_t(kMissingInt));
+  CellLayerClose(layer);
 }
 
 TEST(CellLayer, FloatLayersAndTheirMissingValue) {

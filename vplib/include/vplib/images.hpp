@@ -254,6 +254,25 @@ int img_open_bands(ImageContext& ctx, const char* path, int type, int red_band, 
                    const char* option_text1, const char* option_text2);
 int img_close_file(ImageContext& ctx);
 int img_close_bands_file(ImageContext& ctx);
+
+// The readers of grids (type 10) and ADRG images (type 13) belong to a
+// library above this one, which hands them over here; without them the
+// opens of those types are refused. `open` and `open_bands` take the
+// arguments of img_open and img_open_bands and install the row readers;
+// `set_window` gives the reader the display window img_set_window has just
+// set (1, or -1); `close` releases what the open took and may be called
+// again after it.
+struct GridImageReaders {
+  int (*open)(ImageContext& ctx, const char* path, int type, int band, int kind, const char* option_text1,
+              const char* option_text2) = nullptr;
+  int (*open_bands)(ImageContext& ctx, const char* path, int type, int red_band, int green_band, int blue_band,
+                    int kind, const char* option_text1, const char* option_text2) = nullptr;
+  int (*set_window)(ImageContext& ctx) = nullptr;
+  void (*close)(ImageContext& ctx, bool bands) = nullptr;
+};
+// nullptr takes them away again.
+void set_grid_image_readers(const GridImageReaders* readers);
+const GridImageReaders* grid_image_readers();
 int img_close(ImageContext& ctx);
 int img_close_keep_buffers(ImageContext& ctx);
 int img_close_bands(ImageContext& ctx);

@@ -3,6 +3,7 @@
 // by type, and a tile drawing whose cells cannot be read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "vmbase/msg.hpp"
 #include "vmgridio/cell_layer.hpp"
 #include "vmgridio/grid_describe.hpp"
+#include "vplib/grid_readers.hpp"
+#include "vplib/images.hpp"
 #include "vplib/grid_images.hpp"
 #include "vplib/shade.hpp"
 #include "win32/gdi.hpp"
@@ -61,6 +64,16 @@ class CellCanvas : public ::testing::Test {
     win32::DeleteObject(brush);
     win32::ReleaseDC(window, dc);
   }
+  std::vector<std::uint32_t> canvas() {
+    win32::HDC dc = win32::GetDC(nullptr);
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> rgb;
+    win32::SnapshotPixels(dc, w, h, rgb);
+    win32::ReleaseDC(nullptr, dc);
+    for (auto& p : rgb) p &= 0xFFFFFF;
+    shot_width = w;
+    return rgb;
+  }
   std::uint32_t pixel(int x, int y) {
     win32::HDC dc = win32::GetDC(nullptr);
     int w = 0, h = 0;
@@ -91,6 +104,7 @@ class CellCanvas : public ::testing::Test {
   }
   testkit::TempDir dir;
   win32::HWND window = nullptr;
+  int shot_width = 0;
 };
 
 TEST_F(CellCanvas, NoDataModeTwoLeavesEntryZeroAsItWas) {
@@ -148,6 +162,107 @@ TEST(CellModes, ImagineOfOneBitRefusesTransparentAndOpaque) {
   EXPECT_EQ(ctx.cmap.count, 2);
   EXPECT_EQ(vp::cell_display_mode(ctx, "x.img", 13, 1, "GRAY"), 0);
   EXPECT_FALSE(messages.contains("Imagine"));
+}
+
+// Grids through img_open: the row road of GRDDSP at very small scales and of
+// BLKDSP's fallback reach the grid readers once they are handed over.
+class GridDispatch : public CellCanvas {
+ protected:
+  void TearDown() override {
+    vp::set_grid_image_readers(nullptr);
+    CellCanvas::TearDown();
+  }
+  std::string wide_grid() {
+    // 24000 x 100 cells: at 0.0025 across, wider than GRDDSP draws in one
+    // piece, so it is drawn in tiles through the row road.
+    constexpr int cols = 24000, rows = 100;
+    std::vector<double> cells(static_cast<std::size_t>(cols) * rows);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) cells[static_cast<std::size_t>(r) * cols + c] = 1 + (c / 401 + r / 11) % 3;
+    std::string reason;
+    const std::string name = dir / "wide";
+    EXPECT_TRUE(vm::GridWrite(name, vm::kCellInt, cols, rows, 0, 0, 10, 10, cells, std::vector<bool>(cells.size()), reason)) << reason;
+    return name;
+  }
+  void band(const std::string& name, int k, double cell) {
+    std::vector<double> cells;
+    for (int r = 0; r < 30; ++r)
+      for (int c = 0; c < 40; ++c) cells.push_back((c * 6 + r * k * 7 + k * 50) % 256);
+    std::string reason;
+    EXPECT_TRUE(vm::GridWrite(dir / name, vm::kCellInt, 40, 30, 0, 0, cell, cell, cells, std::vector<bool>(cells.size()), reason)) << reason;
+  }
+  static int colours_in(const std::vector<std::uint32_t>& pixels) {
+    std::vector<std::uint32_t> seen(pixels);
+    std::sort(seen.begin(), seen.end());
+    return static_cast<int>(std::unique(seen.begin(), seen.end()) - seen.begin());
+  }
+};
+
+TEST_F(GridDispatch, GrddspTilesOfAVerySmallScaleDrawAsTheCellRoad) {
+  const std::string g = wide_grid();
+  const double t[6] = {0.0025, 0, 0, 0.09, 0, 0};
+  const int rect[4] = {0, 0, 59, 40};
+  const std::vector<std::uint32_t> blank = canvas();
+  // Without the readers the tiles cannot open the grid: nothing is drawn.
+  int status = -9;
+  vp::GRDDSP(10, g, 0, 1, 0, 0, 0, t, rect, "IDENTITY", "NOMINAL", status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(canvas(), blank);
+
+  vp::install_grid_images();
+  status = -9;
+  vp::GRDDSP(10, g, 0, 1, 0, 0, 0, t, rect, "IDENTITY", "NOMINAL", status);
+  EXPECT_EQ(status, 0);
+  const std::vector<std::uint32_t> rows = canvas();
+  paint(win32::RGB(0, 0, 255));
+  status = -9;
+  vp::BLKDSP(10, g, 0, 1, 0, 0, 0, t, rect, "IDENTITY", "NOMINAL", status);
+  EXPECT_EQ(status, 0);
+  const std::vector<std::uint32_t> cells = canvas();
+  EXPECT_EQ(rows, cells);
+  // 60 x 9 pixels of the three colours, the rest left blue.
+  EXPECT_EQ(pixel(0, 0), nominal(1));
+  EXPECT_EQ(pixel(59, 8), nominal(1 + (59 * 400 / 401 + 88 / 11) % 3));
+  EXPECT_EQ(pixel(60, 0), kBlue);
+  EXPECT_EQ(pixel(0, 9), kBlue);
+  std::vector<std::uint32_t> drawn;
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 60; ++x) drawn.push_back(rows[static_cast<std::size_t>(y * shot_width + x)]);
+  EXPECT_EQ(colours_in(drawn), 3);
+}
+
+TEST_F(GridDispatch, BlkdspFallsBackToTheRowRoadForThreeBands) {
+  // Band 3 of stack "odd" has a cell size a little off the others': the
+  // cell road refuses the three bands and the row road draws them.
+  band("r", 1, 10);
+  band("g", 2, 10);
+  band("b", 3, 10);
+  band("b2", 3, 10 * (1 + 1e-7));
+  std::string reason;
+  ASSERT_TRUE(vm::StackWrite(dir / "even", {"r", "g", "b"}, reason)) << reason;
+  ASSERT_TRUE(vm::StackWrite(dir / "odd", {"r", "g", "b2"}, reason)) << reason;
+  const double t[6] = {1.5, 0, 0, 1.25, 0, 0};
+  const int rect[4] = {0, 0, 63, 63};
+  const auto draw = [&](const std::string& stack) {
+    paint(win32::RGB(0, 0, 255));
+    int status = -9;
+    vp::BLKDSP(10, dir / stack, 1, 1, 1, 2, 3, t, rect, "IDENTITY", "", status);
+    EXPECT_EQ(status, 0) << stack;
+    return canvas();
+  };
+  // Without the readers it falls back further, to band 1 through the cell
+  // road.
+  const std::vector<std::uint32_t> alone = draw("odd");
+  paint(win32::RGB(0, 0, 255));
+  ASSERT_EQ(vp::cell_display_grid((dir / "odd").c_str(), 10, 0, 0, 64, 64, 1.5, 1.25, 0, 0, 0, 1, "IDENTITY", ""), 1);
+  EXPECT_EQ(alone, canvas());
+
+  vp::install_grid_images();
+  const std::vector<std::uint32_t> rows = draw("odd");
+  const std::vector<std::uint32_t> cells = draw("even");
+  EXPECT_EQ(rows, cells);
+  EXPECT_NE(rows, alone);
+  EXPECT_GT(colours_in(rows), 100);
 }
 
 }  // namespace

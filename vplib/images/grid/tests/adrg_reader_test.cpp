@@ -11,6 +11,7 @@
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vplib/adrg_reader.hpp"
+#include "vplib/grid_readers.hpp"
 #include "vmbase/msg.hpp"
 #include "vplib/images.hpp"
 
@@ -158,6 +159,49 @@ TEST(AdrgReader, DamagedTileIndexMapIsRefusedAtTheOpen) {
     EXPECT_EQ(vp::adrg_open_image(a.ctx, img.c_str(), 1, 1), -1) << k.what;
     EXPECT_TRUE(messages.contains(k.message)) << k.what << ": " << messages.text();
   }
+}
+
+// Handed to the image context, the reader answers img_open and
+// img_open_bands of type 13; before that they are refused.
+TEST(AdrgReader, OpensThroughTheImageContextOnceHandedOver) {
+  testkit::TempDir t;
+  std::vector<unsigned char> gdal;
+  int cols = 0, rows = 0;
+  if (!make_image(t, gdal, cols, rows)) GTEST_SKIP() << "gdal_translate is not installed";
+  const std::string img = t / "ABCDEF01.IMG";
+  auto gdal_at = [&](int band, int r, int c) { return gdal[(static_cast<std::size_t>(band) * rows + r) * cols + c]; };
+  vp::set_grid_image_readers(nullptr);
+  {
+    vp::ImageContext ctx;
+    EXPECT_EQ(vp::img_open(ctx, img.c_str(), 13, 2, 1, "", ""), -1);
+    EXPECT_EQ(vp::img_open_bands(ctx, img.c_str(), 13, 3, 1, 2, 1, "", ""), -1);
+  }
+  vp::install_grid_images();
+  {
+    vp::ImageContext ctx;
+    ASSERT_EQ(vp::img_open(ctx, img.c_str(), 13, 2, 1, "", ""), 1);
+    ASSERT_EQ(ctx.cols, cols);
+    ASSERT_EQ(vp::img_set_window(ctx, 13, 0, 0, cols, rows, 1, 1, -0.5, -0.5), 1);
+    for (int r : {0, 63, 64, rows - 1}) {
+      ASSERT_EQ(ctx.read_row(ctx, r), r);
+      for (int c = 0; c < cols; c += 5) EXPECT_EQ(ctx.cur_pixel8[c], gdal_at(1, r, c));
+    }
+    vp::img_close(ctx);
+    EXPECT_EQ(ctx.file, nullptr);
+    vp::img_close(ctx);  // a second close finds nothing left
+  }
+  {
+    vp::ImageContext ctx;
+    ASSERT_EQ(vp::img_open_bands(ctx, img.c_str(), 13, 3, 1, 2, 1, "", ""), 1);
+    ASSERT_EQ(ctx.read_row(ctx, 100), 0);
+    for (int c = 0; c < cols; c += 7) {
+      EXPECT_EQ(ctx.cur_band8[0][c], gdal_at(2, 100, c));
+      EXPECT_EQ(ctx.cur_band8[2][c], gdal_at(1, 100, c));
+    }
+    vp::img_close_bands(ctx);
+    EXPECT_EQ(ctx.file, nullptr);
+  }
+  vp::set_grid_image_readers(nullptr);
 }
 
 }  // namespace

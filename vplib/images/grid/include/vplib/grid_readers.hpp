@@ -11,6 +11,10 @@ namespace vp {
 struct ImageContext;
 struct GridBlock;
 
+// Hands these readers and the ADRG reader to img_open, img_open_bands,
+// img_set_window and the closes for types 10 and 13.
+void install_grid_images();
+
 // May rewrite `colour_text` to "GRAY" or "NOMINAL". 1, or -1.
 int grid_open_image(ImageContext& ctx, const char* name, int band, int kind, const char* remap_text,
                     std::string& colour_text);
