@@ -4,6 +4,7 @@
 #include "drawing_hooks.hpp"
 
 #include "imgdisp/drawing.hpp"
+#include "vplib/grid_readers.hpp"
 #include "vplib/ctxann/annotation.hpp"
 #include "vplib/ctxplot/text_plot.hpp"
 #include "vplib/ldrsys/leader.hpp"
@@ -21,6 +22,8 @@ void install_drawing_hooks() {
   vp::install_outline_text();
   // Images in journals and captures replayed.
   vp::install_image_replay();
+  // Grids and ADRG images opened through the image library (types 10, 13).
+  vp::install_grid_images();
   // Annotation selected by area with its outline; the overposting template
   // leaves the neatline polygon free.
   vp::install_annotation_outline();
