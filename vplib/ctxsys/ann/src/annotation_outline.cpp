@@ -12,6 +12,7 @@
 #include "vmfeat/annotation_lines.hpp"
 #include "vmfeat/offset.hpp"
 #include "vplib/ctxann/annotation.hpp"
+#include "vplib/ctxann/line_steps.hpp"
 #include "vplib/ctxbox/text_box.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
 #include "selsys/box_selection.hpp"
@@ -25,56 +26,14 @@ constexpr double kRadian = 57.29578;
 constexpr int kMaxLine = 1000;
 constexpr int kSmoothLimit = 500;
 
-struct Pt {
-  double x, y;
-};
-using Line = std::vector<Pt>;
-
-const double* flat(const Line& l) { return reinterpret_cast<const double*>(l.data()); }
-
-double length_of(const Line& l) {
-  double s = 0;
-  for (std::size_t i = 1; i < l.size(); ++i) s += std::hypot(l[i].x - l[i - 1].x, l[i].y - l[i - 1].y);
-  return s;
-}
-
-// The point at distance D along L and the 1-based index of its segment.
-int along(const Line& l, double d, Pt& p) {
-  int index = 0;
-  vm::ALONG(static_cast<int>(l.size()), flat(l), d, index, p.x, p.y);
-  return index;
-}
-
-Line offset(const Line& l, double d) {
-  const int n = static_cast<int>(l.size());
-  if (n < 2) return l;
-  Line out(static_cast<std::size_t>(2 * n + 2));
-  std::vector<int> map(static_cast<std::size_t>(n));
-  int nout = 0, status = 0;
-  vm::OFFGEN(n, flat(l), -1.0, d, 0.01, reinterpret_cast<double*>(out.data()), static_cast<int>(out.size()), nout, map.data(),
-             status);
-  out.resize(static_cast<std::size_t>(std::max(nout, 0)));
-  return out.empty() ? l : out;
-}
-
-// Words of TEXT split at blanks, at most LIMIT: their [start, end) ranges.
-std::vector<std::pair<int, int>> words_of(std::string_view text, int limit) {
-  std::vector<std::pair<int, int>> w;
-  std::size_t i = 0;
-  while (i < text.size() && static_cast<int>(w.size()) < limit) {
-    while (i < text.size() && text[i] == ' ') ++i;
-    if (i >= text.size()) break;
-    const std::size_t b = i;
-    while (i < text.size() && text[i] != ' ') ++i;
-    w.emplace_back(static_cast<int>(b), static_cast<int>(i));
-  }
-  return w;
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
+using ann_lines::along;
+using ann_lines::flat;
+using ann_lines::length_of;
+using ann_lines::Line;
+using ann_lines::offset;
+using ann_lines::Pt;
+using ann_lines::trimmed;
+using ann_lines::words_of;
 
 }  // namespace
 

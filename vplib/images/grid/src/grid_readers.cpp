@@ -8,52 +8,17 @@
 #include "vplib/grid_images.hpp"
 #include "vplib/grid_readers.hpp"
 #include "vplib/images.hpp"
+#include "band_rows.hpp"
 
 namespace vp {
 namespace {
 
-void transform_int(const GridBlock& b, std::int32_t* row, int n) {
-  switch (b.remap_kind) {
-    case 2: grid_linear_int_row(b, row, n); break;
-    case 3: case 4: case 5: grid_table_int_row(b, row, n); break;
-    case 10: grid_binary_int_row(b, row, n); break;
-    default: break;
-  }
-}
-
-void transform_float(const GridBlock& b, std::int32_t* row, int n) {
-  switch (b.remap_kind) {
-    case 2: grid_linear_float_row(b, row, n); break;
-    case 3: case 4: case 5: grid_table_float_row(b, row, n); break;
-    case 10: grid_binary_float_row(b, row, n); break;
-    default: grid_float_to_int_row(b, row, n); break;
-  }
-}
-
-void transform_byte(const GridBlock& b, std::uint8_t* row, int n) {
-  switch (b.remap_kind) {
-    case 2: grid_linear_byte_row(b, row, n); break;
-    case 3: case 4: case 5: grid_table_byte_row(b, row, n); break;
-    case 10: grid_binary_byte_row(b, row, n); break;
-    default: break;
-  }
-}
-
-// The band's own settings into the block's fields the transforms read.
-void use_band(GridBlock& b, int slot) {
-  const GridBandRemap& s = b.band[static_cast<std::size_t>(slot)];
-  if (b.remap_kind == 2) {
-    b.linear_min = s.linear_min;
-    b.linear_max = s.linear_max;
-    b.linear_factor = s.linear_factor;
-  } else if (b.remap_kind >= 3 && b.remap_kind <= 5) {
-    b.remap_handle = s.remap_handle;
-    b.remap_access = s.remap_access;
-    b.table_first = s.table_first;
-    b.table_last = s.table_last;
-    b.lookup = s.lookup.empty() ? nullptr : s.lookup.data();
-  }
-}
+using grid_rows::finish_byte_row;
+using grid_rows::finish_row;
+using grid_rows::transform_byte;
+using grid_rows::transform_float;
+using grid_rows::transform_int;
+using grid_rows::use_band;
 
 std::int32_t* row32(std::uint32_t* p) { return reinterpret_cast<std::int32_t*>(p); }
 
@@ -64,16 +29,7 @@ int grid_read_row(ImageContext& ctx, int row) {
   if (!b || !ctx.cur_pixel32) return -1;
   std::int32_t* values = row32(ctx.cur_pixel32);
   if (vm::GetWindowRow(ctx.handle, row - ctx.first_row, values) != 1) return -1;
-  const int n = ctx.win_cols;
-  if (b->value_type[0] == 2) {
-    transform_float(*b, values, n);
-    grid_fold_row(ctx, values, n);
-  } else if (b->direct_bytes) {
-    grid_clear_nodata_row(*b, values, n);
-  } else {
-    transform_int(*b, values, n);
-    grid_fold_row(ctx, values, n);
-  }
+  finish_row(ctx, *b, values, ctx.win_cols);
   if (ctx.direct_mode) return grid_pick_columns(ctx, values, ctx.cur_out_row);
   return 1;
 }
@@ -83,13 +39,7 @@ int grid_read_byte_row(ImageContext& ctx, int row) {
   if (!b || !ctx.cur_pixel8) return -1;
   if (vm::GetWindowRow8(ctx.handle, row - ctx.first_row, ctx.cur_pixel8) != 1) return -1;
   if (b->value_type[0] == 2) return -1;
-  const int n = ctx.win_cols;
-  if (b->direct_bytes) {
-    grid_clear_nodata_byte_row(*b, ctx.cur_pixel8, n);
-  } else {
-    transform_byte(*b, ctx.cur_pixel8, n);
-    grid_fold_byte_row(ctx, ctx.cur_pixel8, n);
-  }
+  finish_byte_row(ctx, *b, ctx.cur_pixel8, ctx.win_cols);
   if (ctx.direct_mode) return grid_pick_byte_columns(ctx, ctx.cur_pixel8, ctx.cur_out_row);
   return 1;
 }
