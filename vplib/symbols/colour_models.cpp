@@ -65,8 +65,11 @@ float hue_of(float r, float g, float b, float mx, float mn) {
 
 // The sextant rule of the HSV routines; false for a sextant outside 0..5.
 bool hsv_sextant(float hue, float s, float v, float& r, float& g, float& b) {
-  const float h = static_cast<int>(hue) == 360 ? 0.0f : hue;
+  const float h = std::trunc(hue) == 360.0f ? 0.0f : hue;
   const float d = h / 60.0f;
+  // Hues of colour texts can be anything: a sextant outside 0..5 (or no
+  // number at all) is refused before it is made an integer.
+  if (!(d > -1.0f && d < 6.0f)) return false;
   const int k = static_cast<int>(d);
   const float f = d - static_cast<float>(k);
   const float p = v - v * s, q = v - f * v * s, t = f * v * s + p;

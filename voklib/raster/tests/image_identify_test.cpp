@@ -191,7 +191,10 @@ TEST(ImageMemory, ZeroedWordsAndOneMessagePerFailure) {
   vm::base::testing::MessageCapture cap;
   EXPECT_FALSE(vok::img_calloc(SIZE_MAX / 2, 4));
   EXPECT_FALSE(vok::img_calloc(SIZE_MAX / 2, 8));
-  ASSERT_EQ(cap.messages().size(), 2u);
+  // A row of a damaged header's 67,178,752 columns of 50,398,720 bands.
+  EXPECT_FALSE(vok::img_calloc(std::size_t(67178752) * 50398720u, 1));
+  EXPECT_FALSE(vok::img_calloc((std::size_t(1) << 30) + 1, 4));
+  ASSERT_EQ(cap.messages().size(), 4u);
   EXPECT_EQ(cap.messages()[0].text, "Unable to allocate memory");
   int rows = 3, depth = 4;
   EXPECT_EQ(vok::imagine_size("x.img", &rows, nullptr), 0);

@@ -76,6 +76,25 @@ TEST(ColourModels, RoundTripsThroughHlsAndHsvKeepTheColour) {
       }
 }
 
+// Hues from colour texts can be any number: those past the circle name no
+// sextant and give black, whatever their size; negative ones are grey (the
+// achromatic case); 360 to 361 is hue 0.
+TEST(ColourModels, HsvHuesOutsideTheCircleGiveBlackOrGrey) {
+  for (float h : {2.14748e9f, 1e30f, 400.0f, std::nanf("")}) {
+    float r = 1, g = 1, b = 1;
+    vp::HSVRGB(h, 1.0f, 1.0f, r, g, b);
+    EXPECT_EQ(r + g + b, 0.0f) << h;
+  }
+  for (float h : {-2.14748e9f, -61.0f}) {
+    float r = 0, g = 0, b = 0;
+    vp::HSVRGB(h, 1.0f, 0.5f, r, g, b);
+    expect_near3({r, g, b}, {0.5f, 0.5f, 0.5f}, "negative");
+  }
+  float r = 0, g = 0, b = 0;
+  vp::HSVRGB(360.5f, 1.0f, 1.0f, r, g, b);
+  expect_near3({r, g, b}, {1, 0, 0}, "360.5");
+}
+
 vp::ColourWord process(int c, int m, int y, int k, int tint) {
   return vp::colour_word_pack({-1, static_cast<std::int16_t>(c), static_cast<std::int16_t>(m),
                                static_cast<std::int16_t>(y), static_cast<std::int16_t>(k),

@@ -9,8 +9,11 @@ namespace vok {
 void FreeDeleter::operator()(void* p) const { std::free(p); }
 
 ImgMemory img_calloc(std::size_t count, std::size_t size) {
-  // A product past the address space is refused before it reaches calloc.
-  const bool overflow = size != 0 && count > SIZE_MAX / size;
+  // A product past the address space, or past the largest buffer an image
+  // row or strip can need (4 GiB; sizes read from a damaged header can ask
+  // for terabytes), is refused before it reaches calloc.
+  constexpr std::size_t kMost = std::size_t(1) << 32;
+  const bool overflow = size != 0 && (count > SIZE_MAX / size || count * size > kMost);
   void* p = (count == 0 || size == 0 || overflow) ? nullptr : std::calloc(count, size);
   if (!p) {
     vm::informC("Unable to allocate memory");
