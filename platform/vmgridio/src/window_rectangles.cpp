@@ -21,34 +21,73 @@ std::uint8_t byte_of(std::uint32_t w) {
   return v >= 0 && v <= 254 ? static_cast<std::uint8_t>(v) : 255;
 }
 
-}  // namespace
-
-int GetWindowRectangle(int layer, int column, int row, int cols, int rows, std::int32_t* out, int stride) {
-  if (!out || !inside(layer, column, row, cols, rows, stride)) return -1;
-  for (int i = 0; i < rows; ++i) {
-    auto* dst = reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(i) * static_cast<std::size_t>(stride));
-    if (!GetWindowCells(layer, column, row + i, cols, dst)) return -1;
+// The wanted rows are ascending and inside the rectangle.
+bool wanted_valid(std::span<const std::int32_t> wanted, int rows) {
+  std::int32_t previous = 0;
+  for (const std::int32_t r : wanted) {
+    if (r < previous || r >= rows) return false;
+    previous = r;
   }
-  return 1;
+  return true;
 }
 
-int GetWindowRectangle8(int layer, int column, int row, int cols, int rows, std::uint8_t* out, int stride) {
-  if (!out || !inside(layer, column, row, cols, rows, stride) || CellLyrAccessDepth(layer) != 8) return -1;
-  std::vector<std::uint32_t> cells(static_cast<std::size_t>(cols));
-  for (int i = 0; i < rows; ++i) {
-    if (!GetWindowCells(layer, column, row + i, cols, cells.data())) return -1;
-    std::uint8_t* dst = out + static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
-    for (int c = 0; c < cols; ++c) dst[c] = byte_of(cells[static_cast<std::size_t>(c)]);
+// Calls read(i) for each distinct wanted rectangle row i (every row when no
+// list is given), stopping at the first that fails.
+template <typename F>
+bool each_row(int rows, std::span<const std::int32_t> wanted, F&& read) {
+  if (wanted.empty()) {
+    for (int i = 0; i < rows; ++i)
+      if (!read(i)) return false;
+    return true;
   }
-  return 1;
+  std::int32_t previous = -1;
+  for (const std::int32_t r : wanted) {
+    if (r == previous) continue;
+    if (!read(r)) return false;
+    previous = r;
+  }
+  return true;
+}
+
+}  // namespace
+
+int GetWindowRectangle(int layer, int column, int row, int cols, int rows, std::int32_t* out, int stride,
+                       std::span<const std::int32_t> wanted) {
+  if (!out || !inside(layer, column, row, cols, rows, stride) || !wanted_valid(wanted, rows)) return -1;
+  return each_row(rows, wanted, [&](int i) {
+           auto* dst =
+               reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(i) * static_cast<std::size_t>(stride));
+           return GetWindowCells(layer, column, row + i, cols, dst);
+         })
+             ? 1
+             : -1;
+}
+
+int GetWindowRectangle8(int layer, int column, int row, int cols, int rows, std::uint8_t* out, int stride,
+                        std::span<const std::int32_t> wanted) {
+  if (!out || !inside(layer, column, row, cols, rows, stride) || CellLyrAccessDepth(layer) != 8 ||
+      !wanted_valid(wanted, rows))
+    return -1;
+  std::vector<std::uint32_t> cells(static_cast<std::size_t>(cols));
+  return each_row(rows, wanted, [&](int i) {
+           if (!GetWindowCells(layer, column, row + i, cols, cells.data())) return false;
+           std::uint8_t* dst = out + static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
+           for (int c = 0; c < cols; ++c) dst[c] = byte_of(cells[static_cast<std::size_t>(c)]);
+           return true;
+         })
+             ? 1
+             : -1;
 }
 
 int GetWindowRectangleRuns(int layer, int column, int row, int cols, int rows, std::int32_t* counts,
-                           std::int32_t* lengths, std::int32_t* values, int stride) {
-  if (!counts || !lengths || !values || !inside(layer, column, row, cols, rows, stride)) return -1;
+                           std::int32_t* lengths, std::int32_t* values, int stride,
+                           std::span<const std::int32_t> wanted) {
+  if (!counts || !lengths || !values || !inside(layer, column, row, cols, rows, stride) ||
+      !wanted_valid(wanted, rows))
+    return -1;
   std::vector<std::uint32_t> cells(static_cast<std::size_t>(cols));
-  for (int i = 0; i < rows; ++i) {
-    if (!GetWindowCells(layer, column, row + i, cols, cells.data())) return -1;
+  const bool read = each_row(rows, wanted, [&](int i) {
+    if (!GetWindowCells(layer, column, row + i, cols, cells.data())) return false;
     const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
     int n = 0;
     for (int c = 0; c < cols;) {
@@ -60,18 +99,20 @@ int GetWindowRectangleRuns(int layer, int column, int row, int cols, int rows, s
       c = e;
     }
     counts[i] = n;
-  }
-  return 1;
+    return true;
+  });
+  return read ? 1 : -1;
 }
 
 int GetWindowRectangleRuns8(int layer, int column, int row, int cols, int rows, std::int32_t* counts,
-                            std::uint16_t* lengths, std::uint8_t* values, int stride) {
+                            std::uint16_t* lengths, std::uint8_t* values, int stride,
+                            std::span<const std::int32_t> wanted) {
   if (!counts || !lengths || !values || !inside(layer, column, row, cols, rows, stride) ||
-      CellLyrAccessDepth(layer) != 8)
+      CellLyrAccessDepth(layer) != 8 || !wanted_valid(wanted, rows))
     return -1;
   std::vector<std::uint32_t> cells(static_cast<std::size_t>(cols));
-  for (int i = 0; i < rows; ++i) {
-    if (!GetWindowCells(layer, column, row + i, cols, cells.data())) return -1;
+  const bool read = each_row(rows, wanted, [&](int i) {
+    if (!GetWindowCells(layer, column, row + i, cols, cells.data())) return false;
     const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
     int n = 0;
     for (int c = 0; c < cols;) {
@@ -85,8 +126,9 @@ int GetWindowRectangleRuns8(int layer, int column, int row, int cols, int rows, 
       c = e;
     }
     counts[i] = n;
-  }
-  return 1;
+    return true;
+  });
+  return read ? 1 : -1;
 }
 
 double CellLyrMeanRun(int layer) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "driver/image.hpp"
@@ -33,7 +34,8 @@ struct Tile {
 };
 
 using Renderer = int (*)(ImageContext& ctx, const Tile& t);
-using RectRead = int (*)(ImageContext& ctx, int first_col, int first_row, int cols, int rows);
+using RectRead = int (*)(ImageContext& ctx, int first_col, int first_row, int cols, int rows,
+                         std::span<const std::int32_t> wanted);
 
 const std::uint32_t* col_map(const ImageContext& ctx) { return reinterpret_cast<const std::uint32_t*>(ctx.col_map.get()); }
 const std::uint32_t* row_map(const ImageContext& ctx) { return reinterpret_cast<const std::uint32_t*>(ctx.row_map.get()); }
@@ -250,10 +252,23 @@ int draw_bands(ImageContext& ctx, const Tile& t, bool bytes) {
   return 1;
 }
 
+// The rectangle rows the tile's output rows use (its row offsets, ascending
+// with repeats); all rows are read should the offsets not be such a list.
+std::span<const std::int32_t> wanted_rows(ImageContext& ctx, const Tile& t, int rows) {
+  const std::span<const std::int32_t> offsets(row_offsets(ctx, t), static_cast<std::size_t>(t.h));
+  std::int32_t previous = 0;
+  for (const std::int32_t r : offsets) {
+    if (r < previous || r >= rows) return {};
+    previous = r;
+  }
+  return offsets;
+}
+
+// Reads the tile's rectangle, only the rows its output rows use.
 int read_for(ImageContext& ctx, const Tile& t, RectRead read) {
   int c0 = 0, r0 = 0, cols = 0, rows = 0;
   rectangle(ctx, t, false, c0, r0, cols, rows);
-  return read(ctx, c0, r0, cols, rows) == 1 ? 1 : kReadFailed;
+  return read(ctx, c0, r0, cols, rows, wanted_rows(ctx, t, rows)) == 1 ? 1 : kReadFailed;
 }
 
 template <RectRead Read, Form F>
