@@ -227,6 +227,13 @@ int check_description(vok::TiffRecord* t, TiffDescription& d) {
     vok::img_report("StripByteCounts and StripOffsets differ in length\n");
     return -1;
   }
+  // Stored as they are, the samples of one row must lie within the file.
+  const std::uint64_t spp = d.planar_configuration == 1 ? d.samples_per_pixel : 1;
+  if (d.compression == 1 && (spp * d.width * d.bits_per_sample + 7) / 8 > std::uint64_t(size)) {
+    vok::img_report("An image row of %d columns is longer than the file\n",
+                    static_cast<int>(d.width > 0x7fffffffu ? 0x7fffffffu : d.width));
+    return -1;
+  }
   if (d.photometric == 3 && !d.colour_map) {
     vok::img_report("ColorMap is missing\n");
     return -1;

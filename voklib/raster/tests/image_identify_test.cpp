@@ -193,7 +193,7 @@ TEST(ImageMemory, ZeroedWordsAndOneMessagePerFailure) {
   EXPECT_FALSE(vok::img_calloc(SIZE_MAX / 2, 8));
   // A row of a damaged header's 67,178,752 columns of 50,398,720 bands.
   EXPECT_FALSE(vok::img_calloc(std::size_t(67178752) * 50398720u, 1));
-  EXPECT_FALSE(vok::img_calloc((std::size_t(1) << 30) + 1, 4));
+  EXPECT_FALSE(vok::img_calloc((std::size_t(1) << 28) + 1, 4));
   ASSERT_EQ(cap.messages().size(), 4u);
   EXPECT_EQ(cap.messages()[0].text, "Unable to allocate memory");
   int rows = 3, depth = 4;

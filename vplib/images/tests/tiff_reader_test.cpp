@@ -203,6 +203,13 @@ TEST_F(TiffReader, DirectoryRepairs) {
   set_entry(text_wrap, 284, 270, 0xFFFFFFFFu, 8);
   Bytes orientation = none;
   set_entry(orientation, 284, 274, 1, 4);
+  Bytes wide = none;  // a width no file of this size holds a row of
+  set_entry(wide, 256, 256, 1, 1258291968u);
+  for (const Entry& e : entries(wide))
+    if (e.tag == 256) {
+      const std::uint16_t long_type = 4;
+      std::memcpy(wide.data() + e.at + 2, &long_type, 2);
+    }
   const Case cases[] = {
       {"one-strip LZW without byte counts", lzw_no_counts, 1, "StripByteCount is Adjusted to: "},
       {"one-strip plain without byte counts", plain_no_counts, 1, ""},
@@ -210,6 +217,7 @@ TEST_F(TiffReader, DirectoryRepairs) {
       {"tiled", tiled, -1, "Tiled TIFF images are not supported"},
       {"text count that would wrap", text_wrap, 1, ""},
       {"orientation", orientation, -1, "Can't handle Orientation (4)"},
+      {"plain rows past the file", wide, -1, "An image row of 1258291968 columns is longer than the file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

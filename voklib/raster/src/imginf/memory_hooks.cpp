@@ -10,9 +10,10 @@ void FreeDeleter::operator()(void* p) const { std::free(p); }
 
 ImgMemory img_calloc(std::size_t count, std::size_t size) {
   // A product past the address space, or past the largest buffer an image
-  // row or strip can need (4 GiB; sizes read from a damaged header can ask
-  // for terabytes), is refused before it reaches calloc.
-  constexpr std::size_t kMost = std::size_t(1) << 32;
+  // row, strip or colour map can need (1 GiB: 16,777,216 columns of 16
+  // bands of 32 bits; sizes read from a damaged header can ask for
+  // terabytes), is refused before it reaches calloc.
+  constexpr std::size_t kMost = std::size_t(1) << 30;
   const bool overflow = size != 0 && (count > SIZE_MAX / size || count * size > kMost);
   void* p = (count == 0 || size == 0 || overflow) ? nullptr : std::calloc(count, size);
   if (!p) {
