@@ -22,6 +22,8 @@ void install_window_capture() {
     if (count < 0 || (count > 0 && points == nullptr)) return 0;
     return CaptureMultiPointCommand(code, count, std::span(points, 2 * static_cast<std::size_t>(count)));
   };
+  // The driver's display-list faults are the capture's non-fatal reports.
+  cb.cap_error = [](const char* text) { cap_error(text); };
   CaptureHost& host = capture_host();
   host.set_capture_mode = [](int on) { wsys::SetCaptureMode(on); };
   host.set_capture_feature = [](int on) { wsys::SetCaptureFeature(on); };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/displist.hpp"
 #include "driver/entry.hpp"
 #include "mapcomp/current_symbols.hpp"
 #include "mapcomp/display_workstation.hpp"
@@ -222,6 +223,16 @@ TEST_F(WindowCapture, ACommandThatCannotBeRecordedTurnsCaptureOff) {
   wsys::DRAWLINE(x1, y1, x2, y2);
   EXPECT_EQ(wsys::drawing_state().capture, 0);
   vp::cap_cov_env();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowCapture, TheDriversDisplayListFaultsAreTheCapturesReports) {
+  vm::base::testing::MessageCapture messages;
+  EXPECT_EQ(wsys::InitTraverseFeatures(nullptr, 1), 0);
+  EXPECT_NE(messages.text().find("InitTraverseFeatures: display list is NULL"), std::string::npos) << messages.text();
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 namespace vp {
 
 // Fills the window system's capture hooks with CaptureSimpleCommand,
-// CaptureTwoPointCommand and CaptureMultiPointCommand, and the capture
+// CaptureTwoPointCommand and CaptureMultiPointCommand (and its fault reports
+// with cap_error), and the capture
 // host's window-system calls with SetCaptureMode, SetCaptureFeature,
 // SetCaptureExtent, SetDisplayListOrigin and SetDisplayListScale. The other
 // members of the capture host are left as they are.
