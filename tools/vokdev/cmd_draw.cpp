@@ -1,6 +1,6 @@
 // Drawing a coverage's features, and captured drawings:
 //   vokdev draw cover COVERAGE [--class arcs|polys|nodes|labels|routes:SYS] [--symbol N]
-//                    [--capture] [--gri FILE] [--png OUT.png --size W H]
+//                    [--capture] [--gri FILE] [--png OUT.png --size W H] [--display]
 //       draws the coverage's features (arcs by default; routes:SYS the
 //       routes of route system SYS in line mode) into a map of the
 //       coverage's box on the kernel's test device (10 by 7.5 inches, 100
@@ -12,6 +12,9 @@
 //       drawing, per feature in record order "feature N box YMIN XMIN YMAX
 //       XMAX"; --gri saves the capture in a graphic image file. --png draws
 //       the requests into a W x H image, device unit for pixel, y up.
+//       --display draws on the window display instead (its canvas 1000 by
+//       750 pixels; no requests are printed): with --capture the window
+//       system's own drawing commands are recorded.
 //   vokdev draw gri FILE [--commands]
 //       reads a graphic image file and prints per feature, cover entry by
 //       cover entry in record order, "feature N box YMIN XMIN YMAX XMAX"
@@ -29,7 +32,10 @@
 #include <string>
 #include <vector>
 
+#include "driver/callbacks.hpp"
+#include "driver/entry.hpp"
 #include "mapcomp/current_symbols.hpp"
+#include "mapcomp/display_workstation.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "projectsys/prjcmn.hpp"
 #include "selsys/accelerator.hpp"
@@ -39,10 +45,12 @@
 #include "vokdev.hpp"
 #include "vplib/displaylist/capture.hpp"
 #include "vplib/displaylist/gri.hpp"
+#include "vplib/displaylist/window_capture.hpp"
 #include "vplib/featdraw/feature_drawing.hpp"
 #include "vplib/featdraw/route_drawing.hpp"
 #include "vplib/kernel.hpp"
 #include "vplib/symbols/line_symbols.hpp"
+#include "vplib/workstations.hpp"
 #include "win32/gdi.hpp"
 
 namespace {
@@ -50,7 +58,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: vokdev draw cover COVERAGE [--class arcs|polys|nodes|labels|routes:SYS] [--symbol N]\n"
-               "                  [--capture] [--gri FILE] [--png OUT.png --size W H]\n"
+               "                  [--capture] [--gri FILE] [--png OUT.png --size W H] [--display]\n"
                "       vokdev draw gri FILE [--commands]\n"
                "       vokdev draw query FILE YMIN XMIN YMAX XMAX\n");
   return 2;
@@ -151,12 +159,13 @@ int cover(const std::vector<std::string>& a) {
   const std::string coverage = a[1];
   std::string cls = "arcs", gri, png;
   int symbol = 1, width = 0, height = 0;
-  bool capture = false;
+  bool capture = false, display = false;
   for (std::size_t i = 2; i < a.size(); ++i) {
     if (a[i] == "--class" && i + 1 < a.size()) cls = a[++i];
     else if (a[i] == "--symbol" && i + 1 < a.size()) {
       if (!whole(a[++i], symbol) || symbol < 1 || symbol > 999) return usage();
     } else if (a[i] == "--capture") capture = true;
+    else if (a[i] == "--display") display = true;
     else if (a[i] == "--gri" && i + 1 < a.size()) gri = a[++i];
     else if (a[i] == "--png" && i + 1 < a.size()) png = a[++i];
     else if (a[i] == "--size" && i + 2 < a.size()) {
@@ -168,7 +177,7 @@ int cover(const std::vector<std::string>& a) {
   }
   const bool routes = cls.rfind("routes:", 0) == 0 && cls.size() > 7;
   if (cls != "arcs" && cls != "polys" && cls != "nodes" && cls != "labels" && !routes) return usage();
-  if (png.empty() != (width == 0) || (!gri.empty() && !capture)) return usage();
+  if (png.empty() != (width == 0) || (!gri.empty() && !capture) || (display && !png.empty())) return usage();
   const vm::CFStr cov(coverage);
   double box[4] = {0, 0, 0, 0};
   int st = 0;
@@ -180,7 +189,8 @@ int cover(const std::vector<std::string>& a) {
   }
 
   CoverSink sink;
-  sink.capture = capture;
+  // On the display the window system records what it draws itself.
+  sink.capture = capture && !display;
   win32::HBITMAP bitmap = nullptr;
   win32::HGDIOBJ old = nullptr;
   if (!png.empty()) {
@@ -194,9 +204,32 @@ int cover(const std::vector<std::string>& a) {
     sink.height = height;
   }
   vp::UIOINI();
-  vp::test_device_configure("cm=2.54,width=1000,height=750");
-  vp::test_device_sink(cover_request, &sink);
-  vp::test_device_open();
+  if (display) {
+    // The display's canvas at the test device's size; a resize makes the
+    // kernel's device the canvas.
+    mc::install_display_workstation();
+    auto& callbacks = wsys::graphics_callbacks();
+    callbacks.dvisiz = [](int (&size)[3], int& count) {
+      size[0] = 1;
+      size[1] = kDeviceWidth;
+      size[2] = kDeviceHeight;
+      count = 0;
+    };
+    callbacks.iglresize = [](int& w, int& h, int&) {
+      const double size[2] = {static_cast<double>(w), static_cast<double>(h)};
+      mc::DCXXXX(35, 0, size);
+    };
+    int model = 9999;
+    vp::NEWDEV(model, 1);
+    if (vp::IERRNM(1) != 0) {
+      std::fprintf(stderr, "vokdev draw cover: the window display does not open\n");
+      return 1;
+    }
+  } else {
+    vp::test_device_configure("cm=2.54,width=1000,height=750");
+    vp::test_device_sink(cover_request, &sink);
+    vp::test_device_open();
+  }
   vp::INCHES();
   vp::TRIDNT(1);
   prj::PRJOFF(1);
@@ -226,10 +259,12 @@ int cover(const std::vector<std::string>& a) {
   const int kind = cls == "arcs" ? 2 : cls == "polys" ? 3 : cls == "nodes" ? 4 : routes ? 8 : 1;
   if (capture) {
     vp::capture_host() = {};
+    vp::install_window_capture();
     vp::capture_host().window_size = [](int& w, int& h) { w = kDeviceWidth, h = kDeviceHeight; };
-    vp::capture_host().set_capture_feature = [](int on) {
+    vp::capture_host().set_capture_feature = [f = vp::capture_host().set_capture_feature](int on) {
       if (on == 1 && vp::capture_state().feature)
         std::printf("capture feature %d\n", vp::capture_state().feature->recno);
+      f(on);
     };
     vp::cap_init(1, {box[0], box[1], box[2], box[3]});
     int number = 0;
@@ -335,4 +370,4 @@ int draw(const std::vector<std::string>& a) {
 VOKDEV_COMMAND(
     "draw", draw,
     "cover COVERAGE [--class arcs|polys|nodes|labels|routes:SYS] [--symbol N] [--capture] [--gri FILE] [--png OUT.png "
-    "--size W H] | gri FILE [--commands] | query FILE YMIN XMIN YMAX XMAX");
+    "--size W H] [--display] | gri FILE [--commands] | query FILE YMIN XMIN YMAX XMAX");

@@ -846,11 +846,21 @@ struct Runner {
                            return zero;
                          }};
     // CaptureFeature COVER "CLASS" RECNO: later capture commands go to it
+    // (to the stand-in's records, not to the display capture vokdev
+    // installs at start-up)
     t["CaptureFeature"] = {3, [=](Runner&, std::vector<Arg>& a) {
                              auto* c = cover_of(a[0]);
                              wsys::CapturedClass* k = c ? c->classes : nullptr;
                              while (k && k->name != a[1].text) k = k->next;
                              if (!k) return std::string("no class");
+                             wsys::GraphicsCallbacks& cb = wsys::graphics_callbacks();
+                             cb.capture_simple = [](int code, int value) { return wsys::CaptureSimpleCommand(code, value); };
+                             cb.capture_two_point = [](int code, int x1, int y1, int x2, int y2) {
+                               return wsys::CaptureTwoPointCommand(code, x1, y1, x2, y2);
+                             };
+                             cb.capture_multi_point = [](int code, int n, const std::int32_t* points) {
+                               return wsys::CaptureMultiPointCommand(code, n, points);
+                             };
                              wsys::CaptureStoreSetCurrent(wsys::CaptureStoreAddFeature(k, I(a[2])));
                              return zero;
                            }};

@@ -7,6 +7,7 @@
 #include "vplib/grid_readers.hpp"
 #include "vplib/ctxann/annotation.hpp"
 #include "vplib/ctxplot/text_plot.hpp"
+#include "vplib/displaylist/window_capture.hpp"
 #include "vplib/ldrsys/leader.hpp"
 #include "vplib/ntlsys/neatline.hpp"
 #include "vplib/oftext/oftext.hpp"
@@ -28,6 +29,9 @@ void install_drawing_hooks() {
   // leaves the neatline polygon free.
   vp::install_annotation_outline();
   vp::install_neatline_polygon();
+  // The window system's drawing commands captured per feature while its
+  // capture mode is on.
+  vp::install_window_capture();
 }
 
 }  // namespace vokdev

@@ -4,6 +4,7 @@
 // test finds, and the saved file reads back to the same features and bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -235,3 +236,59 @@ TEST(DrawCover, RoutesAreDrawnAndCapturedPerRoute) {
 }
 
 }  // namespace
+
+TEST(DrawCover, OnTheDisplayTheWindowSystemsCommandsAreCaptured) {
+  vmfix::TempWorkspace w(
+      "workspace ws\ncoverage ws/s precision=double\n  tic 1 0 0\n  bnd 0 0 10 10\n"
+      "  arc 1 from=1 to=2 left=0 right=0 : 1 1, 5 5, 9 1\n"
+      "  arc 2 from=2 to=3 left=0 right=0 : 1 9, 9 9\n"
+      "  arc 3 from=3 to=4 left=0 right=0 : 2 2, 2 8\n");
+  ASSERT_TRUE(w.ok()) << w.error();
+  testkit::TempDir dir;
+  const std::string gri = dir / "s.gri";
+  const auto drawn =
+      testkit::run_program({vokdev(), "draw", "cover", w / "ws/s", "--display", "--capture", "--gri", gri}, dir);
+  ASSERT_EQ(drawn.code, 0) << drawn.err << drawn.out;
+  EXPECT_EQ(drawn.out.find("DEV G"), std::string::npos) << "nothing went to the test device";
+  const Output o = parse(drawn.out);
+  EXPECT_EQ(o.status, 0);
+  ASSERT_EQ(o.features.size(), 3u);
+  ASSERT_EQ(o.boxes.size(), 3u);
+  const auto listed = testkit::run_program({vokdev(), "draw", "gri", gri, "--commands"}, dir);
+  ASSERT_EQ(listed.code, 0) << listed.err;
+  // Per arc: the line attributes the window system recorded, then its
+  // polyline of the arc's points, all within the feature's box.
+  std::istringstream in(listed.out);
+  std::size_t feature = 0;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("commands ", 0) != 0) continue;
+    ASSERT_LT(feature, o.boxes.size());
+    const Box& b = o.boxes[feature++];
+    std::istringstream words(l.substr(9));
+    std::vector<int> c;
+    for (int v = 0; words >> v;) c.push_back(v);
+    std::vector<int> ops;
+    std::size_t k = 1, polylines = 0, points = 0;
+    while (k < c.size() && c[k] != 0) {
+      const int op = c[k++];
+      ops.push_back(op);
+      if (op == 7) {
+        const int n = c[k++];
+        ++polylines;
+        for (int i = 0; i < n; ++i, k += 2) {
+          ++points;
+          EXPECT_TRUE(c[k] >= b.xmin && c[k] <= b.xmax && c[k + 1] >= b.ymin && c[k + 1] <= b.ymax) << l;
+        }
+      } else {
+        ASSERT_NE(op, 6) << "the display draws polylines";
+        ++k;
+      }
+    }
+    EXPECT_EQ(polylines, 1u) << l;
+    EXPECT_EQ(points, b.recno == 1 ? 3u : 2u) << l;
+    const auto first = std::find(ops.begin(), ops.end(), 7);
+    ASSERT_GE(first - ops.begin(), 4) << l;
+    EXPECT_EQ(std::vector<int>(first - 4, first), (std::vector<int>{1, 4, 8, 9})) << l;
+  }
+  EXPECT_EQ(feature, 3u);
+}
