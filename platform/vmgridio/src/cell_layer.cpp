@@ -30,6 +30,14 @@ struct Strip {
   bool modified = false;
 };
 
+// A layer row's span across the window (the part inside the layer), read in
+// one piece for the rectangle reads that take it a part at a time.
+struct RowSpan {
+  std::int64_t row = 0;
+  std::int64_t first = 0;  // the layer column of its first cell
+  std::vector<std::uint32_t> cells;
+};
+
 struct Layer {
   std::string dir;
   grid::Header h;
@@ -41,6 +49,10 @@ struct Layer {
   std::list<Strip> strips;  // most recently used first
   std::unordered_map<std::int64_t, std::list<Strip>::iterator> index;
   Strip* last = nullptr;  // the strip read last
+  std::list<RowSpan> spans;  // most recently used first
+  std::unordered_map<std::int64_t, std::list<RowSpan>::iterator> span_index;
+  std::int64_t span_bytes = 0;
+  std::int64_t span_bound = kRowSpanCacheBytes;
   long reads = 0, writes = 0;
   bool failed = false;
   int io_mode = kIoCells;  // the input mode (io_modes.hpp)
@@ -49,9 +61,72 @@ struct Layer {
     if (fd >= 0) ::close(fd);
   }
   std::int64_t tiles_across() const { return (h.ncols + kTileSide - 1) / kTileSide; }
+  // Forgets the cached span of a layer row (its cells are changing).
+  void drop_span(std::int64_t r) {
+    const auto it = span_index.find(r);
+    if (it == span_index.end()) return;
+    span_bytes -= static_cast<std::int64_t>(it->second->cells.capacity()) * 4;
+    spans.erase(it->second);
+    span_index.erase(it);
+  }
+  void trim_spans(std::int64_t room) {
+    while (!spans.empty() && span_bytes + room > span_bound) {
+      span_bytes -= static_cast<std::int64_t>(spans.back().cells.capacity()) * 4;
+      span_index.erase(spans.back().row);
+      spans.pop_back();
+    }
+  }
+  // Whether a cached strip of cells [c, c + n) of row r holds cells not yet
+  // written back.
+  bool holds_changes(std::int64_t c, std::int64_t r, std::int64_t n) const {
+    if (!update) return false;
+    for (std::int64_t tc = c / kTileSide; tc <= (c + n - 1) / kTileSide; ++tc) {
+      const auto it = index.find(r * tiles_across() + tc);
+      if (it != index.end() && it->second->modified) return true;
+    }
+    return false;
+  }
+  // Cells [c, c + n) of row r, all inside the layer and the window, from the
+  // row's cached span across the window, read (one read) when not cached;
+  // false, with nothing given, when the span cannot be kept (cells not yet
+  // written back, beyond the bound, or a failed read).
+  bool read_from_span(std::int64_t c, std::int64_t r, std::int64_t n, std::uint32_t* out) {
+    auto it = span_index.find(r);
+    if (it == span_index.end() || c < it->second->first ||
+        c + n > it->second->first + static_cast<std::int64_t>(it->second->cells.size())) {
+      const std::int64_t a = std::max<std::int64_t>(wc0, 0);
+      const std::int64_t width = std::min<std::int64_t>(wc0 + wcols, h.ncols) - a;
+      if (width * 4 > span_bound || holds_changes(a, r, width)) return false;
+      drop_span(r);
+      RowSpan fresh;
+      // The least recently used rows make room; one of the window's width
+      // lends its buffer.
+      while (!spans.empty() && span_bytes + width * 4 > span_bound) {
+        RowSpan& out_span = spans.back();
+        span_bytes -= static_cast<std::int64_t>(out_span.cells.capacity()) * 4;
+        if (out_span.cells.capacity() == static_cast<std::size_t>(width)) fresh.cells = std::move(out_span.cells);
+        span_index.erase(out_span.row);
+        spans.pop_back();
+      }
+      fresh.row = r;
+      fresh.first = a;
+      fresh.cells.resize(static_cast<std::size_t>(width));
+      ++reads;
+      if (!grid::read_words(fd, r * h.ncols + a, fresh.cells.data(), width)) return false;
+      span_bytes += static_cast<std::int64_t>(fresh.cells.capacity()) * 4;
+      spans.push_front(std::move(fresh));
+      it = span_index.emplace(r, spans.begin()).first;
+    } else if (it->second != spans.begin()) {
+      spans.splice(spans.begin(), spans, it->second);  // to the front
+    }
+    const RowSpan& s = *it->second;
+    std::memcpy(out, s.cells.data() + (c - s.first), static_cast<std::size_t>(n) * 4);
+    return true;
+  }
   bool write_back(Strip& s) {
     if (!s.modified) return true;
     s.modified = false;
+    drop_span(s.row);
     ++writes;
     if (!grid::write_words(fd, s.row * h.ncols + s.first, s.cells.data(), static_cast<std::int64_t>(s.cells.size()))) {
       failed = true;
@@ -97,12 +172,7 @@ struct Layer {
   // with nothing read, when a cached strip of the span holds cells not yet
   // written back or the file does not give them.
   bool read_span(std::int64_t c, std::int64_t r, std::int64_t n, std::uint32_t* out) {
-    if (update) {
-      for (std::int64_t tc = c / kTileSide; tc <= (c + n - 1) / kTileSide; ++tc) {
-        const auto it = index.find(r * tiles_across() + tc);
-        if (it != index.end() && it->second->modified) return false;
-      }
-    }
+    if (holds_changes(c, r, n)) return false;
     ++reads;
     return grid::read_words(fd, r * h.ncols + c, out, n);
   }
@@ -277,8 +347,18 @@ bool GetWindowCells(int handle, int column, int row, int count, std::uint32_t* o
       ++c;
       continue;
     }
-    // A strip's worth or more at once goes to the file in one piece.
     const std::int64_t wanted = std::min<std::int64_t>(l->h.ncols - c, count - done);
+    // A part of the window's row (as a rectangle read takes it, a tile at a
+    // time) comes from the row's span across the window, read once.
+    const std::int64_t a = std::max<std::int64_t>(l->wc0, 0);
+    const std::int64_t b = std::min<std::int64_t>(l->wc0 + l->wcols, l->h.ncols);
+    if (r >= l->wr0 && r < l->wr0 + l->wrows && c >= a && c + wanted <= b && wanted < b - a &&
+        l->read_from_span(c, r, wanted, out + done)) {
+      done += static_cast<int>(wanted);
+      c += wanted;
+      continue;
+    }
+    // A strip's worth or more at once goes to the file in one piece.
     if (wanted >= kTileSide && l->read_span(c, r, wanted, out + done)) {
       done += static_cast<int>(wanted);
       c += wanted;
@@ -301,7 +381,20 @@ void PutWindowCell(int handle, int column, int row, const void* value) {
   if (c < 0 || r < 0 || c >= l->h.ncols || r >= l->h.nrows) return;
   Strip& s = l->strip_of(c, r);
   std::memcpy(&s.cells[static_cast<std::size_t>(c - s.first)], value, 4);
+  if (!s.modified) l->drop_span(r);
   s.modified = true;
+}
+
+std::int64_t CellLayerRowSpanBytes(int handle) {
+  const Layer* l = layer_of(handle);
+  return l != nullptr ? l->span_bytes : 0;
+}
+
+void CellLayerSetRowSpanBound(int handle, std::int64_t bytes) {
+  Layer* l = layer_of(handle);
+  if (l == nullptr) return;
+  l->span_bound = std::max<std::int64_t>(bytes, 0);
+  l->trim_spans(0);
 }
 
 void CellLayerStripCounts(int handle, long& reads, long& writes) {

@@ -2,13 +2,16 @@
 // write-back, and reopening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "testkit/temp_dir.hpp"
 #include "vmgridio/cell_layer.hpp"
 #include "vmgridio/nodata.hpp"
+#include "vmgridio/window_rectangles.hpp"
 
 namespace {
 
@@ -109,6 +112,118 @@ TEST(CellLayer, SpansReadInOnePieceAndCellsNotYetWrittenBack) {
   ASSERT_TRUE(GetWindowCells(layer, nc - kTileSide, 0, kTileSide + 4, out.data()));
   expect_row(0, nc - kTileSide, kTileSide);
   for (int k = kTileSide; k < kTileSide + 4; ++k) EXPECT_EQ(out[static_cast<std::size_t>(k)], std::uint32_t(kMissingInt));
+  CellLayerClose(layer);
+}
+
+// Parts of window rows come from each row's span across the window, read
+// once; against a model of the layer, with windows reaching past it and cells
+// changed but not yet written back, pushed out of the strip cache and written
+// back between the reads.
+TEST(CellLayer, PartsOfRowsFromCachedSpansEqualTheLayer) {
+  testkit::TempDir dir;
+  const std::string name = dir / "g";
+  const int nc = 3 * kTileSide + 37, nr = 90;
+  int layer = CellLayerCreate(name, kCellInt, nc, nr, 0, 0, 1, 1);
+  ASSERT_GT(layer, 0);
+  std::vector<std::int32_t> model(static_cast<std::size_t>(nc) * nr);
+  for (int r = 0; r < nr; ++r)
+    for (int c = 0; c < nc; ++c) {
+      const std::int32_t v = r * 10000 + c;
+      PutWindowCell(layer, c, r, &v);
+      model[static_cast<std::size_t>(r) * nc + c] = v;
+    }
+  ASSERT_TRUE(CellLayerClose(layer));
+  layer = CellLayerOpen(name, true);
+  ASSERT_GT(layer, 0);
+
+  std::mt19937 rng(81);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int wc0 = 0, wr0 = 0, wcols = nc, wrows = nr;
+  const auto expected = [&](int column, int row, int c) -> std::uint32_t {
+    const int lc = wc0 + column + c, lr = wr0 + row;
+    if (lc < 0 || lr < 0 || lc >= nc || lr >= nr) return static_cast<std::uint32_t>(kMissingInt);
+    return static_cast<std::uint32_t>(model[static_cast<std::size_t>(lr) * nc + lc]);
+  };
+  std::vector<std::uint32_t> got, old;
+  for (int step = 0; step < 3000; ++step) {
+    const int what = pick(0, 19);
+    if (what == 0) {  // a new window, sometimes past the layer's sides
+      wc0 = pick(-40, nc - 10);
+      wr0 = pick(-10, nr - 5);
+      wcols = pick(1, nc + 80);
+      wrows = pick(1, nr + 20);
+      const double box[4] = {double(wc0), double(nr - wr0 - wrows), double(wc0 + wcols), double(nr - wr0)};
+      ASSERT_TRUE(SetPrivateWindow(layer, box));
+      ASSERT_EQ(PrivateWindowCols(layer), wcols);
+    } else if (what <= 4) {  // a few cells changed, left in the strip cache
+      for (int k = pick(1, 6); k > 0; --k) {
+        const int column = pick(0, wcols - 1), row = pick(0, wrows - 1);
+        const std::int32_t v = pick(-5000000, 5000000);
+        PutWindowCell(layer, column, row, &v);
+        const int lc = wc0 + column, lr = wr0 + row;
+        if (lc >= 0 && lr >= 0 && lc < nc && lr < nr) model[static_cast<std::size_t>(lr) * nc + lc] = v;
+      }
+    } else if (what == 5) {  // cells read one by one push strips out (and write them back)
+      const int row = pick(0, wrows - 1);
+      for (int column = 0; column < wcols; column += 7) {
+        std::uint32_t w = 0;
+        GetWindowCell(layer, column, row, &w);
+        ASSERT_EQ(w, expected(column, row, 0));
+      }
+    } else {  // a span: a tile's part of a row, or the whole row
+      const int row = pick(-2, wrows + 1);
+      const int column = what < 16 ? pick(0, wcols - 1) : 0;
+      const int count = what < 16 ? pick(1, std::max(1, wcols - column)) : wcols;
+      got.assign(static_cast<std::size_t>(count), 0);
+      old.assign(static_cast<std::size_t>(count), 0);
+      ASSERT_TRUE(GetWindowCells(layer, column, row, count, got.data()));
+      for (int c = 0; c < count; ++c) GetWindowCell(layer, column + c, row, &old[static_cast<std::size_t>(c)]);
+      for (int c = 0; c < count; ++c) {
+        ASSERT_EQ(got[static_cast<std::size_t>(c)], old[static_cast<std::size_t>(c)]) << step << " " << c;
+        ASSERT_EQ(got[static_cast<std::size_t>(c)], expected(column, row, c)) << step << " " << c;
+      }
+    }
+    ASSERT_LE(CellLayerRowSpanBytes(layer), kRowSpanCacheBytes);
+  }
+  ASSERT_TRUE(CellLayerClose(layer));
+
+  // After the write-back, tiles of 100 columns along the same rows read each
+  // row once, and the bound holds.
+  layer = CellLayerOpen(name, false);
+  ASSERT_GT(layer, 0);
+  const std::int64_t row_bytes = std::int64_t{nc} * 4;
+  CellLayerSetRowSpanBound(layer, 5 * row_bytes);
+  std::vector<std::int32_t> tile(100 * 20);
+  long reads = 0, writes = 0;
+  for (int tc = 0; tc * 100 < nc; ++tc) {
+    const int cols = std::min(100, nc - tc * 100);
+    ASSERT_EQ(GetWindowRectangle(layer, tc * 100, 30, cols, 4, tile.data(), 100), 1);
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < cols; ++c)
+        ASSERT_EQ(tile[static_cast<std::size_t>(r) * 100 + c], model[static_cast<std::size_t>(30 + r) * nc + tc * 100 + c]);
+  }
+  CellLayerStripCounts(layer, reads, writes);
+  EXPECT_EQ(reads, 4);
+  EXPECT_EQ(CellLayerRowSpanBytes(layer), 4 * row_bytes);
+  for (int tc = 0; tc * 100 < nc; ++tc) {
+    const int cols = std::min(100, nc - tc * 100);
+    ASSERT_EQ(GetWindowRectangle(layer, tc * 100, 30, cols, 20, tile.data(), 100), 1);
+    for (int r = 0; r < 20; ++r)
+      for (int c = 0; c < cols; ++c)
+        ASSERT_EQ(tile[static_cast<std::size_t>(r) * 100 + c], model[static_cast<std::size_t>(30 + r) * nc + tc * 100 + c]);
+    ASSERT_LE(CellLayerRowSpanBytes(layer), 5 * row_bytes);
+  }
+  CellLayerStripCounts(layer, reads, writes);
+  EXPECT_GT(reads, 4 + 20);  // five rows kept: the tiles' rows are read again
+  EXPECT_EQ(CellLayerRowSpanBytes(layer), 5 * row_bytes);
+  // A whole window row goes straight to the file, past the row spans.
+  CellLayerSetRowSpanBound(layer, 0);
+  EXPECT_EQ(CellLayerRowSpanBytes(layer), 0);
+  got.assign(static_cast<std::size_t>(nc), 0);
+  ASSERT_TRUE(GetWindowCells(layer, 0, 60, nc, got.data()));
+  ASSERT_TRUE(GetWindowCells(layer, 5, 61, 300, got.data()));  // too big for the bound: as before
+  for (int c = 0; c < 300; ++c) ASSERT_EQ(got[static_cast<std::size_t>(c)], std::uint32_t(model[61 * nc + 5 + c]));
+  EXPECT_EQ(CellLayerRowSpanBytes(layer), 0);
   CellLayerClose(layer);
 }
 

@@ -13,6 +13,9 @@ namespace vm {
 inline constexpr std::int32_t kMissingInt = -2147483647;  // 0x80000001
 inline constexpr int kTileSide = 256;                     // cells along a tile's side (a strip's width)
 inline constexpr int kStripCache = 64;                    // strips kept per layer
+// The most bytes of rows' spans across the window kept per layer for
+// rectangle reads (least recently used rows go first).
+inline constexpr std::int64_t kRowSpanCacheBytes = 32 << 20;
 
 // Evaluation types.
 inline constexpr int kCellInt = 1;
@@ -52,6 +55,11 @@ void GetWindowCell(int layer, int column, int row, void* value);
 bool GetWindowCells(int layer, int column, int row, int count, std::uint32_t* out);
 // Changes a cell of the window; cells outside the layer are not written.
 void PutWindowCell(int layer, int column, int row, const void* value);
+
+// The bytes the layer's cached row spans take, and a bound to set in their
+// place (for checking the cache).
+std::int64_t CellLayerRowSpanBytes(int layer);
+void CellLayerSetRowSpanBound(int layer, std::int64_t bytes);
 
 // How many strips of a layer were read from its file and written back
 // (for checking the cache).
