@@ -183,41 +183,11 @@ void ANNCPL(const vm::AnnoRecord& record, const double& margin, const int& piece
         vm::ANNFLP(ref.x, ref.y, lp, given, reinterpret_cast<double*>(F.data()), m);
       F.resize(static_cast<std::size_t>(std::clamp(m, 0, given)));
       if (F.size() < 2) continue;
-      if (place == -1) {
-        Pt q{};
-        const int k = off != 0 ? along(F, off, q) : 0;
-        if (k > 0) {
-          E.push_back(q);
-          E.insert(E.end(), F.begin() + k, F.end());
-        } else {
-          E = F;
-        }
-      } else if (place == 0) {
-        const double L = length_of(F), s0 = (L - width) / 2;
-        Pt q{};
-        int k = 0;
-        if (s0 >= 0 && s0 <= L && (k = along(F, s0, q)) > 0) {
-          E.push_back(q);
-          E.insert(E.end(), F.begin() + k, F.end());
-        } else if (s0 < 0) {
-          const double az = vm::AZMUTH(F[1].x, F[1].y, F[0].x, F[0].y) / kRadian;
-          E.push_back({F[0].x - s0 * std::cos(az), F[0].y - s0 * std::sin(az)});
-          E.insert(E.end(), F.begin() + 1, F.end());
-        } else {
-          E = F;
-        }
-      } else {
+      if (place != -1 && place != 0) {
         end = true;
         D = -D;
-        Pt q{};
-        const int k = O0 != 0 ? along(F, -O, q) : 0;
-        if (k > 0) {
-          E.push_back(q);
-          for (int j = k; j >= 1; --j) E.push_back(F[static_cast<std::size_t>(j - 1)]);
-        } else {
-          E.assign(F.rbegin(), F.rend());
-        }
       }
+      E = ann_lines::placed_line(F, place, off, width, O0 != 0, O);
       // Smooth, cut to the text, shift, lengthen and widen by the margin.
       const double step = VALOF(38) / s / 2;
       Line sm(kSmoothLimit);

@@ -112,42 +112,12 @@ Placed text_line(const vm::AnnoRecord& rec, int code, const Pt& ref, const Line&
     out.line = F;
     return out;
   }
-  Line& E = out.line;
-  if (place == -1) {
-    Pt q{};
-    const int k = off != 0 ? along(F, off, q) : 0;
-    if (k > 0) {
-      E.push_back(q);
-      E.insert(E.end(), F.begin() + k, F.end());
-    } else {
-      E = F;
-    }
-  } else if (place == 0) {
-    const double L = length_of(F), s0 = (L - width) / 2;
-    Pt q{};
-    int k = 0;
-    if (s0 >= 0 && s0 <= L && (k = along(F, s0, q)) > 0) {
-      E.push_back(q);
-      E.insert(E.end(), F.begin() + k, F.end());
-    } else if (s0 < 0) {
-      const double az = vm::AZMUTH(F[1].x, F[1].y, F[0].x, F[0].y) / kRadian;
-      E.push_back({F[0].x - s0 * std::cos(az), F[0].y - s0 * std::sin(az)});
-      E.insert(E.end(), F.begin() + 1, F.end());
-    } else {
-      E = F;
-    }
-  } else {
+  if (place != -1 && place != 0) {
     out.end = true;
     U = -U;
-    Pt q{};
-    const int k = O0 != 0 ? along(F, -O, q) : 0;
-    if (k > 0) {
-      E.push_back(q);
-      for (int j = k; j >= 1; --j) E.push_back(F[static_cast<std::size_t>(j - 1)]);
-    } else {
-      E.assign(F.rbegin(), F.rend());
-    }
   }
+  Line& E = out.line;
+  E = ann_lines::placed_line(F, place, off, width, O0 != 0, O);
   if (std::fabs(U) > 0.01) E = offset(E, U);
   return out;
 }

@@ -48,6 +48,47 @@ inline Line offset(const Line& l, double d) {
   return out.empty() ? l : out;
 }
 
+// The line a text piece runs along, from its flipped or placed line F:
+// PLACE -1 from the point OFF along F, 0 centred for a text of WIDTH,
+// otherwise from F's end backwards (from END_OFF before the end when
+// END_GIVEN).
+inline Line placed_line(const Line& F, int place, double off, double width, bool end_given, double end_off) {
+  constexpr double kRadian = 57.29578;
+  Line E;
+  Pt q{};
+  if (place == -1) {
+    const int k = off != 0 ? along(F, off, q) : 0;
+    if (k > 0) {
+      E.push_back(q);
+      E.insert(E.end(), F.begin() + k, F.end());
+    } else {
+      E = F;
+    }
+  } else if (place == 0) {
+    const double L = length_of(F), s0 = (L - width) / 2;
+    int k = 0;
+    if (s0 >= 0 && s0 <= L && (k = along(F, s0, q)) > 0) {
+      E.push_back(q);
+      E.insert(E.end(), F.begin() + k, F.end());
+    } else if (s0 < 0) {
+      const double az = vm::AZMUTH(F[1].x, F[1].y, F[0].x, F[0].y) / kRadian;
+      E.push_back({F[0].x - s0 * std::cos(az), F[0].y - s0 * std::sin(az)});
+      E.insert(E.end(), F.begin() + 1, F.end());
+    } else {
+      E = F;
+    }
+  } else {
+    const int k = end_given ? along(F, -end_off, q) : 0;
+    if (k > 0) {
+      E.push_back(q);
+      for (int j = k; j >= 1; --j) E.push_back(F[static_cast<std::size_t>(j - 1)]);
+    } else {
+      E.assign(F.rbegin(), F.rend());
+    }
+  }
+  return E;
+}
+
 // Words of TEXT split at blanks, at most LIMIT: their [start, end) ranges.
 inline std::vector<std::pair<int, int>> words_of(std::string_view text, int limit) {
   std::vector<std::pair<int, int>> w;
