@@ -133,7 +133,7 @@ int capture(const std::vector<std::string>& a) {
     std::fprintf(stderr, "vokdev ann: the annotation %s of %s cannot be opened\n", a[2].c_str(), a[1].c_str());
     return 1;
   }
-  vp::AnnCmn& c = vp::anncmn();
+  vp::AnnCmn& c = vp::anncmn;
   c.level = static_cast<int>(level);
   c.symbol = static_cast<int>(symbol);
   c.unit = unit;

@@ -80,7 +80,7 @@ int ctx(const std::vector<std::string>& a) {
     } else if (op == "get" && words >> i) {
       std::printf("value %g\n", vp::VALCTX(i));
     } else if (op == "slots") {
-      const vp::CtxCmn& t = vp::ctxcmn();
+      const vp::CtxCmn& t = vp::ctxcmn;
       std::printf("count %d\n", t.slots);
       for (int n = 1; n <= vp::kTextSymbols; ++n)
         if (t.slot_of[static_cast<std::size_t>(n)] > 0)

@@ -57,7 +57,7 @@ void print_entry(int i, int symbol, int layer, const vp::ShadeRecord& r) {
 }
 
 void dump() {
-  const vp::ShadeTable& t = vp::cshcmn();
+  const vp::ShadeTable& t = vp::cshcmn;
   std::printf("count %d\ncursym %d\ncurlay %d\nscale %g\n", t.count, t.cursym, t.curlay, t.scale);
   for (int i = 1; i <= t.count; ++i) print_entry(i, t.entry[i].symbol, t.entry[i].layer, t.entry[i].rec);
 }

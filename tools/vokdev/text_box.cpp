@@ -76,7 +76,7 @@ bool symbol_from(const std::string& setup, int symbol) {
   int status = 0;
   vp::ctx_define_template(symbol, status);
   if (status != 0) return false;
-  vp::CtxCmn& t = vp::ctxcmn();
+  vp::CtxCmn& t = vp::ctxcmn;
   const int slot = t.slot_of[static_cast<std::size_t>(symbol)];
   std::istringstream in(setup);
   for (std::string field; in >> field;) {
@@ -130,7 +130,7 @@ int loc(const std::vector<std::string>& a) {
   double v[7];
   for (int i = 0; i < 7; ++i)
     if (!number(a[static_cast<std::size_t>(i) + 1], v[i])) return 2;
-  vp::ctxcmn().position = static_cast<int>(v[0]);
+  vp::ctxcmn.position = static_cast<int>(v[0]);
   std::array<double, 4> b{v[3], v[4], v[5], v[6]};
   vp::TXTLOC(v[1], v[2], b);
   std::printf("box %.9g %.9g %.9g %.9g\n", b[0], b[1], b[2], b[3]);

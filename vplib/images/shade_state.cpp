@@ -49,7 +49,7 @@ float real_of(std::int32_t w) {
 }  // namespace
 
 void CSHSAV(std::int32_t* array, const int& size, int& used) {
-  const ShadeTable& t = cshcmn();
+  const ShadeTable& t = cshcmn;
   if (!array || size < 6) {
     vm::MESRTN("CSHSAV");
     vm::FATAL("Not enough room to save CSHSYS state.");
@@ -99,7 +99,7 @@ void CSHRST(const std::int32_t* array, const int& size) {
   const int count = shade_state_entries(array, size);
   if (count < 0) bad_array();
   const int m = entry_size(array[0]);
-  ShadeTable& t = cshcmn();
+  ShadeTable& t = cshcmn;
   t.cursym = array[2];
   t.curlay = array[3];
   t.aux_real = real_of(array[4]);

@@ -47,15 +47,9 @@ void append(ShadeTable& t, int symbol, int layer, const ShadeRecord& r) {
 
 }  // namespace
 
-ShadeTable& cshcmn() {
-  static ShadeTable t;
-  return t;
-}
+ShadeTable cshcmn;
 
-ShadeTiles& cshtil() {
-  static ShadeTiles t;
-  return t;
-}
+ShadeTiles cshtil;
 
 float shade_real(const ShadeRecord& r, int word) {
   float v;
@@ -93,7 +87,7 @@ void SYWMRK(const int& kind, const int& symbol) {
 }
 
 void CSHINI() {
-  ShadeTable& t = cshcmn();
+  ShadeTable& t = cshcmn;
   t.drape = 0;
   t.first.fill(0);
   const ShadeRecord base = default_layer();
@@ -116,7 +110,7 @@ void CSHINI() {
   t.scale = 1.0f;
   t.polyflag = 1;
   SYWMRK(3, -1);
-  ShadeTiles& tiles = cshtil();
+  ShadeTiles& tiles = cshtil;
   for (auto& n : tiles.name) {
     n.fill(' ');
     std::memcpy(n.data(), "NONE", 4);
@@ -128,7 +122,7 @@ void CSHINI() {
 }
 
 void CSHNEW() {
-  ShadeTable& t = cshcmn();
+  ShadeTable& t = cshcmn;
   t.first.fill(0);
   t.count = 0;
   append(t, 1001, 1, default_layer());
@@ -141,7 +135,7 @@ void CSHNEW() {
 }
 
 void CSHDEL(const int& symbol) {
-  ShadeTable& t = cshcmn();
+  ShadeTable& t = cshcmn;
   if (!in_range(symbol) || t.first[symbol] == 0) return;
   for (int i = t.first[symbol]; i <= t.count && t.entry[i].symbol == symbol; ++i) t.entry[i].rec.w[kShType] = 0;
   t.first[symbol] = 0;
@@ -149,7 +143,7 @@ void CSHDEL(const int& symbol) {
 }
 
 void CSHFIX() {
-  ShadeTable& t = cshcmn();
+  ShadeTable& t = cshcmn;
   t.first.fill(0);
   int j = 0, previous = 0;
   for (int i = 1; i <= t.count; ++i) {
@@ -166,7 +160,7 @@ void CSHFIX() {
 }
 
 void CSHPUT(const int& symbol, const int& layer, const ShadeRecord& record, int& status) {
-  ShadeTable& t = cshcmn();
+  ShadeTable& t = cshcmn;
   if (t.count >= kShadeMax) {
     CSHFIX();
     if (t.count >= kShadeMax) {
@@ -218,7 +212,7 @@ void CSHPUT(const int& symbol, const int& layer, const ShadeRecord& record, int&
 }
 
 void CSHGET(int& symbol, int& layer, ShadeRecord& record, int& status) {
-  const ShadeTable& t = cshcmn();
+  const ShadeTable& t = cshcmn;
   if (!in_range(symbol)) {
     status = -3;
     return;
@@ -248,7 +242,7 @@ void CSHGET(int& symbol, int& layer, ShadeRecord& record, int& status) {
 void CSHCRE(const int& symbol, int& status) {
   status = 0;
   if (!in_range(symbol)) return;
-  ShadeTable& t = cshcmn();
+  ShadeTable& t = cshcmn;
   CSHDEL(symbol);
   if (t.count >= kShadeMax) {
     CSHFIX();
@@ -263,7 +257,7 @@ void CSHCRE(const int& symbol, int& status) {
 }
 
 void CSHCPY(const int& from, const int& to, int& status) {
-  ShadeTable& t = cshcmn();
+  ShadeTable& t = cshcmn;
   status = 0;
   if (in_range(from) && in_range(to) && from != to) {
     if (t.first[from] == 0) {
@@ -289,7 +283,7 @@ void CSHCPY(const int& from, const int& to, int& status) {
 }
 
 void CSHLAY(const int& layer) {
-  ShadeTable& t = cshcmn();
+  ShadeTable& t = cshcmn;
   const int s = t.cursym;
   if (in_range(s) && t.first[s] != 0 && layer != 0) {
     bool present = false;
@@ -306,7 +300,7 @@ void CSHLAY(const int& layer) {
 }
 
 void CSHGCL(Colour& colour) {
-  const ShadeTable& t = cshcmn();
+  const ShadeTable& t = cshcmn;
   const int s = t.cursym;
   if (!in_range(s) || t.first[s] <= 0) return;
   for (int i = t.first[s]; i <= t.count && t.entry[i].symbol == s; ++i)
@@ -364,16 +358,16 @@ void CPATCH(const double& x1, const double& y1, const double& x2, const double& 
 
 // ---- attributes of the current symbol and the query by code ----
 
-void CSHEXI(const int& symbol, int& flag) { flag = in_range(symbol) && cshcmn().first[symbol] != 0 ? 1 : 0; }
+void CSHEXI(const int& symbol, int& flag) { flag = in_range(symbol) && cshcmn.first[symbol] != 0 ? 1 : 0; }
 
-void CSHSYM(const int& symbol) { cshcmn().cursym = symbol >= 0 && symbol <= kShadeMax ? symbol : 0; }
+void CSHSYM(const int& symbol) { cshcmn.cursym = symbol >= 0 && symbol <= kShadeMax ? symbol : 0; }
 
 namespace {
 
 // The entries of the current symbol that the current layer selects.
 template <typename F>
 void for_current_layers(F&& f) {
-  ShadeTable& t = cshcmn();
+  ShadeTable& t = cshcmn;
   const int s = t.cursym;
   if (!in_range(s) || t.first[s] == 0) return;
   for (int i = t.first[s]; i <= t.count && t.entry[i].symbol == s; ++i)
@@ -389,7 +383,7 @@ float device_index(const Colour& c) {
 }  // namespace
 
 void CSHTRU(const Colour& colour) {
-  const ShadeTable& t = cshcmn();
+  const ShadeTable& t = cshcmn;
   if (!in_range(t.cursym) || t.first[t.cursym] <= 0) return;
   for_current_layers([&](ShadeEntry& e) { shade_set_colour_words(e.rec, kShColour, colour); });
   SYWMRK(3, t.cursym);
@@ -409,10 +403,10 @@ void CSHTYP(const int& type) {
   });
 }
 
-void CSHSCL(const float& scale) { cshcmn().scale = scale; }
+void CSHSCL(const float& scale) { cshcmn.scale = scale; }
 
 float VALCSH(const int& code) {
-  const ShadeTable& t = cshcmn();
+  const ShadeTable& t = cshcmn;
   if (code < 1 || code > 29) {
     vm::MESRTN("VALCSH");
     vm::FATAL("BAD ITYPE ");
@@ -478,7 +472,7 @@ void set_polygon_entry(PolygonEntryFn* fn) { polygon_entry = fn; }
 void record_shade_polygon(int n, const double* x, const double* y) {
   if (n <= 0 || !x || !y) return;
   ShadePolygon p;
-  p.symbol = cshcmn().cursym;
+  p.symbol = cshcmn.cursym;
   p.x.assign(x, x + n);
   p.y.assign(y, y + n);
   shade_polygons().push_back(std::move(p));
@@ -486,7 +480,7 @@ void record_shade_polygon(int n, const double* x, const double* y) {
 
 void CPOLY(const int& n, const double* x, const double* y) {
   if (polygon_entry != nullptr) return polygon_entry(n, x, y);
-  ShadeTable& t = cshcmn();
+  ShadeTable& t = cshcmn;
   if (t.drapesetup) {
     // No draping surface can be set up here.
     t.drapesetup = 0;

@@ -63,7 +63,7 @@ OffsetLine offset_line(int n, std::span<const double> xy, double distance, doubl
 }
 
 OffsetLine offset_line(int n, std::span<const double> xy, double distance) {
-  const Dlscmn& st = dlscmn();
+  const Dlscmn& st = dlscmn;
   return offset_line(n, xy, distance, st.offset_style, st.pen);
 }
 
@@ -114,7 +114,7 @@ std::vector<double> piece(std::span<const int> ib, const OffsetLine& o, int q0, 
 void draw_dash(std::span<const int> ib, const OffsetLine& o, int q0, int q1) {
   const std::vector<double> xy = piece(ib, o, q0, q1);
   const int n = static_cast<int>(xy.size() / 2);
-  if (dlscmn().kind == 13) WRKOUT(n, xy);
+  if (dlscmn.kind == 13) WRKOUT(n, xy);
   else DBLLER(n, xy);
 }
 
@@ -156,7 +156,7 @@ struct Tracks {
 };
 
 Tracks tracks(int nb, std::span<const int> ib, std::span<const double> xy) {
-  const Dlscmn& st = dlscmn();
+  const Dlscmn& st = dlscmn;
   Tracks t;
   std::vector<double> a, b;
   TRACKS(nb, ib, xy, st.band_width, st.offset, st.pen, st.kind, st.offset_style, a, b, t.nt);
@@ -171,7 +171,7 @@ Tracks tracks(int nb, std::span<const int> ib, std::span<const double> xy) {
 // Kinds 9 and 10: ticks across the band at each break (square) or to the
 // next break (slanted).
 void ticks(int nbx, std::span<const int> ib, std::span<const double> xy) {
-  const Dlscmn& st = dlscmn();
+  const Dlscmn& st = dlscmn;
   const Tracks t = tracks(nbx, ib, xy);
   if (t.nt < 1 || st.total < 1) return;
   const int skip = st.kind == 10 ? 1 : 0;
@@ -192,7 +192,7 @@ void ticks(int nbx, std::span<const int> ib, std::span<const double> xy) {
 
 // Kind 8: a tuft at the base point Q of the far track towards A(k).
 void tuft(Pt q, Pt a) {
-  const Dlscmn& st = dlscmn();
+  const Dlscmn& st = dlscmn;
   const double l = st.band_width, inner = st.inner_width;
   if (std::hypot(a.x - q.x, a.y - q.y) == 0.0) return;
   double dx = a.x - q.x;
@@ -214,7 +214,7 @@ void tuft(Pt q, Pt a) {
 
 // Kinds 5 to 8: zigzags, diamond chains, scallops and tufts.
 void bands(int nb, std::span<const int> ib, std::span<const double> xy) {
-  const Dlscmn& st = dlscmn();
+  const Dlscmn& st = dlscmn;
   const Tracks t = tracks(nb, ib, xy);
   if (t.nt < 1 || st.total < 1) return;
   const auto A = [&](int k) { return t.a[static_cast<std::size_t>(k - 1)]; };
@@ -306,7 +306,7 @@ void bands(int nb, std::span<const int> ib, std::span<const double> xy) {
 
 // Kind 11: dots with rings down to the inner width.
 void dots(int nbx, std::span<const int> ib, std::span<const double> xy, int npt) {
-  const Dlscmn& st = dlscmn();
+  const Dlscmn& st = dlscmn;
   if (st.total < 1) return;
   const OffsetLine o = offset_line(npt, xy, st.offset);
   const double r = st.band_width / 2.0, ri = st.inner_width / 2.0, ring = 0.8 * st.pen;
@@ -348,7 +348,7 @@ void dots(int nbx, std::span<const int> ib, std::span<const double> xy, int npt)
 // Kind 12: markers turned along the line; the marker angle is set back to
 // what it was however the pattern ends.
 void markers(int nb, int nbx, std::span<const int> ib, std::span<const double> xy, int npt) {
-  const Dlscmn& st = dlscmn();
+  const Dlscmn& st = dlscmn;
   const float rotation = iglsta.marker_angle;
   struct Restore {
     float angle;
@@ -416,7 +416,7 @@ void TRACKS(int nb, std::span<const int> ib, std::span<const double> xy, double 
 }
 
 void DBLLER(int n, std::span<const double> xy) {
-  const Dlscmn& st = dlscmn();
+  const Dlscmn& st = dlscmn;
   n = std::min<int>(n, static_cast<int>(xy.size() / 2));
   if (n < 2) return;
   if (!(st.band_width > st.pen)) {
@@ -460,7 +460,7 @@ void DBLLER(int n, std::span<const double> xy) {
 }
 
 void DASHER(int nb, std::span<const int> ib, std::span<const double> out, std::span<const int> map) {
-  const Dlscmn& st = dlscmn();
+  const Dlscmn& st = dlscmn;
   if (nb <= 1 || st.total <= 0) return;
   OffsetLine o;
   o.out.assign(out.begin(), out.end());
@@ -489,7 +489,7 @@ void DASHER(int nb, std::span<const int> ib, std::span<const double> out, std::s
 }
 
 void GENOUT(int nb, std::span<int> ib, std::span<const double> xy) {
-  const Dlscmn& st = dlscmn();
+  const Dlscmn& st = dlscmn;
   if (nb < 1 || ib.size() < static_cast<std::size_t>(nb)) return;
   int& last = ib[static_cast<std::size_t>(nb - 1)];
   int nbx = nb;

@@ -2,10 +2,7 @@
 
 namespace vp {
 
-LdrCmn& ldrcmn() {
-  static LdrCmn c;
-  return c;
-}
+LdrCmn ldrcmn;
 
 namespace {
 LeaderLineRoutine& leader_routine() {

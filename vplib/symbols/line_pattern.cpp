@@ -10,10 +10,7 @@
 
 namespace vp {
 
-Dlscmn& dlscmn() {
-  static Dlscmn state;
-  return state;
-}
+Dlscmn dlscmn;
 
 void BRKUP(std::string_view text, std::span<int, 16> counts) {
   const std::string kept = vm::base::trim_end(text);
@@ -123,7 +120,7 @@ void flush(Chunk& c, int period, int drop_last) {
 }  // namespace
 
 void GENLIN(int n, std::span<const double> xy) {
-  const Dlscmn& st = dlscmn();
+  const Dlscmn& st = dlscmn;
   const int count = std::min<int>(n, static_cast<int>(xy.size() / 2));
   if (count < 1) return;
   const double eps = st.pen / 100.0;

@@ -25,13 +25,10 @@ void tap(std::string_view name, std::span<const float> p, int n) {
 void set_line_entry(LineEntryFn* fn) { line_entry = fn; }
 void set_generator_tap(GeneratorTapFn* fn) { generator_tap = fn; }
 
-Clncmn& clncmn() {
-  static Clncmn table;
-  return table;
-}
+Clncmn clncmn;
 
 void CLNFIX() {
-  Clncmn& t = clncmn();
+  Clncmn& t = clncmn;
   t.first_row.fill(0);
   int kept = 0, previous = 0;
   for (int r = 1; r <= t.row_count; ++r) {
@@ -48,7 +45,7 @@ void CLNFIX() {
 }
 
 void CLNDEL(int sym) {
-  Clncmn& t = clncmn();
+  Clncmn& t = clncmn;
   if (sym < 1 || sym > kLineSymbols || t.first(sym) == 0) return;
   for (int r = t.first(sym); r <= t.row_count && t.row(r).symbol == sym; ++r) t.row(r).record.type = 0;
   t.first(sym) = 0;
@@ -57,7 +54,7 @@ void CLNDEL(int sym) {
 }
 
 void CLNGCL(Colour& colour) {
-  const Clncmn& t = clncmn();
+  const Clncmn& t = clncmn;
   const int sym = t.current;
   if (sym < 1 || sym > kLineSymbols) return;
   const int first = t.first_row[static_cast<std::size_t>(sym - 1)];
@@ -66,12 +63,12 @@ void CLNGCL(Colour& colour) {
     if (t.layer_selector == 0 || t.row(r).layer == t.layer_selector) colour = t.row(r).record.colour;
 }
 
-void CLNWED(int flag) { clncmn().weed = flag; }
+void CLNWED(int flag) { clncmn.weed = flag; }
 
-void CLNSYM(int sym) { clncmn().current = sym >= 0 && sym <= kLineSymbols ? sym : 0; }
+void CLNSYM(int sym) { clncmn.current = sym >= 0 && sym <= kLineSymbols ? sym : 0; }
 
 int define_line_symbol(int sym, std::span<const LayerRecord> layers) {
-  Clncmn& t = clncmn();
+  Clncmn& t = clncmn;
   if (sym < 1 || sym > kLineSymbols || layers.empty()) return 1;
   const int need = static_cast<int>(std::min<std::size_t>(layers.size(), kLineSymbols + 1));
   if (need > kLineSymbols) return 2;
@@ -129,7 +126,7 @@ void common(Dlscmn& st, float pen, float interval, float angle, float style, flo
 
 void DBLLIN(std::span<const float> p, std::string_view pattern, float pen, int n, std::span<const double> xy) {
   if (n < 2) return;
-  Dlscmn& st = dlscmn();
+  Dlscmn& st = dlscmn;
   st.pen = pen;
   st.band_width = param(p, 1) - pen;
   st.inner_width = param(p, 2) + pen;
@@ -149,7 +146,7 @@ void HZDLIN(std::span<const float> p, std::string_view pattern, float pen, int n
   static constexpr int kKinds[] = {0, 9, 5, 6, 10, 7, 8};
   const int style = rounded(param(p, 1));
   if (style < 1 || style > 6) return;
-  Dlscmn& st = dlscmn();
+  Dlscmn& st = dlscmn;
   st.pen = pen;
   st.band_width = param(p, 2) - pen;
   if (!(st.band_width > pen)) st.band_width = 4.0 * pen;
@@ -166,7 +163,7 @@ void HZDLIN(std::span<const float> p, std::string_view pattern, float pen, int n
 
 void DOTLIN(std::span<const float> p, std::string_view pattern, float pen, int n, std::span<const double> xy) {
   if (n < 2) return;
-  Dlscmn& st = dlscmn();
+  Dlscmn& st = dlscmn;
   st.pen = pen;
   st.band_width = param(p, 1) - pen;
   if (!(st.band_width > pen)) st.band_width = 3.0 * pen;
@@ -183,7 +180,7 @@ void DOTLIN(std::span<const float> p, std::string_view pattern, float pen, int n
 
 void MRKLIN(std::span<const float> p, std::string_view pattern, float pen, int n, std::span<const double> xy) {
   if (n < 2) return;
-  Dlscmn& st = dlscmn();
+  Dlscmn& st = dlscmn;
   st.pen = pen;
   st.corner_angle = param(p, 8);
   st.offset_style = param(p, 9);
@@ -211,7 +208,7 @@ void MRKLIN(std::span<const float> p, std::string_view pattern, float pen, int n
 void HRDLIN(std::span<const float> p, std::string_view pattern, float pen, int n, std::span<const double> xy,
             int dash_pattern) {
   if (n < 2) return;
-  Dlscmn& st = dlscmn();
+  Dlscmn& st = dlscmn;
   st.offset = param(p, 1);
   st.band_width = 0.0;
   st.inner_width = 0.0;
@@ -312,7 +309,7 @@ float PENGET() { return std::max(iglsta.pen_widths[1], 0.0f); }
 void CLINE(int n, std::span<const double> xy, int& status) {
   if (line_entry != nullptr) return line_entry(n, xy, status);
   status = 1;
-  const Clncmn& t = clncmn();
+  const Clncmn& t = clncmn;
   const int sym = t.current;
   if (sym < 1 || sym > kLineSymbols) return;
   const int first = t.first_row[static_cast<std::size_t>(sym - 1)];
@@ -352,7 +349,7 @@ void CLINE(int n, std::span<const double> xy, int& status) {
 
 float VALCLN(int code) {
   if (code < 1 || code > 30) vm::FATAL("BAD ITYPE (VALCLN)");
-  const Clncmn& t = clncmn();
+  const Clncmn& t = clncmn;
   switch (code) {
     case 11: return t.weed_tolerance;
     case 12: return t.weed != 0 ? 1.0f : 0.0f;

@@ -29,18 +29,15 @@ std::string class_name(const OverpostClass& cls) {
 
 }  // namespace
 
-Ovpcmn& ovpcmn() {
-  static Ovpcmn o = [] {
-    Ovpcmn c;
-    c.classes[0].name.fill(' ');
-    c.classes[0].box = {9.99e9f, 9.99e9f, -9.99e9f, -9.99e9f};
-    return c;
-  }();
-  return o;
-}
+Ovpcmn ovpcmn = [] {
+  Ovpcmn c;
+  c.classes[0].name.fill(' ');
+  c.classes[0].box = {9.99e9f, 9.99e9f, -9.99e9f, -9.99e9f};
+  return c;
+}();
 
 void OVPINI() {
-  Ovpcmn& o = ovpcmn();
+  Ovpcmn& o = ovpcmn;
   o.count = 0;
   o.cell_size = 0.0f;
   o.search = {0.0f, 0.0f};
@@ -63,7 +60,7 @@ void OVPGRDMARK(const OverpostClass& cls, int n, std::span<const float> xs, std:
 }
 
 void OVPBLK(const int& n, const double* x, const double* y) {
-  const Ovpcmn& o = ovpcmn();
+  const Ovpcmn& o = ovpcmn;
   if (o.count == 0 || n <= 0) return;
   const int count = std::min(n, 5);
   double box[4];

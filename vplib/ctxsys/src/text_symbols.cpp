@@ -46,66 +46,63 @@ double colour_index(const TextColour& words) { return hooks().device_colour ? ho
 
 }  // namespace
 
-CtxCmn& ctxcmn() {
-  static CtxCmn t;
-  return t;
-}
+CtxCmn ctxcmn;
 
 void set_text_hooks(const TextHooks& h) { hooks() = h; }
 const TextHooks& text_hooks() { return hooks(); }
 
 int current_text_slot() {
-  const CtxCmn& t = ctxcmn();
+  const CtxCmn& t = ctxcmn;
   return symbol_number(t.current) ? t.slot_of[static_cast<std::size_t>(t.current)] : 0;
 }
 
-void CTXSYM(const int& number) { ctxcmn().current = number >= 0 && number <= kTextSymbols ? number : 0; }
+void CTXSYM(const int& number) { ctxcmn.current = number >= 0 && number <= kTextSymbols ? number : 0; }
 
 void CTXEXI(const int& number, int& exists) {
-  exists = symbol_number(number) && ctxcmn().slot_of[static_cast<std::size_t>(number)] > 0 ? 1 : 0;
+  exists = symbol_number(number) && ctxcmn.slot_of[static_cast<std::size_t>(number)] > 0 ? 1 : 0;
 }
 
-void CTXPOS(const int& code) { ctxcmn().position = code; }
+void CTXPOS(const int& code) { ctxcmn.position = code; }
 
-void CTXSCL(const float& scale) { ctxcmn().scale = scale; }
+void CTXSCL(const float& scale) { ctxcmn.scale = scale; }
 
 void CTXSIZ(const std::array<float, 2>& size) {
   if (const int s = current_text_slot(); s > 0) {
-    ctxcmn().sizes[static_cast<std::size_t>(s)] = size;
-    mark(ctxcmn().current);
+    ctxcmn.sizes[static_cast<std::size_t>(s)] = size;
+    mark(ctxcmn.current);
   }
 }
 
 void CTXTRU(const TextColour& colour) {
   if (const int s = current_text_slot(); s > 0) {
-    ctxcmn().colour[static_cast<std::size_t>(s)] = colour;
-    mark(ctxcmn().current);
+    ctxcmn.colour[static_cast<std::size_t>(s)] = colour;
+    mark(ctxcmn.current);
   }
 }
 
 void CTXGCL(TextColour& colour) {
-  if (const int s = current_text_slot(); s > 0) colour = ctxcmn().colour[static_cast<std::size_t>(s)];
+  if (const int s = current_text_slot(); s > 0) colour = ctxcmn.colour[static_cast<std::size_t>(s)];
 }
 
 void CTXANG(const float& angle) {
   if (const int s = current_text_slot(); s > 0) {
-    ctxcmn().angle[static_cast<std::size_t>(s)] = angle;
-    mark(ctxcmn().current);
+    ctxcmn.angle[static_cast<std::size_t>(s)] = angle;
+    mark(ctxcmn.current);
   }
 }
 
 void CTXGAP(const float& character_gap, const float& line_gap) {
   if (const int s = current_text_slot(); s > 0) {
-    ctxcmn().gaps[static_cast<std::size_t>(s)] = {character_gap, line_gap};
-    mark(ctxcmn().current);
+    ctxcmn.gaps[static_cast<std::size_t>(s)] = {character_gap, line_gap};
+    mark(ctxcmn.current);
   }
 }
 
 void CTXSPA(const int& mode) {
   if (mode < 0 || mode > 3) return;
   if (const int s = current_text_slot(); s > 0) {
-    ctxcmn().spacing[static_cast<std::size_t>(s)] = mode;
-    mark(ctxcmn().current);
+    ctxcmn.spacing[static_cast<std::size_t>(s)] = mode;
+    mark(ctxcmn.current);
   }
 }
 
@@ -114,12 +111,12 @@ void CTXALN(const int& option) {
     vm::MESRTN("CTXALN");
     vm::FATAL("Bad alignment option.");
   }
-  ctxcmn().alignment = option == 0 ? 1 : option;
+  ctxcmn.alignment = option == 0 ? 1 : option;
 }
 
 void CTXDEL(const int& number) {
   if (!symbol_number(number)) return;
-  CtxCmn& t = ctxcmn();
+  CtxCmn& t = ctxcmn;
   const int s = t.slot_of[static_cast<std::size_t>(number)];
   if (s <= 0) return;
   t.font[static_cast<std::size_t>(s)] = -1;
@@ -128,7 +125,7 @@ void CTXDEL(const int& number) {
 }
 
 void CTXFIX() {
-  CtxCmn& t = ctxcmn();
+  CtxCmn& t = ctxcmn;
   t.slot_of.fill(0);
   int kept = 0;
   for (int s = 1; s <= t.slots; ++s) {
@@ -145,7 +142,7 @@ void CTXFIX() {
 
 void CTXCPY(const int& from, const int& to, int& status) {
   status = 0;
-  CtxCmn& t = ctxcmn();
+  CtxCmn& t = ctxcmn;
   if (symbol_number(from) && symbol_number(to) && from != to) {
     const int source = t.slot_of[static_cast<std::size_t>(from)];
     if (source <= 0) {
@@ -170,7 +167,7 @@ void CTXCPY(const int& from, const int& to, int& status) {
 
 void CTXSCR(int& number, int& status) {
   for (int n = kFirstScratchSymbol; n <= kLastScratchSymbol; ++n)
-    if (ctxcmn().slot_of[static_cast<std::size_t>(n)] == 0) {
+    if (ctxcmn.slot_of[static_cast<std::size_t>(n)] == 0) {
       number = n;
       status = 0;
       return;
@@ -178,10 +175,10 @@ void CTXSCR(int& number, int& status) {
   status = -1;
 }
 
-void CTXPRE(const int& precision) { ctxcmn().precision = precision; }
+void CTXPRE(const int& precision) { ctxcmn.precision = precision; }
 
 void CTXNUM(const double& value, vm::FStr text) {
-  const int p = ctxcmn().precision;
+  const int p = ctxcmn.precision;
   if (p == kFullPrecision) {
     vm::CHRDBL(value, text);
     return;
@@ -197,7 +194,7 @@ void CTXNUM(const double& value, vm::FStr text) {
 }
 
 void CTEXT(const int& count, vm::CFStr text) {
-  CtxCmn& t = ctxcmn();
+  CtxCmn& t = ctxcmn;
   const int n = count < 0 ? 0 : std::min(count, text.n);
   const std::string_view s = text.view().substr(0, static_cast<std::size_t>(n));
   if (t.draping == 1) {
@@ -227,7 +224,7 @@ double VALCTX(const int& code) {
     vm::MESRTN("VALCTX");
     vm::FATAL("BAD ITYPE ");
   }
-  const CtxCmn& t = ctxcmn();
+  const CtxCmn& t = ctxcmn;
   switch (code) {
     case 5: return t.current;
     case 7: return t.position;
@@ -265,7 +262,7 @@ double VALCTX(const int& code) {
 void ctx_define_template(int number, int& status) {
   status = 0;
   if (!symbol_number(number)) return;
-  CtxCmn& t = ctxcmn();
+  CtxCmn& t = ctxcmn;
   if (t.slot_of[static_cast<std::size_t>(number)] > 0) CTXDEL(number);
   if (t.slots >= kTextSymbols) CTXFIX();
   if (t.slots >= kTextSymbols) {

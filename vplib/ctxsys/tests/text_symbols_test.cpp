@@ -13,11 +13,11 @@ namespace {
 
 using vp::ctxcmn;
 
-void reset() { ctxcmn() = vp::CtxCmn{}; }
+void reset() { ctxcmn = vp::CtxCmn{}; }
 
 // Gives symbol n distinct field values through the table itself.
 void fill(int n, float seed) {
-  auto& t = ctxcmn();
+  auto& t = ctxcmn;
   const auto s = static_cast<std::size_t>(t.slot_of[static_cast<std::size_t>(n)]);
   t.font[s] = static_cast<int>(seed);
   t.angle[s] = seed + 0.5f;
@@ -59,7 +59,7 @@ struct Model {
 };
 
 void expect_like(const Model& m) {
-  const auto& t = ctxcmn();
+  const auto& t = ctxcmn;
   ASSERT_EQ(t.slots, static_cast<int>(m.slots.size()));
   for (std::size_t i = 0; i < m.slots.size(); ++i) {
     const auto s = i + 1;
@@ -129,28 +129,28 @@ TEST(TextSymbols, CopiesAndCompactionKeepEveryField) {
   // Copying onto a defined symbol deletes it first; the copy takes a new slot.
   vp::CTXCPY(7, 6, st);
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(ctxcmn().slot_of[6], 4);
-  EXPECT_EQ(ctxcmn().font[2], -1);
+  EXPECT_EQ(ctxcmn.slot_of[6], 4);
+  EXPECT_EQ(ctxcmn.font[2], -1);
   vp::CTXDEL(5);
   vp::CTXFIX();
-  EXPECT_EQ(ctxcmn().slots, 2);
-  EXPECT_EQ(ctxcmn().slot_of[7], 1);
-  EXPECT_EQ(ctxcmn().slot_of[6], 2);
+  EXPECT_EQ(ctxcmn.slots, 2);
+  EXPECT_EQ(ctxcmn.slot_of[7], 1);
+  EXPECT_EQ(ctxcmn.slot_of[6], 2);
   for (std::size_t s : {1u, 2u}) {
-    EXPECT_EQ(ctxcmn().font[s], 9);
-    EXPECT_EQ(ctxcmn().angle[s], 9.5f);
-    EXPECT_EQ(ctxcmn().cap[s], 0);
-    EXPECT_EQ(ctxcmn().join[s], 1);
-    EXPECT_EQ(ctxcmn().direction[s], 4);
-    EXPECT_EQ(ctxcmn().mask_width[s], 18.0f);
-    EXPECT_EQ(ctxcmn().colour[s][0], 9);
+    EXPECT_EQ(ctxcmn.font[s], 9);
+    EXPECT_EQ(ctxcmn.angle[s], 9.5f);
+    EXPECT_EQ(ctxcmn.cap[s], 0);
+    EXPECT_EQ(ctxcmn.join[s], 1);
+    EXPECT_EQ(ctxcmn.direction[s], 4);
+    EXPECT_EQ(ctxcmn.mask_width[s], 18.0f);
+    EXPECT_EQ(ctxcmn.colour[s][0], 9);
   }
   // Numbers out of range, or a symbol onto itself, change nothing.
   for (auto [from, to] : std::vector<std::pair<int, int>>{{7, 7}, {0, 8}, {7, 1061}, {-1, 3}}) {
     vp::CTXCPY(from, to, st);
     EXPECT_EQ(st, 0);
   }
-  EXPECT_EQ(ctxcmn().slots, 2);
+  EXPECT_EQ(ctxcmn.slots, 2);
   vp::CTXCPY(99, 8, st);
   EXPECT_EQ(st, -1);
 }
@@ -161,17 +161,17 @@ TEST(TextSymbols, AFullTableCompactsOrRefuses) {
   for (int n = 1; n <= 1060; ++n) vp::ctx_define_template(n, st);
   vp::CTXCPY(1, 2, st);  // deletes 2 first: room after compaction
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(ctxcmn().slots, 1060);
-  EXPECT_EQ(ctxcmn().slot_of[2], 1060);
-  EXPECT_EQ(ctxcmn().slot_of[3], 2);
+  EXPECT_EQ(ctxcmn.slots, 1060);
+  EXPECT_EQ(ctxcmn.slot_of[2], 1060);
+  EXPECT_EQ(ctxcmn.slot_of[3], 2);
   // A deleted symbol's slot counts until a copy or a definition compacts.
   vp::CTXDEL(2);
   vp::CTXFIX();
   vp::ctx_define_template(2, st);
-  ASSERT_EQ(ctxcmn().slots, 1060);
+  ASSERT_EQ(ctxcmn.slots, 1060);
   vp::CTXDEL(1);
   vp::ctx_define_template(1, st);  // compacts and takes the freed slot
-  EXPECT_EQ(ctxcmn().slots, 1060);
+  EXPECT_EQ(ctxcmn.slots, 1060);
   int scratch = 0;
   vp::CTXSCR(scratch, st);
   EXPECT_EQ(st, -1);
@@ -183,7 +183,7 @@ TEST(TextSymbols, AFullTableCompactsOrRefuses) {
   EXPECT_EQ(st, 0);
   vp::CTXDEL(1005);
   vp::CTXFIX();
-  EXPECT_EQ(ctxcmn().slots, 1059);
+  EXPECT_EQ(ctxcmn.slots, 1059);
   vp::CTXCPY(3, 1005, st);
   EXPECT_EQ(st, 0);
   vp::CTXSYM(1005);
@@ -248,7 +248,7 @@ TEST(TextSymbols, FailuresEndTheRun) {
   EXPECT_EQ(cap.messages().back().routine, "CTXALN");
   EXPECT_THROW(vp::VALCTX(31), vm::base::ProcessExit);
   reset();
-  ctxcmn().draping = ctxcmn().draping_pending = 1;
+  ctxcmn.draping = ctxcmn.draping_pending = 1;
   vp::TextHooks hooks;
   hooks.drape_set = [](int) { return 3; };
   vp::set_text_hooks(hooks);
@@ -292,11 +292,11 @@ TEST(TextSymbols, WritingGoesToThePlotterOrTheDrapingHooks) {
   vp::set_text_hooks(hooks);
   vp::CTEXT(3, "abcdef");
   vp::CNUMBR(-7);
-  ctxcmn().draping = ctxcmn().draping_pending = 1;
+  ctxcmn.draping = ctxcmn.draping_pending = 1;
   vp::CTEXT(2, "xyz");
   vp::CTEXT(1, "q");
   EXPECT_EQ(seen, (std::vector<std::string>{"plot 3 abc", "plot 2 -7", "set 1", "drape 2 xy", "drape 1 q"}));
-  EXPECT_EQ(ctxcmn().draping_pending, 0);
+  EXPECT_EQ(ctxcmn.draping_pending, 0);
   vp::set_text_hooks({});
 }
 

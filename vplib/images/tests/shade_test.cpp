@@ -33,7 +33,7 @@ void reporting(F&& f) {
 // The layers of a symbol's run, in table order.
 std::vector<int> layers(int symbol) {
   std::vector<int> out;
-  const vp::ShadeTable& t = cshcmn();
+  const vp::ShadeTable& t = cshcmn;
   for (int i = t.first[symbol]; i >= 1 && i <= t.count && t.entry[i].symbol == symbol; ++i)
     out.push_back(t.entry[i].layer);
   return out;
@@ -55,7 +55,7 @@ int put(int symbol, int layer, int type = 1, int pattern = 0) {
 
 TEST(ShadeTable, StartsWithEighteenEntries) {
   vp::CSHINI();
-  const vp::ShadeTable& t = cshcmn();
+  const vp::ShadeTable& t = cshcmn;
   EXPECT_EQ(t.count, 18);
   EXPECT_EQ(t.cursym, 1000);
   EXPECT_EQ(t.curlay, 0);
@@ -79,7 +79,7 @@ TEST(ShadeTable, StartsWithEighteenEntries) {
   EXPECT_EQ(vp::cshexiC(17), 0);
   EXPECT_EQ(vp::VALCSH(18), 6 + 29 * 18);
   vp::CSHNEW();
-  EXPECT_EQ(cshcmn().count, 2);
+  EXPECT_EQ(cshcmn.count, 2);
   EXPECT_EQ(vp::cshexiC(1), 0);
   EXPECT_EQ(vp::cshexiC(1000), 1);
 }
@@ -88,9 +88,9 @@ TEST(ShadeTable, LayersStayInOrderAndReplace) {
   vp::CSHINI();
   for (int l : {3, 1, 2}) ASSERT_EQ(put(50, l), 0);
   EXPECT_EQ(layers(50), (std::vector<int>{1, 2, 3}));
-  const int count = cshcmn().count;
+  const int count = cshcmn.count;
   ASSERT_EQ(put(50, 2, 1, 7), 0);
-  EXPECT_EQ(cshcmn().count, count) << "an existing layer is replaced";
+  EXPECT_EQ(cshcmn.count, count) << "an existing layer is replaced";
   // A run that follows another keeps its place when the first grows.
   ASSERT_EQ(put(51, 1), 0);
   ASSERT_EQ(put(50, 9), 0);
@@ -123,7 +123,7 @@ TEST(ShadeTable, LayersStayInOrderAndReplace) {
 
 TEST(ShadeTable, FullTableCompactsOrRefuses) {
   vp::CSHNEW();
-  for (int l = 1; cshcmn().count < vp::kShadeMax; ++l) ASSERT_EQ(put(7, l), 0);
+  for (int l = 1; cshcmn.count < vp::kShadeMax; ++l) ASSERT_EQ(put(7, l), 0);
   EXPECT_EQ(put(7, 1), -1) << "full even for an existing layer";
   int status = 9;
   vp::CSHCRE(8, status);
@@ -133,14 +133,14 @@ TEST(ShadeTable, FullTableCompactsOrRefuses) {
   EXPECT_EQ(vp::cshexiC(9), 0) << "a failed copy leaves the target undefined";
   vp::CSHDEL(1000);
   EXPECT_EQ(put(7, 1, 1, 5), 0) << "the deleted layer is compacted away";
-  EXPECT_EQ(cshcmn().count, vp::kShadeMax - 1);
+  EXPECT_EQ(cshcmn.count, vp::kShadeMax - 1);
   // A free layer added by CSHLAY disappears at the next compaction.
   vp::CSHSYM(1001);
   vp::CSHLAY(4);
   EXPECT_EQ(layers(1001), (std::vector<int>{1, 4}));
   vp::CSHFIX();
   EXPECT_EQ(layers(1001), (std::vector<int>{1}));
-  EXPECT_EQ(cshcmn().curlay, 4);
+  EXPECT_EQ(cshcmn.curlay, 4);
 }
 
 TEST(ShadeTable, RampsAndQueries) {
@@ -153,7 +153,7 @@ TEST(ShadeTable, RampsAndQueries) {
     return c;
   };
   vp::CSHRMP(40, 5, words({-1, 0, 10, 0, 0, 0}), words({-1, 100, 10, 0, 0, 0}));
-  EXPECT_EQ(cshcmn().cursym, 1000) << "the current symbol is selected again";
+  EXPECT_EQ(cshcmn.cursym, 1000) << "the current symbol is selected again";
   for (int k = 0; k < 5; ++k) {
     vp::CSHSYM(40 + k);
     vp::Colour c{};
@@ -290,13 +290,13 @@ TEST(Shadesets, DetectionTilesAndFailures) {
   std::vector<unsigned char> bad;
   for (int i = 0; i < 300; ++i) be32(bad, 5000);
   testkit::write_bytes(dir / "bad", bad);
-  const int count = cshcmn().count;
+  const int count = cshcmn.count;
   EXPECT_EQ(vp::cshsetC((dir / "bad").c_str()), -1);
   EXPECT_EQ(vp::cshsetC((dir / "missing").c_str()), -1);
-  EXPECT_EQ(cshcmn().count, count);
+  EXPECT_EQ(cshcmn.count, count);
   // A full table stops the loading with a message; the status is still 0.
   vp::CSHNEW();
-  for (int l = 1; cshcmn().count < vp::kShadeMax; ++l) ASSERT_EQ(put(7, l), 0);
+  for (int l = 1; cshcmn.count < vp::kShadeMax; ++l) ASSERT_EQ(put(7, l), 0);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   EXPECT_EQ(vp::cshsetC((dir / "tiles").c_str()), 0);
@@ -312,7 +312,7 @@ TEST(ShadeState, SavesAndRestores) {
   vp::CSHDEL(3);
   vp::CSHSCL(2.5f);
   vp::CSHSYM(70);
-  const vp::ShadeTable before = cshcmn();
+  const vp::ShadeTable before = cshcmn;
   const int live = before.count - 1;
   std::vector<std::int32_t> array(static_cast<std::size_t>(6 + 29 * live));
   int used = 0;
@@ -323,7 +323,7 @@ TEST(ShadeState, SavesAndRestores) {
               "Not enough room to save CSHSYS state.");
   vp::CSHNEW();
   vp::CSHRST(array.data(), used);
-  const vp::ShadeTable& after = cshcmn();
+  const vp::ShadeTable& after = cshcmn;
   EXPECT_EQ(after.count, live);
   EXPECT_EQ(after.cursym, 70);
   EXPECT_FLOAT_EQ(after.scale, 2.5f);
@@ -341,7 +341,7 @@ TEST(ShadeState, SavesAndRestores) {
 TEST(ShadeState, OlderVersionsKeepWhatTheyLack) {
   vp::CSHINI();
   // Entry positions 1 and 2 hold pen, int3 and int4 of their own.
-  vp::ShadeTable& t = cshcmn();
+  vp::ShadeTable& t = cshcmn;
   t.entry[1].rec.w[vp::kShPen] = 77;
   t.entry[2].rec.w[vp::kShInt3] = 88;
   struct Version {
@@ -409,7 +409,7 @@ TEST(ShadeState, BadArraysAreFatal) {
   EXPECT_EXIT(reporting([&] { vp::CSHRST(many.data(), static_cast<int>(many.size())); }), ::testing::ExitedWithCode(3),
               "Bad CSHSYS State Array");
   vp::CSHRST(good.data(), 35);
-  EXPECT_EQ(cshcmn().count, 1);
+  EXPECT_EQ(cshcmn.count, 1);
 }
 
 TEST(BaseLibrary, HalfWordsAndBitFields) {

@@ -65,7 +65,7 @@ struct ShadeTable {
   std::array<std::int32_t, kShadeMax + 1> first{};
   std::int32_t cursym = 0, count = 0, curlay = 0;
 };
-ShadeTable& cshcmn();
+extern ShadeTable cshcmn;
 
 // The tile-name table (cshtil).
 struct ShadeTiles {
@@ -73,7 +73,7 @@ struct ShadeTiles {
   std::array<std::int32_t, 100> length{};
   std::int32_t in_use = 0, next_slot = 0, not_found = 0;
 };
-ShadeTiles& cshtil();
+extern ShadeTiles cshtil;
 
 // ---- the table ----
 void CSHINI();

@@ -416,23 +416,23 @@ TEST_F(TextExtents, TextLocationByPositionCode) {
                                 {100, 48, 110, 52}, {95, 48, 105, 52}, {90, 48, 100, 52},
                                 {100, 46, 110, 50}, {95, 46, 105, 50}, {90, 46, 100, 50}};
   for (int code = 1; code <= 9; ++code) {
-    vp::ctxcmn().position = code;
+    vp::ctxcmn.position = code;
     std::array<double, 4> box{0, 0, 10, 4};
     vp::TXTLOC(100, 50, box);
     for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(box[static_cast<std::size_t>(k)], expect[code][k]) << code;
   }
   // Without a position code of the text symbol the kernel's cursor mode
   // counts; any other code is 7.
-  vp::ctxcmn().position = 0;
+  vp::ctxcmn.position = 0;
   vp::iglsta.text_cursor_mode = 9;
   std::array<double, 4> box{0, 0, 10, 4};
   vp::TXTLOC(100, 50, box);
   EXPECT_EQ(box, (std::array<double, 4>{90, 46, 100, 50}));
-  vp::ctxcmn().position = 12;
+  vp::ctxcmn.position = 12;
   box = {0, 0, 10, 4};
   vp::TXTLOC(100, 50, box);
   EXPECT_EQ(box, (std::array<double, 4>{100, 46, 110, 50}));
-  vp::ctxcmn() = vp::CtxCmn{};
+  vp::ctxcmn = vp::CtxCmn{};
 }
 
 }  // namespace

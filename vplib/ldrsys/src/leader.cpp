@@ -81,7 +81,7 @@ void DRWARW(int n, std::span<const double> xy, float length, float angle, int st
 }
 
 void LDRLIN(int n, std::span<double> xy, int& status) {
-  const LdrCmn& l = ldrcmn();
+  const LdrCmn& l = ldrcmn;
   n = std::min<int>(n, static_cast<int>(xy.size() / 2));
   if (n < 2) {
     status = -1;
@@ -116,7 +116,7 @@ void LDRLIN(int n, std::span<double> xy, int& status) {
 }
 
 void LDRPOL(double x, double y, int count, std::span<const double> xs, std::span<const double> ys) {
-  if (ldrcmn().on == 0 || count < 1) return;
+  if (ldrcmn.on == 0 || count < 1) return;
   const int n = static_cast<int>(std::min({static_cast<std::size_t>(count), xs.size(), ys.size()}));
   if (n < 1) return;
   double box[4];

@@ -20,7 +20,7 @@ class Leaders : public KernelTest {
     KernelTest::SetUp();
     open();
     gdu_world();
-    vp::clncmn() = vp::Clncmn{};
+    vp::clncmn = vp::Clncmn{};
     vok::pgecmn.values[0] = 1.0;
     vp::LayerRecord solid;
     solid.type = 8;
@@ -28,11 +28,11 @@ class Leaders : public KernelTest {
     const std::vector<vp::LayerRecord> layers{solid};
     ASSERT_EQ(vp::define_line_symbol(1, layers), 0);
     vp::CLNSYM(1);
-    vp::ldrcmn().on = 1;
-    vp::ldrcmn().symbol = 1;
+    vp::ldrcmn.on = 1;
+    vp::ldrcmn.symbol = 1;
   }
   void TearDown() override {
-    vp::ldrcmn() = vp::LdrCmn{};
+    vp::ldrcmn = vp::LdrCmn{};
     KernelTest::TearDown();
   }
   // The leader drawn to (x, y) for the box 10..20 by 30..40.
@@ -72,7 +72,7 @@ TEST_F(Leaders, TheLeaderStartsAtTheCornerOrSideFacingThePoint) {
 }
 
 TEST_F(Leaders, NoLeaderWhenTheSwitchIsOff) {
-  vp::ldrcmn().on = 0;
+  vp::ldrcmn.on = 0;
   EXPECT_TRUE(leader(5, 45).empty());
 }
 
@@ -87,7 +87,7 @@ class ArrowLeaders : public Leaders {
     wide.width = 20;
     const std::vector<vp::LayerRecord> layers{wide};
     ASSERT_EQ(vp::define_line_symbol(2, layers), 0);
-    vp::LdrCmn& l = vp::ldrcmn();
+    vp::LdrCmn& l = vp::ldrcmn;
     l.symbol = 2;
     l.arrows = 1;
     l.arrow_length = 5;
@@ -142,29 +142,29 @@ TEST_F(ArrowLeaders, HeadsAtTheEndsAndTheLastPointPulledBack) {
        {seg(50 - c, 12.5, 50, 10), seg(50, 10, 50 - c, 7.5), seg(10, 10, 50, 10), seg(50, 10, 50 - c, 10)}},
   };
   for (const Case& k : cases) {
-    vp::ldrcmn().arrow_position = k.position;
-    vp::ldrcmn().arrow_style = k.style;
+    vp::ldrcmn.arrow_position = k.position;
+    vp::ldrcmn.arrow_style = k.style;
     EXPECT_EQ(draw(k.line), 0) << k.what;
     EXPECT_EQ(segments(), k.want) << k.what;
   }
 }
 
 TEST_F(ArrowLeaders, AZeroAngleKeepsThePullBackFinite) {
-  vp::ldrcmn().arrow_angle = 0;
-  vp::ldrcmn().arrow_position = 0;
+  vp::ldrcmn.arrow_angle = 0;
+  vp::ldrcmn.arrow_position = 0;
   EXPECT_EQ(draw({10, 10, 50, 10}), 0);
   const std::set<Segment> got = segments();
   EXPECT_TRUE(got.count(seg(10, 10, 45, 10))) << "pulled back by the whole side";
 }
 
 TEST_F(ArrowLeaders, NothingDrawnLeavesTheStatus) {
-  vp::ldrcmn().minimum_length = 100;
+  vp::ldrcmn.minimum_length = 100;
   EXPECT_EQ(draw({10, 10, 50, 10}), 77) << "shorter than the minimum";
   EXPECT_TRUE(segments().empty());
-  vp::ldrcmn().minimum_length = 0;
-  vp::ldrcmn().on = 0;
+  vp::ldrcmn.minimum_length = 0;
+  vp::ldrcmn.on = 0;
   EXPECT_EQ(draw({10, 10, 50, 10}), 77) << "leaders off";
-  vp::ldrcmn().on = 1;
+  vp::ldrcmn.on = 1;
   EXPECT_EQ(draw({10, 10}), -1) << "one point";
   EXPECT_EQ(vp::VALCLN(3), 1.0f) << "the line symbol before the leader";
 }

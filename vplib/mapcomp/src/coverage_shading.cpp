@@ -144,7 +144,7 @@ void CSHPLD(int palch, int arcch, int poly, const ShadeRow& record, int& status)
 }
 
 void CSHPAL(int palch, int arcch, int poly, float, int row, int& status) {
-  const vp::ShadeTable& t = vp::cshcmn();
+  const vp::ShadeTable& t = vp::cshcmn;
   status = 0;
   if (row < 1 || row > vp::kShadeMax) return;
   ShadeRow rec = shade_row_record(t.entry[static_cast<std::size_t>(row)].rec, SYMSCL(t.scale));

@@ -45,34 +45,31 @@ void OFLDFN(std::string_view, int& status) { status = 0; }
 
 }  // namespace
 
-CmkCmn& cmkcmn() {
-  static CmkCmn t;
-  return t;
-}
+CmkCmn cmkcmn;
 
 // ---- current symbols and scales ----
 
-void CMKSYM(const int& n) { cmkcmn().current = n >= 0 && n <= kSymbolSlots ? n : 0; }
+void CMKSYM(const int& n) { cmkcmn.current = n >= 0 && n <= kSymbolSlots ? n : 0; }
 
 void CMKEXI(const int& n, int& exists) {
-  exists = in_range(n) && cmkcmn().first[static_cast<std::size_t>(n)] > 0 ? 1 : 0;
+  exists = in_range(n) && cmkcmn.first[static_cast<std::size_t>(n)] > 0 ? 1 : 0;
 }
 
-void CLNEXI(const int& n, int& exists) { exists = in_range(n) && vp::clncmn().first(n) > 0 ? 1 : 0; }
+void CLNEXI(const int& n, int& exists) { exists = in_range(n) && vp::clncmn.first(n) > 0 ? 1 : 0; }
 
-void CLNSCL(const float& s) { vp::clncmn().scale = s; }
+void CLNSCL(const float& s) { vp::clncmn.scale = s; }
 
-void CMKSCL(const float& s) { cmkcmn().scale_x = cmkcmn().scale_y = s; }
+void CMKSCL(const float& s) { cmkcmn.scale_x = cmkcmn.scale_y = s; }
 
 void CMKROT(const float& a) {
-  cmkcmn().rotation = a;
-  vp::SYWMRK(2, cmkcmn().current);
+  cmkcmn.rotation = a;
+  vp::SYWMRK(2, cmkcmn.current);
 }
 
 // ---- sample extents ----
 
 void CTXGSZ(const int& n, std::array<float, 2>& extent, int& status) {
-  const vp::CtxCmn& t = vp::ctxcmn();
+  const vp::CtxCmn& t = vp::ctxcmn;
   status = -1;
   if (!in_range(n)) return;
   const int slot = t.slot_of[static_cast<std::size_t>(n)];
@@ -87,7 +84,7 @@ void CTXGSZ(const int& n, std::array<float, 2>& extent, int& status) {
 }
 
 void CSHGSZ(const int& n, std::array<float, 2>& extent, int& status) {
-  const vp::ShadeTable& t = vp::cshcmn();
+  const vp::ShadeTable& t = vp::cshcmn;
   extent = {kFar, -kFar};
   status = -1;
   if (!in_range(n) || t.first[static_cast<std::size_t>(n)] <= 0) return;
@@ -103,7 +100,7 @@ void CSHGSZ(const int& n, std::array<float, 2>& extent, int& status) {
 }
 
 void CMKGSZ(const int& n, std::array<float, 2>& extent, int& status) {
-  const CmkCmn& t = cmkcmn();
+  const CmkCmn& t = cmkcmn;
   extent = {kFar, -kFar};
   status = -1;
   if (!in_range(n) || t.first[static_cast<std::size_t>(n)] <= 0) return;
@@ -117,7 +114,7 @@ void CMKGSZ(const int& n, std::array<float, 2>& extent, int& status) {
 }
 
 void CLNGSZ(const int& n, std::array<float, 2>& extent, int& status) {
-  const vp::Clncmn& t = vp::clncmn();
+  const vp::Clncmn& t = vp::clncmn;
   extent = {kFar, -kFar};
   status = -1;
   if (!in_range(n) || t.first_row[static_cast<std::size_t>(n - 1)] <= 0) return;
@@ -132,7 +129,7 @@ void CLNGSZ(const int& n, std::array<float, 2>& extent, int& status) {
 // ---- queries ----
 
 float VALCMK(const int& code) {
-  const CmkCmn& t = cmkcmn();
+  const CmkCmn& t = cmkcmn;
   if (code == 12) {
     int live = 0;
     for (int r = 1; r <= t.row_count; ++r) live += t.rows[static_cast<std::size_t>(r)].font >= 0;
@@ -197,7 +194,7 @@ void CTXFNT(const int& font) {
       return;
     }
   }
-  vp::CtxCmn& t = vp::ctxcmn();
+  vp::CtxCmn& t = vp::ctxcmn;
   const int slot = vp::current_text_slot();
   if (slot <= 0) return;
   t.font[static_cast<std::size_t>(slot)] = font;
@@ -205,7 +202,7 @@ void CTXFNT(const int& font) {
 }
 
 void CTEXT3(const int& n, std::string_view text) {
-  vp::CtxCmn& t = vp::ctxcmn();
+  vp::CtxCmn& t = vp::ctxcmn;
   if (!in_range(t.current)) return;
   const int slot = vp::current_text_slot();
   if (slot > 0 && t.typesetting[static_cast<std::size_t>(slot)] < 0) return;
@@ -235,7 +232,7 @@ void CTEXT3(const int& n, std::string_view text) {
 // ---- shade tiles and fonts ----
 
 void CSHTCL() {
-  vp::ShadeTiles& tiles = vp::cshtil();
+  vp::ShadeTiles& tiles = vp::cshtil;
   for (std::size_t i = 0; i < tiles.name.size(); ++i) {
     tiles.name[i].fill(' ');
     std::copy_n("NONE", 4, tiles.name[i].begin());

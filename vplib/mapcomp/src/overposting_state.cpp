@@ -54,10 +54,7 @@ void reset_at_new_page(int option) {
 
 }  // namespace
 
-OvfCmn& ovfcmn() {
-  static OvfCmn o;
-  return o;
-}
+OvfCmn ovfcmn;
 
 // ---- grid entries ----
 
@@ -110,7 +107,7 @@ void OVPINI() {
 }
 
 void OVPRST(int option, std::string_view name, int& status) {
-  vp::Ovpcmn& o = vp::ovpcmn();
+  vp::Ovpcmn& o = vp::ovpcmn;
   vp::OverpostClass& c = o.classes[0];
   const std::string cls = class_name(c);
   if (cls.empty()) return;
@@ -151,7 +148,7 @@ void NTLPOL(int& n, std::span<float> x, std::span<float> y, int& status) {
 
 void OVPTMP(int& status) {
   status = 0;
-  const vp::Ovpcmn& o = vp::ovpcmn();
+  const vp::Ovpcmn& o = vp::ovpcmn;
   const vp::OverpostClass& c = o.classes[0];
   if (class_name(c).empty()) return;
   std::vector<float> nx(500), ny(500);
@@ -175,7 +172,7 @@ void OVPTMP(int& status) {
 }
 
 int QOVPST() {
-  const vp::Ovpcmn& o = vp::ovpcmn();
+  const vp::Ovpcmn& o = vp::ovpcmn;
   const int n = std::min<int>(o.count, static_cast<int>(o.classes.size()));
   for (int i = 0; i < n; ++i)
     if (o.classes[static_cast<std::size_t>(i)].active != 0) return 1;
@@ -185,7 +182,7 @@ int QOVPST() {
 void OVPMRK(double& x, double& y, float w, float h, float angle, int& status) {
   record_call("OVPMRK " + number(w) + " " + number(h) + " " + number(angle));
   status = 0;
-  const vp::Ovpcmn& o = vp::ovpcmn();
+  const vp::Ovpcmn& o = vp::ovpcmn;
   if (o.count <= 0) return;
   // The marker's box in map units, turned about its centre.
   const double hw = TRNDIS(w) / 2, hh = TRNDIS(h) / 2;
@@ -246,14 +243,14 @@ void OVPMRK(double& x, double& y, float w, float h, float angle, int& status) {
 
 void LDRPNT(double xa, double ya, double xb, double yb) {
   record_call("LDRPNT " + number(xa) + " " + number(ya) + " " + number(xb) + " " + number(yb));
-  if (vp::ldrcmn().on == 0) return;
+  if (vp::ldrcmn.on == 0) return;
   std::array<double, 4> xy{xb, yb, xa, ya};
   int status = 0;
   if (const vp::LeaderLineRoutine draw = vp::leader_line()) draw(2, xy, status);
 }
 
 double VALOVF(int code) {
-  const OvfCmn& o = ovfcmn();
+  const OvfCmn& o = ovfcmn;
   switch (code) {
     case 1: return o.column_width;
     case 2: return o.area_height;
@@ -269,7 +266,7 @@ double VALOVF(int code) {
 void CTXENT(vm::CFStr text, int nchar, std::array<double, 4>& box) {
   // The text's extent at the current position from the current symbol's
   // character size: NCHAR characters wide, one character high.
-  const vp::CtxCmn& t = vp::ctxcmn();
+  const vp::CtxCmn& t = vp::ctxcmn;
   const int slot = vp::current_text_slot();
   const float w = slot > 0 ? t.sizes[static_cast<std::size_t>(slot)][0] : 0.0f;
   const float h = slot > 0 ? t.sizes[static_cast<std::size_t>(slot)][1] : 0.0f;
@@ -281,7 +278,7 @@ void CTXENT(vm::CFStr text, int nchar, std::array<double, 4>& box) {
 }
 
 void OVFTXT(int id, double x, double y, vm::CFStr text, int nchar) {
-  OvfCmn& o = ovfcmn();
+  OvfCmn& o = ovfcmn;
   if (o.mode == 1) return;
   const int saved = static_cast<int>(vp::VALCTX(5));
   const int position = static_cast<int>(vp::VALCTX(7));

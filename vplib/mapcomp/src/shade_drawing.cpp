@@ -320,7 +320,7 @@ void CSHDRW(int n, std::span<float> x, std::span<float> y, const ShadeRow& row, 
 }
 
 void CPOLY2(int n, const double* x, const double* y) {
-  const vp::ShadeTable& t = vp::cshcmn();
+  const vp::ShadeTable& t = vp::cshcmn;
   const int sym = t.cursym;
   if (sym <= 0 || sym > vp::kShadeMax || n <= 0 || x == nullptr || y == nullptr) return;
   const auto count = static_cast<std::size_t>(n);

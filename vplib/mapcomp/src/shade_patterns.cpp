@@ -158,7 +158,7 @@ bool read_tile(const std::string& path, Bitmap& b) {
 }  // namespace
 
 void CSHTLD(std::array<char, 16>& name, int& tile) {
-  vp::ShadeTiles& t = vp::cshtil();
+  vp::ShadeTiles& t = vp::cshtil;
   const vm::FStr field(name.data(), static_cast<int>(name.size()));
   const int length = vm::LENCHR(vm::CFStr(name.data(), static_cast<int>(name.size())));
   vm::CHRCAS(field);

@@ -110,7 +110,7 @@ void DRPPLY(int, const double*, const double*) {}
 // ---- entries ----
 
 void CPOLY(int n, const double* x, const double* y) {
-  vp::ShadeTable& t = vp::cshcmn();
+  vp::ShadeTable& t = vp::cshcmn;
   if (t.drape != 0) {
     drape_setup(t.drapesetup, "CPOLY");
     DRPPLY(n, x, y);
@@ -120,7 +120,7 @@ void CPOLY(int n, const double* x, const double* y) {
 }
 
 void CMARK(double x, double y, int k) {
-  CmkCmn& m = cmkcmn();
+  CmkCmn& m = cmkcmn;
   if (m.drape != 0) {
     drape_setup(m.drape_pending, "CMARK");
     vm::MESOFF(1);
@@ -145,7 +145,7 @@ void CLINE(int n, std::span<const double> xy, int& status) {
 // ---- markers ----
 
 void CMARK2(double x, double y, int k) {
-  CmkCmn& m = cmkcmn();
+  CmkCmn& m = cmkcmn;
   double p[2] = {x, y};
   int parts = 0, status = 0;
   prj::Pieces pieces{};
@@ -217,7 +217,7 @@ void CMARK2(double x, double y, int k) {
 }
 
 void CMKDRW(double x, double y, const MarkerRecord& rec, int&) {
-  const CmkCmn& m = cmkcmn();
+  const CmkCmn& m = cmkcmn;
   if (rec.font < 0) return;
   int font = rec.font;
   vp::FNTGET(font, 1);
@@ -267,7 +267,7 @@ namespace {
 // (STATUS -1, the caller stops).
 bool line_pass(int pass, int m, const std::vector<double>& pts, int& status) {
   LineDrawing& d = line_drawing();
-  const vp::Clncmn& t = vp::clncmn();
+  const vp::Clncmn& t = vp::clncmn;
   if (pass > 1 && d.plot_hold == 1) {
     plot_hold_call(1);
     d.plot_hold = 0;
@@ -344,7 +344,7 @@ bool line_pass(int pass, int m, const std::vector<double>& pts, int& status) {
 
 void CLINE2(int n, std::span<const double> xy, int& status) {
   LineDrawing& d = line_drawing();
-  const vp::Clncmn& t = vp::clncmn();
+  const vp::Clncmn& t = vp::clncmn;
   status = 0;
   if (t.current < 1 || t.current > vp::kLineSymbols) return;
   int m = std::min<int>(std::abs(n), static_cast<int>(xy.size() / 2));

@@ -103,7 +103,7 @@ struct TextSlot {
 };
 
 std::string define_text(int n, std::string_view fields) {
-  vp::CtxCmn& t = vp::ctxcmn();
+  vp::CtxCmn& t = vp::ctxcmn;
   int status = 0;
   if (t.slot_of[static_cast<std::size_t>(n)] <= 0) vp::ctx_define_template(n, status);
   if (status != 0 || t.slot_of[static_cast<std::size_t>(n)] <= 0) return "no room for text symbol";
@@ -177,7 +177,7 @@ std::string define_shade(int n, std::string_view fields) {
   ShadeFields f;
   std::string error = apply(setters, f, fields);
   if (!error.empty()) return error;
-  const vp::ShadeTable& t = vp::cshcmn();
+  const vp::ShadeTable& t = vp::cshcmn;
   int layers = 0;
   if (t.first[static_cast<std::size_t>(n)] > 0)
     for (int r = t.first[static_cast<std::size_t>(n)]; r <= t.count && t.entry[static_cast<std::size_t>(r)].symbol == n;
@@ -238,7 +238,7 @@ std::string define_line(int n, std::string_view fields) {
   rec.type = 8;
   std::string error = apply(setters, rec, fields);
   if (!error.empty()) return error;
-  vp::Clncmn& t = vp::clncmn();
+  vp::Clncmn& t = vp::clncmn;
   std::vector<vp::LayerRecord> layers;
   if (t.first(n) > 0)
     for (int r = t.first(n); r <= t.row_count && t.row(r).symbol == n; ++r) layers.push_back(t.row(r).record);
@@ -260,7 +260,7 @@ std::string define_marker(int n, std::string_view fields) {
   MarkerRow row;
   std::string error = apply(setters, row, fields);
   if (!error.empty()) return error;
-  CmkCmn& t = cmkcmn();
+  CmkCmn& t = cmkcmn;
   if (t.row_count >= kSymbolSlots) return "marker table has no room for the row";
   const auto sn = static_cast<std::size_t>(n);
   int at = t.row_count + 1;

@@ -42,15 +42,15 @@ bool in_window(float position) { return position > -2.0f; }
 int last_slot(int window_id) {
   int found = 0;
   for (int s = 1; s <= kSymbolWindows; ++s)
-    if (symcmn().slot[static_cast<std::size_t>(s)].window_id == window_id) found = s;
+    if (symcmn.slot[static_cast<std::size_t>(s)].window_id == window_id) found = s;
   return found;
 }
 int first_slot(int window_id) {
   for (int s = 1; s <= kSymbolWindows; ++s)
-    if (symcmn().slot[static_cast<std::size_t>(s)].window_id == window_id) return s;
+    if (symcmn.slot[static_cast<std::size_t>(s)].window_id == window_id) return s;
   return 0;
 }
-SymbolWindow& at(int s) { return symcmn().slot[static_cast<std::size_t>(s)]; }
+SymbolWindow& at(int s) { return symcmn.slot[static_cast<std::size_t>(s)]; }
 
 bool exists(int kind, int n) {
   int e = 0;
@@ -197,13 +197,10 @@ void write(double x, double y, std::string_view text) {
 
 }  // namespace
 
-SymCmn& symcmn() {
-  static SymCmn s;
-  return s;
-}
+SymCmn symcmn;
 
 void SYWINI() {
-  SymCmn& t = symcmn();
+  SymCmn& t = symcmn;
   for (SymbolWindow& w : t.slot) {
     w.window_id = -1;
     w.current = -1;
@@ -366,7 +363,7 @@ void SYWCEL(float width, double ylo, double yhi, int s) {
 }
 
 void SYWDRW(int window_id) {
-  SymCmn& t = symcmn();
+  SymCmn& t = symcmn;
   if (t.guard != 0) return;
   const int s = last_slot(window_id);
   if (s == 0 || at(s).kind == 0) return;

@@ -40,7 +40,7 @@ TextPlotRoutine& text_plotting() {
 }  // namespace
 
 void CTXIGL() {
-  vp::CtxCmn& t = vp::ctxcmn();
+  vp::CtxCmn& t = vp::ctxcmn;
   const int slot = vp::current_text_slot();
   if (slot <= 0) return;
   const auto s = static_cast<std::size_t>(slot);
@@ -100,7 +100,7 @@ void CTXPLT(int count, std::string_view text) {
       "CTEXT " + std::to_string(count) + " " +
       std::string(text.substr(0, static_cast<std::size_t>(std::clamp<int>(count, 0, static_cast<int>(text.size()))))));
   CTXIGL();
-  if (vp::ctxcmn().position != 0) vp::TXICUR(vp::ctxcmn().position);
+  if (vp::ctxcmn.position != 0) vp::TXICUR(vp::ctxcmn.position);
   vp::TEXT(count, text);
 }
 

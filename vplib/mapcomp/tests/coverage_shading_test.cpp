@@ -63,7 +63,7 @@ class CoverageShading : public MapComp {
     vp::CSHDEL(40);
     vp::CSHFIX();
     EXPECT_EQ(mc::symbol_define("SHADE", 40, fields), "");
-    return vp::cshcmn().first[40];
+    return vp::cshcmn.first[40];
   }
 
   static std::set<std::string> named(std::string_view name) {

@@ -19,10 +19,10 @@ class CurrentSymbols : public MapComp {
  protected:
   void SetUp() override {
     MapComp::SetUp();
-    vp::ctxcmn() = vp::CtxCmn{};
-    vp::clncmn() = vp::Clncmn{};
+    vp::ctxcmn = vp::CtxCmn{};
+    vp::clncmn = vp::Clncmn{};
     vp::CSHINI();
-    mc::cmkcmn() = mc::CmkCmn{};
+    mc::cmkcmn = mc::CmkCmn{};
     mc::install();
   }
   void TearDown() override { vp::set_text_hooks({}); }
@@ -91,7 +91,7 @@ TEST_F(CurrentSymbols, SampleExtents) {
   // The marker's vertical offset is the context's, not the row's.
   define("marker", 6, "size-pair=2,1 offset-pair=5,5");
   define("marker", 6, "size-pair=1,3");
-  mc::cmkcmn().offset_y = 0.5f;
+  mc::cmkcmn.offset_y = 0.5f;
   mc::CMKGSZ(6, ext, st);
   EXPECT_FLOAT_EQ(ext[0], -0.5f);
   EXPECT_FLOAT_EQ(ext[1], 2.0f);
@@ -115,7 +115,7 @@ TEST_F(CurrentSymbols, LineQueries) {
          "marker-offset-pair=0.3,0.4 line-cap=1 line-join=2 angle=45 offset-generator-value=3 "
          "interval-adjustment-tolerance=10");
   define("line", 3, "type=8 width=9");
-  vp::clncmn().weed_method = 2;
+  vp::clncmn.weed_method = 2;
   // No current symbol: only the context codes answer.
   EXPECT_EQ(vp::VALCLN(30), 0.0f);
   EXPECT_EQ(vp::VALCLN(5), 0.0f);
@@ -142,12 +142,12 @@ TEST_F(CurrentSymbols, ShadeQueries) {
   EXPECT_EQ(vp::VALCSH(3), 1.0f);
   EXPECT_EQ(vp::VALCSH(29), 2.0f);
   EXPECT_FLOAT_EQ(vp::VALCSH(27), 0.02f);
-  vp::cshcmn().curlay = 3;  // a layer the symbol lacks
+  vp::cshcmn.curlay = 3;  // a layer the symbol lacks
   EXPECT_EQ(vp::VALCSH(3), 0.0f);
   // The context codes answer without a current symbol.
   vp::CSHSYM(0);
-  vp::cshcmn().aux_real = 12.5f;
-  vp::cshcmn().drape = 1;
+  vp::cshcmn.aux_real = 12.5f;
+  vp::cshcmn.drape = 1;
   EXPECT_EQ(vp::VALCSH(14), 12.5f);
   EXPECT_EQ(vp::VALCSH(28), 1.0f);
   // A CMYK colour holds no device index.
@@ -249,16 +249,16 @@ TEST_F(CurrentSymbols, TextWrittenWithTheCurrentSymbol) {
 }
 
 TEST_F(CurrentSymbols, ShadeTileReset) {
-  vp::cshtil().in_use = 7;
-  vp::cshtil().not_found = 1;
-  vp::cshtil().name[50].fill('X');
+  vp::cshtil.in_use = 7;
+  vp::cshtil.not_found = 1;
+  vp::cshtil.name[50].fill('X');
   mc::CSHTCL();
-  EXPECT_EQ(vp::cshtil().in_use, 1);
-  EXPECT_EQ(vp::cshtil().next_slot, 2);
-  EXPECT_EQ(vp::cshtil().not_found, 0);
+  EXPECT_EQ(vp::cshtil.in_use, 1);
+  EXPECT_EQ(vp::cshtil.next_slot, 2);
+  EXPECT_EQ(vp::cshtil.not_found, 0);
   for (std::size_t i : {0u, 50u, 99u}) {
-    EXPECT_EQ(std::string(vp::cshtil().name[i].data(), 4), "NONE");
-    EXPECT_EQ(vp::cshtil().length[i], 4);
+    EXPECT_EQ(std::string(vp::cshtil.name[i].data(), 4), "NONE");
+    EXPECT_EQ(vp::cshtil.length[i], 4);
   }
 }
 
@@ -279,8 +279,8 @@ TEST_F(CurrentSymbols, EditingRefusesBadWords) {
   define("marker", 1, "character=3");
   mc::CMKSYM(2);
   EXPECT_EQ(mc::VALCMK(2), 2.0f);
-  EXPECT_EQ(mc::cmkcmn().first[2], 3);
-  EXPECT_EQ(mc::cmkcmn().owner[2], 1);
+  EXPECT_EQ(mc::cmkcmn.first[2], 3);
+  EXPECT_EQ(mc::cmkcmn.owner[2], 1);
 }
 
 }  // namespace

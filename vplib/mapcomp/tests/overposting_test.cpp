@@ -26,7 +26,7 @@ class Overposting : public MapComp {
     MapComp::SetUp();
     mc::install();
     map_of({0, 0, 10, 7.5}, {0, 0, 10, 7.5});
-    mc::ovfcmn() = mc::OvfCmn{};
+    mc::ovfcmn = mc::OvfCmn{};
     messages.clear();
   }
   void TearDown() override {
@@ -37,7 +37,7 @@ class Overposting : public MapComp {
 
   // One class over BOX, on, with cells of 0.05; OVPRST makes its grids.
   void define_class(std::array<float, 4> box = {0, 0, 0, 0}) {
-    vp::Ovpcmn& o = vp::ovpcmn();
+    vp::Ovpcmn& o = vp::ovpcmn;
     o.count = 1;
     o.classes[0].name.fill(' ');
     std::copy_n("OVERPOST1", 9, o.classes[0].name.begin());
@@ -69,7 +69,7 @@ TEST_F(Overposting, MarkersAreMarkedRefusedOrMoved) {
   define_class();
   EXPECT_EQ(mc::QOVPST(), 1);
   ASSERT_EQ(vp::ovpgrid_list().size(), 2u);  // the class grid and the template
-  vp::Ovpcmn& o = vp::ovpcmn();
+  vp::Ovpcmn& o = vp::ovpcmn;
   double x = 5, y = 4;
   EXPECT_EQ(marker(x, y), 0);  // marked
   // A second marker there: refused while the refuse switch is on.
@@ -98,7 +98,7 @@ TEST_F(Overposting, MarkersOutsideTheClassAreNotTested) {
   // The class covers the right half of the page (its upper corner follows
   // the page size).
   define_class({5, 0, 0, 0});
-  vp::ovpcmn().marker_refuse = 1;
+  vp::ovpcmn.marker_refuse = 1;
   double x = 2, y = 4;
   EXPECT_EQ(marker(x, y), 0);
   EXPECT_EQ(marker(x, y), 0);
@@ -110,7 +110,7 @@ TEST_F(Overposting, MarkersOutsideTheClassAreNotTested) {
 
 TEST_F(Overposting, ANewPageClearsTheClassGrid) {
   define_class();
-  vp::ovpcmn().marker_refuse = 1;
+  vp::ovpcmn.marker_refuse = 1;
   double x = 3, y = 3;
   EXPECT_EQ(marker(x, y), 0);
   EXPECT_NE(marker(x, y), 0);
@@ -137,16 +137,16 @@ TEST_F(Overposting, LeadersAreDrawnFromTheMovedMarkerBackToItsPointWhileOn) {
   };
   EXPECT_TRUE(lines().empty());
   vp::install_leader_drawing();
-  vp::ldrcmn().on = 1;
-  vp::ldrcmn().symbol = 6;  // leaders are drawn with the leader settings' line symbol
+  vp::ldrcmn.on = 1;
+  vp::ldrcmn.symbol = 6;  // leaders are drawn with the leader settings' line symbol
   mc::LDRPNT(1, 2, 3, 4);
-  vp::ldrcmn() = vp::LdrCmn{};
+  vp::ldrcmn = vp::LdrCmn{};
   EXPECT_EQ(lines(), Calls{"LINE2 2 3 4 1 2"});
 }
 
 TEST_F(Overposting, OverflowValuesAndTheirRange) {
-  mc::ovfcmn().mode = 3;
-  mc::ovfcmn().line_spacing = 0.25f;
+  mc::ovfcmn.mode = 3;
+  mc::ovfcmn.line_spacing = 0.25f;
   EXPECT_EQ(mc::VALOVF(7), 3.0);
   EXPECT_EQ(mc::VALOVF(6), 0.25);
   EXPECT_EQ(mc::VALOVF(1), 0.0);
@@ -182,14 +182,14 @@ TEST_F(OverflowText, WithoutAListAreaTheTextGoesAtTheFeature) {
   mc::OVFTXT(12, 2.0, 3.0, "ROAD", 4);
   EXPECT_EQ(texts(), Calls{"CTEXT 4 ROAD"});
   expect_restored();
-  mc::ovfcmn().mode = 1;
+  mc::ovfcmn.mode = 1;
   mc::recorded_calls().clear();
   mc::OVFTXT(12, 2.0, 3.0, "ROAD", 4);
   EXPECT_TRUE(texts().empty());
 }
 
 TEST_F(OverflowText, ListedLabelsGetANumberAtTheFeatureAndOneListLine) {
-  mc::OvfCmn& o = mc::ovfcmn();
+  mc::OvfCmn& o = mc::ovfcmn;
   o.column_width = 2.0f;
   o.area_height = 1.0f;
   o.area_top = 7.0f;

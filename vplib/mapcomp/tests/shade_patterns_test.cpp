@@ -262,8 +262,8 @@ TEST_F(TileFills, TileRowsSendTheirTileNumberForms) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), fill), calls.end()) << fill;
   }
   // The tile was read and downloaded once, into slot 2.
-  EXPECT_EQ(vp::cshtil().in_use, 2);
-  EXPECT_EQ(std::string(vp::cshtil().name[1].data(), 9), "BRICK.XBM");
+  EXPECT_EQ(vp::cshtil.in_use, 2);
+  EXPECT_EQ(std::string(vp::cshtil.name[1].data(), 9), "BRICK.XBM");
 }
 
 TEST_F(TileFills, AMissingTileIsTheNotFoundBitmapDownloadedOnce) {
@@ -276,7 +276,7 @@ TEST_F(TileFills, AMissingTileIsTheNotFoundBitmapDownloadedOnce) {
     EXPECT_EQ(tile, 1) << missing;
   }
   EXPECT_EQ(downloads(), 1);
-  EXPECT_EQ(vp::cshtil().in_use, 1);
+  EXPECT_EQ(vp::cshtil.in_use, 1);
 }
 
 TEST_F(TileFills, TheTableHoldsNinetyNineTilesAndThenRefuses) {

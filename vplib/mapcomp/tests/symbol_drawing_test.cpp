@@ -19,8 +19,8 @@ class SymbolDrawing : public MapComp {
  protected:
   void SetUp() override {
     MapComp::SetUp();
-    vp::clncmn() = vp::Clncmn{};
-    mc::cmkcmn() = mc::CmkCmn{};
+    vp::clncmn = vp::Clncmn{};
+    mc::cmkcmn = mc::CmkCmn{};
     mc::line_drawing() = mc::LineDrawing{};
     mc::install();
     // Map units are page inches.
@@ -184,7 +184,7 @@ TEST_F(SymbolDrawing, MarkerOffsetMovesThePointAndTheLeaderJoinsBoth) {
   mc::CMKSCL(1.0f);
   mc::CMARK(1, 2, 0);
   EXPECT_EQ(named("LDRPNT"), Calls{"LDRPNT 1 2 1 2"});
-  mc::cmkcmn().offset_x = 0.1f;
+  mc::cmkcmn.offset_x = 0.1f;
   mc::record_calls(true);
   mc::CMARK(1, 2, 0);
   const Calls ldr = named("LDRPNT");
@@ -203,11 +203,11 @@ TEST_F(SymbolDrawing, DrapedKindsGoToTheirHooks) {
   define("line", 2, "type=8");
   mc::CMKSYM(2);
   vp::CLNSYM(2);
-  mc::cmkcmn().drape = 1;
-  mc::cmkcmn().drape_pending = 1;
+  mc::cmkcmn.drape = 1;
+  mc::cmkcmn.drape_pending = 1;
   mc::line_drawing().drape = 1;
   mc::CMARK(1, 1, 0);
-  EXPECT_EQ(mc::cmkcmn().drape_pending, 0);
+  EXPECT_EQ(mc::cmkcmn.drape_pending, 0);
   EXPECT_EQ(line({1, 1, 2, 2}), 0);
   EXPECT_EQ(line({1, 1}), -1);
   EXPECT_TRUE(mc::recorded_calls().empty()) << testing::PrintToString(mc::recorded_calls());

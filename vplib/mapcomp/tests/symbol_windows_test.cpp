@@ -20,7 +20,7 @@ class SymbolWindows : public MapComp {
  protected:
   void SetUp() override {
     MapComp::SetUp();
-    mc::cmkcmn() = mc::CmkCmn{};
+    mc::cmkcmn = mc::CmkCmn{};
     mc::install();
     map_of({0, 0, 10, 7.5}, {0, 0, 10, 7.5});
     for (int n : {3, 5, 7}) ASSERT_EQ(mc::symbol_define("MARKER", n, "size-pair=0.2,0.1"), "");
@@ -33,10 +33,10 @@ class SymbolWindows : public MapComp {
   }
 
   mc::SymbolWindow& window(int id) {
-    for (mc::SymbolWindow& w : mc::symcmn().slot)
+    for (mc::SymbolWindow& w : mc::symcmn.slot)
       if (w.window_id == id) return w;
     ADD_FAILURE() << "no symbol window " << id;
-    return mc::symcmn().slot[0];
+    return mc::symcmn.slot[0];
   }
   std::set<int> shown(int id) {
     std::set<int> out;

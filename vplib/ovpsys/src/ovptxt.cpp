@@ -32,7 +32,7 @@ void project(double& x, double& y, int direction) {
 
 void OVPTXT(const int& count, double* x, double* y, int& status) {
   status = 0;
-  const Ovpcmn& o = ovpcmn();
+  const Ovpcmn& o = ovpcmn;
   if (o.count == 0) return;
   if (count < 1 || count > kMaxText) {
     status = -1;

@@ -131,7 +131,7 @@ class OverpostedText : public ::testing::Test {
     mc::OVPGRDCREATE(vm::CFStr("AREA"), 0, 0, 10, 7.5, 0.05f, st);
     ASSERT_EQ(st, 0);
     vp::OVPINI();
-    vp::Ovpcmn& o = vp::ovpcmn();
+    vp::Ovpcmn& o = vp::ovpcmn;
     o.count = 1;
     o.classes[0].name.fill(' ');
     std::memcpy(o.classes[0].name.data(), "AREA", 4);
@@ -151,7 +151,7 @@ TEST_F(OverpostedText, MarksTestsAndPlaces) {
   vp::OVPTXT(5, x.data(), y.data(), st);
   EXPECT_NE(st, 0);  // now occupied
   auto px = x, py = y;
-  vp::ovpcmn().text_shift = 1;
+  vp::ovpcmn.text_shift = 1;
   vp::OVPTX2(5, px.data(), py.data(), st);
   EXPECT_EQ(st, 0);
   EXPECT_TRUE(px != x || py != y);  // moved clear of the first box
@@ -160,7 +160,7 @@ TEST_F(OverpostedText, MarksTestsAndPlaces) {
   std::array<double, 6> bx{}, by{};
   vp::OVPTXT(6, bx.data(), by.data(), st);
   EXPECT_EQ(st, -1);
-  vp::ovpcmn().count = 0;
+  vp::ovpcmn.count = 0;
   auto qx = x;
   vp::OVPTXT(5, qx.data(), y.data(), st);
   EXPECT_EQ(st, 0);
@@ -168,12 +168,12 @@ TEST_F(OverpostedText, MarksTestsAndPlaces) {
 }
 
 TEST_F(OverpostedText, OutsideTheAreaNothingIsMarked) {
-  vp::ovpcmn().classes[0].box = {5, 5, 10, 7.5};
+  vp::ovpcmn.classes[0].box = {5, 5, 10, 7.5};
   int st = 0;
   vp::OVPTXT(5, x.data(), y.data(), st);
   vp::OVPTXT(5, x.data(), y.data(), st);
   EXPECT_EQ(st, 0);
-  vp::ovpcmn().classes[0].box = {0, 0, 10, 7.5};
+  vp::ovpcmn.classes[0].box = {0, 0, 10, 7.5};
   vp::OVPTXT(5, x.data(), y.data(), st);
   EXPECT_EQ(st, 0);  // the first mark in the area
 }

@@ -62,7 +62,7 @@ class Pattern : public KernelTest {
     KernelTest::SetUp();
     open();
     gdu_world();
-    vp::dlscmn() = vp::Dlscmn{};
+    vp::dlscmn = vp::Dlscmn{};
   }
   std::vector<std::vector<std::pair<double, double>>> polylines() const { return drawn_polylines(lines); }
 };
@@ -114,7 +114,7 @@ TEST_F(Pattern, DeviceDashesLieWhereThePatternPutsThem) {
       length += step;
       if (trial == 5 && i % 3 == 0) xy.insert(xy.end(), {x, y});  // repeated vertex
     }
-    vp::Dlscmn& st = vp::dlscmn();
+    vp::Dlscmn& st = vp::dlscmn;
     vp::set_pattern(st, trial % 2 ? "4222" : "31");
     st.kind = 13;
     st.pen = 0.01;
@@ -143,7 +143,7 @@ TEST_F(Pattern, DeviceDashesLieWhereThePatternPutsThem) {
 }
 
 TEST_F(Pattern, AnIntervalBelowThePenBreaksAtEveryVertex) {
-  vp::Dlscmn& st = vp::dlscmn();
+  vp::Dlscmn& st = vp::dlscmn;
   vp::set_pattern(st, "11");
   st.kind = 13;
   st.pen = 0.5;

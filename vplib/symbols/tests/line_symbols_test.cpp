@@ -31,15 +31,15 @@ class LineSymbols : public KernelTest {
     KernelTest::SetUp();
     open();
     gdu_world();
-    vp::clncmn() = vp::Clncmn{};
-    vp::dlscmn() = vp::Dlscmn{};
+    vp::clncmn = vp::Clncmn{};
+    vp::dlscmn = vp::Dlscmn{};
     vok::pgecmn.values[0] = 1.0;
   }
   std::vector<Polyline> drawn() const { return drawn_polylines(lines); }
 };
 
 TEST_F(LineSymbols, DeletedRowsStayUntilCompactionWhichRenumbersTheFirstRows) {
-  vp::Clncmn& t = vp::clncmn();
+  vp::Clncmn& t = vp::clncmn;
   const std::vector<vp::LayerRecord> two{layer(1, 0.1f, 0, ""), layer(6, 0.2f, 0, "")};
   const std::vector<vp::LayerRecord> one{layer(8, 0.3f, 0, "")};
   const std::vector<vp::LayerRecord> three{layer(2, 0.4f, 0, ""), layer(3, 0.5f, 0, ""), layer(9, 0.6f, 0, "")};
@@ -88,18 +88,18 @@ TEST_F(LineSymbols, ColourQueryFollowsTheLayerSelector) {
   vp::CLNSYM(4);
   vp::CLNGCL(c);
   EXPECT_EQ(c, (vp::Colour{2, 12, 22}));  // selector 0: the last layer
-  vp::clncmn().layer_selector = 2;
+  vp::clncmn.layer_selector = 2;
   vp::CLNGCL(c);
   EXPECT_EQ(c, (vp::Colour{1, 11, 21}));
   vp::CLNSYM(2000);
-  EXPECT_EQ(vp::clncmn().current, 0);
+  EXPECT_EQ(vp::clncmn.current, 0);
 }
 
 TEST_F(LineSymbols, ValuesOfTheCurrentSymbol) {
   ASSERT_EQ(vp::define_line_symbol(4, std::vector{layer(1, 0.25f, 0, "")}), 0);
   vp::CLNSYM(4);
   vp::CLNWED(1);
-  vp::clncmn().scale = 2.0f;
+  vp::clncmn.scale = 2.0f;
   EXPECT_EQ(vp::VALCLN(3), 4.0f);
   EXPECT_EQ(vp::VALCLN(5), 0.25f);
   EXPECT_EQ(vp::VALCLN(11), -1.0f);
@@ -143,7 +143,7 @@ TEST_F(LineSymbols, DrawersTurnLayersIntoThePatternState) {
   };
   for (const Case& c : cases) {
     vp::CLNDRW(c.r, 2, line);
-    const vp::Dlscmn& st = vp::dlscmn();
+    const vp::Dlscmn& st = vp::dlscmn;
     EXPECT_EQ(st.kind, c.kind) << c.what;
     EXPECT_NEAR(st.band_width, c.band, 1e-6) << c.what;
     EXPECT_NEAR(st.inner_width, c.inner, 1e-6) << c.what;
@@ -156,10 +156,10 @@ TEST_F(LineSymbols, DrawersTurnLayersIntoThePatternState) {
   vp::LayerRecord keep = layer(5, 0.2f, 3.0f, "11");
   keep.tolerance = -1.0f;
   vp::CLNDRW(keep, 2, line);
-  EXPECT_NEAR(vp::dlscmn().interval, 25.0 / 30, 1e-6);
+  EXPECT_NEAR(vp::dlscmn.interval, 25.0 / 30, 1e-6);
   keep.tolerance = 0.0f;
   vp::CLNDRW(keep, 2, line);
-  EXPECT_NEAR(vp::dlscmn().interval, 3.0, 1e-6);
+  EXPECT_NEAR(vp::dlscmn.interval, 3.0, 1e-6);
   // Styles and markers that draw nothing.
   lines.clear();
   vp::HZDLIN(std::vector<float>{7.0f, 0.2f, 0, 0.5f, 0, 0, 0, 0, 0}, "11", 0.01f, 2, line);
@@ -173,7 +173,7 @@ TEST_F(LineSymbols, ABlankInsideThePatternCountsNoUnits) {
   const std::vector<double> line{10, 10, 30, 10};
   vp::LayerRecord r = layer(8, 0.0f, 1.0f, "2 31");
   vp::CLNDRW(r, 2, line);
-  const vp::Dlscmn& st = vp::dlscmn();
+  const vp::Dlscmn& st = vp::dlscmn;
   EXPECT_EQ(st.off[0], 0);
   EXPECT_EQ(st.total, 6);
   EXPECT_FALSE(drawn().empty());
@@ -340,7 +340,7 @@ TEST_F(LineSymbols, MarkersAreTurnedAlongTheLineAndTheAngleSetBack) {
   r.parameter = 5;
   vp::CLNDRW(r, 4, line);
   EXPECT_EQ(vp::iglsta.marker_angle, 33.0f);
-  EXPECT_EQ(vp::dlscmn().marker, 5);
+  EXPECT_EQ(vp::dlscmn.marker, 5);
   // One marker per distinct vertex: the repeated first vertex gives one.
   const auto moves = [&] {
     int n = 0;
@@ -383,7 +383,7 @@ TEST_F(LineSymbols, ClineDrawsEachLayerScaledAndBackwards) {
   vp::CLINE(2, std::vector<double>{10, 10, 20, 10}, status);
   EXPECT_EQ(status, 1);
   vp::CLNSYM(3);
-  vp::clncmn().scale = 2.0f;
+  vp::clncmn.scale = 2.0f;
   vp::PENSIZ(0.3f, 0.2f);
   lines.clear();
   vp::CLINE(-2, std::vector<double>{10, 10, 20, 10}, status);
@@ -396,7 +396,7 @@ TEST_F(LineSymbols, ClineDrawsEachLayerScaledAndBackwards) {
   EXPECT_EQ(vp::iglsta.pen_widths[1], 0.2f);
   // Weeding drops the points on the straight stretch.
   vp::CLNWED(1);
-  vp::clncmn().weed_tolerance = 0.1f;
+  vp::clncmn.weed_tolerance = 0.1f;
   lines.clear();
   vp::CLINE(4, std::vector<double>{10, 10, 12, 10.01, 14, 10, 20, 10}, status);
   EXPECT_EQ(drawn()[0], (Polyline{{10, 10}, {20, 10}}));

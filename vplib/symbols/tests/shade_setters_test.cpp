@@ -44,7 +44,7 @@ struct Row {
 };
 std::vector<Row> rows_of(int symbol) {
   std::vector<Row> out;
-  const vp::ShadeTable& t = cshcmn();
+  const vp::ShadeTable& t = cshcmn;
   for (int i = t.first[symbol]; i >= 1 && i <= t.count && t.entry[i].symbol == symbol; ++i)
     out.push_back({t.entry[i].rec.w[vp::kShType], t.entry[i].rec.w[vp::kShPattern],
                    vp::shade_colour_words(t.entry[i].rec, vp::kShColour)});
@@ -73,8 +73,8 @@ TEST(ShadeSetters, AddressTheSelectedLayersAndMarkAsTheyChange) {
     for (int setter = 0; setter < 3; ++setter) {
       SCOPED_TRACE(std::string(c.what) + ", setter " + std::to_string(setter));
       fresh_table();
-      cshcmn().cursym = c.symbol;
-      cshcmn().curlay = c.selector;
+      cshcmn.cursym = c.symbol;
+      cshcmn.curlay = c.selector;
       if (setter == 0) vp::CSHTRU(red);
       if (setter == 1) vp::CSHPAT(17);
       if (setter == 2) vp::CSHTYP(8);
@@ -127,7 +127,7 @@ TEST(OverpostingBlocks, MarkTheActiveClassGridInPageUnits) {
 
   const auto define = [](std::array<float, 4> box, int active) {
     vp::OVPINI();
-    vp::Ovpcmn& o = vp::ovpcmn();
+    vp::Ovpcmn& o = vp::ovpcmn;
     o.count = 1;
     std::memcpy(o.classes[0].name.data(), "LABELS", 6);
     o.classes[0].box = box;
@@ -151,7 +151,7 @@ TEST(OverpostingBlocks, MarkTheActiveClassGridInPageUnits) {
     SCOPED_TRACE(c.what);
     vp::ovpgrid_clear_all(status);
     define(c.box, c.active);
-    if (!c.overposting) vp::ovpcmn().count = 0;
+    if (!c.overposting) vp::ovpcmn.count = 0;
     vp::OVPBLK(5, x, y);
     const int cells = occupied_cells("LABELS");
     if (c.marks) {

@@ -41,9 +41,9 @@ TEST(SymbolFile, LayersCarryEveryWordOfTheirRecord) {
   EXPECT_EQ(a.record.tolerance, -1.0f);
   EXPECT_EQ(layers[2].record.tolerance, 10.0f);
   // Each symbol's layers in file order, whatever lies between them.
-  vp::clncmn() = vp::Clncmn{};
+  vp::clncmn = vp::Clncmn{};
   ASSERT_TRUE(vp::define_line_symbols(layers, error)) << error;
-  const vp::Clncmn& t = vp::clncmn();
+  const vp::Clncmn& t = vp::clncmn;
   EXPECT_EQ(t.row_count, 3);
   EXPECT_EQ(t.first_row[6], 1);
   EXPECT_EQ(t.row(2).layer, 2);

@@ -74,7 +74,7 @@ class CoverageText : public ::testing::Test {
     int st = 0;
     mc::CUNITS(2, st);
     for (int n : {1, 12}) vp::ctx_define_template(n, st);
-    vp::ctxcmn().font[static_cast<std::size_t>(vp::ctxcmn().slot_of[12])] = 7;
+    vp::ctxcmn.font[static_cast<std::size_t>(vp::ctxcmn.slot_of[12])] = 7;
     vp::CTXSYM(1);
     vp::CTXSCL(1.0f);
     sel::SELINI();

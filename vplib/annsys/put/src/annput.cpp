@@ -21,15 +21,12 @@
 
 namespace vp {
 
-AnnCmn& anncmn() {
-  static AnnCmn c;
-  return c;
-}
+AnnCmn anncmn;
 
-void ANNZZZ(const int& sw) { anncmn().output = sw; }
+void ANNZZZ(const int& sw) { anncmn.output = sw; }
 
 void ANNPUT(const int& count, std::string_view text, const int& npts, std::span<const double> points) {
-  AnnCmn& c = anncmn();
+  AnnCmn& c = anncmn;
   const int n = std::clamp(count, 0, std::min(static_cast<int>(text.size()), vm::kAnnoMaxChars));
   if (c.level == 0 || (c.unit <= 0 && c.layer_switch == 0) || c.output != 0) return;
   if (text.substr(0, static_cast<std::size_t>(n)).find_first_not_of(' ') == std::string_view::npos) return;

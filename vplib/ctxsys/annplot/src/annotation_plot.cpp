@@ -182,7 +182,7 @@ void plot(int mode, const vm::AnnoRecord& record, int length, bool sanplt, doubl
   const int saved_canvas = VALCAN(2);
   const int drawing = VALCAN(3);
   const bool loop = !(VALCAN(4) == 1 || drawing == 0);
-  CtxCmn& ctx = ctxcmn();
+  CtxCmn& ctx = ctxcmn;
   int scratch = 0;
 
   auto pass = [&]() {

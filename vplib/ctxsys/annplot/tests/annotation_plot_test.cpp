@@ -43,7 +43,7 @@ void record(bool back, std::string_view text, int npts, std::span<const double> 
   h.erasing = vp::iglsta.erase_mode;
   h.angle = static_cast<float>(vp::VALCTX(2));
   h.canvas = vp::VALCAN(2);
-  h.loop = vp::ctxcmn().canvas_loop;
+  h.loop = vp::ctxcmn.canvas_loop;
   g_handed.push_back(h);
 }
 void forward(std::string_view t, int, int n, std::span<const double> p) { record(false, t, n, p); }
@@ -263,7 +263,7 @@ TEST_F(Plot, LinkedCanvasesEachGetTheText) {
   EXPECT_EQ(g_handed[0].canvas, 1);
   EXPECT_EQ(g_handed[1].canvas, 2);
   EXPECT_EQ(g_handed[0].loop, 1);
-  EXPECT_EQ(vp::ctxcmn().canvas_loop, 0);
+  EXPECT_EQ(vp::ctxcmn.canvas_loop, 0);
   EXPECT_EQ(vp::VALCAN(2), 1);
   EXPECT_EQ(vp::VALCAN(3), 1);
 }
@@ -342,7 +342,7 @@ TEST_F(Plot, RandomRecordsWithinTheLimits) {
   }
   EXPECT_GT(handed, 300u);
   EXPECT_EQ(vp::iglsta.erase_mode, 0);
-  EXPECT_EQ(vp::ctxcmn().canvas_loop, 0);
+  EXPECT_EQ(vp::ctxcmn.canvas_loop, 0);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ std::vector<std::int32_t> codes_of(std::string_view text) {
 
 void draw_text(std::string_view text) {
   const int n = static_cast<int>(text.size());
-  if (ctxcmn().draping == 1) CTEXT(n, vm::CFStr(text));
+  if (ctxcmn.draping == 1) CTEXT(n, vm::CFStr(text));
   else OVTEXT(n, text);
 }
 
@@ -142,7 +142,7 @@ struct Pt {
 // annotation writer.
 template <class Pass>
 void canvas_passes(Pass pass) {
-  CtxCmn& t = ctxcmn();
+  CtxCmn& t = ctxcmn;
   const int start = VALCAN(2);
   if (t.canvas_loop == 0 && VALCAN(4) != 1 && VALCAN(3) != 0) {
     t.canvas_loop = 1;
@@ -176,8 +176,8 @@ void along_frame(std::string_view text, int length, int npts, std::span<const do
   const int n = std::min(npts, static_cast<int>(points.size() / 2));
   if (n <= 0 || s.empty()) return;
   mc::CTXIGL();
-  if (ctxcmn().current_kind < 0) return;
-  const int position = ctxcmn().position;
+  if (ctxcmn.current_kind < 0) return;
+  const int position = ctxcmn.position;
   CTXPOS(1);
   const std::span<const double> pts = points.first(static_cast<std::size_t>(2 * n));
   canvas_passes([&](bool first) {
@@ -450,7 +450,7 @@ void CTXPLTV(int first, int last, std::span<const std::int32_t> codes, double an
       TXANGL(static_cast<float>(angle + 90.0));
       advance = VALOF(47) * e.h;
     }
-    if (ctxcmn().draping == 1) CTEXT(static_cast<int>(ch.size()), vm::CFStr(ch));
+    if (ctxcmn.draping == 1) CTEXT(static_cast<int>(ch.size()), vm::CFStr(ch));
     else TEXT(static_cast<int>(ch.size()), std::string_view(ch));
     x += advance * ca;
     y += advance * sa;

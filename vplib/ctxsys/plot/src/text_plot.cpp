@@ -111,7 +111,7 @@ void plot(int count, std::string_view text) {
   mc::record_call("CTEXT " + std::to_string(count) + " " + std::string(text.substr(0, static_cast<std::size_t>(n))));
   if (n == 0 || VALCTX(5) < 1.0 || VALCTX(1) < 0.0) return;
   text = text.substr(0, static_cast<std::size_t>(n));
-  CtxCmn& t = ctxcmn();
+  CtxCmn& t = ctxcmn;
 
   // Map units: an unprojected map in its own units, a projected one in
   // projected units.

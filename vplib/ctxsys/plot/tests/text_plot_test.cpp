@@ -55,8 +55,8 @@ class TextPlot : public MapComp {
     vp::test_device_sink(nullptr, nullptr);
     mc::set_text_plotting(nullptr);
     vp::set_text_hooks({});
-    vp::ldrcmn() = vp::LdrCmn{};
-    vp::ctxcmn() = vp::CtxCmn{};
+    vp::ldrcmn = vp::LdrCmn{};
+    vp::ctxcmn = vp::CtxCmn{};
     mc::OVPINI();
   }
   static void collect(const std::string& line, void* self) { static_cast<TextPlot*>(self)->lines.push_back(line); }
@@ -91,7 +91,7 @@ class TextPlot : public MapComp {
     mc::OVPGRDCREATE(vm::CFStr("AREA"), 0, 0, 10, 7.5, 0.05f, st);
     ASSERT_EQ(st, 0);
     vp::OVPINI();
-    vp::Ovpcmn& o = vp::ovpcmn();
+    vp::Ovpcmn& o = vp::ovpcmn;
     o.count = 1;
     o.classes[0].name.fill(' ');
     std::copy_n("AREA", 4, o.classes[0].name.begin());
@@ -112,7 +112,7 @@ class TextPlot : public MapComp {
     EXPECT_EQ(o.code, 0) << o.err;
     const std::string cov = dir.file("w/c");
     const int unit = vm::anncreC(cov.c_str(), "");
-    vp::AnnCmn& c = vp::anncmn();
+    vp::AnnCmn& c = vp::anncmn;
     c.level = 1;
     c.symbol = 1;
     c.unit = unit;
@@ -135,8 +135,8 @@ TEST_F(TextPlot, PositionCodesAndOffsetsPlaceTheBox) {
   }
   // The symbol's offsets (page units; the map is drawn at page scale).
   vp::CTXPOS(1);
-  vp::ctxcmn().offset_x = 0.5f;
-  vp::ctxcmn().offset_y = -0.25f;
+  vp::ctxcmn.offset_x = 0.5f;
+  vp::ctxcmn.offset_y = -0.25f;
   lines.clear();
   write(5, 4, "ABC");
   ASSERT_EQ(boxes().size(), 1u);
@@ -167,7 +167,7 @@ TEST_F(TextPlot, LinesAreJustifiedInTheBoxWidth) {
 
 // Upright characters along a vector: a column up the page at 90 degrees.
 TEST_F(TextPlot, UprightTextAtNinetyDegreesStandsInAColumn) {
-  vp::CtxCmn& t = vp::ctxcmn();
+  vp::CtxCmn& t = vp::ctxcmn;
   t.direction[static_cast<std::size_t>(vp::current_text_slot())] = 4;
   vp::CTXANG(90.0f);
   write(3, 3, "ABC");
@@ -183,7 +183,7 @@ TEST_F(TextPlot, UprightTextAtNinetyDegreesStandsInAColumn) {
 // Stacked characters: each turned a quarter turn from the text angle, one
 // line pitch apart along it.
 TEST_F(TextPlot, StackedCharactersFollowEachOtherAtTheLinePitch) {
-  vp::CtxCmn& t = vp::ctxcmn();
+  vp::CtxCmn& t = vp::ctxcmn;
   t.direction[static_cast<std::size_t>(vp::current_text_slot())] = 2;
   write(3, 3, "ABC");
   const auto b = boxes();
@@ -207,8 +207,8 @@ TEST_F(TextPlot, ATurnedMapGetsItsAngleAndClippingBack) {
   EXPECT_NEAR(prj::VALMAP(6), 30.0, 1e-9);
   EXPECT_GT(prj::VALMAP(16), 0.0);
   overposting_class();
-  vp::ovpcmn().text_shift = 0;
-  vp::ovpcmn().text_refuse = 1;
+  vp::ovpcmn.text_shift = 0;
+  vp::ovpcmn.text_refuse = 1;
   lines.clear();
   write(5, 4, "TEXT");
   write(5, 4, "TEXT");
@@ -221,7 +221,7 @@ TEST_F(TextPlot, ATurnedMapGetsItsAngleAndClippingBack) {
 // A type-set symbol's text goes through the type-setting buffer and comes
 // out at the point; a line break alone writes no character.
 TEST_F(TextPlot, TypeSetTextIsWrittenThroughTheTypeSettingBuffer) {
-  vp::CtxCmn& t = vp::ctxcmn();
+  vp::CtxCmn& t = vp::ctxcmn;
   t.typesetting[static_cast<std::size_t>(vp::current_text_slot())] = 1;
   vp::ATXESC('!');
   const auto written = [&] {
@@ -274,8 +274,8 @@ TEST_F(TextPlot, OverpostingMovesOrRefusesATextOverAnEarlierOne) {
   ASSERT_EQ(b.size(), 2u);
   EXPECT_FALSE(overlap(b[0], b[1])) << b[1][0] << " " << b[1][1];
   // Refused, not moved: nothing is written and the map is as it was.
-  vp::ovpcmn().text_shift = 0;
-  vp::ovpcmn().text_refuse = 1;
+  vp::ovpcmn.text_shift = 0;
+  vp::ovpcmn.text_refuse = 1;
   lines.clear();
   write(5, 4, "TEXT");
   EXPECT_TRUE(boxes().empty());
@@ -291,7 +291,7 @@ TEST_F(TextPlot, AMovedTextGetsALeaderFromItsBoxWithAnArrowHead) {
   solid.type = 8;
   solid.pen = 0.01f;
   ASSERT_EQ(vp::define_line_symbol(1, std::vector<vp::LayerRecord>{solid}), 0);
-  vp::LdrCmn& l = vp::ldrcmn();
+  vp::LdrCmn& l = vp::ldrcmn;
   l.on = 1;
   l.symbol = 1;
   l.arrows = 1;
@@ -347,7 +347,7 @@ TEST_F(TextPlot, TextAlongALineIsCapturedOnce) {
   testkit::TempDir dir;
   const int unit = capture_into_new_coverage(dir);
   ASSERT_GT(unit, 0);
-  vp::AnnCmn& c = vp::anncmn();
+  vp::AnnCmn& c = vp::anncmn;
   const std::vector<double> two{1, 1, 3, 2}, three{1, 5, 2, 5.5, 3, 5};
   vp::TXTPLT("Two", 3, 2, two);
   vp::BTXPLT("Back", 4, 2, std::vector<double>{3, 2, 1, 1});
@@ -380,7 +380,7 @@ TEST_F(TextPlot, LinkedCanvasesEachGetTheTextAndTheAnnotationIsWrittenOnce) {
   testkit::TempDir dir;
   const int unit = capture_into_new_coverage(dir);
   ASSERT_GT(unit, 0);
-  vp::AnnCmn& c = vp::anncmn();
+  vp::AnnCmn& c = vp::anncmn;
   lines.clear();
   write(2, 2, "Label");
   EXPECT_EQ(boxes().size(), 3u);
@@ -397,7 +397,7 @@ TEST_F(TextPlot, LinkedCanvasesEachGetTheTextAndTheAnnotationIsWrittenOnce) {
   EXPECT_EQ(count, 3);
   EXPECT_EQ(vp::VALCAN(2), 1);
   EXPECT_EQ(vp::VALCAN(3), 1);
-  EXPECT_EQ(vp::ctxcmn().canvas_loop, 0);
+  EXPECT_EQ(vp::ctxcmn.canvas_loop, 0);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ struct LdrCmn {
   int arrows = 0;            // 0: no arrow heads
   int arrow_fill = 0;        // 0 open (lines), else filled
 };
-LdrCmn& ldrcmn();
+extern LdrCmn ldrcmn;
 
 // The routine that draws a leader through n points of xy (page units). The
 // leader library installs its LDRLIN here (vp::install_leader_drawing); the

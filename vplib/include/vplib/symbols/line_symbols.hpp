@@ -58,7 +58,7 @@ struct Clncmn {
 };
 
 // The one line-symbol table of the run.
-Clncmn& clncmn();
+extern Clncmn clncmn;
 
 // Compacts the table: rows of type above 0 move down in order, the first
 // rows are recomputed and the row count is the rows kept.

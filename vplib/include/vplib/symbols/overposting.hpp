@@ -24,7 +24,7 @@ struct Ovpcmn {
   int text_shift = 1, text_refuse = 0;
   int marker_shift = 0, marker_refuse = 0;
 };
-Ovpcmn& ovpcmn();
+extern Ovpcmn ovpcmn;
 // Clears the table: no classes, a blank name, the inverted extent
 // (9.99e9, 9.99e9, -9.99e9, -9.99e9), the class off, cell size and search
 // distances 0, labels shifted, markers neither shifted nor refused.

@@ -36,7 +36,7 @@ struct Dlscmn {
 };
 
 // The one pattern state of the run.
-Dlscmn& dlscmn();
+extern Dlscmn dlscmn;
 
 // COUNTS(i) = code of character i of TEXT (trailing blanks dropped, at most
 // 16) minus the code of "0". The caller clears the counts.

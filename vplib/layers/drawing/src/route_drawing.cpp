@@ -224,7 +224,7 @@ RouteDrawing& route_drawing() {
 void CLNCPY(int n, int m, int& status) {
   status = 0;
   if (n < 1 || n > kLineSymbols || m < 1 || m > kLineSymbols || n == m) return;
-  Clncmn& t = clncmn();
+  Clncmn& t = clncmn;
   auto rows_of = [&](int s) {
     std::vector<LineSymbolRow> rows;
     const int first = t.first(s);
@@ -264,7 +264,7 @@ void CLNCPY(int n, int m, int& status) {
 }
 
 void CLNTRU(const std::array<std::int32_t, 3>& colour) {
-  Clncmn& t = clncmn();
+  Clncmn& t = clncmn;
   const int s = t.current;
   if (s < 1 || s > kLineSymbols || t.first(s) <= 0) return;
   for (int r = t.first(s); r <= t.row_count && t.row(r).symbol == s; ++r)
@@ -423,7 +423,7 @@ void SDSYMB(int& status) {
   r.line_saved = true;
   int st = 0;
   mc::CUNITS(2, st);
-  StripMapState& s = sgcmn();
+  StripMapState& s = sgcmn;
   if (VALCLN(12) != 0.0f) {
     s.weed = 1;
     CLNWED(0);
@@ -444,7 +444,7 @@ void SDSYMB(int& status) {
 void SDEND() {
   RouteDrawing& r = route_drawing();
   if (!r.line_saved) return;
-  if (sgcmn().weed != 0) CLNWED(1);
+  if (sgcmn.weed != 0) CLNWED(1);
   restore_symbols(r.saved);
   int st = 0;
   mc::CUNITS(r.saved.units, st);
@@ -551,8 +551,8 @@ void SGSYMB(int& status) {
   for (int c = 7; c <= 10; ++c) r.graph.limits[static_cast<std::size_t>(c - 7)] = static_cast<float>(VALGRA(c));
   r.graph.clip = VALGRA(11) == 1.0 ? 1 : 0;
   r.strip_saved = true;
-  sgcmn().low = r.measure_min;
-  sgcmn().high = r.measure_max;
+  sgcmn.low = r.measure_min;
+  sgcmn.high = r.measure_max;
   GRAXTN(r.measure_min, 0.0, r.measure_max, r.strip_count);
   GRACLP(1);
   GRALMT(r.graph_limits[0], r.graph_limits[1], r.graph_limits[2], r.graph_limits[3]);

@@ -91,8 +91,8 @@ class DrawingTest : public ::testing::Test {
     mc::CUNITS(2, st);
     ASSERT_EQ(st, 0);
     // Each definition adds a row: the tables start empty.
-    vp::clncmn() = vp::Clncmn{};
-    mc::cmkcmn() = mc::CmkCmn{};
+    vp::clncmn = vp::Clncmn{};
+    mc::cmkcmn = mc::CmkCmn{};
     ASSERT_EQ(mc::symbol_define("LINE", 1, "type=8 pattern-number=0"), "");
     ASSERT_EQ(mc::symbol_define("LINE", 1000, "type=8 pattern-number=0"), "");
     ASSERT_EQ(mc::symbol_define("LINE", 5, "type=8 pattern-number=3"), "");

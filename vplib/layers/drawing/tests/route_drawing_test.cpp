@@ -234,7 +234,7 @@ TEST_F(RouteDrawing, LineSymbolCopiesAndColours) {
   int status = 9;
   vp::CLNCPY(7, 1002, status);
   ASSERT_EQ(status, 0);
-  vp::Clncmn& t = vp::clncmn();
+  vp::Clncmn& t = vp::clncmn;
   vp::CLNFIX();
   ASSERT_GT(t.first(1002), 0);
   EXPECT_EQ(t.row(t.first(1002)).record.parameter, 2);

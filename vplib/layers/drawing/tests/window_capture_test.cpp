@@ -66,8 +66,8 @@ class WindowCapture : public ::testing::Test {
     mc::MAPEXT(0, 0, 100, 100);
     int st = 1;
     mc::CUNITS(2, st);
-    vp::clncmn() = vp::Clncmn{};
-    mc::cmkcmn() = mc::CmkCmn{};
+    vp::clncmn = vp::Clncmn{};
+    mc::cmkcmn = mc::CmkCmn{};
     ASSERT_EQ(mc::symbol_define("LINE", 1, "type=8 pattern-number=0"), "");
     ASSERT_EQ(mc::symbol_define("LINE", 1000, "type=8 pattern-number=0"), "");
     vp::CLNSYM(1);

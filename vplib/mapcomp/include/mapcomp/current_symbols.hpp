@@ -49,7 +49,7 @@ struct CmkCmn {
   std::array<int, kSymbolSlots + 1> owner{};  // by row
   std::array<MarkerRow, kSymbolSlots + 1> rows{};
 };
-CmkCmn& cmkcmn();
+extern CmkCmn cmkcmn;
 
 // ---- current symbols ----
 // (CSHSYM, CSHEXI, CSHSCL are the shade table's, CLNSYM the line table's.)

@@ -20,7 +20,7 @@ struct OvfCmn {
   std::array<float, 2> position{};  // x of the current column, y of the next line
   int listed = 0;                   // bit map of the feature numbers listed, 0 none
 };
-OvfCmn& ovfcmn();
+extern OvfCmn ovfcmn;
 
 void OVPINI();
 // OPTION 0 clears the grid of the class NAME (status -1 when there is none),

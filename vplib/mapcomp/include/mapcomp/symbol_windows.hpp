@@ -30,7 +30,7 @@ struct SymCmn {
   std::array<SymbolWindow, kSymbolWindows + 1> slot{};  // 1 .. 20
   int guard = 0;
 };
-SymCmn& symcmn();
+extern SymCmn symcmn;
 
 void SYWINI();
 // MODE 1 list, 2 pick. The list names symbols and ranges: "1,5-10,20".

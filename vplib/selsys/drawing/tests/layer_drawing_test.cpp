@@ -333,7 +333,7 @@ TEST_F(LayerDrawing, GroupListingWithAndWithoutARule) {
 }
 
 TEST_F(LayerDrawing, GroupedTextKeepsTheFirstTextOfAGroup) {
-  mc::ovfcmn().mode = 1;
+  mc::ovfcmn.mode = 1;
   int st = -1;
   // Classes 0 and 8 never start grouped text; nor does a class without a rule.
   sel::GBYTXT(CFStr(t01), 8, CFStr(" "), st);

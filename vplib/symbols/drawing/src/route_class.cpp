@@ -11,23 +11,17 @@
 
 namespace vp {
 
-StripMapState& sgcmn() {
-  static StripMapState s;
-  return s;
-}
+StripMapState sgcmn;
 
-ClassBreaks& clacmn() {
-  static ClassBreaks c;
-  return c;
-}
+ClassBreaks clacmn;
 
 void SEGCLP(float from, float to, float& cfrom, float& cto) {
-  cfrom = static_cast<float>(std::max(sgcmn().low, static_cast<double>(from)));
-  cto = static_cast<float>(std::min(sgcmn().high, static_cast<double>(to)));
+  cfrom = static_cast<float>(std::max(sgcmn.low, static_cast<double>(from)));
+  cto = static_cast<float>(std::min(sgcmn.high, static_cast<double>(to)));
 }
 
 void WEDPTS(std::span<double> xy, int& n) {
-  const StripMapState& s = sgcmn();
+  const StripMapState& s = sgcmn;
   if (!s.weed || n < 3 || xy.size() < 2 * static_cast<std::size_t>(n)) return;
   std::vector<int> kept(static_cast<std::size_t>(n));
   int count = n;
@@ -36,7 +30,7 @@ void WEDPTS(std::span<double> xy, int& n) {
 }
 
 void CLAGET(double value, int& cls) {
-  const ClassBreaks& c = clacmn();
+  const ClassBreaks& c = clacmn;
   if (c.count <= 0) {
     if (value > 2147483647.0) cls = 2147483647;
     else if (value < -2147483647.0) cls = -2147483647;

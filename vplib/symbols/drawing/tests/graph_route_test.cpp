@@ -43,7 +43,7 @@ TEST(GraphLimits, LimitsAreOrderedAndZeroAreaIsRefused) {
 }
 
 TEST(RouteClass, ClassesOfValues) {
-  vp::clacmn().count = 0;
+  vp::clacmn.count = 0;
   struct Case {
     double value;
     int cls;
@@ -53,15 +53,15 @@ TEST(RouteClass, ClassesOfValues) {
     vp::CLAGET(c.value, cls);
     EXPECT_EQ(cls, c.cls) << c.value;
   }
-  vp::clacmn().count = 3;
-  vp::clacmn().breaks[0] = 10, vp::clacmn().breaks[1] = 20, vp::clacmn().breaks[2] = 30;
+  vp::clacmn.count = 3;
+  vp::clacmn.breaks[0] = 10, vp::clacmn.breaks[1] = 20, vp::clacmn.breaks[2] = 30;
   Case broken[] = {{5, 1}, {10, 2}, {25, 3}, {30, 3}, {99, 3}};
   for (const Case& c : broken) {
     int cls = 0;
     vp::CLAGET(c.value, cls);
     EXPECT_EQ(cls, c.cls) << c.value;
   }
-  vp::clacmn().count = 0;
+  vp::clacmn.count = 0;
 }
 
 TEST(RouteClass, HalfwayPointsClampedRangesAndWeeding) {
@@ -80,7 +80,7 @@ TEST(RouteClass, HalfwayPointsClampedRangesAndWeeding) {
     EXPECT_DOUBLE_EQ(x, c.x);
     EXPECT_DOUBLE_EQ(y, c.y);
   }
-  vp::sgcmn().low = 10, vp::sgcmn().high = 50;
+  vp::sgcmn.low = 10, vp::sgcmn.high = 50;
   float from = 0, to = 0;
   vp::SEGCLP(5, 60, from, to);
   EXPECT_EQ(from, 10.0f);
@@ -93,11 +93,11 @@ TEST(RouteClass, HalfwayPointsClampedRangesAndWeeding) {
   int n = 4;
   vp::WEDPTS(line, n);
   EXPECT_EQ(n, 4);  // weeding off
-  vp::sgcmn().weed = 1, vp::sgcmn().tolerance = 0.1;
+  vp::sgcmn.weed = 1, vp::sgcmn.tolerance = 0.1;
   vp::WEDPTS(line, n);
   EXPECT_EQ(n, 3);
   EXPECT_EQ((std::vector<double>(line.begin(), line.begin() + 6)), (std::vector<double>{0, 0, 2, 0, 3, 5}));
-  vp::sgcmn() = {};
+  vp::sgcmn = {};
 }
 
 }  // namespace

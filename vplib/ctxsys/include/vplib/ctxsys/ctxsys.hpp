@@ -63,7 +63,7 @@ struct CtxCmn {
   int draping_pending = 0;
 };
 
-CtxCmn& ctxcmn();
+extern CtxCmn ctxcmn;
 
 // What the text symbols call above themselves. An empty slot does nothing
 // (the colour index then reads -1, the draping set-up succeeds).

@@ -19,7 +19,7 @@ struct AnnCmn {
   int level = 0;         // 0: capture off; else the level of every record
   int symbol = 0;        // text symbol number of every record
 };
-AnnCmn& anncmn();
+extern AnnCmn anncmn;
 
 // Sets the output switch (non-zero suppresses writing).
 void ANNZZZ(const int& sw);

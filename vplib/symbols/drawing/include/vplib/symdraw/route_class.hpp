@@ -13,7 +13,7 @@ struct StripMapState {
   int weed = 0;
   double tolerance = 0.0;
 };
-StripMapState& sgcmn();
+extern StripMapState sgcmn;
 
 // The class-break table: up to 999 ascending breaks; none means values are
 // their own classes.
@@ -22,7 +22,7 @@ struct ClassBreaks {
   float breaks[kMax] = {};
   int count = 0;
 };
-ClassBreaks& clacmn();
+extern ClassBreaks clacmn;
 
 void SEGCLP(float from, float to, float& cfrom, float& cto);
 // Weeds the n points (x, y pairs) when weeding is on; n becomes the count
