@@ -24,6 +24,7 @@
 #include "projectsys/prjcmn.hpp"
 #include "vmbase/bitmap.hpp"
 #include "vplib/ctxbox/text_box.hpp"
+#include "vplib/ctxbox/text_page.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
 #include "vplib/kernel.hpp"
 
@@ -41,22 +42,7 @@ bool number(const std::string& s, double& v) {
 
 // The test device with world units its own, no projection.
 void start_page() {
-  vp::iglsta = vp::IglSta{};
-  vp::UIOINI();
-  vp::INIFNT();
-  vp::test_device_configure("cm=2.54,width=1000,height=750");
-  vp::test_device_sink(nullptr, nullptr);
-  vp::test_device_open();
-  vp::INCHES();
-  vp::TRIDNT(1);
-  prj::PRJOFF(1);
-  prj::PRJOFF(2);
-  mc::PGEINI();
-  mc::MAPINI();
-  // World units are the device's (the kernel's identity transformation);
-  // the map is drawn in page units, so map distances are page distances.
-  vp::iglsta.page_units = 1.0f;
-  vp::TRIDNT(1);
+  vp::start_text_page();
   vp::ATXESC('!');
 }
 

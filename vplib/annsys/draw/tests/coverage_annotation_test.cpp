@@ -18,6 +18,7 @@
 #include "vmbase/datetext.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
 #include "vplib/displaylist/capture.hpp"
+#include "vplib/ctxbox/text_page.hpp"
 #include "vplib/kernel.hpp"
 
 namespace {
@@ -55,20 +56,7 @@ const char* kCoverage =
 class CoverageText : public ::testing::Test {
  protected:
   void SetUp() override {
-    vp::iglsta = vp::IglSta{};
-    vp::UIOINI();
-    vp::INIFNT();
-    vp::test_device_configure("cm=2.54,width=1000,height=750");
-    vp::test_device_sink(nullptr, nullptr);
-    vp::test_device_open();
-    vp::INCHES();
-    vp::TRIDNT(1);
-    prj::PRJOFF(1);
-    prj::PRJOFF(2);
-    mc::PGEINI();
-    mc::MAPINI();
-    vp::iglsta.page_units = 1.0f;
-    vp::TRIDNT(1);
+    vp::start_text_page();
     mc::MAPEXT(0, 0, 10, 7.5);
     mc::MAPLMT(0.0f, 0.0f, 10.0f, 7.5f);
     int st = 0;

@@ -13,6 +13,7 @@
 #include "vmfeat/annotation_lines.hpp"
 #include "vplib/ctxann/annotation.hpp"
 #include "vplib/ctxbox/text_box.hpp"
+#include "vplib/ctxbox/text_page.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
 #include "vplib/kernel.hpp"
 
@@ -21,20 +22,7 @@ namespace {
 class Outline : public ::testing::Test {
  protected:
   void SetUp() override {
-    vp::iglsta = vp::IglSta{};
-    vp::UIOINI();
-    vp::INIFNT();
-    vp::test_device_configure("cm=2.54,width=1000,height=750");
-    vp::test_device_sink(nullptr, nullptr);
-    vp::test_device_open();
-    vp::INCHES();
-    vp::TRIDNT(1);
-    prj::PRJOFF(1);
-    prj::PRJOFF(2);
-    mc::PGEINI();
-    mc::MAPINI();
-    vp::iglsta.page_units = 1.0f;
-    vp::TRIDNT(1);
+    vp::start_text_page();
     int st = 0;
     vp::ctx_define_template(1, st);
     vp::CTXSYM(1);

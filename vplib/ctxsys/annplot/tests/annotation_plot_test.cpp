@@ -18,6 +18,7 @@
 #include "vmfeat/offset.hpp"
 #include "vplib/annplot/annotation_plot.hpp"
 #include "vplib/ctxbox/text_box.hpp"
+#include "vplib/ctxbox/text_page.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
 #include "vplib/kernel.hpp"
 #include "vplib/uio/uio.hpp"
@@ -52,20 +53,7 @@ void backward(std::string_view t, int, int n, std::span<const double> p) { recor
 class Plot : public ::testing::Test {
  protected:
   void SetUp() override {
-    vp::iglsta = vp::IglSta{};
-    vp::UIOINI();
-    vp::INIFNT();
-    vp::test_device_configure("cm=2.54,width=1000,height=750");
-    vp::test_device_sink(nullptr, nullptr);
-    vp::test_device_open();
-    vp::INCHES();
-    vp::TRIDNT(1);
-    prj::PRJOFF(1);
-    prj::PRJOFF(2);
-    mc::PGEINI();
-    mc::MAPINI();
-    vp::iglsta.page_units = 1.0f;
-    vp::TRIDNT(1);
+    vp::start_text_page();
     int st = 0;
     vp::ctx_define_template(1, st);
     vp::CTXSYM(1);
