@@ -258,6 +258,47 @@ TEST_F(TextPlot, GraphUnitsAreLeftForPageUnitsAndComeBack) {
   EXPECT_EQ(prj::VALMAP(5), 4.0);
 }
 
+// A map projected from geographic degrees to UTM zone 11: the text is placed
+// at the projected point in projected map units (not in degrees), keeps its
+// size in inches, and the map is left in its own units again.
+TEST_F(TextPlot, AProjectedMapIsWrittenInProjectedUnits) {
+  const auto [w, h] = size_of("ABC");  // inches, on the fixture's map of scale 1
+  prj::ProjectionDefinition geo;
+  geo.Sys = 0;
+  geo.Iunit = 4;
+  int st = 1;
+  prj::PRJINI(geo, 1, st);
+  prj::PRJSET(vm::CFStr("geo.prj"), 1);
+  prj::ProjectionDefinition utm;
+  utm.Sys = 1;
+  utm.Zone = 11;
+  utm.Sphere = 8;
+  prj::PRJINI(utm, 2, st);
+  prj::PRJSET(vm::CFStr("utm.prj"), 2);
+  ASSERT_EQ(prj::VALPRJ(1, 1), 0);  // geographic in, UTM out: the pair is on
+  ASSERT_EQ(prj::VALPRJ(2, 1), 1);
+  std::array<double, 2> p{-117.0, 34.0};
+  int parts = 0;
+  prj::Pieces pieces{};
+  prj::TRNPRJ(p, 1, 2, 1, parts, pieces, st);
+  ASSERT_EQ(st, 0);
+  // 20 by 15 km around the point on the 10 by 7.5 inch map.
+  map_of({p[0] - 10000, p[1] - 7500, p[0] + 10000, p[1] + 7500}, {0, 0, 10, 7.5});
+  ASSERT_EQ(prj::VALMAP(5), 2.0);
+  // Centred on the point: the half box is a distance in map units.
+  vp::CTXPOS(5);
+  write(-117.0, 34.0, "ABC");
+  const auto b = boxes();
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_NEAR(b[0][0] + b[0][2], 10.0, 1e-3);
+  EXPECT_NEAR(b[0][1] + b[0][3], 7.5, 1e-3);
+  EXPECT_NEAR(b[0][2] - b[0][0], w, 1e-3);  // inches, as on an unprojected map
+  EXPECT_NEAR(b[0][3] - b[0][1], h, 1e-3);
+  EXPECT_EQ(prj::VALMAP(5), 2.0);
+  prj::PRJOFF(1);
+  prj::PRJOFF(2);
+}
+
 TEST_F(TextPlot, NothingForNoTextOrNoSymbol) {
   write(5, 4, "");
   vp::CTXSYM(0);

@@ -67,10 +67,12 @@ void AMIDPT(int n, std::span<const double> xy, int& segment, double& x, double& 
 }
 
 double TRNDIS2(double distance, double x, double y) {
+  // The map type is the map's drawing units (VALMAP code 5), not the unit
+  // code its distances are measured in.
   const mc::Map& m = mc::mapcmn.w[static_cast<std::size_t>(mc::mapcmn.current)];
   const double scale = m.scale_factor != 0 ? m.scale_factor : 1.0;
-  if (m.units_code == 3) return distance / scale;
-  if (m.units_code != 2) return distance;
+  if (m.drawing_units == 3) return distance / scale;
+  if (m.drawing_units != 2) return distance;
   const double d = distance / scale;
   std::array<double, 2> p{x, y};
   int parts = 0, st = 0;

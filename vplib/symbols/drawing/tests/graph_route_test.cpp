@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "mapcomp/mapcomp.hpp"
+#include "projectsys/prjcmn.hpp"
 #include "vmbase/msg.hpp"
 #include "vplib/symdraw/graph_limits.hpp"
 #include "vplib/symdraw/route_class.hpp"
@@ -62,6 +63,26 @@ TEST(RouteClass, ClassesOfValues) {
     EXPECT_EQ(cls, c.cls) << c.value;
   }
   vp::clacmn.count = 0;
+}
+
+// A page distance in map units follows the map's type (its drawing units),
+// whatever unit code its distances are measured in.
+TEST(RouteClass, PageDistancesInMapUnitsFollowTheMapType) {
+  prj::PRJOFF(1);
+  prj::PRJOFF(2);
+  mc::Map& m = mc::mapcmn.w[static_cast<std::size_t>(mc::mapcmn.current)];
+  const mc::Map saved = m;
+  m.scale_factor = 1.0 / 2000;  // 2000 map units to the inch
+  const struct {
+    int type, unit_code;
+    double expected;
+  } cases[] = {{1, 1, 0.5}, {1, 3, 0.5}, {4, 2, 0.5}, {3, 1, 1000}, {3, 2, 1000}, {2, 1, 1000}, {2, 3, 1000}};
+  for (const auto& c : cases) {
+    m.drawing_units = c.type;
+    m.units_code = c.unit_code;
+    EXPECT_NEAR(vp::TRNDIS2(0.5, 100, 100), c.expected, 1e-9) << c.type << " " << c.unit_code;
+  }
+  m = saved;
 }
 
 TEST(RouteClass, HalfwayPointsClampedRangesAndWeeding) {
