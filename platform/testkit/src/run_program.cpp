@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <signal.h>
@@ -177,6 +178,35 @@ Outcome run_program_within(const std::vector<std::string>& argv, const TempDir& 
   run.out = b.out();
   run.err = b.err();
   return run;
+}
+
+}  // namespace testkit
+
+namespace testkit {
+
+Measured run_measured(const std::vector<std::string>& argv, const std::string& cwd, const std::string& log) {
+  Measured m;
+  if (argv.empty()) return m;
+  std::vector<std::string> args = argv;
+  std::vector<char*> arg_ptrs = pointers(args);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  const auto t0 = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, arg_ptrs.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return m;
+  int ws = 0;
+  rusage ru{};
+  if (wait4(pid, &ws, 0, &ru) != pid) return m;
+  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  m.peak_kb = ru.ru_maxrss;
+  m.code = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+  return m;
 }
 
 }  // namespace testkit

@@ -69,3 +69,19 @@ Outcome run_program_within(const std::vector<std::string>& argv, const TempDir& 
                            const std::vector<std::string>& env = {});
 
 }  // namespace testkit
+
+namespace testkit {
+
+// A timed run for the benchmarks: the exit code (-1 when the program did not
+// start or did not exit), the wall time and the peak resident set of the
+// process. The program runs in `cwd` with its standard input from /dev/null
+// and its standard output and error both into `log` (/dev/null to drop
+// them); argv[0] is looked up in PATH.
+struct Measured {
+  int code = -1;
+  double seconds = 0;
+  long peak_kb = 0;
+};
+Measured run_measured(const std::vector<std::string>& argv, const std::string& cwd, const std::string& log);
+
+}  // namespace testkit
