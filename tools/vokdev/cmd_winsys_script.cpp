@@ -977,6 +977,17 @@ struct Runner {
                              return st(wsys::CanvasPolyline(int(n), xy.data(), int(a[2].as_int())));
                            }};
     t["LineBufferFlush"] = {0, [=](Runner&, std::vector<Arg>&) { return st(wsys::LineBufferFlush()); }};
+    // The polylines the line buffer holds: "N:x,y x,y ...;" each.
+    t["LineBufferLines"] = {0, [](Runner&, std::vector<Arg>&) {
+                              std::string out;
+                              for (const auto& line : wsys::LineBufferLines()) {
+                                out += std::to_string(line.size()) + ':';
+                                for (std::size_t k = 0; k < line.size(); ++k)
+                                  out += (k ? " " : "") + std::to_string(line[k].x) + ',' + std::to_string(line[k].y);
+                                out += ';';
+                              }
+                              return out;
+                            }};
     t["CanvasPolygon"] = {3, [=](Runner&, std::vector<Arg>& a) {
                             const std::vector<float> xy = a[1].floats();
                             const long long n = a[0].as_int();
@@ -1441,3 +1452,4 @@ bool run_script(std::istream& in) {
 }
 
 }  // namespace vokdev::winsys
+
