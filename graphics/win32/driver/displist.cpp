@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "driver/callbacks.hpp"
@@ -124,23 +124,22 @@ void draw_features(const Mapping& mp, int kind) {
   }
   std::vector<float> xy(2 * kPointRoom);
   while (const CaptureFeatureEntry* handle = NextFeature()) {
-    const CaptureFeature fv = view()->feature(handle);
-    const CaptureFeature* feat = &fv;
-    if (!feat->isSelected) continue;
-    if (!points_only && feat->xmax - feat->xmin < t && feat->ymax - feat->ymin < t) continue;
-    const bool small = feat->maxSegment < s;
+    const CaptureFeature feat = view()->feature(handle);
+    if (!feat.isSelected) continue;
+    if (!points_only && feat.xmax - feat.xmin < t && feat.ymax - feat.ymin < t) continue;
+    const bool small = feat.maxSegment < s;
     bool first = true;
     float tt = t, ss = s, ox = 0, oy = 0;
-    const int ck = feat->scaleFlag;
+    const int ck = feat.scaleFlag;
     if (ck == 1 || ck == 2) {
       tt = mp.f * t, ss = mp.f * s;
-      float ax = static_cast<float>(feat->xmin), ay = static_cast<float>(feat->ymin);
+      float ax = static_cast<float>(feat.xmin), ay = static_cast<float>(feat.ymin);
       if (ck == 2) {
-        ax = feat->xmin - (feat->xmax - feat->xmin) / 2.0f;
-        ay = feat->ymin - (feat->ymax - feat->ymin) / 2.0f;
+        ax = feat.xmin - (feat.xmax - feat.xmin) / 2.0f;
+        ay = feat.ymin - (feat.ymax - feat.ymin) / 2.0f;
       }
-      ox = (ax - mp.cx0) * m - feat->xmin;
-      oy = (ay - mp.cy0) * m - feat->ymin;
+      ox = (ax - mp.cx0) * m - feat.xmin;
+      oy = (ay - mp.cy0) * m - feat.ymin;
     }
     auto place = [&](float X, float Y, float& px, float& py) {
       if (ck == 1 || ck == 2) {
@@ -151,7 +150,7 @@ void draw_features(const Mapping& mp, int kind) {
         py = mp.sy1 + (Y - mp.cy0) * m;
       }
     };
-    const std::span<const std::int32_t> c = feat->commands;
+    const std::span<const std::int32_t> c = feat.commands;
     float lx = 0, ly = 0;
     std::size_t i = 1;
     auto word = [&](std::size_t k) { return k < c.size() ? c[k] : 0; };
