@@ -71,9 +71,7 @@ class CaptureListView final : public wsys::CaptureView {
       }
   }
   int select_feature(wsys::CaptureDisplayList* list, int recno) override { return SelectFeature(of(list), recno); }
-  int set_all_selections(wsys::CaptureDisplayList* list, int flag) override {
-    return SetAllSelections(of(list), flag);
-  }
+  int set_all_selections(wsys::CaptureDisplayList* list, int flag) override { return SetAllSelections(of(list), flag); }
 
  private:
   // The one-feature trees handed out and not yet freed.
