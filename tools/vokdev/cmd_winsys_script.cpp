@@ -13,7 +13,6 @@
 #include "win32/user.hpp"
 #include "driver/canvas.hpp"
 #include "driver/canvasdlg.hpp"
-#include "driver/capstore.hpp"
 #include "driver/displist.hpp"
 #include "driver/entry.hpp"
 #include "driver/image.hpp"
@@ -34,6 +33,7 @@
 #include "driver/rubber.hpp"
 #include "driver/shapes.hpp"
 #include "process/display_queries.hpp"
+#include "vplib/displaylist/capture.hpp"
 #include "winsys_script.hpp"
 #include "xlib/bitmap.hpp"
 #include "xlib/keyedlist.hpp"
@@ -826,44 +826,40 @@ struct Runner {
     t["SetCaptureFeature"] = {1, none([=](std::vector<Arg>& a) { wsys::SetCaptureFeature(I(a[0])); })};
     t["SetCaptureExtent"] = {2, none([=](std::vector<Arg>& a) { wsys::SetCaptureExtent(I(a[0]), I(a[1])); })};
     t["CanvasBackgroundRGB"] = {0, [](Runner&, std::vector<Arg>&) { return num(wsys::CanvasBackgroundRGB()); }};
-    // The capture records: covers, classes and features held by the
-    // stand-in of the capture module, and its command stream.
+    // The display capture: CaptureInit SCALE XMIN YMIN XMAX YMAX starts a
+    // capture; CaptureCover LAYER "CLASS" KIND KIND2 NUMBER opens a cover
+    // list entry (its number out); CaptureClass "COVERAGE" "SUBCLASS" opens a
+    // cover entry in it and turns the window system's capture on;
+    // CaptureFeature RECNO SCALEFLAG ends the open feature and starts the
+    // next; CaptureEnd ends the open feature and the cover entry. Each gives
+    // its status.
+    t["CaptureInit"] = {5, [=](Runner&, std::vector<Arg>& a) {
+                          vp::cap_init(I(a[0]), {a[1].as_real(), a[2].as_real(), a[3].as_real(), a[4].as_real()});
+                          return zero;
+                        }};
     t["CaptureCover"] = {5, [=](Runner&, std::vector<Arg>& a) {
-                           wsys::SetDisplayListCovers(wsys::CaptureStoreHead());
-                           auto* c = wsys::CaptureStoreAddCover(a[0].text.c_str(), a[1].text.c_str(), I(a[2]), I(a[3]));
-                           a[4].set_int(c->id);
-                           return zero;
+                           int number = 0, status = 0;
+                           vp::cap_clist_init(a[0].text, I(a[2]), I(a[3]), a[1].text, number, status);
+                           a[4].set_int(number);
+                           return num(status);
                          }};
-    auto cover_of = [I](Arg& a) {
-      for (auto* c = wsys::CaptureStoreHead()->next; c; c = c->next)
-        if (c->id == I(a)) return c;
-      return static_cast<wsys::CapturedCover*>(nullptr);
-    };
-    t["CaptureClass"] = {3, [=](Runner&, std::vector<Arg>& a) {
-                           auto* c = cover_of(a[0]);
-                           if (!c) return std::string("no cover");
-                           wsys::CaptureStoreAddClass(c, a[1].text.c_str(), a[2].text.c_str());
-                           return zero;
+    t["CaptureClass"] = {2, [=](Runner&, std::vector<Arg>& a) {
+                           int status = 0;
+                           vp::cap_cov_start(a[0].text, a[1].text, status);
+                           return num(status);
                          }};
-    // CaptureFeature COVER "CLASS" RECNO: later capture commands go to it
-    // (to the stand-in's records, not to the display capture vokdev
-    // installs at start-up)
-    t["CaptureFeature"] = {3, [=](Runner&, std::vector<Arg>& a) {
-                             auto* c = cover_of(a[0]);
-                             wsys::CapturedClass* k = c ? c->classes : nullptr;
-                             while (k && k->name != a[1].text) k = k->next;
-                             if (!k) return std::string("no class");
-                             wsys::GraphicsCallbacks& cb = wsys::graphics_callbacks();
-                             cb.capture_simple = [](int code, int value) { return wsys::CaptureSimpleCommand(code, value); };
-                             cb.capture_two_point = [](int code, int x1, int y1, int x2, int y2) {
-                               return wsys::CaptureTwoPointCommand(code, x1, y1, x2, y2);
-                             };
-                             cb.capture_multi_point = [](int code, int n, const std::int32_t* points) {
-                               return wsys::CaptureMultiPointCommand(code, n, points);
-                             };
-                             wsys::CaptureStoreSetCurrent(wsys::CaptureStoreAddFeature(k, I(a[2])));
-                             return zero;
+    t["CaptureFeature"] = {2, [=](Runner&, std::vector<Arg>& a) {
+                             int status = 0;
+                             if (vp::capture_state().feature) vp::cap_feat_end(status);
+                             if (status == 0) vp::cap_feat_start(I(a[0]), I(a[1]), status);
+                             return num(status);
                            }};
+    t["CaptureEnd"] = {0, [](Runner&, std::vector<Arg>&) {
+                         int status = 0;
+                         if (vp::capture_state().feature) vp::cap_feat_end(status);
+                         vp::cap_cov_env();
+                         return num(status);
+                       }};
     t["SetDisplayListOrigin"] = {4, none([](std::vector<Arg>& a) {
                                    wsys::SetDisplayListOrigin(a[0].as_real(), a[1].as_real(), a[2].as_real(),
                                                               a[3].as_real());
@@ -981,6 +977,17 @@ struct Runner {
                              return st(wsys::CanvasPolyline(int(n), xy.data(), int(a[2].as_int())));
                            }};
     t["LineBufferFlush"] = {0, [=](Runner&, std::vector<Arg>&) { return st(wsys::LineBufferFlush()); }};
+    // The polylines the line buffer holds: "N:x,y x,y ...;" each.
+    t["LineBufferLines"] = {0, [](Runner&, std::vector<Arg>&) {
+                              std::string out;
+                              for (const auto& line : wsys::LineBufferLines()) {
+                                out += std::to_string(line.size()) + ':';
+                                for (std::size_t k = 0; k < line.size(); ++k)
+                                  out += (k ? " " : "") + std::to_string(line[k].x) + ',' + std::to_string(line[k].y);
+                                out += ';';
+                              }
+                              return out;
+                            }};
     t["CanvasPolygon"] = {3, [=](Runner&, std::vector<Arg>& a) {
                             const std::vector<float> xy = a[1].floats();
                             const long long n = a[0].as_int();
@@ -1445,3 +1452,4 @@ bool run_script(std::istream& in) {
 }
 
 }  // namespace vokdev::winsys
+

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "driver/canvas.hpp"
-#include "driver/capstore.hpp"
 
 namespace wsys {
 namespace {
@@ -164,43 +163,21 @@ GraphicsCallbacks standins() {
   c.poll_iac_reply = [] {};
   c.iac_poll_active = [] { return false; };
   c.check_iac_port = [] { return false; };
+  // Without a capture module nothing can be recorded: every command is
+  // refused, and the driver turns its capture off.
   c.capture_simple = [](int code, int value) {
-    const int v = CaptureSimpleCommand(code, value);
-    note("CaptureSimpleCommand", "CaptureSimpleCommand", code, value, v);
-    return v;
+    note("CaptureSimpleCommand", "CaptureSimpleCommand", code, value, 0);
+    return 0;
   };
   c.capture_two_point = [](int code, int x1, int y1, int x2, int y2) {
-    const int v = CaptureTwoPointCommand(code, x1, y1, x2, y2);
-    note("CaptureTwoPointCommand", "CaptureTwoPointCommand", code, x1, y1, x2, y2, v);
-    return v;
+    note("CaptureTwoPointCommand", "CaptureTwoPointCommand", code, x1, y1, x2, y2, 0);
+    return 0;
   };
-  c.capture_multi_point = [](int code, int n, const std::int32_t* points) {
-    const int v = CaptureMultiPointCommand(code, n, points);
-    note("CaptureMultiPointCommand", "CaptureMultiPointCommand", code, n, v);
-    return v;
+  c.capture_multi_point = [](int code, int n, const std::int32_t*) {
+    note("CaptureMultiPointCommand", "CaptureMultiPointCommand", code, n, 0);
+    return 0;
   };
   c.cap_error = [](const char* text) { note("cap_error", "cap_error", text); };
-  c.window_query = [](DisplayList* list, int w, const std::int32_t(&box)[4]) {
-    const int v = WindowQuery(list, w, box);
-    note("WindowQuery", "WindowQuery", w, box[0], box[1], box[2], box[3], v);
-    return v;
-  };
-  c.create_single_feature_tree = [](DisplayList* list, int recno) {
-    FeatureTreeNode* t = CreateSingleFeatureTree(list, recno);
-    note("CreateSingleFeatureTree", "CreateSingleFeatureTree", recno, t ? 1 : 0);
-    return t;
-  };
-  c.single_feature_tree_free = single_feature_tree_free;
-  c.select_feature = [](DisplayList* list, int recno) {
-    const int v = SelectFeature(list, recno);
-    note("SelectFeature", "SelectFeature", recno, v);
-    return v;
-  };
-  c.set_all_selections = [](DisplayList* list, int flag) {
-    const int v = SetAllSelections(list, flag);
-    note("SetAllSelections", "SetAllSelections", flag, v);
-    return v;
-  };
   return c;
 }
 

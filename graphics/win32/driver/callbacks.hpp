@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/captured.hpp"
 
 namespace wsys {
 
@@ -63,11 +62,6 @@ struct GraphicsCallbacks {
   std::function<int(int code, int x1, int y1, int x2, int y2)> capture_two_point;
   std::function<int(int code, int count, const std::int32_t* points)> capture_multi_point;
   std::function<void(const char* text)> cap_error;
-  std::function<int(DisplayList* list, int window, const std::int32_t (&box)[4])> window_query;
-  std::function<FeatureTreeNode*(DisplayList* list, int recno)> create_single_feature_tree;
-  std::function<void(FeatureTreeNode* tree)> single_feature_tree_free;
-  std::function<int(DisplayList* list, int recno)> select_feature;
-  std::function<int(DisplayList* list, int flag)> set_all_selections;
 };
 
 // The hooks in force; assigning a member replaces that callback.

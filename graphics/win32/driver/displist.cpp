@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,12 @@ const char* const kKindNames[12] = {"", "POINT", "ARC", "POLY", "NODE", "", "ANN
 struct Module {
   double originX = 0, originY = 0, originX2 = 0, originY2 = 0;
   double scale = 1;
-  CapturedCover* head = nullptr;
+  CaptureView* view = nullptr;
   std::int16_t* flags = nullptr;
   int flagCount = 0;
   int resolution = 100;
   int state = 0;
-  FeatureTreeNode* node = nullptr;
+  const CaptureTreeNode* node = nullptr;
 };
 Module& mod() {
   static Module m;
@@ -41,7 +42,21 @@ void error(const char* text) {
   if (auto& f = graphics_callbacks().cap_error) f(text);
 }
 
-CapturedCover* first_cover() { return mod().head ? mod().head->next : nullptr; }
+CaptureView* view() { return mod().view; }
+
+// Every cover list entry i, in list order.
+template <typename F>
+void each_entry(F&& f) {
+  CaptureView* v = view();
+  if (!v) return;
+  for (std::size_t i = 0; i < v->entry_count(); ++i) f(i, v->entry(i));
+}
+
+// Every cover entry of cover list entry i, in list order.
+template <typename F>
+void each_cover(std::size_t i, const CaptureCoverListEntry& e, F&& f) {
+  for (std::size_t k = 0; k < e.coverCount; ++k) f(view()->cover(i, k));
+}
 
 int valcan(int code) {
   auto& f = graphics_callbacks().valcan;
@@ -108,22 +123,23 @@ void draw_features(const Mapping& mp, int kind) {
     t = std::max(1.0f, std::sqrt(s * s / 2));
   }
   std::vector<float> xy(2 * kPointRoom);
-  while (CapturedFeature* feat = NextFeature()) {
-    if (!feat->selected) continue;
-    if (!points_only && feat->maxx - feat->minx < t && feat->maxy - feat->miny < t) continue;
-    const bool small = feat->longest < s;
+  while (const CaptureFeatureEntry* handle = NextFeature()) {
+    const CaptureFeature feat = view()->feature(handle);
+    if (!feat.isSelected) continue;
+    if (!points_only && feat.xmax - feat.xmin < t && feat.ymax - feat.ymin < t) continue;
+    const bool small = feat.maxSegment < s;
     bool first = true;
     float tt = t, ss = s, ox = 0, oy = 0;
-    const int ck = feat->coordKind;
+    const int ck = feat.scaleFlag;
     if (ck == 1 || ck == 2) {
       tt = mp.f * t, ss = mp.f * s;
-      float ax = static_cast<float>(feat->minx), ay = static_cast<float>(feat->miny);
+      float ax = static_cast<float>(feat.xmin), ay = static_cast<float>(feat.ymin);
       if (ck == 2) {
-        ax = feat->minx - (feat->maxx - feat->minx) / 2.0f;
-        ay = feat->miny - (feat->maxy - feat->miny) / 2.0f;
+        ax = feat.xmin - (feat.xmax - feat.xmin) / 2.0f;
+        ay = feat.ymin - (feat.ymax - feat.ymin) / 2.0f;
       }
-      ox = (ax - mp.cx0) * m - feat->minx;
-      oy = (ay - mp.cy0) * m - feat->miny;
+      ox = (ax - mp.cx0) * m - feat.xmin;
+      oy = (ay - mp.cy0) * m - feat.ymin;
     }
     auto place = [&](float X, float Y, float& px, float& py) {
       if (ck == 1 || ck == 2) {
@@ -134,7 +150,7 @@ void draw_features(const Mapping& mp, int kind) {
         py = mp.sy1 + (Y - mp.cy0) * m;
       }
     };
-    const std::vector<std::int32_t>& c = feat->commands;
+    const std::span<const std::int32_t> c = feat.commands;
     float lx = 0, ly = 0;
     std::size_t i = 1;
     auto word = [&](std::size_t k) { return k < c.size() ? c[k] : 0; };
@@ -227,73 +243,78 @@ void draw_features(const Mapping& mp, int kind) {
   }
 }
 
-void sync_class(CapturedClass* cls, const char* name, int code, const char* subclass, bool none_means_all) {
+void sync_class(CaptureDisplayList* list, const char* name, int code, const char* subclass, bool none_means_all) {
+  CaptureView* v = view();
   int selected = 0, total = 0;
   if (auto& f = graphics_callbacks().selmem) f(name, code, subclass, selected, total);
-  auto& all = graphics_callbacks().set_all_selections;
   if (total == 0 || (total > 0 && selected == total) || (none_means_all && selected == 0)) {
-    if (all) all(cls->list, 1);
+    v->set_all_selections(list, 1);
     return;
   }
   if (selected == 0) {
-    if (all) all(cls->list, 0);
+    v->set_all_selections(list, 0);
     return;
   }
-  if (all) all(cls->list, 0);
+  v->set_all_selections(list, 0);
   auto& next = graphics_callbacks().selnxt;
-  auto& mark = graphics_callbacks().select_feature;
   if (!next) return;
   for (int id = 0;;) {
     next(id);
     if (id == 0) break;
-    if (mark) mark(cls->list, id);
+    v->select_feature(list, id);
   }
 }
 
-// The first class of a cover with that name and subclass.
-CapturedClass* class_named(CapturedCover* cover, const char* name, const char* subclass) {
-  for (CapturedClass* c = cover->classes; c; c = c->next)
-    if (c->name == name && c->subclass == subclass) return c;
-  return nullptr;
+// The first cover entry of cover list entry i with that coverage and
+// subclass; found false without one.
+bool cover_named(std::size_t i, const CaptureCoverListEntry& e, const char* name, const char* subclass,
+                 CaptureCoverEntry& found) {
+  for (std::size_t k = 0; k < e.coverCount; ++k) {
+    CaptureCoverEntry c = view()->cover(i, k);
+    if (c.coverage == name && c.subclass == subclass) {
+      found = c;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string entry_text(const CaptureCoverListEntry& e, bool with_flag, bool comma) {
+  std::string out = std::to_string(e.number);
+  out += ' ';
+  out += e.layer;
+  out += ' ';
+  out += kind_name(e.kind);
+  if (!e.className.empty()) {
+    out += '.';
+    out += e.className;
+  }
+  if (with_flag) out += e.on ? " ON" : " OFF";
+  if (comma) out += ',';
+  return out;
 }
 
 void list_text(char* buffer, std::size_t size, bool displayed_only) {
   if (!buffer || size == 0) return;
   std::string out;
-  for (CapturedCover* c = first_cover(); c; c = c->next) {
-    if (displayed_only && !c->displayed) continue;
-    char entry[600];
-    const char* on = c->displayed ? "ON" : "OFF";
-    if (displayed_only) {
-      if (!c->subclass.empty())
-        std::snprintf(entry, sizeof entry, "%d %s %s.%s,", c->id, c->name.c_str(), kind_name(c->kind),
-                      c->subclass.c_str());
-      else std::snprintf(entry, sizeof entry, "%d %s %s,", c->id, c->name.c_str(), kind_name(c->kind));
-    } else if (!c->subclass.empty()) {
-      std::snprintf(entry, sizeof entry, "%d %s %s.%s %s,", c->id, c->name.c_str(), kind_name(c->kind),
-                    c->subclass.c_str(), on);
-    } else {
-      std::snprintf(entry, sizeof entry, "%d %s %s %s,", c->id, c->name.c_str(), kind_name(c->kind), on);
+  bool full = false;
+  each_entry([&](std::size_t, const CaptureCoverListEntry& e) {
+    if (full || (displayed_only && !e.on)) return;
+    const std::string entry = entry_text(e, !displayed_only, true);
+    if (out.size() + entry.size() + 1 > size) {
+      full = true;
+      return;
     }
-    if (out.size() + std::strlen(entry) + 1 > size) break;
     out += entry;
-  }
+  });
   std::memcpy(buffer, out.c_str(), out.size() + 1);
 }
 
 void print_covers(bool displayed_only) {
-  for (CapturedCover* c = first_cover(); c; c = c->next) {
-    if (displayed_only && !c->displayed) continue;
-    char entry[600];
-    const char* on = c->displayed ? "ON" : "OFF";
-    if (!c->subclass.empty())
-      std::snprintf(entry, sizeof entry, displayed_only ? "%d %s %s.%s" : "%d %s %s.%s %s", c->id, c->name.c_str(),
-                    kind_name(c->kind), c->subclass.c_str(), on);
-    else
-      std::snprintf(entry, sizeof entry, displayed_only ? "%d %s %s" : "%d %s %s %s", c->id, c->name.c_str(),
-                    kind_name(c->kind), on);
-    vm::informC(entry);
-  }
+  each_entry([&](std::size_t, const CaptureCoverListEntry& e) {
+    if (displayed_only && !e.on) return;
+    vm::informC(entry_text(e, !displayed_only, false).c_str());
+  });
   std::fflush(stdout);
 }
 
@@ -301,36 +322,36 @@ void print_covers(bool displayed_only) {
 
 // ---- traversal ----
 
-Status InitTraverseFeatures(DisplayList* list, int w) {
-  if (!list) return error("InitTraverseFeatures: display list is NULL"), 0;
-  if (w < 1 || w > list->windowCount || !list->window)
-    return error("InitTraverseFeatures: displayWindow out of bounds"), 0;
+Status InitTraverseFeatures(const CaptureDisplayList* list, int w) {
+  CaptureView* v = view();
+  if (!list || !v) return error("InitTraverseFeatures: display list is NULL"), 0;
+  if (w < 1 || w > v->window_count(list)) return error("InitTraverseFeatures: displayWindow out of bounds"), 0;
   mod().state = 0;
-  mod().node = list->window[w - 1].root;
+  mod().node = v->window_tree(list, w);
   return 1;
 }
 
-CapturedFeature* NextFeature() {
+const CaptureFeatureEntry* NextFeature() {
   Module& md = mod();
-  CapturedFeature* found = nullptr;
+  const CaptureFeatureEntry* found = nullptr;
   while (!found && md.node) {
-    FeatureTreeNode* n = md.node;
+    const CaptureNode n = md.view->node(md.node);
     switch (md.state) {
       case 0:
-        if (n->left) md.node = n->left;
+        if (n.left) md.node = n.left;
         else md.state = 1;
         break;
       case 1:
         md.state = 3;
-        found = n->feature;
+        found = n.feature;
         break;
       case 2:
-        md.state = n->side == 1 ? 1 : 2;
-        md.node = n->parent;
+        md.state = n.side == 1 ? 1 : 2;
+        md.node = n.parent;
         break;
       default:
-        if (n->right) {
-          md.node = n->right;
+        if (n.right) {
+          md.node = n.right;
           md.state = 0;
         } else {
           md.state = 2;
@@ -349,10 +370,9 @@ void RequeryDisplayWindow(int w, const double box[4]) {
                              static_cast<std::int32_t>((box[0] - md.originX) * md.scale),
                              static_cast<std::int32_t>((box[3] - md.originY) * md.scale),
                              static_cast<std::int32_t>((box[2] - md.originX) * md.scale)};
-  auto& query = graphics_callbacks().window_query;
-  if (!query) return;
-  for (CapturedCover* c = first_cover(); c; c = c->next)
-    for (CapturedClass* k = c->classes; k; k = k->next) query(k->list, w, q);
+  each_entry([&](std::size_t i, const CaptureCoverListEntry& e) {
+    each_cover(i, e, [&](const CaptureCoverEntry& c) { view()->window_query(c.list, w, q); });
+  });
 }
 
 Status DrawDisplayWindow(int w, const double box[4], int, int clear) {
@@ -364,18 +384,22 @@ Status DrawDisplayWindow(int w, const double box[4], int, int clear) {
   Mapping mp;
   if (!map_box(box, canvas_scale(), mp)) return 0;
   if (clear) CanvasClearRect(mp.sxa, mp.syb, mp.sxb, mp.sya);
-  for (CapturedCover* c = first_cover(); c; c = c->next) {
-    if (!c->displayed) continue;
-    for (CapturedClass* k = c->classes; k; k = k->next) {
-      if (InitTraverseFeatures(k->list, w) != 1) return 0;
-      draw_features(mp, c->kind);
+  CaptureView* v = view();
+  if (!v) return 1;
+  for (std::size_t i = 0; i < v->entry_count(); ++i) {
+    const CaptureCoverListEntry e = v->entry(i);
+    if (!e.on) continue;
+    for (std::size_t k = 0; k < e.coverCount; ++k) {
+      if (InitTraverseFeatures(v->cover(i, k).list, w) != 1) return 0;
+      draw_features(mp, e.kind);
     }
   }
   return 1;
 }
 
-Status DrawFeatureTree(FeatureTreeNode* tree, int kind, int) {
+Status DrawFeatureTree(const CaptureTreeNode* tree, int kind, int) {
   Module& md = mod();
+  if (!md.view) return 1;
   const int slots = valcan(1), saved = valcan(2), drawing = valcan(3);
   candrw(0);
   const float p = canvas_scale();
@@ -399,15 +423,16 @@ Status DrawFeatureTree(FeatureTreeNode* tree, int kind, int) {
 }
 
 Status DrawCapturedFeature(const char* name, int kind, const char* subclass, int recno) {
-  for (CapturedCover* c = first_cover(); c; c = c->next) {
-    if (c->kind != kind || c->classCode != kind) continue;
-    CapturedClass* k = class_named(c, name, subclass);
-    if (!k) continue;
-    auto& make = graphics_callbacks().create_single_feature_tree;
-    FeatureTreeNode* tree = make ? make(k->list, recno) : nullptr;
-    if (tree) {
+  CaptureView* v = view();
+  if (!v) return 0;
+  for (std::size_t i = 0; i < v->entry_count(); ++i) {
+    const CaptureCoverListEntry e = v->entry(i);
+    if (e.kind != kind || e.kind2 != kind) continue;
+    CaptureCoverEntry c;
+    if (!cover_named(i, e, name, subclass, c)) continue;
+    if (const CaptureTreeNode* tree = v->create_single_feature_tree(c.list, recno)) {
       DrawFeatureTree(tree, kind, 0);
-      if (auto& f = graphics_callbacks().single_feature_tree_free) f(tree);
+      v->single_feature_tree_free(tree);
     }
     return 1;
   }
@@ -459,52 +484,58 @@ void PrintCovers() { print_covers(false); }
 void PrintDisplayedCovers() { print_covers(true); }
 
 void SetAllCoversDisplayed(int flag) {
-  for (CapturedCover* c = first_cover(); c; c = c->next) c->displayed = flag;
+  each_entry([&](std::size_t i, const CaptureCoverListEntry&) { view()->set_on(i, flag); });
 }
 
 void SetCoverDisplayed(int id, int flag, int& status) {
   status = -1;
-  for (CapturedCover* c = first_cover(); c; c = c->next)
-    if (c->id == id) {
-      c->displayed = flag;
-      status = 0;
-      return;
-    }
+  bool done = false;
+  each_entry([&](std::size_t i, const CaptureCoverListEntry& e) {
+    if (done || e.number != id) return;
+    view()->set_on(i, flag);
+    status = 0;
+    done = true;
+  });
 }
 
 void CoverExists(int id, int& status) {
   status = -1;
-  for (CapturedCover* c = first_cover(); c; c = c->next)
-    if (c->id == id) status = 0;
+  each_entry([&](std::size_t, const CaptureCoverListEntry& e) {
+    if (e.number == id) status = 0;
+  });
 }
 
 void SetThinResolution(int resolution) { mod().resolution = resolution; }
 void GetThinResolution(int& resolution) { resolution = mod().resolution; }
 
 void SelectAllCapturedFeatures() {
-  auto& all = graphics_callbacks().set_all_selections;
-  if (!all) return;
-  for (CapturedCover* c = first_cover(); c; c = c->next)
-    for (CapturedClass* k = c->classes; k; k = k->next) all(k->list, 1);
+  each_entry([&](std::size_t i, const CaptureCoverListEntry& e) {
+    each_cover(i, e, [&](const CaptureCoverEntry& c) { view()->set_all_selections(c.list, 1); });
+  });
 }
 
 void SelectClassFeatures(const char* name, int code, const char* subclass) {
-  auto& all = graphics_callbacks().set_all_selections;
-  for (CapturedCover* c = first_cover(); c; c = c->next)
-    if (c->classCode == code)
-      if (CapturedClass* k = class_named(c, name, subclass); k && all) all(k->list, 1);
+  each_entry([&](std::size_t i, const CaptureCoverListEntry& e) {
+    CaptureCoverEntry c;
+    if (e.kind2 == code && cover_named(i, e, name, subclass, c)) view()->set_all_selections(c.list, 1);
+  });
 }
 
 void SyncCoverSelection(const char* name, int code, const char* subclass) {
-  for (CapturedCover* c = first_cover(); c; c = c->next)
-    if (c->classCode == code)
-      if (CapturedClass* k = class_named(c, name, subclass)) sync_class(k, name, code, subclass, false);
+  each_entry([&](std::size_t i, const CaptureCoverListEntry& e) {
+    CaptureCoverEntry c;
+    if (e.kind2 == code && cover_named(i, e, name, subclass, c)) sync_class(c.list, name, code, subclass, false);
+  });
 }
 
 void SyncAllSelections() {
-  for (CapturedCover* c = first_cover(); c; c = c->next)
-    for (CapturedClass* k = c->classes; k; k = k->next)
-      sync_class(k, k->name.c_str(), c->classCode, c->subclass.c_str(), true);
+  each_entry([&](std::size_t i, const CaptureCoverListEntry& e) {
+    const std::string subclass(e.className);
+    each_cover(i, e, [&](const CaptureCoverEntry& c) {
+      const std::string name(c.coverage);
+      sync_class(c.list, name.c_str(), e.kind2, subclass.c_str(), true);
+    });
+  });
 }
 
 void SetDisplayListOrigin(double xmin, double ymin, double xmax, double ymax) {
@@ -512,7 +543,7 @@ void SetDisplayListOrigin(double xmin, double ymin, double xmax, double ymax) {
   md.originX = xmin, md.originY = ymin, md.originX2 = xmax, md.originY2 = ymax;
 }
 void SetDisplayListScale(double scale) { mod().scale = scale; }
-void SetDisplayListCovers(CapturedCover* head) { mod().head = head; }
+void SetDisplayListCovers(CaptureView* view) { mod().view = view; }
 
 void DisplayListResetForTest() {
   Module& md = mod();

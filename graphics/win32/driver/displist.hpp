@@ -6,13 +6,13 @@
 #pragma once
 #include <cstddef>
 
-#include "driver/captured.hpp"
+#include "driver/capture_view.hpp"
 #include "xlib/error.hpp"
 
 namespace wsys {
 
 Status DrawDisplayWindow(int window, const double box[4], int unused, int clear);
-Status DrawFeatureTree(FeatureTreeNode* tree, int kind, int unused);
+Status DrawFeatureTree(const CaptureTreeNode* tree, int kind, int unused);
 Status DrawCapturedFeature(const char* name, int kind, const char* subclass, int recno);
 void MarkDisplayListsDirty();
 void ResetDisplayListFlags();
@@ -34,9 +34,12 @@ void SyncAllSelections();
 void SyncCoverSelection(const char* name, int code, const char* subclass);
 void SetDisplayListOrigin(double xmin, double ymin, double xmax, double ymax);
 void SetDisplayListScale(double scale);
-void SetDisplayListCovers(CapturedCover* head);
-Status InitTraverseFeatures(DisplayList* list, int window);
-CapturedFeature* NextFeature();
+// The capture list the redraws, lists and selections work on (none: an
+// empty list); the view stays the caller's.
+void SetDisplayListCovers(CaptureView* view);
+Status InitTraverseFeatures(const CaptureDisplayList* list, int window);
+// The next feature of the traversal in record order, none at its end.
+const CaptureFeatureEntry* NextFeature();
 
 // The redraw flag of a canvas slot; -1 without flags.
 int DisplayListRedrawFlag(int slot);

@@ -354,6 +354,15 @@ Status SetRubberRop(HDC dc, std::int16_t& previous) {
 
 int LineBufferLineCount() { return g_buffer.lineCount; }
 int LineBufferPointCount() { return g_buffer.pointCount; }
+std::vector<std::vector<POINT>> LineBufferLines() {
+  std::vector<std::vector<POINT>> lines;
+  const POINT* at = g_buffer.points;
+  for (int i = 0; i < g_buffer.lineCount; ++i) {
+    lines.emplace_back(at, at + g_buffer.counts[i]);
+    at += g_buffer.counts[i];
+  }
+  return lines;
+}
 long LineBufferFlushCount() { return g_flushes; }
 void LineResetForTest() {
   LineBufferFree();

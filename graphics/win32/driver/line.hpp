@@ -2,6 +2,7 @@
 // bitmap, the inverting two-point line and the raster modes of rubber bands.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "xlib/error.hpp"
 
@@ -32,6 +33,8 @@ Status SetRubberRop(HDC dc, std::int16_t& previous);
 // Inspection for tests.
 int LineBufferLineCount();
 int LineBufferPointCount();
+// The polylines held, each with its points.
+std::vector<std::vector<POINT>> LineBufferLines();
 long LineBufferFlushCount();
 void LineResetForTest();
 

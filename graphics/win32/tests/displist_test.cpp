@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/line.hpp"
+#include "capture_view_fixture.hpp"
 #include "entry_fixture.hpp"
 
 namespace wsys {
@@ -23,7 +24,7 @@ class DisplayLists : public entrytest::EntryFixture {
     const double map[6] = {1, 0, 0, 0, 1, 0};
     CanvasSetKernelTransform(identity, identity);
     CanvasSetMapTransform(map, map);
-    SetDisplayListCovers(CaptureStoreHead());
+    capture.install();
     SetDisplayListOrigin(0, 0, 200, 100);
     SetDisplayListScale(1);
   }
@@ -32,12 +33,14 @@ class DisplayLists : public entrytest::EntryFixture {
     if (window) win32::DestroyWindow(window);
     EntryFixture::TearDown();
   }
-  CapturedFeature* feature(CapturedClass* cls, int recno, std::vector<std::int32_t> points, int code = 7) {
-    CapturedFeature* f = CaptureStoreAddFeature(cls, recno);
-    CaptureStoreSetCurrent(f);
-    CaptureMultiPointCommand(code, static_cast<int>(points.size() / 2), points.data());
+  using Cover = entrytest::TestCapture::Cover;
+  using Feature = entrytest::TestCapture::Feature;
+  Feature& feature(Cover& cls, int recno, std::vector<std::int32_t> points, int code = 7) {
+    Feature& f = capture.add_feature(cls, recno);
+    graphics_callbacks().capture_multi_point(code, static_cast<int>(points.size() / 2), points.data());
     return f;
   }
+  static CaptureDisplayList* list(Cover& cls) { return entrytest::TestCapture::handle(cls.list.get()); }
   // Draws display window 1 over the whole canvas; the polylines it gave.
   int polylines(int* points = nullptr) {
     LineBufferDiscard();
@@ -50,6 +53,7 @@ class DisplayLists : public entrytest::EntryFixture {
     return LineBufferLineCount();
   }
   HWND window = nullptr;
+  entrytest::TestCapture capture;
 };
 
 TEST_F(DisplayLists, ThinningByResolutionKindAndScale) {
@@ -68,10 +72,9 @@ TEST_F(DisplayLists, ThinningByResolutionKindAndScale) {
       {4, 10, 300, 5},  // nor nodes
   };
   for (const Case& c : cases) {
-    CaptureStoreReset();
-    SetDisplayListCovers(CaptureStoreHead());
-    CapturedCover* cover = CaptureStoreAddCover("ROADS", "", c.kind, 2);
-    CapturedClass* cls = CaptureStoreAddClass(cover, "ROADS", "");
+    capture.clear();
+    auto& cover = capture.add_entry("ROADS", "", c.kind, 2);
+    Cover& cls = capture.add_cover(cover, "ROADS", "");
     feature(cls, 1, {0, 0, 20, 0, 45, 0, 60, 0, 100, 0});
     SetDisplayListScale(c.scale);
     SetThinResolution(c.resolution);
@@ -83,20 +86,20 @@ TEST_F(DisplayLists, ThinningByResolutionKindAndScale) {
 
 TEST_F(DisplayLists, APolylineEndsAtItsLastKeptPointAndSmallFeaturesGo) {
   SetDisplayListScale(10);  // m = 0.1, s = 10, t = 7.07
-  CapturedCover* cover = CaptureStoreAddCover("ROADS", "", 2, 2);
-  CapturedClass* cls = CaptureStoreAddClass(cover, "ROADS", "");
+  auto& cover = capture.add_entry("ROADS", "", 2, 2);
+  Cover& cls = capture.add_cover(cover, "ROADS", "");
   feature(cls, 1, {0, 0, 12, 0, 15, 0, 18, 0});  // last two within 10 of (12, 0)
   feature(cls, 2, {0, 0, 5, 5});                 // smaller than t both ways
-  CapturedFeature* off = feature(cls, 3, {0, 0, 500, 500});
-  off->selected = 0;  // however large
+  Feature& off = feature(cls, 3, {0, 0, 500, 500});
+  off.isSelected = 0;  // however large
   int points = 0;
   EXPECT_EQ(polylines(&points), 1);
   EXPECT_EQ(points, 2);
 }
 
 TEST_F(DisplayLists, SelectionsFollowTheSelectedSets) {
-  CapturedCover* cover = CaptureStoreAddCover("ROADS", "", 2, 2);
-  CapturedClass* cls = CaptureStoreAddClass(cover, "ROADS", "");
+  auto& cover = capture.add_entry("ROADS", "", 2, 2);
+  Cover& cls = capture.add_cover(cover, "ROADS", "");
   for (int k = 1; k <= 3; ++k) feature(cls, k, {0, 0, 50 * k, 40});
   struct Case {
     int selected, total;
@@ -125,7 +128,7 @@ TEST_F(DisplayLists, SelectionsFollowTheSelectedSets) {
     EXPECT_EQ(polylines(), c.drawn) << c.selected << " of " << c.total << (c.all_sets ? " all" : " cover");
   }
   // a cover of another class code is left alone
-  SetAllSelections(cls->list, 0);
+  capture.set_all_selections(list(cls), 0);
   std::string name = "ROADS", sub = "";
   int nl = 5, code = 3, sl = 0;
   SELECTCOVERFEATURES(name.data(), 5, nl, code, sub.data(), 0, sl);
@@ -135,43 +138,43 @@ TEST_F(DisplayLists, SelectionsFollowTheSelectedSets) {
 }
 
 TEST_F(DisplayLists, ANullListStopsTheWholeRedraw) {
-  CapturedCover* cover = CaptureStoreAddCover("ROADS", "", 2, 2);
-  CapturedClass* broken = CaptureStoreAddClass(cover, "BROKEN", "");
-  CapturedClass* good = CaptureStoreAddClass(cover, "ROADS", "");
+  auto& cover = capture.add_entry("ROADS", "", 2, 2);
+  Cover& broken = capture.add_cover(cover, "BROKEN", "");
+  Cover& good = capture.add_cover(cover, "ROADS", "");
   feature(good, 1, {0, 0, 50, 50});
-  broken->list = nullptr;
+  broken.list.reset();
   calls();
   EXPECT_EQ(polylines(), 0);
   const auto c = calls();
   EXPECT_NE(std::find(c.begin(), c.end(), "cap_error \"InitTraverseFeatures: display list is NULL\""), c.end());
   // a window out of range is reported too
-  EXPECT_EQ(InitTraverseFeatures(good->list, 0), 0);
-  EXPECT_EQ(InitTraverseFeatures(good->list, kMaxDisplayWindows + 1), 0);
+  EXPECT_EQ(InitTraverseFeatures(list(good), 0), 0);
+  EXPECT_EQ(InitTraverseFeatures(list(good), entrytest::TestCapture::kWindows + 1), 0);
   EXPECT_EQ(calls().size(), 2u);
 }
 
 TEST_F(DisplayLists, TraversalRunsInRecordOrder) {
-  CapturedCover* cover = CaptureStoreAddCover("ROADS", "", 2, 2);
-  CapturedClass* cls = CaptureStoreAddClass(cover, "ROADS", "");
+  auto& cover = capture.add_entry("ROADS", "", 2, 2);
+  Cover& cls = capture.add_cover(cover, "ROADS", "");
   for (int recno : {5, 2, 8, 1, 3, 9, 7}) feature(cls, recno, {0, 0, 10, 10});
   const std::int32_t box[4] = {-10, -10, 100, 100};
-  ASSERT_EQ(WindowQuery(cls->list, 2, box), 1);
-  ASSERT_EQ(InitTraverseFeatures(cls->list, 2), 1);
+  ASSERT_EQ(capture.window_query(list(cls), 2, box), 1);
+  ASSERT_EQ(InitTraverseFeatures(list(cls), 2), 1);
   std::vector<int> order;
-  while (CapturedFeature* f = NextFeature()) order.push_back(f->recno);
+  while (const CaptureFeatureEntry* f = NextFeature()) order.push_back(capture.feature(f).recno);
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 5, 7, 8, 9}));
 }
 
 TEST_F(DisplayLists, CoverListsStayInTheirBuffer) {
-  CapturedCover* first = CaptureStoreAddCover("RIVERS", "", 2, 2);
-  CapturedCover* roads = CaptureStoreAddCover("ROADS", "ALL", 6, 6);
+  auto& first = capture.add_entry("RIVERS", "", 2, 2);
+  auto& roads = capture.add_entry("ROADS", "ALL", 6, 6);
   char text[256];
   ListCoversText(text, sizeof text);
   EXPECT_STREQ(text, "1 RIVERS ARC ON,2 ROADS ANNO.ALL ON,");
-  first->displayed = 0;
+  first.on = 0;
   ListDisplayedCoversText(text, sizeof text);
   EXPECT_STREQ(text, "2 ROADS ANNO.ALL,");
-  roads->subclass.clear();
+  roads.className.clear();
   ListCoversText(text, sizeof text);
   EXPECT_STREQ(text, "1 RIVERS ARC OFF,2 ROADS ANNO ON,");
   // an entry that does not fit whole is left out; nothing past the buffer
@@ -186,7 +189,7 @@ TEST_F(DisplayLists, CoverListsStayInTheirBuffer) {
   int id = 2, flag = 0, status = 5;
   SETCOVERDISPLAY(id, flag, status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(roads->displayed, 0);
+  EXPECT_EQ(roads.on, 0);
   id = 9;
   SETCOVERDISPLAY(id, flag, status);
   EXPECT_EQ(status, -1);
@@ -197,7 +200,7 @@ TEST_F(DisplayLists, CoverListsStayInTheirBuffer) {
   EXPECT_EQ(status, 0);
   int on = 1;
   SETALLCOVERSDISPLAY(on);
-  EXPECT_EQ(first->displayed + roads->displayed, 2);
+  EXPECT_EQ(first.on + roads.on, 2);
   int r = 250, got = 0;
   SETDISPLAYTHINNING(r);
   GETDISPLAYTHINNING(got);
@@ -205,8 +208,8 @@ TEST_F(DisplayLists, CoverListsStayInTheirBuffer) {
 }
 
 TEST_F(DisplayLists, RedrawFlagsAndAFailedAllocation) {
-  CapturedCover* cover = CaptureStoreAddCover("ROADS", "", 2, 2);
-  CapturedClass* cls = CaptureStoreAddClass(cover, "ROADS", "");
+  auto& cover = capture.add_entry("ROADS", "", 2, 2);
+  Cover& cls = capture.add_cover(cover, "ROADS", "");
   feature(cls, 1, {0, 0, 60, 60});
   EXPECT_EQ(DisplayListRedrawFlag(1), -1);
   MARKDISPLAYLISTS();  // nothing without flags
@@ -237,8 +240,8 @@ TEST_F(DisplayLists, RedrawFlagsAndAFailedAllocation) {
 }
 
 TEST_F(DisplayLists, SingleFeaturesAreDrawnByNameKindAndSubclass) {
-  CapturedCover* cover = CaptureStoreAddCover("ROADS", "MAIN", 2, 2);
-  CapturedClass* cls = CaptureStoreAddClass(cover, "ROADS", "MAIN");
+  auto& cover = capture.add_entry("ROADS", "MAIN", 2, 2);
+  Cover& cls = capture.add_cover(cover, "ROADS", "MAIN");
   feature(cls, 4, {0, 0, 60, 60});
   struct Case {
     const char* name;

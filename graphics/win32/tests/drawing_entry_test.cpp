@@ -5,6 +5,7 @@
 #include "driver/colour.hpp"
 #include "driver/line.hpp"
 #include "driver/shapes.hpp"
+#include "capture_view_fixture.hpp"
 #include "entry_fixture.hpp"
 
 namespace wsys {
@@ -15,18 +16,13 @@ class Drawing : public entrytest::EntryFixture {
   void SetUp() override {
     EntryFixture::SetUp();
     ASSERT_EQ(init(4), 0);
-    cover = CaptureStoreAddCover("ROADS", "", 2, 2);
-    cls = CaptureStoreAddClass(cover, "ROADS", "");
-    feature = CaptureStoreAddFeature(cls, 1);
-    CaptureStoreSetCurrent(feature);
+    capture.install();
+    feature = &capture.add_feature(capture.add_cover(capture.add_entry("ROADS", "", 2, 2), "ROADS", ""), 1);
   }
   // The commands after the size word, without the end word.
-  std::vector<std::int32_t> stream() const {
-    return std::vector<std::int32_t>(feature->commands.begin() + 1, feature->commands.end() - 1);
-  }
-  CapturedCover* cover = nullptr;
-  CapturedClass* cls = nullptr;
-  CapturedFeature* feature = nullptr;
+  std::vector<std::int32_t> stream() const { return feature->stream(); }
+  entrytest::TestCapture capture;
+  entrytest::TestCapture::Feature* feature = nullptr;
 };
 
 TEST_F(Drawing, CaptureRecordsLinesWithTheirHeaderOnce) {
@@ -97,7 +93,7 @@ TEST_F(Drawing, PolygonsTakeTheFillColourFirstAndAFailedCaptureDrawsAgain) {
   FILLPOLYGON(n, xy);
   EXPECT_EQ(stream(), (std::vector<std::int32_t>{3, static_cast<std::int32_t>(fill), 10, 3, 1, 2, 10, 3, 5, 9}));
   // no feature to append to: capture goes off and the primitives draw
-  CaptureStoreSetCurrent(nullptr);
+  capture.current = nullptr;
   SetCaptureFeature(1);
   DRAWLINES(n, xy);
   EXPECT_EQ(drawing_state().capture, 0);

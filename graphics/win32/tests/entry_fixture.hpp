@@ -10,7 +10,6 @@
 #include "driver/callbacks.hpp"
 #include "driver/canvas.hpp"
 #include "driver/canvasdlg.hpp"
-#include "driver/capstore.hpp"
 #include "driver/displist.hpp"
 #include "driver/entry.hpp"
 #include "driver/input.hpp"
@@ -46,7 +45,6 @@ class EntryFixture : public ::testing::Test {
     InputResetForTest();
     PumpResetForTest();
     DisplayListResetForTest();
-    CaptureStoreReset();
     win32::kernel::reset_for_test();
     win32::input::set_script("");
     win32::input::set_exhausted_handler(nullptr);

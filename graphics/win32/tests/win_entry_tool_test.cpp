@@ -105,4 +105,52 @@ TEST_F(WinEntryTool, OptionsPutTheMainCanvasInTheFrameOrLeaveItsMenuOff) {
   EXPECT_TRUE(std::filesystem::exists(plain_png));
 }
 
+// The script's capture calls start the display capture: what the drawing
+// primitives hand over while it is on is listed, redrawn and drawn by
+// feature from its list. (A feature's line colour empties the line buffer:
+// the redraw leaves the last feature's polyline in it.)
+TEST_F(WinEntryTool, ScriptedCapturesAreRedrawnFromTheDisplayCapture) {
+  const auto r =
+      run("VMWININIT 4 ?\n"
+          "MAPTRANS 1,0,0,0,1,0 1,0,0,0,1,0\n"
+          "IGLTRANS 1,0,0,1,0,0 1,0,0,1,0,0\n"
+          "CaptureInit 1 0 0 200 150\n"
+          "CaptureClass \"/data/roads\" \"\"\n"
+          "CaptureCover \"ROADS\" \"ALL\" 2 2 ?\n"
+          "CaptureClass \"/data/roads\" \"\"\n"
+          "CaptureFeature 1 0\n"
+          "DRAWLINES 3 10,10,60,40,120,20\n"
+          "CaptureFeature 2 0\n"
+          "DRAWLINES 2 5,5,100,100\n"
+          "CaptureEnd\n"
+          "LISTCAPTUREDCOVERS ?\n"
+          "RESETDISPLAYLISTS\n"
+          "LineBufferLines\n"
+          "DRAWDISPLAYLIST 1 0,0,200,150 0 0\n"
+          "LineBufferLines\n"
+          "LineBufferFlush\n"
+          "DRAWCAPTUREDFEATURE \"/data/roads\" 2 \"\" 1\n"
+          "LineBufferLines\n",
+          "");
+  ASSERT_EQ(r.code, 0) << r.err;
+  // No cover list entry yet: no cover entry can open.
+  EXPECT_NE(r.out.find("CaptureClass -> -1 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("CaptureCover -> 0 \"ROADS\" \"ALL\" 2 2 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("CaptureClass -> 0 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("CaptureEnd -> 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("LISTCAPTUREDCOVERS -> 0 \"1 ROADS ARC.ALL ON,\"\n"), std::string::npos) << r.out;
+  // Nothing went to the screen while capturing; the redraw draws both
+  // features, the last one held; the single feature has its three points.
+  const auto first = r.out.find("LineBufferLines -> ");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(first, 20), "LineBufferLines -> \n") << r.out;
+  const auto second = r.out.find("LineBufferLines -> ", first + 1);
+  ASSERT_NE(second, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(second + 19, 2), "2:") << r.out;
+  EXPECT_EQ(r.out.find(';', second), r.out.rfind(';', r.out.find('\n', second))) << r.out;
+  const auto third = r.out.find("LineBufferLines -> ", second + 1);
+  ASSERT_NE(third, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(third + 19, 2), "3:") << r.out;
+}
+
 }  // namespace

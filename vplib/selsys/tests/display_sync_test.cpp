@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/capstore.hpp"
 #include "driver/displist.hpp"
 #include "selsys/accelerator.hpp"
 #include "selsys/logical_selection.hpp"
 #include "selsys/selected_sets.hpp"
 #include "vmbase/text.hpp"
 #include "vmfix/vmfix.hpp"
+#include "vplib/displaylist/capture.hpp"
+#include "vplib/displaylist/window_capture.hpp"
 #include "voklib/selection_queries.hpp"
 
 using namespace sel;
@@ -42,15 +43,25 @@ TEST(DisplayListSync, WrittenSetsMarkTheDrawnFeatures) {
   ASSERT_TRUE(w.ok()) << w.error();
   const std::string cover = w / "ws/pts";
   const std::string key = vm::base::upper(vok::selection_key(CFStr(cover), 1));
-  wsys::CaptureStoreReset();
-  wsys::SetDisplayListCovers(wsys::CaptureStoreHead());
-  wsys::CapturedClass* cls =
-      wsys::CaptureStoreAddClass(wsys::CaptureStoreAddCover(key.c_str(), "", 1, 1), key.c_str(), "");
-  std::vector<wsys::CapturedFeature*> drawn;
-  for (int r = 1; r <= 4; ++r) drawn.push_back(wsys::CaptureStoreAddFeature(cls, r));
+  // The four points captured as features 1 to 4 of the cover.
+  vp::install_window_capture();
+  vp::cap_init(1, {0, 0, 10, 10});
+  int number = 0, status = 0;
+  vp::cap_clist_init(key, 1, 1, "", number, status);
+  ASSERT_EQ(status, 0);
+  vp::cap_cov_start(key, "", status);
+  ASSERT_EQ(status, 0);
+  for (int r = 1; r <= 4; ++r) {
+    vp::cap_feat_start(r, 0, status);
+    vp::CaptureTwoPointCommand(vp::kOpSegment, r, r, r, r);
+    vp::cap_feat_end(status);
+    ASSERT_EQ(status, 0);
+  }
+  vp::cap_cov_env();
+  vp::DisplayList* list = vp::capture_state().list.back()->covers.back()->list.get();
   auto marks = [&] {
     std::vector<int> m;
-    for (auto* f : drawn) m.push_back(f->selected);
+    for (int r = 1; r <= 4; ++r) m.push_back(vp::AVLfind(list->avl.get(), r)->isSelected);
     return m;
   };
   SELINI();
@@ -68,6 +79,6 @@ TEST(DisplayListSync, WrittenSetsMarkTheDrawnFeatures) {
   EXPECT_EQ(marks(), (std::vector<int>{1, 0, 1, 1}));
   SELCLR();
   SELEND();
+  vp::cap_clist_free();
   wsys::SetDisplayListCovers(nullptr);
-  wsys::CaptureStoreReset();
 }
