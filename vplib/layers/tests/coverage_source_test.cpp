@@ -9,7 +9,7 @@
 #include "testkit/temp_dir.hpp"
 #include "vmbase/cliaids.hpp"
 #include "vmfix/vmfix.hpp"
-#include "vplib/layers/covsrc.hpp"
+#include "../covsrc.hpp"
 #include "vplib/layers/manager.hpp"
 #include "vplib/layers/shapes.hpp"
 
