@@ -1,4 +1,4 @@
-#include "vplib/layers/covsrc.hpp"
+#include "covsrc.hpp"
 
 #include <strings.h>
 

@@ -12,11 +12,11 @@
 #include "vmbase/cliaids.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/vfile.hpp"
-#include "vplib/layers/covsrc.hpp"
+#include "covsrc.hpp"
 #include "vplib/layers/kivrasrc.hpp"
-#include "vplib/layers/relates.hpp"
+#include "relates.hpp"
 #include "vplib/layers/shapes.hpp"
-#include "vplib/layers/shpsrc.hpp"
+#include "shpsrc.hpp"
 
 namespace vp {
 

@@ -1,4 +1,4 @@
-#include "vplib/layers/relates.hpp"
+#include "relates.hpp"
 
 #include <strings.h>
 

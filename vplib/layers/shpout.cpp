@@ -11,7 +11,7 @@
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
-#include "vplib/layers/shpsrc.hpp"
+#include "shpsrc.hpp"
 #include "node_point.hpp"
 
 namespace vp {

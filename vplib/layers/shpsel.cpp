@@ -1,4 +1,4 @@
-#include "vplib/layers/shpsel.hpp"
+#include "shpsel.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
-#include "vplib/layers/shpsrc.hpp"
+#include "shpsrc.hpp"
 
 namespace vp {
 

@@ -1,4 +1,4 @@
-#include "vplib/layers/shpsrc.hpp"
+#include "shpsrc.hpp"
 
 #include <strings.h>
 
@@ -10,7 +10,7 @@
 #include "vmfeat/geometry.hpp"
 #include "vplib/layers/manager.hpp"
 #include "vplib/layers/shapes.hpp"
-#include "vplib/layers/shpsel.hpp"
+#include "shpsel.hpp"
 
 namespace vp {
 

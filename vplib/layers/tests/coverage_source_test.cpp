@@ -4,39 +4,17 @@
 #include <vector>
 
 #include "coverage_fixture.hpp"
-#include "testkit/files.hpp"
-#include "testkit/run_program.hpp"
-#include "testkit/temp_dir.hpp"
+#include "coverage_source_fixture.hpp"
 #include "vmbase/cliaids.hpp"
 #include "vmfix/vmfix.hpp"
-#include "vplib/layers/covsrc.hpp"
+#include "../covsrc.hpp"
 #include "vplib/layers/manager.hpp"
 #include "vplib/layers/shapes.hpp"
 
 using namespace vp;
 using layertest::Manager;
 using layertest::scan;
-
-namespace {
-
-// Wells: three points. Parcels: polygon 2 is a square with a square hole,
-// polygon 3 fills the hole; the hole's arc runs with polygon 3 on its left.
-const std::string kCoverages = R"(workspace ws
-coverage ws/wells precision=double
-  tic 1 0 0
-  bnd 0 0 100 100
-)" + layertest::kWellLabels + R"(  table pat
-    item NAME C 12 12 -1
-    item DEPTH I 4 5 -1
-    rec AREA=0 PERIMETER=0 WELLS#=1 WELLS-ID=1 NAME="north" DEPTH=120
-    rec AREA=0 PERIMETER=0 WELLS#=2 WELLS-ID=2 NAME="centre" DEPTH=40
-    rec AREA=0 PERIMETER=0 WELLS#=3 WELLS-ID=3 NAME="east" DEPTH=75
-coverage ws/parcels precision=double
-  tic 1 0 0
-  bnd 0 0 100 100
-)" + layertest::kParcelRings + layertest::kParcelOwners;
-
-}  // namespace
+using covsrctest::kCoverages;
 
 TEST(CoverageSource, ScansWithItemsQueriesAndSearches) {
   vmfix::TempWorkspace w(kCoverages);
@@ -135,26 +113,6 @@ TEST(CoverageSource, ScansWithItemsQueriesAndSearches) {
   std::string text;
   EXPECT_EQ(covsrc_describe(parcels, text), 0);
   EXPECT_EQ(text, "-slrPD-- 2D");
-}
-
-// The tool over a coverage: "list" with no layers, a scan with its items.
-TEST(CoverageSource, ToolScansACoverage) {
-  vmfix::TempWorkspace w(kCoverages);
-  ASSERT_TRUE(w.ok()) << w.error();
-  testkit::TempDir d;
-  testkit::spit(d / "script", "list\ncreate W 4 " + (w / "ws/wells") +
-                                  " point\nquery W DEPTH LT 100\nscan W NAME DEPTH\nshape W 3\nextent W\n"
-                                  "create W 4 x point\ndelete W\nlist\n");
-  const auto r = testkit::run_shell(std::string(VOK_BIN_DIR) + "/vokdev lyr '" + (d / "script") + "' 2>&1");
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out,
-            "No layers to list\n"
-            "feature 2\nNAME=centre\nDEPTH=40\n"
-            "feature 3\nNAME=east\nDEPTH=75\n"
-            "POINT (90 20)\n"
-            "50 20 90 50\n"
-            "status -1\n"
-            "No layers to list\n");
 }
 
 // A polygon's arc list longer than one block of 10000 entries is read on

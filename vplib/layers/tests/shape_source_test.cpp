@@ -11,8 +11,8 @@
 #include "vmbase/msg.hpp"
 #include "vplib/layers/manager.hpp"
 #include "vplib/layers/shapes.hpp"
-#include "vplib/layers/shpsel.hpp"
-#include "vplib/layers/shpsrc.hpp"
+#include "../shpsel.hpp"
+#include "../shpsrc.hpp"
 
 using namespace vp;
 using layertest::Feature;

@@ -15,7 +15,7 @@
 #include "fuzz_input.hpp"
 #include "vplib/rasterizer/truetype.hpp"
 #include "vplib/rasterizer/tt_glyph.hpp"
-#include "vplib/rasterizer/tt_interp.hpp"
+#include "tt_interp.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "vmbase/datenum.hpp"
 #include "vplib/rasterizer/chars.hpp"
-#include "vplib/rasterizer/resident.hpp"
-#include "vplib/rasterizer/scan.hpp"
+#include "resident.hpp"
+#include "scan.hpp"
 #include "vplib/rasterizer/transform.hpp"
 
 namespace vp::fr {

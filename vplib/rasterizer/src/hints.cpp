@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "vplib/rasterizer/resident.hpp"
+#include "resident.hpp"
 #include "vplib/rasterizer/transform.hpp"
 
 namespace vp::fr {

@@ -5,7 +5,7 @@
 
 #include "vplib/rasterizer/build.hpp"
 #include "vplib/rasterizer/chars.hpp"
-#include "vplib/rasterizer/resident.hpp"
+#include "resident.hpp"
 #include "vplib/rasterizer/transform.hpp"
 #include "vplib/rasterizer/truetype.hpp"
 #include "vplib/rasterizer/type1.hpp"

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "vplib/rasterizer/engine.hpp"
-#include "vplib/rasterizer/scan.hpp"
+#include "scan.hpp"
 
 namespace vp::fr {
 namespace {

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "byte_reader.hpp"
-#include "vplib/rasterizer/resident.hpp"
+#include "resident.hpp"
 #include "vplib/rasterizer/transform.hpp"
 
 namespace vp::fr {

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "byte_reader.hpp"
-#include "vplib/rasterizer/resident.hpp"
+#include "resident.hpp"
 #include "vplib/rasterizer/transform.hpp"
 
 namespace vp::fr {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "vplib/rasterizer/resident.hpp"
+#include "resident.hpp"
 #include "vplib/rasterizer/transform.hpp"
 
 namespace vp::fr {

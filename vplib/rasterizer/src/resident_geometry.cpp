@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "vplib/rasterizer/hints.hpp"
-#include "vplib/rasterizer/resident.hpp"
+#include "resident.hpp"
 #include "vplib/rasterizer/transform.hpp"
 
 namespace vp::fr {

@@ -1,7 +1,7 @@
 // The scan converter (see scan.hpp): crossings of edges with scan lines,
 // the dropout marks along edges, the winding mode's runs and sweep, the
 // exclusive-or fill and composing of component bitmaps.
-#include "vplib/rasterizer/scan.hpp"
+#include "scan.hpp"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "vplib/rasterizer/engine.hpp"
-#include "vplib/rasterizer/resident.hpp"
+#include "resident.hpp"
 
 namespace vp::fr {
 

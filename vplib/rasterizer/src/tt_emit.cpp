@@ -1,7 +1,7 @@
 // A built TrueType glyph's contours through the engine's outline sink:
 // lines between on-curve points, quadratic curves through off-curve
 // points, with the implied on-curve midpoints of two off-curve points.
-#include "vplib/rasterizer/tt_emit.hpp"
+#include "tt_emit.hpp"
 
 namespace vp::fr {
 

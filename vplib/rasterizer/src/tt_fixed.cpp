@@ -2,7 +2,7 @@
 // bits so that the most negative 32-bit value needs no special case.
 #include <bit>
 
-#include "vplib/rasterizer/tt_fixed.hpp"
+#include "tt_fixed.hpp"
 
 namespace vp::fr {
 

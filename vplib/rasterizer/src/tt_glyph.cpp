@@ -4,9 +4,9 @@
 // transformation, the published outline, and the metrics.
 #include <cstring>
 
-#include "vplib/rasterizer/tt_fixed.hpp"
+#include "tt_fixed.hpp"
 #include "vplib/rasterizer/tt_glyph.hpp"
-#include "vplib/rasterizer/tt_interp.hpp"
+#include "tt_interp.hpp"
 
 namespace vp::fr {
 

@@ -3,12 +3,12 @@
 // handler per opcode dispatched through a 256-entry table. Instruction
 // semantics follow the published TrueType instruction set; distances are
 // 26.6, vectors 2.14.
-#include "vplib/rasterizer/tt_interp.hpp"
+#include "tt_interp.hpp"
 
 #include <cstdlib>
 
-#include "vplib/rasterizer/tt_fixed.hpp"
-#include "vplib/rasterizer/tt_round.hpp"
+#include "tt_fixed.hpp"
+#include "tt_round.hpp"
 
 namespace vp::fr {
 

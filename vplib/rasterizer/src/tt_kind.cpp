@@ -10,7 +10,7 @@
 #include "vplib/rasterizer/hints.hpp"
 #include "vplib/rasterizer/transform.hpp"
 #include "vplib/rasterizer/truetype.hpp"
-#include "vplib/rasterizer/tt_emit.hpp"
+#include "tt_emit.hpp"
 #include "vplib/rasterizer/tt_glyph.hpp"
 
 namespace vp::fr {

@@ -1,7 +1,7 @@
 // The interpreter's rounding functions.
-#include "vplib/rasterizer/tt_round.hpp"
+#include "tt_round.hpp"
 
-#include "vplib/rasterizer/tt_fixed.hpp"
+#include "tt_fixed.hpp"
 
 namespace vp::fr {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "vplib/rasterizer/tt_fixed.hpp"
-#include "vplib/rasterizer/tt_interp.hpp"
+#include "tt_fixed.hpp"
+#include "tt_interp.hpp"
 #include "vplib/rasterizer/tt_scaler.hpp"
 
 namespace vp::fr {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/run_program.hpp"
+#include "directory_fixture.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vplib/rasterizer/chars.hpp"
 #include "vplib/rasterizer/front.hpp"
@@ -128,46 +128,6 @@ TEST(Paths, JoinedWithASlashUnlessTheNameHasOne) {
   EXPECT_EQ(fr_join_path("/fonts", "sub/a.fnt"), "sub/a.fnt");
 }
 
-// A font directory: N entries (typeface, kind flags, file name).
-struct Entry {
-  std::int32_t typeface;
-  std::uint16_t flags;
-  std::string file;
-};
-std::vector<std::uint8_t> directory(const std::vector<Entry>& entries) {
-  std::vector<std::uint8_t> d(4 + 16 * entries.size());
-  const auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) d[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  d[0] = static_cast<std::uint8_t>(entries.size());
-  d[1] = static_cast<std::uint8_t>(entries.size() >> 8);
-  std::string names;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::size_t at = 4 + 16 * i;
-    put32(at, static_cast<std::uint32_t>(entries[i].typeface));
-    put32(at + 4, static_cast<std::uint32_t>(names.size()));
-    d[at + 14] = static_cast<std::uint8_t>(entries[i].flags);
-    d[at + 15] = static_cast<std::uint8_t>(entries[i].flags >> 8);
-    names += entries[i].file;
-    names += '\0';
-  }
-  d.insert(d.end(), names.begin(), names.end());
-  return d;
-}
-
-void write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The directory of the directory files is kept once set (a later
-// configuration changes it only while it is shorter than 2 characters), so
-// all tests share one folder.
-const testkit::TempDir& shared_dir() {
-  static const testkit::TempDir dir("vok-fnt-");
-  return dir;
-}
-
 int load(const testkit::TempDir& dir, const std::vector<std::uint8_t>& bytes) {
   write(dir / "if.fnt", bytes);
   FrontConfig c;
@@ -177,12 +137,6 @@ int load(const testkit::TempDir& dir, const std::vector<std::uint8_t>& bytes) {
   static const bool pools = (fr_pool_init(), true);
   (void)pools;
   return fr_directory_init();
-}
-
-std::vector<Entry> typefaces(std::initializer_list<std::int32_t> t, std::uint16_t flags = 0) {
-  std::vector<Entry> out;
-  for (auto v : t) out.push_back({v, flags, "f" + std::to_string(v) + ".fnt"});
-  return out;
 }
 
 TEST(Directory, FallbackPatterns) {
@@ -320,19 +274,6 @@ TEST(Selection, ByNameAndChanges) {
   EXPECT_EQ(fr_font_changed(t), 0);
   t.typeface = 8;
   EXPECT_EQ(fr_font_changed(t), kTypefaceAbsent);
-}
-
-TEST(FontTool, DirectoryAndFallbacks) {
-  const testkit::TempDir& dir = shared_dir();
-  write(dir / "if.fnt", directory(typefaces({5720, 5721, 5719})));
-  const std::string vokdev = std::string(VOK_BIN_DIR) + "/vokdev";
-  auto r = testkit::run_program({vokdev, "font", "dir", dir / "if.fnt", "--style", "0"}, dir);
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, "status 0 pattern 0x4300 entries 3\nfallback 0 2\nsearch 3\n");
-  write(dir / "bad.fnt", directory(typefaces({5720, 5721, 5723})));
-  r = testkit::run_program({vokdev, "font", "dir", dir / "bad.fnt"}, dir);
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.out, "status 5 pattern 0x0000 entries 3\n");
 }
 
 }  // namespace

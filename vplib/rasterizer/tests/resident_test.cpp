@@ -19,7 +19,7 @@
 #include "vplib/rasterizer/build.hpp"
 #include "vplib/rasterizer/chars.hpp"
 #include "vplib/rasterizer/hints.hpp"
-#include "vplib/rasterizer/resident.hpp"
+#include "resident.hpp"
 #include "vplib/rasterizer/transform.hpp"
 
 namespace {

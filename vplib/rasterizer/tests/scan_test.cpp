@@ -7,7 +7,7 @@
 
 #include "vplib/rasterizer/engine.hpp"
 #include "vplib/rasterizer/path_glyphs.hpp"
-#include "vplib/rasterizer/scan.hpp"
+#include "scan.hpp"
 
 namespace vp::fr {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vplib/rasterizer/tt_emit.hpp"
+#include "tt_emit.hpp"
 
 namespace vp::fr {
 namespace {

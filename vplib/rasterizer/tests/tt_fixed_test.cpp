@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <random>
 
-#include "vplib/rasterizer/tt_fixed.hpp"
+#include "tt_fixed.hpp"
 
 namespace vp::fr {
 namespace {

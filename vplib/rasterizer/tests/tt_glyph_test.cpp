@@ -12,7 +12,7 @@
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
 #include "tt_harness.hpp"
-#include "vplib/rasterizer/tt_interp.hpp"
+#include "tt_interp.hpp"
 
 namespace vp::fr {
 namespace {

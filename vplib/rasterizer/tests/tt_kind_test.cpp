@@ -18,7 +18,7 @@
 #include "vplib/rasterizer/engine.hpp"
 #include "vplib/rasterizer/front.hpp"
 #include "vplib/rasterizer/truetype.hpp"
-#include "vplib/rasterizer/tt_emit.hpp"
+#include "tt_emit.hpp"
 
 namespace vp::fr {
 namespace {

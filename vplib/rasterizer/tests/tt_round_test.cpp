@@ -1,7 +1,7 @@
 // The interpreter's rounding modes and the super-rounding byte.
 #include <gtest/gtest.h>
 
-#include "vplib/rasterizer/tt_round.hpp"
+#include "tt_round.hpp"
 
 namespace vp::fr {
 namespace {

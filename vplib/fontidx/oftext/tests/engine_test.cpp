@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "oftext_fixture.hpp"
 #include "vmbase/msg.hpp"
 #include "vplib/fontidx/fontidx.hpp"
+#include "vplib/oftext/oftext.hpp"
 
 namespace vp {
 namespace {
@@ -334,33 +334,6 @@ TEST_F(InstalledText, DriverEntriesHandOverPolygonsPathsAndBitmaps) {
   OFBMPS(v, 3, 2, 50, 50, 0, 0, 0, Colour{}, 100, 100, 2, status);
   EXPECT_EQ(captured.fills, 2);  // no metafile writer
   of_set_driver_hooks(nullptr);
-}
-
-TEST_F(ResidentText, TheResidentFontIsRequestedByItsTypefaceAndSymbolsByMember2) {
-  double e = 0, m = 0;
-  EXPECT_GT(of_char_metrics('H', e, m), 0);
-  EXPECT_GT(e, 0);
-  // Symbol mode: the value is the font's own code (29 is H).
-  int result = -1;
-  OFSYEX(29, result);
-  EXPECT_EQ(result, 0);
-  OFSYEX(30000, result);
-  EXPECT_EQ(result, 1);
-  EXPECT_EQ(of_char_exists(' '), 0);
-  // A DAZ font is not usable and cannot be requested.
-  OFEXIS(101, result);
-  EXPECT_EQ(result, 1);
-  // Pair kerning asks the resident font's fit data only with kerning.
-  OutlineTextState s;
-  of_get_state(s);
-  s.spacing = 2;
-  of_put_state(s);
-  const auto v = values_of("AVA");
-  double kerns[3] = {-1, -1, -1};
-  ASSERT_EQ(of_set_request(1, true), 0);
-  EXPECT_EQ(of_member_kind(), kIntellifont);
-  EXPECT_EQ(of_pair_kerns(3, v, kerns), 0);
-  EXPECT_EQ(kerns[2], 0.0);  // the last value is 0
 }
 
 }  // namespace

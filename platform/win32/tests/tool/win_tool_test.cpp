@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "image_support.hpp"
+#include "../image_support.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "image_support.hpp"
+#include "../image_support.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"

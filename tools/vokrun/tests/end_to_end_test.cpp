@@ -79,7 +79,7 @@ TEST(EndToEnd, ASecondErrorWhileEndingDoesNotLoop) {
 
 TEST(EndToEnd, DemoScriptRunsAndSucceeds) {
   TempDir tmp;
-  const auto r = run(std::string(VOK_SOURCE_DIR) + "/../tools/demo.sh " + std::string(VOK_BIN_DIR) + "/..");
+  const auto r = run(std::string(VOK_SOURCE_DIR) + "/../demo.sh " + std::string(VOK_BIN_DIR) + "/..");
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("status: ERROR"), std::string::npos) << r.out;
 }
