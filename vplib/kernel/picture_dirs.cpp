@@ -137,6 +137,18 @@ void PICNAM(std::string_view name) {
   piccmn.picture_directory.resize(128, ' ');
 }
 
+void PIENAM(int kind, int number, std::string& name, int& status) {
+  status = -1;
+  name.assign(vm::kPathWidth, ' ');
+  // "(I4.4)": a number that needs more than four places gives no digits.
+  if (number < 0 || number > 9999) return;
+  char digits[5];
+  std::snprintf(digits, sizeof digits, "%04d", number);
+  const std::string full = expand(vm::base::trim_end(piccmn.picture_directory));
+  if (full.empty()) return;
+  vm::PENAME(kind, vm::CFStr(std::string_view(full)), vm::CFStr(digits, 4), vm::FStr(name, vm::kPathWidth), status);
+}
+
 void PICGNM(std::string& name, int length) {
   const std::size_t n = static_cast<std::size_t>(std::max(length, 0));
   name = piccmn.picture_directory.substr(0, std::min(n, piccmn.picture_directory.size()));

@@ -192,6 +192,21 @@ int ANAME(CFStr name, FStr full, const int& code) {
   return 0;
 }
 
+void PENAME(int kind, CFStr dir, CFStr digits, FStr name, int& status) {
+  status = -1;
+  name.blank();
+  const std::string_view d = digits.trimmed();
+  if ((kind != 1 && kind != 2) || d.size() != 4) return;
+  std::string full(dir.trimmed());
+  if (!full.empty() && full.back() != '/') full += '/';
+  full += 'E';
+  full += d;
+  full += kind == 1 ? ".PLT" : ".GRA";
+  if (full.size() > static_cast<std::size_t>(name.n)) return;
+  name.assign(full);
+  status = 0;
+}
+
 void EDIR(CFStr path, FStr dir) {
   const std::string p(path.trimmed());
   const auto slash = p.rfind('/');

@@ -26,6 +26,12 @@ void PICEXI(std::string_view name, int& status);
 // directory's entry joined to the picture directory (PICNAM).
 void PICENT(int channel, std::string& element, int& kind, int& status);
 void PICNAM(std::string_view name);
+// The file name of element NUMBER (0 to 9999, four digits with leading
+// zeros) of KIND (1 a plot file, 2 a drawing journal) in the picture
+// directory, its path expanded as ANAME code 0 does: NAME and STATUS 0, or
+// STATUS -1 and NAME blank for a number without four digits, another kind
+// or a name over 128 characters.
+void PIENAM(int kind, int number, std::string& name, int& status);
 void PICGNM(std::string& name, int length);
 // What a directory entry is to a picture: an element (its NUMBER set), a
 // neutral entry (blank, ENV, LAYOUT, or an element whose number does not

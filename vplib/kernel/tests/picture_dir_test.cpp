@@ -6,6 +6,7 @@
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/dirservices.hpp"
+#include "vmbase/text.hpp"
 #include "vplib/picdir.hpp"
 
 namespace {
@@ -118,4 +119,39 @@ TEST(PictureDirectory, TheDirectoryNameStartsSetAndIsKept) {
   EXPECT_EQ(name, "/tmp/pic");
   vp::PICGNM(name, 20);
   EXPECT_EQ(name, "/tmp/pictures       ");
+}
+
+// Element names built from a number read back as that element, in the
+// picture directory's full path.
+TEST(PictureDirectory, ElementNamesFromNumbers) {
+  testkit::TempDir dir("picnames-");
+  vp::PICNAM(dir.path());
+  const struct {
+    int kind, number;
+    const char* file;  // empty: refused
+  } cases[] = {{1, 7, "E0007.PLT"}, {2, 7, "E0007.GRA"}, {1, 0, "E0000.PLT"}, {2, 9999, "E9999.GRA"},
+               {1, 10000, ""},      {1, -7, ""},         {3, 7, ""},          {0, 7, ""}};
+  for (const auto& c : cases) {
+    std::string name;
+    int status = 9;
+    vp::PIENAM(c.kind, c.number, name, status);
+    const std::string got = vm::base::trim_end(name);
+    if (*c.file == '\0') {
+      EXPECT_EQ(status, -1) << c.kind << " " << c.number;
+      EXPECT_TRUE(got.empty()) << got;
+      continue;
+    }
+    ASSERT_EQ(status, 0) << c.kind << " " << c.number;
+    EXPECT_EQ(got, dir.path() + "/" + c.file);
+    int number = -1;
+    EXPECT_EQ(vp::picture_entry(got.substr(got.rfind('/') + 1), number), vp::kElement);
+    EXPECT_EQ(number, c.number);
+  }
+  // A directory whose element names would pass 128 characters.
+  vp::PICNAM("/" + std::string(124, 'd'));
+  std::string name;
+  int status = 0;
+  vp::PIENAM(1, 7, name, status);
+  EXPECT_EQ(status, -1);
+  vp::PICNAM("");
 }

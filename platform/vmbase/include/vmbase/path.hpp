@@ -24,6 +24,12 @@ inline constexpr int kPathWidth = 128;
 // when the path would not fit or the code is unknown.
 int ANAME(CFStr name, FStr full, const int& code);
 
+// The file name of a picture element: DIR (a full path) joined with "E",
+// the element's four DIGITS and the extension of its KIND (1 a plot file,
+// ".PLT"; 2 a drawing journal, ".GRA"). STATUS 0, or -1 (NAME blank) for
+// another kind, digits that are not four, or a name longer than NAME.
+void PENAME(int kind, CFStr dir, CFStr digits, FStr name, int& status);
+
 // The directory part of a path (blank when there is none) and the file part.
 void EDIR(CFStr path, FStr dir);
 void EFILE(CFStr path, FStr file);
