@@ -1,0 +1,129 @@
+// Pieces of a coverage export on their own: key widths, column rules, the
+// cells of spatial indexes and the temporary names of rebuilt tables.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../src/export_common.hpp"
+#include "primitive_defs.hpp"
+#include "primitive_tables.hpp"
+#include "spatial_index.hpp"
+#include "testkit/files.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vpf/vpf_table.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ExportKeys, TripletWidthsFollowTheIdsSize) {
+  const struct {
+    std::int32_t id;
+    unsigned char type;
+  } cases[] = {{0, 0x00}, {-3, 0x00}, {1, 0x40}, {255, 0x40}, {256, 0x80}, {65535, 0x80}, {65536, 0xC0}};
+  for (const auto& c : cases) {
+    const vpf::vpf_triplet k = plx::xp::id_triplet(c.id);
+    EXPECT_EQ(k.type, c.type) << c.id;
+    EXPECT_EQ(k.id, c.id > 0 ? c.id : 0) << c.id;
+    EXPECT_EQ(k.tile, 0);
+    EXPECT_EQ(k.exid, 0);
+  }
+}
+
+TEST(ExportColumns, MarkersDecideWhichColumnsMayBeLeftOut) {
+  const struct {
+    int level;
+    const char* tile;
+    const char* marker;
+    int ignorable;
+  } cases[] = {{3, "", "O", 1},  {3, "", "OF", 1},    {0, "", "M", 0},  {0, "", "M1", 1}, {1, "", "M1", 0},
+               {2, "", "M3", 1}, {3, "", "M3", 0},    {1, "", "M2", 1}, {2, "", "M2", 0}, {0, "", "M0", 0},
+               {3, "", "MT", 1}, {3, "t/1", "MT", 0}, {3, "", "MX", 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(plx::column_can_be_ignored(c.level, c.tile, c.marker), c.ignorable) << c.marker << " " << c.level;
+}
+
+TEST(ExportColumns, PrimitiveClassStatementsDropRetypeOrKeepColumns) {
+  using plx::ccf_statement;
+  const plx::prim_column right_face{"M3", "right_face", "K", "1", "N", "Right face"};
+  const struct {
+    ccf_statement statement;
+    int level;
+    const char* result;  // empty: the column is left out
+  } cases[] = {
+      {{"IGNORE", plx::kIgnore, 1, {"RIGHT_FACE"}}, 2, ""},
+      {{"IGNORE", plx::kIgnore, 1, {"right_face"}}, 3, "right_face=K,1,N,Right face,-,-,-,:"},
+      {{"IGNORE", plx::kIgnore, 0, {"right_face"}}, 2, "right_face=K,1,N,Right face,-,-,-,:"},  // not valid
+      {{"ITEMBECOMES", plx::kItemBecomes, 1, {"right_face", "rface"}}, 3, ""},
+      {{"ITEMBECOMES", plx::kItemBecomes, 1, {"right_face", "#", "I", "#", "#", "Face on the right", "-", "rf.tti"}},
+       3,
+       "right_face=I,1,N,Face on the right,-,rf.tti,-,:"},
+      // A thematic index name that is no plain VPF file name is refused.
+      {{"ITEMBECOMES", plx::kItemBecomes, 1, {"right_face", "#", "#", "#", "#", "#", "-", "../rf.tti"}},
+       3,
+       "right_face=K,1,N,Right face,-,-,-,:"},
+  };
+  for (const auto& c : cases) {
+    plx::ccf_primitive_class block;
+    block.type = plx::kPrimEdg;
+    block.valid = 1;
+    block.statements = {c.statement};
+    EXPECT_EQ(plx::primitive_column_def(&block, c.level, "", right_face), c.result) << c.statement.args.at(0);
+  }
+  // The id column keeps its type and count.
+  plx::ccf_primitive_class block;
+  block.statements = {{"ITEMBECOMES", plx::kItemBecomes, 1, {"id", "#", "S", "2", "#", "Key"}}};
+  EXPECT_EQ(plx::primitive_column_def(&block, 3, "", {"M", "id", "I", "1", "P", "Edge primary key"}),
+            "id=I,1,P,Key,-,-,-,:");
+}
+
+TEST(SpatialIndexCells, LevelsGrowWithTheCountAndBoxesFallIntoTheirHalves) {
+  const struct {
+    std::int32_t count;
+    int levels;
+  } levels[] = {{1, 10}, {8192, 10}, {8193, 11}, {16384, 11}, {16385, 12}, {524288, 16}, {524289, 17}, {9000000, 17}};
+  for (const auto& c : levels) EXPECT_EQ(plx::bin_levels(c.count), c.levels) << c.count;
+  plx::bin_index bins(10, 0, 0, 256, 256);
+  const struct {
+    double x1, y1, x2, y2;
+    std::int32_t first_cell;  // the cell, or its ancestor at depth 1 or 2
+    int depth;
+  } boxes[] = {
+      {100, 10, 200, 20, 1, 0},    // straddles the middle on x: the whole extent
+      {200, 100, 210, 200, 2, 1},  // upper half on x, straddles y: cell 2
+      {10, 10, 20, 20, 7, 2},      // lower x, lower y
+      {10, 200, 20, 210, 6, 2},    // lower x, upper y
+  };
+  for (const auto& b : boxes) {
+    std::int32_t cell = bins.add(b.x1, b.y1, b.x2, b.y2, 1);
+    int depth = 0;
+    for (std::int32_t c = cell; c > 1; c /= 2) ++depth;
+    while (depth > b.depth) {
+      cell /= 2;
+      --depth;
+    }
+    EXPECT_EQ(cell, b.first_cell) << b.x1 << " " << b.y1;
+  }
+  // A box beyond the extent is held to the byte range, not wrapped.
+  EXPECT_GE(bins.add(-50, -50, 400, 400, 2), 1);
+}
+
+// A rebuilt table's temporary name never names its own index: the index is
+// the name with its last letter turned into "x", so a random last letter
+// must not be left to chance (one name in 62 would end in "x").
+TEST(RingCleaning, TemporaryTablesNeverShareANameWithTheirIndex) {
+  testkit::TempDir dir("plx-tmp-");
+  for (int i = 0; i < 300; ++i) {
+    const std::string t = plx::temp_table(dir.path(), i % 2 ? "rng" : "fac");
+    ASSERT_FALSE(t.empty());
+    ASSERT_TRUE(fs::exists(t));
+    EXPECT_NE(vpf::vpf_index_name(t), t);
+    EXPECT_FALSE(fs::exists(vpf::vpf_index_name(t))) << t;
+  }
+}
+
+}  // namespace
