@@ -2,125 +2,12 @@
 // position code, offsets and line justification, stacked and upright
 // characters, moved or refused by overposting with a leader to a moved
 // text. Read back from the text boxes the test device receives.
-#include "vplib/ctxplot/text_plot.hpp"
-
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "../../../mapcomp/tests/mapcomp_fixture.hpp"
-#include "../../../symbols/tests/drawn.hpp"
-#include "driver/driver.hpp"
-#include "mapcomp/overposting.hpp"
-#include "mapcomp/text_plotting.hpp"
-#include "vplib/ctxbox/text_box.hpp"
-#include "vplib/ctxsys/ctxsys.hpp"
-#include "vplib/ldrsys/leader.hpp"
-#include "vplib/symbols/leaders.hpp"
-#include "vplib/symbols/line_symbols.hpp"
-#include "vplib/symbols/overposting.hpp"
-#include "vplib/uio/uio.hpp"
-#include "testkit/run_program.hpp"
-#include "testkit/files.hpp"
-#include "testkit/temp_dir.hpp"
-#include "vmfeat/coverage.hpp"
-#include "vplib/annput/annput.hpp"
+#include "text_plot_fixture.hpp"
 
 namespace {
 
-using Box = std::array<double, 4>;
-
-class TextPlot : public MapComp {
- protected:
-  void SetUp() override {
-    MapComp::SetUp();
-    mc::install();
-    map_of({0, 0, 10, 7.5}, {0, 0, 10, 7.5});
-    vp::DEGREE();
-    int status = 0;
-    vp::ctx_define_template(1, status);
-    ASSERT_EQ(status, 0);
-    vp::CTXSYM(1);
-    vp::CTXSCL(1.0f);
-    vp::CTXSIZ({0.2f, 0.3f});
-    vp::CTXPOS(1);
-    vp::install_text_plotting();
-    vp::test_device_sink(&TextPlot::collect, this);
-    lines.clear();
-  }
-  void TearDown() override {
-    vp::test_device_sink(nullptr, nullptr);
-    mc::set_text_plotting(nullptr);
-    vp::set_text_hooks({});
-    vp::ldrcmn = vp::LdrCmn{};
-    vp::ctxcmn = vp::CtxCmn{};
-    mc::OVPINI();
-  }
-  static void collect(const std::string& line, void* self) { static_cast<TextPlot*>(self)->lines.push_back(line); }
-
-  // The kernel's box of every text written (world units are inches, and so
-  // are map units).
-  std::vector<Box> boxes() const {
-    std::vector<Box> out;
-    for (const std::string& l : lines) {
-      std::istringstream in(l);
-      std::string dev, g;
-      int code = 0, n = 0;
-      Box b{};
-      if (in >> dev >> g >> code >> n >> b[0] >> b[1] >> b[2] >> b[3] && g == "G" && code == 57) out.push_back(b);
-    }
-    return out;
-  }
-  void write(double x, double y, const std::string& text) {
-    mc::CMOVE(x, y);
-    vp::CTEXT(static_cast<int>(text.size()), vm::CFStr(text));
-  }
-  static std::array<double, 2> size_of(const std::string& text) {
-    std::array<double, 4> b{};
-    vp::CTXENT(static_cast<int>(text.size()), text, b);
-    return {b[2] - b[0], b[3] - b[1]};
-  }
-  // One overposting class over the map with its grid of cells of 0.05,
-  // on; texts are moved up to 2 inches away.
-  static void overposting_class() {
-    mc::OVPGRDINIT();
-    int st = 0;
-    mc::OVPGRDCREATE(vm::CFStr("AREA"), 0, 0, 10, 7.5, 0.05f, st);
-    ASSERT_EQ(st, 0);
-    vp::OVPINI();
-    vp::Ovpcmn& o = vp::ovpcmn;
-    o.count = 1;
-    o.classes[0].name.fill(' ');
-    std::copy_n("AREA", 4, o.classes[0].name.begin());
-    o.classes[0].box = {0, 0, 10, 7.5};
-    o.classes[0].active = 1;
-    o.search = {2, 2};
-  }
-  static bool overlap(const Box& a, const Box& b) {
-    return a[0] < b[2] - 1e-6 && b[0] < a[2] - 1e-6 && a[1] < b[3] - 1e-6 && b[1] < a[3] - 1e-6;
-  }
-
-  // Capture on at level 1 with symbol 1 into the annotation of a new
-  // coverage in DIR: its unit, 0 or less when it cannot be made.
-  static int capture_into_new_coverage(testkit::TempDir& dir) {
-    testkit::spit(dir.file("d.txt"), "workspace w\ncoverage w/c precision=double\n  tic 1 0 0\n");
-    const auto o =
-        testkit::run_program({std::string(VOK_BIN_DIR) + "/vmfix", "build", dir.file("d.txt"), dir.path()}, dir);
-    EXPECT_EQ(o.code, 0) << o.err;
-    const std::string cov = dir.file("w/c");
-    const int unit = vm::anncreC(cov.c_str(), "");
-    vp::AnnCmn& c = vp::anncmn;
-    c.level = 1;
-    c.symbol = 1;
-    c.unit = unit;
-    return unit;
-  }
-
-  std::vector<std::string> lines;
-};
+using textplottest::Box;
+using textplottest::TextPlot;
 
 TEST_F(TextPlot, PositionCodesAndOffsetsPlaceTheBox) {
   const auto [w, h] = size_of("ABC");
@@ -379,66 +266,6 @@ TEST_F(TextPlot, CurvedTextMarksItsCharactersForOverposting) {
   const auto b = boxes();
   ASSERT_EQ(b.size(), 1u);
   for (const Box& c : curve) EXPECT_FALSE(overlap(b[0], c)) << b[0][0] << " " << b[0][1];
-}
-
-// While capture is on, text along a line is written as annotation once,
-// whether it is drawn whole or character by character, and the writer is
-// left on.
-TEST_F(TextPlot, TextAlongALineIsCapturedOnce) {
-  testkit::TempDir dir;
-  const int unit = capture_into_new_coverage(dir);
-  ASSERT_GT(unit, 0);
-  vp::AnnCmn& c = vp::anncmn;
-  const std::vector<double> two{1, 1, 3, 2}, three{1, 5, 2, 5.5, 3, 5};
-  vp::TXTPLT("Two", 3, 2, two);
-  vp::BTXPLT("Back", 4, 2, std::vector<double>{3, 2, 1, 1});
-  vp::TXTPLT("Curved", 6, 3, three);
-  vp::BTXPLT("Curved", 6, 3, std::vector<double>{3, 5, 2, 5.5, 1, 5});
-  EXPECT_EQ(c.output, 0);
-  int count = 0;
-  vm::ANNREC(unit, count);
-  vm::annclsC(unit);
-  c = vp::AnnCmn{};
-  EXPECT_EQ(count, 4);
-  EXPECT_GT(boxes().size(), 4u);
-}
-
-void no_redraw(int) {}
-
-// With three linked canvases showing the map, every canvas gets the text
-// and it is written as annotation once; the current canvas and the linked
-// flag come back.
-TEST_F(TextPlot, LinkedCanvasesEachGetTheTextAndTheAnnotationIsWrittenOnce) {
-  for (int i = 0; i < 2; ++i) {
-    int canvas = 0, status = 1;
-    mc::CANCRE("", 0, mc::CanvasPlace{}, 1, no_redraw, canvas, status);
-    ASSERT_EQ(status, 0) << messages.text();
-  }
-  int status = 1;
-  mc::CANKUR(1, status);
-  mc::CANDRW(1);
-  ASSERT_EQ(vp::VALCAN(4), 3);
-  testkit::TempDir dir;
-  const int unit = capture_into_new_coverage(dir);
-  ASSERT_GT(unit, 0);
-  vp::AnnCmn& c = vp::anncmn;
-  lines.clear();
-  write(2, 2, "Label");
-  EXPECT_EQ(boxes().size(), 3u);
-  lines.clear();
-  vp::TXTPLT("Along", 5, 3, std::vector<double>{1, 4, 2, 4.5, 3, 4});
-  EXPECT_EQ(boxes().size(), 15u);
-  lines.clear();
-  vp::TXTPLT("Two", 3, 2, std::vector<double>{1, 1, 3, 1});
-  EXPECT_EQ(boxes().size(), 3u);
-  int count = 0;
-  vm::ANNREC(unit, count);
-  vm::annclsC(unit);
-  c = vp::AnnCmn{};
-  EXPECT_EQ(count, 3);
-  EXPECT_EQ(vp::VALCAN(2), 1);
-  EXPECT_EQ(vp::VALCAN(3), 1);
-  EXPECT_EQ(vp::ctxcmn.canvas_loop, 0);
 }
 
 }  // namespace

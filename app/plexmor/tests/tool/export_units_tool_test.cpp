@@ -1,0 +1,126 @@
+// The spatial index and ring cleaning over a coverage exported by plexmor,
+// run as a program through vokrun on a coverage that the fixture tool builds.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../src/export_common.hpp"
+#include "primitive_defs.hpp"
+#include "primitive_tables.hpp"
+#include "spatial_index.hpp"
+#include "testkit/files.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vpf/vpf_table.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kData = fs::path(VOK_SOURCE_DIR) / "tests/data/export";
+
+std::string export_fixture(const testkit::TempDir& dir, const char* fixture, const char* coverage) {
+  testkit::spit(dir / "f.vmfix", testkit::slurp((kData / fixture).string()));
+  const std::string bin(VOK_BIN_DIR);
+  testkit::run_shell("cd '" + dir.path() + "' && '" + bin + "/vmfix' build f.vmfix . >/dev/null 2>&1");
+  fs::copy_file(kData / "geo.prj", fs::path(dir.path()) / "ws" / coverage / "prj.adf");
+  const std::string lib = dir / "db/lib";
+  const testkit::Outcome r =
+      testkit::run_shell("cd '" + dir.path() + "' && '" + bin + "/vokrun' plexmor VPFEXPORT COVER ws/" + coverage +
+                         " '" + lib + "/" + coverage + "' '' '' 0 0 </dev/null 2>&1");
+  EXPECT_NE(r.out.find("status: AOK"), std::string::npos) << r.out;
+  return lib + "/" + coverage;
+}
+
+TEST(SpatialIndexFile, HeaderDirectoryAndRecordsDescribeTheEdges) {
+  testkit::TempDir dir("plx-si-");
+  const std::string cov = export_fixture(dir, "net.vmfix", "net");
+  // Four edges fold into the whole extent's cell: one directory cell.
+  ASSERT_EQ(plx::create_spatial_index(cov, "", 1), 1);
+  const std::string first = testkit::slurp(cov + "/esi");
+  testkit::spit(cov + "/esi", "kept");
+  EXPECT_EQ(plx::create_spatial_index(cov, "", 1), 1) << "an existing index is left alone";
+  EXPECT_EQ(testkit::slurp(cov + "/esi"), "kept");
+  testkit::spit(cov + "/esi", first);
+  EXPECT_EQ(plx::create_spatial_index(cov, "", 9), 0);
+  const std::string f = testkit::slurp(cov + "/esi");
+  ASSERT_GE(f.size(), 24u);
+  auto i32 = [&](std::size_t at) {
+    std::int32_t v;
+    std::memcpy(&v, f.data() + at, 4);
+    return v;
+  };
+  auto f32 = [&](std::size_t at) {
+    float v;
+    std::memcpy(&v, f.data() + at, 4);
+    return v;
+  };
+  EXPECT_EQ(i32(0), 4);
+  EXPECT_FLOAT_EQ(f32(4), -10);
+  EXPECT_FLOAT_EQ(f32(8), -10);
+  EXPECT_FLOAT_EQ(f32(12), 25);
+  EXPECT_FLOAT_EQ(f32(16), 25);
+  const std::int32_t cells = i32(20);
+  ASSERT_EQ(f.size(), 24u + 8u * static_cast<std::size_t>(cells) + 8u * 4u);
+  // Every edge appears once, in the cell that the directory gives it.
+  std::vector<int> seen(5, 0);
+  std::int32_t total = 0;
+  for (std::int32_t c = 0; c < cells; ++c) {
+    const std::int32_t offset = i32(24 + 8 * static_cast<std::size_t>(c)),
+                       count = i32(28 + 8 * static_cast<std::size_t>(c));
+    total += count;
+    for (std::int32_t k = 0; k < count; ++k) {
+      const std::size_t at = 24u + 8u * static_cast<std::size_t>(cells) + static_cast<std::size_t>(offset) +
+                             8u * static_cast<std::size_t>(k);
+      const std::int32_t id = i32(at + 4);
+      ASSERT_TRUE(id >= 1 && id <= 4) << id;
+      ++seen[static_cast<std::size_t>(id)];
+      EXPECT_LE(static_cast<unsigned char>(f[at]), static_cast<unsigned char>(f[at + 2]));
+    }
+  }
+  EXPECT_EQ(total, 4);
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 1, 1, 1}));
+}
+
+TEST(RingCleaning, BadRingsAreDroppedWhileEveryFaceKeepsItsRow) {
+  testkit::TempDir dir("plx-clean-");
+  const std::string cov = export_fixture(dir, "isl.vmfix", "isl");
+  const std::string fac_before = testkit::slurp(cov + "/fac"), rng_before = testkit::slurp(cov + "/rng");
+  // Clean tables stay byte for byte.
+  EXPECT_EQ(plx::clean_rings(cov), 0);
+  EXPECT_EQ(testkit::slurp(cov + "/fac"), fac_before);
+  EXPECT_EQ(testkit::slurp(cov + "/rng"), rng_before);
+  // The island edge loses its links: the island ring of face 2 and the only
+  // ring of face 3 cannot close.
+  vpf::vpf_table_rec edg = vpf::vpf_open_table(cov + "/edg", vpf::DISK, "r+b", "");
+  ASSERT_TRUE(edg.fp);
+  vpf::row_type row = vpf::read_row_at(2, edg);
+  const vpf::vpf_triplet none{};
+  vpf::put_table_element(vpf::find_column("right_edge", edg), row.get(), edg, &none, 1);
+  vpf::put_table_element(vpf::find_column("left_edge", edg), row.get(), edg, &none, 1);
+  vpf::write_row(2, row.get(), edg);
+  vpf::vpf_close_table(edg);
+  EXPECT_EQ(plx::clean_rings(cov), 2);
+  vpf::vpf_table_rec fac = vpf::vpf_open_table(cov + "/fac", vpf::DISK, "rb", "");
+  vpf::vpf_table_rec rng = vpf::vpf_open_table(cov + "/rng", vpf::DISK, "rb", "");
+  ASSERT_TRUE(fac.fp && rng.fp);
+  EXPECT_EQ(fac.nrows, 3) << "face ids are row numbers: no face row is dropped";
+  EXPECT_EQ(rng.nrows, 3);
+  const int ptr = vpf::find_column("ring_ptr", fac);
+  const std::int32_t want_ptr[] = {1, 3, INT32_MIN};
+  for (std::int32_t f = 1; f <= 3; ++f) {
+    vpf::row_type r = vpf::read_row_at(f, fac);
+    EXPECT_EQ(vpf::table_element_as_int(ptr, r.get(), fac, 0), want_ptr[f - 1]) << "face " << f;
+  }
+  vpf::vpf_close_table(fac);
+  vpf::vpf_close_table(rng);
+  for (const auto& e : fs::directory_iterator(cov)) {
+    const std::string n = e.path().filename().string();
+    EXPECT_TRUE(n.size() <= 3 || n.find('.') != std::string::npos) << "left behind: " << n;
+  }
+}
+
+}  // namespace
