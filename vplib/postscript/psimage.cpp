@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdarg>
 #include <cmath>
@@ -26,13 +27,13 @@ struct ImageWriter {
   std::vector<int> channels;
   // current inline image
   std::vector<std::uint8_t> row, pack;
+  std::vector<std::uint8_t> units, coded;  // grey pixels of a band, run-length coded bytes
   int columns = 0, remaining = 0, mode = 0, transparent = 0, threshold = 1, compression = 1, bits = 8;
   bool active = false;
   bool to_side = false;  // the current image goes to the side file
-  // output line, and the whole hexadecimal lines not yet handed to the
-  // channel (written at the end of every call, so the order of lines stays)
+  // the output line not yet whole (whole hexadecimal lines go to the
+  // channel as they are made)
   std::string out;
-  std::string chunk;
   // side file
   std::FILE* side = nullptr;
   long record_start = 0;
@@ -48,17 +49,8 @@ ImageWriter& iw() {
 
 int first_channel() { return iw().channels.empty() ? -1 : iw().channels.front(); }
 
-void flush_chunk() {
-  auto& w = iw();
-  if (w.chunk.empty()) return;
-  int written = 0;
-  psout_write(first_channel(), w.chunk.data(), static_cast<int>(w.chunk.size()), written);
-  w.chunk.clear();
-}
-
 void flush_out() {
   auto& w = iw();
-  flush_chunk();
   if (w.out.empty()) return;
   int written = 0;
   psout_write_line(first_channel(), w.out, static_cast<int>(w.out.size()), written);
@@ -75,37 +67,99 @@ struct HexTable {
     }
   }
 };
+const HexTable kHexPairs;
+
+// Bytes of hexadecimal data in a line: 78 digits.
+constexpr std::size_t kLineBytes = 39;
+
+void hex_scalar(const std::uint8_t* in, std::size_t n, char* out) {
+  for (std::size_t k = 0; k < n; ++k) std::memcpy(out + 2 * k, kHexPairs.pairs + 2 * in[k], 2);
+}
+
+#if defined(__GNUC__)
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+// 16 bytes as 32 upper-case hexadecimal digits.
+inline void hex16(const std::uint8_t* in, char* out) {
+  Bytes16 x;
+  std::memcpy(&x, in, 16);
+  const Bytes16 hi = x >> 4, lo = x & 15;
+  Bytes16 a = __builtin_shufflevector(hi, lo, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  Bytes16 b = __builtin_shufflevector(hi, lo, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+  a += '0' + (reinterpret_cast<Bytes16>(a > 9) & 7);
+  b += '0' + (reinterpret_cast<Bytes16>(b > 9) & 7);
+  std::memcpy(out, &a, 16);
+  std::memcpy(out + 16, &b, 16);
+}
+
+// One whole line: bytes 0 to 15, 16 to 31 and 23 to 38 (the last block
+// overlaps the second, so nothing is read or written past the line).
+inline void hex_line(const std::uint8_t* in, char* out) {
+  hex16(in, out);
+  hex16(in + 16, out + 32);
+  hex16(in + 23, out + 46);
+}
+#else
+inline void hex_line(const std::uint8_t* in, char* out) { hex_scalar(in, kLineBytes, out); }
+#endif
+
+// Whole lines of hexadecimal data written in place in the channel.
+void hex_lines(const std::uint8_t* in, std::size_t lines) {
+  const int channel = first_channel();
+  constexpr std::size_t kBatch = 4096;  // lines handed over at a time
+  while (lines > 0) {
+    const std::size_t n = std::min(lines, kBatch);
+    char* o = psout_reserve(channel, n * (2 * kLineBytes + 1));
+    if (!o) return;  // no channel: nothing is written
+    for (std::size_t l = 0; l < n; ++l, in += kLineBytes, o += 2 * kLineBytes + 1) {
+      hex_line(in, o);
+      o[2 * kLineBytes] = '\n';
+    }
+    psout_commit(channel, n * (2 * kLineBytes + 1));
+    lines -= n;
+  }
+}
 
 void put_bytes(int transparent, const std::uint8_t* bytes, std::size_t n) {
-  static const HexTable hex;
   auto& w = iw();
   if (transparent == 0) {
-    // Lines of 78 digits; whole lines gather in the chunk.
+    // Lines of 78 digits. A line begun before is filled first; then whole
+    // lines go to the channel and the rest begins a line.
     std::size_t i = 0;
-    while (i < n) {
+    while (i < n && !w.out.empty()) {
       const std::size_t room = (78 - w.out.size()) / 2;
       const std::size_t take = std::min(room, n - i);
       const std::size_t at = w.out.size();
       w.out.resize(at + 2 * take);
-      char* o = w.out.data() + at;
-      for (std::size_t k = 0; k < take; ++k) {
-        std::memcpy(o + 2 * k, hex.pairs + 2 * bytes[i + k], 2);
-      }
+      hex_scalar(bytes + i, take, w.out.data() + at);
       i += take;
       if (w.out.size() >= 78) {
-        w.chunk += w.out;
-        w.chunk += '\n';
+        w.out += '\n';
+        int written = 0;
+        psout_write(first_channel(), w.out.data(), static_cast<int>(w.out.size()), written);
         w.out.clear();
-        if (w.chunk.size() >= (1u << 16)) flush_chunk();
       }
+    }
+    const std::size_t lines = (n - i) / kLineBytes;
+    hex_lines(bytes + i, lines);
+    i += lines * kLineBytes;
+    if (i < n) {
+      w.out.resize(2 * (n - i));
+      hex_scalar(bytes + i, n - i, w.out.data());
     }
     return;
   }
-  flush_chunk();
   for (std::size_t i = 0; i < n; ++i) {
     if (w.out.size() + 1 > 80) flush_out();
     w.out += static_cast<char>(bytes[i]);
   }
+}
+
+// A word whose bytes lie in memory high byte first.
+inline std::uint32_t high_first(std::uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little)
+    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+  return v;
 }
 
 std::uint8_t grey_of(std::uint32_t p) {
@@ -114,39 +168,67 @@ std::uint8_t grey_of(std::uint32_t p) {
   return static_cast<std::uint8_t>(std::clamp((25501 - 30 * b3 - 59 * b2 - 11 * b1) / 100, 0, 255));
 }
 
-// Our own run-length coding over units of `unit` bytes: 128 + n and one unit
-// for a run of 2..127 equal units, n and the units for up to 127 others.
-template <std::size_t Unit>
-void own_rle_units(const std::uint8_t* data, std::size_t units, std::vector<std::uint8_t>& out) {
-  auto same = [&](std::size_t a, std::size_t b) {
-    for (std::size_t k = 0; k < Unit; ++k)
-      if (data[a * Unit + k] != data[b * Unit + k]) return false;
-    return true;
-  };
+// Our own run-length coding over units (bytes, or the three colour bytes of
+// a pixel): 128 + n and one unit for a run of 2..127 equal units, n and the
+// units for up to 127 others. `same(a, b)` compares units a and b, `copy(o,
+// first, n)` writes n units at o and answers the end. The coded bytes take
+// at most units * (bytes of a unit + 1).
+template <class Same, class Copy>
+std::size_t own_rle_code(std::size_t units, Same same, Copy copy, std::uint8_t* out) {
+  std::uint8_t* o = out;
   std::size_t i = 0;
   while (i < units) {
     if (i + 1 < units && same(i, i + 1)) {
       std::size_t n = 2;
       while (i + n < units && n < 127 && same(i, i + n)) ++n;
-      out.push_back(static_cast<std::uint8_t>(128 + n));
-      out.insert(out.end(), data + i * Unit, data + (i + 1) * Unit);
+      *o++ = static_cast<std::uint8_t>(128 + n);
+      o = copy(o, i, 1);
       i += n;
       continue;
     }
     std::size_t n = 1;
     while (i + n < units && n < 127 && !(i + n + 1 < units && same(i + n, i + n + 1))) ++n;
-    out.push_back(static_cast<std::uint8_t>(n));
-    out.insert(out.end(), data + i * Unit, data + (i + n) * Unit);
+    *o++ = static_cast<std::uint8_t>(n);
+    o = copy(o, i, n);
     i += n;
   }
+  return static_cast<std::size_t>(o - out);
 }
 
-void own_rle(const std::uint8_t* data, std::size_t units, std::size_t unit, int transparent) {
-  std::vector<std::uint8_t> out;
-  out.reserve(units * unit + units / 64 + 8);
-  if (unit == 3) own_rle_units<3>(data, units, out);
-  else own_rle_units<1>(data, units, out);
-  put_bytes(transparent, out.data(), out.size());
+std::vector<std::uint8_t>& coded_room(std::size_t n) {
+  auto& coded = iw().coded;
+  if (coded.size() < n) coded.resize(n);
+  return coded;
+}
+
+// Bytes as units.
+void own_rle(const std::uint8_t* data, std::size_t units, int transparent) {
+  auto& coded = coded_room(2 * units + 8);
+  const std::size_t n = own_rle_code(
+      units, [&](std::size_t a, std::size_t b) { return data[a] == data[b]; },
+      [&](std::uint8_t* o, std::size_t first, std::size_t count) {
+        std::memcpy(o, data + first, count);
+        return o + count;
+      },
+      coded.data());
+  put_bytes(transparent, coded.data(), n);
+}
+
+// Pixels as units of their three colour bytes, high first and inverted
+// (equal bytes are equal pixels but for the unused low byte).
+void own_rle_colour(const std::uint32_t* pixels, std::size_t units, int transparent) {
+  auto& coded = coded_room(4 * units + 8);
+  const std::size_t n = own_rle_code(
+      units, [&](std::size_t a, std::size_t b) { return ((pixels[a] ^ pixels[b]) >> 8) == 0; },
+      [&](std::uint8_t* o, std::size_t first, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k, o += 3) {
+          const std::uint32_t v = high_first(~pixels[first + k]);
+          std::memcpy(o, &v, 4);  // the fourth byte is written over next (the room has 8 more)
+        }
+        return o;
+      },
+      coded.data());
+  put_bytes(transparent, coded.data(), n);
 }
 
 void write_be32(std::FILE* f, std::uint32_t v) {
@@ -172,6 +254,8 @@ void end_image() {
   w.row.shrink_to_fit();
   w.pack.clear();
   w.pack.shrink_to_fit();
+  w.units = {};
+  w.coded = {};
   w.active = false;
 }
 
@@ -213,8 +297,34 @@ void psimg_put(int transparent, std::span<const std::uint8_t> bytes) {
     return;
   }
   put_bytes(transparent, bytes.data(), bytes.size());
-  flush_chunk();
 }
+
+namespace {
+// Where a literal begun at i ends: the first place k before i + 128 and n
+// where three equal bytes begin (k + 2 < n), else there.
+std::size_t literal_end(const std::uint8_t* in, std::size_t i, std::size_t n) {
+  const std::size_t limit = std::min(i + 128, n);
+  std::size_t k = i;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight places at a time: a byte of (a ^ b) | (a ^ c) is zero where a
+    // place begins three equal bytes; the lowest zero byte is found exactly.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    while (k + 8 <= limit && k + 10 <= n) {
+      std::uint64_t a, b, c;
+      std::memcpy(&a, in + k, 8);
+      std::memcpy(&b, in + k + 1, 8);
+      std::memcpy(&c, in + k + 2, 8);
+      const std::uint64_t x = (a ^ b) | (a ^ c);
+      const std::uint64_t zero = (x - kOnes) & ~x & kHighs;
+      if (zero) return k + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+      k += 8;
+    }
+  }
+  for (; k < limit; ++k)
+    if (k + 2 < n && in[k] == in[k + 1] && in[k] == in[k + 2]) return k;
+  return limit;
+}
+}  // namespace
 
 int psimg_packbits(std::span<const std::uint8_t> in, std::uint8_t* out) {
   const std::size_t n = in.size();
@@ -228,11 +338,7 @@ int psimg_packbits(std::span<const std::uint8_t> in, std::uint8_t* out) {
       i += run;
       continue;
     }
-    std::size_t lit = 0;
-    while (i + lit < n && lit < 128) {
-      if (i + lit + 2 < n && in[i + lit] == in[i + lit + 1] && in[i + lit] == in[i + lit + 2]) break;
-      ++lit;
-    }
+    const std::size_t lit = literal_end(in.data(), i, n) - i;
     out[o++] = static_cast<std::uint8_t>(lit - 1);
     std::memcpy(out + o, in.data() + i, lit);
     o += lit;
@@ -299,10 +405,11 @@ void psimg_rows(int columns, int rows, std::span<const std::uint32_t> pixels) {
       } else if (b == 8) {
         std::uint8_t* o = w.row.data();
         if (w.mode == 0) {
-          for (std::size_t i = 0; i < cols; ++i) {
-            *o++ = static_cast<std::uint8_t>(255 - (p[i] >> 24));
-            *o++ = static_cast<std::uint8_t>(255 - ((p[i] >> 16) & 255));
-            *o++ = static_cast<std::uint8_t>(255 - ((p[i] >> 8) & 255));
+          // The three bytes of a pixel, high first, as a four-byte store
+          // whose last byte the next pixel overwrites (the row has room).
+          for (std::size_t i = 0; i < cols; ++i, o += 3) {
+            const std::uint32_t v = high_first(~p[i]);
+            std::memcpy(o, &v, 4);
           }
         } else {
           for (std::size_t i = 0; i < cols; ++i) *o++ = grey_of(p[i]);
@@ -343,27 +450,18 @@ void psimg_rows(int columns, int rows, std::span<const std::uint32_t> pixels) {
   } else if (w.mode < 0) {
     for (int r = 0; r < rows; ++r) {
       const std::size_t n = bit_row(pixels.data() + static_cast<std::size_t>(r) * cols, w.row.data());
-      own_rle(w.row.data(), n, 1, w.transparent);
+      own_rle(w.row.data(), n, w.transparent);
     }
+  } else if (w.mode == 0) {
+    own_rle_colour(pixels.data(), static_cast<std::size_t>(rows) * cols, w.transparent);
   } else {
-    const std::size_t unit = w.mode == 0 ? 3 : 1;
-    std::vector<std::uint8_t> units(static_cast<std::size_t>(rows) * cols * unit);
-    std::uint8_t* o = units.data();
-    for (std::size_t i = 0; i < static_cast<std::size_t>(rows) * cols; ++i) {
-      const std::uint32_t p = pixels[i];
-      if (unit == 3) {
-        *o++ = static_cast<std::uint8_t>(255 - (p >> 24));
-        *o++ = static_cast<std::uint8_t>(255 - ((p >> 16) & 255));
-        *o++ = static_cast<std::uint8_t>(255 - ((p >> 8) & 255));
-      } else {
-        *o++ = grey_of(p);
-      }
-    }
-    own_rle(units.data(), units.size() / unit, unit, w.transparent);
+    const std::size_t n = static_cast<std::size_t>(rows) * cols;
+    if (w.units.size() < n) w.units.resize(n);
+    for (std::size_t i = 0; i < n; ++i) w.units[i] = grey_of(pixels[i]);
+    own_rle(w.units.data(), n, w.transparent);
   }
   w.remaining -= rows;
   if (w.remaining <= 0) end_image();
-  else flush_chunk();
 }
 
 namespace {
@@ -372,7 +470,7 @@ void mask_rows(int per_row, int rows, std::span<const std::uint8_t> bits, int tr
   PSTWRT(0, transparent ? "imgmsk_b" : "imgmsk_a");
   const std::size_t n = std::min(
       bits.size(), static_cast<std::size_t>(std::max(rows, 0)) * static_cast<std::size_t>(std::max(per_row, 0)) / 8);
-  own_rle(bits.data(), n, 1, transparent);
+  own_rle(bits.data(), n, transparent);
   flush_out();
   PSTWRT(0, "IMGSAVE restore");
 }
