@@ -106,11 +106,12 @@ inline void hex_line(const std::uint8_t* in, char* out) { hex_scalar(in, kLineBy
 // Whole lines of hexadecimal data written in place in the channel.
 void hex_lines(const std::uint8_t* in, std::size_t lines) {
   const int channel = first_channel();
-  constexpr std::size_t kBatch = 4096;  // lines handed over at a time
+  constexpr std::size_t kBatch = kPsReserveBytes / (2 * kLineBytes + 1);  // lines handed over at a time
+  static_assert(kBatch > 0);
   while (lines > 0) {
     const std::size_t n = std::min(lines, kBatch);
     char* o = psout_reserve(channel, n * (2 * kLineBytes + 1));
-    if (!o) return;  // no channel: nothing is written
+    if (!o) return;  // no channel open: nothing is written
     for (std::size_t l = 0; l < n; ++l, in += kLineBytes, o += 2 * kLineBytes + 1) {
       hex_line(in, o);
       o[2 * kLineBytes] = '\n';

@@ -17,7 +17,7 @@ namespace {
 
 // Image data doubles in hexadecimal: the bytes of a channel gather in a
 // buffer of our own and leave in large writes.
-constexpr std::size_t kBufferBytes = 1 << 20;
+constexpr std::size_t kBufferBytes = kPsReserveBytes;
 
 struct Slot {
   std::FILE* file = nullptr;

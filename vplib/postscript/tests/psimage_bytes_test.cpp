@@ -142,6 +142,34 @@ TEST_F(ImageBytes, DocumentsKeepTheirBytes) {
   }
 }
 
+// A band whose coded text is larger than a channel's buffer, in one call.
+TEST_F(ImageBytes, ABandLargerThanTheChannelBuffer) {
+  constexpr int kWide = 800, kTall = 500;
+  std::vector<std::uint32_t> px(static_cast<std::size_t>(kWide) * kTall);
+  std::uint32_t seed = 7u;
+  for (auto& p : px) p = (seed = seed * 1664525u + 1013904223u) & 0xFFFFFF00u;
+  const std::vector<std::pair<std::string, std::uint64_t>> cases = {
+      {"COMPRESS 0", 17951297682633839620ull},
+      {"COMPRESS 1", 12224727624865523486ull},
+      {"COMPRESS 2", 12399190813841450403ull}};
+  for (const auto& [options, hash] : cases) {
+    vp::opt_clear();
+    vp::opt_add_line(options.c_str());
+    int status = 0;
+    const std::string name = dir_ / "big.ps";
+    vp::UPDOPN(2, vm::CFStr(name), status);
+    ASSERT_EQ(status, 0);
+    vp::DeviceValues v{};
+    vp::UPDBGN(v);
+    vp::UPDIMB(0, kWide, kTall, 1600, 1000, 0, 0);
+    vp::UPDIMG(0, 0, 0, 0, kWide, kTall, px);
+    vp::UPDEND();
+    const std::string text = testkit::slurp(name);
+    EXPECT_GT(text.size(), 2u * px.size() * 3);
+    EXPECT_EQ(hash_after_setup(text), hash) << options << " size " << text.size();
+  }
+}
+
 // Filter mode: the document goes to the standard output (caught in a file);
 // after the set-up it is the file's.
 TEST_F(ImageBytes, TheStandardOutputGetsItsBytes) {
