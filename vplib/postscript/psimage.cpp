@@ -163,6 +163,41 @@ inline std::uint32_t high_first(std::uint32_t v) {
   return v;
 }
 
+// The three colour bytes of n pixels, high first and inverted, at o; up to
+// 4 bytes past the 3 n are written over.
+void colour_bytes_plain(const std::uint32_t* p, std::size_t n, std::uint8_t* o) {
+  // A four-byte store whose last byte the next pixel overwrites.
+  for (std::size_t i = 0; i < n; ++i, o += 3) {
+    const std::uint32_t v = high_first(~p[i]);
+    std::memcpy(o, &v, 4);
+  }
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// Four pixels at a time by a byte shuffle (16-byte stores, 12 bytes kept).
+__attribute__((target("ssse3"))) void colour_bytes_shuffled(const std::uint32_t* p, std::size_t n,
+                                                            std::uint8_t* o) {
+  using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4, o += 12) {
+    Bytes16 x;
+    std::memcpy(&x, p + i, 16);
+    x = ~x;
+    const Bytes16 y = __builtin_shufflevector(x, x, 3, 2, 1, 7, 6, 5, 11, 10, 9, 15, 14, 13, 0, 4, 8, 12);
+    std::memcpy(o, &y, 16);
+  }
+  colour_bytes_plain(p + i, n - i, o);
+}
+
+void colour_bytes(const std::uint32_t* p, std::size_t n, std::uint8_t* o) {
+  static const bool shuffle = __builtin_cpu_supports("ssse3");
+  if (shuffle) colour_bytes_shuffled(p, n, o);
+  else colour_bytes_plain(p, n, o);
+}
+#else
+void colour_bytes(const std::uint32_t* p, std::size_t n, std::uint8_t* o) { colour_bytes_plain(p, n, o); }
+#endif
+
 std::uint8_t grey_of(std::uint32_t p) {
   const int b3 = static_cast<int>(p >> 24), b2 = static_cast<int>((p >> 16) & 255),
             b1 = static_cast<int>((p >> 8) & 255);
@@ -222,11 +257,8 @@ void own_rle_colour(const std::uint32_t* pixels, std::size_t units, int transpar
   const std::size_t n = own_rle_code(
       units, [&](std::size_t a, std::size_t b) { return ((pixels[a] ^ pixels[b]) >> 8) == 0; },
       [&](std::uint8_t* o, std::size_t first, std::size_t count) {
-        for (std::size_t k = 0; k < count; ++k, o += 3) {
-          const std::uint32_t v = high_first(~pixels[first + k]);
-          std::memcpy(o, &v, 4);  // the fourth byte is written over next (the room has 8 more)
-        }
-        return o;
+        colour_bytes(pixels + first, count, o);  // the room has 8 bytes to spare
+        return o + 3 * count;
       },
       coded.data());
   put_bytes(transparent, coded.data(), n);
@@ -406,12 +438,8 @@ void psimg_rows(int columns, int rows, std::span<const std::uint32_t> pixels) {
       } else if (b == 8) {
         std::uint8_t* o = w.row.data();
         if (w.mode == 0) {
-          // The three bytes of a pixel, high first, as a four-byte store
-          // whose last byte the next pixel overwrites (the row has room).
-          for (std::size_t i = 0; i < cols; ++i, o += 3) {
-            const std::uint32_t v = high_first(~p[i]);
-            std::memcpy(o, &v, 4);
-          }
+          colour_bytes(p, cols, o);  // the row has 8 bytes to spare
+          o += 3 * cols;
         } else {
           for (std::size_t i = 0; i < cols; ++i) *o++ = grey_of(p[i]);
         }
