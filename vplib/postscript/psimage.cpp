@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vplib/hardcopy/postscript.hpp"
@@ -175,8 +179,7 @@ void colour_bytes_plain(const std::uint32_t* p, std::size_t n, std::uint8_t* o) 
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 // Four pixels at a time by a byte shuffle (16-byte stores, 12 bytes kept).
-__attribute__((target("ssse3"))) void colour_bytes_shuffled(const std::uint32_t* p, std::size_t n,
-                                                            std::uint8_t* o) {
+__attribute__((target("ssse3"))) void colour_bytes_shuffled(const std::uint32_t* p, std::size_t n, std::uint8_t* o) {
   using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4, o += 12) {
@@ -338,6 +341,18 @@ namespace {
 std::size_t literal_end(const std::uint8_t* in, std::size_t i, std::size_t n) {
   const std::size_t limit = std::min(i + 128, n);
   std::size_t k = i;
+#if defined(__SSE2__)
+  // Sixteen places at a time: equal to the next byte and the one after.
+  while (k + 16 <= limit && k + 18 <= n) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k + 1));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k + 2));
+    const unsigned three =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(a, c))));
+    if (three) return k + static_cast<std::size_t>(std::countr_zero(three));
+    k += 16;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     // Eight places at a time: a byte of (a ^ b) | (a ^ c) is zero where a
     // place begins three equal bytes; the lowest zero byte is found exactly.

@@ -36,8 +36,7 @@ std::vector<std::uint32_t> pixels() {
     const std::size_t len = (r >> 28) < 8 ? 1 : (r >> 28) < 12 ? 2 + (r >> 8) % 5 : 1 + (r >> 8) % 300;
     const std::uint32_t c = next(), grey = (c >> 24) * 0x01010100u;
     const std::uint32_t colour = (r >> 4) & 1 ? grey : c & 0xFFFFFF00u;
-    for (std::size_t k = 0; k < len && i < px.size(); ++k, ++i)
-      px[i] = (r >> 28) < 8 ? next() & 0xFFFFFF00u : colour;
+    for (std::size_t k = 0; k < len && i < px.size(); ++k, ++i) px[i] = (r >> 28) < 8 ? next() & 0xFFFFFF00u : colour;
   }
   return px;
 }
@@ -148,10 +147,9 @@ TEST_F(ImageBytes, ABandLargerThanTheChannelBuffer) {
   std::vector<std::uint32_t> px(static_cast<std::size_t>(kWide) * kTall);
   std::uint32_t seed = 7u;
   for (auto& p : px) p = (seed = seed * 1664525u + 1013904223u) & 0xFFFFFF00u;
-  const std::vector<std::pair<std::string, std::uint64_t>> cases = {
-      {"COMPRESS 0", 17951297682633839620ull},
-      {"COMPRESS 1", 12224727624865523486ull},
-      {"COMPRESS 2", 12399190813841450403ull}};
+  const std::vector<std::pair<std::string, std::uint64_t>> cases = {{"COMPRESS 0", 17951297682633839620ull},
+                                                                    {"COMPRESS 1", 12224727624865523486ull},
+                                                                    {"COMPRESS 2", 12399190813841450403ull}};
   for (const auto& [options, hash] : cases) {
     vp::opt_clear();
     vp::opt_add_line(options.c_str());
@@ -174,10 +172,9 @@ TEST_F(ImageBytes, ABandLargerThanTheChannelBuffer) {
 // after the set-up it is the file's.
 TEST_F(ImageBytes, TheStandardOutputGetsItsBytes) {
   testkit::spit(dir_ / "in.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 144 72\nshowpage\n");
-  const std::vector<std::pair<std::string, std::uint64_t>> cases = {
-      {"COMPRESS 0", 13746500456767825813ull},
-      {"COMPRESS 1", 5750600958009117171ull},
-      {"COMPRESS 2", 3094820925543733219ull}};
+  const std::vector<std::pair<std::string, std::uint64_t>> cases = {{"COMPRESS 0", 13746500456767825813ull},
+                                                                    {"COMPRESS 1", 5750600958009117171ull},
+                                                                    {"COMPRESS 2", 3094820925543733219ull}};
   for (const auto& [options, hash] : cases) {
     std::fflush(stdout);
     const int saved = ::dup(1);
