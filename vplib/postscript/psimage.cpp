@@ -96,15 +96,60 @@ inline void hex16(const std::uint8_t* in, char* out) {
   std::memcpy(out + 16, &b, 16);
 }
 
-// One whole line: bytes 0 to 15, 16 to 31 and 23 to 38 (the last block
+// Whole lines, each of bytes 0 to 15, 16 to 31 and 23 to 38 (the last block
 // overlaps the second, so nothing is read or written past the line).
-inline void hex_line(const std::uint8_t* in, char* out) {
-  hex16(in, out);
-  hex16(in + 16, out + 32);
-  hex16(in + 23, out + 46);
+void hex_lines_narrow(const std::uint8_t* in, std::size_t lines, char* o) {
+  for (std::size_t l = 0; l < lines; ++l, in += kLineBytes, o += 2 * kLineBytes + 1) {
+    hex16(in, o);
+    hex16(in + 16, o + 32);
+    hex16(in + 23, o + 46);
+    o[2 * kLineBytes] = '\n';
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
+
+// The same of bytes 0 to 31 and 23 to 38, in 32-byte registers.
+__attribute__((target("avx2"))) void hex_lines_wide(const std::uint8_t* in, std::size_t lines, char* o) {
+  for (std::size_t l = 0; l < lines; ++l, in += kLineBytes, o += 2 * kLineBytes + 1) {
+    Bytes32 x;
+    std::memcpy(&x, in, 32);
+    Bytes32 hi = x >> 4, lo = x & 15;
+    Bytes32 a = __builtin_shufflevector(hi, lo, 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 8, 40, 9, 41,
+                                        10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47);
+    Bytes32 b = __builtin_shufflevector(hi, lo, 16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55, 24, 56,
+                                        25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63);
+    a += '0' + (reinterpret_cast<Bytes32>(a > 9) & 7);
+    b += '0' + (reinterpret_cast<Bytes32>(b > 9) & 7);
+    std::memcpy(o, &a, 32);
+    std::memcpy(o + 32, &b, 32);
+    Bytes16 y;
+    std::memcpy(&y, in + 23, 16);
+    const Bytes16 yhi = y >> 4, ylo = y & 15;
+    Bytes32 c = __builtin_shufflevector(yhi, ylo, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23, 8, 24, 9, 25,
+                                        10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    c += '0' + (reinterpret_cast<Bytes32>(c > 9) & 7);
+    std::memcpy(o + 46, &c, 32);
+    o[2 * kLineBytes] = '\n';
+  }
+}
+
+void hex_lines_to(const std::uint8_t* in, std::size_t lines, char* o) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) hex_lines_wide(in, lines, o);
+  else hex_lines_narrow(in, lines, o);
 }
 #else
-inline void hex_line(const std::uint8_t* in, char* out) { hex_scalar(in, kLineBytes, out); }
+void hex_lines_to(const std::uint8_t* in, std::size_t lines, char* o) { hex_lines_narrow(in, lines, o); }
+#endif
+#else
+void hex_lines_to(const std::uint8_t* in, std::size_t lines, char* o) {
+  for (std::size_t l = 0; l < lines; ++l, in += kLineBytes, o += 2 * kLineBytes + 1) {
+    hex_scalar(in, kLineBytes, o);
+    o[2 * kLineBytes] = '\n';
+  }
+}
 #endif
 
 // Whole lines of hexadecimal data written in place in the channel.
@@ -116,11 +161,9 @@ void hex_lines(const std::uint8_t* in, std::size_t lines) {
     const std::size_t n = std::min(lines, kBatch);
     char* o = psout_reserve(channel, n * (2 * kLineBytes + 1));
     if (!o) return;  // no channel open: nothing is written
-    for (std::size_t l = 0; l < n; ++l, in += kLineBytes, o += 2 * kLineBytes + 1) {
-      hex_line(in, o);
-      o[2 * kLineBytes] = '\n';
-    }
+    hex_lines_to(in, n, o);
     psout_commit(channel, n * (2 * kLineBytes + 1));
+    in += n * kLineBytes;
     lines -= n;
   }
 }
