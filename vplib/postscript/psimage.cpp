@@ -379,14 +379,13 @@ void psimg_put(int transparent, std::span<const std::uint8_t> bytes) {
 }
 
 namespace {
-// Where a literal begun at i ends: the first place k before i + 128 and n
-// where three equal bytes begin (k + 2 < n), else there.
-std::size_t literal_end(const std::uint8_t* in, std::size_t i, std::size_t n) {
-  const std::size_t limit = std::min(i + 128, n);
+// The first place k from i on where three equal bytes begin (k + 2 < n),
+// else n.
+std::size_t next_triple(const std::uint8_t* in, std::size_t i, std::size_t n) {
   std::size_t k = i;
 #if defined(__SSE2__)
   // Sixteen places at a time: equal to the next byte and the one after.
-  while (k + 16 <= limit && k + 18 <= n) {
+  while (k + 18 <= n) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k + 1));
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k + 2));
@@ -400,7 +399,7 @@ std::size_t literal_end(const std::uint8_t* in, std::size_t i, std::size_t n) {
     // Eight places at a time: a byte of (a ^ b) | (a ^ c) is zero where a
     // place begins three equal bytes; the lowest zero byte is found exactly.
     constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    while (k + 8 <= limit && k + 10 <= n) {
+    while (k + 10 <= n) {
       std::uint64_t a, b, c;
       std::memcpy(&a, in + k, 8);
       std::memcpy(&b, in + k + 1, 8);
@@ -411,15 +410,19 @@ std::size_t literal_end(const std::uint8_t* in, std::size_t i, std::size_t n) {
       k += 8;
     }
   }
-  for (; k < limit; ++k)
-    if (k + 2 < n && in[k] == in[k + 1] && in[k] == in[k + 2]) return k;
-  return limit;
+  for (; k + 2 < n; ++k)
+    if (in[k] == in[k + 1] && in[k] == in[k + 2]) return k;
+  return n;
 }
 }  // namespace
 
 int psimg_packbits(std::span<const std::uint8_t> in, std::uint8_t* out) {
   const std::size_t n = in.size();
   std::size_t i = 0, o = 0;
+  // Where the next three equal bytes begin, found once for the literals
+  // before them (valid while it is not behind i).
+  std::size_t triple = 0;
+  bool found = false;
   while (i < n) {
     std::size_t run = 1;
     while (i + run < n && run < 128 && in[i + run] == in[i]) ++run;
@@ -429,7 +432,12 @@ int psimg_packbits(std::span<const std::uint8_t> in, std::uint8_t* out) {
       i += run;
       continue;
     }
-    const std::size_t lit = literal_end(in.data(), i, n) - i;
+    // A literal runs to three equal bytes, 128 bytes or the end.
+    if (!found || triple < i) {
+      triple = next_triple(in.data(), i, n);
+      found = true;
+    }
+    const std::size_t lit = std::min({triple, i + 128, n}) - i;
     out[o++] = static_cast<std::uint8_t>(lit - 1);
     std::memcpy(out + o, in.data() + i, lit);
     o += lit;

@@ -1,7 +1,8 @@
 // The bytes of written images: every encoding, kind of pixel and bit depth,
 // rows handed over in uneven bands, a drawing between the bands and a tile,
 // pinned by a hash of the document after its set-up. A change of any byte
-// of the image writer shows here.
+// of the image writer shows here. PackBits rows against a byte-at-a-time
+// coding.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "voklib/page_state.hpp"
 #include "vplib/hardcopy/devopt.hpp"
 #include "vplib/hardcopy/metafile.hpp"
+#include "vplib/hardcopy/postscript.hpp"
 
 namespace {
 
@@ -165,6 +167,53 @@ TEST_F(ImageBytes, ABandLargerThanTheChannelBuffer) {
     const std::string text = testkit::slurp(name);
     EXPECT_GT(text.size(), 2u * px.size() * 3);
     EXPECT_EQ(hash_after_setup(text), hash) << options << " size " << text.size();
+  }
+}
+
+// PackBits as a byte at a time: a run of 3 to 128 equal bytes as 257 - n
+// and the byte; else up to 128 bytes, ending before three equal ones.
+std::vector<std::uint8_t> packbits_bytewise(const std::vector<std::uint8_t>& in) {
+  std::vector<std::uint8_t> out;
+  const std::size_t n = in.size();
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t run = 1;
+    while (i + run < n && run < 128 && in[i + run] == in[i]) ++run;
+    if (run >= 3) {
+      out.push_back(static_cast<std::uint8_t>(257 - run));
+      out.push_back(in[i]);
+      i += run;
+      continue;
+    }
+    std::size_t lit = 0;
+    while (i + lit < n && lit < 128 &&
+           !(i + lit + 2 < n && in[i + lit] == in[i + lit + 1] && in[i + lit] == in[i + lit + 2]))
+      ++lit;
+    out.push_back(static_cast<std::uint8_t>(lit - 1));
+    out.insert(out.end(), in.begin() + static_cast<long>(i), in.begin() + static_cast<long>(i + lit));
+    i += lit;
+  }
+  return out;
+}
+
+TEST(PackBits, RowsOfEveryLengthAndMixCodeAsAByteAtATime) {
+  std::uint32_t seed = 5u;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (std::size_t length = 0; length < 700; length += 1 + length / 16) {
+    for (int mix = 0; mix < 4; ++mix) {
+      // mix 0: noise; 1: short runs; 2: pairs and triples; 3: long runs
+      std::vector<std::uint8_t> row;
+      while (row.size() < length) {
+        const std::uint32_t r = next();
+        const std::size_t len = mix == 0 ? 1 : mix == 1 ? 1 + r % 4 : mix == 2 ? 2 + r % 2 : 1 + r % 400;
+        const auto value = static_cast<std::uint8_t>(mix == 2 ? (r >> 8) % 3 : r >> 24);
+        for (std::size_t k = 0; k < len && row.size() < length; ++k) row.push_back(value);
+      }
+      std::vector<std::uint8_t> coded(2 * length + 16);
+      const int n = vp::psimg_packbits(row, coded.data());
+      coded.resize(static_cast<std::size_t>(n));
+      EXPECT_EQ(coded, packbits_bytewise(row)) << "length " << length << " mix " << mix;
+    }
   }
 }
 
