@@ -439,7 +439,8 @@ int psimg_packbits(std::span<const std::uint8_t> in, std::uint8_t* out) {
     }
     const std::size_t lit = std::min({triple, i + 128, n}) - i;
     out[o++] = static_cast<std::uint8_t>(lit - 1);
-    std::memcpy(out + o, in.data() + i, lit);
+    if (lit == 128) std::memcpy(out + o, in.data() + i, 128);  // the common length, copied inline
+    else std::memcpy(out + o, in.data() + i, lit);
     o += lit;
     i += lit;
   }
