@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdarg>
 #include <cmath>
@@ -13,6 +14,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
@@ -26,13 +31,13 @@ struct ImageWriter {
   std::vector<int> channels;
   // current inline image
   std::vector<std::uint8_t> row, pack;
+  std::vector<std::uint8_t> units, coded;  // grey pixels of a band, run-length coded bytes
   int columns = 0, remaining = 0, mode = 0, transparent = 0, threshold = 1, compression = 1, bits = 8;
   bool active = false;
   bool to_side = false;  // the current image goes to the side file
-  // output line, and the whole hexadecimal lines not yet handed to the
-  // channel (written at the end of every call, so the order of lines stays)
+  // the output line not yet whole (whole hexadecimal lines go to the
+  // channel as they are made)
   std::string out;
-  std::string chunk;
   // side file
   std::FILE* side = nullptr;
   long record_start = 0;
@@ -48,17 +53,8 @@ ImageWriter& iw() {
 
 int first_channel() { return iw().channels.empty() ? -1 : iw().channels.front(); }
 
-void flush_chunk() {
-  auto& w = iw();
-  if (w.chunk.empty()) return;
-  int written = 0;
-  psout_write(first_channel(), w.chunk.data(), static_cast<int>(w.chunk.size()), written);
-  w.chunk.clear();
-}
-
 void flush_out() {
   auto& w = iw();
-  flush_chunk();
   if (w.out.empty()) return;
   int written = 0;
   psout_write_line(first_channel(), w.out, static_cast<int>(w.out.size()), written);
@@ -75,38 +71,178 @@ struct HexTable {
     }
   }
 };
+const HexTable kHexPairs;
+
+// Bytes of hexadecimal data in a line: 78 digits.
+constexpr std::size_t kLineBytes = 39;
+
+void hex_scalar(const std::uint8_t* in, std::size_t n, char* out) {
+  for (std::size_t k = 0; k < n; ++k) std::memcpy(out + 2 * k, kHexPairs.pairs + 2 * in[k], 2);
+}
+
+#if defined(__GNUC__)
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+// 16 bytes as 32 upper-case hexadecimal digits.
+inline void hex16(const std::uint8_t* in, char* out) {
+  Bytes16 x;
+  std::memcpy(&x, in, 16);
+  const Bytes16 hi = x >> 4, lo = x & 15;
+  Bytes16 a = __builtin_shufflevector(hi, lo, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  Bytes16 b = __builtin_shufflevector(hi, lo, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+  a += '0' + (reinterpret_cast<Bytes16>(a > 9) & 7);
+  b += '0' + (reinterpret_cast<Bytes16>(b > 9) & 7);
+  std::memcpy(out, &a, 16);
+  std::memcpy(out + 16, &b, 16);
+}
+
+// Whole lines, each of bytes 0 to 15, 16 to 31 and 23 to 38 (the last block
+// overlaps the second, so nothing is read or written past the line).
+void hex_lines_narrow(const std::uint8_t* in, std::size_t lines, char* o) {
+  for (std::size_t l = 0; l < lines; ++l, in += kLineBytes, o += 2 * kLineBytes + 1) {
+    hex16(in, o);
+    hex16(in + 16, o + 32);
+    hex16(in + 23, o + 46);
+    o[2 * kLineBytes] = '\n';
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
+
+// The same of bytes 0 to 31 and 23 to 38, in 32-byte registers.
+__attribute__((target("avx2"))) void hex_lines_wide(const std::uint8_t* in, std::size_t lines, char* o) {
+  for (std::size_t l = 0; l < lines; ++l, in += kLineBytes, o += 2 * kLineBytes + 1) {
+    Bytes32 x;
+    std::memcpy(&x, in, 32);
+    Bytes32 hi = x >> 4, lo = x & 15;
+    Bytes32 a = __builtin_shufflevector(hi, lo, 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 8, 40, 9, 41,
+                                        10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47);
+    Bytes32 b = __builtin_shufflevector(hi, lo, 16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55, 24, 56,
+                                        25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63);
+    a += '0' + (reinterpret_cast<Bytes32>(a > 9) & 7);
+    b += '0' + (reinterpret_cast<Bytes32>(b > 9) & 7);
+    std::memcpy(o, &a, 32);
+    std::memcpy(o + 32, &b, 32);
+    Bytes16 y;
+    std::memcpy(&y, in + 23, 16);
+    const Bytes16 yhi = y >> 4, ylo = y & 15;
+    Bytes32 c = __builtin_shufflevector(yhi, ylo, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23, 8, 24, 9, 25,
+                                        10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    c += '0' + (reinterpret_cast<Bytes32>(c > 9) & 7);
+    std::memcpy(o + 46, &c, 32);
+    o[2 * kLineBytes] = '\n';
+  }
+}
+
+void hex_lines_to(const std::uint8_t* in, std::size_t lines, char* o) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) hex_lines_wide(in, lines, o);
+  else hex_lines_narrow(in, lines, o);
+}
+#else
+void hex_lines_to(const std::uint8_t* in, std::size_t lines, char* o) { hex_lines_narrow(in, lines, o); }
+#endif
+#else
+void hex_lines_to(const std::uint8_t* in, std::size_t lines, char* o) {
+  for (std::size_t l = 0; l < lines; ++l, in += kLineBytes, o += 2 * kLineBytes + 1) {
+    hex_scalar(in, kLineBytes, o);
+    o[2 * kLineBytes] = '\n';
+  }
+}
+#endif
+
+// Whole lines of hexadecimal data written in place in the channel.
+void hex_lines(const std::uint8_t* in, std::size_t lines) {
+  const int channel = first_channel();
+  constexpr std::size_t kBatch = kPsReserveBytes / (2 * kLineBytes + 1);  // lines handed over at a time
+  static_assert(kBatch > 0);
+  while (lines > 0) {
+    const std::size_t n = std::min(lines, kBatch);
+    char* o = psout_reserve(channel, n * (2 * kLineBytes + 1));
+    if (!o) return;  // no channel open: nothing is written
+    hex_lines_to(in, n, o);
+    psout_commit(channel, n * (2 * kLineBytes + 1));
+    in += n * kLineBytes;
+    lines -= n;
+  }
+}
 
 void put_bytes(int transparent, const std::uint8_t* bytes, std::size_t n) {
-  static const HexTable hex;
   auto& w = iw();
   if (transparent == 0) {
-    // Lines of 78 digits; whole lines gather in the chunk.
+    // Lines of 78 digits. A line begun before is filled first; then whole
+    // lines go to the channel and the rest begins a line.
     std::size_t i = 0;
-    while (i < n) {
+    while (i < n && !w.out.empty()) {
       const std::size_t room = (78 - w.out.size()) / 2;
       const std::size_t take = std::min(room, n - i);
       const std::size_t at = w.out.size();
       w.out.resize(at + 2 * take);
-      char* o = w.out.data() + at;
-      for (std::size_t k = 0; k < take; ++k) {
-        std::memcpy(o + 2 * k, hex.pairs + 2 * bytes[i + k], 2);
-      }
+      hex_scalar(bytes + i, take, w.out.data() + at);
       i += take;
       if (w.out.size() >= 78) {
-        w.chunk += w.out;
-        w.chunk += '\n';
+        w.out += '\n';
+        int written = 0;
+        psout_write(first_channel(), w.out.data(), static_cast<int>(w.out.size()), written);
         w.out.clear();
-        if (w.chunk.size() >= (1u << 16)) flush_chunk();
       }
+    }
+    const std::size_t lines = (n - i) / kLineBytes;
+    hex_lines(bytes + i, lines);
+    i += lines * kLineBytes;
+    if (i < n) {
+      w.out.resize(2 * (n - i));
+      hex_scalar(bytes + i, n - i, w.out.data());
     }
     return;
   }
-  flush_chunk();
   for (std::size_t i = 0; i < n; ++i) {
     if (w.out.size() + 1 > 80) flush_out();
     w.out += static_cast<char>(bytes[i]);
   }
 }
+
+// A word whose bytes lie in memory high byte first.
+inline std::uint32_t high_first(std::uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little)
+    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+  return v;
+}
+
+// The three colour bytes of n pixels, high first and inverted, at o; up to
+// 4 bytes past the 3 n are written over.
+void colour_bytes_plain(const std::uint32_t* p, std::size_t n, std::uint8_t* o) {
+  // A four-byte store whose last byte the next pixel overwrites.
+  for (std::size_t i = 0; i < n; ++i, o += 3) {
+    const std::uint32_t v = high_first(~p[i]);
+    std::memcpy(o, &v, 4);
+  }
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// Four pixels at a time by a byte shuffle (16-byte stores, 12 bytes kept).
+__attribute__((target("ssse3"))) void colour_bytes_shuffled(const std::uint32_t* p, std::size_t n, std::uint8_t* o) {
+  using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4, o += 12) {
+    Bytes16 x;
+    std::memcpy(&x, p + i, 16);
+    x = ~x;
+    const Bytes16 y = __builtin_shufflevector(x, x, 3, 2, 1, 7, 6, 5, 11, 10, 9, 15, 14, 13, 0, 4, 8, 12);
+    std::memcpy(o, &y, 16);
+  }
+  colour_bytes_plain(p + i, n - i, o);
+}
+
+void colour_bytes(const std::uint32_t* p, std::size_t n, std::uint8_t* o) {
+  static const bool shuffle = __builtin_cpu_supports("ssse3");
+  if (shuffle) colour_bytes_shuffled(p, n, o);
+  else colour_bytes_plain(p, n, o);
+}
+#else
+void colour_bytes(const std::uint32_t* p, std::size_t n, std::uint8_t* o) { colour_bytes_plain(p, n, o); }
+#endif
 
 std::uint8_t grey_of(std::uint32_t p) {
   const int b3 = static_cast<int>(p >> 24), b2 = static_cast<int>((p >> 16) & 255),
@@ -114,39 +250,64 @@ std::uint8_t grey_of(std::uint32_t p) {
   return static_cast<std::uint8_t>(std::clamp((25501 - 30 * b3 - 59 * b2 - 11 * b1) / 100, 0, 255));
 }
 
-// Our own run-length coding over units of `unit` bytes: 128 + n and one unit
-// for a run of 2..127 equal units, n and the units for up to 127 others.
-template <std::size_t Unit>
-void own_rle_units(const std::uint8_t* data, std::size_t units, std::vector<std::uint8_t>& out) {
-  auto same = [&](std::size_t a, std::size_t b) {
-    for (std::size_t k = 0; k < Unit; ++k)
-      if (data[a * Unit + k] != data[b * Unit + k]) return false;
-    return true;
-  };
+// Our own run-length coding over units (bytes, or the three colour bytes of
+// a pixel): 128 + n and one unit for a run of 2..127 equal units, n and the
+// units for up to 127 others. `same(a, b)` compares units a and b, `copy(o,
+// first, n)` writes n units at o and answers the end. The coded bytes take
+// at most units * (bytes of a unit + 1).
+template <class Same, class Copy>
+std::size_t own_rle_code(std::size_t units, Same same, Copy copy, std::uint8_t* out) {
+  std::uint8_t* o = out;
   std::size_t i = 0;
   while (i < units) {
     if (i + 1 < units && same(i, i + 1)) {
       std::size_t n = 2;
       while (i + n < units && n < 127 && same(i, i + n)) ++n;
-      out.push_back(static_cast<std::uint8_t>(128 + n));
-      out.insert(out.end(), data + i * Unit, data + (i + 1) * Unit);
+      *o++ = static_cast<std::uint8_t>(128 + n);
+      o = copy(o, i, 1);
       i += n;
       continue;
     }
     std::size_t n = 1;
     while (i + n < units && n < 127 && !(i + n + 1 < units && same(i + n, i + n + 1))) ++n;
-    out.push_back(static_cast<std::uint8_t>(n));
-    out.insert(out.end(), data + i * Unit, data + (i + n) * Unit);
+    *o++ = static_cast<std::uint8_t>(n);
+    o = copy(o, i, n);
     i += n;
   }
+  return static_cast<std::size_t>(o - out);
 }
 
-void own_rle(const std::uint8_t* data, std::size_t units, std::size_t unit, int transparent) {
-  std::vector<std::uint8_t> out;
-  out.reserve(units * unit + units / 64 + 8);
-  if (unit == 3) own_rle_units<3>(data, units, out);
-  else own_rle_units<1>(data, units, out);
-  put_bytes(transparent, out.data(), out.size());
+std::vector<std::uint8_t>& coded_room(std::size_t n) {
+  auto& coded = iw().coded;
+  if (coded.size() < n) coded.resize(n);
+  return coded;
+}
+
+// Bytes as units.
+void own_rle(const std::uint8_t* data, std::size_t units, int transparent) {
+  auto& coded = coded_room(2 * units + 8);
+  const std::size_t n = own_rle_code(
+      units, [&](std::size_t a, std::size_t b) { return data[a] == data[b]; },
+      [&](std::uint8_t* o, std::size_t first, std::size_t count) {
+        std::memcpy(o, data + first, count);
+        return o + count;
+      },
+      coded.data());
+  put_bytes(transparent, coded.data(), n);
+}
+
+// Pixels as units of their three colour bytes, high first and inverted
+// (equal bytes are equal pixels but for the unused low byte).
+void own_rle_colour(const std::uint32_t* pixels, std::size_t units, int transparent) {
+  auto& coded = coded_room(4 * units + 8);
+  const std::size_t n = own_rle_code(
+      units, [&](std::size_t a, std::size_t b) { return ((pixels[a] ^ pixels[b]) >> 8) == 0; },
+      [&](std::uint8_t* o, std::size_t first, std::size_t count) {
+        colour_bytes(pixels + first, count, o);  // the room has 8 bytes to spare
+        return o + 3 * count;
+      },
+      coded.data());
+  put_bytes(transparent, coded.data(), n);
 }
 
 void write_be32(std::FILE* f, std::uint32_t v) {
@@ -172,6 +333,8 @@ void end_image() {
   w.row.shrink_to_fit();
   w.pack.clear();
   w.pack.shrink_to_fit();
+  w.units = {};
+  w.coded = {};
   w.active = false;
 }
 
@@ -213,12 +376,53 @@ void psimg_put(int transparent, std::span<const std::uint8_t> bytes) {
     return;
   }
   put_bytes(transparent, bytes.data(), bytes.size());
-  flush_chunk();
 }
+
+namespace {
+// The first place k from i on where three equal bytes begin (k + 2 < n),
+// else n.
+std::size_t next_triple(const std::uint8_t* in, std::size_t i, std::size_t n) {
+  std::size_t k = i;
+#if defined(__SSE2__)
+  // Sixteen places at a time: equal to the next byte and the one after.
+  while (k + 18 <= n) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k + 1));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k + 2));
+    const unsigned three =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(a, c))));
+    if (three) return k + static_cast<std::size_t>(std::countr_zero(three));
+    k += 16;
+  }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight places at a time: a byte of (a ^ b) | (a ^ c) is zero where a
+    // place begins three equal bytes; the lowest zero byte is found exactly.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    while (k + 10 <= n) {
+      std::uint64_t a, b, c;
+      std::memcpy(&a, in + k, 8);
+      std::memcpy(&b, in + k + 1, 8);
+      std::memcpy(&c, in + k + 2, 8);
+      const std::uint64_t x = (a ^ b) | (a ^ c);
+      const std::uint64_t zero = (x - kOnes) & ~x & kHighs;
+      if (zero) return k + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+      k += 8;
+    }
+  }
+  for (; k + 2 < n; ++k)
+    if (in[k] == in[k + 1] && in[k] == in[k + 2]) return k;
+  return n;
+}
+}  // namespace
 
 int psimg_packbits(std::span<const std::uint8_t> in, std::uint8_t* out) {
   const std::size_t n = in.size();
   std::size_t i = 0, o = 0;
+  // Where the next three equal bytes begin, found once for the literals
+  // before them (valid while it is not behind i).
+  std::size_t triple = 0;
+  bool found = false;
   while (i < n) {
     std::size_t run = 1;
     while (i + run < n && run < 128 && in[i + run] == in[i]) ++run;
@@ -228,13 +432,15 @@ int psimg_packbits(std::span<const std::uint8_t> in, std::uint8_t* out) {
       i += run;
       continue;
     }
-    std::size_t lit = 0;
-    while (i + lit < n && lit < 128) {
-      if (i + lit + 2 < n && in[i + lit] == in[i + lit + 1] && in[i + lit] == in[i + lit + 2]) break;
-      ++lit;
+    // A literal runs to three equal bytes, 128 bytes or the end.
+    if (!found || triple < i) {
+      triple = next_triple(in.data(), i, n);
+      found = true;
     }
+    const std::size_t lit = std::min({triple, i + 128, n}) - i;
     out[o++] = static_cast<std::uint8_t>(lit - 1);
-    std::memcpy(out + o, in.data() + i, lit);
+    if (lit == 128) std::memcpy(out + o, in.data() + i, 128);  // the common length, copied inline
+    else std::memcpy(out + o, in.data() + i, lit);
     o += lit;
     i += lit;
   }
@@ -299,11 +505,8 @@ void psimg_rows(int columns, int rows, std::span<const std::uint32_t> pixels) {
       } else if (b == 8) {
         std::uint8_t* o = w.row.data();
         if (w.mode == 0) {
-          for (std::size_t i = 0; i < cols; ++i) {
-            *o++ = static_cast<std::uint8_t>(255 - (p[i] >> 24));
-            *o++ = static_cast<std::uint8_t>(255 - ((p[i] >> 16) & 255));
-            *o++ = static_cast<std::uint8_t>(255 - ((p[i] >> 8) & 255));
-          }
+          colour_bytes(p, cols, o);  // the row has 8 bytes to spare
+          o += 3 * cols;
         } else {
           for (std::size_t i = 0; i < cols; ++i) *o++ = grey_of(p[i]);
         }
@@ -343,27 +546,18 @@ void psimg_rows(int columns, int rows, std::span<const std::uint32_t> pixels) {
   } else if (w.mode < 0) {
     for (int r = 0; r < rows; ++r) {
       const std::size_t n = bit_row(pixels.data() + static_cast<std::size_t>(r) * cols, w.row.data());
-      own_rle(w.row.data(), n, 1, w.transparent);
+      own_rle(w.row.data(), n, w.transparent);
     }
+  } else if (w.mode == 0) {
+    own_rle_colour(pixels.data(), static_cast<std::size_t>(rows) * cols, w.transparent);
   } else {
-    const std::size_t unit = w.mode == 0 ? 3 : 1;
-    std::vector<std::uint8_t> units(static_cast<std::size_t>(rows) * cols * unit);
-    std::uint8_t* o = units.data();
-    for (std::size_t i = 0; i < static_cast<std::size_t>(rows) * cols; ++i) {
-      const std::uint32_t p = pixels[i];
-      if (unit == 3) {
-        *o++ = static_cast<std::uint8_t>(255 - (p >> 24));
-        *o++ = static_cast<std::uint8_t>(255 - ((p >> 16) & 255));
-        *o++ = static_cast<std::uint8_t>(255 - ((p >> 8) & 255));
-      } else {
-        *o++ = grey_of(p);
-      }
-    }
-    own_rle(units.data(), units.size() / unit, unit, w.transparent);
+    const std::size_t n = static_cast<std::size_t>(rows) * cols;
+    if (w.units.size() < n) w.units.resize(n);
+    for (std::size_t i = 0; i < n; ++i) w.units[i] = grey_of(pixels[i]);
+    own_rle(w.units.data(), n, w.transparent);
   }
   w.remaining -= rows;
   if (w.remaining <= 0) end_image();
-  else flush_chunk();
 }
 
 namespace {
@@ -372,7 +566,7 @@ void mask_rows(int per_row, int rows, std::span<const std::uint8_t> bits, int tr
   PSTWRT(0, transparent ? "imgmsk_b" : "imgmsk_a");
   const std::size_t n = std::min(
       bits.size(), static_cast<std::size_t>(std::max(rows, 0)) * static_cast<std::size_t>(std::max(per_row, 0)) / 8);
-  own_rle(bits.data(), n, 1, transparent);
+  own_rle(bits.data(), n, transparent);
   flush_out();
   PSTWRT(0, "IMGSAVE restore");
 }

@@ -1,7 +1,9 @@
 // PostScript output channels (16 slots over stream files, one of which may
 // be the standard output) and the line builder of drawing lines.
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,14 +15,16 @@
 namespace vp {
 namespace {
 
-// Image data doubles in hexadecimal; a large buffer keeps the writes few.
-constexpr std::size_t kBufferBytes = 1 << 20;
+// Image data doubles in hexadecimal: the bytes of a channel gather in a
+// buffer of our own and leave in large writes.
+constexpr std::size_t kBufferBytes = kPsReserveBytes;
 
 struct Slot {
   std::FILE* file = nullptr;
   bool standard_output = false;
   long seeks = 0;
   std::unique_ptr<char[]> buffer;
+  std::size_t used = 0;
 };
 
 std::array<Slot, kPsChannels>& slots() {
@@ -32,6 +36,19 @@ Slot* slot(int channel) {
   if (channel < 0 || channel >= kPsChannels) return nullptr;
   Slot& s = slots()[static_cast<std::size_t>(channel)];
   return s.file ? &s : nullptr;
+}
+
+// The gathered bytes go to the file (unbuffered, so one write) or to the
+// standard output's own buffer.
+void drain(Slot& s) {
+  if (s.used) std::fwrite(s.buffer.get(), 1, s.used, s.file);
+  s.used = 0;
+}
+
+// The standard output is shared with the rest of the program: what was
+// gathered for it goes on at once, as every write always did.
+void settle(Slot& s) {
+  if (s.standard_output) drain(s);
 }
 
 std::string& line_buffer() {
@@ -61,9 +78,10 @@ void psout_open(vm::CFStr name, int& channel) {
       s.file = std::fopen(n.c_str(), "w+");
       if (!s.file) return;
       s.standard_output = false;
-      s.buffer = std::make_unique<char[]>(kBufferBytes);
-      std::setvbuf(s.file, s.buffer.get(), _IOFBF, kBufferBytes);
+      std::setvbuf(s.file, nullptr, _IONBF, 0);
     }
+    s.buffer = std::make_unique<char[]>(kBufferBytes);
+    s.used = 0;
     s.seeks = 0;
     channel = i;
     return;
@@ -73,6 +91,7 @@ void psout_open(vm::CFStr name, int& channel) {
 void psout_close(int channel) {
   Slot* s = slot(channel);
   if (!s) return;
+  drain(*s);
   if (s->standard_output) std::fflush(s->file);
   else std::fclose(s->file);
   s->file = nullptr;
@@ -83,13 +102,18 @@ void psout_close(int channel) {
 void psout_tell(int channel, long& position) {
   Slot* s = slot(channel);
   if (!s) return;
-  position = s->standard_output ? 0 : std::ftell(s->file);
+  if (s->standard_output) {
+    position = 0;
+    return;
+  }
+  drain(*s);
+  position = std::ftell(s->file);
 }
 
 void psout_seek(int channel, long position, int origin) {
   Slot* s = slot(channel);
   if (!s || s->standard_output) return;
-  std::fflush(s->file);
+  drain(*s);
   std::fseek(s->file, position, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
   ++s->seeks;
 }
@@ -99,20 +123,58 @@ long psout_seeks(int channel) {
   return s ? s->seeks : 0;
 }
 
+char* psout_reserve(int channel, std::size_t n) {
+  Slot* s = slot(channel);
+  if (!s || n > kBufferBytes) return nullptr;
+  if (kBufferBytes - s->used < n) drain(*s);
+  return s->buffer.get() + s->used;
+}
+
+void psout_commit(int channel, std::size_t n) {
+  Slot* s = slot(channel);
+  if (!s) return;
+  s->used += std::min(n, kBufferBytes - s->used);
+  settle(*s);
+}
+
 void psout_write(int channel, const void* bytes, int count, int& written) {
   Slot* s = slot(channel);
   if (!s || count <= 0) return;
-  written = static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(count), s->file));
+  const std::size_t n = static_cast<std::size_t>(count);
+  if (n > kBufferBytes / 2) {
+    drain(*s);
+    written = static_cast<int>(std::fwrite(bytes, 1, n, s->file));
+    return;
+  }
+  if (kBufferBytes - s->used < n) drain(*s);
+  std::memcpy(s->buffer.get() + s->used, bytes, n);
+  s->used += n;
+  written = count;
+  settle(*s);
 }
 
 void psout_write_line(int channel, std::string_view text, int n, int& written) {
   Slot* s = slot(channel);
   if (!s || n < 0) return;
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  std::string line(text.substr(0, static_cast<std::size_t>(n)));
-  line.resize(static_cast<std::size_t>(n), ' ');
-  line += '\n';
-  written = static_cast<int>(std::fwrite(line.data(), 1, line.size(), s->file)) - 1;
+  // The line is cut or filled with blanks to n characters.
+  const std::size_t length = static_cast<std::size_t>(n), kept = std::min(length, text.size());
+  if (length + 1 > kBufferBytes / 2) {
+    std::string line(text.substr(0, kept));
+    line.resize(length, ' ');
+    line += '\n';
+    drain(*s);
+    written = static_cast<int>(std::fwrite(line.data(), 1, line.size(), s->file)) - 1;
+    return;
+  }
+  if (kBufferBytes - s->used < length + 1) drain(*s);
+  char* o = s->buffer.get() + s->used;
+  if (kept) std::memcpy(o, text.data(), kept);
+  std::memset(o + kept, ' ', length - kept);
+  o[length] = '\n';
+  s->used += length + 1;
+  written = n;
+  settle(*s);
 }
 
 void PSTWRT(int selector, std::string_view text) {

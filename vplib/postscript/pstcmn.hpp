@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,13 @@ inline double ps_line_x(double v) { return v / pstcmn.stepr / 0.013889 + pstcmn.
 inline double ps_line_y(double v) { return v / pstcmn.stepr / 0.013889 + pstcmn.margin_y; }
 inline double ps_pt_x(double v) { return v / pstcmn.stepr * 72.0 + pstcmn.margin_x; }
 inline double ps_pt_y(double v) { return v / pstcmn.stepr * 72.0 + pstcmn.margin_y; }
+
+// Room for n bytes written in place at the end of a channel's output (null
+// for a channel not open or n past kPsReserveBytes), and the bytes of it
+// then written.
+inline constexpr std::size_t kPsReserveBytes = 1 << 20;
+char* psout_reserve(int channel, std::size_t n);
+void psout_commit(int channel, std::size_t n);
 
 // Ends an open path with "S".
 void ps_end_stroke();
