@@ -72,7 +72,14 @@ const std::vector<std::vector<std::uint32_t>>& bands() {
 void BM_WriteColourPage(benchmark::State& state) {
   const int compress = static_cast<int>(state.range(0));
   const auto& b = bands();
-  for (auto _ : state) write_page(compress, b);
+  for (auto _ : state) {
+    // Each page is written as a new document: the previous run's file goes
+    // outside the timing (freeing its 51 MB is not part of writing a page).
+    state.PauseTiming();
+    std::filesystem::remove(document(compress));
+    state.ResumeTiming();
+    write_page(compress, b);
+  }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kCols) * kRows * 3);
   state.counters["document_MB"] = static_cast<double>(std::filesystem::file_size(document(compress))) / 1e6;
 }
