@@ -147,33 +147,35 @@ void value_row(ImageContext& ctx, Form form, int r, const std::int32_t* offsets,
   }
 }
 
-// The opaque one-band tile after its rectangle was read.
+// The opaque one-band tile after its rectangle was read. Only the value row
+// of the latest window row is needed at a time, so every value row is built
+// in the first row of the tile's value (and colour) block, which keeps the
+// rows being drawn in the cache.
 int draw_values(ImageContext& ctx, const Tile& t, Form form) {
   CellLayer& c = cell(ctx);
   const std::int32_t* offsets = col_offsets(ctx, t);
   const std::int32_t* rows = row_offsets(ctx, t);
   ctx.out_cols = t.w;
-  int previous = -1, last = 0;
+  std::uint32_t* values = tile_row(c.tile_values, c, 0);
+  std::uint32_t* colours = tile_row(c.tile_colours, c, 0);
+  int previous = -1;
   const bool dithered = ctx.has_colour_row && ctx.colour_row;
   for (int i = 0; i < t.h; ++i) {
     const int r = rows[i];
     if (r != previous) {
-      std::uint32_t* out = tile_row(c.tile_values, c, i);
-      value_row(ctx, form, r, offsets, t.w, out);
-      ctx.cur_out_row = out;
+      value_row(ctx, form, r, offsets, t.w, values);
+      ctx.cur_out_row = values;
       if (c.to_device_row) c.to_device_row(ctx, t.w, offsets);
       previous = r;
-      last = i;
     } else if (!dithered) {
       pack_again(ctx, t, i);
       continue;
     }
-    std::uint32_t* values = tile_row(c.tile_values, c, last);
     if (dithered) {
       ctx.cur_out_row = values;
-      ctx.cur_out_row2 = tile_row(c.tile_colours, c, last);
+      ctx.cur_out_row2 = colours;
       ctx.colour_row(ctx, t.y0 + i);
-      pack(ctx, t, ctx.cur_out_row2, i);
+      pack(ctx, t, colours, i);
     } else {
       pack(ctx, t, values, i);
     }
@@ -246,13 +248,15 @@ int fill_values(ImageContext& ctx, const Tile& t, Form form) {
   return put_transparent(ctx, t);
 }
 
-// The three-band tile after its rectangle was read.
+// The three-band tile after its rectangle was read; as the one-band tile,
+// in the first rows of the band value and colour blocks.
 int draw_bands(ImageContext& ctx, const Tile& t, bool bytes) {
   CellLayer& c = cell(ctx);
   const std::int32_t* offsets = col_offsets(ctx, t);
   const std::int32_t* rows = row_offsets(ctx, t);
   ctx.out_cols = t.w;
-  int previous = -1, last = 0;
+  std::uint32_t* colours = tile_row(c.tile_colours, c, 0);
+  int previous = -1;
   for (int i = 0; i < t.h; ++i) {
     const int r = rows[i];
     if (r != previous) {
@@ -260,16 +264,15 @@ int draw_bands(ImageContext& ctx, const Tile& t, bool bytes) {
       for (std::size_t b = 0; b < 3; ++b) {
         if (bytes) ctx.cur_band8[b] = c.band8[b] + at;
         else ctx.cur_band32[b] = reinterpret_cast<std::uint32_t*>(c.band32[b] + at);
-        ctx.cur_out_band[b] = tile_row(c.tile_band_values[b], c, i);
+        ctx.cur_out_band[b] = tile_row(c.tile_band_values[b], c, 0);
       }
       if (c.to_device_row) c.to_device_row(ctx, t.w, offsets);
       previous = r;
-      last = i;
     }
-    for (std::size_t b = 0; b < 3; ++b) ctx.cur_out_band[b] = tile_row(c.tile_band_values[b], c, last);
-    ctx.cur_out_row2 = tile_row(c.tile_colours, c, last);
+    for (std::size_t b = 0; b < 3; ++b) ctx.cur_out_band[b] = tile_row(c.tile_band_values[b], c, 0);
+    ctx.cur_out_row2 = colours;
     ctx.colour_row(ctx, t.y0 + i);
-    pack(ctx, t, ctx.cur_out_row2, i);
+    pack(ctx, t, colours, i);
   }
   wsys::ImagePutRows(t.image, device_rect(ctx, t), 0);
   return 1;
@@ -426,7 +429,8 @@ class EdgeBlock {
   int width_ = 0;
 };
 
-int walk(ImageContext& ctx, Renderer render, bool from_part) {
+// `puts`: the renderer puts its tiles on the canvas (the IMAGINE ones do not).
+int walk(ImageContext& ctx, Renderer render, bool from_part, bool puts = true) {
   if (!geometry_ready(ctx) || ctx.pack_depth < 1) return -1;
   CellLayer& c = cell(ctx);
   const int first_col = from_part ? c.part_col : 0, first_row = from_part ? c.part_row : 0;
@@ -447,7 +451,7 @@ int walk(ImageContext& ctx, Renderer render, bool from_part) {
       if (t.w < 1 || t.h < 1) continue;
       t.image = block(ctx);
       t.words = block_words;
-      if (row_words(ctx, t.w) < block_words) {
+      if (puts && row_words(ctx, t.w) < block_words) {
         if (wsys::ImageBlock* narrow = edge.of(ctx, t.w)) {
           t.image = narrow;
           t.words = row_words(ctx, t.w);
@@ -560,7 +564,7 @@ int cell_draw_adrg_tiles(ImageContext& ctx, double, double, int, int, int, int t
 }
 
 int cell_draw_imagine_tiles(ImageContext& ctx, double, double, int, int, int, int three_band) {
-  return walk(ctx, three_band ? cell_draw_imagine_rgb_tile : cell_draw_imagine_tile, false);
+  return walk(ctx, three_band ? cell_draw_imagine_rgb_tile : cell_draw_imagine_tile, false, false);
 }
 
 }  // namespace vp
