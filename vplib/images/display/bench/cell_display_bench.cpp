@@ -1,9 +1,14 @@
 // A 4000 x 4000 grid shown on a 1280 x 1024 canvas at zooms 0.25 and 2:
 // through the cell-layer road (tile by tile, one rectangle read a tile)
 // beside the row road (the grid reader's rows through the drawing loop), in
-// the same run.
+// the same run. `cell_beside_row` draws the two roads alternately, display
+// by display, and reports the medians of their times and of the ratio of
+// each pair (cell / row), which a busy machine disturbs far less than
+// separate runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -100,6 +105,45 @@ void row_road(benchmark::State& state) {
   }
 }
 BENCHMARK(row_road)->Arg(25)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void cell_beside_row(benchmark::State& state) {
+  const std::string& g = grid();
+  const double zoom = state.range(0) / 100.0;
+  std::vector<double> cell_ms, row_ms, ratio;
+  const auto timed = [](auto&& draw) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const int result = draw();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return result == 1 ? ms : -1.0;
+  };
+  const auto cell = [&] {
+    return vp::cell_display_grid(g.c_str(), 10, 0, 0, kWidth, kHeight, zoom, zoom, -0.5, -0.5, 0, 1, "LINEAR", "GRAY");
+  };
+  const auto row = [&] { return rows_road(g, zoom); };
+  for (auto _ : state) {
+    // Which road goes first alternates from pair to pair.
+    const bool cell_first = cell_ms.size() % 2 == 0;
+    const double first = cell_first ? timed(cell) : timed(row);
+    const double second = cell_first ? timed(row) : timed(cell);
+    const double c = cell_first ? first : second, r = cell_first ? second : first;
+    if (c < 0 || r < 0) {
+      state.SkipWithError("not drawn");
+      break;
+    }
+    cell_ms.push_back(c);
+    row_ms.push_back(r);
+    ratio.push_back(c / r);
+  }
+  const auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["cell_ms"] = median(cell_ms);
+  state.counters["row_ms"] = median(row_ms);
+  state.counters["cell_over_row"] = median(ratio);
+}
+BENCHMARK(cell_beside_row)->Arg(25)->Arg(200)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

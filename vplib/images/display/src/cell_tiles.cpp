@@ -6,6 +6,7 @@
 // of entry 0 are to leave the canvas as it was.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <span>
 #include <vector>
@@ -31,6 +32,10 @@ constexpr int kReadFailed = -2;
 struct Tile {
   int column = 0, row = 0;  // tile column and row
   int x0 = 0, y0 = 0, w = 0, h = 0;
+  // The image block the tile is put through and the words of its packed
+  // rows (the device block, or the narrower block of the last tile column).
+  wsys::ImageBlock* image = nullptr;
+  int words = 0;
 };
 
 using Renderer = int (*)(ImageContext& ctx, const Tile& t);
@@ -55,14 +60,24 @@ std::uint32_t* tile_row(std::vector<std::uint32_t>& block, const CellLayer& c, i
   return block.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(c.tile_cols);
 }
 
-// One packed row of the device block.
-std::uint32_t* packed_row(ImageContext& ctx, int i) {
-  const int words = static_cast<int>((std::int64_t(ctx.pack_depth) * cell(ctx).block_width + 31) / 32);
-  return reinterpret_cast<std::uint32_t*>(ctx.packed_block.get()) + static_cast<std::size_t>(i) * static_cast<std::size_t>(words);
+int row_words(const ImageContext& ctx, int pixels) {
+  return static_cast<int>((std::int64_t(ctx.pack_depth) * pixels + 31) / 32);
 }
 
-void pack(ImageContext& ctx, const std::uint32_t* values, int i, int w) {
-  if (ctx.pack_row) ctx.pack_row(values, packed_row(ctx, i), w);
+// Packed row i of the tile's image block.
+std::uint32_t* packed_row(ImageContext& ctx, const Tile& t, int i) {
+  return reinterpret_cast<std::uint32_t*>(ctx.packed_block.get()) + static_cast<std::size_t>(i) * static_cast<std::size_t>(t.words);
+}
+
+void pack(ImageContext& ctx, const Tile& t, const std::uint32_t* values, int i) {
+  if (ctx.pack_row) ctx.pack_row(values, packed_row(ctx, t, i), t.w);
+}
+
+// Packed row i as a copy of packed row i - 1 (an output row showing the same
+// values as the one above it).
+void pack_again(ImageContext& ctx, const Tile& t, int i) {
+  if (ctx.pack_row)
+    std::memcpy(packed_row(ctx, t, i), packed_row(ctx, t, i - 1), static_cast<std::size_t>(t.words) * 4);
 }
 
 win32::RECT device_rect(const ImageContext& ctx, const Tile& t) {
@@ -132,34 +147,40 @@ void value_row(ImageContext& ctx, Form form, int r, const std::int32_t* offsets,
   }
 }
 
-// The opaque one-band tile after its rectangle was read.
+// The opaque one-band tile after its rectangle was read. Only the value row
+// of the latest window row is needed at a time, so every value row is built
+// in the first row of the tile's value (and colour) block, which keeps the
+// rows being drawn in the cache.
 int draw_values(ImageContext& ctx, const Tile& t, Form form) {
   CellLayer& c = cell(ctx);
   const std::int32_t* offsets = col_offsets(ctx, t);
   const std::int32_t* rows = row_offsets(ctx, t);
   ctx.out_cols = t.w;
-  int previous = -1, last = 0;
+  std::uint32_t* values = tile_row(c.tile_values, c, 0);
+  std::uint32_t* colours = tile_row(c.tile_colours, c, 0);
+  int previous = -1;
+  const bool dithered = ctx.has_colour_row && ctx.colour_row;
   for (int i = 0; i < t.h; ++i) {
     const int r = rows[i];
     if (r != previous) {
-      std::uint32_t* out = tile_row(c.tile_values, c, i);
-      value_row(ctx, form, r, offsets, t.w, out);
-      ctx.cur_out_row = out;
+      value_row(ctx, form, r, offsets, t.w, values);
+      ctx.cur_out_row = values;
       if (c.to_device_row) c.to_device_row(ctx, t.w, offsets);
       previous = r;
-      last = i;
+    } else if (!dithered) {
+      pack_again(ctx, t, i);
+      continue;
     }
-    std::uint32_t* values = tile_row(c.tile_values, c, last);
-    if (ctx.has_colour_row && ctx.colour_row) {
+    if (dithered) {
       ctx.cur_out_row = values;
-      ctx.cur_out_row2 = tile_row(c.tile_colours, c, last);
+      ctx.cur_out_row2 = colours;
       ctx.colour_row(ctx, t.y0 + i);
-      pack(ctx, ctx.cur_out_row2, i, t.w);
+      pack(ctx, t, colours, i);
     } else {
-      pack(ctx, values, i, t.w);
+      pack(ctx, t, values, i);
     }
   }
-  wsys::ImagePutRows(block(ctx), device_rect(ctx, t), 0);
+  wsys::ImagePutRows(t.image, device_rect(ctx, t), 0);
   return 1;
 }
 
@@ -171,21 +192,22 @@ int put_transparent(ImageContext& ctx, const Tile& t) {
   const std::uint32_t fill = fill_colour();
   int previous = -1, last = 0;
   for (int i = 0; i < t.h; ++i) {
-    if (rows[i] != previous) {
-      const std::uint32_t* v = tile_row(c.tile_values, c, i);
-      std::uint32_t* m = tile_row(c.tile_colours, c, i);
-      for (int k = 0; k < t.w; ++k) m[k] = v[k] != 0 ? fill : 0;
-      previous = rows[i];
-      last = i;
+    if (rows[i] == previous) {
+      pack_again(ctx, t, i);
+      continue;
     }
-    pack(ctx, tile_row(c.tile_colours, c, last), i, t.w);
+    const std::uint32_t* v = tile_row(c.tile_values, c, i);
+    std::uint32_t* m = tile_row(c.tile_colours, c, i);
+    for (int k = 0; k < t.w; ++k) m[k] = v[k] != 0 ? fill : 0;
+    previous = rows[i];
+    pack(ctx, t, m, i);
   }
   const win32::RECT rect = device_rect(ctx, t);
-  wsys::ImagePutRowsTransparent(block(ctx), rect, 1, 0xffffff);
+  wsys::ImagePutRowsTransparent(t.image, rect, 1, 0xffffff);
   previous = -1;
   last = 0;
+  const bool dithered = ctx.has_colour_row && ctx.colour_row;
   for (int i = 0; i < t.h; ++i) {
-    std::uint32_t* values = nullptr;
     if (rows[i] != previous) {
       previous = rows[i];
       last = i;
@@ -193,19 +215,22 @@ int put_transparent(ImageContext& ctx, const Tile& t) {
         ctx.cur_out_row = tile_row(c.tile_values, c, i);
         masked_lookup(ctx, tile_row(c.tile_colours, c, i), t.w);
       }
+    } else if (!dithered) {
+      pack_again(ctx, t, i);
+      continue;
     }
-    values = tile_row(c.tile_values, c, last);
+    std::uint32_t* values = tile_row(c.tile_values, c, last);
     std::uint32_t* colours = tile_row(c.tile_colours, c, last);
-    if (ctx.has_colour_row && ctx.colour_row) {
+    if (dithered) {
       ctx.cur_out_row = values;
       ctx.cur_out_row2 = colours;
       ctx.colour_row(ctx, t.y0 + i);
       for (int k = 0; k < t.w; ++k)
         if (values[k] == 0) colours[k] = 0;
     }
-    pack(ctx, colours, i, t.w);
+    pack(ctx, t, colours, i);
   }
-  wsys::ImagePutRows(block(ctx), rect, 1);
+  wsys::ImagePutRows(t.image, rect, 1);
   return 1;
 }
 
@@ -223,13 +248,15 @@ int fill_values(ImageContext& ctx, const Tile& t, Form form) {
   return put_transparent(ctx, t);
 }
 
-// The three-band tile after its rectangle was read.
+// The three-band tile after its rectangle was read; as the one-band tile,
+// in the first rows of the band value and colour blocks.
 int draw_bands(ImageContext& ctx, const Tile& t, bool bytes) {
   CellLayer& c = cell(ctx);
   const std::int32_t* offsets = col_offsets(ctx, t);
   const std::int32_t* rows = row_offsets(ctx, t);
   ctx.out_cols = t.w;
-  int previous = -1, last = 0;
+  std::uint32_t* colours = tile_row(c.tile_colours, c, 0);
+  int previous = -1;
   for (int i = 0; i < t.h; ++i) {
     const int r = rows[i];
     if (r != previous) {
@@ -237,18 +264,17 @@ int draw_bands(ImageContext& ctx, const Tile& t, bool bytes) {
       for (std::size_t b = 0; b < 3; ++b) {
         if (bytes) ctx.cur_band8[b] = c.band8[b] + at;
         else ctx.cur_band32[b] = reinterpret_cast<std::uint32_t*>(c.band32[b] + at);
-        ctx.cur_out_band[b] = tile_row(c.tile_band_values[b], c, i);
+        ctx.cur_out_band[b] = tile_row(c.tile_band_values[b], c, 0);
       }
       if (c.to_device_row) c.to_device_row(ctx, t.w, offsets);
       previous = r;
-      last = i;
     }
-    for (std::size_t b = 0; b < 3; ++b) ctx.cur_out_band[b] = tile_row(c.tile_band_values[b], c, last);
-    ctx.cur_out_row2 = tile_row(c.tile_colours, c, last);
+    for (std::size_t b = 0; b < 3; ++b) ctx.cur_out_band[b] = tile_row(c.tile_band_values[b], c, 0);
+    ctx.cur_out_row2 = colours;
     ctx.colour_row(ctx, t.y0 + i);
-    pack(ctx, ctx.cur_out_row2, i, t.w);
+    pack(ctx, t, colours, i);
   }
-  wsys::ImagePutRows(block(ctx), device_rect(ctx, t), 0);
+  wsys::ImagePutRows(t.image, device_rect(ctx, t), 0);
   return 1;
 }
 
@@ -368,11 +394,49 @@ bool geometry_ready(const ImageContext& ctx) {
          c.block_width >= c.tile_width && ctx.packed_block_rows >= c.tile_height;
 }
 
-int walk(ImageContext& ctx, Renderer render, bool from_part) {
-  if (!geometry_ready(ctx)) return -1;
+// The image block of the last tile column when it is narrower than the
+// device block: the image call converts every column of its block, so the
+// narrower tiles go through a block of their own width, over the same packed
+// rows. Made at the first such tile and destroyed with the walk.
+class EdgeBlock {
+ public:
+  EdgeBlock() = default;
+  ~EdgeBlock() {
+    if (block_) wsys::ImageDestroy(block_);
+  }
+  EdgeBlock(const EdgeBlock&) = delete;
+  EdgeBlock& operator=(const EdgeBlock&) = delete;
+
+  // The block for tiles of `width` pixels, or null (the device block serves).
+  wsys::ImageBlock* of(ImageContext& ctx, int width) {
+    if (block_ && width_ == width) return block_;
+    if (block_) wsys::ImageDestroy(block_);
+    block_ = nullptr;
+    width_ = width;
+    const std::int64_t pixels = std::int64_t(row_words(ctx, width)) * 32 / ctx.pack_depth;
+    const int rows = cell(ctx).block_height;
+    if (pixels < 1 || pixels > 32767 || rows < 1 || rows > 32767) return nullptr;
+    wsys::ImageBlock* b = nullptr;
+    const int status = wsys::ImageCreate(static_cast<std::int16_t>(pixels), static_cast<std::int16_t>(rows), b);
+    if ((status & 0xFFFF) != 1 || !b) return nullptr;
+    wsys::ImageSetPixels(b, ctx.packed_block.get());
+    block_ = b;
+    return block_;
+  }
+
+ private:
+  wsys::ImageBlock* block_ = nullptr;
+  int width_ = 0;
+};
+
+// `puts`: the renderer puts its tiles on the canvas (the IMAGINE ones do not).
+int walk(ImageContext& ctx, Renderer render, bool from_part, bool puts = true) {
+  if (!geometry_ready(ctx) || ctx.pack_depth < 1) return -1;
   CellLayer& c = cell(ctx);
   const int first_col = from_part ? c.part_col : 0, first_row = from_part ? c.part_row : 0;
   const int out_cols = ctx.out_cols;
+  const int block_words = row_words(ctx, c.block_width);
+  EdgeBlock edge;
   const Interrupt interrupt;
   int result = 1;
   for (int tr = 0; tr < c.tiles_down && result == 1; ++tr) {
@@ -385,6 +449,14 @@ int walk(ImageContext& ctx, Renderer render, bool from_part) {
       t.w = std::min(c.tile_width, first_col + c.draw_cols - t.x0);
       t.h = std::min(c.tile_height, first_row + c.draw_rows - t.y0);
       if (t.w < 1 || t.h < 1) continue;
+      t.image = block(ctx);
+      t.words = block_words;
+      if (puts && row_words(ctx, t.w) < block_words) {
+        if (wsys::ImageBlock* narrow = edge.of(ctx, t.w)) {
+          t.image = narrow;
+          t.words = row_words(ctx, t.w);
+        }
+      }
       if (render(ctx, t) == kReadFailed) {
         result = -1;
         break;
@@ -492,7 +564,7 @@ int cell_draw_adrg_tiles(ImageContext& ctx, double, double, int, int, int, int t
 }
 
 int cell_draw_imagine_tiles(ImageContext& ctx, double, double, int, int, int, int three_band) {
-  return walk(ctx, three_band ? cell_draw_imagine_rgb_tile : cell_draw_imagine_tile, false);
+  return walk(ctx, three_band ? cell_draw_imagine_rgb_tile : cell_draw_imagine_tile, false, false);
 }
 
 }  // namespace vp

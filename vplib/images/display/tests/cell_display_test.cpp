@@ -11,6 +11,7 @@
 #include "driver/canvas.hpp"
 #include "driver/colour.hpp"
 #include "imgdisp/cell_display.hpp"
+#include "imgdisp/display.hpp"
 #include "imgdisp/drawing.hpp"
 #include "mapcomp/device_colours.hpp"
 #include "testkit/temp_dir.hpp"
@@ -121,6 +122,65 @@ TEST_F(CellCanvas, NoDataModeTwoLeavesEntryZeroAsItWas) {
     }
     EXPECT_EQ(pixel(45, 5), kBlue);  // beside the grid
   }
+}
+
+// The row road of one grid on the whole canvas: the grid reader's rows
+// through the drawing loop.
+int draw_rows(const std::string& name, double zoom, const char* remap, const char* colours_name) {
+  vp::ImageContext ctx;
+  std::string colours = colours_name;
+  int result = -1;
+  if (vp::grid_open_image(ctx, name.c_str(), 1, 1, remap, colours) == 1) {
+    vp::img_set_direct_mode(ctx);
+    result = [&] {
+      if (vp::img_setup_display_depth(ctx, 0) < 0) return -1;
+      if (vp::img_set_window(ctx, 10, 0, 0, kSide, kSide, zoom, zoom, 0, 0) == -1) return -1;
+      if (vp::grid_set_window(ctx, ctx.first_col, ctx.first_row, ctx.win_cols, ctx.win_rows) != 1) return -1;
+      if (vp::img_alloc_pixel_row(ctx) < 0 || vp::img_alloc_output_row(ctx, 's') < 0) return -1;
+      if (vp::img_create_device_row(ctx, 0) < 0) return -1;
+      if (vp::img_setup_colours(ctx, 0) < 0) return -1;
+      vp::img_select_converters(ctx, 0);
+      vp::reset_row_fetch(ctx);
+      return vp::img_draw(ctx, zoom, zoom, 0) == -1 ? -1 : 1;
+    }();
+  }
+  vp::grid_close(ctx);
+  vp::img_close(ctx);
+  return result;
+}
+
+// The tile puts of the cell road against the row road's pixels.
+class CellTilePuts : public CellCanvas {};
+
+TEST_F(CellTilePuts, ALastTileColumnNarrowerThanTheBlockDrawsAsTheRowRoad) {
+  // Blocks of 256 cells at 0.15: tiles of 38 pixels, so the 64-pixel canvas
+  // takes a full tile and one of 26 across (and 38 and 7 down: 300 rows give
+  // 45 pixels).
+  constexpr int cols = 700, rows = 300;
+  std::vector<double> cells;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) cells.push_back(1 + (c / 7 + r / 5) % 3);
+  std::string reason;
+  const std::string name = dir / "narrow";
+  ASSERT_TRUE(vm::GridWrite(name, vm::kCellInt, cols, rows, 0, 0, 10, 10, cells, std::vector<bool>(cells.size()), reason))
+      << reason;
+  ASSERT_EQ(vp::cell_display_grid(name.c_str(), 10, 0, 0, kSide, kSide, 0.15, 0.15, 0, 0, 0, 1, "IDENTITY", "NOMINAL"), 1);
+  const std::vector<std::uint32_t> by_tiles = canvas();
+  paint(win32::RGB(0, 0, 255));
+  ASSERT_EQ(draw_rows(name, 0.15, "IDENTITY", "NOMINAL"), 1);
+  EXPECT_EQ(by_tiles, canvas());
+  // Both tile columns drawn, in the three colours; below the grid's 45 rows
+  // the canvas stays blue.
+  for (const int x : {0, 37, 38, 63}) {
+    EXPECT_NE(pixel(x, 0), kBlue) << x;
+    EXPECT_NE(pixel(x, 44), kBlue) << x;
+    EXPECT_EQ(pixel(x, 45), kBlue) << x;
+  }
+  std::vector<std::uint32_t> seen;
+  for (int y = 0; y < 45; ++y)
+    for (int x = 0; x < kSide; ++x) seen.push_back(by_tiles[static_cast<std::size_t>(y * shot_width + x)]);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::unique(seen.begin(), seen.end()) - seen.begin(), 3);
 }
 
 TEST_F(CellCanvas, BlkdspDrawsThroughTheEntryOfTheType) {
