@@ -125,6 +125,33 @@ void transfer(Dc& dst, int x, int y, int w, int h, const SourceImage& img, DWORD
   }
 }
 
+// A plain copy between two surfaces of one depth: what read_source and
+// transfer give for SRCCOPY (pixels outside the source's bounds leave the
+// destination as it is), row by row without a copy of the whole rectangle.
+void copy_rows(Dc& dst, int x, int y, int w, int h, const Dc& src, int sx, int sy) {
+  const Surface& s = *src.target;
+  const std::uint32_t mask = dst.target->mask();
+  // Source columns and rows that can be read, in source target coordinates.
+  const long long sl = std::max<long long>(src.bounds.left, 0), sr = std::min<long long>(src.bounds.right, s.width);
+  const long long st = std::max<long long>(src.bounds.top, 0), sb = std::min<long long>(src.bounds.bottom, s.height);
+  const long long ox = static_cast<long long>(x) + dst.origin.x, oy = static_cast<long long>(y) + dst.origin.y;
+  // Destination column tx reads source column tx - ox + sx + src.origin.x.
+  const long long shift_x = static_cast<long long>(sx) + src.origin.x - ox;
+  const long long shift_y = static_cast<long long>(sy) + src.origin.y - oy;
+  for (const RECT& c : target_clip(dst)) {
+    const long long y0 = std::max<long long>({oy, c.top, st - shift_y}),
+                    y1 = std::min<long long>({oy + h, c.bottom, sb - shift_y});
+    const long long x0 = std::max<long long>({ox, c.left, sl - shift_x}),
+                    x1 = std::min<long long>({ox + w, c.right, sr - shift_x});
+    if (x0 >= x1) continue;
+    for (long long ty = y0; ty < y1; ++ty) {
+      std::uint32_t* out = &dst.target->at(0, static_cast<int>(ty));
+      const std::uint32_t* in = &s.px[static_cast<std::size_t>(ty + shift_y) * s.width];
+      for (long long tx = x0; tx < x1; ++tx) out[tx] = in[tx + shift_x] & mask;
+    }
+  }
+}
+
 bool pixels_fit(long long w, long long h) { return w > 0 && h > 0 && w <= 32767 && h <= 32767 && w * h <= (1LL << 26); }
 
 HBITMAP new_bitmap(int w, int h, int bpp) {
@@ -473,6 +500,10 @@ BOOL BitBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, DWORD ro
   Dc* src = dc_of(hs);
   if (!dst || !src) return fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
   if (w <= 0 || h <= 0 || !pixels_fit(w, h)) return TRUE;
+  if (rop == SRCCOPY && src->target != dst->target && src->target->bpp == dst->target->bpp) {
+    copy_rows(*dst, x, y, w, h, *src, sx, sy);
+    return TRUE;
+  }
   const SourceImage img = read_source(*src, *dst, sx, sy, w, h);
   transfer(*dst, x, y, w, h, img, rop, [w](int i, int j) { return static_cast<std::size_t>(j) * w + i; });
   return TRUE;

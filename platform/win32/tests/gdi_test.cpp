@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -604,3 +605,45 @@ TEST_F(Gdi, PngSnapshotHoldsThePixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random pixels for a canvas, drawn one by one.
+void scatter(const Canvas& cv, int w, int h, std::mt19937& rng) {
+  std::uniform_int_distribution<int> colour(0, 0xFFFFFF);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int c = colour(rng);
+      SetPixel(cv.dc(), x, y, RGB(c & 255, (c >> 8) & 255, c >> 16));
+    }
+}
+
+}  // namespace
+
+// A plain copy between two bitmaps (taken row by row) gives what the same
+// copy through the general raster operation gives: rectangles reaching past
+// the source, negative positions, and a clip region on the destination.
+TEST_F(Gdi, PlainCopiesEqualTheGeneralRasterOperation) {
+  std::mt19937 rng(4711);
+  Canvas src(23, 17);
+  scatter(src, 23, 17, rng);
+  std::uniform_int_distribution<int> pos(-12, 30), size(1, 30), clip(0, 2);
+  constexpr DWORD kSrcCopyByCode = 0x00CC0000;  // SRCCOPY's operation without its encoding word
+  for (int k = 0; k < 300; ++k) {
+    Canvas a(29, 19), b(29, 19);
+    scatter(a, 29, 19, rng);
+    BitBlt(b.dc(), 0, 0, 29, 19, a.dc(), 0, 0, kSrcCopyByCode);
+    ASSERT_EQ(a.pixels(), b.pixels());
+    const int x = pos(rng), y = pos(rng), w = size(rng), h = size(rng), sx = pos(rng), sy = pos(rng);
+    if (clip(rng) == 0) {
+      HRGN r1 = CreateRectRgn(3, 2, 15, 11), r2 = CreateRectRgn(10, 8, 27, 18), u = CreateRectRgn(0, 0, 0, 0);
+      CombineRgn(u, r1, r2, RGN_OR);
+      SelectClipRgn(a.dc(), u);
+      SelectClipRgn(b.dc(), u);
+      for (HRGN r : {r1, r2, u}) DeleteObject(r);
+    }
+    BitBlt(a.dc(), x, y, w, h, src.dc(), sx, sy, SRCCOPY);
+    BitBlt(b.dc(), x, y, w, h, src.dc(), sx, sy, kSrcCopyByCode);
+    ASSERT_EQ(a.pixels(), b.pixels()) << x << " " << y << " " << w << " " << h << " " << sx << " " << sy;
+  }
+}
