@@ -1,0 +1,177 @@
+#include "vmbase/import_batch.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <map>
+#include <unordered_set>
+
+namespace vm::base {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Held {
+  std::string base, now;
+  batch::Committer commit;
+};
+
+struct BatchState {
+  bool open = false;
+  bool committing = false;
+  std::string root;  // the workspace, absolute and normal
+  std::unordered_set<std::string> files, dirs;
+  std::map<std::string, Held> held;
+  void clear() {
+    open = committing = false;
+    root.clear();
+    files.clear();
+    dirs.clear();
+    held.clear();
+  }
+};
+
+BatchState& state() {
+  static BatchState s;
+  return s;
+}
+
+std::string key_of(const fs::path& p) {
+  std::error_code ec;
+  fs::path a = fs::absolute(p, ec);
+  if (ec) return {};
+  return a.lexically_normal().string();
+}
+
+bool inside_root(const BatchState& s, const std::string& k) {
+  if (k.size() <= s.root.size() || k.compare(0, s.root.size(), s.root) != 0) return false;
+  return s.root.back() == '/' || k[s.root.size()] == '/';
+}
+
+bool owned_key(const BatchState& s, const std::string& k) {
+  if (s.files.count(k) != 0) return true;
+  if (s.dirs.empty()) return false;
+  for (std::size_t at = k.rfind('/'); at != std::string::npos && at > s.root.size(); at = k.rfind('/', at - 1))
+    if (s.dirs.count(k.substr(0, at)) != 0) return true;
+  return s.dirs.count(k) != 0;
+}
+
+}  // namespace
+
+ImportBatch::ImportBatch(const fs::path& workspace) {
+  BatchState& s = state();
+  if (s.open) return;
+  const std::string root = key_of(workspace);
+  if (root.empty()) return;
+  s.clear();
+  s.open = true;
+  s.root = root;
+  outer_ = true;
+}
+
+ImportBatch::~ImportBatch() {
+  if (!done_) commit();
+}
+
+bool ImportBatch::commit() {
+  if (done_) return true;
+  done_ = true;
+  if (!outer_) return true;
+  const bool ok = batch::flush();
+  state().clear();
+  return ok;
+}
+
+namespace batch {
+
+bool open() {
+  const BatchState& s = state();
+  return s.open && !s.committing;
+}
+
+bool owns(const fs::path& p) {
+  const BatchState& s = state();
+  if (!s.open || s.committing) return false;
+  const std::string k = key_of(p);
+  return !k.empty() && owned_key(s, k);
+}
+
+void adopt(const fs::path& p) {
+  BatchState& s = state();
+  if (!s.open || s.committing) return;
+  const std::string k = key_of(p);
+  if (k.empty() || !inside_root(s, k)) return;
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) s.dirs.insert(k);
+  else s.files.insert(k);
+}
+
+bool adopt_if_new(const fs::path& p) {
+  BatchState& s = state();
+  if (!s.open || s.committing) return false;
+  const std::string k = key_of(p);
+  if (k.empty() || !inside_root(s, k)) return false;
+  if (owned_key(s, k)) return true;
+  std::error_code ec;
+  if (fs::symlink_status(p, ec).type() != fs::file_type::not_found) return false;
+  s.files.insert(k);
+  return true;
+}
+
+const std::string* held(const fs::path& file) {
+  const BatchState& s = state();
+  if (!s.open || s.held.empty()) return nullptr;
+  const auto it = s.held.find(key_of(file));
+  return it == s.held.end() ? nullptr : &it->second.now;
+}
+
+const std::string* held_base(const fs::path& file) {
+  const BatchState& s = state();
+  if (!s.open || s.held.empty()) return nullptr;
+  const auto it = s.held.find(key_of(file));
+  return it == s.held.end() ? nullptr : &it->second.base;
+}
+
+bool hold(const fs::path& file, const std::string& base, const std::string& now, Committer commit) {
+  BatchState& s = state();
+  if (!s.open || s.committing) return false;
+  const std::string k = key_of(file);
+  if (k.empty() || !inside_root(s, k)) return false;
+  auto it = s.held.find(k);
+  if (it == s.held.end()) it = s.held.emplace(k, Held{base, now, std::move(commit)}).first;
+  else it->second.now = now;
+  return true;
+}
+
+bool flush() {
+  BatchState& s = state();
+  if (!s.open || s.committing) return true;
+  // Everything the batch wrote reaches the disk before any registry names it.
+  const int fd = ::open(s.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::syncfs(fd) == 0;
+  ::close(fd);
+  if (!synced) return false;
+  bool ok = true;
+  s.committing = true;
+  for (auto& [k, h] : s.held) {
+    if (h.now == h.base) continue;
+    if (h.commit(fs::path(k), h.base, h.now)) h.base = h.now;
+    else ok = false;
+  }
+  s.committing = false;
+  // What the batch wrote is now on disk and named: later writes to it are
+  // flushed as outside a batch.
+  s.files.clear();
+  s.dirs.clear();
+  s.held.clear();
+  return ok;
+}
+
+}  // namespace batch
+
+namespace testing {
+void abandon_import_batch() { state().clear(); }
+}  // namespace testing
+
+}  // namespace vm::base
