@@ -371,14 +371,7 @@ int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* c
     implog(prim_dir.c_str(), c->c_str());
   }
   // 11. Topology.
-  // The topology build runs as a program of its own, which reads the
-  // workspace from disk: what the import wrote so far is flushed and named
-  // first.
   auto build = [&](const char* fc) {
-    if (!vm::base::batch::flush()) {
-      nonftl_text(" Error writing the workspace of <" + coverage + ">.");
-      return false;
-    }
     if (buildC(coverage.c_str(), fc) >= 0) return true;
     vm::meschrC(coverage.c_str());
     vm::nonftlC("ERROR building coverage <%1%>.");
@@ -423,10 +416,7 @@ int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* c
       else tin = joined(tin, s.args[0]);
     }
   if (tin.empty()) tin = coverage + "_TIN";
-  if (!no_tin) {
-    if (!vm::base::batch::flush()) return -1;
-    import_tin(prim_dir, tin, 1);
-  }
+  if (!no_tin) import_tin(prim_dir, tin, 1);
   return 0;
 }
 

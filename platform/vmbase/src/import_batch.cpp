@@ -18,7 +18,7 @@ struct Held {
 
 struct BatchState {
   bool open = false;
-  bool committing = false;
+  bool committing = false;  // also while paused
   std::string root;  // the workspace, absolute and normal
   std::unordered_set<std::string> files, dirs;
   std::map<std::string, Held> held;
@@ -80,6 +80,18 @@ bool ImportBatch::commit() {
   const bool ok = batch::flush();
   state().clear();
   return ok;
+}
+
+BatchPause::BatchPause() {
+  BatchState& s = state();
+  if (!s.open || s.committing) return;
+  ok_ = batch::flush();
+  s.committing = true;
+  paused_ = true;
+}
+
+BatchPause::~BatchPause() {
+  if (paused_) state().committing = false;
 }
 
 namespace batch {

@@ -55,9 +55,27 @@ class ImportBatch {
   bool done_ = false;
 };
 
+// A pause in the open batch, for a step that runs other programs on the
+// workspace (they read it from disk): everything the batch wrote so far is
+// flushed and named first, and while the pause lives commits are made as
+// outside a batch. The batch goes on when the pause ends. ok() is false when
+// the flush failed.
+class BatchPause {
+ public:
+  BatchPause();
+  ~BatchPause();
+  BatchPause(const BatchPause&) = delete;
+  BatchPause& operator=(const BatchPause&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool paused_ = false;
+  bool ok_ = true;
+};
+
 namespace batch {
 
-// Whether a batch is open (and not in its final commit).
+// Whether a batch is open (and not paused or in its final commit).
 bool open();
 // Whether `p` was made inside the open batch: it is written without
 // flushes of its own.
