@@ -1,6 +1,7 @@
 #include "vmbase/import_batch.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <map>
@@ -30,6 +31,8 @@ struct BatchState {
     held.clear();
   }
 };
+
+int g_crash_at = 0;
 
 BatchState& state() {
   static BatchState s;
@@ -149,6 +152,7 @@ bool hold(const fs::path& file, const std::string& base, const std::string& now,
   if (!s.open || s.committing) return false;
   const std::string k = key_of(file);
   if (k.empty() || !inside_root(s, k)) return false;
+  if (g_crash_at > 0 && --g_crash_at == 0) ::kill(::getpid(), SIGKILL);
   auto it = s.held.find(k);
   if (it == s.held.end()) it = s.held.emplace(k, Held{base, now, std::move(commit)}).first;
   else it->second.now = now;
@@ -184,6 +188,7 @@ bool flush() {
 
 namespace testing {
 void abandon_import_batch() { state().clear(); }
+void crash_at_held_change(int n) { g_crash_at = n; }
 }  // namespace testing
 
 }  // namespace vm::base

@@ -107,6 +107,9 @@ namespace testing {
 // Stands in for a process killed inside a batch: drops the batch's held
 // registries and ownership without writing anything, as a crash would.
 void abandon_import_batch();
+// Kills this process (SIGKILL) at the n-th change to a held registry of the
+// next batch, as a crash inside it would; 0 turns it off.
+void crash_at_held_change(int n);
 }  // namespace testing
 
 }  // namespace vm::base
