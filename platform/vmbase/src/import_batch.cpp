@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <map>
+#include <set>
 #include <unordered_set>
 
 namespace vm::base {
@@ -22,12 +24,22 @@ struct BatchState {
   bool committing = false;  // also while paused
   std::string root;  // the workspace, absolute and normal
   std::unordered_set<std::string> files, dirs;
+  // What was written without its flush: files, and directories whose
+  // entries changed.
+  std::set<std::string> dirty_files, dirty_dirs;
+  void dirty(const std::string& k, bool is_dir) {
+    (is_dir ? dirty_dirs : dirty_files).insert(k);
+    const std::size_t at = k.rfind('/');
+    if (at != std::string::npos && at > 0) dirty_dirs.insert(k.substr(0, at));
+  }
   std::map<std::string, Held> held;
   void clear() {
     open = committing = false;
     root.clear();
     files.clear();
     dirs.clear();
+    dirty_files.clear();
+    dirty_dirs.clear();
     held.clear();
   }
 };
@@ -105,10 +117,14 @@ bool open() {
 }
 
 bool owns(const fs::path& p) {
-  const BatchState& s = state();
+  BatchState& s = state();
   if (!s.open || s.committing) return false;
   const std::string k = key_of(p);
-  return !k.empty() && owned_key(s, k);
+  if (k.empty() || !owned_key(s, k)) return false;
+  // The caller leaves its flush to the batch.
+  std::error_code ec;
+  s.dirty(k, fs::is_directory(p, ec));
+  return true;
 }
 
 void adopt(const fs::path& p) {
@@ -117,8 +133,9 @@ void adopt(const fs::path& p) {
   const std::string k = key_of(p);
   if (k.empty() || !inside_root(s, k)) return;
   std::error_code ec;
-  if (fs::is_directory(p, ec)) s.dirs.insert(k);
-  else s.files.insert(k);
+  const bool is_dir = fs::is_directory(p, ec);
+  (is_dir ? s.dirs : s.files).insert(k);
+  s.dirty(k, is_dir);
 }
 
 bool adopt_if_new(const fs::path& p) {
@@ -126,10 +143,12 @@ bool adopt_if_new(const fs::path& p) {
   if (!s.open || s.committing) return false;
   const std::string k = key_of(p);
   if (k.empty() || !inside_root(s, k)) return false;
-  if (owned_key(s, k)) return true;
   std::error_code ec;
-  if (fs::symlink_status(p, ec).type() != fs::file_type::not_found) return false;
-  s.files.insert(k);
+  if (!owned_key(s, k)) {
+    if (fs::symlink_status(p, ec).type() != fs::file_type::not_found) return false;
+    s.files.insert(k);
+  }
+  s.dirty(k, false);
   return true;
 }
 
@@ -162,12 +181,25 @@ bool hold(const fs::path& file, const std::string& base, const std::string& now,
 bool flush() {
   BatchState& s = state();
   if (!s.open || s.committing) return true;
-  // Everything the batch wrote reaches the disk before any registry names it.
-  const int fd = ::open(s.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::syncfs(fd) == 0;
-  ::close(fd);
-  if (!synced) return false;
+  // Everything the batch wrote reaches the disk before any registry names
+  // it: its files (one that is gone since needs nothing), then the
+  // directories that name them.
+  bool changed = !s.dirty_files.empty() || !s.dirty_dirs.empty();
+  for (const auto& [k, h] : s.held) changed = changed || h.now != h.base;
+  if (!changed) return true;
+  auto flush_path = [](const std::string& k, int flags) {
+    const int fd = ::open(k.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+  };
+  for (const std::string& k : s.dirty_files)
+    if (!flush_path(k, O_NOFOLLOW)) return false;
+  for (const std::string& k : s.dirty_dirs)
+    if (!flush_path(k, O_DIRECTORY)) return false;
+  s.dirty_files.clear();
+  s.dirty_dirs.clear();
   bool ok = true;
   s.committing = true;
   for (auto& [k, h] : s.held) {

@@ -12,9 +12,10 @@
 //  - the registry files of the workspace are held in memory: changes to
 //    them are seen by this process at once (readers take the held copy),
 //    the file on disk keeps what it named before the batch;
-//  - at the batch's end everything written is flushed (syncfs of the
-//    workspace's file system) and then each held registry is committed as
-//    outside a batch (temporary file, flush, rename, directory flush).
+//  - at the batch's end everything written is flushed (each file written
+//    without its own flush, then each directory whose entries it changed)
+//    and then each held registry is committed as outside a batch
+//    (temporary file, flush, rename, directory flush).
 // A crash inside the batch therefore leaves each registry as it was before
 // the batch, naming nothing the batch wrote; what the batch wrote stays as
 // unnamed files (and the coverage directories it made).
@@ -78,7 +79,8 @@ namespace batch {
 // Whether a batch is open (and not paused or in its final commit).
 bool open();
 // Whether `p` was made inside the open batch: it is written without
-// flushes of its own.
+// flushes of its own (the caller skips its flush: the batch flushes `p` at
+// its end).
 bool owns(const std::filesystem::path& p);
 // Notes that `p` (a file or a directory) is made inside the open batch,
 // when it lies in the batch's workspace.
