@@ -194,6 +194,14 @@ bool flush() {
     ::close(fd);
     return ok;
   };
+  // Writing out all the files is started first, so that their blocks are
+  // placed together and the flushes that follow share journal commits.
+  for (const std::string& k : s.dirty_files) {
+    const int fd = ::open(k.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+  }
   for (const std::string& k : s.dirty_files)
     if (!flush_path(k, O_NOFOLLOW)) return false;
   for (const std::string& k : s.dirty_dirs)
