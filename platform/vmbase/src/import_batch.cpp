@@ -21,7 +21,7 @@ struct Held {
 
 struct BatchState {
   bool open = false;
-  bool committing = false;  // also while paused
+  bool committing = false;
   std::string root;  // the workspace, absolute and normal
   std::unordered_set<std::string> files, dirs;
   // What was written without its flush: files, and directories whose
@@ -95,18 +95,6 @@ bool ImportBatch::commit() {
   const bool ok = batch::flush();
   state().clear();
   return ok;
-}
-
-BatchPause::BatchPause() {
-  BatchState& s = state();
-  if (!s.open || s.committing) return;
-  ok_ = batch::flush();
-  s.committing = true;
-  paused_ = true;
-}
-
-BatchPause::~BatchPause() {
-  if (paused_) state().committing = false;
 }
 
 namespace batch {

@@ -20,6 +20,11 @@
 // the batch, naming nothing the batch wrote; what the batch wrote stays as
 // unnamed files (and the coverage directories it made).
 //
+// A program started while the batch is open (run_program and the like)
+// reads the workspace from disk: the batch is flushed first, as at its end,
+// and goes on afterwards. A crash after such a point leaves the workspace
+// as the point left it (everything named whole), not as before the batch.
+//
 // Files that existed before the batch keep their own flushes. A change to a
 // registry entry that existed before the batch (a table rewritten under a
 // new number, or removed) is not held back: the registry's owner flushes
@@ -56,27 +61,9 @@ class ImportBatch {
   bool done_ = false;
 };
 
-// A pause in the open batch, for a step that runs other programs on the
-// workspace (they read it from disk): everything the batch wrote so far is
-// flushed and named first, and while the pause lives commits are made as
-// outside a batch. The batch goes on when the pause ends. ok() is false when
-// the flush failed.
-class BatchPause {
- public:
-  BatchPause();
-  ~BatchPause();
-  BatchPause(const BatchPause&) = delete;
-  BatchPause& operator=(const BatchPause&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  bool paused_ = false;
-  bool ok_ = true;
-};
-
 namespace batch {
 
-// Whether a batch is open (and not paused or in its final commit).
+// Whether a batch is open (and not in its final commit).
 bool open();
 // Whether `p` was made inside the open batch: it is written without
 // flushes of its own (the caller skips its flush: the batch flushes `p` at
