@@ -103,7 +103,9 @@ TEST(ImportCrash, AnImportKilledInsideItsBatchLeavesTheDirectoryAsBefore) {
     // The coverage directories it was making name no table of the workspace.
     for (const char* cov : {"ws/hydro", "ws/hydropnt"}) {
       const std::string path = dir / cov;
-      if (fs::exists(path)) EXPECT_EQ(vm::cdeletC(path.c_str()), 0);
+      if (fs::exists(path)) {
+        EXPECT_EQ(vm::cdeletC(path.c_str()), 0);
+      }
     }
     EXPECT_TRUE(testkit::slurp(dirfile.string()) == before);
     EXPECT_EQ(vmdump(dir.path()), dump);

@@ -168,7 +168,6 @@ TEST(ImportBatch, ChangesOfAnotherProcessAreMergedOrRefused) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(batch.commit(), !clash);
     EXPECT_EQ(names(ws), clash ? "T OTHER " : "NEW ");
-    if (!clash) EXPECT_EQ(records(ws, "NEW"), "1,2");
-    else EXPECT_EQ(records(ws, "OTHER"), "1");
+    EXPECT_EQ(records(ws, clash ? "OTHER" : "NEW"), clash ? "1" : "1,2");
   }
 }
