@@ -21,6 +21,7 @@
 #include "mero_handle.hpp"
 #include "row_to_record.hpp"
 #include "spatial_index.hpp"
+#include "vmbase/import_batch.hpp"
 #include "primitives_export.hpp"
 #include "tin_coupling.hpp"
 #include "topology_services.hpp"
@@ -234,9 +235,19 @@ int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* c
 }  // namespace
 
 int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, int) {
+  // The coverages and tables the import makes are flushed to disk once, at
+  // its end, and only then named by the workspace's directory.
+  char full[kPath];
+  const std::string coverage = coverage_in && vm::anameC(coverage_in, full, 0) == 0 ? full : std::string(coverage_in ? coverage_in : "");
+  vm::base::ImportBatch batch(dir_of(coverage).empty() ? std::string(".") : dir_of(coverage));
   created_coverages created;
-  const int status = vicove_steps(vpf_path_in, coverage_in, ccf, created);
+  int status = vicove_steps(vpf_path_in, coverage_in, ccf, created);
   if (status < 0) created.remove();
+  if (!batch.commit() && status >= 0) {
+    nonftl_text(" Error writing the workspace of <" + coverage + ">.");
+    created.remove();
+    status = -1;
+  }
   return status;
 }
 

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "vmbase/import_batch.hpp"
+
 namespace vm::base {
 namespace {
 
@@ -51,6 +53,9 @@ std::filesystem::path temp_name(const std::filesystem::path& target) {
 }  // namespace
 
 void sync_directory(const std::filesystem::path& dir) {
+  // A directory an import batch made is flushed with everything else at
+  // the batch's end.
+  if (batch::owns(dir.empty() ? std::filesystem::path(".") : dir)) return;
   const std::string d = dir.empty() ? std::string(".") : dir.string();
   const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
@@ -93,8 +98,11 @@ bool AtomicFile::commit(EntrySync entry) {
   buf_.clear();
   if (!ok()) return false;
   if (fault_at(1, counted)) return false;
+  // A file an import batch makes is flushed at the batch's end, before any
+  // registry names it.
+  const bool in_batch = batch::adopt_if_new(target_);
   // An empty file has no data that could reach the disk after its name.
-  if (!empty_ && ::fsync(fd_) != 0) {
+  if (!empty_ && !in_batch && ::fsync(fd_) != 0) {
     failed_ = true;
     return false;
   }
@@ -106,7 +114,7 @@ bool AtomicFile::commit(EntrySync entry) {
     failed_ = true;
     return false;
   }
-  if (entry == EntrySync::now) sync_directory(target_.parent_path());
+  if (entry == EntrySync::now && !in_batch) sync_directory(target_.parent_path());
   if (fault_at(3, counted)) return false;
   return true;
 }

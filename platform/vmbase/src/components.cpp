@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "vmbase/import_batch.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
 
@@ -146,6 +147,7 @@ void VCOPY(CFStr from, CFStr to, int& status) {
   if (in < 0) return;
   status = -2;
   const std::string tmp = dst + ".vcopy";
+  const bool in_batch = !dst.empty() && base::batch::adopt_if_new(dst);
   const int out = dst.empty() ? -1 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (out < 0) {
     ::close(in);
@@ -172,7 +174,7 @@ void VCOPY(CFStr from, CFStr to, int& status) {
     if (!ok) break;
   }
   ::close(in);
-  if (::fsync(out) != 0) ok = false;
+  if (!in_batch && ::fsync(out) != 0) ok = false;
   if (::close(out) != 0) ok = false;
   std::error_code ec;
   if (ok) std::filesystem::rename(tmp, dst, ec);

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <map>
 
+#include "vmbase/import_batch.hpp"
+
 namespace vm {
 namespace {
 
@@ -62,7 +64,7 @@ bool write_file_atomically(const std::string& path, const unsigned char* bytes, 
     }
     done += static_cast<std::size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
+  if (ok && !base::batch::adopt_if_new(path) && ::fsync(fd) != 0) ok = false;
   if (::fchmod(fd, 0644) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(name.data(), path.c_str()) != 0) ok = false;

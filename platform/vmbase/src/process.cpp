@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "vmbase/calltable.hpp"
+#include "vmbase/import_batch.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/prgwait.hpp"
@@ -55,6 +56,9 @@ class SpawnAttr {
 int spawn(const std::vector<std::string>& argv, int mode, const std::string& infile, const std::string& outfile) {
   const bool wait = mode != 3;
   if (argv.empty() || argv[0].empty()) return -1;
+  // The program reads the workspace from disk: what an open import batch
+  // wrote is flushed and named first.
+  if (!batch::flush()) return -1;
   std::string prog = argv[0];
   if (prog.find('/') != std::string::npos) prog = resolve(prog);
   SpawnActions fa;

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "vmbase/import_batch.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/units.hpp"
 
@@ -22,6 +23,7 @@ struct UnitFile {
   int fd = -1;
   bool write = false;
   std::int64_t next = 1;  // the unit a transfer at position 0 takes
+  std::string path;
 };
 
 std::map<int, UnitFile>& files() {
@@ -49,6 +51,7 @@ void MOPEN(int& unit, CFStr name, const int& access, int& status) {
   if (given.empty() || (access != 1 && access != 2)) return;
   const std::string path = base::resolve(given);
   const int flags = access == 1 ? O_RDONLY : O_RDWR | O_CREAT;
+  if (access == 2) base::batch::adopt_if_new(path);
   const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return;
   struct stat sb {};
@@ -62,7 +65,7 @@ void MOPEN(int& unit, CFStr name, const int& access, int& status) {
     ::close(fd);
     return;
   }
-  files()[u] = UnitFile{fd, access == 2, 1};
+  files()[u] = UnitFile{fd, access == 2, 1, path};
   unit = u;
   status = 0;
 }
@@ -130,7 +133,8 @@ void MPOS(const int& unit, int& pos) {
 void MCLOSE(const int& unit) {
   auto it = files().find(unit);
   if (it == files().end()) return;
-  if (it->second.write) ::fsync(it->second.fd);
+  // A file made inside an import batch is flushed at the batch's end.
+  if (it->second.write && !base::batch::owns(it->second.path)) ::fsync(it->second.fd);
   ::close(it->second.fd);
   files().erase(it);
   LUNGIV(unit);

@@ -13,6 +13,7 @@
 #include "vmbase/atomic.hpp"
 #include "vmbase/bebytes.hpp"
 #include "vmbase/ifile.hpp"
+#include "vmbase/import_batch.hpp"
 
 namespace vm {
 namespace base {
@@ -58,6 +59,7 @@ bool RecordFile::write_at(std::int64_t off, const char* p, std::size_t n) {
 
 bool RecordFile::create(const std::filesystem::path& path, int type, const std::array<int, 4>& info) {
   close();
+  batch::adopt_if_new(path);
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd_ < 0) {
     error_ = "cannot create";
@@ -172,7 +174,9 @@ bool RecordFile::commit() {
     buffer_.clear();
     if (!ok) return false;
   }
-  if (::fsync(fd_) != 0) return false;
+  // A file made inside an import batch is flushed at the batch's end.
+  const bool in_batch = batch::owns(path_);
+  if (!in_batch && ::fsync(fd_) != 0) return false;
   unsigned char h[kHeaderSize] = {};
   std::memcpy(h, kMagic, 4);
   put_be32(h + 4, kVersion);
@@ -183,7 +187,7 @@ bool RecordFile::commit() {
   put_be32(h + 40, static_cast<std::int32_t>(index_.size()));
   put_be32(h + 44, ++generation_);
   if (!write_at(0, reinterpret_cast<const char*>(h), kHeaderSize)) return false;
-  if (::fsync(fd_) != 0) return false;
+  if (!in_batch && ::fsync(fd_) != 0) return false;
   // The index just written becomes dead space once payloads follow it.
   end_ = idx + static_cast<std::int64_t>(index_bytes);
   dead_bytes_ += static_cast<std::int64_t>(index_bytes);

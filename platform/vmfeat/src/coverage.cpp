@@ -9,6 +9,7 @@
 #include "vmbase/atomic.hpp"
 #include "vmbase/bebytes.hpp"
 #include "vmbase/ifile.hpp"
+#include "vmbase/import_batch.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/vfile.hpp"
 #include "vmfeat/coverage.hpp"
@@ -191,6 +192,7 @@ void CCREAT(CFStr cov_in, const int& precision, int& st) {
   const std::vector<ItemDef> bnd = positioned(standard_items(cov, 12, "", prec));
   if (tic.empty() || attribute_table_name(cov, 12, "").empty()) return;
   if (!fs::create_directory(cov, ec)) return;
+  base::batch::adopt(cov);
   const fs::path ticf = cov / (prec == 2 ? "dbltic.adf" : "tic.adf");
   if (!base::commit_file(cov / "log", "") || !base::commit_file(cov / "bnd.adf", "") ||
       register_external(ws, attribute_table_name(cov, 5, ""), tic, ticf, true) != 0 ||

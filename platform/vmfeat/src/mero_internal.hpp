@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,14 +72,26 @@ void commit_all_pending_items();
 namespace detail {
 
 // The user's lock on the MERO directory, held for the object's life.
+// A lock this process already holds is taken again without a second flock
+// (which would wait on the first): an import batch commits its held
+// directories from inside a locked change.
+inline std::map<std::string, int>& held_dir_locks() {
+  static std::map<std::string, int> held;
+  return held;
+}
 struct DirLock {
   int fd = -1;
+  std::string key;
   DirLock(const std::filesystem::path& merodir, std::string_view user, bool exclusive) {
     const std::filesystem::path lk = merodir / (lower(user.empty() ? "vok" : user) + ".lck");
+    key = lk.string();
+    if (held_dir_locks()[key]++ > 0) return;
     fd = ::open(lk.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd >= 0) ::flock(fd, exclusive ? LOCK_EX : LOCK_SH);
   }
   ~DirLock() {
+    auto it = held_dir_locks().find(key);
+    if (it != held_dir_locks().end() && --it->second <= 0) held_dir_locks().erase(it);
     if (fd >= 0) {
       ::flock(fd, LOCK_UN);
       ::close(fd);

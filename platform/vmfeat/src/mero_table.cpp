@@ -15,6 +15,7 @@
 #include "mero_internal.hpp"
 #include "vmfeat/item_batch.hpp"
 #include "vmbase/atomic.hpp"
+#include "vmbase/import_batch.hpp"
 #include "vmbase/bebytes.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/vfile.hpp"
@@ -148,6 +149,14 @@ namespace detail {
 // ---------------------------------------------------------------- directory
 
 bool load_raw(const fs::path& dirfile, std::vector<RawRec>& recs, int* tail) {
+  // An import batch holds the directories it changed.
+  if (const std::string* held = base::batch::held(dirfile)) {
+    const std::size_t n = std::min<std::size_t>(held->size() / kDirRecord, kMaxTables + 1);
+    recs.resize(n);
+    for (std::size_t i = 0; i < n; ++i) std::memcpy(recs[i].data(), held->data() + i * kDirRecord, kDirRecord);
+    if (tail) *tail = static_cast<int>(held->size() % kDirRecord);
+    return true;
+  }
   std::ifstream in(dirfile, std::ios::binary);
   if (!in) return false;
   recs.clear();
@@ -160,10 +169,75 @@ bool load_raw(const fs::path& dirfile, std::vector<RawRec>& recs, int* tail) {
   return true;
 }
 
+RawRec free_dir();
+
+namespace {
+
+bool read_whole(const fs::path& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// Record i of a directory's bytes, a free record past its end.
+RawRec record_at(const std::string& bytes, std::size_t i) {
+  if ((i + 1) * kDirRecord > bytes.size()) return free_dir();
+  RawRec r;
+  std::memcpy(r.data(), bytes.data() + i * kDirRecord, kDirRecord);
+  return r;
+}
+
+// The end of an import batch: the directory it held is written as outside
+// a batch. Entries another process changed on disk meanwhile stay as it
+// left them unless the batch changed the same entry (then nothing is
+// written and the batch's changes are lost: its files are orphans).
+bool commit_held_directory(const fs::path& dirfile, const std::string& before, const std::string& now) {
+  DirLock lock(dirfile.parent_path(), dirfile.stem().string(), true);
+  std::string disk;
+  std::error_code ec;
+  if (fs::exists(dirfile, ec) && !read_whole(dirfile, disk)) return false;
+  if (disk == before) return base::commit_file(dirfile, now);
+  const std::size_t n = std::max({before.size(), now.size(), disk.size()}) / kDirRecord;
+  std::string out;
+  out.reserve(n * kDirRecord);
+  for (std::size_t i = 0; i < n; ++i) {
+    const RawRec b = record_at(before, i), w = record_at(now, i), d = record_at(disk, i);
+    if (w != b && d != b) {
+      MESCHR(CFStr(dirfile.string()));
+      NONFTL("Directory %1% changed by another process during the import");
+      return false;
+    }
+    const RawRec& r = w != b ? w : d;
+    out.append(r.data(), kDirRecord);
+  }
+  return base::commit_file(dirfile, out);
+}
+
+}  // namespace
+
 bool save_raw(const fs::path& dirfile, const std::vector<RawRec>& recs) {
   std::string all;
   all.reserve(recs.size() * kDirRecord);
   for (const RawRec& r : recs) all.append(r.data(), kDirRecord);
+  if (base::batch::open()) {
+    // Held until the batch ends; the file keeps what it named before.
+    std::string disk;
+    const std::string* before = base::batch::held_base(dirfile);
+    std::error_code ec;
+    if (!before && (!fs::exists(dirfile, ec) || read_whole(dirfile, disk))) before = &disk;
+    if (before && base::batch::hold(dirfile, *before, all, commit_held_directory)) {
+      // An entry that existed before the batch, changed or removed, is
+      // committed at once (with everything the batch wrote so far).
+      const std::string* held_before = base::batch::held_base(dirfile);
+      for (std::size_t i = 0; held_before && i < held_before->size() / kDirRecord; ++i) {
+        const RawRec b = record_at(*held_before, i);
+        if (decode_dir(b, static_cast<int>(i)).free) continue;
+        if (i >= recs.size() || recs[i] != b) return base::batch::flush();
+      }
+      return true;
+    }
+  }
   return base::commit_file(dirfile, all);
 }
 
@@ -339,7 +413,9 @@ int write_new_table_files(const fs::path& merodir, const std::string& user, int 
   } else if (!base::commit_file(table_file(merodir, user, number, "dat"), "", later)) {
     return -1;
   }
-  base::sync_directory(merodir);
+  // In an import batch the directory names them only after the batch's
+  // flush of everything it wrote.
+  if (!base::batch::open()) base::sync_directory(merodir);
   return 0;
 }
 
@@ -540,8 +616,9 @@ int replace_table(Table& t, const std::vector<ItemDef>& items, bool external, co
   // onto the data path once the directory names the new entry.
   {
     base::IndexedFile nf;
+    const bool in_batch = base::batch::adopt_if_new(staged);
     if (!nf.create(staged, std::max(newlen, 1)) || !fill(nf, newlen)) return -1;
-    if (::fsync(nf.fd()) != 0) return -1;
+    if (!in_batch && ::fsync(nf.fd()) != 0) return -1;
   }
   if (!base::commit_file(table_file(t.merodir, t.user, slot, "nit"), item_file_bytes(items))) return -1;
   // An external table's new entry names the staged data until it is renamed
@@ -769,7 +846,7 @@ int table_close(int ch) {
     DirLock lock(t->merodir, t->user, true);
     if (!save_deleted(table_file(t->merodir, t->user, t->number, "set"), t->deleted)) st = -1;
   }
-  if (t->mode == 2 && t->wrote && t->file.is_open()) ::fsync(t->file.fd());
+  if (t->mode == 2 && t->wrote && t->file.is_open() && !base::batch::owns(t->data)) ::fsync(t->file.fd());
   channels().erase(ch);
   return st;
 }

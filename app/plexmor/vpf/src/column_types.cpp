@@ -85,9 +85,17 @@ int width_code(int32_t v) {
 }  // namespace
 
 const vpf_column_type* vpf_type_of(char letter) {
-  for (const vpf_column_type& t : kTypes)
-    if (t.letter == letter && letter != '\0') return &t;
-  return nullptr;
+  // Asked for every element read: a table by letter, the first type of a
+  // letter as the list gives it.
+  static const auto by_letter = [] {
+    std::array<const vpf_column_type*, 256> a{};
+    for (const vpf_column_type& t : kTypes) {
+      const auto k = static_cast<unsigned char>(t.letter);
+      if (t.letter != '\0' && !a[k]) a[k] = &t;
+    }
+    return a;
+  }();
+  return by_letter[static_cast<unsigned char>(letter)];
 }
 
 bool vpf_column_type::read(std::FILE* fp, unsigned char order, std::size_t n, unsigned char* value) const {

@@ -135,9 +135,15 @@ std::string join(std::string_view dir, std::string_view name) {
 }
 
 int64_t file_size(std::FILE* fp) {
+  if (!fp) return -1;
   struct stat st {};
-  if (!fp || fstat(fileno(fp), &st) != 0) return -1;
-  return st.st_size;
+  if (fileno(fp) >= 0) return fstat(fileno(fp), &st) == 0 ? st.st_size : -1;
+  // A stream over memory: its end.
+  const long at = std::ftell(fp);
+  if (at < 0 || std::fseek(fp, 0, SEEK_END) != 0) return -1;
+  const long end = std::ftell(fp);
+  std::fseek(fp, at, SEEK_SET);
+  return end;
 }
 
 bool read_int(std::FILE* fp, int32_t& value, unsigned char order) {
@@ -150,8 +156,15 @@ bool write_int(std::FILE* fp, int32_t value, unsigned char order) {
 
 bool iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Column names are looked up per row: letters of the ASCII range are
+  // folded here, other bytes as the C library folds them.
+  auto fold = [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 128) return c >= 'A' && c <= 'Z' ? c + 32 : static_cast<int>(c);
+    return std::tolower(c);
+  };
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (a[i] != b[i] && fold(a[i]) != fold(b[i])) return false;
   return true;
 }
 
@@ -433,6 +446,25 @@ std::FILE* open_either(const std::string& path, const std::string& mode, bool wi
   return fp;
 }
 
+// A file opened for reading is read whole into `image` and read from
+// there, when it is not too big: rows are fetched in any order, and each
+// seek and position on the file itself is a system call.
+constexpr int64_t kImageLimit = 32 << 20;
+void read_from_memory(file_handle& fp, std::vector<char>& image) {
+  const int64_t size = file_size(fp.get());
+  if (size <= 0 || size > kImageLimit || fileno(fp.get()) < 0) return;
+  image.resize(static_cast<std::size_t>(size));
+  std::FILE* m = nullptr;
+  if (std::fseek(fp.get(), 0, SEEK_SET) == 0 && std::fread(image.data(), 1, image.size(), fp.get()) == image.size())
+    m = fmemopen(image.data(), image.size(), "rb");
+  if (!m) {
+    image.clear();
+    std::fseek(fp.get(), 0, SEEK_SET);
+    return;
+  }
+  fp.reset(m);
+}
+
 // Whether the `extra` bytes after a fixed-length table's last whole row are
 // one line end, which some producers append to the file; anything else
 // there is a row cut short.
@@ -476,6 +508,7 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
     return failed(t);
   }
   if (t.mode == Write) t.defstr = std::string(defstr);
+  if (t.mode == Read) read_from_memory(t.fp, t.image);
   t.size = file_size(t.fp.get());
   if (t.size < 0) t.size = 0;
 
@@ -530,6 +563,7 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
         vpf_error_printf("vpf_open_table: error opening index <%s>", idxname.c_str());
         return failed(t);
       }
+      if (t.mode == Read) read_from_memory(t.xfp, t.ximage);
       if (t.mode == Write) {
         if (!write_int(t.xfp.get(), t.ddlen, t.byte_order) || !write_int(t.xfp.get(), t.ddlen, t.byte_order)) {
           vpf_error_printf("vpf_open_table: error writing index <%s>", idxname.c_str());

@@ -107,10 +107,12 @@ struct vpf_table_rec {
   std::string description;  // at most 80 characters
   std::string narrative;    // at most 12 characters
   std::vector<vpf_column_def> header;
+  std::vector<char> ximage;            // the index file read whole, when xfp reads it from memory
   file_handle xfp;                     // index file, when the index is on disk
   std::vector<vpf_index_entry> index;  // index entries, when held in memory
   int xstorage = RAM;
-  file_handle fp;  // the table file
+  std::vector<char> image;  // the table file read whole, when fp reads it from memory
+  file_handle fp;           // the table file
   int32_t nrows = 0;
   std::vector<vpf_row> row;  // rows, when held in memory
   int32_t reclen = 0;        // bytes per row; -1 variable-length; 0 bad header

@@ -1,0 +1,104 @@
+// An import batch: many files made in one workspace, flushed to disk once.
+//
+// Outside a batch every commit is crash-safe on its own: data flushed, the
+// name renamed in, the directory flushed, and only then does a registry
+// (a MERO directory's vok.dir) name the new file. An import makes hundreds
+// of tables that way, several flushes each.
+//
+// While a batch is open on a workspace directory:
+//  - files and directories made inside it under that directory (a file that
+//    did not exist when first written, a coverage directory made by the
+//    batch and everything in it) are written without flushes of their own;
+//  - the registry files of the workspace are held in memory: changes to
+//    them are seen by this process at once (readers take the held copy),
+//    the file on disk keeps what it named before the batch;
+//  - at the batch's end everything written is flushed (each file written
+//    without its own flush, then each directory whose entries it changed)
+//    and then each held registry is committed as outside a batch
+//    (temporary file, flush, rename, directory flush).
+// A crash inside the batch therefore leaves each registry as it was before
+// the batch, naming nothing the batch wrote; what the batch wrote stays as
+// unnamed files (and the coverage directories it made).
+//
+// A program started while the batch is open (run_program and the like)
+// reads the workspace from disk: the batch is flushed first, as at its end,
+// and goes on afterwards. A crash after such a point leaves the workspace
+// as the point left it (everything named whole), not as before the batch.
+//
+// Files that existed before the batch keep their own flushes. A change to a
+// registry entry that existed before the batch (a table rewritten under a
+// new number, or removed) is not held back: the registry's owner flushes
+// the batch at that point (flush()) and commits the change at once.
+//
+// Other processes see the held registries only after the batch's end. At
+// the end a registry changed on disk meanwhile by another process is
+// merged by its owner's commit routine (entries the batch did not touch
+// stay as the other process left them).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace vm::base {
+
+class ImportBatch {
+ public:
+  // Opens a batch on `workspace` (a directory). Batches do not nest: a
+  // batch opened while another is open does nothing of its own.
+  explicit ImportBatch(const std::filesystem::path& workspace);
+  ~ImportBatch();  // commit() unless done
+  ImportBatch(const ImportBatch&) = delete;
+  ImportBatch& operator=(const ImportBatch&) = delete;
+  // Ends the batch: flushes what it wrote and commits the held registries.
+  // False when that failed (a registry not committed keeps its state from
+  // before the batch on disk).
+  bool commit();
+
+ private:
+  bool outer_ = false;
+  bool done_ = false;
+};
+
+namespace batch {
+
+// Whether a batch is open (and not in its final commit).
+bool open();
+// Whether `p` was made inside the open batch: it is written without
+// flushes of its own (the caller skips its flush: the batch flushes `p` at
+// its end).
+bool owns(const std::filesystem::path& p);
+// Notes that `p` (a file or a directory) is made inside the open batch,
+// when it lies in the batch's workspace.
+void adopt(const std::filesystem::path& p);
+// Adopts `p` when it does not exist yet; returns owns(p).
+bool adopt_if_new(const std::filesystem::path& p);
+
+// The commit of a held registry: `base` is what the file held on disk when
+// the batch first held it, `now` what it holds in the batch.
+using Committer = std::function<bool(const std::filesystem::path& file, const std::string& base, const std::string& now)>;
+// The held content of `file`, or nullptr when the batch does not hold it.
+const std::string* held(const std::filesystem::path& file);
+// What `file` held on disk when the batch first held it, or nullptr.
+const std::string* held_base(const std::filesystem::path& file);
+// Holds `now` as the content of `file` (`base` is used the first time
+// only). False when no batch is open or `file` is not in its workspace:
+// the caller then writes the file itself.
+bool hold(const std::filesystem::path& file, const std::string& base, const std::string& now, Committer commit);
+// Flushes everything the batch wrote so far and commits the held
+// registries; the batch stays open (further changes are held again).
+bool flush();
+
+}  // namespace batch
+
+namespace testing {
+// Stands in for a process killed inside a batch: drops the batch's held
+// registries and ownership without writing anything, as a crash would.
+void abandon_import_batch();
+// Kills this process (SIGKILL) at the n-th change to a held registry of the
+// next batch, as a crash inside it would; 0 turns it off.
+void crash_at_held_change(int n);
+}  // namespace testing
+
+}  // namespace vm::base

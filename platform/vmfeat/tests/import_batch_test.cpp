@@ -1,0 +1,173 @@
+// Tables and coverages made inside an import batch: what this process sees,
+// what the workspace's directory names on disk and when, and what a process
+// killed inside the batch leaves.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "testkit/files.hpp"
+#include "vmbase/import_batch.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vmfeat/mero.hpp"
+#include "vmfix/vmfix.hpp"
+
+namespace fs = std::filesystem;
+using namespace vm;
+
+namespace {
+
+constexpr const char* kWorkspace = R"(
+workspace ws
+table ws!T
+  item NAME C 8 8 -1
+  rec NAME="a"
+  rec NAME="b"
+)";
+
+// A new table NAME with one item and `n` records, closed again.
+bool make_table(const std::string& ws, const char* name, int n) {
+  int ch = 0;
+  if (MERDEF(CFStr(std::string_view(name)), CFStr(ws), CFStr(""), 0, ch) != 0 || ch < 1) return false;
+  bool ok = MERADI(ch, 0, CFStr("V"), CFStr(""), CFStr(""), feat::kChar, 8, 8, -1, 0, 0, 0, 0, 0, 0, 0) == 0;
+  std::string rec(8, ' ');
+  for (int r = 1; r <= n && ok; ++r) {
+    rec.replace(0, std::to_string(r).size(), std::to_string(r));
+    int st = 0;
+    MERPUT(ch, r, rec.data(), st);
+    ok = st == 0;
+  }
+  MERCLS(ch);
+  return ok;
+}
+
+// The table's records as "r1,r2,...", or "<ch>" when it does not open.
+std::string records(const std::string& ws, const char* name) {
+  int ch = 0, n = 0, L = 0;
+  MEROPN(CFStr(std::string_view(name)), CFStr(ws), CFStr(""), 1, ch, n, L);
+  if (ch < 1) return "<" + std::to_string(ch) + ">";
+  std::string out;
+  std::vector<char> rec(static_cast<std::size_t>(L) + 1);
+  for (int r = 1; r <= n; ++r) {
+    int st = 0;
+    MERGET(ch, r, rec.data(), st);
+    std::string v(rec.data(), static_cast<std::size_t>(L));
+    while (!v.empty() && v.back() == ' ') v.pop_back();
+    out += (out.empty() ? "" : ",") + (st == 0 ? v : "<" + std::to_string(st) + ">");
+  }
+  MERCLS(ch);
+  return out;
+}
+
+std::string names(const std::string& ws) {
+  std::string out;
+  for (const feat::DirEntry& e : feat::list_tables(fs::path(ws) / "mero", "VOK")) out += e.name + " ";
+  return out;
+}
+
+}  // namespace
+
+// Inside the batch this process sees its new tables and coverage at once;
+// the directory on disk names them only once the batch has ended, and then
+// they read back as written.
+TEST(ImportBatch, NewTablesAreNamedOnDiskOnlyWhenTheBatchEnds) {
+  vmfix::TempWorkspace w(kWorkspace);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string ws = w / "ws";
+  const fs::path dirfile = fs::path(ws) / "mero/vok.dir";
+  const std::string before = testkit::slurp(dirfile.string());
+  {
+    base::ImportBatch batch(ws);
+    ASSERT_TRUE(make_table(ws, "NEW", 3));
+    ASSERT_EQ(ccreatC((ws + "/cov").c_str(), 2), 0);
+    EXPECT_EQ(cexistC((ws + "/cov").c_str()), 1);
+    EXPECT_EQ(records(ws, "NEW"), "1,2,3");
+    EXPECT_EQ(names(ws), "T NEW COV.TIC COV.BND ");
+    EXPECT_EQ(testkit::slurp(dirfile.string()), before);
+    EXPECT_TRUE(base::batch::owns(fs::path(ws) / "cov/dbltic.adf"));
+    EXPECT_FALSE(base::batch::owns(dirfile));
+    EXPECT_TRUE(batch.commit());
+  }
+  EXPECT_NE(testkit::slurp(dirfile.string()), before);
+  EXPECT_EQ(names(ws), "T NEW COV.TIC COV.BND ");
+  EXPECT_EQ(records(ws, "NEW"), "1,2,3");
+  EXPECT_EQ(records(ws, "T"), "a,b");
+  EXPECT_FALSE(base::batch::owns(fs::path(ws) / "cov/dbltic.adf"));
+}
+
+// A process killed inside the batch leaves the directory byte for byte as
+// it was, its tables readable; what the batch wrote is named by nothing.
+TEST(ImportBatch, AProcessKilledInsideTheBatchLeavesTheDirectoryAsBefore) {
+  vmfix::TempWorkspace w(kWorkspace);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string ws = w / "ws";
+  const fs::path dirfile = fs::path(ws) / "mero/vok.dir";
+  const std::string before = testkit::slurp(dirfile.string());
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    base::ImportBatch batch(ws);
+    bool ok = make_table(ws, "NEW", 50) && ccreatC((ws + "/cov").c_str(), 2) == 0 && make_table(ws, "MORE", 5);
+    ::kill(::getpid(), ok ? SIGKILL : SIGTERM);
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(WTERMSIG(status), SIGKILL) << "the child's work inside the batch failed";
+  EXPECT_EQ(testkit::slurp(dirfile.string()), before);
+  EXPECT_EQ(names(ws), "T ");
+  EXPECT_EQ(records(ws, "T"), "a,b");
+  EXPECT_EQ(records(ws, "NEW"), "<-1>");
+  // The next table made takes the place the lost one had.
+  EXPECT_TRUE(make_table(ws, "AGAIN", 2));
+  EXPECT_EQ(records(ws, "AGAIN"), "1,2");
+}
+
+// A table that existed before the batch, removed inside it, is removed on
+// disk at once (with what the batch made so far); what follows is held again.
+TEST(ImportBatch, AChangeToATableOfBeforeTheBatchIsCommittedAtOnce) {
+  vmfix::TempWorkspace w(kWorkspace);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string ws = w / "ws";
+  base::ImportBatch batch(ws);
+  ASSERT_TRUE(make_table(ws, "NEW", 2));
+  ASSERT_EQ(merersC("T", ws.c_str(), ""), 0);
+  const std::string after_erase = testkit::slurp((fs::path(ws) / "mero/vok.dir").string());
+  ASSERT_TRUE(make_table(ws, "LATER", 1));
+  EXPECT_EQ(testkit::slurp((fs::path(ws) / "mero/vok.dir").string()), after_erase);
+  // What the disk names now: NEW without T.
+  base::testing::abandon_import_batch();
+  EXPECT_EQ(names(ws), "NEW ");
+  EXPECT_EQ(records(ws, "NEW"), "1,2");
+}
+
+// Another process changing the directory during the batch: entries the
+// batch did not touch stay as it left them; the same entry taken by both
+// is refused and the disk keeps the other process's change whole.
+TEST(ImportBatch, ChangesOfAnotherProcessAreMergedOrRefused) {
+  for (const bool clash : {false, true}) {
+    SCOPED_TRACE(clash ? "the same entry" : "another entry");
+    vmfix::TempWorkspace w(kWorkspace);
+    ASSERT_TRUE(w.ok()) << w.error();
+    const std::string ws = w / "ws";
+    base::ImportBatch batch(ws);
+    ASSERT_TRUE(make_table(ws, "NEW", 2));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      base::testing::abandon_import_batch();
+      const bool ok = clash ? make_table(ws, "OTHER", 1) : merersC("T", ws.c_str(), "") == 0;
+      ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(batch.commit(), !clash);
+    EXPECT_EQ(names(ws), clash ? "T OTHER " : "NEW ");
+    EXPECT_EQ(records(ws, clash ? "OTHER" : "NEW"), clash ? "1" : "1,2");
+  }
+}
