@@ -95,16 +95,10 @@ void ANNCPL(const vm::AnnoRecord& record, const double& margin, const int& piece
   std::string text(vm::kAnnoMaxChars, ' ');
   if (rec.nchar > 0) std::memcpy(text.data(), rec.text, static_cast<std::size_t>(rec.nchar));
   const int p0 = rec.nskip;
-  std::array<int, vm::kAnnoMaxSkips> first{};
-  int pieces = 1;
-  std::vector<std::pair<int, int>> words;
-  if (p0 >= 1) {
-    words = words_of(text, vm::kAnnoMaxSkips);
-    pieces = std::min(static_cast<int>(words.size()), p0);
-    for (int i = 0; i < pieces; ++i) first[static_cast<std::size_t>(i)] = rec.skip[i];
-  } else {
-    first[0] = 1;
-  }
+  const ann_lines::Pieces parts = ann_lines::pieces_of(rec, text);
+  const auto& first = parts.first;
+  const int pieces = parts.count;
+  const auto& words = parts.words;
   int from = 1, to = pieces;
   bool any = true;
   if (piece >= 1) {

@@ -168,16 +168,10 @@ void plot(int mode, const vm::AnnoRecord& record, int length, bool sanplt, doubl
   const bool arrow = rec.narrow > 0;
   const int nlead = std::abs(rec.narrow);
   const int p0 = rec.nskip;
-  std::array<int, vm::kAnnoMaxSkips> first{};
-  int pieces = 1;
-  std::vector<std::pair<int, int>> words;
-  if (p0 >= 1) {
-    words = words_of(text, vm::kAnnoMaxSkips);
-    pieces = std::min(static_cast<int>(words.size()), p0);
-    for (int i = 0; i < pieces; ++i) first[static_cast<std::size_t>(i)] = rec.skip[i];
-  } else {
-    first[0] = 1;
-  }
+  const ann_lines::Pieces parts = ann_lines::pieces_of(rec, text);
+  const auto& first = parts.first;
+  const int pieces = parts.count;
+  const auto& words = parts.words;
 
   const int saved_canvas = VALCAN(2);
   const int drawing = VALCAN(3);

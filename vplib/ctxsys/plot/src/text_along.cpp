@@ -53,6 +53,15 @@ Extent measure(std::string_view text) {
   return {b[2] - b[0], b[3] - b[1]};
 }
 
+// TEXT measured at text angle 0, the angle set back after.
+Extent measure_unturned(std::string_view text) {
+  const float kept = VALOF(35);
+  TXANGL(0.0f);
+  const Extent e = measure(text);
+  TXANGL(kept);
+  return e;
+}
+
 std::string text_of(std::span<const std::int32_t> codes) {
   std::string s(kWorkText, ' ');
   int length = 0;
@@ -434,10 +443,7 @@ void CTXPLTV(int first, int last, std::span<const std::int32_t> codes, double an
   const int top = std::min(last, static_cast<int>(codes.size()));
   for (int i = std::max(first, 1); i <= top; ++i) {
     const std::string ch = text_of(codes.subspan(static_cast<std::size_t>(i - 1), 1));
-    const float kept = VALOF(35);
-    TXANGL(0.0f);
-    const Extent e = measure(ch);
-    TXANGL(kept);
+    const Extent e = measure_unturned(ch);
     double advance = 0;
     if (upright == 1) {
       double px = 0, py = 0;
@@ -462,10 +468,7 @@ void BTXPLTV(int first, int last, std::span<const std::int32_t> codes, double an
   const int top = std::min(last, static_cast<int>(codes.size()));
   for (int i = std::max(first, 1); i <= top; ++i) {
     const std::string ch = text_of(codes.subspan(static_cast<std::size_t>(i - 1), 1));
-    const float kept = VALOF(35);
-    TXANGL(0.0f);
-    const Extent e = measure(ch);
-    TXANGL(kept);
+    const Extent e = measure_unturned(ch);
     double advance = 0;
     if (along == 1) {
       const double px = x + e.w * ca, py = y + e.w * sa;

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "vmfeat/annotation_lines.hpp"
+#include "vmfeat/coverage.hpp"
 #include "vmfeat/offset.hpp"
 
 namespace vp::ann_lines {
@@ -101,6 +103,26 @@ inline std::vector<std::pair<int, int>> words_of(std::string_view text, int limi
     w.emplace_back(static_cast<int>(b), static_cast<int>(i));
   }
   return w;
+}
+
+// The pieces of an annotation record's text: with skips (NSKIP 1 or more)
+// one piece per word, at most NSKIP, each starting at its skip's point
+// (negative: the piece is not drawn); without, one piece from point 1.
+struct Pieces {
+  std::array<int, vm::kAnnoMaxSkips> first{};
+  int count = 1;
+  std::vector<std::pair<int, int>> words;  // [start, end) of each piece's word when split
+};
+inline Pieces pieces_of(const vm::AnnoRecord& rec, std::string_view text) {
+  Pieces p;
+  if (rec.nskip >= 1) {
+    p.words = words_of(text, vm::kAnnoMaxSkips);
+    p.count = std::min(static_cast<int>(p.words.size()), rec.nskip);
+    for (int i = 0; i < p.count; ++i) p.first[static_cast<std::size_t>(i)] = rec.skip[i];
+  } else {
+    p.first[0] = 1;
+  }
+  return p;
 }
 
 inline std::string_view trimmed(std::string_view s) {
