@@ -65,10 +65,10 @@ struct BatchState {
 
 int g_crash_at = 0;
 
-std::size_t flush_threads() {
-  const char* e = std::getenv("VOK_FLUSH_THREADS");  // XXX measurement only
-  return e ? static_cast<std::size_t>(std::max(1, std::atoi(e))) : 8;
-}
+// Flushes issued at once at a batch's end. On a disk that other processes
+// keep busy each flush waits for a journal commit that carries their data
+// too; eight at a time share those commits (more gained nothing measurable).
+constexpr std::size_t kFlushThreads = 8;
 
 // ------------------------------------------------------------ hand-over
 
@@ -265,7 +265,7 @@ bool flush_all(const std::set<std::string>& paths, int flags) {
       ::close(fd);
     }
   };
-  const std::size_t threads = std::min<std::size_t>(flush_threads(), (list.size() + 7) / 8);
+  const std::size_t threads = std::min<std::size_t>(kFlushThreads, (list.size() + 7) / 8);
   std::vector<std::thread> pool;
   for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
   work();
