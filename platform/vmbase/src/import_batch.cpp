@@ -49,6 +49,11 @@ struct BatchState {
   // what this process last wrote to it or read from it.
   std::string handoff, mark;
   bool joined = false;  // handed to this process by the one that started it
+  // In a process handed the batch: the list of what it made itself since
+  // the batch was handed to it or it last flushed (paths, each ended by a
+  // NUL), for the process that started it to delete should it be killed.
+  std::string made;
+  int made_fd = -1;
   void clear() {
     open = committing = joined = false;
     root.clear();
@@ -60,6 +65,9 @@ struct BatchState {
     committer = nullptr;
     handoff.clear();
     mark.clear();
+    made.clear();
+    if (made_fd >= 0) ::close(made_fd);
+    made_fd = -1;
   }
 };
 
@@ -187,6 +195,35 @@ std::string new_mark() {
   return std::to_string(::getpid()) + "." + std::to_string(++n);
 }
 
+// The list of what the program handed the batch with `mark` made.
+std::string made_list(const std::string& handoff, const std::string& mark) { return handoff + "." + mark + ".made"; }
+
+// Notes `k`, made by this process, in its list (nothing outside a process
+// handed the batch).
+void note_made(BatchState& s, const std::string& k) {
+  if (!s.joined) return;
+  if (s.made_fd < 0) s.made_fd = ::open(s.made.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  std::string line = k;
+  line += '\0';
+  if (s.made_fd < 0 || ::write(s.made_fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+    std::fprintf(stderr, "Cannot note %s in the import batch's list %s\n", k.c_str(), s.made.c_str());
+}
+
+// Deletes what a program killed before it handed the batch back made: no
+// directory names it, and the batch goes on without it.
+void delete_made(const std::string& list) {
+  std::string bytes;
+  if (!read_file(list, bytes)) return;
+  std::error_code ec;
+  for (std::size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1) {
+    const fs::path p = bytes.substr(at, end - at);
+    if (!p.is_absolute()) continue;
+    if (fs::is_directory(fs::symlink_status(p, ec))) fs::remove_all(p, ec);
+    else fs::remove(p, ec);
+  }
+  fs::remove(list, ec);
+}
+
 BatchState& state();
 
 // At the end of a program that was handed a batch: the batch goes back to
@@ -212,6 +249,7 @@ void join_handed_batch(BatchState& s) {
   }
   s.open = s.joined = true;
   s.handoff = file;
+  s.made = made_list(s.handoff, s.mark);
   std::atexit(hand_back);
 }
 
@@ -329,6 +367,7 @@ void adopt(const fs::path& p) {
   if (k.empty() || !inside_root(s, k)) return;
   std::error_code ec;
   const bool is_dir = fs::is_directory(p, ec);
+  if (!owned_key(s, k)) note_made(s, k);
   (is_dir ? s.dirs : s.files).insert(k);
   s.dirty(k, is_dir);
 }
@@ -342,6 +381,7 @@ bool adopt_if_new(const fs::path& p) {
   if (!owned_key(s, k)) {
     if (fs::symlink_status(p, ec).type() != fs::file_type::not_found) return false;
     s.files.insert(k);
+    note_made(s, k);
   }
   s.dirty(k, false);
   return true;
@@ -395,6 +435,9 @@ bool flush() {
   if (!flush_all(s.dirty_files, O_NOFOLLOW) || !flush_all(s.dirty_dirs, O_DIRECTORY)) return false;
   s.dirty_files.clear();
   s.dirty_dirs.clear();
+  // What this process made is about to be named: from here on a kill
+  // leaves it (whole) to the directories, not to the deleting.
+  if (s.made_fd >= 0 && ::ftruncate(s.made_fd, 0) != 0) return false;
   bool ok = true;
   s.committing = true;
   for (auto& [k, h] : s.held) {
@@ -434,6 +477,8 @@ std::string hand_over() {
     s.handoff = pattern;
   }
   s.mark = new_mark();
+  std::error_code ec;
+  fs::remove(made_list(s.handoff, s.mark), ec);
   if (!write_file(s.handoff, serialize(s))) return {};
   return std::string(kHandOverVariable) + "=" + s.handoff;
 }
@@ -446,10 +491,24 @@ void take_back() {
   BatchState back;
   // Unchanged (the program did not take part, or was killed before it
   // handed the batch back): the batch is as it was handed over.
-  if (!read_file(s.handoff, bytes) || !deserialize(bytes, back) || back.mark == mark || back.root != s.root) return;
+  const std::string list = made_list(s.handoff, mark);
+  if (!read_file(s.handoff, bytes) || !deserialize(bytes, back) || back.mark == mark || back.root != s.root) {
+    delete_made(list);
+    return;
+  }
+  // What the program made is this process's own now: should this one be
+  // killed in turn, the one that handed it the batch deletes it.
+  if (s.joined) {
+    for (const std::string& k : back.files)
+      if (s.files.count(k) == 0) note_made(s, k);
+    for (const std::string& k : back.dirs)
+      if (s.dirs.count(k) == 0) note_made(s, k);
+  }
   deserialize(bytes, s);
   for (auto& [k, h] : s.held)
     if (!h.commit) h.commit = s.committer;
+  std::error_code ec;
+  fs::remove(list, ec);
 }
 
 }  // namespace batch

@@ -146,8 +146,8 @@ TEST(ImportCrash, AnImportKilledInsideItsBatchLeavesTheDirectoryAsBefore) {
 
 // The topology build's programs write inside the import's batch. One killed
 // after it made a table of its own: the import goes on, reports the failed
-// build and deletes its coverage, and the directory names only the tables
-// of before (the killed program's table an orphan file). The whole import
+// build and deletes its coverage and what the killed program made, and the
+// workspace is consistent and reads as before. The whole import
 // killed while such a program runs: the directory byte for byte as before,
 // the workspace as before once the half-made coverages are deleted. Either
 // way a whole import afterwards succeeds and leaves a consistent workspace.
@@ -179,8 +179,16 @@ TEST(ImportCrash, AProgramOfTheBuildKilledInsideTheBatchLeavesTheDirectoryWhole)
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    // What a killed import leaves in the temporary directory goes with the
+    // test's.
+    const std::string tmpdir = "TMPDIR=" + dir.path().string();
+    std::vector<char*> env;
+    for (char** v = environ; *v; ++v)
+      if (std::string_view(*v).substr(0, 7) != "TMPDIR=") env.push_back(*v);
+    env.push_back(const_cast<char*>(tmpdir.c_str()));
+    env.push_back(nullptr);
     pid_t pid = 0;
-    const int e = posix_spawn(&pid, vokrun.c_str(), &fa, nullptr, const_cast<char* const*>(argv.data()), environ);
+    const int e = posix_spawn(&pid, vokrun.c_str(), &fa, nullptr, const_cast<char* const*>(argv.data()), env.data());
     posix_spawn_file_actions_destroy(&fa);
     ASSERT_EQ(e, 0);
     // The first of the build's programs, and the tables there were when it
@@ -225,14 +233,8 @@ TEST(ImportCrash, AProgramOfTheBuildKilledInsideTheBatchLeavesTheDirectoryWhole)
       EXPECT_NE(said.find("Program failed to start or was killed"), std::string::npos) << said;
       EXPECT_NE(said.find("ERROR building coverage"), std::string::npos) << said;
       EXPECT_FALSE(fs::exists(dir / "ws/hydro"));
-      // Named: only whole tables; the killed program's table is unnamed.
-      const std::string check = vmdump(dir.path(), "--check");
-      std::size_t orphans = 0;
-      for (std::size_t at = 0; (at = check.find(": orphan file\n", at)) != std::string::npos; ++at) ++orphans;
-      std::size_t lines = 0;
-      for (const char c : check) lines += c == '\n';
-      EXPECT_GE(orphans, 1u) << check;
-      EXPECT_EQ(orphans, lines) << check;
+      // The killed program's table, never named, is deleted with the rest.
+      EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n");
     }
     EXPECT_EQ(vmdump(dir.path()), dump);
     const std::string again = importtest::vokrun(dir, {"VPFIMPORT", "COVER", hydro, "ws/hydro", dir / "imp.ccf", "0"});
