@@ -181,7 +181,7 @@ TEST(ImportCrash, AProgramOfTheBuildKilledInsideTheBatchLeavesTheDirectoryWhole)
     posix_spawn_file_actions_adddup2(&fa, 1, 2);
     // What a killed import leaves in the temporary directory goes with the
     // test's.
-    const std::string tmpdir = "TMPDIR=" + dir.path().string();
+    const std::string tmpdir = "TMPDIR=" + dir.path();
     std::vector<char*> env;
     for (char** v = environ; *v; ++v)
       if (std::string_view(*v).substr(0, 7) != "TMPDIR=") env.push_back(*v);
