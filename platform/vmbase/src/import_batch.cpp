@@ -515,6 +515,15 @@ void take_back() {
 
 namespace testing {
 void abandon_import_batch() { state().clear(); }
+void join_handed_batch(const std::string& entry) {
+  const std::size_t eq = entry.find('=');
+  if (eq == std::string::npos) return;
+  BatchState& s = state();
+  s.clear();
+  ::setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+  vm::base::join_handed_batch(s);
+}
+void hand_batch_back() { hand_back(); }
 void crash_at_held_change(int n) { g_crash_at = n; }
 }  // namespace testing
 

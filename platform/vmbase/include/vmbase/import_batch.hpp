@@ -114,6 +114,12 @@ namespace testing {
 // Stands in for a process killed inside a batch: drops the batch's held
 // registries and ownership without writing anything, as a crash would.
 void abandon_import_batch();
+// Stands in for a program started with a batch handed to it (`entry` as
+// hand_over() returned it): drops what this process holds and takes part
+// in the handed batch instead.
+void join_handed_batch(const std::string& entry);
+// Hands the batch back as a program that was handed it does when it ends.
+void hand_batch_back();
 // Kills this process (SIGKILL) at the n-th change to a held registry of the
 // next batch, as a crash inside it would; 0 turns it off.
 void crash_at_held_change(int n);
