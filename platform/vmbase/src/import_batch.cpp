@@ -232,7 +232,8 @@ void hand_back() {
   BatchState& s = state();
   if (!s.joined || !s.open) return;
   s.mark = new_mark();
-  if (!write_file(s.handoff, serialize(s))) std::fprintf(stderr, "Cannot hand the import batch back to %s\n", s.handoff.c_str());
+  if (!write_file(s.handoff, serialize(s)))
+    std::fprintf(stderr, "Cannot hand the import batch back to %s\n", s.handoff.c_str());
 }
 
 // A program started with a batch handed to it takes part in it from its
