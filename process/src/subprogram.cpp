@@ -190,7 +190,7 @@ void ARGEXE(vm::CFStr program, int& status) {
   const bool vok = vm::meswho() == "VOK" || vm::AM_I_ZUB() == 1;
   const int mode = vok ? (debug ? 5 : 4) : (debug ? 2 : 1);
   vm::BRKOFF();
-  const int started = argv.empty() ? -1 : vm::base::run_program(argv, mode, "", "");
+  const int started = argv.empty() ? -1 : vm::base::run_batch_program(argv, mode, "", "");
   vm::BRKON();
   if (started == -1 && !argv.empty()) {
     vm::MESCHR(argv[0]);

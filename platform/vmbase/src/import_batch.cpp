@@ -4,10 +4,19 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
+#include <string_view>
+#include <thread>
 #include <unordered_set>
+#include <vector>
 
 namespace vm::base {
 namespace {
@@ -33,21 +42,222 @@ struct BatchState {
     if (at != std::string::npos && at > 0) dirty_dirs.insert(k.substr(0, at));
   }
   std::map<std::string, Held> held;
+  // The commit of a held registry that came from another process (the
+  // last one this process was given).
+  batch::Committer committer;
+  // The file that hands the batch to a program and back, and the mark of
+  // what this process last wrote to it or read from it.
+  std::string handoff, mark;
+  bool joined = false;  // handed to this process by the one that started it
+  // In a process handed the batch: the list of what it made itself since
+  // the batch was handed to it or it last flushed (paths, each ended by a
+  // NUL), for the process that started it to delete should it be killed.
+  std::string made;
+  int made_fd = -1;
   void clear() {
-    open = committing = false;
+    open = committing = joined = false;
     root.clear();
     files.clear();
     dirs.clear();
     dirty_files.clear();
     dirty_dirs.clear();
     held.clear();
+    committer = nullptr;
+    handoff.clear();
+    mark.clear();
+    made.clear();
+    if (made_fd >= 0) ::close(made_fd);
+    made_fd = -1;
   }
 };
 
 int g_crash_at = 0;
 
+// Flushes issued at once at a batch's end. On a disk that other processes
+// keep busy each flush waits for a journal commit that carries their data
+// too; eight at a time share those commits (more gained nothing measurable).
+constexpr std::size_t kFlushThreads = 8;
+
+// ------------------------------------------------------------ hand-over
+
+// The batch's state in the hand-over file: a first line, then records of a
+// tag and length-prefixed strings ("<length>:<bytes>"), then "E".
+constexpr std::string_view kHandOverHead = "vokbatch 1\n";
+
+void put(std::string& out, std::string_view v) {
+  out += std::to_string(v.size());
+  out += ':';
+  out += v;
+}
+
+bool get(std::string_view& in, std::string& v) {
+  std::size_t n = 0, i = 0;
+  while (i < in.size() && i < 12 && in[i] >= '0' && in[i] <= '9') n = n * 10 + static_cast<std::size_t>(in[i++] - '0');
+  if (i == 0 || i >= in.size() || in[i] != ':' || in.size() - i - 1 < n) return false;
+  v.assign(in.substr(i + 1, n));
+  in.remove_prefix(i + 1 + n);
+  return true;
+}
+
+std::string serialize(const BatchState& s) {
+  std::string out(kHandOverHead);
+  put(out, s.mark);
+  put(out, s.root);
+  const std::pair<char, const std::unordered_set<std::string>*> sets[] = {{'F', &s.files}, {'D', &s.dirs}};
+  for (const auto& [tag, set] : sets)
+    for (const std::string& k : *set) {
+      out += tag;
+      put(out, k);
+    }
+  for (const std::string& k : s.dirty_files) out += 'f', put(out, k);
+  for (const std::string& k : s.dirty_dirs) out += 'd', put(out, k);
+  for (const auto& [k, h] : s.held) {
+    out += 'H';
+    put(out, k);
+    put(out, h.base);
+    put(out, h.now);
+  }
+  out += 'E';
+  return out;
+}
+
+// Reads a state written by serialize() into `s` (its committers, the file
+// and the mark left as they are); false, `s` untouched, when it is not one.
+bool deserialize(std::string_view in, BatchState& s) {
+  if (in.substr(0, kHandOverHead.size()) != kHandOverHead) return false;
+  in.remove_prefix(kHandOverHead.size());
+  BatchState t;
+  std::string mark;
+  if (!get(in, mark) || !get(in, t.root) || t.root.empty()) return false;
+  for (;;) {
+    if (in.empty()) return false;
+    const char tag = in.front();
+    in.remove_prefix(1);
+    if (tag == 'E') break;
+    std::string k;
+    if (!get(in, k)) return false;
+    switch (tag) {
+      case 'F': t.files.insert(k); break;
+      case 'D': t.dirs.insert(k); break;
+      case 'f': t.dirty_files.insert(k); break;
+      case 'd': t.dirty_dirs.insert(k); break;
+      case 'H': {
+        Held h;
+        if (!get(in, h.base) || !get(in, h.now)) return false;
+        // A registry this process held keeps its commit.
+        const auto it = s.held.find(k);
+        if (it != s.held.end()) h.commit = it->second.commit;
+        t.held.emplace(k, std::move(h));
+        break;
+      }
+      default: return false;
+    }
+  }
+  if (!in.empty()) return false;
+  s.root = std::move(t.root);
+  s.files = std::move(t.files);
+  s.dirs = std::move(t.dirs);
+  s.dirty_files = std::move(t.dirty_files);
+  s.dirty_dirs = std::move(t.dirty_dirs);
+  s.held = std::move(t.held);
+  s.mark = std::move(mark);
+  return true;
+}
+
+bool read_file(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// Writes `bytes` to `path` whole: a program killed while it writes leaves
+// the file as it was. (No flush: the file only passes the batch between
+// processes; after a crash the batch is gone anyway.)
+bool write_file(const std::string& path, const std::string& bytes) {
+  const std::string tmp = path + "." + std::to_string(::getpid());
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
+      std::error_code ec;
+      fs::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  if (ec) fs::remove(tmp, ec);
+  return !ec;
+}
+
+std::string new_mark() {
+  static int n = 0;
+  return std::to_string(::getpid()) + "." + std::to_string(++n);
+}
+
+// The list of what the program handed the batch with `mark` made.
+std::string made_list(const std::string& handoff, const std::string& mark) { return handoff + "." + mark + ".made"; }
+
+// Notes `k`, made by this process, in its list (nothing outside a process
+// handed the batch).
+void note_made(BatchState& s, const std::string& k) {
+  if (!s.joined) return;
+  if (s.made_fd < 0) s.made_fd = ::open(s.made.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  std::string line = k;
+  line += '\0';
+  if (s.made_fd < 0 || ::write(s.made_fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+    std::fprintf(stderr, "Cannot note %s in the import batch's list %s\n", k.c_str(), s.made.c_str());
+}
+
+// Deletes what a program killed before it handed the batch back made: no
+// directory names it, and the batch goes on without it.
+void delete_made(const std::string& list) {
+  std::string bytes;
+  if (!read_file(list, bytes)) return;
+  std::error_code ec;
+  for (std::size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1) {
+    const fs::path p = bytes.substr(at, end - at);
+    if (!p.is_absolute()) continue;
+    if (fs::is_directory(fs::symlink_status(p, ec))) fs::remove_all(p, ec);
+    else fs::remove(p, ec);
+  }
+  fs::remove(list, ec);
+}
+
+BatchState& state();
+
+// At the end of a program that was handed a batch: the batch goes back to
+// the program that started it, with what this one made and held.
+void hand_back() {
+  BatchState& s = state();
+  if (!s.joined || !s.open) return;
+  s.mark = new_mark();
+  if (!write_file(s.handoff, serialize(s)))
+    std::fprintf(stderr, "Cannot hand the import batch back to %s\n", s.handoff.c_str());
+}
+
+// A program started with a batch handed to it takes part in it from its
+// start. One that cannot read the hand-over must not write the workspace
+// as though there were none (the directories on disk lack the batch's
+// tables): it stops at once.
+void join_handed_batch(BatchState& s) {
+  const char* file = std::getenv(batch::kHandOverVariable);
+  if (!file || !*file) return;
+  std::string bytes;
+  if (!read_file(file, bytes) || !deserialize(bytes, s)) {
+    std::fprintf(stderr, "Cannot read the import batch handed over in %s\n", file);
+    std::_Exit(1);
+  }
+  s.open = s.joined = true;
+  s.handoff = file;
+  s.made = made_list(s.handoff, s.mark);
+  std::atexit(hand_back);
+}
+
 BatchState& state() {
   static BatchState s;
+  static const bool joined = (join_handed_batch(s), true);
+  (void)joined;
   return s;
 }
 
@@ -71,6 +281,37 @@ bool owned_key(const BatchState& s, const std::string& k) {
   return s.dirs.count(k) != 0;
 }
 
+// Flushes each of `paths` (one gone since needs nothing), several at once:
+// the file system then gathers flushes that wait for the same journal
+// commit into one.
+bool flush_all(const std::set<std::string>& paths, int flags) {
+  const std::vector<const std::string*> list = [&] {
+    std::vector<const std::string*> v;
+    v.reserve(paths.size());
+    for (const std::string& k : paths) v.push_back(&k);
+    return v;
+  }();
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> ok{true};
+  auto work = [&] {
+    for (std::size_t i; ok && (i = next++) < list.size();) {
+      const int fd = ::open(list[i]->c_str(), O_RDONLY | O_CLOEXEC | flags);
+      if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) ok = false;
+        continue;
+      }
+      if (::fsync(fd) != 0) ok = false;
+      ::close(fd);
+    }
+  };
+  const std::size_t threads = std::min<std::size_t>(kFlushThreads, (list.size() + 7) / 8);
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return ok;
+}
+
 }  // namespace
 
 ImportBatch::ImportBatch(const fs::path& workspace) {
@@ -92,7 +333,12 @@ bool ImportBatch::commit() {
   if (done_) return true;
   done_ = true;
   if (!outer_) return true;
-  const bool ok = batch::flush();
+  // A registry left held (no commit for it here) would name nothing.
+  const bool ok = batch::flush() && state().held.empty();
+  if (!state().handoff.empty()) {
+    std::error_code ec;
+    fs::remove(state().handoff, ec);
+  }
   state().clear();
   return ok;
 }
@@ -122,6 +368,7 @@ void adopt(const fs::path& p) {
   if (k.empty() || !inside_root(s, k)) return;
   std::error_code ec;
   const bool is_dir = fs::is_directory(p, ec);
+  if (!owned_key(s, k)) note_made(s, k);
   (is_dir ? s.dirs : s.files).insert(k);
   s.dirty(k, is_dir);
 }
@@ -135,6 +382,7 @@ bool adopt_if_new(const fs::path& p) {
   if (!owned_key(s, k)) {
     if (fs::symlink_status(p, ec).type() != fs::file_type::not_found) return false;
     s.files.insert(k);
+    note_made(s, k);
   }
   s.dirty(k, false);
   return true;
@@ -160,9 +408,11 @@ bool hold(const fs::path& file, const std::string& base, const std::string& now,
   const std::string k = key_of(file);
   if (k.empty() || !inside_root(s, k)) return false;
   if (g_crash_at > 0 && --g_crash_at == 0) ::kill(::getpid(), SIGKILL);
+  if (commit) s.committer = commit;
   auto it = s.held.find(k);
   if (it == s.held.end()) it = s.held.emplace(k, Held{base, now, std::move(commit)}).first;
   else it->second.now = now;
+  if (!it->second.commit) it->second.commit = s.committer;
   return true;
 }
 
@@ -175,13 +425,6 @@ bool flush() {
   bool changed = !s.dirty_files.empty() || !s.dirty_dirs.empty();
   for (const auto& [k, h] : s.held) changed = changed || h.now != h.base;
   if (!changed) return true;
-  auto flush_path = [](const std::string& k, int flags) {
-    const int fd = ::open(k.c_str(), O_RDONLY | O_CLOEXEC | flags);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-  };
   // Writing out all the files is started first, so that their blocks are
   // placed together and the flushes that follow share journal commits.
   for (const std::string& k : s.dirty_files) {
@@ -190,16 +433,20 @@ bool flush() {
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     ::close(fd);
   }
-  for (const std::string& k : s.dirty_files)
-    if (!flush_path(k, O_NOFOLLOW)) return false;
-  for (const std::string& k : s.dirty_dirs)
-    if (!flush_path(k, O_DIRECTORY)) return false;
+  if (!flush_all(s.dirty_files, O_NOFOLLOW) || !flush_all(s.dirty_dirs, O_DIRECTORY)) return false;
   s.dirty_files.clear();
   s.dirty_dirs.clear();
+  // What this process made is about to be named: from here on a kill
+  // leaves it (whole) to the directories, not to the deleting.
+  if (s.made_fd >= 0 && ::ftruncate(s.made_fd, 0) != 0) return false;
   bool ok = true;
   s.committing = true;
   for (auto& [k, h] : s.held) {
     if (h.now == h.base) continue;
+    // A registry only another process changed, when this one has no commit
+    // for it, stays held (everything it names is flushed by now).
+    if (!h.commit) h.commit = s.committer;
+    if (!h.commit) continue;
     if (h.commit(fs::path(k), h.base, h.now)) h.base = h.now;
     else ok = false;
   }
@@ -208,14 +455,76 @@ bool flush() {
   // flushed as outside a batch.
   s.files.clear();
   s.dirs.clear();
-  s.held.clear();
+  for (auto it = s.held.begin(); it != s.held.end();) {
+    if (it->second.now == it->second.base) it = s.held.erase(it);
+    else ++it;
+  }
+  // The program that handed the batch over sees the flush even when this
+  // one is killed later.
+  if (s.joined) hand_back();
   return ok;
+}
+
+std::string hand_over() {
+  BatchState& s = state();
+  if (!s.open || s.committing) return {};
+  if (s.handoff.empty()) {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "vokbatch-XXXXXX").string();
+    if (ec) return {};
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return {};
+    ::close(fd);
+    s.handoff = pattern;
+  }
+  s.mark = new_mark();
+  std::error_code ec;
+  fs::remove(made_list(s.handoff, s.mark), ec);
+  if (!write_file(s.handoff, serialize(s))) return {};
+  return std::string(kHandOverVariable) + "=" + s.handoff;
+}
+
+void take_back() {
+  BatchState& s = state();
+  if (!s.open || s.handoff.empty()) return;
+  std::string bytes;
+  const std::string mark = s.mark;
+  BatchState back;
+  // Unchanged (the program did not take part, or was killed before it
+  // handed the batch back): the batch is as it was handed over.
+  const std::string list = made_list(s.handoff, mark);
+  if (!read_file(s.handoff, bytes) || !deserialize(bytes, back) || back.mark == mark || back.root != s.root) {
+    delete_made(list);
+    return;
+  }
+  // What the program made is this process's own now: should this one be
+  // killed in turn, the one that handed it the batch deletes it.
+  if (s.joined) {
+    for (const std::string& k : back.files)
+      if (s.files.count(k) == 0) note_made(s, k);
+    for (const std::string& k : back.dirs)
+      if (s.dirs.count(k) == 0) note_made(s, k);
+  }
+  deserialize(bytes, s);
+  for (auto& [k, h] : s.held)
+    if (!h.commit) h.commit = s.committer;
+  std::error_code ec;
+  fs::remove(list, ec);
 }
 
 }  // namespace batch
 
 namespace testing {
 void abandon_import_batch() { state().clear(); }
+void join_handed_batch(const std::string& entry) {
+  const std::size_t eq = entry.find('=');
+  if (eq == std::string::npos) return;
+  BatchState& s = state();
+  s.clear();
+  ::setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+  vm::base::join_handed_batch(s);
+}
+void hand_batch_back() { hand_back(); }
 void crash_at_held_change(int n) { g_crash_at = n; }
 }  // namespace testing
 

@@ -53,12 +53,34 @@ class SpawnAttr {
   posix_spawnattr_t at_;
 };
 
-int spawn(const std::vector<std::string>& argv, int mode, const std::string& infile, const std::string& outfile) {
+// The environment of a program started: this one's, without a hand-over of
+// an import batch unless `handed` is one.
+std::vector<char*> child_environment(const std::string& handed) {
+  const std::string key = std::string(batch::kHandOverVariable) + "=";
+  std::vector<char*> env;
+  for (char** e = environ; e && *e; ++e)
+    if (std::string_view(*e).substr(0, key.size()) != key) env.push_back(*e);
+  if (!handed.empty()) env.push_back(const_cast<char*>(handed.c_str()));
+  env.push_back(nullptr);
+  return env;
+}
+
+int spawn(const std::vector<std::string>& argv, int mode, const std::string& infile, const std::string& outfile,
+          bool batch_program = false) {
   const bool wait = mode != 3;
   if (argv.empty() || argv[0].empty()) return -1;
-  // The program reads the workspace from disk: what an open import batch
+  // A program of this system that is waited for takes part in an open
+  // import batch; any other reads the workspace from disk: what the batch
   // wrote is flushed and named first.
-  if (!batch::flush()) return -1;
+  const std::string handed = batch_program && wait ? batch::hand_over() : std::string();
+  if (handed.empty() && !batch::flush()) return -1;
+  const std::vector<char*> env = child_environment(handed);
+  struct TakeBack {
+    bool on;
+    ~TakeBack() {
+      if (on) batch::take_back();
+    }
+  } take_back{!handed.empty()};
   std::string prog = argv[0];
   if (prog.find('/') != std::string::npos) prog = resolve(prog);
   SpawnActions fa;
@@ -82,8 +104,8 @@ int spawn(const std::vector<std::string>& argv, int mode, const std::string& inf
   cargv.push_back(nullptr);
   pid_t pid = 0;
   const int rc = prog.find('/') != std::string::npos
-                     ? posix_spawn(&pid, prog.c_str(), fa.get(), at.get(), cargv.data(), environ)
-                     : posix_spawnp(&pid, prog.c_str(), fa.get(), at.get(), cargv.data(), environ);
+                     ? posix_spawn(&pid, prog.c_str(), fa.get(), at.get(), cargv.data(), env.data())
+                     : posix_spawnp(&pid, prog.c_str(), fa.get(), at.get(), cargv.data(), env.data());
   if (rc != 0) return -1;
   if (!wait) return 0;
   int st = 0;
@@ -123,6 +145,11 @@ std::vector<std::string> split_command(std::string_view line) {
 
 int run_program(const std::vector<std::string>& argv, int mode, const std::string& infile, const std::string& outfile) {
   return spawn(argv, mode, infile, outfile);
+}
+
+int run_batch_program(const std::vector<std::string>& argv, int mode, const std::string& infile,
+                      const std::string& outfile) {
+  return spawn(argv, mode, infile, outfile, true);
 }
 
 int run_shell(const std::string& command, const std::string& infile, const std::string& outfile) {

@@ -191,7 +191,8 @@ RawRec record_at(const std::string& bytes, std::size_t i) {
 // The end of an import batch: the directory it held is written as outside
 // a batch. Entries another process changed on disk meanwhile stay as it
 // left them unless the batch changed the same entry (then nothing is
-// written and the batch's changes are lost: its files are orphans).
+// written and the batch's changes are lost: its files are orphans); the
+// same change made by both is no clash.
 bool commit_held_directory(const fs::path& dirfile, const std::string& before, const std::string& now) {
   DirLock lock(dirfile.parent_path(), dirfile.stem().string(), true);
   std::string disk;
@@ -203,7 +204,7 @@ bool commit_held_directory(const fs::path& dirfile, const std::string& before, c
   out.reserve(n * kDirRecord);
   for (std::size_t i = 0; i < n; ++i) {
     const RawRec b = record_at(before, i), w = record_at(now, i), d = record_at(disk, i);
-    if (w != b && d != b) {
+    if (w != b && d != b && w != d) {
       MESCHR(CFStr(dirfile.string()));
       NONFTL("Directory %1% changed by another process during the import");
       return false;

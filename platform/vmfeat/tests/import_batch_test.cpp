@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,5 +170,65 @@ TEST(ImportBatch, ChangesOfAnotherProcessAreMergedOrRefused) {
     EXPECT_EQ(batch.commit(), !clash);
     EXPECT_EQ(names(ws), clash ? "T OTHER " : "NEW ");
     EXPECT_EQ(records(ws, clash ? "OTHER" : "NEW"), clash ? "1" : "1,2");
+  }
+}
+
+// A program handed the batch (as the topology build's programs are) makes
+// its tables inside it: once it hands the batch back this process sees
+// them, the disk names them only at the batch's end. One killed before it
+// hands the batch back leaves nothing: its files are deleted, the batch
+// goes on as it was handed over.
+TEST(ImportBatch, AProgramHandedTheBatchWritesInsideIt) {
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "ends");
+    vmfix::TempWorkspace w(kWorkspace);
+    ASSERT_TRUE(w.ok()) << w.error();
+    const std::string ws = w / "ws";
+    const fs::path mero = fs::path(ws) / "mero", dirfile = mero / "vok.dir";
+    const std::string before = testkit::slurp(dirfile.string());
+    auto files = [&] {
+      std::string out;
+      std::set<std::string> sorted;
+      for (const auto& e : fs::directory_iterator(mero)) sorted.insert(e.path().filename().string());
+      for (const std::string& f : sorted) out += f + " ";
+      return out;
+    };
+    base::ImportBatch batch(ws);
+    ASSERT_TRUE(make_table(ws, "NEW", 2));
+    const std::string mero_files = files();
+    const std::string entry = base::batch::hand_over();
+    ASSERT_FALSE(entry.empty());
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      base::testing::join_handed_batch(entry);
+      const bool ok = make_table(ws, "KID", 3) && ccreatC((ws + "/kidcov").c_str(), 2) == 0 &&
+                      names(ws) == "T NEW KID KIDCOV.TIC KIDCOV.BND ";
+      if (!ok) ::_exit(1);
+      if (killed) ::kill(::getpid(), SIGKILL);
+      base::testing::hand_batch_back();
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(killed, WIFSIGNALED(status)) << "the program's work inside the batch failed";
+    base::batch::take_back();
+    EXPECT_EQ(testkit::slurp(dirfile.string()), before);
+    if (killed) {
+      EXPECT_EQ(names(ws), "T NEW ");
+      EXPECT_EQ(files(), mero_files);
+      EXPECT_FALSE(fs::exists(fs::path(ws) / "kidcov"));
+    } else {
+      EXPECT_EQ(names(ws), "T NEW KID KIDCOV.TIC KIDCOV.BND ");
+      EXPECT_EQ(records(ws, "KID"), "1,2,3");
+      EXPECT_TRUE(base::batch::owns(fs::path(ws) / "kidcov/dbltic.adf"));
+    }
+    EXPECT_TRUE(batch.commit());
+    EXPECT_EQ(names(ws), killed ? "T NEW " : "T NEW KID KIDCOV.TIC KIDCOV.BND ");
+    EXPECT_EQ(records(ws, "NEW"), "1,2");
+    if (!killed) {
+      EXPECT_EQ(records(ws, "KID"), "1,2,3");
+    }
+    EXPECT_EQ(records(ws, "T"), "a,b");
   }
 }

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <cstdio>
+#include <fstream>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import_fixture.hpp"
@@ -42,6 +44,32 @@ void kill_tree(pid_t pid) {
   ::kill(pid, SIGSTOP);
   for (pid_t child = 0; in >> child;) kill_tree(child);
   ::kill(pid, SIGKILL);
+}
+
+// Every process below `pid`.
+std::vector<pid_t> descendants(pid_t pid) {
+  std::vector<pid_t> out;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  for (pid_t child = 0; in >> child;) {
+    out.push_back(child);
+    for (pid_t p : descendants(child)) out.push_back(p);
+  }
+  return out;
+}
+
+std::string command_name(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
+
+std::set<std::string> files_in(const fs::path& dir, std::string_view ext) {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.path().extension() == ext) out.insert(e.path().filename().string());
+  return out;
 }
 
 }  // namespace
@@ -114,4 +142,104 @@ TEST(ImportCrash, AnImportKilledInsideItsBatchLeavesTheDirectoryAsBefore) {
   EXPECT_EQ(importtest::last_line(again), "status: AOK\n") << again;
   EXPECT_NE(vmdump(dir.path()).find("coverage ws/hydro "), std::string::npos);
   EXPECT_NE(vmdump(dir.path(), "--check").find("consistent"), std::string::npos) << vmdump(dir.path(), "--check");
+}
+
+// The topology build's programs write inside the import's batch. One killed
+// after it made a table of its own: the import goes on, reports the failed
+// build and deletes its coverage and what the killed program made, and the
+// workspace is consistent and reads as before. The whole import
+// killed while such a program runs: the directory byte for byte as before,
+// the workspace as before once the half-made coverages are deleted. Either
+// way a whole import afterwards succeeds and leaves a consistent workspace.
+TEST(ImportCrash, AProgramOfTheBuildKilledInsideTheBatchLeavesTheDirectoryWhole) {
+  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  const std::string hydro = (kLibrary / "hydro" / kTile).string();
+  for (const bool whole_import : {false, true}) {
+    SCOPED_TRACE(whole_import ? "the whole import killed" : "the build's program alone killed");
+    testkit::TempDir dir{"plx-crash-"};
+    fs::create_directories(dir / "ws");
+    testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+    const std::string out = importtest::vokrun(
+        dir, {"VPFIMPORT", "COVER", (kLibrary / "libref").string(), "ws/libref", dir / "imp.ccf", "0"});
+    ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+    const fs::path dirfile = dir / "ws/mero/vok.dir";
+    const std::string before = testkit::slurp(dirfile.string());
+    const std::string dump = vmdump(dir.path());
+    std::set<std::string> coverages;
+    for (const auto& e : fs::directory_iterator(dir / "ws")) coverages.insert(e.path().filename().string());
+
+    const std::string vokrun = std::string(VOK_BIN_DIR) + "/vokrun";
+    const std::string log = dir / "crash.log";
+    const std::string ccf = dir / "imp.ccf";
+    std::vector<const char*> argv = {vokrun.c_str(), "plexmor", "VPFIMPORT", "COVER", hydro.c_str(), "ws/hydro",
+                                     ccf.c_str(), "0", nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addchdir_np(&fa, dir.path().c_str());
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    // What a killed import leaves in the temporary directory goes with the
+    // test's.
+    const std::string tmpdir = "TMPDIR=" + dir.path();
+    std::vector<char*> env;
+    for (char** v = environ; *v; ++v)
+      if (std::string_view(*v).substr(0, 7) != "TMPDIR=") env.push_back(*v);
+    env.push_back(const_cast<char*>(tmpdir.c_str()));
+    env.push_back(nullptr);
+    pid_t pid = 0;
+    const int e = posix_spawn(&pid, vokrun.c_str(), &fa, nullptr, const_cast<char* const*>(argv.data()), env.data());
+    posix_spawn_file_actions_destroy(&fa);
+    ASSERT_EQ(e, 0);
+    // The first of the build's programs, and the tables there were when it
+    // started: it is killed as soon as it has made one of its own.
+    pid_t program = 0;
+    std::set<std::string> tables;
+    int status = 0;
+    bool killed = false;
+    for (;;) {
+      if (program == 0) {
+        for (const pid_t p : descendants(pid)) {
+          const std::string name = command_name(p);
+          if (name == "build" || name == "regionerrors" || name == "arf") {
+            program = p;
+            tables = files_in(dir / "ws/mero", ".nit");
+            break;
+          }
+        }
+      } else if (!killed && files_in(dir / "ws/mero", ".nit") != tables) {
+        // The directory's lock stops the program at its next table change.
+        const int lock = ::open((dir / "ws/mero/vok.lck").c_str(), O_RDWR | O_CLOEXEC);
+        if (lock >= 0) ::flock(lock, LOCK_EX);
+        if (whole_import) kill_tree(pid);
+        else ::kill(program, SIGKILL);
+        if (lock >= 0) ::close(lock);
+        killed = true;
+      }
+      if (::waitpid(pid, &status, killed ? 0 : WNOHANG) == pid) break;
+      ::usleep(100);
+    }
+    ASSERT_TRUE(killed) << "no program of the build made a table: " << testkit::slurp(log);
+    if (whole_import) {
+      EXPECT_TRUE(testkit::slurp(dirfile.string()) == before);
+      // The coverages it was making, and the build's temporary one.
+      for (const auto& entry : fs::directory_iterator(dir / "ws")) {
+        if (coverages.count(entry.path().filename().string()) != 0) continue;
+        EXPECT_EQ(vm::cdeletC(entry.path().c_str()), 0) << entry.path();
+      }
+      EXPECT_TRUE(testkit::slurp(dirfile.string()) == before);
+    } else {
+      const std::string said = testkit::slurp(log);
+      EXPECT_NE(said.find("Program failed to start or was killed"), std::string::npos) << said;
+      EXPECT_NE(said.find("ERROR building coverage"), std::string::npos) << said;
+      EXPECT_FALSE(fs::exists(dir / "ws/hydro"));
+      // The killed program's table, never named, is deleted with the rest.
+      EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n");
+    }
+    EXPECT_EQ(vmdump(dir.path()), dump);
+    const std::string again = importtest::vokrun(dir, {"VPFIMPORT", "COVER", hydro, "ws/hydro", dir / "imp.ccf", "0"});
+    EXPECT_EQ(importtest::last_line(again), "status: AOK\n") << again;
+    EXPECT_NE(vmdump(dir.path()).find("coverage ws/hydro "), std::string::npos);
+    EXPECT_NE(vmdump(dir.path(), "--check").find("consistent"), std::string::npos) << vmdump(dir.path(), "--check");
+  }
 }

@@ -20,10 +20,17 @@
 // the batch, naming nothing the batch wrote; what the batch wrote stays as
 // unnamed files (and the coverage directories it made).
 //
-// A program started while the batch is open (run_program and the like)
-// reads the workspace from disk: the batch is flushed first, as at its end,
-// and goes on afterwards. A crash after such a point leaves the workspace
-// as the point left it (everything named whole), not as before the batch.
+// A program of this system started while the batch is open and waited for
+// (run_batch_program: the topology build's programs) takes part in it: it
+// is handed the batch (what it made, what it holds) and hands it back when
+// it ends, with what it made and held itself; it writes without flushes of
+// its own and the batch flushes its files with the others at its end. A
+// program killed before it hands the batch back leaves its files unnamed;
+// the batch goes on as it was handed over. Any other program started while
+// the batch is open (run_program, run_shell, a program left running) reads
+// the workspace from disk: the batch is flushed first, as at its end, and
+// goes on afterwards. A crash after such a point leaves the workspace as the
+// point left it (everything named whole), not as before the batch.
 //
 // Files that existed before the batch keep their own flushes. A change to a
 // registry entry that existed before the batch (a table rewritten under a
@@ -90,12 +97,29 @@ bool hold(const std::filesystem::path& file, const std::string& base, const std:
 // registries; the batch stays open (further changes are held again).
 bool flush();
 
+// The environment entry that hands the open batch to a program about to
+// start (its state written where the entry names it), or an empty string
+// when no batch is open or it cannot be handed over (the caller flushes).
+std::string hand_over();
+// Takes the batch back from the program started with hand_over()'s entry,
+// once it has ended: what it made and held joins the batch (nothing when it
+// did not hand the batch back, as when it was killed).
+void take_back();
+// The name of the environment entry that hands a batch to a program.
+inline constexpr const char* kHandOverVariable = "VOK_IMPORT_BATCH";
+
 }  // namespace batch
 
 namespace testing {
 // Stands in for a process killed inside a batch: drops the batch's held
 // registries and ownership without writing anything, as a crash would.
 void abandon_import_batch();
+// Stands in for a program started with a batch handed to it (`entry` as
+// hand_over() returned it): drops what this process holds and takes part
+// in the handed batch instead.
+void join_handed_batch(const std::string& entry);
+// Hands the batch back as a program that was handed it does when it ends.
+void hand_batch_back();
 // Kills this process (SIGKILL) at the n-th change to a held registry of the
 // next batch, as a crash inside it would; 0 turns it off.
 void crash_at_held_change(int n);

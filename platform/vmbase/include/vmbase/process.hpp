@@ -42,6 +42,11 @@ std::string iac_reply();
 // program's exit status when it waited, 0 when it left it running, -1 when it
 // could not be started, -2 when it was killed.
 int run_program(const std::vector<std::string>& argv, int mode, const std::string& infile, const std::string& outfile);
+// Starts one of this system's programs as run_program does; while an import
+// batch is open and the program is waited for, the program takes part in
+// the batch (vmbase/import_batch.hpp) instead of the batch being flushed.
+int run_batch_program(const std::vector<std::string>& argv, int mode, const std::string& infile,
+                      const std::string& outfile);
 // Runs `command` through /bin/sh -c, with the given files (may be empty) as
 // standard input and output. The names are opened here and never become part
 // of the command text. Returns as run_program.
