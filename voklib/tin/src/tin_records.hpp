@@ -4,6 +4,7 @@
 // public record operations are these.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -114,6 +115,23 @@ inline TinTriangle* writable_triangle(TIN_Object* tin, int t) {
   if (t < 1) return nullptr;
   if (static_cast<std::size_t>(t) > tin->triangles.size()) grow_triangles(tin, t);
   return &tin->triangles[static_cast<std::size_t>(t - 1)];
+}
+
+// The record of a new triangle that node `node` makes: the next number, or,
+// while a build places the records, the record its plan gives.
+inline int new_triangle(TIN_Object* tin, int node) {
+  const int number = ++tin->triangleCount;
+  TinRecordPlan* plan = tin->recordPlan.get();
+  if (plan == nullptr) return number;
+  int record;
+  if (node >= 1 && static_cast<std::size_t>(node) < plan->made.size() && plan->made[static_cast<std::size_t>(node)] < 2)
+    record = 2 * (node - 1) + ++plan->made[static_cast<std::size_t>(node)];
+  else
+    record = plan->nextSpare++;
+  const std::size_t at = static_cast<std::size_t>(record - 1);
+  if (at >= plan->number.size()) plan->number.resize(std::max(at + 1, plan->number.size() + plan->number.size() / 2));
+  plan->number[at] = number;
+  return record;
 }
 
 inline int get_triangle(TIN_Object* tin, int t, std::int32_t nodes[3]) {
