@@ -5,12 +5,9 @@
 #include <cmath>
 #include <memory>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "vmbase/memchan.hpp"
 #include "vmbase/msg.hpp"
+#include "tin_records.hpp"
 #include "voklib/tin_build.hpp"
 
 namespace vok {
@@ -64,24 +61,6 @@ void TIN_ThreeNodeStart(TIN_Object* tin, int n) {
 }
 
 namespace {
-
-// Room for `count` elements, on large pages where the system has them: the
-// records of a large build are met all over, and with small pages most of
-// those meetings cost a walk through the page tables as well. Only pages
-// not yet touched can be given (a fresh allocation); a request the system
-// turns down changes nothing.
-template <class V>
-void reserve_on_large_pages(V& v, std::size_t count) {
-  if (v.capacity() >= count) return;
-  v.reserve(count);
-#if defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kPage = std::uintptr_t{2} << 20;
-  const auto at = reinterpret_cast<std::uintptr_t>(v.data());
-  const std::uintptr_t from = (at + kPage - 1) & ~(kPage - 1);
-  const std::uintptr_t to = (at + v.capacity() * sizeof(typename V::value_type)) & ~(kPage - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#endif
-}
 
 // Position along a Hilbert curve over a 2^16 by 2^16 grid, four levels of
 // the curve at a time. Descending a level reads one bit of x and one of y,
@@ -352,9 +331,9 @@ TIN_Object* TIN_BuildFromPoints(std::span<const TinPoint> points, const TinBuild
   // Room for every node and for the 2n triangles that a triangulation of n
   // nodes has at most, so that the channels never grow record by record.
   const int room = 2 * n + 8;
-  reserve_on_large_pages(tin->xyChannel->data, 16 * static_cast<std::size_t>(n));
-  reserve_on_large_pages(tin->zChannel->data, 4 * static_cast<std::size_t>(n));
-  reserve_on_large_pages(tin->triangles, static_cast<std::size_t>(room));
+  records::reserve_on_large_pages(tin->xyChannel->data, 16 * static_cast<std::size_t>(n));
+  records::reserve_on_large_pages(tin->zChannel->data, 4 * static_cast<std::size_t>(n));
+  records::reserve_on_large_pages(tin->triangles, static_cast<std::size_t>(room));
   vm::MEM_ReSizeChannel(tin->xyChannel.get(), n);
   vm::MEM_ReSizeChannel(tin->zChannel.get(), n);
   TIN_ResizeTriangles(tin, room);
@@ -470,7 +449,7 @@ TIN_Object* TIN_BuildFromPoints(std::span<const TinPoint> points, const TinBuild
       return e >= -(kHardOffset - 2) ? -c : -c - kHardOffset;
     };
     std::vector<TinTriangle> laid;
-    reserve_on_large_pages(laid, static_cast<std::size_t>(tin->triangleCount));
+    records::reserve_on_large_pages(laid, static_cast<std::size_t>(tin->triangleCount));
     laid.resize(static_cast<std::size_t>(tin->triangleCount));
     std::vector<int> masked;
     for (std::size_t r = 0; r < tin->triangles.size() && r < plan->number.size(); ++r) {

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "voklib/tin.hpp"
 
 namespace vok::records {
@@ -66,6 +70,24 @@ inline int put_fixed(vm::MemChannel* ch, int record, const void* in) {
     return 0;
   }
   return vm::MEM_Put(ch, record, in);
+}
+
+// Room for `count` elements, on large pages where the system has them: the
+// records of a large TIN are met all over, and with small pages most of
+// those meetings cost a walk through the page tables as well. Only pages
+// not yet touched can be given (a fresh allocation); a request the system
+// turns down changes nothing.
+template <class V>
+inline void reserve_on_large_pages(V& v, std::size_t count) {
+  if (v.capacity() >= count) return;
+  v.reserve(count);
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kPage = std::uintptr_t{2} << 20;
+  const auto at = reinterpret_cast<std::uintptr_t>(v.data());
+  const std::uintptr_t from = (at + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t to = (at + v.capacity() * sizeof(typename V::value_type)) & ~(kPage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
 }
 
 // The default xy and z slots.
