@@ -266,51 +266,144 @@ class StartGrid {
   std::vector<int> cells_;
 };
 
-// The records an insertion reads first are asked for a few points ahead:
-// the grid cell and the records about the node's place, the node's own and
-// those of the nodes just before and after it along the curve, which are
-// mostly its neighbours on the ground, with the triangle records they made;
-// then, in steps along the chain that leads to them, the triangle kept in
-// the cell and its nodes. Only hints to the memory: nothing is read or
-// written.
-constexpr int kAhead = 8;
-constexpr int kAround = 8;  // cache lines of triangle records fetched either side of a node's own
+// What an insertion reads first is asked for ahead of it. Each of the next
+// points walks ahead from the triangle kept in its cell towards the triangle
+// that holds it, half a step each time a point goes in (read a triangle,
+// ask for its nodes; read them, step across a side the point lies beyond and
+// ask for that triangle), and once there asks for the triangles around it
+// and their far nodes, which the Delaunay pass looks at first. Besides, the
+// records about the node's place are asked for: its own, and those of the
+// nodes just before and after it along the curve, which are mostly its
+// neighbours on the ground, with the triangle records they made. The walk
+// ahead reads only; what it finds is where the insertion's own walk starts,
+// and a triangle changed meanwhile only makes that walk longer.
+constexpr int kAhead = 16;  // points walking ahead
+constexpr int kAround = 8;  // cache lines of triangle records asked for either side of a node's own
 
-void fetch_ahead(TIN_Object* tin, std::span<const TinPoint> points, const std::vector<int>& rank,
-                 StartGrid& grid, int i) {
-  const vm::MemChannel* xy = tin->xyChannel.get();
-  const vm::MemChannel* z = tin->zChannel.get();
-  auto fetch = [](const void* p) { __builtin_prefetch(p, 1, 1); };
-  auto fetch_range = [&](const unsigned char* base, std::size_t size, std::ptrdiff_t at, int lines) {
+class WalkAhead {
+ public:
+  WalkAhead(TIN_Object* tin, std::span<const TinPoint> points, const std::vector<int>& rank, StartGrid& grid)
+      : tin_(tin), points_(points), rank_(rank), grid_(grid) {}
+
+  // Before point i goes in: starts point i + kAhead, moves the others on,
+  // and gives the triangle where point i's walk ends up.
+  int next(int i) {
+    const int n = static_cast<int>(points_.size());
+    for (Walker& w : walkers_) {
+      if (w.point > i) advance(w);
+    }
+    // Point i's walker takes point i + kAhead next.
+    const Walker& w = walkers_[static_cast<std::size_t>(i % kAhead)];
+    const int t = w.point == i ? w.triangle : grid_.at(point(i));
+    if (i + kAhead + 4 <= n) fetch(&grid_.at(point(i + kAhead + 4)));
+    if (i + kAhead <= n) start(i + kAhead);
+    return t;
+  }
+
+ private:
+  struct Walker {
+    int point = 0;     // from 1; 0 when idle
+    int triangle = 0;  // the record reached
+    int phase = 0;     // 0: read the triangle, 1: its nodes, 2: the triangles around, 3: done
+    int steps = 0;
+  };
+
+  static void fetch(const void* p) { __builtin_prefetch(p, 1, 1); }
+  const TinPoint& point(int k) const { return points_[static_cast<std::size_t>(k - 1)]; }
+  const TinTriangle* record(int t) const {
+    if (t < 1 || static_cast<std::size_t>(t) > tin_->triangles.size()) return nullptr;
+    return &tin_->triangles[static_cast<std::size_t>(t - 1)];
+  }
+  const unsigned char* node_xy(std::int32_t v) const {
+    const vm::MemChannel* xy = tin_->xyChannel.get();
+    if (v < 1 || static_cast<std::size_t>(v) * 16 > xy->data.size()) return nullptr;
+    return xy->data.data() + static_cast<std::size_t>(v - 1) * 16;
+  }
+  void fetch_node(std::int32_t v) const {
+    if (const unsigned char* p = node_xy(v)) {
+      fetch(p);
+      fetch(tin_->zChannel->data.data() + static_cast<std::size_t>(v - 1) * 4);
+    }
+  }
+  static int across(std::int32_t e) { return e > 0 ? (e + 2) / 3 : 0; }
+  void fetch_range(const unsigned char* base, std::size_t size, std::ptrdiff_t at, int lines) const {
     for (int d = -lines; d <= lines; ++d) {
       const std::ptrdiff_t o = at + 64 * d;
       if (o >= 0 && static_cast<std::size_t>(o) < size) fetch(base + o);
     }
-  };
-  auto point = [&](int k) -> const TinPoint& { return points[static_cast<std::size_t>(k - 1)]; };
-  auto triangle = [&](int k) -> const TinTriangle* {
-    const int t = grid.at(point(k));
-    if (t < 1 || static_cast<std::size_t>(t) > tin->triangles.size()) return nullptr;
-    return &tin->triangles[static_cast<std::size_t>(t - 1)];
-  };
-  const int k = i + kAhead;
-  fetch(&grid.at(point(k)));
-  const std::ptrdiff_t r = rank[static_cast<std::size_t>(k)] - 1;
-  fetch_range(xy->data.data(), xy->data.size(), 16 * r, kAround / 2);
-  fetch_range(z->data.data(), z->data.size(), 4 * r, 0);
-  fetch_range(reinterpret_cast<const unsigned char*>(tin->triangles.data()),
-              tin->triangles.size() * sizeof(TinTriangle), 2 * r * static_cast<std::ptrdiff_t>(sizeof(TinTriangle)),
-              kAround);
-  if (const TinTriangle* t = triangle(i + kAhead / 2)) fetch(t);
-  if (const TinTriangle* t = triangle(i + 1)) {
-    for (const std::int32_t v : t->nodes) {
-      if (v >= 1 && static_cast<std::size_t>(v) * 16 <= xy->data.size()) {
-        fetch(xy->data.data() + static_cast<std::size_t>(v - 1) * 16);
-        fetch(z->data.data() + static_cast<std::size_t>(v - 1) * 4);
+  }
+
+  void start(int k) {
+    Walker& w = walkers_[static_cast<std::size_t>(k % kAhead)];
+    w = Walker{k, grid_.at(point(k)), 0, 0};
+    if (const TinTriangle* r = record(w.triangle)) fetch(r);
+    const std::ptrdiff_t at = rank_[static_cast<std::size_t>(k)] - 1;
+    const vm::MemChannel* xy = tin_->xyChannel.get();
+    fetch_range(xy->data.data(), xy->data.size(), 16 * at, kAround / 2);
+    fetch_range(tin_->zChannel->data.data(), tin_->zChannel->data.size(), 4 * at, 0);
+    fetch_range(reinterpret_cast<const unsigned char*>(tin_->triangles.data()),
+                tin_->triangles.size() * sizeof(TinTriangle), 2 * at * static_cast<std::ptrdiff_t>(sizeof(TinTriangle)),
+                kAround);
+  }
+
+  void advance(Walker& w) {
+    const TinTriangle* r = record(w.triangle);
+    if (r == nullptr || w.phase == 3) {
+      w.phase = 3;
+      return;
+    }
+    if (w.phase == 0) {
+      for (const std::int32_t v : r->nodes) fetch_node(v);
+      w.phase = 1;
+    } else if (w.phase == 1) {
+      const TinPoint& p = point(w.point);
+      double xy[3][2];
+      for (int k = 0; k < 3; ++k) {
+        const unsigned char* q = node_xy(r->nodes[k]);
+        if (q == nullptr) {
+          w.phase = 3;
+          return;
+        }
+        xy[k][0] = records::double_from_be(q);
+        xy[k][1] = records::double_from_be(q + 8);
       }
+      // Side k + 1 runs from node k - 1 to node k; the nodes go clockwise, so
+      // the point is beyond it when on its left.
+      for (int k = 0; k < 3; ++k) {
+        const double* a = xy[(k + 2) % 3];
+        const double* b = xy[k];
+        if ((b[0] - a[0]) * (p.y - a[1]) - (b[1] - a[1]) * (p.x - a[0]) > 0) {
+          const int t = across(r->edges[k]);
+          if (t == 0 || ++w.steps > 32) {
+            w.phase = 3;
+            return;
+          }
+          w.triangle = t;
+          if (const TinTriangle* next = record(t)) fetch(next);
+          w.phase = 0;
+          return;
+        }
+      }
+      for (const std::int32_t e : r->edges) {
+        if (const TinTriangle* a = record(across(e))) fetch(a);
+      }
+      w.phase = 2;
+    } else {
+      for (const std::int32_t e : r->edges) {
+        if (const TinTriangle* a = record(across(e))) {
+          for (const std::int32_t v : a->nodes) fetch_node(v);
+        }
+      }
+      w.phase = 3;
     }
   }
-}
+
+  TIN_Object* tin_;
+  std::span<const TinPoint> points_;
+  const std::vector<int>& rank_;
+  StartGrid& grid_;
+  std::array<Walker, kAhead> walkers_{};
+};
 
 }  // namespace
 
@@ -330,10 +423,14 @@ TIN_Object* TIN_BuildFromPoints(std::span<const TinPoint> points, const TinBuild
   tin->zMax = -3.4028235e38f;
   // Room for every node and for the 2n triangles that a triangulation of n
   // nodes has at most, so that the channels never grow record by record.
+  // In file order, the records past those of the nodes (see TinRecordPlan)
+  // take the triangles of nodes that make more than two, which lie beyond
+  // the hull of those before them: a few for points spread at random.
   const int room = 2 * n + 8;
+  const std::size_t spare = settings.order == TinBuildOrder::File ? static_cast<std::size_t>(n) / 64 + 1024 : 0;
   records::reserve_on_large_pages(tin->xyChannel->data, 16 * static_cast<std::size_t>(n));
   records::reserve_on_large_pages(tin->zChannel->data, 4 * static_cast<std::size_t>(n));
-  records::reserve_on_large_pages(tin->triangles, static_cast<std::size_t>(room));
+  records::reserve_on_large_pages(tin->triangles, static_cast<std::size_t>(room) + spare);
   vm::MEM_ReSizeChannel(tin->xyChannel.get(), n);
   vm::MEM_ReSizeChannel(tin->zChannel.get(), n);
   TIN_ResizeTriangles(tin, room);
@@ -412,14 +509,12 @@ TIN_Object* TIN_BuildFromPoints(std::span<const TinPoint> points, const TinBuild
     // The first points walk from where the last ended; then from the grid,
     // with about two nodes a cell.
     StartGrid grid(tin->box);
+    WalkAhead ahead(tin, points, rank, grid);
     constexpr int kGridFrom = 256;
     TinCursor* c = tin->defaultCursor.get();
     for (int i = 1; i <= n; ++i) {
       const TinPoint& p = points[static_cast<std::size_t>(i - 1)];
-      if (!grid.empty()) {
-        if (i + kAhead <= n) fetch_ahead(tin, points, rank, grid, i);
-        c->pending = grid.at(p);
-      }
+      if (!grid.empty()) c->pending = ahead.next(i);
       const double xy[2] = {p.x, p.y};
       TIN_InsertNodeAtCursor(TIN_LocateCursor(tin, xy), rank[static_cast<std::size_t>(i)], xy);
       if (i == kGridFrom) grid.refine(kGridFrom / 2, c->triangle);
