@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "tin_records.hpp"
 #include "vmbase/msg.hpp"
 #include "voklib/tin.hpp"
 
@@ -38,6 +39,7 @@ int TIN_CreateBattery(TIN_Object* tin) {
   try {
     b = std::make_unique<TinBattery>();
     const std::size_t n = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns) + 8;
+    records::reserve_on_large_pages(b->cursors, n);
     b->cursors.resize(n);
     for (TinCursor& c : b->cursors) c.tin = tin;
   } catch (const std::bad_alloc&) {

@@ -7,6 +7,7 @@
 
 #include "vmbase/memchan.hpp"
 #include "vmbase/msg.hpp"
+#include "tin_records.hpp"
 #include "voklib/tin_build.hpp"
 
 namespace vok {
@@ -204,53 +205,205 @@ std::vector<int> spatial_order(std::span<const TinPoint> points, const double bo
   return order;
 }
 
-// In file order each point lies anywhere, so the records its insertion
-// reads first are rarely at hand. They are asked for a few points ahead, in
-// steps along the chain that leads to them: the box cell's cursor and its
-// neighbours, the cursor's triangle, that triangle's nodes. Only hints to
-// the memory: nothing is read or written.
-constexpr int kAhead = 8;
+// In file order each point lies anywhere. Its walk starts from a triangle
+// kept for the cell of a grid over the box that holds the point: the
+// triangle the last insertion in that cell ended in, or, for a cell that
+// has had none, the one its larger cell had when the grid was refined. A
+// record always holds some triangle close to where it was, so a kept
+// triangle is a good start however much has changed since. The grid is
+// refined as the nodes come in, so that a cell holds a few of them; it is
+// four bytes a cell, and what the index of cursors would have to be told of
+// each change it does not need.
+class StartGrid {
+ public:
+  StartGrid(const double box[4]) : x0_(box[0]), y0_(box[1]), w_(box[2] - box[0]), h_(box[3] - box[1]) {}
 
-void fetch_ahead(TIN_Object* tin, std::span<const TinPoint> points, const std::vector<int>& rank, int i) {
-  TinBattery* b = tin->battery.get();
-  const vm::MemChannel* xy = tin->xyChannel.get();
-  auto fetch = [](const void* p) { __builtin_prefetch(p, 1, 1); };
-  auto fetch_node = [&](int v) {
-    if (v >= 1 && static_cast<std::size_t>(v) * 16 <= xy->data.size())
-      fetch(xy->data.data() + static_cast<std::size_t>(v - 1) * 16);
+  bool empty() const { return cells_.empty(); }
+  int cells() const { return static_cast<int>(cells_.size()); }
+
+  // About `count` cells, each taking the start of the cell its centre lay in
+  // (`fallback` on the first call).
+  void refine(int count, int fallback) {
+    int columns = 1, rows = 1;
+    if (w_ > 0 && h_ > 0) {
+      columns = std::max(1, static_cast<int>(std::lround(std::sqrt(count * w_ / h_))));
+      rows = std::max(1, static_cast<int>(std::lround(static_cast<double>(count) / columns)));
+    } else if (w_ > 0) {
+      columns = count;
+    } else {
+      rows = count;
+    }
+    std::vector<int> next(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), fallback);
+    if (!cells_.empty()) {
+      for (int j = 0; j < rows; ++j) {
+        const int oj = std::min(rows_ - 1, static_cast<int>((j + 0.5) * rows_ / rows));
+        for (int i = 0; i < columns; ++i) {
+          const int oi = std::min(columns_ - 1, static_cast<int>((i + 0.5) * columns_ / columns));
+          next[static_cast<std::size_t>(j) * columns + i] = cells_[static_cast<std::size_t>(oj) * columns_ + oi];
+        }
+      }
+    }
+    cells_.swap(next);
+    columns_ = columns;
+    rows_ = rows;
+    sx_ = w_ > 0 ? columns / w_ : 0;
+    sy_ = h_ > 0 ? rows / h_ : 0;
+  }
+
+  // The cell of a point (points off the box, or not numbers, in the nearest
+  // cell).
+  int& at(const TinPoint& p) {
+    const double fx = (p.x - x0_) * sx_, fy = (p.y - y0_) * sy_;
+    const int i = fx > 0 ? std::min(columns_ - 1, static_cast<int>(std::min(fx, 1e9))) : 0;
+    const int j = fy > 0 ? std::min(rows_ - 1, static_cast<int>(std::min(fy, 1e9))) : 0;
+    return cells_[static_cast<std::size_t>(j) * columns_ + i];
+  }
+
+ private:
+  double x0_, y0_, w_, h_;
+  double sx_ = 0, sy_ = 0;
+  int columns_ = 0, rows_ = 0;
+  std::vector<int> cells_;
+};
+
+// What an insertion reads first is asked for ahead of it. Each of the next
+// points walks ahead from the triangle kept in its cell towards the triangle
+// that holds it, half a step each time a point goes in (read a triangle,
+// ask for its nodes; read them, step across a side the point lies beyond and
+// ask for that triangle), and once there asks for the triangles around it
+// and their far nodes, which the Delaunay pass looks at first. Besides, the
+// records about the node's place are asked for: its own, and those of the
+// nodes just before and after it along the curve, which are mostly its
+// neighbours on the ground, with the triangle records they made. The walk
+// ahead reads only; what it finds is where the insertion's own walk starts,
+// and a triangle changed meanwhile only makes that walk longer.
+constexpr int kAhead = 16;  // points walking ahead
+constexpr int kAround = 8;  // cache lines of triangle records asked for either side of a node's own
+
+class WalkAhead {
+ public:
+  WalkAhead(TIN_Object* tin, std::span<const TinPoint> points, const std::vector<int>& rank, StartGrid& grid)
+      : tin_(tin), points_(points), rank_(rank), grid_(grid) {}
+
+  // Before point i goes in: starts point i + kAhead, moves the others on,
+  // and gives the triangle where point i's walk ends up.
+  int next(int i) {
+    const int n = static_cast<int>(points_.size());
+    for (Walker& w : walkers_) {
+      if (w.point > i) advance(w);
+    }
+    // Point i's walker takes point i + kAhead next.
+    const Walker& w = walkers_[static_cast<std::size_t>(i % kAhead)];
+    const int t = w.point == i ? w.triangle : grid_.at(point(i));
+    if (i + kAhead + 4 <= n) fetch(&grid_.at(point(i + kAhead + 4)));
+    if (i + kAhead <= n) start(i + kAhead);
+    return t;
+  }
+
+ private:
+  struct Walker {
+    int point = 0;     // from 1; 0 when idle
+    int triangle = 0;  // the record reached
+    int phase = 0;     // 0: read the triangle, 1: its nodes, 2: the triangles around, 3: done
+    int steps = 0;
   };
-  auto cell_of = [&](int k) {
-    const TinPoint& p = points[static_cast<std::size_t>(k - 1)];
-    const double at[2] = {p.x, p.y};
-    return TIN_BoxOfPoint(b, at);
-  };
-  auto start_of = [&](int k) -> const TinTriangle* {
-    const TinCursor* c = cell_of(k);
-    const int t = c->pending > 0 ? c->pending : c->triangle;
-    if (t < 1 || static_cast<std::size_t>(t) > tin->triangles.size()) return nullptr;
-    return &tin->triangles[static_cast<std::size_t>(t - 1)];
-  };
-  // Step 1: the cursor, the cursors of the cells around, which the
-  // insertion's changes may touch, and the node's own coordinates.
-  const int k = i + kAhead;
-  const TinCursor* c = cell_of(k);
-  for (std::size_t off = 0; off < sizeof(TinCursor); off += 64) fetch(reinterpret_cast<const char*>(c) + off);
-  const std::ptrdiff_t at = c - b->cursors.data(), rows = b->rows;
-  const std::ptrdiff_t cells = static_cast<std::ptrdiff_t>(b->rows) * b->columns;
-  if (at < cells) {
-    for (const std::ptrdiff_t d :
-         {-rows - 1, -rows, -rows + 1, std::ptrdiff_t{-1}, std::ptrdiff_t{1}, rows - 1, rows, rows + 1}) {
-      if (at + d >= 0 && at + d < cells) fetch(&b->cursors[static_cast<std::size_t>(at + d)]);
+
+  static void fetch(const void* p) { __builtin_prefetch(p, 1, 1); }
+  const TinPoint& point(int k) const { return points_[static_cast<std::size_t>(k - 1)]; }
+  const TinTriangle* record(int t) const {
+    if (t < 1 || static_cast<std::size_t>(t) > tin_->triangles.size()) return nullptr;
+    return &tin_->triangles[static_cast<std::size_t>(t - 1)];
+  }
+  const unsigned char* node_xy(std::int32_t v) const {
+    const vm::MemChannel* xy = tin_->xyChannel.get();
+    if (v < 1 || static_cast<std::size_t>(v) * 16 > xy->data.size()) return nullptr;
+    return xy->data.data() + static_cast<std::size_t>(v - 1) * 16;
+  }
+  void fetch_node(std::int32_t v) const {
+    if (const unsigned char* p = node_xy(v)) {
+      fetch(p);
+      fetch(tin_->zChannel->data.data() + static_cast<std::size_t>(v - 1) * 4);
     }
   }
-  fetch_node(rank[static_cast<std::size_t>(k)]);
-  // Step 2: the triangle the cursor starts from.
-  if (const TinTriangle* r = start_of(i + kAhead / 2)) fetch(r);
-  // Step 3: that triangle's nodes.
-  if (const TinTriangle* r = start_of(i + 1)) {
-    for (const std::int32_t v : r->nodes) fetch_node(v);
+  static int across(std::int32_t e) { return e > 0 ? (e + 2) / 3 : 0; }
+  void fetch_range(const unsigned char* base, std::size_t size, std::ptrdiff_t at, int lines) const {
+    for (int d = -lines; d <= lines; ++d) {
+      const std::ptrdiff_t o = at + 64 * d;
+      if (o >= 0 && static_cast<std::size_t>(o) < size) fetch(base + o);
+    }
   }
-}
+
+  void start(int k) {
+    Walker& w = walkers_[static_cast<std::size_t>(k % kAhead)];
+    w = Walker{k, grid_.at(point(k)), 0, 0};
+    if (const TinTriangle* r = record(w.triangle)) fetch(r);
+    const std::ptrdiff_t at = rank_[static_cast<std::size_t>(k)] - 1;
+    const vm::MemChannel* xy = tin_->xyChannel.get();
+    fetch_range(xy->data.data(), xy->data.size(), 16 * at, kAround / 2);
+    fetch_range(tin_->zChannel->data.data(), tin_->zChannel->data.size(), 4 * at, 0);
+    fetch_range(reinterpret_cast<const unsigned char*>(tin_->triangles.data()),
+                tin_->triangles.size() * sizeof(TinTriangle), 2 * at * static_cast<std::ptrdiff_t>(sizeof(TinTriangle)),
+                kAround);
+  }
+
+  void advance(Walker& w) {
+    const TinTriangle* r = record(w.triangle);
+    if (r == nullptr || w.phase == 3) {
+      w.phase = 3;
+      return;
+    }
+    if (w.phase == 0) {
+      for (const std::int32_t v : r->nodes) fetch_node(v);
+      w.phase = 1;
+    } else if (w.phase == 1) {
+      const TinPoint& p = point(w.point);
+      double xy[3][2];
+      for (int k = 0; k < 3; ++k) {
+        const unsigned char* q = node_xy(r->nodes[k]);
+        if (q == nullptr) {
+          w.phase = 3;
+          return;
+        }
+        xy[k][0] = records::double_from_be(q);
+        xy[k][1] = records::double_from_be(q + 8);
+      }
+      // Side k + 1 runs from node k - 1 to node k; the nodes go clockwise, so
+      // the point is beyond it when on its left.
+      for (int k = 0; k < 3; ++k) {
+        const double* a = xy[(k + 2) % 3];
+        const double* b = xy[k];
+        if ((b[0] - a[0]) * (p.y - a[1]) - (b[1] - a[1]) * (p.x - a[0]) > 0) {
+          const int t = across(r->edges[k]);
+          if (t == 0 || ++w.steps > 32) {
+            w.phase = 3;
+            return;
+          }
+          w.triangle = t;
+          if (const TinTriangle* next = record(t)) fetch(next);
+          w.phase = 0;
+          return;
+        }
+      }
+      for (const std::int32_t e : r->edges) {
+        if (const TinTriangle* a = record(across(e))) fetch(a);
+      }
+      w.phase = 2;
+    } else {
+      for (const std::int32_t e : r->edges) {
+        if (const TinTriangle* a = record(across(e))) {
+          for (const std::int32_t v : a->nodes) fetch_node(v);
+        }
+      }
+      w.phase = 3;
+    }
+  }
+
+  TIN_Object* tin_;
+  std::span<const TinPoint> points_;
+  const std::vector<int>& rank_;
+  StartGrid& grid_;
+  std::array<Walker, kAhead> walkers_{};
+};
 
 }  // namespace
 
@@ -270,9 +423,16 @@ TIN_Object* TIN_BuildFromPoints(std::span<const TinPoint> points, const TinBuild
   tin->zMax = -3.4028235e38f;
   // Room for every node and for the 2n triangles that a triangulation of n
   // nodes has at most, so that the channels never grow record by record.
+  // In file order, the records past those of the nodes (see TinRecordPlan)
+  // take the triangles of nodes that make more than two, which lie beyond
+  // the hull of those before them: a few for points spread at random.
+  const int room = 2 * n + 8;
+  const std::size_t spare = settings.order == TinBuildOrder::File ? static_cast<std::size_t>(n) / 64 + 1024 : 0;
+  records::reserve_on_large_pages(tin->xyChannel->data, 16 * static_cast<std::size_t>(n));
+  records::reserve_on_large_pages(tin->zChannel->data, 4 * static_cast<std::size_t>(n));
+  records::reserve_on_large_pages(tin->triangles, static_cast<std::size_t>(room) + spare);
   vm::MEM_ReSizeChannel(tin->xyChannel.get(), n);
   vm::MEM_ReSizeChannel(tin->zChannel.get(), n);
-  const int room = 2 * n + 8;
   TIN_ResizeTriangles(tin, room);
   // Stores point i (from 1) as node `record`.
   auto put_node = [&](int record, int i) {
@@ -331,41 +491,105 @@ TIN_Object* TIN_BuildFromPoints(std::span<const TinPoint> points, const TinBuild
     if (rank[static_cast<std::size_t>(i)] != 0) put_node(rank[static_cast<std::size_t>(i)], i);
   }
   if (fileOrder) {
+    // In file order the triangles made one after the other lie anywhere: their
+    // records are placed by their nodes instead (see TinRecordPlan), so that
+    // what an insertion reads and writes lies close together.
+    auto plan = std::make_unique<TinRecordPlan>();
+    plan->made.assign(static_cast<std::size_t>(n) + 1, 0);
+    plan->number.assign(tin->triangles.size(), 0);
+    const int first = 2 * n + 1;  // the start triangle's record
+    plan->nextSpare = first + 1;
+    tin->triangles[static_cast<std::size_t>(first - 1)] = tin->triangles[0];
+    tin->triangles[0] = TinTriangle{};
+    plan->number[static_cast<std::size_t>(first - 1)] = 1;
+    for (TinCursor* c : {tin->defaultCursor.get(), tin->workCursor.get()}) {
+      if (c != nullptr && c->pending == 1) c->pending = first;
+    }
+    tin->recordPlan = std::move(plan);
+    // The first points walk from where the last ended; then from the grid,
+    // with about two nodes a cell.
+    StartGrid grid(tin->box);
+    WalkAhead ahead(tin, points, rank, grid);
+    constexpr int kGridFrom = 256;
+    TinCursor* c = tin->defaultCursor.get();
     for (int i = 1; i <= n; ++i) {
-      if (tin->battery && i + kAhead <= n) fetch_ahead(tin, points, rank, i);
-      TIN_InsertNode(tin, rank[static_cast<std::size_t>(i)]);
-      if (i == settings.indexAfter && settings.nodesPerCell > 0) build_index();
+      const TinPoint& p = points[static_cast<std::size_t>(i - 1)];
+      if (!grid.empty()) c->pending = ahead.next(i);
+      const double xy[2] = {p.x, p.y};
+      TIN_InsertNodeAtCursor(TIN_LocateCursor(tin, xy), rank[static_cast<std::size_t>(i)], xy);
+      if (i == kGridFrom) grid.refine(kGridFrom / 2, c->triangle);
+      if (!grid.empty()) {
+        if (c->triangle >= 1) grid.at(p) = c->triangle;
+        if (i >= 4 * grid.cells()) grid.refine(2 * grid.cells(), c->triangle);
+      }
     }
   } else {
     for (int r = 1; r <= m; ++r) TIN_InsertNode(tin, r);
   }
-  for (int t = 1; t <= tin->triangleCount; ++t) {
-    std::int32_t v[3];
-    TIN_GetTriangle(tin, t, v);
-    for (auto& x : v) x = point_number(x);
-    TIN_PutTriangle(tin, t, v);
-  }
   for (int i = 1; i <= n; ++i) put_node(i, i);
   if (fileOrder) {
-    // The cursors keep their triangles, under the point numbers.
+    // The records take the numbers of their triangles again, in the order
+    // made, with the nodes' point numbers.
+    std::unique_ptr<TinRecordPlan> plan = std::move(tin->recordPlan);
+    const auto number = [&](int record) {
+      return record >= 1 && static_cast<std::size_t>(record) <= plan->number.size()
+                 ? plan->number[static_cast<std::size_t>(record - 1)]
+                 : 0;
+    };
+    const auto recode = [&](std::int32_t e) -> std::int32_t {
+      const TinSide s = TIN_DecodeCode(e);
+      if (s.triangle < 1) return e;  // no neighbour, or a border mark
+      const std::int32_t c = TIN_EdgeCode(number(s.triangle), s.side);
+      if (e > 0) return c;
+      return e >= -(kHardOffset - 2) ? -c : -c - kHardOffset;
+    };
+    std::vector<TinTriangle> laid;
+    records::reserve_on_large_pages(laid, static_cast<std::size_t>(tin->triangleCount));
+    laid.resize(static_cast<std::size_t>(tin->triangleCount));
+    std::vector<int> masked;
+    for (std::size_t r = 0; r < tin->triangles.size() && r < plan->number.size(); ++r) {
+      const int t = plan->number[r];
+      if (t == 0) continue;
+      const TinTriangle& from = tin->triangles[r];
+      TinTriangle& to = laid[static_cast<std::size_t>(t - 1)];
+      for (int k = 0; k < 3; ++k) {
+        to.nodes[k] = point_number(from.nodes[k]);
+        to.edges[k] = recode(from.edges[k]);
+      }
+      if (tin->maskChannel && !TIN_Unmasked(tin, static_cast<int>(r) + 1)) masked.push_back(t);
+    }
+    tin->triangles.swap(laid);
+    // Masked triangles keep their marks under their numbers.
+    if (!masked.empty()) {
+      for (std::size_t r = 0; r < laid.size(); ++r) TIN_SetMask(tin, static_cast<int>(r) + 1, false);
+      for (const int t : masked) TIN_SetMask(tin, t, true);
+    }
+    // The cursors keep their triangles, under the triangles' and the points'
+    // numbers.
     auto renumber = [&](TinCursor* c) {
       if (c == nullptr) return;
+      for (int* t : {&c->triangle, &c->pending, &c->prevTriangle}) {
+        if (*t >= 1) *t = number(*t);
+      }
       c->node1 = point_number(c->node1);
       c->node2 = point_number(c->node2);
       c->node3 = point_number(c->node3);
     };
     renumber(tin->defaultCursor.get());
     renumber(tin->workCursor.get());
-    if (tin->battery) {
-      for (TinCursor& c : tin->battery->cursors) renumber(&c);
-    }
   } else {
+    for (int t = 1; t <= tin->triangleCount; ++t) {
+      std::int32_t v[3];
+      TIN_GetTriangle(tin, t, v);
+      for (auto& x : v) x = point_number(x);
+      TIN_PutTriangle(tin, t, v);
+    }
     // The cursor still names the nodes by their insertion numbers: it loads
     // its triangle again on its next move.
     tin->defaultCursor->stale = true;
-    // The box index serves the locates that come after the build.
-    if (n >= settings.indexAfter && settings.nodesPerCell > 0) build_index();
   }
+  // The box index serves the locates that come after the build.
+  if (n >= settings.indexAfter && settings.nodesPerCell > 0) build_index();
   // The records hold the triangles made and no more.
   TIN_ResizeTriangles(tin, tin->triangleCount);
   return owner.release();

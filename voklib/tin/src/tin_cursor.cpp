@@ -1,5 +1,6 @@
 // Cursors: a point located in a TIN by walking from triangle to triangle
 // along the straight track from the cursor's last position.
+#include <algorithm>
 #include <cmath>
 
 #include "vmbase/msg.hpp"
@@ -87,7 +88,10 @@ int orientation(const double a[2], const double b[2], const double p[2]) {
 int containing_triangle(TIN_Object* tin, int t, const double p[2], bool at_node) {
   long long steps = 2LL * tin->triangleCount + 16;
   std::uint32_t turn = static_cast<std::uint32_t>(t);
-  while (t >= 1 && t <= tin->triangleCount && --steps >= 0) {
+  // While a build places the records they spread over all that are held.
+  const std::size_t held =
+      tin->recordPlan ? tin->triangles.size() : static_cast<std::size_t>(std::max(tin->triangleCount, 0));
+  while (t >= 1 && static_cast<std::size_t>(t) <= held && --steps >= 0) {
     std::int32_t n[3];
     double xy[3][2];
     records::get_triangle(tin, t, n);

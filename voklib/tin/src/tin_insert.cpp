@@ -135,8 +135,8 @@ int insert_at_cursor(TinCursor* c, const NewNode& nn, const double xy[2]) {
     records::get_edges(tin, t, e);
     const int P = make_node(tin, nn);
     result = P;
-    const int T1 = tin->triangleCount + 1, T2 = tin->triangleCount + 2;
-    tin->triangleCount += 2;
+    const int T1 = records::new_triangle(tin, P);
+    const int T2 = records::new_triangle(tin, P);
     const std::int32_t nt[3] = {V1, V2, P}, n1[3] = {V1, P, V3}, n2[3] = {P, V2, V3};
     const std::int32_t et[3] = {TIN_EdgeCode(T1, 2), e[1], TIN_EdgeCode(T2, 2)};
     const std::int32_t e1[3] = {e[0], TIN_EdgeCode(t, 1), TIN_EdgeCode(T2, 1)};
@@ -192,7 +192,7 @@ int insert_at_cursor(TinCursor* c, const NewNode& nn, const double xy[2]) {
     const bool tActive = records::unmasked(tin, t);
     const int P = make_node(tin, nn);
     result = P;
-    const int T1 = ++tin->triangleCount;
+    const int T1 = records::new_triangle(tin, P);
     const std::int32_t oldS = te[ps], oldS1 = te[ps1];
     const std::int32_t n1[3] = {E1, R, P};
     const std::int32_t e1[3] = {oldS, oldS1, TIN_EdgeCode(t, pos(s + 1))};
@@ -206,7 +206,7 @@ int insert_at_cursor(TinCursor* c, const NewNode& nn, const double xy[2]) {
       records::get_edges(tin, tp, tpe);
       const int pj = j - 1, pj1 = pos(j + 1) - 1;
       Q = tpn[pj1];
-      T2 = ++tin->triangleCount;
+      T2 = records::new_triangle(tin, P);
       const std::int32_t oldJ = tpe[pj];
       oldJ1 = tpe[pj1];
       const std::int32_t n2[3] = {E2, Q, P};
@@ -310,7 +310,7 @@ int insert_at_cursor(TinCursor* c, const NewNode& nn, const double xy[2]) {
       records::put_edges(tin, u, ue);
       return formed(TIN_EdgeCode(u, m));
     };
-    const int T1 = ++tin->triangleCount;
+    const int T1 = records::new_triangle(tin, P);
     made.push_back(T1);
     {
       const std::int32_t n1[3] = {X, P, Y};
@@ -335,7 +335,7 @@ int insert_at_cursor(TinCursor* c, const NewNode& nn, const double xy[2]) {
       double Wxy[2];
       records::get_xy(tin, W, Wxy);
       if (!(cross(pp, Xxy, Wxy) < 0)) break;
-      const int T = ++tin->triangleCount;
+      const int T = records::new_triangle(tin, P);
       made.push_back(T);
       const std::int32_t nT[3] = {W, P, X};
       records::put_triangle(tin, T, nT);
@@ -365,7 +365,7 @@ int insert_at_cursor(TinCursor* c, const NewNode& nn, const double xy[2]) {
       double Wxy[2];
       records::get_xy(tin, W, Wxy);
       if (!(cross(pp, Yxy, Wxy) > 0)) break;
-      const int T = ++tin->triangleCount;
+      const int T = records::new_triangle(tin, P);
       made.push_back(T);
       const std::int32_t nT[3] = {Y, P, W};
       records::put_triangle(tin, T, nT);

@@ -4,9 +4,14 @@
 // public record operations are these.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "voklib/tin.hpp"
 
@@ -67,6 +72,24 @@ inline int put_fixed(vm::MemChannel* ch, int record, const void* in) {
   return vm::MEM_Put(ch, record, in);
 }
 
+// Room for `count` elements, on large pages where the system has them: the
+// records of a large TIN are met all over, and with small pages most of
+// those meetings cost a walk through the page tables as well. Only pages
+// not yet touched can be given (a fresh allocation); a request the system
+// turns down changes nothing.
+template <class V>
+inline void reserve_on_large_pages(V& v, std::size_t count) {
+  if (v.capacity() >= count) return;
+  v.reserve(count);
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kPage = std::uintptr_t{2} << 20;
+  const auto at = reinterpret_cast<std::uintptr_t>(v.data());
+  const std::uintptr_t from = (at + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t to = (at + v.capacity() * sizeof(typename V::value_type)) & ~(kPage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
 // The default xy and z slots.
 inline int read_xy_plain(TIN_Object* tin, int n, double xy[2]) {
   unsigned char b[16];
@@ -114,6 +137,23 @@ inline TinTriangle* writable_triangle(TIN_Object* tin, int t) {
   if (t < 1) return nullptr;
   if (static_cast<std::size_t>(t) > tin->triangles.size()) grow_triangles(tin, t);
   return &tin->triangles[static_cast<std::size_t>(t - 1)];
+}
+
+// The record of a new triangle that node `node` makes: the next number, or,
+// while a build places the records, the record its plan gives.
+inline int new_triangle(TIN_Object* tin, int node) {
+  const int number = ++tin->triangleCount;
+  TinRecordPlan* plan = tin->recordPlan.get();
+  if (plan == nullptr) return number;
+  int record;
+  if (node >= 1 && static_cast<std::size_t>(node) < plan->made.size() && plan->made[static_cast<std::size_t>(node)] < 2)
+    record = 2 * (node - 1) + ++plan->made[static_cast<std::size_t>(node)];
+  else
+    record = plan->nextSpare++;
+  const std::size_t at = static_cast<std::size_t>(record - 1);
+  if (at >= plan->number.size()) plan->number.resize(std::max(at + 1, plan->number.size() + plan->number.size() / 2));
+  plan->number[at] = number;
+  return record;
 }
 
 inline int get_triangle(TIN_Object* tin, int t, std::int32_t nodes[3]) {

@@ -692,7 +692,12 @@ void records::grow_triangles(TIN_Object* tin, int t) {
   auto& v = tin->triangles;
   const std::size_t need = static_cast<std::size_t>(t);
   // Geometric growth, so that adding record by record stays linear.
-  if (v.capacity() < need) v.reserve(std::max(need, v.capacity() + v.capacity() / 2 + 64));
+  if (v.capacity() < need) {
+    std::vector<TinTriangle> more;
+    reserve_on_large_pages(more, std::max(need, v.capacity() + v.capacity() / 2 + 64));
+    more.assign(v.begin(), v.end());
+    v.swap(more);
+  }
   v.resize(need);
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "tin_fixture.hpp"
 #include "vmbase/msg.hpp"
@@ -248,9 +250,13 @@ std::vector<TinPoint> random_with_copies(int n, unsigned seed, std::initializer_
 TEST(TinBuild, SpatialOrderGivesTheTrianglesAndCountsOfFileOrder) {
   // Below and above the size at which the box index is built; exact copies
   // of a point keep the first of them as the node.
+  // Points by x: nearly every one lies beyond the hull of those before it
+  // and makes a fan of triangles.
+  std::vector<TinPoint> by_x = random_with_copies(4000, 24, {});
+  std::sort(by_x.begin(), by_x.end(), [](const TinPoint& a, const TinPoint& b) { return a.x < b.x; });
   const std::vector<TinPoint> sets[] = {random_with_copies(500, 21, {}),
                                         random_with_copies(3000, 22, {{0, 1}, {17, 3}, {2999, 2}}),
-                                        random_with_copies(5, 23, {{4, 1}})};
+                                        random_with_copies(5, 23, {{4, 1}}), by_x};
   for (const auto& pts : sets) {
     SCOPED_TRACE(pts.size());
     TinBuildSettings file;
@@ -283,11 +289,15 @@ TEST(TinBuild, SpatialOrderGivesTheTrianglesAndCountsOfFileOrder) {
   }
 }
 
-TEST(TinBuild, TinBuiltInSpatialOrderLocatesAndTakesMorePoints) {
-  for (int n : {300, 4000}) {
+TEST(TinBuild, TinBuiltInEitherOrderLocatesAndTakesMorePoints) {
+  for (const auto& [n, order] : {std::pair{300, TinBuildOrder::Spatial}, std::pair{4000, TinBuildOrder::Spatial},
+                                std::pair{300, TinBuildOrder::File}, std::pair{4000, TinBuildOrder::File}}) {
     SCOPED_TRACE(n);
+    SCOPED_TRACE(order == TinBuildOrder::File ? "file order" : "spatial order");
     const auto pts = random_with_copies(n, 31, {});
-    TIN_Object* tin = TIN_BuildFromPoints(pts);
+    TinBuildSettings settings;
+    settings.order = order;
+    TIN_Object* tin = TIN_BuildFromPoints(pts, settings);
     {
       // Where the build left the cursor: the node found there is the point's.
       const double at[2] = {tin->defaultCursor->point[0], tin->defaultCursor->point[1]};

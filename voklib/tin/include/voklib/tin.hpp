@@ -328,6 +328,18 @@ struct TinTriangle {
   std::int32_t edges[3] = {0, 0, 0};
 };
 
+// Where the records of new triangles go while a build lays them out by
+// place: the first two triangles a node makes take the two records that
+// belong to it (node k: records 2k - 1 and 2k), so that the records of
+// triangles close together on the ground lie close together; any more, and
+// the start triangle, go past those. `number` gives each record's place in
+// the order the triangles were made, which the records take at the end.
+struct TinRecordPlan {
+  std::vector<std::uint8_t> made;  // by node: triangles made so far
+  std::vector<int> number;         // by record: the triangle's number, 0 for a record not used
+  int nextSpare = 0;               // the next record past the nodes' own
+};
+
 using TinReadXY = int (*)(TIN_Object* tin, int n, double xy[2]);
 using TinWriteXY = int (*)(TIN_Object* tin, int n, const double xy[2]);
 using TinReadZ = int (*)(TIN_Object* tin, int n, float* z);
@@ -345,6 +357,7 @@ struct TIN_Object {
   vm::MemChannelPtr triangleChannel;   // the stored form, filled while opening and saving
   vm::MemChannelPtr edgeChannel;       // likewise
   std::vector<TinTriangle> triangles;  // the working triangles, triangle t at t - 1
+  std::unique_ptr<TinRecordPlan> recordPlan;  // while a build places the records (see above)
   vm::MemChannelPtr hullChannel;
   vm::MemChannelPtr maskChannel;
   vm::MemChannelPtr selectionChannel;

@@ -17,8 +17,7 @@ namespace vok {
 enum class TinBuildOrder { File, Spatial };
 
 struct TinBuildSettings {
-  int indexAfter = 2000;  // insertions before the box index is built (in file order; in spatial order
-                          // the index is built after the last one, for at least this many nodes)
+  int indexAfter = 2000;  // the box index is built after the last insertion for at least this many nodes
   int nodesPerCell = 4;   // box index density: the node count divided by this
   TinBuildOrder order = TinBuildOrder::Spatial;
 };
