@@ -57,7 +57,7 @@ const std::int32_t* row_offsets(ImageContext& ctx, const Tile& t) {
   return c.tile_row_offsets.data() + static_cast<std::size_t>(t.row) * static_cast<std::size_t>(c.tile_height);
 }
 
-std::uint32_t* tile_row(std::vector<std::uint32_t>& block, const CellLayer& c, int i) {
+std::uint32_t* tile_row(CellBuffer<std::uint32_t>& block, const CellLayer& c, int i) {
   return block.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(c.tile_cols);
 }
 
@@ -108,17 +108,18 @@ void pick(const T* row, const std::int32_t* offsets, int w, std::uint32_t* out) 
   for (int k = 0; k < w; ++k) out[k] = static_cast<std::uint32_t>(row[offsets[k]]);
 }
 
+// Run by run: each run's value goes to the output columns whose offsets it
+// reaches past (the offsets ascend); columns beyond the last run take 0.
 template <typename L, typename T>
 void pick_runs(const L* lengths, const T* values, int runs, const std::int32_t* offsets, int w, std::uint32_t* out) {
-  int run = 0;
-  std::int64_t passed = runs > 0 ? lengths[0] : 0;
-  for (int k = 0; k < w; ++k) {
-    while (run < runs && passed <= offsets[k]) {
-      ++run;
-      if (run < runs) passed += lengths[run];
-    }
-    out[k] = run < runs ? static_cast<std::uint32_t>(values[run]) : 0u;
+  int k = 0;
+  std::int64_t passed = 0;
+  for (int run = 0; run < runs && k < w; ++run) {
+    passed += lengths[run];
+    const auto v = static_cast<std::uint32_t>(values[run]);
+    while (k < w && offsets[k] < passed) out[k++] = v;
   }
+  for (; k < w; ++k) out[k] = 0;
 }
 
 // How a one-band renderer reads and forms its value rows.
