@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "driver/image.hpp"
-#include "win32/gdi.hpp"
 #include "imgdisp/cell_display.hpp"
 #include "imgdisp/display.hpp"
 #include "vmbase/interrupt.hpp"
@@ -20,6 +19,7 @@
 #include "vplib/grid_images.hpp"
 #include "vplib/grid_rectangles.hpp"
 #include "voklib/imginf.hpp"
+#include "win32/types.hpp"
 
 namespace vp {
 namespace {
