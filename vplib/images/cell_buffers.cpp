@@ -16,21 +16,24 @@ namespace {
 // The most elements one cell or tile buffer may hold.
 constexpr std::int64_t kMostElements = std::int64_t(1) << 26;
 
-template <typename T>
-bool allocate(std::vector<T>& v, std::int64_t rows, std::int64_t cols) {
+// A buffer of rows x cols elements: zeroed for the small ones (the tile
+// offsets), left unset for the cell and tile buffers (their allocator).
+template <typename V>
+bool allocate(V& v, std::int64_t rows, std::int64_t cols) {
   const std::int64_t n = rows * cols;
   if (rows < 0 || cols < 0 || n > kMostElements) return false;
   try {
-    v.assign(static_cast<std::size_t>(n > 0 ? n : 1), T{});
+    v.clear();
+    v.resize(static_cast<std::size_t>(n > 0 ? n : 1));
   } catch (const std::bad_alloc&) {
     return false;
   }
   return true;
 }
 
-template <typename T>
-void release(std::vector<T>& v) {
-  std::vector<T>().swap(v);
+template <typename V>
+void release(V& v) {
+  V().swap(v);
 }
 
 CellLayer* cell_of(ImageContext& ctx) { return ctx.grid_block ? &ctx.grid_block->cell : nullptr; }

@@ -125,6 +125,9 @@ void transfer(Dc& dst, int x, int y, int w, int h, const SourceImage& img, DWORD
   }
 }
 
+// Pixels of one cache line.
+constexpr long long kPrefetchPixels = 16;
+
 // A plain copy between two surfaces of one depth: what read_source and
 // transfer give for SRCCOPY (pixels outside the source's bounds leave the
 // destination as it is), row by row without a copy of the whole rectangle.
@@ -147,7 +150,15 @@ void copy_rows(Dc& dst, int x, int y, int w, int h, const Dc& src, int sx, int s
     for (long long ty = y0; ty < y1; ++ty) {
       std::uint32_t* out = &dst.target->at(0, static_cast<int>(ty));
       const std::uint32_t* in = &s.px[static_cast<std::size_t>(ty + shift_y) * s.width];
-      for (long long tx = x0; tx < x1; ++tx) out[tx] = in[tx + shift_x] & mask;
+      // The destination's next row is asked for while this one is copied:
+      // the rows of a tall rectangle are apart in memory, so the memory
+      // system cannot foresee them as it does one long row.
+      std::uint32_t* next = ty + 1 < y1 ? &dst.target->at(0, static_cast<int>(ty + 1)) : nullptr;
+      for (long long tx = x0; tx < x1; tx += kPrefetchPixels) {
+        if (next) __builtin_prefetch(next + tx, 1);
+        const long long end = std::min(tx + kPrefetchPixels, x1);
+        for (long long k = tx; k < end; ++k) out[k] = in[k + shift_x] & mask;
+      }
     }
   }
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "voklib/bmp.hpp"
@@ -110,19 +111,44 @@ struct GridBandRemap {
   std::vector<std::int32_t> lookup;
 };
 
+// The allocator of the cell-layer display's cell and tile buffers: a buffer
+// is made without a pass over its memory setting every element, as the
+// rectangle reads and the tile drawing write each row they hand on before it
+// is read, and a tile uses only a part of its buffers.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+template <typename T>
+using CellBuffer = std::vector<T, UnsetAllocator<T>>;
+
 // The cell-layer display's share of the grid block: the cell buffers that
 // the rectangle reads fill (row i of a buffer at i x `buf_cols`), the tile
 // buffers, the tile geometry and the converter of a tile's value rows.
 using CellConverter = void (*)(ImageContext& ctx, int n, const std::int32_t* positions);
 struct CellLayer {
   std::int32_t buf_rows = 0, buf_cols = 0;
-  std::vector<std::int32_t> cell_row_list;  // run counts, one a buffer row
-  std::vector<std::int32_t> cell_block;     // run lengths (32-bit cells)
-  std::vector<std::uint16_t> cell_block16;  // run lengths (8-bit cells)
-  std::vector<std::int32_t> cell_values32;
-  std::vector<std::uint8_t> cell_values8;
-  std::array<std::vector<std::int32_t>, 3> band_values32;
-  std::array<std::vector<std::uint8_t>, 3> band_values8;
+  CellBuffer<std::int32_t> cell_row_list;  // run counts, one a buffer row
+  CellBuffer<std::int32_t> cell_block;     // run lengths (32-bit cells)
+  CellBuffer<std::uint16_t> cell_block16;  // run lengths (8-bit cells)
+  CellBuffer<std::int32_t> cell_values32;
+  CellBuffer<std::uint8_t> cell_values8;
+  std::array<CellBuffer<std::int32_t>, 3> band_values32;
+  std::array<CellBuffer<std::uint8_t>, 3> band_values8;
   // The rectangle read last: its rows, `rect_stride` elements apart (in the
   // cell buffers, or in the scratch planes of an ADRG read).
   std::int32_t* rect32 = nullptr;
@@ -135,9 +161,9 @@ struct CellLayer {
   std::vector<std::uint8_t> scratch;
   std::int32_t scratch_stride = 0, scratch_rows = 0;
   std::int32_t tile_rows = 0, tile_cols = 0;
-  std::vector<std::uint32_t> tile_values;
-  std::array<std::vector<std::uint32_t>, 3> tile_band_values;
-  std::vector<std::uint32_t> tile_colours;
+  CellBuffer<std::uint32_t> tile_values;
+  std::array<CellBuffer<std::uint32_t>, 3> tile_band_values;
+  CellBuffer<std::uint32_t> tile_colours;
   std::int32_t tile_width = 0, tile_height = 0, tiles_across = 0, tiles_down = 0;
   // tiles_across x tile_width and tiles_down x tile_height entries.
   std::vector<std::int32_t> tile_col_offsets, tile_row_offsets;

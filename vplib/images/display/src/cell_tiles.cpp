@@ -19,6 +19,7 @@
 #include "vplib/grid_images.hpp"
 #include "vplib/grid_rectangles.hpp"
 #include "voklib/imginf.hpp"
+#include "win32/types.hpp"
 
 namespace vp {
 namespace {
@@ -56,7 +57,7 @@ const std::int32_t* row_offsets(ImageContext& ctx, const Tile& t) {
   return c.tile_row_offsets.data() + static_cast<std::size_t>(t.row) * static_cast<std::size_t>(c.tile_height);
 }
 
-std::uint32_t* tile_row(std::vector<std::uint32_t>& block, const CellLayer& c, int i) {
+std::uint32_t* tile_row(CellBuffer<std::uint32_t>& block, const CellLayer& c, int i) {
   return block.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(c.tile_cols);
 }
 
@@ -107,17 +108,18 @@ void pick(const T* row, const std::int32_t* offsets, int w, std::uint32_t* out) 
   for (int k = 0; k < w; ++k) out[k] = static_cast<std::uint32_t>(row[offsets[k]]);
 }
 
+// Run by run: each run's value goes to the output columns whose offsets it
+// reaches past (the offsets ascend); columns beyond the last run take 0.
 template <typename L, typename T>
 void pick_runs(const L* lengths, const T* values, int runs, const std::int32_t* offsets, int w, std::uint32_t* out) {
-  int run = 0;
-  std::int64_t passed = runs > 0 ? lengths[0] : 0;
-  for (int k = 0; k < w; ++k) {
-    while (run < runs && passed <= offsets[k]) {
-      ++run;
-      if (run < runs) passed += lengths[run];
-    }
-    out[k] = run < runs ? static_cast<std::uint32_t>(values[run]) : 0u;
+  int k = 0;
+  std::int64_t passed = 0;
+  for (int run = 0; run < runs && k < w; ++run) {
+    passed += lengths[run];
+    const auto v = static_cast<std::uint32_t>(values[run]);
+    while (k < w && offsets[k] < passed) out[k++] = v;
   }
+  for (; k < w; ++k) out[k] = 0;
 }
 
 // How a one-band renderer reads and forms its value rows.
@@ -394,39 +396,51 @@ bool geometry_ready(const ImageContext& ctx) {
          c.block_width >= c.tile_width && ctx.packed_block_rows >= c.tile_height;
 }
 
-// The image block of the last tile column when it is narrower than the
-// device block: the image call converts every column of its block, so the
-// narrower tiles go through a block of their own width, over the same packed
-// rows. Made at the first such tile and destroyed with the walk.
-class EdgeBlock {
+// The device block narrowed for the last tile column when that is narrower
+// than the block: the image call converts every column of its block, so the
+// narrower tiles are put through the same block told a width of their own
+// (its header's and its rows'), over the same packed rows with that width's
+// stride. A second block would not do: the canvas's backing bitmap can be
+// selected into one device context only, so a second block's puts would
+// never reach the backing store. The block's own width is put back when the
+// walk ends, also on failure and interrupt.
+class NarrowPuts {
  public:
-  EdgeBlock() = default;
-  ~EdgeBlock() {
-    if (block_) wsys::ImageDestroy(block_);
+  explicit NarrowPuts(wsys::ImageBlock* b) : block_(b), width_(b ? b->width : 0) {}
+  ~NarrowPuts() {
+    if (block_ && narrowed_) set(width_);
   }
-  EdgeBlock(const EdgeBlock&) = delete;
-  EdgeBlock& operator=(const EdgeBlock&) = delete;
+  NarrowPuts(const NarrowPuts&) = delete;
+  NarrowPuts& operator=(const NarrowPuts&) = delete;
 
-  // The block for tiles of `width` pixels, or null (the device block serves).
-  wsys::ImageBlock* of(ImageContext& ctx, int width) {
-    if (block_ && width_ == width) return block_;
-    if (block_) wsys::ImageDestroy(block_);
-    block_ = nullptr;
-    width_ = width;
-    const std::int64_t pixels = std::int64_t(row_words(ctx, width)) * 32 / ctx.pack_depth;
-    const int rows = cell(ctx).block_height;
-    if (pixels < 1 || pixels > 32767 || rows < 1 || rows > 32767) return nullptr;
-    wsys::ImageBlock* b = nullptr;
-    const int status = wsys::ImageCreate(static_cast<std::int16_t>(pixels), static_cast<std::int16_t>(rows), b);
-    if ((status & 0xFFFF) != 1 || !b) return nullptr;
-    wsys::ImageSetPixels(b, ctx.packed_block.get());
-    block_ = b;
+  // The block for tiles of `words` packed words a row: narrowed when that
+  // is fewer words than the block's own rows hold, else as it was.
+  wsys::ImageBlock* of(const ImageContext& ctx, int words) {
+    const std::int64_t pixels = std::int64_t(words) * 32 / ctx.pack_depth;
+    if (!block_ || pixels < 1 || pixels > width_ || block_->header.size() < sizeof(win32::BITMAPINFOHEADER))
+      return nullptr;
+    if (pixels != block_->width) set(static_cast<int>(pixels));
+    return block_;
+  }
+  // The block at its own width (the full tiles).
+  wsys::ImageBlock* full() {
+    if (block_ && block_->width != width_) set(width_);
     return block_;
   }
 
  private:
+  void set(int pixels) {
+    win32::BITMAPINFOHEADER h;
+    std::memcpy(&h, block_->header.data(), sizeof h);
+    block_->width = pixels;
+    h.biWidth = pixels;
+    h.biSizeImage = static_cast<win32::DWORD>(wsys::ImageRowBytes(*block_) * block_->height);
+    std::memcpy(block_->header.data(), &h, sizeof h);
+    narrowed_ = pixels != width_;
+  }
   wsys::ImageBlock* block_ = nullptr;
   int width_ = 0;
+  bool narrowed_ = false;
 };
 
 // `puts`: the renderer puts its tiles on the canvas (the IMAGINE ones do not).
@@ -436,7 +450,7 @@ int walk(ImageContext& ctx, Renderer render, bool from_part, bool puts = true) {
   const int first_col = from_part ? c.part_col : 0, first_row = from_part ? c.part_row : 0;
   const int out_cols = ctx.out_cols;
   const int block_words = row_words(ctx, c.block_width);
-  EdgeBlock edge;
+  NarrowPuts narrow(block(ctx));
   const Interrupt interrupt;
   int result = 1;
   for (int tr = 0; tr < c.tiles_down && result == 1; ++tr) {
@@ -449,11 +463,11 @@ int walk(ImageContext& ctx, Renderer render, bool from_part, bool puts = true) {
       t.w = std::min(c.tile_width, first_col + c.draw_cols - t.x0);
       t.h = std::min(c.tile_height, first_row + c.draw_rows - t.y0);
       if (t.w < 1 || t.h < 1) continue;
-      t.image = block(ctx);
+      t.image = narrow.full();
       t.words = block_words;
       if (puts && row_words(ctx, t.w) < block_words) {
-        if (wsys::ImageBlock* narrow = edge.of(ctx, t.w)) {
-          t.image = narrow;
+        if (wsys::ImageBlock* b = narrow.of(ctx, row_words(ctx, t.w))) {
+          t.image = b;
           t.words = row_words(ctx, t.w);
         }
       }

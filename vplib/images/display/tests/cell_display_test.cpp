@@ -83,6 +83,16 @@ class CellCanvas : public ::testing::Test {
     win32::ReleaseDC(nullptr, dc);
     return rgb[static_cast<std::size_t>(y * w + x)] & 0xFFFFFF;
   }
+  // The canvas's backing store.
+  std::vector<std::uint32_t> backing() {
+    win32::HBITMAP bitmap = nullptr;
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> rgb;
+    if (wsys::CanvasGetBitmap(window, bitmap) != 1 || !win32::SnapshotPixels(bitmap, w, h, rgb)) return {};
+    for (auto& p : rgb) p &= 0xFFFFFF;
+    backing_width = w;
+    return rgb;
+  }
   // A 40 x 30 grid without values on the left half (entry 0) and
   // 1 + (c + r) % 3 on the right.
   std::string grid() {
@@ -105,7 +115,7 @@ class CellCanvas : public ::testing::Test {
   }
   testkit::TempDir dir;
   win32::HWND window = nullptr;
-  int shot_width = 0;
+  int shot_width = 0, backing_width = 0;
 };
 
 TEST_F(CellCanvas, NoDataModeTwoLeavesEntryZeroAsItWas) {
@@ -166,9 +176,20 @@ TEST_F(CellTilePuts, ALastTileColumnNarrowerThanTheBlockDrawsAsTheRowRoad) {
       << reason;
   ASSERT_EQ(vp::cell_display_grid(name.c_str(), 10, 0, 0, kSide, kSide, 0.15, 0.15, 0, 0, 0, 1, "IDENTITY", "NOMINAL"), 1);
   const std::vector<std::uint32_t> by_tiles = canvas();
+  const std::vector<std::uint32_t> backing_by_tiles = backing();
   paint(win32::RGB(0, 0, 255));
   ASSERT_EQ(draw_rows(name, 0.15, "IDENTITY", "NOMINAL"), 1);
   EXPECT_EQ(by_tiles, canvas());
+  // The backing store takes every tile as the window does, the narrow last
+  // column too.
+  ASSERT_EQ(backing_by_tiles.size(), static_cast<std::size_t>(kSide * kSide));
+  ASSERT_EQ(backing_width, kSide);
+  EXPECT_EQ(backing_by_tiles, backing());
+  for (int y = 0; y < 45; ++y)
+    for (int x = 0; x < kSide; ++x)
+      ASSERT_EQ(backing_by_tiles[static_cast<std::size_t>(y * kSide + x)],
+                by_tiles[static_cast<std::size_t>(y * shot_width + x)])
+          << x << " " << y;
   // Both tile columns drawn, in the three colours; below the grid's 45 rows
   // the canvas stays blue.
   for (const int x : {0, 37, 38, 63}) {

@@ -64,10 +64,10 @@ constexpr std::uint8_t kMark8 = 0xa5;
 // Every cell buffer the reads write, each with rows `stride` elements apart
 // (the run counts one element a row).
 struct Buffers {
-  std::vector<std::vector<std::int32_t>*> wide;
-  std::vector<std::vector<std::uint8_t>*> bytes;
-  std::vector<std::uint16_t>* lengths16 = nullptr;
-  std::vector<std::int32_t>* counts = nullptr;
+  std::vector<vp::CellBuffer<std::int32_t>*> wide;
+  std::vector<vp::CellBuffer<std::uint8_t>*> bytes;
+  vp::CellBuffer<std::uint16_t>* lengths16 = nullptr;
+  vp::CellBuffer<std::int32_t>* counts = nullptr;
 };
 
 Buffers size_buffers(vp::CellLayer& c, int stride, int rows) {
