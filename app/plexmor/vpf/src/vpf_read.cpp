@@ -146,28 +146,30 @@ bool detail::row_extent_fits(const vpf_table_rec& table, int32_t pos, int32_t le
 
 namespace {
 
-// Reads the row at the file's position; its elements must end by `end`, the
-// end of the row as its index gives it or the end of the table.
-row_type read_row_ending_by(const vpf_table_rec& table, int64_t end) {
+// Reads the row at the file's position into `row` (its slots' buffers kept
+// for the next row); its elements must end by `end`, the end of the row as
+// its index gives it or the end of the table. False at the end of the file
+// and for a damaged row (reported); `row` then holds nothing of use.
+bool read_row_ending_by(const vpf_table_rec& table, int64_t end, vpf_row& row) {
   std::FILE* fp = table.fp.get();
-  if (!fp || std::feof(fp)) return nullptr;
+  if (!fp || std::feof(fp)) return false;
 
   const long start = std::ftell(fp);
   auto remaining = [&]() -> int64_t { return end - std::ftell(fp); };
   auto truncated = [&](int field) {
     vpf_error_printf("read_next_row: %s/%s -- Field %d truncated or damaged at offset %ld", table.path.c_str(),
                      table.name.c_str(), field, start);
-    return nullptr;
+    return false;
   };
 
-  auto row = std::make_unique<vpf_row>(static_cast<std::size_t>(table.nfields));
+  row.resize(static_cast<std::size_t>(table.nfields));
   for (int i = 0; i < table.nfields; ++i) {
     const vpf_column_def& col = table.header[static_cast<std::size_t>(i)];
-    row_field& slot = (*row)[static_cast<std::size_t>(i)];
+    row_field& slot = row[static_cast<std::size_t>(i)];
     int32_t count = col.count;
     if (count == -1) {
       if (!read_int(fp, count, table.byte_order)) {
-        if (i == 0 && std::feof(fp) && std::ftell(fp) == start) return nullptr;  // end of the file
+        if (i == 0 && std::feof(fp) && std::ftell(fp) == start) return false;  // end of the file
         return truncated(i);
       }
       if (count < 0) return truncated(i);
@@ -176,52 +178,82 @@ row_type read_row_ending_by(const vpf_table_rec& table, int64_t end) {
     if (!type) {
       vpf_error_printf("read_next_row: %s/%s -- Field %d no such type <%c>", table.path.c_str(), table.name.c_str(), i,
                        col.type);
-      return nullptr;
+      return false;
     }
     // The elements must fit in what is left of the file.
     const int w = type->disk_width < 0 ? 1 : type->disk_width;
     if (w > 0 && static_cast<int64_t>(count) * w > remaining()) {
-      if (i == 0 && col.count != -1 && remaining() <= 0) return nullptr;  // end of the file
+      if (i == 0 && col.count != -1 && remaining() <= 0) return false;  // end of the file
       return truncated(i);
     }
     slot.count = count;
-    if (count == 0) continue;
+    if (count == 0) {
+      slot.value.clear();
+      continue;
+    }
     const std::size_t n = static_cast<std::size_t>(count);
     // A text of more than one character keeps a terminating zero.
     if (type->part == vpf_part::text) slot.value.assign(n == 1 ? 1 : n + 1, 0);
     else slot.value.assign(n * static_cast<std::size_t>(type->memory_width), 0);
     const bool good = type->read(fp, table.byte_order, n, slot.value.data());
     if (!good) {
-      if (i == 0 && std::feof(fp) && std::ftell(fp) == start) return nullptr;
+      if (i == 0 && std::feof(fp) && std::ftell(fp) == start) return false;
       return truncated(i);
     }
   }
-  return row;
+  return true;
+}
+
+row_type row_or_null(bool read, vpf_row& row) {
+  if (!read) return nullptr;
+  return std::make_unique<vpf_row>(std::move(row));
 }
 
 }  // namespace
 
-row_type read_next_row(const vpf_table_rec& table) { return read_row_ending_by(table, table.size); }
+bool read_next_row_into(const vpf_table_rec& table, vpf_row& row) { return read_row_ending_by(table, table.size, row); }
 
-row_type read_row_at(int32_t row_number, const vpf_table_rec& table) {
-  if (!table.fp || table.nrows < 1) return nullptr;
+row_type read_next_row(const vpf_table_rec& table) {
+  vpf_row row;
+  const bool read = read_next_row_into(table, row);
+  return row_or_null(read, row);
+}
+
+bool read_row_at_into(int32_t row_number, const vpf_table_rec& table, vpf_row& row) {
+  if (!table.fp || table.nrows < 1) return false;
   const int32_t pos = index_pos(row_number, table);
   if (pos < table.ddlen + 4 || pos > table.size) {
     vpf_error_printf("read_row_at: %s/%s -- row %d has a bad offset %d", table.path.c_str(), table.name.c_str(),
                      row_number, pos);
-    return nullptr;
+    return false;
   }
-  if (std::fseek(table.fp.get(), pos, SEEK_SET) != 0) return nullptr;
-  if (table.xstorage == COMPUTE) return read_next_row(table);
+  if (std::fseek(table.fp.get(), pos, SEEK_SET) != 0) return false;
+  if (table.xstorage == COMPUTE) return read_next_row_into(table, row);
   // A row of a variable-length table must lie where its index says, and
   // its elements must fit the length the index gives it.
   const int32_t length = index_length(row_number, table);
   if (!row_extent_fits(table, pos, length)) {
     vpf_error_printf("read_row_at: %s/%s -- row %d at offset %d has a bad length %d", table.path.c_str(),
                      table.name.c_str(), row_number, pos, length);
-    return nullptr;
+    return false;
   }
-  return read_row_ending_by(table, static_cast<int64_t>(pos) + length);
+  return read_row_ending_by(table, static_cast<int64_t>(pos) + length, row);
+}
+
+bool row_at_is(int32_t row_number, const vpf_table_rec& table, int64_t pos, int64_t end) {
+  if (!table.fp || table.storage != DISK || table.nrows < 1 || row_number < 1 || row_number > table.nrows || pos < 0 ||
+      end < pos)
+    return false;
+  if (index_pos(row_number, table) != pos || pos < table.ddlen + 4 || pos > table.size) return false;
+  if (table.xstorage == COMPUTE) return true;
+  const int32_t length = index_length(row_number, table);
+  return row_extent_fits(table, static_cast<int32_t>(pos), length) && end <= pos + length;
+}
+
+row_type read_row_at(int32_t row_number, const vpf_table_rec& table) {
+  vpf_row row;
+  const bool read = read_row_at_into(row_number, table, row);
+  return row_or_null(read, row);
 }
 
 row_type row_cpy(const vpf_row* row, int32_t nfields, const std::vector<vpf_column_def>&) {
@@ -230,6 +262,18 @@ row_type row_cpy(const vpf_row* row, int32_t nfields, const std::vector<vpf_colu
   r->reserve(static_cast<std::size_t>(nfields) + 1);
   r->assign(row->begin(), row->begin() + std::min<std::size_t>(row->size(), static_cast<std::size_t>(nfields)));
   return r;
+}
+
+bool fetch_row_into(int32_t row_number, const vpf_table_rec& table, vpf_row& row) {
+  if (table.nrows < 1) return false;
+  row_number = clamp_row(row_number, table);
+  if (table.storage == RAM) {
+    if (static_cast<std::size_t>(row_number) > table.row.size()) return false;
+    const vpf_row& held = table.row[static_cast<std::size_t>(row_number - 1)];
+    row.assign(held.begin(), held.begin() + std::min<std::size_t>(held.size(), static_cast<std::size_t>(table.nfields)));
+    return true;
+  }
+  return read_row_at_into(row_number, table, row);
 }
 
 row_type fetch_row(int32_t row_number, const vpf_table_rec& table) {
