@@ -176,7 +176,10 @@ namespace {
 bool read_whole(const fs::path& file, std::string& out) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In blocks: a directory is read at every change of it in a batch.
+  out.clear();
+  char block[16384];
+  while (in.read(block, sizeof block) || in.gcount() > 0) out.append(block, static_cast<std::size_t>(in.gcount()));
   return !in.bad();
 }
 
@@ -232,7 +235,7 @@ bool save_raw(const fs::path& dirfile, const std::vector<RawRec>& recs) {
       const std::string* held_before = base::batch::held_base(dirfile);
       for (std::size_t i = 0; held_before && i < held_before->size() / kDirRecord; ++i) {
         const RawRec b = record_at(*held_before, i);
-        if (decode_dir(b, static_cast<int>(i)).free) continue;
+        if (dir_free(b)) continue;
         if (i >= recs.size() || recs[i] != b) return base::batch::flush();
       }
       return true;
@@ -241,10 +244,27 @@ bool save_raw(const fs::path& dirfile, const std::vector<RawRec>& recs) {
   return base::commit_file(dirfile, all);
 }
 
+namespace {
+
+// The name of an entry as trim leaves it, without a copy.
+std::string_view dir_name(const RawRec& r) {
+  std::string_view s(r.data(), 32);
+  const std::size_t last = s.find_last_not_of(std::string_view(" \t\0\n", 4));
+  if (last == std::string_view::npos) return {};
+  s = s.substr(0, last + 1);
+  return s.substr(s.find_first_not_of(" \t"));
+}
+
+}  // namespace
+
+bool dir_free(const RawRec& r) {
+  return get_be16(reinterpret_cast<const unsigned char*>(r.data()) + 62) == 1 || dir_name(r).empty();
+}
+
 DirEntry decode_dir(const RawRec& r, int number) {
   const auto* u = reinterpret_cast<const unsigned char*>(r.data());
   DirEntry e;
-  e.name = trim(std::string_view(r.data(), 32));
+  e.name = std::string(dir_name(r));
   e.number = number;
   e.free = get_be16(u + 62) == 1 || e.name.empty();
   e.external = r[78] == 'X' && r[79] == 'X';
@@ -283,16 +303,14 @@ RawRec free_dir() {
 
 int find_entry(const std::vector<RawRec>& recs, const std::string& name) {
   const std::string want = upper(name);
-  for (std::size_t i = 0; i < recs.size(); ++i) {
-    DirEntry e = decode_dir(recs[i], static_cast<int>(i));
-    if (!e.free && e.name == want) return static_cast<int>(i);
-  }
+  for (std::size_t i = 0; i < recs.size(); ++i)
+    if (!dir_free(recs[i]) && dir_name(recs[i]) == want) return static_cast<int>(i);
   return -1;
 }
 
 int free_slot(std::vector<RawRec>& recs, int avoid = -1) {
   for (std::size_t i = 0; i < recs.size(); ++i)
-    if (static_cast<int>(i) != avoid && decode_dir(recs[i], static_cast<int>(i)).free) return static_cast<int>(i);
+    if (static_cast<int>(i) != avoid && dir_free(recs[i])) return static_cast<int>(i);
   if (recs.size() >= static_cast<std::size_t>(kMaxTables)) return -1;
   recs.push_back(free_dir());
   return static_cast<int>(recs.size() - 1);
