@@ -248,11 +248,10 @@ namespace {
 
 // The name of an entry as trim leaves it, without a copy.
 std::string_view dir_name(const RawRec& r) {
-  std::string_view s(r.data(), 32);
-  const std::size_t last = s.find_last_not_of(std::string_view(" \t\0\n", 4));
-  if (last == std::string_view::npos) return {};
-  s = s.substr(0, last + 1);
-  return s.substr(s.find_first_not_of(" \t"));
+  std::size_t end = 32, start = 0;
+  while (end > 0 && (r[end - 1] == ' ' || r[end - 1] == '\t' || r[end - 1] == '\0' || r[end - 1] == '\n')) --end;
+  while (start < end && (r[start] == ' ' || r[start] == '\t')) ++start;
+  return std::string_view(r.data() + start, end - start);
 }
 
 }  // namespace
