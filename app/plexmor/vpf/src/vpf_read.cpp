@@ -105,27 +105,30 @@ int32_t index_length(int32_t row_number, const vpf_table_rec& table) {
 
 // ------------------------------------------------------------ rows
 
-vpf_triplet detail::read_triplet_from(std::FILE* fp, unsigned char order, bool* ok) {
+namespace {
+
+template <class Source>
+vpf_triplet triplet_from(Source& from, unsigned char order, bool* ok) {
   vpf_triplet t;
   std::memset(static_cast<void*>(&t), 0, sizeof t);  // no stray padding bytes in rows
-  bool good = VpfRead(&t.type, VpfChar, 1, fp, order) == 1;
+  bool good = VpfRead(&t.type, VpfChar, 1, from, order) == 1;
   auto part = [&](int shift, int32_t& v) {
     if (!good) return;
     switch ((t.type >> shift) & 3) {
       case 0: v = 0; break;
       case 1: {
         unsigned char b;
-        good = VpfRead(&b, VpfChar, 1, fp, order) == 1;
+        good = VpfRead(&b, VpfChar, 1, from, order) == 1;
         v = b;
         break;
       }
       case 2: {
         uint16_t s;
-        good = VpfRead(&s, VpfShort, 1, fp, order) == 1;
+        good = VpfRead(&s, VpfShort, 1, from, order) == 1;
         v = s;
         break;
       }
-      case 3: good = VpfRead(&v, VpfInteger, 1, fp, order) == 1; break;
+      case 3: good = VpfRead(&v, VpfInteger, 1, from, order) == 1; break;
     }
   };
   part(6, t.id);
@@ -133,6 +136,16 @@ vpf_triplet detail::read_triplet_from(std::FILE* fp, unsigned char order, bool* 
   part(2, t.exid);
   if (ok) *ok = good;
   return t;
+}
+
+}  // namespace
+
+vpf_triplet detail::read_triplet_from(std::FILE* fp, unsigned char order, bool* ok) {
+  return triplet_from(fp, order, ok);
+}
+
+vpf_triplet detail::read_triplet_from(memory_reader& from, unsigned char order, bool* ok) {
+  return triplet_from(from, order, ok);
 }
 
 vpf_triplet read_triplet(const vpf_table_rec& table, bool* ok) {
@@ -146,16 +159,37 @@ bool detail::row_extent_fits(const vpf_table_rec& table, int32_t pos, int32_t le
 
 namespace {
 
-// Reads the row at the file's position into `row` (its slots' buffers kept
-// for the next row); its elements must end by `end`, the end of the row as
-// its index gives it or the end of the table. False at the end of the file
-// and for a damaged row (reported); `row` then holds nothing of use.
-bool read_row_ending_by(const vpf_table_rec& table, int64_t end, vpf_row& row) {
-  std::FILE* fp = table.fp.get();
-  if (!fp || std::feof(fp)) return false;
+// Where the rows are read from: the table's stream, or the table file held
+// in memory (read exactly as the stream over it reads it).
+struct stream_source {
+  std::FILE* fp;
+  int64_t tell() const { return std::ftell(fp); }
+  bool eof() const { return std::feof(fp) != 0; }
+  bool read_int(int32_t& v, unsigned char order) { return detail::read_int(fp, v, order); }
+  bool read(const vpf_column_type& type, unsigned char order, std::size_t n, unsigned char* value) {
+    return type.read(fp, order, n, value);
+  }
+};
 
-  const long start = std::ftell(fp);
-  auto remaining = [&]() -> int64_t { return end - std::ftell(fp); };
+struct memory_source {
+  memory_reader& m;
+  int64_t tell() const { return static_cast<int64_t>(m.at); }
+  bool eof() const { return m.eof; }
+  bool read_int(int32_t& v, unsigned char order) { return VpfRead(&v, VpfInteger, 1, m, order) == 1; }
+  bool read(const vpf_column_type& type, unsigned char order, std::size_t n, unsigned char* value) {
+    return read_elements(type, m, order, n, value);
+  }
+};
+
+// Reads the row at the source's position into `row` (its slots' buffers
+// kept for the next row); its elements must end by `end`, the end of the
+// row as its index gives it or the end of the table. False at the end of
+// the file and for a damaged row (reported); `row` then holds nothing of
+// use.
+template <class Source>
+bool read_row_from(const vpf_table_rec& table, Source& src, int64_t end, vpf_row& row) {
+  const long start = static_cast<long>(src.tell());
+  auto remaining = [&]() -> int64_t { return end - src.tell(); };
   auto truncated = [&](int field) {
     vpf_error_printf("read_next_row: %s/%s -- Field %d truncated or damaged at offset %ld", table.path.c_str(),
                      table.name.c_str(), field, start);
@@ -168,8 +202,8 @@ bool read_row_ending_by(const vpf_table_rec& table, int64_t end, vpf_row& row) {
     row_field& slot = row[static_cast<std::size_t>(i)];
     int32_t count = col.count;
     if (count == -1) {
-      if (!read_int(fp, count, table.byte_order)) {
-        if (i == 0 && std::feof(fp) && std::ftell(fp) == start) return false;  // end of the file
+      if (!src.read_int(count, table.byte_order)) {
+        if (i == 0 && src.eof() && src.tell() == start) return false;  // end of the file
         return truncated(i);
       }
       if (count < 0) return truncated(i);
@@ -195,13 +229,36 @@ bool read_row_ending_by(const vpf_table_rec& table, int64_t end, vpf_row& row) {
     // A text of more than one character keeps a terminating zero.
     if (type->part == vpf_part::text) slot.value.assign(n == 1 ? 1 : n + 1, 0);
     else slot.value.assign(n * static_cast<std::size_t>(type->memory_width), 0);
-    const bool good = type->read(fp, table.byte_order, n, slot.value.data());
+    const bool good = src.read(*type, table.byte_order, n, slot.value.data());
     if (!good) {
-      if (i == 0 && std::feof(fp) && std::ftell(fp) == start) return false;
+      if (i == 0 && src.eof() && src.tell() == start) return false;
       return truncated(i);
     }
   }
   return true;
+}
+
+bool read_row_ending_by(const vpf_table_rec& table, int64_t end, vpf_row& row) {
+  std::FILE* fp = table.fp.get();
+  if (!fp || std::feof(fp)) return false;
+  const long at = table.image.empty() ? -1 : std::ftell(fp);
+  if (at < 0 || static_cast<std::size_t>(at) > table.image.size()) {
+    stream_source src{fp};
+    return read_row_from(table, src, end, row);
+  }
+  // The table file is in memory: the row is read from there and the stream
+  // left where its own reads would have left it.
+  memory_reader m{reinterpret_cast<const unsigned char*>(table.image.data()), table.image.size(),
+                  static_cast<std::size_t>(at)};
+  memory_source src{m};
+  const bool read = read_row_from(table, src, end, row);
+  if (m.eof) {
+    std::fseek(fp, 0, SEEK_END);
+    std::fgetc(fp);
+  } else {
+    std::fseek(fp, static_cast<long>(m.at), SEEK_SET);
+  }
+  return read;
 }
 
 row_type row_or_null(bool read, vpf_row& row) {
