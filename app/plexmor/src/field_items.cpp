@@ -115,9 +115,10 @@ int max_text_widths(const vpf_table_rec& table, std::vector<int32_t>& widths) {
       vm::informC(" Field <%1%>, Truncate Fixed-length text from %2% to 320 chs");
     }
   }
+  vpf::vpf_row buf;  // one row after another in the same buffers
   for (int32_t r = 1; r <= table.nrows; ++r) {
-    vpf::row_type row = vpf::fetch_row(r, table);
-    if (!row) break;
+    if (!vpf::fetch_row_into(r, table, buf)) break;
+    const vpf::vpf_row* row = &buf;
     for (int f = 0; f < table.nfields; ++f) {
       const vpf_column_def& c = table.header[static_cast<std::size_t>(f)];
       if (c.type != 'T') continue;

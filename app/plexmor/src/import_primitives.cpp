@@ -145,19 +145,17 @@ bool start_ring(const import_pal_tables& t, ring_edges& edges, int32_t start, in
   return true;
 }
 
-int32_t ring_start_edge(const import_pal_tables& t, int32_t ring, int32_t* face_of_ring) {
-  vpf::row_type row = vpf::fetch_row(ring, t.rng);
-  if (face_of_ring) *face_of_ring = int_column(t.rng, row.get(), t.face_id);
-  return int_column(t.rng, row.get(), t.start_edge);
+int32_t ring_start_edge(const import_pal_tables& t, int32_t ring, int32_t* face_of_ring, vpf::vpf_row& buf) {
+  const vpf::vpf_row* row = vpf::fetch_row_into(ring, t.rng, buf) ? &buf : nullptr;
+  if (face_of_ring) *face_of_ring = int_column(t.rng, row, t.face_id);
+  return int_column(t.rng, row, t.start_edge);
 }
 
 // One face into one PAL record; false when the face is invalid.
-bool face_polygon(const import_pal_tables& t, ring_edges& edges, const edge_arc_map& map, int32_t i, pal_rec& pal) {
+bool face_polygon(const import_pal_tables& t, ring_edges& edges, const edge_arc_map& map, int32_t i, pal_rec& pal,
+                  vpf::vpf_row& buf) {
   int32_t ring = 1;
-  if (i != 1) {
-    vpf::row_type row = vpf::fetch_row(i, t.fac);
-    ring = int_column(t.fac, row.get(), t.ring_ptr);
-  }
+  if (i != 1) ring = int_column(t.fac, vpf::fetch_row_into(i, t.fac, buf) ? &buf : nullptr, t.ring_ptr);
   if (ring < 1 || ring > t.rng.nrows) {
     vm::mesintC(ring);
     vm::meschrC(t.rng.name.c_str());
@@ -169,13 +167,13 @@ bool face_polygon(const import_pal_tables& t, ring_edges& edges, const edge_arc_
   int32_t node = 0;
   std::unordered_set<int64_t> walked;
   if (i != 1) {
-    const int32_t start = ring_start_edge(t, ring, nullptr);
+    const int32_t start = ring_start_edge(t, ring, nullptr, buf);
     if (!start_ring(t, edges, start, i, edge, node)) return false;
     if (add_ring_to_pal(start, edges, map, edge, i, node, pal, &walked) != 0) return false;
   }
   for (int32_t r = ring + 1; r <= t.rng.nrows; ++r) {
     int32_t owner = 0;
-    const int32_t start = ring_start_edge(t, r, &owner);
+    const int32_t start = ring_start_edge(t, r, &owner, buf);
     if (owner != i) break;
     const std::size_t separator = pal.arcs.size();
     add_island_separator(pal);
@@ -361,6 +359,7 @@ int import_fac(const char* primitive_dir, const char* coverage, const edge_arc_m
   if (setup_import_pal(primitive_dir, coverage, t) != 0) return -1;
   pal_rec pal;
   ring_edges edges(t.edg, map);
+  vpf::vpf_row buf;  // face and ring rows, one after another
   for (int32_t i = 1; i <= t.fac.nrows; ++i) {
     pal_rec_init(pal);
     if (i == 1) {
@@ -371,7 +370,7 @@ int import_fac(const char* primitive_dir, const char* coverage, const edge_arc_m
     } else {
       read_face_box(t, i, pal);
     }
-    const bool valid = face_polygon(t, edges, map, i, pal);
+    const bool valid = face_polygon(t, edges, map, i, pal, buf);
     int word = 0;
     const int st = valid && pal.count() > 0 ? pal_write(t.pal, word, pal) : write_empty_pal(t.pal);
     if (st != 0) return -1;
