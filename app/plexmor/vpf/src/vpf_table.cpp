@@ -480,6 +480,9 @@ void read_from_memory(file_handle& fp, std::vector<char>& image) {
   std::FILE* m = nullptr;
   if (std::fseek(fp.get(), 0, SEEK_SET) == 0 && std::fread(image.data(), 1, image.size(), fp.get()) == image.size())
     m = fmemopen(image.data(), image.size(), "rb");
+  // Unbuffered: a seek on a buffered stream over memory copies the next
+  // block of the image into the stream's buffer, at every row fetched.
+  if (m) std::setvbuf(m, nullptr, _IONBF, 0);
   if (!m) {
     image.clear();
     std::fseek(fp.get(), 0, SEEK_SET);
