@@ -302,8 +302,12 @@ RawRec free_dir() {
 
 int find_entry(const std::vector<RawRec>& recs, const std::string& name) {
   const std::string want = upper(name);
-  for (std::size_t i = 0; i < recs.size(); ++i)
-    if (!dir_free(recs[i]) && dir_name(recs[i]) == want) return static_cast<int>(i);
+  for (std::size_t i = 0; i < recs.size(); ++i) {
+    // Not free: not marked free and named (the name it is found by).
+    const std::string_view n = dir_name(recs[i]);
+    if (n == want && !n.empty() && get_be16(reinterpret_cast<const unsigned char*>(recs[i].data()) + 62) != 1)
+      return static_cast<int>(i);
+  }
   return -1;
 }
 
