@@ -99,4 +99,57 @@ TEST(VpfMemoryRows, ReadAsTheStreamReadsThem) {
   EXPECT_GT(compared, 20);
 }
 
+// The check that lets the polygon import take an edge as the edge import
+// read it: only where the index places that row, and the row fits the
+// length the index gives it.
+TEST(VpfMemoryRows, RowAtIsTheRowReadInOrder) {
+  for (const char* name : {"edge_lsb", "edge_msb", "index_row_length_past_file"}) {
+    SCOPED_TRACE(name);
+    const auto seed = vpftest::read_bytes(std::string(VOK_SOURCE_DIR) + "/fuzz/seeds/" + name);
+    ASSERT_GE(seed.size(), 4u);
+    uint32_t n = 0;
+    std::memcpy(&n, seed.data(), 4);
+    n = std::min<uint32_t>(n, static_cast<uint32_t>(seed.size() - 4));
+    TempDir dir;
+    vpftest::write_bytes(dir / "t.tab", std::vector<unsigned char>(seed.begin() + 4, seed.begin() + 4 + n));
+    vpftest::write_bytes(dir / "t.tax", std::vector<unsigned char>(seed.begin() + 4 + n, seed.end()));
+    vpf_table_rec t;
+    vpftest::stderr_of([&] { t = vpf_open_table(dir / "t.tab", DISK, "rb", ""); });
+    ASSERT_EQ(t.status, 1);
+    ASSERT_GE(t.nrows, 2);
+    std::vector<std::pair<int64_t, int64_t>> read;  // where each row read in order lay
+    vpf_row row;
+    vpftest::stderr_of([&] {
+      for (int32_t r = 1; r <= t.nrows; ++r) {
+        const int64_t pos = std::ftell(t.fp.get());
+        if (!read_next_row_into(t, row)) break;
+        read.emplace_back(pos, std::ftell(t.fp.get()));
+      }
+    });
+    for (std::size_t k = 0; k < read.size(); ++k) {
+      const auto r = static_cast<int32_t>(k + 1);
+      const auto [pos, end] = read[k];
+      // The row the index gives the number, when it fits its length and
+      // the length lies in the file: read by number it reads without a
+      // report.
+      const int64_t length = index_length(r, t);
+      const bool fits = index_pos(r, t) == pos && end <= pos + length && pos + length <= t.size;
+      EXPECT_EQ(row_at_is(r, t, pos, end), fits) << r;
+      if (fits) {
+        const std::string err = vpftest::stderr_of([&] { EXPECT_TRUE(read_row_at_into(r, t, row)); });
+        EXPECT_EQ(err, "");
+      }
+      // Another number, a row running past its length, a row not read.
+      EXPECT_FALSE(row_at_is(r == 1 ? 2 : 1, t, pos, end)) << r;
+      EXPECT_FALSE(row_at_is(r, t, pos, pos + index_length(r, t) + 1)) << r;
+      EXPECT_FALSE(row_at_is(r, t, -1, end)) << r;
+      EXPECT_FALSE(row_at_is(t.nrows + 1, t, pos, end)) << r;
+    }
+    if (std::string(name) != "index_row_length_past_file") {
+      EXPECT_EQ(read.size(), static_cast<std::size_t>(t.nrows));
+    }
+    vpf_close_table(t);
+  }
+}
+
 }  // namespace
