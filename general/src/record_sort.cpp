@@ -28,7 +28,9 @@ struct RunReader {
 bool sort_records(int words, std::size_t run, const RecordGet& get, const RecordLess& less, const RecordPut& put) {
   const std::size_t w = static_cast<std::size_t>(words);
   run = std::max<std::size_t>(run, 1);
-  std::vector<std::int32_t> data(run * w);
+  // The records of a run; grown as records come, up to a whole run (a
+  // small file does not pay for the room a big one may sort in).
+  std::vector<std::int32_t> data;
   std::vector<std::uint32_t> order;
   std::unique_ptr<std::FILE, FileCloser> spill;
   std::vector<std::pair<long, long>> runs;  // first record, count
@@ -36,7 +38,11 @@ bool sort_records(int words, std::size_t run, const RecordGet& get, const Record
   bool more = true;
   while (more) {
     std::size_t n = 0;
-    while (n < run && (more = get(&data[n * w]))) ++n;
+    while (n < run) {
+      if ((n + 1) * w > data.size()) data.resize(std::min(run, std::max<std::size_t>(2 * n, 1024)) * w);
+      if (!(more = get(&data[n * w]))) break;
+      ++n;
+    }
     order.resize(n);
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(),

@@ -146,8 +146,11 @@ void topology_build_polygons(const std::string& p, const std::string& t) {
     vm::VCOPY(e.path().string(), (fs::path(t) / name).string(), st);
     if (st != 0) vm::ERROR("Cannot copy the coverage's files");
   }
-  std::vector<int> work(1 << 20);
-  COVPAL(t, work.data(), static_cast<int>(work.size()));
+  // The polygon report writes each word of its work array before it reads
+  // it: the room is not cleared (only the pages it uses are touched).
+  constexpr int kWork = 1 << 20;
+  const auto work = std::make_unique_for_overwrite<int[]>(kWork);
+  COVPAL(t, work.get(), kWork);
 
   // The polygon attribute table of T, in the layout of P's (or the
   // standard one under P's name): AREA, PERIMETER and the polygon number

@@ -637,9 +637,10 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
     encode(handle, 1, arc, nullptr, rec.data(), reclen);
     encode(handle, 2, node, nullptr, rec.data(), reclen);
   };
+  vpf::vpf_row prow, frow_buf;  // rows read into the same buffers one after another
   for (std::int32_t j = 1; j <= pt.nrows; ++j) {
     vm::meribfC(ch, rec.data(), reclen);
-    vpf::row_type row = vpf::fetch_row(j, pt);
+    const vpf::vpf_row* row = vpf::fetch_row_into(j, pt, prow) ? &prow : nullptr;
     if (!row) {
       vm::meschrC(prim_path.c_str());
       vm::informC(" import_one2one_ftrtbl::Error reading primitive table <%1%>.");
@@ -648,11 +649,8 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
     }
     convert(pt, *row, pmap);
     if (has_ft && !(primitive_type == 2 && j == 1)) {
-      const std::int32_t frow = vpf::relate_one_row(row.get(), chain, tile_id);
-      if (frow > 0) {
-        vpf::row_type f = vpf::fetch_row(frow, ft);
-        if (f) convert(ft, *f, fmap);
-      }
+      const std::int32_t frow = vpf::relate_one_row(row, chain, tile_id);
+      if (frow > 0 && vpf::fetch_row_into(frow, ft, frow_buf)) convert(ft, frow_buf, fmap);
     }
     switch (primitive_type) {
       case 1: {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "itemtypes.hpp"
 #include "vmbase/cforms.hpp"
@@ -114,9 +115,10 @@ int max_text_widths(const vpf_table_rec& table, std::vector<int32_t>& widths) {
       vm::informC(" Field <%1%>, Truncate Fixed-length text from %2% to 320 chs");
     }
   }
+  vpf::vpf_row buf;  // one row after another in the same buffers
   for (int32_t r = 1; r <= table.nrows; ++r) {
-    vpf::row_type row = vpf::fetch_row(r, table);
-    if (!row) break;
+    if (!vpf::fetch_row_into(r, table, buf)) break;
+    const vpf::vpf_row* row = &buf;
     for (int f = 0; f < table.nfields; ++f) {
       const vpf_column_def& c = table.header[static_cast<std::size_t>(f)];
       if (c.type != 'T') continue;
@@ -485,7 +487,63 @@ int add_mero_items(mero_table_rec& target, const mero_table_rec* extra) {
 
 // ---------------------------------------------------------------- lookup tables
 
+namespace {
+
+// The rows of a value description table as the lookup tables read them:
+// the texts (trailing blanks removed) of its TABLE, ATTRIBUTE, VALUE and
+// DESCRIPTION columns and the number of an integer VALUE. Each row is read
+// once for all the lookup tables made from the table (kept only while the
+// table is held in memory); a row that cannot be read is not kept, and is
+// read (and reported) again each time, as before.
+class vdt_rows {
+ public:
+  struct row {
+    std::string table, attribute, value, description;
+    int32_t number = 0;
+  };
+  explicit vdt_rows(const vpf_table_rec& vdt) : vdt_(vdt), keep_(!vdt.image.empty()) {}
+
+  // Row r for the columns given; null when it cannot be read.
+  const row* get(int32_t r, int ftab, int fatt, int fval, int fdes, bool is_int) {
+    const auto at = static_cast<std::size_t>(r - 1);
+    if (keep_ && at < kept_.size() && kept_[at]) return &*kept_[at];
+    if (!vpf::fetch_row_into(r, vdt_, buf_)) return nullptr;
+    row out;
+    out.table = rtrim(text_value(vdt_, buf_, ftab));
+    out.attribute = rtrim(text_value(vdt_, buf_, fatt));
+    out.description = rtrim(text_value(vdt_, buf_, fdes));
+    if (is_int) out.number = vpf::table_element_as_int(fval, &buf_, vdt_, 0);
+    else out.value = rtrim(text_value(vdt_, buf_, fval));
+    if (!keep_) {
+      scratch_ = std::move(out);
+      return &scratch_;
+    }
+    if (kept_.size() <= at) kept_.resize(at + 1);
+    return &*(kept_[at] = std::move(out));
+  }
+
+ private:
+  const vpf_table_rec& vdt_;
+  bool keep_;
+  std::vector<std::optional<row>> kept_;
+  vpf::vpf_row buf_;
+  row scratch_;
+};
+
+int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature_table, std::string_view column,
+              std::string_view item_in, std::string_view coverage);
+
+}  // namespace
+
 int build_lut(int, const vpf_table_rec& vdt, std::string_view feature_table, std::string_view column,
+              std::string_view item_in, std::string_view coverage) {
+  vdt_rows rows(vdt);
+  return build_lut(vdt, rows, feature_table, column, item_in, coverage);
+}
+
+namespace {
+
+int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature_table, std::string_view column,
               std::string_view item_in, std::string_view coverage) {
   const std::string item = item_in.empty() ? std::string(column) : std::string(item_in);
   const std::string vname = rtrim(vdt.name);
@@ -544,9 +602,9 @@ int build_lut(int, const vpf_table_rec& vdt, std::string_view feature_table, std
     if (c.count > 0) return std::min(c.count, kMaxTextWidth);
     int w = 1;
     for (int32_t r = 1; r <= vdt.nrows && w < kMaxTextWidth; ++r) {
-      vpf::row_type row = vpf::fetch_row(r, vdt);
+      const vdt_rows::row* row = rows.get(r, ftab, fatt, fval, fdes, is_int);
       if (!row) break;
-      w = std::max<int>(w, static_cast<int>(rtrim(text_value(vdt, *row, field)).size()));
+      w = std::max<int>(w, static_cast<int>((field == fval ? row->value : row->description).size()));
     }
     return std::min(w, kMaxTextWidth);
   };
@@ -574,31 +632,27 @@ int build_lut(int, const vpf_table_rec& vdt, std::string_view feature_table, std
   std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 1)) + 5);
   int out = 0;
   for (int32_t r = 1; r <= vdt.nrows; ++r) {
-    vpf::row_type row = vpf::fetch_row(r, vdt);
+    const vdt_rows::row* row = rows.get(r, ftab, fatt, fval, fdes, is_int);
     if (!row) break;
-    if (!iequal(rtrim(text_value(vdt, *row, ftab)), feature_table) ||
-        !iequal(rtrim(text_value(vdt, *row, fatt)), column))
-      continue;
+    if (!iequal(row->table, feature_table) || !iequal(row->attribute, column)) continue;
     vm::meribfC(ch, rec.data(), reclen);
-    if (is_int) {
-      const int32_t v = vpf::table_element_as_int(fval, row.get(), vdt, 0);
-      vm::merencC(defv[0], defv[1], defv[2], defv[3], v, "", reclen, rec.data());
-    } else {
-      vm::merencC(defv[0], defv[1], defv[2], defv[3], 0, rtrim(text_value(vdt, *row, fval)).c_str(), reclen,
-                  rec.data());
-    }
-    vm::merencC(defd[0], defd[1], defd[2], defd[3], 0, rtrim(text_value(vdt, *row, fdes)).c_str(), reclen, rec.data());
+    if (is_int) vm::merencC(defv[0], defv[1], defv[2], defv[3], row->number, "", reclen, rec.data());
+    else vm::merencC(defv[0], defv[1], defv[2], defv[3], 0, row->value.c_str(), reclen, rec.data());
+    vm::merencC(defd[0], defd[1], defd[2], defd[3], 0, row->description.c_str(), reclen, rec.data());
     vm::merputC(ch, ++out, rec.data());
   }
   vm::merclsC(ch);
   return 0;
 }
 
+}  // namespace
+
 int imp_vdt(int, const vpf_table_rec& feature_table, std::string_view vpf_directory, std::string_view coverage,
             std::string_view feature_class, int, const ConvCtrl* ccf) {
   const std::string ftname = lower(rtrim(feature_table.name));
   const std::string fc(feature_class);
   vpf_table_rec int_vdt, char_vdt;
+  std::optional<vdt_rows> int_rows, char_rows;
   for (const vpf_column_def& c : feature_table.header) {
     if (c.vdt.empty() || c.vdt == "-") continue;
     std::string item = c.name;
@@ -618,7 +672,9 @@ int imp_vdt(int, const vpf_table_rec& feature_table, std::string_view vpf_direct
       t = vpf::vpf_open_table(full, vpf::DISK, "rb", "");
       if (!t.fp) continue;
     }
-    build_lut(0, t, ftname, c.name, item, coverage);
+    std::optional<vdt_rows>& rows = is_int ? int_rows : char_rows;
+    if (!rows) rows.emplace(t);
+    build_lut(t, *rows, ftname, c.name, item, coverage);
   }
   if (int_vdt.fp) vpf::vpf_close_table(int_vdt);
   if (char_vdt.fp) vpf::vpf_close_table(char_vdt);

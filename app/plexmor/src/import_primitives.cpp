@@ -120,7 +120,8 @@ double double_column(const vpf_table_rec& t, const vpf::vpf_row* row, int field)
 
 // The edge a ring starts on, checked against the edge table, and the node at
 // which the walk enters it. False (reported) when the ring cannot start.
-bool start_ring(const import_pal_tables& t, int32_t start, int32_t face, edge_rec& edge, int32_t& node) {
+bool start_ring(const import_pal_tables& t, ring_edges& edges, int32_t start, int32_t face, edge_rec& edge,
+                int32_t& node) {
   if (start < 1 || start > t.edg.nrows) {
     vm::mesintC(start);
     vm::meschrC(t.rng.name.c_str());
@@ -128,7 +129,7 @@ bool start_ring(const import_pal_tables& t, int32_t start, int32_t face, edge_re
     report_invalid(face);
     return false;
   }
-  edge = vpf::get_edge_rec(t.edg, start, nullptr);
+  edge = edges.get(start);
   edge.id = start;
   if (edge.right == face) {
     node = edge.end;
@@ -144,19 +145,17 @@ bool start_ring(const import_pal_tables& t, int32_t start, int32_t face, edge_re
   return true;
 }
 
-int32_t ring_start_edge(const import_pal_tables& t, int32_t ring, int32_t* face_of_ring) {
-  vpf::row_type row = vpf::fetch_row(ring, t.rng);
-  if (face_of_ring) *face_of_ring = int_column(t.rng, row.get(), t.face_id);
-  return int_column(t.rng, row.get(), t.start_edge);
+int32_t ring_start_edge(const import_pal_tables& t, int32_t ring, int32_t* face_of_ring, vpf::vpf_row& buf) {
+  const vpf::vpf_row* row = vpf::fetch_row_into(ring, t.rng, buf) ? &buf : nullptr;
+  if (face_of_ring) *face_of_ring = int_column(t.rng, row, t.face_id);
+  return int_column(t.rng, row, t.start_edge);
 }
 
 // One face into one PAL record; false when the face is invalid.
-bool face_polygon(const import_pal_tables& t, const edge_arc_map& map, int32_t i, pal_rec& pal) {
+bool face_polygon(const import_pal_tables& t, ring_edges& edges, const edge_arc_map& map, int32_t i, pal_rec& pal,
+                  vpf::vpf_row& buf) {
   int32_t ring = 1;
-  if (i != 1) {
-    vpf::row_type row = vpf::fetch_row(i, t.fac);
-    ring = int_column(t.fac, row.get(), t.ring_ptr);
-  }
+  if (i != 1) ring = int_column(t.fac, vpf::fetch_row_into(i, t.fac, buf) ? &buf : nullptr, t.ring_ptr);
   if (ring < 1 || ring > t.rng.nrows) {
     vm::mesintC(ring);
     vm::meschrC(t.rng.name.c_str());
@@ -168,17 +167,17 @@ bool face_polygon(const import_pal_tables& t, const edge_arc_map& map, int32_t i
   int32_t node = 0;
   std::unordered_set<int64_t> walked;
   if (i != 1) {
-    const int32_t start = ring_start_edge(t, ring, nullptr);
-    if (!start_ring(t, start, i, edge, node)) return false;
-    if (add_ring_to_pal(start, t.edg, map, edge, i, node, pal, &walked) != 0) return false;
+    const int32_t start = ring_start_edge(t, ring, nullptr, buf);
+    if (!start_ring(t, edges, start, i, edge, node)) return false;
+    if (add_ring_to_pal(start, edges, map, edge, i, node, pal, &walked) != 0) return false;
   }
   for (int32_t r = ring + 1; r <= t.rng.nrows; ++r) {
     int32_t owner = 0;
-    const int32_t start = ring_start_edge(t, r, &owner);
+    const int32_t start = ring_start_edge(t, r, &owner, buf);
     if (owner != i) break;
     const std::size_t separator = pal.arcs.size();
     add_island_separator(pal);
-    if (!start_ring(t, start, i, edge, node)) return false;
+    if (!start_ring(t, edges, start, i, edge, node)) return false;
     // A ring of a face that starts on a boundary already walked (an island
     // touching another ring of the face at a node is walked with it) would
     // list that boundary twice. The universe keeps every ring after its
@@ -187,7 +186,7 @@ bool face_polygon(const import_pal_tables& t, const edge_arc_map& map, int32_t i
       pal.arcs.resize(separator);
       continue;
     }
-    if (add_ring_to_pal(start, t.edg, map, edge, i, node, pal, &walked) != 0) return false;
+    if (add_ring_to_pal(start, edges, map, edge, i, node, pal, &walked) != 0) return false;
   }
   return true;
 }
@@ -264,6 +263,7 @@ int import_edg(const char* primitive_dir, const char* coverage, edge_arc_map& ma
   const int channel = vm::arccreC(coverage, 1, 1);
   if (channel <= 0) return -1;
   map.entries.clear();
+  map.reads.clear();
   map.edge_count = 0;
   map.last_node = node_counter;
   if (edg.nrows < 1) {
@@ -273,10 +273,18 @@ int import_edg(const char* primitive_dir, const char* coverage, edge_arc_map& ma
   map.edge_count = edg.nrows;
   map.entries.assign(static_cast<std::size_t>(edg.nrows), {});
   arc_writer writer{channel};
+  vpf::edge_reader reader(edg);
+  // The polygon import walks the rings over the links read here.
+  const bool keep = !edg.image.empty() && reader.columns().has_coordinates();
+  if (keep) map.reads.assign(static_cast<std::size_t>(edg.nrows), {});
   int result = 0;
   // Entry n-1 belongs to the edge of row n: edges are addressed by row.
   for (int32_t r = 1; r <= edg.nrows; ++r) {
-    edge_rec e = vpf::next_edge_rec(edg, nullptr);
+    const int64_t pos = keep ? std::ftell(edg.fp.get()) : -1;
+    edge_rec e = reader.next(nullptr);
+    if (reader.read() && pos >= 0)
+      map.reads[static_cast<std::size_t>(r - 1)] =
+          edge_read{e.id, e.start, e.end, e.right, e.left, e.rightfwd, e.leftfwd, pos, std::ftell(edg.fp.get())};
     if (!cut_edge(e, static_cast<std::size_t>(r - 1), node_counter, writer, map)) {
       result = -1;
       break;
@@ -350,6 +358,8 @@ int import_fac(const char* primitive_dir, const char* coverage, const edge_arc_m
   import_pal_tables t;
   if (setup_import_pal(primitive_dir, coverage, t) != 0) return -1;
   pal_rec pal;
+  ring_edges edges(t.edg, map);
+  vpf::vpf_row buf;  // face and ring rows, one after another
   for (int32_t i = 1; i <= t.fac.nrows; ++i) {
     pal_rec_init(pal);
     if (i == 1) {
@@ -360,7 +370,7 @@ int import_fac(const char* primitive_dir, const char* coverage, const edge_arc_m
     } else {
       read_face_box(t, i, pal);
     }
-    const bool valid = face_polygon(t, map, i, pal);
+    const bool valid = face_polygon(t, edges, map, i, pal, buf);
     int word = 0;
     const int st = valid && pal.count() > 0 ? pal_write(t.pal, word, pal) : write_empty_pal(t.pal);
     if (st != 0) return -1;
@@ -384,6 +394,39 @@ void read_face_box(const import_pal_tables& t, int32_t face, pal_rec& pal) {
   pal.box[3] = double_column(t.fbr, row.get(), t.ymax);
 }
 
+ring_edges::ring_edges(const vpf_table_rec& edg, const edge_arc_map& map) : reader_(edg), map_(map) {
+  keep_ = !edg.image.empty() && edg.storage == vpf::DISK && edg.nrows > 0 && reader_.columns().has_coordinates();
+  if (keep_) kept_.assign(static_cast<std::size_t>(edg.nrows), {});
+}
+
+edge_rec ring_edges::get(int32_t n) {
+  const vpf_table_rec& edg = reader_.table();
+  if (!keep_ || n < 1 || n > edg.nrows) return reader_.get(n, nullptr);
+  const auto at = static_cast<std::size_t>(n - 1);
+  const edge_read* known = kept_[at].pos >= 0 ? &kept_[at] : nullptr;
+  if (!known && at < map_.reads.size()) {
+    const edge_read& r = map_.reads[at];
+    if (r.pos >= 0 && vpf::row_at_is(n, edg, r.pos, r.end_pos)) known = &(kept_[at] = r);
+  }
+  edge_rec e;
+  e.byte_order = edg.byte_order;
+  if (!known) {
+    // Read now; a row that cannot be read is read (and reported) again
+    // each time, as before.
+    if (!reader_.links(n, e)) return e;
+    kept_[at] = edge_read{e.id, e.start, e.end, e.right, e.left, e.rightfwd, e.leftfwd, 0, 0};
+    return e;
+  }
+  e.id = known->id;
+  e.start = known->start;
+  e.end = known->end;
+  e.right = known->right;
+  e.left = known->left;
+  e.rightfwd = known->rightfwd;
+  e.leftfwd = known->leftfwd;
+  return e;
+}
+
 void add_island_separator(pal_rec& pal) { pal.arcs.push_back(pal_entry{0, 0, 0}); }
 
 int write_empty_pal(int channel) {
@@ -394,8 +437,9 @@ int write_empty_pal(int channel) {
   return pal_write(channel, word, empty);
 }
 
-int add_ring_to_pal(int32_t start_edge, const vpf_table_rec& edg, const edge_arc_map& map, edge_rec& edge, int32_t face,
+int add_ring_to_pal(int32_t start_edge, ring_edges& edges, const edge_arc_map& map, edge_rec& edge, int32_t face,
                     int32_t& node, pal_rec& pal, std::unordered_set<int64_t>* walked) {
+  const vpf_table_rec& edg = edges.table();
   // A ring passes each edge at most twice (once on each side); a walk that
   // goes on longer follows damaged links and never comes back.
   const int64_t limit = 2 * static_cast<int64_t>(std::max(edg.nrows, 0)) + 1;
@@ -438,7 +482,7 @@ int add_ring_to_pal(int32_t start_edge, const vpf_table_rec& edg, const edge_arc
       report_invalid(face);
       return -1;
     }
-    edge = vpf::get_edge_rec(edg, next, nullptr);
+    edge = edges.get(next);
     edge.id = next;
     current = next;
   }

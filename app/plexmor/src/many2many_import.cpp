@@ -440,8 +440,9 @@ int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view
   const int cover_number[4] = {cover_number_def[0], cover_number_def[1], cover_number_def[2], cover_number_def[3]};
   char text[330];
   int J = 1, s = 1, rxp_count = 0;
+  vpf::vpf_row buf;  // each feature row read into the same buffers
   for (std::int32_t i = 1; i <= ft.nrows; ++i) {
-    vpf::row_type row = vpf::fetch_row(i, ft);
+    const vpf::vpf_row* row = vpf::fetch_row_into(i, ft, buf) ? &buf : nullptr;
     if (!row) {
       vm::meschrC(join(cov_path, feature_table).c_str());
       vm::informC(" import_many2many_ftrtbl::Error reading feature table <%1%>.");
@@ -450,7 +451,7 @@ int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view
     // The primitives of the feature; ids outside the primitive table are
     // reported and passed over, and a feature left without one gets no
     // record, like one that relates to none.
-    std::vector<std::int32_t> ids = vpf::relate_row_list(row.get(), chain, tile_id);
+    std::vector<std::int32_t> ids = vpf::relate_row_list(row, chain, tile_id);
     std::erase_if(ids, [&](std::int32_t p) {
       if (p >= 1 && p <= pt.nrows) return false;
       vm::mesintC(p);

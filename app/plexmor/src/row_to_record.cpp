@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "vmbase/msg.hpp"
@@ -34,16 +35,16 @@ class ItemCursor {
     const auto& defs = handle.items->defs;
     const std::size_t first = static_cast<std::size_t>(entry.item_index);
     const std::size_t end = std::min(defs.size(), first + static_cast<std::size_t>(std::max<int>(entry.item_count, 0)));
-    for (std::size_t i = first; i < end; ++i) items_.push_back(&defs[i]);
+    if (first < end) items_ = std::span<const mero_item_def>(defs).subspan(first, end - first);
   }
   bool more() const { return next_ < items_.size(); }
   const mero_item_def* peek(std::size_t ahead = 0) const {
-    return next_ + ahead < items_.size() ? items_[next_ + ahead] : nullptr;
+    return next_ + ahead < items_.size() ? &items_[next_ + ahead] : nullptr;
   }
   // Encodes into the next item and moves on.
   void put(double value, const std::string& text) {
     if (!more()) return;
-    const mero_item_def& d = *items_[next_++];
+    const mero_item_def& d = items_[next_++];
     if (d.position < 1) return;  // an item the table could not take
     if (vm::merencC(d.position, d.width, d.type, d.decimals, value, text.c_str(), length_, record_) != 0) {
       vm::meschrC(d.name.c_str());
@@ -55,7 +56,7 @@ class ItemCursor {
   }
 
  private:
-  std::vector<const mero_item_def*> items_;
+  std::span<const mero_item_def> items_;  // the items the column feeds
   std::size_t next_ = 0;
   char* record_;
   int length_;

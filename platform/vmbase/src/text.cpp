@@ -23,21 +23,36 @@ std::string lower(std::string_view s) {
   return r;
 }
 
-std::string trim_end(std::string_view s, std::string_view chars) {
-  const std::size_t last = s.find_last_not_of(chars);
-  return std::string(last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1));
+namespace {
+
+// Whether `c` is one of `chars` (a few characters: compared one by one,
+// which is quicker than a search per character of the text).
+bool one_of(char c, std::string_view chars) {
+  for (const char k : chars)
+    if (k == c) return true;
+  return false;
 }
 
-std::string trim_start(std::string_view s, std::string_view chars) {
-  const std::size_t first = s.find_first_not_of(chars);
-  return std::string(first == std::string_view::npos ? std::string_view() : s.substr(first));
+// The text without the characters of `chars` at its end, at its start.
+std::string_view cut_end(std::string_view s, std::string_view chars) {
+  std::size_t n = s.size();
+  while (n > 0 && one_of(s[n - 1], chars)) --n;
+  return s.substr(0, n);
 }
 
-std::string trim(std::string_view s, std::string_view chars) {
-  const std::size_t first = s.find_first_not_of(chars);
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(chars) - first + 1));
+std::string_view cut_start(std::string_view s, std::string_view chars) {
+  std::size_t i = 0;
+  while (i < s.size() && one_of(s[i], chars)) ++i;
+  return s.substr(i);
 }
+
+}  // namespace
+
+std::string trim_end(std::string_view s, std::string_view chars) { return std::string(cut_end(s, chars)); }
+
+std::string trim_start(std::string_view s, std::string_view chars) { return std::string(cut_start(s, chars)); }
+
+std::string trim(std::string_view s, std::string_view chars) { return std::string(cut_end(cut_start(s, chars), chars)); }
 
 std::string trim_field(std::string_view s) { return trim_start(trim_end(s, kFieldPad)); }
 

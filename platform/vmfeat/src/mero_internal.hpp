@@ -106,6 +106,8 @@ using RawRec = std::array<char, kDirRecord>;
 bool load_raw(const std::filesystem::path& dirfile, std::vector<RawRec>& recs, int* tail);
 bool save_raw(const std::filesystem::path& dirfile, const std::vector<RawRec>& recs);
 DirEntry decode_dir(const RawRec& r, int number);
+// Whether an entry is free (as decode_dir's `free`).
+bool dir_free(const RawRec& r);
 int find_entry(const std::vector<RawRec>& recs, const std::string& name);
 int record_length(const std::vector<ItemDef>& items);
 std::string external_text(const std::filesystem::path& data);

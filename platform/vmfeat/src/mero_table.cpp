@@ -176,7 +176,10 @@ namespace {
 bool read_whole(const fs::path& file, std::string& out) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In blocks: a directory is read at every change of it in a batch.
+  out.clear();
+  char block[16384];
+  while (in.read(block, sizeof block) || in.gcount() > 0) out.append(block, static_cast<std::size_t>(in.gcount()));
   return !in.bad();
 }
 
@@ -233,7 +236,7 @@ bool save_raw(const fs::path& dirfile, const std::vector<RawRec>& recs) {
       const std::string* held_before = base::batch::held_base(dirfile);
       for (std::size_t i = 0; held_before && i < held_before->size() / kDirRecord; ++i) {
         const RawRec b = record_at(*held_before, i);
-        if (decode_dir(b, static_cast<int>(i)).free) continue;
+        if (dir_free(b)) continue;
         if (i >= recs.size() || recs[i] != b) return base::batch::flush();
       }
       return true;
@@ -242,10 +245,26 @@ bool save_raw(const fs::path& dirfile, const std::vector<RawRec>& recs) {
   return base::commit_file(dirfile, all);
 }
 
+namespace {
+
+// The name of an entry as trim leaves it, without a copy.
+std::string_view dir_name(const RawRec& r) {
+  std::size_t end = 32, start = 0;
+  while (end > 0 && (r[end - 1] == ' ' || r[end - 1] == '\t' || r[end - 1] == '\0' || r[end - 1] == '\n')) --end;
+  while (start < end && (r[start] == ' ' || r[start] == '\t')) ++start;
+  return std::string_view(r.data() + start, end - start);
+}
+
+}  // namespace
+
+bool dir_free(const RawRec& r) {
+  return get_be16(reinterpret_cast<const unsigned char*>(r.data()) + 62) == 1 || dir_name(r).empty();
+}
+
 DirEntry decode_dir(const RawRec& r, int number) {
   const auto* u = reinterpret_cast<const unsigned char*>(r.data());
   DirEntry e;
-  e.name = trim(std::string_view(r.data(), 32));
+  e.name = std::string(dir_name(r));
   e.number = number;
   e.free = get_be16(u + 62) == 1 || e.name.empty();
   e.external = r[78] == 'X' && r[79] == 'X';
@@ -285,15 +304,17 @@ RawRec free_dir() {
 int find_entry(const std::vector<RawRec>& recs, const std::string& name) {
   const std::string want = upper(name);
   for (std::size_t i = 0; i < recs.size(); ++i) {
-    DirEntry e = decode_dir(recs[i], static_cast<int>(i));
-    if (!e.free && e.name == want) return static_cast<int>(i);
+    // Not free: not marked free and named (the name it is found by).
+    const std::string_view n = dir_name(recs[i]);
+    if (n == want && !n.empty() && get_be16(reinterpret_cast<const unsigned char*>(recs[i].data()) + 62) != 1)
+      return static_cast<int>(i);
   }
   return -1;
 }
 
 int free_slot(std::vector<RawRec>& recs, int avoid = -1) {
   for (std::size_t i = 0; i < recs.size(); ++i)
-    if (static_cast<int>(i) != avoid && decode_dir(recs[i], static_cast<int>(i)).free) return static_cast<int>(i);
+    if (static_cast<int>(i) != avoid && dir_free(recs[i])) return static_cast<int>(i);
   if (recs.size() >= static_cast<std::size_t>(kMaxTables)) return -1;
   recs.push_back(free_dir());
   return static_cast<int>(recs.size() - 1);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "plexmor/edge_arc_map.hpp"
 #include "plexmor/pal_record.hpp"
@@ -42,12 +43,33 @@ struct import_pal_tables {
 // from face i. 0 or -1.
 int import_fac(const char* primitive_dir, const char* coverage, const edge_arc_map& map);
 int setup_import_pal(const char* primitive_dir, const char* coverage, import_pal_tables& t);
+// The edges that the rings of the polygons go over, as get_edge_rec reads
+// them (the links only: their points are not read), each row read once per
+// import: an edge whose row the index places where the edge import read it
+// takes the links that import kept in the map; any other is read when first
+// asked and kept. Kept only for an edge table held in memory (with a
+// coordinate column), else every edge asked for is read again.
+class ring_edges {
+ public:
+  ring_edges(const vpf::vpf_table_rec& edg, const edge_arc_map& map);
+  // Edge n of the table (id, nodes, faces and edges); an empty record when
+  // its row cannot be read (reported).
+  vpf::edge_rec get(int32_t n);
+  const vpf::vpf_table_rec& table() const { return reader_.table(); }
+
+ private:
+  vpf::edge_reader reader_;
+  const edge_arc_map& map_;
+  bool keep_ = false;
+  std::vector<edge_read> kept_;  // pos >= 0 once read
+};
+
 // Walks one ring from `start_edge` (whose record is `edge`, the walk
 // entering it at `node`) and appends its arcs. 0, or -1 when the ring is
 // damaged (reported). Each edge walked is added to `walked` (when given) as
 // its ring_step_key.
-int add_ring_to_pal(int32_t start_edge, const vpf::vpf_table_rec& edg, const edge_arc_map& map, vpf::edge_rec& edge,
-                    int32_t face, int32_t& node, pal_rec& pal, std::unordered_set<int64_t>* walked = nullptr);
+int add_ring_to_pal(int32_t start_edge, ring_edges& edges, const edge_arc_map& map, vpf::edge_rec& edge, int32_t face,
+                    int32_t& node, pal_rec& pal, std::unordered_set<int64_t>* walked = nullptr);
 // An edge and the side of it that a walk around `face` follows: the face's
 // side, or, for an edge with the face on both sides, the node it is at.
 inline int64_t ring_step_key(const vpf::edge_rec& edge, int32_t face, int32_t node) {

@@ -117,6 +117,27 @@ bool vpf_column_type::read(std::FILE* fp, unsigned char order, std::size_t n, un
   }
 }
 
+bool detail::read_elements(const vpf_column_type& type, memory_reader& from, unsigned char order, std::size_t n,
+                           unsigned char* value) {
+  switch (type.part) {
+    case P::none: return true;
+    case P::date:
+      for (std::size_t k = 0; k < n; ++k)
+        if (VpfRead(value + k * 21, VpfDate, 1, from, order) != 1) return false;
+      return true;
+    case P::triplet: {
+      bool good = true;
+      for (std::size_t k = 0; k < n && good; ++k) {
+        const vpf_triplet t = read_triplet_from(from, order, &good);
+        std::memcpy(value + k * sizeof(vpf_triplet), &t, sizeof t);
+      }
+      return good;
+    }
+    default:
+      return VpfRead(value, type.element_code, n, from, order) == n * static_cast<std::size_t>(type.parts);
+  }
+}
+
 int64_t vpf_column_type::write(std::FILE* fp, unsigned char order, std::size_t n, const unsigned char* value) const {
   switch (part) {
     case P::none: return 0;

@@ -112,24 +112,45 @@ coord_xy read_point_at(edge_rec& e, int32_t n) {
 
 }  // namespace
 
-edge_rec edge_rec_from_row(const vpf_row* row, const vpf_table_rec& table, vpf_projection_type transform,
-                           int64_t row_pos) {
+edge_columns::edge_columns(const vpf_table_rec& table)
+    : id(find_column("ID", table)),
+      start(find_column("START_NODE", table)),
+      end(find_column("END_NODE", table)),
+      right_face(find_column("RIGHT_FACE", table)),
+      left_face(find_column("LEFT_FACE", table)),
+      right_edge(find_column("RIGHT_EDGE", table)),
+      left_edge(find_column("LEFT_EDGE", table)),
+      coordinates(find_column("COORDINATES", table)) {
+  coordinate_type = coordinates >= 0 ? table.header[static_cast<std::size_t>(coordinates)].type : 0;
+}
+
+bool edge_columns::has_coordinates() const { return coordinates >= 0 && is_coordinate_type(coordinate_type); }
+
+bool edge_links_from_row(const vpf_row* row, const vpf_table_rec& table, const edge_columns& c, edge_rec& e) {
+  if (!row) return false;
+  const auto id = [&] {
+    if (c.id < 0) return 0;
+    const int32_t v = table_element_as_int(c.id, row, table, 0);
+    return v == INT32_MIN ? 0 : v;
+  };
+  e.id = id();
+  e.start = c.start < 0 ? 0 : std::max(table_element_as_int(c.start, row, table, 0), 0);
+  e.end = c.end < 0 ? 0 : std::max(table_element_as_int(c.end, row, table, 0), 0);
+  e.right = pointer(table, row, c.right_face, 1);
+  e.left = pointer(table, row, c.left_face, 1);
+  e.rightfwd = pointer(table, row, c.right_edge, 0);
+  e.leftfwd = pointer(table, row, c.left_edge, 0);
+  return true;
+}
+
+edge_rec edge_rec_from_row(const vpf_row* row, const vpf_table_rec& table, const edge_columns& c,
+                           vpf_projection_type transform, int64_t row_pos) {
   edge_rec e;
   e.byte_order = table.byte_order;
-  if (!row) return e;
-  const int start = find_column("START_NODE", table), end = find_column("END_NODE", table),
-            rf = find_column("RIGHT_FACE", table), lf = find_column("LEFT_FACE", table),
-            re = find_column("RIGHT_EDGE", table), le = find_column("LEFT_EDGE", table),
-            co = find_column("COORDINATES", table);
-  e.id = id_of(table, row);
-  e.start = start < 0 ? 0 : std::max(table_element_as_int(start, row, table, 0), 0);
-  e.end = end < 0 ? 0 : std::max(table_element_as_int(end, row, table, 0), 0);
-  e.right = pointer(table, row, rf, 1);
-  e.left = pointer(table, row, lf, 1);
-  e.rightfwd = pointer(table, row, re, 0);
-  e.leftfwd = pointer(table, row, le, 0);
-  e.coord_type = co >= 0 ? table.header[static_cast<std::size_t>(co)].type : 0;
-  if (co >= 0 && is_coordinate_type(e.coord_type)) {
+  if (!edge_links_from_row(row, table, c, e)) return e;
+  const int co = c.coordinates;
+  e.coord_type = c.coordinate_type;
+  if (c.has_coordinates()) {
     e.coord = points_of(table, row, co, e.npts);
   } else {
     vpf_error_printf("Invalid coordinate type: %c", e.coord_type ? e.coord_type : '?');
@@ -147,16 +168,37 @@ edge_rec edge_rec_from_row(const vpf_row* row, const vpf_table_rec& table, vpf_p
   return e;
 }
 
+edge_rec edge_rec_from_row(const vpf_row* row, const vpf_table_rec& table, vpf_projection_type transform,
+                           int64_t row_pos) {
+  return edge_rec_from_row(row, table, edge_columns(table), transform, row_pos);
+}
+
+edge_reader::edge_reader(const vpf_table_rec& table) : table_(table), columns_(table) {}
+
+edge_rec edge_reader::get(int32_t n, vpf_projection_type transform) {
+  const bool read = read_ = fetch_row_into(n, table_, row_);
+  const int64_t pos = table_.storage == DISK && read ? index_pos(n, table_) : -1;
+  return edge_rec_from_row(read ? &row_ : nullptr, table_, columns_, transform, pos);
+}
+
+edge_rec edge_reader::next(vpf_projection_type transform) {
+  const int64_t pos = table_.fp ? std::ftell(table_.fp.get()) : -1;
+  const bool read = read_ = read_next_row_into(table_, row_);
+  return edge_rec_from_row(read ? &row_ : nullptr, table_, columns_, transform, pos);
+}
+
+bool edge_reader::links(int32_t n, edge_rec& e) {
+  read_ = fetch_row_into(n, table_, row_);
+  if (!read_) return false;
+  return edge_links_from_row(&row_, table_, columns_, e);
+}
+
 edge_rec get_edge_rec(const vpf_table_rec& table, int32_t n, vpf_projection_type transform) {
-  row_type row = fetch_row(n, table);
-  const int64_t pos = table.storage == DISK && row ? index_pos(n, table) : -1;
-  return edge_rec_from_row(row.get(), table, transform, pos);
+  return edge_reader(table).get(n, transform);
 }
 
 edge_rec next_edge_rec(const vpf_table_rec& table, vpf_projection_type transform) {
-  const int64_t pos = table.fp ? std::ftell(table.fp.get()) : -1;
-  row_type row = read_next_row(table);
-  return edge_rec_from_row(row.get(), table, transform, pos);
+  return edge_reader(table).next(transform);
 }
 
 coord_xy edge_coord_first(edge_rec& edge) {

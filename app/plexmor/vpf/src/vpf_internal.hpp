@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "vpf/vpf_table.hpp"
+#include "vpf/vpf_types.hpp"
 
 namespace vpf::detail {
 
@@ -47,6 +48,23 @@ bool iequal(std::string_view a, std::string_view b);
 
 // Reads one triplet at the file's position in a byte order.
 vpf_triplet read_triplet_from(std::FILE* fp, unsigned char order, bool* ok);
+
+// A table file held in memory (`image`), read as the stream over it reads
+// it: `at` moves past what is read, a read short of its end takes what is
+// left and sets `eof`.
+struct memory_reader {
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+  std::size_t at = 0;
+  bool eof = false;
+  // As fread: whole items read; the bytes of a last partial item are taken.
+  std::size_t read(void* to, std::size_t width, std::size_t items);
+};
+std::size_t VpfRead(void* to, int type, std::size_t count, memory_reader& from, unsigned char order);
+vpf_triplet read_triplet_from(memory_reader& from, unsigned char order, bool* ok);
+// vpf_column_type::read from memory.
+bool read_elements(const vpf_column_type& type, memory_reader& from, unsigned char order, std::size_t n,
+                   unsigned char* value);
 
 // The text of a column's value in a row, trailing blanks, tabs and line
 // ends removed; empty when the slot has no value.

@@ -105,27 +105,30 @@ int32_t index_length(int32_t row_number, const vpf_table_rec& table) {
 
 // ------------------------------------------------------------ rows
 
-vpf_triplet detail::read_triplet_from(std::FILE* fp, unsigned char order, bool* ok) {
+namespace {
+
+template <class Source>
+vpf_triplet triplet_from(Source& from, unsigned char order, bool* ok) {
   vpf_triplet t;
   std::memset(static_cast<void*>(&t), 0, sizeof t);  // no stray padding bytes in rows
-  bool good = VpfRead(&t.type, VpfChar, 1, fp, order) == 1;
+  bool good = VpfRead(&t.type, VpfChar, 1, from, order) == 1;
   auto part = [&](int shift, int32_t& v) {
     if (!good) return;
     switch ((t.type >> shift) & 3) {
       case 0: v = 0; break;
       case 1: {
         unsigned char b;
-        good = VpfRead(&b, VpfChar, 1, fp, order) == 1;
+        good = VpfRead(&b, VpfChar, 1, from, order) == 1;
         v = b;
         break;
       }
       case 2: {
         uint16_t s;
-        good = VpfRead(&s, VpfShort, 1, fp, order) == 1;
+        good = VpfRead(&s, VpfShort, 1, from, order) == 1;
         v = s;
         break;
       }
-      case 3: good = VpfRead(&v, VpfInteger, 1, fp, order) == 1; break;
+      case 3: good = VpfRead(&v, VpfInteger, 1, from, order) == 1; break;
     }
   };
   part(6, t.id);
@@ -133,6 +136,16 @@ vpf_triplet detail::read_triplet_from(std::FILE* fp, unsigned char order, bool* 
   part(2, t.exid);
   if (ok) *ok = good;
   return t;
+}
+
+}  // namespace
+
+vpf_triplet detail::read_triplet_from(std::FILE* fp, unsigned char order, bool* ok) {
+  return triplet_from(fp, order, ok);
+}
+
+vpf_triplet detail::read_triplet_from(memory_reader& from, unsigned char order, bool* ok) {
+  return triplet_from(from, order, ok);
 }
 
 vpf_triplet read_triplet(const vpf_table_rec& table, bool* ok) {
@@ -146,28 +159,51 @@ bool detail::row_extent_fits(const vpf_table_rec& table, int32_t pos, int32_t le
 
 namespace {
 
-// Reads the row at the file's position; its elements must end by `end`, the
-// end of the row as its index gives it or the end of the table.
-row_type read_row_ending_by(const vpf_table_rec& table, int64_t end) {
-  std::FILE* fp = table.fp.get();
-  if (!fp || std::feof(fp)) return nullptr;
+// Where the rows are read from: the table's stream, or the table file held
+// in memory (read exactly as the stream over it reads it).
+struct stream_source {
+  std::FILE* fp;
+  int64_t tell() const { return std::ftell(fp); }
+  bool eof() const { return std::feof(fp) != 0; }
+  bool read_int(int32_t& v, unsigned char order) { return detail::read_int(fp, v, order); }
+  bool read(const vpf_column_type& type, unsigned char order, std::size_t n, unsigned char* value) {
+    return type.read(fp, order, n, value);
+  }
+};
 
-  const long start = std::ftell(fp);
-  auto remaining = [&]() -> int64_t { return end - std::ftell(fp); };
+struct memory_source {
+  memory_reader& m;
+  int64_t tell() const { return static_cast<int64_t>(m.at); }
+  bool eof() const { return m.eof; }
+  bool read_int(int32_t& v, unsigned char order) { return VpfRead(&v, VpfInteger, 1, m, order) == 1; }
+  bool read(const vpf_column_type& type, unsigned char order, std::size_t n, unsigned char* value) {
+    return read_elements(type, m, order, n, value);
+  }
+};
+
+// Reads the row at the source's position into `row` (its slots' buffers
+// kept for the next row); its elements must end by `end`, the end of the
+// row as its index gives it or the end of the table. False at the end of
+// the file and for a damaged row (reported); `row` then holds nothing of
+// use.
+template <class Source>
+bool read_row_from(const vpf_table_rec& table, Source& src, int64_t end, vpf_row& row) {
+  const long start = static_cast<long>(src.tell());
+  auto remaining = [&]() -> int64_t { return end - src.tell(); };
   auto truncated = [&](int field) {
     vpf_error_printf("read_next_row: %s/%s -- Field %d truncated or damaged at offset %ld", table.path.c_str(),
                      table.name.c_str(), field, start);
-    return nullptr;
+    return false;
   };
 
-  auto row = std::make_unique<vpf_row>(static_cast<std::size_t>(table.nfields));
+  row.resize(static_cast<std::size_t>(table.nfields));
   for (int i = 0; i < table.nfields; ++i) {
     const vpf_column_def& col = table.header[static_cast<std::size_t>(i)];
-    row_field& slot = (*row)[static_cast<std::size_t>(i)];
+    row_field& slot = row[static_cast<std::size_t>(i)];
     int32_t count = col.count;
     if (count == -1) {
-      if (!read_int(fp, count, table.byte_order)) {
-        if (i == 0 && std::feof(fp) && std::ftell(fp) == start) return nullptr;  // end of the file
+      if (!src.read_int(count, table.byte_order)) {
+        if (i == 0 && src.eof() && src.tell() == start) return false;  // end of the file
         return truncated(i);
       }
       if (count < 0) return truncated(i);
@@ -176,52 +212,105 @@ row_type read_row_ending_by(const vpf_table_rec& table, int64_t end) {
     if (!type) {
       vpf_error_printf("read_next_row: %s/%s -- Field %d no such type <%c>", table.path.c_str(), table.name.c_str(), i,
                        col.type);
-      return nullptr;
+      return false;
     }
     // The elements must fit in what is left of the file.
     const int w = type->disk_width < 0 ? 1 : type->disk_width;
     if (w > 0 && static_cast<int64_t>(count) * w > remaining()) {
-      if (i == 0 && col.count != -1 && remaining() <= 0) return nullptr;  // end of the file
+      if (i == 0 && col.count != -1 && remaining() <= 0) return false;  // end of the file
       return truncated(i);
     }
     slot.count = count;
-    if (count == 0) continue;
+    if (count == 0) {
+      slot.value.clear();
+      continue;
+    }
     const std::size_t n = static_cast<std::size_t>(count);
     // A text of more than one character keeps a terminating zero.
     if (type->part == vpf_part::text) slot.value.assign(n == 1 ? 1 : n + 1, 0);
     else slot.value.assign(n * static_cast<std::size_t>(type->memory_width), 0);
-    const bool good = type->read(fp, table.byte_order, n, slot.value.data());
+    const bool good = src.read(*type, table.byte_order, n, slot.value.data());
     if (!good) {
-      if (i == 0 && std::feof(fp) && std::ftell(fp) == start) return nullptr;
+      if (i == 0 && src.eof() && src.tell() == start) return false;
       return truncated(i);
     }
   }
-  return row;
+  return true;
+}
+
+bool read_row_ending_by(const vpf_table_rec& table, int64_t end, vpf_row& row) {
+  std::FILE* fp = table.fp.get();
+  if (!fp || std::feof(fp)) return false;
+  const long at = table.image.empty() ? -1 : std::ftell(fp);
+  if (at < 0 || static_cast<std::size_t>(at) > table.image.size()) {
+    stream_source src{fp};
+    return read_row_from(table, src, end, row);
+  }
+  // The table file is in memory: the row is read from there and the stream
+  // left where its own reads would have left it.
+  memory_reader m{reinterpret_cast<const unsigned char*>(table.image.data()), table.image.size(),
+                  static_cast<std::size_t>(at)};
+  memory_source src{m};
+  const bool read = read_row_from(table, src, end, row);
+  if (m.eof) {
+    std::fseek(fp, 0, SEEK_END);
+    std::fgetc(fp);
+  } else {
+    std::fseek(fp, static_cast<long>(m.at), SEEK_SET);
+  }
+  return read;
+}
+
+row_type row_or_null(bool read, vpf_row& row) {
+  if (!read) return nullptr;
+  return std::make_unique<vpf_row>(std::move(row));
 }
 
 }  // namespace
 
-row_type read_next_row(const vpf_table_rec& table) { return read_row_ending_by(table, table.size); }
+bool read_next_row_into(const vpf_table_rec& table, vpf_row& row) { return read_row_ending_by(table, table.size, row); }
 
-row_type read_row_at(int32_t row_number, const vpf_table_rec& table) {
-  if (!table.fp || table.nrows < 1) return nullptr;
+row_type read_next_row(const vpf_table_rec& table) {
+  vpf_row row;
+  const bool read = read_next_row_into(table, row);
+  return row_or_null(read, row);
+}
+
+bool read_row_at_into(int32_t row_number, const vpf_table_rec& table, vpf_row& row) {
+  if (!table.fp || table.nrows < 1) return false;
   const int32_t pos = index_pos(row_number, table);
   if (pos < table.ddlen + 4 || pos > table.size) {
     vpf_error_printf("read_row_at: %s/%s -- row %d has a bad offset %d", table.path.c_str(), table.name.c_str(),
                      row_number, pos);
-    return nullptr;
+    return false;
   }
-  if (std::fseek(table.fp.get(), pos, SEEK_SET) != 0) return nullptr;
-  if (table.xstorage == COMPUTE) return read_next_row(table);
+  if (std::fseek(table.fp.get(), pos, SEEK_SET) != 0) return false;
+  if (table.xstorage == COMPUTE) return read_next_row_into(table, row);
   // A row of a variable-length table must lie where its index says, and
   // its elements must fit the length the index gives it.
   const int32_t length = index_length(row_number, table);
   if (!row_extent_fits(table, pos, length)) {
     vpf_error_printf("read_row_at: %s/%s -- row %d at offset %d has a bad length %d", table.path.c_str(),
                      table.name.c_str(), row_number, pos, length);
-    return nullptr;
+    return false;
   }
-  return read_row_ending_by(table, static_cast<int64_t>(pos) + length);
+  return read_row_ending_by(table, static_cast<int64_t>(pos) + length, row);
+}
+
+bool row_at_is(int32_t row_number, const vpf_table_rec& table, int64_t pos, int64_t end) {
+  if (!table.fp || table.storage != DISK || table.nrows < 1 || row_number < 1 || row_number > table.nrows || pos < 0 ||
+      end < pos)
+    return false;
+  if (index_pos(row_number, table) != pos || pos < table.ddlen + 4 || pos > table.size) return false;
+  if (table.xstorage == COMPUTE) return true;
+  const int32_t length = index_length(row_number, table);
+  return row_extent_fits(table, static_cast<int32_t>(pos), length) && end <= pos + length;
+}
+
+row_type read_row_at(int32_t row_number, const vpf_table_rec& table) {
+  vpf_row row;
+  const bool read = read_row_at_into(row_number, table, row);
+  return row_or_null(read, row);
 }
 
 row_type row_cpy(const vpf_row* row, int32_t nfields, const std::vector<vpf_column_def>&) {
@@ -230,6 +319,18 @@ row_type row_cpy(const vpf_row* row, int32_t nfields, const std::vector<vpf_colu
   r->reserve(static_cast<std::size_t>(nfields) + 1);
   r->assign(row->begin(), row->begin() + std::min<std::size_t>(row->size(), static_cast<std::size_t>(nfields)));
   return r;
+}
+
+bool fetch_row_into(int32_t row_number, const vpf_table_rec& table, vpf_row& row) {
+  if (table.nrows < 1) return false;
+  row_number = clamp_row(row_number, table);
+  if (table.storage == RAM) {
+    if (static_cast<std::size_t>(row_number) > table.row.size()) return false;
+    const vpf_row& held = table.row[static_cast<std::size_t>(row_number - 1)];
+    row.assign(held.begin(), held.begin() + std::min<std::size_t>(held.size(), static_cast<std::size_t>(table.nfields)));
+    return true;
+  }
+  return read_row_at_into(row_number, table, row);
 }
 
 row_type fetch_row(int32_t row_number, const vpf_table_rec& table) {

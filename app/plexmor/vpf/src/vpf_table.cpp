@@ -241,6 +241,29 @@ std::size_t VpfRead(void* to, int type, std::size_t count, std::FILE* from, unsi
   return got;
 }
 
+std::size_t detail::memory_reader::read(void* to, std::size_t width, std::size_t items) {
+  const std::size_t want = width * items, left = at < size ? size - at : 0;
+  const std::size_t n = std::min(want, left);
+  if (n > 0) std::memcpy(to, data + at, n);
+  at += n;
+  if (n < want) eof = true;
+  return width ? n / width : 0;
+}
+
+std::size_t detail::VpfRead(void* to, int type, std::size_t count, memory_reader& from, unsigned char order) {
+  const int w = item_bytes(type);
+  if (w < 0) {
+    vpf_error_printf("VpfRead: error on data type < %d >", type);
+    return 0;
+  }
+  if (w == 0 || count == 0) return 0;
+  const std::size_t items = count * static_cast<std::size_t>(items_per_element(type));
+  const std::size_t got = from.read(to, static_cast<std::size_t>(w), items);
+  if (got && type != VpfChar && type != VpfDate && needs_swap(order))
+    swap_items(static_cast<unsigned char*>(to), w, got);
+  return got;
+}
+
 std::size_t VpfWrite(const void* from, int type, std::size_t count, std::FILE* to, unsigned char order) {
   const int w = item_bytes(type);
   if (w < 0) {
@@ -457,6 +480,9 @@ void read_from_memory(file_handle& fp, std::vector<char>& image) {
   std::FILE* m = nullptr;
   if (std::fseek(fp.get(), 0, SEEK_SET) == 0 && std::fread(image.data(), 1, image.size(), fp.get()) == image.size())
     m = fmemopen(image.data(), image.size(), "rb");
+  // Unbuffered: a seek on a buffered stream over memory copies the next
+  // block of the image into the stream's buffer, at every row fetched.
+  if (m) std::setvbuf(m, nullptr, _IONBF, 0);
   if (!m) {
     image.clear();
     std::fseek(fp.get(), 0, SEEK_SET);

@@ -71,10 +71,50 @@ std::string tile_name_key(std::string_view tile_name);
 
 // ------------------------------------------------------------ primitives
 
+// The columns of an edge table that its records read, looked up once; -1
+// for a column the table lacks.
+struct edge_columns {
+  int id = -1, start = -1, end = -1, right_face = -1, left_face = -1, right_edge = -1, left_edge = -1;
+  int coordinates = -1;
+  char coordinate_type = 0;  // of the COORDINATES column, 0 without one
+  explicit edge_columns(const vpf_table_rec& table);
+  // A COORDINATES column of a coordinate type: reading an edge reports
+  // nothing when its row is read.
+  bool has_coordinates() const;
+};
+
 // `row_pos` is the file offset of the row, when known (-1 otherwise: the
 // row whose number is the edge's id).
 edge_rec edge_rec_from_row(const vpf_row* row, const vpf_table_rec& table, vpf_projection_type transform,
                            int64_t row_pos = -1);
+edge_rec edge_rec_from_row(const vpf_row* row, const vpf_table_rec& table, const edge_columns& columns,
+                           vpf_projection_type transform, int64_t row_pos = -1);
+// The id, nodes, faces and edges of an edge record from a row, its points
+// left alone; false (nothing set) without a row.
+bool edge_links_from_row(const vpf_row* row, const vpf_table_rec& table, const edge_columns& columns, edge_rec& edge);
+
+// Edges of one open edge table read as get_edge_rec and next_edge_rec read
+// them, its columns looked up once and each row read into the same buffers.
+class edge_reader {
+ public:
+  explicit edge_reader(const vpf_table_rec& table);
+  edge_rec get(int32_t n, vpf_projection_type transform);
+  edge_rec next(vpf_projection_type transform);
+  // Only the links of edge n (as edge_links_from_row); false when its row
+  // cannot be read (reported as get reports it).
+  bool links(int32_t n, edge_rec& edge);
+  const edge_columns& columns() const { return columns_; }
+  const vpf_table_rec& table() const { return table_; }
+  // Whether the last get, next or links read its row.
+  bool read() const { return read_; }
+
+ private:
+  const vpf_table_rec& table_;
+  edge_columns columns_;
+  vpf_row row_;
+  bool read_ = false;
+};
+
 edge_rec get_edge_rec(const vpf_table_rec& table, int32_t n, vpf_projection_type transform);
 edge_rec next_edge_rec(const vpf_table_rec& table, vpf_projection_type transform);
 coord_xy edge_coord_first(edge_rec& edge);

@@ -177,6 +177,16 @@ int32_t index_length(int32_t row_number, const vpf_table_rec& table);
 row_type read_next_row(const vpf_table_rec& table);
 row_type read_row_at(int32_t row_number, const vpf_table_rec& table);
 row_type fetch_row(int32_t row_number, const vpf_table_rec& table);
+// The same reads into a row the caller keeps from row to row (the buffers of
+// its slots are used again): true with the row read, false where the reads
+// above give no row (`row` then holds nothing of use).
+bool read_next_row_into(const vpf_table_rec& table, vpf_row& row);
+bool read_row_at_into(int32_t row_number, const vpf_table_rec& table, vpf_row& row);
+bool fetch_row_into(int32_t row_number, const vpf_table_rec& table, vpf_row& row);
+// Whether read_row_at(row_number) reads, without a report, the row that a
+// read_next_row from offset `pos` read whole ending at `end` (the index
+// places the row there, and the row fits the length it gives it).
+bool row_at_is(int32_t row_number, const vpf_table_rec& table, int64_t pos, int64_t end);
 row_type row_cpy(const vpf_row* row, int32_t nfields, const std::vector<vpf_column_def>& header);
 void row_free(row_type& row, int32_t nfields);
 int find_column(std::string_view name, const vpf_table_rec& table);
