@@ -19,6 +19,7 @@
 #include "vmbase/calltable.hpp"
 #include "vmbase/envsect.hpp"
 #include "vmbase/featslots.hpp"
+#include "vmbase/import_batch.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/process.hpp"
 #include "vmbase/sfile.hpp"
@@ -69,6 +70,10 @@ void hand_back(int code) {
   // start-up has already said why).
   std::string reason;
   if (!vm::base::check_tag(vm::CFStr(argcmn.tag_received).trimmed(), reason)) return;
+  // An import batch handed to this program goes back before the status
+  // says how it ended: killed in between, it has said nothing, and its
+  // parent treats it as killed.
+  vm::base::batch::hand_back_now();
   char argfile[128];
   vm::GENSFN(argfile, argcmn.status_file, argcmn.tag_received);
   vm::SSETFIL(argfile);

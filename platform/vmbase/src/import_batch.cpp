@@ -209,15 +209,19 @@ void note_made(BatchState& s, const std::string& k) {
     std::fprintf(stderr, "Cannot note %s in the import batch's list %s\n", k.c_str(), s.made.c_str());
 }
 
+bool inside_root(const BatchState& s, const std::string& k);
+
 // Deletes what a program killed before it handed the batch back made: no
-// directory names it, and the batch goes on without it.
-void delete_made(const std::string& list) {
+// directory names it, and the batch goes on without it. Only what lies
+// under the batch's workspace is deleted.
+void delete_made(const BatchState& s, const std::string& list) {
   std::string bytes;
-  if (!read_file(list, bytes)) return;
+  if (s.root.empty() || !read_file(list, bytes)) return;
   std::error_code ec;
   for (std::size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1) {
-    const fs::path p = bytes.substr(at, end - at);
-    if (!p.is_absolute()) continue;
+    const std::string k = bytes.substr(at, end - at);
+    const fs::path p = k;
+    if (!p.is_absolute() || !inside_root(s, k)) continue;
     if (fs::is_directory(fs::symlink_status(p, ec))) fs::remove_all(p, ec);
     else fs::remove(p, ec);
   }
@@ -336,8 +340,10 @@ bool ImportBatch::commit() {
   // A registry left held (no commit for it here) would name nothing.
   const bool ok = batch::flush() && state().held.empty();
   if (!state().handoff.empty()) {
+    // The hand-over's directory, with what is left in it.
     std::error_code ec;
-    fs::remove(state().handoff, ec);
+    const fs::path dir = fs::path(state().handoff).parent_path();
+    if (dir.filename().string().rfind("vokbatch-", 0) == 0) fs::remove_all(dir, ec);
   }
   state().clear();
   return ok;
@@ -469,13 +475,14 @@ std::string hand_over() {
   BatchState& s = state();
   if (!s.open || s.committing) return {};
   if (s.handoff.empty()) {
+    // The hand-over, its temporary copies and the programs' lists live in a
+    // directory of this process's own (mode 0700): no other user can put a
+    // file or a link in their place.
     std::error_code ec;
     std::string pattern = (fs::temp_directory_path(ec) / "vokbatch-XXXXXX").string();
     if (ec) return {};
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return {};
-    ::close(fd);
-    s.handoff = pattern;
+    if (!::mkdtemp(pattern.data())) return {};
+    s.handoff = (fs::path(pattern) / "batch").string();
   }
   s.mark = new_mark();
   std::error_code ec;
@@ -494,7 +501,7 @@ void take_back() {
   // handed the batch back): the batch is as it was handed over.
   const std::string list = made_list(s.handoff, mark);
   if (!read_file(s.handoff, bytes) || !deserialize(bytes, back) || back.mark == mark || back.root != s.root) {
-    delete_made(list);
+    delete_made(s, list);
     return;
   }
   // What the program made is this process's own now: should this one be
@@ -511,6 +518,8 @@ void take_back() {
   std::error_code ec;
   fs::remove(list, ec);
 }
+
+void hand_back_now() { hand_back(); }
 
 }  // namespace batch
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -212,7 +213,23 @@ TEST(ImportBatch, AProgramHandedTheBatchWritesInsideIt) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_EQ(killed, WIFSIGNALED(status)) << "the program's work inside the batch failed";
+    // The hand-over lives in a directory only its owner can enter.
+    const fs::path handoff_dir = fs::path(entry.substr(entry.find('=') + 1)).parent_path();
+    EXPECT_EQ(fs::status(handoff_dir).permissions(), fs::perms::owner_all);
+    // A name outside the workspace in a killed program's list is not deleted.
+    const fs::path outside = w / "outside.txt";
+    testkit::spit(outside.string(), "keep");
+    if (killed) {
+      int lists = 0;
+      for (const auto& e : fs::directory_iterator(handoff_dir))
+        if (e.path().extension() == ".made") {
+          std::ofstream(e.path(), std::ios::app | std::ios::binary) << outside.string() << '\0';
+          ++lists;
+        }
+      EXPECT_EQ(lists, 1);
+    }
     base::batch::take_back();
+    EXPECT_TRUE(fs::exists(outside));
     EXPECT_EQ(testkit::slurp(dirfile.string()), before);
     if (killed) {
       EXPECT_EQ(names(ws), "T NEW ");
@@ -224,6 +241,7 @@ TEST(ImportBatch, AProgramHandedTheBatchWritesInsideIt) {
       EXPECT_TRUE(base::batch::owns(fs::path(ws) / "kidcov/dbltic.adf"));
     }
     EXPECT_TRUE(batch.commit());
+    EXPECT_FALSE(fs::exists(handoff_dir));
     EXPECT_EQ(names(ws), killed ? "T NEW " : "T NEW KID KIDCOV.TIC KIDCOV.BND ");
     EXPECT_EQ(records(ws, "NEW"), "1,2");
     if (!killed) {

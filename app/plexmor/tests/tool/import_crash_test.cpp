@@ -46,6 +46,24 @@ void kill_tree(pid_t pid) {
   ::kill(pid, SIGKILL);
 }
 
+// Stops `pid` and says whether it was still running: false when it had
+// ended already (a zombie waiting for its parent, or gone).
+bool stopped_while_running(pid_t pid) {
+  ::kill(pid, SIGSTOP);
+  for (int i = 0; i < 10000; ++i) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    const std::size_t at = line.rfind(')');
+    if (at == std::string::npos || at + 2 >= line.size()) return false;
+    const char state = line[at + 2];
+    if (state == 'T' || state == 't') return true;
+    if (state == 'Z' || state == 'X') return false;
+    ::usleep(100);
+  }
+  return false;
+}
+
 // Every process below `pid`.
 std::vector<pid_t> descendants(pid_t pid) {
   std::vector<pid_t> out;
@@ -100,8 +118,8 @@ TEST(ImportCrash, AnImportKilledInsideItsBatchLeavesTheDirectoryAsBefore) {
     const std::string vokrun = std::string(VOK_BIN_DIR) + "/vokrun";
     const std::string log = dir / "crash.log";
     const std::string ccf = dir / "imp.ccf";
-    std::vector<const char*> argv = {vokrun.c_str(), "plexmor", "VPFIMPORT", "COVER", hydro.c_str(), "ws/hydro",
-                                     ccf.c_str(), "0", nullptr};
+    std::vector<const char*> argv = {vokrun.c_str(), "plexmor",   "VPFIMPORT", "COVER", hydro.c_str(),
+                                     "ws/hydro",     ccf.c_str(), "0",         nullptr};
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addchdir_np(&fa, dir.path().c_str());
@@ -156,90 +174,111 @@ TEST(ImportCrash, AProgramOfTheBuildKilledInsideTheBatchLeavesTheDirectoryWhole)
   const std::string hydro = (kLibrary / "hydro" / kTile).string();
   for (const bool whole_import : {false, true}) {
     SCOPED_TRACE(whole_import ? "the whole import killed" : "the build's program alone killed");
-    testkit::TempDir dir{"plx-crash-"};
-    fs::create_directories(dir / "ws");
-    testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
-    const std::string out = importtest::vokrun(
-        dir, {"VPFIMPORT", "COVER", (kLibrary / "libref").string(), "ws/libref", dir / "imp.ccf", "0"});
-    ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
-    const fs::path dirfile = dir / "ws/mero/vok.dir";
-    const std::string before = testkit::slurp(dirfile.string());
-    const std::string dump = vmdump(dir.path());
-    std::set<std::string> coverages;
-    for (const auto& e : fs::directory_iterator(dir / "ws")) coverages.insert(e.path().filename().string());
+    // A program that ends before it is stopped proves nothing: the run is
+    // made again.
+    for (int attempt = 1;; ++attempt) {
+      testkit::TempDir dir{"plx-crash-"};
+      fs::create_directories(dir / "ws");
+      testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+      const std::string out = importtest::vokrun(
+          dir, {"VPFIMPORT", "COVER", (kLibrary / "libref").string(), "ws/libref", dir / "imp.ccf", "0"});
+      ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+      const fs::path dirfile = dir / "ws/mero/vok.dir";
+      const std::string before = testkit::slurp(dirfile.string());
+      const std::string dump = vmdump(dir.path());
+      std::set<std::string> coverages;
+      for (const auto& e : fs::directory_iterator(dir / "ws")) coverages.insert(e.path().filename().string());
 
-    const std::string vokrun = std::string(VOK_BIN_DIR) + "/vokrun";
-    const std::string log = dir / "crash.log";
-    const std::string ccf = dir / "imp.ccf";
-    std::vector<const char*> argv = {vokrun.c_str(), "plexmor", "VPFIMPORT", "COVER", hydro.c_str(), "ws/hydro",
-                                     ccf.c_str(), "0", nullptr};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addchdir_np(&fa, dir.path().c_str());
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    // What a killed import leaves in the temporary directory goes with the
-    // test's.
-    const std::string tmpdir = "TMPDIR=" + dir.path();
-    std::vector<char*> env;
-    for (char** v = environ; *v; ++v)
-      if (std::string_view(*v).substr(0, 7) != "TMPDIR=") env.push_back(*v);
-    env.push_back(const_cast<char*>(tmpdir.c_str()));
-    env.push_back(nullptr);
-    pid_t pid = 0;
-    const int e = posix_spawn(&pid, vokrun.c_str(), &fa, nullptr, const_cast<char* const*>(argv.data()), env.data());
-    posix_spawn_file_actions_destroy(&fa);
-    ASSERT_EQ(e, 0);
-    // The first of the build's programs, and the tables there were when it
-    // started: it is killed as soon as it has made one of its own.
-    pid_t program = 0;
-    std::set<std::string> tables;
-    int status = 0;
-    bool killed = false;
-    for (;;) {
-      if (program == 0) {
-        for (const pid_t p : descendants(pid)) {
-          const std::string name = command_name(p);
-          if (name == "build" || name == "regionerrors" || name == "arf") {
-            program = p;
-            tables = files_in(dir / "ws/mero", ".nit");
-            break;
+      const std::string vokrun = std::string(VOK_BIN_DIR) + "/vokrun";
+      const std::string log = dir / "crash.log";
+      const std::string ccf = dir / "imp.ccf";
+      std::vector<const char*> argv = {vokrun.c_str(), "plexmor",   "VPFIMPORT", "COVER", hydro.c_str(),
+                                       "ws/hydro",     ccf.c_str(), "0",         nullptr};
+      posix_spawn_file_actions_t fa;
+      posix_spawn_file_actions_init(&fa);
+      posix_spawn_file_actions_addchdir_np(&fa, dir.path().c_str());
+      posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+      posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      posix_spawn_file_actions_adddup2(&fa, 1, 2);
+      // What a killed import leaves in the temporary directory goes with the
+      // test's.
+      const std::string tmpdir = "TMPDIR=" + dir.path();
+      std::vector<char*> env;
+      for (char** v = environ; *v; ++v)
+        if (std::string_view(*v).substr(0, 7) != "TMPDIR=") env.push_back(*v);
+      env.push_back(const_cast<char*>(tmpdir.c_str()));
+      env.push_back(nullptr);
+      pid_t pid = 0;
+      const int e = posix_spawn(&pid, vokrun.c_str(), &fa, nullptr, const_cast<char* const*>(argv.data()), env.data());
+      posix_spawn_file_actions_destroy(&fa);
+      ASSERT_EQ(e, 0);
+      // The first of the build's programs, and the tables there were when it
+      // started: it is killed as soon as it has made one of its own.
+      pid_t program = 0;
+      std::set<std::string> tables;
+      int status = 0;
+      bool killed = false, late = false;
+      for (;;) {
+        if (program == 0) {
+          for (const pid_t p : descendants(pid)) {
+            const std::string name = command_name(p);
+            if (name == "build") {
+              program = p;
+              tables = files_in(dir / "ws/mero", ".nit");
+              break;
+            }
           }
+        } else if (!killed && files_in(dir / "ws/mero", ".nit") != tables) {
+          // The directory's lock stops the program at its next table change.
+          const int lock = ::open((dir / "ws/mero/vok.lck").c_str(), O_RDWR | O_CLOEXEC);
+          if (lock >= 0) ::flock(lock, LOCK_EX);
+          if (!stopped_while_running(program)) late = true;
+          else if (whole_import) kill_tree(pid);
+          else ::kill(program, SIGKILL);
+          if (lock >= 0) ::close(lock);
+          killed = true;
         }
-      } else if (!killed && files_in(dir / "ws/mero", ".nit") != tables) {
-        // The directory's lock stops the program at its next table change.
-        const int lock = ::open((dir / "ws/mero/vok.lck").c_str(), O_RDWR | O_CLOEXEC);
-        if (lock >= 0) ::flock(lock, LOCK_EX);
-        if (whole_import) kill_tree(pid);
-        else ::kill(program, SIGKILL);
-        if (lock >= 0) ::close(lock);
-        killed = true;
+        if (::waitpid(pid, &status, killed ? 0 : WNOHANG) == pid) break;
+        ::usleep(100);
       }
-      if (::waitpid(pid, &status, killed ? 0 : WNOHANG) == pid) break;
-      ::usleep(100);
-    }
-    ASSERT_TRUE(killed) << "no program of the build made a table: " << testkit::slurp(log);
-    if (whole_import) {
-      EXPECT_TRUE(testkit::slurp(dirfile.string()) == before);
-      // The coverages it was making, and the build's temporary one.
-      for (const auto& entry : fs::directory_iterator(dir / "ws")) {
-        if (coverages.count(entry.path().filename().string()) != 0) continue;
-        EXPECT_EQ(vm::cdeletC(entry.path().c_str()), 0) << entry.path();
+      // The build's program may end before it is seen or stopped.
+      if (!killed || late) {
+        if (program != 0) ::kill(program, SIGCONT);
+        ASSERT_LT(attempt, 5) << "the build's program ended each time before it could be stopped: "
+                              << testkit::slurp(log);
+        continue;
       }
-      EXPECT_TRUE(testkit::slurp(dirfile.string()) == before);
-    } else {
-      const std::string said = testkit::slurp(log);
-      EXPECT_NE(said.find("Program failed to start or was killed"), std::string::npos) << said;
-      EXPECT_NE(said.find("ERROR building coverage"), std::string::npos) << said;
-      EXPECT_FALSE(fs::exists(dir / "ws/hydro"));
-      // The killed program's table, never named, is deleted with the rest.
-      EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n");
+      if (whole_import) {
+        EXPECT_TRUE(testkit::slurp(dirfile.string()) == before);
+        // The coverages it was making, and the build's temporary one.
+        for (const auto& entry : fs::directory_iterator(dir / "ws")) {
+          if (coverages.count(entry.path().filename().string()) != 0) continue;
+          EXPECT_EQ(vm::cdeletC(entry.path().c_str()), 0) << entry.path();
+        }
+        EXPECT_TRUE(testkit::slurp(dirfile.string()) == before);
+      } else {
+        const std::string said = testkit::slurp(log);
+        if (said.find("Program failed to start or was killed") == std::string::npos) {
+          // Stopped after it had handed the batch back and said it ended
+          // well: its tables are the import's, and the import is whole.
+          EXPECT_EQ(importtest::last_line(said), "status: AOK\n") << said;
+          EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n");
+          EXPECT_NE(vmdump(dir.path()).find("coverage ws/hydro "), std::string::npos);
+          ASSERT_LT(attempt, 5) << "the build's program was never killed before it ended";
+          continue;
+        }
+        EXPECT_NE(said.find("ERROR building coverage"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(dir / "ws/hydro"));
+        // The killed program's table, never named, is deleted with the rest.
+        EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n");
+      }
+      EXPECT_EQ(vmdump(dir.path()), dump);
+      const std::string again =
+          importtest::vokrun(dir, {"VPFIMPORT", "COVER", hydro, "ws/hydro", dir / "imp.ccf", "0"});
+      EXPECT_EQ(importtest::last_line(again), "status: AOK\n") << again;
+      EXPECT_NE(vmdump(dir.path()).find("coverage ws/hydro "), std::string::npos);
+      EXPECT_NE(vmdump(dir.path(), "--check").find("consistent"), std::string::npos) << vmdump(dir.path(), "--check");
+      break;
     }
-    EXPECT_EQ(vmdump(dir.path()), dump);
-    const std::string again = importtest::vokrun(dir, {"VPFIMPORT", "COVER", hydro, "ws/hydro", dir / "imp.ccf", "0"});
-    EXPECT_EQ(importtest::last_line(again), "status: AOK\n") << again;
-    EXPECT_NE(vmdump(dir.path()).find("coverage ws/hydro "), std::string::npos);
-    EXPECT_NE(vmdump(dir.path(), "--check").find("consistent"), std::string::npos) << vmdump(dir.path(), "--check");
   }
 }

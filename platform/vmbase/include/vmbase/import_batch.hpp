@@ -105,6 +105,11 @@ std::string hand_over();
 // once it has ended: what it made and held joins the batch (nothing when it
 // did not hand the batch back, as when it was killed).
 void take_back();
+// In a program started with a batch handed to it: hands the batch back now
+// (nothing otherwise). A program does so before it reports how it ended, so
+// a parent told that it ended well has what it made; the hand-back at its
+// exit repeats it with whatever changed since.
+void hand_back_now();
 // The name of the environment entry that hands a batch to a program.
 inline constexpr const char* kHandOverVariable = "VOK_IMPORT_BATCH";
 
