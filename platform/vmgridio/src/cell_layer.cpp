@@ -16,6 +16,7 @@
 
 #include "store.hpp"
 #include "vmbase/path.hpp"
+#include "vmbase/unset_allocator.hpp"
 #include "vmgridio/io_modes.hpp"
 #include "vmgridio/nodata.hpp"
 
@@ -31,33 +32,14 @@ struct Strip {
   bool modified = false;
 };
 
-// Makes a span's cells without setting them: the read that follows fills
-// every one (a span whose read fails is dropped).
-template <typename T>
-struct UnsetCells : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UnsetCells<U>;
-  };
-  UnsetCells() = default;
-  template <typename U>
-  UnsetCells(const UnsetCells<U>&) noexcept {}
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... A>
-  void construct(U* p, A&&... a) {
-    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-  }
-};
-
 // A layer row's span across the window (the part inside the layer), read in
 // one piece for the rectangle reads that take it a part at a time.
 struct RowSpan {
   std::int64_t row = 0;
   std::int64_t first = 0;  // the layer column of its first cell
-  std::vector<std::uint32_t, UnsetCells<std::uint32_t>> cells;
+  // Made without setting them: the read that follows fills every one (a
+  // span whose read fails is dropped).
+  std::vector<std::uint32_t, base::UnsetAllocator<std::uint32_t>> cells;
 };
 
 struct Layer {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "vmbase/unset_allocator.hpp"
 #include "voklib/bmp.hpp"
 #include "voklib/grass.hpp"
 #include "voklib/imginf.hpp"
@@ -111,30 +112,12 @@ struct GridBandRemap {
   std::vector<std::int32_t> lookup;
 };
 
-// The allocator of the cell-layer display's cell and tile buffers: a buffer
-// is made without a pass over its memory setting every element, as the
-// rectangle reads and the tile drawing write each row they hand on before it
-// is read, and a tile uses only a part of its buffers.
+// The cell-layer display's cell and tile buffers are made without a pass
+// over their memory setting every element: the rectangle reads and the tile
+// drawing write each row they hand on before it is read, and a tile uses
+// only a part of its buffers.
 template <typename T>
-struct UnsetAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UnsetAllocator<U>;
-  };
-  UnsetAllocator() = default;
-  template <typename U>
-  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... A>
-  void construct(U* p, A&&... a) {
-    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-  }
-};
-template <typename T>
-using CellBuffer = std::vector<T, UnsetAllocator<T>>;
+using CellBuffer = std::vector<T, vm::base::UnsetAllocator<T>>;
 
 // The cell-layer display's share of the grid block: the cell buffers that
 // the rectangle reads fill (row i of a buffer at i x `buf_cols`), the tile
