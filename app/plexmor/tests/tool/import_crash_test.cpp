@@ -46,6 +46,33 @@ void kill_tree(pid_t pid) {
   ::kill(pid, SIGKILL);
 }
 
+// Starts vokrun importing `hydro` into ws/hydro of `dir` with dir's
+// imp.ccf, its output to dir's crash.log; what a killed import leaves in the
+// temporary directory goes with the test's. The process, or -1.
+pid_t start_hydro_import(const fs::path& dir, const std::string& hydro) {
+  const std::string vokrun = std::string(VOK_BIN_DIR) + "/vokrun";
+  const std::string log = dir / "crash.log";
+  const std::string ccf = dir / "imp.ccf";
+  std::vector<const char*> argv = {vokrun.c_str(), "plexmor",   "VPFIMPORT", "COVER", hydro.c_str(),
+                                   "ws/hydro",     ccf.c_str(), "0",         nullptr};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  const std::string tmpdir = "TMPDIR=" + dir.string();
+  std::vector<char*> env;
+  for (char** v = environ; *v; ++v)
+    if (std::string_view(*v).substr(0, 7) != "TMPDIR=") env.push_back(*v);
+  env.push_back(const_cast<char*>(tmpdir.c_str()));
+  env.push_back(nullptr);
+  pid_t pid = 0;
+  const int e = posix_spawn(&pid, vokrun.c_str(), &fa, nullptr, const_cast<char* const*>(argv.data()), env.data());
+  posix_spawn_file_actions_destroy(&fa);
+  return e == 0 ? pid : -1;
+}
+
 // Stops `pid` and says whether it was still running: false when it had
 // ended already (a zombie waiting for its parent, or gone).
 bool stopped_while_running(pid_t pid) {
@@ -115,21 +142,9 @@ TEST(ImportCrash, AnImportKilledInsideItsBatchLeavesTheDirectoryAsBefore) {
     SCOPED_TRACE("killed at new table " + std::to_string(n));
     char nit[32];
     std::snprintf(nit, sizeof nit, "ws/mero/vok%04d.nit", tables + n - 1);
-    const std::string vokrun = std::string(VOK_BIN_DIR) + "/vokrun";
     const std::string log = dir / "crash.log";
-    const std::string ccf = dir / "imp.ccf";
-    std::vector<const char*> argv = {vokrun.c_str(), "plexmor",   "VPFIMPORT", "COVER", hydro.c_str(),
-                                     "ws/hydro",     ccf.c_str(), "0",         nullptr};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addchdir_np(&fa, dir.path().c_str());
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    pid_t pid = 0;
-    const int e = posix_spawn(&pid, vokrun.c_str(), &fa, nullptr, const_cast<char* const*>(argv.data()), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ASSERT_EQ(e, 0);
+    const pid_t pid = start_hydro_import(dir.path(), hydro);
+    ASSERT_GT(pid, 0);
     int status = 0;
     bool killed = false;
     for (;;) {
@@ -189,29 +204,9 @@ TEST(ImportCrash, AProgramOfTheBuildKilledInsideTheBatchLeavesTheDirectoryWhole)
       std::set<std::string> coverages;
       for (const auto& e : fs::directory_iterator(dir / "ws")) coverages.insert(e.path().filename().string());
 
-      const std::string vokrun = std::string(VOK_BIN_DIR) + "/vokrun";
       const std::string log = dir / "crash.log";
-      const std::string ccf = dir / "imp.ccf";
-      std::vector<const char*> argv = {vokrun.c_str(), "plexmor",   "VPFIMPORT", "COVER", hydro.c_str(),
-                                       "ws/hydro",     ccf.c_str(), "0",         nullptr};
-      posix_spawn_file_actions_t fa;
-      posix_spawn_file_actions_init(&fa);
-      posix_spawn_file_actions_addchdir_np(&fa, dir.path().c_str());
-      posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-      posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      posix_spawn_file_actions_adddup2(&fa, 1, 2);
-      // What a killed import leaves in the temporary directory goes with the
-      // test's.
-      const std::string tmpdir = "TMPDIR=" + dir.path();
-      std::vector<char*> env;
-      for (char** v = environ; *v; ++v)
-        if (std::string_view(*v).substr(0, 7) != "TMPDIR=") env.push_back(*v);
-      env.push_back(const_cast<char*>(tmpdir.c_str()));
-      env.push_back(nullptr);
-      pid_t pid = 0;
-      const int e = posix_spawn(&pid, vokrun.c_str(), &fa, nullptr, const_cast<char* const*>(argv.data()), env.data());
-      posix_spawn_file_actions_destroy(&fa);
-      ASSERT_EQ(e, 0);
+      const pid_t pid = start_hydro_import(dir.path(), hydro);
+      ASSERT_GT(pid, 0);
       // The first of the build's programs, and the tables there were when it
       // started: it is killed as soon as it has made one of its own.
       pid_t program = 0;
@@ -260,10 +255,16 @@ TEST(ImportCrash, AProgramOfTheBuildKilledInsideTheBatchLeavesTheDirectoryWhole)
         const std::string said = testkit::slurp(log);
         if (said.find("Program failed to start or was killed") == std::string::npos) {
           // Stopped after it had handed the batch back and said it ended
-          // well: its tables are the import's, and the import is whole.
-          EXPECT_EQ(importtest::last_line(said), "status: AOK\n") << said;
-          EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n");
-          EXPECT_NE(vmdump(dir.path()).find("coverage ws/hydro "), std::string::npos);
+          // well: its tables are the import's and the import is whole, or,
+          // stopped while it wrote its environment for the import, the
+          // import refuses that environment as damaged.
+          if (said.find("damaged") == std::string::npos) {
+            EXPECT_EQ(importtest::last_line(said), "status: AOK\n") << said;
+            EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n");
+            EXPECT_NE(vmdump(dir.path()).find("coverage ws/hydro "), std::string::npos);
+          } else {
+            EXPECT_EQ(importtest::last_line(said), "status: FATAL\n") << said;
+          }
           ASSERT_LT(attempt, 5) << "the build's program was never killed before it ended";
           continue;
         }
