@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -310,7 +311,14 @@ bool flush_all(const std::set<std::string>& paths, int flags) {
   };
   const std::size_t threads = std::min<std::size_t>(kFlushThreads, (list.size() + 7) / 8);
   std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  for (std::size_t t = 1; t < threads; ++t) {
+    // A thread that cannot be had leaves its share to the others.
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   work();
   for (std::thread& t : pool) t.join();
   return ok;
