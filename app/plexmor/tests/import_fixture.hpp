@@ -9,21 +9,19 @@
 
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
+#include "tool_run.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 
 namespace importtest {
 
 inline std::string vokrun(const testkit::TempDir& dir, const std::vector<std::string>& words) {
-  std::string line = "cd '" + dir.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vokrun' plexmor";
-  for (const std::string& w : words) line += " '" + w + "'";
-  return testkit::run_shell(line + " </dev/null 2>&1").out;
+  std::vector<std::string> all{"plexmor"};
+  all.insert(all.end(), words.begin(), words.end());
+  return tooltest::run(dir, "vokrun", all).out;
 }
 
-inline std::string last_line(const std::string& out) {
-  const auto at = out.rfind("status:");
-  return at == std::string::npos ? out : out.substr(at);
-}
+using tooltest::last_line;
 
 // A MERO table open for reading: an attribute table of a coverage by kind
 // and subclass, or any table of the coverage's workspace by name.

@@ -15,6 +15,7 @@
 
 #include "primitive_tables.hpp"
 #include "testkit/files.hpp"
+#include "tool_run.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vpf/vpf_table.hpp"
@@ -23,19 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testkit::Outcome;
+using tooltest::last_line;
+using tooltest::run;
 
 const fs::path kData = fs::path(VOK_SOURCE_DIR) / "tests/data/export";
-
-Outcome run(const testkit::TempDir& dir, const std::string& tool, const std::vector<std::string>& words) {
-  std::string line = "cd '" + dir.path() + "' && '" + std::string(VOK_BIN_DIR) + "/" + tool + "'";
-  for (const std::string& w : words) line += " '" + w + "'";
-  return testkit::run_shell(line + " </dev/null 2>&1");
-}
-
-std::string last_line(const std::string& out) {
-  const auto at = out.rfind("status:");
-  return at == std::string::npos ? out : out.substr(at);
-}
 
 // Builds a fixture description (text) with the geographic projection file.
 void build(const testkit::TempDir& dir, const std::string& description, const std::string& coverage) {

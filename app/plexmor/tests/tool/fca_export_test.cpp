@@ -13,6 +13,7 @@
 #include "mero_fixture.hpp"
 #include "feature_export.hpp"
 #include "testkit/files.hpp"
+#include "tool_run.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vpf/vpf_table.hpp"
@@ -21,14 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testkit::Outcome;
+using tooltest::run;
 
 const fs::path kData = fs::path(VOK_SOURCE_DIR) / "tests/data/export";
-
-Outcome run(const testkit::TempDir& dir, const std::string& tool, const std::vector<std::string>& words) {
-  std::string line = "cd '" + dir.path() + "' && '" + std::string(VOK_BIN_DIR) + "/" + tool + "'";
-  for (const std::string& w : words) line += " '" + w + "'";
-  return testkit::run_shell(line + " </dev/null 2>&1");
-}
 
 void build(const testkit::TempDir& dir, const std::string& fixture, const std::string& coverage) {
   testkit::spit(dir / "fixture.vmfix", testkit::slurp((kData / fixture).string()));

@@ -46,6 +46,15 @@ void kill_tree(pid_t pid) {
   ::kill(pid, SIGKILL);
 }
 
+// Makes workspace ws in `dir` with imp.ccf (IMPORT, TIN IGNORE) beside it
+// and imports libref into it; what the import said.
+std::string import_libref(const testkit::TempDir& dir) {
+  fs::create_directories(dir / "ws");
+  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  return importtest::vokrun(dir,
+                            {"VPFIMPORT", "COVER", (kLibrary / "libref").string(), "ws/libref", dir / "imp.ccf", "0"});
+}
+
 // Starts vokrun importing `hydro` into ws/hydro of `dir` with dir's
 // imp.ccf, its output to dir's crash.log; what a killed import leaves in the
 // temporary directory goes with the test's. The process, or -1.
@@ -127,10 +136,7 @@ std::set<std::string> files_in(const fs::path& dir, std::string_view ext) {
 TEST(ImportCrash, AnImportKilledInsideItsBatchLeavesTheDirectoryAsBefore) {
   if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
   testkit::TempDir dir{"plx-crash-"};
-  fs::create_directories(dir / "ws");
-  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
-  const std::string out = importtest::vokrun(
-      dir, {"VPFIMPORT", "COVER", (kLibrary / "libref").string(), "ws/libref", dir / "imp.ccf", "0"});
+  const std::string out = import_libref(dir);
   ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
   const fs::path dirfile = dir / "ws/mero/vok.dir";
   const std::string before = testkit::slurp(dirfile.string());
@@ -193,10 +199,7 @@ TEST(ImportCrash, AProgramOfTheBuildKilledInsideTheBatchLeavesTheDirectoryWhole)
     // made again.
     for (int attempt = 1;; ++attempt) {
       testkit::TempDir dir{"plx-crash-"};
-      fs::create_directories(dir / "ws");
-      testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
-      const std::string out = importtest::vokrun(
-          dir, {"VPFIMPORT", "COVER", (kLibrary / "libref").string(), "ws/libref", dir / "imp.ccf", "0"});
+      const std::string out = import_libref(dir);
       ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
       const fs::path dirfile = dir / "ws/mero/vok.dir";
       const std::string before = testkit::slurp(dirfile.string());

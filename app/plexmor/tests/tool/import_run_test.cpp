@@ -13,6 +13,7 @@
 
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
+#include "tool_run.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfix/vmfix.hpp"
 #include "voklib/tin.hpp"
@@ -37,10 +38,7 @@ Outcome run(const std::string& dir, const std::string& tool, const std::vector<s
   return testkit::run_shell(line + " </dev/null 2>&1");
 }
 
-std::string last_line(const std::string& out) {
-  const auto at = out.rfind("status:");
-  return at == std::string::npos ? out : out.substr(at);
-}
+using tooltest::last_line;
 
 std::set<std::string> entries(const fs::path& dir) {
   std::set<std::string> out;

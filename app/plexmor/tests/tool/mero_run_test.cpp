@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "tool_run.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfix/vmfix.hpp"
@@ -16,17 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testkit::Outcome;
-
-Outcome run(const testkit::TempDir& dir, const std::string& tool, const std::vector<std::string>& words) {
-  std::string line = "cd '" + dir.path() + "' && '" + std::string(VOK_BIN_DIR) + "/" + tool + "'";
-  for (const std::string& w : words) line += " '" + w + "'";
-  return testkit::run_shell(line + " </dev/null 2>&1");
-}
-
-std::string last_line(const std::string& out) {
-  const auto at = out.rfind("status:");
-  return at == std::string::npos ? out : out.substr(at);
-}
+using tooltest::last_line;
+using tooltest::run;
 
 const char* const kTables = R"(workspace ws
 workspace ws2

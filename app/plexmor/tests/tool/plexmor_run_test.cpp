@@ -9,6 +9,7 @@
 
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
+#include "tool_run.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfix/vmfix.hpp"
 #include "vpf/vpf_table.hpp"
@@ -22,15 +23,12 @@ const fs::path kVpf = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2";
 
 // vokrun with the words, run in `dir`, standard input from /dev/null.
 Outcome vokrun(const testkit::TempDir& dir, const std::vector<std::string>& words) {
-  std::string line = "cd '" + dir.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vokrun' plexmor";
-  for (const std::string& w : words) line += " '" + w + "'";
-  return testkit::run_shell(line + " </dev/null 2>&1");
+  std::vector<std::string> all{"plexmor"};
+  all.insert(all.end(), words.begin(), words.end());
+  return tooltest::run(dir, "vokrun", all);
 }
 
-std::string last_line(const std::string& out) {
-  const auto at = out.rfind("status:");
-  return at == std::string::npos ? out : out.substr(at);
-}
+using tooltest::last_line;
 
 // A private copy of the sample database, for the cases that change it.
 fs::path copy_sample(const testkit::TempDir& dir) {
