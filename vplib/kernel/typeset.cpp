@@ -70,7 +70,8 @@ Escape parse(std::span<const std::int32_t> codes) {
 
 int rounded(float v) {
   if (!std::isfinite(v)) return 0;
-  return static_cast<int>(std::clamp(std::nearbyint(v), -2147483647.0f, 2147483647.0f));
+  // In double: 2147483647 as a float is 2^31, one past what an int holds.
+  return static_cast<int>(std::clamp(std::nearbyint(static_cast<double>(v)), -2147483647.0, 2147483647.0));
 }
 
 bool stroke_file_font() {
