@@ -161,6 +161,38 @@ Status ImagePutRows(ImageBlock* b, const RECT& rect, int transparent) {
   return 1;
 }
 
+Status ImagePutRepeatedRows(ImageBlock* b, const RECT& rect, std::span<const std::int32_t> rows) {
+  if (!b || !b->imageDC) return 0;
+  const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (h <= 0 || w <= 0) return 1;
+  const int lines = h < b->height ? h : b->height;
+  if (rows.size() < static_cast<std::size_t>(lines) || rows[0] != 0) return 0;
+  for (int i = 1; i < lines; ++i) {
+    const std::int32_t step = rows[static_cast<std::size_t>(i)] - rows[static_cast<std::size_t>(i) - 1];
+    if (step != 0 && step != 1) return 0;
+  }
+  const int distinct = rows[static_cast<std::size_t>(lines) - 1] + 1;
+  if (!b->pixels || !win32::SetDIBits(b->windowDC, b->imageBitmap, 0, static_cast<UINT>(distinct), b->pixels,
+                                      info_of(*b), win32::DIB_PAL_COLORS)) {
+    ReportWin32Error(kUnit, __LINE__ - 2, "SetDIBits", static_cast<int>(win32::GetLastError()));
+    return 0;
+  }
+  int dx = 0, dy = 0;
+  const bool backing = b->backing == 1 && b->backingDC;
+  if (backing) PanningOffset(b->window, dx, dy);
+  // Rectangle rows i0 .. i1 - 1 showing successive buffer rows go in one copy.
+  for (int i0 = 0; i0 < lines;) {
+    const std::int32_t first = rows[static_cast<std::size_t>(i0)];
+    int i1 = i0 + 1;
+    while (i1 < lines && rows[static_cast<std::size_t>(i1)] == first + (i1 - i0)) ++i1;
+    win32::BitBlt(b->windowDC, rect.left, rect.top + i0, w, i1 - i0, b->imageDC, 0, first, win32::SRCCOPY);
+    if (backing)
+      win32::BitBlt(b->backingDC, rect.left + dx, rect.top + i0 + dy, w, i1 - i0, b->imageDC, 0, first, win32::SRCCOPY);
+    i0 = i1;
+  }
+  return 1;
+}
+
 Status ImagePutRowsTransparent(ImageBlock* b, const RECT& rect, int mask_mode, COLORREF colour) {
   if (!b) return 0;
   b->maskMode = mask_mode;

@@ -3,6 +3,7 @@
 // canvas and its backing bitmap, opaque or through a one-bit mask.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "xlib/error.hpp"
@@ -40,6 +41,12 @@ struct ImageBlock {
 Status ImageCreate(std::int16_t width, std::int16_t height, ImageBlock*& block);
 void ImageSetPixels(ImageBlock* block, const void* pixels);
 Status ImagePutRows(ImageBlock* block, const RECT& rect, int transparent);
+// Opaque rows whose pixel buffer holds each distinct row once: rectangle
+// row i shows buffer row rows[i] (rows[0] is 0, each next one the same or
+// one more). Each buffer row is converted once and copied to every
+// rectangle row showing it, on the window and the backing bitmap; 0 (nothing
+// drawn) for fewer entries than rectangle rows or entries not so.
+Status ImagePutRepeatedRows(ImageBlock* block, const RECT& rect, std::span<const std::int32_t> rows);
 Status ImagePutRowsTransparent(ImageBlock* block, const RECT& rect, int mask_mode, COLORREF colour);
 Status ImageDestroy(ImageBlock* block);
 // Bytes of one row of the caller's pixel buffer and of one mask row.

@@ -1,5 +1,7 @@
 // Image blocks: bands of a caller's pixel buffer drawn opaque or through
 // their mask into a canvas and its backing bitmap.
+#include <algorithm>
+
 #include "canvas_fixture.hpp"
 #include "driver/image.hpp"
 #include "xlib/keyedlist.hpp"
@@ -49,6 +51,43 @@ TEST_F(ImageBlocks, OpaqueBandsGoToWindowAndBackingFromTheBufferStart) {
     EXPECT_EQ(p.at(14, 21) & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(p.at(10, 22) & 0xFFFFFF, 0u);
     EXPECT_EQ(p.at(15, 20) & 0xFFFFFF, 0u);
+  }
+}
+
+TEST_F(ImageBlocks, RepeatedRowsShowTheirBufferRowOnWindowAndBacking) {
+  open(200, 100);
+  ASSERT_EQ(ImageCreate(3, 5, block), 1);
+  // Buffer rows red, green, blue (the two rows after them unused).
+  auto pixels = buffer(3, 5, 0);
+  const int stride = ImageRowBytes(*block);
+  const std::uint32_t colour[] = {0xFF0000, 0x00FF00, 0x0000FF};
+  for (int r = 0; r < 3; ++r) {
+    const auto row = buffer(3, 1, colour[r]);
+    std::copy(row.begin(), row.end(), pixels.begin() + r * stride);
+  }
+  ImageSetPixels(block, pixels.data());
+  struct Case {
+    std::vector<std::int32_t> rows;
+    int top;
+  };
+  // Repeats first, last and between runs of successive rows.
+  const std::vector<Case> cases = {{{0, 0, 1, 1, 2}, 10}, {{0, 1, 2, 2, 2}, 20}, {{0, 0, 0, 1, 2}, 30}, {{0, 1, 2}, 40}};
+  for (const Case& c : cases) {
+    const int h = static_cast<int>(c.rows.size());
+    ASSERT_EQ(ImagePutRepeatedRows(block, RECT{50, c.top, 53, c.top + h}, c.rows), 1) << c.top;
+    for (const Pixels& p : {drawtest::screen(), backing()}) {
+      for (int i = 0; i < h; ++i)
+        for (int x : {50, 52}) EXPECT_EQ(p.at(x, c.top + i) & 0xFFFFFF, colour[c.rows[static_cast<std::size_t>(i)]]) << c.top << " " << i;
+      EXPECT_EQ(p.at(53, c.top) & 0xFFFFFF, 0u);
+      EXPECT_EQ(p.at(50, c.top + h) & 0xFFFFFF, 0u);
+    }
+  }
+  // Lists that do not start at buffer row 0, skip a row, go back or are
+  // shorter than the rectangle draw nothing.
+  for (const std::vector<std::int32_t>& rows : std::vector<std::vector<std::int32_t>>{{1, 1, 2}, {0, 2, 2}, {0, 1, 0}, {0, 0}}) {
+    EXPECT_EQ(ImagePutRepeatedRows(block, RECT{100, 60, 103, 63}, rows), 0);
+    for (const Pixels& p : {drawtest::screen(), backing()})
+      for (int y = 60; y < 63; ++y) EXPECT_EQ(p.at(100, y) & 0xFFFFFF, 0u) << y;
   }
 }
 

@@ -1,9 +1,10 @@
 // The tile drawing of the cell-layer display: the drivers walk the tiles row
 // of tiles by row of tiles; for each tile a renderer reads the tile's
 // rectangle of cells, builds one value row per distinct window row, turns it
-// into device values (or dithers it), packs every output row and puts the
-// tile on the canvas in one image call, or in two through a mask when cells
-// of entry 0 are to leave the canvas as it was.
+// into device values (or dithers it), packs every output row (each distinct
+// one once when not dithered) and puts the tile on the canvas in one image
+// call, or in two through a mask when cells of entry 0 are to leave the
+// canvas as it was.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -37,6 +38,8 @@ struct Tile {
   // rows (the device block, or the narrower block of the last tile column).
   wsys::ImageBlock* image = nullptr;
   int words = 0;
+  // Room for the packed row each output row shows (tile_height entries).
+  std::span<std::int32_t> shown;
 };
 
 using Renderer = int (*)(ImageContext& ctx, const Tile& t);
@@ -152,7 +155,10 @@ void value_row(ImageContext& ctx, Form form, int r, const std::int32_t* offsets,
 // The opaque one-band tile after its rectangle was read. Only the value row
 // of the latest window row is needed at a time, so every value row is built
 // in the first row of the tile's value (and colour) block, which keeps the
-// rows being drawn in the cache.
+// rows being drawn in the cache. Undithered, an output row repeating the
+// window row above it shows the same pixels: each distinct row is packed
+// once, and the image call converts it once and copies it to the output
+// rows showing it.
 int draw_values(ImageContext& ctx, const Tile& t, Form form) {
   CellLayer& c = cell(ctx);
   const std::int32_t* offsets = col_offsets(ctx, t);
@@ -160,7 +166,7 @@ int draw_values(ImageContext& ctx, const Tile& t, Form form) {
   ctx.out_cols = t.w;
   std::uint32_t* values = tile_row(c.tile_values, c, 0);
   std::uint32_t* colours = tile_row(c.tile_colours, c, 0);
-  int previous = -1;
+  int previous = -1, packed = 0;
   const bool dithered = ctx.has_colour_row && ctx.colour_row;
   for (int i = 0; i < t.h; ++i) {
     const int r = rows[i];
@@ -170,7 +176,7 @@ int draw_values(ImageContext& ctx, const Tile& t, Form form) {
       if (c.to_device_row) c.to_device_row(ctx, t.w, offsets);
       previous = r;
     } else if (!dithered) {
-      pack_again(ctx, t, i);
+      t.shown[static_cast<std::size_t>(i)] = packed - 1;
       continue;
     }
     if (dithered) {
@@ -179,10 +185,14 @@ int draw_values(ImageContext& ctx, const Tile& t, Form form) {
       ctx.colour_row(ctx, t.y0 + i);
       pack(ctx, t, colours, i);
     } else {
-      pack(ctx, t, values, i);
+      pack(ctx, t, values, packed);
+      t.shown[static_cast<std::size_t>(i)] = packed++;
     }
   }
-  wsys::ImagePutRows(t.image, device_rect(ctx, t), 0);
+  if (!dithered && packed < t.h)
+    wsys::ImagePutRepeatedRows(t.image, device_rect(ctx, t), t.shown.first(static_cast<std::size_t>(t.h)));
+  else
+    wsys::ImagePutRows(t.image, device_rect(ctx, t), 0);
   return 1;
 }
 
@@ -450,6 +460,12 @@ int walk(ImageContext& ctx, Renderer render, bool from_part, bool puts = true) {
   const int first_col = from_part ? c.part_col : 0, first_row = from_part ? c.part_row : 0;
   const int out_cols = ctx.out_cols;
   const int block_words = row_words(ctx, c.block_width);
+  std::vector<std::int32_t> shown;
+  try {
+    shown.resize(static_cast<std::size_t>(c.tile_height));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
   NarrowPuts narrow(block(ctx));
   const Interrupt interrupt;
   int result = 1;
@@ -465,6 +481,7 @@ int walk(ImageContext& ctx, Renderer render, bool from_part, bool puts = true) {
       if (t.w < 1 || t.h < 1) continue;
       t.image = narrow.full();
       t.words = block_words;
+      t.shown = shown;
       if (puts && row_words(ctx, t.w) < block_words) {
         if (wsys::ImageBlock* b = narrow.of(ctx, row_words(ctx, t.w))) {
           t.image = b;

@@ -204,6 +204,53 @@ TEST_F(CellTilePuts, ALastTileColumnNarrowerThanTheBlockDrawsAsTheRowRoad) {
   EXPECT_EQ(std::unique(seen.begin(), seen.end()) - seen.begin(), 3);
 }
 
+TEST_F(CellTilePuts, EnlargedRowsDrawAsTheRowRoadOnWindowAndBacking) {
+  // Output rows repeating the window row above them: each distinct row is
+  // put once and copied, in the window and in the backing store.
+  constexpr int cols = 50, rows = 40;
+  std::vector<double> cells;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) cells.push_back(1 + (c / 2 + r) % 3);
+  std::string reason;
+  const std::string name = dir / "enlarged";
+  ASSERT_TRUE(vm::GridWrite(name, vm::kCellInt, cols, rows, 0, 0, 10, 10, cells, std::vector<bool>(cells.size()), reason))
+      << reason;
+  for (const double zoom : {1.5, 2.0, 2.6, 5.0}) {
+    paint(win32::RGB(0, 0, 255));
+    ASSERT_EQ(vp::cell_display_grid(name.c_str(), 10, 0, 0, kSide, kSide, zoom, zoom, 0, 0, 0, 1, "IDENTITY", "NOMINAL"), 1);
+    const std::vector<std::uint32_t> by_tiles = canvas();
+    const std::vector<std::uint32_t> backing_by_tiles = backing();
+    paint(win32::RGB(0, 0, 255));
+    ASSERT_EQ(draw_rows(name, zoom, "IDENTITY", "NOMINAL"), 1);
+    EXPECT_EQ(by_tiles, canvas()) << zoom;
+    ASSERT_EQ(backing_by_tiles.size(), static_cast<std::size_t>(kSide * kSide)) << zoom;
+    EXPECT_EQ(backing_by_tiles, backing()) << zoom;
+    // The backing store holds what the window shows where the grid was
+    // drawn (the blue of the window was painted on the window alone).
+    int drawn = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const std::uint32_t shown = by_tiles[static_cast<std::size_t>(y * shot_width + x)];
+        drawn += shown != kBlue;
+        ASSERT_EQ(backing_by_tiles[static_cast<std::size_t>(y * kSide + x)], shown == kBlue ? 0u : shown)
+            << zoom << " at " << x << " " << y;
+      }
+    EXPECT_GE(drawn, kSide * std::min(kSide, static_cast<int>(rows * zoom) - 1)) << zoom;
+    // At zoom 2 every window row shows in two output rows (the first may
+    // show in one).
+    if (zoom == 2.0) {
+      const auto at = [&](int row) { return by_tiles[static_cast<std::size_t>(row * shot_width + 1)]; };
+      std::vector<int> runs{1};
+      for (int y = 1; y < kSide; ++y) {
+        if (at(y) == at(y - 1)) ++runs.back();
+        else runs.push_back(1);
+      }
+      ASSERT_GE(runs.size(), 31u);
+      for (std::size_t k = 1; k + 1 < runs.size(); ++k) EXPECT_EQ(runs[k], 2) << k;
+    }
+  }
+}
+
 TEST_F(CellCanvas, BlkdspDrawsThroughTheEntryOfTheType) {
   const std::string g = grid();
   const double t[6] = {1, 0, 0, 1, 0, 0};
