@@ -352,7 +352,11 @@ bool DirRecords::save() {
 }
 
 bool dir_free(const char* r) {
-  return get_be16(reinterpret_cast<const unsigned char*>(r) + 62) == 1 || dir_name(r).empty();
+  if (get_be16(reinterpret_cast<const unsigned char*>(r) + 62) == 1) return true;
+  // No name: trim leaves nothing only of blanks, tabs, NULs and newlines.
+  for (std::size_t i = 0; i < 32; ++i)
+    if (r[i] != ' ' && r[i] != '\t' && r[i] != '\0' && r[i] != '\n') return false;
+  return true;
 }
 
 DirEntry decode_dir(const char* r, int number) {
