@@ -109,7 +109,8 @@ struct HeldContent {
 // The registry `file` as the batch holds it, to change in place; `now`
 // nullptr when the batch does not hold it (the caller then reads the file
 // and holds what it makes with hold()). The pointers stay good until the
-// next flush() or hold() or the batch's end.
+// batch's held registries are replaced or dropped: by flush(), by
+// take_back() and at the batch's end.
 HeldContent held_for_change(const std::filesystem::path& file);
 // After a change in place of the content held_for_change() gave: counts
 // as a hold() of it. False when the batch does not hold `file`.
