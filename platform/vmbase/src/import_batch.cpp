@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 struct Held {
   std::string base, now;
   batch::Committer commit;
+  bool settled = false;  // see batch::HeldContent
 };
 
 struct BatchState {
@@ -416,17 +417,42 @@ const std::string* held_base(const fs::path& file) {
   return it == s.held.end() ? nullptr : &it->second.base;
 }
 
-bool hold(const fs::path& file, const std::string& base, const std::string& now, Committer commit) {
+namespace {
+// The bookkeeping of a change to the held registry `h`.
+void note_held_change(BatchState& s, Held& h, Committer commit, bool settled) {
+  if (g_crash_at > 0 && --g_crash_at == 0) ::kill(::getpid(), SIGKILL);
+  if (commit) s.committer = std::move(commit);
+  if (!h.commit) h.commit = s.committer;
+  h.settled = settled;
+}
+}  // namespace
+
+bool hold(const fs::path& file, const std::string& base, std::string&& now, Committer commit, bool settled) {
   BatchState& s = state();
   if (!s.open || s.committing) return false;
   const std::string k = key_of(file);
   if (k.empty() || !inside_root(s, k)) return false;
-  if (g_crash_at > 0 && --g_crash_at == 0) ::kill(::getpid(), SIGKILL);
-  if (commit) s.committer = commit;
   auto it = s.held.find(k);
-  if (it == s.held.end()) it = s.held.emplace(k, Held{base, now, std::move(commit)}).first;
-  else it->second.now = now;
-  if (!it->second.commit) it->second.commit = s.committer;
+  if (it == s.held.end()) it = s.held.emplace(k, Held{base, std::move(now), nullptr, false}).first;
+  else it->second.now = std::move(now);
+  note_held_change(s, it->second, std::move(commit), settled);
+  return true;
+}
+
+HeldContent held_for_change(const fs::path& file) {
+  BatchState& s = state();
+  if (!s.open || s.committing || s.held.empty()) return {};
+  const auto it = s.held.find(key_of(file));
+  if (it == s.held.end()) return {};
+  return {&it->second.now, &it->second.base, it->second.settled};
+}
+
+bool held_changed(const fs::path& file, Committer commit, bool settled) {
+  BatchState& s = state();
+  if (!s.open || s.committing) return false;
+  const auto it = s.held.find(key_of(file));
+  if (it == s.held.end()) return false;
+  note_held_change(s, it->second, std::move(commit), settled);
   return true;
 }
 

@@ -997,6 +997,28 @@ void SECCLS2(const int& unit) {
 namespace vm {
 namespace feat {
 namespace {
+// Whether a payload read is written again as it is: it is what decoding it
+// and encoding it again (at the same precision) would write, byte for byte.
+// Any other payload takes the decoding, with its reports.
+bool copied_as_is(const ArcRecord*, const std::vector<char>& p, int prec) {
+  if (p.size() < 24) return false;
+  const auto* u = reinterpret_cast<const unsigned char*>(p.data());
+  const std::int32_t n = base::get_be32(u + 20);
+  const std::size_t cs = prec == 2 ? 8 : 4;
+  if (n < 1 || n > kArcMaxVertices || p.size() != 24 + 2 * static_cast<std::size_t>(n) * cs) return false;
+  if (cs == 8) return true;
+  // A single-precision coordinate goes through a double: a signalling NaN
+  // comes back quiet.
+  for (std::size_t at = 24; at < p.size(); at += 4) {
+    const auto w = static_cast<std::uint32_t>(base::get_be32(u + at));
+    if ((w & 0x7f800000u) == 0x7f800000u && (w & 0x007fffffu) != 0 && (w & 0x00400000u) == 0) return false;
+  }
+  return true;
+}
+bool copied_as_is(const RxpRecord*, const std::vector<char>& p, int) { return p.size() == 8; }
+
+// Copies the records of one feature file to a new one under the same
+// numbers. A record whose payload is written as it is, is not decoded.
 template <class R>
 int copy_records(int cls, const fs::path& from, std::string_view fsub, const fs::path& to, std::string_view tsub) {
   const int in = open_channel(cls, from, fsub, 1, false);
@@ -1007,10 +1029,25 @@ int copy_records(int cls, const fs::path& from, std::string_view fsub, const fs:
     return -1;
   }
   auto rec = std::make_unique<R>();
-  int n = 0, st = 0, result = 0;
-  for (family_rd(in, cls, n, *rec, st); st == 0; family_rd(in, cls, n, *rec, st))
+  int result = 0;
+  Channel* src = chan(in, cls);
+  Channel* dst = chan(out, cls);
+  const bool same_precision = src->prec == dst->prec;
+  std::vector<char>& p = src->payload_in;
+  for (std::int64_t k = 1; k <= src->file.count(); ++k) {
+    const int n = static_cast<int>(k);
+    if (same_precision && src->file.read(k, p) == 0 && copied_as_is(rec.get(), p, src->prec)) {
+      if (!dst->file.write(k, {p.data(), p.size()})) result = -1;
+      continue;
+    }
+    const int st = read_at(*src, k, *rec);
+    if (st == -1) continue;
+    if (st < 0) {
+      result = -1;
+      break;
+    }
     if (family_wtr(out, cls, n, *rec) != n) result = -1;
-  if (st < 0) result = -1;
+  }
   close_channel(in);
   close_channel(out);
   return result;
@@ -1024,19 +1061,24 @@ int copy_pal(const fs::path& from, std::string_view fsub, const fs::path& to, st
     close_channel(in);
     return -1;
   }
-  auto rec = std::make_unique<PalRecord>();
-  int n = 0, result = 0;
+  int result = 0;
   Channel* src = chan(in, kPolyClass);
   Channel* dst = chan(out, kPolyClass);
-  for (int st = pal_read(in, 0, *rec, true, n); st != 1; st = pal_read(in, 0, *rec, true, n)) {
-    if (st != 0) {
+  // The payloads as they are, the whole record at once however many
+  // blocks it holds: decoding a sound one and encoding it again gives the
+  // same bytes.
+  std::vector<char>& p = src->payload_in;
+  for (std::int64_t k = 1; k <= src->file.count(); ++k) {
+    const int st = src->file.read(k, p);
+    if (st == 1 || st == -1 || st == -2) continue;
+    const auto* u = reinterpret_cast<const unsigned char*>(p.data());
+    if (st != 0 || p.size() < 36 || base::get_be32(u + 32) < 0 ||
+        p.size() != 36 + 12 * static_cast<std::size_t>(base::get_be32(u + 32))) {
+      report_file("PALRD", "Damaged polygon record in", src->path);
       result = -1;
       break;
     }
-    // The whole record at once, however many blocks it holds.
-    flush_pal(*dst);
-    const std::string p = enc_pal(src->last_box, src->last_entries);
-    if (!dst->file.write(n, {p.data(), p.size()})) result = -1;
+    if (!dst->file.write(k, {p.data(), p.size()})) result = -1;
   }
   close_channel(in);
   close_channel(out);

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vmbase/ifile.hpp"
@@ -103,12 +104,49 @@ struct DirLock {
 
 using RawRec = std::array<char, kDirRecord>;
 
-bool load_raw(const std::filesystem::path& dirfile, std::vector<RawRec>& recs, int* tail);
-bool save_raw(const std::filesystem::path& dirfile, const std::vector<RawRec>& recs);
-DirEntry decode_dir(const RawRec& r, int number);
+// The records of a table directory, read and changed. Inside an import
+// batch that holds the directory they are the held bytes themselves: the
+// records changed are kept aside until save() and only they are looked at
+// then. Otherwise they are the file's bytes, read whole. At most
+// kMaxTables + 1 records are seen, and save() writes those (with the
+// changes), as the directory's rewrite always did.
+class DirRecords {
+ public:
+  // Reads the directory `dirfile`; false when it cannot be read. `tail`
+  // (when given) receives the bytes past the last whole record read. With
+  // `copy` the held bytes are copied: for a caller that may change the
+  // directory otherwise, or start a program, between load() and save().
+  bool load(const std::filesystem::path& dirfile, int* tail = nullptr, bool copy = false);
+  std::size_t size() const { return count_; }
+  // Record i (i < size()).
+  const char* operator[](std::size_t i) const;
+  // Replaces record i (i < size()).
+  void put(std::size_t i, const RawRec& r);
+  // The entry named `name` (not free), or -1.
+  int find(const std::string& name) const;
+  // A free record other than `avoid` (the first), appended when there is
+  // none; -1 when the directory is full.
+  int free_slot(int avoid = -1);
+  // Writes the directory with the changes: inside an import batch it is
+  // held (and the batch flushed at once when an entry of before the batch
+  // changed), otherwise committed to the file.
+  bool save();
+
+ private:
+  std::filesystem::path file_;
+  std::string own_;                    // the bytes read, when not held
+  std::string* held_ = nullptr;        // the held bytes, changed in place
+  const std::string* base_ = nullptr;  // what the held bytes were at the batch's start
+  bool settled_ = false;
+  std::size_t loaded_ = 0, count_ = 0;  // records read, records now
+  std::vector<std::pair<std::size_t, RawRec>> changes_;
+};
+
+DirEntry decode_dir(const char* r, int number);
+inline DirEntry decode_dir(const RawRec& r, int number) { return decode_dir(r.data(), number); }
 // Whether an entry is free (as decode_dir's `free`).
-bool dir_free(const RawRec& r);
-int find_entry(const std::vector<RawRec>& recs, const std::string& name);
+bool dir_free(const char* r);
+inline bool dir_free(const RawRec& r) { return dir_free(r.data()); }
 int record_length(const std::vector<ItemDef>& items);
 std::string external_text(const std::filesystem::path& data);
 bool valid_name(std::string_view name, std::size_t width);

@@ -335,19 +335,22 @@ void MERRNF(CFStr oldname, CFStr newname, CFStr dir, CFStr user, int& st) {
   // An open table's entry is rewritten whole when its items are written.
   commit_all_pending_items();
   DirLock lock(md, u, true);
-  std::vector<RawRec> recs;
+  DirRecords recs;
   const fs::path df = dir_file(md, u);
-  if (!load_raw(df, recs, nullptr)) {
+  if (!recs.load(df)) {
     st = -2;
     return;
   }
-  const int i = find_entry(recs, trim(oldname.view()));
-  if (i < 0 || find_entry(recs, nn) >= 0) {
+  const int i = recs.find(trim(oldname.view()));
+  if (i < 0 || recs.find(nn) >= 0) {
     st = -1;
     return;
   }
-  std::memcpy(recs[static_cast<std::size_t>(i)].data(), padded(nn, 32).data(), 32);
-  st = save_raw(df, recs) ? 0 : -1;
+  RawRec r;
+  std::memcpy(r.data(), recs[static_cast<std::size_t>(i)], kDirRecord);
+  std::memcpy(r.data(), padded(nn, 32).data(), 32);
+  recs.put(static_cast<std::size_t>(i), r);
+  st = recs.save() ? 0 : -1;
 }
 
 void CPYMER(CFStr from, CFStr fromdir, CFStr to, CFStr todir, CFStr user, int& st) {
@@ -779,8 +782,8 @@ void EXMERO(CFStr path, int& st) {
   if (!fs::is_regular_file(md / "vok.dir", ec)) return;
   st = 0;
   DirLock lock(md, "vok", true);
-  std::vector<RawRec> recs;
-  if (!load_raw(md / "vok.dir", recs, nullptr)) {
+  DirRecords recs;
+  if (!recs.load(md / "vok.dir")) {
     st = -1;
     return;
   }

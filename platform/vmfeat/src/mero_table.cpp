@@ -148,27 +148,6 @@ namespace detail {
 
 // ---------------------------------------------------------------- directory
 
-bool load_raw(const fs::path& dirfile, std::vector<RawRec>& recs, int* tail) {
-  // An import batch holds the directories it changed.
-  if (const std::string* held = base::batch::held(dirfile)) {
-    const std::size_t n = std::min<std::size_t>(held->size() / kDirRecord, kMaxTables + 1);
-    recs.resize(n);
-    for (std::size_t i = 0; i < n; ++i) std::memcpy(recs[i].data(), held->data() + i * kDirRecord, kDirRecord);
-    if (tail) *tail = static_cast<int>(held->size() % kDirRecord);
-    return true;
-  }
-  std::ifstream in(dirfile, std::ios::binary);
-  if (!in) return false;
-  recs.clear();
-  RawRec r;
-  while (in.read(r.data(), kDirRecord)) {
-    recs.push_back(r);
-    if (recs.size() > static_cast<std::size_t>(kMaxTables)) break;
-  }
-  if (tail) *tail = static_cast<int>(in.gcount());
-  return true;
-}
-
 RawRec free_dir();
 
 namespace {
@@ -218,51 +197,170 @@ bool commit_held_directory(const fs::path& dirfile, const std::string& before, c
   return base::commit_file(dirfile, out);
 }
 
-}  // namespace
-
-bool save_raw(const fs::path& dirfile, const std::vector<RawRec>& recs) {
-  std::string all;
-  all.reserve(recs.size() * kDirRecord);
-  for (const RawRec& r : recs) all.append(r.data(), kDirRecord);
-  if (base::batch::open()) {
-    // Held until the batch ends; the file keeps what it named before.
-    std::string disk;
-    const std::string* before = base::batch::held_base(dirfile);
-    std::error_code ec;
-    if (!before && (!fs::exists(dirfile, ec) || read_whole(dirfile, disk))) before = &disk;
-    if (before && base::batch::hold(dirfile, *before, all, commit_held_directory)) {
-      // An entry that existed before the batch, changed or removed, is
-      // committed at once (with everything the batch wrote so far).
-      const std::string* held_before = base::batch::held_base(dirfile);
-      for (std::size_t i = 0; held_before && i < held_before->size() / kDirRecord; ++i) {
-        const RawRec b = record_at(*held_before, i);
-        if (dir_free(b)) continue;
-        if (i >= recs.size() || recs[i] != b) return base::batch::flush();
-      }
-      return true;
-    }
-  }
-  return base::commit_file(dirfile, all);
+// Whether record i of `now` changes an entry that existed before the batch
+// (`base`: the directory then): such a change is committed at once.
+bool changes_old_entry(const std::string& base, const std::string& now, std::size_t i) {
+  if ((i + 1) * kDirRecord > base.size()) return false;
+  const char* b = base.data() + i * kDirRecord;
+  if (dir_free(b)) return false;
+  return (i + 1) * kDirRecord > now.size() || std::memcmp(now.data() + i * kDirRecord, b, kDirRecord) != 0;
 }
 
-namespace {
+bool changes_any_old_entry(const std::string& base, const std::string& now) {
+  for (std::size_t i = 0; i < base.size() / kDirRecord; ++i)
+    if (changes_old_entry(base, now, i)) return true;
+  return false;
+}
+
+// The records of a directory read from `bytes` (as many as are seen).
+std::size_t records_seen(const std::string& bytes) {
+  return std::min<std::size_t>(bytes.size() / kDirRecord, kMaxTables + 1);
+}
 
 // The name of an entry as trim leaves it, without a copy.
-std::string_view dir_name(const RawRec& r) {
+std::string_view dir_name(const char* r) {
   std::size_t end = 32, start = 0;
   while (end > 0 && (r[end - 1] == ' ' || r[end - 1] == '\t' || r[end - 1] == '\0' || r[end - 1] == '\n')) --end;
   while (start < end && (r[start] == ' ' || r[start] == '\t')) ++start;
-  return std::string_view(r.data() + start, end - start);
+  return std::string_view(r + start, end - start);
 }
 
 }  // namespace
 
-bool dir_free(const RawRec& r) {
-  return get_be16(reinterpret_cast<const unsigned char*>(r.data()) + 62) == 1 || dir_name(r).empty();
+bool DirRecords::load(const fs::path& dirfile, int* tail, bool copy) {
+  file_ = dirfile;
+  own_.clear();
+  held_ = nullptr;
+  base_ = nullptr;
+  settled_ = false;
+  changes_.clear();
+  // An import batch holds the directories it changed.
+  const base::batch::HeldContent h = copy ? base::batch::HeldContent{} : base::batch::held_for_change(dirfile);
+  if (h.now) {
+    held_ = h.now;
+    base_ = h.base;
+    settled_ = h.settled;
+    loaded_ = count_ = records_seen(*held_);
+    if (tail) *tail = static_cast<int>(held_->size() % kDirRecord);
+    return true;
+  }
+  if (const std::string* held = base::batch::held(dirfile)) {
+    own_ = *held;
+    loaded_ = count_ = records_seen(own_);
+    if (tail) *tail = static_cast<int>(own_.size() % kDirRecord);
+    return true;
+  }
+  std::ifstream in(dirfile, std::ios::binary);
+  if (!in) return false;
+  char block[16384];
+  while (in.read(block, sizeof block) || in.gcount() > 0) own_.append(block, static_cast<std::size_t>(in.gcount()));
+  loaded_ = count_ = records_seen(own_);
+  // What the record-by-record read of the file left: the bytes of its last
+  // read, a whole record when it stopped at the most records seen.
+  if (tail) *tail = loaded_ > static_cast<std::size_t>(kMaxTables) ? kDirRecord : static_cast<int>(own_.size() % kDirRecord);
+  return true;
 }
 
-DirEntry decode_dir(const RawRec& r, int number) {
-  const auto* u = reinterpret_cast<const unsigned char*>(r.data());
+const char* DirRecords::operator[](std::size_t i) const {
+  for (const auto& [k, r] : changes_)
+    if (k == i) return r.data();
+  return (held_ ? *held_ : own_).data() + i * kDirRecord;
+}
+
+void DirRecords::put(std::size_t i, const RawRec& r) {
+  for (auto& [k, c] : changes_)
+    if (k == i) {
+      c = r;
+      return;
+    }
+  changes_.emplace_back(i, r);
+}
+
+namespace {
+// Whether `r` is the entry found by the name `want` (upper case): its name
+// as trim leaves it is `want` and it is not marked free. Names are compared
+// in place: `want` lies at the record's start, after any blanks, and only
+// what trim removes follows it.
+bool entry_named(const char* r, std::string_view want) {
+  std::size_t at = 0;
+  while (at < 32 && (r[at] == ' ' || r[at] == '\t')) ++at;
+  if (32 - at < want.size() || std::memcmp(r + at, want.data(), want.size()) != 0) return false;
+  for (std::size_t k = at + want.size(); k < 32; ++k)
+    if (r[k] != ' ' && r[k] != '\t' && r[k] != '\0' && r[k] != '\n') return false;
+  return get_be16(reinterpret_cast<const unsigned char*>(r) + 62) != 1;
+}
+}  // namespace
+
+int DirRecords::find(const std::string& name) const {
+  const std::string want = upper(name);
+  // A name trim would change is never an entry's: entries are found by
+  // their names as trim leaves them.
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\0' || c == '\n'; };
+  if (want.empty() || want.size() > 32 || want.front() == ' ' || want.front() == '\t' || blank(want.back())) return -1;
+  for (std::size_t i = 0; i < count_; ++i)
+    if (entry_named((*this)[i], want)) return static_cast<int>(i);
+  return -1;
+}
+
+int DirRecords::free_slot(int avoid) {
+  for (std::size_t i = 0; i < count_; ++i)
+    if (static_cast<int>(i) != avoid && dir_free((*this)[i])) return static_cast<int>(i);
+  if (count_ >= static_cast<std::size_t>(kMaxTables)) return -1;
+  put(count_++, free_dir());
+  return static_cast<int>(count_ - 1);
+}
+
+bool DirRecords::save() {
+  std::string* bytes = held_ ? held_ : &own_;
+  // The records seen, with the changes.
+  bytes->resize(count_ * kDirRecord);
+  for (const auto& [i, r] : changes_) std::memcpy(bytes->data() + i * kDirRecord, r.data(), kDirRecord);
+  if (held_) {
+    // Held in place: an entry of before the batch changed (one changed now,
+    // or one left over from a change whose commit failed) is committed at
+    // once, with everything the batch wrote so far.
+    const std::string& now = *held_;
+    bool at_once = false;
+    if (!settled_) {
+      at_once = changes_any_old_entry(*base_, now);
+    } else {
+      for (const auto& [i, r] : changes_) at_once = at_once || changes_old_entry(*base_, now, i);
+      for (std::size_t i = count_; i < base_->size() / kDirRecord && !at_once; ++i)
+        at_once = changes_old_entry(*base_, now, i);
+    }
+    changes_.clear();
+    held_ = nullptr;
+    if (!base::batch::held_changed(file_, commit_held_directory, !at_once)) return false;
+    return at_once ? base::batch::flush() : true;
+  }
+  changes_.clear();
+  if (base::batch::open()) {
+    // Held until the batch ends; the file keeps what it named before.
+    std::string disk;
+    const std::string* before = base::batch::held_base(file_);
+    std::error_code ec;
+    if (!before && (!fs::exists(file_, ec) || read_whole(file_, disk))) before = &disk;
+    if (before) {
+      // An entry that existed before the batch, changed or removed, is
+      // committed at once (with everything the batch wrote so far).
+      const bool at_once = changes_any_old_entry(*before, own_);
+      if (base::batch::hold(file_, *before, std::move(own_), commit_held_directory, !at_once))
+        return at_once ? base::batch::flush() : true;
+    }
+  }
+  return base::commit_file(file_, own_);
+}
+
+bool dir_free(const char* r) {
+  if (get_be16(reinterpret_cast<const unsigned char*>(r) + 62) == 1) return true;
+  // No name: trim leaves nothing only of blanks, tabs, NULs and newlines.
+  for (std::size_t i = 0; i < 32; ++i)
+    if (r[i] != ' ' && r[i] != '\t' && r[i] != '\0' && r[i] != '\n') return false;
+  return true;
+}
+
+DirEntry decode_dir(const char* r, int number) {
+  const auto* u = reinterpret_cast<const unsigned char*>(r);
   DirEntry e;
   e.name = std::string(dir_name(r));
   e.number = number;
@@ -299,25 +397,6 @@ RawRec free_dir() {
   r.fill(' ');
   put_be16(reinterpret_cast<unsigned char*>(r.data()) + 62, 1);
   return r;
-}
-
-int find_entry(const std::vector<RawRec>& recs, const std::string& name) {
-  const std::string want = upper(name);
-  for (std::size_t i = 0; i < recs.size(); ++i) {
-    // Not free: not marked free and named (the name it is found by).
-    const std::string_view n = dir_name(recs[i]);
-    if (n == want && !n.empty() && get_be16(reinterpret_cast<const unsigned char*>(recs[i].data()) + 62) != 1)
-      return static_cast<int>(i);
-  }
-  return -1;
-}
-
-int free_slot(std::vector<RawRec>& recs, int avoid = -1) {
-  for (std::size_t i = 0; i < recs.size(); ++i)
-    if (static_cast<int>(i) != avoid && dir_free(recs[i])) return static_cast<int>(i);
-  if (recs.size() >= static_cast<std::size_t>(kMaxTables)) return -1;
-  recs.push_back(free_dir());
-  return static_cast<int>(recs.size() - 1);
 }
 
 std::string item_file_bytes(const std::vector<ItemDef>& items) {
@@ -445,9 +524,10 @@ int write_new_table_files(const fs::path& merodir, const std::string& user, int 
 using namespace detail;
 
 bool read_directory(const fs::path& dirfile, std::vector<DirEntry>& out, int* tail) {
-  std::vector<RawRec> recs;
-  if (!load_raw(dirfile, recs, tail)) return false;
+  DirRecords recs;
+  if (!recs.load(dirfile, tail)) return false;
   out.clear();
+  out.reserve(recs.size());
   for (std::size_t i = 0; i < recs.size(); ++i) out.push_back(decode_dir(recs[i], static_cast<int>(i)));
   return true;
 }
@@ -541,12 +621,14 @@ fs::path external_target(const fs::path& merodir, const fs::path& datfile) {
 }
 
 std::vector<DirEntry> list_tables(const fs::path& merodir, std::string_view user, std::string_view prefix) {
-  std::vector<DirEntry> all, out;
+  std::vector<DirEntry> out;
   DirLock lock(merodir, user, false);
-  if (!read_directory(dir_file(merodir, user), all)) return out;
+  DirRecords recs;
+  if (!recs.load(dir_file(merodir, user))) return out;
   const std::string pre = upper(prefix);
-  for (DirEntry& e : all)
-    if (!e.free && e.name.compare(0, pre.size(), pre) == 0) out.push_back(std::move(e));
+  for (std::size_t i = 0; i < recs.size(); ++i)
+    if (!dir_free(recs[i]) && dir_name(recs[i]).substr(0, pre.size()) == pre)
+      out.push_back(decode_dir(recs[i], static_cast<int>(i)));
   return out;
 }
 
@@ -574,17 +656,17 @@ int create_impl(const std::string& dir, const std::string& user_in, const std::s
   }
   {
     DirLock lock(md, user, true);
-    std::vector<RawRec> recs;
-    if (!load_raw(df, recs, nullptr)) return -2;
-    if (find_entry(recs, name) >= 0) return 1;
-    const int slot = free_slot(recs);
+    DirRecords recs;
+    if (!recs.load(df)) return -2;
+    if (recs.find(name) >= 0) return 1;
+    const int slot = recs.free_slot();
     if (slot < 0) return -1;
     if (write_new_table_files(md, user, slot, items, external, extdata) != 0) return -1;
     int nitems = 0;
     for (const ItemDef& d : items) nitems += d.redefined ? 0 : 1;
-    recs[static_cast<std::size_t>(slot)] =
-        encode_dir(name, user, slot, external, nitems, static_cast<int>(items.size()), record_length(items), 0);
-    if (!save_raw(df, recs)) return -1;
+    recs.put(static_cast<std::size_t>(slot),
+             encode_dir(name, user, slot, external, nitems, static_cast<int>(items.size()), record_length(items), 0));
+    if (!recs.save()) return -1;
   }
   int nrec = 0, reclen = 0;
   return table_open(dir, user, name, 2, ch, nrec, reclen) == 0 ? 0 : -1;
@@ -623,11 +705,12 @@ int replace_table(Table& t, const std::vector<ItemDef>& items, bool external, co
   // The records gathered on the channel are part of what is rewritten.
   if (!t.file.flush()) return -1;
   DirLock lock(t.merodir, t.user, true);
-  std::vector<RawRec> recs;
-  if (!load_raw(df, recs, nullptr)) return -2;
-  const int old = find_entry(recs, t.name);
+  // A copy: `fill` may do anything before the directory is written.
+  DirRecords recs;
+  if (!recs.load(df, nullptr, true)) return -2;
+  const int old = recs.find(t.name);
   if (old < 0) return -1;
-  const int slot = free_slot(recs, old);
+  const int slot = recs.free_slot(old);
   if (slot < 0) return -1;
   const int newlen = record_length(items);
   const fs::path newdata = external ? extdata : table_file(t.merodir, t.user, slot, "dat");
@@ -650,10 +733,10 @@ int replace_table(Table& t, const std::vector<ItemDef>& items, bool external, co
   for (const ItemDef& d : items) nitems += d.redefined ? 0 : 1;
   const std::vector<int> keep_deleted = t.deleted;
   if (!save_deleted(table_file(t.merodir, t.user, slot, "set"), keep_deleted)) return -1;
-  recs[static_cast<std::size_t>(slot)] =
-      encode_dir(t.name, t.user, slot, external, nitems, static_cast<int>(items.size()), newlen, 0);
-  recs[static_cast<std::size_t>(old)] = free_dir();
-  if (!save_raw(df, recs)) return -1;
+  recs.put(static_cast<std::size_t>(slot),
+           encode_dir(t.name, t.user, slot, external, nitems, static_cast<int>(items.size()), newlen, 0));
+  recs.put(static_cast<std::size_t>(old), free_dir());
+  if (!recs.save()) return -1;
   std::error_code ec;
   if (external) {
     fs::rename(staged, newdata, ec);
@@ -704,14 +787,14 @@ int update_items(Table& t, const std::vector<ItemDef>& items) {
   const fs::path df = dir_file(t.merodir, t.user);
   DirLock lock(t.merodir, t.user, true);
   if (!base::commit_file(table_file(t.merodir, t.user, t.number, "nit"), item_file_bytes(items))) return -1;
-  std::vector<RawRec> recs;
+  DirRecords recs;
   apply_items(t, items);
   // The item file holds the whole list, also what a batch had kept back.
   t.items_pending = false;
-  if (load_raw(df, recs, nullptr) && t.number < static_cast<int>(recs.size())) {
-    recs[static_cast<std::size_t>(t.number)] =
-        encode_dir(t.name, t.user, t.number, t.external, t.nitems, static_cast<int>(items.size()), t.reclen, 0);
-    if (!save_raw(df, recs)) return -1;
+  if (recs.load(df) && t.number < static_cast<int>(recs.size())) {
+    recs.put(static_cast<std::size_t>(t.number),
+             encode_dir(t.name, t.user, t.number, t.external, t.nitems, static_cast<int>(items.size()), t.reclen, 0));
+    if (!recs.save()) return -1;
   }
   return 0;
 }
@@ -786,12 +869,12 @@ int table_open(const std::string& dir, const std::string& user_in, const std::st
   auto t = std::make_unique<Table>();
   {
     DirLock lock(md, user, false);
-    std::vector<RawRec> recs;
-    if (!load_raw(df, recs, nullptr)) {
+    DirRecords recs;
+    if (!recs.load(df)) {
       report_file("MEROPN", "Cannot read the table directory", df);
       return ch = -2;
     }
-    const int i = find_entry(recs, name);
+    const int i = recs.find(name);
     if (i < 0) return ch = -1;
     const DirEntry e = decode_dir(recs[static_cast<std::size_t>(i)], i);
     t->merodir = md;
@@ -883,14 +966,14 @@ int table_erase(const std::string& dir, const std::string& user_in, const std::s
   int slot = -1;
   {
     DirLock lock(md, user, true);
-    std::vector<RawRec> recs;
-    if (!load_raw(df, recs, nullptr)) return -2;
-    slot = find_entry(recs, name);
+    DirRecords recs;
+    if (!recs.load(df)) return -2;
+    slot = recs.find(name);
     if (slot < 0) return -1;
     const DirEntry e = decode_dir(recs[static_cast<std::size_t>(slot)], slot);
     if (e.external && !keep_external) extdata = external_target(md, table_file(md, user, slot, "dat"));
-    recs[static_cast<std::size_t>(slot)] = free_dir();
-    if (!save_raw(df, recs)) return -1;
+    recs.put(static_cast<std::size_t>(slot), free_dir());
+    if (!recs.save()) return -1;
   }
   for (const char* ext : {"dat", "nit", "set"}) fs::remove(table_file(md, user, slot, ext), ec);
   char stem[32];

@@ -10,6 +10,7 @@
 #include "testkit/files.hpp"
 #include "vmbase/bebytes.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/vfile.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/geometry.hpp"
 #include "vmfeat/mero.hpp"
@@ -479,6 +480,51 @@ TEST(Coverage, SectionsOfARouteSubclass) {
   SECCLS2(u);
   SECOPN2(u, CFStr(cov), CFStr("none"), 1, st);
   EXPECT_NE(st, 0);
+}
+
+// An arc copy writes each record as reading and writing it again would: a
+// sound one byte for byte, a signalling NaN of a single-precision
+// coordinate quiet, a deleted one not at all; a damaged one stops the copy
+// with its report.
+TEST(Coverage, ArcCopiesWriteTheRecordsAsReadingAndWritingThemWould) {
+  const std::string desc = std::string(kCov) + "coverage ws/tmp precision=single\n";
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "a damaged record" : "sound records");
+    vmfix::TempWorkspace w(desc);
+    ASSERT_TRUE(w.ok()) << w.error();
+    const std::string a = w / "ws/roads", b = w / "ws/tmp";
+    const fs::path from = feat::feature_file(a, feat::kArcClass, ""), to = feat::feature_file(b, feat::kArcClass, "");
+    std::vector<char> sound, nan;
+    {
+      base::RecordFile f;
+      ASSERT_TRUE(f.open(from, 2));
+      ASSERT_EQ(f.read(1, sound), 0);
+      // Record 3: arc 1 with a signalling NaN for its second x; record 4
+      // deleted; record 5 (when damaged) a word short.
+      nan = sound;
+      base::put_be32(reinterpret_cast<unsigned char*>(nan.data()) + 24 + 8, 0x7f800001);
+      ASSERT_TRUE(f.write(3, nan));
+      ASSERT_TRUE(f.write(4, sound));
+      ASSERT_TRUE(f.erase(4));
+      if (damaged) {
+        ASSERT_TRUE(f.write(5, std::span<const char>(sound.data(), sound.size() - 4)));
+      }
+      ASSERT_TRUE(f.close());
+    }
+    MessageCapture cap;
+    EXPECT_EQ(arccpyC(a.c_str(), b.c_str()), damaged ? -1 : 0);
+    EXPECT_EQ(cap.contains("Record 5 of"), damaged) << cap.text();
+    base::RecordFile f;
+    ASSERT_TRUE(f.open(to, 1));
+    EXPECT_EQ(f.count(), 3);
+    std::vector<char> got;
+    EXPECT_EQ(f.read(1, got), 0);
+    EXPECT_EQ(got, sound);
+    EXPECT_EQ(f.read(3, got), 0);
+    nan[24 + 8 + 1] = static_cast<char>(0xc0);  // 0x7fc00001
+    EXPECT_EQ(got, nan);
+    EXPECT_EQ(f.read(4, got), -1);
+  }
 }
 
 TEST(Coverage, ComponentCopiesBetweenCoverages) {

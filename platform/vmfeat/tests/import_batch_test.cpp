@@ -174,6 +174,40 @@ TEST(ImportBatch, ChangesOfAnotherProcessAreMergedOrRefused) {
   }
 }
 
+// A change to a table of before the batch whose commit fails (another
+// process changed the same entry meanwhile) stays owed: every later change
+// of the directory inside the batch tries the commit again, and fails as
+// long as the clash lasts; the disk keeps the other process's change.
+TEST(ImportBatch, AFailedCommitOfAChangeToATableOfBeforeTheBatchIsTriedAgain) {
+  vmfix::TempWorkspace w(kWorkspace);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string ws = w / "ws";
+  base::ImportBatch batch(ws);
+  ASSERT_TRUE(make_table(ws, "NEW", 2));
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    base::testing::abandon_import_batch();
+    int st = -9;
+    MERRNF(CFStr("T"), CFStr("U"), CFStr(ws), CFStr(""), st);
+    ::_exit(st == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string disk = testkit::slurp((fs::path(ws) / "mero/vok.dir").string());
+  EXPECT_NE(merersC("T", ws.c_str(), ""), 0);
+  // A table made afterwards, and a rename of one the batch made: each
+  // change tries the owed commit again.
+  EXPECT_FALSE(make_table(ws, "LATER", 1));
+  int st = 0;
+  MERRNF(CFStr("NEW"), CFStr("NEWER"), CFStr(ws), CFStr(""), st);
+  EXPECT_NE(st, 0);
+  EXPECT_EQ(testkit::slurp((fs::path(ws) / "mero/vok.dir").string()), disk);
+  EXPECT_FALSE(batch.commit());
+  EXPECT_EQ(names(ws), "U ");
+}
+
 // A program handed the batch (as the topology build's programs are) makes
 // its tables inside it: once it hands the batch back this process sees
 // them, the disk names them only at the batch's end. One killed before it

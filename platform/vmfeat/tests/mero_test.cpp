@@ -296,6 +296,40 @@ TEST(MeroTable, CopySortSearchRenameErase) {
   EXPECT_TRUE(vmfix::check(w.path(), report)) << report;
 }
 
+// An entry is found by its name as trim leaves it (blanks before it,
+// blanks, tabs, NULs or a newline after it), and only by that name.
+TEST(MeroTable, EntriesAreFoundByTheirNamesAsTrimLeavesThem) {
+  using namespace std::string_literals;
+  const struct {
+    std::string field;      // the entry's name field (padded with blanks)
+    std::string found;      // a name that finds it
+    std::string not_found;  // one that does not
+  } cases[] = {
+      {"T", "T", "TT"},     {" T", "T", "TT"},     {"\tT", "t", "TT"},
+      {"T\0\0"s, "T", "TT"}, {"T\t\n", "T", "TT"},   {"TT", "TT", "T"},
+      {"T T", "T T", "T"},  {std::string(32, 'X'), std::string(32, 'X'), std::string(31, 'X')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    vmfix::TempWorkspace w(kTable);
+    ASSERT_TRUE(w.ok());
+    const std::string ws = w / "ws";
+    const std::string dirfile = (fs::path(ws) / "mero" / "vok.dir").string();
+    std::string bytes = slurp(dirfile);
+    ASSERT_EQ(bytes.compare(0, 2, "T "), 0);
+    std::string field = c.field;
+    field.resize(32, ' ');
+    bytes.replace(0, 32, field);
+    spit(dirfile, bytes);
+    {
+      Open t(ws, c.found);
+      EXPECT_GT(t.ch, 0);
+    }
+    Open none(ws, c.not_found);
+    EXPECT_EQ(none.ch, -1);
+  }
+}
+
 TEST(MeroTable, AddingAnItemRewritesTheRecords) {
   vmfix::TempWorkspace w(kTable);
   ASSERT_TRUE(w.ok()) << w.error();

@@ -91,8 +91,30 @@ const std::string* held(const std::filesystem::path& file);
 const std::string* held_base(const std::filesystem::path& file);
 // Holds `now` as the content of `file` (`base` is used the first time
 // only). False when no batch is open or `file` is not in its workspace:
-// the caller then writes the file itself.
-bool hold(const std::filesystem::path& file, const std::string& base, const std::string& now, Committer commit);
+// the caller then writes the file itself (`now` left as it was).
+// `settled`: see HeldContent.
+bool hold(const std::filesystem::path& file, const std::string& base, std::string&& now, Committer commit,
+          bool settled = false);
+
+// A registry the batch holds, for a change made in place.
+struct HeldContent {
+  std::string* now = nullptr;         // the held content
+  const std::string* base = nullptr;  // what the file held on disk when first held
+  // Whether its holder found, at its last change, that nothing held needed
+  // a commit at once (as a change to an entry of before the batch does):
+  // the holder then need look only at what it changes since. False when
+  // the holder said otherwise, or the content came from another process.
+  bool settled = false;
+};
+// The registry `file` as the batch holds it, to change in place; `now`
+// nullptr when the batch does not hold it (the caller then reads the file
+// and holds what it makes with hold()). The pointers stay good until the
+// batch's held registries are replaced or dropped: by flush(), by
+// take_back() and at the batch's end.
+HeldContent held_for_change(const std::filesystem::path& file);
+// After a change in place of the content held_for_change() gave: counts
+// as a hold() of it. False when the batch does not hold `file`.
+bool held_changed(const std::filesystem::path& file, Committer commit, bool settled);
 // Flushes everything the batch wrote so far and commits the held
 // registries; the batch stays open (further changes are held again).
 bool flush();
