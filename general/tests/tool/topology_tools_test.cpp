@@ -115,6 +115,9 @@ coverage ws/out precision=double
 // load comes with each start. The link's RPC library (and the Kerberos
 // libraries behind it) is opened only by a program that calls into it.
 TEST(TopologyTools, ProgramsStartWithoutTheLinkLibrary) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "a sanitizer build links the library from the start";
+#endif
   testkit::TempDir dir;
   for (const char* prog : {"build", "arf", "pntprf", "renode", "buildtat", "regionerrors"}) {
     // The dynamic loader lists what it loads and ends before the program runs.

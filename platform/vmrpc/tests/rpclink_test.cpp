@@ -22,6 +22,9 @@ namespace {
 // First of the file, so that it sees the process as it started even when the
 // whole binary runs in one process.
 TEST(RpcLink, LibraryIsOpenedAtTheFirstCall) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "a sanitizer build links " VMRPC_TIRPC_SONAME " from the start";
+#endif
   EXPECT_EQ(::dlopen(VMRPC_TIRPC_SONAME, RTLD_LAZY | RTLD_NOLOAD), nullptr)
       << VMRPC_TIRPC_SONAME " is loaded before the link has called into it";
   EXPECT_STREQ(clnt_sperrno(RPC_PROGUNAVAIL), "RPC: Program unavailable");

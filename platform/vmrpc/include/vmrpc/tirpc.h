@@ -5,7 +5,8 @@
  * into it (src/tirpc.cpp), and the calls below go there under a name of
  * their own. Code that includes this header, the stubs rpcgen makes among
  * it, calls the library by its usual names. The servers' dispatch routines
- * (libvmrpc_svc) link the library itself.
+ * (libvmrpc_svc) link the library itself, and so does every program in a
+ * sanitizer build (see CMakeLists.txt).
  *
  * C and C++ both include it: the stubs are C. */
 #ifndef VMRPC_TIRPC_H
