@@ -115,7 +115,7 @@ coverage ws/out precision=double
 // load comes with each start. The link's RPC library (and the Kerberos
 // libraries behind it) is opened only by a program that calls into it.
 TEST(TopologyTools, ProgramsStartWithoutTheLinkLibrary) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VMRPC_TIRPC_AT_START
   GTEST_SKIP() << "a sanitizer build links the library from the start";
 #endif
   testkit::TempDir dir;

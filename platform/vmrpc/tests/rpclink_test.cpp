@@ -22,7 +22,7 @@ namespace {
 // First of the file, so that it sees the process as it started even when the
 // whole binary runs in one process.
 TEST(RpcLink, LibraryIsOpenedAtTheFirstCall) {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VMRPC_TIRPC_AT_START
   GTEST_SKIP() << "a sanitizer build links " VMRPC_TIRPC_SONAME " from the start";
 #endif
   EXPECT_EQ(::dlopen(VMRPC_TIRPC_SONAME, RTLD_LAZY | RTLD_NOLOAD), nullptr)
