@@ -15,6 +15,11 @@
 #     the reader in every test run, also under the sanitizers.
 #
 #   vok_benchmark(NAME name SOURCES ... DEPS ...)
+#
+#   vok_system_library(target imported pkg-config-module)
+#     Links our library `target` privately with a system library: the shared
+#     one (the imported target), or in a program whose VOK_STATIC_SYSTEM_LIBS
+#     property is ON its static archives with theirs (pkg-config --static).
 
 get_filename_component(VOK_SHARED_DIR ${CMAKE_SOURCE_DIR}/../shared ABSOLUTE)
 
@@ -108,5 +113,38 @@ function(vok_benchmark)
       target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} benchmark::benchmark)
       vok_private_headers(${A_NAME})
     endif()
+  endif()
+endfunction()
+
+# Each shared library a program loads costs every start of it, about a tenth
+# of a millisecond apiece. The programs that the system starts over and over
+# (the topology build's programs start several times in each coverage
+# import) take the system libraries' static archives; the rest, the tests
+# above all, keep the shared libraries, which keeps the build trees small.
+# Without a complete set of archives every program links the shared library.
+function(vok_system_library target imported pkg)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(vok_sys_${pkg} QUIET ${pkg})
+  set(archives)
+  if(vok_sys_${pkg}_FOUND)
+    foreach(name IN LISTS vok_sys_${pkg}_STATIC_LIBRARIES)
+      # The C library's parts stay shared. Repeats stay too: an archive that
+      # a later one needs (zlib for libpng) must follow it again.
+      if(name MATCHES "^(c|m|dl|rt|pthread)$")
+        continue()
+      endif()
+      find_library(VOK_ARCHIVE_${name} NAMES lib${name}.a HINTS ${vok_sys_${pkg}_STATIC_LIBRARY_DIRS})
+      if(NOT VOK_ARCHIVE_${name})
+        set(archives)
+        break()
+      endif()
+      list(APPEND archives ${VOK_ARCHIVE_${name}})
+    endforeach()
+  endif()
+  if(archives)
+    target_link_libraries(${target} PRIVATE
+      "$<IF:$<BOOL:$<TARGET_PROPERTY:VOK_STATIC_SYSTEM_LIBS>>,${archives},${imported}>")
+  else()
+    target_link_libraries(${target} PRIVATE ${imported})
   endif()
 endfunction()

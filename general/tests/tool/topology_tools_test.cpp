@@ -111,4 +111,22 @@ coverage ws/out precision=double
   EXPECT_NE(dump.find("rec AREA=100 PERIMETER=40 R#=1 R-ID=44"), std::string::npos) << dump;
 }
 
+// The topology programs are started dozens of times in an import; what they
+// load comes with each start. The link's RPC library (and the Kerberos
+// libraries behind it) is opened only by a program that calls into it.
+TEST(TopologyTools, ProgramsStartWithoutTheLinkLibrary) {
+#ifdef VMRPC_TIRPC_AT_START
+  GTEST_SKIP() << "a sanitizer build links the library from the start";
+#endif
+  testkit::TempDir dir;
+  for (const char* prog : {"build", "arf", "pntprf", "renode", "buildtat", "regionerrors"}) {
+    // The dynamic loader lists what it loads and ends before the program runs.
+    const testkit::Outcome o =
+        testkit::run_program({std::string(VOK_BIN_DIR) + "/" + prog}, dir, {"LD_TRACE_LOADED_OBJECTS=1"});
+    ASSERT_EQ(o.code, 0) << prog << ": " << o.err;
+    EXPECT_NE(o.out.find("libc.so"), std::string::npos) << prog << ": " << o.out;
+    EXPECT_EQ(o.out.find("libtirpc"), std::string::npos) << prog << ": " << o.out;
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "vmrpc/rpclink.hpp"
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +18,22 @@
 #include "testkit/temp_dir.hpp"
 
 namespace {
+
+// First of the file, so that it sees the process as it started even when the
+// whole binary runs in one process.
+TEST(RpcLink, LibraryIsOpenedAtTheFirstCall) {
+#ifdef VMRPC_TIRPC_AT_START
+  GTEST_SKIP() << "a sanitizer build links " VMRPC_TIRPC_SONAME " from the start";
+#endif
+  EXPECT_EQ(::dlopen(VMRPC_TIRPC_SONAME, RTLD_LAZY | RTLD_NOLOAD), nullptr)
+      << VMRPC_TIRPC_SONAME " is loaded before the link has called into it";
+  EXPECT_STREQ(clnt_sperrno(RPC_PROGUNAVAIL), "RPC: Program unavailable");
+  void* const h = ::dlopen(VMRPC_TIRPC_SONAME, RTLD_LAZY | RTLD_NOLOAD);
+  ASSERT_NE(h, nullptr);
+  // The servers' socket set is the library's own.
+  EXPECT_EQ(static_cast<void*>(&svc_fdset), ::dlsym(h, "svc_fdset"));
+  ::dlclose(h);
+}
 
 TEST(RpcLink, ListenerTakesLoopbackOnly) {
   std::string reason;

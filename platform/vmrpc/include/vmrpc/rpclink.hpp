@@ -8,7 +8,7 @@
 // none, so the link works without a portmapper.
 #pragma once
 
-#include <rpc/rpc.h>
+#include "vmrpc/tirpc.h"
 
 #include <signal.h>
 
