@@ -587,8 +587,10 @@ bool read_directory(const fs::path& dirfile, std::vector<DirEntry>& out, int* ta
 bool create_mero_dir(const fs::path& workspace) {
   std::error_code ec;
   const fs::path md = mero_dir_of(workspace);
+  // No error: the directory was there or is made (anything else there is
+  // an error).
   fs::create_directories(md, ec);
-  if (!fs::is_directory(md, ec)) return false;
+  if (ec) return false;
   DirLock lock(md, "vok", true);
   if (fs::exists(md / "vok.dir", ec)) return true;
   return base::commit_file(md / "vok.dir", "");

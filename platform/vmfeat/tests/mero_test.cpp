@@ -496,3 +496,43 @@ TEST(MeroTable, InterruptedRewriteOfAnExternalTable) {
     }
   }
 }
+
+// An external table's stored path is taken only when it stays inside the
+// workspace once links and ".." are resolved, whether or not it exists.
+TEST(MeroExternalPath, StaysInsideTheWorkspace) {
+  vmfix::TempWorkspace w(kTable);
+  const fs::path ws = fs::path(w.path()) / "ws";
+  const fs::path md = ws / "mero";
+  const fs::path out = fs::path(w.path()) / "elsewhere";
+  fs::create_directories(out);
+  fs::create_directories(ws / "data");
+  spit((ws / "data" / "t.bin").string(), "x");
+  fs::create_directory_symlink(out, ws / "away");
+  fs::create_directory_symlink(ws / "data", ws / "near");
+  const struct {
+    std::string stored;
+    bool taken;
+  } cases[] = {
+      {"data/t.bin", true},
+      {"data/new.bin", true},
+      {"data/missing/deeper/t.bin", true},
+      {"near/t.bin", true},
+      {"near/new.bin", true},
+      {"data/missing/../t.bin", true},
+      {(ws / "data" / "t.bin").string(), true},
+      {"../elsewhere/t.bin", false},
+      {"data/../../elsewhere", false},
+      {"data/missing/../../../elsewhere/t.bin", false},
+      {"away/t.bin", false},
+      {"away/missing/t.bin", false},
+      {"near/../../elsewhere/t.bin", false},
+      {"data/t.bin/under-a-file", true},
+      {(out / "t.bin").string(), false},
+  };
+  const fs::path dat = md / "probe.dat";
+  for (const auto& c : cases) {
+    spit(dat.string(), c.stored);
+    const fs::path got = feat::external_target(md, dat);
+    EXPECT_EQ(!got.empty(), c.taken) << c.stored;
+  }
+}
