@@ -1006,7 +1006,7 @@ int table_close(int ch) {
     DirLock lock(t->merodir, t->user, true);
     if (!save_deleted(table_file(t->merodir, t->user, t->number, "set"), t->deleted)) st = -1;
   }
-  if (t->mode == 2 && t->wrote && t->file.is_open() && !base::batch::owns(t->data)) ::fsync(t->file.fd());
+  if (t->mode == 2 && t->wrote && t->file.is_open() && !base::batch::owns_file(t->data)) ::fsync(t->file.fd());
   channels().erase(ch);
   return st;
 }
