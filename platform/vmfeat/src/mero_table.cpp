@@ -688,6 +688,9 @@ std::vector<DirEntry> list_tables(const fs::path& merodir, std::string_view user
 
 namespace detail {
 
+int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name, int mode,
+            int& ch, int& nrec, int& reclen);
+
 int create_impl(const std::string& dir, const std::string& user_in, const std::string& name_in,
                 const std::vector<ItemDef>& items_in, bool external, const fs::path& extdata, int& ch) {
   ch = 0;
@@ -722,8 +725,9 @@ int create_impl(const std::string& dir, const std::string& user_in, const std::s
              encode_dir(name, user, slot, external, nitems, static_cast<int>(items.size()), record_length(items), 0));
     if (!recs.save()) return -1;
   }
+  // The directory found above is where the table was made.
   int nrec = 0, reclen = 0;
-  return table_open(dir, user, name, 2, ch, nrec, reclen) == 0 ? 0 : -1;
+  return open_in(md, has_vok_dir, user, name, 2, ch, nrec, reclen) == 0 ? 0 : -1;
 }
 
 // Replaces the entry of an open table by a new one under a fresh file
@@ -909,13 +913,14 @@ int table_create_external(const std::string& dir, const std::string& user, const
   return create_impl(dir, user, name, items, true, data, ch);
 }
 
-int table_open(const std::string& dir, const std::string& user_in, const std::string& name, int mode, int& ch,
-               int& nrec, int& reclen) {
+namespace detail {
+
+// table_open() in the MERO directory `md` that resolve_mero_dir() named
+// (`has_vok_dir` what it found there), for `user` in capitals.
+int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name, int mode,
+            int& ch, int& nrec, int& reclen) {
   ch = 0;
   nrec = reclen = 0;
-  const std::string user = user_in.empty() ? "VOK" : upper(user_in);
-  bool has_vok_dir = false;
-  const fs::path md = resolve_mero_dir(dir, has_vok_dir);
   const fs::path df = dir_file(md, user);
   std::error_code ec;
   if (!has_dir_file(md, user, has_vok_dir)) return ch = -2;
@@ -992,6 +997,16 @@ int table_open(const std::string& dir, const std::string& user_in, const std::st
   ch = add_channel(std::move(t));
   if (ch < 0) nrec = reclen = 0;
   return ch > 0 ? 0 : ch;
+}
+
+}  // namespace detail
+
+int table_open(const std::string& dir, const std::string& user_in, const std::string& name, int mode, int& ch,
+               int& nrec, int& reclen) {
+  const std::string user = user_in.empty() ? "VOK" : upper(user_in);
+  bool has_vok_dir = false;
+  const fs::path md = resolve_mero_dir(dir, has_vok_dir);
+  return open_in(md, has_vok_dir, user, name, mode, ch, nrec, reclen);
 }
 
 int table_close(int ch) {
