@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/temp_dir.hpp"
 #include "vmbase/atomic.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/mero.hpp"
@@ -535,4 +536,15 @@ TEST(MeroExternalPath, StaysInsideTheWorkspace) {
     const fs::path got = feat::external_target(md, dat);
     EXPECT_EQ(!got.empty(), c.taken) << c.stored;
   }
+}
+
+// A workspace whose own path cannot be resolved (here too long for the
+// system) holds no external data: nothing is taken as inside it.
+TEST(MeroExternalPath, AWorkspaceThatCannotBeResolvedTakesNoPath) {
+  testkit::TempDir d;
+  const fs::path dat = fs::path(d.path()) / "probe.dat";
+  spit(dat.string(), (fs::path(d.path()) / "t.bin").string());
+  spit((fs::path(d.path()) / "t.bin").string(), "x");
+  const fs::path ws = fs::path(d.path()) / std::string(5000, 'w');
+  EXPECT_TRUE(feat::external_target(ws / "mero", dat).empty());
 }
