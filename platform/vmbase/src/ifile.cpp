@@ -32,7 +32,10 @@ IndexedFile::IndexedFile(IndexedFile&& o) noexcept
       disk_size_(o.disk_size_),
       ahead_(std::move(o.ahead_)),
       ahead_at_(o.ahead_at_),
-      failed_(o.failed_) {
+      failed_(o.failed_),
+      id_known_(o.id_known_),
+      dev_(o.dev_),
+      ino_(o.ino_) {
   o.fd_ = -1;
   o.pending_.clear();
   o.ahead_.clear();
@@ -53,6 +56,9 @@ IndexedFile& IndexedFile::operator=(IndexedFile&& o) noexcept {
     ahead_ = std::move(o.ahead_);
     ahead_at_ = o.ahead_at_;
     failed_ = o.failed_;
+    id_known_ = o.id_known_;
+    dev_ = o.dev_;
+    ino_ = o.ino_;
     o.fd_ = -1;
     o.pending_.clear();
     o.ahead_.clear();
@@ -82,6 +88,9 @@ bool IndexedFile::open(const std::filesystem::path& path, int reclen, int mode) 
   mode_ = mode;
   size_ = disk_size_ = sb.st_size;
   path_ = path;
+  dev_ = static_cast<std::uint64_t>(sb.st_dev);
+  ino_ = static_cast<std::uint64_t>(sb.st_ino);
+  id_known_ = true;
   return true;
 }
 
@@ -103,7 +112,22 @@ void IndexedFile::close() {
     ::close(fd_);
   }
   fd_ = -1;
+  id_known_ = false;
   drop_buffers();
+}
+
+bool IndexedFile::identify() const {
+  if (fd_ < 0) return false;
+  if (id_known_) return true;
+  struct stat sb {};
+  if (::fstat(fd_, &sb) != 0) return false;
+  dev_ = static_cast<std::uint64_t>(sb.st_dev);
+  ino_ = static_cast<std::uint64_t>(sb.st_ino);
+  return id_known_ = true;
+}
+
+bool IndexedFile::same_file(const IndexedFile& o) const {
+  return identify() && o.identify() && dev_ == o.dev_ && ino_ == o.ino_;
 }
 
 bool IndexedFile::write_through(std::int64_t off, const char* p, std::size_t n) const {

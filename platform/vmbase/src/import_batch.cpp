@@ -376,6 +376,15 @@ bool owns(const fs::path& p) {
   return true;
 }
 
+bool owns_file(const fs::path& p) {
+  BatchState& s = state();
+  if (!s.open || s.committing) return false;
+  const std::string k = key_of(p);
+  if (k.empty() || !owned_key(s, k)) return false;
+  s.dirty(k, false);
+  return true;
+}
+
 void adopt(const fs::path& p) {
   BatchState& s = state();
   if (!s.open || s.committing) return;

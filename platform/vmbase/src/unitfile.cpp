@@ -134,7 +134,7 @@ void MCLOSE(const int& unit) {
   auto it = files().find(unit);
   if (it == files().end()) return;
   // A file made inside an import batch is flushed at the batch's end.
-  if (it->second.write && !base::batch::owns(it->second.path)) ::fsync(it->second.fd);
+  if (it->second.write && !base::batch::owns_file(it->second.path)) ::fsync(it->second.fd);
   ::close(it->second.fd);
   files().erase(it);
   LUNGIV(unit);

@@ -175,7 +175,7 @@ bool RecordFile::commit() {
     if (!ok) return false;
   }
   // A file made inside an import batch is flushed at the batch's end.
-  const bool in_batch = batch::owns(path_);
+  const bool in_batch = batch::owns_file(path_);
   if (!in_batch && ::fsync(fd_) != 0) return false;
   unsigned char h[kHeaderSize] = {};
   std::memcpy(h, kMagic, 4);

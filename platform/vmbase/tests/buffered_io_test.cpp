@@ -117,6 +117,38 @@ TEST(BufferedIndexedFile, SwitchingOffWritesOutWhatIsGathered) {
 
 // Record files read ahead and copy records still in the write buffer: every
 // record reads back as last written, before and after commits and reopening.
+// Two handles are on the same file when each opened that file, whatever
+// names reach it now: a link to it is the same file, a file renamed over
+// its name is not.
+TEST(IndexedFileIdentity, TheFileEachOpenedNotItsName) {
+  TempDir d;
+  const std::string a = d.file("a.dat"), b = d.file("b.dat"), link = d.file("l.dat");
+  vm::base::IndexedFile made, first, second, other;
+  ASSERT_TRUE(made.create(a, 4));
+  const std::string rec = "abcd";
+  ASSERT_EQ(made.write(1, {rec.data(), rec.size()}), 0);
+  ASSERT_TRUE(made.flush());
+  ASSERT_EQ(::symlink(a.c_str(), link.c_str()), 0);
+  testkit::spit(b, "wxyz");
+  ASSERT_TRUE(first.open(a, 4, 1));
+  ASSERT_TRUE(second.open(link, 4, 2));
+  ASSERT_TRUE(other.open(b, 4, 1));
+  EXPECT_TRUE(made.same_file(first));
+  EXPECT_TRUE(first.same_file(second));
+  EXPECT_FALSE(first.same_file(other));
+  // b renamed onto a: the open handles keep the file they opened.
+  ASSERT_EQ(::rename(b.c_str(), a.c_str()), 0);
+  EXPECT_TRUE(first.same_file(second));
+  EXPECT_FALSE(first.same_file(other));
+  vm::base::IndexedFile again;
+  ASSERT_TRUE(again.open(a, 4, 1));
+  EXPECT_TRUE(again.same_file(other));
+  EXPECT_FALSE(again.same_file(first));
+  again.close();
+  EXPECT_FALSE(again.same_file(other));
+  EXPECT_EQ(first.size(), 4);
+}
+
 TEST(RecordFileReading, RecordsReadBackAsWrittenAcrossBuffersAndCommits) {
   TempDir d;
   const auto path = d / "r.vrec";

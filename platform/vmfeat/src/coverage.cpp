@@ -46,7 +46,9 @@ void set_default_precision(int precision) { g_default_precision = precision == 1
 
 int coverage_precision(const fs::path& cov) {
   std::error_code ec;
-  if (cov.empty() || !fs::is_directory(cov, ec)) return -1;
+  // A file found in `cov` makes it a directory: that is looked at only
+  // when neither is there.
+  if (cov.empty()) return -1;
   if (fs::is_regular_file(cov / "dbltic.adf", ec)) return 2;
   if (fs::is_regular_file(cov / "tic.adf", ec)) return 1;
   return -1;

@@ -53,6 +53,12 @@ std::string trim(std::string_view s);
 void report_file(std::string_view routine, std::string_view what, const std::filesystem::path& file);
 // True when `p` lies inside `base` (both made absolute, ".." resolved).
 bool inside(const std::filesystem::path& base, const std::filesystem::path& p);
+// resolve_mero_dir(), telling also whether the MERO directory it names
+// held a regular vok.dir when it looked.
+std::filesystem::path resolve_mero_dir(const std::string& dir, bool& has_vok_dir);
+// Whether `user`'s directory file in `merodir` is a regular file, from
+// what resolve_mero_dir(dir, has_vok_dir) found for VOK's.
+bool has_dir_file(const std::filesystem::path& merodir, const std::string& user, bool has_vok_dir);
 
 // The external table data path for a registry entry of a coverage.
 int register_external(const std::filesystem::path& workspace, const std::string& name,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -44,10 +45,47 @@ void report_file(std::string_view routine, std::string_view what, const fs::path
   NONFTL("%1%: %2%");
 }
 
+namespace {
+
+// fs::weakly_canonical(fs::absolute(p)), with a few system calls whatever
+// the depth: the longest existing leading part of the path is opened
+// (following links as the kernel does) and named by its descriptor; the
+// rest is appended and the whole made normal. Where the descriptor's name
+// cannot be read (no /proc), the library's walk does the work.
+fs::path resolved(const fs::path& p, std::error_code& ec) {
+  const fs::path a = fs::absolute(p, ec);
+  if (ec) return {};
+  fs::path head = a;
+  std::vector<fs::path> tail;
+  for (;;) {
+    const int fd = ::open(head.c_str(), O_PATH | O_CLOEXEC);
+    if (fd >= 0) {
+      char link[4096];
+      const std::string self = "/proc/self/fd/" + std::to_string(fd);
+      const ssize_t n = ::readlink(self.c_str(), link, sizeof link);
+      ::close(fd);
+      if (n <= 0 || static_cast<std::size_t>(n) >= sizeof link || link[0] != '/') break;
+      fs::path r(std::string(link, static_cast<std::size_t>(n)));
+      if (tail.empty()) return r;
+      for (auto it = tail.rbegin(); it != tail.rend(); ++it) r /= *it;
+      return r.lexically_normal();
+    }
+    // Only a part that is not there is stepped over; any other failure is
+    // left to the library's walk, which reports it.
+    if ((errno != ENOENT && errno != ENOTDIR) || !head.has_relative_path()) break;
+    tail.push_back(head.filename());
+    head = head.parent_path();
+  }
+  return fs::weakly_canonical(a, ec);
+}
+
+}  // namespace
+
 bool inside(const fs::path& base, const fs::path& p) {
   std::error_code ec;
-  const fs::path b = fs::weakly_canonical(fs::absolute(base, ec), ec);
-  const fs::path q = fs::weakly_canonical(fs::absolute(p, ec), ec);
+  const fs::path b = resolved(base, ec);
+  if (ec) return false;
+  const fs::path q = resolved(p, ec);
   if (ec) return false;
   auto bi = b.begin(), qi = q.begin();
   for (; bi != b.end(); ++bi, ++qi) {
@@ -132,16 +170,30 @@ bool is_workspace(const fs::path& dir) {
   return !dir.empty() && fs::is_regular_file(dir / "mero" / "vok.dir", ec);
 }
 
-fs::path resolve_mero_dir(const std::string& dir) {
+fs::path resolve_mero_dir(const std::string& dir, bool& has_vok_dir) {
   const fs::path d = dir.empty() ? fs::path(".") : fs::path(dir);
   std::error_code ec;
   const std::string leaf = lower(d.filename().string());
+  has_vok_dir = true;
   if (fs::is_regular_file(d / "vok.dir", ec)) return d;
   // A directory named for a MERO directory that is itself a workspace (a
   // library's "access" directory built as one) keeps its tables in mero/.
   if (fs::is_regular_file(d / "mero" / "vok.dir", ec)) return d / "mero";
+  // Either answer below names a directory whose vok.dir was looked for.
+  has_vok_dir = false;
   if (leaf == "mero" || leaf == "access" || leaf == "monitor") return d;
   return d / "mero";
+}
+
+fs::path resolve_mero_dir(const std::string& dir) {
+  bool has_vok_dir = false;
+  return resolve_mero_dir(dir, has_vok_dir);
+}
+
+bool has_dir_file(const fs::path& merodir, const std::string& user, bool has_vok_dir) {
+  if (user == "VOK") return has_vok_dir;
+  std::error_code ec;
+  return fs::is_regular_file(dir_file(merodir, user), ec);
 }
 
 namespace detail {
@@ -446,9 +498,9 @@ bool load_items(const fs::path& nit, std::vector<ItemDef>& items, int& nitems, i
 
 bool load_deleted(const fs::path& set, std::vector<int>& out) {
   out.clear();
-  std::error_code ec;
-  if (!fs::exists(set, ec)) return true;
+  // No list (or none that opens) is no record deleted.
   std::ifstream in(set, std::ios::binary);
+  if (!in) return true;
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (all.size() % 4 != 0) return false;
   for (std::size_t i = 0; i < all.size(); i += 4) {
@@ -535,8 +587,10 @@ bool read_directory(const fs::path& dirfile, std::vector<DirEntry>& out, int* ta
 bool create_mero_dir(const fs::path& workspace) {
   std::error_code ec;
   const fs::path md = mero_dir_of(workspace);
+  // No error: the directory was there or is made (anything else there is
+  // an error).
   fs::create_directories(md, ec);
-  if (!fs::is_directory(md, ec)) return false;
+  if (ec) return false;
   DirLock lock(md, "vok", true);
   if (fs::exists(md / "vok.dir", ec)) return true;
   return base::commit_file(md / "vok.dir", "");
@@ -634,16 +688,19 @@ std::vector<DirEntry> list_tables(const fs::path& merodir, std::string_view user
 
 namespace detail {
 
+int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name, int mode,
+            int& ch, int& nrec, int& reclen);
+
 int create_impl(const std::string& dir, const std::string& user_in, const std::string& name_in,
                 const std::vector<ItemDef>& items_in, bool external, const fs::path& extdata, int& ch) {
   ch = 0;
   const std::string user = user_in.empty() ? "VOK" : upper(user_in);
   const std::string name = upper(name_in);
   if (!valid_name(name, kTableWidth) || user.size() > kUserWidth) return -1;
-  const fs::path md = resolve_mero_dir(dir);
+  bool has_vok_dir = false;
+  const fs::path md = resolve_mero_dir(dir, has_vok_dir);
   const fs::path df = dir_file(md, user);
-  std::error_code ec;
-  if (!fs::is_regular_file(df, ec)) return -2;
+  if (!has_dir_file(md, user, has_vok_dir)) return -2;
   std::vector<ItemDef> items = items_in;
   for (ItemDef& d : items) {
     if (!valid_name(d.name, kItemWidth) || !width_ok(d.type, d.width)) return -1;
@@ -668,8 +725,9 @@ int create_impl(const std::string& dir, const std::string& user_in, const std::s
              encode_dir(name, user, slot, external, nitems, static_cast<int>(items.size()), record_length(items), 0));
     if (!recs.save()) return -1;
   }
+  // The directory found above is where the table was made.
   int nrec = 0, reclen = 0;
-  return table_open(dir, user, name, 2, ch, nrec, reclen) == 0 ? 0 : -1;
+  return open_in(md, has_vok_dir, user, name, 2, ch, nrec, reclen) == 0 ? 0 : -1;
 }
 
 // Replaces the entry of an open table by a new one under a fresh file
@@ -679,10 +737,9 @@ int create_impl(const std::string& dir, const std::string& user_in, const std::s
 // records at once.
 void choose_buffering(Table& t) {
   bool shared = false;
-  std::error_code ec;
   for (auto& [ch, other] : channels()) {
     if (other.get() == &t || !other->file.is_open()) continue;
-    if (other->data == t.data || fs::equivalent(other->data, t.data, ec)) {
+    if (other->data == t.data || other->file.same_file(t.file)) {
       other->file.set_buffered(false);
       shared = true;
     }
@@ -856,15 +913,17 @@ int table_create_external(const std::string& dir, const std::string& user, const
   return create_impl(dir, user, name, items, true, data, ch);
 }
 
-int table_open(const std::string& dir, const std::string& user_in, const std::string& name, int mode, int& ch,
-               int& nrec, int& reclen) {
+namespace detail {
+
+// table_open() in the MERO directory `md` that resolve_mero_dir() named
+// (`has_vok_dir` what it found there), for `user` in capitals.
+int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name, int mode,
+            int& ch, int& nrec, int& reclen) {
   ch = 0;
   nrec = reclen = 0;
-  const std::string user = user_in.empty() ? "VOK" : upper(user_in);
-  const fs::path md = resolve_mero_dir(dir);
   const fs::path df = dir_file(md, user);
   std::error_code ec;
-  if (!fs::is_regular_file(df, ec)) return ch = -2;
+  if (!has_dir_file(md, user, has_vok_dir)) return ch = -2;
   flush_tables();
   auto t = std::make_unique<Table>();
   {
@@ -905,8 +964,9 @@ int table_open(const std::string& dir, const std::string& user_in, const std::st
       report_file("MEROPN", "Cannot open data file", t->data);
       return ch = -3;
     }
-    const std::uintmax_t size = fs::file_size(t->data, ec);
-    if (ec || (t->reclen > 0 && size % static_cast<std::uintmax_t>(t->reclen) != 0) || (t->reclen == 0 && size != 0)) {
+    // The size the open found (the file is not written between).
+    const std::uintmax_t size = static_cast<std::uintmax_t>(t->file.size());
+    if ((t->reclen > 0 && size % static_cast<std::uintmax_t>(t->reclen) != 0) || (t->reclen == 0 && size != 0)) {
       report_file("MEROPN", "Data file size does not match the record length", t->data);
       return ch = -3;
     }
@@ -939,6 +999,16 @@ int table_open(const std::string& dir, const std::string& user_in, const std::st
   return ch > 0 ? 0 : ch;
 }
 
+}  // namespace detail
+
+int table_open(const std::string& dir, const std::string& user_in, const std::string& name, int mode, int& ch,
+               int& nrec, int& reclen) {
+  const std::string user = user_in.empty() ? "VOK" : upper(user_in);
+  bool has_vok_dir = false;
+  const fs::path md = resolve_mero_dir(dir, has_vok_dir);
+  return open_in(md, has_vok_dir, user, name, mode, ch, nrec, reclen);
+}
+
 int table_close(int ch) {
   Table* t = table_of(ch);
   if (!t) return -1;
@@ -951,17 +1021,18 @@ int table_close(int ch) {
     DirLock lock(t->merodir, t->user, true);
     if (!save_deleted(table_file(t->merodir, t->user, t->number, "set"), t->deleted)) st = -1;
   }
-  if (t->mode == 2 && t->wrote && t->file.is_open() && !base::batch::owns(t->data)) ::fsync(t->file.fd());
+  if (t->mode == 2 && t->wrote && t->file.is_open() && !base::batch::owns_file(t->data)) ::fsync(t->file.fd());
   channels().erase(ch);
   return st;
 }
 
 int table_erase(const std::string& dir, const std::string& user_in, const std::string& name, bool keep_external) {
   const std::string user = user_in.empty() ? "VOK" : upper(user_in);
-  const fs::path md = resolve_mero_dir(dir);
+  bool has_vok_dir = false;
+  const fs::path md = resolve_mero_dir(dir, has_vok_dir);
   const fs::path df = dir_file(md, user);
   std::error_code ec;
-  if (!fs::is_regular_file(df, ec)) return -2;
+  if (!has_dir_file(md, user, has_vok_dir)) return -2;
   fs::path extdata;
   int slot = -1;
   {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/temp_dir.hpp"
 #include "vmbase/atomic.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/mero.hpp"
@@ -495,4 +496,55 @@ TEST(MeroTable, InterruptedRewriteOfAnExternalTable) {
       EXPECT_EQ(feat::table_data_path(t.ch), w.path() / "ws" / "c" / "nat.adf");
     }
   }
+}
+
+// An external table's stored path is taken only when it stays inside the
+// workspace once links and ".." are resolved, whether or not it exists.
+TEST(MeroExternalPath, StaysInsideTheWorkspace) {
+  vmfix::TempWorkspace w(kTable);
+  const fs::path ws = fs::path(w.path()) / "ws";
+  const fs::path md = ws / "mero";
+  const fs::path out = fs::path(w.path()) / "elsewhere";
+  fs::create_directories(out);
+  fs::create_directories(ws / "data");
+  spit((ws / "data" / "t.bin").string(), "x");
+  fs::create_directory_symlink(out, ws / "away");
+  fs::create_directory_symlink(ws / "data", ws / "near");
+  const struct {
+    std::string stored;
+    bool taken;
+  } cases[] = {
+      {"data/t.bin", true},
+      {"data/new.bin", true},
+      {"data/missing/deeper/t.bin", true},
+      {"near/t.bin", true},
+      {"near/new.bin", true},
+      {"data/missing/../t.bin", true},
+      {(ws / "data" / "t.bin").string(), true},
+      {"../elsewhere/t.bin", false},
+      {"data/../../elsewhere", false},
+      {"data/missing/../../../elsewhere/t.bin", false},
+      {"away/t.bin", false},
+      {"away/missing/t.bin", false},
+      {"near/../../elsewhere/t.bin", false},
+      {"data/t.bin/under-a-file", true},
+      {(out / "t.bin").string(), false},
+  };
+  const fs::path dat = md / "probe.dat";
+  for (const auto& c : cases) {
+    spit(dat.string(), c.stored);
+    const fs::path got = feat::external_target(md, dat);
+    EXPECT_EQ(!got.empty(), c.taken) << c.stored;
+  }
+}
+
+// A workspace whose own path cannot be resolved (here too long for the
+// system) holds no external data: nothing is taken as inside it.
+TEST(MeroExternalPath, AWorkspaceThatCannotBeResolvedTakesNoPath) {
+  testkit::TempDir d;
+  const fs::path dat = fs::path(d.path()) / "probe.dat";
+  spit(dat.string(), (fs::path(d.path()) / "t.bin").string());
+  spit((fs::path(d.path()) / "t.bin").string(), "x");
+  const fs::path ws = fs::path(d.path()) / std::string(5000, 'w');
+  EXPECT_TRUE(feat::external_target(ws / "mero", dat).empty());
 }

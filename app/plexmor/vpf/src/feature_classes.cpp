@@ -155,13 +155,9 @@ std::vector<std::string> library_feature_class_names(std::string_view library_pa
 namespace {
 
 // The FCS of a coverage opened for one of the feature-class routines, with
-// its messages; `t` is not open on failure.
-bool open_fcs(table_reader& r, const std::string& cov, const std::string& path, const char* me, bool split_open) {
-  if (!file_exists(path)) {
-    vpf_error_print(me);
-    vpf_error_printf("Invalid VPF coverage (%s) - missing FCS", cs(cov));
-    return false;
-  }
+// its messages; `t` is not open on failure. (The caller has told a missing
+// FCS before it opened it.)
+bool open_fcs(table_reader& r, const std::string& path, const char* me, bool split_open) {
   if (!r.ok()) {
     if (split_open) {
       vpf_error_print(me);
@@ -185,7 +181,7 @@ std::string class_table(std::string_view library_path, std::string_view coverage
     return {};
   }
   table_reader r(path);
-  if (!open_fcs(r, cov, path, me, false)) return {};
+  if (!open_fcs(r, path, me, false)) return {};
   const int fc = find_column("FEATURE_CLASS", r.t), t1 = find_column("TABLE1", r.t),
             t2 = kind ? find_column("TABLE2", r.t) : -1;
   const char* missing = fc < 0 ? "FEATURE_CLASS" : t1 < 0 ? "TABLE1" : (kind && t2 < 0) ? "TABLE2" : nullptr;
@@ -248,7 +244,7 @@ feature_class_prims feature_class_primitive_type(std::string_view library_path, 
     return p;
   }
   table_reader r(path);
-  if (!open_fcs(r, cov, path, me, true)) return p;
+  if (!open_fcs(r, path, me, true)) return p;
   const int fc = find_column("FEATURE_CLASS", r.t), t1 = find_column("TABLE1", r.t), t2 = find_column("TABLE2", r.t);
   const char* missing = fc < 0 ? "FEATURE_CLASS" : t1 < 0 ? "TABLE1" : t2 < 0 ? "TABLE2" : nullptr;
   if (missing) {

@@ -478,8 +478,16 @@ void read_from_memory(file_handle& fp, std::vector<char>& image) {
   if (size <= 0 || size > kImageLimit || fileno(fp.get()) < 0) return;
   image.resize(static_cast<std::size_t>(size));
   std::FILE* m = nullptr;
-  if (std::fseek(fp.get(), 0, SEEK_SET) == 0 && std::fread(image.data(), 1, image.size(), fp.get()) == image.size())
-    m = fmemopen(image.data(), image.size(), "rb");
+  // Read through the descriptor: the stream, about to be dropped, needs no
+  // buffer of its own.
+  std::size_t got = 0;
+  while (got < image.size()) {
+    const ssize_t n = ::pread(fileno(fp.get()), image.data() + got, image.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got == image.size()) m = fmemopen(image.data(), image.size(), "rb");
   // Unbuffered: a seek on a buffered stream over memory copies the next
   // block of the image into the stream's buffer, at every row fetched.
   if (m) std::setvbuf(m, nullptr, _IONBF, 0);

@@ -44,6 +44,12 @@ class IndexedFile {
   // Tells the handle that the file grew through its descriptor directly.
   void grown(std::int64_t size);
   const std::filesystem::path& path() const { return path_; }
+  // The file's size as this handle keeps it (the size at open, then what
+  // its writes made it).
+  std::int64_t size() const { return fd_ >= 0 ? size_ : 0; }
+  // Whether both handles are open on the same file (the one each opened,
+  // whatever its name now).
+  bool same_file(const IndexedFile& o) const;
   // The descriptor, for writing or flushing the file directly: the handle's
   // buffered writes are written out first and its read-ahead is dropped.
   int fd() const;
@@ -82,6 +88,10 @@ class IndexedFile {
   mutable std::string ahead_;
   mutable std::int64_t ahead_at_ = 0;
   mutable bool failed_ = false;
+  // The opened file's device and inode, once known.
+  mutable bool id_known_ = false;
+  mutable std::uint64_t dev_ = 0, ino_ = 0;
+  bool identify() const;
 };
 
 // The open indexed files by unit number, for the routines below.

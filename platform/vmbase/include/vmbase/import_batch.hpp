@@ -76,6 +76,8 @@ bool open();
 // flushes of its own (the caller skips its flush: the batch flushes `p` at
 // its end).
 bool owns(const std::filesystem::path& p);
+// owns(p) for a regular file the caller holds open (not asked again).
+bool owns_file(const std::filesystem::path& p);
 // Notes that `p` (a file or a directory) is made inside the open batch,
 // when it lies in the batch's workspace.
 void adopt(const std::filesystem::path& p);
