@@ -70,6 +70,20 @@ std::string names(const std::string& ws) {
   return out;
 }
 
+// Runs `work` in another process, outside the batch; true when it did its
+// work and exited.
+template <class Work>
+bool in_another_process(Work work) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    base::testing::abandon_import_batch();
+    ::_exit(work() ? 0 : 1);
+  }
+  int status = 0;
+  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 // Inside the batch this process sees its new tables and coverage at once;
@@ -158,16 +172,8 @@ TEST(ImportBatch, ChangesOfAnotherProcessAreMergedOrRefused) {
     const std::string ws = w / "ws";
     base::ImportBatch batch(ws);
     ASSERT_TRUE(make_table(ws, "NEW", 2));
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      base::testing::abandon_import_batch();
-      const bool ok = clash ? make_table(ws, "OTHER", 1) : merersC("T", ws.c_str(), "") == 0;
-      ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(in_another_process(
+        [&] { return clash ? make_table(ws, "OTHER", 1) : merersC("T", ws.c_str(), "") == 0; }));
     EXPECT_EQ(batch.commit(), !clash);
     EXPECT_EQ(names(ws), clash ? "T OTHER " : "NEW ");
     EXPECT_EQ(records(ws, clash ? "OTHER" : "NEW"), clash ? "1" : "1,2");
@@ -184,17 +190,11 @@ TEST(ImportBatch, AFailedCommitOfAChangeToATableOfBeforeTheBatchIsTriedAgain) {
   const std::string ws = w / "ws";
   base::ImportBatch batch(ws);
   ASSERT_TRUE(make_table(ws, "NEW", 2));
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    base::testing::abandon_import_batch();
+  ASSERT_TRUE(in_another_process([&] {
     int st = -9;
     MERRNF(CFStr("T"), CFStr("U"), CFStr(ws), CFStr(""), st);
-    ::_exit(st == 0 ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return st == 0;
+  }));
   const std::string disk = testkit::slurp((fs::path(ws) / "mero/vok.dir").string());
   EXPECT_NE(merersC("T", ws.c_str(), ""), 0);
   // A table made afterwards, and a rename of one the batch made: each
