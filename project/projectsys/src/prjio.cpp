@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "vmbase/calltable.hpp"
+#include "vmbase/import_batch.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/zepentry.hpp"
 #include "voklib/cmdfile.hpp"
@@ -137,7 +138,9 @@ int close_unit(int unit, bool keep) {
     else done += static_cast<std::size_t>(n);
   }
   ::fchmod(fd, 0666 & ~process_umask());
-  if (::fsync(fd) != 0) ok = false;
+  // A file an import batch makes is flushed at the batch's end, with the
+  // others it made.
+  if (!vm::base::batch::adopt_if_new(u.path) && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && std::rename(tmpl.c_str(), u.path.c_str()) != 0) ok = false;
   if (!ok) {

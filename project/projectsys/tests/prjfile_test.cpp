@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "prj_test_util.hpp"
+#include "vmbase/import_batch.hpp"
 
 namespace {
 
@@ -192,6 +193,27 @@ TEST_F(FileTest, AFailedWriteLeavesTheOldFile) {
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_)) ++n;
   EXPECT_EQ(n, 1);
   EXPECT_EQ(write(dir_ + "/no/such/dir/x.prj", good), -1);
+}
+
+// Inside an import batch a new projection file is the batch's: flushed with
+// the rest of what the batch wrote at its end. One that was there before the
+// batch keeps its own flush.
+TEST_F(FileTest, ANewFileInsideAnImportBatchIsTheBatchs) {
+  const ProjectionDefinition d = defined("PROJECTION UTM\nZONE 11\nPARAMETERS\n");
+  ASSERT_EQ(write(path("old.prj"), d), 0);
+  {
+    vm::base::ImportBatch batch(dir_);
+    ASSERT_EQ(write(path("new.prj"), d), 0);
+    ASSERT_EQ(write(path("old.prj"), d), 0);
+    EXPECT_TRUE(vm::base::batch::owns(path("new.prj")));
+    EXPECT_FALSE(vm::base::batch::owns(path("old.prj")));
+    // Written again inside the batch it stays the batch's.
+    ASSERT_EQ(write(path("new.prj"), d), 0);
+    EXPECT_TRUE(vm::base::batch::owns(path("new.prj")));
+    EXPECT_TRUE(batch.commit());
+  }
+  EXPECT_EQ(slurp(path("new.prj")), slurp(path("old.prj")));
+  EXPECT_FALSE(vm::base::batch::owns(path("new.prj")));
 }
 
 TEST_F(FileTest, CallTableSlots) {
