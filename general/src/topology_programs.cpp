@@ -195,6 +195,8 @@ void topology_build_polygons(const std::string& p, const std::string& t) {
   const int prf_len = 4 * words * 2 + 12;
   vm::IOPEN(unit, prf, prf_len, 1, st);
   if (st != 0) vm::ERROR("Cannot read the polygon records");
+  // Read in order, and not written while it is read here.
+  vm::base::indexed_unit(unit)->set_buffered(true);
   std::vector<char> pr(static_cast<std::size_t>(prf_len));
   auto enc = [&](const std::string& item, double v) {
     int def[4], ans = 0, s = 0;
