@@ -169,6 +169,9 @@ void RECINI(vm::CFStr first, vm::CFStr second, vm::CFStr output, const int& labe
       int dst = 0;
       vm::IDELET(prf, dst);
       vm::ICREAT(reccmn.attributes, prf, reccmn.reclen, st);
+      // The polygon records go out one after the other and are read only
+      // once the file is closed (RECEND): they are gathered in the unit.
+      if (st == 0) vm::base::indexed_unit(reccmn.attributes)->set_buffered(true);
     }
   }
   if (st != 0) fatal("RECINI", "CANNOT CREATE PRF FILE (RECINI)");
@@ -416,7 +419,13 @@ void RECEND() {
   }
   if (reccmn.centroids > 0) vm::CNTCLS(reccmn.centroids);
   if (reccmn.attributes == -2) PATCLS();
-  else if (reccmn.attributes > 0) vm::ICLOSE(reccmn.attributes);
+  else if (reccmn.attributes > 0) {
+    // The records the unit gathered, written as RECREP would have.
+    const vm::base::IndexedFile* f = vm::base::indexed_unit(reccmn.attributes);
+    if (f && !f->flush())
+      fatal("RECREP", reccmn.kxref == 4 ? "Cannot write dissolve table (RECREP)" : "Cannot write MERO file (RECREP)");
+    vm::ICLOSE(reccmn.attributes);
+  }
   if (reccmn.pal > 0) vm::PALCLS(reccmn.pal);
   for (int& t : reccmn.tables) {
     if (t > 0) vm::MERCLS(t);

@@ -55,6 +55,9 @@ class TableRewrite {
     data_ = vm::feat::table_data_path(ch_);
     temp_ = temporary_beside(data_);
     if (temp_.empty() || !out_.create(temp_, reclen_)) vm::ERROR("Cannot create a temporary attribute file");
+    // Only this handle writes the file, and nothing reads it before commit():
+    // the records are gathered and written in runs.
+    out_.set_buffered(true);
     buf_.resize(static_cast<std::size_t>(reclen_));
   }
   ~TableRewrite() {
@@ -88,6 +91,8 @@ class TableRewrite {
     if (out_.write(n, std::span<const char>(buf_.data(), buf_.size())) != 0) vm::ERROR("Cannot write attributes");
   }
   void commit() {
+    // The records gathered last, written out (as write() would have).
+    if (!out_.flush()) vm::ERROR("Cannot write attributes");
     out_.close();
     vm::MERCLS(ch_);
     ch_ = 0;
@@ -195,6 +200,8 @@ void topology_build_polygons(const std::string& p, const std::string& t) {
   const int prf_len = 4 * words * 2 + 12;
   vm::IOPEN(unit, prf, prf_len, 1, st);
   if (st != 0) vm::ERROR("Cannot read the polygon records");
+  // Read in order, and not written while it is read here.
+  vm::base::indexed_unit(unit)->set_buffered(true);
   std::vector<char> pr(static_cast<std::size_t>(prf_len));
   auto enc = [&](const std::string& item, double v) {
     int def[4], ans = 0, s = 0;

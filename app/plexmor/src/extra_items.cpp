@@ -162,6 +162,8 @@ void append_rows(const mero_table_rec& handle, vpf_table_rec& table, const ConvC
   const int ch = static_cast<int>(handle.channel);
   int unit = 0, nitems = 0, arg = 0;
   if (vm::merftiC(ch, &unit, &nitems, &arg) != 0) return;
+  // Read in order, the unit closed before the table is used.
+  if (vm::base::IndexedFile* f = vm::base::indexed_unit(unit)) f->set_buffered(true);
   const int total = handle.items ? handle.items->total_count : 0;
   const int ordinary = handle.items ? handle.items->item_count : 0;
   // The item records, their numbers in native order.

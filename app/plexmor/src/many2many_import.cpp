@@ -26,6 +26,7 @@
 #include "row_to_record.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/dirservices.hpp"
+#include "vmbase/ifile.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/item_batch.hpp"
@@ -64,12 +65,14 @@ int encode_item(const mero_item_def& d, double value, char* record, int length) 
 std::vector<char> record_of(int ch) {
   int unit = 0, items = 0, length = 0;
   vm::merftiC(ch, &unit, &items, &length);
+  if (unit > 0) vm::icloseC(unit);
   return std::vector<char>(static_cast<std::size_t>(std::max(length, 0)) + 8, ' ');
 }
 
 int record_length(int ch) {
   int unit = 0, items = 0, length = 0;
   vm::merftiC(ch, &unit, &items, &length);
+  if (unit > 0) vm::icloseC(unit);
   return length;
 }
 

@@ -65,6 +65,9 @@ std::unique_ptr<mero_item_list> read_mero_items(uint32_t channel) {
     return nullptr;
   }
   const int nrecs = vm::irecsC(unit, arg);
+  // The item records are read in order and the unit closed before the
+  // table is used: they are read a block at a time.
+  if (vm::base::IndexedFile* f = vm::base::indexed_unit(unit)) f->set_buffered(true);
   std::unique_ptr<mero_item_list> list;
   try {
     list = std::make_unique<mero_item_list>();

@@ -125,4 +125,27 @@ TEST(MeroHandle, CreatesEmptyTablesAndGrowsItemLists) {
   EXPECT_EQ(arr[0].name, "C");
 }
 
+// The item records are read a block at a time: a list read after the
+// channel added an item holds it, read as the item file is now.
+TEST(MeroHandle, ItemsReadAfterTheChannelAddedOne) {
+  vmfix::TempWorkspace ws("workspace ws\ntable ws!T\n  item A C 1 1 -1\n  item B I 4 4 -1\n");
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  int ch = 0, n = 0, len = 0;
+  vm::MEROPN(vm::CFStr("T"), vm::CFStr(ws / "ws"), vm::CFStr("VOK"), 2, ch, n, len);
+  ASSERT_GT(ch, 0);
+  auto names = [&] {
+    std::vector<std::string> out;
+    const auto list = plx::read_mero_items(static_cast<uint32_t>(ch));
+    if (list)
+      for (const plx::mero_item_def& d : list->defs) out.push_back(d.name);
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "B"}));
+  ASSERT_EQ(vm::MERADI(ch, 0, vm::CFStr("NEWITEM"), vm::CFStr(""), vm::CFStr(""), 4, 4, 2, -1, 0, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "NEWITEM"}));
+  ASSERT_EQ(vm::MERADI(ch, 1, vm::CFStr("PRE"), vm::CFStr(""), vm::CFStr(""), 2, 1, 1, -1, 0, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "NEWITEM", "PRE"}));
+  vm::merclsC(ch);
+}
+
 }  // namespace

@@ -86,24 +86,14 @@ inline std::map<std::string, int>& held_dir_locks() {
   static std::map<std::string, int> held;
   return held;
 }
+// The lock file's descriptor stays open in the process between locks (see
+// lock_file_descriptor in mero_table.cpp): only the flock is taken and
+// released, as another process sees it exactly as before.
 struct DirLock {
   int fd = -1;
   std::string key;
-  DirLock(const std::filesystem::path& merodir, std::string_view user, bool exclusive) {
-    const std::filesystem::path lk = merodir / (lower(user.empty() ? "vok" : user) + ".lck");
-    key = lk.string();
-    if (held_dir_locks()[key]++ > 0) return;
-    fd = ::open(lk.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0) ::flock(fd, exclusive ? LOCK_EX : LOCK_SH);
-  }
-  ~DirLock() {
-    auto it = held_dir_locks().find(key);
-    if (it != held_dir_locks().end() && --it->second <= 0) held_dir_locks().erase(it);
-    if (fd >= 0) {
-      ::flock(fd, LOCK_UN);
-      ::close(fd);
-    }
-  }
+  DirLock(const std::filesystem::path& merodir, std::string_view user, bool exclusive);
+  ~DirLock();
   DirLock(const DirLock&) = delete;
   DirLock& operator=(const DirLock&) = delete;
 };

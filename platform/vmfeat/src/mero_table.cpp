@@ -2,6 +2,7 @@
 // files, channels and the records and items on a channel.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -197,6 +198,83 @@ bool has_dir_file(const fs::path& merodir, const std::string& user, bool has_vok
 }
 
 namespace detail {
+
+// ---------------------------------------------------------------- locks
+
+namespace {
+
+// A lock file this process has open: its descriptor and the file it names.
+struct LockFile {
+  int fd = -1;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+
+// The lock files kept open, by the path they were opened by (at most a few
+// MERO directories are worked in at once; past kKeptLockFiles the ones not
+// locked now are closed).
+constexpr std::size_t kKeptLockFiles = 16;
+std::map<std::string, LockFile>& lock_files() {
+  static std::map<std::string, LockFile> files;
+  return files;
+}
+
+// The descriptor of the lock file `path` names now, opened (and made) as
+// needed: a kept descriptor serves while the path still names its file, so
+// that a directory deleted and made again, renamed, or a changed working
+// directory gets the file there as an open would. -1 when it cannot be
+// opened.
+int lock_file_descriptor(const fs::path& path, const std::string& key) {
+  auto& files = lock_files();
+  auto it = files.find(key);
+  if (it != files.end()) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && st.st_dev == it->second.dev && st.st_ino == it->second.ino)
+      return it->second.fd;
+    ::close(it->second.fd);
+    files.erase(it);
+  }
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return fd;  // used once, closed by its lock
+  if (files.size() >= kKeptLockFiles) {
+    for (auto k = files.begin(); k != files.end();) {
+      if (held_dir_locks().count(k->first) != 0) {
+        ++k;
+        continue;
+      }
+      ::close(k->second.fd);
+      k = files.erase(k);
+    }
+  }
+  files[key] = LockFile{fd, st.st_dev, st.st_ino};
+  return fd;
+}
+
+bool kept_lock_file(const std::string& key, int fd) {
+  const auto it = lock_files().find(key);
+  return it != lock_files().end() && it->second.fd == fd;
+}
+
+}  // namespace
+
+DirLock::DirLock(const fs::path& merodir, std::string_view user, bool exclusive) {
+  const fs::path lk = merodir / (lower(user.empty() ? "vok" : user) + ".lck");
+  key = lk.string();
+  if (held_dir_locks()[key]++ > 0) return;
+  fd = lock_file_descriptor(lk, key);
+  if (fd >= 0) ::flock(fd, exclusive ? LOCK_EX : LOCK_SH);
+}
+
+DirLock::~DirLock() {
+  auto it = held_dir_locks().find(key);
+  if (it != held_dir_locks().end() && --it->second <= 0) held_dir_locks().erase(it);
+  if (fd >= 0) {
+    ::flock(fd, LOCK_UN);
+    if (!kept_lock_file(key, fd)) ::close(fd);
+  }
+}
 
 // ---------------------------------------------------------------- directory
 

@@ -1,13 +1,20 @@
 // MERO tables: names, item codec, records, table changes, damage, crashes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/atomic.hpp"
 #include "vmbase/msg.hpp"
@@ -547,4 +554,65 @@ TEST(MeroExternalPath, AWorkspaceThatCannotBeResolvedTakesNoPath) {
   spit((fs::path(d.path()) / "t.bin").string(), "x");
   const fs::path ws = fs::path(d.path()) / std::string(5000, 'w');
   EXPECT_TRUE(feat::external_target(ws / "mero", dat).empty());
+}
+
+namespace {
+
+// Whether `op` waits while another open of the lock file `lock` holds it
+// exclusively (as another process would), and ends once it is released.
+bool waits_for_lock(const fs::path& lock, const std::function<void()>& op) {
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return false;
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    op();
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const bool waited = !done;
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+  t.join();
+  return waited && done;
+}
+
+}  // namespace
+
+// The process keeps its directory lock file open between changes: the lock
+// means to other processes what it did when each change opened the file.
+TEST(MeroLock, KeptOpenTheLockFileLocksAsOpenedEachTime) {
+  vmfix::TempWorkspace w(kTable);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string ws = w / "ws";
+  const fs::path lck = fs::path(ws) / "mero/vok.lck";
+  auto open_table = [&](const std::string& at) {
+    Open t(at, "T");
+    EXPECT_GT(t.ch, 0);
+  };
+  open_table(ws);
+  // Between changes no lock is held: a program started takes it at once,
+  // and inherits no descriptor of the file.
+  const testkit::Outcome fds = testkit::run_shell("ls -l /proc/self/fd/");
+  EXPECT_EQ(fds.out.find("vok.lck"), std::string::npos) << fds.out;
+  if (testkit::run_shell("command -v flock").code == 0) {
+    EXPECT_EQ(testkit::run_shell("flock -n -x '" + lck.string() + "' true").code, 0);
+  }
+  EXPECT_TRUE(waits_for_lock(lck, [&] { open_table(ws); }));
+  // The workspace moved aside and a copy put at its path, or deleted and
+  // made again: the lock taken is that of the file the path names now.
+  fs::rename(ws, ws + ".old");
+  fs::copy(ws + ".old", ws, fs::copy_options::recursive);
+  EXPECT_TRUE(waits_for_lock(lck, [&] { open_table(ws); })) << "moved aside";
+  fs::remove_all(ws);
+  fs::copy(ws + ".old", ws, fs::copy_options::recursive);
+  EXPECT_TRUE(waits_for_lock(lck, [&] { open_table(ws); })) << "made again";
+  // A workspace named relative to the working directory, which changes.
+  vmfix::TempWorkspace other(kTable);
+  ASSERT_TRUE(other.ok()) << other.error();
+  const fs::path start = fs::current_path();
+  fs::current_path(w.path());
+  open_table("ws");
+  fs::current_path(other.path());
+  EXPECT_TRUE(waits_for_lock(other.path() / "ws/mero/vok.lck", [&] { open_table("ws"); })) << "other directory";
+  fs::current_path(start);
 }

@@ -232,35 +232,75 @@ std::string feature_class_table_by_type(std::string_view library_path, std::stri
   return class_table(library_path, coverage, kind, feature_class);
 }
 
-feature_class_prims feature_class_primitive_type(std::string_view library_path, std::string_view coverage,
-                                                 std::string_view feature_class) {
+namespace {
+
+// What feature_class_primitive_type reads of a coverage's FCS, read once
+// for the classes asked about in turn: how far the reading got and, for
+// each row, the class and the primitive kinds of its two tables.
+struct fcs_prims {
+  std::string cov, path;
+  bool exists = false, opened = false;
+  const char* missing = nullptr;  // a column the FCS lacks
+  bool complete = false;          // every row read
+  struct row {
+    std::string feature_class;
+    int kinds[2] = {0, 0};
+  };
+  std::vector<row> rows;
+};
+
+fcs_prims read_fcs_prims(std::string_view library_path, std::string_view coverage) {
+  fcs_prims f;
+  f.cov = join(library_path, coverage);
+  f.path = join(f.cov, "fcs");
+  f.exists = file_exists(f.path);
+  if (!f.exists) return f;
+  table_reader r(f.path);
+  f.opened = r.ok();
+  if (!f.opened) return f;
+  const int fc = find_column("FEATURE_CLASS", r.t), t1 = find_column("TABLE1", r.t), t2 = find_column("TABLE2", r.t);
+  f.missing = fc < 0 ? "FEATURE_CLASS" : t1 < 0 ? "TABLE1" : t2 < 0 ? "TABLE2" : nullptr;
+  if (f.missing) return f;
+  f.complete = true;
+  for (int32_t i = 1; i <= r.t.nrows; ++i) {
+    row_type row = read_row_at(i, r.t);
+    if (!row) {
+      f.complete = false;
+      break;
+    }
+    fcs_prims::row& x = f.rows.emplace_back();
+    x.feature_class = text_value(r.t, row.get(), fc);
+    x.kinds[0] = primitive_table_kind(text_value(r.t, row.get(), t1));
+    x.kinds[1] = primitive_table_kind(text_value(r.t, row.get(), t2));
+  }
+  return f;
+}
+
+// feature_class_primitive_type of one class from what read_fcs_prims read,
+// with the messages a reading of the FCS for that class gives.
+feature_class_prims prims_of(const fcs_prims& f, std::string_view feature_class, const char* me) {
   feature_class_prims p;
-  const char* me = "vpfprop::feature_class_primitive_type:";
-  const std::string cov = join(library_path, coverage);
-  const std::string path = join(cov, "fcs");
-  if (!file_exists(path)) {
+  if (!f.exists) {
     vpf_error_print(me);
-    vpf_error_printf("Invalid VPF coverage (%s) - missing FCS", cs(cov));
+    vpf_error_printf("Invalid VPF coverage (%s) - missing FCS", cs(f.cov));
     return p;
   }
-  table_reader r(path);
-  if (!open_fcs(r, path, me, true)) return p;
-  const int fc = find_column("FEATURE_CLASS", r.t), t1 = find_column("TABLE1", r.t), t2 = find_column("TABLE2", r.t);
-  const char* missing = fc < 0 ? "FEATURE_CLASS" : t1 < 0 ? "TABLE1" : t2 < 0 ? "TABLE2" : nullptr;
-  if (missing) {
+  if (!f.opened) {
     vpf_error_print(me);
-    vpf_error_printf("Invalid FCS (%s) - missing %s field", cs(path), missing);
+    vpf_error_printf("Error opening %s", cs(f.path));
+    return p;
+  }
+  if (f.missing) {
+    vpf_error_print(me);
+    vpf_error_printf("Invalid FCS (%s) - missing %s field", cs(f.path), f.missing);
     return p;
   }
   bool matched = false, found = false;
   int* flags[6] = {nullptr, &p.edge, &p.face, &p.text, &p.entity_node, &p.connected_node};
-  for (int32_t i = 1; i <= r.t.nrows; ++i) {
-    row_type row = read_row_at(i, r.t);
-    if (!row) break;
-    if (!iequal(text_value(r.t, row.get(), fc), feature_class)) continue;
+  for (const fcs_prims::row& x : f.rows) {
+    if (!iequal(x.feature_class, feature_class)) continue;
     matched = true;
-    for (int f : {t1, t2}) {
-      const int k = primitive_table_kind(text_value(r.t, row.get(), f));
+    for (const int k : x.kinds) {
       if (k) {
         *flags[k] = 1;
         found = true;
@@ -269,14 +309,24 @@ feature_class_prims feature_class_primitive_type(std::string_view library_path, 
   }
   if (!matched) {
     vpf_error_print(me);
-    vpf_error_printf("Feature class (%s) not found in FCS (%s)", std::string(feature_class).c_str(), cs(path));
+    vpf_error_printf("Feature class (%s) not found in FCS (%s)", std::string(feature_class).c_str(), cs(f.path));
   }
   if (!found) {
     vpf_error_print(me);
-    vpf_error_printf("(%s) - No primitive table found for feature class %s", cs(path),
+    vpf_error_printf("(%s) - No primitive table found for feature class %s", cs(f.path),
                      std::string(feature_class).c_str());
   }
   return p;
+}
+
+const char* const kPrimitiveTypeRoutine = "vpfprop::feature_class_primitive_type:";
+
+}  // namespace
+
+feature_class_prims feature_class_primitive_type(std::string_view library_path, std::string_view coverage,
+                                                 std::string_view feature_class) {
+  const char* me = kPrimitiveTypeRoutine;
+  return prims_of(read_fcs_prims(library_path, coverage), feature_class, me);
 }
 
 std::vector<std::string> feature_classes_of_type(std::string_view library_path, std::string_view coverage, int kind,
@@ -285,8 +335,22 @@ std::vector<std::string> feature_classes_of_type(std::string_view library_path, 
   if (kind < 1 || kind > 5) return {};
   int32_t n = 0;
   std::vector<std::string> out;
-  for (const std::string& fc : coverage_feature_class_names(library_path, coverage, n))
-    if (feature_class_primitive_type(library_path, coverage, fc).flag(kind)) out.push_back(fc);
+  const std::vector<std::string> names = coverage_feature_class_names(library_path, coverage, n);
+  if (names.empty()) return out;
+  // The FCS read once for all its classes. One that could not be opened or
+  // whose rows could not all be read is read again for each class after the
+  // first, as a reading for each class reports what fails.
+  const char* me = kPrimitiveTypeRoutine;
+  const fcs_prims f = read_fcs_prims(library_path, coverage);
+  const bool quiet = !f.exists || (f.opened && (f.missing || f.complete));
+  bool first = true;
+  for (const std::string& fc : names) {
+    const bool again = !first && !quiet;
+    const feature_class_prims p =
+        again ? feature_class_primitive_type(library_path, coverage, fc) : prims_of(f, fc, me);
+    first = false;
+    if (p.flag(kind)) out.push_back(fc);
+  }
   count = static_cast<int32_t>(out.size());
   return out;
 }

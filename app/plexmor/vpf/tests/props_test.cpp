@@ -168,6 +168,48 @@ TEST(VpfFeatureClasses, NamesTablesAndPrimitives) {
   EXPECT_EQ(n, 0);
 }
 
+// The classes of a kind, with the messages, are what asking for the class
+// names and then for each class's primitives tells, whatever the schema
+// holds.
+TEST(VpfFeatureClasses, ClassesOfAKindAsEachClassAskedInTurn) {
+  Database d;
+  struct Case {
+    const char* what;
+    std::string header;
+    std::vector<std::vector<std::string>> rows;
+  };
+  const std::vector<Case> cases = {
+      {"the fixture's schema", "", {}},
+      {"no TABLE2 column",
+       header("Feature Class Schema", {col("feature_class", "T,8"), col("table1", "T,12"), col("table1_key", "T,16")}),
+       {{"1", "roadl", "edg", "id"}, {"2", "areas", "fac", "id"}}},
+      {"classes without a primitive table, one named twice",
+       vpftest::fcs_header(),
+       {{"1", "roadl", "roadl.lft", "edg_id", "edg", "id"},
+        {"2", "lonely", "lonely.lft", "id", "other.lft", "id"},
+        {"3", "ROADL", "fac", "id", "roadl.lft", "id"},
+        {"4", "txt", "txt", "id", "txt.tft", "id"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.header.empty()) make_table(d.cov + "/fcs", c.header, c.rows);
+    for (int kind = 1; kind <= 5; ++kind) {
+      std::vector<std::string> want;
+      const std::string want_err = stderr_of([&] {
+        int32_t n = 0;
+        for (const std::string& fc : coverage_feature_class_names(d.lib, "trans", n))
+          if (feature_class_primitive_type(d.lib, "trans", fc).flag(kind)) want.push_back(fc);
+      });
+      int32_t count = -1;
+      std::vector<std::string> got;
+      const std::string err = stderr_of([&] { got = feature_classes_of_type(d.lib, "trans", kind, count); });
+      EXPECT_EQ(got, want) << "kind " << kind;
+      EXPECT_EQ(count, static_cast<int32_t>(want.size()));
+      EXPECT_EQ(err, want_err) << "kind " << kind;
+    }
+  }
+}
+
 TEST(VpfFeatureClasses, RelationshipTypes) {
   Database d;
   struct Case {
