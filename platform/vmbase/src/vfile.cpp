@@ -353,6 +353,8 @@ namespace {
 struct VChannel {
   RecordFile file;
   std::int64_t cursor = 0;
+  // The record last read, kept for its memory.
+  std::vector<char> record;
 };
 std::map<int, std::unique_ptr<VChannel>>& vchannels() {
   static std::map<int, std::unique_ptr<VChannel>> m;
@@ -414,7 +416,7 @@ void VREADR(const int& ch, const int& recno, void* buf, const int& max, int& len
     st = -3;
     return;
   }
-  std::vector<char> rec;
+  std::vector<char>& rec = c->record;
   st = c->file.read(recno, rec);
   if (st != 0) return;
   len = static_cast<int>(rec.size() / 4);
