@@ -158,16 +158,24 @@ void SOPEN(int& status) {
 void SWRITE(const int& count, const int* words) {
   auto& s = base::S();
   if (!s.file || !s.writing || count <= 0) return;
-  // The words go out in pieces through a buffer on the stack, so that a
-  // large block costs no allocation.
+  auto failed = [&] {
+    MESCHR(s.name);
+    MESRTN("SWRITE");
+    NONFTL("Cannot write argument file %1%");
+  };
+  // Words in file order already go out as they are; otherwise in pieces
+  // through a buffer on the stack, so that a large block costs no allocation.
+  if constexpr (std::endian::native == std::endian::little) {
+    if (std::fwrite(words, 4, static_cast<std::size_t>(count), s.file.get()) != static_cast<std::size_t>(count))
+      failed();
+    return;
+  }
   std::uint32_t buf[1024];
   for (int first = 0; first < count; first += static_cast<int>(std::size(buf))) {
     const int k = std::min(count - first, static_cast<int>(std::size(buf)));
     for (int i = 0; i < k; ++i) buf[i] = base::to_le(static_cast<std::uint32_t>(words[first + i]));
     if (std::fwrite(buf, 4, static_cast<std::size_t>(k), s.file.get()) != static_cast<std::size_t>(k)) {
-      MESCHR(s.name);
-      MESRTN("SWRITE");
-      NONFTL("Cannot write argument file %1%");
+      failed();
       return;
     }
   }
