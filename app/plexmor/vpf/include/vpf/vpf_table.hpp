@@ -136,8 +136,8 @@ struct vpf_table_rec {
   file_handle xfp;                     // index file, when the index is on disk
   std::vector<vpf_index_entry> index;  // index entries, when held in memory
   int xstorage = RAM;
-  file_image image;         // the table file read whole, when fp reads it from memory
-  file_handle fp;           // the table file
+  file_image image;  // the table file read whole, when fp reads it from memory
+  file_handle fp;    // the table file
   int32_t nrows = 0;
   std::vector<vpf_row> row;  // rows, when held in memory
   int32_t reclen = 0;        // bytes per row; -1 variable-length; 0 bad header
