@@ -345,7 +345,10 @@ void RECLABX(const int& polygon, const int& label, const int& key_a, const int& 
 
 void PALWTX(const int& unit, const int& /*mode*/, const int& polygon, const double (&box)[4], const int& count,
             const int& channel) {
-  auto rec = std::make_unique<vm::PalRecord>();
+  // Only the entries of one block are ever handed on: those start cleared
+  // (an entry the channel lacks stays 0), the rest of the record is not.
+  auto rec = std::make_unique_for_overwrite<vm::PalRecord>();
+  std::fill_n(rec->e, 3 * std::clamp(count, 0, vm::kPalBlock), 0);
   std::copy_n(box, 4, rec->box);
   int done = 0, st = 0;
   bool first = true;

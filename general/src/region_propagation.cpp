@@ -236,7 +236,9 @@ class RegionWriter {
  private:
   // Blocks of 10,000 entries: the first by PALWT, the others by PALWTM.
   int put_record(const double (&box)[4]) {
-    auto rec = std::make_unique<vm::PalRecord>();
+    // Each block is written whole before it is handed on: the record is not
+    // cleared first.
+    auto rec = std::make_unique_for_overwrite<vm::PalRecord>();
     std::copy_n(box, 4, rec->box);
     const int total = static_cast<int>(entries_.size() / 3);
     int done = 0, number = 0, st = 0;

@@ -16,6 +16,11 @@ namespace {
 constexpr double kBigDouble = DBL_MAX;
 constexpr double kBigFloat = static_cast<double>(FLT_MAX);
 
+// The block a record crosses to or from the file in. It is not cleared: the
+// file routines fill in the box, the count and the entries up to it, and
+// only those are read back, so the rest of its 120 KB is never touched.
+std::unique_ptr<vm::PalRecord> exchange_block() { return std::make_unique_for_overwrite<vm::PalRecord>(); }
+
 void take_block(const vm::PalRecord& buf, int32_t from, int32_t n, pal_rec& rec) {
   for (int32_t k = 0; k < n; ++k) {
     const std::int32_t* e = buf.e + 3 * k;
@@ -94,26 +99,26 @@ void pal_rec_free(pal_rec& rec) {
 }
 
 int pal_read(int channel, int record, pal_rec& rec) {
-  auto buf = std::make_unique<vm::PalRecord>();
+  auto buf = exchange_block();
   const int st = vm::palrdrC(channel, record, buf.get());
   return finish_read(st, channel, *buf, rec);
 }
 
 int pal_read_next(int channel, int& word, pal_rec& rec) {
-  auto buf = std::make_unique<vm::PalRecord>();
+  auto buf = exchange_block();
   const int st = vm::palrdC(channel, &word, buf.get());
   return finish_read(st, channel, *buf, rec);
 }
 
 int pal_write(int channel, int& word, const pal_rec& rec) {
-  auto buf = std::make_unique<vm::PalRecord>();
+  auto buf = exchange_block();
   fill_block(rec, 0, *buf);
   if (vm::palwtC(channel, &word, buf.get()) != 0) return -1;
   return write_rest(channel, rec, *buf);
 }
 
 int pal_write_at(int channel, int record, const pal_rec& rec) {
-  auto buf = std::make_unique<vm::PalRecord>();
+  auto buf = exchange_block();
   fill_block(rec, 0, *buf);
   if (vm::palwtrC(channel, record, buf.get()) != 0) return -1;
   return write_rest(channel, rec, *buf);

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -156,12 +158,26 @@ void SOPEN(int& status) {
 void SWRITE(const int& count, const int* words) {
   auto& s = base::S();
   if (!s.file || !s.writing || count <= 0) return;
-  std::vector<std::uint32_t> buf(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) buf[static_cast<std::size_t>(i)] = base::to_le(static_cast<std::uint32_t>(words[i]));
-  if (std::fwrite(buf.data(), 4, buf.size(), s.file.get()) != buf.size()) {
+  auto failed = [&] {
     MESCHR(s.name);
     MESRTN("SWRITE");
     NONFTL("Cannot write argument file %1%");
+  };
+  // Words in file order already go out as they are; otherwise in pieces
+  // through a buffer on the stack, so that a large block costs no allocation.
+  if constexpr (std::endian::native == std::endian::little) {
+    if (std::fwrite(words, 4, static_cast<std::size_t>(count), s.file.get()) != static_cast<std::size_t>(count))
+      failed();
+    return;
+  }
+  std::uint32_t buf[1024];
+  for (int first = 0; first < count; first += static_cast<int>(std::size(buf))) {
+    const int k = std::min(count - first, static_cast<int>(std::size(buf)));
+    for (int i = 0; i < k; ++i) buf[i] = base::to_le(static_cast<std::uint32_t>(words[first + i]));
+    if (std::fwrite(buf, 4, static_cast<std::size_t>(k), s.file.get()) != static_cast<std::size_t>(k)) {
+      failed();
+      return;
+    }
   }
 }
 
@@ -172,11 +188,16 @@ void SREAD(const int& count, int* words, int& status) {
     status = count == 0 && s.file && !s.writing ? 0 : -1;
     return;
   }
-  for (int i = 0; i < count; ++i) words[i] = 0;
-  if (!s.file || s.writing) return;
-  std::vector<std::uint32_t> buf(static_cast<std::size_t>(count));
-  if (std::fread(buf.data(), 4, buf.size(), s.file.get()) != buf.size()) return;
-  for (int i = 0; i < count; ++i) words[i] = static_cast<int>(base::to_le(buf[static_cast<std::size_t>(i)]));
+  // The words are read in place; a short read leaves them all 0.
+  if (!s.file || s.writing) {
+    std::fill(words, words + count, 0);
+    return;
+  }
+  if (std::fread(words, 4, static_cast<std::size_t>(count), s.file.get()) != static_cast<std::size_t>(count)) {
+    std::fill(words, words + count, 0);
+    return;
+  }
+  for (int i = 0; i < count; ++i) words[i] = static_cast<int>(base::to_le(static_cast<std::uint32_t>(words[i])));
   status = 0;
 }
 

@@ -26,6 +26,10 @@ constexpr int kEntrySize = 12;
 // writes that grows with the file: the total work stays linear.
 constexpr int kCommitEvery = 4096;
 constexpr std::size_t kBufferSize = 1 << 20;
+// The write buffer doubles while it is small; past this size it takes its
+// whole size at once, so that a large file's payloads are not copied (and
+// their pages faulted in again) at every doubling.
+constexpr std::size_t kBufferWhole = 1 << 16;
 // The block read ahead.
 constexpr std::size_t kReadBlock = 1 << 18;
 
@@ -164,6 +168,7 @@ bool RecordFile::commit() {
   constexpr std::size_t kPerPiece = kBufferSize / kEntrySize;
   for (std::size_t first = 0; first < index_.size(); first += kPerPiece) {
     const std::size_t k = std::min(kPerPiece, index_.size() - first);
+    if (k * kEntrySize > kBufferWhole) buffer_.reserve(kBufferSize);
     buffer_.resize(k * kEntrySize);
     for (std::size_t i = 0; i < k; ++i) {
       auto* e = reinterpret_cast<unsigned char*>(buffer_.data() + i * kEntrySize);
@@ -314,6 +319,8 @@ bool RecordFile::write(std::int64_t recno, std::span<const char> payload) {
   if (payload.size() >= kBufferSize) {
     if (!write_at(end_, payload.data(), payload.size())) return false;
   } else {
+    const std::size_t need = buffer_.size() + payload.size();
+    if (need > buffer_.capacity() && need > kBufferWhole) buffer_.reserve(kBufferSize);
     buffer_.append(payload.data(), payload.size());
   }
   if (recno > count()) index_.resize(static_cast<std::size_t>(recno), Entry{0, kNeverWritten});
@@ -346,6 +353,8 @@ namespace {
 struct VChannel {
   RecordFile file;
   std::int64_t cursor = 0;
+  // The record last read, kept for its memory.
+  std::vector<char> record;
 };
 std::map<int, std::unique_ptr<VChannel>>& vchannels() {
   static std::map<int, std::unique_ptr<VChannel>> m;
@@ -407,7 +416,7 @@ void VREADR(const int& ch, const int& recno, void* buf, const int& max, int& len
     st = -3;
     return;
   }
-  std::vector<char> rec;
+  std::vector<char>& rec = c->record;
   st = c->file.read(recno, rec);
   if (st != 0) return;
   len = static_cast<int>(rec.size() / 4);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "testkit/temp_dir.hpp"
 #include "vmbase/vmbase.h"
@@ -167,6 +168,42 @@ TEST(SFile, WordsAreLittleEndianAndShortReadsFail) {
   vm::SSETFIL(s.dir() + "/link.arg");
   vm::SOPEN(st);
   EXPECT_NE(st, 0);
+}
+
+// Blocks larger than any stream buffer go out and come back whole; a read
+// that finds too few words leaves every word asked for 0, and so does a
+// read with no argument file open.
+TEST(SFile, LargeBlocksRoundTripAndFailedReadsLeaveZeros) {
+  Scratch s;
+  vm::SSETFIL(s.dir() + "/big.arg");
+  vm::SCREAT();
+  std::vector<int> words(70000);
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = static_cast<int>(i * 2654435761u);
+  const int n = static_cast<int>(words.size());
+  vm::SWRITE(n, words.data());
+  vm::SWRITE(1, words.data() + 5);
+  vm::SCLOSE();
+  EXPECT_EQ(std::filesystem::file_size(s.dir() + "/big.arg"), 4u * (words.size() + 1));
+  int st = 0;
+  vm::SOPEN(st);
+  ASSERT_EQ(st, 0);
+  std::vector<int> got(words.size(), 9);
+  vm::SREAD(n, got.data(), st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(got, words);
+  // One word is left: a read of three finds too few.
+  int tail[3] = {9, 9, 9};
+  vm::SREAD(3, tail, st);
+  EXPECT_NE(st, 0);
+  EXPECT_EQ(tail[0], 0);
+  EXPECT_EQ(tail[1], 0);
+  EXPECT_EQ(tail[2], 0);
+  vm::SCLOSE();
+  int none[2] = {9, 9};
+  vm::SREAD(2, none, st);
+  EXPECT_NE(st, 0);
+  EXPECT_EQ(none[0], 0);
+  EXPECT_EQ(none[1], 0);
 }
 
 TEST(Sections, AreCheckedOnReading) {

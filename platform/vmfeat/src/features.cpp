@@ -251,13 +251,16 @@ bool dec(Reader& rd, RxpRecord& r) {
   return rd.done();
 }
 
-// PAL payload: box (8-byte reals), the entry count, the entries.
-std::string enc_pal(const double* box, const std::vector<std::int32_t>& e) {
-  Writer w(2);
+// PAL payload: box (8-byte reals), the entry count, the entries. The
+// payload is encoded in `buf`, which grows to the record's size at once.
+std::string_view enc_pal(const double* box, const std::vector<std::int32_t>& e, std::string& buf) {
+  const std::size_t size = 36 + 4 * e.size();
+  if (buf.size() < size) buf.resize(size);
+  Writer w(2, buf);
   for (int i = 0; i < 4; ++i) w.f64(box[i]);
   w.i32(static_cast<std::int32_t>(e.size() / 3));
   for (std::int32_t v : e) w.i32(v);
-  return std::string(w.data());
+  return w.data();
 }
 bool dec_pal(const std::vector<char>& p, double* box, std::vector<std::int32_t>& e) {
   Reader rd(p, 2);
@@ -300,7 +303,7 @@ Channel* chan(int unit, int cls) {
 
 bool flush_pal(Channel& c) {
   if (c.pal_recno == 0) return true;
-  const std::string p = enc_pal(c.pal_box, c.pal_entries);
+  const std::string_view p = enc_pal(c.pal_box, c.pal_entries, c.payload_out);
   const bool ok = c.file.write(c.pal_recno, {p.data(), p.size()});
   c.pal_recno = 0;
   c.pal_entries.clear();
@@ -604,7 +607,7 @@ int pal_read(int unit, std::int64_t n, PalRecord& rec, bool next, int& got) {
   for (;;) {
     const std::int64_t k = next ? ++c->cursor : n;
     if (next && k > c->file.count()) return 1;
-    std::vector<char> p;
+    std::vector<char>& p = c->payload_in;
     const int st = c->file.read(k, p);
     if (st == 1 || st == -1 || st == -2) {
       if (next) continue;

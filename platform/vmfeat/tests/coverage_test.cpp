@@ -1,9 +1,11 @@
 // Coverages, feature files, attribute tables, boxes and tolerances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -170,6 +172,59 @@ TEST(Coverage, PolygonRecordsInBlocks) {
   PALRD(u, n, *r, st);
   EXPECT_EQ(n, 2);
   EXPECT_EQ(r->n, 0);
+  PALCLS(u);
+}
+
+// Records of very different sizes, one after another, come back exactly as
+// written, read in order or out of it: a short record after a long one
+// carries nothing of it.
+TEST(Coverage, PolygonRecordsOfMixedSizesReadBackExactly) {
+  vmfix::TempWorkspace w("workspace ws\ncoverage ws/p precision=double\n");
+  ASSERT_TRUE(w.ok());
+  const std::string cov = w / "ws/p";
+  const int sizes[] = {kPalBlock + 2000, 2, 0, kPalBlock + 1, 1, 3 * kPalBlock};
+  auto entry = [](int rec, int i, int j) { return rec * 1000003 + 3 * i + j; };
+  int u = 0, st = 0, n = 0;
+  PALCRE(u, CFStr(cov), st);
+  ASSERT_EQ(st, 0);
+  auto r = std::make_unique<PalRecord>();
+  for (int rec = 0; rec < static_cast<int>(std::size(sizes)); ++rec) {
+    const int total = sizes[rec];
+    for (int b = 0; b < 4; ++b) r->box[b] = rec + b / 4.0;
+    int first = 0;
+    do {
+      const int k = std::min(kPalBlock, total - first);
+      for (int i = 0; i < k; ++i)
+        for (int j = 0; j < 3; ++j) r->e[3 * i + j] = entry(rec, first + i, j);
+      r->n = first + k;
+      if (first == 0) PALWT(u, n, *r);
+      else PALWTM(u, *r, st);
+      first += k;
+    } while (first < total);
+    EXPECT_EQ(n, rec + 1);
+  }
+  PALCLS(u);
+  PALOPN(u, CFStr(cov), 1, 1, st);
+  ASSERT_EQ(st, 0);
+  auto check = [&](int rec) {
+    SCOPED_TRACE(rec);
+    const int total = sizes[rec];
+    PALRDR(u, rec + 1, *r, st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(r->n, total);
+    for (int b = 0; b < 4; ++b) EXPECT_EQ(r->box[b], rec + b / 4.0);
+    for (int first = 0; first < total; first += kPalBlock) {
+      if (first > 0) {
+        PALRDM(u, first + 1, *r, st);
+        ASSERT_EQ(st, 0);
+      }
+      const int k = std::min(kPalBlock, total - first);
+      for (int i = 0; i < k; ++i)
+        for (int j = 0; j < 3; ++j) ASSERT_EQ(r->e[3 * i + j], entry(rec, first + i, j)) << first + i;
+    }
+  };
+  for (int rec = 0; rec < static_cast<int>(std::size(sizes)); ++rec) check(rec);
+  for (int rec : {5, 1, 3, 2, 0, 4}) check(rec);
   PALCLS(u);
 }
 

@@ -473,7 +473,7 @@ std::FILE* open_either(const std::string& path, const std::string& mode, bool wi
 // there, when it is not too big: rows are fetched in any order, and each
 // seek and position on the file itself is a system call.
 constexpr int64_t kImageLimit = 32 << 20;
-void read_from_memory(file_handle& fp, std::vector<char>& image) {
+void read_from_memory(file_handle& fp, file_image& image) {
   const int64_t size = file_size(fp.get());
   if (size <= 0 || size > kImageLimit || fileno(fp.get()) < 0) return;
   image.resize(static_cast<std::size_t>(size));

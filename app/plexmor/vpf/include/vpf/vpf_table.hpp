@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vpf {
@@ -100,6 +102,29 @@ struct row_field {
 using vpf_row = std::vector<row_field>;
 using row_type = std::unique_ptr<vpf_row>;
 
+// The bytes of a file read whole. Growing it leaves the new bytes
+// uninitialised (the read that follows writes them all), so a large table
+// is not cleared before it is read.
+template <class T>
+struct uninit_allocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = uninit_allocator<U>;
+  };
+  uninit_allocator() = default;
+  template <class U>
+  uninit_allocator(const uninit_allocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+using file_image = std::vector<char, uninit_allocator<char>>;
+
 struct vpf_table_rec {
   std::string name;  // file-name part of the path, at most 12 characters
   std::string path;  // directory part of the path
@@ -107,12 +132,12 @@ struct vpf_table_rec {
   std::string description;  // at most 80 characters
   std::string narrative;    // at most 12 characters
   std::vector<vpf_column_def> header;
-  std::vector<char> ximage;            // the index file read whole, when xfp reads it from memory
+  file_image ximage;                   // the index file read whole, when xfp reads it from memory
   file_handle xfp;                     // index file, when the index is on disk
   std::vector<vpf_index_entry> index;  // index entries, when held in memory
   int xstorage = RAM;
-  std::vector<char> image;  // the table file read whole, when fp reads it from memory
-  file_handle fp;           // the table file
+  file_image image;  // the table file read whole, when fp reads it from memory
+  file_handle fp;    // the table file
   int32_t nrows = 0;
   std::vector<vpf_row> row;  // rows, when held in memory
   int32_t reclen = 0;        // bytes per row; -1 variable-length; 0 bad header
