@@ -618,9 +618,17 @@ int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature
   }
   const int dw = width_of(fdes);
   vm::meradiC(ch, 0, "DESCRIPTION", " ", " ", kCharItem, dw, dw, -1, 4, 0, -1, -1, -1, -1, 0);
-  vm::merclsC(ch);
+  // The table made above stays open for writing once its items are in its
+  // files: closing and opening it again would read back what was just
+  // written. Items that could not be written are read back as before.
   int nrec = 0, reclen = 0;
-  vm::meropnC(name, mdir, owner, 2, &ch, &nrec, &reclen);
+  if (batch.commit() == 0) {
+    nrec = vm::feat::table_count(ch);
+    reclen = vm::feat::table_reclen(ch);
+  } else {
+    vm::merclsC(ch);
+    vm::meropnC(name, mdir, owner, 2, &ch, &nrec, &reclen);
+  }
   if (ch < 1) {
     vm::meschrC(name);
     vm::informC(" build_lut: Error opening <%1%> ");
