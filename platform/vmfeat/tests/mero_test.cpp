@@ -548,3 +548,84 @@ TEST(MeroExternalPath, AWorkspaceThatCannotBeResolvedTakesNoPath) {
   const fs::path ws = fs::path(d.path()) / std::string(5000, 'w');
   EXPECT_TRUE(feat::external_target(ws / "mero", dat).empty());
 }
+
+// A table just made is open for writing as it would be when opened again:
+// its items, record length, data file and deleted records are those its
+// files name (also when a deleted list was left behind on its number).
+TEST(MeroTable, ATableJustMadeIsOpenAsWhenOpenedAgain) {
+  struct Case {
+    const char* what;
+    bool external;
+    bool stale_set;
+  };
+  const Case cases[] = {
+      {"internal", false, false},
+      {"internal on a number with a deleted list left", false, true},
+      {"external", true, false},
+      {"external on a number with a deleted list left", true, true},
+  };
+  for (const Case& c : cases) {
+    vmfix::TempWorkspace w(kTable);
+    ASSERT_TRUE(w.ok());
+    const fs::path ws = fs::path(w / "ws");
+    const fs::path md = ws / "mero";
+    // T has number 0: the new table takes number 1.
+    if (c.stale_set) spit(feat::table_file(md, "vok", 1, "set"), std::string("\0\0\0\1", 4));
+    std::vector<feat::ItemDef> items(3);
+    items[0].name = "CODE";
+    items[0].type = feat::kChar;
+    items[0].width = items[0].outwidth = 6;
+    items[0].position = 1;
+    items[1].name = "VALUE";
+    items[1].type = feat::kBin;
+    items[1].width = 4;
+    items[1].outwidth = 10;
+    items[1].position = 7;
+    items[2].name = "PREFIX";  // redefines the first two columns of CODE
+    items[2].type = feat::kChar;
+    items[2].width = items[2].outwidth = 2;
+    items[2].position = 1;
+    int ch = 0;
+    const fs::path data = ws / "u.dat";
+    const int st = c.external ? feat::table_create_external(ws.string(), "VOK", "U", items, data, ch)
+                              : feat::table_create(ws.string(), "VOK", "U", items, ch);
+    ASSERT_EQ(st, 0) << c.what;
+    ASSERT_GT(ch, 0) << c.what;
+    const std::vector<feat::ItemDef> made = feat::table_items(ch);
+    const int reclen = feat::table_reclen(ch), count = feat::table_count(ch);
+    const fs::path path = feat::table_data_path(ch);
+    const bool external = feat::table_external(ch);
+    const std::vector<int> deleted = feat::table_deleted(ch);
+    EXPECT_EQ(reclen, 10) << c.what;
+    EXPECT_EQ(count, 0) << c.what;
+    EXPECT_EQ(external, c.external) << c.what;
+    EXPECT_EQ(path, c.external ? data : feat::table_file(md, "vok", 1, "dat")) << c.what;
+    EXPECT_TRUE(deleted.empty()) << c.what;
+    EXPECT_FALSE(fs::exists(feat::table_file(md, "vok", 1, "set"))) << c.what;
+    std::string rec(static_cast<std::size_t>(reclen), ' ');
+    int pst = 0;
+    MERPUT(ch, 1, rec.data(), pst);
+    EXPECT_EQ(pst, 0) << c.what;
+    feat::table_close(ch);
+
+    int n = 0, L = 0;
+    ASSERT_EQ(feat::table_open(ws.string(), "VOK", "U", 2, ch, n, L), 0) << c.what;
+    const std::vector<feat::ItemDef> again = feat::table_items(ch);
+    ASSERT_EQ(again.size(), made.size()) << c.what;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      EXPECT_EQ(again[i].name, made[i].name) << c.what;
+      EXPECT_EQ(again[i].position, made[i].position) << c.what;
+      EXPECT_EQ(again[i].width, made[i].width) << c.what;
+      EXPECT_EQ(again[i].type, made[i].type) << c.what;
+      EXPECT_EQ(again[i].redefined, made[i].redefined) << c.what;
+      EXPECT_EQ(again[i].altname, made[i].altname) << c.what;
+    }
+    EXPECT_TRUE(again[2].redefined) << c.what;
+    EXPECT_EQ(L, reclen) << c.what;
+    EXPECT_EQ(n, 1) << c.what;
+    EXPECT_EQ(feat::table_data_path(ch), path) << c.what;
+    EXPECT_EQ(feat::table_external(ch), external) << c.what;
+    EXPECT_EQ(feat::table_deleted(ch), deleted) << c.what;
+    feat::table_close(ch);
+  }
+}
