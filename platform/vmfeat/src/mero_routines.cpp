@@ -199,11 +199,14 @@ void MERLOC(CFStr table, CFStr dir, CFStr user, FStr datafile, int& st) {
 
 int MEREXF(CFStr table, CFStr dir, CFStr user) {
   const std::string u = trim(user.view());
-  const fs::path md = resolve_mero_dir(trim(dir.view()));
+  bool has_vok_dir = false;
+  const fs::path md = resolve_mero_dir(trim(dir.view()), has_vok_dir);
   std::vector<DirEntry> all;
   std::error_code ec;
   const fs::path df = dir_file(md, u.empty() ? "VOK" : u);
-  if (!fs::exists(df, ec)) return 0;
+  // VOK's directory file was found a regular file by the location above.
+  const bool vok = df == dir_file(md, "VOK");
+  if (!(vok && has_vok_dir) && !fs::exists(df, ec)) return 0;
   if (!read_directory(df, all)) return -1;
   const std::string want = upper(trim(table.view()));
   for (const DirEntry& e : all)
@@ -805,8 +808,12 @@ void KLMERO(CFStr cov, const int& code, int& st) {
   const fs::path ws = c.parent_path().empty() ? fs::path(".") : c.parent_path();
   const std::string stem = upper(c.filename().string()) + ".";
   st = 0;
+  // The MERO directory is located once for all the tables (erasing one
+  // leaves it where it was).
+  bool has_vok_dir = false;
+  const fs::path md = resolve_mero_dir(ws.string(), has_vok_dir);
   for (const DirEntry& e : list_tables(mero_dir_of(ws), "vok", stem))
-    if (table_erase(ws.string(), "VOK", e.name, code == 2) != 0) st = -1;
+    if (erase_in(md, has_vok_dir, "VOK", e.name, code == 2) != 0) st = -1;
 }
 
 // Drops an ordinary item of a table open in mode 2: the later items move

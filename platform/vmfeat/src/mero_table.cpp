@@ -669,14 +669,15 @@ std::vector<int> table_deleted(int ch) {
 namespace detail {
 
 // external_target() of an external data file holding `s` (at most its
-// first 4096 bytes read).
-fs::path external_target_of(const fs::path& merodir, const std::string& s) {
+// first 4096 bytes read). `checked` (when given) is a path already found
+// inside the workspace: a stored path that is it is not looked at again.
+fs::path external_target_of(const fs::path& merodir, const std::string& s, const fs::path* checked = nullptr) {
   const std::string text = trim(s);
   if (text.empty() || text.size() > kPathWidth || text.find('\0') != std::string::npos) return {};
   const fs::path ws = merodir.parent_path();
   fs::path p(text);
   if (p.is_relative()) p = ws / p;
-  if (!inside(ws, p)) return {};
+  if (!(checked && p == *checked) && !inside(ws, p)) return {};
   std::error_code ec;
   if (p.extension() == ".new" && !fs::exists(p, ec)) p.replace_extension();
   return p;
@@ -714,12 +715,17 @@ int open_made(const fs::path& md, const std::string& user, int slot, const RawRe
 
 int create_impl(const std::string& dir, const std::string& user_in, const std::string& name_in,
                 const std::vector<ItemDef>& items_in, bool external, const fs::path& extdata, int& ch) {
-  ch = 0;
   const std::string user = user_in.empty() ? "VOK" : upper(user_in);
-  const std::string name = upper(name_in);
-  if (!valid_name(name, kTableWidth) || user.size() > kUserWidth) return -1;
   bool has_vok_dir = false;
   const fs::path md = resolve_mero_dir(dir, has_vok_dir);
+  return create_in(md, has_vok_dir, user, name_in, items_in, external, extdata, ch);
+}
+
+int create_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name_in,
+              const std::vector<ItemDef>& items_in, bool external, const fs::path& extdata, int& ch) {
+  ch = 0;
+  const std::string name = upper(name_in);
+  if (!valid_name(name, kTableWidth) || user.size() > kUserWidth) return -1;
   const fs::path df = dir_file(md, user);
   if (!has_dir_file(md, user, has_vok_dir)) return -2;
   std::vector<ItemDef> items = items_in;
@@ -1031,7 +1037,8 @@ int open_made(const fs::path& md, const std::string& user, int slot, const RawRe
   }
   const fs::path dat = table_file(md, user, slot, "dat");
   if (t->external) {
-    t->data = external_target_of(md, external_text(extdata));
+    // create_in() found `extdata` inside the workspace.
+    t->data = external_target_of(md, external_text(extdata), &extdata);
     if (t->data.empty()) {
       report_file("MEROPN", "Bad external data path in", dat);
       return ch = -3;
@@ -1115,6 +1122,13 @@ int table_erase(const std::string& dir, const std::string& user_in, const std::s
   const std::string user = user_in.empty() ? "VOK" : upper(user_in);
   bool has_vok_dir = false;
   const fs::path md = resolve_mero_dir(dir, has_vok_dir);
+  return erase_in(md, has_vok_dir, user, name, keep_external);
+}
+
+namespace detail {
+
+int erase_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name,
+             bool keep_external) {
   const fs::path df = dir_file(md, user);
   std::error_code ec;
   if (!has_dir_file(md, user, has_vok_dir)) return -2;
@@ -1142,11 +1156,16 @@ int table_erase(const std::string& dir, const std::string& user_in, const std::s
   return 0;
 }
 
+}  // namespace detail
+
 int register_external(const fs::path& workspace, const std::string& name, const std::vector<ItemDef>& items,
                       const fs::path& data, bool replace) {
-  if (replace) table_erase(workspace.string(), "VOK", name, true);
+  // The MERO directory is located once for both.
+  bool has_vok_dir = false;
+  const fs::path md = resolve_mero_dir(workspace.string(), has_vok_dir);
+  if (replace) erase_in(md, has_vok_dir, "VOK", name, true);
   int ch = 0;
-  const int st = table_create_external(workspace.string(), "VOK", name, items, data, ch);
+  const int st = create_in(md, has_vok_dir, "VOK", name, items, true, data, ch);
   if (st == 0) table_close(ch);
   return st;
 }

@@ -629,3 +629,32 @@ TEST(MeroTable, ATableJustMadeIsOpenAsWhenOpenedAgain) {
     feat::table_close(ch);
   }
 }
+
+// Whether a table is named, by the user's directory file in the MERO
+// directory the workspace or the directory itself leads to.
+TEST(MeroTable, ATableIsFoundInTheDirectoryOfItsUser) {
+  vmfix::TempWorkspace w(kTable);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const fs::path ws = fs::path(w / "ws");
+  fs::create_directory(w.path() / "plain");
+  fs::create_directories(w.path() / "odd" / "mero" / "vok.dir");  // not a file
+  struct Case {
+    const char* what;
+    fs::path dir;
+    const char* table;
+    const char* user;
+    int want;
+  };
+  const Case cases[] = {
+      {"the workspace", ws, "T", "", 1},
+      {"the MERO directory itself", ws / "mero", "t", "VOK", 1},
+      {"VOK in lower case", ws, "T", "vok", 1},
+      {"a table not there", ws, "U", "", 0},
+      {"a user without a directory file", ws, "T", "OTH", 0},
+      {"a directory without MERO tables", w.path() / "plain", "T", "", 0},
+      {"a directory file that is a directory", w.path() / "odd", "T", "", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MEREXF(CFStr(std::string_view(c.table)), CFStr(c.dir.string()), CFStr(std::string_view(c.user))), c.want)
+        << c.what;
+}
