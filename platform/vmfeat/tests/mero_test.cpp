@@ -658,3 +658,40 @@ TEST(MeroTable, ATableIsFoundInTheDirectoryOfItsUser) {
     EXPECT_EQ(MEREXF(CFStr(std::string_view(c.table)), CFStr(c.dir.string()), CFStr(std::string_view(c.user))), c.want)
         << c.what;
 }
+
+// The item file of an open table as read whole: its whole records as the
+// file holds them now, and the count of ordinary items.
+TEST(MeroTable, TheItemFileOfAnOpenTableIsReadWhole) {
+  vmfix::TempWorkspace w(kTable);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string ws = w / "ws";
+  const fs::path nit = fs::path(ws) / "mero" / "vok0000.nit";
+  Open t(ws, "T", 2);
+  ASSERT_GT(t.ch, 0);
+  std::string recs;
+  int nitems = 0;
+  ASSERT_TRUE(feat::table_item_file(t.ch, recs, nitems));
+  EXPECT_EQ(recs, slurp(nit));
+  EXPECT_EQ(recs.size(), 2u * feat::kItemRecord);
+  EXPECT_EQ(nitems, 2);
+  // A redefined item is in the file, not among the ordinary items.
+  ASSERT_EQ(MERADI(t.ch, 1, CFStr("PRE"), CFStr(""), CFStr(""), 2, 2, 2, -1, 0, 0, 0, 0, 0, 0, 0), 0);
+  ASSERT_TRUE(feat::table_item_file(t.ch, recs, nitems));
+  EXPECT_EQ(recs, slurp(nit));
+  EXPECT_EQ(recs.size(), 3u * feat::kItemRecord);
+  EXPECT_EQ(nitems, 2);
+  // Bytes past the last whole record are not a record.
+  const std::string whole = slurp(nit);
+  spit(nit, whole + "partial");
+  ASSERT_TRUE(feat::table_item_file(t.ch, recs, nitems));
+  EXPECT_EQ(recs, whole);
+  // No item file that opens as a file, no channel: nothing read.
+  fs::remove(nit);
+  fs::create_directory(nit);
+  EXPECT_FALSE(feat::table_item_file(t.ch, recs, nitems));
+  EXPECT_TRUE(recs.empty());
+  fs::remove(nit);
+  EXPECT_FALSE(feat::table_item_file(t.ch, recs, nitems));
+  EXPECT_FALSE(feat::table_item_file(99, recs, nitems));
+  spit(nit, whole);
+}
