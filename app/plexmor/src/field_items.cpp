@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "itemtypes.hpp"
@@ -530,8 +531,11 @@ class vdt_rows {
   row scratch_;
 };
 
+// `mero_made` (when given) names the directory whose MERO directory an
+// earlier lookup table of the same work made or found there; it is not
+// looked at again for the next.
 int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature_table, std::string_view column,
-              std::string_view item_in, std::string_view coverage);
+              std::string_view item_in, std::string_view coverage, std::string* mero_made = nullptr);
 
 }  // namespace
 
@@ -544,7 +548,7 @@ int build_lut(int, const vpf_table_rec& vdt, std::string_view feature_table, std
 namespace {
 
 int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature_table, std::string_view column,
-              std::string_view item_in, std::string_view coverage) {
+              std::string_view item_in, std::string_view coverage, std::string* mero_made) {
   const std::string item = item_in.empty() ? std::string(column) : std::string(item_in);
   const std::string vname = rtrim(vdt.name);
   const bool is_int = iequal(vname, "INT.VDT");
@@ -582,7 +586,10 @@ int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature
   const std::string lut = join_path(dir, ext);
   char mdir[130] = {}, owner[10] = {}, name[34] = {};
   if (vm::merpthC(lut.c_str(), mdir, owner, name) != 0) return -1;
-  vm::creiftC(lut.c_str());
+  const std::string lut_dir = std::filesystem::path(lut).parent_path().string();
+  if (!mero_made || *mero_made != lut_dir) {
+    if (vm::creiftC(lut.c_str()) == 0 && mero_made) *mero_made = lut_dir;
+  }
   vm::meschrC(name);
   vm::meschrC(vname.c_str());
   vm::informC(" Creating %1% from %2%...");
@@ -618,9 +625,17 @@ int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature
   }
   const int dw = width_of(fdes);
   vm::meradiC(ch, 0, "DESCRIPTION", " ", " ", kCharItem, dw, dw, -1, 4, 0, -1, -1, -1, -1, 0);
-  vm::merclsC(ch);
+  // The table made above stays open for writing once its items are in its
+  // files: closing and opening it again would read back what was just
+  // written. Items that could not be written are read back as before.
   int nrec = 0, reclen = 0;
-  vm::meropnC(name, mdir, owner, 2, &ch, &nrec, &reclen);
+  if (batch.commit() == 0) {
+    nrec = vm::feat::table_count(ch);
+    reclen = vm::feat::table_reclen(ch);
+  } else {
+    vm::merclsC(ch);
+    vm::meropnC(name, mdir, owner, 2, &ch, &nrec, &reclen);
+  }
   if (ch < 1) {
     vm::meschrC(name);
     vm::informC(" build_lut: Error opening <%1%> ");
@@ -653,6 +668,7 @@ int imp_vdt(int, const vpf_table_rec& feature_table, std::string_view vpf_direct
   const std::string fc(feature_class);
   vpf_table_rec int_vdt, char_vdt;
   std::optional<vdt_rows> int_rows, char_rows;
+  std::string mero_made;  // no child program runs while the tables are made
   for (const vpf_column_def& c : feature_table.header) {
     if (c.vdt.empty() || c.vdt == "-") continue;
     std::string item = c.name;
@@ -674,7 +690,7 @@ int imp_vdt(int, const vpf_table_rec& feature_table, std::string_view vpf_direct
     }
     std::optional<vdt_rows>& rows = is_int ? int_rows : char_rows;
     if (!rows) rows.emplace(t);
-    build_lut(t, *rows, ftname, c.name, item, coverage);
+    build_lut(t, *rows, ftname, c.name, item, coverage, &mero_made);
   }
   if (int_vdt.fp) vpf::vpf_close_table(int_vdt);
   if (char_vdt.fp) vpf::vpf_close_table(char_vdt);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "itemtypes.hpp"
 #include "vmbase/byteorder.hpp"
@@ -59,26 +60,20 @@ void mero_item_record::set_text(int offset, int length, std::string_view value) 
 // ---------------------------------------------------------------- opening
 
 std::unique_ptr<mero_item_list> read_mero_items(uint32_t channel) {
-  int unit = 0, nitems = 0, arg = 0;
-  if (vm::merftiC(static_cast<int>(channel), &unit, &nitems, &arg) != 0 || nitems < 1) {
-    if (unit > 0) vm::icloseC(unit);
-    return nullptr;
-  }
-  const int nrecs = vm::irecsC(unit, arg);
-  // The item records are read in order and the unit closed before the
-  // table is used: they are read a block at a time.
-  if (vm::base::IndexedFile* f = vm::base::indexed_unit(unit)) f->set_buffered(true);
+  // The item file read whole, in one go rather than a record at a time.
+  std::string file;
+  int nitems = 0;
+  if (!vm::feat::table_item_file(static_cast<int>(channel), file, nitems) || nitems < 1) return nullptr;
+  const std::size_t nrecs = file.size() / kItemRecordBytes;
   std::unique_ptr<mero_item_list> list;
   try {
     list = std::make_unique<mero_item_list>();
-    list->defs.reserve(static_cast<std::size_t>(std::max(nrecs, 0)));
+    list->defs.reserve(nrecs);
   } catch (const std::bad_alloc&) {
-    vm::icloseC(unit);
     return nullptr;
   }
-  char rec[kItemRecordBytes];
-  for (int i = 1; i <= nrecs; ++i) {
-    if (vm::ireadC(unit, rec, kItemRecordBytes, i) != 0) break;
+  for (std::size_t i = 0; i < nrecs; ++i) {
+    const char* rec = file.data() + i * kItemRecordBytes;
     mero_item_def d;
     d.name.assign(rec, 16);
     while (!d.name.empty() && (d.name.back() == ' ' || d.name.back() == '\0')) d.name.pop_back();
@@ -89,7 +84,6 @@ std::unique_ptr<mero_item_list> read_mero_items(uint32_t channel) {
     d.output_width = be16(rec + kOffOutput);
     list->defs.push_back(std::move(d));
   }
-  vm::icloseC(unit);
   list->total_count = static_cast<int32_t>(list->defs.size());
   list->item_count = std::min(nitems, list->total_count);
   return list;

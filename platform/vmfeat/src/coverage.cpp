@@ -641,8 +641,11 @@ void MERCAT(CFStr cov_in, const int& kind, CFStr sub_in, const int& model, int& 
   const std::string name = attribute_table_name(cov, kind, sub);
   if (prec < 0 || name.empty()) return;
   const fs::path ws = coverage_workspace(cov);
+  // The MERO directory is located once for the open and the making.
+  bool has_vok_dir = false;
+  const fs::path md = feat::resolve_mero_dir(ws.string(), has_vok_dir);
   int n = 0, L = 0;
-  if (table_open(ws.string(), "VOK", name, 2, ch, n, L) == 0) {
+  if (feat::detail::open_in(md, has_vok_dir, "VOK", name, 2, ch, n, L) == 0) {
     st = 0;
     return;
   }
@@ -654,7 +657,7 @@ void MERCAT(CFStr cov_in, const int& kind, CFStr sub_in, const int& model, int& 
     items = positioned(standard_items(cov, kind, sub, prec));
     if (items.empty()) return;
   }
-  st = table_create_external(ws.string(), "VOK", name, items, attribute_data_file(cov, kind, sub), ch);
+  st = feat::detail::create_in(md, has_vok_dir, "VOK", name, items, true, attribute_data_file(cov, kind, sub), ch);
   if (st != 0) ch = 0;
 }
 int mercatC(const char* cov, int kind, const char* sub, int model) {

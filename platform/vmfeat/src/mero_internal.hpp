@@ -152,6 +152,17 @@ int get_record(Table& t, int n, char* buf);
 int put_record(Table& t, int n, const char* buf);
 const ItemDef* find_item(const Table& t, std::string_view name, int* order = nullptr);
 std::filesystem::path index_file(const Table& t, int k);
+
+// table_open(), table_create_external() (`external`) or table_create() and
+// table_erase() in the MERO directory `md` that resolve_mero_dir() named
+// (`has_vok_dir` what it found there), for `user` in capitals: for a routine
+// that works on several tables of one directory and locates it once.
+int open_in(const std::filesystem::path& md, bool has_vok_dir, const std::string& user, const std::string& name,
+            int mode, int& ch, int& nrec, int& reclen);
+int create_in(const std::filesystem::path& md, bool has_vok_dir, const std::string& user, const std::string& name,
+              const std::vector<ItemDef>& items, bool external, const std::filesystem::path& extdata, int& ch);
+int erase_in(const std::filesystem::path& md, bool has_vok_dir, const std::string& user, const std::string& name,
+             bool keep_external);
 std::string cstr(const char* s);
 void copy_out(char* dst, std::size_t cap, const std::string& s);
 

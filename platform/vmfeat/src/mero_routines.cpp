@@ -2,14 +2,17 @@
 // channels of mero_table.cpp.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <new>
 #include <sstream>
 
 #include "mero_internal.hpp"
@@ -199,11 +202,14 @@ void MERLOC(CFStr table, CFStr dir, CFStr user, FStr datafile, int& st) {
 
 int MEREXF(CFStr table, CFStr dir, CFStr user) {
   const std::string u = trim(user.view());
-  const fs::path md = resolve_mero_dir(trim(dir.view()));
+  bool has_vok_dir = false;
+  const fs::path md = resolve_mero_dir(trim(dir.view()), has_vok_dir);
   std::vector<DirEntry> all;
   std::error_code ec;
   const fs::path df = dir_file(md, u.empty() ? "VOK" : u);
-  if (!fs::exists(df, ec)) return 0;
+  // VOK's directory file was found a regular file by the location above.
+  const bool vok = df == dir_file(md, "VOK");
+  if (!(vok && has_vok_dir) && !fs::exists(df, ec)) return 0;
   if (!read_directory(df, all)) return -1;
   const std::string want = upper(trim(table.view()));
   for (const DirEntry& e : all)
@@ -571,6 +577,50 @@ void MERFTI(const int& ch, int& unit, int& nitems, int& reclen, int& st) {
   reclen = kItemRecord;
   st = 0;
 }
+}  // namespace vm
+
+namespace vm::feat {
+
+bool table_item_file(int ch, std::string& records, int& nitems) {
+  records.clear();
+  nitems = 0;
+  Table* t = table_of(ch);
+  if (!t) return false;
+  const fs::path nit = table_file(t->merodir, t->user, t->number, "nit");
+  const int fd = ::open(nit.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat sb {};
+  if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  nitems = t->nitems;
+  // The whole records of the size found, in as few reads as the system
+  // allows; a read that fails ends them.
+  const std::size_t want = static_cast<std::size_t>(sb.st_size) / kItemRecord * kItemRecord;
+  try {
+    records.resize(want);
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    records.clear();
+    return false;
+  }
+  std::size_t got = 0;
+  while (got < want) {
+    const ssize_t n = ::pread(fd, records.data() + got, want - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  records.resize(got / kItemRecord * kItemRecord);
+  return true;
+}
+
+}  // namespace vm::feat
+
+namespace vm {
+
 int merftiC(int ch, int* unit, int* nitems, int* reclen) {
   int u = 0, n = 0, l = 0, st = 0;
   MERFTI(ch, u, n, l, st);
@@ -805,8 +855,12 @@ void KLMERO(CFStr cov, const int& code, int& st) {
   const fs::path ws = c.parent_path().empty() ? fs::path(".") : c.parent_path();
   const std::string stem = upper(c.filename().string()) + ".";
   st = 0;
+  // The MERO directory is located once for all the tables (erasing one
+  // leaves it where it was).
+  bool has_vok_dir = false;
+  const fs::path md = resolve_mero_dir(ws.string(), has_vok_dir);
   for (const DirEntry& e : list_tables(mero_dir_of(ws), "vok", stem))
-    if (table_erase(ws.string(), "VOK", e.name, code == 2) != 0) st = -1;
+    if (erase_in(md, has_vok_dir, "VOK", e.name, code == 2) != 0) st = -1;
 }
 
 // Drops an ordinary item of a table open in mode 2: the later items move

@@ -545,11 +545,8 @@ int record_length(const std::vector<ItemDef>& items) {
   return L;
 }
 
-// Reads an item file; false when damaged.
-bool load_items(const fs::path& nit, std::vector<ItemDef>& items, int& nitems, int& reclen) {
-  std::ifstream in(nit, std::ios::binary);
-  if (!in) return false;
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// The items of an item file's bytes; false when damaged.
+bool parse_items(const std::string& all, std::vector<ItemDef>& items, int& nitems, int& reclen) {
   if (all.size() % kItemRecord != 0 || all.size() / kItemRecord > 4096) return false;
   items.clear();
   nitems = 0;
@@ -572,6 +569,14 @@ bool load_items(const fs::path& nit, std::vector<ItemDef>& items, int& nitems, i
     items.push_back(std::move(d));
   }
   return true;
+}
+
+// Reads an item file; false when damaged.
+bool load_items(const fs::path& nit, std::vector<ItemDef>& items, int& nitems, int& reclen) {
+  std::ifstream in(nit, std::ios::binary);
+  if (!in) return false;
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return parse_items(all, items, nitems, reclen);
 }
 
 bool load_deleted(const fs::path& set, std::vector<int>& out) {
@@ -630,14 +635,18 @@ bool valid_name(std::string_view name, std::size_t width) {
   return true;
 }
 
+// `set_gone` tells whether the number's deleted-record list is known to be
+// gone (removed, or not there).
 int write_new_table_files(const fs::path& merodir, const std::string& user, int number,
-                          const std::vector<ItemDef>& items, bool external, const fs::path& extdata) {
+                          const std::vector<ItemDef>& items, bool external, const fs::path& extdata,
+                          bool& set_gone) {
   // The files of the new number are flushed one by one and their names
   // together, once, before the directory names the table.
   constexpr base::EntrySync later = base::EntrySync::later;
   if (!base::commit_file(table_file(merodir, user, number, "nit"), item_file_bytes(items), later)) return -1;
   std::error_code ec;
   fs::remove(table_file(merodir, user, number, "set"), ec);
+  set_gone = !ec;
   if (external) {
     if (!base::commit_file(table_file(merodir, user, number, "dat"), external_text(extdata), later)) return -1;
     if (!fs::exists(extdata, ec) && !base::commit_file(extdata, "")) return -1;
@@ -735,21 +744,32 @@ std::vector<int> table_deleted(int ch) {
   return t ? t->deleted : std::vector<int>{};
 }
 
+namespace detail {
+
+// external_target() of an external data file holding `s` (at most its
+// first 4096 bytes read). `checked` (when given) is a path already found
+// inside the workspace: a stored path that is it is not looked at again.
+fs::path external_target_of(const fs::path& merodir, const std::string& s, const fs::path* checked = nullptr) {
+  const std::string text = trim(s);
+  if (text.empty() || text.size() > kPathWidth || text.find('\0') != std::string::npos) return {};
+  const fs::path ws = merodir.parent_path();
+  fs::path p(text);
+  if (p.is_relative()) p = ws / p;
+  if (!(checked && p == *checked) && !inside(ws, p)) return {};
+  std::error_code ec;
+  if (p.extension() == ".new" && !fs::exists(p, ec)) p.replace_extension();
+  return p;
+}
+
+}  // namespace detail
+
 fs::path external_target(const fs::path& merodir, const fs::path& datfile) {
   std::ifstream in(datfile, std::ios::binary);
   if (!in) return {};
   std::string s(4096, '\0');
   in.read(s.data(), static_cast<std::streamsize>(s.size()));
   s.resize(static_cast<std::size_t>(in.gcount()));
-  const std::string text = trim(s);
-  if (text.empty() || text.size() > kPathWidth || text.find('\0') != std::string::npos) return {};
-  const fs::path ws = merodir.parent_path();
-  fs::path p(text);
-  if (p.is_relative()) p = ws / p;
-  if (!inside(ws, p)) return {};
-  std::error_code ec;
-  if (p.extension() == ".new" && !fs::exists(p, ec)) p.replace_extension();
-  return p;
+  return external_target_of(merodir, s);
 }
 
 std::vector<DirEntry> list_tables(const fs::path& merodir, std::string_view user, std::string_view prefix) {
@@ -768,15 +788,22 @@ namespace detail {
 
 int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name, int mode,
             int& ch, int& nrec, int& reclen);
+int open_made(const fs::path& md, const std::string& user, int slot, const RawRec& entry, const std::string& item_bytes,
+              const fs::path& extdata, bool set_gone, int& ch);
 
 int create_impl(const std::string& dir, const std::string& user_in, const std::string& name_in,
                 const std::vector<ItemDef>& items_in, bool external, const fs::path& extdata, int& ch) {
-  ch = 0;
   const std::string user = user_in.empty() ? "VOK" : upper(user_in);
-  const std::string name = upper(name_in);
-  if (!valid_name(name, kTableWidth) || user.size() > kUserWidth) return -1;
   bool has_vok_dir = false;
   const fs::path md = resolve_mero_dir(dir, has_vok_dir);
+  return create_in(md, has_vok_dir, user, name_in, items_in, external, extdata, ch);
+}
+
+int create_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name_in,
+              const std::vector<ItemDef>& items_in, bool external, const fs::path& extdata, int& ch) {
+  ch = 0;
+  const std::string name = upper(name_in);
+  if (!valid_name(name, kTableWidth) || user.size() > kUserWidth) return -1;
   const fs::path df = dir_file(md, user);
   if (!has_dir_file(md, user, has_vok_dir)) return -2;
   std::vector<ItemDef> items = items_in;
@@ -796,16 +823,18 @@ int create_impl(const std::string& dir, const std::string& user_in, const std::s
     if (recs.find(name) >= 0) return 1;
     const int slot = recs.free_slot();
     if (slot < 0) return -1;
-    if (write_new_table_files(md, user, slot, items, external, extdata) != 0) return -1;
+    bool set_gone = false;
+    if (write_new_table_files(md, user, slot, items, external, extdata, set_gone) != 0) return -1;
     int nitems = 0;
     for (const ItemDef& d : items) nitems += d.redefined ? 0 : 1;
-    recs.put(static_cast<std::size_t>(slot),
-             encode_dir(name, user, slot, external, nitems, static_cast<int>(items.size()), record_length(items), 0));
+    const RawRec entry =
+        encode_dir(name, user, slot, external, nitems, static_cast<int>(items.size()), record_length(items), 0);
+    recs.put(static_cast<std::size_t>(slot), entry);
     if (!recs.save()) return -1;
+    // Opened for writing as the directory and the files just written name
+    // it (under the lock they were written with).
+    return open_made(md, user, slot, entry, item_file_bytes(items), extdata, set_gone, ch) == 0 ? 0 : -1;
   }
-  // The directory found above is where the table was made.
-  int nrec = 0, reclen = 0;
-  return open_in(md, has_vok_dir, user, name, 2, ch, nrec, reclen) == 0 ? 0 : -1;
 }
 
 // Replaces the entry of an open table by a new one under a fresh file
@@ -993,6 +1022,9 @@ int table_create_external(const std::string& dir, const std::string& user, const
 
 namespace detail {
 
+int finish_open(const fs::path& md, const std::string& user, std::unique_ptr<Table> t, int& ch, int& nrec,
+                int& reclen);
+
 // table_open() in the MERO directory `md` that resolve_mero_dir() named
 // (`has_vok_dir` what it found there), for `user` in capitals.
 int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name, int mode,
@@ -1000,7 +1032,6 @@ int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const
   ch = 0;
   nrec = reclen = 0;
   const fs::path df = dir_file(md, user);
-  std::error_code ec;
   if (!has_dir_file(md, user, has_vok_dir)) return ch = -2;
   flush_tables();
   auto t = std::make_unique<Table>();
@@ -1054,6 +1085,67 @@ int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const
     }
     t->deleted_at_open = t->deleted;
   }
+  return finish_open(md, user, std::move(t), ch, nrec, reclen);
+}
+
+// open_in() in mode 2 of the table just made in slot `slot` (the directory
+// entry `entry`, the item file `item_bytes`, the external data `extdata`)
+// under the directory's lock: what open_in() would read back from the
+// directory, the item file and the external data file is taken from what
+// was written, and the deleted-record list is read only when it could not
+// be removed.
+int open_made(const fs::path& md, const std::string& user, int slot, const RawRec& entry, const std::string& item_bytes,
+              const fs::path& extdata, bool set_gone, int& ch) {
+  ch = 0;
+  int nrec = 0, reclen = 0;
+  flush_tables();
+  auto t = std::make_unique<Table>();
+  const DirEntry e = decode_dir(entry, slot);
+  t->merodir = md;
+  t->workspace = md.parent_path();
+  t->user = user;
+  t->name = e.name;
+  t->number = slot;
+  t->external = e.external;
+  t->mode = 2;
+  const fs::path nit = table_file(md, user, slot, "nit");
+  if (!parse_items(item_bytes, t->items, t->nitems, t->reclen) || static_cast<int>(t->items.size()) < e.total) {
+    report_file("MEROPN", "Damaged item file", nit);
+    return ch = -3;
+  }
+  const fs::path dat = table_file(md, user, slot, "dat");
+  if (t->external) {
+    // create_in() found `extdata` inside the workspace.
+    t->data = external_target_of(md, external_text(extdata), &extdata);
+    if (t->data.empty()) {
+      report_file("MEROPN", "Bad external data path in", dat);
+      return ch = -3;
+    }
+  } else {
+    t->data = dat;
+  }
+  if (!t->file.open(t->data, std::max(t->reclen, 1), 2)) {
+    report_file("MEROPN", "Cannot open data file", t->data);
+    return ch = -3;
+  }
+  const std::uintmax_t size = static_cast<std::uintmax_t>(t->file.size());
+  if ((t->reclen > 0 && size % static_cast<std::uintmax_t>(t->reclen) != 0) || (t->reclen == 0 && size != 0)) {
+    report_file("MEROPN", "Data file size does not match the record length", t->data);
+    return ch = -3;
+  }
+  if (!set_gone && !load_deleted(table_file(md, user, slot, "set"), t->deleted)) {
+    report_file("MEROPN", "Damaged deleted-record list", table_file(md, user, slot, "set"));
+    return ch = -3;
+  }
+  t->deleted_at_open = t->deleted;
+  return finish_open(md, user, std::move(t), ch, nrec, reclen);
+}
+
+// The end of an open, once the table's files are read: a staged external
+// rewrite finished, and the channel taken.
+int finish_open(const fs::path& md, const std::string& user, std::unique_ptr<Table> t, int& ch, int& nrec,
+                int& reclen) {
+  std::error_code ec;
   if (t->external && t->data.extension() == ".new") {
     // A rewrite stopped after its directory entry was committed: finish it
     // by moving the staged data into place.
@@ -1108,6 +1200,13 @@ int table_erase(const std::string& dir, const std::string& user_in, const std::s
   const std::string user = user_in.empty() ? "VOK" : upper(user_in);
   bool has_vok_dir = false;
   const fs::path md = resolve_mero_dir(dir, has_vok_dir);
+  return erase_in(md, has_vok_dir, user, name, keep_external);
+}
+
+namespace detail {
+
+int erase_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name,
+             bool keep_external) {
   const fs::path df = dir_file(md, user);
   std::error_code ec;
   if (!has_dir_file(md, user, has_vok_dir)) return -2;
@@ -1135,11 +1234,16 @@ int table_erase(const std::string& dir, const std::string& user_in, const std::s
   return 0;
 }
 
+}  // namespace detail
+
 int register_external(const fs::path& workspace, const std::string& name, const std::vector<ItemDef>& items,
                       const fs::path& data, bool replace) {
-  if (replace) table_erase(workspace.string(), "VOK", name, true);
+  // The MERO directory is located once for both.
+  bool has_vok_dir = false;
+  const fs::path md = resolve_mero_dir(workspace.string(), has_vok_dir);
+  if (replace) erase_in(md, has_vok_dir, "VOK", name, true);
   int ch = 0;
-  const int st = table_create_external(workspace.string(), "VOK", name, items, data, ch);
+  const int st = create_in(md, has_vok_dir, "VOK", name, items, true, data, ch);
   if (st == 0) table_close(ch);
   return st;
 }

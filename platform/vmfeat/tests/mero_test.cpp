@@ -616,3 +616,150 @@ TEST(MeroLock, KeptOpenTheLockFileLocksAsOpenedEachTime) {
   EXPECT_TRUE(waits_for_lock(other.path() / "ws/mero/vok.lck", [&] { open_table("ws"); })) << "other directory";
   fs::current_path(start);
 }
+
+// A table just made is open for writing as it would be when opened again:
+// its items, record length, data file and deleted records are those its
+// files name (also when a deleted list was left behind on its number).
+TEST(MeroTable, ATableJustMadeIsOpenAsWhenOpenedAgain) {
+  struct Case {
+    const char* what;
+    bool external;
+    bool stale_set;
+  };
+  const Case cases[] = {
+      {"internal", false, false},
+      {"internal on a number with a deleted list left", false, true},
+      {"external", true, false},
+      {"external on a number with a deleted list left", true, true},
+  };
+  for (const Case& c : cases) {
+    vmfix::TempWorkspace w(kTable);
+    ASSERT_TRUE(w.ok());
+    const fs::path ws = fs::path(w / "ws");
+    const fs::path md = ws / "mero";
+    // T has number 0: the new table takes number 1.
+    if (c.stale_set) spit(feat::table_file(md, "vok", 1, "set"), std::string("\0\0\0\1", 4));
+    std::vector<feat::ItemDef> items(3);
+    items[0].name = "CODE";
+    items[0].type = feat::kChar;
+    items[0].width = items[0].outwidth = 6;
+    items[0].position = 1;
+    items[1].name = "VALUE";
+    items[1].type = feat::kBin;
+    items[1].width = 4;
+    items[1].outwidth = 10;
+    items[1].position = 7;
+    items[2].name = "PREFIX";  // redefines the first two columns of CODE
+    items[2].type = feat::kChar;
+    items[2].width = items[2].outwidth = 2;
+    items[2].position = 1;
+    int ch = 0;
+    const fs::path data = ws / "u.dat";
+    const int st = c.external ? feat::table_create_external(ws.string(), "VOK", "U", items, data, ch)
+                              : feat::table_create(ws.string(), "VOK", "U", items, ch);
+    ASSERT_EQ(st, 0) << c.what;
+    ASSERT_GT(ch, 0) << c.what;
+    const std::vector<feat::ItemDef> made = feat::table_items(ch);
+    const int reclen = feat::table_reclen(ch), count = feat::table_count(ch);
+    const fs::path path = feat::table_data_path(ch);
+    const bool external = feat::table_external(ch);
+    const std::vector<int> deleted = feat::table_deleted(ch);
+    EXPECT_EQ(reclen, 10) << c.what;
+    EXPECT_EQ(count, 0) << c.what;
+    EXPECT_EQ(external, c.external) << c.what;
+    EXPECT_EQ(path, c.external ? data : feat::table_file(md, "vok", 1, "dat")) << c.what;
+    EXPECT_TRUE(deleted.empty()) << c.what;
+    EXPECT_FALSE(fs::exists(feat::table_file(md, "vok", 1, "set"))) << c.what;
+    std::string rec(static_cast<std::size_t>(reclen), ' ');
+    int pst = 0;
+    MERPUT(ch, 1, rec.data(), pst);
+    EXPECT_EQ(pst, 0) << c.what;
+    feat::table_close(ch);
+
+    int n = 0, L = 0;
+    ASSERT_EQ(feat::table_open(ws.string(), "VOK", "U", 2, ch, n, L), 0) << c.what;
+    const std::vector<feat::ItemDef> again = feat::table_items(ch);
+    ASSERT_EQ(again.size(), made.size()) << c.what;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      EXPECT_EQ(again[i].name, made[i].name) << c.what;
+      EXPECT_EQ(again[i].position, made[i].position) << c.what;
+      EXPECT_EQ(again[i].width, made[i].width) << c.what;
+      EXPECT_EQ(again[i].type, made[i].type) << c.what;
+      EXPECT_EQ(again[i].redefined, made[i].redefined) << c.what;
+      EXPECT_EQ(again[i].altname, made[i].altname) << c.what;
+    }
+    EXPECT_TRUE(again[2].redefined) << c.what;
+    EXPECT_EQ(L, reclen) << c.what;
+    EXPECT_EQ(n, 1) << c.what;
+    EXPECT_EQ(feat::table_data_path(ch), path) << c.what;
+    EXPECT_EQ(feat::table_external(ch), external) << c.what;
+    EXPECT_EQ(feat::table_deleted(ch), deleted) << c.what;
+    feat::table_close(ch);
+  }
+}
+
+// Whether a table is named, by the user's directory file in the MERO
+// directory the workspace or the directory itself leads to.
+TEST(MeroTable, ATableIsFoundInTheDirectoryOfItsUser) {
+  vmfix::TempWorkspace w(kTable);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const fs::path ws = fs::path(w / "ws");
+  fs::create_directory(w.path() / "plain");
+  fs::create_directories(w.path() / "odd" / "mero" / "vok.dir");  // not a file
+  struct Case {
+    const char* what;
+    fs::path dir;
+    const char* table;
+    const char* user;
+    int want;
+  };
+  const Case cases[] = {
+      {"the workspace", ws, "T", "", 1},
+      {"the MERO directory itself", ws / "mero", "t", "VOK", 1},
+      {"VOK in lower case", ws, "T", "vok", 1},
+      {"a table not there", ws, "U", "", 0},
+      {"a user without a directory file", ws, "T", "OTH", 0},
+      {"a directory without MERO tables", w.path() / "plain", "T", "", 0},
+      {"a directory file that is a directory", w.path() / "odd", "T", "", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MEREXF(CFStr(std::string_view(c.table)), CFStr(c.dir.string()), CFStr(std::string_view(c.user))), c.want)
+        << c.what;
+}
+
+// The item file of an open table as read whole: its whole records as the
+// file holds them now, and the count of ordinary items.
+TEST(MeroTable, TheItemFileOfAnOpenTableIsReadWhole) {
+  vmfix::TempWorkspace w(kTable);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string ws = w / "ws";
+  const fs::path nit = fs::path(ws) / "mero" / "vok0000.nit";
+  Open t(ws, "T", 2);
+  ASSERT_GT(t.ch, 0);
+  std::string recs;
+  int nitems = 0;
+  ASSERT_TRUE(feat::table_item_file(t.ch, recs, nitems));
+  EXPECT_EQ(recs, slurp(nit));
+  EXPECT_EQ(recs.size(), 2u * feat::kItemRecord);
+  EXPECT_EQ(nitems, 2);
+  // A redefined item is in the file, not among the ordinary items.
+  ASSERT_EQ(MERADI(t.ch, 1, CFStr("PRE"), CFStr(""), CFStr(""), 2, 2, 2, -1, 0, 0, 0, 0, 0, 0, 0), 0);
+  ASSERT_TRUE(feat::table_item_file(t.ch, recs, nitems));
+  EXPECT_EQ(recs, slurp(nit));
+  EXPECT_EQ(recs.size(), 3u * feat::kItemRecord);
+  EXPECT_EQ(nitems, 2);
+  // Bytes past the last whole record are not a record.
+  const std::string whole = slurp(nit);
+  spit(nit, whole + "partial");
+  ASSERT_TRUE(feat::table_item_file(t.ch, recs, nitems));
+  EXPECT_EQ(recs, whole);
+  // No item file that opens as a file, no channel: nothing read.
+  fs::remove(nit);
+  fs::create_directory(nit);
+  EXPECT_FALSE(feat::table_item_file(t.ch, recs, nitems));
+  EXPECT_TRUE(recs.empty());
+  fs::remove(nit);
+  EXPECT_FALSE(feat::table_item_file(t.ch, recs, nitems));
+  EXPECT_FALSE(feat::table_item_file(99, recs, nitems));
+  spit(nit, whole);
+}

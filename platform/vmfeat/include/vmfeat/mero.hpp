@@ -121,6 +121,11 @@ int table_reclen(int ch);
 bool table_external(int ch);
 // Deleted record numbers of an open table, ascending.
 std::vector<int> table_deleted(int ch);
+// The whole item records of the item file of the table open on `ch`, read
+// from the file now (what MERFTI's unit reads record by record), and the
+// table's count of ordinary items: false when there is no such channel or
+// the file cannot be opened as a regular file.
+bool table_item_file(int ch, std::string& records, int& nitems);
 // Registered tables of a MERO directory whose names start with `prefix`.
 std::vector<DirEntry> list_tables(const std::filesystem::path& merodir, std::string_view user,
                                   std::string_view prefix = {});
