@@ -91,9 +91,9 @@ mode_t made_mode() {
 }  // namespace
 
 AtomicFile::AtomicFile(std::filesystem::path target, BatchWrite batch) : target_(std::move(target)) {
-  if (batch == BatchWrite::in_place && batch::open() && open_in_place()) {
+  if (batch != BatchWrite::temporary && batch::open() && open_in_place()) {
     in_place_ = true;
-  } else {
+  } else if (batch != BatchWrite::in_place_only) {
     temp_ = temp_name(target_);
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   }

@@ -435,8 +435,16 @@ InPlace write_in_place(const fs::path& p) {
   if (owned_key(s, k)) {
     // A program handed the batch leaves what it was handed as it found it
     // until it hands the batch back: should it be killed part way through
-    // the rewrite, the batch goes on with what it was handed.
-    if (s.joined && !owned_key_in(s.made_keys, s, k)) return InPlace::no;
+    // the rewrite, the batch goes on with what it was handed. A file new
+    // in a directory it was handed is its own (noted: a kill deletes it).
+    if (s.joined && !owned_key_in(s.made_keys, s, k)) {
+      std::error_code ec;
+      if (fs::symlink_status(p, ec).type() != fs::file_type::not_found) return InPlace::no;
+      s.files.insert(k);
+      note_made(s, k);
+      s.dirty(k, false);
+      return InPlace::new_file;
+    }
     // Owned through its directory: noted as written (the next rewrite
     // finds the file).
     if (s.files.insert(k).second) how = InPlace::in_made_dir;

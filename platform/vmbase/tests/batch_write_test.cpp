@@ -15,6 +15,7 @@
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/atomic.hpp"
+#include "vmbase/components.hpp"
 #include "vmbase/import_batch.hpp"
 
 namespace fs = std::filesystem;
@@ -257,6 +258,9 @@ TEST(BatchWrite, AProgramHandedTheBatchRewritesInPlaceOnlyWhatItMade) {
     fs::create_directories(ws);
     base::ImportBatch batch(ws);
     ASSERT_TRUE(base::commit_file(ws / "parent", "parent's"));
+    fs::create_directory(ws / "cov");
+    base::batch::adopt(ws / "cov");
+    ASSERT_TRUE(base::commit_file(ws / "cov/parent", "parent's"));
     const std::string entry = base::batch::hand_over();
     ASSERT_FALSE(entry.empty());
     const pid_t pid = ::fork();
@@ -265,8 +269,14 @@ TEST(BatchWrite, AProgramHandedTheBatchRewritesInPlaceOnlyWhatItMade) {
       base::testing::join_handed_batch(entry);
       bool ok = base::commit_file(ws / "kid", "kid's");
       {
-        base::AtomicFile own(ws / "kid", base::BatchWrite::in_place), handed(ws / "parent", base::BatchWrite::in_place);
-        ok = ok && own.in_place() && !handed.in_place();
+        base::AtomicFile own(ws / "kid", base::BatchWrite::in_place), handed(ws / "parent", base::BatchWrite::in_place),
+            handed_dir(ws / "cov/parent", base::BatchWrite::in_place);
+        ok = ok && own.in_place() && !handed.in_place() && !handed_dir.in_place();
+      }
+      // A new file in a directory it was handed is its own.
+      {
+        base::AtomicFile f(ws / "cov/kid", base::BatchWrite::in_place);
+        ok = ok && f.in_place() && f.write("kid's") && f.commit();
       }
       if (!ok) ::_exit(1);
       // Killed after the data of each rewrite is written, before its end.
@@ -286,6 +296,35 @@ TEST(BatchWrite, AProgramHandedTheBatchRewritesInPlaceOnlyWhatItMade) {
     EXPECT_EQ(slurp(ws / "parent"), killed ? "parent's" : "kid's rewrite");
     EXPECT_EQ(fs::exists(ws / "kid"), !killed);
     if (!killed) EXPECT_EQ(slurp(ws / "kid"), "kid's rewrite");
+    EXPECT_EQ(slurp(ws / "cov/parent"), "parent's");
+    EXPECT_EQ(fs::exists(ws / "cov/kid"), !killed);
     EXPECT_TRUE(batch.commit());
   }
+}
+
+// A copy onto a file the batch made goes in place, a copy onto its own
+// source keeps it whole, and a copy that fails part way leaves no file.
+TEST(BatchWrite, CopiesInsideTheBatch) {
+  testkit::TempDir d;
+  const fs::path ws = d / "ws";
+  fs::create_directories(ws);
+  spit(d / "src", std::string(200000, 's'));
+  base::ImportBatch batch(ws);
+  ASSERT_TRUE(base::commit_file(ws / "dst", "old"));
+  const ino_t was = inode(ws / "dst");
+  int st = -9;
+  vm::VCOPY(vm::CFStr(d / "src"), vm::CFStr((ws / "dst").string()), st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(slurp(ws / "dst"), slurp(d / "src"));
+  EXPECT_EQ(inode(ws / "dst"), was);
+  vm::VCOPY(vm::CFStr((ws / "dst").string()), vm::CFStr((ws / "dst").string()), st);
+  EXPECT_EQ(slurp(ws / "dst"), slurp(d / "src"));
+  {
+    FileSizeLimit limit(100000);
+    vm::VCOPY(vm::CFStr(d / "src"), vm::CFStr((ws / "dst").string()), st);
+  }
+  EXPECT_NE(st, 0);
+  EXPECT_FALSE(fs::exists(ws / "dst"));
+  EXPECT_EQ(other_names(ws, {}), "");
+  EXPECT_TRUE(batch.commit());
 }

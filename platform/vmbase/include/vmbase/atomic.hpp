@@ -23,8 +23,9 @@ enum class EntrySync { now, later };
 // Only for data that does not come from the target itself: a rewrite that
 // reads the old file while it writes the new one needs `temporary`.
 // Whatever the batch did not make (and everything outside a batch) takes
-// the temporary file either way.
-enum class BatchWrite { temporary, in_place };
+// the temporary file either way; `in_place_only` then opens nothing (ok()
+// false), for a caller that writes the other files its own way.
+enum class BatchWrite { temporary, in_place, in_place_only };
 
 // Replaces `path` with `data`. False on failure, and `path` untouched, but
 // for a file written in place (`data` is in memory: an open import batch's
