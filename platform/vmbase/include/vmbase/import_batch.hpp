@@ -8,7 +8,9 @@
 // While a batch is open on a workspace directory:
 //  - files and directories made inside it under that directory (a file that
 //    did not exist when first written, a coverage directory made by the
-//    batch and everything in it) are written without flushes of their own;
+//    batch and everything in it) are written without flushes of their own,
+//    and whole-file rewrites of them go in place (no temporary file and
+//    rename: see write_in_place());
 //  - the registry files of the workspace are held in memory: changes to
 //    them are seen by this process at once (readers take the held copy),
 //    the file on disk keeps what it named before the batch;
@@ -18,7 +20,8 @@
 //    (temporary file, flush, rename, directory flush).
 // A crash inside the batch therefore leaves each registry as it was before
 // the batch, naming nothing the batch wrote; what the batch wrote stays as
-// unnamed files (and the coverage directories it made).
+// unnamed files (and the coverage directories it made), the one being
+// written perhaps part written.
 //
 // A program of this system started while the batch is open and waited for
 // (run_batch_program: the topology build's programs) takes part in it: it
