@@ -1,10 +1,13 @@
 #include "vmbase/atomic.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "vmbase/import_batch.hpp"
 
@@ -64,13 +67,80 @@ void sync_directory(const std::filesystem::path& dir) {
   }
 }
 
-AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)), temp_(temp_name(target_)) {
-  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+namespace {
+
+// The permissions a file made with mode 0644 gets (the file mode creation
+// mask read where the kernel shows it, so that it is never changed for a
+// moment under other threads; asked by setting it only where it is not
+// shown).
+mode_t made_mode() {
+  static const mode_t mode = [] {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("Umask:", 0) != 0) continue;
+      const unsigned long mask = std::strtoul(line.c_str() + 6, nullptr, 8);
+      return static_cast<mode_t>(0644 & ~mask);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return static_cast<mode_t>(0644 & ~mask);
+  }();
+  return mode;
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::filesystem::path target, BatchWrite batch) : target_(std::move(target)) {
+  if (batch != BatchWrite::temporary && batch::open() && open_in_place()) {
+    in_place_ = true;
+  } else if (batch != BatchWrite::in_place_only) {
+    temp_ = temp_name(target_);
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  }
   buf_.reserve(1 << 16);
+}
+
+// The target itself, when the batch made it: truncated, or made new. What
+// the rename would not give is left to the temporary file: a target that
+// is not a plain file of one name with the permissions a new file gets (a
+// rename replaces a link, and the file under another name keeps its
+// content; the new file has mode 0644).
+bool AtomicFile::open_in_place() {
+  constexpr int kMake = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+  const batch::InPlace how = batch::write_in_place(target_);
+  if (how == batch::InPlace::no) return false;
+  if (how != batch::InPlace::made) {
+    fd_ = ::open(target_.c_str(), kMake, 0644);
+    if (fd_ >= 0 || how == batch::InPlace::new_file || errno != EEXIST) return fd_ >= 0;
+  }
+  // A name the batch made: the file is made again when it is gone since
+  // (a table's number used anew). Not blocking on a pipe: one is left to
+  // the rename.
+  fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd_ < 0) return false;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || (st.st_mode & 07777) != made_mode() ||
+      (st.st_size != 0 && ::ftruncate(fd_, 0) != 0)) {
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  return true;
+}
+
+void AtomicFile::drop_in_place() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ::unlink(target_.c_str());
 }
 
 AtomicFile::~AtomicFile() {
   if (fd_ >= 0) {
+    if (in_place_) {
+      if (g_fault_struck) ::close(fd_);
+      else drop_in_place();
+      return;
+    }
     ::close(fd_);
     if (!(g_fault_struck)) ::unlink(temp_.c_str());
   }
@@ -98,6 +168,26 @@ bool AtomicFile::commit(EntrySync entry) {
   buf_.clear();
   if (!ok()) return false;
   if (fault_at(1, counted)) return false;
+  if (in_place_) {
+    // Flushed at the batch's end with everything else it wrote (asked
+    // again: after a flush of the batch since, the file is flushed here).
+    const bool in_batch = batch::owns_file(target_);
+    if (!in_batch && !empty_ && ::fsync(fd_) != 0) {
+      failed_ = true;
+      return false;
+    }
+    if (fault_at(2, counted)) return false;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+      failed_ = true;
+      drop_in_place();
+      return false;
+    }
+    if (entry == EntrySync::now && !in_batch) sync_directory(target_.parent_path());
+    if (fault_at(3, counted)) return false;
+    return true;
+  }
   // A file an import batch makes is flushed at the batch's end, before any
   // registry names it.
   const bool in_batch = batch::adopt_if_new(target_);
@@ -120,7 +210,7 @@ bool AtomicFile::commit(EntrySync entry) {
 }
 
 bool commit_file(const std::filesystem::path& path, std::string_view data, EntrySync entry) {
-  AtomicFile f(path);
+  AtomicFile f(path, BatchWrite::in_place);
   if (!f.write(data)) return false;
   return f.commit(entry);
 }

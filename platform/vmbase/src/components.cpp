@@ -1,14 +1,17 @@
 #include "vmbase/components.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
+#include "vmbase/atomic.hpp"
 #include "vmbase/import_batch.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
@@ -138,6 +141,39 @@ int eextndC(const char* name, const char* extension, char* out) {
   return st;
 }
 
+namespace {
+
+// The copy of the file open as `in` onto `dst`, when an open import batch
+// made `dst` (or it is new there): written in place (see AtomicFile); a
+// copy that fails leaves no `dst`. False (nothing done) when `dst` takes
+// the temporary file, as a copy onto its own source does.
+bool copy_in_place(int in, const std::string& dst, int& status) {
+  if (dst.empty() || !base::batch::open()) return false;
+  struct stat from {}, to {};
+  if (::fstat(in, &from) != 0 || (::stat(dst.c_str(), &to) == 0 && from.st_dev == to.st_dev && from.st_ino == to.st_ino))
+    return false;
+  base::AtomicFile out(dst, base::BatchWrite::in_place_only);
+  if (!out.in_place()) return false;
+  bool ok = out.ok();
+  char buf[1 << 16];
+  while (ok) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      status = -1;
+      ok = false;
+      break;
+    }
+    ok = out.write(buf, static_cast<std::size_t>(n));
+  }
+  ::close(in);
+  if (ok && out.commit()) status = 0;
+  return true;
+}
+
+}  // namespace
+
 void VCOPY(CFStr from, CFStr to, int& status) {
   const std::string src = base::resolve(trim(from.view()));
   const std::string dst = trim(to.view());
@@ -146,6 +182,7 @@ void VCOPY(CFStr from, CFStr to, int& status) {
   const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return;
   status = -2;
+  if (copy_in_place(in, dst, status)) return;
   const std::string tmp = dst + ".vcopy";
   const bool in_batch = !dst.empty() && base::batch::adopt_if_new(dst);
   const int out = dst.empty() ? -1 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);

@@ -56,6 +56,8 @@ struct BatchState {
   // NUL), for the process that started it to delete should it be killed.
   std::string made;
   int made_fd = -1;
+  // The same, the paths in memory.
+  std::unordered_set<std::string> made_keys;
   void clear() {
     open = committing = joined = false;
     root.clear();
@@ -68,6 +70,7 @@ struct BatchState {
     handoff.clear();
     mark.clear();
     made.clear();
+    made_keys.clear();
     if (made_fd >= 0) ::close(made_fd);
     made_fd = -1;
   }
@@ -204,6 +207,7 @@ std::string made_list(const std::string& handoff, const std::string& mark) { ret
 // handed the batch).
 void note_made(BatchState& s, const std::string& k) {
   if (!s.joined) return;
+  s.made_keys.insert(k);
   if (s.made_fd < 0) s.made_fd = ::open(s.made.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   std::string line = k;
   line += '\0';
@@ -285,6 +289,16 @@ bool owned_key(const BatchState& s, const std::string& k) {
   for (std::size_t at = k.rfind('/'); at != std::string::npos && at > s.root.size(); at = k.rfind('/', at - 1))
     if (s.dirs.count(k.substr(0, at)) != 0) return true;
   return s.dirs.count(k) != 0;
+}
+
+// Whether `k` or a directory above it (inside the batch's workspace) is in
+// `keys`.
+bool owned_key_in(const std::unordered_set<std::string>& keys, const BatchState& s, const std::string& k) {
+  if (keys.empty()) return false;
+  if (keys.count(k) != 0) return true;
+  for (std::size_t at = k.rfind('/'); at != std::string::npos && at > s.root.size(); at = k.rfind('/', at - 1))
+    if (keys.count(k.substr(0, at)) != 0) return true;
+  return false;
 }
 
 // Flushes each of `paths` (one gone since needs nothing), several at once:
@@ -412,6 +426,39 @@ bool adopt_if_new(const fs::path& p) {
   return true;
 }
 
+InPlace write_in_place(const fs::path& p) {
+  BatchState& s = state();
+  if (!s.open || s.committing) return InPlace::no;
+  const std::string k = key_of(p);
+  if (k.empty() || !inside_root(s, k) || s.held.count(k) != 0) return InPlace::no;
+  InPlace how = InPlace::made;
+  if (owned_key(s, k)) {
+    // A program handed the batch leaves what it was handed as it found it
+    // until it hands the batch back: should it be killed part way through
+    // the rewrite, the batch goes on with what it was handed. A file new
+    // in a directory it was handed is its own (noted: a kill deletes it).
+    if (s.joined && !owned_key_in(s.made_keys, s, k)) {
+      std::error_code ec;
+      if (fs::symlink_status(p, ec).type() != fs::file_type::not_found) return InPlace::no;
+      s.files.insert(k);
+      note_made(s, k);
+      s.dirty(k, false);
+      return InPlace::new_file;
+    }
+    // Owned through its directory: noted as written (the next rewrite
+    // finds the file).
+    if (s.files.insert(k).second) how = InPlace::in_made_dir;
+  } else {
+    std::error_code ec;
+    if (fs::symlink_status(p, ec).type() != fs::file_type::not_found) return InPlace::no;
+    s.files.insert(k);
+    note_made(s, k);
+    how = InPlace::new_file;
+  }
+  s.dirty(k, false);
+  return how;
+}
+
 const std::string* held(const fs::path& file) {
   const BatchState& s = state();
   if (!s.open || s.held.empty()) return nullptr;
@@ -488,6 +535,7 @@ bool flush() {
   // What this process made is about to be named: from here on a kill
   // leaves it (whole) to the directories, not to the deleting.
   if (s.made_fd >= 0 && ::ftruncate(s.made_fd, 0) != 0) return false;
+  s.made_keys.clear();
   bool ok = true;
   s.committing = true;
   for (auto& [k, h] : s.held) {

@@ -881,25 +881,36 @@ int replace_table(Table& t, const std::vector<ItemDef>& items, bool external, co
   fs::path staged = newdata;
   if (external) staged += ".new";
   if (staged.string().size() > static_cast<std::size_t>(kPathWidth)) return -1;
+  // A rewrite that fails before the directory is saved leaves none of the
+  // new number's files behind (no directory names them).
+  auto unmade = [&] {
+    std::error_code ec;
+    fs::remove(staged, ec);
+    for (const char* ext : {"nit", "dat", "set"}) fs::remove(table_file(t.merodir, t.user, slot, ext), ec);
+    return -1;
+  };
   // Internal: data under the new number. External: a staged file renamed
   // onto the data path once the directory names the new entry.
   {
     base::IndexedFile nf;
     const bool in_batch = base::batch::adopt_if_new(staged);
-    if (!nf.create(staged, std::max(newlen, 1)) || !fill(nf, newlen)) return -1;
-    if (!in_batch && ::fsync(nf.fd()) != 0) return -1;
+    if (!nf.create(staged, std::max(newlen, 1)) || !fill(nf, newlen)) return unmade();
+    if (!in_batch && ::fsync(nf.fd()) != 0) return unmade();
   }
-  if (!base::commit_file(table_file(t.merodir, t.user, slot, "nit"), item_file_bytes(items))) return -1;
+  if (!base::commit_file(table_file(t.merodir, t.user, slot, "nit"), item_file_bytes(items))) return unmade();
   // An external table's new entry names the staged data until it is renamed
   // into place (and a staged name that is gone means the rename was done).
-  if (external && !base::commit_file(table_file(t.merodir, t.user, slot, "dat"), external_text(staged))) return -1;
+  if (external && !base::commit_file(table_file(t.merodir, t.user, slot, "dat"), external_text(staged)))
+    return unmade();
   int nitems = 0;
   for (const ItemDef& d : items) nitems += d.redefined ? 0 : 1;
   const std::vector<int> keep_deleted = t.deleted;
-  if (!save_deleted(table_file(t.merodir, t.user, slot, "set"), keep_deleted)) return -1;
+  if (!save_deleted(table_file(t.merodir, t.user, slot, "set"), keep_deleted)) return unmade();
   recs.put(static_cast<std::size_t>(slot),
            encode_dir(t.name, t.user, slot, external, nitems, static_cast<int>(items.size()), newlen, 0));
   recs.put(static_cast<std::size_t>(old), free_dir());
+  // (A directory not saved may name the new number all the same: held in
+  // an import batch, or renamed in before a later step failed.)
   if (!recs.save()) return -1;
   std::error_code ec;
   if (external) {

@@ -3,6 +3,7 @@
 // killed inside the batch leaves.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -282,5 +283,67 @@ TEST(ImportBatch, AProgramHandedTheBatchWritesInsideIt) {
       EXPECT_EQ(records(ws, "KID"), "1,2,3");
     }
     EXPECT_EQ(records(ws, "T"), "a,b");
+  }
+}
+
+// A table's item file rewritten while the disk fills up (a write stopped
+// part way): a table the batch made, written in place, loses the file (a
+// half-written item list stays under no name) and the import's clean-up
+// removes the table; a table of before the batch keeps its item list (the
+// temporary file). Either way the workspace is consistent after the batch.
+TEST(ImportBatch, AnItemFileWriteStoppedPartWayLeavesNothingHalfWritten) {
+  for (const bool made_in_batch : {true, false}) {
+    SCOPED_TRACE(made_in_batch ? "a table the batch made" : "a table of before the batch");
+    vmfix::TempWorkspace w(kWorkspace);
+    ASSERT_TRUE(w.ok()) << w.error();
+    const std::string ws = w / "ws";
+    const fs::path mero = fs::path(ws) / "mero";
+    const char* const name = made_in_batch ? "NEW" : "T";
+    base::ImportBatch batch(ws);
+    if (made_in_batch) ASSERT_TRUE(make_table(ws, "NEW", 0));
+    int ch = 0, n = 0, L = 0;
+    MEROPN(CFStr(std::string_view(name)), CFStr(ws), CFStr(""), 2, ch, n, L);
+    ASSERT_GT(ch, 0);
+    // Items enough that the item file is larger than the first write to it
+    // can be once the limit is set.
+    for (int i = 0; i < 40; ++i)
+      ASSERT_EQ(MERADI(ch, 0, CFStr("I" + std::to_string(i)), CFStr(""), CFStr(""), feat::kChar, 4, 4, -1, 0, 0, 0,
+                       0, 0, 0, 0),
+                0);
+    fs::path nit;
+    std::uintmax_t size = 0;
+    for (const auto& e : fs::directory_iterator(mero))
+      if (e.path().extension() == ".nit" && e.file_size() > size) nit = e.path(), size = e.file_size();
+    ASSERT_GT(size, 200u);
+    const std::string whole = testkit::slurp(nit.string());
+    int added = 0;
+    {
+      rlimit old{};
+      ::getrlimit(RLIMIT_FSIZE, &old);
+      const auto handler = ::signal(SIGXFSZ, SIG_IGN);
+      rlimit l = old;
+      l.rlim_cur = size / 2;
+      ::setrlimit(RLIMIT_FSIZE, &l);
+      added = MERADI(ch, 0, CFStr("LAST"), CFStr(""), CFStr(""), feat::kChar, 4, 4, -1, 0, 0, 0, 0, 0, 0, 0);
+      ::setrlimit(RLIMIT_FSIZE, &old);
+      ::signal(SIGXFSZ, handler);
+    }
+    EXPECT_NE(added, 0);
+    MERCLS(ch);
+    if (made_in_batch) {
+      EXPECT_FALSE(fs::exists(nit));
+      EXPECT_EQ(records(ws, name).front(), '<');
+      // The failed import's clean-up.
+      EXPECT_EQ(merersC(name, ws.c_str(), ""), 0);
+    } else {
+      EXPECT_EQ(testkit::slurp(nit.string()), whole);
+      EXPECT_EQ(records(ws, name), "a,b");
+    }
+    EXPECT_TRUE(batch.commit());
+    EXPECT_EQ(names(ws), "T ");
+    std::string report;
+    EXPECT_TRUE(vmfix::check(ws, report)) << report;
+    for (const auto& e : fs::directory_iterator(mero))
+      EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();
   }
 }

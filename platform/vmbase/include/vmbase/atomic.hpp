@@ -16,15 +16,29 @@ namespace vm::base {
 // under the name, never a half-written one).
 enum class EntrySync { now, later };
 
-// Replaces `path` with `data`. False (and `path` untouched) on failure.
+// How a writer treats a target that an open import batch made (see
+// vmbase/import_batch.hpp, batch::write_in_place). `in_place`: the target
+// itself is written (truncated, or made new), no temporary file and no
+// rename; a crash leaves it unnamed, as everything else the batch made.
+// Only for data that does not come from the target itself: a rewrite that
+// reads the old file while it writes the new one needs `temporary`.
+// Whatever the batch did not make (and everything outside a batch) takes
+// the temporary file either way; `in_place_only` then opens nothing (ok()
+// false), for a caller that writes the other files its own way.
+enum class BatchWrite { temporary, in_place, in_place_only };
+
+// Replaces `path` with `data`. False on failure, and `path` untouched, but
+// for a file written in place (`data` is in memory: an open import batch's
+// file is written in place), which is then removed: a half-written file
+// stays under no name.
 bool commit_file(const std::filesystem::path& path, std::string_view data, EntrySync entry = EntrySync::now);
 
 // The same for a file too big to build in memory: write() appends, commit()
 // renames onto the target. A writer destroyed without commit() removes its
-// temporary file.
+// temporary file (or, written in place, the target).
 class AtomicFile {
  public:
-  explicit AtomicFile(std::filesystem::path target);
+  explicit AtomicFile(std::filesystem::path target, BatchWrite batch = BatchWrite::temporary);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -33,14 +47,21 @@ class AtomicFile {
   bool write(std::string_view bytes);
   bool write(const void* p, std::size_t n) { return write(std::string_view(static_cast<const char*>(p), n)); }
   bool commit(EntrySync entry = EntrySync::now);
-  const std::filesystem::path& temp_path() const { return temp_; }
+  // The file written: the temporary file, or the target when in place.
+  const std::filesystem::path& temp_path() const { return in_place_ ? target_ : temp_; }
+  bool in_place() const { return in_place_; }
 
  private:
+  bool open_in_place();
+  // A failed write in place: the target goes (nothing half-written stays).
+  void drop_in_place();
+
   std::filesystem::path target_;
   std::filesystem::path temp_;
   int fd_ = -1;
   bool failed_ = false;
   bool empty_ = true;  // nothing written yet: no data to flush
+  bool in_place_ = false;
   std::string buf_;
 };
 
@@ -53,7 +74,8 @@ namespace testing {
 // every commit stops after the given phase and fails, leaving what a crash
 // would leave. 0 none, 1 after the temporary file is written, 2 after it is
 // flushed, 3 after the rename (the new content is in place, the caller's
-// further steps are not done). The count says how many commits pass before
+// further steps are not done). A file written in place: 1 and 2 after its
+// data is written (the import batch flushes it), 3 after it is closed. The count says how many commits pass before
 // the fault strikes.
 void set_commit_fault(int phase, int commits_before = 0);
 // Whether the fault struck since the last set_commit_fault.

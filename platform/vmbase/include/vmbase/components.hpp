@@ -26,8 +26,9 @@ void EEXTND(CFStr name, CFStr extension, FStr out, int& status);
 int eextndC(const char* name, const char* extension, char* out);
 
 // VCOPY: copies a file (a record file or any other) to a new name, through a
-// temporary file renamed into place. Status 0, -1 when the source cannot be
-// read, -2 when the target cannot be written.
+// temporary file renamed into place (inside an import batch, a target the
+// batch made is written in place, and is gone when the copy fails). Status
+// 0, -1 when the source cannot be read, -2 when the target cannot be written.
 void VCOPY(CFStr from, CFStr to, int& status);
 
 namespace base {

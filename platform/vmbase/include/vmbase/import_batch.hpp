@@ -8,7 +8,9 @@
 // While a batch is open on a workspace directory:
 //  - files and directories made inside it under that directory (a file that
 //    did not exist when first written, a coverage directory made by the
-//    batch and everything in it) are written without flushes of their own;
+//    batch and everything in it) are written without flushes of their own,
+//    and whole-file rewrites of them go in place (no temporary file and
+//    rename: see write_in_place());
 //  - the registry files of the workspace are held in memory: changes to
 //    them are seen by this process at once (readers take the held copy),
 //    the file on disk keeps what it named before the batch;
@@ -18,7 +20,8 @@
 //    (temporary file, flush, rename, directory flush).
 // A crash inside the batch therefore leaves each registry as it was before
 // the batch, naming nothing the batch wrote; what the batch wrote stays as
-// unnamed files (and the coverage directories it made).
+// unnamed files (and the coverage directories it made), the one being
+// written perhaps part written.
 //
 // A program of this system started while the batch is open and waited for
 // (run_batch_program: the topology build's programs) takes part in it: it
@@ -83,6 +86,19 @@ bool owns_file(const std::filesystem::path& p);
 void adopt(const std::filesystem::path& p);
 // Adopts `p` when it does not exist yet; returns owns(p).
 bool adopt_if_new(const std::filesystem::path& p);
+// Whether the whole-file rewrite of `p` about to start may write it in
+// place (no temporary file, no rename): `p` is a file the batch made (or
+// a new one, adopted now as by adopt_if_new) that a crash leaves unnamed
+// and nothing else needs whole meanwhile. Never a registry the batch
+// holds. In a program handed the batch, only what this program made
+// itself since (a kill deletes that; what it was handed goes on as it was
+// handed over). The caller leaves its flush to the batch, as for owns().
+// `made`: the batch made `p` (it may be gone since); `in_made_dir`: `p`
+// lies in a directory the batch made and was not written before (it may
+// exist, made some other way); `new_file`: `p` did not exist and is
+// adopted now.
+enum class InPlace { no, made, in_made_dir, new_file };
+InPlace write_in_place(const std::filesystem::path& p);
 
 // The commit of a held registry: `base` is what the file held on disk when
 // the batch first held it, `now` what it holds in the batch.
