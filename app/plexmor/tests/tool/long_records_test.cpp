@@ -129,10 +129,11 @@ void export_and_check(const ExportCase& c) {
 }
 
 TEST(LongAttributeRecords, ThePrimitiveExportsReadTheirItemsAnywhereInARecordOfThreeHundredBytes) {
-  // Faces: the ring of each and its feature; the face number is checked
-  // against the PAT's ISL#. Nodes: id from NET#, first edge from ARC#.
+  // Faces: the ring of each and its feature, the face number checked
+  // against the PAT's ISL#. Nodes: id from NET#, first edge from ARC#, and
+  // the point feature of each.
   const std::vector<std::vector<std::int32_t>> faces{{1, 1, INT32_MIN}, {2, 3, 1}, {3, 5, 2}};
-  const std::vector<std::vector<std::int32_t>> nodes{{1, 1, INT32_MIN}, {2, 2, INT32_MIN}, {3, 2, INT32_MIN}};
+  const std::vector<std::vector<std::int32_t>> nodes{{1, 1, 1}, {2, 2, 2}, {3, 2, 3}};
   const ExportCase cases[] = {
       {"PAT, a long item after the standard ones", kIsland + kPatAfter, "isl", 3, "fac", {"ring_ptr", "area.aft_id"},
        faces},
