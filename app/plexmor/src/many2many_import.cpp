@@ -65,9 +65,7 @@ int encode_item(const mero_item_def& d, double value, char* record, int length) 
 int record_length(int ch) { return std::max(vm::MERINF(ch, 2), 0); }
 
 // One record buffer of a table's own length.
-std::vector<char> record_of(int ch) {
-  return std::vector<char>(static_cast<std::size_t>(record_length(ch)) + 8, ' ');
-}
+std::vector<char> record_of(int ch) { return std::vector<char>(static_cast<std::size_t>(record_length(ch)) + 8, ' '); }
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -69,10 +69,9 @@ const std::string kPatBehind = std::string("table ws!ISL.PAT\n  item NAME C 200 
                                "  rec AREA=-100 PERIMETER=40 ISL#=1 ISL-ID=0\n"
                                "  rec AREA=96 PERIMETER=48 ISL#=2 ISL-ID=21 NAME=\"" +
                                kPad + "\"\n  rec AREA=4 PERIMETER=8 ISL#=3 ISL-ID=22 NAME=\"" + kPad + "\"\n";
-const std::string kNatAfter = std::string("  table nat\n    item NAME C 200 200 -1\n") +
-                              "    rec ARC#=1 NET#=1 NET-ID=31 NAME=\"" + kPad +
-                              "\"\n    rec ARC#=2 NET#=2 NET-ID=32\n    rec ARC#=2 NET#=3 NET-ID=33 NAME=\"" + kPad +
-                              "\"\n";
+const std::string kNatAfter =
+    std::string("  table nat\n    item NAME C 200 200 -1\n") + "    rec ARC#=1 NET#=1 NET-ID=31 NAME=\"" + kPad +
+    "\"\n    rec ARC#=2 NET#=2 NET-ID=32\n    rec ARC#=2 NET#=3 NET-ID=33 NAME=\"" + kPad + "\"\n";
 const std::string kNatBehind = std::string("table ws!NET.NAT\n  item NAME C 200 200 -1\n") +
                                "  item ARC# B 4 12 -1\n  item NET# B 4 12 -1\n  item NET-ID B 4 12 -1\n"
                                "  rec ARC#=1 NET#=1 NET-ID=31 NAME=\"" +
@@ -135,14 +134,34 @@ TEST(LongAttributeRecords, ThePrimitiveExportsReadTheirItemsAnywhereInARecordOfT
   const std::vector<std::vector<std::int32_t>> faces{{1, 1, INT32_MIN}, {2, 3, 1}, {3, 5, 2}};
   const std::vector<std::vector<std::int32_t>> nodes{{1, 1, 1}, {2, 2, 2}, {3, 2, 3}};
   const ExportCase cases[] = {
-      {"PAT, a long item after the standard ones", kIsland + kPatAfter, "isl", 3, "fac", {"ring_ptr", "area.aft_id"},
+      {"PAT, a long item after the standard ones",
+       kIsland + kPatAfter,
+       "isl",
+       3,
+       "fac",
+       {"ring_ptr", "area.aft_id"},
        faces},
-      {"PAT, the standard items past byte 144", kIsland + kPatBehind, "isl", 3, "fac", {"ring_ptr", "area.aft_id"},
+      {"PAT, the standard items past byte 144",
+       kIsland + kPatBehind,
+       "isl",
+       3,
+       "fac",
+       {"ring_ptr", "area.aft_id"},
        faces},
-      {"NAT, a long item after the standard ones", kNetwork + kNatAfter, "net", 4, "cnd",
-       {"first_edge", "cpoint.pft_id"}, nodes},
-      {"NAT, the standard items past byte 144", kNetwork + kNatBehind, "net", 4, "cnd",
-       {"first_edge", "cpoint.pft_id"}, nodes},
+      {"NAT, a long item after the standard ones",
+       kNetwork + kNatAfter,
+       "net",
+       4,
+       "cnd",
+       {"first_edge", "cpoint.pft_id"},
+       nodes},
+      {"NAT, the standard items past byte 144",
+       kNetwork + kNatBehind,
+       "net",
+       4,
+       "cnd",
+       {"first_edge", "cpoint.pft_id"},
+       nodes},
   };
   for (const ExportCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,7 +189,8 @@ TEST(LongAttributeRecords, AComplexFeatureImportWritesTheColumnsPastByte144) {
   std::vector<std::vector<std::string>> rows;
   for (int r = 0; r < 3; ++r) {
     std::vector<std::string> row{std::to_string(r + 1)};
-    for (int k = 1; k <= 3; ++k) row.push_back(std::string(95, static_cast<char>('a' + k)) + "-r" + std::to_string(r + 1));
+    for (int k = 1; k <= 3; ++k)
+      row.push_back(std::string(95, static_cast<char>('a' + k)) + "-r" + std::to_string(r + 1));
     row.push_back(nodes[r]);
     row.push_back(std::to_string(1000 * (r + 1) + 7));
     rows.push_back(row);
