@@ -284,8 +284,7 @@ int export_face(std::string_view coverage, std::string_view vpf_path, std::strin
     xp::fatal(" export_face: Can't open input MERO file: < %1% >", pat_name);
   }
   const int mch = static_cast<int>(pat.channel);
-  int unit = 0, nitems = 0, reclen = 0;
-  vm::merftiC(mch, &unit, &nitems, &reclen);
+  const int reclen = vm::MERINF(mch, 2);
   std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 0)) + 8);
   if (vm::mergetC(mch, 1, rec.data()) != 0) {
     xp::nonftl(" export_face: Empty MERO file <%1%>, not exported", pat_name);

@@ -794,9 +794,7 @@ int import_cft(std::string_view library_path, std::string_view tile_name, std::s
           return -1;
         }
         const int ch = static_cast<int>(handle.channel);
-        int unit = 0, nitems = 0, reclen = 0;
-        vm::merftiC(ch, &unit, &nitems, &reclen);
-        if (unit > 0) vm::icloseC(unit);
+        const int reclen = vm::MERINF(ch, 2);
         std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 0)) + 8, ' ');
         vpf::vpf_bitset done = vpf::set_init(last.nrows + 1);
         int r = 1;

@@ -61,20 +61,11 @@ int encode_item(const mero_item_def& d, double value, char* record, int length) 
   return vm::merencC(d.position, d.width, d.type, d.decimals, value, "", length, record);
 }
 
-// One record buffer of a table's own length.
-std::vector<char> record_of(int ch) {
-  int unit = 0, items = 0, length = 0;
-  vm::merftiC(ch, &unit, &items, &length);
-  if (unit > 0) vm::icloseC(unit);
-  return std::vector<char>(static_cast<std::size_t>(std::max(length, 0)) + 8, ' ');
-}
+// A table's record length, 0 for a channel that is not open.
+int record_length(int ch) { return std::max(vm::MERINF(ch, 2), 0); }
 
-int record_length(int ch) {
-  int unit = 0, items = 0, length = 0;
-  vm::merftiC(ch, &unit, &items, &length);
-  if (unit > 0) vm::icloseC(unit);
-  return length;
-}
+// One record buffer of a table's own length.
+std::vector<char> record_of(int ch) { return std::vector<char>(static_cast<std::size_t>(record_length(ch)) + 8, ' '); }
 
 }  // namespace
 

@@ -94,8 +94,7 @@ int export_cnode(std::string_view coverage, std::string_view vpf_path, std::stri
     xp::fatal(" export_cnode: Can't open input MERO file: < %1% >", nat_name);
   }
   const int mch = static_cast<int>(nat.channel);
-  int unit = 0, nitems = 0, reclen = 0;
-  vm::merftiC(mch, &unit, &nitems, &reclen);
+  const int reclen = vm::MERINF(mch, 2);
   std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 0)) + 8);
   if (vm::mergetC(mch, 1, rec.data()) != 0) {
     xp::nonftl(" export_arc: Empty MERO file, not exported");
