@@ -1036,6 +1036,35 @@ namespace detail {
 int finish_open(const fs::path& md, const std::string& user, std::unique_ptr<Table> t, int& ch, int& nrec,
                 int& reclen);
 
+// The open table `t` names the entry `e` (number `number`) of the MERO
+// directory `md` for `user`, opened in `mode`.
+void describe_table(Table& t, const fs::path& md, const std::string& user, const DirEntry& e, int number, int mode) {
+  t.merodir = md;
+  t.workspace = md.parent_path();
+  t.user = user;
+  t.name = e.name;
+  t.number = number;
+  t.external = e.external;
+  t.mode = mode;
+}
+
+// Opens the data file of `t` (IndexedFile mode `file_mode`) and checks its
+// size against the record length; false, with the message, when either
+// fails.
+bool open_data_file(Table& t, int file_mode) {
+  if (!t.file.open(t.data, std::max(t.reclen, 1), file_mode)) {
+    report_file("MEROPN", "Cannot open data file", t.data);
+    return false;
+  }
+  // The size the open found (the file is not written between).
+  const std::uintmax_t size = static_cast<std::uintmax_t>(t.file.size());
+  if ((t.reclen > 0 && size % static_cast<std::uintmax_t>(t.reclen) != 0) || (t.reclen == 0 && size != 0)) {
+    report_file("MEROPN", "Data file size does not match the record length", t.data);
+    return false;
+  }
+  return true;
+}
+
 // table_open() in the MERO directory `md` that resolve_mero_dir() named
 // (`has_vok_dir` what it found there), for `user` in capitals.
 int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name, int mode,
@@ -1056,14 +1085,8 @@ int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const
     const int i = recs.find(name);
     if (i < 0) return ch = -1;
     const DirEntry e = decode_dir(recs[static_cast<std::size_t>(i)], i);
-    t->merodir = md;
-    t->workspace = md.parent_path();
-    t->user = user;
-    t->name = e.name;
-    t->number = i;
-    t->external = e.external;
     // Mode 12 deletes records and can roll the deletions back (MERRBK).
-    t->mode = mode == 2 || mode == 12 ? mode : 1;
+    describe_table(*t, md, user, e, i, mode == 2 || mode == 12 ? mode : 1);
     const fs::path nit = table_file(md, user, i, "nit");
     // The item file holds every definition the directory entry counts.
     if (!load_items(nit, t->items, t->nitems, t->reclen) || static_cast<int>(t->items.size()) < e.total) {
@@ -1080,16 +1103,7 @@ int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const
     } else {
       t->data = dat;
     }
-    if (!t->file.open(t->data, std::max(t->reclen, 1), t->mode == 2 ? 2 : 1)) {
-      report_file("MEROPN", "Cannot open data file", t->data);
-      return ch = -3;
-    }
-    // The size the open found (the file is not written between).
-    const std::uintmax_t size = static_cast<std::uintmax_t>(t->file.size());
-    if ((t->reclen > 0 && size % static_cast<std::uintmax_t>(t->reclen) != 0) || (t->reclen == 0 && size != 0)) {
-      report_file("MEROPN", "Data file size does not match the record length", t->data);
-      return ch = -3;
-    }
+    if (!open_data_file(*t, t->mode == 2 ? 2 : 1)) return ch = -3;
     if (!load_deleted(table_file(md, user, i, "set"), t->deleted)) {
       report_file("MEROPN", "Damaged deleted-record list", table_file(md, user, i, "set"));
       return ch = -3;
@@ -1112,13 +1126,7 @@ int open_made(const fs::path& md, const std::string& user, int slot, const RawRe
   flush_tables();
   auto t = std::make_unique<Table>();
   const DirEntry e = decode_dir(entry, slot);
-  t->merodir = md;
-  t->workspace = md.parent_path();
-  t->user = user;
-  t->name = e.name;
-  t->number = slot;
-  t->external = e.external;
-  t->mode = 2;
+  describe_table(*t, md, user, e, slot, 2);
   const fs::path nit = table_file(md, user, slot, "nit");
   if (!parse_items(item_bytes, t->items, t->nitems, t->reclen) || static_cast<int>(t->items.size()) < e.total) {
     report_file("MEROPN", "Damaged item file", nit);
@@ -1135,15 +1143,7 @@ int open_made(const fs::path& md, const std::string& user, int slot, const RawRe
   } else {
     t->data = dat;
   }
-  if (!t->file.open(t->data, std::max(t->reclen, 1), 2)) {
-    report_file("MEROPN", "Cannot open data file", t->data);
-    return ch = -3;
-  }
-  const std::uintmax_t size = static_cast<std::uintmax_t>(t->file.size());
-  if ((t->reclen > 0 && size % static_cast<std::uintmax_t>(t->reclen) != 0) || (t->reclen == 0 && size != 0)) {
-    report_file("MEROPN", "Data file size does not match the record length", t->data);
-    return ch = -3;
-  }
+  if (!open_data_file(*t, 2)) return ch = -3;
   if (!set_gone && !load_deleted(table_file(md, user, slot, "set"), t->deleted)) {
     report_file("MEROPN", "Damaged deleted-record list", table_file(md, user, slot, "set"));
     return ch = -3;

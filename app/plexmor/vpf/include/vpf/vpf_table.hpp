@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <utility>
 #include <vector>
+
+#include "vmbase/unset_allocator.hpp"
 
 namespace vpf {
 
@@ -102,28 +102,10 @@ struct row_field {
 using vpf_row = std::vector<row_field>;
 using row_type = std::unique_ptr<vpf_row>;
 
-// The bytes of a file read whole. Growing it leaves the new bytes
-// uninitialised (the read that follows writes them all), so a large table
-// is not cleared before it is read.
-template <class T>
-struct uninit_allocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = uninit_allocator<U>;
-  };
-  uninit_allocator() = default;
-  template <class U>
-  uninit_allocator(const uninit_allocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... A>
-  void construct(U* p, A&&... a) {
-    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-  }
-};
-using file_image = std::vector<char, uninit_allocator<char>>;
+// The bytes of a file read whole. Growing it leaves the new bytes unset
+// (the read that follows writes them all), so a large table is not cleared
+// before it is read.
+using file_image = std::vector<char, vm::base::UnsetAllocator<char>>;
 
 struct vpf_table_rec {
   std::string name;  // file-name part of the path, at most 12 characters
