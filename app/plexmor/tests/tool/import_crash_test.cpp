@@ -144,6 +144,8 @@ TEST(ImportCrash, AnImportKilledInsideItsBatchLeavesTheDirectoryAsBefore) {
   const std::string dump = vmdump(dir.path());
   ASSERT_NE(dump.find("coverage ws/libref"), std::string::npos) << dump;
   const std::string hydro = (kLibrary / "hydro" / kTile).string();
+  std::set<std::string> coverages;
+  for (const auto& e : fs::directory_iterator(dir / "ws")) coverages.insert(e.path().filename().string());
   for (const int n : {2, 20}) {
     SCOPED_TRACE("killed at new table " + std::to_string(n));
     char nit[32];
@@ -167,12 +169,15 @@ TEST(ImportCrash, AnImportKilledInsideItsBatchLeavesTheDirectoryAsBefore) {
     }
     ASSERT_TRUE(killed) << "the import ended before its table " << n << ": " << testkit::slurp(log);
     EXPECT_TRUE(testkit::slurp(dirfile.string()) == before);
-    // The coverage directories it was making name no table of the workspace.
-    for (const char* cov : {"ws/hydro", "ws/hydropnt"}) {
-      const std::string path = dir / cov;
-      if (fs::exists(path)) {
-        EXPECT_EQ(vm::cdeletC(path.c_str()), 0);
-      }
+    // The coverage directories it was making (its own, and the temporary
+    // coverage a region subclass is built in when the kill came late enough)
+    // name no table of the workspace.
+    std::vector<std::string> made;
+    for (const auto& e : fs::directory_iterator(dir / "ws"))
+      if (!coverages.contains(e.path().filename().string())) made.push_back(e.path().string());
+    for (const std::string& path : made) {
+      SCOPED_TRACE(path);
+      EXPECT_EQ(vm::cdeletC(path.c_str()), 0);
     }
     EXPECT_TRUE(testkit::slurp(dirfile.string()) == before);
     EXPECT_EQ(vmdump(dir.path()), dump);
@@ -259,9 +264,11 @@ TEST(ImportCrash, AProgramOfTheBuildKilledInsideTheBatchLeavesTheDirectoryWhole)
         if (said.find("Program failed to start or was killed") == std::string::npos) {
           // Stopped after it had handed the batch back and said it ended
           // well: its tables are the import's and the import is whole, or,
-          // stopped while it wrote its environment for the import, the
-          // import refuses that environment as damaged.
-          if (said.find("damaged") == std::string::npos) {
+          // stopped before or while it wrote its environment for the
+          // import (its status is written first), the import stops on the
+          // missing or damaged environment.
+          if (said.find("damaged") == std::string::npos &&
+              said.find("Error receiving environment from sub-process") == std::string::npos) {
             EXPECT_EQ(importtest::last_line(said), "status: AOK\n") << said;
             EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n");
             EXPECT_NE(vmdump(dir.path()).find("coverage ws/hydro "), std::string::npos);
