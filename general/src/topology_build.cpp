@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "general/build.hpp"
 #include "process/subprogram.hpp"
@@ -58,6 +59,35 @@ bool make_temporary(const std::string& p, std::string& t) {
   }
   return false;
 }
+
+// While a polygon build works in its temporary coverage, a fatal report
+// that ends the run (a program of the build that handed back no readable
+// environment, say) deletes the temporary coverage on its way out, with
+// the tables it holds: the coverage being built is still whole, and the
+// temporary one would be left as a coverage of its own. Once the original
+// is about to be replaced the temporary coverage is the build's result and
+// is let go.
+class TemporaryAtExit {
+ public:
+  explicit TemporaryAtExit(std::string name) : name_(std::move(name)) {
+    previous_ = vm::base::set_exit_hook([this](int code) {
+      if (!name_.empty()) {
+        int st = 0;
+        vm::CDELET(name_, st);
+        name_.clear();
+      }
+      if (previous_) previous_(code);
+    });
+  }
+  ~TemporaryAtExit() { vm::base::set_exit_hook(std::move(previous_)); }
+  TemporaryAtExit(const TemporaryAtExit&) = delete;
+  TemporaryAtExit& operator=(const TemporaryAtExit&) = delete;
+  void release() { name_.clear(); }
+
+ private:
+  std::string name_;
+  vm::base::ExitHook previous_;
+};
 
 void copy_component(const std::string& from, const std::string& to, int code) {
   const std::string a = vm::base::component_file(from, "", code), b = vm::base::component_file(to, "", code);
@@ -192,6 +222,7 @@ void BUILD(vm::CFStr coverage, vm::CFStr feature_class, int& status) {
         status = -2;
         return;
       }
+      TemporaryAtExit temporary(t);
       int st = 0;
       if (vm::REGEXI(p, "*") == 1) {
         vm::INFORM(" Checking regions...");
@@ -217,6 +248,7 @@ void BUILD(vm::CFStr coverage, vm::CFStr feature_class, int& status) {
         status = -10;
         return;
       }
+      temporary.release();
       vm::DDELET(p, st);
       if (st != 0) {
         vm::MESCHR(given);

@@ -209,7 +209,7 @@ int cover(const std::vector<std::string>& a) {
     // kernel's device the canvas.
     mc::install_display_workstation();
     auto& callbacks = wsys::graphics_callbacks();
-    callbacks.dvisiz = [](int (&size)[3], int& count) {
+    callbacks.dvisiz = [](int(&size)[3], int& count) {
       size[0] = 1;
       size[1] = kDeviceWidth;
       size[2] = kDeviceHeight;

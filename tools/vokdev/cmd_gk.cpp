@@ -636,8 +636,7 @@ int gk_run(const std::vector<std::string>& args, const std::function<void()>& de
     else if (args[i] == "--capture" && i + 1 < args.size()) capture = args[++i];
     else if (args[i] == "--snap" && i + 1 < args.size()) snap = args[++i];
     else if (args[i] == "--out" && i + 1 < args.size()) out = args[++i];
-    else if (args[i] == "--canvas" && i + 1 < args.size() && canvas_size(args[i + 1], canvas_width, canvas_height))
-      ++i;
+    else if (args[i] == "--canvas" && i + 1 < args.size() && canvas_size(args[i + 1], canvas_width, canvas_height)) ++i;
     else if (args[i] == "--hardcopy" && i + 2 < args.size()) {
       char* end = nullptr;
       hardcopy_type = static_cast<int>(std::strtol(args[i + 1].c_str(), &end, 10));
@@ -673,7 +672,7 @@ int gk_run(const std::vector<std::string>& args, const std::function<void()>& de
   // The display's canvas at the size asked for; a resize makes the kernel's
   // device the canvas, with world units of inches again.
   auto& callbacks = wsys::graphics_callbacks();
-  callbacks.dvisiz = [canvas_width, canvas_height](int (&size)[3], int& count) {
+  callbacks.dvisiz = [canvas_width, canvas_height](int(&size)[3], int& count) {
     size[0] = 1;
     size[1] = canvas_width;
     size[2] = canvas_height;

@@ -675,8 +675,8 @@ struct Scene {
       const auto ratio = static_cast<float>(rest.real());
       const auto colour = rest.colour();
       const int x = rest.length(), y = rest.length();
-      if ((type == 7 || type == 8) && metafile_outline_text(text, spacing, size, height, rotation, slant, ratio,
-                                                            colour, x, y))
+      if ((type == 7 || type == 8) &&
+          metafile_outline_text(text, spacing, size, height, rotation, slant, ratio, colour, x, y))
         return;
       vp::UPDTXT(text, static_cast<int>(text.size()), spacing, static_cast<float>(size), static_cast<float>(height),
                  rotation, slant, ratio, colour, x, y);

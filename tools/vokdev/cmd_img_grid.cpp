@@ -31,7 +31,8 @@ void put(std::FILE* out, const T* values, int n) {
 }
 
 // The cells of grid `name`, row by row from the top, into `cells`.
-bool load_cells(const std::string& name, int& rows, int& cols, int& type, std::vector<std::vector<std::int32_t>>& cells) {
+bool load_cells(const std::string& name, int& rows, int& cols, int& type,
+                std::vector<std::vector<std::int32_t>>& cells) {
   const int layer = vm::CellLayerOpen(name, false);
   if (layer < 0) return false;
   type = vm::CellLyrEvalType(layer);
@@ -39,7 +40,8 @@ bool load_cells(const std::string& name, int& rows, int& cols, int& type, std::v
   rows = vm::PrivateWindowRows(layer);
   cells.assign(static_cast<std::size_t>(rows), std::vector<std::int32_t>(static_cast<std::size_t>(cols)));
   for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) vm::GetWindowCell(layer, c, r, &cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+    for (int c = 0; c < cols; ++c)
+      vm::GetWindowCell(layer, c, r, &cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
   vm::CellLayerClose(layer);
   return true;
 }
@@ -75,7 +77,8 @@ struct GridOpen {
       vp::grid_memory_rows(0, rows - 1, pointers);
       opened = vp::grid_open_image(ctx, "__grdmem__", band, kind, remap.c_str(), colours);
     } else if (rgb) {
-      opened = vp::grid_open_bands(ctx, file.c_str(), bands[0], bands[1], bands[2], kind, remap.c_str(), colours.c_str());
+      opened =
+          vp::grid_open_bands(ctx, file.c_str(), bands[0], bands[1], bands[2], kind, remap.c_str(), colours.c_str());
     } else {
       opened = vp::grid_open_image(ctx, file.c_str(), band, kind, remap.c_str(), colours);
     }
@@ -194,8 +197,7 @@ int img_display_grid(const std::string& file, int type, int band, bool rgb, cons
   const int result = [&] {
     if (!rgb && vp::img_apply_mono_option(ctx, file.c_str(), type, mode, option.c_str()) < 0) mode = 0;
     if (vp::img_setup_display_depth(ctx, mode) < 0) return -1;
-    if (vp::img_set_window(ctx, type, rect[0], rect[1], rect[2], rect[3], scale[0], scale[1], start[0], start[1]) ==
-        -1)
+    if (vp::img_set_window(ctx, type, rect[0], rect[1], rect[2], rect[3], scale[0], scale[1], start[0], start[1]) == -1)
       return 1;
     if (type == 10 && vp::grid_set_window(ctx, ctx.first_col, ctx.first_row, ctx.win_cols, ctx.win_rows) != 1)
       return -1;
@@ -230,8 +232,8 @@ int img_display_grid(const std::string& file, int type, int band, bool rgb, cons
 // library's window, the hardcopy rows and colours, the plotting loop. 1, or
 // -1.
 int img_plot_grid(const std::string& file, int type, int band, bool rgb, const int (&bands)[3],
-                  const std::string& remap, const std::string& option, const std::string& memgrid,
-                  const int (&rect)[4], const double (&scale)[2], const double (&start)[2], int base_row, int mode) {
+                  const std::string& remap, const std::string& option, const std::string& memgrid, const int (&rect)[4],
+                  const double (&scale)[2], const double (&start)[2], int base_row, int mode) {
   if (mode == 1) return -1;  // TRANSPARENT cannot be plotted
   vp::ImageContext ctx;
   GridOpen g{ctx, type, band, rgb, bands, 4, remap, option, memgrid, {}};
@@ -239,8 +241,7 @@ int img_plot_grid(const std::string& file, int type, int band, bool rgb, const i
   const int result = [&] {
     if (!rgb && vp::img_apply_mono_option(ctx, file.c_str(), type, mode, option.c_str()) < 0) return -1;
     vp::img_set_hardcopy_depth(ctx);
-    if (vp::img_set_window(ctx, type, rect[0], rect[1], rect[2], rect[3], scale[0], scale[1], start[0], start[1]) ==
-        -1)
+    if (vp::img_set_window(ctx, type, rect[0], rect[1], rect[2], rect[3], scale[0], scale[1], start[0], start[1]) == -1)
       return 1;
     if (type == 10 && vp::grid_set_window(ctx, ctx.first_col, ctx.first_row, ctx.win_cols, ctx.win_rows) != 1)
       return -1;

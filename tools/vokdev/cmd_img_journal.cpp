@@ -135,7 +135,8 @@ int img_journal(const std::vector<std::string>& a) {
   } else if (bits <= 16) {
     const int n = 1 << bits;
     const int step = n > 1 ? 255 / (n - 1) : 0;
-    for (int i = 0; i < n; ++i) red.push_back(static_cast<unsigned char>(n == 2 ? 255 * (1 - i) : std::min(255, step * i)));
+    for (int i = 0; i < n; ++i)
+      red.push_back(static_cast<unsigned char>(n == 2 ? 255 * (1 - i) : std::min(255, step * i)));
     green = blue = red;
   }
   const int count = colour_class != 0 ? static_cast<int>(red.size()) : 0;

@@ -48,8 +48,8 @@ int img_display_grid(const std::string& file, int type, int band, bool rgb, cons
                      const std::string& remap, const std::string& option, const std::string& memgrid,
                      const int (&rect)[4], const double (&scale)[2], const double (&start)[2], int mode);
 int img_plot_grid(const std::string& file, int type, int band, bool rgb, const int (&bands)[3],
-                  const std::string& remap, const std::string& option, const std::string& memgrid,
-                  const int (&rect)[4], const double (&scale)[2], const double (&start)[2], int base_row, int mode);
+                  const std::string& remap, const std::string& option, const std::string& memgrid, const int (&rect)[4],
+                  const double (&scale)[2], const double (&start)[2], int base_row, int mode);
 
 namespace vokdev_img {
 
@@ -214,8 +214,9 @@ int display_cells(const Options& o) {
   const char* f = o.file.c_str();
   const int* r = o.rect;
   if (o.rgb) {
-    auto* entry = o.type == 10 ? vp::cell_display_grid_bands : o.type == 12 ? vp::cell_display_imagine_bands
-                                                                             : vp::cell_display_adrg_bands;
+    auto* entry = o.type == 10   ? vp::cell_display_grid_bands
+                  : o.type == 12 ? vp::cell_display_imagine_bands
+                                 : vp::cell_display_adrg_bands;
     return entry(f, o.type, r[0], r[1], r[2], r[3], o.scale[0], o.scale[1], o.start[0], o.start[1], o.mode, o.bands[0],
                  o.bands[1], o.bands[2], o.remap.c_str(), o.option.c_str());
   }
@@ -313,14 +314,14 @@ int img_show(const std::vector<std::string>& a) {
   tiles_before_interrupt = o.interrupt_after;
   if (o.interrupt_after > 0) vp::cell_set_tile_hook(count_tile);
   const int result =
-      o.cells ? display_cells(o)
-      : o.grid() ? img_display_grid(o.file, o.type, o.band, o.rgb, o.bands, o.remap, o.option, o.memgrid, o.rect, o.scale,
-                                  o.start, o.mode)
-      : o.rgb ? vp::img_display_bands(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],
-                                    o.scale[1], o.start[0], o.start[1], o.mode, o.bands[0], o.bands[1], o.bands[2], "",
-                                    o.option.c_str())
-            : vp::img_display_image(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],
-                                    o.scale[1], o.start[0], o.start[1], o.mode, o.band, "", o.option.c_str());
+      o.cells    ? display_cells(o)
+      : o.grid() ? img_display_grid(o.file, o.type, o.band, o.rgb, o.bands, o.remap, o.option, o.memgrid, o.rect,
+                                    o.scale, o.start, o.mode)
+      : o.rgb    ? vp::img_display_bands(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],
+                                         o.scale[1], o.start[0], o.start[1], o.mode, o.bands[0], o.bands[1], o.bands[2],
+                                         "", o.option.c_str())
+                 : vp::img_display_image(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],
+                                         o.scale[1], o.start[0], o.start[1], o.mode, o.band, "", o.option.c_str());
   vp::cell_set_tile_hook(nullptr);
   std::fflush(stdout);
   if (o.interrupt_after > 0) std::printf("tiles %d\n", tiles_drawn);
@@ -369,11 +370,11 @@ int img_plot(const std::vector<std::string>& a) {
   const int result =
       o.grid() ? img_plot_grid(o.file, o.type, o.band, o.rgb, o.bands, o.remap, o.option, o.memgrid, o.rect, o.scale,
                                o.start, base_row, o.mode)
-      : o.rgb ? vp::img_plot_bands(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],
-                                 o.scale[1], o.start[0], o.start[1], base_row, o.mode, o.bands[0], o.bands[1],
-                                 o.bands[2], "", o.option.c_str())
-            : vp::img_plot_image(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],
-                                 o.scale[1], o.start[0], o.start[1], base_row, o.mode, o.band, "", o.option.c_str());
+      : o.rgb  ? vp::img_plot_bands(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],
+                                    o.scale[1], o.start[0], o.start[1], base_row, o.mode, o.bands[0], o.bands[1],
+                                    o.bands[2], "", o.option.c_str())
+               : vp::img_plot_image(o.file.c_str(), o.type, o.rect[0], o.rect[1], o.rect[2], o.rect[3], o.scale[0],
+                                    o.scale[1], o.start[0], o.start[1], base_row, o.mode, o.band, "", o.option.c_str());
   record_plot_images(nullptr);
   std::fflush(stdout);
   std::printf("result %d\n", result);

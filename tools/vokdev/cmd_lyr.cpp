@@ -201,7 +201,12 @@ int scan(const std::string& name, const std::vector<std::string>& items) {
 // The features of a coverage class written into a new shape file through
 // the shape-file output, with the class's attribute table as columns.
 int cover2shp(const std::string& cov, const std::string& cls, const std::string& out) {
-  const int code = cls == "point" ? 1 : cls == "line" ? 2 : cls == "polygon" ? 3 : cls == "node" ? 4 : cls == "tic" ? 5 : 0;
+  const int code = cls == "point"     ? 1
+                   : cls == "line"    ? 2
+                   : cls == "polygon" ? 3
+                   : cls == "node"    ? 4
+                   : cls == "tic"     ? 5
+                                      : 0;
   if (!code) {
     std::fprintf(stderr, "vokdev lyr cover2shp: unknown class %s\n", cls.c_str());
     return 2;
@@ -245,7 +250,8 @@ int cover2shp(const std::string& cov, const std::string& cls, const std::string&
   int ch = 0, arcs = 0, count = 0;
   if (code == 1) ch = vm::labopnC(cov.c_str(), 1), count = ch > 0 ? vm::labrecC(ch) : 0;
   else if (code == 2 || code == 4) ch = vm::arcopnC(cov.c_str(), 1), count = ch > 0 ? vm::arcrecC(ch) : 0;
-  else if (code == 3) ch = vm::palopnC(cov.c_str(), 1), arcs = vm::arcopnC(cov.c_str(), 1), count = ch > 0 ? vm::palrecC(ch) : 0;
+  else if (code == 3)
+    ch = vm::palopnC(cov.c_str(), 1), arcs = vm::arcopnC(cov.c_str(), 1), count = ch > 0 ? vm::palrecC(ch) : 0;
   else ch = vm::ticopnC(cov.c_str(), 1), count = ch > 0 ? vm::TICREC(ch) : 0;
   if (code == 4) {
     arcs = ch;
@@ -332,7 +338,8 @@ int run_line(const std::string& line) {
   if (cmd == "restore" || cmd == "describe-file") {
     const int r = cmd == "restore" ? vp::lyr_restore(name) : vp::lyr_describe_file(name);
     if (r == -1) std::fprintf(stderr, "vokdev lyr: cannot open the layer list file %s\n", name.c_str());
-    else if (r == -2) std::fprintf(stderr, "vokdev lyr: the layer list file %s is damaged or cut short\n", name.c_str());
+    else if (r == -2)
+      std::fprintf(stderr, "vokdev lyr: the layer list file %s is damaged or cut short\n", name.c_str());
     else if (r < 0) std::fprintf(stderr, "vokdev lyr: cannot restore from %s (status %d)\n", name.c_str(), r);
     return r < 0;
   }

@@ -1452,4 +1452,3 @@ bool run_script(std::istream& in) {
 }
 
 }  // namespace vokdev::winsys
-

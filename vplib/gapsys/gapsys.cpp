@@ -127,7 +127,9 @@ void clip(const double (&w)[4], const std::vector<double>& p, int& inside, std::
       double x, y, d;
     };
     std::vector<Hit> hits;
-    const auto meets = [](double u, double v, double line) { return (u <= line && line < v) || (v <= line && line < u); };
+    const auto meets = [](double u, double v, double line) {
+      return (u <= line && line < v) || (v <= line && line < u);
+    };
     double pt[2];
     int ok = 0;
     if (meets(a[0], b[0], w[0])) {
@@ -234,8 +236,8 @@ void join_border(const double (&w)[4], const std::vector<Border>& found, bool no
     std::stable_sort(list.begin(), list.end(), [&](const Border& a, const Border& b) {
       return a.side < b.side || (a.side == b.side && dist(a) > dist(b));
     });
-    const auto it = std::find_if(list.begin(), list.end(),
-                                 [&](const Border& b) { return b.x == start_at.x && b.y == start_at.y; });
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const Border& b) { return b.x == start_at.x && b.y == start_at.y; });
     if (it != list.end()) std::rotate(list.begin(), it, list.end());
     for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
       const Border& p = list[i];
@@ -337,8 +339,8 @@ void GAPCLR() {
   close_arrays();
 }
 
-void GAPCLP(const double (&window)[4], const double* points, const int& count, int& inside, int& parts_count,
-            int* ends, int* sides, double* border, int& border_count) {
+void GAPCLP(const double (&window)[4], const double* points, const int& count, int& inside, int& parts_count, int* ends,
+            int* sides, double* border, int& border_count) {
   std::vector<double> p(points, points + 2 * std::max(count, 0));
   std::vector<std::vector<double>> parts;
   std::vector<Border> found;
@@ -461,8 +463,7 @@ void GAPNXT(const int& index, double& x1, double& x2, double& y, int& status) {
         int count = 0, st = 0;
         if (g.coverage)
           GAPBLD(g.arc_channel, g.pal_channel, l, top, g.ysep, g.band, g.nsub, g.step, g.cs, g.sn, count, st);
-        else
-          GAPLBD(index, l, top, g.ysep, g.band, g.nsub, g.step, g.cs, g.sn, count, st);
+        else GAPLBD(index, l, top, g.ysep, g.band, g.nsub, g.step, g.cs, g.sn, count, st);
         if (st == -2) break;
         if (st == 0) {
           g.ncross = count;
@@ -634,9 +635,8 @@ void GAPBOX(const int& index, const double& w, const double& h, const double& s0
 
 // ---------------------------------------------------------------- coverage form
 
-void GAPCOV(const int& arc_channel, const int& pal_channel, const int& polygon, const double& band,
-            const double& ysep, const double& angle, const double& yoff, const float& pen, double& rotated_xmin,
-            int& status) {
+void GAPCOV(const int& arc_channel, const int& pal_channel, const int& polygon, const double& band, const double& ysep,
+            const double& angle, const double& yoff, const float& pen, double& rotated_xmin, int& status) {
   GAPCLR();
   close_arrays();
   g.band = band, g.ysep = ysep, g.yoff = yoff, g.pen = pen;
@@ -676,9 +676,9 @@ void GAPCOV(const int& arc_channel, const int& pal_channel, const int& polygon, 
   status = 0;
 }
 
-void GAPBLD(const int& arc_channel, const int& pal_channel, const double& line, const double& top,
-            const double& ysep, const double& band, const int& sub_count, const double& sub_step, const double& cs,
-            const double& sn, int& count, int& status) {
+void GAPBLD(const int& arc_channel, const int& pal_channel, const double& line, const double& top, const double& ysep,
+            const double& band, const int& sub_count, const double& sub_step, const double& cs, const double& sn,
+            int& count, int& status) {
   (void)band;
   g.ysep = ysep, g.nsub = sub_count, g.step = sub_step, g.cs = cs, g.sn = sn;
   g.cross.clear();

@@ -211,9 +211,12 @@ int cell_alloc_buffers(ImageContext& ctx, int, double x_scale, double y_scale) {
   CellLayer* c = cell_of(ctx);
   if (!c || !(x_scale > 0) || !(y_scale > 0)) return -1;
   const GridBlock& b = *ctx.grid_block;
-  const double want_cols = std::trunc(c->tile_width / x_scale * 2.0), want_rows = std::trunc(c->tile_height / y_scale * 2.0);
-  const std::int64_t cols = std::max<std::int64_t>(static_cast<std::int64_t>(std::min(want_cols, 1e12)), 2 * std::int64_t(b.cells_across));
-  const std::int64_t rows = std::max<std::int64_t>(static_cast<std::int64_t>(std::min(want_rows, 1e12)), 2 * std::int64_t(b.cells_down));
+  const double want_cols = std::trunc(c->tile_width / x_scale * 2.0),
+               want_rows = std::trunc(c->tile_height / y_scale * 2.0);
+  const std::int64_t cols =
+      std::max<std::int64_t>(static_cast<std::int64_t>(std::min(want_cols, 1e12)), 2 * std::int64_t(b.cells_across));
+  const std::int64_t rows =
+      std::max<std::int64_t>(static_cast<std::int64_t>(std::min(want_rows, 1e12)), 2 * std::int64_t(b.cells_down));
   if (!allocate(c->cell_row_list, rows, 1)) return -1;
   if (ctx.bits > 8) {
     if (!allocate(c->cell_block, rows, cols) || !allocate(c->cell_values32, rows, cols)) return -1;
@@ -229,9 +232,12 @@ int cell_alloc_band_buffers(ImageContext& ctx, int, double x_scale, double y_sca
   CellLayer* c = cell_of(ctx);
   if (!c || !(x_scale > 0) || !(y_scale > 0)) return -1;
   const GridBlock& b = *ctx.grid_block;
-  const double want_cols = std::trunc(c->tile_width / x_scale * 2.0), want_rows = std::trunc(c->tile_height / y_scale * 2.0);
-  const std::int64_t cols = std::max<std::int64_t>(static_cast<std::int64_t>(std::min(want_cols, 1e12)), 2 * std::int64_t(b.cells_across));
-  const std::int64_t rows = std::max<std::int64_t>(static_cast<std::int64_t>(std::min(want_rows, 1e12)), 2 * std::int64_t(b.cells_down));
+  const double want_cols = std::trunc(c->tile_width / x_scale * 2.0),
+               want_rows = std::trunc(c->tile_height / y_scale * 2.0);
+  const std::int64_t cols =
+      std::max<std::int64_t>(static_cast<std::int64_t>(std::min(want_cols, 1e12)), 2 * std::int64_t(b.cells_across));
+  const std::int64_t rows =
+      std::max<std::int64_t>(static_cast<std::int64_t>(std::min(want_rows, 1e12)), 2 * std::int64_t(b.cells_down));
   for (std::size_t k = 0; k < 3; ++k) {
     const bool ok = ctx.bits > 8 ? allocate(c->band_values32[k], rows, cols) : allocate(c->band_values8[k], rows, cols);
     if (!ok) return -1;

@@ -100,7 +100,9 @@ int open_by_type(ImageContext& ctx, const char* path, int type, int band, int re
       result = bands_open ? jfif_open_bands(ctx, path, red, green, blue) : jfif_open_image(ctx, path, band, kind);
       break;
     case 10:
-    case 13: result = grid_type_open(ctx, path, type, band, red, green, blue, kind, bands_open, option1, option2); break;
+    case 13:
+      result = grid_type_open(ctx, path, type, band, red, green, blue, kind, bands_open, option1, option2);
+      break;
     case 12:
       img_grid_block_new(ctx);
       ctx.type = 12;

@@ -59,8 +59,7 @@ int graphic_open(ImageContext& ctx, int channel, int) {
   ctx.cmap.green = vok::img_calloc(std::size_t(count) + 1, 1);
   ctx.cmap.blue = vok::img_calloc(std::size_t(count) + 1, 1);
   if (!ctx.cmap.red || !ctx.cmap.green || !ctx.cmap.blue) return -1;
-  return img_read_maps(channel, count, ctx.cmap.red.get(), ctx.cmap.green.get(), ctx.cmap.blue.get()) == 1 ? 1
-                                                                                                             : -1;
+  return img_read_maps(channel, count, ctx.cmap.red.get(), ctx.cmap.green.get(), ctx.cmap.blue.get()) == 1 ? 1 : -1;
 }
 
 int graphic_read_row(ImageContext& ctx, int row) {
@@ -92,9 +91,10 @@ int graphic_read_row_packed(ImageContext& ctx, int row) {
 void graphic_close(ImageContext& ctx) {
   if (ctx.handle <= 0) return;
   std::vector<std::int32_t> buffer(ctx.raw_row ? 0 : 16);
-  std::span<std::int32_t> room = ctx.raw_row ? std::span<std::int32_t>(reinterpret_cast<std::int32_t*>(ctx.raw_row.get()),
-                                                                       ctx.raw_row_bytes / sizeof(std::int32_t))
-                                             : std::span<std::int32_t>(buffer);
+  std::span<std::int32_t> room = ctx.raw_row
+                                     ? std::span<std::int32_t>(reinterpret_cast<std::int32_t*>(ctx.raw_row.get()),
+                                                               ctx.raw_row_bytes / sizeof(std::int32_t))
+                                     : std::span<std::int32_t>(buffer);
   img_skip_to_end(ctx.handle, room);
   ctx.handle = 0;
 }

@@ -29,8 +29,7 @@ constexpr float kLimits[4] = {0.0f, 0.0f, 1000.0f, 1000.0f};
 // integer and real counts.
 int read_record(int channel, int expected, std::span<std::int32_t> values, int& nint, int& nreal) {
   int opcode = -1;
-  const int status =
-      vok::cpreadC(channel, &opcode, &nint, &nreal, values.data(), static_cast<int>(values.size()));
+  const int status = vok::cpreadC(channel, &opcode, &nint, &nreal, values.data(), static_cast<int>(values.size()));
   if (status != 0 || opcode != expected) return -1;
   return 1;
 }
@@ -52,9 +51,9 @@ std::array<std::int32_t, 6> drape_words() {
   std::memcpy(bytes, kDrape, sizeof kDrape);
   std::array<std::int32_t, 6> w{};
   for (int i = 0; i < 6; ++i)
-    w[std::size_t(i)] = static_cast<std::int32_t>(std::uint32_t{bytes[4 * i]} | std::uint32_t{bytes[4 * i + 1]} << 8 |
-                                                  std::uint32_t{bytes[4 * i + 2]} << 16 |
-                                                  std::uint32_t{bytes[4 * i + 3]} << 24);
+    w[std::size_t(i)] =
+        static_cast<std::int32_t>(std::uint32_t{bytes[4 * i]} | std::uint32_t{bytes[4 * i + 1]} << 8 |
+                                  std::uint32_t{bytes[4 * i + 2]} << 16 | std::uint32_t{bytes[4 * i + 3]} << 24);
   return w;
 }
 
@@ -122,7 +121,8 @@ int img_read_maps(int channel, int count, unsigned char* red, unsigned char* gre
   for (auto* map : maps) {
     int nint = 0, nreal = 0;
     if (read_record(channel, 935, v, nint, nreal) != 1 || nint != count || nreal != 0) return -1;
-    for (int i = 0; i < count; ++i) map[i] = static_cast<unsigned char>(static_cast<std::uint32_t>(v[std::size_t(i)]) % 256);
+    for (int i = 0; i < count; ++i)
+      map[i] = static_cast<unsigned char>(static_cast<std::uint32_t>(v[std::size_t(i)]) % 256);
   }
   return 1;
 }
@@ -151,8 +151,7 @@ int img_read_drape(int channel, int& n, int& count, std::span<float> pairs) {
 int img_skip_to_end(int channel, std::span<std::int32_t> buffer) {
   for (;;) {
     int opcode = -1, nint = 0, nreal = 0;
-    const int status =
-        vok::cpreadC(channel, &opcode, &nint, &nreal, buffer.data(), static_cast<int>(buffer.size()));
+    const int status = vok::cpreadC(channel, &opcode, &nint, &nreal, buffer.data(), static_cast<int>(buffer.size()));
     // The file's end marker (opcode 0) before the group's end fails too.
     if (status != 0 || opcode <= 0) return -1;
     if (opcode == 937) return 1;
@@ -255,8 +254,7 @@ int img_copy_group(int channel) {
     for (;;) {
       float pairs[2 * kDrapePairs];
       int entry = 0, pair_count = 0;
-      if (img_read_drape(channel, entry, pair_count, pairs) != 1 ||
-          img_write_drape(entry, pair_count, pairs) != 1)
+      if (img_read_drape(channel, entry, pair_count, pairs) != 1 || img_write_drape(entry, pair_count, pairs) != 1)
         return -1;
       if (entry < 0) break;
     }
@@ -313,11 +311,7 @@ void IMGBEG(int& mode) {
   int channel = 0;
   vok::CPCHN(channel);
   const int device = static_cast<int>(VALOF(1));
-  mode = device == 1041                  ? 4
-         : device == 9999 && channel >= 1 ? 3
-         : device == 1040                ? 2
-         : device == 9999                ? 1
-                                         : 0;
+  mode = device == 1041 ? 4 : device == 9999 && channel >= 1 ? 3 : device == 1040 ? 2 : device == 9999 ? 1 : 0;
   if (iglsta.journal_owner == 930) iglsta.journal_owner = 0;
 }
 

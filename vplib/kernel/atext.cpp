@@ -105,8 +105,8 @@ void ATEXT(int n, std::span<const std::int32_t> codes) {
   // The outline text engine's background and colours for this text.
   if (kof::installed())
     kof::OFSSTA(s.text_mask_mode, s.text_mask_width * static_cast<float>(vok::VALPGE(1)), 0.0f, 0.0f,
-                s.text_mask_colour, s.text_colour, s.device_resolution,
-                s.device_resolution / 100.0f * s.device_height, VALOF(1));
+                s.text_mask_colour, s.text_colour, s.device_resolution, s.device_resolution / 100.0f * s.device_height,
+                VALOF(1));
   // Device text is cut at the clipping rectangle by whole characters.
   bool outside = false;
   std::size_t first = 0, last = c.size();

@@ -65,8 +65,8 @@ namespace kof {
 bool installed();
 void OFFNTS(int font, int& status);
 void OFLDFN(int font, std::string_view name, int& status);
-void OFSSTA(int mode, float width, float r1, float r2, const Colour& background, const Colour& text,
-            float resolution, float raster_height, float device);
+void OFSSTA(int mode, float width, float r1, float r2, const Colour& background, const Colour& text, float resolution,
+            float raster_height, float device);
 void OFMEAS(std::span<const std::int32_t> codes, int n, int spacing, float height, float width, float slant,
             float angle, float gap, float& length, int& status);
 void OFTEXT(std::span<const std::int32_t> codes, int n, int spacing, float height, float width, float angle,

@@ -160,8 +160,14 @@ bool read_description(ListReader& in) {
   } else if (!to_real(t, d.size_factor)) {
     return false;
   }
-  for (auto [seq, room] : {std::pair{&d.open, 50}, {&d.close, 50}, {&d.graphics_on, 50}, {&d.graphics_off, 50},
-                           {&d.after_text, 10}, {&d.before_text, 10}, {&d.erase_colour, 20}, {&d.colour_prefix, 20}})
+  for (auto [seq, room] : {std::pair{&d.open, 50},
+                           {&d.close, 50},
+                           {&d.graphics_on, 50},
+                           {&d.graphics_off, 50},
+                           {&d.after_text, 10},
+                           {&d.before_text, 10},
+                           {&d.erase_colour, 20},
+                           {&d.colour_prefix, 20}})
     if (!read_sequence(in, *seq, room)) return false;
   int n = 0;
   if (!read_ints(in, {&n}) || n < 0) return false;

@@ -59,8 +59,8 @@ void OFLDFN(int font, std::string_view name, int& status) {
   if (g_outline && g_outline->load) g_outline->load(font, name, status);
 }
 
-void OFSSTA(int mode, float width, float r1, float r2, const Colour& background, const Colour& text,
-            float resolution, float raster_height, float device) {
+void OFSSTA(int mode, float width, float r1, float r2, const Colour& background, const Colour& text, float resolution,
+            float raster_height, float device) {
   if (g_outline && g_outline->state)
     g_outline->state(mode, width, r1, r2, background, text, resolution, raster_height, device);
 }
@@ -69,7 +69,8 @@ void OFMEAS(std::span<const std::int32_t> codes, int n, int spacing, float heigh
             float angle, float gap, float& length, int& status) {
   length = 0.0f;
   status = 1;
-  if (g_outline && g_outline->measure) g_outline->measure(codes, n, spacing, height, width, slant, angle, gap, length, status);
+  if (g_outline && g_outline->measure)
+    g_outline->measure(codes, n, spacing, height, width, slant, angle, gap, length, status);
 }
 
 void OFTEXT(std::span<const std::int32_t> codes, int n, int spacing, float height, float width, float angle,

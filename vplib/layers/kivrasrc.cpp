@@ -29,12 +29,11 @@ Source src;
 
 using namespace kivra_detail;
 
-
 // ---------------------------------------------------------------- connection
 
 void kivrasrc_type_names() {
-  kivra_detail::names() = kivrasrc_type_names_for(src.version ? text_of(src.version->dbms, sizeof src.version->dbms)
-                                                              : std::string());
+  kivra_detail::names() =
+      kivrasrc_type_names_for(src.version ? text_of(src.version->dbms, sizeof src.version->dbms) : std::string());
 }
 
 int kivrasrc_connected() { return src.connected; }
@@ -140,7 +139,11 @@ int kivrasrc_layer_has_class(const std::string& layer, int class_code) {
   if (r == -25) return -2;
   if (r == -20) return 0;
   if (r != 0) return r - 9000;
-  const int mask = class_code == 1 ? 0x41 : class_code == 2 ? 0x3E : class_code == 3 ? 0x30 : class_code == 6 ? 0x7F : 0;
+  const int mask = class_code == 1   ? 0x41
+                   : class_code == 2 ? 0x3E
+                   : class_code == 3 ? 0x30
+                   : class_code == 6 ? 0x7F
+                                     : 0;
   return (d.mask & mask) != 0 ? 1 : 0;
 }
 
@@ -697,7 +700,8 @@ int prepare_search(Channel& c, int update) {
   const int d = static_cast<int>(l.filter_distance * src.unit_factor);
   if (const int r = build_shape(l.filter_feature, l.filter_layer, l.filter_shape.get(), d, c.filter, -29, -25))
     return r;
-  if (const int r = K().kivra_layer_set_kind(c.filter, kivrasrc_search_method(l.filter_relation), l.filter_truth ? 1 : 0)) {
+  if (const int r =
+          K().kivra_layer_set_kind(c.filter, kivrasrc_search_method(l.filter_relation), l.filter_truth ? 1 : 0)) {
     K().kivra_shape_free(c.filter);
     kivrasrc_report_error(r);
     return -27;
@@ -845,8 +849,8 @@ int kivrasrc_get_item(int ch, const std::string& item, ItemValue& v) {
         break;
       }
       case 5: {
-        c->text.assign(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p),
-                                                                 std::min<std::size_t>(n, col.width)));
+        c->text.assign(reinterpret_cast<const char*>(p),
+                       strnlen(reinterpret_cast<const char*>(p), std::min<std::size_t>(n, col.width)));
         while (!c->text.empty() && (c->text.back() == ' ' || c->text.back() == '\0')) c->text.pop_back();
         v.text = c->text.c_str();
         v.length = col.width;

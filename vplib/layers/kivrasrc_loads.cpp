@@ -357,7 +357,8 @@ int load_rings(const std::vector<int>& list, int arc_channel, int& feature, int 
 int put_annotation_record(const void* record, int words, int& feature, bool writer) {
   LoadContext& c = writer ? *src.annotation : *src.load;
   const auto* rec = static_cast<const vm::AnnoRecord*>(record);
-  const std::size_t bytes = 4 * static_cast<std::size_t>(std::clamp(words, 0, static_cast<int>(sizeof(vm::AnnoRecord) / 4)));
+  const std::size_t bytes =
+      4 * static_cast<std::size_t>(std::clamp(words, 0, static_cast<int>(sizeof(vm::AnnoRecord) / 4)));
   c.feature.points.clear();
   const int n = std::clamp(rec->npts, 0, vm::kAnnoMaxPoints);
   for (int i = 0; i < n; ++i) {
@@ -532,7 +533,9 @@ int kivrasrc_column_definitions(int table, const std::vector<std::string>& old_n
   text.clear();
   if (!src.connected) return -2;
   const auto& tn = kivra_detail::names();
-  const auto name_of = [&](int i) { return static_cast<std::size_t>(i) < tn.size() ? tn[static_cast<std::size_t>(i)] : ""; };
+  const auto name_of = [&](int i) {
+    return static_cast<std::size_t>(i) < tn.size() ? tn[static_cast<std::size_t>(i)] : "";
+  };
   for (const auto& it : vm::feat::table_items(table)) {
     const std::string name = column_name(it.name, old_names, new_names);
     if (name.empty()) continue;
@@ -570,7 +573,7 @@ int kivrasrc_create_layer(const std::string& dataset, const std::string& layer, 
   int number = 0;
   if (K().kivra_layer_list(list) == 0) {
     number = 2;
-    for (bool taken = true; taken; ) {
+    for (bool taken = true; taken;) {
       taken = false;
       for (const auto& d : list)
         if (d.number == number) taken = true, ++number;
@@ -649,6 +652,5 @@ int kivrasrc_create_layer(const std::string& dataset, const std::string& layer, 
   }
   return 0;
 }
-
 
 }  // namespace vp

@@ -17,7 +17,6 @@
 
 namespace vp::kivra_detail {
 
-
 inline kivra::Client& K() { return kivra::client(); }
 
 struct Channel {
@@ -146,7 +145,7 @@ inline int check_channel(int ch, Channel*& c) {
 // The name of an item after the rename list, with "#" and "-" made "_"
 // and a reserved word prefixed.
 inline std::string column_name(std::string name, const std::vector<std::string>& old_names,
-                        const std::vector<std::string>& new_names) {
+                               const std::vector<std::string>& new_names) {
   for (std::size_t i = 0; i < old_names.size() && i < new_names.size(); ++i)
     if (strcasecmp(old_names[i].c_str(), name.c_str()) == 0) {
       name = new_names[i];
@@ -184,7 +183,6 @@ inline void end_query(Channel& c) {
   if (c.attribute_only) K().kivra_log_end();
   else K().kivra_query_end();
 }
-
 
 // The type names of the database the connection speaks to.
 std::vector<std::string>& names();

@@ -74,10 +74,28 @@ bool get_text(const unsigned char* p, int width, std::string& s) {
 
 // Field offsets of the layer record.
 enum : int {
-  kName = 0, kKind = 128, kSource = 132, kResolved = 388, kServer = 644, kClassText = 772, kSubclass = 900,
-  kClassCode = 1028, kQuery = 1032, kSearchRelation = 2056, kSearchLayer = 2060, kSearchFeature = 2124,
-  kSearchDistance = 2128, kSearchWord = 2136, kFilterRelation = 2140, kFilterLayer = 2144, kFilterFeature = 2208,
-  kFilterTruth = 2212, kFilterDistance = 2216, kFilterWord = 2224, kExtentKnown = 2228, kExtent = 2232
+  kName = 0,
+  kKind = 128,
+  kSource = 132,
+  kResolved = 388,
+  kServer = 644,
+  kClassText = 772,
+  kSubclass = 900,
+  kClassCode = 1028,
+  kQuery = 1032,
+  kSearchRelation = 2056,
+  kSearchLayer = 2060,
+  kSearchFeature = 2124,
+  kSearchDistance = 2128,
+  kSearchWord = 2136,
+  kFilterRelation = 2140,
+  kFilterLayer = 2144,
+  kFilterFeature = 2208,
+  kFilterTruth = 2212,
+  kFilterDistance = 2216,
+  kFilterWord = 2224,
+  kExtentKnown = 2228,
+  kExtent = 2232
 };
 
 std::vector<unsigned char> encode_record(const LayerRecord& l) {

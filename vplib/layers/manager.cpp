@@ -245,7 +245,8 @@ int lyr_delete(const std::string& name) {
 
 int lyr_exists(const LayerRecord& l) {
   int r = 0;
-  if (l.kind == kKivraSource) r = kivrasrc_layer_exists(l.source) > 0 && kivrasrc_layer_has_class(l.source, l.class_code) > 0;
+  if (l.kind == kKivraSource)
+    r = kivrasrc_layer_exists(l.source) > 0 && kivrasrc_layer_has_class(l.source, l.class_code) > 0;
   else if (l.kind == kShapeSource) r = shpsrc_exists(l.source) > 0 && shpsrc_class_exists(l.source, l.class_code) > 0;
   else if (l.kind == kCoverSource)
     r = covsrc_exists(l.resolved_source) > 0 && covsrc_class_exists(l.resolved_source, l.class_code, l.subclass) > 0;
@@ -549,9 +550,9 @@ int lyr_load_open(const std::string& name, int with_attributes) {
 
 // The loading operations: kind 1 to the database source, kind 2 to the
 // shape-file output.
-#define VP_LOAD(KIVRA_CALL, SHAPE_CALL)                  \
-  LayerRecord* l = nullptr;                              \
-  if (const int e = route_load(name, l)) return e;      \
+#define VP_LOAD(KIVRA_CALL, SHAPE_CALL)            \
+  LayerRecord* l = nullptr;                        \
+  if (const int e = route_load(name, l)) return e; \
   return l->kind == kKivraSource ? (KIVRA_CALL) : (SHAPE_CALL)
 
 int lyr_load_close(const std::string& name) { VP_LOAD(kivrasrc_load_end(), shpsrc_load_close()); }

@@ -152,7 +152,8 @@ int shpsrc_load_open(const LayerRecord& layer, int with_attributes) {
   return 0;
 }
 
-int shpsrc_load_columns(int table, const std::vector<std::string>& old_names, const std::vector<std::string>& new_names) {
+int shpsrc_load_columns(int table, const std::vector<std::string>& old_names,
+                        const std::vector<std::string>& new_names) {
   if (const int e = check()) return e;
   out.map.clear();
   out.map.resize(static_cast<std::size_t>(out.header.column_count));

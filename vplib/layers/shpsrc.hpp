@@ -51,7 +51,8 @@ int shpsrc_initialised();
 // the append fails; their out status is 0 on success.
 int shpsrc_load_open(const LayerRecord& layer, int with_attributes);
 int shpsrc_load_close();
-int shpsrc_load_columns(int table, const std::vector<std::string>& old_names, const std::vector<std::string>& new_names);
+int shpsrc_load_columns(int table, const std::vector<std::string>& old_names,
+                        const std::vector<std::string>& new_names);
 int shpsrc_load_attributes(int table, int record);
 int shpsrc_load_point(int channel, int label, int& status);
 int shpsrc_load_line(int channel, int arc, int& status);

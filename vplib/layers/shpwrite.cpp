@@ -117,9 +117,10 @@ int lyr_write_shapefile(const std::string& name, const std::string& file, const 
     say("Cannot scan %1%.", name);
     return r;
   }
-  const int type = layer->class_code == 1 ? sh::kPoint : layer->class_code == 2 ? sh::kArc
-                   : layer->class_code == 3                                      ? sh::kPolygon
-                                                                                 : 0;
+  const int type = layer->class_code == 1   ? sh::kPoint
+                   : layer->class_code == 2 ? sh::kArc
+                   : layer->class_code == 3 ? sh::kPolygon
+                                            : 0;
   if (type == 0) {
     lyr_search_close(index);
     say("%1% does not have a valid feature type.", name);

@@ -50,8 +50,8 @@ bool held() {
 
 // The words of a bitmap as the bytes they hold.
 std::vector<std::uint8_t> word_bytes(Words v, std::size_t from, int count) {
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)),
-                                              v.size() > from ? v.size() - from : 0);
+  const std::size_t n =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), v.size() > from ? v.size() - from : 0);
   std::vector<std::int32_t> words(n);
   for (std::size_t k = 0; k < n; ++k) words[k] = static_cast<std::int32_t>(v[from + k]);
   std::vector<std::uint8_t> bytes(4 * n);
@@ -108,9 +108,7 @@ void open() {
   s.device_pictures = static_cast<int>(v[9]);
 }
 
-void restart(Words v) {
-  g_panel.assign({p(value(v, 0)), p(value(v, 1))});
-}
+void restart(Words v) { g_panel.assign({p(value(v, 0)), p(value(v, 1))}); }
 
 void append(Words v) {
   if (g_panel.size() >= 2 * static_cast<std::size_t>(kPanelPoints)) return;
@@ -261,7 +259,10 @@ void DGUPDD(int code, int n, Words values) {
     }
     case 44: UPDLWD(p(value(values, 1))); return;
     case 45: UPDDOT(p(x), p(y), p(value(values, 2)), words_at(values, 3)); return;
-    case 46: case 47: case 48: case 55: dicer(code, values); return;
+    case 46:
+    case 47:
+    case 48:
+    case 55: dicer(code, values); return;
     case 49: UPDEPB(p(x), p(y), real(values, 2), p(value(values, 3))); return;
     case 50: {
       const int count = std::clamp(n, 0, static_cast<int>(values.size()));

@@ -308,10 +308,10 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
     case 17:  // DATE
       if (!count(0, 1)) return;
       if (n == 1 && !zep_blank(a[0]) &&
-          match_word(a[0],
-                {"-DEFAULT", "-FULL", "-USA", "-UFULL", "-VFULL", "-DAY",     "-MONTH",   "-YEAR",    "-VIS",  "-TIME",
-                 "-AMPM",    "-DOW",  "-CAL", "-TAG",   "-FTAG",  "-VMSDATE", "-VMSTIME", "-VMSFULL", "-MERO", "-DFMT"},
-                8) < 1) {
+          match_word(a[0], {"-DEFAULT", "-FULL",    "-USA",     "-UFULL",   "-VFULL", "-DAY", "-MONTH",
+                            "-YEAR",    "-VIS",     "-TIME",    "-AMPM",    "-DOW",   "-CAL", "-TAG",
+                            "-FTAG",    "-VMSDATE", "-VMSTIME", "-VMSFULL", "-MERO",  "-DFMT"},
+                     8) < 1) {
         status = 1;
         return;
       }
@@ -319,9 +319,9 @@ void EVLHLP(int code, std::vector<std::string>& a, std::string& r, int& status) 
         const int format =
             n == 1 && !zep_blank(a[0])
                 ? match_word(a[0], {"-DEFAULT", "-FULL",    "-USA",     "-UFULL",   "-VFULL", "-DAY", "-MONTH",
-                               "-YEAR",    "-VIS",     "-TIME",    "-AMPM",    "-DOW",   "-CAL", "-TAG",
-                               "-FTAG",    "-VMSDATE", "-VMSTIME", "-VMSFULL", "-MERO",  "-DFMT"},
-                        8)
+                                    "-YEAR",    "-VIS",     "-TIME",    "-AMPM",    "-DOW",   "-CAL", "-TAG",
+                                    "-FTAG",    "-VMSDATE", "-VMSTIME", "-VMSFULL", "-MERO",  "-DFMT"},
+                             8)
                 : 1;
         char out[1025];
         int len = 0;

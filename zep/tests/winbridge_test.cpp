@@ -607,8 +607,8 @@ TEST_F(ScreenMenus, AListsChangeCheckAsksItsDateAndLeavesTheEntriesAlone) {
   const auto then = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
   std::filesystem::last_write_time(folder, then);
   const std::string file = dir_ / "files.menu";
-  testkit::spit(file, "7 Files\n %pick\n %go\n%pick INPUT PICK 20 SCROLL YES ROWS 3 FILE " + (folder / "?.txt").string() +
-                          "\n%go BUTTON RETURN Apply done\n");
+  testkit::spit(file, "7 Files\n %pick\n %go\n%pick INPUT PICK 20 SCROLL YES ROWS 3 FILE " +
+                          (folder / "?.txt").string() + "\n%go BUTTON RETURN Apply done\n");
   int id = 0;
   SMGMNI(id, file, "T", 7, st);
   ASSERT_EQ(st, 0) << text();

@@ -238,7 +238,8 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
   // The coverages and tables the import makes are flushed to disk once, at
   // its end, and only then named by the workspace's directory.
   char full[kPath];
-  const std::string coverage = coverage_in && vm::anameC(coverage_in, full, 0) == 0 ? full : std::string(coverage_in ? coverage_in : "");
+  const std::string coverage =
+      coverage_in && vm::anameC(coverage_in, full, 0) == 0 ? full : std::string(coverage_in ? coverage_in : "");
   vm::base::ImportBatch batch(dir_of(coverage).empty() ? std::string(".") : dir_of(coverage));
   created_coverages created;
   int status = vicove_steps(vpf_path_in, coverage_in, ccf, created);

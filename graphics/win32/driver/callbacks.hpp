@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-
 namespace wsys {
 
 using CanvasRedrawRoutine = void (*)(int& window_number);

@@ -71,20 +71,23 @@ TEST_F(ImageBlocks, RepeatedRowsShowTheirBufferRowOnWindowAndBacking) {
     int top;
   };
   // Repeats first, last and between runs of successive rows.
-  const std::vector<Case> cases = {{{0, 0, 1, 1, 2}, 10}, {{0, 1, 2, 2, 2}, 20}, {{0, 0, 0, 1, 2}, 30}, {{0, 1, 2}, 40}};
+  const std::vector<Case> cases = {
+      {{0, 0, 1, 1, 2}, 10}, {{0, 1, 2, 2, 2}, 20}, {{0, 0, 0, 1, 2}, 30}, {{0, 1, 2}, 40}};
   for (const Case& c : cases) {
     const int h = static_cast<int>(c.rows.size());
     ASSERT_EQ(ImagePutRepeatedRows(block, RECT{50, c.top, 53, c.top + h}, c.rows), 1) << c.top;
     for (const Pixels& p : {drawtest::screen(), backing()}) {
       for (int i = 0; i < h; ++i)
-        for (int x : {50, 52}) EXPECT_EQ(p.at(x, c.top + i) & 0xFFFFFF, colour[c.rows[static_cast<std::size_t>(i)]]) << c.top << " " << i;
+        for (int x : {50, 52})
+          EXPECT_EQ(p.at(x, c.top + i) & 0xFFFFFF, colour[c.rows[static_cast<std::size_t>(i)]]) << c.top << " " << i;
       EXPECT_EQ(p.at(53, c.top) & 0xFFFFFF, 0u);
       EXPECT_EQ(p.at(50, c.top + h) & 0xFFFFFF, 0u);
     }
   }
   // Lists that do not start at buffer row 0, skip a row, go back or are
   // shorter than the rectangle draw nothing.
-  for (const std::vector<std::int32_t>& rows : std::vector<std::vector<std::int32_t>>{{1, 1, 2}, {0, 2, 2}, {0, 1, 0}, {0, 0}}) {
+  for (const std::vector<std::int32_t>& rows :
+       std::vector<std::vector<std::int32_t>>{{1, 1, 2}, {0, 2, 2}, {0, 1, 0}, {0, 0}}) {
     EXPECT_EQ(ImagePutRepeatedRows(block, RECT{100, 60, 103, 63}, rows), 0);
     for (const Pixels& p : {drawtest::screen(), backing()})
       for (int y = 60; y < 63; ++y) EXPECT_EQ(p.at(100, y) & 0xFFFFFF, 0u) << y;

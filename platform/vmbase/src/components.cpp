@@ -149,8 +149,10 @@ namespace {
 // the temporary file, as a copy onto its own source does.
 bool copy_in_place(int in, const std::string& dst, int& status) {
   if (dst.empty() || !base::batch::open()) return false;
-  struct stat from {}, to {};
-  if (::fstat(in, &from) != 0 || (::stat(dst.c_str(), &to) == 0 && from.st_dev == to.st_dev && from.st_ino == to.st_ino))
+  struct stat from {
+  }, to{};
+  if (::fstat(in, &from) != 0 ||
+      (::stat(dst.c_str(), &to) == 0 && from.st_dev == to.st_dev && from.st_ino == to.st_ino))
     return false;
   base::AtomicFile out(dst, base::BatchWrite::in_place_only);
   if (!out.in_place()) return false;

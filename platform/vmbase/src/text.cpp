@@ -52,7 +52,9 @@ std::string trim_end(std::string_view s, std::string_view chars) { return std::s
 
 std::string trim_start(std::string_view s, std::string_view chars) { return std::string(cut_start(s, chars)); }
 
-std::string trim(std::string_view s, std::string_view chars) { return std::string(cut_end(cut_start(s, chars), chars)); }
+std::string trim(std::string_view s, std::string_view chars) {
+  return std::string(cut_end(cut_start(s, chars), chars));
+}
 
 std::string trim_field(std::string_view s) { return trim_start(trim_end(s, kFieldPad)); }
 

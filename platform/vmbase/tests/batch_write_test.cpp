@@ -86,7 +86,11 @@ TEST(BatchWrite, WhatIsWrittenInPlace) {
     base::BatchWrite road = base::BatchWrite::in_place;
   };
   const Case cases[] = {
-      {"a file the batch made", [](auto& ws, auto&) { base::commit_file(ws / "made", "old"); return ws / "made"; },
+      {"a file the batch made",
+       [](auto& ws, auto&) {
+         base::commit_file(ws / "made", "old");
+         return ws / "made";
+       },
        true},
       {"a new file", [](auto& ws, auto&) { return ws / "new"; }, true},
       {"a file in a directory the batch made",
@@ -98,7 +102,8 @@ TEST(BatchWrite, WhatIsWrittenInPlace) {
          return ws / "cov/f";
        },
        true},
-      {"a file the batch made, gone since", [](auto& ws, auto&) {
+      {"a file the batch made, gone since",
+       [](auto& ws, auto&) {
          base::commit_file(ws / "gone", "old");
          fs::remove(ws / "gone");
          return ws / "gone";
@@ -137,8 +142,11 @@ TEST(BatchWrite, WhatIsWrittenInPlace) {
        },
        false},
       {"a file the batch made, the writer not in place",
-       [](auto& ws, auto&) { base::commit_file(ws / "road", "old"); return ws / "road"; }, false,
-       base::BatchWrite::temporary},
+       [](auto& ws, auto&) {
+         base::commit_file(ws / "road", "old");
+         return ws / "road";
+       },
+       false, base::BatchWrite::temporary},
       {"a file the batch made, the batch flushed since",
        [](auto& ws, auto&) {
          base::commit_file(ws / "flushed", "old");
@@ -191,8 +199,8 @@ TEST(BatchWrite, AWriteThatFailsPartWayLeavesNothingHalfWritten) {
   const struct {
     const char* what;
     bool made_in_batch, existed;
-  } cases[] = {{"a file the batch made", true, true}, {"a new file", true, false},
-               {"a file of before the batch", false, true}};
+  } cases[] = {
+      {"a file the batch made", true, true}, {"a new file", true, false}, {"a file of before the batch", false, true}};
   const std::string big(200000, 'x');
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

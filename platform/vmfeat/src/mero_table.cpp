@@ -228,7 +228,7 @@ int lock_file_descriptor(const fs::path& path, const std::string& key) {
   auto& files = lock_files();
   auto it = files.find(key);
   if (it != files.end()) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && st.st_dev == it->second.dev && st.st_ino == it->second.ino)
       return it->second.fd;
     ::close(it->second.fd);
@@ -236,7 +236,7 @@ int lock_file_descriptor(const fs::path& path, const std::string& key) {
   }
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return -1;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) return fd;  // used once, closed by its lock
   if (files.size() >= kKeptLockFiles) {
     for (auto k = files.begin(); k != files.end();) {
@@ -387,7 +387,8 @@ bool DirRecords::load(const fs::path& dirfile, int* tail, bool copy) {
   loaded_ = count_ = records_seen(own_);
   // What the record-by-record read of the file left: the bytes of its last
   // read, a whole record when it stopped at the most records seen.
-  if (tail) *tail = loaded_ > static_cast<std::size_t>(kMaxTables) ? kDirRecord : static_cast<int>(own_.size() % kDirRecord);
+  if (tail)
+    *tail = loaded_ > static_cast<std::size_t>(kMaxTables) ? kDirRecord : static_cast<int>(own_.size() % kDirRecord);
   return true;
 }
 
@@ -638,8 +639,7 @@ bool valid_name(std::string_view name, std::size_t width) {
 // `set_gone` tells whether the number's deleted-record list is known to be
 // gone (removed, or not there).
 int write_new_table_files(const fs::path& merodir, const std::string& user, int number,
-                          const std::vector<ItemDef>& items, bool external, const fs::path& extdata,
-                          bool& set_gone) {
+                          const std::vector<ItemDef>& items, bool external, const fs::path& extdata, bool& set_gone) {
   // The files of the new number are flushed one by one and their names
   // together, once, before the directory names the table.
   constexpr base::EntrySync later = base::EntrySync::later;
@@ -786,8 +786,8 @@ std::vector<DirEntry> list_tables(const fs::path& merodir, std::string_view user
 
 namespace detail {
 
-int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name, int mode,
-            int& ch, int& nrec, int& reclen);
+int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name, int mode, int& ch,
+            int& nrec, int& reclen);
 int open_made(const fs::path& md, const std::string& user, int slot, const RawRec& entry, const std::string& item_bytes,
               const fs::path& extdata, bool set_gone, int& ch);
 
@@ -1033,8 +1033,7 @@ int table_create_external(const std::string& dir, const std::string& user, const
 
 namespace detail {
 
-int finish_open(const fs::path& md, const std::string& user, std::unique_ptr<Table> t, int& ch, int& nrec,
-                int& reclen);
+int finish_open(const fs::path& md, const std::string& user, std::unique_ptr<Table> t, int& ch, int& nrec, int& reclen);
 
 // The open table `t` names the entry `e` (number `number`) of the MERO
 // directory `md` for `user`, opened in `mode`.
@@ -1067,8 +1066,8 @@ bool open_data_file(Table& t, int file_mode) {
 
 // table_open() in the MERO directory `md` that resolve_mero_dir() named
 // (`has_vok_dir` what it found there), for `user` in capitals.
-int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name, int mode,
-            int& ch, int& nrec, int& reclen) {
+int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name, int mode, int& ch,
+            int& nrec, int& reclen) {
   ch = 0;
   nrec = reclen = 0;
   const fs::path df = dir_file(md, user);

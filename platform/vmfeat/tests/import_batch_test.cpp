@@ -173,8 +173,8 @@ TEST(ImportBatch, ChangesOfAnotherProcessAreMergedOrRefused) {
     const std::string ws = w / "ws";
     base::ImportBatch batch(ws);
     ASSERT_TRUE(make_table(ws, "NEW", 2));
-    ASSERT_TRUE(in_another_process(
-        [&] { return clash ? make_table(ws, "OTHER", 1) : merersC("T", ws.c_str(), "") == 0; }));
+    ASSERT_TRUE(
+        in_another_process([&] { return clash ? make_table(ws, "OTHER", 1) : merersC("T", ws.c_str(), "") == 0; }));
     EXPECT_EQ(batch.commit(), !clash);
     EXPECT_EQ(names(ws), clash ? "T OTHER " : "NEW ");
     EXPECT_EQ(records(ws, clash ? "OTHER" : "NEW"), clash ? "1" : "1,2");
@@ -307,8 +307,8 @@ TEST(ImportBatch, AnItemFileWriteStoppedPartWayLeavesNothingHalfWritten) {
     // Items enough that the item file is larger than the first write to it
     // can be once the limit is set.
     for (int i = 0; i < 40; ++i)
-      ASSERT_EQ(MERADI(ch, 0, CFStr("I" + std::to_string(i)), CFStr(""), CFStr(""), feat::kChar, 4, 4, -1, 0, 0, 0,
-                       0, 0, 0, 0),
+      ASSERT_EQ(MERADI(ch, 0, CFStr("I" + std::to_string(i)), CFStr(""), CFStr(""), feat::kChar, 4, 4, -1, 0, 0, 0, 0,
+                       0, 0, 0),
                 0);
     fs::path nit;
     std::uintmax_t size = 0;

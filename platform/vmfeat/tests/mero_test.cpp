@@ -313,8 +313,9 @@ TEST(MeroTable, EntriesAreFoundByTheirNamesAsTrimLeavesThem) {
     std::string found;      // a name that finds it
     std::string not_found;  // one that does not
   } cases[] = {
-      {"T", "T", "TT"},     {" T", "T", "TT"},     {"\tT", "t", "TT"},
-      {"T\0\0"s, "T", "TT"}, {"T\t\n", "T", "TT"},   {"TT", "TT", "T"},
+      {"T", "T", "TT"},     {" T", "T", "TT"},
+      {"\tT", "t", "TT"},   {"T\0\0"s, "T", "TT"},
+      {"T\t\n", "T", "TT"}, {"TT", "TT", "T"},
       {"T T", "T T", "T"},  {std::string(32, 'X'), std::string(32, 'X'), std::string(31, 'X')},
   };
   for (const auto& c : cases) {

@@ -52,7 +52,7 @@ struct Layer {
   std::int64_t wc0 = 0, wr0 = 0, wcols = 0, wrows = 0;
   std::list<Strip> strips;  // most recently used first
   std::unordered_map<std::int64_t, std::list<Strip>::iterator> index;
-  Strip* last = nullptr;  // the strip read last
+  Strip* last = nullptr;     // the strip read last
   std::list<RowSpan> spans;  // most recently used first
   std::unordered_map<std::int64_t, std::list<RowSpan>::iterator> span_index;
   std::int64_t span_bytes = 0;

@@ -48,7 +48,8 @@ std::vector<std::uint32_t> CompressRow(std::span<const std::uint32_t> values) {
 }
 
 int DecompressRow(const unsigned char* bytes, int word_count, int cols, int step, std::uint32_t* out) {
-  if ((!bytes && word_count > 0) || (!out && cols > 0) || word_count < 0 || cols < 0 || word_count > g_comp_words) return -1;
+  if ((!bytes && word_count > 0) || (!out && cols > 0) || word_count < 0 || cols < 0 || word_count > g_comp_words)
+    return -1;
   if (step < 1) step = 1;
   const std::size_t size = std::size_t(word_count) * 4;
   auto value_at = [&](std::size_t p) {

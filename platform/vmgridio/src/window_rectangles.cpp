@@ -54,11 +54,12 @@ bool each_row(int rows, std::span<const std::int32_t> wanted, F&& read) {
 int GetWindowRectangle(int layer, int column, int row, int cols, int rows, std::int32_t* out, int stride,
                        std::span<const std::int32_t> wanted) {
   if (!out || !inside(layer, column, row, cols, rows, stride) || !wanted_valid(wanted, rows)) return -1;
-  return each_row(rows, wanted, [&](int i) {
-           auto* dst =
-               reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(i) * static_cast<std::size_t>(stride));
-           return GetWindowCells(layer, column, row + i, cols, dst);
-         })
+  return each_row(rows, wanted,
+                  [&](int i) {
+                    auto* dst = reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(i) *
+                                                                           static_cast<std::size_t>(stride));
+                    return GetWindowCells(layer, column, row + i, cols, dst);
+                  })
              ? 1
              : -1;
 }
@@ -69,12 +70,13 @@ int GetWindowRectangle8(int layer, int column, int row, int cols, int rows, std:
       !wanted_valid(wanted, rows))
     return -1;
   std::vector<std::uint32_t> cells(static_cast<std::size_t>(cols));
-  return each_row(rows, wanted, [&](int i) {
-           if (!GetWindowCells(layer, column, row + i, cols, cells.data())) return false;
-           std::uint8_t* dst = out + static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
-           for (int c = 0; c < cols; ++c) dst[c] = byte_of(cells[static_cast<std::size_t>(c)]);
-           return true;
-         })
+  return each_row(rows, wanted,
+                  [&](int i) {
+                    if (!GetWindowCells(layer, column, row + i, cols, cells.data())) return false;
+                    std::uint8_t* dst = out + static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
+                    for (int c = 0; c < cols; ++c) dst[c] = byte_of(cells[static_cast<std::size_t>(c)]);
+                    return true;
+                  })
              ? 1
              : -1;
 }
@@ -82,8 +84,7 @@ int GetWindowRectangle8(int layer, int column, int row, int cols, int rows, std:
 int GetWindowRectangleRuns(int layer, int column, int row, int cols, int rows, std::int32_t* counts,
                            std::int32_t* lengths, std::int32_t* values, int stride,
                            std::span<const std::int32_t> wanted) {
-  if (!counts || !lengths || !values || !inside(layer, column, row, cols, rows, stride) ||
-      !wanted_valid(wanted, rows))
+  if (!counts || !lengths || !values || !inside(layer, column, row, cols, rows, stride) || !wanted_valid(wanted, rows))
     return -1;
   std::vector<std::uint32_t> cells(static_cast<std::size_t>(cols));
   const bool read = each_row(rows, wanted, [&](int i) {

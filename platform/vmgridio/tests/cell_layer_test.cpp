@@ -94,7 +94,8 @@ TEST(CellLayer, SpansReadInOnePieceAndCellsNotYetWrittenBack) {
     }
   std::vector<std::uint32_t> out(static_cast<std::size_t>(nc) + 4);
   const auto expect_row = [&](int r, int from, int count) {
-    for (int k = 0; k < count; ++k) ASSERT_EQ(out[static_cast<std::size_t>(k)], std::uint32_t(r * 10000 + from + k)) << k;
+    for (int k = 0; k < count; ++k)
+      ASSERT_EQ(out[static_cast<std::size_t>(k)], std::uint32_t(r * 10000 + from + k)) << k;
   };
   // Every strip is still only in the cache.
   ASSERT_TRUE(GetWindowCells(layer, 0, 1, nc, out.data()));
@@ -111,7 +112,8 @@ TEST(CellLayer, SpansReadInOnePieceAndCellsNotYetWrittenBack) {
   // Past the layer's last column: missing.
   ASSERT_TRUE(GetWindowCells(layer, nc - kTileSide, 0, kTileSide + 4, out.data()));
   expect_row(0, nc - kTileSide, kTileSide);
-  for (int k = kTileSide; k < kTileSide + 4; ++k) EXPECT_EQ(out[static_cast<std::size_t>(k)], std::uint32_t(kMissingInt));
+  for (int k = kTileSide; k < kTileSide + 4; ++k)
+    EXPECT_EQ(out[static_cast<std::size_t>(k)], std::uint32_t(kMissingInt));
   CellLayerClose(layer);
 }
 
@@ -200,7 +202,8 @@ TEST(CellLayer, PartsOfRowsFromCachedSpansEqualTheLayer) {
     ASSERT_EQ(GetWindowRectangle(layer, tc * 100, 30, cols, 4, tile.data(), 100), 1);
     for (int r = 0; r < 4; ++r)
       for (int c = 0; c < cols; ++c)
-        ASSERT_EQ(tile[static_cast<std::size_t>(r) * 100 + c], model[static_cast<std::size_t>(30 + r) * nc + tc * 100 + c]);
+        ASSERT_EQ(tile[static_cast<std::size_t>(r) * 100 + c],
+                  model[static_cast<std::size_t>(30 + r) * nc + tc * 100 + c]);
   }
   CellLayerStripCounts(layer, reads, writes);
   EXPECT_EQ(reads, 4);
@@ -210,7 +213,8 @@ TEST(CellLayer, PartsOfRowsFromCachedSpansEqualTheLayer) {
     ASSERT_EQ(GetWindowRectangle(layer, tc * 100, 30, cols, 20, tile.data(), 100), 1);
     for (int r = 0; r < 20; ++r)
       for (int c = 0; c < cols; ++c)
-        ASSERT_EQ(tile[static_cast<std::size_t>(r) * 100 + c], model[static_cast<std::size_t>(30 + r) * nc + tc * 100 + c]);
+        ASSERT_EQ(tile[static_cast<std::size_t>(r) * 100 + c],
+                  model[static_cast<std::size_t>(30 + r) * nc + tc * 100 + c]);
     ASSERT_LE(CellLayerRowSpanBytes(layer), 5 * row_bytes);
   }
   CellLayerStripCounts(layer, reads, writes);

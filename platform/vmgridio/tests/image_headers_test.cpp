@@ -52,8 +52,8 @@ TEST(LatticeCalls, HeaderOfACreatedLattice) {
 
 TEST(PackedRows, RoundTripsAndRefusals) {
   vm::UpdateCompBuffer(2 * 1000 + 4);
-  std::vector<std::vector<std::uint32_t>> rows = {
-      {}, {7}, {1, 2}, {5, 5}, std::vector<std::uint32_t>(1000, 0xDEADBEEF), {}, {}};
+  std::vector<std::vector<std::uint32_t>> rows = {{}, {7}, {1, 2}, {5, 5}, std::vector<std::uint32_t>(1000, 0xDEADBEEF),
+                                                  {}, {}};
   for (std::uint32_t i = 0; i < 1000; ++i) rows[5].push_back(i * 2654435761u);
   for (std::uint32_t i = 0; i < 1000; ++i) rows[6].push_back(i % 7 < 3 ? 9 : i);
   for (const auto& row : rows) {

@@ -37,10 +37,10 @@ T* routine(const char* name) {
 }  // namespace
 
 // Each routine is looked up once, at its first call.
-#define VMRPC_FORWARD(ret, name, params, args)                       \
-  extern "C" ret vmrpc_##name params {                               \
-    static auto* const real = routine<decltype(::name)>(#name);      \
-    return real args;                                                \
+#define VMRPC_FORWARD(ret, name, params, args)                  \
+  extern "C" ret vmrpc_##name params {                          \
+    static auto* const real = routine<decltype(::name)>(#name); \
+    return real args;                                           \
   }
 
 VMRPC_FORWARD(bool_t, xdr_void, (void), ())
@@ -50,11 +50,12 @@ VMRPC_FORWARD(bool_t, xdr_string, (XDR * x, char** s, u_int max), (x, s, max))
 VMRPC_FORWARD(bool_t, xdr_wrapstring, (XDR * x, char** s), (x, s))
 VMRPC_FORWARD(void, xdr_free, (xdrproc_t proc, void* object), (proc, object))
 VMRPC_FORWARD(AUTH*, authnone_create, (void), ())
-VMRPC_FORWARD(CLIENT*, clnt_create, (const char* host, const rpcprog_t program, const rpcvers_t version,
-                                     const char* protocol),
+VMRPC_FORWARD(CLIENT*, clnt_create,
+              (const char* host, const rpcprog_t program, const rpcvers_t version, const char* protocol),
               (host, program, version, protocol))
-VMRPC_FORWARD(CLIENT*, clnttcp_create, (struct sockaddr_in * address, u_long program, u_long version, int* sock,
-                                        u_int send_size, u_int receive_size),
+VMRPC_FORWARD(CLIENT*, clnttcp_create,
+              (struct sockaddr_in * address, u_long program, u_long version, int* sock, u_int send_size,
+               u_int receive_size),
               (address, program, version, sock, send_size, receive_size))
 VMRPC_FORWARD(void, clnt_pcreateerror, (const char* prefix), (prefix))
 VMRPC_FORWARD(char*, clnt_spcreateerror, (const char* prefix), (prefix))

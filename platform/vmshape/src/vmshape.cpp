@@ -737,8 +737,8 @@ int ShapeFile_WriteSequential(ShapeFile& f, int& record, const Shape& s) {
     y[static_cast<std::size_t>(i)] = s.points[2 * static_cast<std::size_t>(i) + 1];
   }
   const bool parts = s.type == kArc || s.type == kPolygon;
-  SHPObject* o = SHPCreateObject(s.type, -1, parts ? s.part_count : 0, parts ? s.part_starts.data() : nullptr,
-                                 nullptr, s.point_count, x.data(), y.data(), nullptr, nullptr);
+  SHPObject* o = SHPCreateObject(s.type, -1, parts ? s.part_count : 0, parts ? s.part_starts.data() : nullptr, nullptr,
+                                 s.point_count, x.data(), y.data(), nullptr, nullptr);
   if (!o) return fail(kNoMemory);
   const int n = SHPWriteObject(f.shp, -1, o);
   SHPDestroyObject(o);
@@ -746,8 +746,8 @@ int ShapeFile_WriteSequential(ShapeFile& f, int& record, const Shape& s) {
   if (f.dbf) {
     const int nc = static_cast<int>(f.columns.size());
     for (int i = 0; i < nc; ++i) {
-      const std::string* v = s.row_loaded && i < static_cast<int>(s.row.size()) ? &s.row[static_cast<std::size_t>(i)]
-                                                                                 : nullptr;
+      const std::string* v =
+          s.row_loaded && i < static_cast<int>(s.row.size()) ? &s.row[static_cast<std::size_t>(i)] : nullptr;
       // The library answers false also for a value it had to cut to the
       // column's width; the record is written all the same.
       if (!v || v->empty()) {

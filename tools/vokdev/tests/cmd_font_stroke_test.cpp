@@ -70,8 +70,8 @@ TEST(StrokeFonts, EachInstalledFontLoadsWithTheRangeOfItsHersheyFont) {
     const int font = static_cast<int>(i) + 1;
     const testkit::Outcome r = stroke(dir, font, home);
     ASSERT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("font " + std::to_string(font) + " first 32 last " + std::to_string(31 + n) +
-                         " characters " + std::to_string(n) + "\nerror 0\n"),
+    EXPECT_NE(r.out.find("font " + std::to_string(font) + " first 32 last " + std::to_string(31 + n) + " characters " +
+                         std::to_string(n) + "\nerror 0\n"),
               std::string::npos)
         << files[i] << "\n"
         << r.out;
@@ -125,7 +125,8 @@ TEST(StrokeFonts, DamagedFontFilesGiveTheKernelsErrorsAndFontZero) {
     void (*damage)(std::vector<int>& w, int index);
   };
   const Case cases[] = {
-      {"directory end marker missing", 1622, [](std::vector<int>& w, int index) { w[static_cast<std::size_t>(index + 3)] = 7; }},
+      {"directory end marker missing", 1622,
+       [](std::vector<int>& w, int index) { w[static_cast<std::size_t>(index + 3)] = 7; }},
       {"index past the directory", 1603,
        [](std::vector<int>& w, int index) {
          w[0] = index + 3;
@@ -148,15 +149,13 @@ TEST(StrokeFonts, DamagedFontFilesGiveTheKernelsErrorsAndFontZero) {
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("font 0 first 0"), std::string::npos) << c.what << "\n" << r.out;
     EXPECT_NE(r.out.find("error " + std::to_string(c.error)), std::string::npos) << c.what << "\n" << r.out;
-    EXPECT_NE(r.out.find("Cannot read font 5 from IGLFNT.  Using font 0 instead."), std::string::npos)
-        << c.what << "\n"
-        << r.out;
+    EXPECT_NE(r.out.find("Cannot read font 5 from IGLFNT.  Using font 0 instead."), std::string::npos) << c.what << "\n"
+                                                                                                       << r.out;
   }
   // Sound files load; 41 without an outline font is not a font.
   testkit::TempDir dir, empty;
   write_font_file(dir / "fnt005", one_font(0));
-  EXPECT_NE(stroke(dir, 5, empty.path()).out.find("font 5 first 65 last 65 characters 1"),
-            std::string::npos);
+  EXPECT_NE(stroke(dir, 5, empty.path()).out.find("font 5 first 65 last 65 characters 1"), std::string::npos);
   const testkit::Outcome r = stroke(dir, 41, empty.path());
   EXPECT_NE(r.out.find("Illegal font number 41"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("font 0 first 0"), std::string::npos) << r.out;

@@ -167,7 +167,8 @@ TEST_F(GkDevices, TheCanvasShowsWhatTheKernelDrawsAtItsPixels) {
       const Point p{static_cast<double>(x), static_cast<double>(y)};
       bool near = inside(p, triangle);
       for (const auto& t : triangle) near = near || std::hypot(p.x - t.x, p.y - t.y) < 1.5;
-      for (std::size_t i = 0; i < 3 && !near; ++i) near = segment_distance(p, triangle[i], triangle[(i + 1) % 3]) <= 1.5;
+      for (std::size_t i = 0; i < 3 && !near; ++i)
+        near = segment_distance(p, triangle[i], triangle[(i + 1) % 3]) <= 1.5;
       for (const auto& [a, b] : lines) near = near || segment_distance(p, a, b) <= 1.5;
       if (!near && ++stray < 5) ADD_FAILURE() << "stray pixel " << x << "," << y;
     }
@@ -187,7 +188,8 @@ TEST_F(GkDevices, TheCanvasShowsWhatTheKernelDrawsAtItsPixels) {
       const Point p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
       EXPECT_TRUE(ink_near(p)) << "no line at " << p.x << "," << p.y;
     }
-  const Point centre{(triangle[0].x + triangle[1].x + triangle[2].x) / 3, (triangle[0].y + triangle[1].y + triangle[2].y) / 3};
+  const Point centre{(triangle[0].x + triangle[1].x + triangle[2].x) / 3,
+                     (triangle[0].y + triangle[1].y + triangle[2].y) / 3};
   EXPECT_TRUE(ink(static_cast<int>(centre.x), static_cast<int>(centre.y))) << "the triangle is filled";
   const Point box_inside = pixel(2, 1.5);
   EXPECT_FALSE(ink(static_cast<int>(box_inside.x), static_cast<int>(box_inside.y))) << "the box is not";
@@ -229,8 +231,7 @@ std::vector<Segment> kernel_segments(const std::string& out) {
     std::string dev, kind;
     int code = 0, n = 0;
     double x = 0, y = 0;
-    if (!(w >> dev >> kind >> code >> n >> x >> y) || dev != "DEV" || kind != "G" || (code != 1 && code != 2))
-      continue;
+    if (!(w >> dev >> kind >> code >> n >> x >> y) || dev != "DEV" || kind != "G" || (code != 1 && code != 2)) continue;
     if (code == 2) v.push_back({px, py, x, y});
     px = x;
     py = y;
@@ -294,7 +295,9 @@ Bytes without_fill(const Bytes& b) {
   return out;
 }
 
-bool contains(const Bytes& b, const Bytes& part) { return std::search(b.begin(), b.end(), part.begin(), part.end()) != b.end(); }
+bool contains(const Bytes& b, const Bytes& part) {
+  return std::search(b.begin(), b.end(), part.begin(), part.end()) != b.end();
+}
 
 TEST_F(GkDevices, TerminalVectorsLineStylesAndErase) {
   // Two draws in a row: one dark vector (GS) and two visible ones.
@@ -315,8 +318,7 @@ TEST_F(GkDevices, TerminalVectorsLineStylesAndErase) {
 
 // A 4099 that speaks the 4014's protocol (variant 2) with sequences of its
 // own: open NUL BEL NUL, close BEL NUL, colours ESC ` and ESC ` BEL.
-constexpr const char* kT4099 =
-    "4099\n4014 2\nT\n1.0\n3 0 7 0\n2 7 0\n0\n0\n0\n0\n0\n0\n2\n2 27 96\n3 27 96 7\n";
+constexpr const char* kT4099 = "4099\n4014 2\nT\n1.0\n3 0 7 0\n2 7 0\n0\n0\n0\n0\n0\n0\n2\n2 27 96\n3 27 96 7\n";
 
 TEST_F(GkDevices, ADescribedTerminalWrapsItsSequencesAroundTheSameVectors) {
   testkit::spit(dir / "t4099", kT4099);
@@ -361,7 +363,8 @@ TEST_F(GkDevices, AHardcopyBoxMeasuresItsInches) {
                                  {"--device", "1041,1", "--hardcopy", "2", dir / "box.ps"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
-  const testkit::Outcome bbox = testkit::run_shell("gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=bbox '" + (dir / "box.ps") + "' 2>&1");
+  const testkit::Outcome bbox =
+      testkit::run_shell("gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=bbox '" + (dir / "box.ps") + "' 2>&1");
   ASSERT_EQ(bbox.code, 0) << bbox.out;
   std::vector<double> hires;
   std::istringstream in(bbox.out);

@@ -29,8 +29,8 @@ bool have(const std::string& command) { return testkit::run_shell(command + " >/
 // QUALITY 0 (none set) leaves the text to the device, 3 lets the kernel
 // draw it when the device has no such font.
 std::string hello(int font, int quality) {
-  return (quality != 0 ? "TXQUAL " + std::to_string(quality) + "\n" : std::string()) + "TXTCLR [65536 0 0]\nTXFONT " + std::to_string(font) +
-         "\nTXPROP\nTXSIZE 0 0.5 0.5\nMOVE 1 5\nTEXT 5 \"Hello\"\n";
+  return (quality != 0 ? "TXQUAL " + std::to_string(quality) + "\n" : std::string()) + "TXTCLR [65536 0 0]\nTXFONT " +
+         std::to_string(font) + "\nTXPROP\nTXSIZE 0 0.5 0.5\nMOVE 1 5\nTEXT 5 \"Hello\"\n";
 }
 
 struct Box {
@@ -115,8 +115,8 @@ TEST_F(GkOutlineText, TheKernelAnswersForTheFontIndex) {
   const testkit::Outcome r =
       run("OFEXIS 57\nOFEXIS 0\nOFEXIS 9999\nFNTGET 57 0\nFNTGET 41 0\nFNTGET 9999 1\nTXFONT 77\n", {});
   ASSERT_EQ(r.code, 0) << r.out;
-  const std::string expected[] = {"OFEXIS 0\n", "OFEXIS 1\n", "OFEXIS 1\n", "FNTGET 57\n", "FNTGET 41\n",
-                                  "FNTGET 0\n", "TXFONT 77\n"};
+  const std::string expected[] = {"OFEXIS 0\n",  "OFEXIS 1\n", "OFEXIS 1\n", "FNTGET 57\n",
+                                  "FNTGET 41\n", "FNTGET 0\n", "TXFONT 77\n"};
   std::size_t at = 0;
   for (const std::string& e : expected) {
     at = r.out.find(e, at);

@@ -42,7 +42,8 @@ struct Picture {
 
 bool read_ppm(const std::string& file, Picture& p) {
   const std::vector<unsigned char> b = testkit::read_bytes(file);
-  std::istringstream in(std::string(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(b.size(), 40))));
+  std::istringstream in(
+      std::string(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(b.size(), 40))));
   std::string magic;
   int maxval = 0;
   in >> magic >> p.width >> p.height >> maxval;
@@ -148,9 +149,12 @@ TEST_F(ImgJournal, AReplayDrawsWhatTheDisplayDrawsOfTheImage) {
     const char* transform;
   };
   const Case cases[] = {
-      {"a.ras", "--class 0", "0.5 0 0 -0.5 1 4"},   {"a.ras", "--class 1", "0.5 0 0 -0.5 1 4"},
-      {"a.ras", "--class 2 --packed", "0.25 0 0 -0.25 0.5 3"}, {"c.ras", "--class 0", "0.5 0 0 -0.5 1 4"},
-      {"c.ras", "--class 2", "0.5 0 0 -0.5 1 4"},   {"c.ras", "--class 1", "0.4 0 0 -0.4 0.2 2"},
+      {"a.ras", "--class 0", "0.5 0 0 -0.5 1 4"},
+      {"a.ras", "--class 1", "0.5 0 0 -0.5 1 4"},
+      {"a.ras", "--class 2 --packed", "0.25 0 0 -0.25 0.5 3"},
+      {"c.ras", "--class 0", "0.5 0 0 -0.5 1 4"},
+      {"c.ras", "--class 2", "0.5 0 0 -0.5 1 4"},
+      {"c.ras", "--class 1", "0.4 0 0 -0.4 0.2 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.image) + " " + c.flags + " " + c.transform);
@@ -185,8 +189,8 @@ TEST_F(ImgJournal, AReplayDrawsWhatTheDisplayDrawsOfTheImage) {
     EXPECT_EQ(differ3, 0);
     // The image is there: its first cell's colour in the window, a cell
     // wide in the window's first row of the image.
-    const std::array<int, 3> first = std::string(c.image) == "a.ras" ? std::array<int, 3>{32, 32, 32}
-                                                                     : std::array<int, 3>{255, 0, 0};
+    const std::array<int, 3> first =
+        std::string(c.image) == "a.ras" ? std::array<int, 3>{32, 32, 32} : std::array<int, 3>{255, 0, 0};
     int found = 0;
     for (int y = w.y; y < w.y + w.h && y < r.height; ++y)
       for (int x = w.x; x < w.x + w.w && x < r.width; ++x) found += r.at(x, y) == first;
@@ -261,7 +265,7 @@ TEST_F(ImgJournal, RefusalsAndDamagedJournals) {
   ASSERT_GT(bytes.size(), 100u);
   for (std::size_t keep : {bytes.size() - 40, bytes.size() - 100}) {
     std::ofstream(dir / "cut.GRA", std::ios::binary) << bytes.substr(0, keep);
-    for (const char* device : {"9999", "1040 --journal " }) {
+    for (const char* device : {"9999", "1040 --journal "}) {
       const std::string extra = std::string(device) == "9999" ? "" : dir / "cut-copy";
       const auto r = tool("img replay " + dir / "cut.GRA --device " + device + extra);
       EXPECT_TRUE(r.code == 0 || r.code == 1) << keep << " " << device << " " << r.code << r.err;

@@ -125,9 +125,15 @@ TEST(TextBox, TypeSetSymbolsLayOutTheirText) {
 
 TEST(TextLoc, TheNinePositionCodes) {
   const char* expect[] = {"",
-                          "box 100 50 110 54", "box 95 50 105 54", "box 90 50 100 54",
-                          "box 100 48 110 52", "box 95 48 105 52", "box 90 48 100 52",
-                          "box 100 46 110 50", "box 95 46 105 50", "box 90 46 100 50"};
+                          "box 100 50 110 54",
+                          "box 95 50 105 54",
+                          "box 90 50 100 54",
+                          "box 100 48 110 52",
+                          "box 95 48 105 52",
+                          "box 90 48 100 52",
+                          "box 100 46 110 50",
+                          "box 95 46 105 50",
+                          "box 90 46 100 50"};
   for (int code = 1; code <= 9; ++code)
     EXPECT_EQ(run({"loc", std::to_string(code), "100", "50", "0", "0", "10", "4"}), std::string(expect[code]) + "\n")
         << code;
@@ -155,10 +161,9 @@ TEST(TextParse, KeywordsDefaultsAndIncompleteEscapes) {
     double value;
     int length;
   } cases[] = {
-      {"!LIN;", 2, 1, 5},     {"!lin", 2, 1, 4},     {"!Lin3;", 2, 3, 6},  {"!END;", 1, -9999, 4},
-      {"!EXP", 22, 0.5, 4},   {"!ADE", 14, 59, 4},   {"!PAT;", 19, 86, 5}, {"!!", 14, '!', 2},
-      {"!FN", -1, -9999, 0},  {"!XYZ", 0, -9999, 0}, {"!FNTx", 4, 0, 4},   {"!sca2.5;", 5, 2.5, 8},
-      {"!USP;", 20, 1, 5},    {"!usb", 21, 1, 4},
+      {"!LIN;", 2, 1, 5},  {"!lin", 2, 1, 4},       {"!Lin3;", 2, 3, 6}, {"!END;", 1, -9999, 4}, {"!EXP", 22, 0.5, 4},
+      {"!ADE", 14, 59, 4}, {"!PAT;", 19, 86, 5},    {"!!", 14, '!', 2},  {"!FN", -1, -9999, 0},  {"!XYZ", 0, -9999, 0},
+      {"!FNTx", 4, 0, 4},  {"!sca2.5;", 5, 2.5, 8}, {"!USP;", 20, 1, 5}, {"!usb", 21, 1, 4},
   };
   for (const Case& c : cases) {
     // Escapes cut short are cut at their end; the others are followed by
@@ -246,8 +251,9 @@ TEST(TextTypeset, ErrorsOfTheLayout) {
 
 TEST(TextTypeset, RandomTextsEndWithoutACrash) {
   std::mt19937 rng(7);
-  const char* pieces[] = {"A", "bc", "!LIN;", "!HOM2;", "!SUP", "!SUB", "!BAK3", "!TAB4;", "!SET2;", "!UND-2;", "!CEN;",
-                          "!BOT", "!EXP0.3;", "!SCA2;", "!ADE65", "!PAT;", "!END", "!", "!!", "!USP", "!usb", "!X", "9"};
+  const char* pieces[] = {"A",      "bc",      "!LIN;", "!HOM2;", "!SUP",     "!SUB",   "!BAK3",  "!TAB4;",
+                          "!SET2;", "!UND-2;", "!CEN;", "!BOT",   "!EXP0.3;", "!SCA2;", "!ADE65", "!PAT;",
+                          "!END",   "!",       "!!",    "!USP",   "!usb",     "!X",     "9"};
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1), count(1, 60);
   for (int i = 0; i < 40; ++i) {
     std::string t;

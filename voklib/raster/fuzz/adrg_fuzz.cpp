@@ -23,7 +23,9 @@ const std::string& dir() {
   return d;
 }
 
-void put(const std::string& name, const std::uint8_t* data, std::size_t size) { fuzzing::write_input(dir() + "/" + name, data, size); }
+void put(const std::string& name, const std::uint8_t* data, std::size_t size) {
+  fuzzing::write_input(dir() + "/" + name, data, size);
+}
 
 }  // namespace
 

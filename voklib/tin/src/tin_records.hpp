@@ -148,8 +148,7 @@ inline int new_triangle(TIN_Object* tin, int node) {
   int record;
   if (node >= 1 && static_cast<std::size_t>(node) < plan->made.size() && plan->made[static_cast<std::size_t>(node)] < 2)
     record = 2 * (node - 1) + ++plan->made[static_cast<std::size_t>(node)];
-  else
-    record = plan->nextSpare++;
+  else record = plan->nextSpare++;
   const std::size_t at = static_cast<std::size_t>(record - 1);
   if (at >= plan->number.size()) plan->number.resize(std::max(at + 1, plan->number.size() + plan->number.size() / 2));
   plan->number[at] = number;

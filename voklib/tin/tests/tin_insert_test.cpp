@@ -291,7 +291,7 @@ TEST(TinBuild, SpatialOrderGivesTheTrianglesAndCountsOfFileOrder) {
 
 TEST(TinBuild, TinBuiltInEitherOrderLocatesAndTakesMorePoints) {
   for (const auto& [n, order] : {std::pair{300, TinBuildOrder::Spatial}, std::pair{4000, TinBuildOrder::Spatial},
-                                std::pair{300, TinBuildOrder::File}, std::pair{4000, TinBuildOrder::File}}) {
+                                 std::pair{300, TinBuildOrder::File}, std::pair{4000, TinBuildOrder::File}}) {
     SCOPED_TRACE(n);
     SCOPED_TRACE(order == TinBuildOrder::File ? "file order" : "spatial order");
     const auto pts = random_with_copies(n, 31, {});

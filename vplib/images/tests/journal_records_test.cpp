@@ -220,8 +220,8 @@ TEST_F(JournalRecords, CopyOfADrapedGroupAndTheCopyBuffers) {
   const auto copied = all(read_channel("copy"));
   std::vector<int> ops;
   for (const auto& r : copied) ops.push_back(r.opcode);
-  const std::vector<int> want = {931, 932, 933, 934, 936, 938, 938, 936, 938, 938, 936, 938, 938, 937,
-                                 931, 932, 933, 934, 935, 935, 935, 936, 936, 937};
+  const std::vector<int> want = {931, 932, 933, 934, 936, 938, 938, 936, 938, 938, 936, 938,
+                                 938, 937, 931, 932, 933, 934, 935, 935, 935, 936, 936, 937};
   EXPECT_EQ(ops, want);
   // The copy equals the source record for record (without its 930s).
   const auto source = all(read_channel("src"));
@@ -269,12 +269,14 @@ TEST_F(JournalRecords, DamagedGroupsFailTheCopyAndTheReader) {
          raw(934, {0, 0});
          raw(936, {1, 2});
        }},
-      {"wrong opcode", [] {
+      {"wrong opcode",
+       [] {
          raw(931, {}, {1, 0, 0, 1, 0, 0});
          raw(932, {}, {0, 0, 1, 1});
          raw(934, {0, 0});
        }},
-      {"count past the row", [] {
+      {"count past the row",
+       [] {
          raw(931, {}, {1, 0, 0, 1, 0, 0});
          raw(932, {}, {0, 0, 1, 1});
          raw(933, {1, 2});

@@ -34,7 +34,7 @@ struct Model {
     Entry x;
     x.symbol = symbol;
     x.layer = 1;
-    x.w[0] = 1;  // type
+    x.w[0] = 1;        // type
     x.w[2] = 1 << 16;  // pen 1's colour words: index 1 in the first halfword
     x.tile = "NONE";
     return x;

@@ -24,7 +24,9 @@ std::vector<Call> g_calls;
 
 const vp::OutlineText kRecorder{
     [](int font, int& result) { result = font == kFont ? 0 : 1; },
-    [](int direction) { g_calls.push_back({"direction", {}, {static_cast<float>(direction)}}); },
+    [](int direction) {
+      g_calls.push_back({"direction", {}, {static_cast<float>(direction)}});
+    },
     [](int font, int& status) {
       g_calls.push_back({"select", {}, {static_cast<float>(font)}});
       status = 0;
@@ -39,14 +41,16 @@ const vp::OutlineText kRecorder{
     },
     [](std::span<const std::int32_t> codes, int n, int spacing, float height, float width, float slant, float angle,
        float gap, float& length, int& status) {
-      g_calls.push_back({"measure", {codes.begin(), codes.begin() + n},
+      g_calls.push_back({"measure",
+                         {codes.begin(), codes.begin() + n},
                          {static_cast<float>(spacing), height, width, slant, angle, gap}});
       length = 0.5f * static_cast<float>(n) * width;  // half the width a character, in inches
       status = 0;
     },
     [](std::span<const std::int32_t> codes, int n, int spacing, float height, float width, float angle, float slant,
        float gap, float x, float y, float resolution, int& status) {
-      g_calls.push_back({"text", {codes.begin(), codes.begin() + n},
+      g_calls.push_back({"text",
+                         {codes.begin(), codes.begin() + n},
                          {static_cast<float>(spacing), height, width, angle, slant, gap, x, y, resolution}});
       status = 0;
     },

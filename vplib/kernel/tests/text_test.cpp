@@ -412,9 +412,15 @@ TEST_F(TextExtents, CountsGapsAndTheCharacterHeight) {
 TEST_F(TextExtents, TextLocationByPositionCode) {
   // The box (0, 0, 10, 4) placed at (100, 50) by each position code.
   const double expect[10][4] = {{},
-                                {100, 50, 110, 54}, {95, 50, 105, 54}, {90, 50, 100, 54},
-                                {100, 48, 110, 52}, {95, 48, 105, 52}, {90, 48, 100, 52},
-                                {100, 46, 110, 50}, {95, 46, 105, 50}, {90, 46, 100, 50}};
+                                {100, 50, 110, 54},
+                                {95, 50, 105, 54},
+                                {90, 50, 100, 54},
+                                {100, 48, 110, 52},
+                                {95, 48, 105, 52},
+                                {90, 48, 100, 52},
+                                {100, 46, 110, 50},
+                                {95, 46, 105, 50},
+                                {90, 46, 100, 50}};
   for (int code = 1; code <= 9; ++code) {
     vp::ctxcmn.position = code;
     std::array<double, 4> box{0, 0, 10, 4};

@@ -97,8 +97,8 @@ int LYRQRY(CFStr name, CFStr query, int& status) { return done(status, lyr_set_q
 int LYRSFT(CFStr name, const int& relation, const double& distance, CFStr other, const int& feature, int& status) {
   return done(status, lyr_set_search_feature(T(name), relation, distance, T(other), feature));
 }
-int LYRFFT(CFStr name, const int& relation, const double& distance, CFStr other, const int& feature,
-           const int& truth, int& status) {
+int LYRFFT(CFStr name, const int& relation, const double& distance, CFStr other, const int& feature, const int& truth,
+           int& status) {
   return done(status, lyr_set_filter_feature(T(name), relation, distance, T(other), feature, truth));
 }
 int LYRACC(CFStr name, const int& mode, int& status) { return done(status, lyr_set_access(T(name), mode)); }
@@ -129,9 +129,7 @@ int LYREXT(CFStr name, double* box, double& zmin, double& zmax, double& mmin, do
   return done(status, r);
 }
 int LYRSWR(CFStr name, CFStr file, int& status) { return done(status, lyr_selection_write(T(name), T(file, kPath))); }
-int LYRSDL(CFStr name, CFStr file, int& status) {
-  return done(status, lyr_selection_delete(T(name), T(file, kPath)));
-}
+int LYRSDL(CFStr name, CFStr file, int& status) { return done(status, lyr_selection_delete(T(name), T(file, kPath))); }
 int LYRSRD(CFStr name, CFStr file, const int& record, int& value, int& status) {
   return done(status, lyr_selection_read(T(name), T(file, kPath), record, value));
 }
@@ -219,8 +217,8 @@ int LYRSRV(FStr dataset, int& status) {
   if (r == 0) dataset.assign(name.substr(0, static_cast<std::size_t>(std::max(dataset.n, 0))));
   return done(status, r);
 }
-int LYRKCR(CFStr dataset, CFStr layer, CFStr coverage, CFStr cls, const double& grid, CFStr keyword,
-           const int& count, const CFStr* old_names, const CFStr* new_names, int& status) {
+int LYRKCR(CFStr dataset, CFStr layer, CFStr coverage, CFStr cls, const double& grid, CFStr keyword, const int& count,
+           const CFStr* old_names, const CFStr* new_names, int& status) {
   return done(status, kivrasrc_create_layer(T(dataset, 11), T(layer), T(coverage, kPath), T(cls), grid, T(keyword, 31),
                                             count, list(old_names, count), list(new_names, count)));
 }
@@ -241,8 +239,8 @@ int LYRFSH(CFStr name, const int& relation, const double& distance, const int& k
 
 namespace {
 
-int give_items(int r, const std::vector<ItemDef>& items, int capacity, int& count, int* types, int* widths,
-               FStr* names, int& status) {
+int give_items(int r, const std::vector<ItemDef>& items, int capacity, int& count, int* types, int* widths, FStr* names,
+               int& status) {
   count = 0;
   if (r != 0) return done(status, r);
   count = std::min(static_cast<int>(items.size()), std::max(capacity, 0));
@@ -390,8 +388,8 @@ int LYRGET(const int& index, CFStr item, int& type, double& value, FStr text, co
   value = v.number;
   const int w = std::min(width, text.n);
   if (v.type == 5) {
-    text.assign(std::string(v.text ? v.text : "", static_cast<std::size_t>(std::max(v.length, 0))).substr(
-        0, static_cast<std::size_t>(std::max(w, 0))));
+    text.assign(std::string(v.text ? v.text : "", static_cast<std::size_t>(std::max(v.length, 0)))
+                    .substr(0, static_cast<std::size_t>(std::max(w, 0))));
   } else if (v.type == 6) {
     if (v.text && w > 0) std::memcpy(text.p, v.text, static_cast<std::size_t>(std::min(v.length, w)));
   } else if (v.type == 7) {
@@ -463,7 +461,7 @@ int LYRLST(const int& restart, CFStr kind_filter, CFStr class_filter, FStr name,
   std::string kf = T(kind_filter), cf = T(class_filter, 127);
   if (!kf.empty() && kf[0] == '-') kf.erase(0, 1);
   if (!cf.empty() && cf[0] == '-') cf.erase(0, 1);
-  const int kind = strcasecmp(kf.c_str(), "kivra") == 0 ? kKivraSource
+  const int kind = strcasecmp(kf.c_str(), "kivra") == 0   ? kKivraSource
                    : strcasecmp(kf.c_str(), "shape") == 0 ? kShapeSource
                                                           : 0;
   int code = 0;
@@ -501,8 +499,7 @@ int LYRITM(CFStr name, const int& restart, FStr item, int& status) {
 
 namespace {
 
-int find_item(int r, const std::vector<ItemDef>& items, const std::string& name, int& type, int& width,
-              int& status) {
+int find_item(int r, const std::vector<ItemDef>& items, const std::string& name, int& type, int& width, int& status) {
   type = 0;
   if (r != 0) return done(status, r);
   const ItemDef* found = nullptr;

@@ -12,9 +12,9 @@
 #include "vplib/layers/shapes.hpp"
 
 using namespace vp;
+using covsrctest::kCoverages;
 using layertest::Manager;
 using layertest::scan;
-using covsrctest::kCoverages;
 
 TEST(CoverageSource, ScansWithItemsQueriesAndSearches) {
   vmfix::TempWorkspace w(kCoverages);

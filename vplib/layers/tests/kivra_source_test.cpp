@@ -238,7 +238,8 @@ TEST(KivraSource, RingsJoinWhereTheyShareAVertex) {
     return out;
   };
   // A square and a triangle touching it at (10, 10), and a separate ring.
-  const auto in = pts({0, 0, 10, 0, 10, 10, 0, 10, 0, 0, 10, 10, 20, 10, 20, 20, 10, 10, 50, 50, 60, 50, 60, 60, 50, 50});
+  const auto in =
+      pts({0, 0, 10, 0, 10, 10, 0, 10, 0, 0, 10, 10, 20, 10, 20, 20, 10, 10, 50, 50, 60, 50, 60, 60, 50, 50});
   const auto out = kivrasrc_merge_rings(in, {5, 9, 13});
   EXPECT_EQ(out.size(), 8u + 4u) << "the joined ring (7 points and its closing one) and the separate ring";
   const auto same = [](const kivra::Point& a, const kivra::Point& b) { return a.x == b.x && a.y == b.y; };

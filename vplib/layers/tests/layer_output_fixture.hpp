@@ -35,7 +35,8 @@ coverage ws/wells precision=double
 coverage ws/parcels precision=double
   tic 1 0 0
   bnd 0 0 100 100
-)" + layertest::kParcelRings + layertest::kParcelOwners + R"(  table aat
+)" + layertest::kParcelRings + layertest::kParcelOwners +
+                                      R"(  table aat
     item KIND C 6 6 -1
     rec FNODE#=1 TNODE#=2 LPOLY#=1 RPOLY#=2 LENGTH=100 PARCELS#=1 PARCELS-ID=1 KIND="west"
     rec FNODE#=2 TNODE#=3 LPOLY#=1 RPOLY#=2 LENGTH=100 PARCELS#=2 PARCELS-ID=2 KIND="north"

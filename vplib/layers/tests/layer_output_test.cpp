@@ -24,8 +24,8 @@
 #include "vplib/layers/shpwrite.hpp"
 
 using namespace vp;
-using layertest::Manager;
 using layertest::have_gdal;
+using layertest::Manager;
 using layertest::numbers;
 using layertest::ogr_features;
 using lyrouttest::expect_same_numbers;

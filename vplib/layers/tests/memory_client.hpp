@@ -209,8 +209,9 @@ class MemoryClient : public kivra::Client {
   }
   int kivra_feature_delete(int number, int feature) override {
     auto& rows = layers[number].rows;
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const Layer::Row& r) { return r.feature.feature == feature; }),
-               rows.end());
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(), [&](const Layer::Row& r) { return r.feature.feature == feature; }),
+        rows.end());
     return 0;
   }
 

@@ -218,7 +218,8 @@ void tile_load(vp::Words v) {
   const int m = std::clamp(static_cast<int>(value(v, 3)), 0, static_cast<int>(v.size() > 4 ? v.size() - 4 : 0));
   const int a = static_cast<int>(value(v, 2)), b = static_cast<int>(value(v, 1));
   std::vector<std::int32_t> words(static_cast<std::size_t>(m));
-  for (int k = 0; k < m; ++k) words[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(v[4 + static_cast<std::size_t>(k)]);
+  for (int k = 0; k < m; ++k)
+    words[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(v[4 + static_cast<std::size_t>(k)]);
   // The store reads whole padded rows: what the words do not cover is 0.
   const std::size_t need = a > 0 && b > 0 && a <= 4096 && b <= 4096
                                ? static_cast<std::size_t>(vp::pattern_row_bytes(a)) * static_cast<std::size_t>(b)
@@ -238,7 +239,8 @@ void pictures(int code, int n, vp::Words v) {
   } else if (code == 50) {
     const int count = std::clamp(n, 0, static_cast<int>(v.size()));
     std::vector<std::int32_t> words(static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) words[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(v[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < count; ++k)
+      words[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(v[static_cast<std::size_t>(k)]);
     picture_data(count, words);
   } else {
     picture_end();
@@ -273,8 +275,18 @@ void DCXXXX(int code, int n, vp::Words data) {
   vp::IglSta& s = vp::iglsta;
   vp::wsfields.last_function = code;
   switch (code) {
-    case 2: case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 12: case 13: case 14: case 16:
-      break;
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 16: break;
     case 3:
       std::fputc(7, stderr);
       std::fflush(stderr);
@@ -356,7 +368,11 @@ void DGXXXX(int code, int n, vp::Words values) {
     }
     case 3: set_line_colour(shown(s.line_colour)); return;
     case 4: return;  // a dash selection changes nothing on the canvas
-    case 5: case 40: case 41: case 43: case 57: return;
+    case 5:
+    case 40:
+    case 41:
+    case 43:
+    case 57: return;
     case 7: set_line_colour(words_at(values, 0)); return;
     case 10: panel(n, values); return;
     case 44: {
@@ -370,8 +386,13 @@ void DGXXXX(int code, int n, vp::Words values) {
       wsys::DRAWDOT(x, y, size, c.data());
       return;
     }
-    case 46: case 47: case 48: case 55: dicer(code, values); return;
-    case 49: case 50: case 51: pictures(code, n, values); return;
+    case 46:
+    case 47:
+    case 48:
+    case 55: dicer(code, values); return;
+    case 49:
+    case 50:
+    case 51: pictures(code, n, values); return;
     case 52: {
       int cap = static_cast<int>(value(values, 0));
       wsys::SETVMLINECAP(cap);

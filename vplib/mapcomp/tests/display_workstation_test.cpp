@@ -187,9 +187,9 @@ TEST_F(Display, PictureHooks) {
   int flag = 7;
   mc::picture_query(flag);
   EXPECT_EQ(flag, 0);
-  static const mc::PictureHooks hooks{
-      [] { return 1; }, [](int, int, double, const int*, double, double, double) { ++g_begins; },
-      [](const char* text) { g_data = text; }, nullptr};
+  static const mc::PictureHooks hooks{[] { return 1; },
+                                      [](int, int, double, const int*, double, double, double) { ++g_begins; },
+                                      [](const char* text) { g_data = text; }, nullptr};
   mc::set_picture_hooks(&hooks);
   g_data.clear();
   g_begins = 0;

@@ -64,7 +64,8 @@ void OVPTXT(const int& count, double* x, double* y, int& status) {
     fy[static_cast<std::size_t>(i)] = static_cast<float>(gy);
   }
   const vm::CFStr grid(area.name.data(), static_cast<int>(area.name.size()));
-  const std::span<const float> sx(fx.data(), static_cast<std::size_t>(count)), sy(fy.data(), static_cast<std::size_t>(count));
+  const std::span<const float> sx(fx.data(), static_cast<std::size_t>(count)),
+      sy(fy.data(), static_cast<std::size_t>(count));
   if (o.text_shift == 0) {
     if (o.text_refuse == 0) {
       mc::OVPGRDMARK(grid, count, sx, sy, status);

@@ -85,9 +85,8 @@ TEST(PointInPolygon, AgreesWithAnExactTestOnRandomSimplePolygons) {
     std::vector<IP> v;
     const int n = k(rng);
     for (int i = 0; i < n; ++i) v.push_back({c(rng), c(rng)});
-    std::sort(v.begin(), v.end(), [&](IP a, IP b) {
-      return std::atan2(a.y - cy, a.x - cx) < std::atan2(b.y - cy, b.x - cx);
-    });
+    std::sort(v.begin(), v.end(),
+              [&](IP a, IP b) { return std::atan2(a.y - cy, a.x - cx) < std::atan2(b.y - cy, b.x - cx); });
     bool bad = false;
     for (std::size_t i = 0; i < v.size(); ++i) {
       const IP a = v[i], b = v[(i + 1) % v.size()];

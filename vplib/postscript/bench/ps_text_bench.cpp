@@ -61,8 +61,8 @@ void BM_GhostscriptRenderText(benchmark::State& state) {
     return;
   }
   if (!std::filesystem::exists(document())) write_page();
-  const std::string line =
-      "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r300 -sOutputFile=/dev/null '" + document() + "' >/dev/null 2>&1";
+  const std::string line = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r300 -sOutputFile=/dev/null '" +
+                           document() + "' >/dev/null 2>&1";
   for (auto _ : state) {
     if (testkit::run_shell(line).code != 0) {
       state.SkipWithError("gs failed");

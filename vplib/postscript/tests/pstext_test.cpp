@@ -297,8 +297,9 @@ TEST_F(PsText, AHaloOfCharacterMasksIsWrittenBehindTheText) {
   // Two masks (the blank has none), both before the first text; none for
   // the second text.
   EXPECT_EQ(count_if_prefix(l, "/IMGSAVE save def"), 2);
-  EXPECT_EQ(std::count_if(l.begin(), first_text, [](const std::string& s) { return s.rfind("/IMGSAVE save def", 0) == 0; }),
-            2);
+  EXPECT_EQ(
+      std::count_if(l.begin(), first_text, [](const std::string& s) { return s.rfind("/IMGSAVE save def", 0) == 0; }),
+      2);
   EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.find("(H i) t T") != s.npos; }), 2);
 }
 

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -273,7 +274,10 @@ TEST(ImportCrash, AProgramOfTheBuildKilledInsideTheBatchLeavesTheDirectoryWhole)
             EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n");
             EXPECT_NE(vmdump(dir.path()).find("coverage ws/hydro "), std::string::npos);
           } else {
+            // The fatal stop leaves no coverage and no table behind.
             EXPECT_EQ(importtest::last_line(said), "status: FATAL\n") << said;
+            EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n");
+            EXPECT_EQ(vmdump(dir.path()), dump);
           }
           ASSERT_LT(attempt, 5) << "the build's program was never killed before it ended";
           continue;
@@ -292,4 +296,53 @@ TEST(ImportCrash, AProgramOfTheBuildKilledInsideTheBatchLeavesTheDirectoryWhole)
       break;
     }
   }
+}
+
+// A program of the topology build that says it ended well but hands back
+// no environment (killed between its status file and its argument file)
+// stops the import with the fatal report. The import leaves no coverage:
+// neither its own nor the build's temporary one, and the workspace's
+// directory, tables and files are as before.
+TEST(ImportCrash, ABuildProgramThatHandsBackNoEnvironmentLeavesNoCoverage) {
+  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  testkit::TempDir dir{"plx-crash-"};
+  const std::string out = import_libref(dir);
+  ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+  // An installation whose build program writes "AOK" and takes the
+  // argument file away; every other program and file is the real one.
+  const char* home_env = std::getenv("VOKHOME");
+  ASSERT_TRUE(home_env && *home_env);
+  const fs::path home = home_env, fake = dir / "home";
+  fs::create_directories(fake / "bin");
+  for (const auto& e : fs::directory_iterator(home))
+    if (e.path().filename() != "bin") fs::create_directory_symlink(e.path(), fake / e.path().filename());
+  for (const auto& e : fs::directory_iterator(home / "bin"))
+    if (e.path().filename() != "build") fs::create_symlink(fs::canonical(e.path()), fake / "bin" / e.path().filename());
+  testkit::spit(fake / "bin/build",
+                "#!/bin/sh\n"
+                "d=\"${TMPDIR:-/tmp}\"\n"
+                "case \"$d\" in /*) ;; *) d=/tmp ;; esac\n"
+                "d=\"${d%/}/vok-$(id -u)\"\n"
+                "printf 'AOK             \\n' > \"$d/$1.sts\"\n"
+                "rm -f \"$d/$1.arg\"\n");
+  fs::permissions(fake / "bin/build", fs::perms::owner_all);
+
+  const fs::path dirfile = dir / "ws/mero/vok.dir";
+  const std::string before = testkit::slurp(dirfile.string());
+  const std::string dump = vmdump(dir.path());
+  std::set<std::string> entries;
+  for (const auto& e : fs::directory_iterator(dir / "ws")) entries.insert(e.path().filename().string());
+  const std::string hydro = (kLibrary / "hydro" / kTile).string();
+  const std::string said =
+      testkit::run_shell("cd '" + dir.path() + "' && VOKHOME='" + fake.string() + "' '" + std::string(VOK_BIN_DIR) +
+                         "/vokrun' plexmor VPFIMPORT COVER '" + hydro + "' ws/hydro imp.ccf 0 2>&1")
+          .out;
+  EXPECT_NE(said.find("Error receiving environment from sub-process (ARGEXE)"), std::string::npos) << said;
+  EXPECT_EQ(importtest::last_line(said), "status: FATAL\n") << said;
+  std::set<std::string> after;
+  for (const auto& e : fs::directory_iterator(dir / "ws")) after.insert(e.path().filename().string());
+  EXPECT_EQ(after, entries);
+  EXPECT_TRUE(testkit::slurp(dirfile.string()) == before);
+  EXPECT_EQ(vmdump(dir.path()), dump);
+  EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n");
 }

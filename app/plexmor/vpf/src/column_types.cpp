@@ -133,8 +133,7 @@ bool detail::read_elements(const vpf_column_type& type, memory_reader& from, uns
       }
       return good;
     }
-    default:
-      return VpfRead(value, type.element_code, n, from, order) == n * static_cast<std::size_t>(type.parts);
+    default: return VpfRead(value, type.element_code, n, from, order) == n * static_cast<std::size_t>(type.parts);
   }
 }
 

@@ -327,7 +327,8 @@ bool fetch_row_into(int32_t row_number, const vpf_table_rec& table, vpf_row& row
   if (table.storage == RAM) {
     if (static_cast<std::size_t>(row_number) > table.row.size()) return false;
     const vpf_row& held = table.row[static_cast<std::size_t>(row_number - 1)];
-    row.assign(held.begin(), held.begin() + std::min<std::size_t>(held.size(), static_cast<std::size_t>(table.nfields)));
+    row.assign(held.begin(),
+               held.begin() + std::min<std::size_t>(held.size(), static_cast<std::size_t>(table.nfields)));
     return true;
   }
   return read_row_at_into(row_number, table, row);

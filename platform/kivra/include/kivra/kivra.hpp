@@ -79,7 +79,9 @@ static_assert(sizeof(ServerVersion) == 80);
 class Client {
  public:
   virtual ~Client() = default;
-  virtual int kivra_connect(const std::string&, const std::string&, const std::string&, const std::string&) { return -8; }
+  virtual int kivra_connect(const std::string&, const std::string&, const std::string&, const std::string&) {
+    return -8;
+  }
   virtual void kivra_disconnect() {}
   virtual int kivra_server_version(ServerVersion&) { return -14; }
   virtual int kivra_dataset_describe(DatasetDesc&) { return -14; }

@@ -102,7 +102,8 @@ InPlace write_in_place(const std::filesystem::path& p);
 
 // The commit of a held registry: `base` is what the file held on disk when
 // the batch first held it, `now` what it holds in the batch.
-using Committer = std::function<bool(const std::filesystem::path& file, const std::string& base, const std::string& now)>;
+using Committer =
+    std::function<bool(const std::filesystem::path& file, const std::string& base, const std::string& now)>;
 // The held content of `file`, or nullptr when the batch does not hold it.
 const std::string* held(const std::filesystem::path& file);
 // What `file` held on disk when the batch first held it, or nullptr.

@@ -354,9 +354,9 @@ struct TIN_Object {
   vm::MemChannelPtr headerChannel;
   vm::MemChannelPtr xyChannel;
   std::string path;
-  vm::MemChannelPtr triangleChannel;   // the stored form, filled while opening and saving
-  vm::MemChannelPtr edgeChannel;       // likewise
-  std::vector<TinTriangle> triangles;  // the working triangles, triangle t at t - 1
+  vm::MemChannelPtr triangleChannel;          // the stored form, filled while opening and saving
+  vm::MemChannelPtr edgeChannel;              // likewise
+  std::vector<TinTriangle> triangles;         // the working triangles, triangle t at t - 1
   std::unique_ptr<TinRecordPlan> recordPlan;  // while a build places the records (see above)
   vm::MemChannelPtr hullChannel;
   vm::MemChannelPtr maskChannel;

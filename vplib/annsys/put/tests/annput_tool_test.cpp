@@ -51,10 +51,9 @@ std::vector<double> numbers_after(const std::string& line, const std::string& ma
 
 TEST(AnnotationCapture, WritesOneRecordPerTextWithItsPoints) {
   Cov c;
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"3", "7", "Main Street", "1", "2"},
-           {"4", "2", "Along", "1", "2", "3", "4", "5", "6"},
-           {"1", "1", "Two", "0", "0", "2", "0"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"3", "7", "Main Street", "1", "2"},
+                                                                {"4", "2", "Along", "1", "2", "3", "4", "5", "6"},
+                                                                {"1", "1", "Two", "0", "0", "2", "0"}}) {
     std::vector<std::string> a{"ann", "capture", c.cov, "-", args[0], args[1], kSetup, args[2]};
     a.insert(a.end(), args.begin() + 3, args.end());
     const auto o = c.vokdev(a);

@@ -171,10 +171,9 @@ void ANNCPL(const vm::AnnoRecord& record, const double& margin, const int& piece
       int m = 0, pst = 0;
       const double* lp = rec.pts + 2 * f;
       if (p > 9 && H > 0)
-        vm::ANNPLA(lp, given, ref.x, ref.y, ptext, static_cast<int>(ptext.size()), reinterpret_cast<double*>(F.data()), m,
-                   pst);
-      else
-        vm::ANNFLP(ref.x, ref.y, lp, given, reinterpret_cast<double*>(F.data()), m);
+        vm::ANNPLA(lp, given, ref.x, ref.y, ptext, static_cast<int>(ptext.size()), reinterpret_cast<double*>(F.data()),
+                   m, pst);
+      else vm::ANNFLP(ref.x, ref.y, lp, given, reinterpret_cast<double*>(F.data()), m);
       F.resize(static_cast<std::size_t>(std::clamp(m, 0, given)));
       if (F.size() < 2) continue;
       if (place != -1 && place != 0) {
@@ -186,7 +185,8 @@ void ANNCPL(const vm::AnnoRecord& record, const double& margin, const int& piece
       const double step = VALOF(38) / s / 2;
       Line sm(kSmoothLimit);
       int ms = 0, sst = 0;
-      vm::SPLINE(static_cast<int>(E.size()), flat(E), step, kSmoothLimit, ms, reinterpret_cast<double*>(sm.data()), sst);
+      vm::SPLINE(static_cast<int>(E.size()), flat(E), step, kSmoothLimit, ms, reinterpret_cast<double*>(sm.data()),
+                 sst);
       if (sst == 0 && ms > static_cast<int>(E.size())) {
         sm.resize(static_cast<std::size_t>(ms));
         E = std::move(sm);

@@ -145,7 +145,8 @@ TEST_F(Outline, DamagedOrEmptyRecordsCompileNothingAndTheSymbolIsKept) {
   auto r = record("Elm", {0, 0, 1, 1});
   for (auto damage : {+[](vm::AnnoRecord& x) { x.npts = 521; }, +[](vm::AnnoRecord& x) { x.nskip = 21; },
                       +[](vm::AnnoRecord& x) { x.nchar = 321; }, +[](vm::AnnoRecord& x) { x.narrow = -6; },
-                      +[](vm::AnnoRecord& x) { x.npts = 0; }, +[](vm::AnnoRecord& x) {
+                      +[](vm::AnnoRecord& x) { x.npts = 0; },
+                      +[](vm::AnnoRecord& x) {
                         x.nskip = 1;
                         x.skip[0] = 9;
                       }}) {

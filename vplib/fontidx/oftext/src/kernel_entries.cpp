@@ -24,10 +24,10 @@ using Direction = void (*)(const int&);
 
 void exists(int font, int& result) {
   ready();
-  static_cast<ByReference>(&OFEXIS)(font, result);
+  static_cast<ByReference> (&OFEXIS)(font, result);
 }
 
-void direction(int value) { static_cast<Direction>(&OFSALN)(value); }
+void direction(int value) { static_cast<Direction> (&OFSALN)(value); }
 
 void select(int font, int& status) {
   ready();

@@ -21,12 +21,12 @@ namespace {
 // The kernel's and the engine's entries of the same name.
 int kernel_exists(int font) {
   int r = -1;
-  static_cast<void (*)(int, int&)>(&vp::OFEXIS)(font, r);
+  static_cast<void (*)(int, int&)> (&vp::OFEXIS)(font, r);
   return r;
 }
 int engine_exists(int font) {
   int r = -1;
-  static_cast<void (*)(const int&, int&)>(&vp::OFEXIS)(font, r);
+  static_cast<void (*)(const int&, int&)> (&vp::OFEXIS)(font, r);
   return r;
 }
 

@@ -86,7 +86,8 @@ void cell_road(benchmark::State& state) {
   const std::string& g = grid();
   const double zoom = state.range(0) / 100.0;
   for (auto _ : state) {
-    if (vp::cell_display_grid(g.c_str(), 10, 0, 0, kWidth, kHeight, zoom, zoom, -0.5, -0.5, 0, 1, "LINEAR", "GRAY") != 1) {
+    if (vp::cell_display_grid(g.c_str(), 10, 0, 0, kWidth, kHeight, zoom, zoom, -0.5, -0.5, 0, 1, "LINEAR", "GRAY") !=
+        1) {
       state.SkipWithError("not drawn");
       break;
     }

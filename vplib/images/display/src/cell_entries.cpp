@@ -183,15 +183,15 @@ int cell_display_imagine(const char* path, int type, int dev_col, int dev_row, i
   return one(path, type, dev_col, dev_row, width, height, x_scale, y_scale, start_col, start_row, mode, band,
              option_text1, option_text2);
 }
-int cell_display_grid_bands(const char* path, int type, int dev_col, int dev_row, int width, int height,
-                            double x_scale, double y_scale, double start_col, double start_row, int mode, int red_band,
-                            int green_band, int blue_band, const char* option_text1, const char* option_text2) {
+int cell_display_grid_bands(const char* path, int type, int dev_col, int dev_row, int width, int height, double x_scale,
+                            double y_scale, double start_col, double start_row, int mode, int red_band, int green_band,
+                            int blue_band, const char* option_text1, const char* option_text2) {
   return three(path, type, dev_col, dev_row, width, height, x_scale, y_scale, start_col, start_row, mode, red_band,
                green_band, blue_band, option_text1, option_text2);
 }
-int cell_display_adrg_bands(const char* path, int type, int dev_col, int dev_row, int width, int height,
-                            double x_scale, double y_scale, double start_col, double start_row, int mode, int red_band,
-                            int green_band, int blue_band, const char* option_text1, const char* option_text2) {
+int cell_display_adrg_bands(const char* path, int type, int dev_col, int dev_row, int width, int height, double x_scale,
+                            double y_scale, double start_col, double start_row, int mode, int red_band, int green_band,
+                            int blue_band, const char* option_text1, const char* option_text2) {
   return three(path, type, dev_col, dev_row, width, height, x_scale, y_scale, start_col, start_row, mode, red_band,
                green_band, blue_band, option_text1, option_text2);
 }
@@ -203,28 +203,28 @@ int cell_display_imagine_bands(const char* path, int type, int dev_col, int dev_
                green_band, blue_band, option_text1, option_text2);
 }
 
-#define VP_CELL_ONE_BODY(ENTRY)                                                                                    \
-  {                                                                                                               \
-    status = 0;                                                                                                   \
-    const Texts t(path, path_length, option1, option1_length, option2, option2_length);                           \
-    if (!t.ok || ENTRY(t.path.c_str(), type, dev_col, dev_row, width, height, x_scale, y_scale, start_col,        \
-                       start_row, mode, band, t.option1.c_str(), t.option2.c_str()) < 0)                          \
-      status = -1;                                                                                                \
+#define VP_CELL_ONE_BODY(ENTRY)                                                                                       \
+  {                                                                                                                   \
+    status = 0;                                                                                                       \
+    const Texts t(path, path_length, option1, option1_length, option2, option2_length);                               \
+    if (!t.ok || ENTRY(t.path.c_str(), type, dev_col, dev_row, width, height, x_scale, y_scale, start_col, start_row, \
+                       mode, band, t.option1.c_str(), t.option2.c_str()) < 0)                                         \
+      status = -1;                                                                                                    \
   }
-#define VP_CELL_BANDS_BODY(ENTRY)                                                                                  \
-  {                                                                                                               \
-    status = 0;                                                                                                   \
-    const Texts t(path, path_length, option1, option1_length, option2, option2_length);                           \
-    if (!t.ok || ENTRY(t.path.c_str(), type, dev_col, dev_row, width, height, x_scale, y_scale, start_col,        \
-                       start_row, mode, red_band, green_band, blue_band, t.option1.c_str(), t.option2.c_str()) < 0) \
-      status = -1;                                                                                                \
+#define VP_CELL_BANDS_BODY(ENTRY)                                                                                     \
+  {                                                                                                                   \
+    status = 0;                                                                                                       \
+    const Texts t(path, path_length, option1, option1_length, option2, option2_length);                               \
+    if (!t.ok || ENTRY(t.path.c_str(), type, dev_col, dev_row, width, height, x_scale, y_scale, start_col, start_row, \
+                       mode, red_band, green_band, blue_band, t.option1.c_str(), t.option2.c_str()) < 0)              \
+      status = -1;                                                                                                    \
   }
 
-VP_CELL_DISPLAY_ONE(CELL_DISPLAY_GRID_F) VP_CELL_ONE_BODY(cell_display_grid)
-VP_CELL_DISPLAY_ONE(CELL_DISPLAY_ADRG_F) VP_CELL_ONE_BODY(cell_display_adrg)
-VP_CELL_DISPLAY_ONE(CELL_DISPLAY_IMAGINE_F) VP_CELL_ONE_BODY(cell_display_imagine)
-VP_CELL_DISPLAY_BANDS(CELL_DISPLAY_GRID_BANDS_F) VP_CELL_BANDS_BODY(cell_display_grid_bands)
-VP_CELL_DISPLAY_BANDS(CELL_DISPLAY_ADRG_BANDS_F) VP_CELL_BANDS_BODY(cell_display_adrg_bands)
-VP_CELL_DISPLAY_BANDS(CELL_DISPLAY_IMAGINE_BANDS_F) VP_CELL_BANDS_BODY(cell_display_imagine_bands)
+VP_CELL_DISPLAY_ONE(CELL_DISPLAY_GRID_F)
+VP_CELL_ONE_BODY(cell_display_grid) VP_CELL_DISPLAY_ONE(CELL_DISPLAY_ADRG_F) VP_CELL_ONE_BODY(cell_display_adrg)
+    VP_CELL_DISPLAY_ONE(CELL_DISPLAY_IMAGINE_F) VP_CELL_ONE_BODY(cell_display_imagine)
+        VP_CELL_DISPLAY_BANDS(CELL_DISPLAY_GRID_BANDS_F) VP_CELL_BANDS_BODY(cell_display_grid_bands)
+            VP_CELL_DISPLAY_BANDS(CELL_DISPLAY_ADRG_BANDS_F) VP_CELL_BANDS_BODY(cell_display_adrg_bands)
+                VP_CELL_DISPLAY_BANDS(CELL_DISPLAY_IMAGINE_BANDS_F) VP_CELL_BANDS_BODY(cell_display_imagine_bands)
 
 }  // namespace vp

@@ -46,8 +46,12 @@ using Renderer = int (*)(ImageContext& ctx, const Tile& t);
 using RectRead = int (*)(ImageContext& ctx, int first_col, int first_row, int cols, int rows,
                          std::span<const std::int32_t> wanted);
 
-const std::uint32_t* col_map(const ImageContext& ctx) { return reinterpret_cast<const std::uint32_t*>(ctx.col_map.get()); }
-const std::uint32_t* row_map(const ImageContext& ctx) { return reinterpret_cast<const std::uint32_t*>(ctx.row_map.get()); }
+const std::uint32_t* col_map(const ImageContext& ctx) {
+  return reinterpret_cast<const std::uint32_t*>(ctx.col_map.get());
+}
+const std::uint32_t* row_map(const ImageContext& ctx) {
+  return reinterpret_cast<const std::uint32_t*>(ctx.row_map.get());
+}
 
 CellLayer& cell(ImageContext& ctx) { return ctx.grid_block->cell; }
 
@@ -70,7 +74,8 @@ int row_words(const ImageContext& ctx, int pixels) {
 
 // Packed row i of the tile's image block.
 std::uint32_t* packed_row(ImageContext& ctx, const Tile& t, int i) {
-  return reinterpret_cast<std::uint32_t*>(ctx.packed_block.get()) + static_cast<std::size_t>(i) * static_cast<std::size_t>(t.words);
+  return reinterpret_cast<std::uint32_t*>(ctx.packed_block.get()) +
+         static_cast<std::size_t>(i) * static_cast<std::size_t>(t.words);
 }
 
 void pack(ImageContext& ctx, const Tile& t, const std::uint32_t* values, int i) {
@@ -146,7 +151,8 @@ void value_row(ImageContext& ctx, Form form, int r, const std::int32_t* offsets,
       ctx.cur_pixel8 = c.rect8 + at;
       break;
     case Form::kRuns8:
-      pick_runs(c.cell_block16.data() + at, c.rect8 + at, c.cell_row_list[static_cast<std::size_t>(r)], offsets, w, out);
+      pick_runs(c.cell_block16.data() + at, c.rect8 + at, c.cell_row_list[static_cast<std::size_t>(r)], offsets, w,
+                out);
       ctx.cur_pixel8 = c.rect8 + at;
       break;
   }
@@ -191,8 +197,7 @@ int draw_values(ImageContext& ctx, const Tile& t, Form form) {
   }
   if (!dithered && packed < t.h)
     wsys::ImagePutRepeatedRows(t.image, device_rect(ctx, t), t.shown.first(static_cast<std::size_t>(t.h)));
-  else
-    wsys::ImagePutRows(t.image, device_rect(ctx, t), 0);
+  else wsys::ImagePutRows(t.image, device_rect(ctx, t), 0);
   return 1;
 }
 
@@ -330,13 +335,19 @@ int rgb_tile(ImageContext& ctx, const Tile& t) {
 
 // The renderers of the table, by name.
 int cell_draw_tile(ImageContext& ctx, const Tile& t) { return opaque_tile<grid_read_rect, Form::kCells32>(ctx, t); }
-int cell_draw_runs_tile(ImageContext& ctx, const Tile& t) { return opaque_tile<grid_read_rect_runs, Form::kRuns32>(ctx, t); }
+int cell_draw_runs_tile(ImageContext& ctx, const Tile& t) {
+  return opaque_tile<grid_read_rect_runs, Form::kRuns32>(ctx, t);
+}
 int cell_draw_rgb_tile(ImageContext& ctx, const Tile& t) { return rgb_tile<grid_read_rgb_rect, false>(ctx, t); }
-int cell_draw_byte_tile(ImageContext& ctx, const Tile& t) { return opaque_tile<grid_read_byte_rect, Form::kCells8>(ctx, t); }
+int cell_draw_byte_tile(ImageContext& ctx, const Tile& t) {
+  return opaque_tile<grid_read_byte_rect, Form::kCells8>(ctx, t);
+}
 int cell_draw_byte_runs_tile(ImageContext& ctx, const Tile& t) {
   return opaque_tile<grid_read_byte_rect_runs, Form::kRuns8>(ctx, t);
 }
-int cell_draw_byte_rgb_tile(ImageContext& ctx, const Tile& t) { return rgb_tile<grid_read_rgb_byte_rect, true>(ctx, t); }
+int cell_draw_byte_rgb_tile(ImageContext& ctx, const Tile& t) {
+  return rgb_tile<grid_read_rgb_byte_rect, true>(ctx, t);
+}
 int cell_fill_tile_transparent(ImageContext& ctx, const Tile& t) {
   return transparent_tile<grid_read_rect, Form::kCells32>(ctx, t);
 }
@@ -386,7 +397,8 @@ int cell_draw_imagine_rgb_tile(ImageContext& ctx, const Tile& t) {
   if (!ctx.has_colour_row || !ctx.colour_row) return -1;
   int c0 = 0, r0 = 0, cols = 0, rows = 0;
   rectangle(ctx, t, true, c0, r0, cols, rows);
-  for (int band : {ctx.red_offset, ctx.green_offset, ctx.blue_offset}) vok::imagine_stub_read(band, r0, c0, rows, cols, nullptr);
+  for (int band : {ctx.red_offset, ctx.green_offset, ctx.blue_offset})
+    vok::imagine_stub_read(band, r0, c0, rows, cols, nullptr);
   return 1;
 }
 

@@ -48,8 +48,8 @@ void display_one(const std::string& name, int type, const Window& w, int mode, i
                  std::string_view o2, int& status) {
   const std::string a = trimmed(o1), b = trimmed(o2);
   const int n = static_cast<int>(name.size()), na = static_cast<int>(a.size()), nb = static_cast<int>(b.size());
-  IMG_DISPLAY_IMAGE_F(name.c_str(), n, type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale,
-                      w.start_col, w.start_row, mode, band, a.c_str(), na, b.c_str(), nb, status);
+  IMG_DISPLAY_IMAGE_F(name.c_str(), n, type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale, w.start_col,
+                      w.start_row, mode, band, a.c_str(), na, b.c_str(), nb, status);
 }
 
 void display_bands(const std::string& name, int type, const Window& w, int red, int green, int blue,
@@ -57,8 +57,8 @@ void display_bands(const std::string& name, int type, const Window& w, int red, 
   const std::string a = trimmed(o1), b = trimmed(o2);
   const int n = static_cast<int>(name.size()), na = static_cast<int>(a.size()), nb = static_cast<int>(b.size());
   const int mode = 0;
-  IMG_DISPLAY_BANDS_F(name.c_str(), n, type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale,
-                      w.start_col, w.start_row, mode, red, green, blue, a.c_str(), na, b.c_str(), nb, status);
+  IMG_DISPLAY_BANDS_F(name.c_str(), n, type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale, w.start_col,
+                      w.start_row, mode, red, green, blue, a.c_str(), na, b.c_str(), nb, status);
 }
 
 }  // namespace
@@ -103,18 +103,17 @@ void IMGVIS(const double* t, const int* rect, const int& rows, const int& cols, 
   visible = status == 0 ? 1 : 0;
 }
 
-void IMGDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1,
-            const int& v2, const int& v3, const double* t, const int* rect, std::string_view option1,
-            std::string_view option2, int& status) {
+void IMGDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1, const int& v2,
+            const int& v3, const double* t, const int* rect, std::string_view option1, std::string_view option2,
+            int& status) {
   if (type == 10 || type == 12 || type == 13)
     GRDDSP(type, name, band_mode, band, v1, v2, v3, t, rect, option1, option2, status);
-  else
-    ROWDSP(type, name, band_mode, band, v1, v2, v3, t, rect, option1, option2, status);
+  else ROWDSP(type, name, band_mode, band, v1, v2, v3, t, rect, option1, option2, status);
 }
 
-void ROWDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1,
-            const int& v2, const int& v3, const double* t, const int* rect, std::string_view option1,
-            std::string_view option2, int& status) {
+void ROWDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1, const int& v2,
+            const int& v3, const double* t, const int* rect, std::string_view option1, std::string_view option2,
+            int& status) {
   const Window w = window_of(t, rect);
   if (w.status != 0) {
     refuse(name, "ROWDSP", "Cannot display image %1% because the map transformation involves rotation.");
@@ -130,9 +129,9 @@ void ROWDSP(const int& type, std::string_view name, const int& band_mode, const 
   if (status != 0) display_one(path, type, w, 0, band, option1, option2, status);
 }
 
-void BLKDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1,
-            const int& v2, const int& v3, const double* t, const int* rect, std::string_view option1,
-            std::string_view option2, int& status) {
+void BLKDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1, const int& v2,
+            const int& v3, const double* t, const int* rect, std::string_view option1, std::string_view option2,
+            int& status) {
   const Window w = window_of(t, rect);
   if (w.status != 0) {
     refuse(name, "BLKDSP", "Cannot display image %1% because the map transformation involves rotation.");
@@ -155,7 +154,9 @@ void BLKDSP(const int& type, std::string_view name, const int& band_mode, const 
     one(v1, band);
     return;
   }
-  auto* bands = type == 10 ? CELL_DISPLAY_GRID_BANDS_F : type == 12 ? CELL_DISPLAY_IMAGINE_BANDS_F : CELL_DISPLAY_ADRG_BANDS_F;
+  auto* bands = type == 10   ? CELL_DISPLAY_GRID_BANDS_F
+                : type == 12 ? CELL_DISPLAY_IMAGINE_BANDS_F
+                             : CELL_DISPLAY_ADRG_BANDS_F;
   const int mode = 0;
   bands(path.c_str(), n, type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale, w.start_col, w.start_row,
         mode, v1, v2, v3, a.c_str(), na, b.c_str(), nb, status);
@@ -181,9 +182,9 @@ GridTiles grid_tiles(float x_scale, int dev_col, int dev_row, int width, int hei
   return out;
 }
 
-void GRDDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1,
-            const int& v2, const int& v3, const double* t, const int* rect, std::string_view option1,
-            std::string_view option2, int& status) {
+void GRDDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1, const int& v2,
+            const int& v3, const double* t, const int* rect, std::string_view option1, std::string_view option2,
+            int& status) {
   const Window w = window_of(t, rect);
   if (w.status != 0) {
     refuse(name, "GRDDSP", "Cannot display grid %1% because the map transformation involves rotation.");
@@ -199,12 +200,13 @@ void GRDDSP(const int& type, std::string_view name, const int& band_mode, const 
     BLKDSP(type, name, band_mode, band, v1, v2, v3, t, rect, option1, option2, status);
     return;
   }
-  for (const auto& tile : g.tiles) ROWDSP(type, name, band_mode, band, v1, v2, v3, t, tile.data(), option1, option2, status);
+  for (const auto& tile : g.tiles)
+    ROWDSP(type, name, band_mode, band, v1, v2, v3, t, tile.data(), option1, option2, status);
 }
 
-void IMGPLT(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1,
-            const int& v2, const int& v3, const double* t, const int& base_row, const int* rect,
-            std::string_view option1, std::string_view option2, int& status) {
+void IMGPLT(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1, const int& v2,
+            const int& v3, const double* t, const int& base_row, const int* rect, std::string_view option1,
+            std::string_view option2, int& status) {
   const Window w = window_of(t, rect);
   if (w.status != 0) {
     refuse(name, "IMGPLT", "Cannot plot image %1% because the map transformation involves rotation.");
@@ -214,13 +216,13 @@ void IMGPLT(const int& type, std::string_view name, const int& band_mode, const 
   const std::string path = trimmed(name), a = trimmed(option1), b = trimmed(option2);
   const int n = static_cast<int>(path.size()), na = static_cast<int>(a.size()), nb = static_cast<int>(b.size());
   auto plot_one = [&](int mode, int bnd) {
-    IMG_PLOT_IMAGE_F(path.c_str(), n, type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale,
-                     w.start_col, w.start_row, base_row, mode, bnd, a.c_str(), na, b.c_str(), nb, status);
+    IMG_PLOT_IMAGE_F(path.c_str(), n, type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale, w.start_col,
+                     w.start_row, base_row, mode, bnd, a.c_str(), na, b.c_str(), nb, status);
   };
   if (band_mode != 0) {
     const int mode = 0;
-    IMG_PLOT_BANDS_F(path.c_str(), n, type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale,
-                     w.start_col, w.start_row, base_row, mode, v1, v2, v3, a.c_str(), na, b.c_str(), nb, status);
+    IMG_PLOT_BANDS_F(path.c_str(), n, type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale, w.start_col,
+                     w.start_row, base_row, mode, v1, v2, v3, a.c_str(), na, b.c_str(), nb, status);
     if (status != 0) plot_one(0, band);
     return;
   }
@@ -326,7 +328,9 @@ void IMGRPL(const int& mode, const int& channel, const double* r, const int& fil
     case 3:
       IMGDSP(type, "GRA", flag, band, display_mode, zero, zero, t.data(), window.data(), blank, blank, drawn);
       break;
-    case 4: IMGPLT(type, "GRA", flag, band, zero, zero, zero, t.data(), base_row, window.data(), blank, blank, drawn); break;
+    case 4:
+      IMGPLT(type, "GRA", flag, band, zero, zero, zero, t.data(), base_row, window.data(), blank, blank, drawn);
+      break;
     default: drawn = 0; break;
   }
   status = drawn != 0 ? -3 : 0;

@@ -26,7 +26,8 @@ const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
 const std::string kRender = std::string(VOK_SOURCE_DIR) + "/images/display/tests/oracle/cell_render.py";
 
 bool have_gdal() {
-  return testkit::run_shell("command -v gdal_translate >/dev/null && command -v gdalinfo >/dev/null && command -v python3 >/dev/null")
+  return testkit::run_shell(
+             "command -v gdal_translate >/dev/null && command -v gdalinfo >/dev/null && command -v python3 >/dev/null")
              .code == 0;
 }
 
@@ -53,10 +54,10 @@ GdalGrid make_grid(const testkit::TempDir& t, const std::string& name, const std
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c) asc << cell(c, r) << (c == kCols - 1 ? "\n" : " ");
   testkit::spit(t / (name + ".asc"), asc.str());
-  const auto made = testkit::run_shell("cd " + t.path() + " && gdal_translate -q -of XYZ " + name + ".asc " + name +
-                                       ".xyz && " + kVokdev + " grid from-xyz " + name + ".xyz " + name +
-                                       " --int >/dev/null && gdalinfo -stats " + name + ".asc > " + name + ".info && rm -f " +
-                                       name + ".asc.aux.xml && awk '{print $3}' " + name + ".xyz > " + name + ".values");
+  const auto made = testkit::run_shell(
+      "cd " + t.path() + " && gdal_translate -q -of XYZ " + name + ".asc " + name + ".xyz && " + kVokdev +
+      " grid from-xyz " + name + ".xyz " + name + " --int >/dev/null && gdalinfo -stats " + name + ".asc > " + name +
+      ".info && rm -f " + name + ".asc.aux.xml && awk '{print $3}' " + name + ".xyz > " + name + ".values");
   EXPECT_EQ(made.code, 0) << made.err;
   GdalGrid g;
   g.name = name;
@@ -81,7 +82,8 @@ std::string window_args(double zoom, int width, int height) {
          num(zoom) + " --start " + num(kStartCol) + " " + num(kStartRow);
 }
 
-win32_test::Image show(const testkit::TempDir& t, const std::string& args, const std::string& png, std::string* out = nullptr) {
+win32_test::Image show(const testkit::TempDir& t, const std::string& args, const std::string& png,
+                       std::string* out = nullptr) {
   const auto run = testkit::run_shell("cd " + t.path() + " && " + kVokdev + " img show " + args + " " + png);
   EXPECT_EQ(run.code, 0) << args << run.err;
   EXPECT_NE(run.out.find("result 1"), std::string::npos) << args << run.out;
@@ -95,10 +97,10 @@ win32_test::Image show(const testkit::TempDir& t, const std::string& args, const
 void expect_rendering(const testkit::TempDir& t, const std::string& values, const std::string& kind, double mean,
                       double sd, double zoom, int width, int height, const win32_test::Image& screen,
                       const std::string& what) {
-  const auto run = testkit::run_shell("cd " + t.path() + " && python3 " + kRender + " " + values + " " +
-                                      std::to_string(kCols) + " " + std::to_string(kRows) + " " + kind + " " + num(mean) +
-                                      " " + num(sd) + " " + num(zoom) + " " + num(kStartCol) + " " + num(kStartRow) + " " +
-                                      std::to_string(width) + " " + std::to_string(height) + " want.ppm");
+  const auto run = testkit::run_shell(
+      "cd " + t.path() + " && python3 " + kRender + " " + values + " " + std::to_string(kCols) + " " +
+      std::to_string(kRows) + " " + kind + " " + num(mean) + " " + num(sd) + " " + num(zoom) + " " + num(kStartCol) +
+      " " + num(kStartRow) + " " + std::to_string(width) + " " + std::to_string(height) + " want.ppm");
   ASSERT_EQ(run.code, 0) << what << run.err;
   win32_test::Image want;
   ASSERT_TRUE(win32_test::read_ppm(t / "want.ppm", want)) << what;
@@ -109,7 +111,8 @@ void expect_rendering(const testkit::TempDir& t, const std::string& values, cons
   for (int y = 0; y < want.height; ++y)
     for (int x = 0; x < want.width; ++x)
       if (screen.at(x, y) != want.at(x, y) && wrong++ < 3)
-        ADD_FAILURE() << what << " at " << x << "," << y << ": " << std::hex << screen.at(x, y) << " not " << want.at(x, y);
+        ADD_FAILURE() << what << " at " << x << "," << y << ": " << std::hex << screen.at(x, y) << " not "
+                      << want.at(x, y);
   EXPECT_EQ(wrong, 0) << what;
 }
 
@@ -117,7 +120,9 @@ struct Size {
   int width, height;
 };
 // Rectangles of several tiles at every zoom (blocks of 256 cells).
-Size rect_for(double zoom) { return {std::min(560, static_cast<int>(kCols * zoom)), std::min(300, static_cast<int>(kRows * zoom))}; }
+Size rect_for(double zoom) {
+  return {std::min(560, static_cast<int>(kCols * zoom)), std::min(300, static_cast<int>(kRows * zoom))};
+}
 
 TEST(CellDisplayOracle, OneBandGridsEqualTheRenderingAndTheRowRoad) {
   if (!have_gdal()) GTEST_SKIP() << "GDAL or python3 is not installed";
@@ -224,11 +229,12 @@ TEST(CellDisplayOracle, AdrgEqualsGdalPixelsAndTheRowRoad) {
       ppm += static_cast<char>((255 - c) & 0xff);
     }
   testkit::spit(t / "src.ppm", ppm);
-  ASSERT_EQ(testkit::run_shell("cd " + t.path() +
-                               " && gdal_translate -q -of ADRG -a_srs EPSG:4326 -a_ullr 10 50 10.5 49.7 src.ppm ABCDEF01.GEN"
-                               " && gdal_translate -q -of ENVI -co INTERLEAVE=BIP ABCDEF01.GEN bip.bin")
-                .code,
-            0);
+  ASSERT_EQ(
+      testkit::run_shell("cd " + t.path() +
+                         " && gdal_translate -q -of ADRG -a_srs EPSG:4326 -a_ullr 10 50 10.5 49.7 src.ppm ABCDEF01.GEN"
+                         " && gdal_translate -q -of ENVI -co INTERLEAVE=BIP ABCDEF01.GEN bip.bin")
+          .code,
+      0);
   // GDAL's image is padded to whole tiles: its pixels as values.
   const std::vector<unsigned char> bip = testkit::read_bytes(t / "bip.bin");
   const int cols = 384, rows = 384;
@@ -275,7 +281,8 @@ TEST(CellDisplayOracle, TransparentCellsLeaveTheFilledCanvas) {
     for (int y = 0; y < kRows; ++y)
       for (int x = 0; x < kCols; ++x) {
         const std::uint32_t want = cell(x, y) == 0 ? 0x0a141eu : 0xff0000u;
-        if (im.at(x, y) != want && wrong++ < 3) ADD_FAILURE() << road << " at " << x << "," << y << std::hex << " " << im.at(x, y);
+        if (im.at(x, y) != want && wrong++ < 3)
+          ADD_FAILURE() << road << " at " << x << "," << y << std::hex << " " << im.at(x, y);
       }
     EXPECT_EQ(wrong, 0) << road;
   }
@@ -287,7 +294,8 @@ TEST(CellDisplayOracle, TheInterruptStopsAfterTheSecondTile) {
   testkit::TempDir t;
   write_grid(t, "g", [](int c, int r) { return 1 + (c + r) % 7; });
   std::string out;
-  const win32_test::Image im = show(t, "g --type 10 --remap IDENTITY --option NOMINAL --fill 10 20 30 --cells --interrupt 2", "i.png", &out);
+  const win32_test::Image im =
+      show(t, "g --type 10 --remap IDENTITY --option NOMINAL --fill 10 20 30 --cells --interrupt 2", "i.png", &out);
   EXPECT_NE(out.find("tiles 2\n"), std::string::npos) << out;
   ASSERT_EQ(im.height, kRows);
   for (int y : {0, 100, 255}) EXPECT_NE(im.at(10, y), 0x0a141eu) << y;
@@ -310,14 +318,15 @@ TEST(CellDisplayOracle, ImagineDrawsNothingAndAdrgCutShortFails) {
   std::string ppm = "P6\n300 260\n255\n";
   for (int i = 0; i < 300 * 260; ++i) ppm += std::string(3, static_cast<char>(i & 0xff));
   testkit::spit(t / "src.ppm", ppm);
-  ASSERT_EQ(testkit::run_shell("cd " + t.path() +
-                               " && gdal_translate -q -of ADRG -a_srs EPSG:4326 -a_ullr 10 50 10.5 49.7 src.ppm ABCDEF01.GEN"
-                               " && truncate -s 200000 ABCDEF01.IMG")
-                .code,
-            0);
+  ASSERT_EQ(
+      testkit::run_shell("cd " + t.path() +
+                         " && gdal_translate -q -of ADRG -a_srs EPSG:4326 -a_ullr 10 50 10.5 49.7 src.ppm ABCDEF01.GEN"
+                         " && truncate -s 200000 ABCDEF01.IMG")
+          .code,
+      0);
   for (const char* bands : {" --band 1", " --rgb 1 2 3"}) {
-    const auto run = testkit::run_shell("cd " + t.path() + " && " + kVokdev + " img show ABCDEF01.IMG --type 13" + bands +
-                                        " --rect 0 0 384 384 --cells c.png");
+    const auto run = testkit::run_shell("cd " + t.path() + " && " + kVokdev + " img show ABCDEF01.IMG --type 13" +
+                                        bands + " --rect 0 0 384 384 --cells c.png");
     EXPECT_EQ(run.code, 1) << bands << run.out << run.err;
     EXPECT_NE(run.out.find("Error in cell layer data"), std::string::npos) << bands << run.out;
     EXPECT_NE(run.out.find("result -1"), std::string::npos) << bands << run.out;

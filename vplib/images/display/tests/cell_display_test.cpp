@@ -128,7 +128,8 @@ TEST_F(CellCanvas, NoDataModeTwoLeavesEntryZeroAsItWas) {
     ASSERT_EQ(vp::cell_display_grid(g.c_str(), 10, 0, 0, 40, 30, 1, 1, -0.5, -0.5, 0, 1, "IDENTITY", "NOMINAL"), 1);
     for (int y : {0, 15, 29}) {
       EXPECT_EQ(pixel(5, y), mode == 2 ? kBlue : 0u) << mode << " row " << y;
-      for (int x : {20, 21, 22, 39}) EXPECT_EQ(pixel(x, y), nominal(1 + (x + y) % 3)) << mode << " at " << x << "," << y;
+      for (int x : {20, 21, 22, 39})
+        EXPECT_EQ(pixel(x, y), nominal(1 + (x + y) % 3)) << mode << " at " << x << "," << y;
     }
     EXPECT_EQ(pixel(45, 5), kBlue);  // beside the grid
   }
@@ -172,9 +173,11 @@ TEST_F(CellTilePuts, ALastTileColumnNarrowerThanTheBlockDrawsAsTheRowRoad) {
     for (int c = 0; c < cols; ++c) cells.push_back(1 + (c / 7 + r / 5) % 3);
   std::string reason;
   const std::string name = dir / "narrow";
-  ASSERT_TRUE(vm::GridWrite(name, vm::kCellInt, cols, rows, 0, 0, 10, 10, cells, std::vector<bool>(cells.size()), reason))
+  ASSERT_TRUE(
+      vm::GridWrite(name, vm::kCellInt, cols, rows, 0, 0, 10, 10, cells, std::vector<bool>(cells.size()), reason))
       << reason;
-  ASSERT_EQ(vp::cell_display_grid(name.c_str(), 10, 0, 0, kSide, kSide, 0.15, 0.15, 0, 0, 0, 1, "IDENTITY", "NOMINAL"), 1);
+  ASSERT_EQ(vp::cell_display_grid(name.c_str(), 10, 0, 0, kSide, kSide, 0.15, 0.15, 0, 0, 0, 1, "IDENTITY", "NOMINAL"),
+            1);
   const std::vector<std::uint32_t> by_tiles = canvas();
   const std::vector<std::uint32_t> backing_by_tiles = backing();
   paint(win32::RGB(0, 0, 255));
@@ -213,11 +216,13 @@ TEST_F(CellTilePuts, EnlargedRowsDrawAsTheRowRoadOnWindowAndBacking) {
     for (int c = 0; c < cols; ++c) cells.push_back(1 + (c / 2 + r) % 3);
   std::string reason;
   const std::string name = dir / "enlarged";
-  ASSERT_TRUE(vm::GridWrite(name, vm::kCellInt, cols, rows, 0, 0, 10, 10, cells, std::vector<bool>(cells.size()), reason))
+  ASSERT_TRUE(
+      vm::GridWrite(name, vm::kCellInt, cols, rows, 0, 0, 10, 10, cells, std::vector<bool>(cells.size()), reason))
       << reason;
   for (const double zoom : {1.5, 2.0, 2.6, 5.0}) {
     paint(win32::RGB(0, 0, 255));
-    ASSERT_EQ(vp::cell_display_grid(name.c_str(), 10, 0, 0, kSide, kSide, zoom, zoom, 0, 0, 0, 1, "IDENTITY", "NOMINAL"), 1);
+    ASSERT_EQ(
+        vp::cell_display_grid(name.c_str(), 10, 0, 0, kSide, kSide, zoom, zoom, 0, 0, 0, 1, "IDENTITY", "NOMINAL"), 1);
     const std::vector<std::uint32_t> by_tiles = canvas();
     const std::vector<std::uint32_t> backing_by_tiles = backing();
     paint(win32::RGB(0, 0, 255));
@@ -309,7 +314,9 @@ class GridDispatch : public CellCanvas {
       for (int c = 0; c < cols; ++c) cells[static_cast<std::size_t>(r) * cols + c] = 1 + (c / 401 + r / 11) % 3;
     std::string reason;
     const std::string name = dir / "wide";
-    EXPECT_TRUE(vm::GridWrite(name, vm::kCellInt, cols, rows, 0, 0, 10, 10, cells, std::vector<bool>(cells.size()), reason)) << reason;
+    EXPECT_TRUE(
+        vm::GridWrite(name, vm::kCellInt, cols, rows, 0, 0, 10, 10, cells, std::vector<bool>(cells.size()), reason))
+        << reason;
     return name;
   }
   void band(const std::string& name, int k, double cell) {
@@ -317,7 +324,9 @@ class GridDispatch : public CellCanvas {
     for (int r = 0; r < 30; ++r)
       for (int c = 0; c < 40; ++c) cells.push_back((c * 6 + r * k * 7 + k * 50) % 256);
     std::string reason;
-    EXPECT_TRUE(vm::GridWrite(dir / name, vm::kCellInt, 40, 30, 0, 0, cell, cell, cells, std::vector<bool>(cells.size()), reason)) << reason;
+    EXPECT_TRUE(vm::GridWrite(dir / name, vm::kCellInt, 40, 30, 0, 0, cell, cell, cells,
+                              std::vector<bool>(cells.size()), reason))
+        << reason;
   }
   static int colours_in(const std::vector<std::uint32_t>& pixels) {
     std::vector<std::uint32_t> seen(pixels);

@@ -73,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ctx.cmap.last = last;
   const int n = static_cast<int>(cells.size());
   using IntRow = void (*)(const vp::GridBlock&, std::int32_t*, int);
-  for (IntRow f : {vp::grid_float_to_int_row, vp::grid_linear_int_row, vp::grid_linear_float_row,
-                   vp::grid_table_int_row, vp::grid_table_float_row, vp::grid_binary_int_row,
-                   vp::grid_binary_float_row, vp::grid_clear_nodata_row}) {
+  for (IntRow f :
+       {vp::grid_float_to_int_row, vp::grid_linear_int_row, vp::grid_linear_float_row, vp::grid_table_int_row,
+        vp::grid_table_float_row, vp::grid_binary_int_row, vp::grid_binary_float_row, vp::grid_clear_nodata_row}) {
     std::vector<std::int32_t> row = cells;
     f(b, row.data(), n);
     vp::grid_fold_row(ctx, row.data(), n);

@@ -93,8 +93,8 @@ int describe(ImageContext& ctx, const char* path) {
   }
   std::copy(std::begin(box), std::end(box), b.box.begin());
   vok::AdrgGeometry g;
-  if (vok::adrg_image_geometry(path, g) != 1 || g.tile_columns <= 0 || g.tile_rows <= 0 ||
-      g.tile_columns > 4096 || g.tile_rows > 4096) {
+  if (vok::adrg_image_geometry(path, g) != 1 || g.tile_columns <= 0 || g.tile_rows <= 0 || g.tile_columns > 4096 ||
+      g.tile_rows > 4096) {
     inform_path("Unable to get general info. for image %s", path);
     return -1;
   }
@@ -142,7 +142,8 @@ int describe(ImageContext& ctx, const char* path) {
       adrg.tim[i] = v;
     }
   } else {
-    for (std::size_t i = 0; i < tiles; ++i) adrg.tim[i] = static_cast<std::uint16_t>(std::min<std::size_t>(i + 1, 65535));
+    for (std::size_t i = 0; i < tiles; ++i)
+      adrg.tim[i] = static_cast<std::uint16_t>(std::min<std::size_t>(i + 1, 65535));
   }
   if (ctx.file) std::fclose(ctx.file);
   ctx.file = std::fopen(path, "rb");
@@ -182,8 +183,9 @@ bool cache_row(ImageContext& ctx, int row) {
 }
 
 const std::uint8_t* block_row(const ImageContext& ctx, int band, int row) {
-  return adrg.block.data() + (static_cast<std::size_t>(band) * kBlockRows + static_cast<std::size_t>(row % kBlockRows)) *
-                                 static_cast<std::size_t>(ctx.cols);
+  return adrg.block.data() +
+         (static_cast<std::size_t>(band) * kBlockRows + static_cast<std::size_t>(row % kBlockRows)) *
+             static_cast<std::size_t>(ctx.cols);
 }
 
 }  // namespace
@@ -259,13 +261,14 @@ int adrg_read_window(ImageContext& ctx, int a, int b, int w, int h, std::uint8_t
       const int n = c1 - c0 + 1;
       for (int band = 0; band < 3; ++band) {
         for (int r = r0; r <= r1; ++r) {
-          std::uint8_t* out = block + (static_cast<std::size_t>(band) * rows_per_band + out_row + (r - r0)) * stride + out_col;
+          std::uint8_t* out =
+              block + (static_cast<std::size_t>(band) * rows_per_band + out_row + (r - r0)) * stride + out_col;
           if (v == 0) {
             std::memset(out, 0, static_cast<std::size_t>(n));
             continue;
           }
-          const long offset = adrg.data_start + static_cast<long>(v - 1) * kTileBytes + static_cast<long>(band) * kPlane +
-                              static_cast<long>(r) * kTile + c0;
+          const long offset = adrg.data_start + static_cast<long>(v - 1) * kTileBytes +
+                              static_cast<long>(band) * kPlane + static_cast<long>(r) * kTile + c0;
           // A short read inside a tile fails the rectangle.
           if (std::fseek(ctx.file, offset, SEEK_SET) != 0 ||
               std::fread(out, 1, static_cast<std::size_t>(n), ctx.file) != static_cast<std::size_t>(n))

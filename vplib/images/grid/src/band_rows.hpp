@@ -13,7 +13,9 @@ namespace vp::grid_rows {
 inline void transform_int(const GridBlock& b, std::int32_t* row, int n) {
   switch (b.remap_kind) {
     case 2: grid_linear_int_row(b, row, n); break;
-    case 3: case 4: case 5: grid_table_int_row(b, row, n); break;
+    case 3:
+    case 4:
+    case 5: grid_table_int_row(b, row, n); break;
     case 10: grid_binary_int_row(b, row, n); break;
     default: break;
   }
@@ -22,7 +24,9 @@ inline void transform_int(const GridBlock& b, std::int32_t* row, int n) {
 inline void transform_float(const GridBlock& b, std::int32_t* row, int n) {
   switch (b.remap_kind) {
     case 2: grid_linear_float_row(b, row, n); break;
-    case 3: case 4: case 5: grid_table_float_row(b, row, n); break;
+    case 3:
+    case 4:
+    case 5: grid_table_float_row(b, row, n); break;
     case 10: grid_binary_float_row(b, row, n); break;
     default: grid_float_to_int_row(b, row, n); break;
   }
@@ -31,7 +35,9 @@ inline void transform_float(const GridBlock& b, std::int32_t* row, int n) {
 inline void transform_byte(const GridBlock& b, std::uint8_t* row, int n) {
   switch (b.remap_kind) {
     case 2: grid_linear_byte_row(b, row, n); break;
-    case 3: case 4: case 5: grid_table_byte_row(b, row, n); break;
+    case 3:
+    case 4:
+    case 5: grid_table_byte_row(b, row, n); break;
     case 10: grid_binary_byte_row(b, row, n); break;
     default: break;
   }

@@ -45,9 +45,7 @@ int grid_memory_rows(int first_row, int last_row, std::span<const std::int32_t* 
   return 1;
 }
 
-int grid_memory_is_name(const char* name) {
-  return name && std::strncmp(name, "__grdmem__", 10) == 0 ? 1 : 0;
-}
+int grid_memory_is_name(const char* name) { return name && std::strncmp(name, "__grdmem__", 10) == 0 ? 1 : 0; }
 
 int grid_memory_open(GridBlock& block, int& rows, int& columns) {
   if (!grid_memory.defined) return -1;

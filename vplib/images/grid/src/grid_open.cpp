@@ -80,7 +80,8 @@ bool shadeset_map(ColourMap& cmap, int memory_ranges) {
   cmap.fixed_colour = std::make_unique<std::int32_t[]>(static_cast<std::size_t>(cmap.count));
   cmap.has_fixed_colours = 0;
   for (int i = 0; i < cmap.count; ++i) {
-    cmap.fixed_colour[static_cast<std::size_t>(i)] = i < static_cast<int>(fixed.size()) ? fixed[static_cast<std::size_t>(i)] : -1;
+    cmap.fixed_colour[static_cast<std::size_t>(i)] =
+        i < static_cast<int>(fixed.size()) ? fixed[static_cast<std::size_t>(i)] : -1;
     if (cmap.fixed_colour[static_cast<std::size_t>(i)] >= 0) cmap.has_fixed_colours = 1;
   }
   return true;
@@ -329,8 +330,8 @@ int grid_open_image(ImageContext& ctx, const char* name, int band, int kind, con
       b.remap_kind = 2;
     }
   } else if (b.remap_kind == 4) {
-    b.remap_handle = chain ? vm::RMPChainInit(vm::GridVatName(grid_name), "VALUE", item_text, word, item_name,
-                                              "SYMBOL", vm::kMissingFloat)
+    b.remap_handle = chain ? vm::RMPChainInit(vm::GridVatName(grid_name), "VALUE", item_text, word, item_name, "SYMBOL",
+                                              vm::kMissingFloat)
                            : vm::RMPTableinInit(word, item_name, "SYMBOL");
     if (b.remap_handle < 0) {
       table_refused(word);

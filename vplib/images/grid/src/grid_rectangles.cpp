@@ -28,7 +28,9 @@ GridBlock* fitting(ImageContext& ctx, int cols, int rows) {
   return b;
 }
 
-std::size_t at(const CellLayer& c, int row) { return static_cast<std::size_t>(row) * static_cast<std::size_t>(c.buf_cols); }
+std::size_t at(const CellLayer& c, int row) {
+  return static_cast<std::size_t>(row) * static_cast<std::size_t>(c.buf_cols);
+}
 
 bool sized(std::size_t have, const CellLayer& c, int rows) { return have >= at(c, rows); }
 

@@ -283,7 +283,8 @@ int grid_fold_row(const ImageContext& ctx, std::int32_t* row, int count) {
   if (kind == 10) return 1;
   const bool wrap = block && block->wrap == 1;
   for (int i = 0; i < count; ++i) {
-    row[i] = static_cast<std::int32_t>(fold_value(row[i], ctx.cmap.first, ctx.cmap.last, wrap, row[i] == kGridIntNoData));
+    row[i] =
+        static_cast<std::int32_t>(fold_value(row[i], ctx.cmap.first, ctx.cmap.last, wrap, row[i] == kGridIntNoData));
   }
   return 1;
 }

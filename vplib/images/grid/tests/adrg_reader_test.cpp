@@ -34,10 +34,11 @@ bool make_image(const testkit::TempDir& t, std::vector<unsigned char>& gdal, int
       ppm += static_cast<char>((c * 3 + r / 2) & 0xff);
     }
   std::ofstream(t / "src.ppm", std::ios::binary) << ppm;
-  const std::string cmd = "cd " + t.path() +
-                          " && gdal_translate -q -of ADRG -a_srs EPSG:4326 -a_ullr 10 50 10.5 49.7 src.ppm ABCDEF01.GEN"
-                          " && gdal_translate -q -of ENVI -co INTERLEAVE=BSQ ABCDEF01.GEN planes.bin"
-                          " && gdalinfo ABCDEF01.GEN | sed -n 's/^Size is \\([0-9]*\\), \\([0-9]*\\)/\\1 \\2/p' > size.txt";
+  const std::string cmd =
+      "cd " + t.path() +
+      " && gdal_translate -q -of ADRG -a_srs EPSG:4326 -a_ullr 10 50 10.5 49.7 src.ppm ABCDEF01.GEN"
+      " && gdal_translate -q -of ENVI -co INTERLEAVE=BSQ ABCDEF01.GEN planes.bin"
+      " && gdalinfo ABCDEF01.GEN | sed -n 's/^Size is \\([0-9]*\\), \\([0-9]*\\)/\\1 \\2/p' > size.txt";
   if (testkit::run_shell(cmd).code != 0) return false;
   std::ifstream size(t / "size.txt");
   size >> cols >> rows;

@@ -48,8 +48,7 @@ std::vector<std::uint32_t> read_rows(vp::ImageContext& ctx) {
   std::vector<std::uint32_t> out;
   for (int r = 0; r < ctx.rows; ++r) {
     EXPECT_EQ(ctx.read_row(ctx, r), 1) << r;
-    for (int c = 0; c < ctx.win_cols; ++c)
-      out.push_back(ctx.bits == 8 ? ctx.cur_pixel8[c] : ctx.cur_pixel32[c]);
+    for (int c = 0; c < ctx.win_cols; ++c) out.push_back(ctx.bits == 8 ? ctx.cur_pixel8[c] : ctx.cur_pixel32[c]);
   }
   return out;
 }
@@ -103,8 +102,8 @@ TEST(GridOpen, IntegerCellsByteAccessIdentityBinaryAndNominal) {
     const char* colours;
     bool binary;
   };
-  for (const Case& k : {Case{"", "NOMINAL", false}, Case{"IDENTITY WRAP", "NOMINAL", false},
-                        Case{"BINARY", "GRAY", true}}) {
+  for (const Case& k :
+       {Case{"", "NOMINAL", false}, Case{"IDENTITY WRAP", "NOMINAL", false}, Case{"BINARY", "GRAY", true}}) {
     Opened o;
     std::string colours = k.colours;
     ASSERT_EQ(vp::grid_open_image(o.ctx, path.c_str(), 1, 1, k.remap, colours), 1) << k.remap;
@@ -139,7 +138,8 @@ TEST(GridOpen, LinearIntegerGreyOfBytesIsShownThroughTheStretch) {
   EXPECT_EQ(o.ctx.cmap.stretch_min, static_cast<std::int64_t>(std::clamp(std::trunc(mean - 2 * sd), 0.0, 255.0)));
   EXPECT_EQ(o.ctx.cmap.stretch_max, static_cast<std::int64_t>(std::clamp(std::trunc(mean + 2 * sd), 0.0, 255.0)));
   std::vector<std::uint32_t> expected;
-  for (std::size_t i = 0; i < cells.size(); ++i) expected.push_back(missing[i] ? 0 : static_cast<std::uint32_t>(cells[i]));
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    expected.push_back(missing[i] ? 0 : static_cast<std::uint32_t>(cells[i]));
   EXPECT_EQ(read_rows(o.ctx), expected);  // only the no-data cell changes
 }
 

@@ -153,7 +153,8 @@ TEST(GridRectangles, ReadsOfWantedRowsFillThemAsTheWholeReadAndLeaveTheOthers) {
       for (std::size_t buffer = 0; buffer < whole.size(); ++buffer)
         for (int r = 0; r < buffer_rows; ++r) {
           const bool used = std::find(wanted.begin(), wanted.end(), r) != wanted.end();
-          const auto& expected = used ? whole[buffer][static_cast<std::size_t>(r)] : untouched[buffer][static_cast<std::size_t>(r)];
+          const auto& expected =
+              used ? whole[buffer][static_cast<std::size_t>(r)] : untouched[buffer][static_cast<std::size_t>(r)];
           EXPECT_EQ(some[buffer][static_cast<std::size_t>(r)], expected) << "buffer " << buffer << " row " << r;
         }
       // The whole read wrote every rectangle row of its values.

@@ -135,12 +135,12 @@ TEST(GridRemap, OptionWordsAndKinds) {
     const char* word;
     int wrap, kind;
   };
-  for (const Case& k : {Case{"LINEAR", "LINEAR", 0, 2}, Case{"LINEAR WRAPPED", "LINEAR", 1, 2},
-                        Case{"LINEAR X", "LINEAR", 1, 2}, Case{"LINEAR WRAP", "LINEAR", 1, 2},
-                        Case{"LINEAR NOWRAPPING", "LINEAR", 0, 2}, Case{"", " ", 0, 1}, Case{"   ", " ", 0, 1},
-                        Case{"identity", "identity", 0, 1}, Case{"EQUALAREA", "EQUALAREA", 0, 3},
-                        Case{"MEMORYTABLE WRAP", "MEMORYTABLE", 1, 5}, Case{"binary", "binary", 0, 10},
-                        Case{"Linear", "Linear", 0, 4}, Case{"soils.rmp NOWRAP", "soils.rmp", 0, 4}}) {
+  for (const Case& k :
+       {Case{"LINEAR", "LINEAR", 0, 2}, Case{"LINEAR WRAPPED", "LINEAR", 1, 2}, Case{"LINEAR X", "LINEAR", 1, 2},
+        Case{"LINEAR WRAP", "LINEAR", 1, 2}, Case{"LINEAR NOWRAPPING", "LINEAR", 0, 2}, Case{"", " ", 0, 1},
+        Case{"   ", " ", 0, 1}, Case{"identity", "identity", 0, 1}, Case{"EQUALAREA", "EQUALAREA", 0, 3},
+        Case{"MEMORYTABLE WRAP", "MEMORYTABLE", 1, 5}, Case{"binary", "binary", 0, 10}, Case{"Linear", "Linear", 0, 4},
+        Case{"soils.rmp NOWRAP", "soils.rmp", 0, 4}}) {
     char word[128] = {};
     EXPECT_EQ(vp::grid_parse_remap(k.option, word), k.wrap) << k.option;
     EXPECT_STREQ(word, k.word) << k.option;
@@ -183,7 +183,8 @@ TEST(GridRemap, LinearStretchSixtyToOneFortyAndTheByteForm) {
   std::vector<std::int32_t> ints{0, 60, 100, 140, 200, vp::kGridIntNoData};
   vp::grid_linear_int_row(block, ints.data(), 6);
   EXPECT_EQ(ints, (std::vector<std::int32_t>{0, 0, 127, 255, 255, vp::kGridIntNoData}));
-  std::vector<std::int32_t> reals{real_bits(59.5f), real_bits(100.9f), real_bits(139.99f), real_bits(vm::kMissingFloat)};
+  std::vector<std::int32_t> reals{real_bits(59.5f), real_bits(100.9f), real_bits(139.99f),
+                                  real_bits(vm::kMissingFloat)};
   vp::grid_linear_float_row(block, reals.data(), 4);
   EXPECT_EQ(reals, (std::vector<std::int32_t>{0, 130, 254, vp::kGridIntNoData}));
   std::vector<std::uint8_t> bytes{10, 100, 150, 255};
@@ -196,7 +197,8 @@ TEST(GridRemap, LinearStretchSixtyToOneFortyAndTheByteForm) {
 
 TEST(GridRemap, IdentityBinaryAndClearOfRealAndIntegerCells) {
   vp::GridBlock block;
-  std::vector<std::int32_t> reals{real_bits(3.0e9f), real_bits(-3.0e9f), real_bits(-7.9f), real_bits(vm::kMissingFloat)};
+  std::vector<std::int32_t> reals{real_bits(3.0e9f), real_bits(-3.0e9f), real_bits(-7.9f),
+                                  real_bits(vm::kMissingFloat)};
   vp::grid_float_to_int_row(block, reals.data(), 4);
   EXPECT_EQ(reals, (std::vector<std::int32_t>{2147483646, -2147483646, -7, vp::kGridIntNoData}));
   std::vector<std::int32_t> rb{real_bits(0.0f), real_bits(0.25f), real_bits(vm::kMissingFloat)};

@@ -124,12 +124,12 @@ TEST(GridTables, TablesThatCannotServeGiveTheThreeMessagesAndIdentity) {
     std::string name, remap;
   };
   const Case cases[] = {
-      {ws + "/landuse", ws + "!NOTABLE"},                // no such table
-      {ws + "/landuse", ws + "!NOSYMBOL"},               // no SYMBOL item
-      {ws + "/landuse.COUNT", ws + "!CLASSRMP"},         // keyed on CLASS, no COUNT item
-      {ws + "/landuse.CLASS", ws + "!NOSYMBOL"},         // not chained, no CLASS item
-      {ws + "/depth.CLASS", ws + "!CLASSRMP"},           // a chain without value table
-      {ws + "/landuse", "/no/such/dir!VALRMP"},          // no MERO directory
+      {ws + "/landuse", ws + "!NOTABLE"},         // no such table
+      {ws + "/landuse", ws + "!NOSYMBOL"},        // no SYMBOL item
+      {ws + "/landuse.COUNT", ws + "!CLASSRMP"},  // keyed on CLASS, no COUNT item
+      {ws + "/landuse.CLASS", ws + "!NOSYMBOL"},  // not chained, no CLASS item
+      {ws + "/depth.CLASS", ws + "!CLASSRMP"},    // a chain without value table
+      {ws + "/landuse", "/no/such/dir!VALRMP"},   // no MERO directory
   };
   for (const Case& k : cases) {
     vm::base::testing::MessageCapture messages;
@@ -203,8 +203,10 @@ TEST(GridTables, DamagedTableFilesGiveAStatusOrTheMessages) {
     const char* ext;
     int keep;  // bytes kept, or -1 for garbage
   };
-  const Case cases[] = {{"records cut inside the third", "dat", 20}, {"no records", "dat", 0},
-                        {"item file cut", "nit", 100}, {"item file of garbage", "nit", -1}};
+  const Case cases[] = {{"records cut inside the third", "dat", 20},
+                        {"no records", "dat", 0},
+                        {"item file cut", "nit", 100},
+                        {"item file of garbage", "nit", -1}};
   for (const Case& k : cases) {
     vmfix::TempWorkspace w(kWorkspace);
     ASSERT_TRUE(w.ok()) << w.error();
@@ -215,7 +217,8 @@ TEST(GridTables, DamagedTableFilesGiveAStatusOrTheMessages) {
       if (e.name == "VALRMP") file = vm::feat::table_file(mero, "vok", e.number, k.ext).string();
     ASSERT_FALSE(file.empty());
     const std::string bytes = testkit::slurp(file);
-    testkit::spit(file, k.keep < 0 ? std::string(bytes.size(), '\x7f') : bytes.substr(0, static_cast<std::size_t>(k.keep)));
+    testkit::spit(file,
+                  k.keep < 0 ? std::string(bytes.size(), '\x7f') : bytes.substr(0, static_cast<std::size_t>(k.keep)));
     vm::base::testing::MessageCapture messages;
     Opened o;
     std::string colours = "NOMINAL";

@@ -19,7 +19,9 @@ namespace {
 
 const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
 
-bool have_gdal() { return testkit::run_shell("command -v gdal_translate >/dev/null && command -v gdalinfo >/dev/null").code == 0; }
+bool have_gdal() {
+  return testkit::run_shell("command -v gdal_translate >/dev/null && command -v gdalinfo >/dev/null").code == 0;
+}
 
 std::vector<std::uint32_t> words(const std::string& path) {
   const std::vector<unsigned char> b = testkit::read_bytes(path);
@@ -71,8 +73,11 @@ struct Case {
   const char* remap;
   const char* colours;
 };
-const Case kCases[] = {{"LINEAR", "GRAY"},         {"LINEAR WRAP", "GRAY"}, {"IDENTITY", "NOMINAL"},
-                       {"IDENTITY WRAP", "NOMINAL"}, {"BINARY", "GRAY"}};
+const Case kCases[] = {{"LINEAR", "GRAY"},
+                       {"LINEAR WRAP", "GRAY"},
+                       {"IDENTITY", "NOMINAL"},
+                       {"IDENTITY WRAP", "NOMINAL"},
+                       {"BINARY", "GRAY"}};
 
 // The colour-map entries the remap and the map's range give GDAL's values.
 std::vector<std::uint32_t> predicted(const GdalGrid& g, const Case& k) {
@@ -87,7 +92,8 @@ std::vector<std::uint32_t> predicted(const GdalGrid& g, const Case& k) {
       expected.push_back(v != 0 ? 1 : 0);
       continue;
     }
-    if (remap.rfind("LINEAR", 0) == 0) e = static_cast<long>(std::trunc((std::clamp(v, std::trunc(lo), std::trunc(hi)) - lo) * f));
+    if (remap.rfind("LINEAR", 0) == 0)
+      e = static_cast<long>(std::trunc((std::clamp(v, std::trunc(lo), std::trunc(hi)) - lo) * f));
     else e = static_cast<long>(v);
     const long n = last - first + 1;
     if (wrap) {
@@ -123,7 +129,8 @@ TEST(GridToolOracle, ShowAtScaleOneIsTheEntriesThroughTheColourMap) {
   ASSERT_EQ(g.values.size(), 45u);
   for (const Case& k : kCases) {
     const std::string args = std::string(" gr --type 10 --remap '") + k.remap + "' --option " + k.colours;
-    const auto decode = testkit::run_shell("cd " + t.path() + " && " + kVokdev + " img decode" + args + " --band 1 --kind 1 out.bin");
+    const auto decode =
+        testkit::run_shell("cd " + t.path() + " && " + kVokdev + " img decode" + args + " --band 1 --kind 1 out.bin");
     ASSERT_EQ(decode.code, 0) << k.remap << decode.err;
     // The map as "cmap COUNT FIRST LAST" and then "ENTRY RED GREEN BLUE" lines.
     std::istringstream lines(decode.out);
@@ -165,10 +172,10 @@ TEST(GridToolOracle, GridInMemoryEqualsTheGridFromItsFile) {
   testkit::TempDir t;
   ASSERT_EQ(make_grid(t).values.size(), 45u);
   const std::string opts = " --type 10 --remap '' --option _SHADESET_ ";
-  const auto run = testkit::run_shell("cd " + t.path() + " && " + kVokdev + " img decode gr" + opts + "f.bin >/dev/null && " +
-                                      kVokdev + " img decode __grdmem__ --memgrid gr" + opts + "m.bin >/dev/null && " +
-                                      kVokdev + " img show gr" + opts + "f.png >/dev/null && " + kVokdev +
-                                      " img show __grdmem__ --memgrid gr" + opts + "m.png >/dev/null");
+  const auto run = testkit::run_shell(
+      "cd " + t.path() + " && " + kVokdev + " img decode gr" + opts + "f.bin >/dev/null && " + kVokdev +
+      " img decode __grdmem__ --memgrid gr" + opts + "m.bin >/dev/null && " + kVokdev + " img show gr" + opts +
+      "f.png >/dev/null && " + kVokdev + " img show __grdmem__ --memgrid gr" + opts + "m.png >/dev/null");
   ASSERT_EQ(run.code, 0);
   EXPECT_EQ(testkit::read_bytes(t / "m.bin"), testkit::read_bytes(t / "f.bin"));
   win32_test::Image file, memory;
@@ -189,17 +196,19 @@ TEST(GridToolOracle, AdrgCompositeEqualsGdalPixels) {
       ppm += static_cast<char>((255 - c) & 0xff);
     }
   testkit::spit(t / "src.ppm", ppm);
-  ASSERT_EQ(testkit::run_shell("cd " + t.path() +
-                               " && gdal_translate -q -of ADRG -a_srs EPSG:4326 -a_ullr 10 50 10.5 49.7 src.ppm ABCDEF01.GEN"
-                               " && gdal_translate -q -of ENVI -co INTERLEAVE=BIL ABCDEF01.GEN bil.bin && " +
-                               kVokdev + " img decode ABCDEF01.IMG --type 13 --kind 0 out.bin >/dev/null")
-                .code,
-            0);
+  ASSERT_EQ(
+      testkit::run_shell("cd " + t.path() +
+                         " && gdal_translate -q -of ADRG -a_srs EPSG:4326 -a_ullr 10 50 10.5 49.7 src.ppm ABCDEF01.GEN"
+                         " && gdal_translate -q -of ENVI -co INTERLEAVE=BIL ABCDEF01.GEN bil.bin && " +
+                         kVokdev + " img decode ABCDEF01.IMG --type 13 --kind 0 out.bin >/dev/null")
+          .code,
+      0);
   const std::vector<unsigned char> bil = testkit::read_bytes(t / "bil.bin");
   EXPECT_EQ(testkit::read_bytes(t / "out.bin"), bil);
   // On the screen at scale 1, the three bands as red, green and blue are
   // GDAL's pixels.
-  const auto show = testkit::run_shell("cd " + t.path() + " && " + kVokdev + " img show ABCDEF01.IMG --type 13 --rgb 1 2 3 show.png");
+  const auto show =
+      testkit::run_shell("cd " + t.path() + " && " + kVokdev + " img show ABCDEF01.IMG --type 13 --rgb 1 2 3 show.png");
   ASSERT_EQ(show.code, 0);
   win32_test::Image im;
   ASSERT_TRUE(win32_test::read_png(t / "show.png", im));
@@ -209,8 +218,8 @@ TEST(GridToolOracle, AdrgCompositeEqualsGdalPixels) {
   for (int y = 0; y < im.height; ++y)
     for (int x = 0; x < im.width; ++x) {
       const std::size_t row = static_cast<std::size_t>(y) * im.width * 3;
-      const std::uint32_t want = static_cast<std::uint32_t>(bil[row + x]) << 16 | bil[row + im.width + x] << 8 |
-                                 bil[row + 2 * im.width + x];
+      const std::uint32_t want =
+          static_cast<std::uint32_t>(bil[row + x]) << 16 | bil[row + im.width + x] << 8 | bil[row + 2 * im.width + x];
       if (im.at(x, y) != want && wrong++ < 5) ADD_FAILURE() << "at " << x << "," << y;
     }
   EXPECT_EQ(wrong, 0);
@@ -232,7 +241,8 @@ int drawn_extent(double start, double scale, int cells) {
 }
 
 template <typename F>
-int placed_wrongly(const win32_test::Image& im, const View& v, int cols, int rows, F colour_of, const std::string& what) {
+int placed_wrongly(const win32_test::Image& im, const View& v, int cols, int rows, F colour_of,
+                   const std::string& what) {
   const int nx = std::min(drawn_extent(v.col, v.sx, cols), im.width);
   const int ny = std::min(drawn_extent(v.row, v.sy, rows), im.height);
   EXPECT_GT(nx, 0) << what;
@@ -268,7 +278,8 @@ win32_test::Image show_image(const testkit::TempDir& t, const std::string& args)
 
 // The colour map "img decode" reports for the same opening.
 std::vector<std::uint32_t> decoded_map(const testkit::TempDir& t, const std::string& args) {
-  const auto decode = testkit::run_shell("cd " + t.path() + " && " + kVokdev + " img decode " + args + " --kind 1 out.bin");
+  const auto decode =
+      testkit::run_shell("cd " + t.path() + " && " + kVokdev + " img decode " + args + " --kind 1 out.bin");
   EXPECT_EQ(decode.code, 0) << args << decode.err;
   std::istringstream lines(decode.out);
   std::string line;
@@ -300,9 +311,9 @@ TEST(GridToolOracle, ShowAtOtherScalesPlacesTheEntriesByTheNearestCell) {
     const std::vector<std::uint32_t> entries = predicted(g, k);
     for (const View& v : kViews) {
       const win32_test::Image im = show_image(t, args + view_args(v));
-      EXPECT_EQ(placed_wrongly(im, v, 9, 5,
-                               [&](int c, int r) { return colour.at(entries[static_cast<std::size_t>(r * 9 + c)]); },
-                               std::string(k.remap) + view_args(v)),
+      EXPECT_EQ(placed_wrongly(
+                    im, v, 9, 5, [&](int c, int r) { return colour.at(entries[static_cast<std::size_t>(r * 9 + c)]); },
+                    std::string(k.remap) + view_args(v)),
                 0);
     }
   }
@@ -337,7 +348,8 @@ TEST(GridToolOracle, StackBandsShowAsRedGreenAndBlue) {
   const auto colour_of = [&](int c, int r) {
     std::uint32_t rgb = 0;
     for (int k = 0; k < 3; ++k)
-      rgb = rgb << 8 | static_cast<std::uint32_t>(values[static_cast<std::size_t>(order[k] - 1)][static_cast<std::size_t>(r * 9 + c)]);
+      rgb = rgb << 8 | static_cast<std::uint32_t>(
+                           values[static_cast<std::size_t>(order[k] - 1)][static_cast<std::size_t>(r * 9 + c)]);
     return rgb;
   };
   for (const View& v : {View{}, kViews[0], kViews[1]}) {
@@ -360,10 +372,11 @@ TEST(GridToolOracle, AdrgOneBandIsGdalsValuesAsGrey) {
       ppm += static_cast<char>((200 - r + c / 3) & 0xff);
     }
   testkit::spit(t / "src.ppm", ppm);
-  ASSERT_EQ(testkit::run_shell("cd " + t.path() +
-                               " && gdal_translate -q -of ADRG -a_srs EPSG:4326 -a_ullr 10 50 10.5 49.7 src.ppm ABCDEF01.GEN"
-                               " && gdal_translate -q -of ENVI -co INTERLEAVE=BIL ABCDEF01.GEN bil.bin"
-                               " && gdalinfo ABCDEF01.GEN | sed -n 's/^Size is \\([0-9]*\\), \\([0-9]*\\)/\\1 \\2/p' > size.txt")
+  ASSERT_EQ(testkit::run_shell(
+                "cd " + t.path() +
+                " && gdal_translate -q -of ADRG -a_srs EPSG:4326 -a_ullr 10 50 10.5 49.7 src.ppm ABCDEF01.GEN"
+                " && gdal_translate -q -of ENVI -co INTERLEAVE=BIL ABCDEF01.GEN bil.bin"
+                " && gdalinfo ABCDEF01.GEN | sed -n 's/^Size is \\([0-9]*\\), \\([0-9]*\\)/\\1 \\2/p' > size.txt")
                 .code,
             0);
   int cols = 0, rows = 0;
@@ -398,10 +411,11 @@ TEST(GridToolOracle, PlotOfGridsAndAdrgEqualsTheScreen) {
       ppm += static_cast<char>((255 - c) & 0xff);
     }
   testkit::spit(t / "src.ppm", ppm);
-  ASSERT_EQ(testkit::run_shell("cd " + t.path() +
-                               " && gdal_translate -q -of ADRG -a_srs EPSG:4326 -a_ullr 10 50 10.5 49.7 src.ppm ABCDEF01.GEN")
-                .code,
-            0);
+  ASSERT_EQ(
+      testkit::run_shell("cd " + t.path() +
+                         " && gdal_translate -q -of ADRG -a_srs EPSG:4326 -a_ullr 10 50 10.5 49.7 src.ppm ABCDEF01.GEN")
+          .code,
+      0);
   ASSERT_EQ(testkit::run_shell("mkdir -p " + t.path() + "/stk").code, 0);
   testkit::spit(t / "stk/stk.adf", "vok stack 1\nlayer gr\nlayer gr\nlayer gr\n");
   const std::string cases[] = {

@@ -145,9 +145,8 @@ int main(int argc, char** argv) {
     // The two in turn, each keeping its best, so that a busy machine weighs
     // on both alike.
     for (int r = 0; r < repeat; ++r) {
-      const testkit::Measured d =
-          testkit::run_measured({vokdev, "draw", "cover", "ws/arcs", "--symbol", "2", "--capture"}, dir.path(),
-                                "/dev/null");
+      const testkit::Measured d = testkit::run_measured(
+          {vokdev, "draw", "cover", "ws/arcs", "--symbol", "2", "--capture"}, dir.path(), "/dev/null");
       if (d.code != 0) {
         std::fprintf(stderr, "vokdev draw cover failed (%d) on %d arcs\n", d.code, count);
         return 1;

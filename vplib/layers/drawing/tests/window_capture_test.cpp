@@ -162,7 +162,8 @@ TEST_F(WindowCapture, FeatureEntriesHoldTheWindowSystemsCommands) {
     EXPECT_EQ(want[first - 4], vp::kOpLineCap);
     EXPECT_EQ(want[first - 2], vp::kOpLineJoin);
     ASSERT_GE(f->commands.size(), want.size() + 2);
-    const std::vector<std::int32_t> got(f->commands.begin() + 1, f->commands.begin() + 1 + static_cast<long>(want.size()));
+    const std::vector<std::int32_t> got(f->commands.begin() + 1,
+                                        f->commands.begin() + 1 + static_cast<long>(want.size()));
     EXPECT_EQ(got, want);
     EXPECT_EQ(f->commands[want.size() + 1], 0) << "the area ends after the handed commands";
     // The box holds every polyline point.

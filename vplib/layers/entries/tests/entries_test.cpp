@@ -156,8 +156,7 @@ TEST(LayerEntries, EveryEntryReachesItsOperationWithPaddedTexts) {
       {"LYRFST", [&] { return LYRFST(index, f, st) || f != 1; }, 0},
       {"LYRGET",
        [&] {
-         return LYRGET(index, pad("NAME"), type, v, FStr(t1), 64, length, st) || type != 5 ||
-                FStr(t1).str() != "north";
+         return LYRGET(index, pad("NAME"), type, v, FStr(t1), 64, length, st) || type != 5 || FStr(t1).str() != "north";
        },
        0},
       {"LYRNXT", [&] { return LYRNXT(index, f, st) || f != 2; }, 0},
@@ -198,7 +197,10 @@ TEST(LayerEntries, EveryEntryReachesItsOperationWithPaddedTexts) {
       {"LYRKCL", [&] { return LYRKCL(pad("roads"), st); }, -2},
       {"LYRSRV", [&] { return LYRSRV(FStr(t1), st); }, 0},
       {"LYRKCR",
-       [&] { return LYRKCR(pad("ds"), pad("new"), pad(w / "ws/wells"), pad("point"), 1.0, pad(""), -1, nullptr, nullptr, st); },
+       [&] {
+         return LYRKCR(pad("ds"), pad("new"), pad(w / "ws/wells"), pad("point"), 1.0, pad(""), -1, nullptr, nullptr,
+                       st);
+       },
        -2},
       {"LYRKLY", [&] { return LYRKLY(pad("ds"), pad("roads"), st); }, -2},
       {"LYRDSC", [&] { return LYRDSC(pad("ds"), 0, FStr(t1), st); }, -2},
@@ -321,13 +323,19 @@ TEST(LayerEntries, DatabaseEntriesReachTheSourceWithPaddedTexts) {
       {"LYRSRV", [&] { return LYRSRV(FStr(t2), st) || FStr(t2).str() != "ds1"; }, 0},
       {"LYRDSC", [&] { return LYRDSC(pad("ds1"), 0, FStr(t1), st) || FStr(t1).str() != "roads"; }, 0},
       {"LYRDSC", [&] { return LYRDSC(pad("ds1"), 1, FStr(t1), st); }, 1},
-      {"LYRKDS", [&] { return LYRKDS(pad("ds1"), pad("roads"), FStr(t1), st) || FStr(t1).str() != "2 -slr---- 2D"; }, 0},
+      {"LYRKDS", [&] { return LYRKDS(pad("ds1"), pad("roads"), FStr(t1), st) || FStr(t1).str() != "2 -slr---- 2D"; },
+       0},
       {"LYRKLS", [&] { return LYRKLS(pad("ds1"), st); }, 0},
       {"LYRKLS", [&] { return LYRKLS(pad("other"), st); }, 1},
       {"LYRKCL", [&] { return LYRKCL(pad("2"), st); }, 0},
       {"LYRCRE", [&] { return LYRCRE(pad("rd"), 1, pad("roads"), pad(""), pad("line"), st); }, 0},
       {"LYRACC", [&] { return LYRACC(pad("rd"), 2, st); }, 0},
-      {"LYRLMD", [&] { int mode = 0; return LYRLMD(pad("rd"), mode, st) || mode != 2; }, 0},
+      {"LYRLMD",
+       [&] {
+         int mode = 0;
+         return LYRLMD(pad("rd"), mode, st) || mode != 2;
+       },
+       0},
       {"LYRKCR",
        [&] {
          return LYRKCR(pad("ds1"), pad("new"), pad(w / "ws/wells"), pad("point"), 1.0, pad(""), -1, nullptr, nullptr,

@@ -18,8 +18,8 @@
 #include "vplib/layers/shpwrite.hpp"
 
 using namespace vp;
-using layertest::Manager;
 using layertest::have_gdal;
+using layertest::Manager;
 using layertest::ogr_features;
 using lyrouttest::expect_same_numbers;
 using lyrouttest::kCoverages;
@@ -61,9 +61,13 @@ TEST(LayerExport, CoverageLayersAndTheirFailures) {
   for (int i = 0; i < 5; ++i) expect_same_numbers(a_out[i].wkt, shapes[3 + i], "arc");
   for (int i = 0; i < 2; ++i) expect_same_numbers(p_out[i].wkt, shapes[8 + i], "parcel");
   EXPECT_NE(p_out[0].wkt.find("),("), std::string::npos) << "the hole is a ring of its own: " << p_out[0].wkt;
-  EXPECT_EQ(w_out[1].values, (std::vector<std::pair<std::string, std::string>>{
-                                 {"area", "0.000000000"}, {"perimeter", "0.000000000"}, {"wells#", "2"}, {"wells-id", "2"},
-                                 {"name", "centre"}, {"depth", "40"}, {"rate", "-2.250000000"}}))
+  EXPECT_EQ(w_out[1].values, (std::vector<std::pair<std::string, std::string>>{{"area", "0.000000000"},
+                                                                               {"perimeter", "0.000000000"},
+                                                                               {"wells#", "2"},
+                                                                               {"wells-id", "2"},
+                                                                               {"name", "centre"},
+                                                                               {"depth", "40"},
+                                                                               {"rate", "-2.250000000"}}))
       << "item names are cut, lower-cased and keep their characters";
   EXPECT_EQ(p_out[1].values[0], (std::pair<std::string, std::string>{"owner", "jones"}));
   const auto fields = ogr_fields(d / "w.shp");
@@ -92,15 +96,16 @@ TEST(ShapeOutput, CoverFeaturesNodesAndTicsGoThroughTheShapeFileOutput) {
   ASSERT_TRUE(w.ok()) << w.error();
   testkit::TempDir d;
   const std::string parcels = w / "ws/parcels", wells = w / "ws/wells";
-  const auto r = vokdev(d, "cover2shp " + parcels + " node n.shp\ncover2shp " + wells + " tic t.shp\ncover2shp " +
-                               parcels + " polygon p.shp\ncover2shp " + parcels + " line a.shp\ncover2shp " + wells +
-                               " point w.shp\n");
+  const auto r =
+      vokdev(d, "cover2shp " + parcels + " node n.shp\ncover2shp " + wells + " tic t.shp\ncover2shp " + parcels +
+                    " polygon p.shp\ncover2shp " + parcels + " line a.shp\ncover2shp " + wells + " point w.shp\n");
   ASSERT_EQ(r.code, 0) << r.out;
   // Nodes: the first point of the arc when the node is its from-node,
   // else its last point.
   const auto nodes = ogr_features(d / "n.shp");
   ASSERT_EQ(nodes.size(), 5u);
-  const char* const node_points[] = {"POINT (0 0)", "POINT (0 100)", "POINT (100 100)", "POINT (100 0)", "POINT (40 40)"};
+  const char* const node_points[] = {"POINT (0 0)", "POINT (0 100)", "POINT (100 100)", "POINT (100 0)",
+                                     "POINT (40 40)"};
   for (int i = 0; i < 5; ++i) expect_same_numbers(nodes[i].wkt, node_points[i], "node " + std::to_string(i + 1));
   EXPECT_EQ(nodes[2].values.front(), (std::pair<std::string, std::string>{"ARC_", "3"}));
   const auto tics = ogr_features(d / "t.shp");
@@ -144,8 +149,8 @@ TEST(LayerListFile, SaveAndRestoreInAFreshRunGiveTheSameLayers) {
   // message, and the run's status says so.
   const std::string saved = testkit::slurp(d / "layers.lst");
   ASSERT_GT(saved.size(), 2u * kLayerListRecordSize);
-  for (const std::size_t cut : {std::size_t{kLayerListRecordSize} - 1, std::size_t{kLayerListRecordSize} + 50,
-                                saved.size() - 8}) {
+  for (const std::size_t cut :
+       {std::size_t{kLayerListRecordSize} - 1, std::size_t{kLayerListRecordSize} + 50, saved.size() - 8}) {
     testkit::spit(d / "cut.lst", saved.substr(0, cut));
     const auto r = vokdev(d, "restore cut.lst\n", "three");
     EXPECT_NE(r.code, 0) << cut;

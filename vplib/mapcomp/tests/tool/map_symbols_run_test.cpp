@@ -119,19 +119,19 @@ TEST_F(MapSymbolsRun, OverflowTextAtTheFeatureIsPlottedInFull) {
   };
   for (const Case& c : cases) {
     testkit::Outcome o;
-    const std::vector<std::string> got = calls(
-        std::string("MAPLMT 0 0 10 7.5\nMAPEXT 0 0 10 7.5\nCUNITS 2\n"
-                    "SYMDEF TEXT 4 size-pair=0.2,0.2 colour=2\nCTXSYM 4\nOVFTXT 1 2 2 \"") +
-            c.text + "\"\n",
-        &o);
+    const std::vector<std::string> got =
+        calls(std::string("MAPLMT 0 0 10 7.5\nMAPEXT 0 0 10 7.5\nCUNITS 2\n"
+                          "SYMDEF TEXT 4 size-pair=0.2,0.2 colour=2\nCTXSYM 4\nOVFTXT 1 2 2 \"") +
+                  c.text + "\"\n",
+              &o);
     EXPECT_EQ(o.code, 0) << o.out << o.err;
     std::vector<std::string> written;
     std::istringstream in(o.out);
     for (std::string l; std::getline(in, l);)
       if (l.rfind("DEV O 1 ", 0) == 0) written.push_back(l);
     EXPECT_EQ(written, c.written) << c.text;
-    EXPECT_THAT(got, ::testing::Contains(std::string("CTEXT ") + std::to_string(std::string(c.text).size()) + " " +
-                                         c.text))
+    EXPECT_THAT(got,
+                ::testing::Contains(std::string("CTEXT ") + std::to_string(std::string(c.text).size()) + " " + c.text))
         << c.text;
   }
 }

@@ -92,8 +92,8 @@ bool group_value(int feature, double& value, std::string& text) {
   vm::MERGET(gtext.table, feature, buf.data(), st);
   if (st != 0) return false;
   char t[321];
-  vm::MERDEC(buf.data(), gtext.reclen, gtext.def[0], gtext.def[1], gtext.def[2], gtext.def[3], value,
-             vm::FStr(t, 320), st);
+  vm::MERDEC(buf.data(), gtext.reclen, gtext.def[0], gtext.def[1], gtext.def[2], gtext.def[3], value, vm::FStr(t, 320),
+             st);
   if (st != 0) return false;
   text = std::string(vm::CFStr(t, 320).trimmed());
   return true;

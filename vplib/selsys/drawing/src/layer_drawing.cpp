@@ -76,9 +76,7 @@ void draw_pattern(vm::CFStr cover, int cls, std::string_view subclass, Draw draw
   status = 0;
   vm::BRKSET();
   mc::BATDRW(1);
-  canvas_loop([&] {
-    status = scan_tiles(cover, cls, subclass, true, draw, [](int st) { return st == 0; });
-  });
+  canvas_loop([&] { status = scan_tiles(cover, cls, subclass, true, draw, [](int st) { return st == 0; }); });
   mc::BATDRW(0);
   vm::BRKCLR();
 }
@@ -152,39 +150,51 @@ void route_lines(int cls, const char* drawer_name, RouteDrawer drawer, vm::CFStr
 }  // namespace
 
 void LDWPNT(vm::CFStr cover, const int& option, int& status) {
-  draw_pattern(cover, 1, "", [&](const std::string& tile) {
-    record("FDWPNT " + tile + " " + std::to_string(option));
-    int st = 0;
-    vp::FDWPNT(vm::CFStr(tile), option, st);
-    return st;
-  }, status);
+  draw_pattern(
+      cover, 1, "",
+      [&](const std::string& tile) {
+        record("FDWPNT " + tile + " " + std::to_string(option));
+        int st = 0;
+        vp::FDWPNT(vm::CFStr(tile), option, st);
+        return st;
+      },
+      status);
 }
 
 void LDWARC(vm::CFStr cover, const int& option, int& status) {
-  draw_pattern(cover, 2, "", [&](const std::string& tile) {
-    record("FDWARC " + tile + " " + std::to_string(option));
-    int st = 0;
-    vp::FDWARC(vm::CFStr(tile), option, st);
-    return st;
-  }, status);
+  draw_pattern(
+      cover, 2, "",
+      [&](const std::string& tile) {
+        record("FDWARC " + tile + " " + std::to_string(option));
+        int st = 0;
+        vp::FDWARC(vm::CFStr(tile), option, st);
+        return st;
+      },
+      status);
 }
 
 void LDWPOL(vm::CFStr cover, int& status) {
-  draw_pattern(cover, 3, "", [&](const std::string& tile) {
-    record("FDWPOL " + tile);
-    int st = 0;
-    vp::FDWPOL(vm::CFStr(tile), st);
-    return st;
-  }, status);
+  draw_pattern(
+      cover, 3, "",
+      [&](const std::string& tile) {
+        record("FDWPOL " + tile);
+        int st = 0;
+        vp::FDWPOL(vm::CFStr(tile), st);
+        return st;
+      },
+      status);
 }
 
 void LDWNOD(vm::CFStr cover, const int& option, vm::CFStr item, int& status) {
-  draw_pattern(cover, 4, "", [&](const std::string& tile) {
-    record("FDWNOD " + tile + " " + std::to_string(option) + " " + std::string(item.trimmed()));
-    int st = 0;
-    vp::FDWNOD(vm::CFStr(tile), option, item, st);
-    return st;
-  }, status);
+  draw_pattern(
+      cover, 4, "",
+      [&](const std::string& tile) {
+        record("FDWNOD " + tile + " " + std::to_string(option) + " " + std::string(item.trimmed()));
+        int st = 0;
+        vp::FDWNOD(vm::CFStr(tile), option, item, st);
+        return st;
+      },
+      status);
 }
 
 void LDWREG(vm::CFStr cover, vm::CFStr subclass, int& status) {
@@ -351,8 +361,8 @@ void LANTXT2(vm::CFStr cover, vm::CFStr subclass, const TextValues& values, int&
   if (armed) vm::BRKCLR();
 }
 
-void LLISTI(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr items, const int& count,
-            const int& choice, int& listed, int& wrote, int& status) {
+void LLISTI(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr items, const int& count, const int& choice,
+            int& listed, int& wrote, int& status) {
   vm::BRKSET();
   listed = 0;
   wrote = 0;
@@ -375,15 +385,14 @@ void ANNTXT(vm::CFStr coverage, vm::CFStr subclass, const TextValues& values, in
              values.colour_flag, values.colour, status);
 }
 
-void ILISTI(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr items, const int& count,
-            const int& choice, int& listed, int& wrote, int& status) {
+void ILISTI(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr items, const int& count, const int& choice,
+            int& listed, int& wrote, int& status) {
   // One line for each dataset: the coverage, or each tile of a layer.
   auto list = [&](const std::string& dataset) {
     int nsel = 0, ntot = 0;
     SELMEM(vm::CFStr(dataset), cls, subclass, nsel, ntot);
-    std::string line = "ILISTI " + dataset + " " + std::to_string(cls) + " " + std::string(subclass.trimmed()) +
-                       " " + std::string(items.trimmed()) + " " + std::to_string(count) + " " +
-                       std::to_string(choice) + " :";
+    std::string line = "ILISTI " + dataset + " " + std::to_string(cls) + " " + std::string(subclass.trimmed()) + " " +
+                       std::string(items.trimmed()) + " " + std::to_string(count) + " " + std::to_string(choice) + " :";
     if (ntot > 0) {
       for (int f = 0;;) {
         SELNXT(f);

@@ -273,7 +273,8 @@ TEST_F(LayerDrawing, ListingGoesThroughEveryTilesSelectedSet) {
   EXPECT_EQ(wrote, 1);
   // Each tile's header, then its selected records with their values.
   const std::string header = "$RECNO   CODE NUM";
-  EXPECT_EQ(report, (std::vector<std::string>{header, "       1 5    1", "       2 5    2", header, "       2 5    2"}));
+  EXPECT_EQ(report,
+            (std::vector<std::string>{header, "       1 5    1", "       2 5    2", header, "       2 5    2"}));
   // An item the table lacks: no header, no listing.
   sel::LLISTI(CFStr("LIB1.ROADS"), 1, CFStr(" "), CFStr("NOPE"), 1, 1, listed, wrote, st);
   EXPECT_EQ(st, -2);
@@ -323,8 +324,7 @@ TEST_F(LayerDrawing, GroupListingWithAndWithoutARule) {
   mc::recorded_calls().clear();
   sel::GBYLST(CFStr("LIB1.ROADS"), 1, CFStr(" "), CFStr(t01), CFStr("CODE"), 1, 0, map, st);
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(recorded("ILISTI"),
-            (std::vector<std::string>{t01 + " 1  CODE 1 0 : 1 2 3", t03 + " 1  CODE 1 0 : 1 2"}));
+  EXPECT_EQ(recorded("ILISTI"), (std::vector<std::string>{t01 + " 1  CODE 1 0 : 1 2 3", t03 + " 1  CODE 1 0 : 1 2"}));
   // Erased and drawn again: two passes over the visited tiles.
   EXPECT_EQ(recorded("FDWPNT").size(), 4u);
   EXPECT_EQ(selected(t01), before1);

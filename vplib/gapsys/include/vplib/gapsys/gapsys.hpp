@@ -30,12 +30,11 @@ void GAPLBD(const int& index, const double& line, const double& top, const doubl
 // (pal_channel -1: the closed arc of that number), and the crossing array
 // of one band from the polygon's arcs, cut to the map's window on the
 // page. GAPNXT then drives GAPBLD.
-void GAPCOV(const int& arc_channel, const int& pal_channel, const int& polygon, const double& band,
-            const double& ysep, const double& angle, const double& yoff, const float& pen, double& rotated_xmin,
-            int& status);
-void GAPBLD(const int& arc_channel, const int& pal_channel, const double& line, const double& top,
-            const double& ysep, const double& band, const int& sub_count, const double& sub_step, const double& cs,
-            const double& sn, int& count, int& status);
+void GAPCOV(const int& arc_channel, const int& pal_channel, const int& polygon, const double& band, const double& ysep,
+            const double& angle, const double& yoff, const float& pen, double& rotated_xmin, int& status);
+void GAPBLD(const int& arc_channel, const int& pal_channel, const double& line, const double& top, const double& ysep,
+            const double& band, const int& sub_count, const double& sub_step, const double& cs, const double& sn,
+            int& count, int& status);
 // Clips a run of points to the window (xmin, ymin, xmax, ymax).
 void GAPCLP(const double (&window)[4], const double* points, const int& count, int& inside, int& parts, int* ends,
             int* sides, double* border, int& border_count);

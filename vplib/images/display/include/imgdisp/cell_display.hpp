@@ -40,15 +40,15 @@ int cell_display_mode(ImageContext& ctx, const char* path, int type, int mode, c
 int cell_display_grid(const char* path, int type, int dev_col, int dev_row, int width, int height, double x_scale,
                       double y_scale, double start_col, double start_row, int mode, int band, const char* option_text1,
                       const char* option_text2);
-int cell_display_grid_bands(const char* path, int type, int dev_col, int dev_row, int width, int height,
-                            double x_scale, double y_scale, double start_col, double start_row, int mode, int red_band,
-                            int green_band, int blue_band, const char* option_text1, const char* option_text2);
+int cell_display_grid_bands(const char* path, int type, int dev_col, int dev_row, int width, int height, double x_scale,
+                            double y_scale, double start_col, double start_row, int mode, int red_band, int green_band,
+                            int blue_band, const char* option_text1, const char* option_text2);
 int cell_display_adrg(const char* path, int type, int dev_col, int dev_row, int width, int height, double x_scale,
                       double y_scale, double start_col, double start_row, int mode, int band, const char* option_text1,
                       const char* option_text2);
-int cell_display_adrg_bands(const char* path, int type, int dev_col, int dev_row, int width, int height,
-                            double x_scale, double y_scale, double start_col, double start_row, int mode, int red_band,
-                            int green_band, int blue_band, const char* option_text1, const char* option_text2);
+int cell_display_adrg_bands(const char* path, int type, int dev_col, int dev_row, int width, int height, double x_scale,
+                            double y_scale, double start_col, double start_row, int mode, int red_band, int green_band,
+                            int blue_band, const char* option_text1, const char* option_text2);
 int cell_display_imagine(const char* path, int type, int dev_col, int dev_row, int width, int height, double x_scale,
                          double y_scale, double start_col, double start_row, int mode, int band,
                          const char* option_text1, const char* option_text2);
@@ -58,16 +58,16 @@ int cell_display_imagine_bands(const char* path, int type, int dev_col, int dev_
                                const char* option_text2);
 
 // The callable forms, as IMG_DISPLAY_IMAGE_F and IMG_DISPLAY_BANDS_F.
-#define VP_CELL_DISPLAY_ONE(NAME)                                                                                    \
-  void NAME(const char* path, const int& path_length, const int& type, const int& dev_col, const int& dev_row,      \
-            const int& width, const int& height, const float& x_scale, const float& y_scale, const float& start_col, \
+#define VP_CELL_DISPLAY_ONE(NAME)                                                                                     \
+  void NAME(const char* path, const int& path_length, const int& type, const int& dev_col, const int& dev_row,        \
+            const int& width, const int& height, const float& x_scale, const float& y_scale, const float& start_col,  \
             const float& start_row, const int& mode, const int& band, const char* option1, const int& option1_length, \
             const char* option2, const int& option2_length, int& status)
-#define VP_CELL_DISPLAY_BANDS(NAME)                                                                                   \
-  void NAME(const char* path, const int& path_length, const int& type, const int& dev_col, const int& dev_row,       \
-            const int& width, const int& height, const float& x_scale, const float& y_scale, const float& start_col,  \
+#define VP_CELL_DISPLAY_BANDS(NAME)                                                                                    \
+  void NAME(const char* path, const int& path_length, const int& type, const int& dev_col, const int& dev_row,         \
+            const int& width, const int& height, const float& x_scale, const float& y_scale, const float& start_col,   \
             const float& start_row, const int& mode, const int& red_band, const int& green_band, const int& blue_band, \
-            const char* option1, const int& option1_length, const char* option2, const int& option2_length,           \
+            const char* option1, const int& option1_length, const char* option2, const int& option2_length,            \
             int& status)
 VP_CELL_DISPLAY_ONE(CELL_DISPLAY_GRID_F);
 VP_CELL_DISPLAY_ONE(CELL_DISPLAY_ADRG_F);

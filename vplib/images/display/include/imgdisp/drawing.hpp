@@ -18,21 +18,21 @@ void IMGVIS(const double* t, const int* rect, const int& rows, const int& cols, 
 
 // Band mode 0: v1 is the display mode, v2 and v3 the two further values;
 // otherwise v1, v2, v3 are the red, green and blue bands.
-void IMGDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1,
-            const int& v2, const int& v3, const double* t, const int* rect, std::string_view option1,
+void IMGDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1, const int& v2,
+            const int& v3, const double* t, const int* rect, std::string_view option1, std::string_view option2,
+            int& status);
+void ROWDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1, const int& v2,
+            const int& v3, const double* t, const int* rect, std::string_view option1, std::string_view option2,
+            int& status);
+void GRDDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1, const int& v2,
+            const int& v3, const double* t, const int* rect, std::string_view option1, std::string_view option2,
+            int& status);
+void BLKDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1, const int& v2,
+            const int& v3, const double* t, const int* rect, std::string_view option1, std::string_view option2,
+            int& status);
+void IMGPLT(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1, const int& v2,
+            const int& v3, const double* t, const int& base_row, const int* rect, std::string_view option1,
             std::string_view option2, int& status);
-void ROWDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1,
-            const int& v2, const int& v3, const double* t, const int* rect, std::string_view option1,
-            std::string_view option2, int& status);
-void GRDDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1,
-            const int& v2, const int& v3, const double* t, const int* rect, std::string_view option1,
-            std::string_view option2, int& status);
-void BLKDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1,
-            const int& v2, const int& v3, const double* t, const int* rect, std::string_view option1,
-            std::string_view option2, int& status);
-void IMGPLT(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1,
-            const int& v2, const int& v3, const double* t, const int& base_row, const int* rect,
-            std::string_view option1, std::string_view option2, int& status);
 
 // The tiles GRDDSP cuts a reduced grid into (each x0, y0, x1, y1); empty
 // when one cell-layer display takes the whole rectangle, or when a tile

@@ -10,8 +10,8 @@ namespace vp {
 
 // The neatline settings, one record for the whole run.
 struct NtlCmn {
-  std::array<double, 4> box{};  // xmin, ymin, xmax, ymax
-  int mode = -1;                // -1 none; 0 the map's extent; other: the box
+  std::array<double, 4> box{};                     // xmin, ymin, xmax, ymax
+  int mode = -1;                                   // -1 none; 0 the map's extent; other: the box
   std::string projection = std::string(128, ' ');  // blank: map coordinates
 };
 extern NtlCmn ntlcmn;

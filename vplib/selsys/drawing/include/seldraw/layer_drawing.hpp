@@ -56,8 +56,8 @@ void LANTXT2(vm::CFStr cover, vm::CFStr subclass, const TextValues& values, int&
 // Lists the items of the selected features of a class: three values of the
 // caller for the lister (an item list, its count and an output choice), two
 // output values (the lister's count of records and whether it wrote).
-void LLISTI(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr items, const int& count,
-            const int& choice, int& listed, int& wrote, int& status);
+void LLISTI(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr items, const int& count, const int& choice,
+            int& listed, int& wrote, int& status);
 
 // The annotation text reader: records its call ("ANNTXT ...") and draws
 // the coverage's annotation (vp::ANNTXT). The item lister records its call
@@ -65,7 +65,7 @@ void LLISTI(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr items
 // LISTED) and lists them (vp::ILISTI); WROTE is 1 when the report output
 // was started.
 void ANNTXT(vm::CFStr coverage, vm::CFStr subclass, const TextValues& values, int& out1, int& out2, int& status);
-void ILISTI(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr items, const int& count,
-            const int& choice, int& listed, int& wrote, int& status);
+void ILISTI(vm::CFStr cover, const int& cls, vm::CFStr subclass, vm::CFStr items, const int& count, const int& choice,
+            int& listed, int& wrote, int& status);
 
 }  // namespace sel

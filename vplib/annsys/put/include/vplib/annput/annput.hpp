@@ -12,12 +12,12 @@ namespace vp {
 // start).
 struct AnnCmn {
   std::string layer = std::string(128, ' ');  // layer that receives annotation
-  int output = 0;        // non-zero: writing suppressed (ANNZZZ)
-  int layer_switch = 0;  // non-zero: records go to the named layer
-  int unit = 0;          // open annotation file, 0 or less: none
-  int table = 0;         // open text attribute table, 0 or less: none
-  int level = 0;         // 0: capture off; else the level of every record
-  int symbol = 0;        // text symbol number of every record
+  int output = 0;                             // non-zero: writing suppressed (ANNZZZ)
+  int layer_switch = 0;                       // non-zero: records go to the named layer
+  int unit = 0;                               // open annotation file, 0 or less: none
+  int table = 0;                              // open text attribute table, 0 or less: none
+  int level = 0;                              // 0: capture off; else the level of every record
+  int symbol = 0;                             // text symbol number of every record
 };
 extern AnnCmn anncmn;
 

@@ -28,8 +28,8 @@ int LYRSAV(CFStr path, int& status);
 int LYRRST(CFStr path, int& status);
 int LYRQRY(CFStr name, CFStr query, int& status);
 int LYRSFT(CFStr name, const int& relation, const double& distance, CFStr other, const int& feature, int& status);
-int LYRFFT(CFStr name, const int& relation, const double& distance, CFStr other, const int& feature,
-           const int& truth, int& status);
+int LYRFFT(CFStr name, const int& relation, const double& distance, CFStr other, const int& feature, const int& truth,
+           int& status);
 int LYRACC(CFStr name, const int& mode, int& status);
 int LYRNEA(const int& index, const double& x, const double& y, const double& distance, int& feature, int& status);
 int LYRWIN(const int& index, const double& xmin, const double& ymin, const double& xmax, const double& ymax,
@@ -48,8 +48,7 @@ int LYRSRD(CFStr name, CFStr file, const int& record, int& value, int& status);
 int LYRSCN(CFStr name, CFStr file, int& count, int& status);
 int LYRLOP(CFStr name, const int& with_attributes, int& status);
 int LYRLCL(CFStr name, int& status);
-int LYRLCO(CFStr name, const int& table, const int& count, const CFStr* old_names, const CFStr* new_names,
-           int& status);
+int LYRLCO(CFStr name, const int& table, const int& count, const CFStr* old_names, const CFStr* new_names, int& status);
 int LYRLAT(CFStr name, const int& table, const int& record, int& status);
 int LYRLPT(CFStr name, const int& channel, const int& record, int& out, int& status);
 int LYRLLN(CFStr name, const int& channel, const int& record, int& out, int& status);
