@@ -790,6 +790,7 @@ int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const
             int& nrec, int& reclen);
 int open_made(const fs::path& md, const std::string& user, int slot, const RawRec& entry, const std::string& item_bytes,
               const fs::path& extdata, bool set_gone, int& ch);
+void flush_tables();
 
 int create_impl(const std::string& dir, const std::string& user_in, const std::string& name_in,
                 const std::vector<ItemDef>& items_in, bool external, const fs::path& extdata, int& ch) {
@@ -816,6 +817,10 @@ int create_in(const fs::path& md, bool has_vok_dir, const std::string& user, con
       return -1;
     }
   }
+  // What the open below writes first is written before the directory is
+  // locked: items another channel holds back take their own lock, which
+  // must not wait on this one.
+  flush_tables();
   {
     DirLock lock(md, user, true);
     DirRecords recs;
@@ -1117,12 +1122,11 @@ int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const
 // under the directory's lock: what open_in() would read back from the
 // directory, the item file and the external data file is taken from what
 // was written, and the deleted-record list is read only when it could not
-// be removed.
+// be removed. The open tables were flushed before the lock was taken.
 int open_made(const fs::path& md, const std::string& user, int slot, const RawRec& entry, const std::string& item_bytes,
               const fs::path& extdata, bool set_gone, int& ch) {
   ch = 0;
   int nrec = 0, reclen = 0;
-  flush_tables();
   auto t = std::make_unique<Table>();
   const DirEntry e = decode_dir(entry, slot);
   describe_table(*t, md, user, e, slot, 2);

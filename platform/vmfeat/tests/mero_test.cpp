@@ -1,7 +1,9 @@
 // MERO tables: names, item codec, records, table changes, damage, crashes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +20,7 @@
 #include "testkit/temp_dir.hpp"
 #include "vmbase/atomic.hpp"
 #include "vmbase/msg.hpp"
+#include "vmfeat/item_batch.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfix/vmfix.hpp"
 
@@ -696,6 +699,51 @@ TEST(MeroTable, ATableJustMadeIsOpenAsWhenOpenedAgain) {
     EXPECT_EQ(feat::table_external(ch), external) << c.what;
     EXPECT_EQ(feat::table_deleted(ch), deleted) << c.what;
     feat::table_close(ch);
+  }
+}
+
+// A table made while another channel of the same MERO directory holds back
+// items (an item batch) writes them first, as an open does, and is made and
+// opened: also when the directory is named another way than the channel
+// named it (the two locks are then on two openings of the lock file).
+TEST(MeroTable, ATableIsMadeWhileAnotherChannelHoldsBackItems) {
+  for (const char* spelled : {"ws", "./ws"}) {
+    SCOPED_TRACE(spelled);
+    vmfix::TempWorkspace w(kTable);
+    ASSERT_TRUE(w.ok()) << w.error();
+    const std::string ws = w / "ws";
+    const std::string at = (fs::path(w.path()) / spelled).string();
+    const fs::path nit = fs::path(ws) / "mero/vok0000.nit";
+    // In another process, ended should it wait.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::alarm(10);
+      const int code = [&] {
+        Open t(ws, "T", 2);
+        if (t.ch <= 0) return 2;
+        feat::ItemBatch batch(t.ch);
+        if (MERADI(t.ch, 1, CFStr("PRE"), CFStr(""), CFStr(""), 2, 2, 2, -1, 0, 0, 0, 0, 0, 0, 0) != 0) return 3;
+        std::vector<feat::ItemDef> items(1);
+        items[0].name = "A";
+        items[0].type = feat::kChar;
+        items[0].width = items[0].outwidth = 4;
+        items[0].position = 1;
+        int ch = 0;
+        if (feat::table_create(at, "VOK", "U", items, ch) != 0 || ch <= 0) return 4;
+        // T's items were written before U was opened.
+        if (slurp(nit).size() != 3u * feat::kItemRecord) return 5;
+        feat::table_close(ch);
+        return 0;
+      }();
+      ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "stopped by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_EQ(MEREXF(CFStr("U"), CFStr(ws), CFStr("VOK")), 1);
+    EXPECT_EQ(slurp(nit).size(), 3u * feat::kItemRecord);
   }
 }
 
