@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vmbase/cliaids.hpp"
+#include "vmbase/import_batch.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
 
@@ -148,6 +149,8 @@ void DRENAM(CFStr from, CFStr to, int& status) {
   if (f.empty() || t.empty() || fs::exists(fs::symlink_status(t, ec))) return;
   fs::rename(f, t, ec);
   status = ec ? -1 : 0;
+  // What an import batch made there is flushed under the new name.
+  if (status == 0) base::batch::moved(f, t);
 }
 
 void DDELET(CFStr name, int& status) {

@@ -426,6 +426,46 @@ bool adopt_if_new(const fs::path& p) {
   return true;
 }
 
+void moved(const fs::path& from, const fs::path& to) {
+  BatchState& s = state();
+  if (!s.open || s.committing) return;
+  const std::string f = key_of(from), t = key_of(to);
+  if (f.empty() || t.empty() || f == t || !inside_root(s, f) || !inside_root(s, t)) return;
+  const bool owned = owned_key(s, f);
+  const auto under = [&](const std::string& k) {
+    return k.size() >= f.size() && k.compare(0, f.size(), f) == 0 && (k.size() == f.size() || k[f.size()] == '/');
+  };
+  // Each name at or under `from` becomes the same name at or under `to`.
+  std::vector<std::string> found;
+  const auto carry = [&](auto& keys) {
+    found.clear();
+    for (const std::string& k : keys)
+      if (under(k)) found.push_back(k);
+    for (const std::string& k : found) {
+      keys.erase(k);
+      keys.insert(t + k.substr(f.size()));
+    }
+  };
+  carry(s.files);
+  carry(s.dirs);
+  carry(s.dirty_files);
+  carry(s.dirty_dirs);
+  carry(s.made_keys);
+  // Should this program be killed, the new names are deleted as the old
+  // ones would have been.
+  for (const std::string& k : found) note_made(s, t + k.substr(f.size()));
+  std::error_code ec;
+  const bool is_dir = fs::is_directory(fs::symlink_status(to, ec));
+  if (owned) {
+    // What the batch made keeps its place in it under the new name.
+    (is_dir ? s.dirs : s.files).insert(t);
+    s.dirty(t, is_dir);
+  }
+  // The directory that named `from` changed too.
+  const std::size_t at = f.rfind('/');
+  if (at != std::string::npos && at > 0) s.dirty_dirs.insert(f.substr(0, at));
+}
+
 InPlace write_in_place(const fs::path& p) {
   BatchState& s = state();
   if (!s.open || s.committing) return InPlace::no;
@@ -626,6 +666,13 @@ void join_handed_batch(const std::string& entry) {
 }
 void hand_batch_back() { hand_back(); }
 void crash_at_held_change(int n) { g_crash_at = n; }
+std::vector<std::string> awaiting_flush() {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const std::string& k : state().dirty_files)
+    if (fs::is_regular_file(fs::symlink_status(k, ec))) out.push_back(k);
+  return out;
+}
 }  // namespace testing
 
 }  // namespace vm::base

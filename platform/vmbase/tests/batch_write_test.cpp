@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/atomic.hpp"
 #include "vmbase/components.hpp"
+#include "vmbase/dirservices.hpp"
 #include "vmbase/import_batch.hpp"
 
 namespace fs = std::filesystem;
@@ -335,4 +337,35 @@ TEST(BatchWrite, CopiesInsideTheBatch) {
   EXPECT_FALSE(fs::exists(ws / "dst"));
   EXPECT_EQ(other_names(ws, {}), "");
   EXPECT_TRUE(batch.commit());
+}
+
+// A directory or file the batch made, renamed: what the batch wrote there
+// is flushed at its end under the new names (none is left unflushed under
+// a name that is gone), and the batch still counts it as its own.
+TEST(BatchWrite, RenamedFilesAreFlushedUnderTheirNewNames) {
+  testkit::TempDir d;
+  const fs::path ws = fs::weakly_canonical(d / "ws");
+  fs::create_directories(ws);
+  base::ImportBatch batch(ws);
+  fs::create_directory(ws / "xxt0");
+  base::batch::adopt(ws / "xxt0");
+  ASSERT_TRUE(base::commit_file(ws / "xxt0/arc.adf", "arcs"));
+  ASSERT_TRUE(base::commit_file(ws / "xxt0/cnt.adf", "centroids"));
+  ASSERT_TRUE(base::commit_file(ws / "single.new", "one"));
+  int st = -9;
+  vm::DRENAM(vm::CFStr((ws / "xxt0").string()), vm::CFStr((ws / "cov").string()), st);
+  ASSERT_EQ(st, 0);
+  vm::DRENAM(vm::CFStr((ws / "single.new").string()), vm::CFStr((ws / "cov/single").string()), st);
+  ASSERT_EQ(st, 0);
+  const std::vector<std::string> want = {(ws / "cov/arc.adf").string(), (ws / "cov/cnt.adf").string(),
+                                         (ws / "cov/single").string()};
+  EXPECT_EQ(base::testing::awaiting_flush(), want);
+  EXPECT_TRUE(base::batch::owns(ws / "cov/cnt.adf"));
+  // Rewritten under its new name, it is still the batch's: written in place.
+  const ino_t was = inode(ws / "cov/cnt.adf");
+  ASSERT_TRUE(base::commit_file(ws / "cov/cnt.adf", "centroids again"));
+  EXPECT_EQ(inode(ws / "cov/cnt.adf"), was);
+  EXPECT_TRUE(batch.commit());
+  EXPECT_EQ(base::testing::awaiting_flush(), std::vector<std::string>{});
+  EXPECT_EQ(slurp(ws / "cov/cnt.adf"), "centroids again");
 }

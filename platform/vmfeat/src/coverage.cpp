@@ -1,4 +1,7 @@
 // Coverages, their attribute tables, boxes and tolerances.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -521,6 +524,14 @@ int boxcovC(const char* cov, double* box) {
 // ---------------------------------------------------------------- tolerances
 
 namespace {
+// Flushes the file `p` to disk.
+bool flushed(const fs::path& p) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
 // tol.adf: one record of ten (code, status, value) entries.
 int tol_load(const fs::path& cov, int (&status)[10], double (&values)[10]) {
   for (int i = 0; i < 10; ++i) {
@@ -584,9 +595,14 @@ void TOLSET(CFStr cov_in, const int& n, const int* codes, const int* status, con
     base::put_bef64(u + 16 * i + 8, v[i]);
   }
   // Rebuilt whole under a temporary name, so a crash keeps the old file.
+  // Inside an import batch the new file is left to the batch's flush: as
+  // the file of a coverage the batch made it is flushed at the batch's end
+  // under its own name; over a file of before the batch it is flushed
+  // before it replaces it.
   const fs::path f = feature_file(cov, 10, "");
   fs::path tmp = f;
   tmp += ".new";
+  const bool batch_target = base::batch::owns(f);
   {
     base::RecordFile rf;
     if (!rf.create(tmp, 107, {coverage_precision(cov), 0, 0, 0}) || rf.append(p) != 1 || !rf.close()) {
@@ -595,8 +611,14 @@ void TOLSET(CFStr cov_in, const int& n, const int* codes, const int* status, con
     }
   }
   std::error_code ec;
+  if (!batch_target && base::batch::owns(tmp) && !flushed(tmp)) {
+    fs::remove(tmp, ec);
+    st = -1;
+    return;
+  }
   fs::rename(tmp, f, ec);
-  base::sync_directory(cov);
+  if (!ec && batch_target) base::batch::moved(tmp, f);
+  else base::sync_directory(cov);
   st = ec ? -1 : 0;
 }
 int tolgetC(const char* cov, int n, const int* codes, int* status, double* values) {

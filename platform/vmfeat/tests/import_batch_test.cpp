@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -346,4 +347,36 @@ TEST(ImportBatch, AnItemFileWriteStoppedPartWayLeavesNothingHalfWritten) {
     for (const auto& e : fs::directory_iterator(mero))
       EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();
   }
+}
+
+// Tolerances set inside the batch: for a coverage the batch made, the new
+// tolerance file is left to the batch's flush under its own name; for a
+// coverage of before the batch it replaces the old file at once. Either
+// way it reads back as set and no temporary file is left.
+TEST(ImportBatch, TolerancesSetInsideTheBatchAreFlushedUnderTheirName) {
+  vmfix::TempWorkspace w(kWorkspace);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string ws = fs::weakly_canonical(w / "ws").string();
+  ASSERT_EQ(ccreatC((ws + "/old").c_str(), 2), 0);
+  const int codes[2] = {1, 3};
+  const int status[2] = {2, 2};
+  const double values[2] = {0.5, 0.25};
+  base::ImportBatch batch(ws);
+  ASSERT_EQ(ccreatC((ws + "/new").c_str(), 2), 0);
+  for (const char* cov : {"new", "old"}) {
+    SCOPED_TRACE(cov);
+    const std::string c = ws + "/" + cov;
+    ASSERT_EQ(tolsetC(c.c_str(), 2, codes, status, values), 0);
+    int got_status[2] = {};
+    double got[2] = {};
+    ASSERT_EQ(tolgetC(c.c_str(), 2, codes, got_status, got), 0);
+    EXPECT_EQ(got[0], 0.5);
+    EXPECT_EQ(got[1], 0.25);
+    EXPECT_EQ(got_status[1], 2);
+    EXPECT_FALSE(fs::exists(c + "/tol.adf.new"));
+  }
+  const std::vector<std::string> waiting = base::testing::awaiting_flush();
+  EXPECT_NE(std::find(waiting.begin(), waiting.end(), ws + "/new/tol.adf"), waiting.end());
+  EXPECT_EQ(std::find(waiting.begin(), waiting.end(), ws + "/old/tol.adf"), waiting.end());
+  EXPECT_TRUE(batch.commit());
 }

@@ -50,6 +50,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vm::base {
 
@@ -86,6 +87,11 @@ bool owns_file(const std::filesystem::path& p);
 void adopt(const std::filesystem::path& p);
 // Adopts `p` when it does not exist yet; returns owns(p).
 bool adopt_if_new(const std::filesystem::path& p);
+// Notes that `from` was just renamed to `to` (a file or a directory, to a
+// name that held nothing the batch must keep): what the batch made at or
+// under `from` is flushed at its end under the new names, and the
+// directories that named both are flushed with it.
+void moved(const std::filesystem::path& from, const std::filesystem::path& to);
 // Whether the whole-file rewrite of `p` about to start may write it in
 // place (no temporary file, no rename): `p` is a file the batch made (or
 // a new one, adopted now as by adopt_if_new) that a crash leaves unnamed
@@ -166,6 +172,9 @@ void abandon_import_batch();
 void join_handed_batch(const std::string& entry);
 // Hands the batch back as a program that was handed it does when it ends.
 void hand_batch_back();
+// The files the open batch has written and not flushed yet, as they lie
+// on disk now (one gone since is left out), sorted.
+std::vector<std::string> awaiting_flush();
 // Kills this process (SIGKILL) at the n-th change to a held registry of the
 // next batch, as a crash inside it would; 0 turns it off.
 void crash_at_held_change(int n);
