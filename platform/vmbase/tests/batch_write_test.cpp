@@ -178,9 +178,15 @@ TEST(BatchWrite, WhatIsWrittenInPlace) {
     }
     EXPECT_EQ(slurp(target), "new content");
     EXPECT_EQ(mode(target), 0644u);
-    if (was != 0) EXPECT_EQ(inode(target) == was, c.in_place);
-    if (fs::exists(ws / "second")) EXPECT_EQ(slurp(ws / "second"), "old");
-    if (!linked_was.empty()) EXPECT_EQ(slurp(out / "linked"), linked_was);
+    if (was != 0) {
+      EXPECT_EQ(inode(target) == was, c.in_place);
+    }
+    if (fs::exists(ws / "second")) {
+      EXPECT_EQ(slurp(ws / "second"), "old");
+    }
+    if (!linked_was.empty()) {
+      EXPECT_EQ(slurp(out / "linked"), linked_was);
+    }
     EXPECT_EQ(other_names(target.parent_path(), {"made", "new", "f", "gone", "before", "reg", "lnk", "cov", "two",
                                                  "second", "perm", "road", "flushed"}),
               "");
@@ -211,13 +217,18 @@ TEST(BatchWrite, AWriteThatFailsPartWayLeavesNothingHalfWritten) {
     fs::create_directories(ws);
     if (c.existed && !c.made_in_batch) spit(target, "old");
     base::ImportBatch batch(ws);
-    if (c.existed && c.made_in_batch) ASSERT_TRUE(base::commit_file(target, "old"));
+    if (c.existed && c.made_in_batch) {
+      ASSERT_TRUE(base::commit_file(target, "old"));
+    }
     {
       FileSizeLimit limit(100000);
       EXPECT_FALSE(base::commit_file(target, big));
     }
-    if (c.made_in_batch) EXPECT_FALSE(fs::exists(target));
-    else EXPECT_EQ(slurp(target), "old");
+    if (c.made_in_batch) {
+      EXPECT_FALSE(fs::exists(target));
+    } else {
+      EXPECT_EQ(slurp(target), "old");
+    }
     EXPECT_EQ(other_names(ws, {"f"}), "");
     // A writer given up before its commit leaves nothing either.
     if (c.made_in_batch) {
@@ -305,7 +316,9 @@ TEST(BatchWrite, AProgramHandedTheBatchRewritesInPlaceOnlyWhatItMade) {
     base::batch::take_back();
     EXPECT_EQ(slurp(ws / "parent"), killed ? "parent's" : "kid's rewrite");
     EXPECT_EQ(fs::exists(ws / "kid"), !killed);
-    if (!killed) EXPECT_EQ(slurp(ws / "kid"), "kid's rewrite");
+    if (!killed) {
+      EXPECT_EQ(slurp(ws / "kid"), "kid's rewrite");
+    }
     EXPECT_EQ(slurp(ws / "cov/parent"), "parent's");
     EXPECT_EQ(fs::exists(ws / "cov/kid"), !killed);
     EXPECT_TRUE(batch.commit());

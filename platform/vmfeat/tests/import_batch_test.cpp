@@ -301,7 +301,9 @@ TEST(ImportBatch, AnItemFileWriteStoppedPartWayLeavesNothingHalfWritten) {
     const fs::path mero = fs::path(ws) / "mero";
     const char* const name = made_in_batch ? "NEW" : "T";
     base::ImportBatch batch(ws);
-    if (made_in_batch) ASSERT_TRUE(make_table(ws, "NEW", 0));
+    if (made_in_batch) {
+      ASSERT_TRUE(make_table(ws, "NEW", 0));
+    }
     int ch = 0, n = 0, L = 0;
     MEROPN(CFStr(std::string_view(name)), CFStr(ws), CFStr(""), 2, ch, n, L);
     ASSERT_GT(ch, 0);
