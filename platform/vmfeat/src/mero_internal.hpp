@@ -51,7 +51,8 @@ std::string lower(std::string_view s);
 std::string trim(std::string_view s);
 // Reports a damaged or unreadable file through the messages.
 void report_file(std::string_view routine, std::string_view what, const std::filesystem::path& file);
-// True when `p` lies inside `base` (both made absolute, ".." resolved).
+// True when `p` lies inside `base` (both made absolute, ".." resolved; an
+// empty `base` is the working directory).
 bool inside(const std::filesystem::path& base, const std::filesystem::path& p);
 // resolve_mero_dir(), telling also whether the MERO directory it names
 // held a regular vok.dir when it looked.

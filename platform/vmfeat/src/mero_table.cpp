@@ -84,7 +84,9 @@ fs::path resolved(const fs::path& p, std::error_code& ec) {
 
 bool inside(const fs::path& base, const fs::path& p) {
   std::error_code ec;
-  const fs::path b = resolved(base, ec);
+  // No path names the working directory (as the parent of a MERO directory
+  // named by itself, relative to it).
+  const fs::path b = resolved(base.empty() ? fs::path(".") : base, ec);
   if (ec) return false;
   const fs::path q = resolved(p, ec);
   if (ec) return false;

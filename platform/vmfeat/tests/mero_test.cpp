@@ -560,6 +560,53 @@ TEST(MeroExternalPath, AWorkspaceThatCannotBeResolvedTakesNoPath) {
   EXPECT_TRUE(feat::external_target(ws / "mero", dat).empty());
 }
 
+// A MERO directory named by itself relative to the working directory (the
+// workspace is then the working directory, its path empty): external data
+// inside the workspace is taken, data outside it is not.
+TEST(MeroExternalPath, AMeroDirectoryNamedRelativeToTheWorkingDirectory) {
+  vmfix::TempWorkspace w(kTable);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const fs::path ws = fs::path(w.path()) / "ws";
+  fs::create_directories(ws / "data");
+  fs::create_directories(fs::path(w.path()) / "elsewhere");
+  struct InDir {
+    fs::path start = fs::current_path();
+    explicit InDir(const fs::path& d) { fs::current_path(d); }
+    ~InDir() { fs::current_path(start); }
+  } in_ws(ws);
+  {
+    MessageCapture cap;
+    Open t("mero", "T", 2);
+    ASSERT_GT(t.ch, 0);
+    int st = 0;
+    MERXTN(t.ch, CFStr((fs::path(w.path()) / "elsewhere" / "t.adf").string()), st);
+    EXPECT_EQ(st, -1) << "outside";
+    MERXTN(t.ch, CFStr("../elsewhere/t.adf"), st);
+    EXPECT_EQ(st, -1) << "outside through ..";
+    MERXTN(t.ch, CFStr("data/t.adf"), st);
+    EXPECT_EQ(st, 0) << "inside";
+  }
+  {
+    Open t("mero", "T");
+    EXPECT_GT(t.ch, 0) << "the external table opened again";
+  }
+  const struct {
+    std::string stored;
+    bool taken;
+  } cases[] = {
+      {"data/t.adf", true},
+      {"data/new.bin", true},
+      {(ws / "data" / "t.adf").string(), true},
+      {"../elsewhere/t.bin", false},
+      {(fs::path(w.path()) / "elsewhere" / "t.bin").string(), false},
+  };
+  const fs::path dat = ws / "mero" / "probe.dat";
+  for (const auto& c : cases) {
+    spit(dat.string(), c.stored);
+    EXPECT_EQ(!feat::external_target("mero", dat).empty(), c.taken) << c.stored;
+  }
+}
+
 namespace {
 
 // Whether `op` waits while another open of the lock file `lock` holds it
