@@ -72,7 +72,9 @@ void export_guard::rollback() {
   std::error_code ec;
   if (!created_.empty()) fs::remove_all(created_, ec);
   for (const tracked& t : existing_) {
-    if (t.backup.empty() || !fs::exists(t.backup, ec)) continue;
+    // Without a complete set of copies nothing has been written yet, and a
+    // directory whose copying stopped part way holds files without a copy.
+    if (!ready_ || t.backup.empty() || !fs::exists(t.backup, ec)) continue;
     for (const fs::directory_entry& e : fs::directory_iterator(t.dir, ec)) {
       const std::string name = e.path().filename().string();
       bool known = false;

@@ -104,6 +104,10 @@ TEST(RingCleaning, BadRingsAreDroppedWhileEveryFaceKeepsItsRow) {
   vpf::write_row(2, row.get(), edg);
   vpf::vpf_close_table(edg);
   EXPECT_EQ(plx::clean_rings(cov), 2);
+  // The rebuilt tables are as readable as every other table of the coverage.
+  const fs::perms usual = fs::status(cov + "/fbr").permissions();
+  EXPECT_EQ(fs::status(cov + "/fac").permissions(), usual);
+  EXPECT_EQ(fs::status(cov + "/rng").permissions(), usual);
   vpf::vpf_table_rec fac = vpf::vpf_open_table(cov + "/fac", vpf::DISK, "rb", "");
   vpf::vpf_table_rec rng = vpf::vpf_open_table(cov + "/rng", vpf::DISK, "rb", "");
   ASSERT_TRUE(fac.fp && rng.fp);
