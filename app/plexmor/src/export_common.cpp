@@ -1,5 +1,7 @@
 #include "export_common.hpp"
 
+#include <sys/stat.h>
+
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,12 @@
 #include "vpf/vpf_types.hpp"
 
 namespace plx::xp {
+
+void give_table_access(int fd) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+}
 
 std::string joined(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;

@@ -14,6 +14,10 @@
 namespace plx::xp {
 
 std::string joined(const std::string& dir, const std::string& name);
+// Gives the file open on `fd`, made private under a temporary name, the
+// access of a table created as usual (0666 less the file mode creation
+// mask): it is about to be renamed over the table it rebuilds.
+void give_table_access(int fd);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 bool iequal(std::string_view a, std::string_view b);

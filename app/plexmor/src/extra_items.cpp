@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "column_defs.hpp"
+#include "export_common.hpp"
 #include "itemtypes.hpp"
 #include "vpf_tree.hpp"
 #include "vmbase/byteorder.hpp"
@@ -153,6 +154,7 @@ std::string temporary_in(std::string_view directory) {
   buf.push_back('\0');
   const int fd = ::mkstemp(buf.data());
   if (fd < 0) return {};
+  xp::give_table_access(fd);
   ::close(fd);
   return buf.data();
 }

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -208,11 +207,7 @@ std::string temp_table(const std::string& dir, const char* stem) {
   buf.push_back('\0');
   const int fd = mkstemps(buf.data(), 1);
   if (fd < 0) return {};
-  // The file is made private, but it is renamed over the table it rebuilds:
-  // it gets the access of a table created as usual.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  xp::give_table_access(fd);
   close(fd);
   return buf.data();
 }

@@ -61,12 +61,15 @@ TEST_F(ExtraItems, RowsPerItemAndReplacedRows) {
   ASSERT_EQ(write("A"), 0);
   ASSERT_EQ(write("B"), 0);
   EXPECT_EQ(rows(), (Strings{"1 A K N  1", "2 A NAME N  2", "3 A PRE N  -1", "4 B X N  1"}));
-  // Writing A again: its old rows go, the others are renumbered from 1.
+  const fs::perms made = fs::status(ws_ / "x_itmdef").permissions();
+  // Writing A again: its old rows go, the others are renumbered from 1; the
+  // table rebuilt keeps the access it was made with.
   plx::ConvCtrl cc;
   cc.export_statements = {stmt(plx::kIgnore, {"name"}), stmt(plx::kItemBecomes, {"K", "key"})};
   ASSERT_EQ(write("A", &cc), 0);
   // An ignored item marks the redefined item over it as ignored too.
   EXPECT_EQ(rows(), (Strings{"1 B X N  1", "2 A K N key 1", "3 A NAME Y  2", "4 A PRE Y  -1"}));
+  EXPECT_EQ(fs::status(ws_ / "x_itmdef").permissions(), made);
 
   plx::mero_table_rec extra;
   int option = 1;
