@@ -465,7 +465,10 @@ void dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
   };
 
   for (int n = 1;; ++n) {
-    if (dfad_stream_eof(s)) return done();
+    // An end met by a read that failed (the file cut in the end words or the
+    // checksum of a manuscript's last block) is no end of the file: the
+    // header read below reports it as the corrupt file it is.
+    if (dfad_stream_eof(s) && s.status == kStatusOk) return done();
     const dsh_record dsh = read_dsh(s);
     if (s.status != kStatusOk) {
       dfad_stream_close(std::move(stream));

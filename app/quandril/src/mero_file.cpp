@@ -139,7 +139,14 @@ int decode_mero_item(std::string_view item, double& value, std::string& text, me
   }
   char buf[321] = {};
   vm::merdecC(h.record.data(), h.record_size, d->start_position, d->width, d->type, d->decimals, &value, buf);
-  text = trimmed(buf);
+  if (d->type == vm::feat::kChar && d->start_position >= 1 && d->width >= 1 &&
+      d->start_position + d->width - 1 <= h.record_size) {
+    // Blanks in front of a text are part of it (the fields of a DFAD record
+    // are fixed-width texts); only those behind it are padding.
+    text = trimmed(std::string(h.record.data() + d->start_position - 1, static_cast<std::size_t>(d->width)));
+  } else {
+    text = trimmed(buf);
+  }
   return 1;
 }
 

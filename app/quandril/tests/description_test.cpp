@@ -119,6 +119,32 @@ TEST(DescriptionTable, WrittenRowsAndReadingBack) {
   EXPECT_EQ(acc.subregions[0].vertices[0], vertex(45, 7, 5.5f, 'N', 10, 0, 0, 'E'));
 }
 
+// DSI texts are fixed-width fields: blanks in front of a value are part of
+// it, and come back from the table where they were.
+TEST(DescriptionTable, DsiTextsKeepTheirLeadingBlanks) {
+  vmfix::TempWorkspace w("workspace ws\n");
+  ASSERT_TRUE(w.ok());
+  manuscript_description d = sample(w / "ws");
+  const auto layout = dsi_layout();
+  const std::pair<const char*, const char*> texts[] = {
+      {"SECCONTROL", " X"}, {"SECDESC", "  RELEASE  TO  TESTS"}, {"DATASETREF", "   E1234  8901"},
+      {"PRODUCER", " P"},   {"COMPDATE", "  12"},                  {"NEWESTSOURCE", "   8"}};
+  for (const auto& [name, text] : texts) {
+    for (std::size_t i = 0; i < layout.size(); ++i)
+      if (std::string(layout[i].name) == name) set_dsi_field(d.dsi, i, text);
+  }
+  ASSERT_EQ(write_des_table(d), 1);
+  dsh_record dsh;
+  dsi_record dsi;
+  acc_record acc;
+  ASSERT_EQ(read_des_table(dsh, dsi, acc, w / "ws", "DS01L.DES"), 1);
+  EXPECT_EQ(std::string(dsi.SECCONTROL), " X");
+  EXPECT_EQ(std::string(dsi.SECDESC), "  RELEASE  TO  TESTS");
+  EXPECT_EQ(std::string(dsi.DATASETREF), "   E1234  8901");
+  EXPECT_EQ(std::string(dsi.COMPDATE), "  12");
+  EXPECT_EQ(dsi, d.dsi);
+}
+
 TEST(DescriptionTable, RowsAreRecognisedByIdentifierAndBadRowsSkipped) {
   vmfix::TempWorkspace w("workspace ws\n");
   ASSERT_TRUE(w.ok());

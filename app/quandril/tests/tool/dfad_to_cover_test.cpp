@@ -242,6 +242,13 @@ TEST_F(Conversion, DamageGivesItsMessageAndLeavesEarlierManuscripts) {
       // The end of the file is only met by the next header's read.
       {"no end-of-file DSH", Bytes(golden_.begin(), golden_.end() - 27),
        "Error reading DFAD header, possibly a corrupt file.\nstatus: AOK\n", "status: AOK\n", true},
+      // Cut after a manuscript's last feature: in the end words that fill
+      // its last block, or in that block's checksum word. What follows the
+      // cut is missing as when the cut comes after the checksum.
+      {"cut in the end words", Bytes(golden_.begin(), golden_.begin() + static_cast<std::ptrdiff_t>(ms2 - 9 - 90)),
+       "Error reading DFAD header, possibly a corrupt file.\nstatus: AOK\n", "status: AOK\n", false},
+      {"cut in the last checksum word", Bytes(golden_.begin(), golden_.end() - 27 - 4),
+       "Error reading DFAD header, possibly a corrupt file.\nstatus: AOK\n", "status: AOK\n", true},
   };
   const std::string golden = expected("golden.vmfix");
   for (const Case& c : cases) {
@@ -251,6 +258,7 @@ TEST_F(Conversion, DamageGivesItsMessageAndLeavesEarlierManuscripts) {
     const Outcome r = quandril(dir_, "2", dfad_, ws_);
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     EXPECT_EQ(status_of(r), c.status) << r.out;
+    EXPECT_EQ(r.out.find("Done converting"), std::string::npos) << "a damaged file is not done: " << r.out;
     const std::string dump = vmdump(dir_, ws_);
     EXPECT_EQ(part_of(dump, "DS01"), part_of(golden, "DS01")) << "the first manuscript's coverages stay";
     EXPECT_EQ(fs::exists(ws_ + "/DS02L"), c.second_manuscript);
