@@ -113,7 +113,8 @@ int sql_quote_fixed(char* field, int length) {
 }
 
 int sql_date_text(double number, char* text) {
-  if (!text) return -1;
+  // A NaN passes every range test below and would index the month names.
+  if (!text || !std::isfinite(number)) return -1;
   const double year = std::trunc(number / 10000.0);
   if (year < 0 || year > 99999) return -1;
   const double month = std::trunc((number - year * 10000.0) / 100.0);

@@ -23,6 +23,9 @@
 #include "vmipc/csa_ipc.hpp"
 #include "vmipc/csa_layout.hpp"
 #include "voklib/dbms_client.hpp"
+#include "voklib/dbms_cursors.hpp"
+#include "dbms_area.hpp"
+#include "dbms_segment.hpp"
 
 namespace {
 
@@ -183,6 +186,67 @@ TEST(CsaChannel, OwnerBoundsWhatAServerWrites) {
   EXPECT_EQ(vok::CsaListServers().status, 0);
   vok::CsaDisconnectAll();
   EXPECT_EQ(csa::ShmExists(static_cast<int>(::getpid())), 0);
+  ::unsetenv("VOKHOME");
+}
+
+// A column's width comes from the server's descriptor: a text is read
+// within it however the width is damaged, never past it.
+TEST(CsaChannel, TextColumnsAreReadWithinTheServersWidth) {
+  int st = 0;
+  vm::BASEINIT(st);
+  vm::MESIAM("VOK");
+  TempDir home;
+  std::filesystem::create_directories(home / "bin");
+  testkit::spit(home / "bin/standin", "#!/bin/sh\nexec sleep 30\n");
+  ::chmod((home / "bin/standin").c_str(), 0755);
+  ::setenv("VOKHOME", home.path().c_str(), 1);
+  vok::CsaInit();
+  auto req = request("widths", "standin");
+  ASSERT_EQ(vok::CsaServerConnect(req).status, 0);
+  constexpr unsigned kMap = 0x10000u;
+  std::thread server(answer_once, 0, 0, kMap);
+  vok::CsaCall(0, csa::kExecute);
+  server.join();
+
+  // Table channel 0 holds one CHAR column whose value is followed by text
+  // to the end of the area.
+  unsigned char* v = vok::csa_view();
+  ASSERT_NE(v, nullptr);
+  const int a = csa::area(0), desc = a + 1000, values = a + 2000;
+  csa::put32(v, a + csa::kAreaState, csa::kActive);
+  csa::put32(v, a + csa::kAreaServer, 0);
+  csa::put32(v, a + csa::kAreaResultDesc, static_cast<int>(kMap + desc));
+  csa::put16(v, a + csa::kAreaCurrentRow, 0);
+  csa::put16(v, a + csa::kAreaRowCount, 1);
+  csa::put16(v, desc, 1);
+  csa::put16(v, desc + 2, 1);
+  csa::put_text(v, desc + 8, 32, "c");
+  csa::put16(v, desc + 8 + 32, 9);
+  csa::put32(v, desc + 8 + 36, static_cast<int>(kMap + values));
+  csa::put32(v, desc + 8 + 40, 0);
+  std::memset(v + values, 'x', static_cast<std::size_t>(a + csa::kAreaSize - values));
+
+  struct Width {
+    int width;
+    const char* text;
+  };
+  for (const Width w : {Width{6, "xxxxx"}, Width{1, ""}, Width{0, ""}, Width{-5, ""}, Width{-32768, ""}}) {
+    csa::put16(v, desc + 8 + 34, static_cast<std::int16_t>(w.width));
+    vok::area_forget(0);
+    vok::DbmsItemDef def;
+    def.item_type = 2;
+    double number = 1;
+    char text[400];
+    vok::dbi_getcolC(0, 0, def, number, vm::FStr(text, static_cast<int>(sizeof text)));
+    EXPECT_EQ(vm::FStr(text, static_cast<int>(sizeof text)).str(), w.text) << w.width;
+  }
+
+  vok::tch_release(0);
+  const int pid = vok::CsaServerPid(0);
+  ASSERT_GT(pid, 0);
+  ::kill(pid, SIGKILL);
+  for (int i = 0; i < 200 && vok::CsaCheckServer(0).status == 0; ++i) ::usleep(10000);
+  vok::CsaDisconnectAll();
   ::unsetenv("VOKHOME");
 }
 

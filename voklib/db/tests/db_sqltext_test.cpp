@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "vmbase/baseinit.hpp"
@@ -93,6 +94,10 @@ TEST(SqlText, DateNotations) {
   const ToText to_text[] = {
       {19970101, 0, "01-JAN-97"}, {20030715, 0, "15-JUL-103"}, {19970230, 0, "30-FEB-97"}, {19971301, -1, ""},
       {19970132, -1, ""},         {19970100, -1, ""},          {-10101, -1, ""},
+      // A number that is no date at all (a damaged or unset value).
+      {std::numeric_limits<double>::quiet_NaN(), -1, ""},
+      {std::numeric_limits<double>::infinity(), -1, ""},
+      {-std::numeric_limits<double>::infinity(), -1, ""},
   };
   for (const auto& c : to_text) {
     char t[32] = {};

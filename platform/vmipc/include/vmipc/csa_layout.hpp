@@ -132,14 +132,17 @@ inline std::int16_t get16(const unsigned char* seg, int off) {
 }
 inline void put16(unsigned char* seg, int off, std::int16_t v) { std::memcpy(seg + off, &v, 2); }
 
-// A text field: at most size-1 bytes and always terminated.
+// A text field: at most size-1 bytes and always terminated. A field of no
+// size (a width read from a damaged descriptor) holds nothing.
 inline std::string get_text(const unsigned char* seg, int off, int size) {
+  if (size <= 0) return {};
   const char* p = reinterpret_cast<const char*>(seg + off);
   std::size_t n = 0;
   while (n + 1 < static_cast<std::size_t>(size) && p[n] != '\0') ++n;
   return std::string(p, n);
 }
 inline void put_text(unsigned char* seg, int off, int size, std::string_view text) {
+  if (size <= 0) return;
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
   if (n > 0) std::memcpy(seg + off, text.data(), n);
   std::memset(seg + off + n, 0, static_cast<std::size_t>(size) - n);
