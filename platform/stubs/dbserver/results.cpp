@@ -23,6 +23,13 @@
 namespace dbsrv {
 namespace {
 
+// A floating value as an integer for a range check; one no 64-bit integer
+// holds (out of range, not a number) comes out as the largest, which every
+// integer column refuses.
+std::int64_t int_of(double v) {
+  return v > -9.2e18 && v < 9.2e18 ? static_cast<std::int64_t>(v) : std::numeric_limits<std::int64_t>::max();
+}
+
 constexpr int kEntrySize = 52;
 constexpr int kBlobEntrySize = 136;
 constexpr int kLocatorSize = 132;
@@ -417,7 +424,7 @@ struct Results::Impl {
                                : v.kind == Value::Text ? (v.s == "t"   ? 1
                                                           : v.s == "f" ? 0
                                                                        : std::strtoll(v.s.c_str(), nullptr, 10))
-                                                       : static_cast<std::int64_t>(num);
+                                                       : int_of(num);
         if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
           return {-1, "Value too large for column " + c.name};
         const std::int32_t w = static_cast<std::int32_t>(i);

@@ -150,7 +150,8 @@ TEST(VokdevDbCursor, RefusalsAndFaults) {
   sqlite3(f,
           "create table t(id integer, v varchar(3), b blob); insert into t values(1, 'abc', null);"
           "create table u(id integer); insert into u values(1);"
-          "create table w(v varchar(3)); insert into w values('abcdef');");
+          "create table w(v varchar(3)); insert into w values('abcdef');"
+          "create table x(id integer); insert into x values(1e30);");
   const std::string longpath(140, 'x');
   const std::string out = run(dir,
                               "connect db dbserver sqlite a.db\n"
@@ -160,6 +161,7 @@ TEST(VokdevDbCursor, RefusalsAndFaults) {
                                   longpath +
                                   "/\nblobloc 0 0 /tmp/\nclose 0\n"
                                   "table db w\nfetch 0\nclose 0\n"
+                                  "table db x\nfetch 0\nclose 0\n"
                                   "table db nosuch\nfetch 0\n"
                                   "tables db \"u*\"\ntables db \"x' or 1=1 --\"\n"
                                   "disconnect db\n");
@@ -170,6 +172,7 @@ TEST(VokdevDbCursor, RefusalsAndFaults) {
       "blobloc: -1 BLOBLOCATION path longer than 132 characters\n",
       "blobloc: -1 Illegal specification: BLOBLOCATION - DBMS column is not of type BLOB\n",
       "fetch: -1 Value too long for column v\n",
+      "fetch: -1 Value too large for column id\n",
       "table: -1 -1 0 no such table: nosuch\n",
       "fetch: -1 Scan cursor is no longer valid.\n",
       "tables: 0 1 u\n",
