@@ -74,6 +74,14 @@ void restore_description() {
 
 void window_from_description() { zinter.window = {zinter.xmin, zinter.ymin, zinter.xmax, zinter.ymax}; }
 
+// A load that failed after the session's surface had been given back leaves
+// the session without a surface.
+void forget_surface() {
+  zinter.method = 0;
+  zinter.tinFlag = zinter.latticeFlag = 0;
+  zinter.surface.clear();
+}
+
 // Ends the TIN interpolator of a method.
 void end_interpolator(int method) {
   if (method == 2) BIVEND();
@@ -157,6 +165,7 @@ void ZRDTIN(vm::CFStr surface, const int& method, int& status) {
   status = 0;
   const std::string full = full_name(surface);
   const bool changed = full != zinter.surface;
+  const bool closesOld = changed && zinter.tinFlag != 0 && zinter.method > 0;
   if (zinter.tinFlag != 0 && zinter.method > 0) {
     TINSEL();
     end_interpolator(zinter.method);
@@ -173,7 +182,10 @@ void ZRDTIN(vm::CFStr surface, const int& method, int& status) {
     TINRSL();
     show("Loading TIN data structures...");
     ZOPTIN(surface, status);
-    if (status != 0) return;
+    if (status != 0) {
+      if (closesOld) forget_surface();
+      return;
+    }
     take_back("Loading TIN data structures...");
   }
   TINSEL();
@@ -222,6 +234,7 @@ void ZRDTIN(vm::CFStr surface, const int& method, int& status) {
 
 void ZRDLAT(vm::CFStr surface, const int& method, int& status) {
   status = 0;
+  const bool closesOld = zinter.latticeFlag != 0 || (zinter.tinFlag != 0 && zinter.method > 0);
   if (zinter.tempExists != 0 || zinter.latticeFlag != 0) close_lattice("Unable to close lattice (ZRDLAT).");
   if (zinter.tempExists != 0) delete_temporary("Unable to delete temporary lattice (ZRDLAT).");
   if (zinter.tinFlag != 0 && zinter.method > 0) {
@@ -232,7 +245,12 @@ void ZRDLAT(vm::CFStr surface, const int& method, int& status) {
   }
   show("Reading lattice...");
   ZLAINI(surface, method, status);
-  if (status != 0) return;
+  if (status != 0) {
+    // The old lattice or TIN and any temporary lattice have been given back.
+    if (closesOld) forget_surface();
+    zinter.tempExists = zinter.tempInUse = 0;
+    return;
+  }
   double box[4];
   if (zinter.windowSet != 0) {
     std::copy(zinter.window.begin(), zinter.window.end(), box);

@@ -574,6 +574,49 @@ TEST_F(Surface, SessionsRefuseWhatTheyCannotOpen) {
   EXPECT_TRUE(fatal.contains("Invalid interpolation option (ZINI)."));
 }
 
+// A surface that cannot be loaded in place of an open one, which has already
+// been given back, leaves the session without a surface: no value is read
+// from the closed one, ZEND ends the session quietly and the next surface
+// opens normally.
+TEST_F(Surface, AFailedLoadAfterAnOpenSurfaceLeavesNoSurface) {
+  const std::string tin = save_tin("t", random_points(40, 8, 10, [](double, double) { return 1; }));
+  const std::string lat = write_lattice(tmp_.path + "/l", 2, 2, 0, 0, 1, {1, 2, 3, 4});
+  const std::string missing = tmp_.path + "/nothing";
+  struct Case {
+    std::string first;
+    int firstKind, firstMethod;
+    int kind, method;
+    bool virtualLattice;
+  } cases[] = {
+      {tin, 1, 2, 1, 2, false}, {tin, 1, 1, 1, 1, true}, {lat, 2, 3, 2, 3, false},
+      {lat, 2, 4, 2, 4, true},  {tin, 1, 2, 2, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << " then kind " << c.kind << " method " << c.method);
+    ZRESET();
+    open(c.first, c.firstKind, c.firstMethod);
+    int st = 0;
+    if (c.virtualLattice) {
+      ZGEINI(0.5, st);
+      ASSERT_EQ(st, 0);
+      ZGEEND();
+    }
+    float f = 1;
+    MessageCapture cap;
+    ZINI(vm::CFStr(missing), c.kind, c.method, f, st);
+    EXPECT_EQ(st, -1);
+    EXPECT_EQ(ZINFO(11), 0.0);
+    ExitTrap trap;
+    EXPECT_NO_THROW(ZEND()) << cap.text();
+    open(tin, 1, 1);
+    EXPECT_EQ(ZINT(5, 5), 1.0f);
+    ZEND();
+    open(lat, 2, 3);
+    EXPECT_EQ(ZINT(0, 1), 1.0f);
+    ZEND();
+  }
+}
+
 TEST_F(Surface, WindowsAndTheNeighbourSearch) {
   const std::vector<TinPoint> corners = {{0, 0, 1}, {1000, 0, 2}, {1000, 500, 3}, {0, 500, 4}};
   open(save_tin("wide", corners), 1, 1);
