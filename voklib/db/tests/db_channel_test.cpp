@@ -65,6 +65,15 @@ void answer_each(int channel, std::vector<std::pair<int, std::string>> replies) 
   csa::ShmClose(shm);
 }
 
+// An installation in `home` whose one program, "standin", waits; VOKHOME
+// names it.
+void install_stand_in(const TempDir& home) {
+  std::filesystem::create_directories(home / "bin");
+  testkit::spit(home / "bin/standin", "#!/bin/sh\nexec sleep 30\n");
+  ::chmod((home / "bin/standin").c_str(), 0755);
+  ::setenv("VOKHOME", home.path().c_str(), 1);
+}
+
 vok::CsaConnectRequest request(const char* name, const char* program) {
   vok::CsaConnectRequest r;
   std::strcpy(r.name, name);
@@ -78,10 +87,7 @@ TEST(CsaChannel, OwnerBoundsWhatAServerWrites) {
   vm::BASEINIT(st);
   vm::MESIAM("VOK");
   TempDir home;
-  std::filesystem::create_directories(home / "bin");
-  testkit::spit(home / "bin/standin", "#!/bin/sh\nexec sleep 30\n");
-  ::chmod((home / "bin/standin").c_str(), 0755);
-  ::setenv("VOKHOME", home.path().c_str(), 1);
+  install_stand_in(home);
   vok::CsaInit();
   ASSERT_TRUE(vok::CsaIsOwner());
 
@@ -196,10 +202,7 @@ TEST(CsaChannel, TextColumnsAreReadWithinTheServersWidth) {
   vm::BASEINIT(st);
   vm::MESIAM("VOK");
   TempDir home;
-  std::filesystem::create_directories(home / "bin");
-  testkit::spit(home / "bin/standin", "#!/bin/sh\nexec sleep 30\n");
-  ::chmod((home / "bin/standin").c_str(), 0755);
-  ::setenv("VOKHOME", home.path().c_str(), 1);
+  install_stand_in(home);
   vok::CsaInit();
   auto req = request("widths", "standin");
   ASSERT_EQ(vok::CsaServerConnect(req).status, 0);
@@ -275,10 +278,7 @@ TEST(CsaChannel, ChildAttachesAndConnectsThroughTheOwner) {
   int st = 0;
   vm::BASEINIT(st);
   TempDir home;
-  std::filesystem::create_directories(home / "bin");
-  testkit::spit(home / "bin/standin", "#!/bin/sh\nexec sleep 30\n");
-  ::chmod((home / "bin/standin").c_str(), 0755);
-  ::setenv("VOKHOME", home.path().c_str(), 1);
+  install_stand_in(home);
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t kid = ::fork();
