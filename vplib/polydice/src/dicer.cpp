@@ -286,6 +286,7 @@ void polydice_output(int limit, int& status) {
   const int l = limit < 1 ? kMaxPanel : limit;
   status = 0;
   // A point that is no number has no place in the polygon: left out.
+  const int given = b.count;
   int kept = 0;
   for (int i = 0; i < b.count; ++i) {
     const float x = b.pairs[2 * static_cast<std::size_t>(i)], y = b.pairs[2 * static_cast<std::size_t>(i) + 1];
@@ -294,7 +295,9 @@ void polydice_output(int limit, int& status) {
     b.pairs[2 * static_cast<std::size_t>(kept) + 1] = y;
     ++kept;
   }
-  b.count = kept;
+  // Left with fewer than three points, the polygon has no inside to draw:
+  // nothing is left of it.
+  b.count = kept < given && kept < 3 ? 0 : kept;
   if (b.count <= 0) return;
   if (b.count <= l && b.count <= kMaxPanel) {
     draw(b.count, b.pairs.data());

@@ -548,5 +548,14 @@ TEST_F(Dicer, PointsThatAreNoNumberAreLeftOut) {
       area += ring_area(p);
     }
     EXPECT_NEAR(area, 100.0, 1e-3) << trapezoids;
+    // Left with two points, the polygon draws nothing.
+    vp::polydice_begin(st);
+    for (const auto& [x, y] : {std::pair{inf, inf}, {-2e30f, 0.0f}, {0.0f, -inf}, {1e30f, 1e30f}, {inf, inf}})
+      vp::polydice_addpt(x, y, st);
+    pieces.all.clear();
+    vp::polydice_output(8, st);
+    EXPECT_EQ(st, 0);
+    vp::polydice_output(8, st);
+    EXPECT_TRUE(pieces.all.empty()) << trapezoids;
   }
 }
