@@ -469,10 +469,11 @@ int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view
       vm::informC(" import_one2one_ftrtbl::Error writing MERO record #%1%.");
       continue;
     }
+    // Measures along the route, from 0 at its first arc and on across its
+    // edges.
+    double measure = 0;
     for (const std::int32_t p : ids) {
       if (primitive_type == 1) {
-        // Measures along the route, from 0 at its first arc.
-        double measure = 0;
         const std::vector<edge_arc>* arcs = map.arcs_of(p);
         if (!arcs) continue;
         for (const edge_arc& a : *arcs) {

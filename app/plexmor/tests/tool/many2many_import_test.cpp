@@ -687,65 +687,93 @@ coverage ws/lakes precision=double
   EXPECT_EQ(coverages, std::vector<std::string>{"lakes"});
 }
 
-// A route over an edge cut into two arcs of lengths 3 and 4, and a second
-// route over an arc of length 5: sections measured 0 to 3 and 3 to 7 along
-// the first route and 0 to 5 along the second, numbered across the routes.
+// Two routes, the first over arcs of lengths 3 and 4 and the second over an
+// arc of length 5: sections measured 0 to 3 and 3 to 7 along the first route
+// and 0 to 5 along the second, numbered across the routes. The first route
+// runs over one edge cut into two arcs, or over two edges of one arc each
+// (the edges naming their feature): the measures run on across its edges.
 TEST(ManyToManyImportUnits, RouteSectionsAreMeasuredAlongTheArcsOfTheirEdges) {
-  testkit::TempDir dir{"plx-m2m-route-"};
-  const std::string vpf_cov = dir / "vdb/lib/net", cov = dir / "ws/net";
-  fs::create_directories(vpf_cov);
-  fs::create_directories(dir / "ws");
-  merotest::make_table(vpf_cov + "/fcs",
-                       "L;fcs;-;id=I,1,P,a,-,-,-,:feature_class=T,8,N,b,-,-,-,:table1=T,12,N,c,-,-,-,:"
-                       "table1_key=T,16,N,d,-,-,-,:table2=T,12,N,e,-,-,-,:table2_key=T,9,N,f,-,-,-,:;",
-                       {{"1", "roadl", "roadl.lft", "edg_id", "edg", "id"}});
-  merotest::make_table(vpf_cov + "/edg", "L;edg;-;id=I,1,P,a,-,-,-,:;", {{"1"}, {"2"}});
-  merotest::make_table(vpf_cov + "/roadl.lft",
-                       "L;roads;-;id=I,1,P,a,-,-,-,:f_code=T,5,N,b,-,-,-,:edg_id=I,1,N,c,-,-,-,:;",
-                       {{"1", "AP030", "1"}, {"2", "AP050", "2"}});
-  ASSERT_EQ(vm::ccreatC(cov.c_str()), 0);
-  {
-    // The arc attribute table the edges' arcs already have.
-    const int aat = vm::mercatC(cov.c_str(), 2, "", 0);
-    ASSERT_GT(aat, 0);
-    int def[5] = {};
-    ASSERT_GT(vm::merexiC(aat, "LENGTH", def), 0);
-    const int reclen = vm::MERINF(aat, 2);
-    std::vector<char> rec(static_cast<std::size_t>(reclen) + 8);
-    for (int arc = 1; arc <= 3; ++arc) {
-      vm::meribfC(aat, rec.data(), reclen);
-      vm::merencC(def[0], def[1], def[2], def[3], arc + 2, "", reclen, rec.data());
-      ASSERT_EQ(vm::merputC(aat, arc, rec.data()), 0);
+  struct Layout {
+    const char* what;
+    std::vector<std::string> fcs_row;
+    const char* edg_def;
+    std::vector<std::vector<std::string>> edges;
+    const char* lft_def;
+    std::vector<std::vector<std::string>> features;
+    std::vector<std::vector<plx::edge_arc>> arcs;
+  };
+  const Layout layouts[] = {
+      {"one edge cut in two",
+       {"1", "roadl", "roadl.lft", "edg_id", "edg", "id"},
+       "L;edg;-;id=I,1,P,a,-,-,-,:;",
+       {{"1"}, {"2"}},
+       "L;roads;-;id=I,1,P,a,-,-,-,:f_code=T,5,N,b,-,-,-,:edg_id=I,1,N,c,-,-,-,:;",
+       {{"1", "AP030", "1"}, {"2", "AP050", "2"}},
+       {{{1, 1, 2}, {2, 2, 3}}, {{3, 3, 4}}}},
+      {"two edges",
+       {"1", "roadl", "roadl.lft", "id", "edg", "roadl_id"},
+       "L;edg;-;id=I,1,P,a,-,-,-,:roadl_id=I,1,N,b,-,-,-,:;",
+       {{"1", "1"}, {"2", "1"}, {"3", "2"}},
+       "L;roads;-;id=I,1,P,a,-,-,-,:f_code=T,5,N,b,-,-,-,:;",
+       {{"1", "AP030"}, {"2", "AP050"}},
+       {{{1, 1, 2}}, {{2, 2, 3}}, {{3, 3, 4}}}},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.what);
+    testkit::TempDir dir{"plx-m2m-route-"};
+    const std::string vpf_cov = dir / "vdb/lib/net", cov = dir / "ws/net";
+    fs::create_directories(vpf_cov);
+    fs::create_directories(dir / "ws");
+    merotest::make_table(vpf_cov + "/fcs",
+                         "L;fcs;-;id=I,1,P,a,-,-,-,:feature_class=T,8,N,b,-,-,-,:table1=T,12,N,c,-,-,-,:"
+                         "table1_key=T,16,N,d,-,-,-,:table2=T,12,N,e,-,-,-,:table2_key=T,9,N,f,-,-,-,:;",
+                         {l.fcs_row});
+    merotest::make_table(vpf_cov + "/edg", l.edg_def, l.edges);
+    merotest::make_table(vpf_cov + "/roadl.lft", l.lft_def, l.features);
+    ASSERT_EQ(vm::ccreatC(cov.c_str()), 0);
+    {
+      // The arc attribute table the edges' arcs already have.
+      const int aat = vm::mercatC(cov.c_str(), 2, "", 0);
+      ASSERT_GT(aat, 0);
+      int def[5] = {};
+      ASSERT_GT(vm::merexiC(aat, "LENGTH", def), 0);
+      const int reclen = vm::MERINF(aat, 2);
+      std::vector<char> rec(static_cast<std::size_t>(reclen) + 8);
+      for (int arc = 1; arc <= 3; ++arc) {
+        vm::meribfC(aat, rec.data(), reclen);
+        vm::merencC(def[0], def[1], def[2], def[3], arc + 2, "", reclen, rec.data());
+        ASSERT_EQ(vm::merputC(aat, arc, rec.data()), 0);
+      }
+      vm::merclsC(aat);
     }
-    vm::merclsC(aat);
-  }
-  plx::edge_arc_map map;
-  map.edge_count = 2;
-  map.entries = {{{1, 1, 2}, {2, 2, 3}}, {{3, 3, 4}}};
-  vm::base::testing::MessageCapture cap;
-  testing::internal::CaptureStderr();
-  ASSERT_EQ(plx::import_many2many_ftrtbl(vpf_cov, "", "roadl.lft", cov, "roadl", 1, 1, 0, 0, map, 0, nullptr), 0)
-      << cap.text();
-  testing::internal::GetCapturedStderr();
-  Table rat(cov, 8, "roadl");
-  ASSERT_EQ(rat.nrec, 2);
-  ASSERT_TRUE(rat.get(2));
-  EXPECT_EQ(rat.text("F_CODE"), "AP050");
-  EXPECT_EQ(rat.value("ROADL#"), 2);
-  Table sec(cov, 7, "roadl");
-  ASSERT_EQ(sec.nrec, 3);
-  const double want[3][5] = {{1, 1, 0, 3, 1}, {1, 2, 3, 7, 2}, {2, 3, 0, 5, 3}};
-  for (int s = 1; s <= 3; ++s) {
-    ASSERT_TRUE(sec.get(s));
-    const double* w = want[s - 1];
-    EXPECT_EQ(sec.value("ROUTELINK#"), w[0]) << s;
-    EXPECT_EQ(sec.value("ARCLINK#"), w[1]) << s;
-    EXPECT_EQ(sec.value("F-MEAS"), w[2]) << s;
-    EXPECT_EQ(sec.value("T-MEAS"), w[3]) << s;
-    EXPECT_EQ(sec.value("F-POS"), 0) << s;
-    EXPECT_EQ(sec.value("T-POS"), 100) << s;
-    EXPECT_EQ(sec.value("ROADL#"), w[4]) << s;
-    EXPECT_EQ(sec.value("ROADL-ID"), w[4]) << s;
+    plx::edge_arc_map map;
+    map.edge_count = static_cast<int32_t>(l.arcs.size());
+    map.entries = l.arcs;
+    vm::base::testing::MessageCapture cap;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(plx::import_many2many_ftrtbl(vpf_cov, "", "roadl.lft", cov, "roadl", 1, 1, 0, 0, map, 0, nullptr), 0)
+        << cap.text();
+    testing::internal::GetCapturedStderr();
+    Table rat(cov, 8, "roadl");
+    ASSERT_EQ(rat.nrec, 2);
+    ASSERT_TRUE(rat.get(2));
+    EXPECT_EQ(rat.text("F_CODE"), "AP050");
+    EXPECT_EQ(rat.value("ROADL#"), 2);
+    Table sec(cov, 7, "roadl");
+    ASSERT_EQ(sec.nrec, 3);
+    const double want[3][5] = {{1, 1, 0, 3, 1}, {1, 2, 3, 7, 2}, {2, 3, 0, 5, 3}};
+    for (int s = 1; s <= 3; ++s) {
+      ASSERT_TRUE(sec.get(s));
+      const double* w = want[s - 1];
+      EXPECT_EQ(sec.value("ROUTELINK#"), w[0]) << s;
+      EXPECT_EQ(sec.value("ARCLINK#"), w[1]) << s;
+      EXPECT_EQ(sec.value("F-MEAS"), w[2]) << s;
+      EXPECT_EQ(sec.value("T-MEAS"), w[3]) << s;
+      EXPECT_EQ(sec.value("F-POS"), 0) << s;
+      EXPECT_EQ(sec.value("T-POS"), 100) << s;
+      EXPECT_EQ(sec.value("ROADL#"), w[4]) << s;
+      EXPECT_EQ(sec.value("ROADL-ID"), w[4]) << s;
+    }
   }
 }
 
