@@ -138,6 +138,42 @@ int read_int(const char* p) {
   return v;
 }
 
+// The polygon records of IN written to OUT with each boundary entry's node
+// renumbered; a node the arcs do not name keeps its number.
+void renumber_polygons(int in, int out, const std::map<int, int>& dense) {
+  int count = 0;
+  vm::PALREC(in, count);
+  auto rec = std::make_unique<vm::PalRecord>();
+  for (int n = 1; n <= count; ++n) {
+    int st = 0;
+    vm::PALRDR(in, n, *rec, st);
+    if (st != 0) vm::ERROR("Cannot read the polygons");
+    const int total = rec->n;
+    int done = 0;
+    do {
+      if (done > 0) {
+        vm::PALRDM(in, done + 1, *rec, st);
+        if (st != 0) vm::ERROR("Cannot read the polygons");
+      }
+      const int k = std::clamp(total - done, 0, vm::kPalBlock);
+      for (int i = 0; i < k; ++i) {
+        if (rec->e[3 * i] == 0) continue;
+        const auto it = dense.find(rec->e[3 * i + 1]);
+        if (it != dense.end()) rec->e[3 * i + 1] = it->second;
+      }
+      if (done == 0) {
+        rec->n = k;
+        vm::PALWTR(out, n, *rec, st);
+      } else {
+        rec->n = done + k;
+        vm::PALWTM(out, *rec, st);
+      }
+      if (st != 0) vm::ERROR("Cannot write the polygons");
+      done += k;
+    } while (done < total);
+  }
+}
+
 }  // namespace
 
 void topology_build_polygons(const std::string& p, const std::string& t) {
@@ -316,12 +352,80 @@ void topology_nodes(const std::string& cov) {
   }
   vm::ARCCLS(unit);
   vm::ARCCLS(out);
+  // The files that name nodes besides the arcs: the polygon file, the
+  // polygon files of the region subclasses and the arc attribute table.
+  std::vector<std::string> subclasses{""};
+  int ch = 0;
+  vm::COPEN(cov, 11, ch, st);
+  if (st == 0) {
+    for (;;) {
+      int cls = 0, attr = 0;
+      char sub[33];
+      vm::CENTRY(ch, cls, sub, attr);
+      if (cls == 0) break;
+      if (cls == 11) subclasses.emplace_back(vm::CFStr(sub).trimmed());
+    }
+    vm::CCLOSE(ch);
+  }
+  std::vector<std::string> renumbered{vm::feat::feature_file(cov, vm::feat::kArcClass, "").filename().string()};
+  for (const std::string& sub : subclasses) {
+    std::error_code ec;
+    const fs::path file = vm::feat::feature_file(cov, vm::feat::kPolyClass, sub);
+    if (!fs::is_regular_file(file, ec)) continue;
+    int in = 0, pal = 0;
+    if (sub.empty()) vm::PALOPN(in, cov, 1, 1, st);
+    else vm::PALOPN3(in, cov, sub, 1, st);
+    if (st != 0) vm::ERROR("Cannot read the polygons");
+    if (sub.empty()) vm::PALCRE(pal, scratch, st);
+    else vm::PALCRE3(pal, scratch, sub, st);
+    if (st != 0) vm::ERROR("Cannot write the polygons");
+    renumber_polygons(in, pal, dense);
+    vm::PALCLS(in);
+    vm::PALCLS(pal);
+    renumbered.push_back(file.filename().string());
+  }
+  int aat = -1, nrec = 0, reclen = 0;
+  vm::MEROAT(cov, 2, " ", 1, aat, nrec, reclen);
+  std::unique_ptr<TableRewrite> table;
+  if (aat > 0) {
+    vm::MERCLS(aat);
+    table = std::make_unique<TableRewrite>(cov, 2, "");
+    if (table->has("FNODE#") && table->has("TNODE#")) {
+      vm::ARCOPN(unit, cov, 1, 1, st);
+      if (st != 0) vm::ERROR("Cannot open the arcs");
+      int last = 0;
+      for (;;) {
+        vm::ARCRD(unit, n, *arc, st);
+        if (st != 0) break;
+        if (n > nrec) continue;
+        for (; last + 1 < n; ++last) {
+          table->start(last + 1);
+          table->write(last + 1);
+        }
+        table->start(n);
+        table->set("FNODE#", dense[arc->fnode]);
+        table->set("TNODE#", dense[arc->tnode]);
+        table->write(n);
+        last = n;
+      }
+      vm::ARCCLS(unit);
+      for (; last < nrec; ++last) {
+        table->start(last + 1);
+        table->write(last + 1);
+      }
+    } else {
+      table.reset();
+    }
+  }
   std::error_code ec;
-  fs::rename(vm::feat::feature_file(scratch, vm::feat::kArcClass, ""),
-             vm::feat::feature_file(cov, vm::feat::kArcClass, ""), ec);
+  for (const std::string& f : renumbered) {
+    fs::rename(fs::path(scratch) / f, fs::path(cov) / f, ec);
+    if (ec) break;
+  }
   int dst = 0;
   vm::CDELET(scratch, dst);
   if (ec) vm::ERROR("Cannot replace the arcs");
+  if (table) table->commit();
 }
 
 void topology_annotation(const std::string& cov, const std::string& sub) {

@@ -412,6 +412,63 @@ coverage ws/gaps precision=double
   EXPECT_EQ(snapshot(rdir / "ws/reg"), before);
 }
 
+// Renumbering the nodes renumbers them wherever the coverage names them:
+// the arc table's FNODE# and TNODE#, the node at which each polygon
+// boundary entry begins, and the same in a region's polygon file.
+TEST(TopologyBuild, NodeBuildRenumbersEveryFileTest) {
+  testkit::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(vmfix::build(R"(workspace ws
+coverage ws/two precision=double
+  tic 1 0 0
+  bnd 0 0 20 10
+  arc 1 from=5 to=9 left=2 right=3 : 10 0, 10 10
+  arc 2 from=9 to=5 left=2 right=1 : 10 10, 0 10, 0 0, 10 0
+  arc 3 from=9 to=5 left=1 right=3 : 10 10, 20 10, 20 0, 10 0
+  label 10 poly=2 : 5 5 0 0 0 0
+  label 20 poly=3 : 15 5 0 0 0 0
+  rxp r 1 2
+  rxp r 1 3
+  table regionpat r
+    rec AREA=0 PERIMETER=0 R#=1 R-ID=1
+)",
+                           dir.path(), error))
+      << error;
+  const std::string cov = dir / "ws/two";
+  for (const char* cls : {"POLY", "LINE"}) {
+    const testkit::Outcome o = vokdev(dir, {"build", cov, cls});
+    ASSERT_NE(o.out.find("status 0"), std::string::npos) << cls << ": " << o.out << o.err;
+  }
+  ASSERT_NE(vokdev(dir, {"regrep", cov, "-", cov, "2"}).out.find("status 0"), std::string::npos);
+  const testkit::Outcome o = vokdev(dir, {"build", cov, "NODE"});
+  ASSERT_NE(o.out.find("status 0"), std::string::npos) << o.out << o.err;
+  const std::string d = testkit::run_program({std::string(VOK_BIN_DIR) + "/vmdump", dir / "ws"}, dir).out;
+  for (const char* line : {
+           "arc 1 from=1 to=2 left=2 right=3 :",
+           "arc 3 from=2 to=1 left=1 right=3 :",
+           "pal box=0,0,20,10 : 0 0 0, 2 2 2, -3 1 3\n",
+           "pal box=0,0,10,10 : -2 1 1, -1 2 3\n",
+           "pal box=10,0,20,10 : 1 1 2, 3 2 1\n",
+           "rec FNODE#=1 TNODE#=2 LPOLY#=2 RPOLY#=3 LENGTH=10 TWO#=1 TWO-ID=1\n",
+           "rec FNODE#=2 TNODE#=1 LPOLY#=1 RPOLY#=3 LENGTH=30 TWO#=3 TWO-ID=3\n",
+       })
+    EXPECT_NE(d.find(line), std::string::npos) << line << "\n" << d;
+  for (const char* stale : {"FNODE#=5", "FNODE#=9", " 5 1,", " 9 2,", " 9 3\n"})
+    EXPECT_EQ(d.find(stale), std::string::npos) << stale << "\n" << d;
+  int st = 0, unit = 0, n = 0;
+  vm::BASEINIT(st);
+  vm::FEATINIT(st);
+  vm::PALOPN3(unit, cov, "r", 1, st);
+  ASSERT_EQ(st, 0);
+  auto rec = std::make_unique<vm::PalRecord>();
+  std::set<int> nodes;
+  for (vm::PALRD(unit, n, *rec, st); st == 0; vm::PALRD(unit, n, *rec, st))
+    for (int i = 0; i < rec->n; ++i)
+      if (rec->e[3 * i] != 0) nodes.insert(rec->e[3 * i + 1]);
+  vm::PALCLS(unit);
+  EXPECT_EQ(nodes, (std::set<int>{1, 2}));
+}
+
 // The binding for callers in this process: the programs are found in the
 // installation's program place.
 TEST(TopologyBuild, BindingInProcessTest) {
