@@ -63,6 +63,8 @@ Driver g_d;
 // The base library's revision text, after the program name in an enhanced
 // metafile's description.
 constexpr const char* kRevision = "1.0";
+// The unit that the window system's trace names for this driver's entries.
+constexpr const char* kUnit = "vplib/wmf/wmf_driver";
 
 // A failed Windows call is reported and the run goes on.
 void report(const char* unit, int line, const char* call) {
@@ -432,14 +434,14 @@ void WMFLIN(int n, Vertices xy) {
 }
 
 void WMFLCL(const Colour& colour) {
-  wsys::TraceEntry("SETLINECOLOR", __FILE__, __LINE__);
+  wsys::TraceEntry("SETLINECOLOR", kUnit, __LINE__);
   if (!g_w.dc) return;
   g_w.pen_colour = wmf_colorref(colour);
   make_pen();
 }
 
 void WMFLWD(int width) {
-  wsys::TraceEntry("SETLINEWIDTH", __FILE__, __LINE__);
+  wsys::TraceEntry("SETLINEWIDTH", kUnit, __LINE__);
   if (!g_w.dc) return;
   const int wd = std::clamp(width <= 0 ? 1 : width, 1, 65535);
   if (wd == g_w.width) return;
@@ -448,7 +450,7 @@ void WMFLWD(int width) {
 }
 
 void WMFCAP(int style) {
-  wsys::TraceEntry("SETVMLINECAP", __FILE__, __LINE__);
+  wsys::TraceEntry("SETVMLINECAP", kUnit, __LINE__);
   if (!g_w.dc) return;
   const int cap = style == 1 ? w::PS_ENDCAP_ROUND : style == 2 ? w::PS_ENDCAP_SQUARE : w::PS_ENDCAP_FLAT;
   if (cap == g_w.cap) return;
@@ -457,7 +459,7 @@ void WMFCAP(int style) {
 }
 
 void WMFJON(int style) {
-  wsys::TraceEntry("SETVMLINEJOIN", __FILE__, __LINE__);
+  wsys::TraceEntry("SETVMLINEJOIN", kUnit, __LINE__);
   if (!g_w.dc) return;
   const int join = style == 1 ? w::PS_JOIN_ROUND : style == 2 ? w::PS_JOIN_BEVEL : w::PS_JOIN_MITER;
   if (join == g_w.join) return;
@@ -475,22 +477,22 @@ void WMFPLG(int n, Vertices xy) {
 }
 
 void WMFFCL(const Colour& colour) {
-  wsys::TraceEntry("SETFILLCOLOR", __FILE__, __LINE__);
+  wsys::TraceEntry("SETFILLCOLOR", kUnit, __LINE__);
   if (!g_w.dc) return;
   g_w.brush_colour = wmf_colorref(colour);
   make_brush();
   g_d.fill_mode = 0;
 }
 
-void WMFSFP(int) { wsys::TraceEntry("WMFSFP", __FILE__, __LINE__); }
+void WMFSFP(int) { wsys::TraceEntry("WMFSFP", kUnit, __LINE__); }
 
 void WMFLTL(int tile, int width, int height, std::span<const std::uint8_t> bits) {
-  wsys::TraceEntry("WMFLTL", __FILE__, __LINE__);
+  wsys::TraceEntry("WMFLTL", kUnit, __LINE__);
   patbm_set(tile, width, height, bits);
 }
 
 void WMFSTL(int n, int width, int height, const Colour& line, const Colour& fill) {
-  wsys::TraceEntry("WMFSTL", __FILE__, __LINE__);
+  wsys::TraceEntry("WMFSTL", kUnit, __LINE__);
   if (!g_w.dc) return;
   if (!(n == g_d.last_tile && height == g_d.last_height && width == g_d.last_width)) {
     const int wd = std::min(width, 256), ht = std::min(height, 256);
@@ -521,7 +523,7 @@ void WMFSTL(int n, int width, int height, const Colour& line, const Colour& fill
 }
 
 void WMFDOT(int x, int y, int diameter, const Colour& colour) {
-  wsys::TraceEntry("DRAWDOT", __FILE__, __LINE__);
+  wsys::TraceEntry("DRAWDOT", kUnit, __LINE__);
   if (!g_w.dc) return;
   g_w.pen_colour = wmf_colorref(colour);
   make_pen();

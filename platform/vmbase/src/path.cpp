@@ -13,10 +13,6 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
 
-#ifndef VOK_DEFAULT_HOME
-#define VOK_DEFAULT_HOME "/opt/vok"
-#endif
-
 namespace vm {
 namespace base {
 namespace {
@@ -61,9 +57,23 @@ std::vector<std::string>& dir_stack() {
 
 std::string vok_home() {
   const char* h = std::getenv("VOKHOME");
-  std::string r = (h && *h) ? h : VOK_DEFAULT_HOME;
+  std::string r = (h && *h) ? h : installation_home(program_dir());
   while (r.size() > 1 && r.back() == '/') r.pop_back();
   return r;
+}
+
+// Where the installation lies seen from a program's folder: an installed
+// program in bin/ or lib/vok/ has it in share/vok/ of the same prefix, a
+// program of the build tree (bin/, tests/, bench/) in the tree's share/. The
+// first of these that holds the font index is the home; none is compiled in,
+// so an installation can be moved to any prefix.
+std::string installation_home(std::string_view program_folder) {
+  const std::string dir(program_folder);
+  for (const char* rel : {"/../share/vok", "/../../share/vok", "/../share"}) {
+    const std::string home = absolute(dir + rel);
+    if (exists_exact(home + "/lib/fontindex")) return home;
+  }
+  return absolute(dir + "/../share/vok");
 }
 
 std::string program_dir() {

@@ -50,8 +50,12 @@ void DPOP(int& status);
 
 namespace base {
 
-// The installation root: $VOKHOME, or the build tree's share/.
+// The installation root: $VOKHOME, or the one found from the running
+// program's folder (installation_home).
 std::string vok_home();
+// The installation seen from a program's folder: share/vok/ of an installed
+// prefix (from bin/ or lib/vok/), or the build tree's share/.
+std::string installation_home(std::string_view program_folder);
 // The directory of the running program.
 std::string program_dir();
 // Makes a path absolute and removes "." and ".." components lexically.
