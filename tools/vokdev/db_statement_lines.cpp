@@ -174,6 +174,12 @@ bool run_statement_line(const std::vector<std::string>& w, const std::function<s
     d.column = a;
     slot<vok::DbiRelsearchFn>(vm::kDbiRelsearchSlot, c, number, vm::FStr(text, 320), d, m, st);
     say(verb, std::to_string(st) + " " + num(number), reports());
+  } else if (verb == "relinsert" && n == 3 && to_int(w[1], c)) {
+    // Slot 56: a new row holding the key value, sent by the next fetch,
+    // insert or close.
+    const double key = std::atof(w[2].c_str());
+    slot<vok::DbiInsertFn>(vm::kDbiInsertSlot, c, key, vm::CFStr(w[2]), st);
+    say(verb, std::to_string(st), reports());
   } else if (verb == "relclose" && n == 2 && to_int(w[1], c)) {
     slot<vok::DbiCursorFn>(vm::kDbiRelcloseSlot, c);
     say(verb, "0", reports());

@@ -10,6 +10,7 @@
 //   relbuild C TMIN TMAX                 (texts: a text key's range)
 //   relkey C KEY    relnext C   relget C COL   relclose C
 //   relquery C OPTION   relsearch C KEY COL MODE   (a number column's value)
+//   relinsert C KEY                      a new row with the key (slot 56)
 #pragma once
 
 #include <functional>

@@ -274,6 +274,26 @@ TEST_P(DbStatements, RelateLookupsAndTheKeyedCacheGiveTheOraclesRows) {
   EXPECT_NE(out.find("relate: -5 -1\nrelate: -3 -1 "), std::string::npos) << out;
 }
 
+// Slot 56: a row with the key value only, on an updating relate, sent when
+// the cursor closes; a number key and a text key.
+TEST_P(DbStatements, AKeyedInsertAddsARowWithTheKey) {
+  b_.oracle(kRelTable);
+  const std::string out = b_.run(
+      "relate db t k 3 2\nrelkey 0 10\nrelinsert 0 30\nrelclose 0\n"
+      "relate db t name 2 2\nrelinsert 0 Thirty\nrelclose 0\n"
+      "relate db t k 3 0\nrelinsert 0 31\nrelclose 0\n"
+      "select db t k \"k > 0\"\nrelinsert 0 32\nclose 0\n");
+  EXPECT_NE(out.find("relate: 0 0\nrelkey: 0\nrelinsert: 0\nrelclose: 0\nrelate: 0 0\nrelinsert: 0\nrelclose: 0\n"),
+            std::string::npos)
+      << out;
+  // A cursor that is no relate has no key column: nothing is inserted.
+  EXPECT_NE(out.find("relinsert: -1 Cursor has no key column"), std::string::npos) << out;
+  EXPECT_EQ(b_.oracle("select coalesce(k, -1), coalesce(name, '-'), coalesce(v, -1) from t"
+                      " where k >= 30 or k is null order by coalesce(k, -1);"),
+            "-1|Thirty|-1\n30|-|-1\n31|-|-1\n");
+  EXPECT_EQ(b_.oracle("select count(*) from t;"), "11\n");
+}
+
 TEST_P(DbStatements, RelateChainsPassTheirKeysAndTheCacheAnswersSearches) {
   b_.oracle(std::string(kRelTable) +
             "create table a(id integer, bref integer);"

@@ -769,6 +769,22 @@ void dbi_relsearchC(const int& cursor, double& number, vm::FStr text, const Dbms
   status = 0;
 }
 
+void dbi_insertC(const int& cursor, const double& number, vm::CFStr text, int& status) {
+  status = -1;
+  if (!in_range(cursor) || !R(cursor).open) {
+    dbrep::nonftl("Cursor has no key column");
+    return;
+  }
+  const CsaReply r = cur_insert(cursor);
+  if (r.status < 0) {
+    if (r.text[0]) dbrep::nonftl(r.text);
+    return;
+  }
+  int st = 0;
+  dbi_putvalC(number, cursor, R(cursor).key_column, st, text);
+  status = st < 0 ? -1 : 0;
+}
+
 void dbi_relcloseC(const int& cursor) {
   if (!in_range(cursor)) return;
   free_state(cursor);
@@ -798,6 +814,7 @@ void DbmsStatementSlots() {
   vm::CALL_SetCall<DbiCursorStatusFn>(f, vm::kDbiRelnextSlot, &dbi_relnextC);
   vm::CALL_SetCall<DbiRelgetFn>(f, vm::kDbiRelgetSlot, &dbi_relgetC);
   vm::CALL_SetCall<DbiCursorFn>(f, vm::kDbiRelcloseSlot, &dbi_relcloseC);
+  vm::CALL_SetCall<DbiInsertFn>(f, vm::kDbiInsertSlot, &dbi_insertC);
 }
 
 }  // namespace vok
