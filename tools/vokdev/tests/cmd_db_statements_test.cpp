@@ -274,6 +274,35 @@ TEST_P(DbStatements, RelateLookupsAndTheKeyedCacheGiveTheOraclesRows) {
   EXPECT_NE(out.find("relate: -5 -1\nrelate: -3 -1 "), std::string::npos) << out;
 }
 
+// A cached relate keeps a copy of each cached row's BLOB value: the column
+// names a file with the value's bytes while the cache lives.
+TEST_P(DbStatements, ACachedRelateAnswersBlobColumnsWithTheirBytes) {
+  const std::string type = b_.kind == "sqlite" ? "blob" : "bytea";
+  auto bytes = [&](const char* hex) { return b_.kind == "sqlite" ? "x'" + std::string(hex) + "'" : "'\\x" + std::string(hex) + "'"; };
+  b_.oracle("create table bt(k integer, b " + type + ", name varchar(10));insert into bt values(1, " + bytes("00ff10") +
+            ", 'one');insert into bt values(2, null, 'two');insert into bt values(3, " + bytes("41420043") +
+            ", 'three');insert into bt values(9, " + bytes("09") + ", 'nine');");
+  const std::string out = b_.run(
+      "relate db bt k 3 0\nrelcol 0 B\nrelcol 0 NAME\nrelplan 0 80 10 3\nrelbuild 0 1 3\n"
+      "relkey 1 1\nrelget 1 1 one.bin\nrelget 1 2\nrelkey 1 2\nrelget 1 1 two.bin\n"
+      "relkey 1 3\nrelget 1 1 three.bin\nrelget 1 1\nrelclose 1\n"
+      "relate db bt k 3 0\nrelplan 0 8 10 1\nrelbuild 0 1 9\nrelkey 1 9\nrelget 1 1 nine.bin\nrelget 1 2\n"
+      "relclose 1\n");
+  EXPECT_NE(out.find("relbuild: 0 1\nrelkey: 0\nrelget: 0 3\nrelget: 0 0 one\nrelkey: 0\nrelget: 0 -\nrelkey: 0\n"
+                     "relget: 0 4\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("relkey: 0\nrelget: 0 1\nrelget: 0 0 nine\n"), std::string::npos) << out;
+  EXPECT_EQ(testkit::slurp(dir_ / "one.bin"), std::string("\x00\xff\x10", 3));
+  EXPECT_EQ(testkit::slurp(dir_ / "three.bin"), std::string("AB\0C", 4));
+  EXPECT_EQ(testkit::slurp(dir_ / "nine.bin"), "\x09");
+  // The copies go with the cache.
+  const std::size_t at = out.find("relget: 0 0 /");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string copy = out.substr(at + 12, out.find('\n', at) - at - 12);
+  EXPECT_FALSE(std::filesystem::exists(copy)) << copy;
+}
+
 // Slot 56: a row with the key value only, on an updating relate, sent when
 // the cursor closes; a number key and a text key.
 TEST_P(DbStatements, AKeyedInsertAddsARowWithTheKey) {
