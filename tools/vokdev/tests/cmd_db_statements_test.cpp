@@ -274,6 +274,26 @@ TEST_P(DbStatements, RelateLookupsAndTheKeyedCacheGiveTheOraclesRows) {
   EXPECT_NE(out.find("relate: -5 -1\nrelate: -3 -1 "), std::string::npos) << out;
 }
 
+// The descriptor holds precision * 256 + scale of a decimal column in 16
+// bits: precisions from 128 to 255 are described as they are, larger ones
+// are refused with a message; a rollback with no transaction open gives
+// the backend's answer (SQLite refuses, PostgreSQL warns and goes on).
+TEST_P(DbStatements, WideDecimalsAreDescribedOrRefusedAndARollbackAnswersAsTheBackend) {
+  b_.oracle("create table dd(a decimal(200,3), b decimal(127,2), c decimal(255,255));"
+            "insert into dd values(1.5, 2.25, 0.5);create table de(a decimal(300,2));insert into de values(1);");
+  const std::string out = b_.run(
+      "open db \"select * from dd\"\nfacts 0 0\nfacts 0 1\nfacts 0 2\nfetch 0\nclose 0\n"
+      "open db \"select * from de\"\nrollback db\n");
+  EXPECT_NE(out.find("facts: 0 a 1 3 8 3 202\nfacts: 0 b 1 3 8 2 129\nfacts: 0 c 1 3 8 255 257\n"
+                     "fetch: 0\nrow: 1.5|2.25|0.5\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("open: -3 -1 0 Column a: precision 300 and scale 2 cannot be described (at most 255 each)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(b_.kind == "sqlite" ? "rollback: -1\n" : "rollback: 0\n"), std::string::npos) << out;
+}
+
 // A cached relate keeps a copy of each cached row's BLOB value: the column
 // names a file with the value's bytes while the cache lives.
 TEST_P(DbStatements, ACachedRelateAnswersBlobColumnsWithTheirBytes) {

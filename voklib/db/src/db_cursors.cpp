@@ -263,6 +263,9 @@ bool read_column(int c, int column, AreaColumn& out, Desc d) {
   out.code = code < 0 ? -code : code;
   out.nullable = code < 0;
   out.width = csa::get16(v, static_cast<int>(e + 34));
+  // Precision * 256 + scale of MONEY, DECIMAL and ZONED: precisions from
+  // 128 up fill the sign bit.
+  if (out.code >= 2 && out.code <= 4) out.width &= 0xFFFF;
   out.elem = out.code >= 2 && out.code <= 6 ? 8 : (out.code == 7 || out.code == 8 || out.code == 17) ? 4 : out.width;
   if (out.elem < 0) out.elem = 0;
   const unsigned vp = static_cast<unsigned>(csa::get32(v, static_cast<int>(e + 36)));
