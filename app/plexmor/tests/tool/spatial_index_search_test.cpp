@@ -332,7 +332,8 @@ TEST(SpatialIndexSearch, ExportedIndexesGiveEveryPrimitiveThatMeetsTheBox) {
               tally.answers, tally.exact, tally.given, tally.extra);
 
   // GDAL's OGDI driver with the same boxes as its spatial filter: every
-  // feature it finds is one of the primitives the index gives.
+  // feature it finds has a box that meets the query, and is one of the
+  // primitives the index gives.
   if (!have_gdal()) GTEST_SKIP() << "GDAL's Python bindings are not installed; the OGDI comparison is skipped";
   testkit::spit(dir / "ogr.py",
                 "import sys\nfrom osgeo import ogr\n"
@@ -361,13 +362,27 @@ TEST(SpatialIndexSearch, ExportedIndexesGiveEveryPrimitiveThatMeetsTheBox) {
     std::istringstream in(o.out);
     std::string line;
     std::size_t q = 0;
-    long found = 0;
+    long found = 0, same = 0;
+    const std::vector<Box> prims = primitive_boxes(grid, index);
     while (std::getline(in, line) && q < answers.size()) {
       ASSERT_EQ(line.rfind("features ", 0), 0u) << o.out;
       std::istringstream ids(line.substr(line.find(':') + 1));
-      for (std::int32_t id; ids >> id; ++found) EXPECT_TRUE(answers[q].count(id)) << "box " << q << " feature " << id;
+      std::set<std::int32_t> features;
+      for (std::int32_t id; ids >> id; ++found) {
+        EXPECT_TRUE(answers[q].count(id)) << "box " << q << " feature " << id;
+        features.insert(id);
+      }
+      std::set<std::int32_t> must;
+      for (std::int32_t id = 1; id < static_cast<std::int32_t>(prims.size()); ++id)
+        if (!std::isnan(prims[static_cast<std::size_t>(id)].x1) && meets(prims[static_cast<std::size_t>(id)], queries[q]))
+          must.insert(id);
+      // GDAL tests the geometry itself: a feature of its answer has a box
+      // that meets the query.
+      for (std::int32_t id : features) EXPECT_TRUE(must.count(id)) << "box " << q << " feature " << id;
+      same += features == must;
       ++q;
     }
+    std::printf("%s: %zu boxes, GDAL's features the same as the boxes that meet the query for %ld\n", index, q, same);
     EXPECT_EQ(q, answers.size()) << o.out;
     EXPECT_GT(found, 0);
   }
