@@ -14,6 +14,11 @@
 //       installation's "cgm" directory) and prints each configured font name
 //       with the stroke font file it resolves to, or the message that no font
 //       file was found. Exit 1 when the configuration cannot be read.
+//   vokdev cgm get_bit_fields HEX OFFSET WIDTH GAP COUNT
+//       the COUNT fields of WIDTH bits (field k at OFFSET + k * (WIDTH +
+//       GAP)) of the record bytes HEX, most significant bit first, one
+//       decimal value a line.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,7 +31,39 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: vokdev cgm dump FILE | draw FILE OUT.png --size W H [--measure] | fonts [CFG]\n";
+constexpr const char* kUsage =
+    "usage: vokdev cgm dump FILE | draw FILE OUT.png --size W H [--measure] | fonts [CFG]"
+    " | get_bit_fields HEX OFFSET WIDTH GAP COUNT\n";
+
+bool whole(const std::string& s, long& out) {
+  char* end = nullptr;
+  out = std::strtol(s.c_str(), &end, 10);
+  return !s.empty() && end && *end == '\0' && out >= 0 && out < 1000000;
+}
+
+int bit_fields(const std::vector<std::string>& a) {
+  long offset = 0, width = 0, gap = 0, count = 0;
+  const std::string& hex = a.size() == 6 ? a[1] : std::string();
+  bool ok = a.size() == 6 && hex.size() % 2 == 0 && whole(a[2], offset) && whole(a[3], width) && whole(a[4], gap) &&
+            whole(a[5], count) && width >= 1 && width <= 32;
+  std::vector<std::uint32_t> words((hex.size() / 2 + 3) / 4, 0);
+  for (std::size_t i = 0; ok && i < hex.size(); i += 2) {
+    char* end = nullptr;
+    const std::string pair = hex.substr(i, 2);
+    const unsigned long b = std::strtoul(pair.c_str(), &end, 16);
+    ok = end && *end == '\0';
+    words[i / 8] |= static_cast<std::uint32_t>(b) << (24 - 8 * ((i / 2) % 4));
+  }
+  if (!ok) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  std::vector<std::uint32_t> fields(static_cast<std::size_t>(count), 0);
+  vp::cgm::get_bit_fields(words, fields, offset, static_cast<int>(width), static_cast<int>(gap),
+                          static_cast<int>(count));
+  for (const std::uint32_t v : fields) std::printf("%u\n", v);
+  return 0;
+}
 
 bool parse_size(const std::string& t, int& out) {
   char* end = nullptr;
@@ -104,6 +141,7 @@ int fonts(const std::vector<std::string>& a) {
 int cgm(const std::vector<std::string>& a) {
   if (!a.empty() && a[0] == "draw") return draw(a);
   if (!a.empty() && a[0] == "fonts") return fonts(a);
+  if (!a.empty() && a[0] == "get_bit_fields") return bit_fields(a);
   if (a.size() != 2 || a[0] != "dump") {
     std::fputs(kUsage, stderr);
     return 2;
@@ -120,4 +158,6 @@ int cgm(const std::vector<std::string>& a) {
 
 }  // namespace
 
-VOKDEV_COMMAND("cgm", cgm, "dump FILE | draw FILE OUT.png --size W H [--measure] | fonts [CFG]");
+VOKDEV_COMMAND("cgm", cgm,
+               "dump FILE | draw FILE OUT.png --size W H [--measure] | fonts [CFG]"
+               " | get_bit_fields HEX OFFSET WIDTH GAP COUNT");

@@ -2,6 +2,9 @@
 //   vokdev nat COVERAGE              the node-arc tables of the coverage's arcs:
 //                                    "NNODES n NDAHGH n NXAHGH n PTNHGH n status S",
 //                                    then "node N X Y: E1 E2 ..." as the walk gives them
+//   vokdev nat COVERAGE NATDMP       the tables as NATDMP writes them
+//   vokdev nat COVERAGE NATCNT       "NNODES NDAHGH NXAHGH PTNHGH"
+//   vokdev nat COVERAGE NATLST NODE  "status S count C: E1 E2 ..." (the node's arc ends)
 //   vokdev measure COVERAGE ARC      "area A perimeter P sx SX sy SY box X0 Y0 X1 Y1"
 //   vokdev build COVERAGE CLASS      the messages of BUILD, then "status N"
 //   vokdev bincov COVERAGE KIND      builds the spatial bin index, "status N"
@@ -15,6 +18,8 @@
 //                                    region propagation ("-" for no overlay)
 //   vokdev prj describe FILE         the coordinate system description
 #include <cinttypes>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -30,6 +35,7 @@
 #include "general/nat.hpp"
 #include "general/prjbind.hpp"
 #include "general/regrep.hpp"
+#include "plexmor/natlist.hpp"
 #include "process/argument_file.hpp"
 #include "projectsys/prjcall.hpp"
 #include "vmbase/baseinit.hpp"
@@ -58,9 +64,37 @@ int fail(const char* text) {
 }
 
 int nat(const std::vector<std::string>& a) {
-  if (a.size() != 1) return fail("nat COVERAGE");
+  const bool dump = a.size() == 2 && a[1] == "NATDMP", count = a.size() == 2 && a[1] == "NATCNT",
+             list = a.size() == 3 && a[1] == "NATLST";
+  if (a.size() != 1 && !dump && !count && !list) return fail("nat COVERAGE [NATDMP | NATCNT | NATLST NODE]");
+  int node = 0;
+  if (list) {
+    char* end = nullptr;
+    const long v = std::strtol(a[2].c_str(), &end, 10);
+    if (end == a[2].c_str() || *end != '\0' || v < 1 || v > INT32_MAX) return fail("nat COVERAGE NATLST NODE");
+    node = static_cast<int>(v);
+  }
   start();
   const int st = gen::build_node_arc_tables(a[0].c_str(), " ");
+  if (dump) {
+    plx::natdmpC();
+    return st == 0 ? 0 : 1;
+  }
+  if (count) {
+    int nnodes = 0, ndahgh = 0, nxahgh = 0, ptnhgh = 0;
+    plx::NATCNT(nnodes, ndahgh, nxahgh, ptnhgh);
+    std::printf("%d %d %d %d\n", nnodes, ndahgh, nxahgh, ptnhgh);
+    return st == 0 ? 0 : 1;
+  }
+  if (list) {
+    std::int32_t ends[100];
+    int n = 0, status = 0;
+    plx::NATLST(node, n, ends, status);
+    std::printf("status %d count %d:", status, n);
+    for (int i = 0; i < n && status != -1; ++i) std::printf(" %d", ends[i]);
+    std::printf("\n");
+    return st == 0 && status == 0 ? 0 : 1;
+  }
   const auto& c = gen::natcmn;
   std::printf("NNODES %d NDAHGH %d NXAHGH %d PTNHGH %d status %d\n", c.NNODES, c.NDAHGH, c.NXAHGH, c.PTNHGH, st);
   for (int n = 1; n <= c.NDAHGH; ++n) {

@@ -9,6 +9,8 @@
 //   vokdev vpf index TABLE COLUMN [INDEX]
 //   vokdev vpf search INDEX VALUE
 //   vokdev vpf relate COVERAGE FEATURECLASS ROW
+//   vokdev vpf sindex search FILE XMIN YMIN XMAX YMAX
+//                       "primitives: N", then the ids whose boxes meet the box
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "plexmor/spatial_index_search.hpp"
 #include "vokdev.hpp"
 #include "vpf/vpf.hpp"
 #include "vmbase/text.hpp"
@@ -468,6 +471,33 @@ int relate(const std::vector<std::string>& args) {
   return status;
 }
 
+int sindex_cmd(const std::vector<std::string>& args) {
+  float box[4];
+  bool ok = args.size() == 6 && args[0] == "search";
+  for (std::size_t i = 0; ok && i < 4; ++i) {
+    const char* text = args[i + 2].c_str();
+    char* end = nullptr;
+    errno = 0;
+    box[i] = std::strtof(text, &end);
+    ok = end != text && *end == '\0' && errno == 0;
+  }
+  if (!ok) {
+    std::fprintf(stderr, "usage: vokdev vpf sindex search FILE XMIN YMIN XMAX YMAX\n");
+    return 2;
+  }
+  const vpf_bitset ids = plx::spatial_index_search(args[1], box[0], box[1], box[2], box[3]);
+  if (ids.size < 0) return 1;
+  std::string line;
+  int32_t count = 0;
+  for (int32_t id = 1; id <= ids.size; ++id)
+    if (set_contains(ids, id)) {
+      line += " " + std::to_string(id);
+      ++count;
+    }
+  std::printf("primitives: %d\n%s\n", count, line.empty() ? "" : line.c_str() + 1);
+  return 0;
+}
+
 // Runs a reading subcommand; when the library reported damage while it ran,
 // what was printed came from damaged tables and the exit status says so.
 int reading(const char* name, int (*fn)(const std::vector<std::string>&), const std::vector<std::string>& rest) {
@@ -491,12 +521,14 @@ int run_vpf(const std::vector<std::string>& args) {
   if (sub == "index") return index_cmd(rest);
   if (sub == "search") return reading("search", search_cmd, rest);
   if (sub == "relate") return reading("relate", relate, rest);
+  if (sub == "sindex") return sindex_cmd(rest);
   std::fprintf(stderr,
                "usage: vokdev vpf dump [--header] TABLE...\n       vokdev vpf sample [--msb] DIR\n"
                "       vokdev vpf props DBPATH\n       vokdev vpf path PATH\n"
                "       vokdev vpf edges COVERAGE [TILE]\n       vokdev vpf inface COVERAGE FACE X Y\n"
                "       vokdev vpf index TABLE COLUMN [INDEX]\n       vokdev vpf search INDEX VALUE\n"
-               "       vokdev vpf relate COVERAGE FEATURECLASS ROW\n");
+               "       vokdev vpf relate COVERAGE FEATURECLASS ROW\n"
+               "       vokdev vpf sindex search FILE XMIN YMIN XMAX YMAX\n");
   return 2;
 }
 

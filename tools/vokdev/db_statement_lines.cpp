@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -158,11 +159,21 @@ bool run_statement_line(const std::vector<std::string>& w, const std::function<s
   } else if (verb == "relnext" && n == 2 && to_int(w[1], c)) {
     slot<vok::DbiCursorStatusFn>(vm::kDbiRelnextSlot, c, st);
     say(verb, std::to_string(st), reports());
-  } else if (verb == "relget" && n == 3 && to_int(w[1], c) && to_int(w[2], a)) {
+  } else if (verb == "relget" && (n == 3 || n == 4) && to_int(w[1], c) && to_int(w[2], a)) {
     double number = 0;
     std::string text;
     slot<vok::DbiRelgetFn>(vm::kDbiRelgetSlot, number, c, a, st, vm::FStr(text, 320));
-    say(verb, std::to_string(st) + " " + num(number) + " " + rtrim(text), reports());
+    if (n == 4) {
+      // A BLOB column: its value is the file the text names, copied to FILE.
+      std::error_code ec;
+      const bool copied = st == 0 && !rtrim(text).empty() &&
+                          std::filesystem::copy_file(rtrim(text), w[3],
+                                                     std::filesystem::copy_options::overwrite_existing, ec);
+      say(verb, std::to_string(st) + " " + (copied ? std::to_string(std::filesystem::file_size(w[3], ec)) : "-"),
+          reports());
+    } else {
+      say(verb, std::to_string(st) + " " + num(number) + " " + rtrim(text), reports());
+    }
   } else if (verb == "relquery" && n == 3 && to_int(w[1], c) && to_int(w[2], a)) {
     std::string text;
     slot<vok::DbiRelqueryFn>(vm::kDbiRelquerySlot, c, a, vm::FStr(text, 32), st);
@@ -174,6 +185,12 @@ bool run_statement_line(const std::vector<std::string>& w, const std::function<s
     d.column = a;
     slot<vok::DbiRelsearchFn>(vm::kDbiRelsearchSlot, c, number, vm::FStr(text, 320), d, m, st);
     say(verb, std::to_string(st) + " " + num(number), reports());
+  } else if (verb == "relinsert" && n == 3 && to_int(w[1], c)) {
+    // Slot 56: a new row holding the key value, sent by the next fetch,
+    // insert or close.
+    const double key = std::atof(w[2].c_str());
+    slot<vok::DbiInsertFn>(vm::kDbiInsertSlot, c, key, vm::CFStr(w[2]), st);
+    say(verb, std::to_string(st), reports());
   } else if (verb == "relclose" && n == 2 && to_int(w[1], c)) {
     slot<vok::DbiCursorFn>(vm::kDbiRelcloseSlot, c);
     say(verb, "0", reports());

@@ -10,6 +10,8 @@
 //   relbuild C TMIN TMAX                 (texts: a text key's range)
 //   relkey C KEY    relnext C   relget C COL   relclose C
 //   relquery C OPTION   relsearch C KEY COL MODE   (a number column's value)
+//   relinsert C KEY                      a new row with the key (slot 56)
+//   relget C COL FILE                    a BLOB column's value copied to FILE
 #pragma once
 
 #include <functional>

@@ -74,7 +74,9 @@ int sun_open(ImageContext& ctx, const char* path, int kind) {
       ctx.data_length = h.length;
       fetch = rle_read_row;
       break;
-    default: return -1;  // no rows this reader knows how to fetch
+    default:  // no rows this reader knows how to fetch
+      inform_line("SUNRASTER type %d data not supported", h.type);
+      return -1;
   }
   ctx.read_row = fetch;
   ctx.cmap.count = 0;

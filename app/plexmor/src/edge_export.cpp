@@ -8,6 +8,7 @@
 
 #include "export_common.hpp"
 #include "general/nat.hpp"
+#include "plexmor/natlist.hpp"
 #include "primitive_tables.hpp"
 #include "primitive_defs.hpp"
 #include "primitives_export.hpp"
@@ -15,33 +16,6 @@
 #include "vmfeat/coverage.hpp"
 
 namespace plx {
-
-void natcntC(std::int32_t* nnodes, std::int32_t* ndahgh, std::int32_t* nxahgh, std::int32_t* ptnhgh) {
-  if (nnodes) *nnodes = gen::natcmn.NNODES;
-  if (ndahgh) *ndahgh = gen::natcmn.NDAHGH;
-  if (nxahgh) *nxahgh = gen::natcmn.NXAHGH;
-  if (ptnhgh) *ptnhgh = gen::natcmn.PTNHGH;
-}
-
-int natlstC(int node, std::vector<std::int32_t>& list) {
-  list.clear();
-  if (node > gen::natcmn.NDAHGH) {
-    vm::informC(" Node ID too large.");
-    return -1;
-  }
-  int e = 0;
-  gen::NDAGET(node, e);
-  // A chain never holds more entries than there are arc ends.
-  const std::size_t bound = 2 * static_cast<std::size_t>(std::max(gen::natcmn.NXAHGH, 0)) + 2;
-  while (e != 0 && list.size() <= bound) {
-    list.push_back(-e);
-    int next = 0;
-    if (e < 0) gen::NXAGET(1, -e, next);
-    else gen::NXAGET(2, e, next);
-    e = next;
-  }
-  return 0;
-}
 
 int winged_edge(int channel, int arc, int node, double x, double y, std::int32_t& neighbour) {
   neighbour = 0;

@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "plexmor/convctrl.hpp"
+#include "plexmor/natlist.hpp"
 
 namespace plx {
 
-// The signed arc ends at a node (+a leaves, -a arrives), latest arc first:
-// 0, or -1 for a node above the highest one held.
-int natlstC(int node, std::vector<std::int32_t>& list);
 // The arc that follows `arc` counterclockwise about `node`; (x, y) is the
 // vertex of `arc` next to the node. 0, or -1 when an arc cannot be read.
 int winged_edge(int channel, int arc, int node, double x, double y, std::int32_t& neighbour);

@@ -1,5 +1,4 @@
-// The primitive tables of a coverage export and the node counters of the
-// edge writer.
+// The primitive tables of a coverage export.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "plexmor/convctrl.hpp"
+#include "plexmor/natlist.hpp"
 
 namespace plx {
 
@@ -18,8 +18,6 @@ struct text_subclass {
   std::int32_t first_id = 0;
 };
 
-// NNODES, NDAHGH, NXAHGH and PTNHGH.
-void natcntC(std::int32_t* nnodes, std::int32_t* ndahgh, std::int32_t* nxahgh, std::int32_t* ptnhgh);
 // Writes every primitive table: 0, or -1. `subclasses` receives the text
 // subclass list.
 int export_primitives(std::string_view coverage, std::string_view coverage_path, int quality,

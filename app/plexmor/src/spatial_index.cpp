@@ -2,6 +2,7 @@
 // boxes binned into a binary tree of cells over the coverage's extent.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "feature_export.hpp"
 #include "primitive_defs.hpp"
 #include "spatial_index.hpp"
+#include "plexmor/spatial_index_search.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
@@ -462,6 +464,108 @@ void create_spatial_indexes(std::string_view coverage, std::string_view vpf_cove
     for (const std::string& s : coverage_subclasses(cov, 6)) any = any || has_bins(xp::rtrim(s).c_str(), 4);
     if (any && create_spatial_index(vpf_coverage, tile, 3) == 0) vm::informC(" Error creating text spatial index.");
   }
+}
+
+}  // namespace plx
+
+namespace plx {
+namespace {
+
+std::int32_t le32(const unsigned char* p) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+}
+float le_float(const unsigned char* p) {
+  const std::uint32_t u = static_cast<std::uint32_t>(le32(p));
+  float v;
+  std::memcpy(&v, &u, 4);
+  return v;
+}
+
+// A query bound in cell coordinates: at or below the extent's minimum 0, at
+// or beyond its maximum 255, else truncated (after `plus`).
+int cell_coordinate(float v, float lo, float hi, float scale, int plus) {
+  if (v <= lo) return 0;
+  if (v >= hi) return 255;
+  const double c = static_cast<double>(v - lo) * scale + plus;
+  return c >= 255.0 ? 255 : static_cast<int>(c);
+}
+
+}  // namespace
+
+vpf::vpf_bitset spatial_index_search(std::string_view path, float x1, float y1, float x2, float y2) {
+  const std::string name(path);
+  file_ptr f(std::fopen(name.c_str(), "rb"));
+  if (!f) f.reset(std::fopen((name + ".").c_str(), "rb"));
+  if (!f) {
+    const int err = errno;
+    xp::inform("Cannot open spatial index file (%1%)", name);
+    xp::inform("spatial_index_search: %1%", std::strerror(err));
+    return {};
+  }
+  unsigned char head[24];
+  long size = -1;
+  if (std::fseek(f.get(), 0, SEEK_END) == 0) size = std::ftell(f.get());
+  std::rewind(f.get());
+  const auto damaged = [&] {
+    xp::inform("spatial_index_search: damaged spatial index file (%1%)", name);
+    return vpf::vpf_bitset{};
+  };
+  if (size < 24 || std::fread(head, 1, 24, f.get()) != 24) return damaged();
+  const std::int32_t nprim = le32(head), ncells = le32(head + 20);
+  const float ex1 = le_float(head + 4), ey1 = le_float(head + 8), ex2 = le_float(head + 12), ey2 = le_float(head + 16);
+  // The directory and the records must lie in the file.
+  const std::int64_t records = 24 + 8 * std::int64_t{ncells};
+  if (nprim < 0 || ncells < 0 || records + 8 * std::int64_t{nprim} > size) return damaged();
+  std::vector<unsigned char> dir(8 * static_cast<std::size_t>(ncells)), recs(8 * static_cast<std::size_t>(nprim));
+  if (std::fread(dir.data(), 1, dir.size(), f.get()) != dir.size() ||
+      std::fread(recs.data(), 1, recs.size(), f.get()) != recs.size())
+    return damaged();
+  // Face ids run from 2 (the universe face is not indexed): the set reaches
+  // the highest id held, not only the number of primitives.
+  std::int32_t high = nprim;
+  for (std::size_t at = 0; at < recs.size(); at += 8) high = std::max(high, le32(&recs[at + 4]));
+  vpf::vpf_bitset set = vpf::set_init(high);
+  if (ex1 >= x1 && ex2 <= x2 && ey1 >= y1 && ey2 <= y2) {
+    // Every primitive of the file.
+    for (std::size_t at = 0; at < recs.size(); at += 8) vpf::set_insert(le32(&recs[at + 4]), set);
+    return set;
+  }
+  const float xs = ex2 == ex1 ? 255.0f : static_cast<float>(255.0 / (static_cast<double>(ex2) - ex1));
+  const float ys = ey2 == ey1 ? 255.0f : static_cast<float>(255.0 / (static_cast<double>(ey2) - ey1));
+  const int q[4] = {cell_coordinate(x1, ex1, ex2, xs, 0), cell_coordinate(y1, ey1, ey2, ys, 0),
+                    cell_coordinate(x2, ex1, ex2, xs, 1), cell_coordinate(y2, ey1, ey2, ys, 1)};
+  struct visit {
+    std::int32_t cell;
+    int box[4];  // xmin, ymin, xmax, ymax in cell coordinates
+    int depth;
+  };
+  std::vector<visit> stack = {{1, {0, 0, 255, 255}, 0}};
+  while (!stack.empty()) {
+    const visit v = stack.back();
+    stack.pop_back();
+    if (v.box[0] > q[2] || v.box[2] < q[0] || v.box[1] > q[3] || v.box[3] < q[1]) continue;
+    const std::size_t d = 8 * static_cast<std::size_t>(v.cell - 1);
+    const std::int32_t offset = le32(&dir[d]), count = le32(&dir[d + 4]);
+    if (count > 0 && offset >= 0 && offset % 8 == 0 && std::int64_t{offset} + 8 * std::int64_t{count} <= 8 * std::int64_t{nprim}) {
+      for (std::int32_t k = 0; k < count; ++k) {
+        const unsigned char* r = &recs[static_cast<std::size_t>(offset) + 8 * static_cast<std::size_t>(k)];
+        if (r[0] <= q[2] && r[2] >= q[0] && r[1] <= q[3] && r[3] >= q[1]) vpf::set_insert(le32(r + 4), set);
+      }
+    }
+    // The children at the next depth split x when it is odd, y when even;
+    // the even child takes the upper half.
+    const int a = v.depth % 2 == 0 ? 0 : 1;
+    const int mid = v.box[a] + (v.box[a + 2] - v.box[a]) / 2;
+    for (std::int32_t child : {2 * v.cell + 1, 2 * v.cell}) {
+      if (child > ncells || child < 0) continue;
+      visit c{child, {v.box[0], v.box[1], v.box[2], v.box[3]}, v.depth + 1};
+      if (child % 2 == 0) c.box[a] = mid;
+      else c.box[a + 2] = mid;
+      stack.push_back(c);
+    }
+  }
+  return set;
 }
 
 }  // namespace plx

@@ -253,6 +253,10 @@ void do_execute(Server& s) {
           err = "The open cursors of this database were closed by the end of the transaction";
         }
       }
+    } else if (!commit) {
+      // Nothing to roll back: the backend says so (SQLite refuses, PostgreSQL
+      // warns), rather than a success that undid nothing.
+      status = exec_simple(s, "ROLLBACK", err);
     }
   } else if (key.size() >= 2 && key.front() == '[' && key.back() == ']' && key.rfind("[#", 0) != 0) {
     status = begin_if_needed(s, err);

@@ -87,7 +87,8 @@ void map_oid(ColumnInfo& c, Oid oid, int mod) {
     case 790: c.code = kMoney, c.width = 14 * 256 + 2; break;
     case 1700:
       c.code = kDecimal;
-      c.width = mod >= 4 ? (((mod - 4) >> 16) & 0xff) * 256 + ((mod - 4) & 0xff) : 18 * 256;
+      // The type modifier holds the precision (up to 1000) and the scale.
+      c.width = mod >= 4 ? (((mod - 4) >> 16) & 0xffff) * 256 + ((mod - 4) & 0xffff) : 18 * 256;
       break;
     case 1042: text(kChar, mod >= 4 ? mod - 4 : 1); break;
     case 1043: text(kVarchar, mod >= 4 ? mod - 4 : 320); break;

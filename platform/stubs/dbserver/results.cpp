@@ -50,6 +50,14 @@ struct Column {
     return width;
   }
   bool blob() const { return code == kTextblob || code == kByteblob; }
+  // The descriptor's 16-bit width holds precision * 256 + scale for
+  // MONEY, DECIMAL and ZONED: a precision or scale above 255 has no form.
+  bool described(std::string& err) const {
+    if (code < 2 || code > 4 || (width >= 0 && width <= 0xFFFF)) return true;
+    err = "Column " + name + ": precision " + std::to_string(width / 256) + " and scale " +
+          std::to_string(width % 256) + " cannot be described (at most 255 each)";
+    return false;
+  }
 };
 
 struct Result {
@@ -203,6 +211,10 @@ struct Results::Impl {
         drop(a);
         return e;
       }
+      if (std::string why; !c.described(why)) {
+        drop(a);
+        return {-1, why};
+      }
       c.nullable = !ci.notnull;
       if (c.blob()) ++r.nblobs;
       r.cols.push_back(c);
@@ -241,6 +253,10 @@ struct Results::Impl {
       if (c.elem() > kMaxWidth) {
         drop(a);
         return {-1, "Column " + c.name + " is too wide for a cursor"};
+      }
+      if (std::string why; !c.described(why)) {
+        drop(a);
+        return {-1, why};
       }
       if (c.blob()) ++r.nblobs;
       r.cols.push_back(c);

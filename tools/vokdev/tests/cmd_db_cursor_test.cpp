@@ -143,6 +143,42 @@ TEST(VokdevDbCursor, ChangesThroughACursorAreWhatTheOracleShows) {
             "1|uno|2021-12-31\n3|drei-long-|NULL\n4|it's|NULL\n");
 }
 
+// A blank row for an insert is made in the buffer slot of the current row,
+// which keeps that stored row's identity until the insert is sent. When the
+// insert is dropped, a change to the slot goes to the stored row with its
+// own values, never with the blank ones; once it is sent, the slot is the
+// inserted row.
+TEST(VokdevDbCursor, AnInsertDroppedOrSentNeverWritesItsRowOverAStoredOne) {
+  if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not installed";
+  struct Case {
+    const char* what;
+    const char* lines;
+    const char* rows;
+  } cases[] = {
+      {"dropped by a fetch", "insert 0\nfetch 0\n", "1|one|2020-01-02\n2|two|NULL\n3|x|2021-12-31\n"},
+      {"dropped by a delete", "insert 0\ndelete 0\n", "1|one|2020-01-02\n2|two|NULL\n3|x|2021-12-31\n"},
+      {"sent by a fetch", "insert 0\nput 0 0 4\nput 0 1 four\nfetch 0\n",
+       "1|one|2020-01-02\n2|two|NULL\n3|three|2021-12-31\n4|x|NULL\n"},
+      {"sent by an insert, the second dropped", "insert 0\nput 0 0 5\ninsert 0\nfetch 0\n",
+       "1|one|2020-01-02\n2|two|NULL\n3|three|2021-12-31\n5|x|NULL\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string f = dir / "a.db";
+    sqlite3(f,
+            "create table t(id integer, name varchar(10), d date);"
+            "insert into t values(1, 'one', '2020-01-02'), (2, 'two', null), (3, 'three', '2021-12-31');");
+    // On the last row, whose slot stays current when a fetch reaches the end.
+    const std::string out = run(dir, std::string("connect db dbserver sqlite a.db\n"
+                                                 "select db t \"id, name, d\" \"id > 0\"\n"
+                                                 "fetch 0\nfetch 0\nfetch 0\n") +
+                                         c.lines + "put 0 1 x\nflush 0\nclose 0\ndisconnect db\n");
+    EXPECT_NE(out.find("flush: 0"), std::string::npos) << out;
+    EXPECT_EQ(sqlite3(f, "select id, name, coalesce(d, 'NULL') from t order by id;"), c.rows) << out;
+  }
+}
+
 TEST(VokdevDbCursor, RefusalsAndFaults) {
   if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not installed";
   TempDir dir;

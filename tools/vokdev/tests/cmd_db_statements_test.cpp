@@ -274,6 +274,75 @@ TEST_P(DbStatements, RelateLookupsAndTheKeyedCacheGiveTheOraclesRows) {
   EXPECT_NE(out.find("relate: -5 -1\nrelate: -3 -1 "), std::string::npos) << out;
 }
 
+// The descriptor holds precision * 256 + scale of a decimal column in 16
+// bits: precisions from 128 to 255 are described as they are, larger ones
+// are refused with a message; a rollback with no transaction open gives
+// the backend's answer (SQLite refuses, PostgreSQL warns and goes on).
+TEST_P(DbStatements, WideDecimalsAreDescribedOrRefusedAndARollbackAnswersAsTheBackend) {
+  b_.oracle("create table dd(a decimal(200,3), b decimal(127,2), c decimal(255,255));"
+            "insert into dd values(1.5, 2.25, 0.5);create table de(a decimal(300,2));insert into de values(1);");
+  const std::string out = b_.run(
+      "open db \"select * from dd\"\nfacts 0 0\nfacts 0 1\nfacts 0 2\nfetch 0\nclose 0\n"
+      "open db \"select * from de\"\nrollback db\n");
+  EXPECT_NE(out.find("facts: 0 a 1 3 8 3 202\nfacts: 0 b 1 3 8 2 129\nfacts: 0 c 1 3 8 255 257\n"
+                     "fetch: 0\nrow: 1.5|2.25|0.5\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("open: -3 -1 0 Column a: precision 300 and scale 2 cannot be described (at most 255 each)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(b_.kind == "sqlite" ? "rollback: -1\n" : "rollback: 0\n"), std::string::npos) << out;
+}
+
+// A cached relate keeps a copy of each cached row's BLOB value: the column
+// names a file with the value's bytes while the cache lives.
+TEST_P(DbStatements, ACachedRelateAnswersBlobColumnsWithTheirBytes) {
+  const std::string type = b_.kind == "sqlite" ? "blob" : "bytea";
+  auto bytes = [&](const char* hex) { return b_.kind == "sqlite" ? "x'" + std::string(hex) + "'" : "'\\x" + std::string(hex) + "'"; };
+  b_.oracle("create table bt(k integer, b " + type + ", name varchar(10));insert into bt values(1, " + bytes("00ff10") +
+            ", 'one');insert into bt values(2, null, 'two');insert into bt values(3, " + bytes("41420043") +
+            ", 'three');insert into bt values(9, " + bytes("09") + ", 'nine');");
+  const std::string out = b_.run(
+      "relate db bt k 3 0\nrelcol 0 B\nrelcol 0 NAME\nrelplan 0 80 10 3\nrelbuild 0 1 3\n"
+      "relkey 1 1\nrelget 1 1 one.bin\nrelget 1 2\nrelkey 1 2\nrelget 1 1 two.bin\n"
+      "relkey 1 3\nrelget 1 1 three.bin\nrelget 1 1\nrelclose 1\n"
+      "relate db bt k 3 0\nrelplan 0 8 10 1\nrelbuild 0 1 9\nrelkey 1 9\nrelget 1 1 nine.bin\nrelget 1 2\n"
+      "relclose 1\n");
+  EXPECT_NE(out.find("relbuild: 0 1\nrelkey: 0\nrelget: 0 3\nrelget: 0 0 one\nrelkey: 0\nrelget: 0 -\nrelkey: 0\n"
+                     "relget: 0 4\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("relkey: 0\nrelget: 0 1\nrelget: 0 0 nine\n"), std::string::npos) << out;
+  EXPECT_EQ(testkit::slurp(dir_ / "one.bin"), std::string("\x00\xff\x10", 3));
+  EXPECT_EQ(testkit::slurp(dir_ / "three.bin"), std::string("AB\0C", 4));
+  EXPECT_EQ(testkit::slurp(dir_ / "nine.bin"), "\x09");
+  // The copies go with the cache.
+  const std::size_t at = out.find("relget: 0 0 /");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string copy = out.substr(at + 12, out.find('\n', at) - at - 12);
+  EXPECT_FALSE(std::filesystem::exists(copy)) << copy;
+}
+
+// Slot 56: a row with the key value only, on an updating relate, sent when
+// the cursor closes; a number key and a text key.
+TEST_P(DbStatements, AKeyedInsertAddsARowWithTheKey) {
+  b_.oracle(kRelTable);
+  const std::string out = b_.run(
+      "relate db t k 3 2\nrelkey 0 10\nrelinsert 0 30\nrelclose 0\n"
+      "relate db t name 2 2\nrelinsert 0 Thirty\nrelclose 0\n"
+      "relate db t k 3 0\nrelinsert 0 31\nrelclose 0\n"
+      "select db t k \"k > 0\"\nrelinsert 0 32\nclose 0\n");
+  EXPECT_NE(out.find("relate: 0 0\nrelkey: 0\nrelinsert: 0\nrelclose: 0\nrelate: 0 0\nrelinsert: 0\nrelclose: 0\n"),
+            std::string::npos)
+      << out;
+  // A cursor that is no relate has no key column: nothing is inserted.
+  EXPECT_NE(out.find("relinsert: -1 Cursor has no key column"), std::string::npos) << out;
+  EXPECT_EQ(b_.oracle("select coalesce(k, -1), coalesce(name, '-'), coalesce(v, -1) from t"
+                      " where k >= 30 or k is null order by coalesce(k, -1);"),
+            "-1|Thirty|-1\n30|-|-1\n31|-|-1\n");
+  EXPECT_EQ(b_.oracle("select count(*) from t;"), "11\n");
+}
+
 TEST_P(DbStatements, RelateChainsPassTheirKeysAndTheCacheAnswersSearches) {
   b_.oracle(std::string(kRelTable) +
             "create table a(id integer, bref integer);"

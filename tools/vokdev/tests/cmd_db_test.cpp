@@ -236,6 +236,7 @@ TEST(VokdevDbTransactions, RowsAfterCommitRollbackAndDisconnectActions) {
     const char* name;
     const char* calls;  // DB stands for the connected database's name
     const char* rows;   // what sqlite3 shows afterwards
+    bool refused = false;  // the last call fails: SQLite has no transaction to roll back
   };
   const Case cases[] = {
       {"rollback", "[#autocommit off]|insert into t values(1)|rollback DB", ""},
@@ -244,8 +245,9 @@ TEST(VokdevDbTransactions, RowsAfterCommitRollbackAndDisconnectActions) {
       {"disconnect commits", "[#autocommit off]|control DB 1 0|insert into t values(3)|disconnect DB", "3"},
       {"disconnect rolls back", "[#autocommit off]|control DB 1 1|insert into t values(4)|disconnect DB", ""},
       {"end of the owner commits", "[#autocommit off]|insert into t values(5)", "5"},
-      {"autocommit on", "insert into t values(6)|rollback DB", "6"},
-      {"autocommit back on commits", "[#autocommit off]|insert into t values(7)|[#autocommit on]|rollback DB", "7"},
+      {"autocommit on", "insert into t values(6)|rollback DB", "6", true},
+      {"autocommit back on commits", "[#autocommit off]|insert into t values(7)|[#autocommit on]|rollback DB", "7",
+       true},
       {"commitall", "[#autocommit off]|insert into t values(8)|commitall|insert into t values(9)|rollbackall", "8"},
       {"bracketed statement", "[#autocommit off]|[insert into t values(10)]|controlall 1 1|disconnect DB", ""},
   };
@@ -263,7 +265,12 @@ TEST(VokdevDbTransactions, RowsAfterCommitRollbackAndDisconnectActions) {
         call = "statement db1 \"" + call + "\"";
       lines += call + "\n";
     }
-    const std::string out = run_lines(dir, lines);
+    std::string out = run_lines(dir, lines);
+    if (c.refused) {
+      const std::size_t at = out.rfind("rollback: -1\n");
+      ASSERT_NE(at, std::string::npos) << c.name << "\n" << out;
+      out.erase(at, 13);
+    }
     EXPECT_EQ(out.find(": -"), std::string::npos) << c.name << "\n" << out;
     EXPECT_EQ(sqlite3(f, "select group_concat(a) from t"), std::string(c.rows) + "\n") << c.name;
   }

@@ -32,10 +32,23 @@ struct ColumnCache {
   std::vector<AreaColumn> cols;
 };
 
+// The values of the buffer slot that a blank row for an insert overwrote:
+// the slot keeps the identity of the stored row it held until the insert is
+// sent (the server then gives it the inserted row's), so they go back when
+// the pending insert is dropped or refused, and a later update of that slot
+// never writes the blank or refused values over the stored row.
+struct SavedRow {
+  bool held = false;
+  int row = -1;
+  std::vector<unsigned char> bytes;
+  std::vector<char> nulls;
+};
+
 struct Cursors {
   std::array<DbmsCursor, csa::kAreas> cur{};
   std::array<int, csa::kAreas> blob_cleanup{};
   std::array<ColumnCache, csa::kAreas> cache{};
+  std::array<SavedRow, csa::kAreas> saved{};
 };
 
 Cursors& K() {
@@ -114,6 +127,46 @@ bool removable(int c, long block, int entry, const std::string& file) {
 
 CsaReply invalid() { return csa_reply(-1, "Scan cursor is no longer valid."); }
 
+SavedRow& saved_row(int c) { return K().saved[static_cast<std::size_t>(c)]; }
+
+void save_row(int c) {
+  SavedRow& s = saved_row(c);
+  s = SavedRow{};
+  const int n = area_columns(c, false);
+  const unsigned char* v = csa_view();
+  for (int i = 0; i < n; ++i) {
+    AreaColumn col;
+    const long e = area_column(c, i, col) ? area_elem(c, col) : -1;
+    if (e >= 0) s.bytes.insert(s.bytes.end(), v + e, v + e + col.elem);
+    s.nulls.push_back(e >= 0 && area_null(c, col) ? 1 : 0);
+  }
+  s.row = current_row(c);
+  s.held = true;
+}
+
+// Puts back the slot's stored values, when the cursor still stands on it;
+// after an insert that was sent they are only forgotten.
+void restore_row(int c, bool sent = false) {
+  SavedRow& s = saved_row(c);
+  if (!s.held) return;
+  s.held = false;
+  if (sent) return;
+  if (!cur_valid(c) || current_row(c) != s.row) return;
+  const int n = area_columns(c, false);
+  if (static_cast<std::size_t>(n) != s.nulls.size()) return;
+  unsigned char* v = csa_view();
+  std::size_t at = 0;
+  for (int i = 0; i < n; ++i) {
+    AreaColumn col;
+    const long e = area_column(c, i, col) ? area_elem(c, col) : -1;
+    if (e < 0) continue;
+    if (at + static_cast<std::size_t>(col.elem) > s.bytes.size()) return;
+    std::memcpy(v + e, s.bytes.data() + at, static_cast<std::size_t>(col.elem));
+    at += static_cast<std::size_t>(col.elem);
+    area_set_null(c, col, s.nulls[static_cast<std::size_t>(i)] != 0);
+  }
+}
+
 int desc_field(Desc d) {
   return d == Desc::Result ? csa::kAreaResultDesc : d == Desc::Insert ? csa::kAreaInsertDesc : csa::kAreaParamDesc;
 }
@@ -125,12 +178,14 @@ void write_back(int c, bool reset_on_failure) {
     if (k.modified) {
       set_row(c, csa::kAreaInsertFirst, csa::kAreaInsertCount, current_row(c));
       const CsaReply r = tch_insert(c);
+      restore_row(c, r.status >= 0);
       if (r.status < 0) {
         if (reset_on_failure) k.state = kCurPositioned, k.modified = 0;
         dbrep::nonftl("Pending Insert unsuccessful");
         dbrep::notice(r.text);
       }
     } else {
+      restore_row(c);
       dbrep::nonftl("Warning: An Insert must be followed by a modification of data");
     }
   } else if (k.modified && (k.state == kCurPositioned || k.state == kCurDeleted)) {
@@ -208,6 +263,9 @@ bool read_column(int c, int column, AreaColumn& out, Desc d) {
   out.code = code < 0 ? -code : code;
   out.nullable = code < 0;
   out.width = csa::get16(v, static_cast<int>(e + 34));
+  // Precision * 256 + scale of MONEY, DECIMAL and ZONED: precisions from
+  // 128 up fill the sign bit.
+  if (out.code >= 2 && out.code <= 4) out.width &= 0xFFFF;
   out.elem = out.code >= 2 && out.code <= 6 ? 8 : (out.code == 7 || out.code == 8 || out.code == 17) ? 4 : out.width;
   if (out.elem < 0) out.elem = 0;
   const unsigned vp = static_cast<unsigned>(csa::get32(v, static_cast<int>(e + 36)));
@@ -321,6 +379,7 @@ CsaReply cur_open(const char* database, std::string_view statement) {
   k.scan = 0;
   k.modified = 0;
   k.fetch_status = -100;
+  saved_row(c) = SavedRow{};
   std::memcpy(k.database, name, sizeof k.database);
   return csa_reply(c);
 }
@@ -343,6 +402,7 @@ CsaReply cur_fetch(int c) {
     if (k.modified) {
       set_row(c, csa::kAreaInsertFirst, csa::kAreaInsertCount, current_row(c));
       const CsaReply r = tch_insert(c);
+      restore_row(c, r.status >= 0);
       if (r.status < 0) {
         k.state = kCurPositioned;
         k.modified = 0;
@@ -350,6 +410,7 @@ CsaReply cur_fetch(int c) {
         dbrep::notice(r.text);
       }
     } else {
+      restore_row(c);
       k.state = kCurPositioned;
       k.modified = 0;
       dbrep::nonftl("Warning: An Insert must be followed by a modification of data");
@@ -397,6 +458,7 @@ CsaReply cur_delete(int c) {
   DbmsCursor& k = R(c);
   if (k.state == kCurInserting) {
     dbrep::notice("An Insert followed by a Delete is a Nil Operation");
+    restore_row(c);
     k.state = kCurPositioned;
     k.modified = 0;
     return cur_fetch(c);
@@ -424,6 +486,7 @@ CsaReply cur_blankrow(int c) {
   if (k.state == kCurInserting && k.modified) dbrep::notice("Warning: Modifications to inserted row discarded.");
   if (!cur_active(c)) return csa_reply(-1, "Cursor is not open");
   cur_blobclean(c);
+  if (!saved_row(c).held) save_row(c);
   const int n = area_columns(c, false);
   unsigned char* v = csa_view();
   for (int i = 0; i < n; ++i) {
@@ -470,6 +533,7 @@ CsaReply cur_insert(int c) {
   } else if (k.state == kCurInserting) {
     set_row(c, csa::kAreaInsertFirst, csa::kAreaInsertCount, current_row(c));
     const CsaReply r = tch_insert(c);
+    restore_row(c, r.status >= 0);
     if (r.status < 0) {
       dbrep::nonftl("Pending Insertion failed");
       dbrep::notice(r.text);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ struct RelState {
   std::vector<unsigned char> key_buffer;
   bool row_loaded = false;
   long long budget = 0;
+  // The cache's own copies of the cached rows' BLOB values, one file each,
+  // removed with the cache.
+  std::vector<std::string> blob_files;
 };
 
 struct Chain {
@@ -96,6 +100,7 @@ std::string padded(std::string t, int n) {
 void free_state(int c) {
   RelState& r = R(c);
   if (r.hash > 0) vm::htclose(r.hash);
+  for (const std::string& f : r.blob_files) std::remove(f.c_str());
   r = RelState{};
 }
 
@@ -118,6 +123,33 @@ std::string scratch_name() {
   int st = 0;
   vm::scrnamC(name, sizeof name, st);
   return st == 0 ? std::string(name) : std::string();
+}
+
+// The BLOB value of column `column` at the current row of cursor c copied
+// into a file of the cache's own (the server's file goes with the row):
+// its name, empty for NULL. False when it cannot be kept in `length`
+// characters or copied.
+bool cache_blob(RelState& r, int c, int column, int length, std::string& name) {
+  name.clear();
+  double num = 0;
+  int st = 0;
+  char text[1024];
+  cur_getval(num, c, column, st, text);
+  if (st < 0) return false;
+  std::string from = text;
+  while (!from.empty() && from.back() == ' ') from.pop_back();
+  if (from.empty()) return true;
+  const std::string to = scratch_name();
+  std::error_code ec;
+  if (to.empty() || static_cast<int>(to.size()) > length ||
+      !std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec)) {
+    if (!to.empty()) std::remove(to.c_str());
+    dbrep::nonftl("A BLOB value cannot be kept in the row cache");
+    return false;
+  }
+  r.blob_files.push_back(to);
+  name = to;
+  return true;
 }
 
 // Raises the tables' memory limit when 31 buffers of `size` bytes can be had.
@@ -271,7 +303,17 @@ int rel_fill(int c, int step, int keyset, const DbmsItemDef& next_key, long n) {
         if (l.length <= 0 || l.offset + l.length > r.rec.row_length) continue;
         AreaColumn col;
         if (!area_column(c, column, col)) continue;
-        if (col.code == 12 || col.code == 13) continue;  // BLOB files are not kept in the cache
+        if (col.code == 12 || col.code == 13) {
+          // The cached row holds the name of the cache's copy of the value.
+          std::string name;
+          if (!cache_blob(r, c, column, l.length, name)) {
+            drop_collection();
+            return -1;
+          }
+          const std::string t = padded(name, l.length);
+          std::memcpy(row.data() + l.offset, t.data(), static_cast<std::size_t>(l.length));
+          continue;
+        }
         if (column == r.key_column && l.offset == 0) {
           if (l.kind == 2) {
             const std::string t = padded(std::string(reinterpret_cast<const char*>(key.data()), key.size()), l.length);
@@ -731,13 +773,6 @@ void dbi_relgetC(double& number, const int& cursor, const int& column, int& stat
     status = -1;
     return;
   }
-  if (col.code == 12 || col.code == 13) {
-    // The files of BLOB columns belong to the rows the server fetched; the
-    // cache keeps none.
-    dbrep::nonftl("BLOB columns are not kept in the row cache");
-    status = -1;
-    return;
-  }
   const Layout& l = r.rec.layouts[static_cast<std::size_t>(place)];
   if (!r.row_loaded || l.length <= 0 || l.offset + l.length > static_cast<int>(r.key_buffer.size())) {
     status = -1;
@@ -769,6 +804,22 @@ void dbi_relsearchC(const int& cursor, double& number, vm::FStr text, const Dbms
   status = 0;
 }
 
+void dbi_insertC(const int& cursor, const double& number, vm::CFStr text, int& status) {
+  status = -1;
+  if (!in_range(cursor) || !R(cursor).open) {
+    dbrep::nonftl("Cursor has no key column");
+    return;
+  }
+  const CsaReply r = cur_insert(cursor);
+  if (r.status < 0) {
+    if (r.text[0]) dbrep::nonftl(r.text);
+    return;
+  }
+  int st = 0;
+  dbi_putvalC(number, cursor, R(cursor).key_column, st, text);
+  status = st < 0 ? -1 : 0;
+}
+
 void dbi_relcloseC(const int& cursor) {
   if (!in_range(cursor)) return;
   free_state(cursor);
@@ -798,6 +849,7 @@ void DbmsStatementSlots() {
   vm::CALL_SetCall<DbiCursorStatusFn>(f, vm::kDbiRelnextSlot, &dbi_relnextC);
   vm::CALL_SetCall<DbiRelgetFn>(f, vm::kDbiRelgetSlot, &dbi_relgetC);
   vm::CALL_SetCall<DbiCursorFn>(f, vm::kDbiRelcloseSlot, &dbi_relcloseC);
+  vm::CALL_SetCall<DbiInsertFn>(f, vm::kDbiInsertSlot, &dbi_insertC);
 }
 
 }  // namespace vok

@@ -119,26 +119,116 @@ int read_coordinates(CgmContext& ctx, int count, double* out) {
   return char_read_integers(ctx, count, out);
 }
 
+// Incremental point lists. After the first, absolute point of a list a "P"
+// byte may introduce a bitstream of codes, one per coordinate, two per
+// point, each a displacement from the previous point in steps of 2^level
+// (level 0..3) VDC units (for real VDC, units of the default exponent):
+//   00 -> 0, 01 -> -1, 10 -> +1;
+//   j + 1 ones, a zero, j - 1 extra bits (most significant first) and a
+//   sign bit (1 negative), for j = 1, 2, 3 ...: magnitude 2^(j-1) + 1 +
+//   the extra bits (2; 3..4; 5..8; 9..16; 17..32 ...).
+// Magnitudes 20 to 24 are control codes: +20 doubles the step, -20 halves
+// it, -24 ends the list, the others change nothing; a magnitude from 25 up
+// stands for a displacement 5 less, so that every displacement has a code.
+// The list starts at the level of the first DOMAIN RING value.
+constexpr int kMaxCodeClass = 31;
+
+// One code: 1 read (value set), 0 when the bitstream ends, or a status.
+int incremental_code(CgmContext& ctx, std::int64_t& value) {
+  std::uint32_t bit = 0;
+  int got = char_read_bits(ctx, 1, bit);
+  if (got <= 0) return got;
+  const std::uint32_t first = bit;
+  got = char_read_bits(ctx, 1, bit);
+  if (got <= 0) return got;
+  if (first == 0) {
+    value = bit == 0 ? 0 : -1;
+    return 1;
+  }
+  if (bit == 0) {
+    value = 1;
+    return 1;
+  }
+  // Two ones so far: count the further ones up to the zero.
+  int j = 1;
+  for (;;) {
+    got = char_read_bits(ctx, 1, bit);
+    if (got <= 0) return got;
+    if (bit == 0) break;
+    if (++j > kMaxCodeClass) return 0;  // no such code: the list ends
+  }
+  std::uint32_t extra = 0;
+  if (j > 1) {
+    got = char_read_bits(ctx, j - 1, extra);
+    if (got < 0) return got;
+    if (got < j - 1) return 0;
+  }
+  got = char_read_bits(ctx, 1, bit);
+  if (got <= 0) return got;
+  const std::int64_t magnitude = (std::int64_t{1} << (j - 1)) + 1 + extra;
+  value = bit ? -magnitude : magnitude;
+  return 1;
+}
+
+// The next displacement in VDC units: 1 read, 0 at the end of the list.
+int incremental_displacement(CgmContext& ctx, double& d) {
+  while (!ctx.incremental_end) {
+    std::int64_t v = 0;
+    const int st = incremental_code(ctx, v);
+    if (st < 0) return st;
+    if (st == 0) break;
+    const std::int64_t m = v < 0 ? -v : v;
+    if (m >= 20 && m <= 24) {
+      if (v == 20) ctx.incremental_level = std::min(ctx.incremental_level + 1, 3);
+      else if (v == -20) ctx.incremental_level = std::max(ctx.incremental_level - 1, 0);
+      else if (v == -24) break;
+      continue;
+    }
+    const std::int64_t moved = m >= 25 ? (v < 0 ? v + 5 : v - 5) : v;
+    const double unit = ctx.vdc_is_real ? std::ldexp(1.0, ctx.vdc_default_exp) : 1.0;
+    d = static_cast<double>(moved) * static_cast<double>(1 << ctx.incremental_level) * unit;
+    return 1;
+  }
+  // The end code or the end of the data: what follows starts on a byte.
+  ctx.incremental_end = true;
+  char_align_byte(ctx);
+  return 0;
+}
+
 int point_list(CgmContext& ctx, int count, float* values) {
   int got = 0;
+  if (ctx.first_point_piece) {
+    ctx.incremental_word = 0;
+    ctx.incremental_end = false;
+    ctx.incremental_level = std::clamp(ctx.domain_ring[0], 0, 3);
+  }
   while (got + 2 <= count) {
     double p[2];
-    const int n = read_coordinates(ctx, 2, p);
-    if (n < 0) return n;
-    if (n < 2) break;
-    if (ctx.first_point_piece && got == 0) {
-      ctx.first_point_piece = false;
-      int b = 0;
-      const int st = peek_byte(ctx, b);
-      if (st == 0 && (b & 0x7f) == 80) {
-        ctx.cbpont += 8;
-        if (peek_byte(ctx, b) == 0) ctx.incremental_word = b & 0x3f;
-        // The incremental point codes are not decoded here.
-        if (ctx.incremental_word != 0) return -32;
-      }
-    } else {
+    if (ctx.incremental_word != 0 && !ctx.first_point_piece) {
+      int st = incremental_displacement(ctx, p[0]);
+      if (st > 0) st = incremental_displacement(ctx, p[1]);
+      if (st < 0) return st;
+      if (st == 0) break;
       p[0] += ctx.last_point[0];
       p[1] += ctx.last_point[1];
+    } else {
+      const int n = read_coordinates(ctx, 2, p);
+      if (n < 0) return n;
+      if (n < 2) break;
+      if (ctx.first_point_piece && got == 0) {
+        ctx.first_point_piece = false;
+        int b = 0;
+        const int st = peek_byte(ctx, b);
+        if (st == 0 && (b & 0x7f) == 80) {
+          ctx.cbpont += 8;
+          // The first bits of the codes, when they are not all zero, say
+          // that codes follow.
+          if (peek_byte(ctx, b) == 0 && is_data(b)) ctx.incremental_word = b & 0x3f;
+        }
+      } else {
+        p[0] += ctx.last_point[0];
+        p[1] += ctx.last_point[1];
+      }
     }
     ctx.first_point_piece = false;
     ctx.last_point[0] = p[0];
@@ -233,6 +323,8 @@ void char_reset(CgmContext& ctx) {
   ctx.first_point_piece = false;
   ctx.last_point[0] = ctx.last_point[1] = 0;
   ctx.incremental_word = 0;
+  ctx.incremental_level = 0;
+  ctx.incremental_end = false;
 }
 
 void char_align_byte(CgmContext& ctx) { ctx.cbpont = (ctx.cbpont + 7) / 8 * 8; }
@@ -281,7 +373,11 @@ int char_read_reals(CgmContext& ctx, int count, int exp_flag, int default_exp, d
 
 int char_read_parameters(CgmContext& ctx, int type, int count, float* values) {
   if (count <= 0) return 0;
-  if (ctx.cbpont % 8 && type != kCellList) char_align_byte(ctx);
+  // A colour list, and the incremental codes of a point list, go on inside
+  // their bitstream from one piece to the next.
+  const bool in_codes = type == kPointList && ctx.incremental_word != 0 && !ctx.incremental_end &&
+                        !ctx.first_point_piece;
+  if (ctx.cbpont % 8 && type != kCellList && !in_codes) char_align_byte(ctx);
   double chunk[256];
   auto deliver = [&](auto reader) {
     int total = 0;

@@ -1,5 +1,6 @@
 // The record buffer: one record of the metafile at a time, addressed by a
 // bit position counted from the most significant bit of its first byte.
+#include <algorithm>
 #include <cstring>
 
 #include "vplib/cgm.hpp"
@@ -26,6 +27,14 @@ std::uint32_t get_bits(std::span<const std::uint32_t> words, std::int64_t offset
   const std::uint64_t high = static_cast<std::uint64_t>(words[w]) & ((1ULL << high_bits) - 1);
   const std::uint64_t next = (w + 1 < words.size()) ? words[w + 1] : 0;
   return static_cast<std::uint32_t>(((high << low_bits) | (next >> (32 - low_bits))) & mask);
+}
+
+void get_bit_fields(std::span<const std::uint32_t> words, std::span<std::uint32_t> dest, std::int64_t offset,
+                    int width, int gap, int count) {
+  if (width < 1 || width > 32 || gap < 0 || offset < 0) return;
+  const std::size_t n = std::min(dest.size(), static_cast<std::size_t>(std::max(count, 0)));
+  for (std::size_t k = 0; k < n; ++k)
+    dest[k] = get_bits(words, offset + static_cast<std::int64_t>(k) * (width + gap), width);
 }
 
 char* read_record_chars(char* text, int size, std::FILE* file, int& count) {

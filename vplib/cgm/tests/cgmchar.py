@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the character encoding (ISO 8632-2) of a clear-text metafile.
 
-usage: cgmchar.py IN.txt OUT.cgm
+usage: cgmchar.py [--incremental] IN.txt OUT.cgm
 
 Covers the elements a plot writer emits: delimiters, the metafile and
 picture descriptors, lines, markers, polygons, rectangles, circles, arcs,
@@ -10,7 +10,8 @@ Opcodes, basic integers, basic reals with exponents, bitstream direct colours
 (colour precision 16), point lists of displacements and strings between
 ESC X and ESC \\ follow the character encoding's rules. The substitution
 header of the first record ends at the first string terminator, which is
-written right after the first opcode.
+written right after the first opcode. With --incremental every point list
+after its first point is written as incremental codes behind a "P" byte.
 """
 import math
 import struct
@@ -131,6 +132,37 @@ def direct_colour(rgb):
     return bytes(out)
 
 
+def incremental_code(v):
+    """The bits of one incremental code: 00 0, 01 -1, 10 +1; else j + 1 ones,
+    a zero, j - 1 extra bits and a sign for magnitudes 2^(j-1)+1 .. 2^j."""
+    if v == 0:
+        return "00"
+    if v == -1:
+        return "01"
+    if v == 1:
+        return "10"
+    m = abs(v)
+    j = 1
+    while m > (1 << j):
+        j += 1
+    extra = format(m - (1 << (j - 1)) - 1, "0%db" % (j - 1)) if j > 1 else ""
+    return "1" * (j + 1) + "0" + extra + ("1" if v < 0 else "0")
+
+
+def incremental_points(deltas):
+    """A "P" byte and the codes of the displacements (step 1), ended by -24,
+    six bits a data byte. Magnitudes 20 to 24 are control codes: larger
+    displacements are coded 5 more."""
+    bits = ""
+    for d in deltas:
+        bits += incremental_code(d if abs(d) < 20 else d + (5 if d > 0 else -5))
+    bits += incremental_code(-24)
+    if bits[:6] == "000000":
+        bits = incremental_code(-20) + bits  # halving step 1 changes nothing
+    bits += "0" * (-len(bits) % 6)
+    return bytes([0x50] + [0x40 | int(bits[i:i + 6], 2) for i in range(0, len(bits), 6)])
+
+
 def string(text):
     return bytes([ESC, ord("X")]) + text.encode("latin-1") + bytes([ESC, ord("\\")])
 
@@ -242,13 +274,18 @@ def convert(text):
                 out += basic_integer(int(float(take()))) + basic_integer(int(float(take())))
             elif op == "L":
                 last = None
+                deltas = []
                 while k + 1 < len(toks) + 0 and k < len(toks):
                     x, y = int(float(take())), int(float(take()))
                     if last is None:
                         out += basic_integer(x) + basic_integer(y)
+                    elif INCREMENTAL:
+                        deltas += [x - last[0], y - last[1]]
                     else:
                         out += basic_integer(x - last[0]) + basic_integer(y - last[1])
                     last = (x, y)
+                if INCREMENTAL and deltas:
+                    out += incremental_points(deltas)
             elif op == "B":
                 # A range of integers: the bits of its largest magnitude and a sign.
                 lo, hi = take(), take()
@@ -270,10 +307,18 @@ def convert(text):
     return bytes(out)
 
 
+INCREMENTAL = False
+
+
 def main():
-    with open(sys.argv[1], encoding="latin-1") as f:
+    global INCREMENTAL
+    args = sys.argv[1:]
+    if args and args[0] == "--incremental":
+        INCREMENTAL = True
+        args = args[1:]
+    with open(args[0], encoding="latin-1") as f:
         text = f.read()
-    with open(sys.argv[2], "wb") as f:
+    with open(args[1], "wb") as f:
         f.write(convert(text))
 
 

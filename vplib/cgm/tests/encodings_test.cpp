@@ -157,6 +157,61 @@ TEST(CgmCharacter, BasicFormats) {
   }
 }
 
+// Codes of an incremental point list, six bits a data byte, padded with
+// zero bits.
+std::string incremental_bytes(std::string bits) {
+  bits.append((6 - bits.size() % 6) % 6, '0');
+  std::string out;
+  for (std::size_t i = 0; i < bits.size(); i += 6)
+    out += static_cast<char>(0x40 | std::stoi(bits.substr(i, 6), nullptr, 2));
+  return out;
+}
+
+TEST(CgmCharacter, IncrementalPointLists) {
+  // The codes, written out: 10 +1; 1100 +2; 1111110 0011 0 +20 (the step
+  // doubles); 111000 +3; 01 -1; 1111110 0011 1 -20 (it halves again);
+  // 1111110 1101 0 +30, a displacement of 25; 00 0; 1111110 0111 1 -24, the
+  // end of the list.
+  const std::string codes = "10" "1100" "111111000110" "111000" "01" "111111000111" "111111011010" "00"
+                            "111111001111";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int level;  // the first DOMAIN RING value
+    std::vector<float> points;
+    int next;  // the integer after the list
+  } cases[] = {
+      {"codes with step changes", "\x4a\x45\x50" + incremental_bytes(codes) + "\x43", 0,
+       {10, 5, 11, 7, 17, 5, 42, 5}, 3},
+      // The list starts at the level of the DOMAIN RING: every step twice.
+      {"starting at level 1", "\x4a\x45\x50" + incremental_bytes(codes) + "\x43", 1,
+       {10, 5, 12, 9, 24, 5, 74, 5}, 3},
+      // A "P" whose next byte has no code bits: the usual displacements follow.
+      {"no codes after P", "\x4a\x45\x50\x40\x41\x21", 0, {10, 5, 10, 6}, -1},
+      // Without the end code the list ends where the data bytes end.
+      {"no end code", "\x4a\x45\x50" + incremental_bytes("10" "1100") + " ", 0, {10, 5, 11, 7}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reader r(char_file(c.bytes), 2);
+    r.ctx.domain_ring[0] = c.level;
+    r.ctx.first_point_piece = true;
+    int st = 0;
+    EXPECT_EQ(r.read(kPointList, 40, st), c.points);
+    if (c.next >= 0) {
+      r.ctx.first_point_piece = false;
+      EXPECT_EQ(r.read(kInteger, 1, st), (std::vector<float>{static_cast<float>(c.next)}));
+    }
+  }
+  // Read in pieces of two points: the codes go on where the piece ended.
+  Reader r(char_file("\x4a\x45\x50" + incremental_bytes(codes) + "\x43"), 2);
+  r.ctx.first_point_piece = true;
+  int st = 0;
+  EXPECT_EQ(r.read(kPointList, 4, st), (std::vector<float>{10, 5, 11, 7}));
+  EXPECT_EQ(r.read(kPointList, 4, st), (std::vector<float>{17, 5, 42, 5}));
+  EXPECT_EQ(r.read(kPointList, 4, st), (std::vector<float>{}));
+}
+
 TEST(CgmCharacter, Strings) {
   int st = 0;
   Reader r(char_file("\x1bXabcde\x1b\\\x1bXa\x1bQb\x1b\\\x42"), 2);
@@ -434,6 +489,12 @@ TEST(CgmEncodings, RandomPlotsGiveTheSameHostCallsInEveryEncoding) {
       EXPECT_EQ(chars.out.find("status "), std::string::npos) << chars.out;
       expect_same_calls(want, host_calls(chars.out));
     }
+    // Every point list as incremental codes.
+    ASSERT_EQ(testkit::run_shell(writer + "--incremental " + dir / "p.txt" + " " + dir / "p.inc").code, 0);
+    const DumpResult incremental = dump_file(dir / "p.inc");
+    ASSERT_EQ(incremental.code, 0) << incremental.out;
+    EXPECT_EQ(incremental.out.find("status "), std::string::npos) << incremental.out;
+    expect_same_calls(want, host_calls(incremental.out));
   }
 }
 

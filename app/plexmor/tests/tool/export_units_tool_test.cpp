@@ -85,6 +85,38 @@ TEST(SpatialIndexFile, HeaderDirectoryAndRecordsDescribeTheEdges) {
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 1, 1, 1}));
 }
 
+TEST(NodeArcDump, ListsEveryNodeWithItsArcsAndTheCounters) {
+  testkit::TempDir dir("plx-nat-");
+  testkit::spit(dir / "f.vmfix", testkit::slurp((kData / "net.vmfix").string()));
+  const std::string bin(VOK_BIN_DIR);
+  testkit::run_shell("cd '" + dir.path() + "' && '" + bin + "/vmfix' build f.vmfix . >/dev/null 2>&1");
+  auto vokdev = [&](const std::string& words) {
+    return testkit::run_shell("cd '" + dir.path() + "' && '" + bin + "/vokdev' nat ws/net " + words + " 2>&1");
+  };
+  // Node 1 carries arcs 1 and 2 leaving and 3 arriving, the loop arc 4 is
+  // alone at node 9, and nodes 2, 4, 6 and 8 carry nothing.
+  const testkit::Outcome dump = vokdev("NATDMP");
+  EXPECT_EQ(dump.code, 0);
+  EXPECT_EQ(dump.out,
+            "NNODES =  5   JNEXT= 0\n"
+            "NDAHGH =  9\n"
+            " <NODE>  <ARC> \n"
+            "1 3\n2 0\n3 1\n4 0\n5 2\n6 0\n7 -3\n8 0\n9 4\n"
+            "NXAHGH =  4\n"
+            " <ARC>  <FN_NXTARC>  <TN_NXTARC> \n"
+            "1 0 0\n2 -1 0\n3 0 -2\n4 0 -4\n"
+            "PTNHGH =  9\n"
+            " <NODE>  <X>    <Y> \n"
+            "1 0 0\n2 0 0\n3 10 0\n4 0 0\n5 0 10\n6 0 0\n7 -10 -10\n8 0 0\n9 20 20\n");
+  EXPECT_EQ(vokdev("NATCNT").out, "5 9 4 9\n");
+  EXPECT_EQ(vokdev("NATLST 1").out, "status 0 count 3: -3 2 1\n");
+  EXPECT_EQ(vokdev("NATLST 9").out, "status 0 count 2: -4 4\n");
+  const testkit::Outcome high = vokdev("NATLST 10");
+  EXPECT_EQ(high.code, 1);
+  EXPECT_EQ(high.out, " Node ID too large.\nstatus -1 count 0:\n");
+  EXPECT_EQ(vokdev("NATLST x").code, 2);
+}
+
 TEST(RingCleaning, BadRingsAreDroppedWhileEveryFaceKeepsItsRow) {
   testkit::TempDir dir("plx-clean-");
   const std::string cov = export_fixture(dir, "isl.vmfix", "isl");

@@ -56,6 +56,7 @@ inline constexpr int kDbiRelkeySlot = 52;       // dbi_relkeyC
 inline constexpr int kDbiRelnextSlot = 53;      // dbi_relnextC
 inline constexpr int kDbiFlushSlot = 54;        // dbi_flushC
 inline constexpr int kDbiDeleteSlot = 55;       // dbi_deleteC
+inline constexpr int kDbiInsertSlot = 56;       // dbi_insertC
 inline constexpr int kDbiRelgetSlot = 57;       // dbi_relgetC
 inline constexpr int kDbiPutvalSlot = 58;       // dbi_putvalC
 inline constexpr int kDbiRelcloseSlot = 59;     // dbi_relcloseC

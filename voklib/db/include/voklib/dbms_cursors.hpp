@@ -76,6 +76,9 @@ void dbi_closeC(const int& cursor);                 // 21 35 38 42 60
 int dbi_fetchC(const int& cursor, int& status);     // 33
 void dbi_flushC(const int& cursor, int& status);    // 54
 void dbi_deleteC(const int& cursor, int& status);   // 55
+// A new row with the key value (the number, or the text for a text key) in
+// the key column of a relate cursor; 0, or -1.
+void dbi_insertC(const int& cursor, const double& number, vm::CFStr text, int& status);  // 56
 void dbi_putvalC(const double& number, const int& cursor, const int& column, int& status,
                  vm::CFStr text);                                                     // 58
 void dbi_fetchfirstC(double& number, const int& cursor, int& status, vm::FStr text);  // 61
@@ -110,6 +113,7 @@ using DbiCursorStatusFn = void(const int&, int&);
 using DbiCursorFn = void(const int&);
 using DbiFetchFn = int(const int&, int&);
 using DbiPutvalFn = void(const double&, const int&, const int&, int&, vm::CFStr);
+using DbiInsertFn = void(const int&, const double&, vm::CFStr, int&);
 using DbiFetchfirstFn = void(double&, const int&, int&, vm::FStr);
 using DbiSelectFn = void(int&, vm::CFStr, vm::CFStr, vm::CFStr, const int&, vm::CFStr, int&);
 using DbiOpensqlFn = void(int&, vm::CFStr, vm::CFStr, int&, int&);

@@ -25,4 +25,15 @@ TEST(CgmTool, DumpSubcommand) {
   EXPECT_THAT(missing.out, testing::HasSubstr("status -30: System Error: error opening CGM.\n"));
 }
 
+TEST(CgmTool, BitFieldsSubcommand) {
+  testkit::TempDir dir;
+  const std::string tool = VOK_BIN_DIR "/vokdev";
+  const auto r = testkit::run_program({tool, "cgm", "get_bit_fields", "123456789abcdef0", "28", "8", "8", "3"}, dir);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "137\n205\n0\n");
+  for (const char* width : {"0", "33", "x"})
+    EXPECT_EQ(testkit::run_program({tool, "cgm", "get_bit_fields", "12", "0", width, "0", "1"}, dir).code, 2) << width;
+  EXPECT_EQ(testkit::run_program({tool, "cgm", "get_bit_fields", "1g", "0", "4", "0", "1"}, dir).code, 2);
+}
+
 }  // namespace
