@@ -19,6 +19,7 @@
 #include "vmfeat/mero.hpp"
 #include "vmfeat/mexpr.hpp"
 #include "vpf/vpf_names.hpp"
+#include "vpf/vpf_prop.hpp"
 
 namespace plx {
 namespace {
@@ -183,6 +184,21 @@ std::int32_t read_key(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int 
   }
   const std::int32_t n = vpf::table_element_as_int(col, row, t, 0);
   return n == INT32_MIN ? 0 : n;
+}
+
+// Items named after a feature table, "ROADL.LFT_ID": the back pointer of a
+// primitive table that an import brought into the attribute table. In a
+// feature table such a column would be a key into that feature table,
+// which this export may not write; the export writes the primitives' back
+// pointers itself. They are left out (an ITEMBECOMES still exports one).
+void skip_back_pointer_items(const mero_table_rec& h, std::vector<std::string>& skip) {
+  if (!h.items) return;
+  for (const mero_item_def& d : h.items->defs) {
+    const std::string name = xp::rtrim(d.name);
+    if (name.size() > 3 && xp::iequal(name.substr(name.size() - 3), "_ID") &&
+        vpf::is_feature_table(name.substr(0, name.size() - 3)))
+      skip.push_back(name);
+  }
 }
 
 }  // namespace
@@ -382,8 +398,9 @@ int export_feature(std::string_view coverage, std::string_view mero_dir, std::st
     }
     vpf::vpf_close_table(fcs);
     key_from_item = !key.empty() && item_supplies_column(h, block, key);
-    const std::vector<std::string> skip =
+    std::vector<std::string> skip =
         source ? std::vector<std::string>{} : excluded_item_names(kind, coverage, subclass, quality, group);
+    skip_back_pointer_items(h, skip);
     mero_to_vpf_def_str(h, &skip, cc, block, renames, renamed, status, nullptr);
     if (status != 0) {
       vpf::vpf_close_table(t);
@@ -394,7 +411,10 @@ int export_feature(std::string_view coverage, std::string_view mero_dir, std::st
     std::string header;
     std::vector<std::string> skip;
     if (source) {
-      header = xp::header_start(ftab, block->description ? *block->description : std::string(attribute_table), cc);
+      // "#" stands for no description, as in the default road: written as
+      // it is, it would open a comment that swallows the header's columns.
+      const bool described = block->description && *block->description != "#";
+      header = xp::header_start(ftab, described ? *block->description : std::string(attribute_table), cc);
       if (group.empty()) header += id_column_def(block);
       for (const ccf_statement& s : block->statements) {
         if (!s.valid || s.code != kSchema || s.args.size() < 4) continue;
@@ -430,6 +450,7 @@ int export_feature(std::string_view coverage, std::string_view mero_dir, std::st
         header += kTileIdDef;
       skip = excluded_item_names(kind, coverage, subclass, quality, group);
     }
+    skip_back_pointer_items(h, skip);
     const std::string columns = mero_to_vpf_def_str(h, &skip, cc, block, renames, renamed, status, nullptr);
     if (status != 0) {
       free_rename_list(renames, capacity);
