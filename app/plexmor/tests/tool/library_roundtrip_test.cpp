@@ -1,0 +1,293 @@
+// The real VPF library among the shared test data, imported coverage by
+// coverage and exported again into one new tiled library: its tile and
+// library references as the sample has them, every other coverage as the
+// sample's one tile. GDAL's VPF reader (OGDI driver) must read the new
+// library as it reads the sample: the same layers with the same counts,
+// geometry types and extents, the same counts within boxes, and the point
+// classes that share their primitive table with the attributes of their
+// features. Skipped when the data or the reader is absent.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "import_fixture.hpp"
+#include "ogdi_layers.hpp"
+#include "testkit/files.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vpf/vpf_table.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kLibrary = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2/texash";
+
+// How each imported coverage goes out: into which VPF coverage, as which
+// tile (empty: untiled), with which feature class blocks. Classes alone on
+// their primitive by the kind of the primitive, routes and regions by their
+// subclass with ONE, each point class of a primitive shared with other
+// classes by its own block with the table the import made for it and the
+// schema rows that tie it to the primitive; every other class left out.
+// The point coverages of the import go into the VPF coverage they came
+// from, with the tile spelled as tileref.aft does not spell it.
+struct Export {
+  const char* coverage;
+  const char* vpf_coverage;
+  const char* tile;
+  std::vector<std::string> blocks;
+};
+
+std::string own_points(const std::string& cov, const std::string& cls) {
+  return "FEATURECLASS POINT " + cls + ".pft # " + cov + ".x" + cls + "\nSCHEMA " + cls + ".pft end_id end id\n" +
+         "SCHEMA end " + cls + ".pft_id " + cls + ".pft id";
+}
+std::string route(const std::string& cls) { return "FEATURECLASS ROUTE." + cls + " " + cls + ".lft # ONE"; }
+std::string region(const std::string& cls) { return "FEATURECLASS REGION." + cls + " " + cls + ".aft # ONE"; }
+
+const char* const kTile = "F/J/HB/1500";
+const char* const kOtherSpelling = "f\\j\\hb\\1500";
+
+std::vector<Export> exports() {
+  const std::string arc = "FEATURECLASS ARC IGNORE", poly = "FEATURECLASS POLY IGNORE",
+                    node = "FEATURECLASS NODE IGNORE", point = "FEATURECLASS POINT IGNORE",
+                    anno = "FEATURECLASS ANNO IGNORE";
+  return {
+      {"tileref", "tileref", "", {"FEATURECLASS POLY tileref.aft", "FEATURECLASS ANNO.TILEREFT tilereft.tft", arc, node, point, anno}},
+      {"libref", "libref", "", {"FEATURECLASS ARC libref.lft", "FEATURECLASS ANNO.LIBREFT libreft.tft", poly, node, point, anno}},
+      {"bnd", "bnd", kTile, {"FEATURECLASS ARC polbndl.lft", "FEATURECLASS POLY polbnda.aft", "FEATURECLASS ANNO.BNDTXT bndtxt.tft", node, point, anno}},
+      {"bndpnt", "bnd", kOtherSpelling, {"FEATURECLASS POINT markersp.pft", anno}},
+      {"elev", "elev", kTile, {"FEATURECLASS ARC contourl.lft", "FEATURECLASS POINT elevp.pft", poly, node, anno}},
+      {"hydro", "hydro", kTile, {arc, poly, node, point, anno, "FEATURECLASS ANNO.HYDROTXT hydrotxt.tft", route("aquedctl"), route("coastl"), route("daml"), route("watrcrsl"), region("coasta"), region("dama"), region("inunda"), region("lakeresa"), region("watrcrsa")}},
+      {"hydropnt", "hydro", kOtherSpelling, {"FEATURECLASS POINT wellsprp.pft", anno}},
+      {"ind", "ind", kTile, {arc, poly, node, point, anno, "FEATURECLASS ANNO.INDTXT indtxt.tft", region("disposea"), region("processa")}},
+      {"indpnt", "ind", kOtherSpelling, {point, anno, own_points("indpnt", "extractp"), own_points("indpnt", "obstrp"), own_points("indpnt", "processp"), own_points("indpnt", "storagep"), own_points("indpnt", "towerp")}},
+      {"phys", "phys", kTile, {"FEATURECLASS ARC embankl.lft", "FEATURECLASS POLY embanka.aft", "FEATURECLASS ANNO.PHYSTXT phystxt.tft", node, point, anno}},
+      {"pop", "pop", kTile, {arc, poly, node, point, anno, "FEATURECLASS ANNO.POPTXT poptxt.tft", region("builda"), region("builtupa"), region("landmrka"), region("mobilea"), region("sporta")}},
+      {"poppnt", "pop", kOtherSpelling, {point, anno, own_points("poppnt", "buildp"), own_points("poppnt", "ruinsp")}},
+      {"trans", "trans", kTile, {arc, poly, point, anno, "FEATURECLASS NODE fordc.pft", "FEATURECLASS ANNO.TRANSTXT transtxt.tft", route("bridgel"), route("pierl"), route("railrdl"), route("roadl"), route("traill"), region("aerofaca"), region("runwaya")}},
+      {"util", "util", kTile, {arc, poly, node, point, anno, own_points("util", "commp"), own_points("util", "pumpingp"), route("pipel"), route("powerl"), route("telel")}},
+      {"veg", "veg", kTile, {arc, poly, node, point, anno, region("grassa"), region("orcharda"), region("treesa")}},
+  };
+}
+
+// The classes alone on their primitive: the export writes a feature for
+// every primitive, also for those that no feature of the sample names, so
+// the reader counts the rows of the exported primitive table.
+struct Alone {
+  const char* layer;
+  const char* table;  // below the library
+};
+const Alone kAlone[] = {{"libref@libref(*)_line", "libref/edg"},
+                        {"polbndl@bnd(*)_line", "bnd/F/J/HB/1500/edg"},
+                        {"fordc@trans(*)_point", "trans/F/J/HB/1500/cnd"}};
+
+int32_t rows_of(const std::string& path) {
+  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  const int32_t n = t.status == 1 ? t.nrows : -1;
+  if (t.status == 1) vpf::vpf_close_table(t);
+  return n;
+}
+
+// The sample imported and exported once for the tests of this file.
+struct RoundTrip {
+  testkit::TempDir dir{"plx-lib-"};
+  std::string library = dir / "out/vdb/texash";
+  std::map<std::string, std::string> runs;  // coverage: output of its export
+  std::string failed;                        // the first import that did not end well
+  RoundTrip() {
+    fs::create_directories(dir / "ws");
+    testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+    for (const char* c : {"bnd", "elev", "hydro", "ind", "phys", "pop", "trans", "util", "veg", "libref", "tileref"}) {
+      const fs::path tile = kLibrary / c / "f/j/hb/1500";
+      const std::string from = fs::exists(tile) ? tile.string() : (kLibrary / c).string();
+      const std::string out = importtest::vokrun(dir, {"VPFIMPORT", "COVER", from, "ws/" + std::string(c), dir / "imp.ccf", "0"});
+      if (failed.empty() && importtest::last_line(out) != "status: AOK\n") failed = std::string(c) + ":\n" + out;
+    }
+    for (const Export& e : exports()) {
+      std::string ccf = "EXPORT\n";
+      for (const std::string& b : e.blocks) ccf += b + "\n";
+      const std::string file = dir / ("exp_" + std::string(e.coverage) + ".ccf");
+      testkit::spit(file, ccf + "END\n");
+      runs[e.coverage] = importtest::vokrun(
+          dir, {"VPFEXPORT", "COVER", "ws/" + std::string(e.coverage), library + "/" + e.vpf_coverage, e.tile, file, "0", "0"});
+    }
+  }
+};
+
+RoundTrip& round_trip() {
+  static RoundTrip r;
+  return r;
+}
+
+class LibraryRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+    sample_ = ogditest::layers(kLibrary.string(), why_);
+    if (!why_.empty()) GTEST_SKIP() << why_;
+    RoundTrip& r = round_trip();
+    ASSERT_TRUE(r.failed.empty()) << r.failed;
+    for (const auto& [cov, out] : r.runs) ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << cov << "\n" << out;
+  }
+  std::string why_;
+  std::map<std::string, ogditest::Layer> sample_;
+};
+
+TEST_F(LibraryRoundTrip, EveryLayerOfTheSampleReadsBackWithItsCountTypeAndExtent) {
+  const std::string lib = round_trip().library;
+  std::map<std::string, ogditest::Layer> got = ogditest::layers(lib, why_);
+  ASSERT_TRUE(why_.empty()) << why_;
+  std::map<std::string, int> alone;
+  for (const Alone& a : kAlone) alone[a.layer] = rows_of(lib + "/" + a.table);
+  for (const auto& [name, theirs] : sample_) {
+    SCOPED_TRACE(name);
+    const auto it = got.find(name);
+    ASSERT_NE(it, got.end());
+    const ogditest::Layer& ours = it->second;
+    EXPECT_EQ(ours.geometry, theirs.geometry);
+    if (alone.count(name)) {
+      EXPECT_EQ(ours.count, alone[name]);
+      continue;
+    }
+    EXPECT_EQ(ours.count, theirs.count);
+    ASSERT_TRUE(ours.has_extent && theirs.has_extent);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(ours.extent[i], theirs.extent[i], 1e-6) << i;
+  }
+  for (const auto& [name, layer] : got) EXPECT_TRUE(sample_.count(name)) << "a layer the sample does not have: " << name;
+  // The tiles' extents, as readers take them from the tile reference's face
+  // bounds: single precision.
+  vpf::vpf_table_rec fbr = vpf::vpf_open_table(lib + "/tileref/fbr", vpf::DISK, "rb", "");
+  ASSERT_EQ(fbr.status, 1);
+  for (const char* c : {"xmin", "ymin", "xmax", "ymax"})
+    EXPECT_EQ(fbr.header[static_cast<std::size_t>(vpf::find_column(c, fbr))].type, 'F') << c;
+  vpf::vpf_close_table(fbr);
+  // Both spellings of the tile wrote into the directories tileref.aft names.
+  EXPECT_TRUE(fs::exists(lib + "/ind/F/J/HB/1500/end"));
+  EXPECT_TRUE(fs::exists(lib + "/ind/F/J/HB/1500/fac"));
+  EXPECT_FALSE(fs::exists(lib + "/ind/f"));
+}
+
+TEST_F(LibraryRoundTrip, ClassesOfEveryKindCountWithinBoxesAsInTheSample) {
+  const char* const boxes[] = {"-97.7 31.05 -97.6 31.15", "-97.75 31.0 -97.62 31.12", "-97.6 31.1 -97.5 31.25"};
+  const char* const classes[] = {"extractp@ind(*)_point", "buildp@pop(*)_point",  "roadl@trans(*)_line",
+                                 "lakeresa@hydro(*)_area", "treesa@veg(*)_area", "poptxt@pop(*)_text"};
+  for (const char* box : boxes) {
+    const auto theirs = ogditest::layers(kLibrary.string(), why_, box);
+    const auto ours = ogditest::layers(round_trip().library, why_, box);
+    ASSERT_TRUE(why_.empty()) << why_;
+    for (const char* c : classes) {
+      ASSERT_TRUE(theirs.count(c) && ours.count(c)) << c;
+      EXPECT_GT(theirs.at(c).count, 0) << c << " in " << box;
+      EXPECT_EQ(ours.at(c).count, theirs.at(c).count) << c << " in " << box;
+    }
+  }
+}
+
+TEST_F(LibraryRoundTrip, PointClassesOfASharedPrimitiveKeepTheAttributesOfTheirFeatures) {
+  for (const char* layer : {"extractp@ind(*)_point", "obstrp@ind(*)_point", "processp@ind(*)_point",
+                            "storagep@ind(*)_point", "towerp@ind(*)_point", "buildp@pop(*)_point",
+                            "ruinsp@pop(*)_point", "commp@util(*)_point", "pumpingp@util(*)_point"}) {
+    SCOPED_TRACE(layer);
+    const ogditest::Values theirs = ogditest::values(kLibrary.string(), layer);
+    const ogditest::Values ours = ogditest::values(round_trip().library, layer);
+    ASSERT_TRUE(theirs.count("f_code"));
+    for (const auto& [field, counts] : theirs) {
+      ASSERT_TRUE(ours.count(field)) << field;
+      EXPECT_EQ(ours.at(field), counts) << field;
+    }
+    for (const auto& [field, counts] : ours) EXPECT_TRUE(theirs.count(field)) << "a column the sample does not have: " << field;
+  }
+}
+
+// The text value of a column, blanks trimmed.
+std::string text_at(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int col) {
+  int32_t n = 0;
+  unsigned char one[8] = {};
+  const std::vector<unsigned char> v = vpf::get_table_element(col, row, t, one, n);
+  std::string s = v.empty() ? std::string(1, static_cast<char>(one[0])) : std::string(v.begin(), v.end());
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+TEST_F(LibraryRoundTrip, NoKeyColumnNamesATableThatIsNotWritten) {
+  // Key columns: those the feature class schema of a coverage names, and
+  // those named after a table ("end_id", "roadl.lft_id", "tile_id"). The
+  // table must be there: a feature table in the coverage directory, a
+  // primitive table in the directory of the primitives (the tile for the
+  // tiled coverages), the tile reference coverage for tile_id.
+  const fs::path lib = round_trip().library;
+  int keys = 0;
+  for (const auto& cov : fs::directory_iterator(lib)) {
+    if (!cov.is_directory()) continue;
+    const fs::path prims = fs::exists(cov.path() / "F/J/HB/1500") ? cov.path() / "F/J/HB/1500" : cov.path();
+    auto table_there = [&](std::string name) {
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (name == "tile") return fs::exists(lib / "tileref/tileref.aft");
+      if (name.find('.') != std::string::npos) return fs::exists(cov.path() / name);
+      return fs::exists(prims / name);
+    };
+    // The schema's relations.
+    vpf::vpf_table_rec fcs = vpf::vpf_open_table((cov.path() / "fcs").string(), vpf::DISK, "rb", "");
+    ASSERT_EQ(fcs.status, 1) << cov.path();
+    const int t1 = vpf::find_column("table1", fcs), t2 = vpf::find_column("table2", fcs);
+    for (int32_t r = 1; r <= fcs.nrows; ++r) {
+      vpf::row_type row = vpf::read_row_at(r, fcs);
+      ASSERT_TRUE(row);
+      for (int c : {t1, t2}) {
+        const std::string table = text_at(fcs, row.get(), c);
+        EXPECT_TRUE(table_there(table)) << cov.path() << " fcs row " << r << ": " << table;
+        ++keys;
+      }
+    }
+    vpf::vpf_close_table(fcs);
+    // The columns named after a table, in every table of the coverage.
+    for (const auto& f : fs::recursive_directory_iterator(cov.path())) {
+      if (!f.is_regular_file()) continue;
+      vpf::vpf_table_rec t = vpf::vpf_open_table(f.path().string(), vpf::DISK, "rb", "");
+      if (t.status != 1) continue;
+      for (const vpf::vpf_column_def& c : t.header) {
+        std::string name = c.name;
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (name.size() < 4 || name.substr(name.size() - 3) != "_id") continue;
+        const std::string target = name.substr(0, name.size() - 3);
+        static const std::set<std::string> named = {"end", "cnd", "edg", "fac", "txt", "tile"};
+        if (!named.count(target) && target.find('.') == std::string::npos) continue;
+        ++keys;
+        // Primitive keys of a primitive table point into its own directory.
+        const bool there = f.path().parent_path() != cov.path() && named.count(target) && target != "tile"
+                               ? fs::exists(f.path().parent_path() / target)
+                               : table_there(target);
+        EXPECT_TRUE(there) << f.path() << ": " << c.name;
+      }
+      vpf::vpf_close_table(t);
+    }
+  }
+  EXPECT_GT(keys, 100);
+}
+
+TEST_F(LibraryRoundTrip, AnUntiledCoverageAndAnUnlistedTileAreRefused) {
+  RoundTrip& r = round_trip();
+  const std::string lib = r.library;
+  // Untiled into the tiled library: refused with what to do, nothing written.
+  testkit::Outcome out = tooltest::run(r.dir, "vokrun",
+                                       {"plexmor", "VPFEXPORT", "COVER", "ws/elev", lib + "/elev2", "", "", "0", "0"});
+  EXPECT_NE(out.out.find(" Library <" + lib + "> is tiled: export coverage <elev2> as a tile named in its tileref.aft."),
+            std::string::npos)
+      << out.out;
+  EXPECT_FALSE(fs::exists(lib + "/elev2"));
+  // A tile that tileref.aft does not list ends the run in error.
+  out = tooltest::run(r.dir, "vokrun",
+                      {"plexmor", "VPFEXPORT", "COVER", "ws/elev", lib + "/elev2", "F/J/HB/1501", "", "0", "0"});
+  EXPECT_NE(out.out.find("Tile <F/J/HB/1501> does not exist in the tileref.aft"), std::string::npos) << out.out;
+  EXPECT_EQ(importtest::last_line(out.out), "status: ERROR\n") << out.out;
+  EXPECT_FALSE(fs::exists(lib + "/elev2"));
+}
+
+}  // namespace
