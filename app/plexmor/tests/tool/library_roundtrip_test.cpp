@@ -20,6 +20,7 @@
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
+#include "vmbase/text.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vpf/vpf_table.hpp"
 
@@ -288,6 +289,60 @@ TEST_F(LibraryRoundTrip, AnUntiledCoverageAndAnUnlistedTileAreRefused) {
   EXPECT_NE(out.out.find("Tile <F/J/HB/1501> does not exist in the tileref.aft"), std::string::npos) << out.out;
   EXPECT_EQ(importtest::last_line(out.out), "status: ERROR\n") << out.out;
   EXPECT_FALSE(fs::exists(lib + "/elev2"));
+}
+
+}  // namespace
+
+namespace {
+
+std::string vmdump(const testkit::TempDir& dir, const std::string& option = "") {
+  return testkit::run_shell("cd '" + dir.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmdump' ws " + option +
+                            " 2>&1")
+      .out;
+}
+
+TEST(ImportedOwnTables, BelongToTheirCoverageAndGoWithIt) {
+  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  testkit::TempDir dir("plx-own-");
+  fs::create_directories(dir / "ws");
+  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  const std::string out = importtest::vokrun(
+      dir, {"VPFIMPORT", "COVER", (kLibrary / "ind/f/j/hb/1500").string(), "ws/ind", dir / "imp.ccf", "0"});
+  ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+  // Listed under the point coverage, as tables of its own; none of them
+  // among the workspace's tables.
+  const std::string dump = vmdump(dir);
+  const std::size_t at = dump.find("coverage ws/indpnt ");
+  ASSERT_NE(at, std::string::npos) << dump;
+  const std::string pnt = dump.substr(at, dump.find("\ncoverage ", at + 1) - at);
+  for (const char* cls : {"EXTRACTP", "OBSTRP", "PROCESSP", "STORAGEP", "TOWERP"}) {
+    EXPECT_NE(pnt.find("\n  table other X" + std::string(cls) + "\n"), std::string::npos) << cls;
+    EXPECT_NE(pnt.find("\n  table own " + std::string(cls) + ".XJOIN\n"), std::string::npos) << cls;
+    EXPECT_EQ(dump.find("table ws!" + std::string(cls) + ".XJOIN"), std::string::npos) << cls;
+    EXPECT_EQ(dump.find("table ws!INDPNT.X" + std::string(cls)), std::string::npos) << cls;
+    EXPECT_TRUE(fs::exists(dir / ("ws/indpnt/" + vm::base::lower(cls) + ".xjoin.tab"))) << cls;
+  }
+  EXPECT_EQ(vmdump(dir, "--check"), "consistent\n");
+  // The description builds the same workspace again.
+  testkit::TempDir again("plx-own-again-");
+  testkit::spit(again / "ws.desc", dump);
+  const testkit::Outcome built = testkit::run_shell("'" + std::string(VOK_BIN_DIR) + "/vmfix' build '" +
+                                                    (again / "ws.desc") + "' '" + again.path() + "' 2>&1");
+  ASSERT_EQ(built.code, 0) << built.out;
+  auto join_table = [](const std::string& d) {
+    const std::size_t from = d.find("  table own EXTRACTP.XJOIN\n");
+    return from == std::string::npos ? std::string() : d.substr(from, d.find("  table ", from + 1) - from);
+  };
+  EXPECT_NE(join_table(dump).find("    rec EXTRACTP_ID=1 PAT_ID="), std::string::npos) << join_table(dump);
+  EXPECT_EQ(join_table(vmdump(again)), join_table(dump));
+  // Deleting the coverage deletes them, and only them.
+  ASSERT_EQ(vm::cdeletC((dir / "ws/indpnt").c_str()), 0);
+  const std::string after = vmdump(dir);
+  EXPECT_EQ(after.find("XJOIN"), std::string::npos) << after;
+  EXPECT_EQ(after.find("INDPNT."), std::string::npos) << after;
+  EXPECT_NE(after.find("coverage ws/ind "), std::string::npos);
+  EXPECT_NE(after.find("  table regionpat disposea"), std::string::npos);
+  EXPECT_EQ(vmdump(dir, "--check"), "consistent\n");
 }
 
 }  // namespace
