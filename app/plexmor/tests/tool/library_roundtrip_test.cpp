@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,170 @@ TEST(ImportedOwnTables, BelongToTheirCoverageAndGoWithIt) {
   EXPECT_NE(after.find("coverage ws/ind "), std::string::npos);
   EXPECT_NE(after.find("  table regionpat disposea"), std::string::npos);
   EXPECT_EQ(vmdump(dir, "--check"), "consistent\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A tiled library of its own: a tile reference of two tiles side by side
+// (named with the standard's "\"), and a coverage of roads and wells for
+// each tile.
+const char* const kTwoTiles = R"(workspace ws
+coverage ws/tref precision=double
+  bnd 0 0 20 10
+  tic 1 0 0
+  tic 2 20 10
+  arc 1 from=1 to=2 left=2 right=3 : 10 0, 10 10
+  arc 2 from=2 to=1 left=2 right=1 : 10 10, 0 10, 0 0, 10 0
+  arc 3 from=1 to=2 left=3 right=1 : 10 0, 20 0, 20 10, 10 10
+  label 1 poly=2 : 5 5 0 0 0 0
+  label 2 poly=3 : 15 5 0 0 0 0
+  pal box=0,0,20,10 : 2 2 2, 3 1 3
+  pal box=0,0,10,10 : -1 2 3, -2 1 1
+  pal box=10,0,20,10 : 1 1 2, -3 2 1
+  table pat
+    item TILE_NAME C 12 12 -1
+    rec AREA=-200 PERIMETER=60 TREF#=1 TREF-ID=0
+    rec AREA=100 PERIMETER=40 TREF#=2 TREF-ID=1 TILE_NAME="W\\T1"
+    rec AREA=100 PERIMETER=40 TREF#=3 TREF-ID=2 TILE_NAME="E\\T2"
+coverage ws/tw precision=double
+  bnd 0 0 10 10
+  tic 1 0 0
+  arc 1 from=1 to=2 left=0 right=0 : 1 1, 5 5, 9 9
+  arc 2 from=3 to=4 left=0 right=0 : 1 5, 4 5
+  label 1 poly=0 : 2 8 0 0 0 0
+  label 2 poly=0 : 8 2 0 0 0 0
+  table aat
+    item NAME C 12 12 -1
+    rec FNODE#=1 TNODE#=2 LENGTH=11.3137084989848 TW#=1 TW-ID=1 NAME="diagonal"
+    rec FNODE#=3 TNODE#=4 LENGTH=3 TW#=2 TW-ID=2 NAME="short"
+  table pat
+    item NAME C 12 12 -1
+    rec AREA=0 PERIMETER=0 TW#=1 TW-ID=1 NAME="north well"
+    rec AREA=0 PERIMETER=0 TW#=2 TW-ID=2 NAME="south well"
+coverage ws/te precision=double
+  bnd 10 0 20 10
+  tic 1 10 0
+  arc 1 from=1 to=2 left=0 right=0 : 11 1, 19 9
+  label 1 poly=0 : 15 8 0 0 0 0
+  table aat
+    item NAME C 12 12 -1
+    rec FNODE#=1 TNODE#=2 LENGTH=11.3137084989848 TE#=1 TE-ID=1 NAME="east road"
+  table pat
+    item NAME C 12 12 -1
+    rec AREA=0 PERIMETER=0 TE#=1 TE-ID=1 NAME="east well"
+)";
+
+// What a coverage holds as the import gives it back: its arcs with their
+// nodes and vertices, its label points, and the NAME of every arc and
+// label, from its description.
+std::multiset<std::string> contents(const std::string& dump, const std::string& cov) {
+  std::multiset<std::string> out;
+  const std::size_t at = dump.find("coverage ws/" + cov + " ");
+  if (at == std::string::npos) return out;
+  std::istringstream in(dump.substr(at, dump.find("\ncoverage ", at + 1) - at));
+  std::string line, table;
+  while (std::getline(in, line)) {
+    if (line.rfind("  arc ", 0) == 0) out.insert(line);
+    if (line.rfind("  label ", 0) == 0) {
+      // The number, the polygon and the point; the label box is the
+      // import's own.
+      std::istringstream l(line);
+      std::string w[7];
+      for (std::string& s : w) l >> s;
+      out.insert(w[0] + " " + w[1] + " " + w[2] + " " + w[4] + " " + w[5]);
+    }
+    if (line.rfind("  table ", 0) == 0) table = line.substr(8);
+    const std::size_t name = line.find(" NAME=\"");
+    if (line.rfind("    rec ", 0) == 0 && name != std::string::npos) out.insert(table + line.substr(name));
+  }
+  return out;
+}
+
+TEST(TiledLibrary, TwoTilesOfItsOwnGoOutAndComeBack) {
+  testkit::TempDir dir("plx-tiles-");
+  std::string error;
+  testkit::spit(dir / "tiles.vmfix", kTwoTiles);
+  const testkit::Outcome b = tooltest::run(dir, "vmfix", {"build", "tiles.vmfix", "."});
+  ASSERT_EQ(b.code, 0) << b.out;
+  for (const char* c : {"tref", "tw", "te"})
+    fs::copy_file(fs::path(VOK_SOURCE_DIR) / "tests/data/export/geo.prj", dir / ("ws/" + std::string(c) + "/prj.adf"));
+  testkit::spit(dir / "tref.ccf",
+                "EXPORT\nFEATURECLASS POLY tileref.aft\nFEATURECLASS ARC IGNORE\nFEATURECLASS NODE IGNORE\n"
+                "FEATURECLASS POINT IGNORE\nFEATURECLASS ANNO IGNORE\nEND\n");
+  testkit::spit(dir / "net.ccf",
+                "EXPORT\nFEATURECLASS ARC roads.lft\nFEATURECLASS POINT wells.pft\nFEATURECLASS NODE IGNORE\n"
+                "FEATURECLASS ANNO IGNORE\nEND\n");
+  const std::string lib = dir / "vdb/lib";
+  struct Run {
+    const char* cov;
+    const char* vpf_cov;
+    const char* tile;
+  };
+  // The tiles named in another case and with the other separator than
+  // tileref.aft names them.
+  for (const Run& r : {Run{"tref", "tileref", ""}, Run{"tw", "net", "w/t1"}, Run{"te", "net", "E\\T2"}}) {
+    const std::string out = importtest::vokrun(
+        dir, {"VPFEXPORT", "COVER", "ws/" + std::string(r.cov), lib + "/" + r.vpf_cov, r.tile,
+              dir / (std::string(r.vpf_cov) == "net" ? "net.ccf" : "tref.ccf"), "0", "0"});
+    ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << r.cov << "\n" << out;
+  }
+  // The standard's layout: primitives per tile in the directories the tile
+  // names give, feature tables in the coverage with the tile of each row.
+  for (const char* f : {"net/W/T1/edg", "net/W/T1/ebr", "net/W/T1/end", "net/E/T2/edg", "net/E/T2/end", "net/roads.lft",
+                        "net/wells.pft", "tileref/tileref.aft", "tileref/fbr"})
+    EXPECT_TRUE(fs::exists(lib + "/" + f)) << f;
+  vpf::vpf_table_rec roads = vpf::vpf_open_table(lib + "/net/roads.lft", vpf::DISK, "rb", "");
+  ASSERT_EQ(roads.status, 1);
+  ASSERT_EQ(roads.nrows, 3);
+  const int c_tile = vpf::find_column("tile_id", roads), c_edge = vpf::find_column("edg_id", roads);
+  ASSERT_GE(c_tile, 0);
+  ASSERT_GE(c_edge, 0);
+  EXPECT_EQ(roads.header[static_cast<std::size_t>(c_edge)].type, 'I');
+  const int32_t want[3][2] = {{1, 1}, {1, 2}, {2, 1}};  // tile, edge in the tile
+  for (int32_t r = 1; r <= 3; ++r) {
+    vpf::row_type row = vpf::read_row_at(r, roads);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(vpf::table_element_as_int(c_tile, row.get(), roads, 0), want[r - 1][0]) << r;
+    EXPECT_EQ(vpf::table_element_as_int(c_edge, row.get(), roads, 0), want[r - 1][1]) << r;
+  }
+  vpf::vpf_close_table(roads);
+  // Each tile imported again gives back its coverage.
+  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  for (const Run& r : {Run{"tw", "bw", "W/T1"}, Run{"te", "be", "E/T2"}}) {
+    const std::string out = importtest::vokrun(
+        dir, {"VPFIMPORT", "COVER", lib + "/net/" + r.tile, "ws/" + std::string(r.vpf_cov), dir / "imp.ccf", "0"});
+    ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+  }
+  const std::string dump = vmdump(dir);
+  EXPECT_EQ(contents(dump, "bw"), contents(dump, "tw"));
+  EXPECT_EQ(contents(dump, "be"), contents(dump, "te"));
+  EXPECT_EQ(contents(dump, "tw").size(), 8u);  // two arcs, two labels, their names
+  // An independent reader sees both tiles.
+  const std::map<std::string, ogditest::Layer> layers = ogditest::layers(lib, error);
+  if (!error.empty()) GTEST_SKIP() << error << ": the export and import were checked without it";
+  const struct {
+    const char* layer;
+    int count;
+    double extent[4];
+  } expected[] = {{"roads@net(*)_line", 3, {1, 1, 19, 9}},
+                  {"wells@net(*)_point", 3, {2, 2, 15, 8}},
+                  {"tileref@tileref(*)_area", 2, {0, 0, 20, 10}}};
+  EXPECT_EQ(layers.size(), 3u);
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.layer);
+    ASSERT_TRUE(layers.count(e.layer));
+    const ogditest::Layer& l = layers.at(e.layer);
+    EXPECT_EQ(l.count, e.count);
+    ASSERT_TRUE(l.has_extent);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(l.extent[i], e.extent[i], 1e-9);
+  }
+  // Within the west tile only its own features.
+  const auto west = ogditest::layers(lib, error, "0.5 0.5 9.5 9.5");
+  ASSERT_TRUE(west.count("roads@net(*)_line"));
+  EXPECT_EQ(west.at("roads@net(*)_line").count, 2);
+  EXPECT_EQ(west.at("wells@net(*)_point").count, 2);
 }
 
 }  // namespace
