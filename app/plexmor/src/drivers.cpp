@@ -540,7 +540,8 @@ namespace {
 // any case, no empty or "." components.
 std::string tile_match_key(std::string name) {
   std::replace(name.begin(), name.end(), '\\', '/');
-  return vm::base::lower(std::filesystem::path(vm::base::trim(name, " \t\r\n")).lexically_normal().relative_path().string());
+  return vm::base::lower(
+      std::filesystem::path(vm::base::trim(name, " \t\r\n")).lexically_normal().relative_path().string());
 }
 
 bool same_tile(const std::string& tileref_name, std::string_view tile_path) {
@@ -760,7 +761,8 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     const std::vector<std::string>& e = split.entries;
     const int db = split.database_index, count = split.count;
     std::string lib;
-    for (int i = count - 1; i >= db - 1; --i) lib = lib.empty() ? e[static_cast<std::size_t>(i)] : joined(lib, e[static_cast<std::size_t>(i)]);
+    for (int i = count - 1; i >= db - 1; --i)
+      lib = lib.empty() ? e[static_cast<std::size_t>(i)] : joined(lib, e[static_cast<std::size_t>(i)]);
     const std::string spelled = tileref_tile_name(lib, tile_in);
     if (!spelled.empty() && spelled != tile_in) split = split_vpf_path(vpf_path ? vpf_path : "", spelled);
   }
@@ -808,7 +810,8 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
       vm::errorC("   Can not export vpf tiled coverage <%1%>");
     }
     if (st < 0) return -1;
-  } else if (vpf::has_tileref(lib_path) && vm::base::lower(cov_name) != "tileref" && vm::base::lower(cov_name) != "libref") {
+  } else if (vpf::has_tileref(lib_path) && vm::base::lower(cov_name) != "tileref" &&
+             vm::base::lower(cov_name) != "libref") {
     // A library with a tile reference keeps its coverages' primitives in
     // tile directories (MIL-STD-2407 tiling): readers look for them there
     // only, the tile and library reference coverages aside.

@@ -307,8 +307,8 @@ int export_face(std::string_view coverage, std::string_view vpf_path, std::strin
   // MIL-STD-2407's tile reference coverage): they stay F in a double
   // precision coverage too.
   const bool tile_reference = tile.empty() && xp::iequal(xp::cover_name(vpf_path), "tileref");
-  vpf::vpf_table_rec fbr = vpf::vpf_open_table(fbr_path, vpf::DISK, "w+b",
-                                               build_defstr(kPrimFbr, cc, 0, cov, level, tile, tile_reference));
+  vpf::vpf_table_rec fbr =
+      vpf::vpf_open_table(fbr_path, vpf::DISK, "w+b", build_defstr(kPrimFbr, cc, 0, cov, level, tile, tile_reference));
   auto close_all = [&] {
     vm::palclsC(ch);
     vm::merclsC(mch);

@@ -197,7 +197,8 @@ std::vector<std::string> coverage_subclasses(std::string_view coverage, int code
 int primitive_needed(int cls, const ConvCtrl* cc, std::string_view coverage, std::string_view subclass, int level) {
   const std::string cov(coverage);
   switch (cls) {
-    case kPrimEnd: return export_class_asked_for(cc, 1, "") && vm::labexiC(cov.c_str()) && !vm::palexiC(cov.c_str()) ? 1 : 0;
+    case kPrimEnd:
+      return export_class_asked_for(cc, 1, "") && vm::labexiC(cov.c_str()) && !vm::palexiC(cov.c_str()) ? 1 : 0;
     case kPrimFac: {
       if (level != 3 || !vm::palexiC(cov.c_str())) return 0;
       if (!cc || cc->export_classes.empty() || not_all_ignored(cc, 3)) return 1;

@@ -30,8 +30,7 @@ inline std::string url_of(const std::string& library) {
 // Every layer of the library, or empty with the reason when ogrinfo or its
 // OGDI driver is not there. `spat` ("xmin ymin xmax ymax") limits the
 // counts to the features that meet the box.
-inline std::map<std::string, Layer> layers(const std::string& library, std::string& why,
-                                           const std::string& spat = "") {
+inline std::map<std::string, Layer> layers(const std::string& library, std::string& why, const std::string& spat = "") {
   std::map<std::string, Layer> out;
   const std::string opt = spat.empty() ? "" : " -spat " + spat;
   const testkit::Outcome r = testkit::run_shell("ogrinfo -ro -so -al" + opt + " '" + url_of(library) + "' 2>/dev/null");
@@ -70,8 +69,8 @@ using Values = std::map<std::string, std::map<std::string, int>>;
 
 inline Values values(const std::string& library, const std::string& layer) {
   Values v;
-  const testkit::Outcome r = testkit::run_shell("ogrinfo -ro -q -geom=NO '" + url_of(library) + "' '" + layer +
-                                                "' 2>/dev/null");
+  const testkit::Outcome r =
+      testkit::run_shell("ogrinfo -ro -q -geom=NO '" + url_of(library) + "' '" + layer + "' 2>/dev/null");
   std::istringstream in(r.out);
   std::string line;
   while (std::getline(in, line)) {

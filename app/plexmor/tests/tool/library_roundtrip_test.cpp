@@ -61,20 +61,59 @@ std::vector<Export> exports() {
                     node = "FEATURECLASS NODE IGNORE", point = "FEATURECLASS POINT IGNORE",
                     anno = "FEATURECLASS ANNO IGNORE";
   return {
-      {"tileref", "tileref", "", {"FEATURECLASS POLY tileref.aft", "FEATURECLASS ANNO.TILEREFT tilereft.tft", arc, node, point, anno}},
-      {"libref", "libref", "", {"FEATURECLASS ARC libref.lft", "FEATURECLASS ANNO.LIBREFT libreft.tft", poly, node, point, anno}},
-      {"bnd", "bnd", kTile, {"FEATURECLASS ARC polbndl.lft", "FEATURECLASS POLY polbnda.aft", "FEATURECLASS ANNO.BNDTXT bndtxt.tft", node, point, anno}},
+      {"tileref",
+       "tileref",
+       "",
+       {"FEATURECLASS POLY tileref.aft", "FEATURECLASS ANNO.TILEREFT tilereft.tft", arc, node, point, anno}},
+      {"libref",
+       "libref",
+       "",
+       {"FEATURECLASS ARC libref.lft", "FEATURECLASS ANNO.LIBREFT libreft.tft", poly, node, point, anno}},
+      {"bnd",
+       "bnd",
+       kTile,
+       {"FEATURECLASS ARC polbndl.lft", "FEATURECLASS POLY polbnda.aft", "FEATURECLASS ANNO.BNDTXT bndtxt.tft", node,
+        point, anno}},
       {"bndpnt", "bnd", kOtherSpelling, {"FEATURECLASS POINT markersp.pft", anno}},
       {"elev", "elev", kTile, {"FEATURECLASS ARC contourl.lft", "FEATURECLASS POINT elevp.pft", poly, node, anno}},
-      {"hydro", "hydro", kTile, {arc, poly, node, point, anno, "FEATURECLASS ANNO.HYDROTXT hydrotxt.tft", route("aquedctl"), route("coastl"), route("daml"), route("watrcrsl"), region("coasta"), region("dama"), region("inunda"), region("lakeresa"), region("watrcrsa")}},
+      {"hydro",
+       "hydro",
+       kTile,
+       {arc, poly, node, point, anno, "FEATURECLASS ANNO.HYDROTXT hydrotxt.tft", route("aquedctl"), route("coastl"),
+        route("daml"), route("watrcrsl"), region("coasta"), region("dama"), region("inunda"), region("lakeresa"),
+        region("watrcrsa")}},
       {"hydropnt", "hydro", kOtherSpelling, {"FEATURECLASS POINT wellsprp.pft", anno}},
-      {"ind", "ind", kTile, {arc, poly, node, point, anno, "FEATURECLASS ANNO.INDTXT indtxt.tft", region("disposea"), region("processa")}},
-      {"indpnt", "ind", kOtherSpelling, {point, anno, own_points("indpnt", "extractp"), own_points("indpnt", "obstrp"), own_points("indpnt", "processp"), own_points("indpnt", "storagep"), own_points("indpnt", "towerp")}},
-      {"phys", "phys", kTile, {"FEATURECLASS ARC embankl.lft", "FEATURECLASS POLY embanka.aft", "FEATURECLASS ANNO.PHYSTXT phystxt.tft", node, point, anno}},
-      {"pop", "pop", kTile, {arc, poly, node, point, anno, "FEATURECLASS ANNO.POPTXT poptxt.tft", region("builda"), region("builtupa"), region("landmrka"), region("mobilea"), region("sporta")}},
+      {"ind",
+       "ind",
+       kTile,
+       {arc, poly, node, point, anno, "FEATURECLASS ANNO.INDTXT indtxt.tft", region("disposea"), region("processa")}},
+      {"indpnt",
+       "ind",
+       kOtherSpelling,
+       {point, anno, own_points("indpnt", "extractp"), own_points("indpnt", "obstrp"), own_points("indpnt", "processp"),
+        own_points("indpnt", "storagep"), own_points("indpnt", "towerp")}},
+      {"phys",
+       "phys",
+       kTile,
+       {"FEATURECLASS ARC embankl.lft", "FEATURECLASS POLY embanka.aft", "FEATURECLASS ANNO.PHYSTXT phystxt.tft", node,
+        point, anno}},
+      {"pop",
+       "pop",
+       kTile,
+       {arc, poly, node, point, anno, "FEATURECLASS ANNO.POPTXT poptxt.tft", region("builda"), region("builtupa"),
+        region("landmrka"), region("mobilea"), region("sporta")}},
       {"poppnt", "pop", kOtherSpelling, {point, anno, own_points("poppnt", "buildp"), own_points("poppnt", "ruinsp")}},
-      {"trans", "trans", kTile, {arc, poly, point, anno, "FEATURECLASS NODE fordc.pft", "FEATURECLASS ANNO.TRANSTXT transtxt.tft", route("bridgel"), route("pierl"), route("railrdl"), route("roadl"), route("traill"), region("aerofaca"), region("runwaya")}},
-      {"util", "util", kTile, {arc, poly, node, point, anno, own_points("util", "commp"), own_points("util", "pumpingp"), route("pipel"), route("powerl"), route("telel")}},
+      {"trans",
+       "trans",
+       kTile,
+       {arc, poly, point, anno, "FEATURECLASS NODE fordc.pft", "FEATURECLASS ANNO.TRANSTXT transtxt.tft",
+        route("bridgel"), route("pierl"), route("railrdl"), route("roadl"), route("traill"), region("aerofaca"),
+        region("runwaya")}},
+      {"util",
+       "util",
+       kTile,
+       {arc, poly, node, point, anno, own_points("util", "commp"), own_points("util", "pumpingp"), route("pipel"),
+        route("powerl"), route("telel")}},
       {"veg", "veg", kTile, {arc, poly, node, point, anno, region("grassa"), region("orcharda"), region("treesa")}},
   };
 }
@@ -102,14 +141,15 @@ struct RoundTrip {
   testkit::TempDir dir{"plx-lib-"};
   std::string library = dir / "out/vdb/texash";
   std::map<std::string, std::string> runs;  // coverage: output of its export
-  std::string failed;                        // the first import that did not end well
+  std::string failed;                       // the first import that did not end well
   RoundTrip() {
     fs::create_directories(dir / "ws");
     testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
     for (const char* c : {"bnd", "elev", "hydro", "ind", "phys", "pop", "trans", "util", "veg", "libref", "tileref"}) {
       const fs::path tile = kLibrary / c / "f/j/hb/1500";
       const std::string from = fs::exists(tile) ? tile.string() : (kLibrary / c).string();
-      const std::string out = importtest::vokrun(dir, {"VPFIMPORT", "COVER", from, "ws/" + std::string(c), dir / "imp.ccf", "0"});
+      const std::string out =
+          importtest::vokrun(dir, {"VPFIMPORT", "COVER", from, "ws/" + std::string(c), dir / "imp.ccf", "0"});
       if (failed.empty() && importtest::last_line(out) != "status: AOK\n") failed = std::string(c) + ":\n" + out;
     }
     for (const Export& e : exports()) {
@@ -117,8 +157,8 @@ struct RoundTrip {
       for (const std::string& b : e.blocks) ccf += b + "\n";
       const std::string file = dir / ("exp_" + std::string(e.coverage) + ".ccf");
       testkit::spit(file, ccf + "END\n");
-      runs[e.coverage] = importtest::vokrun(
-          dir, {"VPFEXPORT", "COVER", "ws/" + std::string(e.coverage), library + "/" + e.vpf_coverage, e.tile, file, "0", "0"});
+      runs[e.coverage] = importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/" + std::string(e.coverage),
+                                                  library + "/" + e.vpf_coverage, e.tile, file, "0", "0"});
     }
   }
 };
@@ -162,7 +202,8 @@ TEST_F(LibraryRoundTrip, EveryLayerOfTheSampleReadsBackWithItsCountTypeAndExtent
     ASSERT_TRUE(ours.has_extent && theirs.has_extent);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(ours.extent[i], theirs.extent[i], 1e-6) << i;
   }
-  for (const auto& [name, layer] : got) EXPECT_TRUE(sample_.count(name)) << "a layer the sample does not have: " << name;
+  for (const auto& [name, layer] : got)
+    EXPECT_TRUE(sample_.count(name)) << "a layer the sample does not have: " << name;
   // The tiles' extents, as readers take them from the tile reference's face
   // bounds: single precision.
   vpf::vpf_table_rec fbr = vpf::vpf_open_table(lib + "/tileref/fbr", vpf::DISK, "rb", "");
@@ -178,8 +219,8 @@ TEST_F(LibraryRoundTrip, EveryLayerOfTheSampleReadsBackWithItsCountTypeAndExtent
 
 TEST_F(LibraryRoundTrip, ClassesOfEveryKindCountWithinBoxesAsInTheSample) {
   const char* const boxes[] = {"-97.7 31.05 -97.6 31.15", "-97.75 31.0 -97.62 31.12", "-97.6 31.1 -97.5 31.25"};
-  const char* const classes[] = {"extractp@ind(*)_point", "buildp@pop(*)_point",  "roadl@trans(*)_line",
-                                 "lakeresa@hydro(*)_area", "treesa@veg(*)_area", "poptxt@pop(*)_text"};
+  const char* const classes[] = {"extractp@ind(*)_point",  "buildp@pop(*)_point", "roadl@trans(*)_line",
+                                 "lakeresa@hydro(*)_area", "treesa@veg(*)_area",  "poptxt@pop(*)_text"};
   for (const char* box : boxes) {
     const auto theirs = ogditest::layers(kLibrary.string(), why_, box);
     const auto ours = ogditest::layers(round_trip().library, why_, box);
@@ -204,7 +245,8 @@ TEST_F(LibraryRoundTrip, PointClassesOfASharedPrimitiveKeepTheAttributesOfTheirF
       ASSERT_TRUE(ours.count(field)) << field;
       EXPECT_EQ(ours.at(field), counts) << field;
     }
-    for (const auto& [field, counts] : ours) EXPECT_TRUE(theirs.count(field)) << "a column the sample does not have: " << field;
+    for (const auto& [field, counts] : ours)
+      EXPECT_TRUE(theirs.count(field)) << "a column the sample does not have: " << field;
   }
 }
 
@@ -278,10 +320,11 @@ TEST_F(LibraryRoundTrip, AnUntiledCoverageAndAnUnlistedTileAreRefused) {
   RoundTrip& r = round_trip();
   const std::string lib = r.library;
   // Untiled into the tiled library: refused with what to do, nothing written.
-  testkit::Outcome out = tooltest::run(r.dir, "vokrun",
-                                       {"plexmor", "VPFEXPORT", "COVER", "ws/elev", lib + "/elev2", "", "", "0", "0"});
-  EXPECT_NE(out.out.find(" Library <" + lib + "> is tiled: export coverage <elev2> as a tile named in its tileref.aft."),
-            std::string::npos)
+  testkit::Outcome out =
+      tooltest::run(r.dir, "vokrun", {"plexmor", "VPFEXPORT", "COVER", "ws/elev", lib + "/elev2", "", "", "0", "0"});
+  EXPECT_NE(
+      out.out.find(" Library <" + lib + "> is tiled: export coverage <elev2> as a tile named in its tileref.aft."),
+      std::string::npos)
       << out.out;
   EXPECT_FALSE(fs::exists(lib + "/elev2"));
   // A tile that tileref.aft does not list ends the run in error.
@@ -448,9 +491,9 @@ TEST(TiledLibrary, TwoTilesOfItsOwnGoOutAndComeBack) {
   // The tiles named in another case and with the other separator than
   // tileref.aft names them.
   for (const Run& r : {Run{"tref", "tileref", ""}, Run{"tw", "net", "w/t1"}, Run{"te", "net", "E\\T2"}}) {
-    const std::string out = importtest::vokrun(
-        dir, {"VPFEXPORT", "COVER", "ws/" + std::string(r.cov), lib + "/" + r.vpf_cov, r.tile,
-              dir / (std::string(r.vpf_cov) == "net" ? "net.ccf" : "tref.ccf"), "0", "0"});
+    const std::string out =
+        importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/" + std::string(r.cov), lib + "/" + r.vpf_cov, r.tile,
+                                 dir / (std::string(r.vpf_cov) == "net" ? "net.ccf" : "tref.ccf"), "0", "0"});
     ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << r.cov << "\n" << out;
   }
   // The standard's layout: primitives per tile in the directories the tile
