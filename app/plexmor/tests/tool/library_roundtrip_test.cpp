@@ -194,6 +194,14 @@ TEST_F(LibraryRoundTrip, EveryLayerOfTheSampleReadsBackWithItsCountTypeAndExtent
     ASSERT_NE(it, got.end());
     const ogditest::Layer& ours = it->second;
     EXPECT_EQ(ours.geometry, theirs.geometry);
+    // The sample's attributes and no other, but for the areas that a
+    // region keeps; no back pointer of a primitive among them.
+    std::set<std::string> fields = ours.fields;
+    if (theirs.geometry == "Polygon" && name.rfind("tileref@", 0) != 0 && name.rfind("polbnda@", 0) != 0 &&
+        name.rfind("embanka@", 0) != 0) {
+      EXPECT_EQ(fields.erase("area") + fields.erase("perimeter"), 2u);
+    }
+    EXPECT_EQ(fields, theirs.fields);
     if (alone.count(name)) {
       EXPECT_EQ(ours.count, alone[name]);
       continue;
