@@ -152,14 +152,16 @@ struct RoundTrip {
           importtest::vokrun(dir, {"VPFIMPORT", "COVER", from, "ws/" + std::string(c), dir / "imp.ccf", "0"});
       if (failed.empty() && importtest::last_line(out) != "status: AOK\n") failed = std::string(c) + ":\n" + out;
     }
-    for (const Export& e : exports()) {
-      std::string ccf = "EXPORT\n";
-      for (const std::string& b : e.blocks) ccf += b + "\n";
-      const std::string file = dir / ("exp_" + std::string(e.coverage) + ".ccf");
-      testkit::spit(file, ccf + "END\n");
-      runs[e.coverage] = importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/" + std::string(e.coverage),
-                                                  library + "/" + e.vpf_coverage, e.tile, file, "0", "0"});
-    }
+    for (const Export& e : exports()) runs[e.coverage] = export_one(e, library, e.tile);
+  }
+  // Exports a coverage into a library as `tile` (untiled when empty).
+  std::string export_one(const Export& e, const std::string& into, const std::string& tile) {
+    std::string ccf = "EXPORT\n";
+    for (const std::string& b : e.blocks) ccf += b + "\n";
+    const std::string file = dir / ("exp_" + std::string(e.coverage) + ".ccf");
+    testkit::spit(file, ccf + "END\n");
+    return importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/" + std::string(e.coverage), into + "/" + e.vpf_coverage,
+                                    tile, file, "0", "0"});
   }
 };
 
@@ -322,6 +324,36 @@ TEST_F(LibraryRoundTrip, NoKeyColumnNamesATableThatIsNotWritten) {
     }
   }
   EXPECT_GT(keys, 100);
+}
+
+// Every file under a directory with its bytes.
+std::map<std::string, std::string> tree(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    out[fs::relative(e.path(), root).string()] = e.is_regular_file() ? testkit::slurp(e.path().string()) : "<dir>";
+  return out;
+}
+
+TEST_F(LibraryRoundTrip, TheTileSpelledOtherwiseWritesTheSameLibrary) {
+  // Every tiled coverage as "f\j\hb\1500" this time: the same directories
+  // and the same bytes.
+  RoundTrip& r = round_trip();
+  const std::string again = r.dir / "again/vdb/texash";
+  for (const Export& e : exports()) {
+    const std::string out = r.export_one(e, again, *e.tile ? kOtherSpelling : "");
+    ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << e.coverage << "\n" << out;
+  }
+  const auto ours = tree(r.library), theirs = tree(again);
+  EXPECT_GT(ours.size(), 150u);
+  for (const auto& [file, bytes] : ours) {
+    const auto it = theirs.find(file);
+    ASSERT_NE(it, theirs.end()) << file;
+    // The library header describes the library by its path.
+    if (file != "lht") {
+      EXPECT_TRUE(it->second == bytes) << file;
+    }
+  }
+  EXPECT_EQ(ours.size(), theirs.size());
 }
 
 TEST_F(LibraryRoundTrip, AnUntiledCoverageAndAnUnlistedTileAreRefused) {
