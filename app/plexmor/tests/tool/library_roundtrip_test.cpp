@@ -461,6 +461,7 @@ coverage ws/tw precision=double
   arc 2 from=3 to=4 left=0 right=0 : 1 5, 4 5
   label 1 poly=0 : 2 8 0 0 0 0
   label 2 poly=0 : 8 2 0 0 0 0
+  anno - id=1 level=1 symbol=1 gap=-100 height=0.5 offx=0 offy=0 word=0 ppw=1 "West" : 3 3, 6 3
   table aat
     item NAME C 12 12 -1
     rec FNODE#=1 TNODE#=2 LENGTH=11.3137084989848 TW#=1 TW-ID=1 NAME="diagonal"
@@ -474,6 +475,7 @@ coverage ws/te precision=double
   tic 1 10 0
   arc 1 from=1 to=2 left=0 right=0 : 11 1, 19 9
   label 1 poly=0 : 15 8 0 0 0 0
+  anno - id=1 level=1 symbol=1 gap=-100 height=0.5 offx=0 offy=0 word=0 ppw=1 "East" : 12 3, 16 3
   table aat
     item NAME C 12 12 -1
     rec FNODE#=1 TNODE#=2 LENGTH=11.3137084989848 TE#=1 TE-ID=1 NAME="east road"
@@ -483,11 +485,11 @@ coverage ws/te precision=double
 )";
 
 // What a coverage holds as the import gives it back: its arcs with their
-// nodes and vertices, its label points, and the NAME of every arc and
-// label, from its description.
+// nodes and vertices, its label points, the NAME of every arc and label,
+// and its texts, from the description of its workspace.
 std::multiset<std::string> contents(const std::string& dump, const std::string& cov) {
   std::multiset<std::string> out;
-  const std::size_t at = dump.find("coverage ws/" + cov + " ");
+  const std::size_t at = dump.find("coverage " + cov + " ");
   if (at == std::string::npos) return out;
   std::istringstream in(dump.substr(at, dump.find("\ncoverage ", at + 1) - at));
   std::string line, table;
@@ -500,6 +502,13 @@ std::multiset<std::string> contents(const std::string& dump, const std::string& 
       std::string w[7];
       for (std::string& s : w) l >> s;
       out.insert(w[0] + " " + w[1] + " " + w[2] + " " + w[4] + " " + w[5]);
+    }
+    // Of a text its string and its shape: the points after the first (the
+    // annotation's own placing point); its height is the import's own.
+    if (line.rfind("  anno ", 0) == 0) {
+      const std::size_t colon = line.rfind(" : "), first = line.find(", ", colon);
+      out.insert("anno " + line.substr(line.find('"'), colon - line.find('"')) +
+                 (first == std::string::npos ? "" : line.substr(first)));
     }
     if (line.rfind("  table ", 0) == 0) table = line.substr(8);
     const std::size_t name = line.find(" NAME=\"");
@@ -520,8 +529,7 @@ TEST(TiledLibrary, TwoTilesOfItsOwnGoOutAndComeBack) {
                 "EXPORT\nFEATURECLASS POLY tileref.aft\nFEATURECLASS ARC IGNORE\nFEATURECLASS NODE IGNORE\n"
                 "FEATURECLASS POINT IGNORE\nFEATURECLASS ANNO IGNORE\nEND\n");
   testkit::spit(dir / "net.ccf",
-                "EXPORT\nFEATURECLASS ARC roads.lft\nFEATURECLASS POINT wells.pft\nFEATURECLASS NODE IGNORE\n"
-                "FEATURECLASS ANNO IGNORE\nEND\n");
+                "EXPORT\nFEATURECLASS ARC roads.lft\nFEATURECLASS POINT wells.pft\nFEATURECLASS NODE IGNORE\nEND\n");
   const std::string lib = dir / "vdb/lib";
   struct Run {
     const char* cov;
@@ -556,17 +564,24 @@ TEST(TiledLibrary, TwoTilesOfItsOwnGoOutAndComeBack) {
     EXPECT_EQ(vpf::table_element_as_int(c_edge, row.get(), roads, 0), want[r - 1][1]) << r;
   }
   vpf::vpf_close_table(roads);
-  // Each tile imported again gives back its coverage.
+  // Each tile imported again gives back its coverage (each into a
+  // workspace of its own: the import names the join table of the text class
+  // after the class alone).
   testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
-  for (const Run& r : {Run{"tw", "bw", "W/T1"}, Run{"te", "be", "E/T2"}}) {
-    const std::string out = importtest::vokrun(
-        dir, {"VPFIMPORT", "COVER", lib + "/net/" + r.tile, "ws/" + std::string(r.vpf_cov), dir / "imp.ccf", "0"});
+  for (const Run& r : {Run{"back1/bw", "", "W/T1"}, Run{"back2/be", "", "E/T2"}}) {
+    fs::create_directories(fs::path(dir.path()) / fs::path(r.cov).parent_path());
+    const std::string out =
+        importtest::vokrun(dir, {"VPFIMPORT", "COVER", lib + "/net/" + r.tile, r.cov, dir / "imp.ccf", "0"});
     ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
   }
-  const std::string dump = vmdump(dir);
-  EXPECT_EQ(contents(dump, "bw"), contents(dump, "tw"));
-  EXPECT_EQ(contents(dump, "be"), contents(dump, "te"));
-  EXPECT_EQ(contents(dump, "tw").size(), 8u);  // two arcs, two labels, their names
+  auto dump_of = [&](const char* ws) {
+    return testkit::run_shell("cd '" + dir.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmdump' " + ws + " 2>&1")
+        .out;
+  };
+  const std::string source = vmdump(dir);
+  EXPECT_EQ(contents(dump_of("back1"), "back1/bw"), contents(source, "ws/tw"));
+  EXPECT_EQ(contents(dump_of("back2"), "back2/be"), contents(source, "ws/te"));
+  EXPECT_EQ(contents(source, "ws/tw").size(), 9u);  // two arcs, two labels, their names, a text
   // An independent reader sees both tiles.
   const std::map<std::string, ogditest::Layer> layers = ogditest::layers(lib, error);
   if (!error.empty()) GTEST_SKIP() << error << ": the export and import were checked without it";
@@ -576,8 +591,9 @@ TEST(TiledLibrary, TwoTilesOfItsOwnGoOutAndComeBack) {
     double extent[4];
   } expected[] = {{"roads@net(*)_line", 3, {1, 1, 19, 9}},
                   {"wells@net(*)_point", 3, {2, 2, 15, 8}},
+                  {"text@net(*)_text", 2, {6, 3, 16, 3}},  // the reader places a text at its last point
                   {"tileref@tileref(*)_area", 2, {0, 0, 20, 10}}};
-  EXPECT_EQ(layers.size(), 3u);
+  EXPECT_EQ(layers.size(), 4u);
   for (const auto& e : expected) {
     SCOPED_TRACE(e.layer);
     ASSERT_TRUE(layers.count(e.layer));
