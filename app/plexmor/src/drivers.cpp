@@ -817,8 +817,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     // only, the tile and library reference coverages aside.
     vm::meschrC(lib_path.c_str());
     vm::meschrC(cov_name.c_str());
-    vm::informC(" Library <%1%> is tiled: export coverage <%2%> as a tile named in its tileref.aft.");
-    return -1;
+    vm::errorC(" Library <%1%> is tiled: export coverage <%2%> as a tile named in its tileref.aft.");
   }
   // 6. The directories.
   if (create_vpf_dirs(parts, n, d) != 0) {

@@ -359,13 +359,15 @@ TEST_F(LibraryRoundTrip, TheTileSpelledOtherwiseWritesTheSameLibrary) {
 TEST_F(LibraryRoundTrip, AnUntiledCoverageAndAnUnlistedTileAreRefused) {
   RoundTrip& r = round_trip();
   const std::string lib = r.library;
-  // Untiled into the tiled library: refused with what to do, nothing written.
+  // Untiled into the tiled library: refused with what to do, in error,
+  // nothing written.
   testkit::Outcome out =
       tooltest::run(r.dir, "vokrun", {"plexmor", "VPFEXPORT", "COVER", "ws/elev", lib + "/elev2", "", "", "0", "0"});
   EXPECT_NE(
       out.out.find(" Library <" + lib + "> is tiled: export coverage <elev2> as a tile named in its tileref.aft."),
       std::string::npos)
       << out.out;
+  EXPECT_EQ(importtest::last_line(out.out), "status: ERROR\n") << out.out;
   EXPECT_FALSE(fs::exists(lib + "/elev2"));
   // A tile that tileref.aft does not list ends the run in error.
   out = tooltest::run(r.dir, "vokrun",
