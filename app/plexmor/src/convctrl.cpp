@@ -1,6 +1,7 @@
 #include "plexmor/convctrl.hpp"
 
 #include <cstdio>
+#include <algorithm>
 #include <string>
 
 #include "vmbase/text.hpp"
@@ -71,6 +72,13 @@ std::vector<const ccf_feature_class*> get_feacls(int direction, int type, std::s
   }
   count = static_cast<int>(found.size());
   return found;
+}
+
+bool export_class_asked_for(const ConvCtrl* cc, int type, std::string_view subclass) {
+  int count = 0;
+  const auto blocks = get_feacls(0, type, subclass, cc, count);
+  if (count == 0) return true;
+  return std::any_of(blocks.begin(), blocks.end(), [](const ccf_feature_class* b) { return b->valid && !b->ignore; });
 }
 
 int want_cat(const ConvCtrl* cc) {

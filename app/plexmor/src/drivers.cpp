@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,15 +116,6 @@ std::vector<std::string> subclasses(const char* coverage, int code) {
   return names;
 }
 
-// True when the blocks of a class and subclass ask for it: none at all, or
-// a valid one without IGNORE.
-bool asked_for(const ConvCtrl* cc, int code, std::string_view sub) {
-  int count = 0;
-  const auto blocks = get_feacls(0, code, sub, cc, count);
-  if (count == 0) return true;
-  return std::any_of(blocks.begin(), blocks.end(), [](const ccf_feature_class* b) { return b->valid && !b->ignore; });
-}
-
 // Lines (or polygons) left out of an export: every valid block of the class
 // says IGNORE and no subclass of the given codes is asked for.
 bool class_out(const char* coverage, const ConvCtrl* cc, int code, std::initializer_list<int> sub_codes) {
@@ -135,7 +127,7 @@ bool class_out(const char* coverage, const ConvCtrl* cc, int code, std::initiali
     out = true;
     for (int sc : sub_codes)
       for (const std::string& s : subclasses(coverage, sc))
-        if (asked_for(cc, sc, s)) return false;
+        if (export_class_asked_for(cc, sc, s)) return false;
   }
   return out;
 }
@@ -542,6 +534,44 @@ int export_topology_level(const char* coverage, const ConvCtrl* cc) {
   return first && arc.fnode != 0 ? 1 : 0;
 }
 
+namespace {
+
+// A tile path compared with the names of tileref.aft: either separator,
+// any case, no empty or "." components.
+std::string tile_match_key(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return vm::base::lower(
+      std::filesystem::path(vm::base::trim(name, " \t\r\n")).lexically_normal().relative_path().string());
+}
+
+bool same_tile(const std::string& tileref_name, std::string_view tile_path) {
+  std::string a = tile_match_key(tileref_name), b = tile_match_key(std::string(tile_path));
+  while (!a.empty() && a.back() == '/') a.pop_back();
+  while (!b.empty() && b.back() == '/') b.pop_back();
+  return !a.empty() && a == b;
+}
+
+}  // namespace
+
+std::string tileref_tile_name(std::string_view library_path, std::string_view tile_path) {
+  const std::string aft = joined(joined(std::string(library_path), "tileref"), "tileref.aft");
+  if (!vpf::vpfexist(aft)) return {};
+  vpf::vpf_table_rec t = vpf::vpf_open_table(aft, vpf::DISK, "rb", "");
+  if (!t.fp) return {};
+  std::string found;
+  const int name_col = vpf::find_column("TILE_NAME", t);
+  for (std::int32_t r = 1; name_col >= 0 && r <= t.nrows && found.empty(); ++r) {
+    vpf::row_type row = vpf::read_row_at(r, t);
+    if (!row) continue;
+    std::string name = vm::base::trim(text_element(name_col, row.get(), t), " \t\r\n");
+    if (!same_tile(name, tile_path)) continue;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    found = name;
+  }
+  vpf::vpf_close_table(t);
+  return found;
+}
+
 int check_tile(const char* coverage, std::string_view library_path, std::string_view coverage_name,
                std::string_view tile_path) {
   const std::string lib(library_path);
@@ -574,10 +604,10 @@ int check_tile(const char* coverage, std::string_view library_path, std::string_
   for (std::int32_t r = 1; r <= t.nrows && face < 0; ++r) {
     vpf::row_type row = vpf::read_row_at(r, t);
     if (!row) continue;
-    std::string name = text_element(name_col, row.get(), t);
-    std::replace(name.begin(), name.end(), '\\', '/');
-    if (vm::base::absolute(joined(joined(lib, std::string(coverage_name)), name)) == target)
-      face = key_element(face_col, row.get(), t);
+    // The tile names of tileref.aft are matched whatever their case and
+    // separator: the standard's own spell them with "\\", libraries on
+    // other media with "/", in upper or lower case.
+    if (same_tile(text_element(name_col, row.get(), t), tile_path)) face = key_element(face_col, row.get(), t);
   }
   vpf::vpf_close_table(t);
   if (face < 0) {
@@ -722,8 +752,20 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     vm::informC("  Coverage is missing projection information.");
     return -1;
   }
-  // 3. The VPF path's components.
+  // 3. The VPF path's components. A tile is named as the library's
+  // tileref.aft spells it, whatever the case and separator it was given
+  // in: its directories are made with that spelling, so that every export
+  // of the tile writes into the same directories.
   vpf_path_split split = split_vpf_path(vpf_path ? vpf_path : "", tile_in);
+  if (split.failed == 0 && split.database_index >= 2 && !tile_in.empty() && tile_in != "#") {
+    const std::vector<std::string>& e = split.entries;
+    const int db = split.database_index, count = split.count;
+    std::string lib;
+    for (int i = count - 1; i >= db - 1; --i)
+      lib = lib.empty() ? e[static_cast<std::size_t>(i)] : joined(lib, e[static_cast<std::size_t>(i)]);
+    const std::string spelled = tileref_tile_name(lib, tile_in);
+    if (!spelled.empty() && spelled != tile_in) split = split_vpf_path(vpf_path ? vpf_path : "", spelled);
+  }
   const int n = split.count, d = split.database_index, failed = split.failed;
   std::vector<std::string>& parts = split.entries;
   if (failed != 0) {
@@ -755,10 +797,27 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     vm::informC(" Cannot prepare the VPF database <%1%> for the export.");
     return -1;
   }
-  // 5. The tile.
+  // 5. The tile. One that tileref.aft does not list would write primitives
+  // that no reader finds: the run ends in error.
   if (!tile_path.empty()) {
-    ProjectionVocabulary voc;
-    if (check_tile(cov.c_str(), lib_path, cov_name, tile_path) < 0) return -1;
+    int st = 0;
+    {
+      ProjectionVocabulary voc;
+      st = check_tile(cov.c_str(), lib_path, cov_name, tile_path);
+    }
+    if (st == -2) {
+      vm::meschrC(vm::base::absolute(joined(cov_path, tile_path)).c_str());
+      vm::errorC("   Can not export vpf tiled coverage <%1%>");
+    }
+    if (st < 0) return -1;
+  } else if (vpf::has_tileref(lib_path) && vm::base::lower(cov_name) != "tileref" &&
+             vm::base::lower(cov_name) != "libref") {
+    // A library with a tile reference keeps its coverages' primitives in
+    // tile directories (MIL-STD-2407 tiling): readers look for them there
+    // only, the tile and library reference coverages aside.
+    vm::meschrC(lib_path.c_str());
+    vm::meschrC(cov_name.c_str());
+    vm::errorC(" Library <%1%> is tiled: export coverage <%2%> as a tile named in its tileref.aft.");
   }
   // 6. The directories.
   if (create_vpf_dirs(parts, n, d) != 0) {

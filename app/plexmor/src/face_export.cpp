@@ -302,8 +302,13 @@ int export_face(std::string_view coverage, std::string_view vpf_path, std::strin
   vpf::vpf_table_rec fac = vpf::vpf_open_table(fac_path, vpf::DISK, "w+b", defstr);
   vpf::vpf_table_rec rng =
       vpf::vpf_open_table(rng_path, vpf::DISK, "w+b", build_defstr(kPrimRng, cc, 0, cov, level, tile));
+  // The face bounds of the tile reference coverage are the tiles' extents,
+  // which readers of a tiled library take in single precision (as in
+  // MIL-STD-2407's tile reference coverage): they stay F in a double
+  // precision coverage too.
+  const bool tile_reference = tile.empty() && xp::iequal(xp::cover_name(vpf_path), "tileref");
   vpf::vpf_table_rec fbr =
-      vpf::vpf_open_table(fbr_path, vpf::DISK, "w+b", build_defstr(kPrimFbr, cc, 0, cov, level, tile));
+      vpf::vpf_open_table(fbr_path, vpf::DISK, "w+b", build_defstr(kPrimFbr, cc, 0, cov, level, tile, tile_reference));
   auto close_all = [&] {
     vm::palclsC(ch);
     vm::merclsC(mch);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "vmbase/dirservices.hpp"
 #include "vmbase/ifile.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/path.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_prop.hpp"
@@ -424,6 +426,20 @@ std::string own_table_name(const vpf::vpf_table_rec* feature_table, std::string_
 
 }  // namespace
 
+int keep_in_coverage(int ch, std::string_view coverage, std::string_view table) {
+  const std::filesystem::path cov = vm::base::absolute(std::string(coverage));
+  std::string file(table);
+  const std::string prefix = cov.filename().string() + ".";
+  if (file.size() > prefix.size() && strncasecmp(file.c_str(), prefix.c_str(), prefix.size()) == 0)
+    file.erase(0, prefix.size());
+  for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (vm::merxtnC(ch, (cov / (file + ".tab")).c_str()) == 0) return 0;
+  vm::meschrC(std::string(table).c_str());
+  vm::meschrC(cov.c_str());
+  vm::informC(" Error keeping %1% in coverage %2%.");
+  return -1;
+}
+
 int create_attribute_table(const vpf::vpf_table_rec* feature_table, const vpf::vpf_table_rec* primitive_table,
                            std::string_view coverage, std::string_view feature_class, std::string_view subclass,
                            int kind, convmap* feature_map, convmap* primitive_map, mero_table_rec& handle,
@@ -444,6 +460,10 @@ int create_attribute_table(const vpf::vpf_table_rec* feature_table, const vpf::v
       return -1;
     }
     ch = static_cast<int>(handle.channel);
+    if (keep_in_coverage(ch, cov, name) != 0) {
+      vm::merclsC(ch);
+      return -1;
+    }
   } else {
     vm::mercovC(stem, kind, sub.c_str(), table);
     vm::meschrC(table);
@@ -786,7 +806,9 @@ int import_cft(std::string_view library_path, std::string_view tile_name, std::s
         const std::string path = std::string(mdir) + "!" + name;
         vm::meschrC(name.c_str());
         vm::informC(" Creating %1%...");
-        if (define_mero_table(path, handle) != 0 || add_columns_to_merodef(last, handle, fc.c_str(), 0, map, cc) != 0) {
+        if (define_mero_table(path, handle) != 0 ||
+            keep_in_coverage(static_cast<int>(handle.channel), coverage, name) != 0 ||
+            add_columns_to_merodef(last, handle, fc.c_str(), 0, map, cc) != 0) {
           vm::meschrC(path.c_str());
           vm::informC(" Error creating %1%.");
           if (handle.channel) vm::merclsC(static_cast<int>(handle.channel));

@@ -24,6 +24,11 @@ int add_columns_to_merodef(const vpf::vpf_table_rec& table, mero_table_rec& hand
                            convmap& map, const ConvCtrl* cc);
 // Creates the attribute table of a kind with the items of both tables:
 // 0, -1, or -3 when the table cannot be created (the coverage is deleted).
+// Makes the new, empty table open on `ch` one of the coverage's own: an
+// external table whose data lies in the coverage directory (the lowered
+// table name without the coverage's prefix, ".tab"), so that it goes with
+// the coverage as its attribute tables do. 0, or -1 after the report.
+int keep_in_coverage(int ch, std::string_view coverage, std::string_view table);
 int create_attribute_table(const vpf::vpf_table_rec* feature_table, const vpf::vpf_table_rec* primitive_table,
                            std::string_view coverage, std::string_view feature_class, std::string_view subclass,
                            int kind, convmap* feature_map, convmap* primitive_map, mero_table_rec& handle,

@@ -19,6 +19,7 @@
 #include "vmfeat/mero.hpp"
 #include "vmfeat/mexpr.hpp"
 #include "vpf/vpf_names.hpp"
+#include "vpf/vpf_prop.hpp"
 
 namespace plx {
 namespace {
@@ -143,8 +144,12 @@ std::string primitive_key_column(const mero_table_rec& h, int code, const ccf_fe
         return name;
       }
     }
-  triplet = tile_id > 0;
-  def = name + (triplet ? "=K,1,F," : "=I,1,F,") + key_tail(code);
+  // In a tiled export too the key is the primitive's row in its tile with
+  // the tile in a tile_id column beside it, as MIL-STD-2407 lays out the
+  // feature tables of a tiled coverage: readers of tiled libraries find the
+  // primitive by the two (a triplet key is taken when a statement asks).
+  (void)tile_id;
+  def = name + "=I,1,F," + key_tail(code);
   return name;
 }
 
@@ -183,6 +188,21 @@ std::int32_t read_key(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int 
   }
   const std::int32_t n = vpf::table_element_as_int(col, row, t, 0);
   return n == INT32_MIN ? 0 : n;
+}
+
+// Items named after a feature table, "ROADL.LFT_ID": the back pointer of a
+// primitive table that an import brought into the attribute table. In a
+// feature table such a column would be a key into that feature table,
+// which this export may not write; the export writes the primitives' back
+// pointers itself. They are left out (an ITEMBECOMES still exports one).
+void skip_back_pointer_items(const mero_table_rec& h, std::vector<std::string>& skip) {
+  if (!h.items) return;
+  for (const mero_item_def& d : h.items->defs) {
+    const std::string name = xp::rtrim(d.name);
+    if (name.size() > 3 && xp::iequal(name.substr(name.size() - 3), "_ID") &&
+        vpf::is_feature_table(name.substr(0, name.size() - 3)))
+      skip.push_back(name);
+  }
 }
 
 }  // namespace
@@ -239,12 +259,15 @@ int export_text_feature_table(std::string_view coverage, std::string_view vpf_co
     if (!t.fp) return -1;
     start = t.nrows;
   } else {
+    // The key and its tile as in the other feature tables of a tiled
+    // coverage (see primitive_key_column).
     const std::string def = xp::header_start(feature_table, "Text Feature Table", cc) + id_column_def(block) +
-                            "txt_id" + (tile_id > 0 ? "=K,1,F," : "=I,1,F,") + key_tail(2213) + ";";
+                            "txt_id=I,1,F," + key_tail(2213) + (tile_id > 0 ? kTileIdDef : "") + ";";
     t = vpf::vpf_open_table(path, vpf::DISK, "w+b", def);
     if (!t.fp) return -1;
   }
-  const int c_id = vpf::find_column("id", t), c_key = vpf::find_column("txt_id", t);
+  const int c_id = vpf::find_column("id", t), c_key = vpf::find_column("txt_id", t),
+            c_tile = vpf::find_column("tile_id", t);
   if (c_id < 0 || c_key < 0) {
     xp::inform(c_id < 0 ? "  ERROR: Column ID does not exist in %1%" : "  ERROR: Column TXT_ID does not exist in %1%",
                feature_table);
@@ -262,6 +285,10 @@ int export_text_feature_table(std::string_view coverage, std::string_view vpf_co
     xp::null_row(t, row.get());
     xp::put_int(t, row.get(), c_id, start + i);
     store_key(t, row.get(), c_key, text_offset + i, tile_id);
+    if (tile_id > 0 && c_tile >= 0 && type != 'K') {
+      if (t.header[static_cast<std::size_t>(c_tile)].type == 'I') xp::put_int(t, row.get(), c_tile, tile_id);
+      else xp::put_short(t, row.get(), c_tile, static_cast<std::int16_t>(tile_id));
+    }
     vpf::write_next_row(row.get(), t);
   }
   vpf::vpf_close_table(t);
@@ -382,8 +409,9 @@ int export_feature(std::string_view coverage, std::string_view mero_dir, std::st
     }
     vpf::vpf_close_table(fcs);
     key_from_item = !key.empty() && item_supplies_column(h, block, key);
-    const std::vector<std::string> skip =
+    std::vector<std::string> skip =
         source ? std::vector<std::string>{} : excluded_item_names(kind, coverage, subclass, quality, group);
+    skip_back_pointer_items(h, skip);
     mero_to_vpf_def_str(h, &skip, cc, block, renames, renamed, status, nullptr);
     if (status != 0) {
       vpf::vpf_close_table(t);
@@ -394,7 +422,10 @@ int export_feature(std::string_view coverage, std::string_view mero_dir, std::st
     std::string header;
     std::vector<std::string> skip;
     if (source) {
-      header = xp::header_start(ftab, block->description ? *block->description : std::string(attribute_table), cc);
+      // "#" stands for no description, as in the default road: written as
+      // it is, it would open a comment that swallows the header's columns.
+      const bool described = block->description && *block->description != "#";
+      header = xp::header_start(ftab, described ? *block->description : std::string(attribute_table), cc);
       if (group.empty()) header += id_column_def(block);
       for (const ccf_statement& s : block->statements) {
         if (!s.valid || s.code != kSchema || s.args.size() < 4) continue;
@@ -425,11 +456,17 @@ int export_feature(std::string_view coverage, std::string_view mero_dir, std::st
       header = xp::header_start(ftab, desc, cc);
       if (group.empty()) header += id_column_def(block);
       header += key_def;
-      if ((kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 6) && !tile.empty() && !triplet &&
-          !item_supplies_column(h, block, "tile_id") && !has_addcolumn(block, "tile_id"))
+      // Sections and the routes and regions keyed by their first primitive
+      // have an integer key in a tiled export as the simple kinds do, and
+      // need the tile beside it as they do.
+      const bool keyed = kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 6 || kind == 7 ||
+                         ((kind == 8 || kind == 11) && one);
+      if (keyed && !tile.empty() && !triplet && !item_supplies_column(h, block, "tile_id") &&
+          !has_addcolumn(block, "tile_id"))
         header += kTileIdDef;
       skip = excluded_item_names(kind, coverage, subclass, quality, group);
     }
+    skip_back_pointer_items(h, skip);
     const std::string columns = mero_to_vpf_def_str(h, &skip, cc, block, renames, renamed, status, nullptr);
     if (status != 0) {
       free_rename_list(renames, capacity);

@@ -196,6 +196,7 @@ int create_join_table(std::string_view coverage, std::string_view feature_class,
   const std::string name = upper(std::string(feature_class) + suffixes[primitive_type - 1]);
   if (define_mero_table(std::string(dir) + "!" + name, handle) != 0) return -1;
   const int ch = static_cast<int>(handle.channel);
+  if (keep_in_coverage(ch, cov, name) != 0) return -1;
   handle.items = read_mero_items(handle.channel);
   if (!handle.items) handle.items = std::make_unique<mero_item_list>();
   // Both items binary of width 4, as an item record starts them.

@@ -127,12 +127,6 @@ int feature_code(int cls) {
   }
 }
 
-bool asked_for(const ConvCtrl* cc, int code, std::string_view sub) {
-  int count = 0;
-  const auto blocks = get_feacls(0, code, sub, cc, count);
-  return count == 0 || (blocks.front()->valid && !blocks.front()->ignore);
-}
-
 // No CCF, or not every valid block of the code is an IGNORE block.
 bool not_all_ignored(const ConvCtrl* cc, int code) {
   if (!cc) return true;
@@ -203,12 +197,13 @@ std::vector<std::string> coverage_subclasses(std::string_view coverage, int code
 int primitive_needed(int cls, const ConvCtrl* cc, std::string_view coverage, std::string_view subclass, int level) {
   const std::string cov(coverage);
   switch (cls) {
-    case kPrimEnd: return asked_for(cc, 1, "") && vm::labexiC(cov.c_str()) && !vm::palexiC(cov.c_str()) ? 1 : 0;
+    case kPrimEnd:
+      return export_class_asked_for(cc, 1, "") && vm::labexiC(cov.c_str()) && !vm::palexiC(cov.c_str()) ? 1 : 0;
     case kPrimFac: {
       if (level != 3 || !vm::palexiC(cov.c_str())) return 0;
       if (!cc || cc->export_classes.empty() || not_all_ignored(cc, 3)) return 1;
       for (const std::string& s : coverage_subclasses(cov, 11))
-        if (asked_for(cc, 11, xp::rtrim(s))) return 1;
+        if (export_class_asked_for(cc, 11, xp::rtrim(s))) return 1;
       return 0;
     }
     case kPrimEdg:
@@ -223,10 +218,10 @@ int primitive_needed(int cls, const ConvCtrl* cc, std::string_view coverage, std
       if (not_all_ignored(cc, cls == kPrimEdg ? 2 : 4)) return 1;
       for (int code : {8, 7})
         for (const std::string& s : coverage_subclasses(cov, code))
-          if (asked_for(cc, code, xp::rtrim(s))) return 1;
+          if (export_class_asked_for(cc, code, xp::rtrim(s))) return 1;
       return primitive_needed(kPrimFac, cc, coverage, "", level);
     }
-    case kPrimTxt: return asked_for(cc, 6, subclass) ? 1 : 0;
+    case kPrimTxt: return export_class_asked_for(cc, 6, subclass) ? 1 : 0;
     default: return 0;
   }
 }
@@ -296,7 +291,7 @@ std::string primitive_header_start(std::string_view table, std::string_view desc
 }
 
 std::string build_defstr(int cls, const ConvCtrl* cc, int extras, std::string_view coverage, int level,
-                         std::string_view tile) {
+                         std::string_view tile, bool single_bounds) {
   const class_info ci = info(cls);
   if (!ci.table) {
     vm::informC("expprim:build_defstr: Illegal primitive class");
@@ -316,7 +311,7 @@ std::string build_defstr(int cls, const ConvCtrl* cc, int extras, std::string_vi
     prim_column c{e.marker, e.name, e.type, e.count, e.key, e.description, "-", e.tidx, "-"};
     const std::string name = c.name;
     if (name == "coordinate" || name == "coordinates" || name == "shape_line") c.type = ctype;
-    if ((cls == kPrimFbr || cls == kPrimEbr) && name != "id" && dbl) c.type.assign(1, 'R');
+    if ((cls == kPrimFbr || cls == kPrimEbr) && name != "id" && dbl && !single_bounds) c.type.assign(1, 'R');
     out += primitive_column_def(block, level, tile, c);
   };
   for (const cat_entry& e : standard_columns(cls)) add(e);

@@ -15,9 +15,10 @@ namespace plx {
 int primitive_needed(int primitive_class, const ConvCtrl* cc, std::string_view coverage, std::string_view subclass,
                      int level);
 // The header string of a primitive table (classes 1-4 and 6-9); empty
-// after the report for another class.
+// after the report for another class. `single_bounds` keeps the bounds of
+// a bounding rectangle table in single precision whatever the coverage's.
 std::string build_defstr(int primitive_class, const ConvCtrl* cc, int extras, std::string_view coverage, int level,
-                         std::string_view tile);
+                         std::string_view tile, bool single_bounds = false);
 // 1 when a column of the marker may be left out at the level.
 int column_can_be_ignored(int level, std::string_view tile, std::string_view marker);
 

@@ -183,9 +183,14 @@ TEST_F(Drivers, TheTileOfATiledExportMustBeListed) {
       vmfix::build("workspace ws\ncoverage ws/c precision=double\n  bnd -97.2 30 -97 30.3\n", dir.path(), error))
       << error;
   const std::string lib = (kVpf / "texash").string(), cov = dir / "ws/c";
-  // The names of tileref.aft are compared as written there.
-  EXPECT_EQ(plx::check_tile(cov.c_str(), lib, "pop", "F/J/HB/1500"), 0) << messages();
-  EXPECT_EQ(plx::check_tile(cov.c_str(), lib, "pop", "f/j/hb/1500"), -2);
+  // The names of tileref.aft are matched whatever their case and separator.
+  for (const char* tile : {"F/J/HB/1500", "f/j/hb/1500", "f\\j\\hb\\1500", "F/J/HB/1500/", "./F/J/HB/1500"})
+    EXPECT_EQ(plx::check_tile(cov.c_str(), lib, "pop", tile), 0) << tile << "\n" << messages();
+  EXPECT_EQ(plx::check_tile(cov.c_str(), lib, "pop", "F/J/HB"), -2);
+  EXPECT_EQ(plx::check_tile(cov.c_str(), lib, "pop", "F/J/HB/15000"), -2);
+  EXPECT_EQ(plx::tileref_tile_name(lib, "f\\j\\hb\\1500"), "F/J/HB/1500");
+  EXPECT_EQ(plx::tileref_tile_name(lib, "f/j/hb/9999"), "");
+  EXPECT_EQ(plx::tileref_tile_name(dir.path(), "F/J/HB/1500"), "");
   EXPECT_EQ(plx::check_tile(cov.c_str(), lib, "pop", "f/j/hb/9999"), -2);
   EXPECT_TRUE(said("Tile <f/j/hb/9999> does not exist in the tileref.aft")) << messages();
   EXPECT_EQ(plx::check_tile(cov.c_str(), dir.path(), "pop", "F/J/HB/1500"), -1);

@@ -853,13 +853,14 @@ void EXMERO(CFStr path, int& st) {
 void KLMERO(CFStr cov, const int& code, int& st) {
   const fs::path c(trim(cov.view()));
   const fs::path ws = c.parent_path().empty() ? fs::path(".") : c.parent_path();
-  const std::string stem = upper(c.filename().string()) + ".";
   st = 0;
   // The MERO directory is located once for all the tables (erasing one
   // leaves it where it was).
   bool has_vok_dir = false;
   const fs::path md = resolve_mero_dir(ws.string(), has_vok_dir);
-  for (const DirEntry& e : list_tables(mero_dir_of(ws), "vok", stem))
+  // Its own tables too, whatever their names: their data goes with the
+  // coverage directory.
+  for (const DirEntry& e : coverage_tables(mero_dir_of(ws), "vok", c))
     if (erase_in(md, has_vok_dir, "VOK", e.name, code == 2) != 0) st = -1;
 }
 

@@ -786,6 +786,21 @@ std::vector<DirEntry> list_tables(const fs::path& merodir, std::string_view user
   return out;
 }
 
+std::vector<DirEntry> coverage_tables(const fs::path& merodir, std::string_view user, const fs::path& coverage) {
+  const std::string stem = upper(coverage.filename().string()) + ".";
+  std::vector<DirEntry> out;
+  std::error_code ec;
+  for (DirEntry& e : list_tables(merodir, user)) {
+    bool of_cov = e.name.compare(0, stem.size(), stem) == 0;
+    if (!of_cov && e.external) {
+      const fs::path data = external_target(merodir, table_file(merodir, user, e.number, "dat"));
+      of_cov = !data.empty() && fs::equivalent(data.parent_path(), coverage, ec);
+    }
+    if (of_cov) out.push_back(std::move(e));
+  }
+  return out;
+}
+
 namespace detail {
 
 int open_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name, int mode, int& ch,

@@ -498,6 +498,7 @@ struct Builder {
     else if (what == "rat") kind = 8;
     else if (what == "regionpat") kind = 11;
     else if (what == "other") return other_table_line(toks);
+    else if (what == "own") return own_table_line(toks);
     else return fail("unknown attribute table " + what);
     if (kind >= 6) {
       if (toks.size() != 3) return fail(what + " SUB");
@@ -526,6 +527,24 @@ struct Builder {
     const int st =
         vm::feat::table_create_external(vm::feat::coverage_workspace(c).string(), "VOK", name, {}, c / file, table);
     return (st == 0 && table > 0) || fail("cannot create table other " + toks[2].text);
+  }
+
+  // A table of the coverage's own named otherwise, "NAME": external, its
+  // data in the coverage directory.
+  bool own_table_line(const std::vector<Token>& toks) {
+    if (toks.size() != 3) return fail("own NAME");
+    std::string name = toks[2].text;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '#' || c == '-' || c == '.';
+    });
+    if (!plain || name.find("..") != std::string::npos) return fail("bad table name " + toks[2].text);
+    const fs::path c(cov);
+    std::string file = name + ".tab";
+    for (char& ch : file) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const int st =
+        vm::feat::table_create_external(vm::feat::coverage_workspace(c).string(), "VOK", name, {}, c / file, table);
+    return (st == 0 && table > 0) || fail("cannot create table own " + toks[2].text);
   }
 
   bool item_line(const std::vector<Token>& toks) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <strings.h>
 #include <vector>
@@ -309,12 +310,19 @@ void dump_coverage(std::ostream& os, const fs::path& cov, const std::string& rel
   // Attribute tables, by name.
   const fs::path ws = vm::feat::coverage_workspace(cov);
   const std::string stem = upper(cov.filename().string()) + ".";
-  auto tables = vm::feat::list_tables(vm::feat::mero_dir_of(ws), "VOK", stem);
+  auto tables = vm::feat::coverage_tables(vm::feat::mero_dir_of(ws), "VOK", cov);
   std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   for (const auto& e : tables) {
-    const std::string suffix = e.name.substr(stem.size());
-    std::string words = attribute_words(suffix);
-    if (words.empty()) words = own_table_words(ws, cov, e, suffix);
+    std::string words;
+    if (e.name.rfind(stem, 0) == 0) {
+      const std::string suffix = e.name.substr(stem.size());
+      words = attribute_words(suffix);
+      if (words.empty()) words = own_table_words(ws, cov, e, suffix);
+    } else {
+      // A table of the coverage's own named otherwise (an import's join
+      // table, named after its feature class).
+      words = "own " + e.name;
+    }
     if (words.empty() || words == "-") continue;
     int ch = 0, nrec = 0, L = 0;
     if (vm::feat::table_open(ws.string(), "VOK", e.name, 1, ch, nrec, L) != 0) continue;
@@ -338,9 +346,13 @@ std::string dump(const fs::path& path_in) {
     const std::string rel = fs::relative(ws, base).string();
     os << "workspace " << rel << '\n';
     std::vector<std::pair<std::string, fs::path>> stems;
+    std::set<std::string> owned;  // own tables of a coverage named otherwise
     for (const fs::path& cov : coverages(ws)) {
       dump_coverage(os, cov, (fs::path(rel) / cov.filename()).string());
-      stems.emplace_back(upper(cov.filename().string()) + ".", cov);
+      const std::string stem = upper(cov.filename().string()) + ".";
+      stems.emplace_back(stem, cov);
+      for (const auto& e : vm::feat::coverage_tables(vm::feat::mero_dir_of(ws), "VOK", cov))
+        if (e.name.rfind(stem, 0) != 0) owned.insert(e.name);
     }
     dump_rasters(os, ws, rel);
     auto tables = vm::feat::list_tables(vm::feat::mero_dir_of(ws), "VOK");
@@ -349,7 +361,7 @@ std::string dump(const fs::path& path_in) {
       // A coverage's tables other than its attribute tables and its own
       // tables (code tables, description tables) are tables of the
       // workspace.
-      bool of_cov = false;
+      bool of_cov = owned.count(e.name) > 0;
       for (const auto& [s, cov] : stems) {
         if (of_cov || e.name.rfind(s, 0) != 0) continue;
         const std::string suffix = e.name.substr(s.size());

@@ -264,6 +264,9 @@ TEST(Fixtures, OwnTablesOfACoverageRoundTrip) {
       "workspace ws\n"
       "coverage ws/roads precision=single\n"
       "  tic 1 0 0\n"
+      "  table own BUILDP.XJOIN\n"
+      "    item BUILDP_ID B 4 12 -1\n"
+      "    rec BUILDP_ID=1\n"
       "  table other AJOIN\n"
       "    item ROADS# B 4 12 -1\n    item ROADL# B 4 12 -1\n"
       "    rec ROADS#=1 ROADL#=2\n"
@@ -271,20 +274,30 @@ TEST(Fixtures, OwnTablesOfACoverageRoundTrip) {
       "  table other TBUILDP\n"
       "    item NAM C 12 12 -1\n"
       "    rec NAM=\"mill\"\n"
+      "table ws!OTHER.LUT\n"
+      "  item K I 2 2 -1\n"
       "table ws!ROADS.XCODE\n"
       "  item FACODE B 4 5 -1\n";
   vmfix::TempWorkspace a(desc);
   ASSERT_TRUE(a.ok()) << a.error();
   EXPECT_EQ(vmfix::dump(a.path()), desc);
   // The data sits in the coverage folder, so the coverage moves with it.
+  EXPECT_TRUE(fs::exists(a.path() / "ws/roads/buildp.xjoin.tab"));
   EXPECT_TRUE(fs::exists(a.path() / "ws/roads/ajoin.tab"));
   EXPECT_TRUE(fs::exists(a.path() / "ws/roads/tbuildp.tab"));
   int ch = 0, n = 0, L = 0;
   ASSERT_EQ(vm::feat::table_open((a.path() / "ws").string(), "VOK", "ROADS.AJOIN", 1, ch, n, L), 0);
   EXPECT_EQ(n, 2);
   vm::feat::table_close(ch);
-  for (const char* bad : {"  table other\n", "  table other A/B\n", "  table other ..\n"}) {
+  for (const char* bad : {"  table other\n", "  table other A/B\n", "  table other ..\n", "  table own\n",
+                          "  table own A/B\n", "  table own ..\n"}) {
     vmfix::TempWorkspace b(std::string("workspace ws\ncoverage ws/roads precision=single\n") + bad);
     EXPECT_FALSE(b.ok()) << bad;
   }
+  // Deleting the coverage deletes its tables, whatever their names; a table
+  // of the workspace stays.
+  ASSERT_EQ(vm::cdeletC((a.path() / "ws/roads").c_str()), 0);
+  EXPECT_EQ(vmfix::dump(a.path()), "workspace ws\ntable ws!OTHER.LUT\n  item K I 2 2 -1\n");
+  std::string report;
+  EXPECT_TRUE(vmfix::check(a.path(), report)) << report;
 }

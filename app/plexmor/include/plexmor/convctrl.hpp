@@ -148,6 +148,9 @@ std::vector<const ccf_feature_class*> get_feacls(int direction, int type, std::s
 // 1 when the coverage attribute table is to be written: 0 only when the
 // export global statements hold a NOCAT statement, valid or not.
 int want_cat(const ConvCtrl* cc);
+// True when the export blocks of a class and subclass ask for it: there are
+// none, or one of them is valid and not IGNORE.
+bool export_class_asked_for(const ConvCtrl* cc, int type, std::string_view subclass);
 // The ignore flag of the first block get_feacls finds; 0 when none.
 int feacls_ignored(int direction, int type, std::string_view subclass, const ConvCtrl* cc);
 // VPF feature type code to primitive class: 2201 2, 2202 3, 2203 6, 2204 1,

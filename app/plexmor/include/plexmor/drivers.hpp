@@ -47,6 +47,9 @@ int index_mero_items(std::string_view mero_path, int count, const std::vector<st
 std::string setvdt_column(const ConvCtrl* cc, std::string_view table, std::string_view item);
 // The VPF topology level 0 to 3 that the export of a coverage writes.
 int export_topology_level(const char* coverage, const ConvCtrl* cc);
+// The name of the tile of a library's tileref.aft that a tile path names
+// (either separator, any case), "\\" written "/"; empty when none does.
+std::string tileref_tile_name(std::string_view library_path, std::string_view tile_path);
 // The tile of a tiled export: 0, -1, -2 the tile is not listed, -4 no BND.
 int check_tile(const char* coverage, std::string_view library_path, std::string_view coverage_name,
                std::string_view tile_path);

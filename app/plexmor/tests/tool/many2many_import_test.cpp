@@ -24,6 +24,7 @@
 
 #include "import_fixture.hpp"
 #include "mero_fixture.hpp"
+#include "ogdi_layers.hpp"
 #include "vmfix/vmfix.hpp"
 #include "coverage_import.hpp"
 #include "feature_import.hpp"
@@ -307,30 +308,16 @@ struct Layer {
 // reason when the reader is not there.
 std::map<std::string, Layer> ogdi_layers(const std::string& library, std::string& why) {
   std::map<std::string, Layer> out;
-  const std::string url = "gltp:/vrf" + fs::absolute(library).lexically_normal().string();
-  const testkit::Outcome summary = testkit::run_shell("ogrinfo -ro -so -al '" + url + "' 2>/dev/null");
-  if (summary.code != 0 || summary.out.find("Layer name: ") == std::string::npos) {
-    why = "ogrinfo with the OGDI driver is not available";
-    return out;
+  for (const auto& [name, summary] : ogditest::layers(library, why)) {
+    out[name].count = summary.count;
+    out[name].fields = summary.fields;
   }
-  std::istringstream in(summary.out);
+  if (!why.empty()) return out;
+  const std::string url = ogditest::url_of(library);
   std::string line;
   Layer* layer = nullptr;
-  while (std::getline(in, line)) {
-    if (line.rfind("Layer name: ", 0) == 0) {
-      layer = &out[line.substr(12)];
-    } else if (layer && line.rfind("Feature Count: ", 0) == 0) {
-      layer->count = std::stoi(line.substr(15));
-    } else if (layer && !line.empty() && line[0] != ' ') {
-      const std::size_t colon = line.find(": ");
-      const std::string type = colon == std::string::npos ? "" : line.substr(colon + 2);
-      for (const char* t : {"Integer", "String", "Real", "Date"})
-        if (type.rfind(t, 0) == 0) layer->fields.insert(line.substr(0, colon));
-    }
-  }
   const testkit::Outcome rows = testkit::run_shell("ogrinfo -ro -q -al -geom=NO '" + url + "' 2>/dev/null");
   std::istringstream r(rows.out);
-  layer = nullptr;
   while (std::getline(r, line)) {
     if (line.rfind("OGRFeature(", 0) == 0) {
       const std::size_t close = line.rfind("):");

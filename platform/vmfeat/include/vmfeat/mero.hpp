@@ -129,6 +129,10 @@ bool table_item_file(int ch, std::string& records, int& nitems);
 // Registered tables of a MERO directory whose names start with `prefix`.
 std::vector<DirEntry> list_tables(const std::filesystem::path& merodir, std::string_view user,
                                   std::string_view prefix = {});
+// The tables of a coverage: those named after it ("COVER.SUFFIX") and the
+// external tables whose data lies in its directory.
+std::vector<DirEntry> coverage_tables(const std::filesystem::path& merodir, std::string_view user,
+                                      const std::filesystem::path& coverage);
 // Erases a table: the directory entry first, then its files (keep_external
 // keeps the real data file of an external table).
 int table_erase(const std::string& dir, const std::string& user, const std::string& name, bool keep_external);

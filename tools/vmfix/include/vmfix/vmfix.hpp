@@ -18,7 +18,8 @@
 //     table pat                                   (attribute table: pat aat nat tic bnd, or
 //                                                  tat|sec|rat|regionpat SUB; standard items first;
 //                                                  other SUFFIX: a table of the coverage's own,
-//                                                  COVER.SUFFIX, its data in the coverage folder)
+//                                                  COVER.SUFFIX, its data in the coverage folder;
+//                                                  own NAME: one named otherwise, NAME)
 //       item NAME C 20 20 -1                      (name, type letter, width, output width, decimals,
 //                                                  optionally at=POS for a redefined item)
 //       rec AREA=0 PERIMETER=0 NAME="Main"        (one record; unnamed items stay blank)

@@ -1,0 +1,614 @@
+// The real VPF library among the shared test data, imported coverage by
+// coverage and exported again into one new tiled library: its tile and
+// library references as the sample has them, every other coverage as the
+// sample's one tile. GDAL's VPF reader (OGDI driver) must read the new
+// library as it reads the sample: the same layers with the same counts,
+// geometry types and extents, the same counts within boxes, and the point
+// classes that share their primitive table with the attributes of their
+// features. Skipped when the data or the reader is absent.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "import_fixture.hpp"
+#include "ogdi_layers.hpp"
+#include "testkit/files.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vmbase/text.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vpf/vpf_table.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kLibrary = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2/texash";
+
+// How each imported coverage goes out: into which VPF coverage, as which
+// tile (empty: untiled), with which feature class blocks. Classes alone on
+// their primitive by the kind of the primitive, routes and regions by their
+// subclass with ONE, each point class of a primitive shared with other
+// classes by its own block with the table the import made for it and the
+// schema rows that tie it to the primitive; every other class left out.
+// The point coverages of the import go into the VPF coverage they came
+// from, with the tile spelled as tileref.aft does not spell it.
+struct Export {
+  const char* coverage;
+  const char* vpf_coverage;
+  const char* tile;
+  std::vector<std::string> blocks;
+};
+
+std::string own_points(const std::string& cov, const std::string& cls) {
+  return "FEATURECLASS POINT " + cls + ".pft # " + cov + ".x" + cls + "\nSCHEMA " + cls + ".pft end_id end id\n" +
+         "SCHEMA end " + cls + ".pft_id " + cls + ".pft id";
+}
+std::string route(const std::string& cls) { return "FEATURECLASS ROUTE." + cls + " " + cls + ".lft # ONE"; }
+std::string region(const std::string& cls) { return "FEATURECLASS REGION." + cls + " " + cls + ".aft # ONE"; }
+
+const char* const kTile = "F/J/HB/1500";
+const char* const kOtherSpelling = "f\\j\\hb\\1500";
+
+std::vector<Export> exports() {
+  const std::string arc = "FEATURECLASS ARC IGNORE", poly = "FEATURECLASS POLY IGNORE",
+                    node = "FEATURECLASS NODE IGNORE", point = "FEATURECLASS POINT IGNORE",
+                    anno = "FEATURECLASS ANNO IGNORE";
+  return {
+      {"tileref",
+       "tileref",
+       "",
+       {"FEATURECLASS POLY tileref.aft", "FEATURECLASS ANNO.TILEREFT tilereft.tft", arc, node, point, anno}},
+      {"libref",
+       "libref",
+       "",
+       {"FEATURECLASS ARC libref.lft", "FEATURECLASS ANNO.LIBREFT libreft.tft", poly, node, point, anno}},
+      {"bnd",
+       "bnd",
+       kTile,
+       {"FEATURECLASS ARC polbndl.lft", "FEATURECLASS POLY polbnda.aft", "FEATURECLASS ANNO.BNDTXT bndtxt.tft", node,
+        point, anno}},
+      {"bndpnt", "bnd", kOtherSpelling, {"FEATURECLASS POINT markersp.pft", anno}},
+      {"elev", "elev", kTile, {"FEATURECLASS ARC contourl.lft", "FEATURECLASS POINT elevp.pft", poly, node, anno}},
+      {"hydro",
+       "hydro",
+       kTile,
+       {arc, poly, node, point, anno, "FEATURECLASS ANNO.HYDROTXT hydrotxt.tft", route("aquedctl"), route("coastl"),
+        route("daml"), route("watrcrsl"), region("coasta"), region("dama"), region("inunda"), region("lakeresa"),
+        region("watrcrsa")}},
+      {"hydropnt", "hydro", kOtherSpelling, {"FEATURECLASS POINT wellsprp.pft", anno}},
+      {"ind",
+       "ind",
+       kTile,
+       {arc, poly, node, point, anno, "FEATURECLASS ANNO.INDTXT indtxt.tft", region("disposea"), region("processa")}},
+      {"indpnt",
+       "ind",
+       kOtherSpelling,
+       {point, anno, own_points("indpnt", "extractp"), own_points("indpnt", "obstrp"), own_points("indpnt", "processp"),
+        own_points("indpnt", "storagep"), own_points("indpnt", "towerp")}},
+      {"phys",
+       "phys",
+       kTile,
+       {"FEATURECLASS ARC embankl.lft", "FEATURECLASS POLY embanka.aft", "FEATURECLASS ANNO.PHYSTXT phystxt.tft", node,
+        point, anno}},
+      {"pop",
+       "pop",
+       kTile,
+       {arc, poly, node, point, anno, "FEATURECLASS ANNO.POPTXT poptxt.tft", region("builda"), region("builtupa"),
+        region("landmrka"), region("mobilea"), region("sporta")}},
+      {"poppnt", "pop", kOtherSpelling, {point, anno, own_points("poppnt", "buildp"), own_points("poppnt", "ruinsp")}},
+      {"trans",
+       "trans",
+       kTile,
+       {arc, poly, point, anno, "FEATURECLASS NODE fordc.pft", "FEATURECLASS ANNO.TRANSTXT transtxt.tft",
+        route("bridgel"), route("pierl"), route("railrdl"), route("roadl"), route("traill"), region("aerofaca"),
+        region("runwaya")}},
+      {"util",
+       "util",
+       kTile,
+       {arc, poly, node, point, anno, own_points("util", "commp"), own_points("util", "pumpingp"), route("pipel"),
+        route("powerl"), route("telel")}},
+      {"veg", "veg", kTile, {arc, poly, node, point, anno, region("grassa"), region("orcharda"), region("treesa")}},
+  };
+}
+
+// The classes alone on their primitive: the export writes a feature for
+// every primitive, also for those that no feature of the sample names, so
+// the reader counts the rows of the exported primitive table.
+struct Alone {
+  const char* layer;
+  const char* table;  // below the library
+};
+const Alone kAlone[] = {{"libref@libref(*)_line", "libref/edg"},
+                        {"polbndl@bnd(*)_line", "bnd/F/J/HB/1500/edg"},
+                        {"fordc@trans(*)_point", "trans/F/J/HB/1500/cnd"}};
+
+int32_t rows_of(const std::string& path) {
+  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  const int32_t n = t.status == 1 ? t.nrows : -1;
+  if (t.status == 1) vpf::vpf_close_table(t);
+  return n;
+}
+
+// The sample imported and exported once for the tests of this file.
+struct RoundTrip {
+  testkit::TempDir dir{"plx-lib-"};
+  std::string library = dir / "out/vdb/texash";
+  std::map<std::string, std::string> runs;  // coverage: output of its export
+  std::string failed;                       // the first import that did not end well
+  RoundTrip() {
+    fs::create_directories(dir / "ws");
+    testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+    for (const char* c : {"bnd", "elev", "hydro", "ind", "phys", "pop", "trans", "util", "veg", "libref", "tileref"}) {
+      const fs::path tile = kLibrary / c / "f/j/hb/1500";
+      const std::string from = fs::exists(tile) ? tile.string() : (kLibrary / c).string();
+      const std::string out =
+          importtest::vokrun(dir, {"VPFIMPORT", "COVER", from, "ws/" + std::string(c), dir / "imp.ccf", "0"});
+      if (failed.empty() && importtest::last_line(out) != "status: AOK\n") failed = std::string(c) + ":\n" + out;
+    }
+    for (const Export& e : exports()) runs[e.coverage] = export_one(e, library, e.tile);
+  }
+  // Exports a coverage into a library as `tile` (untiled when empty).
+  std::string export_one(const Export& e, const std::string& into, const std::string& tile) {
+    std::string ccf = "EXPORT\n";
+    for (const std::string& b : e.blocks) ccf += b + "\n";
+    const std::string file = dir / ("exp_" + std::string(e.coverage) + ".ccf");
+    testkit::spit(file, ccf + "END\n");
+    return importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/" + std::string(e.coverage), into + "/" + e.vpf_coverage,
+                                    tile, file, "0", "0"});
+  }
+};
+
+RoundTrip& round_trip() {
+  static RoundTrip r;
+  return r;
+}
+
+class LibraryRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+    sample_ = ogditest::layers(kLibrary.string(), why_);
+    if (!why_.empty()) GTEST_SKIP() << why_;
+    RoundTrip& r = round_trip();
+    ASSERT_TRUE(r.failed.empty()) << r.failed;
+    for (const auto& [cov, out] : r.runs) ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << cov << "\n" << out;
+  }
+  std::string why_;
+  std::map<std::string, ogditest::Layer> sample_;
+};
+
+TEST_F(LibraryRoundTrip, EveryLayerOfTheSampleReadsBackWithItsCountTypeAndExtent) {
+  const std::string lib = round_trip().library;
+  std::map<std::string, ogditest::Layer> got = ogditest::layers(lib, why_);
+  ASSERT_TRUE(why_.empty()) << why_;
+  std::map<std::string, int> alone;
+  for (const Alone& a : kAlone) alone[a.layer] = rows_of(lib + "/" + a.table);
+  for (const auto& [name, theirs] : sample_) {
+    SCOPED_TRACE(name);
+    const auto it = got.find(name);
+    ASSERT_NE(it, got.end());
+    const ogditest::Layer& ours = it->second;
+    EXPECT_EQ(ours.geometry, theirs.geometry);
+    // The sample's attributes and no other, but for the areas that a
+    // region keeps; no back pointer of a primitive among them.
+    std::set<std::string> fields = ours.fields;
+    if (theirs.geometry == "Polygon" && name.rfind("tileref@", 0) != 0 && name.rfind("polbnda@", 0) != 0 &&
+        name.rfind("embanka@", 0) != 0) {
+      EXPECT_EQ(fields.erase("area") + fields.erase("perimeter"), 2u);
+    }
+    EXPECT_EQ(fields, theirs.fields);
+    if (alone.count(name)) {
+      EXPECT_EQ(ours.count, alone[name]);
+      continue;
+    }
+    EXPECT_EQ(ours.count, theirs.count);
+    ASSERT_TRUE(ours.has_extent && theirs.has_extent);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(ours.extent[i], theirs.extent[i], 1e-6) << i;
+  }
+  for (const auto& [name, layer] : got)
+    EXPECT_TRUE(sample_.count(name)) << "a layer the sample does not have: " << name;
+  // The tiles' extents, as readers take them from the tile reference's face
+  // bounds: single precision.
+  vpf::vpf_table_rec fbr = vpf::vpf_open_table(lib + "/tileref/fbr", vpf::DISK, "rb", "");
+  ASSERT_EQ(fbr.status, 1);
+  for (const char* c : {"xmin", "ymin", "xmax", "ymax"})
+    EXPECT_EQ(fbr.header[static_cast<std::size_t>(vpf::find_column(c, fbr))].type, 'F') << c;
+  vpf::vpf_close_table(fbr);
+  // Both spellings of the tile wrote into the directories tileref.aft names.
+  EXPECT_TRUE(fs::exists(lib + "/ind/F/J/HB/1500/end"));
+  EXPECT_TRUE(fs::exists(lib + "/ind/F/J/HB/1500/fac"));
+  EXPECT_FALSE(fs::exists(lib + "/ind/f"));
+}
+
+TEST_F(LibraryRoundTrip, ClassesOfEveryKindCountWithinBoxesAsInTheSample) {
+  const char* const boxes[] = {"-97.7 31.05 -97.6 31.15", "-97.75 31.0 -97.62 31.12", "-97.6 31.1 -97.5 31.25"};
+  const char* const classes[] = {"extractp@ind(*)_point",  "buildp@pop(*)_point", "roadl@trans(*)_line",
+                                 "lakeresa@hydro(*)_area", "treesa@veg(*)_area",  "poptxt@pop(*)_text"};
+  for (const char* box : boxes) {
+    const auto theirs = ogditest::layers(kLibrary.string(), why_, box);
+    const auto ours = ogditest::layers(round_trip().library, why_, box);
+    ASSERT_TRUE(why_.empty()) << why_;
+    for (const char* c : classes) {
+      ASSERT_TRUE(theirs.count(c) && ours.count(c)) << c;
+      EXPECT_GT(theirs.at(c).count, 0) << c << " in " << box;
+      EXPECT_EQ(ours.at(c).count, theirs.at(c).count) << c << " in " << box;
+    }
+  }
+}
+
+TEST_F(LibraryRoundTrip, PointClassesOfASharedPrimitiveKeepTheAttributesOfTheirFeatures) {
+  for (const char* layer : {"extractp@ind(*)_point", "obstrp@ind(*)_point", "processp@ind(*)_point",
+                            "storagep@ind(*)_point", "towerp@ind(*)_point", "buildp@pop(*)_point",
+                            "ruinsp@pop(*)_point", "commp@util(*)_point", "pumpingp@util(*)_point"}) {
+    SCOPED_TRACE(layer);
+    const ogditest::Values theirs = ogditest::values(kLibrary.string(), layer);
+    const ogditest::Values ours = ogditest::values(round_trip().library, layer);
+    ASSERT_TRUE(theirs.count("f_code"));
+    for (const auto& [field, counts] : theirs) {
+      ASSERT_TRUE(ours.count(field)) << field;
+      EXPECT_EQ(ours.at(field), counts) << field;
+    }
+    for (const auto& [field, counts] : ours)
+      EXPECT_TRUE(theirs.count(field)) << "a column the sample does not have: " << field;
+  }
+}
+
+// The text value of a column, blanks trimmed.
+std::string text_at(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int col) {
+  int32_t n = 0;
+  unsigned char one[8] = {};
+  const std::vector<unsigned char> v = vpf::get_table_element(col, row, t, one, n);
+  std::string s = v.empty() ? std::string(1, static_cast<char>(one[0])) : std::string(v.begin(), v.end());
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+TEST_F(LibraryRoundTrip, NoKeyColumnNamesATableThatIsNotWritten) {
+  // Key columns: those the feature class schema of a coverage names, and
+  // those named after a table ("end_id", "roadl.lft_id", "tile_id"). The
+  // table must be there: a feature table in the coverage directory, a
+  // primitive table in the directory of the primitives (the tile for the
+  // tiled coverages), the tile reference coverage for tile_id.
+  const fs::path lib = round_trip().library;
+  int keys = 0;
+  for (const auto& cov : fs::directory_iterator(lib)) {
+    if (!cov.is_directory()) continue;
+    const fs::path prims = fs::exists(cov.path() / "F/J/HB/1500") ? cov.path() / "F/J/HB/1500" : cov.path();
+    auto table_there = [&](std::string name) {
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (name == "tile") return fs::exists(lib / "tileref/tileref.aft");
+      if (name.find('.') != std::string::npos) return fs::exists(cov.path() / name);
+      return fs::exists(prims / name);
+    };
+    // The schema's relations.
+    vpf::vpf_table_rec fcs = vpf::vpf_open_table((cov.path() / "fcs").string(), vpf::DISK, "rb", "");
+    ASSERT_EQ(fcs.status, 1) << cov.path();
+    const int t1 = vpf::find_column("table1", fcs), t2 = vpf::find_column("table2", fcs);
+    for (int32_t r = 1; r <= fcs.nrows; ++r) {
+      vpf::row_type row = vpf::read_row_at(r, fcs);
+      ASSERT_TRUE(row);
+      for (int c : {t1, t2}) {
+        const std::string table = text_at(fcs, row.get(), c);
+        EXPECT_TRUE(table_there(table)) << cov.path() << " fcs row " << r << ": " << table;
+        ++keys;
+      }
+    }
+    vpf::vpf_close_table(fcs);
+    // The columns named after a table, in every table of the coverage.
+    for (const auto& f : fs::recursive_directory_iterator(cov.path())) {
+      if (!f.is_regular_file()) continue;
+      vpf::vpf_table_rec t = vpf::vpf_open_table(f.path().string(), vpf::DISK, "rb", "");
+      if (t.status != 1) continue;
+      for (const vpf::vpf_column_def& c : t.header) {
+        std::string name = c.name;
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (name.size() < 4 || name.substr(name.size() - 3) != "_id") continue;
+        const std::string target = name.substr(0, name.size() - 3);
+        static const std::set<std::string> named = {"end", "cnd", "edg", "fac", "txt", "tile"};
+        if (!named.count(target) && target.find('.') == std::string::npos) continue;
+        ++keys;
+        // Primitive keys of a primitive table point into its own directory.
+        const bool there = f.path().parent_path() != cov.path() && named.count(target) && target != "tile"
+                               ? fs::exists(f.path().parent_path() / target)
+                               : table_there(target);
+        EXPECT_TRUE(there) << f.path() << ": " << c.name;
+      }
+      vpf::vpf_close_table(t);
+    }
+  }
+  EXPECT_GT(keys, 100);
+}
+
+// Every file under a directory with its bytes.
+std::map<std::string, std::string> tree(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    out[fs::relative(e.path(), root).string()] = e.is_regular_file() ? testkit::slurp(e.path().string()) : "<dir>";
+  return out;
+}
+
+TEST_F(LibraryRoundTrip, TheTileSpelledOtherwiseWritesTheSameLibrary) {
+  // Every tiled coverage as "f\j\hb\1500" this time: the same directories
+  // and the same bytes.
+  RoundTrip& r = round_trip();
+  const std::string again = r.dir / "again/vdb/texash";
+  for (const Export& e : exports()) {
+    const std::string out = r.export_one(e, again, *e.tile ? kOtherSpelling : "");
+    ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << e.coverage << "\n" << out;
+  }
+  const auto ours = tree(r.library), theirs = tree(again);
+  EXPECT_GT(ours.size(), 150u);
+  for (const auto& [file, bytes] : ours) {
+    const auto it = theirs.find(file);
+    ASSERT_NE(it, theirs.end()) << file;
+    // The library header describes the library by its path.
+    if (file != "lht") {
+      EXPECT_TRUE(it->second == bytes) << file;
+    }
+  }
+  EXPECT_EQ(ours.size(), theirs.size());
+}
+
+TEST_F(LibraryRoundTrip, AnUntiledCoverageAndAnUnlistedTileAreRefused) {
+  RoundTrip& r = round_trip();
+  const std::string lib = r.library;
+  // Untiled into the tiled library: refused with what to do, in error,
+  // nothing written.
+  testkit::Outcome out =
+      tooltest::run(r.dir, "vokrun", {"plexmor", "VPFEXPORT", "COVER", "ws/elev", lib + "/elev2", "", "", "0", "0"});
+  EXPECT_NE(
+      out.out.find(" Library <" + lib + "> is tiled: export coverage <elev2> as a tile named in its tileref.aft."),
+      std::string::npos)
+      << out.out;
+  EXPECT_EQ(importtest::last_line(out.out), "status: ERROR\n") << out.out;
+  EXPECT_FALSE(fs::exists(lib + "/elev2"));
+  // A tile that tileref.aft does not list ends the run in error.
+  out = tooltest::run(r.dir, "vokrun",
+                      {"plexmor", "VPFEXPORT", "COVER", "ws/elev", lib + "/elev2", "F/J/HB/1501", "", "0", "0"});
+  EXPECT_NE(out.out.find("Tile <F/J/HB/1501> does not exist in the tileref.aft"), std::string::npos) << out.out;
+  EXPECT_EQ(importtest::last_line(out.out), "status: ERROR\n") << out.out;
+  EXPECT_FALSE(fs::exists(lib + "/elev2"));
+}
+
+}  // namespace
+
+namespace {
+
+std::string vmdump(const testkit::TempDir& dir, const std::string& option = "") {
+  return testkit::run_shell("cd '" + dir.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmdump' ws " + option +
+                            " 2>&1")
+      .out;
+}
+
+TEST(ImportedOwnTables, BelongToTheirCoverageAndGoWithIt) {
+  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  testkit::TempDir dir("plx-own-");
+  fs::create_directories(dir / "ws");
+  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  const std::string out = importtest::vokrun(
+      dir, {"VPFIMPORT", "COVER", (kLibrary / "ind/f/j/hb/1500").string(), "ws/ind", dir / "imp.ccf", "0"});
+  ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+  // Listed under the point coverage, as tables of its own; none of them
+  // among the workspace's tables.
+  const std::string dump = vmdump(dir);
+  const std::size_t at = dump.find("coverage ws/indpnt ");
+  ASSERT_NE(at, std::string::npos) << dump;
+  const std::string pnt = dump.substr(at, dump.find("\ncoverage ", at + 1) - at);
+  for (const char* cls : {"EXTRACTP", "OBSTRP", "PROCESSP", "STORAGEP", "TOWERP"}) {
+    EXPECT_NE(pnt.find("\n  table other X" + std::string(cls) + "\n"), std::string::npos) << cls;
+    EXPECT_NE(pnt.find("\n  table own " + std::string(cls) + ".XJOIN\n"), std::string::npos) << cls;
+    EXPECT_EQ(dump.find("table ws!" + std::string(cls) + ".XJOIN"), std::string::npos) << cls;
+    EXPECT_EQ(dump.find("table ws!INDPNT.X" + std::string(cls)), std::string::npos) << cls;
+    EXPECT_TRUE(fs::exists(dir / ("ws/indpnt/" + vm::base::lower(cls) + ".xjoin.tab"))) << cls;
+  }
+  EXPECT_EQ(vmdump(dir, "--check"), "consistent\n");
+  // The description builds the same workspace again.
+  testkit::TempDir again("plx-own-again-");
+  testkit::spit(again / "ws.desc", dump);
+  const testkit::Outcome built = testkit::run_shell("'" + std::string(VOK_BIN_DIR) + "/vmfix' build '" +
+                                                    (again / "ws.desc") + "' '" + again.path() + "' 2>&1");
+  ASSERT_EQ(built.code, 0) << built.out;
+  auto join_table = [](const std::string& d) {
+    const std::size_t from = d.find("  table own EXTRACTP.XJOIN\n");
+    return from == std::string::npos ? std::string() : d.substr(from, d.find("  table ", from + 1) - from);
+  };
+  EXPECT_NE(join_table(dump).find("    rec EXTRACTP_ID=1 PAT_ID="), std::string::npos) << join_table(dump);
+  EXPECT_EQ(join_table(vmdump(again)), join_table(dump));
+  // Deleting the coverage deletes them, and only them.
+  ASSERT_EQ(vm::cdeletC((dir / "ws/indpnt").c_str()), 0);
+  const std::string after = vmdump(dir);
+  EXPECT_EQ(after.find("XJOIN"), std::string::npos) << after;
+  EXPECT_EQ(after.find("INDPNT."), std::string::npos) << after;
+  EXPECT_NE(after.find("coverage ws/ind "), std::string::npos);
+  EXPECT_NE(after.find("  table regionpat disposea"), std::string::npos);
+  EXPECT_EQ(vmdump(dir, "--check"), "consistent\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A tiled library of its own: a tile reference of two tiles side by side
+// (named with the standard's "\"), and a coverage of roads and wells for
+// each tile.
+const char* const kTwoTiles = R"(workspace ws
+coverage ws/tref precision=double
+  bnd 0 0 20 10
+  tic 1 0 0
+  tic 2 20 10
+  arc 1 from=1 to=2 left=2 right=3 : 10 0, 10 10
+  arc 2 from=2 to=1 left=2 right=1 : 10 10, 0 10, 0 0, 10 0
+  arc 3 from=1 to=2 left=3 right=1 : 10 0, 20 0, 20 10, 10 10
+  label 1 poly=2 : 5 5 0 0 0 0
+  label 2 poly=3 : 15 5 0 0 0 0
+  pal box=0,0,20,10 : 2 2 2, 3 1 3
+  pal box=0,0,10,10 : -1 2 3, -2 1 1
+  pal box=10,0,20,10 : 1 1 2, -3 2 1
+  table pat
+    item TILE_NAME C 12 12 -1
+    rec AREA=-200 PERIMETER=60 TREF#=1 TREF-ID=0
+    rec AREA=100 PERIMETER=40 TREF#=2 TREF-ID=1 TILE_NAME="W\\T1"
+    rec AREA=100 PERIMETER=40 TREF#=3 TREF-ID=2 TILE_NAME="E\\T2"
+coverage ws/tw precision=double
+  bnd 0 0 10 10
+  tic 1 0 0
+  arc 1 from=1 to=2 left=0 right=0 : 1 1, 5 5, 9 9
+  arc 2 from=3 to=4 left=0 right=0 : 1 5, 4 5
+  label 1 poly=0 : 2 8 0 0 0 0
+  label 2 poly=0 : 8 2 0 0 0 0
+  anno - id=1 level=1 symbol=1 gap=-100 height=0.5 offx=0 offy=0 word=0 ppw=1 "West" : 3 3, 6 3
+  table aat
+    item NAME C 12 12 -1
+    rec FNODE#=1 TNODE#=2 LENGTH=11.3137084989848 TW#=1 TW-ID=1 NAME="diagonal"
+    rec FNODE#=3 TNODE#=4 LENGTH=3 TW#=2 TW-ID=2 NAME="short"
+  table pat
+    item NAME C 12 12 -1
+    rec AREA=0 PERIMETER=0 TW#=1 TW-ID=1 NAME="north well"
+    rec AREA=0 PERIMETER=0 TW#=2 TW-ID=2 NAME="south well"
+coverage ws/te precision=double
+  bnd 10 0 20 10
+  tic 1 10 0
+  arc 1 from=1 to=2 left=0 right=0 : 11 1, 19 9
+  label 1 poly=0 : 15 8 0 0 0 0
+  anno - id=1 level=1 symbol=1 gap=-100 height=0.5 offx=0 offy=0 word=0 ppw=1 "East" : 12 3, 16 3
+  table aat
+    item NAME C 12 12 -1
+    rec FNODE#=1 TNODE#=2 LENGTH=11.3137084989848 TE#=1 TE-ID=1 NAME="east road"
+  table pat
+    item NAME C 12 12 -1
+    rec AREA=0 PERIMETER=0 TE#=1 TE-ID=1 NAME="east well"
+)";
+
+// What a coverage holds as the import gives it back: its arcs with their
+// nodes and vertices, its label points, the NAME of every arc and label,
+// and its texts, from the description of its workspace.
+std::multiset<std::string> contents(const std::string& dump, const std::string& cov) {
+  std::multiset<std::string> out;
+  const std::size_t at = dump.find("coverage " + cov + " ");
+  if (at == std::string::npos) return out;
+  std::istringstream in(dump.substr(at, dump.find("\ncoverage ", at + 1) - at));
+  std::string line, table;
+  while (std::getline(in, line)) {
+    if (line.rfind("  arc ", 0) == 0) out.insert(line);
+    if (line.rfind("  label ", 0) == 0) {
+      // The number, the polygon and the point; the label box is the
+      // import's own.
+      std::istringstream l(line);
+      std::string w[7];
+      for (std::string& s : w) l >> s;
+      out.insert(w[0] + " " + w[1] + " " + w[2] + " " + w[4] + " " + w[5]);
+    }
+    // Of a text its string and its shape: the points after the first (the
+    // annotation's own placing point); its height is the import's own.
+    if (line.rfind("  anno ", 0) == 0) {
+      const std::size_t colon = line.rfind(" : "), first = line.find(", ", colon);
+      out.insert("anno " + line.substr(line.find('"'), colon - line.find('"')) +
+                 (first == std::string::npos ? "" : line.substr(first)));
+    }
+    if (line.rfind("  table ", 0) == 0) table = line.substr(8);
+    const std::size_t name = line.find(" NAME=\"");
+    if (line.rfind("    rec ", 0) == 0 && name != std::string::npos) out.insert(table + line.substr(name));
+  }
+  return out;
+}
+
+TEST(TiledLibrary, TwoTilesOfItsOwnGoOutAndComeBack) {
+  testkit::TempDir dir("plx-tiles-");
+  std::string error;
+  testkit::spit(dir / "tiles.vmfix", kTwoTiles);
+  const testkit::Outcome b = tooltest::run(dir, "vmfix", {"build", "tiles.vmfix", "."});
+  ASSERT_EQ(b.code, 0) << b.out;
+  for (const char* c : {"tref", "tw", "te"})
+    fs::copy_file(fs::path(VOK_SOURCE_DIR) / "tests/data/export/geo.prj", dir / ("ws/" + std::string(c) + "/prj.adf"));
+  testkit::spit(dir / "tref.ccf",
+                "EXPORT\nFEATURECLASS POLY tileref.aft\nFEATURECLASS ARC IGNORE\nFEATURECLASS NODE IGNORE\n"
+                "FEATURECLASS POINT IGNORE\nFEATURECLASS ANNO IGNORE\nEND\n");
+  testkit::spit(dir / "net.ccf",
+                "EXPORT\nFEATURECLASS ARC roads.lft\nFEATURECLASS POINT wells.pft\nFEATURECLASS NODE IGNORE\nEND\n");
+  const std::string lib = dir / "vdb/lib";
+  struct Run {
+    const char* cov;
+    const char* vpf_cov;
+    const char* tile;
+  };
+  // The tiles named in another case and with the other separator than
+  // tileref.aft names them.
+  for (const Run& r : {Run{"tref", "tileref", ""}, Run{"tw", "net", "w/t1"}, Run{"te", "net", "E\\T2"}}) {
+    const std::string out =
+        importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/" + std::string(r.cov), lib + "/" + r.vpf_cov, r.tile,
+                                 dir / (std::string(r.vpf_cov) == "net" ? "net.ccf" : "tref.ccf"), "0", "0"});
+    ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << r.cov << "\n" << out;
+  }
+  // The standard's layout: primitives per tile in the directories the tile
+  // names give, feature tables in the coverage with the tile of each row.
+  for (const char* f : {"net/W/T1/edg", "net/W/T1/ebr", "net/W/T1/end", "net/E/T2/edg", "net/E/T2/end", "net/roads.lft",
+                        "net/wells.pft", "tileref/tileref.aft", "tileref/fbr"})
+    EXPECT_TRUE(fs::exists(lib + "/" + f)) << f;
+  vpf::vpf_table_rec roads = vpf::vpf_open_table(lib + "/net/roads.lft", vpf::DISK, "rb", "");
+  ASSERT_EQ(roads.status, 1);
+  ASSERT_EQ(roads.nrows, 3);
+  const int c_tile = vpf::find_column("tile_id", roads), c_edge = vpf::find_column("edg_id", roads);
+  ASSERT_GE(c_tile, 0);
+  ASSERT_GE(c_edge, 0);
+  EXPECT_EQ(roads.header[static_cast<std::size_t>(c_edge)].type, 'I');
+  const int32_t want[3][2] = {{1, 1}, {1, 2}, {2, 1}};  // tile, edge in the tile
+  for (int32_t r = 1; r <= 3; ++r) {
+    vpf::row_type row = vpf::read_row_at(r, roads);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(vpf::table_element_as_int(c_tile, row.get(), roads, 0), want[r - 1][0]) << r;
+    EXPECT_EQ(vpf::table_element_as_int(c_edge, row.get(), roads, 0), want[r - 1][1]) << r;
+  }
+  vpf::vpf_close_table(roads);
+  // Each tile imported again gives back its coverage (each into a
+  // workspace of its own: the import names the join table of the text class
+  // after the class alone).
+  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  for (const Run& r : {Run{"back1/bw", "", "W/T1"}, Run{"back2/be", "", "E/T2"}}) {
+    fs::create_directories(fs::path(dir.path()) / fs::path(r.cov).parent_path());
+    const std::string out =
+        importtest::vokrun(dir, {"VPFIMPORT", "COVER", lib + "/net/" + r.tile, r.cov, dir / "imp.ccf", "0"});
+    ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+  }
+  auto dump_of = [&](const char* ws) {
+    return testkit::run_shell("cd '" + dir.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmdump' " + ws + " 2>&1")
+        .out;
+  };
+  const std::string source = vmdump(dir);
+  EXPECT_EQ(contents(dump_of("back1"), "back1/bw"), contents(source, "ws/tw"));
+  EXPECT_EQ(contents(dump_of("back2"), "back2/be"), contents(source, "ws/te"));
+  EXPECT_EQ(contents(source, "ws/tw").size(), 9u);  // two arcs, two labels, their names, a text
+  // An independent reader sees both tiles.
+  const std::map<std::string, ogditest::Layer> layers = ogditest::layers(lib, error);
+  if (!error.empty()) GTEST_SKIP() << error << ": the export and import were checked without it";
+  const struct {
+    const char* layer;
+    int count;
+    double extent[4];
+  } expected[] = {{"roads@net(*)_line", 3, {1, 1, 19, 9}},
+                  {"wells@net(*)_point", 3, {2, 2, 15, 8}},
+                  {"text@net(*)_text", 2, {6, 3, 16, 3}},  // the reader places a text at its last point
+                  {"tileref@tileref(*)_area", 2, {0, 0, 20, 10}}};
+  EXPECT_EQ(layers.size(), 4u);
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.layer);
+    ASSERT_TRUE(layers.count(e.layer));
+    const ogditest::Layer& l = layers.at(e.layer);
+    EXPECT_EQ(l.count, e.count);
+    ASSERT_TRUE(l.has_extent);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(l.extent[i], e.extent[i], 1e-9);
+  }
+  // Within the west tile only its own features.
+  const auto west = ogditest::layers(lib, error, "0.5 0.5 9.5 9.5");
+  ASSERT_TRUE(west.count("roads@net(*)_line"));
+  EXPECT_EQ(west.at("roads@net(*)_line").count, 2);
+  EXPECT_EQ(west.at("wells@net(*)_point").count, 2);
+}
+
+}  // namespace
