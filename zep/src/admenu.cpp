@@ -9,6 +9,7 @@
 #include "vmbase/cliaids.hpp"
 #include "vmbase/cmdusage.hpp"
 #include "zep/encoded.hpp"
+#include "zep/host_graphics.hpp"
 #include "zep/menus.hpp"
 #include "zep/menusy.hpp"
 #include "zep/sources.hpp"
@@ -18,10 +19,6 @@ namespace zep {
 namespace {
 
 constexpr int kUsage = 38;
-
-// The kernel's graphics device (code 1 of VALOF): no graphics kernel
-// answers it in this program, so it is never the display.
-int graphics_device() { return 0; }
 
 void default_placement(int kind, int (&w)[7]) {
   w[3] = -2;
