@@ -153,6 +153,7 @@ void AENTER(StartUp kind) {
   vp::UIOINI();
   display_size_install();
   vm::FEATINIT(status);
+  join_subsystems(kind);
 }
 
 void AEXIT(int code) {
@@ -162,6 +163,7 @@ void AEXIT(int code) {
   if (aexit.hand_back) hand_back(code);
   DebugExitHook();
   if (code == 3) vm::TRACEBACK();
+  leave_subsystems();
   int status = 0;
   vm::FEATEND(status);
   if (code != 1) vm::EXIT(0);

@@ -159,11 +159,17 @@ void LIBINI() {
   libenv.layer.clear();
   if (libenv.names > 0) vm::MTCLS(libenv.names);
   libenv.names = 0;
+  if (!libenv.names_file.empty()) vm::MDELET(libenv.names_file, st);
   libenv.names_file = vm::base::scratch_file();
   st = -1;
   if (!libenv.names_file.empty()) {
     vm::MTCRE(libenv.names_file, 2, 16, -1, st);
     if (st == 0) vm::MTOPEN(libenv.names_file, 2, libenv.names, st);
+    // The open index is held by its channel: its file is written again
+    // only when the channel closes (LIBFIN deletes it then), so a program
+    // that ends without LIBFIN leaves no scratch file behind.
+    int gone = 0;
+    if (st == 0) vm::MDELET(libenv.names_file, gone);
   }
   if (st != 0) {
     vm::MESRTN("LIBINI");
