@@ -85,6 +85,7 @@ void join_subsystems(StartUp kind) {
   b.sywset = &symbol_window_set;
   b.drawSymbol = &symbol_current;
   b.drawSymbolSet = &symbol_picked;
+  mc::install_symbol_window_callbacks();
   if (kind != StartUp::kWithMacroLanguage) return;
   // Menus and forms go where the graphics device is; the layer choosers
   // list the layer manager's layers.

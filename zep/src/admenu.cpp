@@ -322,6 +322,12 @@ void ADMENU(int& status) {
   if (debug.gen) {
     vm::MESCHR("FILNEW"), vm::MESCHR(path), ZEPMSG(kTrace, "%1,6% %2%");
     vm::MESCHR("STPNEW"), vm::MESCHR(o.stripe), ZEPMSG(kTrace, "%1,6% %2%");
+    vm::MESCHR("PINNEW"), vm::MESCHR(o.pin), ZEPMSG(kTrace, "%1,6% %2%");
+    vm::MESCHR("MNONEW"), vm::MESCHR(o.reference), ZEPMSG(kTrace, "%1,6% %2%");
+    for (const int v : place) vm::MESINT(v);
+    ZEPMSG(kTrace, "POSNEW %1% %2% %3% %4% %5% %6% %7%");
+    for (const int v : size) vm::MESINT(v);
+    ZEPMSG(kTrace, "SIZNEW %1% %2% %3%");
   }
   MenuSourceRequest r;
   r.file = path;
