@@ -54,6 +54,7 @@ std::string after_start_up(StartUp kind) {
   vm::BASE_Call().clear_all();
   vm::FEAT_Call().clear_all();
   wsys::bridge() = wsys::DefaultWidgetBridge();
+  zep::set_graphics_device_query(nullptr);
   vok::AENTER(kind);
   std::ostringstream out;
   for (const auto& [name, table] : {std::pair{"base", &vm::BASE_Call()}, std::pair{"feature", &vm::FEAT_Call()}}) {
