@@ -29,7 +29,13 @@
 #include "vplib/workstations.hpp"
 #include "widgets/bridge.hpp"
 #include "win32/user.hpp"
+#include "vmfix/vmfix.hpp"
+#include "vplib/layers/manager.hpp"
+#include "zep/choosers.hpp"
 #include "zep/host_graphics.hpp"
+#include "zep/reader.hpp"
+#include "zep/records.hpp"
+#include "zep/registration.hpp"
 
 namespace {
 
@@ -160,6 +166,46 @@ TEST(Joins, EveryProgramFillsItsSlotsAndJoinsItsSubsystems) {
     EXPECT_TRUE(has(report, c.macro_language ? "key 52" : "key -1")) << report;
     EXPECT_FALSE(has(report, "child failed")) << report;
   }
+}
+
+// The layer choosers of the macro language list the layer manager's layers
+// and a layer's columns; the class filter takes only the layers of a class.
+TEST(Joins, LayerChoosersListTheLayerManagersLayers) {
+  TempDir tmp;
+  vmfix::TempWorkspace ws(
+      "workspace ws\n"
+      "coverage ws/roads\n  label 1 poly=0 : 1 1\n  table pat\n    item CODE I 4 4 -1\n    rec CODE=0\n"
+      "coverage ws/parcels\n  label 1 poly=0 : 1 1\n  arc 1 from=1 to=2 left=0 right=0 : 0 0, 1 1\n"
+      "  pal box=0,0,1,1 : 1 1 0\n  table pat\n    item OWNER C 8 8 -1\n    rec OWNER=\"a\"\n");
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  vok::AENTER();
+  vm::BASE_Call().clear(vm::kExitSlot);
+  vm::MESIAM("TESTPARENT");
+  zep::zep_record_init();
+  int st = 0;
+  zep::ZEPREG(st);
+  vm::ZEPINI();
+  zep::zepcmn.m.w.termset = 1;  // the scripted popup stands for the screen
+  vp::lyr_init();
+  ASSERT_EQ(vp::lyr_create("roads", 4, ws / "ws/roads", "", "POINT"), 0);
+  ASSERT_EQ(vp::lyr_create("parcels", 4, ws / "ws/parcels", "", "POLYGON"), 0);
+  auto chooser = [](const std::string& line, const std::string& pick) {
+    zep::set_popup_script({pick});
+    testing::internal::CaptureStdout();
+    std::string out;
+    EXPECT_TRUE(zep::text_expand(line, out)) << line;
+    const std::string shown = testing::internal::GetCapturedStdout();
+    zep::clear_popup_script();
+    return shown + "=" + out;
+  };
+  EXPECT_EQ(chooser("[GETDEFLAYERS]", "2"), "popup: roads,parcels\n=parcels");
+  EXPECT_EQ(chooser("[GETDEFLAYERS -POINT]", "1"), "popup: roads\n=roads");
+  const std::string columns = chooser("[GETLAYERCOLS roads]", "c");
+  EXPECT_NE(columns.find("CODE"), std::string::npos) << columns;
+  EXPECT_EQ(columns.find("OWNER"), std::string::npos) << columns;
+  EXPECT_EQ(chooser("[GETLAYERCOLS nosuchlayer]", "c"), "popup: Nothing to select\n=' '");
+  vp::lyr_term();
+  vok::leave_subsystems();
 }
 
 }  // namespace
