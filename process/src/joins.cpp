@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "driver/entry.hpp"
 #include "mapcomp/symbol_windows.hpp"
 #include "process/startup.hpp"
 #include "selsys/map_libraries.hpp"
 #include "vmbase/ftext.hpp"
 #include "vplib/kernel.hpp"
+#include "voklib/digitizer.hpp"
 #include "vplib/layers/lyrent.hpp"
 #include "vplib/oftext/oftext.hpp"
 #include "widgets/bridge.hpp"
@@ -71,6 +73,11 @@ void symbol_picked(std::int32_t& canvas, std::int32_t& symbol, std::int32_t& sta
   status = st;
 }
 
+// The digitizer's positioning feedback on the current canvas.
+void position_start(double x, double y) { wsys::STARTPOSITION(x, y); }
+void position_update(double x, double y) { wsys::UPDATEPOSITION(x, y); }
+void position_end() { wsys::ENDPOSITION(); }
+
 }  // namespace
 
 void join_subsystems(StartUp kind) {
@@ -86,6 +93,8 @@ void join_subsystems(StartUp kind) {
   b.drawSymbol = &symbol_current;
   b.drawSymbolSet = &symbol_picked;
   mc::install_symbol_window_callbacks();
+  // The digitizer shows the points it streams on the current canvas.
+  vok::set_position_feedback({&position_start, &position_update, &position_end});
   if (kind != StartUp::kWithMacroLanguage) return;
   // Menus and forms go where the graphics device is; the layer choosers
   // list the layer manager's layers.

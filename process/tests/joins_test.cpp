@@ -26,6 +26,7 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/zepentry.hpp"
 #include "vplib/kernel.hpp"
+#include "voklib/digitizer.hpp"
 #include "vplib/workstations.hpp"
 #include "widgets/bridge.hpp"
 #include "win32/user.hpp"
@@ -61,6 +62,7 @@ std::string after_start_up(StartUp kind) {
   vm::FEAT_Call().clear_all();
   wsys::bridge() = wsys::DefaultWidgetBridge();
   zep::set_graphics_device_query(nullptr);
+  vok::set_position_feedback({});
   vok::AENTER(kind);
   std::ostringstream out;
   for (const auto& [name, table] : {std::pair{"base", &vm::BASE_Call()}, std::pair{"feature", &vm::FEAT_Call()}}) {
@@ -70,6 +72,7 @@ std::string after_start_up(StartUp kind) {
   }
   vm::BASE_Call().clear(vm::kExitSlot);  // no status file for the test
   out << "names-index " << (sel::libenv.names > 0 ? 1 : 0) << '\n';
+  out << "position-feedback " << (vok::position_feedback().start ? 1 : 0) << '\n';
   out << "symbol-windows " << (wsys::bridge().sywopn != wsys::DefaultWidgetBridge().sywopn ? 1 : 0) << '\n';
   // A font of the font index is a font of the kernel only through the
   // outline text engine.
@@ -160,6 +163,7 @@ TEST(Joins, EveryProgramFillsItsSlotsAndJoinsItsSubsystems) {
     }
     EXPECT_TRUE(has(report, "names-index 1")) << report;
     EXPECT_TRUE(has(report, "symbol-windows 1")) << report;
+    EXPECT_TRUE(has(report, "position-feedback 1")) << report;
     EXPECT_TRUE(has(report, "font 77")) << report;
     EXPECT_TRUE(has(report, c.macro_language ? "device 9999" : "device 0")) << report;
     // Key 4 pressed on the canvas: its code + 48, through the pump.
