@@ -53,15 +53,7 @@ using vok::testing::bin;
 using vok::testing::TempDir;
 using Args = std::vector<std::string>;
 
-void start_program() {
-  vok::AENTER();
-  vm::BASE_Call().clear(vm::kExitSlot);
-  vm::MESIAM("TESTPARENT");
-  zep::zep_record_init();
-  int st = 0;
-  zep::ZEPREG(st);
-  vm::ZEPINI();
-}
+void start_program() { vok::testing::start_macro_program(); }
 
 std::string expand(const std::string& line) {
   std::string out;

@@ -71,7 +71,11 @@ std::string after_start_up(StartUp kind) {
     out << '\n';
   }
   vm::BASE_Call().clear(vm::kExitSlot);  // no status file for the test
-  out << "names-index " << (sel::libenv.names > 0 ? 1 : 0) << '\n';
+  // A map library set by its directory: its layers are references.
+  if (const char* lib = std::getenv("JOINS_LIBRARY")) {
+    out << "library " << sel::liballC(lib) << ' ' << sel::libkindC("LIB1.ROADS") << '\n';
+    sel::LIBFIN();
+  }
   out << "position-feedback " << (vok::position_feedback().start ? 1 : 0) << '\n';
   out << "symbol-windows " << (wsys::bridge().sywopn != wsys::DefaultWidgetBridge().sywopn ? 1 : 0) << '\n';
   // A font of the font index is a font of the kernel only through the
@@ -136,6 +140,14 @@ TEST(Joins, EveryProgramFillsItsSlotsAndJoinsItsSubsystems) {
   if (!std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
     GTEST_SKIP() << "fonts-dejavu-core is not installed (the font index's font 77)";
   TempDir tmp;
+  vmfix::TempWorkspace libs(
+      "workspace lib1\n"
+      "coverage lib1/index precision=single\n  bnd 0 0 1 1\n  table pat\n    item ROADS C 1 1 -1\n"
+      "    item LOCATION C 128 128 -1\n    rec ROADS=\"P\" LOCATION=\"outside\"\n    rec ROADS=\"P\" LOCATION=\"t01\"\n"
+      "table lib1!LAYERS\n  item NAME C 16 16 -1\n  item COVERAGE C 32 32 -1\n  rec NAME=\"ROADS\" COVERAGE=\"roads\"\n"
+      "coverage lib1/roads precision=single\n  label 1 poly=0 : 1 1 0 0 0 0\n  table pat\n");
+  ASSERT_TRUE(libs.ok()) << libs.error();
+  ::setenv("JOINS_LIBRARY", (libs / "lib1").c_str(), 1);
   // The slots the start-up fills: the exit handler, the window pump, the
   // database client's callback check and the command-line copier in the
   // base table; the program's own routines and the database client's in
@@ -161,7 +173,7 @@ TEST(Joins, EveryProgramFillsItsSlotsAndJoinsItsSubsystems) {
     if (!c.macro_language) {
       EXPECT_FALSE(got_base.count(75)) << report;
     }
-    EXPECT_TRUE(has(report, "names-index 1")) << report;
+    EXPECT_TRUE(has(report, "library 0 1")) << report;
     EXPECT_TRUE(has(report, "symbol-windows 1")) << report;
     EXPECT_TRUE(has(report, "position-feedback 1")) << report;
     EXPECT_TRUE(has(report, "font 77")) << report;
@@ -170,6 +182,7 @@ TEST(Joins, EveryProgramFillsItsSlotsAndJoinsItsSubsystems) {
     EXPECT_TRUE(has(report, c.macro_language ? "key 52" : "key -1")) << report;
     EXPECT_FALSE(has(report, "child failed")) << report;
   }
+  ::unsetenv("JOINS_LIBRARY");
 }
 
 // The layer choosers of the macro language list the layer manager's layers
@@ -182,13 +195,7 @@ TEST(Joins, LayerChoosersListTheLayerManagersLayers) {
       "coverage ws/parcels\n  label 1 poly=0 : 1 1\n  arc 1 from=1 to=2 left=0 right=0 : 0 0, 1 1\n"
       "  pal box=0,0,1,1 : 1 1 0\n  table pat\n    item OWNER C 8 8 -1\n    rec OWNER=\"a\"\n");
   ASSERT_TRUE(ws.ok()) << ws.error();
-  vok::AENTER();
-  vm::BASE_Call().clear(vm::kExitSlot);
-  vm::MESIAM("TESTPARENT");
-  zep::zep_record_init();
-  int st = 0;
-  zep::ZEPREG(st);
-  vm::ZEPINI();
+  vok::testing::start_macro_program();
   zep::zepcmn.m.w.termset = 1;  // the scripted popup stands for the screen
   vp::lyr_init();
   ASSERT_EQ(vp::lyr_create("roads", 4, ws / "ws/roads", "", "POINT"), 0);
