@@ -21,6 +21,7 @@
 #include <thread>
 #include <utility>
 
+#include "driver/callbacks.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/iacport.hpp"
 #include "vmbase/msg.hpp"
@@ -359,6 +360,11 @@ void IacInstall() {
   vm::BASE_Call().set<vm::IntFn>(73, &IsServerLinked);
   vm::BASE_Call().set<vm::VoidFn>(74, &end_link);
   vm::set_modal_thread_query(&modal_thread);
+  // The window system's message loops and the menu waits poll the link.
+  wsys::GraphicsCallbacks& loops = wsys::graphics_callbacks();
+  loops.poll_iac_reply = &PollIacReply;
+  loops.iac_poll_active = [] { return IacPollActive() != 0; };
+  loops.check_iac_port = &CheckIacPort;
 }
 
 int RegisterServer(const std::vector<std::string>& args) {

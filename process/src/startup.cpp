@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "driver/pump.hpp"
 #include "process/argument_file.hpp"
 #include "process/display_queries.hpp"
 #include "process/dvisys.hpp"
@@ -27,7 +28,9 @@
 #include "vmbase/zepentry.hpp"
 #include "vmfeat/featenv.hpp"
 #include "vmvokres/vokres.hpp"
+#include "voklib/cliusage.hpp"
 #include "voklib/dataset_names.hpp"
+#include "voklib/selection_queries.hpp"
 #include "vplib/kernel.hpp"
 #include "voklib/dbms_client.hpp"
 
@@ -64,6 +67,20 @@ void version_check() {
   std::fputs("Exit!\n", stderr);
   vm::EXIT(0);
 }
+
+// The slots of the program's own routines beside the exit handler: the
+// command-line copier in the base table, the selection options and the
+// selected set of a table or feature class in the feature table.
+constexpr int kCommandLineSlot = 79;
+constexpr int kSelectionValueSlot = 2, kSelectionOptionSlot = 3, kSelectedSetSlot = 4;
+using CommandLineFn = void(vm::FStr);
+using SelectionValueFn = int(const int&);
+using SelectedSetFn = void(vm::CFStr, vm::CFStr, vm::CFStr, int&);
+void selected_set(vm::CFStr name, vm::CFStr dir, vm::CFStr user, int& bitmap) { SELGIB(name, dir, user, bitmap); }
+
+// The window system's pump for the base library's waits; the macro
+// language's registration puts the same pump in the same slot.
+void window_pump() { wsys::PumpMessages(); }
 
 void hand_back(int code) {
   // Without a valid tag there is no parent to hand anything back to (the
@@ -129,8 +146,13 @@ void AENTER(StartUp kind) {
     IacInstall();
   }
   vm::BASE_Call().set<vm::ExitHandler>(vm::kExitSlot, &AEXIT);
+  if (!zep) vm::BASE_Call().set<vm::VoidFn>(vm::kPumpSlot, &window_pump);
+  vm::BASE_Call().set<CommandLineFn>(kCommandLineSlot, &CLILIN);
   status = 0;
   vm::FEAT_Call().set(vm::kNameParseSlot, &VOKSTORM_NAME_PARSE_F);
+  vm::FEAT_Call().set<SelectionValueFn>(kSelectionValueSlot, &VALSEL);
+  vm::FEAT_Call().set<SelectionValueFn>(kSelectionOptionSlot, &SELOPT);
+  vm::FEAT_Call().set<SelectedSetFn>(kSelectedSetSlot, &selected_set);
   vm::FEAT_Call().set<DbmsSlot63>(vm::kDbmsReserved63Slot, &dbms_slot63);
   vm::FEAT_Call().set<DbmsSlot64>(vm::kDbmsReserved64Slot, &dbms_slot64);
   DbmsCallSlots();
@@ -153,6 +175,7 @@ void AENTER(StartUp kind) {
   vp::UIOINI();
   display_size_install();
   vm::FEATINIT(status);
+  join_subsystems(kind);
 }
 
 void AEXIT(int code) {
@@ -162,6 +185,7 @@ void AEXIT(int code) {
   if (aexit.hand_back) hand_back(code);
   DebugExitHook();
   if (code == 3) vm::TRACEBACK();
+  leave_subsystems();
   int status = 0;
   vm::FEATEND(status);
   if (code != 1) vm::EXIT(0);

@@ -5,6 +5,15 @@
 // directory, so their announcements never meet those of another test.
 #include "process/iac_link.hpp"
 
+// The window layer first: the remote-procedure headers define TRUE and
+// FALSE as macros.
+#include "widgets/createdlg.hpp"
+#include "widgets/dlgctl.hpp"
+#include "widgets/formloop.hpp"
+#include "win32/input.hpp"
+#include "win32/kernel.hpp"
+#include "zep/winbridge.hpp"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -44,15 +53,7 @@ using vok::testing::bin;
 using vok::testing::TempDir;
 using Args = std::vector<std::string>;
 
-void start_program() {
-  vok::AENTER();
-  vm::BASE_Call().clear(vm::kExitSlot);
-  vm::MESIAM("TESTPARENT");
-  zep::zep_record_init();
-  int st = 0;
-  zep::ZEPREG(st);
-  vm::ZEPINI();
-}
+void start_program() { vok::testing::start_macro_program(); }
 
 std::string expand(const std::string& line) {
   std::string out;
@@ -375,6 +376,77 @@ TEST(IacServer, CommandsComeThroughTheDispatcherAndRepliesGoBack) {
   clnt_destroy(sender);
   // Without the link IACREAD has nothing to wait for.
   EXPECT_FALSE(vm::IACREAD());
+}
+
+// A second process sends a command while a menu waits: the wait ends at
+// the next poll with the command as the macro language's next line, and the
+// reply goes back when the program next waits.
+TEST(IacServer, AMenuWaitPollsTheLinkAndTheReplyGoesBackAtTheNextWait) {
+  TempDir tmp;
+  start_program();
+  LinkGuard guard;
+  ASSERT_EQ(vok::RegisterServer({}), 0);
+  const unsigned long program = vok::iac_link_view().program;
+  int submitted[2];
+  ASSERT_EQ(::pipe(submitted), 0);
+  const pid_t sender = ::fork();
+  ASSERT_GE(sender, 0);
+  if (sender == 0) {
+    // The other application: one command, then its reply.
+    ::close(submitted[0]);
+    CLIENT* c = vm::rpc::create_client("127.0.0.1", program, 1);
+    if (!c) ::_exit(3);
+    std::string secret, who = "app7", what = "&IACRETURN menu answered";
+    iac_submit s{secret.data(), who.data(), what.data()};
+    int ticket = 0;
+    if (iac_submit_1(&s, &ticket, c) != RPC_SUCCESS || ticket <= 0) ::_exit(4);
+    const char one = 1;
+    if (::write(submitted[1], &one, 1) != 1) ::_exit(5);
+    for (int i = 0; i < 500; ++i) {
+      iac_fetch f{secret.data(), static_cast<unsigned>(ticket)};
+      iac_answer a{};
+      if (iac_fetch_1(&f, &a, c) != RPC_SUCCESS) ::_exit(6);
+      if (a.status == 1) ::_exit(a.reply && std::string(a.reply) == "menu answered" ? 0 : 7);
+      ::usleep(20000);
+    }
+    ::_exit(8);
+  }
+  ::close(submitted[1]);
+  char got = 0;
+  ASSERT_EQ(::read(submitted[0], &got, 1), 1);
+  ::close(submitted[0]);
+
+  wsys::DialogResetForTest();
+  wsys::form_pick() = wsys::FormPick{};
+  std::vector<std::string> exhausted;
+  win32::input::set_exhausted_handler([&](const std::string& m) { exhausted.push_back(m); });
+  win32::input::set_script("");
+  int control = -1, window = -1, state = -1;
+  const unsigned start = win32::GetTickCount();
+  zep::ZWWAIT(control, window, state);
+  EXPECT_LE(win32::GetTickCount() - start, 500u);
+  EXPECT_TRUE(exhausted.empty()) << exhausted.front();
+  EXPECT_EQ(std::string(zep::reader.iac_line, static_cast<std::size_t>(std::max(zep::reader.iac_len, 0))),
+            "&IACRETURN menu answered");
+  EXPECT_EQ(vm::Get_IacPortReply(), 1);
+  zep::reader.iac_flag = 0;
+  vok::SetIacReply("menu answered");
+  // The next wait: a form whose button the user presses.
+  ASSERT_EQ(wsys::DlgCreate(3, "Form", nullptr, 0, 0, win32::RECT{10, 10, 200, 120}), 1);
+  win32::HWND w = nullptr;
+  wsys::DlgGetHwnd(3, w);
+  win32::ShowWindow(w, win32::SW_SHOW);
+  ASSERT_EQ(wsys::DlgCreateControl(wsys::kPushButton, 3, 700, "Done", 0, win32::RECT{0, 0, 60, 14}), 1);
+  win32::input::set_script("wait 300\nclick #700");
+  zep::ZWWAIT(control, window, state);
+  EXPECT_EQ(window, 3);
+  EXPECT_EQ(vm::Get_IacPortReply(), 0);
+  int code = -1;
+  ASSERT_EQ(::waitpid(sender, &code, 0), sender);
+  EXPECT_TRUE(WIFEXITED(code));
+  EXPECT_EQ(WEXITSTATUS(code), 0) << "the sender got no reply or the wrong one";
+  win32::input::set_exhausted_handler(nullptr);
+  wsys::DialogResetForTest();
 }
 
 // A dispatcher that goes away while the program waits for a command leaves

@@ -12,9 +12,15 @@
 
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
+#include "process/startup.hpp"
+#include "vmbase/calltable.hpp"
 #include "vmbase/envsect.hpp"
+#include "vmbase/msg.hpp"
+#include "vmbase/zepentry.hpp"
 #include "vmbase/sfile.hpp"
 #include "vmfeat/featenv.hpp"
+#include "zep/records.hpp"
+#include "zep/registration.hpp"
 
 namespace vok::testing {
 
@@ -74,6 +80,19 @@ inline void send_environment_and_close() {
   vm::LOGSND(2);
   vm::CPGSND();
   vm::SCLOSE();
+}
+
+// The start of a program with the macro language, for tests that run its
+// routines in this process: no exit handler (no status file), the program
+// named TESTPARENT and the macro language started.
+inline void start_macro_program() {
+  vok::AENTER();
+  vm::BASE_Call().clear(vm::kExitSlot);
+  vm::MESIAM("TESTPARENT");
+  zep::zep_record_init();
+  int st = 0;
+  zep::ZEPREG(st);
+  vm::ZEPINI();
 }
 
 }  // namespace vok::testing

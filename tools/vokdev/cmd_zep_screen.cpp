@@ -2,6 +2,10 @@
 // scripted through VMW32_INPUT):
 //
 //   device NAME              set the terminal device (9999: the screen)
+//   graphics MODEL           open the graphics kernel's device MODEL (9999: the
+//                            window display) on map composition's page
+//   symbol KIND N FIELDS     define symbol N of KIND (LINE, MARKER, SHADE, TEXT)
+//                            with the symbol fields, for the forms' symbol lists
 //   menu FILE KIND [COUNT]   make the menu file the input source as &MENU does
 //                            (KIND 1 pulldown .. 9), then print COUNT (default 1)
 //                            command lines of the line reader, each "command: LINE"
@@ -15,7 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "mapcomp/current_symbols.hpp"
+#include "mapcomp/mapcomp.hpp"
 #include "vmbase/cmdusage.hpp"
+#include "vplib/kernel.hpp"
+#include "vplib/workstations.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
 #include "zep/menus.hpp"
@@ -91,7 +99,23 @@ bool zep_screen_action(const std::vector<std::string>& args, std::size_t& i, int
   const std::string& a = args[i];
   auto need = [&](std::size_t n) { return i + n < args.size(); };
   int n = 0;
-  if (a == "device" && need(1)) {
+  if (a == "graphics" && need(1) && integer(args[i + 1], n)) {
+    mc::PGEINI();
+    vp::UIOINI();
+    int model = n;
+    vp::NEWDEV(model, 1);
+    const int st = vp::IERRNM(1);
+    std::printf("graphics %d status %d\n", n, st);
+    if (st != 0) rc = 1;
+    i += 2;
+  } else if (a == "symbol" && need(3) && integer(args[i + 2], n)) {
+    const std::string error = mc::symbol_define(args[i + 1], n, args[i + 3]);
+    if (!error.empty()) {
+      std::printf("symbol %s %d: %s\n", args[i + 1].c_str(), n, error.c_str());
+      rc = 1;
+    }
+    i += 4;
+  } else if (a == "device" && need(1)) {
     int st = 0;
     zep::SMGDEV(args[i + 1], st);
     std::printf("device %s status %d\n", args[i + 1].c_str(), st);

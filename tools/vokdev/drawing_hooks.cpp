@@ -10,7 +10,6 @@
 #include "vplib/displaylist/window_capture.hpp"
 #include "vplib/ldrsys/leader.hpp"
 #include "vplib/ntlsys/neatline.hpp"
-#include "vplib/oftext/oftext.hpp"
 
 namespace vokdev {
 
@@ -19,8 +18,6 @@ void install_drawing_hooks() {
   vp::install_leader_drawing();
   // Text symbols plotted in full: overflow text, text along lines.
   vp::install_text_plotting();
-  // The kernel's text in outline fonts.
-  vp::install_outline_text();
   // Images in journals and captures replayed.
   vp::install_image_replay();
   // Grids and ADRG images opened through the image library (types 10, 13).

@@ -1,5 +1,5 @@
 // Installs, once at start-up, the drawing libraries' hooks into the libraries
-// below them (leaders, text-symbol plotting, outline text, image replay).
+// below them (leaders, text-symbol plotting, image replay).
 #pragma once
 
 namespace vokdev {

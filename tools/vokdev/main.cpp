@@ -1,9 +1,11 @@
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "drawing_hooks.hpp"
+#include "process/startup.hpp"
 #include "vokdev.hpp"
 
 namespace vokdev {
@@ -39,6 +41,10 @@ int main(int argc, char** argv) {
     usage(stderr);
     return 2;
   }
+  // The joins of every program of the system, then the drawing libraries'
+  // hooks that only this tool links.
+  vok::join_subsystems(vok::StartUp::kWithMacroLanguage);
+  std::atexit(&vok::leave_subsystems);
   vokdev::install_drawing_hooks();
   // A command of two words ("vpf primitives") before one of one word.
   if (argc >= 3) {

@@ -1,5 +1,7 @@
 #include "vplib/layers/manager.hpp"
 
+#include "selsys/map_libraries.hpp"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -199,8 +201,12 @@ int lyr_create(const std::string& name, int kind, const std::string& source, con
   } else if (kind == kShapeSource) {
     if (shpsrc_exists(source) <= 0 || shpsrc_class_exists(source, code) <= 0) return -2;
   } else if (kind == kCoverSource) {
-    // Every reference is a coverage path until map-library references are
-    // resolved by the library scanning.
+    int library_kind = kind;
+    const int r = lyr_library_source(source, resolved, library_kind);
+    if (r < 0) return r;
+    // A library layer takes the kind of its library, which no driver
+    // serves here.
+    if (r > 0) return -2;
     resolved = source;
     if (covsrc_exists(resolved) <= 0 || covsrc_class_exists(resolved, code, sub) <= 0) return -2;
   } else {
@@ -221,6 +227,19 @@ int lyr_create(const std::string& name, int kind, const std::string& source, con
   mgr.layers[slot] = std::move(l);
   take_stamp();
   return 0;
+}
+
+int lyr_library_source(const std::string& source, std::string& resolved, int& kind) {
+  const int library = sel::libkindC(source.c_str());
+  if (library != 1 && library != 2) return 0;
+  // The coverage path in a field of 128 characters.
+  char path[129] = {};
+  int status = 0;
+  sel::LIBLNM(source, vm::FStr(path, 128), status);
+  if (status != 0) return -3;
+  resolved = std::string(vm::CFStr(path, 128).trimmed());
+  kind = library == 1 ? kLibrarianSource : kStormSource;
+  return 1;
 }
 
 LayerRecord* lyr_find(const std::string& name) {

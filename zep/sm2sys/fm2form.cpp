@@ -13,6 +13,7 @@
 #include "vmbase/showbuf.hpp"
 #include "vmbase/text.hpp"
 #include "vmbase/zepaids.hpp"
+#include "zep/host_graphics.hpp"
 #include "zep/choosers.hpp"
 #include "zep/reader.hpp"
 #include "zep/registration.hpp"
@@ -127,10 +128,6 @@ bool form_init_pending() { return fm(kNew) != 0 && fm(kInit) > 0 && !fm_string(f
 using namespace fm2;
 
 namespace {
-
-// The kernel's graphics device (code 1 of VALOF): the display is 9999. No
-// graphics kernel answers the inquiry in this program yet.
-int graphics_device() { return 0; }
 
 int control_kind(int i) {
   const int t = fm(kType, i);

@@ -9,6 +9,7 @@
 #include "vmbase/cliaids.hpp"
 #include "vmbase/cmdusage.hpp"
 #include "zep/encoded.hpp"
+#include "zep/host_graphics.hpp"
 #include "zep/menus.hpp"
 #include "zep/menusy.hpp"
 #include "zep/sources.hpp"
@@ -18,10 +19,6 @@ namespace zep {
 namespace {
 
 constexpr int kUsage = 38;
-
-// The kernel's graphics device (code 1 of VALOF): no graphics kernel
-// answers it in this program, so it is never the display.
-int graphics_device() { return 0; }
 
 void default_placement(int kind, int (&w)[7]) {
   w[3] = -2;
@@ -325,6 +322,12 @@ void ADMENU(int& status) {
   if (debug.gen) {
     vm::MESCHR("FILNEW"), vm::MESCHR(path), ZEPMSG(kTrace, "%1,6% %2%");
     vm::MESCHR("STPNEW"), vm::MESCHR(o.stripe), ZEPMSG(kTrace, "%1,6% %2%");
+    vm::MESCHR("PINNEW"), vm::MESCHR(o.pin), ZEPMSG(kTrace, "%1,6% %2%");
+    vm::MESCHR("MNONEW"), vm::MESCHR(o.reference), ZEPMSG(kTrace, "%1,6% %2%");
+    for (const int v : place) vm::MESINT(v);
+    ZEPMSG(kTrace, "POSNEW %1% %2% %3% %4% %5% %6% %7%");
+    for (const int v : size) vm::MESINT(v);
+    ZEPMSG(kTrace, "SIZNEW %1% %2% %3%");
   }
   MenuSourceRequest r;
   r.file = path;

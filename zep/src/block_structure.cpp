@@ -373,4 +373,22 @@ void ZEPLOC(const int& kind, vm::CFStr name, int& status) {
   }
 }
 
+void ZEPLNX(int& status) {
+  for (;;) {
+    int st = 0;
+    SRCGET(st);
+    if (st == -2) {
+      status = -2;
+      return;
+    }
+    const std::string line = text::current_line();
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos && line[first] == '&') {
+      status = 0;
+      return;
+    }
+    release(line);
+  }
+}
+
 }  // namespace zep

@@ -871,20 +871,57 @@ void FUNSYM(const SymbolOptions& o, std::string& result, int& status) {
 }
 
 // ---- layers of the layer manager ---------------------------------------------------------------
-// The layer manager defines no layers, columns or data layers in these
-// programs: its lists end at once.
 
-void FUNVLC(std::string_view, int& status) {
-  chooser_list_reset();
-  status = 0;
+namespace {
+
+LayerManagerHooks& layer_manager() {
+  static LayerManagerHooks h;
+  return h;
 }
-void FUNVLS(std::string_view, std::string_view, int& status) {
+
+// Lists the names that NEXT gives, one a call, into the chooser's store;
+// the status is 0 at the end of the list, else the manager's failure.
+template <class Next>
+int list_names(Next next) {
   chooser_list_reset();
-  status = 0;
+  std::string name;
+  for (int restart = 0;; restart = 1) {
+    int st = 1;
+    name.clear();
+    if (!next(restart, name, st)) return 0;
+    if (st == 1) return 0;
+    if (st != 0) return st;
+    chooser_list_add(name.substr(0, std::min<std::size_t>(name.size(), 128)));
+  }
 }
-void FUNVDL(std::string_view, int& status) {
-  chooser_list_reset();
-  status = 0;
+
+}  // namespace
+
+void set_layer_manager_hooks(const LayerManagerHooks& hooks) { layer_manager() = hooks; }
+
+void FUNVLC(std::string_view layer, int& status) {
+  const auto& h = layer_manager();
+  status = list_names([&](int restart, std::string& name, int& st) {
+    if (!h.columns) return false;
+    h.columns(trim_copy(layer), restart, name, st);
+    return true;
+  });
+}
+void FUNVLS(std::string_view class_text, std::string_view source_text, int& status) {
+  const auto& h = layer_manager();
+  status = list_names([&](int restart, std::string& name, int& st) {
+    if (!h.layers) return false;
+    h.layers(restart, trim_copy(source_text), trim_copy(class_text), name, st);
+    return true;
+  });
+}
+void FUNVDL(std::string_view dataset, int& status) {
+  const auto& h = layer_manager();
+  status = list_names([&](int restart, std::string& name, int& st) {
+    if (!h.data_layers) return false;
+    h.data_layers(trim_copy(dataset), restart, name, st);
+    return true;
+  });
 }
 
 int FUNTOK(std::string_view text) {
@@ -901,9 +938,24 @@ void FUNLLC(std::string& typed, PopupPosition& position, int& status) {
 }
 void FUNLDL(std::string& typed, PopupPosition& position, int& status) { FUNLLC(typed, position, status); }
 
-void FUNLLS(std::string_view, std::string_view, std::string_view, int& status) { status = -1; }
+void FUNLLS(std::string_view name, std::string_view class_text, std::string_view source_text, int& status) {
+  status = -1;
+  const auto& h = layer_manager();
+  if (!h.layers) return;
+  const std::string wanted = trim_copy(name);
+  std::string got;
+  for (int restart = 0;; restart = 1) {
+    int st = 1;
+    h.layers(restart, trim_copy(source_text), trim_copy(class_text), got, st);
+    if (st != 0) return;
+    if (trim_copy(got) == wanted) {
+      status = 0;
+      return;
+    }
+  }
+}
 
-void FUNALY(int& time) { time = 0; }
+void FUNALY(int& time) { time = layer_manager().stamp ? layer_manager().stamp() : 0; }
 
 namespace {
 void layer_dialogue(std::string& result, int& status) {

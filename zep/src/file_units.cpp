@@ -228,6 +228,11 @@ void ZEPUCA() {
   }
 }
 
+void ZEPUFL() {
+  ZEPUCA();
+  UFLBD();
+}
+
 void ZEPUCL(vm::CFStr unit, vm::FStr result, int& length, int& status) {
   length = 0;
   const std::string head = vm::base::upper(unit.trimmed().substr(0, std::min<std::size_t>(5, unit.trimmed().size())));

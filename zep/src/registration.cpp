@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "driver/entry.hpp"
+#include "driver/pump.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/cliaids.hpp"
 #include "vmbase/msg.hpp"
@@ -32,14 +34,17 @@ std::string_view field(const char* p, int len, int width) {
   return std::string_view(p, static_cast<std::size_t>(std::clamp(len, 0, width)));
 }
 
-// Slots of the base library that belong to other parts of the system; until
-// those are in the program they answer as "nothing there".
-void message_pump() {}
+// The window system's message pump and its last key (code + 48, 0 when no
+// key waits), for the base library's waits.
+void message_pump() { wsys::PumpMessages(); }
+int key_stroke() {
+  int key = 0, flag = 0;
+  return wsys::GetXKeyStroke(key, flag) == 1 ? key : 0;
+}
 int linked() { return iac_linked(); }
 void unlink() {
   if (iac_hooks().end_link) iac_hooks().end_link();
 }
-int no_key() { return 0; }
 void smgtxi(const int (&v)[5], int& status) { SMGTXI(v, status); }
 int valsmg(const int& code) { return VALSMG(code); }
 void smgfil(vm::CFStr file, const int& unit, const int& window, int& status) {
@@ -105,7 +110,7 @@ void ZEPREG(int& status) {
   t.set<vm::VoidFn>(vm::kStrfreeSlot, &zep_strlist_clear);
   t.set<vm::PauseFn>(vm::kPauseSlot, &zep_timed_pause);
   t.set<vm::VoidFn>(vm::kPumpSlot, &message_pump);
-  t.set<vm::IntFn>(vm::kKeystrokeSlot, &no_key);
+  t.set<vm::IntFn>(vm::kKeystrokeSlot, &key_stroke);
   t.set<vm::IntFn>(vm::kLinkedSlot, &linked);
   t.set<vm::VoidFn>(vm::kUnlinkSlot, &unlink);
   t.set<vm::TextFn>(vm::kZepwtxSlot, &ZEPWTX);

@@ -1,6 +1,6 @@
 // Screen menus and the message window, dispatched by display class: class 1
-// (a terminal) does nothing, class 2 goes to the screen, which answers
-// "not shown" while no window system is in the program.
+// (a terminal) does nothing, class 2 goes to the window system's message
+// window and forms.
 #pragma once
 
 #include "vmbase/ftext.hpp"

@@ -4,8 +4,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "functions.hpp"
+#include "show.hpp"
+#include "vmbase/rdfile.hpp"
 #include "vmbase/zepentry.hpp"
+#include "zep/workers.hpp"
 #include "zep/lifecycle.hpp"
 #include "zep/nametab.hpp"
 #include "zep/reader.hpp"
@@ -26,6 +31,13 @@ void terminate(char* buffer, int width) {
   while (n > 0 && (buffer[n - 1] == ' ' || buffer[n - 1] == '\0')) --n;
   buffer[n] = '\0';
 }
+
+// The width a caller's buffer of LENGTH bytes gives an answer: one byte is
+// kept for the NUL.
+int answer_width(const char* buffer, const int* length) { return buffer && length && *length > 0 ? *length - 1 : -1; }
+
+// Ends an answer of N characters in a buffer of WIDTH + 1 bytes.
+void end_at(char* buffer, int width, int n) { buffer[std::clamp(n, 0, width)] = '\0'; }
 
 }  // namespace
 
@@ -164,6 +176,70 @@ int zeprrvC(char* line, int* length, int* width, int mode) {
 void iaclinC(const char* line) {
   const std::string_view l = text(line);
   IACLIN(l, static_cast<int>(l.size()));
+}
+
+int rdfileC(const char* file, int* status) {
+  int st = 0;
+  vm::RDFILE(text(file), st);
+  if (status) *status = st;
+  return 0;
+}
+
+int zepuclC(const char* unit, char* buffer, int* length) {
+  const int width = answer_width(buffer, length);
+  if (width < 0) return -1;
+  int st = 0;
+  ZEPUCL(text(unit), vm::FStr(buffer, width), *length, st);
+  end_at(buffer, width, *length);
+  return st;
+}
+
+int zepuflC() {
+  ZEPUFL();
+  return 0;
+}
+
+int zepredC(const char* unit, char* buffer, int* length) {
+  const int width = answer_width(buffer, length);
+  if (width < 0) return -1;
+  int st = 0;
+  *length = width;
+  ZEPURD(text(unit), vm::FStr(buffer, width), *length, st);
+  end_at(buffer, width, *length);
+  return st;
+}
+
+int zepshoC(const char* keyword, char* buffer, int* length) {
+  const int width = answer_width(buffer, length);
+  if (width < 0) return -1;
+  int st = 0;
+  ZEPSHO(text(keyword), vm::FStr(buffer, width), width, *length, st);
+  end_at(buffer, width, st == 0 ? *length : 0);
+  return st;
+}
+
+int zepuwrC(const char* unit, const char* record, char* buffer, int* length) {
+  const int width = answer_width(buffer, length);
+  if (width < 0) return -1;
+  int st = 0;
+  ZEPUWR(text(unit), text(record), vm::FStr(buffer, width), *length, st);
+  end_at(buffer, width, *length);
+  return st;
+}
+
+int evlhlpC(int code, const char* const* argv, int argc, char* result, int* length) {
+  const int width = answer_width(result, length);
+  if (width < 0) return -1;
+  std::vector<std::string> args;
+  for (int i = 0; argv && i < argc; ++i) args.emplace_back(text(argv[i]));
+  std::string answer;
+  int st = 0;
+  EVLHLP(code, args, answer, st);
+  const int n = st == 0 ? static_cast<int>(std::min<std::size_t>(answer.size(), static_cast<std::size_t>(width))) : 0;
+  std::memcpy(result, answer.data(), static_cast<std::size_t>(n));
+  *length = n;
+  end_at(result, width, n);
+  return st;
 }
 
 }  // namespace zep

@@ -26,7 +26,9 @@
 #include "zep/state_transfer.hpp"
 #include "zep/strpool.hpp"
 #include "zep/symbols.hpp"
+#include "zep/workers.hpp"
 #include "zep/zepmsg.hpp"
+#include "line_text.hpp"
 
 namespace zep {
 namespace {
@@ -401,6 +403,78 @@ TEST_F(Reading, BindingsQueueLinesBehindTheFileTheyOpen) {
   EXPECT_EQ(zeptokC("abcdef gh", 9, &pos, tok, &len, &kind, 9, sizeof tok), 5);
   EXPECT_EQ(zeptokC("abcdef gh", 9, &pos, tok, &len, &kind, 9, sizeof tok), 2);
   EXPECT_STREQ(tok, "gh");
+}
+
+// The bindings of the file units, SHOW, the second-stage functions and the
+// base library's line source, each with an answer that must be cut to the
+// caller's buffer.
+TEST_F(Reading, UnitSettingAndFunctionBindingsAnswerNulTerminated) {
+  int st = 0;
+  ZEPREG(st);
+  const std::string path = dir_ + "/units.txt";
+  auto open_unit = [&](int mode) {
+    char unit[16];
+    int len = 0, ost = 0;
+    ZEPUOP(path, mode, vm::FStr(unit, 16), len, ost);
+    EXPECT_EQ(ost, 0);
+    return std::string(unit, static_cast<std::size_t>(std::max(len, 0)));
+  };
+  std::string u = open_unit(2);
+  char buf[8];
+  int len = sizeof buf;
+  EXPECT_EQ(zepuwrC(u.c_str(), "first record", buf, &len), 0);
+  EXPECT_STREQ(buf, "0");
+  len = sizeof buf;
+  EXPECT_EQ(zepuclC(u.c_str(), buf, &len), 0);
+  EXPECT_STREQ(buf, "0");
+  u = open_unit(1);
+  len = sizeof buf;
+  EXPECT_EQ(zepredC(u.c_str(), buf, &len), 104);  // cut to the buffer
+  EXPECT_EQ(std::string(buf), "first r");  // seven characters and the NUL
+  EXPECT_EQ(len, 7);
+  // ZEPUFL leaves every unit closed: reading the unit again is refused.
+  EXPECT_EQ(zepuflC(), 0);
+  len = sizeof buf;
+  EXPECT_EQ(zepredC(u.c_str(), buf, &len), 100);
+  EXPECT_EQ(zepufl.mode[0], 0);
+  char big[64];
+  len = sizeof big;
+  EXPECT_EQ(zepshoC("&OS", big, &len), 0);
+  EXPECT_STREQ(big, "Linux,0,7.3,Intel,vm");
+  EXPECT_EQ(len, 20);
+  char small[4];
+  len = sizeof small;
+  EXPECT_EQ(zepshoC("&OS", small, &len), -1);  // does not fit: nothing
+  EXPECT_STREQ(small, "");
+  len = sizeof big;
+  EXPECT_EQ(zepshoC("pizza", big, &len), 1);  // the program's own setting
+  const char* args[] = {"  padded  "};
+  len = sizeof big;
+  EXPECT_EQ(evlhlpC(11, args, 1, big, &len), 0);  // TRIM
+  EXPECT_STREQ(big, "padded");
+  // The line source of the command-line parsers.
+  EXPECT_EQ(rdfileC(file("src.txt", "FROM FILE\n").c_str(), &st), 0);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(rdlineC(big, sizeof big), 1);
+  EXPECT_STREQ(big, "FROM FILE");
+  EXPECT_EQ(rdfileC((dir_ + "/missing").c_str(), &st), 0);
+  EXPECT_NE(st, 0);
+}
+
+// ZEPLNX reads on to the next directive line and stops at the file's end.
+TEST_F(Reading, TheNextDirectiveLineIsFoundOrTheEnd) {
+  int st = 0;
+  ZEPFIL(file("lnx.zep", "plain one\n\n  &TYPE here\nplain two\n&RETURN\n"), "", st);
+  ASSERT_EQ(st, 0);
+  ZEPLNX(st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(text::current_line().substr(0, 12), "  &TYPE here");
+  EXPECT_EQ(source.fillin, 3);
+  ZEPLNX(st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(source.fillin, 5);
+  ZEPLNX(st);
+  EXPECT_EQ(st, -2);
 }
 
 TEST_F(Reading, ToolCommandsWithADirectoryAreLeftToTheProgram) {

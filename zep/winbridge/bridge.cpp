@@ -387,7 +387,7 @@ void ZWSYMSET(const int& window, vm::CFStr text, const int& n, const int& symbol
     status = 10;
     return;
   }
-  status = wsys::bridge().sywopn(symbol_kind, zw_text_arg(text, n).c_str(), field_kind == 20 ? 1 : 2, further, canvas);
+  status = wsys::bridge().sywset(symbol_kind, zw_text_arg(text, n).c_str(), field_kind == 20 ? 1 : 2, further, canvas);
 }
 
 void ZWLSTSEL(int& number, const int& control, const int& window, int& status) {

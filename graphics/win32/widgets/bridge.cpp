@@ -46,7 +46,7 @@ void draw_symbol(std::int32_t&, std::int32_t&, std::int32_t& status) { status = 
 
 WidgetBridge DefaultWidgetBridge() {
   return WidgetBridge{grid_button_rect, shwfre, no_headers,  no_choices, no_headers,
-                      no_choices,       sywopn, draw_symbol, draw_symbol};
+                      no_choices,       sywopn, draw_symbol, draw_symbol, sywopn};
 }
 
 WidgetBridge& bridge() {

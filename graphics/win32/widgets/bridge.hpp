@@ -29,6 +29,10 @@ struct WidgetBridge {
                          std::int32_t canvas);
   void (*drawSymbol)(std::int32_t& canvas, std::int32_t& symbol, std::int32_t& status);
   void (*drawSymbolSet)(std::int32_t& canvas, std::int32_t& symbol, std::int32_t& status);
+  // What an open symbol window shows set again (or the window opened):
+  // the same arguments as sywopn.
+  std::int32_t (*sywset)(std::int32_t kind, const char* text, std::int32_t mode, std::int32_t keep,
+                         std::int32_t canvas);
 };
 
 WidgetBridge& bridge();

@@ -1,6 +1,7 @@
 #include "vmbase/zepentry.hpp"
 
 #include "vmbase/calltable.hpp"
+#include "vmbase/rdfile.hpp"
 
 namespace vm {
 
@@ -56,5 +57,12 @@ void RPTPRJ(CFStr name, const int& kind, int& status) {
   status = -1;
   if (RppgetFn* f = BASE_Call().get<RppgetFn>(kRppgetSlot)) f(name, kind, status);
 }
+
+}  // namespace vm
+
+namespace vm {
+
+void RDFILE(CFStr file, int& status) { ZEPFIL(file, CFStr(""), status); }
+void RDZEP() { ZEPEND(); }
 
 }  // namespace vm

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "image_support.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
@@ -102,6 +103,48 @@ TEST_F(ZepScreen, FormWithEveryFieldKind) {
   expect_has(r, "KIND=2");
   expect_has(r, "SURE=.TRUE.");
   expect_snapshot("form_every_field.png");
+}
+
+// On the window display a form's symbol field is a symbol list: its canvas
+// shows each symbol of the list drawn in its colour (2 red, 3 green).
+TEST_F(ZepScreen, ASymbolFieldOnTheDisplayShowsTheSymbolsDrawn) {
+  testkit::spit(dir / "sym.menu",
+                "7 Symbols\n Line: %sym\n %go\n%sym INPUT y 10 SCROLL YES ROWS 4 SYMBOL -LINE -RANGE 1-3\n"
+                "%go BUTTON RETURN Apply done.zep\n");
+  const std::vector<std::string> symbols = {"symbol", "LINE", "1", "type=1 colour=2",
+                                            "symbol", "LINE", "2", "type=1 colour=3"};
+  auto colours = [&](const std::vector<std::string>& first, const std::string& name) {
+    std::vector<std::string> args = first;
+    args.insert(args.end(), symbols.begin(), symbols.end());
+    args.insert(args.end(), {"device", "9999", "menu", "sym.menu", "7"});
+    const Outcome r = zep(args, "wait 100\n" + snap(name) + "click \"Apply\"\n");
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    expect_has(r, "done.zep\n");
+    win32_test::Image image;
+    EXPECT_TRUE(win32_test::read_png(std::filesystem::path(snaps) / name, image)) << name;
+    std::pair<int, int> n{0, 0};
+    for (const std::uint32_t p : image.rgb) {
+      if (p == 0xFF0000u) ++n.first;
+      if (p == 0x00FF00u) ++n.second;
+    }
+    return n;
+  };
+  const auto shown = colours({"graphics", "9999"}, "form_symbol_list.png");
+  EXPECT_GT(shown.first, 20) << "symbol 1 is not drawn";
+  EXPECT_GT(shown.second, 20) << "symbol 2 is not drawn";
+  // Without the display the field is a list of texts: nothing drawn.
+  EXPECT_EQ(colours({}, "form_symbol_texts.png"), std::make_pair(0, 0));
+}
+
+// &MENU with the graphics kernel on the display places a pulldown menu by
+// the display window (its lower left on the window's upper left); with any
+// other device the menus are staggered on the screen.
+TEST_F(ZepScreen, MenuPlacementFollowsTheGraphicsDevice) {
+  testkit::spit(dir / "m.zep", "&TERMINAL 9999\n&MENU tools.menu &PULLDOWN\n");
+  Outcome r = zep({"graphics", "9999", "debug", "1", "run", "m.zep"}, "menu File>Open\n");
+  expect_has(r, "POSNEW 17 0 0 -2 11 0 0");
+  r = zep({"debug", "1", "run", "m.zep"}, "menu File>Open\n");
+  expect_has(r, "POSNEW -1 0 0 0 0 0 0");
 }
 
 TEST_F(ZepScreen, PopupListPicks) {

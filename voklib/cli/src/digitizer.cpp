@@ -33,11 +33,21 @@ DgCommon dgcom;
 
 namespace {
 
-// The positioning feedback on the screen belongs to the window system; this
-// build has none, so it draws nothing.
-void STARTPOSITION(double /*x*/, double /*y*/) {}
-void UPDATEPOSITION(double /*x*/, double /*y*/) {}
-void ENDPOSITION() {}
+PositionFeedback& feedback() {
+  static PositionFeedback f;
+  return f;
+}
+
+// The window system's positioning feedback, when the program installed it.
+void STARTPOSITION(double x, double y) {
+  if (feedback().start) feedback().start(x, y);
+}
+void UPDATEPOSITION(double x, double y) {
+  if (feedback().update) feedback().update(x, y);
+}
+void ENDPOSITION() {
+  if (feedback().end) feedback().end();
+}
 
 void send(int which) {
   const int n = dgcom.command_length[static_cast<std::size_t>(which)];
@@ -556,5 +566,8 @@ void dg_load_config(vm::CFStr file, int& status) {
   dgcom = c;
   status = 0;
 }
+
+void set_position_feedback(const PositionFeedback& f) { feedback() = f; }
+const PositionFeedback& position_feedback() { return feedback(); }
 
 }  // namespace vok

@@ -14,6 +14,7 @@
 #include "driver/entry.hpp"
 #include "polydice/polydice.hpp"
 #include "vmbase/datenum.hpp"
+#include "vplib/oftext/oftext.hpp"
 #include "vplib/symbols/pattern_bitmap.hpp"
 #include "vplib/workstations.hpp"
 
@@ -68,11 +69,22 @@ vp::Colour colour_index(int i) {
   return c;
 }
 
-// The outline font engine is not part of this system: no outline font can
-// be made current, so hardware text is always refused and the text Parts
-// draw strokes; bitmap text therefore never arrives and draws nothing.
-int OFFNTS(int /*font*/) { return 1; }
-void OFBMTX(std::span<const std::int32_t>, int, int, float, float, float, float, float, const vp::Colour&, int, int) {}
+// Hardware text is the outline font engine's: a font it cannot make
+// current is refused (the text is then drawn as strokes), and the text of
+// a font it took is drawn as its character bitmaps on the canvas.
+int OFFNTS(int font) {
+  if (!vp::of_ready()) return 1;
+  int status = 0;
+  vp::OFFNTS(font, status);
+  return status;
+}
+void OFBMTX(std::span<const std::int32_t> codes, int n, int spacing, float height, float width, float angle,
+            float slant, float gap, const vp::Colour& colour, int x, int y) {
+  if (!vp::of_ready()) return;
+  vp::Colour c = colour;
+  int status = 0;
+  vp::OFBMTX(codes, n, spacing, height, width, angle, slant, gap, c, x, y, status);
+}
 
 // ---- control ----
 

@@ -1,9 +1,10 @@
 // The least of what map composition asks of subsystems not built yet:
-// no draping, the
-// hardcopy option flag kept, no image processor, no outline font engine. The
-// display-list flag is the selection library's.
+// no draping, the hardcopy option flag kept, no image processor. The
+// display-list flag is the selection library's; the device resolution goes
+// to the outline font engine.
 #include "neighbours.hpp"
 #include "selsys/accelerator.hpp"
+#include "vplib/oftext/oftext.hpp"
 
 namespace mc {
 
@@ -18,6 +19,6 @@ void UPDFLG(int flag) { g_update_flag = flag; }
 int update_flag() { return g_update_flag; }
 void IMPGEO(int& status, std::array<int, 3>&) { status = -1; }
 void IMPBOX(float&, float&, float&, float&) {}
-void OFSRES(int, int, int& status) { status = 0; }
+void OFSRES(int x, int y, int& status) { vp::OFSRES(x, y, status); }
 
 }  // namespace mc

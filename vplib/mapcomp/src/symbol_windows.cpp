@@ -580,7 +580,6 @@ void mark_entry(int kind, int n) { SYWMRK(kind, n); }
 
 void install_symbol_window_callbacks() {
   vp::set_sywmrk(&mark_entry);
-  if (!window_system_up()) return;
   auto& cb = wsys::graphics_callbacks();
   cb.sywkur = [](int& w, int& symbol) { SYWKUR(w, symbol); };
   cb.sywcls = [](int& w, int& status) { SYWCLS(w, status); };

@@ -12,6 +12,11 @@
 #include "vplib/kernel.hpp"
 #include "vplib/workstations.hpp"
 #include "widgets/mdidlg.hpp"
+#include "vplib/oftext/oftext.hpp"
+#include "win32/gdi.hpp"
+
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -210,6 +215,81 @@ TEST_F(Display, PictureHooks) {
   const double begin[7] = {1, 2, 1, 0, 0, 10, 10};
   vp::DDGRPH(49, 7, begin);
   EXPECT_EQ(g_begins, 1);
+}
+
+// The pixels of the main canvas that differ from its background, as a box
+// of rows from the top-left changed pixel.
+struct Drawn {
+  int left = 0, top = 0, right = -1, bottom = -1;
+  std::vector<std::uint32_t> box;
+  bool empty() const { return right < left; }
+};
+Drawn changed(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after, int width,
+              const std::function<bool(int y)>& keep) {
+  Drawn d;
+  d.left = width, d.top = 1 << 30;
+  const int height = static_cast<int>(after.size()) / width;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const auto i = static_cast<std::size_t>(y * width + x);
+      if (!keep(y) || before[i] == after[i]) continue;
+      d.left = std::min(d.left, x), d.right = std::max(d.right, x);
+      d.top = std::min(d.top, y), d.bottom = std::max(d.bottom, y);
+    }
+  for (int y = d.top; y <= d.bottom; ++y)
+    for (int x = d.left; x <= d.right; ++x) d.box.push_back(after[static_cast<std::size_t>(y * width + x)]);
+  return d;
+}
+
+bool canvas_pixels(int& width, std::vector<std::uint32_t>& rgb) {
+  wsys::CanvasRecord* r = nullptr;
+  if (wsys::CanvasFindByWindow(wsys::canvas_options().current, r) != 1 || !r || !r->backingBitmap) return false;
+  int height = 0;
+  return win32::SnapshotPixels(r->backingBitmap, width, height, rgb);
+}
+
+// Hardware text: a font the outline engine takes is accepted by the font
+// check and drawn as the engine's character bitmaps.
+TEST_F(Display, HardwareTextIsTheOutlineEnginesBitmap) {
+  if (!std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
+    GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  open();
+  ASSERT_TRUE(vp::of_ready()) << "the installation's font index does not open";
+  vp::IglSta& s = vp::iglsta;
+  constexpr int kDejaVuSans = 77;
+  s.error_number = 0;
+  mc::DOXXXX(6, kDejaVuSans, {}, {});
+  ASSERT_EQ(s.error_number, 0) << "the font check refused the font";
+  // A cell of 0.3 by 0.25 inch at the current point (10, 50).
+  const float per_inch = 254.0f / s.device_cm;
+  const float cell[2] = {0.25f * per_inch, 0.3f * per_inch};
+  mc::DOXXXX(5, 2, {}, cell);
+  s.positions[1] = 10.0f, s.positions[3] = 50.0f;
+  int width = 0;
+  std::vector<std::uint32_t> before, after;
+  ASSERT_TRUE(canvas_pixels(width, before));
+  const std::int32_t text[] = {'H', 'a', 'g'};
+  mc::DOXXXX(1, 3, text, {});
+  // The same text drawn by the engine itself in the canvas's top half, with
+  // the hardware gap ratio of the cell.
+  vp::Colour colour = s.text_colour;
+  int st = 0;
+  const int height = static_cast<int>(before.size()) / width;
+  const float gap = s.device_cell[2] / s.device_cell[0];
+  vp::OFBMTX(text, 3, s.text_spacing, 0.3f, 0.25f, 0.0f, 0.0f, gap, colour, 10, height / 4, st);
+  ASSERT_EQ(st, 0);
+  ASSERT_TRUE(canvas_pixels(width, after));
+  const Drawn display = changed(before, after, width, [&](int y) { return y >= height / 2; });
+  const Drawn engine = changed(before, after, width, [&](int y) { return y < height / 2; });
+  ASSERT_FALSE(display.empty()) << "the display drew no text";
+  ASSERT_FALSE(engine.empty());
+  EXPECT_EQ(display.right - display.left, engine.right - engine.left);
+  EXPECT_EQ(display.bottom - display.top, engine.bottom - engine.top);
+  EXPECT_EQ(display.box, engine.box);
+  // A font the engine does not know is refused: the text Parts stroke it.
+  s.error_number = 0;
+  mc::DOXXXX(6, 9876, {}, {});
+  EXPECT_EQ(s.error_number, 1);
 }
 
 }  // namespace

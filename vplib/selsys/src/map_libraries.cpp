@@ -149,6 +149,31 @@ LibrarySlot* library_slot(int slot) {
   return slot >= 1 && slot <= kLibrarySlotCount ? &libenv.slots[static_cast<std::size_t>(slot - 1)] : nullptr;
 }
 
+namespace {
+
+// The layer-name index (a 16-character key), made when the first library
+// is set: a program that sets none makes no scratch file. The open index
+// is held by its channel, its file written again only when the channel
+// closes (LIBFIN deletes it then), so a program that ends without LIBFIN
+// leaves none behind either.
+void open_names_index() {
+  if (libenv.names > 0) return;
+  libenv.names_file = vm::base::scratch_file();
+  int st = -1;
+  if (!libenv.names_file.empty()) {
+    vm::MTCRE(libenv.names_file, 2, 16, -1, st);
+    if (st == 0) vm::MTOPEN(libenv.names_file, 2, libenv.names, st);
+    int gone = 0;
+    if (st == 0) vm::MDELET(libenv.names_file, gone);
+  }
+  if (st != 0) {
+    vm::MESRTN("LIBINI");
+    vm::FATAL("Unable to create layer name index.");
+  }
+}
+
+}  // namespace
+
 void LIBINI() {
   HIDINI();
   int st = 0;
@@ -159,16 +184,8 @@ void LIBINI() {
   libenv.layer.clear();
   if (libenv.names > 0) vm::MTCLS(libenv.names);
   libenv.names = 0;
-  libenv.names_file = vm::base::scratch_file();
-  st = -1;
-  if (!libenv.names_file.empty()) {
-    vm::MTCRE(libenv.names_file, 2, 16, -1, st);
-    if (st == 0) vm::MTOPEN(libenv.names_file, 2, libenv.names, st);
-  }
-  if (st != 0) {
-    vm::MESRTN("LIBINI");
-    vm::FATAL("Unable to create layer name index.");
-  }
+  if (!libenv.names_file.empty()) vm::MDELET(libenv.names_file, st);
+  libenv.names_file.clear();
   CTIINI();
 }
 
@@ -349,6 +366,7 @@ void LIBALL(std::span<const vm::CFStr> names, const int& count, int& status) {
       skip("Unable to open LAYERS for %1%, Library not set", s.name, false);
       continue;
     }
+    open_names_index();
     for (const auto& l : layers) vm::MTADD(libenv.names, 0.0, l, next, st);
     vm::MTADD(libenv.names, 0.0, "INDEX", next, st);
     s.scheme = 0;

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "selsys/layer_scans.hpp"
+#include "vplib/layers/manager.hpp"
 #include "selsys/tile_scans.hpp"
 #include "testkit/run_program.hpp"
 #include "vmbase/bitmap.hpp"
@@ -229,6 +231,29 @@ TEST_P(Libraries, PreSelectionsWithoutAScanOrABinFile) {
   EXPECT_EQ(at, std::vector<int>{passed.back()});
   libendC();
   vm::BITCLS(map);
+}
+
+// The layer manager takes a library layer as the coverage of its layer:
+// resolved, it has the library's kind, which no driver serves; a reference
+// that no longer resolves is refused as such.
+TEST_P(Libraries, TheLayerManagerResolvesLibraryLayers) {
+  std::string path;
+  int kind = 4;
+  EXPECT_EQ(vp::lyr_library_source("LIB1.ROADS", path, kind), 1);
+  EXPECT_EQ(vm::base::lower(path), vm::base::lower(root / "lib1/roads"));
+  EXPECT_EQ(kind, 6);
+  kind = 4;
+  EXPECT_EQ(vp::lyr_library_source(root / "lib1/roads", path, kind), 0);
+  EXPECT_EQ(kind, 4);
+  EXPECT_EQ(vp::lyr_create("libroads", 4, "LIB1.ROADS", "", "POINT"), -2);
+  EXPECT_EQ(vp::lyr_create("roads", 4, root / "lib1/roads", "", "POINT"), 0);
+  // Its layer table gone, the library's layers no longer resolve.
+  std::filesystem::remove_all(root / "lib1/mero");
+  MessageCapture cap;
+  EXPECT_EQ(vp::lyr_create("librivers", 4, "LIB1.RIVERS", "", "POINT"), -3);
+  EXPECT_TRUE(cap.contains("Unable to access library LAYER file.")) << cap.text();
+  EXPECT_EQ(vp::lyr_find("librivers"), nullptr);
+  vp::lyr_term();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Libraries, ::testing::Values(1, 7, 42));

@@ -42,5 +42,16 @@ int zeptokC(const char* line, int line_length, int* position, char* token, int* 
             int token_width);
 int zeprrvC(char* line, int* length, int* width, int mode);
 void iaclinC(const char* line);
+// The base library's line source: FILE becomes the source of the next lines.
+int rdfileC(const char* file, int* status);
+// The user file units and the settings of SHOW: BUFFER holds *LENGTH bytes
+// on entry; the answer comes back NUL-terminated with its length in *LENGTH.
+int zepuclC(const char* unit, char* buffer, int* length);
+int zepuflC();
+int zepredC(const char* unit, char* buffer, int* length);
+int zepshoC(const char* keyword, char* buffer, int* length);
+int zepuwrC(const char* unit, const char* record, char* buffer, int* length);
+// A second-stage function CODE on ARGC arguments; RESULT as above.
+int evlhlpC(int code, const char* const* argv, int argc, char* result, int* length);
 
 }  // namespace zep

@@ -223,6 +223,17 @@ struct LayerOptions {
   int flags = 4;
 };
 void FUNALAYERS(std::span<const std::string> args, LayerOptions& o, int& status);
+// The program's layer manager, one name a call (RESTART 0 for the first):
+// status 0 with a name, 1 at the end, anything else a failure. Without it
+// the lists end at once.
+struct LayerManagerHooks {
+  void (*layers)(int restart, std::string_view kind_filter, std::string_view class_filter, std::string& name,
+                 int& status) = nullptr;
+  void (*columns)(std::string_view layer, int restart, std::string& column, int& status) = nullptr;
+  void (*data_layers)(std::string_view dataset, int restart, std::string& layer, int& status) = nullptr;
+  int (*stamp)() = nullptr;
+};
+void set_layer_manager_hooks(const LayerManagerHooks& hooks);
 void FUNVLC(std::string_view layer, int& status);
 void FUNVLS(std::string_view class_text, std::string_view source_text, int& status);
 void FUNVDL(std::string_view dataset, int& status);

@@ -83,6 +83,9 @@ void ZEPIFU();
 void ZEPSLU();
 void ZEPSKP();
 void ZEPLOC(const int& kind, vm::CFStr name, int& status);
+// Reads on in the current macro file to the next line that starts with "&"
+// and leaves it as the current line: STATUS 0, -2 at the end of the file.
+void ZEPLNX(int& status);
 
 // ---- directive dispatch --------------------------------------------------
 

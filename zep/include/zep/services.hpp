@@ -1,6 +1,5 @@
 // What the kernel needs of the directive handlers, the function library and
-// the menus. The directive handlers and the menus come with later work; until
-// then each handler answers that its directive is not available yet.
+// the menus.
 #pragma once
 
 #include <string_view>

@@ -88,6 +88,8 @@ void ZEPUOP(vm::CFStr file, const int& mode, vm::FStr result, int& length, int& 
 // ---- the macro file units ----------------------------------------------------
 
 void ZEPUCL(vm::CFStr unit, vm::FStr result, int& length, int& status);
+// Closes the files of every unit and sets all twenty units back to closed.
+void ZEPUFL();
 void ZEPURD(vm::CFStr unit, vm::FStr result, int& length, int& status);
 void ZEPUWR(vm::CFStr unit, vm::CFStr line, vm::FStr result, int& length, int& status);
 // Opens the file of a unit again in this process (after a hand-over).

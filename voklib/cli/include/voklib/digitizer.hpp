@@ -43,6 +43,17 @@ extern DgCommon dgcom;
 // The commands by their place in DgCommon::commands.
 enum DgCommand : int { kDgInit = 0, kDgTerminate, kDgStream, kDgPoint, kDgPrompt, kDgSync };
 
+// The positioning feedback on the current canvas while points stream in:
+// started at an anchor point, moved to each point, ended. The program's
+// start-up puts the window system's here; without it nothing is shown.
+struct PositionFeedback {
+  void (*start)(double x, double y) = nullptr;
+  void (*update)(double x, double y) = nullptr;
+  void (*end)() = nullptr;
+};
+void set_position_feedback(const PositionFeedback& feedback);
+const PositionFeedback& position_feedback();
+
 // Runs REQUEST on the configured device; -9: no digitizer.
 void DGINTF(const int& request, double& x, double& y, int& key, int& status);
 // The driver of device type 1.

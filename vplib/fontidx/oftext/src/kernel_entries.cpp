@@ -11,12 +11,7 @@ namespace {
 
 bool g_tried = false;
 
-void ready() {
-  if (of_is_open() || g_tried) return;
-  g_tried = true;
-  int status = 0;
-  OFOPEN(status);
-}
+void ready() { of_ready(); }
 
 // The engine's entries of the names the kernel also declares.
 using ByReference = void (*)(const int&, int&);
@@ -61,6 +56,15 @@ void symbol(int code, float height, float width, float angle, float x, float y, 
 constexpr OutlineText kEntries{exists, direction, select, load, state, measure, text, symbol};
 
 }  // namespace
+
+bool of_ready() {
+  if (!of_is_open() && !g_tried) {
+    g_tried = true;
+    int status = 0;
+    OFOPEN(status);
+  }
+  return of_is_open();
+}
 
 void install_outline_text() {
   g_tried = false;

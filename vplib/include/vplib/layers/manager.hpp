@@ -22,6 +22,11 @@ int lyr_term();
 // with ".."), -3 a library reference that cannot be resolved, -4 no memory.
 int lyr_create(const std::string& name, int kind, const std::string& source, const std::string& server,
                const std::string& class_text);
+// A coverage source that is a reference into a map library (the library
+// parser's kind 1) or a library of the managed database (kind 2): 1 with
+// the coverage path of its layer in RESOLVED and the layer kind it takes
+// (6 or 5), -3 when it cannot be resolved, 0 for a plain coverage path.
+int lyr_library_source(const std::string& source, std::string& resolved, int& kind);
 LayerRecord* lyr_find(const std::string& name);
 int lyr_delete(const std::string& name);
 int lyr_exists(const LayerRecord& layer);

@@ -121,7 +121,8 @@ class SourceDriver {
   virtual int shape(int channel, ShapeRef& out) = 0;
   virtual int get_item(int channel, const std::string& item, ItemValue& out) = 0;
   virtual int put_item(int channel, const std::string& item, double value, const std::string& text) = 0;
-  // Loading into the source (shape files): not built yet.
+  // Loading into the source: a source that takes no loads answers -10 (the
+  // layer manager loads shape files itself).
   virtual int load_open(LayerRecord&, int) { return -10; }
   virtual int load_close() { return -10; }
 };

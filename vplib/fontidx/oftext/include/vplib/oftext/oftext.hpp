@@ -139,6 +139,9 @@ void of_set_driver_hooks(const OfDriverHooks* hooks);
 // by the engine (opened on the installation's files at the kernel's first
 // question, when the program has not opened it).
 void install_outline_text();
+// Opens the engine on the installation's code set and font index when the
+// program has not opened it (tried once): true when it is open.
+bool of_ready();
 
 // ---- by-reference entries ----
 void OFOPEN(int& status);
