@@ -18,6 +18,7 @@
 #include "../../projectsys/tests/prj_test_util.hpp"
 #include "driver/driver.hpp"
 #include "egctp/egctp.hpp"
+#include "gctp/gctp.hpp"
 
 namespace {
 
@@ -112,7 +113,15 @@ const Keyword kKeywords[] = {
 
 const std::vector<std::array<double, 2>> kPoints{{-80.5, 35.25}, {-83.9, 0.5}, {-78.2, 64.0}, {-81.0, -42.0}};
 
-class SpheroidOracle : public prjtest::PrjTest {};
+// A SPHEROID statement rewrites the package's default figure: it is put
+// back for the tests that follow.
+class SpheroidOracle : public prjtest::PrjTest {
+ protected:
+  void TearDown() override {
+    gctp::reset_default_figure();
+    prjtest::PrjTest::TearDown();
+  }
+};
 
 TEST_F(SpheroidOracle, EveryKeywordProjectsAsPROJOnTheSameFigure) {
   if (!have_cs2cs()) GTEST_SKIP() << "PROJ's cs2cs is not installed: no outside comparison";
