@@ -19,13 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using oracle_bitmaps::Bitmap;
-using oracle_bitmaps::read_bitmaps;
+using namespace oracle_bitmaps;
 
-const std::string kOracle = std::string(VOK_BIN_DIR) + "/../oracle/ft_outlines";
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
-const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const std::string kLiberation = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 const std::string kType1 = "/usr/share/fonts/type1/urw-base35/";
 
 std::vector<std::string> ascii() {
