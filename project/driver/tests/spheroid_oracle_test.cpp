@@ -61,18 +61,21 @@ struct Keyword {
   const char* figure;
 };
 
-// Every word that selects a row of the spheroid table (codes 0 to 27).
+// Every word that selects a row of the spheroid table (codes 0 to 27), and
+// the table's own names where they are longer than a word.
 const Keyword kKeywords[] = {
     {"CLARKE1866", "+ellps=clrk66"},
     {"CLARKE1880", "+a=6378249.145 +b=6356514.86955"},  // PROJ's clrk80 is the modified figure
     {"BESSEL", "+ellps=bessel"},
     {"INT1967", "+ellps=new_intl"},
     {"INTERNATIONAL196", "+ellps=new_intl"},
+    {"INTERNATIONAL1967", "+ellps=new_intl"},  // cut to its first 16 characters
     {"HAYFORD", "+ellps=intl"},
     {"HAYFORD1909", "+ellps=intl"},
     {"INT1909", "+ellps=intl"},
     {"INT1924", "+ellps=intl"},
     {"INTERNATIONAL190", "+ellps=intl"},
+    {"INTERNATIONAL1909", "+ellps=intl"},
     {"WGS1972", "+ellps=WGS72"},
     {"WGS72", "+ellps=WGS72"},
     {"EVEREST", "+a=6377276.3452 +b=6356075.4133"},
@@ -91,6 +94,7 @@ const Keyword kKeywords[] = {
     {"SOUTHEASTASIA", "+ellps=SEasia"},
     {"AUSTRALIAN", "+ellps=aust_SA"},
     {"AUSTRALIANNATION", "+ellps=aust_SA"},
+    {"AUSTRALIANNATIONAL", "+ellps=aust_SA"},
     {"KRASOVSKY", "+ellps=krass"},
     {"KRASSOVSKY", "+ellps=krass"},
     {"HOUGH", "+ellps=hough"},
@@ -106,8 +110,10 @@ const Keyword kKeywords[] = {
     {"HELMERT1906", "+a=6378200 +b=6356818.17"},
     {"MODFISCHER1960", "+ellps=fschr60m"},
     {"MODIFIEDFISCHER1", "+ellps=fschr60m"},
+    {"MODIFIEDFISCHER1960", "+ellps=fschr60m"},
     {"SAMERICAN1969", "+a=6378160 +b=6356774.72"},
     {"SOUTHAMERICAN196", "+a=6378160 +b=6356774.72"},
+    {"SOUTHAMERICAN1969", "+a=6378160 +b=6356774.72"},
     {"WGS84", "+ellps=WGS84"},
 };
 
