@@ -63,7 +63,7 @@ struct Scan {
   int finished = -1;   // finished list ordered by first row
   bool exhausted = false, overflow = false;
   // Every edge of the character as it came (x0, y0, x1, y1), for the
-  // columns' dropout pass of a character that marked nothing.
+  // dropout pass of a character that marked nothing (fs_scan_keep_thin).
   std::vector<std::array<std::int64_t, 4>> edges;
 };
 Scan sc;
