@@ -195,7 +195,7 @@ int scan(const std::string& name, const std::vector<std::string>& items) {
   }
   if (r != 1) status(r);
   vp::lyr_search_close(index);
-  return 0;
+  return r == 1 ? 0 : r;
 }
 
 // The features of a coverage class written into a new shape file through
@@ -374,13 +374,15 @@ int run_line(const std::string& line) {
     status(r);
     return r != 0;
   }
+  // Every other call: its status printed, and a failure fails the script.
+  int r = 0;
   if (cmd == "create") {
     int kind = 0;
     std::string source, cls;
     in >> kind >> source >> cls;
-    status(vp::lyr_create(name, kind, source, "", cls));
+    r = vp::lyr_create(name, kind, source, "", cls);
   } else if (cmd == "query") {
-    status(vp::lyr_set_query(name, rest_of(in)));
+    r = vp::lyr_set_query(name, rest_of(in));
   } else if (cmd == "search" || cmd == "filter") {
     std::string rel;
     double dist = 0;
@@ -393,34 +395,34 @@ int run_line(const std::string& line) {
       return 1;
     }
     const int code = vp::relation_code(rel);
-    status(cmd == "search" ? vp::lyr_set_search_shape(name, code, dist, std::move(s))
-                           : vp::lyr_set_filter_shape(name, code, dist, std::move(s), truth));
+    r = cmd == "search" ? vp::lyr_set_search_shape(name, code, dist, std::move(s))
+                        : vp::lyr_set_filter_shape(name, code, dist, std::move(s), truth);
   } else if (cmd == "scan") {
     std::vector<std::string> items;
     for (std::string w; in >> w;) items.push_back(w);
-    scan(name, items);
+    return scan(name, items) != 0;  // prints its own status
   } else if (cmd == "shape") {
     int n = 0;
     in >> n;
     vp::ShapeRef s;
-    const int r = vp::lyr_feature_shape(name, n, s);
+    r = vp::lyr_feature_shape(name, n, s);
     if (r == 0 && s) std::printf("%s\n", to_wkt(*s).c_str());
-    else status(r == 0 ? 1 : r);
+    else if (r == 0) r = 1;
   } else if (cmd == "describe") {
-    status(vp::lyr_describe(name));
+    r = vp::lyr_describe(name);
   } else if (cmd == "extent") {
     vp::LayerExtent e{};
-    const int r = vp::lyr_extent(name, e);
+    r = vp::lyr_extent(name, e);
     if (r == 0)
       std::printf("%s %s %s %s\n", num(e[0]).c_str(), num(e[1]).c_str(), num(e[2]).c_str(), num(e[3]).c_str());
-    else status(r);
   } else if (cmd == "delete") {
-    status(vp::lyr_delete(name));
+    r = vp::lyr_delete(name);
   } else {
     std::fprintf(stderr, "vokdev lyr: unknown call %s\n", cmd.c_str());
     return 2;
   }
-  return 0;
+  status(r);
+  return r != 0;
 }
 
 int relate(const std::vector<std::string>& a) {

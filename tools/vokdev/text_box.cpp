@@ -43,6 +43,9 @@ bool number(const std::string& s, double& v) {
 // The test device with world units its own, no projection.
 void start_page() {
   vp::start_text_page();
+  // Text symbol sizes in page units, as the annotation tools take them (a
+  // scale of 0 would make every size 0, the device's own cell).
+  vp::CTXSCL(1.0f);
   vp::ATXESC('!');
 }
 

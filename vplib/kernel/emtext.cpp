@@ -41,7 +41,6 @@ class Stroker {
   // Runs operation OP on POINTS (already filtered by the point flag).
   void run(int op, const std::vector<Point>& points, float cell_height) {
     IglSta& s = iglsta;
-    if (op == 0) return;
     std::vector<float> x, y;
     x.reserve(points.size());
     y.reserve(points.size());
@@ -235,12 +234,18 @@ void EMTEXT(int n, std::span<const std::int32_t> codes) {
         if (!missing) s.error_number = e0;
         if (!missing) {
           const int end = st.get(ptr);
-          int op = 0;
+          // The pending operation; kNoOperation until the first command
+          // word (M = 0 is an operation: a polyline, as every M not listed).
+          constexpr int kNoOperation = -1;
+          int op = kNoOperation;
           bool flag = false;
           std::vector<Point> points;
           bool warned = false;
           auto finish = [&] {
-            if (op == 0) return;
+            if (op == kNoOperation) {
+              points.clear();  // points before any operation belong to none
+              return;
+            }
             std::vector<Point> kept;
             kept.reserve(points.size());
             for (std::size_t k = 0; k < points.size(); ++k) {
@@ -279,7 +284,7 @@ void EMTEXT(int n, std::span<const std::int32_t> codes) {
               op = m;
               continue;
             }
-            if (op == 0 && w == ptr + 1) {
+            if (op == kNoOperation && w == ptr + 1) {
               kernel_warning(f, 32);
               missing = true;
               break;

@@ -324,11 +324,18 @@ int prepare(Channel& c) {
   if (!L.query.empty() && c.files.table > 0) {
     std::vector<unsigned char> bytes(static_cast<std::size_t>(count) / 8 + 2, 0);
     int nsel = 0;
-    if (vm::merresC(c.files.table, L.query.c_str(), 3, count, bytes.data(), &nsel) == 0) {
-      c.selection.unpack(bytes, count);
+    if (vm::merresC(c.files.table, L.query.c_str(), 3, count, bytes.data(), &nsel) != 0) {
+      // A query that does not resolve selects nothing.
+      c.selection.reset(count);
       c.has_selection = true;
       c.all_selected = 0;
+      c.search_work.reset();
+      c.filter_work.reset();
+      return kQueryFailed;
     }
+    c.selection.unpack(bytes, count);
+    c.has_selection = true;
+    c.all_selected = 0;
   }
   if (c.search_work || c.filter_work) {
     const bool all = !c.has_selection;

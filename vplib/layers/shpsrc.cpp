@@ -156,9 +156,14 @@ int prepare(int ch, Channel& c, bool update) {
     int st = 0;
     SHPSEL(vm::CFStr(L.source.data(), static_cast<int>(L.source.size())), ch,
            vm::CFStr(q.data(), static_cast<int>(q.size())), c.bits, st);
-    if (st == 0) {
-      c.has_bits = true;
-      c.all_selected = 0;
+    c.has_bits = true;
+    c.all_selected = 0;
+    if (st != 0) {
+      // A query that does not resolve selects nothing.
+      c.bits.reset(count);
+      c.search.reset();
+      c.filter.reset();
+      return kQueryFailed;
     }
   }
   if (c.search || c.filter) {

@@ -195,6 +195,10 @@ void SM2POP(int count, int flags, const PopupPosition& position, std::string_vie
     pick = 0;
     return;
   }
+  // The notice's one entry is selected, so that OK and Enter answer it (an
+  // OK with nothing selected answers as Cancel does).
+  const bool notice = count == 0 && !other;
+  if (notice) zw_popup_select(0);
   ZWDISABLEALL();
   ZWENABLE(1, &kPopupWindow);
   int control = 0, window = 0, state = 0;
@@ -207,7 +211,7 @@ void SM2POP(int count, int flags, const PopupPosition& position, std::string_vie
     pick = kPickCancel;
     return;
   }
-  if (count == 0 && !other) {
+  if (notice) {
     pick = 0;
     return;
   }

@@ -139,11 +139,7 @@ void FUNENT(vm::CFStr name, const int& count, vm::CFStr opt1, vm::CFStr opt2, vm
   std::string value;
   if (first == 1) value = field_text(vm::EFILE, path);
   else if (first == 2) value = field_text(vm::ENAME, path);
-  else {
-    value = field_text(vm::EEXTSN, path);
-    // The extension alone, without the point that EEXTSN keeps.
-    if (!value.empty() && value[0] == '.') value.erase(0, 1);
-  }
+  else value = field_text(vm::EEXTSN, path);  // the extension with its point
   status = put_or_blank(value, result, length);
 }
 

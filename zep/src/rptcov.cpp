@@ -1,6 +1,7 @@
 // The coverage report: RPTCOV collects a coverage's properties into the
 // coverage block and, with report flag 1, writes the description report.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,6 +89,15 @@ bool limit(std::vector<std::string>& names, const char* warning, bool warn = tru
   return true;
 }
 
+// A route or section subclass as the lists and the report give it: its
+// first 15 characters in lower case, as the coverage's files name it (the
+// subclass lister answers upper case).
+std::string route_name(const std::string& sub) {
+  std::string n = sub.substr(0, 15);
+  for (char& ch : n) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return n;
+}
+
 int cov_nonftl(const char* tmpl, const std::string& value) {
   vm::MESCHR(value);
   vm::NONFTL(std::string_view(tmpl));
@@ -134,6 +144,13 @@ std::string bytes_field(int bytes) {
   return s.size() >= 10 ? s : std::string(10 - s.size(), ' ') + s;
 }
 
+// The bytes column as a message value of its full width: a blank field
+// keeps the columns after it in place.
+void mes_bytes(int bytes) {
+  const std::string f = bytes_field(bytes);
+  vm::MESCHR(f, static_cast<int>(f.size()));
+}
+
 std::string right(const std::string& s, std::size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
@@ -168,14 +185,14 @@ void write_report(const std::string& given, const Collected& c, report::Writer& 
   if (k[0] != 0 || k[8] != 0) {
     rows = true;
     vm::MESINT(k[0]);
-    vm::MESCHR(bytes_field(k[8]));
+    mes_bytes(k[8]);
     mes_yes(k[21]);
     w.line("ARCS                               %1,-10%%2%      %3%");
   }
   if (k[3] != 0 || k[7] != 0) {
     rows = true;
     vm::MESINT(k[3]);
-    vm::MESCHR(bytes_field(k[7]));
+    mes_bytes(k[7]);
     mes_yes(k[22]);
     if (state == 1) {
       vm::MESCHR("Preliminary");
@@ -188,14 +205,14 @@ void write_report(const std::string& given, const Collected& c, report::Writer& 
   if (k[1] != 0 || k[19] != 0) {
     rows = true;
     vm::MESINT(k[1]);
-    vm::MESCHR(bytes_field(k[19]));
+    mes_bytes(k[19]);
     vm::MESCHR("");
     w.line("NODES                              %1,-10%%2%      %3%");
   }
   if ((k[5] != 0 || k[9] != 0) && state == 0) {
     rows = true;
     vm::MESINT(k[5]);
-    vm::MESCHR(bytes_field(k[9]));
+    mes_bytes(k[9]);
     mes_yes(k[20]);
     w.line("POINTS                             %1,-10%%2%      %3%");
   }
@@ -205,7 +222,7 @@ void write_report(const std::string& given, const Collected& c, report::Writer& 
     vm::MESCHR(std::string_view(i == 0 ? "ANNOTATIONS" : ""));
     vm::MESCHR(a.name.empty() ? std::string("(blank)") : a.name.substr(0, 15));
     vm::MESINT(a.count);
-    vm::MESCHR(bytes_field(a.bytes));
+    mes_bytes(a.bytes);
     mes_yes(a.index);
     w.line("%1,11%     %2,-15%    %3,-10%%4,-10%      %5,3%");
   }
@@ -416,7 +433,7 @@ void RPTCOV(vm::CFStr name, const int& flag, int& status) {
   const bool warned = limit(
       names, "Maximum number of subclasses for routes/sections exceeded./&Only first %1% subclasses are displayed.");
   for (const std::string& n : names) {
-    Sub s{n.substr(0, 15)};
+    Sub s{route_name(n)};
     if (!attribute_table(path, 8, n, s.count, s.bytes))
       return void(status = cov_nonftl("Error opening RAT file for subclass %1%.", n));
     c.routes.push_back(s);
@@ -425,7 +442,7 @@ void RPTCOV(vm::CFStr name, const int& flag, int& status) {
   limit(names, "Maximum number of subclasses for routes/sections exceeded./&Only first %1% subclasses are displayed.",
         !warned);
   for (const std::string& n : names) {
-    Sub s{n.substr(0, 15)};
+    Sub s{route_name(n)};
     if (!attribute_table(path, 7, n, s.count, s.bytes))
       return void(status = cov_nonftl("Error opening SEC file for subclass %1%. ", n));
     c.sections.push_back(s);

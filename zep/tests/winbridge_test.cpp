@@ -499,6 +499,28 @@ TEST_F(ScreenMenus, PicksGiveTheChosenActions) {
   EXPECT_EQ(sm2sys.w[21], 0) << "no window is left enabled";
 }
 
+// The empty list's notice: OK and Enter answer 0, only a cancel -99.
+TEST_F(ScreenMenus, NothingToSelectAnswersZeroUnlessCancelled) {
+  smgsys.display_class = 2;
+  chooser_list_reset();
+  const struct {
+    const char* script;
+    int flags, pick;
+  } cases[] = {
+      {"click \"OK\"", 0, 0},          {"key Enter", 0, 0},
+      {"key Enter", kFlagNone, 0},     {"click \"Cancel\"", 0, kPickCancel},
+      {"close \"Nothing to select\"", 0, kPickCancel},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    win32::input::set_script(c.script);
+    int pick = 7;
+    SMGPOP(0, 80, c.flags, {}, "", pick);
+    EXPECT_EQ(pick, c.pick);
+    EXPECT_EQ(wsys::PopupListWindow(), nullptr) << "the list is closed";
+  }
+}
+
 TEST_F(ScreenMenus, ShownMenusTravelAndOpenAgainAtTheirPlaces) {
   smgsys.display_class = 2;
   stored(dir_, "tools.menu", 1);  // record 1 stays in the store, not shown

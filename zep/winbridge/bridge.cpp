@@ -510,6 +510,8 @@ void ZWPOPOPEN(const int& x, const int& y, const int& window, int& status) {
 
 void ZWPOPCLOSE(const int&) { wsys::PopupListRun(); }
 
+void zw_popup_select(int index) { wsys::PopupListSelect(index); }
+
 void ZWCTLPOS(const int& control, const int& window, int& x, int& y) {
   HWND w = nullptr;
   RECT r{};

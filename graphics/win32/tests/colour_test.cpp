@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "driver/callbacks.hpp"
 #include "driver/canvas.hpp"
 #include "driver/colour.hpp"
 #include "driver/colourmap.hpp"
+#include "win32/gdi.hpp"
 #include "win32/kernel.hpp"
 
 namespace {
@@ -201,6 +204,52 @@ TEST_F(PaletteScreen, ResetcmapAnimatesFreeSlotsOnly) {
   std::int32_t w[3];
   word(w, -1, 0, 16000, 32000, 0);
   EXPECT_EQ(ColorWordToDevice(w), 0x01000008u);
+}
+
+// Every index of the display's colour table drawn on the 32-bit screen:
+// each pixel holds the index's own red, green and blue, as the table of the
+// display without a palette gives them, on a black and on a white canvas.
+TEST_F(DisplayColours, EveryIndexDrawsItsOwnColourOnATrueColourScreen) {
+  constexpr int kFixed[16][3] = {{0, 0, 0},       {255, 255, 255}, {255, 0, 0},     {0, 255, 0},
+                                 {0, 0, 255},     {0, 255, 255},   {255, 0, 255},   {255, 255, 0},
+                                 {255, 165, 0},   {152, 251, 152}, {127, 255, 0},   {0, 0, 128},
+                                 {160, 32, 240},  {255, 20, 147},  {192, 192, 192}, {105, 105, 105}};
+  auto level = [](int v) { return v % 51 == 0 && v >= 0 && v <= 255; };
+  HDC screen = win32::GetDC(nullptr);
+  ASSERT_EQ(win32::GetDeviceCaps(screen, win32::BITSPIXEL), 32);
+  // (A negative first field makes the word a CMYK colour, not an index.)
+  constexpr int kFirst = 0, kLast = 260;
+  for (const int black : {1, 0}) {
+    SCOPED_TRACE(black ? "black canvas" : "white canvas");
+    canvas_options().blackBackground = black;
+    for (int i = kFirst; i <= kLast; ++i) {
+      std::int32_t w[3];
+      word(w, i);
+      HBRUSH brush = win32::CreateSolidBrush(ColorWordToDevice(w));
+      const RECT r{i - kFirst, 0, i - kFirst + 1, 1};
+      win32::FillRect(screen, &r, brush);
+      win32::DeleteObject(brush);
+    }
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> px;
+    ASSERT_TRUE(win32::SnapshotPixels(screen, width, height, px));
+    ASSERT_GT(width, kLast - kFirst);
+    for (int i = kFirst; i <= kLast; ++i) {
+      const std::uint32_t p = px[static_cast<std::size_t>(i - kFirst)];
+      const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
+                b = static_cast<int>(p & 0xFF);
+      int er = 0, eg = 0, eb = 0;
+      get_9999_index_rgb(i, er, eg, eb);
+      EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{er, eg, eb})) << "index " << i;
+      const int fg = black ? 255 : 0;
+      if (i == 0) EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{255 - fg, 255 - fg, 255 - fg}));
+      else if (i == 1 || i >= 249) EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{fg, fg, fg})) << i;
+      else if (i < 16) EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{kFixed[i][0], kFixed[i][1], kFixed[i][2]})) << i;
+      else if (i < 32) EXPECT_TRUE(r == g && g == b) << i << " is a grey";
+      else EXPECT_TRUE(level(r) && level(g) && level(b)) << i << " is a colour of the cube";
+    }
+  }
+  win32::ReleaseDC(nullptr, screen);
 }
 
 }  // namespace

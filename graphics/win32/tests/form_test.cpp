@@ -316,5 +316,33 @@ TEST_F(Forms, FieldsAreMadeAndRegisteredForFitting) {
   }
 }
 
+// A fitted form with a menu bar is taller by the bar, so that its last row
+// stays inside the client area (and can be clicked).
+TEST_F(Forms, AFittedFormWithAMenuBarKeepsItsLastRowInside) {
+  int heights[2] = {};
+  for (const bool bar : {false, true}) {
+    SCOPED_TRACE(bar ? "with a menu bar" : "without");
+    const std::int32_t id = bar ? 2 : 1;
+    open(id);
+    if (bar) {
+      HMENU menu = win32::CreateMenu();
+      win32::AppendMenu(menu, win32::MF_STRING, 25002, "Quit");
+      ASSERT_TRUE(win32::SetMenu(record(id)->window, menu));
+    }
+    ASSERT_EQ(FormCreateDisplay(id, 1, "First", 1, 1, 10), 1);
+    ASSERT_EQ(FormCreateInput(id, 2, "x", 5, 3, 1, 10), 1);
+    ASSERT_EQ(FormCreateButton(id, 3, "Last", 6, 1, 6), 1);
+    ASSERT_EQ(DlgFitToContents(id), 1);
+    RECT client{}, last{}, window{};
+    win32::GetClientRect(record(id)->window, &client);
+    GetWindowRectInParent(control(id, 3), last);
+    EXPECT_GE(client.bottom, last.bottom) << "the last row is inside";
+    win32::GetWindowRect(record(id)->window, &window);
+    heights[bar] = window.bottom - window.top;
+  }
+  // Within the rounding to dialog units.
+  EXPECT_NEAR(heights[1] - heights[0], win32::GetSystemMetrics(win32::SM_CYMENU), 2);
+}
+
 }  // namespace
 }  // namespace wsys

@@ -293,6 +293,8 @@ Status DlgFitToContents(std::int32_t id) {
   px.right = px.left + extent.right + 2 * win32::GetSystemMetrics(win32::SM_CXFRAME);
   px.bottom = px.top + extent.bottom + 2 * win32::GetSystemMetrics(win32::SM_CYFRAME) +
               win32::GetSystemMetrics(win32::SM_CYCAPTION);
+  // A menu bar takes its height from the window too.
+  if (win32::GetMenu(r->window)) px.bottom += win32::GetSystemMetrics(win32::SM_CYMENU);
   return DlgSetRect(id, PixelsToDlgUnits(r->state->baseX, r->state->baseY, px));
 }
 

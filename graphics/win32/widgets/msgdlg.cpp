@@ -248,6 +248,13 @@ Status PopupListOpen(std::int32_t window_id, const char* title, std::int32_t x, 
   return 1;
 }
 
+Status PopupListSelect(std::int32_t index) {
+  State& s = state();
+  if (!s.popup) return 0;
+  ListBoxSetSelection(s.popup, kEntries, static_cast<std::int16_t>(index));
+  return 1;
+}
+
 Status PopupListRun() {
   State& s = state();
   if (s.popup) close_popup(kCancel, -99);

@@ -33,6 +33,9 @@ Status PopupListOpen(std::int32_t window_id, const char* title, std::int32_t x, 
 Status PopupListRun();
 win32::INT_PTR PopupListDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 HWND PopupListWindow();
+// Selects entry INDEX (from 0) of the open popup list, so that OK and Enter
+// answer it; 0 when no list is open.
+Status PopupListSelect(std::int32_t index);
 
 // Forgets both dialogs (for tests).
 void MessageDialogsResetForTest();

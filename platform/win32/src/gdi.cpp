@@ -142,7 +142,10 @@ Resolved resolve(const Dc& dc, COLORREF c) {
     return {0, 0, 0, 0};
   }
   const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
-  if (flags == 2 && pal && !pal->entries.empty()) {
+  // A palette-relative colour takes the nearest entry of the selected
+  // palette only on a palette device; elsewhere it is its own RGB.
+  const bool palette_device = dc.target && dc.target->bpp == 8;
+  if (flags == 2 && palette_device && pal && !pal->entries.empty()) {
     const int i = nearest_of(pal->entries.data(), pal->entries.size(), r, g, b);
     const PALETTEENTRY& e = pal->entries[static_cast<std::size_t>(i)];
     const int sys =

@@ -42,7 +42,9 @@ constexpr std::array<Axes, 28> kSpheroids{{
     {6378200.0, 6356818.17},          // HELMERT1906
     {6378155.0, 6356773.32},          // MODIFIEDFISCHER1960
     {6378160.0, 6356774.72},          // SOUTHAMERICAN1969
-    {6378137.0, 6356753.39},          // WGS84
+    // WGS84 from its defining constants, a = 6378137 m and 1/f =
+    // 298.257223563 (NIMA TR8350.2, table 3.1): b = a (1 - f).
+    {6378137.0, 6356752.314245179},   // WGS84
 }};
 
 }  // namespace

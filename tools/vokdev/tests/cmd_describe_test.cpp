@@ -72,7 +72,7 @@ TEST_F(DescribeWorkspace, RefusalsAndDamage) {
 }
 
 TEST_F(DescribeWorkspace, DescriptionReports) {
-  for (const char* name : {"parcels", "wells", "network", "both", "surface", "elev"}) {
+  for (const char* name : {"parcels", "bare", "wells", "network", "both", "surface", "elev"}) {
     const Outcome o = run_shell("cd " + q(dir_.path()) + " && " + kVokdev + " describe ws/" + name);
     EXPECT_EQ(o.code, 0) << name << o.err;
     EXPECT_EQ(o.out, testkit::slurp(kData + "/" + name + ".report")) << name;

@@ -72,6 +72,26 @@ TEST(ImgGrassTool, RecordsColoursAndCopies) {
   EXPECT_NE(colr.out.find("version -1\n"), std::string::npos) << colr.out;  // the list format was written last
 }
 
+// A range of current GRASS, "min max" from 0: the copy keeps the colour of
+// every category, 0 included.
+TEST(ImgGrassTool, ACopyOfARangeFromZeroKeepsEveryCategory) {
+  if (::access(tool().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built";
+  testkit::TempDir d;
+  const std::string cell = make_map(d);
+  const std::string m = d.path() + "/loc/PERMANENT";
+  testkit::spit(m + "/colr/elev", "% 0 20\n0:10:20:30 10:0:0:255\n11:40 20:240\n");
+  testkit::spit(m + "/cell_misc/elev/range", "0 20\n");
+  auto cp = vokdev("img grass copy " + cell + " copy");
+  ASSERT_EQ(cp.code, 0) << cp.out;
+  const std::string copy = m + "/cell/copy";
+  testkit::spit(copy, "");
+  std::string values;
+  for (int v = 0; v <= 20; ++v) values += " " + std::to_string(v);
+  const auto theirs = vokdev("img grass colours " + cell + values), ours = vokdev("img grass colours " + copy + values);
+  EXPECT_EQ(ours.out, theirs.out);
+  EXPECT_EQ(theirs.out.substr(0, theirs.out.find('\n')), "0 10 20 30 1");
+}
+
 // Maps imported by GRASS: their headers and colours as GRASS gives them.
 TEST(ImgGrassOracle, ImportedMapsAndTheirColours) {
   if (::access(tool().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built";

@@ -97,6 +97,19 @@ TEST(TextBox, WidthsLinesAndLineBreaks) {
   EXPECT_EQ(only.h, 0);
 }
 
+// The box is in page units at the symbol's size: three characters without
+// gaps are three widths across and one height high, whatever the size.
+TEST(TextBox, MeasuredInPageUnitsAtTheSymbolsSize) {
+  for (const double size : {0.1, 0.25, 1.0, 3.0}) {
+    SCOPED_TRACE(size);
+    std::ostringstream setup;
+    setup << "font=0 width=" << size << " height=" << 2 * size << " gap=1,1 spacing=0 typeset=0";
+    const Box b = box(setup.str(), "abc");
+    EXPECT_NEAR(b.w, 3 * size, 1e-5 * size);
+    EXPECT_NEAR(b.h, 2 * size, 1e-5 * size);
+  }
+}
+
 TEST(TextBox, LongLinesAreMeasuredInPieces) {
   // A line longer than the work line is measured whole, in pieces, with a
   // message; a line break past the line map's bits (0 to 1023) is not kept

@@ -304,6 +304,12 @@ void SECEX2(const int& chan, const int& route, float& mlo, float& mhi, int& stat
 
 void EVTRST() { evtint.state = 0; }
 
+namespace {
+// A section's lower measure: its from-measure, or its to-measure on a
+// section whose measures decrease.
+float lower_measure(const SecRecord& r) { return std::min(r.fmeas, r.tmeas); }
+}  // namespace
+
 void EVTINT(const int& chan, const int& route, const float& from, const float& to, const float& gap, const int& bitmap,
             float& low, float& high, int& status) {
   low = 1.0e35f;
@@ -323,7 +329,7 @@ void EVTINT(const int& chan, const int& route, const float& from, const float& t
   for (;;) {
     if (evtint.state == 0 || evtint.state == 1) {
       bool got = false;
-      for (SECRD(chan, rec, r, st); st == 0 && r.fmeas <= to; SECRD(chan, rec, r, st)) {
+      for (SECRD(chan, rec, r, st); st == 0 && lower_measure(r) <= to; SECRD(chan, rec, r, st)) {
         if (!in_map(bitmap, rec)) continue;
         float pa = 0, pb = 0, lo = 0, hi = 0;
         int es = 0;
@@ -392,7 +398,7 @@ void EVTPTS(const int& chan, const int& arcchn, const int& route, const float& f
     const int state = evtpts.state;
     if (state == 0 || state == 1 || state == 4) {
       bool got = false;
-      for (SECRD(chan, rec, r, st); st == 0 && r.fmeas <= to; SECRD(chan, rec, r, st)) {
+      for (SECRD(chan, rec, r, st); st == 0 && lower_measure(r) <= to; SECRD(chan, rec, r, st)) {
         if (!in_map(bitmap, rec)) continue;
         float pa = 0, pb = 0, lo = 0, hi = 0;
         int es = 0;

@@ -152,6 +152,10 @@ TEST_F(Routes, MeasureRanges) {
   EXPECT_EQ(ranges(1, 0, 40, 15), (R{{0, 40}}));
   EXPECT_EQ(ranges(1, 22, 28, 0), (R{{1.0e35f, -1.0e35f}}));  // nothing inside: one empty range
   EXPECT_EQ(ranges(2, 30, 100, 0), (R{{30, 100}}));
+  // Decreasing measures: the section's lower measure is what TO is compared
+  // with, so an interval below the from-measure still finds it.
+  EXPECT_EQ(ranges(2, 85, 95, 0), (R{{85, 95}}));
+  EXPECT_EQ(ranges(2, 0, 20, 0), (R{{0, 20}}));
 }
 
 TEST_F(Routes, LinesAlongARoute) {
@@ -168,6 +172,13 @@ TEST_F(Routes, LinesAlongARoute) {
   ASSERT_EQ(reversed.size(), 1u);
   EXPECT_EQ(reversed[0].xy, (std::vector<double>{0, 0, 4, 0, 7.5, 0}));
   EXPECT_EQ(std::make_pair(reversed[0].mlo, reversed[0].mhi), std::make_pair(25.f, 100.f));
+  // An interval that ends below the section's from-measure of 100.
+  auto below = lines(2, 85, 95, 0);
+  ASSERT_EQ(below.size(), 1u);
+  const std::vector<double> want{0.5, 0, 1.5, 0};
+  ASSERT_EQ(below[0].xy.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(below[0].xy[i], want[i], 1e-6) << i;
+  EXPECT_EQ(std::make_pair(below[0].mlo, below[0].mhi), std::make_pair(85.f, 95.f));
 }
 
 TEST_F(Routes, PointLocations) {

@@ -9,6 +9,7 @@
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
+#include "vmbase/msg.hpp"
 #include "vplib/images.hpp"
 
 namespace {
@@ -528,3 +529,23 @@ TEST(SvfReader, CellsAndTheirDisplayValues) {
 }
 
 }  // namespace
+
+// Three bands of a band-interleaved image at kind 0: refused, and the
+// message says why; kind 1 opens them.
+TEST(BandInterleavedReader, ThreeBandsAtKindZeroAreRefusedWithAMessage) {
+  testkit::TempDir dir;
+  testkit::spit(dir / "rgb.hdr", "LAYOUT BIL\nNROWS 2\nNCOLS 2\nNBANDS 3\nNBITS 8\n");
+  testkit::spit(dir / "rgb.bil", std::string(12, '\x40'));
+  const std::string path = dir / "rgb.bil";
+  {
+    vm::base::testing::MessageCapture cap;
+    vp::ImageContext ctx;
+    EXPECT_EQ(vp::img_open_bands(ctx, path.c_str(), 8, 1, 2, 3, 0, nullptr, nullptr), -1);
+    vp::img_close_bands(ctx);
+    EXPECT_TRUE(cap.contains("cannot be opened with kind 0")) << cap.text();
+    EXPECT_TRUE(cap.contains(path)) << cap.text();
+  }
+  vp::ImageContext ctx;
+  EXPECT_EQ(vp::img_open_bands(ctx, path.c_str(), 8, 1, 2, 3, 1, nullptr, nullptr), 1);
+  vp::img_close_bands(ctx);
+}

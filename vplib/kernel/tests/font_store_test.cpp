@@ -349,6 +349,44 @@ TEST_F(FontStore, FileFontDrawsTheStrokesItsWordsEncode) {
   }
 }
 
+// Operation 0 of a command word (-100, -300, ...) is a polyline like every
+// operation without a meaning of its own, and its points stay its own.
+TEST_F(FontStore, OperationZeroDrawsAPolylineOfItsOwnPoints) {
+  testkit::TempDir dir;
+  std::string call = kFormats;
+  call += R"(
+zero = {65: [-200, p2(2, 1), p2(12, 1), -202, p2(7, 6)],
+        66: [-300, 10002, 10001, 10012, 10001],
+        67: [-400, (2 + 256) * 4096 + (6 + 256), (12 + 256) * 4096 + (6 + 256), -700, p1(2, 11, 7, 11)]}
+write('fnt006', 10, [(6, (2, 12, 1, 11), 65, 67, zero)])
+)";
+  fonttest::write_fonts(dir, call);
+  fonttest::InDir in(dir.path());
+  open();
+  gdu_world();
+  vp::RDFONT("fnt006", 100, 6, 6, 1);
+  ASSERT_EQ(error(), 0);
+  vp::TXFONT(6);
+  vp::TXQUAL(4);
+  vp::TXSIZE(0, 10, 10);
+  vp::TXGAP(1.0f, 1.0f);
+  vp::MOVE(20, 30);
+  lines.clear();
+  const std::int32_t codes[] = {'A', 'B', 'C'};
+  vp::ATEXT(3, codes);
+  EXPECT_EQ(error(), 0);
+  std::vector<Pt> want{{1, 20, 30}};
+  auto at = [&](int k, int code, double x, double y) { want.push_back({code, 20 + k * 10 + x, 30 + y}); };
+  at(0, 1, 0, 0), at(0, 2, 10, 0);  // the polyline of operation 0
+  at(0, 1, 5, 5), at(0, 2, 5, 5);   // and the one dot of operation 2
+  at(1, 1, 0, 0), at(1, 2, 10, 0);  // format 3, operation 0
+  at(2, 1, 0, 5), at(2, 2, 10, 5);  // format 4, operation 0, then format 7 (as 1), operation 0
+  at(2, 1, 0, 10), at(2, 2, 5, 10);
+  at(3, 1, 0, 0);
+  want.push_back({1, 20, 20});
+  fonttest::expect_pen(fonttest::pen(lines), want, "operation 0");
+}
+
 TEST_F(FontStore, FontsReadOnFirstUseFromTheirFile) {
   testkit::TempDir dir;
   // A font's own file holds it as its font 0.

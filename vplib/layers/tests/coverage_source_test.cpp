@@ -6,6 +6,7 @@
 #include "coverage_fixture.hpp"
 #include "coverage_source_fixture.hpp"
 #include "vmbase/cliaids.hpp"
+#include "vmbase/msg.hpp"
 #include "vmfix/vmfix.hpp"
 #include "../covsrc.hpp"
 #include "vplib/layers/manager.hpp"
@@ -65,6 +66,15 @@ TEST(CoverageSource, ScansWithItemsQueriesAndSearches) {
   EXPECT_EQ(scan("wells"), (std::vector<int>{1}));
   ASSERT_EQ(lyr_set_query("wells", "NAME EQ 'nobody'"), 0);
   EXPECT_TRUE(scan("wells").empty()) << "a query that selects nothing and a search";
+  {
+    // A query that does not resolve selects nothing: the scan fails.
+    vm::base::testing::MessageCapture cap;
+    ASSERT_EQ(lyr_set_query("wells", "NOPE EQ 3"), 0);
+    int ix = 0, g = 0;
+    ASSERT_EQ(lyr_search_open("wells", {}, ix), 0);
+    EXPECT_EQ(lyr_search_first(ix, g), kQueryFailed);
+    lyr_search_close(ix);
+  }
   ASSERT_EQ(lyr_set_query("wells", ""), 0);
   EXPECT_EQ(scan("wells"), (std::vector<int>{1, 2}));
   const double ring[] = {40, 0, 40, 100, 100, 100, 100, 0};

@@ -11,6 +11,7 @@
 #include "vmbase/msg.hpp"
 #include "vplib/layers/manager.hpp"
 #include "vplib/layers/shapes.hpp"
+#include "vplib/layers/shpwrite.hpp"
 #include "../shpsel.hpp"
 #include "../shpsrc.hpp"
 
@@ -188,12 +189,20 @@ TEST(ShapeSource, ChannelOperationsAndTheirAnswers) {
   EXPECT_EQ(lyr_search_close(ch), 0);
   EXPECT_EQ(lyr_search_first(ch, f), -1) << "a closed index";
 
-  // A query that does not parse lets every record pass.
-  {
+  // A query that does not resolve selects nothing, and the scan says so.
+  for (const char* q : {"NAME EQ ( 'a'", "NOPE = 3"}) {
+    SCOPED_TRACE(q);
     vm::base::testing::MessageCapture cap;
-    ASSERT_EQ(lyr_set_query("P", "NAME EQ ( 'a'"), 0);
-    EXPECT_EQ(numbers_of(scan("P", {})), (std::vector<int>{1, 2, 3}));
-    EXPECT_TRUE(cap.contains("** SYNTAX ERROR **")) << cap.text();
+    ASSERT_EQ(lyr_set_query("P", q), 0);
+    int index = 0, g = 0;
+    ASSERT_EQ(lyr_search_open("P", {}, index), 0);
+    EXPECT_EQ(lyr_search_first(index, g), kQueryFailed);
+    EXPECT_EQ(lyr_search_next(index, g), -14) << "no feature current";
+    EXPECT_EQ(lyr_search_close(index), 0);
+    EXPECT_TRUE(cap.contains("** SYNTAX ERROR **") || cap.contains("NOT FOUND")) << cap.text();
+    // An export of the layer fails and leaves no file.
+    EXPECT_EQ(lyr_write_shapefile("P", d / "out.shp", {}), kQueryFailed);
+    EXPECT_FALSE(std::filesystem::exists(d / "out.shp"));
   }
   ASSERT_EQ(lyr_set_query("P", ""), 0);
 

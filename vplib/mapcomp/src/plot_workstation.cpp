@@ -153,6 +153,12 @@ void panel_pen(vp::Words v) {
 void DG1039(int icode, int n, vp::Words v) {
   vp::IglSta& s = vp::iglsta;
   vp::WorkstationFields& w = vp::wsfields;
+  // The device clip box that every viewport change sends: the kernel has
+  // clipped the drawing already and a plot file keeps no clip box.
+  if (icode == 54) {
+    w.last_function = icode;
+    return;
+  }
   if (icode < 1 || icode > 42) {
     refuse(614, 1);
     return;

@@ -228,6 +228,12 @@ TEST_F(PlotDevice, TextAndRefusedRequests) {
   EXPECT_EQ(vp::IERRNM(1), error_code(614, 11));
   vp::DDGRPH(43, 0);
   EXPECT_EQ(vp::IERRNM(1), error_code(614, 1));
+  // The clip box of a viewport change is no request the file refuses.
+  const double box[4] = {0, 50, 0, 40};
+  vp::DDGRPH(54, 4, box);
+  EXPECT_EQ(vp::IERRNM(1), 0);
+  vp::EDGE(0, 50, 0, 40);  // the clip box of a viewport
+  EXPECT_EQ(vp::IERRNM(1), 0);
   vp::DDOUT(1, -1, {}, {});
   EXPECT_EQ(vp::IERRNM(1), error_code(615, 2));
   vp::DDCNTL(40, 0, {});

@@ -194,6 +194,10 @@ int fs_make_char(const FontRequest& R, std::uint32_t code, CharFrame& frame) {
   f = CharFrame{};
   f.pixel_xmax = static_cast<std::int16_t>((t.half + xe) >> t.precision);
   f.pixel_ymax = static_cast<std::int16_t>(ye >> t.precision);
+  // An outline that lies between two scan lines keeps one row, so that its
+  // dropout pixels have a place (fs_scan_keep_thin; an outline without area
+  // sets none).
+  if (f.pixel_ymax < 1 && (fr[1] > fr[0] || fr[3] > fr[2])) f.pixel_ymax = 1;
   if (bd.mode != 0) {
     if (bd.kind != 0) {
       fs_request.bounds[0] = fr[0];
@@ -491,6 +495,7 @@ int scan_part(std::span<std::uint8_t> bits, int bpr, int rows, std::int32_t ax, 
   fs_state.precision = s;
   if (st) return st;
   fs_scan_finish(bits, bits, bpr, rows, bd.dropout);
+  fs_scan_keep_thin(bits, bpr, rows, bpr * 8);
   return 0;
 }
 
@@ -506,6 +511,7 @@ int scan_kind(std::span<std::uint8_t> bits, int bpr, int rows) {
   const int st = fs_scan_glyph(target, emit_kind, bd.font, bd.shift_x, bd.shift_y);
   if (st) return st;
   fs_scan_finish(bits, bits, bpr, rows, bd.dropout);
+  fs_scan_keep_thin(bits, bpr, rows, bpr * 8);
   return 0;
 }
 

@@ -190,6 +190,7 @@ int scan_path_glyph(const PathGlyph& glyph, bool dropout, bool winding, GlyphIma
   image.bits.assign(marks.size(), 0);
   if (st != 0) return st;
   fs_scan_finish(marks, image.bits, bpr, image.rows, drop);
+  if (dropout) fs_scan_keep_thin(image.bits, bpr, image.rows, image.width);
   return 0;
 }
 

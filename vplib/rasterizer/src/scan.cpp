@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace vp::fr {
 namespace {
@@ -59,6 +62,9 @@ struct Scan {
   int run_dir_up = 0;  // +1 while its crossings rise, -1 falling
   int finished = -1;   // finished list ordered by first row
   bool exhausted = false, overflow = false;
+  // Every edge of the character as it came (x0, y0, x1, y1), for the
+  // dropout pass of a character that marked nothing (fs_scan_keep_thin).
+  std::vector<std::array<std::int64_t, 4>> edges;
 };
 Scan sc;
 
@@ -266,6 +272,7 @@ int op_move(std::int32_t x, std::int32_t y) {
 
 int op_line(std::int32_t x, std::int32_t y) {
   const std::int64_t x0 = sc.x0, y0 = sc.y0;
+  if (x != x0 || y != y0) sc.edges.push_back({x0, y0, x, y});
   sc.x0 = x;
   sc.y0 = y;
   fs_state.cur_x = x;
@@ -417,6 +424,82 @@ int fs_scan_finish(std::span<std::uint8_t> bitmap, std::span<std::uint8_t> outpu
   }
   for (std::size_t i = 0; i < size; ++i) output[i] |= d[bpr + i];
   return static_cast<int>(size);
+}
+
+bool fs_scan_keep_thin(std::span<std::uint8_t> output, int bpr, int rows, int width) {
+  if (bpr <= 0 || rows <= 0 || width <= 0) return false;
+  const std::size_t size = static_cast<std::size_t>(bpr) * static_cast<std::size_t>(rows);
+  if (output.size() < size || sc.edges.empty()) return false;
+  if (std::any_of(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(size),
+                  [](std::uint8_t b) { return b != 0; }))
+    return false;
+  width = std::min(width, bpr * 8);
+  const double h = static_cast<double>(sc.h);
+  bool set = false;
+  const auto put = [&](int k, int c) {
+    k = std::clamp(k, 1, rows);
+    c = std::clamp(c, 0, width - 1);
+    output[static_cast<std::size_t>(rows - k) * static_cast<std::size_t>(bpr) + static_cast<std::size_t>(c >> 3)] |=
+        static_cast<std::uint8_t>(128 >> (c & 7));
+    set = true;
+  };
+  // Pixel (k, c) samples the point (c h + h/2, k h): a crossing at x marks
+  // column (x + h/2) >> s and scan line k lies at y = k h. Along each line
+  // of sample points (a column's x = c h + h/2, or scan line k's y = k h):
+  // the crossings of the edges with their winding steps, and every inside
+  // span that holds no sample point sets the pixel nearest its middle.
+  std::vector<std::pair<double, int>> cuts;
+  for (const bool across_columns : {true, false}) {
+    const int lines = across_columns ? width : rows;
+    // The sample points along the line lie at whole multiples of h, less
+    // `off`.
+    const double off = across_columns ? 0.0 : h / 2;
+    for (int line = across_columns ? 0 : 1; line <= (across_columns ? lines - 1 : lines); ++line) {
+      const double at = static_cast<double>(line) * h + (across_columns ? h / 2 : 0.0);
+      cuts.clear();
+      for (const auto& e : sc.edges) {
+        // u runs along the centre line's own axis, v across it.
+        const double v0 = static_cast<double>(across_columns ? e[0] : e[1]);
+        const double v1 = static_cast<double>(across_columns ? e[2] : e[3]);
+        const double u0 = static_cast<double>(across_columns ? e[1] : e[0]);
+        const double u1 = static_cast<double>(across_columns ? e[3] : e[2]);
+        if (v0 == v1) continue;
+        const bool rising = v1 > v0;
+        if (rising ? !(v0 < at && at <= v1) : !(v1 < at && at <= v0)) continue;
+        cuts.emplace_back(u0 + (at - v0) * (u1 - u0) / (v1 - v0), rising ? 1 : -1);
+      }
+      std::sort(cuts.begin(), cuts.end());
+      int winding = 0;
+      for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        winding += cuts[i].second;
+        const double a = cuts[i].first, b = cuts[i + 1].first;
+        if (winding == 0 || b <= a) continue;
+        if (std::floor((b - off) / h) > std::floor((a - off) / h)) continue;
+        const int middle = static_cast<int>(std::lround(((a + b) / 2 - off) / h));
+        if (across_columns) put(middle, line);
+        else put(line, middle);
+      }
+    }
+  }
+  if (set) return true;
+  // A speck that holds no line of sample points either way: the pixel
+  // nearest the middle of its edges, when they enclose an area.
+  double area = 0, xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  bool first = true;
+  for (const auto& e : sc.edges) {
+    const double x0 = static_cast<double>(e[0]), y0 = static_cast<double>(e[1]);
+    const double x1 = static_cast<double>(e[2]), y1 = static_cast<double>(e[3]);
+    area += x0 * y1 - x1 * y0;
+    xmin = first ? std::min(x0, x1) : std::min({xmin, x0, x1});
+    xmax = first ? std::max(x0, x1) : std::max({xmax, x0, x1});
+    ymin = first ? std::min(y0, y1) : std::min({ymin, y0, y1});
+    ymax = first ? std::max(y0, y1) : std::max({ymax, y0, y1});
+    first = false;
+  }
+  if (area == 0) return false;
+  put(static_cast<int>(std::lround((ymin + ymax) / 2 / h)),
+      static_cast<int>(std::lround(((xmin + xmax) / 2 - h / 2) / h)));
+  return true;
 }
 
 void fs_bitmap_compose(const BitmapHeader& s, std::span<const std::uint8_t> s_bits, const BitmapHeader& d,

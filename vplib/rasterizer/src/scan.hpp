@@ -68,6 +68,14 @@ int fs_scan_glyph(const ScanTarget& target, EmitOutline emit, void* context, std
 int fs_scan_finish(std::span<std::uint8_t> bitmap, std::span<std::uint8_t> output, int bpr, int rows,
                    std::span<std::uint8_t> dropout);
 
+// A character whose scan marked no pixel at all (its parts thinner than a
+// pixel between the scan lines): for each column, every inside span of the
+// column's centre line that holds no scan line sets the pixel of the scan
+// line nearest its middle, so that the character does not vanish. Uses the
+// edges of the last fs_scan_glyph; returns whether a pixel was set. WIDTH is
+// the character's width in pixels.
+bool fs_scan_keep_thin(std::span<std::uint8_t> output, int bpr, int rows, int width);
+
 // A bitmap record's header as composing reads it.
 struct BitmapHeader {
   int bpr = 0, rows = 0;

@@ -25,11 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace oracle_bitmaps;
 
-const std::string kOracle = std::string(VOK_BIN_DIR) + "/../oracle/ft_outlines";
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
-const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const std::string kLiberation = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;

@@ -134,6 +134,35 @@ TEST(Scan, ThinStemsAndDropout) {
       }
 }
 
+// A character whose every part is thinner than a pixel and misses every
+// pixel centre keeps, with dropout, the pixels nearest its parts' middles;
+// without dropout it stays empty, and a character that marks pixels gets
+// none added.
+TEST(Scan, ACharacterThatMarksNothingKeepsItsDropoutPixels) {
+  const struct {
+    const char* name;
+    std::string outline;
+    std::vector<std::string> with;
+  } cases[] = {
+      // A bar 0.3 pixel high between two rows of centres, 3.5 pixels long.
+      {"bar", "glyph b\nM 16 72\nL 240 72\nL 240 91\nL 16 91\n", {"1111"}},
+      // A stem 0.3 pixel wide between two columns of centres, crossing two
+      // scan lines (too short for the stem's own dropout rule).
+      {"stem", "glyph s\nM 70 10\nL 90 10\nL 90 118\nL 70 118\n", {"1", "1"}},
+      // Both at once: a speck.
+      {"speck", "glyph p\nM 70 72\nL 90 72\nL 90 90\nL 70 90\n", {"1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& r : scan(c.outline)) EXPECT_EQ(r.find('1'), std::string::npos) << "nothing without dropout";
+    EXPECT_EQ(scan(c.outline, true), c.with);
+    EXPECT_EQ(scan(c.outline, true, true), c.with) << "winding";
+  }
+  // A square that covers pixel centres is not touched.
+  const std::string square = "glyph a\nM 77 77\nL 243 77\nL 243 243\nL 77 243\n";
+  EXPECT_EQ(scan(square, true), (std::vector<std::string>{"111", "111", "111"}));
+}
+
 TEST(Scan, HorizontalEdgesAndPeaksOnScanLines) {
   // A diamond whose top and bottom vertices lie exactly on the scan lines
   // of pixel centres: each is crossed by both its edges and marks nothing.

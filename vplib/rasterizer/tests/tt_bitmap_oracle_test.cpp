@@ -28,10 +28,9 @@ namespace fs = std::filesystem;
 using oracle_bitmaps::Bitmap;
 using oracle_bitmaps::read_bitmaps;
 
-const std::string kOracle = std::string(VOK_BIN_DIR) + "/../oracle/ft_outlines";
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
-const char* kFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                        "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"};
+using oracle_bitmaps::kOracle;
+using oracle_bitmaps::kVokdev;
+const char* kFonts[] = {oracle_bitmaps::kDejaVu.c_str(), oracle_bitmaps::kLiberation.c_str()};
 
 bool have_tools() {
   return fs::exists(kOracle) && fs::exists(kVokdev) && fs::exists(kFonts[0]) && fs::exists(kFonts[1]);

@@ -25,8 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace oracle_bitmaps;
-const std::string kOracle = std::string(VOK_BIN_DIR) + "/../oracle/ft_outlines";
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
 const std::string kFonts = "/usr/share/fonts/type1/urw-base35/";
 const std::string kToBinary = "/usr/bin/t1binary", kToHex = "/usr/bin/t1ascii";
 const char* const kNames[] = {"NimbusSans-Regular", "NimbusSans-Bold", "NimbusRoman-Regular", "NimbusMonoPS-Regular"};

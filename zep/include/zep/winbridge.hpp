@@ -49,6 +49,9 @@ bool zw_placement_take(int& window, Placement& placement, WindowSize*& size);
 void zw_placement_clear();
 void zw_title_keep(std::string_view title);
 std::string zw_title_take();
+// Selects entry INDEX (from 0) of the open pop-up list: OK and Enter then
+// answer it.
+void zw_popup_select(int index);
 
 // Takes and dispatches what is waiting, without waiting.
 void zw_pump();

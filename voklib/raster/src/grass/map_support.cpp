@@ -1,6 +1,7 @@
 // GRASS 4 map support: the location directory, support file paths, cell
 // headers (read, checked and written), reclass tables, value ranges and the
 // allocation routines.
+#include <algorithm>
 #include <cmath>
 #include <climits>
 #include <cstdio>
@@ -352,6 +353,22 @@ int grass_read_range(std::string_view name, std::string_view mapset, GrassRange&
   long v[4] = {};
   const int n = std::sscanf(buf, "%ld %ld %ld %ld", &v[0], &v[1], &v[2], &v[3]);
   if (n <= 0) return -1;
+  if (n == 2) {
+    // The two-number line of current GRASS versions: the minimum and the
+    // maximum. Its negative part goes to nmin and nmax, the rest (zero
+    // included, so that category 0 is in range) to pmin and pmax.
+    const auto lo = static_cast<std::int32_t>(std::min(v[0], v[1]));
+    const auto hi = static_cast<std::int32_t>(std::max(v[0], v[1]));
+    if (lo < 0) {
+      range.nmin = lo;
+      range.nmax = std::min(hi, std::int32_t{-1});
+    }
+    if (hi >= 0) {
+      range.pmin = std::max(lo, std::int32_t{0});
+      range.pmax = hi;
+    }
+    return 1;
+  }
   for (int i = n - 1; i >= 0; --i) {
     const auto x = static_cast<std::int32_t>(v[i]);
     std::int32_t *lo = nullptr, *hi = nullptr;

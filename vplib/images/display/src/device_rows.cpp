@@ -27,6 +27,8 @@ struct DrawState {
   std::uint32_t foreground = 0;
   float x_scale = 1, y_scale = 1;
   int device_row = 0, next_row = 0, last_read = 0, rows_done = 0;
+  int mirror_sum = 0;  // top + bottom of the mirrored rows
+  bool mirrored = false;
 };
 
 DrawState& ds() {
@@ -66,6 +68,7 @@ struct Interrupt {
 };
 
 void put_row(const ImageContext& ctx, int device_row, bool masked, std::uint32_t colour) {
+  if (ds().mirrored) device_row = ds().mirror_sum - device_row;
   const win32::RECT rect{ctx.dev_col0, device_row, ctx.dev_col0 + ctx.out_cols, device_row + 1};
   wsys::ImageBlock* block = block_of(ctx);
   if (masked) {
@@ -84,6 +87,11 @@ void pack(ImageContext& ctx) {
 }  // namespace
 
 void draw_pass_hook(int, int, std::uint32_t) {}
+
+void img_mirror_rows(int top, int bottom) {
+  ds().mirrored = top <= bottom;
+  ds().mirror_sum = top + bottom;
+}
 
 int transparent_rop() { return ds().depth == 1 ? -1 : 15597702; }
 

@@ -36,10 +36,37 @@ void refuse(std::string_view name, const char* routine, const char* text) {
 struct Window {
   float x_scale = 0, y_scale = 0, start_col = 0, start_row = 0;
   int dev_col = 0, dev_row = 0, width = 0, height = 0, status = 0;
+  bool mirrored = false;  // d < 0: rows go to the mirrored device rows
+  int top = 0, bottom = 0;
 };
 
-Window window_of(const double* t, const int* rect) {
+// The rows of the displays in its scope mirrored as the window says.
+class MirrorScope {
+ public:
+  explicit MirrorScope(const Window& w) {
+    if (w.mirrored) img_mirror_rows(w.top, w.bottom);
+  }
+  ~MirrorScope() { img_mirror_rows(1, 0); }
+  MirrorScope(const MirrorScope&) = delete;
+  MirrorScope& operator=(const MirrorScope&) = delete;
+};
+
+// The window of the image in the rectangle. An image turned upside down
+// (d < 0) that the caller can draw flipped (FLIP) is windowed as its upright
+// image mirrored about the rectangle's middle row (device row y to
+// top + bottom - y: d becomes -d, f becomes top + bottom - f), its rows then
+// going to the mirrored device rows; without FLIP its window is IMGWIN's.
+Window window_of(const double* t, const int* rect, bool flip = false) {
   Window w;
+  if (flip && t[3] < 0) {
+    const double upright[6] = {t[0], t[1], t[2], -t[3], t[4], static_cast<double>(rect[1]) + rect[3] - t[5]};
+    IMGWIN(upright, rect, w.x_scale, w.y_scale, w.start_col, w.start_row, w.dev_col, w.dev_row, w.width, w.height,
+           w.status);
+    w.mirrored = true;
+    w.top = rect[1];
+    w.bottom = rect[3];
+    return w;
+  }
   IMGWIN(t, rect, w.x_scale, w.y_scale, w.start_col, w.start_row, w.dev_col, w.dev_row, w.width, w.height, w.status);
   return w;
 }
@@ -48,6 +75,7 @@ void display_one(const std::string& name, int type, const Window& w, int mode, i
                  std::string_view o2, int& status) {
   const std::string a = trimmed(o1), b = trimmed(o2);
   const int n = static_cast<int>(name.size()), na = static_cast<int>(a.size()), nb = static_cast<int>(b.size());
+  const MirrorScope mirror(w);
   IMG_DISPLAY_IMAGE_F(name.c_str(), n, type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale, w.start_col,
                       w.start_row, mode, band, a.c_str(), na, b.c_str(), nb, status);
 }
@@ -57,6 +85,7 @@ void display_bands(const std::string& name, int type, const Window& w, int red, 
   const std::string a = trimmed(o1), b = trimmed(o2);
   const int n = static_cast<int>(name.size()), na = static_cast<int>(a.size()), nb = static_cast<int>(b.size());
   const int mode = 0;
+  const MirrorScope mirror(w);
   IMG_DISPLAY_BANDS_F(name.c_str(), n, type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale, w.start_col,
                       w.start_row, mode, red, green, blue, a.c_str(), na, b.c_str(), nb, status);
 }
@@ -114,7 +143,7 @@ void IMGDSP(const int& type, std::string_view name, const int& band_mode, const 
 void ROWDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1, const int& v2,
             const int& v3, const double* t, const int* rect, std::string_view option1, std::string_view option2,
             int& status) {
-  const Window w = window_of(t, rect);
+  const Window w = window_of(t, rect, true);
   if (w.status != 0) {
     refuse(name, "ROWDSP", "Cannot display image %1% because the map transformation involves rotation.");
     status = -2;
@@ -139,8 +168,11 @@ void BLKDSP(const int& type, std::string_view name, const int& band_mode, const 
     return;
   }
   status = 0;
+  // The row display draws a mirrored image flipped; the cell layers take
+  // the window as it is.
+  const Window rows = window_of(t, rect, true);
   if (type != 10 && type != 12 && type != 13) {
-    if (band_mode != 0) display_bands(trimmed(name), type, w, v1, v2, v3, option1, option2, status);
+    if (band_mode != 0) display_bands(trimmed(name), type, rows, v1, v2, v3, option1, option2, status);
     return;
   }
   const std::string path = trimmed(name), a = trimmed(option1), b = trimmed(option2);
@@ -161,7 +193,7 @@ void BLKDSP(const int& type, std::string_view name, const int& band_mode, const 
   bands(path.c_str(), n, type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale, w.start_col, w.start_row,
         mode, v1, v2, v3, a.c_str(), na, b.c_str(), nb, status);
   if (status == 0) return;
-  display_bands(path, type, w, v1, v2, v3, option1, option2, status);
+  display_bands(path, type, rows, v1, v2, v3, option1, option2, status);
   if (status != 0) one(0, band);
 }
 

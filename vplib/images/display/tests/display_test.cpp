@@ -14,6 +14,9 @@
 #include "driver/colour.hpp"
 #include "driver/image.hpp"
 #include "imgdisp/display.hpp"
+#include "imgdisp/drawing.hpp"
+#include "testkit/files.hpp"
+#include "testkit/temp_dir.hpp"
 #include "mapcomp/device_colours.hpp"
 #include "vmbase/msg.hpp"
 #include "vplib/hardcopy/postscript.hpp"
@@ -505,6 +508,46 @@ TEST_F(Canvas, EnlargedRowsAreReadOnceAndReducedRowsSkipped) {
   served(bad, 4, 40, 4, 8, 1.0, 1.0, -0.5, 10.0, 's');
   g_fail_at = 12;
   EXPECT_EQ(draw(bad, 1.0, 0), -1);
+}
+
+// An image whose transformation turns it upside down (d < 0) is drawn
+// flipped: each device row shows the image row the transformation puts
+// there, the rows still read once from the first on.
+TEST_F(Canvas, AMirroredImageIsDrawnFlipped) {
+  testkit::TempDir dir;
+  // 4 rows of 3 cells, big-endian, one value a row: white, red, green and
+  // yellow of the value table.
+  testkit::write_bytes(dir / "g.svf", std::vector<std::uint8_t>{0, 4, 0, 3, 0, 1, 0, 1, 0, 1, 0, 2, 0, 2, 0, 2,
+                                                               0, 3, 0, 3, 0, 3, 0, 7, 0, 7, 0, 7});
+  const std::string path = dir / "g.svf";
+  const std::string blank(128, ' ');
+  const int rect[4] = {0, 0, 63, 63};
+  const auto column = [&] {
+    std::vector<std::uint32_t> c;
+    for (int y = 8; y <= 15; ++y) c.push_back(pixel(11, y));
+    return c;
+  };
+  int status = -9;
+  const double upright[6] = {1, 0, 0, 1, 10, 10};  // image row r at device row 10 + r
+  vp::ROWDSP(5, path, 0, 0, 0, 0, 0, upright, rect, blank, blank, status);
+  ASSERT_EQ(status, 0);
+  const std::vector<std::uint32_t> up = column();
+  paint(win32::RGB(0, 0, 255));
+  const double mirrored[6] = {1, 0, 0, -1, 10, 13};  // image row r at device row 13 - r
+  vp::ROWDSP(5, path, 0, 0, 0, 0, 0, mirrored, rect, blank, blank, status);
+  ASSERT_EQ(status, 0);
+  const std::vector<std::uint32_t> down = column();
+  // Rows 8, 9, 14 and 15 stay blue; rows 10 to 13 hold the rows reversed.
+  const std::uint32_t blue = 0x0000FFu;
+  EXPECT_EQ(up[0], blue);
+  EXPECT_EQ(up[7], blue);
+  for (int i = 2; i <= 5; ++i) EXPECT_NE(up[static_cast<std::size_t>(i)], blue) << "row " << 8 + i;
+  EXPECT_NE(up[2], up[5]);
+  EXPECT_EQ(down, (std::vector<std::uint32_t>{blue, blue, up[5], up[4], up[3], up[2], blue, blue}));
+  // A later display is upright again.
+  paint(win32::RGB(0, 0, 255));
+  vp::ROWDSP(5, path, 0, 0, 0, 0, 0, upright, rect, blank, blank, status);
+  EXPECT_EQ(column(), up);
 }
 
 TEST_F(Canvas, TransparentOneBitRowsAndTheFillMode) {

@@ -42,6 +42,11 @@ struct LayerShape {
 };
 using ShapeRef = std::unique_ptr<LayerShape>;
 
+// The answer of a scan's first operation when the layer's query cannot be
+// resolved: nothing passes (the query's own error is reported where it is
+// read).
+inline constexpr int kQueryFailed = -31;
+
 inline constexpr int kLayerNameWidth = 128, kSourceWidth = 256, kServerWidth = 128, kClassWidth = 128,
                      kQueryWidth = 1024, kShapeLayerWidth = 64;
 

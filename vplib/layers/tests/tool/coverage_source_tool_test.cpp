@@ -20,7 +20,7 @@ TEST(CoverageSource, ToolScansACoverage) {
                                   " point\nquery W DEPTH LT 100\nscan W NAME DEPTH\nshape W 3\nextent W\n"
                                   "create W 4 x point\ndelete W\nlist\n");
   const auto r = testkit::run_shell(std::string(VOK_BIN_DIR) + "/vokdev lyr '" + (d / "script") + "' 2>&1");
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.code, 1) << "the create of a missing coverage fails the script";
   EXPECT_EQ(r.out,
             "No layers to list\n"
             "feature 2\nNAME=centre\nDEPTH=40\n"

@@ -52,6 +52,12 @@ int img_draw(ImageContext& ctx, double x_scale, double y_scale, int mode);
 int img_draw_begin(ImageContext& ctx, double x_scale, double y_scale, int mode);
 int img_draw_loop(ImageContext& ctx);
 int img_fill_area(ImageContext& ctx);
+// The rows of the next displays go to the device rows mirrored about the
+// middle of the rows top and bottom (device row r to top + bottom - r):
+// the image of a transformation that turns it upside down, its window
+// computed for the upright image (IMGWIN). A top above the bottom ends the
+// mirroring.
+void img_mirror_rows(int top, int bottom);
 void draw_pass_hook(int mode, int one_bit, std::uint32_t foreground);
 int transparent_rop();
 std::uint32_t background_colour();
