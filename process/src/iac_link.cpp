@@ -446,18 +446,12 @@ int RegisterServer(const std::vector<std::string>& args) {
   return kIacOk;
 }
 
-int DisconnectServer() {
+namespace {
+
+// The link forgotten on this side: polling off, the client and the
+// routines gone, our dispatcher collected once it has ended.
+void drop_link() {
   ServerLink& l = link();
-  if (!l.linked) return kIacNoFile;
-  if (zep::source.filtyp == 40) zep::source.filtyp = 1;
-  // A link taken over without its client cannot be ended through it.
-  if (!l.client) return kIacCallFailed;
-  const vm::rpc::SigpipeGuard quiet;
-  if (clnt_call(l.client.c, IAC_DISCONNECT, as_xdr(xdr_void), nullptr, as_xdr(xdr_void), nullptr, l.timeout) !=
-      RPC_SUCCESS) {
-    ::clnt_perror(l.client.c, "vmsrvr Disconnect: ");
-    return kIacCallFailed;
-  }
   IacPollOff();
   l.linked = 0;
   l.client.reset();
@@ -471,8 +465,31 @@ int DisconnectServer() {
     }
     l.dispatcher = 0;
   }
+}
+
+}  // namespace
+
+int DisconnectServer() {
+  ServerLink& l = link();
+  if (!l.linked) return kIacNoFile;
+  if (zep::source.filtyp == 40) zep::source.filtyp = 1;
+  // A link taken over without its client cannot be ended through it.
+  if (!l.client) return kIacCallFailed;
+  const vm::rpc::SigpipeGuard quiet;
+  const clnt_stat st =
+      clnt_call(l.client.c, IAC_DISCONNECT, as_xdr(xdr_void), nullptr, as_xdr(xdr_void), nullptr, l.timeout);
+  if (st != RPC_SUCCESS) {
+    ::clnt_perror(l.client.c, "vmsrvr Disconnect: ");
+    // A dispatcher that is gone for good holds no link to end: the program
+    // is unlinked, so that it can register again. Any other failure leaves
+    // the link as it was.
+    if (connection_lost(st)) drop_link();
+    return kIacCallFailed;
+  }
+  drop_link();
   return kIacOk;
 }
+
 
 int IsServerLinked() { return link().linked; }
 int IsIacPollOn() { return polling().on; }

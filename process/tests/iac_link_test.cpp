@@ -466,6 +466,12 @@ TEST(IacServer, ALostDispatcherEndsTheWait) {
   // Still linked, but every call on the link now fails.
   EXPECT_TRUE(vok::IsServerLinked());
   EXPECT_EQ(vok::DisconnectServer(), 199);
+  // The lost dispatcher held the link: the program is unlinked and can
+  // register with a new one.
+  EXPECT_FALSE(vok::IsServerLinked());
+  ASSERT_EQ(vok::RegisterServer({}), 0);
+  EXPECT_TRUE(vok::IsServerLinked());
+  EXPECT_NE(vok::iac_link_view().dispatcher, pid);
 }
 
 TEST(IacServer, AnExistingConnectFileEndsTheDispatcher) {
