@@ -25,9 +25,14 @@ struct Arg {
   std::vector<double> array;
 };
 
+// Whole numbers print whole (a 32-bit word has ten digits, more than "%.9g"
+// keeps); others with nine significant digits.
 inline std::string real_text(double v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.9g", v + 0.0);  // no "-0"
+  if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0)
+    std::snprintf(buf, sizeof buf, "%.0f", v + 0.0);  // no "-0"
+  else
+    std::snprintf(buf, sizeof buf, "%.9g", v);
   return buf;
 }
 
@@ -128,6 +133,19 @@ class Call {
     for (double v : array()) out.push_back(static_cast<std::int32_t>(std::lround(clamped(v))));
     if (out.size() < at_least) out.resize(at_least, 0);
     return out;
+  }
+  // N numbers given as one array of N or as N numbers in a row (a box of
+  // four, a matrix of six).
+  std::vector<double> numbers(std::size_t n) {
+    if (pos_ < args_.size() && (args_[pos_].kind == Arg::kArray ||
+                                (args_[pos_].kind == Arg::kName && kept(args_[pos_].text).size() != 1))) {
+      std::vector<double> v = array();
+      if (v.size() != n) throw std::runtime_error("an array of " + std::to_string(n) + " numbers was expected");
+      return v;
+    }
+    std::vector<double> v(n);
+    for (double& x : v) x = num();
+    return v;
   }
   vp::Colour colour() {
     // Three numbers or one array of three.
