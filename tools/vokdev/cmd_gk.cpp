@@ -22,7 +22,9 @@
 // Output: each request reaching the device as "DEV C|G|O|S code n values",
 // then the call's name with its outputs and result, then "error N" when a
 // kernel error is pending (it is cleared). Reals print with 9 significant
-// digits. Exit 0, or 1 when the script cannot run.
+// digits (whole numbers whole). Exit 0, or 1 when the script cannot run.
+//   vokdev gk capdump FILE...
+// dumps capture files as "vokdev capture dump" does.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -350,7 +352,9 @@ const std::map<std::string, Routine>& routines() {
       // stroke-font store, font commands and font files
       {"INIFNT", [](Call&) { vp::INIFNT(); }},
       {"ADDFNT", [](Call& c) {
-         const auto v = c.ints(8);
+         // Eight integers (or one array of eight).
+         std::vector<int> v;
+         for (double d : c.numbers(8)) v.push_back(static_cast<int>(std::lround(d)));
          vp::ADDFNT(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
        }},
       {"AADDCH", [](Call& c) {
@@ -521,11 +525,18 @@ const std::map<std::string, Routine>& routines() {
          c.out_text(t);
        }},
       {"UIOATI", [](Call& c) {
+         // N and the character codes as an [array], or as a "text".
          const int n = c.integer();
          std::vector<std::int32_t> codes;
-         const std::string t = c.text();
-         codes.resize(t.size());
-         vp::UIOSTI(static_cast<int>(t.size()), t, codes);
+         if (c.next_is_text()) {
+           const std::string t = c.text();
+           codes.resize(t.size());
+           vp::UIOSTI(static_cast<int>(t.size()), t, codes);
+         } else {
+           codes = c.ints();
+         }
+         if (n >= 1 && n <= 25 && codes.size() < static_cast<std::size_t>(n))
+           throw std::runtime_error("fewer codes than N");
          int v = 0, pos = 0;
          vp::UIOATI(n, codes, v, pos);
          c.out(v);
@@ -772,6 +783,7 @@ int gk_run(const std::vector<std::string>& args, const std::function<void()>& de
 }  // namespace
 
 int gk_polygons(const std::vector<std::string>& args);
+int capture_dump_files(const std::vector<std::string>& files);
 
 // "vokdev gk run"'s arguments, for the tools that replay through the kernel;
 // DEVICE_OPENED is called once the device is open, before the script runs.
@@ -785,6 +797,7 @@ int gk(const std::vector<std::string>& args) {
   if (!args.empty() &&
       (args[0] == "dice" || args[0] == "rectclip" || args[0] == "ringclean" || args[0] == "trapezoids"))
     return gk_polygons(args);
+  if (!args.empty() && args[0] == "capdump") return capture_dump_files({args.begin() + 1, args.end()});
   if (args.empty() || args[0] != "run") {
     std::fprintf(stderr, "%s", kRunUsage);
     return 1;
@@ -797,7 +810,7 @@ int gk(const std::vector<std::string>& args) {
 VOKDEV_COMMAND("gk", gk,
                "run [--device test[,KEY=VALUE...]|MODEL[,VARIANT]] [--plot FILE] [--capture FILE] [--canvas WxH] "
                "[--snap FILE] [--out FILE] [--hardcopy TYPE FILE] SCRIPT | dice [--limit N] [--trapezoids] [FILE] | "
-               "rectclip XMIN YMIN XMAX YMAX [FILE] | ringclean [FILE] | trapezoids [FILE]");
+               "rectclip XMIN YMIN XMAX YMAX [FILE] | ringclean [FILE] | trapezoids [FILE] | capdump FILE...");
 
 namespace gkscript {
 

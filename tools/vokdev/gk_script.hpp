@@ -134,6 +134,8 @@ class Call {
     if (out.size() < at_least) out.resize(at_least, 0);
     return out;
   }
+  // Whether the next input is a "text".
+  bool next_is_text() const { return pos_ < args_.size() && args_[pos_].kind == Arg::kText; }
   // N numbers given as one array of N or as N numbers in a row (a box of
   // four, a matrix of six).
   std::vector<double> numbers(std::size_t n) {
