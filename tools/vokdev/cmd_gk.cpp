@@ -12,7 +12,8 @@
 // runs INCHES and TRIDNT 1 (world units are inches), creates the capture
 // file when asked, then runs one kernel call a line: the routine's name and
 // its arguments (numbers, "texts", [arrays]). An @name after the inputs
-// keeps an output array, and as an input passes it to a later call. Lines
+// keeps an output array (or, of a call without arrays, a single output),
+// and as an input passes it to a later call. Lines
 // that are blank or start with # are skipped. STORE FIRST LAST shows words
 // of the stroke-font store and its next free word. The graphic-file routines
 // (FDWPLT, REPLAY, GRAPLT, GRAEXI, GRAEXT) take their names as "texts".

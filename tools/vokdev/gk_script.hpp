@@ -159,7 +159,10 @@ class Call {
     return {a, b, c};
   }
 
-  void out(double v) { shown_ += ' ' + real_text(v); }
+  void out(double v) {
+    shown_ += ' ' + real_text(v);
+    scalars_.push_back(v);
+  }
   void out_text(const std::string& t) { shown_ += " \"" + t + '"'; }
   template <class T>
   void out_array(const std::vector<T>& v) {
@@ -174,12 +177,18 @@ class Call {
     out_array(std::vector<T>(v.begin(), v.end()));
   }
 
-  // Binds the remaining @names to the output arrays in order.
+  // Binds the remaining @names to the output arrays in order; a call
+  // without output arrays binds them to its single values (a channel, a
+  // bit map) in order.
   void finish() {
     std::size_t k = 0;
     for (; pos_ < args_.size(); ++pos_) {
       const Arg& a = args_[pos_];
       if (a.kind != Arg::kName) throw std::runtime_error("too many arguments");
+      if (arrays_.empty() && k < scalars_.size()) {
+        kept_[a.text] = {scalars_[k++]};
+        continue;
+      }
       if (k >= arrays_.size()) throw std::runtime_error("no output array for @" + a.text);
       kept_[a.text] = arrays_[k++];
     }
@@ -203,6 +212,7 @@ class Call {
   std::map<std::string, std::vector<double>>& kept_;
   std::string shown_;
   std::vector<std::vector<double>> arrays_;
+  std::vector<double> scalars_;
 };
 
 using Routine = std::function<void(Call&)>;
