@@ -33,6 +33,7 @@ std::string symdef_words(const std::string& line);
 const gkscript::Table& library_routines();
 const gkscript::Table& library_entry_routines();
 const gkscript::Table& map_entry_routines();
+const gkscript::Table& layer_entry_routines();
 const gkscript::Table& colour_routines();
 const gkscript::Table& layer_drawing_routines();
 
@@ -328,6 +329,7 @@ int map_run(const std::vector<std::string>& args) {
       gkscript::run_lines(lines, {&symbol_routines(), &map_routines(), &selection_routines(),
                                   &selection_value_routines(), &library_routines(), &library_entry_routines(),
                                   &map_entry_routines(), &colour_routines(),
+                                  &layer_entry_routines(),
                                   &layer_drawing_routines(), &gkscript::kernel_routines()});
   if (!capture.empty()) vp::capture_close();
   std::fflush(stdout);
