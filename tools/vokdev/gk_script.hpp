@@ -223,6 +223,10 @@ const Table& kernel_routines();
 // Drawing and measuring graphic files (plot, capture and CGM files, picture
 // directories).
 const Table& graphic_file_routines();
+// The kernel routines beyond kernel_routines(): option values, device
+// requests, journal records, the environment save, the terminal drivers'
+// entries and the image replay.
+const Table& kernel_more_routines();
 // Runs the script's lines, each routine looked up in the tables in order;
 // prints each call and a pending kernel error. 0, or 1 when a line cannot run.
 int run_lines(std::istream& in, const std::vector<const Table*>& tables);

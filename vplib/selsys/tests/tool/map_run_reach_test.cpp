@@ -247,7 +247,7 @@ const Row kRows[] = {
     {"LSLINI", ""}, {"liballC", "\"lib1\""}, {"LSLSETOPT", "0"}, {"LSLSTA", "\"LIB1.ROADS\" 1 \"\""}, {"LSLBOX", "[0 0 3 1] 0"}, {"LSLMAPE", ""},
     {"LSLEQS", "\"CODE = 1\" 1 \"\" 0"}, {"LSLKYS", "1 \"\" \"CODE\" @keys \"CODE\" @map 0"}, {"LSLTYPE", "1"},
     {"LSLQSEL", ""}, {"LSLNXT2", "0 0 0"}, {"LSLEND", ""}, {"LSLADD", "\"LIB1.ROADS\" 1 \"\""}, {"LSLEND", ""},
-    {"LSLCTL", "1 0 \"\""}, {"LEQSEL", "\"LIB1.ROADS\" 1 \"\" 2 \"CODE = 2\""}, {"LSLSELGET", "\"LIB1.ROADS\" 1 \"\" 0"},
+    {"LSLCTL", "1 0 \"\""}, {"LEQSEL", "\"LIB1.ROADS\" 1 \"\" 2 \"CODE = 2\""}, {"LSLSELGET", "\"LIB1.ROADS\" 1 \"\" 0"}, {"LSLSELCLR", "0 \"LIB1.ROADS\" 1 \"\" 0"},
     {"LSLSELCPY", "\"LIB1.ROADS\" 1 \"\" 1"}, {"LSLSELOR", "\"LIB1.ROADS\" 1 \"\" 1 0"}, {"LSLSELAND", "\"LIB1.ROADS\" 1 \"\" 1 0"}, {"LSLSELDIF", "\"LIB1.ROADS\" 1 \"\" 1 0"},
     {"LSLSELXOR", "\"LIB1.ROADS\" 1 \"\" 1 0"}, {"LSLSELCNT", "\"LIB1.ROADS\" 1 \"\""}, {"LSLSELCNTU", "\"LIB1.ROADS\" 1 \"\""}, {"LSLSELCNT2", "\"LIB1.ROADS\" 1 \"\""},
     {"LSLSUBSAV", "\"LIB1.ROADS\" 1 \"\""}, {"LSLSUBCNT", "\"LIB1.ROADS\" 1 \"\""}, {"LSLSUBDEL", "\"LIB1.ROADS\" 1 \"\""},
