@@ -76,9 +76,91 @@ struct Runner {
       add_dialogs(all);
       add_widgets(all);
       add_colours(all);
+      add_form_fields(all);
       return all;
     }();
     return t;
+  }
+
+  // Reading and setting form fields, the form loop's ends, and modeless
+  // forms. Texts come back through a buffer of SIZE (an argument); fields
+  // and rectangles are ? outputs.
+  static void add_form_fields(std::map<std::string, Routine>& t) {
+    auto st = [](wsys::Status v) { return num(v); };
+    auto i16 = [](const Arg& a) { return static_cast<std::int16_t>(a.as_int()); };
+    auto i32 = [](const Arg& a) { return static_cast<std::int32_t>(a.as_int()); };
+    using A = std::vector<Arg>;
+    using Getter = wsys::Status (*)(std::int32_t, std::int16_t, char*, std::int16_t);
+    // NAME DIALOG ID ? SIZE
+    auto text_getter = [=](Getter get) {
+      return Routine{4, [=](Runner&, A& a) {
+                       const std::int16_t size = i16(a[3]);
+                       std::vector<char> text(static_cast<std::size_t>(std::max<int>(size, 1)), '\0');
+                       const auto v = get(i32(a[0]), i16(a[1]), text.data(), size);
+                       a[2].set_text(std::string(text.data(), strnlen(text.data(), text.size())));
+                       return st(v);
+                     }};
+    };
+    t["FormGetDisplayText"] = text_getter(wsys::FormGetDisplayText);
+    t["FormGetList"] = text_getter(wsys::FormGetList);
+    t["FormGetSymbolList"] = text_getter(wsys::FormGetSymbolList);
+    // NAME DIALOG ID "TEXT"
+    t["FormSetInputText"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetInputText(i32(a[0]), i16(a[1]), a[2].text.c_str())); }};
+    t["FormSetDisplayText"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetDisplayText(i32(a[0]), i16(a[1]), a[2].text.c_str())); }};
+    t["FormSetList"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetList(i32(a[0]), i16(a[1]), a[2].text.c_str())); }};
+    // NAME DIALOG ID VALUE
+    t["FormSetCheckBox"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetCheckBox(i32(a[0]), i16(a[1]), i32(a[2]))); }};
+    t["FormSetSymbolList"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetSymbolList(i32(a[0]), i16(a[1]), i32(a[2]))); }};
+    t["FormSetSymbolPick"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetSymbolPick(i32(a[0]), i16(a[1]), i32(a[2]))); }};
+    t["FormEnableControls"] = {3, [=](Runner&, A& a) { return st(wsys::FormEnableControls(i32(a[0]), i16(a[1]), i32(a[2]))); }};
+    // NAME DIALOG ID ?
+    t["FormGetCheckBox"] = {3, [=](Runner&, A& a) {
+                              std::int32_t state = 0;
+                              const auto v = wsys::FormGetCheckBox(i32(a[0]), i16(a[1]), state);
+                              a[2].set_int(state);
+                              return st(v);
+                            }};
+    t["FormListCount"] = {3, [=](Runner&, A& a) {
+                            std::int16_t n = 0;
+                            const auto v = wsys::FormListCount(i32(a[0]), i16(a[1]), n);
+                            a[2].set_int(n);
+                            return st(v);
+                          }};
+    t["ChoiceGroupOfButton"] = {3, [=](Runner&, A& a) {
+                                  std::int16_t field = 0;
+                                  const auto v = wsys::ChoiceGroupOfButton(i32(a[0]), i16(a[1]), field);
+                                  a[2].set_int(field);
+                                  return st(v);
+                                }};
+    t["ChoiceButtonsRelease"] = {1, [=](Runner&, A& a) { return st(wsys::ChoiceButtonsRelease(i32(a[0]))); }};
+    t["FormSetWindowFocus"] = {1, [=](Runner&, A& a) { return st(wsys::FormSetWindowFocus(i32(a[0]))); }};
+    // FormGetWindowRect DIALOG ?; FormClientSize DIALOG ?; FormScreenRect ?
+    t["FormGetWindowRect"] = {2, [=](Runner&, A& a) {
+                                RECT rc{};
+                                const auto v = wsys::FormGetWindowRect(i32(a[0]), rc);
+                                a[1].set_rect(rc);
+                                return st(v);
+                              }};
+    t["FormClientSize"] = {2, [=](Runner&, A& a) {
+                             RECT rc{};
+                             const auto v = wsys::FormClientSize(i32(a[0]), rc);
+                             a[1].set_rect(rc);
+                             return st(v);
+                           }};
+    t["FormScreenRect"] = {1, [=](Runner&, A& a) {
+                             RECT rc{};
+                             const auto v = wsys::FormScreenRect(rc);
+                             a[0].set_rect(rc);
+                             return st(v);
+                           }};
+    // FormEndLoop WINDOW CONTROL STATE; FormSetModeless WINDOW;
+    // FormClearModeless; PostControlCommand DIALOG-WINDOW CONTROL
+    t["FormEndLoop"] = {3, [=](Runner&, A& a) { return num(wsys::FormEndLoop(i32(a[0]), i32(a[1]), i32(a[2]))); }};
+    t["FormSetModeless"] = {1, [](Runner& r, A& a) { return num(wsys::FormSetModeless(r.w(a[0]))); }};
+    t["FormClearModeless"] = {0, [](Runner&, A&) { return num(wsys::FormClearModeless()); }};
+    t["PostControlCommand"] = {2, [](Runner& r, A& a) {
+                                 return num(wsys::PostControlCommand(r.w(a[0]), static_cast<std::int16_t>(a[1].as_int())));
+                               }};
   }
 
   // Colour words to device colours (six 16-bit fields, or the graphics
