@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gk_script.hpp"
+#include "map_script.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "selsys/group_by.hpp"
 #include "selsys/layer_commands.hpp"
@@ -27,12 +28,7 @@ using gkscript::Call;
 std::string field(const char* p, int n) { return vm::CFStr(p, n).str(); }
 
 // The identity of a layer's set: reference, class and subclass.
-struct Layer {
-  std::string ref;
-  int cls = 0;
-  std::string sub;
-  explicit Layer(Call& c) : ref(c.text()), cls(c.integer()), sub(c.text()) {}
-};
+using Layer = mapscript::ClassRef;
 
 // A by-reference routine of a layer identity and a status.
 template <class F>
@@ -48,7 +44,7 @@ template <class F>
 void layer_count(Call& c, F routine) {
   const Layer l(c);
   int n = 0, t = 0, st = 0;
-  routine(vm::CFStr(l.ref), l.cls, vm::CFStr(l.sub), n, t, st);
+  routine(vm::CFStr(l.name), l.cls, vm::CFStr(l.sub), n, t, st);
   c.out(n);
   c.out(t);
   c.out(st);
@@ -59,7 +55,7 @@ template <class F>
 void entry_count(Call& c, F routine) {
   const Layer l(c);
   int n = 0, t = 0;
-  const int r = routine(l.ref.c_str(), l.cls, l.sub.c_str(), &n, &t);
+  const int r = routine(l.name.c_str(), l.cls, l.sub.c_str(), &n, &t);
   c.out(n);
   c.out(t);
   c.out(r);
@@ -71,7 +67,7 @@ void set_operation(Call& c, F routine) {
   const Layer l(c);
   const int b = c.integer(), target = c.integer();
   int st = 0;
-  routine(vm::CFStr(l.ref), l.cls, vm::CFStr(l.sub), b, target, st);
+  routine(vm::CFStr(l.name), l.cls, vm::CFStr(l.sub), b, target, st);
   c.out(st);
 }
 
@@ -79,7 +75,7 @@ template <class F>
 void entry_operation(Call& c, F routine) {
   const Layer l(c);
   const int b = c.integer();
-  c.out(routine(l.ref.c_str(), l.cls, l.sub.c_str(), b, c.integer()));
+  c.out(routine(l.name.c_str(), l.cls, l.sub.c_str(), b, c.integer()));
 }
 
 }  // namespace
@@ -97,7 +93,7 @@ const gkscript::Table& layer_entry_routines() {
          sel::LSLBOX(b, c.integer());
        }},
       {"LSLMAPE", [](Call&) { sel::LSLMAPE(); }},
-      {"LSLADD", [](Call& c) { layer_status(c, [](const Layer& l, int& st) { sel::LSLADD(l.ref, l.cls, l.sub, st); }); }},
+      {"LSLADD", [](Call& c) { layer_status(c, [](const Layer& l, int& st) { sel::LSLADD(l.name, l.cls, l.sub, st); }); }},
       {"LSLNXT2", [](Call& c) {
          const int all = c.integer(), any = c.integer(), build = c.integer();
          char name[256];
@@ -109,20 +105,20 @@ const gkscript::Table& layer_entry_routines() {
       {"LSLSELCPY", [](Call& c) {
          const Layer l(c);
          int st = 0;
-         sel::LSLSELCPY(l.ref, l.cls, l.sub, c.integer(), st);
+         sel::LSLSELCPY(l.name, l.cls, l.sub, c.integer(), st);
          c.out(st);
        }},
       {"LSLSELGET", [](Call& c) {
          const Layer l(c);
          int st = 0;
-         sel::LSLSELGET(l.ref, l.cls, l.sub, c.integer(), st);
+         sel::LSLSELGET(l.name, l.cls, l.sub, c.integer(), st);
          c.out(st);
        }},
       {"LSLSELCLR", [](Call& c) {
          const int mode = c.integer();
          const Layer l(c);
          int st = 0;
-         sel::LSLSELCLR(mode, l.ref, l.cls, l.sub, c.integer(), st);
+         sel::LSLSELCLR(mode, l.name, l.cls, l.sub, c.integer(), st);
          c.out(st);
        }},
       {"LSLSELOR", [](Call& c) { set_operation(c, [](auto&&... a) { sel::LSLSELOR(a...); }); }},
@@ -138,7 +134,7 @@ const gkscript::Table& layer_entry_routines() {
          const int scope = c.integer();
          const Layer l(c);
          int st = 0;
-         sel::LSLSELWTF(file, scope, l.ref, l.cls, l.sub, c.integer(), st);
+         sel::LSLSELWTF(file, scope, l.name, l.cls, l.sub, c.integer(), st);
          c.out(st);
        }},
       {"LSLSELRDF", [](Call& c) {
@@ -158,7 +154,7 @@ const gkscript::Table& layer_entry_routines() {
       {"LSLWTLWRT", [](Call& c) {
          const Layer l(c);
          int st = 0;
-         sel::LSLWTLWRT(l.ref, l.cls, l.sub, c.integer(), st);
+         sel::LSLWTLWRT(l.name, l.cls, l.sub, c.integer(), st);
          c.out(st);
        }},
       {"LSLWTLCLS", [](Call& c) { int st = 0; sel::LSLWTLCLS(st); c.out(st); }},
@@ -186,7 +182,7 @@ const gkscript::Table& layer_entry_routines() {
          const int op = c.integer();
          const Layer l(c);
          int map = 0, st = 0;
-         sel::LSLGETTILES(op, l.ref, l.cls, l.sub, c.integer(), map, st);
+         sel::LSLGETTILES(op, l.name, l.cls, l.sub, c.integer(), map, st);
          c.out(map);
          c.out(st);
        }},
@@ -194,12 +190,12 @@ const gkscript::Table& layer_entry_routines() {
          const int op = c.integer(), value = c.integer();
          sel::LSLCTL(op, value, c.text());
        }},
-      {"LSLSUBSAV", [](Call& c) { layer_status(c, [](const Layer& l, int& st) { sel::LSLSUBSAV(l.ref, l.cls, l.sub, st); }); }},
-      {"LSLSUBDEL", [](Call& c) { layer_status(c, [](const Layer& l, int& st) { sel::LSLSUBDEL(l.ref, l.cls, l.sub, st); }); }},
+      {"LSLSUBSAV", [](Call& c) { layer_status(c, [](const Layer& l, int& st) { sel::LSLSUBSAV(l.name, l.cls, l.sub, st); }); }},
+      {"LSLSUBDEL", [](Call& c) { layer_status(c, [](const Layer& l, int& st) { sel::LSLSUBDEL(l.name, l.cls, l.sub, st); }); }},
       {"LSLKEYOPN", [](Call& c) {
          const Layer l(c);
          int ch = 0, st = 0;
-         sel::LSLKEYOPN(l.ref, l.cls, l.sub, c.integer(), ch, st);
+         sel::LSLKEYOPN(l.name, l.cls, l.sub, c.integer(), ch, st);
          c.out(ch);
          c.out(st);
        }},
@@ -212,7 +208,7 @@ const gkscript::Table& layer_entry_routines() {
          const Layer l(c);
          const int option = c.integer();
          int ch = 0, st = 0;
-         sel::LSLFIDSTA(l.ref, l.cls, l.sub, option, c.integer(), ch, st);
+         sel::LSLFIDSTA(l.name, l.cls, l.sub, option, c.integer(), ch, st);
          c.out(ch);
          c.out(st);
        }},
@@ -234,7 +230,7 @@ const gkscript::Table& layer_entry_routines() {
       {"S_LSL_Create", [](Call& c) {
          const Layer l(c);
          const int option = c.integer();
-         c.out(sel::S_LSL_Create(l.ref.c_str(), l.cls, l.sub.c_str(), option, c.integer()));
+         c.out(sel::S_LSL_Create(l.name.c_str(), l.cls, l.sub.c_str(), option, c.integer()));
        }},
       {"S_LSL_Destroy", [](Call& c) { c.out(sel::S_LSL_Destroy(c.integer())); }},
       {"S_LSL_Clone", [](Call& c) { const int ix = c.integer(); c.out(sel::S_LSL_Clone(ix, c.integer())); }},
@@ -279,7 +275,7 @@ const gkscript::Table& layer_entry_routines() {
       {"lslwtl_openC", [](Call& c) { c.out(sel::lslwtl_openC(c.text().c_str())); }},
       {"lslwtl_writeC", [](Call& c) {
          const Layer l(c);
-         c.out(sel::lslwtl_writeC(l.ref.c_str(), l.cls, l.sub.c_str(), c.integer()));
+         c.out(sel::lslwtl_writeC(l.name.c_str(), l.cls, l.sub.c_str(), c.integer()));
        }},
       {"lslwtl_closeC", [](Call& c) { c.out(sel::lslwtl_closeC()); }},
       {"lslselrdfmC", [](Call& c) {
@@ -297,7 +293,7 @@ const gkscript::Table& layer_entry_routines() {
        }},
       {"lslselgetC", [](Call& c) {
          const Layer l(c);
-         c.out(sel::lslselgetC(l.ref.c_str(), l.cls, l.sub.c_str(), c.integer()));
+         c.out(sel::lslselgetC(l.name.c_str(), l.cls, l.sub.c_str(), c.integer()));
        }},
       {"lslselorC", [](Call& c) { entry_operation(c, [](auto&&... a) { return sel::lslselorC(a...); }); }},
       {"lslselandC", [](Call& c) { entry_operation(c, [](auto&&... a) { return sel::lslselandC(a...); }); }},
@@ -306,30 +302,30 @@ const gkscript::Table& layer_entry_routines() {
       {"lslselcntvC", [](Call& c) {
          const Layer l(c);
          int n = 0, t = 0;
-         sel::lslselcntvC(l.ref.c_str(), l.cls, l.sub.c_str(), &n, &t);
+         sel::lslselcntvC(l.name.c_str(), l.cls, l.sub.c_str(), &n, &t);
          c.out(n);
          c.out(t);
        }},
       {"lslselcntuC", [](Call& c) { entry_count(c, [](auto&&... a) { return sel::lslselcntuC(a...); }); }},
       {"lslsubcntC", [](Call& c) { entry_count(c, [](auto&&... a) { return sel::lslsubcntC(a...); }); }},
-      {"lslsubsavC", [](Call& c) { const Layer l(c); c.out(sel::lslsubsavC(l.ref.c_str(), l.cls, l.sub.c_str())); }},
-      {"lslsubdelC", [](Call& c) { const Layer l(c); c.out(sel::lslsubdelC(l.ref.c_str(), l.cls, l.sub.c_str())); }},
+      {"lslsubsavC", [](Call& c) { const Layer l(c); c.out(sel::lslsubsavC(l.name.c_str(), l.cls, l.sub.c_str())); }},
+      {"lslsubdelC", [](Call& c) { const Layer l(c); c.out(sel::lslsubdelC(l.name.c_str(), l.cls, l.sub.c_str())); }},
       {"lslgettilesC", [](Call& c) {
          const int op = c.integer();
          const Layer l(c);
-         c.out(sel::lslgettilesC(op, l.ref.c_str(), l.cls, l.sub.c_str(), c.integer()));
+         c.out(sel::lslgettilesC(op, l.name.c_str(), l.cls, l.sub.c_str(), c.integer()));
        }},
       // drawing state and selection files
       {"PLTQD2", [](Call& c) { int d = 0; mc::PLTQD2(d); c.out(d); }},
       {"SELWTF2", [](Call& c) {
          const std::string file = c.text();
          const Layer l(c);
-         sel::SELWTF2(file, l.ref, l.cls, l.sub);
+         sel::SELWTF2(file, l.name, l.cls, l.sub);
        }},
       {"SELWTS2", [](Call& c) {
          const std::string file = c.text();
          const Layer l(c);
-         sel::SELWTS2(file, l.ref, l.cls, l.sub);
+         sel::SELWTS2(file, l.name, l.cls, l.sub);
        }},
       {"gbywrtC", [](Call& c) { sel::gbywrtC(c.integer()); }},
   };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gk_script.hpp"
+#include "map_script.hpp"
 #include "selsys/accelerator.hpp"
 #include "selsys/bins.hpp"
 #include "selsys/box_selection.hpp"
@@ -28,6 +29,7 @@
 namespace {
 
 using gkscript::Call;
+using mapscript::ClassRef;
 
 void box_of(Call& c, double (&b)[4]) {
   const std::vector<double> v = c.numbers(4);
@@ -50,13 +52,11 @@ const gkscript::Table& selection_value_routines() {
       {"selbitC", [](Call& c) { int m = 0; sel::selbitC(&m); c.out(m); }},
       {"seliniC", [](Call&) { sel::seliniC(); }},
       {"selselC", [](Call& c) {
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
+         const ClassRef k(c);
          const int mode = c.integer();
          const std::string expr = c.text();
          int n = 0, t = 0;
-         const int st = sel::selselC(cov.c_str(), cls, sub.c_str(), mode, expr.c_str(), &n, &t);
+         const int st = sel::selselC(k.name.c_str(), k.cls, k.sub.c_str(), mode, expr.c_str(), &n, &t);
          c.out(n);
          c.out(t);
          c.out(st);
@@ -70,10 +70,8 @@ const gkscript::Table& selection_value_routines() {
          c.out(t);
        }},
       {"selrd2C", [](Call& c) {
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
-         c.out(sel::selrd2C(cov.c_str(), cls, sub.c_str(), c.integer()));
+         const ClassRef k(c);
+         c.out(sel::selrd2C(k.name.c_str(), k.cls, k.sub.c_str(), c.integer()));
        }},
       {"selrdfC", [](Call& c) { const std::string f = c.text(); sel::selrdfC(f.c_str(), c.integer()); }},
       {"selwtfC", [](Call& c) { sel::selwtfC(c.text().c_str()); }},
@@ -85,32 +83,26 @@ const gkscript::Table& selection_value_routines() {
       {"selrstC", [](Call& c) { int s[78] = {}; state_of(c, s); sel::selrstC(s); }},
       {"selwrtC", [](Call&) { sel::selwrtC(); }},
       {"selubmC", [](Call& c) {
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
+         const ClassRef k(c);
          const int map = c.integer(), nsel = c.integer();
-         sel::selubmC(cov.c_str(), cls, sub.c_str(), map, nsel, c.integer());
+         sel::selubmC(k.name.c_str(), k.cls, k.sub.c_str(), map, nsel, c.integer());
        }},
       {"selboxC", [](Call& c) {
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
+         const ClassRef k(c);
          const int mode = c.integer();
          double b[4];
          box_of(c, b);
          int n = 0, t = 0;
-         const int st = sel::selboxC(cov.c_str(), cls, sub.c_str(), mode, b, &n, &t);
+         const int st = sel::selboxC(k.name.c_str(), k.cls, k.sub.c_str(), mode, b, &n, &t);
          c.out(n);
          c.out(t);
          c.out(st);
        }},
       {"selnxtC", [](Call& c) { int f = 0; sel::selnxtC(&f); c.out(f); }},
       {"selmemC", [](Call& c) {
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
+         const ClassRef k(c);
          int n = 0, t = 0;
-         sel::selmemC(cov.c_str(), cls, sub.c_str(), &n, &t);
+         sel::selmemC(k.name.c_str(), k.cls, k.sub.c_str(), &n, &t);
          c.out(n);
          c.out(t);
        }},
@@ -149,43 +141,33 @@ const gkscript::Table& selection_value_routines() {
        }},
       {"selwt3C", [](Call& c) {
          const int ch = c.integer(), scope = c.integer();
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
-         c.out(sel::selwt3C(ch, scope, cov.c_str(), cls, sub.c_str(), c.integer()));
+         const ClassRef k(c);
+         c.out(sel::selwt3C(ch, scope, k.name.c_str(), k.cls, k.sub.c_str(), c.integer()));
        }},
       {"selwt4C", [](Call& c) {
          const int ch = c.integer();
          int rec = c.integer();
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
-         sel::selwt4C(ch, &rec, cov.c_str(), cls, sub.c_str(), c.integer());
+         const ClassRef k(c);
+         sel::selwt4C(ch, &rec, k.name.c_str(), k.cls, k.sub.c_str(), c.integer());
          c.out(rec);
        }},
       {"selcpyC", [](Call& c) {
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
+         const ClassRef k(c);
          const int from = c.integer();
-         sel::selcpyC(cov.c_str(), cls, sub.c_str(), from, c.integer());
+         sel::selcpyC(k.name.c_str(), k.cls, k.sub.c_str(), from, c.integer());
        }},
       {"seljoinC", [](Call& c) {
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
+         const ClassRef k(c);
          const int op = c.integer(), a = c.integer(), b = c.integer();
-         c.out(sel::seljoinC(cov.c_str(), cls, sub.c_str(), op, a, b, c.integer()));
+         c.out(sel::seljoinC(k.name.c_str(), k.cls, k.sub.c_str(), op, a, b, c.integer()));
        }},
       {"selclcC", [](Call& c) { sel::selclcC(c.text().c_str()); }},
       {"selclsC", [](Call& c) { sel::selclsC(c.integer()); }},
       {"selmsgC", [](Call& c) {
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
+         const ClassRef k(c);
          const int nsel = c.integer(), ntot = c.integer();
          char line[256] = {};
-         sel::selmsgC(cov.c_str(), cls, sub.c_str(), nsel, ntot, line);
+         sel::selmsgC(k.name.c_str(), k.cls, k.sub.c_str(), nsel, ntot, line);
          c.out_text(line);
        }},
       {"selrdfmrgC", [](Call& c) {
@@ -198,19 +180,15 @@ const gkscript::Table& selection_value_routines() {
          c.out(sel::selrdfmrg2C(ch, mode, first, from, c.integer()));
        }},
       {"selrptC", [](Call& c) {
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
+         const ClassRef k(c);
          const int nsel = c.integer();
-         sel::selrptC(cov.c_str(), cls, sub.c_str(), nsel, c.integer());
+         sel::selrptC(k.name.c_str(), k.cls, k.sub.c_str(), nsel, c.integer());
        }},
       // selected sets by reference
       {"SELRD2", [](Call& c) {
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
+         const ClassRef k(c);
          int st = 0;
-         sel::SELRD2(cov, cls, sub, c.integer(), st);
+         sel::SELRD2(k.name, k.cls, k.sub, c.integer(), st);
          c.out(st);
        }},
       {"SELRD", [](Call& c) {
@@ -231,11 +209,9 @@ const gkscript::Table& selection_value_routines() {
        }},
       {"SELRST", [](Call& c) { int s[78] = {}; state_of(c, s); sel::SELRST(s); }},
       {"SELUBM", [](Call& c) {
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
+         const ClassRef k(c);
          const int map = c.integer(), nsel = c.integer();
-         sel::SELUBM(cov, cls, sub, map, nsel, c.integer());
+         sel::SELUBM(k.name, k.cls, k.sub, map, nsel, c.integer());
        }},
       {"SELUBW", [](Call& c) {
          const std::string cov = c.text();
@@ -265,20 +241,16 @@ const gkscript::Table& selection_value_routines() {
       // selection files
       {"SELWT3", [](Call& c) {
          const int ch = c.integer(), scope = c.integer();
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
+         const ClassRef k(c);
          int n = 0;
-         sel::SELWT3(ch, scope, cov, cls, sub, c.integer(), n);
+         sel::SELWT3(ch, scope, k.name, k.cls, k.sub, c.integer(), n);
          c.out(n);
        }},
       {"SELWT4", [](Call& c) {
          const int ch = c.integer();
          int rec = c.integer();
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
-         sel::SELWT4(ch, rec, cov, cls, sub, c.integer());
+         const ClassRef k(c);
+         sel::SELWT4(ch, rec, k.name, k.cls, k.sub, c.integer());
          c.out(rec);
        }},
       {"SELRDF2", [](Call& c) {
@@ -325,32 +297,26 @@ const gkscript::Table& selection_value_routines() {
          c.out(st);
        }},
       {"SELKYL", [](Call& c) {
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
+         const ClassRef k(c);
          const int mode = c.integer();
          const std::string key_name = c.text();
          const int key_cls = c.integer();
          const std::string key_sub = c.text(), item = c.text(), key_item = c.text();
          int n = 0, t = 0, st = 0;
-         sel::SELKYL(cov, cls, sub, mode, key_name, key_cls, key_sub, item, key_item, n, t, st);
+         sel::SELKYL(k.name, k.cls, k.sub, mode, key_name, key_cls, key_sub, item, key_item, n, t, st);
          c.out(n);
          c.out(t);
          c.out(st);
        }},
       {"SELSET", [](Call& c) {
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
+         const ClassRef k(c);
          const int f = c.integer();
-         sel::SELSET(cov, cls, sub, f, c.integer());
+         sel::SELSET(k.name, k.cls, k.sub, f, c.integer());
        }},
       {"SELSTW", [](Call& c) {
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
+         const ClassRef k(c);
          const int f = c.integer();
-         sel::SELSTW(cov, cls, sub, f, c.integer());
+         sel::SELSTW(k.name, k.cls, k.sub, f, c.integer());
        }},
       {"SELSHW", [](Call& c) {
          const std::string cov = c.text(), sub = c.text();
@@ -360,11 +326,9 @@ const gkscript::Table& selection_value_routines() {
          c.out(t);
        }},
       {"SELCPY", [](Call& c) {
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
+         const ClassRef k(c);
          const int from = c.integer();
-         sel::SELCPY(cov, cls, sub, from, c.integer());
+         sel::SELCPY(k.name, k.cls, k.sub, from, c.integer());
        }},
       // sorted-id lists
       {"APSINI", [](Call&) { sel::APSINI(); }},
