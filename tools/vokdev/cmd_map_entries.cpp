@@ -64,6 +64,18 @@ void fill_text(std::array<char, 16>& to, const std::string& from) {
   std::copy_n(from.begin(), std::min(from.size(), to.size()), to.begin());
 }
 
+// OVPGRDMARK and OVPGRDUNMARK: grid name, N and the polygon's x and y.
+template <class F>
+void grid_cells(Call& c, F routine) {
+  const std::string name = c.text();
+  const int n = c.integer();
+  std::vector<float> x, y;
+  points_xy(c, n, x, y);
+  int st = 0;
+  routine(name, n, x, y, st);
+  c.out(st);
+}
+
 }  // namespace
 
 const gkscript::Table& map_entry_routines() {
@@ -343,24 +355,8 @@ const gkscript::Table& map_entry_routines() {
                           static_cast<float>(b[3]), cell, st);
          c.out(st);
        }},
-      {"OVPGRDMARK", [](Call& c) {
-         const std::string name = c.text();
-         const int n = c.integer();
-         std::vector<float> x, y;
-         points_xy(c, n, x, y);
-         int st = 0;
-         mc::OVPGRDMARK(name, n, x, y, st);
-         c.out(st);
-       }},
-      {"OVPGRDUNMARK", [](Call& c) {
-         const std::string name = c.text();
-         const int n = c.integer();
-         std::vector<float> x, y;
-         points_xy(c, n, x, y);
-         int st = 0;
-         mc::OVPGRDUNMARK(name, n, x, y, st);
-         c.out(st);
-       }},
+      {"OVPGRDMARK", [](Call& c) { grid_cells(c, mc::OVPGRDMARK); }},
+      {"OVPGRDUNMARK", [](Call& c) { grid_cells(c, mc::OVPGRDUNMARK); }},
       {"OVPGRDTEST", [](Call& c) {
          const std::string name = c.text();
          const int n = c.integer();

@@ -43,6 +43,21 @@ void state_of(Call& c, int (&s)[78]) {
   std::copy(v.begin(), v.end(), s);
 }
 
+// BINSL22 and BINSL2: cover, subclass, kind, box; the bit map, count and
+// total.
+template <class F>
+void bin_select(Call& c, F routine) {
+  const std::string cov = c.text(), sub = c.text();
+  const int kind = c.integer();
+  double b[4];
+  box_of(c, b);
+  int map = 0, count = 0, total = 0;
+  routine(cov, sub, kind, b, map, count, total);
+  c.out(map);
+  c.out(count);
+  c.out(total);
+}
+
 }  // namespace
 
 const gkscript::Table& selection_value_routines() {
@@ -368,28 +383,8 @@ const gkscript::Table& selection_value_routines() {
       {"HIDCHK", [](Call& c) { c.out(sel::HIDCHK(c.integer()) ? 1 : 0); }},
       {"HIDINF", [](Call& c) { c.out(sel::HIDINF(c.integer())); }},
       // spatial bins
-      {"BINSL22", [](Call& c) {
-         const std::string cov = c.text(), sub = c.text();
-         const int kind = c.integer();
-         double b[4];
-         box_of(c, b);
-         int map = 0, count = 0, total = 0;
-         sel::BINSL22(cov, sub, kind, b, map, count, total);
-         c.out(map);
-         c.out(count);
-         c.out(total);
-       }},
-      {"BINSL2", [](Call& c) {
-         const std::string cov = c.text(), sub = c.text();
-         const int kind = c.integer();
-         double b[4];
-         box_of(c, b);
-         int map = 0, count = 0, total = 0;
-         sel::BINSL2(cov, sub, kind, b, map, count, total);
-         c.out(map);
-         c.out(count);
-         c.out(total);
-       }},
+      {"BINSL22", [](Call& c) { bin_select(c, sel::BINSL22); }},
+      {"BINSL2", [](Call& c) { bin_select(c, sel::BINSL2); }},
       {"BINOPN", [](Call& c) { int nodes = 0, st = 0; sel::BINOPN(c.text(), nodes, st); c.out(nodes); c.out(st); }},
       {"BINHDR", [](Call& c) {
          std::vector<int> dir;
