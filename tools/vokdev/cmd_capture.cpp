@@ -101,4 +101,11 @@ int capture(const std::vector<std::string>& a) {
 
 }  // namespace
 
+// "vokdev gk capdump FILE...": the dump above.
+int capture_dump_files(const std::vector<std::string>& files) {
+  std::vector<std::string> a{"dump"};
+  a.insert(a.end(), files.begin(), files.end());
+  return capture(a);
+}
+
 VOKDEV_COMMAND("capture", capture, "open|dump|bounds|exists|delete FILE...");

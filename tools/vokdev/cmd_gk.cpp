@@ -12,7 +12,8 @@
 // runs INCHES and TRIDNT 1 (world units are inches), creates the capture
 // file when asked, then runs one kernel call a line: the routine's name and
 // its arguments (numbers, "texts", [arrays]). An @name after the inputs
-// keeps an output array, and as an input passes it to a later call. Lines
+// keeps an output array (or, of a call without arrays, a single output),
+// and as an input passes it to a later call. Lines
 // that are blank or start with # are skipped. STORE FIRST LAST shows words
 // of the stroke-font store and its next free word. The graphic-file routines
 // (FDWPLT, REPLAY, GRAPLT, GRAEXI, GRAEXT) take their names as "texts".
@@ -22,7 +23,9 @@
 // Output: each request reaching the device as "DEV C|G|O|S code n values",
 // then the call's name with its outputs and result, then "error N" when a
 // kernel error is pending (it is cleared). Reals print with 9 significant
-// digits. Exit 0, or 1 when the script cannot run.
+// digits (whole numbers whole). Exit 0, or 1 when the script cannot run.
+//   vokdev gk capdump FILE...
+// dumps capture files as "vokdev capture dump" does.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -350,7 +353,9 @@ const std::map<std::string, Routine>& routines() {
       // stroke-font store, font commands and font files
       {"INIFNT", [](Call&) { vp::INIFNT(); }},
       {"ADDFNT", [](Call& c) {
-         const auto v = c.ints(8);
+         // Eight integers (or one array of eight).
+         std::vector<int> v;
+         for (double d : c.numbers(8)) v.push_back(static_cast<int>(std::lround(d)));
          vp::ADDFNT(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
        }},
       {"AADDCH", [](Call& c) {
@@ -521,11 +526,18 @@ const std::map<std::string, Routine>& routines() {
          c.out_text(t);
        }},
       {"UIOATI", [](Call& c) {
+         // N and the character codes as an [array], or as a "text".
          const int n = c.integer();
          std::vector<std::int32_t> codes;
-         const std::string t = c.text();
-         codes.resize(t.size());
-         vp::UIOSTI(static_cast<int>(t.size()), t, codes);
+         if (c.next_is_text()) {
+           const std::string t = c.text();
+           codes.resize(t.size());
+           vp::UIOSTI(static_cast<int>(t.size()), t, codes);
+         } else {
+           codes = c.ints();
+         }
+         if (n >= 1 && n <= 25 && codes.size() < static_cast<std::size_t>(n))
+           throw std::runtime_error("fewer codes than N");
          int v = 0, pos = 0;
          vp::UIOATI(n, codes, v, pos);
          c.out(v);
@@ -749,7 +761,7 @@ int gk_run(const std::vector<std::string>& args, const std::function<void()>& de
     std::fprintf(stderr, "cannot create capture file %s\n", capture.c_str());
     return 1;
   }
-  int rc = gkscript::run_lines(in, {&routines(), &gkscript::graphic_file_routines()});
+  int rc = gkscript::run_lines(in, {&routines(), &gkscript::graphic_file_routines(), &gkscript::kernel_more_routines()});
   if (!capture.empty()) vp::capture_close();
   if (!snap.empty() && !snap_canvas(snap)) rc = 1;
   if (!test_device && plot.empty() && vp::iglsta.device_switch != 0) {
@@ -772,6 +784,7 @@ int gk_run(const std::vector<std::string>& args, const std::function<void()>& de
 }  // namespace
 
 int gk_polygons(const std::vector<std::string>& args);
+int capture_dump_files(const std::vector<std::string>& files);
 
 // "vokdev gk run"'s arguments, for the tools that replay through the kernel;
 // DEVICE_OPENED is called once the device is open, before the script runs.
@@ -785,6 +798,7 @@ int gk(const std::vector<std::string>& args) {
   if (!args.empty() &&
       (args[0] == "dice" || args[0] == "rectclip" || args[0] == "ringclean" || args[0] == "trapezoids"))
     return gk_polygons(args);
+  if (!args.empty() && args[0] == "capdump") return capture_dump_files({args.begin() + 1, args.end()});
   if (args.empty() || args[0] != "run") {
     std::fprintf(stderr, "%s", kRunUsage);
     return 1;
@@ -797,7 +811,7 @@ int gk(const std::vector<std::string>& args) {
 VOKDEV_COMMAND("gk", gk,
                "run [--device test[,KEY=VALUE...]|MODEL[,VARIANT]] [--plot FILE] [--capture FILE] [--canvas WxH] "
                "[--snap FILE] [--out FILE] [--hardcopy TYPE FILE] SCRIPT | dice [--limit N] [--trapezoids] [FILE] | "
-               "rectclip XMIN YMIN XMAX YMAX [FILE] | ringclean [FILE] | trapezoids [FILE]");
+               "rectclip XMIN YMIN XMAX YMAX [FILE] | ringclean [FILE] | trapezoids [FILE] | capdump FILE...");
 
 namespace gkscript {
 

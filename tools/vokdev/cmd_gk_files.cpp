@@ -1,11 +1,20 @@
 // The graphic-file routines for "vokdev gk run": drawing plot files,
 // capture files, picture directories and metafiles into the page, and their
-// kind and extent.
+// kind and extent; the picture directory and the plot-file library; and the
+// kernel routines the main table lacks (option values, device requests,
+// journal records, the environment save, the terminal drivers' entries and
+// the image replay).
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "gk_script.hpp"
+#include "mapcomp/mapcomp.hpp"
+#include "vplib/kernel.hpp"
+#include "vplib/picdir.hpp"
 #include "vplib/picsys.hpp"
+#include "vplib/tektronix.hpp"
 #include "vplib/workstations.hpp"
 
 namespace gkscript {
@@ -47,6 +56,136 @@ const Table& graphic_file_routines() {
          c.out(scale[1]);
          c.out(st);
        }},
+      // picture directories and metafiles
+      {"GRAPLM", [](Call& c) {
+         const float scale = c.real();
+         float w = 0, h = 0;
+         vp::GRAPLM(scale, w, h, c.real());
+         c.out(w);
+         c.out(h);
+       }},
+      {"GRAPL2", [](Call& c) {
+         const std::vector<double> b = c.numbers(4);
+         float x1 = static_cast<float>(b[0]), y1 = static_cast<float>(b[1]), x2 = static_cast<float>(b[2]),
+               y2 = static_cast<float>(b[3]);
+         vp::GRAPL2(x1, y1, x2, y2, c.real());
+         c.out_array(std::vector<float>{x1, y1, x2, y2});
+       }},
+      {"GRAPL1", [](Call& c) {
+         const float scale = c.real();
+         float x = 0, y = 0;
+         vp::GRAPL1(scale, x, y, c.real());
+         c.out(x);
+         c.out(y);
+       }},
+      {"cgmplt", [](Call& c) {
+         const std::string name = c.text();
+         const float s = c.real(), x = c.real(), y = c.real(), f = c.real();
+         int st = 0;
+         vp::cgmplt(name, s, x, y, f, st);
+         c.out(st);
+       }},
+      {"PICPLT", [](Call& c) {
+         float b[4] = {0, 0, 0, 0};
+         int st = 0;
+         vp::PICPLT(c.text(), b[0], b[1], b[2], b[3], st);
+         c.out_array(std::vector<float>(b, b + 4));
+         c.out(st);
+       }},
+      {"epsbox", [](Call& c) {
+         int box[4] = {0, 0, 0, 0};
+         int st = 0;
+         vp::epsbox(c.text(), box, st);
+         c.out_array(std::vector<int>(box, box + 4));
+         c.out(st);
+       }},
+      {"fexist", [](Call& c) { int st = 0; vp::fexist(c.text(), st); c.out(st); }},
+      {"PIESTA", [](Call& c) { int open = 0, flagged = 0; vp::PIESTA(open, flagged); c.out(open); c.out(flagged); }},
+      {"PICEXI", [](Call& c) { int st = 0; vp::PICEXI(c.text(), st); c.out(st); }},
+      {"PICENT", [](Call& c) {
+         std::string element;
+         int kind = 0, st = 0;
+         vp::PICENT(c.integer(), element, kind, st);
+         c.out_text(element);
+         c.out(kind);
+         c.out(st);
+       }},
+      {"PICNAM", [](Call& c) { vp::PICNAM(c.text()); }},
+      {"PICGNM", [](Call& c) { std::string name; vp::PICGNM(name, 128); c.out_text(name); }},
+      // the plot-file library
+      {"PLTINI", [](Call&) { mc::PLTINI(); }},
+      {"PLTOPN", [](Call& c) { int st = 0; mc::PLTOPN(c.text(), st); c.out(st); }},
+      {"PLTCLS", [](Call&) { mc::PLTCLS(); }},
+      {"PLTBEG", [](Call&) { mc::PLTBEG(); }},
+      {"PLTPLT", [](Call& c) { const float x = c.real(), y = c.real(); mc::PLTPLT(x, y, c.integer()); }},
+      {"PLTPEN", [](Call& c) { mc::PLTPEN(c.integer()); }},
+      {"PLTSYM", [](Call& c) {
+         const float x = c.real(), y = c.real(), h = c.real();
+         const std::string t = c.text();
+         const float a = c.real();
+         mc::PLTSYM(x, y, h, t, a, c.integer());
+       }},
+  };
+  // clang-format on
+  return table;
+}
+
+namespace {
+
+// The words of a device request: N and an [array] of at least N numbers.
+std::vector<double> words(Call& c, int& n) {
+  n = c.integer();
+  std::vector<double> v = c.array();
+  if (n < 0 || v.size() < static_cast<std::size_t>(n)) throw std::runtime_error("fewer values than the count");
+  return v;
+}
+
+}  // namespace
+
+const Table& kernel_more_routines() {
+  // clang-format off
+  static const Table table{
+      {"VALOFS", [](Call& c) { float v = 0; vp::VALOFS(c.integer(), v); c.out(v); }},
+      {"DDOUT", [](Call& c) {
+         const int function = c.integer(), count = c.integer();
+         const std::vector<std::int32_t> ints = c.ints();
+         const std::vector<float> reals = c.reals();
+         vp::DDOUT(function, count, ints, reals);
+       }},
+      {"PSCAP", [](Call& c) {
+         const int op = c.integer(), ni = c.integer();
+         const std::vector<std::int32_t> ints = c.ints(static_cast<std::size_t>(std::max(ni, 0)));
+         const int nr = c.integer();
+         const std::vector<float> reals = c.reals(static_cast<std::size_t>(std::max(nr, 0)));
+         vp::PSCAP(op, ni, ints, nr, reals);
+       }},
+      {"EMDASH", [](Call& c) {
+         const float a = c.real(), b = c.real(), d = c.real();
+         vp::EMDASH(a, b, d, c.real());
+       }},
+      {"SVEGRA", [](Call& c) {
+         const int n = std::clamp(c.integer(), 0, 4096);
+         std::vector<float> a(static_cast<std::size_t>(n), 0.0f);
+         vp::SVEGRA(n, a);
+         c.out_array(a);
+       }},
+      {"SVETRN", [](Call& c) {
+         const int n = std::clamp(c.integer(), 0, 4096);
+         std::vector<float> a(static_cast<std::size_t>(n), 0.0f);
+         vp::SVETRN(n, a);
+         c.out_array(a);
+       }},
+      {"UIOMRK", [](Call&) { vp::UIOMRK(); }},
+      {"DC014", [](Call& c) { const int code = c.integer(); int n = 0; const auto v = words(c, n); vp::DC014(code, n, v); }},
+      {"DG014", [](Call& c) { const int code = c.integer(); int n = 0; const auto v = words(c, n); vp::DG014(code, n, v); }},
+      {"UTDLOD", [](Call& c) {
+         const int model = c.integer();
+         int found = 0;
+         vp::UTDLOD(model, c.integer(), found);
+         c.out(found);
+       }},
+      {"UTDCTL", [](Call& c) { const int code = c.integer(); int n = 0; const auto v = words(c, n); vp::UTDCTL(code, n, v); }},
+      {"IMGREP", [](Call& c) { vp::IMGREP(c.integer()); }},
   };
   // clang-format on
   return table;

@@ -42,6 +42,33 @@
 #include "vplib/symbols/colour.hpp"
 #include "win32/gdi.hpp"
 
+namespace vokdev_hc {
+
+// A colour "c:C,M,Y,K[,T]" (per cent, -1 absent) or "i:N" (a device colour
+// index) as a colour word; false for any other text or a bad colour.
+bool scene_colour(const std::string& s, vp::Colour& word) {
+  if (s.rfind("i:", 0) == 0) {
+    const long n = std::strtol(s.c_str() + 2, nullptr, 10);
+    word = vp::colour_word_pack({static_cast<std::int16_t>(std::clamp<long>(n, 0, 32767)), 0, 0, 0, 0, 0});
+    return true;
+  }
+  if (s.rfind("c:", 0) != 0) return false;
+  float v[5] = {0, 0, 0, 0, 0};
+  if (std::sscanf(s.c_str() + 2, "%f,%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3], &v[4]) < 4) return false;
+  // Tints outside 0..100 (knockout, mask) are packed as they are.
+  int status = 0;
+  vp::CMYKCLR(v[0], v[1], v[2], v[3], std::clamp(v[4], 0.0f, 100.0f), word, status);
+  if (status != 0) return false;
+  if (v[4] < 0 || v[4] > 100) {
+    auto vals = vp::colour_word_values(word);
+    vals[5] = static_cast<std::int16_t>(std::clamp(std::lround(v[4] * 320), -32000L, 32767L));
+    word = vp::colour_word_pack(vals);
+  }
+  return true;
+}
+
+}  // namespace vokdev_hc
+
 namespace {
 
 using namespace win32;
@@ -521,26 +548,8 @@ struct Scene {
     vp::Colour colour() {
       const std::string& s = next();
       vp::Colour word{};
-      if (s.rfind("i:", 0) == 0) {
-        const long n = std::strtol(s.c_str() + 2, nullptr, 10);
-        return vp::colour_word_pack({static_cast<std::int16_t>(std::clamp<long>(n, 0, 32767)), 0, 0, 0, 0, 0});
-      }
-      if (s.rfind("c:", 0) == 0) {
-        float v[5] = {0, 0, 0, 0, 0};
-        if (std::sscanf(s.c_str() + 2, "%f,%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3], &v[4]) < 4)
-          scene.fail("bad colour: " + s);
-        // Tints outside 0..100 (knockout, mask) are packed as they are.
-        int status = 0;
-        vp::CMYKCLR(v[0], v[1], v[2], v[3], std::clamp(v[4], 0.0f, 100.0f), word, status);
-        if (status != 0) scene.fail("bad colour: " + s);
-        if (v[4] < 0 || v[4] > 100) {
-          auto vals = vp::colour_word_values(word);
-          vals[5] = static_cast<std::int16_t>(std::clamp(std::lround(v[4] * 320), -32000L, 32767L));
-          word = vp::colour_word_pack(vals);
-        }
-        return word;
-      }
-      scene.fail("bad colour: " + s);
+      if (!vokdev_hc::scene_colour(s, word)) scene.fail("bad colour: " + s);
+      return word;
     }
     std::vector<std::int32_t> vertices(int n) {
       if (n < 0 || n > 1000000) scene.fail("bad vertex count");
@@ -901,4 +910,4 @@ int hc(const std::vector<std::string>& args) {
 
 VOKDEV_COMMAND("hc", hc,
                "plot SCENE OUT --type T [--options FILE] [--page W H] [--png FILE --dpi D] | opt FILE QUERY... | "
-               "tek SCRIPT OUT [--model 4010|4014] [--rate R] [--input BYTES] | devcl SCRIPT");
+               "tek SCRIPT OUT [--model 4010|4014] [--rate R] [--input BYTES|@FILE] | devcl SCRIPT");

@@ -1,7 +1,8 @@
 // vokdev hc tek: runs the storage-tube terminal driver on a script and
 // writes the bytes it hands to the terminal line into a file; the line's
-// input comes from a file of bytes. vokdev hc devcl: runs the plot-file
+// input is given as bytes or as a file of bytes. vokdev hc devcl: runs the plot-file
 // workstation's colour table on a script.
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -20,7 +21,8 @@ namespace vokdev_hc {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vokdev hc tek SCRIPT OUT [--model 4010|4014] [--rate R] [--input BYTES]\n"
+    "usage: vokdev hc tek SCRIPT OUT [--model 4010|4014] [--rate R] [--input BYTES|@FILE]\n"
+    "  BYTES: the line's input itself (\\r \\n \\t \\e \\\\ \\xHH for others); @FILE: a file of them\n"
     "  script lines: move X Y | draw X Y (per cent of the terminal's address range) |\n"
     "                text T | out TYPE N | input TYPE N | send\n";
 
@@ -32,6 +34,37 @@ struct Line {
 
 void report_error() {
   if (const int e = vp::IERRNM(1); e != 0) std::printf("error %d\n", e);
+}
+
+// The bytes of --input BYTES: the characters themselves, with \r, \n, \t,
+// \e (escape), \\ and \xHH for the others; false on a bad escape.
+bool unescape(const std::string& text, std::vector<std::int32_t>& out) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c != '\\') {
+      out.push_back(c);
+      continue;
+    }
+    if (++i >= text.size()) return false;
+    switch (text[i]) {
+      case 'r': out.push_back('\r'); break;
+      case 'n': out.push_back('\n'); break;
+      case 't': out.push_back('\t'); break;
+      case 'e': out.push_back(27); break;
+      case '\\': out.push_back('\\'); break;
+      case 'x': {
+        const std::string hex = text.substr(i + 1, 2);
+        if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
+            !std::isxdigit(static_cast<unsigned char>(hex[1])))
+          return false;
+        out.push_back(static_cast<std::int32_t>(std::stoi(hex, nullptr, 16)));
+        i += 2;
+        break;
+      }
+      default: return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -61,14 +94,18 @@ int hc_tek(const std::vector<std::string>& args) {
     return 1;
   }
   Line line;
-  if (!input.empty()) {
-    std::ifstream bytes(input, std::ios::binary);
+  if (input.size() > 1 && input[0] == '@') {
+    const std::string file = input.substr(1);
+    std::ifstream bytes(file, std::ios::binary);
     if (!bytes) {
-      std::fprintf(stderr, "cannot read %s\n", input.c_str());
+      std::fprintf(stderr, "cannot read %s\n", file.c_str());
       return 1;
     }
     for (std::istreambuf_iterator<char> it(bytes), end; it != end; ++it)
       line.in.push_back(static_cast<unsigned char>(*it));
+  } else if (!input.empty() && !unescape(input, line.in)) {
+    std::fprintf(stderr, "bad escape in --input %s\n", input.c_str());
+    return 2;
   }
   const vp::TerminalLine seam{[](std::span<const std::int32_t> b, void* self) {
                                 auto* l = static_cast<Line*>(self);
@@ -161,13 +198,27 @@ namespace {
 constexpr const char* kDevclUsage =
     "usage: vokdev hc devcl SCRIPT\n"
     "  script lines: count N | init | define I COLOUR | colour COLOUR\n"
-    "  COLOUR: a device index N, or C M Y K in per cent\n";
+    "  COLOUR: a device index N, or C M Y K in per cent, or i:N or c:C,M,Y,K[,T]\n";
 
 int g_saved_count = -1;
 
+}  // namespace
+
+bool scene_colour(const std::string& s, vp::Colour& word);
+
+namespace {
+
 // A colour word from the rest of a line: one number is a device index, four
-// are C, M, Y, K in per cent.
+// are C, M, Y, K in per cent; or one word in the scene's forms, "i:N" or
+// "c:C,M,Y,K[,T]".
 bool colour_word(std::istringstream& words, vp::Colour& word) {
+  const auto at = words.tellg();
+  if (std::string w; words >> w && (w.rfind("c:", 0) == 0 || w.rfind("i:", 0) == 0)) {
+    std::string more;
+    return !(words >> more) && scene_colour(w, word);
+  }
+  words.clear();
+  words.seekg(at);
   std::vector<float> v;
   for (float x = 0; words >> x;) v.push_back(x);
   int status = 0;

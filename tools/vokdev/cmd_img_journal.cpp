@@ -1,5 +1,5 @@
 // vokdev img journal OUT FILE [--type T] [--class 0|1|2] [--packed]
-//                    [--transform A B C D E F] [--drape]
+//                    [--transform A B C D E F] [--drape] [--rgb B1 B2 B3]
 //   Opens the capture file OUT and writes one image record group of the
 //   decoded image: the image-begins record through the kernel's writer,
 //   then the transformation (or the draped-image marker), the box, the size,
@@ -10,6 +10,9 @@
 //   (the image's own, else the grey ramp the display gives it) and packed
 //   rows of the pixel values. --packed only names what classes 1 and 2
 //   always write: the journal reader takes plain rows with class 0.
+//   --rgb opens the bands B1, B2 and B3 of a multi-band image as red, green
+//   and blue, which class 0 packs into each pixel (values of more than eight
+//   bits by their top eight).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -30,7 +33,7 @@ namespace {
 int journal_usage() {
   std::fprintf(stderr,
                "usage: vokdev img journal OUT FILE [--type T] [--class 0|1|2] [--packed] "
-               "[--transform A B C D E F] [--drape]\n");
+               "[--transform A B C D E F] [--drape] [--rgb B1 B2 B3]\n");
   return 2;
 }
 
@@ -52,7 +55,8 @@ bool real(const std::string& s, double& v) {
 
 int img_journal(const std::vector<std::string>& a) {
   int type = 0, colour_class = 0;
-  bool packed = false, drape = false;
+  bool packed = false, drape = false, rgb = false;
+  int bands[3] = {1, 2, 3};
   double t[6] = {1, 0, 0, 1, 0, 0};
   std::vector<std::string> plain;
   for (std::size_t i = 1; i < a.size(); ++i) {
@@ -63,6 +67,10 @@ int img_journal(const std::vector<std::string>& a) {
     else if (w == "--class" && need(1)) ok = whole(a[++i], colour_class) && colour_class >= 0 && colour_class <= 2;
     else if (w == "--packed") packed = true;
     else if (w == "--drape") drape = true;
+    else if (w == "--rgb" && need(3)) {
+      rgb = true;
+      for (int& b : bands) ok = ok && whole(a[++i], b);
+    }
     else if (w == "--transform" && need(6)) {
       for (double& v : t) ok = ok && real(a[++i], v);
     } else if (w.rfind("--", 0) == 0) ok = false;
@@ -74,6 +82,10 @@ int img_journal(const std::vector<std::string>& a) {
   // and plain rows with class 0.
   if (packed && colour_class == 0) {
     std::fprintf(stderr, "Packed rows go with the colour classes 1 and 2\n");
+    return 2;
+  }
+  if (rgb && colour_class != 0) {
+    std::fprintf(stderr, "Three bands go with colour class 0\n");
     return 2;
   }
   packed = colour_class != 0;
@@ -88,8 +100,11 @@ int img_journal(const std::vector<std::string>& a) {
     file = full;
   }
   vp::ImageContext ctx;
-  if (vp::img_open(ctx, file.c_str(), type, 0, 0, nullptr, nullptr) != 1) {
-    vp::img_close(ctx);
+  const int opened = rgb ? vp::img_open_bands(ctx, file.c_str(), type, bands[0], bands[1], bands[2], 0, nullptr, nullptr)
+                         : vp::img_open(ctx, file.c_str(), type, 0, 0, nullptr, nullptr);
+  auto close = [&] { rgb ? vp::img_close_bands(ctx) : vp::img_close(ctx); };
+  if (opened != 1) {
+    close();
     std::fprintf(stderr, "%s cannot be opened\n", file.c_str());
     return 1;
   }
@@ -104,13 +119,13 @@ int img_journal(const std::vector<std::string>& a) {
   ctx.last_col_bit = static_cast<int>(ctx.last_col * bits % 8);
   ctx.win_row_bytes = ctx.last_col_byte + 1;
   ctx.win_row_words = (ctx.win_row_bytes + 3) / 4;
-  if (vp::img_alloc_pixel_row(ctx) != 1) {
-    vp::img_close(ctx);
+  if ((rgb ? vp::img_alloc_band_rows(ctx) : vp::img_alloc_pixel_row(ctx)) != 1) {
+    close();
     return 1;
   }
   vp::reset_row_fetch(ctx);
   if (vp::capture_create(out) != 0) {
-    vp::img_close(ctx);
+    close();
     std::fprintf(stderr, "cannot create capture file %s\n", out.c_str());
     return 1;
   }
@@ -127,7 +142,9 @@ int img_journal(const std::vector<std::string>& a) {
   // The colours the display gives the values: the image's map, else a grey
   // ramp over the values of its depth (white and black for one bit).
   std::vector<unsigned char> red, green, blue;
-  if (ctx.cmap.count > 0 && ctx.cmap.red && ctx.cmap.green && ctx.cmap.blue) {
+  if (rgb) {
+    // the bands are the colours
+  } else if (ctx.cmap.count > 0 && ctx.cmap.red && ctx.cmap.green && ctx.cmap.blue) {
     const auto n = static_cast<std::size_t>(ctx.cmap.count);
     red.assign(ctx.cmap.red.get(), ctx.cmap.red.get() + n);
     green.assign(ctx.cmap.green.get(), ctx.cmap.green.get() + n);
@@ -141,7 +158,7 @@ int img_journal(const std::vector<std::string>& a) {
   }
   const int count = colour_class != 0 ? static_cast<int>(red.size()) : 0;
   if (colour_class != 0 && count == 0) {
-    vp::img_close(ctx);
+    close();
     vp::capture_close();
     std::fprintf(stderr, "The image has no colour map for class %d\n", colour_class);
     return 1;
@@ -161,10 +178,24 @@ int img_journal(const std::vector<std::string>& a) {
       status = 1;
       break;
     }
-    for (int c = 0; c < ctx.cols; ++c)
-      values[std::size_t(c)] = ctx.bits <= 8    ? ctx.cur_pixel8[c]
-                               : ctx.bits <= 16 ? ctx.cur_pixel16[c]
-                                                : ctx.cur_pixel32[c];
+    if (rgb) {
+      const int shift = ctx.bits > 8 ? ctx.bits - 8 : 0;
+      for (int c = 0; c < ctx.cols; ++c) {
+        std::uint32_t v = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+          const std::uint32_t b = ctx.bits <= 8    ? ctx.cur_band8[k][c]
+                                  : ctx.bits <= 16 ? ctx.cur_band16[k][c]
+                                                   : ctx.cur_band32[k][c];
+          v |= ((b >> shift) & 0xffu) << (8 * k);
+        }
+        values[std::size_t(c)] = v;
+      }
+    } else {
+      for (int c = 0; c < ctx.cols; ++c)
+        values[std::size_t(c)] = ctx.bits <= 8    ? ctx.cur_pixel8[c]
+                                 : ctx.bits <= 16 ? ctx.cur_pixel16[c]
+                                                  : ctx.cur_pixel32[c];
+    }
     if (colour_class == 0 && !red.empty())
       for (std::uint32_t& v : values) {
         const std::size_t i = v < red.size() ? v : red.size() - 1;
@@ -186,7 +217,7 @@ int img_journal(const std::vector<std::string>& a) {
   ok &= vp::img_write_end();
   vp::capture_close();
   const int rows = ctx.rows, cols = ctx.cols;
-  vp::img_close(ctx);
+  close();
   if (ok != 1) {
     std::fprintf(stderr, "The image records were not written\n");
     return 1;

@@ -7,8 +7,10 @@
 // the map composition routines, the selection routines or the kernel's,
 // printed with its outputs; the symbol routines and SYMDEF, which fills the
 // symbol tables, are cmd_map_symbols.cpp's.
-// Windows and canvases are numbers; boxes are four numbers; matrices print
-// as six values in column order.
+// Windows and canvases are numbers; boxes are four numbers or an array of
+// four; matrices print as six values in column order. CANCRE and CANSP2
+// take the position and size records as arrays of two and the event routine
+// by name.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -17,6 +19,7 @@
 
 #include "gk_script.hpp"
 #include "mapcomp/mapcomp.hpp"
+#include "mapcomp/symbol_windows.hpp"
 #include "projectsys/prjcmn.hpp"
 #include "vokdev.hpp"
 #include "voklib/page_state.hpp"
@@ -24,9 +27,14 @@
 
 bool prj_install_pair(const std::string& from, const std::string& to);
 const gkscript::Table& selection_routines();
+const gkscript::Table& selection_value_routines();
 const gkscript::Table& symbol_routines();
 std::string symdef_words(const std::string& line);
 const gkscript::Table& library_routines();
+const gkscript::Table& library_entry_routines();
+const gkscript::Table& map_entry_routines();
+const gkscript::Table& layer_entry_routines();
+const gkscript::Table& colour_routines();
 const gkscript::Table& layer_drawing_routines();
 
 namespace {
@@ -36,13 +44,27 @@ using gkscript::Table;
 
 void redraw_event(int window_id) { std::printf("REDRAW %d\n", window_id); }
 
+// A box: one array of four numbers, or four numbers.
 mc::Box box(Call& c) {
-  mc::Box b{};
-  for (double& v : b) v = c.num();
-  return b;
+  const std::vector<double> v = c.numbers(4);
+  return {v[0], v[1], v[2], v[3]};
 }
 
 void out_box(Call& c, const mc::Box& b) { c.out_array(b); }
+
+// The position and size records of a canvas: two arrays of two numbers
+// ([-99999 0] and [0 0]: none given).
+mc::CanvasPlace place_of(Call& c) {
+  mc::CanvasPlace p;
+  const std::vector<double> at = c.numbers(2), size = c.numbers(2);
+  p.position = {static_cast<int>(at[0]), static_cast<int>(at[1])};
+  p.size = {static_cast<int>(size[0]), static_cast<int>(size[1])};
+  return p;
+}
+
+// The event routine of a canvas, by name: "SYWDRW" the symbol windows'
+// drawer, any other name the tool's own, which prints "REDRAW id".
+mc::EventRoutine event_of(Call& c) { return c.text() == "SYWDRW" ? mc::SYWDRW : redraw_event; }
 
 const Table& map_routines() {
   // clang-format off
@@ -142,17 +164,23 @@ const Table& map_routines() {
       // canvas windows
       {"CANCRE", [](Call& c) {
          const std::string title = c.text();
+         const int reserved = c.integer();
+         const mc::CanvasPlace place = place_of(c);
          const int cls = c.integer();
+         const mc::EventRoutine event = event_of(c);
          int n = 0, s = 0;
-         mc::CANCRE(title, 0, mc::CanvasPlace{}, cls, redraw_event, n, s);
+         mc::CANCRE(title, reserved, place, cls, event, n, s);
          c.out(n);
          c.out(s);
        }},
       {"CANSP2", [](Call& c) {
          const std::string title = c.text();
+         const int reserved = c.integer();
+         const mc::CanvasPlace place = place_of(c);
          const double x1 = c.num(), y1 = c.num(), x2 = c.num(), y2 = c.num();
+         const int cls = c.integer();
          int id = 0;
-         mc::CANSP2(title, 0, mc::CanvasPlace{}, x1, y1, x2, y2, c.integer(), redraw_event, id);
+         mc::CANSP2(title, reserved, place, x1, y1, x2, y2, cls, event_of(c), id);
          c.out(id);
        }},
       {"CANCIN", [](Call& c) {
@@ -298,7 +326,10 @@ int map_run(const std::vector<std::string>& args) {
   while (std::getline(in, line)) text += symdef_words(line) + '\n';
   std::istringstream lines(text);
   const int rc =
-      gkscript::run_lines(lines, {&symbol_routines(), &map_routines(), &selection_routines(), &library_routines(),
+      gkscript::run_lines(lines, {&symbol_routines(), &map_routines(), &selection_routines(),
+                                  &selection_value_routines(), &library_routines(), &library_entry_routines(),
+                                  &map_entry_routines(), &colour_routines(),
+                                  &layer_entry_routines(),
                                   &layer_drawing_routines(), &gkscript::kernel_routines()});
   if (!capture.empty()) vp::capture_close();
   std::fflush(stdout);

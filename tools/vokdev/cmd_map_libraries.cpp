@@ -5,6 +5,7 @@
 // Routines by reference keep their upper-case names; the entries by value
 // their own (liballC, libstaC, ...). VOKHOME names the installation whose
 // "maplibs" workspace holds the catalog LIBRARIES.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -125,7 +126,8 @@ const gkscript::Table& library_routines() {
        }},
       {"LIBBXS", [](Call& c) {
          double b[4];
-         for (double& v : b) v = c.num();
+         const std::vector<double> v = c.numbers(4);
+         std::copy(v.begin(), v.end(), b);
          sel::LIBBXS(b);
        }},
       {"QLIBSL", [](Call& c) { c.out(sel::QLIBSL() ? 1 : 0); }},
@@ -216,7 +218,8 @@ const gkscript::Table& library_routines() {
       {"lsltypeC", [](Call& c) { sel::lsltypeC(c.integer()); }},
       {"lslboxC", [](Call& c) {
          double box[4];
-         for (double& v : box) v = c.num();
+         const std::vector<double> v = c.numbers(4);
+         std::copy(v.begin(), v.end(), box);
          sel::lslboxC(box, c.integer());
        }},
       {"lsleqsC", [](Call& c) {
@@ -385,28 +388,6 @@ const gkscript::Table& library_routines() {
          const int cls = c.integer();
          const std::string sub = c.text();
          c.out(sel::lslselclrC(mode, ref.c_str(), cls, sub.c_str(), c.integer()));
-       }},
-      {"selselC", [](Call& c) {
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
-         const int mode = c.integer();
-         const std::string expr = c.text();
-         int n = 0, t = 0;
-         const int st = sel::selselC(cov.c_str(), cls, sub.c_str(), mode, expr.c_str(), &n, &t);
-         c.out(n);
-         c.out(t);
-         c.out(st);
-       }},
-      {"qselctC", [](Call& c) { c.out(sel::qselctC(c.integer())); }},
-      {"selmemC", [](Call& c) {
-         const std::string cov = c.text();
-         const int cls = c.integer();
-         const std::string sub = c.text();
-         int n = 0, t = 0;
-         sel::selmemC(cov.c_str(), cls, sub.c_str(), &n, &t);
-         c.out(n);
-         c.out(t);
        }},
   };
   // clang-format on

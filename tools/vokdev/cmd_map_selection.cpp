@@ -1,6 +1,7 @@
 // The selection routines that "vokdev map run" scripts call, beside the map
 // composition and kernel routines. Covers, tables and selection files are
 // named relative to the working directory; boxes are four numbers.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ namespace {
 
 using gkscript::Call;
 
+// A box: one array of four numbers, or four numbers.
 void box_of(Call& c, double (&b)[4]) {
-  for (double& v : b) v = c.num();
+  const std::vector<double> v = c.numbers(4);
+  std::copy(v.begin(), v.end(), b);
 }
 
 // The numbers set in a bit map up to `last`.

@@ -117,9 +117,11 @@ const gkscript::Table& symbol_routines() {
       {"FNTCHK", [](Call& c) { int ok = 0; mc::FNTCHK(c.integer(), ok); c.out(ok); }},
       // drawing
       {"CPOLY", [](Call& c) {
+         const int n = c.integer();
          const std::vector<double> x = c.array(), y = c.array();
-         if (x.size() != y.size()) throw std::runtime_error("x and y differ in length");
-         recorded([&] { mc::CPOLY(static_cast<int>(x.size()), x.data(), y.data()); });
+         if (n < 0 || x.size() < static_cast<std::size_t>(n) || y.size() < static_cast<std::size_t>(n))
+           throw std::runtime_error("fewer x or y values than the count");
+         recorded([&] { mc::CPOLY(n, x.data(), y.data()); });
        }},
       {"CMARK", [](Call& c) {
          const double x = c.num(), y = c.num();

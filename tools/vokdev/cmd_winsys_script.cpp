@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "win32/kernel.hpp"
 #include "win32/user.hpp"
 #include "driver/canvas.hpp"
+#include "driver/colour.hpp"
 #include "driver/canvasdlg.hpp"
 #include "driver/displist.hpp"
 #include "driver/entry.hpp"
@@ -35,6 +38,7 @@
 #include "process/display_queries.hpp"
 #include "vplib/displaylist/capture.hpp"
 #include "winsys_script.hpp"
+#include "winsys_script_args.hpp"
 #include "xlib/bitmap.hpp"
 #include "xlib/keyedlist.hpp"
 #include "xlib/units.hpp"
@@ -45,175 +49,7 @@ namespace {
 
 using namespace win32;
 
-struct Arg {
-  enum Kind { Int, Real, Text, List, Out, Window } kind = Int;
-  long long i = 0;
-  double r = 0;
-  std::string text;
-  std::vector<double> list;
-  bool is_out = false;
-
-  long long as_int() const { return kind == Real ? static_cast<long long>(r) : i; }
-  double as_real() const { return kind == Int ? static_cast<double>(i) : r; }
-  template <class H>
-  H handle() const {
-    return reinterpret_cast<H>(static_cast<std::uintptr_t>(i));
-  }
-  template <class H>
-  void set_handle(H h) {
-    kind = Int;
-    i = static_cast<long long>(reinterpret_cast<std::uintptr_t>(h));
-  }
-  void set_int(long long v) {
-    kind = Int;
-    i = v;
-  }
-  void set_real(double v) {
-    kind = Real;
-    r = v;
-  }
-  void set_list(std::vector<double> v) {
-    kind = List;
-    list = std::move(v);
-  }
-  void set_text(std::string v) {
-    kind = Text;
-    text = std::move(v);
-  }
-  RECT rect() const {
-    RECT out{};
-    if (list.size() >= 4)
-      out = RECT{static_cast<LONG>(list[0]), static_cast<LONG>(list[1]), static_cast<LONG>(list[2]),
-                 static_cast<LONG>(list[3])};
-    return out;
-  }
-  void set_rect(const RECT& rc) {
-    kind = List;
-    list = {double(rc.left), double(rc.top), double(rc.right), double(rc.bottom)};
-  }
-  wsys::PageTransform page() const {
-    wsys::PageTransform p;
-    if (list.size() >= 6) {
-      p.a = float(list[0]), p.b = float(list[1]), p.c = float(list[2]);
-      p.d = float(list[3]), p.e = float(list[4]), p.f = float(list[5]);
-    }
-    return p;
-  }
-  std::vector<float> floats() const {
-    std::vector<float> out;
-    for (double v : list) out.push_back(static_cast<float>(v));
-    return out;
-  }
-  // A list of x, y pairs as points; `count` points at least, zero-filled.
-  std::vector<POINT> points(std::size_t count) const {
-    std::vector<POINT> out(count);
-    for (std::size_t k = 0; k < count && 2 * k + 1 < list.size(); ++k)
-      out[k] = POINT{static_cast<LONG>(list[2 * k]), static_cast<LONG>(list[2 * k + 1])};
-    return out;
-  }
-  void set_points(const POINT* p, std::size_t count) {
-    kind = List;
-    list.clear();
-    for (std::size_t k = 0; k < count; ++k) {
-      list.push_back(p[k].x);
-      list.push_back(p[k].y);
-    }
-  }
-  POINT point() const { return points(1)[0]; }
-  wsys::WorldTransform world() const {
-    wsys::WorldTransform w;
-    if (list.size() >= 6) w = wsys::WorldTransform{list[0], list[1], list[2], list[3], list[4], list[5]};
-    return w;
-  }
-};
-
-std::string show(const Arg& a) {
-  char buf[64];
-  switch (a.kind) {
-    case Arg::Int: std::snprintf(buf, sizeof buf, "%lld", a.i); return buf;
-    case Arg::Real: std::snprintf(buf, sizeof buf, "%g", a.r); return buf;
-    case Arg::Text: return "\"" + a.text + "\"";
-    case Arg::List: {
-      std::string s;
-      for (std::size_t k = 0; k < a.list.size(); ++k) {
-        std::snprintf(buf, sizeof buf, "%s%g", k ? "," : "", a.list[k]);
-        s += buf;
-      }
-      return s;
-    }
-    case Arg::Out: return "?";
-    case Arg::Window: return "W";
-  }
-  return "";
-}
-
-bool parse_number(const std::string& w, Arg& a) {
-  char* end = nullptr;
-  if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) {
-    a.set_int(static_cast<long long>(std::strtoull(w.c_str() + 2, &end, 16)));
-    return *end == '\0';
-  }
-  const long long v = std::strtoll(w.c_str(), &end, 10);
-  if (*end == '\0' && end != w.c_str()) {
-    a.set_int(v);
-    return true;
-  }
-  const double d = std::strtod(w.c_str(), &end);
-  if (*end == '\0' && end != w.c_str()) {
-    a.set_real(d);
-    return true;
-  }
-  return false;
-}
-
-bool split(const std::string& line, std::string& name, std::vector<Arg>& args, std::string& why) {
-  std::size_t p = 0;
-  auto skip = [&] {
-    while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
-  };
-  skip();
-  while (p < line.size() && line[p] != ' ' && line[p] != '\t') name += line[p++];
-  for (skip(); p < line.size(); skip()) {
-    Arg a;
-    if (line[p] == '"') {
-      const std::size_t close = line.find('"', p + 1);
-      if (close == std::string::npos) {
-        why = "unclosed text";
-        return false;
-      }
-      a.kind = Arg::Text;
-      a.text = line.substr(p + 1, close - p - 1);
-      p = close + 1;
-    } else {
-      std::string w;
-      while (p < line.size() && line[p] != ' ' && line[p] != '\t') w += line[p++];
-      if (w == "?") {
-        a.kind = Arg::Out;
-        a.is_out = true;
-      } else if (w == "W") {
-        a.kind = Arg::Window;
-      } else if (w.find(',') != std::string::npos) {
-        a.kind = Arg::List;
-        std::size_t from = 0;
-        while (from <= w.size()) {
-          const std::size_t comma = std::min(w.find(',', from), w.size());
-          Arg item;
-          if (!parse_number(w.substr(from, comma - from), item)) {
-            why = "not a number list: " + w;
-            return false;
-          }
-          a.list.push_back(item.as_real());
-          from = comma + 1;
-        }
-      } else if (!parse_number(w, a)) {
-        why = "not an argument: " + w;
-        return false;
-      }
-    }
-    args.push_back(std::move(a));
-  }
-  return true;
-}
+using namespace script;
 
 struct Runner {
   HWND window = nullptr;
@@ -239,9 +75,124 @@ struct Runner {
       add_entries(all);
       add_dialogs(all);
       add_widgets(all);
+      add_colours(all);
+      add_form_fields(all);
       return all;
     }();
     return t;
+  }
+
+  // Reading and setting form fields, the form loop's ends, and modeless
+  // forms. Texts come back through a buffer of SIZE (an argument); fields
+  // and rectangles are ? outputs.
+  static void add_form_fields(std::map<std::string, Routine>& t) {
+    auto st = [](wsys::Status v) { return num(v); };
+    auto i16 = [](const Arg& a) { return static_cast<std::int16_t>(a.as_int()); };
+    auto i32 = [](const Arg& a) { return static_cast<std::int32_t>(a.as_int()); };
+    using A = std::vector<Arg>;
+    using Getter = wsys::Status (*)(std::int32_t, std::int16_t, char*, std::int16_t);
+    // NAME DIALOG ID ? SIZE
+    auto text_getter = [=](Getter get) {
+      return Routine{4, [=](Runner&, A& a) {
+                       const std::int16_t size = i16(a[3]);
+                       std::vector<char> text(static_cast<std::size_t>(std::max<int>(size, 1)), '\0');
+                       const auto v = get(i32(a[0]), i16(a[1]), text.data(), size);
+                       a[2].set_text(std::string(text.data(), strnlen(text.data(), text.size())));
+                       return st(v);
+                     }};
+    };
+    t["FormGetDisplayText"] = text_getter(wsys::FormGetDisplayText);
+    t["FormGetList"] = text_getter(wsys::FormGetList);
+    t["FormGetSymbolList"] = text_getter(wsys::FormGetSymbolList);
+    // NAME DIALOG ID "TEXT"
+    t["FormSetInputText"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetInputText(i32(a[0]), i16(a[1]), a[2].text.c_str())); }};
+    t["FormSetDisplayText"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetDisplayText(i32(a[0]), i16(a[1]), a[2].text.c_str())); }};
+    t["FormSetList"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetList(i32(a[0]), i16(a[1]), a[2].text.c_str())); }};
+    // NAME DIALOG ID VALUE
+    t["FormSetCheckBox"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetCheckBox(i32(a[0]), i16(a[1]), i32(a[2]))); }};
+    t["FormSetSymbolList"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetSymbolList(i32(a[0]), i16(a[1]), i32(a[2]))); }};
+    t["FormSetSymbolPick"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetSymbolPick(i32(a[0]), i16(a[1]), i32(a[2]))); }};
+    t["FormEnableControls"] = {3, [=](Runner&, A& a) { return st(wsys::FormEnableControls(i32(a[0]), i16(a[1]), i32(a[2]))); }};
+    // NAME DIALOG ID ?
+    t["FormGetCheckBox"] = {3, [=](Runner&, A& a) {
+                              std::int32_t state = 0;
+                              const auto v = wsys::FormGetCheckBox(i32(a[0]), i16(a[1]), state);
+                              a[2].set_int(state);
+                              return st(v);
+                            }};
+    t["FormListCount"] = {3, [=](Runner&, A& a) {
+                            std::int16_t n = 0;
+                            const auto v = wsys::FormListCount(i32(a[0]), i16(a[1]), n);
+                            a[2].set_int(n);
+                            return st(v);
+                          }};
+    t["ChoiceGroupOfButton"] = {3, [=](Runner&, A& a) {
+                                  std::int16_t field = 0;
+                                  const auto v = wsys::ChoiceGroupOfButton(i32(a[0]), i16(a[1]), field);
+                                  a[2].set_int(field);
+                                  return st(v);
+                                }};
+    t["ChoiceButtonsRelease"] = {1, [=](Runner&, A& a) { return st(wsys::ChoiceButtonsRelease(i32(a[0]))); }};
+    t["FormSetWindowFocus"] = {1, [=](Runner&, A& a) { return st(wsys::FormSetWindowFocus(i32(a[0]))); }};
+    // FormGetWindowRect DIALOG ?; FormClientSize DIALOG ?; FormScreenRect ?
+    t["FormGetWindowRect"] = {2, [=](Runner&, A& a) {
+                                RECT rc{};
+                                const auto v = wsys::FormGetWindowRect(i32(a[0]), rc);
+                                a[1].set_rect(rc);
+                                return st(v);
+                              }};
+    t["FormClientSize"] = {2, [=](Runner&, A& a) {
+                             RECT rc{};
+                             const auto v = wsys::FormClientSize(i32(a[0]), rc);
+                             a[1].set_rect(rc);
+                             return st(v);
+                           }};
+    t["FormScreenRect"] = {1, [=](Runner&, A& a) {
+                             RECT rc{};
+                             const auto v = wsys::FormScreenRect(rc);
+                             a[0].set_rect(rc);
+                             return st(v);
+                           }};
+    // FormEndLoop WINDOW CONTROL STATE; FormSetModeless WINDOW;
+    // FormClearModeless; PostControlCommand DIALOG-WINDOW CONTROL
+    t["FormEndLoop"] = {3, [=](Runner&, A& a) { return num(wsys::FormEndLoop(i32(a[0]), i32(a[1]), i32(a[2]))); }};
+    t["FormSetModeless"] = {1, [](Runner& r, A& a) { return num(wsys::FormSetModeless(r.w(a[0]))); }};
+    t["FormClearModeless"] = {0, [](Runner&, A&) { return num(wsys::FormClearModeless()); }};
+    t["PostControlCommand"] = {2, [](Runner& r, A& a) {
+                                 return num(wsys::PostControlCommand(r.w(a[0]), static_cast<std::int16_t>(a[1].as_int())));
+                               }};
+  }
+
+  // Colour words to device colours (six 16-bit fields, or the graphics
+  // code's three words), and the menu bar's height.
+  static void add_colours(std::map<std::string, Routine>& t) {
+    auto fields = [](const Arg& a) {
+      std::array<std::int16_t, 6> f{};
+      for (std::size_t k = 0; k < f.size() && k < a.list.size(); ++k) f[k] = static_cast<std::int16_t>(a.list[k]);
+      return f;
+    };
+    // ConvertColorWord F0,F1,F2,F3,F4,F5 ?
+    t["ConvertColorWord"] = {2, [=](Runner&, std::vector<Arg>& a) {
+                               const auto f = fields(a[0]);
+                               COLORREF device = 0;
+                               const COLORREF v = wsys::ConvertColorWord(f.data(), device);
+                               a[1].set_int(static_cast<long long>(device));
+                               return num(static_cast<long long>(v));
+                             }};
+    // ColorWordToDevice W1,W2,W3
+    t["ColorWordToDevice"] = {1, [](Runner&, std::vector<Arg>& a) {
+                                std::int32_t w[3] = {};
+                                for (std::size_t k = 0; k < 3 && k < a[0].list.size(); ++k)
+                                  w[k] = static_cast<std::int32_t>(static_cast<long long>(a[0].list[k]));
+                                return num(static_cast<long long>(wsys::ColorWordToDevice(w)));
+                              }};
+    // GetMenuBarHeight ?
+    t["GetMenuBarHeight"] = {1, [](Runner&, std::vector<Arg>& a) {
+                               std::int16_t h = 0;
+                               const auto v = wsys::GetMenuBarHeight(h);
+                               a[0].set_int(h);
+                               return num(v);
+                             }};
   }
 
   // The further form fields, menus from definitions and menu stores, the
@@ -259,10 +210,12 @@ struct Runner {
                                                                 i32(a[5]), i16(a[6]), i16(a[7]), i16(a[8])));
                              }};
     t["FormSetSlider"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetSlider(i32(a[0]), i16(a[1]), f32(a[2]))); }};
-    t["FormGetSlider"] = {3, [=](Runner&, A& a) {
-                            char text[64] = {};
-                            const auto v = wsys::FormGetSlider(i32(a[0]), i16(a[1]), text, sizeof text);
-                            a[2].set_text(text);
+    // FormGetSlider DIALOG ID ? SIZE: the value as text in a buffer of SIZE
+    t["FormGetSlider"] = {4, [=](Runner&, A& a) {
+                            const std::int16_t size = i16(a[3]);
+                            std::vector<char> text(static_cast<std::size_t>(std::max<int>(size, 1)), '\0');
+                            const auto v = wsys::FormGetSlider(i32(a[0]), i16(a[1]), text.data(), size);
+                            a[2].set_text(std::string(text.data(), strnlen(text.data(), text.size())));
                             return st(v);
                           }};
     // FormCreatePictureButton / FormCreateIconButton DIALOG ID "FILE" ROW COLUMN WIDTH HEIGHT
@@ -1380,9 +1333,58 @@ struct Runner {
     return true;
   }
 
+  // The words after a line's name as written: a "quoted" word loses its
+  // quotes and may hold blanks.
+  static std::vector<std::string> bare_words(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t p = text.find_first_not_of(" \t");
+    p = p == std::string::npos ? text.size() : text.find_first_of(" \t", p);
+    while (p < text.size()) {
+      p = text.find_first_not_of(" \t", p);
+      if (p == std::string::npos) break;
+      if (text[p] == '"') {
+        const std::size_t close = text.find('"', p + 1);
+        const std::size_t end = close == std::string::npos ? text.size() : close;
+        out.push_back(text.substr(p + 1, end - p - 1));
+        p = end == text.size() ? end : end + 1;
+      } else {
+        const std::size_t end = std::min(text.find_first_of(" \t", p), text.size());
+        out.push_back(text.substr(p, end - p));
+        p = end;
+      }
+    }
+    return out;
+  }
+
+  // show LINE ...: lines for the show buffer, one a word; snap FILE: the
+  // screen as PNG.
+  static bool show_or_snap(const std::string& name, const std::string& text) {
+    const std::vector<std::string> words = bare_words(text);
+    if (name == "show") {
+      int count = 0;
+      for (const std::string& w : words) count = vm::shwaddC(w.c_str());
+      std::printf("show -> %d\n", count);
+      return true;
+    }
+    if (words.size() != 1) {
+      std::fprintf(stderr, "vokdev win run: snap takes a FILE\n");
+      return false;
+    }
+    HDC dc = GetDC(nullptr);
+    std::string error;
+    const bool ok = SavePng(dc, words[0], error);
+    ReleaseDC(nullptr, dc);
+    if (!ok) std::fprintf(stderr, "vokdev win run: %s\n", error.c_str());
+    return ok;
+  }
+
   bool line(const std::string& text) {
     std::string name, why;
     std::vector<Arg> args;
+    const std::size_t b = text.find_first_not_of(" \t");
+    const std::string first =
+        b == std::string::npos ? std::string() : text.substr(b, text.find_first_of(" \t", b) - b);
+    if (first == "show" || first == "snap") return show_or_snap(first, text);
     if (!split(text, name, args, why)) {
       std::fprintf(stderr, "vokdev win run: %s: %s\n", text.c_str(), why.c_str());
       return false;
@@ -1395,24 +1397,6 @@ struct Runner {
       }
       std::printf("window -> W\n");
       return true;
-    }
-    if (name == "show") {  // show "LINE" ...: lines for the show buffer
-      int count = 0;
-      for (const Arg& a : args) count = vm::shwaddC(a.kind == Arg::Text ? a.text.c_str() : show(a).c_str());
-      std::printf("show -> %d\n", count);
-      return true;
-    }
-    if (name == "snap") {
-      if (args.size() != 1 || args[0].kind != Arg::Text) {
-        std::fprintf(stderr, "vokdev win run: snap takes a \"FILE\"\n");
-        return false;
-      }
-      HDC dc = GetDC(nullptr);
-      std::string error;
-      const bool ok = SavePng(dc, args[0].text, error);
-      ReleaseDC(nullptr, dc);
-      if (!ok) std::fprintf(stderr, "vokdev win run: %s\n", error.c_str());
-      return ok;
     }
     const auto& t = table();
     const auto it = t.find(name);

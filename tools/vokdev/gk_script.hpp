@@ -25,9 +25,14 @@ struct Arg {
   std::vector<double> array;
 };
 
+// Whole numbers print whole (a 32-bit word has ten digits, more than "%.9g"
+// keeps); others with nine significant digits.
 inline std::string real_text(double v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.9g", v + 0.0);  // no "-0"
+  if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0)
+    std::snprintf(buf, sizeof buf, "%.0f", v + 0.0);  // no "-0"
+  else
+    std::snprintf(buf, sizeof buf, "%.9g", v);
   return buf;
 }
 
@@ -129,6 +134,21 @@ class Call {
     if (out.size() < at_least) out.resize(at_least, 0);
     return out;
   }
+  // Whether the next input is a "text".
+  bool next_is_text() const { return pos_ < args_.size() && args_[pos_].kind == Arg::kText; }
+  // N numbers given as one array of N or as N numbers in a row (a box of
+  // four, a matrix of six).
+  std::vector<double> numbers(std::size_t n) {
+    if (pos_ < args_.size() && (args_[pos_].kind == Arg::kArray ||
+                                (args_[pos_].kind == Arg::kName && kept(args_[pos_].text).size() != 1))) {
+      std::vector<double> v = array();
+      if (v.size() != n) throw std::runtime_error("an array of " + std::to_string(n) + " numbers was expected");
+      return v;
+    }
+    std::vector<double> v(n);
+    for (double& x : v) x = num();
+    return v;
+  }
   vp::Colour colour() {
     // Three numbers or one array of three.
     if (pos_ < args_.size() && args_[pos_].kind == Arg::kArray) {
@@ -139,7 +159,10 @@ class Call {
     return {a, b, c};
   }
 
-  void out(double v) { shown_ += ' ' + real_text(v); }
+  void out(double v) {
+    shown_ += ' ' + real_text(v);
+    scalars_.push_back(v);
+  }
   void out_text(const std::string& t) { shown_ += " \"" + t + '"'; }
   template <class T>
   void out_array(const std::vector<T>& v) {
@@ -154,12 +177,18 @@ class Call {
     out_array(std::vector<T>(v.begin(), v.end()));
   }
 
-  // Binds the remaining @names to the output arrays in order.
+  // Binds the remaining @names to the output arrays in order; a call
+  // without output arrays binds them to its single values (a channel, a
+  // bit map) in order.
   void finish() {
     std::size_t k = 0;
     for (; pos_ < args_.size(); ++pos_) {
       const Arg& a = args_[pos_];
       if (a.kind != Arg::kName) throw std::runtime_error("too many arguments");
+      if (arrays_.empty() && k < scalars_.size()) {
+        kept_[a.text] = {scalars_[k++]};
+        continue;
+      }
       if (k >= arrays_.size()) throw std::runtime_error("no output array for @" + a.text);
       kept_[a.text] = arrays_[k++];
     }
@@ -183,6 +212,7 @@ class Call {
   std::map<std::string, std::vector<double>>& kept_;
   std::string shown_;
   std::vector<std::vector<double>> arrays_;
+  std::vector<double> scalars_;
 };
 
 using Routine = std::function<void(Call&)>;
@@ -193,6 +223,10 @@ const Table& kernel_routines();
 // Drawing and measuring graphic files (plot, capture and CGM files, picture
 // directories).
 const Table& graphic_file_routines();
+// The kernel routines beyond kernel_routines(): option values, device
+// requests, journal records, the environment save, the terminal drivers'
+// entries and the image replay.
+const Table& kernel_more_routines();
 // Runs the script's lines, each routine looked up in the tables in order;
 // prints each call and a pending kernel error. 0, or 1 when a line cannot run.
 int run_lines(std::istream& in, const std::vector<const Table*>& tables);

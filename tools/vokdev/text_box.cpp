@@ -8,8 +8,8 @@
 //   vokdev text parse TEXT
 //       "key K value V length L" for each escape of TEXT (escape "!").
 //   vokdev text typeset TEXT
-//       the box of TEXT laid out as type-set text and the kernel's error:
-//       "box ..." and "error N" (TYPENT).
+//       the box of TEXT laid out as type-set text and the kernel's error,
+//       on one line: "box X1 Y1 X2 Y2 error N" (TYPENT).
 #include "text_box.hpp"
 
 #include <array>
@@ -148,7 +148,7 @@ int typeset(const std::vector<std::string>& a) {
   vp::IERRNM(1);
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   vp::TYPENT(static_cast<int>(a[1].size()), a[1], x1, y1, x2, y2);
-  std::printf("box %.9g %.9g %.9g %.9g\nerror %d\n", x1, y1, x2, y2, vp::IERRNM(1));
+  std::printf("box %.9g %.9g %.9g %.9g error %d\n", x1, y1, x2, y2, vp::IERRNM(1));
   return 0;
 }
 

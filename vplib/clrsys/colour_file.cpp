@@ -231,6 +231,8 @@ int clrfile_color_describe(const Colour& word, std::string& text) {
   return 0;
 }
 
+ColourFile clrfile_open() { return ColourFile(open_colour_file(true)); }
+
 int clrfile_check_env() {
   const char* env = std::getenv("VMCOLORFILE");
   if (!env || !*env) return 1;

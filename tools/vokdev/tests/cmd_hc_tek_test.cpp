@@ -51,16 +51,20 @@ TEST(HcTek, AddressesInputAndRefusals) {
   // standard (10-bit) cursor report.
   testkit::write_bytes(dir / "answer.bytes", {'A', 48, 32, 40, 48});
   testkit::spit(dir / "b.scr", "input 3 1\nout 6 1\ninput 3 1\n");
-  const testkit::Outcome r = tek(dir, dir / "b.scr", {"--input", dir / "answer.bytes"});
-  ASSERT_EQ(r.code, 0) << r.err;
   std::ostringstream expect;
   expect << "point 50.0000 " << std::fixed;
   expect.precision(4);
   expect << 272 * 400.0 / 4096 << "\nerror 27222\nerror 27125\n";
-  EXPECT_EQ(r.out, expect.str()) << "the second input finds no answer";
-  const Bytes sent = testkit::read_bytes(dir / "out.bytes");
-  ASSERT_GE(sent.size(), 3u);
-  EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 3), (Bytes{31, 27, 5})) << "the position request";
+  // The same answer from the file and as the bytes themselves.
+  for (const std::string& input : {"@" + dir / "answer.bytes", std::string("A0 (0"), std::string("\\x410 (\\x30")}) {
+    const testkit::Outcome r = tek(dir, dir / "b.scr", {"--input", input});
+    ASSERT_EQ(r.code, 0) << input << ": " << r.err;
+    EXPECT_EQ(r.out, expect.str()) << input << ": the second input finds no answer";
+    const Bytes sent = testkit::read_bytes(dir / "out.bytes");
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 3), (Bytes{31, 27, 5})) << "the position request";
+  }
+  EXPECT_EQ(tek(dir, dir / "b.scr", {"--input", "A\\q"}).code, 2) << "a bad escape";
 }
 
 TEST(HcDevcl, ProcessColoursFindTheFixedEntriesAndIndicesStay) {
@@ -72,6 +76,13 @@ TEST(HcDevcl, ProcessColoursFindTheFixedEntriesAndIndicesStay) {
   EXPECT_EQ(r.out, "status 0\nvalue 0\nvalue 1\nvalue 2\nvalue 3\nvalue 4\nvalue 7\nvalue 2\n");
   EXPECT_EQ(r.code, 1) << "a line it cannot read";
   EXPECT_NE(r.err.find("bogus"), std::string::npos);
+  // The scene's colour forms give the same answers.
+  testkit::spit(dir / "d.scr",
+                "count -1\ninit\ncolour c:0,0,0,100,100\ncolour i:7\ndefine 2 c:0,0,100,0,100\n"
+                "colour c:0,0,100,0,100\ncolour c:1,2\n");
+  const testkit::Outcome f = testkit::run_program({kVokdev, "hc", "devcl", dir / "d.scr"}, dir);
+  EXPECT_EQ(f.out, "status 0\nvalue 1\nvalue 7\nvalue 2\n");
+  EXPECT_EQ(f.code, 1) << "a colour of two components";
 }
 
 // The test plot through the metafile driver: wmf2svg finds as many lines,

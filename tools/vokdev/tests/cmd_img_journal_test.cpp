@@ -273,4 +273,41 @@ TEST_F(ImgJournal, RefusalsAndDamagedJournals) {
   }
 }
 
+// A three-band image journalled with its bands as red, green and blue: each
+// class 0 row holds the three bands packed (red | green << 8 | blue << 16),
+// in the order the bands are named; the bands need class 0.
+TEST_F(ImgJournal, ThreeBandsPackIntoClassZeroRows) {
+  IMG_TOOL_NEED("ppmtobmp");
+  const int w = 5, h = 2;
+  std::string ppm = "P6\n5 2\n255\n";
+  for (int i = 0; i < w * h; ++i)
+    for (int k = 0; k < 3; ++k) ppm += static_cast<char>((i * 37 + k * 91 + 3) % 256);
+  testkit::spit(dir / "t.ppm", ppm);
+  ASSERT_EQ(img_tool::sh("ppmtobmp -bpp 24 " + dir / "t.ppm" + " > " + dir / "t.bmp").code, 0);
+  struct Case {
+    const char* bands;
+    int order[3];  // the colour band each of red, green and blue comes from
+  } cases[] = {{"1 2 3", {0, 1, 2}}, {"3 2 1", {2, 1, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bands);
+    const auto r = tool("img journal " + dir / "t" + " " + dir / "t.bmp --rgb " + c.bands);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> rows;
+    for (const std::string& l : group_lines(tool("capture dump " + dir / "t.GRA").out))
+      if (l.rfind("op 936 ", 0) == 0) rows.push_back(l);
+    ASSERT_EQ(rows.size(), std::size_t(h));
+    for (int y = 0; y < h; ++y) {
+      std::string expect = "op 936 5 0";
+      for (int x = 0; x < w; ++x) {
+        const std::size_t at = 3 * std::size_t(y * w + x);
+        const auto band = [&](int k) { return std::uint32_t(static_cast<unsigned char>(ppm[11 + at + std::size_t(k)])); };
+        expect += " " + std::to_string(band(c.order[0]) | band(c.order[1]) << 8 | band(c.order[2]) << 16);
+      }
+      EXPECT_EQ(rows[std::size_t(y)], expect) << "row " << y;
+    }
+  }
+  EXPECT_EQ(tool("img journal " + dir / "u " + dir / "t.bmp --rgb 1 2 3 --class 1").code, 2);
+  EXPECT_EQ(tool("img journal " + dir / "u " + dir / "t.bmp --rgb 1 2").code, 2);
+}
+
 }  // namespace

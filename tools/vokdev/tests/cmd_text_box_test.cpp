@@ -2,6 +2,7 @@
 // escapes through vokdev text box, loc, parse and typeset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -256,7 +257,10 @@ TEST(TextTypeset, ErrorsOfTheLayout) {
     in >> word >> x0 >> y0 >> x1 >> y1;
     return y1 - y0;
   };
-  const double one = height(run({"typeset", "AB!LIN;"}));
+  const std::string line = run({"typeset", "AB!LIN;"});
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << "the result on one line: " << line;
+  EXPECT_NE(line.find(" error 0\n"), std::string::npos) << line;
+  const double one = height(line);
   EXPECT_GT(one, 0);
   EXPECT_NEAR(height(run({"typeset", "AB!LIN;CD!LIN;"})), 2 * one, 1e-6);
   EXPECT_EQ(height(run({"typeset", "AB!END;CD!LIN;"})), 0);

@@ -1,6 +1,7 @@
 // CMYK colour words and the named-colour file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -48,6 +49,33 @@ TEST_F(ColourFile, NamesFindColoursInAnySpelling) {
   int n = 0;
   vm::MESLST(vm::FStr(text, 400), n);
   vm::MESON();
+  EXPECT_NE(text.find("Cannot open VMCOLORFILE " + (dir_ / "absent")), std::string::npos) << text;
+  EXPECT_NE(text.find("Default colorfile will be used."), std::string::npos) << text;
+}
+
+// The colour file opened: the named one; when that cannot be opened, the
+// installation's after the two messages (none here: no installation file).
+TEST_F(ColourFile, OpenTakesTheNamedFileElseTheInstallations) {
+  {
+    const vp::ColourFile f = vp::clrfile_open();
+    ASSERT_TRUE(f);
+    char line[64] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, f.get()), nullptr);
+    EXPECT_EQ(std::string(line), "0 100 100 0 'Fire Red'\n");
+  }
+  ::setenv("VMCOLORFILE", (dir_ / "absent").c_str(), 1);
+  const char* home = std::getenv("VOKHOME");
+  const std::string saved = home ? home : "";
+  ::setenv("VOKHOME", dir_.path().c_str(), 1);
+  vm::MESOFF(2);
+  vm::MESCLR();
+  EXPECT_FALSE(vp::clrfile_open());
+  std::string text(400, ' ');
+  int n = 0;
+  vm::MESLST(vm::FStr(text, 400), n);
+  vm::MESON();
+  if (home) ::setenv("VOKHOME", saved.c_str(), 1);
+  else ::unsetenv("VOKHOME");
   EXPECT_NE(text.find("Cannot open VMCOLORFILE " + (dir_ / "absent")), std::string::npos) << text;
   EXPECT_NE(text.find("Default colorfile will be used."), std::string::npos) << text;
 }

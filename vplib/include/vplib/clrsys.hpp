@@ -5,6 +5,8 @@
 // half (vplib/symbols/colour.hpp); 32000 is 100 per cent.
 #pragma once
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,13 @@ int clrfile_color_name(const Colour& word, std::string& name, float& tint);
 int clrfile_color_spec(const Colour& word, std::string& text);
 int clrfile_color_describe(const Colour& word, std::string& text);
 int clrfile_check_env();
+// The colour file opened for reading ($VMCOLORFILE, or the installation's
+// after the two messages when that cannot be opened), or none.
+struct ColourFileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using ColourFile = std::unique_ptr<std::FILE, ColourFileCloser>;
+ColourFile clrfile_open();
 int clrfile_normalize_name(std::string_view name, std::string& out);
 int clrfile_names_equal(std::string_view a, std::string_view b);
 // 0 for a colour line (four numbers and a name), 1 otherwise.

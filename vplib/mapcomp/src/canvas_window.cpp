@@ -13,7 +13,7 @@
 #include "driver/entry.hpp"
 #include "mapcomp/device_colours.hpp"
 #include "mapcomp/mapcomp.hpp"
-#include "value_entries.hpp"
+#include "mapcomp/value_entries.hpp"
 #include "neighbours.hpp"
 #include "vplib/kernel.hpp"
 

@@ -9,6 +9,7 @@
 #include "mapcomp/current_symbols.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "mapcomp/overposting.hpp"
+#include "mapcomp/symbol_drawing.hpp"
 #include "mapcomp/symbol_windows.hpp"
 
 namespace mc {
@@ -27,8 +28,7 @@ void GETFRAME4LABEL(std::string_view title, int& window_id);
 void MARKDISPLAYLISTS();
 
 // ---- other neighbours ----
-double DRPVAL(int code);
-void DRPPGE(float x1, float y1, float x2, float y2);
+// DRPVAL and DRPPGE are mapcomp/symbol_drawing.hpp's.
 int VXQDLS();
 void UPDFLG(int flag);
 int update_flag();

@@ -1,6 +1,6 @@
 // The entries that take values. Doubles bound for routines that keep singles
 // are rounded to single precision here.
-#include "value_entries.hpp"
+#include "mapcomp/value_entries.hpp"
 
 #include <algorithm>
 #include <string>

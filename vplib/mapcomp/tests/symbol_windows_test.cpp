@@ -7,7 +7,7 @@
 
 #include "mapcomp/current_symbols.hpp"
 #include "mapcomp/symbol_drawing.hpp"
-#include "../src/value_entries.hpp"
+#include "mapcomp/value_entries.hpp"
 #include "mapcomp_fixture.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
 #include "vplib/shade.hpp"

@@ -1,6 +1,6 @@
 // The entries that take values, the map boxes of the current canvas and the
 // quadtree failure mark.
-#include "../src/value_entries.hpp"
+#include "mapcomp/value_entries.hpp"
 
 #include "mapcomp_fixture.hpp"
 

@@ -64,7 +64,7 @@ TEST_F(DialogTool, MenusSlidersAndTheMessageDialogs) {
       "DlgAttachMenu 5 0\n"
       "FormCreateSlider 5 9 0 1 0.1 0 20 1 1\n"
       "FormSetSlider 5 9 0.3\n"
-      "FormGetSlider 5 9 ?\n"
+      "FormGetSlider 5 9 ? 16\n"
       "FormCreateStatusLine 5 20 \"Ready\"\n"
       "FormShowWindow 5 1\n"
       "FormMessageLoop ? ? ?\n"
@@ -81,7 +81,7 @@ TEST_F(DialogTool, MenusSlidersAndTheMessageDialogs) {
                      "dblclick \"c\"\n"
                      "click \"Quit\"\n");
   ASSERT_EQ(r.code, 0) << r.err << r.out;
-  const char* lines[] = {"FormGetSlider -> 1 5 9 \"0.300\"\n", "FormMessageLoop -> 1001 5 -2 1001\n",
+  const char* lines[] = {"FormGetSlider -> 1 5 9 \"0.300\" 16\n", "FormMessageLoop -> 1001 5 -2 1001\n",
                          "FormMessageLoop -> 1001 5 2 1001\n", "FormMessageLoop -> 0 6 3 0\n",
                          "MessageDialogWait -> -2\n"};
   std::size_t at = 0;

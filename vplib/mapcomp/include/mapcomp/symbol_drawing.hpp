@@ -53,7 +53,9 @@ void BATDRW(int on);
 void DRPLIN(std::span<const double> xy, int n, int mode, int flag);
 void DRPMRK(const double (&point)[3]);
 void DRPPLY(int n, const double* x, const double* y);
-// (DRPPGE and DRPVAL answer with the other neighbours of the page setters.)
+// The page setters' hook and the draping value query (always 0.0).
+void DRPPGE(float x1, float y1, float x2, float y2);
+double DRPVAL(int code);
 
 // (OVPMRK and LDRPNT are mapcomp/overposting.hpp's.)
 

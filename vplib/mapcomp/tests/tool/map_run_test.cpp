@@ -159,8 +159,8 @@ TEST_F(MapRun, OnlyTheRecordedWindowsSetUpIsCaptured) {
 }
 
 TEST_F(MapRun, CanvasLimitsAndZoomingBack) {
-  std::string script = "CANCRE \"v\" 11\n";
-  for (int i = 2; i <= 21; ++i) script += "CANCRE \"v\" 1\n";
+  std::string script = "CANCRE \"v\" 0 [-99999 0] [0 0] 11 \"REDRAW\"\n";
+  for (int i = 2; i <= 21; ++i) script += "CANCRE \"v\" 0 [-99999 0] [0 0] 1 \"REDRAW\"\n";
   script += "MAPEXT 0 0 100 75\nCANRBX\nCANZM2 0 4 0 0 0 0\nCANRBX\nCANZM2 0 5 0 0 0 0\nCANRBX\n";
   const testkit::Outcome r = run(script, {"--device", kDisplay});
   ASSERT_EQ(r.code, 0) << r.err;

@@ -74,7 +74,7 @@ TEST_F(MapSymbolsRun, PatternsTilesAndSymbolWindows) {
   const std::vector<std::string> got = calls(
       "CSHINI\nMAPLMT 0 0 10 7.5\nMAPEXT 0 0 10 7.5\nCUNITS 2\n"
       "SYMDEF SHADE 40 type=4 size-pair=0.1,0.1 gap-pair=0.4,0.4\nCSHSYM 40\n"
-      "CPOLY [1 2 2 1 1] [1 1 2 2 1]\n"
+      "CPOLY 5 [1 2 2 1 1] [1 1 2 2 1]\n"
       "CSHTLD \"nowhere.bmp\"\nQOVPST\nVALOVF 7\n"
       "SYMDEF MARKER 3 size-pair=0.2,0.1\nSYWOPN 2 \"0,3\" 1 2 7001\nSYWDRW 7001\nSYWPCK 7001 1 0.2\n"
       "SYWKUR 7001\nSYWEXI 2 4\n",
