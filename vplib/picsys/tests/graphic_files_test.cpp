@@ -203,6 +203,7 @@ class GraphicFiles : public ::testing::Test {
   void TearDown() override {
     mc::PLTCLS();
     vp::set_map_composition(nullptr);
+    vok::set_valpge(nullptr);
   }
   // Opens plot file OUT on device 1039 variant 2, world units inches.
   void plot_device(const std::string& out) {

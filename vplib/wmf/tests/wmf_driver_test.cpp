@@ -69,6 +69,9 @@ class WmfDriver : public ::testing::Test {
  protected:
   void SetUp() override {
     vp::opt_clear();
+    // The page is the one below, not a map composition's that an earlier
+    // test of the process installed.
+    vok::set_valpge(nullptr);
     vok::pgecmn = vok::PageState{};
     vok::pgecmn.values[3] = 1;
     vok::pgecmn.values[8] = 0;
