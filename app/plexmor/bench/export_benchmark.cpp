@@ -24,6 +24,9 @@
 // programs (default: this build's bin directory); export_hashes.sh uses it
 // to compare the output files of two builds.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -335,9 +338,23 @@ const char* const kRouteCcf =
 struct Generated {
   testkit::TempDir dir{"plx-xgen-"};
   std::string cov, ccf, why;
-  Generated(const std::string& description, const std::string& coverage, const char* control) : cov(coverage) {
-    if (!vmfix::build(description, dir.path(), why)) return;
-    why.clear();
+  // The description is made and built in a child process: the kernel
+  // counts the resident set of this process at each spawn into the peak of
+  // the program spawned, so this one must not grow.
+  template <class Describe>
+  Generated(Describe describe, const std::string& coverage, const char* control) : cov(coverage) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      std::string error;
+      if (vmfix::build(describe(), dir.path(), error)) _exit(0);
+      testkit::spit(dir / "fixture.err", error);
+      _exit(1);
+    }
+    int ws = 0;
+    if (pid < 0 || waitpid(pid, &ws, 0) != pid || !WIFEXITED(ws) || WEXITSTATUS(ws) != 0) {
+      why = "the coverage was not built: " + testkit::slurp(dir / "fixture.err");
+      return;
+    }
     testkit::spit(dir / (cov + "/prj.adf"), testkit::slurp(std::string(PLX_SOURCE_DIR) + "/tests/data/export/geo.prj"));
     if (control) {
       ccf = dir / "exp.ccf";
@@ -375,13 +392,14 @@ void run_generated(benchmark::State& state, const Generated& g, const std::strin
 
 void BM_GridExport(benchmark::State& state) {
   const int k = grid_side(state.range(0));
-  const Generated g(grid(k), "ws/g", nullptr);
+  const Generated g([k] { return grid(k); }, "ws/g", nullptr);
   run_generated(state, g, "arcs " + std::to_string(state.range(0)));
   state.counters["arcs"] = 2.0 * k * (k - 1);
 }
 
 void BM_RouteExport(benchmark::State& state) {
-  const Generated g(routes(static_cast<int>(state.range(0))), "ws/r", kRouteCcf);
+  const int n = static_cast<int>(state.range(0));
+  const Generated g([n] { return routes(n); }, "ws/r", kRouteCcf);
   run_generated(state, g, "routes " + std::to_string(state.range(0)));
   state.counters["routes"] = static_cast<double>(state.range(0));
 }
@@ -418,6 +436,12 @@ double growth(const std::string& a, double na, const std::string& b, double nb) 
 
 void print_figures() {
   const auto& f = figures();
+  rusage self{};
+  getrusage(RUSAGE_SELF, &self);
+  // A spawned program's peak includes the resident set of its parent at the
+  // spawn (the kernel counts the parent's pages until the exec).
+  std::printf("benchmark's own peak %.1f MiB (a floor of every peak below)\n",
+              static_cast<double>(self.ru_maxrss) / 1024.0);
   for (const auto& [name, fig] : f)
     std::printf("%-16s median %9.3f s  peak %8.1f MiB%s\n", name.c_str(), fig.median(),
                 static_cast<double>(fig.peak_kb) / 1024.0, fig.failed ? "  FAILED" : "");
@@ -449,10 +473,10 @@ int write_outputs(const fs::path& dir) {
   if (!s.export_all("vdb", seconds, peak)) return 1;
   fs::copy(s.dir / "vdb", out / "sample", fs::copy_options::recursive);
   testkit::Measured m;
-  const Generated g(grid(grid_side(100000)), "ws/g", nullptr);
+  const Generated g([] { return grid(grid_side(100000)); }, "ws/g", nullptr);
   if (!g.why.empty() || !g.export_to("db/lib", m)) return 1;
   fs::copy(g.dir / "db", out / "grid", fs::copy_options::recursive);
-  const Generated r(routes(10000), "ws/r", kRouteCcf);
+  const Generated r([] { return routes(10000); }, "ws/r", kRouteCcf);
   if (!r.why.empty() || !r.export_to("db/lib", m)) return 1;
   fs::copy(r.dir / "db", out / "routes", fs::copy_options::recursive);
   return 0;
