@@ -149,6 +149,9 @@ TEST(CoverageExport, EdgesCarryTheirNeighboursAndEveryRingWalksBackToItsStart) {
        "net",
        {{1, 1, 2, 0, 0, 1, 2}, {2, 1, 3, 0, 0, 2, 3}, {3, 4, 1, 0, 0, 1, 3}, {4, 5, 5, 0, 0, 4, 4}}},
       {"isl.vmfix", "isl", {{1, 1, 1, 2, 1, 1, 1}, {2, 2, 2, 3, 2, 2, 2}}},
+      // The direction of an arc whose vertex next to the node lies on it
+      // comes from the vertex after.
+      {"doubled.vmfix", "doubled", {{1, 1, 2, 0, 0, 1, 2}, {2, 3, 1, 0, 0, 3, 2}, {3, 1, 4, 0, 0, 3, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
