@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <memory>
 #include <vector>
@@ -26,6 +27,15 @@ namespace {
 struct ArcEnds {
   int n = 0;  // vertices; 0 for an arc that cannot be read
   double next[2][2] = {}, after[2][2] = {};  // [0 start, 1 end][x, y]
+  bool whole = true;                         // false: `after` not filled in
+};
+
+// What the pass over the arcs keeps of each: the vertices after the one
+// that lies on a node are needed only where that one is doubled, and are
+// read again then.
+struct NextVertices {
+  std::int32_t n = 0;
+  double next[2][2] = {};
 };
 
 ArcEnds ends_of(const vm::ArcRecord& rec) {
@@ -46,9 +56,11 @@ ArcEnds ends_of(const vm::ArcRecord& rec) {
 }
 
 // The neighbour search over arc ends that `ends_at(id, ends)` gives
-// (false when the arc cannot be read).
-template <class EndsAt>
-int neighbour_about(EndsAt&& ends_at, int arc, int node, double x, double y, std::int32_t& neighbour) {
+// (false when the arc cannot be read); `whole_at` gives them with the
+// vertices after the next ones.
+template <class EndsAt, class WholeAt>
+int neighbour_about(EndsAt&& ends_at, WholeAt&& whole_at, int arc, int node, double x, double y,
+                    std::int32_t& neighbour) {
   neighbour = 0;
   std::vector<std::int32_t> list;
   if (natlstC(node, list) != 0) {
@@ -85,6 +97,10 @@ int neighbour_about(EndsAt&& ends_at, int arc, int node, double x, double y, std
     double dx = kx - nx, dy = ky - ny;
     if (dx == 0 && dy == 0) {
       if (e.n <= 2) vm::fatalC(" Point segment detected.");
+      if (!e.whole && (!whole_at(std::abs(entry), e) || e.n <= 2)) {
+        vm::informC("  winged_edge: error reading ARC file.");
+        return -1;
+      }
       dx = e.after[side][0] - nx;
       dy = e.after[side][1] - ny;
       if (dx == 0 && dy == 0) vm::fatalC(" Point segment detected. ");
@@ -115,8 +131,8 @@ bool read_ends(int channel, int id, vm::ArcRecord& rec, ArcEnds& e) {
 
 int winged_edge(int channel, int arc, int node, double x, double y, std::int32_t& neighbour) {
   auto rec = std::make_unique<vm::ArcRecord>();
-  return neighbour_about([&](int id, ArcEnds& e) { return read_ends(channel, id, *rec, e); }, arc, node, x, y,
-                         neighbour);
+  auto read = [&](int id, ArcEnds& e) { return read_ends(channel, id, *rec, e); };
+  return neighbour_about(read, read, arc, node, x, y, neighbour);
 }
 
 int export_edge(std::string_view coverage, std::string_view vpf_path, std::string_view tile, int level,
@@ -199,21 +215,28 @@ int export_edge(std::string_view coverage, std::string_view vpf_path, std::strin
   // The ends of every arc, read in one pass: the neighbour search at each
   // node looks at every arc there, and reading them one by one out of order
   // costs a read of the file's block each time.
-  std::vector<ArcEnds> arc_ends;
+  std::vector<NextVertices> arc_ends;
   auto spare = std::make_unique<vm::ArcRecord>();
   if (level > 0 && !empty) {
     const int count = std::max(vm::arcrecC(ch), 0);
     arc_ends.resize(static_cast<std::size_t>(count) + 1);
+    ArcEnds e;
     for (int id = 1; id <= count; ++id)
-      if (!read_ends(ch, id, *spare, arc_ends[static_cast<std::size_t>(id)])) arc_ends[static_cast<std::size_t>(id)] = {};
+      if (read_ends(ch, id, *spare, e)) {
+        NextVertices& v = arc_ends[static_cast<std::size_t>(id)];
+        v.n = e.n;
+        std::memcpy(v.next, e.next, sizeof v.next);
+      }
     vm::arcrewC(ch);
   }
+  auto whole_at = [&](int id, ArcEnds& e) { return read_ends(ch, id, *spare, e); };
   auto ends_at = [&](int id, ArcEnds& e) {
-    if (id >= 1 && static_cast<std::size_t>(id) < arc_ends.size()) {
-      e = arc_ends[static_cast<std::size_t>(id)];
-      return e.n >= 1;
-    }
-    return read_ends(ch, id, *spare, e);
+    if (id < 1 || static_cast<std::size_t>(id) >= arc_ends.size()) return whole_at(id, e);
+    const NextVertices& v = arc_ends[static_cast<std::size_t>(id)];
+    e.n = v.n;
+    std::memcpy(e.next, v.next, sizeof e.next);
+    e.whole = false;
+    return e.n >= 1;
   };
   vpf::row_type erow = vpf::row_malloc_init(edg), brow = vpf::row_malloc_init(ebr);
   int status = 0;
@@ -247,8 +270,8 @@ int export_edge(std::string_view coverage, std::string_view vpf_path, std::strin
     const vm::ArcRecord self = *rec;
     if (level > 0 && n >= 2) {
       std::int32_t left = 0, right = 0;
-      if (neighbour_about(ends_at, k, fnode, xy[2], xy[3], left) == 0) xp::put_key(edg, erow.get(), c_le, left);
-      if (neighbour_about(ends_at, k, tnode, xy[2 * (n - 2)], xy[2 * (n - 2) + 1], right) == 0)
+      if (neighbour_about(ends_at, whole_at, k, fnode, xy[2], xy[3], left) == 0) xp::put_key(edg, erow.get(), c_le, left);
+      if (neighbour_about(ends_at, whole_at, k, tnode, xy[2 * (n - 2)], xy[2 * (n - 2) + 1], right) == 0)
         xp::put_key(edg, erow.get(), c_re, right);
     }
     xp::put_coords(edg, erow.get(), c_xy, xy.data(), n);
