@@ -284,6 +284,7 @@ int export_edge(std::string_view coverage, std::string_view vpf_path, std::strin
     if (vpf::write_next_row(erow.get(), edg) < 0) status = -1;
   }
   vm::arcclsC(ch);
+  std::vector<NextVertices>().swap(arc_ends);  // gone before the indexes read the tables
   vpf::vpf_close_table(edg);
   vpf::vpf_close_table(ebr);
   xp::index_table(edg_path, cc);
