@@ -18,7 +18,8 @@
 //
 //   plexmor_export_benchmark [--benchmark_...]
 //   plexmor_export_benchmark --outputs=DIR   (no timing: leaves the exports of
-//       the sample, of 100,000 arcs and of 10,000 routes under DIR/out)
+//       the sample, of 100,000 arcs and of 10,000 routes under DIR/out, and
+//       the imported sample with the control files of its exports in DIR/work)
 //
 // PLX_BIN_DIR names the directory of vokrun, plexmor and the topology
 // programs (default: this build's bin directory); export_hashes.sh uses it
@@ -34,7 +35,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testkit/files.hpp"
@@ -60,15 +63,16 @@ std::string bin_dir() {
 }
 
 struct Figures {
-  std::vector<double> seconds;
+  std::vector<double> seconds, cpu;
   long peak_kb = 0;
   bool failed = false;
-  double median() const {
-    if (seconds.empty()) return 0;
-    std::vector<double> s = seconds;
+  static double median_of(std::vector<double> s) {
+    if (s.empty()) return 0;
     std::sort(s.begin(), s.end());
     return s.size() % 2 ? s[s.size() / 2] : (s[s.size() / 2 - 1] + s[s.size() / 2]) / 2;
   }
+  double median() const { return median_of(seconds); }
+  double median_cpu() const { return median_of(cpu); }
 };
 std::map<std::string, Figures>& figures() {
   static std::map<std::string, Figures> f;
@@ -95,19 +99,30 @@ std::string stem_of(const std::string& table) { return table.substr(0, table.fin
 // The workspace of the eleven imported coverages and the control file of
 // each export, made once.
 struct Sample {
-  testkit::TempDir dir{"plx-xlib-"};
+  std::unique_ptr<testkit::TempDir> tmp;
+  std::string root;  // the directory of the workspace and the control files
+  std::string at(std::string_view rel) const { return root + "/" + std::string(rel); }
   struct Export {
     std::string cov, target, ccf;
   };
   std::vector<Export> exports;
   std::string why;  // why there is none
-  Sample() {
+  // In `where` (made afresh) or in a temporary directory.
+  explicit Sample(const std::string& where = {}) {
+    if (where.empty()) {
+      tmp = std::make_unique<testkit::TempDir>("plx-xlib-");
+      root = tmp->path();
+    } else {
+      root = where;
+      fs::remove_all(root);
+      fs::create_directories(root);
+    }
     if (!fs::is_directory(kLibrary)) {
       why = "no sample VPF library";
       return;
     }
-    fs::create_directories(dir / "ws");
-    testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+    fs::create_directories(at("ws"));
+    testkit::spit(at("imp.ccf"), "IMPORT\nTIN IGNORE\nEND\n");
     const std::string lib = kLibrary.string();
     static const char* const words[] = {"", "ARC", "POLY", "", "POINT", "NODE"};
     for (const std::string name : kCoverages) {
@@ -116,9 +131,9 @@ struct Sample {
       const bool pnt = vpf::vpfexist_in(prim, "fac") && vpf::vpfexist_in(prim, "end");
       const testkit::Measured m =
           testkit::run_measured({bin_dir() + "/vokrun", "plexmor", "VPFIMPORT", "COVER", prim, "ws/" + name,
-                                 dir / "imp.ccf", "0"},
-                                dir.path(), dir / "import.log");
-      const std::string out = testkit::slurp(dir / "import.log");
+                                 at("imp.ccf"), "0"},
+                                root, at("import.log"));
+      const std::string out = testkit::slurp(at("import.log"));
       if (m.code != 0 || out.find("status: AOK") == std::string::npos) {
         why = "the import of " + name + " failed: " + out.substr(out.size() > 1000 ? out.size() - 1000 : 0);
         return;
@@ -156,24 +171,26 @@ struct Sample {
       if (pnt || !points) ccf += "FEATURECLASS POINT IGNORE\n";
       ccf += "FEATURECLASS ANNO IGNORE\nEND\n";
       const std::string library = name == "tileref" ? "ref" : "texash";
-      testkit::spit(dir / ("exp_" + name + ".ccf"), ccf);
-      exports.push_back({"ws/" + name, library + "/" + name, dir / ("exp_" + name + ".ccf")});
+      testkit::spit(at("exp_" + name + ".ccf"), ccf);
+      exports.push_back({"ws/" + name, library + "/" + name, at("exp_" + name + ".ccf")});
       if (pnt) {
-        testkit::spit(dir / ("exp_" + name + "pnt.ccf"), pnt_ccf + "END\n");
+        testkit::spit(at("exp_" + name + "pnt.ccf"), pnt_ccf + "END\n");
         exports.push_back(
-            {"ws/" + name + "pnt", library + "/" + name + "pnt", dir / ("exp_" + name + "pnt.ccf")});
+            {"ws/" + name + "pnt", library + "/" + name + "pnt", at("exp_" + name + "pnt.ccf")});
       }
     }
   }
   // Every export into `vdb` (a directory below this one's that must not
   // exist yet); the sum of the times and the largest peak.
-  bool export_all(const std::string& vdb, double& seconds, long& peak_kb) const {
+  bool export_all(const std::string& vdb, double& seconds, double& cpu, long& peak_kb) const {
     seconds = 0;
-    fs::create_directories(dir / vdb);
+    cpu = 0;
+    fs::create_directories(at(vdb));
     for (const Export& e : exports) {
       testkit::Measured m;
-      if (!export_coverage(dir.path(), e.cov, vdb + "/" + e.target, e.ccf, m)) return false;
+      if (!export_coverage(root, e.cov, vdb + "/" + e.target, e.ccf, m)) return false;
       seconds += m.seconds;
+      cpu += m.cpu_seconds;
       peak_kb = std::max(peak_kb, m.peak_kb);
     }
     return true;
@@ -195,15 +212,16 @@ void BM_ExportLibrary(benchmark::State& state) {
   static int round = 0;
   for (auto _ : state) {
     const std::string vdb = "vdb" + std::to_string(round++);
-    double seconds = 0;
-    if (!s.export_all(vdb, seconds, f.peak_kb)) {
+    double seconds = 0, cpu = 0;
+    if (!s.export_all(vdb, seconds, cpu, f.peak_kb)) {
       f.failed = true;
       state.SkipWithError("an export failed");
       break;
     }
-    fs::remove_all(s.dir / vdb);
+    fs::remove_all(s.at(vdb));
     state.SetIterationTime(seconds);
     f.seconds.push_back(seconds);
+    f.cpu.push_back(cpu);
   }
   state.counters["exports"] = static_cast<double>(s.exports.size());
   state.counters["peak_rss_MiB"] = static_cast<double>(f.peak_kb) / 1024.0;
@@ -247,6 +265,7 @@ void BM_Ogr2ogrGeoPackageToGeoPackage(benchmark::State& state) {
     }
     state.SetIterationTime(m.seconds);
     f.seconds.push_back(m.seconds);
+    f.cpu.push_back(m.cpu_seconds);
     f.peak_kb = std::max(f.peak_kb, m.peak_kb);
   }
   state.counters["peak_rss_MiB"] = static_cast<double>(f.peak_kb) / 1024.0;
@@ -385,6 +404,7 @@ void run_generated(benchmark::State& state, const Generated& g, const std::strin
     fs::remove_all(g.dir / fs::path(lib).parent_path().string());
     state.SetIterationTime(m.seconds);
     f.seconds.push_back(m.seconds);
+    f.cpu.push_back(m.cpu_seconds);
     f.peak_kb = std::max(f.peak_kb, m.peak_kb);
   }
   state.counters["peak_rss_MiB"] = static_cast<double>(f.peak_kb) / 1024.0;
@@ -443,8 +463,8 @@ void print_figures() {
   std::printf("benchmark's own peak %.1f MiB (a floor of every peak below)\n",
               static_cast<double>(self.ru_maxrss) / 1024.0);
   for (const auto& [name, fig] : f)
-    std::printf("%-16s median %9.3f s  peak %8.1f MiB%s\n", name.c_str(), fig.median(),
-                static_cast<double>(fig.peak_kb) / 1024.0, fig.failed ? "  FAILED" : "");
+    std::printf("%-16s median %9.3f s  cpu %9.3f s  peak %8.1f MiB%s\n", name.c_str(), fig.median(),
+                fig.median_cpu(), static_cast<double>(fig.peak_kb) / 1024.0, fig.failed ? "  FAILED" : "");
   if (f.count("export-library") && f.count("anchor") && f.at("anchor").median() > 0)
     std::printf("ratio export-library ours/anchor %.2f (peak %.1f MiB beside %.1f MiB)\n",
                 f.at("export-library").median() / f.at("anchor").median(),
@@ -463,15 +483,15 @@ int write_outputs(const fs::path& dir) {
   const fs::path out = dir / "out";
   fs::remove_all(out);
   fs::create_directories(out);
-  const Sample& s = sample();
+  const Sample s((dir / "work").string());
   if (!s.why.empty()) {
     std::fprintf(stderr, "%s\n", s.why.c_str());
     return 1;
   }
-  double seconds = 0;
+  double seconds = 0, cpu = 0;
   long peak = 0;
-  if (!s.export_all("vdb", seconds, peak)) return 1;
-  fs::copy(s.dir / "vdb", out / "sample", fs::copy_options::recursive);
+  if (!s.export_all("vdb", seconds, cpu, peak)) return 1;
+  fs::rename(s.at("vdb"), out / "sample");
   testkit::Measured m;
   const Generated g([] { return grid(grid_side(100000)); }, "ws/g", nullptr);
   if (!g.why.empty() || !g.export_to("db/lib", m)) return 1;
