@@ -21,7 +21,11 @@
 #     one (the imported target), or in a program whose VOK_STATIC_SYSTEM_LIBS
 #     property is ON its static archives with theirs (pkg-config --static).
 
-get_filename_component(VOK_SHARED_DIR ${CMAKE_SOURCE_DIR}/../shared ABSOLUTE)
+# A checkout elsewhere (a git worktree) names the shared data with
+# -DVOK_SHARED_DIR=DIR.
+if(NOT DEFINED VOK_SHARED_DIR)
+  get_filename_component(VOK_SHARED_DIR ${CMAKE_SOURCE_DIR}/../shared ABSOLUTE)
+endif()
 
 # Headers that only a folder's own code includes live in its src/: the
 # folder's libraries, tests, fuzzers and benchmarks see them, nothing else.

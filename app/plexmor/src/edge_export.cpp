@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "export_common.hpp"
@@ -17,7 +19,48 @@
 
 namespace plx {
 
-int winged_edge(int channel, int arc, int node, double x, double y, std::int32_t& neighbour) {
+namespace {
+
+// The vertices of an arc next to its ends, which the order of the arcs
+// about a node is taken from: at the start vertex 1, or vertex 2 where
+// vertex 1 lies on the node; at the end vertex n-2, or n-3.
+struct ArcEnds {
+  int n = 0;  // vertices; 0 for an arc that cannot be read
+  double next[2][2] = {}, after[2][2] = {};  // [0 start, 1 end][x, y]
+  bool whole = true;                         // false: `after` not filled in
+};
+
+// What the pass over the arcs keeps of each: the vertices after the one
+// that lies on a node are needed only where that one is doubled, and are
+// read again then.
+struct NextVertices {
+  std::int32_t n = 0;
+  double next[2][2] = {};
+};
+
+ArcEnds ends_of(const vm::ArcRecord& rec) {
+  ArcEnds e;
+  const int n = std::clamp(rec.n, 0, vm::kArcMaxVertices);
+  e.n = n;
+  if (n < 1) return e;
+  const int k[2] = {std::min(1, n - 1), std::max(n - 2, 0)}, k2[2] = {2, n - 3};
+  for (int side = 0; side < 2; ++side) {
+    e.next[side][0] = rec.xy[2 * k[side]];
+    e.next[side][1] = rec.xy[2 * k[side] + 1];
+    if (n > 2) {
+      e.after[side][0] = rec.xy[2 * k2[side]];
+      e.after[side][1] = rec.xy[2 * k2[side] + 1];
+    }
+  }
+  return e;
+}
+
+// The neighbour search over arc ends that `ends_at(id, ends)` gives
+// (false when the arc cannot be read); `whole_at` gives them with the
+// vertices after the next ones.
+template <class EndsAt, class WholeAt>
+int neighbour_about(EndsAt&& ends_at, WholeAt&& whole_at, int arc, int node, double x, double y,
+                    std::int32_t& neighbour) {
   neighbour = 0;
   std::vector<std::int32_t> list;
   if (natlstC(node, list) != 0) {
@@ -43,21 +86,23 @@ int winged_edge(int channel, int arc, int node, double x, double y, std::int32_t
   double nx = 0, ny = 0;
   gen::PTNGET(1, node, nx);
   gen::PTNGET(2, node, ny);
-  vm::ArcRecord rec{};
+  ArcEnds e;
   for (const std::int32_t entry : list) {
-    if (vm::arcrdrC(channel, std::abs(entry), &rec) != 0 || rec.n < 1) {
+    if (!ends_at(std::abs(entry), e) || e.n < 1) {
       vm::informC("  winged_edge: error reading ARC file.");
       return -1;
     }
-    const int n = rec.n;
-    const int k = entry > 0 ? std::min(1, n - 1) : std::max(n - 2, 0);
-    const double kx = rec.xy[2 * k], ky = rec.xy[2 * k + 1];
+    const int side = entry > 0 ? 0 : 1;
+    const double kx = e.next[side][0], ky = e.next[side][1];
     double dx = kx - nx, dy = ky - ny;
     if (dx == 0 && dy == 0) {
-      if (n <= 2) vm::fatalC(" Point segment detected.");
-      const int k2 = entry > 0 ? 2 : n - 3;
-      dx = rec.xy[2 * k2] - nx;
-      dy = rec.xy[2 * k2 + 1] - ny;
+      if (e.n <= 2) vm::fatalC(" Point segment detected.");
+      if (!e.whole && (!whole_at(std::abs(entry), e) || e.n <= 2)) {
+        vm::informC("  winged_edge: error reading ARC file.");
+        return -1;
+      }
+      dx = e.after[side][0] - nx;
+      dy = e.after[side][1] - ny;
       if (dx == 0 && dy == 0) vm::fatalC(" Point segment detected. ");
     }
     double a = std::atan2(dy, dx);
@@ -73,6 +118,21 @@ int winged_edge(int channel, int arc, int node, double x, double y, std::int32_t
     }
   xp::inform_n("  ArcID=%1%  Can not locate left or right edge.", arc);
   return 0;
+}
+
+// Reads an arc's ends through the channel.
+bool read_ends(int channel, int id, vm::ArcRecord& rec, ArcEnds& e) {
+  if (vm::arcrdrC(channel, id, &rec) != 0) return false;
+  e = ends_of(rec);
+  return true;
+}
+
+}  // namespace
+
+int winged_edge(int channel, int arc, int node, double x, double y, std::int32_t& neighbour) {
+  auto rec = std::make_unique<vm::ArcRecord>();
+  auto read = [&](int id, ArcEnds& e) { return read_ends(channel, id, *rec, e); };
+  return neighbour_about(read, read, arc, node, x, y, neighbour);
 }
 
 int export_edge(std::string_view coverage, std::string_view vpf_path, std::string_view tile, int level,
@@ -152,6 +212,32 @@ int export_edge(std::string_view coverage, std::string_view vpf_path, std::strin
             b_cols[4] = {vpf::find_column("XMIN", ebr), vpf::find_column("YMIN", ebr), vpf::find_column("XMAX", ebr),
                          vpf::find_column("YMAX", ebr)};
   xp::inform("%1%... ", " Creating Edge Table");
+  // The ends of every arc, read in one pass: the neighbour search at each
+  // node looks at every arc there, and reading them one by one out of order
+  // costs a read of the file's block each time.
+  std::vector<NextVertices> arc_ends;
+  auto spare = std::make_unique<vm::ArcRecord>();
+  if (level > 0 && !empty) {
+    const int count = std::max(vm::arcrecC(ch), 0);
+    arc_ends.resize(static_cast<std::size_t>(count) + 1);
+    ArcEnds e;
+    for (int id = 1; id <= count; ++id)
+      if (read_ends(ch, id, *spare, e)) {
+        NextVertices& v = arc_ends[static_cast<std::size_t>(id)];
+        v.n = e.n;
+        std::memcpy(v.next, e.next, sizeof v.next);
+      }
+    vm::arcrewC(ch);
+  }
+  auto whole_at = [&](int id, ArcEnds& e) { return read_ends(ch, id, *spare, e); };
+  auto ends_at = [&](int id, ArcEnds& e) {
+    if (id < 1 || static_cast<std::size_t>(id) >= arc_ends.size()) return whole_at(id, e);
+    const NextVertices& v = arc_ends[static_cast<std::size_t>(id)];
+    e.n = v.n;
+    std::memcpy(e.next, v.next, sizeof e.next);
+    e.whole = false;
+    return e.n >= 1;
+  };
   vpf::row_type erow = vpf::row_malloc_init(edg), brow = vpf::row_malloc_init(ebr);
   int status = 0;
   for (int k = 1; !empty && vm::arcrdrC(ch, k, rec.get()) == 0; ++k) {
@@ -184,8 +270,8 @@ int export_edge(std::string_view coverage, std::string_view vpf_path, std::strin
     const vm::ArcRecord self = *rec;
     if (level > 0 && n >= 2) {
       std::int32_t left = 0, right = 0;
-      if (winged_edge(ch, k, fnode, xy[2], xy[3], left) == 0) xp::put_key(edg, erow.get(), c_le, left);
-      if (winged_edge(ch, k, tnode, xy[2 * (n - 2)], xy[2 * (n - 2) + 1], right) == 0)
+      if (neighbour_about(ends_at, whole_at, k, fnode, xy[2], xy[3], left) == 0) xp::put_key(edg, erow.get(), c_le, left);
+      if (neighbour_about(ends_at, whole_at, k, tnode, xy[2 * (n - 2)], xy[2 * (n - 2) + 1], right) == 0)
         xp::put_key(edg, erow.get(), c_re, right);
     }
     xp::put_coords(edg, erow.get(), c_xy, xy.data(), n);
@@ -198,6 +284,7 @@ int export_edge(std::string_view coverage, std::string_view vpf_path, std::strin
     if (vpf::write_next_row(erow.get(), edg) < 0) status = -1;
   }
   vm::arcclsC(ch);
+  std::vector<NextVertices>().swap(arc_ends);  // gone before the indexes read the tables
   vpf::vpf_close_table(edg);
   vpf::vpf_close_table(ebr);
   xp::index_table(edg_path, cc);

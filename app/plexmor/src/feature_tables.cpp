@@ -2,6 +2,8 @@
 // with the key of its primitive and the primitive's pointer back to it.
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -708,23 +710,44 @@ int update_route_foreign_key(std::string_view mero_dir, std::string_view coverag
       result = -1;
     }
   std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 0)) + 8);
-  std::vector<unsigned char> bits(static_cast<std::size_t>(count) / 8 + 2);
+  // Route number to the first section record whose ROUTELINK# equals it,
+  // as the selection "ROUTELINK# = n" would find it, from one pass over the
+  // sections rather than one selection per route.
+  const std::int32_t routes = std::max(t.nrows - start_rows, 0);
+  std::vector<int> first_section(static_cast<std::size_t>(routes) + 1, 0);
+  bool unreadable = false;
+  char txt[330];
+  for (int r = 1; result == 0 && routes > 0 && r <= count; ++r) {
+    const int got = vm::mergetC(ch, r, rec.data());
+    if (got == -2) continue;  // a deleted record
+    if (got != 0) {
+      unreadable = true;
+      break;
+    }
+    double link = 0;
+    vm::merdecC(rec.data(), reclen, route_def[0], route_def[1], route_def[2], route_def[3], &link, txt);
+    if (route_def[2] == vm::feat::kChar) {
+      const std::string text = xp::rtrim(txt);
+      const auto b = text.find_first_not_of(' ');
+      link = b == std::string::npos ? 0 : std::strtod(text.c_str() + b, nullptr);
+    }
+    if (link >= 1 && link <= routes && link == std::floor(link)) {
+      int& first = first_section[static_cast<std::size_t>(link)];
+      if (!first) first = r;
+    }
+  }
   for (std::int32_t i = start_rows + 1; result == 0 && i <= t.nrows; ++i) {
     vpf::row_type row = vpf::read_row_at(i, t);
     if (!row) break;
     char expr[64];
     std::snprintf(expr, sizeof expr, "ROUTELINK# = %d", i - start_rows);
-    std::fill(bits.begin(), bits.end(), 0);
-    int nsel = 0;
-    if (vm::merresC(ch, expr, 3, count, bits.data(), &nsel) != 0) {
+    if (unreadable) {
       xp::inform("  update_route_foreign_key(): Error performing reselection <%1%>", expr);
       result = -1;
       break;
     }
-    int first = 0;
-    for (int r = 1; r <= count && !first; ++r)
-      if (bits[static_cast<std::size_t>(r - 1) / 8] & (1u << ((r - 1) % 8))) first = r;
-    if (nsel < 1 || !first) {
+    const int first = first_section[static_cast<std::size_t>(i - start_rows)];
+    if (!first) {
       xp::inform("  update_route_foreign_key(): No records matching expression <%1%>", expr);
       result = -1;
       break;
@@ -737,7 +760,6 @@ int update_route_foreign_key(std::string_view mero_dir, std::string_view coverag
       break;
     }
     double arc = 0;
-    char txt[330];
     vm::merdecC(rec.data(), reclen, arc_def[0], arc_def[1], arc_def[2], arc_def[3], &arc, txt);
     store_keyed(t, row.get(), c_key, c_tile, static_cast<std::int32_t>(arc), tile_id);
     vpf::write_row(i, row.get(), t);

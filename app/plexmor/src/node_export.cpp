@@ -1,8 +1,13 @@
 // Entity nodes of a coverage export and the faces that contain them.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "export_common.hpp"
 #include "primitive_tables.hpp"
@@ -29,6 +34,58 @@ bool end_coords(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int col, d
   y = type->number(v.data(), 1);
   return true;
 }
+
+// The bounding boxes of the faces in a grid of cells over their extent:
+// each cell lists, lowest first, the faces whose box reaches into it, so
+// that a point is tried against the faces near it rather than all of them.
+class FaceBoxes {
+ public:
+  struct Box {
+    std::int32_t face;
+    double v[4];  // xmin, ymin, xmax, ymax
+  };
+  explicit FaceBoxes(std::vector<Box> boxes) : boxes_(std::move(boxes)) {
+    for (std::size_t i = 0; i < boxes_.size(); ++i)
+      for (int k = 0; k < 2; ++k) {
+        lo_[k] = i ? std::min(lo_[k], boxes_[i].v[k]) : boxes_[i].v[k];
+        hi_[k] = i ? std::max(hi_[k], boxes_[i].v[k + 2]) : boxes_[i].v[k + 2];
+      }
+    side_ = static_cast<int>(std::clamp(std::ceil(std::sqrt(static_cast<double>(boxes_.size()) / 2.0)), 1.0, 512.0));
+    cells_.resize(static_cast<std::size_t>(side_) * static_cast<std::size_t>(side_));
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+      const Box& b = boxes_[i];
+      for (int cy = cell(b.v[1], 1); cy <= cell(b.v[3], 1); ++cy)
+        for (int cx = cell(b.v[0], 0); cx <= cell(b.v[2], 0); ++cx)
+          cells_[static_cast<std::size_t>(cy) * static_cast<std::size_t>(side_) + static_cast<std::size_t>(cx)]
+              .push_back(static_cast<std::int32_t>(i));
+    }
+  }
+  // The boxes that hold (x, y), borders included, lowest face first.
+  template <class Try>
+  std::int32_t first_holding(double x, double y, Try&& holds) const {
+    const auto& in = cells_[static_cast<std::size_t>(cell(y, 1)) * static_cast<std::size_t>(side_) +
+                            static_cast<std::size_t>(cell(x, 0))];
+    for (const std::int32_t i : in) {
+      const Box& b = boxes_[static_cast<std::size_t>(i)];
+      if (x >= b.v[0] && x <= b.v[2] && y >= b.v[1] && y <= b.v[3] && holds(b.face)) return b.face;
+    }
+    return 0;
+  }
+
+ private:
+  // The cell of a coordinate along axis k: rising with it, whatever it is
+  // (an infinite or undefined one lands in a border cell).
+  int cell(double v, int k) const {
+    const double t = (v - lo_[k]) / (hi_[k] - lo_[k]) * side_;
+    if (!(t >= 0)) return 0;
+    if (t >= side_) return side_ - 1;
+    return static_cast<int>(t);
+  }
+  std::vector<Box> boxes_;
+  double lo_[2] = {0, 0}, hi_[2] = {0, 0};
+  int side_ = 1;
+  std::vector<std::vector<std::int32_t>> cells_;
+};
 
 }  // namespace
 
@@ -123,6 +180,9 @@ int expendfac(std::string_view vpf_path, std::string_view tile) {
     close_all();
     return -1;
   }
+  // The boxes of faces 2 on, up to a row that cannot be read, made when
+  // the first node is placed.
+  std::unique_ptr<FaceBoxes> boxes;
   for (std::int32_t i = 1; i <= end.nrows; ++i) {
     vpf::row_type row = vpf::read_row_at(i, end);
     if (!row) break;
@@ -132,23 +192,30 @@ int expendfac(std::string_view vpf_path, std::string_view tile) {
       close_all();
       return -1;
     }
-    std::int32_t found = 1;
-    for (std::int32_t j = 2; j <= fbr.nrows && found == 1; ++j) {
-      vpf::row_type br = vpf::read_row_at(j, fbr);
-      if (!br) break;
-      double v[4];
-      for (int k = 0; k < 4; ++k) {
-        const char type = fbr.header[static_cast<std::size_t>(b[k])].type;
-        if (type != 'F' && type != 'R') {
-          vm::informC("expendfac:get_fbr_coords: illegal coordinate type");
-          close_all();
-          return -1;
+    if (!boxes) {
+      std::vector<FaceBoxes::Box> list;
+      for (std::int32_t j = 2; j <= fbr.nrows; ++j) {
+        vpf::row_type br = vpf::read_row_at(j, fbr);
+        if (!br) break;
+        FaceBoxes::Box box{j, {}};
+        for (int k = 0; k < 4; ++k) {
+          const char type = fbr.header[static_cast<std::size_t>(b[k])].type;
+          if (type != 'F' && type != 'R') {
+            vm::informC("expendfac:get_fbr_coords: illegal coordinate type");
+            close_all();
+            return -1;
+          }
+          box.v[k] = vpf::table_element_as_double(b[k], br.get(), fbr, 0);
         }
-        v[k] = vpf::table_element_as_double(b[k], br.get(), fbr, 0);
+        list.push_back(box);
       }
-      if (x >= v[0] && x <= v[2] && y >= v[1] && y <= v[3] && edg.fp &&
-          vpf::face_contains_point(x, y, j, fac, rng, edg, nullptr))
-        found = j;
+      boxes = std::make_unique<FaceBoxes>(std::move(list));
+    }
+    std::int32_t found = 1;
+    if (edg.fp) {
+      const std::int32_t face = boxes->first_holding(
+          x, y, [&](std::int32_t j) { return vpf::face_contains_point(x, y, j, fac, rng, edg, nullptr); });
+      if (face > 0) found = face;
     }
     xp::put_int(end, row.get(), c_face, found);
     vpf::write_row(i, row.get(), end);

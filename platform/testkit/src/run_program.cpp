@@ -205,6 +205,8 @@ Measured run_measured(const std::vector<std::string>& argv, const std::string& c
   if (wait4(pid, &ws, 0, &ru) != pid) return m;
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   m.peak_kb = ru.ru_maxrss;
+  m.cpu_seconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                  static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
   m.code = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
   return m;
 }

@@ -149,6 +149,9 @@ TEST(CoverageExport, EdgesCarryTheirNeighboursAndEveryRingWalksBackToItsStart) {
        "net",
        {{1, 1, 2, 0, 0, 1, 2}, {2, 1, 3, 0, 0, 2, 3}, {3, 4, 1, 0, 0, 1, 3}, {4, 5, 5, 0, 0, 4, 4}}},
       {"isl.vmfix", "isl", {{1, 1, 1, 2, 1, 1, 1}, {2, 2, 2, 3, 2, 2, 2}}},
+      // The direction of an arc whose vertex next to the node lies on it
+      // comes from the vertex after.
+      {"doubled.vmfix", "doubled", {{1, 1, 2, 0, 0, 1, 2}, {2, 3, 1, 0, 0, 3, 2}, {3, 1, 4, 0, 0, 3, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -192,6 +195,39 @@ TEST(CoverageExport, EdgesCarryTheirNeighboursAndEveryRingWalksBackToItsStart) {
     vpf::vpf_close_table(rng);
     vpf::vpf_close_table(edg);
   }
+}
+
+// Points exported into a coverage of faces: each entity node names the
+// lowest face that holds it. The island's box lies in the square's, one
+// node lies in the island's hole in the square, others on borders and
+// outside every face (the universe face).
+TEST(CoverageExport, EntityNodesNameTheFaceThatHoldsThem) {
+  testkit::TempDir dir("plx-endfac-");
+  build(dir, testkit::slurp((kData / "isl.vmfix").string()), "isl");
+  ASSERT_EQ(last_line(export_coverage(dir, "isl", dir / "db/lib").out), "status: AOK\n");
+  const double at[][2] = {{2, 2}, {5, 5}, {4, 5}, {9, 1}, {12, 12}, {0, 0}, {6, 6}, {-1, 5}, {5.5, 4.5}, {10, 10}};
+  std::string points = "workspace ws\ncoverage ws/p precision=double\n  bnd -1 -1 12 12\n  tic 1 0 0\n";
+  int n = 0;
+  for (const auto& xy : at)
+    points += "  label " + std::to_string(++n) + " poly=0 : " + std::to_string(xy[0]) + " " + std::to_string(xy[1]) +
+              " 0 0 0 0\n";
+  fs::remove_all(fs::path(dir.path()) / "ws");
+  build(dir, points, "p");
+  const Outcome r =
+      run(dir, "vokrun", {"plexmor", "VPFEXPORT", "COVER", "ws/p", dir / "db/lib/isl", "", "", "0", "0"});
+  ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  vpf::vpf_table_rec end = vpf::vpf_open_table(dir / "db/lib/isl/end", vpf::DISK, "rb", "");
+  ASSERT_TRUE(end.fp);
+  const int c = vpf::find_column("containing_face", end);
+  ASSERT_GE(c, 0);
+  std::vector<std::int32_t> faces;
+  for (std::int32_t row_number = 1; row_number <= end.nrows; ++row_number) {
+    vpf::row_type row = vpf::read_row_at(row_number, end);
+    ASSERT_TRUE(row);
+    faces.push_back(vpf::table_element_as_int(c, row.get(), end, 0));
+  }
+  vpf::vpf_close_table(end);
+  EXPECT_EQ(faces, (std::vector<std::int32_t>{2, 3, 2, 2, 1, 1, 3, 1, 3, 2}));
 }
 
 TEST(CoverageExport, AFailingExportLeavesANewDatabaseAbsentAndAnExistingLibraryAsItWas) {

@@ -694,6 +694,8 @@ void vpf_close_table(vpf_table_rec& table) {
                        table.xstorage);
   }
   table.xfp.reset();
+  table.xfp_appending = false;
+  table.append_at = -1;
   table.index.clear();
   table.nfields = 0;
   table.path.clear();

@@ -1,6 +1,8 @@
 // Writing rows and elements: row builders, element setters with their null
 // conversion, appending and rewriting rows, and moving the rest of the table
 // when a rewritten row changes its length.
+#include <stdio_ext.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -308,6 +310,12 @@ int32_t write_columns(const vpf_row* row, vpf_table_rec& table) {
   return static_cast<int32_t>(len);
 }
 
+// Whether a stream must be moved before the next write: unless its last
+// operation was a write that left it where the next one goes. An fseek
+// flushes the buffer and makes an update stream read the block it lands
+// in: three system calls for every row appended.
+bool must_seek(std::FILE* fp, bool there) { return !(there && __fwriting(fp)); }
+
 }  // namespace
 
 int32_t write_next_row(const vpf_row* row, vpf_table_rec& table) {
@@ -329,7 +337,11 @@ int32_t write_next_row(const vpf_row* row, vpf_table_rec& table) {
   // Rows are appended at the logical end: after a row has shrunk the file
   // may still hold the old tail beyond it.
   const int64_t pos = table.size;
-  if (pos > INT32_MAX || std::fseek(table.fp.get(), static_cast<long>(pos), SEEK_SET) != 0) return -1;
+  if (pos > INT32_MAX) return -1;
+  if (must_seek(table.fp.get(), table.append_at == pos) &&
+      std::fseek(table.fp.get(), static_cast<long>(pos), SEEK_SET) != 0)
+    return -1;
+  table.append_at = -1;
   const int32_t len = write_columns(row, table);
   if (len < 0) {
     vpf_error_printf("write_next_row: error writing <%s>", table.name.c_str());
@@ -337,10 +349,14 @@ int32_t write_next_row(const vpf_row* row, vpf_table_rec& table) {
   }
   ++table.nrows;
   table.size += len;
+  table.append_at = pos + len;
   if (table.xfp) {
-    std::fseek(table.xfp.get(), 0, SEEK_END);
-    write_int(table.xfp.get(), static_cast<int32_t>(pos), table.byte_order);
-    write_int(table.xfp.get(), len, table.byte_order);
+    // The entry goes at the end of the index file, where the entry last
+    // appended left it unless something has moved it since.
+    std::FILE* x = table.xfp.get();
+    if (must_seek(x, table.xfp_appending)) std::fseek(x, 0, SEEK_END);
+    table.xfp_appending = write_int(x, static_cast<int32_t>(pos), table.byte_order) &&
+                          write_int(x, len, table.byte_order);
   }
   return len;
 }
@@ -363,6 +379,7 @@ int32_t write_row(int32_t row_number, const vpf_row* row, vpf_table_rec& table) 
       return -1;
     }
   }
+  table.append_at = -1;
   const int32_t old_pos = index_pos(row_number, table);
   const int32_t old_len = index_length(row_number, table);
   const int32_t new_len = row_byte_length(row, table);
@@ -418,6 +435,7 @@ void move_bytes(std::FILE* fp, int64_t from, int64_t to, std::size_t n, unsigned
 }  // namespace
 
 void increase_table_size(int32_t row_number, vpf_table_rec& table, int32_t change) {
+  table.append_at = -1;
   const int64_t tail_start = static_cast<int64_t>(index_pos(row_number, table)) + index_length(row_number, table);
   const int64_t end = table.size;
   const int64_t tail = end - tail_start;
@@ -432,6 +450,7 @@ void increase_table_size(int32_t row_number, vpf_table_rec& table, int32_t chang
 }
 
 void decrease_table_size(int32_t row_number, vpf_table_rec& table, int32_t change) {
+  table.append_at = -1;
   const int64_t tail_start = static_cast<int64_t>(index_pos(row_number, table)) + index_length(row_number, table);
   const int64_t end = table.size;
   const int64_t tail = end - tail_start;
@@ -459,6 +478,7 @@ void adjust_index(int32_t row_number, vpf_table_rec& table, int32_t change) {
     }
     case DISK: {
       std::FILE* xfp = table.xfp.get();
+      table.xfp_appending = false;
       // Entries of row n and every row after it, read, changed and written
       // back in one pass.
       const std::size_t n = static_cast<std::size_t>(table.nrows - row_number + 1);

@@ -367,6 +367,72 @@ TEST(VpfWrite, RewritingALongerRowMovesTheRestAndAdjustsTheIndex) {
   }
 }
 
+// Rows appended one after another go out without moving the file between
+// them; every read, rewrite or index look-up in between must still leave
+// the next row and its index entry at the end of their files.
+TEST(VpfWrite, AppendsAmongReadsAndRewritesLandAtTheEnd) {
+  struct Step {
+    char op;  // a: append NAME, r: read row N, w: rewrite row N as NAME, i: index look-up of row N
+    int32_t row;
+    const char* name;
+  };
+  const std::vector<Step> steps = {{'a', 0, "SIX"},   {'r', 6, ""},          {'a', 0, "SEVEN"}, {'w', 2, "TWO+++++++"},
+                                   {'a', 0, "EIGHT"}, {'w', 3, "T"},         {'a', 0, "NINE"},  {'i', 4, ""},
+                                   {'a', 0, "TEN"},   {'r', 10, ""},         {'w', 10, "TEN!"}, {'a', 0, "ELEVEN"},
+                                   {'a', 0, "TWELVE"}};
+  const std::vector<std::string> want = {"1=ONE",   "2=TWO+++++++", "3=T",    "4=FOUR",  "5=FIVE",
+                                         "6=SIX",   "7=SEVEN",      "8=EIGHT", "9=NINE", "10=TEN!",
+                                         "11=ELEVEN", "12=TWELVE"};
+  for (char order : {'L', 'M'}) {
+    SCOPED_TRACE(order);
+    NamesTable nt(order);
+    vpf_table_rec t = vpf_open_table(nt.path, DISK, "r+b", "");
+    ASSERT_EQ(t.xstorage, DISK);
+    int32_t next = 6;
+    for (const Step& s : steps) {
+      SCOPED_TRACE(std::string(1, s.op) + std::to_string(s.row) + s.name);
+      if (s.op == 'a') {
+        row_type row = nt.make(t, next++, s.name);
+        ASSERT_GT(write_next_row(row.get(), t), 0);
+      } else if (s.op == 'r') {
+        ASSERT_TRUE(read_row_at(s.row, t));
+      } else if (s.op == 'w') {
+        row_type row = nt.make(t, s.row, s.name);
+        ASSERT_GT(write_row(s.row, row.get(), t), 0);
+      } else {
+        EXPECT_GT(index_pos(s.row, t), 0);
+      }
+    }
+    vpf_close_table(t);
+    int32_t rows = 0;
+    EXPECT_EQ(nt.read_all(&rows), want);
+    EXPECT_EQ(rows, 12);
+  }
+  // A fixed-length table: appends after reads of its last row.
+  TempDir dir;
+  const std::string path = dir / "fixed.tab";
+  vpf_table_rec t = vpf_open_table(path, DISK, "w+b", "L;Fixed;-;id=I,1,P,Id,-,-,-,:v=I,1,N,Value,-,-,-,:;");
+  for (int32_t id = 1; id <= 6; ++id) {
+    row_type row = row_alloc(t);
+    const int32_t v = 10 * id;
+    put_table_element(0, row.get(), t, &id, 1);
+    put_table_element(1, row.get(), t, &v, 1);
+    ASSERT_GT(write_next_row(row.get(), t), 0);
+    ASSERT_TRUE(read_row_at(id, t));
+  }
+  vpf_close_table(t);
+  t = vpf_open_table(path, DISK, "rb", "");
+  ASSERT_EQ(t.nrows, 6);
+  EXPECT_EQ(disk_size(path), t.ddlen + 4 + 6 * 8);
+  for (int32_t r = 1; r <= 6; ++r) {
+    row_type row = read_row_at(r, t);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(table_element_as_int(0, row.get(), t, 0), r);
+    EXPECT_EQ(table_element_as_int(1, row.get(), t, 0), 10 * r);
+  }
+  vpf_close_table(t);
+}
+
 TEST(VpfWrite, RewritingAShorterRowCutsTheFileAtClose) {
   NamesTable nt;
   vpf_table_rec t = vpf_open_table(nt.path, DISK, "r+b", "");

@@ -80,6 +80,7 @@ namespace testkit {
 struct Measured {
   int code = -1;
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system time of the process and the children it waited for
   long peak_kb = 0;
 };
 Measured run_measured(const std::vector<std::string>& argv, const std::string& cwd, const std::string& log);

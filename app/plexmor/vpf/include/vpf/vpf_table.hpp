@@ -116,6 +116,7 @@ struct vpf_table_rec {
   std::vector<vpf_column_def> header;
   file_image ximage;                   // the index file read whole, when xfp reads it from memory
   file_handle xfp;                     // index file, when the index is on disk
+  bool xfp_appending = false;          // the index file stands at its end after the entry last appended
   std::vector<vpf_index_entry> index;  // index entries, when held in memory
   int xstorage = RAM;
   file_image image;  // the table file read whole, when fp reads it from memory
@@ -130,6 +131,7 @@ struct vpf_table_rec {
   unsigned char status = 0;  // 1 while open
   unsigned char byte_order = LEAST_SIGNIFICANT;
   int64_t size = 0;  // logical size of the table file in bytes
+  int64_t append_at = -1;  // where the table file stands after the row last appended, -1 after any other write
 
   vpf_table_rec() = default;
   vpf_table_rec(vpf_table_rec&&) = default;
