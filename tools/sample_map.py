@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Writes samples/map.vmfix: a small map producer's workspace for the demo.
+"""Writes the demo's samples: a small map producer's workspace and a DFAD one.
 
-    tools/sample_map.py > samples/map.vmfix
+    tools/sample_map.py samples      # writes samples/map.vmfix, samples/dfad.vmfix
 
 Five coverages in geographic degrees (10.0-10.6 E, 45.0-45.4 N):
   roads      a street grid: arcs with names and classes, and the route
@@ -11,11 +11,17 @@ Five coverages in geographic degrees (10.0-10.6 E, 45.0-45.4 N):
              grouping the lakes
   bldgs  points with kind, floors and height
   names      annotation: town names ("towns") and lake names ("waters")
-The output is deterministic; the file is committed, run this again after a
-change and commit both.
+and dfad.vmfix one pair of coverages for one DFAD manuscript: MAPL with
+some of the buildings as point features and the streets as line features,
+MAPP with the lakes as area features, their feature code tables and the
+manuscript's description table.
+The output is deterministic; the files are committed: run this again after
+a change and commit all three.
 """
 import math
+import os
 import random
+import sys
 
 X0, Y0 = 10.0, 45.0
 NX, NY = 13, 13            # street nodes across and up
@@ -236,4 +242,89 @@ for lake in lakes:
     emit('  anno waters id=%d level=2 symbol=2 gap=-100 height=0.03 offx=0 offy=0 word=0 ppw=1 "%s" : 0 0, %s, %s'
          % (aid, lake["name"], pts([(x, y)]), pts([(x + 0.0024 * len(lake["name"]), y)])))
 
-print("\n".join(out))
+# ---- the DFAD workspace: one manuscript of points, lines and areas -------
+# FAC 1 is the manuscript's background; points, lines and areas follow.
+DFAD_POINTS = 120
+dfad = []
+
+
+def demit(line):
+    dfad.append(line)
+
+
+def code_items(kind):
+    head = "  item FACODE B 4 5 -1\n  item HEIGHT B 4 5 -1\n  item FICODE B 4 5 -1\n  item SMCCODE B 4 5 -1"
+    return head + {"XCODE": "\n  item ORIENTATION B 2 3 -1\n  item LENGTH B 2 3 -1\n  item WIDTH B 2 3 -1",
+                   "ACODE": "\n  item DIRECT I 1 1 -1\n  item WIDTH B 2 3 -1",
+                   "PCODE": "\n  item NSTRUCT_PSK B 2 5 -1\n  item PCT_TREE_COV B 2 5 -1\n  item PCT_ROOF_COV B 2 5 -1"}[kind]
+
+
+point_fac = list(range(2, 2 + DFAD_POINTS))
+line_fac = list(range(point_fac[-1] + 1, point_fac[-1] + 1 + len(streets)))
+area_fac = list(range(line_fac[-1] + 1, line_fac[-1] + 1 + len(lakes)))
+demit("# One DFAD manuscript for the demo, written by tools/sample_map.py.")
+demit("workspace dws")
+demit("coverage dws/MAPL precision=double")
+demit("  bnd %s %s %s %s" % (f(X0), f(Y0), f(XMAX), f(YMAX)))
+demit("  tic 1 %s %s" % (f(X0), f(Y0)))
+for s_no, s in enumerate(streets):
+    for a in s["arcs"]:
+        fr, to, p, _, _ = arcs[a - 1]
+        demit("  arc %d from=%d to=%d left=0 right=0 : %s" % (line_fac[s_no], fr, to, pts(p)))
+for k in range(DFAD_POINTS):
+    x, y, _, _ = bldgs[k * (len(bldgs) // DFAD_POINTS)]
+    demit("  label %d poly=0 : %s %s 0 0 0 0" % (point_fac[k], f(x), f(y)))
+demit("  table aat")
+demit("    item FNODE# B 4 12 -1\n    item TNODE# B 4 12 -1\n    item LPOLY# B 4 12 -1\n    item RPOLY# B 4 12 -1")
+demit("    item LENGTH F 8 18 5\n    item MAPL# B 4 12 -1\n    item MAPL-ID B 4 12 -1")
+n = 0
+for s_no, s in enumerate(streets):
+    for a in s["arcs"]:
+        fr, to, p, _, _ = arcs[a - 1]
+        n += 1
+        demit("    rec FNODE#=%d TNODE#=%d LPOLY#=0 RPOLY#=0 LENGTH=%s MAPL#=%d MAPL-ID=%d"
+              % (fr, to, f(length(p)), n, line_fac[s_no]))
+demit("  table pat")
+demit("    item AREA F 8 24 3\n    item PERIMETER F 8 24 3\n    item MAPL# B 4 12 -1\n    item MAPL-ID B 4 12 -1")
+for k in range(DFAD_POINTS):
+    demit("    rec AREA=0 PERIMETER=0 MAPL#=%d MAPL-ID=%d" % (k + 1, point_fac[k]))
+demit("coverage dws/MAPP precision=double")
+demit("  bnd %s %s %s %s" % (f(X0), f(Y0), f(XMAX), f(YMAX)))
+demit("  tic 1 %s %s" % (f(X0), f(Y0)))
+for k, lake in enumerate(lakes):
+    demit("  arc %d from=%d to=%d left=0 right=0 : %s" % (area_fac[k], k + 1, k + 1, pts(lake["outer"])))
+demit("  table aat")
+demit("    item FNODE# B 4 12 -1\n    item TNODE# B 4 12 -1\n    item LPOLY# B 4 12 -1\n    item RPOLY# B 4 12 -1")
+demit("    item LENGTH F 8 18 5\n    item MAPP# B 4 12 -1\n    item MAPP-ID B 4 12 -1")
+for k, lake in enumerate(lakes):
+    demit("    rec FNODE#=%d TNODE#=%d LPOLY#=0 RPOLY#=0 LENGTH=%s MAPP#=%d MAPP-ID=%d"
+          % (k + 1, k + 1, f(length(lake["outer"])), k + 1, area_fac[k]))
+FIC = {"house": 301, "shop": 302, "school": 303, "church": 304, "factory": 305}
+demit("table dws!MAPL.XCODE\n" + code_items("XCODE"))
+for k in range(DFAD_POINTS):
+    _, _, kind, floors = bldgs[k * (len(bldgs) // DFAD_POINTS)]
+    demit("  rec FACODE=%d HEIGHT=%d FICODE=%d SMCCODE=5 ORIENTATION=0 LENGTH=0 WIDTH=0"
+          % (point_fac[k], floors * 3, FIC[kind]))
+demit("table dws!MAPL.ACODE\n" + code_items("ACODE"))
+for s_no, s in enumerate(streets):
+    demit("  rec FACODE=%d HEIGHT=0 FICODE=130 SMCCODE=5 DIRECT=1 WIDTH=%d" % (line_fac[s_no], 12 if s_no % 4 == 0 else 8))
+demit("table dws!MAPP.PCODE\n" + code_items("PCODE"))
+demit("  rec FACODE=1 HEIGHT=0 FICODE=902 SMCCODE=10 NSTRUCT_PSK=0 PCT_TREE_COV=0 PCT_ROOF_COV=0")
+for k in range(len(lakes)):
+    demit("  rec FACODE=%d HEIGHT=0 FICODE=950 SMCCODE=12 NSTRUCT_PSK=0 PCT_TREE_COV=0 PCT_ROOF_COV=0" % area_fac[k])
+demit("table dws!MAPL.DES\n  item IDENTIFIER C 20 20 -1\n  item VALUE C 30 30 -1")
+for ident, value in (("LEVEL", "1"), ("WAGNUMBER", "321"), ("WAG200CELL", "9"), ("WAG50CELL", "12"),
+                     ("SECURITY", "U"), ("SECCONTROL", "NC"), ("SECDESC", "SAMPLE DATA"), ("SERIES", "DFAD1"),
+                     ("DATASETREF", "DEMO00000000001"), ("EDITION", "01"), ("MATCHMERGE", "B"),
+                     ("MAINTDATE", "2612"), ("MATCHMERGEDATE", "2612"), ("MAINTDESC", "NONE"),
+                     ("PRODUCER", "DEMO"), ("PRODSPECSN", "PS2000002"), ("PRODSPECAMEND", "03"),
+                     ("PRODSPECDATE", "9002"), ("HDATUMCODE", "WGS84"), ("DIGCOLLECT", "SCAN-2"),
+                     ("COMPDATE", "2612"), ("HDATUMSOURCE", "MAP"), ("OLDESTSOURCE", "2601"),
+                     ("NEWESTSOURCE", "2612"), ("ABSHACC", "75"), ("RELHACC", "35"), ("VHEIGHTACC", "15")):
+    demit('  rec IDENTIFIER="%s" VALUE="%s"' % (ident, value))
+
+folder = sys.argv[1] if len(sys.argv) > 1 else "samples"
+with open(os.path.join(folder, "map.vmfix"), "w") as o:
+    o.write("\n".join(out) + "\n")
+with open(os.path.join(folder, "dfad.vmfix"), "w") as o:
+    o.write("\n".join(dfad) + "\n")
