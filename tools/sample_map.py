@@ -3,20 +3,21 @@
 
     tools/sample_map.py samples      # writes samples/map.vmfix, samples/dfad.vmfix
 
-Five coverages in geographic degrees (10.0-10.6 E, 45.0-45.4 N):
+map.vmfix holds four coverages in geographic degrees (10.0-10.6 E,
+45.0-45.4 N), about 3,000 features:
   roads      a street grid: arcs with names and classes, and the route
              system "streets" (one route per street, over its arcs)
   hydro      lakes with an island each, inside one land polygon: polygons
              with holes and islands, and the region subclass "basins"
              grouping the lakes
-  bldgs  points with kind, floors and height
+  bldgs      buildings as points with kind, floors and height
   names      annotation: town names ("towns") and lake names ("waters")
 and dfad.vmfix one pair of coverages for one DFAD manuscript: MAPL with
 some of the buildings as point features and the streets as line features,
 MAPP with the lakes as area features, their feature code tables and the
 manuscript's description table.
 The output is deterministic; the files are committed: run this again after
-a change and commit all three.
+a change and commit both.
 """
 import math
 import os
