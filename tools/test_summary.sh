@@ -13,7 +13,10 @@ LOG=$BUILD_DIR/Testing/Temporary/LastTest.log
 awk '
   # A test block starts with "N/M Testing: NAME"; its skip message is the
   # text between "FILE:LINE: Skipped" and "[  SKIPPED ] NAME (".
-  / Testing: / { name = $0; sub(/^.* Testing: /, "", name); reason = ""; in_reason = 0; next }
+  / Testing: / {
+    name = $0; sub(/^.* Testing: /, "", name); sub(/  # GetParam\(\).*$/, "", name)
+    reason = ""; in_reason = 0; next
+  }
   /: Skipped$/ { in_reason = 1; reason = ""; next }
   in_reason && /^\[  SKIPPED \] / {
     in_reason = 0
