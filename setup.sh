@@ -3,7 +3,8 @@
 #
 #   ./setup.sh            install, configure, build
 #   ./setup.sh demo       ... then run the demo on the bundled sample
-#   ./setup.sh test       ... then run all tests
+#   ./setup.sh test       ... then run all tests, and name the skipped ones
+#                           with their reasons (tools/test_summary.sh)
 #
 # BUILD_DIR (default build) names the build tree; SANITIZE=1 builds with
 # AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -52,8 +53,14 @@ case "${1:-}" in
     exec tools/demo.sh "$BUILD_DIR"
     ;;
   test)
-    cd "$BUILD_DIR"
-    exec ctest --output-on-failure -j "$jobs" --timeout 600
+    # ctest says only "Skipped"; the summary after it names each skipped
+    # test with its reason (the shared data folder ../shared or an outside
+    # tool that is absent).
+    rc=0
+    (cd "$BUILD_DIR" && ctest --output-on-failure -j "$jobs" --timeout 600) || rc=$?
+    echo
+    tools/test_summary.sh "$BUILD_DIR" || true
+    exit $rc
     ;;
   "") ;;
   *) echo "usage: $0 [demo|test]" >&2; exit 2 ;;

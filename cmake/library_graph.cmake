@@ -84,3 +84,7 @@ vok_write_library_graph(${CMAKE_BINARY_DIR}/library-graph.dot)
 add_test(NAME LibraryGraph.TheCommittedGraphIsTheBuilds
          COMMAND sh -c "diff -u \"$0\" \"$1\" || { echo \"The libraries' dependencies changed: cp $1 $0 (and update ARCHITECTURE.md)\"; exit 1; }"
                  ${CMAKE_SOURCE_DIR}/doc/library-graph.dot ${CMAKE_BINARY_DIR}/library-graph.dot)
+
+# The map of the tree names every folder that holds sources.
+add_test(NAME Architecture.EveryFolderOfTheTreeIsNamed
+         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/architecture_check.cmake)

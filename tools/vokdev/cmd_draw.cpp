@@ -1,8 +1,10 @@
 // Drawing a coverage's features, and captured drawings:
-//   vokdev draw cover COVERAGE [--class arcs|polys|nodes|labels|routes:SYS] [--symbol N]
+//   vokdev draw cover COVERAGE [--class arcs|polys|nodes|labels|routes:SYS|anno:SUB] [--symbol N]
+//                    [--colour RRGGBB] [--and COVERAGE CLASS RRGGBB]...
 //                    [--capture] [--gri FILE] [--png OUT.png --size W H] [--display]
 //       draws the coverage's features (arcs by default; routes:SYS the
-//       routes of route system SYS in line mode) into a map of the
+//       routes of route system SYS in line mode; anno:SUB the annotation
+//       of subclass SUB, "*" every one, "-" the default one) into a map of the
 //       coverage's box on the kernel's test device (10 by 7.5 inches, 100
 //       units an inch), printing each request the device receives as
 //       "vokdev gk run" does, then "status S". Line symbol N (default 1) is a
@@ -12,6 +14,10 @@
 //       drawing, per feature in record order "feature N box YMIN XMIN YMAX
 //       XMAX"; --gri saves the capture in a graphic image file. --png draws
 //       the requests into a W x H image, device unit for pixel, y up.
+//       --colour gives the picture's pen (hex red, green, blue; default
+//       black); each --and draws the CLASS of one more COVERAGE onto the same
+//       map after the first, in its colour (not with --capture or
+//       --display); the map's extent holds every coverage's box.
 //       --display draws on the window display instead (its canvas 1000 by
 //       750 pixels; no requests are printed): with --capture the window
 //       system's own drawing commands are recorded.
@@ -42,6 +48,9 @@
 #include "selsys/hidden.hpp"
 #include "selsys/selected_sets.hpp"
 #include "vmfeat/coverage.hpp"
+#include "vplib/anndraw/coverage_annotation.hpp"
+#include "vplib/ctxsys/ctxsys.hpp"
+#include "text_box.hpp"
 #include "vokdev.hpp"
 #include "vplib/displaylist/capture.hpp"
 #include "vplib/displaylist/gri.hpp"
@@ -57,7 +66,8 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: vokdev draw cover COVERAGE [--class arcs|polys|nodes|labels|routes:SYS] [--symbol N]\n"
+               "usage: vokdev draw cover COVERAGE [--class arcs|polys|nodes|labels|routes:SYS|anno:SUB] [--symbol N]\n"
+               "                  [--colour RRGGBB] [--and COVERAGE CLASS RRGGBB]...\n"
                "                  [--capture] [--gri FILE] [--png OUT.png --size W H] [--display]\n"
                "       vokdev draw gri FILE [--commands]\n"
                "       vokdev draw query FILE YMIN XMIN YMAX XMAX\n");
@@ -107,11 +117,13 @@ struct CoverSink {
   int height = 0;
   bool have = false;
   int x = 0, y = 0;
+  win32::COLORREF colour = win32::RGB(0, 0, 0);
+  // The device's requests come in its own units, 100 an inch: pixels. (The
+  // world transform is not asked: software text draws under a transform of
+  // its own.)
   static void pixel(double gx, double gy, int& px, int& py) {
-    float wx = 0, wy = 0;
-    vp::REVTRN(static_cast<float>(gx), static_cast<float>(gy), wx, wy);
-    px = std::clamp(static_cast<int>(std::lround(wx * 100.0)), 0, kDeviceWidth);
-    py = std::clamp(static_cast<int>(std::lround(wy * 100.0)), 0, kDeviceHeight);
+    px = std::clamp(static_cast<int>(std::lround(gx)), 0, kDeviceWidth);
+    py = std::clamp(static_cast<int>(std::lround(gy)), 0, kDeviceHeight);
   }
   void to(double gx, double gy, bool draw) {
     int nx = 0, ny = 0;
@@ -121,7 +133,7 @@ struct CoverSink {
       if (dc != nullptr) {
         win32::MoveToEx(dc, x, height - 1 - y, nullptr);
         win32::LineTo(dc, nx, height - 1 - ny);
-        win32::SetPixel(dc, nx, height - 1 - ny, win32::RGB(0, 0, 0));
+        win32::SetPixel(dc, nx, height - 1 - ny, colour);
       }
     }
     x = nx;
@@ -134,6 +146,13 @@ void cover_request(const std::string& line, void* data) {
   std::fputs(line.c_str(), stdout);
   std::fputc('\n', stdout);
   auto* sink = static_cast<CoverSink*>(data);
+  if (sink->dc != nullptr && sink->have && line.rfind("DEV O 1 ", 0) == 0) {
+    // The device's own characters (the markers): a dot of 3 by 3 pixels at
+    // the pen.
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) win32::SetPixel(sink->dc, sink->x + dx, sink->height - 1 - sink->y + dy, sink->colour);
+    return;
+  }
   if ((!sink->capture && sink->dc == nullptr) || line.rfind("DEV G ", 0) != 0) return;
   std::istringstream in(line.substr(6));
   int code = 0, n = 0;
@@ -155,13 +174,80 @@ bool whole(const std::string& s, int& v) {
   }
 }
 
+// "RRGGBB" as a colour.
+bool colour_of(const std::string& s, win32::COLORREF& c) {
+  if (s.size() != 6 || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+  const unsigned long v = std::stoul(s, nullptr, 16);
+  c = win32::RGB(static_cast<int>(v >> 16 & 0xff), static_cast<int>(v >> 8 & 0xff), static_cast<int>(v & 0xff));
+  return true;
+}
+
+bool known_class(const std::string& cls) {
+  return cls == "arcs" || cls == "polys" || cls == "nodes" || cls == "labels" ||
+         ((cls.rfind("routes:", 0) == 0 || cls.rfind("anno:", 0) == 0) && cls.find(':') + 1 < cls.size());
+}
+
+// One coverage's class drawn in one colour.
+struct CoverLayer {
+  std::string coverage, cls;
+  win32::COLORREF colour = win32::RGB(0, 0, 0);
+};
+
+// Draws one layer with the current symbols: the drawing routine's status.
+int draw_layer(const CoverLayer& l) {
+  const vm::CFStr cov(l.coverage);
+  int status = 0;
+  if (l.cls == "arcs") vp::FDWARC(cov, 0, status);
+  else if (l.cls == "polys") vp::FDWPOL(cov, status);
+  else if (l.cls == "nodes") vp::FDWNOD(cov, 0, "", status);
+  else if (l.cls == "labels") vp::FDWPNT(cov, 0, status);
+  else if (l.cls.rfind("anno:", 0) == 0) {
+    // Text symbols 1 to 10 in stroke font 1, drawn as lines; each annotation
+    // keeps its size.
+    for (int n = 1; n <= 10; ++n)
+      if (!vokdev_text::symbol_from("font=1", n)) return -1;
+    vp::CTXSYM(1);
+    vp::TXQUAL(4);
+    const std::string sub = l.cls.substr(5) == "-" ? std::string() : l.cls.substr(5);
+    vp::ANNTXT(cov, vm::CFStr(sub), vm::CFStr(""), {}, 0, 0.0f, 0, 0, {0, 0, 0}, status);
+  } else {
+    // The routes of the route system in line mode, through the phases.
+    const std::string system = l.cls.substr(7);
+    vp::SWOPEN(status);
+    if (status == 0) vp::SWINIT(cov, system, status);
+    if (status == 0) vp::SWSYMB(status);
+    if (status == 0) vp::CDWRLN(cov, system, "", "", "", "", 0, {0, 0, 0}, status);
+    vp::SWEND();
+  }
+  return status;
+}
+
+// The box of a coverage (its BND, else its features'): false when it has none.
+bool cover_box(const std::string& coverage, double (&box)[4]) {
+  const vm::CFStr cov(coverage);
+  int st = 0;
+  vm::BNDGET(cov, box, st);
+  if (st != 0 || !(box[2] > box[0] && box[3] > box[1])) vm::BOXCOV(cov, box, st);
+  return st == 0 && box[2] > box[0] && box[3] > box[1];
+}
+
 int cover(const std::vector<std::string>& a) {
   const std::string coverage = a[1];
   std::string cls = "arcs", gri, png;
   int symbol = 1, width = 0, height = 0;
   bool capture = false, display = false;
+  win32::COLORREF pen = win32::RGB(0, 0, 0);
+  std::vector<CoverLayer> more;
   for (std::size_t i = 2; i < a.size(); ++i) {
     if (a[i] == "--class" && i + 1 < a.size()) cls = a[++i];
+    else if (a[i] == "--colour" && i + 1 < a.size()) {
+      if (!colour_of(a[++i], pen)) return usage();
+    } else if (a[i] == "--and" && i + 3 < a.size()) {
+      CoverLayer l{a[i + 1], a[i + 2]};
+      if (!known_class(l.cls) || !colour_of(a[i + 3], l.colour)) return usage();
+      more.push_back(std::move(l));
+      i += 3;
+    }
     else if (a[i] == "--symbol" && i + 1 < a.size()) {
       if (!whole(a[++i], symbol) || symbol < 1 || symbol > 999) return usage();
     } else if (a[i] == "--capture") capture = true;
@@ -175,17 +261,26 @@ int cover(const std::vector<std::string>& a) {
       i += 2;
     } else return usage();
   }
-  const bool routes = cls.rfind("routes:", 0) == 0 && cls.size() > 7;
-  if (cls != "arcs" && cls != "polys" && cls != "nodes" && cls != "labels" && !routes) return usage();
-  if (png.empty() != (width == 0) || (!gri.empty() && !capture) || (display && !png.empty())) return usage();
-  const vm::CFStr cov(coverage);
+  if (!known_class(cls)) return usage();
+  if (png.empty() != (width == 0) || (!gri.empty() && !capture) || (display && !png.empty()) ||
+      (!more.empty() && (capture || display)))
+    return usage();
   double box[4] = {0, 0, 0, 0};
   int st = 0;
-  vm::BNDGET(cov, box, st);
-  if (st != 0 || !(box[2] > box[0] && box[3] > box[1])) vm::BOXCOV(cov, box, st);
-  if (st != 0 || !(box[2] > box[0] && box[3] > box[1])) {
+  if (!cover_box(coverage, box)) {
     std::fprintf(stderr, "vokdev draw cover: %s is not a coverage with an extent\n", coverage.c_str());
     return 1;
+  }
+  for (const CoverLayer& l : more) {
+    double b[4] = {0, 0, 0, 0};
+    if (!cover_box(l.coverage, b)) {
+      std::fprintf(stderr, "vokdev draw cover: %s is not a coverage with an extent\n", l.coverage.c_str());
+      return 1;
+    }
+    box[0] = std::min(box[0], b[0]);
+    box[1] = std::min(box[1], b[1]);
+    box[2] = std::max(box[2], b[2]);
+    box[3] = std::max(box[3], b[3]);
   }
 
   CoverSink sink;
@@ -200,7 +295,6 @@ int cover(const std::vector<std::string>& a) {
     win32::ReleaseDC(nullptr, screen);
     old = win32::SelectObject(sink.dc, bitmap);
     win32::PatBlt(sink.dc, 0, 0, width, height, win32::WHITENESS);
-    win32::SelectObject(sink.dc, win32::GetStockObject(win32::BLACK_PEN));
     sink.height = height;
   }
   vp::UIOINI();
@@ -226,7 +320,11 @@ int cover(const std::vector<std::string>& a) {
       return 1;
     }
   } else {
-    vp::test_device_configure("cm=2.54,width=1000,height=750");
+    // Annotation is drawn in the device's character cell: one of 6 by 8
+    // pixels keeps names legible.
+    const bool text = std::any_of(more.begin(), more.end(), [](const CoverLayer& l) { return l.cls.rfind("anno:", 0) == 0; }) ||
+                      cls.rfind("anno:", 0) == 0;
+    vp::test_device_configure(text ? "cm=2.54,width=1000,height=750,cell=6/8/1.5/4" : "cm=2.54,width=1000,height=750");
     vp::test_device_sink(cover_request, &sink);
     vp::test_device_open();
   }
@@ -256,6 +354,7 @@ int cover(const std::vector<std::string>& a) {
   vp::CLNSYM(symbol);
   mc::CMKSYM(symbol);
 
+  const bool routes = cls.rfind("routes:", 0) == 0;
   const int kind = cls == "arcs" ? 2 : cls == "polys" ? 3 : cls == "nodes" ? 4 : routes ? 8 : 1;
   if (capture) {
     vp::capture_host() = {};
@@ -276,23 +375,22 @@ int cover(const std::vector<std::string>& a) {
     }
     sel::VXSCAP(1);
   }
-  int status = 0;
-  if (cls == "arcs") vp::FDWARC(cov, 0, status);
-  else if (cls == "polys") vp::FDWPOL(cov, status);
-  else if (cls == "nodes") vp::FDWNOD(cov, 0, "", status);
-  else if (cls == "labels") vp::FDWPNT(cov, 0, status);
-  else {
-    // The routes of the route system in line mode, through the phases.
-    const std::string system = cls.substr(7);
-    vp::SWOPEN(status);
-    if (status == 0) vp::SWINIT(cov, system, status);
-    if (status == 0) vp::SWSYMB(status);
-    if (status == 0) vp::CDWRLN(cov, system, "", "", "", "", 0, {0, 0, 0}, status);
-    vp::SWEND();
+  // Each layer's pen, kept until the picture is saved.
+  std::vector<win32::HPEN> pens;
+  int rc = 0;
+  more.insert(more.begin(), CoverLayer{coverage, cls, pen});
+  for (const CoverLayer& l : more) {
+    if (sink.dc != nullptr) {
+      pens.push_back(win32::CreatePen(win32::PS_SOLID, 1, l.colour));
+      win32::SelectObject(sink.dc, pens.back());
+      sink.colour = l.colour;
+    }
+    sink.have = false;
+    const int status = draw_layer(l);
+    std::printf("status %d\n", status);
+    vp::ERRMSG(status);
+    if (status != 0) rc = 1;
   }
-  std::printf("status %d\n", status);
-  vp::ERRMSG(status);
-  int rc = status == 0 ? 0 : 1;
   if (capture) {
     vp::cap_cov_env();
     sel::VXSCAP(0);
@@ -318,6 +416,7 @@ int cover(const std::vector<std::string>& a) {
     win32::SelectObject(sink.dc, old);
     win32::DeleteDC(sink.dc);
     win32::DeleteObject(bitmap);
+    for (win32::HPEN p : pens) win32::DeleteObject(p);
     if (!saved) {
       std::fprintf(stderr, "cannot write %s: %s\n", png.c_str(), why.c_str());
       rc = 1;
@@ -369,5 +468,6 @@ int draw(const std::vector<std::string>& a) {
 
 VOKDEV_COMMAND(
     "draw", draw,
-    "cover COVERAGE [--class arcs|polys|nodes|labels|routes:SYS] [--symbol N] [--capture] [--gri FILE] [--png OUT.png "
-    "--size W H] [--display] | gri FILE [--commands] | query FILE YMIN XMIN YMAX XMAX");
+    "cover COVERAGE [--class arcs|polys|nodes|labels|routes:SYS|anno:SUB] [--symbol N] [--colour RRGGBB] [--and "
+    "COVERAGE CLASS RRGGBB]... [--capture] [--gri FILE] [--png OUT.png --size W H] [--display] | gri FILE [--commands] "
+    "| query FILE YMIN XMIN YMAX XMAX");

@@ -370,7 +370,9 @@ int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* c
     vm::nonftlC("ERROR building coverage <%1%>.");
     return false;
   };
-  if (!build(type == 3 ? "POLY" : "LINE")) return -1;
+  // A coverage of points or text alone has no arcs to build lines from:
+  // its labels get their point attribute table instead.
+  if (!build(type == 3 ? "POLY" : type == 0 ? "POINT" : "LINE")) return -1;
   // 12. Area feature tables of the many-to-many kind.
   {
     std::int32_t count = 0;

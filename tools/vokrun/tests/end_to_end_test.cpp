@@ -2,6 +2,10 @@
 // would run them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
 #include "test_support.hpp"
 
 namespace {
@@ -79,9 +83,27 @@ TEST(EndToEnd, ASecondErrorWhileEndingDoesNotLoop) {
 
 TEST(EndToEnd, DemoScriptRunsAndSucceeds) {
   TempDir tmp;
-  const auto r = run(std::string(VOK_SOURCE_DIR) + "/../demo.sh " + std::string(VOK_BIN_DIR) + "/..");
+  const std::string build = std::string(VOK_BIN_DIR) + "/..", png = build + "/demo/map.png";
+  std::remove(png.c_str());
+  const auto r = run(std::string(VOK_SOURCE_DIR) + "/../demo.sh " + build);
+  // Every round trip's counts agree, and the picture is there.
   EXPECT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(r.out.find("status: ERROR"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\ndemo: every count agrees\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("differs"), std::string::npos) << r.out;
+  for (const char* line : {"   bldgs   points             2400     2400", "   point        120      120      120",
+                           "== the imported coverages drawn: "})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  std::FILE* f = std::fopen(png.c_str(), "rb");
+  ASSERT_NE(f, nullptr) << png;
+  unsigned char head[8] = {};
+  const std::size_t got = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  EXPECT_EQ(got, sizeof head);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 1, 3), "PNG");
+  // An empty map of that size compresses to about 4 KB; the drawn one to
+  // some 50 KB.
+  std::error_code ec;
+  EXPECT_GT(std::filesystem::file_size(png, ec), 20000u) << png;
 }
 
 TEST(EndToEnd, TheMacroStateTravelsToTheChildAndBack) {

@@ -128,6 +128,8 @@ void expect_close(const std::map<std::string, Bitmap>& mine, const Theirs& other
     if (d <= std::max<double>(floor, share * ink)) ++within;
     else outside += " " + code + "(" + std::to_string(d) + "/" + std::to_string(ink) + ")";
   }
+  std::printf("TrueType %s: %d of %d glyphs within max(%d, %.0f%% of ink) of the outside rasterizer\n", what.c_str(),
+              within, compared, floor, share * 100);
   EXPECT_EQ(compared, 94) << what;
   EXPECT_GE(within, most * compared) << what << ":" << outside;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -189,6 +190,8 @@ TEST(Type1OracleBitmaps, RotatedBesideTheOutsideRasterizer) {
       compare(mine, other, 3, 0.04, std::string(name) + "@" + std::to_string(ppem), t);
     }
   }
+  std::printf("Type 1 turned 30 degrees: %d of %d glyphs within max(3, 4%% of ink) of the outside rasterizer\n",
+              t.within, t.compared);
   EXPECT_EQ(t.compared, 4 * 2 * 94);
   EXPECT_GE(t.within, 700) << t.outside;
 }
@@ -209,6 +212,8 @@ TEST(Type1OracleBitmaps, HintedUprightBesideTheOutsideRasterizer) {
     const auto mine = ours(dir, font, 24, "hint", "0", codes(33, 126));
     compare(mine, other, 6, 0.15, name, t);
   }
+  std::printf("Type 1 hinted at 24 pixels: %d of %d glyphs within max(6, 15%% of ink) of the outside rasterizer\n",
+              t.within, t.compared);
   EXPECT_EQ(t.compared, 4 * 94);
   EXPECT_GE(t.within, 220) << t.outside;
 }

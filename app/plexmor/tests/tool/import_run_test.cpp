@@ -139,6 +139,51 @@ TEST(ImportRun, AnExportWithZFromATinImportsAsATinWithThoseZ) {
   TIN_CloseTin(tn);
 }
 
+// A VPF coverage of entity nodes alone, or of texts alone, comes back as a
+// coverage of label points or of annotation: its topology build is the
+// points' (there are no arcs to build lines from), and nothing is lost.
+TEST(ImportRun, ACoverageOfPointsOrTextsAloneComesBack) {
+  struct Case {
+    const char* fixture;
+    const char* coverage;
+    const char* line;  // a line of the coverage, as vmfix prints it
+    int count;         // lines that start like it
+  };
+  const Case cases[] = {
+      {"pts.vmfix", "pts", "  label ", 3},
+      {"anno.vmfix", "anno", "  anno - ", 3},
+  };
+  const fs::path data = fs::path(VOK_SOURCE_DIR) / "tests/data/export";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    testkit::TempDir dir("plx-irun-pts-");
+    std::string error;
+    std::string text = testkit::slurp((data / c.fixture).string());
+    // The annotation fixture without its arc: texts alone.
+    if (const std::size_t arc = text.find("  arc "); arc != std::string::npos)
+      text.erase(arc, text.find('\n', arc) + 1 - arc);
+    if (const std::size_t aat = text.find("  table aat"); aat != std::string::npos) text.erase(aat);
+    ASSERT_TRUE(vmfix::build(text, dir.path(), error)) << error;
+    fs::copy_file(data / "geo.prj", fs::path(dir.path()) / "ws" / c.coverage / "prj.adf");
+    Outcome r = run(dir.path(), "vokrun",
+                    {"plexmor", "VPFEXPORT", "COVER", std::string("ws/") + c.coverage,
+                     dir / (std::string("db/lib/") + c.coverage), "", "", "0", "0"});
+    ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+    r = run(dir.path(), "vokrun",
+            {"plexmor", "VPFIMPORT", "COVER", dir / (std::string("db/lib/") + c.coverage), "ws/back", "", "0"});
+    EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+    EXPECT_EQ(r.out.find("ERROR building"), std::string::npos) << r.out;
+    ASSERT_TRUE(fs::is_directory(dir / "ws/back")) << r.out;
+    const std::string ws = vmfix::dump(dir / "ws");
+    const std::size_t from = ws.find("coverage ws/back "), to = ws.find("\ncoverage ", from + 1);
+    ASSERT_NE(from, std::string::npos) << ws;
+    const std::string back = ws.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    int lines = 0;
+    for (std::size_t at = back.find(c.line); at != std::string::npos; at = back.find(c.line, at + 1)) ++lines;
+    EXPECT_EQ(lines, c.count) << back;
+  }
+}
+
 // Damaged input on a private copy of the sample: each import ends with the
 // message of the reader that meets the damage and the status AOK, within
 // the time limit, and leaves neither the coverages it made nor their tables.

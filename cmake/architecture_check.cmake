@@ -1,0 +1,53 @@
+# Every folder of the tree that holds sources is named in ARCHITECTURE.md:
+#   cmake -DSOURCE_DIR=... -P cmake/architecture_check.cmake
+# A folder holds sources when it has .cpp or .hpp files; the usual src/,
+# include/, tests/, fuzz/ and bench/ parts (and what lies below them) count
+# as their folder's. A folder is named when ARCHITECTURE.md writes it as
+# `folder`. Build trees inside the source tree (a folder with a
+# CMakeCache.txt) and hidden folders are left out. Fails naming each folder
+# that is missing.
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "architecture_check: give -DSOURCE_DIR=the source tree")
+endif()
+file(READ ${SOURCE_DIR}/ARCHITECTURE.md map)
+file(GLOB top RELATIVE ${SOURCE_DIR} LIST_DIRECTORIES true ${SOURCE_DIR}/*)
+set(folders)
+foreach(t IN LISTS top)
+  if(NOT IS_DIRECTORY ${SOURCE_DIR}/${t} OR t MATCHES "^\\." OR EXISTS ${SOURCE_DIR}/${t}/CMakeCache.txt)
+    continue()
+  endif()
+  file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${t}/*.cpp ${SOURCE_DIR}/${t}/*.hpp)
+  foreach(s IN LISTS sources)
+    get_filename_component(dir ${s} DIRECTORY)
+    string(REPLACE "/" ";" parts "${dir}")
+    set(folder)
+    foreach(p IN LISTS parts)
+      if(p MATCHES "^(src|include|tests|fuzz|bench)$")
+        break()
+      endif()
+      if(folder)
+        string(APPEND folder "/${p}")
+      else()
+        set(folder ${p})
+      endif()
+    endforeach()
+    list(APPEND folders ${folder})
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES folders)
+list(SORT folders)
+set(missing)
+foreach(f IN LISTS folders)
+  string(FIND "${map}" "`${f}`" at)
+  if(at EQUAL -1)
+    list(APPEND missing ${f})
+  endif()
+endforeach()
+list(LENGTH folders count)
+if(missing)
+  list(JOIN missing "\n  " lines)
+  message(FATAL_ERROR "ARCHITECTURE.md does not name these folders with sources (write each as `folder` with its "
+                      "subsystem, purpose, targets, links and the file to start reading):\n  ${lines}")
+endif()
+message(STATUS "ARCHITECTURE.md names all ${count} folders with sources")
