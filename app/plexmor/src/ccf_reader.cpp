@@ -121,6 +121,9 @@ Token peek1() { return peek(1); }
 
 bool blank_line(const Token& t) { return t.kind == kEndOfLine || (t.kind == kNoKeyword && t.text.empty()); }
 
+// A first word that is no keyword: a statement the reader does not know.
+bool unknown_word(const Token& t) { return t.kind == kNoKeyword && !t.text.empty(); }
+
 // Consumes the peeked token as a keyword; its code (0 for a number or an
 // ambiguous word, after the interpreter's report).
 int take_keyword() {
@@ -933,7 +936,7 @@ int rd_export_global(ConvCtrl& cc, int& done, int& code) {
     // a statement that does not belong here (a number has had the
     // interpreter's report).
     if (k == kEmptyField || k == kNoKeyword) {
-      if (t.kind == kNoKeyword && !t.text.empty()) export_refused(t);
+      if (unknown_word(t)) export_refused(t);
       continue;
     }
     if (make_statement(
@@ -967,7 +970,7 @@ int block_lines(std::vector<ccf_statement>& statements, std::vector<ccf_join_blo
     }
     const int k = take_keyword();
     if (k == kNoKeyword) {
-      if (t.kind == kNoKeyword && !t.text.empty()) block_statement_refused(t);
+      if (unknown_word(t)) block_statement_refused(t);
       t = next_line();
       continue;
     }

@@ -250,7 +250,7 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
     created.remove();
     status = -1;
   }
-  if (status >= 0) report_counts(coverage_feature_counts(created.coverages()), "features", "feature classes");
+  if (status >= 0) report_counts(coverage_feature_counts(created.coverages()), "features", "feature classes", " ");
   return status;
 }
 
@@ -522,7 +522,7 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   made.release();
   int ch = 0, nrec = 0, reclen = 0;
   if (vm::meropnC(name, dir, user, 1, &ch, &nrec, &reclen) > 0 && ch > 0) vm::merclsC(ch);
-  report_counts({{name, nrec}}, "records", "tables");
+  report_counts({{name, nrec}}, "records", "tables", " ");
   return 0;
 }
 
@@ -962,7 +962,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   vm::informC("\n End vpfexport coverage.");
   free_convctrl(cc);
   guard.commit();
-  report_counts(rows_written(rows_before, feature_table_rows(cov_path)), "features", "feature classes");
+  report_counts(rows_written(rows_before, feature_table_rows(cov_path)), "features", "feature classes", " ");
   return 0;
 }
 
@@ -1006,7 +1006,7 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
   vpf::vpf_table_rec out = vpf::vpf_open_table(written, vpf::DISK, "rb", "");
   const long long rows = out.fp ? out.nrows : 0;
   if (out.fp) vpf::vpf_close_table(out);
-  report_counts({{file_of(written), rows}}, "rows", "tables");
+  report_counts({{file_of(written), rows}}, "rows", "tables", " ");
   return 0;
 }
 

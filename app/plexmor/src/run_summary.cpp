@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
@@ -12,31 +11,6 @@
 namespace plx {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// "1 feature", "2 features": `noun` is the plural; the singular drops its
-// last letter, or "es" after "ss" ("classes").
-std::string counted(long long n, std::string_view noun) {
-  std::string word(noun);
-  if (n == 1) word.resize(word.size() - (word.size() > 4 && word.ends_with("sses") ? 2 : 1));
-  return std::to_string(n) + " " + word;
-}
-
-}  // namespace
-
-void report_counts(const std::vector<written_count>& counts, const char* noun, const char* group) {
-  long long total = 0;
-  for (const written_count& c : counts) {
-    total += c.count;
-    vm::meschrC(c.name.c_str());
-    vm::meschrC(counted(c.count, noun).c_str());
-    vm::informC(" %1%: %2%");
-  }
-  vm::meschrC(counted(total, noun).c_str());
-  vm::meschrC(counted(static_cast<long long>(counts.size()), group).c_str());
-  vm::informC(" Total: %1% in %2%");
-}
 
 namespace {
 

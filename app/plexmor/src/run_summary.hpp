@@ -1,5 +1,4 @@
-// What a conversion wrote, said at the end of a run that did all it was
-// asked: one line per feature class or table with its count, then the total.
+// What a conversion wrote: the counts that the end of a run reports.
 #pragma once
 
 #include <map>
@@ -7,16 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "process/run_summary.hpp"
+
 namespace plx {
 
-struct written_count {
-  std::string name;
-  long long count = 0;
-};
-
-// " <name>: <count> <noun>" for each, then " Total: <sum> <noun> in <n> <group>"
-// (both nouns plural; the singular is used for a count of 1).
-void report_counts(const std::vector<written_count>& counts, const char* noun, const char* group);
+using vok::report_counts;
+using vok::written_count;
 
 // The feature classes of coverages with the records of their attribute
 // tables, named <coverage> <class>[.<subclass>].
