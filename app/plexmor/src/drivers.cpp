@@ -419,7 +419,7 @@ int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* c
       else tin = joined(tin, s.args[0]);
     }
   if (tin.empty()) tin = coverage + "_TIN";
-  if (!no_tin) import_tin(prim_dir, tin, 1);
+  if (!no_tin && import_tin(prim_dir, tin, 1) < 0) return -1;
   return 0;
 }
 
@@ -936,7 +936,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   if (cc)
     for (const ccf_statement& s : cc->export_statements)
       if (s.code == kTin && s.valid && !s.args.empty() && upper(s.args[0]) != "IGNORE") {
-        export_tin_z(prim_dir, joined(dir_of(cov), s.args[0]), 1);
+        if (export_tin_z(prim_dir, joined(dir_of(cov), s.args[0]), 1) < 0) return -1;
         break;
       }
   // 17. Feature class attribute and index tables.
