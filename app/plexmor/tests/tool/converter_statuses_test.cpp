@@ -45,6 +45,9 @@ coverage ws/have precision=single
   bnd 0 0 1 1
 table ws!EMPTY
   item A C 2 2 -1
+table ws!T
+  item A C 2 2 -1
+  rec A="x"
 )";
 const char* const kBad =
     "workspace ws\ncoverage ws/bad precision=double\n  bnd 0 0 10 10\n"
@@ -185,6 +188,22 @@ TEST_F(ConverterStatuses, RequestsThatCannotBeDoneEndErrorOrFatalAndLeaveNothing
        {"plexmor", "VPFEXPORT", "MERO", "ws!VOK!EMPTY", "db/e.tab", "", "", "0", "0"},
        " vxmero: Empty MERO file, not exported",
        "ERROR"},
+      {"a MERO table that is not there",
+       {"plexmor", "VPFEXPORT", "MERO", "ws!VOK!NOSUCH", "db/n.tab", "", "", "0", "0"},
+       "Fatal error:  Can't open input MERO file: < ws!VOK!NOSUCH >",
+       "FATAL"},
+      {"a VPF table that cannot be written",
+       {"plexmor", "VPFEXPORT", "MERO", "ws!VOK!T", "nodir/t.tab", "", "", "0", "0"},
+       "Fatal error:  Failed to export MERO table <T> ",
+       "FATAL"},
+      {"an integer too few",
+       {"plexmor", "VPFEXPORT", "MERO", "ws!VOK!T", "db/t.tab", "", "", "0"},
+       "Error: Wrong number of arguments (PLEXMOR)",
+       "ERROR"},
+      {"two texts too few",
+       {"plexmor", "VPFEXPORT", "MERO", "t:ws!VOK!T", "t:db/t.tab", "i:0", "i:0"},
+       "Fatal error: Cannot read argument (ARGRCH)",
+       "FATAL"},
       {"a VPF table that is not there",
        {"plexmor", "VPFIMPORT", "MERO", sample("nosuch.tab"), "ws!VOK!NEW", "", "0"},
        "Unable to open " + sample("nosuch.tab") + ".",
@@ -201,6 +220,10 @@ TEST_F(ConverterStatuses, RequestsThatCannotBeDoneEndErrorOrFatalAndLeaveNothing
       {"a DFAD file cut in its features",
        {"quandril", "2", "t:cut.dfad", "t:dws"},
        "Fatal error: End of file error",
+       "FATAL"},
+      {"a DFAD file that is not there",
+       {"quandril", "2", "t:none.dfad", "t:dws"},
+       "Fatal error: Error opening DFAD file: < none.dfad >",
        "FATAL"},
       {"onto an existing workspace",
        {"quandril", "2", "t:" + (kDfadData / "golden.dfad").string(), "t:ws"},
