@@ -752,8 +752,9 @@ int vxcove_narrative(const ccf_statement& s, std::string_view database_path, std
   vm::informC(" Creating Narrative table %1%...");
   char full[kPath];
   const std::string path = joined(std::string(dir), table);
-  create_narrative(vm::anameC(path.c_str(), full, 0) == 0 ? full : path, text, width, s.args[4], cc, table);
-  return 0;
+  return create_narrative(vm::anameC(path.c_str(), full, 0) == 0 ? full : path, text, width, s.args[4], cc, table) < 0
+             ? -1
+             : 0;
 }
 
 int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, const char* ccf, int quality, int fca) {
@@ -946,15 +947,18 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   // 19. The coverage's tabular database.
   char mdir[kPath], muser[9], mstem[33];
   vm::merarcC(cov.c_str(), mdir, muser, mstem);
-  // 20. Value description tables and narratives.
+  // 20. Value description tables and narratives: a table that a statement
+  // asks for and that cannot be made fails the export (its report says
+  // why).
   if (cc)
     for (const ccf_statement& s : cc->export_statements) {
       if (!s.valid) continue;
       if (s.code == kSetVdt && s.args.size() >= 3) {
         const std::string column = setvdt_column(cc.get(), s.args[0], s.args[1]);
-        setvdt(cov_path, upper(s.args[0]) == "NULL" ? "N/A" : s.args[0], column, mdir, s.args[2], cc.get());
+        if (setvdt(cov_path, upper(s.args[0]) == "NULL" ? "N/A" : s.args[0], column, mdir, s.args[2], cc.get()) < 0)
+          return -1;
       } else if (s.code == kCreateNarrative) {
-        vxcove_narrative(s, db_path, lib_path, cov_path, prim_dir, cc.get());
+        if (vxcove_narrative(s, db_path, lib_path, cov_path, prim_dir, cc.get()) < 0) return -1;
       }
     }
   // 21. The extra table of item definitions.
