@@ -451,10 +451,10 @@ class new_workspace {
   }
 
  private:
+  // Everything of it lies inside its directory: the coverages, the tables
+  // and their data.
   void remove() {
     if (path_.empty()) return;
-    int st = 0;
-    vok::WRKDEL(vm::CFStr(path_), st);
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
     path_.clear();

@@ -27,15 +27,7 @@ const fs::path kSample = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2";
 const fs::path kExportData = fs::path(VOK_SOURCE_DIR) / "tests/data/export";
 const fs::path kDfadData = fs::path(VOK_SOURCE_DIR) / "../quandril/tests/data";
 
-// Every file under a directory with its bytes.
-std::map<std::string, std::string> tree(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  std::error_code ec;
-  if (!fs::exists(root, ec)) return out;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    out[fs::relative(e.path(), root).string()] = e.is_regular_file() ? testkit::slurp(e.path().string()) : "<dir>";
-  return out;
-}
+using tooltest::tree;
 
 // The workspace "ws": a coverage without a projection (have), one with a
 // geographic projection (net) and one whose edge table cannot be written

@@ -42,15 +42,7 @@ Outcome export_coverage(const testkit::TempDir& dir, const std::string& coverage
              {"plexmor", "VPFEXPORT", "COVER", "ws/" + coverage, library + "/" + coverage, "", "", "0", "0"});
 }
 
-// Every file under a directory with its bytes.
-std::map<std::string, std::string> tree(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  std::error_code ec;
-  if (!fs::exists(root, ec)) return out;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    out[fs::relative(e.path(), root).string()] = e.is_regular_file() ? testkit::slurp(e.path().string()) : "<dir>";
-  return out;
-}
+using tooltest::tree;
 
 bool have_gdal() {
   return fs::exists("/usr/bin/python3") &&
