@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -282,20 +281,38 @@ struct Counts {
 
 Counts counts_of(const std::string& out, const std::string& lead) {
   Counts c;
-  const std::regex line("^" + lead + "(.+): ([0-9]+) (feature|features|record|records|row|rows)$");
-  const std::regex total("^" + lead + "Total: ([0-9]+) [a-z]+ in ([0-9]+) [a-z ]+$");
+  const auto number = [](const std::string& t, std::size_t& at) {
+    const std::size_t from = at;
+    while (at < t.size() && t[at] >= '0' && t[at] <= '9') ++at;
+    return at > from ? std::stoll(t.substr(from, at - from)) : -1;
+  };
   std::size_t at = 0;
   while (at < out.size()) {
     const std::size_t end = out.find('\n', at);
     const std::string l = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
     at = end == std::string::npos ? out.size() : end + 1;
-    std::smatch m;
-    if (std::regex_match(l, m, total)) {
-      c.total = std::stoll(m[1]);
-      c.groups = std::stoll(m[2]);
-    } else if (std::regex_match(l, m, line)) {
-      c.lines[m[1]] = std::stoll(m[2]);
+    if (l.compare(0, lead.size(), lead) != 0) continue;
+    const std::string body = l.substr(lead.size());
+    if (body.compare(0, 7, "Total: ") == 0) {
+      // "Total: <n> <noun> in <k> <group>"
+      std::size_t p = 7;
+      c.total = number(body, p);
+      const std::size_t in = body.find(" in ", p);
+      if (in == std::string::npos) continue;
+      p = in + 4;
+      c.groups = number(body, p);
+      continue;
     }
+    // "<name>: <n> <noun>"
+    const std::size_t colon = body.rfind(": ");
+    if (colon == std::string::npos) continue;
+    std::size_t p = colon + 2;
+    const long long n = number(body, p);
+    const std::string noun = body.substr(p);
+    if (n < 0 || (noun != " feature" && noun != " features" && noun != " record" && noun != " records" &&
+                  noun != " row" && noun != " rows"))
+      continue;
+    c.lines[body.substr(0, colon)] = n;
   }
   return c;
 }
