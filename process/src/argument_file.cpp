@@ -126,6 +126,8 @@ void ARGRCH(vm::FStr text) {
   vm::STRCH(words, n, text);
 }
 
+bool arguments_complete() { return vm::base::next_section_is("MES"); }
+
 void ARGEND() {
   vm::MESRCV();
   vm::WRKRCV();

@@ -199,6 +199,12 @@ void ARGEXE(vm::CFStr program, int& status) {
   }
 
   status = read_status_file();
+  // A child that a signal ended may have written its status before it went
+  // down: it was killed all the same.
+  if (started == -2) {
+    status = -2;
+    g_last_status.clear();
+  }
   if (status != 0) {
     vm::MESCHR(name);
     vm::NONFTL("Bailing out of %1%");

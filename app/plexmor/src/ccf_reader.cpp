@@ -25,6 +25,11 @@ std::int32_t& ccf_line_number() {
   return line;
 }
 
+std::int32_t& ccf_fault_count() {
+  static std::int32_t faults = 0;
+  return faults;
+}
+
 namespace {
 
 // Token kinds of the interpreter and keyword codes of the CCF vocabulary.
@@ -59,6 +64,21 @@ struct Token {
   std::string text;
   bool end() const { return kind == kEndOfLine || kind == kEndOfInput; }
 };
+
+// Reports of what the file says wrongly are counted, so that a driver can
+// refuse a file that did not read cleanly before it starts any work.
+void fault_inform(const char* tmpl) {
+  ++ccf_fault_count();
+  vm::informC(tmpl);
+}
+void fault_warn(const char* tmpl) {
+  ++ccf_fault_count();
+  vm::warnC(tmpl);
+}
+void fault_nonftl(const char* tmpl) {
+  ++ccf_fault_count();
+  vm::nonftlC(tmpl);
+}
 
 // The message condition that the reports of the reading raised. The macro
 // language's reader stops a file when a line is fetched under an error
@@ -101,11 +121,18 @@ Token peek1() { return peek(1); }
 
 bool blank_line(const Token& t) { return t.kind == kEndOfLine || (t.kind == kNoKeyword && t.text.empty()); }
 
+// A first word that is no keyword: a statement the reader does not know.
+bool unknown_word(const Token& t) { return t.kind == kNoKeyword && !t.text.empty(); }
+
 // Consumes the peeked token as a keyword; its code (0 for a number or an
 // ambiguous word, after the interpreter's report).
 int take_keyword() {
-  int code = 0;
+  // A number or an ambiguous abbreviation is refused by the interpreter,
+  // with its own report.
+  int kind = 0, code = 0;
+  vok::peekkindC(1, &kind);
   vok::prstokC(1, &code);
+  if (kind == kAmbiguousWord || kind == kIntegerToken || kind == kRealToken) ++ccf_fault_count();
   return code;
 }
 
@@ -146,8 +173,10 @@ std::string format_two(const char* fmt, const std::string& a, const std::string&
 
 // A text formatted before the report goes out as the value of a fixed
 // template, so that its data is never read as placeholders.
+// A report is a fault of the file unless `fault` says otherwise.
 enum class Sev { Inform, Warn, Nonftl };
-void say(Sev sev, const std::string& text) {
+void say(Sev sev, const std::string& text, bool fault = true) {
+  if (fault) ++ccf_fault_count();
   vm::meschrC(text.c_str());
   switch (sev) {
     case Sev::Inform: vm::informC("%1%"); break;
@@ -161,14 +190,14 @@ void say_line(Sev sev, const char* fmt) { say(sev, format_line(fmt)); }
 int argument_expected(ccf_statement& s, const char* name) {
   vm::meschrC(name);
   vm::mesintC(ccf_line_number());
-  vm::informC(" %1%, line %2%: argument expected. ");
+  fault_inform(" %1%, line %2%: argument expected. ");
   s.valid = 0;
   return -1;
 }
 // A template with the line number as %1%.
 int line_report(ccf_statement& s, const char* tmpl) {
   vm::mesintC(ccf_line_number());
-  vm::informC(tmpl);
+  fault_inform(tmpl);
   s.valid = 0;
   return -1;
 }
@@ -216,7 +245,7 @@ void narrative_level(ccf_statement& s, const char* upper_name, const char* name)
     push(s, d);
   } else {
     vm::meschrC(t.text.c_str());
-    vm::warnC((std::string(upper_name) + ": invalid level <%1%>").c_str());
+    fault_warn((std::string(upper_name) + ": invalid level <%1%>").c_str());
     s.valid = 0;
   }
   (void)name;
@@ -248,7 +277,8 @@ int set_text_table(ccf_statement& s, int code, const char* name, const char* upp
 
 void skip_reports(const ccf_feature_class& b) {
   if (b.ignore || !b.valid)
-    say(Sev::Inform, "    " + std::string(b.ignore ? "Ignore" : "Invalid") + " feature class " + b.name + ".");
+    say(Sev::Inform, "    " + std::string(b.ignore ? "Ignore" : "Invalid") + " feature class " + b.name + ".",
+        !b.valid);
 }
 
 // A statement of a block or section by its keyword; false for a keyword
@@ -300,7 +330,7 @@ void block_statement_refused(const Token& word) {
   vm::mesrtnC("rd_export");
   vm::mesintC(ccf_line_number());
   vm::meschrC(word.text.c_str());
-  vm::nonftlC(" line %1%: Invalid statement in export section <%2%>");
+  fault_nonftl(" line %1%: Invalid statement in export section <%2%>");
 }
 
 }  // namespace
@@ -335,7 +365,7 @@ int prs_itembecomes(ccf_statement& s) {
   } else {
     push(s, "#");
     vm::mesintC(ccf_line_number());
-    vm::informC("  ItemBecomes, line %1%: Invalid VPF column type.");
+    fault_inform("  ItemBecomes, line %1%: Invalid VPF column type.");
   }
   // Count.
   if ((t = peek1()).end()) return 0;
@@ -347,7 +377,7 @@ int prs_itembecomes(ccf_statement& s) {
   } else {
     push(s, "#");
     vm::mesintC(ccf_line_number());
-    vm::informC(" ItemBecomes, line %1%: Invalid argument {count}. ");
+    fault_inform(" ItemBecomes, line %1%: Invalid argument {count}. ");
   }
   // Key type.
   if ((t = peek1()).end()) return 0;
@@ -360,14 +390,14 @@ int prs_itembecomes(ccf_statement& s) {
   } else {
     push(s, "#");
     vm::mesintC(ccf_line_number());
-    vm::informC("  ItemBecomes, line %1%: Invalid argument {KeyType}.");
+    fault_inform("  ItemBecomes, line %1%: Invalid argument {KeyType}.");
   }
   // Description.
   if ((t = peek1()).end()) return 0;
   take_keyword();
   if (t.kind == kIntegerToken || t.kind == kRealToken) {
     vm::mesintC(ccf_line_number());
-    vm::informC("  ItemBecomes, line %1%: Invalid argument {description}.");
+    fault_inform("  ItemBecomes, line %1%: Invalid argument {description}.");
   }
   push(s, t.text);
   // Value description table, thematic index, narrative table.
@@ -602,7 +632,7 @@ int prs_create(ccf_statement& s) {
   if (t.kind != kNarrative) {
     take_keyword();
     vm::meschrC(t.text.c_str());
-    vm::warnC("Illegal CREATE argument <%1%>");
+    fault_warn("Illegal CREATE argument <%1%>");
     s.code = kInvalidStatement;
     s.valid = 0;
     return -1;
@@ -618,7 +648,7 @@ int prs_create_narrative(ccf_statement& s) {
   take_keyword();
   if (!level_digit(t.text)) {
     vm::meschrC(t.text.c_str());
-    vm::informC(" Invalid VPF level specified: %1%");
+    fault_inform(" Invalid VPF level specified: %1%");
     s.valid = 0;
   }
   push(s, up(t.text));
@@ -680,7 +710,7 @@ int prs_setbyteorder(ccf_statement& s) {
       ccf_byte_order() = 2;
     } else {
       vm::meschrC(t.text.c_str());
-      vm::informC("Invalid byte order specified: <%1%>");
+      fault_inform("Invalid byte order specified: <%1%>");
       s.valid = 0;
     }
   }
@@ -693,6 +723,12 @@ int prs_tin(ccf_statement& s) {
   if (t.end()) return argument_expected(s, "TIN");
   take_keyword();
   push(s, up(t.text));
+  // A TIN name that only abbreviates IGNORE is neither: taken as a name it
+  // would build the TIN that IGNORE keeps out.
+  if (t.kind == kIgnore && s.args[0] != "IGNORE") {
+    say(Sev::Inform, format_line(" TIN, line %d: Invalid argument <") + t.text + ">, expected a TIN name or IGNORE.");
+    s.valid = 0;
+  }
   if (more_tokens()) return too_many(Sev::Warn, format_line(" TIN, line %d: Too many arguments."));
   return 0;
 }
@@ -706,7 +742,7 @@ int prs_tidx_type(ccf_statement& s) {
   }
   if (s.args[1] != "LONG" && s.args[1] != "SHORT") {
     vm::meschrC(s.args[1].c_str());
-    vm::informC("Invalid thematic index type specified: <%1%>, expect LONG or SHORT");
+    fault_inform("Invalid thematic index type specified: <%1%>, expect LONG or SHORT");
     s.valid = 0;
   }
   if (more_tokens()) return too_many(Sev::Warn, format_line(" TIdx_Type, line %d: Too many arguments."));
@@ -745,7 +781,7 @@ int prs_featureclass(ccf_feature_class& b) {
   Token t = peek1();
   if (t.end()) {
     vm::mesintC(ccf_line_number());
-    vm::informC("  rd_export, line %1%: Argument expected feature class type.");
+    fault_inform("  rd_export, line %1%: Argument expected feature class type.");
     return -1;
   }
   b.name = take_string();
@@ -765,7 +801,7 @@ int prs_featureclass(ccf_feature_class& b) {
   b.table = low(take_string());
   if (vpf::vpfillegal_name(*b.table, vpf::VPF_FILE_NAME) != 0) {
     vm::meschrC(b.table->c_str());
-    vm::informC("Invalid VPF table name specified for FEATURECLASS statement <%1%>.");
+    fault_inform("Invalid VPF table name specified for FEATURECLASS statement <%1%>.");
     b.valid = 0;
   }
   if ((t = peek1()).end()) return 0;
@@ -786,7 +822,7 @@ int prs_primitiveclass(ccf_primitive_class& b) {
   const Token t = peek1();
   if (t.end()) {
     vm::mesintC(ccf_line_number());
-    vm::warnC("Argument expected for PRIMITIVECLASS.  Line %1%");
+    fault_warn("Argument expected for PRIMITIVECLASS.  Line %1%");
     return -1;
   }
   const int code = take_keyword();
@@ -797,7 +833,7 @@ int prs_primitiveclass(ccf_primitive_class& b) {
     b.type = code;
   } else {
     vm::meschrC(t.text.c_str());
-    vm::warnC("Illegal primitiveclass argument 1 %1%");
+    fault_warn("Illegal primitiveclass argument 1 %1%");
     return -1;
   }
   b.valid = 1;
@@ -812,24 +848,30 @@ int prs_import_featureclass(ccf_feature_class& b) {
   const int code = t.end() ? 0 : take_keyword();
   if (t.end()) {
     vm::mesintC(ccf_line_number());
-    vm::informC(" rd_import, line %1%: Argument expected feature class type.");
+    fault_inform(" rd_import, line %1%: Argument expected feature class type.");
   }
   b.name = up(t.text);
   if (!accepted(code, {kLineType, kAreaType, kTextType, kEpointType, kCpointType, kComplexType})) {
     vm::mesintC(ccf_line_number());
     vm::meschrC(t.text.c_str());
-    vm::informC(" Line(%1%) Invalid VPF feature class (%2%).");
-    vm::informC(" Must be EPOINT, CPOINT, LINE, AREA, TEXT, or COMPLEX.");
+    fault_inform(" Line(%1%) Invalid VPF feature class (%2%).");
+    fault_inform(" Must be EPOINT, CPOINT, LINE, AREA, TEXT, or COMPLEX.");
     return -1;
   }
   b.type = code;
   b.valid = 1;
   const Token second = peek1();
   if (second.end()) return 0;
-  if (take_keyword() == kIgnore) b.ignore = 1;
+  if (take_keyword() == kIgnore) {
+    b.ignore = 1;
+  } else {
+    vm::mesintC(ccf_line_number());
+    vm::meschrC(second.text.c_str());
+    fault_inform(" Featureclass, line %1%: Invalid argument <%2%>, expected IGNORE.");
+  }
   if (more_tokens()) {
     vm::mesintC(ccf_line_number());
-    vm::warnC(" Featureclass, line %1%: Too many argument.");
+    fault_warn(" Featureclass, line %1%: Too many argument.");
   }
   return 0;
 }
@@ -842,7 +884,7 @@ int prs_join(ccf_join_block& j, int& code, std::string& text, int& length) {
     j.valid = 0;
     vm::meschrC("Join");
     vm::mesintC(ccf_line_number());
-    vm::informC(" %1%, line %2%: argument expected. ");
+    fault_inform(" %1%, line %2%: argument expected. ");
     t = next_line();
   } else {
     take_keyword();
@@ -866,6 +908,17 @@ int prs_join(ccf_join_block& j, int& code, std::string& text, int& length) {
   return 0;
 }
 
+namespace {
+
+void export_refused(const Token& t) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "rd_export, line %d: Invalid statement in export section <",
+                static_cast<int>(ccf_line_number()));
+  say(Sev::Inform, buf + t.text + ">");
+}
+
+}  // namespace
+
 int rd_export_global(ConvCtrl& cc, int& done, int& code) {
   for (Token t = next_line();; t = next_line()) {
     if (t.kind == kImport || t.kind == kEndWord || t.kind == kEndOfInput) {
@@ -879,15 +932,17 @@ int rd_export_global(ConvCtrl& cc, int& done, int& code) {
       return 0;
     }
     const int k = t.kind == kEndOfLine ? kEndOfLine : take_keyword();
-    if (k == kEmptyField || k == kNoKeyword) continue;
+    // A word that is no keyword is no statement either: it is reported like
+    // a statement that does not belong here (a number has had the
+    // interpreter's report).
+    if (k == kEmptyField || k == kNoKeyword) {
+      if (unknown_word(t)) export_refused(t);
+      continue;
+    }
     if (make_statement(
             cc.export_statements, t, k,
-            {kItemBecomes, kAddColumn, kSet, kIgnore, kCreate, kNoCat, kSetVdt, kSetByteOrder, kTin, kTidxType}) == 1) {
-      char buf[256];
-      std::snprintf(buf, sizeof buf, "rd_export, line %d: Invalid statement in export section <",
-                    static_cast<int>(ccf_line_number()));
-      say(Sev::Inform, buf + t.text + ">");
-    }
+            {kItemBecomes, kAddColumn, kSet, kIgnore, kCreate, kNoCat, kSetVdt, kSetByteOrder, kTin, kTidxType}) == 1)
+      export_refused(t);
   }
 }
 
@@ -915,6 +970,7 @@ int block_lines(std::vector<ccf_statement>& statements, std::vector<ccf_join_blo
     }
     const int k = take_keyword();
     if (k == kNoKeyword) {
+      if (unknown_word(t)) block_statement_refused(t);
       t = next_line();
       continue;
     }
@@ -974,7 +1030,7 @@ int rd_export(ConvCtrl& cc, int& code) {
     } else if (code == kPrimitiveClass) {
       rd_export_primcls(cc, done, code);
     } else {
-      vm::informC("Internal error in rd_export()");
+      fault_inform("Internal error in rd_export()");
       return -1;
     }
   }
@@ -986,10 +1042,10 @@ namespace {
 void import_refused(const Token& t) {
   vm::mesintC(ccf_line_number());
   vm::meschrC(t.text.c_str());
-  vm::informC("  rd_import, line %1%: Invalid statement in import section <%2%>");
+  fault_inform("  rd_import, line %1%: Invalid statement in import section <%2%>");
 }
 
-void import_ignored_word(const Token& t) { say(Sev::Inform, "    Ignore <" + t.text + "> in IMPORT."); }
+void import_ignored_word(const Token& t) { say(Sev::Inform, "    Ignore <" + t.text + "> in IMPORT.", false); }
 
 bool ends_import(int kind) { return kind == kExport || kind == kEndWord || kind == kEndOfInput; }
 
@@ -1022,7 +1078,7 @@ int rd_import(ConvCtrl& cc, int& code) {
     ccf_feature_class& b = cc.import_classes.back();
     prs_import_featureclass(b);
     if (b.ignore || !b.valid)
-      say(Sev::Inform, "    Feature class " + b.name + " " + (b.ignore ? "Ignore" : "Invalid") + " ");
+      say(Sev::Inform, "    Feature class " + b.name + " " + (b.ignore ? "Ignore" : "Invalid") + " ", !b.valid);
     for (t = next_line();; t = next_line()) {
       if (t.kind == kImport) {
         import_ignored_word(t);
@@ -1043,6 +1099,7 @@ namespace ccf {
 
 ConvCtrlPtr ConvCtrl(std::string_view path, int& status) {
   status = 0;
+  ccf_fault_count() = 0;
   if (path.empty()) return nullptr;
   const std::string file(path);
   zep::zeplinC("END");
@@ -1062,7 +1119,7 @@ ConvCtrlPtr ConvCtrl(std::string_view path, int& status) {
   Token t = next_line();
   while (blank_line(t)) t = next_line();
   if (t.kind != kExport && t.kind != kImport) {
-    vm::informC(" Expected a EXPORT or IMPORT, got something else.");
+    fault_inform(" Expected a EXPORT or IMPORT, got something else.");
     status = -2;
     zep::zependC();
     restore_condition();
@@ -1095,7 +1152,7 @@ ConvCtrlPtr ConvCtrl(std::string_view path, int& status) {
       while (blank_line(t)) t = next_line();
       kind = t.kind;
       if (kind != kExport && kind != kImport && kind != kEndWord && kind != kStop && kind != kEndOfInput) {
-        vm::informC(" Expected a EXPORT or IMPORT, got something else.");
+        fault_inform(" Expected a EXPORT or IMPORT, got something else.");
         status = -2;
         zep::zependC();
         restore_condition();

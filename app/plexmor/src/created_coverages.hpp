@@ -24,16 +24,12 @@ namespace plx {
 
 class created_coverages {
  public:
-  created_coverages() {
-    previous_ = vm::base::set_exit_hook([this](int code) {
-      remove();
-      if (previous_) previous_(code);
-    });
-  }
-  ~created_coverages() { vm::base::set_exit_hook(std::move(previous_)); }
+  created_coverages() : at_exit_([this] { remove(); }) {}
   created_coverages(const created_coverages&) = delete;
   created_coverages& operator=(const created_coverages&) = delete;
   void add(const std::string& cov) { list_.push_back(cov); }
+  // The coverages made, in order (none after remove()).
+  const std::vector<std::string>& coverages() const { return list_; }
   // Notes the tables of `workspace` before the import of `vpf_coverage`
   // and its feature classes.
   void watch_tables(const std::string& workspace, const std::string& vpf_coverage,
@@ -81,7 +77,7 @@ class created_coverages {
   std::string workspace_, vpf_coverage_;
   std::vector<std::string> classes_;  // upper case, sorted
   std::vector<std::string> before_;   // sorted
-  vm::base::ExitHook previous_;
+  vm::base::ExitHookScope at_exit_;
 };
 
 }  // namespace plx

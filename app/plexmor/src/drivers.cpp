@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "mero_export.hpp"
 #include "mero_handle.hpp"
 #include "row_to_record.hpp"
+#include "run_summary.hpp"
 #include "spatial_index.hpp"
 #include "vmbase/import_batch.hpp"
 #include "primitives_export.hpp"
@@ -74,10 +76,17 @@ void nonftl_text(const std::string& t) {
   vm::nonftlC("%1%");
 }
 
-// Reads the CCF of a driver; false after the driver's report.
+// Reads the CCF of a driver; false after the driver's report. A file that
+// did not read cleanly (a statement or a value refused, a word that is no
+// statement) is refused as a whole, before any work starts: the run would
+// otherwise do something else than the file asks.
 bool read_ccf(const char* ccf, ConvCtrlPtr& cc) {
   int status = 0;
   cc = ccf::ConvCtrl(ccf ? ccf : "", status);
+  if (status == 0 && ccf_fault_count() > 0) {
+    cc.reset();
+    status = -5;
+  }
   if (status == 0) return true;
   vm::meschrC(ccf);
   vm::nonftlC(" Error reading conversion control file: < %1% >");
@@ -241,6 +250,7 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
     created.remove();
     status = -1;
   }
+  if (status >= 0) report_counts(coverage_feature_counts(created.coverages()), "features", "feature classes", " ");
   return status;
 }
 
@@ -287,7 +297,7 @@ int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* c
   if (nclasses < 1) {
     vm::meschrC(cov_path.c_str());
     vm::informC(" VPF Coverage %1% has no feature classes to import.");
-    return 0;
+    return -1;
   }
   // 7. The new coverage and its boundary.
   if (vm::cexistC(coverage.c_str())) {
@@ -411,7 +421,7 @@ int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* c
       else tin = joined(tin, s.args[0]);
     }
   if (tin.empty()) tin = coverage + "_TIN";
-  if (!no_tin) import_tin(prim_dir, tin, 1);
+  if (!no_tin && import_tin(prim_dir, tin, 1) < 0) return -1;
   return 0;
 }
 
@@ -453,7 +463,11 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   if (!read_ccf(ccf, cc)) return -1;
   // 2. The VPF table.
   vpf::vpf_table_rec table = vpf::vpf_open_table(vpf_table, vpf::DISK, "rb", "");
-  if (!table.fp) return -2;
+  if (!table.fp) {
+    vm::meschrC(vpf_table);
+    vm::informC("Unable to open %1%.");
+    return -2;
+  }
   // 3. The new MERO table.
   char dir[kPath], user[9], name[33];
   vm::merpthC(mero_path, dir, user, name);
@@ -462,6 +476,9 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
     vpf::vpf_close_table(table);
     return -1;
   }
+  // A fatal report from here on takes the new table with it.
+  const std::string made_dir = dir, made_user = user, made_name = name;
+  vm::base::ExitHookScope made([&] { vm::merersC(made_name.c_str(), made_dir.c_str(), made_user.c_str()); });
   // 4. Item definitions from the extra table.
   std::unique_ptr<mero_table_rec> extra;
   int option = extra_option;
@@ -504,6 +521,10 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   free_convctrl(cc);
   // 11. Indexes.
   index_mero_items(mero_path, index_count, index_items);
+  made.release();
+  int ch = 0, nrec = 0, reclen = 0;
+  if (vm::meropnC(name, dir, user, 1, &ch, &nrec, &reclen) > 0 && ch > 0) vm::merclsC(ch);
+  report_counts({{name, nrec}}, "records", "tables", " ");
   return 0;
 }
 
@@ -733,13 +754,22 @@ int vxcove_narrative(const ccf_statement& s, std::string_view database_path, std
   vm::informC(" Creating Narrative table %1%...");
   char full[kPath];
   const std::string path = joined(std::string(dir), table);
-  create_narrative(vm::anameC(path.c_str(), full, 0) == 0 ? full : path, text, width, s.args[4], cc, table);
-  return 0;
+  return create_narrative(vm::anameC(path.c_str(), full, 0) == 0 ? full : path, text, width, s.args[4], cc, table) < 0
+             ? -1
+             : 0;
 }
 
 int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, const char* ccf, int quality, int fca) {
   const std::string cov = coverage ? coverage : "";
   const std::string tile_in = tile_name ? tile_name : "";
+  // A coverage that is not there would only show as one without a
+  // projection.
+  if (!vm::cexistC(cov.c_str())) {
+    vm::meschrC(cov.c_str());
+    vm::informC(" Cannot export coverage %1%.");
+    vm::informC("  Coverage does not exist.");
+    return -1;
+  }
   // 1. A coverage with a mask file is not clean.
   if (vm::mexistC(joined(cov, "msk").c_str())) {
     vm::meschrC(cov.c_str());
@@ -799,6 +829,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     vm::informC(" Cannot prepare the VPF database <%1%> for the export.");
     return -1;
   }
+  const std::map<std::string, long long> rows_before = feature_table_rows(cov_path);
   // 5. The tile. One that tileref.aft does not list would write primitives
   // that no reader finds: the run ends in error.
   if (!tile_path.empty()) {
@@ -908,7 +939,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   if (cc)
     for (const ccf_statement& s : cc->export_statements)
       if (s.code == kTin && s.valid && !s.args.empty() && upper(s.args[0]) != "IGNORE") {
-        export_tin_z(prim_dir, joined(dir_of(cov), s.args[0]), 1);
+        if (export_tin_z(prim_dir, joined(dir_of(cov), s.args[0]), 1) < 0) return -1;
         break;
       }
   // 17. Feature class attribute and index tables.
@@ -918,15 +949,18 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   // 19. The coverage's tabular database.
   char mdir[kPath], muser[9], mstem[33];
   vm::merarcC(cov.c_str(), mdir, muser, mstem);
-  // 20. Value description tables and narratives.
+  // 20. Value description tables and narratives: a table that a statement
+  // asks for and that cannot be made fails the export (its report says
+  // why).
   if (cc)
     for (const ccf_statement& s : cc->export_statements) {
       if (!s.valid) continue;
       if (s.code == kSetVdt && s.args.size() >= 3) {
         const std::string column = setvdt_column(cc.get(), s.args[0], s.args[1]);
-        setvdt(cov_path, upper(s.args[0]) == "NULL" ? "N/A" : s.args[0], column, mdir, s.args[2], cc.get());
+        if (setvdt(cov_path, upper(s.args[0]) == "NULL" ? "N/A" : s.args[0], column, mdir, s.args[2], cc.get()) < 0)
+          return -1;
       } else if (s.code == kCreateNarrative) {
-        vxcove_narrative(s, db_path, lib_path, cov_path, prim_dir, cc.get());
+        if (vxcove_narrative(s, db_path, lib_path, cov_path, prim_dir, cc.get()) < 0) return -1;
       }
     }
   // 21. The extra table of item definitions.
@@ -934,6 +968,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   vm::informC("\n End vpfexport coverage.");
   free_convctrl(cc);
   guard.commit();
+  report_counts(rows_written(rows_before, feature_table_rows(cov_path)), "features", "feature classes", " ");
   return 0;
 }
 
@@ -941,6 +976,13 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
   const std::string vpf_dir = dir_of(vpf_table ? vpf_table : "");
   ConvCtrlPtr cc;
   if (!read_ccf(ccf, cc)) return -1;
+  // A failed export leaves the directory as it was.
+  export_guard guard({vpf_dir.empty() ? std::string(".") : vpf_dir});
+  if (!guard.ready()) {
+    vm::meschrC(vpf_dir.c_str());
+    vm::informC(" Cannot prepare the VPF database <%1%> for the export.");
+    return -1;
+  }
   char dir[kPath], user[9], name[33];
   vm::merpthC(mero_path, dir, user, name);
   mero_table_rec h;
@@ -965,6 +1007,12 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
     vm::fatalC(" Failed to output MERO item definition to extra table.");
   vm::merclsC(ch);
   if (vxmero_dump()) dump_convctrl(cc.get());
+  guard.commit();
+  const std::string written = vpf_table ? vpf_table : "";
+  vpf::vpf_table_rec out = vpf::vpf_open_table(written, vpf::DISK, "rb", "");
+  const long long rows = out.fp ? out.nrows : 0;
+  if (out.fp) vpf::vpf_close_table(out);
+  report_counts({{file_of(written), rows}}, "rows", "tables", " ");
   return 0;
 }
 

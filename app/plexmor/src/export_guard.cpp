@@ -1,6 +1,5 @@
 #include "export_guard.hpp"
 
-#include <cstdlib>
 #include <system_error>
 
 namespace plx {
@@ -45,28 +44,26 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
       if (ec) return;
     }
   }
-  previous_ = vm::base::set_exit_hook([this](int code) {
-    rollback();
-    vm::base::ExitHook prev = previous_;
-    if (prev) prev(code);
-    else std::exit(code);
-  });
   ready_ = true;
+  at_exit_.emplace([this] { restore(); });
 }
 
-export_guard::~export_guard() {
-  if (!done_) rollback();
-}
+export_guard::~export_guard() { rollback(); }
 
 void export_guard::commit() {
   if (done_) return;
   done_ = true;
   std::error_code ec;
   if (!backup_root_.empty()) fs::remove_all(backup_root_, ec);
-  if (ready_) vm::base::set_exit_hook(previous_);
+  at_exit_.reset();
 }
 
 void export_guard::rollback() {
+  restore();
+  at_exit_.reset();
+}
+
+void export_guard::restore() {
   if (done_) return;
   done_ = true;
   std::error_code ec;
@@ -85,7 +82,6 @@ void export_guard::rollback() {
       fs::copy_file(t.backup / f, t.dir / f, fs::copy_options::overwrite_existing, ec);
   }
   if (!backup_root_.empty()) fs::remove_all(backup_root_, ec);
-  if (ready_) vm::base::set_exit_hook(previous_);
 }
 
 }  // namespace plx

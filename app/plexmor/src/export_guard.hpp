@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,11 @@ class export_guard {
   std::vector<tracked> existing_;
   std::filesystem::path created_;  // the outermost directory the export creates
   std::filesystem::path backup_root_;
-  vm::base::ExitHook previous_;
+  // A fatal report puts the target back on its way out; the hook goes with
+  // the guard, whichever way it ends.
+  std::optional<vm::base::ExitHookScope> at_exit_;
   bool ready_ = false, done_ = false;
+  void restore();
 };
 
 }  // namespace plx

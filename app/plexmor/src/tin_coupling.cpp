@@ -75,7 +75,7 @@ void update_table_z(const std::string& path, int verbose, float missing) {
 
 }  // namespace
 
-void export_tin_z(std::string_view primitive_directory, std::string_view tin_in, int verbose) {
+int export_tin_z(std::string_view primitive_directory, std::string_view tin_in, int verbose) {
   const float missing = vm::GetMissingFloat();
   // The control file reader keeps the TIN name in upper case: the TIN is
   // found without regard to case.
@@ -85,7 +85,7 @@ void export_tin_z(std::string_view primitive_directory, std::string_view tin_in,
   if (!exists) {
     vm::meschrC(tin.c_str());
     vm::informC(" TIN %1% does not exist.");
-    return;
+    return -1;
   }
   char full[512] = {};
   const std::string path = vm::anameC(tin.c_str(), full, 0) == 0 ? std::string(full) : tin;
@@ -93,13 +93,14 @@ void export_tin_z(std::string_view primitive_directory, std::string_view tin_in,
   if (vok::ziniC(path.c_str(), 1, 1, 1.0) != 0) {
     vm::meschrC(path.c_str());
     vm::informC(" Unable to open TIN %1%");
-    return;
+    return -1;
   }
   for (const char* name : {"edg", "end", "cnd", "txt"}) {
     const std::string p = import_tables::join(dir, name);
     if (vpf::vpfexist(p)) update_table_z(p, verbose, missing);
   }
   vok::zendC();
+  return 0;
 }
 
 }  // namespace plx

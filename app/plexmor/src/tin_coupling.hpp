@@ -8,8 +8,10 @@
 
 namespace plx {
 
-void export_tin_z(std::string_view primitive_directory, std::string_view tin, int verbose);
-void import_tin(std::string_view primitive_directory, std::string_view tin, int verbose);
+// Both 0, or -1 after the report of what kept the TIN from being read or
+// made (a primitive table without elevations makes no TIN and is no failure).
+int export_tin_z(std::string_view primitive_directory, std::string_view tin, int verbose);
+int import_tin(std::string_view primitive_directory, std::string_view tin, int verbose);
 
 bool tin_exists(std::string_view tin);
 

@@ -242,42 +242,42 @@ int generate_tin(std::string_view coverage, std::string_view tin, std::string_vi
   return result;
 }
 
-void import_tin(std::string_view primitive_directory, std::string_view tin_in, int verbose) {
+int import_tin(std::string_view primitive_directory, std::string_view tin_in, int verbose) {
   // The control file reader keeps the TIN name in upper case: an existing
   // TIN is found without regard to case.
   const std::string tin = vm::base::resolve(tin_in), dir(primitive_directory);
   if (tin_exists(tin)) {
     vm::meschrC(tin.c_str());
     vm::informC(" Error creating TIN <%1%>, already exists.");
-    return;
+    return -1;
   }
   const std::string edg = import_tables::join(dir, "edg"), end = import_tables::join(dir, "end");
   const bool have_edges = vpf::vpfexist(edg), have_nodes = vpf::vpfexist(end);
-  if (!have_edges && !have_nodes) return;
+  if (!have_edges && !have_nodes) return 0;
   temporary_workspace ws;
   if (!ws.ok()) {
     vm::meschrC(tin.c_str());
     vm::nonftlC(" Error building TIN <%1%>: no temporary workspace.");
-    return;
+    return -1;
   }
   const std::string cov = import_tables::join(ws.path(), kTinCoverage);
   if (vm::ccreatC(cov.c_str()) != 0) {
     report_tin_failure(tin, "ccreatC");
-    return;
+    return -1;
   }
   mero_file_handle pat = create_tin_pat(ws.path(), kTinCoverage);
   if (!pat || pat->status != 1) {
     mero_file_free(pat);
     report_tin_failure(tin, "create_tin_pat");
-    return;
+    return -1;
   }
   const int labels = vm::labcreC(cov.c_str(), 1, 1);
   if (labels < 1) {
     mero_file_free(pat);
     report_tin_failure(tin, "labcreC");
-    return;
+    return -1;
   }
-  int points = 0;
+  int points = 0, result = 0;
   if (have_edges) points += load_edge_points(edg, *pat, labels, kTinCoverage);
   if (have_nodes) points += load_node_points(end, *pat, labels, kTinCoverage);
   mero_file_free(pat);
@@ -289,15 +289,16 @@ void import_tin(std::string_view primitive_directory, std::string_view tin_in, i
     if (box[0] == box[2] && box[1] == box[3]) {
       report_tin_error(tin, "every point lies at one place");
       vm::cdeletC(cov.c_str());
-      return;
+      return -1;
     }
     if (verbose) {
       vm::meschrC(tin.c_str());
       vm::informC(" Generating TIN %1%...");
     }
-    generate_tin(cov, tin, kZItem);
+    result = generate_tin(cov, tin, kZItem);
   }
   vm::cdeletC(cov.c_str());
+  return result;
 }
 
 }  // namespace plx

@@ -54,6 +54,9 @@ class Statements : public plx::testing::CcfTest {
       if (*c.message) {
         EXPECT_TRUE(said(c.message)) << c.line << "\n" << messages();
       }
+      // A line that draws a report is a fault of the file, which the drivers
+      // refuse; a clean one is none.
+      EXPECT_EQ(plx::ccf_fault_count() > 0, *c.message != '\0') << c.line << "\n" << messages();
     }
   }
 };
@@ -271,6 +274,9 @@ TEST_F(Statements, IgnoreCreateAndTheSmallStatements) {
       {'E', "SETBYTEORDER most x", 212, 1, {"MOST"}, " SETBYTEORDER, line 2: Too many arguments."},
       {'E', "TIN dem", 217, 1, {"DEM"}, ""},
       {'I', "TIN ignore", 217, 1, {"IGNORE"}, ""},
+      // Only the whole word keeps the TIN out; an abbreviation of it is no
+      // name either.
+      {'I', "TIN IGNOR", 217, 0, {"IGNOR"}, " TIN, line 2: Invalid argument <IGNOR>, expected a TIN name or IGNORE."},
       {'E', "TIN", 217, 0, {}, " TIN, line 2: argument expected. "},
       {'E', "TIN a b", 217, 1, {"A"}, " TIN, line 2: Too many arguments."},
       {'E', "TIDX_TYPE Name long", 2416, 1, {"name", "LONG"}, ""},
@@ -479,7 +485,7 @@ TEST_F(Sections, TopLevelStatusesAndSectionOrder) {
   }
 }
 
-TEST_F(Sections, LinesWithoutAKeywordAreSkippedSilently) {
+TEST_F(Sections, LinesWithoutAKeywordAreReported) {
   int st = 1;
   auto cc = read(
       "EXPORT\nfoo bar\n/* a note\nNOCAT\nFEATURECLASS arc a.lft\nwhatever\nIGNORE x\n"
@@ -489,7 +495,12 @@ TEST_F(Sections, LinesWithoutAKeywordAreSkippedSilently) {
   EXPECT_EQ(cc->export_statements.size(), 1u);
   EXPECT_EQ(cc->export_classes.at(0).statements.size(), 1u);
   EXPECT_EQ(cc->primitive_classes.at(0).statements.size(), 1u);
-  EXPECT_FALSE(said("Invalid statement")) << messages();
+  // Each unknown word is a fault of the file; the note never reaches the
+  // reader (nor its line count).
+  EXPECT_TRUE(said("rd_export, line 2: Invalid statement in export section <foo>")) << messages();
+  EXPECT_TRUE(said(" line 5: Invalid statement in export section <whatever>")) << messages();
+  EXPECT_TRUE(said(" line 8: Invalid statement in export section <more>")) << messages();
+  EXPECT_EQ(plx::ccf_fault_count(), 3);
   // In the import section such a line is refused and reported.
   cc = read("IMPORT\nfoo bar\nFEATURECLASS line\nfoo\nIMPORT\nEND\n", st);
   ASSERT_TRUE(cc);
@@ -498,6 +509,7 @@ TEST_F(Sections, LinesWithoutAKeywordAreSkippedSilently) {
   EXPECT_TRUE(said("  rd_import, line 2: Invalid statement in import section <foo>")) << messages();
   EXPECT_TRUE(said("  rd_import, line 4: Invalid statement in import section <foo>")) << messages();
   EXPECT_TRUE(said("    Ignore <IMPORT> in IMPORT.")) << messages();
+  EXPECT_EQ(plx::ccf_fault_count(), 2);
 }
 
 TEST_F(Sections, ASecondSectionReplacesTheFirstAndTheByteOrderHolds) {

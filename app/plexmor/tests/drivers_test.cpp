@@ -222,10 +222,11 @@ TEST_F(Drivers, NarrativeStatementsOfTheExportPickTheirDirectoryAndRefuseBadArgu
     }
   }
   // A good statement reaches the narrative writer, after the report that
-  // names the table; a text file that is not there is reported and skipped.
+  // names the table; a text file that is not there is reported, and the
+  // statement fails (which fails the export).
   ConvCtrlPtr cc = ccf("EXPORT\nCREATE NARRATIVE LIBRARY LibNar notes.txt 72 d\nEND\n");
   cap_.clear();
-  EXPECT_EQ(plx::vxcove_narrative(cc->export_statements.at(0), "/db", "/db/lib", "/c", "/t", cc.get()), 0);
+  EXPECT_EQ(plx::vxcove_narrative(cc->export_statements.at(0), "/db", "/db/lib", "/c", "/t", cc.get()), -1);
   EXPECT_TRUE(said(" Creating Narrative table libnar...")) << messages();
   EXPECT_TRUE(said("create_narrative: Unable to open file <notes.txt>")) << messages();
 }

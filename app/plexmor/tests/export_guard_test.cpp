@@ -40,3 +40,46 @@ TEST(ExportGuard, AGuardThatCannotMakeItsCopiesLeavesTheDatabaseAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fatal report during an export (the process ends through EXIT) puts the
+// target back and goes on to the hook that was there before; the guard's
+// hook is gone with the guard, whichever way it ends.
+TEST(ExportGuard, AnEndOfTheRunPutsTheTargetBackAndEveryEndLetsTheHookGo) {
+  testkit::TempDir top("plx-guard-");
+  const fs::path lib = fs::path(top.path()) / "db/lib";
+  fs::create_directories(lib);
+  testkit::spit(lib / "lht", "before");
+  vm::base::testing::ExitTrap trap;
+  {
+    plx::export_guard guard({(lib.parent_path()).string(), lib.string(), (lib / "cov").string()});
+    ASSERT_TRUE(guard.ready());
+    fs::create_directories(lib / "cov");
+    testkit::spit(lib / "cov/edg", "new");
+    testkit::spit(lib / "lht", "changed");
+    EXPECT_THROW(vm::EXIT(3), vm::base::ProcessExit);
+    EXPECT_EQ(testkit::slurp(lib / "lht"), "before");
+    EXPECT_FALSE(fs::exists(lib / "cov"));
+  }
+  for (const bool commit : {true, false}) {
+    {
+      plx::export_guard guard({lib.string()});
+      ASSERT_TRUE(guard.ready());
+      testkit::spit(lib / "cat", "added");
+      if (commit) guard.commit();
+    }
+    EXPECT_EQ(fs::exists(lib / "cat"), commit);
+    fs::remove(lib / "cat");
+    // The hook in place is the one from before the guard: an end now
+    // changes nothing of the library.
+    testkit::spit(lib / "cat", "later");
+    EXPECT_THROW(vm::EXIT(3), vm::base::ProcessExit);
+    EXPECT_TRUE(fs::exists(lib / "cat"));
+    fs::remove(lib / "cat");
+  }
+  for (const fs::directory_entry& e : fs::directory_iterator(lib.parent_path().parent_path()))
+    EXPECT_EQ(e.path().filename(), "db") << "left behind: " << e.path().filename();
+}
+
+}  // namespace

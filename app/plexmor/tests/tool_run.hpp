@@ -2,8 +2,12 @@
 // line a converter ends with.
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "testkit/files.hpp"
 
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
@@ -23,6 +27,17 @@ inline testkit::Outcome run(const testkit::TempDir& dir, const std::string& tool
 inline std::string last_line(const std::string& out) {
   const auto at = out.rfind("status:");
   return at == std::string::npos ? out : out.substr(at);
+}
+
+// Every file under a directory with its bytes ("<dir>" for a directory).
+inline std::map<std::string, std::string> tree(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  if (!fs::exists(root, ec)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    out[fs::relative(e.path(), root).string()] = e.is_regular_file() ? testkit::slurp(e.path().string()) : "<dir>";
+  return out;
 }
 
 }  // namespace tooltest

@@ -12,6 +12,7 @@
 #include "feature_tables.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
+#include "process/run_summary.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/geometry.hpp"
 #include "vmfeat/mero.hpp"
@@ -85,6 +86,8 @@ class Manuscript {
   // false: the pair was not converted; `aborted_` tells whether the run ends.
   bool convert(const coverage_pair& pair);
   bool aborted() const { return aborted_; }
+  // Features written, the background area included.
+  int features() const { return count_; }
 
  private:
   bool write_ok() {
@@ -483,49 +486,69 @@ void format_dms_pair(const dms_value& lat, const dms_value& lon, std::string& la
   lon_text = buf;
 }
 
-void cover_to_dfad(vm::CFStr workspace_name, vm::CFStr dfad_name) {
+int cover_to_dfad(vm::CFStr workspace_name, vm::CFStr dfad_name) {
   const std::string ws = vm::sub_env(vm::f772cee(workspace_name));
   const std::string dfad = vm::sub_env(vm::f772cee(dfad_name));
   if (!vok::wrkexiC(ws.c_str())) {
     nonftl1("Workspace does not exist: %1%", ws);
-    return;
+    return -1;
   }
   std::vector<coverage_pair> pairs;
   if (list_coverage_pairs(ws, pairs) < 1) {
     vm::INFORM("No coverages in workspace to convert.");
     vm::INFORM("Coverage names must end with L or P to be converted.");
-    return;
+    return -1;
   }
   char full[kPathBuf];
   std::error_code ec;
   if (vm::anameC(dfad.c_str(), full, -17) != 0 || fs::exists(fs::symlink_status(full, ec))) {
     nonftl1("Filename already exists: %1%", dfad);
-    return;
+    return -1;
   }
   // Created exclusively: a file put there since the test is not overwritten.
   auto stream = dfad_stream_open(full, "wbx");
   if (!stream->file) {
     stream.reset();
     nonftl1("Error creating file: %1%", dfad);
-    return;
+    return -1;
   }
+  // The file is this run's: a run that does not convert every pair leaves
+  // none, also when a fatal report ends it.
+  const std::string made = full;
+  const auto remove_made = [made] {
+    std::error_code ignored;
+    fs::remove(made, ignored);
+  };
+  vm::base::ExitHookScope at_exit(remove_made);
   stream->paired = 1;
+  std::vector<vok::written_count> counts;
+  bool all = true;
   for (const coverage_pair& pair : pairs) {
     Manuscript m(*stream, dfad);
-    m.convert(pair);
+    const bool converted = m.convert(pair);
     if (m.aborted()) {
-      // The file stays as far as it was written.
       dfad_stream_close(std::move(stream));
-      return;
+      remove_made();
+      return -1;
     }
+    if (converted) counts.push_back({"Data set " + std::to_string(counts.size() + 1), m.features()});
+    else all = false;
   }
   end_dfad_file(*stream);
   const bool written = stream->status == kStatusOk;
   if (dfad_stream_close(std::move(stream)) != 0 || !written) {
     nonftl1("Error writing file: %1%", dfad);
-    return;
+    remove_made();
+    return -1;
   }
+  if (!all) {
+    remove_made();
+    return -1;
+  }
+  at_exit.release();
   inform1("Done creating %1%.", dfad);
+  vok::report_counts(counts, "features", "data sets");
+  return 0;
 }
 
 }  // namespace quandril

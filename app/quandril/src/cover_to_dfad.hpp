@@ -20,8 +20,9 @@ inline constexpr int kMaxCoverages = 500;
 inline constexpr int kMaxManuscriptFeatures = 16383;
 
 // Both names blank-padded texts; environment references are expanded.
-// Reports through messages only.
-void cover_to_dfad(vm::CFStr workspace, vm::CFStr dfad_file);
+// 0 when every pair was converted (the counts are reported), -1 after the
+// messages that say why not; a file is then not left.
+int cover_to_dfad(vm::CFStr workspace, vm::CFStr dfad_file);
 
 struct coverage_pair {
   bool has_l = false;

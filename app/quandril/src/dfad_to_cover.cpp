@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "description.hpp"
 #include "mero_file.hpp"
+#include "process/run_summary.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/mero.hpp"
@@ -435,9 +437,35 @@ void convert_points(const dfad_feature_record& f, const manuscript_origin& o, in
   }
 }
 
+// The workspace a conversion makes: removed again with all it holds unless
+// the conversion ends well, also when a fatal report ends the run.
+class new_workspace {
+ public:
+  explicit new_workspace(std::string path) : path_(std::move(path)), at_exit_([this] { remove(); }) {}
+  ~new_workspace() { remove(); }
+  new_workspace(const new_workspace&) = delete;
+  new_workspace& operator=(const new_workspace&) = delete;
+  void keep() {
+    path_.clear();
+    at_exit_.release();
+  }
+
+ private:
+  // Everything of it lies inside its directory: the coverages, the tables
+  // and their data.
+  void remove() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+    path_.clear();
+  }
+  std::string path_;
+  vm::base::ExitHookScope at_exit_;
+};
+
 }  // namespace
 
-void dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
+int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
   const std::string dfad = vm::sub_env(vm::f772cee(dfad_name));
   const std::string ws_name = vm::sub_env(vm::f772cee(workspace_name));
 
@@ -455,13 +483,19 @@ void dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
     dfad_stream_close(std::move(stream));
     vm::MESCHR(ws_name);
     vm::NONFTL("Workspace already exists: < %1% >");
-    return;
+    return -1;
   }
+  // Tested again as it is made: a workspace put there since is not taken.
   if (vok::wrkcreC(ws.c_str()) != 0) fatal1("Error creating workspace: < %1% >", ws_name);
+  new_workspace made(ws);
 
+  std::vector<vok::written_count> counts;
   const auto done = [&] {
     dfad_stream_close(std::move(stream));
     inform1("Done converting %1%.", dfad);
+    made.keep();
+    vok::report_counts(counts, "features", "data sets");
+    return 0;
   };
 
   for (int n = 1;; ++n) {
@@ -473,7 +507,7 @@ void dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
     if (s.status != kStatusOk) {
       dfad_stream_close(std::move(stream));
       vm::INFORM("Error reading DFAD header, possibly a corrupt file.");
-      return;
+      return -1;
     }
     if (dsh.level == kEndOfFileLevel) {
       vm::INFORM("End of DFAD file.");
@@ -530,6 +564,7 @@ void dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
     s.block_sum = 0;
 
     const manuscript_origin origin{dsh.origin_lon / kUnitsPerDegree, dsh.origin_lat / kUnitsPerDegree};
+    long long features = 0;
     for (;;) {
       int words = 0;
       dfad_feature_record f = read_dfad_feature(s, &words);
@@ -558,6 +593,7 @@ void dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
         convert_points(f, origin, lab_unit, *pat, l.cover);
         write_xcode_record(f, *xcode);
       }
+      ++features;
       if (dfad_stream_eof(s)) vm::FATAL("End of file error");
     }
     skip_to_block_end(s);
@@ -579,6 +615,7 @@ void dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
     save_code_relates(ws, lname, pname, n);
     write_manuscript_tics(l.path, dsh, origin);
     write_manuscript_tics(p.path, dsh, origin);
+    counts.push_back({"Data set " + std::to_string(n), features});
   }
 }
 

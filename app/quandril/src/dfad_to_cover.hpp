@@ -19,9 +19,10 @@ struct mero_file;
 
 // Converts the DFAD file into the workspace, which must not exist yet. Both
 // names are blank-padded texts; environment references in them are
-// expanded. Ends by returning (done, or stopped with an information or
-// non-fatal message) or through a fatal message.
-void dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name);
+// expanded. 0 when the whole file was converted (the counts are reported);
+// -1 after the message that says why not, or a fatal message: the workspace
+// is then not left.
+int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name);
 
 // The arc being built for one coverage: the arc record the arc file takes.
 using arc_builder = vm::ArcRecord;

@@ -59,6 +59,11 @@ void SectionWriter::send(std::string_view tag, int version) const {
   if (!words_.empty()) SWRITE(static_cast<int>(words_.size()), words_.data());
 }
 
+bool next_section_is(std::string_view tag) {
+  int w = 0;
+  return sfile_peek_word(w) && w == tag_word(tag);
+}
+
 SectionReader::SectionReader(std::string_view tag, int version, std::string_view routine)
     : tag_(tag), routine_(routine) {
   int head[3];

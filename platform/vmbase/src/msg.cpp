@@ -201,6 +201,34 @@ ExitHook set_exit_hook(ExitHook hook) {
   return old;
 }
 
+struct ExitHookScope::Shared {
+  std::function<void()> on_exit;
+  ExitHook previous;
+  bool active = true;
+};
+
+ExitHookScope::ExitHookScope(std::function<void()> on_exit) : shared_(std::make_shared<Shared>()) {
+  shared_->on_exit = std::move(on_exit);
+  std::weak_ptr<Shared> weak = shared_;
+  shared_->previous = set_exit_hook([weak](int code) {
+    // The state is held here: the action may end the scope, which replaces
+    // this very hook (and so the closure this runs in).
+    const std::shared_ptr<Shared> s = weak.lock();
+    if (!s || !s->active) return;
+    s->active = false;
+    ExitHook previous = s->previous;
+    set_exit_hook(previous);  // ends this closure: only locals from here on
+    if (s->on_exit) s->on_exit();
+    if (previous) previous(code);
+  });
+}
+
+void ExitHookScope::release() {
+  if (!shared_ || !shared_->active) return;
+  shared_->active = false;
+  set_exit_hook(std::move(shared_->previous));
+}
+
 bool info_enabled() { return st().info_on; }
 bool collecting() { return st().collecting; }
 bool all_enabled() { return st().all_on; }

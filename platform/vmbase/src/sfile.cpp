@@ -103,6 +103,19 @@ long long sfile_words_left() {
   return end > here ? (end - here) / 4 : 0;
 }
 
+bool sfile_peek_word(int& word) {
+  auto& s = S();
+  word = 0;
+  if (!s.file || s.writing) return false;
+  std::FILE* f = s.file.get();
+  const long here = std::ftell(f);
+  std::uint32_t w = 0;
+  const bool got = here >= 0 && std::fread(&w, 4, 1, f) == 1;
+  if (here >= 0) std::fseek(f, here, SEEK_SET);
+  if (got) word = static_cast<int>(to_le(w));
+  return got;
+}
+
 void reset_sfile() {
   S().file.reset();
   S().name.clear();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "vmbase/vmbase.h"
 
 namespace {
@@ -156,6 +160,52 @@ TEST(FixedText, AssignPadsAndCuts) {
   vm::FStr g(s, 8);
   g.assign("x");
   EXPECT_EQ(s, "x       ");
+}
+
+}  // namespace
+
+namespace {
+
+// Scopes of exit hooks: what runs when the process ends through EXIT while
+// they live, and what is in place after each way they end.
+TEST(ExitHooks, ScopesRunInnermostFirstAndPutTheirPredecessorBack) {
+  std::string ran;
+  ExitTrap trap;  // the hook in place before: EXIT throws ProcessExit
+  {
+    vm::base::ExitHookScope outer([&] { ran += "outer "; });
+    {
+      vm::base::ExitHookScope inner([&] { ran += "inner "; });
+      EXPECT_THROW(vm::EXIT(3), vm::base::ProcessExit);
+      EXPECT_EQ(ran, "inner outer ");
+    }
+    // Each ran once, for the end it served. A scope let go before an end
+    // runs nothing at it.
+    ran.clear();
+    vm::base::ExitHookScope again([&] { ran += "again "; });
+    again.release();
+    EXPECT_THROW(vm::EXIT(3), vm::base::ProcessExit);
+    EXPECT_EQ(ran, "");
+  }
+  ran.clear();
+  EXPECT_THROW(vm::EXIT(3), vm::base::ProcessExit);
+  EXPECT_EQ(ran, "");
+}
+
+// An action may end its own scope (a guard that cleans up and lets its
+// hook go): the end goes on to the hook before, with nothing freed in use.
+TEST(ExitHooks, AnActionThatEndsItsOwnScope) {
+  ExitTrap trap;
+  int code = 0;
+  auto scope = std::make_unique<std::optional<vm::base::ExitHookScope>>();
+  scope->emplace([&] { scope->reset(); });
+  try {
+    vm::EXIT(2);
+  } catch (const vm::base::ProcessExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 2);
+  EXPECT_FALSE(scope->has_value());
+  EXPECT_THROW(vm::EXIT(4), vm::base::ProcessExit);
 }
 
 }  // namespace

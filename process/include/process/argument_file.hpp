@@ -35,6 +35,10 @@ void ARGRRL(float& value);
 void ARGRCH(vm::FStr text);
 // Receives the environment and closes the argument file.
 void ARGEND();
+// True when the records read so far are all that the parent sent before the
+// environment: the next word opens its first section. A program checks it
+// before ARGEND to name a wrong number of arguments as such.
+bool arguments_complete();
 
 // Start values of argcmn.
 void ARGBLK();

@@ -28,11 +28,14 @@ TEST(EndToEnd, PlexmorRequestsEndWithTheirMessageAndStatus) {
       {"2 3", "Error: Invalid option code (VPFEXPORT)", "status: ERROR", 1},
       {"1 0", "Error: Invalid option code (VPFIMPORT)", "status: ERROR", 1},
       // Valid requests reach their driver, which turns the missing data away.
-      {"VPFEXPORT COVER ws/roads out/db/lib/roads '' ctl.ccf 0 0", "  Coverage is missing projection information.",
-       "status: AOK", 0},
-      {"VPFIMPORT MERO vpf/lib/tab ws!T.DAT ''  1", "vpf_open_table: error opening <vpf/lib/tab>", "status: AOK", 0},
+      {"VPFEXPORT COVER ws/roads out/db/lib/roads '' ctl.ccf 0 0", "  Coverage does not exist.", "status: ERROR", 1},
+      {"VPFIMPORT MERO vpf/lib/tab ws!T.DAT ''  1", "vpf_open_table: error opening <vpf/lib/tab>", "status: ERROR",
+       1},
       // Records missing: the read fails, fatally.
       {"2 1 a b", "Fatal error: Cannot read argument (ARGRCH)", "status: FATAL", 2},
+      // A record too many, or an integer too few: named as such.
+      {"VPFIMPORT MERO vpf/lib/tab ws!T.DAT '' 1 2", "Error: Wrong number of arguments (PLEXMOR)", "status: ERROR", 1},
+      {"VPFEXPORT MERO ws!T.DAT vpf/lib/tab x '' 1", "Error: Wrong number of arguments (PLEXMOR)", "status: ERROR", 1},
   };
   for (const auto& c : cases) {
     const auto r = run(bin("vokrun") + " plexmor " + c.args);

@@ -17,6 +17,9 @@ namespace plx {
 std::int32_t& ccf_byte_order();
 // Lines fetched by the reader of the current file.
 std::int32_t& ccf_line_number();
+// Faults the reader reported in the current file: statements and values it
+// refused, arguments missing or left over, words it does not know.
+std::int32_t& ccf_fault_count();
 
 namespace ccf {
 

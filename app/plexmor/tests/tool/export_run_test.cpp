@@ -42,15 +42,7 @@ Outcome export_coverage(const testkit::TempDir& dir, const std::string& coverage
              {"plexmor", "VPFEXPORT", "COVER", "ws/" + coverage, library + "/" + coverage, "", "", "0", "0"});
 }
 
-// Every file under a directory with its bytes.
-std::map<std::string, std::string> tree(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  std::error_code ec;
-  if (!fs::exists(root, ec)) return out;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    out[fs::relative(e.path(), root).string()] = e.is_regular_file() ? testkit::slurp(e.path().string()) : "<dir>";
-  return out;
-}
+using tooltest::tree;
 
 bool have_gdal() {
   return fs::exists("/usr/bin/python3") &&
@@ -243,7 +235,7 @@ TEST(CoverageExport, AFailingExportLeavesANewDatabaseAbsentAndAnExistingLibraryA
   mismatch.replace(mismatch.find("ISL#=3"), 6, "ISL#=7");
   const Case cases[] = {
       {"PAT and PAL disagree", mismatch, "isl", "  export_face: record mismatch between PAT and PAL file.",
-       "status: AOK\n"},
+       "status: ERROR\n"},
       {"two-vertex arc back onto a node of three arcs",
        "workspace ws\ncoverage ws/bad precision=double\n  bnd 0 0 10 10\n"
        "  arc 1 from=1 to=2 left=0 right=0 : 0 0, 10 0\n  arc 2 from=1 to=3 left=0 right=0 : 0 0, 0 10\n"
@@ -252,9 +244,9 @@ TEST(CoverageExport, AFailingExportLeavesANewDatabaseAbsentAndAnExistingLibraryA
       {"node 0 after the first arc",
        "workspace ws\ncoverage ws/bad precision=double\n  bnd 0 0 10 10\n"
        "  arc 1 from=1 to=2 left=0 right=0 : 0 0, 10 0\n  arc 2 from=0 to=3 left=0 right=0 : 5 5, 0 10\n",
-       "bad", " Cannot build extended node arc list.", "status: AOK\n"},
+       "bad", " Cannot build extended node arc list.", "status: ERROR\n"},
       {"primitive table already in the target", testkit::slurp((kData / "pts.vmfix").string()), "pts",
-       "Primitive table <", "status: AOK\n"},
+       "Primitive table <", "status: ERROR\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,10 +261,14 @@ TEST(CoverageExport, AFailingExportLeavesANewDatabaseAbsentAndAnExistingLibraryA
     const Outcome into_existing = export_coverage(dir, c.coverage, dir / "db/lib");
     EXPECT_NE(into_existing.out.find(c.message), std::string::npos) << into_existing.out;
     EXPECT_EQ(last_line(into_existing.out), c.status) << into_existing.out;
+    // vokrun's code for the status: a program that a signal ended has none.
+    const int code = std::string(c.status) == "status: FATAL\n" ? 2 : 1;
+    EXPECT_EQ(into_existing.code, code) << into_existing.out;
     EXPECT_TRUE(tree(fs::path(dir.path()) / "db") == before) << "the existing library changed";
     if (std::string(c.coverage) == "pts") continue;  // a new database has no table in the way
     const Outcome into_new = export_coverage(dir, c.coverage, dir / "new/db2/lib");
     EXPECT_NE(into_new.out.find(c.message), std::string::npos) << into_new.out;
+    EXPECT_EQ(into_new.code, code) << into_new.out;
     EXPECT_FALSE(fs::exists(fs::path(dir.path()) / "new")) << into_new.out;
     // Nothing is left beside the target either.
     for (const auto& e : fs::directory_iterator(dir.path()))

@@ -185,7 +185,7 @@ TEST(ImportRun, ACoverageOfPointsOrTextsAloneComesBack) {
 }
 
 // Damaged input on a private copy of the sample: each import ends with the
-// message of the reader that meets the damage and the status AOK, within
+// message of the reader that meets the damage and the status ERROR, within
 // the time limit, and leaves neither the coverages it made nor their tables.
 TEST(ImportRun, DamagedInputEndsWithItsMessageAndLeavesNoCoverage) {
   if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
@@ -202,19 +202,17 @@ TEST(ImportRun, DamagedInputEndsWithItsMessageAndLeavesNoCoverage) {
     const char* table;
     Damage damage;
     const char* message;
-    bool imported;
   };
   const Case cases[] = {
       {"a control file that is not one", "junk.ccf", "", Damage::None,
-       " Expected a EXPORT or IMPORT, got something else.", false},
-      // A statement that does not parse is reported and left out.
-      {"a statement without its argument", "noarg.ccf", "", Damage::None, " ColumnBecomes, line 2: argument expected.",
-       true},
-      {"an edge table cut short", "", "edg.", Damage::Truncate, " truncated or damaged at offset ", false},
+       " Expected a EXPORT or IMPORT, got something else."},
+      // A statement that does not parse refuses the file before any work.
+      {"a statement without its argument", "noarg.ccf", "", Damage::None, " ColumnBecomes, line 2: argument expected."},
+      {"an edge table cut short", "", "edg.", Damage::Truncate, " truncated or damaged at offset "},
       {"an edge table whose header length is past its end", "", "edg.", Damage::HeaderLength,
-       "vpf_open_table: bad header in <", false},
-      {"a face table with a damaged header", "", "fac.", Damage::HeaderText, "vpf_open_table: bad header in <", false},
-      {"a tile without its ring table", "", "rng.", Damage::Remove, "vpf_open_table: error opening <", false},
+       "vpf_open_table: bad header in <"},
+      {"a face table with a damaged header", "", "fac.", Damage::HeaderText, "vpf_open_table: bad header in <"},
+      {"a tile without its ring table", "", "rng.", Damage::Remove, "vpf_open_table: error opening <"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -236,16 +234,14 @@ TEST(ImportRun, DamagedInputEndsWithItsMessageAndLeavesNoCoverage) {
     ASSERT_TRUE(vmfix::build("workspace ws\n", dir.path(), error)) << error;
     const std::string ccf = *c.ccf ? dir / c.ccf : std::string();
     const Outcome r = run(dir.path(), "vokrun", {"plexmor", "VPFIMPORT", "COVER", tile.string(), "ws/new", ccf, "0"});
-    EXPECT_EQ(r.code, 0) << r.out;  // neither a crash nor the time limit
+    EXPECT_EQ(r.code, 1) << r.out;  // ERROR: neither a crash nor the time limit
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
-    EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
-    EXPECT_EQ(fs::exists(dir / "ws/new"), c.imported) << r.out;
-    if (!c.imported) {
-      EXPECT_FALSE(fs::exists(dir / "ws/newpnt")) << r.out;
-      const std::string left = vmfix::dump(dir / "ws");
-      EXPECT_EQ(left.find("!NEW."), std::string::npos) << left;
-      EXPECT_EQ(left.find("!NEWPNT."), std::string::npos) << left;
-    }
+    EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
+    EXPECT_FALSE(fs::exists(dir / "ws/new")) << r.out;
+    EXPECT_FALSE(fs::exists(dir / "ws/newpnt")) << r.out;
+    const std::string left = vmfix::dump(dir / "ws");
+    EXPECT_EQ(left.find("!NEW."), std::string::npos) << left;
+    EXPECT_EQ(left.find("!NEWPNT."), std::string::npos) << left;
     if (c.damage != Damage::None) testkit::spit(table.string(), original);
   }
 }

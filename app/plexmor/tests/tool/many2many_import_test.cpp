@@ -604,7 +604,7 @@ TEST(ManyToManyImportUnits, AFailedImportLeavesNoCoverage) {
   // The point classes' join tables are named after the classes alone.
   out = importtest::vokrun(dir, {"VPFIMPORT", "COVER", tile, "ws/again", dir / "imp.ccf", "0"});
   EXPECT_NE(out.find(" import_many2many_ftrtbl::Error creating join table."), std::string::npos) << out;
-  EXPECT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+  EXPECT_EQ(importtest::last_line(out), "status: ERROR\n") << out;
   EXPECT_FALSE(fs::exists(dir / "ws/again"));
   EXPECT_FALSE(fs::exists(dir / "ws/againpnt"));
   EXPECT_TRUE(fs::exists(dir / "ws/ind"));

@@ -101,20 +101,22 @@ TEST_F(MeroRun, RequestsTheDriversTurnAway) {
   EXPECT_EQ(last_line(r.out), "status: FATAL\n") << r.out;
   r = plexmor({"VPFEXPORT", "MERO", "ws!VOK!EMPTY", dir_ / "db/e.tab", "", "", "1", "0"});
   EXPECT_NE(r.out.find(" vxmero: Empty MERO file, not exported"), std::string::npos) << r.out;
-  EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
   EXPECT_TRUE(fs::is_empty(dir_ / "db"));
   // A VPF table that cannot be created ends the export fatally.
   r = plexmor({"VPFEXPORT", "MERO", "ws!VOK!T", dir_ / "nodir/t.tab", "", "", "0", "0"});
   EXPECT_NE(r.out.find(" Failed to export MERO table <T> "), std::string::npos) << r.out;
   EXPECT_EQ(last_line(r.out), "status: FATAL\n") << r.out;
-  // Damaged VPF tables give messages, never a crash.
+  EXPECT_FALSE(fs::exists(dir_ / "nodir")) << r.out;
+  // Damaged VPF tables give messages and ERROR, never a crash, and no table.
   testkit::spit(dir_ / "db/bad.tab", "garbage");
   // A header length beyond the file.
   static const char kShort[] = "\x40\0\0\0;T;-;id=I,1,P,Row,-,-,-,:;";
   testkit::spit(dir_ / "db/short.tab", std::string(kShort, sizeof kShort - 1));
   for (const char* t : {"db/bad.tab", "db/short.tab", "db/none.tab"}) {
     r = plexmor({"VPFIMPORT", "MERO", dir_ / t, "ws2!VOK!B", "", "0"});
-    EXPECT_EQ(last_line(r.out), "status: AOK\n") << t << "\n" << r.out;
+    EXPECT_EQ(last_line(r.out), "status: ERROR\n") << t << "\n" << r.out;
+    EXPECT_EQ(vmfix::dump(dir_ / "ws2").find("!B\n"), std::string::npos) << t;
   }
 }
 

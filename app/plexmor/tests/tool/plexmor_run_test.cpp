@@ -65,7 +65,7 @@ TEST_F(PlexmorRun, CoverageImportsThatTheDriverTurnsAway) {
   for (const Case& c : cases) {
     const Outcome r = vokrun(dir_, c.words);
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.words[2] << "\n" << r.out;
-    EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+    EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
     EXPECT_FALSE(fs::exists(dir_ / "ws/new")) << r.out;
   }
   EXPECT_EQ(testkit::slurp(dir_ / "ws/have/bnd.adf"), before);  // an existing coverage stays as it was
@@ -95,13 +95,13 @@ TEST_F(PlexmorRun, CoverageWithoutFeatureClassesAndTileNotInTheTileReference) {
   EXPECT_NE(r.out.find(" VPF Coverage " + (db / "texash/pop").string() + " has no feature classes to import."),
             std::string::npos)
       << r.out;
-  EXPECT_EQ(last_line(r.out), "status: AOK\n");
+  EXPECT_EQ(last_line(r.out), "status: ERROR\n");
   EXPECT_FALSE(fs::exists(dir_ / "ws/new"));
   // A tile directory that tileref.aft does not list: no tile id, no import.
   fs::create_directories(db / "texash/hydro/f/j/hb/9999");
   r = vokrun(dir_, {"VPFIMPORT", "COVER", (db / "texash/hydro/f/j/hb/9999").string(), "ws/new", "", "0"});
   EXPECT_NE(r.out.find(" Error retrieving tile id."), std::string::npos) << r.out;
-  EXPECT_EQ(last_line(r.out), "status: AOK\n");
+  EXPECT_EQ(last_line(r.out), "status: ERROR\n");
   EXPECT_FALSE(fs::exists(dir_ / "ws/new"));
 }
 
@@ -110,14 +110,15 @@ TEST_F(PlexmorRun, CoverageExportsThatTheDriverTurnsAway) {
   EXPECT_NE(r.out.find(" Cannot export coverage ws/have.\n  Coverage is missing projection information."),
             std::string::npos)
       << r.out;
-  EXPECT_EQ(last_line(r.out), "status: AOK\n");
+  EXPECT_EQ(last_line(r.out), "status: ERROR\n");
   EXPECT_FALSE(fs::exists(dir_ / "out"));
   testkit::spit(dir_ / "ws/have/msk", "");
   r = vokrun(dir_, {"VPFEXPORT", "COVER", "ws/have", "out/db/lib/have", "", "", "0", "0"});
   EXPECT_NE(r.out.find(" MSK file exists. Cannot export coverage ws/have.\n     Coverage must be CLEAN."),
             std::string::npos)
       << r.out;
-  EXPECT_EQ(last_line(r.out), "status: AOK\n");
+  EXPECT_EQ(last_line(r.out), "status: ERROR\n");
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
 }
 
 TEST(CcfTool, DumpsEveryStatementKindAsTheGoldenFileShows) {

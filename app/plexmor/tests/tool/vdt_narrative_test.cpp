@@ -77,9 +77,7 @@ TEST(ValueDescriptionExport, EachCodeOncePerTableAndColumnInOneSharedTable) {
   const std::string out = export_net(dir,
                                      "SETVDT line.lft name RTYPES\n"
                                      "SETVDT line.lft kind RTYPES\n"
-                                     "SETVDT line.lft code CODES\n"
-                                     "SETVDT line.lft bad NODESC\n"
-                                     "SETVDT line.lft gone MISSING\n");
+                                     "SETVDT line.lft code CODES\n");
   ASSERT_NE(out.find("status: AOK"), std::string::npos) << out;
   const std::string cov = dir / "db/lib/net";
   // ab and AB compare equal without regard to case (and Ba, with the same
@@ -95,8 +93,6 @@ TEST(ValueDescriptionExport, EachCodeOncePerTableAndColumnInOneSharedTable) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("WARNING: Value <7> has two descriptions: <seven> and <again> for INT.VDT"), std::string::npos);
-  EXPECT_NE(out.find("setvdt:mer_init: DESCRIPTION not found in mero table"), std::string::npos) << out;
-  EXPECT_NE(out.find("setvdt:mer_init: Error opening <"), std::string::npos) << out;
   EXPECT_EQ(run(dir, "vokdev", {"vpf", "dump", cov + "/char.vdt"}).code, 0);
   EXPECT_EQ(run(dir, "vokdev", {"vpf", "dump", cov + "/int.vdt"}).code, 0);
 
@@ -106,6 +102,21 @@ TEST(ValueDescriptionExport, EachCodeOncePerTableAndColumnInOneSharedTable) {
   EXPECT_EQ(plx::setvdt(cov, "other.lft", "name", dir / "ws", "RTYPES", nullptr), 0);
   EXPECT_EQ(rows_of(cov + "/char.vdt").size(), chars.size() + 3);
   EXPECT_EQ(plx::setvdt(dir / "nowhere", "line.lft", "name", dir / "ws", "RTYPES", nullptr), -1);
+}
+
+// A value description table that cannot be made fails the export, which
+// leaves nothing.
+TEST(ValueDescriptionExport, ALookupTableThatCannotServeFailsTheExport) {
+  testkit::TempDir dir("plx-vdt-");
+  build(dir, kLookups);
+  for (const auto& [statement, says] :
+       {std::pair{"SETVDT line.lft bad NODESC\n", "setvdt:mer_init: DESCRIPTION not found in mero table"},
+        std::pair{"SETVDT line.lft gone MISSING\n", "setvdt:mer_init: Error opening <"}}) {
+    const std::string out = export_net(dir, std::string("SETVDT line.lft name RTYPES\n") + statement);
+    EXPECT_NE(out.find(says), std::string::npos) << out;
+    EXPECT_NE(out.find("status: ERROR"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir / "db")) << out;
+  }
 }
 
 TEST(ValueDescriptionExport, HashComparesTextCodesWithoutRegardToCase) {
@@ -130,8 +141,7 @@ TEST(NarrativeExport, LinesBecomeRowsAndLongLinesGoOnWithoutLosingACharacter) {
   testkit::spit(dir / "Notes.TXT", text);  // the statement's path is lower-cased
   const std::string out = export_net(dir,
                                      "CREATE NARRATIVE COVERAGE covnar Notes.TXT 80 Notes\n"
-                                     "CREATE NARRATIVE COVERAGE starnar notes.txt * -\n"
-                                     "CREATE NARRATIVE COVERAGE nonar absent.txt 80 x\n");
+                                     "CREATE NARRATIVE COVERAGE starnar notes.txt * -\n");
   ASSERT_NE(out.find("status: AOK"), std::string::npos) << out;
   const std::string cov = dir / "db/lib/net";
   // Text cells come back without their trailing blanks: the widths are
@@ -150,9 +160,14 @@ TEST(NarrativeExport, LinesBecomeRowsAndLongLinesGoOnWithoutLosingACharacter) {
   EXPECT_EQ(s.description, "Narrative Table");
   EXPECT_EQ(s.nrows, 4);
   vpf::vpf_close_table(s);
-  EXPECT_NE(out.find("create_narrative: Unable to open file <absent.txt>"), std::string::npos) << out;
-  EXPECT_FALSE(fs::exists(cov + "/nonar"));
   EXPECT_EQ(run(dir, "vokdev", {"vpf", "dump", cov + "/covnar"}).code, 0);
+  // A narrative whose text cannot be read fails the export, which leaves
+  // nothing.
+  fs::remove_all(dir / "db");
+  const std::string failed = export_net(dir, "CREATE NARRATIVE COVERAGE nonar absent.txt 80 x\n");
+  EXPECT_NE(failed.find("create_narrative: Unable to open file <absent.txt>"), std::string::npos) << failed;
+  EXPECT_NE(failed.find("status: ERROR"), std::string::npos) << failed;
+  EXPECT_FALSE(fs::exists(dir / "db")) << failed;
 }
 
 TEST(NarrativeExport, WidthPadsEachRowAndAnEmptyFileGivesNoRows) {

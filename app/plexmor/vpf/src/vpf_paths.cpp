@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cfloat>
+#include <set>
+#include <string>
 
 #include "vmbase/msg.hpp"
 #include "vpf/vpf_prim.hpp"
@@ -117,8 +119,12 @@ int tileref_id(std::string_view library_path, std::string_view tile_name, int32_
       if (iequal(name, key)) {
         tile = r;
       } else if (iequal(name, tile_name)) {
-        vm::meschrC(name.c_str());
-        vm::informC(" Incorrect separator in tileref.aft, eg %1%, backslash should be used.");
+        // Said once per run for a tile reference, however often it is read.
+        static std::set<std::string> warned;
+        if (warned.insert(aft).second) {
+          vm::meschrC(name.c_str());
+          vm::informC(" Incorrect separator in tileref.aft, eg %1%, backslash should be used.");
+        }
         tile = r;
       }
     }

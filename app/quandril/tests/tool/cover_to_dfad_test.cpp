@@ -37,6 +37,11 @@ Outcome quandril(const TempDir& dir, const std::string& action, const std::strin
   return testkit::run_program({bin("vokrun"), "quandril", action, "t:" + first, "t:" + second}, dir);
 }
 
+std::string status_of(const Outcome& r) {
+  const std::size_t at = r.out.rfind("status:");
+  return at == std::string::npos ? std::string() : r.out.substr(at);
+}
+
 Outcome dfad_check(const TempDir& dir, const std::string& file) {
   return testkit::run_program({bin("vokdev"), "dfad", "check", file}, dir);
 }
@@ -193,6 +198,19 @@ int u(double degrees) { return static_cast<int>(std::lround(degrees * 36000)); }
 
 // ---- end to end ------------------------------------------------------------------
 
+// The counts a successful run ends with: the features of each manuscript
+// of the file it wrote, and their sum.
+std::string counts_of(const std::vector<Manuscript>& ms) {
+  std::string out;
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < ms.size(); ++i) {
+    total += ms[i].features.size();
+    out += "Data set " + std::to_string(i + 1) + ": " + std::to_string(ms[i].features.size()) + " features\n";
+  }
+  return out + "Total: " + std::to_string(total) + " features in " + std::to_string(ms.size()) +
+         (ms.size() == 1 ? " data set\n" : " data sets\n");
+}
+
 class CoverToDfad : public ::testing::Test {
  protected:
   TempDir dir_{"cover-to-dfad-"};
@@ -211,7 +229,8 @@ TEST_F(CoverToDfad, PartOnesWorkspacesGiveTheirFilesBackByteForByte) {
     const Outcome r = quandril(dir_, "1", ws, out_);
     EXPECT_EQ(r.code, 0) << r.err;
     const std::string second = std::string(name) == "golden.dfad" ? "Converting Coverages ds02l and ds02p\n" : "";
-    EXPECT_EQ(r.out, "Converting Coverages ds01l and ds01p\n" + second + "Done creating " + out_ + ".\nstatus: AOK\n");
+    EXPECT_EQ(r.out, "Converting Coverages ds01l and ds01p\n" + second + "Done creating " + out_ + ".\n" +
+                         counts_of(read_file(out_)) + "status: AOK\n");
     EXPECT_EQ(testkit::read_bytes(out_), testkit::read_bytes(in));
     EXPECT_EQ(dfad_check(dir_, out_).code, 0);
   }
@@ -231,7 +250,7 @@ TEST_F(CoverToDfad, ThreePairsBecomeThreeManuscripts) {
             "Warning: Item HEIGHT does not exist in roadl.ACODE\n"
             "Warning: DFAD file contains non-unique FAC Number for roadl\n"
             "Done creating " +
-                out_ + ".\nstatus: AOK\n");
+                out_ + ".\n" + counts_of(read_file(out_)) + "status: AOK\n");
   const Outcome check = dfad_check(dir_, out_);
   EXPECT_EQ(check.code, 0) << check.out;
   const std::vector<Manuscript> ms = read_file(out_);
@@ -396,7 +415,8 @@ TEST_F(CoverToDfad, RequestsThatWriteNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.out);
     const Outcome r = quandril(dir_, "1", c.workspace, c.file);
-    EXPECT_EQ(r.out, c.out + "status: AOK\n");
+    EXPECT_EQ(r.out, c.out + "Error: Bailing out of quandril\nstatus: ERROR\n");
+    EXPECT_EQ(r.code, 1);
   }
   EXPECT_EQ(testkit::read_bytes(dir_ / "existing.dfad"), (Bytes{'k', 'e', 'e', 'p'}));
   EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
@@ -419,7 +439,8 @@ TEST_F(CoverToDfad, AFullDiskIsAFailureNotDone) {
                                        "' quandril 1 't:" + (w / "ws") + "' 't:" + out_ + "' 2>&1");
   EXPECT_NE(r.out.find("Error: Error writing file: " + out_ + "\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Done creating"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("status: AOK"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("status: ERROR"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(out_)) << "no file cut short";
 }
 
 // The description with the named workspace table left out.
@@ -431,33 +452,36 @@ std::string without(std::string d, const std::string& table) {
   return d;
 }
 
-// A pair that cannot be prepared is said and skipped; the others are converted.
+// A pair that cannot be prepared is said and skipped, the others are still
+// converted, so that one run says all that is wrong; the run then ends with
+// ERROR and leaves no file that lacks a pair. Features left out of a pair
+// that is converted are said, and the file is whole.
 TEST_F(CoverToDfad, PairsThatCannotBePreparedAreSkipped) {
   struct Case {
     std::vector<std::string> left_out;
     std::string says;
-    std::vector<std::size_t> features;  // per manuscript written
+    std::vector<std::size_t> features;  // per manuscript written; none: the run fails
     std::string from = {}, to = {};     // a line of the description changed
   } cases[] = {
       // A manuscript 8 degrees wide does not fit the header's extent field.
       {{},
-       "Converting Coverage lakep\nCoverage lakep not converted\n",
-       {4, 4},
+       "Converting Coverage lakep\nCoverage lakep not converted\nConverting Coverage riverl\n",
+       {},
        "bnd 10 45 10.1 45.1",
        "bnd 10 45 18 45.1"},
       {{"ws!LAKEP.DES"},
        "Converting Coverage lakep\nError: Error: No description file(s).\nCoverage lakep not converted\n",
-       {4, 4}},
+       {}},
       {{"ws!RIVERL.XCODE", "ws!RIVERL.ACODE"},
        "Converting Coverage riverl\nError: Tables riverl.XCODE and riverl.ACODE do not exist.\n"
-       "Coverage riverl not converted\n",
-       {3, 4}},
+       "Coverage riverl not converted\nConverting Coverages roadl and roadp\n",
+       {}},
       // Points only.
       {{"ws!RIVERL.ACODE"}, "Converting Coverage riverl\nInvalid DFAD feature (FACODE = 6)", {3, 3, 4}},
       {{"ws!ROADP.PCODE"},
        "Converting Coverages roadl and roadp\nError: Table roadp.PCODE does not exist\n"
        "Coverages roadl and roadp not converted\n",
-       {3, 4}},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
@@ -469,7 +493,14 @@ TEST_F(CoverToDfad, PairsThatCannotBePreparedAreSkipped) {
     fs::remove(out_);
     const Outcome r = quandril(dir_, "1", w / "ws", out_);
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    if (c.features.empty()) {
+      EXPECT_EQ(r.out.find("Done creating"), std::string::npos) << r.out;
+      EXPECT_EQ(status_of(r), "status: ERROR\n") << r.out;
+      EXPECT_FALSE(fs::exists(out_));
+      continue;
+    }
     EXPECT_NE(r.out.find("Done creating " + out_ + "."), std::string::npos) << r.out;
+    EXPECT_EQ(status_of(r), "status: AOK\n") << r.out;
     std::vector<std::size_t> features;
     for (const Manuscript& m : read_file(out_)) features.push_back(m.features.size());
     EXPECT_EQ(features, c.features);
@@ -478,7 +509,7 @@ TEST_F(CoverToDfad, PairsThatCannotBePreparedAreSkipped) {
 }
 
 // 16,383 features and feature 1: the most a manuscript holds. One more
-// aborts the run, which leaves the file as far as it was written.
+// aborts the run, which leaves no file.
 TEST_F(CoverToDfad, AManuscriptHoldsAtMost16383Features) {
   for (const int records : {16382, 16383}) {
     SCOPED_TRACE(records);
@@ -503,13 +534,16 @@ TEST_F(CoverToDfad, AManuscriptHoldsAtMost16383Features) {
         "Warning: DFAD file contains non-unique FAC Number for bigl\n";
     const std::vector<Manuscript> ms = read_file(out_);
     if (records == 16382) {
-      EXPECT_EQ(r.out, head + "Done creating " + out_ + ".\nstatus: AOK\n");
+      EXPECT_EQ(r.out, head + "Done creating " + out_ + ".\nData set 1: 16383 features\n"
+                              "Total: 16383 features in 1 data set\nstatus: AOK\n");
       ASSERT_EQ(ms.size(), 1u);
       EXPECT_EQ(ms[0].features.size(), 16383u);
       EXPECT_EQ(dfad_check(dir_, out_).code, 0);
     } else {
-      EXPECT_EQ(r.out, head + "Error: Error: More than 16,383 features in manuscript.\nstatus: AOK\n");
-      EXPECT_NE(dfad_check(dir_, out_).code, 0) << "no manuscript end, no file end";
+      EXPECT_EQ(r.out, head +
+                           "Error: Error: More than 16,383 features in manuscript.\nError: Bailing out of quandril\n"
+                           "status: ERROR\n");
+      EXPECT_FALSE(fs::exists(out_)) << "no file without its ends";
     }
   }
 }

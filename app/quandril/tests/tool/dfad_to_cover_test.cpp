@@ -116,11 +116,23 @@ TEST_F(Conversion, TheGoldenFileBecomesTheExpectedWorkspace) {
       "Done converting " +
       dfad_ +
       ".\n"
+      "Data set 1: 6 features\n"
+      "Data set 2: 4 features\n"
+      "Total: 10 features in 2 data sets\n"
       "status: AOK\n";
   EXPECT_EQ(r.out, report);
 
   const std::string dump = vmdump(dir_, ws_);
   EXPECT_EQ(dump, expected("golden.vmfix"));
+  // The counts are the records of the code tables: one per feature.
+  const auto records = [&](const std::string& table) {
+    const std::string part = part_of(dump, table);
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = part.find("  rec FACODE=", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  EXPECT_EQ(records("DS01L.XCODE") + records("DS01L.ACODE") + records("DS01P.PCODE"), 6u);
+  EXPECT_EQ(records("DS02L.XCODE") + records("DS02L.ACODE") + records("DS02P.PCODE"), 4u);
   // The description builds again, and its code and description tables print
   // back the same.
   vmfix::TempWorkspace again(dump);
@@ -218,8 +230,9 @@ TEST_F(Conversion, FlaggedPointsBreakLinesAndBecomeNodesOfRings) {
     EXPECT_NE(dump.find(line), std::string::npos) << line;
 }
 
-// Damaged files: the message and status, and what the run leaves.
-TEST_F(Conversion, DamageGivesItsMessageAndLeavesEarlierManuscripts) {
+// Damaged files: the message and status, and no workspace left: neither the
+// manuscripts before the damage nor an empty workspace.
+TEST_F(Conversion, DamageGivesItsMessageAndLeavesNoWorkspace) {
   const std::size_t ms2 = dsh_offset(golden_, 2);
   const std::size_t features1 = 27 + 648 + 2700;
   struct Case {
@@ -227,30 +240,29 @@ TEST_F(Conversion, DamageGivesItsMessageAndLeavesEarlierManuscripts) {
     Bytes bytes;
     const char* message;
     const char* status;
-    bool second_manuscript;  // DS02L and DS02P exist afterwards
   };
   Bytes flipped_dsh = golden_, flipped_feature = golden_;
   flipped_dsh[ms2 + 6] ^= 0x10;                    // in the DSH's second word
   flipped_feature[features1 + 9 * 5 + 3] ^= 0x01;  // a point of FAC 2, in the first block
+  const char* const kCorrupt = "Error reading DFAD header, possibly a corrupt file.\n";
   const Case cases[] = {
-      {"cut in a DSH", Bytes(golden_.begin(), golden_.begin() + static_cast<std::ptrdiff_t>(ms2 + 12)),
-       "Error reading DFAD header, possibly a corrupt file.\n", "status: AOK\n", false},
-      {"DSH checksum", flipped_dsh, "Error reading DFAD header, possibly a corrupt file.\n", "status: AOK\n", false},
+      {"empty", Bytes(), kCorrupt, "status: ERROR\n"},
+      {"8 bytes", Bytes(golden_.begin(), golden_.begin() + 8), kCorrupt, "status: ERROR\n"},
+      {"cut in a DSH", Bytes(golden_.begin(), golden_.begin() + static_cast<std::ptrdiff_t>(ms2 + 12)), kCorrupt,
+       "status: ERROR\n"},
+      {"DSH checksum", flipped_dsh, kCorrupt, "status: ERROR\n"},
       {"cut in a feature area",
        Bytes(golden_.begin(), golden_.begin() + static_cast<std::ptrdiff_t>(ms2 + 27 + 648 + 2700 + 100)),
-       "Fatal error: End of file error\n", "status: FATAL\n", true},
+       "Fatal error: End of file error\n", "status: FATAL\n"},
       // The end of the file is only met by the next header's read.
-      {"no end-of-file DSH", Bytes(golden_.begin(), golden_.end() - 27),
-       "Error reading DFAD header, possibly a corrupt file.\nstatus: AOK\n", "status: AOK\n", true},
+      {"no end-of-file DSH", Bytes(golden_.begin(), golden_.end() - 27), kCorrupt, "status: ERROR\n"},
       // Cut after a manuscript's last feature: in the end words that fill
       // its last block, or in that block's checksum word. What follows the
       // cut is missing as when the cut comes after the checksum.
       {"cut in the end words", Bytes(golden_.begin(), golden_.begin() + static_cast<std::ptrdiff_t>(ms2 - 9 - 90)),
-       "Error reading DFAD header, possibly a corrupt file.\nstatus: AOK\n", "status: AOK\n", false},
-      {"cut in the last checksum word", Bytes(golden_.begin(), golden_.end() - 27 - 4),
-       "Error reading DFAD header, possibly a corrupt file.\nstatus: AOK\n", "status: AOK\n", true},
+       kCorrupt, "status: ERROR\n"},
+      {"cut in the last checksum word", Bytes(golden_.begin(), golden_.end() - 27 - 4), kCorrupt, "status: ERROR\n"},
   };
-  const std::string golden = expected("golden.vmfix");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(ws_);
@@ -258,14 +270,15 @@ TEST_F(Conversion, DamageGivesItsMessageAndLeavesEarlierManuscripts) {
     const Outcome r = quandril(dir_, "2", dfad_, ws_);
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     EXPECT_EQ(status_of(r), c.status) << r.out;
+    // vokrun's code for the status: 1 ERROR, 2 FATAL (none for a signal).
+    EXPECT_EQ(r.code, std::string(c.status) == "status: FATAL\n" ? 2 : 1) << r.out;
     EXPECT_EQ(r.out.find("Done converting"), std::string::npos) << "a damaged file is not done: " << r.out;
-    const std::string dump = vmdump(dir_, ws_);
-    EXPECT_EQ(part_of(dump, "DS01"), part_of(golden, "DS01")) << "the first manuscript's coverages stay";
-    EXPECT_EQ(fs::exists(ws_ + "/DS02L"), c.second_manuscript);
+    EXPECT_FALSE(fs::exists(ws_)) << "nothing of the workspace stays";
   }
 
   // A checksum that disagrees inside the feature area: the feature in which
   // the block ends (the line of FAC 4) is left out, the rest converted.
+  const std::string golden = expected("golden.vmfix");
   fs::remove_all(ws_);
   testkit::write_bytes(dfad_, flipped_feature);
   const Outcome r = quandril(dir_, "2", dfad_, ws_);
@@ -292,11 +305,12 @@ TEST_F(Conversion, RequestsThatConvertNothing) {
   } cases[] = {
       {"2", dir_ / "missing.dfad", ws_, "Fatal error: Error opening DFAD file: < " + (dir_ / "missing.dfad") + " >\n",
        "status: FATAL\n"},
-      {"2", dfad_, dir_ / "existing", "Workspace already exists: < " + (dir_ / "existing") + " >\n", "status: AOK\n"},
+      {"2", dfad_, dir_ / "existing", "Workspace already exists: < " + (dir_ / "existing") + " >\n",
+       "status: ERROR\n"},
       {"3", dfad_, ws_, "Error: Invalid action code (QUANDRIL)\n", "status: ERROR\n"},
       {"0", dfad_, ws_, "Error: Invalid action code (QUANDRIL)\n", "status: ERROR\n"},
       // Action 1 takes the workspace first.
-      {"1", ws_, dfad_, "Workspace does not exist: " + ws_ + "\n", "status: AOK\n"},
+      {"1", ws_, dfad_, "Workspace does not exist: " + ws_ + "\n", "status: ERROR\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action + " " + c.first);
@@ -309,7 +323,8 @@ TEST_F(Conversion, RequestsThatConvertNothing) {
 
   // A file of only the end-of-file DSH gives an empty workspace.
   const Outcome r = quandril(dir_, "2", dir_ / "eof.dfad", ws_);
-  EXPECT_EQ(r.out, "End of DFAD file.\nDone converting " + (dir_ / "eof.dfad") + ".\nstatus: AOK\n");
+  EXPECT_EQ(r.out, "End of DFAD file.\nDone converting " + (dir_ / "eof.dfad") +
+                       ".\nTotal: 0 features in 0 data sets\nstatus: AOK\n");
   EXPECT_EQ(vmdump(dir_, ws_), "workspace ws\n");
 }
 

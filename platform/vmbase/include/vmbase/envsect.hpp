@@ -70,6 +70,11 @@ class SectionReader {
   std::size_t pos_ = 0;
 };
 
+// True when the next word of the SFILE open for reading is the head of the
+// section `tag` (nothing is read): a child that has read its arguments checks
+// so that the environment follows them.
+bool next_section_is(std::string_view tag);
+
 // The longest section accepted on reading.
 inline constexpr int kMaxSectionWords = 65536;
 

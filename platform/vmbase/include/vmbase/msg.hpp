@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,24 @@ struct ProcessExit {
 };
 using ExitHook = std::function<void(int)>;
 ExitHook set_exit_hook(ExitHook hook);
+
+// While it lives, an end of the process through EXIT (a fatal report, say)
+// runs `on_exit` first and then the hook that was in place before. That
+// hook is put back however the scope ends: destroyed, released, or while
+// its own hook runs. Scopes nest; the innermost is the current hook.
+class ExitHookScope {
+ public:
+  explicit ExitHookScope(std::function<void()> on_exit);
+  ~ExitHookScope() { release(); }
+  ExitHookScope(const ExitHookScope&) = delete;
+  ExitHookScope& operator=(const ExitHookScope&) = delete;
+  // Puts the previous hook back now; `on_exit` no longer runs.
+  void release();
+
+ private:
+  struct Shared;
+  std::shared_ptr<Shared> shared_;
+};
 
 // The switches of MESON and MESOFF: whether INFORM, and whether INFORM,
 // WARN and NONFTL, are shown.

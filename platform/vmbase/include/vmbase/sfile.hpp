@@ -39,6 +39,8 @@ std::string sfile_name();
 bool sfile_open();
 // Whole words still to be read from the SFILE open for reading; 0 otherwise.
 long long sfile_words_left();
+// The next word of the SFILE open for reading, left unread; false at its end.
+bool sfile_peek_word(int& word);
 // Closes any open SFILE and forgets its name.
 void reset_sfile();
 
