@@ -265,6 +265,11 @@ DirLock::DirLock(const fs::path& merodir, std::string_view user, bool exclusive)
   const fs::path lk = merodir / (lower(user.empty() ? "vok" : user) + ".lck");
   key = lk.string();
   if (held_dir_locks()[key]++ > 0) return;
+  // An import batch holds the directories of its workspace from the first
+  // it takes to its end (in a program handed the batch, the program that
+  // handed it holds them): every change of the batch, its end included, is
+  // made under the lock, and no other process changes them meanwhile.
+  if (base::batch::hold_lock(lk)) return;
   fd = lock_file_descriptor(lk, key);
   if (fd >= 0) ::flock(fd, exclusive ? LOCK_EX : LOCK_SH);
 }

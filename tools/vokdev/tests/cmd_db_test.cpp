@@ -52,13 +52,15 @@ std::string hex(int v) {
   return b;
 }
 
-// The segment and semaphores of an owner id that exist in /dev/shm.
+// The segment and semaphores of an owner id that exist in /dev/shm (under
+// any key).
 std::vector<std::string> objects_of(int owner) {
   std::vector<std::string> found;
   const std::string h = hex(owner);
   for (const auto& e : std::filesystem::directory_iterator("/dev/shm")) {
     const std::string n = e.path().filename().string();
-    if (n == "SHM_" + h || n.rfind("sem.SEM_" + h + "_", 0) == 0) found.push_back(n);
+    if (n == "SHM_" + h || n.rfind("SHM_" + h + "_", 0) == 0 || n.rfind("sem.SEM_" + h + "_", 0) == 0)
+      found.push_back(n);
   }
   return found;
 }
