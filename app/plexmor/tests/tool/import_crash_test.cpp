@@ -158,11 +158,9 @@ TEST(ImportCrash, AnImportKilledInsideItsBatchLeavesTheDirectoryAsBefore) {
     bool killed = false;
     for (;;) {
       if (fs::exists(dir / nit)) {
-        // The directory's lock stops the import at its next table change.
-        const int lock = ::open((dir / "ws/mero/vok.lck").c_str(), O_RDWR | O_CLOEXEC);
-        if (lock >= 0) ::flock(lock, LOCK_EX);
+        // Stopped where it is (the import holds the directory's lock for
+        // its whole batch), then killed.
         kill_tree(pid);
-        if (lock >= 0) ::close(lock);
         killed = true;
       }
       if (::waitpid(pid, &status, killed ? 0 : WNOHANG) == pid) break;
@@ -233,13 +231,11 @@ TEST(ImportCrash, AProgramOfTheBuildKilledInsideTheBatchLeavesTheDirectoryWhole)
             }
           }
         } else if (!killed && files_in(dir / "ws/mero", ".nit") != tables) {
-          // The directory's lock stops the program at its next table change.
-          const int lock = ::open((dir / "ws/mero/vok.lck").c_str(), O_RDWR | O_CLOEXEC);
-          if (lock >= 0) ::flock(lock, LOCK_EX);
+          // Stopped where it is (the import's batch holds the directory's
+          // lock for the program too), then killed.
           if (!stopped_while_running(program)) late = true;
           else if (whole_import) kill_tree(pid);
           else ::kill(program, SIGKILL);
-          if (lock >= 0) ::close(lock);
           killed = true;
         }
         if (::waitpid(pid, &status, killed ? 0 : WNOHANG) == pid) break;
