@@ -1,5 +1,7 @@
 #include "vmbase/import_batch.hpp"
 
+#include "vmbase/atomic.hpp"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -408,7 +410,11 @@ ImportBatch::ImportBatch(const fs::path& workspace) {
   // what this batch holds back never meets a change made on disk.
   std::error_code ec;
   const fs::path lock = fs::path(root) / batch::kWorkspaceLock;
-  if (fs::is_directory(lock.parent_path(), ec)) batch::hold_lock(lock);
+  if (fs::is_directory(lock.parent_path(), ec) && batch::hold_lock(lock)) {
+    // Whole-file rewrites a killed run left part made: no process that
+    // writes them can run now.
+    remove_stale_temporaries(lock.parent_path());
+  }
 }
 
 ImportBatch::~ImportBatch() {

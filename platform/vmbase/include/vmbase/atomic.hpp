@@ -67,6 +67,9 @@ class AtomicFile {
 
 // Flushes a directory's entries to disk (after a rename or an unlink).
 void sync_directory(const std::filesystem::path& dir);
+// Removes the temporary files of whole-file rewrites in `dir`
+// ("NAME.tmp.PID") that processes no longer running left behind.
+void remove_stale_temporaries(const std::filesystem::path& dir);
 
 namespace testing {
 
