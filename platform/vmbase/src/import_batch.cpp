@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,8 +71,10 @@ struct BatchState {
     int fd = -1;
   };
   std::vector<Lock> locks;
-  // The marker files of what the batch makes, removed once it is named.
+  // The marker files of what the batch makes, removed once it is named,
+  // and what they hold: the process that opened the batch ("PID START").
   std::set<std::string> markers;
+  std::string owner;
   void release_locks() {
     for (const Lock& l : locks)
       if (l.fd >= 0) ::close(l.fd);  // the flock goes with the descriptor
@@ -80,6 +83,7 @@ struct BatchState {
   void clear() {
     release_locks();
     markers.clear();
+    owner.clear();
     open = committing = joined = false;
     root.clear();
     files.clear();
@@ -145,6 +149,7 @@ std::string serialize(const BatchState& s) {
   }
   for (const BatchState::Lock& l : s.locks) out += 'L', put(out, l.path);
   for (const std::string& k : s.markers) out += 'M', put(out, k);
+  if (!s.owner.empty()) out += 'O', put(out, s.owner);
   out += 'E';
   return out;
 }
@@ -171,6 +176,7 @@ bool deserialize(std::string_view in, BatchState& s) {
       case 'd': t.dirty_dirs.insert(k); break;
       case 'L': t.locks.push_back({k, -1}); break;
       case 'M': t.markers.insert(k); break;
+      case 'O': t.owner = k; break;
       case 'H': {
         Held h;
         if (!get(in, h.base) || !get(in, h.now)) return false;
@@ -191,6 +197,7 @@ bool deserialize(std::string_view in, BatchState& s) {
   s.dirty_dirs = std::move(t.dirty_dirs);
   s.held = std::move(t.held);
   s.markers = std::move(t.markers);
+  if (!t.owner.empty()) s.owner = std::move(t.owner);
   // The locks stay as this process holds them; one that joins the batch
   // learns which the batch holds.
   if (s.locks.empty()) s.locks = std::move(t.locks);
@@ -290,6 +297,15 @@ void join_handed_batch(BatchState& s) {
   s.open = s.joined = true;
   s.handoff = file;
   s.made = made_list(s.handoff, s.mark);
+  // A program handed the batch ends with the program that handed it over
+  // (the mark names that one): killed, it leaves no program of its batch
+  // writing into the workspace after it.
+  const long parent = std::atol(s.mark.c_str());
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (parent > 0 && ::getppid() != static_cast<pid_t>(parent)) {
+    std::fprintf(stderr, "The program that handed over the import batch in %s has ended\n", file);
+    std::_Exit(1);
+  }
   std::atexit(hand_back);
 }
 
@@ -404,6 +420,7 @@ ImportBatch::ImportBatch(const fs::path& workspace) {
   s.clear();
   s.open = true;
   s.root = root;
+  s.owner = std::to_string(::getpid()) + " " + process_start(::getpid());
   outer_ = true;
   // The workspace's table directory is the batch's from its start to its
   // end: another batch or process that would change it waits meanwhile, so
@@ -769,8 +786,11 @@ void note_marker(const fs::path& marker) {
 }
 
 bool write_marker(const fs::path& marker) {
+  // Inside a batch, the process that opened it: a program handed the batch
+  // ends long before the batch does.
+  const BatchState& s = state();
   const long pid = static_cast<long>(::getpid());
-  const std::string text = std::to_string(pid) + " " + process_start(pid) + "\n";
+  const std::string text = (s.open && !s.owner.empty() ? s.owner : std::to_string(pid) + " " + process_start(pid)) + "\n";
   const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return false;
   const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());

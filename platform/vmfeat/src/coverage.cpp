@@ -58,6 +58,19 @@ bool unfinished(const fs::path& cov) {
 }
 }  // namespace
 
+void remove_killed_imports(const fs::path& ws) {
+  std::error_code ec;
+  std::vector<fs::path> killed;
+  for (const auto& e : fs::directory_iterator(ws, ec))
+    if (e.is_directory(ec) && !e.is_symlink(ec) && unfinished(e.path())) killed.push_back(e.path());
+  if (killed.empty()) return;
+  for (const fs::path& cov : killed) {
+    int st = 0;
+    CDELET(CFStr(cov.string()), st);
+  }
+  remove_orphan_tables(ws);
+}
+
 int coverage_precision(const fs::path& cov) {
   std::error_code ec;
   // A file found in `cov` makes it a directory: that is looked at only
@@ -204,17 +217,15 @@ void CCREAT(CFStr cov_in, const int& precision, int& st) {
   if (cov.string().size() > static_cast<std::size_t>(kPathWidth) || !plain_name(leaf)) return;
   const fs::path ws = coverage_workspace(cov);
   if (!fs::is_directory(ws, ec)) return;
-  if (fs::exists(cov, ec)) {
-    // What a killed run left (a coverage it was making, or the empty
-    // directory it had just made) is made again; anything else stays.
-    if (unfinished(cov)) {
-      int dst = 0;
-      CDELET(cov_in, dst);
-      if (dst != 0) return;
-    } else if (!fs::is_directory(fs::symlink_status(cov, ec)) || !fs::is_empty(cov, ec) || !fs::remove(cov, ec)) {
-      return;
-    }
-  }
+  // An import batch holds the workspace: what a killed run left in it (the
+  // coverages it was making, the tables its directory never named) goes
+  // first, and the coverage is made again.
+  if (base::batch::open()) remove_killed_imports(ws);
+  // The empty directory a killed run had just made is taken; anything else
+  // stays.
+  if (fs::exists(cov, ec) &&
+      (!fs::is_directory(fs::symlink_status(cov, ec)) || !fs::is_empty(cov, ec) || !fs::remove(cov, ec)))
+    return;
   if (!is_workspace(ws) && !create_mero_dir(ws)) return;
   const std::vector<ItemDef> tic = positioned(standard_items(cov, 5, "", prec));
   const std::vector<ItemDef> bnd = positioned(standard_items(cov, 12, "", prec));

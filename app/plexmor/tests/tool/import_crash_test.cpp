@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "import_fixture.hpp"
+#include "process_tree.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
@@ -38,14 +39,7 @@ std::string vmdump(const fs::path& dir, const char* option = "") {
       .out;
 }
 
-// Kills a process and every process below it (the converter runs as a
-// program that vokrun starts).
-void kill_tree(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  ::kill(pid, SIGSTOP);
-  for (pid_t child = 0; in >> child;) kill_tree(child);
-  ::kill(pid, SIGKILL);
-}
+using tooltest::kill_tree;
 
 // Makes workspace ws in `dir` with imp.ccf (IMPORT, TIN IGNORE) beside it
 // and imports libref into it; what the import said.

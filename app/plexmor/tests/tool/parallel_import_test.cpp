@@ -1,9 +1,7 @@
 // Imports of different coverages into one workspace at the same time: each
 // ends well and the workspace ends as the same imports made one after the
 // other leave it, consistent, every coverage whole.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,10 +12,9 @@
 #include <vector>
 
 #include "import_fixture.hpp"
+#include "process_tree.hpp"
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -41,22 +38,8 @@ std::vector<std::pair<std::string, std::string>> sixteen_imports() {
 // Starts vokrun importing `vpf` into ws/`cover` of `dir` (with dir's
 // imp.ccf), its output to dir's log.`cover`. The process, or -1.
 pid_t start_import(const fs::path& dir, const std::string& vpf, const std::string& cover) {
-  const std::string vokrun = std::string(VOK_BIN_DIR) + "/vokrun";
-  const std::string log = (dir / ("log." + cover)).string();
-  const std::string target = "ws/" + cover;
-  const std::string ccf = (dir / "imp.ccf").string();
-  std::vector<const char*> argv = {vokrun.c_str(), "plexmor",   "VPFIMPORT", "COVER", vpf.c_str(),
-                                   target.c_str(), ccf.c_str(), "0",         nullptr};
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid = 0;
-  const int e = posix_spawn(&pid, vokrun.c_str(), &fa, nullptr, const_cast<char* const*>(argv.data()), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  return e == 0 ? pid : -1;
+  return tooltest::start_vokrun(dir, {"plexmor", "VPFIMPORT", "COVER", vpf, "ws/" + cover, (dir / "imp.ccf").string(), "0"},
+                                dir / ("log." + cover));
 }
 
 std::string vmdump(const fs::path& dir, const char* option = "") {

@@ -177,8 +177,8 @@ bool hold_lock(const std::filesystem::path& lockfile);
 void release_locks();
 
 // Markers of unfinished work: a file written first into what a run makes
-// (a coverage directory), naming the process, and removed last, once the
-// batch has named everything it made. A marker left by a process that no
+// (a coverage directory), naming the process (inside a batch: the one that
+// opened it), and removed last, once the batch has named everything it made. A marker left by a process that no
 // longer runs says that what holds it was never finished.
 bool write_marker(const std::filesystem::path& marker);
 // Notes a marker of the open batch: removed at the batch's end.
