@@ -57,6 +57,22 @@ std::filesystem::path temp_name(const std::filesystem::path& target) {
 
 }  // namespace
 
+bool remove_tree_markers_last(const std::filesystem::path& dir, std::error_code& ec) {
+  ec.clear();
+  // The entries named with a leading point (the markers of unfinished work
+  // among them) go last: a removal cut short leaves its marker behind.
+  std::vector<std::filesystem::path> first;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (e.path().filename().string().rfind('.', 0) != 0) first.push_back(e.path());
+  if (ec) return false;
+  for (const auto& p : first) {
+    std::filesystem::remove_all(p, ec);
+    if (ec) return false;
+  }
+  std::filesystem::remove_all(dir, ec);
+  return !ec;
+}
+
 void remove_stale_temporaries(const std::filesystem::path& dir) {
   std::error_code ec;
   std::vector<std::filesystem::path> stale;

@@ -266,8 +266,7 @@ void CDELET(CFStr cov_in, int& st) {
   if (!fs::is_directory(cov, ec)) return;
   int k = 0;
   KLMERO(cov_in, 0, k);
-  fs::remove_all(cov, ec);
-  st = ec ? -1 : 0;
+  st = base::remove_tree_markers_last(cov, ec) ? 0 : -1;
 }
 int cdeletC(const char* cov) {
   int st = 0;

@@ -861,6 +861,8 @@ int create_in(const fs::path& md, bool has_vok_dir, const std::string& user, con
   ch = 0;
   const std::string name = upper(name_in);
   if (!valid_name(name, kTableWidth) || user.size() > kUserWidth) return -1;
+  // The directory entry counts the items in 16 bits.
+  if (items_in.size() > static_cast<std::size_t>(kMaxItems)) return -1;
   const fs::path df = dir_file(md, user);
   if (!has_dir_file(md, user, has_vok_dir)) return -2;
   std::vector<ItemDef> items = items_in;

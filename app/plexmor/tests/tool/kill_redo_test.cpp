@@ -121,6 +121,7 @@ TEST(KillRedo, AnImportKilledAtAnyMomentIsMadeAgainByTheSameCommand) {
       timed_run(dir.path(), words, again);
       EXPECT_EQ(importtest::last_line(again), "status: AOK\n") << again;
       EXPECT_EQ(again.find("already exist"), std::string::npos) << again;
+      EXPECT_EQ(again.find("rror"), std::string::npos) << again;
     }
     EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n");
     EXPECT_TRUE(vmdump(dir.path()) == expected) << "the workspace differs from one the import was never killed in";
@@ -166,6 +167,7 @@ TEST(KillRedo, AnExportKilledAtAnyMomentIsMadeAgainByTheSameCommand) {
       timed_run(dir.path(), words, again);
       EXPECT_EQ(importtest::last_line(again), "status: AOK\n") << again;
       EXPECT_EQ(again.find("already exists"), std::string::npos) << again;
+      EXPECT_EQ(again.find("rror"), std::string::npos) << again;
     }
     EXPECT_EQ(vpf_props(dir / "db"), 0);
     EXPECT_TRUE(tree(dir / "db") == expected) << "the library differs from one the export was never killed in";
