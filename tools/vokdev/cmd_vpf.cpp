@@ -343,7 +343,15 @@ int edges(const std::vector<std::string>& args) {
   if (t.status != 1) return 1;
   std::printf("edges: %d\n", t.nrows);
   for (int32_t r = 1; r <= t.nrows; ++r) {
+    // A row the table does not hold (one cut short) ends the listing with
+    // the report, not with placeholders for every row after it.
+    const int64_t before = vpf_error_count();
     edge_rec e = get_edge_rec(t, r, nullptr);
+    if (vpf_error_count() != before) {
+      std::fprintf(stderr, "vokdev vpf edges: row %d of %s/edg cannot be read\n", r, dir.c_str());
+      vpf_close_table(t);
+      return 1;
+    }
     std::string line = std::to_string(e.id) + ": nodes " + std::to_string(e.start) + " " + std::to_string(e.end) +
                        " faces " + std::to_string(e.right) + " " + std::to_string(e.left) + " edges " +
                        std::to_string(e.rightfwd) + " " + std::to_string(e.leftfwd) + " points";

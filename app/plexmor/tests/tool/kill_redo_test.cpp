@@ -79,8 +79,8 @@ void copy_tree(const fs::path& from, const fs::path& to) {
 
 constexpr int kKills = 20;
 
-// A moment inside a run that takes `whole` microseconds (runs after the
-// first are faster: the moments fall in its first three quarters).
+// A moment inside a run that takes `whole` microseconds (the moments fall
+// in its first three quarters).
 long long moment(std::mt19937& random, long long whole) {
   return std::uniform_int_distribution<long long>(0, whole * 3 / 4)(random);
 }
@@ -107,13 +107,19 @@ TEST(KillRedo, AnImportKilledAtAnyMomentIsMadeAgainByTheSameCommand) {
 
   std::mt19937 random(20261229);
   int killed = 0;
-  for (int k = 0; k < kKills; ++k) {
-    const long long at = moment(random, whole);
+  long long span = whole;
+  for (int attempt = 0; killed < kKills && attempt < 3 * kKills; ++attempt) {
+    const long long at = moment(random, span);
     SCOPED_TRACE("killed after " + std::to_string(at) + " us of " + std::to_string(whole));
     testkit::TempDir dir{"plx-kill-"};
     fs::remove(dir.path());
     copy_tree(base.path(), dir.path());
-    if (!run_killed_after(dir.path(), words, at)) continue;
+    // A run that ended before its moment came says the runs are faster:
+    // the moments are drawn from a shorter span.
+    if (!run_killed_after(dir.path(), words, at)) {
+      span = std::max<long long>(at, 1000);
+      continue;
+    }
     ++killed;
     // Named whole before the kill came: nothing to make again.
     if (!vm::cexistC((dir / "ws/hydro").c_str())) {
@@ -126,7 +132,7 @@ TEST(KillRedo, AnImportKilledAtAnyMomentIsMadeAgainByTheSameCommand) {
     EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n");
     EXPECT_TRUE(vmdump(dir.path()) == expected) << "the workspace differs from one the import was never killed in";
   }
-  EXPECT_GE(killed, kKills / 2) << "most runs must be killed before they end";
+  EXPECT_EQ(killed, kKills) << "runs killed before they ended";
 }
 
 TEST(KillRedo, AnExportKilledAtAnyMomentIsMadeAgainByTheSameCommand) {
@@ -149,13 +155,19 @@ TEST(KillRedo, AnExportKilledAtAnyMomentIsMadeAgainByTheSameCommand) {
 
   std::mt19937 random(20261230);
   int killed = 0;
-  for (int k = 0; k < kKills; ++k) {
-    const long long at = moment(random, whole);
+  long long span = whole;
+  for (int attempt = 0; killed < kKills && attempt < 3 * kKills; ++attempt) {
+    const long long at = moment(random, span);
     SCOPED_TRACE("killed after " + std::to_string(at) + " us of " + std::to_string(whole));
     testkit::TempDir dir{"plx-kill-"};
     fs::remove(dir.path());
     copy_tree(base.path(), dir.path());
-    if (!run_killed_after(dir.path(), words, at)) continue;
+    // A run that ended before its moment came says the runs are faster:
+    // the moments are drawn from a shorter span.
+    if (!run_killed_after(dir.path(), words, at)) {
+      span = std::max<long long>(at, 1000);
+      continue;
+    }
     ++killed;
     // The export's copies and record go last: while they are there, the
     // export is not done and the same command makes it again.
@@ -172,7 +184,7 @@ TEST(KillRedo, AnExportKilledAtAnyMomentIsMadeAgainByTheSameCommand) {
     EXPECT_EQ(vpf_props(dir / "db"), 0);
     EXPECT_TRUE(tree(dir / "db") == expected) << "the library differs from one the export was never killed in";
   }
-  EXPECT_GE(killed, kKills / 2) << "most runs must be killed before they end";
+  EXPECT_EQ(killed, kKills) << "runs killed before they ended";
 }
 
 // A coverage of a VPF library without its feature class table, or without
