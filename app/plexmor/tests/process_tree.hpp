@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -19,9 +20,11 @@ extern char** environ;
 namespace tooltest {
 
 // Starts build/bin/vokrun with `words` in `dir`, standard input empty and
-// its output (both streams) to `log`; the process, or -1.
+// its output (both streams) to `log`; the process, or -1. With `tmpdir`
+// the run's temporary files (and what a killed run leaves of them) go
+// there.
 inline pid_t start_vokrun(const std::filesystem::path& dir, const std::vector<std::string>& words,
-                          const std::filesystem::path& log) {
+                          const std::filesystem::path& log, const std::filesystem::path& tmpdir = {}) {
   const std::string vokrun = std::string(VOK_BIN_DIR) + "/vokrun";
   std::vector<const char*> argv{vokrun.c_str()};
   for (const std::string& w : words) argv.push_back(w.c_str());
@@ -32,8 +35,14 @@ inline pid_t start_vokrun(const std::filesystem::path& dir, const std::vector<st
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  const std::string tmp = "TMPDIR=" + tmpdir.string();
+  std::vector<char*> env;
+  for (char** v = environ; *v; ++v)
+    if (tmpdir.empty() || std::string_view(*v).substr(0, 7) != "TMPDIR=") env.push_back(*v);
+  if (!tmpdir.empty()) env.push_back(const_cast<char*>(tmp.c_str()));
+  env.push_back(nullptr);
   pid_t pid = 0;
-  const int e = posix_spawn(&pid, vokrun.c_str(), &fa, nullptr, const_cast<char* const*>(argv.data()), environ);
+  const int e = posix_spawn(&pid, vokrun.c_str(), &fa, nullptr, const_cast<char* const*>(argv.data()), env.data());
   posix_spawn_file_actions_destroy(&fa);
   return e == 0 ? pid : -1;
 }

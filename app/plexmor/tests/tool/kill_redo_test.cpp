@@ -53,7 +53,7 @@ std::map<std::string, std::string> tree(const fs::path& root) {
 // What a run of `words` in `dir` takes, in microseconds.
 long long timed_run(const fs::path& dir, const std::vector<std::string>& words, std::string& out) {
   const auto t0 = Clock::now();
-  const pid_t pid = tooltest::start_vokrun(dir, words, dir / "run.log");
+  const pid_t pid = tooltest::start_vokrun(dir, words, dir / "run.log", dir);
   int status = 0;
   if (pid > 0) ::waitpid(pid, &status, 0);
   out = testkit::slurp(dir / "run.log");
@@ -63,7 +63,7 @@ long long timed_run(const fs::path& dir, const std::vector<std::string>& words, 
 // Starts `words` in `dir` and kills the whole run after `us` microseconds;
 // false when it had ended by itself before.
 bool run_killed_after(const fs::path& dir, const std::vector<std::string>& words, long long us) {
-  const pid_t pid = tooltest::start_vokrun(dir, words, dir / "killed.log");
+  const pid_t pid = tooltest::start_vokrun(dir, words, dir / "killed.log", dir);
   if (pid <= 0) return false;
   ::usleep(static_cast<useconds_t>(us));
   int status = 0;
