@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -79,11 +80,41 @@ void copy_tree(const fs::path& from, const fs::path& to) {
 
 constexpr int kKills = 20;
 
-// A moment inside a run that takes `whole` microseconds (the moments fall
-// in its first three quarters).
-long long moment(std::mt19937& random, long long whole) {
-  return std::uniform_int_distribution<long long>(0, whole * 3 / 4)(random);
+// Runs `words` on copies of `base` until kKills runs were killed at random
+// moments of a run that takes `whole` microseconds. After each kill, when
+// `unfinished` says the killed run left its work undone, the same command
+// runs again and must end well; `check` then looks at the copy.
+void kill_and_redo(const fs::path& base, const std::vector<std::string>& words, long long whole, unsigned seed,
+                   const std::function<bool(const fs::path&)>& unfinished,
+                   const std::function<void(const fs::path&)>& check) {
+  std::mt19937 random(seed);
+  int killed = 0;
+  long long span = whole;
+  for (int attempt = 0; killed < kKills && attempt < 3 * kKills; ++attempt) {
+    const long long at = std::uniform_int_distribution<long long>(0, span * 3 / 4)(random);
+    SCOPED_TRACE("killed after " + std::to_string(at) + " us of " + std::to_string(whole));
+    testkit::TempDir dir{"plx-kill-"};
+    fs::remove(dir.path());
+    copy_tree(base, dir.path());
+    // A run that ended before its moment came says the runs are faster:
+    // the moments are drawn from a shorter span.
+    if (!run_killed_after(dir.path(), words, at)) {
+      span = std::max<long long>(at, 1000);
+      continue;
+    }
+    ++killed;
+    if (unfinished(dir.path())) {
+      std::string again;
+      timed_run(dir.path(), words, again);
+      EXPECT_EQ(importtest::last_line(again), "status: AOK\n") << again;
+      EXPECT_EQ(again.find("already exist"), std::string::npos) << again;
+      EXPECT_EQ(again.find("rror"), std::string::npos) << again;
+    }
+    check(dir.path());
+  }
+  EXPECT_EQ(killed, kKills) << "runs killed before they ended";
 }
+
 
 }  // namespace
 
@@ -105,34 +136,14 @@ TEST(KillRedo, AnImportKilledAtAnyMomentIsMadeAgainByTheSameCommand) {
   ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
   const std::string expected = vmdump(ref.path());
 
-  std::mt19937 random(20261229);
-  int killed = 0;
-  long long span = whole;
-  for (int attempt = 0; killed < kKills && attempt < 3 * kKills; ++attempt) {
-    const long long at = moment(random, span);
-    SCOPED_TRACE("killed after " + std::to_string(at) + " us of " + std::to_string(whole));
-    testkit::TempDir dir{"plx-kill-"};
-    fs::remove(dir.path());
-    copy_tree(base.path(), dir.path());
-    // A run that ended before its moment came says the runs are faster:
-    // the moments are drawn from a shorter span.
-    if (!run_killed_after(dir.path(), words, at)) {
-      span = std::max<long long>(at, 1000);
-      continue;
-    }
-    ++killed;
-    // Named whole before the kill came: nothing to make again.
-    if (!vm::cexistC((dir / "ws/hydro").c_str())) {
-      std::string again;
-      timed_run(dir.path(), words, again);
-      EXPECT_EQ(importtest::last_line(again), "status: AOK\n") << again;
-      EXPECT_EQ(again.find("already exist"), std::string::npos) << again;
-      EXPECT_EQ(again.find("rror"), std::string::npos) << again;
-    }
-    EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n");
-    EXPECT_TRUE(vmdump(dir.path()) == expected) << "the workspace differs from one the import was never killed in";
-  }
-  EXPECT_EQ(killed, kKills) << "runs killed before they ended";
+  kill_and_redo(
+      base.path(), words, whole, 20261229,
+      // Named whole before the kill came: nothing to make again.
+      [](const fs::path& dir) { return !vm::cexistC((dir / "ws/hydro").c_str()); },
+      [&](const fs::path& dir) {
+        EXPECT_EQ(vmdump(dir, "--check"), "consistent\n");
+        EXPECT_TRUE(vmdump(dir) == expected) << "the workspace differs from one the import was never killed in";
+      });
 }
 
 TEST(KillRedo, AnExportKilledAtAnyMomentIsMadeAgainByTheSameCommand) {
@@ -153,38 +164,20 @@ TEST(KillRedo, AnExportKilledAtAnyMomentIsMadeAgainByTheSameCommand) {
   ASSERT_EQ(vpf_props(ref / "db"), 0);
   const auto expected = tree(ref / "db");
 
-  std::mt19937 random(20261230);
-  int killed = 0;
-  long long span = whole;
-  for (int attempt = 0; killed < kKills && attempt < 3 * kKills; ++attempt) {
-    const long long at = moment(random, span);
-    SCOPED_TRACE("killed after " + std::to_string(at) + " us of " + std::to_string(whole));
-    testkit::TempDir dir{"plx-kill-"};
-    fs::remove(dir.path());
-    copy_tree(base.path(), dir.path());
-    // A run that ended before its moment came says the runs are faster:
-    // the moments are drawn from a shorter span.
-    if (!run_killed_after(dir.path(), words, at)) {
-      span = std::max<long long>(at, 1000);
-      continue;
-    }
-    ++killed;
-    // The export's copies and record go last: while they are there, the
-    // export is not done and the same command makes it again.
-    bool record = false;
-    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
-      record = record || e.path().filename().string().rfind(".vpfexport-", 0) == 0;
-    if (record || vpf_props(dir / "db") != 0) {
-      std::string again;
-      timed_run(dir.path(), words, again);
-      EXPECT_EQ(importtest::last_line(again), "status: AOK\n") << again;
-      EXPECT_EQ(again.find("already exists"), std::string::npos) << again;
-      EXPECT_EQ(again.find("rror"), std::string::npos) << again;
-    }
-    EXPECT_EQ(vpf_props(dir / "db"), 0);
-    EXPECT_TRUE(tree(dir / "db") == expected) << "the library differs from one the export was never killed in";
-  }
-  EXPECT_EQ(killed, kKills) << "runs killed before they ended";
+  kill_and_redo(
+      base.path(), words, whole, 20261230,
+      // The export's copies and record go last: while they are there, the
+      // export is not done and the same command makes it again.
+      [](const fs::path& dir) {
+        bool record = false;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+          record = record || e.path().filename().string().rfind(".vpfexport-", 0) == 0;
+        return record || vpf_props(dir / "db") != 0;
+      },
+      [&](const fs::path& dir) {
+        EXPECT_EQ(vpf_props(dir / "db"), 0);
+        EXPECT_TRUE(tree(dir / "db") == expected) << "the library differs from one the export was never killed in";
+      });
 }
 
 // A coverage of a VPF library without its feature class table, or without
