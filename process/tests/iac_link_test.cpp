@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -514,6 +516,99 @@ TEST(IacServer, AnAuthenticationFileOthersMayReadFailsTheRegistration) {
   s.secret = secret.data();
   EXPECT_EQ(iac_submit_1(&s, &ticket, sender), RPC_SUCCESS);
   EXPECT_GT(ticket, 0);
+  clnt_destroy(sender);
+  EXPECT_EQ(vok::DisconnectServer(), 0);
+}
+
+// Refused callers get a refusal and the dispatcher goes on serving: a fetch
+// with a wrong secret, and (as root) every procedure called by another
+// user, each followed by a good request that is served.
+TEST(IacServer, RefusedCallersLeaveTheDispatcherServing) {
+  TempDir tmp;
+  start_program();
+  LinkGuard guard;
+  testkit::spit("auth.txt", "secret\n");
+  ASSERT_EQ(::chmod("auth.txt", 0600), 0);
+  ASSERT_EQ(vok::RegisterServer({"conn.txt", "-auth", "auth.txt"}), 0);
+  const unsigned long program = vok::iac_link_view().program;
+  CLIENT* sender = vm::rpc::create_client("127.0.0.1", program, 1);
+  ASSERT_NE(sender, nullptr);
+  // A good request, served: a ticket, then its state fetched.
+  auto served = [&] {
+    iac_submit s{};
+    std::string secret = "secret", who = "app1", what = "SHOW X";
+    s.secret = secret.data();
+    s.requester = who.data();
+    s.command = what.data();
+    int ticket = 0;
+    if (iac_submit_1(&s, &ticket, sender) != RPC_SUCCESS || ticket <= 0) return false;
+    iac_fetch f{};
+    f.secret = secret.data();
+    f.ticket = static_cast<unsigned>(ticket);
+    iac_answer a{};
+    if (iac_fetch_1(&f, &a, sender) != RPC_SUCCESS) return false;
+    const int status = a.status;
+    xdr_free(reinterpret_cast<xdrproc_t>(reinterpret_cast<void (*)()>(xdr_iac_answer)), reinterpret_cast<char*>(&a));
+    return status == 0;
+  };
+  ASSERT_TRUE(served());
+  for (int round = 0; round < 3; ++round) {
+    iac_fetch f{};
+    std::string wrong = "wrong";
+    f.secret = wrong.data();
+    f.ticket = 1;
+    iac_answer a{};
+    EXPECT_EQ(iac_fetch_1(&f, &a, sender), RPC_AUTHERROR);
+    EXPECT_TRUE(served()) << "round " << round;
+  }
+  if (::geteuid() != 0) {
+    clnt_destroy(sender);
+    GTEST_SKIP() << "the calls of another user need root (to change to uid 65534)";
+  }
+  // Another user's process calls every procedure of the dispatcher; each
+  // must be refused (exit code: the procedures not refused).
+  // The other user's run directory announces nothing: it is given the port.
+  const int port = vm::rpc::announced_port(program, 1);
+  ASSERT_GT(port, 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(100);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<std::uint16_t>(port));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int sock = RPC_ANYSOCK;
+    CLIENT* other = ::clnttcp_create(&at, program, 1, &sock, 0, 0);
+    if (!other) ::_exit(101);
+    int accepted = 0;
+    std::string secret = "secret", who = "app9", what = "SHOW Y";
+    iac_submit s{};
+    s.secret = secret.data();
+    s.requester = who.data();
+    s.command = what.data();
+    int ticket = 0;
+    accepted += iac_submit_1(&s, &ticket, other) != RPC_AUTHERROR;
+    iac_fetch f{};
+    f.secret = secret.data();
+    f.ticket = 1;
+    iac_answer a{};
+    accepted += iac_fetch_1(&f, &a, other) != RPC_AUTHERROR;
+    char* text = nullptr;
+    accepted += iac_check_1(nullptr, &text, other) != RPC_AUTHERROR;
+    char host[] = "elsewhere";
+    char* hp = host;
+    accepted += iac_reply_1(&hp, nullptr, other) != RPC_AUTHERROR;
+    accepted += iac_register_1(&hp, nullptr, other) != RPC_AUTHERROR;
+    accepted += iac_disconnect_1(nullptr, nullptr, other) != RPC_AUTHERROR;
+    ::_exit(accepted);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "procedures another user could call";
+  EXPECT_TRUE(served());
+  EXPECT_TRUE(vok::IsServerLinked());
   clnt_destroy(sender);
   EXPECT_EQ(vok::DisconnectServer(), 0);
 }

@@ -60,7 +60,7 @@ int run_ccf(const std::vector<std::string>& args) {
     std::fflush(stdout);
     plx::dump_convctrl(cc.get());
     std::printf("status %d\n", status);
-    return 0;
+    return status < 0 ? 1 : 0;
   }
   if (what == "select" && (args.size() == 2 || args.size() == 3)) {
     plx::ConvCtrlPtr cc;

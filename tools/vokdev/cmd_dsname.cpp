@@ -45,14 +45,14 @@ int dsname(const std::vector<std::string>& in) {
       std::printf("%s %s %s %s %s\n", show(d).c_str(), show(l).c_str(), show(r).c_str(), show(u).c_str(),
                   show(t).c_str());
     std::printf("status %d\n", st);
-    return 0;
+    return st == 0 ? 0 : 1;
   }
   if (a[0] == "compose" && a.size() == 6) {
     std::string n;
     const int st = vok::dataset_name_compose(a[1].c_str(), a[2].c_str(), a[3].c_str(), a[4].c_str(), a[5].c_str(), n);
     if (st == 0) std::printf("%s\n", n.c_str());
     std::printf("status %d\n", st);
-    return 0;
+    return st == 0 ? 0 : 1;
   }
   if (a[0] == "path" && a.size() == 2) {
     const std::string& n = a[1];
@@ -71,7 +71,7 @@ int dsname(const std::vector<std::string>& in) {
       if (st == 0) std::printf("%s\n", p.c_str());
     }
     std::printf("status %d\n", st);
-    return 0;
+    return st == 0 ? 0 : 1;
   }
   return usage();
 }

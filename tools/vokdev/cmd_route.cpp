@@ -38,7 +38,7 @@ int route(const std::vector<std::string>& a) {
   vok::SECOPN(chan, vm::CFStr(a[1]), vm::CFStr(a[2]), 1, st);
   if (st != 0) {
     std::printf("status %d\n", st);
-    return 0;
+    return 1;
   }
   if (op == "seek" && a.size() == 4) {
     int first = 0, rec = 0;

@@ -42,7 +42,7 @@ int seek(std::vector<std::string> a) {
   vm::VOPEN(vm::CFStr(file), 1, 0, ch, type, info, st);
   if (st != 0 || ch < 1) {
     std::printf("status %d\n", st != 0 ? st : -1);
-    return 0;
+    return 1;
   }
   vok::SELINI();
   vok::selcmn.temp_channel = ch;
@@ -85,7 +85,7 @@ int lookup(const std::vector<std::string>& a) {
   vok::OPNTBL(ch, vm::CFStr(a[0]), vm::CFStr(a[1]), vm::CFStr(a[2]), st);
   if (st != 0) {
     std::printf("status %d\n", st);
-    return 0;
+    return 1;
   }
   char* end = nullptr;
   const double key = std::strtod(a[3].c_str(), &end);

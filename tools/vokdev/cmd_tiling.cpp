@@ -58,7 +58,7 @@ int tiling(const std::vector<std::string>& a) {
   const int st = vok::tiling_load(a[1].c_str());
   if (st != 0) {
     std::printf("status %d\n", st);
-    return 0;
+    return 1;
   }
   if (op == "info") {
     std::printf("tiles %d level %d\n", vok::tiling_info(1), vok::tiling_info(2));

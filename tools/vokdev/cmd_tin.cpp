@@ -158,8 +158,9 @@ int cmd_check(int argc, char** argv) {
   if (tin == nullptr) return 1;
   const TinCheck r = TIN_CheckTriangulation(tin);
   TIN_CloseTin(tin);
-  std::printf("clockwise %s adjacency %s delaunay %s triangles 2n-h-2 %s\n", r.clockwise ? "ok" : "FAILED",
-              r.adjacency ? "ok" : "FAILED", r.delaunay ? "ok" : "FAILED", r.count ? "ok" : "FAILED");
+  std::printf("clockwise %s adjacency %s delaunay %s triangles 2n-h-2 %s data nodes %s\n",
+              r.clockwise ? "ok" : "FAILED", r.adjacency ? "ok" : "FAILED", r.delaunay ? "ok" : "FAILED",
+              r.count ? "ok" : "FAILED", r.data_nodes ? "ok" : "FAILED");
   std::printf("nodes %d hull %d triangles %d\n", r.nodes, r.hull, r.triangles);
   for (const auto& f : r.faults) std::printf("%s\n", f.c_str());
   return r.ok() ? 0 : 1;

@@ -145,7 +145,7 @@ int build(const std::vector<std::string>& a) {
   prj::PRJREG(st);
   gen::BUILD(a[0], a[1], st);
   std::printf("status %d\n", st);
-  return 0;
+  return st < 0 ? 1 : 0;
 }
 
 int bincov(const std::vector<std::string>& a) {
@@ -251,7 +251,7 @@ int prj_describe(const std::vector<std::string>& a) {
   prj::PRJREG(st);
   gen::PRJDSC(a[1], 5, 1, st);
   std::printf("status %d\n", st);
-  return 0;
+  return st < 0 ? 1 : 0;
 }
 
 VOKDEV_COMMAND("nat", nat, "COVERAGE: node-arc tables");

@@ -277,6 +277,7 @@ int props(const std::vector<std::string>& args) {
     return 1;
   }
   std::printf("database: %s\n", db.c_str());
+  int status = 0;
   for (const std::string& lib : libs) {
     const extent_type e = library_extent(db, lib);
     std::printf("library %s extent %s %s %s %s\n", lib.c_str(), fmt_float(e[0]).c_str(), fmt_float(e[1]).c_str(),
@@ -291,13 +292,29 @@ int props(const std::vector<std::string>& args) {
     for (const std::string& cov : library_coverage_names(lpath, ncov)) {
       std::printf("  coverage %s level %d\n", cov.c_str(), coverage_topology_level(lpath, cov));
       int32_t nfc = 0;
-      for (const std::string& fc : coverage_feature_class_names(lpath, cov, nfc))
+      const std::vector<std::string> classes = coverage_feature_class_names(lpath, cov, nfc);
+      // A coverage is whole with its feature classes and their tables (one
+      // written part way, as by a run that was killed, lacks them).
+      if (classes.empty()) {
+        std::fprintf(stderr, "vokdev vpf props: coverage %s of library %s has no feature classes\n", cov.c_str(),
+                     lib.c_str());
+        status = 1;
+      }
+      for (const std::string& fc : classes) {
         std::printf("    feature class %s primitives %s relationship %d\n", fc.c_str(),
                     prims_text(feature_class_primitive_type(lpath, cov, fc)).c_str(),
                     get_relationship_type(lpath, cov, fc));
+        const std::string table = feature_class_table(lpath, cov, fc);
+        struct stat ts {};
+        if (table.empty() || ::stat(table.c_str(), &ts) != 0) {
+          std::fprintf(stderr, "vokdev vpf props: feature class %s of coverage %s has no feature table%s%s\n",
+                       fc.c_str(), cov.c_str(), table.empty() ? "" : " ", table.c_str());
+          status = 1;
+        }
+      }
     }
   }
-  return 0;
+  return status;
 }
 
 int path_cmd(const std::vector<std::string>& args) {
@@ -326,7 +343,15 @@ int edges(const std::vector<std::string>& args) {
   if (t.status != 1) return 1;
   std::printf("edges: %d\n", t.nrows);
   for (int32_t r = 1; r <= t.nrows; ++r) {
+    // A row the table does not hold (one cut short) ends the listing with
+    // the report, not with placeholders for every row after it.
+    const int64_t before = vpf_error_count();
     edge_rec e = get_edge_rec(t, r, nullptr);
+    if (vpf_error_count() != before) {
+      std::fprintf(stderr, "vokdev vpf edges: row %d of %s/edg cannot be read\n", r, dir.c_str());
+      vpf_close_table(t);
+      return 1;
+    }
     std::string line = std::to_string(e.id) + ": nodes " + std::to_string(e.start) + " " + std::to_string(e.end) +
                        " faces " + std::to_string(e.right) + " " + std::to_string(e.left) + " edges " +
                        std::to_string(e.rightfwd) + " " + std::to_string(e.leftfwd) + " points";

@@ -607,8 +607,13 @@ int bitmap(const std::vector<std::string>& a) {
   if (a[3] != "hint" && a[3] != "nohint") return 2;
   vp::fr::fs_hints_enabled = a[3] == "hint";
   Session s;
-  const int ppem = std::atoi(a[2].c_str());
-  if (int st = open_font(a[1], ppem, std::atof(a[4].c_str()), 0, s)) {
+  char* past = nullptr;
+  const long ppem = std::strtol(a[2].c_str(), &past, 10);
+  if (past == a[2].c_str() || *past || ppem < 1 || ppem > 10000) {
+    std::fprintf(stderr, "vokdev font bitmap: PPEM %s is not a size from 1 to 10000\n", a[2].c_str());
+    return 2;
+  }
+  if (int st = open_font(a[1], static_cast<int>(ppem), std::atof(a[4].c_str()), 0, s)) {
     std::printf("status %d\n", st);
     return 1;
   }

@@ -376,9 +376,11 @@ int opt_get_pen(int& pen, int& c, int& m, int& y, int& k, float& tint, std::stri
     if (!ival(3, mm)) return 5;
     if (!ival(4, yy)) return 6;
     if (model == "RGB") {
-      cc = (255 - cc) * 100 / 255;
-      mm = (255 - mm) * 100 / 255;
-      yy = (255 - yy) * 100 / 255;
+      // In 64 bits: a component far outside 0-255 must not overflow.
+      const auto cmy = [](int v) { return static_cast<int>((255LL - v) * 100 / 255); };
+      cc = cmy(cc);
+      mm = cmy(mm);
+      yy = cmy(yy);
     }
     tail = 5;
   } else if (model == "HLS") {

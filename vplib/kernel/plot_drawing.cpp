@@ -3,6 +3,7 @@
 // changes, with the caller's graphics environment kept around the drawing.
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -158,7 +159,13 @@ void FDWPLT(std::string_view name, float scale, float xoff, float yoff, float fa
       case 9: break;
       case 10:
         if (r.p > 1) r.draw_list();
-        FILPAN(static_cast<int>(std::trunc(x)), y == 1.0f ? 1 : 0);
+        // A pattern number from the file, saturated into the range of an
+        // int (a cast of one beyond it is undefined; NaN is no pattern, 0).
+        FILPAN(std::isnan(x) ? 0
+               : x >= 2147483647.0f ? INT_MAX
+               : x <= -2147483648.0f ? INT_MIN
+                                     : static_cast<int>(std::trunc(x)),
+               y == 1.0f ? 1 : 0);
         r.p = 0;
         break;
       case 11:

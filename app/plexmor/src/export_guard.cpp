@@ -1,13 +1,92 @@
 #include "export_guard.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string_view>
 #include <system_error>
+
+#include "vmbase/import_batch.hpp"
 
 namespace plx {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Each guard keeps its copies in a directory of its own (".vpfexport-*"
+// beside the outermost directory it tracks or creates) with a record of
+// what they are: "owner", the process's marker, written first; "record",
+// the directory it creates ("created PATH") and each one it copied ("dir N
+// PATH", its copies in N/). The directory goes last, when the export has
+// committed or rolled back. One whose owner no longer runs is a killed
+// export's, undone by the next export that looks there.
+constexpr std::string_view kCopies = ".vpfexport-";
+
+bool write_record(const fs::path& root, const fs::path& created, const std::vector<fs::path>& dirs) {
+  std::ofstream out(root / "record", std::ios::trunc);
+  if (!created.empty()) out << "created " << created.string() << '\n';
+  for (std::size_t i = 0; i < dirs.size(); ++i) out << "dir " << i << ' ' << dirs[i].string() << '\n';
+  return static_cast<bool>(out.flush());
+}
+
+// Puts back what a killed export changed, as its rollback would have.
+void undo_killed_export(const fs::path& root) {
+  std::ifstream in(root / "record");
+  std::error_code ec;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("created ", 0) == 0) {
+      const fs::path made = line.substr(8);
+      if (made.is_absolute()) fs::remove_all(made, ec);
+      continue;
+    }
+    std::istringstream words(line);
+    std::string tag;
+    std::size_t n = 0;
+    if (!(words >> tag >> n) || tag != "dir") continue;
+    std::string rest;
+    std::getline(words, rest);
+    const fs::path dir = rest.empty() ? fs::path() : fs::path(rest.substr(1));
+    const fs::path copies = root / std::to_string(n);
+    if (!dir.is_absolute() || !fs::is_directory(copies, ec)) continue;
+    std::vector<std::string> kept;
+    for (const fs::directory_entry& e : fs::directory_iterator(copies, ec)) kept.push_back(e.path().filename().string());
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+      const std::string name = e.path().filename().string();
+      if (e.is_regular_file(ec) && std::find(kept.begin(), kept.end(), name) == kept.end()) fs::remove(e.path(), ec);
+    }
+    for (const std::string& f : kept) fs::copy_file(copies / f, dir / f, fs::copy_options::overwrite_existing, ec);
+  }
+  fs::remove_all(root, ec);
+}
+
+// Undoes the killed exports whose copies lie beside `dir` or beside one of
+// the directories above it.
+void undo_killed_exports(fs::path dir) {
+  std::error_code ec;
+  for (int up = 0; up < 16 && dir.has_parent_path() && dir.parent_path() != dir; ++up) {
+    dir = dir.parent_path();
+    std::vector<fs::path> killed;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(kCopies, 0) != 0 || !e.is_directory(ec) || e.is_symlink(ec)) continue;
+      if (vm::base::batch::marker_state(e.path() / "owner") == vm::base::batch::MarkerState::stale)
+        killed.push_back(e.path());
+    }
+    for (const fs::path& k : killed) undo_killed_export(k);
+  }
+}
+
+}  // namespace
+
 export_guard::export_guard(const std::vector<std::string>& dirs) {
   std::error_code ec;
+  if (!dirs.empty()) {
+    const fs::path first = fs::absolute(dirs.front(), ec);
+    if (!ec) undo_killed_exports(first);
+  }
   for (const std::string& d : dirs) {
     const fs::path p = fs::absolute(d, ec);
     if (ec) return;
@@ -23,12 +102,21 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
     }
     existing_.push_back({p, {}, {}});
   }
-  if (!existing_.empty()) {
-    std::string pattern = (existing_.front().dir.parent_path() / ".vpfexport-XXXXXX").string();
+  const fs::path beside = !existing_.empty() ? existing_.front().dir.parent_path()
+                         : !created_.empty() ? created_.parent_path()
+                                             : fs::path();
+  if (!beside.empty()) {
+    // The copies' directory and its record come first, before anything is
+    // copied or written.
+    std::string pattern = (beside / (std::string(kCopies) + "XXXXXX")).string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) return;
     backup_root_ = buf.data();
+    std::vector<fs::path> tracked_dirs;
+    for (const tracked& t : existing_) tracked_dirs.push_back(t.dir);
+    if (!vm::base::batch::write_marker(backup_root_ / "owner") || !write_record(backup_root_, created_, tracked_dirs))
+      return;
     int n = 0;
     for (tracked& t : existing_) {
       t.backup = backup_root_ / std::to_string(n++);

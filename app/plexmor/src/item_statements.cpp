@@ -10,6 +10,7 @@
 
 #include "itemtypes.hpp"
 #include "vmbase/msg.hpp"
+#include "vmfeat/mero.hpp"
 #include "text_match.hpp"
 
 namespace plx {
@@ -350,6 +351,15 @@ int edit_itemdef(const ccf_statement* s, const vpf::vpf_column_def& c, std::stri
 convmap init_convmap(const vpf::vpf_table_rec& table) {
   convmap map;
   if (table.nfields < 1) return map;
+  // A column becomes an item at most: a table whose columns are more than
+  // a table's record holds items is refused at once, in one message.
+  if (table.nfields > vm::feat::kMaxItems) {
+    vm::meschrC(table.name.c_str());
+    vm::mesintC(table.nfields);
+    vm::mesintC(vm::feat::kMaxItems);
+    vm::informC("  init_convmap: Table %1% has %2% columns, more than the %3% items a table holds.");
+    return {};
+  }
   try {
     map.resize(static_cast<std::size_t>(table.nfields));
   } catch (const std::bad_alloc&) {

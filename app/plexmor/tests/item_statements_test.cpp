@@ -227,3 +227,30 @@ TEST(ItemStatements, AddItemStatements) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table of more columns than a table holds items is refused before any
+// item is made, with one message; one of exactly as many is taken.
+TEST(ItemStatements, ColumnsBeyondWhatATableHoldsAreRefusedInOneMessage) {
+  struct Case {
+    int columns;
+    std::size_t map;
+  };
+  for (const Case c : {Case{vm::feat::kMaxItems, std::size_t{vm::feat::kMaxItems}}, Case{vm::feat::kMaxItems + 1, 0},
+                       Case{65536, 0}, Case{262144, 0}}) {
+    SCOPED_TRACE(c.columns);
+    std::vector<vpf::vpf_column_def> cols(static_cast<std::size_t>(c.columns), col("C", 'I', 1));
+    vpf::vpf_table_rec t = table_of(std::move(cols));
+    t.name = "wide.tft";
+    MessageCapture cap;
+    const plx::convmap map = plx::init_convmap(t);
+    EXPECT_EQ(map.size(), c.map);
+    if (c.map == 0) {
+      EXPECT_EQ(cap.text(), "  init_convmap: Table wide.tft has " + std::to_string(c.columns) +
+                                " columns, more than the 32767 items a table holds.\n");
+    }
+  }
+}
+
+}  // namespace

@@ -1,9 +1,13 @@
 // The SQLite engine: a database file.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "engine.hpp"
 
@@ -119,9 +123,27 @@ class SqliteQuery : public Query {
   mutable std::vector<int> first_;
 };
 
+// A writer that finds the file locked by another connection waits for it
+// (as long as the owner runs, a minute at most) instead of failing at once.
+struct BusyWait {
+  int (*progress)(void*) = nullptr;
+  void* arg = nullptr;
+  std::chrono::steady_clock::time_point since;
+};
+
+int busy_wait(void* p, int count) {
+  auto& b = *static_cast<BusyWait*>(p);
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0) b.since = now;
+  if (b.progress && b.progress(b.arg) != 0) return 0;
+  if (now - b.since > std::chrono::seconds(60)) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::min(count + 1, 20)));
+  return 1;
+}
+
 class SqliteEngine : public Engine {
  public:
-  explicit SqliteEngine(sqlite3* db) : db_(db) {}
+  SqliteEngine(sqlite3* db, std::unique_ptr<BusyWait> busy) : db_(db), busy_(std::move(busy)) {}
   ~SqliteEngine() override { sqlite3_close(db_); }
   Dialect dialect() const override { return Dialect::Sqlite; }
 
@@ -203,6 +225,7 @@ class SqliteEngine : public Engine {
 
  private:
   sqlite3* db_;
+  std::unique_ptr<BusyWait> busy_;
 };
 
 }  // namespace
@@ -214,9 +237,12 @@ std::unique_ptr<Engine> open_sqlite(const std::string& file, std::string& err, i
     sqlite3_close(db);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, 2000);
+  auto busy = std::make_unique<BusyWait>();
+  busy->progress = progress;
+  busy->arg = arg;
+  sqlite3_busy_handler(db, &busy_wait, busy.get());
   if (progress) sqlite3_progress_handler(db, 1000, progress, arg);
-  return std::make_unique<SqliteEngine>(db);
+  return std::make_unique<SqliteEngine>(db, std::move(busy));
 }
 
 // The type of a declared column type.

@@ -110,6 +110,7 @@ int descriptor(const char* text) {
 }  // namespace
 
 extern "C" bool_t iac_submit_1_svc(iac_submit* arg, int* ticket, svc_req* rq) {
+  *ticket = -1;
   if (!caller_ok(rq) || !secret_ok(rq, arg->secret)) return FALSE;
   const std::string requester = arg->requester ? arg->requester : "";
   const std::string command = arg->command ? arg->command : "";
@@ -128,10 +129,12 @@ extern "C" bool_t iac_submit_1_svc(iac_submit* arg, int* ticket, svc_req* rq) {
   return TRUE;
 }
 
+// Every service routine sets its result before it may refuse the caller:
+// the dispatch routine frees the result whatever the routine answered.
 extern "C" bool_t iac_fetch_1_svc(iac_fetch* arg, iac_answer* answer, svc_req* rq) {
-  if (!caller_ok(rq) || !secret_ok(rq, arg->secret)) return FALSE;
   answer->status = -1;
   answer->reply = nullptr;
+  if (!caller_ok(rq) || !secret_ok(rq, arg->secret)) return FALSE;
   if (auto it = g.replies.find(arg->ticket); it != g.replies.end()) {
     answer->status = 1;
     answer->reply = copy(it->second);
@@ -146,6 +149,7 @@ extern "C" bool_t iac_fetch_1_svc(iac_fetch* arg, iac_answer* answer, svc_req* r
 }
 
 extern "C" bool_t iac_check_1_svc(void*, char** result, svc_req* rq) {
+  *result = nullptr;
   if (!caller_ok(rq)) return FALSE;
   if (g.queued.empty()) {
     *result = copy(" ");

@@ -1,6 +1,7 @@
 #include "vmbase/atomic.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "vmbase/import_batch.hpp"
 
@@ -54,6 +56,42 @@ std::filesystem::path temp_name(const std::filesystem::path& target) {
 }
 
 }  // namespace
+
+bool remove_tree_markers_last(const std::filesystem::path& dir, std::error_code& ec) {
+  ec.clear();
+  // The entries named with a leading point (the markers of unfinished work
+  // among them) go last: a removal cut short leaves its marker behind.
+  std::vector<std::filesystem::path> first;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (e.path().filename().string().rfind('.', 0) != 0) first.push_back(e.path());
+  if (ec) return false;
+  for (const auto& p : first) {
+    std::filesystem::remove_all(p, ec);
+    if (ec) return false;
+  }
+  std::filesystem::remove_all(dir, ec);
+  return !ec;
+}
+
+void remove_stale_temporaries(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> stale;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string f = e.path().filename().string();
+    const std::size_t at = f.rfind(".tmp.");
+    if (at == std::string::npos || at + 5 >= f.size() || f.size() - at - 5 > 9) continue;
+    long pid = 0;
+    bool digits = true;
+    for (std::size_t i = at + 5; i < f.size(); ++i) {
+      digits = digits && f[i] >= '0' && f[i] <= '9';
+      pid = pid * 10 + (f[i] - '0');
+    }
+    if (!digits || pid <= 0 || pid == static_cast<long>(::getpid())) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;
+    if (e.is_regular_file(ec)) stale.push_back(e.path());
+  }
+  for (const auto& p : stale) std::filesystem::remove(p, ec);
+}
 
 void sync_directory(const std::filesystem::path& dir) {
   // A directory an import batch made is flushed with everything else at

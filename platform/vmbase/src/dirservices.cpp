@@ -1,5 +1,7 @@
 #include "vmbase/dirservices.hpp"
 
+#include "vmbase/atomic.hpp"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,8 +160,7 @@ void DDELET(CFStr name, int& status) {
   std::error_code ec;
   status = -1;
   if (p.empty() || p == "/" || !fs::is_directory(fs::symlink_status(p, ec))) return;
-  fs::remove_all(p, ec);
-  status = ec ? -1 : 0;
+  status = base::remove_tree_markers_last(p, ec) ? 0 : -1;
 }
 
 void DOPEN(CFStr dir, int& channel, int& status) {

@@ -1,7 +1,12 @@
 #include "vmbase/import_batch.hpp"
 
+#include "vmbase/atomic.hpp"
+
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -58,7 +64,26 @@ struct BatchState {
   int made_fd = -1;
   // The same, the paths in memory.
   std::unordered_set<std::string> made_keys;
+  // The lock files the batch holds (exclusively, for its whole life): fd -1
+  // for a lock the process that handed the batch over holds.
+  struct Lock {
+    std::string path;
+    int fd = -1;
+  };
+  std::vector<Lock> locks;
+  // The marker files of what the batch makes, removed once it is named,
+  // and what they hold: the process that opened the batch ("PID START").
+  std::set<std::string> markers;
+  std::string owner;
+  void release_locks() {
+    for (const Lock& l : locks)
+      if (l.fd >= 0) ::close(l.fd);  // the flock goes with the descriptor
+    locks.clear();
+  }
   void clear() {
+    release_locks();
+    markers.clear();
+    owner.clear();
     open = committing = joined = false;
     root.clear();
     files.clear();
@@ -122,6 +147,9 @@ std::string serialize(const BatchState& s) {
     put(out, h.base);
     put(out, h.now);
   }
+  for (const BatchState::Lock& l : s.locks) out += 'L', put(out, l.path);
+  for (const std::string& k : s.markers) out += 'M', put(out, k);
+  if (!s.owner.empty()) out += 'O', put(out, s.owner);
   out += 'E';
   return out;
 }
@@ -146,6 +174,9 @@ bool deserialize(std::string_view in, BatchState& s) {
       case 'D': t.dirs.insert(k); break;
       case 'f': t.dirty_files.insert(k); break;
       case 'd': t.dirty_dirs.insert(k); break;
+      case 'L': t.locks.push_back({k, -1}); break;
+      case 'M': t.markers.insert(k); break;
+      case 'O': t.owner = k; break;
       case 'H': {
         Held h;
         if (!get(in, h.base) || !get(in, h.now)) return false;
@@ -165,6 +196,11 @@ bool deserialize(std::string_view in, BatchState& s) {
   s.dirty_files = std::move(t.dirty_files);
   s.dirty_dirs = std::move(t.dirty_dirs);
   s.held = std::move(t.held);
+  s.markers = std::move(t.markers);
+  if (!t.owner.empty()) s.owner = std::move(t.owner);
+  // The locks stay as this process holds them; one that joins the batch
+  // learns which the batch holds.
+  if (s.locks.empty()) s.locks = std::move(t.locks);
   s.mark = std::move(mark);
   return true;
 }
@@ -261,6 +297,15 @@ void join_handed_batch(BatchState& s) {
   s.open = s.joined = true;
   s.handoff = file;
   s.made = made_list(s.handoff, s.mark);
+  // A program handed the batch ends with the program that handed it over
+  // (the mark names that one): killed, it leaves no program of its batch
+  // writing into the workspace after it.
+  const long parent = std::atol(s.mark.c_str());
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (parent > 0 && ::getppid() != static_cast<pid_t>(parent)) {
+    std::fprintf(stderr, "The program that handed over the import batch in %s has ended\n", file);
+    std::_Exit(1);
+  }
   std::atexit(hand_back);
 }
 
@@ -341,6 +386,32 @@ bool flush_all(const std::set<std::string>& paths, int flags) {
 
 }  // namespace
 
+namespace {
+
+// The start time of process `pid` (clock ticks since boot, field 22 of its
+// stat line), or "" when it does not run: with the process id it names one
+// process, whatever id is given out again later.
+std::string process_start(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return {};
+  const std::size_t at = line.rfind(')');
+  if (at == std::string::npos) return {};
+  std::istringstream rest(line.substr(at + 1));
+  std::string field;
+  for (int i = 3; i <= 22 && rest >> field; ++i)
+    if (i == 3 && (field == "Z" || field == "X")) return {};
+  return rest ? field : std::string();
+}
+
+bool same_file(const std::string& a, const fs::path& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
 ImportBatch::ImportBatch(const fs::path& workspace) {
   BatchState& s = state();
   if (s.open) return;
@@ -349,7 +420,18 @@ ImportBatch::ImportBatch(const fs::path& workspace) {
   s.clear();
   s.open = true;
   s.root = root;
+  s.owner = std::to_string(::getpid()) + " " + process_start(::getpid());
   outer_ = true;
+  // The workspace's table directory is the batch's from its start to its
+  // end: another batch or process that would change it waits meanwhile, so
+  // what this batch holds back never meets a change made on disk.
+  std::error_code ec;
+  const fs::path lock = fs::path(root) / batch::kWorkspaceLock;
+  if (fs::is_directory(lock.parent_path(), ec) && batch::hold_lock(lock)) {
+    // Whole-file rewrites a killed run left part made: no process that
+    // writes them can run now.
+    remove_stale_temporaries(lock.parent_path());
+  }
 }
 
 ImportBatch::~ImportBatch() {
@@ -362,6 +444,18 @@ bool ImportBatch::commit() {
   if (!outer_) return true;
   // A registry left held (no commit for it here) would name nothing.
   const bool ok = batch::flush() && state().held.empty();
+  if (ok) {
+    // Everything the batch made is named now: its markers go, the
+    // directories that held them flushed (a marker left would have a whole
+    // coverage made again).
+    std::set<std::string> dirs;
+    std::error_code ec;
+    for (const std::string& m : state().markers) {
+      fs::remove(m, ec);
+      dirs.insert(fs::path(m).parent_path().string());
+    }
+    flush_all(dirs, O_DIRECTORY);
+  }
   if (!state().handoff.empty()) {
     // The hand-over's directory, with what is left in it.
     std::error_code ec;
@@ -651,6 +745,72 @@ void take_back() {
 }
 
 void hand_back_now() { hand_back(); }
+
+bool holds_lock(const fs::path& lockfile) {
+  const BatchState& s = state();
+  if (!s.open) return false;
+  for (const BatchState::Lock& l : s.locks)
+    if (l.path == lockfile.string() || same_file(l.path, lockfile)) return true;
+  return false;
+}
+
+bool hold_lock(const fs::path& lockfile) {
+  BatchState& s = state();
+  if (!s.open || s.committing || s.joined) return holds_lock(lockfile);
+  if (holds_lock(lockfile)) return true;
+  const std::string k = key_of(lockfile);
+  if (k.empty() || !inside_root(s, k)) return false;
+  const int fd = ::open(k.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return false;
+  int rc;
+  while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  if (rc != 0) {
+    ::close(fd);
+    return false;
+  }
+  s.locks.push_back({k, fd});
+  return true;
+}
+
+void release_locks() {
+  BatchState& s = state();
+  if (!s.joined) s.release_locks();
+}
+
+void note_marker(const fs::path& marker) {
+  BatchState& s = state();
+  if (!s.open || s.committing) return;
+  const std::string k = key_of(marker);
+  if (!k.empty() && inside_root(s, k)) s.markers.insert(k);
+}
+
+bool write_marker(const fs::path& marker) {
+  // Inside a batch, the process that opened it: a program handed the batch
+  // ends long before the batch does.
+  const BatchState& s = state();
+  const long pid = static_cast<long>(::getpid());
+  const std::string text = (s.open && !s.owner.empty() ? s.owner : std::to_string(pid) + " " + process_start(pid)) + "\n";
+  const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return ok;
+}
+
+MarkerState marker_state(const fs::path& marker) {
+  std::ifstream in(marker);
+  if (!in) {
+    std::error_code ec;
+    return fs::symlink_status(marker, ec).type() == fs::file_type::not_found ? MarkerState::none
+                                                                              : MarkerState::stale;
+  }
+  long pid = 0;
+  std::string start;
+  if (!(in >> pid >> start) || pid <= 0) return MarkerState::stale;
+  const std::string now = process_start(pid);
+  return !now.empty() && now == start ? MarkerState::live : MarkerState::stale;
+}
 
 }  // namespace batch
 

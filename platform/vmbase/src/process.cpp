@@ -74,6 +74,9 @@ int spawn(const std::vector<std::string>& argv, int mode, const std::string& inf
   // wrote is flushed and named first.
   const std::string handed = batch_program && wait ? batch::hand_over() : std::string();
   if (handed.empty() && !batch::flush()) return -1;
+  // Such a program may change the workspace itself: the batch's locks wait
+  // for it no longer (they are taken again as needed).
+  if (handed.empty()) batch::release_locks();
   const std::vector<char*> env = child_environment(handed);
   struct TakeBack {
     bool on;

@@ -47,14 +47,39 @@ ItemDef item(const std::string& name, int type, int width, int outwidth, int dec
 
 void set_default_precision(int precision) { g_default_precision = precision == 1 ? 1 : 2; }
 
+namespace {
+// The marker an import batch writes first into each coverage it makes and
+// removes once the batch has named everything.
+constexpr const char* kUnfinished = ".unfinished";
+
+// Whether `cov` was being made by a run that no longer runs.
+bool unfinished(const fs::path& cov) {
+  return base::batch::marker_state(cov / kUnfinished) == base::batch::MarkerState::stale;
+}
+}  // namespace
+
+void remove_killed_imports(const fs::path& ws) {
+  std::error_code ec;
+  std::vector<fs::path> killed;
+  for (const auto& e : fs::directory_iterator(ws, ec))
+    if (e.is_directory(ec) && !e.is_symlink(ec) && unfinished(e.path())) killed.push_back(e.path());
+  if (killed.empty()) return;
+  for (const fs::path& cov : killed) {
+    int st = 0;
+    CDELET(CFStr(cov.string()), st);
+  }
+  remove_orphan_tables(ws);
+}
+
 int coverage_precision(const fs::path& cov) {
   std::error_code ec;
   // A file found in `cov` makes it a directory: that is looked at only
   // when neither is there.
   if (cov.empty()) return -1;
-  if (fs::is_regular_file(cov / "dbltic.adf", ec)) return 2;
-  if (fs::is_regular_file(cov / "tic.adf", ec)) return 1;
-  return -1;
+  const int prec = fs::is_regular_file(cov / "dbltic.adf", ec) ? 2 : fs::is_regular_file(cov / "tic.adf", ec) ? 1 : -1;
+  // A coverage whose import was killed is no coverage: it is made again.
+  if (prec > 0 && unfinished(cov)) return -1;
+  return prec;
 }
 
 fs::path coverage_workspace(const fs::path& cov) {
@@ -189,15 +214,33 @@ void CCREAT(CFStr cov_in, const int& precision, int& st) {
   st = -1;
   std::error_code ec;
   const std::string leaf = cov.filename().string();
-  if (cov.string().size() > static_cast<std::size_t>(kPathWidth) || !plain_name(leaf) || fs::exists(cov, ec)) return;
+  if (cov.string().size() > static_cast<std::size_t>(kPathWidth) || !plain_name(leaf)) return;
   const fs::path ws = coverage_workspace(cov);
   if (!fs::is_directory(ws, ec)) return;
+  // An import batch holds the workspace: what a killed run left in it (the
+  // coverages it was making, the tables its directory never named) goes
+  // first, and the coverage is made again.
+  if (base::batch::open()) remove_killed_imports(ws);
+  // The empty directory a killed run had just made is taken; anything else
+  // stays.
+  if (fs::exists(cov, ec) &&
+      (!fs::is_directory(fs::symlink_status(cov, ec)) || !fs::is_empty(cov, ec) || !fs::remove(cov, ec)))
+    return;
   if (!is_workspace(ws) && !create_mero_dir(ws)) return;
   const std::vector<ItemDef> tic = positioned(standard_items(cov, 5, "", prec));
   const std::vector<ItemDef> bnd = positioned(standard_items(cov, 12, "", prec));
   if (tic.empty() || attribute_table_name(cov, 12, "").empty()) return;
   if (!fs::create_directory(cov, ec)) return;
   base::batch::adopt(cov);
+  // Inside an import batch the coverage is named only at the batch's end:
+  // until then its marker says it is unfinished, should the run be killed.
+  if (base::batch::open()) {
+    if (!base::batch::write_marker(cov / kUnfinished)) {
+      fs::remove_all(cov, ec);
+      return;
+    }
+    base::batch::note_marker(cov / kUnfinished);
+  }
   const fs::path ticf = cov / (prec == 2 ? "dbltic.adf" : "tic.adf");
   if (!base::commit_file(cov / "log", "") || !base::commit_file(cov / "bnd.adf", "") ||
       register_external(ws, attribute_table_name(cov, 5, ""), tic, ticf, true) != 0 ||
@@ -223,8 +266,7 @@ void CDELET(CFStr cov_in, int& st) {
   if (!fs::is_directory(cov, ec)) return;
   int k = 0;
   KLMERO(cov_in, 0, k);
-  fs::remove_all(cov, ec);
-  st = ec ? -1 : 0;
+  st = base::remove_tree_markers_last(cov, ec) ? 0 : -1;
 }
 int cdeletC(const char* cov) {
   int st = 0;

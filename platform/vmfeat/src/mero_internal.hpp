@@ -65,6 +65,11 @@ bool has_dir_file(const std::filesystem::path& merodir, const std::string& user,
 int register_external(const std::filesystem::path& workspace, const std::string& name,
                       const std::vector<ItemDef>& items, const std::filesystem::path& data, bool replace);
 
+// Removes the table files in the workspace's MERO directory that no entry of
+// its directory names (what a run killed part way left), under the
+// directory's lock.
+void remove_orphan_tables(const std::filesystem::path& workspace);
+
 // Writes a changed item list of an open table (no records rewritten).
 int update_items(Table& t, const std::vector<ItemDef>& items);
 // The same for items being added: within an item batch only the open table
@@ -145,7 +150,9 @@ inline DirEntry decode_dir(const RawRec& r, int number) { return decode_dir(r.da
 bool dir_free(const char* r);
 inline bool dir_free(const RawRec& r) { return dir_free(r.data()); }
 int record_length(const std::vector<ItemDef>& items);
-std::string external_text(const std::filesystem::path& data);
+// The text of an external table's data file naming `data` (relative to the
+// workspace of `merodir` when it lies inside it).
+std::string external_text(const std::filesystem::path& merodir, const std::filesystem::path& data);
 bool valid_name(std::string_view name, std::size_t width);
 int replace_table(Table& t, const std::vector<ItemDef>& items, bool external, const std::filesystem::path& extdata,
                   const std::function<bool(base::IndexedFile&, int newlen)>& fill);

@@ -846,7 +846,7 @@ void EXMERO(CFStr path, int& st) {
     in.read(s.data(), static_cast<std::streamsize>(s.size()));
     s.resize(static_cast<std::size_t>(in.gcount()));
     const fs::path now = cov / fs::path(trim(s)).filename();
-    if (now.string().size() > kPathWidth || !base::commit_file(dat, external_text(now))) st = -1;
+    if (now.string().size() > kPathWidth || !base::commit_file(dat, external_text(md, now))) st = -1;
   }
 }
 

@@ -265,6 +265,11 @@ DirLock::DirLock(const fs::path& merodir, std::string_view user, bool exclusive)
   const fs::path lk = merodir / (lower(user.empty() ? "vok" : user) + ".lck");
   key = lk.string();
   if (held_dir_locks()[key]++ > 0) return;
+  // An import batch holds the directories of its workspace from the first
+  // it takes to its end (in a program handed the batch, the program that
+  // handed it holds them): every change of the batch, its end included, is
+  // made under the lock, and no other process changes them meanwhile.
+  if (base::batch::hold_lock(lk)) return;
   fd = lock_file_descriptor(lk, key);
   if (fd >= 0) ::flock(fd, exclusive ? LOCK_EX : LOCK_SH);
 }
@@ -608,8 +613,18 @@ bool save_deleted(const fs::path& set, const std::vector<int>& del) {
   return base::commit_file(set, s);
 }
 
-std::string external_text(const fs::path& data) {
-  std::string s = data.string();
+std::string external_text(const fs::path& merodir, const fs::path& data) {
+  // A data file inside the workspace is named relative to it, so that the
+  // workspace can be copied or moved as a directory.
+  std::error_code ec;
+  const fs::path ws = fs::absolute(merodir.parent_path().empty() ? fs::path(".") : merodir.parent_path(), ec);
+  const fs::path abs = fs::absolute(data, ec);
+  fs::path named = data;
+  if (!ec && inside(ws, abs)) {
+    const fs::path rel = abs.lexically_normal().lexically_relative(ws.lexically_normal());
+    if (!rel.empty() && *rel.begin() != "..") named = rel;
+  }
+  std::string s = named.string();
   s.resize(std::max<std::size_t>(s.size(), kPathWidth), ' ');
   return s;
 }
@@ -650,7 +665,7 @@ int write_new_table_files(const fs::path& merodir, const std::string& user, int 
   fs::remove(table_file(merodir, user, number, "set"), ec);
   set_gone = !ec;
   if (external) {
-    if (!base::commit_file(table_file(merodir, user, number, "dat"), external_text(extdata), later)) return -1;
+    if (!base::commit_file(table_file(merodir, user, number, "dat"), external_text(merodir, extdata), later)) return -1;
     if (!fs::exists(extdata, ec) && !base::commit_file(extdata, "")) return -1;
   } else if (!base::commit_file(table_file(merodir, user, number, "dat"), "", later)) {
     return -1;
@@ -774,6 +789,30 @@ fs::path external_target(const fs::path& merodir, const fs::path& datfile) {
   return external_target_of(merodir, s);
 }
 
+void remove_orphan_tables(const fs::path& workspace) {
+  const fs::path md = mero_dir_of(workspace);
+  DirLock lock(md, "vok", true);
+  DirRecords recs;
+  if (!recs.load(dir_file(md, "VOK"))) return;
+  std::vector<char> used(recs.size(), 0);
+  for (std::size_t i = 0; i < recs.size(); ++i) used[i] = dir_free(recs[i]) ? 0 : 1;
+  std::error_code ec;
+  std::vector<fs::path> orphans;
+  for (const auto& e : fs::directory_iterator(md, ec)) {
+    const std::string f = e.path().filename().string();
+    const std::size_t dot = f.find('.');
+    if (f.rfind("vok", 0) != 0 || dot == std::string::npos || dot < 7 || dot > 8) continue;
+    std::size_t n = 0;
+    bool digits = true;
+    for (std::size_t k = 3; k < dot; ++k) {
+      digits = digits && f[k] >= '0' && f[k] <= '9';
+      n = n * 10 + static_cast<std::size_t>(f[k] - '0');
+    }
+    if (digits && (n >= used.size() || !used[n]) && e.is_regular_file(ec)) orphans.push_back(e.path());
+  }
+  for (const fs::path& p : orphans) fs::remove(p, ec);
+}
+
 std::vector<DirEntry> list_tables(const fs::path& merodir, std::string_view user, std::string_view prefix) {
   std::vector<DirEntry> out;
   DirLock lock(merodir, user, false);
@@ -822,6 +861,8 @@ int create_in(const fs::path& md, bool has_vok_dir, const std::string& user, con
   ch = 0;
   const std::string name = upper(name_in);
   if (!valid_name(name, kTableWidth) || user.size() > kUserWidth) return -1;
+  // The directory entry counts the items in 16 bits.
+  if (items_in.size() > static_cast<std::size_t>(kMaxItems)) return -1;
   const fs::path df = dir_file(md, user);
   if (!has_dir_file(md, user, has_vok_dir)) return -2;
   std::vector<ItemDef> items = items_in;
@@ -922,7 +963,7 @@ int replace_table(Table& t, const std::vector<ItemDef>& items, bool external, co
   if (!base::commit_file(table_file(t.merodir, t.user, slot, "nit"), item_file_bytes(items))) return unmade();
   // An external table's new entry names the staged data until it is renamed
   // into place (and a staged name that is gone means the rename was done).
-  if (external && !base::commit_file(table_file(t.merodir, t.user, slot, "dat"), external_text(staged)))
+  if (external && !base::commit_file(table_file(t.merodir, t.user, slot, "dat"), external_text(t.merodir, staged)))
     return unmade();
   int nitems = 0;
   for (const ItemDef& d : items) nitems += d.redefined ? 0 : 1;
@@ -938,7 +979,7 @@ int replace_table(Table& t, const std::vector<ItemDef>& items, bool external, co
   if (external) {
     fs::rename(staged, newdata, ec);
     base::sync_directory(newdata.parent_path());
-    if (ec || !base::commit_file(table_file(t.merodir, t.user, slot, "dat"), external_text(newdata))) return -1;
+    if (ec || !base::commit_file(table_file(t.merodir, t.user, slot, "dat"), external_text(t.merodir, newdata))) return -1;
   }
   // The old files are no longer named by the directory.
   for (const char* ext : {"nit", "set"}) fs::remove(table_file(t.merodir, t.user, old, ext), ec);
@@ -1155,7 +1196,7 @@ int open_made(const fs::path& md, const std::string& user, int slot, const RawRe
   const fs::path dat = table_file(md, user, slot, "dat");
   if (t->external) {
     // create_in() found `extdata` inside the workspace.
-    t->data = external_target_of(md, external_text(extdata), &extdata);
+    t->data = external_target_of(md, external_text(md, extdata), &extdata);
     if (t->data.empty()) {
       report_file("MEROPN", "Bad external data path in", dat);
       return ch = -3;
@@ -1187,7 +1228,7 @@ int finish_open(const fs::path& md, const std::string& user, std::unique_ptr<Tab
     if (!ec) {
       base::sync_directory(final.parent_path());
       t->data = final;
-      base::commit_file(table_file(md, user, t->number, "dat"), external_text(final));
+      base::commit_file(table_file(md, user, t->number, "dat"), external_text(md, final));
     }
   }
   reclen = t->reclen;

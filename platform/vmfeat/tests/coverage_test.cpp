@@ -493,10 +493,11 @@ TEST(Coverage, CopiedWorkspaceIsRepointedToItsOwnData) {
   fs::copy(w.path() / "ws", w.path() / "ws2", fs::copy_options::recursive);
   const std::string cov2 = w / "ws2/roads";
   int ch = 0, nrec = 0, L = 0;
-  {
-    MessageCapture quiet;
-    EXPECT_EQ(meroatC(cov2.c_str(), 2, "", 1, &ch, &nrec, &L), -3) << "its stored path leads out of ws2";
-  }
+  // The stored data path is the workspace's own: the copy reads its data
+  // at once, and repointing it changes nothing.
+  ASSERT_GT(meroatC(cov2.c_str(), 2, "", 1, &ch, &nrec, &L), 0);
+  EXPECT_EQ(feat::table_data_path(ch), fs::path(cov2) / "aat.adf");
+  MERCLS(ch);
   int st = 0;
   EXMERO(CFStr(cov2), st);
   EXPECT_EQ(st, 0);

@@ -163,9 +163,37 @@ TEST(ImportBatch, AChangeToATableOfBeforeTheBatchIsCommittedAtOnce) {
   EXPECT_EQ(records(ws, "NEW"), "1,2");
 }
 
-// Another process changing the directory during the batch: entries the
-// batch did not touch stay as it left them; the same entry taken by both
-// is refused and the disk keeps the other process's change whole.
+// Another process that would change the directory while a batch is open
+// waits for the batch's end (the batch holds the directory's lock from its
+// start), then finds what the batch made and makes its own beside it.
+TEST(ImportBatch, AnotherProcessWaitsForTheBatchsEnd) {
+  vmfix::TempWorkspace w(kWorkspace);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string ws = w / "ws";
+  base::ImportBatch batch(ws);
+  ASSERT_TRUE(make_table(ws, "NEW", 2));
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    base::testing::abandon_import_batch();
+    ::_exit(make_table(ws, "OTHER", 1) ? 0 : 1);
+  }
+  ::usleep(300000);
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the other process did not wait for the batch";
+  EXPECT_TRUE(batch.commit());
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(names(ws), "T NEW OTHER ");
+  EXPECT_EQ(records(ws, "NEW"), "1,2");
+  EXPECT_EQ(records(ws, "OTHER"), "1");
+}
+
+// Another process changing the directory during the batch (once the batch
+// has let its lock go, as it does for a program that reads the workspace
+// from disk): entries the batch did not touch stay as it left them; the
+// same entry taken by both is refused and the disk keeps the other
+// process's change whole.
 TEST(ImportBatch, ChangesOfAnotherProcessAreMergedOrRefused) {
   for (const bool clash : {false, true}) {
     SCOPED_TRACE(clash ? "the same entry" : "another entry");
@@ -174,6 +202,7 @@ TEST(ImportBatch, ChangesOfAnotherProcessAreMergedOrRefused) {
     const std::string ws = w / "ws";
     base::ImportBatch batch(ws);
     ASSERT_TRUE(make_table(ws, "NEW", 2));
+    base::batch::release_locks();
     ASSERT_TRUE(
         in_another_process([&] { return clash ? make_table(ws, "OTHER", 1) : merersC("T", ws.c_str(), "") == 0; }));
     EXPECT_EQ(batch.commit(), !clash);
@@ -192,6 +221,7 @@ TEST(ImportBatch, AFailedCommitOfAChangeToATableOfBeforeTheBatchIsTriedAgain) {
   const std::string ws = w / "ws";
   base::ImportBatch batch(ws);
   ASSERT_TRUE(make_table(ws, "NEW", 2));
+  base::batch::release_locks();
   ASSERT_TRUE(in_another_process([&] {
     int st = -9;
     MERRNF(CFStr("T"), CFStr("U"), CFStr(ws), CFStr(""), st);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -17,8 +18,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
+#include "vmbase/sfile.hpp"
 #include "vmipc/csa_layout.hpp"
 
 extern char** environ;
@@ -33,6 +37,9 @@ struct SemSet {
 namespace {
 
 constexpr const char* kShmDir = "/dev/shm/";
+constexpr std::size_t kKeyDigits = 16;
+// Fresh keys tried when a name is taken already.
+constexpr int kKeyTries = 16;
 
 void free_set(SemSet* s) {
   if (!s) return;
@@ -41,14 +48,105 @@ void free_set(SemSet* s) {
   delete s;
 }
 
-std::string posix_sem(int id, int index) { return "/" + sem_name(id, index); }
-std::string posix_shm(int id) { return "/" + shm_name(id); }
+bool valid_key(std::string_view k) {
+  if (k.size() != kKeyDigits) return false;
+  for (char c : k)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
 
-// A named semaphore lies in /dev/shm as "sem.NAME"; it must be this user's.
-bool sem_ours(int id, int index) {
+std::string new_key() {
+  unsigned char bytes[kKeyDigits / 2];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {};
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  std::string k;
+  for (unsigned char b : bytes) {
+    char h[3];
+    std::snprintf(h, sizeof h, "%02x", b);
+    k += h;
+  }
+  return k;
+}
+
+// The key file of an owner id in the private run directory; "" when that
+// directory is not safe.
+std::string key_file(int id) {
+  std::string reason;
+  const std::string dir = vm::base::run_dir(reason);
+  if (dir.empty()) return {};
+  return dir + "/csa-" + hex(static_cast<unsigned>(id));
+}
+
+// A regular file of this user that nobody else may read or write.
+bool private_file(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+std::string read_key(int id) {
+  const std::string path = key_file(id);
+  if (path.empty()) return {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {};
   struct stat st {};
-  const std::string p = std::string(kShmDir) + "sem." + sem_name(id, index);
-  return ::stat(p.c_str(), &st) == 0 && st.st_uid == ::geteuid();
+  char buf[kKeyDigits + 1] = {};
+  const bool ok = ::fstat(fd, &st) == 0 && private_file(st) && ::read(fd, buf, sizeof buf) == kKeyDigits;
+  ::close(fd);
+  const std::string k(buf, ok ? kKeyDigits : 0);
+  return valid_key(k) ? k : std::string();
+}
+
+// Claims an owner id with a new key: its key file made exclusively. False
+// when the id is claimed already or the file cannot be made.
+bool claim_key(int id, std::string& key) {
+  const std::string path = key_file(id);
+  key = new_key();
+  if (path.empty() || key.empty()) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+  ::close(fd);
+  if (!ok) ::unlink(path.c_str());
+  return ok;
+}
+
+// A new key for an id this process claimed (its names were taken).
+bool rekey(int id, std::string& key) {
+  const std::string path = key_file(id);
+  key = new_key();
+  if (path.empty() || key.empty()) return false;
+  std::string tmp = path + ".XXXXXX";
+  const int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+  ::close(fd);
+  if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+void drop_key(int id) {
+  const std::string path = key_file(id);
+  if (!path.empty()) ::unlink(path.c_str());
+}
+
+std::string posix_sem(int id, std::string_view key, int index) { return "/" + sem_name(id, key, index); }
+std::string posix_shm(int id, std::string_view key) { return "/" + shm_name(id, key); }
+
+// A named semaphore lies in /dev/shm as "sem.NAME"; it must be this user's
+// and private.
+bool sem_ours(int id, std::string_view key, int index) {
+  struct stat st {};
+  const std::string p = std::string(kShmDir) + "sem." + sem_name(id, key, index);
+  return ::lstat(p.c_str(), &st) == 0 && private_file(st);
 }
 
 timespec deadline_after(int ms) {
@@ -76,24 +174,54 @@ bool parse_hex(std::string_view s, unsigned& v) {
 
 }  // namespace
 
-SemSetPtr SemCreateSet(int id, int count) {
+namespace {
+// Makes the semaphores of `id` under `key`; on failure none is left, and
+// `taken` says whether a name existed already.
+SemSetPtr make_set(int id, const std::string& key, int count, bool& taken) {
   SemSetPtr set(new SemSet{id, {}}, &free_set);
+  taken = false;
   for (int i = 0; i < count; ++i) {
-    sem_t* s = sem_open(posix_sem(id, i).c_str(), O_CREAT | O_EXCL, 0600, 0);
+    sem_t* s = sem_open(posix_sem(id, key, i).c_str(), O_CREAT | O_EXCL, 0600, 0);
     if (s == SEM_FAILED) {
-      for (int j = 0; j < i; ++j) sem_unlink(posix_sem(id, j).c_str());
+      taken = errno == EEXIST;
+      set.reset();
+      for (int j = 0; j < i; ++j) sem_unlink(posix_sem(id, key, j).c_str());
       return SemSetPtr(nullptr, &free_set);
     }
     set->sems.push_back(s);
   }
   return set;
 }
+}  // namespace
+
+SemSetPtr SemCreateSet(int id, int count) {
+  // Under the id's key; the first to make objects for the id claims it.
+  // Names taken under a key of before are another process's set (the id
+  // is in use); under a key just claimed, another user's guess.
+  std::string key = read_key(id);
+  bool claimed = false;
+  if (key.empty()) {
+    claimed = claim_key(id, key);
+    if (!claimed) key = read_key(id);
+    if (key.empty()) return SemSetPtr(nullptr, &free_set);
+  }
+  for (int attempt = 0; attempt < kKeyTries; ++attempt) {
+    bool taken = false;
+    SemSetPtr set = make_set(id, key, count, taken);
+    if (set) return set;
+    if (!taken || !claimed || !rekey(id, key)) break;
+  }
+  if (claimed) drop_key(id);
+  return SemSetPtr(nullptr, &free_set);
+}
 
 SemSetPtr SemOpenSet(int id, int count) {
   SemSetPtr set(new SemSet{id, {}}, &free_set);
+  const std::string key = read_key(id);
+  if (key.empty()) return SemSetPtr(nullptr, &free_set);
   for (int i = 0; i < count; ++i) {
-    if (!sem_ours(id, i)) return SemSetPtr(nullptr, &free_set);
-    sem_t* s = sem_open(posix_sem(id, i).c_str(), 0);
+    if (!sem_ours(id, key, i)) return SemSetPtr(nullptr, &free_set);
+    sem_t* s = sem_open(posix_sem(id, key, i).c_str(), 0);
     if (s == SEM_FAILED) return SemSetPtr(nullptr, &free_set);
     set->sems.push_back(s);
   }
@@ -138,29 +266,49 @@ int SemRelease(SemSet& set, int index) {
 
 Shm ShmCreate(int id, int size) {
   Shm m;
-  const int fd = shm_open(posix_shm(id).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  // Under the key of the id's semaphores; a segment made alone claims the id.
+  std::string key = read_key(id);
+  bool claimed = false;
+  if (key.empty()) {
+    claimed = claim_key(id, key);
+    if (!claimed) key = read_key(id);
+    if (key.empty()) return m;
+  }
+  for (int attempt = 0; attempt < kKeyTries; ++attempt) {
+    const int fd = shm_open(posix_shm(id, key).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      // A name taken already: a new key, unless semaphores use this one.
+      if (errno == EEXIST && claimed && rekey(id, key)) continue;
+      break;
+    }
+    if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, size) != 0) {
+      ::close(fd);
+      shm_unlink(posix_shm(id, key).c_str());
+      break;
+    }
+    m.fd = fd;
+    return m;
+  }
+  if (claimed) drop_key(id);
+  return m;
+}
+
+Shm ShmOpen(int id) {
+  Shm m;
+  const std::string key = read_key(id);
+  if (key.empty()) return m;
+  const int fd = shm_open(posix_shm(id, key).c_str(), O_RDWR | O_CLOEXEC, 0);
   if (fd < 0) return m;
-  if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, size) != 0) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !private_file(st) || st.st_size < kSegmentSize) {
     ::close(fd);
-    shm_unlink(posix_shm(id).c_str());
     return m;
   }
   m.fd = fd;
   return m;
 }
 
-Shm ShmOpen(int id) {
-  Shm m;
-  const int fd = shm_open(posix_shm(id).c_str(), O_RDWR | O_CLOEXEC, 0);
-  if (fd < 0) return m;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || st.st_size < kSegmentSize) {
-    ::close(fd);
-    return m;
-  }
-  m.fd = fd;
-  return m;
-}
+std::string ObjectKey(int id) { return read_key(id); }
 
 int ShmExists(int id) {
   Shm m = ShmOpen(id);
@@ -184,43 +332,78 @@ int ShmClose(Shm& shm) {
   return r;
 }
 
-void RemoveObjects(int id) {
-  shm_unlink(posix_shm(id).c_str());
-  RemoveSemaphores(id);
+namespace {
+// The owner id a name in /dev/shm is made for ("SHM_<id>..." or
+// "sem.SEM_<id>_..."), or 0 when it is none of ours.
+int owner_of_name(std::string_view n) {
+  std::string_view hexpart;
+  if (n.substr(0, 4) == "SHM_") hexpart = n.substr(4);
+  else if (n.substr(0, 8) == "sem.SEM_") hexpart = n.substr(8);
+  else return 0;
+  hexpart = hexpart.substr(0, hexpart.find('_'));
+  unsigned v = 0;
+  if (!parse_hex(hexpart, v) || v == 0 || v > 0x7fffffffu) return 0;
+  return static_cast<int>(v);
 }
 
-void RemoveSemaphores(int id) {
-  for (int i = 0; i < kSemaphores; ++i) sem_unlink(posix_sem(id, i).c_str());
-}
-
-int RemoveStaleObjects() {
+// Removes this user's objects in /dev/shm made for owner id `id` (of any
+// key), the semaphores only when `semaphores_only`.
+void remove_named(int id, bool semaphores_only) {
   DIR* d = ::opendir(kShmDir);
-  if (!d) return 0;
-  std::vector<int> stale;
+  if (!d) return;
+  std::vector<std::string> names;
   while (dirent* e = ::readdir(d)) {
-    std::string_view n(e->d_name);
-    std::string_view hexpart;
-    if (n.substr(0, 4) == "SHM_") hexpart = n.substr(4);
-    else if (n.substr(0, 8) == "sem.SEM_") {
-      hexpart = n.substr(8);
-      const std::size_t us = hexpart.find('_');
-      if (us == std::string_view::npos) continue;
-      hexpart = hexpart.substr(0, us);
-    } else {
-      continue;
-    }
-    unsigned v = 0;
-    if (!parse_hex(hexpart, v) || v == 0 || v > 0x7fffffffu) continue;
+    const std::string n(e->d_name);
+    if (owner_of_name(n) != id || (semaphores_only && n.rfind("sem.", 0) != 0)) continue;
     struct stat st {};
-    const std::string path = std::string(kShmDir) + std::string(n);
-    if (::lstat(path.c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
-    const int pid = static_cast<int>(v);
-    if (pid == static_cast<int>(::getpid()) || process_alive(pid)) continue;
-    bool seen = false;
-    for (int s : stale) seen = seen || s == pid;
-    if (!seen) stale.push_back(pid);
+    if (::lstat((std::string(kShmDir) + n).c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+    names.push_back(n);
   }
   ::closedir(d);
+  for (const std::string& n : names) {
+    if (n.rfind("sem.", 0) == 0) sem_unlink(("/" + n.substr(4)).c_str());
+    else shm_unlink(("/" + n).c_str());
+  }
+}
+}  // namespace
+
+void RemoveObjects(int id) {
+  remove_named(id, false);
+  drop_key(id);
+}
+
+void RemoveSemaphores(int id) { remove_named(id, true); }
+
+int RemoveStaleObjects() {
+  std::vector<int> stale;
+  const auto note = [&](int pid) {
+    if (pid <= 0 || pid == static_cast<int>(::getpid()) || process_alive(pid)) return;
+    for (int s : stale)
+      if (s == pid) return;
+    stale.push_back(pid);
+  };
+  if (DIR* d = ::opendir(kShmDir)) {
+    while (dirent* e = ::readdir(d)) {
+      const int pid = owner_of_name(e->d_name);
+      struct stat st {};
+      const std::string path = std::string(kShmDir) + e->d_name;
+      if (pid == 0 || ::lstat(path.c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+      note(pid);
+    }
+    ::closedir(d);
+  }
+  // Key files whose owners no longer run.
+  std::string reason;
+  const std::string run = vm::base::run_dir(reason);
+  if (DIR* d = run.empty() ? nullptr : ::opendir(run.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string_view n(e->d_name);
+      unsigned v = 0;
+      if (n.substr(0, 4) != "csa-" || !parse_hex(n.substr(4), v) || v == 0 || v > 0x7fffffffu) continue;
+      note(static_cast<int>(v));
+    }
+    ::closedir(d);
+  }
   for (int pid : stale) RemoveObjects(pid);
   return static_cast<int>(stale.size());
 }

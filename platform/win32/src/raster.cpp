@@ -115,8 +115,9 @@ void direct_line(Raster& r, POINT a, int dx, int dy, int sx, int sy, Op op) {
 }  // namespace
 
 void thin_line(Raster& r, POINT a, POINT b) {
-  int x = a.x, y = a.y;
-  const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+  const int x = a.x, y = a.y;
+  // The deltas of the widest coordinates need 64 bits.
+  const long long dx = std::llabs(static_cast<long long>(b.x) - a.x), dy = std::llabs(static_cast<long long>(b.y) - a.y);
   const int sx = b.x > a.x ? 1 : -1, sy = b.y > a.y ? 1 : -1;
   if (dy == 0) {  // horizontal: one span
     if (sx > 0) r.span(y, x, b.x);
@@ -135,37 +136,59 @@ void thin_line(Raster& r, POINT a, POINT b) {
       const std::uint32_t v = r.paint.value & r.s.mask(), mask = r.s.mask();
       const int mode = r.paint.rop2;
       switch (mode) {
-        case R2_COPYPEN: direct_line(r, a, dx, dy, sx, sy, [v](std::uint32_t& d) { d = v; }); break;
-        case R2_XORPEN: direct_line(r, a, dx, dy, sx, sy, [v](std::uint32_t& d) { d ^= v; }); break;
+        case R2_COPYPEN: direct_line(r, a, static_cast<int>(dx), static_cast<int>(dy), sx, sy, [v](std::uint32_t& d) { d = v; }); break;
+        case R2_XORPEN: direct_line(r, a, static_cast<int>(dx), static_cast<int>(dy), sx, sy, [v](std::uint32_t& d) { d ^= v; }); break;
         case R2_NOP: break;
         default:
-          direct_line(r, a, dx, dy, sx, sy, [v, mask, mode](std::uint32_t& d) { d = apply_rop2(mode, v, d) & mask; });
+          direct_line(r, a, static_cast<int>(dx), static_cast<int>(dy), sx, sy, [v, mask, mode](std::uint32_t& d) { d = apply_rop2(mode, v, d) & mask; });
       }
       return;
     }
   }
-  if (dx >= dy) {
-    int err = 2 * dy - dx;
-    for (int i = 0; i < dx; ++i) {
-      r.pixel(x, y);
-      if (err > 0) {
-        y += sy;
-        err -= 2 * dx;
-      }
-      err += 2 * dy;
-      x += sx;
+  // Only the steps along the main axis that fall inside the clip region's
+  // box are walked: a line reaching far outside the picture costs no more
+  // than one across it. The walk starts at the first such step with the
+  // state the steps before it would have left (after k_i = ceil((2 dy i -
+  // dx) / 2 dx) steps of the minor axis, the error term 2 dy (i + 1) - dx -
+  // 2 dx k_i), so the pixels are those of the whole walk.
+  if (r.clip.empty()) return;
+  long long left = r.clip.front().left, right = r.clip.front().right;
+  long long top = r.clip.front().top, bottom = r.clip.front().bottom;
+  for (const RECT& c : r.clip) {
+    left = std::min<long long>(left, c.left);
+    right = std::max<long long>(right, c.right);
+    top = std::min<long long>(top, c.top);
+    bottom = std::max<long long>(bottom, c.bottom);
+  }
+  const bool x_major = dx >= dy;
+  const long long major = x_major ? dx : dy, minor = x_major ? dy : dx;
+  const long long from = x_major ? a.x : a.y, step = x_major ? sx : sy;
+  const long long lo = (x_major ? left - r.origin.x : top - r.origin.y);
+  const long long hi = (x_major ? right - r.origin.x : bottom - r.origin.y);
+  // Steps i with lo <= from + step * i < hi.
+  long long first = step > 0 ? lo - from : from - hi + 1;
+  long long last = step > 0 ? hi - from : from - lo + 1;
+  first = std::max<long long>(first, 0);
+  last = std::min<long long>(last, major);
+  if (first >= last) return;
+  // (The products of coordinate deltas need 128 bits.)
+  using wide = __int128;
+  wide k = 0;
+  if (const wide num = wide{2} * minor * first - major; num > 0) k = (num + wide{2} * major - 1) / (wide{2} * major);
+  // The error term stays within [-2 major, 2 minor] whatever step it is.
+  long long err = static_cast<long long>(wide{2} * minor * (first + 1) - major - wide{2} * major * k);
+  long long u = from + step * first;
+  long long v = static_cast<long long>(x_major ? a.y + sy * k : a.x + sx * k);
+  const long long vstep = x_major ? sy : sx;
+  for (long long i = first; i < last; ++i) {
+    if (x_major) r.pixel(static_cast<int>(u), static_cast<int>(v));
+    else r.pixel(static_cast<int>(v), static_cast<int>(u));
+    if (err > 0) {
+      v += vstep;
+      err -= 2 * major;
     }
-  } else {
-    int err = 2 * dx - dy;
-    for (int i = 0; i < dy; ++i) {
-      r.pixel(x, y);
-      if (err > 0) {
-        x += sx;
-        err -= 2 * dy;
-      }
-      err += 2 * dx;
-      y += sy;
-    }
+    err += 2 * minor;
+    u += step;
   }
 }
 

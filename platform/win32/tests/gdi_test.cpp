@@ -1,6 +1,8 @@
 // Drawing: pixel rules of lines and areas, raster modes, block transfers,
 // bitmaps, clipping, palettes and text.
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <stdlib.h>
 
 #include <cstring>
@@ -94,6 +96,53 @@ TEST_F(Gdi, ThinLinesLeaveOutTheirLastPixel) {
     EXPECT_EQ(lit.count({c.b.x, c.b.y}), 0u);
     EXPECT_EQ(GetPixel(cv.dc(), c.a.x, c.a.y), expect ? RGB(255, 255, 255) : RGB(0, 0, 0));
   }
+}
+
+// A line reaching far outside the picture lights exactly the pixels inside
+// it that the whole walk along the line lights (an independent walk over
+// every step gives them), at the cost of the pixels inside: lines across
+// the whole coordinate range take no time.
+TEST_F(Gdi, LinesFarOutsideThePictureDrawOnlyWhatFallsInside) {
+  auto walk = [](POINT a, POINT b, int w, int h) {
+    std::set<std::pair<int, int>> lit;
+    const long long dx = std::llabs(static_cast<long long>(b.x) - a.x), dy = std::llabs(static_cast<long long>(b.y) - a.y);
+    const int sx = b.x > a.x ? 1 : -1, sy = b.y > a.y ? 1 : -1;
+    long long x = a.x, y = a.y;
+    const bool xm = dx >= dy;
+    long long err = xm ? 2 * dy - dx : 2 * dx - dy;
+    for (long long i = 0; i < (xm ? dx : dy); ++i) {
+      if (x >= 0 && x < w && y >= 0 && y < h) lit.insert({static_cast<int>(x), static_cast<int>(y)});
+      if (err > 0) {
+        (xm ? y : x) += xm ? sy : sx;
+        err -= 2 * (xm ? dx : dy);
+      }
+      err += 2 * (xm ? dy : dx);
+      (xm ? x : y) += xm ? sx : sy;
+    }
+    return lit;
+  };
+  struct Case {
+    POINT a, b;
+  } cases[] = {{{-100000, -33333}, {100000, 33350}}, {{100000, 33350}, {-100000, -33333}},
+               {{-7, 250000}, {40, -250000}},       {{63, -90001}, {-90000, 63}},
+               {{-50, 10}, {20, 17}},               {{30, 200}, {31, -200}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y);
+    Canvas cv(64, 64);
+    use_pen(cv.dc(), RGB(255, 255, 255));
+    MoveToEx(cv.dc(), c.a.x, c.a.y, nullptr);
+    LineTo(cv.dc(), c.b.x, c.b.y);
+    EXPECT_EQ(cv.lit(), walk(c.a, c.b, 64, 64));
+  }
+  Canvas cv(64, 64);
+  use_pen(cv.dc(), RGB(255, 255, 255));
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int k = 0; k < 20; ++k) {
+    MoveToEx(cv.dc(), -2000000000 + k, -1999999000, nullptr);
+    LineTo(cv.dc(), 2000000000, 1999999000 - k);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+  EXPECT_FALSE(cv.lit().empty());
 }
 
 TEST_F(Gdi, AreasTakeLeftAndTopEdgesButNotRightAndBottom) {

@@ -1,11 +1,14 @@
 // Helpers shared by the description reader and printer.
 #pragma once
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace vmfix {
@@ -79,7 +82,23 @@ inline std::string format_number(double v, bool single = false) {
     std::snprintf(buf, sizeof buf, "%.0f", v);
     return std::string(buf) == "-0" ? "0" : buf;
   }
-  for (int p = 1; p <= 17; ++p) {
+  // The shortest round-trip digits (std::to_chars) say where the search
+  // can start: no shorter "%g" text reads back as the value (for a float,
+  // read back through a double, two digits fewer are tried as well).
+  char shortest[64];
+  const auto r = single ? std::to_chars(shortest, shortest + sizeof shortest, static_cast<float>(v))
+                        : std::to_chars(shortest, shortest + sizeof shortest, v);
+  int digits = 0;
+  if (r.ec == std::errc()) {
+    std::string_view m(shortest, static_cast<std::size_t>(r.ptr - shortest));
+    m = m.substr(0, m.find_first_of("eE"));
+    std::string d;
+    for (char c : m)
+      if (c >= '0' && c <= '9') d += c;
+    const std::size_t first = d.find_first_not_of('0'), last = d.find_last_not_of('0');
+    if (first != std::string::npos) digits = static_cast<int>(last - first + 1);
+  }
+  for (int p = std::max(1, single ? digits - 2 : digits); p <= 17; ++p) {
     std::snprintf(buf, sizeof buf, "%.*g", p, v);
     const double back = std::strtod(buf, nullptr);
     if (single ? static_cast<float>(back) == static_cast<float>(v) : back == v) break;

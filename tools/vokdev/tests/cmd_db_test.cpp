@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -52,13 +53,15 @@ std::string hex(int v) {
   return b;
 }
 
-// The segment and semaphores of an owner id that exist in /dev/shm.
+// The segment and semaphores of an owner id that exist in /dev/shm (under
+// any key).
 std::vector<std::string> objects_of(int owner) {
   std::vector<std::string> found;
   const std::string h = hex(owner);
   for (const auto& e : std::filesystem::directory_iterator("/dev/shm")) {
     const std::string n = e.path().filename().string();
-    if (n == "SHM_" + h || n.rfind("sem.SEM_" + h + "_", 0) == 0) found.push_back(n);
+    if (n == "SHM_" + h || n.rfind("SHM_" + h + "_", 0) == 0 || n.rfind("sem.SEM_" + h + "_", 0) == 0)
+      found.push_back(n);
   }
   return found;
 }
@@ -274,6 +277,43 @@ TEST(VokdevDbTransactions, RowsAfterCommitRollbackAndDisconnectActions) {
     EXPECT_EQ(out.find(": -"), std::string::npos) << c.name << "\n" << out;
     EXPECT_EQ(sqlite3(f, "select group_concat(a) from t"), std::string(c.rows) + "\n") << c.name;
   }
+}
+
+// Sixteen clients, each its own owner with its own server, insert 800 rows
+// each into one SQLite file while a seventeenth holds the file's write lock
+// for three seconds: a writer that meets "database is locked" waits for the
+// lock, and no row is lost.
+TEST(VokdevDbTransactions, WritersOfOneFileWaitForEachOtherAndLoseNoRow) {
+  if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not installed";
+  TempDir dir;
+  const std::string f = dir / "t.db";
+  sqlite3(f, "create table t(c integer, n integer)");
+  constexpr int kClients = 16, kRows = 800;
+  std::vector<std::unique_ptr<Running>> runs;
+  std::vector<std::unique_ptr<TempDir>> dirs;
+  for (int c = 0; c <= kClients; ++c) {
+    dirs.push_back(std::make_unique<TempDir>());
+    // Each commit without waiting for the disk: the lock, not the disk,
+    // is what the clients meet.
+    std::string lines = "connect db1 dbserver sqlite " + f + "\nstatement db1 \"pragma synchronous = off\"\n";
+    if (c == kClients) {
+      lines += "statement db1 \"[#autocommit off]\"\nstatement db1 \"insert into t values(0, 0)\"\n"
+               "sleep 3\ncommit db1\n";
+    } else {
+      lines += "sleep 0.5\n";
+      for (int n = 1; n <= kRows; ++n)
+        lines += "statement db1 \"insert into t values(" + std::to_string(c + 1) + ", " + std::to_string(n) + ")\"\n";
+    }
+    testkit::spit(*dirs.back() / "calls.txt", lines);
+    runs.push_back(std::make_unique<Running>(*dirs.back(), std::vector<std::string>{kVokdev, "db", "run", *dirs.back() / "calls.txt"}));
+  }
+  for (int c = 0; c <= kClients; ++c) {
+    EXPECT_EQ(runs[static_cast<std::size_t>(c)]->finish(120), 0) << "client " << c;
+    const std::string out = runs[static_cast<std::size_t>(c)]->out();
+    EXPECT_EQ(out.find(": -"), std::string::npos) << "client " << c << "\n" << out.substr(0, 2000);
+  }
+  EXPECT_EQ(sqlite3(f, "select count(*), count(distinct c * 1000 + n) from t"),
+            std::to_string(kClients * kRows + 1) + "|" + std::to_string(kClients * kRows + 1) + "\n");
 }
 
 TEST(VokdevDbTransactions, ControlVerbsAnswerAsTheirTable) {

@@ -88,3 +88,29 @@ TEST(VokdevLibrary, AccessAnswersFollowTheRights) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names that do not compose or split are failed calls: their status, and
+// exit code 1.
+TEST(VokdevLibrary, NamesThatFailExitWithOne) {
+  testkit::TempDir s;
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"dsname", "compose", "a@b", "CITY", "/w/mero", "vok", "ROADS"}, "status -1\n"},
+      {{"dsname", "compose", "PARCELS", "CITY", "../..", "vok", "ROADS"}, "status -1\n"},
+      {{"dsname", "split", "a@b@c@d"}, "status -1\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), std::string(VOK_BIN_DIR) + "/vokdev");
+    const testkit::Outcome r = testkit::run_program(args, s, {"VOKHOME=" + (s / "home")});
+    EXPECT_EQ(r.out, c.out) << c.args[2];
+    EXPECT_EQ(r.code, 1) << c.args[2];
+  }
+}
+
+}  // namespace

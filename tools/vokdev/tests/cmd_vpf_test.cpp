@@ -198,6 +198,9 @@ TEST(VokdevVpf, ReadersFailOnDamagedTables) {
       {"edge whose index gives a negative length", "trans/edx", 15, 0x80, "edges", "has a bad length"},
       {"feature row whose name runs past the row", "trans/roadl.lft", 0xa6, 30, "relate roadl 1",
        "truncated or damaged"},
+      // The listing stops at the first row it cannot read: no placeholder
+      // lines for the rows the table no longer holds.
+      {"edge table cut inside its second row", "trans/edg", 330, -1, "edges", "row 2 of"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -218,6 +221,9 @@ TEST(VokdevVpf, ReadersFailOnDamagedTables) {
     const std::string out = run(kVokdev + " vpf " + verb + " " + where + rest, &status);
     EXPECT_EQ(status, 1) << out;
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    if (verb == "edges") {
+      EXPECT_EQ(out.find("2: nodes"), std::string::npos) << out;
+    }
   }
   // An index whose row lists are cut answers with an error, not with no rows.
   int status = -1;

@@ -198,13 +198,18 @@ CsaReply CsaConnect() {
     csa::RemoveStaleObjects();
     if (!csa::ShmExists(id)) csa::RemoveObjects(id);
   }
-  auto sems = csa::SemCreateSet(id, csa::kSemaphores);
-  if (!sems) return csa_reply(-2, "Semaphore create failed in CsaConnect");
-  csa::Shm shm = csa::ShmCreate(id, csa::kSegmentSize);
-  if (shm.fd < 0) {
+  // The segment takes the key of the semaphores; should its name be taken
+  // meanwhile, both are made again under a new key.
+  csa::SemSetPtr sems{nullptr, nullptr};
+  csa::Shm shm;
+  for (int attempt = 0;; ++attempt) {
+    sems = csa::SemCreateSet(id, csa::kSemaphores);
+    if (!sems) return csa_reply(-2, "Semaphore create failed in CsaConnect");
+    shm = csa::ShmCreate(id, csa::kSegmentSize);
+    if (shm.fd >= 0) break;
     sems.reset();
-    csa::RemoveSemaphores(id);
-    return csa_reply(-3, "Shared memory create failed in CsaConnect");
+    csa::RemoveObjects(id);
+    if (attempt == 2) return csa_reply(-3, "Shared memory create failed in CsaConnect");
   }
   void* v = csa::ShmMapView(shm);
   if (!v) {

@@ -14,6 +14,7 @@
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
+#include "vmbase/msg.hpp"
 #include "voklib/nitf_products.hpp"
 #include "voklib/rpf.hpp"
 
@@ -323,6 +324,37 @@ TEST(RpfSections, ImageSectionsForcedDescriptionAndDamage) {
   s.user_data.clear();
   EXPECT_EQ(rpf_read_image_sections(s, r), -1);
   rpf_set_product_kind(0);
+}
+
+}  // namespace
+
+namespace {
+
+// A frame cut short (a copy of a sample frame ending part way through its
+// image data, or inside its sections) is refused with a message, where the
+// whole frame reads.
+TEST(RpfFrames, AFrameCutShortIsRefusedWithAMessage) {
+  if (!std::filesystem::exists(kFrames)) GTEST_SKIP() << "the RPF sample is not there";
+  const std::filesystem::path frame = std::filesystem::directory_iterator(kFrames)->path();
+  const std::string bytes = testkit::slurp(frame);
+  testkit::TempDir dir("rpf-cut-");
+  for (const double keep : {1.0, 0.68, 0.5, 0.99}) {
+    SCOPED_TRACE(keep);
+    const std::string cut = dir / "cut.i12";
+    testkit::spit(cut, bytes.substr(0, static_cast<std::size_t>(static_cast<double>(bytes.size()) * keep)));
+    NitfFile f;
+    ASSERT_EQ(nitf_open(cut.c_str(), "rb", &f), 0);
+    rpf_set_product_kind(1);
+    RpfFrame r;
+    vm::base::testing::MessageCapture cap;
+    if (keep == 1.0) {
+      EXPECT_EQ(rpf_read_sections(&f, r), 0) << cap.text();
+    } else {
+      EXPECT_EQ(rpf_read_sections(&f, r), -1);
+      EXPECT_TRUE(cap.contains("RPF frame cut short")) << cap.text();
+    }
+    nitf_close_file(&f);
+  }
 }
 
 }  // namespace

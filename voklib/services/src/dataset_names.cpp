@@ -221,6 +221,11 @@ int dataset_name_compose(const char* database, const char* library, const char* 
   std::string u = trimmed(user);
   if (u.empty()) u = "vok";
   std::string db = trimmed(database), lib = trimmed(library);
+  // Each part is a plain name: one holding a separator of the composite
+  // ("@", "!", ":") or leading out of its directory ("..") would make a
+  // name that splits into other parts or another path.
+  for (const std::string* part : std::initializer_list<const std::string*>{&t, &dir, &u, &db, &lib})
+    if (!part->empty() && !plain_name(*part)) return -1;
   if (db.empty()) {
     std::string d, l;
     if (lib.empty()) {

@@ -503,7 +503,8 @@ bool fix_external(int mode, const fs::path& merodir, const std::string& workspac
   bool ok = true;
   if (other) {
     const std::string fresh = dirpart + *other;
-    const fs::path look = fresh.rfind("../", 0) == 0 ? fs::path(workspace) / fresh : fs::path(fresh);
+    // A relative path (a data file inside the workspace) is the workspace's.
+    const fs::path look = fs::path(fresh).is_relative() ? fs::path(workspace) / fresh : fs::path(fresh);
     if (entry_exists(look)) {
       // The new path is written whole, padded to the length read when it
       // is shorter; a longer one is never cut.

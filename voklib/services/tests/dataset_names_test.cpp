@@ -231,3 +231,23 @@ TEST(DatasetServer, FormsFindNothing) {
 }
 
 }  // namespace
+
+// A part that is no plain name (a separator of the composite, a way out of
+// the directory) makes no composite name.
+TEST_F(Names, ComposeRefusesPartsThatAreNoPlainNames) {
+  const char* bad[] = {"a@b", "a!b", "a:b", "..", "a/b", ".hidden"};
+  for (const char* b : bad) {
+    SCOPED_TRACE(b);
+    std::string n;
+    EXPECT_EQ(vok::dataset_name_compose(b, "CITY", "/w/mero", "vok", "ROADS", n), -1);
+    EXPECT_EQ(vok::dataset_name_compose("PARCELS", b, "/w/mero", "vok", "ROADS", n), -1);
+    EXPECT_EQ(vok::dataset_name_compose("PARCELS", "CITY", "/w/mero", b, "ROADS", n), -1);
+    EXPECT_EQ(vok::dataset_name_compose("PARCELS", "CITY", "/w/mero", "vok", b, n), -1);
+    EXPECT_TRUE(n.empty());
+  }
+  std::string n;
+  EXPECT_EQ(vok::dataset_name_compose("PARCELS", "CITY", "../..", "vok", "ROADS", n), -1);
+  EXPECT_EQ(vok::dataset_name_compose("PARCELS", "CITY", "/w/a@b", "vok", "ROADS", n), -1);
+  ASSERT_EQ(vok::dataset_name_compose("PARCELS", "CITY", "/w/mero", "vok", "ROADS.PAT", n), 0);
+  EXPECT_EQ(n, "PARCELS@CITY@mero!vok!ROADS.PAT");
+}

@@ -123,9 +123,10 @@ coverage ws/lakes precision=double
                           {"mero/vok.dir", false},      {"mero/vok004dat", true},   {"mero/vok004nit", true},
                           {"mero/vok0040001", true},    {"mero/vok0040002h", true}, {"mero/vok0004r.001", false}};
   for (const Where& w : after1) EXPECT_EQ(fs::exists(ws / w.path), w.present) << w.path;
-  // The attribute table's stored path follows its file.
+  // The attribute table's stored path follows its file (named relative to
+  // the workspace).
   const std::string ext = read_file(ws / "mero/vok002dat");
-  EXPECT_EQ(ext.substr(0, ext.find(' ')), (ws / "roads/aat").string());
+  EXPECT_EQ((ws / ext.substr(0, ext.find(' '))).string(), (ws / "roads/aat").string());
   // The directory file differs only in the owner and number bytes.
   const std::string dir_after = read_file(ws / "mero/vokdr9");
   ASSERT_EQ(dir_after.size(), dir_before.size());

@@ -695,6 +695,11 @@ TinCheck TIN_CheckTriangulation(TIN_Object* tin) {
   r.count = active == 2 * nodes - hullSides - 2;
   if (!r.count)
     fault("triangles " + std::to_string(active) + " but 2n-h-2 = " + std::to_string(2 * nodes - hullSides - 2));
+  // The data nodes are nodes of the TIN: at least one when it has nodes.
+  const int data = tin->dataNodeCount;
+  r.data_nodes = tin->nodeCount > 0 ? data >= 1 && data <= tin->nodeCount : data == 0;
+  if (!r.data_nodes)
+    fault("data nodes " + std::to_string(data) + " but the TIN has " + std::to_string(tin->nodeCount) + " nodes");
   return r;
 }
 

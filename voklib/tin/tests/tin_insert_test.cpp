@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "tin_fixture.hpp"
 #include "vmbase/msg.hpp"
@@ -403,6 +404,34 @@ TEST(TinSection, PointZTakesTheSideValueBesideANodeWithoutZ) {
   EXPECT_NEAR(TIN_PointZ(tin, onSide), 2.0, 1e-6);
   const double inside[2] = {0.1, 0.8};
   EXPECT_EQ(TIN_PointZ(tin, inside), nd);
+  TIN_CloseTin(tin);
+}
+
+}  // namespace
+
+namespace {
+
+// The header's data-node count must name some of the TIN's nodes: the
+// check fails on one outside 1..n.
+TEST(TinCheck, DataNodeCountsOutsideTheNodesFail) {
+  const std::vector<TinPoint> points{{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 4}, {5, 5, 5}, {3, 7, 2}};
+  TIN_Object* tin = TIN_BuildFromPoints(points);
+  ASSERT_NE(tin, nullptr);
+  const int n = tin->nodeCount;
+  ASSERT_GT(n, 3);
+  EXPECT_TRUE(TIN_CheckTriangulation(tin).ok());
+  struct Case {
+    int data;
+    bool ok;
+  };
+  for (const Case c : {Case{-1, false}, Case{0, false}, Case{100, false}, Case{2147483647, false}, Case{1, true},
+                       Case{n, true}, Case{n + 1, false}}) {
+    SCOPED_TRACE(c.data);
+    tin->dataNodeCount = c.data;
+    const TinCheck r = TIN_CheckTriangulation(tin);
+    EXPECT_EQ(r.data_nodes, c.ok);
+    EXPECT_EQ(r.ok(), c.ok);
+  }
   TIN_CloseTin(tin);
 }
 

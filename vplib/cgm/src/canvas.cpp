@@ -47,8 +47,16 @@ COLORREF colour_of(double w0, double w1, double w2) {
   return win32::RGB(channel(hi(a)), channel(lo(b)), channel(hi(b)));
 }
 
-int px(double x) { return static_cast<int>(std::lround(x)); }
-int py(double y) { return g_canvas.height - 1 - static_cast<int>(std::lround(y)); }
+// A canvas coordinate as a pixel, held within +-2^30 (a metafile may place
+// points anywhere: a cast beyond an int is undefined, and the drawing
+// calls add to what they are given; NaN is 0).
+int pixel_of(double v) {
+  constexpr double kFar = 1 << 30;
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::lround(std::clamp(v, -kFar, kFar)));
+}
+int px(double x) { return pixel_of(x); }
+int py(double y) { return g_canvas.height - 1 - pixel_of(y); }
 
 void select_pen() {
   Canvas& c = g_canvas;

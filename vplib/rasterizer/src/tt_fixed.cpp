@@ -74,10 +74,18 @@ std::int32_t fs_tt_fracsqrt(std::int32_t a) {
   return static_cast<std::int32_t>(root);
 }
 
+namespace {
+// A magnitude given the sign of a product, in 32 bits as two's complement
+// wraps it (negated in 64 bits: the most negative number has no opposite).
+std::int32_t signed_result(std::uint32_t m, bool negative) {
+  const std::int64_t r = negative ? -static_cast<std::int64_t>(m) : static_cast<std::int64_t>(m);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(r));
+}
+}  // namespace
+
 std::int32_t fs_tt_vecmul(std::int32_t a, std::int32_t v) {
   const auto m = static_cast<std::uint32_t>((mag(a) * mag(v) + 0x2000) >> 14);
-  const auto r = static_cast<std::int32_t>(m);
-  return (a < 0) != (v < 0) ? -r : r;
+  return signed_result(m, (a < 0) != (v < 0));
 }
 
 std::int32_t fs_tt_dot(std::int16_t u, std::int16_t v) { return (static_cast<std::int32_t>(u) * v + 8192) >> 14; }
@@ -85,8 +93,7 @@ std::int32_t fs_tt_dot(std::int16_t u, std::int16_t v) { return (static_cast<std
 std::int32_t fs_tt_pixmul(std::int32_t a, std::int32_t b) {
   const std::uint64_t am = mag(a), bm = mag(b);
   if (am <= 46340 && bm <= 46340) return (a * b + 32) >> 6;
-  const auto r = static_cast<std::int32_t>(static_cast<std::uint32_t>((am * bm + 32) >> 6));
-  return (a < 0) != (b < 0) ? -r : r;
+  return signed_result(static_cast<std::uint32_t>((am * bm + 32) >> 6), (a < 0) != (b < 0));
 }
 
 std::int32_t fs_tt_pixdiv(std::int32_t a, std::int32_t b) {

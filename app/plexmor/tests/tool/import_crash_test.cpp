@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "import_fixture.hpp"
+#include "process_tree.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
@@ -38,14 +39,7 @@ std::string vmdump(const fs::path& dir, const char* option = "") {
       .out;
 }
 
-// Kills a process and every process below it (the converter runs as a
-// program that vokrun starts).
-void kill_tree(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  ::kill(pid, SIGSTOP);
-  for (pid_t child = 0; in >> child;) kill_tree(child);
-  ::kill(pid, SIGKILL);
-}
+using tooltest::kill_tree;
 
 // Makes workspace ws in `dir` with imp.ccf (IMPORT, TIN IGNORE) beside it
 // and imports libref into it; what the import said.
@@ -60,27 +54,8 @@ std::string import_libref(const testkit::TempDir& dir) {
 // imp.ccf, its output to dir's crash.log; what a killed import leaves in the
 // temporary directory goes with the test's. The process, or -1.
 pid_t start_hydro_import(const fs::path& dir, const std::string& hydro) {
-  const std::string vokrun = std::string(VOK_BIN_DIR) + "/vokrun";
-  const std::string log = dir / "crash.log";
-  const std::string ccf = dir / "imp.ccf";
-  std::vector<const char*> argv = {vokrun.c_str(), "plexmor",   "VPFIMPORT", "COVER", hydro.c_str(),
-                                   "ws/hydro",     ccf.c_str(), "0",         nullptr};
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  const std::string tmpdir = "TMPDIR=" + dir.string();
-  std::vector<char*> env;
-  for (char** v = environ; *v; ++v)
-    if (std::string_view(*v).substr(0, 7) != "TMPDIR=") env.push_back(*v);
-  env.push_back(const_cast<char*>(tmpdir.c_str()));
-  env.push_back(nullptr);
-  pid_t pid = 0;
-  const int e = posix_spawn(&pid, vokrun.c_str(), &fa, nullptr, const_cast<char* const*>(argv.data()), env.data());
-  posix_spawn_file_actions_destroy(&fa);
-  return e == 0 ? pid : -1;
+  return tooltest::start_vokrun(dir, {"plexmor", "VPFIMPORT", "COVER", hydro, "ws/hydro", (dir / "imp.ccf").string(), "0"},
+                                dir / "crash.log", dir);
 }
 
 // Stops `pid` and says whether it was still running: false when it had
@@ -158,11 +133,9 @@ TEST(ImportCrash, AnImportKilledInsideItsBatchLeavesTheDirectoryAsBefore) {
     bool killed = false;
     for (;;) {
       if (fs::exists(dir / nit)) {
-        // The directory's lock stops the import at its next table change.
-        const int lock = ::open((dir / "ws/mero/vok.lck").c_str(), O_RDWR | O_CLOEXEC);
-        if (lock >= 0) ::flock(lock, LOCK_EX);
+        // Stopped where it is (the import holds the directory's lock for
+        // its whole batch), then killed.
         kill_tree(pid);
-        if (lock >= 0) ::close(lock);
         killed = true;
       }
       if (::waitpid(pid, &status, killed ? 0 : WNOHANG) == pid) break;
@@ -233,13 +206,11 @@ TEST(ImportCrash, AProgramOfTheBuildKilledInsideTheBatchLeavesTheDirectoryWhole)
             }
           }
         } else if (!killed && files_in(dir / "ws/mero", ".nit") != tables) {
-          // The directory's lock stops the program at its next table change.
-          const int lock = ::open((dir / "ws/mero/vok.lck").c_str(), O_RDWR | O_CLOEXEC);
-          if (lock >= 0) ::flock(lock, LOCK_EX);
+          // Stopped where it is (the import's batch holds the directory's
+          // lock for the program too), then killed.
           if (!stopped_while_running(program)) late = true;
           else if (whole_import) kill_tree(pid);
           else ::kill(program, SIGKILL);
-          if (lock >= 0) ::close(lock);
           killed = true;
         }
         if (::waitpid(pid, &status, killed ? 0 : WNOHANG) == pid) break;

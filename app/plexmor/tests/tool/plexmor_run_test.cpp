@@ -167,6 +167,10 @@ TEST(CcfTool, AnUnreadableFileEndsTheRunWithAnError) {
                                            (tmp / "first.ccf") + "' </dev/null 2>&1");
   EXPECT_EQ(first.out,
             " Reading Conversion Control File...\n Expected a EXPORT or IMPORT, got something else.\nstatus -2\n");
+  // A failed read is a failed call: never exit 0 (the unreadable file ends
+  // the run through its fatal report).
+  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(first.code, 1);
 }
 
 }  // namespace

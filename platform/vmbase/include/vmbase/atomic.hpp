@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,13 @@ class AtomicFile {
 
 // Flushes a directory's entries to disk (after a rename or an unlink).
 void sync_directory(const std::filesystem::path& dir);
+// Removes the directory `dir` with everything in it, the entries whose
+// names start with a point last (markers of unfinished work stay until the
+// rest has gone). False, `ec` set, when something could not be removed.
+bool remove_tree_markers_last(const std::filesystem::path& dir, std::error_code& ec);
+// Removes the temporary files of whole-file rewrites in `dir`
+// ("NAME.tmp.PID") that processes no longer running left behind.
+void remove_stale_temporaries(const std::filesystem::path& dir);
 
 namespace testing {
 

@@ -160,6 +160,32 @@ void hand_back_now();
 // The name of the environment entry that hands a batch to a program.
 inline constexpr const char* kHandOverVariable = "VOK_IMPORT_BATCH";
 
+// The lock of the workspace's table directory (the MERO directory's own
+// lock file, below the workspace), which a batch holds from its start.
+inline constexpr const char* kWorkspaceLock = "mero/vok.lck";
+// Locks the batch holds for its whole life (an exclusive flock of a lock
+// file in its workspace). Whether the open batch holds `lockfile` (in a
+// program handed the batch: whether the program that handed it holds it):
+// the caller then takes no lock of its own, which would wait for ever.
+bool holds_lock(const std::filesystem::path& lockfile);
+// Takes `lockfile` for the batch, waiting for it; true when the batch holds
+// it (false: no batch, or not in its workspace: the caller locks as usual).
+// A program handed the batch takes none itself.
+bool hold_lock(const std::filesystem::path& lockfile);
+// Lets the batch's locks go (after a flush, for a program that reads the
+// workspace from disk); a lock is taken again as it is needed.
+void release_locks();
+
+// Markers of unfinished work: a file written first into what a run makes
+// (a coverage directory), naming the process (inside a batch: the one that
+// opened it), and removed last, once the batch has named everything it made. A marker left by a process that no
+// longer runs says that what holds it was never finished.
+bool write_marker(const std::filesystem::path& marker);
+// Notes a marker of the open batch: removed at the batch's end.
+void note_marker(const std::filesystem::path& marker);
+enum class MarkerState { none, live, stale };
+MarkerState marker_state(const std::filesystem::path& marker);
+
 }  // namespace batch
 
 namespace testing {

@@ -22,6 +22,9 @@ enum ItemType { kDate = 1, kChar = 2, kInt = 3, kNum = 4, kBin = 5, kFloat = 6 }
 inline constexpr int kDirRecord = 380;
 inline constexpr int kItemRecord = 144;
 inline constexpr int kMaxTables = 10000;
+// The most items a table holds: the directory entry counts them in a
+// signed 16-bit field.
+inline constexpr int kMaxItems = 32767;
 inline constexpr int kMaxChannels = 64;
 inline constexpr int kPathWidth = 128;
 inline constexpr int kTableWidth = 32;

@@ -2,7 +2,13 @@
 // largest count of 1, named shared memory, and server processes.
 //
 // Every object is created exclusively with mode 0600, and an object that
-// another user owns is refused when it is opened. Named objects outlive their
+// another user owns is refused when it is opened. The names hold a random
+// key besides the owner id (see csa_layout.hpp), chosen again when a name
+// is taken already; the key of an owner id is kept in the user's private run
+// directory ($TMPDIR/vok-<uid>, "csa-<id in hexadecimal>"), where every
+// process of the channel finds it. The key file is made exclusively: it is
+// the one claim of an owner id, so all processes make the objects of one
+// owner under one key. Named objects outlive their
 // last user here (there is no handle count that removes them), so the owner
 // removes them at its end, its servers remove them when the owner has died,
 // and an owner removes those that owners no longer running have left.
@@ -20,7 +26,9 @@ namespace csa {
 struct SemSet;
 using SemSetPtr = std::unique_ptr<SemSet, void (*)(SemSet*)>;
 
-SemSetPtr SemCreateSet(int id, int count);  // empty when any cannot be made
+// Makes the set under the id's key (claiming the id, with a new key, when
+// nothing was made for it yet); empty when any cannot be made.
+SemSetPtr SemCreateSet(int id, int count);
 SemSetPtr SemOpenSet(int id, int count);    // empty when any cannot be opened
 int SemCloseSet(SemSetPtr& set);            // 0
 // 0 signalled, -1 failed, 100 timed out; seconds -1 waits without limit, 0
@@ -35,15 +43,19 @@ int SemRelease(SemSet& set, int index);
 struct Shm {
   int fd = -1;
 };
-// Created exclusively, 0600, sized; fd -1 when it cannot be made.
+// Created exclusively, 0600, sized, under the key of the id's semaphores
+// (claiming the id when no set was made); fd -1 when it cannot be made.
 Shm ShmCreate(int id, int size);
+// The key of an owner id ("" when the id is not claimed).
+std::string ObjectKey(int id);
 int ShmExists(int id);             // 1 exists (and can be opened for writing), 0 not
 Shm ShmOpen(int id);               // fd -1 when it is absent, not ours or too small
 void* ShmMapView(const Shm& shm);  // nullptr on failure
 int ShmUnmapView(void* address);   // 1 or 0
 int ShmClose(Shm& shm);            // 1 or 0
 
-// Removes the segment and the semaphores of an owner id (those that exist).
+// Removes the segment and the semaphores of an owner id (those that exist,
+// under any key) and its key file.
 void RemoveObjects(int id);
 void RemoveSemaphores(int id);
 // Removes the objects of owner ids whose process no longer runs, where this

@@ -107,15 +107,19 @@ inline constexpr int kStillActive = 259;
 inline constexpr int server_record(int channel) { return kOffServerRecords + channel * kServerRecordSize; }
 inline constexpr int area(int index) { return kOffAreas + index * kAreaSize; }
 
-// Object names: the owner's process id in lower-case hexadecimal.
+// Object names: the owner's process id in lower-case hexadecimal, then the
+// owner's random key (`key`: 16 hexadecimal digits), so that no other user
+// can make the names before the owner does.
 inline std::string hex(unsigned v) {
   char b[16];
   std::snprintf(b, sizeof b, "%x", v);
   return b;
 }
-inline std::string shm_name(int owner) { return "SHM_" + hex(static_cast<unsigned>(owner)); }
-inline std::string sem_name(int owner, int index) {
-  return "SEM_" + hex(static_cast<unsigned>(owner)) + "_" + hex(static_cast<unsigned>(index));
+inline std::string shm_name(int owner, std::string_view key) {
+  return "SHM_" + hex(static_cast<unsigned>(owner)) + "_" + std::string(key);
+}
+inline std::string sem_name(int owner, std::string_view key, int index) {
+  return "SEM_" + hex(static_cast<unsigned>(owner)) + "_" + std::string(key) + "_" + hex(static_cast<unsigned>(index));
 }
 
 // Little-endian fields (the host order here).

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
+#include "vmbase/msg.hpp"
 #include "voklib/rpf.hpp"
 
 namespace vok {
@@ -328,6 +331,17 @@ int rpf_read_sections(NitfFile* nf, RpfFrame& r) {
   NitfImageSubheader s;
   if (nitf_read_image_subheader(0, nf, s) != 0) return -1;
   if (rpf_read_image_sections(s, r) != 0 || rpf_read_compression_section(nf, r) != 0) {
+    rpf_free(r);
+    return -1;
+  }
+  // A frame cut short holds less than its sections: it is no frame (its
+  // rows would decode as blank where the file ends).
+  std::int64_t end = 0;
+  for (const RpfComponent& c : r.components) end = std::max(end, std::int64_t{c.location} + c.length);
+  if (end > nf->file_size) {
+    vm::MESINT(static_cast<int>(std::min<std::int64_t>(nf->file_size, INT32_MAX)));
+    vm::MESINT(static_cast<int>(std::min<std::int64_t>(end, INT32_MAX)));
+    vm::NONFTL("RPF frame cut short: %1% bytes, its sections end at byte %2%");
     rpf_free(r);
     return -1;
   }

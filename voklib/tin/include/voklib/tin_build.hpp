@@ -42,11 +42,12 @@ struct TinCheck {
   bool adjacency = true;
   bool delaunay = true;
   bool count = true;  // triangles = 2n - h - 2 for the n nodes in use, h on the hull
+  bool data_nodes = true;  // the header's data-node count is one of the TIN's nodes' (1 to n, 0 without nodes)
   int nodes = 0;
   int hull = 0;
   int triangles = 0;
   std::vector<std::string> faults;  // the first few, for the report
-  bool ok() const { return clockwise && adjacency && delaunay && count; }
+  bool ok() const { return clockwise && adjacency && delaunay && count && data_nodes; }
 };
 
 // Checks orientation, the symmetry of neighbours and the empty-circle
