@@ -127,6 +127,8 @@ bool wait_for_input(const char* where) {
     us().idle = 0;
     return true;
   }
+  // On a live display the wait is a real one: for the user or a timer.
+  if (display_live()) return display_wait();
   if (advance_to_timer()) return true;
   return report_no_input(where);
 }
@@ -178,6 +180,12 @@ void remove_window_messages(HWND h) {
 
 void user_sleep(unsigned int ms) {
   auto& u = us();
+  if (!script_given() && display_live()) {
+    // A real sleep; what was drawn before it shows meanwhile.
+    display_flush();
+    real_sleep(ms);
+    return;
+  }
   virtual_tick() += ms;
   // A sleep while nothing is queued is where input arrives.
   if (u.queue.empty()) {
@@ -252,7 +260,12 @@ BOOL GetMessageA(MSG* msg, HWND h, UINT first, UINT last) {
 
 BOOL PeekMessageA(MSG* msg, HWND h, UINT first, UINT last, UINT remove) {
   if (!msg) return FALSE;
-  return peek_internal(msg, h, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+  if (peek_internal(msg, h, first, last, (remove & PM_REMOVE) != 0)) return TRUE;
+  // A program that only peeks still sees the display's input, and what it
+  // draws still shows.
+  if (!script_given() && display_live() && display_pump())
+    return peek_internal(msg, h, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+  return FALSE;
 }
 
 BOOL WaitMessage() {
@@ -596,6 +609,7 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_CONTEXTMENU:
+    case WM_MOUSEWHEEL:
       if ((w->style & WS_CHILD) && win(w->parent)) return SendMessageA(w->parent, msg, wp, lp);
       return 0;
     case WM_SETCURSOR:
