@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -151,11 +152,21 @@ class Program {
 // The test's own connection: XTest input and reading the window back.
 class Client {
  public:
-  explicit Client(const std::string& display) : d_(XOpenDisplay(display.c_str())) {}
+  explicit Client(const std::string& display) : d_(XOpenDisplay(display.c_str())) {
+    // A window asked about after its program ended is no error here.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
   ~Client() {
     if (d_) XCloseDisplay(d_);
   }
   Display* d() const { return d_; }
+  // Waits until the window of a program that ended is gone.
+  void gone(Window w) {
+    const auto end = std::chrono::steady_clock::now() + 5000ms;
+    XWindowAttributes a;
+    while (std::chrono::steady_clock::now() < end && XGetWindowAttributes(d_, w, &a) && a.map_state == IsViewable)
+      std::this_thread::sleep_for(10ms);
+  }
   // The program's window once it is mapped.
   Window find_window(std::chrono::milliseconds limit = 10000ms) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -313,7 +324,7 @@ class OnXvfb : public testing::Test {
     std::string script;
     for (const Step& s : steps) script += s.script();
     script += tail;
-    const fs::path d = tmp / "scripted";
+    const fs::path d = tmp / ("scripted" + std::to_string(++runs));
     fs::create_directories(d / "snaps");
     testkit::spit(d / "script", script);
     std::vector<std::string> a = args;
@@ -327,7 +338,7 @@ class OnXvfb : public testing::Test {
   // Runs the steps through XTest, comparing the window with the screen
   // after each; the program's output and last snapshot.
   std::pair<std::string, fs::path> live(const std::vector<std::string>& args, const std::vector<Step>& steps) {
-    const fs::path d = tmp / "live";
+    const fs::path d = tmp / ("live" + std::to_string(++runs));
     Program p(args, server.display(), d);
     EXPECT_GT(p.pid(), 0);
     const Window w = client->find_window();
@@ -341,6 +352,10 @@ class OnXvfb : public testing::Test {
       if (p.ended()) break;
       EXPECT_EQ(differ(client->read(w), png(p.last_snap())), "") << "after step " << i << ": " << steps[i].script();
     }
+    if (p.wait_end(300ms) != -1) {
+      client->gone(w);
+      return {p.out(), p.last_snap()};
+    }
     // The window manager's close request ends it.
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -351,11 +366,13 @@ class OnXvfb : public testing::Test {
     XSendEvent(client->d(), w, False, NoEventMask, &e);
     XSync(client->d(), False);
     EXPECT_EQ(p.wait_end(5000ms), 0) << p.out() << p.err();
+    client->gone(w);
     return {p.out(), p.last_snap()};
   }
   XServer server{"1600x1200x24"};
   std::unique_ptr<Client> client;
   testkit::TempDir tmp{"display-"};
+  int runs = 0;
 };
 
 // The controls window (its client area at 104,142): the check box, the
@@ -382,6 +399,35 @@ TEST_F(OnXvfb, ControlsChangeAsTheSameStepsInAScript) {
   EXPECT_NE(script_out.find("command 6 2"), std::string::npos) << "the list's double click\n" << script_out;
   EXPECT_EQ(live_out, script_out);
   EXPECT_EQ(differ(png(live_snap), png(script_snap)), "");
+}
+
+// A pull-down menu opened and chosen, and a form filled in and ended by
+// its button, through `vokdev zep` with the menus of its tests.
+TEST_F(OnXvfb, MenuAndFormGiveWhatTheScriptGives) {
+  const std::string menus = std::string(VOK_SOURCE_DIR) + "/../../zep/tests/data/menus/";
+  for (const char* f : {"tools.menu", "two.menu"}) testkit::spit(tmp / f, testkit::slurp(menus + f));
+  struct Case {
+    std::vector<std::string> zep;
+    std::vector<Step> steps;
+    const char* wanted;
+  };
+  const Case cases[] = {
+      {{"device", "9999", "menu", "tools.menu", "1"}, {click(145, 138), click(165, 160)}, "command: 'open it'"},
+      {{"device", "9999", "menu", "two.menu", "7", "get", "NAME", "get", "TOWN"},
+       {click(263, 144), type("Anna"), click(263, 172), type("Ulm"), click(171, 200)},
+       "NAME=Anna\nTOWN=Ulm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zep[3]);
+    std::vector<std::string> args = {"/bin/sh", "-c", "cd \"$1\" && shift && exec \"$0\" \"$@\"", kVokdev,
+                                     tmp.path(), "zep"};
+    args.insert(args.end(), c.zep.begin(), c.zep.end());
+    const auto [live_out, live_snap] = live(args, c.steps);
+    const auto [script_out, script_snap] = scripted(args, c.steps, "");
+    EXPECT_NE(script_out.find(c.wanted), std::string::npos) << script_out;
+    EXPECT_EQ(live_out, script_out);
+    EXPECT_EQ(differ(png(live_snap), png(script_snap)), "");
+  }
 }
 
 // Covered by another window and uncovered, the window shows the same
