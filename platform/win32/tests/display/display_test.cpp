@@ -474,3 +474,31 @@ TEST_F(OnXvfb, IdleCostsNothingAndALostServerEndsTheProgram) {
 }
 
 }  // namespace
+
+// The time one XPutImage of a whole screen of pixels takes to reach the
+// server (with the round trip that confirms it), the best of `reps`.
+double direct_put_ms(const std::string& display, int reps) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return -1;
+  const int scr = DefaultScreen(d);
+  const Window w = XCreateSimpleWindow(d, RootWindow(d, scr), 0, 0, kW, kH, 0, 0, 0);
+  XMapWindow(d, w);
+  XSync(d, False);
+  GC gc = XCreateGC(d, w, 0, nullptr);
+  XImage* img = XCreateImage(d, DefaultVisual(d, scr), static_cast<unsigned>(DefaultDepth(d, scr)), ZPixmap, 0,
+                             nullptr, kW, kH, 32, 0);
+  img->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(img->bytes_per_line), kH));
+  double best = 1e9;
+  for (int r = 0; r < reps; ++r) {
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) XPutPixel(img, x, y, static_cast<unsigned long>((x * 7 + y * 3 + r * 101) & 0xFFFFFF));
+    const auto t0 = std::chrono::steady_clock::now();
+    XPutImage(d, w, gc, img, 0, 0, 0, 0, kW, kH);
+    XSync(d, False);
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  XDestroyImage(img);
+  XFreeGC(d, gc);
+  XCloseDisplay(d);
+  return best;
+}
