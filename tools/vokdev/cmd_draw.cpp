@@ -20,7 +20,8 @@
 //       --display); the map's extent holds every coverage's box.
 //       --display draws on the window display instead (its canvas 1000 by
 //       750 pixels; no requests are printed): with --capture the window
-//       system's own drawing commands are recorded.
+//       system's own drawing commands are recorded. Shown on an X display
+//       (no input script), the map stays until its window is closed.
 //   vokdev draw gri FILE [--commands]
 //       reads a graphic image file and prints per feature, cover entry by
 //       cover entry in record order, "feature N box YMIN XMIN YMAX XMAX"
@@ -60,7 +61,9 @@
 #include "vplib/kernel.hpp"
 #include "vplib/symbols/line_symbols.hpp"
 #include "vplib/workstations.hpp"
+#include "win32/display.hpp"
 #include "win32/gdi.hpp"
+#include "win32/user.hpp"
 
 namespace {
 
@@ -409,6 +412,20 @@ int cover(const std::vector<std::string>& a) {
     }
   }
   std::fflush(stdout);
+  if (display && win32::display::live()) {
+    // On a real screen the map stays shown until its window is closed.
+    auto shown = [] {
+      for (win32::HWND h = win32::GetWindow(win32::GetDesktopWindow(), win32::GW_CHILD); h;
+           h = win32::GetWindow(h, win32::GW_HWNDNEXT))
+        if (win32::IsWindowVisible(h)) return true;
+      return false;
+    };
+    win32::MSG m;
+    while (shown() && win32::GetMessageA(&m, nullptr, 0, 0) > 0) {
+      win32::TranslateMessage(&m);
+      win32::DispatchMessageA(&m);
+    }
+  }
   vp::test_device_sink(nullptr, nullptr);
   if (sink.dc != nullptr) {
     std::string why;

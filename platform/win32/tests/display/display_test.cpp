@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -446,6 +447,34 @@ TEST_F(OnXvfb, ExposeRepaintsWhatWasCovered) {
   EXPECT_EQ(differ(client->read(w), before), "");
 }
 
+// A map canvas with a coverage drawn on it (`vokdev draw cover --display`)
+// shows the same pixels after being covered and uncovered, and stays until
+// its window is closed.
+TEST_F(OnXvfb, MapCanvasRepaintsAfterBeingCovered) {
+  const std::string vmfix = std::string(VOK_BIN_DIR) + "/vmfix";
+  if (!fs::exists(vmfix)) GTEST_SKIP() << "vmfix was not built";
+  testkit::spit(tmp / "ws.txt",
+                "workspace ws\ncoverage ws/s precision=double\n  tic 1 0 0\n  bnd 0 0 10 10\n"
+                "  arc 1 from=1 to=2 left=0 right=0 : 1 1, 5 5, 9 1\n"
+                "  arc 2 from=2 to=3 left=0 right=0 : 1 9, 9 9\n");
+  ASSERT_EQ(testkit::run_program({vmfix, "build", tmp / "ws.txt", tmp.path()}, tmp).code, 0);
+  Program p({kVokdev, "draw", "cover", tmp / "ws/s", "--display"}, server.display(), tmp / "map");
+  const Window w = client->find_window();
+  ASSERT_NE(w, 0u) << p.err();
+  ASSERT_TRUE(p.settle());
+  const Image before = client->read(w);
+  EXPECT_EQ(differ(before, png(p.last_snap())), "");
+  for (const auto& [x, y, cw, ch] : {std::array{0, 0, 1280, 1024}, std::array{300, 200, 200, 150}}) {
+    client->cover(x, y, cw, ch);
+    ASSERT_TRUE(p.settle());
+    client->uncover();
+    ASSERT_TRUE(p.settle());
+    EXPECT_EQ(differ(client->read(w), before), "") << "covered at " << x << "," << y;
+  }
+  EXPECT_FALSE(p.ended()) << p.out() << p.err();
+  EXPECT_NE(p.out().find("status 0"), std::string::npos) << p.out() << p.err();
+}
+
 // Waiting for the user takes no processor time; the server gone ends the
 // program with a message.
 TEST_F(OnXvfb, IdleCostsNothingAndALostServerEndsTheProgram) {
@@ -471,6 +500,55 @@ TEST_F(OnXvfb, IdleCostsNothingAndALostServerEndsTheProgram) {
   EXPECT_NE((p.out() + p.err()).find("The connection to the display " + server.display() + " was lost"),
             std::string::npos)
       << p.out() << p.err();
+}
+
+// Without a script and without a server to show on, a wait ends the
+// program with the clear error it gives headless; a script wins over a
+// display that is there.
+TEST(NoDisplay, AWaitEndsWithNoInputLeft) {
+  testkit::TempDir dir{"nodisplay-"};
+  if (!fs::exists(kVokdev)) GTEST_SKIP() << "vokdev was not built";
+  struct Case {
+    std::vector<std::string> env;
+    const char* wanted;
+  };
+  const Case cases[] = {
+      {{"DISPLAY=:987"}, "cannot open the X display :987"},
+      {{"DISPLAY=", "VMW32_DISPLAY=:986"}, "cannot open the X display :986"},
+      {{"DISPLAY="}, "no input left"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env.back());
+    const testkit::Outcome r = testkit::run_program_within({kVokdev, "win", "controls"}, dir, 30, c.env);
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE((r.out + r.err).find(c.wanted), std::string::npos) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find("no input left"), std::string::npos) << r.out << r.err;
+  }
+}
+
+// Two clicks further apart than the double-click time are two clicks.
+TEST_F(OnXvfb, SlowClicksAreNoDoubleClick) {
+  Program p({kVokdev, "win", "controls"}, server.display(), tmp / "slow");
+  const Window w = client->find_window();
+  ASSERT_NE(w, 0u) << p.err();
+  ASSERT_TRUE(p.settle());
+  client->click(280, 222);
+  std::this_thread::sleep_for(650ms);
+  client->click(280, 222);
+  ASSERT_TRUE(p.settle());
+  kill(p.pid(), SIGTERM);
+  p.wait_end(2000ms);
+  EXPECT_NE(p.out().find("command 6 1"), std::string::npos) << p.out();
+  EXPECT_EQ(p.out().find("command 6 2"), std::string::npos) << p.out();
+}
+
+TEST_F(OnXvfb, AScriptWinsOverTheDisplay) {
+  testkit::spit(tmp / "s", "click \"Check\"\nclose \"Controls\"\n");
+  const testkit::Outcome r = testkit::run_program_within(
+      {kVokdev, "win", "controls"}, tmp, 30, {"DISPLAY=" + server.display(), "VMW32_INPUT=" + (tmp / "s")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("state check=1"), std::string::npos) << r.out;
+  EXPECT_EQ(client->find_window(300ms), 0u) << "the scripted run opened a window";
 }
 
 }  // namespace
