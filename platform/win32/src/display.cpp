@@ -50,7 +50,7 @@ void real_sleep(unsigned int ms) {
 
 namespace {
 
-constexpr int kTile = 64;                 // the side of the squares compared
+constexpr int kTile = 64;                    // the side of the squares compared
 constexpr unsigned long kDoubleClick = 500;  // ms between the presses of a double click
 constexpr auto kFrame = std::chrono::milliseconds(16);
 
@@ -70,10 +70,10 @@ struct Live {
 #ifdef VMW32_HAVE_XSHM
   XShmSegmentInfo segment{};
 #endif
-  bool fast = false;                   // image pixels are 0x00RRGGBB words
-  std::vector<std::uint32_t> shown;    // the screen as last sent, in its own format
+  bool fast = false;                        // image pixels are 0x00RRGGBB words
+  std::vector<std::uint32_t> shown;         // the screen as last sent, in its own format
   std::array<PALETTEENTRY, 256> palette{};  // the system palette then (8-bit screen)
-  bool sent = false;                   // something was sent at all
+  bool sent = false;                        // something was sent at all
   int width = 0, height = 0;
   Atom wm_protocols = 0, wm_delete = 0;
   std::deque<LiveEvent> pending;
@@ -174,8 +174,8 @@ void make_image(Live& l) {
     l.image = XCreateImage(d, vis, static_cast<unsigned>(depth), ZPixmap, 0, nullptr, static_cast<unsigned>(l.width),
                            static_cast<unsigned>(l.height), 32, 0);
     if (!l.image) return;
-    l.image->data =
-        static_cast<char*>(std::calloc(static_cast<std::size_t>(l.image->bytes_per_line), static_cast<std::size_t>(l.height)));
+    l.image->data = static_cast<char*>(
+        std::calloc(static_cast<std::size_t>(l.image->bytes_per_line), static_cast<std::size_t>(l.height)));
   }
   const std::uint32_t one = 1;
   const bool little = *reinterpret_cast<const unsigned char*>(&one) == 1;
@@ -188,7 +188,8 @@ void convert(Live& l, const Surface& s, int x0, int y0, int w, int h) {
   const auto& pal = gdi().system;
   if (l.fast && s.bpp == 32) {
     for (int y = y0; y < y0 + h; ++y) {
-      auto* out = reinterpret_cast<std::uint32_t*>(l.image->data + static_cast<std::size_t>(y) * l.image->bytes_per_line);
+      auto* out =
+          reinterpret_cast<std::uint32_t*>(l.image->data + static_cast<std::size_t>(y) * l.image->bytes_per_line);
       const std::uint32_t* in = &s.px[static_cast<std::size_t>(y) * s.width];
       for (int x = x0; x < x0 + w; ++x) out[x] = in[x] & 0xFFFFFFu;
     }
@@ -212,8 +213,7 @@ void convert(Live& l, const Surface& s, int x0, int y0, int w, int h) {
 void put(Live& l, int x, int y, int w, int h) {
 #ifdef VMW32_HAVE_XSHM
   if (l.shm) {
-    XShmPutImage(l.dpy, l.window, l.gc, l.image, x, y, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                 False);
+    XShmPutImage(l.dpy, l.window, l.gc, l.image, x, y, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), False);
     return;
   }
 #endif

@@ -532,7 +532,9 @@ void deliver(const RawEvent& e) {
       if (!t) return;
       const bool sys = u.key_down[VK_MENU] && !u.key_down[VK_CONTROL];
       post(t, sys ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (up ? WM_KEYUP : WM_KEYDOWN), e.vk,
-           up ? 0xC0000001 : repeat ? 0x40000001 : 1);
+           up       ? 0xC0000001
+           : repeat ? 0x40000001
+                    : 1);
       return;
     }
     case RawEvent::Wheel: {

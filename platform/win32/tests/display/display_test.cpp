@@ -178,8 +178,8 @@ class Client {
         Window found = 0;
         for (unsigned i = 0; i < n && !found; ++i) {
           XWindowAttributes a;
-          if (kids[i] != own_ && XGetWindowAttributes(d_, kids[i], &a) && a.map_state == IsViewable &&
-              a.width == kW && a.height == kH)
+          if (kids[i] != own_ && XGetWindowAttributes(d_, kids[i], &a) && a.map_state == IsViewable && a.width == kW &&
+              a.height == kH)
             found = kids[i];
         }
         if (kids) XFree(kids);
@@ -329,8 +329,8 @@ class OnXvfb : public testing::Test {
     fs::create_directories(d / "snaps");
     testkit::spit(d / "script", script);
     std::vector<std::string> a = args;
-    const testkit::Outcome r =
-        testkit::run_program_within(a, tmp, 60, {"VMW32_INPUT=" + (d / "script").string(), "VMW32_SNAP=" + (d / "snaps").string()});
+    const testkit::Outcome r = testkit::run_program_within(
+        a, tmp, 60, {"VMW32_INPUT=" + (d / "script").string(), "VMW32_SNAP=" + (d / "snaps").string()});
     fs::path best;
     for (const auto& e : fs::directory_iterator(d / "snaps"))
       if (best.empty() || e.path().filename() > best.filename()) best = e.path();
@@ -381,15 +381,15 @@ class OnXvfb : public testing::Test {
 // a double click on an entry, the scroll bar's right arrow.
 TEST_F(OnXvfb, ControlsChangeAsTheSameStepsInAScript) {
   const std::vector<Step> steps = {
-      click(169, 199),          // Check
-      click(149, 251),          // Two
-      click(329, 164),          // the edit
-      type("Hi there! 42"),     // capitals, punctuation, digits
+      click(169, 199),       // Check
+      click(149, 251),       // Two
+      click(329, 164),       // the edit
+      type("Hi there! 42"),  // capitals, punctuation, digits
       key("Backspace", XK_BackSpace),
-      key("Tab", XK_Tab),       // to the list
+      key("Tab", XK_Tab),  // to the list
       key("Down", XK_Down),
-      dblclick(280, 222),       // gamma
-      click(406, 320),          // the scroll bar's right arrow
+      dblclick(280, 222),  // gamma
+      click(406, 320),     // the scroll bar's right arrow
       click(406, 320),
   };
   const std::vector<std::string> args = {kVokdev, "win", "controls"};
@@ -420,8 +420,8 @@ TEST_F(OnXvfb, MenuAndFormGiveWhatTheScriptGives) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zep[3]);
-    std::vector<std::string> args = {"/bin/sh", "-c", "cd \"$1\" && shift && exec \"$0\" \"$@\"", kVokdev,
-                                     tmp.path(), "zep"};
+    std::vector<std::string> args = {"/bin/sh", "-c",       "cd \"$1\" && shift && exec \"$0\" \"$@\"",
+                                     kVokdev,   tmp.path(), "zep"};
     args.insert(args.end(), c.zep.begin(), c.zep.end());
     const auto [live_out, live_snap] = live(args, c.steps);
     const auto [script_out, script_snap] = scripted(args, c.steps, "");
@@ -544,8 +544,8 @@ TEST_F(OnXvfb, SlowClicksAreNoDoubleClick) {
 
 TEST_F(OnXvfb, AScriptWinsOverTheDisplay) {
   testkit::spit(tmp / "s", "click \"Check\"\nclose \"Controls\"\n");
-  const testkit::Outcome r = testkit::run_program_within(
-      {kVokdev, "win", "controls"}, tmp, 30, {"DISPLAY=" + server.display(), "VMW32_INPUT=" + (tmp / "s")});
+  const testkit::Outcome r = testkit::run_program_within({kVokdev, "win", "controls"}, tmp, 30,
+                                                         {"DISPLAY=" + server.display(), "VMW32_INPUT=" + (tmp / "s")});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("state check=1"), std::string::npos) << r.out;
   EXPECT_EQ(client->find_window(300ms), 0u) << "the scripted run opened a window";
@@ -563,13 +563,14 @@ double direct_put_ms(const std::string& display, int reps) {
   XMapWindow(d, w);
   XSync(d, False);
   GC gc = XCreateGC(d, w, 0, nullptr);
-  XImage* img = XCreateImage(d, DefaultVisual(d, scr), static_cast<unsigned>(DefaultDepth(d, scr)), ZPixmap, 0,
-                             nullptr, kW, kH, 32, 0);
+  XImage* img = XCreateImage(d, DefaultVisual(d, scr), static_cast<unsigned>(DefaultDepth(d, scr)), ZPixmap, 0, nullptr,
+                             kW, kH, 32, 0);
   img->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(img->bytes_per_line), kH));
   double best = 1e9;
   for (int r = 0; r < reps; ++r) {
     for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) XPutPixel(img, x, y, static_cast<unsigned long>((x * 7 + y * 3 + r * 101) & 0xFFFFFF));
+      for (int x = 0; x < kW; ++x)
+        XPutPixel(img, x, y, static_cast<unsigned long>((x * 7 + y * 3 + r * 101) & 0xFFFFFF));
     const auto t0 = std::chrono::steady_clock::now();
     XPutImage(d, w, gc, img, 0, 0, 0, 0, kW, kH);
     XSync(d, False);

@@ -24,8 +24,8 @@ TEST(DisplayRedraw, FullScreenCanvasReachesTheWindowWithinAFrame) {
   setenv("VMW32_DISPLAY", server.display().c_str(), 1);
   unsetenv("VMW32_INPUT");
   ASSERT_TRUE(display::live());
-  HWND canvas = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1024, nullptr, nullptr, nullptr,
-                                nullptr);
+  HWND canvas =
+      CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1024, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(canvas, nullptr);
   display::flush();
   double best = 1e9;
