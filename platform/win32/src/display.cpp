@@ -15,6 +15,7 @@
 #include <sys/shm.h>
 #include <time.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
