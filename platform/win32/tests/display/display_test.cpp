@@ -236,6 +236,17 @@ class Client {
     XMapRaised(d_, own_);
     XSync(d_, False);
   }
+  // What a window manager sends when its close button is pressed.
+  void close_request(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d_, "WM_DELETE_WINDOW", False));
+    XSendEvent(d_, w, False, NoEventMask, &e);
+    XSync(d_, False);
+  }
   void uncover() {
     XDestroyWindow(d_, own_);
     own_ = 0;
@@ -358,14 +369,7 @@ class OnXvfb : public testing::Test {
       return {p.out(), p.last_snap()};
     }
     // The window manager's close request ends it.
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(client->d(), "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(client->d(), "WM_DELETE_WINDOW", False));
-    XSendEvent(client->d(), w, False, NoEventMask, &e);
-    XSync(client->d(), False);
+    client->close_request(w);
     EXPECT_EQ(p.wait_end(5000ms), 0) << p.out() << p.err();
     client->gone(w);
     return {p.out(), p.last_snap()};
@@ -540,6 +544,33 @@ TEST_F(OnXvfb, SlowClicksAreNoDoubleClick) {
   p.wait_end(2000ms);
   EXPECT_NE(p.out().find("command 6 1"), std::string::npos) << p.out();
   EXPECT_EQ(p.out().find("command 6 2"), std::string::npos) << p.out();
+}
+
+// A key held down repeats (the server's auto-repeat) until it is let go.
+TEST_F(OnXvfb, AKeyHeldDownRepeats) {
+  Program p({kVokdev, "win", "controls"}, server.display(), tmp / "repeat");
+  const Window w = client->find_window();
+  ASSERT_NE(w, 0u) << p.err();
+  ASSERT_TRUE(p.settle());
+  client->click(329, 164);  // the edit
+  const KeyCode a = XKeysymToKeycode(client->d(), XK_a);
+  XTestFakeKeyEvent(client->d(), a, True, CurrentTime);
+  XSync(client->d(), False);
+  std::this_thread::sleep_for(1200ms);
+  XTestFakeKeyEvent(client->d(), a, False, CurrentTime);
+  XSync(client->d(), False);
+  ASSERT_TRUE(p.settle());
+  client->type("b");
+  ASSERT_TRUE(p.settle());
+  client->close_request(w);
+  ASSERT_EQ(p.wait_end(5000ms), 0) << p.err();
+  const std::string out = p.out();
+  const auto at = out.find("edit=\"");
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string text = out.substr(at + 6, out.find('"', at + 6) - at - 6);
+  EXPECT_GT(text.size(), 3u) << text;
+  EXPECT_EQ(text.find_first_not_of('a'), text.size() - 1) << text;
+  EXPECT_EQ(text.back(), 'b') << text;
 }
 
 TEST_F(OnXvfb, AScriptWinsOverTheDisplay) {
