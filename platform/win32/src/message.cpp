@@ -627,8 +627,11 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_SYSKEYDOWN:
-      if (wp == VK_F1 + 3 && u.key_down[VK_MENU] && close_command_enabled(h))
-        PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);                                               // Alt+F4
+      // Alt+F4 closes the top-level window, whichever of its windows has
+      // the focus.
+      if (wp == VK_F1 + 3 && u.key_down[VK_MENU])
+        if (HWND top = top_level_of(h); top && close_command_enabled(top))
+          PostMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
       if (wp == VK_SPACE && u.key_down[VK_MENU] && (w->style & WS_SYSMENU)) track_system_menu(h);  // Alt+Space
       return 0;
     case WM_SYSCHAR:
