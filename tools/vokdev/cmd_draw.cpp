@@ -61,9 +61,7 @@
 #include "vplib/kernel.hpp"
 #include "vplib/symbols/line_symbols.hpp"
 #include "vplib/workstations.hpp"
-#include "win32/display.hpp"
 #include "win32/gdi.hpp"
-#include "win32/user.hpp"
 
 namespace {
 
@@ -412,20 +410,8 @@ int cover(const std::vector<std::string>& a) {
     }
   }
   std::fflush(stdout);
-  if (display && win32::display::live()) {
-    // On a real screen the map stays shown until its window is closed.
-    auto shown = [] {
-      for (win32::HWND h = win32::GetWindow(win32::GetDesktopWindow(), win32::GW_CHILD); h;
-           h = win32::GetWindow(h, win32::GW_HWNDNEXT))
-        if (win32::IsWindowVisible(h)) return true;
-      return false;
-    };
-    win32::MSG m;
-    while (shown() && win32::GetMessageA(&m, nullptr, 0, 0) > 0) {
-      win32::TranslateMessage(&m);
-      win32::DispatchMessageA(&m);
-    }
-  }
+  // On a real screen the map stays shown until its window is closed.
+  if (display) vokdev::stay_on_display();
   vp::test_device_sink(nullptr, nullptr);
   if (sink.dc != nullptr) {
     std::string why;

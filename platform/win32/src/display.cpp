@@ -438,8 +438,8 @@ void read_events(Live& l) {
 }
 
 // The window manager's close request closes the active window as its
-// close box would (a dialog is cancelled); with no window left, the
-// program quits.
+// close box would (a dialog is cancelled); with no window left, or one
+// that cannot be closed, the program is asked to quit (WM_QUIT).
 void close_request() {
   auto& u = us();
   HWND h = win(u.active) && is_visible(u.active) ? u.active : nullptr;
@@ -453,7 +453,10 @@ void close_request() {
     PostQuitMessage(0);
     return;
   }
+  // A window that cannot be closed (its Close greyed) leaves the X window
+  // no way to end but asking the program to quit.
   if (close_command_enabled(h)) post(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+  else PostQuitMessage(0);
 }
 
 // The keyboard went elsewhere: keys and buttons held are let go of.

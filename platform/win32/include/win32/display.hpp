@@ -4,8 +4,9 @@
 // naming an X server, the first wait for input opens one window of the
 // screen's size on it: what is drawn shows there, the pointer, buttons,
 // wheel and keys in it are the program's input, and the clock is the real
-// one. The window manager's close request closes the active window. A lost
-// connection ends the program through its fatal path.
+// one. The window manager's close request closes the active window (or,
+// when that cannot be closed, posts WM_QUIT). A lost connection ends the
+// program through its fatal path.
 #pragma once
 
 namespace win32::display {

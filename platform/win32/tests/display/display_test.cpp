@@ -476,7 +476,24 @@ TEST_F(OnXvfb, MapCanvasRepaintsAfterBeingCovered) {
     EXPECT_EQ(differ(client->read(w), before), "") << "covered at " << x << "," << y;
   }
   EXPECT_FALSE(p.ended()) << p.out() << p.err();
+  client->close_request(w);
+  EXPECT_EQ(p.wait_end(5000ms), 0) << p.out() << p.err();
   EXPECT_NE(p.out().find("status 0"), std::string::npos) << p.out() << p.err();
+}
+
+// What `vokdev win run` made stays shown after its script until the window
+// manager's close request closes it.
+TEST_F(OnXvfb, WindowSystemScriptStaysUntilClosed) {
+  testkit::spit(tmp / "s.txt", "VMWININIT 4 ?\n");
+  Program p({kVokdev, "win", "run", tmp / "s.txt"}, server.display(), tmp / "winrun");
+  const Window w = client->find_window();
+  ASSERT_NE(w, 0u) << p.err();
+  ASSERT_TRUE(p.settle());
+  EXPECT_FALSE(p.ended());
+  EXPECT_EQ(differ(client->read(w), png(p.last_snap())), "");
+  client->close_request(w);
+  EXPECT_EQ(p.wait_end(5000ms), 0) << p.out() << p.err();
+  EXPECT_NE(p.out().find("VMWININIT -> 0"), std::string::npos) << p.out();
 }
 
 // Waiting for the user takes no processor time; the server gone ends the
