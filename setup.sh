@@ -17,7 +17,7 @@ PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev ccach
           # outside oracles the tests compare against
           gdal-bin proj-bin libproj-dev libcgal-dev libgmp-dev python3-numpy sqlite3 strace tcl8.6
           libtiff-tools netpbm rpcbind libgeos-dev python3-shapely plotutils python3-pil hershey-fonts-data
-          xvfb libx11-dev ghostscript fonts-urw-base35 imagemagick
+          xvfb libx11-dev libxext-dev libxtst-dev xdotool ghostscript fonts-urw-base35 imagemagick
           t1utils dpkg-dev
           libwmf-bin emf2svg)
 

@@ -20,7 +20,8 @@
 //       --display); the map's extent holds every coverage's box.
 //       --display draws on the window display instead (its canvas 1000 by
 //       750 pixels; no requests are printed): with --capture the window
-//       system's own drawing commands are recorded.
+//       system's own drawing commands are recorded. Shown on an X display
+//       (no input script), the map stays until its window is closed.
 //   vokdev draw gri FILE [--commands]
 //       reads a graphic image file and prints per feature, cover entry by
 //       cover entry in record order, "feature N box YMIN XMIN YMAX XMAX"
@@ -409,6 +410,8 @@ int cover(const std::vector<std::string>& a) {
     }
   }
   std::fflush(stdout);
+  // On a real screen the map stays shown until its window is closed.
+  if (display) vokdev::stay_on_display();
   vp::test_device_sink(nullptr, nullptr);
   if (sink.dc != nullptr) {
     std::string why;

@@ -5,6 +5,8 @@
 //   Starts the window system (the 32-bit screen, or the palette screen under
 //   VMW32_DEPTH=8), makes the display the colour device, draws the image on a
 //   canvas with the screen display entries and writes the canvas as PNG.
+//   Shown on an X display (no input script), the image stays until its
+//   window is closed.
 //   Default: the whole image at scale 1 from -0.5 -0.5 at 0 0. Grids and
 //   ADRG images (types 10 and 13) are opened by their own readers, with the
 //   remap text (--remap), the colour text (--option) and the grid held in
@@ -28,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "vokdev.hpp"
 #include "img_plot_page.hpp"
 #include "driver/canvas.hpp"
 #include "driver/canvasdlg.hpp"
@@ -345,6 +348,8 @@ int img_show(const std::vector<std::string>& a) {
     if (memory) win32::DeleteDC(memory);
     win32::ReleaseDC(window, dc);
   }
+  // On a real screen the image stays shown until its window is closed.
+  vokdev::stay_on_display();
   int flag = 1;
   wsys::VMWINCLOSE(flag);
   if (!saved) {

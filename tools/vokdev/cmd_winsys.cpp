@@ -2,7 +2,8 @@
 //   vokdev win run SCRIPT        one window-system routine a line, by name,
 //                                with its arguments in order; prints
 //                                "NAME -> RESULT" and the arguments after
-//                                the call
+//                                the call (on an X display, what it made
+//                                stays until closed)
 //   vokdev win bitmap FILE OUT   loads a .bmp or text bitmap, draws it in
 //                                black on white and writes OUT as PNG
 //
@@ -83,7 +84,10 @@ int run_command(const std::vector<std::string>& args) {
     std::fprintf(stderr, "vokdev win: cannot open %s\n", args[1].c_str());
     return 1;
   }
-  return vokdev::winsys::run_script(in) ? 0 : 1;
+  const bool ok = vokdev::winsys::run_script(in);
+  // On a real screen what the script made stays until it is closed.
+  vokdev::stay_on_display();
+  return ok ? 0 : 1;
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ struct Registrar {
   Registrar(const char* name, ArgvCommand fn, const char* usage = "");
 };
 
+// On an X display (no input script): keeps the program's windows shown and
+// answering the user until the last of them is closed. Headless it returns
+// at once.
+void stay_on_display();
+
 }  // namespace vokdev
 
 #define VOKDEV_CONCAT2(a, b) a##b

@@ -20,12 +20,15 @@ namespace {
 
 std::string name_of(const std::string& setting) { return setting.substr(0, setting.find('=')); }
 
-// `env` first, then each setting of this process whose name it leaves alone.
+// `env` first, then each setting of this process whose name it leaves
+// alone. The X display of the session running the tests is not passed on:
+// a program under test with no input script would open its windows there
+// and wait for a user (a test names the display it starts in `env`).
 std::vector<std::string> environment(const std::vector<std::string>& env) {
   std::vector<std::string> all = env;
   for (char** e = environ; *e; ++e) {
     const std::string setting(*e);
-    bool replaced = false;
+    bool replaced = name_of(setting) == "DISPLAY" || name_of(setting) == "VMW32_DISPLAY";
     for (const std::string& s : env) replaced = replaced || name_of(s) == name_of(setting);
     if (!replaced) all.push_back(setting);
   }
@@ -47,7 +50,7 @@ Outcome run_program(const std::vector<std::string>& argv, const TempDir& dir, co
   std::vector<std::string> args = argv;
   std::vector<char*> arg_ptrs = pointers(args);
   std::vector<std::string> settings;
-  if (!env.empty()) settings = environment(env);
+  settings = environment(env);
   std::vector<char*> env_ptrs = pointers(settings);
   const std::string out = dir.file("stdout.txt");
   const std::string err = dir.file("stderr.txt");
@@ -56,8 +59,7 @@ Outcome run_program(const std::vector<std::string>& argv, const TempDir& dir, co
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
-  const int rc =
-      posix_spawn(&pid, args[0].c_str(), &actions, nullptr, arg_ptrs.data(), env.empty() ? environ : env_ptrs.data());
+  const int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, arg_ptrs.data(), env_ptrs.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return run;
   run.started = true;
@@ -99,7 +101,7 @@ Background::Background(const std::vector<std::string>& argv, const TempDir& dir,
   std::vector<std::string> args = argv;
   std::vector<char*> arg_ptrs = pointers(args);
   std::vector<std::string> settings;
-  if (!env.empty()) settings = environment(env);
+  settings = environment(env);
   std::vector<char*> env_ptrs = pointers(settings);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -107,8 +109,7 @@ Background::Background(const std::vector<std::string>& argv, const TempDir& dir,
   posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
-  const int rc =
-      posix_spawn(&pid, args[0].c_str(), &actions, nullptr, arg_ptrs.data(), env.empty() ? environ : env_ptrs.data());
+  const int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, arg_ptrs.data(), env_ptrs.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc == 0) pid_ = pid;
 }

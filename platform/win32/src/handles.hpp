@@ -67,7 +67,10 @@ void reset_user();
 void set_last_error_raw(unsigned long code);
 
 // The virtual clock in milliseconds, and a sleep on it (message.cpp).
+// Once the real clock is in use (a live display), every read of the clock
+// moves it to the real time since then, counted on from where it stood.
 unsigned int& virtual_tick();
+void use_real_clock();
 void user_sleep(unsigned int milliseconds);
 // The lower-case name of a module ("" for the program), or nothing.
 std::optional<std::string> module_name(void* module);

@@ -19,16 +19,6 @@ namespace win32::detail {
 
 namespace {
 
-struct RawEvent {
-  enum Kind { Mods, Move, Down, Up, Key, KeyUp, Char } kind = Move;
-  POINT p{};
-  int button = 0;  // 0 left, 1 right
-  bool dbl = false;
-  WORD vk = 0;
-  char ch = 0;
-  bool shift = false, ctrl = false, alt = false;
-};
-
 struct InputState {
   std::vector<std::string> lines;
   std::size_t next = 0;
@@ -39,6 +29,7 @@ struct InputState {
   std::string snap_dir;
   std::function<void(const std::string&)> exhausted;
   bool loaded = false;
+  bool set_by_program = false;  // set_script was called
 };
 
 std::unique_ptr<InputState>& input_slot() {
@@ -299,6 +290,7 @@ WPARAM mouse_keys() {
   if (u.key_down[VK_CONTROL]) k |= MK_CONTROL;
   if (u.key_down[VK_LBUTTON]) k |= MK_LBUTTON;
   if (u.key_down[VK_RBUTTON]) k |= MK_RBUTTON;
+  if (u.key_down[VK_MBUTTON]) k |= MK_MBUTTON;
   return k;
 }
 
@@ -306,79 +298,6 @@ bool enabled_chain(HWND h) {
   for (Window* w = win(h); w && w->self != us().desktop; w = win(w->parent))
     if (w->style & WS_DISABLED) return false;
   return true;
-}
-
-void deliver(const RawEvent& e) {
-  auto& u = us();
-  switch (e.kind) {
-    case RawEvent::Mods:
-      u.key_down[VK_SHIFT] = e.shift;
-      u.key_down[VK_CONTROL] = e.ctrl;
-      u.key_down[VK_MENU] = e.alt;
-      return;
-    case RawEvent::Key:
-    case RawEvent::KeyUp: {
-      HWND t = key_target();
-      const bool up = e.kind == RawEvent::KeyUp;
-      u.key_down[e.vk] = !up;
-      if (!t) return;
-      const bool sys = u.key_down[VK_MENU] && !u.key_down[VK_CONTROL];
-      post(t, sys ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (up ? WM_KEYUP : WM_KEYDOWN), e.vk, up ? 0xC0000001 : 1);
-      return;
-    }
-    case RawEvent::Char:
-      if (HWND t = key_target()) post(t, WM_CHAR, static_cast<unsigned char>(e.ch), 1);
-      return;
-    case RawEvent::Move:
-    case RawEvent::Down:
-    case RawEvent::Up: {
-      u.cursor_pos = e.p;
-      LRESULT hit = HTCLIENT;
-      HWND t = u.capture;
-      if (!win(t)) {
-        t = hit_window(e.p, &hit);
-        while (t && hit == HTTRANSPARENT) {
-          Window* w = win(t);
-          t = w && (w->style & WS_CHILD) ? w->parent : nullptr;
-          hit = t ? SendMessageA(t, WM_NCHITTEST, 0, MAKELPARAM(e.p.x, e.p.y)) : HTNOWHERE;
-        }
-      }
-      if (!t) return;
-      if (e.kind != RawEvent::Move && !u.capture && !enabled_chain(t)) {
-        MessageBeep(0);
-        return;
-      }
-      const bool right = e.button == 1;
-      if (e.kind == RawEvent::Down) u.key_down[right ? VK_RBUTTON : VK_LBUTTON] = true;
-      if (e.kind == RawEvent::Up) u.key_down[right ? VK_RBUTTON : VK_LBUTTON] = false;
-      if (e.kind == RawEvent::Move && !u.capture)
-        SendMessageA(t, WM_SETCURSOR, reinterpret_cast<WPARAM>(t), MAKELPARAM(static_cast<int>(hit), WM_MOUSEMOVE));
-      if (!win(t)) return;
-      if (e.kind == RawEvent::Down && !u.capture) {
-        SendMessageA(t, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top_level_of(t)),
-                     MAKELPARAM(static_cast<int>(hit), 0));
-        if (!win(t)) return;
-        activate(top_level_of(t), true);
-        if (!win(t)) return;
-      }
-      const bool client = u.capture == t || hit == HTCLIENT;
-      UINT msg = 0;
-      const bool dbl = e.dbl && win(t)->cls && (win(t)->cls->style & CS_DBLCLKS);
-      if (e.kind == RawEvent::Move) msg = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE;
-      else if (e.kind == RawEvent::Down)
-        msg = client ? (right ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN))
-                     : (right ? WM_NCRBUTTONDOWN : (e.dbl ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN));
-      else msg = client ? (right ? WM_RBUTTONUP : WM_LBUTTONUP) : (right ? WM_NCRBUTTONUP : WM_NCLBUTTONUP);
-      if (client) {
-        POINT c = e.p;
-        ScreenToClient(t, &c);
-        post(t, msg, mouse_keys(), MAKELPARAM(c.x, c.y));
-      } else {
-        post(t, msg, static_cast<WPARAM>(hit), MAKELPARAM(e.p.x, e.p.y));
-      }
-      return;
-    }
-  }
 }
 
 void step_error(std::size_t line, const std::string& why) {
@@ -595,6 +514,104 @@ void run_step(const std::string& text, std::size_t line) {
 
 }  // namespace
 
+void deliver(const RawEvent& e) {
+  auto& u = us();
+  switch (e.kind) {
+    case RawEvent::Mods:
+      u.key_down[VK_SHIFT] = e.shift;
+      u.key_down[VK_CONTROL] = e.ctrl;
+      u.key_down[VK_MENU] = e.alt;
+      return;
+    case RawEvent::Key:
+    case RawEvent::KeyUp: {
+      HWND t = key_target();
+      const bool up = e.kind == RawEvent::KeyUp;
+      // A key held down repeats with bit 30 (the key was down) set.
+      const bool repeat = !up && u.key_down[e.vk];
+      u.key_down[e.vk] = !up;
+      if (!t) return;
+      const bool sys = u.key_down[VK_MENU] && !u.key_down[VK_CONTROL];
+      post(t, sys ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (up ? WM_KEYUP : WM_KEYDOWN), e.vk,
+           up       ? 0xC0000001
+           : repeat ? 0x40000001
+                    : 1);
+      return;
+    }
+    case RawEvent::Wheel: {
+      // The wheel turns at the focus; a child passes what it does not use
+      // to its parent (the default window procedure).
+      u.cursor_pos = e.p;
+      HWND t = key_target();
+      if (!t || !enabled_chain(t)) return;
+      post(t, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(mouse_keys()), static_cast<WORD>(e.delta)),
+           MAKELPARAM(e.p.x, e.p.y));
+      return;
+    }
+    case RawEvent::Char:
+      if (HWND t = key_target()) post(t, WM_CHAR, static_cast<unsigned char>(e.ch), 1);
+      return;
+    case RawEvent::Move:
+    case RawEvent::Down:
+    case RawEvent::Up: {
+      u.cursor_pos = e.p;
+      LRESULT hit = HTCLIENT;
+      HWND t = u.capture;
+      if (!win(t)) {
+        t = hit_window(e.p, &hit);
+        while (t && hit == HTTRANSPARENT) {
+          Window* w = win(t);
+          t = w && (w->style & WS_CHILD) ? w->parent : nullptr;
+          hit = t ? SendMessageA(t, WM_NCHITTEST, 0, MAKELPARAM(e.p.x, e.p.y)) : HTNOWHERE;
+        }
+      }
+      if (!t) return;
+      if (e.kind != RawEvent::Move && !u.capture && !enabled_chain(t)) {
+        MessageBeep(0);
+        return;
+      }
+      const bool right = e.button == 1, middle = e.button == 2;
+      const WORD button_key = middle ? VK_MBUTTON : right ? VK_RBUTTON : VK_LBUTTON;
+      if (e.kind == RawEvent::Down) u.key_down[button_key] = true;
+      if (e.kind == RawEvent::Up) u.key_down[button_key] = false;
+      if (e.kind == RawEvent::Move && !u.capture)
+        SendMessageA(t, WM_SETCURSOR, reinterpret_cast<WPARAM>(t), MAKELPARAM(static_cast<int>(hit), WM_MOUSEMOVE));
+      if (!win(t)) return;
+      if (e.kind == RawEvent::Down && !u.capture) {
+        SendMessageA(t, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top_level_of(t)),
+                     MAKELPARAM(static_cast<int>(hit), 0));
+        if (!win(t)) return;
+        activate(top_level_of(t), true);
+        if (!win(t)) return;
+      }
+      const bool client = u.capture == t || hit == HTCLIENT;
+      // The middle button has no meaning outside a client area.
+      if (middle && !client && e.kind != RawEvent::Move) return;
+      UINT msg = 0;
+      const bool dbl = e.dbl && win(t)->cls && (win(t)->cls->style & CS_DBLCLKS);
+      if (e.kind == RawEvent::Move) msg = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE;
+      else if (middle) msg = e.kind == RawEvent::Up ? WM_MBUTTONUP : dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN;
+      else if (e.kind == RawEvent::Down)
+        msg = client ? (right ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN))
+                     : (right ? WM_NCRBUTTONDOWN : (e.dbl ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN));
+      else msg = client ? (right ? WM_RBUTTONUP : WM_LBUTTONUP) : (right ? WM_NCRBUTTONUP : WM_NCLBUTTONUP);
+      if (client) {
+        POINT c = e.p;
+        ScreenToClient(t, &c);
+        post(t, msg, mouse_keys(), MAKELPARAM(c.x, c.y));
+      } else {
+        post(t, msg, static_cast<WPARAM>(hit), MAKELPARAM(e.p.x, e.p.y));
+      }
+      return;
+    }
+  }
+}
+
+bool script_given() {
+  InputState& s = st();
+  const char* path = std::getenv("VMW32_INPUT");
+  return s.set_by_program || !s.lines.empty() || (path && *path);
+}
+
 bool have_input() {
   InputState& s = st();
   return !s.pending.empty() || s.next < s.lines.size();
@@ -684,6 +701,7 @@ void set_script(std::string_view text) {
   s.lines.clear();
   s.next = 0;
   s.pending.clear();
+  s.set_by_program = true;
   std::istringstream in{std::string(text)};
   detail::load_lines(s, in);
 }

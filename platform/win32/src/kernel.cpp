@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +81,10 @@ struct KernelState {
   std::map<std::uintptr_t, HANDLE> blocks;
   OSVERSIONINFOA version;
   DWORD tick = 0;
+  // The real clock: the tick at its start and the monotonic time then.
+  bool real_clock = false;
+  DWORD real_base = 0;
+  std::chrono::steady_clock::time_point real_start{};
   HMODULE program = nullptr;
   std::map<std::string, HMODULE> modules;
 
@@ -274,7 +279,23 @@ void set_last_error_raw(unsigned long code) { ks().last_error = static_cast<DWOR
 
 HandleTable& handles() { return ks().table; }
 
-DWORD& virtual_tick() { return ks().tick; }
+DWORD& virtual_tick() {
+  KernelState& k = ks();
+  if (k.real_clock) {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - k.real_start).count();
+    k.tick = k.real_base + static_cast<DWORD>(ms);
+  }
+  return k.tick;
+}
+
+void use_real_clock() {
+  KernelState& k = ks();
+  if (k.real_clock) return;
+  k.real_base = k.tick;
+  k.real_start = std::chrono::steady_clock::now();
+  k.real_clock = true;
+}
 
 std::optional<std::string> module_name(void* module) {
   auto* m = ks().table.get<ModuleObject>(module, Kind::Module);
@@ -566,6 +587,6 @@ BOOL FreeLibrary(HMODULE module) {
 // like any other: the window half takes a scripted step there and fires the
 // timers that fall due.
 void Sleep(DWORD milliseconds) { detail::user_sleep(milliseconds); }
-DWORD GetTickCount() { return ks().tick; }
+DWORD GetTickCount() { return detail::virtual_tick(); }
 
 }  // namespace win32

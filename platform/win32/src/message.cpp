@@ -127,6 +127,8 @@ bool wait_for_input(const char* where) {
     us().idle = 0;
     return true;
   }
+  // On a live display the wait is a real one: for the user or a timer.
+  if (display_live()) return display_wait();
   if (advance_to_timer()) return true;
   return report_no_input(where);
 }
@@ -178,6 +180,12 @@ void remove_window_messages(HWND h) {
 
 void user_sleep(unsigned int ms) {
   auto& u = us();
+  if (!script_given() && display_live()) {
+    // A real sleep; what was drawn before it shows meanwhile.
+    display_flush();
+    real_sleep(ms);
+    return;
+  }
   virtual_tick() += ms;
   // A sleep while nothing is queued is where input arrives.
   if (u.queue.empty()) {
@@ -252,7 +260,12 @@ BOOL GetMessageA(MSG* msg, HWND h, UINT first, UINT last) {
 
 BOOL PeekMessageA(MSG* msg, HWND h, UINT first, UINT last, UINT remove) {
   if (!msg) return FALSE;
-  return peek_internal(msg, h, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+  if (peek_internal(msg, h, first, last, (remove & PM_REMOVE) != 0)) return TRUE;
+  // A program that only peeks still sees the display's input, and what it
+  // draws still shows.
+  if (!script_given() && display_live() && display_pump())
+    return peek_internal(msg, h, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+  return FALSE;
 }
 
 BOOL WaitMessage() {
@@ -596,6 +609,7 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_CONTEXTMENU:
+    case WM_MOUSEWHEEL:
       if ((w->style & WS_CHILD) && win(w->parent)) return SendMessageA(w->parent, msg, wp, lp);
       return 0;
     case WM_SETCURSOR:
@@ -613,8 +627,11 @@ LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_SYSKEYDOWN:
-      if (wp == VK_F1 + 3 && u.key_down[VK_MENU] && close_command_enabled(h))
-        PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);                                               // Alt+F4
+      // Alt+F4 closes the top-level window, whichever of its windows has
+      // the focus.
+      if (wp == VK_F1 + 3 && u.key_down[VK_MENU])
+        if (HWND top = top_level_of(h); top && close_command_enabled(top))
+          PostMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
       if (wp == VK_SPACE && u.key_down[VK_MENU] && (w->style & WS_SYSMENU)) track_system_menu(h);  // Alt+Space
       return 0;
     case WM_SYSCHAR:

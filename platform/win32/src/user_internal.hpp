@@ -215,6 +215,23 @@ const PictureTemplate* find_picture_resource(HMODULE m, int id, bool cursor);
 int resource_id(LPCSTR name);  // -1: a name, not a number
 
 // ---- input (input.cpp) ----
+// One thing a user does with the mouse or keyboard, as the scripted steps
+// and the display turn it into the layer's input.
+struct RawEvent {
+  enum Kind { Mods, Move, Down, Up, Key, KeyUp, Char, Wheel } kind = Move;
+  POINT p{};
+  int button = 0;  // 0 left, 1 right, 2 middle
+  bool dbl = false;
+  WORD vk = 0;
+  char ch = 0;
+  bool shift = false, ctrl = false, alt = false;
+  int delta = 0;  // Wheel: WHEEL_DELTA a notch, away from the user positive
+};
+// Delivers the event as Windows would: hit testing, capture, activation,
+// focus; posts its messages.
+void deliver(const RawEvent& e);
+// True when the program's input is a script (VMW32_INPUT, or set_script).
+bool script_given();
 // Takes the next step of the script when one is left (true), else false.
 bool take_input_step();
 bool have_input();
@@ -222,6 +239,21 @@ void snapshot_at_wait();
 // The answer to a message box (IDYES...), by the box's type.
 int message_box_answer(UINT type);
 bool report_no_input(const char* where);  // false when the handler returned
+
+// ---- the display (display.cpp) ----
+// True when the screen is shown on an X server: no script, and DISPLAY
+// (or VMW32_DISPLAY) names a server that answers. The first call decides
+// and opens the window.
+bool display_live();
+// Shows what changed on the screen since the last call.
+void display_flush();
+// A wait on the live display: shows the screen, then blocks until the user
+// does something (delivered as one event) or the next timer is due.
+bool display_wait();
+// Without blocking: shows the screen when a frame has passed and delivers
+// one event the user made; false when there was none.
+bool display_pump();
+void real_sleep(unsigned int ms);
 
 void reset_user();
 void reset_input();

@@ -65,7 +65,7 @@ bool read_ppm(const std::string& path, Image& out) {
   return true;
 }
 
-XServer::XServer() {
+XServer::XServer(const std::string& screen) {
   std::string xvfb;
   for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
     if (std::filesystem::exists(std::string(dir) + "Xvfb")) xvfb = std::string(dir) + "Xvfb";
@@ -79,7 +79,7 @@ XServer::XServer() {
     return;
   }
   const std::string fd = std::to_string(fds[1]);
-  std::vector<std::string> args = {xvfb, "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+  std::vector<std::string> args = {xvfb, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -112,11 +112,16 @@ XServer::XServer() {
   display_ = ":" + number;
 }
 
-XServer::~XServer() {
+XServer::~XServer() { stop(SIGTERM); }
+
+void XServer::kill_now() { stop(SIGKILL); }
+
+void XServer::stop(int signal) {
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
+    kill(pid_, signal);
     int status = 0;
     waitpid(pid_, &status, 0);
+    pid_ = -1;
   }
 }
 

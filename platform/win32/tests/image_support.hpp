@@ -21,14 +21,18 @@ bool read_ppm(const std::string& path, Image& out);
 // is empty (and `why` says why) when none could be started.
 class XServer {
  public:
-  XServer();
+  // SCREEN: WIDTHxHEIGHTxDEPTH of its screen 0.
+  explicit XServer(const std::string& screen = "1280x1024x24");
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
   const std::string& display() const { return display_; }
   const std::string& why() const { return why_; }
+  // Ends the server now (as if it died under its clients).
+  void kill_now();
 
  private:
+  void stop(int signal);
   int pid_ = -1;
   std::string display_, why_;
 };

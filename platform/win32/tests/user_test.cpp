@@ -36,6 +36,9 @@ class UserTest : public ::testing::Test {
     unsetenv("VMW32_INPUT");
     unsetenv("VMW32_SNAP");
     unsetenv("VMW32_MSGBOX");
+    // A wait with no script would open the session's display.
+    unsetenv("DISPLAY");
+    unsetenv("VMW32_DISPLAY");
     kernel::reset_for_test();
     g_handler = nullptr;
     input::set_exhausted_handler([this](const std::string& m) { exhausted_.push_back(m); });

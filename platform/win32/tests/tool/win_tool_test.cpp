@@ -69,6 +69,10 @@ TEST(WinTool, ControlsScripts) {
        "click \"File\"\nclick \"Open\"\nclick \"File\"\nclick \"Quit\"\n",
        {"command 101 0", "command 102 0", "state check=0 radio=0 edit=\"\" list=-1 scroll=0"}},
       {"Enter pushes the button with the focus", "key Enter\nkey Space\nmenu File>Quit\n", {"command 1 0"}},
+      // Alt+F4 closes the window whichever of its controls has the focus.
+      {"Alt+F4 in a control closes its window",
+       "click #5\ntype x\nkey Alt+F4\n",
+       {"state check=0 radio=0 edit=\"x\" list=-1 scroll=0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
