@@ -246,11 +246,19 @@ class DatabaseClient : public Client {
       at = end + 2;
       while (!def.empty() && def.front() == ' ') def.erase(0, 1);
       if (def.empty()) continue;
-      const auto blank = def.find(' ');
-      if (blank == std::string::npos) return -66;
-      const std::string type = engine_type(def.substr(blank + 1), db_->postgis());
-      if (type.empty()) return -66;
-      columns.emplace_back(def.substr(0, blank), type);
+      // The type is the longest known type name at the end; the name (which
+      // may hold blanks) everything before it.
+      std::string type;
+      std::size_t cut = std::string::npos;
+      for (std::size_t b = def.find(' '); b != std::string::npos; b = def.find(' ', b + 1)) {
+        type = engine_type(def.substr(b + 1), db_->postgis());
+        if (!type.empty()) {
+          cut = b;
+          break;
+        }
+      }
+      if (cut == std::string::npos || cut == 0) return -66;
+      columns.emplace_back(def.substr(0, cut), type);
     }
     if (!begin_own()) return failed();
     bool ok = true;
