@@ -674,6 +674,15 @@ class DatabaseClient : public Client {
       }
       if (!c->ok()) return false;
     }
+    // SpatiaLite keeps the names in its catalogue in lower case: the
+    // tables' own spelling.
+    if (!pg) {
+      std::map<std::string, std::string> spelt;
+      if (auto c = db_->query("SELECT name FROM sqlite_master WHERE type = 'table'"))
+        for (Row r; c->next(r);) spelt[lower(as_text(r[0]))] = as_text(r[0]);
+      for (Geo& g : geos)
+        if (auto it = spelt.find(lower(g.table)); it != spelt.end()) g.table = it->second;
+    }
     std::map<std::string, Row> registered;  // lower-case table name
     {
       auto c = db_->query(

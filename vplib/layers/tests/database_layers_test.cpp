@@ -218,10 +218,12 @@ std::vector<OgrFeature> ogr_features(const std::string& listing) {
   return out;
 }
 
-// The distinct points of a coordinate list, on a grid of 1e-6.
+// The distinct points of a coordinate list, on the client's grid.
 std::set<std::pair<long long, long long>> point_set(const std::vector<double>& xy) {
+  kivra::DatasetDesc d;
+  const double f = kivra::client().kivra_dataset_describe(d) == 0 ? d.unit_factor : 1e6;
   std::set<std::pair<long long, long long>> s;
-  for (std::size_t i = 0; i + 1 < xy.size(); i += 2) s.insert({std::llround(xy[i] * 1e6), std::llround(xy[i + 1] * 1e6)});
+  for (std::size_t i = 0; i + 1 < xy.size(); i += 2) s.insert({std::llround(xy[i] * f), std::llround(xy[i + 1] * f)});
   return s;
 }
 
@@ -249,7 +251,7 @@ const std::string kCoverages = R"(workspace ws
 coverage ws/wells precision=double
   bnd 0 0 100 100
 )" + layertest::kWellLabels + R"(  table pat
-    item NAME C 24 24 -1
+    item NAME C 32 32 -1
     item DEPTH I 4 5 -1
     item ORDER I 4 5 -1
     rec AREA=0 PERIMETER=0 WELLS#=1 WELLS-ID=1 NAME="north" DEPTH=120 ORDER=1
@@ -346,12 +348,27 @@ TEST_P(DatabaseLayers, SampleLayersListLoadAndSearchAsGdalReadsThem) {
     SCOPED_TRACE(c.layer);
     const double xy[] = {c.x0, c.y0, c.x1, c.y0, c.x1, c.y1, c.x0, c.y1, c.x0, c.y0};
     ASSERT_EQ(lyr_set_search_shape(c.layer, relation_code("AREA.INTERSECT"), 0, shape_make(3, 5, xy)), 0);
-    const auto want = fids(d.ogrinfo(std::string(c.layer) + " -spat " + std::to_string(c.x0) + " " +
-                                     std::to_string(c.y0) + " " + std::to_string(c.x1) + " " + std::to_string(c.y1)));
-    EXPECT_FALSE(want.empty());
-    EXPECT_EQ(selected(c.layer), want);
+    // GDAL's box filter is exact on SpatiaLite and by bounds on PostGIS;
+    // the other meaning comes from a query.
+    const std::string spat = std::string(c.layer) + " -spat " + std::to_string(c.x0) + " " + std::to_string(c.y0) +
+                             " " + std::to_string(c.x1) + " " + std::to_string(c.y1);
+    const std::string corners =
+        std::to_string(c.x0) + ", " + std::to_string(c.y0) + ", " + std::to_string(c.x1) + ", " + std::to_string(c.y1);
+    const std::string g = d.postgis() ? "wkb_geometry" : "geometry";
+    const auto query = [&](const std::string& where) {
+      return column_values(
+          d.ogrinfo("-sql " + sh_quote("SELECT ogc_fid AS n FROM " + std::string(c.layer) + " WHERE " + where)), "n");
+    };
+    const auto exact = d.postgis() ? query("ST_Intersects(" + g + ", ST_MakeEnvelope(" + corners + ", ST_SRID(" + g + ")))")
+                                   : fids(d.ogrinfo(spat));
+    const auto bounds = d.postgis() ? fids(d.ogrinfo(spat)) : query("MbrIntersects(" + g + ", BuildMbr(" + corners + "))");
+    EXPECT_FALSE(exact.empty());
+    EXPECT_EQ(selected(c.layer), exact);
+    const double box[] = {c.x0, c.y0, c.x1, c.y1};
+    ASSERT_EQ(lyr_set_search_shape(c.layer, relation_code("AREA.INTERSECT"), 0, shape_make(4, 2, box)), 0);
+    EXPECT_EQ(selected(c.layer), bounds) << "a box searches by the features' bounds";
 
-    const double px = (c.x0 + c.x1) / 2, py = (c.y0 + c.y1) / 2, dist = 0.02;
+    const double px = (c.x0 + c.x1) / 2, py = (c.y0 + c.y1) / 2, dist = 0.03;
     const double pt[] = {px, py};
     ASSERT_EQ(lyr_set_search_shape(c.layer, relation_code("COMMON.POINT.OR.LINE.CROSS"), dist, shape_make(1, 1, pt)),
               0);
@@ -379,6 +396,11 @@ TEST_P(DatabaseLayers, CoverageLoadsReadBackInGdal) {
   ASSERT_EQ(kivrasrc_create_layer(d.dataset, "regions", w / "ws/parcels", "polygon", 0.001, "", -1, {}, {}), 0);
   ASSERT_EQ(kivrasrc_create_layer(d.dataset, "nodes", w / "ws/parcels", "node", 0.001, "", -1, {}, {}), 0);
   ASSERT_EQ(kivrasrc_create_layer(d.dataset, "streets", w / "ws/streets", "annotation", 0.001, "", 0, {}, {}), 0);
+  // The streets have no attribute table, so no columns were made: the
+  // annotation column as the source would define it.
+  kivra::LayerDesc desc;
+  ASSERT_EQ(kivra::client().kivra_layer_by_name("streets", desc), 0);
+  ASSERT_EQ(kivra::client().kivra_layer_create(desc.number, "VM_ANNO_TEXT long raw"), 0);
   EXPECT_EQ(kivrasrc_create_layer(d.dataset, "wells", w / "ws/wells", "point", 0.001, "", 0, {}, {}), -10)
       << "a layer of that name exists";
   for (const char* n : {"wells", "parcels", "regions", "nodes"})
@@ -480,7 +502,12 @@ TEST_P(DatabaseLayers, CoverageLoadsReadBackInGdal) {
   ASSERT_EQ(lyr_write_shapefile("wells", shp, {}), 0);
   const auto exported = layertest::ogr_features(shp);
   ASSERT_EQ(exported.size(), 3u);
-  EXPECT_EQ(exported[2].values[0].second, "east");
+  const auto named = [](const layertest::Feature& f) {
+    for (const auto& [k, v] : f.values)
+      if (k == "name") return v;
+    return std::string();
+  };
+  EXPECT_EQ(named(exported[2]), "east");
 }
 
 TEST_P(DatabaseLayers, AKilledLoadLeavesTheTableAsItWas) {
@@ -535,13 +562,23 @@ TEST_P(DatabaseLayers, HostileNamesAndValuesRunNoSecondStatement) {
   ASSERT_EQ(d.sql("SELECT n FROM canary;"), "7\n");
   ASSERT_EQ(d.connect(), 0);
   const std::vector<std::string> names = {"a\"; DROP TABLE canary; /*", "b'); DROP TABLE canary; --",
-                                          "c\" (x INTEGER); DROP TABLE canary"};
+                                          "c\" (x INTEGER); DROP TABLE canary", "d; DROP TABLE canary; --",
+                                          "e) /* x */; DROP TABLE canary"};
+  // SpatiaLite's catalogue takes no quote of either kind in a table's name.
+  const auto refused = [&](const std::string& n) {
+    return !d.postgis() && n.find_first_of("'\"") != std::string::npos;
+  };
   for (const std::string& n : names) {
     SCOPED_TRACE(n);
     // A hostile layer name, and a hostile column name from the renames.
-    ASSERT_EQ(kivrasrc_create_layer(d.dataset, n, w / "ws/wells", "point", 0.001, "", 1, {"DEPTH"},
-                                    {"d\" INTEGER); DROP TABLE canary; /*"}),
-              0);
+    const int made = kivrasrc_create_layer(d.dataset, n, w / "ws/wells", "point", 0.001, "", 1, {"DEPTH"},
+                                           {"d\" INTEGER); DROP TABLE canary; /*"});
+    EXPECT_EQ(d.sql("SELECT n FROM canary;"), "7\n") << "the canary survives";
+    if (refused(n)) {
+      EXPECT_EQ(made, -10);
+      continue;
+    }
+    ASSERT_EQ(made, 0);
     ASSERT_EQ(lyr_create("h", kKivraSource, n, "", "point"), 0);
     int table = 0, nrec = 0, reclen = 0, f = 0;
     vm::meroatC((w / "ws/wells").c_str(), 1, "", 1, &table, &nrec, &reclen);
@@ -576,8 +613,13 @@ TEST_P(DatabaseLayers, HostileNamesAndValuesRunNoSecondStatement) {
   }
   std::vector<std::string> listed;
   ASSERT_EQ(kivrasrc_list_layers(d.dataset, listed), 0);
-  for (const std::string& n : names) EXPECT_NE(std::find(listed.begin(), listed.end(), n), listed.end()) << n;
-  EXPECT_EQ(kivrasrc_drop_layer(d.dataset, names[0]), 0);
+  for (const std::string& n : names)
+    if (!refused(n))
+      EXPECT_NE(std::find(listed.begin(), listed.end(), n), listed.end()) << n;
+  EXPECT_EQ(kivrasrc_drop_layer(d.dataset, names[3]), 0);
+  listed.clear();
+  ASSERT_EQ(kivrasrc_list_layers(d.dataset, listed), 0);
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), names[3]), listed.end()) << "dropped";
   EXPECT_EQ(d.sql("SELECT n FROM canary;"), "7\n");
 }
 
