@@ -19,6 +19,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "db.hpp"
 #include "kivra/kivra.hpp"
@@ -538,6 +539,87 @@ class DatabaseClient : public Client {
     return layer(number) ? 0 : kNoLayer;
   }
 
+  // Logs: named lists of feature numbers of one layer, kept in our table
+  // "kivra_logs"; streams are open logs, walks lists read one by one.
+  int kivra_stream_create(const std::string& log, int mode, int& stream) override {
+    if (!db_) return Client::kivra_stream_create(log, mode, stream);
+    if (!logs_table()) return failed();
+    if (mode == 1) {
+      if (!db_->run("DELETE FROM kivra_logs WHERE name = ?", {log})) return failed();
+    } else {
+      const Row r = db_->one("SELECT count(*) FROM kivra_logs WHERE name = ?", {log});
+      if (r.empty()) return failed();
+      if (as_int(r[0]) == 0 && !created_logs_.count(log)) return -43;
+    }
+    created_logs_.insert(log);
+    stream = ++last_stream_;
+    streams_[stream] = log;
+    return 0;
+  }
+  int kivra_stream_reset(int stream) override {
+    if (!db_) return Client::kivra_stream_reset(stream);
+    auto it = streams_.find(stream);
+    if (it == streams_.end()) return -45;
+    const Row r = db_->one("SELECT count(*) FROM kivra_logs WHERE name = ?", {it->second});
+    return r.empty() ? failed() : static_cast<int>(as_int(r[0]));
+  }
+  void kivra_stream_free(int stream) override { streams_.erase(stream); }
+  int kivra_log_query(int stream, int number, const std::string& query) override {
+    if (!db_) return Client::kivra_log_query(stream, number, query);
+    return log_numbers(stream, number, false, query);
+  }
+  int kivra_layer_query(int stream, int number, int method, const std::string& query) override {
+    if (!db_) return Client::kivra_layer_query(stream, number, method, query);
+    return log_numbers(stream, number, true, query);
+  }
+  int kivra_log_query_prepare(int number, std::int32_t& feature, const std::string& query) override {
+    if (!db_) return Client::kivra_log_query_prepare(number, feature, query);
+    return start_walk(number, false, query, feature, -4);
+  }
+  int kivra_query_kind(int number, int method, std::int32_t& feature, const std::string& query, int) override {
+    if (!db_) return Client::kivra_query_kind(number, method, feature, query, 0);
+    return start_walk(number, true, query, feature, -3);
+  }
+  int kivra_query_prepare(int stream, int number, int feature) override {
+    if (!db_) return Client::kivra_query_prepare(stream, number, feature);
+    auto it = streams_.find(stream);
+    if (it == streams_.end()) return -45;
+    const Row r = db_->one("SELECT count(*) FROM kivra_logs WHERE name = ?", {it->second});
+    if (r.empty()) return failed();
+    if (!db_->run("INSERT INTO kivra_logs (name, seq, layer, fid) VALUES (?, ?, ?, ?)",
+                  {it->second, as_int(r[0]) + 1, std::int64_t{number}, std::int64_t{feature}}))
+      return failed();
+    return 0;
+  }
+  int kivra_log_describe(int, std::int32_t& feature) override {
+    if (!db_) return Client::kivra_log_describe(0, feature);
+    return next_walk(feature, -4);
+  }
+  int kivra_stream_describe(std::int32_t& feature) override {
+    if (!db_) return Client::kivra_stream_describe(feature);
+    return next_walk(feature, -3);
+  }
+  int kivra_log_open(const std::string& log, std::int32_t& number, std::int32_t& first, int) override {
+    if (!db_) return Client::kivra_log_open(log, number, first, 0);
+    walk_.clear();
+    walk_at_ = 0;
+    if (!logs_table()) return failed();
+    auto c = db_->query("SELECT layer, fid FROM kivra_logs WHERE name = ? ORDER BY seq", {log});
+    if (!c) return failed();
+    for (Row r; c->next(r);) {
+      number = static_cast<std::int32_t>(as_int(r[0]));
+      walk_.push_back(static_cast<std::int32_t>(as_int(r[1])));
+    }
+    if (!c->ok()) return failed();
+    return next_walk(first, -4);
+  }
+  int kivra_log_release(const std::string&) override { return db_ ? 0 : -14; }
+  void kivra_log_delete(const std::string& log) override {
+    if (!db_ || !logs_table()) return;
+    created_logs_.erase(log);
+    db_->run("DELETE FROM kivra_logs WHERE name = ?", {log});
+  }
+
  private:
   enum class Tx { None, Implicit, Own, Load };
   struct Condition {
@@ -558,6 +640,46 @@ class DatabaseClient : public Client {
   std::vector<std::pair<std::size_t, std::size_t>> cursor_columns_;  // bound column, row field
   Tx tx_ = Tx::None;
   sql::Failure failure_;
+  std::map<int, std::string> streams_;
+  std::set<std::string> created_logs_;
+  int last_stream_ = 0;
+  std::vector<std::int32_t> walk_;
+  std::size_t walk_at_ = 0;
+
+  bool logs_table() {
+    return db_->run(
+        "CREATE TABLE IF NOT EXISTS kivra_logs (name TEXT NOT NULL, seq INTEGER NOT NULL, layer INTEGER, fid "
+        "INTEGER, PRIMARY KEY (name, seq))");
+  }
+  int log_numbers(int stream, int number, bool spatial, const std::string& query) {
+    auto it = streams_.find(stream);
+    if (it == streams_.end()) return -45;
+    std::vector<std::int32_t> fids;
+    if (const int r = numbers(number, spatial, query, fids)) return r;
+    const bool own = tx_ == Tx::None;
+    if (own && !db_->run("BEGIN")) return failed();
+    const Row r = db_->one("SELECT count(*) FROM kivra_logs WHERE name = ?", {it->second});
+    std::int64_t seq = r.empty() ? 0 : as_int(r[0]);
+    for (std::int32_t f : fids)
+      if (!db_->run("INSERT INTO kivra_logs (name, seq, layer, fid) VALUES (?, ?, ?, ?)",
+                    {it->second, ++seq, std::int64_t{number}, std::int64_t{f}})) {
+        const int e = failed();
+        if (own) db_->run("ROLLBACK");
+        return e;
+      }
+    if (own && !db_->run("COMMIT")) return failed();
+    return static_cast<int>(fids.size());
+  }
+  int start_walk(int number, bool spatial, const std::string& query, std::int32_t& feature, int end) {
+    walk_at_ = 0;
+    if (const int r = numbers(number, spatial, query, walk_)) return r;
+    return next_walk(feature, end);
+  }
+  int next_walk(std::int32_t& feature, int end) {
+    if (walk_at_ >= walk_.size()) return end;
+    feature = walk_[walk_at_++];
+    return 0;
+  }
 
   int refuse(int code, const sql::Failure& why) {
     failure_ = why;
@@ -1049,15 +1171,14 @@ class DatabaseClient : public Client {
     return e + "MbrIntersects(" + g + ", BuildMbr(?, ?, ?, ?))";
   }
 
-  int open_query(int number, int, bool spatial, const std::string& query, Feature& f, int end) {
-    end_query_cursor();
-    const Layer* l = layer(number);
+  // The statement of a query: the pending spatial conditions (used up),
+  // the caller's condition, and the feature numbers first.
+  bool select_sql(const Layer& l, bool spatial, const std::string& query, bool numbers_only, std::string& sql,
+                  std::vector<Value>& values) {
     const auto envelope = envelope_;
     const auto spec = spec_;
     const auto filter = filter_;
     envelope_.reset(), spec_.reset(), filter_.reset();
-    if (!l) return kNoLayer;
-    std::vector<Value> values;
     std::vector<std::string> where;
     if (spatial) {
       // The index narrows first (the envelope, the shapes' bounds); the
@@ -1074,28 +1195,43 @@ class DatabaseClient : public Client {
           }
       if (box) {
         if (box->lo.x > box->hi.x || box->lo.y > box->hi.y) where.push_back("0 = 1");
-        else where.push_back(box_test(*l, *box, values));
+        else where.push_back(box_test(l, *box, values));
       }
-      if (spec) where.push_back(condition(*l, *spec, values));
-      if (filter) where.push_back(condition(*l, *filter, values));
+      if (spec) where.push_back(condition(l, *spec, values));
+      if (filter) where.push_back(condition(l, *filter, values));
     }
     if (!trim(query).empty()) where.push_back("(" + query + ")");
-    std::string sql = "SELECT " + quote_ident(l->pk) + ", ST_AsBinary(" + quote_ident(l->geom) + ")";
-    cursor_columns_.clear();
-    if (query_bind_ && l->attributes) {
-      std::vector<TableColumn> cols;
-      if (!table_columns(*l, cols)) return failed();
-      for (std::size_t i = 0; i < query_bind_->columns.size(); ++i)
-        for (const TableColumn& t : cols)
-          if (iequal(t.name, query_bind_->columns[i].name)) {
-            sql += ", " + quote_ident(t.name);
-            cursor_columns_.emplace_back(i, cursor_columns_.size() + 2);
-            break;
-          }
+    sql = "SELECT " + quote_ident(l.pk);
+    if (!numbers_only) {
+      sql += ", ST_AsBinary(" + quote_ident(l.geom) + ")";
+      cursor_columns_.clear();
+      if (query_bind_ && l.attributes) {
+        std::vector<TableColumn> cols;
+        if (!table_columns(l, cols)) return false;
+        for (std::size_t i = 0; i < query_bind_->columns.size(); ++i)
+          for (const TableColumn& t : cols)
+            if (iequal(t.name, query_bind_->columns[i].name)) {
+              sql += ", " + quote_ident(t.name);
+              cursor_columns_.emplace_back(i, cursor_columns_.size() + 2);
+              break;
+            }
+      }
     }
-    sql += " FROM " + quote_ident(l->table);
+    sql += " FROM " + quote_ident(l.table);
     for (std::size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : " WHERE ") + where[i];
-    sql += " ORDER BY " + quote_ident(l->pk);
+    sql += " ORDER BY " + quote_ident(l.pk);
+    return true;
+  }
+  int open_query(int number, int, bool spatial, const std::string& query, Feature& f, int end) {
+    end_query_cursor();
+    const Layer* l = layer(number);
+    if (!l) {
+      envelope_.reset(), spec_.reset(), filter_.reset();
+      return kNoLayer;
+    }
+    std::string sql;
+    std::vector<Value> values;
+    if (!select_sql(*l, spatial, query, false, sql, values)) return failed();
     cursor_ = db_->query(sql, values);
     if (!cursor_) {
       const int r = failed();
@@ -1103,6 +1239,25 @@ class DatabaseClient : public Client {
     }
     cursor_layer_ = number;
     return fetch(f, end);
+  }
+  // The feature numbers a query selects (a walk or a log's content).
+  int numbers(int number, bool spatial, const std::string& query, std::vector<std::int32_t>& out) {
+    out.clear();
+    const Layer* l = layer(number);
+    if (!l) {
+      envelope_.reset(), spec_.reset(), filter_.reset();
+      return kNoLayer;
+    }
+    std::string sql;
+    std::vector<Value> values;
+    if (!select_sql(*l, spatial, query, true, sql, values)) return failed();
+    auto c = db_->query(sql, values);
+    if (!c) {
+      const int r = failed();
+      return trim(query).empty() ? r : -42;
+    }
+    for (Row r; c->next(r);) out.push_back(static_cast<std::int32_t>(as_int(r[0])));
+    return c->ok() ? 0 : failed();
   }
   int fetch(Feature& f, int end) {
     if (!cursor_) return end;
@@ -1137,6 +1292,8 @@ class DatabaseClient : public Client {
   }
   void end_query() {
     end_query_cursor();
+    walk_.clear();
+    walk_at_ = 0;
     envelope_.reset(), spec_.reset(), filter_.reset();
   }
 };

@@ -497,6 +497,19 @@ TEST_P(DatabaseLayers, CoverageLoadsReadBackInGdal) {
   EXPECT_EQ(std::string(rec.text, 7), "Main St");
   ASSERT_EQ(lyr_search_close(index), 0);
 
+  // A selection saved as a log, counted and read back; then removed.
+  ASSERT_EQ(lyr_set_query("wells", "\"DEPTH\" > 50"), 0);  // PostgreSQL keeps the quoted name's case
+  EXPECT_EQ(selected("wells"), (std::vector<int>{1, 3}));
+  ASSERT_EQ(lyr_selection_write("wells", "deep"), 0);
+  int count = 0;
+  ASSERT_EQ(lyr_selection_count("wells", "deep", count), 0);
+  EXPECT_EQ(count, 2);
+  ASSERT_EQ(lyr_selection_read("wells", "deep", 2, f), 0);
+  EXPECT_EQ(f, 3);
+  ASSERT_EQ(lyr_selection_delete("wells", "deep"), 0);
+  EXPECT_NE(lyr_selection_count("wells", "deep", count), 0) << "the log is gone";
+  ASSERT_EQ(lyr_set_query("wells", ""), 0);
+
   // The wells as a shape file, through the layer's reading side.
   const std::string shp = dir_.path() + "/wells.shp";
   ASSERT_EQ(lyr_write_shapefile("wells", shp, {}), 0);
@@ -613,9 +626,11 @@ TEST_P(DatabaseLayers, HostileNamesAndValuesRunNoSecondStatement) {
   }
   std::vector<std::string> listed;
   ASSERT_EQ(kivrasrc_list_layers(d.dataset, listed), 0);
-  for (const std::string& n : names)
-    if (!refused(n))
+  for (const std::string& n : names) {
+    if (!refused(n)) {
       EXPECT_NE(std::find(listed.begin(), listed.end(), n), listed.end()) << n;
+    }
+  }
   EXPECT_EQ(kivrasrc_drop_layer(d.dataset, names[3]), 0);
   listed.clear();
   ASSERT_EQ(kivrasrc_list_layers(d.dataset, listed), 0);
