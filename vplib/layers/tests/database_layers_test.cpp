@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -616,6 +617,9 @@ TEST_P(DatabaseLayers, HostileNamesAndValuesRunNoSecondStatement) {
       ItemValue v;
       ASSERT_EQ(lyr_search_get(index, "NAME", v), 0);
       seen.push_back(v.text);
+      ASSERT_EQ(v.length, 32);
+      EXPECT_EQ(std::string(v.text, 32), v.text + std::string(32 - std::strlen(v.text), '\0'))
+          << "the text readable over the column's width";
       ASSERT_EQ(lyr_search_get(index, "d\" INTEGER); DROP TABLE canary; /*", v), 0);
       seen.push_back(std::to_string(static_cast<int>(v.number)));
     }
