@@ -57,6 +57,8 @@ struct Layer {
   std::string table, geom, pk, kind;  // kind: POINT, LINESTRING, ..., GEOMETRY
   int srid = 0;
   bool index = false, attributes = true;
+  std::vector<TableColumn> columns;  // read once per catalogue
+  bool columns_read = false;
 };
 
 // The entity mask that a geometry type admits.
@@ -473,7 +475,7 @@ class DatabaseClient : public Client {
   int kivra_layer_set_spec(const Feature& f) override {
     if (!db_) return Client::kivra_layer_set_spec(f);
     if (const int r = shape_check(f)) return r;
-    spec_ = Condition{f, -1, 1};
+    spec_ = Condition{f, 0, 1};  // its method comes with the fetch
     return 0;
   }
   int kivra_layer_set_kind(const Feature& f, int method, int truth) override {
@@ -566,19 +568,19 @@ class DatabaseClient : public Client {
   void kivra_stream_free(int stream) override { streams_.erase(stream); }
   int kivra_log_query(int stream, int number, const std::string& query) override {
     if (!db_) return Client::kivra_log_query(stream, number, query);
-    return log_numbers(stream, number, false, query);
+    return log_numbers(stream, number, 0, false, query);
   }
   int kivra_layer_query(int stream, int number, int method, const std::string& query) override {
     if (!db_) return Client::kivra_layer_query(stream, number, method, query);
-    return log_numbers(stream, number, true, query);
+    return log_numbers(stream, number, method, true, query);
   }
   int kivra_log_query_prepare(int number, std::int32_t& feature, const std::string& query) override {
     if (!db_) return Client::kivra_log_query_prepare(number, feature, query);
-    return start_walk(number, false, query, feature, -4);
+    return start_walk(number, 0, false, query, feature, -4);
   }
   int kivra_query_kind(int number, int method, std::int32_t& feature, const std::string& query, int) override {
     if (!db_) return Client::kivra_query_kind(number, method, feature, query, 0);
-    return start_walk(number, true, query, feature, -3);
+    return start_walk(number, method, true, query, feature, -3);
   }
   int kivra_query_prepare(int stream, int number, int feature) override {
     if (!db_) return Client::kivra_query_prepare(stream, number, feature);
@@ -624,7 +626,7 @@ class DatabaseClient : public Client {
   enum class Tx { None, Implicit, Own, Load };
   struct Condition {
     Feature shape;
-    int method = -1;  // -1: the search shape (any contact)
+    int method = 0;
     int truth = 1;
   };
 
@@ -651,11 +653,11 @@ class DatabaseClient : public Client {
         "CREATE TABLE IF NOT EXISTS kivra_logs (name TEXT NOT NULL, seq INTEGER NOT NULL, layer INTEGER, fid "
         "INTEGER, PRIMARY KEY (name, seq))");
   }
-  int log_numbers(int stream, int number, bool spatial, const std::string& query) {
+  int log_numbers(int stream, int number, int method, bool spatial, const std::string& query) {
     auto it = streams_.find(stream);
     if (it == streams_.end()) return -45;
     std::vector<std::int32_t> fids;
-    if (const int r = numbers(number, spatial, query, fids)) return r;
+    if (const int r = numbers(number, method, spatial, query, fids)) return r;
     const bool own = tx_ == Tx::None;
     if (own && !db_->run("BEGIN")) return failed();
     const Row r = db_->one("SELECT count(*) FROM kivra_logs WHERE name = ?", {it->second});
@@ -670,9 +672,9 @@ class DatabaseClient : public Client {
     if (own && !db_->run("COMMIT")) return failed();
     return static_cast<int>(fids.size());
   }
-  int start_walk(int number, bool spatial, const std::string& query, std::int32_t& feature, int end) {
+  int start_walk(int number, int method, bool spatial, const std::string& query, std::int32_t& feature, int end) {
     walk_at_ = 0;
-    if (const int r = numbers(number, spatial, query, walk_)) return r;
+    if (const int r = numbers(number, method, spatial, query, walk_)) return r;
     return next_walk(feature, end);
   }
   int next_walk(std::int32_t& feature, int end) {
@@ -898,6 +900,10 @@ class DatabaseClient : public Client {
   }
 
   bool table_columns(const Layer& l, std::vector<TableColumn>& out) {
+    if (l.columns_read) {
+      out = l.columns;
+      return true;
+    }
     out.clear();
     auto c = db_->postgis() ? db_->query("SELECT column_name, udt_name, character_maximum_length FROM "
                                          "information_schema.columns WHERE table_schema = current_schema() AND "
@@ -912,7 +918,9 @@ class DatabaseClient : public Client {
       column_type(as_text(r[1]), static_cast<int>(as_int(r[2])), t);
       out.push_back(t);
     }
-    return c->ok();
+    if (!c->ok()) return false;
+    if (Layer* own = layer(l.desc.number)) own->columns = out, own->columns_read = true;
+    return true;
   }
   static Column column(const TableColumn& t) {
     Column c;
@@ -1222,40 +1230,45 @@ class DatabaseClient : public Client {
     sql += " ORDER BY " + quote_ident(l.pk);
     return true;
   }
-  int open_query(int number, int, bool spatial, const std::string& query, Feature& f, int end) {
-    end_query_cursor();
+  // The cursor of a query on a layer (its features, or only their numbers);
+  // null with the status.
+  std::unique_ptr<sql::Cursor> run_select(int number, int method, bool spatial, const std::string& query,
+                                          bool numbers_only, int& status) {
+    status = 0;
+    if (spec_) spec_->method = method >= 0 && method <= 15 ? method : 0;  // the search shape by the fetch's method
     const Layer* l = layer(number);
     if (!l) {
       envelope_.reset(), spec_.reset(), filter_.reset();
-      return kNoLayer;
+      status = kNoLayer;
+      return nullptr;
     }
     std::string sql;
     std::vector<Value> values;
-    if (!select_sql(*l, spatial, query, false, sql, values)) return failed();
-    cursor_ = db_->query(sql, values);
-    if (!cursor_) {
-      const int r = failed();
-      return trim(query).empty() ? r : -42;
+    if (!select_sql(*l, spatial, query, numbers_only, sql, values)) {
+      status = failed();
+      return nullptr;
     }
+    auto c = db_->query(sql, values);
+    if (!c) {
+      status = failed();
+      if (!trim(query).empty()) status = -42;
+    }
+    return c;
+  }
+  int open_query(int number, int method, bool spatial, const std::string& query, Feature& f, int end) {
+    end_query_cursor();
+    int status = 0;
+    cursor_ = run_select(number, method, spatial, query, false, status);
+    if (!cursor_) return status;
     cursor_layer_ = number;
     return fetch(f, end);
   }
   // The feature numbers a query selects (a walk or a log's content).
-  int numbers(int number, bool spatial, const std::string& query, std::vector<std::int32_t>& out) {
+  int numbers(int number, int method, bool spatial, const std::string& query, std::vector<std::int32_t>& out) {
     out.clear();
-    const Layer* l = layer(number);
-    if (!l) {
-      envelope_.reset(), spec_.reset(), filter_.reset();
-      return kNoLayer;
-    }
-    std::string sql;
-    std::vector<Value> values;
-    if (!select_sql(*l, spatial, query, true, sql, values)) return failed();
-    auto c = db_->query(sql, values);
-    if (!c) {
-      const int r = failed();
-      return trim(query).empty() ? r : -42;
-    }
+    int status = 0;
+    auto c = run_select(number, method, spatial, query, true, status);
+    if (!c) return status;
     for (Row r; c->next(r);) out.push_back(static_cast<std::int32_t>(as_int(r[0])));
     return c->ok() ? 0 : failed();
   }
