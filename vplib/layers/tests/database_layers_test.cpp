@@ -365,6 +365,15 @@ TEST_P(DatabaseLayers, SampleLayersListLoadAndSearchAsGdalReadsThem) {
     const auto bounds = d.postgis() ? fids(d.ogrinfo(spat)) : query("MbrIntersects(" + g + ", BuildMbr(" + corners + "))");
     EXPECT_FALSE(exact.empty());
     EXPECT_EQ(selected(c.layer), exact);
+    // Features inside the area.
+    ASSERT_EQ(lyr_set_search_shape(c.layer, relation_code("CONTAINED.BY"), 0, shape_make(3, 5, xy)), 0);
+    const auto inside = d.postgis() ? query("ST_Within(" + g + ", ST_MakeEnvelope(" + corners + ", ST_SRID(" + g + ")))")
+                                    : query("ST_Within(" + g + ", BuildMbr(" + corners + "))");
+    EXPECT_FALSE(inside.empty());
+    if (std::string(c.layer) != "buildp") {
+      EXPECT_LT(inside.size(), exact.size()) << "lines and areas cross the edge";
+    }
+    EXPECT_EQ(selected(c.layer), inside);
     const double box[] = {c.x0, c.y0, c.x1, c.y1};
     ASSERT_EQ(lyr_set_search_shape(c.layer, relation_code("AREA.INTERSECT"), 0, shape_make(4, 2, box)), 0);
     EXPECT_EQ(selected(c.layer), bounds) << "a box searches by the features' bounds";
