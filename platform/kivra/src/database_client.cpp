@@ -268,9 +268,7 @@ class DatabaseClient : public Client {
     for (const auto& [name, type] : columns)
       ok = ok && db_->run("ALTER TABLE " + quote_ident(l->table) + " ADD COLUMN " + quote_ident(name) + " " + type);
     ok = ok && db_->run("UPDATE kivra_layers SET attributes = 1 WHERE number = ?", {std::int64_t{number}});
-    if (!ok) return rollback_own();
-    if (!end_own()) return failed();
-    return catalogue() ? 0 : failed();
+    return finish_own(ok);
   }
   int kivra_layer_delete(int number, int mode) override {
     if (!db_) return Client::kivra_layer_delete(number, mode);
@@ -286,9 +284,7 @@ class DatabaseClient : public Client {
       else ok = check_one("SELECT DropTable(NULL, ?)", {table});
       ok = ok && db_->run("DELETE FROM kivra_layers WHERE number = ?", {std::int64_t{number}});
     }
-    if (!ok) return rollback_own();
-    if (!end_own()) return failed();
-    return catalogue() ? 0 : failed();
+    return finish_own(ok);
   }
   int kivra_layer_set_mode(int number, int load_only) override {
     if (!db_) return Client::kivra_layer_set_mode(number, load_only);
@@ -737,6 +733,13 @@ class DatabaseClient : public Client {
     if (tx_ != Tx::Own) return true;
     tx_ = Tx::None;
     return db_->run("COMMIT");
+  }
+  // The end of a change to the catalogue: committed and read again, or
+  // undone.
+  int finish_own(bool ok) {
+    if (!ok) return rollback_own();
+    if (!end_own()) return failed();
+    return catalogue() ? 0 : failed();
   }
   int rollback_own() {
     const sql::Failure f = db_->failure();

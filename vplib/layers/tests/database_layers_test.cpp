@@ -201,20 +201,12 @@ struct OgrFeature {
 
 std::vector<OgrFeature> ogr_features(const std::string& listing) {
   std::vector<OgrFeature> out;
-  std::istringstream in(listing);
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("OGRFeature(", 0) == 0) {
-      out.emplace_back();
-      out.back().fid = std::atoi(line.substr(line.find("):") + 2).c_str());
-      continue;
-    }
-    if (out.empty() || line.size() < 3 || line[0] != ' ') continue;
-    const std::string body = line.substr(2);
-    const auto eq = body.find(") = ");
-    const auto paren = body.find(" (");
-    if (eq != std::string::npos && paren != std::string::npos && paren < eq)
-      out.back().values[body.substr(0, paren)] = body.substr(eq + 4);
-    else if (body.find('(') != std::string::npos) out.back().wkt = body;
+  for (const layertest::Feature& f : layertest::parse_ogr_features(listing)) {
+    OgrFeature o;
+    o.fid = f.number - 1;
+    o.values.insert(f.values.begin(), f.values.end());
+    o.wkt = f.wkt;
+    out.push_back(std::move(o));
   }
   return out;
 }
@@ -258,15 +250,7 @@ coverage ws/wells precision=double
     rec AREA=0 PERIMETER=0 WELLS#=1 WELLS-ID=1 NAME="north" DEPTH=120 ORDER=1
     rec AREA=0 PERIMETER=0 WELLS#=2 WELLS-ID=2 NAME="x'); DROP TABLE canary; --" DEPTH=40 ORDER=2
     rec AREA=0 PERIMETER=0 WELLS#=3 WELLS-ID=3 NAME="east" DEPTH=75 ORDER=3
-coverage ws/parcels precision=double
-  bnd 0 0 100 100
-)" + layertest::kParcelRings + R"(  table nat
-    rec ARC#=1 PARCELS#=1 PARCELS-ID=1
-    rec ARC#=1 PARCELS#=2 PARCELS-ID=2
-coverage ws/streets precision=double
-  bnd 0 0 100 100
-  anno - id=1 level=1 symbol=1 gap=-100 height=2.5 offx=0 offy=0 word=0 ppw=1 "Main St" : 10 10, 20 10
-)";
+)" + layertest::kParcelsAndStreets;
 
 class DatabaseLayers : public ::testing::TestWithParam<std::string> {
  protected:
