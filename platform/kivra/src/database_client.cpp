@@ -298,30 +298,11 @@ class DatabaseClient : public Client {
   }
   int kivra_layer_columns(int number, ColumnList& list) override {
     if (!db_) return Client::kivra_layer_columns(number, list);
-    const Layer* l = layer(number);
-    if (!l) return kNoLayer;
-    if (!l->attributes) return -37;
-    std::vector<TableColumn> cols;
-    if (!table_columns(*l, cols)) return failed();
-    list.columns.clear();
-    for (const TableColumn& c : cols) list.columns.push_back(column(c));
-    return 0;
+    return listed_columns(number, list, nullptr);
   }
   int kivra_stream_query_ids(int number, ColumnList& list, const std::vector<std::string>& names) override {
     if (!db_) return Client::kivra_stream_query_ids(number, list, names);
-    const Layer* l = layer(number);
-    if (!l) return kNoLayer;
-    if (!l->attributes) return -37;
-    std::vector<TableColumn> cols;
-    if (!table_columns(*l, cols)) return failed();
-    list.columns.clear();
-    for (const std::string& n : names)
-      for (const TableColumn& c : cols)
-        if (iequal(c.name, n)) {
-          list.columns.push_back(column(c));
-          break;
-        }
-    return 0;
+    return listed_columns(number, list, &names);
   }
   int kivra_columns_bind(int, ColumnList* list, int mode) override {
     if (!db_) return Client::kivra_columns_bind(0, list, mode);
@@ -924,6 +905,26 @@ class DatabaseClient : public Client {
     if (!c->ok()) return false;
     if (Layer* own = layer(l.desc.number)) own->columns = out, own->columns_read = true;
     return true;
+  }
+  // The layer's attribute columns, all or the named ones in their order.
+  int listed_columns(int number, ColumnList& list, const std::vector<std::string>* names) {
+    const Layer* l = layer(number);
+    if (!l) return kNoLayer;
+    if (!l->attributes) return -37;
+    std::vector<TableColumn> cols;
+    if (!table_columns(*l, cols)) return failed();
+    list.columns.clear();
+    if (!names) {
+      for (const TableColumn& c : cols) list.columns.push_back(column(c));
+      return 0;
+    }
+    for (const std::string& n : *names)
+      for (const TableColumn& c : cols)
+        if (iequal(c.name, n)) {
+          list.columns.push_back(column(c));
+          break;
+        }
+    return 0;
   }
   static Column column(const TableColumn& t) {
     Column c;
