@@ -14,6 +14,7 @@ cd "$(dirname "$0")"
 PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev ccache
           libjpeg-dev libtirpc-dev rpcsvc-proto libshp-dev shapelib libsqlite3-dev
           libpng-dev libfreetype-dev fonts-dejavu-core fonts-liberation2 libpq-dev postgresql
+          libspatialite-dev libsqlite3-mod-spatialite postgresql-15-postgis-3
           # outside oracles the tests compare against
           gdal-bin proj-bin libproj-dev libcgal-dev libgmp-dev python3-numpy sqlite3 strace tcl8.6
           libtiff-tools netpbm rpcbind libgeos-dev python3-shapely plotutils python3-pil hershey-fonts-data

@@ -10,6 +10,13 @@
 //         cover2shp COVERAGE CLASS OUT.shp    (CLASS point, line, polygon,
 //                                              node or tic)
 //         connect SERVER INSTANCE USER PASSWORD
+//                                             (SERVER spatialite: INSTANCE a
+//                                              database file; postgis: a
+//                                              connection text; "-" none)
+//         disconnect DATASET|-    layers DATASET    columns LAYER
+//         newlayer DATASET LAYER COVERAGE CLASS GRID
+//         load NAME COVERAGE CLASS            (a coverage class's features
+//                                              and attributes into layer NAME)
 //         gaps NAME N YSEP YOFF ANGLE         ("gap Y X1 X2" per stretch of
 //                                              feature N, in the line frame)
 //       A script ends with status 1 when a call failed.
@@ -200,13 +207,19 @@ int scan(const std::string& name, const std::vector<std::string>& items) {
 
 // The features of a coverage class written into a new shape file through
 // the shape-file output, with the class's attribute table as columns.
+int load_coverage(const std::string& layer, const std::string& cov, int code);
+
+int class_code(const std::string& cls) {
+  return cls == "point"     ? 1
+         : cls == "line"    ? 2
+         : cls == "polygon" ? 3
+         : cls == "node"    ? 4
+         : cls == "tic"     ? 5
+                            : 0;
+}
+
 int cover2shp(const std::string& cov, const std::string& cls, const std::string& out) {
-  const int code = cls == "point"     ? 1
-                   : cls == "line"    ? 2
-                   : cls == "polygon" ? 3
-                   : cls == "node"    ? 4
-                   : cls == "tic"     ? 5
-                                      : 0;
+  const int code = class_code(cls);
   if (!code) {
     std::fprintf(stderr, "vokdev lyr cover2shp: unknown class %s\n", cls.c_str());
     return 2;
@@ -240,10 +253,27 @@ int cover2shp(const std::string& cov, const std::string& cls, const std::string&
   }
   const std::string layer = "cover2shp_output";
   int r = vp::lyr_create(layer, vp::kShapeSource, out, "", code == 2 ? "line" : code == 3 ? "polygon" : "point");
-  if (r == 0) r = vp::lyr_load_open(layer, 1);
+  if (r != 0) {
+    status(r);
+    if (table > 0) vm::MERCLS(table);
+    return 1;
+  }
+  if (table > 0) vm::MERCLS(table);
+  const int failures = load_coverage(layer, cov, code);
+  vp::lyr_delete(layer);
+  return failures;
+}
+
+// The features of a coverage class loaded into a layer, with the class's
+// attribute table as columns: 0, or 1 when a feature or the load failed.
+int load_coverage(const std::string& layer, const std::string& cov, int code) {
+  int table = 0, nrec = 0, reclen = 0;
+  vm::meroatC(cov.c_str(), code, "", 1, &table, &nrec, &reclen);
+  int r = vp::lyr_load_open(layer, 1);
   if (r == 0 && table > 0) r = vp::lyr_load_columns(layer, table, {}, {});
   if (r != 0) {
     status(r);
+    vp::lyr_load_close(layer);
     if (table > 0) vm::MERCLS(table);
     return 1;
   }
@@ -274,8 +304,10 @@ int cover2shp(const std::string& cov, const std::string& cls, const std::string&
       ++failures;
     }
   }
-  vp::lyr_load_close(layer);
-  vp::lyr_delete(layer);
+  if (const int e = vp::lyr_load_close(layer); e != 0) {
+    status(e);
+    ++failures;
+  }
   if (code == 1) vm::labclsC(ch);
   else if (code == 3) vm::palclsC(ch), vm::arcclsC(arcs);
   else if (code == 5) vm::ticclsC(ch);
@@ -352,6 +384,41 @@ int run_line(const std::string& line) {
     std::string instance, user, password;
     in >> instance >> user >> password;
     const int r = vp::kivrasrc_connect(name, instance, user, password);
+    status(r);
+    return r != 0;
+  }
+  if (cmd == "load") {
+    std::string cov, cls;
+    in >> cov >> cls;
+    const int code = class_code(cls);
+    if (!code) {
+      std::fprintf(stderr, "vokdev lyr load: unknown class %s\n", cls.c_str());
+      return 2;
+    }
+    return load_coverage(name, cov, code);
+  }
+  if (cmd == "layers") {
+    std::vector<std::string> names;
+    const int r = vp::kivrasrc_list_layers(name, names);
+    for (const std::string& n : names) std::printf("%s\n", n.c_str());
+    status(r);
+    return r != 0;
+  }
+  if (cmd == "columns") {
+    const int r = vp::kivrasrc_report_columns(name);
+    status(r);
+    return r != 0;
+  }
+  if (cmd == "newlayer") {
+    std::string layer, cov, cls;
+    double grid = 0;
+    in >> layer >> cov >> cls >> grid;
+    const int r = vp::kivrasrc_create_layer(name, layer, cov, cls, grid, "", 0, {}, {});
+    status(r);
+    return r != 0;
+  }
+  if (cmd == "disconnect") {
+    const int r = vp::kivrasrc_disconnect(name == "-" ? std::string() : name);
     status(r);
     return r != 0;
   }

@@ -852,6 +852,9 @@ int kivrasrc_get_item(int ch, const std::string& item, ItemValue& v) {
         c->text.assign(reinterpret_cast<const char*>(p),
                        strnlen(reinterpret_cast<const char*>(p), std::min<std::size_t>(n, col.width)));
         while (!c->text.empty() && (c->text.back() == ' ' || c->text.back() == '\0')) c->text.pop_back();
+        // The caller may read the column's whole width: NULs after the text.
+        const std::size_t used = c->text.size();
+        c->text.resize(std::max<std::size_t>(used, static_cast<std::size_t>(std::max<int>(col.width, 0))), '\0');
         v.text = c->text.c_str();
         v.length = col.width;
         break;

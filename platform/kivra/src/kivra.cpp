@@ -5,7 +5,7 @@ namespace kivra {
 namespace {
 
 std::unique_ptr<Client>& installed() {
-  static std::unique_ptr<Client> c = std::make_unique<Client>();
+  static std::unique_ptr<Client> c = make_database_client();
   return c;
 }
 
@@ -13,7 +13,7 @@ std::unique_ptr<Client>& installed() {
 
 std::unique_ptr<Client> kivra_install_client(std::unique_ptr<Client> c) {
   std::unique_ptr<Client> old = std::move(installed());
-  installed() = c ? std::move(c) : std::make_unique<Client>();
+  installed() = c ? std::move(c) : make_database_client();
   return old;
 }
 

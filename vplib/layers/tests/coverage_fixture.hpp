@@ -52,4 +52,15 @@ inline const std::string kParcelOwners = R"(  table pat
     rec AREA=400 PERIMETER=80 PARCELS#=3 PARCELS-ID=3 OWNER="jones"
 )";
 
+// The parcels with their node table, and the streets' one annotation.
+inline const std::string kParcelsAndStreets = R"(coverage ws/parcels precision=double
+  bnd 0 0 100 100
+)" + kParcelRings + R"(  table nat
+    rec ARC#=1 PARCELS#=1 PARCELS-ID=1
+    rec ARC#=1 PARCELS#=2 PARCELS-ID=2
+coverage ws/streets precision=double
+  bnd 0 0 100 100
+  anno - id=1 level=1 symbol=1 gap=-100 height=2.5 offx=0 offy=0 word=0 ppw=1 "Main St" : 10 10, 20 10
+)";
+
 }  // namespace layertest

@@ -30,15 +30,7 @@ coverage ws/wells precision=double
     rec AREA=0 PERIMETER=0 WELLS#=1 WELLS-ID=1 NAME="north" DEPTH=120 ORDER=1
     rec AREA=0 PERIMETER=0 WELLS#=2 WELLS-ID=2 NAME="centre" DEPTH=40 ORDER=2
     rec AREA=0 PERIMETER=0 WELLS#=3 WELLS-ID=3 NAME="east" DEPTH=75 ORDER=3
-coverage ws/parcels precision=double
-  bnd 0 0 100 100
-)" + layertest::kParcelRings + R"(  table nat
-    rec ARC#=1 PARCELS#=1 PARCELS-ID=1
-    rec ARC#=1 PARCELS#=2 PARCELS-ID=2
-coverage ws/streets precision=double
-  bnd 0 0 100 100
-  anno - id=1 level=1 symbol=1 gap=-100 height=2.5 offx=0 offy=0 word=0 ppw=1 "Main St" : 10 10, 20 10
-)";
+)" + layertest::kParcelsAndStreets;
 
 // Installs a client for the test's life and connects through it.
 struct Connected {

@@ -33,13 +33,10 @@ struct Feature {
   std::string wkt;
 };
 
-// What `ogrinfo -al` lists of a file, or of a -where selection.
-inline std::vector<Feature> ogr_features(const std::string& file, const std::string& where = "") {
-  std::string cmd = "ogrinfo -ro -q -al '" + file + "'";
-  if (!where.empty()) cmd += " -where \"" + where + "\"";
-  const auto r = testkit::run_shell(cmd + " 2>&1");
+// The features of an ogrinfo listing (numbers: the FID plus 1).
+inline std::vector<Feature> parse_ogr_features(const std::string& listing) {
   std::vector<Feature> out;
-  std::istringstream in(r.out);
+  std::istringstream in(listing);
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("OGRFeature(", 0) == 0) {
       out.emplace_back();
@@ -55,6 +52,13 @@ inline std::vector<Feature> ogr_features(const std::string& file, const std::str
     else if (body.find('(') != std::string::npos) out.back().wkt = body;
   }
   return out;
+}
+
+// What `ogrinfo -al` lists of a file, or of a -where selection.
+inline std::vector<Feature> ogr_features(const std::string& file, const std::string& where = "") {
+  std::string cmd = "ogrinfo -ro -q -al '" + file + "'";
+  if (!where.empty()) cmd += " -where \"" + where + "\"";
+  return parse_ogr_features(testkit::run_shell(cmd + " 2>&1").out);
 }
 
 // Record numbers (from 1) that a SQLite-dialect condition selects.

@@ -1,13 +1,19 @@
-// The client of the KIVRA spatial database engine. There is no server
-// here: every routine hands its call to the installed client, and the
-// client installed at start refuses every call with a defined status:
-// connecting -8 (the I/O manager accepts no connection), fetches -3 and -4
-// (no feature), every other call -14 (the call is out of context).
+// The client of the KIVRA spatial database engine. Every routine hands its
+// call to the installed client. The client installed at start speaks to a
+// real database, chosen by the server word of kivra_connect: "spatialite"
+// (the instance names a SQLite file with the spatial extension) or
+// "postgis" (the instance is a libpq connection text, then user and
+// password). Before a connection, and for any other server word, it refuses
+// every call with a defined status: connecting -8 (the I/O manager accepts
+// no connection), fetches -3 and -4 (no feature), every other call -14 (the
+// call is out of context).
 //
 // A program (a test) can install a client of its own with
 // kivra_install_client; the routines keep their arguments as the layer
 // source passes them. Status 0 is success, anything else a client error
-// code.
+// code; after a refusal of the database itself (-51, or a refused
+// connection) kivra_dbms_error gives its number and kivra_error_message its
+// text.
 #pragma once
 
 #include <cstdint>
@@ -86,6 +92,7 @@ class Client {
   virtual int kivra_server_version(ServerVersion&) { return -14; }
   virtual int kivra_dataset_describe(DatasetDesc&) { return -14; }
   virtual int kivra_dbms_error() { return 0; }
+  virtual std::string kivra_error_message() { return {}; }
   virtual int kivra_layer_list(std::vector<LayerDesc>&) { return -14; }
   virtual int kivra_layer_by_number(int, LayerDesc&) { return -14; }
   virtual int kivra_layer_by_name(const std::string&, LayerDesc&) { return -14; }
@@ -150,9 +157,11 @@ class Client {
   virtual void kivra_stream_free(int) {}
 };
 
-// Installs a client (null: the refusing one again); the previous one is
+// Installs a client (null: the database client again); the previous one is
 // returned.
 std::unique_ptr<Client> kivra_install_client(std::unique_ptr<Client> client);
 Client& client();
+// A new database client (the one installed at start).
+std::unique_ptr<Client> make_database_client();
 
 }  // namespace kivra
