@@ -55,6 +55,21 @@ int count_lines(const std::string& dump, const std::string& prefix) {
   return n;
 }
 
+// The workspace ws of `fixture` with the one coverage `cov` in geographic
+// degrees, and an empty workspace back; then `cov` exported without a
+// control file into the library vdb/lib. The export's output, or the
+// failure of a step.
+std::string build_and_export(const testkit::TempDir& dir, const std::string& fixture, const std::string& cov) {
+  testkit::spit(dir / "ws.vmfix", fixture);
+  testkit::spit(dir / "back.vmfix", "workspace back\n");
+  for (const char* f : {"ws.vmfix", "back.vmfix"}) {
+    const testkit::Outcome b = tooltest::run(dir, "vmfix", {"build", f, "."});
+    if (b.code != 0) return b.out;
+  }
+  fs::copy_file(fs::path(VOK_SOURCE_DIR) / "tests/data/export/geo.prj", dir / ("ws/" + cov + "/prj.adf"));
+  return importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/" + cov, dir / ("vdb/lib/" + cov), "", "", "0", "0"});
+}
+
 const char* const kHeader = "workspace ws\ncoverage ws/names precision=double\n  bnd 0 0 20 10\n  tic 1 0 0\n"
                             "  tic 2 20 10\n";
 
@@ -83,15 +98,8 @@ TEST(AnnotationRoundTrip, SubclassesComeBackAsTheyWentOut) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testkit::TempDir dir("plx-anno-");
-    testkit::spit(dir / "ws.vmfix", std::string(kHeader) + c.texts);
-    testkit::spit(dir / "back.vmfix", "workspace back\n");
-    for (const char* f : {"ws.vmfix", "back.vmfix"}) {
-      const testkit::Outcome b = tooltest::run(dir, "vmfix", {"build", f, "."});
-      ASSERT_EQ(b.code, 0) << b.out;
-    }
-    fs::copy_file(fs::path(VOK_SOURCE_DIR) / "tests/data/export/geo.prj", dir / "ws/names/prj.adf");
+    std::string out = build_and_export(dir, std::string(kHeader) + c.texts, "names");
     const std::string lib = dir / "vdb/lib";
-    std::string out = importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/names", lib + "/names", "", "", "0", "0"});
     ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
     testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
     out = importtest::vokrun(dir, {"VPFIMPORT", "COVER", lib + "/names", "back/names", dir / "imp.ccf", "0"});
@@ -146,16 +154,9 @@ int table_records(const std::string& dump, const std::string& table_line) {
 
 TEST(RouteRoundTrip, SectionJoinTableReadsWholeAndComesBack) {
   testkit::TempDir dir("plx-routes-");
-  testkit::spit(dir / "ws.vmfix", kRoutes);
-  testkit::spit(dir / "back.vmfix", "workspace back\n");
-  for (const char* f : {"ws.vmfix", "back.vmfix"}) {
-    const testkit::Outcome b = tooltest::run(dir, "vmfix", {"build", f, "."});
-    ASSERT_EQ(b.code, 0) << b.out;
-  }
-  fs::copy_file(fs::path(VOK_SOURCE_DIR) / "tests/data/export/geo.prj", dir / "ws/net/prj.adf");
-  const std::string lib = dir / "vdb/lib";
   // Without a block for the routes: the sections make the join table.
-  std::string out = importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/net", lib + "/net", "", "", "0", "0"});
+  std::string out = build_and_export(dir, kRoutes, "net");
+  const std::string lib = dir / "vdb/lib";
   ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
   vpf::vpf_table_rec ljt = vpf::vpf_open_table(lib + "/net/bus.ljt", vpf::DISK, "rb", "");
   ASSERT_EQ(ljt.status, 1);
