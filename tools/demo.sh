@@ -56,8 +56,9 @@ made() {
 
 # Counts of a workspace's features, one "COVERAGE CLASS COUNT" a line, from
 # its description (vmdump): arcs, label points, polygons (without the
-# universe polygon), annotation (all subclasses), routes and regions of each
-# subclass.
+# universe polygon), annotation of the subclasses (names; the import also
+# keeps every text in the default annotation), the default annotation
+# (texts), routes and regions of each subclass.
 counts() {
   "$BIN/vmdump" "$1" | awk '
     /^coverage / { cov = $2; sub(/.*\//, "", cov); table = ""; next }
@@ -66,7 +67,7 @@ counts() {
     /^  arc / { n[cov " arcs"]++ }
     /^  label / { n[cov " points"]++ }
     /^  pal / { n[cov " polygons"]++ }
-    /^  anno / { n[cov " names"]++ }
+    /^  anno / && !/^  anno - / { n[cov " names"]++ }
     /^  anno - / { n[cov " texts"]++ }
     /^  table rat / { table = "route." $3; next }
     /^  table regionpat / { table = "region." $3; next }

@@ -114,7 +114,7 @@ for r, s in enumerate(streets, 1):
         link += 1
         l = length(arcs[a - 1][2])
         emit("    rec ROUTELINK#=%d ARCLINK#=%d F-MEAS=%s T-MEAS=%s F-POS=0 T-POS=100 STREETS#=%d STREETS-ID=%d"
-             % (link, a, f(m / total * 1000), f((m + l) / total * 1000), r, r))
+             % (r, a, f(m / total * 1000), f((m + l) / total * 1000), link, link))
         m += l
 
 # ---- hydro: lakes with islands inside the land; basins over the lakes -----

@@ -1,5 +1,6 @@
 // Feature join tables: one row per record of a MERO table, tying a feature
 // of a feature table to a primitive or to another table.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -372,6 +373,15 @@ int export_section_join(std::string_view mero_dir, std::string_view section_tabl
   j.mero_table = std::string(section_table);
   j.valid = 1;
   if (block) j.statements = block->statements;
+  // The section numbers (item SUBCLASS#) stay behind, as they do when the
+  // sections make a line feature table: a column name with "#" is no VPF
+  // name, and readers that meet one misread the rows of the join table. A
+  // statement of the section block that renames the item keeps it.
+  const std::string number = xp::upper(std::string(subclass)) + "#";
+  const bool renamed = std::any_of(j.statements.begin(), j.statements.end(), [&](const ccf_statement& s) {
+    return s.valid && s.code == kItemBecomes && s.args.size() > 1 && same(s.args[0], number);
+  });
+  if (!renamed) j.statements.push_back({"IGNORE", kIgnore, 1, {number}});
   j.statements.push_back({"ITEMBECOMES", kItemBecomes, 1, {"ROUTELINK#", fkey, "#", "#", "#", fkey}});
   j.statements.push_back({"ITEMBECOMES", kItemBecomes, 1, {"arclink#", "edg_id", "#", "#", "#", "edg_id"}});
   fcp.joins.push_back(j);

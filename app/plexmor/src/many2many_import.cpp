@@ -269,6 +269,24 @@ int propagate_region_subclass(std::string_view coverage_in, std::string_view sub
   return 0;
 }
 
+// A text feature class becomes an annotation subclass (beside the default
+// annotation of every text) when its feature table and the text primitives
+// refer to each other (relationship 1), and also when only the feature
+// table refers to its texts by their ids (relationship 3): that is how a
+// text feature table without back pointers in the text primitives is tied
+// to them, as the VPF export writes every annotation subclass; without the
+// subclass the texts of several classes would all come back as one default
+// annotation. "text.tft", the table the export makes of the annotation
+// without subclass, comes back as that default annotation alone.
+static bool makes_annotation_subclass(int relationship, std::string_view feature_table) {
+  if (relationship == 1) return true;
+  if (relationship != 3) return false;
+  std::string name(feature_table);
+  if (const auto slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return name != "text.tft";
+}
+
 int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view tile_name,
                             std::string_view feature_table_in, std::string_view coverage_in,
                             std::string_view feature_class_in, int relationship, int primitive_type, int, int,
@@ -283,7 +301,7 @@ int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view
     vm::informC(" import_many2many_ftrtbl::Feature class <%1%> does not give a plain table name.");
     return -1;
   }
-  if (primitive_type == 3 && relationship == 1) {
+  if (primitive_type == 3 && makes_annotation_subclass(relationship, feature_table)) {
     char stem[130] = {};
     vm::enameC(feature_table.c_str(), stem);
     if (!plain_table_name(stem)) {
