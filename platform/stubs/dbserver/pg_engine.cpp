@@ -16,7 +16,9 @@
 namespace dbsrv {
 namespace {
 
-constexpr int kBlock = 200;  // rows a fetch asks for
+// Rows a fetch asks for: each fetch is a round trip to the server, so a
+// block is large enough for its cost to vanish beside the rows' own.
+constexpr int kBlock = 16000;
 
 struct ResultPtr {
   PGresult* r = nullptr;
