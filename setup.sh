@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev ccache
-          libjpeg-dev libtirpc-dev rpcsvc-proto libshp-dev shapelib libsqlite3-dev
+          libjpeg-dev libjpeg-turbo-progs libtirpc-dev rpcsvc-proto libshp-dev shapelib libsqlite3-dev
           libpng-dev libfreetype-dev fonts-dejavu-core fonts-liberation2 libpq-dev postgresql
           # outside oracles the tests compare against
           gdal-bin proj-bin libproj-dev libcgal-dev libgmp-dev python3-numpy sqlite3 strace tcl8.6
