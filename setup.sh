@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev ccache
-          libjpeg-dev libtirpc-dev rpcsvc-proto libshp-dev shapelib libsqlite3-dev
+          libjpeg-dev libjpeg-turbo-progs libtirpc-dev rpcsvc-proto libshp-dev shapelib libsqlite3-dev
           libpng-dev libfreetype-dev fonts-dejavu-core fonts-liberation2 libpq-dev postgresql
           libspatialite-dev libsqlite3-mod-spatialite postgresql-15-postgis-3
           # outside oracles the tests compare against

@@ -26,13 +26,20 @@ bool to_int(const std::string& s, int& v) {
   return true;
 }
 
+// Writes n values little-endian; bytes go out as they are, wider values
+// through one buffer kept for the whole image.
 template <typename T>
-void put_values(std::FILE* out, const T* values, int n) {
-  std::vector<unsigned char> b(static_cast<std::size_t>(n) * sizeof(T));
-  for (int i = 0; i < n; ++i)
-    for (std::size_t k = 0; k < sizeof(T); ++k)
-      b[static_cast<std::size_t>(i) * sizeof(T) + k] = static_cast<unsigned char>(values[i] >> (8 * k));
-  std::fwrite(b.data(), 1, b.size(), out);
+void put_values(std::FILE* out, const T* values, int n, std::vector<unsigned char>& b) {
+  if (n <= 0) return;
+  if constexpr (sizeof(T) == 1) {
+    std::fwrite(values, 1, static_cast<std::size_t>(n), out);
+  } else {
+    b.resize(static_cast<std::size_t>(n) * sizeof(T));
+    unsigned char* p = b.data();
+    for (int i = 0; i < n; ++i, p += sizeof(T))
+      for (std::size_t k = 0; k < sizeof(T); ++k) p[k] = static_cast<unsigned char>(values[i] >> (8 * k));
+    std::fwrite(b.data(), 1, b.size(), out);
+  }
 }
 
 int decode_usage() {
@@ -157,6 +164,10 @@ int img_decode(const std::vector<std::string>& a) {
     close();
     return 1;
   }
+  // Whole rows of a large image go out in big writes.
+  std::vector<char> out_buffer(std::size_t{1} << 20);
+  std::setvbuf(out, out_buffer.data(), _IOFBF, out_buffer.size());
+  std::vector<unsigned char> wide;
   const int planes = (!rgb && kind == 0 && band == 0) ? ctx.bands : 1;
   int status = 0;
   for (int r = ctx.first_row; r <= ctx.last_row; ++r) {
@@ -168,11 +179,11 @@ int img_decode(const std::vector<std::string>& a) {
     if (rgb) {
       for (std::size_t k = 0; k < 3; ++k) {
         if (ctx.bits <= 8) {
-          put_values(out, ctx.cur_band8[k], ctx.win_cols);
+          put_values(out, ctx.cur_band8[k], ctx.win_cols, wide);
         } else if (ctx.bits <= 16) {
-          put_values(out, ctx.cur_band16[k], ctx.win_cols);
+          put_values(out, ctx.cur_band16[k], ctx.win_cols, wide);
         } else {
-          put_values(out, ctx.cur_band32[k], ctx.win_cols);
+          put_values(out, ctx.cur_band32[k], ctx.win_cols, wide);
         }
       }
       continue;
@@ -180,15 +191,20 @@ int img_decode(const std::vector<std::string>& a) {
     for (int j = 0; j < planes; ++j) {
       const std::size_t at = static_cast<std::size_t>(j) * static_cast<std::size_t>(ctx.cols);
       if (ctx.bits <= 8) {
-        put_values(out, ctx.cur_pixel8 + at, ctx.win_cols);
+        put_values(out, ctx.cur_pixel8 + at, ctx.win_cols, wide);
       } else if (ctx.bits <= 16) {
-        put_values(out, ctx.cur_pixel16 + at, ctx.win_cols);
+        put_values(out, ctx.cur_pixel16 + at, ctx.win_cols, wide);
       } else {
-        put_values(out, ctx.cur_pixel32 + at, ctx.win_cols);
+        put_values(out, ctx.cur_pixel32 + at, ctx.win_cols, wide);
       }
     }
   }
-  std::fclose(out);
+  // A short write (a full disk) is a failed decode, not a finished one.
+  const bool written = !std::ferror(out);
+  if (std::fclose(out) != 0 || !written) {
+    std::fprintf(stderr, "Cannot write %s\n", out_name.c_str());
+    status = 1;
+  }
   close();
   return status;
 }

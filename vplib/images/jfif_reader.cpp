@@ -3,6 +3,7 @@
 // access library one row after the other.
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <span>
 
 #include "reader_messages.hpp"
@@ -18,6 +19,7 @@ struct JfifState {
   std::array<std::int32_t, 6> header{};
   bool loaded = false;
   int next_row = 0;
+  bool planes = false;  // all components opened (band 0): their planes
 } g_jfif;
 
 // Opens the file and the decoder (band 0: all components) and sets the
@@ -27,6 +29,7 @@ int begin(ImageContext& ctx, const char* path, int band) {
   if (!ctx.file) return -1;
   ctx.type = 15;
   g_jfif.next_row = 0;
+  g_jfif.planes = false;
   if (vok::jfif_open_read(ctx.file, g_jfif.header, band) != 0) return -1;
   ctx.byte_order = 0;
   ctx.cols = g_jfif.header[0];
@@ -57,6 +60,14 @@ int jfif_read_row(ImageContext& ctx, int row) {
                             ctx.win_cols) != 0)
       return -1;
     g_jfif.next_row = row + 1;
+    // The decoder packs a window's planes one after the other; the pixel
+    // row holds each plane a whole row apart, as the other readers do.
+    const std::size_t n = std::size_t(ctx.win_cols), stride = std::size_t(ctx.cols);
+    if (g_jfif.planes && n < stride) {
+      unsigned char* p = ctx.raw_row.get();
+      std::memmove(p + 2 * stride, p + 2 * n, n);
+      std::memmove(p + stride, p + n, n);
+    }
   }
   if (ctx.unpack_row) ctx.unpack_row(ctx);
   return 0;
@@ -79,6 +90,7 @@ int jfif_open_image(ImageContext& ctx, const char* path, int band, int kind) {
   if (alloc_raw_row(ctx) != 0) return -1;
   ctx.read_row = jfif_read_row;
   ctx.unpack_row = unpack_point8;
+  g_jfif.planes = band == 0 && ctx.bands >= 3;
   ctx.cmap.stretch_scale = 0;
   if (kind == 0 && band == 0) {
     ctx.cmap.count = 0;

@@ -16,7 +16,12 @@
 namespace dbsrv {
 namespace {
 
-constexpr int kBlock = 200;  // rows a fetch asks for
+// Rows a fetch asks for. The first block is small: a caller that wants a
+// row or two of a large result does not wait for more. Later blocks are
+// large, so that a round trip's cost vanishes beside the rows' own, and
+// each is asked for while the one before it is delivered.
+constexpr int kFirstBlock = 200;
+constexpr int kBlock = 16000;
 
 struct ResultPtr {
   PGresult* r = nullptr;
@@ -28,6 +33,11 @@ struct ResultPtr {
     PQclear(r);
     r = p;
     return *this;
+  }
+  PGresult* release() {
+    PGresult* p = r;
+    r = nullptr;
+    return p;
   }
   bool ok() const {
     const ExecStatusType s = PQresultStatus(r);
@@ -128,8 +138,16 @@ class PgQuery : public Query {
   int step(std::string& err) override;
   Value cell(int i) const override;
   void stop() override;
+  // The outcome of the block asked for ahead: its rows, or the error.
+  void take_ahead(PGresult* rows, std::string err) {
+    ahead_ = rows;
+    ahead_err_ = std::move(err);
+    ahead_ready_ = true;
+  }
 
  private:
+  void ask_ahead();
+
   PgEngine& e_;
   std::string name_;
   bool select_;
@@ -138,6 +156,10 @@ class PgQuery : public Query {
   bool open_ = false;
   ResultPtr batch_;
   int row_ = -1;
+  int fetches_ = 0;  // blocks fetched since the cursor opened
+  ResultPtr ahead_;  // the block asked for ahead, once collected
+  std::string ahead_err_;
+  bool ahead_ready_ = false;
 };
 
 class PgEngine : public Engine {
@@ -149,11 +171,48 @@ class PgEngine : public Engine {
   PGconn* conn;
   int next_id = 0;
   std::map<std::string, std::string> texts;  // prepared name -> statement
+  // The query whose next block is on its way; the connection takes no
+  // other command until it has been collected.
+  PgQuery* ahead = nullptr;
+
+  // Collects the block asked for ahead, if any, and hands it to its query.
+  // A failed fetch takes back only itself, as a guarded one does.
+  void settle() {
+    if (!ahead) return;
+    PgQuery* q = ahead;
+    ahead = nullptr;
+    ResultPtr rows;
+    std::string err;
+    bool failed = false;
+    while (PGresult* r = PQgetResult(conn)) {
+      const ExecStatusType st = PQresultStatus(r);
+      if (st == PGRES_TUPLES_OK && !failed) {
+        rows = r;
+        continue;
+      }
+      if (st != PGRES_COMMAND_OK && !failed) {
+        failed = true;
+        err = message(conn, r);
+      }
+      PQclear(r);
+    }
+    if (failed) {
+      rows = nullptr;
+      std::string ignored;
+      exec("ROLLBACK TO SAVEPOINT vok_statement", ignored);
+      exec("RELEASE SAVEPOINT vok_statement", ignored);
+      if (err.empty()) err = "The fetch failed";
+    } else if (!rows.r) {
+      err = "The fetch returned no rows";
+    }
+    q->take_ahead(rows.release(), err);
+  }
 
   // Runs `work` so that its failure inside a transaction takes back only
   // what it did (as on SQLite) and not the transaction with its cursors.
   template <class F>
   bool guarded(F&& work) {
+    settle();
     const bool inside = PQtransactionStatus(conn) == PQTRANS_INTRANS;
     std::string ignored;
     if (inside) exec("SAVEPOINT vok_statement", ignored);
@@ -166,6 +225,7 @@ class PgEngine : public Engine {
   }
 
   bool exec(const std::string& sql, std::string& err) {
+    settle();
     ResultPtr r(PQexec(conn, sql.c_str()));
     if (!r.ok()) {
       err = message(conn, r.r);
@@ -175,6 +235,7 @@ class PgEngine : public Engine {
   }
 
   std::string table_name(Oid t) {
+    settle();
     const std::string id = std::to_string(t);
     const char* v[1] = {id.c_str()};
     ResultPtr r(
@@ -183,6 +244,7 @@ class PgEngine : public Engine {
   }
 
   void attribute(Oid t, int col, ColumnInfo& c) {
+    settle();
     const std::string id = std::to_string(t), n = std::to_string(col);
     const char* v[2] = {id.c_str(), n.c_str()};
     ResultPtr r(PQexecParams(
@@ -195,6 +257,7 @@ class PgEngine : public Engine {
   }
 
   std::unique_ptr<Query> query(const std::string& sql, int params, std::string& err) override {
+    settle();
     const std::string name = "vok_s" + std::to_string(++next_id);
     const bool prepared = guarded([&] {
       ResultPtr p(PQprepare(conn, name.c_str(), sql.c_str(), params, nullptr));
@@ -234,6 +297,7 @@ class PgEngine : public Engine {
 
   int run(const std::string& sql, const std::vector<Value>& params, std::string& err, bool* columns,
           Value* inserted) override {
+    settle();
     const Params p(params);
     const std::string text = inserted ? sql + " RETURNING ctid" : sql;
     ResultPtr r;
@@ -257,6 +321,8 @@ class PgEngine : public Engine {
   bool single(const std::string&, std::string&) override { return true; }
 
   bool in_transaction() override {
+    // A block on its way is a cursor's, inside a transaction that was sound.
+    if (ahead) return true;
     const PGTransactionStatusType t = PQtransactionStatus(conn);
     return t == PQTRANS_INTRANS || t == PQTRANS_INERROR;
   }
@@ -265,6 +331,7 @@ class PgEngine : public Engine {
   std::string placeholder(int n) const override { return "$" + std::to_string(n); }
 
   bool table_column(const std::string& table, const std::string& column, ColumnInfo& out) override {
+    settle();
     const std::string t = plain(table) ? table : quote_ident(table);
     const char* v[2] = {t.c_str(), column.c_str()};
     ResultPtr r(PQexecParams(conn,
@@ -294,7 +361,7 @@ class PgEngine : public Engine {
   }
 
   bool commit_drops_results() const override { return true; }
-  bool aborted() override { return PQtransactionStatus(conn) == PQTRANS_INERROR; }
+  bool aborted() override { return !ahead && PQtransactionStatus(conn) == PQTRANS_INERROR; }
 };
 
 PgQuery::~PgQuery() {
@@ -306,6 +373,7 @@ PgQuery::~PgQuery() {
 
 bool PgQuery::start(const std::vector<Value>& params, std::string& err) {
   stop();
+  e_.settle();
   const Params p(params);
   if (!select_) {
     return e_.guarded([&] {
@@ -335,19 +403,48 @@ int PgQuery::step(std::string& err) {
   }
   if (batch_.r && row_ + 1 < PQntuples(batch_.r)) {
     ++row_;
+    // Rows of the block ahead are taken in as they come, so that the
+    // server is not held up by a full socket.
+    if (e_.ahead == this && (row_ & 255) == 0) PQconsumeInput(e_.conn);
     return 1;
   }
-  const bool fetched = e_.guarded([&] {
-    batch_ = PQexec(e_.conn, ("FETCH FORWARD " + std::to_string(kBlock) + " FROM " + name_ + "c").c_str());
-    if (!batch_.ok()) err = message(e_.conn, batch_.r);
-    return batch_.ok();
-  });
-  if (!fetched) {
-    batch_ = nullptr;
-    return -1;
+  int asked = kBlock;
+  if (e_.ahead == this || ahead_ready_) {
+    e_.settle();
+    ahead_ready_ = false;
+    if (!ahead_.r) {
+      err = ahead_err_;
+      batch_ = nullptr;
+      return -1;
+    }
+    batch_ = ahead_.release();
+  } else {
+    asked = fetches_ == 0 ? kFirstBlock : kBlock;
+    const bool fetched = e_.guarded([&] {
+      batch_ = PQexec(e_.conn, ("FETCH FORWARD " + std::to_string(asked) + " FROM " + name_ + "c").c_str());
+      if (!batch_.ok()) err = message(e_.conn, batch_.r);
+      return batch_.ok();
+    });
+    if (!fetched) {
+      batch_ = nullptr;
+      return -1;
+    }
   }
+  ++fetches_;
   row_ = 0;
-  return PQntuples(batch_.r) > 0 ? 1 : 0;
+  const int n = PQntuples(batch_.r);
+  if (fetches_ >= 2 && n == asked) ask_ahead();
+  return n > 0 ? 1 : 0;
+}
+
+// Sends the fetch of the next block without waiting for it; the server
+// makes its rows while those of this block are delivered. Savepoints keep
+// a failure to the fetch itself, as in guarded().
+void PgQuery::ask_ahead() {
+  if (e_.ahead || PQtransactionStatus(e_.conn) != PQTRANS_INTRANS) return;
+  const std::string sql = "SAVEPOINT vok_statement; FETCH FORWARD " + std::to_string(kBlock) + " FROM " + name_ +
+                          "c; RELEASE SAVEPOINT vok_statement";
+  if (PQsendQuery(e_.conn, sql.c_str()) == 1) e_.ahead = this;
 }
 
 Value PgQuery::cell(int i) const {
@@ -398,6 +495,11 @@ Value PgQuery::cell(int i) const {
 }
 
 void PgQuery::stop() {
+  e_.settle();
+  ahead_ = nullptr;
+  ahead_err_.clear();
+  ahead_ready_ = false;
+  fetches_ = 0;
   batch_ = nullptr;
   row_ = -1;
   if (!open_) return;

@@ -425,28 +425,39 @@ struct Results::Impl {
         continue;
       }
       if (null) continue;
-      const double num = v.kind == Value::Int      ? static_cast<double>(v.i)
-                         : v.kind == Value::Double ? v.d
-                                                   : std::strtod(v.s.c_str(), nullptr);
+      // The value as a number; a text is read as one only where it is used.
+      const auto number = [&v] {
+        return v.kind == Value::Int      ? static_cast<double>(v.i)
+               : v.kind == Value::Double ? v.d
+                                         : std::strtod(v.s.c_str(), nullptr);
+      };
       if (c.code == kDate) {
-        double d = num;
-        if (v.kind == Value::Text && !date_number(v.s.c_str(), d))
-          return {-1, "Column " + c.name + " holds a value that is not a date"};
+        double d = 0;
+        if (v.kind == Value::Text) {
+          if (!date_number(v.s.c_str(), d)) return {-1, "Column " + c.name + " holds a value that is not a date"};
+        } else {
+          d = number();
+        }
         std::memcpy(e, &d, 8);
       } else if (c.code >= 2 && c.code <= 6) {
+        const double num = number();
         std::memcpy(e, &num, 8);
       } else if (c.code == kSmallint || c.code == kInteger || c.code == kTinyint) {
         const std::int64_t i = v.kind == Value::Int    ? v.i
                                : v.kind == Value::Text ? (v.s == "t"   ? 1
                                                           : v.s == "f" ? 0
                                                                        : std::strtoll(v.s.c_str(), nullptr, 10))
-                                                       : int_of(num);
+                                                       : int_of(number());
         if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
           return {-1, "Value too large for column " + c.name};
         const std::int32_t w = static_cast<std::int32_t>(i);
         std::memcpy(e, &w, 4);
       } else {
-        std::string t = v.kind == Value::Int ? std::to_string(v.i) : v.kind == Value::Double ? fmt_double(v.d) : v.s;
+        // Texts and bytes go in as they are, numbers as their text.
+        std::string formatted;
+        if (v.kind == Value::Int) formatted = std::to_string(v.i);
+        else if (v.kind == Value::Double) formatted = fmt_double(v.d);
+        const std::string& t = v.kind == Value::Int || v.kind == Value::Double ? formatted : v.s;
         if (static_cast<int>(t.size()) >= c.width) return {-1, "Value too long for column " + c.name};
         if (!t.empty()) std::memcpy(e, t.data(), t.size());
       }

@@ -232,7 +232,9 @@ class SqliteEngine : public Engine {
 
 std::unique_ptr<Engine> open_sqlite(const std::string& file, std::string& err, int (*progress)(void*), void* arg) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  // The server is one thread: its connection needs no locking of its own.
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
     err = db ? sqlite3_errmsg(db) : "cannot open database";
     sqlite3_close(db);
     return nullptr;

@@ -434,6 +434,61 @@ TEST_P(DbStatements, HostileNamesAndClausesNeverRunASecondStatement) {
   EXPECT_NE(out.find("relate: -5 -1 Invalid key column name\n"), std::string::npos) << out;
 }
 
+// A large select comes whole and in order while other work runs on the
+// connection between its fetches: another statement and another cursor.
+// 40,000 rows span several of the blocks the server asks for at a time.
+TEST_P(DbStatements, ALargeSelectComesWholeAndInOrderBesideOtherWork) {
+  constexpr int kRows = 40000;
+  b_.oracle(b_.kind == "sqlite"
+                ? "create table big(k integer, name varchar(20)); with recursive s(i) as (select 1 union all "
+                  "select i + 1 from s where i < 40000) insert into big select i, 'row ' || i from s;"
+                : "create table big(k integer, name varchar(20)); "
+                  "insert into big select i, 'row ' || i from generate_series(1, 40000) i;");
+  std::string lines = "open db \"select k, name from big order by k\"\n";
+  for (int i = 0; i < 300; ++i) lines += "fetch 0\n";
+  lines +=
+      "execute db \"select count(*) + 1000000 from big\"\n"
+      "open db \"select k from big where k > 39997 order by k\"\nrows 1\nclose 1\n"
+      "rows 0\nclose 0\n";
+  const std::string out = b_.run(lines);
+  std::string want;
+  for (int i = 1; i <= kRows; ++i) want += "row: " + std::to_string(i) + "|row " + std::to_string(i) + "\n";
+  want += "row: 39998\nrow: 39999\nrow: 40000\n";
+  // The first cursor's rows, then the second's (printed before the rest of
+  // the first's): compared as one list after moving the three.
+  std::string got = lines_of(out, "row: ");
+  const std::string counted = "row: 1040000\n";
+  ASSERT_NE(got.find(counted), std::string::npos) << out.substr(0, 2000);
+  got.erase(got.find(counted), counted.size());
+  const std::string second = "row: 39998\nrow: 39999\nrow: 40000\n";
+  const std::size_t at = got.find(second);
+  ASSERT_NE(at, std::string::npos) << out.substr(0, 2000);
+  got.erase(at, second.size());
+  got += second;
+  EXPECT_TRUE(got == want) << "rows differ; first lines:\n" << got.substr(0, 400);
+  EXPECT_NE(out.find("\nrows: 100 3"), std::string::npos) << lines_of(out, "rows:");
+  EXPECT_NE(out.find("\nrows: 100 " + std::to_string(kRows - 300)), std::string::npos) << lines_of(out, "rows:");
+}
+
+// A fetch that fails part of the way through a large result reports the
+// error after rows delivered in order, and the connection goes on working.
+TEST_P(DbStatements, AFetchFailingPartWayLeavesTheConnectionWorking) {
+  if (b_.kind == "sqlite") GTEST_SKIP() << "SQLite divides by zero without an error";
+  const std::string out = b_.run(
+      "open db \"select i, 1 / (i - 30000) from generate_series(1, 40000) i\"\nrows 0\nclose 0\n"
+      "execute db \"select count(*) from generate_series(1, 5)\"\n");
+  const std::string rows = lines_of(out, "rows: ");
+  ASSERT_EQ(rows.rfind("rows: -1 ", 0), 0u) << rows;
+  const int delivered = std::atoi(rows.c_str() + 9);
+  EXPECT_GT(delivered, 0) << rows;
+  EXPECT_LT(delivered, 30000) << rows;
+  std::string want;
+  for (int i = 1; i <= delivered; ++i) want += "row: " + std::to_string(i) + "|0\n";
+  want += "row: 5\n";  // the statement after it
+  EXPECT_TRUE(lines_of(out, "row: ") == want) << lines_of(out, "row: ").substr(0, 400);
+  EXPECT_NE(out.find("division by zero"), std::string::npos) << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DbStatements, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& i) { return i.param; });
 

@@ -42,6 +42,11 @@ CsaLocal& L() {
   return l;
 }
 
+// The mapped view again, for csa_view(), which the fetch path calls for
+// every value: a plain pointer needs no guard of a function's static. Set
+// and cleared with CsaLocal's `mapped`.
+constinit unsigned char* g_mapped_view = nullptr;
+
 int id_in_use() {
   if (L().id == 0) L().id = static_cast<int>(::getpid());
   return L().id;
@@ -74,6 +79,7 @@ void unmap() {
   csa::SemCloseSet(l.sems);
   l.view = nullptr;
   l.mapped = false;
+  g_mapped_view = nullptr;
 }
 
 // Opens and maps the segment of the id in use: true on success.
@@ -92,6 +98,7 @@ bool open_and_map() {
   l.view = static_cast<unsigned char*>(v);
   l.sems = std::move(sems);
   l.mapped = true;
+  g_mapped_view = l.view;
   return true;
 }
 
@@ -141,7 +148,7 @@ void reap_servers() {
 
 }  // namespace
 
-unsigned char* csa_view() { return L().mapped ? L().view : nullptr; }
+unsigned char* csa_view() { return g_mapped_view; }
 
 long csa_server_offset(int channel, unsigned pointer, long length) {
   if (!csa_view() || channel < 0 || channel >= csa::kServers || !record_active(channel) || length < 0) return -1;
@@ -223,6 +230,7 @@ CsaReply CsaConnect() {
   csa::put32(l.view, csa::kOffCallbackState, csa::kCallbackIdle);
   for (int ch = 0; ch < csa::kServers; ++ch) csa::put32(l.view, rec(ch) + csa::kRecState, csa::kFree);
   l.mapped = true;
+  g_mapped_view = l.view;
   return csa_reply(0);
 }
 

@@ -226,9 +226,8 @@ void area_forget(int c) {
   if (in_range(c)) K().cache[static_cast<std::size_t>(c)] = ColumnCache{};
 }
 
-bool area_column(int c, int column, AreaColumn& out, Desc d) {
-  if (!in_range(c) || !csa_view()) return false;
-  if (d != Desc::Result) return read_column(c, column, out, d);
+const AreaColumn* area_result_column(int c, int column) {
+  if (!in_range(c) || !csa_view()) return nullptr;
   ColumnCache& cc = K().cache[static_cast<std::size_t>(c)];
   const unsigned p = static_cast<unsigned>(csa::get32(csa_view(), area_off(c) + csa::kAreaResultDesc));
   if (!cc.filled || cc.pointer != p) {
@@ -242,8 +241,16 @@ bool area_column(int c, int column, AreaColumn& out, Desc d) {
     cc.pointer = p;
     cc.filled = true;
   }
-  if (column < 0 || column >= static_cast<int>(cc.cols.size())) return false;
-  out = cc.cols[static_cast<std::size_t>(column)];
+  if (column < 0 || column >= static_cast<int>(cc.cols.size())) return nullptr;
+  return &cc.cols[static_cast<std::size_t>(column)];
+}
+
+bool area_column(int c, int column, AreaColumn& out, Desc d) {
+  if (!in_range(c) || !csa_view()) return false;
+  if (d != Desc::Result) return read_column(c, column, out, d);
+  const AreaColumn* a = area_result_column(c, column);
+  if (!a) return false;
+  out = *a;
   return true;
 }
 

@@ -146,11 +146,12 @@ void dbi_encodeC(const int& cursor, const int& column, const DbmsItemDef& def, c
 void dbi_getcolC(const int& cursor, const int& column, const DbmsItemDef& def, double& number, vm::FStr text) {
   number = 0;
   text.blank();
-  AreaColumn col;
-  if (!area_column(cursor, column, col)) {
+  const AreaColumn* entry = area_result_column(cursor, column);
+  if (!entry) {
     dbrep::notice("Unknown data type");
     return;
   }
+  const AreaColumn& col = *entry;
   if (area_null(cursor, col)) return;
   const long e = area_elem(cursor, col);
   if (e < 0) return;

@@ -30,6 +30,9 @@ int area_columns(int c, bool statement, Desc d = Desc::Result);
 // Entry `column`; false when the cursor, the descriptor or the entry is
 // missing or reaches outside the segment.
 bool area_column(int c, int column, AreaColumn& out, Desc d = Desc::Result);
+// The same result entry without a copy: valid until the next call for the
+// channel; nullptr where area_column() gives false.
+const AreaColumn* area_result_column(int c, int column);
 // Forgets what was read of a channel's descriptor (a statement runs on it).
 void area_forget(int c);
 // The segment offset of the BLOB block, or -1.

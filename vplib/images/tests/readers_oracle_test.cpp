@@ -134,6 +134,35 @@ TEST(JfifReader, RowsEqualGdalsDecoding) {
     EXPECT_NE(d.text.find("type 15 rows 21 cols 37 bands " + std::to_string(c.bands)), std::string::npos) << d.text;
     EXPECT_TRUE(d.pixels == pick(*c.theirs, h, w, c.bands, c.planes)) << c.file << " " << c.options;
   }
+  // Windows: the first column at odd places, widths a run of sixteen
+  // pixels does not divide, of all components, a band or planes in turn.
+  struct Window {
+    const char* file;
+    const char* options;
+    const Bytes* theirs;
+    int bands;
+    std::vector<int> planes;
+    int col, row, cols, rows;
+  } windows[] = {
+      {"c.jpg", "", &colour, 3, {0, 1, 2}, 3, 2, 33, 17},  {"c.jpg", "", &colour, 3, {0, 1, 2}, 20, 0, 17, 21},
+      {"c.jpg", "--rgb 3 1 2", &colour, 3, {2, 0, 1}, 1, 5, 31, 4}, {"c.jpg", "--band 3", &colour, 3, {2}, 5, 1, 7, 9},
+      {"g.jpg", "", &grey, 1, {0}, 9, 3, 19, 11},           {"c4.jpg", "--rgb 1 2 3", &four, 4, {0, 1, 2}, 2, 2, 35, 3},
+  };
+  for (const Window& c : windows) {
+    const std::string window = std::to_string(c.col) + " " + std::to_string(c.row) + " " + std::to_string(c.cols) +
+                               " " + std::to_string(c.rows);
+    const Decoded d = decode(dir, dir / c.file, std::string(c.options) + " --window " + window);
+    ASSERT_EQ(d.code, 0) << c.file << " " << window << ": " << d.text;
+    const Bytes all = pick(*c.theirs, h, w, c.bands, c.planes);
+    Bytes want;
+    const std::size_t n = c.planes.size();
+    for (int r = c.row; r < c.row + c.rows; ++r)
+      for (std::size_t p = 0; p < n; ++p) {
+        const auto at = all.begin() + std::ptrdiff_t((std::size_t(r) * n + p) * std::size_t(w) + std::size_t(c.col));
+        want.insert(want.end(), at, at + c.cols);
+      }
+    EXPECT_TRUE(d.pixels == want) << c.file << " " << c.options << " window " << window;
+  }
   // Opened whole with kind 0 there is no colour map; shown (kind 1), a grey ramp.
   EXPECT_NE(decode(dir, dir / "g.jpg").text.find("cmap 0\n"), std::string::npos);
   const std::string shown = decode(dir, dir / "g.jpg", "--kind 1").text;

@@ -6,8 +6,12 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 #include <jpeglib.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "jpeg_errors.hpp"
 #include "vmbase/msg.hpp"
@@ -94,6 +98,85 @@ bool begin_read(std::FILE* stream) {
   return true;
 }
 
+// Splits n pixels of three components into three planes.
+void split_rgb(const JSAMPLE* __restrict p, unsigned char* __restrict r, unsigned char* __restrict g,
+               unsigned char* __restrict b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i, p += 3) {
+    r[i] = p[0];
+    g[i] = p[1];
+    b[i] = p[2];
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, sixteen pixels at a time with byte shuffles: of each 48 bytes
+// the first plane takes bytes 0, 3, .. 45, the second 1, 4, .. 46, the
+// third 2, 5, .. 47; a shuffle per 16-byte third of the input gathers the
+// bytes that fall in it (-128 leaves a zero) and the three are or-ed.
+[[gnu::target("ssse3")]] void split_rgb_ssse3(const JSAMPLE* __restrict p, unsigned char* __restrict r,
+                                               unsigned char* __restrict g, unsigned char* __restrict b,
+                                               std::size_t n) {
+  constexpr char z = -128;
+  const __m128i ra = _mm_setr_epi8(0, 3, 6, 9, 12, 15, z, z, z, z, z, z, z, z, z, z);
+  const __m128i rb = _mm_setr_epi8(z, z, z, z, z, z, 2, 5, 8, 11, 14, z, z, z, z, z);
+  const __m128i rc = _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, z, 1, 4, 7, 10, 13);
+  const __m128i ga = _mm_setr_epi8(1, 4, 7, 10, 13, z, z, z, z, z, z, z, z, z, z, z);
+  const __m128i gb = _mm_setr_epi8(z, z, z, z, z, 0, 3, 6, 9, 12, 15, z, z, z, z, z);
+  const __m128i gc = _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, z, 2, 5, 8, 11, 14);
+  const __m128i ba = _mm_setr_epi8(2, 5, 8, 11, 14, z, z, z, z, z, z, z, z, z, z, z);
+  const __m128i bb = _mm_setr_epi8(z, z, z, z, z, 1, 4, 7, 10, 13, z, z, z, z, z, z);
+  const __m128i bc = _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, 0, 3, 6, 9, 12, 15);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16, p += 48) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r + i),
+                     _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, ra), _mm_shuffle_epi8(m, rb)),
+                                  _mm_shuffle_epi8(c, rc)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(g + i),
+                     _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, ga), _mm_shuffle_epi8(m, gb)),
+                                  _mm_shuffle_epi8(c, gc)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(b + i),
+                     _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, ba), _mm_shuffle_epi8(m, bb)),
+                                  _mm_shuffle_epi8(c, bc)));
+  }
+  split_rgb(p, r + i, g + i, b + i, n - i);
+}
+#endif
+
+// Copies the window of a decoded line: one component, the first three as
+// planes, or one chosen component. Kept out of the routines that set a
+// return point, where the compiler keeps every local in memory.
+[[gnu::noinline]] void deliver(const JSAMPLE* __restrict s, unsigned char* __restrict out, int first, int count,
+                               int components, bool planes, int band) {
+  const auto n = static_cast<std::size_t>(count);
+  const auto step = static_cast<std::size_t>(components);
+  const JSAMPLE* p = s + static_cast<std::size_t>(first) * step;
+  if (components == 1) {
+    if (n) std::memcpy(out, p, n);
+  } else if (planes && step == 3) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+      split_rgb_ssse3(p, out, out + n, out + 2 * n, n);
+      return;
+    }
+#endif
+    split_rgb(p, out, out + n, out + 2 * n, n);
+  } else if (planes) {
+    // The first three components of each pixel of any number.
+    for (std::size_t i = 0; i < n; ++i, p += step) {
+      out[i] = p[0];
+      out[n + i] = p[1];
+      out[2 * n + i] = p[2];
+    }
+  } else {
+    p += static_cast<std::size_t>(band);
+    for (std::size_t i = 0; i < n; ++i, p += step) out[i] = *p;
+  }
+}
+
 }  // namespace
 
 int jfif_read_header(std::FILE* stream, JfifHeader header) {
@@ -135,23 +218,7 @@ int jfif_read_rows(std::span<unsigned char> buffer, int row, int first, int coun
   }
   while (d.output_scanline <= static_cast<JDIMENSION>(row))
     if (jpeg_read_scanlines(&d, g_read.line, 1) != 1) break;
-  const JSAMPLE* s = g_read.line[0];
-  const auto n = static_cast<std::size_t>(count);
-  if (components == 1) {
-    for (std::size_t i = 0; i < n; ++i) buffer[i] = s[static_cast<std::size_t>(first) + i];
-  } else if (planes) {
-    std::size_t p = static_cast<std::size_t>(first) * static_cast<std::size_t>(components);
-    // The first three components of each pixel of any number.
-    for (std::size_t i = 0; i < n; ++i, p += static_cast<std::size_t>(components)) {
-      buffer[i] = s[p];
-      buffer[n + i] = s[p + 1];
-      buffer[2 * n + i] = s[p + 2];
-    }
-  } else {
-    std::size_t p = static_cast<std::size_t>(first) * static_cast<std::size_t>(components);
-    for (std::size_t i = 0; i < n; ++i, p += static_cast<std::size_t>(components))
-      buffer[i] = s[p + static_cast<std::size_t>(g_read.band)];
-  }
+  deliver(g_read.line[0], buffer.data(), first, count, components, planes, g_read.band);
   return 0;
 }
 
