@@ -227,6 +227,10 @@ const Table& graphic_file_routines();
 // requests, journal records, the environment save, the terminal drivers'
 // entries and the image replay.
 const Table& kernel_more_routines();
+// The C interfaces behind the kernel's polygon and picture calls: the
+// dicer, the rectangle clipper, the trapezoid decomposition and the
+// display's picture entries.
+const Table& callback_routines();
 // Runs the script's lines, each routine looked up in the tables in order;
 // prints each call and a pending kernel error. 0, or 1 when a line cannot run.
 int run_lines(std::istream& in, const std::vector<const Table*>& tables);
