@@ -217,6 +217,64 @@ TEST(VokdevRoute, WalksAgreeWithAnIndependentOne) {
 
 // ---------------------------------------------------------------- selection and lookup
 
+// Every route routine by its name through "route run", once each on the
+// fixture's route system: no routine unknown or refused, and the extent
+// and the first section as the short commands give them.
+TEST(VokdevRoute, EveryRouteRoutineByItsName) {
+  Scratch s;
+  const RouteFixture f = route_fixture();
+  build(s, f.vmfix);
+  const std::string cov = s / "ws/rt";
+  const std::vector<std::string> calls = {
+      "SECOPN \"" + cov + "\" \"HWY\" 1 @chan",
+      "ARCOPN \"" + cov + "\" 1 1 @arcs",
+      "SECREC @chan",
+      "SECRDR @chan 1",
+      "RTESEK @chan 1",
+      "SECRD @chan",
+      "EVTSEC 0 100 0 100 10 20",
+      "SECPTS @arcs 1 0 100",
+      "SECEX2 @chan 1",
+      "EVTRST",
+      "EVTINT @chan 1 0 200 5 0",
+      "RTERST",
+      "EVTPTS @chan @arcs 1 10 70 0 0 0",
+      "RTERST",
+      "RTEPTS @chan @arcs 1 0 0 0",
+      "RTEVIS2 @chan @arcs 0 1 0 [-1000 -1000 1000 1000]",
+      "EVTVQG",
+      "ARCCLS @arcs",
+      "SECCLS @chan",
+  };
+  std::string script;
+  for (const std::string& c : calls) script += c + "\n";
+  testkit::spit(s / "r.txt", script);
+  const testkit::Outcome r = vokdev(s, {"route", "run", s / "r.txt"});
+  EXPECT_EQ(r.err.find("unknown routine"), std::string::npos) << r.err;
+  ASSERT_EQ(r.code, 0) << r.err << r.out;
+  std::vector<std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), calls.size()) << r.out;
+  for (std::size_t k = 0; k < calls.size(); ++k)
+    EXPECT_EQ(lines[k].substr(0, lines[k].find(' ')), calls[k].substr(0, calls[k].find(' '))) << r.out;
+  EXPECT_EQ(lines[0].substr(lines[0].rfind(' ')), " 0") << "SECOPN's status: " << lines[0];
+  // SECEX2's measures as "route extent" prints them, with status 0.
+  std::istringstream extent(vokdev(s, {"route", "extent", cov, "HWY", "1"}).out);
+  double lo = 0, hi = 0;
+  extent >> lo >> hi;
+  std::istringstream got(lines[8].substr(7));
+  double glo = 0, ghi = 0;
+  int st = -1;
+  got >> glo >> ghi >> st;
+  EXPECT_EQ(st, 0) << lines[8];
+  EXPECT_FLOAT_EQ(glo, lo);
+  EXPECT_FLOAT_EQ(ghi, hi);
+  // The first section after the seek is the first "route seek" gives.
+  const std::string first = vokdev(s, {"route", "seek", cov, "HWY", "1"}).out;
+  EXPECT_EQ(lines[5].rfind("SECRD " + first.substr(0, first.find('\n')) + " [1 ", 0), 0u) << lines[5] << " " << first;
+}
+
 TEST(VokdevSelection, QueriesAndSavedSets) {
   if (!have_python()) GTEST_SKIP() << "python3 is not installed";
   Scratch s;
