@@ -333,6 +333,53 @@ TEST(VokdevSelection, QueriesAndSavedSets) {
 
 // ---------------------------------------------------------------- access levels
 
+// Every selection and lookup-table routine by its name through "sel run",
+// once each: the answers of the short commands, and the lookup table read
+// by record and searched by key.
+TEST(VokdevSelection, EveryRoutineByItsName) {
+  Scratch s;
+  build(s,
+        "workspace ws\ncoverage ws/rt precision=single\n  tic 1 0 0\n"
+        "table ws!CODES\n  item CODE I 4 4 -1\n  item NAME C 12 12 -1\n  rec CODE=3 NAME=\"three\"\n"
+        "  rec CODE=7 NAME=\"seven\"\n");
+  const std::string cov = s / "ws/rt", table = s / "ws!CODES";
+  const struct {
+    std::string call, line;
+  } rows[] = {
+      {"VALSEL 5", "VALSEL 1"},
+      {"VALSEL2 10", "VALSEL2 0 \"\""},
+      {"SELOPT 2", "SELOPT 2"},
+      {"SELSEK \"" + cov + "\" 7 \"HWY\" 0", "SELSEK 0 0 0"},
+      {"SELDSC \"" + cov + "\" 7 \"HWY\"", "SELDSC 0 0 0"},
+      {"SELGIB \"" + cov + "\" \"\" \"\"", "SELGIB "},
+      {"OPNTBL \"" + table + "\" \"CODE\" \"NAME\"", "OPNTBL 1 0"},
+      {"GETTBL 1 2", "GETTBL 7 \"   7\" 0 \"seven\" 0"},
+      {"SEATBL 1 3 \"\"", "SEATBL 0 \"three\" 1 0"},
+      {"MERTBL 1 1", "MERTBL "},
+      {"CLSTBL 1", "CLSTBL"},
+      {"valselC 5", "valselC 1"},
+      {"valsel2C 10", "valsel2C 0 \"\""},
+      {"selsetC 3", "selsetC 3"},
+      {"selsekC \"" + cov + "\" 7 \"HWY\" 0", "selsekC 0 0 0"},
+      {"seldscC \"" + cov + "\" 7 \"HWY\"", "seldscC 0 0 0"},
+  };
+  std::string script;
+  for (const auto& r : rows) script += r.call + "\n";
+  testkit::spit(s / "sel.txt", script);
+  const testkit::Outcome o = vokdev(s, {"sel", "run", s / "sel.txt"});
+  ASSERT_EQ(o.code, 0) << o.err << o.out;
+  std::istringstream in(o.out);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(' ', 0) != 0 && !l.empty()) lines.push_back(l);
+  std::size_t at = 0;
+  for (const auto& r : rows) {
+    while (at < lines.size() && lines[at].rfind(r.line, 0) != 0) ++at;
+    ASSERT_LT(at, lines.size()) << r.call << " gave no line " << r.line << "\n" << o.out;
+    ++at;
+  }
+}
+
 TEST(VokdevAccess, LevelsGrantsRevokesIdsAndLocks) {
   Scratch s;
   build(s,
