@@ -82,6 +82,7 @@ struct Runner {
       add_checked_calls(bound);
       add_canvas_records(bound);
       add_widget_records(bound);
+      add_bridge_routines(bound);
       for (auto& [name, entry] : bound)
         all.try_emplace(name, Routine{entry.count, [fn = entry.fn](Runner& r, std::vector<Arg>& a) {
                                         return fn(r.window, a);

@@ -38,6 +38,7 @@ using Table = std::map<std::string, Entry>;
 void add_checked_calls(Table& t);     // checked Windows calls, menus, cursors, lists, bitmaps
 void add_canvas_records(Table& t);    // canvas records, surfaces, input, lines, shapes, colours
 void add_widget_records(Table& t);    // dialogs, controls, fitting, menus, status lines, sliders
+void add_bridge_routines(Table& t);   // the window bridge of the menus and forms
 
 namespace bind_detail {
 

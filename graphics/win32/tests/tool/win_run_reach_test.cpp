@@ -234,6 +234,25 @@ const Row kRecordRows[] = {
     {"SetRubberRop", "1 ?"},
 };
 
+// The window bridge of the menus and forms, in the order a form is opened,
+// filled, read and closed, then the pulldown, matrix, message and pop-up
+// windows.
+const Row kBridgeRows[] = {
+    {"ZWFMOPEN", "5 20 700 \"Form\" 4 0,0,0,-1,0,0,0 0,0,0 ? 0"},
+    {"ZWCTLNEW", "700 \"Name\" 4 \"abc\" 3 10 10 0 0 0 1 1 1 0 5 ?"}, {"ZWCTLSET", "\"hello\" 5 5 700 ?"},
+    {"ZWCTLGET", "? ? 5 700 ?"}, {"ZWRECT", "700 ? ? ? ? ?"}, {"ZWFMREFRESH", "700"}, {"ZWSHOW", ""},
+    {"ZWCTLPOS", "5 700 ? ?"}, {"ZWFOCUS", "5 700 1"}, {"ZWFOCUSGET", "700 ?"}, {"ZWCTLENABLE", "700 5 1"},
+    {"ZWDISABLEALL", ""}, {"ZWENABLE", "1 700"}, {"ZWLSTFILL", "700 5 \"x\" 1 1 ?"},
+    {"ZWSYMSET", "700 \"x\" 1 1 1 1 5 ?"}, {"ZWLSTSEL", "? 5 700 ?"}, {"ZWPSC", "? 5 700 ?"},
+    {"ZWITEMENABLE", "700 1 1"}, {"ZWBARENABLE", "700 1 1"}, {"ZWFMCLOSE", "700"}, {"ZWPDHEADER", "\"H\" 1 1 1 1"},
+    {"ZWPDITEM", "\"I\" 1 1"}, {"ZWPDOPEN", "1 701 \"P\" 1 0,0,0,-1,0,0,0 0,0,0 ?"}, {"ZWPDCLOSE", "701"},
+    {"ZWNPOPEN", "1 702 \"N\" 1 0,0,0,-1,0,0,0 0,0,0 ?"}, {"ZWPDCLOSE", "702"}, {"ZWMXITEM", "\"M\" 1 1"},
+    {"ZWMXOPEN", "1 703 \"X\" 1 0 0,0,0,-1,0,0,0 0,0,0 ?"}, {"ZWMXCLOSE", "703"}, {"ZWMSGOPEN", "1"},
+    {"ZWMSGLINE", "2 \"hi\" ?"}, {"ZWPOPITEM", "\"p\" 1 1"}, {"ZWPOPOPEN", "10 10 704 ?"}, {"ZWPOPCLOSE", "704"},
+    {"ZWTIMMSG", "\"t\" 0 0"}, {"ZWPLACE", "1"}, {"PDHGET", "? ? ? ? ?"}, {"PDCGET", "? ? ? ? ?"},
+    {"zw_place_window", "700 0,0,0,-1,0,0,0 0,100,100 ?"}, {"zw_fit_menu_bar", "700"},
+};
+
 class WinRunReach : public ::testing::Test {
  protected:
   testkit::Outcome run(const std::string& script, const std::string& input = "") {
@@ -270,6 +289,21 @@ TEST_F(WinRunReach, EveryRoutineIsCalledByItsName) { call_every_row(kRows); }
 
 TEST_F(WinRunReach, EveryRecordRoutineIsCalledByItsName) { call_every_row(kRecordRows); }
 
+TEST_F(WinRunReach, EveryBridgeRoutineIsCalledByItsName) { call_every_row(kBridgeRows); }
+
+// A field set through the bridge reads back with its length; ZWENABLE
+// takes no more windows than it is given.
+TEST_F(WinRunReach, BridgeFieldsReadBack) {
+  const testkit::Outcome r = run(
+      "window 200 100\nZWFMOPEN 5 20 700 \"Form\" 4 0,0,0,-1,0,0,0 0,0,0 ? 0\n"
+      "ZWCTLNEW 700 \"Name\" 4 \"abc\" 3 10 10 0 0 0 1 1 1 0 5 ?\nZWCTLSET \"hello there\" 5 5 700 ?\n"
+      "ZWCTLGET ? ? 5 700 ?\nZWENABLE 2 700\nZWENABLE 1 700\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("ZWCTLGET -> 0 \"hello\" 5 5 700 0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ZWENABLE -> refused 2 700"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ZWENABLE -> 0 1 700"), std::string::npos) << r.out;
+}
+
 TEST_F(WinRunReach, RoutinesThatWaitForInput) {
   struct Case {
     const char* script;
@@ -280,6 +314,9 @@ TEST_F(WinRunReach, RoutinesThatWaitForInput) {
       {"DlgCreate 9 \"F\" \"\" 0 0 10,10,300,200\nFormShowWindow 9 1\nFormMessageLoop ? ? ?\n", "close \"F\"\n",
        "FormMessageLoop -> -99 9 -99 -99"},
       {"VMWININIT 4 ?\nDriverMessageLoop ? ? ? ?\n", "key 3\n", "DriverMessageLoop -> 0 0 3 0 0"},
+      {"ZWMSGOPEN 1\nZWMSGLINE 2 \"hi\" ?\nZWMSGWAIT\n", "key Enter\n", "ZWMSGWAIT -> "},
+      {"ZWFMOPEN 5 20 700 \"Form\" 4 0,0,0,-1,0,0,0 0,0,0 ? 0\nZWSHOW\nZWWAIT ? ? ?\n", "close \"Form\"\n",
+       "ZWWAIT -> 0 -99 700 -99"},
       {"VMWININIT 4 ?\nGETPICKLOCATION ? ? ? ?\n", "key 3\n", "GETPICKLOCATION -> 0 3 "},
   };
   for (const Case& c : cases) {
