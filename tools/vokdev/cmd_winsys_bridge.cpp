@@ -15,21 +15,6 @@ namespace vokdev::winsys::script {
 namespace bind_detail {
 
 template <>
-struct Par<vm::CFStr> {
-  using Hold = std::string;
-  static Hold in(HWND, const Arg& a) { return a.text; }
-  static vm::CFStr pass(Hold& h) { return vm::CFStr(h.data(), static_cast<int>(h.size())); }
-  static void back(const Hold&, Arg&) {}
-};
-template <>
-struct Par<vm::FStr> {
-  static constexpr int kWidth = 256;
-  using Hold = std::string;
-  static Hold in(HWND, const Arg&) { return Hold(kWidth, ' '); }
-  static vm::FStr pass(Hold& h) { return vm::FStr(h.data(), kWidth); }
-  static void back(const Hold& h, Arg& a) { a.set_text(std::string(vm::CFStr(h).trimmed())); }
-};
-template <>
 struct Val<zep::Placement> {
   static zep::Placement get(HWND, const Arg& a) {
     zep::Placement p;
@@ -58,13 +43,13 @@ struct Val<zep::WindowSize> {
 }  // namespace bind_detail
 
 void add_bridge_routines(Table& t) {
-  t["ZWFMOPEN"] = bind(zep::ZWFMOPEN);
-  t["ZWFMCLOSE"] = bind(zep::ZWFMCLOSE);
-  t["ZWRECT"] = bind(zep::ZWRECT);
-  t["ZWFMREFRESH"] = bind(zep::ZWFMREFRESH);
-  t["ZWSHOW"] = bind(zep::ZWSHOW);
-  t["ZWWAIT"] = bind(zep::ZWWAIT);
-  t["ZWDISABLEALL"] = bind(zep::ZWDISABLEALL);
+  t["ZWFMOPEN"] = bound(zep::ZWFMOPEN);
+  t["ZWFMCLOSE"] = bound(zep::ZWFMCLOSE);
+  t["ZWRECT"] = bound(zep::ZWRECT);
+  t["ZWFMREFRESH"] = bound(zep::ZWFMREFRESH);
+  t["ZWSHOW"] = bound(zep::ZWSHOW);
+  t["ZWWAIT"] = bound(zep::ZWWAIT);
+  t["ZWDISABLEALL"] = bound(zep::ZWDISABLEALL);
   // ZWENABLE COUNT WINDOWS (a comma list or one number): COUNT no more
   // than the windows given
   t["ZWENABLE"] = {2, [](HWND, std::vector<Arg>& a) {
@@ -79,37 +64,37 @@ void add_bridge_routines(Table& t) {
                      zep::ZWENABLE(count, windows.data());
                      return std::string("0");
                    }};
-  t["ZWCTLNEW"] = bind(zep::ZWCTLNEW);
-  t["ZWCTLSET"] = bind(zep::ZWCTLSET);
-  t["ZWCTLGET"] = bind(zep::ZWCTLGET);
-  t["ZWLSTFILL"] = bind(zep::ZWLSTFILL);
-  t["ZWSYMSET"] = bind(zep::ZWSYMSET);
-  t["ZWLSTSEL"] = bind(zep::ZWLSTSEL);
-  t["ZWPSC"] = bind(zep::ZWPSC);
-  t["ZWFOCUS"] = bind(zep::ZWFOCUS);
-  t["ZWPDHEADER"] = bind(zep::ZWPDHEADER);
-  t["ZWPDITEM"] = bind(zep::ZWPDITEM);
-  t["ZWPDOPEN"] = bind(zep::ZWPDOPEN);
-  t["ZWNPOPEN"] = bind(zep::ZWNPOPEN);
-  t["ZWPDCLOSE"] = bind(zep::ZWPDCLOSE);
-  t["ZWMXCLOSE"] = bind(zep::ZWMXCLOSE);
-  t["ZWMSGOPEN"] = bind(zep::ZWMSGOPEN);
-  t["ZWMSGLINE"] = bind(zep::ZWMSGLINE);
-  t["ZWMSGWAIT"] = bind(zep::ZWMSGWAIT);
-  t["ZWPOPITEM"] = bind(zep::ZWPOPITEM);
-  t["ZWPOPOPEN"] = bind(zep::ZWPOPOPEN);
-  t["ZWPOPCLOSE"] = bind(zep::ZWPOPCLOSE);
-  t["ZWCTLPOS"] = bind(zep::ZWCTLPOS);
-  t["ZWFOCUSGET"] = bind(zep::ZWFOCUSGET);
-  t["ZWMXITEM"] = bind(zep::ZWMXITEM);
-  t["ZWMXOPEN"] = bind(zep::ZWMXOPEN);
-  t["ZWTIMMSG"] = bind(zep::ZWTIMMSG);
-  t["ZWCTLENABLE"] = bind(zep::ZWCTLENABLE);
-  t["ZWITEMENABLE"] = bind(zep::ZWITEMENABLE);
-  t["ZWBARENABLE"] = bind(zep::ZWBARENABLE);
-  t["ZWPLACE"] = bind(zep::ZWPLACE);
-  t["PDHGET"] = bind(zep::PDHGET);
-  t["PDCGET"] = bind(zep::PDCGET);
+  t["ZWCTLNEW"] = bound(zep::ZWCTLNEW);
+  t["ZWCTLSET"] = bound(zep::ZWCTLSET);
+  t["ZWCTLGET"] = bound(zep::ZWCTLGET);
+  t["ZWLSTFILL"] = bound(zep::ZWLSTFILL);
+  t["ZWSYMSET"] = bound(zep::ZWSYMSET);
+  t["ZWLSTSEL"] = bound(zep::ZWLSTSEL);
+  t["ZWPSC"] = bound(zep::ZWPSC);
+  t["ZWFOCUS"] = bound(zep::ZWFOCUS);
+  t["ZWPDHEADER"] = bound(zep::ZWPDHEADER);
+  t["ZWPDITEM"] = bound(zep::ZWPDITEM);
+  t["ZWPDOPEN"] = bound(zep::ZWPDOPEN);
+  t["ZWNPOPEN"] = bound(zep::ZWNPOPEN);
+  t["ZWPDCLOSE"] = bound(zep::ZWPDCLOSE);
+  t["ZWMXCLOSE"] = bound(zep::ZWMXCLOSE);
+  t["ZWMSGOPEN"] = bound(zep::ZWMSGOPEN);
+  t["ZWMSGLINE"] = bound(zep::ZWMSGLINE);
+  t["ZWMSGWAIT"] = bound(zep::ZWMSGWAIT);
+  t["ZWPOPITEM"] = bound(zep::ZWPOPITEM);
+  t["ZWPOPOPEN"] = bound(zep::ZWPOPOPEN);
+  t["ZWPOPCLOSE"] = bound(zep::ZWPOPCLOSE);
+  t["ZWCTLPOS"] = bound(zep::ZWCTLPOS);
+  t["ZWFOCUSGET"] = bound(zep::ZWFOCUSGET);
+  t["ZWMXITEM"] = bound(zep::ZWMXITEM);
+  t["ZWMXOPEN"] = bound(zep::ZWMXOPEN);
+  t["ZWTIMMSG"] = bound(zep::ZWTIMMSG);
+  t["ZWCTLENABLE"] = bound(zep::ZWCTLENABLE);
+  t["ZWITEMENABLE"] = bound(zep::ZWITEMENABLE);
+  t["ZWBARENABLE"] = bound(zep::ZWBARENABLE);
+  t["ZWPLACE"] = bound(zep::ZWPLACE);
+  t["PDHGET"] = bound(zep::PDHGET);
+  t["PDCGET"] = bound(zep::PDCGET);
   // zw_place_window WINDOW PLACEMENT SIZE ?: the rectangle placed
   t["zw_place_window"] = {4, [](HWND w, std::vector<Arg>& a) {
                             const zep::Placement p = bind_detail::Val<zep::Placement>::get(w, a[1]);
@@ -120,7 +105,7 @@ void add_bridge_routines(Table& t) {
                             a[3].set_list({double(rect[0]), double(rect[1]), double(rect[2]), double(rect[3])});
                             return std::string("0");
                           }};
-  t["zw_fit_menu_bar"] = bind(zep::zw_fit_menu_bar);
+  t["zw_fit_menu_bar"] = bound(zep::zw_fit_menu_bar);
 }
 
 }  // namespace vokdev::winsys::script

@@ -67,33 +67,33 @@ T get(HWND w, const Arg& a) {
 }
 
 void add_records(Table& t) {
-  t["CanvasOpen"] = bind(wsys::CanvasOpen);
-  t["CanvasDestroyByWindow"] = bind(wsys::CanvasDestroyByWindow);
-  t["CanvasClose"] = bind(wsys::CanvasClose);
-  t["CanvasFindByWindow"] = bind(wsys::CanvasFindByWindow);
-  t["CanvasFindById"] = bind(wsys::CanvasFindById);
-  t["CanvasRemove"] = bind(wsys::CanvasRemove);
-  t["CanvasGetCurrent"] = bind(wsys::CanvasGetCurrent);
-  t["CanvasGetCurrentId"] = bind(wsys::CanvasGetCurrentId);
-  t["CanvasGetWindow"] = bind(wsys::CanvasGetWindow);
-  t["CanvasGetBitmap"] = bind(wsys::CanvasGetBitmap);
-  t["CanvasGetPrevProc"] = bind(wsys::CanvasGetPrevProc);
-  t["CanvasGetRedrawCallback"] = bind(wsys::CanvasGetRedrawCallback);
-  t["CanvasSetLineCap"] = bind(wsys::CanvasSetLineCap);
-  t["CanvasSetLineJoin"] = bind(wsys::CanvasSetLineJoin);
-  t["CanvasGetLineColor"] = bind(wsys::CanvasGetLineColor);
-  t["CanvasGetFillColor"] = bind(wsys::CanvasGetFillColor);
-  t["CanvasGetLineWidth"] = bind(wsys::CanvasGetLineWidth);
-  t["CanvasGetLineCap"] = bind(wsys::CanvasGetLineCap);
-  t["CanvasGetLineJoin"] = bind(wsys::CanvasGetLineJoin);
-  t["CanvasGetScale"] = bind(wsys::CanvasGetScale);
-  t["CanvasHeightToPixels"] = bind(wsys::CanvasHeightToPixels);
-  t["CanvasSetWindowHeight"] = bind(wsys::CanvasSetWindowHeight);
-  t["CanvasEnableAll"] = bind(wsys::CanvasEnableAll);
-  t["CanvasFindByTitle"] = bind(wsys::CanvasFindByTitle);
-  t["CanvasSetClassMode"] = bind(wsys::CanvasSetClassMode);
-  t["CanvasBeginBatch"] = bind(wsys::CanvasBeginBatch);
-  t["CanvasEndBatch"] = bind(wsys::CanvasEndBatch);
+  t["CanvasOpen"] = bound(wsys::CanvasOpen);
+  t["CanvasDestroyByWindow"] = bound(wsys::CanvasDestroyByWindow);
+  t["CanvasClose"] = bound(wsys::CanvasClose);
+  t["CanvasFindByWindow"] = bound(wsys::CanvasFindByWindow);
+  t["CanvasFindById"] = bound(wsys::CanvasFindById);
+  t["CanvasRemove"] = bound(wsys::CanvasRemove);
+  t["CanvasGetCurrent"] = bound(wsys::CanvasGetCurrent);
+  t["CanvasGetCurrentId"] = bound(wsys::CanvasGetCurrentId);
+  t["CanvasGetWindow"] = bound(wsys::CanvasGetWindow);
+  t["CanvasGetBitmap"] = bound(wsys::CanvasGetBitmap);
+  t["CanvasGetPrevProc"] = bound(wsys::CanvasGetPrevProc);
+  t["CanvasGetRedrawCallback"] = bound(wsys::CanvasGetRedrawCallback);
+  t["CanvasSetLineCap"] = bound(wsys::CanvasSetLineCap);
+  t["CanvasSetLineJoin"] = bound(wsys::CanvasSetLineJoin);
+  t["CanvasGetLineColor"] = bound(wsys::CanvasGetLineColor);
+  t["CanvasGetFillColor"] = bound(wsys::CanvasGetFillColor);
+  t["CanvasGetLineWidth"] = bound(wsys::CanvasGetLineWidth);
+  t["CanvasGetLineCap"] = bound(wsys::CanvasGetLineCap);
+  t["CanvasGetLineJoin"] = bound(wsys::CanvasGetLineJoin);
+  t["CanvasGetScale"] = bound(wsys::CanvasGetScale);
+  t["CanvasHeightToPixels"] = bound(wsys::CanvasHeightToPixels);
+  t["CanvasSetWindowHeight"] = bound(wsys::CanvasSetWindowHeight);
+  t["CanvasEnableAll"] = bound(wsys::CanvasEnableAll);
+  t["CanvasFindByTitle"] = bound(wsys::CanvasFindByTitle);
+  t["CanvasSetClassMode"] = bound(wsys::CanvasSetClassMode);
+  t["CanvasBeginBatch"] = bound(wsys::CanvasBeginBatch);
+  t["CanvasEndBatch"] = bound(wsys::CanvasEndBatch);
   // The record of canvas ID: a script names records by their ids.
   t["CanvasDestroy"] = {1, [](HWND, A& a) {
                           wsys::CanvasRecord* r = nullptr;
@@ -111,16 +111,16 @@ void add_records(Table& t) {
 }
 
 void add_surface(Table& t) {
-  t["CanvasPaint"] = bind(wsys::CanvasPaint);
-  t["CanvasResize"] = bind(wsys::CanvasResize);
-  t["CanvasSaveRegion"] = bind(wsys::CanvasSaveRegion);
-  t["CanvasRestoreRegion"] = bind(wsys::CanvasRestoreRegion);
-  t["CanvasPointToPixels"] = bind(wsys::CanvasPointToPixels);
-  t["CanvasPutSavedRegion"] = bind(wsys::CanvasPutSavedRegion);
-  t["CanvasEraseXorLinesAll"] = bind(wsys::CanvasEraseXorLinesAll);
-  t["CanvasInputToPixels"] = bind(wsys::CanvasInputToPixels);
-  t["CanvasPixelsToInput"] = bind(wsys::CanvasPixelsToInput);
-  t["CanvasDistanceToPixels"] = bind(wsys::CanvasDistanceToPixels);
+  t["CanvasPaint"] = bound(wsys::CanvasPaint);
+  t["CanvasResize"] = bound(wsys::CanvasResize);
+  t["CanvasSaveRegion"] = bound(wsys::CanvasSaveRegion);
+  t["CanvasRestoreRegion"] = bound(wsys::CanvasRestoreRegion);
+  t["CanvasPointToPixels"] = bound(wsys::CanvasPointToPixels);
+  t["CanvasPutSavedRegion"] = bound(wsys::CanvasPutSavedRegion);
+  t["CanvasEraseXorLinesAll"] = bound(wsys::CanvasEraseXorLinesAll);
+  t["CanvasInputToPixels"] = bound(wsys::CanvasInputToPixels);
+  t["CanvasPixelsToInput"] = bound(wsys::CanvasPixelsToInput);
+  t["CanvasDistanceToPixels"] = bound(wsys::CanvasDistanceToPixels);
   // CanvasMakeBackingBitmap ID; CanvasCopyRegion ID RECT ?
   t["CanvasMakeBackingBitmap"] = {1, [](HWND, A& a) {
                                     wsys::CanvasRecord* r = nullptr;
@@ -176,36 +176,36 @@ void add_surface(Table& t) {
 }
 
 void add_input_and_pumps(Table& t) {
-  t["CanvasReportPick"] = bind(wsys::CanvasReportPick);
-  t["CanvasResendMouse"] = bind(wsys::CanvasResendMouse);
-  t["TakeLastKey"] = bind(wsys::TakeLastKey);
-  t["DragBegin"] = bind(wsys::DragBegin);
-  t["DragMove"] = bind(wsys::DragMove);
-  t["DragEnd"] = bind(wsys::DragEnd);
-  t["PanMove"] = bind(wsys::PanMove);
-  t["PanShow"] = bind(wsys::PanShow);
-  t["PanEnd"] = bind(wsys::PanEnd);
-  t["BrushAddPoint"] = bind(wsys::BrushAddPoint);
-  t["BrushEnd"] = bind(wsys::BrushEnd);
-  t["DriverMessageLoop"] = bind(wsys::DriverMessageLoop);
-  t["EndPick"] = bind(wsys::EndPick);
-  t["PumpMessages"] = bind(wsys::PumpMessages);
-  t["DiscardMouseMessages"] = bind(wsys::DiscardMouseMessages);
-  t["ClampWindowSize"] = bind(wsys::ClampWindowSize);
-  t["PlaceWindowOrigin"] = bind(wsys::PlaceWindowOrigin);
-  t["NextCascadeOffset"] = bind(wsys::NextCascadeOffset);
-  t["ReferencePoint"] = bind(wsys::ReferencePoint);
-  t["AnchorWindow"] = bind(wsys::AnchorWindow);
+  t["CanvasReportPick"] = bound(wsys::CanvasReportPick);
+  t["CanvasResendMouse"] = bound(wsys::CanvasResendMouse);
+  t["TakeLastKey"] = bound(wsys::TakeLastKey);
+  t["DragBegin"] = bound(wsys::DragBegin);
+  t["DragMove"] = bound(wsys::DragMove);
+  t["DragEnd"] = bound(wsys::DragEnd);
+  t["PanMove"] = bound(wsys::PanMove);
+  t["PanShow"] = bound(wsys::PanShow);
+  t["PanEnd"] = bound(wsys::PanEnd);
+  t["BrushAddPoint"] = bound(wsys::BrushAddPoint);
+  t["BrushEnd"] = bound(wsys::BrushEnd);
+  t["DriverMessageLoop"] = bound(wsys::DriverMessageLoop);
+  t["EndPick"] = bound(wsys::EndPick);
+  t["PumpMessages"] = bound(wsys::PumpMessages);
+  t["DiscardMouseMessages"] = bound(wsys::DiscardMouseMessages);
+  t["ClampWindowSize"] = bound(wsys::ClampWindowSize);
+  t["PlaceWindowOrigin"] = bound(wsys::PlaceWindowOrigin);
+  t["NextCascadeOffset"] = bound(wsys::NextCascadeOffset);
+  t["ReferencePoint"] = bound(wsys::ReferencePoint);
+  t["AnchorWindow"] = bound(wsys::AnchorWindow);
 }
 
 void add_lines_and_shapes(Table& t) {
-  t["LineBufferFlushOwn"] = bind(wsys::LineBufferFlushOwn);
-  t["LineBufferDiscard"] = bind(wsys::LineBufferDiscard);
-  t["LineBufferFree"] = bind(wsys::LineBufferFree);
-  t["XorLineDraw"] = bind(wsys::XorLineDraw);
-  t["RectangleOutline"] = bind(wsys::RectangleOutline);
-  t["DotDraw"] = bind(wsys::DotDraw);
-  t["WindowBlitBitmap"] = bind(wsys::WindowBlitBitmap);
+  t["LineBufferFlushOwn"] = bound(wsys::LineBufferFlushOwn);
+  t["LineBufferDiscard"] = bound(wsys::LineBufferDiscard);
+  t["LineBufferFree"] = bound(wsys::LineBufferFree);
+  t["XorLineDraw"] = bound(wsys::XorLineDraw);
+  t["RectangleOutline"] = bound(wsys::RectangleOutline);
+  t["DotDraw"] = bound(wsys::DotDraw);
+  t["WindowBlitBitmap"] = bound(wsys::WindowBlitBitmap);
   auto i = [](const Arg& a) { return static_cast<int>(a.as_int()); };
   auto c = [](const Arg& a) { return static_cast<COLORREF>(a.as_int()); };
   // LineBufferAdd COUNT POINTS; PolylineDrawHeld POINTS COUNT
@@ -243,19 +243,19 @@ void add_lines_and_shapes(Table& t) {
 }
 
 void add_colours(Table& t) {
-  t["get_9999_index_rgb"] = bind(wsys::get_9999_index_rgb);
-  t["SetupDisplayPalette"] = bind(wsys::SetupDisplayPalette);
-  t["RealizeDisplayPalette"] = bind(wsys::RealizeDisplayPalette);
-  t["SelectDisplayPalette"] = bind(wsys::SelectDisplayPalette);
-  t["RestoreDisplayPalette"] = bind(wsys::RestoreDisplayPalette);
-  t["FreeDisplayPalette"] = bind(wsys::FreeDisplayPalette);
-  t["NoDisplayPalette"] = bind(wsys::NoDisplayPalette);
-  t["NearestPaletteIndex"] = bind(wsys::NearestPaletteIndex);
-  t["AnimatePaletteEntry"] = bind(wsys::AnimatePaletteEntry);
-  t["get_9999_color_model"] = bind(wsys::get_9999_color_model);
-  t["GetDeviceDepth"] = bind(wsys::GetDeviceDepth);
-  t["CubeSide"] = bind(wsys::CubeSide);
-  t["ConvertCmykToRgb"] = bind(wsys::ConvertCmykToRgb);
+  t["get_9999_index_rgb"] = bound(wsys::get_9999_index_rgb);
+  t["SetupDisplayPalette"] = bound(wsys::SetupDisplayPalette);
+  t["RealizeDisplayPalette"] = bound(wsys::RealizeDisplayPalette);
+  t["SelectDisplayPalette"] = bound(wsys::SelectDisplayPalette);
+  t["RestoreDisplayPalette"] = bound(wsys::RestoreDisplayPalette);
+  t["FreeDisplayPalette"] = bound(wsys::FreeDisplayPalette);
+  t["NoDisplayPalette"] = bound(wsys::NoDisplayPalette);
+  t["NearestPaletteIndex"] = bound(wsys::NearestPaletteIndex);
+  t["AnimatePaletteEntry"] = bound(wsys::AnimatePaletteEntry);
+  t["get_9999_color_model"] = bound(wsys::get_9999_color_model);
+  t["GetDeviceDepth"] = bound(wsys::GetDeviceDepth);
+  t["CubeSide"] = bound(wsys::CubeSide);
+  t["ConvertCmykToRgb"] = bound(wsys::ConvertCmykToRgb);
   // RESETCMAP INDEX COLOUR: the colour word of three integers.
   t["RESETCMAP"] = {2, [](HWND, A& a) {
                       const int index = static_cast<int>(a[0].as_int());
@@ -302,20 +302,20 @@ void add_colours(Table& t) {
 }
 
 void add_canvas_windows(Table& t) {
-  t["CreateCanvasWindow"] = bind(wsys::CreateCanvasWindow);
-  t["RegisterCanvasDialogClass"] = bind(wsys::RegisterCanvasDialogClass);
-  t["RegisterCanvasClass"] = bind(wsys::RegisterCanvasClass);
-  t["BuildPanZoomMenu"] = bind(wsys::BuildPanZoomMenu);
-  t["HandleCanvasCommand"] = bind(wsys::HandleCanvasCommand);
-  t["RegisterCanvasWindow"] = bind(wsys::RegisterCanvasWindow);
-  t["FindCanvasWindowByFrame"] = bind(wsys::FindCanvasWindowByFrame);
-  t["FindCanvasWindowById"] = bind(wsys::FindCanvasWindowById);
-  t["SetPanZoomMenuState"] = bind(wsys::SetPanZoomMenuState);
-  t["SetCanvasWindowHeight"] = bind(wsys::SetCanvasWindowHeight);
-  t["GetCanvasFrameWindow"] = bind(wsys::GetCanvasFrameWindow);
-  t["GetActiveCanvasWindow"] = bind(wsys::GetActiveCanvasWindow);
-  t["GetCanvasCursorId"] = bind(wsys::GetCanvasCursorId);
-  t["CanvasCursorCallback"] = bind(wsys::CanvasCursorCallback);
+  t["CreateCanvasWindow"] = bound(wsys::CreateCanvasWindow);
+  t["RegisterCanvasDialogClass"] = bound(wsys::RegisterCanvasDialogClass);
+  t["RegisterCanvasClass"] = bound(wsys::RegisterCanvasClass);
+  t["BuildPanZoomMenu"] = bound(wsys::BuildPanZoomMenu);
+  t["HandleCanvasCommand"] = bound(wsys::HandleCanvasCommand);
+  t["RegisterCanvasWindow"] = bound(wsys::RegisterCanvasWindow);
+  t["FindCanvasWindowByFrame"] = bound(wsys::FindCanvasWindowByFrame);
+  t["FindCanvasWindowById"] = bound(wsys::FindCanvasWindowById);
+  t["SetPanZoomMenuState"] = bound(wsys::SetPanZoomMenuState);
+  t["SetCanvasWindowHeight"] = bound(wsys::SetCanvasWindowHeight);
+  t["GetCanvasFrameWindow"] = bound(wsys::GetCanvasFrameWindow);
+  t["GetActiveCanvasWindow"] = bound(wsys::GetActiveCanvasWindow);
+  t["GetCanvasCursorId"] = bound(wsys::GetCanvasCursorId);
+  t["CanvasCursorCallback"] = bound(wsys::CanvasCursorCallback);
   // FreeCanvasWindowRecord ID: the record of canvas window ID.
   t["FreeCanvasWindowRecord"] = {1, [](HWND, A& a) {
                                    wsys::CanvasWindowRecord* r = nullptr;
@@ -326,20 +326,20 @@ void add_canvas_windows(Table& t) {
 }
 
 void add_display_list(Table& t) {
-  t["DrawCapturedFeature"] = bind(wsys::DrawCapturedFeature);
-  t["MarkDisplayListsDirty"] = bind(wsys::MarkDisplayListsDirty);
-  t["ResetDisplayListFlags"] = bind(wsys::ResetDisplayListFlags);
-  t["PrintCovers"] = bind(wsys::PrintCovers);
-  t["PrintDisplayedCovers"] = bind(wsys::PrintDisplayedCovers);
-  t["SetAllCoversDisplayed"] = bind(wsys::SetAllCoversDisplayed);
-  t["SetCoverDisplayed"] = bind(wsys::SetCoverDisplayed);
-  t["CoverExists"] = bind(wsys::CoverExists);
-  t["SetThinResolution"] = bind(wsys::SetThinResolution);
-  t["GetThinResolution"] = bind(wsys::GetThinResolution);
-  t["SelectAllCapturedFeatures"] = bind(wsys::SelectAllCapturedFeatures);
-  t["SelectClassFeatures"] = bind(wsys::SelectClassFeatures);
-  t["SyncAllSelections"] = bind(wsys::SyncAllSelections);
-  t["SyncCoverSelection"] = bind(wsys::SyncCoverSelection);
+  t["DrawCapturedFeature"] = bound(wsys::DrawCapturedFeature);
+  t["MarkDisplayListsDirty"] = bound(wsys::MarkDisplayListsDirty);
+  t["ResetDisplayListFlags"] = bound(wsys::ResetDisplayListFlags);
+  t["PrintCovers"] = bound(wsys::PrintCovers);
+  t["PrintDisplayedCovers"] = bound(wsys::PrintDisplayedCovers);
+  t["SetAllCoversDisplayed"] = bound(wsys::SetAllCoversDisplayed);
+  t["SetCoverDisplayed"] = bound(wsys::SetCoverDisplayed);
+  t["CoverExists"] = bound(wsys::CoverExists);
+  t["SetThinResolution"] = bound(wsys::SetThinResolution);
+  t["GetThinResolution"] = bound(wsys::GetThinResolution);
+  t["SelectAllCapturedFeatures"] = bound(wsys::SelectAllCapturedFeatures);
+  t["SelectClassFeatures"] = bound(wsys::SelectClassFeatures);
+  t["SyncAllSelections"] = bound(wsys::SyncAllSelections);
+  t["SyncCoverSelection"] = bound(wsys::SyncCoverSelection);
   // DrawDisplayWindow WINDOW BOX UNUSED CLEAR; RequeryDisplayWindow WINDOW BOX
   t["DrawDisplayWindow"] = {4, [](HWND, A& a) {
                               const auto box = numbers<double>(a[1], 4);
@@ -366,20 +366,20 @@ void add_display_list(Table& t) {
 }
 
 void add_bitmap_scroll(Table& t) {
-  t["BmScrollCreate"] = bind(wsys::BmScrollCreate);
-  t["BmScrollCanvasId"] = bind(wsys::BmScrollCanvasId);
-  t["BmScrollCheck"] = bind(wsys::BmScrollCheck);
-  t["BmScrollFitCanvas"] = bind(wsys::BmScrollFitCanvas);
-  t["BmScrollSetBitmap"] = bind(wsys::BmScrollSetBitmap);
-  t["BmScrollRefresh"] = bind(wsys::BmScrollRefresh);
-  t["BmScrollDestroy"] = bind(wsys::BmScrollDestroy);
-  t["BmScrollDestroyAll"] = bind(wsys::BmScrollDestroyAll);
-  t["BmScrollExtent"] = bind(wsys::BmScrollExtent);
-  t["BmScrollRegisterClass"] = bind(wsys::BmScrollRegisterClass);
-  t["ScrollCanvasRegisterClass"] = bind(wsys::ScrollCanvasRegisterClass);
-  t["BmScrollFind"] = bind(wsys::BmScrollFind);
-  t["BmScrollFindByWindow"] = bind(wsys::BmScrollFindByWindow);
-  t["BmScrollFindByCanvas"] = bind(wsys::BmScrollFindByCanvas);
+  t["BmScrollCreate"] = bound(wsys::BmScrollCreate);
+  t["BmScrollCanvasId"] = bound(wsys::BmScrollCanvasId);
+  t["BmScrollCheck"] = bound(wsys::BmScrollCheck);
+  t["BmScrollFitCanvas"] = bound(wsys::BmScrollFitCanvas);
+  t["BmScrollSetBitmap"] = bound(wsys::BmScrollSetBitmap);
+  t["BmScrollRefresh"] = bound(wsys::BmScrollRefresh);
+  t["BmScrollDestroy"] = bound(wsys::BmScrollDestroy);
+  t["BmScrollDestroyAll"] = bound(wsys::BmScrollDestroyAll);
+  t["BmScrollExtent"] = bound(wsys::BmScrollExtent);
+  t["BmScrollRegisterClass"] = bound(wsys::BmScrollRegisterClass);
+  t["ScrollCanvasRegisterClass"] = bound(wsys::ScrollCanvasRegisterClass);
+  t["BmScrollFind"] = bound(wsys::BmScrollFind);
+  t["BmScrollFindByWindow"] = bound(wsys::BmScrollFindByWindow);
+  t["BmScrollFindByCanvas"] = bound(wsys::BmScrollFindByCanvas);
   // BmScrollSymbolText OWNER ID ? LENGTH
   t["BmScrollSymbolText"] = {4, [](HWND w, A& a) {
                                std::vector<char> buf = text_buffer(a[3]);

@@ -47,39 +47,39 @@ Entry text_reader(std::size_t count, F read) {
 }
 
 void add_windows_and_dcs(Table& t) {
-  t["CheckedCreateWindow"] = bind(wsys::CheckedCreateWindow);
-  t["CheckedAdjustWindowRect"] = bind(wsys::CheckedAdjustWindowRect);
-  t["CheckedMoveWindow"] = bind(wsys::CheckedMoveWindow);
-  t["CheckedGetWindowRect"] = bind(wsys::CheckedGetWindowRect);
-  t["CheckedScreenToClient"] = bind(wsys::CheckedScreenToClient);
-  t["CheckedClientToScreen"] = bind(wsys::CheckedClientToScreen);
-  t["InvalidateWindow"] = bind(wsys::InvalidateWindow);
-  t["UpdateWindowNow"] = bind(wsys::UpdateWindowNow);
-  t["SetRopNot"] = bind(wsys::SetRopNot);
-  t["SetRopXor"] = bind(wsys::SetRopXor);
-  t["CheckedSetRop"] = bind(wsys::CheckedSetRop);
-  t["SetRubberRop"] = bind(wsys::SetRubberRop);
-  t["SelectNullBrush"] = bind(wsys::SelectNullBrush);
-  t["SelectNullPen"] = bind(wsys::SelectNullPen);
-  t["CheckedSelectBrush"] = bind(wsys::CheckedSelectBrush);
-  t["CheckedRestoreBrush"] = bind(wsys::CheckedRestoreBrush);
-  t["CheckedSelectPen"] = bind(wsys::CheckedSelectPen);
-  t["CheckedRestorePen"] = bind(wsys::CheckedRestorePen);
-  t["CheckedSelectObject"] = bind(wsys::CheckedSelectObject);
-  t["CheckedCreateCompatibleDC"] = bind(wsys::CheckedCreateCompatibleDC);
-  t["CheckedDeleteDC"] = bind(wsys::CheckedDeleteDC);
-  t["CheckedSetTextColor"] = bind(wsys::CheckedSetTextColor);
-  t["CheckedRestoreTextColor"] = bind(wsys::CheckedRestoreTextColor);
-  t["CheckedSetBkColor"] = bind(wsys::CheckedSetBkColor);
-  t["CheckedRestoreBkColor"] = bind(wsys::CheckedRestoreBkColor);
-  t["CheckedPostMessage"] = bind(wsys::CheckedPostMessage);
-  t["SendWindowMessage"] = bind(wsys::SendWindowMessage);
-  t["SetWindowEnabled"] = bind(wsys::SetWindowEnabled);
-  t["EnableDlgItem"] = bind(wsys::EnableDlgItem);
-  t["FocusWindow"] = bind(wsys::FocusWindow);
-  t["FocusDlgItem"] = bind(wsys::FocusDlgItem);
-  t["GetFocusHwnd"] = bind(wsys::GetFocusHwnd);
-  t["GetActiveHwnd"] = bind(wsys::GetActiveHwnd);
+  t["CheckedCreateWindow"] = bound(wsys::CheckedCreateWindow);
+  t["CheckedAdjustWindowRect"] = bound(wsys::CheckedAdjustWindowRect);
+  t["CheckedMoveWindow"] = bound(wsys::CheckedMoveWindow);
+  t["CheckedGetWindowRect"] = bound(wsys::CheckedGetWindowRect);
+  t["CheckedScreenToClient"] = bound(wsys::CheckedScreenToClient);
+  t["CheckedClientToScreen"] = bound(wsys::CheckedClientToScreen);
+  t["InvalidateWindow"] = bound(wsys::InvalidateWindow);
+  t["UpdateWindowNow"] = bound(wsys::UpdateWindowNow);
+  t["SetRopNot"] = bound(wsys::SetRopNot);
+  t["SetRopXor"] = bound(wsys::SetRopXor);
+  t["CheckedSetRop"] = bound(wsys::CheckedSetRop);
+  t["SetRubberRop"] = bound(wsys::SetRubberRop);
+  t["SelectNullBrush"] = bound(wsys::SelectNullBrush);
+  t["SelectNullPen"] = bound(wsys::SelectNullPen);
+  t["CheckedSelectBrush"] = bound(wsys::CheckedSelectBrush);
+  t["CheckedRestoreBrush"] = bound(wsys::CheckedRestoreBrush);
+  t["CheckedSelectPen"] = bound(wsys::CheckedSelectPen);
+  t["CheckedRestorePen"] = bound(wsys::CheckedRestorePen);
+  t["CheckedSelectObject"] = bound(wsys::CheckedSelectObject);
+  t["CheckedCreateCompatibleDC"] = bound(wsys::CheckedCreateCompatibleDC);
+  t["CheckedDeleteDC"] = bound(wsys::CheckedDeleteDC);
+  t["CheckedSetTextColor"] = bound(wsys::CheckedSetTextColor);
+  t["CheckedRestoreTextColor"] = bound(wsys::CheckedRestoreTextColor);
+  t["CheckedSetBkColor"] = bound(wsys::CheckedSetBkColor);
+  t["CheckedRestoreBkColor"] = bound(wsys::CheckedRestoreBkColor);
+  t["CheckedPostMessage"] = bound(wsys::CheckedPostMessage);
+  t["SendWindowMessage"] = bound(wsys::SendWindowMessage);
+  t["SetWindowEnabled"] = bound(wsys::SetWindowEnabled);
+  t["EnableDlgItem"] = bound(wsys::EnableDlgItem);
+  t["FocusWindow"] = bound(wsys::FocusWindow);
+  t["FocusDlgItem"] = bound(wsys::FocusDlgItem);
+  t["GetFocusHwnd"] = bound(wsys::GetFocusHwnd);
+  t["GetActiveHwnd"] = bound(wsys::GetActiveHwnd);
   // GetWindowString WINDOW ? SIZE; GetDlgItemString DIALOG ITEM ? SIZE
   t["GetWindowString"] = text_reader(3, [](HWND w, A& a, char* buf, std::int16_t size) {
     return wsys::GetWindowString(Val<HWND>::get(w, a[0]), buf, size);
@@ -90,19 +90,19 @@ void add_windows_and_dcs(Table& t) {
 }
 
 void add_wrappers(Table& t) {
-  t["CheckedSetDlgItemText"] = bind(wsys::CheckedSetDlgItemText);
-  t["CheckedSetWindowText"] = bind(wsys::CheckedSetWindowText);
-  t["LimitEditText"] = bind(wsys::LimitEditText);
-  t["CheckMenuCommand"] = bind(wsys::CheckMenuCommand);
-  t["EnableMenuCommand"] = bind(wsys::EnableMenuCommand);
-  t["EnableMenuPosition"] = bind(wsys::EnableMenuPosition);
-  t["RenameMenuCommand"] = bind(wsys::RenameMenuCommand);
-  t["RenameMenuPosition"] = bind(wsys::RenameMenuPosition);
-  t["IsMenuCommandChecked"] = bind(wsys::IsMenuCommandChecked);
-  t["CheckedSetMenu"] = bind(wsys::CheckedSetMenu);
-  t["CheckedDestroyMenu"] = bind(wsys::CheckedDestroyMenu);
-  t["CheckedDeleteMenu"] = bind(wsys::CheckedDeleteMenu);
-  t["EnableCloseCommand"] = bind(wsys::EnableCloseCommand);
+  t["CheckedSetDlgItemText"] = bound(wsys::CheckedSetDlgItemText);
+  t["CheckedSetWindowText"] = bound(wsys::CheckedSetWindowText);
+  t["LimitEditText"] = bound(wsys::LimitEditText);
+  t["CheckMenuCommand"] = bound(wsys::CheckMenuCommand);
+  t["EnableMenuCommand"] = bound(wsys::EnableMenuCommand);
+  t["EnableMenuPosition"] = bound(wsys::EnableMenuPosition);
+  t["RenameMenuCommand"] = bound(wsys::RenameMenuCommand);
+  t["RenameMenuPosition"] = bound(wsys::RenameMenuPosition);
+  t["IsMenuCommandChecked"] = bound(wsys::IsMenuCommandChecked);
+  t["CheckedSetMenu"] = bound(wsys::CheckedSetMenu);
+  t["CheckedDestroyMenu"] = bound(wsys::CheckedDestroyMenu);
+  t["CheckedDeleteMenu"] = bound(wsys::CheckedDeleteMenu);
+  t["EnableCloseCommand"] = bound(wsys::EnableCloseCommand);
   // OWNER TEMPLATE: a script has no dialog procedure to give, so the
   // dialog runs on the default one.
   t["CheckedDialogBox"] = {2, [](HWND w, A& a) {
@@ -113,52 +113,52 @@ void add_wrappers(Table& t) {
                                  HWND d = wsys::CreateResourceDialog(Val<HWND>::get(w, a[0]), int(a[1].as_int()), nullptr);
                                  return bind_detail::result(d);
                                }};
-  t["CloseDialog"] = bind(wsys::CloseDialog);
-  t["CheckedDestroyWindow"] = bind(wsys::CheckedDestroyWindow);
-  t["ShowOrHideWindow"] = bind(wsys::ShowOrHideWindow);
-  t["CheckedGetParent"] = bind(wsys::CheckedGetParent);
-  t["SetArrowCursor"] = bind(wsys::SetArrowCursor);
-  t["SetWaitCursor"] = bind(wsys::SetWaitCursor);
-  t["LoadResourceCursor"] = bind(wsys::LoadResourceCursor);
-  t["SetCursorIfAny"] = bind(wsys::SetCursorIfAny);
-  t["CheckedGetCursorPos"] = bind(wsys::CheckedGetCursorPos);
-  t["CheckedSetCursorPos"] = bind(wsys::CheckedSetCursorPos);
-  t["CheckedSetScrollBarRange"] = bind(wsys::CheckedSetScrollBarRange);
-  t["SetScrollBarPos"] = bind(wsys::SetScrollBarPos);
-  t["EnableScrollBarArrows"] = bind(wsys::EnableScrollBarArrows);
-  t["SetWindowScrollRange"] = bind(wsys::SetWindowScrollRange);
-  t["SetWindowScrollPos"] = bind(wsys::SetWindowScrollPos);
-  t["CheckedCheckDlgButton"] = bind(wsys::CheckedCheckDlgButton);
-  t["SetButtonCheck"] = bind(wsys::SetButtonCheck);
-  t["IsDlgButtonOn"] = bind(wsys::IsDlgButtonOn);
-  t["ListBoxClear"] = bind(wsys::ListBoxClear);
-  t["ListBoxSelectString"] = bind(wsys::ListBoxSelectString);
-  t["ListBoxGetSelection"] = bind(wsys::ListBoxGetSelection);
-  t["ListBoxSetSelection"] = bind(wsys::ListBoxSetSelection);
-  t["ListBoxSetExtent"] = bind(wsys::ListBoxSetExtent);
+  t["CloseDialog"] = bound(wsys::CloseDialog);
+  t["CheckedDestroyWindow"] = bound(wsys::CheckedDestroyWindow);
+  t["ShowOrHideWindow"] = bound(wsys::ShowOrHideWindow);
+  t["CheckedGetParent"] = bound(wsys::CheckedGetParent);
+  t["SetArrowCursor"] = bound(wsys::SetArrowCursor);
+  t["SetWaitCursor"] = bound(wsys::SetWaitCursor);
+  t["LoadResourceCursor"] = bound(wsys::LoadResourceCursor);
+  t["SetCursorIfAny"] = bound(wsys::SetCursorIfAny);
+  t["CheckedGetCursorPos"] = bound(wsys::CheckedGetCursorPos);
+  t["CheckedSetCursorPos"] = bound(wsys::CheckedSetCursorPos);
+  t["CheckedSetScrollBarRange"] = bound(wsys::CheckedSetScrollBarRange);
+  t["SetScrollBarPos"] = bound(wsys::SetScrollBarPos);
+  t["EnableScrollBarArrows"] = bound(wsys::EnableScrollBarArrows);
+  t["SetWindowScrollRange"] = bound(wsys::SetWindowScrollRange);
+  t["SetWindowScrollPos"] = bound(wsys::SetWindowScrollPos);
+  t["CheckedCheckDlgButton"] = bound(wsys::CheckedCheckDlgButton);
+  t["SetButtonCheck"] = bound(wsys::SetButtonCheck);
+  t["IsDlgButtonOn"] = bound(wsys::IsDlgButtonOn);
+  t["ListBoxClear"] = bound(wsys::ListBoxClear);
+  t["ListBoxSelectString"] = bound(wsys::ListBoxSelectString);
+  t["ListBoxGetSelection"] = bound(wsys::ListBoxGetSelection);
+  t["ListBoxSetSelection"] = bound(wsys::ListBoxSetSelection);
+  t["ListBoxSetExtent"] = bound(wsys::ListBoxSetExtent);
   // ListBoxGetCaretText DIALOG ITEM ? LENGTH
   t["ListBoxGetCaretText"] = text_reader(4, [](HWND w, A& a, char* buf, std::int16_t size) {
     return wsys::ListBoxGetCaretText(Val<HWND>::get(w, a[0]), static_cast<std::int16_t>(a[1].as_int()), buf, size);
   });
-  t["ListBoxAddString"] = bind(wsys::ListBoxAddString);
-  t["GetDlgFrameSize"] = bind(wsys::GetDlgFrameSize);
-  t["GetFrameSize"] = bind(wsys::GetFrameSize);
-  t["GetCaptionHeight"] = bind(wsys::GetCaptionHeight);
-  t["ShowSystemError"] = bind(wsys::ShowSystemError);
-  t["ShowSystemErrorAt"] = bind(wsys::ShowSystemErrorAt);
+  t["ListBoxAddString"] = bound(wsys::ListBoxAddString);
+  t["GetDlgFrameSize"] = bound(wsys::GetDlgFrameSize);
+  t["GetFrameSize"] = bound(wsys::GetFrameSize);
+  t["GetCaptionHeight"] = bound(wsys::GetCaptionHeight);
+  t["ShowSystemError"] = bound(wsys::ShowSystemError);
+  t["ShowSystemErrorAt"] = bound(wsys::ShowSystemErrorAt);
 }
 
 void add_bitmaps(Table& t) {
-  t["LoadSunIconFile"] = bind(wsys::LoadSunIconFile);
-  t["DrawBitmapPart"] = bind(wsys::DrawBitmapPart);
-  t["CopyDCToBitmap"] = bind(wsys::CopyDCToBitmap);
-  t["CopyBitmapPart"] = bind(wsys::CopyBitmapPart);
-  t["CopyBitmapInto"] = bind(wsys::CopyBitmapInto);
-  t["StretchBitmapCopy"] = bind(wsys::StretchBitmapCopy);
-  t["DrawBitmapDisabled"] = bind(wsys::DrawBitmapDisabled);
-  t["CheckedCreateCompatibleBitmap"] = bind(wsys::CheckedCreateCompatibleBitmap);
-  t["ExtractWindowIcon"] = bind(wsys::ExtractWindowIcon);
-  t["DrawIconAt"] = bind(wsys::DrawIconAt);
+  t["LoadSunIconFile"] = bound(wsys::LoadSunIconFile);
+  t["DrawBitmapPart"] = bound(wsys::DrawBitmapPart);
+  t["CopyDCToBitmap"] = bound(wsys::CopyDCToBitmap);
+  t["CopyBitmapPart"] = bound(wsys::CopyBitmapPart);
+  t["CopyBitmapInto"] = bound(wsys::CopyBitmapInto);
+  t["StretchBitmapCopy"] = bound(wsys::StretchBitmapCopy);
+  t["DrawBitmapDisabled"] = bound(wsys::DrawBitmapDisabled);
+  t["CheckedCreateCompatibleBitmap"] = bound(wsys::CheckedCreateCompatibleBitmap);
+  t["ExtractWindowIcon"] = bound(wsys::ExtractWindowIcon);
+  t["DrawIconAt"] = bound(wsys::DrawIconAt);
   // CheckedCreateMonoBitmap WIDTH HEIGHT BYTES ?: the rows of bits as a comma
   // list of bytes, each row padded to whole 16-bit words.
   t["CheckedCreateMonoBitmap"] = {4, [](HWND, A& a) {
@@ -175,18 +175,18 @@ void add_bitmaps(Table& t) {
 }
 
 void add_units_and_texts(Table& t) {
-  t["GetClientMinSide"] = bind(wsys::GetClientMinSide);
-  t["PixelsToWorld"] = bind(wsys::PixelsToWorld);
-  t["ToPixels"] = bind(wsys::ToPixels);
-  t["FromPixels"] = bind(wsys::FromPixels);
-  t["PageYToPixels"] = bind(wsys::PageYToPixels);
-  t["RectFromXYWH"] = bind(wsys::RectFromXYWH);
-  t["RectToXYWH"] = bind(wsys::RectToXYWH);
-  t["MakePoint"] = bind(wsys::MakePoint);
-  t["PointToXY"] = bind(wsys::PointToXY);
-  t["IntersectRectangles"] = bind(wsys::IntersectRectangles);
-  t["GetWindowRectInParent"] = bind(wsys::GetWindowRectInParent);
-  t["TraceEntry"] = bind(wsys::TraceEntry);
+  t["GetClientMinSide"] = bound(wsys::GetClientMinSide);
+  t["PixelsToWorld"] = bound(wsys::PixelsToWorld);
+  t["ToPixels"] = bound(wsys::ToPixels);
+  t["FromPixels"] = bound(wsys::FromPixels);
+  t["PageYToPixels"] = bound(wsys::PageYToPixels);
+  t["RectFromXYWH"] = bound(wsys::RectFromXYWH);
+  t["RectToXYWH"] = bound(wsys::RectToXYWH);
+  t["MakePoint"] = bound(wsys::MakePoint);
+  t["PointToXY"] = bound(wsys::PointToXY);
+  t["IntersectRectangles"] = bound(wsys::IntersectRectangles);
+  t["GetWindowRectInParent"] = bound(wsys::GetWindowRectInParent);
+  t["TraceEntry"] = bound(wsys::TraceEntry);
   // CopyBlankPadded "TEXT" ? LENGTH: the field of LENGTH characters.
   t["CopyBlankPadded"] = {3, [](HWND, A& a) {
                             std::vector<char> field = text_buffer(a[2]);

@@ -14,12 +14,14 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "driver/placement.hpp"
+#include "vmbase/ftext.hpp"
 #include "win32/user.hpp"
 #include "winsys_script_args.hpp"
 #include "xlib/units.hpp"
@@ -39,6 +41,7 @@ void add_checked_calls(Table& t);     // checked Windows calls, menus, cursors, 
 void add_canvas_records(Table& t);    // canvas records, surfaces, input, lines, shapes, colours
 void add_widget_records(Table& t);    // dialogs, controls, fitting, menus, status lines, sliders
 void add_bridge_routines(Table& t);   // the window bridge of the menus and forms
+void add_menu_routines(Table& t);     // the menu system, the forms and their fields
 
 namespace bind_detail {
 
@@ -160,10 +163,43 @@ struct Par<const char*> {
   static void back(const Hold&, Arg&) {}
 };
 
+// Fixed-width texts: given as a "text" (its own length kept with it), or
+// written by the routine into 256 characters and shown without trailing
+// blanks; texts as views and strings written back.
+template <>
+struct Par<vm::CFStr> {
+  using Hold = std::string;
+  static Hold in(HWND, const Arg& a) { return a.text; }
+  static vm::CFStr pass(Hold& h) { return vm::CFStr(h.data(), static_cast<int>(h.size())); }
+  static void back(const Hold&, Arg&) {}
+};
+template <>
+struct Par<vm::FStr> {
+  static constexpr int kWidth = 256;
+  using Hold = std::string;
+  static Hold in(HWND, const Arg&) { return Hold(kWidth, ' '); }
+  static vm::FStr pass(Hold& h) { return vm::FStr(h.data(), kWidth); }
+  static void back(const Hold& h, Arg& a) { a.set_text(std::string(vm::CFStr(h).trimmed())); }
+};
+template <>
+struct Par<std::string_view> {
+  using Hold = std::string;
+  static Hold in(HWND, const Arg& a) { return a.text; }
+  static std::string_view pass(Hold& h) { return h; }
+  static void back(const Hold&, Arg&) {}
+};
+template <>
+struct Val<std::string> {
+  static std::string get(HWND, const Arg& a) { return a.text; }
+  static void put(Arg& a, const std::string& s) { a.set_text(s); }
+};
+
 template <class R>
 std::string result(const R& v) {
   if constexpr (std::is_pointer_v<R>)
     return std::to_string(static_cast<long long>(reinterpret_cast<std::uintptr_t>(v)));
+  else if constexpr (std::is_same_v<R, std::string>)
+    return "\"" + v + "\"";
   else if constexpr (std::is_same_v<R, RECT> || std::is_same_v<R, POINT>) {
     Arg a;
     Val<R>::put(a, v);
@@ -189,7 +225,7 @@ std::string call(R (*f)(P...), [[maybe_unused]] HWND w, [[maybe_unused]] std::ve
 
 // The entry of a routine whose parameters all have a word form.
 template <class R, class... P>
-Entry bind(R (*f)(P...)) {
+Entry bound(R (*f)(P...)) {
   return Entry{sizeof...(P), [f](HWND w, std::vector<Arg>& a) {
                  return bind_detail::call(f, w, a, std::index_sequence_for<P...>{});
                }};

@@ -253,6 +253,27 @@ const Row kBridgeRows[] = {
     {"zw_place_window", "700 0,0,0,-1,0,0,0 0,100,100 ?"}, {"zw_fit_menu_bar", "700"},
 };
 
+// The menu system: the menu store and files, the screen-menu manager, the
+// forms and their fields, on no menu or form of the script's own (the
+// routines answer for an unknown menu, form or field).
+const Row kMenuRows[] = {
+    {"ENCOPN", "\"x\" 1 1 ? ?"}, {"FL2DRW", "1 1"}, {"FL2GET", "1 ?"}, {"FL2HLP", "1 1"}, {"FL2NXT", "1 1 ?"},
+    {"FL2QCH", "1"}, {"FL2RNG", "1"}, {"FL2SSC", "1"}, {"FL2ZEP", ""}, {"FLDCLR", "1 1 1"}, {"FLDCPY", "1 1"},
+    {"FLDFLG", "1 1 ?"}, {"FLDFUL", "1 ?"}, {"FLDICN", "? ? \"x\" 1"}, {"FLDINI", "1"}, {"FLDINS", "1 1"},
+    {"FLDNXT", "1 1 ?"}, {"FLDQFL", "1 1"}, {"FLDSUB", "1 \"x\" ? ? ?"}, {"FLDVLD", "1 ? ? ? ?"}, {"FLDZEP", "1"},
+    {"FM2END", ""}, {"FM2INI", "?"}, {"FM2MNG", "0 0 0 ? ? ?"}, {"FMENABLE", "1 ? 1 ?"}, {"FMGCHC", "? ? ? ? ?"},
+    {"FMGHDR", "? ? ? ? ?"}, {"FMLAY", "1 ?"}, {"FMRCHC", "\"x\" \"x\" \"x\" 1 ? ?"}, {"FMREAD", "1 ?"},
+    {"FMRERR", "1"}, {"FMRHDR", "\"x\" \"x\" 1 ? ?"}, {"KY2GET", "? ? 1"}, {"KY2HLP", ""}, {"KY2INI", "?"},
+    {"KYREAD", "1 ?"}, {"MENUIN", "1 1 1 1"}, {"MENUPO", "?"}, {"MENURD", "\"x\" 1 1 1 ?"}, {"MENUXY", "? ? ?"},
+    {"MNCLOS", "1"}, {"MNINI", "1 ? ? ? ?"}, {"MNOPEN", "\"x\" ? ?"}, {"MNQ", "\"x\" ? ?"}, {"MNQIT", "1 1 1"},
+    {"MNREAD", "1 ? ? ? ?"}, {"MNUNIT", "1 ? ?"}, {"MNVLID", "1 \"x\" 1 ?"}, {"MXREAD", "1 ?"},
+    {"PDCADD", "\"x\" \"x\" \"x\" 1 ? ?"}, {"PDENABLE", "1 ? 1 ?"}, {"PDHADD", "\"x\" \"x\" 1 ? ?"},
+    {"PDREAD", "1 1 ?"}, {"SM2DEV", "\"x\" ?"}, {"SM2END", "1"}, {"SM2INI", ""}, {"SM2SYN", "1"},
+    {"SMGDEV", "\"x\" ?"}, {"SMGEND", ""}, {"SMGINI", ""}, {"SMGSAV", ""}, {"STRVAL", "? ? 1"},
+    {"pd_parse_menu", "1 ? 1 ? ? ?"}, {"FL2DVL", "1 \"x\""}, {"FL2MSG", "\"x\""}, {"FL2PSC", "1 1 \"x\" ?"},
+    {"FL2SET", "1 \"x\" ?"}, {"FL2STD", "1 \"x\" ?"},
+};
+
 class WinRunReach : public ::testing::Test {
  protected:
   testkit::Outcome run(const std::string& script, const std::string& input = "") {
@@ -290,6 +311,8 @@ TEST_F(WinRunReach, EveryRoutineIsCalledByItsName) { call_every_row(kRows); }
 TEST_F(WinRunReach, EveryRecordRoutineIsCalledByItsName) { call_every_row(kRecordRows); }
 
 TEST_F(WinRunReach, EveryBridgeRoutineIsCalledByItsName) { call_every_row(kBridgeRows); }
+
+TEST_F(WinRunReach, EveryMenuRoutineIsCalledByItsName) { call_every_row(kMenuRows); }
 
 // A field set through the bridge reads back with its length; ZWENABLE
 // takes no more windows than it is given.
