@@ -4,6 +4,8 @@
 // a text the routine writes is a ? (256 characters); placements are 7
 // numbers and sizes 3, as comma lists.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,27 @@ struct Val<zep::WindowSize> {
 }  // namespace bind_detail
 
 void add_bridge_routines(Table& t) {
-  t["ZWFMOPEN"] = bound(zep::ZWFMOPEN);
+  // ZWFMOPEN ROWS COLUMNS WINDOW "TITLE" N PLACEMENT SIZE ? MENUBAR: the
+  // size record stays the caller's until ZWSHOW writes it back, so each
+  // window's record lives as long as the script.
+  t["ZWFMOPEN"] = {9, [](HWND w, std::vector<Arg>& a) {
+                     static std::map<int, std::unique_ptr<zep::WindowSize>> sizes;
+                     const int window = static_cast<int>(a[2].as_int());
+                     auto& size = sizes[window];
+                     if (!size) size = std::make_unique<zep::WindowSize>();
+                     *size = bind_detail::Val<zep::WindowSize>::get(w, a[6]);
+                     zep::Placement placement = bind_detail::Val<zep::Placement>::get(w, a[5]);
+                     const std::string title = a[3].text;
+                     int status = 0;
+                     zep::ZWFMOPEN(static_cast<int>(a[0].as_int()), static_cast<int>(a[1].as_int()), window,
+                                   vm::CFStr(title.data(), static_cast<int>(title.size())),
+                                   static_cast<int>(a[4].as_int()), placement, *size, status,
+                                   static_cast<int>(a[8].as_int()));
+                     bind_detail::Val<zep::Placement>::put(a[5], placement);
+                     bind_detail::Val<zep::WindowSize>::put(a[6], *size);
+                     a[7].set_int(status);
+                     return std::string("0");
+                   }};
   t["ZWFMCLOSE"] = bound(zep::ZWFMCLOSE);
   t["ZWRECT"] = bound(zep::ZWRECT);
   t["ZWFMREFRESH"] = bound(zep::ZWFMREFRESH);
