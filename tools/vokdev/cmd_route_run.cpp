@@ -4,8 +4,6 @@
 // ARCOPN COVERAGE ACCESS KIND and ARCCLS CHAN open and close the arc channel
 // that the point and visibility routines read.
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +25,16 @@ void out_record(Call& c, const vok::SecRecord& r) {
 void out_points(Call& c, const std::vector<double>& xy, int n) {
   const std::size_t k = std::min(xy.size(), static_cast<std::size_t>(std::max(n, 0)) * 2);
   c.out_array(std::vector<double>(xy.begin(), xy.begin() + static_cast<std::ptrdiff_t>(k)));
+}
+
+// A line of a route: MLO MHI POINTS N LENGTH STATUS
+void out_line(Call& c, float mlo, float mhi, const std::vector<double>& xy, int n, double length, int st) {
+  c.out(mlo);
+  c.out(mhi);
+  out_points(c, xy, n);
+  c.out(n);
+  c.out(length);
+  c.out(st);
 }
 
 const Table& routines() {
@@ -123,12 +131,7 @@ const Table& routines() {
          int n = 0, st = 0;
          double length = 0;
          vok::EVTPTS(chan, arcs, route, from, to, join, tol, bitmap, mlo, mhi, xy, n, length, st);
-         c.out(mlo);
-         c.out(mhi);
-         out_points(c, xy, n);
-         c.out(n);
-         c.out(length);
-         c.out(st);
+         out_line(c, mlo, mhi, xy, n, length, st);
        }},
       // RTEPTS CHAN ARCCHN ROUTE JOIN TOL BITMAP: as EVTPTS
       {"RTEPTS", [](Call& c) {
@@ -140,12 +143,7 @@ const Table& routines() {
          int n = 0, st = 0;
          double length = 0;
          vok::RTEPTS(chan, arcs, route, join, tol, bitmap, mlo, mhi, xy, n, length, st);
-         c.out(mlo);
-         c.out(mhi);
-         out_points(c, xy, n);
-         c.out(n);
-         c.out(length);
-         c.out(st);
+         out_line(c, mlo, mhi, xy, n, length, st);
        }},
       {"RTERST", [](Call&) { vok::RTERST(); }},
       // RTEVIS2 CHAN ARCCHN ARCMAP ROUTE MODE BOX: RESULT STATUS
@@ -177,15 +175,7 @@ const Table& routines() {
 }  // namespace
 
 int run(const std::string& path) {
-  std::ifstream file;
-  if (path != "-") {
-    file.open(path);
-    if (!file) {
-      std::fprintf(stderr, "vokdev route run: cannot open %s\n", path.c_str());
-      return 1;
-    }
-  }
-  return gkscript::run_lines(path == "-" ? std::cin : file, {&routines()});
+  return gkscript::run_file(path, "route run", {&routines()});
 }
 
 }  // namespace vokdev::route_script

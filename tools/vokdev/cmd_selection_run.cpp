@@ -3,8 +3,6 @@
 // "texts"); outputs and results are printed after the name, texts without
 // their trailing blanks.
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -141,16 +139,8 @@ const Table& routines() {
 }  // namespace
 
 int run(const std::string& path) {
-  std::ifstream file;
-  if (path != "-") {
-    file.open(path);
-    if (!file) {
-      std::fprintf(stderr, "vokdev sel run: cannot open %s\n", path.c_str());
-      return 1;
-    }
-  }
   vok::SELINI();
-  return gkscript::run_lines(path == "-" ? std::cin : file, {&routines()});
+  return gkscript::run_file(path, "sel run", {&routines()});
 }
 
 }  // namespace vokdev::selection_script

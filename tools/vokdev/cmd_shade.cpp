@@ -85,6 +85,16 @@ int usage(const std::string& line) {
   return 2;
 }
 
+// The first COUNT words as 32-bit words; false when there are fewer or one
+// is not a word.
+bool first_words(const std::vector<std::string>& a, std::size_t count, std::vector<std::int32_t>& n) {
+  n.assign(count, 0);
+  if (a.size() < count) return false;
+  for (std::size_t i = 0; i < count; ++i)
+    if (!word_of(a[i], n[i])) return false;
+  return true;
+}
+
 // X,Y,... as doubles; false on a word that is not a number.
 bool doubles(const std::string& word, std::vector<double>& out) {
   std::istringstream in(word);
@@ -101,13 +111,7 @@ bool doubles(const std::string& word, std::vector<double>& out) {
 // cannot take.
 int run_value_form(const std::string& name, const std::vector<std::string>& a) {
   std::vector<std::int32_t> n;
-  const auto numbers = [&](std::size_t count) {
-    n.assign(count, 0);
-    if (a.size() < count) return false;
-    for (std::size_t i = 0; i < count; ++i)
-      if (!word_of(a[i], n[i])) return false;
-    return true;
-  };
+  const auto numbers = [&](std::size_t count) { return first_words(a, count, n); };
   std::vector<double> d;
   const auto corners = [&] { return a.size() == 4 && doubles(a[0] + "," + a[1] + "," + a[2] + "," + a[3], d); };
   if (name == "CPATCH" || name == "cpatchC") {
@@ -218,13 +222,7 @@ int run_line(const std::string& line) {
   if (name == "shade_colour_table") name = "table";
   if (name == "shade_colour") name = "colour";
   std::vector<std::int32_t> n;
-  const auto numbers = [&](std::size_t count) {
-    n.assign(count, 0);
-    if (a.size() < count) return false;
-    for (std::size_t i = 0; i < count; ++i)
-      if (!word_of(a[i], n[i])) return false;
-    return true;
-  };
+  const auto numbers = [&](std::size_t count) { return first_words(a, count, n); };
   int status = 0;
   if (name == "CSHINI") {
     vp::CSHINI();

@@ -2,8 +2,6 @@
 // names, one a line, their inputs in order as in "gk run" (numbers,
 // "texts", [boxes]); results and outputs are printed after the name.
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -111,15 +109,7 @@ const Table& routines() {
 }  // namespace
 
 int run(const std::string& path) {
-  std::ifstream file;
-  if (path != "-") {
-    file.open(path);
-    if (!file) {
-      std::fprintf(stderr, "vokdev surface run: cannot open %s\n", path.c_str());
-      return 1;
-    }
-  }
-  return gkscript::run_lines(path == "-" ? std::cin : file, {&routines()});
+  return gkscript::run_file(path, "surface run", {&routines()});
 }
 
 }  // namespace vokdev::surface_script

@@ -4,8 +4,6 @@
 // Tiling_Open are named by the number it prints; handles of TILING_OPEN_F
 // are the routine's own.
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -196,15 +194,7 @@ const Table& routines() {
 }  // namespace
 
 int run(const std::string& path) {
-  std::ifstream file;
-  if (path != "-") {
-    file.open(path);
-    if (!file) {
-      std::fprintf(stderr, "vokdev tiling run: cannot open %s\n", path.c_str());
-      return 1;
-    }
-  }
-  const int rc = gkscript::run_lines(path == "-" ? std::cin : file, {&routines()});
+  const int rc = gkscript::run_file(path, "tiling run", {&routines()});
   vok::tiling_unload();
   schemes().clear();
   return rc;

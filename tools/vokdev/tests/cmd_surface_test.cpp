@@ -207,14 +207,19 @@ TEST(VokdevSurface, ValuesItemsAndTheirRefusals) {
   EXPECT_EQ(vokdev(dir, {"surface", "value", dir / "t", "tin", "9"}).code, 2);
 }
 
-TEST(VokdevSurface, LatticeFromXyzRoundTripAndBilinearValues) {
-  testkit::TempDir dir;
-  // Three rows of four nodes, top row first; one node without value.
+// Three rows of four nodes, top row first; one node without value: the
+// lattice "lat" in DIR.
+void write_small_lattice(const testkit::TempDir& dir) {
   testkit::spit(dir / "l.xyz",
                 "0 20 1\n10 20 2\n20 20 3\n30 20 4\n"
                 "0 10 5\n10 10 -9999\n20 10 7\n30 10 8\n"
                 "0 0 9\n10 0 10\n20 0 11\n30 0 12\n");
   ASSERT_EQ(vokdev(dir, {"lattice", "from-xyz", dir / "l.xyz", dir / "lat", "--nodata", "-9999"}).code, 0);
+}
+
+TEST(VokdevSurface, LatticeFromXyzRoundTripAndBilinearValues) {
+  testkit::TempDir dir;
+  write_small_lattice(dir);
   const auto back = vokdev(dir, {"lattice", "xyz", dir / "lat"});
   const auto nodes = parse_xyz(back.out);
   ASSERT_EQ(nodes.size(), 12u);
@@ -241,11 +246,7 @@ TEST(VokdevSurface, LatticeFromXyzRoundTripAndBilinearValues) {
 // and ZINTR alike.
 TEST(VokdevSurface, EverySessionRoutineByItsName) {
   testkit::TempDir dir;
-  testkit::spit(dir / "l.xyz",
-                "0 20 1\n10 20 2\n20 20 3\n30 20 4\n"
-                "0 10 5\n10 10 -9999\n20 10 7\n30 10 8\n"
-                "0 0 9\n10 0 10\n20 0 11\n30 0 12\n");
-  ASSERT_EQ(vokdev(dir, {"lattice", "from-xyz", dir / "l.xyz", dir / "lat", "--nodata", "-9999"}).code, 0);
+  write_small_lattice(dir);
   const std::string lat = "\"" + (dir / "lat") + "\"", tin = "\"" + (dir / "t") + "\"";
   testkit::spit(dir / "p.xyz", "0 0 7\n100 0 207\n0 100 -93\n100 100 107\n50 50 57\n");
   ASSERT_EQ(vokdev(dir, {"tin", "insert", dir / "p.xyz", dir / "t"}).code, 0);
