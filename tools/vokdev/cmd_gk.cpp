@@ -31,6 +31,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <cstdio>
+#include <iostream>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -761,7 +762,8 @@ int gk_run(const std::vector<std::string>& args, const std::function<void()>& de
     std::fprintf(stderr, "cannot create capture file %s\n", capture.c_str());
     return 1;
   }
-  int rc = gkscript::run_lines(in, {&routines(), &gkscript::graphic_file_routines(), &gkscript::kernel_more_routines()});
+  int rc = gkscript::run_lines(in, {&routines(), &gkscript::graphic_file_routines(), &gkscript::kernel_more_routines(),
+                                        &gkscript::callback_routines()});
   if (!capture.empty()) vp::capture_close();
   if (!snap.empty() && !snap_canvas(snap)) rc = 1;
   if (!test_device && plot.empty() && vp::iglsta.device_switch != 0) {
@@ -816,6 +818,16 @@ VOKDEV_COMMAND("gk", gk,
 namespace gkscript {
 
 const Table& kernel_routines() { return routines(); }
+
+int run_file(const std::string& path, const char* tool, const std::vector<const Table*>& tables) {
+  if (path == "-") return run_lines(std::cin, tables);
+  std::ifstream file(path);
+  if (!file) {
+    std::fprintf(stderr, "vokdev %s: cannot open %s\n", tool, path.c_str());
+    return 1;
+  }
+  return run_lines(file, tables);
+}
 
 int run_lines(std::istream& in, const std::vector<const Table*>& tables) {
   std::map<std::string, std::vector<double>> kept;

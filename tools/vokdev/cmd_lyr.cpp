@@ -19,6 +19,8 @@
 //                                              and attributes into layer NAME)
 //         gaps NAME N YSEP YOFF ANGLE         ("gap Y X1 X2" per stretch of
 //                                              feature N, in the line frame)
+//       or a layer-manager routine by its name (lyr_create, lyr_search_open,
+//       ...) with its arguments in order, as "gk run" takes them.
 //       A script ends with status 1 when a call failed.
 //   vokdev lyr kivra-error CODE
 //       prints the text of a database client's status code.
@@ -53,6 +55,12 @@
 #include "vplib/layers/manager.hpp"
 #include "vplib/layers/shpwrite.hpp"
 #include "vplib/layers/shapes.hpp"
+
+namespace vokdev::lyr_script {
+int routine_line(const std::string& line);
+vp::ShapeRef shape_of_wkt(const std::string& wkt);
+std::string wkt_of_shape(const vp::LayerShape& shape);
+}  // namespace vokdev::lyr_script
 
 namespace {
 
@@ -360,6 +368,8 @@ int run_line(const std::string& line) {
   std::string cmd, name;
   in >> cmd;
   if (cmd.empty() || cmd[0] == '#') return 0;
+  if (cmd.rfind("lyr_", 0) == 0)
+    if (const int r = vokdev::lyr_script::routine_line(line); r >= 0) return r;
   if (cmd == "list") return status(vp::lyr_list()), 0;
   in >> name;
   if (cmd == "save") {
@@ -550,5 +560,8 @@ int lyr(const std::vector<std::string>& a) {
 }
 
 }  // namespace
+
+vp::ShapeRef vokdev::lyr_script::shape_of_wkt(const std::string& wkt) { return make_shape(wkt); }
+std::string vokdev::lyr_script::wkt_of_shape(const vp::LayerShape& shape) { return to_wkt(shape); }
 
 VOKDEV_COMMAND("lyr", lyr, "SCRIPT | relate REL DIST TRUTH [FILE]: data-source layers");

@@ -7,6 +7,8 @@
 //   vokdev route points COVERAGE SYSTEM ROUTE [FROM TO [JOIN TOL]]
 //                                                     "MLO MHI N LENGTH" per
 //                                                     line, then "X Y" per point
+//   vokdev route run SCRIPT                          the route routines by
+//                                                     their names
 // Numbers print with %.17g. A failure prints "status S".
 #include <cstdio>
 #include <string>
@@ -17,17 +19,22 @@
 #include "vokdev.hpp"
 #include "voklib/route_sections.hpp"
 
+namespace vokdev::route_script {
+int run(const std::string& path);
+}
+
 namespace {
 
 int usage() {
   std::fprintf(stderr,
                "usage: vokdev route seek|extent COVERAGE SYSTEM ROUTE |\n"
                "       interval COVERAGE SYSTEM ROUTE [FROM TO [GAP]] |\n"
-               "       points COVERAGE SYSTEM ROUTE [FROM TO [JOIN TOL]]\n");
+               "       points COVERAGE SYSTEM ROUTE [FROM TO [JOIN TOL]] | run SCRIPT\n");
   return 2;
 }
 
 int route(const std::vector<std::string>& a) {
+  if (a.size() == 2 && a[0] == "run") return vokdev::route_script::run(a[1]);
   if (a.size() < 4) return usage();
   const std::string& op = a[0];
   const int rte = std::stoi(a[3]);
@@ -95,4 +102,4 @@ int route(const std::vector<std::string>& a) {
 
 }  // namespace
 
-VOKDEV_COMMAND("route", route, "seek|extent|interval|points COVERAGE SYSTEM ROUTE [FROM TO [GAP | JOIN TOL]]");
+VOKDEV_COMMAND("route", route, "seek|extent|interval|points COVERAGE SYSTEM ROUTE [FROM TO [GAP | JOIN TOL]] | run SCRIPT");

@@ -4,6 +4,8 @@
 //   vokdev sel seek --file SELFILE --saved N [--index I] COVER CLASS SUBCLASS CONTEXT
 //                                     "found F count C largest L index I"
 //                                     ("-" for a blank subclass)
+//   vokdev sel run SCRIPT             the selection and lookup-table
+//                                     routines by their names
 //   vokdev lookup TABLE ITEM1 ITEM2 KEY
 //                                     "REC TEXT2", or the message and "status S"
 #include <cstdio>
@@ -18,12 +20,17 @@
 #include "voklib/selection_queries.hpp"
 #include "voklib/selection_state.hpp"
 
+namespace vokdev::selection_script {
+int run(const std::string& path);
+}
+
 namespace {
 
 int usage() {
   std::fprintf(stderr,
                "usage: vokdev sel valsel|valsel2 CODE |\n"
-               "       sel seek --file SELFILE --saved N [--index I] COVER CLASS SUBCLASS CONTEXT\n");
+               "       sel seek --file SELFILE --saved N [--index I] COVER CLASS SUBCLASS CONTEXT |\n"
+               "       sel run SCRIPT\n");
   return 2;
 }
 
@@ -58,6 +65,7 @@ int seek(std::vector<std::string> a) {
 
 int sel(const std::vector<std::string>& a) {
   if (a.empty()) return usage();
+  if (a[0] == "run") return a.size() == 2 ? vokdev::selection_script::run(a[1]) : usage();
   vok::SELINI();
   if (a[0] == "valsel" && a.size() == 2) {
     std::printf("%d\n", vok::VALSEL(std::stoi(a[1])));
@@ -104,5 +112,5 @@ int lookup(const std::vector<std::string>& a) {
 
 }  // namespace
 
-VOKDEV_COMMAND("sel", sel, "valsel|valsel2 CODE | seek --file SELFILE --saved N COVER CLASS SUBCLASS CONTEXT");
+VOKDEV_COMMAND("sel", sel, "valsel|valsel2 CODE | seek --file SELFILE --saved N COVER CLASS SUBCLASS CONTEXT | run SCRIPT");
 VOKDEV_COMMAND("lookup", lookup, "TABLE ITEM1 ITEM2 KEY");

@@ -11,9 +11,19 @@
 //   colour S       "colour STATUS INDEX R G B"
 //   readclr FILE   "I R G B" per entry of the colour file
 //   writeclr FILE  writes the shadeset's colours; "writeclr N"
+// The other routines by their names: CPATCH X1 Y1 X2 Y2, the value forms
+// (cshexiC S, cshdelC S, cshiniC, cshnewC, cshlayC L, cshsymC S, cshrmpC F N
+// S1..S6 E1..E6, cshsetC FILE, cshtruC C1 C2 C3, cshputC S L W0..W22 TILE,
+// cshgetC S L, valcshC CODE, cshsavC FILE SIZE, cshrstC FILE, cpatchC X1 Y1
+// X2 Y2, cshgclC, cpolyC N X,X,... Y,Y,..., cshtypC T, cshcpyC F T), and the
+// colour files' img_colour_file_path GRID ITEM, img_read_colour_file FILE,
+// img_write_shade_colours FILE, shade_colour_table and shade_colour S (as
+// readclr, writeclr, table and colour). Each prints "NAME RESULT".
 // A call with a status prints "NAME STATUS" first. Blank lines and lines
 // beginning with "#" are skipped. A tile given as "-" is empty (NULs).
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -75,20 +85,144 @@ int usage(const std::string& line) {
   return 2;
 }
 
+// The first COUNT words as 32-bit words; false when there are fewer or one
+// is not a word.
+bool first_words(const std::vector<std::string>& a, std::size_t count, std::vector<std::int32_t>& n) {
+  n.assign(count, 0);
+  if (a.size() < count) return false;
+  for (std::size_t i = 0; i < count; ++i)
+    if (!word_of(a[i], n[i])) return false;
+  return true;
+}
+
+// X,Y,... as doubles; false on a word that is not a number.
+bool doubles(const std::string& word, std::vector<double>& out) {
+  std::istringstream in(word);
+  for (std::string item; std::getline(in, item, ',');) {
+    char* end = nullptr;
+    const double v = std::strtod(item.c_str(), &end);
+    if (item.empty() || *end) return false;
+    out.push_back(v);
+  }
+  return true;
+}
+
+// The value forms and CPATCH: 1 done, 0 another name, -1 arguments it
+// cannot take.
+int run_value_form(const std::string& name, const std::vector<std::string>& a) {
+  std::vector<std::int32_t> n;
+  const auto numbers = [&](std::size_t count) { return first_words(a, count, n); };
+  std::vector<double> d;
+  const auto corners = [&] { return a.size() == 4 && doubles(a[0] + "," + a[1] + "," + a[2] + "," + a[3], d); };
+  if (name == "CPATCH" || name == "cpatchC") {
+    if (!corners()) return -1;
+    if (name == "CPATCH") vp::CPATCH(d[0], d[1], d[2], d[3]);
+    else vp::cpatchC(d.data());
+    std::printf("%s\n", name.c_str());
+  } else if (name == "cshexiC") {
+    if (!numbers(1)) return -1;
+    std::printf("cshexiC %d\n", vp::cshexiC(n[0]));
+  } else if (name == "cshdelC" || name == "cshlayC" || name == "cshsymC" || name == "cshtypC") {
+    if (!numbers(1)) return -1;
+    if (name == "cshdelC") vp::cshdelC(n[0]);
+    if (name == "cshlayC") vp::cshlayC(n[0]);
+    if (name == "cshsymC") vp::cshsymC(n[0]);
+    if (name == "cshtypC") vp::cshtypC(n[0]);
+    std::printf("%s\n", name.c_str());
+  } else if (name == "cshiniC" || name == "cshnewC") {
+    (name == "cshiniC" ? vp::cshiniC : vp::cshnewC)();
+    std::printf("%s\n", name.c_str());
+  } else if (name == "cshrmpC") {
+    if (!numbers(14)) return -1;
+    std::int16_t start[6], end[6];
+    for (int i = 0; i < 6; ++i) {
+      start[i] = static_cast<std::int16_t>(n[static_cast<std::size_t>(2 + i)]);
+      end[i] = static_cast<std::int16_t>(n[static_cast<std::size_t>(8 + i)]);
+    }
+    vp::cshrmpC(n[0], n[1], start, end);
+    std::printf("cshrmpC\n");
+  } else if (name == "cshsetC") {
+    if (a.size() != 1) return -1;
+    std::printf("cshsetC %d\n", vp::cshsetC(a[0].c_str()));
+  } else if (name == "cshtruC") {
+    if (!numbers(3)) return -1;
+    vp::cshtruC(n.data());
+    std::printf("cshtruC\n");
+  } else if (name == "cshputC") {
+    if (a.size() != 26 || !numbers(25)) return -1;
+    vp::ShadeRecord r;
+    for (int i = 0; i < 23; ++i) r.w[static_cast<std::size_t>(i)] = n[static_cast<std::size_t>(i + 2)];
+    if (a[25] != "-") vp::shade_set_tile(r, a[25]);
+    std::printf("cshputC %d\n", vp::cshputC(n[0], n[1], &r));
+  } else if (name == "cshgetC") {
+    if (!numbers(2)) return -1;
+    vp::ShadeRecord r;
+    const int st = vp::cshgetC(n[0], n[1], &r);
+    std::printf("cshgetC %d\n", st);
+    if (st == 0) print_entry(0, n[0], n[1], r);
+  } else if (name == "valcshC") {
+    if (!numbers(1)) return -1;
+    std::printf("valcshC %g\n", static_cast<double>(vp::valcshC(n[0])));
+  } else if (name == "cshsavC") {
+    std::int32_t size = 0;
+    if (a.size() != 2 || !word_of(a[1], size) || size < 0 || size > (1 << 24)) return -1;
+    std::vector<std::int32_t> array(static_cast<std::size_t>(size) + 1, 0);
+    int used = 0;
+    vp::cshsavC(array.data(), size, &used);
+    std::ofstream(a[0], std::ios::binary)
+        .write(reinterpret_cast<const char*>(array.data()), static_cast<std::streamsize>(used) * 4);
+    std::printf("cshsavC %d\n", used);
+  } else if (name == "cshrstC") {
+    if (a.size() != 1) return -1;
+    std::ifstream f(a[0], std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<std::int32_t> array(bytes.size() / 4 + 1, 0);
+    if (!bytes.empty()) std::memcpy(array.data(), bytes.data(), bytes.size() / 4 * 4);
+    vp::cshrstC(array.data(), static_cast<int>(bytes.size() / 4));
+    std::printf("cshrstC\n");
+  } else if (name == "cshgclC") {
+    std::int32_t c[3] = {0, 0, 0};
+    vp::cshgclC(c);
+    std::printf("cshgclC %d %d %d\n", c[0], c[1], c[2]);
+  } else if (name == "cpolyC") {
+    std::int32_t count = 0;
+    std::vector<double> x, y;
+    if (a.size() != 3 || !word_of(a[0], count) || !doubles(a[1], x) || !doubles(a[2], y) || count < 0 ||
+        static_cast<std::size_t>(count) > std::min(x.size(), y.size()))
+      return -1;
+    vp::cpolyC(count, x.data(), y.data());
+    std::printf("cpolyC\n");
+  } else if (name == "cshcpyC") {
+    if (!numbers(2)) return -1;
+    std::printf("cshcpyC %d\n", vp::cshcpyC(n[0], n[1]));
+  } else if (name == "img_colour_file_path") {
+    if (a.size() != 2) return -1;
+    std::string path;
+    const int r = vp::img_colour_file_path(a[0].c_str(), a[1].c_str(), path);
+    std::printf("img_colour_file_path %d %s\n", r, path.c_str());
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
 int run_line(const std::string& line) {
   std::istringstream in(line);
   std::string name;
   if (!(in >> name) || name[0] == '#') return 0;
   std::vector<std::string> a;
   for (std::string w; in >> w;) a.push_back(w);
+  if (const int done = run_value_form(name, a); done != 0) {
+    std::fflush(stdout);
+    return done > 0 ? 0 : usage(line);
+  }
+  // the colour files' routines by their names
+  if (name == "img_read_colour_file") name = "readclr";
+  if (name == "img_write_shade_colours") name = "writeclr";
+  if (name == "shade_colour_table") name = "table";
+  if (name == "shade_colour") name = "colour";
   std::vector<std::int32_t> n;
-  const auto numbers = [&](std::size_t count) {
-    n.assign(count, 0);
-    if (a.size() < count) return false;
-    for (std::size_t i = 0; i < count; ++i)
-      if (!word_of(a[i], n[i])) return false;
-    return true;
-  };
+  const auto numbers = [&](std::size_t count) { return first_words(a, count, n); };
   int status = 0;
   if (name == "CSHINI") {
     vp::CSHINI();

@@ -442,7 +442,16 @@ int run_grid(const std::vector<std::string>& a) {
   return rc;
 }
 
+}  // namespace
+
+namespace vokdev::surface_script {
+int run(const std::string& path);
+}
+
+namespace {
+
 int run_surface(const std::vector<std::string>& a) {
+  if (a.size() == 2 && a[0] == "run") return vokdev::surface_script::run(a[1]);
   ResultsOnly keep;
   SurfaceArgs s;
   int rc = 2;
@@ -498,5 +507,5 @@ int run_resample(const std::vector<std::string>& a) {
 
 VOKDEV_COMMAND("lattice", run_lattice, "from-xyz FILE OUT [--nodata V] | xyz LATTICE");
 VOKDEV_COMMAND("grid", run_grid, "from-xyz FILE OUT [--int] | xyz GRID");
-VOKDEV_COMMAND("surface", run_surface, "value|info|grid SURFACE tin|lattice METHOD ...");
+VOKDEV_COMMAND("surface", run_surface, "value|info|grid SURFACE tin|lattice METHOD ... | run SCRIPT");
 VOKDEV_COMMAND("resample", run_resample, "GRID METHOD CELL X0 Y0 NCOLS NROWS");

@@ -6,8 +6,13 @@
 // defines the symbols of SYMFILE and draws each LINE ("S x y x y ...", page
 // inches) with symbol S on the kernel's test device, printing the requests
 // the device receives; --png also draws them into a W x H image at 100
-// pixels an inch, y up, black on white.
+// pixels an inch, y up, black on white. A LINE may also be a pattern
+// routine by its name with its arguments in order, lists as X,Y,... words:
+//   CLNSYM S | BRKUP TEXT | INTADJ INTERVAL TOTAL TOLERANCE N XY
+//   GENLIN N XY | GENOUT NB IB XY | WRKOUT N XY
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -58,6 +63,73 @@ int sym_interval(const std::vector<std::string>& args) {
   const double period = interval * pattern.total;
   if (period > 0) std::printf("periods %.6f\n", length / period);
   return 0;
+}
+
+// X,Y,... as numbers; false on a word that is not one.
+bool list_of(const std::string& word, std::vector<double>& out) {
+  std::istringstream in(word);
+  for (std::string item; std::getline(in, item, ',');) {
+    double v = 0;
+    if (!real_of(item, v) || !std::isfinite(v)) return false;
+    out.push_back(v);
+  }
+  return true;
+}
+
+// A pattern routine by its name: 1 done, 0 another word, -1 a line it
+// cannot run (N beyond the points given, a break outside them).
+int pattern_routine(const std::string& l) {
+  std::istringstream words(l);
+  std::string name, w1, w2;
+  if (!(words >> name)) return 0;
+  auto pairs = [](const std::vector<double>& xy) { return static_cast<int>(xy.size() / 2); };
+  std::vector<double> xy;
+  if (name == "CLNSYM") {
+    int sym = 0;
+    if (!(words >> sym)) return -1;
+    vp::CLNSYM(sym);
+    std::printf("CLNSYM\n");
+  } else if (name == "BRKUP") {
+    if (!(words >> w1)) return -1;
+    std::array<int, 16> counts{};
+    vp::BRKUP(w1, counts);
+    std::string out = "BRKUP";
+    for (int c : counts) out += " " + std::to_string(c);
+    std::printf("%s\n", out.c_str());
+  } else if (name == "INTADJ") {
+    double interval = 0, tolerance = 0;
+    int total = 0, n = 0;
+    if (!(words >> interval >> total >> tolerance >> n >> w1) || !list_of(w1, xy) || n < 0 || n > pairs(xy)) return -1;
+    vp::INTADJ(interval, total, tolerance, n, xy);
+    std::printf("INTADJ %.9g\n", interval);
+  } else if (name == "GENLIN" || name == "WRKOUT") {
+    int n = 0;
+    if (!(words >> n >> w1) || !list_of(w1, xy) || std::abs(n) > pairs(xy)) return -1;
+    if (name == "GENLIN") {
+      if (n < 0) return -1;
+      vp::GENLIN(n, xy);
+    } else {
+      vp::WRKOUT(n, xy);
+    }
+    std::printf("%s\n", name.c_str());
+  } else if (name == "GENOUT") {
+    int nb = 0;
+    std::vector<double> breaks;
+    if (!(words >> nb >> w1 >> w2) || !list_of(w1, breaks) || !list_of(w2, xy) || nb < 0 ||
+        nb > static_cast<int>(breaks.size()))
+      return -1;
+    std::vector<int> ib;
+    for (double b : breaks) {
+      if (b < 1 || b > pairs(xy)) return -1;
+      ib.push_back(static_cast<int>(b));
+    }
+    vp::GENOUT(nb, ib, xy);
+    std::printf("GENOUT\n");
+  } else {
+    return 0;
+  }
+  if (const int e = vp::IERRNM(1); e != 0) std::printf("error %d\n", e);
+  return 1;
 }
 
 constexpr const char* kLineUsage = "usage: vokdev sym line [--png OUT.png --size W H] SYMFILE LINE...\n";
@@ -171,6 +243,12 @@ int sym_line(const std::vector<std::string>& args) {
   vok::pgecmn.values[2] = vp::iglsta.device_height / vp::iglsta.page_units;
   int rc = 0;
   for (const std::string& l : lines) {
+    if (const int done = pattern_routine(l); done != 0) {
+      if (done > 0) continue;
+      std::fprintf(stderr, "vokdev sym line: cannot run %s\n", l.c_str());
+      rc = 1;
+      break;
+    }
     std::istringstream words(l);
     std::string w;
     std::vector<double> xy;

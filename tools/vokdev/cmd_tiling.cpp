@@ -11,6 +11,7 @@
 //                                   tile) or "tiles T T ..."
 //   vokdev tiling cover FILE COVERAGE
 //                                   the status of writing the index coverage
+//   vokdev tiling run SCRIPT        the tiling routines by their names
 // A scheme that does not load prints "status S" with the load's status; a
 // bad tile prints "status S" with the routine's status.
 #include <cstdio>
@@ -22,6 +23,10 @@
 #include "vokdev.hpp"
 #include "voklib/tiling.hpp"
 
+namespace vokdev::tiling_script {
+int run(const std::string& path);
+}
+
 namespace {
 
 int usage() {
@@ -29,7 +34,7 @@ int usage() {
                "usage: vokdev tiling default FILE LOCATION XMIN YMIN XMAX YMAX LEVEL |\n"
                "       adaptive FILE LOCATION COVERAGE ITEM LIMIT XMIN YMIN XMAX YMAX |\n"
                "       info FILE | box FILE TILE | location FILE TILE | overlap FILE XMIN YMIN XMAX YMAX |\n"
-               "       cover FILE COVERAGE\n");
+               "       cover FILE COVERAGE | run SCRIPT\n");
   return 2;
 }
 
@@ -40,6 +45,7 @@ void box4(const std::vector<std::string>& a, std::size_t from, double (&b)[4]) {
 int tiling(const std::vector<std::string>& a) {
   if (a.size() < 2) return usage();
   const std::string& op = a[0];
+  if (op == "run") return a.size() == 2 ? vokdev::tiling_script::run(a[1]) : usage();
   double b[4];
   if (op == "default" && a.size() == 8) {
     box4(a, 3, b);
@@ -103,4 +109,4 @@ int tiling_main(const std::vector<std::string>& a) {
 
 }  // namespace
 
-VOKDEV_COMMAND("tiling", tiling_main, "default|adaptive|info|box|location|overlap|cover ...: tiling schemes");
+VOKDEV_COMMAND("tiling", tiling_main, "default|adaptive|info|box|location|overlap|cover ... | run SCRIPT: tiling schemes");

@@ -39,6 +39,7 @@
 #include "vplib/displaylist/capture.hpp"
 #include "winsys_script.hpp"
 #include "winsys_script_args.hpp"
+#include "winsys_script_bind.hpp"
 #include "xlib/bitmap.hpp"
 #include "xlib/keyedlist.hpp"
 #include "xlib/units.hpp"
@@ -77,6 +78,16 @@ struct Runner {
       add_widgets(all);
       add_colours(all);
       add_form_fields(all);
+      Table bound;
+      add_checked_calls(bound);
+      add_canvas_records(bound);
+      add_widget_records(bound);
+      add_bridge_routines(bound);
+      add_menu_routines(bound);
+      for (auto& [name, entry] : bound)
+        all.try_emplace(name, Routine{entry.count, [fn = entry.fn](Runner& r, std::vector<Arg>& a) {
+                                        return fn(r.window, a);
+                                      }});
       return all;
     }();
     return t;

@@ -227,8 +227,15 @@ const Table& graphic_file_routines();
 // requests, journal records, the environment save, the terminal drivers'
 // entries and the image replay.
 const Table& kernel_more_routines();
+// The C interfaces behind the kernel's polygon and picture calls: the
+// dicer, the rectangle clipper, the trapezoid decomposition and the
+// display's picture entries.
+const Table& callback_routines();
 // Runs the script's lines, each routine looked up in the tables in order;
 // prints each call and a pending kernel error. 0, or 1 when a line cannot run.
 int run_lines(std::istream& in, const std::vector<const Table*>& tables);
+// run_lines over the script file PATH ("-" the standard input); 1 with
+// "vokdev TOOL: cannot open PATH" when it cannot be read.
+int run_file(const std::string& path, const char* tool, const std::vector<const Table*>& tables);
 
 }  // namespace gkscript

@@ -61,6 +61,13 @@ const Row kRows[] = {
     {"DDOUT", "1 1 [1 1 1 1] [1 1 1 1]"}, {"PSCAP", "1 1 [1 1 1 1] 1 [1 1 1 1]"}, {"EMDASH", "1 1 1 1"},
     {"SVEGRA", "60"}, {"SVETRN", "60"}, {"UIOMRK", ""}, {"DC014", "17 0 []"}, {"DG014", "1 2 [0.5 0.5]"},
     {"UTDLOD", "1 1"}, {"UTDCTL", "17 0 []"}, {"IMGREP", "1"},
+    {"polydice_begin", ""}, {"polydice_addpt", "0 0"}, {"polydice_addpt", "10 0"}, {"polydice_addpt", "10 10"},
+    {"polydice_close", ""}, {"polydice_output", "0"}, {"polydice_end", ""}, {"polydice_shade", "1"},
+    {"rectclip_polygon", "[0 0 10 0 10 10 0 0] [2 2 5 5] 0"}, {"rectclip_rings", "[0 0 10 0 10 10 0 0] [0 4] [2 2 5 5]"},
+    {"rectclip_point_inside", "[0 0 10 0 10 10 0 0] [0 4] 5 1"}, {"rectclip_copy_bounds", "[0 0 10 0 10 10]"},
+    {"trapezoids_from_deltas", "1 [4] [0 10 0 -10] [0 0 10 0]"},
+    {"trapezoids_from_rings", "1 [4] [0 10 10 0] [0 0 10 10]"}, {"picture_query", ""},
+    {"picture_begin", "1 1 1 [1 1 2 2] 1 1 1"}, {"picture_data", "1 [1094861636]"}, {"picture_end", ""},
 };
 
 std::vector<std::string> calls(const std::string& out) {
@@ -107,6 +114,37 @@ TEST(GkRunReach, ArgumentsInTheRoutinesForms) {
   const testkit::Outcome b = testkit::run_program({kVokdev, "gk", "run", dir / "bad.txt"}, dir);
   EXPECT_EQ(b.code, 1);
   EXPECT_NE(b.err.find("fewer codes than N"), std::string::npos) << b.err;
+}
+
+// The polygon interfaces' answers: the dicer's statuses, a square clipped
+// to a box, the point test on a ring's edge and outside it, the box
+// enlarged by 0.0012781 of each side, one trapezoid of a square; and rings
+// or counts that do not match their points are refused, not read beyond.
+TEST(GkRunReach, PolygonInterfacesAnswer) {
+  testkit::TempDir dir("gk-reach-");
+  testkit::spit(dir / "script.txt",
+                "polydice_begin\npolydice_addpt 0 0\npolydice_close\n"
+                "rectclip_polygon [0 0 10 0 10 10 0 10 0 0] [2 2 5 5] 0\n"
+                "rectclip_point_inside [0 0 10 0 10 10 0 10 0 0] [0 5] 10 5\n"
+                "rectclip_point_inside [0 0 10 0 10 10 0 10 0 0] [0 5] 15 5\n"
+                "rectclip_copy_bounds [0 0 10 0 10 10]\n"
+                "trapezoids_from_rings 1 [4] [0 10 10 0] [0 0 10 10]\n");
+  const testkit::Outcome r = testkit::run_program({kVokdev, "gk", "run", dir / "script.txt"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(calls(r.out), (std::vector<std::string>{
+                              "polydice_begin 0", "polydice_addpt 0", "polydice_close 0",
+                              "rectclip_polygon 5 [2 2 2 5 5 5 5 2 2 2]", "rectclip_point_inside 1",
+                              "rectclip_point_inside 0",
+                              "rectclip_copy_bounds 3 [0 0 10 0 10 10] [-0.012781 -0.012781 10.012781 10.012781]",
+                              "trapezoids_from_rings 0 1 [0 10 10 0] [0 0 10 10]"}));
+  for (const char* bad : {"trapezoids_from_rings 2 [4] [0 10 10 0] [0 0 10 10]\n",
+                          "trapezoids_from_deltas 1 [9] [0 10 0 -10] [0 0 10 0]\n",
+                          "rectclip_rings [0 0 10 0] [0 9] [2 2 5 5]\n", "picture_data 3 [1 2]\n"}) {
+    testkit::spit(dir / "bad.txt", bad);
+    const testkit::Outcome b = testkit::run_program({kVokdev, "gk", "run", dir / "bad.txt"}, dir);
+    EXPECT_EQ(b.code, 1) << bad;
+    EXPECT_EQ(b.err.find("unknown routine"), std::string::npos) << b.err;
+  }
 }
 
 TEST(GkRunReach, CapdumpDumpsLikeCaptureDump) {

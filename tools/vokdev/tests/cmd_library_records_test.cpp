@@ -217,6 +217,64 @@ TEST(VokdevRoute, WalksAgreeWithAnIndependentOne) {
 
 // ---------------------------------------------------------------- selection and lookup
 
+// Every route routine by its name through "route run", once each on the
+// fixture's route system: no routine unknown or refused, and the extent
+// and the first section as the short commands give them.
+TEST(VokdevRoute, EveryRouteRoutineByItsName) {
+  Scratch s;
+  const RouteFixture f = route_fixture();
+  build(s, f.vmfix);
+  const std::string cov = s / "ws/rt";
+  const std::vector<std::string> calls = {
+      "SECOPN \"" + cov + "\" \"HWY\" 1 @chan",
+      "ARCOPN \"" + cov + "\" 1 1 @arcs",
+      "SECREC @chan",
+      "SECRDR @chan 1",
+      "RTESEK @chan 1",
+      "SECRD @chan",
+      "EVTSEC 0 100 0 100 10 20",
+      "SECPTS @arcs 1 0 100",
+      "SECEX2 @chan 1",
+      "EVTRST",
+      "EVTINT @chan 1 0 200 5 0",
+      "RTERST",
+      "EVTPTS @chan @arcs 1 10 70 0 0 0",
+      "RTERST",
+      "RTEPTS @chan @arcs 1 0 0 0",
+      "RTEVIS2 @chan @arcs 0 1 0 [-1000 -1000 1000 1000]",
+      "EVTVQG",
+      "ARCCLS @arcs",
+      "SECCLS @chan",
+  };
+  std::string script;
+  for (const std::string& c : calls) script += c + "\n";
+  testkit::spit(s / "r.txt", script);
+  const testkit::Outcome r = vokdev(s, {"route", "run", s / "r.txt"});
+  EXPECT_EQ(r.err.find("unknown routine"), std::string::npos) << r.err;
+  ASSERT_EQ(r.code, 0) << r.err << r.out;
+  std::vector<std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), calls.size()) << r.out;
+  for (std::size_t k = 0; k < calls.size(); ++k)
+    EXPECT_EQ(lines[k].substr(0, lines[k].find(' ')), calls[k].substr(0, calls[k].find(' '))) << r.out;
+  EXPECT_EQ(lines[0].substr(lines[0].rfind(' ')), " 0") << "SECOPN's status: " << lines[0];
+  // SECEX2's measures as "route extent" prints them, with status 0.
+  std::istringstream extent(vokdev(s, {"route", "extent", cov, "HWY", "1"}).out);
+  double lo = 0, hi = 0;
+  extent >> lo >> hi;
+  std::istringstream got(lines[8].substr(7));
+  double glo = 0, ghi = 0;
+  int st = -1;
+  got >> glo >> ghi >> st;
+  EXPECT_EQ(st, 0) << lines[8];
+  EXPECT_FLOAT_EQ(glo, lo);
+  EXPECT_FLOAT_EQ(ghi, hi);
+  // The first section after the seek is the first "route seek" gives.
+  const std::string first = vokdev(s, {"route", "seek", cov, "HWY", "1"}).out;
+  EXPECT_EQ(lines[5].rfind("SECRD " + first.substr(0, first.find('\n')) + " [1 ", 0), 0u) << lines[5] << " " << first;
+}
+
 TEST(VokdevSelection, QueriesAndSavedSets) {
   if (!have_python()) GTEST_SKIP() << "python3 is not installed";
   Scratch s;
@@ -274,6 +332,53 @@ TEST(VokdevSelection, QueriesAndSavedSets) {
 }
 
 // ---------------------------------------------------------------- access levels
+
+// Every selection and lookup-table routine by its name through "sel run",
+// once each: the answers of the short commands, and the lookup table read
+// by record and searched by key.
+TEST(VokdevSelection, EveryRoutineByItsName) {
+  Scratch s;
+  build(s,
+        "workspace ws\ncoverage ws/rt precision=single\n  tic 1 0 0\n"
+        "table ws!CODES\n  item CODE I 4 4 -1\n  item NAME C 12 12 -1\n  rec CODE=3 NAME=\"three\"\n"
+        "  rec CODE=7 NAME=\"seven\"\n");
+  const std::string cov = s / "ws/rt", table = s / "ws!CODES";
+  const struct {
+    std::string call, line;
+  } rows[] = {
+      {"VALSEL 5", "VALSEL 1"},
+      {"VALSEL2 10", "VALSEL2 0 \"\""},
+      {"SELOPT 2", "SELOPT 2"},
+      {"SELSEK \"" + cov + "\" 7 \"HWY\" 0", "SELSEK 0 0 0"},
+      {"SELDSC \"" + cov + "\" 7 \"HWY\"", "SELDSC 0 0 0"},
+      {"SELGIB \"" + cov + "\" \"\" \"\"", "SELGIB "},
+      {"OPNTBL \"" + table + "\" \"CODE\" \"NAME\"", "OPNTBL 1 0"},
+      {"GETTBL 1 2", "GETTBL 7 \"   7\" 0 \"seven\" 0"},
+      {"SEATBL 1 3 \"\"", "SEATBL 0 \"three\" 1 0"},
+      {"MERTBL 1 1", "MERTBL "},
+      {"CLSTBL 1", "CLSTBL"},
+      {"valselC 5", "valselC 1"},
+      {"valsel2C 10", "valsel2C 0 \"\""},
+      {"selsetC 3", "selsetC 3"},
+      {"selsekC \"" + cov + "\" 7 \"HWY\" 0", "selsekC 0 0 0"},
+      {"seldscC \"" + cov + "\" 7 \"HWY\"", "seldscC 0 0 0"},
+  };
+  std::string script;
+  for (const auto& r : rows) script += r.call + "\n";
+  testkit::spit(s / "sel.txt", script);
+  const testkit::Outcome o = vokdev(s, {"sel", "run", s / "sel.txt"});
+  ASSERT_EQ(o.code, 0) << o.err << o.out;
+  std::istringstream in(o.out);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(' ', 0) != 0 && !l.empty()) lines.push_back(l);
+  std::size_t at = 0;
+  for (const auto& r : rows) {
+    while (at < lines.size() && lines[at].rfind(r.line, 0) != 0) ++at;
+    ASSERT_LT(at, lines.size()) << r.call << " gave no line " << r.line << "\n" << o.out;
+    ++at;
+  }
+}
 
 TEST(VokdevAccess, LevelsGrantsRevokesIdsAndLocks) {
   Scratch s;

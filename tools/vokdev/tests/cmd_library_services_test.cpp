@@ -210,6 +210,54 @@ coverage ws/pts precision=double
     rec AREA=0 PERIMETER=0 PTS#=4 PTS-ID=4 W=1
 )";
 
+// Every tiling routine by its name through "tiling run", on the level-three
+// example: each prints its line with the answers the short commands give.
+TEST(VokdevLibraryServices, EveryTilingRoutineByItsName) {
+  Scratch s;
+  const std::string f = s / "t.ts";
+  struct Row {
+    std::string call, out;
+  } rows[] = {
+      {"Tiling_Default \"" + f + "\" \"mylib\" [0 0 200 100] 3", "Tiling_Default 0"},
+      {"Tiling_Adaptive \"" + (s / "a.ts") + "\" \"mylib\" \"nocover\" \"w\" 10 [0 0 200 100]", "Tiling_Adaptive 2"},
+      {"Tiling_Open \"" + f + "\"", "Tiling_Open 1 0"},
+      {"Tiling_OverlapBox 1 [40 10 60 20]", "Tiling_OverlapBox 1 [7 8]"},
+      {"Tiling_TileBox 1 1", "Tiling_TileBox 0 [150 50 200 100]"},
+      {"tiling_tile_record 1 3 256", "tiling_tile_record 0 \"" + (s / "tile_3") + "\""},
+      {"Tiling_2_Cover 1 \"" + (s / "index") + "\"", "Tiling_2_Cover 8"},
+      {"Tiling_Extent 1", "Tiling_Extent [0 0 200 100]"},
+      {"Tiling_Information 1 1", "Tiling_Information 8"},
+      {"Tiling_Destroy 1", "Tiling_Destroy"},
+      {"tiling_load \"" + f + "\"", "tiling_load 0"},
+      {"tiling_overlap_box [10 10 20 20]", "tiling_overlap_box -8 []"},
+      {"tiling_tile_box 8", "tiling_tile_box 0 [0 0 50 50]"},
+      {"tiling_extent", "tiling_extent [0 0 200 100]"},
+      {"tiling_2_cover \"" + (s / "index") + "\"", "tiling_2_cover -1"},
+      {"tiling_tile_location 3 4", "tiling_tile_location -2 \"\""},
+      {"tiling_info 2", "tiling_info 3"},
+      {"tiling_unload", "tiling_unload"},
+      {"TILING_OPEN_F \"" + f + "\"", "TILING_OPEN_F 0 0"},
+      {"TILING_OVERLAPBOX_F 0 [300 0 400 20]", "TILING_OVERLAPBOX_F 0 []"},
+      {"TILING_TILELOCATION_F 0 9 4", "TILING_TILELOCATION_F -1 \"    \""},
+      {"TILING_TILEBOX_F 0 8", "TILING_TILEBOX_F [0 0 50 50] 0"},
+      {"TILING_EXTENT_F 0", "TILING_EXTENT_F [0 0 200 100]"},
+      {"TILING_INFORMATION_F 0 2", "TILING_INFORMATION_F 3"},
+      {"FHANDLE2TILING 0", "FHANDLE2TILING 1"},
+      {"TILING_DESTROY_F 0", "TILING_DESTROY_F"},
+  };
+  std::string script, want;
+  for (const Row& r : rows) script += r.call + "\n", want += r.out + "\n";
+  testkit::spit(s / "t.txt", script);
+  const testkit::Outcome o = vokdev(s, {"tiling", "run", s / "t.txt"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, want);
+  // A scheme that was never opened is refused, not looked for.
+  testkit::spit(s / "bad.txt", "Tiling_Extent 5\n");
+  const testkit::Outcome bad = vokdev(s, {"tiling", "run", s / "bad.txt"});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("no such scheme"), std::string::npos) << bad.err;
+}
+
 TEST(VokdevLibraryServices, AdaptiveSchemeOverAPointCoverage) {
   Scratch s;
   testkit::spit(s / "pts.vmfix", kPoints);

@@ -207,14 +207,19 @@ TEST(VokdevSurface, ValuesItemsAndTheirRefusals) {
   EXPECT_EQ(vokdev(dir, {"surface", "value", dir / "t", "tin", "9"}).code, 2);
 }
 
-TEST(VokdevSurface, LatticeFromXyzRoundTripAndBilinearValues) {
-  testkit::TempDir dir;
-  // Three rows of four nodes, top row first; one node without value.
+// Three rows of four nodes, top row first; one node without value: the
+// lattice "lat" in DIR.
+void write_small_lattice(const testkit::TempDir& dir) {
   testkit::spit(dir / "l.xyz",
                 "0 20 1\n10 20 2\n20 20 3\n30 20 4\n"
                 "0 10 5\n10 10 -9999\n20 10 7\n30 10 8\n"
                 "0 0 9\n10 0 10\n20 0 11\n30 0 12\n");
   ASSERT_EQ(vokdev(dir, {"lattice", "from-xyz", dir / "l.xyz", dir / "lat", "--nodata", "-9999"}).code, 0);
+}
+
+TEST(VokdevSurface, LatticeFromXyzRoundTripAndBilinearValues) {
+  testkit::TempDir dir;
+  write_small_lattice(dir);
   const auto back = vokdev(dir, {"lattice", "xyz", dir / "lat"});
   const auto nodes = parse_xyz(back.out);
   ASSERT_EQ(nodes.size(), 12u);
@@ -232,6 +237,62 @@ TEST(VokdevSurface, LatticeFromXyzRoundTripAndBilinearValues) {
   testkit::spit(dir / "skew.xyz", "0 10 1\n10 10 2\n0 0 3\n11 0 4\n");
   EXPECT_EQ(vokdev(dir, {"lattice", "from-xyz", dir / "skew.xyz", dir / "skew"}).code, 1);
   EXPECT_FALSE(fs::exists(dir / "skew"));
+}
+
+// Every surface-session routine by its name through "surface run", once
+// each in the calling order, on the lattice of the test above (and the TIN
+// loaders on a plane's TIN): the value
+// of a full cell as "surface value" gives it (9.5 at 25 5), by ZINT, ZINTNB
+// and ZINTR alike.
+TEST(VokdevSurface, EverySessionRoutineByItsName) {
+  testkit::TempDir dir;
+  write_small_lattice(dir);
+  const std::string lat = "\"" + (dir / "lat") + "\"", tin = "\"" + (dir / "t") + "\"";
+  testkit::spit(dir / "p.xyz", "0 0 7\n100 0 207\n0 100 -93\n100 100 107\n50 50 57\n");
+  ASSERT_EQ(vokdev(dir, {"tin", "insert", dir / "p.xyz", dir / "t"}).code, 0);
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"ZRESET", "ZRESET"},
+      {"ZCHANG " + lat + " 2 3 1", "ZCHANG 1"},
+      {"ZINI " + lat + " 2 3 1", "ZINI 1 0"},
+      {"ZRDLAT " + lat + " 3", "ZRDLAT "},
+      {"ZINI " + lat + " 2 3 1", "ZINI 1 0"},
+      {"ZPRJUN", "ZPRJUN"},
+      {"ZSETIN 3", "ZSETIN 0"},
+      {"ZINT 25 5", "ZINT 9.5"},
+      {"ZNBRON 1", "ZNBRON"},
+      {"ZINTNB 25 5", "ZINTNB 9.5"},
+      {"ZNBROF", "ZNBROF"},
+      {"ZINTR 25 5", "ZINTR 9.5"},
+      {"ZNEAR 25 5", "ZNEAR "},
+      {"ZINFO 1", "ZINFO "},
+      {"ZVALDP 1", "ZVALDP "},
+      {"ZSURF", "ZSURF \""},
+      {"ZEXTNT [0 0 30 20]", "ZEXTNT"},
+      {"ZFULEX", "ZFULEX"},
+      {"ZGEINI 5", "ZGEINI "},
+      {"ZINTMP", "ZINTMP \""},
+      {"ZGEEND", "ZGEEND"},
+      {"ZGEDEL", "ZGEDEL"},
+      {"ZEND", "ZEND"},
+      {"ZRDTIN " + tin + " 1", "ZRDTIN 0"},
+      {"ZOPTIN " + tin, "ZOPTIN 0"},
+      {"ZEND", "ZEND"},
+  };
+  std::string script;
+  for (const auto& [call, line] : rows) script += call + "\n";
+  testkit::spit(dir / "z.txt", script);
+  const auto r = vokdev(dir, {"surface", "run", dir / "z.txt"});
+  ASSERT_EQ(r.code, 0) << r.err << r.out;
+  std::vector<std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  std::size_t at = 0;
+  for (const auto& [call, line] : rows) {
+    // (progress texts may stand before a line)
+    while (at < lines.size() && lines[at].find(line) == std::string::npos) ++at;
+    ASSERT_LT(at, lines.size()) << call << " gave no line " << line << "\n" << r.out;
+    ++at;
+  }
 }
 
 // Cells of a smooth float grid, as "x y z" of cell centres.

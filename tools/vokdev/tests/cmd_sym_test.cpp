@@ -192,4 +192,25 @@ TEST_F(SymLineTool, BadSymbolFilesAndLinesAreRefusedWithTheirLine) {
   EXPECT_NE(r.out.find("CLINE 2 status 1"), std::string::npos) << r.out;
 }
 
+// The pattern routines by their names as lines of "sym line", once each
+// with their arguments in order: the counts of a pattern text, the fitted
+// interval, and lines drawn on the device; an N beyond the points given
+// and a break outside them are refused.
+TEST_F(SymLineTool, PatternRoutinesByTheirNames) {
+  testkit::spit(dir / "sym.txt", "1 8 0 0 0 0 0 0 0.1 '4222' '' '' '' 0 0 0 0.01 0 0 0 0 0\n");
+  const auto r = testkit::run_shell(kVokdev + " sym line " + q(dir / "sym.txt") +
+                                    " 'CLNSYM 1' 'BRKUP 4222' 'INTADJ 1 10 50 2 0,0,9.5,0' 'GENLIN 2 1,1,3,1'"
+                                    " 'GENOUT 1 2 1,1,3,1' 'WRKOUT 3 1,1,2,2,3,1' 2>&1");
+  ASSERT_EQ(r.code, 0) << r.out;
+  for (const char* line : {"CLNSYM\n", "BRKUP 4 2 2 2 0 0 0 0 0 0 0 0 0 0 0 0\n", "GENLIN\n", "GENOUT\n",
+                           "WRKOUT\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  EXPECT_NE(r.out.find("INTADJ "), std::string::npos) << r.out;
+  for (const char* bad : {"GENLIN 3 1,1,3,1", "WRKOUT -3 1,1,3,1", "GENOUT 1 9 1,1,3,1", "INTADJ 1 10 50 5 0,0"}) {
+    const auto b = testkit::run_shell(kVokdev + " sym line " + q(dir / "sym.txt") + " " + q(bad) + " 2>&1");
+    EXPECT_EQ(b.code, 1) << bad;
+    EXPECT_NE(b.out.find("cannot run"), std::string::npos) << b.out;
+  }
+}
+
 }  // namespace

@@ -112,3 +112,20 @@ TEST(CtxTool, NumbersQueriesAndScratchSymbols) {
 }
 
 }  // namespace
+
+// Every text-symbol routine by its name, once each, with its arguments in
+// order: the colour set is read back, the copy and the scratch number give
+// their statuses, the number comes at the precision set, and a COUNT beyond
+// the text is refused.
+TEST(CtxTool, EveryRoutineByItsName) {
+  testkit::TempDir dir("ctx-");
+  testkit::spit(dir.file("s.txt"),
+                "define 5\nCTXSYM 5\nCTXTRU 1 2 3\nCTXGCL\nCTXANG 10\nCTXGAP 1 1\nCTXSPA 1\nCTXALN 2\n"
+                "CTXCPY 5 6\nCTXSCR\nCTXDEL 6\nCTXFIX\nCTXPRE 2\nCTXNUM 3.14159\nCTEXT 2 \"ab\"\nCNUMBR 42\n");
+  const testkit::Outcome o = testkit::run_program({kVokdev, "ctx", dir.file("s.txt")}, dir);
+  ASSERT_EQ(o.code, 0) << o.err;
+  for (const char* line : {"colour 1 2 3\n", "status 0\nstatus 0 number 1002\n", "text \"3.14\"\n"})
+    EXPECT_NE(o.out.find(line), std::string::npos) << line << o.out;
+  testkit::spit(dir.file("bad.txt"), "CTEXT 5 \"ab\"\n");
+  EXPECT_EQ(testkit::run_program({kVokdev, "ctx", dir.file("bad.txt")}, dir).code, 1);
+}

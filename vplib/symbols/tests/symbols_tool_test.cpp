@@ -45,6 +45,43 @@ TEST(OvpTool, RunsAScriptOfGridCalls) {
   EXPECT_EQ(bad.code, 1);
 }
 
+// Every grid routine by its name with its arguments in order, once each:
+// each line gives its status, the searches their offsets; a LENGTH longer
+// than the name is kept to it, and an N beyond the points given is refused.
+TEST(OvpTool, EveryGridRoutineByItsName) {
+  struct Row {
+    const char* line;
+    const char* out;
+  } rows[] = {
+      {"ovpgrid_init", "status 0"},
+      {"ovpgrid_create G 0 0 20 20 1 ? 9", "status 0"},
+      {"ovpgrid_set_flag 0", "status 0"},
+      {"ovpgrid_mark G 5 6,14,14,6,6 6,6,14,14,6 ? 1", "status 0"},
+      {"ovpgrid_test G 5 9.5,10.5,10.5,9.5,9.5 9.5,9.5,10.5,10.5,9.5 0 0 ? 1", "status 5"},
+      {"ovpgrid_test_box G 6 1 5 9.5,10.5,10.5,9.5,9.5 9.5,9.5,10.5,10.5,9.5 ? ? ? 1", "status 0\noffset 5 0"},
+      {"ovpgrid_place_box G 6 1 5 9.5,10.5,10.5,9.5,9.5 9.5,9.5,10.5,10.5,9.5 ? ? ? 1", "status 0\noffset 5 0"},
+      {"ovpgrid_unmark G 5 6,14,14,6,6 6,6,14,14,6 ? 1", "status 0"},
+      {"ovpgrid_clear G ? 1", "status 0"},
+      {"ovpgrid_clear_all ?", "status 0"},
+      {"ovpgrid_delete G ? 1", "status 0"},
+      {"ovpgrid_delete G ? 1", "status 1"},
+      {"ovpgrid_delete_all ?", "status 0"},
+  };
+  testkit::TempDir dir("ovp-");
+  std::string script, expected;
+  for (const Row& r : rows) script += std::string(r.line) + "\n", expected += std::string(r.out) + "\n";
+  testkit::spit(dir.file("s.txt"), script);
+  const testkit::Outcome o =
+      testkit::run_program({std::string(VOK_BIN_DIR) + "/vokdev", "ovp", dir.file("s.txt")}, dir);
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, expected);
+  testkit::spit(dir.file("bad.txt"), "ovpgrid_create G 0 0 20 20 1 ? 1\novpgrid_mark G 9 1,2 1,2 ? 1\n");
+  const testkit::Outcome bad =
+      testkit::run_program({std::string(VOK_BIN_DIR) + "/vokdev", "ovp", dir.file("bad.txt")}, dir);
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
+}
+
 // Fixed-width lines of random letters: each 4 * L bytes with its newline.
 std::string fixed_lines(int count, int L, unsigned seed) {
   std::mt19937 rng(seed);
