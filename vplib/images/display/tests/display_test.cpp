@@ -18,6 +18,7 @@
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
 #include "mapcomp/device_colours.hpp"
+#include "mirror_twins.hpp"
 #include "vmbase/msg.hpp"
 #include "vplib/hardcopy/postscript.hpp"
 #include "vplib/shade.hpp"
@@ -548,6 +549,89 @@ TEST_F(Canvas, AMirroredImageIsDrawnFlipped) {
   paint(win32::RGB(0, 0, 255));
   vp::ROWDSP(5, path, 0, 0, 0, 0, 0, upright, rect, blank, blank, status);
   EXPECT_EQ(column(), up);
+}
+
+// An SVF image of cols x rows cells of values v(c, r).
+template <typename F>
+void write_svf(const std::string& path, int cols, int rows, F v) {
+  std::vector<std::uint8_t> b{static_cast<std::uint8_t>(rows >> 8), static_cast<std::uint8_t>(rows),
+                              static_cast<std::uint8_t>(cols >> 8), static_cast<std::uint8_t>(cols)};
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const int x = v(c, r);
+      b.push_back(static_cast<std::uint8_t>(x >> 8));
+      b.push_back(static_cast<std::uint8_t>(x));
+    }
+  testkit::write_bytes(path, b);
+}
+
+// Cells in the SVF colours other than black and blue (entries 0 and 4), no
+// two neighbours and no row or column mirrored onto itself alike.
+int svf_colour(int c, int r) {
+  static const int kEntries[14] = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  return kEntries[(c + 2 * r + (r * r) % 5) % 14];
+}
+
+using mirror_twins::Flip;
+
+// The twin of an image (the same box shown upside down, right to left or
+// both) leaves the upright drawing flipped: reduced, enlarged, cut by its
+// rectangle and hanging over the canvas's edges.
+TEST_F(Canvas, MirroredTwinsDrawTheUprightImageFlipped) {
+  testkit::TempDir dir;
+  const std::string path = dir / "g.svf";
+  constexpr int cols = 7, rows = 10;
+  write_svf(path, cols, rows, svf_colour);
+  const std::string blank(128, ' ');
+  const auto picture = [&] {
+    win32::HDC dc = win32::GetDC(nullptr);
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> rgb;
+    win32::SnapshotPixels(dc, w, h, rgb);
+    win32::ReleaseDC(nullptr, dc);
+    mirror_twins::Picture p{64, 64, {}};
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) p.pixels.push_back(rgb[static_cast<std::size_t>(y * w + x)] & 0xFFFFFF);
+    return p;
+  };
+  const std::uint32_t blue = 0x0000FFu;
+  const auto draw = [&](const mirror_twins::Transform& t, const int (&rect)[4]) {
+    paint(win32::RGB(0, 0, 255));
+    int status = -9;
+    vp::ROWDSP(5, path, 0, 0, 0, 0, 0, t.data(), rect, blank, blank, status);
+    EXPECT_EQ(status, 0);
+    return picture();
+  };
+  struct Case {
+    double scale, e, f;
+    Flip flip;
+    int rect[4];
+    int dx = 0, dy = 0;  // where the upright drawing shows the whole image
+  };
+  const Flip rows_only{false, true}, cols_only{true, false}, both{true, true};
+  // (At scale 3 a rectangle cutting only the far side of the twin's box is
+  // left out: the window's 32-bit width of a cut image may then lose its
+  // last column, upright or mirrored alike.)
+  const std::vector<Case> cases = {
+      {1, 10, 12, rows_only, {0, 0, 63, 63}},        {1, 10, 12, cols_only, {0, 0, 63, 63}},
+      {1, 10, 12, both, {0, 0, 63, 63}},             {3, 20, 9, rows_only, {0, 0, 63, 63}},
+      {3, 20, 9, both, {0, 0, 63, 63}},              {1.0 / 3, 30, 30, both, {0, 0, 63, 63}},
+      {3, 20, 9, both, {25, 15, 40, 30}},            {3, 20, 9, cols_only, {22, 0, 63, 30}},
+      {1, -3, -2, both, {0, 0, 63, 63}, 10, 10},     {1, 60, 58, both, {0, 0, 63, 63}, -50, -50},
+      {1, 60, 58, rows_only, {0, 0, 63, 63}, 0, -50},
+  };
+  const int whole[4] = {0, 0, 63, 63};
+  for (const Case& c : cases) {
+    const mirror_twins::Transform t = mirror_twins::upright(c.scale, c.e, c.f);
+    const mirror_twins::Picture up = draw(mirror_twins::upright(c.scale, c.e + c.dx, c.f + c.dy), whole);
+    EXPECT_NE(up.pixels, std::vector<std::uint32_t>(up.pixels.size(), blue)) << "nothing drawn upright";
+    const mirror_twins::Picture down = draw(mirror_twins::twin(t, cols, rows, c.flip), c.rect);
+    EXPECT_EQ(mirror_twins::difference(
+                  down, mirror_twins::flipped(up, c.dx, c.dy, t, cols, rows, c.flip, c.rect, blue)),
+              "")
+        << "scale " << c.scale << " at " << c.e << "," << c.f << " flipped " << c.flip.name() << " in " << c.rect[0]
+        << "," << c.rect[1] << " " << c.rect[2] << "," << c.rect[3];
+  }
 }
 
 TEST_F(Canvas, TransparentOneBitRowsAndTheFillMode) {
