@@ -99,15 +99,19 @@ const OutputMirror& img_output_mirror() { return mirror(); }
 
 void img_mirror_box(int& left, int& top, int& right, int& bottom) {
   const OutputMirror& m = mirror();
+  // sum + 1 - v, held within int range.
+  const auto across = [](int sum, int v) {
+    return static_cast<int>(std::clamp(std::int64_t(sum) + 1 - v, std::int64_t(-2147483646), std::int64_t(2147483645)));
+  };
   if (m.cols) {
     const int l = left;
-    left = m.col_sum + 1 - right;
-    right = m.col_sum + 1 - l;
+    left = across(m.col_sum, right);
+    right = across(m.col_sum, l);
   }
   if (m.rows) {
     const int t = top;
-    top = m.row_sum + 1 - bottom;
-    bottom = m.row_sum + 1 - t;
+    top = across(m.row_sum, bottom);
+    bottom = across(m.row_sum, t);
   }
 }
 

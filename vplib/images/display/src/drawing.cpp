@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "imgdisp/cell_display.hpp"
@@ -59,17 +60,20 @@ class MirrorScope {
 // becomes top + bottom - f) or middle column (a and e alike), its output
 // then going where the mirror puts it; without FLIP the window is IMGWIN's.
 Window window_of(const double* t, const int* rect, bool flip = false) {
+  const auto sum = [](int a, int b) {
+    return static_cast<int>(std::clamp(std::int64_t(a) + b, std::int64_t(-2147483646), std::int64_t(2147483645)));
+  };
   Window w;
   double upright[6] = {t[0], t[1], t[2], t[3], t[4], t[5]};
   if (flip && t[0] < 0) {
     w.mirror.cols = true;
-    w.mirror.col_sum = rect[0] + rect[2];
+    w.mirror.col_sum = sum(rect[0], rect[2]);
     upright[0] = -t[0];
     upright[4] = static_cast<double>(w.mirror.col_sum) - t[4];
   }
   if (flip && t[3] < 0) {
     w.mirror.rows = true;
-    w.mirror.row_sum = rect[1] + rect[3];
+    w.mirror.row_sum = sum(rect[1], rect[3]);
     upright[3] = -t[3];
     upright[5] = static_cast<double>(w.mirror.row_sum) - t[5];
   }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "imgdisp/display.hpp"
+#include "messages.hpp"
 #include "vmbase/interrupt.hpp"
 #include "vplib/hardcopy/metafile.hpp"
 #include "vplib/hardcopy/postscript.hpp"
@@ -85,6 +86,7 @@ class Output {
       }
       bands_.push_back({x, y, width, height, columns, rows, at});
     } catch (const std::bad_alloc&) {
+      inform_text("Unable to allocate memory");
       return false;
     }
     return true;
@@ -111,11 +113,12 @@ class Output {
   // units where the mirror puts the box. Device row u is the driver's
   // base_row - u.
   void place(int& x, int& y, int width, int height) const {
-    int left = x, top = base_row_ - y - height, right = x + width, bottom = base_row_ - y;
     if (!mirror_.rows && !mirror_.cols) return;
+    int left = x, top = position(double(base_row_) - y - height), right = position(double(x) + width),
+        bottom = position(double(base_row_) - y);
     img_mirror_box(left, top, right, bottom);
     x = left;
-    y = base_row_ - bottom;
+    y = position(double(base_row_) - bottom);
   }
   OutputMirror mirror_;
   int base_row_;
