@@ -4,7 +4,9 @@
 // into device values (or dithers it), packs every output row (each distinct
 // one once when not dithered) and puts the tile on the canvas in one image
 // call, or in two through a mask when cells of entry 0 are to leave the
-// canvas as it was.
+// canvas as it was. A mirrored image (img_output_mirror) puts each tile where
+// the mirror puts its rectangle, its rows bottom up or its columns right to
+// left.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -79,7 +81,7 @@ std::uint32_t* packed_row(ImageContext& ctx, const Tile& t, int i) {
 }
 
 void pack(ImageContext& ctx, const Tile& t, const std::uint32_t* values, int i) {
-  if (ctx.pack_row) ctx.pack_row(values, packed_row(ctx, t, i), t.w);
+  img_pack_values(ctx, values, packed_row(ctx, t, i), t.w);
 }
 
 // Packed row i as a copy of packed row i - 1 (an output row showing the same
@@ -90,7 +92,17 @@ void pack_again(ImageContext& ctx, const Tile& t, int i) {
 }
 
 win32::RECT device_rect(const ImageContext& ctx, const Tile& t) {
-  return {t.x0 + ctx.dev_col0, t.y0 + ctx.dev_row0, t.x0 + t.w + ctx.dev_col0, t.y0 + t.h + ctx.dev_row0};
+  win32::RECT r{t.x0 + ctx.dev_col0, t.y0 + ctx.dev_row0, t.x0 + t.w + ctx.dev_col0, t.y0 + t.h + ctx.dev_row0};
+  img_mirror_box(r.left, r.top, r.right, r.bottom);
+  return r;
+}
+
+// With the rows mirrored, the first n packed rows of the tile in reverse
+// order: the rectangle's top row shows the tile's last output row.
+void mirror_rows(ImageContext& ctx, const Tile& t, int n) {
+  if (!img_output_mirror().rows) return;
+  for (int a = 0, b = n - 1; a < b; ++a, --b)
+    std::swap_ranges(packed_row(ctx, t, a), packed_row(ctx, t, a) + t.words, packed_row(ctx, t, b));
 }
 
 wsys::ImageBlock* block(const ImageContext& ctx) { return static_cast<wsys::ImageBlock*>(ctx.device_image); }
@@ -195,9 +207,19 @@ int draw_values(ImageContext& ctx, const Tile& t, Form form) {
       t.shown[static_cast<std::size_t>(i)] = packed++;
     }
   }
-  if (!dithered && packed < t.h)
-    wsys::ImagePutRepeatedRows(t.image, device_rect(ctx, t), t.shown.first(static_cast<std::size_t>(t.h)));
-  else wsys::ImagePutRows(t.image, device_rect(ctx, t), 0);
+  if (!dithered && packed < t.h) {
+    const std::span<std::int32_t> shown = t.shown.first(static_cast<std::size_t>(t.h));
+    if (img_output_mirror().rows) {
+      // The distinct rows bottom up, each output row showing the same one.
+      mirror_rows(ctx, t, packed);
+      std::reverse(shown.begin(), shown.end());
+      for (std::int32_t& k : shown) k = packed - 1 - k;
+    }
+    wsys::ImagePutRepeatedRows(t.image, device_rect(ctx, t), shown);
+  } else {
+    mirror_rows(ctx, t, t.h);
+    wsys::ImagePutRows(t.image, device_rect(ctx, t), 0);
+  }
   return 1;
 }
 
@@ -220,6 +242,7 @@ int put_transparent(ImageContext& ctx, const Tile& t) {
     pack(ctx, t, m, i);
   }
   const win32::RECT rect = device_rect(ctx, t);
+  mirror_rows(ctx, t, t.h);
   wsys::ImagePutRowsTransparent(t.image, rect, 1, 0xffffff);
   previous = -1;
   last = 0;
@@ -247,6 +270,7 @@ int put_transparent(ImageContext& ctx, const Tile& t) {
     }
     pack(ctx, t, colours, i);
   }
+  mirror_rows(ctx, t, t.h);
   wsys::ImagePutRows(t.image, rect, 1);
   return 1;
 }
@@ -291,6 +315,7 @@ int draw_bands(ImageContext& ctx, const Tile& t, bool bytes) {
     ctx.colour_row(ctx, t.y0 + i);
     pack(ctx, t, colours, i);
   }
+  mirror_rows(ctx, t, t.h);
   wsys::ImagePutRows(t.image, device_rect(ctx, t), 0);
   return 1;
 }

@@ -4,7 +4,9 @@
 // puts it on the canvas as often as vertical enlargement requires.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "driver/canvas.hpp"
 #include "driver/image.hpp"
@@ -27,13 +29,16 @@ struct DrawState {
   std::uint32_t foreground = 0;
   float x_scale = 1, y_scale = 1;
   int device_row = 0, next_row = 0, last_read = 0, rows_done = 0;
-  int mirror_sum = 0;  // top + bottom of the mirrored rows
-  bool mirrored = false;
 };
 
 DrawState& ds() {
   static DrawState s;
   return s;
+}
+
+OutputMirror& mirror() {
+  static OutputMirror m;
+  return m;
 }
 
 void destroy_block(void* block) { wsys::ImageDestroy(static_cast<wsys::ImageBlock*>(block)); }
@@ -68,8 +73,8 @@ struct Interrupt {
 };
 
 void put_row(const ImageContext& ctx, int device_row, bool masked, std::uint32_t colour) {
-  if (ds().mirrored) device_row = ds().mirror_sum - device_row;
-  const win32::RECT rect{ctx.dev_col0, device_row, ctx.dev_col0 + ctx.out_cols, device_row + 1};
+  win32::RECT rect{ctx.dev_col0, device_row, ctx.dev_col0 + ctx.out_cols, device_row + 1};
+  img_mirror_box(rect.left, rect.top, rect.right, rect.bottom);
   wsys::ImageBlock* block = block_of(ctx);
   if (masked) {
     wsys::ImagePutRowsTransparent(block, rect, 0, colour);
@@ -80,17 +85,47 @@ void put_row(const ImageContext& ctx, int device_row, bool masked, std::uint32_t
 }
 
 void pack(ImageContext& ctx) {
-  if (ctx.pack_row && ctx.cur_out_row2 && ctx.packed_row)
-    ctx.pack_row(ctx.cur_out_row2, reinterpret_cast<std::uint32_t*>(ctx.packed_row.get()), ctx.out_cols);
+  if (ctx.cur_out_row2 && ctx.packed_row)
+    img_pack_values(ctx, ctx.cur_out_row2, reinterpret_cast<std::uint32_t*>(ctx.packed_row.get()), ctx.out_cols);
 }
 
 }  // namespace
 
 void draw_pass_hook(int, int, std::uint32_t) {}
 
-void img_mirror_rows(int top, int bottom) {
-  ds().mirrored = top <= bottom;
-  ds().mirror_sum = top + bottom;
+void img_set_output_mirror(const OutputMirror& m) { mirror() = m; }
+
+const OutputMirror& img_output_mirror() { return mirror(); }
+
+void img_mirror_box(int& left, int& top, int& right, int& bottom) {
+  const OutputMirror& m = mirror();
+  // sum + 1 - v, held within int range.
+  const auto across = [](int sum, int v) {
+    return static_cast<int>(std::clamp(std::int64_t(sum) + 1 - v, std::int64_t(-2147483646), std::int64_t(2147483645)));
+  };
+  if (m.cols) {
+    const int l = left;
+    left = across(m.col_sum, right);
+    right = across(m.col_sum, l);
+  }
+  if (m.rows) {
+    const int t = top;
+    top = across(m.row_sum, bottom);
+    bottom = across(m.row_sum, t);
+  }
+}
+
+void img_pack_values(const ImageContext& ctx, const std::uint32_t* values, std::uint32_t* out, int count) {
+  if (!ctx.pack_row || !values || !out || count < 1) return;
+  if (!mirror().cols) {
+    ctx.pack_row(values, out, count);
+    return;
+  }
+  // The columns right to left (a row is at most 32767 values: the widest
+  // image block).
+  const std::vector<std::uint32_t> reversed(std::make_reverse_iterator(values + count),
+                                            std::make_reverse_iterator(values));
+  ctx.pack_row(reversed.data(), out, count);
 }
 
 int transparent_rop() { return ds().depth == 1 ? -1 : 15597702; }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "imgdisp/cell_display.hpp"
@@ -36,38 +37,48 @@ void refuse(std::string_view name, const char* routine, const char* text) {
 struct Window {
   float x_scale = 0, y_scale = 0, start_col = 0, start_row = 0;
   int dev_col = 0, dev_row = 0, width = 0, height = 0, status = 0;
-  bool mirrored = false;  // d < 0: rows go to the mirrored device rows
-  int top = 0, bottom = 0;
+  OutputMirror mirror;  // where the upright image's output goes
 };
 
-// The rows of the displays in its scope mirrored as the window says.
+// The displays and plots in its scope mirror their output as the window
+// says; the mirror before it comes back at its end.
 class MirrorScope {
  public:
-  explicit MirrorScope(const Window& w) {
-    if (w.mirrored) img_mirror_rows(w.top, w.bottom);
-  }
-  ~MirrorScope() { img_mirror_rows(1, 0); }
+  explicit MirrorScope(const Window& w) : before_(img_output_mirror()) { img_set_output_mirror(w.mirror); }
+  ~MirrorScope() { img_set_output_mirror(before_); }
   MirrorScope(const MirrorScope&) = delete;
   MirrorScope& operator=(const MirrorScope&) = delete;
+
+ private:
+  OutputMirror before_;
 };
 
-// The window of the image in the rectangle. An image turned upside down
-// (d < 0) that the caller can draw flipped (FLIP) is windowed as its upright
-// image mirrored about the rectangle's middle row (device row y to
-// top + bottom - y: d becomes -d, f becomes top + bottom - f), its rows then
-// going to the mirrored device rows; without FLIP its window is IMGWIN's.
+// The window of the image in the rectangle. An image that the transformation
+// turns upside down (d < 0) or right to left (a < 0) is, when the caller
+// draws it flipped (FLIP), windowed as its upright image mirrored about the
+// rectangle's middle row (device row y to top + bottom - y: d becomes -d, f
+// becomes top + bottom - f) or middle column (a and e alike), its output
+// then going where the mirror puts it; without FLIP the window is IMGWIN's.
 Window window_of(const double* t, const int* rect, bool flip = false) {
+  const auto sum = [](int a, int b) {
+    return static_cast<int>(std::clamp(std::int64_t(a) + b, std::int64_t(-2147483646), std::int64_t(2147483645)));
+  };
   Window w;
-  if (flip && t[3] < 0) {
-    const double upright[6] = {t[0], t[1], t[2], -t[3], t[4], static_cast<double>(rect[1]) + rect[3] - t[5]};
-    IMGWIN(upright, rect, w.x_scale, w.y_scale, w.start_col, w.start_row, w.dev_col, w.dev_row, w.width, w.height,
-           w.status);
-    w.mirrored = true;
-    w.top = rect[1];
-    w.bottom = rect[3];
-    return w;
+  double upright[6] = {t[0], t[1], t[2], t[3], t[4], t[5]};
+  if (flip && t[0] < 0) {
+    w.mirror.cols = true;
+    w.mirror.col_sum = sum(rect[0], rect[2]);
+    upright[0] = -t[0];
+    upright[4] = static_cast<double>(w.mirror.col_sum) - t[4];
   }
-  IMGWIN(t, rect, w.x_scale, w.y_scale, w.start_col, w.start_row, w.dev_col, w.dev_row, w.width, w.height, w.status);
+  if (flip && t[3] < 0) {
+    w.mirror.rows = true;
+    w.mirror.row_sum = sum(rect[1], rect[3]);
+    upright[3] = -t[3];
+    upright[5] = static_cast<double>(w.mirror.row_sum) - t[5];
+  }
+  IMGWIN(upright, rect, w.x_scale, w.y_scale, w.start_col, w.start_row, w.dev_col, w.dev_row, w.width, w.height,
+         w.status);
   return w;
 }
 
@@ -161,20 +172,18 @@ void ROWDSP(const int& type, std::string_view name, const int& band_mode, const 
 void BLKDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1, const int& v2,
             const int& v3, const double* t, const int* rect, std::string_view option1, std::string_view option2,
             int& status) {
-  const Window w = window_of(t, rect);
+  const Window w = window_of(t, rect, true);
   if (w.status != 0) {
     refuse(name, "BLKDSP", "Cannot display image %1% because the map transformation involves rotation.");
     status = -2;
     return;
   }
   status = 0;
-  // The row display draws a mirrored image flipped; the cell layers take
-  // the window as it is.
-  const Window rows = window_of(t, rect, true);
   if (type != 10 && type != 12 && type != 13) {
-    if (band_mode != 0) display_bands(trimmed(name), type, rows, v1, v2, v3, option1, option2, status);
+    if (band_mode != 0) display_bands(trimmed(name), type, w, v1, v2, v3, option1, option2, status);
     return;
   }
+  const MirrorScope mirror(w);
   const std::string path = trimmed(name), a = trimmed(option1), b = trimmed(option2);
   const int n = static_cast<int>(path.size()), na = static_cast<int>(a.size()), nb = static_cast<int>(b.size());
   const auto one = [&](int mode, int bnd) {
@@ -193,7 +202,7 @@ void BLKDSP(const int& type, std::string_view name, const int& band_mode, const 
   bands(path.c_str(), n, type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale, w.start_col, w.start_row,
         mode, v1, v2, v3, a.c_str(), na, b.c_str(), nb, status);
   if (status == 0) return;
-  display_bands(path, type, rows, v1, v2, v3, option1, option2, status);
+  display_bands(path, type, w, v1, v2, v3, option1, option2, status);
   if (status != 0) one(0, band);
 }
 
@@ -217,17 +226,20 @@ GridTiles grid_tiles(float x_scale, int dev_col, int dev_row, int width, int hei
 void GRDDSP(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1, const int& v2,
             const int& v3, const double* t, const int* rect, std::string_view option1, std::string_view option2,
             int& status) {
-  const Window w = window_of(t, rect);
+  // The scales of the upright image; the tiles cut the rectangle where the
+  // image falls, each drawn (flipped where mirrored) as the transformation
+  // says.
+  const Window w = window_of(t, rect), upright = window_of(t, rect, true);
   if (w.status != 0) {
     refuse(name, "GRDDSP", "Cannot display grid %1% because the map transformation involves rotation.");
     status = -2;
     return;
   }
-  if (w.x_scale >= 0.1f || w.y_scale >= 0.1f) {
+  if (upright.x_scale >= 0.1f || upright.y_scale >= 0.1f) {
     BLKDSP(type, name, band_mode, band, v1, v2, v3, t, rect, option1, option2, status);
     return;
   }
-  const GridTiles g = grid_tiles(w.x_scale, w.dev_col, w.dev_row, w.width, w.height);
+  const GridTiles g = grid_tiles(upright.x_scale, w.dev_col, w.dev_row, w.width, w.height);
   if (g.whole) {
     BLKDSP(type, name, band_mode, band, v1, v2, v3, t, rect, option1, option2, status);
     return;
@@ -239,12 +251,13 @@ void GRDDSP(const int& type, std::string_view name, const int& band_mode, const 
 void IMGPLT(const int& type, std::string_view name, const int& band_mode, const int& band, const int& v1, const int& v2,
             const int& v3, const double* t, const int& base_row, const int* rect, std::string_view option1,
             std::string_view option2, int& status) {
-  const Window w = window_of(t, rect);
+  const Window w = window_of(t, rect, true);
   if (w.status != 0) {
     refuse(name, "IMGPLT", "Cannot plot image %1% because the map transformation involves rotation.");
     status = -2;
     return;
   }
+  const MirrorScope mirror(w);
   const std::string path = trimmed(name), a = trimmed(option1), b = trimmed(option2);
   const int n = static_cast<int>(path.size()), na = static_cast<int>(a.size()), nb = static_cast<int>(b.size());
   auto plot_one = [&](int mode, int bnd) {

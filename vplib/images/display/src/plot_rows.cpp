@@ -5,12 +5,21 @@
 //
 // The driver takes rows upwards from a base row: a band whose top device row
 // is y goes to base_row - y.
+//
+// A mirrored image (img_output_mirror) goes where the mirror puts it: each
+// row's values right to left when the columns are mirrored; when the rows
+// are, the bands are kept until the last and then sent last first, each
+// row's order reversed, since the driver takes an image's rows from the top
+// and the readers give them from the first.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <span>
+#include <vector>
 
 #include "imgdisp/display.hpp"
+#include "messages.hpp"
 #include "vmbase/interrupt.hpp"
 #include "vplib/hardcopy/metafile.hpp"
 #include "vplib/hardcopy/postscript.hpp"
@@ -44,6 +53,78 @@ void send_rows(int x, int y, int width, int height, int columns, int rows, const
   if (output().rows) output().rows(x, y, width, height, columns, rows, v);
   else UPDIMG(x, y, width, height, columns, rows, v);
 }
+
+// The image as the driver takes it, mirrored or not.
+class Output {
+ public:
+  explicit Output(int base_row) : mirror_(img_output_mirror()), base_row_(base_row) {}
+
+  void begin(int kind, int columns, int rows, int width, int height, int x, int y) {
+    place(x, y, width, height);
+    begin_image(kind, columns, rows, width, height, x, y);
+  }
+  // false when the band cannot be kept.
+  bool rows(int x, int y, int width, int height, int columns, int rows, const std::uint32_t* values) {
+    place(x, y, width, height);
+    const std::size_t n = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    if (!mirror_.rows && !mirror_.cols) {
+      send_rows(x, y, width, height, columns, rows, values);
+      return true;
+    }
+    try {
+      const std::size_t at = kept_.size();
+      kept_.insert(kept_.end(), values, values + n);
+      if (mirror_.cols)
+        for (int r = 0; r < rows; ++r) {
+          auto* row = kept_.data() + at + static_cast<std::size_t>(r) * static_cast<std::size_t>(columns);
+          std::reverse(row, row + columns);
+        }
+      if (!mirror_.rows) {
+        send_rows(x, y, width, height, columns, rows, kept_.data() + at);
+        kept_.clear();
+        return true;
+      }
+      bands_.push_back({x, y, width, height, columns, rows, at});
+    } catch (const std::bad_alloc&) {
+      inform_text("Unable to allocate memory");
+      return false;
+    }
+    return true;
+  }
+  // Sends the kept bands, the last first, each row's order reversed.
+  void finish() {
+    for (auto band = bands_.rbegin(); band != bands_.rend(); ++band) {
+      const std::size_t width = static_cast<std::size_t>(band->columns);
+      std::uint32_t* first = kept_.data() + band->at;
+      for (int a = 0, b = band->rows - 1; a < b; ++a, --b)
+        std::swap_ranges(first + a * width, first + (a + 1) * width, first + b * width);
+      send_rows(band->x, band->y, band->width, band->height, band->columns, band->rows, first);
+    }
+    bands_.clear();
+    kept_.clear();
+  }
+
+ private:
+  struct Band {
+    int x, y, width, height, columns, rows;
+    std::size_t at;
+  };
+  // The driver's lower left corner (x, y) of a box of width x height device
+  // units where the mirror puts the box. Device row u is the driver's
+  // base_row - u.
+  void place(int& x, int& y, int width, int height) const {
+    if (!mirror_.rows && !mirror_.cols) return;
+    int left = x, top = position(double(base_row_) - y - height), right = position(double(x) + width),
+        bottom = position(double(base_row_) - y);
+    img_mirror_box(left, top, right, bottom);
+    x = left;
+    y = position(double(base_row_) - bottom);
+  }
+  OutputMirror mirror_;
+  int base_row_;
+  std::vector<std::uint32_t> kept_;
+  std::vector<Band> bands_;
+};
 
 struct Interrupt {
   Interrupt() { vm::BRKSET(); }
@@ -99,18 +180,20 @@ int reduce(ImageContext& ctx, float hx, float hy, int r, int base_row, int kind)
       map[k] = std::min(static_cast<std::uint32_t>(c > 0 ? c : 0), last);
     }
   }
-  begin_image(kind, ctx.out_cols, ctx.out_rows, r * ctx.out_cols, r * ctx.out_rows, ctx.dev_col0,
-              base_row - ctx.dev_row0 - r * ctx.out_rows);
+  Output out(base_row);
+  out.begin(kind, ctx.out_cols, ctx.out_rows, r * ctx.out_cols, r * ctx.out_rows, ctx.dev_col0,
+            base_row - ctx.dev_row0 - r * ctx.out_rows);
   Band band;
   if (!band.allocate(ctx.out_cols)) return -1;
   const Interrupt interrupt;
   int j = 0, s = ctx.first_row, y = ctx.dev_row0;
-  bool stopped = false;
+  bool stopped = false, kept = true;
   const auto emit = [&](int row) {
     if (row > 0 && row % kBandRows == 0)
-      send_rows(ctx.dev_col0, base_row - y, r * ctx.out_cols, r * kBandRows, ctx.out_cols, kBandRows, band.data());
+      kept = kept && out.rows(ctx.dev_col0, base_row - y, r * ctx.out_cols, r * kBandRows, ctx.out_cols, kBandRows,
+                              band.data());
     band.put(row, ctx.cur_out_row2);
-    return !vm::QBREAK();
+    return kept && !vm::QBREAK();
   };
   const auto source_row = [&] { return position(static_cast<float>(ctx.first_row) + ctx.row_frac + j / hy + 0.5f); };
   while (j < ctx.out_rows && !stopped) {
@@ -132,11 +215,13 @@ int reduce(ImageContext& ctx, float hx, float hy, int r, int base_row, int kind)
     }
     s = next;
   }
-  if (j > 0) {
+  if (j > 0 && kept) {
     const int k = j % kBandRows == 0 ? kBandRows : j % kBandRows;
     --y;
-    send_rows(ctx.dev_col0, base_row - y, r * ctx.out_cols, r * k, ctx.out_cols, k, band.data());
+    kept = out.rows(ctx.dev_col0, base_row - y, r * ctx.out_cols, r * k, ctx.out_cols, k, band.data());
   }
+  if (!kept) return -1;
+  out.finish();
   return 0;
 }
 
@@ -145,7 +230,8 @@ int enlarge(ImageContext& ctx, double x_scale, double y_scale, int base_row, int
   ctx.dev_col0 = position(ctx.dev_col0 - (ctx.col_frac + 0.5) * x_scale + 0.5);
   const int w = position(ctx.win_cols * x_scale + 0.5);
   const int h = position(ctx.win_rows * y_scale + 0.5);
-  begin_image(kind, ctx.win_cols, ctx.win_rows, w, h, ctx.dev_col0, base_row - ctx.dev_row0 - h);
+  Output out(base_row);
+  out.begin(kind, ctx.win_cols, ctx.win_rows, w, h, ctx.dev_col0, base_row - ctx.dev_row0 - h);
   Band band;
   if (!band.allocate(ctx.win_cols)) return -1;
   const Interrupt interrupt;
@@ -168,7 +254,7 @@ int enlarge(ImageContext& ctx, double x_scale, double y_scale, int base_row, int
                           : lookup_row32)(ctx, ctx.cur_out_row2, ctx.win_cols);
     }
     if (i > 0 && i % kBandRows == 0) {
-      send_rows(ctx.dev_col0, base_row - y, w, y - t, ctx.win_cols, kBandRows, band.data());
+      if (!out.rows(ctx.dev_col0, base_row - y, w, y - t, ctx.win_cols, kBandRows, band.data())) return -1;
       t = y;
     }
     band.put(i, ctx.cur_out_row2);
@@ -179,8 +265,9 @@ int enlarge(ImageContext& ctx, double x_scale, double y_scale, int base_row, int
   if (i > 0) {
     const int k = i % kBandRows == 0 ? kBandRows : i % kBandRows;
     --y;
-    send_rows(ctx.dev_col0, base_row - y, w, y - t, ctx.win_cols, k, band.data());
+    if (!out.rows(ctx.dev_col0, base_row - y, w, y - t, ctx.win_cols, k, band.data())) return -1;
   }
+  out.finish();
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "imgdisp/display.hpp"
 #include "imgdisp/drawing.hpp"
 #include "mapcomp/device_colours.hpp"
+#include "mirror_twins.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
 #include "vmgridio/cell_layer.hpp"
@@ -400,6 +401,82 @@ TEST_F(GridDispatch, BlkdspFallsBackToTheRowRoadForThreeBands) {
   EXPECT_EQ(rows, cells);
   EXPECT_NE(rows, alone);
   EXPECT_GT(colours_in(rows), 100);
+}
+
+// The twin of an image (the same box shown upside down, right to left or
+// both) drawn through the cell layers leaves the upright drawing flipped:
+// rows put once and repeated, tiles of a reduced grid with a narrower last
+// column and row, cells left transparent, three bands, and through GRDDSP.
+TEST_F(GridDispatch, MirroredTwinsDrawTheUprightCellsFlipped) {
+  using mirror_twins::Flip;
+  const auto write = [&](const std::string& name, int cols, int rows, bool holes) {
+    std::vector<double> cells;
+    std::vector<bool> missing;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        cells.push_back(r * cols + c);
+        missing.push_back(holes && (c + 2 * r) % 5 == 0);
+      }
+    std::string reason;
+    EXPECT_TRUE(vm::GridWrite(dir / name, vm::kCellInt, cols, rows, 0, 0, 10, 10, cells, missing, reason)) << reason;
+  };
+  write("small", 15, 12, false);
+  write("holes", 15, 12, true);
+  write("large", 321, 316, false);
+  band("r", 1, 10);
+  band("g", 2, 10);
+  band("b", 3, 10);
+  std::string reason;
+  ASSERT_TRUE(vm::StackWrite(dir / "stack", {"r", "g", "b"}, reason)) << reason;
+  const auto picture = [&] {
+    const std::vector<std::uint32_t> all = canvas();
+    mirror_twins::Picture p{kSide, kSide, {}};
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) p.pixels.push_back(all[static_cast<std::size_t>(y * shot_width + x)]);
+    return p;
+  };
+  struct Case {
+    std::string grid;
+    int cols, rows;
+    double scale, e, f;
+    Flip flip;
+    bool bands = false, transparent = false, through_grddsp = false;
+  };
+  const Flip rows_only{false, true}, cols_only{true, false}, both{true, true};
+  const std::vector<Case> cases = {
+      {"small", 15, 12, 1, 10, 12, rows_only},
+      {"small", 15, 12, 1, 10, 12, cols_only},
+      {"small", 15, 12, 1, 10, 12, both},
+      {"small", 15, 12, 3, 5, 7, both},
+      {"small", 15, 12, 3, 5, 7, rows_only},
+      {"large", 321, 316, 0.2, 0, 0, both},
+      {"large", 321, 316, 0.2, 0, 0, rows_only},
+      {"holes", 15, 12, 3, 5, 7, both, false, true},
+      {"holes", 15, 12, 1, 10, 12, cols_only, false, true},
+      {"stack", 40, 30, 1, 10, 12, both, true},
+      {"small", 15, 12, 3, 5, 7, both, false, false, true},
+  };
+  const int rect[4] = {0, 0, kSide - 1, kSide - 1};
+  for (const Case& c : cases) {
+    vp::grid_set_nodata_colour(c.transparent ? 2 : -1, 0, vp::Colour{});
+    const auto draw = [&](const mirror_twins::Transform& t) {
+      paint(win32::RGB(0, 0, 255));
+      int status = -9;
+      const std::string name = dir / c.grid;
+      if (c.through_grddsp) vp::GRDDSP(10, name, 0, 1, 0, 0, 0, t.data(), rect, "LINEAR", "GRAY", status);
+      else if (c.bands) vp::BLKDSP(10, name, 1, 1, 1, 2, 3, t.data(), rect, "IDENTITY", "", status);
+      else vp::BLKDSP(10, name, 0, 1, 0, 0, 0, t.data(), rect, "LINEAR", "GRAY", status);
+      EXPECT_EQ(status, 0) << c.grid;
+      return picture();
+    };
+    const mirror_twins::Transform t = mirror_twins::upright(c.scale, c.e, c.f);
+    const mirror_twins::Picture up = draw(t);
+    EXPECT_NE(up.pixels, std::vector<std::uint32_t>(up.pixels.size(), kBlue)) << c.grid << ": nothing drawn";
+    const mirror_twins::Picture down = draw(mirror_twins::twin(t, c.cols, c.rows, c.flip));
+    EXPECT_EQ(mirror_twins::difference(down, mirror_twins::flipped(up, 0, 0, t, c.cols, c.rows, c.flip, rect, kBlue)),
+              "")
+        << c.grid << " at scale " << c.scale << " flipped " << c.flip.name();
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,10 @@
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
 #include "mapcomp/device_colours.hpp"
+#include "mirror_twins.hpp"
 #include "vmbase/msg.hpp"
+#include "vplib/hardcopy/devopt.hpp"
+#include "vplib/hardcopy/metafile.hpp"
 #include "vplib/hardcopy/postscript.hpp"
 #include "vplib/shade.hpp"
 #include "vplib/symbols/colour.hpp"
@@ -550,6 +554,89 @@ TEST_F(Canvas, AMirroredImageIsDrawnFlipped) {
   EXPECT_EQ(column(), up);
 }
 
+// An SVF image of cols x rows cells of values v(c, r).
+template <typename F>
+void write_svf(const std::string& path, int cols, int rows, F v) {
+  std::vector<std::uint8_t> b{static_cast<std::uint8_t>(rows >> 8), static_cast<std::uint8_t>(rows),
+                              static_cast<std::uint8_t>(cols >> 8), static_cast<std::uint8_t>(cols)};
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const int x = v(c, r);
+      b.push_back(static_cast<std::uint8_t>(x >> 8));
+      b.push_back(static_cast<std::uint8_t>(x));
+    }
+  testkit::write_bytes(path, b);
+}
+
+// Cells in the SVF colours other than black and blue (entries 0 and 4), no
+// two neighbours and no row or column mirrored onto itself alike.
+int svf_colour(int c, int r) {
+  static const int kEntries[14] = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  return kEntries[(c + 2 * r + (r * r) % 5) % 14];
+}
+
+using mirror_twins::Flip;
+
+// The twin of an image (the same box shown upside down, right to left or
+// both) leaves the upright drawing flipped: reduced, enlarged, cut by its
+// rectangle and hanging over the canvas's edges.
+TEST_F(Canvas, MirroredTwinsDrawTheUprightImageFlipped) {
+  testkit::TempDir dir;
+  const std::string path = dir / "g.svf";
+  constexpr int cols = 7, rows = 10;
+  write_svf(path, cols, rows, svf_colour);
+  const std::string blank(128, ' ');
+  const auto picture = [&] {
+    win32::HDC dc = win32::GetDC(nullptr);
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> rgb;
+    win32::SnapshotPixels(dc, w, h, rgb);
+    win32::ReleaseDC(nullptr, dc);
+    mirror_twins::Picture p{64, 64, {}};
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) p.pixels.push_back(rgb[static_cast<std::size_t>(y * w + x)] & 0xFFFFFF);
+    return p;
+  };
+  const std::uint32_t blue = 0x0000FFu;
+  const auto draw = [&](const mirror_twins::Transform& t, const int (&rect)[4]) {
+    paint(win32::RGB(0, 0, 255));
+    int status = -9;
+    vp::ROWDSP(5, path, 0, 0, 0, 0, 0, t.data(), rect, blank, blank, status);
+    EXPECT_EQ(status, 0);
+    return picture();
+  };
+  struct Case {
+    double scale, e, f;
+    Flip flip;
+    int rect[4];
+    int dx = 0, dy = 0;  // where the upright drawing shows the whole image
+  };
+  const Flip rows_only{false, true}, cols_only{true, false}, both{true, true};
+  // (At scale 3 a rectangle cutting only the far side of the twin's box is
+  // left out: the window's 32-bit width of a cut image may then lose its
+  // last column, upright or mirrored alike.)
+  const std::vector<Case> cases = {
+      {1, 10, 12, rows_only, {0, 0, 63, 63}},        {1, 10, 12, cols_only, {0, 0, 63, 63}},
+      {1, 10, 12, both, {0, 0, 63, 63}},             {3, 20, 9, rows_only, {0, 0, 63, 63}},
+      {3, 20, 9, both, {0, 0, 63, 63}},              {1.0 / 3, 30, 30, both, {0, 0, 63, 63}},
+      {3, 20, 9, both, {25, 15, 40, 30}},            {3, 20, 9, cols_only, {22, 0, 63, 30}},
+      {1, -3, -2, both, {0, 0, 63, 63}, 10, 10},     {1, 60, 58, both, {0, 0, 63, 63}, -50, -50},
+      {1, 60, 58, rows_only, {0, 0, 63, 63}, 0, -50},
+  };
+  const int whole[4] = {0, 0, 63, 63};
+  for (const Case& c : cases) {
+    const mirror_twins::Transform t = mirror_twins::upright(c.scale, c.e, c.f);
+    const mirror_twins::Picture up = draw(mirror_twins::upright(c.scale, c.e + c.dx, c.f + c.dy), whole);
+    EXPECT_NE(up.pixels, std::vector<std::uint32_t>(up.pixels.size(), blue)) << "nothing drawn upright";
+    const mirror_twins::Picture down = draw(mirror_twins::twin(t, cols, rows, c.flip), c.rect);
+    EXPECT_EQ(mirror_twins::difference(
+                  down, mirror_twins::flipped(up, c.dx, c.dy, t, cols, rows, c.flip, c.rect, blue)),
+              "")
+        << "scale " << c.scale << " at " << c.e << "," << c.f << " flipped " << c.flip.name() << " in " << c.rect[0]
+        << "," << c.rect[1] << " " << c.rect[2] << "," << c.rect[3];
+  }
+}
+
 TEST_F(Canvas, TransparentOneBitRowsAndTheFillMode) {
   // One-bit rows drawn TRANSPARENT: value 0 leaves the canvas, value 1 takes
   // the foreground (the second device colour).
@@ -660,6 +747,153 @@ TEST_F(Hardcopy, ReductionAtTheDriversResolutionAndUnreadableRows) {
 }
 
 // ---- one-bit options ----
+
+// What the driver must receive for the twin of an upright plot: the bands
+// last first, each band's box mirrored about the middle of the image box
+// (twice its middle: sum_x, sum_y), its rows bottom up or right to left;
+// the image begun over the same box.
+Recorded mirrored_plot(const Recorded& up, int base_row, double sum_x, double sum_y, Flip flip) {
+  Recorded m;
+  m.begin = up.begin;
+  std::vector<std::size_t> starts;
+  std::size_t at = 0;
+  for (const std::vector<int>& b : up.rows) {
+    starts.push_back(at);
+    at += static_cast<std::size_t>(b[4]) * static_cast<std::size_t>(b[5]);
+  }
+  for (std::size_t k = 0; k < up.rows.size(); ++k) {
+    const std::size_t index = flip.rows ? up.rows.size() - 1 - k : k;
+    std::vector<int> b = up.rows[index];
+    const int x = b[0], w = b[2], h = b[3], columns = b[4], rows = b[5];
+    const int top = base_row - b[1] - h;
+    if (flip.cols) b[0] = static_cast<int>(sum_x) + 1 - x - w;
+    if (flip.rows) b[1] = base_row - (static_cast<int>(sum_y) + 1 - top);
+    m.rows.push_back(b);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) {
+        const int rr = flip.rows ? rows - 1 - r : r, cc = flip.cols ? columns - 1 - c : c;
+        m.values.push_back(up.values[starts[index] + static_cast<std::size_t>(rr) * columns + cc]);
+      }
+  }
+  return m;
+}
+
+// The inline image of a PostScript document written without compression:
+// its placing line and its rows of hexadecimal data.
+struct PsImage {
+  std::string placing;
+  std::vector<std::string> rows;
+};
+PsImage ps_image(const std::string& document, int rows) {
+  std::istringstream in(document);
+  std::string line, data;
+  PsImage image;
+  bool in_image = false, in_data = false;
+  while (std::getline(in, line)) {
+    if (line == "/IMGSAVE save def") {
+      in_image = true;
+      std::getline(in, image.placing);
+    } else if (in_image && line.find("imgtrn") != std::string::npos) {
+      in_data = true;
+    } else if (line == "IMGSAVE restore") {
+      break;
+    } else if (in_data) {
+      data += line;
+    }
+  }
+  if (rows > 0 && data.size() % static_cast<std::size_t>(rows) == 0) {
+    const std::size_t n = data.size() / static_cast<std::size_t>(rows);
+    for (int r = 0; r < rows; ++r) image.rows.push_back(data.substr(static_cast<std::size_t>(r) * n, n));
+  }
+  return image;
+}
+
+// Hexadecimal pixels of `digits` digits right to left.
+std::string reversed_pixels(const std::string& row, std::size_t digits) {
+  std::string out;
+  for (std::size_t k = row.size(); k >= digits; k -= digits) out += row.substr(k - digits, digits);
+  return out;
+}
+
+// The plotted twin of an image leaves the upright plot flipped: the bands
+// placed where the mirror puts them and, in a PostScript document, the same
+// image box with its rows bottom up or its pixels right to left; enlarged
+// by the driver and reduced at its resolution, in bands of 16 rows.
+TEST_F(Hardcopy, MirroredTwinsPlotTheUprightImageFlipped) {
+  testkit::TempDir dir;
+  const std::string path = dir / "tall.svf";
+  constexpr int cols = 8, rows = 40;
+  write_svf(path, cols, rows, svf_colour);
+  const std::string blank(128, ' ');
+  struct Case {
+    double scale, e, f;
+    int res;
+    Flip flip;
+    int rect[4];
+  };
+  const Flip rows_only{false, true}, cols_only{true, false}, both{true, true};
+  // Reduced plots sample the cell under each value's first device pixel:
+  // their twins sample the same cells where the image sits in the middle of
+  // the rectangle.
+  const std::vector<Case> cases = {
+      {1, 5, 3, 1, rows_only, {0, 0, 63, 63}},  {1, 5, 3, 1, cols_only, {0, 0, 63, 63}},
+      {1, 5, 3, 1, both, {0, 0, 63, 63}},       {3, 10, 20, 1, both, {0, 0, 149, 149}},
+      {1, 28, 12, 2, both, {0, 0, 63, 63}},     {1, 28, 12, 2, rows_only, {0, 0, 63, 63}},
+  };
+  const auto plot = [&](const mirror_twins::Transform& t, const Case& c) {
+    got = Recorded{};
+    int status = -9;
+    vp::IMGPLT(5, path, 0, 0, 0, 0, 0, t.data(), c.rect[3] + 1, c.rect, blank, blank, status);
+    EXPECT_EQ(status, 0);
+    return got;
+  };
+  for (const Case& c : cases) {
+    vp::imgres_set(c.res);
+    const mirror_twins::Transform t = mirror_twins::upright(c.scale, c.e, c.f);
+    const std::string what = "scale " + std::to_string(c.scale) + " at resolution " + std::to_string(c.res) +
+                             " flipped " + c.flip.name();
+    const Recorded up = plot(t, c);
+    ASSERT_GE(up.rows.size(), 2u) << what;
+    const Recorded down = plot(mirror_twins::twin(t, cols, rows, c.flip), c);
+    const Recorded want =
+        mirrored_plot(up, c.rect[3] + 1, 2 * c.e + c.scale * (cols - 1), 2 * c.f + c.scale * (rows - 1), c.flip);
+    EXPECT_EQ(down.begin, want.begin) << what;
+    EXPECT_EQ(down.rows, want.rows) << what;
+    EXPECT_TRUE(down.values == want.values) << what;
+  }
+  // The PostScript driver takes the image's box from its beginning and its
+  // rows from the top.
+  vp::img_set_hardcopy_output(nullptr, nullptr);
+  const auto document = [&](const mirror_twins::Transform& t, const Case& c) {
+    vp::opt_clear();
+    testkit::spit(dir / "o.opt", "COMPRESS 0\n");
+    EXPECT_EQ(vp::opt_read_file((dir / "o.opt").c_str()), 0);
+    int status = -9;
+    vp::UPDOPN(2, vm::CFStr(dir / "out.ps"), status);
+    EXPECT_EQ(status, 0);
+    vp::DeviceValues v{};
+    vp::UPDBGN(v);
+    vp::IMGPLT(5, path, 0, 0, 0, 0, 0, t.data(), c.rect[3] + 1, c.rect, blank, blank, status);
+    EXPECT_EQ(status, 0);
+    vp::UPDEND();
+    vp::opt_clear();
+    return testkit::slurp(dir / "out.ps");
+  };
+  for (const Case& c : cases) {
+    vp::imgres_set(c.res);
+    const mirror_twins::Transform t = mirror_twins::upright(c.scale, c.e, c.f);
+    const int image_rows = c.res == 1 ? rows : rows / c.res;
+    const PsImage up = ps_image(document(t, c), image_rows);
+    const PsImage down = ps_image(document(mirror_twins::twin(t, cols, rows, c.flip), c), image_rows);
+    ASSERT_EQ(up.rows.size(), static_cast<std::size_t>(image_rows)) << c.scale << " " << c.res;
+    EXPECT_EQ(down.placing, up.placing);
+    std::vector<std::string> want = up.rows;
+    if (c.flip.rows) std::reverse(want.begin(), want.end());
+    if (c.flip.cols)
+      for (std::string& row : want) row = reversed_pixels(row, 6);
+    EXPECT_EQ(down.rows, want) << c.scale << " " << c.res << " " << c.flip.name();
+  }
+}
 
 TEST(MonoOptions, TwoEntryMapsOfTheImage) {
   vp::cshiniC();  // shade symbols 1 to 16

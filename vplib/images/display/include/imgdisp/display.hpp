@@ -52,12 +52,24 @@ int img_draw(ImageContext& ctx, double x_scale, double y_scale, int mode);
 int img_draw_begin(ImageContext& ctx, double x_scale, double y_scale, int mode);
 int img_draw_loop(ImageContext& ctx);
 int img_fill_area(ImageContext& ctx);
-// The rows of the next displays go to the device rows mirrored about the
-// middle of the rows top and bottom (device row r to top + bottom - r):
-// the image of a transformation that turns it upside down, its window
-// computed for the upright image (IMGWIN). A top above the bottom ends the
-// mirroring.
-void img_mirror_rows(int top, int bottom);
+// How the displays and plots in progress place their output: the image of a
+// transformation that turns it upside down (or right to left), its window
+// computed for the upright image (IMGWIN), goes mirrored about the middle of
+// the output rectangle's rows top..bottom (device row r to row_sum - r,
+// row_sum = top + bottom) or columns left..right (column c to col_sum - c).
+struct OutputMirror {
+  bool rows = false, cols = false;
+  int row_sum = 0, col_sum = 0;
+};
+// Sets the mirror of the next displays and plots (a default record: none).
+void img_set_output_mirror(const OutputMirror& mirror);
+const OutputMirror& img_output_mirror();
+// A device box (left and top inside, right and bottom just outside) where the
+// mirror puts it.
+void img_mirror_box(int& left, int& top, int& right, int& bottom);
+// Packs `count` device values with the context's packer, right to left when
+// the columns are mirrored.
+void img_pack_values(const ImageContext& ctx, const std::uint32_t* values, std::uint32_t* out, int count);
 void draw_pass_hook(int mode, int one_bit, std::uint32_t foreground);
 int transparent_rop();
 std::uint32_t background_colour();
