@@ -6,6 +6,7 @@
 
 #include "plexmor/drivers.hpp"
 #include "process/argument_file.hpp"
+#include "process/joins.hpp"
 #include "process/startup.hpp"
 #include "projectsys/prjcall.hpp"
 #include "vmbase/msg.hpp"
@@ -23,6 +24,7 @@ void arguments_read(std::initializer_list<const char*> texts) {
 }  // namespace
 
 int main() {
+  vok::link_subsystems();
   vok::AENTER();
   // The projection-file reader and creator into the projection call table;
   // the status word then travels through the bridges.

@@ -3,6 +3,7 @@
 // said why; the run then ends with the status ERROR (a fatal report ends it
 // at once with FATAL).
 #include "process/argument_file.hpp"
+#include "process/joins.hpp"
 #include "process/startup.hpp"
 #include "cover_to_dfad.hpp"
 #include "dfad_to_cover.hpp"
@@ -10,6 +11,7 @@
 #include "vmbase/msg.hpp"
 
 int main() {
+  vok::link_subsystems();
   vok::AENTER(vok::StartUp::kWithoutMacroLanguage);
   int status = 0;
   quandril::PRJREG(status);

@@ -5,6 +5,7 @@
 
 #include "topology_programs.hpp"
 #include "process/argument_file.hpp"
+#include "process/joins.hpp"
 #include "process/startup.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/featenv.hpp"
@@ -26,6 +27,7 @@ int integer() {
 
 int main() {
   const std::string name = TOPOLOGY_PROGRAM;
+  vok::link_subsystems();
   vok::AENTER();
   vm::MESIAM(name);
   vok::ARGRCV();

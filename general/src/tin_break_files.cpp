@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "process/text_units.hpp"
+#include "vmbase/text_units.hpp"
 #include "vmbase/cliaids.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
@@ -198,7 +198,7 @@ void BFOPEN(int& channel, vm::CFStr name, const int& kind, vm::FStr sftype, vm::
   channel = free_channel();
   if (channel == 0) vm::fatalC("No more channels available (BFOPEN).");
   int unit = 0;
-  AOPEN(unit, name, status);
+  vm::AOPEN(unit, name, status);
   if (status != 0) {
     channel = 0;
     return;
@@ -209,7 +209,7 @@ void BFOPEN(int& channel, vm::CFStr name, const int& kind, vm::FStr sftype, vm::
   // A failure leaves the channel free and the file closed.
   auto fail = [&](int st) {
     if (c.selection) SELCLR();
-    ACLOSE(unit);
+    vm::ACLOSE(unit);
     channel = 0;
     status = st;
   };
@@ -260,7 +260,7 @@ void BFCRE(int& channel, vm::CFStr name, int& status) {
   channel = free_channel();
   if (channel == 0) vm::fatalC("No more channels available (BFCRE).");
   int unit = 0;
-  ACREAT(unit, name, status);
+  vm::ACREAT(unit, name, status);
   if (status != 0) {
     channel = 0;
     return;
@@ -286,7 +286,7 @@ void BFCLOS(const int& channel) {
     if (c.selection) SELCLR();
     if (c.codeTableOpen) CLSTBL(c.codeTable);
   }
-  ACLOSE(c.unit);
+  vm::ACLOSE(c.unit);
   c = BreakChannel{};
 }
 

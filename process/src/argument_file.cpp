@@ -7,7 +7,7 @@
 #include <string>
 
 #include "process/startup.hpp"
-#include "process/text_units.hpp"
+#include "vmbase/text_units.hpp"
 #include "vmbase/envsect.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
@@ -55,14 +55,14 @@ bool tag_from_hand_over() {
     return false;
   }
   int unit = 0, status = 0;
-  AOPEN(unit, kDebugHandOver, status);
+  vm::AOPEN(unit, kDebugHandOver, status);
   if (status != 0) {
     vm::FATAL("Could not open IPC file sent from VOKEXEC");
   }
   std::string line;
   vm::base::unit_read_line(unit, line);
   vm::FStr(argcmn.tag_received).assign(line);
-  ACLOSE(unit);
+  vm::ACLOSE(unit);
   vm::ADELET(kDebugHandOver, status);
   return true;
 }
@@ -89,7 +89,7 @@ void ARGRCV() {
   }
   char argfile[128];
   vm::GENSFN(argfile, argcmn.status_file, argcmn.tag_received);
-  delete_run_file(argcmn.status_file);
+  vm::delete_run_file(argcmn.status_file);
   vm::SSETFIL(argfile);
   int status = 0;
   vm::SOPEN(status);

@@ -2,6 +2,8 @@
 // event-source and display sections of the environment.
 #pragma once
 
+#include "process/display_queries.hpp"
+
 #include <array>
 
 namespace vok {
@@ -17,9 +19,6 @@ void DVIRCV();
 void DVISND();
 void EVSRCV();
 void EVSSND();
-
-// The two saved colour values of the display record.
-void DVICLR(int& first, int& second);
 
 // The event-source table: 100 entries of 361 characters. An entry is in use
 // when its key field is not blank.

@@ -15,7 +15,7 @@
 #include "process/iac_link.hpp"
 #include "initialisers.hpp"
 #include "placeholders.hpp"
-#include "process/text_units.hpp"
+#include "vmbase/text_units.hpp"
 #include "vmbase/baseinit.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/envsect.hpp"
@@ -31,7 +31,6 @@
 #include "voklib/cliusage.hpp"
 #include "voklib/dataset_names.hpp"
 #include "voklib/selection_queries.hpp"
-#include "vplib/kernel.hpp"
 #include "voklib/dbms_client.hpp"
 
 namespace vok {
@@ -43,6 +42,11 @@ namespace {
 // How deep AEXIT is: an error while it hands the environment back enters it
 // once more to report "FATAL"; deeper than that it ends at once.
 int g_exit_depth = 0;
+
+SubsystemSlots& subsystem_slots() {
+  static SubsystemSlots slots;
+  return slots;
+}
 
 bool traced() {
   std::ifstream in("/proc/self/status");
@@ -95,11 +99,11 @@ void hand_back(int code) {
   vm::GENSFN(argfile, argcmn.status_file, argcmn.tag_received);
   vm::SSETFIL(argfile);
   int unit = 0, status = 0;
-  create_run_file(unit, argcmn.status_file, status);
+  vm::create_run_file(unit, argcmn.status_file, status);
   if (status == 0) {
     const char* word = code == 2 ? "ERROR" : code == 3 ? "FATAL" : "AOK";
     vm::base::unit_write_line(unit, vm::padded(word, 16));
-    ACLOSE(unit);
+    vm::ACLOSE(unit);
   }
   vm::SSETFIL(argfile);
   vm::SCREAT();
@@ -172,11 +176,12 @@ void AENTER(StartUp kind) {
   CPINI();
   // The graphics kernel's constants and file units, and its view of the
   // saved display size.
-  vp::UIOINI();
-  display_size_install();
+  if (subsystem_slots().start) subsystem_slots().start();
   vm::FEATINIT(status);
-  join_subsystems(kind);
+  if (subsystem_slots().join) subsystem_slots().join(kind);
 }
+
+void set_subsystem_slots(const SubsystemSlots& slots) { subsystem_slots() = slots; }
 
 void AEXIT(int code) {
   ++g_exit_depth;
@@ -185,7 +190,7 @@ void AEXIT(int code) {
   if (aexit.hand_back) hand_back(code);
   DebugExitHook();
   if (code == 3) vm::TRACEBACK();
-  leave_subsystems();
+  if (subsystem_slots().leave) subsystem_slots().leave();
   int status = 0;
   vm::FEATEND(status);
   if (code != 1) vm::EXIT(0);

@@ -5,7 +5,7 @@
 
 #include "process/argument_file.hpp"
 #include "evtenv.hpp"
-#include "process/text_units.hpp"
+#include "vmbase/text_units.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/envsect.hpp"
 #include "vmbase/interrupt.hpp"
@@ -34,7 +34,7 @@ void clear_receive_flags() {
 int read_status_file() {
   g_last_status.clear();
   int unit = 0, st = 0;
-  open_run_file(unit, argcmn.status_file, st);
+  vm::open_run_file(unit, argcmn.status_file, st);
   if (st != 0) return -2;
   std::string line;
   int status = -2;
@@ -48,8 +48,8 @@ int read_status_file() {
       g_last_status = line.substr(0, 5);
     }
   }
-  ACLOSE(unit);
-  delete_run_file(argcmn.status_file);
+  vm::ACLOSE(unit);
+  vm::delete_run_file(argcmn.status_file);
   return status;
 }
 
@@ -84,10 +84,10 @@ void delete_argument_file() {
 // Creates the debug hand-over file with the tag as its one line.
 void write_hand_over() {
   int unit = 0, st = 0;
-  ACREAT(unit, kDebugHandOver, st);
+  vm::ACREAT(unit, kDebugHandOver, st);
   if (st != 0) vm::FATAL("Could not create IPC file for DEBUG");
   vm::base::unit_write_line(unit, std::string_view(argcmn.tag_sent, sizeof argcmn.tag_sent));
-  ACLOSE(unit);
+  vm::ACLOSE(unit);
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ void ARGSND() {
   vm::MESSUB("%1%", argcmn.tag_sent);
   char argfile[128];
   vm::GENSFN(argfile, argcmn.status_file, argcmn.tag_sent);
-  delete_run_file(argcmn.status_file);
+  vm::delete_run_file(argcmn.status_file);
   vm::SSETFIL(argfile);
   vm::SCREAT();
   clear_receive_flags();

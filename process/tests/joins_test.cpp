@@ -19,6 +19,7 @@
 
 #include "driver/canvas.hpp"
 #include "mapcomp/mapcomp.hpp"
+#include "process/joins.hpp"
 #include "process/startup.hpp"
 #include "selsys/map_libraries.hpp"
 #include "test_support.hpp"
@@ -63,6 +64,7 @@ std::string after_start_up(StartUp kind) {
   wsys::bridge() = wsys::DefaultWidgetBridge();
   zep::set_graphics_device_query(nullptr);
   vok::set_position_feedback({});
+  vok::link_subsystems();
   vok::AENTER(kind);
   std::ostringstream out;
   for (const auto& [name, table] : {std::pair{"base", &vm::BASE_Call()}, std::pair{"feature", &vm::FEAT_Call()}}) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "process/dvisys.hpp"
+#include "process/joins.hpp"
 #include "process/startup.hpp"
 #include "vmbase/calltable.hpp"
 #include "vplib/kernel.hpp"
@@ -14,6 +15,7 @@ TEST(StartUp, ReadiesTheGraphicsKernel) {
   vm::BASE_Call().clear(81);
   vp::iglsta.epsilon = 0.0f;
   vp::iglsta.largest_integer = 0;
+  vok::link_subsystems();
   vok::AENTER();
   EXPECT_EQ(vp::iglsta.epsilon, 1.0e-5f);
   EXPECT_EQ(vp::iglsta.largest_integer, 2147483647);
@@ -24,6 +26,7 @@ TEST(StartUp, ReadiesTheGraphicsKernel) {
 
 TEST(StartUp, TheKernelReadsTheSavedDisplaySize) {
   vp::set_display_size_source(nullptr);
+  vok::link_subsystems();
   vok::AENTER();
   int count = -1;
   std::array<int, 3> values{-1, -1, -1};

@@ -12,6 +12,7 @@
 
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
+#include "process/joins.hpp"
 #include "process/startup.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/envsect.hpp"
@@ -86,6 +87,7 @@ inline void send_environment_and_close() {
 // routines in this process: no exit handler (no status file), the program
 // named TESTPARENT and the macro language started.
 inline void start_macro_program() {
+  vok::link_subsystems();
   vok::AENTER();
   vm::BASE_Call().clear(vm::kExitSlot);
   vm::MESIAM("TESTPARENT");

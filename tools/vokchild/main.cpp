@@ -23,6 +23,7 @@
 
 #include "process/argument_file.hpp"
 #include "process/iac_link.hpp"
+#include "process/joins.hpp"
 #include "process/startup.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/msg.hpp"
@@ -38,6 +39,7 @@ void failing_sender(const int&) { vm::ERROR("Second error while ending"); }
 }  // namespace
 
 int main() {
+  vok::link_subsystems();
   vok::AENTER();
   vm::MESIAM("VOKCHILD");
   vok::ARGRCV();

@@ -5,10 +5,12 @@
 #include "db_lines.hpp"
 #include "db_records.hpp"
 #include "process/argument_file.hpp"
+#include "process/joins.hpp"
 #include "process/startup.hpp"
 #include "vmbase/msg.hpp"
 
 int main() {
+  vok::link_subsystems();
   vok::AENTER();
   vm::MESIAM("VOKDBCHILD");
   vok::ARGRCV();

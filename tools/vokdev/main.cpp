@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "drawing_hooks.hpp"
-#include "process/startup.hpp"
+#include "process/joins.hpp"
 #include "vokdev.hpp"
 
 namespace vokdev {

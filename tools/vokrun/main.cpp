@@ -9,7 +9,7 @@
 
 #include "process/argument_file.hpp"
 #include "process/subprogram.hpp"
-#include "process/text_units.hpp"
+#include "vmbase/text_units.hpp"
 #include "request.hpp"
 #include "vmbase/baseinit.hpp"
 #include "vmbase/msg.hpp"
@@ -47,7 +47,7 @@ int report(const std::string& word) {
 void on_error(int /*code*/) {
   int st = 0;
   vm::SDELET(st);
-  vok::delete_run_file(vok::argcmn.status_file);
+  vm::delete_run_file(vok::argcmn.status_file);
   vm::EXIT(report(vok::last_child_status()));
 }
 

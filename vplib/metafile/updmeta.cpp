@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "process/text_units.hpp"
+#include "vmbase/text_units.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
 #include "voklib/page_state.hpp"
@@ -38,9 +38,9 @@ void UPDOPN(int type, vm::CFStr name, int& status) {
     // The output must be creatable: an old file of that name goes, and the
     // empty file made to try it goes too, before the driver opens its own.
     int unit = 0;
-    vok::ACREAT(unit, name, status);
+    vm::ACREAT(unit, name, status);
     if (status != 0) return;
-    vok::ACLOSE(unit);
+    vm::ACLOSE(unit);
     int st = 0;
     vm::ADELET(vm::CFStr(vm::base::resolve(vm::base::lower(vm::base::aname(name.str(), -17)))), st);
   }

@@ -1,5 +1,6 @@
 #include "vmbase/prjsup.hpp"
 
+#include "vmbase/calltable.hpp"
 #include "vmbase/envsect.hpp"
 
 #include <cstdio>
@@ -100,5 +101,26 @@ void PRJ_SET_CMP1(CFStr name, const int& kind, const int& code) {
 
 int PRJ_GET_CMD1() { return base::projection_env().cmd1; }
 void PRJ_SET_CMD1(const int& side) { base::projection_env().cmd1 = side; }
+
+void CALLUNIRD(CFStr name, const int& kind, int& iunit, double& runit, int& izunit, double& rzunit, FStr czunit,
+               int& status) {
+  if (DatasetUnitsFn* f = CALL_GetCall<DatasetUnitsFn>(PROJECT_Call(), kDatasetUnitsSlot)) {
+    f(name, kind, iunit, runit, izunit, rzunit, czunit, status);
+    return;
+  }
+  iunit = izunit = 2;
+  runit = rzunit = 1.0;
+  czunit.blank();
+  status = 0;
+}
+
+void CALLUNIPRJ(CFStr name, const int& kind, float& factor, int& status) {
+  if (DatasetZFactorFn* f = CALL_GetCall<DatasetZFactorFn>(PROJECT_Call(), kDatasetZFactorSlot)) {
+    f(name, kind, factor, status);
+    return;
+  }
+  if (factor == 0.0f) factor = 1.0f;
+  status = 0;
+}
 
 }  // namespace vm

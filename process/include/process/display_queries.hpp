@@ -8,8 +8,7 @@ namespace vok {
 void DVISIZ(int (&values)[3], int& count);
 // Words 32, 30, 31, 33, 34, 35 and 36, in that order.
 void DVIPOS(int (&values)[7]);
-// Points the graphics kernel's saved display size at the display record:
-// words 25 and 26 its width and height, word 27 its units per inch.
-void display_size_install();
+// The two saved colour values of the display record.
+void DVICLR(int& first, int& second);
 
 }  // namespace vok

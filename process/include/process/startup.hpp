@@ -24,14 +24,17 @@ inline constexpr const char* kProgramVersion = "7.1.2";
 enum class StartUp { kWithMacroLanguage, kWithoutMacroLanguage };
 void AENTER(StartUp kind);
 inline void AENTER() { AENTER(StartUp::kWithMacroLanguage); }
-// Joins the subsystems the program links where one reaches another
-// through a hook (the outline text engine, the map libraries, the symbol
-// windows of the forms, and with the macro language its graphics device
-// and layer choosers). AENTER runs it last; a program that does not start
-// through AENTER runs it itself.
-void join_subsystems(StartUp kind);
-// Releases what the joins hold (the map libraries' scratch index).
-void leave_subsystems();
+// The start-up of the libraries above the frame that the program links (the
+// graphics kernel, and the joins where one subsystem reaches another through
+// a hook), filled by the program before AENTER (vok::link_subsystems,
+// process/joins.hpp). AENTER runs `start` before the feature layer starts
+// and `join` last; AEXIT runs `leave`. Empty slots do nothing.
+struct SubsystemSlots {
+  void (*start)() = nullptr;
+  void (*join)(StartUp kind) = nullptr;
+  void (*leave)() = nullptr;
+};
+void set_subsystem_slots(const SubsystemSlots& slots);
 // The exit handler (base call slot 65): 1 normal end, 2 error, 3 fatal.
 // Returns only for code 1.
 void AEXIT(int code);

@@ -6,6 +6,7 @@
 
 #include "projectsys/prjcmn.hpp"
 #include "vmbase/calltable.hpp"
+#include "vmbase/prjsup.hpp"
 
 namespace prj {
 namespace {
@@ -26,12 +27,19 @@ ParserBuild& parser_build() {
   return build;
 }
 
+void register_dataset_units() {
+  vm::CallTable& t = vm::PROJECT_Call();
+  vm::CALL_SetCall<vm::DatasetUnitsFn>(t, vm::kDatasetUnitsSlot, UNIRD);
+  vm::CALL_SetCall<vm::DatasetZFactorFn>(t, vm::kDatasetZFactorSlot, UNIPRJ);
+}
+
 int prjregC() {
   vm::CallTable& t = vm::PROJECT_Call();
   vm::CALL_SetCall<PrjcreFn>(t, kCallPrjcreSlot, PRJCRE);
   vm::CALL_SetCall<PrjgetFn>(t, kCallPrjgetSlot, PRJGET);
   vm::CALL_SetCall<PrjcreFn>(t, kPrjcreCSlot, PRJCRE);
   vm::CALL_SetCall<PrjgetFn>(t, kPrjgetCSlot, PRJGET);
+  register_dataset_units();
   return 0;
 }
 

@@ -14,13 +14,21 @@
 #include "vmfeat/mero.hpp"
 #include "vmfeat/table_options.hpp"
 #include "voklib/selection_state.hpp"
-#include "vplib/ctxsys/ctxsys.hpp"
 
 namespace vok {
 
 GetSys getsys;
 
 namespace {
+
+TextContextNumbers& context_numbers() {
+  static TextContextNumbers numbers;
+  return numbers;
+}
+int context_precision() {
+  const TextContextNumbers& n = context_numbers();
+  return n.precision && n.number ? n.precision() : kFullContextPrecision;
+}
 
 using Channel = GetSys::Channel;
 using Slot = GetSys::Slot;
@@ -189,8 +197,8 @@ std::string formatted(const int (&def)[5], const Decoded& d) {
     char format[6];
     vm::MESRDF(format);
     vm::DTECHR(d.value, format, def[4], text);
-  } else if (vp::VALCTX(15) != vp::kFullPrecision && type != 3 && type != kConstantInteger) {
-    vp::CTXNUM(d.value, text);
+  } else if (context_precision() != kFullContextPrecision && type != 3 && type != kConstantInteger) {
+    context_numbers().number(d.value, text);
   } else {
     int length = 0;
     vm::CHRNUM(d.value, def[3], text, length);
@@ -295,8 +303,10 @@ void GETINT() {
   }
   getsys.cached_feature = getsys.cached_handle = 0;
   getsys.selection.fill(false);
-  vp::CTXPRE(vp::kFullPrecision);
+  if (context_numbers().set_precision) context_numbers().set_precision(kFullContextPrecision);
 }
+
+void set_text_context_numbers(const TextContextNumbers& numbers) { context_numbers() = numbers; }
 
 void GETOPE(int& channel, vm::CFStr dataset, const int& type, vm::CFStr feature_class, vm::CFStr item, vm::CFStr lookup,
             vm::CFStr result, int& status) {

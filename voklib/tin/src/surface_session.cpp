@@ -9,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "projectsys/prjdef.hpp"
 #include "vmbase/fileinfo.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
@@ -276,7 +275,7 @@ void ZINI(vm::CFStr surface, const int& kind, const int& method, float& zfactor,
     return;
   }
   int st = 0;
-  prj::UNIPRJ(surface, kind == 1 ? 2 : 3, zfactor, st);
+  vm::CALLUNIPRJ(surface, kind == 1 ? 2 : 3, zfactor, st);
   const std::string full = full_name(surface);
   if (full != zinter.surface || method != zinter.method) {
     if (kind == 1) {
@@ -326,7 +325,7 @@ void ZINI(vm::CFStr surface, const int& kind, const int& method, float& zfactor,
 
 bool ZCHANG(vm::CFStr surface, const int& kind, const int& method, float& zfactor) {
   int st = 0;
-  prj::UNIPRJ(surface, kind == 1 ? 2 : 3, zfactor, st);
+  vm::CALLUNIPRJ(surface, kind == 1 ? 2 : 3, zfactor, st);
   if (surface.str() == "NONE") return true;
   const int sessionKind = zinter.tinFlag != 0 ? 1 : zinter.latticeFlag != 0 ? 2 : 0;
   return !(full_name(surface) == zinter.surface && kind == sessionKind && method == zinter.method &&
@@ -654,7 +653,7 @@ void ZPRJUN() {
   const int kind = zinter.tinFlag != 0 ? 2 : 3;
   char czunit[32];
   int st = 0;
-  prj::UNIRD(vm::CFStr(zinter.surface), kind, zinter.xyUnits, zinter.xyFactor, zinter.zUnits, zinter.zFileFactor,
+  vm::CALLUNIRD(vm::CFStr(zinter.surface), kind, zinter.xyUnits, zinter.xyFactor, zinter.zUnits, zinter.zFileFactor,
              vm::FStr(czunit), st);
   zinter.compat = vm::PRJ_GET_CMPLVL();
 }

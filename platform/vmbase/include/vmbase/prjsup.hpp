@@ -33,6 +33,22 @@ void PRJ_SET_CMP1(CFStr name, const int& kind, const int& code);
 int PRJ_GET_CMD1();
 void PRJ_SET_CMD1(const int& side);
 
+// A dataset's units from its projection file, reached through the
+// projection call table (the projection library fills slots 4 and 5 when it
+// registers its reader), so that libraries below the projection library read
+// them: UNIRD (units of both axes) and UNIPRJ (the z factor).
+using DatasetUnitsFn = void(CFStr name, const int& kind, int& iunit, double& runit, int& izunit, double& rzunit,
+                            FStr czunit, int& status);
+using DatasetZFactorFn = void(CFStr name, const int& kind, float& factor, int& status);
+inline constexpr int kDatasetUnitsSlot = 4;
+inline constexpr int kDatasetZFactorSlot = 5;
+// The registered routines; with none registered, meters on both axes
+// (status 0) and, for a factor still 0, the factor 1 -- what the routines
+// answer for a dataset compared at the default level.
+void CALLUNIRD(CFStr name, const int& kind, int& iunit, double& runit, int& izunit, double& rzunit, FStr czunit,
+               int& status);
+void CALLUNIPRJ(CFStr name, const int& kind, float& factor, int& status);
+
 namespace base {
 // PRJPTH on plain strings; empty on failure.
 std::string projection_path(std::string_view name, int kind);

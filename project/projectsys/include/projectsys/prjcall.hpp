@@ -29,6 +29,9 @@ struct ParserBuild {
 };
 ParserBuild& parser_build();
 
+// Registers the dataset units of projection files (slots 4 and 5), which the
+// libraries below this one reach through the table; PRJREG does it too.
+void register_dataset_units();
 // Registers the reader and writer; status 0. Start-up calls it once.
 void PRJREG(int& status);
 int prjregC();

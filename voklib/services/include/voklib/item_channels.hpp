@@ -62,6 +62,17 @@ struct GetSys {
 extern GetSys getsys;
 
 void GETINT();
+// The text context of the mapping library writes real values at its
+// precision (VALCTX 15, CTXNUM); the channels reach it through these
+// routines, which start-up fills. With none, every value is written at full
+// precision by its item definition.
+struct TextContextNumbers {
+  int (*precision)() = nullptr;                         // VALCTX(15)
+  void (*set_precision)(const int& precision) = nullptr;  // CTXPRE
+  void (*number)(const double& value, vm::FStr text) = nullptr;  // CTXNUM
+};
+inline constexpr int kFullContextPrecision = 99;
+void set_text_context_numbers(const TextContextNumbers& numbers);
 // Dataset type 0: the dataset is a MERO table; 1 to 99: a coverage and the
 // feature class of that code with the feature-class text as its subclass.
 // Status 0; -1 no free channel or table slot; -2 any other failure.

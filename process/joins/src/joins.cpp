@@ -2,18 +2,25 @@
 // them reaches through a hook or a bridge is put there once, at start-up, so
 // that every program of the system draws, lists and waits with the same
 // routines.
+#include "process/joins.hpp"
+
+#include <array>
 #include <string>
 #include <string_view>
 
 #include "driver/entry.hpp"
 #include "mapcomp/symbol_windows.hpp"
-#include "process/startup.hpp"
+#include "process/display_queries.hpp"
+#include "projectsys/prjcall.hpp"
 #include "selsys/map_libraries.hpp"
 #include "vmbase/ftext.hpp"
-#include "vplib/kernel.hpp"
 #include "voklib/digitizer.hpp"
+#include "voklib/item_channels.hpp"
+#include "vplib/ctxsys/ctxsys.hpp"
+#include "vplib/kernel.hpp"
 #include "vplib/layers/lyrent.hpp"
 #include "vplib/oftext/oftext.hpp"
+#include "vplib/workstations.hpp"
 #include "widgets/bridge.hpp"
 #include "zep/choosers.hpp"
 #include "zep/host_graphics.hpp"
@@ -78,7 +85,26 @@ void position_start(double x, double y) { wsys::STARTPOSITION(x, y); }
 void position_update(double x, double y) { wsys::UPDATEPOSITION(x, y); }
 void position_end() { wsys::ENDPOSITION(); }
 
+// The saved display size as the graphics kernel asks for it.
+void kernel_display_size(int& count, std::array<int, 3>& values) {
+  int v[3] = {0, 0, 0};
+  DVISIZ(v, count);
+  values = {v[0], v[1], v[2]};
+}
+
+// The text context's precision, as the item channels read it.
+int context_precision() { return static_cast<int>(vp::VALCTX(15)); }
+static_assert(kFullContextPrecision == vp::kFullPrecision);
+
 }  // namespace
+
+void link_subsystems() { set_subsystem_slots({&start_subsystems, &join_subsystems, &leave_subsystems}); }
+
+void start_subsystems() {
+  vp::UIOINI();
+  vp::set_display_size_source(&kernel_display_size);
+  vp::set_display_colour_source(&DVICLR);
+}
 
 void join_subsystems(StartUp kind) {
   // The kernel's text in the fonts of the font index through the outline
@@ -95,6 +121,11 @@ void join_subsystems(StartUp kind) {
   mc::install_symbol_window_callbacks();
   // The digitizer shows the points it streams on the current canvas.
   vok::set_position_feedback({&position_start, &position_update, &position_end});
+  // The item channels write real values at the text context's precision;
+  // the libraries below the projection library read dataset units through
+  // the projection call table.
+  set_text_context_numbers({&context_precision, &vp::CTXPRE, &vp::CTXNUM});
+  prj::register_dataset_units();
   if (kind != StartUp::kWithMacroLanguage) return;
   // Menus and forms go where the graphics device is; the layer choosers
   // list the layer manager's layers.

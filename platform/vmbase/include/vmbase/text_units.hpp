@@ -5,7 +5,7 @@
 
 #include "vmbase/ftext.hpp"
 
-namespace vok {
+namespace vm {
 
 // Opens an existing file for reading.
 void AOPEN(int& unit, vm::CFStr name, int& status);
@@ -26,4 +26,4 @@ void create_run_file(int& unit, vm::CFStr path, int& status);
 // Deletes the run file of that exact name, if there is one.
 void delete_run_file(vm::CFStr path);
 
-}  // namespace vok
+}  // namespace vm

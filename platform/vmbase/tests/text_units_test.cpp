@@ -1,25 +1,39 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <string>
 
-#include "process/text_units.hpp"
-#include "test_support.hpp"
 #include "testkit/files.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vmbase/text_units.hpp"
 #include "vmbase/vmbase.h"
 
 namespace {
 
 using testkit::slurp;
-using vok::testing::TempDir;
+
+// A temporary directory made the current one for the test's life (the units
+// take names relative to it).
+class TempDir {
+ public:
+  TempDir() : old_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.path()); }
+  ~TempDir() { std::filesystem::current_path(old_); }
+  const std::string& path() const { return dir_.path(); }
+
+ private:
+  testkit::TempDir dir_{"vokunits"};
+  std::filesystem::path old_;
+};
 
 TEST(TextUnits, OpenCreateAppendAndClose) {
   TempDir tmp;
   int unit = 0, st = 0;
   // A directory neither opens nor takes a unit.
   std::filesystem::create_directory("adir");
-  vok::AOPEN(unit, "adir", st);
+  vm::AOPEN(unit, "adir", st);
   EXPECT_EQ(st, -1);
-  vok::ACREAT(unit, "adir", st);
+  vm::ACREAT(unit, "adir", st);
   EXPECT_EQ(st, -1);
   EXPECT_EQ(vm::base::open_file_count(), 0);
   int probe = 0;
@@ -29,11 +43,11 @@ TEST(TextUnits, OpenCreateAppendAndClose) {
 
   // Create replaces an old file.
   std::ofstream("new.txt") << "old contents\n";
-  vok::ACREAT(unit, "new.txt", st);
+  vm::ACREAT(unit, "new.txt", st);
   ASSERT_EQ(st, 0);
   EXPECT_EQ(vm::base::open_file_count(), 1);
   vm::base::unit_write_line(unit, "one");
-  vok::ACLOSE(unit);
+  vm::ACLOSE(unit);
   EXPECT_EQ(vm::base::open_file_count(), 0);
   EXPECT_EQ(slurp("new.txt"), "one\n");
 
@@ -41,10 +55,10 @@ TEST(TextUnits, OpenCreateAppendAndClose) {
   std::ofstream("three.txt") << "a\nb\nc\n";
   std::ofstream("empty.txt");
   for (std::string_view f : {"three.txt", "empty.txt"}) {
-    vok::AAPPEN(unit, f, st);
+    vm::AAPPEN(unit, f, st);
     ASSERT_EQ(st, 0);
     vm::base::unit_write_line(unit, "d");
-    vok::ACLOSE(unit);
+    vm::ACLOSE(unit);
   }
   EXPECT_EQ(slurp("three.txt"), "a\nb\nc\nd\n");
   EXPECT_EQ(slurp("empty.txt"), "d\n");
@@ -52,7 +66,7 @@ TEST(TextUnits, OpenCreateAppendAndClose) {
   // A name in upper case opens the lower-cased file; lines read back whole,
   // a CR before the line end dropped.
   std::ofstream("mixed.txt") << "x y\r\nlast";
-  vok::AOPEN(unit, "MIXED.TXT", st);
+  vm::AOPEN(unit, "MIXED.TXT", st);
   ASSERT_EQ(st, 0);
   std::string line;
   EXPECT_TRUE(vm::base::unit_read_line(unit, line));
@@ -60,8 +74,8 @@ TEST(TextUnits, OpenCreateAppendAndClose) {
   EXPECT_TRUE(vm::base::unit_read_line(unit, line));
   EXPECT_EQ(line, "last");
   EXPECT_FALSE(vm::base::unit_read_line(unit, line));
-  vok::ACLOSE(unit);
-  vok::AAPPEN(unit, "missing.txt", st);
+  vm::ACLOSE(unit);
+  vm::AAPPEN(unit, "missing.txt", st);
   EXPECT_EQ(st, -1);
 }
 
@@ -70,10 +84,10 @@ TEST(TextUnits, CreateNeverWritesThroughALink) {
   std::ofstream("target.txt") << "keep\n";
   std::filesystem::create_symlink("target.txt", "link.txt");
   int unit = 0, st = 0;
-  vok::ACREAT(unit, "link.txt", st);
+  vm::ACREAT(unit, "link.txt", st);
   ASSERT_EQ(st, 0);
   vm::base::unit_write_line(unit, "new");
-  vok::ACLOSE(unit);
+  vm::ACLOSE(unit);
   EXPECT_EQ(slurp("target.txt"), "keep\n");
   EXPECT_FALSE(std::filesystem::is_symlink("link.txt"));
 }
@@ -103,13 +117,13 @@ TEST(TextUnits, RunFilesAreOpenedOnlyUnderTheirExactNames) {
   };
   for (const auto& c : cases) {
     int unit = 0, st = 99;
-    vok::open_run_file(unit, tmp.path() + c.name, st);
+    vm::open_run_file(unit, tmp.path() + c.name, st);
     EXPECT_EQ(st, c.status) << c.name;
     if (st == 0) {
       std::string line;
       EXPECT_TRUE(vm::base::unit_read_line(unit, line));
       EXPECT_EQ(line, "AOK");
-      vok::ACLOSE(unit);
+      vm::ACLOSE(unit);
     }
   }
   EXPECT_EQ(vm::base::open_file_count(), 0);
@@ -118,16 +132,16 @@ TEST(TextUnits, RunFilesAreOpenedOnlyUnderTheirExactNames) {
   // deleting takes it away and leaves a twin of another case alone.
   std::ofstream(tmp.path() + "/run/B.sts") << "twin\n";
   int unit = 0, st = 99;
-  vok::create_run_file(unit, tmp.path() + "/run/a.sts", st);
+  vm::create_run_file(unit, tmp.path() + "/run/a.sts", st);
   ASSERT_EQ(st, 0);
   vm::base::unit_write_line(unit, "ERROR");
-  vok::ACLOSE(unit);
+  vm::ACLOSE(unit);
   EXPECT_EQ(slurp(tmp.path() + "/run/a.sts"), "ERROR\n");
   EXPECT_EQ(std::filesystem::status(tmp.path() + "/run/a.sts").permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  vok::delete_run_file(tmp.path() + "/run/b.sts");
+  vm::delete_run_file(tmp.path() + "/run/b.sts");
   EXPECT_TRUE(std::filesystem::exists(tmp.path() + "/run/B.sts"));
-  vok::delete_run_file(tmp.path() + "/run/a.sts");
+  vm::delete_run_file(tmp.path() + "/run/a.sts");
   EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/run/a.sts"));
 }
 

@@ -1,4 +1,4 @@
-#include "process/text_units.hpp"
+#include "vmbase/text_units.hpp"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include "vmbase/text.hpp"
 #include "vmbase/units.hpp"
 
-namespace vok {
+namespace vm {
 namespace {
 
 using vm::base::UnitMode;
@@ -119,4 +119,4 @@ void ACLOSE(const int& unit) {
   vm::LUNGIV(unit);
 }
 
-}  // namespace vok
+}  // namespace vm

@@ -1,0 +1,29 @@
+// Where the libraries above the frame meet it and each other: the graphics
+// kernel's start-up and the routines one subsystem reaches in another
+// through a hook, put in place once so that every program of the system
+// draws, lists and waits with the same routines.
+#pragma once
+
+#include "process/startup.hpp"
+
+namespace vok {
+
+// Fills the frame's subsystem slots (process/startup.hpp) with the routines
+// below. Every main program calls it before AENTER.
+void link_subsystems();
+
+// The graphics kernel's constants and file units, and its view of the saved
+// display size: words 25 and 26 of the display record its width and height,
+// word 27 its units per inch, and the record's two colour values.
+void start_subsystems();
+// Joins the subsystems the program links where one reaches another through
+// a hook (the outline text engine, the map libraries, the symbol windows of
+// the forms, the item channels' text context, the dataset units of
+// projection files, and with the macro language its graphics device and
+// layer choosers). AENTER runs it last; a program that does not start
+// through AENTER runs it itself.
+void join_subsystems(StartUp kind);
+// Releases what the joins hold (the map libraries' scratch index).
+void leave_subsystems();
+
+}  // namespace vok
