@@ -485,8 +485,9 @@ void terminal_line(bool on);
 
 int run(const std::string& path) {
   terminal_line(true);
-  const int rc = gkscript::run_file(
-      path, "hc run", {&switch_routines(), &postscript_routines(), &output_routines(), &option_routines(), &driver_routines()});
+  const int rc = gkscript::run_file(path, "hc run",
+                                    {&switch_routines(), &postscript_routines(), &output_routines(), &option_routines(),
+                                     &driver_routines(), &kit_routines()});
   terminal_line(false);
   std::fflush(stdout);
   return rc;

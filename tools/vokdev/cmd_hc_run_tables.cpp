@@ -57,8 +57,7 @@ std::vector<vp::CurvePoint> curve(Call& c, int& n) {
   const std::vector<double> a = c.array();
   if (n < 0 || a.size() < 2 * static_cast<std::size_t>(n)) throw std::runtime_error("fewer curve points than N");
   std::vector<vp::CurvePoint> p(static_cast<std::size_t>(n));
-  for (std::size_t i = 0; i < p.size(); ++i)
-    p[i] = {static_cast<float>(a[2 * i]), static_cast<float>(a[2 * i + 1])};
+  for (std::size_t i = 0; i < p.size(); ++i) p[i] = {static_cast<float>(a[2 * i]), static_cast<float>(a[2 * i + 1])};
   return p;
 }
 

@@ -368,8 +368,7 @@ int run_line(const std::string& line) {
   std::string cmd, name;
   in >> cmd;
   if (cmd.empty() || cmd[0] == '#') return 0;
-  if (cmd.rfind("lyr_", 0) == 0)
-    if (const int r = vokdev::lyr_script::routine_line(line); r >= 0) return r;
+  if (const int r = vokdev::lyr_script::routine_line(line); r >= 0) return r;
   if (cmd == "list") return status(vp::lyr_list()), 0;
   in >> name;
   if (cmd == "save") {

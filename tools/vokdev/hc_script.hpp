@@ -30,10 +30,12 @@ template <class T>
 std::vector<T> counted(Call& c, long count, const char* what) {
   std::vector<double> a = c.array();
   if (count < 0) throw std::runtime_error(std::string("a negative count of ") + what);
-  if (a.size() < static_cast<std::size_t>(count)) throw std::runtime_error(std::string("fewer ") + what + " than given");
+  if (a.size() < static_cast<std::size_t>(count))
+    throw std::runtime_error(std::string("fewer ") + what + " than given");
   std::vector<T> out;
   out.reserve(static_cast<std::size_t>(count));
-  for (long i = 0; i < count; ++i) out.push_back(static_cast<T>(static_cast<long long>(a[static_cast<std::size_t>(i)])));
+  for (long i = 0; i < count; ++i)
+    out.push_back(static_cast<T>(static_cast<long long>(a[static_cast<std::size_t>(i)])));
   return out;
 }
 
@@ -101,5 +103,6 @@ gkscript::Routine begin(F f) {
 }
 const Table& option_routines();
 const Table& driver_routines();
+const Table& kit_routines();
 
 }  // namespace vokdev::hc_script
