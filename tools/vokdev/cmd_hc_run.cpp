@@ -5,7 +5,9 @@
 // its three 32-bit words ([W1 W2 W3] or three numbers); bit rows, bytes and
 // pixels are arrays of their values. A count larger than its array is an
 // argument error. The terminal drivers' line is the script's: bytes sent
-// print as "LINE b1 b2 ...", and nothing is ever read from it.
+// print as "LINE b1 b2 ...", and nothing is ever read from it. The graphics
+// kernel's routines of "gk run" follow the drivers' (NEWDEV selects a
+// terminal).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -485,9 +487,11 @@ void terminal_line(bool on);
 
 int run(const std::string& path) {
   terminal_line(true);
+  // The kernel's own routines come last: NEWDEV makes a terminal the
+  // kernel's device for the terminal drivers' entries.
   const int rc = gkscript::run_file(path, "hc run",
                                     {&switch_routines(), &postscript_routines(), &output_routines(), &option_routines(),
-                                     &driver_routines(), &kit_routines()});
+                                     &driver_routines(), &kit_routines(), &gkscript::kernel_routines()});
   terminal_line(false);
   std::fflush(stdout);
   return rc;
