@@ -2,7 +2,8 @@
 // operations and the shape-file writer, by their names with their
 // arguments in order. A shape is a WKT text; a list of names one "A,B,..."
 // text after its count. The loads after "load_open LAYER FLAG" go to that
-// layer until the next load_open.
+// layer until the next load_open; the coverage channels they read are
+// opened by the feature library's names (meroatC, labopnC, ...).
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -129,6 +130,21 @@ const Table& load_routines() {
       {"load_ring_list", three_load(vp::lyr_load_ring_list)},
       {"load_node", three_load(vp::lyr_load_node)},
       {"load_tic", record_load(vp::lyr_load_tic)},
+      // The coverage channels the loads read, opened for reading:
+      // meroatC COV CLASS: CHANNEL RECORDS (the class's attribute table),
+      // labopnC, arcopnC, palopnC, ticopnC COV: CHANNEL.
+      {"meroatC", [](Call& c) {
+         const std::string cov = c.text();
+         const int kind = c.integer();
+         int ch = 0, nrec = 0, reclen = 0;
+         vm::meroatC(cov.c_str(), kind, "", 1, &ch, &nrec, &reclen);
+         c.out(ch);
+         c.out(nrec);
+       }},
+      {"labopnC", [](Call& c) { c.out(vm::labopnC(c.text().c_str(), 1)); }},
+      {"arcopnC", [](Call& c) { c.out(vm::arcopnC(c.text().c_str(), 1)); }},
+      {"palopnC", [](Call& c) { c.out(vm::palopnC(c.text().c_str(), 1)); }},
+      {"ticopnC", [](Call& c) { c.out(vm::ticopnC(c.text().c_str(), 1)); }},
       // ---- search shapes ----
       // shape_alloc_points "WKT" COUNT: STATUS POINTS
       {"shape_alloc_points", [](Call& c) {
