@@ -506,6 +506,23 @@ const Table& driver_routines() {
          vp::WMFPFL(bits, w, rows, colour, x, y);
        }},
       {"wmf_colorref", [](Call& c) { c.out(vp::wmf_colorref(c.colour())); }},
+      // graext_c "NAME": STATUS XMIN YMIN XMAX YMAX [SCALE]
+      {"graext_c", [](Call& c) {
+         float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+         std::array<float, 2> scale{};
+         c.out(vp::graext_c(c.text().c_str(), x1, y1, x2, y2, scale));
+         for (float v : {x1, y1, x2, y2}) c.out(v);
+         c.out_array(scale);
+       }},
+      {"graexi_c", [](Call& c) {
+         int kind = 0;
+         c.out(vp::graexi_c(c.text().c_str(), kind));
+       }},
+      {"graplt_c", [](Call& c) {
+         const std::string name = c.text();
+         const float scale = c.real(), x = c.real();
+         c.out(vp::graplt_c(name.c_str(), scale, x, c.real()));
+       }},
       // ---- storage-tube terminals ----
       // DDBUFF N [BYTES] FLUSH
       {"DDBUFF", [](Call& c) {

@@ -12,8 +12,7 @@
 // wmf_bitmap_lines, wmf_make_pen, wmf_make_brush, wmf_make_pattern_brush,
 // wmf_set_extent) and the CGM driver's cgm_ensure_open and cgm_prologue are
 // internal to their drivers' source files, reached through the WMF and cgm_
-// entries; graext_c, graexi_c and graplt_c are the graphic-file routines'
-// string forms, which "gk run" reaches as GRAEXT, GRAEXI and GRAPLT.
+// entries.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -304,6 +303,9 @@ const Row kRows[] = {
     {"WMFEXT", "600 600"},
     {"WMFPFL", "[255 255] 1 1 [65536 0 0] 10 10"},
     {"wmf_colorref", "[65536 0 0]"},
+    {"graexi_c", "\"%D/switch.ps\""},
+    {"graext_c", "\"%D/none.eps\""},
+    {"graplt_c", "\"%D/none.eps\" 1 0 0"},
     {"WMFEND", ""},
     // The storage-tube terminals, each made the kernel's device first.
     {"UIOINI", ""},
@@ -382,14 +384,15 @@ TEST(HcRunReach, EveryRoutineIsCalledByItsName) {
 // against known values.
 TEST(HcRunReach, RoutinesAnswerAsTheDriversDo) {
   testkit::TempDir dir("hc-reach-");
-  const testkit::Outcome r = run(dir,
-                                 "UPDOPN 2 \"%D/page.ps\"\nUPDBGN\nUPDPAG\nUPDFNT 0\nUPDEND\n"
-                                 "ps_text_matrix 0 10 20 1\nps_matrix_mul [1 0 0 1 5 5] [2 0 0 2 0 0]\n"
-                                 "psout_octal 10\npsline_reset\npsline_real 1.256 2\npsline_int 7\n"
-                                 "psline_token \"m\"\npsline_get\nopt_clear\nopt_add_line \"SCALE 2.5\"\n"
-                                 "opt_get_real \"SCALE\"\nopt_get_int \"MISSING\"\nCFLNRM \"Deep-Blue sea_x\"\n"
-                                 "cal_curve_value 2 [0 0 100 50] 50\npsimg_packbits [7 7 7 7 1 2]\n"
-                                 "UIOINI\nNEWDEV 4014 2\nDDBUFF 3 [65 66 67] 1\n");
+  const testkit::Outcome r =
+      run(dir,
+          "UPDOPN 2 \"%D/page.ps\"\nUPDBGN\nUPDPAG\nUPDFNT 0\nUPDEND\ngraexi_c \"%D/page.ps\"\ngraexi_c \"%D/none\"\n"
+          "ps_text_matrix 0 10 20 1\nps_matrix_mul [1 0 0 1 5 5] [2 0 0 2 0 0]\n"
+          "psout_octal 10\npsline_reset\npsline_real 1.256 2\npsline_int 7\n"
+          "psline_token \"m\"\npsline_get\nopt_clear\nopt_add_line \"SCALE 2.5\"\n"
+          "opt_get_real \"SCALE\"\nopt_get_int \"MISSING\"\nCFLNRM \"Deep-Blue sea_x\"\n"
+          "cal_curve_value 2 [0 0 100 50] 50\npsimg_packbits [7 7 7 7 1 2]\n"
+          "UIOINI\nNEWDEV 4014 2\nDDBUFF 3 [65 66 67] 1\n");
   ASSERT_EQ(r.code, 0) << r.err;
   const std::vector<std::string> want = {
       "UPDOPN 0",
@@ -397,6 +400,8 @@ TEST(HcRunReach, RoutinesAnswerAsTheDriversDo) {
       "UPDPAG 0 0 8.5 11",
       "UPDFNT 0",
       "UPDEND",
+      "graexi_c 4",
+      "graexi_c 0",
       "ps_text_matrix [1 0 0 1 10 20]",
       "ps_matrix_mul [2 0 0 2 10 10]",
       "psout_octal \"\\012\"",
