@@ -291,9 +291,7 @@ const Table& postscript_routines() {
          const vp::Colour colour = c.colour();
          const int x = c.integer(), y = c.integer();
          const long need = words > 0 && rows > 0 ? static_cast<long>(words) * rows : 0;
-         if (a.size() < static_cast<std::size_t>(need)) throw std::runtime_error("fewer bit words than WORDS x ROWS");
-         std::vector<std::uint16_t> bits;
-         for (long i = 0; i < need; ++i) bits.push_back(static_cast<std::uint16_t>(static_cast<long>(a[static_cast<std::size_t>(i)])));
+         const auto bits = take<std::uint16_t>(a, need, "bit words");
          vp::PSTPFL(bits.empty() ? nullptr : bits.data(), words, rows, colour, x, y);
        }},
       {"PSTFNM", [](Call& c) {
@@ -376,9 +374,7 @@ const Table& output_routines() {
        }},
       // psimg_packbits [BYTES]: COUNT [CODED]
       {"psimg_packbits", [](Call& c) {
-         const std::vector<double> a = c.array();
-         std::vector<std::uint8_t> in;
-         for (double v : a) in.push_back(static_cast<std::uint8_t>(static_cast<long>(v)));
+         const auto in = all_of<std::uint8_t>(c, "bytes");
          std::vector<std::uint8_t> out(in.size() + in.size() / 128 + 2);
          const int n = vp::psimg_packbits(in, out.data());
          out.resize(static_cast<std::size_t>(std::clamp<int>(n, 0, static_cast<int>(out.size()))));
@@ -414,9 +410,7 @@ const Table& output_routines() {
       // psimg_put TRANSPARENT [BYTES]
       {"psimg_put", [](Call& c) {
          const int transparent = c.integer();
-         std::vector<std::uint8_t> bytes;
-         for (double v : c.array()) bytes.push_back(static_cast<std::uint8_t>(static_cast<long>(v)));
-         vp::psimg_put(transparent, bytes);
+         vp::psimg_put(transparent, all_of<std::uint8_t>(c, "bytes"));
        }},
       {"imgres_value", [](Call& c) { c.out(vp::imgres_value(c.integer())); }},
       {"imgres_set", one_int(vp::imgres_set)},
@@ -434,7 +428,7 @@ const Table& output_routines() {
        }},
       {"psout_seek", [](Call& c) {
          const int ch = c.integer();
-         const long at = std::lround(c.num());
+         const long at = static_cast<long>(whole(c.num()));
          vp::psout_seek(ch, at, c.integer());
        }},
       // psout_write CHANNEL "BYTES" COUNT (or [BYTES] COUNT): WRITTEN
@@ -444,7 +438,7 @@ const Table& output_routines() {
          if (c.next_is_text()) {
            bytes = c.text();
          } else {
-           for (double v : c.array()) bytes.push_back(static_cast<char>(static_cast<long>(v)));
+           for (std::uint8_t b : all_of<std::uint8_t>(c, "bytes")) bytes.push_back(static_cast<char>(b));
          }
          const int n = c.integer();
          if (n < 0 || static_cast<std::size_t>(n) > bytes.size()) throw std::runtime_error("a count beyond the bytes");

@@ -51,10 +51,6 @@ gkscript::Routine colour(F f) {
     c.out(std::invoke(f, kit(), std::span<const int>(w)));
   };
 }
-std::vector<int> int_array(Call& c) {
-  const std::vector<std::int32_t> v = c.ints();
-  return {v.begin(), v.end()};
-}
 // N [XS] [YS]
 template <class F>
 gkscript::Routine points(F f) {
@@ -134,7 +130,7 @@ const Table& kit_routines() {
       {"CGMPatternTable", [](Call& c) {
          int a[4];
          for (int& v : a) v = c.integer();
-         c.out(kit().CGMPatternTable(a[0], a[1], a[2], a[3], int_array(c)));
+         c.out(kit().CGMPatternTable(a[0], a[1], a[2], a[3], all_of<int>(c, "cells")));
        }},
       {"CGMPatternIndex", ints<1>(&CgmKit::CGMPatternIndex)},
       {"CGMPatternSize", ints<4>(&CgmKit::CGMPatternSize)},
@@ -158,7 +154,7 @@ const Table& kit_routines() {
       {"CGMCellArray", [](Call& c) {
          int a[9];
          for (int& v : a) v = c.integer();
-         c.out(kit().CGMCellArray(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], int_array(c)));
+         c.out(kit().CGMCellArray(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], all_of<int>(c, "cells")));
        }},
       {"CGMEscape", [](Call& c) {
          const int id = c.integer();

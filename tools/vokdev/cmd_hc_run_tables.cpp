@@ -180,7 +180,7 @@ const Table& option_routines() {
       // lay_section_line "HEADER" CURSOR: STATUS CURSOR "LINE"
       {"lay_section_line", [](Call& c) {
          const std::string header = c.text();
-         long cursor = std::lround(c.num());
+         long cursor = static_cast<long>(whole(c.num()));
          std::string line;
          c.out(vp::lay_section_line(header.c_str(), cursor, line));
          c.out(static_cast<double>(cursor));
@@ -295,7 +295,7 @@ const Table& option_routines() {
       {"LAYCLS", none(vp::LAYCLS)},
       {"LAYLIN", [](Call& c) {
          const std::string header = c.text();
-         long cursor = std::lround(c.num());
+         long cursor = static_cast<long>(whole(c.num()));
          Field line(256);
          int st = 0;
          vp::LAYLIN(vm::CFStr(header), cursor, line.f(), st);
@@ -500,9 +500,7 @@ const Table& driver_routines() {
          const vp::Colour colour = c.colour();
          const int x = c.integer(), y = c.integer();
          const long need = w > 0 && rows > 0 ? 2L * w * rows : 0;
-         if (a.size() < static_cast<std::size_t>(need)) throw std::runtime_error("fewer bytes than 2 x WORDS x ROWS");
-         std::vector<std::uint8_t> bits;
-         for (long i = 0; i < need; ++i) bits.push_back(static_cast<std::uint8_t>(static_cast<long>(a[static_cast<std::size_t>(i)])));
+         const auto bits = take<std::uint8_t>(a, need, "bytes");
          vp::WMFPFL(bits, w, rows, colour, x, y);
        }},
       {"wmf_colorref", [](Call& c) { c.out(vp::wmf_colorref(c.colour())); }},
@@ -556,6 +554,7 @@ const Table& driver_routines() {
       // DI014 TYPE COUNT: READ [CHARACTERS] [POINTS] MOVED
       {"DI014", [](Call& c) {
          const int type = c.integer(), n = c.integer();
+         if (n > 100000) throw std::runtime_error("a count above 100000");
          const std::size_t room = static_cast<std::size_t>(std::clamp(n, 1, 100000));
          std::vector<std::int32_t> chars(std::max<std::size_t>(room, 5), 0);
          std::vector<float> pts(2 * room, 0.0f);
@@ -568,6 +567,7 @@ const Table& driver_routines() {
        }},
       {"DI010", [](Call& c) {
          const int type = c.integer(), n = c.integer();
+         if (n > 100000) throw std::runtime_error("a count above 100000");
          const std::size_t room = static_cast<std::size_t>(std::clamp(n, 1, 100000));
          std::vector<std::int32_t> chars(std::max<std::size_t>(room, 5), 0);
          std::vector<float> pts(2 * room, 0.0f);
@@ -581,6 +581,7 @@ const Table& driver_routines() {
       // COMMIN COUNT: [BYTES] READ
       {"COMMIN", [](Call& c) {
          const int n = c.integer();
+         if (n > 100000) throw std::runtime_error("a count above 100000");
          std::vector<std::int32_t> b(static_cast<std::size_t>(std::clamp(n, 0, 100000)), 0);
          int read = 0;
          vp::COMMIN(n, b, read);

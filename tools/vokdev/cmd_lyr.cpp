@@ -20,7 +20,9 @@
 //         gaps NAME N YSEP YOFF ANGLE         ("gap Y X1 X2" per stretch of
 //                                              feature N, in the line frame)
 //       or a layer-manager routine by its name (lyr_create, lyr_search_open,
-//       ...) with its arguments in order, as "gk run" takes them.
+//       ...), a load (load_open, load_shape, ...), a search-shape operation
+//       (shape_make, shape_relate, ...) or lyr_write_shapefile, with its
+//       arguments in order, as "gk run" takes them.
 //       A script ends with status 1 when a call failed.
 //   vokdev lyr kivra-error CODE
 //       prints the text of a database client's status code.

@@ -25,18 +25,30 @@ inline std::vector<std::int32_t> vertices(Call& c, int& n) {
   return v;
 }
 
-// An array of at least COUNT values, kept to COUNT.
+// A number as a whole one, kept inside the range of 64-bit integers.
+inline long long whole(double v) { return static_cast<long long>(std::clamp(v, -9.2e18, 9.2e18)); }
+
+// The first COUNT values of an array, which must hold as many.
 template <class T>
-std::vector<T> counted(Call& c, long count, const char* what) {
-  std::vector<double> a = c.array();
+std::vector<T> take(const std::vector<double>& a, long count, const char* what) {
   if (count < 0) throw std::runtime_error(std::string("a negative count of ") + what);
   if (a.size() < static_cast<std::size_t>(count))
     throw std::runtime_error(std::string("fewer ") + what + " than given");
   std::vector<T> out;
   out.reserve(static_cast<std::size_t>(count));
-  for (long i = 0; i < count; ++i)
-    out.push_back(static_cast<T>(static_cast<long long>(a[static_cast<std::size_t>(i)])));
+  for (long i = 0; i < count; ++i) out.push_back(static_cast<T>(whole(a[static_cast<std::size_t>(i)])));
   return out;
+}
+// The next input, an array of at least COUNT values, kept to COUNT.
+template <class T>
+std::vector<T> counted(Call& c, long count, const char* what) {
+  return take<T>(c.array(), count, what);
+}
+// All values of the next array.
+template <class T>
+std::vector<T> all_of(Call& c, const char* what) {
+  const std::vector<double> a = c.array();
+  return take<T>(a, static_cast<long>(a.size()), what);
 }
 
 // A text and its length, no longer than the text.
