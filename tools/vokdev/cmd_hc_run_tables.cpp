@@ -113,6 +113,50 @@ gkscript::Routine image(F f) {
 std::vector<double> words(Call& c, int n) { return counted<double>(c, n, "values"); }
 std::vector<std::int32_t> codes(Call& c, int n) { return counted<std::int32_t>(c, n, "byte values"); }
 
+// TYPE COUNT [BYTES] [REALS]
+template <class F>
+gkscript::Routine terminal_output(F f) {
+  return [f](Call& c) {
+    const int type = c.integer(), n = c.integer();
+    const auto b = codes(c, n);
+    const auto r = c.reals();
+    f(type, n, b, r);
+  };
+}
+// X Y MOVE
+template <class F>
+gkscript::Routine terminal_point(F f) {
+  return [f](Call& c) {
+    const float x = c.real(), y = c.real();
+    f(x, y, c.integer());
+  };
+}
+// TYPE COUNT: READ [CHARACTERS] [POINTS] MOVED
+template <class F>
+gkscript::Routine terminal_input(F f) {
+  return [f](Call& c) {
+    const int type = c.integer(), n = c.integer();
+    if (n > 100000) throw std::runtime_error("a count above 100000");
+    const std::size_t room = static_cast<std::size_t>(std::clamp(n, 1, 100000));
+    std::vector<std::int32_t> chars(std::max<std::size_t>(room, 5), 0);
+    std::vector<float> pts(2 * room, 0.0f);
+    int read = 0, moved = 0;
+    f(type, n, read, chars, pts, moved);
+    c.out(read);
+    c.out_array(chars);
+    c.out_array(pts);
+    c.out(moved);
+  };
+}
+// The kernel's control and graphics entries: CODE N [VALUES]
+template <class F>
+gkscript::Routine kernel_entry(F f) {
+  return [f](Call& c) {
+    const int code = c.integer(), n = c.integer();
+    f(code, n, words(c, n));
+  };
+}
+
 }  // namespace
 
 const Table& option_routines() {
@@ -531,53 +575,13 @@ const Table& driver_routines() {
       {"DS014", none(vp::DS014)},
       {"DS010", none(vp::DS010)},
       // DO014 TYPE COUNT [BYTES] [REALS]
-      {"DO014", [](Call& c) {
-         const int type = c.integer(), n = c.integer();
-         const auto b = codes(c, n);
-         const auto r = c.reals();
-         vp::DO014(type, n, b, r);
-       }},
-      {"DO010", [](Call& c) {
-         const int type = c.integer(), n = c.integer();
-         const auto b = codes(c, n);
-         const auto r = c.reals();
-         vp::DO010(type, n, b, r);
-       }},
-      {"XY014", [](Call& c) {
-         const float x = c.real(), y = c.real();
-         vp::XY014(x, y, c.integer());
-       }},
-      {"XY010", [](Call& c) {
-         const float x = c.real(), y = c.real();
-         vp::XY010(x, y, c.integer());
-       }},
+      {"DO014", terminal_output(vp::DO014)},
+      {"DO010", terminal_output(vp::DO010)},
+      {"XY014", terminal_point(vp::XY014)},
+      {"XY010", terminal_point(vp::XY010)},
       // DI014 TYPE COUNT: READ [CHARACTERS] [POINTS] MOVED
-      {"DI014", [](Call& c) {
-         const int type = c.integer(), n = c.integer();
-         if (n > 100000) throw std::runtime_error("a count above 100000");
-         const std::size_t room = static_cast<std::size_t>(std::clamp(n, 1, 100000));
-         std::vector<std::int32_t> chars(std::max<std::size_t>(room, 5), 0);
-         std::vector<float> pts(2 * room, 0.0f);
-         int read = 0, moved = 0;
-         vp::DI014(type, n, read, chars, pts, moved);
-         c.out(read);
-         c.out_array(chars);
-         c.out_array(pts);
-         c.out(moved);
-       }},
-      {"DI010", [](Call& c) {
-         const int type = c.integer(), n = c.integer();
-         if (n > 100000) throw std::runtime_error("a count above 100000");
-         const std::size_t room = static_cast<std::size_t>(std::clamp(n, 1, 100000));
-         std::vector<std::int32_t> chars(std::max<std::size_t>(room, 5), 0);
-         std::vector<float> pts(2 * room, 0.0f);
-         int read = 0, moved = 0;
-         vp::DI010(type, n, read, chars, pts, moved);
-         c.out(read);
-         c.out_array(chars);
-         c.out_array(pts);
-         c.out(moved);
-       }},
+      {"DI014", terminal_input(vp::DI014)},
+      {"DI010", terminal_input(vp::DI010)},
       // COMMIN COUNT: [BYTES] READ
       {"COMMIN", [](Call& c) {
          const int n = c.integer();
@@ -594,22 +598,10 @@ const Table& driver_routines() {
          vp::DDELAY(s, c.integer());
        }},
       // The kernel's control and graphics entries of the terminals: CODE N [VALUES]
-      {"DC014", [](Call& c) {
-         const int code = c.integer(), n = c.integer();
-         vp::DC014(code, n, words(c, n));
-       }},
-      {"DC010", [](Call& c) {
-         const int code = c.integer(), n = c.integer();
-         vp::DC010(code, n, words(c, n));
-       }},
-      {"DG014", [](Call& c) {
-         const int code = c.integer(), n = c.integer();
-         vp::DG014(code, n, words(c, n));
-       }},
-      {"DG010", [](Call& c) {
-         const int code = c.integer(), n = c.integer();
-         vp::DG010(code, n, words(c, n));
-       }},
+      {"DC014", kernel_entry(vp::DC014)},
+      {"DC010", kernel_entry(vp::DC010)},
+      {"DG014", kernel_entry(vp::DG014)},
+      {"DG010", kernel_entry(vp::DG010)},
       // ---- plot-file workstation colours ----
       {"DEVCLI", [](Call& c) {
          int st = 0;
