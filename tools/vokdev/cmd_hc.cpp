@@ -13,6 +13,8 @@
 // its code and the rest of the line. --page gives the page in inches (the
 // default 8.5 by 11); --png also draws the whole page at D dots an inch
 // through the window system's graphics calls.
+//   vokdev hc run SCRIPT
+// runs the drivers' routines by their names (cmd_hc_run.cpp).
 //   vokdev hc opt FILE QUERY...
 // reads the option file and prints "status S" and then, per query, one line:
 // KEYWORD[:KIND] (text, int or real; text without a kind), PEN:N (N -1 the
@@ -890,6 +892,10 @@ int hc_opt(const std::vector<std::string>& args) {
 
 }  // namespace
 
+namespace vokdev::hc_script {
+int run(const std::string& path);
+}
+
 namespace vokdev_hc {
 int hc_tek(const std::vector<std::string>& args);
 int hc_devcl(const std::vector<std::string>& args);
@@ -902,7 +908,8 @@ int hc(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "devcl") return vokdev_hc::hc_devcl({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "plot") return hc_plot({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "opt") return hc_opt({args.begin() + 1, args.end()});
-  std::cerr << "usage: vokdev hc plot|opt|tek|devcl ...\n";
+  if (args.size() == 2 && args[0] == "run") return vokdev::hc_script::run(args[1]);
+  std::cerr << "usage: vokdev hc plot|opt|tek|devcl|run ...\n";
   return 2;
 }
 
@@ -910,4 +917,4 @@ int hc(const std::vector<std::string>& args) {
 
 VOKDEV_COMMAND("hc", hc,
                "plot SCENE OUT --type T [--options FILE] [--page W H] [--png FILE --dpi D] | opt FILE QUERY... | "
-               "tek SCRIPT OUT [--model 4010|4014] [--rate R] [--input BYTES|@FILE] | devcl SCRIPT");
+               "tek SCRIPT OUT [--model 4010|4014] [--rate R] [--input BYTES|@FILE] | devcl SCRIPT | run SCRIPT");

@@ -20,7 +20,9 @@
 //         gaps NAME N YSEP YOFF ANGLE         ("gap Y X1 X2" per stretch of
 //                                              feature N, in the line frame)
 //       or a layer-manager routine by its name (lyr_create, lyr_search_open,
-//       ...) with its arguments in order, as "gk run" takes them.
+//       ...), a load (load_open, load_shape, ...), a search-shape operation
+//       (shape_make, shape_relate, ...) or lyr_write_shapefile, with its
+//       arguments in order, as "gk run" takes them.
 //       A script ends with status 1 when a call failed.
 //   vokdev lyr kivra-error CODE
 //       prints the text of a database client's status code.
@@ -368,8 +370,7 @@ int run_line(const std::string& line) {
   std::string cmd, name;
   in >> cmd;
   if (cmd.empty() || cmd[0] == '#') return 0;
-  if (cmd.rfind("lyr_", 0) == 0)
-    if (const int r = vokdev::lyr_script::routine_line(line); r >= 0) return r;
+  if (const int r = vokdev::lyr_script::routine_line(line); r >= 0) return r;
   if (cmd == "list") return status(vp::lyr_list()), 0;
   in >> name;
   if (cmd == "save") {

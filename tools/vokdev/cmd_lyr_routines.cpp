@@ -15,6 +15,8 @@ namespace vokdev::lyr_script {
 
 vp::ShapeRef shape_of_wkt(const std::string& wkt);
 std::string wkt_of_shape(const vp::LayerShape& shape);
+// The loads, search shapes and shape-file writer (cmd_lyr_loads.cpp).
+const gkscript::Table& load_routines();
 
 namespace {
 
@@ -302,8 +304,11 @@ int routine_line(const std::string& line) {
   std::vector<gkscript::Arg> words;
   std::string name, error;
   if (!gkscript::tokenise(line, words, name, error)) return -1;
-  const auto it = routines().find(name);
-  if (it == routines().end()) return -1;
+  auto it = routines().find(name);
+  if (it == routines().end()) {
+    it = load_routines().find(name);
+    if (it == load_routines().end()) return -1;
+  }
   // @names kept from line to line, as in "gk run"
   static std::map<std::string, std::vector<double>> kept;
   Call call(std::move(words), kept);

@@ -3,6 +3,7 @@
 // upwards; the metafile's logical units are the same with y downwards.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -36,5 +37,11 @@ void WMFPFL(std::span<const std::uint8_t> bits, int words, int rows, const Colou
 
 // The Windows colour value of a colour word.
 std::uint32_t wmf_colorref(const Colour& word);
+
+// GRAEXT, GRAEXI and GRAPLT for a NUL-terminated name: GRAEXT's status, the
+// kind, GRAPLT's status.
+int graext_c(const char* name, float& xmin, float& ymin, float& xmax, float& ymax, std::array<float, 2>& scale);
+int graexi_c(const char* name, int& kind);
+int graplt_c(const char* name, float scale, float xoff, float yoff);
 
 }  // namespace vp
