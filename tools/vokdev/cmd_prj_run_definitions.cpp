@@ -259,7 +259,7 @@ const Table& definition_routines() {
       {"prjnamC", [](Call& c) {
          std::array<char, prj::kNamfilLen + 1> buffer{};
          prj::prjnamC(buffer.data(), c.integer());
-         c.out_text(std::string(buffer.data(), strnlen(buffer.data(), buffer.size())));
+         c.out_text(trimmed(std::string(buffer.data(), strnlen(buffer.data(), buffer.size()))));
        }},
       {"prjcm1C", named_c<prj::prjcm1C>()},
       {"prjcp1C", named_c<prj::prjcp1C>()},

@@ -58,23 +58,23 @@ const Row kRows[] = {
     {"PRJCOV", "0 0 -1 -1"}, {"PRJWAR", "0 -1 -1 [1 1 2 0 0 2 0 0 1 1] 1 [0 1]"}, {"PRJAAT", "\"in\" \"out\""},
     {"PRJAAR", "1 1"}, {"PRJAAC", ""}, {"PRJU60", ""},
     // Projection files, the call table and its entries.
-    {"PRJCRE", "\"ds\" 1 %D 0"}, {"PRJGET", "\"ds\" 1"}, {"CALLPRJCRE", "\"ds2\" 1 %D 0"},
-    {"CALLPRJGET", "\"ds2\" 1"}, {"prjcreC", "\"ds3\" 1 %D 0"}, {"prjgetC", "\"ds3\" 1"}, {"prjsetC", "1"},
-    {"prjscmC", "1 0 0 \"ds\""}, {"prjnamC", "1"}, {"prjcm1C", "\"ds\" 1"}, {"prjcp1C", "\"ds4\" 1"},
-    {"prjin1C", ""}, {"prjcmpC", "\"ds\" 1 \"ds2\" 1"}, {"prjexiC", "\"ds\" 1"}, {"prjcheckC", "\"ds\" 1"},
+    {"PRJCRE", "\"ds\" 6 %D 0"}, {"PRJGET", "\"ds\" 6"}, {"CALLPRJCRE", "\"ds2\" 6 %D 0"},
+    {"CALLPRJGET", "\"ds2\" 6"}, {"prjcreC", "\"ds3\" 6 %D 0"}, {"prjgetC", "\"ds3\" 6"}, {"prjsetC", "1"},
+    {"prjscmC", "1 0 6 \"ds\""}, {"prjnamC", "1"}, {"prjcm1C", "\"ds\" 6"}, {"prjcp1C", "\"ds4\" 6"},
+    {"prjin1C", ""}, {"prjcmpC", "\"ds\" 6 \"ds2\" 6"}, {"prjexiC", "\"ds\" 6"}, {"prjcheckC", "\"ds\" 6"},
     // The parser (from the input lines) and the sides' saved state.
     {"PRJPRS", "%D 0 0"}, {"PRJKWD", "1 \"                \" 1"}, {"PRJUCK", "0 4 0"}, {"PRJSCD", "1"},
-    {"PRJGCD", ""}, {"PRJSCM", "1 0 0 \"ds\""}, {"PRJSCM", "2 0 2003 \"x\""}, {"PRJSAV", "1 @side"},
+    {"PRJGCD", ""}, {"PRJSCM", "1 0 6 \"ds\""}, {"PRJSCM", "2 0 2003 \"x\""}, {"PRJSAV", "1 @side"},
     {"PRJRST", "1 @side"}, {"PRJST1", "1 0 0 1 0 0 4 0 0 0 \"\" 0 %P \"\" 0 0 0 0"},
     // Prompts.
     {"PRJPRM", "1 %P 18 2 0"}, {"DMSRAD", "123000"}, {"RADDMS", "0.5"}, {"ZEPPRM", "\"Longitude\""},
     {"PRMDMS", "0 1 0 2 0"}, {"PRMDBL", "0 0 2 0"}, {"PRMSCL", "0 0 2 0"}, {"PRMOPT", "\"x\" 2 0"},
     {"DMSTXT", "1 123000"},
     // Comparing, checking, describing; dataset units.
-    {"PRJCMP", "\"ds\" 1 \"ds2\" 1"}, {"PRJCM1", "\"ds\" 1"}, {"PRJCP1", "\"ds5\" 1"}, {"PRJIN1", ""},
-    {"PRJEXI", "\"ds\" 1"}, {"PRJCHECK", "\"ds\" 1"}, {"PRJUNT", "\"ds\" 1"}, {"PRJSHOW", "\"PROJECTION\""},
-    {"PRJDMP", ""}, {"UNIRD", "\"ds\" 1"}, {"UNIZFC", "2 0 2 0"}, {"UNIPRJ", "\"ds\" 1 0"}, {"UNICHK", "\"ds\" 1 0"},
-    {"UNISET", "\"ds\" 1 -1 0 -1 0 \"\""}, {"UNICPY", "\"ds\" 1 \"ds6\" 1 0"}, {"UNICMP", "\"ds\" 1 \"ds2\" 1"},
+    {"PRJCMP", "\"ds\" 6 \"ds2\" 6"}, {"PRJCM1", "\"ds\" 6"}, {"PRJCP1", "\"ds5\" 6"}, {"PRJIN1", ""},
+    {"PRJEXI", "\"ds\" 6"}, {"PRJCHECK", "\"ds\" 6"}, {"PRJUNT", "\"ds\" 6"}, {"PRJSHOW", "\"PROJECTION\""},
+    {"PRJDMP", ""}, {"UNIRD", "\"ds\" 6"}, {"UNIZFC", "2 0 2 0"}, {"UNIPRJ", "\"ds\" 6 0"}, {"UNICHK", "\"ds\" 6 0"},
+    {"UNISET", "\"ds\" 6 -1 0 -1 0 \"\""}, {"UNICPY", "\"ds\" 6 \"ds6\" 6 0"}, {"UNICMP", "\"ds\" 6 \"ds2\" 6"},
     // The package's helpers.
     {"UNTFZ0", "2 0 1 0"}, {"CNVUZ0", "1 2 0 1 0"}, {"PAKSZ0", "123000"}, {"SPAKZ0", "45000"},
     {"DMSTZ0", "0.5 0"}, {"LONRZ0", "4"}, {"ASNCZ0", "2"}, {"MDC0Z0", "0.0067"}, {"MDC1Z0", "0.0067"},
@@ -181,5 +181,125 @@ TEST(PrjRunReach, EveryRoutineIsCalledByItsName) {
     while (at < out.size() && out[at] != name && out[at].rfind(name + " ", 0) != 0) ++at;
     ASSERT_LT(at, out.size()) << name << " " << row.args << " printed no line";
     ++at;
+  }
+}
+
+namespace {
+
+// The numbers a routine printed after its name ("texts" left out, [arrays]
+// flattened).
+std::vector<double> numbers_of(const std::string& line) {
+  std::string s;
+  bool quoted = false;
+  for (char ch : line) {
+    if (ch == '"') quoted = !quoted;
+    else if (!quoted) s += ch == '[' || ch == ']' ? ' ' : ch;
+  }
+  std::istringstream in(s);
+  std::string name;
+  in >> name;
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+}  // namespace
+
+// Known answers: the transverse Mercator example of Snyder's "Map
+// Projections: A Working Manual" (Clarke 1866, 40 30 N 73 30 W, zone 18:
+// 627106.5 E 4484124.4 N) through the UTM routines and through the pair;
+// an extended projection's own routines against the dispatcher; the space
+// oblique Mercator's parts against the routine they make up.
+TEST(PrjRunReach, RoutinesGiveKnownAnswers) {
+  testkit::TempDir dir("prj-reach-");
+  const std::string lonlat = "[-1.282817000215832 0.7068583470577035]";
+  const std::string script = expand(
+      "PF01Z0 0 18 %P " + lonlat + "\nPI01Z0 0 18 %P [627106.5 4484124.4]\n"
+      "PRJOFF 1\nPRJOFF 2\nPRJINI %I 1 0\nPRJINI 2 0 0 1 1 18 2 0 0 0 \"\" 0 %P 0 0 0 0 2 0\nPRJSET \"geo\" 1\nPRJSET \"utm\" 2\nPRJDIR 1\n"
+      "VALPRJ 1 1\nPRJPNT [-73.5 40.5]\n"
+      "ESPHER 19 %P\nIECKE4 21 26 %P\nFECKE4 0.3 0.6 @ok @x @y\nRECKE4 @x @y\n"
+      "EGTRAN 0 [0.3 0.6] 21 0 %P 0 19 26 62 %P 2 19\n"
+      "SOMINI [6378206.4 0.00676866 1 1 0 0 0 0 0 0 0 0 0 0 0]\nSOMFWD [0.1 0.1]\n"
+      "PRJSOM 0 0 [6378206.4 0.00676866 1 1 0 0 0 0 0 0 0 0 0 0 0] [0.1 0.1]\n");
+  const testkit::Outcome r = run_script(dir, script);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> out = lines_of(r.out);
+
+  const std::vector<double> utm = numbers_of(line_of(out, "PF01Z0"));
+  ASSERT_EQ(utm.size(), 5u) << line_of(out, "PF01Z0");
+  EXPECT_NEAR(utm[2], 627106.5, 0.15);
+  EXPECT_NEAR(utm[3], 4484124.4, 0.15);
+  EXPECT_EQ(utm[4], 0);
+  const std::vector<double> back = numbers_of(line_of(out, "PI01Z0"));
+  ASSERT_EQ(back.size(), 5u);
+  EXPECT_NEAR(back[2], -1.282817000215832, 1e-7);
+  EXPECT_NEAR(back[3], 0.7068583470577035, 1e-7);
+
+  EXPECT_EQ(line_of(out, "VALPRJ"), "VALPRJ 0");
+  const std::vector<double> pnt = numbers_of(line_of(out, "PRJPNT"));
+  ASSERT_EQ(pnt.size(), 3u);
+  EXPECT_NEAR(pnt[0], 627106.5, 0.15);
+  EXPECT_NEAR(pnt[1], 4484124.4, 0.15);
+
+  const std::vector<double> own = numbers_of(line_of(out, "FECKE4"));
+  const std::vector<double> dispatched = numbers_of(line_of(out, "EGTRAN"));
+  ASSERT_EQ(own.size(), 3u);
+  ASSERT_EQ(dispatched.size(), 4u);
+  EXPECT_EQ(own[0], 1);
+  EXPECT_EQ(dispatched[3], 0);
+  EXPECT_NEAR(own[1], dispatched[1], 1e-3);
+  EXPECT_NEAR(own[2], dispatched[2], 1e-3);
+  // FECKE4's x and y, kept by name, come back through RECKE4.
+  const std::vector<double> inverse = numbers_of(line_of(out, "RECKE4"));
+  ASSERT_EQ(inverse.size(), 3u);
+  EXPECT_NEAR(inverse[1], 0.3, 1e-9);
+  EXPECT_NEAR(inverse[2], 0.6, 1e-9);
+
+  const std::vector<double> som = numbers_of(line_of(out, "SOMFWD"));
+  const std::vector<double> whole = numbers_of(line_of(out, "PRJSOM"));
+  ASSERT_EQ(som.size(), 3u);
+  ASSERT_EQ(whole.size(), 4u);
+  EXPECT_EQ(som[2], 0);
+  EXPECT_NEAR(som[0], whole[1], 1e-3);
+  EXPECT_NEAR(som[1], whole[2], 1e-3);
+}
+
+// The prompts read their answers from the input lines: degrees, minutes and
+// seconds, decimal degrees, a negative angle below one degree, an empty
+// line that keeps the value, minutes out of range; a number; and a whole
+// definition typed in for side 1.
+TEST(PrjRunReach, PromptsReadTheirAnswers) {
+  testkit::TempDir dir("prj-reach-");
+  const testkit::Outcome r =
+      run_script(dir,
+                 "ZEPPRM \"Central meridian\"\nPRMDMS 0 1 0 1 0\nPRMDMS 0 1 0 1 0\nPRMDMS 0 1 0 1 0\n"
+                 "PRMDMS 0 1 101010 1 0\nPRMDMS 0 1 5 1 0\nPRMDBL 0 7 1 0\n"
+                 "PRJSCM 1 0 2003 \"typed\"\nVALPRJ 1 5\nVALPRJ 1 2\nVALPRJ 1 3\n",
+                 "12 30 0\n45.5\n-0 30 0\n\n10 61 0\n500000.25\n"
+                 "PROJECTION UTM\nZONE 17\nUNITS METERS\nPARAMETERS\nEND\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> out;
+  for (const std::string& l : lines_of(r.out))
+    if (l.rfind("PRM", 0) == 0 || l.rfind("VALPRJ", 0) == 0 || l.rfind("PRJSCM", 0) == 0) out.push_back(l);
+  EXPECT_EQ(out, (std::vector<std::string>{"PRMDMS 123000 0", "PRMDMS 453000 0", "PRMDMS -3000 0",
+                                           "PRMDMS 101010 0", "PRMDMS 5 -1", "PRMDBL 500000.25 0", "PRJSCM 0",
+                                           "VALPRJ 1", "VALPRJ 17", "VALPRJ 2"}));
+  EXPECT_NE(r.out.find("Error parsing minutes of degree"), std::string::npos) << r.out;
+}
+
+// Arrays shorter than the routine reads and records that describe nothing
+// are refused with a message, never read beyond.
+TEST(PrjRunReach, ShortArraysAreRefused) {
+  testkit::TempDir dir("prj-reach-");
+  for (const char* bad :
+       {"PRJPNT [1]\n", "PF01Z0 0 18 [0 0] [1 1]\n", "PRJARC [1 2 3 4] 3\n", "PRJRST 1 [1 2]\n",
+        "TRNPRJ [1 2] 2 1 1\n", "GTRNZ0 [1 1] 0 0 [0] 4 0 0 1 18 [0] 2 0 0 0 0\n",
+        "DTUSWP 50 50 [1 0 0 10 10 11 11 1 1]\n", "DTUSWP 1 1 [1 0 0 10 10 11 11 0 1]\n",
+        "DTUDAT 1 1 [1 0 0 10]\n", "PRJWAR 0 -1 -1 [1 1 2 0 0 3 0 0 1 1] 1 [0 1 2]\n",
+        "PRJWAR 0 -1 -1 [1 1 2 0 0 2 0 0 1 1] 1 [0]\n", "SOMSER 10\n"}) {
+    const testkit::Outcome r = run_script(dir, bad);
+    EXPECT_EQ(r.code, 1) << bad;
+    EXPECT_EQ(r.err.find("unknown routine"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 1: "), std::string::npos) << bad << r.err;
   }
 }
