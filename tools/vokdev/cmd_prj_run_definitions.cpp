@@ -210,6 +210,10 @@ const Table& definition_routines() {
          prj::PRJUCK(sys, iunit, third, st);
          c.out(st);
        }},
+      {"DBLEQL", [](Call& c) {
+         const double x = c.num(), y = c.num();
+         c.out(prj::DBLEQL(x, y) ? 1 : 0);
+       }},
       {"PRJSCD", [](Call& c) { prj::PRJSCD(c.integer()); }},
       {"PRJGCD", [](Call& c) {
          int side = 0;

@@ -63,7 +63,7 @@ const Row kRows[] = {
     {"prjscmC", "1 0 6 \"ds\""}, {"prjnamC", "1"}, {"prjcm1C", "\"ds\" 6"}, {"prjcp1C", "\"ds4\" 6"},
     {"prjin1C", ""}, {"prjcmpC", "\"ds\" 6 \"ds2\" 6"}, {"prjexiC", "\"ds\" 6"}, {"prjcheckC", "\"ds\" 6"},
     // The parser (from the input lines) and the sides' saved state.
-    {"PRJPRS", "%D 0 0"}, {"PRJKWD", "1 \"                \" 1"}, {"PRJUCK", "0 4 0"}, {"PRJSCD", "1"},
+    {"PRJPRS", "%D 0 0"}, {"PRJKWD", "1 \"                \" 1"}, {"PRJUCK", "0 4 0"}, {"DBLEQL", "1 1"}, {"PRJSCD", "1"},
     {"PRJGCD", ""}, {"PRJSCM", "1 0 6 \"ds\""}, {"PRJSCM", "2 0 2003 \"x\""}, {"PRJSAV", "1 @side"},
     {"PRJRST", "1 @side"}, {"PRJST1", "1 0 0 1 0 0 4 0 0 0 \"\" 0 %P \"\" 0 0 0 0"},
     // Prompts.
@@ -168,7 +168,7 @@ TEST(PrjRunReach, EveryRoutineIsCalledByItsName) {
   testkit::TempDir dir("prj-reach-");
   std::string script;
   for (const Row& r : kRows) script += std::string(r.routine) + (*r.args ? " " : "") + expand(r.args) + "\n";
-  const std::string definition = "PROJECTION GEOGRAPHIC\nUNITS DD\nPARAMETERS\nEND\n";
+  const std::string definition = "PROJECTION GEOGRAPHIC\nUNITS DD\nPARAMETERS\n";
   const testkit::Outcome r = run_script(dir, script, definition + definition);
   EXPECT_EQ(r.err.find("unknown routine"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("arguments"), std::string::npos) << r.err;
@@ -276,7 +276,7 @@ TEST(PrjRunReach, PromptsReadTheirAnswers) {
                  "PRMDMS 0 1 101010 1 0\nPRMDMS 0 1 5 1 0\nPRMDBL 0 7 1 0\n"
                  "PRJSCM 1 0 2003 \"typed\"\nVALPRJ 1 5\nVALPRJ 1 2\nVALPRJ 1 3\n",
                  "12 30 0\n45.5\n-0 30 0\n\n10 61 0\n500000.25\n"
-                 "PROJECTION UTM\nZONE 17\nUNITS METERS\nPARAMETERS\nEND\n");
+                 "PROJECTION UTM\nZONE 17\nUNITS METERS\nPARAMETERS\n");
   ASSERT_EQ(r.code, 0) << r.err;
   std::vector<std::string> out;
   for (const std::string& l : lines_of(r.out))
