@@ -448,17 +448,6 @@ const Table& pair_routines() {
          c.out(st);
        }},
       // ---- coverage arcs
-      // ARCOPN "COVER" ACCESS KIND: UNIT STATUS and ARCCLS UNIT (the arc
-      // files that PRJCOV reads and writes)
-      {"ARCOPN", [](Call& c) {
-         const std::string cover = c.text();
-         const int access = c.integer(), kind = c.integer();
-         int unit = 0, st = 0;
-         vm::ARCOPN(unit, vm::CFStr(cover), access, kind, st);
-         c.out(unit);
-         c.out(st);
-       }},
-      {"ARCCLS", [](Call& c) { vm::ARCCLS(c.integer()); }},
       // PRJCOV IN-UNIT OUT-UNIT MU1 MU2: [EXTENT] STATUS
       {"PRJCOV", [](Call& c) {
          const int in = c.integer(), out = c.integer(), mu1 = c.integer(), mu2 = c.integer();

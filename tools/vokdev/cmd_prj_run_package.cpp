@@ -33,9 +33,10 @@ const gctp::Core* record_of(int code) {
   return it == records().end() ? nullptr : it->second.get();
 }
 
-// PFnnZ0 SW ZONE [PARM] [LON LAT]: SW ZONE [X Y] STATUS, and PInnZ0 the
-// other way; code 2 takes the datum after the pair.
-template <auto F, bool Datum = false>
+// PFnnZ0 SW ZONE [PARM] [LON LAT]: SW ZONE [X Y] STATUS, and PInnZ0 SW
+// ZONE [PARM] [X Y]: SW ZONE [LON LAT] STATUS (the inverse routines take
+// the projected pair first); code 2 takes the datum after the pair.
+template <auto F, bool Inverse, bool Datum = false>
 gkscript::Routine package_routine() {
   return [](Call& c) {
     int sw = c.integer(), zone = c.integer();
@@ -43,38 +44,24 @@ gkscript::Routine package_routine() {
     const std::array<double, 2> in = fixed<2>(c);
     std::array<double, 2> out{};
     int st = 0;
-    if constexpr (Datum) {
-      const int datum = c.integer();
-      F(sw, zone, parm, out, in, datum, st);
-    } else {
-      F(sw, zone, parm, out, in, st);
-    }
+    const int datum = Datum ? c.integer() : 0;
+    if constexpr (Inverse && Datum) F(sw, zone, parm, in, out, datum, st);
+    else if constexpr (Inverse) F(sw, zone, parm, in, out, st);
+    else if constexpr (Datum) F(sw, zone, parm, out, in, datum, st);
+    else F(sw, zone, parm, out, in, st);
     c.out(sw);
     c.out(zone);
     c.out_array(out);
     c.out(st);
   };
 }
-// The inverse routines take the projected pair before the geographic one.
-template <auto F, bool Datum = false>
+template <auto F>
 gkscript::Routine package_inverse() {
-  return [](Call& c) {
-    int sw = c.integer(), zone = c.integer();
-    const Parm15 parm = fixed<15>(c);
-    const std::array<double, 2> in = fixed<2>(c);
-    std::array<double, 2> out{};
-    int st = 0;
-    if constexpr (Datum) {
-      const int datum = c.integer();
-      F(sw, zone, parm, in, out, datum, st);
-    } else {
-      F(sw, zone, parm, in, out, st);
-    }
-    c.out(sw);
-    c.out(zone);
-    c.out_array(out);
-    c.out(st);
-  };
+  return package_routine<F, true>();
+}
+template <auto F>
+gkscript::Routine package_forward() {
+  return package_routine<F, false>();
 }
 
 // A further code's routine: SW FLAG [PARM] [IN]: SW [OUT] STATUS
@@ -283,26 +270,26 @@ Table make_table() {
          c.out_array(parm);
        }},
       // ---- codes 1 to 20
-      {"PF01Z0", package_routine<vm::PF01Z0>()}, {"PI01Z0", package_inverse<vm::PI01Z0>()},
-      {"PF02Z0", package_routine<vm::PF02Z0, true>()}, {"PI02Z0", package_inverse<vm::PI02Z0, true>()},
-      {"PF03Z0", package_routine<vm::PF03Z0>()}, {"PI03Z0", package_inverse<vm::PI03Z0>()},
-      {"PF04Z0", package_routine<vm::PF04Z0>()}, {"PI04Z0", package_inverse<vm::PI04Z0>()},
-      {"PF05Z0", package_routine<vm::PF05Z0>()}, {"PI05Z0", package_inverse<vm::PI05Z0>()},
-      {"PF06Z0", package_routine<vm::PF06Z0>()}, {"PI06Z0", package_inverse<vm::PI06Z0>()},
-      {"PF07Z0", package_routine<vm::PF07Z0>()}, {"PI07Z0", package_inverse<vm::PI07Z0>()},
-      {"PF08Z0", package_routine<vm::PF08Z0>()}, {"PI08Z0", package_inverse<vm::PI08Z0>()},
-      {"PF09Z0", package_routine<vm::PF09Z0>()}, {"PI09Z0", package_inverse<vm::PI09Z0>()},
-      {"PF10Z0", package_routine<vm::PF10Z0>()}, {"PI10Z0", package_inverse<vm::PI10Z0>()},
-      {"PF11Z0", package_routine<vm::PF11Z0>()}, {"PI11Z0", package_inverse<vm::PI11Z0>()},
-      {"PF12Z0", package_routine<vm::PF12Z0>()}, {"PI12Z0", package_inverse<vm::PI12Z0>()},
-      {"PF13Z0", package_routine<vm::PF13Z0>()}, {"PI13Z0", package_inverse<vm::PI13Z0>()},
-      {"PF14Z0", package_routine<vm::PF14Z0>()}, {"PI14Z0", package_inverse<vm::PI14Z0>()},
-      {"PF15Z0", package_routine<vm::PF15Z0>()}, {"PI15Z0", package_inverse<vm::PI15Z0>()},
-      {"PF16Z0", package_routine<vm::PF16Z0>()}, {"PI16Z0", package_inverse<vm::PI16Z0>()},
-      {"PF17Z0", package_routine<vm::PF17Z0>()}, {"PI17Z0", package_inverse<vm::PI17Z0>()},
-      {"PF18Z0", package_routine<vm::PF18Z0>()}, {"PI18Z0", package_inverse<vm::PI18Z0>()},
-      {"PF19Z0", package_routine<vm::PF19Z0>()}, {"PI19Z0", package_inverse<vm::PI19Z0>()},
-      {"PF20Z0", package_routine<vm::PF20Z0>()}, {"PI20Z0", package_inverse<vm::PI20Z0>()},
+      {"PF01Z0", package_forward<vm::PF01Z0>()}, {"PI01Z0", package_inverse<vm::PI01Z0>()},
+      {"PF02Z0", package_routine<vm::PF02Z0, false, true>()}, {"PI02Z0", package_routine<vm::PI02Z0, true, true>()},
+      {"PF03Z0", package_forward<vm::PF03Z0>()}, {"PI03Z0", package_inverse<vm::PI03Z0>()},
+      {"PF04Z0", package_forward<vm::PF04Z0>()}, {"PI04Z0", package_inverse<vm::PI04Z0>()},
+      {"PF05Z0", package_forward<vm::PF05Z0>()}, {"PI05Z0", package_inverse<vm::PI05Z0>()},
+      {"PF06Z0", package_forward<vm::PF06Z0>()}, {"PI06Z0", package_inverse<vm::PI06Z0>()},
+      {"PF07Z0", package_forward<vm::PF07Z0>()}, {"PI07Z0", package_inverse<vm::PI07Z0>()},
+      {"PF08Z0", package_forward<vm::PF08Z0>()}, {"PI08Z0", package_inverse<vm::PI08Z0>()},
+      {"PF09Z0", package_forward<vm::PF09Z0>()}, {"PI09Z0", package_inverse<vm::PI09Z0>()},
+      {"PF10Z0", package_forward<vm::PF10Z0>()}, {"PI10Z0", package_inverse<vm::PI10Z0>()},
+      {"PF11Z0", package_forward<vm::PF11Z0>()}, {"PI11Z0", package_inverse<vm::PI11Z0>()},
+      {"PF12Z0", package_forward<vm::PF12Z0>()}, {"PI12Z0", package_inverse<vm::PI12Z0>()},
+      {"PF13Z0", package_forward<vm::PF13Z0>()}, {"PI13Z0", package_inverse<vm::PI13Z0>()},
+      {"PF14Z0", package_forward<vm::PF14Z0>()}, {"PI14Z0", package_inverse<vm::PI14Z0>()},
+      {"PF15Z0", package_forward<vm::PF15Z0>()}, {"PI15Z0", package_inverse<vm::PI15Z0>()},
+      {"PF16Z0", package_forward<vm::PF16Z0>()}, {"PI16Z0", package_inverse<vm::PI16Z0>()},
+      {"PF17Z0", package_forward<vm::PF17Z0>()}, {"PI17Z0", package_inverse<vm::PI17Z0>()},
+      {"PF18Z0", package_forward<vm::PF18Z0>()}, {"PI18Z0", package_inverse<vm::PI18Z0>()},
+      {"PF19Z0", package_forward<vm::PF19Z0>()}, {"PI19Z0", package_inverse<vm::PI19Z0>()},
+      {"PF20Z0", package_forward<vm::PF20Z0>()}, {"PI20Z0", package_inverse<vm::PI20Z0>()},
       // ---- the further codes and their helpers
       {"PRJSOM", further(vm::PRJSOM)}, {"PRJTIM", further(vm::PRJTIM)}, {"PRJBON", further(vm::PRJBON)},
       {"PRJNZG", further(vm::PRJNZG)}, {"PRJASK", further(vm::PRJASK)}, {"PRJCAS", further(vm::PRJCAS)},
