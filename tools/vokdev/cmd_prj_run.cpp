@@ -18,6 +18,7 @@
 #include "gctp/spdata.hpp"
 #include "projectsys/prjcall.hpp"
 #include "projectsys/prjcmn.hpp"
+#include "selsys/bins.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/zepentry.hpp"
 #include "vmfeat/coverage.hpp"
@@ -516,6 +517,8 @@ int run(const std::string& path, const std::string& input) {
     s.input = &s.input_file;
   }
   install_command_input();
+  // BINSL2 selects through the selection library's spatial bins.
+  sel::install_bin_search();
   int st = 0;
   prj::PRJREG(st);
   return gkscript::run_file(path, "prj run", {&pair_routines(), &definition_routines(), &package_routines()});
