@@ -386,10 +386,10 @@ Table make_table() {
       {"ASINCL", value1<vm::ASINCL>()},
   };
   // clang-format on
-  const std::pair<const char*, int> extended[] = {
-      {"OBLME", 22}, {"CHAMB", 23}, {"BIPOL", 24}, {"2POIN", 25}, {"ECKE4", 26}, {"GNOMO", 27},
-      {"MOLLW", 28}, {"ROBIN", 29}, {"CYLIN", 30}, {"ECKE6", 31}, {"STERO", 32}, {"CRAST", 33},
-      {"HAMME", 34}, {"GALLS", 35}, {"SCONI", 36}, {"FPQUA", 37}};
+  const std::pair<const char*, int> extended[] = {{"OBLME", 22}, {"CHAMB", 23}, {"BIPOL", 24}, {"2POIN", 25},
+                                                  {"ECKE4", 26}, {"GNOMO", 27}, {"MOLLW", 28}, {"ROBIN", 29},
+                                                  {"CYLIN", 30}, {"ECKE6", 31}, {"STERO", 32}, {"CRAST", 33},
+                                                  {"HAMME", 34}, {"GALLS", 35}, {"SCONI", 36}, {"FPQUA", 37}};
   for (const auto& [name, code] : extended) add_extended(t, name, code);
   return t;
 }
