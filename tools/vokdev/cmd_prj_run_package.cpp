@@ -23,7 +23,7 @@ using gkscript::Table;
 using Parm15 = std::array<double, 15>;
 
 // The records the script's initialisations set up, by code (39 the space
-// oblique Mercator's parts).
+// oblique Mercator's steps).
 std::map<int, std::unique_ptr<gctp::Core>>& records() {
   static std::map<int, std::unique_ptr<gctp::Core>> r;
   return r;

@@ -1,7 +1,7 @@
 // "vokdev prj run SCRIPT": the projection library's routines by their names,
 // one a line, their inputs in order as in "gk run" (numbers, "texts",
 // [arrays], @names of kept outputs); results and outputs are printed after
-// the name. The routine tables are split by the library's parts.
+// the name. The routine tables are split by the library's areas.
 #pragma once
 
 #include <array>

@@ -386,7 +386,7 @@ std::vector<double> numbers_of(const std::string& line) {
 // Projections: A Working Manual" (Clarke 1866, 40 30 N 73 30 W, zone 18:
 // 627106.5 E 4484124.4 N) through the UTM routines and through the pair;
 // an extended projection's own routines against the dispatcher; the space
-// oblique Mercator's parts against the routine they make up.
+// oblique Mercator's steps against the routine they make up.
 TEST(PrjRunReach, RoutinesGiveKnownAnswers) {
   testkit::TempDir dir("prj-reach-");
   const std::string lonlat = "[-1.282817000215832 0.7068583470577035]";

@@ -56,7 +56,7 @@ double PRJTSF(const double& e, const double& phi);
 double CNFLAT(const double& es, const double& phi);
 double GEOLAT(const double& es, const double& chi);
 
-// The parts of PRJSOM on a record that the caller keeps (PRJSOM builds its
+// The steps of PRJSOM on a record that the caller keeps (PRJSOM builds its
 // own for every point): SOMINI sets the record up from the parameters (0, or
 // the status PRJSOM gives for parameters that define no orbit), SOMFWD and
 // SOMINV run one point through it (0 or -1), SOMSER gives the series terms
