@@ -15,6 +15,7 @@
 // files, table access, the token readers), which belong to their own tools.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ struct Row {
   const char* args;
 };
 
-// %P fifteen parameters of 0; %D a definition's values flip .. Gener (geographic,
+// %T the test's directory, %P fifteen parameters of 0; %D a definition's values flip .. Gener (geographic,
 // decimal degrees) with its Format, %I the same without it.
 const Row kRows[] = {
     // The pair.
@@ -99,21 +100,21 @@ const Row kRows[] = {
     {"PRJAAC", ""},
     {"PRJU60", ""},
     // Projection files, the call table and its entries.
-    {"PRJCRE", "\"ds\" 6 %D 0"},
-    {"PRJGET", "\"ds\" 6"},
-    {"CALLPRJCRE", "\"ds2\" 6 %D 0"},
-    {"CALLPRJGET", "\"ds2\" 6"},
-    {"prjcreC", "\"ds3\" 6 %D 0"},
-    {"prjgetC", "\"ds3\" 6"},
+    {"PRJCRE", "\"%T/ds\" 6 %D 0"},
+    {"PRJGET", "\"%T/ds\" 6"},
+    {"CALLPRJCRE", "\"%T/ds2\" 6 %D 0"},
+    {"CALLPRJGET", "\"%T/ds2\" 6"},
+    {"prjcreC", "\"%T/ds3\" 6 %D 0"},
+    {"prjgetC", "\"%T/ds3\" 6"},
     {"prjsetC", "1"},
-    {"prjscmC", "1 0 6 \"ds\""},
+    {"prjscmC", "1 0 6 \"%T/ds\""},
     {"prjnamC", "1"},
-    {"prjcm1C", "\"ds\" 6"},
-    {"prjcp1C", "\"ds4\" 6"},
+    {"prjcm1C", "\"%T/ds\" 6"},
+    {"prjcp1C", "\"%T/ds4\" 6"},
     {"prjin1C", ""},
-    {"prjcmpC", "\"ds\" 6 \"ds2\" 6"},
-    {"prjexiC", "\"ds\" 6"},
-    {"prjcheckC", "\"ds\" 6"},
+    {"prjcmpC", "\"%T/ds\" 6 \"%T/ds2\" 6"},
+    {"prjexiC", "\"%T/ds\" 6"},
+    {"prjcheckC", "\"%T/ds\" 6"},
     // The parser (from the input lines) and the sides' saved state.
     {"PRJPRS", "%D 0 0"},
     {"PRJKWD", "1 \"                \" 1"},
@@ -121,7 +122,7 @@ const Row kRows[] = {
     {"DBLEQL", "1 1"},
     {"PRJSCD", "1"},
     {"PRJGCD", ""},
-    {"PRJSCM", "1 0 6 \"ds\""},
+    {"PRJSCM", "1 0 6 \"%T/ds\""},
     {"PRJSCM", "2 0 2003 \"x\""},
     {"PRJSAV", "1 @side"},
     {"PRJRST", "1 @side"},
@@ -137,22 +138,22 @@ const Row kRows[] = {
     {"PRMOPT", "\"x\" 2 0"},
     {"DMSTXT", "1 123000"},
     // Comparing, checking, describing; dataset units.
-    {"PRJCMP", "\"ds\" 6 \"ds2\" 6"},
-    {"PRJCM1", "\"ds\" 6"},
-    {"PRJCP1", "\"ds5\" 6"},
+    {"PRJCMP", "\"%T/ds\" 6 \"%T/ds2\" 6"},
+    {"PRJCM1", "\"%T/ds\" 6"},
+    {"PRJCP1", "\"%T/ds5\" 6"},
     {"PRJIN1", ""},
-    {"PRJEXI", "\"ds\" 6"},
-    {"PRJCHECK", "\"ds\" 6"},
-    {"PRJUNT", "\"ds\" 6"},
+    {"PRJEXI", "\"%T/ds\" 6"},
+    {"PRJCHECK", "\"%T/ds\" 6"},
+    {"PRJUNT", "\"%T/ds\" 6"},
     {"PRJSHOW", "\"PROJECTION\""},
     {"PRJDMP", ""},
-    {"UNIRD", "\"ds\" 6"},
+    {"UNIRD", "\"%T/ds\" 6"},
     {"UNIZFC", "2 0 2 0"},
-    {"UNIPRJ", "\"ds\" 6 0"},
-    {"UNICHK", "\"ds\" 6 0"},
-    {"UNISET", "\"ds\" 6 -1 0 -1 0 \"\""},
-    {"UNICPY", "\"ds\" 6 \"ds6\" 6 0"},
-    {"UNICMP", "\"ds\" 6 \"ds2\" 6"},
+    {"UNIPRJ", "\"%T/ds\" 6 0"},
+    {"UNICHK", "\"%T/ds\" 6 0"},
+    {"UNISET", "\"%T/ds\" 6 -1 0 -1 0 \"\""},
+    {"UNICPY", "\"%T/ds\" 6 \"%T/ds6\" 6 0"},
+    {"UNICMP", "\"%T/ds\" 6 \"%T/ds2\" 6"},
     // The package's helpers.
     {"UNTFZ0", "2 0 1 0"},
     {"CNVUZ0", "1 2 0 1 0"},
@@ -307,8 +308,9 @@ const Row kRows[] = {
     {"RFPQUA", "1000 1000"},
 };
 
-std::string expand(std::string s) {
+std::string expand(std::string s, const std::string& dir = "") {
   const std::pair<std::string, std::string> subs[] = {
+      {"%T", dir},
       {"%D", "2 0 0 1 0 0 4 0 0 0 \"\" 0 %P \"\" 0 0 0 0"},
       {"%I", "2 0 0 1 0 0 4 0 0 0 \"\" 0 %P 0 0 0 0"},
       {"%P", "[0 0 0 0 0 0 0 0 0 0 0 0 0 0 0]"},
@@ -344,7 +346,8 @@ std::string line_of(const std::vector<std::string>& lines, const std::string& ro
 TEST(PrjRunReach, EveryRoutineIsCalledByItsName) {
   testkit::TempDir dir("prj-reach-");
   std::string script;
-  for (const Row& r : kRows) script += std::string(r.routine) + (*r.args ? " " : "") + expand(r.args) + "\n";
+  for (const Row& r : kRows)
+    script += std::string(r.routine) + (*r.args ? " " : "") + expand(r.args, dir.path()) + "\n";
   const std::string definition = "PROJECTION GEOGRAPHIC\nUNITS DD\nPARAMETERS\n";
   const testkit::Outcome r = run_script(dir, script, definition + definition);
   EXPECT_EQ(r.err.find("unknown routine"), std::string::npos) << r.err;
@@ -359,6 +362,9 @@ TEST(PrjRunReach, EveryRoutineIsCalledByItsName) {
     ASSERT_LT(at, out.size()) << name << " " << row.args << " printed no line";
     ++at;
   }
+  // The projection files were written where the script named them.
+  for (const char* written : {"ds.prj", "ds2.prj", "ds3.prj", "ds6.prj"})
+    EXPECT_TRUE(std::filesystem::exists(dir / written)) << written;
 }
 
 namespace {
