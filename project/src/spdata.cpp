@@ -1,4 +1,4 @@
-#include "spdata.hpp"
+#include "gctp/spdata.hpp"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "spdata.hpp"
+#include "gctp/spdata.hpp"
 #include "vmbase/msg.hpp"
 
 namespace {

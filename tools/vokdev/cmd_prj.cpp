@@ -9,6 +9,7 @@
 //   vokdev prj arc --from A --to B            one line of "x y" points, printed
 //                                              as its pieces
 //   vokdev prj box --from A --to B XMIN YMIN XMAX YMAX
+//   vokdev prj run [--input FILE] SCRIPT      the library's routines by name
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/prjsup.hpp"
 #include "vmbase/zepentry.hpp"
+#include "prj_script.hpp"
 #include "vokdev.hpp"
 
 // In cmd_prj_raw.cpp.
@@ -104,7 +106,8 @@ int usage() {
       "       vokdev prj xform --from A.prj --to B.prj\n"
       "       vokdev prj arc --from A.prj --to B.prj\n"
       "       vokdev prj box --from A.prj --to B.prj XMIN YMIN XMAX YMAX\n"
-      "       vokdev prj raw --code N [--zone Z] [--sphere S] [--datum D] [--parm \"P1 ... P15\"] [--inverse]\n");
+      "       vokdev prj raw --code N [--zone Z] [--sphere S] [--datum D] [--parm \"P1 ... P15\"] [--inverse]\n"
+      "       vokdev prj run [--input FILE] SCRIPT\n");
   return 2;
 }
 
@@ -223,6 +226,11 @@ int through_pair(const std::string& what, const std::vector<std::string>& args) 
 int run_prj(const std::vector<std::string>& args) {
   if (args.empty()) return usage();
   if (args[0] == "describe") return prj_describe(args);
+  if (args[0] == "run") {
+    if (args.size() == 2) return vokdev::prj_script::run(args[1], "");
+    if (args.size() == 4 && args[1] == "--input") return vokdev::prj_script::run(args[3], args[2]);
+    return usage();
+  }
   if (args[0] == "raw") return prj_raw(std::vector<std::string>(args.begin() + 1, args.end()));
   if (args[0] == "xform" || args[0] == "arc" || args[0] == "box") return through_pair(args[0], args);
   Options o;

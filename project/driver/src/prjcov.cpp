@@ -1,6 +1,6 @@
 // Projecting a coverage's arcs, with densify and generalize at both ends, and
 // the output arc attribute table.
-#include "prjcov.hpp"
+#include "driver/prjcov.hpp"
 
 #include <algorithm>
 #include <array>

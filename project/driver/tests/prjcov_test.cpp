@@ -12,7 +12,7 @@
 
 #include "../../projectsys/tests/prj_test_util.hpp"
 #include "driver/driver.hpp"
-#include "prjcov.hpp"
+#include "driver/prjcov.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmbase/vfile.hpp"

@@ -55,6 +55,28 @@ extern const gctp::ProjectionInfo kExtendedGeographic{
 
 }  // namespace egctp
 
+int egctp::init_record(int code, const int& incode, const int&, gctp::Parms parm,
+                       std::unique_ptr<gctp::Core>& record) {
+  const Extended* p = extended(code);
+  if (p == nullptr) return 0;
+  const gctp::Setup setup{parm, incode == 21 ? gctp::Dir::Forward : gctp::Dir::Inverse, "EGTRAN"};
+  std::unique_ptr<gctp::Core> fresh;
+  if (p->make(setup, fresh) != 0) return 0;
+  record = std::move(fresh);
+  return 1;
+}
+
+int egctp::forward_record(const gctp::Core& record, const double& lon, const double& lat, double& x, double& y,
+                          int& arc) {
+  const auto* p = dynamic_cast<const Projection*>(&record);
+  if (p == nullptr) return 0;
+  return p->forward_arc(lon, lat, x, y, arc) == 0 ? 1 : 0;
+}
+
+int egctp::inverse_record(const gctp::Core& record, const double& x, const double& y, double& lon, double& lat) {
+  return record.inverse(x, y, lon, lat) == 0 ? 1 : 0;
+}
+
 int vm::ECHKSU(const int& incode, const int& inunit, const int& iocode, const int& iounit) {
   using namespace egctp;
   int status = 0;

@@ -5,7 +5,7 @@
 // Formulas: those of the zones' projections, Map Projections: A Working Manual (1987), chapters 8, 9, 15, 18.
 #include <array>
 
-#include "spdata.hpp"
+#include "gctp/spdata.hpp"
 #include "scheme.hpp"
 #include "vmbase/msg.hpp"
 

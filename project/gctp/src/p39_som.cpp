@@ -170,12 +170,37 @@ int Som::inverse(double x, double y, double& lon, double& lat) const { return SO
 void vm::PRJSOM(int&, const int& flag, gctp::Parms parm, gctp::InPair in, gctp::OutPair out, int& status) {
   using namespace gctp;
   Som r;
-  if ((status = SOMINI(parm, r)) != 0) return;
+  if ((status = gctp::SOMINI(parm, r)) != 0) return;
   if (!further::finite(in[0], in[1])) {
     status = further::kNoPoint;
     return;
   }
   status = further::run(r, flag, in, out);
+}
+
+int vm::SOMINI(gctp::Parms parm, std::unique_ptr<gctp::Core>& record) {
+  auto r = std::make_unique<gctp::Som>();
+  if (const int status = gctp::SOMINI(parm, *r); status != 0) return status;
+  record = std::move(r);
+  return 0;
+}
+
+int vm::SOMFWD(const gctp::Core& record, gctp::InPair in, gctp::OutPair out) {
+  if (!gctp::further::finite(in[0], in[1])) return gctp::further::kNoPoint;
+  return gctp::further::run(record, 0, in, out);
+}
+
+int vm::SOMINV(const gctp::Core& record, gctp::InPair in, gctp::OutPair out) {
+  if (!gctp::further::finite(in[0], in[1])) return gctp::further::kNoPoint;
+  return gctp::further::run(record, 1, in, out);
+}
+
+bool vm::SOMSER(const gctp::Core& record, double& fb, double& fa2, double& fa4, double& fc1, double& fc3,
+                const double& deg) {
+  const auto* r = dynamic_cast<const gctp::Som*>(&record);
+  if (r == nullptr) return false;
+  gctp::SOMSER(*r, fb, fa2, fa4, fc1, fc3, deg);
+  return true;
 }
 
 namespace gctp {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "compare.hpp"
-#include "spdata.hpp"
+#include "gctp/spdata.hpp"
 #include "vmbase/msg.hpp"
 
 namespace {

@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -7,7 +8,9 @@
 #include "projectsys/prjcall.hpp"
 #include "projectsys/prjcmn.hpp"
 #include "projectsys/prjdef.hpp"
+#include "vmbase/calltable.hpp"
 #include "vmbase/cliaids.hpp"
+#include "vmbase/zepentry.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/prjsup.hpp"
 #include "voklib/lintrp.hpp"
@@ -257,6 +260,53 @@ void DMSTXT(const int& sys, const double& value, vm::FStr text) {
        detail::left(std::to_string(static_cast<long long>(minutes)), 2) + " " +
        detail::left(detail::fixed(seconds, 3), 6);
   text.assign(t);
+}
+
+namespace {
+
+// The label of a prompt on its own: the macro language's current prompt.
+std::string current_prompt() {
+  if (!vm::BASE_Call().filled(vm::kZepchsSlot)) return detail::prompt();
+  char text[80];
+  vm::ZEPCHS(5003, text);
+  return std::string(vm::CFStr(text).trimmed());
+}
+
+// One prompt of a parameter routine on a slot of its own.
+template <class F>
+void one_prompt(const int& sys, double& slot, const int& mode, const int& unit, int& status, F prompt) {
+  int code = sys;
+  std::array<double, 15> p{};
+  p[0] = slot;
+  Prm r{code, p, 0, mode, unit};
+  const std::string label = current_prompt();
+  prompt(r, label.c_str());
+  slot = p[0];
+  status = r.status;
+}
+
+}  // namespace
+
+// The first-read mode is always 0: the first word comes from a new line.
+void PRMDMS(const int&, const int& sys, double& slot, const int& mode, const int& unit, int& status) {
+  one_prompt(sys, slot, mode, unit, status, [](Prm& r, const char* label) { r.PRMDMS(label, 1); });
+}
+
+void PRMDBL(const int&, double& slot, const int& mode, const int& unit, int& status) {
+  one_prompt(0, slot, mode, unit, status, [](Prm& r, const char* label) { r.PRMDBL(label, 1); });
+}
+
+void PRMSCL(const int&, double& slot, const int& mode, const int& unit, int& status) {
+  one_prompt(0, slot, mode, unit, status, [](Prm& r, const char* label) { r.PRMSCL(label, 1); });
+}
+
+void PRMOPT(vm::CFStr text, const int& mode, const int& unit, int& status) {
+  double unused = 0.0;
+  const std::string option(text.trimmed());
+  one_prompt(0, unused, mode, unit, status, [&](Prm& r, const char* label) {
+    if (!r.mode_ok()) return;
+    r.PRMOPT(label, option);
+  });
 }
 
 void PRJPRM(int& sys, std::span<double, 15> pparm, const int& zone, const int& mode, const int& unit, int& status) {

@@ -11,6 +11,7 @@
 // circle (a valid result).
 #pragma once
 
+#include <memory>
 #include <span>
 
 #include "gctp/gctp.hpp"
@@ -42,6 +43,16 @@ struct Extended {
 };
 // The routines of a code 22 to 37 from the registry, or null.
 const Extended* extended(int code);
+
+// The routines of one extended code on a record that the caller keeps (the
+// dispatcher keeps its own): the initialisation (source code, target code,
+// parameters; a source code of 21 sets the projection up as the target)
+// fills `record`, the forward (with the far-arc indication, 1 or 2) and the
+// inverse run one point through it. Each answers 1 for success and 0 for
+// failure, as the extended routines do; a code outside 22 to 37 fails.
+int init_record(int code, const int& incode, const int& iocode, gctp::Parms parm, std::unique_ptr<gctp::Core>& record);
+int forward_record(const gctp::Core& record, const double& lon, const double& lat, double& x, double& y, int& arc);
+int inverse_record(const gctp::Core& record, const double& x, const double& y, double& lon, double& lat);
 
 }  // namespace egctp
 

@@ -15,6 +15,7 @@
 // failure the output pair is not written.
 #pragma once
 
+#include <memory>
 #include <span>
 
 #include "gctp/gctp.hpp"
@@ -54,6 +55,18 @@ bool NEAREQ(const double& p, const double& q);
 double PRJTSF(const double& e, const double& phi);
 double CNFLAT(const double& es, const double& phi);
 double GEOLAT(const double& es, const double& chi);
+
+// The steps of PRJSOM on a record that the caller keeps (PRJSOM builds its
+// own for every point): SOMINI sets the record up from the parameters (0, or
+// the status PRJSOM gives for parameters that define no orbit), SOMFWD and
+// SOMINV run one point through it (0 or -1), SOMSER gives the series terms
+// fb, fa2, fa4, fc1 and fc3 at an angle in degrees (false for a record that
+// SOMINI did not make).
+int SOMINI(gctp::Parms parm, std::unique_ptr<gctp::Core>& record);
+int SOMFWD(const gctp::Core& record, gctp::InPair in, gctp::OutPair out);
+int SOMINV(const gctp::Core& record, gctp::InPair in, gctp::OutPair out);
+bool SOMSER(const gctp::Core& record, double& fb, double& fa2, double& fa4, double& fc1, double& fc3,
+            const double& deg);
 
 }  // namespace vm
 

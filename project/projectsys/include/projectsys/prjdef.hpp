@@ -70,6 +70,14 @@ void PRJPRM(int& sys, std::span<double, 15> pparm, const int& zone, const int& m
 void DMSRAD(double& value);
 void RADDMS(double& value);
 void DMSTXT(const int& sys, const double& value, vm::FStr text);
+// One prompt on its own, labelled with the macro language's current prompt:
+// an angle of code `sys`, a number (5 decimals), a scale (8 decimals) in
+// `slot`, and an option line `text` (modes 2 and 3 only). The first-read
+// mode is always 0 (the first word from a new line). Status 0 or -1.
+void PRMDMS(const int& first_read, const int& sys, double& slot, const int& mode, const int& unit, int& status);
+void PRMDBL(const int& first_read, double& slot, const int& mode, const int& unit, int& status);
+void PRMSCL(const int& first_read, double& slot, const int& mode, const int& unit, int& status);
+void PRMOPT(vm::CFStr text, const int& mode, const int& unit, int& status);
 
 // Comparing, checking and describing.
 void PRJCMP(vm::CFStr name1, const int& kind1, vm::CFStr name2, const int& kind2, int& status);
