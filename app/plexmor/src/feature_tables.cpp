@@ -503,14 +503,29 @@ bool create_table(FeaturePlan& p, mero_table_rec& h, vpf::vpf_table_rec& t, rena
   return true;
 }
 
-// A foreign key or back pointer column must hold one value.
-bool single_valued(const vpf::vpf_column_def& d, const std::string& column, const std::string& path) {
-  if (d.count == 1) return true;
-  vm::mesintC(d.count);
-  vm::meschrC(column.c_str());
-  vm::meschrC(path.c_str());
-  vm::informC("  export_feature():    Invalid count <%1%> for foreign key column %2% in %3%, must be 1.");
-  return false;
+// A foreign key or back pointer column of the table at PATH: there, of one
+// of the TYPES and holding one value; its index, or -1 after a report.
+int key_column(const vpf::vpf_table_rec& table, const std::string& column, const std::string& path,
+               std::string_view types, const char* what) {
+  const int col = vpf::find_column(column, table);
+  if (col < 0) {
+    xp::inform("  export_feature(): Column %1% does not exist in table %2%", column, path);
+    return -1;
+  }
+  const vpf::vpf_column_def& d = table.header[static_cast<std::size_t>(col)];
+  if (types.find(d.type) == std::string_view::npos) {
+    xp::inform((std::string("  export_feature(): Invalid ") + what + " column type <%1%:%2%> in %3%").c_str(), column,
+               std::string(1, d.type), path);
+    return -1;
+  }
+  if (d.count != 1) {
+    vm::mesintC(d.count);
+    vm::meschrC(column.c_str());
+    vm::meschrC(path.c_str());
+    vm::informC("  export_feature():    Invalid count <%1%> for foreign key column %2% in %3%, must be 1.");
+    return -1;
+  }
+  return col;
 }
 
 // The columns the rows fill, checked; the primitive table is opened when a
@@ -524,34 +539,8 @@ bool find_columns(const FeaturePlan& p, vpf::vpf_table_rec& t, vpf::vpf_table_re
   if (!p.key.empty() || !p.back.empty()) {
     prim = vpf::vpf_open_table(p.ppath, vpf::DISK, "r+b", "");
     if (!prim.fp) return false;
-    if (!p.back.empty()) {
-      c.back = vpf::find_column(p.back, prim);
-      if (c.back < 0) {
-        xp::inform("  export_feature(): Column %1% does not exist in table %2%", p.back, p.ppath);
-        return false;
-      }
-      const vpf::vpf_column_def& d = prim.header[static_cast<std::size_t>(c.back)];
-      if (d.type != 'I') {
-        xp::inform("  export_feature(): Invalid back pointer column type <%1%:%2%> in %3%", p.back,
-                   std::string(1, d.type), p.ppath);
-        return false;
-      }
-      if (!single_valued(d, p.back, p.ppath)) return false;
-    }
-    if (!p.key.empty()) {
-      c.key = vpf::find_column(p.key, t);
-      if (c.key < 0) {
-        xp::inform("  export_feature(): Column %1% does not exist in table %2%", p.key, p.fpath);
-        return false;
-      }
-      const vpf::vpf_column_def& d = t.header[static_cast<std::size_t>(c.key)];
-      if (d.type != 'I' && d.type != 'K' && d.type != 'S') {
-        xp::inform("  export_feature(): Invalid foreign key column type <%1%:%2%> in %3%", p.key,
-                   std::string(1, d.type), p.fpath);
-        return false;
-      }
-      if (!single_valued(d, p.key, p.fpath)) return false;
-    }
+    if (!p.back.empty() && (c.back = key_column(prim, p.back, p.ppath, "I", "back pointer")) < 0) return false;
+    if (!p.key.empty() && (c.key = key_column(t, p.key, p.fpath, "IKS", "foreign key")) < 0) return false;
   }
   c.key_is_k = c.key >= 0 && t.header[static_cast<std::size_t>(c.key)].type == 'K';
   if (!p.q.tile.empty() && !c.key_is_k) {
