@@ -486,7 +486,6 @@ int DisconnectServer() {
   return kIacOk;
 }
 
-
 int IsServerLinked() { return link().linked; }
 int IsIacPollOn() { return polling().on; }
 

@@ -234,9 +234,7 @@ void iac_client(WorkerCall& c) {
   set_variable(var, code_given);
   c.r = code_given == 0 ? result : " ";
 }
-void iac_disconnect(WorkerCall& c) {
-  c.r = std::to_string(iac_hooks().disconnect ? iac_hooks().disconnect(c.a) : 100);
-}
+void iac_disconnect(WorkerCall& c) { c.r = std::to_string(iac_hooks().disconnect ? iac_hooks().disconnect(c.a) : 100); }
 void iac_open(WorkerCall& c) { c.r = std::to_string(iac_hooks().open ? iac_hooks().open(c.a) : 106); }
 void iac_close(WorkerCall& c) {
   // The link is gone: the evaluator must not switch polling on again.

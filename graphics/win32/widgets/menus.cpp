@@ -300,7 +300,8 @@ Status MenuBuildButtonColumn(std::int32_t dialog) {
           st = 999;
           win32::DestroyMenu(menu);
         } else {
-          static_assert(std::is_trivially_destructible_v<MenuButtonPopup>, "a record in a memory block is never destroyed");
+          static_assert(std::is_trivially_destructible_v<MenuButtonPopup>,
+                        "a record in a memory block is never destroyed");
           auto* p = new (block) MenuButtonPopup();
           p->dialogId = dialog;
           p->controlId = id;

@@ -100,7 +100,8 @@ const vpf_column_type* vpf_type_of(char letter) {
 
 const vpf_column_type* detail::vpf_type_of_code(int code) {
   if (code == VpfNull) return nullptr;
-  const auto it = std::find_if(kTypes.begin(), kTypes.end(), [code](const vpf_column_type& t) { return t.element_code == code; });
+  const auto it =
+      std::find_if(kTypes.begin(), kTypes.end(), [code](const vpf_column_type& t) { return t.element_code == code; });
   return it == kTypes.end() ? nullptr : &*it;
 }
 
