@@ -88,9 +88,10 @@ struct Failure {
 int build(int polygon, int narcs, int in_channel, int out_channel, int translation_channel) {
   std::vector<InArc> arcs(static_cast<std::size_t>(narcs));
   for (int i = 0; i < narcs; ++i) {
-    std::int32_t w[6];
+    std::int32_t w[6] = {};
     int st = 0;
     vm::MEMGET(in_channel, i + 1, w, st);
+    if (st != 0) throw Failure{kArcpalReadError, "Memsys get error"};
     InArc& a = arcs[static_cast<std::size_t>(i)];
     a.arc = w[0];
     a.from = w[1];

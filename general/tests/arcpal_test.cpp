@@ -121,6 +121,33 @@ TEST(Arcpal, TranslationClearedAfterFailureTest) {
   gen::kanals.node_translation = 0;
 }
 
+// An input channel that cannot be read gives the read status and no output,
+// for both variants, and the fatal form names the routine.
+TEST(Arcpal, UnreadableInputTest) {
+  int out = 0, st = 0;
+  vm::MEMCRE(3, out, st);
+  int unopened = 0;
+  vm::MEMCRE(6, unopened, st);
+  vm::MEMDEL(unopened);
+  for (int narcs : {1, 2049}) {
+    int count = -1, status = 0;
+    gen::ARCPAL_sts(1, 2, narcs, unopened, count, out, status);
+    EXPECT_EQ(status, gen::kArcpalReadError) << narcs;
+    EXPECT_EQ(count, 0) << narcs;
+    std::int32_t t[3] = {-1, -1, -1};
+    vm::MEMGET(out, 1, t, st);
+    EXPECT_EQ(t[0], 0) << narcs;
+  }
+  {
+    vm::base::testing::ExitTrap trap;
+    vm::base::testing::MessageCapture cap;
+    int count = 0;
+    EXPECT_THROW(gen::ARCPAL(1, 2, 1, unopened, count, out), vm::base::ProcessExit);
+    EXPECT_TRUE(cap.contains("Memsys get error (ARCPAL_new)"));
+  }
+  vm::MEMDEL(out);
+}
+
 TEST(Arcpal, FatalFormsTest) {
   vm::base::testing::ExitTrap trap;
   vm::base::testing::MessageCapture cap;

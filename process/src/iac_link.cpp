@@ -22,14 +22,12 @@
 #include <utility>
 
 #include "driver/callbacks.hpp"
-#include "vmbase/calltable.hpp"
 #include "vmbase/iacport.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/process.hpp"
 #include "vmbase/sfile.hpp"
 #include "vmbase/text.hpp"
-#include "vmbase/zepentry.hpp"
 #include "vmrpc/iac.h"
 #include "vmrpc/rpclink.hpp"
 #include "zep/bindings.hpp"
@@ -357,8 +355,6 @@ void IacInstall() {
   h.clients_send = &IacClientsSend;
   h.clients_receive = &IacClientsReceive;
   zep::set_iac_hooks(h);
-  vm::BASE_Call().set<vm::IntFn>(73, &IsServerLinked);
-  vm::BASE_Call().set<vm::VoidFn>(74, &end_link);
   vm::set_modal_thread_query(&modal_thread);
   // The window system's message loops and the menu waits poll the link.
   wsys::GraphicsCallbacks& loops = wsys::graphics_callbacks();
@@ -489,7 +485,6 @@ int DisconnectServer() {
   drop_link();
   return kIacOk;
 }
-
 
 int IsServerLinked() { return link().linked; }
 int IsIacPollOn() { return polling().on; }

@@ -11,8 +11,8 @@
 #include "vplib/workstations.hpp"
 
 TEST(StartUp, ReadiesTheGraphicsKernel) {
-  vm::BASE_Call().clear(80);
-  vm::BASE_Call().clear(81);
+  vm::BASE_Call().clear(vm::kUnitsMarkSlot);
+  vm::BASE_Call().clear(vm::kDisplayFlushSlot);
   vp::iglsta.epsilon = 0.0f;
   vp::iglsta.largest_integer = 0;
   vok::link_subsystems();
@@ -20,8 +20,8 @@ TEST(StartUp, ReadiesTheGraphicsKernel) {
   EXPECT_EQ(vp::iglsta.epsilon, 1.0e-5f);
   EXPECT_EQ(vp::iglsta.largest_integer, 2147483647);
   EXPECT_EQ(vp::terminal_line_open(), 1);
-  EXPECT_EQ(vm::BASE_Call().get<void()>(81), &vp::UIOFLS);
-  EXPECT_EQ(vm::BASE_Call().get<void()>(80), &vp::UIOMRK);
+  EXPECT_EQ(vm::BASE_Call().get<void()>(vm::kDisplayFlushSlot), &vp::UIOFLS);
+  EXPECT_EQ(vm::BASE_Call().get<void()>(vm::kUnitsMarkSlot), &vp::UIOMRK);
 }
 
 TEST(StartUp, TheKernelReadsTheSavedDisplaySize) {

@@ -1,5 +1,6 @@
 #include "font_type1.hpp"
 
+#include <type_traits>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -44,6 +45,7 @@ int type1_units(const std::vector<std::string>& a) {
   fs_t1_install();
   void* slot = fr_buffer_alloc(kOpenFontBytes);
   if (!slot) return 1;
+  static_assert(std::is_trivially_destructible_v<OpenFont>, "a record in a memory block is never destroyed");
   auto* font = new (slot) OpenFont{};
   font->kind = 0x1000;
   font->by_name = true;

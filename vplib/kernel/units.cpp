@@ -378,8 +378,8 @@ void UIOMRK() { g_terminal_open = true; }
 int terminal_line_open() { return g_terminal_open ? 1 : 0; }
 
 void UIOREG(int& istatus) {
-  vm::BASE_Call().set<void()>(81, &UIOFLS);
-  vm::BASE_Call().set<void()>(80, &UIOMRK);
+  vm::BASE_Call().set<void()>(vm::kDisplayFlushSlot, &UIOFLS);
+  vm::BASE_Call().set<void()>(vm::kUnitsMarkSlot, &UIOMRK);
   istatus = 0;
 }
 

@@ -568,54 +568,84 @@ int lyr_load_open(const std::string& name, int with_attributes) {
 }
 
 // The loading operations: kind 1 to the database source, kind 2 to the
-// shape-file output.
-#define VP_LOAD(KIVRA_CALL, SHAPE_CALL)            \
-  LayerRecord* l = nullptr;                        \
-  if (const int e = route_load(name, l)) return e; \
-  return l->kind == kKivraSource ? (KIVRA_CALL) : (SHAPE_CALL)
+// shape-file output; each call is made only for its kind.
+template <class KivraCall, class ShapeCall>
+int route_load_call(const std::string& name, KivraCall&& kivra_call, ShapeCall&& shape_call) {
+  LayerRecord* l = nullptr;
+  if (const int e = route_load(name, l)) return e;
+  return l->kind == kKivraSource ? kivra_call(*l) : shape_call();
+}
+// What a shape file answers to an operation of database layers alone.
+int database_only() { return -10; }
 
-int lyr_load_close(const std::string& name) { VP_LOAD(kivrasrc_load_end(), shpsrc_load_close()); }
+int lyr_load_close(const std::string& name) {
+  return route_load_call(
+      name, [&](LayerRecord&) { return kivrasrc_load_end(); }, [&] { return shpsrc_load_close(); });
+}
 int lyr_load_columns(const std::string& name, int table, const std::vector<std::string>& old_names,
                      const std::vector<std::string>& new_names) {
-  VP_LOAD(kivrasrc_load_map_items(table, old_names, new_names), shpsrc_load_columns(table, old_names, new_names));
+  return route_load_call(
+      name, [&](LayerRecord&) { return kivrasrc_load_map_items(table, old_names, new_names); },
+      [&] { return shpsrc_load_columns(table, old_names, new_names); });
 }
 int lyr_load_attributes(const std::string& name, int table, int record) {
-  VP_LOAD(kivrasrc_load_record(table, record), shpsrc_load_attributes(table, record));
+  return route_load_call(
+      name, [&](LayerRecord&) { return kivrasrc_load_record(table, record); },
+      [&] { return shpsrc_load_attributes(table, record); });
 }
 int lyr_load_point(const std::string& name, int channel, int label, int& out) {
-  VP_LOAD(kivrasrc_load_label(channel, label, out), shpsrc_load_point(channel, label, out));
+  return route_load_call(
+      name, [&](LayerRecord&) { return kivrasrc_load_label(channel, label, out); },
+      [&] { return shpsrc_load_point(channel, label, out); });
 }
 int lyr_load_line(const std::string& name, int channel, int arc, int& out) {
-  VP_LOAD(kivrasrc_load_arc(channel, arc, out), shpsrc_load_line(channel, arc, out));
+  return route_load_call(
+      name, [&](LayerRecord&) { return kivrasrc_load_arc(channel, arc, out); },
+      [&] { return shpsrc_load_line(channel, arc, out); });
 }
 int lyr_load_polygon(const std::string& name, int polygons, int arcs, int polygon, int& out) {
-  VP_LOAD(kivrasrc_load_polygon(polygons, arcs, polygon, out), shpsrc_load_polygon(polygons, arcs, polygon, out));
+  return route_load_call(
+      name, [&](LayerRecord&) { return kivrasrc_load_polygon(polygons, arcs, polygon, out); },
+      [&] { return shpsrc_load_polygon(polygons, arcs, polygon, out); });
 }
 int lyr_load_shape(const std::string& name, const void* point_list, int& out) {
-  VP_LOAD(kivrasrc_load_line(point_list, out), shpsrc_load_shape(point_list, out));
+  return route_load_call(
+      name, [&](LayerRecord&) { return kivrasrc_load_line(point_list, out); },
+      [&] { return shpsrc_load_shape(point_list, out); });
 }
 int lyr_load_ring_list(const std::string& name, int memory, int count, int arcs, int& out) {
-  VP_LOAD(kivrasrc_load_region(memory, count, arcs, out), shpsrc_load_ring_list(memory, count, arcs, out));
+  return route_load_call(
+      name, [&](LayerRecord&) { return kivrasrc_load_region(memory, count, arcs, out); },
+      [&] { return shpsrc_load_ring_list(memory, count, arcs, out); });
 }
 int lyr_load_node(const std::string& name, int table, int arcs, int node, int& out) {
-  VP_LOAD(kivrasrc_load_node(table, arcs, node, out), shpsrc_load_node(table, arcs, node, out));
+  return route_load_call(
+      name, [&](LayerRecord&) { return kivrasrc_load_node(table, arcs, node, out); },
+      [&] { return shpsrc_load_node(table, arcs, node, out); });
 }
 int lyr_load_tic(const std::string& name, int channel, int tic, int& out) {
-  VP_LOAD(kivrasrc_load_tic(channel, tic, out), shpsrc_load_tic(channel, tic, out));
+  return route_load_call(
+      name, [&](LayerRecord&) { return kivrasrc_load_tic(channel, tic, out); },
+      [&] { return shpsrc_load_tic(channel, tic, out); });
 }
 
 // Annotation goes only into database layers; shape files answer -10.
 int lyr_load_annotation(const std::string& name, int channel, int record, int& out) {
-  VP_LOAD(kivrasrc_load_annotation(channel, record, out), -10);
+  return route_load_call(
+      name, [&](LayerRecord&) { return kivrasrc_load_annotation(channel, record, out); }, database_only);
 }
 int lyr_annotation_begin(const std::string& name, const std::string& column) {
-  VP_LOAD(kivrasrc_annotation_begin(*l, column), -10);
+  return route_load_call(
+      name, [&](LayerRecord& l) { return kivrasrc_annotation_begin(l, column); }, database_only);
 }
-int lyr_annotation_end(const std::string& name) { VP_LOAD(kivrasrc_annotation_end(), -10); }
+int lyr_annotation_end(const std::string& name) {
+  return route_load_call(
+      name, [&](LayerRecord&) { return kivrasrc_annotation_end(); }, database_only);
+}
 int lyr_annotation_put(const std::string& name, const void* record, int words, int& feature) {
-  VP_LOAD(kivrasrc_put_annotation(record, words, feature), -10);
+  return route_load_call(
+      name, [&](LayerRecord&) { return kivrasrc_put_annotation(record, words, feature); }, database_only);
 }
-#undef VP_LOAD
 
 int lyr_load_mode(const std::string& name, int& mode) {
   LayerRecord* l = lyr_find(name);

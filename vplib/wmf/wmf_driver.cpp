@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,10 @@ void report(const char* unit, int line, const char* call) {
   vm::mesintC(line);
   vm::nonftlC("%1%: Error %2% from %3% on line %4%");
 }
-#define WMF_CHECK(ok, call) \
-  if (!(ok)) report("wmf", __LINE__, call)
+// Reports a failed call, with the line that made it.
+void check(bool ok, const char* call, std::source_location where = std::source_location::current()) {
+  if (!ok) report("wmf", static_cast<int>(where.line()), call);
+}
 
 int flip(int y) { return g_w.H - y; }
 
@@ -83,12 +86,12 @@ void make_pen() {
   w::HPEN p = nullptr;
   if (g_w.type == 7) {
     p = w::CreatePen(w::PS_SOLID, g_w.width, g_w.pen_colour);
-    WMF_CHECK(p, "CreatePen");
+    check(p, "CreatePen");
   } else {
     const w::LOGBRUSH lb{w::BS_SOLID, g_w.pen_colour, 0};
     p = w::ExtCreatePen(w::PS_GEOMETRIC | w::PS_SOLID | g_w.cap | g_w.join, static_cast<w::DWORD>(g_w.width), &lb, 0,
                         nullptr);
-    WMF_CHECK(p, "ExtCreatePen");
+    check(p, "ExtCreatePen");
   }
   if (!p) return;
   w::HGDIOBJ old = w::SelectObject(g_w.dc, p);
@@ -112,7 +115,7 @@ void viewport() {
   const int hs = w::GetDeviceCaps(g_w.dc, w::HORZSIZE), vs = w::GetDeviceCaps(g_w.dc, w::VERTSIZE);
   const int vx = static_cast<int>(hr * (static_cast<double>(g_w.W) / g_w.resolution) * 25.4 / std::max(hs, 1));
   const int vy = static_cast<int>(vr * (static_cast<double>(g_w.H) / g_w.resolution) * 25.4 / std::max(vs, 1));
-  WMF_CHECK(w::SetViewportExtEx(g_w.dc, vx, vy, nullptr), "SetViewportExtEx");
+  check(w::SetViewportExtEx(g_w.dc, vx, vy, nullptr), "SetViewportExtEx");
 }
 
 int frame_of(int v) { return static_cast<int>(static_cast<double>(v) / g_w.resolution * 2540); }
@@ -126,16 +129,16 @@ void wmf_create(const std::string& file) {
   g_w.width = 1;
   if (g_w.type == 7) {
     g_w.dc = w::CreateMetaFileA(file.c_str());
-    WMF_CHECK(g_w.dc, "CreateMetaFile");
+    check(g_w.dc, "CreateMetaFile");
   } else {
     const w::RECT frame{0, 0, frame_of(g_w.W), frame_of(g_w.H)};
     const std::string desc = std::string("Vok/Mero ") + kRevision + std::string(1, '\0');
     g_w.dc = w::CreateEnhMetaFileA(nullptr, file.c_str(), &frame, desc.c_str());
-    WMF_CHECK(g_w.dc, "CreateEnhMetaFile");
+    check(g_w.dc, "CreateEnhMetaFile");
   }
   if (!g_w.dc) return;
-  WMF_CHECK(w::SetMapMode(g_w.dc, w::MM_ANISOTROPIC), "SetMapMode");
-  WMF_CHECK(w::SetWindowExtEx(g_w.dc, g_w.W, g_w.H, nullptr), "SetWindowExtEx");
+  check(w::SetMapMode(g_w.dc, w::MM_ANISOTROPIC), "SetMapMode");
+  check(w::SetWindowExtEx(g_w.dc, g_w.W, g_w.H, nullptr), "SetWindowExtEx");
   viewport();
   make_brush();
   if (!g_w.brush) return;
@@ -233,23 +236,23 @@ void wmf_polygon(int n, Vertices xy) {
   w::HGDIOBJ old_pen = w::SelectObject(g_w.dc, w::GetStockObject(w::NULL_PEN));
   const int count_pts = static_cast<int>(p.size());
   if (g_d.fill_mode == 0 || !g_w.pattern) {
-    WMF_CHECK(w::Polygon(g_w.dc, p.data(), count_pts), "Polygon");
+    check(w::Polygon(g_w.dc, p.data(), count_pts), "Polygon");
   } else {
     w::HGDIOBJ old_brush = w::SelectObject(g_w.dc, g_w.pattern);
     const w::COLORREF text = w::GetTextColor(g_w.dc), bk = w::GetBkColor(g_w.dc);
     if (g_d.fill_mode == 1) {
       w::SetTextColor(g_w.dc, g_w.pattern_fill);
       w::SetBkColor(g_w.dc, g_w.pattern_line);
-      WMF_CHECK(w::Polygon(g_w.dc, p.data(), count_pts), "Polygon");
+      check(w::Polygon(g_w.dc, p.data(), count_pts), "Polygon");
     } else {
       w::SetTextColor(g_w.dc, 0xFFFFFF);
       w::SetBkColor(g_w.dc, 0);
       w::SetROP2(g_w.dc, w::R2_MASKPEN);
-      WMF_CHECK(w::Polygon(g_w.dc, p.data(), count_pts), "Polygon");
+      check(w::Polygon(g_w.dc, p.data(), count_pts), "Polygon");
       w::SetTextColor(g_w.dc, 0);
       w::SetBkColor(g_w.dc, g_w.pattern_line);
       w::SetROP2(g_w.dc, w::R2_MERGEPEN);
-      WMF_CHECK(w::Polygon(g_w.dc, p.data(), count_pts), "Polygon");
+      check(w::Polygon(g_w.dc, p.data(), count_pts), "Polygon");
       w::SetROP2(g_w.dc, w::R2_COPYPEN);
     }
     w::SetTextColor(g_w.dc, text);
@@ -286,7 +289,7 @@ void wmf_bitmap_lines(std::span<const std::uint8_t> bits, int words, int rows, s
       const bool set = at < bits.size() && ((bits[at] >> (7 - b % 8)) & 1);
       if (set && start < 0) {
         start = b;
-        WMF_CHECK(w::MoveToEx(g_w.dc, x0 + b, y, nullptr), "MoveToEx");
+        check(w::MoveToEx(g_w.dc, x0 + b, y, nullptr), "MoveToEx");
       }
       if (!set && start >= 0) {
         w::LineTo(g_w.dc, x0 + b - 1, y);
@@ -430,7 +433,7 @@ void WMFLIN(int n, Vertices xy) {
   const std::size_t count = std::min(static_cast<std::size_t>(std::max(n, 0)), xy.size() / 2);
   for (std::size_t k = 0; k < count; ++k) p.push_back({xy[2 * k], flip(xy[2 * k + 1])});
   if (p.size() < 2) return;
-  WMF_CHECK(w::Polyline(g_w.dc, p.data(), static_cast<int>(p.size())), "Polyline");
+  check(w::Polyline(g_w.dc, p.data(), static_cast<int>(p.size())), "Polyline");
 }
 
 void WMFLCL(const Colour& colour) {
@@ -506,7 +509,7 @@ void WMFSTL(int n, int width, int height, const Colour& line, const Colour& fill
       std::vector<unsigned char> packed(static_cast<std::size_t>(out_row) * ht);
       for (int r = 0; r < ht; ++r) std::copy_n(rows.begin() + r * in_row, out_row, packed.begin() + r * out_row);
       w::HBITMAP bm = w::CreateBitmap(wd, ht, 1, 1, packed.data());
-      WMF_CHECK(bm, "CreateBitmap");
+      check(bm, "CreateBitmap");
       if (bm) {
         if (g_w.pattern) w::DeleteObject(g_w.pattern);
         g_w.pattern = w::CreatePatternBrush(bm);
@@ -563,14 +566,14 @@ void WMFIMG(int x, int y, int width, int height, int columns, int rows, std::spa
   info.bmiHeader.biBitCount = 24;
   const int got = w::StretchDIBits(g_w.dc, x, g_w.H - y - height, width, height, 0, 0, columns, rows, bits.data(),
                                    &info, w::DIB_RGB_COLORS, w::SRCCOPY);
-  WMF_CHECK(got > 0, "StretchDIBits");
+  check(got > 0, "StretchDIBits");
 }
 
 void WMFEXT(int x, int y) {
   if (!g_w.dc) return;
   g_w.W = x;
   g_w.H = y;
-  WMF_CHECK(w::SetWindowExtEx(g_w.dc, x, y, nullptr), "SetWindowExtEx");
+  check(w::SetWindowExtEx(g_w.dc, x, y, nullptr), "SetWindowExtEx");
   viewport();
 }
 

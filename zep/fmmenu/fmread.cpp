@@ -35,6 +35,9 @@ struct Keywords {
   Keywords(std::initializer_list<const char*> words, int w) : width(w), count(static_cast<int>(words.size())) {
     for (const char* k : words) list += vm::padded(k, static_cast<std::size_t>(w));
   }
+  Keywords(const std::vector<const char*>& words, int w) : width(w), count(static_cast<int>(words.size())) {
+    for (const char* k : words) list += vm::padded(k, static_cast<std::size_t>(w));
+  }
   // The entry number of WORD, 0 when it names none (or several).
   int find(std::string_view word) const { return std::max(0, vm::FNDLST(word, list, width, count)); }
   std::string name(int code) const {
@@ -68,12 +71,6 @@ const Keywords& display_after_symbol() {
   static const Keywords k({"ROWS"}, 4);
   return k;
 }
-const Keywords& input_options() {
-  static const Keywords k({"REQUIRED", "INITIAL", "QUERY", "HELP", "RETURN", "KEEP", "NEXT", "SIZE", "*", "#", "RANGE",
-                           "TYPEIN", "SCROLL", "ERROR", "NOECHO", "ROWS"},
-                          8);
-  return k;
-}
 const Keywords& scalar_types() {
   static const Keywords k({"INTEGER", "REAL", "DATE", "CHARACTER", "LOGICAL", "XY"}, 10);
   return k;
@@ -88,28 +85,8 @@ const Keywords& yes_no() {
   static const Keywords k({"NO", "YES"}, 4);
   return k;
 }
-const Keywords& button_options() {
-  static const Keywords k({"KEEP", "CANCEL", "RETURN", "HELP", "NEXT", "ICON", "INITIAL", "QUERY", "ROWS"}, 8);
-  return k;
-}
-const Keywords& setbutton_options() {
-  static const Keywords k({"HELP", "NEXT", "ICON", "QUERY", "ROWS"}, 6);
-  return k;
-}
-const Keywords& slider_options() {
-  static const Keywords k({"HELP", "KEEP", "NEXT", "QUERY", "INITIAL", "RETURN", "STEP", "TYPEIN"}, 8);
-  return k;
-}
 const Keywords& slider_types() {
   static const Keywords k({"INTEGER", "REAL"}, 8);
-  return k;
-}
-const Keywords& choice_options() {
-  static const Keywords k({"KEEP", "RETURN", "HELP", "NEXT", "INITIAL", "QUERY", "SINGLE", "PAIRS"}, 8);
-  return k;
-}
-const Keywords& checkbox_options() {
-  static const Keywords k({"KEEP", "RETURN", "HELP", "NEXT", "INITIAL", "QUERY", "CANCEL"}, 8);
   return k;
 }
 
@@ -123,6 +100,7 @@ struct Reader {
   int token = 0;  // the token being parsed (from 1)
   int error = 0;
   int lo_token = 0, hi_token = 0, step_token = 0;
+  bool pairs = true;                  // CHOICE: label and value pairs, else labels alone
   std::string start_name, next_name;  // 32 characters, blank-padded
   std::string reference;
   std::string error_token;  // the text of a token a message names
@@ -423,6 +401,183 @@ bool width_of(Reader& r, int k) {
   return true;
 }
 
+// ---- the options of a field definition ---------------------------------------
+
+// One option word of a field type and what it does: `read` takes the
+// option's values after token K (moving K past them) and gives false with
+// the error set; none ends the options (the word begins what follows them).
+// WORD, BIT and CODE are the entry word, flag bit and error code it uses.
+struct NamedOption {
+  const char* name;
+  bool (*read)(Reader& r, int& k, const NamedOption& o);
+  int word = 0, bit = 0, code = 0;
+};
+
+bool flag_option(Reader& r, int&, const NamedOption& o) {
+  set_fm_flag(r.entry, o.bit, 1);
+  return true;
+}
+bool text_value(Reader& r, int& k, const NamedOption& o) { return text_option(r, k, o.word, o.bit); }
+bool next_value(Reader& r, int& k, const NamedOption&) { return next_option(r, k); }
+bool icon_value(Reader& r, int& k, const NamedOption&) { return icon_option(r, k); }
+bool rows_value(Reader& r, int& k, const NamedOption&) { return rows_option(r, k); }
+bool yes_no_value(Reader& r, int& k, const NamedOption& o) { return yes_no_option(r, k, o.bit, o.code); }
+
+bool size_value(Reader& r, int& k, const NamedOption&) {
+  if (k + 1 > r.count) return r.error = 9006, false;
+  int size = 0;
+  if (!read_int(tok(r, ++k), size)) return r.error = 9010, false;
+  fm(kSize, r.entry) = size;
+  return true;
+}
+// RANGE: the two tokens after it, read once the data type is known.
+bool range_tokens(Reader& r, int& k, const NamedOption&) {
+  if (k + 2 > r.count) return r.error = 9006, false;
+  r.lo_token = k + 1;
+  r.hi_token = k + 2;
+  k += 2;
+  set_fm_flag(r.entry, kRange, 1);
+  return true;
+}
+// STEP: its token, read once the data type is known.
+bool step_token(Reader& r, int& k, const NamedOption&) {
+  if (k + 1 > r.count) return r.error = 9006, false;
+  r.step_token = ++k;
+  return true;
+}
+bool single_choices(Reader& r, int&, const NamedOption&) {
+  r.pairs = false;
+  return true;
+}
+bool paired_choices(Reader& r, int&, const NamedOption&) {
+  r.pairs = true;
+  return true;
+}
+// A word of the list that this field type refuses: the error CODE.
+bool refused_option(Reader& r, int& k, const NamedOption& o) { return fail(r, o.code, k), false; }
+// A check box's INITIAL: .TRUE. or .FALSE.
+bool checkbox_initial(Reader& r, int& k, const NamedOption&) {
+  if (k == r.count) return r.error = 9006, false;
+  const std::string v = vm::base::upper(unquoted(tok(r, ++k)));
+  if (v != ".TRUE." && v != ".FALSE.") return fail(r, 9048, k), false;
+  set_fm_flag(r.entry, kInitial, 1);
+  set_string(fm(kInv, r.entry), v);
+  return true;
+}
+
+// The option words of one field type, matched with the keyword width;
+// a word that names none ends the options, or is the error `unknown`.
+struct OptionList {
+  std::vector<NamedOption> options;
+  Keywords words;
+  int unknown = 0;
+  OptionList(std::vector<NamedOption> list, int width, int unknown_error = 0)
+      : options(std::move(list)), words(names(options), width), unknown(unknown_error) {}
+
+ private:
+  static std::vector<const char*> names(const std::vector<NamedOption>& list) {
+    std::vector<const char*> n;
+    for (const NamedOption& o : list) n.push_back(o.name);
+    return n;
+  }
+};
+
+// Reads the options from token K on; K ends at the first token that is no
+// option (past the last token when all are). False after an error.
+bool read_options(Reader& r, int& k, const OptionList& list) {
+  for (; k <= r.count; ++k) {
+    r.token = k;
+    const int found = list.words.find(tok(r, k));
+    if (found == 0) {
+      if (list.unknown != 0) return fail(r, list.unknown, k), false;
+      return true;
+    }
+    const NamedOption& o = list.options[static_cast<std::size_t>(found - 1)];
+    if (!o.read) return true;
+    if (!o.read(r, k, o)) return false;
+  }
+  return true;
+}
+
+const OptionList& input_options() {
+  static const OptionList l({{"REQUIRED", flag_option, 0, kRequired},
+                             {"INITIAL", text_value, kInv, kInitial},
+                             {"QUERY", text_value, kQry, kQuery},
+                             {"HELP", text_value, kHlp, kHelp},
+                             {"RETURN", text_value, kRet, kReturn},
+                             {"KEEP", flag_option, 0, kKeep},
+                             {"NEXT", next_value},
+                             {"SIZE", size_value},
+                             {"*", flag_option, 0, kStar},
+                             {"#", flag_option, 0, kHash},
+                             {"RANGE", range_tokens},
+                             {"TYPEIN", yes_no_value, 0, kTypeIn, 9024},
+                             {"SCROLL", yes_no_value, 0, kScroll, 9025},
+                             {"ERROR", text_value, kErr, 0},
+                             {"NOECHO", flag_option, 0, kNoEcho},
+                             {"ROWS", rows_value}},
+                            8);
+  return l;
+}
+const OptionList& button_options() {
+  // INITIAL begins the label like any other word.
+  static const OptionList l({{"KEEP", flag_option, 0, kKeep},
+                             {"CANCEL", flag_option, 0, kCancel},
+                             {"RETURN", flag_option, 0, kReturn},
+                             {"HELP", text_value, kHlp, kHelp},
+                             {"NEXT", next_value},
+                             {"ICON", icon_value},
+                             {"INITIAL", nullptr},
+                             {"QUERY", text_value, kQry, kQuery},
+                             {"ROWS", rows_value}},
+                            8);
+  return l;
+}
+const OptionList& setbutton_options() {
+  static const OptionList l({{"HELP", text_value, kHlp, kHelp},
+                             {"NEXT", next_value},
+                             {"ICON", icon_value},
+                             {"QUERY", text_value, kQry, kQuery},
+                             {"ROWS", rows_value}},
+                            6);
+  return l;
+}
+const OptionList& slider_options() {
+  static const OptionList l({{"HELP", text_value, kHlp, kHelp},
+                             {"KEEP", flag_option, 0, kKeep},
+                             {"NEXT", next_value},
+                             {"QUERY", text_value, kQry, kQuery},
+                             {"INITIAL", text_value, kInv, kInitial},
+                             {"RETURN", text_value, kRet, kReturn},
+                             {"STEP", step_token},
+                             {"TYPEIN", yes_no_value, 0, kTypeIn, 9024}},
+                            8);
+  return l;
+}
+const OptionList& choice_options() {
+  static const OptionList l({{"KEEP", flag_option, 0, kKeep},
+                             {"RETURN", text_value, kRet, kReturn},
+                             {"HELP", text_value, kHlp, kHelp},
+                             {"NEXT", next_value},
+                             {"INITIAL", text_value, kInv, kInitial},
+                             {"QUERY", text_value, kQry, kQuery},
+                             {"SINGLE", single_choices},
+                             {"PAIRS", paired_choices}},
+                            8);
+  return l;
+}
+const OptionList& checkbox_options() {
+  static const OptionList l({{"KEEP", flag_option, 0, kKeep},
+                             {"RETURN", text_value, kRet, kReturn},
+                             {"HELP", text_value, kHlp, kHelp},
+                             {"NEXT", next_value},
+                             {"INITIAL", checkbox_initial},
+                             {"QUERY", text_value, kQry, kQuery},
+                             {"CANCEL", refused_option, 0, 0, 9047}},
+                            8, 9047);
+  return l;
+}
+
 void FMRDSP(Reader& r) {
   const int e = r.entry;
   fm(kType, e) = kDisplay;
@@ -498,60 +653,7 @@ void FMRINP(Reader& r) {
   fm(kNrw, e) = 0;
   if (!width_of(r, 4)) return;
   int k = 5;
-  for (; k <= r.count; ++k) {
-    r.token = k;
-    const int opt = input_options().find(tok(r, k));
-    if (opt == 0) break;
-    switch (opt) {
-      case 1: set_fm_flag(e, kRequired, 1); break;
-      case 2:
-        if (!text_option(r, k, kInv, kInitial)) return;
-        break;
-      case 3:
-        if (!text_option(r, k, kQry, kQuery)) return;
-        break;
-      case 4:
-        if (!text_option(r, k, kHlp, kHelp)) return;
-        break;
-      case 5:
-        if (!text_option(r, k, kRet, kReturn)) return;
-        break;
-      case 6: set_fm_flag(e, kKeep, 1); break;
-      case 7:
-        if (!next_option(r, k)) return;
-        break;
-      case 8: {
-        if (k + 1 > r.count) return void(r.error = 9006);
-        int size = 0;
-        if (!read_int(tok(r, ++k), size)) return void(r.error = 9010);
-        fm(kSize, e) = size;
-        break;
-      }
-      case 9: set_fm_flag(e, kStar, 1); break;
-      case 10: set_fm_flag(e, kHash, 1); break;
-      case 11:
-        if (k + 2 > r.count) return void(r.error = 9006);
-        r.lo_token = k + 1;
-        r.hi_token = k + 2;
-        k += 2;
-        set_fm_flag(e, kRange, 1);
-        break;
-      case 12:
-        if (!yes_no_option(r, k, kTypeIn, 9024)) return;
-        break;
-      case 13:
-        if (!yes_no_option(r, k, kScroll, 9025)) return;
-        break;
-      case 14:
-        if (!text_option(r, k, kErr, 0)) return;
-        break;
-      case 15: set_fm_flag(e, kNoEcho, 1); break;
-      case 16:
-        if (!rows_option(r, k)) return;
-        break;
-      default: break;
-    }
-  }
+  if (!read_options(r, k, input_options())) return;
   if (k > r.count) return void(r.error = 9006);
   std::string_view type = tok(r, k);
   if (type[0] == '*') set_fm_flag(e, kStar, 1), type.remove_prefix(1);
@@ -604,34 +706,7 @@ void FMRBTN(Reader& r) {
   fm(kType, e) = kButton;
   fm(kOpt, e) = 0;
   int k = 3;
-  for (; k <= r.count; ++k) {
-    r.token = k;
-    const int opt = button_options().find(tok(r, k));
-    if (opt == 0 || opt == 7) break;  // INITIAL begins the label like any other word
-    const bool valued = opt >= 4;
-    if (valued && k == r.count) return void(r.error = 9006);
-    switch (opt) {
-      case 1: set_fm_flag(e, kKeep, 1); break;
-      case 2: set_fm_flag(e, kCancel, 1); break;
-      case 3: set_fm_flag(e, kReturn, 1); break;
-      case 4:
-        if (!text_option(r, k, kHlp, kHelp)) return;
-        break;
-      case 5:
-        if (!next_option(r, k)) return;
-        break;
-      case 6:
-        if (!icon_option(r, k)) return;
-        break;
-      case 8:
-        if (!text_option(r, k, kQry, kQuery)) return;
-        break;
-      case 9:
-        if (!rows_option(r, k)) return;
-        break;
-      default: break;
-    }
-  }
+  if (!read_options(r, k, button_options())) return;
   if (k >= r.count) return void(r.error = 9006);
   button_label(r, k);
   set_string(fm(kInv, e), rest_from(r, k + 1));
@@ -643,29 +718,7 @@ void FMRSBT(Reader& r) {
   fm(kType, e) = kSetButton;
   fm(kOpt, e) = 0;
   int k = 3;
-  for (; k <= r.count; ++k) {
-    r.token = k;
-    const int opt = setbutton_options().find(tok(r, k));
-    if (opt == 0) break;
-    switch (opt) {
-      case 1:
-        if (!text_option(r, k, kHlp, kHelp)) return;
-        break;
-      case 2:
-        if (!next_option(r, k)) return;
-        break;
-      case 3:
-        if (!icon_option(r, k)) return;
-        break;
-      case 4:
-        if (!text_option(r, k, kQry, kQuery)) return;
-        break;
-      case 5:
-        if (!rows_option(r, k)) return;
-        break;
-      default: break;
-    }
-  }
+  if (!read_options(r, k, setbutton_options())) return;
   if (r.count - k + 1 < 3) return void(r.error = 9006);
   button_label(r, k);
   fm_text(kVars, e).assign(vm::base::upper(tok(r, k + 1)));
@@ -682,37 +735,7 @@ void FMRSLD(Reader& r) {
   if (!width_of(r, 4)) return;
   r.step_token = 0;
   int k = 5;
-  for (; k <= r.count; ++k) {
-    r.token = k;
-    const int opt = slider_options().find(tok(r, k));
-    if (opt == 0) break;
-    switch (opt) {
-      case 1:
-        if (!text_option(r, k, kHlp, kHelp)) return;
-        break;
-      case 2: set_fm_flag(e, kKeep, 1); break;
-      case 3:
-        if (!next_option(r, k)) return;
-        break;
-      case 4:
-        if (!text_option(r, k, kQry, kQuery)) return;
-        break;
-      case 5:
-        if (!text_option(r, k, kInv, kInitial)) return;
-        break;
-      case 6:
-        if (!text_option(r, k, kRet, kReturn)) return;
-        break;
-      case 7:
-        if (k + 1 > r.count) return void(r.error = 9006);
-        r.step_token = ++k;
-        break;
-      case 8:
-        if (!yes_no_option(r, k, kTypeIn, 9024)) return;
-        break;
-      default: break;
-    }
-  }
+  if (!read_options(r, k, slider_options())) return;
   if (k > r.count) return void(r.error = 9006);
   const int type = slider_types().find(tok(r, k));
   if (type == 0) return void(r.error = 9007);
@@ -757,34 +780,10 @@ void FMRCHO(Reader& r) {
   fm(kType, e) = kChoice;
   fm_text(kVars, e).assign(vm::base::upper(tok(r, 3)));
   fm(kOpt, e) = 0;
-  bool pairs = true;
+  r.pairs = true;
   int k = 4;
-  for (; k <= r.count; ++k) {
-    r.token = k;
-    const int opt = choice_options().find(tok(r, k));
-    if (opt == 0) break;
-    switch (opt) {
-      case 1: set_fm_flag(e, kKeep, 1); break;
-      case 2:
-        if (!text_option(r, k, kRet, kReturn)) return;
-        break;
-      case 3:
-        if (!text_option(r, k, kHlp, kHelp)) return;
-        break;
-      case 4:
-        if (!next_option(r, k)) return;
-        break;
-      case 5:
-        if (!text_option(r, k, kInv, kInitial)) return;
-        break;
-      case 6:
-        if (!text_option(r, k, kQry, kQuery)) return;
-        break;
-      case 7: pairs = false; break;
-      case 8: pairs = true; break;
-      default: break;
-    }
-  }
+  if (!read_options(r, k, choice_options())) return;
+  const bool pairs = r.pairs;
   const int n = r.count - k + 1;
   if (pairs && n == 1) return void(r.error = 9006);
   if (pairs && n % 2 != 0) return void(r.error = 9036);
@@ -824,34 +823,8 @@ void FMRCHK(Reader& r) {
   set_string(fm(kVal, e), "");
   fm_text(kVars, e).assign(vm::base::upper(tok(r, 3)));
   fm(kOpt, e) = 0;
-  for (int k = 4; k <= r.count; ++k) {
-    r.token = k;
-    const int opt = checkbox_options().find(tok(r, k));
-    if (opt >= 1 && opt <= 6 && opt != 1 && k == r.count) return void(r.error = 9006);
-    switch (opt) {
-      case 1: set_fm_flag(e, kKeep, 1); break;
-      case 2:
-        if (!text_option(r, k, kRet, kReturn)) return;
-        break;
-      case 3:
-        if (!text_option(r, k, kHlp, kHelp)) return;
-        break;
-      case 4:
-        if (!next_option(r, k)) return;
-        break;
-      case 5: {
-        const std::string v = vm::base::upper(unquoted(tok(r, ++k)));
-        if (v != ".TRUE." && v != ".FALSE.") return void(fail(r, 9048, k));
-        set_fm_flag(e, kInitial, 1);
-        set_string(fm(kInv, e), v);
-        break;
-      }
-      case 6:
-        if (!text_option(r, k, kQry, kQuery)) return;
-        break;
-      default: return void(fail(r, 9047, k));
-    }
-  }
+  int k = 4;
+  read_options(r, k, checkbox_options());
 }
 
 void field_definition(Reader& r, const std::string& first) {

@@ -2,11 +2,13 @@
 // argument checks of the functions handed to workers, the quoting of
 // results, and the report of a failing function.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vmbase/msg.hpp"
@@ -89,269 +91,288 @@ std::string given(const std::vector<std::string>& a, std::size_t k) {
   return k <= a.size() ? a[k - 1] : std::string(" ");
 }
 
-// The workers of the functions handed to them, with their argument checks.
-// VAR_ARG names the argument that holds a status variable.
-bool worker_function(int code, std::vector<std::string>& a, std::string& r, int& status, int& var_arg) {
-  const int n = static_cast<int>(a.size());
-  auto count = [&](int lo, int hi) {
-    if (n < lo || n > hi) status = -2;
-    return status == 0;
-  };
-  status = 0;
-  switch (code) {
-    case 1:  // MOD
-      if (!count(2, 2)) return true;
-      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNMOD(a[0], a[1], res, len, st); }, status);
-      return true;
-    case 14:  // DIR
-      if (!count(1, 1)) return true;
-      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNDIR(a[0], res, len, st); }, status);
-      return true;
-    case 20:  // CALC
-      if (!count(1, 1)) return true;
-      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNCLC(a[0], res, len, st); }, status);
-      return true;
-    case 28:  // TRUNCATE
-    case 29:  // ROUND
-      if (!count(1, 1)) return true;
-      r = run_worker([&](vm::FStr res, int& len, int& st) { (code == 29 ? FUNRND : FUNTRU)(a[0], res, len, st); },
-                     status);
-      if (status == 2) status = -6;
-      return true;
-    case 49:  // TYPE
-      if (!count(1, 1)) return true;
-      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNTYP(a[0], res, len, st); }, status);
-      return true;
-    case 53:  // ANGRAD
-      if (!count(1, 1)) return true;
-      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNANR(a[0], res, len, st); }, status);
-      return true;
-    case 68:  // LOCASE
-    case 85:  // UPCASE
-      if (!count(1, 1)) return true;
-      r = run_worker([&](vm::FStr res, int& len, int& st) { (code == 68 ? FUNLOC : FUNUPC)(a[0], res, len, st); },
-                     status);
-      return true;
-    case 12:  // QUOTE
-      if (!count(1, 1)) return true;
-      r = zep_quote(a[0], 1024, status);
-      return true;
-    case 15:  // ENTRYNAME
-    case 70:  // FILELIST
-    case 88:  // LISTFILE
-    {
-      const int lo = code == 15 ? 1 : code == 70 ? 3 : 2;
-      if (!count(lo, code == 15 ? 3 : INT_MAX)) return true;
-      a[0] = zep_unquote(a[0]);
-      if (zep_blank(a[0])) {
-        r = code == 70 ? " " : "' '";
-      } else if (code == 15) {
-        r = run_worker(
-            [&](vm::FStr res, int& len, int& st) { FUNENT(a[0], n, given(a, 2), given(a, 3), res, len, st); }, status);
-      } else {
-        zep_listing_function(code, a, r, status);
-      }
-      return true;
-    }
-    case 16:  // PATHNAME
-      if (!count(1, 2)) return true;
-      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNPTH(a[0], n, given(a, 2), res, len, st); }, status);
-      return true;
-    case 21: {  // EXISTS
-      if (!count(1, 5)) return true;
-      std::string name, second;
-      int kind = 0, sub = 0, exists = 0;
-      FUNAEX(a, name, second, kind, sub, status);
-      if (status != 0) return true;
-      FUNEXI(name, second, kind, sub, exists);
-      r = exists ? ".TRUE." : ".FALSE.";
-      return true;
-    }
-    case 25:  // READ
-      if (!count(2, 2)) return true;
-      var_arg = 2;
-      if (zep_reserved_form(a[1])) {
-        status = -4;
-        return true;
-      }
-      read_unit_line(a, r, status);
-      return true;
-    case 26:  // WRITE
-    {
-      if (!count(2, 2)) return true;
-      const std::string line = FUNUQC(a[1]);
-      r = run_worker([&](vm::FStr res, int& len, int& st) { ZEPUWR(a[0], line, res, len, st); }, status);
-      return true;
-    }
-    case 27:  // CLOSE
-      if (!count(1, 2)) return true;
-      r = run_worker([&](vm::FStr res, int& len, int& st) { ZEPUCL(a[0], res, len, st); }, status);
-      return true;
-    case 35:  // LISTITEM
-      if (count(2, INT_MAX)) zep_listing_function(code, a, r, status);
-      return true;
-    case 37:  // MIN
-    case 38:  // MAX
-    case 46:  // ATAN2
-    {
-      if (!count(2, 2)) return true;
-      const int kind = code == 46 ? 1 : code - 35;
-      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNMT2(kind, a[0], a[1], res, len, st); }, status);
-      return true;
-    }
-    case 39: {  // SHOW
-      if (!count(1, 1)) return true;
-      show_setting(a[0], r, status);
-      if (status != 1) return true;
-      char answer[1025];
-      std::memset(answer, ' ', sizeof answer);
-      show(answer, a[0], status);
-      if (status == 0) r = vm::CFStr(answer, 1024).str();
-      return true;
-    }
-    case 40:
-    case 41:
-    case 42:
-    case 43:
-    case 44:
-    case 45:
-    case 47:
-    case 48:
-    case 93:
-    case 94:
-    case 95: {
-      if (!count(1, 1)) return true;
-      static constexpr int kKinds[] = {1, 2, 3, 4, 5, 6, 0, 7, 8};
-      const int kind = code <= 48 ? kKinds[code - 40] : code - 84;
-      status = zep_math1(kind, a[0], r, 1024);
-      return true;
-    }
-    case 54:  // INVDISTANCE
-    case 55:  // INVANGLE
-      if (!count(4, 4)) return true;
-      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNXY2(code - 53, a, res, len, st); }, status);
-      return true;
-    case 63: {  // TASK
-      if (!count(2, 2)) return true;
-      const std::string text = FUNUQC(a[1]);
-      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNTSK(a[0], text, res, len, st); }, status);
-      if (status == 2) status = -10;
-      else if (status != 0) status = -8;
-      return true;
-    }
-    case 65:  // ITEMINFO
-      if (count(3, 4)) zep_listing_function(code, a, r, status);
-      return true;
-    case 76:  // COPY
-    case 77:  // JOINFILE
-    case 78:  // RENAME
-      if (!count(2, 3)) return true;
-      a[0] = zep_unquote(a[0]);
-      a[1] = zep_unquote(a[1]);
-      r = run_worker(
-          [&](vm::FStr res, int& len, int& st) {
-            if (code == 76) FUNCOP(a[0], a[1], n, given(a, 3), res, len, st);
-            else if (code == 77) FUNJOIN(a[0], a[1], n, given(a, 3), res, len, st);
-            else FUNREN(a[0], a[1], n, given(a, 3), res, len, st);
-          },
-          status);
-      return true;
-    case 79:  // SCRATCHNAME
-      if (!count(0, 6)) return true;
-      r = run_worker([&](vm::FStr res, int& len, int& st) { FUNSCR(a, res, len, st); }, status);
-      return true;
-    case 80:    // IACCONNECT
-    case 81: {  // IACREQUEST
-      if (code == 80 ? (n != 2 && n != 4) : (n != 4 && n != 5)) {
-        status = -2;
-        return true;
-      }
-      var_arg = code == 80 ? n : 4;
-      const std::string& var = a[static_cast<std::size_t>(var_arg - 1)];
-      if (zep_reserved_form(var)) {
-        status = -4;
-        return true;
-      }
-      if (code == 81) a[2] = zep_unquote(a[2]);
-      // The client routine's code goes into the status variable; a failure
-      // shows only there, the result being one blank.
-      const IacHooks& h = iac_hooks();
-      auto* client = code == 80 ? h.connect : h.request;
-      std::string result;
-      // Without the link the client cannot be made (connect) or finds no
-      // connection (request).
-      const int code_given = client ? client(a, result) : (code == 80 ? 109 : 100);
-      set_variable(var, code_given);
-      r = code_given == 0 ? result : " ";
-      return true;
-    }
-    case 82:  // IACDISCONNECT
-      if (!count(1, 1)) return true;
-      r = std::to_string(iac_hooks().disconnect ? iac_hooks().disconnect(a) : 100);
-      return true;
-    case 83:  // IACOPEN
-      r = std::to_string(iac_hooks().open ? iac_hooks().open(a) : 106);
-      return true;
-    case 91:  // IACCLOSE
-      if (!count(0, 0)) return true;
-      // The link is gone: the evaluator must not switch polling on again.
-      iac_poll_forget();
-      r = std::to_string(iac_hooks().close ? iac_hooks().close() : 100);
-      return true;
-    case 86:  // SORT
-      if (!count(1, INT_MAX)) return true;
-      for (std::string& s : a) s = zep_unquote(s);
-      zep_listing_function(code, a, r, status);
-      return true;
-    case 87:  // LISTUNIQUE
-      if (count(3, INT_MAX)) zep_listing_function(code, a, r, status);
-      return true;
-    case 89:  // TOKEN
-      if (!count(1, INT_MAX)) return true;
-      zep_token_list(a, r, status);
-      return true;
-    case 90:  // ACCESS
-      if (!count(2, 2)) return true;
-      zep_access(a, r, status);
-      return true;
-    case 96:  // RANDOM
-      if (!count(0, 3)) return true;
-      status = zep_random(n, n > 0 ? a[0] : "", n > 1 ? a[1] : "", n > 2 ? a[2] : "", r);
-      return true;
-    case 100: {  // QUOTEEXISTS
-      if (!count(0, 1)) return true;
-      int st = 0;
-      const bool v = zep_quote_exists(n ? a[0] : std::string(), st);
-      if (st != 0) status = 1;
-      else r = v ? ".TRUE." : ".FALSE.";
-      return true;
-    }
-    case 11:
-    case 17:
-    case 18:
-    case 19:
-    case 23:
-    case 24:
-    case 32:
-    case 33:
-    case 34:
-    case 52:
-    case 56:
-    case 58:
-    case 59:
-    case 60:
-    case 67:
-    case 69:
-    case 71:
-    case 72:
-    case 74:
-    case 75:
-    case 84:
-    case 97:
-    case 98:
-    case 99: EVLHLP(code, a, r, status); return true;
-    default: return false;
+// One call of a worker: the function's code, its arguments and their count,
+// the result, the status, and the argument that names a status variable.
+struct WorkerCall {
+  int code;
+  std::vector<std::string>& a;
+  int n;
+  std::string& r;
+  int& status;
+  int& var_arg;
+};
+
+// The worker's value through the evaluator's result room.
+template <class F>
+void value(WorkerCall& c, F&& worker) {
+  c.r = run_worker(std::forward<F>(worker), c.status);
+}
+
+void mod(WorkerCall& c) {
+  value(c, [&](vm::FStr res, int& len, int& st) { FUNMOD(c.a[0], c.a[1], res, len, st); });
+}
+void dir_name(WorkerCall& c) {
+  value(c, [&](vm::FStr res, int& len, int& st) { FUNDIR(c.a[0], res, len, st); });
+}
+void calc(WorkerCall& c) {
+  value(c, [&](vm::FStr res, int& len, int& st) { FUNCLC(c.a[0], res, len, st); });
+}
+void truncate_round(WorkerCall& c) {
+  value(c, [&](vm::FStr res, int& len, int& st) { (c.code == 29 ? FUNRND : FUNTRU)(c.a[0], res, len, st); });
+  if (c.status == 2) c.status = -6;
+}
+void type_of(WorkerCall& c) {
+  value(c, [&](vm::FStr res, int& len, int& st) { FUNTYP(c.a[0], res, len, st); });
+}
+void angrad(WorkerCall& c) {
+  value(c, [&](vm::FStr res, int& len, int& st) { FUNANR(c.a[0], res, len, st); });
+}
+void letter_case(WorkerCall& c) {
+  value(c, [&](vm::FStr res, int& len, int& st) { (c.code == 68 ? FUNLOC : FUNUPC)(c.a[0], res, len, st); });
+}
+void quote_text(WorkerCall& c) { c.r = zep_quote(c.a[0], 1024, c.status); }
+// ENTRYNAME, FILELIST, LISTFILE: a blank first argument gives a blank.
+void file_names(WorkerCall& c) {
+  c.a[0] = zep_unquote(c.a[0]);
+  if (zep_blank(c.a[0])) {
+    c.r = c.code == 70 ? " " : "' '";
+  } else if (c.code == 15) {
+    value(c, [&](vm::FStr res, int& len, int& st) { FUNENT(c.a[0], c.n, given(c.a, 2), given(c.a, 3), res, len, st); });
+  } else {
+    zep_listing_function(c.code, c.a, c.r, c.status);
   }
+}
+void pathname(WorkerCall& c) {
+  value(c, [&](vm::FStr res, int& len, int& st) { FUNPTH(c.a[0], c.n, given(c.a, 2), res, len, st); });
+}
+void exists_test(WorkerCall& c) {
+  std::string name, second;
+  int kind = 0, sub = 0, found = 0;
+  FUNAEX(c.a, name, second, kind, sub, c.status);
+  if (c.status != 0) return;
+  FUNEXI(name, second, kind, sub, found);
+  c.r = found ? ".TRUE." : ".FALSE.";
+}
+void read_unit(WorkerCall& c) {
+  c.var_arg = 2;
+  if (zep_reserved_form(c.a[1])) {
+    c.status = -4;
+    return;
+  }
+  read_unit_line(c.a, c.r, c.status);
+}
+void write_unit(WorkerCall& c) {
+  const std::string line = FUNUQC(c.a[1]);
+  value(c, [&](vm::FStr res, int& len, int& st) { ZEPUWR(c.a[0], line, res, len, st); });
+}
+void close_unit(WorkerCall& c) {
+  value(c, [&](vm::FStr res, int& len, int& st) { ZEPUCL(c.a[0], res, len, st); });
+}
+void listing(WorkerCall& c) { zep_listing_function(c.code, c.a, c.r, c.status); }
+void math2(WorkerCall& c) {
+  const int kind = c.code == 46 ? 1 : c.code - 35;
+  value(c, [&](vm::FStr res, int& len, int& st) { FUNMT2(kind, c.a[0], c.a[1], res, len, st); });
+}
+void show_function(WorkerCall& c) {
+  show_setting(c.a[0], c.r, c.status);
+  if (c.status != 1) return;
+  char answer[1025];
+  std::memset(answer, ' ', sizeof answer);
+  show(answer, c.a[0], c.status);
+  if (c.status == 0) c.r = vm::CFStr(answer, 1024).str();
+}
+// SIN .. ABS (codes 40 to 48 but ATAN2) and EXP, LOG, LOG10 (93 to 95).
+void math1(WorkerCall& c) {
+  static constexpr int kKinds[] = {1, 2, 3, 4, 5, 6, 0, 7, 8};
+  const int kind = c.code <= 48 ? kKinds[c.code - 40] : c.code - 84;
+  c.status = zep_math1(kind, c.a[0], c.r, 1024);
+}
+void inverse(WorkerCall& c) {
+  value(c, [&](vm::FStr res, int& len, int& st) { FUNXY2(c.code - 53, c.a, res, len, st); });
+}
+void task(WorkerCall& c) {
+  const std::string text = FUNUQC(c.a[1]);
+  value(c, [&](vm::FStr res, int& len, int& st) { FUNTSK(c.a[0], text, res, len, st); });
+  if (c.status == 2) c.status = -10;
+  else if (c.status != 0) c.status = -8;
+}
+// COPY, JOINFILE, RENAME.
+void file_pair(WorkerCall& c) {
+  c.a[0] = zep_unquote(c.a[0]);
+  c.a[1] = zep_unquote(c.a[1]);
+  value(c, [&](vm::FStr res, int& len, int& st) {
+    if (c.code == 76) FUNCOP(c.a[0], c.a[1], c.n, given(c.a, 3), res, len, st);
+    else if (c.code == 77) FUNJOIN(c.a[0], c.a[1], c.n, given(c.a, 3), res, len, st);
+    else FUNREN(c.a[0], c.a[1], c.n, given(c.a, 3), res, len, st);
+  });
+}
+void scratchname(WorkerCall& c) {
+  value(c, [&](vm::FStr res, int& len, int& st) { FUNSCR(c.a, res, len, st); });
+}
+// IACCONNECT (2 or 4 arguments) and IACREQUEST (4 or 5): the client
+// routine's code goes into the status variable; a failure shows only there,
+// the result being one blank.
+void iac_client(WorkerCall& c) {
+  const bool connect = c.code == 80;
+  if (connect ? (c.n != 2 && c.n != 4) : (c.n != 4 && c.n != 5)) {
+    c.status = -2;
+    return;
+  }
+  c.var_arg = connect ? c.n : 4;
+  const std::string& var = c.a[static_cast<std::size_t>(c.var_arg - 1)];
+  if (zep_reserved_form(var)) {
+    c.status = -4;
+    return;
+  }
+  if (!connect) c.a[2] = zep_unquote(c.a[2]);
+  const IacHooks& h = iac_hooks();
+  auto* client = connect ? h.connect : h.request;
+  std::string result;
+  // Without the link the client cannot be made (connect) or finds no
+  // connection (request).
+  const int code_given = client ? client(c.a, result) : (connect ? 109 : 100);
+  set_variable(var, code_given);
+  c.r = code_given == 0 ? result : " ";
+}
+void iac_disconnect(WorkerCall& c) { c.r = std::to_string(iac_hooks().disconnect ? iac_hooks().disconnect(c.a) : 100); }
+void iac_open(WorkerCall& c) { c.r = std::to_string(iac_hooks().open ? iac_hooks().open(c.a) : 106); }
+void iac_close(WorkerCall& c) {
+  // The link is gone: the evaluator must not switch polling on again.
+  iac_poll_forget();
+  c.r = std::to_string(iac_hooks().close ? iac_hooks().close() : 100);
+}
+void sort_list(WorkerCall& c) {
+  for (std::string& s : c.a) s = zep_unquote(s);
+  zep_listing_function(c.code, c.a, c.r, c.status);
+}
+void token_list(WorkerCall& c) { zep_token_list(c.a, c.r, c.status); }
+void access_test(WorkerCall& c) { zep_access(c.a, c.r, c.status); }
+void random_number(WorkerCall& c) {
+  c.status = zep_random(c.n, c.n > 0 ? c.a[0] : "", c.n > 1 ? c.a[1] : "", c.n > 2 ? c.a[2] : "", c.r);
+}
+void quote_exists(WorkerCall& c) {
+  int st = 0;
+  const bool v = zep_quote_exists(c.n ? c.a[0] : std::string(), st);
+  if (st != 0) c.status = 1;
+  else c.r = v ? ".TRUE." : ".FALSE.";
+}
+// The functions of the host's help routine.
+void host(WorkerCall& c) { EVLHLP(c.code, c.a, c.r, c.status); }
+
+constexpr int kMany = INT_MAX;
+
+// The functions handed to workers: code, name (as the function table spells
+// it), the fewest and most arguments (more or fewer: status -2), the worker.
+struct WorkerRow {
+  int code;
+  const char* name;
+  int min_args, max_args;
+  void (*worker)(WorkerCall&);
+};
+constexpr WorkerRow kWorkerRows[] = {
+    {1, "MOD", 2, 2, mod},
+    {11, "TRIM", 0, kMany, host},
+    {12, "QUOTE", 1, 1, quote_text},
+    {14, "DIR", 1, 1, dir_name},
+    {15, "ENTRYNAME", 1, 3, file_names},
+    {16, "PATHNAME", 1, 2, pathname},
+    {17, "DATE", 0, kMany, host},
+    {18, "QUERY", 0, kMany, host},
+    {19, "RESPONSE", 0, kMany, host},
+    {20, "CALC", 1, 1, calc},
+    {21, "EXISTS", 1, 5, exists_test},
+    {23, "GETCHAR", 0, kMany, host},
+    {24, "OPEN", 0, kMany, host},
+    {25, "READ", 2, 2, read_unit},
+    {26, "WRITE", 2, 2, write_unit},
+    {27, "CLOSE", 1, 2, close_unit},
+    {28, "TRUNCATE", 1, 1, truncate_round},
+    {29, "ROUND", 1, 1, truncate_round},
+    {32, "GETCOVER", 0, kMany, host},
+    {33, "GETITEM", 0, kMany, host},
+    {34, "MENU", 0, kMany, host},
+    {35, "LISTITEM", 2, kMany, listing},
+    {37, "MIN", 2, 2, math2},
+    {38, "MAX", 2, 2, math2},
+    {39, "SHOW", 1, 1, show_function},
+    {40, "SIN", 1, 1, math1},
+    {41, "COS", 1, 1, math1},
+    {42, "TAN", 1, 1, math1},
+    {43, "ASIN", 1, 1, math1},
+    {44, "ACOS", 1, 1, math1},
+    {45, "ATAN", 1, 1, math1},
+    {46, "ATAN2", 2, 2, math2},
+    {47, "SQRT", 1, 1, math1},
+    {48, "ABS", 1, 1, math1},
+    {49, "TYPE", 1, 1, type_of},
+    {52, "RADANG", 0, kMany, host},
+    {53, "ANGRAD", 1, 1, angrad},
+    {54, "INVDISTANCE", 4, 4, inverse},
+    {55, "INVANGLE", 4, 4, inverse},
+    {56, "DELETE", 0, kMany, host},
+    {58, "GETLIBRARY", 0, kMany, host},
+    {59, "GETFILE", 0, kMany, host},
+    {60, "GETCHOICE", 0, kMany, host},
+    {63, "TASK", 2, 2, task},
+    {65, "ITEMINFO", 3, 4, listing},
+    {67, "GETTIN", 0, kMany, host},
+    {68, "LOCASE", 1, 1, letter_case},
+    {69, "GETUNIQUE", 0, kMany, host},
+    {70, "FILELIST", 3, kMany, file_names},
+    {71, "GETSYMBOL", 0, kMany, host},
+    {72, "GETGRID", 0, kMany, host},
+    {74, "GETSTACK", 0, kMany, host},
+    {75, "GETIMAGE", 0, kMany, host},
+    {76, "COPY", 2, 3, file_pair},
+    {77, "JOINFILE", 2, 3, file_pair},
+    {78, "RENAME", 2, 3, file_pair},
+    {79, "SCRATCHNAME", 0, 6, scratchname},
+    {80, "IACCONNECT", 0, kMany, iac_client},
+    {81, "IACREQUEST", 0, kMany, iac_client},
+    {82, "IACDISCONNEC", 1, 1, iac_disconnect},
+    {83, "IACOPEN", 0, kMany, iac_open},
+    {84, "GETDATABASE", 0, kMany, host},
+    {85, "UPCASE", 1, 1, letter_case},
+    {86, "SORT", 1, kMany, sort_list},
+    {87, "LISTUNIQUE", 3, kMany, listing},
+    {88, "LISTFILE", 2, kMany, file_names},
+    {89, "TOKEN", 1, kMany, token_list},
+    {90, "ACCESS", 2, 2, access_test},
+    {91, "IACCLOSE", 0, 0, iac_close},
+    {93, "EXP", 1, 1, math1},
+    {94, "LOG", 1, 1, math1},
+    {95, "LOG10", 1, 1, math1},
+    {96, "RANDOM", 0, 3, random_number},
+    {97, "GETDATALAYER", 0, kMany, host},
+    {98, "GETDEFLAYERS", 0, kMany, host},
+    {99, "GETLAYERCOLS", 0, kMany, host},
+    {100, "QUOTEEXISTS", 0, 1, quote_exists},
+};
+
+const WorkerRow* worker_row(int code) {
+  static const auto by_code = [] {
+    std::array<const WorkerRow*, kFunCodes + 1> rows{};
+    for (const WorkerRow& row : kWorkerRows) rows[static_cast<std::size_t>(row.code)] = &row;
+    return rows;
+  }();
+  return code >= 0 && code <= kFunCodes ? by_code[static_cast<std::size_t>(code)] : nullptr;
+}
+
+// Runs the worker of CODE after its argument count check; false when no
+// worker has the code. VAR_ARG names the argument that holds a status
+// variable.
+bool worker_function(int code, std::vector<std::string>& a, std::string& r, int& status, int& var_arg) {
+  status = 0;
+  const WorkerRow* row = worker_row(code);
+  if (!row) return false;
+  const int n = static_cast<int>(a.size());
+  if (n < row->min_args || n > row->max_args) {
+    status = -2;
+    return true;
+  }
+  WorkerCall call{code, a, n, r, status, var_arg};
+  row->worker(call);
+  return true;
 }
 
 std::string dispatch(int code, std::vector<std::string>& args, int& status, int& var_arg) {
@@ -564,6 +585,12 @@ int zep_not_available(int code) {
   vm::MESCHR(table_name(code));
   ZEPMSG(kError, "Function %1% is not available yet");
   return 99;
+}
+
+std::vector<std::pair<int, std::string>> zep_worker_function_names() {
+  std::vector<std::pair<int, std::string>> names;
+  for (const WorkerRow& row : kWorkerRows) names.emplace_back(row.code, row.name);
+  return names;
 }
 
 void set_function_handler(int code, FunctionHandler handler) { handlers()[code] = handler; }

@@ -96,6 +96,9 @@ bool zep_call_function(std::string_view name, const std::vector<ZepNode>& tokens
 // The functions whose result the dispatcher computes itself (LENGTH ..
 // FORMATDATE): false when CODE is none of them.
 bool zep_dispatcher_function(int code, std::vector<std::string>& args, std::string& result, int& status);
+// The codes and names of the functions that the dispatcher hands to
+// workers, as its table of them holds them.
+std::vector<std::pair<int, std::string>> zep_worker_function_names();
 // A text result finished for splicing: quoted when it holds a blank
 // character, "' '" when empty. The quoting status.
 int zep_finish_text(std::string& text);

@@ -129,6 +129,15 @@ TEST_F(Functions, EveryFunctionOfTheTableIsInTheCaseTable) {
   }
 }
 
+// The dispatcher's rows of workers name the function the code stands for.
+TEST_F(Functions, EveryWorkerRowNamesItsFunction) {
+  for (const auto& [code, name] : zep_worker_function_names()) {
+    char table[12];
+    FUNNAM(code, table);
+    EXPECT_EQ(vm::CFStr(table).str(), name) << code;
+  }
+}
+
 // ---- scratch lists ----------------------------------------------------------
 
 TEST(ScratchLists, BlocksAreFreedTogetherAndAFailureLeavesTheListAsItWas) {

@@ -126,7 +126,7 @@ int export_feature_classes(std::string_view coverage, std::string_view vpf_cover
         skip_kind = true;
       } else {
         const int st =
-            export_feature(cov, mdir, atab, vcov, ftab, tile, tile_id, kind, "", cc, def, subclasses, 1, quality);
+            export_feature({cov, mdir, atab, vcov, ftab, tile, tile_id, kind, "", cc, def, subclasses, 1, quality});
         if (st < 0) return -1;
         if (st == 0) schema_rows(vcov, stem_of(ftab), def, cc);
       }
@@ -142,7 +142,7 @@ int export_feature_classes(std::string_view coverage, std::string_view vpf_cover
       }
       if (!join_blocks(mdir, vcov, tile_id, cc, b)) continue;
       const int st =
-          export_feature(cov, mdir, atab, vcov, ftab, tile, tile_id, kind, "", cc, b, subclasses, 0, quality);
+          export_feature({cov, mdir, atab, vcov, ftab, tile, tile_id, kind, "", cc, b, subclasses, 0, quality});
       if (st < 0) return -1;
       if (st == 0) schema_rows(vcov, stem_of(ftab), b, cc);
     }
@@ -217,8 +217,8 @@ int export_feature_classes(std::string_view coverage, std::string_view vpf_cover
       }
       if (kind == 6 || exists(atab)) {
         if ((kind == 6 || kind == 7) && !join_blocks(mdir, vcov, tile_id, cc, first)) continue;
-        const int st = export_feature(cov, mdir, atab, vcov, ftab, tile, tile_id, kind, sub, cc, first, subclasses,
-                                      relation, quality);
+        const int st = export_feature(
+            {cov, mdir, atab, vcov, ftab, tile, tile_id, kind, sub, cc, first, subclasses, relation, quality});
         if (st < 0) return -1;
         if (st == 0) schema_rows(vcov, stem_of(ftab), first, cc);
       }
@@ -236,7 +236,7 @@ int export_feature_classes(std::string_view coverage, std::string_view vpf_cover
     if (!join_blocks(mdir, vcov, tile_id, cc, b)) continue;
     const std::string ftab = xp::lower(with_suffix(*b->table, ".cft"));
     if (!legal_table_name(ftab)) continue;
-    export_feature(cov, mdir, *b->source_table, vcov, ftab, tile, tile_id, 0, "", cc, b, subclasses, 0, quality);
+    export_feature({cov, mdir, *b->source_table, vcov, ftab, tile, tile_id, 0, "", cc, b, subclasses, 0, quality});
     for (const ccf_statement& s : b->statements) {
       if (!s.valid || s.code != kSchema || s.args.size() < 4) continue;
       if (vpf::is_feature_table(s.args[2]) && !xp::iequal(s.args[0], ftab))

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -297,348 +298,407 @@ int export_text_feature_table(std::string_view coverage, std::string_view vpf_co
   return 0;
 }
 
-int export_feature(std::string_view coverage, std::string_view mero_dir, std::string_view attribute_table,
-                   std::string_view vpf_coverage, std::string_view feature_table, std::string_view tile,
-                   std::int32_t tile_id, int kind, std::string_view subclass, const ConvCtrl* cc,
-                   const ccf_feature_class* block, const std::vector<text_subclass>& subclasses, int relation,
-                   int quality) {
-  xp::inform(" Creating %1%...", feature_table);
-  const kind_info ki = kind_of(kind);
-  const std::string fc = stem_of(feature_table);
-  const std::string vcov(vpf_coverage), ftab(feature_table);
-  std::int32_t text_offset = 0;
-  // The feature library's location of a coverage's tables is its
-  // workspace itself, which table paths name before the "!".
-  const std::string dir(mero_dir);
-  if (kind == 6) {
-    for (const text_subclass& s : subclasses)
-      if (xp::iequal(s.name, subclass)) {
-        text_offset = s.first_id > 0 ? s.first_id - 1 : 0;
-        break;
-      }
-    char mdir[300], user[16], stem[64];
-    vm::merarcC(std::string(coverage).c_str(), mdir, user, stem);
-    if (subclass.empty() || vm::merexfC(std::string(attribute_table).c_str(), mdir, user) < 1) {
-      const int st = export_text_feature_table(coverage, vpf_coverage, feature_table, subclass, tile, tile_id,
-                                               text_offset, cc, block);
-      if (st < 0) return -1;
-      if (st == 0 && relation == 1) add_primitive_fcs_rows(vcov, fc, ftab, "txt_id", "txt", "", cc);
-      return 1;
+namespace {
+
+// A VPF table closed when the guard ends (closing is a no-op for a table
+// that is not open).
+struct ClosingTable {
+  vpf::vpf_table_rec t;
+  ClosingTable() = default;
+  ClosingTable(const ClosingTable&) = delete;
+  ClosingTable& operator=(const ClosingTable&) = delete;
+  ~ClosingTable() { vpf::vpf_close_table(t); }
+};
+
+// The attribute table's channel, closed when the guard ends.
+struct ClosingMero {
+  int channel;
+  explicit ClosingMero(int ch) : channel(ch) {}
+  ClosingMero(const ClosingMero&) = delete;
+  ClosingMero& operator=(const ClosingMero&) = delete;
+  ~ClosingMero() { vm::merclsC(channel); }
+};
+
+// What one feature table export works with: the request's names, the paths
+// and the key and back-pointer columns found for it.
+struct FeaturePlan {
+  const FeatureTableRequest& q;
+  kind_info ki;
+  std::string fc, vcov, ftab, fpath, prim_name, ppath, group;
+  std::string key, back, key_def;
+  bool triplet = false, key_from_item = false, source = false, one = false;
+  std::int32_t text_offset = 0, start = 0;
+  explicit FeaturePlan(const FeatureTableRequest& r) : q(r) {}
+};
+
+// The columns of the feature and primitive tables that the rows fill; -1
+// for none.
+struct FeatureColumns {
+  int id = -1, key = -1, back = -1, tile = -1;
+  bool key_is_k = false;
+};
+
+// A text feature class whose attribute table is missing is written from the
+// text primitives alone: its result, or none to go on with the attribute
+// table.
+std::optional<int> text_without_attributes(FeaturePlan& p) {
+  const FeatureTableRequest& q = p.q;
+  for (const text_subclass& s : q.subclasses)
+    if (xp::iequal(s.name, q.subclass)) {
+      p.text_offset = s.first_id > 0 ? s.first_id - 1 : 0;
+      break;
+    }
+  char mdir[300], user[16], stem[64];
+  vm::merarcC(std::string(q.coverage).c_str(), mdir, user, stem);
+  if (!q.subclass.empty() && vm::merexfC(std::string(q.attribute_table).c_str(), mdir, user) >= 1) return std::nullopt;
+  const int st = export_text_feature_table(q.coverage, q.vpf_coverage, q.feature_table, q.subclass, q.tile, q.tile_id,
+                                           p.text_offset, q.cc, q.block);
+  if (st < 0) return -1;
+  if (st == 0 && q.relation == 1) add_primitive_fcs_rows(p.vcov, p.fc, p.ftab, "txt_id", "txt", "", q.cc);
+  return 1;
+}
+
+// The GROUPBY item of a class block that is not ignored; empty for none.
+std::string group_item(const ccf_feature_class* block) {
+  if (block && block->valid && !block->ignore)
+    for (const ccf_statement& s : block->statements)
+      if (s.valid && s.code == kGroupBy && !s.args.empty()) return s.args[0];
+  return {};
+}
+
+// The key and back-pointer columns that the coverage's fcs names for the
+// feature table and its primitive table; false after a report.
+bool keys_from_fcs(FeaturePlan& p) {
+  ClosingTable fcs;
+  fcs.t = vpf::vpf_open_table(xp::joined(p.vcov, "fcs"), vpf::DISK, "rb", "");
+  if (!fcs.t.fp) return false;
+  const char* names[] = {"FEATURE_CLASS", "TABLE1", "TABLE1_KEY", "TABLE2", "TABLE2_KEY"};
+  int cols[5];
+  bool missing = false;
+  for (int i = 0; i < 5; ++i) {
+    cols[i] = vpf::find_column(names[i], fcs.t);
+    if (cols[i] < 0) {
+      xp::inform((std::string("ERROR: Column ") + names[i] + " not in fcs table.").c_str());
+      missing = true;
     }
   }
-  const std::string mpath = dir + "!" + std::string(attribute_table);
+  if (missing) return false;
+  auto text = [&](const vpf::vpf_row* r, int c) {
+    const auto& v = (*r)[static_cast<std::size_t>(c)].value;
+    std::string s(v.begin(), v.end());
+    while (!s.empty() && s.back() == '\0') s.pop_back();
+    s = xp::rtrim(s);
+    const auto b = s.find_first_not_of(" \t\r\n");
+    return b == std::string::npos ? std::string() : s.substr(b);
+  };
+  for (std::int32_t r = 1; r <= fcs.t.nrows; ++r) {
+    vpf::row_type row = vpf::read_row_at(r, fcs.t);
+    if (!row || !xp::iequal(text(row.get(), cols[0]), p.fc)) continue;
+    const std::string t1 = text(row.get(), cols[1]), k1 = text(row.get(), cols[2]), t2 = text(row.get(), cols[3]),
+                      k2 = text(row.get(), cols[4]);
+    if (xp::iequal(t1, p.ftab) && xp::iequal(t2, p.prim_name) && xp::iequal(k2, "id")) p.key = xp::lower(k1);
+    if (xp::iequal(t1, p.prim_name) && xp::iequal(t2, p.ftab) && xp::iequal(k2, "id")) p.back = xp::lower(k1);
+  }
+  return true;
+}
+
+// A feature table that an earlier export made: opened for appending, its
+// keys from the fcs, the attribute table's columns checked against it.
+bool open_existing(FeaturePlan& p, mero_table_rec& h, vpf::vpf_table_rec& t, rename_list& renames, int& renamed) {
+  const FeatureTableRequest& q = p.q;
+  t = vpf::vpf_open_table(p.fpath, vpf::DISK, "r+b", "");
+  if (!t.fp) return false;
+  p.start = t.nrows;
+  for (vpf::vpf_column_def& c : t.header) c.source_item.clear();
+  if (!keys_from_fcs(p)) return false;
+  p.key_from_item = !p.key.empty() && item_supplies_column(h, q.block, p.key);
+  std::vector<std::string> skip =
+      p.source ? std::vector<std::string>{} : excluded_item_names(q.kind, q.coverage, q.subclass, q.quality, p.group);
+  skip_back_pointer_items(h, skip);
+  int status = 0;
+  mero_to_vpf_def_str(h, &skip, q.cc, q.block, renames, renamed, status, nullptr);
+  return status == 0;
+}
+
+// The header of a new feature table of a class block that names its source
+// table: its keys from the block's schema statements.
+std::string source_table_header(FeaturePlan& p, const mero_table_rec& h) {
+  const FeatureTableRequest& q = p.q;
+  const ccf_feature_class* block = q.block;
+  // "#" stands for no description, as in the default road: written as
+  // it is, it would open a comment that swallows the header's columns.
+  const bool described = block->description && *block->description != "#";
+  std::string header = xp::header_start(p.ftab, described ? *block->description : std::string(q.attribute_table), q.cc);
+  if (p.group.empty()) header += id_column_def(block);
+  for (const ccf_statement& s : block->statements) {
+    if (!s.valid || s.code != kSchema || s.args.size() < 4) continue;
+    if (xp::iequal(s.args[0], p.ftab) && xp::iequal(s.args[2], p.prim_name) && xp::iequal(s.args[3], "ID")) {
+      p.key = xp::lower(s.args[1]);
+      p.key_from_item = item_supplies_column(h, block, p.key);
+    }
+    if (xp::iequal(s.args[0], p.prim_name) && xp::iequal(s.args[2], p.ftab) && xp::iequal(s.args[3], "ID"))
+      p.back = xp::lower(s.args[1]);
+  }
+  if (!p.key.empty() && !q.tile.empty()) {
+    bool k = false;
+    for (const ccf_statement& s : block->statements)
+      if (s.code == kItemBecomes && s.args.size() > 2 && xp::iequal(s.args[1], p.key) && xp::iequal(s.args[2], "K"))
+        k = true;
+    p.triplet = k;
+    if (!k && !item_supplies_column(h, block, "tile_id") && !has_addcolumn(block, "tile_id")) header += kTileIdDef;
+  }
+  return header;
+}
+
+// The header of a new feature table of a coverage's own kind: the key to
+// its primitive and the back pointer the kind has.
+std::string kind_header(FeaturePlan& p, const mero_table_rec& h) {
+  const FeatureTableRequest& q = p.q;
+  const int kind = q.kind;
+  if (kind != 6 && kind != 8 && kind != 11) p.back = xp::lower(p.ftab + "_id");
+  if ((kind != 8 && kind != 11) || p.one) {
+    p.key = primitive_key_column(h, p.ki.key_code, q.block, q.tile_id, p.key_def, p.triplet);
+    p.key_from_item = item_supplies_column(h, q.block, p.key);
+  }
+  const std::string desc = q.block && q.block->description && *q.block->description != "#"
+                               ? *q.block->description
+                               : (p.ki.description ? std::string(p.ki.description) : p.ftab);
+  std::string header = xp::header_start(p.ftab, desc, q.cc);
+  if (p.group.empty()) header += id_column_def(q.block);
+  header += p.key_def;
+  // Sections and the routes and regions keyed by their first primitive
+  // have an integer key in a tiled export as the simple kinds do, and
+  // need the tile beside it as they do.
+  const bool keyed = kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 6 || kind == 7 ||
+                     ((kind == 8 || kind == 11) && p.one);
+  if (keyed && !q.tile.empty() && !p.triplet && !item_supplies_column(h, q.block, "tile_id") &&
+      !has_addcolumn(q.block, "tile_id"))
+    header += kTileIdDef;
+  return header;
+}
+
+// A new feature table: its header from the class block or the kind, then
+// the attribute table's columns; created and opened for writing.
+bool create_table(FeaturePlan& p, mero_table_rec& h, vpf::vpf_table_rec& t, rename_list& renames, int& renamed) {
+  const FeatureTableRequest& q = p.q;
+  std::string header;
+  std::vector<std::string> skip;
+  if (p.source) {
+    header = source_table_header(p, h);
+  } else {
+    header = kind_header(p, h);
+    skip = excluded_item_names(q.kind, q.coverage, q.subclass, q.quality, p.group);
+  }
+  skip_back_pointer_items(h, skip);
+  int status = 0;
+  const std::string columns = mero_to_vpf_def_str(h, &skip, q.cc, q.block, renames, renamed, status, nullptr);
+  if (status != 0) return false;
+  h.vpf_definition = header + columns;
+  vpf::vpf_table_rec created = vpf::vpf_open_table(p.fpath, vpf::DISK, "w+b", h.vpf_definition);
+  if (!created.fp) return false;
+  vpf::vpf_close_table(created);
+  t = vpf::vpf_open_table(p.fpath, vpf::DISK, "r+b", "");
+  if (!t.fp) return false;
+  for (vpf::vpf_column_def& c : t.header) c.source_item.clear();
+  return true;
+}
+
+// A foreign key or back pointer column of the table at PATH: there, of one
+// of the TYPES and holding one value; its index, or -1 after a report.
+int key_column(const vpf::vpf_table_rec& table, const std::string& column, const std::string& path,
+               std::string_view types, const char* what) {
+  const int col = vpf::find_column(column, table);
+  if (col < 0) {
+    xp::inform("  export_feature(): Column %1% does not exist in table %2%", column, path);
+    return -1;
+  }
+  const vpf::vpf_column_def& d = table.header[static_cast<std::size_t>(col)];
+  if (types.find(d.type) == std::string_view::npos) {
+    xp::inform((std::string("  export_feature(): Invalid ") + what + " column type <%1%:%2%> in %3%").c_str(), column,
+               std::string(1, d.type), path);
+    return -1;
+  }
+  if (d.count != 1) {
+    vm::mesintC(d.count);
+    vm::meschrC(column.c_str());
+    vm::meschrC(path.c_str());
+    vm::informC("  export_feature():    Invalid count <%1%> for foreign key column %2% in %3%, must be 1.");
+    return -1;
+  }
+  return col;
+}
+
+// The columns the rows fill, checked; the primitive table is opened when a
+// key or back pointer joins the two. False after a report.
+bool find_columns(const FeaturePlan& p, vpf::vpf_table_rec& t, vpf::vpf_table_rec& prim, FeatureColumns& c) {
+  c.id = vpf::find_column("ID", t);
+  if (c.id < 0) {
+    xp::inform("  export_feature(): Column ID does not exist in table %1%", p.fpath);
+    return false;
+  }
+  if (!p.key.empty() || !p.back.empty()) {
+    prim = vpf::vpf_open_table(p.ppath, vpf::DISK, "r+b", "");
+    if (!prim.fp) return false;
+    if (!p.back.empty() && (c.back = key_column(prim, p.back, p.ppath, "I", "back pointer")) < 0) return false;
+    if (!p.key.empty() && (c.key = key_column(t, p.key, p.fpath, "IKS", "foreign key")) < 0) return false;
+  }
+  c.key_is_k = c.key >= 0 && t.header[static_cast<std::size_t>(c.key)].type == 'K';
+  if (!p.q.tile.empty() && !c.key_is_k) {
+    c.tile = vpf::find_column("TILE_ID", t);
+    if (c.tile < 0) {
+      xp::inform("  export_feature(): Column TILE_ID does not exist in table %1%", p.fpath);
+      return false;
+    }
+    const char ty = t.header[static_cast<std::size_t>(c.tile)].type;
+    if (ty != 'I' && ty != 'S') {
+      xp::inform("  export_feature(): Invalid TILE_ID column type <%1%:%2%> in %3%", "TILE_ID", std::string(1, ty),
+                 p.fpath);
+      return false;
+    }
+  }
+  return true;
+}
+
+// A grouped record goes to the row its group id names, blank rows filling
+// the gap before it; a record whose id names no row is skipped.
+void write_grouped_row(vpf::vpf_table_rec& t, vpf::row_type& row, int c_id) {
+  const std::int32_t gid = read_key(t, row.get(), c_id);
+  // Row numbers start at 1: a group id below it names no row.
+  if (gid < 1) {
+    xp::inform_n("  export_feature(): Invalid group id <%1%>, record skipped.", gid);
+    return;
+  }
+  if (gid > t.nrows) {
+    vpf::row_type blank = vpf::row_malloc_init(t);
+    for (std::int32_t id = t.nrows + 1; id < gid; ++id) {
+      xp::null_row(t, blank.get());
+      xp::put_int(t, blank.get(), c_id, id);
+      vpf::write_next_row(blank.get(), t);
+    }
+    vpf::write_next_row(row.get(), t);
+  } else {
+    vpf::write_row(gid, row.get(), t);
+  }
+}
+
+// One row of the feature table per attribute record, its key to the
+// primitive and the primitive's pointer back to it: false after a report.
+bool write_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::vpf_table_rec& t, vpf::vpf_table_rec& prim,
+                const FeatureColumns& c) {
+  const FeatureTableRequest& q = p.q;
+  const int kind = q.kind;
+  const bool tiled = !q.tile.empty();
+  const bool universe = kind == 3 && !p.source;
+  const bool key_fed =
+      c.key >= 0 && (p.key_from_item || !t.header[static_cast<std::size_t>(c.key)].source_item.empty());
+  for (int k = 1; vm::mergetC(mch, k, h.record.data()) == 0; ++k) {
+    if (universe && k == 1) continue;
+    vpf::row_type row = vpf::row_malloc_init(t);
+    if (mero_record_to_row(h, *row, t) != 1) {
+      xp::inform("  expmero: Error in input file: < %1% >", h.name);
+      return false;
+    }
+    if (!p.group.empty()) {
+      write_grouped_row(t, row, c.id);
+      continue;
+    }
+    const std::int32_t row_id = read_key(t, row.get(), c.id);
+    if (c.key >= 0 && !key_fed) {
+      const std::int32_t pk = tiled ? k : row_id + (universe ? 1 : 0);
+      store_key(t, row.get(), c.key, pk, 0);
+    }
+    // A record that the item leaves without a primitive (key 0: no feature
+    // of the source named its arc, polygon, label or node) still has one:
+    // record k of an attribute table is primitive k of the export, and a
+    // reader stops at a feature row whose key names no primitive.
+    if (c.key >= 0 && key_fed && !p.source && kind >= 1 && kind <= 4 && read_key(t, row.get(), c.key) < 1)
+      store_key(t, row.get(), c.key, k, 0);
+    if (kind == 6 && p.text_offset > 0 && c.key >= 0)
+      store_key(t, row.get(), c.key, read_key(t, row.get(), c.key) + p.text_offset, 0);
+    if (tiled) {
+      if (c.key_is_k) store_key(t, row.get(), c.key, read_key(t, row.get(), c.key), q.tile_id);
+      else if (c.tile >= 0) xp::put_int(t, row.get(), c.tile, q.tile_id);
+    }
+    if (vpf::write_next_row(row.get(), t) < 0) return false;
+    if (c.back >= 0) {
+      const std::int32_t pr = c.key >= 0 ? read_key(t, row.get(), c.key) : k;
+      if (pr < 1 || pr > prim.nrows) {
+        vm::mesintC(pr);
+        vm::meschrC(p.ppath.c_str());
+        vm::informC("   Could not update row %1%, does not exist in %2% table.");
+        continue;
+      }
+      vpf::row_type prow = vpf::read_row_at(pr, prim);
+      if (!prow) continue;
+      xp::put_int(prim, prow.get(), c.back, p.start + k - (universe ? 1 : 0));
+      vpf::write_row(pr, prow.get(), prim);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int export_feature(const FeatureTableRequest& q) {
+  xp::inform(" Creating %1%...", q.feature_table);
+  FeaturePlan p(q);
+  p.ki = kind_of(q.kind);
+  p.fc = stem_of(q.feature_table);
+  p.vcov = std::string(q.vpf_coverage);
+  p.ftab = std::string(q.feature_table);
+  if (q.kind == 6)
+    if (const std::optional<int> done = text_without_attributes(p)) return *done;
+  // The feature library's location of a coverage's tables is its
+  // workspace itself, which table paths name before the "!".
+  const std::string mpath = std::string(q.mero_dir) + "!" + std::string(q.attribute_table);
   mero_table_rec h;
   if (open_mero(h, mpath) != 0) {
     xp::inform(" Can't open input MERO file: < %1% >", mpath);
     return -1;
   }
   const int mch = static_cast<int>(h.channel);
-  auto close_mero = [&] { vm::merclsC(mch); };
+  // Declared so that the feature table closes first, then the primitive
+  // table, then the attribute table.
+  const ClosingMero mero(mch);
+  ClosingTable prim, table;
+  vpf::vpf_table_rec& t = table.t;
   if (vm::mergetC(mch, 1, h.record.data()) != 0) {
-    xp::inform(" Empty MERO file <%1%>, not exported", attribute_table);
-    close_mero();
+    xp::inform(" Empty MERO file <%1%>, not exported", q.attribute_table);
     return 1;
   }
-  const std::string fpath = xp::joined(vcov, ftab);
-  const std::string prim_name = ki.primitive ? ki.primitive : "";
-  const std::string ppath = xp::joined(xp::prim_dir(vcov, tile), prim_name);
-  if (!ki.primitive || !vpf::vpfexist(ppath)) {
-    xp::inform(" Primitive table %1% does not exist, feature table not exported", prim_name);
-    close_mero();
+  p.fpath = xp::joined(p.vcov, p.ftab);
+  p.prim_name = p.ki.primitive ? p.ki.primitive : "";
+  p.ppath = xp::joined(xp::prim_dir(p.vcov, q.tile), p.prim_name);
+  if (!p.ki.primitive || !vpf::vpfexist(p.ppath)) {
+    xp::inform(" Primitive table %1% does not exist, feature table not exported", p.prim_name);
     return 1;
   }
-  std::string group;
-  if (block && block->valid && !block->ignore)
-    for (const ccf_statement& s : block->statements)
-      if (s.valid && s.code == kGroupBy && !s.args.empty()) {
-        group = s.args[0];
-        break;
-      }
-  std::string key, back, key_def;
-  bool triplet = false, key_from_item = false;
-  const bool source = block && block->source_table.has_value();
-  const bool one = block && block->one;
-  int capacity = 0, renamed = 0, status = 0;
-  rename_list renames = alloc_rename_list(block, cc, capacity, nullptr);
-  vpf::vpf_table_rec t;
-  std::int32_t start = 0;
-  const bool existed = file_exists(fpath);
-  if (existed) {
-    t = vpf::vpf_open_table(fpath, vpf::DISK, "r+b", "");
-    if (!t.fp) {
-      close_mero();
-      return -1;
-    }
-    start = t.nrows;
-    for (vpf::vpf_column_def& c : t.header) c.source_item.clear();
-    vpf::vpf_table_rec fcs = vpf::vpf_open_table(xp::joined(vcov, "fcs"), vpf::DISK, "rb", "");
-    if (!fcs.fp) {
-      vpf::vpf_close_table(t);
-      close_mero();
-      return -1;
-    }
-    const char* names[] = {"FEATURE_CLASS", "TABLE1", "TABLE1_KEY", "TABLE2", "TABLE2_KEY"};
-    int cols[5];
-    bool missing = false;
-    for (int i = 0; i < 5; ++i) {
-      cols[i] = vpf::find_column(names[i], fcs);
-      if (cols[i] < 0) {
-        xp::inform((std::string("ERROR: Column ") + names[i] + " not in fcs table.").c_str());
-        missing = true;
-      }
-    }
-    if (missing) {
-      vpf::vpf_close_table(fcs);
-      vpf::vpf_close_table(t);
-      close_mero();
-      return -1;
-    }
-    auto text = [&](const vpf::vpf_row* r, int c) {
-      const auto& v = (*r)[static_cast<std::size_t>(c)].value;
-      std::string s(v.begin(), v.end());
-      while (!s.empty() && s.back() == '\0') s.pop_back();
-      s = xp::rtrim(s);
-      const auto b = s.find_first_not_of(" \t\r\n");
-      return b == std::string::npos ? std::string() : s.substr(b);
-    };
-    for (std::int32_t r = 1; r <= fcs.nrows; ++r) {
-      vpf::row_type row = vpf::read_row_at(r, fcs);
-      if (!row || !xp::iequal(text(row.get(), cols[0]), fc)) continue;
-      const std::string t1 = text(row.get(), cols[1]), k1 = text(row.get(), cols[2]), t2 = text(row.get(), cols[3]),
-                        k2 = text(row.get(), cols[4]);
-      if (xp::iequal(t1, ftab) && xp::iequal(t2, prim_name) && xp::iequal(k2, "id")) key = xp::lower(k1);
-      if (xp::iequal(t1, prim_name) && xp::iequal(t2, ftab) && xp::iequal(k2, "id")) back = xp::lower(k1);
-    }
-    vpf::vpf_close_table(fcs);
-    key_from_item = !key.empty() && item_supplies_column(h, block, key);
-    std::vector<std::string> skip =
-        source ? std::vector<std::string>{} : excluded_item_names(kind, coverage, subclass, quality, group);
-    skip_back_pointer_items(h, skip);
-    mero_to_vpf_def_str(h, &skip, cc, block, renames, renamed, status, nullptr);
-    if (status != 0) {
-      vpf::vpf_close_table(t);
-      close_mero();
-      return -1;
-    }
-  } else {
-    std::string header;
-    std::vector<std::string> skip;
-    if (source) {
-      // "#" stands for no description, as in the default road: written as
-      // it is, it would open a comment that swallows the header's columns.
-      const bool described = block->description && *block->description != "#";
-      header = xp::header_start(ftab, described ? *block->description : std::string(attribute_table), cc);
-      if (group.empty()) header += id_column_def(block);
-      for (const ccf_statement& s : block->statements) {
-        if (!s.valid || s.code != kSchema || s.args.size() < 4) continue;
-        if (xp::iequal(s.args[0], ftab) && xp::iequal(s.args[2], prim_name) && xp::iequal(s.args[3], "ID")) {
-          key = xp::lower(s.args[1]);
-          key_from_item = item_supplies_column(h, block, key);
-        }
-        if (xp::iequal(s.args[0], prim_name) && xp::iequal(s.args[2], ftab) && xp::iequal(s.args[3], "ID"))
-          back = xp::lower(s.args[1]);
-      }
-      if (!key.empty() && !tile.empty()) {
-        bool k = false;
-        for (const ccf_statement& s : block->statements)
-          if (s.code == kItemBecomes && s.args.size() > 2 && xp::iequal(s.args[1], key) && xp::iequal(s.args[2], "K"))
-            k = true;
-        triplet = k;
-        if (!k && !item_supplies_column(h, block, "tile_id") && !has_addcolumn(block, "tile_id")) header += kTileIdDef;
-      }
-    } else {
-      if (kind != 6 && kind != 8 && kind != 11) back = xp::lower(ftab + "_id");
-      if ((kind != 8 && kind != 11) || one) {
-        key = primitive_key_column(h, ki.key_code, block, tile_id, key_def, triplet);
-        key_from_item = item_supplies_column(h, block, key);
-      }
-      const std::string desc = block && block->description && *block->description != "#"
-                                   ? *block->description
-                                   : (ki.description ? std::string(ki.description) : ftab);
-      header = xp::header_start(ftab, desc, cc);
-      if (group.empty()) header += id_column_def(block);
-      header += key_def;
-      // Sections and the routes and regions keyed by their first primitive
-      // have an integer key in a tiled export as the simple kinds do, and
-      // need the tile beside it as they do.
-      const bool keyed = kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 6 || kind == 7 ||
-                         ((kind == 8 || kind == 11) && one);
-      if (keyed && !tile.empty() && !triplet && !item_supplies_column(h, block, "tile_id") &&
-          !has_addcolumn(block, "tile_id"))
-        header += kTileIdDef;
-      skip = excluded_item_names(kind, coverage, subclass, quality, group);
-    }
-    skip_back_pointer_items(h, skip);
-    const std::string columns = mero_to_vpf_def_str(h, &skip, cc, block, renames, renamed, status, nullptr);
-    if (status != 0) {
-      free_rename_list(renames, capacity);
-      close_mero();
-      return -1;
-    }
-    h.vpf_definition = header + columns;
-    vpf::vpf_table_rec created = vpf::vpf_open_table(fpath, vpf::DISK, "w+b", h.vpf_definition);
-    if (!created.fp) {
-      free_rename_list(renames, capacity);
-      close_mero();
-      return -1;
-    }
-    vpf::vpf_close_table(created);
-    t = vpf::vpf_open_table(fpath, vpf::DISK, "r+b", "");
-    if (!t.fp) {
-      free_rename_list(renames, capacity);
-      close_mero();
-      return -1;
-    }
-    for (vpf::vpf_column_def& c : t.header) c.source_item.clear();
-  }
+  p.group = group_item(q.block);
+  p.source = q.block && q.block->source_table.has_value();
+  p.one = q.block && q.block->one;
+  int capacity = 0, renamed = 0;
+  rename_list renames = alloc_rename_list(q.block, q.cc, capacity, nullptr);
+  const bool ready =
+      file_exists(p.fpath) ? open_existing(p, h, t, renames, renamed) : create_table(p, h, t, renames, renamed);
+  if (!ready) return -1;
   if (renamed > 0) map_renamed_columns(t, renames, renamed);
   free_rename_list(renames, capacity);
-  vpf::vpf_table_rec prim;
-  auto finish = [&](int result) {
-    vpf::vpf_close_table(t);
-    if (prim.fp) vpf::vpf_close_table(prim);
-    close_mero();
-    return result;
-  };
-  const int c_id = vpf::find_column("ID", t);
-  if (c_id < 0) {
-    xp::inform("  export_feature(): Column ID does not exist in table %1%", fpath);
-    return finish(-1);
-  }
-  int c_key = -1, c_back = -1, c_tile = -1;
-  if (!key.empty() || !back.empty()) {
-    prim = vpf::vpf_open_table(ppath, vpf::DISK, "r+b", "");
-    if (!prim.fp) return finish(-1);
-    if (!back.empty()) {
-      c_back = vpf::find_column(back, prim);
-      if (c_back < 0) {
-        xp::inform("  export_feature(): Column %1% does not exist in table %2%", back, ppath);
-        return finish(-1);
-      }
-      const vpf::vpf_column_def& d = prim.header[static_cast<std::size_t>(c_back)];
-      if (d.type != 'I') {
-        xp::inform("  export_feature(): Invalid back pointer column type <%1%:%2%> in %3%", back,
-                   std::string(1, d.type), ppath);
-        return finish(-1);
-      }
-      if (d.count != 1) {
-        vm::mesintC(d.count);
-        vm::meschrC(back.c_str());
-        vm::meschrC(ppath.c_str());
-        vm::informC("  export_feature():    Invalid count <%1%> for foreign key column %2% in %3%, must be 1.");
-        return finish(-1);
-      }
-    }
-    if (!key.empty()) {
-      c_key = vpf::find_column(key, t);
-      if (c_key < 0) {
-        xp::inform("  export_feature(): Column %1% does not exist in table %2%", key, fpath);
-        return finish(-1);
-      }
-      const vpf::vpf_column_def& d = t.header[static_cast<std::size_t>(c_key)];
-      if (d.type != 'I' && d.type != 'K' && d.type != 'S') {
-        xp::inform("  export_feature(): Invalid foreign key column type <%1%:%2%> in %3%", key, std::string(1, d.type),
-                   fpath);
-        return finish(-1);
-      }
-      if (d.count != 1) {
-        vm::mesintC(d.count);
-        vm::meschrC(key.c_str());
-        vm::meschrC(fpath.c_str());
-        vm::informC("  export_feature():    Invalid count <%1%> for foreign key column %2% in %3%, must be 1.");
-        return finish(-1);
-      }
-    }
-  }
-  const bool key_is_k = c_key >= 0 && t.header[static_cast<std::size_t>(c_key)].type == 'K';
-  if (!tile.empty() && !key_is_k) {
-    c_tile = vpf::find_column("TILE_ID", t);
-    if (c_tile < 0) {
-      xp::inform("  export_feature(): Column TILE_ID does not exist in table %1%", fpath);
-      return finish(-1);
-    }
-    const char ty = t.header[static_cast<std::size_t>(c_tile)].type;
-    if (ty != 'I' && ty != 'S') {
-      xp::inform("  export_feature(): Invalid TILE_ID column type <%1%:%2%> in %3%", "TILE_ID", std::string(1, ty),
-                 fpath);
-      return finish(-1);
-    }
-  }
-  if (kind == 7 && c_key >= 0) t.header[static_cast<std::size_t>(c_key)].source_item = "ARCLINK#";
-  apply_set_null(t, cc);
-  const bool universe = kind == 3 && !source;
-  const bool key_fed = c_key >= 0 && (key_from_item || !t.header[static_cast<std::size_t>(c_key)].source_item.empty());
-  for (int k = 1; vm::mergetC(mch, k, h.record.data()) == 0; ++k) {
-    if (universe && k == 1) continue;
-    vpf::row_type row = vpf::row_malloc_init(t);
-    if (mero_record_to_row(h, *row, t) != 1) {
-      xp::inform("  expmero: Error in input file: < %1% >", h.name);
-      return finish(-1);
-    }
-    if (!group.empty()) {
-      const std::int32_t gid = read_key(t, row.get(), c_id);
-      // Row numbers start at 1: a group id below it names no row.
-      if (gid < 1) {
-        xp::inform_n("  export_feature(): Invalid group id <%1%>, record skipped.", gid);
-        continue;
-      }
-      if (gid > t.nrows) {
-        vpf::row_type blank = vpf::row_malloc_init(t);
-        for (std::int32_t id = t.nrows + 1; id < gid; ++id) {
-          xp::null_row(t, blank.get());
-          xp::put_int(t, blank.get(), c_id, id);
-          vpf::write_next_row(blank.get(), t);
-        }
-        vpf::write_next_row(row.get(), t);
-      } else {
-        vpf::write_row(gid, row.get(), t);
-      }
-      continue;
-    }
-    const std::int32_t row_id = read_key(t, row.get(), c_id);
-    if (c_key >= 0 && !key_fed) {
-      const std::int32_t p = !tile.empty() ? k : row_id + (universe ? 1 : 0);
-      store_key(t, row.get(), c_key, p, 0);
-    }
-    // A record that the item leaves without a primitive (key 0: no feature
-    // of the source named its arc, polygon, label or node) still has one:
-    // record k of an attribute table is primitive k of the export, and a
-    // reader stops at a feature row whose key names no primitive.
-    if (c_key >= 0 && key_fed && !source && kind >= 1 && kind <= 4 && read_key(t, row.get(), c_key) < 1)
-      store_key(t, row.get(), c_key, k, 0);
-    if (kind == 6 && text_offset > 0 && c_key >= 0)
-      store_key(t, row.get(), c_key, read_key(t, row.get(), c_key) + text_offset, 0);
-    if (!tile.empty()) {
-      if (key_is_k) store_key(t, row.get(), c_key, read_key(t, row.get(), c_key), tile_id);
-      else if (c_tile >= 0) xp::put_int(t, row.get(), c_tile, tile_id);
-    }
-    if (vpf::write_next_row(row.get(), t) < 0) return finish(-1);
-    if (c_back >= 0) {
-      const std::int32_t pr = c_key >= 0 ? read_key(t, row.get(), c_key) : k;
-      if (pr < 1 || pr > prim.nrows) {
-        vm::mesintC(pr);
-        vm::meschrC(ppath.c_str());
-        vm::informC("   Could not update row %1%, does not exist in %2% table.");
-        continue;
-      }
-      vpf::row_type prow = vpf::read_row_at(pr, prim);
-      if (!prow) continue;
-      xp::put_int(prim, prow.get(), c_back, start + k - (universe ? 1 : 0));
-      vpf::write_row(pr, prow.get(), prim);
-    }
-  }
-  if (relation == 1) add_primitive_fcs_rows(vcov, fc, ftab, key, prim_name, back, cc);
+  FeatureColumns c;
+  if (!find_columns(p, t, prim.t, c)) return -1;
+  if (q.kind == 7 && c.key >= 0) t.header[static_cast<std::size_t>(c.key)].source_item = "ARCLINK#";
+  apply_set_null(t, q.cc);
+  if (!write_rows(p, h, mch, t, prim.t, c)) return -1;
+  if (q.relation == 1) add_primitive_fcs_rows(p.vcov, p.fc, p.ftab, p.key, p.prim_name, p.back, q.cc);
   vpf::vpf_close_table(t);
-  xp::index_table(fpath, cc);
+  xp::index_table(p.fpath, q.cc);
   int result = 0;
-  if (one && !key.empty() && kind == 8 &&
-      update_route_foreign_key(mero_dir, xp::cover_name(coverage), fpath, subclass, key, tile_id, start) < 0)
+  if (p.one && !p.key.empty() && q.kind == 8 &&
+      update_route_foreign_key(q.mero_dir, xp::cover_name(q.coverage), p.fpath, q.subclass, p.key, q.tile_id, p.start) <
+          0)
     result = -1;
-  if (one && !key.empty() && kind == 11 &&
-      update_region_foreign_key(coverage, fpath, subclass, key, tile_id, start) < 0)
+  if (p.one && !p.key.empty() && q.kind == 11 &&
+      update_region_foreign_key(q.coverage, p.fpath, q.subclass, p.key, q.tile_id, p.start) < 0)
     result = -1;
-  if (prim.fp) vpf::vpf_close_table(prim);
-  close_mero();
   return result;
 }
 

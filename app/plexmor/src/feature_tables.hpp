@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,12 +20,26 @@ int register_fcs_row(std::string_view vpf_coverage, std::string feature_class, s
 // Gives the complex class the relations of a component class: 0 or -1.
 int update_complex_fcs(std::string_view vpf_coverage, std::string_view complex_class, std::string_view component);
 
+// What one feature table export is asked to do.
+struct FeatureTableRequest {
+  std::string_view coverage;         // the coverage exported
+  std::string_view mero_dir;         // its workspace, where its attribute tables are
+  std::string_view attribute_table;  // the table whose records become the rows
+  std::string_view vpf_coverage;     // the VPF coverage directory
+  std::string_view feature_table;    // the feature table's file name
+  std::string_view tile;             // the tile directory; empty when untiled
+  std::int32_t tile_id = 0;
+  int kind = 0;  // 1 entity points, 2 lines, 3 areas, 4 connected points, 6 text, 7 sections, 8 routes, 11 regions
+  std::string_view subclass;
+  const ConvCtrl* cc = nullptr;
+  const ccf_feature_class* block = nullptr;   // the class block, or none
+  std::span<const text_subclass> subclasses;  // the text subclasses and their first text ids
+  int relation = 0;                           // 1: the fcs gets the feature-primitive relation rows
+  int quality = 0;
+};
+
 // One feature table: 0 rows written, 1 nothing to write, -1 failure.
-int export_feature(std::string_view coverage, std::string_view mero_dir, std::string_view attribute_table,
-                   std::string_view vpf_coverage, std::string_view feature_table, std::string_view tile,
-                   std::int32_t tile_id, int kind, std::string_view subclass, const ConvCtrl* cc,
-                   const ccf_feature_class* block, const std::vector<text_subclass>& subclasses, int relation,
-                   int quality);
+int export_feature(const FeatureTableRequest& request);
 int export_text_feature_table(std::string_view coverage, std::string_view vpf_coverage, std::string_view feature_table,
                               std::string_view subclass, std::string_view tile, std::int32_t tile_id,
                               std::int32_t text_offset, const ConvCtrl* cc, const ccf_feature_class* block);

@@ -26,6 +26,8 @@ inline constexpr int kArcpalUnclosed = -4;
 inline constexpr int kArcpalOldUsage = -5;
 // Peeling that makes no progress (chains that interlace at two nodes).
 inline constexpr int kArcpalInterlaced = -6;
+// An input record that cannot be read (no such channel).
+inline constexpr int kArcpalReadError = -7;
 
 // Input: records 1..narcs of 6 words (arc, from-node, to-node, signed other
 // polygon, area as an 8-byte real); output: 3-word triples from record 1.

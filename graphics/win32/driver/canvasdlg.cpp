@@ -1,5 +1,6 @@
 #include "driver/canvasdlg.hpp"
 
+#include <type_traits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -184,6 +185,7 @@ Status RegisterCanvasWindow(HWND frame, HWND area, std::int32_t classCode, std::
   }
   void* block = nullptr;
   if (MemAlloc(&block, sizeof(CanvasWindowRecord)) != 1) return 999;
+  static_assert(std::is_trivially_destructible_v<CanvasWindowRecord>, "a record in a memory block is never destroyed");
   auto* r = new (block) CanvasWindowRecord();
   r->frame = frame;
   r->area = area;

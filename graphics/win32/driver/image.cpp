@@ -3,6 +3,7 @@
 #include "driver/image.hpp"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "driver/colour.hpp"
@@ -20,24 +21,103 @@ const win32::BITMAPINFO* info_of(const ImageBlock& b) {
   return reinterpret_cast<const win32::BITMAPINFO*>(b.header.data());
 }
 
+// Gives back every context and bitmap that the block holds, in the reverse
+// order of their making; a block made only in part gives back what it got.
 void release_dcs(ImageBlock& b) {
-  if (!b.imageDC) return;
-  if (b.imagePrevious) win32::SelectObject(b.imageDC, b.imagePrevious);
-  if (b.backingDC) {
-    if (b.backingPrevious) win32::SelectObject(b.backingDC, b.backingPrevious);
-    RestoreDisplayPalette(b.backingDC, b.backingPalette);
-    win32::DeleteDC(b.backingDC);
+  if (b.imageDC) {
+    if (b.imagePrevious) win32::SelectObject(b.imageDC, b.imagePrevious);
+    if (b.backingDC) {
+      if (b.backingPrevious) win32::SelectObject(b.backingDC, b.backingPrevious);
+      RestoreDisplayPalette(b.backingDC, b.backingPalette);
+      win32::DeleteDC(b.backingDC);
+    }
+    RestoreDisplayPalette(b.imageDC, b.imagePalette);
   }
-  RestoreDisplayPalette(b.imageDC, b.imagePalette);
   if (b.maskBitmap) win32::DeleteObject(b.maskBitmap);
   if (b.imageBitmap) win32::DeleteObject(b.imageBitmap);
   if (b.maskDC) win32::DeleteDC(b.maskDC);
-  win32::DeleteDC(b.imageDC);
-  RestoreDisplayPalette(b.windowDC, b.windowPalette);
-  CheckedReleaseDC(b.window, b.windowDC);
+  if (b.imageDC) win32::DeleteDC(b.imageDC);
+  if (b.windowDC) {
+    RestoreDisplayPalette(b.windowDC, b.windowPalette);
+    CheckedReleaseDC(b.window, b.windowDC);
+  }
   b.imageDC = b.maskDC = b.backingDC = b.windowDC = nullptr;
   b.imageBitmap = b.maskBitmap = nullptr;
 }
+
+// An image block owned until it is handed to the caller: its contexts and
+// bitmaps are given back with it.
+struct BlockRelease {
+  void operator()(ImageBlock* b) const {
+    release_dcs(*b);
+    delete b;
+  }
+};
+using OwnedBlock = std::unique_ptr<ImageBlock, BlockRelease>;
+
+// The screen's device context while the guard lives.
+class ScreenDC {
+ public:
+  ScreenDC() : dc_(win32::GetDC(nullptr)) {}
+  ~ScreenDC() {
+    if (dc_) win32::ReleaseDC(nullptr, dc_);
+  }
+  ScreenDC(const ScreenDC&) = delete;
+  ScreenDC& operator=(const ScreenDC&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+// A window's device context with the display palette while the guard lives.
+class WindowDC {
+ public:
+  explicit WindowDC(HWND window) : window_(window) {
+    CheckedGetDC(window_, dc_);
+    if (dc_) SelectDisplayPalette(dc_, palette_);
+  }
+  ~WindowDC() {
+    if (!dc_) return;
+    RestoreDisplayPalette(dc_, palette_);
+    CheckedReleaseDC(window_, dc_);
+  }
+  WindowDC(const WindowDC&) = delete;
+  WindowDC& operator=(const WindowDC&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_ = nullptr;
+  HPALETTE palette_ = nullptr;
+};
+
+// A memory context compatible with `like` holding `object` (with the
+// display palette when asked) while the guard lives; the object selected
+// before goes back and the context is deleted.
+class MemoryDC {
+ public:
+  MemoryDC(HDC like, HGDIOBJ object, bool palette) : dc_(win32::CreateCompatibleDC(like)), palette_used_(palette) {
+    if (!dc_) return;
+    if (palette_used_) SelectDisplayPalette(dc_, palette_);
+    previous_ = win32::SelectObject(dc_, object);
+  }
+  ~MemoryDC() {
+    if (!dc_) return;
+    if (previous_) win32::SelectObject(dc_, previous_);
+    if (palette_used_) RestoreDisplayPalette(dc_, palette_);
+    win32::DeleteDC(dc_);
+  }
+  MemoryDC(const MemoryDC&) = delete;
+  MemoryDC& operator=(const MemoryDC&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+  bool palette_used_;
+  HPALETTE palette_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+};
 
 Status unlink_block(ImageBlock* block) {
   if (KeyedListFirst(kImageBlockList) != 1) return 0;
@@ -75,7 +155,7 @@ Status ImageCreate(std::int16_t width, std::int16_t height, ImageBlock*& out) {
   out = nullptr;
   if (KeyedListFirst(kImageBlockList) == 0 && KeyedList(kImageBlockList) != 1) return 0;
   if (width <= 0 || height <= 0) return 0;
-  auto* b = new (std::nothrow) ImageBlock;
+  OwnedBlock b(new (std::nothrow) ImageBlock);
   if (!b) return 0;
   b->width = width, b->height = height;
   b->depth = static_cast<std::int16_t>(GetDisplayDepth());
@@ -87,10 +167,11 @@ Status ImageCreate(std::int16_t width, std::int16_t height, ImageBlock*& out) {
   h.biBitCount = static_cast<win32::WORD>(b->depth);
   h.biCompression = win32::BI_RGB;
   h.biSizeImage = static_cast<win32::DWORD>(ImageRowBytes(*b) * height);
-  if (HDC screen = win32::GetDC(nullptr)) {
-    h.biXPelsPerMeter = static_cast<win32::LONG>(win32::GetDeviceCaps(screen, win32::LOGPIXELSX) * 39.37007874015748);
-    h.biYPelsPerMeter = static_cast<win32::LONG>(win32::GetDeviceCaps(screen, win32::LOGPIXELSY) * 39.37007874015748);
-    win32::ReleaseDC(nullptr, screen);
+  if (const ScreenDC screen; screen.get()) {
+    h.biXPelsPerMeter =
+        static_cast<win32::LONG>(win32::GetDeviceCaps(screen.get(), win32::LOGPIXELSX) * 39.37007874015748);
+    h.biYPelsPerMeter =
+        static_cast<win32::LONG>(win32::GetDeviceCaps(screen.get(), win32::LOGPIXELSY) * 39.37007874015748);
   }
   if (b->paletteMode) {
     h.biClrUsed = h.biClrImportant = 256;
@@ -98,26 +179,16 @@ Status ImageCreate(std::int16_t width, std::int16_t height, ImageBlock*& out) {
     for (int i = 0; i < 256; ++i) indices[i] = static_cast<std::uint16_t>(i);
   }
   std::memcpy(b->header.data(), &h, sizeof h);
+  // On every failure below the block gives back what it got so far.
   HWND window = nullptr;
-  auto fail = [&] {
-    release_dcs(*b);
-    delete b;
-    return Status{0};
-  };
-  if (CanvasGetCurrent(window) != 1 || !window) return fail();
+  if (CanvasGetCurrent(window) != 1 || !window) return 0;
   b->window = window;
-  if (CheckedGetDC(window, b->windowDC) != 1 || !b->windowDC) return fail();
+  if (CheckedGetDC(window, b->windowDC) != 1 || !b->windowDC) return 0;
   b->maskDC = win32::CreateCompatibleDC(b->windowDC);
   SelectDisplayPalette(b->windowDC, b->windowPalette);
   b->imageDC = win32::CreateCompatibleDC(b->windowDC);
-  if (!b->imageDC) {
-    if (b->maskDC) win32::DeleteDC(b->maskDC);
-    RestoreDisplayPalette(b->windowDC, b->windowPalette);
-    CheckedReleaseDC(window, b->windowDC);
-    delete b;
-    return 0;
-  }
-  if (CheckedCreateCompatibleBitmap(width, height, b->windowDC, b->imageBitmap) != 1 || !b->imageBitmap) return fail();
+  if (!b->imageDC) return 0;
+  if (CheckedCreateCompatibleBitmap(width, height, b->windowDC, b->imageBitmap) != 1 || !b->imageBitmap) return 0;
   b->imagePrevious = win32::SelectObject(b->imageDC, b->imageBitmap);
   SelectDisplayPalette(b->imageDC, b->imagePalette);
   HBITMAP backing = nullptr;
@@ -133,8 +204,8 @@ Status ImageCreate(std::int16_t width, std::int16_t height, ImageBlock*& out) {
     }
   }
   b->maskBits.assign(static_cast<std::size_t>(width + 16 - width % 16) * static_cast<std::size_t>(height), 0);
-  if (KeyedListAdd(kImageBlockList, 0, b) != 1) return fail();
-  out = b;
+  if (KeyedListAdd(kImageBlockList, 0, b.get()) != 1) return 0;
+  out = b.release();
   return 1;
 }
 
@@ -223,43 +294,25 @@ Status ImagePutRowsTransparent(ImageBlock* b, const RECT& rect, int mask_mode, C
 
 Status ImageDestroy(ImageBlock* b) {
   if (!b) return 0;
-  release_dcs(*b);
   unlink_block(b);
-  delete b;
+  const OwnedBlock owned(b);  // gives back its contexts and bitmaps
   return 1;
 }
 
 Status WindowBlitBitmap(HWND window, HBITMAP bitmap, std::int16_t x, std::int16_t y, std::int16_t width,
                         std::int16_t height, std::int16_t sx, std::int16_t sy, win32::DWORD rop, int backing,
                         HBITMAP backing_bitmap) {
-  HDC dc = nullptr;
-  CheckedGetDC(window, dc);
-  if (!dc) return 1;
-  HPALETTE palette = nullptr;
-  SelectDisplayPalette(dc, palette);
-  HDC source = win32::CreateCompatibleDC(dc);
-  HGDIOBJ old_source = source ? win32::SelectObject(source, bitmap) : nullptr;
-  if (source) win32::BitBlt(dc, x, y, width, height, source, sx, sy, rop);
-  if (source && backing == 1) {
+  const WindowDC dc(window);
+  if (!dc.get()) return 1;
+  const MemoryDC source(dc.get(), bitmap, false);
+  if (!source.get()) return 1;
+  win32::BitBlt(dc.get(), x, y, width, height, source.get(), sx, sy, rop);
+  if (backing == 1) {
     int dx = 0, dy = 0;
     PanningOffset(window, dx, dy);
-    HDC mem = win32::CreateCompatibleDC(dc);
-    if (mem) {
-      HPALETTE mem_palette = nullptr;
-      SelectDisplayPalette(mem, mem_palette);
-      HGDIOBJ old_backing = win32::SelectObject(mem, backing_bitmap);
-      win32::BitBlt(mem, x + dx, y + dy, width, height, source, sx, sy, rop);
-      if (old_backing) win32::SelectObject(mem, old_backing);
-      RestoreDisplayPalette(mem, mem_palette);
-      win32::DeleteDC(mem);
-    }
+    if (const MemoryDC mem(dc.get(), backing_bitmap, true); mem.get())
+      win32::BitBlt(mem.get(), x + dx, y + dy, width, height, source.get(), sx, sy, rop);
   }
-  if (source) {
-    if (old_source) win32::SelectObject(source, old_source);
-    win32::DeleteDC(source);
-  }
-  RestoreDisplayPalette(dc, palette);
-  CheckedReleaseDC(window, dc);
   return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/createdlg.hpp"
 
+#include <type_traits>
 #include <new>
 #include <vector>
 
@@ -178,7 +179,9 @@ Status DlgCreate(std::int32_t id, const char* title, const char* face, std::int3
     MemFree(rb);
     return 999;
   }
+  static_assert(std::is_trivially_destructible_v<DialogRecord>, "a record in a memory block is never destroyed");
   auto* r = new (rb) DialogRecord();
+  static_assert(std::is_trivially_destructible_v<DialogWindowState>, "a record in a memory block is never destroyed");
   r->state = new (sb) DialogWindowState();
   r->id = id;
   r->controlList = NewListId();

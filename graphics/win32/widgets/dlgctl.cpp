@@ -1,5 +1,6 @@
 #include "widgets/dlgctl.hpp"
 
+#include <type_traits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -204,7 +205,9 @@ Status DlgCreateControl(std::int32_t class_index, std::int32_t dialog_id, std::i
     MemFree(rb);
     return 999;
   }
+  static_assert(std::is_trivially_destructible_v<ControlRecord>, "a record in a memory block is never destroyed");
   auto* r = new (rb) ControlRecord();
+  static_assert(std::is_trivially_destructible_v<ControlLayout>, "a record in a memory block is never destroyed");
   r->layout = new (lb) ControlLayout();
   r->id = id;
   r->dialogId = dialog_id;
@@ -467,6 +470,7 @@ Status ButtonGridAddItem(const char* label) {
     MemFree(eb);
     return 999;
   }
+  static_assert(std::is_trivially_destructible_v<GridEntry>, "a record in a memory block is never destroyed");
   auto* e = new (eb) GridEntry();
   e->label = static_cast<char*>(tb);
   std::memcpy(e->label, text, n + 1);

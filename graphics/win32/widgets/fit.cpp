@@ -1,5 +1,6 @@
 #include "widgets/fit.hpp"
 
+#include <type_traits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -368,6 +369,7 @@ Status FitRegister(HWND window, std::int32_t kind, std::int16_t control, std::in
   }
   void* block = nullptr;
   if (MemAlloc(&block, sizeof(FitEntry)) != 1) return 999;
+  static_assert(std::is_trivially_destructible_v<FitEntry>, "a record in a memory block is never destroyed");
   auto* e = new (block) FitEntry();
   e->window = window;
   e->kind = kind;

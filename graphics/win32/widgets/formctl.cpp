@@ -1,5 +1,6 @@
 #include "widgets/formctl.hpp"
 
+#include <type_traits>
 #include <new>
 #include <string>
 #include <vector>
@@ -315,6 +316,7 @@ Status ChoiceButtonAdd(std::int32_t dialog, std::int16_t field, std::int16_t ind
   }
   void* block = nullptr;
   if (MemAlloc(&block, sizeof(ChoiceButtonRecord)) != 1) return 999;
+  static_assert(std::is_trivially_destructible_v<ChoiceButtonRecord>, "a record in a memory block is never destroyed");
   auto* r = new (block) ChoiceButtonRecord();
   r->dialogId = dialog;
   r->field = field;

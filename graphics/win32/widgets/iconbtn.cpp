@@ -1,5 +1,6 @@
 #include "widgets/iconbtn.hpp"
 
+#include <type_traits>
 #include <cstring>
 #include <new>
 
@@ -129,6 +130,7 @@ Status IconCtlCreate(std::int32_t dialog, std::int16_t control, std::int32_t kin
   if (const Status st = DlgGetHwnd(dialog, window); st != 1) return st;
   void* block = nullptr;
   if (MemAlloc(&block, sizeof(IconCtlRecord)) != 1) return 999;
+  static_assert(std::is_trivially_destructible_v<IconCtlRecord>, "a record in a memory block is never destroyed");
   auto* r = new (block) IconCtlRecord();
   r->kind = kind;
   r->controlId = control;
@@ -253,6 +255,7 @@ Status PicButtonCreate(std::int32_t dialog, std::int16_t control, const char* fi
     win32::DeleteObject(bitmap);
     return 999;
   }
+  static_assert(std::is_trivially_destructible_v<PicButtonRecord>, "a record in a memory block is never destroyed");
   auto* r = new (block) PicButtonRecord();
   r->controlId = control;
   r->dialogId = dialog;

@@ -1,5 +1,6 @@
 #include "widgets/menus.hpp"
 
+#include <type_traits>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -174,6 +175,7 @@ void free_popup(MenuButtonPopup* p) {
 Status MenuAddHeader(const char* label, std::int16_t first, std::int16_t last) {
   void* block = nullptr;
   if (MemAlloc(&block, sizeof(MenuHeader)) != 1) return 999;
+  static_assert(std::is_trivially_destructible_v<MenuHeader>, "a record in a memory block is never destroyed");
   auto* h = new (block) MenuHeader();
   if (copy_text(label, h->label) != 1) {
     MemFree(h);
@@ -200,6 +202,7 @@ Status MenuAddItem(std::int16_t choice, const char* label, std::int32_t separato
     return st;
   void* block = nullptr;
   if (MemAlloc(&block, sizeof(MenuItem)) != 1) return 999;
+  static_assert(std::is_trivially_destructible_v<MenuItem>, "a record in a memory block is never destroyed");
   auto* it = new (block) MenuItem();
   if (copy_text(label, it->label) != 1) {
     MemFree(it);
@@ -297,6 +300,8 @@ Status MenuBuildButtonColumn(std::int32_t dialog) {
           st = 999;
           win32::DestroyMenu(menu);
         } else {
+          static_assert(std::is_trivially_destructible_v<MenuButtonPopup>,
+                        "a record in a memory block is never destroyed");
           auto* p = new (block) MenuButtonPopup();
           p->dialogId = dialog;
           p->controlId = id;

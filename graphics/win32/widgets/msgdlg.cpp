@@ -1,5 +1,6 @@
 #include "widgets/msgdlg.hpp"
 
+#include <type_traits>
 #include <cstring>
 #include <new>
 
@@ -210,6 +211,7 @@ win32::INT_PTR MessageDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARA
 Status PopupListAddItem(const char* text) {
   void* block = nullptr;
   if (MemAlloc(&block, sizeof(PopupEntry)) != 1) return 999;
+  static_assert(std::is_trivially_destructible_v<PopupEntry>, "a record in a memory block is never destroyed");
   auto* e = new (block) PopupEntry();
   const char* t = text ? text : "";
   const std::size_t n = std::strlen(t);

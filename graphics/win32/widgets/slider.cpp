@@ -1,5 +1,6 @@
 #include "widgets/slider.hpp"
 
+#include <type_traits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -68,6 +69,7 @@ Status SliderCreate(std::int32_t dialog, std::int16_t bar, std::int32_t integer,
   if (const Status st = DlgControlHwnd(dialog, bar, window); st != 1) return st;
   void* block = nullptr;
   if (MemAlloc(&block, sizeof(SliderRecord)) != 1) return 999;
+  static_assert(std::is_trivially_destructible_v<SliderRecord>, "a record in a memory block is never destroyed");
   auto* s = new (block) SliderRecord();
   s->barId = bar;
   s->dialogId = dialog;

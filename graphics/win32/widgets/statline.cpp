@@ -1,5 +1,6 @@
 #include "widgets/statline.hpp"
 
+#include <type_traits>
 #include <new>
 
 #include "widgets/createdlg.hpp"
@@ -92,6 +93,7 @@ Status StatusLineCreate(std::int32_t dialog, std::int16_t control, const char* f
   if (const Status st = DlgGetWindowAndList(dialog, parent, list); st != 1) return st;
   void* block = nullptr;
   if (MemAlloc(&block, sizeof(StatusLineRecord)) != 1) return 999;
+  static_assert(std::is_trivially_destructible_v<StatusLineRecord>, "a record in a memory block is never destroyed");
   auto* r = new (block) StatusLineRecord();
   r->dialogId = dialog;
   r->controlId = control;

@@ -1,5 +1,6 @@
 #include "widgets/toolbar.hpp"
 
+#include <type_traits>
 #include <new>
 
 #include "widgets/createdlg.hpp"
@@ -60,6 +61,7 @@ Status ToolbarCreate(std::int32_t dialog, std::int16_t control, std::int16_t hei
   if (const Status st = DlgGetWindowAndList(dialog, parent, list); st != 1) return st;
   void* block = nullptr;
   if (MemAlloc(&block, sizeof(ToolbarRecord)) != 1) return 999;
+  static_assert(std::is_trivially_destructible_v<ToolbarRecord>, "a record in a memory block is never destroyed");
   auto* r = new (block) ToolbarRecord();
   r->dialogId = dialog;
   r->controlId = control;

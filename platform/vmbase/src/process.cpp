@@ -17,6 +17,7 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/prgwait.hpp"
+#include "vmbase/zepentry.hpp"
 
 extern char** environ;
 
@@ -214,7 +215,7 @@ void OSLINE(FStr text, int& status) {
 void CHRPNO(int& pid) { pid = static_cast<int>(::getpid()); }
 int AM_I_ZUB() { return 0; }
 int QIACOPEN() {
-  auto* linked = BASE_Call().get<int()>(73);
+  auto* linked = BASE_Call().get<IntFn>(kLinkedSlot);
   return linked ? linked() : 0;
 }
 
@@ -233,7 +234,7 @@ namespace base {
 std::string iac_reply() { return iac_reply_text(); }
 }  // namespace base
 void VMSRVR_DISCONNECT() {
-  if (auto* end = BASE_Call().get<void()>(74)) end();
+  if (auto* end = BASE_Call().get<VoidFn>(kUnlinkSlot)) end();
 }
 
 }  // namespace vm

@@ -24,10 +24,9 @@ bool have_ogr() { return testkit::run_shell("command -v ogr2ogr >/dev/null 2>&1"
 // Writes NAME.shp from CSV rows with a WKT column, as an outside writer does.
 bool write_shape(const testkit::TempDir& dir, const std::string& name, const std::string& csv) {
   testkit::spit(dir / (name + ".csv"), csv);
-  const auto r =
-      testkit::run_shell("cd '" + dir.path() + "' && ogr2ogr -q -f 'ESRI Shapefile' " + name + ".shp " + name +
-                         ".csv -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO "
-                         "-oo AUTODETECT_TYPE=YES 2>&1");
+  const auto r = testkit::run_shell("cd '" + dir.path() + "' && ogr2ogr -q " + name + ".shp " + name +
+                                    ".csv -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO "
+                                    "-oo AUTODETECT_TYPE=YES 2>&1");
   return r.code == 0;
 }
 

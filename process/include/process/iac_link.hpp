@@ -33,7 +33,8 @@ enum IacCode : int {
 };
 
 // Installs the link in the macro language (its functions, the link's state
-// sections) and in base slots 73 and 74.
+// sections); the macro language's base slots 73 and 74 (ZEPREG) reach it
+// through the link hooks set here.
 void IacInstall();
 
 // IACOPEN: the argument texts as given.

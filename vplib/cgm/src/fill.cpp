@@ -2,6 +2,7 @@
 // cuts the area into bands at every vertex and edge crossing, pairs the
 // edges of each band into trapezoids and stacks the trapezoids of a column
 // into one y-monotone polygon as long as they line up.
+#include <type_traits>
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -79,6 +80,7 @@ struct Fill {
       status = -28;
       return nullptr;
     }
+    static_assert(std::is_trivially_destructible_v<T>, "a record in a memory block is never destroyed");
     return new (mem) T();
   }
 

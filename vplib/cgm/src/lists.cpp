@@ -1,5 +1,6 @@
 // Doubly linked lists kept in a caller's order, with their headers and
 // nodes taken from two fixed-block pools.
+#include <type_traits>
 #include <new>
 
 #include "vplib/cgm.hpp"
@@ -27,6 +28,7 @@ ListNode* take_node(void* item) {
   int st = 0;
   void* mem = pool_take(g_nodes, st);
   if (!mem) return nullptr;
+  static_assert(std::is_trivially_destructible_v<ListNode>, "a record in a memory block is never destroyed");
   auto* n = new (mem) ListNode();
   n->data = item;
   return n;
@@ -72,6 +74,7 @@ OrderedList* list_new() {
   int st = 0;
   void* mem = pool_take(g_headers, st);
   if (!mem) return nullptr;
+  static_assert(std::is_trivially_destructible_v<OrderedList>, "a record in a memory block is never destroyed");
   auto* l = new (mem) OrderedList();
   init(l);
   return l;

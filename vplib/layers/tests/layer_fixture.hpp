@@ -21,7 +21,7 @@ inline bool have_gdal() { return testkit::run_shell("ogr2ogr --version >/dev/nul
 // Writes DIR/NAME.shp from CSV rows with a WKT column.
 inline bool write_shape(const testkit::TempDir& dir, const std::string& name, const std::string& csv) {
   testkit::spit(dir / (name + ".csv"), csv);
-  return testkit::run_shell("cd '" + dir.path() + "' && ogr2ogr -q -f 'ESRI Shapefile' " + name + ".shp " + name +
+  return testkit::run_shell("cd '" + dir.path() + "' && ogr2ogr -q " + name + ".shp " + name +
                             ".csv -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO -oo AUTODETECT_TYPE=YES "
                             "2>&1")
              .code == 0;

@@ -4,6 +4,7 @@
 // the outline replayed into a sink that only counts; then the same file
 // through the rasterizer's front: bitmaps upright and turned, and cubic
 // outline records.
+#include <type_traits>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fr_pool_init();
   void* slot = fr_buffer_alloc(kOpenFontBytes);
   if (!slot) return 0;
+  static_assert(std::is_trivially_destructible_v<OpenFont>, "a record in a memory block is never destroyed");
   auto* font = new (slot) OpenFont{};
   font->kind = 0x1000;
   font->by_name = true;

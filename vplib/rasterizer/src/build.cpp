@@ -2,6 +2,7 @@
 // bitmap records.
 #include "vplib/rasterizer/build.hpp"
 
+#include <type_traits>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -258,6 +259,7 @@ int fs_out_begin_char(const CharRequest& req) {
     const auto body = static_cast<std::uint32_t>(std::max<std::int32_t>(req.body_size, 8));
     void* p = fr_cache_alloc(body + sizeof(OutlineRecord));
     if (!p) return kNoOutlineMemory;
+    static_assert(std::is_trivially_destructible_v<OutlineRecord>, "a record in a memory block is never destroyed");
     bd.record = new (p) OutlineRecord{};
   }
   OutlineRecord& o = *bd.record;
@@ -526,6 +528,7 @@ int fs_render_bitmap(BitmapRecord*& result) {
   if (b > kMaxBitmapBytes) return kBitmapTooLarge;
   void* p = fr_cache_alloc(static_cast<std::uint32_t>(b) + sizeof(BitmapRecord));
   if (!p) return kNoBitmapMemory;
+  static_assert(std::is_trivially_destructible_v<BitmapRecord>, "a record in a memory block is never destroyed");
   auto* r = new (p) BitmapRecord{};
   r->advance = f.advance;
   r->units_x = f.units_x;

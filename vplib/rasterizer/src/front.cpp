@@ -3,6 +3,7 @@
 // selection and the opening of fonts.
 #include "vplib/rasterizer/front.hpp"
 
+#include <type_traits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -110,6 +111,7 @@ void* pool_alloc(int pool, std::uint32_t charge_bytes, std::size_t actual) {
 template <class T>
 T* pool_new(int pool, std::uint32_t charge_bytes) {
   void* p = pool_alloc(pool, charge_bytes, sizeof(T));
+  static_assert(std::is_trivially_destructible_v<T>, "a record in a memory block is never destroyed");
   return p ? new (p) T{} : nullptr;
 }
 
@@ -262,6 +264,7 @@ int fr_cache_select_font(const FontRequest& r) {
   } else {
     void* p = fr_cache_alloc(kCacheFontBytes);
     if (!p) return kNoCacheFont;
+    static_assert(std::is_trivially_destructible_v<CacheFont>, "a record in a memory block is never destroyed");
     found = new (p) CacheFont{};
     fr_list_insert(fr.fonts, &found->link);
     fr_request_copy(found->request, r);
@@ -668,6 +671,7 @@ int fr_load_font(int index, bool close_only, OpenFont*& result) {
     const FontKindOps* ops = slot >= 0 ? fr_kind_ops[slot] : nullptr;
     void* p = fr_buffer_alloc(kOpenFontBytes);
     if (!p) return kNoFontMemory;
+    static_assert(std::is_trivially_destructible_v<OpenFont>, "a record in a memory block is never destroyed");
     match = new (p) OpenFont{want};
     fr_list_init(&match->link);
     match->self = match;

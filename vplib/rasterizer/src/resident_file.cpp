@@ -1,6 +1,7 @@
 // Resident font files: opening a typeface (header block, font data block,
 // segment directory), the character index, composite characters, the
 // global hint data and the loading of a character's data.
+#include <type_traits>
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -70,6 +71,7 @@ int fs_res_open(const void*, OpenFont& font) {
   font.kind_data = nullptr;
   void* slot = fr_buffer_alloc(sizeof(ResidentFont));
   if (!slot) return kNoFontMemory;
+  static_assert(std::is_trivially_destructible_v<ResidentFont>, "a record in a memory block is never destroyed");
   auto* r = new (slot) ResidentFont{};
   font.kind_data = r;
   r->flags = e.flags;

@@ -1,5 +1,6 @@
 // Type 1 font loading: the reader (input buffer, eexec decryption,
 // tokenizer) and the parse of the clear part and the Private dictionary.
+#include <type_traits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -699,6 +700,7 @@ int fs_t1_load(const void* path, OpenFont& font) {
   if (!font.kind_data) {
     void* p = fr_buffer_alloc(sizeof(T1Font));
     if (!p) return kNoFontMemory;
+    static_assert(std::is_trivially_destructible_v<T1Font>, "a record in a memory block is never destroyed");
     font.kind_data = new (p) T1Font{};
   }
   T1Font& t = *static_cast<T1Font*>(font.kind_data);

@@ -1,5 +1,6 @@
 // The rasterizer front: pools and their charges, the character cache, the
 // open-file limit, paths, and the font directory with its fallback fonts.
+#include <type_traits>
 #include <fcntl.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@ TEST(Pools, ChargesAndBudgets) {
 CharImage* add_char(std::uint16_t code, std::uint16_t rows = 1) {
   void* p = fr_cache_alloc(sizeof(CharImage) + 8u * rows);
   if (!p) return nullptr;
+  static_assert(std::is_trivially_destructible_v<CharImage>, "a record in a memory block is never destroyed");
   auto* c = new (p) CharImage{};
   c->bpr = 8;
   c->rows = rows;

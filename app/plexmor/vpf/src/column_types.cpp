@@ -98,6 +98,13 @@ const vpf_column_type* vpf_type_of(char letter) {
   return by_letter[static_cast<unsigned char>(letter)];
 }
 
+const vpf_column_type* detail::vpf_type_of_code(int code) {
+  if (code == VpfNull) return nullptr;
+  const auto it =
+      std::find_if(kTypes.begin(), kTypes.end(), [code](const vpf_column_type& t) { return t.element_code == code; });
+  return it == kTypes.end() ? nullptr : &*it;
+}
+
 bool vpf_column_type::read(std::FILE* fp, unsigned char order, std::size_t n, unsigned char* value) const {
   switch (part) {
     case P::none: return true;

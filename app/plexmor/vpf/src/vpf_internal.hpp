@@ -61,6 +61,9 @@ struct memory_reader {
   std::size_t read(void* to, std::size_t width, std::size_t items);
 };
 std::size_t VpfRead(void* to, int type, std::size_t count, memory_reader& from, unsigned char order);
+// The column type whose element code is `code` (the first of the table);
+// nullptr for VpfNull and for a code no type has.
+const vpf_column_type* vpf_type_of_code(int code);
 vpf_triplet read_triplet_from(memory_reader& from, unsigned char order, bool* ok);
 // vpf_column_type::read from memory.
 bool read_elements(const vpf_column_type& type, memory_reader& from, unsigned char order, std::size_t n,

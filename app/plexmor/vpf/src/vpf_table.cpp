@@ -188,32 +188,18 @@ int vpf_memory_width(char type) {
 
 namespace {
 
-// Bytes per item and items per element of an element code; 0 for an
-// unknown code.
+// Bytes per item of an element code, from the column-type table (a
+// coordinate's item is one of its numbers, a date's its 20 characters): 0
+// for VpfNull, -1 for a code no type has.
 int item_bytes(int type) {
-  switch (type) {
-    case VpfNull: return 0;
-    case VpfChar: return 1;
-    case VpfShort: return 2;
-    case VpfInteger:
-    case VpfFloat:
-    case VpfCoordinate:
-    case VpfTriCoordinate: return 4;
-    case VpfDouble:
-    case VpfDoubleCoordinate:
-    case VpfDoubleTriCoordinate: return 8;
-    case VpfDate: return 20;
-    default: return -1;
-  }
+  if (type == VpfNull) return 0;
+  const vpf_column_type* t = vpf_type_of_code(type);
+  return t ? t->disk_width / t->parts : -1;
 }
+// Items per element: a coordinate's numbers, else 1.
 int items_per_element(int type) {
-  switch (type) {
-    case VpfCoordinate:
-    case VpfDoubleCoordinate: return 2;
-    case VpfTriCoordinate:
-    case VpfDoubleTriCoordinate: return 3;
-    default: return 1;
-  }
+  const vpf_column_type* t = vpf_type_of_code(type);
+  return t ? t->parts : 1;
 }
 
 bool needs_swap(unsigned char order) {

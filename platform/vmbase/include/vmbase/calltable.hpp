@@ -55,6 +55,12 @@ class CallTable {
   std::array<std::any, kSlots + 1> slots_{};
 };
 
+// Base slots of the graphics kernel's file units (filled by its UIOREG): the
+// routine that flushes the terminal display, and the one that marks the
+// units initialised.
+inline constexpr int kUnitsMarkSlot = 80;
+inline constexpr int kDisplayFlushSlot = 81;
+
 CallTable& BASE_Call();
 CallTable& FEAT_Call();
 CallTable& PROJECT_Call();

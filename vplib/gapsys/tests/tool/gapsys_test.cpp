@@ -22,7 +22,7 @@ bool have_gdal() { return testkit::run_shell("ogr2ogr --version >/dev/null 2>&1"
 
 bool write_shape(const testkit::TempDir& d, const std::string& name, const std::string& csv) {
   testkit::spit(d / (name + ".csv"), csv);
-  return testkit::run_shell("cd '" + d.path() + "' && ogr2ogr -q -f 'ESRI Shapefile' " + name + ".shp " + name +
+  return testkit::run_shell("cd '" + d.path() + "' && ogr2ogr -q " + name + ".shp " + name +
                             ".csv -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO 2>&1")
              .code == 0;
 }

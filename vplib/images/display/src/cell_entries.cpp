@@ -203,28 +203,90 @@ int cell_display_imagine_bands(const char* path, int type, int dev_col, int dev_
                green_band, blue_band, option_text1, option_text2);
 }
 
-#define VP_CELL_ONE_BODY(ENTRY)                                                                                       \
-  {                                                                                                                   \
-    status = 0;                                                                                                       \
-    const Texts t(path, path_length, option1, option1_length, option2, option2_length);                               \
-    if (!t.ok || ENTRY(t.path.c_str(), type, dev_col, dev_row, width, height, x_scale, y_scale, start_col, start_row, \
-                       mode, band, t.option1.c_str(), t.option2.c_str()) < 0)                                         \
-      status = -1;                                                                                                    \
-  }
-#define VP_CELL_BANDS_BODY(ENTRY)                                                                                     \
-  {                                                                                                                   \
-    status = 0;                                                                                                       \
-    const Texts t(path, path_length, option1, option1_length, option2, option2_length);                               \
-    if (!t.ok || ENTRY(t.path.c_str(), type, dev_col, dev_row, width, height, x_scale, y_scale, start_col, start_row, \
-                       mode, red_band, green_band, blue_band, t.option1.c_str(), t.option2.c_str()) < 0)              \
-      status = -1;                                                                                                    \
-  }
+namespace {
 
-VP_CELL_DISPLAY_ONE(CELL_DISPLAY_GRID_F)
-VP_CELL_ONE_BODY(cell_display_grid) VP_CELL_DISPLAY_ONE(CELL_DISPLAY_ADRG_F) VP_CELL_ONE_BODY(cell_display_adrg)
-    VP_CELL_DISPLAY_ONE(CELL_DISPLAY_IMAGINE_F) VP_CELL_ONE_BODY(cell_display_imagine)
-        VP_CELL_DISPLAY_BANDS(CELL_DISPLAY_GRID_BANDS_F) VP_CELL_BANDS_BODY(cell_display_grid_bands)
-            VP_CELL_DISPLAY_BANDS(CELL_DISPLAY_ADRG_BANDS_F) VP_CELL_BANDS_BODY(cell_display_adrg_bands)
-                VP_CELL_DISPLAY_BANDS(CELL_DISPLAY_IMAGINE_BANDS_F) VP_CELL_BANDS_BODY(cell_display_imagine_bands)
+using OneEntry = int(const char*, int, int, int, int, int, double, double, double, double, int, int, const char*,
+                     const char*);
+using BandsEntry = int(const char*, int, int, int, int, int, double, double, double, double, int, int, int, int,
+                       const char*, const char*);
+
+// A callable form: the texts from their lengths, then the entry; status -1
+// when a text cannot be had or the entry fails.
+void one_form(OneEntry* entry, const char* path, const int& path_length, const int& type, const int& dev_col,
+              const int& dev_row, const int& width, const int& height, const float& x_scale, const float& y_scale,
+              const float& start_col, const float& start_row, const int& mode, const int& band, const char* option1,
+              const int& option1_length, const char* option2, const int& option2_length, int& status) {
+  status = 0;
+  const Texts t(path, path_length, option1, option1_length, option2, option2_length);
+  if (!t.ok || entry(t.path.c_str(), type, dev_col, dev_row, width, height, x_scale, y_scale, start_col, start_row,
+                     mode, band, t.option1.c_str(), t.option2.c_str()) < 0)
+    status = -1;
+}
+void bands_form(BandsEntry* entry, const char* path, const int& path_length, const int& type, const int& dev_col,
+                const int& dev_row, const int& width, const int& height, const float& x_scale, const float& y_scale,
+                const float& start_col, const float& start_row, const int& mode, const int& red_band,
+                const int& green_band, const int& blue_band, const char* option1, const int& option1_length,
+                const char* option2, const int& option2_length, int& status) {
+  status = 0;
+  const Texts t(path, path_length, option1, option1_length, option2, option2_length);
+  if (!t.ok || entry(t.path.c_str(), type, dev_col, dev_row, width, height, x_scale, y_scale, start_col, start_row,
+                     mode, red_band, green_band, blue_band, t.option1.c_str(), t.option2.c_str()) < 0)
+    status = -1;
+}
+
+}  // namespace
+
+void CELL_DISPLAY_GRID_F(const char* path, const int& path_length, const int& type, const int& dev_col,
+                         const int& dev_row, const int& width, const int& height, const float& x_scale,
+                         const float& y_scale, const float& start_col, const float& start_row, const int& mode,
+                         const int& band, const char* option1, const int& option1_length, const char* option2,
+                         const int& option2_length, int& status) {
+  one_form(cell_display_grid, path, path_length, type, dev_col, dev_row, width, height, x_scale, y_scale, start_col,
+           start_row, mode, band, option1, option1_length, option2, option2_length, status);
+}
+void CELL_DISPLAY_ADRG_F(const char* path, const int& path_length, const int& type, const int& dev_col,
+                         const int& dev_row, const int& width, const int& height, const float& x_scale,
+                         const float& y_scale, const float& start_col, const float& start_row, const int& mode,
+                         const int& band, const char* option1, const int& option1_length, const char* option2,
+                         const int& option2_length, int& status) {
+  one_form(cell_display_adrg, path, path_length, type, dev_col, dev_row, width, height, x_scale, y_scale, start_col,
+           start_row, mode, band, option1, option1_length, option2, option2_length, status);
+}
+void CELL_DISPLAY_IMAGINE_F(const char* path, const int& path_length, const int& type, const int& dev_col,
+                            const int& dev_row, const int& width, const int& height, const float& x_scale,
+                            const float& y_scale, const float& start_col, const float& start_row, const int& mode,
+                            const int& band, const char* option1, const int& option1_length, const char* option2,
+                            const int& option2_length, int& status) {
+  one_form(cell_display_imagine, path, path_length, type, dev_col, dev_row, width, height, x_scale, y_scale, start_col,
+           start_row, mode, band, option1, option1_length, option2, option2_length, status);
+}
+void CELL_DISPLAY_GRID_BANDS_F(const char* path, const int& path_length, const int& type, const int& dev_col,
+                               const int& dev_row, const int& width, const int& height, const float& x_scale,
+                               const float& y_scale, const float& start_col, const float& start_row, const int& mode,
+                               const int& red_band, const int& green_band, const int& blue_band, const char* option1,
+                               const int& option1_length, const char* option2, const int& option2_length, int& status) {
+  bands_form(cell_display_grid_bands, path, path_length, type, dev_col, dev_row, width, height, x_scale, y_scale,
+             start_col, start_row, mode, red_band, green_band, blue_band, option1, option1_length, option2,
+             option2_length, status);
+}
+void CELL_DISPLAY_ADRG_BANDS_F(const char* path, const int& path_length, const int& type, const int& dev_col,
+                               const int& dev_row, const int& width, const int& height, const float& x_scale,
+                               const float& y_scale, const float& start_col, const float& start_row, const int& mode,
+                               const int& red_band, const int& green_band, const int& blue_band, const char* option1,
+                               const int& option1_length, const char* option2, const int& option2_length, int& status) {
+  bands_form(cell_display_adrg_bands, path, path_length, type, dev_col, dev_row, width, height, x_scale, y_scale,
+             start_col, start_row, mode, red_band, green_band, blue_band, option1, option1_length, option2,
+             option2_length, status);
+}
+void CELL_DISPLAY_IMAGINE_BANDS_F(const char* path, const int& path_length, const int& type, const int& dev_col,
+                                  const int& dev_row, const int& width, const int& height, const float& x_scale,
+                                  const float& y_scale, const float& start_col, const float& start_row, const int& mode,
+                                  const int& red_band, const int& green_band, const int& blue_band, const char* option1,
+                                  const int& option1_length, const char* option2, const int& option2_length,
+                                  int& status) {
+  bands_form(cell_display_imagine_bands, path, path_length, type, dev_col, dev_row, width, height, x_scale, y_scale,
+             start_col, start_row, mode, red_band, green_band, blue_band, option1, option1_length, option2,
+             option2_length, status);
+}
 
 }  // namespace vp

@@ -58,22 +58,22 @@ int cell_display_imagine_bands(const char* path, int type, int dev_col, int dev_
                                const char* option_text2);
 
 // The callable forms, as IMG_DISPLAY_IMAGE_F and IMG_DISPLAY_BANDS_F.
-#define VP_CELL_DISPLAY_ONE(NAME)                                                                                     \
-  void NAME(const char* path, const int& path_length, const int& type, const int& dev_col, const int& dev_row,        \
-            const int& width, const int& height, const float& x_scale, const float& y_scale, const float& start_col,  \
-            const float& start_row, const int& mode, const int& band, const char* option1, const int& option1_length, \
-            const char* option2, const int& option2_length, int& status)
-#define VP_CELL_DISPLAY_BANDS(NAME)                                                                                    \
-  void NAME(const char* path, const int& path_length, const int& type, const int& dev_col, const int& dev_row,         \
-            const int& width, const int& height, const float& x_scale, const float& y_scale, const float& start_col,   \
-            const float& start_row, const int& mode, const int& red_band, const int& green_band, const int& blue_band, \
-            const char* option1, const int& option1_length, const char* option2, const int& option2_length,            \
-            int& status)
-VP_CELL_DISPLAY_ONE(CELL_DISPLAY_GRID_F);
-VP_CELL_DISPLAY_ONE(CELL_DISPLAY_ADRG_F);
-VP_CELL_DISPLAY_ONE(CELL_DISPLAY_IMAGINE_F);
-VP_CELL_DISPLAY_BANDS(CELL_DISPLAY_GRID_BANDS_F);
-VP_CELL_DISPLAY_BANDS(CELL_DISPLAY_ADRG_BANDS_F);
-VP_CELL_DISPLAY_BANDS(CELL_DISPLAY_IMAGINE_BANDS_F);
+using CellDisplayOneForm = void(const char* path, const int& path_length, const int& type, const int& dev_col,
+                                const int& dev_row, const int& width, const int& height, const float& x_scale,
+                                const float& y_scale, const float& start_col, const float& start_row, const int& mode,
+                                const int& band, const char* option1, const int& option1_length, const char* option2,
+                                const int& option2_length, int& status);
+using CellDisplayBandsForm = void(const char* path, const int& path_length, const int& type, const int& dev_col,
+                                  const int& dev_row, const int& width, const int& height, const float& x_scale,
+                                  const float& y_scale, const float& start_col, const float& start_row, const int& mode,
+                                  const int& red_band, const int& green_band, const int& blue_band, const char* option1,
+                                  const int& option1_length, const char* option2, const int& option2_length,
+                                  int& status);
+CellDisplayOneForm CELL_DISPLAY_GRID_F;
+CellDisplayOneForm CELL_DISPLAY_ADRG_F;
+CellDisplayOneForm CELL_DISPLAY_IMAGINE_F;
+CellDisplayBandsForm CELL_DISPLAY_GRID_BANDS_F;
+CellDisplayBandsForm CELL_DISPLAY_ADRG_BANDS_F;
+CellDisplayBandsForm CELL_DISPLAY_IMAGINE_BANDS_F;
 
 }  // namespace vp
