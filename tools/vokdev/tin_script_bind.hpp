@@ -8,7 +8,8 @@
 //   const T (&)[N]                                   an [array] of exactly N numbers (or N loose numbers)
 //   T (&)[N]                                         an output array of N
 //   std::vector<T>&                                  an output array
-//   TIN_Object*                                      the current TIN of the handle layer (no word)
+//   TIN_Object*                                      a TIN: a handle of the handle layer or a
+//                                                    TIN the script opened with TIN_OpenTin
 // A parameter that the routine both reads and writes is marked 'b' in the
 // mode text given with the routine (one letter a parameter: 'i' input,
 // 'o' output, 'b' both, '.' as its type says); it is then read from the
@@ -52,6 +53,10 @@ inline gkscript::Routine on_current(gkscript::Routine r) {
   };
 }
 
+// The TIN a script word names: a handle of the handle layer, or a number
+// TIN_OpenTin gave the script; 0 (none) only where NONE_ALLOWED.
+vok::TIN_Object* tin_word(int word, bool none_allowed = false);
+
 namespace detail {
 
 template <class T>
@@ -68,6 +73,13 @@ template <class T>
 void show(Call& c, const T& v) {
   if constexpr (std::is_same_v<T, bool>)
     c.out(v ? 1 : 0);
+  else if constexpr (std::is_same_v<T, vok::TinSide>) {
+    c.out(v.triangle);
+    c.out(v.side);
+  } else if constexpr (std::is_same_v<T, vok::Vec2>)
+    c.out_array(std::vector<double>{v.x, v.y});
+  else if constexpr (std::is_same_v<T, vok::Vec3>)
+    c.out_array(std::vector<double>{v.x, v.y, v.z});
   else if constexpr (std::is_same_v<T, std::string>)
     c.out_text(v);
   else
@@ -176,8 +188,51 @@ struct Par<vm::FStr> {
 template <>
 struct Par<vok::TIN_Object*> {
   using Hold = vok::TIN_Object*;
-  static Hold in(Call&, char) { return current_tin(); }
+  static Hold in(Call& c, char) { return tin_word(c.integer()); }
   static vok::TIN_Object* pass(Hold& h) { return h; }
+  static void back(const Hold&, Call&, char) {}
+};
+
+// Points and vectors: [X Y Z], [X Y].
+template <>
+struct Par<const vok::TinPoint&> {
+  using Hold = vok::TinPoint;
+  static Hold in(Call& c, char) {
+    const std::vector<double> v = c.numbers(3);
+    return {v[0], v[1], static_cast<float>(v[2])};
+  }
+  static const vok::TinPoint& pass(Hold& h) { return h; }
+  static void back(const Hold&, Call&, char) {}
+};
+template <>
+struct Par<vok::Vec2> {
+  using Hold = vok::Vec2;
+  static Hold in(Call& c, char) {
+    const std::vector<double> v = c.numbers(2);
+    return {v[0], v[1]};
+  }
+  static vok::Vec2 pass(Hold& h) { return h; }
+  static void back(const Hold&, Call&, char) {}
+};
+template <>
+struct Par<vok::Vec3> {
+  using Hold = vok::Vec3;
+  static Hold in(Call& c, char) {
+    const std::vector<double> v = c.numbers(3);
+    return {v[0], v[1], v[2]};
+  }
+  static vok::Vec3 pass(Hold& h) { return h; }
+  static void back(const Hold&, Call&, char) {}
+};
+// A point of two 8-byte reals passed by its address.
+template <>
+struct Par<const double*> {
+  using Hold = std::array<double, 2>;
+  static Hold in(Call& c, char) {
+    const std::vector<double> v = c.numbers(2);
+    return {v[0], v[1]};
+  }
+  static const double* pass(Hold& h) { return h.data(); }
   static void back(const Hold&, Call&, char) {}
 };
 
