@@ -475,8 +475,6 @@ const gkscript::Table& routines() {
       {"ZLIMIT", bound(vok::ZLIMIT)},
       {"LINXYZ", bound(vok::LINXYZ)},
       {"DERALL", on_tin(bound(vok::DERALL))},
-      {"DERIV1", on_tin(bound(vok::DERIV1))},
-      {"DERIV2", on_tin(bound(vok::DERIV2, "..b"))},
       {"TRIDR1", on_tin(bound(vok::TRIDR1))},
       {"TRIDR2", on_tin(bound(vok::TRIDR2))},
       {"CALDR1", bound(vok::CALDR1)},

@@ -223,10 +223,20 @@ std::string name_of(const M& m, F f) {
   return "other";
 }
 
-// A point of a point list or a popped node: its tag and [X Y Z].
-void show_node(Call& c, const vok::TIN_PointNode& n) {
-  c.out(static_cast<double>(n.tag));
-  c.out_array(std::vector<double>{n.point.x, n.point.y, n.point.z});
+// A popped node: its number first (0 when nothing was popped; an @name
+// after the line keeps it), then X Y Z, and the tag a point list's node
+// carries (a TIN's own nodes carry their TIN).
+void show_popped(Call& c, std::optional<vok::TIN_PointNode> n, bool tag) {
+  if (!n) {
+    c.out(0);
+    return;
+  }
+  const vok::TIN_PointNode node = *n;
+  c.out(keep_point(std::move(n)));
+  c.out(node.point.x);
+  c.out(node.point.y);
+  c.out(node.point.z);
+  if (tag) c.out(static_cast<double>(node.tag));
 }
 
 // TIN_NextSectionPoint and TIN_PeekSectionPoint: SURFACE INSIDE KIND [X Y Z] and the result.
@@ -510,17 +520,9 @@ const gkscript::Table& routines() {
          const double tag = c.num();
          c.out(vok::PointListPushBack(l, static_cast<std::int64_t>(tag), point_of(c)) != nullptr ? 1 : 0);
        }},
-      // NAME LIST: the popped node's number (0 when the list was empty), its tag and [X Y Z]
-      {"PointListPopFront", [](Call& c) {
-         std::optional<vok::TIN_PointNode> n = vok::PointListPopFront(reg().point_lists[c.integer()]);
-         if (n) show_node(c, *n);
-         c.out(keep_point(std::move(n)));
-       }},
-      {"PointListPopBack", [](Call& c) {
-         std::optional<vok::TIN_PointNode> n = vok::PointListPopBack(reg().point_lists[c.integer()]);
-         if (n) show_node(c, *n);
-         c.out(keep_point(std::move(n)));
-       }},
+      // NAME LIST: the popped node's number (0 when the list was empty), X Y Z and its tag
+      {"PointListPopFront", [](Call& c) { show_popped(c, vok::PointListPopFront(reg().point_lists[c.integer()]), true); }},
+      {"PointListPopBack", [](Call& c) { show_popped(c, vok::PointListPopBack(reg().point_lists[c.integer()]), true); }},
       {"TIN_PushPointFront", [](Call& c) {
          vok::TIN_Object* t = tin_of(c);
          c.out(vok::TIN_PushPointFront(t, point_of(c)) != nullptr ? 1 : 0);
@@ -529,11 +531,7 @@ const gkscript::Table& routines() {
          vok::TIN_Object* t = tin_of(c);
          c.out(vok::TIN_PushPoint(t, point_of(c)) != nullptr ? 1 : 0);
        }},
-      {"TIN_PopPoint", [](Call& c) {
-         std::optional<vok::TIN_PointNode> n = vok::TIN_PopPoint(tin_of(c));
-         if (n) show_node(c, *n);
-         c.out(keep_point(std::move(n)));
-       }},
+      {"TIN_PopPoint", [](Call& c) { show_popped(c, vok::TIN_PopPoint(tin_of(c)), false); }},
       {"TIN_FreePoint", [](Call& c) {
          const int w = c.integer();
          c.out(vok::TIN_FreePoint(lookup(reg().points, w, "popped point")));

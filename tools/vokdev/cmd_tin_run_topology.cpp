@@ -28,6 +28,9 @@
 #include "gk_script.hpp"
 #include "polrtn.hpp"
 #include "tin_script_bind.hpp"
+#include "vmfeat/coverage.hpp"
+#include "voklib/item_channels.hpp"
+#include "vmfeat/geometry.hpp"
 #include "vmgridio/cell_layer.hpp"
 
 namespace vokdev::tin_script {
@@ -213,6 +216,10 @@ const gkscript::Table& routines() {
       {"LODPNT", tinscript::on_current(bound(vok::LODPNT))},
       {"LODBF", tinscript::on_current(bound(vok::LODBF))},
       {"BOXTIN", tinscript::on_current(bound(vok::BOXTIN))},
+      // the item channels the loaders read z values and types through
+      {"GETOPN", bound(vok::GETOPN)},
+      {"GETVAL", bound(vok::GETVAL)},
+      {"GETCLS", bound(vok::GETCLS)},
       // BRKBOX [XY] [Z] N [BOX] [ZRANGE]: [BOX] [ZRANGE]
       {"BRKBOX", [](Call& c) {
          const std::vector<double> xy = c.array();
@@ -468,6 +475,52 @@ const gkscript::Table& routines() {
       {"InterpNearest", per_cell(vok::InterpNearest)},
       {"InterpBilinear", per_cell(vok::InterpBilinear)},
       {"InterpCubic", per_cell(vok::InterpCubic)},
+      // the coverage files of the feature library: opening, creating,
+      // closing, record counts, boxes and coverages
+      {"ARCOPN", bound(vm::ARCOPN)},
+      {"LABOPN", bound(vm::LABOPN)},
+      {"PALOPN", bound(vm::PALOPN)},
+      {"ANNOPN", bound(vm::ANNOPN)},
+      {"RXPOPN", bound(vm::RXPOPN)},
+      {"LABCRE", bound(vm::LABCRE)},
+      {"CNTCRE", bound(vm::CNTCRE)},
+      {"PALCRE", bound(vm::PALCRE)},
+      {"PALCRE3", bound(vm::PALCRE3)},
+      {"ARCCLS", bound(vm::ARCCLS)},
+      {"LABCLS", bound(vm::LABCLS)},
+      {"PALCLS", bound(vm::PALCLS)},
+      {"CNTCLS", bound(vm::CNTCLS)},
+      {"ANNCLS", bound(vm::ANNCLS)},
+      {"RXPCLS", bound(vm::RXPCLS)},
+      {"ARCREC", bound(vm::ARCREC)},
+      {"LABREC", bound(vm::LABREC)},
+      {"PALREC", bound(vm::PALREC)},
+      {"ANNREC", bound(vm::ANNREC)},
+      {"PALWTX", bound(gen::PALWTX)},
+      {"BNDGET", bound(vm::BNDGET)},
+      {"BOXGET", bound(vm::BOXGET)},
+      {"BOXSET", bound(vm::BOXSET)},
+      {"BOXCOV", bound(vm::BOXCOV)},
+      {"BOXEMP", bound(vm::BOXEMP)},
+      // BOXFD2 [XY] N: [BOX]
+      {"BOXFD2", [](Call& c) {
+         const std::vector<double> xy = c.array();
+         const int n = c.integer();
+         if (n < 0 || xy.size() < 2 * static_cast<std::size_t>(n)) throw std::runtime_error("BOXFD2: fewer coordinates than N");
+         double box[4] = {0, 0, 0, 0};
+         vm::BOXFD2(xy.empty() ? nullptr : xy.data(), n, box);
+         c.out_array(std::vector<double>(box, box + 4));
+       }},
+      {"BOXMAX", bound(vm::BOXMAX, "b")},
+      {"BOXCMP", bound(vm::BOXCMP)},
+      {"CTYPE", bound(vm::CTYPE)},
+      {"CEXIST", bound(vm::CEXIST)},
+      {"CCREAT", bound(static_cast<void (*)(vm::CFStr, const int&, int&)>(vm::CCREAT))},
+      {"CDELET", bound(vm::CDELET)},
+      {"COPEN", bound(vm::COPEN)},
+      {"CENTRY", bound(vm::CENTRY)},
+      {"CCLOSE", bound(vm::CCLOSE)},
+      {"REGEXI", bound(vm::REGEXI)},
   };
   // clang-format on
   return table;
