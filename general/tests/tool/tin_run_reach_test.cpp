@@ -301,6 +301,8 @@ CHKPNT 50 50
 RMVPNT 5
 INSPNT 50 50 5
 XYSPAR
+ENDSTR
+INISTR [0 0 100 100]
 REMDUP 0
 ENDSTR
 SaveTin @h "u"
@@ -876,6 +878,9 @@ LODSTR
 TRIFND 99 1
 NEARPT 49 52
 ENDSTR
+INISTR [0 0 100 100]
+REMDUP 0
+ENDSTR
 TRIEND
 LININI 1
 LININT 30 60
@@ -913,6 +918,7 @@ BFCLOS @r
   EXPECT_EQ(first("SplitTinEdgeCode"), "SplitTinEdgeCode 2 1");
   EXPECT_EQ(first("TINOUT").substr(first("TINOUT").size() - 2), " 4");
   EXPECT_EQ(first("NEARPT"), "NEARPT 5");  // the node at 50 50
+  EXPECT_EQ(first("REMDUP"), "REMDUP 0 5");  // five distinct nodes
   EXPECT_EQ(first("LININT"), "LININT 7");  // 7 + 60 - 60
   EXPECT_EQ(first("BIVINT"), "BIVINT 7");  // a plane stays a plane
   EXPECT_EQ(first("CircleParam"), "CircleParam 2");
