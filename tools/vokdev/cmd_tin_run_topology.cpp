@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -112,6 +113,60 @@ std::vector<vok::CellValue*> row_pointers(std::vector<vok::CellValue>& cells, in
 void box_of(Call& c, double (&b)[4]) {
   const std::vector<double> v = c.numbers(4);
   std::copy(v.begin(), v.end(), b);
+}
+
+
+// The feature library's records on a script line. An arc: [ID FNODE TNODE
+// LPOLY RPOLY NPTS] [XY]; a label: [ID POLY X Y D3 D4 D5 D6]; a polygon:
+// [BOX] [ARC NODE ADJACENT ...]; a centroid: [X Y] [LABELS]; a text:
+// [ID LEVEL SYMBOL NPTS] "TEXT" [XY]. Counts read back are clamped to the
+// record's room.
+template <class T>
+std::vector<T> part_of(const T* v, int n, int room) {
+  return std::vector<T>(v, v + std::clamp(n, 0, room));
+}
+void show_arc(Call& c, const vm::ArcRecord& r) {
+  c.out_array(std::vector<int>{r.id, r.fnode, r.tnode, r.lpoly, r.rpoly, r.n});
+  c.out_array(part_of(r.xy, 2 * r.n, 2 * vm::kArcMaxVertices));
+}
+std::unique_ptr<vm::ArcRecord> arc_of(Call& c) {
+  auto r = std::make_unique<vm::ArcRecord>();
+  const std::vector<double> h = c.numbers(5), xy = c.array();
+  if (xy.size() % 2 != 0 || xy.size() > 2 * static_cast<std::size_t>(vm::kArcMaxVertices))
+    throw std::runtime_error("an arc has (x, y) pairs, at most 500");
+  r->id = static_cast<int>(h[0]), r->fnode = static_cast<int>(h[1]), r->tnode = static_cast<int>(h[2]);
+  r->lpoly = static_cast<int>(h[3]), r->rpoly = static_cast<int>(h[4]), r->n = static_cast<int>(xy.size() / 2);
+  std::copy(xy.begin(), xy.end(), r->xy);
+  return r;
+}
+void show_lab(Call& c, const vm::LabRecord& r) {
+  std::vector<double> v{static_cast<double>(r.id), static_cast<double>(r.poly)};
+  v.insert(v.end(), r.d, r.d + 6);
+  c.out_array(v);
+}
+vm::LabRecord lab_of(Call& c) {
+  const std::vector<double> v = c.array();
+  if (v.size() < 4 || v.size() > 8) throw std::runtime_error("a label is [ID POLY X Y] and up to four more numbers");
+  vm::LabRecord r{};
+  r.id = static_cast<int>(v[0]), r.poly = static_cast<int>(v[1]);
+  std::copy(v.begin() + 2, v.end(), r.d);
+  return r;
+}
+// (A block read from entry FIRST holds the entries FIRST to the count.)
+void show_pal(Call& c, const vm::PalRecord& r, int first = 1) {
+  c.out_array(std::vector<double>(r.box, r.box + 4));
+  c.out_array(part_of(r.e, 3 * (r.n - first + 1), 3 * vm::kPalBlock));
+}
+std::unique_ptr<vm::PalRecord> pal_of(Call& c) {
+  auto r = std::make_unique<vm::PalRecord>();
+  const std::vector<double> b = c.numbers(4);
+  const std::vector<std::int32_t> e = c.ints();
+  if (e.size() % 3 != 0 || e.size() > 3 * static_cast<std::size_t>(vm::kPalBlock))
+    throw std::runtime_error("a polygon has (arc, node, adjacent polygon) triples, at most 10000");
+  std::copy(b.begin(), b.end(), r->box);
+  r->n = static_cast<int>(e.size() / 3);
+  std::copy(e.begin(), e.end(), r->e);
+  return r;
 }
 
 const gkscript::Table& routines() {
@@ -497,6 +552,121 @@ const gkscript::Table& routines() {
       {"PALREC", bound(vm::PALREC)},
       {"ANNREC", bound(vm::ANNREC)},
       {"PALWTX", bound(gen::PALWTX)},
+      // records: NAME UNIT gives N, the record and the status; NAME UNIT N
+      // (by number) the record and the status; the writers take the record
+      {"ARCRD", [](Call& c) {
+         const int u = c.integer();
+         auto r = std::make_unique<vm::ArcRecord>();
+         int n = 0, st = 0;
+         vm::ARCRD(u, n, *r, st);
+         c.out(n);
+         show_arc(c, *r);
+         c.out(st);
+       }},
+      {"ARCRDR", [](Call& c) {
+         const int u = c.integer(), n = c.integer();
+         auto r = std::make_unique<vm::ArcRecord>();
+         int st = 0;
+         vm::ARCRDR(u, n, *r, st);
+         show_arc(c, *r);
+         c.out(st);
+       }},
+      {"ARCWT", [](Call& c) {
+         const int u = c.integer();
+         const auto r = arc_of(c);
+         int n = 0;
+         vm::ARCWT(u, n, *r);
+         c.out(n);
+       }},
+      {"LABRD", [](Call& c) {
+         const int u = c.integer();
+         vm::LabRecord r{};
+         int n = 0, st = 0;
+         vm::LABRD(u, n, r, st);
+         c.out(n);
+         show_lab(c, r);
+         c.out(st);
+       }},
+      {"LABRDR", [](Call& c) {
+         const int u = c.integer(), n = c.integer();
+         vm::LabRecord r{};
+         int st = 0;
+         vm::LABRDR(u, n, r, st);
+         show_lab(c, r);
+         c.out(st);
+       }},
+      {"LABWT", [](Call& c) {
+         const int u = c.integer();
+         const vm::LabRecord r = lab_of(c);
+         int n = 0;
+         vm::LABWT(u, n, r);
+         c.out(n);
+       }},
+      {"PALRD", [](Call& c) {
+         const int u = c.integer();
+         auto r = std::make_unique<vm::PalRecord>();
+         int n = 0, st = 0;
+         vm::PALRD(u, n, *r, st);
+         c.out(n);
+         show_pal(c, *r);
+         c.out(st);
+       }},
+      {"PALRDR", [](Call& c) {
+         const int u = c.integer(), n = c.integer();
+         auto r = std::make_unique<vm::PalRecord>();
+         int st = 0;
+         vm::PALRDR(u, n, *r, st);
+         show_pal(c, *r);
+         c.out(st);
+       }},
+      {"PALRDM", [](Call& c) {
+         const int u = c.integer(), first = c.integer();
+         auto r = std::make_unique<vm::PalRecord>();
+         int st = 0;
+         vm::PALRDM(u, first, *r, st);
+         show_pal(c, *r, first);
+         c.out(st);
+       }},
+      {"PALWT", [](Call& c) {
+         const int u = c.integer();
+         const auto r = pal_of(c);
+         int n = 0;
+         vm::PALWT(u, n, *r);
+         c.out(n);
+       }},
+      // PALWTM UNIT [BOX] [TRIPLES] TOTAL: the further block and the
+      // record's count up to its end
+      {"PALWTM", [](Call& c) {
+         const int u = c.integer();
+         const auto r = pal_of(c);
+         r->n = c.integer();
+         int st = 0;
+         vm::PALWTM(u, *r, st);
+         c.out(st);
+       }},
+      {"CNTWT", [](Call& c) {
+         const int u = c.integer();
+         auto r = std::make_unique<vm::CntRecord>();
+         const std::vector<double> xy = c.numbers(2);
+         const std::vector<std::int32_t> l = c.ints();
+         if (l.size() > static_cast<std::size_t>(vm::kCntMaxLabels)) throw std::runtime_error("a centroid has at most 100 labels");
+         r->x = xy[0], r->y = xy[1], r->n = static_cast<int>(l.size());
+         std::copy(l.begin(), l.end(), r->labels);
+         int n = 0;
+         vm::CNTWT(u, n, *r);
+         c.out(n);
+       }},
+      {"ANNRD", [](Call& c) {
+         const int u = c.integer();
+         auto r = std::make_unique<vm::AnnoRecord>();
+         int n = 0, st = 0;
+         vm::ANNRD(u, n, *r, st);
+         c.out(n);
+         c.out_array(std::vector<int>{r->id, r->level, r->symbol, r->npts});
+         c.out_text(std::string(r->text, static_cast<std::size_t>(std::clamp(r->nchar, 0, vm::kAnnoMaxChars))));
+         c.out_array(part_of(r->pts, 2 * r->npts, 2 * vm::kAnnoMaxPoints));
+         c.out(st);
+       }},
       {"BNDGET", bound(vm::BNDGET)},
       {"BOXGET", bound(vm::BOXGET)},
       {"BOXSET", bound(vm::BOXSET)},

@@ -58,7 +58,8 @@ testkit::Outcome run_in(const testkit::TempDir& dir, const char* tool, const std
 //    library's PRJDIR, PRJPNT, PRJBOX, CALLPRJGET, P23WRT; the lattice
 //    library's LATOPR, LATHDR, LATWIN, LATGET, LATCLS, FLTNDT, LATNDF; the
 //    base library's messages, bit maps and alias table, ALICRE and the
-//    rest, reached by their own tools).
+//    rest, reached by their own tools; the attribute tables' MER family,
+//    whose MEROPN and MERCLS "map run" reaches).
 // Missing from the libraries (so not here): BRKONE, BRKTWO, BINREG,
 // SRTPAI, POLSRG, POLSRC, POLSRP.
 struct Part {
@@ -172,7 +173,8 @@ const std::vector<Part> kParts = {
      {"ARCOPN", "LABOPN", "PALOPN", "ANNOPN", "RXPOPN", "LABCRE", "CNTCRE", "PALCRE", "PALCRE3", "ARCCLS", "LABCLS",
       "PALCLS", "CNTCLS", "ANNCLS", "RXPCLS", "ARCREC", "LABREC", "PALREC", "ANNREC", "PALWTX", "BNDGET", "BOXGET",
       "BOXSET", "BOXCOV", "BOXEMP", "BOXFD2", "BOXMAX", "BOXCMP", "CTYPE", "CEXIST", "CCREAT", "CDELET", "COPEN",
-      "CENTRY", "CCLOSE", "REGEXI"}},
+      "CENTRY", "CCLOSE", "REGEXI", "ARCRD", "LABRD", "PALRD", "ANNRD", "ARCRDR", "LABRDR", "PALRDR", "PALRDM",
+      "ARCWT", "LABWT", "CNTWT", "PALWT", "PALWTM"}},
 };
 
 // A plane's TIN "t" (z = 7 + 2x - y over 0..100), a square polygon coverage
@@ -532,6 +534,42 @@ TIN_CreateMSK "t3" 70001
 TIN_CloseTin @t
 )script";
 
+// The feature library's records read and written.
+constexpr const char* kRecordScript = R"script(ARCOPN "ws/sq" 1 1 @au
+ARCRD @au
+ARCRDR @au 2
+ARCCLS @au
+LABOPN "ws/sq" 1 1 @lu
+LABRD @lu
+LABRDR @lu 1
+LABCLS @lu
+ANNOPN "ws/sq" "t" 1 1 @an
+ANNRD @an
+ANNCLS @an
+CCREAT "ws/w" 2
+ARCOPN "ws/sq" 2 1 @aw
+ARCWT @aw [1 1 2 0 0] [0 0 10 10]
+ARCCLS @aw
+LABCRE "ws/w" @lc
+LABWT @lc [1 0 5 5]
+LABCLS @lc
+CNTCRE "ws/w" @nc
+CNTWT @nc [5 5] [1]
+CNTCLS @nc
+PALCRE "ws/w" @pc
+PALWT @pc [0 0 10 10] [1 1 0]
+PALWTM @pc [0 0 10 10] [2 2 0] 2
+PALCLS @pc
+PALOPN "ws/w" 1 1 @pu
+PALRD @pu
+PALRDR @pu 1
+PALRDM @pu 2
+PALCLS @pu
+ARCOPN "ws/sq" 1 1 @ar
+ARCRDR @ar 5
+ARCCLS @ar
+)script";
+
 // The topology, the TIN building, the polygon library and the resampling.
 constexpr const char* kTopologyScript = R"script(NATINT
 NATADD 1 1 2
@@ -844,6 +882,7 @@ TEST(TinRunReach, EveryRoutineOfThePartsByItsName) {
   out += run_ok(dir, "tin", "regions.txt",
                 "REGPLT \"ws/rgin\" \"\" \"ws/rgout\" \"r\"\nREGREP \"ws/rgin\" \"\" \"ws/rgout\" 2\n"
                 "regrepC \"ws/rgin\" \"\" \"ws/rgout\" 2\n");
+  out += run_ok(dir, "tin", "records.txt", kRecordScript);
   out += run_ok(dir, "surface", "surface.txt",
                 "ZRESET\nZCHANG \"lat\" 2 3 1\nZINI \"lat\" 2 3 1\nZRDLAT \"lat\" 3\nZPRJUN\nZSETIN 3\nZINT 25 5\n"
                 "ZNBRON 1\nZINTNB 25 5\nZNBROF\nZINTR 25 5\nZNEAR 25 5\nZINFO 1\nZVALDP 1\nZSURF\n"
