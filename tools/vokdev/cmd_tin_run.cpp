@@ -532,7 +532,12 @@ int run(const std::string& path) {
   vm::BASEINIT(st);
   vm::FEATINIT(st);
   vm::MESIAM("VOKDEV");
-  return gkscript::run_file(path, "tin run", {&routines(), &library_routines(), &topology_routines()});
+  const int rc = gkscript::run_file(path, "tin run", {&routines(), &library_routines(), &topology_routines()});
+  // What the script left open is closed: its own TINs, then the handle
+  // layer's.
+  tinscript::close_script_tins();
+  vok::EndTin(0);
+  return rc;
 }
 
 }  // namespace vokdev::tin_script

@@ -636,6 +636,13 @@ const gkscript::Table& routines() {
 
 }  // namespace
 
+void close_script_tins() {
+  reg().cursors.clear();
+  reg().edges.clear();
+  for (auto& [n, t] : reg().tins) vok::TIN_CloseTin(t);
+  reg().tins.clear();
+}
+
 vok::TIN_Object* tin_word(int word, bool none_allowed) {
   if (word == 0 && none_allowed) return nullptr;
   if (word >= kFirstOwnTin) return lookup(reg().tins, word, "TIN");

@@ -56,6 +56,8 @@ inline gkscript::Routine on_current(gkscript::Routine r) {
 // The TIN a script word names: a handle of the handle layer, or a number
 // TIN_OpenTin gave the script; 0 (none) only where NONE_ALLOWED.
 vok::TIN_Object* tin_word(int word, bool none_allowed = false);
+// Closes the TINs TIN_OpenTin gave the script (at the script's end).
+void close_script_tins();
 
 namespace detail {
 
