@@ -85,6 +85,7 @@ int bincov_init(int count, const float (&extent)[4]) {
 }
 
 int bincov_add(int feature, const double (&box)[4]) {
+  if (g.counts.empty()) return -1;  // no bincov_init: nothing to file into
   const unsigned packed = bincov_bins(box, g.extent);
   const int b[4] = {static_cast<int>(packed >> 24), static_cast<int>(packed >> 16 & 0xff),
                     static_cast<int>(packed >> 8 & 0xff), static_cast<int>(packed & 0xff)};
