@@ -439,7 +439,8 @@ void report(const char* text, vm::CFStr cov, bool warn) {
 void BINWRT(vm::CFStr coverage, vm::CFStr subclass, const int& kind, int& status) {
   const int code = kind == 5 ? 93 : 45 + kind;
   const std::string file = vm::base::component_file(std::string(coverage.trimmed()), subclass.trimmed(), code);
-  status = file.empty() ? -1 : bincov_write(file, code, vm::CTYPE(coverage));
+  // Nothing set up (no bincov_init since the last write): nothing to write.
+  status = file.empty() || g.counts.empty() ? -1 : bincov_write(file, code, vm::CTYPE(coverage));
   g = BinState{};
 }
 

@@ -903,6 +903,7 @@ TEST(TinRunReach, ResultsOfTheImportantRoutines) {
   testkit::TempDir dir;
   make_fixtures(dir);
   const std::string out = run_ok(dir, "tin", "r.txt", R"(bincov_add 1 [0 0 1 1]
+BINWRT "ws/sq" "" 2
 OpenTin "t" 1 @h
 GetTinZ 25 30
 GetTinZ 80 10
@@ -949,7 +950,9 @@ BFCLOS @r
     const auto it = l.find(name);
     return it == l.end() || k >= it->second.size() ? std::string("(none)") : it->second[k];
   };
-  EXPECT_EQ(first("bincov_add"), "bincov_add -1");  // before bincov_init: refused, not a crash
+  // Before bincov_init: refused, not a crash.
+  EXPECT_EQ(first("bincov_add"), "bincov_add -1");
+  EXPECT_EQ(first("BINWRT"), "BINWRT -1");
   EXPECT_EQ(first("GetTinZ", 0), "GetTinZ 27");   // 7 + 50 - 30
   EXPECT_EQ(first("GetTinZ", 1), "GetTinZ 157");  // 7 + 160 - 10
   EXPECT_EQ(first("TIN_PointZ"), "TIN_PointZ 107");
