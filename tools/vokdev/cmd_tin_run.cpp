@@ -124,6 +124,18 @@ std::vector<T> head(const std::vector<T>& v, int n) {
   return std::vector<T>(v.begin(), v.begin() + std::clamp<std::ptrdiff_t>(n, 0, static_cast<std::ptrdiff_t>(v.size())));
 }
 
+// BFWRIT, BFWLIN and BFWSPL: CHAN ID [XY] [Z] NPTS.
+template <class F>
+Routine line_writer(F f, const char* name) {
+  return [f, name](Call& c) {
+    const int ch = c.integer(), id = c.integer();
+    LineArgs a = line_args(c);
+    const int n = c.integer();
+    check_points(a, n, name);
+    f(ch, id, a.xy, a.z, n);
+  };
+}
+
 // BFREAD and BFRLIN: a piece of up to the files' piece length.
 struct PieceBuffers {
   std::vector<double> xy = std::vector<double>(2 * static_cast<std::size_t>(vok::kBreakPiece) + 4);
@@ -350,27 +362,9 @@ const gkscript::Table& routines() {
        }},
       {"BFSFTY", bound(vok::BFSFTY, ".b")},
       // BFWRIT, BFWLIN, BFWSPL CHAN ID [XY] [Z] NPTS
-      {"BFWRIT", [](Call& c) {
-         const int ch = c.integer(), id = c.integer();
-         LineArgs a = line_args(c);
-         const int n = c.integer();
-         check_points(a, n, "BFWRIT");
-         vok::BFWRIT(ch, id, a.xy, a.z, n);
-       }},
-      {"BFWLIN", [](Call& c) {
-         const int ch = c.integer(), id = c.integer();
-         LineArgs a = line_args(c);
-         const int n = c.integer();
-         check_points(a, n, "BFWLIN");
-         vok::BFWLIN(ch, id, a.xy, a.z, n);
-       }},
-      {"BFWSPL", [](Call& c) {
-         const int ch = c.integer(), id = c.integer();
-         LineArgs a = line_args(c);
-         const int n = c.integer();
-         check_points(a, n, "BFWSPL");
-         vok::BFWSPL(ch, id, a.xy, a.z, n);
-       }},
+      {"BFWRIT", line_writer(vok::BFWRIT, "BFWRIT")},
+      {"BFWLIN", line_writer(vok::BFWLIN, "BFWLIN")},
+      {"BFWSPL", line_writer(vok::BFWSPL, "BFWSPL")},
       // BFWPNT CHAN ID [X Y] Z
       {"BFWPNT", [](Call& c) {
          const int ch = c.integer(), id = c.integer();

@@ -169,6 +169,32 @@ std::unique_ptr<vm::PalRecord> pal_of(Call& c) {
   return r;
 }
 
+// NAME UNIT: N, the next record and the status; NAME UNIT N: the record
+// of that number and the status.
+template <class Rec, class F, class S>
+Routine next_record(F f, S show) {
+  return [f, show](Call& c) {
+    const int u = c.integer();
+    auto r = std::make_unique<Rec>();
+    int n = 0, st = 0;
+    f(u, n, *r, st);
+    c.out(n);
+    show(c, *r);
+    c.out(st);
+  };
+}
+template <class Rec, class F, class S>
+Routine numbered_record(F f, S show) {
+  return [f, show](Call& c) {
+    const int u = c.integer(), n = c.integer();
+    auto r = std::make_unique<Rec>();
+    int st = 0;
+    f(u, n, *r, st);
+    show(c, *r);
+    c.out(st);
+  };
+}
+
 const gkscript::Table& routines() {
   // clang-format off
   static const gkscript::Table table{
@@ -554,23 +580,8 @@ const gkscript::Table& routines() {
       {"PALWTX", bound(gen::PALWTX)},
       // records: NAME UNIT gives N, the record and the status; NAME UNIT N
       // (by number) the record and the status; the writers take the record
-      {"ARCRD", [](Call& c) {
-         const int u = c.integer();
-         auto r = std::make_unique<vm::ArcRecord>();
-         int n = 0, st = 0;
-         vm::ARCRD(u, n, *r, st);
-         c.out(n);
-         show_arc(c, *r);
-         c.out(st);
-       }},
-      {"ARCRDR", [](Call& c) {
-         const int u = c.integer(), n = c.integer();
-         auto r = std::make_unique<vm::ArcRecord>();
-         int st = 0;
-         vm::ARCRDR(u, n, *r, st);
-         show_arc(c, *r);
-         c.out(st);
-       }},
+      {"ARCRD", next_record<vm::ArcRecord>(vm::ARCRD, show_arc)},
+      {"ARCRDR", numbered_record<vm::ArcRecord>(vm::ARCRDR, show_arc)},
       {"ARCWT", [](Call& c) {
          const int u = c.integer();
          const auto r = arc_of(c);
@@ -578,23 +589,8 @@ const gkscript::Table& routines() {
          vm::ARCWT(u, n, *r);
          c.out(n);
        }},
-      {"LABRD", [](Call& c) {
-         const int u = c.integer();
-         vm::LabRecord r{};
-         int n = 0, st = 0;
-         vm::LABRD(u, n, r, st);
-         c.out(n);
-         show_lab(c, r);
-         c.out(st);
-       }},
-      {"LABRDR", [](Call& c) {
-         const int u = c.integer(), n = c.integer();
-         vm::LabRecord r{};
-         int st = 0;
-         vm::LABRDR(u, n, r, st);
-         show_lab(c, r);
-         c.out(st);
-       }},
+      {"LABRD", next_record<vm::LabRecord>(vm::LABRD, show_lab)},
+      {"LABRDR", numbered_record<vm::LabRecord>(vm::LABRDR, show_lab)},
       {"LABWT", [](Call& c) {
          const int u = c.integer();
          const vm::LabRecord r = lab_of(c);
@@ -602,23 +598,8 @@ const gkscript::Table& routines() {
          vm::LABWT(u, n, r);
          c.out(n);
        }},
-      {"PALRD", [](Call& c) {
-         const int u = c.integer();
-         auto r = std::make_unique<vm::PalRecord>();
-         int n = 0, st = 0;
-         vm::PALRD(u, n, *r, st);
-         c.out(n);
-         show_pal(c, *r);
-         c.out(st);
-       }},
-      {"PALRDR", [](Call& c) {
-         const int u = c.integer(), n = c.integer();
-         auto r = std::make_unique<vm::PalRecord>();
-         int st = 0;
-         vm::PALRDR(u, n, *r, st);
-         show_pal(c, *r);
-         c.out(st);
-       }},
+      {"PALRD", next_record<vm::PalRecord>(vm::PALRD, [](Call& c, const vm::PalRecord& r) { show_pal(c, r); })},
+      {"PALRDR", numbered_record<vm::PalRecord>(vm::PALRDR, [](Call& c, const vm::PalRecord& r) { show_pal(c, r); })},
       {"PALRDM", [](Call& c) {
          const int u = c.integer(), first = c.integer();
          auto r = std::make_unique<vm::PalRecord>();
