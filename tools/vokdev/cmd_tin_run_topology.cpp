@@ -453,20 +453,20 @@ const gkscript::Table& routines() {
       // the workspace listing
       {"DIRFEA", bound(vok::DIRFEA)},
       {"DRFEA2", bound(vok::DRFEA2)},
-      // WRKSTK "WORKSPACE" MAXIMUM POSITION WIDTH: POSITION "NAME"... COUNT STATUS
+      // WRKSTK "WORKSPACE" MAXIMUM POSITION: POSITION "NAME"... COUNT STATUS
+      // (names of up to 128 characters)
       {"WRKSTK", [](Call& c) {
+         constexpr int kWidth = 128;
          const std::string ws = c.text();
          const int max = c.integer();
          int pos = c.integer();
-         const int width = c.integer();
-         if (max < 1 || width < 1 || static_cast<long long>(max) * width > (1 << 24))
-           throw std::runtime_error("WRKSTK: a MAXIMUM and WIDTH of at least 1 (at most 16 Mi characters) were expected");
-         std::string names(static_cast<std::size_t>(max) * static_cast<std::size_t>(width), ' ');
+         if (max < 1 || max > 100000) throw std::runtime_error("WRKSTK: a MAXIMUM of 1 to 100000 was expected");
+         std::string names(static_cast<std::size_t>(max) * kWidth, ' ');
          int count = 0, st = 0;
-         vok::WRKSTK(ws, max, pos, names.data(), width, count, st);
+         vok::WRKSTK(ws, max, pos, names.data(), kWidth, count, st);
          c.out(pos);
          for (int i = 0; i < std::clamp(count, 0, max); ++i)
-           c.out_text(std::string(vm::CFStr(names.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(width), width).trimmed()));
+           c.out_text(std::string(vm::CFStr(names.data() + static_cast<std::size_t>(i) * kWidth, kWidth).trimmed()));
          c.out(count);
          c.out(st);
        }},

@@ -649,7 +649,7 @@ CCREAT "ws/new" 2
 CDELET "ws/new"
 DIRFEA "ws" 1
 DRFEA2 "ws"
-WRKSTK "ws" 10 0 32
+WRKSTK "ws" 10 0
 CellLayerOpen "g" @L
 InterpAlloc 1
 InterpSet @L 2 1 1 10 10 [0 0 20 20]
