@@ -192,7 +192,11 @@ const gkscript::Table& routines() {
       {"InsertTinNode", on_tin(bound(vok::InsertTinNode))},
       {"GetTinNeighbor", on_tin(bound(vok::GetTinNeighbor))},
       {"GetTinActiveNeighbor", on_tin(bound(vok::GetTinActiveNeighbor))},
-      {"PushTinEdge", on_tin(bound(vok::PushTinEdge))},
+      {"PushTinEdge", on_tin([](Call& c) {
+         const int t = c.integer(), k = c.integer();
+         if (k < 1 || k > 3) throw std::runtime_error("a side is 1, 2 or 3");
+         vok::PushTinEdge(t, k);
+       })},
       {"RestoreTinDelaunay", on_tin(bound(vok::RestoreTinDelaunay))},
       {"BeginTinSection", on_tin(bound(vok::BeginTinSection))},
       {"AddTinSectionPoint", on_tin(bound(vok::AddTinSectionPoint))},

@@ -159,6 +159,12 @@ std::array<double, 2> xy_of(Call& c) {
   return {v[0], v[1]};
 }
 vok::TIN_Object* tin_of(Call& c) { return tin_word(c.integer()); }
+// A side of a triangle, 1 to 3 (what an edge record is loaded from).
+int side_of(Call& c) {
+  const int k = c.integer();
+  if (k < 1 || k > 3) throw std::runtime_error("a side is 1, 2 or 3");
+  return k;
+}
 vok::TinCursor* cursor_of(Call& c) { return cursor_word(c.integer()); }
 
 // NAME TIN INDEX [WORDS]: the record written; NAME TIN INDEX: [WORDS] and
@@ -544,7 +550,11 @@ const gkscript::Table& routines() {
          c.out(vok::TIN_SwapDiagonal(e, q));
        }},
       {"TIN_SwapEdges", bound(vok::TIN_SwapEdges)},
-      {"TIN_RenameEdgeRefs", bound(vok::TIN_RenameEdgeRefs)},
+      {"TIN_RenameEdgeRefs", [](Call& c) {
+         vok::TIN_Object* t = tin_of(c);
+         const int t1 = c.integer(), k1 = side_of(c), t2 = c.integer(), k2 = side_of(c);
+         c.out(vok::TIN_RenameEdgeRefs(t, t1, k1, t2, k2));
+       }},
       // edge lists and records: the lists and the records taken off them
       // are numbers of the script's (0 for none)
       {"TIN_NewEdgeList", [](Call& c) {
@@ -561,25 +571,25 @@ const gkscript::Table& routines() {
       {"TIN_EdgeListPushFront", [](Call& c) {
          vok::TIN_EdgeList* l = list_word(c.integer());
          const double tag = c.num();
-         const int t = c.integer(), s = c.integer();
+         const int t = c.integer(), s = side_of(c);
          c.out(vok::TIN_EdgeListPushFront(l, static_cast<std::int64_t>(tag), t, s) != nullptr ? 1 : 0);
        }},
       {"TIN_EdgeListPushBack", [](Call& c) {
          vok::TIN_EdgeList* l = list_word(c.integer());
          vok::TIN_Object* tin = tin_of(c);
-         const int t = c.integer(), s = c.integer();
+         const int t = c.integer(), s = side_of(c);
          c.out(vok::TIN_EdgeListPushBack(l, tin, t, s) != nullptr ? 1 : 0);
        }},
       {"TIN_EdgeListPopFront", [](Call& c) { c.out(keep_edge(vok::TIN_EdgeListPopFront(list_word(c.integer())))); }},
       {"TIN_EdgeListPopBack", [](Call& c) { c.out(keep_edge(vok::TIN_EdgeListPopBack(list_word(c.integer())))); }},
       {"TIN_PushEdgeFront", [](Call& c) {
          vok::TIN_Object* tin = tin_of(c);
-         const int t = c.integer(), s = c.integer();
+         const int t = c.integer(), s = side_of(c);
          c.out(vok::TIN_PushEdgeFront(tin, t, s) != nullptr ? 1 : 0);
        }},
       {"TIN_PushEdge", [](Call& c) {
          vok::TIN_Object* tin = tin_of(c);
-         const int t = c.integer(), s = c.integer();
+         const int t = c.integer(), s = side_of(c);
          c.out(vok::TIN_PushEdge(tin, t, s) != nullptr ? 1 : 0);
        }},
       {"TIN_PopEdgeFront", [](Call& c) { c.out(keep_edge(vok::TIN_PopEdgeFront(tin_of(c)))); }},

@@ -995,6 +995,7 @@ TEST(TinRunReach, BadArgumentsAreRefusedBeforeTheRoutineReads) {
       {"TIN_OpenTin \"t\" [17 0] 1\n", "takes an address"},
       {"InterpPoint 1 1\n", "no layer prepared"},
       {"NXAGET 3 1\n", "END is 1 or 2"},
+      {"OpenTin \"t\" 1 @h\nTIN_PushEdge @h 1 9\nTIN_SwapEdges @h 0\n", "a side is 1, 2 or 3"},
       {"OpenTin \"t\" 1\nTINFAN 1 1 \"OTHER\"\n", "TINNBR"},
   };
   for (const auto& c : cases) {
