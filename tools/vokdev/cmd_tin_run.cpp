@@ -5,8 +5,9 @@
 // workspaces and TIN slots, triangle search, segment clipping, the point
 // grid, break-line files, weeding, tolerance and progress, lattice and
 // triangle interpolation and the base library's numbered memory channels;
-// cmd_tin_run_library.cpp the TIN library's own functions on the current
-// TIN; cmd_tin_run_topology.cpp the coverage topology and TIN building.
+// cmd_tin_run_library.cpp the TIN library's own functions on a TIN named by
+// its number; cmd_tin_run_topology.cpp the coverage topology, TIN building
+// and the feature library's coverage files.
 #include <algorithm>
 #include <cstdint>
 #include <map>
