@@ -944,6 +944,14 @@ BFCLOS @c
 BFOPEN "x.gen" 1 "" "" @r
 BFREAD @r
 BFCLOS @r
+ZLAINI "lat" 3
+ZLAINT 15 5
+ZLAEND
+CellLayerOpen "g" @L
+InterpSetAll @L 1 1 10
+InterpBlock 2 2 10 0 20 0
+InterpPoint 5 15
+CellLayerClose @L
 )");
   const auto l = lines_by_name(out);
   auto first = [&](const std::string& name, std::size_t k = 0) {
@@ -972,6 +980,10 @@ BFCLOS @r
   EXPECT_EQ(first("NATVAL"), "NATVAL 4");
   EXPECT_EQ(first("BFREAD"), "BFREAD 1 [0 0 3 4 6 8] [1 2 3] 3 0");
   EXPECT_NE(first("TRIFND"), "TRIFND 0 0 0");
+  EXPECT_EQ(first("ZLAINT"), "ZLAINT 8.5");  // bilinear among 6, 7, 10 and 11
+  // Nearest cells of the grid, as "vokdev resample g 1 10 0 20 2 2" gives them.
+  EXPECT_EQ(first("InterpBlock"), "InterpBlock [1065353216 1073741824 1084227584 1086324736] [1 2 5 6]");
+  EXPECT_EQ(first("InterpPoint"), "InterpPoint [1086324736] [6]");
 }
 
 // Arrays shorter than their counts, a workspace not taken, a channel the
