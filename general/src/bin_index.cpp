@@ -85,6 +85,7 @@ int bincov_init(int count, const float (&extent)[4]) {
 }
 
 int bincov_add(int feature, const double (&box)[4]) {
+  if (g.counts.empty()) return -1;  // no bincov_init: nothing to file into
   const unsigned packed = bincov_bins(box, g.extent);
   const int b[4] = {static_cast<int>(packed >> 24), static_cast<int>(packed >> 16 & 0xff),
                     static_cast<int>(packed >> 8 & 0xff), static_cast<int>(packed & 0xff)};
@@ -438,7 +439,8 @@ void report(const char* text, vm::CFStr cov, bool warn) {
 void BINWRT(vm::CFStr coverage, vm::CFStr subclass, const int& kind, int& status) {
   const int code = kind == 5 ? 93 : 45 + kind;
   const std::string file = vm::base::component_file(std::string(coverage.trimmed()), subclass.trimmed(), code);
-  status = file.empty() ? -1 : bincov_write(file, code, vm::CTYPE(coverage));
+  // Nothing set up (no bincov_init since the last write): nothing to write.
+  status = file.empty() || g.counts.empty() ? -1 : bincov_write(file, code, vm::CTYPE(coverage));
   g = BinState{};
 }
 

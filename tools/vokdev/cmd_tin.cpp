@@ -15,13 +15,18 @@
 #include "voklib/tin.hpp"
 #include "voklib/tin_build.hpp"
 
+namespace vokdev::tin_script {
+int run(const std::string& path);
+}
+
 namespace {
 
 using namespace vok;
 
 int usage() {
   std::fprintf(stderr,
-               "usage: vokdev tin insert POINTS.xyz OUT [--order spatial|file]\n"
+               "usage: vokdev tin run SCRIPT\n"
+               "       vokdev tin insert POINTS.xyz OUT [--order spatial|file]\n"
                "       vokdev tin info TIN\n"
                "       vokdev tin triangles TIN [--xy]\n"
                "       vokdev tin locate TIN X Y\n"
@@ -169,6 +174,7 @@ int cmd_check(int argc, char** argv) {
 int run_tin(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string sub = argv[1];
+  if (sub == "run") return argc == 3 ? vokdev::tin_script::run(argv[2]) : usage();
   if (sub == "insert") return cmd_insert(argc, argv);
   if (sub == "info") return cmd_info(argc, argv);
   if (sub == "triangles") return argc == 4 ? tin_breaklines::triangles_xy(argc, argv) : cmd_triangles(argc, argv);

@@ -22,7 +22,7 @@ void BINCOV(vm::CFStr coverage, const int& kind, int& status);
 int bincovC(const char* coverage, int kind);
 
 // The steps, one build at a time: set up for a feature count and extent,
-// file each feature's box, then write the file.
+// file each feature's box (-1 before any set-up), then write the file.
 int bincov_init(int count, const float (&extent)[4]);
 int bincov_add(int feature, const double (&box)[4]);
 void BINWRT(vm::CFStr coverage, vm::CFStr subclass, const int& kind, int& status);
