@@ -584,6 +584,13 @@ void add_sources(Table& t) {
     zep::STKPSD(s, c.num());
     c.out(s);
   };
+  t["STKPPD"] = [](Call& c) {
+    int s = c.integer();
+    double v = 0;
+    zep::STKPPD(s, v);
+    c.out(s);
+    c.out(v);
+  };
   t["ZEPLOC"] = [](Call& c) {
     const int kind = c.integer();
     const std::string name = c.text();

@@ -29,13 +29,6 @@ using Status = void (*)(int&);
 
 void out_position(Call& c, const zep::PopupPosition& p) { c.out_array(std::vector<int>(p.begin(), p.end())); }
 
-// The chooser options parsed last, for the dialogue routines.
-template <class O>
-O& kept_options() {
-  static O o;
-  return o;
-}
-
 // NAME "ARG"...: STATUS and the parsed options (kept for the dialogue).
 template <class O, class Show>
 Routine parser(void (*f)(std::span<const std::string>, O&, int&), Show show) {
@@ -155,6 +148,36 @@ void add_reports(Table& t) {
     const int kind = c.integer();
     int st = 0;
     zep::RPPGET(name, kind, st);
+    c.out(st);
+  };
+  // STKDSD "NAME": TYPE [CELL] [ROWS COLUMNS] [BOX] LAYERS BYTES STATUS;
+  // stack_describe the same with its result in place of the status.
+  auto stack_values = [](Call& c, bool fixed) {
+    const std::string name = c.text();
+    int type = 0, rc[2] = {0, 0}, layers = 0, bytes = 0, st = 0;
+    double cell[2] = {0, 0}, box[4] = {0, 0, 0, 0};
+    if (fixed) zep::STKDSD(name, type, cell, rc, box, layers, bytes, st);
+    else st = zep::stack_describe(name, type, cell, rc, box, layers, bytes);
+    c.out(type);
+    c.out_array(std::vector<double>(cell, cell + 2));
+    c.out_array(std::vector<int>(rc, rc + 2));
+    c.out_array(std::vector<double>(box, box + 4));
+    c.out(layers);
+    c.out(bytes);
+    c.out(st);
+  };
+  t["STKDSD"] = [stack_values](Call& c) { stack_values(c, true); };
+  t["stack_describe"] = [stack_values](Call& c) { stack_values(c, false); };
+  // PRTSTK "NAME" TYPE [CELL] [ROWS COLUMNS] [BOX] LAYERS BYTES: STATUS
+  t["PRTSTK"] = [](Call& c) {
+    const std::string name = c.text();
+    const int type = c.integer();
+    const std::vector<double> cell = c.numbers(2), rc = c.numbers(2), box = c.numbers(4);
+    const int layers = c.integer(), bytes = c.integer();
+    const double cl[2] = {cell[0], cell[1]}, bx[4] = {box[0], box[1], box[2], box[3]};
+    const int r[2] = {static_cast<int>(rc[0]), static_cast<int>(rc[1])};
+    int st = 0;
+    zep::PRTSTK(name, type, cl, r, bx, layers, bytes, st);
     c.out(st);
   };
   t["PRJBSN"] = plain(zep::PRJBSN);
@@ -370,6 +393,16 @@ void add_lists(Table& t) {
   t["zep_choicelist_current_text"] =
       owner_key([](Call& c, int o, int k) { c.out_text(zep::zep_choicelist_current_text(o, k)); });
   t["GETVALVAR"] = owner_key([](Call& c, int o, int k) { c.out_text(zep::GETVALVAR(o, k)); });
+  // getvalvarC OWNER KEY CAPACITY: TEXT (choicelist_textC the same)
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)(int, int, char*, int)>>{
+           {"getvalvarC", zep::getvalvarC}, {"choicelist_textC", zep::choicelist_textC}})
+    t[n] = [f](Call& c) {
+      const int o = c.integer(), k = c.integer(), cap = c.integer();
+      if (cap < 1 || cap > 4096) throw std::runtime_error("a capacity of 1 to 4096 was expected");
+      std::vector<char> b(static_cast<std::size_t>(cap), '\0');
+      f(o, k, b.data(), cap);
+      c.out_text(b.data());
+    };
   t["zep_choicelist_clear"] = owner_key([](Call&, int o, int k) { zep::zep_choicelist_clear(o, k); });
   // TOKEN: zep_token_list "ARG"...: RESULT STATUS (ACCESS the same)
   for (auto [n, f] : std::initializer_list<
@@ -714,6 +747,7 @@ const Table& library_routines() {
     add_lists(t);
     add_choosers(t);
     add_units(t);
+    add_worker_routines(t);
     return t;
   }();
   return table;

@@ -23,6 +23,18 @@ const Table& kernel_routines();
 // The directives' report blocks and handlers and the function library.
 const Table& library_routines();
 
+// The function library's workers and the option parsers of its dataset,
+// item and listing functions (added to library_routines()).
+void add_worker_routines(Table& t);
+
+// The options an option parser line parsed last, for the chooser or worker
+// of a later line (one record per kind of options, shared by the tables).
+template <class O>
+O& kept_options() {
+  static O o;
+  return o;
+}
+
 // A blank field of WIDTH characters for a routine's text output.
 inline std::string field(int width) { return std::string(static_cast<std::size_t>(width), ' '); }
 // The field's text without trailing blanks.
