@@ -296,7 +296,7 @@ void add_bindings(Table& t) {
     const std::string name = c.text();
     std::vector<char> b(1025, '\0');
     int len = 0;
-    c.out(zep::zepgcmC(name.c_str(), b.data(), 1024, len));
+    c.out(zep::zepgcmC(name.c_str(), b.data(), 1025, len));
     c.out_text(c_text(b));
     c.out(len);
   };
@@ -1085,6 +1085,12 @@ const Table& kernel_routines() {
   return table;
 }
 
-int run(const std::string& path) { return gkscript::run_file(path, "zep run", {&kernel_routines(), &library_routines()}); }
+int run(const std::string& path) {
+  // As a program's start-up does: the kernel's entries are registered with
+  // the base library, so the bindings that reach them through it work.
+  int st = 0;
+  zep::ZEPREG(st);
+  return gkscript::run_file(path, "zep run", {&kernel_routines(), &library_routines()});
+}
 
 }  // namespace vokdev::zep_script

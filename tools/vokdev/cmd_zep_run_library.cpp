@@ -315,15 +315,19 @@ void add_evaluator(Table& t) {
     const std::string text = c.text();
     zep::zep_strlist_put(text, c.integer());
   };
+  // zep_strlist_putC "TEXT" ENTRY LENGTH
   t["zep_strlist_putC"] = [](Call& c) {
     const std::string text = c.text();
-    const int n = c.integer();
-    zep::zep_strlist_putC(text.c_str(), n, static_cast<int>(text.size()));
+    const int n = c.integer(), len = c.integer();
+    if (len < 0 || len > static_cast<int>(text.size())) throw std::runtime_error("a length within the text was expected");
+    zep::zep_strlist_putC(text.c_str(), n, len);
   };
+  // zep_strlist_getC ENTRY LENGTH: TEXT
   t["zep_strlist_getC"] = [](Call& c) {
     const int n = c.integer();
-    std::vector<char> b(257, '\0');
-    int len = 257;
+    int len = c.integer();
+    if (len < 1 || len > 4096) throw std::runtime_error("a buffer length of 1 to 4096 was expected");
+    std::vector<char> b(static_cast<std::size_t>(len) + 1, '\0');
     zep::zep_strlist_getC(b.data(), n, len);
     c.out_text(b.data());
   };
@@ -585,18 +589,6 @@ void add_choosers(Table& t) {
     const int kind = c.integer(), code = c.integer();
     zep::FUNLLY(lib, sub, kind, code, n, w, st);
   });
-  // SM2SYM KIND "RANGE" RANGE-KIND BUTTONS "TITLE": REPLY RESULT
-  t["SM2SYM"] = [](Call& c) {
-    const int kind = c.integer();
-    const std::string range = c.text();
-    const int rk = c.integer(), buttons = c.integer();
-    const std::string title = c.text();
-    std::string reply = field(128);
-    int r = 0;
-    zep::SM2SYM(kind, range, rk, buttons, title, vm::FStr(reply, 128), r);
-    c.out_text(trimmed(reply));
-    c.out(r);
-  };
   // The layer and database choosers.
   for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)(std::string_view, std::string&, int&)>>{
            {"FUNLAYERCOLS", zep::FUNLAYERCOLS}, {"FUNDATALAYERS", zep::FUNDATALAYERS}})
