@@ -399,9 +399,8 @@ int run_zep(const std::vector<std::string>& args) {
         zep::zepcmn.m.w.termset = 1;
         i += 2;
       }
-      if (args[i + 1] == "--routines" && need(2)) {
-        rc = vokdev::zep_script::run(args[i + 2]);
-        i = args.size();
+      if (args[i + 1] == "--routines") {
+        rc = need(2) ? vokdev::zep_script::run(args[i + 2]) : usage_error("run --routines needs a script");
         break;
       }
       std::string arguments;

@@ -156,9 +156,7 @@ void add_entries(Table& t) {
     std::string a = field(1024);
     int len = 0, st = 0;
     zep::QRYFRM(p, d, vm::FStr(a, 1024), len, st);
-    c.out_text(trimmed(a));
-    c.out(len);
-    c.out(st);
+    out_text_length_status(c, trimmed(a), len, st);
   };
   // Messages, usage texts and timing.
   t["ZEPMSG"] = [](Call& c) {
@@ -326,7 +324,7 @@ void add_bindings(Table& t) {
     std::copy(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(line.size(), 1024)), b.begin());
     int len = static_cast<int>(std::min<std::size_t>(line.size(), 1024)), width = 1024;
     c.out(zep::zeprrvC(b.data(), &len, &width, mode));
-    c.out_text(std::string(b.data(), static_cast<std::size_t>(std::max(0, std::min(len, 1024)))));
+    c.out_text(head(std::string(b.data(), 1024), len));
   };
   // evlhlpC CODE "ARG"...: STATUS RESULT
   t["evlhlpC"] = [](Call& c) {
@@ -427,18 +425,14 @@ void add_reader(Table& t) {
     int len = static_cast<int>(std::min<std::size_t>(line.size(), 1024)), st = 0;
     line.resize(1024, ' ');
     zep::ZEPRRV(vm::FStr(line.data(), 1024), 1024, len, 1024, mode, st);
-    c.out_text(line.substr(0, static_cast<std::size_t>(std::max(0, std::min(len, 1024)))));
-    c.out(len);
-    c.out(st);
+    out_text_length_status(c, head(line, len), len, st);
   };
   t["ZEPABB"] = [](Call& c) {
     std::string line = c.text();
     int len = static_cast<int>(std::min<std::size_t>(line.size(), 1024)), st = 0;
     line.resize(1024, ' ');
     zep::ZEPABB(vm::FStr(line.data(), 1024), len, st);
-    c.out_text(line.substr(0, static_cast<std::size_t>(std::max(0, std::min(len, 1024)))));
-    c.out(len);
-    c.out(st);
+    out_text_length_status(c, head(line, len), len, st);
   };
   t["ZEPGVR"] = [](Call& c) {
     const std::string name = c.text();
@@ -452,9 +446,7 @@ void add_reader(Table& t) {
     std::string tok = field(128);
     int len = 0, st = 0;
     zep::ZEPGT1(vm::FStr(tok, 128), len, st);
-    c.out_text(trimmed(tok));
-    c.out(len);
-    c.out(st);
+    out_text_length_status(c, trimmed(tok), len, st);
   };
   t["ZEPGT2"] = [](Call& c) {
     std::string t1 = field(128), t2 = field(128);
@@ -462,9 +454,7 @@ void add_reader(Table& t) {
     zep::ZEPGT2(vm::FStr(t1, 128), l1, vm::FStr(t2, 128), l2, st);
     c.out_text(trimmed(t1));
     c.out(l1);
-    c.out_text(trimmed(t2));
-    c.out(l2);
-    c.out(st);
+    out_text_length_status(c, trimmed(t2), l2, st);
   };
   // SCNCHR "DELIMITER" "LINE" POSITION: POSITION TOKEN LENGTH KIND
   t["SCNCHR"] = [](Call& c) {
@@ -509,9 +499,7 @@ void add_sources(Table& t) {
     std::string l = field(1024);
     int len = 0, st = 0;
     zep::SRCRDC(vm::FStr(l, 1024), len, st);
-    c.out_text(trimmed(l));
-    c.out(len);
-    c.out(st);
+    out_text_length_status(c, trimmed(l), len, st);
   };
   t["SRCMOV"] = [](Call& c) {
     int st = 0;
@@ -545,9 +533,7 @@ void add_sources(Table& t) {
     std::string l = field(1024);
     int len = 0, st = 0;
     zep::SRCRDL(vm::FStr(l, 1024), len, st);
-    c.out_text(trimmed(l));
-    c.out(len);
-    c.out(st);
+    out_text_length_status(c, trimmed(l), len, st);
   };
   // SRCHIS "LINE": RESULT LINE LENGTH
   t["SRCHIS"] = [](Call& c) {
@@ -568,9 +554,7 @@ void add_sources(Table& t) {
     std::string l = field(1024);
     int len = 0, st = 0;
     zep::SRCRDW(unit, coords, vm::FStr(l, 1024), len, st);
-    c.out_text(trimmed(l));
-    c.out(len);
-    c.out(st);
+    out_text_length_status(c, trimmed(l), len, st);
   };
   t["SRCUNC"] = [](Call& c) {
     const std::string l = c.text();
@@ -618,9 +602,7 @@ void add_units(Table& t) {
     std::string l = field(1024);
     int len = 0, st = 0;
     zep::KREAD(unit, vm::FStr(l, 1024), len, st);
-    c.out_text(trimmed(l));
-    c.out(len);
-    c.out(st);
+    out_text_length_status(c, trimmed(l), len, st);
   };
   t["KSKIP"] = [](Call& c) {
     const int unit = c.integer(), count = c.integer();
@@ -672,7 +654,7 @@ void add_units(Table& t) {
       int len = static_cast<int>(std::min<std::size_t>(l.size(), 1024));
       l.resize(1031, ' ');
       f(kind, vm::FStr(l.data(), 1031), len);
-      c.out_text(l.substr(0, static_cast<std::size_t>(std::max(0, std::min(len, 1031)))));
+      c.out_text(head(l, len));
       c.out(len);
     };
   t["ENCFIL"] = [](Call& c) {
@@ -712,9 +694,7 @@ void add_threads(Table& t) {
     std::string fin = field(32);
     int slot = 0, st = 0;
     zep::THRNAM(name, vm::FStr(fin, 32), slot, st);
-    c.out_text(trimmed(fin));
-    c.out(slot);
-    c.out(st);
+    out_text_length_status(c, trimmed(fin), slot, st);
   };
   t["THRNEW"] = [](Call& c) {
     std::string name = c.text();
@@ -803,7 +783,7 @@ void add_variables(Table& t) {
     std::string v = field(zep::kValueMax);
     int len = 0, found = 0;
     zep::SYMVAL(n, vm::FStr(v, zep::kValueMax), len, found);
-    c.out_text(v.substr(0, static_cast<std::size_t>(std::max(0, std::min(len, zep::kValueMax)))));
+    c.out_text(head(v, len));
     c.out(len);
     c.out(found);
   };
@@ -894,7 +874,7 @@ void add_variables(Table& t) {
     std::string b = field(w);
     int len = 0;
     zep::strget(h, vm::FStr(b, w), len);
-    c.out_text(b.substr(0, static_cast<std::size_t>(std::max(0, std::min(len, w)))));
+    c.out_text(head(b, len));
     c.out(len);
   };
   t["strqln"] = int_result(zep::strqln);
@@ -934,9 +914,7 @@ void add_variables(Table& t) {
     int len = static_cast<int>(std::min<std::size_t>(l.size(), 1024)), st = 0;
     l.resize(1024, ' ');
     zep::ZEPCRV(vm::FStr(l.data(), 1024), len, tolerate, st);
-    c.out_text(l.substr(0, static_cast<std::size_t>(std::max(0, std::min(len, 1024)))));
-    c.out(len);
-    c.out(st);
+    out_text_length_status(c, head(l, len), len, st);
   };
   // Internal stacks: the stack word goes in and comes back.
   t["STKPSH"] = [](Call& c) {
@@ -1019,9 +997,7 @@ void add_screen(Table& t) {
     int picked = 0, len = 0, st = 0;
     zep::SMGMNG(count, ids.data(), picked, vm::FStr(a, 1024), len, st);
     c.out(picked);
-    c.out_text(trimmed(a));
-    c.out(len);
-    c.out(st);
+    out_text_length_status(c, trimmed(a), len, st);
   };
   t["SMGQON"] = [](Call& c) { c.out(zep::SMGQON(c.integer()) ? 1 : 0); };
   t["SMGSYN"] = one_int(zep::SMGSYN);

@@ -242,7 +242,7 @@ void add_evaluator(Table& t) {
     l.resize(1024, ' ');
     zep::zep_expand_line(st, vm::FStr(l.data(), 1024), len, 1024);
     c.out(st);
-    c.out_text(l.substr(0, static_cast<std::size_t>(std::max(0, std::min(len, 1024)))));
+    c.out_text(head(l, len));
     c.out(len);
   };
   // zep_next_token "LINE" POSITION: POSITION TOKEN LENGTH RESULT
@@ -254,7 +254,7 @@ void add_evaluator(Table& t) {
     int len = 0, kind = 0;
     zep::zep_next_token(line, static_cast<int>(line.size()), pos, vm::FStr(tok, 1024), len, kind);
     c.out(pos);
-    c.out_text(tok.substr(0, static_cast<std::size_t>(std::max(0, std::min(len, 1024)))));
+    c.out_text(head(tok, len));
     c.out(len);
     c.out(kind);
   };
@@ -346,9 +346,7 @@ void add_evaluator(Table& t) {
     std::string r = field(1024);
     int len = 0, st = 0;
     zep::FUNQRY(p, d, vm::FStr(r, 1024), len, st);
-    c.out_text(trimmed(r));
-    c.out(len);
-    c.out(st);
+    out_text_length_status(c, trimmed(r), len, st);
   };
 }
 
@@ -676,18 +674,14 @@ void add_units(Table& t) {
       std::string r = field(1025);
       int len = 0, st = 0;
       f(unit, vm::FStr(r, 1025), len, st);
-      c.out_text(r.substr(0, static_cast<std::size_t>(std::max(0, std::min(len, 1025)))));
-      c.out(len);
-      c.out(st);
+      out_text_length_status(c, head(r, len), len, st);
     };
   t["ZEPUWR"] = [](Call& c) {
     const std::string unit = c.text(), line = c.text();
     std::string r = field(1025);
     int len = 0, st = 0;
     zep::ZEPUWR(unit, line, vm::FStr(r, 1025), len, st);
-    c.out_text(trimmed(r));
-    c.out(len);
-    c.out(st);
+    out_text_length_status(c, trimmed(r), len, st);
   };
   t["zepcex"] = [](Call& c) { c.out(zep::zepcex(c.text())); };
   for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)(int&, vm::CFStr, int&)>>{
@@ -705,9 +699,7 @@ void add_units(Table& t) {
     std::string l = field(1024);
     int len = 0, st = 0;
     zep::zepcrd(ch, vm::FStr(l, 1024), len, st);
-    c.out_text(l.substr(0, static_cast<std::size_t>(std::max(0, std::min(len, 1024)))));
-    c.out(len);
-    c.out(st);
+    out_text_length_status(c, head(l, len), len, st);
   };
   t["zepcwr"] = [](Call& c) {
     const int ch = c.integer();
@@ -722,9 +714,7 @@ void add_units(Table& t) {
     std::string r = field(1024);
     int len = 0, st = 0;
     zep::ZEPSHO(a, vm::FStr(r, 1024), 1024, len, st);
-    c.out_text(trimmed(r));
-    c.out(len);
-    c.out(st);
+    out_text_length_status(c, trimmed(r), len, st);
   };
 }
 

@@ -4,6 +4,7 @@
 // the name: numbers, "texts" and [arrays].
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,16 @@ O& kept_options() {
 inline std::string field(int width) { return std::string(static_cast<std::size_t>(width), ' '); }
 // The field's text without trailing blanks.
 inline std::string trimmed(const std::string& f) { return std::string(vm::CFStr(f).trimmed()); }
+// The first N characters of a field (none for a negative N).
+inline std::string head(const std::string& f, int n) {
+  return f.substr(0, n < 0 ? 0 : std::min(f.size(), static_cast<std::size_t>(n)));
+}
+// A text output with its length and a status, as many routines give them.
+inline void out_text_length_status(Call& c, const std::string& text, int length, int status) {
+  c.out_text(text);
+  c.out(length);
+  c.out(status);
+}
 // The remaining "texts" of the call (an argument array of texts).
 inline std::vector<std::string> rest_texts(Call& c) {
   std::vector<std::string> v;
