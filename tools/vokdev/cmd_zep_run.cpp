@@ -134,22 +134,16 @@ void add_entries(Table& t) {
     zep::ZEPSVR(name, value);
   };
   // show "KEYWORD": ANSWER STATUS (and SHOWS the same)
-  t["show"] = [](Call& c) {
-    const std::string kw = c.text();
-    std::string a = field(1024);
-    int st = 0;
-    zep::show(vm::FStr(a, 1024), kw, st);
-    c.out_text(trimmed(a));
-    c.out(st);
-  };
-  t["SHOWS"] = [](Call& c) {
-    const std::string kw = c.text();
-    std::string a = field(1024);
-    int st = 0;
-    zep::SHOWS(kw, vm::FStr(a, 1024), st);
-    c.out_text(trimmed(a));
-    c.out(st);
-  };
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)(vm::CFStr, vm::FStr, int&)>>{
+           {"show", [](vm::CFStr kw, vm::FStr a, int& st) { zep::show(a, kw, st); }}, {"SHOWS", zep::SHOWS}})
+    t[n] = [f](Call& c) {
+      const std::string kw = c.text();
+      std::string a = field(1024);
+      int st = 0;
+      f(kw, vm::FStr(a, 1024), st);
+      c.out_text(trimmed(a));
+      c.out(st);
+    };
   // QRYFRM "PROMPT" "DEFAULT": ANSWER LENGTH STATUS
   t["QRYFRM"] = [](Call& c) {
     const std::string p = c.text(), d = c.text();

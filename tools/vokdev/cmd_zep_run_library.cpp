@@ -305,10 +305,12 @@ void add_evaluator(Table& t) {
     c.out(st);
   };
   // The string-list store.
+  // zep_strlist_get LENGTH ENTRY: TEXT
   t["zep_strlist_get"] = [](Call& c) {
-    const int n = c.integer();
-    std::string b = field(256);
-    zep::zep_strlist_get(vm::FStr(b, 256), n);
+    const int w = c.integer(), n = c.integer();
+    if (w < 1 || w > 4096) throw std::runtime_error("a buffer length of 1 to 4096 was expected");
+    std::string b = field(w);
+    zep::zep_strlist_get(vm::FStr(b, w), n);
     c.out_text(trimmed(b));
   };
   t["zep_strlist_put"] = [](Call& c) {
@@ -353,10 +355,10 @@ void add_evaluator(Table& t) {
 // GETCHOICE, the list, string and math functions.
 void add_lists(Table& t) {
   t["getchoice_scratch"] = [](Call& c) { c.out(static_cast<double>(zep::scratch_count(zep::getchoice_scratch()))); };
-  // getchoice_prepare OWNER KEY "ARG"...: STATUS COUNT LONGEST [POSITION] FLAGS PROMPT
+  // getchoice_prepare "ARG"... OWNER KEY: STATUS COUNT LONGEST [POSITION] FLAGS PROMPT
   t["getchoice_prepare"] = [](Call& c) {
-    const int owner = c.integer(), key = c.integer();
     const std::vector<std::string> args = rest_texts(c);
+    const int owner = c.integer(), key = c.integer();
     int count = static_cast<int>(args.size()), longest = 0, flags = 0, st = 0;
     zep::PopupPosition pos{};
     std::string prompt;
@@ -368,13 +370,18 @@ void add_lists(Table& t) {
     c.out(flags);
     c.out_text(prompt);
   };
-  // FUNCHC COUNT LONGEST FLAGS "PROMPT": RESULT STATUS (entries from the last preparation)
+  // FUNCHC COUNT LONGEST [POSITION] FLAGS "PROMPT": RESULT STATUS (the
+  // entries of the last preparation)
   t["FUNCHC"] = [](Call& c) {
-    const int count = c.integer(), longest = c.integer(), flags = c.integer();
+    const int count = c.integer(), longest = c.integer();
+    const std::vector<double> p = c.numbers(4);
+    const zep::PopupPosition pos{static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2]),
+                                 static_cast<int>(p[3])};
+    const int flags = c.integer();
     const std::string prompt = c.text();
     std::string r;
     int st = 0;
-    zep::FUNCHC(count, longest, zep::PopupPosition{}, flags, prompt, r, st);
+    zep::FUNCHC(count, longest, pos, flags, prompt, r, st);
     c.out_text(r);
     c.out(st);
   };
@@ -488,9 +495,10 @@ void add_lists(Table& t) {
 
 // The choosers: option parsers, listers, validators and dialogues.
 void add_choosers(Table& t) {
+  // FUNPOS "ARG"... FLAGS: STATUS [POSITIONALS] FLAGS
   t["FUNPOS"] = [](Call& c) {
-    int flags = c.integer();
     const std::vector<std::string> args = rest_texts(c);
+    int flags = c.integer();
     std::vector<int> positions;
     zep::PopupPosition pos{};
     int st = 0;

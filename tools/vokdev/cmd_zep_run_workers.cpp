@@ -37,8 +37,7 @@ Routine one_text_worker(One f) {
     out_result(c, r, len, st);
   };
 }
-// NAME "FIRST" COUNT ["OPTION"]: RESULT STATUS, the optional word one blank
-// when left out.
+// An optional word of a worker: one blank when left out.
 std::string optional_text(Call& c) { return c.next_is_text() ? c.text() : std::string(" "); }
 
 void add_workers(Table& t) {
@@ -139,10 +138,11 @@ void add_workers(Table& t) {
     out_result(c, r, len, st);
   };
   t["ZEPUFL"] = plain(zep::ZEPUFL);
-  // FUNENT "NAME" COUNT ["OPTION1" ["OPTION2"]]
+  // FUNENT COUNT "NAME" ["OPTION1" ["OPTION2"]], COUNT the number of
+  // arguments given
   t["FUNENT"] = [](Call& c) {
-    const std::string name = c.text();
     const int count = c.integer();
+    const std::string name = c.text();
     const std::string o1 = optional_text(c), o2 = optional_text(c);
     std::string r = field(kResult);
     int len = 0, st = 0;
@@ -150,21 +150,21 @@ void add_workers(Table& t) {
     out_result(c, r, len, st);
   };
   t["FUNPTH"] = [](Call& c) {
-    const std::string name = c.text();
     const int count = c.integer();
+    const std::string name = c.text();
     const std::string o = optional_text(c);
     std::string r = field(kResult);
     int len = 0, st = 0;
     zep::FUNPTH(name, count, o, vm::FStr(r, kResult), len, st);
     out_result(c, r, len, st);
   };
-  // FUNCOP "FROM" "TO" COUNT ["OPTION"] (FUNJOIN, FUNREN the same)
+  // FUNCOP COUNT "FROM" "TO" ["OPTION"] (FUNJOIN, FUNREN the same)
   using Pair = void (*)(vm::CFStr, vm::CFStr, const int&, vm::CFStr, vm::FStr, int&, int&);
   for (auto [n, f] : std::initializer_list<std::pair<const char*, Pair>>{
            {"FUNCOP", zep::FUNCOP}, {"FUNJOIN", zep::FUNJOIN}, {"FUNREN", zep::FUNREN}})
     t[n] = [f](Call& c) {
-      const std::string a = c.text(), b = c.text();
       const int count = c.integer();
+      const std::string a = c.text(), b = c.text();
       const std::string o = optional_text(c);
       std::string r = field(kResult);
       int len = 0, st = 0;
