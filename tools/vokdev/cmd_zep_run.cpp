@@ -569,13 +569,7 @@ void add_sources(Table& t) {
     c.out(s);
     c.out(v);
   };
-  t["ZEPLOC"] = [](Call& c) {
-    const int kind = c.integer();
-    const std::string name = c.text();
-    int st = 0;
-    zep::ZEPLOC(kind, name, st);
-    c.out(st);
-  };
+  t["ZEPLOC"] = int_text_out(zep::ZEPLOC);
   t["ZEPLNX"] = status_only(zep::ZEPLNX);
 }
 
@@ -605,13 +599,7 @@ void add_units(Table& t) {
     zep::KSKIP(unit, count, st);
     c.out(st);
   };
-  t["KLOC"] = [](Call& c) {
-    const int unit = c.integer();
-    const std::string name = c.text();
-    int line = 0;
-    zep::KLOC(unit, name, line);
-    c.out(line);
-  };
+  t["KLOC"] = int_text_out(zep::KLOC);
   t["KREWND"] = one_int(zep::KREWND);
   t["KCLOSE"] = one_int(zep::KCLOSE);
   t["KREMOV"] = one_int(zep::KREMOV);

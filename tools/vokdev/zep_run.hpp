@@ -99,6 +99,17 @@ template <class F>
 Routine int_result(F f) {
   return [f](Call& c) { c.out(f(c.integer())); };
 }
+// NAME N "TEXT": VALUE (a word and a text in, one word out)
+template <class F>
+Routine int_text_out(F f) {
+  return [f](Call& c) {
+    const int n = c.integer();
+    const std::string t = c.text();
+    int v = 0;
+    f(n, vm::CFStr(t), v);
+    c.out(v);
+  };
+}
 // NAME: VALUE (one word out)
 template <class F>
 Routine int_out(F f) {
