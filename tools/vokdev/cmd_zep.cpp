@@ -34,6 +34,9 @@
 //   run --picks P,P,... FILE [ARG...]   the same with a scripted popup: each chooser
 //                            popup prints "popup: " and its entries and takes the next
 //                            pick (k entry k, 0 none, o other, c cancel)
+//   run [--picks P,P,...] --routines SCRIPT   run the script SCRIPT ("-" the standard
+//                            input): a routine of the macro language a line, by its
+//                            name, with its arguments (cmd_zep_run.cpp)
 //   encode IN OUT            write the encoded copy OUT of the macro or menu file IN
 //   decode IN                print the lines of the encoded file IN
 //   find [--path DIR]... NAME   print the macro file found for NAME and its kind
@@ -53,6 +56,7 @@
 #include "process/subprogram.hpp"
 #include "projectsys/prjcall.hpp"
 #include "vokdev.hpp"
+#include "zep_run.hpp"
 #include "zep_screen.hpp"
 #include "zep/choosers.hpp"
 #include "zep/encoded.hpp"
@@ -395,6 +399,10 @@ int run_zep(const std::vector<std::string>& args) {
         zep::zepcmn.m.w.termset = 1;
         i += 2;
       }
+      if (args[i + 1] == "--routines") {
+        rc = need(2) ? vokdev::zep_script::run(args[i + 2]) : usage_error("run --routines needs a script");
+        break;
+      }
       std::string arguments;
       for (std::size_t k = i + 2; k < args.size(); ++k) arguments += (k > i + 2 ? " " : "") + args[k];
       rc = run_file(args[i + 1], arguments, notty);
@@ -431,6 +439,6 @@ VOKDEV_COMMAND("zep", run_zep,
                "save SCOPE PATTERN TEMPLATE FILE | local | endlocal | value TEXT | msg KIND TEXT | usage CODE | "
                "dir WORD | fun NAME | debug CODE | pool-grow N | spill N | encode IN OUT | decode IN | "
                "find [--path DIR]... NAME | cat [--path DIR]... NAME | rdline FILE | subst LINE | expand LINE | "
-               "run [--notty] [--picks P,P,...] FILE [ARG...] | device NAME | menu FILE KIND [COUNT] | "
+               "run [--notty] [--picks P,P,...] FILE [ARG...] | run [--picks P,P,...] --routines SCRIPT | device NAME | menu FILE KIND [COUNT] | "
                "popup OPTIONS TITLE ENTRY... | response PROMPT DEFAULT | query QUESTION DEFAULT | "
                "timed TEXT SECONDS MODE | message FILE)");

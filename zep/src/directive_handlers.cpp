@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "vmbase/msg.hpp"
@@ -11,8 +12,12 @@ namespace zep {
 int zepgcmC(const char* name, char* value, int buffer_length, int& length) {
   int found = 0;
   length = 0;
-  if (value && buffer_length > 0) value[0] = '\0';
-  ZEPGCM(std::string_view(name ? name : ""), vm::FStr(value, value ? buffer_length : 0), buffer_length, length, found);
+  if (!value || buffer_length < 1) return 0;
+  // The text comes back NUL-terminated at its length: one byte of the
+  // buffer is kept for the terminator.
+  const int room = buffer_length - 1;
+  ZEPGCM(std::string_view(name ? name : ""), vm::FStr(value, room), room, length, found);
+  value[std::clamp(length, 0, room)] = '\0';
   return found & 1;
 }
 

@@ -510,6 +510,23 @@ std::string GETVALVAR(int owner, int key) {
   return n && !n->values.empty() ? n->variable : std::string();
 }
 
+void getvalvarC(int owner, int key, char* buffer, int capacity) {
+  if (!buffer || capacity < 1) return;
+  const std::string name = GETVALVAR(owner, key);
+  if (static_cast<int>(name.size()) >= capacity) vm::FATAL("Cannot copy variable name into specified buffer (GETVALVAR)");
+  std::copy(name.begin(), name.end(), buffer);
+  buffer[name.size()] = '\0';
+}
+
+void choicelist_textC(int owner, int key, char* buffer, int capacity) {
+  if (!buffer || capacity < 1) return;
+  std::string text = zep_choicelist_current_text(owner, key);
+  text.resize(std::min(text.size(), static_cast<std::size_t>(capacity - 1)));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  std::copy(text.begin(), text.end(), buffer);
+  buffer[text.size()] = '\0';
+}
+
 void zep_choicelist_clear(int owner, int key) {
   ChoiceNode* n = find_node(owner, key);
   if (!n || n->values.empty()) return;

@@ -94,8 +94,6 @@ void RPTGRD(vm::CFStr name, const int& flag, int& status) {
   if (report) vm::PRTGRD(vm::CFStr(given), cell, size, box, zmin, zmax, mean, stdv, type, classes, vat, status);
 }
 
-namespace {
-
 int stack_describe(const std::string& given, int& type, double (&cell)[2], int (&rc)[2], double (&box)[4], int& layers,
                    int& bytes) {
   const std::string full = vm::base::aname(given, 0);
@@ -147,7 +145,10 @@ void PRTSTK(const std::string& given, int type, const double (&cell)[2], const i
   status = w.status();
 }
 
-}  // namespace
+void STKDSD(vm::CFStr name, int& type, double (&cell)[2], int (&rc)[2], double (&box)[4], int& layers, int& bytes,
+            int& status) {
+  status = stack_describe(std::string(name.trimmed()), type, cell, rc, box, layers, bytes);
+}
 
 void RPTSTK(vm::CFStr name, const int& flag, int& status) {
   const bool report = flag == 1;
@@ -156,7 +157,9 @@ void RPTSTK(vm::CFStr name, const int& flag, int& status) {
   const std::string path = full_lower(given);
   int type = 0, rc[2] = {0, 0}, layers = 0, bytes = 0;
   double cell[2] = {0, 0}, box[4] = {0, 0, 0, 0};
-  if (stack_describe(given, type, cell, rc, box, layers, bytes) != 0) {
+  int described = 0;
+  STKDSD(given, type, cell, rc, box, layers, bytes, described);
+  if (described != 0) {
     report_failure(report, "Unable to describe stack %1%", given);
     status = -1;
     return;

@@ -77,6 +77,36 @@ TEST_F(Describe, ProjectionTextsByProjection) {
   }
 }
 
+// The binding for NUL-terminated texts ends the value at its length inside
+// the caller's buffer, a value that does not fit cut to leave room for the
+// terminator, and no value at all as an empty text.
+TEST_F(Describe, NulTerminatedBindingEndsTheValueInsideTheBuffer) {
+  rptprj.sys = 1;
+  rptprj.zone = 17;
+  struct Case {
+    const char* name;
+    int size;
+    int found;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"PRJ$NAME", 16, 1, "UTM"},
+      {"PRJ$NAME", 3, 1, "UT"},
+      {"PRJ$ZONE", 1, 1, ""},
+      {"ZEP$NOSUCH", 16, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::string buf(static_cast<std::size_t>(c.size) + 8, '#');
+    int len = -1;
+    EXPECT_EQ(zepgcmC(c.name, buf.data(), c.size, len), c.found) << c.name;
+    const std::size_t end = buf.find('\0');
+    ASSERT_LT(end, static_cast<std::size_t>(c.size)) << c.name << " in " << c.size << " bytes: no terminator inside";
+    EXPECT_EQ(buf.substr(0, end), c.text) << c.name << " in " << c.size << " bytes";
+    EXPECT_EQ(len, static_cast<int>(end)) << c.name;
+    EXPECT_EQ(buf[static_cast<std::size_t>(c.size)], '#') << c.name << ": written past the buffer";
+  }
+}
+
 TEST_F(Describe, ProjectionParametersFollowTheProjection) {
   reports_reset();
   rptprj.sys = 8;  // EQUIDISTANT

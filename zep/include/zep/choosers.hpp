@@ -268,6 +268,11 @@ bool zep_choicelist_has_entries(int owner, int key);
 std::string zep_choicelist_current_text(int owner, int key);
 std::string GETVALVAR(int owner, int key);
 void zep_choicelist_clear(int owner, int key);
+// The same for callers that hold NUL-terminated texts: the variable name
+// (a name that does not fit CAPACITY ends the program) and the current
+// text (cut to fit, trailing blanks removed) into BUFFER of CAPACITY bytes.
+void getvalvarC(int owner, int key, char* buffer, int capacity);
+void choicelist_textC(int owner, int key, char* buffer, int capacity);
 // The form-side parser of GETCHOICE.
 void zep_form_list_set(std::string_view options, int& count, int& width, PopupPosition& position, int& flags,
                        std::string& prompt, int owner, int key, int& status);

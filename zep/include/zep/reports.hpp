@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "vmbase/ftext.hpp"
 
@@ -88,6 +89,19 @@ void RPTGRD(vm::CFStr name, const int& flag, int& status);
 void RPTSTK(vm::CFStr name, const int& flag, int& status);
 void RPTTIN(vm::CFStr name, const int& flag, int& status);
 void RPTIMG(vm::CFStr name, const int& flag, int& status);
+
+// The description of the grid stack NAME: data type (1 integer, 2 floating
+// point), cell size, rows and columns, box, layers and the record length of
+// its index table; 0, or -1 after the message.
+int stack_describe(const std::string& name, int& type, double (&cell)[2], int (&rc)[2], double (&box)[4], int& layers,
+                   int& bytes);
+// The same for a fixed-width NAME, the result in STATUS.
+void STKDSD(vm::CFStr name, int& type, double (&cell)[2], int (&rc)[2], double (&box)[4], int& layers, int& bytes,
+            int& status);
+// Writes the stack's description report: STATUS 1 when a line could not be
+// written.
+void PRTSTK(const std::string& name, int type, const double (&cell)[2], const int (&rc)[2], const double (&box)[4],
+            int layers, int bytes, int& status);
 
 // Describes a dataset as &DESCRIBE does, with report flag `flag`: the first
 // kind the name is (coverage, grid, grid stack, TIN, image) names

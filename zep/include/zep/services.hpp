@@ -13,6 +13,8 @@ namespace zep {
 // The describe server: the value of a describe variable of the last
 // &DESCRIBE; bit 0 of FOUND is set when NAME is one of them.
 void ZEPGCM(vm::CFStr name, vm::FStr value, const int& buffer_length, int& length, int& found);
+// zepgcmC: the same for NUL-terminated texts; VALUE holds BUFFER_LENGTH
+// bytes and receives at most BUFFER_LENGTH - 1 characters and the NUL.
 int zepgcmC(const char* name, char* value, int buffer_length, int& length);
 
 // A directive handler: STATUS 0 done, -1 error already reported.
