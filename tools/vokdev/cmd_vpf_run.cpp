@@ -34,14 +34,14 @@ bool fits(const KeptRow& r, const vpf::vpf_table_rec& t) {
   return true;
 }
 
-// A table that holds an open file (reads and writes go through it).
+// A table that is open (its rows on its file or in memory).
 vpf::vpf_table_rec& open_table_arg(Call& c) {
   vpf::vpf_table_rec& t = table_arg(c);
-  if (!t.fp) throw std::runtime_error("the table is not open");
+  if (t.status != 1) throw std::runtime_error("the table is not open");
   return t;
 }
 
-int keep_table(vpf::vpf_table_rec t) { return t.fp ? state().tables.add(std::move(t)) : 0; }
+int keep_table(vpf::vpf_table_rec t) { return t.status == 1 ? state().tables.add(std::move(t)) : 0; }
 
 void out_row(Call& c, vpf::row_type row, const vpf::vpf_table_rec& t) {
   c.out(row ? keep_row(std::move(*row), t) : 0);
@@ -613,7 +613,8 @@ std::vector<unsigned char> elements_of(const RawValue& raw, char letter, int32_t
   const std::vector<double>& nums = raw.numbers;
   const std::size_t per = type->part == vpf::vpf_part::triplet ? 4 : static_cast<std::size_t>(type->parts);
   const std::size_t n = count >= 0 ? static_cast<std::size_t>(count) : nums.size() / per;
-  if (nums.size() < n * per || (count < 0 && nums.size() % per != 0))
+  if (nums.size() < n * per) throw std::runtime_error("the value holds fewer elements than the count");
+  if (count < 0 && nums.size() % per != 0)
     throw std::runtime_error("an array of " + std::to_string(per) + " numbers an element was expected");
   std::vector<unsigned char> v(n * w, 0);
   auto i32 = [](double d) { return static_cast<int32_t>(std::clamp(d, -2147483648.0, 2147483647.0)); };

@@ -44,7 +44,7 @@ edge_rec& edge_arg(Call& c) {
 }
 int table_id(Call& c) {
   const int id = c.integer();
-  if (!state().tables.get(id).fp) throw std::runtime_error("the table is not open");
+  if (state().tables.get(id).status != 1) throw std::runtime_error("the table is not open");
   return id;
 }
 const vpf_table_rec& open_table(int id) { return state().tables.get(id); }
@@ -99,7 +99,7 @@ fc_relate_chain& chain_arg(Call& c) { return state().chains.get(c); }
 const vpf_row& start_row(Call& c, const fc_relate_chain*& chain) {
   const int r = c.integer();
   chain = &chain_arg(c);
-  if (chain->table.empty() || !chain->table[0].fp) throw std::runtime_error("the chain has no start table");
+  if (chain->table.empty() || chain->table[0].status != 1) throw std::runtime_error("the chain has no start table");
   return row_for(r, chain->table[0]);
 }
 void out_relates(Call& c, const std::vector<fcs_relate>& list) {
@@ -592,7 +592,7 @@ const Table& make() {
          const vpf_table_rec& t = state().tables.get(table_id(c));
          std::string path;
          vpf_table_rec copy = open_table_copy(t, path);
-         c.out(copy.fp ? state().tables.add(std::move(copy)) : 0);
+         c.out(copy.status == 1 ? state().tables.add(std::move(copy)) : 0);
          c.out_text(path);
        }},
       {"replace_table", [](Call& c) {
