@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -88,11 +89,18 @@ struct Routine {
 
 std::string field(const std::string& s, std::size_t n) { return vm::padded(s, static_cast<int>(n)); }
 
+// "\n" in an input text stands for a line end.
+std::string unescaped(std::string s) {
+  for (std::size_t i = 0; (i = s.find("\\n", i)) != std::string::npos; ++i) s.replace(i, 2, "\n");
+  return s;
+}
+
 vok::CsaConnectRequest request_of(const Args& a, std::size_t k) {
   vok::CsaConnectRequest r;
   std::snprintf(r.name, sizeof r.name, "%s", a.text(k).c_str());
   std::snprintf(r.program, sizeof r.program, "%s", a.text(k + 1).c_str());
-  std::snprintf(r.args, sizeof r.args, "%s", a.text(k + 2).c_str());
+  // the argument texts, each ended by a line end ("\n" in the script)
+  std::snprintf(r.args, sizeof r.args, "%s", unescaped(a.text(k + 2)).c_str());
   return r;
 }
 
@@ -108,11 +116,6 @@ void out_item(Out& o, const DbmsItemDef& d) {
   o.n(d.column).n(d.width).n(d.item_type).n(d.decimals).n(d.output_width);
 }
 
-// "\n" in an input text stands for a line end.
-std::string unescaped(std::string s) {
-  for (std::size_t i = 0; (i = s.find("\\n", i)) != std::string::npos; ++i) s.replace(i, 2, "\n");
-  return s;
-}
 
 // The segment primitives' objects of a script.
 struct Primitives {
@@ -145,6 +148,15 @@ int object_id(const Args& a, std::size_t k) {
   if (id == static_cast<int>(::getpid()) || id == static_cast<int>(::getppid()))
     throw std::invalid_argument("the owner id of the client's own segment");
   return id;
+}
+
+// A program of this installation: a file in the directory of this program.
+bool installed(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
+  if (ec) return false;
+  const std::filesystem::path p = std::filesystem::canonical(path, ec);
+  return !ec && std::filesystem::is_regular_file(p, ec) && p.parent_path() == self.parent_path();
 }
 
 // A text buffer of the client's text routines: the text and room to grow.
@@ -189,11 +201,18 @@ const std::map<std::string, Routine>& routines() {
          vok::CsaConnectRequest r = request_of(a, 0);
          o.reply(vok::CsaServerConnect(r));
        }}},
+      // the program path must be one of this installation's programs (in
+      // this program's own directory), as a connect allows
       {"CsaStartServer", {4, [](const Args& a, Out& o) {
          vok::CsaConnectRequest r = request_of(a, 0);
+         if (!installed(a.text(3))) return void(o.n(-1).t("Server path name <" + a.text(3) + "> is no installed program"));
          o.reply(vok::CsaStartServer(r, a.text(3)));
        }}},
-      {"CsaRequestConnect", {3, [](const Args& a, Out& o) { o.reply(vok::CsaRequestConnect(request_of(a, 0))); }}},
+      // the sub-program's half: the owner would wait for itself
+      {"CsaRequestConnect", {3, [](const Args& a, Out& o) {
+         if (vok::CsaIsOwner()) return void(o.n(-1).t("The owner of the segment starts its servers itself"));
+         o.reply(vok::CsaRequestConnect(request_of(a, 0)));
+       }}},
       {"CsaStopServer", {1, [](const Args& a, Out& o) { o.reply(vok::CsaStopServer(a.server(0))); }}},
       {"CsaFindServer", {1, [](const Args& a, Out& o) {
          char name[32] = {};
@@ -282,7 +301,8 @@ const std::map<std::string, Routine>& routines() {
          P().shms.erase(it);
        }}},
 
-      // entries, connections and transactions
+      // entries, connections and transactions (those that give no status
+      // answer 0, or -1 when they reported a failure)
       {"dbi_initC", {0, [](const Args&, Out& o) { vok::dbi_initC(); o.n(0); }}},
       {"dbi_endC", {0, [](const Args&, Out& o) { vok::dbi_endC(); o.n(0); }}},
       // the texts (database name, server program, its arguments), then their
@@ -297,9 +317,9 @@ const std::map<std::string, Routine>& routines() {
          vok::dbi_connectC(texts.data(), count, st);
          o.n(st);
        }, true}},
-      {"dbi_disconnectC", {1, [](const Args& a, Out& o) { vok::dbi_disconnectC(vm::CFStr(a.text(0))); o.n(0); }}},
-      {"dbi_commitallC", {0, [](const Args&, Out& o) { vok::dbi_commitallC(); o.n(0); }}},
-      {"dbi_rollbackallC", {0, [](const Args&, Out& o) { vok::dbi_rollbackallC(); o.n(0); }}},
+      {"dbi_disconnectC", {1, [](const Args& a, Out&) { vok::dbi_disconnectC(vm::CFStr(a.text(0))); }}},
+      {"dbi_commitallC", {0, [](const Args&, Out&) { vok::dbi_commitallC(); }}},
+      {"dbi_rollbackallC", {0, [](const Args&, Out&) { vok::dbi_rollbackallC(); }}},
       // the status, then the result
       {"dbi_rollbackC", {1, [](const Args& a, Out& o) {
          int st = 0;
@@ -807,6 +827,7 @@ bool run_routine_line(const std::vector<std::string>& w, const std::function<std
     return true;
   }
   const std::string rep = reports();
+  if (o.line.empty()) o.n(rep.empty() ? 0 : -1);
   std::printf("%s: %s%s%s\n", w[0].c_str(), o.line.c_str(), rep.empty() ? "" : " ", rep.c_str());
   std::fflush(stdout);
   return true;
