@@ -7,6 +7,8 @@
 // Element values are texts for text and date columns, numbers otherwise (a
 // triplet as its widths byte, id, tile id and external id).
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,6 +108,18 @@ int code_arg(Call& c) {
 void out_triplet(Call& c, const vpf::vpf_triplet& t) {
   c.out_array(std::vector<double>{static_cast<double>(t.type), static_cast<double>(t.id),
                                   static_cast<double>(t.tile), static_cast<double>(t.exid)});
+}
+
+std::string hex_bits(uint64_t bits, int digits) {
+  char b[24];
+  std::snprintf(b, sizeof b, "%0*llX", digits, static_cast<unsigned long long>(bits));
+  return b;
+}
+uint64_t bits_arg(const std::string& t, std::size_t digits) {
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(t.c_str(), &end, 16);
+  if (t.empty() || t.size() > digits || *end) throw std::runtime_error("up to " + std::to_string(digits) + " hexadecimal digits were expected");
+  return v;
 }
 
 // The row number argument of the reads: the table's rows are 1 to nrows.
@@ -324,39 +338,41 @@ const Table& make_table_routines() {
          if (f < 0 || f >= t.nfields) throw std::runtime_error("no such column");
          c.out(table_element_as_double(f, &row, t, c.integer()));
        }},
-      // the null's bits, as a number
+      // the null's bits as a hexadecimal text
       {"make_float_null", [](Call& c) {
          float v = 0;
          make_float_null(&v);
          uint32_t bits = 0;
          std::memcpy(&bits, &v, 4);
-         c.out(bits);
+         c.out_text(hex_bits(bits, 8));
        }},
       {"make_double_null", [](Call& c) {
          double v = 0;
          make_double_null(&v);
          uint64_t bits = 0;
          std::memcpy(&bits, &v, 8);
-         c.out_text(std::to_string(bits));
+         c.out_text(hex_bits(bits, 16));
        }},
-      // a value given by its bits (a whole number) or as a number
+      // a value: a number, or its bits as a hexadecimal text
       {"is_float_null", [](Call& c) {
-         const double v = c.num();
-         float f = static_cast<float>(v);
-         if (v == std::trunc(v) && v >= 2147483648.0 && v <= 4294967295.0) {
-           const uint32_t bits = static_cast<uint32_t>(v);
+         float f = 0;
+         if (c.next_is_text()) {
+           const uint32_t bits = static_cast<uint32_t>(bits_arg(c.text(), 8));
            std::memcpy(&f, &bits, 4);
+         } else {
+           f = static_cast<float>(c.num());
          }
          c.out(is_float_null(f));
        }},
       {"is_double_null", [](Call& c) {
+         double d = 0;
          if (c.next_is_text()) {
-           const uint64_t bits = std::strtoull(c.text().c_str(), nullptr, 10);
-           double d = 0;
+           const uint64_t bits = bits_arg(c.text(), 16);
            std::memcpy(&d, &bits, 8);
-           return c.out(is_double_null(d));
+         } else {
+           d = c.num();
          }
-         c.out(is_double_null(c.num()));
+         c.out(is_double_null(d));
        }},
       {"read_triplet", [](Call& c) {
          bool ok = false;

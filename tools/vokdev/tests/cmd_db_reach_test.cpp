@@ -1,11 +1,13 @@
 // "vokdev db run": every routine of the database client called once by its
 // name, on SQLite and (where installed) on PostgreSQL; the sub-program's
-// half of a connect through "db run --child"; then real answers of the
-// text routines, BLOB channels and segment primitives, and inputs refused.
+// half of a connect through "db run --child", with some of the answers
+// that the rest relies on; then real answers of the text routines and BLOB
+// channels, and inputs refused.
 //
 // Not callable from a script, and so not in the table:
 // - CsaEventHandle and CsaConnectEvent: an event handler is a routine;
-// - rel_keycheck, rel_count, rel_fill: inner routines of the relate cursors.
+// - rel_keycheck, rel_count, rel_fill, rel_copysetup: inner routines of the
+//   relate cursors.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -283,6 +285,10 @@ TEST_P(DbRunReach, EveryRoutineIsCalledByItsName) {
   EXPECT_EQ(answer("CsaFindServer"), "CsaFindServer: 0");
   EXPECT_EQ(answer("cur_getval"), "cur_getval: 0 0 \"one\"");
   EXPECT_EQ(answer("dbi_getcolC"), "dbi_getcolC: 0 \"one\"");
+  EXPECT_EQ(answer("blobxfC"), "blobxfC: 4 0 \"\"");
+  EXPECT_EQ(answer("SemWait"), "SemWait: 0");  // released just before
+  EXPECT_EQ(answer("ShmExists"), "ShmExists: 1");
+  EXPECT_EQ(answer("ShmUnmapView"), "ShmUnmapView: 1");
   const std::vector<std::string> child = answers(std::vector<Row>(std::begin(kChildRows), std::end(kChildRows)),
                                                  "--child");
   ASSERT_EQ(child.size(), std::size(kChildRows));

@@ -512,7 +512,7 @@ TEST_F(VpfRun, WrittenRowsReadBackWithTheLibrary) {
   vpf::vpf_close_table(t);
 }
 
-// Known answers of the code tables, names, geometry, sets and lists.
+// Known answers of the code tables, names, geometry, sets, lists and nulls.
 TEST_F(VpfRun, CodesNamesGeometryAndSetsAnswer) {
   const std::vector<Row> rows = {
       {"lookup_grt_units", "\"Meters\""},     {"lookup_grt_units", "\"meters\""},
@@ -528,6 +528,9 @@ TEST_F(VpfRun, CodesNamesGeometryAndSetsAnswer) {
       {"ll_start", "@l @p"},                  {"ll_insert", "[1 2] 2 @p"},
       {"ll_find", "[1 2] @l @q"},             {"ll_fetch", "@q"},
       {"tile_name_key", "\"e/n/a\""},         {"library_extent", "\"%/db\" \"samplib\""},
+      {"make_float_null", ""},                {"is_float_null", "\"7FFFFFFF\""},
+      {"is_float_null", "1.5"},               {"make_double_null", ""},
+      {"is_double_null", "\"7FFFFFFFFFFFFFFF\""},
   };
   const std::vector<std::string> out = answers(rows);
   const std::vector<std::string> want = {
@@ -557,6 +560,11 @@ TEST_F(VpfRun, CodesNamesGeometryAndSetsAnswer) {
       "ll_fetch [1 2]",
       "tile_name_key \"E\\N\\A\"",
       "library_extent [10 50 11 51]",
+      "make_float_null \"7FFFFFFF\"",
+      "is_float_null 1",
+      "is_float_null 0",
+      "make_double_null \"7FFFFFFFFFFFFFFF\"",
+      "is_double_null 1",
   };
   EXPECT_EQ(out, want);
 }
