@@ -95,6 +95,25 @@ void out_header(Call& c, const thematic_index_header& h) {
   c.out_text(h.vpf_column_name);
 }
 
+// The readers of node and text records: a table, a row number (for the
+// reader of row n) and the transform; the record printed.
+template <class R>
+gkscript::Routine record_at(R (*read)(const vpf_table_rec&, int32_t, vpf_projection_type),
+                            void (*out)(Call&, const R&)) {
+  return [read, out](Call& c) {
+    const int t = table_id(c);
+    const int32_t n = c.integer();
+    out(c, read(open_table(t), n, transform_arg(c)));
+  };
+}
+template <class R>
+gkscript::Routine next_record(R (*read)(const vpf_table_rec&, vpf_projection_type), void (*out)(Call&, const R&)) {
+  return [read, out](Call& c) {
+    const int t = table_id(c);
+    out(c, read(open_table(t), transform_arg(c)));
+  };
+}
+
 fc_relate_chain& chain_arg(Call& c) { return state().chains.get(c); }
 const vpf_row& start_row(Call& c, const fc_relate_chain*& chain) {
   const int r = c.integer();
@@ -180,24 +199,10 @@ const Table& make() {
          if (e.npts < 1) throw std::runtime_error("the edge has no points");
          out_xy(c, edge_coord_at(n, e));
        }},
-      {"get_node_rec", [](Call& c) {
-         const int t = table_id(c);
-         const int32_t n = c.integer();
-         out_node(c, get_node_rec(open_table(t), n, transform_arg(c)));
-       }},
-      {"next_node_rec", [](Call& c) {
-         const int t = table_id(c);
-         out_node(c, next_node_rec(open_table(t), transform_arg(c)));
-       }},
-      {"get_text_rec", [](Call& c) {
-         const int t = table_id(c);
-         const int32_t n = c.integer();
-         out_text_rec(c, get_text_rec(open_table(t), n, transform_arg(c)));
-       }},
-      {"next_text_rec", [](Call& c) {
-         const int t = table_id(c);
-         out_text_rec(c, next_text_rec(open_table(t), transform_arg(c)));
-       }},
+      {"get_node_rec", record_at(&get_node_rec, &out_node)},
+      {"next_node_rec", next_record(&next_node_rec, &out_node)},
+      {"get_text_rec", record_at(&get_text_rec, &out_text_rec)},
+      {"next_text_rec", next_record(&next_text_rec, &out_text_rec)},
       {"get_face_rec", [](Call& c) {
          const int t = table_id(c);
          const face_rec f = get_face_rec(open_table(t), c.integer());
