@@ -297,6 +297,35 @@ TEST_P(DbRunReach, EveryRoutineIsCalledByItsName) {
   EXPECT_EQ(child[3], "CsaFindServer: 1");
 }
 
+// A cursor closed before its first fetch (a table check opens and closes
+// one) holds its table no longer: the table can be dropped, in the same
+// table channel and in another.
+TEST_P(DbRunReach, ACursorClosedUnreadHoldsNoTable) {
+  const std::vector<Row> rows = {
+      {"dbi_connectC", "db dbserver %C 4"},
+      {"dbi_executeC", "db \"create table c(i integer)\""},
+      {"dbi_executeC", "db \"insert into c values(1)\""},
+      {"dbi_chktableC", "db c i r \"\""},
+      {"dbi_droptableC", "db c"},
+      {"dbi_executeC", "db \"create table c(i integer)\""},
+      {"dbi_executeC", "db \"insert into c values(1)\""},
+      {"dbi_opensqlC", "db \"select i from c\""},
+      {"dbi_opensqlC", "db \"select i from c\""},
+      {"dbi_closeC", "0"},
+      {"dbi_nextrowC", "1"},
+      {"dbi_closeC", "1"},
+      {"dbi_droptableC", "db c"},
+      {"dbi_listtablesC", "db *"},
+      {"dbi_disconnectC", "db"},
+  };
+  const std::vector<std::string> got = answers(rows);
+  ASSERT_EQ(got.size(), rows.size());
+  EXPECT_EQ(got[3], "dbi_chktableC: 0");
+  EXPECT_EQ(got[4], "dbi_droptableC: 0 0");
+  EXPECT_EQ(got[12], "dbi_droptableC: 0 0");
+  EXPECT_EQ(got[13], "dbi_listtablesC: 0 0 \"\"");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DbRunReach, ::testing::Values("sqlite", "postgresql"));
 
 // Routines that need no server, with known answers: the text routines, a
