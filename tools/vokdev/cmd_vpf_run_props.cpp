@@ -128,12 +128,20 @@ void out_relates(Call& c, const std::vector<fcs_relate>& list) {
   c.out(static_cast<double>(list.size()));
   c.out_text(s);
 }
-// The key of find_related_row(s): a 32-bit integer for integer and triplet
-// key columns, a text for text key columns.
-struct RelKey {
-  int32_t i = 0;
+// The inputs of find_related_row(s): a key (a 32-bit integer for integer
+// and triplet key columns, a text for text key columns), a table, the key
+// column and the tile, handed to `find`.
+template <class F>
+void related(Call& c, F find) {
+  int32_t number = 0;
   std::string text;
-};
+  const bool is_text = c.next_is_text();
+  if (is_text) text = c.text();
+  else number = c.integer();
+  const vpf_table_rec& t = state().tables.get(table_id(c));
+  const std::string column = c.text();
+  find(is_text ? static_cast<const void*>(text.c_str()) : &number, t, column, c.integer());
+}
 
 const Table& make() {
   // clang-format off
@@ -480,22 +488,14 @@ const Table& make() {
       // a key (a number, or a text for text key columns), a table, the key
       // column and the tile
       {"find_related_row", [](Call& c) {
-         RelKey k;
-         const bool text = c.next_is_text();
-         if (text) k.text = c.text();
-         else k.i = c.integer();
-         const vpf_table_rec& t = state().tables.get(table_id(c));
-         const std::string column = c.text();
-         c.out(find_related_row(text ? static_cast<const void*>(k.text.c_str()) : &k.i, t, column, c.integer()));
+         related(c, [&](const void* k, const vpf_table_rec& t, const std::string& col, int32_t tile) {
+           c.out(find_related_row(k, t, col, tile));
+         });
        }},
       {"find_related_rows", [](Call& c) {
-         RelKey k;
-         const bool text = c.next_is_text();
-         if (text) k.text = c.text();
-         else k.i = c.integer();
-         const vpf_table_rec& t = state().tables.get(table_id(c));
-         const std::string column = c.text();
-         c.out_array(find_related_rows(text ? static_cast<const void*>(k.text.c_str()) : &k.i, t, column, c.integer()));
+         related(c, [&](const void* k, const vpf_table_rec& t, const std::string& col, int32_t tile) {
+           c.out_array(find_related_rows(k, t, col, tile));
+         });
        }},
       {"vpf_file_access", [](Call& c) {
          const std::string path = c.text();
