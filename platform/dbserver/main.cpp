@@ -219,6 +219,17 @@ void do_execute(Server& s) {
     reply(s, -1, "Invalid cursor area");
     return;
   }
+  // A cursor the client closed before its scan began is never closed here
+  // (the client sends no close for it): its table channel is free, now
+  // another server's, or used again by this statement. Its statement would
+  // still hold its tables (a drop of one of them fails), so it goes before
+  // the next statement runs.
+  for (int other = 0; other < csa::kAreas; ++other) {
+    const int o = csa::area(other);
+    if (other == index || csa::get32(s.seg, o + csa::kAreaState) != csa::kActive ||
+        csa::get32(s.seg, o + csa::kAreaServer) != s.channel)
+      s.results->drop(other);
+  }
   const int a = csa::area(index);
   const std::string text = trim(csa::get_text(s.seg, a + csa::kAreaText, csa::kAreaTextSize));
   dbsrv::log_statement(csa::get_text(s.seg, a + csa::kAreaText, csa::kAreaTextSize));

@@ -7,8 +7,9 @@
 //         control NAME VERB OPTION      controlall VERB OPTION
 //         statement NAME TEXT           (on a table channel, released after)
 //         servers   server NAME   pid NAME   sleep SECONDS
-//       and the cursor lines (db_cursor_lines.cpp) and the statement and
-//       relate lines (db_statement_lines.hpp).
+//       and the cursor lines (db_cursor_lines.cpp), the statement and
+//       relate lines (db_statement_lines.hpp) and the client's routines by
+//       their own names (db_routine_lines.hpp).
 //       This program owns the segment (its name is "VOK"). With --child the
 //       lines run in the sub-program "vokdbchild", which it starts as the
 //       command processor does and whose connects it serves while it waits.

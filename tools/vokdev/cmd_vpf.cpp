@@ -11,6 +11,8 @@
 //   vokdev vpf relate COVERAGE FEATURECLASS ROW
 //   vokdev vpf sindex search FILE XMIN YMIN XMAX YMAX
 //                       "primitives: N", then the ids whose boxes meet the box
+//   vokdev vpf run SCRIPT   the table library's routines by their names
+//                       (cmd_vpf_run.cpp)
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -28,6 +30,10 @@
 #include "vokdev.hpp"
 #include "vpf/vpf.hpp"
 #include "vmbase/text.hpp"
+
+namespace vokdev::vpf_script {
+int run(const std::string& path);
+}
 
 namespace {
 
@@ -547,13 +553,15 @@ int run_vpf(const std::vector<std::string>& args) {
   if (sub == "search") return reading("search", search_cmd, rest);
   if (sub == "relate") return reading("relate", relate, rest);
   if (sub == "sindex") return sindex_cmd(rest);
+  if (sub == "run" && rest.size() == 1) return vokdev::vpf_script::run(rest[0]);
   std::fprintf(stderr,
                "usage: vokdev vpf dump [--header] TABLE...\n       vokdev vpf sample [--msb] DIR\n"
                "       vokdev vpf props DBPATH\n       vokdev vpf path PATH\n"
                "       vokdev vpf edges COVERAGE [TILE]\n       vokdev vpf inface COVERAGE FACE X Y\n"
                "       vokdev vpf index TABLE COLUMN [INDEX]\n       vokdev vpf search INDEX VALUE\n"
                "       vokdev vpf relate COVERAGE FEATURECLASS ROW\n"
-               "       vokdev vpf sindex search FILE XMIN YMIN XMAX YMAX\n");
+               "       vokdev vpf sindex search FILE XMIN YMIN XMAX YMAX\n"
+               "       vokdev vpf run SCRIPT\n");
   return 2;
 }
 

@@ -2,6 +2,7 @@
 
 #include "db_cursor_lines.hpp"
 #include "db_line_aids.hpp"
+#include "db_routine_lines.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -126,6 +127,7 @@ int run_lines(const std::vector<std::string>& lines) {
       ++unknown;
     }
   }
+  end_routine_lines();
   vm::base::set_stdout_enabled(true);
   return unknown;
 }

@@ -8,6 +8,7 @@
 
 #include "db_cursor_lines.hpp"
 #include "db_line_aids.hpp"
+#include "db_routine_lines.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/featslots.hpp"
 #include "vmbase/hashtab.hpp"
@@ -195,7 +196,7 @@ bool run_statement_line(const std::vector<std::string>& w, const std::function<s
     slot<vok::DbiCursorFn>(vm::kDbiRelcloseSlot, c);
     say(verb, "0", reports());
   } else {
-    return false;
+    return run_routine_line(w, reports);
   }
   return true;
 }

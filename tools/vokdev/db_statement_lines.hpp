@@ -12,6 +12,7 @@
 //   relquery C OPTION   relsearch C KEY COL MODE   (a number column's value)
 //   relinsert C KEY                      a new row with the key (slot 56)
 //   relget C COL FILE                    a BLOB column's value copied to FILE
+// and the client's routines by their own names (db_routine_lines.hpp).
 #pragma once
 
 #include <functional>

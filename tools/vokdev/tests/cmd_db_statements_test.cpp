@@ -46,57 +46,7 @@ const char* kRelTable =
     "insert into t values(9,'Nine',9);insert into t values(21,'TwentyOne',21);"
     "create table canary(a integer);insert into canary values(1);";
 
-// A PostgreSQL cluster of the tests' own, shared by every case.
-class PgCluster {
- public:
-  static PgCluster* get() {
-    static std::unique_ptr<PgCluster> c = [] {
-      auto p = std::unique_ptr<PgCluster>(new PgCluster());
-      return p->ok_ ? std::move(p) : nullptr;
-    }();
-    return c.get();
-  }
-  ~PgCluster() { sh(as_ + bin_ + "/pg_ctl -D '" + data_ + "' -m immediate -w stop >/dev/null 2>&1"); }
-  const std::string& socket() const { return sock_; }
-  std::string conninfo(const std::string& db) const { return "host=" + sock_ + " dbname=" + db + " user=postgres"; }
-  // psql on a database: unaligned rows, no headers.
-  std::string psql(const std::string& db, const std::string& sql) const {
-    testkit::spit(dir_.path() + "/q.sql", sql);
-    return testkit::run_shell("psql -X -q -At -h '" + sock_ + "' -U postgres -d " + db + " -f '" + dir_.path() +
-                              "/q.sql' 2>&1")
-        .out;
-  }
-  // A new empty database.
-  std::string database() {
-    const std::string name = "t" + std::to_string(++count_);
-    psql("postgres", "create database " + name + ";");
-    return name;
-  }
-
- private:
-  PgCluster() {
-    const auto r = testkit::run_shell("ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1");
-    bin_ = r.out.substr(0, r.out.find('\n'));
-    if (bin_.empty() || ::access((bin_ + "/initdb").c_str(), X_OK) != 0) return;
-    ::chmod(dir_.path().c_str(), 0755);
-    data_ = dir_.path() + "/data";
-    sock_ = dir_.path() + "/sock";
-    std::filesystem::create_directories(sock_);
-    const bool root = ::geteuid() == 0;
-    if (root) sh("chown postgres '" + sock_ + "'");
-    as_ = root ? "runuser -u postgres -- " : "";
-    if (root) sh("mkdir -p '" + data_ + "' && chown postgres '" + data_ + "'");
-    ok_ = sh(as_ + bin_ + "/initdb -D '" + data_ + "' -A trust -U postgres >/dev/null 2>&1") &&
-          sh(as_ + bin_ + "/pg_ctl -D '" + data_ + "' -o \"-c listen_addresses='' -k " + sock_ + "\" -l '" + sock_ +
-             "/log' -w -t 60 start >/dev/null 2>&1");
-  }
-  static bool sh(const std::string& line) { return testkit::run_shell("timeout 120 " + line).code == 0; }
-
-  TempDir dir_{"vok-pg-"};
-  std::string bin_, data_, sock_, as_;
-  bool ok_ = false;
-  int count_ = 0;
-};
+using dbtest::PgCluster;
 
 // One database of either backend: its connect line and an oracle.
 struct Backend {

@@ -285,6 +285,8 @@ CsaReply CsaStartServer(CsaConnectRequest& request, const std::string& path) {
 
 CsaReply CsaRequestConnect(const CsaConnectRequest& request) {
   auto& l = L();
+  // Without the owner's segment there is no one to ask.
+  if (!ensure_mapped()) return csa_reply(-4, "Shared memory attach failed in CsaConnect");
   unsigned char* h = l.view;
   std::memset(h + csa::kOffConnectRequest, 0, csa::kRequestSize);
   std::memcpy(h + csa::kOffConnectRequest + csa::kReqName, request.name, sizeof request.name);

@@ -269,6 +269,27 @@ TEST(CsaChannel, EventsOutsideTheTableAreFatal) {
 
 namespace {
 
+// A child whose owner has no segment (yet) has no one to ask for a server:
+// the request is refused, not written into a segment it does not have.
+TEST(CsaChannel, AChildWithoutItsOwnersSegmentAsksNoOne) {
+  int st = 0;
+  vm::BASEINIT(st);
+  ASSERT_EQ(csa::ShmExists(static_cast<int>(::getpid())), 0);
+  const pid_t kid = ::fork();
+  ASSERT_GE(kid, 0);
+  if (kid == 0) {
+    vm::MESIAM("KID");
+    vok::CsaInit();
+    vok::CsaAttachParent(vm::CFStr(std::to_string(::getppid())));
+    const vok::CsaReply r = vok::CsaRequestConnect(request("first", "standin"));
+    ::_exit(r.status == -4 ? 0 : 1);
+  }
+  int wst = 0;
+  ASSERT_EQ(::waitpid(kid, &wst, 0), kid);
+  ASSERT_TRUE(WIFEXITED(wst)) << "the child ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(wst), 0);
+}
+
 // A child process attaches to its parent's segment through the parent's id,
 // sees the parent's servers and has the parent start one for it through the
 // callback, which the parent serves while it waits. The child is forked

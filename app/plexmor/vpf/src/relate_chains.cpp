@@ -269,7 +269,8 @@ std::vector<int32_t> related(const void* key, const vpf_table_rec& table, std::s
   std::vector<int32_t> out;
   for (int32_t r = lo; r <= hi; ++r) {
     if (have_cand && !set_contains(cand, r)) continue;
-    row_type row = read_row_at(r, table);
+    // From memory for a table read whole, from its file otherwise.
+    row_type row = fetch_row(r, table);
     if (!row) break;
     if (lk.matches(row.get(), ikey, tkey)) {
       out.push_back(r);

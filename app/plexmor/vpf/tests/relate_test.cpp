@@ -85,6 +85,21 @@ TEST(VpfRelate, ChainsThroughAJoinTable) {
   close_feature_class_relate(back);
 }
 
+// A table read whole into memory is searched as one on disk: its rows are
+// in memory, its file closed.
+TEST(VpfRelate, RelatedRowsOfATableInMemory) {
+  Coverage c;
+  const std::string path = c.cov + "/roadl.ljt";
+  for (const int storage : {DISK, RAM}) {
+    vpf_table_rec t = vpf_open_table(path, storage, "rb", "");
+    ASSERT_EQ(t.status, 1);
+    const int32_t k1 = 1, k3 = 3;
+    EXPECT_EQ(find_related_rows(&k1, t, "roadl_id", 0), (std::vector<int32_t>{1, 2, 4})) << storage;
+    EXPECT_EQ(find_related_row(&k3, t, "roadl_id", 0), 5) << storage;
+    vpf_close_table(t);
+  }
+}
+
 TEST(VpfRelate, TripletKeysAndTiles) {
   Coverage c;
   std::string cov = c.cov;
