@@ -17,6 +17,7 @@
 #include "voklib/raster_products.hpp"
 #include "voklib/tiff_tags.hpp"
 #include "vmbase/cliaids.hpp"
+#include "vplib/images.hpp"
 #include "vplib/kernel.hpp"
 
 namespace vokdev::img_run {
@@ -334,6 +335,14 @@ const Table& table() {
        }},
       // stdhdr_write IMAGE [rows columns bands bits layout skip georeferenced
       // ul_x ul_y x_dim y_dim]
+      {"stdhdr_defaults", [](Call& c) {
+         vok::StandardHeader h;
+         h.rows = h.columns = 7;
+         vok::stdhdr_defaults(h);
+         c.out_array(std::vector<double>{double(h.rows), double(h.columns), double(h.bands), double(h.bits),
+                                         double(h.layout), double(h.skip_bytes), double(h.georeferenced), h.ul_x,
+                                         h.ul_y, h.x_dim, h.y_dim});
+       }},
       {"stdhdr_write", [](Call& c) {
          const std::string image = c.text();
          const std::vector<double> v = c.numbers(11);
@@ -749,6 +758,27 @@ const Table& table() {
 
       // Georeference entries. IMGBOX and IMGSIZ with a name are these; with
       // a channel they are the journal's (the display routines).
+      // IMGBOX TYPE "NAME": [box] STATUS; IMGBOX CHANNEL: the journal's
+      // record read (the image drawing routines).
+      {"IMGBOX", [](Call& c) {
+         const int first = c.integer();
+         double b[4] = {};
+         int st = 0;
+         if (c.next_is_text()) vok::IMGBOX(first, vm::CFStr(c.text()), b, st);
+         else vp::IMGBOX(first, b, st);
+         out_all(c, b);
+         c.out(st);
+       }},
+      // IMGSIZ TYPE "NAME" or IMGSIZ CHANNEL: ROWS COLUMNS STATUS
+      {"IMGSIZ", [](Call& c) {
+         const int first = c.integer();
+         int rows = 0, cols = 0, st = 0;
+         if (c.next_is_text()) vok::IMGSIZ(first, vm::CFStr(c.text()), rows, cols, st);
+         else vp::IMGSIZ(first, rows, cols, st);
+         c.out(rows);
+         c.out(cols);
+         c.out(st);
+       }},
       {"IMGISR", [](Call& c) {
          double t[6];
          doubles_in(c, t);

@@ -20,6 +20,7 @@
 #include "vplib/cell_layers.hpp"
 #include "vplib/grid_images.hpp"
 #include "vplib/grid_readers.hpp"
+#include "vplib/grid_rectangles.hpp"
 #include "vplib/hardcopy/metafile.hpp"
 #include "vplib/hardcopy/postscript.hpp"
 #include "vplib/images.hpp"
@@ -37,6 +38,8 @@ Slots<vp::ColourMap> colour_maps("colour map");
 Slots<vp::Remap> remaps("remap");
 
 ImageContext& ctx_of(Call& c) { return contexts.get_or_make(c); }
+// The width of the in-memory grid defined last: its rows are read whole.
+int memory_columns = 0;
 
 // The context's geometry: [type rows cols bands bits win_cols win_rows
 // out_cols out_rows].
@@ -239,6 +242,62 @@ gkscript::Routine drawer(Drawer f) {
     int st = 0;
     f(type, name, band_mode, band, v1, v2, v3, t.data(), rect, o1, o2, st);
     c.out(st);
+  };
+}
+
+// The grid block of the context; refused when there is none.
+vp::GridBlock& grid_block_of(ImageContext& x) {
+  if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+  return *x.grid_block;
+}
+// A row transform: NAME CTX [ROW] COUNT: [row]
+gkscript::Routine int_row(void (*f)(const vp::GridBlock&, std::int32_t*, int)) {
+  return [f](Call& c) {
+    ImageContext& x = ctx_of(c);
+    std::vector<std::int32_t> row;
+    for (double d : c.array()) row.push_back(static_cast<std::int32_t>(static_cast<long long>(d)));
+    const int n = count_within(c, row.size());
+    f(grid_block_of(x), row.data(), n);
+    c.out_array(row);
+  };
+}
+gkscript::Routine byte_row(void (*f)(const vp::GridBlock&, std::uint8_t*, int)) {
+  return [f](Call& c) {
+    ImageContext& x = ctx_of(c);
+    std::vector<std::uint8_t> row = bytes(c);
+    const int n = count_within(c, row.size());
+    f(grid_block_of(x), row.data(), n);
+    c.out_array(row);
+  };
+}
+// A rectangle reader: NAME CTX FIRST_COL FIRST_ROW COLS ROWS: RESULT
+gkscript::Routine rect_reader(int (*f)(ImageContext&, int, int, int, int, std::span<const std::int32_t>)) {
+  return [f](Call& c) {
+    ImageContext& x = ctx_of(c);
+    const int fc = c.integer(), fr = c.integer(), cols = c.integer(), rows = c.integer();
+    grid_block_of(x);
+    c.out(f(x, fc, fr, cols, rows, {}));
+  };
+}
+// A row reader of the context: NAME CTX ROW: RESULT
+gkscript::Routine row_reader(int (*f)(ImageContext&, int)) {
+  return [f](Call& c) {
+    ImageContext& x = ctx_of(c);
+    grid_block_of(x);
+    c.out(f(x, c.integer()));
+  };
+}
+// The ADRG cell reads: NAME CTX FIRST_COL FIRST_ROW COLS ROWS: RESULT
+// [first values]
+gkscript::Routine adrg_cells(int (*f)(ImageContext&, int, int, int, int, std::uint8_t*, int, int)) {
+  return [f](Call& c) {
+    ImageContext& x = ctx_of(c);
+    const int fc = c.integer(), fr = c.integer(), w = c.integer(), h = c.integer();
+    if (w < 0 || h < 0 || static_cast<long long>(w) * h > (1 << 22)) throw std::runtime_error("bad rectangle");
+    std::vector<std::uint8_t> planes(std::size_t(w) * std::size_t(h) * 3 + 1);
+    c.out(f(x, fc, fr, w, h, planes.data(), w, h));
+    planes.resize(std::min<std::size_t>(planes.size() - 1, 16));
+    c.out_array(planes);
   };
 }
 
@@ -1399,6 +1458,7 @@ const Table& table() {
          std::array<unsigned char, 256> header{};
          std::copy(h.begin(), h.end(), header.begin());
          c.out(vp::grid_memory_define(rows, cols, header));
+         memory_columns = std::max(cols, 0);
        }},
       {"grid_memory_is_name", [](Call& c) { c.out(vp::grid_memory_is_name(c.text().c_str())); }},
       {"grid_memory_window", [](Call& c) {
@@ -1415,6 +1475,110 @@ const Table& table() {
          c.out(cols);
        }},
 
+      // Grid row transforms, fold and expansion, on the context's grid block.
+      {"grid_float_to_int_row", int_row(vp::grid_float_to_int_row)},
+      {"grid_linear_int_row", int_row(vp::grid_linear_int_row)},
+      {"grid_linear_float_row", int_row(vp::grid_linear_float_row)},
+      {"grid_linear_byte_row", byte_row(vp::grid_linear_byte_row)},
+      {"grid_table_int_row", int_row(vp::grid_table_int_row)},
+      {"grid_table_float_row", int_row(vp::grid_table_float_row)},
+      {"grid_table_byte_row", byte_row(vp::grid_table_byte_row)},
+      {"grid_binary_int_row", int_row(vp::grid_binary_int_row)},
+      {"grid_binary_float_row", int_row(vp::grid_binary_float_row)},
+      {"grid_binary_byte_row", byte_row(vp::grid_binary_byte_row)},
+      {"grid_clear_nodata_row", int_row(vp::grid_clear_nodata_row)},
+      {"grid_clear_nodata_byte_row", byte_row(vp::grid_clear_nodata_byte_row)},
+      // grid_expand_runs CTX [LENGTHS] [VALUES] RUN_COUNT: RESULT [row]
+      {"grid_expand_runs", [](Call& c) {
+         ImageContext& x = ctx_of(c);
+         std::vector<std::int32_t> lengths, values;
+         for (double d : c.array()) lengths.push_back(std::int32_t(d));
+         for (double d : c.array()) values.push_back(std::int32_t(d));
+         const int runs = count_within(c, std::min(lengths.size(), values.size()));
+         long long total = 0;
+         for (int i = 0; i < runs; ++i) total += std::max(0, lengths[std::size_t(i)]);
+         std::vector<std::uint32_t> out(std::size_t(std::max({total, static_cast<long long>(x.out_cols),
+                                                                static_cast<long long>(x.win_cols)})) + 1);
+         c.out(vp::grid_expand_runs(x, lengths.data(), values.data(), runs, out.data()));
+         out.resize(std::size_t(std::max(0, x.out_cols)));
+         c.out_array(out);
+       }},
+      {"grid_expand_byte_runs", [](Call& c) {
+         ImageContext& x = ctx_of(c);
+         std::vector<std::uint16_t> lengths;
+         for (double d : c.array()) lengths.push_back(std::uint16_t(d));
+         const std::vector<std::uint8_t> values = bytes(c);
+         const int runs = count_within(c, std::min(lengths.size(), values.size()));
+         long long total = 0;
+         for (int i = 0; i < runs; ++i) total += lengths[std::size_t(i)];
+         std::vector<std::uint32_t> out(std::size_t(std::max({total, static_cast<long long>(x.out_cols),
+                                                                static_cast<long long>(x.win_cols)})) + 1);
+         c.out(vp::grid_expand_byte_runs(x, lengths.data(), values.data(), runs, out.data()));
+         out.resize(std::size_t(std::max(0, x.out_cols)));
+         c.out_array(out);
+       }},
+      // grid_pick_columns CTX [ROW]: RESULT [output row] (the row at least
+      // as long as the window)
+      {"grid_pick_columns", [](Call& c) {
+         ImageContext& x = ctx_of(c);
+         std::vector<std::int32_t> row;
+         for (double d : c.array()) row.push_back(std::int32_t(d));
+         if (row.size() < std::size_t(std::max(0, x.win_cols))) throw std::runtime_error("the row is shorter than the window");
+         std::vector<std::uint32_t> out(std::size_t(std::max(0, x.out_cols)) + 1);
+         c.out(vp::grid_pick_columns(x, row.data(), out.data()));
+         out.resize(out.size() - 1);
+         c.out_array(out);
+       }},
+      {"grid_pick_byte_columns", [](Call& c) {
+         ImageContext& x = ctx_of(c);
+         const std::vector<std::uint8_t> row = bytes(c);
+         if (row.size() < std::size_t(std::max(0, x.win_cols))) throw std::runtime_error("the row is shorter than the window");
+         std::vector<std::uint32_t> out(std::size_t(std::max(0, x.out_cols)) + 1);
+         c.out(vp::grid_pick_byte_columns(x, row.data(), out.data()));
+         out.resize(out.size() - 1);
+         c.out_array(out);
+       }},
+      // The grid readers of rows and rectangles.
+      {"grid_read_row", row_reader(vp::grid_read_row)},
+      {"grid_read_byte_row", row_reader(vp::grid_read_byte_row)},
+      {"grid_read_rgb_row", row_reader(vp::grid_read_rgb_row)},
+      {"grid_read_rgb_byte_row", row_reader(vp::grid_read_rgb_byte_row)},
+      {"grid_read_memory_row", row_reader(vp::grid_read_memory_row)},
+      {"grid_read_rect", rect_reader(vp::grid_read_rect)},
+      {"grid_read_rect_runs", rect_reader(vp::grid_read_rect_runs)},
+      {"grid_read_rgb_rect", rect_reader(vp::grid_read_rgb_rect)},
+      {"grid_read_byte_rect", rect_reader(vp::grid_read_byte_rect)},
+      {"grid_read_byte_rect_runs", rect_reader(vp::grid_read_byte_rect_runs)},
+      {"grid_read_rgb_byte_rect", rect_reader(vp::grid_read_rgb_byte_rect)},
+      // In-memory grid rows: grid_memory_rows FIRST LAST [VALUES] (the rows
+      // FIRST to LAST of the defined width, one after the other; kept for
+      // the script).
+      {"grid_memory_rows", [](Call& c) {
+         const int first = c.integer(), last = c.integer();
+         static std::vector<std::int32_t> cells;
+         static std::vector<const std::int32_t*> rows;
+         cells.clear();
+         for (double d : c.array()) cells.push_back(std::int32_t(d));
+         if (last < first) throw std::runtime_error("LAST is before FIRST");
+         const std::size_t n = std::size_t(last - first + 1);
+         if (cells.size() % n != 0 || cells.empty()) throw std::runtime_error("the values are not whole rows");
+         const std::size_t width = cells.size() / n;
+         if (width < std::size_t(memory_columns)) throw std::runtime_error("the rows are narrower than the grid");
+         rows.clear();
+         for (std::size_t i = 0; i < n; ++i) rows.push_back(cells.data() + i * width);
+         c.out(vp::grid_memory_rows(first, last, rows));
+       }},
+      // grid_memory_read_row ROW WIDTH: RESULT [values] (WIDTH as defined)
+      {"grid_memory_read_row", [](Call& c) {
+         const int row = c.integer(), width = c.integer();
+         if (width < 0 || width > (1 << 20)) throw std::runtime_error("bad width");
+         std::vector<std::int32_t> out(std::size_t(std::max(width, memory_columns)) + 1);
+         c.out(vp::grid_memory_read_row(row, out.data()));
+         out.resize(std::size_t(width));
+         c.out_array(out);
+       }},
+      {"cell_read_adrg_band", adrg_cells(vp::cell_read_adrg_band)},
+      {"cell_read_adrg_rgb", adrg_cells(vp::cell_read_adrg_rgb)},
       // The cell-layer tile drivers: NAME CTX A B C D TRANSPARENT THREE_BAND
       // (the four values are not used).
       {"cell_draw_grid", [](Call& c) {
