@@ -465,15 +465,11 @@ const Table& table() {
          std::FILE* f = nullptr;
          const std::string name = c.text();
          const int order = c.integer(), version = c.integer(), mode = c.integer();
-         auto& open = streams();
-         auto it = open.find(name);
-         if (it == open.end()) {
-           f = std::fopen(name.c_str(), mode == 0 ? "rb" : "w+b");
-           if (f == nullptr) throw std::runtime_error("cannot open " + name);
-           open[name].reset(f);
-         } else {
-           f = it->second.get();
-         }
+         // A stream of its own, freshly opened: the header is read from
+         // where the stream stands.
+         f = std::fopen(name.c_str(), mode == 0 ? "rb" : "w+b");
+         if (f == nullptr) throw std::runtime_error("cannot open " + name);
+         streams()[name + "\n" + std::to_string(tiff_records().size())].reset(f);
          vok::TiffHandle h = vok::tifOpen(f, static_cast<std::uint16_t>(order), static_cast<std::uint16_t>(version), mode);
          if (!h) {
            c.out(0);
@@ -866,11 +862,14 @@ const Table& table() {
 
 std::FILE* stream(Call& c, const char* mode) {
   const std::string name = c.text();
+  const std::string key = name + '\n' + mode;
   auto& open = streams();
-  if (auto it = open.find(name); it != open.end()) return it->second.get();
+  if (auto it = open.find(key); it != open.end()) return it->second.get();
+  // What was written through other streams is in the file first.
+  std::fflush(nullptr);
   std::FILE* f = std::fopen(name.c_str(), mode);
   if (f == nullptr) throw std::runtime_error("cannot open " + name);
-  open[name].reset(f);
+  open[key].reset(f);
   return f;
 }
 
@@ -907,6 +906,9 @@ int run(const std::vector<std::string>& a) {
                                     {&access_routines(), &product_routines(), &display_routines(),
                                      &gkscript::kernel_routines()});
   if (!capture.empty()) vp::capture_close();
+  clear_display_records();
+  clear_product_records();
+  tiff_directories().clear();
   tiff_records().clear();
   streams().clear();
   std::fflush(stdout);

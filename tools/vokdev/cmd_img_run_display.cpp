@@ -7,6 +7,7 @@
 // that names a number makes it.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -301,20 +302,27 @@ gkscript::Routine adrg_cells(int (*f)(ImageContext&, int, int, int, int, std::ui
   };
 }
 
-// read_row CTX ROW: RESULT [the window's values of the row].
+// read_row CTX ROW: RESULT [the window's values of the row]; read_row KEY
+// ROW with a product handler's key (1000 and above) is the handler's.
 void read_row(Call& c) {
-  ImageContext& x = ctx_of(c);
+  const int n = c.integer();
+  if (n >= 1000) return handler_read_row(c, n);
+  std::vector<gkscript::Arg> number(1);
+  number[0].number = n;
+  std::map<std::string, std::vector<double>> none;
+  Call pick(number, none);
+  ImageContext& x = ctx_of(pick);
   const int row = c.integer();
   if (x.read_row == nullptr) throw std::runtime_error("the context has no row fetcher (open an image first)");
   const int r = x.read_row(x, row);
   c.out(r);
   std::vector<double> v;
-  const int n = x.direct_mode ? x.out_cols : x.win_cols;
-  if (r != -1 && n > 0) {
-    if (x.direct_mode && x.cur_out_row) v.assign(x.cur_out_row, x.cur_out_row + n);
-    else if (x.bits <= 8 && x.cur_pixel8) v.assign(x.cur_pixel8, x.cur_pixel8 + n);
-    else if (x.bits <= 16 && x.cur_pixel16) v.assign(x.cur_pixel16, x.cur_pixel16 + n);
-    else if (x.cur_pixel32) v.assign(x.cur_pixel32, x.cur_pixel32 + n);
+  const int width = x.direct_mode ? x.out_cols : x.win_cols;
+  if (r != -1 && width > 0) {
+    if (x.direct_mode && x.cur_out_row) v.assign(x.cur_out_row, x.cur_out_row + width);
+    else if (x.bits <= 8 && x.cur_pixel8) v.assign(x.cur_pixel8, x.cur_pixel8 + width);
+    else if (x.bits <= 16 && x.cur_pixel16) v.assign(x.cur_pixel16, x.cur_pixel16 + width);
+    else if (x.cur_pixel32) v.assign(x.cur_pixel32, x.cur_pixel32 + width);
   }
   c.out_array(v);
 }
@@ -1610,5 +1618,11 @@ const Table& table() {
 }  // namespace
 
 const Table& display_routines() { return table(); }
+
+void clear_display_records() {
+  contexts.clear();
+  colour_maps.clear();
+  remaps.clear();
+}
 
 }  // namespace vokdev::img_run

@@ -37,10 +37,12 @@ void out_summary(Call& c, const vok::RasterProductSummary& s) {
   c.out_array(std::vector<double>{double(s.type), double(s.bits), double(s.rows), double(s.columns), double(s.bands),
                                   double(s.colour_count), double(s.lowest_colour), double(s.highest_colour)});
 }
+// The header's values: format compressed rows cols proj zone ew_res
+// ns_res north south east west.
 void out_cellhd(Call& c, const vok::GrassCellHead& h) {
-  c.out_array(std::vector<double>{double(h.format), double(h.compressed), double(h.rows), double(h.cols),
-                                  double(h.proj), double(h.zone), h.ew_res, h.ns_res, h.north, h.south, h.east,
-                                  h.west});
+  for (double v : {double(h.format), double(h.compressed), double(h.rows), double(h.cols), double(h.proj),
+                   double(h.zone), h.ew_res, h.ns_res, h.north, h.south, h.east, h.west})
+    c.out(v);
 }
 std::vector<unsigned char> bytes_of(Call& c) {
   std::vector<unsigned char> out;
@@ -134,11 +136,6 @@ const Table& table() {
          if (!h) throw std::runtime_error("no handler has that key");
          open_product(h->open)(c);
        }},
-      {"read_row", [](Call& c) {
-         const vok::RasterProductHandlers* h = vok::rpf_handler_by_key(c.integer());
-         if (!h) throw std::runtime_error("no handler has that key");
-         read_product_row(h->read_row)(c);
-       }},
       {"close", [](Call& c) {
          const vok::RasterProductHandlers* h = vok::rpf_handler_by_key(c.integer());
          if (!h) throw std::runtime_error("no handler has that key");
@@ -151,8 +148,8 @@ const Table& table() {
          auto f = std::make_unique<vok::NitfFile>();
          vok::NitfFile* file = f.get();
          const int n = nitf_files.add(std::move(f));
-         c.out(vok::nitf_open(path.c_str(), mode.c_str(), file));
          c.out(n);
+         c.out(vok::nitf_open(path.c_str(), mode.c_str(), file));
        }},
       {"nitf_close_file", [](Call& c) { c.out(vok::nitf_close_file(&nitf_files.get(c))); }},
       {"nitf_segment_offset", [](Call& c) {
@@ -160,37 +157,39 @@ const Table& table() {
          c.out(static_cast<double>(vok::nitf_segment_offset(kind, count, &nitf_files.get(c))));
        }},
       {"nitf_read_file_header", [](Call& c) { c.out(vok::nitf_read_file_header(&nitf_files.get(c))); }},
-      // nitf_read_image_subheader INDEX FILE: STATUS SUBHEADER [rows cols
-      // bands abpp] "IC"
+      // nitf_read_image_subheader INDEX FILE: SUBHEADER STATUS ROWS COLS
+      // BANDS ABPP "IC"
       {"nitf_read_image_subheader", [](Call& c) {
          const int index = c.integer();
          vok::NitfFile& f = nitf_files.get(c);
          auto s = std::make_unique<vok::NitfImageSubheader>();
-         const int st = vok::nitf_read_image_subheader(index, &f, *s);
-         c.out(st);
-         c.out_array(std::vector<double>{double(s->nrows), double(s->ncols), double(s->nbands), double(s->abpp)});
-         c.out_text(s->ic);
+         vok::NitfImageSubheader& kept = *s;
          c.out(subheaders.add(std::move(s)));
+         c.out(vok::nitf_read_image_subheader(index, &f, kept));
+         for (int v : {kept.nrows, kept.ncols, kept.nbands, kept.abpp}) c.out(v);
+         c.out_text(kept.ic);
        }},
       {"nitf_free_image_subheader", [](Call& c) { vok::nitf_free_image_subheader(subheaders.get(c)); }},
       {"nitf_read_des_subheader", [](Call& c) {
          const int index = c.integer();
          vok::NitfFile& f = nitf_files.get(c);
          auto d = std::make_unique<vok::NitfDesSubheader>();
-         c.out(vok::nitf_read_des_subheader(index, &f, *d));
-         c.out_text(d->destag);
+         vok::NitfDesSubheader& kept = *d;
          c.out(des_subheaders.add(std::move(d)));
+         c.out(vok::nitf_read_des_subheader(index, &f, kept));
+         c.out_text(kept.destag);
        }},
       {"nitf_free_des_subheader", [](Call& c) { vok::nitf_free_des_subheader(des_subheaders.get(c)); }},
       {"nitf_image_is_masked", [](Call& c) { c.out(vok::nitf_image_is_masked(subheaders.get(c))); }},
-      // nitf_read_mask_table INDEX FILE SUBHEADER: STATUS MASK
+      // nitf_read_mask_table INDEX FILE SUBHEADER: MASK STATUS
       {"nitf_read_mask_table", [](Call& c) {
          const int index = c.integer();
          vok::NitfFile& f = nitf_files.get(c);
          const vok::NitfImageSubheader& s = subheaders.get(c);
          auto m = std::make_unique<vok::NitfMaskTable>();
-         c.out(vok::nitf_read_mask_table(index, &f, s, *m));
+         vok::NitfMaskTable& kept = *m;
          c.out(masks.add(std::move(m)));
+         c.out(vok::nitf_read_mask_table(index, &f, s, kept));
        }},
       {"nitf_free_mask_table", [](Call& c) {
          const vok::NitfImageSubheader& s = subheaders.get(c);
@@ -302,12 +301,13 @@ const Table& table() {
          c.out_array(b);
        }},
 
-      // RPF frames: rpf_read_sections FILE: STATUS FRAME.
+      // RPF frames: rpf_read_sections FILE: FRAME STATUS.
       {"rpf_read_sections", [](Call& c) {
          vok::NitfFile& f = nitf_files.get(c);
          auto fr = std::make_unique<vok::RpfFrame>();
-         c.out(vok::rpf_read_sections(&f, *fr));
+         vok::RpfFrame& kept = *fr;
          c.out(frames.add(std::move(fr)));
+         c.out(vok::rpf_read_sections(&f, kept));
        }},
       {"rpf_reset", [](Call& c) { c.out(vok::rpf_reset(frames.get_or_make(c))); }},
       {"rpf_free", [](Call& c) { c.out(vok::rpf_free(frames.get_or_make(c))); }},
@@ -363,28 +363,32 @@ const Table& table() {
          c.out_text(name);
          c.out_text(mapset);
        }},
-      // grass_check_name PATH: RESULT CELLHD [header]
+      // grass_check_name PATH: CELLHD RESULT and the header's values
       {"grass_check_name", [](Call& c) {
          auto h = std::make_unique<vok::GrassCellHead>();
-         c.out(vok::grass_check_name(c.text(), *h));
-         out_cellhd(c, *h);
+         vok::GrassCellHead& kept = *h;
          c.out(cellhds.add(std::move(h)));
+         c.out(vok::grass_check_name(c.text(), kept));
+         out_cellhd(c, kept);
        }},
       {"grass_get_cellhd", [](Call& c) {
          const std::string name = c.text(), mapset = c.text();
          auto h = std::make_unique<vok::GrassCellHead>();
-         c.out(vok::grass_get_cellhd(name, mapset, *h));
-         out_cellhd(c, *h);
+         vok::GrassCellHead& kept = *h;
          c.out(cellhds.add(std::move(h)));
+         c.out(vok::grass_get_cellhd(name, mapset, kept));
+         out_cellhd(c, kept);
        }},
-      // grass_parse_cellhd "FILE": "ERROR" (empty for none) CELLHD [header]
+      // grass_parse_cellhd "FILE": CELLHD "ERROR" (empty for none) and the
+      // header's values
       {"grass_parse_cellhd", [](Call& c) {
          std::FILE* s = stream(c, "rb");
          auto h = std::make_unique<vok::GrassCellHead>();
-         const std::optional<std::string> e = vok::grass_parse_cellhd(s, *h);
-         c.out_text(e.value_or(""));
-         out_cellhd(c, *h);
+         vok::GrassCellHead& kept = *h;
          c.out(cellhds.add(std::move(h)));
+         const std::optional<std::string> e = vok::grass_parse_cellhd(s, kept);
+         c.out_text(e.value_or(""));
+         out_cellhd(c, kept);
        }},
       {"grass_adjust_cellhd", [](Call& c) {
          vok::GrassCellHead& h = cellhds.get(c);
@@ -414,10 +418,11 @@ const Table& table() {
       {"grass_read_cellhd", [](Call& c) {
          const std::string name = c.text(), mapset = c.text();
          auto r = std::make_unique<vok::GrassReclass>();
-         c.out(vok::grass_read_cellhd(name, mapset, *r));
-         c.out_text(r->name);
-         c.out_array(r->table);
+         vok::GrassReclass& kept = *r;
          c.out(reclasses.add(std::move(r)));
+         c.out(vok::grass_read_cellhd(name, mapset, kept));
+         c.out_text(kept.name);
+         c.out(static_cast<double>(kept.table.size()));
        }},
       {"grass_free_reclass", [](Call& c) {
          vok::GrassReclass& r = reclasses.get(c);
@@ -452,12 +457,13 @@ const Table& table() {
          c.out(p != nullptr);
          std::free(p);
        }},
-      // Colour tables: grass_read_colr NAME MAPSET: RESULT COLOURS.
+      // Colour tables: grass_read_colr NAME MAPSET: COLOURS RESULT.
       {"grass_read_colr", [](Call& c) {
          const std::string name = c.text(), mapset = c.text();
          auto k = std::make_unique<vok::GrassColors>();
-         c.out(vok::grass_read_colr(name, mapset, *k));
+         vok::GrassColors& kept = *k;
          c.out(colours.add(std::move(k)));
+         c.out(vok::grass_read_colr(name, mapset, kept));
        }},
       // grass_colr_build [VALUES] COLOURS: [red] [green] [blue] [set]
       {"grass_colr_build", [](Call& c) {
@@ -487,8 +493,9 @@ const Table& table() {
       {"grass_colr_read_file", [](Call& c) {
          const std::string element = c.text(), name = c.text(), mapset = c.text();
          auto k = std::make_unique<vok::GrassColors>();
-         c.out(vok::grass_colr_read_file(element, name, mapset, *k));
+         vok::GrassColors& kept = *k;
          c.out(colours.add(std::move(k)));
+         c.out(vok::grass_colr_read_file(element, name, mapset, kept));
        }},
 
       // GRASS coordinate text.
@@ -788,5 +795,24 @@ const Table& table() {
 }  // namespace
 
 const Table& product_routines() { return table(); }
+
+// read_row KEY ROW, the handler's operation (keys are 1000 and above; the
+// image context's read_row takes a context number).
+void handler_read_row(Call& c, int key) {
+  const vok::RasterProductHandlers* h = vok::rpf_handler_by_key(key);
+  if (!h) throw std::runtime_error("no handler has that key");
+  read_product_row(h->read_row)(c);
+}
+
+void clear_product_records() {
+  masks.clear();
+  subheaders.clear();
+  des_subheaders.clear();
+  frames.clear();
+  nitf_files.clear();
+  cellhds.clear();
+  reclasses.clear();
+  colours.clear();
+}
 
 }  // namespace vokdev::img_run

@@ -27,6 +27,13 @@ const gkscript::Table& product_routines();
 // The image context, readers, colour records and display entries.
 const gkscript::Table& display_routines();
 
+// Forget the records the script kept (image contexts close their images),
+// while the libraries' own state still stands.
+void clear_product_records();
+void clear_display_records();
+// The product handler's read_row of KEY, its ROW the next argument.
+void handler_read_row(gkscript::Call& c, int key);
+
 // "vokdev img run [--capture FILE] SCRIPT" (A from "run" on).
 int run(const std::vector<std::string>& a);
 
