@@ -579,6 +579,8 @@ const Table& table() {
            else checked += format[i];
          }
          vok::img_report(checked.c_str(), v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+         // The call's own line starts on a line of its own.
+         if (format.empty() || format.back() != '\n') std::printf("\n");
        }},
 
       // World files and the transform table.

@@ -39,6 +39,8 @@ Slots<vp::ColourMap> colour_maps("colour map");
 Slots<vp::Remap> remaps("remap");
 
 ImageContext& ctx_of(Call& c) { return contexts.get_or_make(c); }
+// The PackBits limit set last by the script.
+std::size_t packbits_limit = 0;
 // The width of the in-memory grid defined last: its rows are read whole.
 int memory_columns = 0;
 
@@ -899,6 +901,7 @@ const Table& table() {
       {"packbits_set_limit", [](Call& c) {
          const int limit = c.integer();
          if (limit < 0) throw std::runtime_error("bad limit");
+         packbits_limit = std::size_t(limit);
          c.out(double(vp::packbits_set_limit(std::size_t(limit))));
        }},
       // packbits_decode [INPUT] N: RESULT [output] (the output as long as the
@@ -906,11 +909,11 @@ const Table& table() {
       {"packbits_decode", [](Call& c) {
          const std::vector<unsigned char> in = bytes(c);
          const int n = count_within(c, in.size());
-         const std::size_t limit = vp::packbits_set_limit(0);
-         vp::packbits_set_limit(limit);
-         std::vector<unsigned char> out(limit + 1);
+         // The decoder writes at most the limit (the script's last; a run
+         // is at most 128 bytes an input byte).
+         std::vector<unsigned char> out(std::max(packbits_limit, std::size_t(n) * 128) + 1);
          c.out(vp::packbits_decode(in.data(), out.data(), std::size_t(n)));
-         out.resize(limit);
+         out.resize(std::min(packbits_limit, out.size()));
          c.out_array(out);
        }},
       {"packbits_encode", [](Call& c) {
