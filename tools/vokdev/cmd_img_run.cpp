@@ -4,6 +4,7 @@
 // table, the describe entries and the georeference entries.
 #include <cstring>
 #include <map>
+#include <span>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,8 @@
 #include "voklib/raster_products.hpp"
 #include "voklib/tiff_tags.hpp"
 #include "vmbase/cliaids.hpp"
+#include "imgdisp/display.hpp"
+#include "mapcomp/device_colours.hpp"
 #include "vplib/images.hpp"
 #include "vplib/kernel.hpp"
 
@@ -881,19 +884,38 @@ namespace {
 void print_line(const std::string& line, void*) { std::printf("%s\n", line.c_str()); }
 }  // namespace
 
-// img run [--capture FILE] SCRIPT: on the recording test device (its
-// requests printed as "DEV ..." lines), the kernel's routines beside the
-// image routines; a capture file receives the journal records written.
+// img run [--capture FILE] [--plot] SCRIPT: on the recording test device
+// (its requests printed as "DEV ..." lines), the kernel's routines beside
+// the image routines; a capture file receives the journal records written.
+// --plot makes the hardcopy device's colour module ready in true-colour
+// mode and prints what the hardcopy entries send as "UPDIMB KIND COLUMNS
+// ROWS WIDTH HEIGHT X Y" and "UPDIMG X Y WIDTH HEIGHT COLUMNS ROWS
+// [VALUES]" lines.
 int run(const std::vector<std::string>& a) {
   std::string script, capture;
+  bool plot = false;
   for (std::size_t i = 1; i < a.size(); ++i) {
     if (a[i] == "--capture" && i + 1 < a.size()) capture = a[++i];
+    else if (a[i] == "--plot") plot = true;
     else if (script.empty()) script = a[i];
     else script.clear(), i = a.size();
   }
   if (script.empty()) {
-    std::fprintf(stderr, "usage: vokdev img run [--capture FILE] SCRIPT\n");
+    std::fprintf(stderr, "usage: vokdev img run [--capture FILE] [--plot] SCRIPT\n");
     return 2;
+  }
+  if (plot) {
+    int st = 0;
+    mc::COLOR1041OPEN(2, 16777216, 0, 0, st);
+    vp::img_set_hardcopy_output(
+        [](int kind, int columns, int rows, int width, int height, int x, int y) {
+          std::printf("UPDIMB %d %d %d %d %d %d %d\n", kind, columns, rows, width, height, x, y);
+        },
+        [](int x, int y, int width, int height, int columns, int rows, std::span<const std::uint32_t> values) {
+          std::printf("UPDIMG %d %d %d %d %d %d [", x, y, width, height, columns, rows);
+          for (std::size_t i = 0; i < values.size(); ++i) std::printf(i ? " %u" : "%u", values[i]);
+          std::printf("]\n");
+        });
   }
   vp::UIOINI();
   vp::test_device_sink(print_line, nullptr);
@@ -908,6 +930,7 @@ int run(const std::vector<std::string>& a) {
                                     {&access_routines(), &product_routines(), &display_routines(),
                                      &gkscript::kernel_routines()});
   if (!capture.empty()) vp::capture_close();
+  if (plot) vp::img_set_hardcopy_output(nullptr, nullptr);
   clear_display_records();
   clear_product_records();
   tiff_directories().clear();

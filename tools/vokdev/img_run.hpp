@@ -34,7 +34,7 @@ void clear_display_records();
 // The product handler's read_row of KEY, its ROW the next argument.
 void handler_read_row(gkscript::Call& c, int key);
 
-// "vokdev img run [--capture FILE] SCRIPT" (A from "run" on).
+// "vokdev img run [--capture FILE] [--plot] SCRIPT" (A from "run" on).
 int run(const std::vector<std::string>& a);
 
 }  // namespace vokdev::img_run

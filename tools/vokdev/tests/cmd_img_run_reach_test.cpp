@@ -853,3 +853,26 @@ TEST(ImgRunReach, ShortArraysAndMissingRecordsAreRefused) {
     EXPECT_EQ(r.err.find("unknown routine"), std::string::npos) << r.err;
   }
 }
+
+// With --plot the hardcopy entries send the image: the begin of a 4 x 2
+// image over 4 x 2 device pixels and one band of its eight values, black
+// (0) to white (255) as the true-colour device takes them (cyan, magenta
+// and yellow, each 255 less the grey, in the three high bytes).
+TEST(ImgRunReach, PlotEntriesSendTheImage) {
+  testkit::TempDir dir("img-reach-");
+  write_images(dir);
+  testkit::spit(dir.file("script.txt"),
+                in_dir("img_plot_image \"D/g.tif\" 7 0 0 4 2 1 1 -0.5 -0.5 2 0 1 0 0 \" \" \" \"\n"
+                       "IMGPLT 7 \"D/g.tif\" 0 1 0 0 0 [1 0 0 -1 0 2] 2 [0 0 4 2] \" \" \" \"\n",
+                       dir));
+  const testkit::Outcome r = testkit::run_program({kVokdev, "img", "run", "--plot", dir.file("script.txt")}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> out = calls(r.out);
+  ASSERT_GE(out.size(), 3u) << r.out;
+  EXPECT_EQ(out[0], "UPDIMB 1 4 2 4 2 0 0");
+  const auto grey = [](unsigned v) { return std::to_string((255u - v) * 0x01010100u); };
+  EXPECT_EQ(out[1].substr(out[1].find('[')), "[" + grey(0) + " " + grey(64) + " " + grey(128) + " " + grey(255) + " " +
+                                                 grey(10) + " " + grey(20) + " " + grey(30) + " " + grey(40) + "]");
+  EXPECT_EQ(out[2], "img_plot_image 1");
+  EXPECT_EQ(out.back(), "IMGPLT 0");
+}
