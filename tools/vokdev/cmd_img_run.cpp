@@ -114,6 +114,86 @@ std::vector<unsigned char> typed_bytes(int type, const std::vector<double>& v) {
   return out;
 }
 
+// NAME TYPE "FOUND": RESULT and the query's outputs.
+template <class T, std::size_t N>
+gkscript::Routine typed_array(int (*f)(int, const char*, T (&)[N])) {
+  return [f](Call& c) {
+    const int type = c.integer();
+    T v[N] = {};
+    c.out(f(type, c.text().c_str(), v));
+    out_all(c, v);
+  };
+}
+template <class T>
+gkscript::Routine typed_one(int (*f)(int, const char*, T&)) {
+  return [f](Call& c) {
+    const int type = c.integer();
+    T v{};
+    c.out(f(type, c.text().c_str(), v));
+    c.out(v);
+  };
+}
+template <class T>
+gkscript::Routine typed_two(int (*f)(int, const char*, T&, T&)) {
+  return [f](Call& c) {
+    const int type = c.integer();
+    T a{}, b{};
+    c.out(f(type, c.text().c_str(), a, b));
+    c.out(a);
+    c.out(b);
+  };
+}
+
+// NAME FILE: RESULT and the seven tables of up to eleven bands.
+gkscript::Routine stx_reader(int (*f)(const char*, vok::BandStatistics&)) {
+  return [f](Call& c) {
+    vok::BandStatistics s;
+    c.out(f(c.text().c_str(), s));
+    out_all(c, s.present);
+    for (const float* m : {s.minimum, s.maximum, s.mean, s.deviation, s.lower, s.upper})
+      c.out_array(std::vector<double>(m, m + vok::kStxBands));
+  };
+}
+// NAME FILE [present] [min] [max] [mean] [sd] [lower] [upper]: RESULT
+gkscript::Routine stx_writer(int (*f)(const char*, const vok::BandStatistics&)) {
+  return [f](Call& c) {
+    const std::string file = c.text();
+    vok::BandStatistics s;
+    const std::vector<double> present = c.array();
+    for (std::size_t b = 0; b < present.size() && b < vok::kStxBands; ++b) s.present[b] = int(present[b]);
+    for (float* m : {s.minimum, s.maximum, s.mean, s.deviation, s.lower, s.upper}) {
+      const std::vector<double> v = c.array();
+      for (std::size_t b = 0; b < v.size() && b < vok::kStxBands; ++b) m[b] = float(v[b]);
+    }
+    c.out(f(file.c_str(), s));
+  };
+}
+// NAME FILE [R...] [G...] [B...] SMALLEST LARGEST (the three arrays of
+// LARGEST - SMALLEST + 1 entries each): RESULT
+gkscript::Routine clr_writer(int (*f)(const char*, const vok::ColourTable&, int, int)) {
+  return [f](Call& c) {
+    const std::string file = c.text();
+    vok::ColourTable t;
+    for (auto* m : {&t.red, &t.green, &t.blue})
+      for (double v : c.array()) m->push_back(static_cast<unsigned char>(static_cast<int>(v)));
+    const int lo = c.integer(), hi = c.integer();
+    if (hi < lo || static_cast<std::size_t>(hi - lo + 1) > std::min({t.red.size(), t.green.size(), t.blue.size()}))
+      throw std::runtime_error("the colour arrays are shorter than LARGEST - SMALLEST + 1");
+    c.out(f(file.c_str(), t, lo, hi));
+  };
+}
+// NAME [the 128 header bytes] (a short array is refused): RESULT [bytes]
+gkscript::Routine erdas_converter(int (*f)(vok::ErdasHeader&)) {
+  return [f](Call& c) {
+    vok::ErdasHeader h{};
+    const std::vector<double> v = c.array();
+    if (v.size() != sizeof h.bytes) throw std::runtime_error("an array of 128 header bytes was expected");
+    for (std::size_t i = 0; i < v.size(); ++i) h.bytes[i] = static_cast<unsigned char>(static_cast<int>(v[i]));
+    c.out(f(h));
+    c.out_array(std::vector<double>(std::begin(h.bytes), std::end(h.bytes)));
+  };
+}
+
 void out_description(Call& c, const vok::ImageDescription& d) {
   c.out(d.image_class);
   c.out_text(d.type_name);
@@ -198,37 +278,11 @@ const Table& table() {
       {"rpf_identify_any", by_name(vok::rpf_identify_any)},
 
       // Properties by type: NAME TYPE FOUND.
-      {"img_transform", [](Call& c) {
-         const int type = c.integer();
-         double t[6] = {};
-         c.out(vok::img_transform(type, c.text().c_str(), t));
-         out_all(c, t);
-       }},
-      {"img_size", [](Call& c) {
-         const int type = c.integer();
-         int rows = 0, cols = 0;
-         c.out(vok::img_size(type, c.text().c_str(), rows, cols));
-         c.out(rows);
-         c.out(cols);
-       }},
-      {"img_bands", [](Call& c) {
-         const int type = c.integer();
-         int bands = 0;
-         c.out(vok::img_bands(type, c.text().c_str(), bands));
-         c.out(bands);
-       }},
-      {"img_depth", [](Call& c) {
-         const int type = c.integer();
-         int bits = 0;
-         c.out(vok::img_depth(type, c.text().c_str(), bits));
-         c.out(bits);
-       }},
-      {"img_statistics", [](Call& c) {
-         const int type = c.integer();
-         float s[4] = {};
-         c.out(vok::img_statistics(type, c.text().c_str(), s));
-         out_all(c, s);
-       }},
+      {"img_transform", typed_array(vok::img_transform)},
+      {"img_size", typed_two(vok::img_size)},
+      {"img_bands", typed_one(vok::img_bands)},
+      {"img_depth", typed_one(vok::img_depth)},
+      {"img_statistics", typed_array(vok::img_statistics)},
       {"img_compression", [](Call& c) {
          const int type = c.integer();
          std::string text;
@@ -300,23 +354,8 @@ const Table& table() {
          c.out(vok::erdas_header_read(c.text().c_str(), h));
          c.out_array(std::vector<double>(std::begin(h.bytes), std::end(h.bytes)));
        }},
-      // The 128 header bytes given as an array (a short array is refused).
-      {"erdas_header_to_machine", [](Call& c) {
-         vok::ErdasHeader h{};
-         const std::vector<double> v = c.array();
-         if (v.size() != sizeof h.bytes) throw std::runtime_error("an array of 128 header bytes was expected");
-         for (std::size_t i = 0; i < v.size(); ++i) h.bytes[i] = static_cast<unsigned char>(static_cast<int>(v[i]));
-         c.out(vok::erdas_header_to_machine(h));
-         c.out_array(std::vector<double>(std::begin(h.bytes), std::end(h.bytes)));
-       }},
-      {"erdas_header_to_file", [](Call& c) {
-         vok::ErdasHeader h{};
-         const std::vector<double> v = c.array();
-         if (v.size() != sizeof h.bytes) throw std::runtime_error("an array of 128 header bytes was expected");
-         for (std::size_t i = 0; i < v.size(); ++i) h.bytes[i] = static_cast<unsigned char>(static_cast<int>(v[i]));
-         c.out(vok::erdas_header_to_file(h));
-         c.out_array(std::vector<double>(std::begin(h.bytes), std::end(h.bytes)));
-       }},
+      {"erdas_header_to_machine", erdas_converter(vok::erdas_header_to_machine)},
+      {"erdas_header_to_file", erdas_converter(vok::erdas_header_to_file)},
       {"svf_header_read", [](Call& c) {
          std::int16_t v[2] = {};
          c.out(vok::svf_header_read(c.text().c_str(), v));
@@ -379,74 +418,12 @@ const Table& table() {
          c.out_array(t.green);
          c.out_array(t.blue);
        }},
-      // stdclr_write_name IMAGE [R...] [G...] [B...] SMALLEST LARGEST (the
-      // three arrays of LARGEST - SMALLEST + 1 entries each).
-      {"stdclr_write_name", [](Call& c) {
-         const std::string image = c.text();
-         vok::ColourTable t;
-         for (auto* m : {&t.red, &t.green, &t.blue})
-           for (double v : c.array()) m->push_back(static_cast<unsigned char>(static_cast<int>(v)));
-         const int lo = c.integer(), hi = c.integer();
-         if (hi < lo || static_cast<std::size_t>(hi - lo + 1) > std::min({t.red.size(), t.green.size(), t.blue.size()}))
-           throw std::runtime_error("the colour arrays are shorter than LARGEST - SMALLEST + 1");
-         c.out(vok::stdclr_write_name(image.c_str(), t, lo, hi));
-       }},
-      {"stdclr_write", [](Call& c) {
-         const std::string file = c.text();
-         vok::ColourTable t;
-         for (auto* m : {&t.red, &t.green, &t.blue})
-           for (double v : c.array()) m->push_back(static_cast<unsigned char>(static_cast<int>(v)));
-         const int lo = c.integer(), hi = c.integer();
-         if (hi < lo || static_cast<std::size_t>(hi - lo + 1) > std::min({t.red.size(), t.green.size(), t.blue.size()}))
-           throw std::runtime_error("the colour arrays are shorter than LARGEST - SMALLEST + 1");
-         c.out(vok::stdclr_write(file.c_str(), t, lo, hi));
-       }},
-      {"stdstx_read", [](Call& c) {
-         vok::BandStatistics s;
-         c.out(vok::stdstx_read(c.text().c_str(), s));
-         out_all(c, s.present);
-         out_all(c, s.minimum);
-         out_all(c, s.maximum);
-         out_all(c, s.mean);
-         out_all(c, s.deviation);
-         out_all(c, s.lower);
-         out_all(c, s.upper);
-       }},
-      {"stdstx_read_file", [](Call& c) {
-         vok::BandStatistics s;
-         c.out(vok::stdstx_read_file(c.text().c_str(), s));
-         out_all(c, s.present);
-         out_all(c, s.minimum);
-         out_all(c, s.maximum);
-         out_all(c, s.mean);
-         out_all(c, s.deviation);
-         out_all(c, s.lower);
-         out_all(c, s.upper);
-       }},
-      // stdstx_write_name IMAGE [present] [min] [max] [mean] [sd] [lower]
-      // [upper]: arrays of up to eleven bands.
-      {"stdstx_write_name", [](Call& c) {
-         const std::string image = c.text();
-         vok::BandStatistics s;
-         const std::vector<double> present = c.array();
-         for (std::size_t b = 0; b < present.size() && b < vok::kStxBands; ++b) s.present[b] = int(present[b]);
-         for (float* m : {s.minimum, s.maximum, s.mean, s.deviation, s.lower, s.upper}) {
-           const std::vector<double> v = c.array();
-           for (std::size_t b = 0; b < v.size() && b < vok::kStxBands; ++b) m[b] = float(v[b]);
-         }
-         c.out(vok::stdstx_write_name(image.c_str(), s));
-       }},
-      {"stdstx_write", [](Call& c) {
-         const std::string file = c.text();
-         vok::BandStatistics s;
-         const std::vector<double> present = c.array();
-         for (std::size_t b = 0; b < present.size() && b < vok::kStxBands; ++b) s.present[b] = int(present[b]);
-         for (float* m : {s.minimum, s.maximum, s.mean, s.deviation, s.lower, s.upper}) {
-           const std::vector<double> v = c.array();
-           for (std::size_t b = 0; b < v.size() && b < vok::kStxBands; ++b) m[b] = float(v[b]);
-         }
-         c.out(vok::stdstx_write(file.c_str(), s));
-       }},
+      {"stdclr_write_name", clr_writer(vok::stdclr_write_name)},
+      {"stdclr_write", clr_writer(vok::stdclr_write)},
+      {"stdstx_read", stx_reader(vok::stdstx_read)},
+      {"stdstx_read_file", stx_reader(vok::stdstx_read_file)},
+      {"stdstx_write_name", stx_writer(vok::stdstx_write_name)},
+      {"stdstx_write", stx_writer(vok::stdstx_write)},
       {"erdas_trailer_colours", [](Call& c) { c.out(vok::erdas_trailer_colours(c.text().c_str())); }},
       {"erdas_sta_read", [](Call& c) {
          double s[4] = {};
@@ -828,31 +805,10 @@ const Table& table() {
          vok::IMGWWR(type, vm::CFStr(name), t, st);
          c.out(st);
        }},
-      {"imgboxC", [](Call& c) {
-         const int type = c.integer();
-         double b[4] = {};
-         c.out(vok::imgboxC(type, c.text().c_str(), b));
-         out_all(c, b);
-       }},
-      {"imgcelC", [](Call& c) {
-         const int type = c.integer();
-         double x = 0, y = 0;
-         c.out(vok::imgcelC(type, c.text().c_str(), x, y));
-         c.out(x);
-         c.out(y);
-       }},
-      {"imgnbnC", [](Call& c) {
-         const int type = c.integer();
-         int b = 0;
-         c.out(vok::imgnbnC(type, c.text().c_str(), b));
-         c.out(b);
-       }},
-      {"imgwldC", [](Call& c) {
-         const int type = c.integer();
-         double t[6] = {};
-         c.out(vok::imgwldC(type, c.text().c_str(), t));
-         out_all(c, t);
-       }},
+      {"imgboxC", typed_array(vok::imgboxC)},
+      {"imgcelC", typed_two(vok::imgcelC)},
+      {"imgnbnC", typed_one(vok::imgnbnC)},
+      {"imgwldC", typed_array(vok::imgwldC)},
       {"imgisrC", [](Call& c) {
          double t[6];
          doubles_in(c, t);

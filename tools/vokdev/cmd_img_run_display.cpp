@@ -304,6 +304,66 @@ gkscript::Routine adrg_cells(int (*f)(ImageContext&, int, int, int, int, std::ui
   };
 }
 
+// The cell-layer tile drivers: NAME CTX A B C D TRANSPARENT THREE_BAND
+// (the four values are not used).
+gkscript::Routine tile_driver(int (*f)(ImageContext&, double, double, int, int, int, int)) {
+  return [f](Call& c) {
+    ImageContext& x = ctx_of(c);
+    const double a = c.num(), b = c.num();
+    const int k = c.integer(), d = c.integer(), tr = c.integer(), three = c.integer();
+    grid_block_of(x);
+    c.out(f(x, a, b, k, d, tr, three));
+  };
+}
+// NAME CTX "PATH" BAND KIND EXTRA: RESULT [geometry]
+gkscript::Routine open_band_extra(int (*f)(ImageContext&, const char*, int, int, int)) {
+  return [f](Call& c) {
+    ImageContext& x = ctx_of(c);
+    const std::string path = c.text();
+    const int band = c.integer(), kind = c.integer(), extra = c.integer();
+    c.out(f(x, path.c_str(), band, kind, extra));
+    out_geometry(c, x);
+  };
+}
+// NAME CTX "PATH" RED GREEN BLUE KIND EXTRA: RESULT [geometry]
+gkscript::Routine open_rgb_extra(int (*f)(ImageContext&, const char*, int, int, int, int, int)) {
+  return [f](Call& c) {
+    ImageContext& x = ctx_of(c);
+    const std::string path = c.text();
+    const int r = c.integer(), g = c.integer(), b = c.integer(), kind = c.integer(), extra = c.integer();
+    c.out(f(x, path.c_str(), r, g, b, kind, extra));
+    out_geometry(c, x);
+  };
+}
+// NAME CTX [ROW]: reads into the context, RESULT
+gkscript::Routine ctx_row(int (*f)(ImageContext&, int)) {
+  return [f](Call& c) {
+    ImageContext& x = ctx_of(c);
+    c.out(f(x, c.integer()));
+  };
+}
+
+// The colour of a map's reserved or outside entry (INDEX the record's field
+// that names it): NAME MAP R G B, and NAME MAP: R G B.
+gkscript::Routine set_entry_colour(std::int32_t vp::ColourMap::*index, void (*f)(vp::ColourMap&, int, int, int)) {
+  return [index, f](Call& c) {
+    vp::ColourMap& m = colour_maps.get(c);
+    const int r = c.integer(), g = c.integer(), b = c.integer();
+    if (m.*index < 0 || m.*index >= m.count) throw std::runtime_error("the map has no such entry");
+    f(m, r, g, b);
+  };
+}
+gkscript::Routine get_entry_colour(std::int32_t vp::ColourMap::*index,
+                                   void (*f)(const vp::ColourMap&, int&, int&, int&)) {
+  return [index, f](Call& c) {
+    vp::ColourMap& m = colour_maps.get(c);
+    if (m.*index < 0 || m.*index >= m.count) throw std::runtime_error("the map has no such entry");
+    int r = 0, g = 0, b = 0;
+    f(m, r, g, b);
+    for (int v : {r, g, b}) c.out(v);
+  };
+}
+
 // read_row CTX ROW: RESULT [the window's values of the row]; read_row KEY
 // ROW with a product handler's key (1000 and above) is the handler's.
 void read_row(Call& c) {
@@ -726,27 +786,12 @@ const Table& table() {
       {"reset_band_fetch", ctx_void(vp::reset_band_fetch)},
 
       // The readers by type.
-      {"udf_open_image", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         const std::string path = c.text();
-         const int band = c.integer(), kind = c.integer(), type = c.integer();
-         c.out(vp::udf_open_image(x, path.c_str(), band, kind, type));
-         out_geometry(c, x);
-       }},
-      {"udf_open_bands", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         const std::string path = c.text();
-         const int r = c.integer(), g = c.integer(), b = c.integer(), kind = c.integer(), type = c.integer();
-         c.out(vp::udf_open_bands(x, path.c_str(), r, g, b, kind, type));
-         out_geometry(c, x);
-       }},
+      {"udf_open_image", open_band_extra(vp::udf_open_image)},
+      {"udf_open_bands", open_rgb_extra(vp::udf_open_bands)},
       {"udf_close", ctx_int(vp::udf_close)},
       {"udf_get_description", header_query(vp::udf_get_description)},
       {"udf_clear_description", [](Call&) { vp::udf_clear_description(); }},
-      {"udf_read_row", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         c.out(vp::udf_read_row(x, c.integer()));
-       }},
+      {"udf_read_row", ctx_row(vp::udf_read_row)},
       {"grass_open_image", open_kind(vp::grass_open_image)},
       {"grass_close_image", ctx_void(vp::grass_close_image)},
       {"grass_get_header", header_query_ref(vp::grass_get_header)},
@@ -773,14 +818,8 @@ const Table& table() {
          block.resize(std::min<std::size_t>(block.size() - 1, 16));
          c.out_array(block);
        }},
-      {"adrg_read_row_band", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         c.out(vp::adrg_read_row_band(x, c.integer()));
-       }},
-      {"adrg_read_row_rgb", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         c.out(vp::adrg_read_row_rgb(x, c.integer()));
-       }},
+      {"adrg_read_row_band", ctx_row(vp::adrg_read_row_band)},
+      {"adrg_read_row_rgb", ctx_row(vp::adrg_read_row_rgb)},
       {"adrg_get_description", [](Call& c) {
          std::array<std::int32_t, 5> d{};
          vp::ColourMap m;
@@ -791,10 +830,7 @@ const Table& table() {
       {"jfif_open_image", open_band(vp::jfif_open_image)},
       {"jfif_open_bands", open_rgb_nokind(vp::jfif_open_bands)},
       {"jfif_close", ctx_int(vp::jfif_close)},
-      {"jfif_read_row", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         c.out(vp::jfif_read_row(x, c.integer()));
-       }},
+      {"jfif_read_row", ctx_row(vp::jfif_read_row)},
       {"jfif_get_description", [](Call& c) {
          std::array<std::int32_t, 6> d{};
          vp::ColourMap m;
@@ -806,10 +842,7 @@ const Table& table() {
       {"bmp_open_bands", open_rgb_nokind(vp::bmp_open_bands)},
       {"bmp_close", ctx_int(vp::bmp_close)},
       {"bmp_seek_start", ctx_void(vp::bmp_seek_start)},
-      {"bmp_read_row", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         c.out(vp::bmp_read_row(x, c.integer()));
-       }},
+      {"bmp_read_row", ctx_row(vp::bmp_read_row)},
       {"bmp_get_header", [](Call& c) {
          vok::BmpHeader h;
          vp::ColourMap m;
@@ -960,21 +993,8 @@ const Table& table() {
          c.out_text(name);
        }},
       {"erdas_get_header", header_query(vp::erdas_get_header)},
-      // bil_open CTX "PATH" BAND KIND LAYOUT
-      {"bil_open", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         const std::string path = c.text();
-         const int band = c.integer(), kind = c.integer(), layout = c.integer();
-         c.out(vp::bil_open(x, path.c_str(), band, kind, layout));
-         out_geometry(c, x);
-       }},
-      {"bil_open_rgb", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         const std::string path = c.text();
-         const int r = c.integer(), g = c.integer(), b = c.integer(), kind = c.integer(), layout = c.integer();
-         c.out(vp::bil_open_rgb(x, path.c_str(), r, g, b, kind, layout));
-         out_geometry(c, x);
-       }},
+      {"bil_open", open_band_extra(vp::bil_open)},
+      {"bil_open_rgb", open_rgb_extra(vp::bil_open_rgb)},
       // bil_grey_ramp MAP: RESULT (the colour map record numbered MAP)
       {"bil_grey_ramp", [](Call& c) { c.out(vp::bil_grey_ramp(colour_maps.get_or_make(c))); }},
       {"bil_get_header", header_query(vp::bil_get_header)},
@@ -1025,36 +1045,10 @@ const Table& table() {
          c.out(g);
          c.out(b);
        }},
-      {"cmap_set_reserved_colour", [](Call& c) {
-         vp::ColourMap& m = colour_maps.get(c);
-         const int r = c.integer(), g = c.integer(), b = c.integer();
-         if (m.reserved_index < 0 || m.reserved_index >= m.count) throw std::runtime_error("no reserved entry");
-         vp::cmap_set_reserved_colour(m, r, g, b);
-       }},
-      {"cmap_get_reserved_colour", [](Call& c) {
-         vp::ColourMap& m = colour_maps.get(c);
-         if (m.reserved_index < 0 || m.reserved_index >= m.count) throw std::runtime_error("no reserved entry");
-         int r = 0, g = 0, b = 0;
-         vp::cmap_get_reserved_colour(m, r, g, b);
-         c.out(r);
-         c.out(g);
-         c.out(b);
-       }},
-      {"cmap_set_outside_colour", [](Call& c) {
-         vp::ColourMap& m = colour_maps.get(c);
-         const int r = c.integer(), g = c.integer(), b = c.integer();
-         if (m.outside_index < 0 || m.outside_index >= m.count) throw std::runtime_error("no outside entry");
-         vp::cmap_set_outside_colour(m, r, g, b);
-       }},
-      {"cmap_get_outside_colour", [](Call& c) {
-         vp::ColourMap& m = colour_maps.get(c);
-         if (m.outside_index < 0 || m.outside_index >= m.count) throw std::runtime_error("no outside entry");
-         int r = 0, g = 0, b = 0;
-         vp::cmap_get_outside_colour(m, r, g, b);
-         c.out(r);
-         c.out(g);
-         c.out(b);
-       }},
+      {"cmap_set_reserved_colour", set_entry_colour(&vp::ColourMap::reserved_index, vp::cmap_set_reserved_colour)},
+      {"cmap_get_reserved_colour", get_entry_colour(&vp::ColourMap::reserved_index, vp::cmap_get_reserved_colour)},
+      {"cmap_set_outside_colour", set_entry_colour(&vp::ColourMap::outside_index, vp::cmap_set_outside_colour)},
+      {"cmap_get_outside_colour", get_entry_colour(&vp::ColourMap::outside_index, vp::cmap_get_outside_colour)},
       {"cmap_value_count", [](Call& c) { c.out(vp::cmap_value_count(colour_maps.get(c))); }},
       // cmap_make_default MAP N FIRST LAST RESERVED OUTSIDE BASE
       {"cmap_make_default", [](Call& c) {
@@ -1267,94 +1261,94 @@ const Table& table() {
       {"cell_display_grid_bands", three_bands(vp::cell_display_grid_bands)},
       {"cell_prepare", [](Call& c) {
          ImageContext& x = ctx_of(c);
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          vp::cell_prepare(x);
        }},
       {"cell_clear_tiles", [](Call& c) {
          ImageContext& x = ctx_of(c);
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          c.out(vp::cell_clear_tiles(x));
        }},
       {"cell_alloc_tiles", [](Call& c) {
          ImageContext& x = ctx_of(c);
          const std::string l = c.text();
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          c.out(vp::cell_alloc_tiles(x, l.empty() ? ' ' : l[0]));
        }},
       {"cell_alloc_band_tiles", [](Call& c) {
          ImageContext& x = ctx_of(c);
          const std::string l = c.text();
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          c.out(vp::cell_alloc_band_tiles(x, l.empty() ? ' ' : l[0]));
        }},
       {"cell_free_tiles", [](Call& c) {
          ImageContext& x = ctx_of(c);
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          c.out(vp::cell_free_tiles(x));
        }},
       {"cell_free_band_tiles", [](Call& c) {
          ImageContext& x = ctx_of(c);
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          c.out(vp::cell_free_band_tiles(x));
        }},
       {"cell_alloc_buffers", [](Call& c) {
          ImageContext& x = ctx_of(c);
          const int type = c.integer();
          const double xs = c.num(), ys = c.num();
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          c.out(vp::cell_alloc_buffers(x, type, xs, ys));
        }},
       {"cell_alloc_band_buffers", [](Call& c) {
          ImageContext& x = ctx_of(c);
          const int type = c.integer();
          const double xs = c.num(), ys = c.num();
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          c.out(vp::cell_alloc_band_buffers(x, type, xs, ys));
        }},
       {"cell_free_buffers", [](Call& c) {
          ImageContext& x = ctx_of(c);
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          vp::cell_free_buffers(x);
        }},
       {"cell_free_band_buffers", [](Call& c) {
          ImageContext& x = ctx_of(c);
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          vp::cell_free_band_buffers(x);
        }},
       {"cell_set_tile_size", [](Call& c) {
          ImageContext& x = ctx_of(c);
          const int w = c.integer(), h = c.integer();
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          c.out(vp::cell_set_tile_size(x, w, h));
        }},
       {"cell_create_tile_block", [](Call& c) {
          ImageContext& x = ctx_of(c);
          const int mode = c.integer();
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          c.out(vp::cell_create_tile_block(x, mode));
        }},
       {"cell_tiles_setup", [](Call& c) {
          ImageContext& x = ctx_of(c);
          const double xz = c.num(), yz = c.num();
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          c.out(vp::cell_tiles_setup(x, xz, yz));
        }},
       {"cell_tiles_setup_part", [](Call& c) {
          ImageContext& x = ctx_of(c);
          const double xz = c.num(), yz = c.num();
          const int fc = c.integer(), fr = c.integer(), cols = c.integer(), rows = c.integer();
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          c.out(vp::cell_tiles_setup_part(x, xz, yz, fc, fr, cols, rows));
        }},
       {"cell_select_converter", [](Call& c) {
          ImageContext& x = ctx_of(c);
          const int one_bit = c.integer();
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          c.out(vp::cell_select_converter(x, one_bit));
        }},
       {"cell_select_rgb_converter", [](Call& c) {
          ImageContext& x = ctx_of(c);
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          c.out(vp::cell_select_rgb_converter(x));
        }},
 
@@ -1434,7 +1428,7 @@ const Table& table() {
          std::vector<std::int32_t> row;
          for (double d : c.array()) row.push_back(std::int32_t(d));
          const int n = count_within(c, row.size());
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          c.out(vp::grid_fold_row(x, row.data(), n));
          c.out_array(row);
        }},
@@ -1442,7 +1436,7 @@ const Table& table() {
          ImageContext& x = ctx_of(c);
          std::vector<std::uint8_t> row = bytes(c);
          const int n = count_within(c, row.size());
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          c.out(vp::grid_fold_byte_row(x, row.data(), n));
          c.out_array(row);
        }},
@@ -1479,7 +1473,7 @@ const Table& table() {
       {"grid_memory_forget", [](Call&) { vp::grid_memory_forget(); }},
       {"grid_memory_open", [](Call& c) {
          ImageContext& x = ctx_of(c);
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
+         grid_block_of(x);
          int rows = 0, cols = 0;
          c.out(vp::grid_memory_open(*x.grid_block, rows, cols));
          c.out(rows);
@@ -1590,29 +1584,10 @@ const Table& table() {
        }},
       {"cell_read_adrg_band", adrg_cells(vp::cell_read_adrg_band)},
       {"cell_read_adrg_rgb", adrg_cells(vp::cell_read_adrg_rgb)},
-      // The cell-layer tile drivers: NAME CTX A B C D TRANSPARENT THREE_BAND
-      // (the four values are not used).
-      {"cell_draw_grid", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         const double a = c.num(), b = c.num();
-         const int k = c.integer(), d = c.integer(), tr = c.integer(), three = c.integer();
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
-         c.out(vp::cell_draw_grid(x, a, b, k, d, tr, three));
-       }},
-      {"cell_draw_adrg_tiles", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         const double a = c.num(), b = c.num();
-         const int k = c.integer(), d = c.integer(), tr = c.integer(), three = c.integer();
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
-         c.out(vp::cell_draw_adrg_tiles(x, a, b, k, d, tr, three));
-       }},
-      {"cell_draw_imagine_tiles", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         const double a = c.num(), b = c.num();
-         const int k = c.integer(), d = c.integer(), tr = c.integer(), three = c.integer();
-         if (!x.grid_block) throw std::runtime_error("the context has no grid block (img_grid_block_new)");
-         c.out(vp::cell_draw_imagine_tiles(x, a, b, k, d, tr, three));
-       }},
+      // The cell-layer tile drivers.
+      {"cell_draw_grid", tile_driver(vp::cell_draw_grid)},
+      {"cell_draw_adrg_tiles", tile_driver(vp::cell_draw_adrg_tiles)},
+      {"cell_draw_imagine_tiles", tile_driver(vp::cell_draw_imagine_tiles)},
   };
   // clang-format on
   return t;

@@ -104,6 +104,43 @@ gkscript::Routine read_product_row(int (*f)(int, unsigned char*)) {
   };
 }
 
+// The block readers: FILE SUBHEADER INDEX COUNT [SELECTION] ROW BLOCK
+// FIRST_COLUMN PIXELS SAMPLE_SIZE: STATUS
+using BlockReader = int (*)(vok::NitfFile*, const vok::NitfImageSubheader&, int, int, const vok::BandSelection&, int,
+                            int, int, int, int, std::span<unsigned char>);
+gkscript::Routine block_reader(BlockReader f) {
+  return [f](Call& c) {
+    vok::NitfFile& file = nitf_files.get(c);
+    const vok::NitfImageSubheader& s = subheaders.get(c);
+    const int index = c.integer(), count = checked_count(c);
+    const vok::BandSelection sel = selection_of(c);
+    const int row = c.integer(), block = c.integer(), first = c.integer(), pixels = c.integer(), size = c.integer();
+    std::vector<unsigned char> b = row_buffer(count * std::max(1, size), pixels);
+    c.out(f(&file, s, index, count, sel, row, block, first, pixels, size, b));
+  };
+}
+// The row readers: FILE SUBHEADER [SELECTION] COUNT ROW: STATUS [bytes]
+using RowReader = int (*)(vok::NitfFile*, const vok::NitfImageSubheader&, const vok::BandSelection&, int, int,
+                          std::span<unsigned char>);
+gkscript::Routine nitf_row_reader(RowReader f) {
+  return [f](Call& c) {
+    vok::NitfFile& file = nitf_files.get(c);
+    const vok::NitfImageSubheader& s = subheaders.get(c);
+    const vok::BandSelection sel = selection_of(c);
+    const int count = checked_count(c), row = c.integer();
+    std::vector<unsigned char> b = row_buffer(count, std::max(s.ncols, s.nppbh));
+    c.out(f(&file, s, sel, count, row, b));
+    b.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(std::max(0, s.ncols)));
+    c.out_array(b);
+  };
+}
+// A handler's operation by its key: NAME KEY and the operation's arguments.
+const vok::RasterProductHandlers& handler(Call& c) {
+  const vok::RasterProductHandlers* h = vok::rpf_handler_by_key(c.integer());
+  if (!h) throw std::runtime_error("no handler has that key");
+  return *h;
+}
+
 const Table& table() {
   // clang-format off
   static const Table t{
@@ -126,21 +163,9 @@ const Table& table() {
        }},
       // identify KEY PATH, open KEY PATH BAND R G B, read_row KEY ROW,
       // close KEY: the operations of the handler with that key.
-      {"identify", [](Call& c) {
-         const vok::RasterProductHandlers* h = vok::rpf_handler_by_key(c.integer());
-         if (!h) throw std::runtime_error("no handler has that key");
-         identify(h->identify)(c);
-       }},
-      {"open", [](Call& c) {
-         const vok::RasterProductHandlers* h = vok::rpf_handler_by_key(c.integer());
-         if (!h) throw std::runtime_error("no handler has that key");
-         open_product(h->open)(c);
-       }},
-      {"close", [](Call& c) {
-         const vok::RasterProductHandlers* h = vok::rpf_handler_by_key(c.integer());
-         if (!h) throw std::runtime_error("no handler has that key");
-         c.out(h->close());
-       }},
+      {"identify", [](Call& c) { identify(handler(c).identify)(c); }},
+      {"open", [](Call& c) { open_product(handler(c).open)(c); }},
+      {"close", [](Call& c) { c.out(handler(c).close()); }},
 
       // The NITF file library: nitf_open PATH MODE: STATUS FILE.
       {"nitf_open", [](Call& c) {
@@ -202,67 +227,13 @@ const Table& table() {
          c.out(vok::nitf_write_image_subheader(index, &f, subheaders.get(c)));
        }},
 
-      // NITF image data: FILE SUBHEADER [SELECTION] COUNT ROW: STATUS [bytes]
-      {"nitf_read_image_row", [](Call& c) {
-         vok::NitfFile& f = nitf_files.get(c);
-         const vok::NitfImageSubheader& s = subheaders.get(c);
-         const vok::BandSelection sel = selection_of(c);
-         const int count = checked_count(c), row = c.integer();
-         std::vector<unsigned char> b = row_buffer(count, s.ncols);
-         c.out(vok::nitf_read_image_row(&f, s, sel, count, row, b));
-         b.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(std::max(0, s.ncols)));
-         c.out_array(b);
-       }},
-      {"nitf_read_uncompressed_row", [](Call& c) {
-         vok::NitfFile& f = nitf_files.get(c);
-         const vok::NitfImageSubheader& s = subheaders.get(c);
-         const vok::BandSelection sel = selection_of(c);
-         const int count = checked_count(c), row = c.integer();
-         std::vector<unsigned char> b = row_buffer(count, s.ncols);
-         c.out(vok::nitf_read_uncompressed_row(&f, s, sel, count, row, b));
-         b.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(std::max(0, s.ncols)));
-         c.out_array(b);
-       }},
-      {"nitf_read_jpeg_row", [](Call& c) {
-         vok::NitfFile& f = nitf_files.get(c);
-         const vok::NitfImageSubheader& s = subheaders.get(c);
-         const vok::BandSelection sel = selection_of(c);
-         const int count = checked_count(c), row = c.integer();
-         std::vector<unsigned char> b = row_buffer(count, s.ncols);
-         c.out(vok::nitf_read_jpeg_row(&f, s, sel, count, row, b));
-       }},
-      // The block readers: FILE SUBHEADER INDEX COUNT [SELECTION] ROW BLOCK
-      // FIRST_COLUMN PIXELS SAMPLE_SIZE: STATUS
-      {"nitf_read_block_interleaved", [](Call& c) {
-         vok::NitfFile& f = nitf_files.get(c);
-         const vok::NitfImageSubheader& s = subheaders.get(c);
-         const int index = c.integer(), count = checked_count(c);
-         const vok::BandSelection sel = selection_of(c);
-         const int row = c.integer(), block = c.integer(), first = c.integer(), pixels = c.integer(),
-                   size = c.integer();
-         std::vector<unsigned char> b = row_buffer(count * std::max(1, size), pixels);
-         c.out(vok::nitf_read_block_interleaved(&f, s, index, count, sel, row, block, first, pixels, size, b));
-       }},
-      {"nitf_read_pixel_interleaved", [](Call& c) {
-         vok::NitfFile& f = nitf_files.get(c);
-         const vok::NitfImageSubheader& s = subheaders.get(c);
-         const int index = c.integer(), count = checked_count(c);
-         const vok::BandSelection sel = selection_of(c);
-         const int row = c.integer(), block = c.integer(), first = c.integer(), pixels = c.integer(),
-                   size = c.integer();
-         std::vector<unsigned char> b = row_buffer(count * std::max(1, size), pixels);
-         c.out(vok::nitf_read_pixel_interleaved(&f, s, index, count, sel, row, block, first, pixels, size, b));
-       }},
-      {"nitf_read_band_sequential", [](Call& c) {
-         vok::NitfFile& f = nitf_files.get(c);
-         const vok::NitfImageSubheader& s = subheaders.get(c);
-         const int index = c.integer(), count = checked_count(c);
-         const vok::BandSelection sel = selection_of(c);
-         const int row = c.integer(), block = c.integer(), first = c.integer(), pixels = c.integer(),
-                   size = c.integer();
-         std::vector<unsigned char> b = row_buffer(count * std::max(1, size), pixels);
-         c.out(vok::nitf_read_band_sequential(&f, s, index, count, sel, row, block, first, pixels, size, b));
-       }},
+      // NITF image data.
+      {"nitf_read_image_row", nitf_row_reader(vok::nitf_read_image_row)},
+      {"nitf_read_uncompressed_row", nitf_row_reader(vok::nitf_read_uncompressed_row)},
+      {"nitf_read_jpeg_row", nitf_row_reader(vok::nitf_read_jpeg_row)},
+      {"nitf_read_block_interleaved", block_reader(vok::nitf_read_block_interleaved)},
+      {"nitf_read_pixel_interleaved", block_reader(vok::nitf_read_pixel_interleaved)},
+      {"nitf_read_band_sequential", block_reader(vok::nitf_read_band_sequential)},
       {"nitf_jpeg_begin", [](Call& c) {
          vok::NitfFile& f = nitf_files.get(c);
          const vok::NitfImageSubheader& s = subheaders.get(c);
@@ -272,14 +243,7 @@ const Table& table() {
          vok::NitfFile& f = nitf_files.get(c);
          c.out(vok::nitf_jpeg_next_block(&f, subheaders.get(c)));
        }},
-      {"nitf_jpeg_scanline", [](Call& c) {
-         vok::NitfFile& f = nitf_files.get(c);
-         const vok::NitfImageSubheader& s = subheaders.get(c);
-         const vok::BandSelection sel = selection_of(c);
-         const int count = checked_count(c), line = c.integer();
-         std::vector<unsigned char> b = row_buffer(count, std::max(s.ncols, s.nppbh));
-         c.out(vok::nitf_jpeg_scanline(&f, s, sel, count, line, b));
-       }},
+      {"nitf_jpeg_scanline", nitf_row_reader(vok::nitf_jpeg_scanline)},
       {"nitf_jpeg_end", [](Call& c) { c.out(vok::nitf_jpeg_end(subheaders.get(c))); }},
       // nitf_jpeg_expand_to_file FILE SUBHEADER [SELECTION] COUNT COLUMNS PATH
       {"nitf_jpeg_expand_to_file", [](Call& c) {
