@@ -335,7 +335,7 @@ gkscript::Routine open_rgb_extra(int (*f)(ImageContext&, const char*, int, int, 
     out_geometry(c, x);
   };
 }
-// NAME CTX [ROW]: reads into the context, RESULT
+// NAME CTX N (a row, a mode or a flag): RESULT
 gkscript::Routine ctx_row(int (*f)(ImageContext&, int)) {
   return [f](Call& c) {
     ImageContext& x = ctx_of(c);
@@ -361,6 +361,21 @@ gkscript::Routine get_entry_colour(std::int32_t vp::ColourMap::*index,
     int r = 0, g = 0, b = 0;
     f(m, r, g, b);
     for (int v : {r, g, b}) c.out(v);
+  };
+}
+
+// An unpacker: NAME [PACKED] COUNT: [values]; COUNT at most what the
+// packed units hold (PER samples a DIV units).
+template <class In, class Out>
+gkscript::Routine unpacker(void (*f)(const In*, Out*, int), std::size_t per, std::size_t div) {
+  return [f, per, div](Call& c) {
+    std::vector<In> in;
+    for (double d : c.array()) in.push_back(static_cast<In>(static_cast<long long>(d)));
+    const int count = count_within(c, in.size() * per / div);
+    in.push_back(0);  // a last partial group reads no further than its samples
+    std::vector<Out> out(static_cast<std::size_t>(count));
+    f(in.data(), out.data(), count);
+    c.out_array(out);
   };
 }
 
@@ -1132,14 +1147,8 @@ const Table& table() {
        }},
 
       // Colour assignment and converter selection.
-      {"img_setup_colours", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         c.out(vp::img_setup_colours(x, c.integer()));
-       }},
-      {"img_setup_rgb_colours", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         c.out(vp::img_setup_rgb_colours(x, c.integer()));
-       }},
+      {"img_setup_colours", ctx_row(vp::img_setup_colours)},
+      {"img_setup_rgb_colours", ctx_row(vp::img_setup_rgb_colours)},
       {"img_allocate_colours", [](Call& c) {
          ImageContext& x = ctx_of(c);
          const int three = c.integer(), cls = c.integer(), keep = c.integer();
@@ -1150,21 +1159,12 @@ const Table& table() {
       {"bits_for_count", [](Call& c) { c.out(vp::bits_for_count(c.integer())); }},
       {"img_select_remaps", ctx_int(vp::img_select_remaps)},
       {"img_select_rgb_remaps", ctx_int(vp::img_select_rgb_remaps)},
-      {"img_select_converters", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         c.out(vp::img_select_converters(x, c.integer()));
-       }},
+      {"img_select_converters", ctx_row(vp::img_select_converters)},
       {"img_select_rgb_converters", ctx_int(vp::img_select_rgb_converters)},
 
       // Device rows and the drawing loop.
-      {"img_setup_display_depth", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         c.out(vp::img_setup_display_depth(x, c.integer()));
-       }},
-      {"img_create_device_row", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         c.out(vp::img_create_device_row(x, c.integer()));
-       }},
+      {"img_setup_display_depth", ctx_row(vp::img_setup_display_depth)},
+      {"img_create_device_row", ctx_row(vp::img_create_device_row)},
       {"img_create_device_block", [](Call& c) {
          ImageContext& x = ctx_of(c);
          const int mode = c.integer(), width = c.integer(), rows = c.integer();
@@ -1205,52 +1205,13 @@ const Table& table() {
          out.resize(std::min(out.size(), (bits + 31) / 32));
          c.out_array(out);
        }},
-      // The unpackers: NAME [PACKED] COUNT: [values]
-      {"unpack_8_to_32", [](Call& c) {
-         const std::vector<unsigned char> in = bytes(c);
-         const int count = count_within(c, in.size());
-         std::vector<std::uint32_t> out(static_cast<std::size_t>(count));
-         vp::unpack_8_to_32(in.data(), out.data(), count);
-         c.out_array(out);
-       }},
-      {"unpack_16_to_32", [](Call& c) {
-         std::vector<std::uint16_t> in;
-         for (double d : c.array()) in.push_back(std::uint16_t(d));
-         const int count = count_within(c, in.size());
-         std::vector<std::uint32_t> out(static_cast<std::size_t>(count));
-         vp::unpack_16_to_32(in.data(), out.data(), count);
-         c.out_array(out);
-       }},
-      {"unpack_2bit", [](Call& c) {
-         const std::vector<std::uint32_t> in = words(c);
-         const int count = count_within(c, in.size() * 16);
-         std::vector<std::uint8_t> out(static_cast<std::size_t>(count));
-         vp::unpack_2bit(in.data(), out.data(), count);
-         c.out_array(out);
-       }},
-      {"unpack_4bit", [](Call& c) {
-         const std::vector<std::uint32_t> in = words(c);
-         const int count = count_within(c, in.size() * 8);
-         std::vector<std::uint8_t> out(static_cast<std::size_t>(count));
-         vp::unpack_4bit(in.data(), out.data(), count);
-         c.out_array(out);
-       }},
-      {"unpack_6bit", [](Call& c) {
-         std::vector<std::uint32_t> in = words(c);
-         const int count = count_within(c, in.size() * 16 / 3);
-         in.push_back(0);
-         std::vector<std::uint8_t> out(static_cast<std::size_t>(count));
-         vp::unpack_6bit(in.data(), out.data(), count);
-         c.out_array(out);
-       }},
-      {"unpack_12bit", [](Call& c) {
-         std::vector<std::uint32_t> in = words(c);
-         const int count = count_within(c, in.size() * 8 / 3);
-         in.push_back(0);
-         std::vector<std::uint16_t> out(static_cast<std::size_t>(count));
-         vp::unpack_12bit(in.data(), out.data(), count);
-         c.out_array(out);
-       }},
+      // The unpackers.
+      {"unpack_8_to_32", unpacker(vp::unpack_8_to_32, 1, 1)},
+      {"unpack_16_to_32", unpacker(vp::unpack_16_to_32, 1, 1)},
+      {"unpack_2bit", unpacker(vp::unpack_2bit, 16, 1)},
+      {"unpack_4bit", unpacker(vp::unpack_4bit, 8, 1)},
+      {"unpack_6bit", unpacker(vp::unpack_6bit, 16, 3)},
+      {"unpack_12bit", unpacker(vp::unpack_12bit, 8, 3)},
 
       // The cell-layer display entries and buffers.
       {"cell_display_adrg", one_band(vp::cell_display_adrg)},
