@@ -876,3 +876,27 @@ TEST(ImgRunReach, PlotEntriesSendTheImage) {
   EXPECT_EQ(out[2], "img_plot_image 1");
   EXPECT_EQ(out.back(), "IMGPLT 0");
 }
+
+// The journal's image records written by their writers into a capture file
+// (--capture), read back by "vokdev capture dump": the group from the
+// image-begins record to its end record, each record with its values.
+TEST(ImgRunReach, JournalRecordsAreWritten) {
+  testkit::TempDir dir("img-reach-");
+  testkit::spit(dir.file("script.txt"),
+                "IMGBEG\nimg_write_transform [1 0 0 1 0 0]\nimg_write_box [0 0 4 2]\nimg_write_size 2 4\n"
+                "img_write_colour 1 2\nimg_write_maps 2 [0 255] [0 255] [0 255]\nimg_write_row [1 2 3 4] 4\n"
+                "img_write_end\n");
+  const testkit::Outcome r =
+      testkit::run_program({kVokdev, "img", "run", "--capture", dir.file("pic"), dir.file("script.txt")}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const testkit::Outcome d = testkit::run_program({kVokdev, "capture", "dump", dir.file("pic.GRA")}, dir);
+  ASSERT_EQ(d.code, 0) << d.err;
+  std::vector<std::string> ops;
+  std::istringstream in(d.out);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind("op 93", 0) == 0) ops.push_back(l);
+  EXPECT_EQ(ops, (std::vector<std::string>{"op 930 0 0", "op 931 0 6 1 0 0 1 0 0", "op 932 0 4 0 0 4 2",
+                                           "op 933 2 0 2 4", "op 934 2 0 1 2", "op 935 2 0 0 255",
+                                           "op 935 2 0 0 255", "op 935 2 0 0 255", "op 936 4 0 1 2 3 4",
+                                           "op 937 1 0 0"}));
+}
