@@ -355,6 +355,7 @@ const Row kRows[] = {
     {"img_free_output_maps", "4"},
     {"img_clear_input_rows", "4"},
     {"img_clear_output_rows", "4"},
+    {"img_clear_maps", "4"},
     {"cmap_free_maps", "1"},
     {"remap_free_tables", "1"},
     {"img_element_bits", "12"},
@@ -457,12 +458,15 @@ const Row kRows[] = {
     {"adrg_close", "9"},
     // The JFIF reader.
     {"jfif_open_image", "10 \"D/j.jpg\" 1 1"},
+    {"jfif_read_row", "10 0"},
     {"jfif_open_bands", "10 \"D/j.jpg\" 1 2 3"},
     {"jfif_get_description", "10"},
     {"jfif_clear_description", ""},
     {"jfif_close", "10"},
     // The BMP reader.
     {"bmp_open_image", "11 \"D/g.bmp\" 1 1"},
+    {"bmp_seek_start", "11"},
+    {"bmp_read_row", "11 0"},
     {"bmp_open_bands", "12 \"D/g.bmp\" 1 2 3"},
     {"bmp_get_header", "11"},
     {"bmp_clear_header", ""},
@@ -470,6 +474,9 @@ const Row kRows[] = {
     {"bmp_close", "11"},
     // The GRID reader.
     {"grid_open_image", "13 \"D/grid\" 1 1 \" \" \" \""},
+    {"grid_set_window", "13 0 0 1 1"},
+    {"grid_choose_io", "13"},
+    {"grid_choose_io_bands", "13"},
     {"grid_open_memory", "13 \"__grdmem__\" 1 \" \" \" \""},
     {"grid_close", "13"},
     {"grid_open_bands", "13 \"D/grid\" 1 2 3 1 \" \" \" \""},
