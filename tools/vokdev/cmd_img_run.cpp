@@ -645,12 +645,18 @@ const Table& table() {
          c.out(vok::img_query(c.text().c_str(), d));
          out_description(c, d);
        }},
-      // PRTIMG NAME: the description of img_query printed.
+      // PRTIMG "NAME" "TYPE" CLASS COMPRESSED COLOURMAP ROTATED DEPTH BANDS
+      // [COLUMNS ROWS] [STATISTICS] [EXTENT] [CELL]: STATUS
       {"PRTIMG", [](Call& c) {
          const std::string name = c.text();
          vok::ImageDescription d;
+         d.type_name = c.text();
+         d.image_class = c.integer(), d.compressed = c.integer(), d.colormap = c.integer(), d.rotated = c.integer();
+         d.depth = c.integer(), d.bands = c.integer();
+         const std::vector<double> size = c.numbers(2), stats = c.numbers(4), box = c.numbers(4), cell = c.numbers(2);
+         for (int i = 0; i < 2; ++i) d.size[i] = int(size[std::size_t(i)]), d.cell[i] = cell[std::size_t(i)];
+         for (int i = 0; i < 4; ++i) d.stats[i] = float(stats[std::size_t(i)]), d.box[i] = box[std::size_t(i)];
          int st = 0;
-         vok::IMGQRY(vm::CFStr(name), d, st);
          vm::P23INI();
          vok::PRTIMG(vm::CFStr(name), d, st);
          vm::P23END();

@@ -41,8 +41,9 @@ Slots<vp::Remap> remaps("remap");
 ImageContext& ctx_of(Call& c) { return contexts.get_or_make(c); }
 // The PackBits limit set last by the script.
 std::size_t packbits_limit = 0;
-// The width of the in-memory grid defined last: its rows are read whole.
-int memory_columns = 0;
+// The width of the in-memory grid defined last (its rows are read whole)
+// and of its window.
+int memory_columns = 0, memory_window_columns = 0;
 
 // The context's geometry: [type rows cols bands bits win_cols win_rows
 // out_cols out_rows].
@@ -1324,14 +1325,18 @@ const Table& table() {
          for (int x : {v, r, g, b}) c.out(x);
        }},
       {"grid_nodata_mode_is_2", [](Call& c) { c.out(vp::grid_nodata_mode_is_2()); }},
-      // grid_apply_nodata_colour [R] [G] [B] FIRST LAST: [R] [G] [B]
+      // grid_apply_nodata_colour [R] [G] [B] [FIXED] FIRST LAST: [R] [G] [B]
+      // (an empty [FIXED]: no fixed colours)
       {"grid_apply_nodata_colour", [](Call& c) {
          vok::ColourTable m;
          m.red = bytes(c), m.green = bytes(c), m.blue = bytes(c);
+         std::vector<std::int32_t> fixed;
+         for (double d : c.array()) fixed.push_back(static_cast<std::int32_t>(static_cast<long long>(d)));
          const int first = c.integer(), last = c.integer();
          if (last < first || std::size_t(last - first + 1) > std::min({m.red.size(), m.green.size(), m.blue.size()}))
            throw std::runtime_error("the maps are shorter than LAST - FIRST + 1");
-         c.out(vp::grid_apply_nodata_colour(m, nullptr, first, last));
+         if (!fixed.empty() && fixed.size() < m.red.size()) throw std::runtime_error("fewer fixed colours than entries");
+         c.out(vp::grid_apply_nodata_colour(m, fixed.empty() ? nullptr : &fixed, first, last));
          c.out_array(m.red);
          c.out_array(m.green);
          c.out_array(m.blue);
@@ -1424,12 +1429,14 @@ const Table& table() {
          std::array<unsigned char, 256> header{};
          std::copy(h.begin(), h.end(), header.begin());
          c.out(vp::grid_memory_define(rows, cols, header));
-         memory_columns = std::max(cols, 0);
+         memory_columns = memory_window_columns = std::max(cols, 0);
        }},
       {"grid_memory_is_name", [](Call& c) { c.out(vp::grid_memory_is_name(c.text().c_str())); }},
       {"grid_memory_window", [](Call& c) {
          const int fc = c.integer(), fr = c.integer(), cols = c.integer();
-         c.out(vp::grid_memory_window(fc, fr, cols, c.integer()));
+         const int r = vp::grid_memory_window(fc, fr, cols, c.integer());
+         if (r == 1) memory_window_columns = std::clamp(cols, 0, memory_columns - fc);
+         c.out(r);
        }},
       {"grid_memory_forget", [](Call&) { vp::grid_memory_forget(); }},
       {"grid_memory_open", [](Call& c) {
@@ -1454,13 +1461,15 @@ const Table& table() {
       {"grid_binary_byte_row", byte_row(vp::grid_binary_byte_row)},
       {"grid_clear_nodata_row", int_row(vp::grid_clear_nodata_row)},
       {"grid_clear_nodata_byte_row", byte_row(vp::grid_clear_nodata_byte_row)},
-      // grid_expand_runs CTX [LENGTHS] [VALUES] RUN_COUNT: RESULT [row]
+      // grid_expand_runs CTX [LENGTHS] [VALUES]: RESULT [row] (a run a
+      // length; as many values as lengths)
       {"grid_expand_runs", [](Call& c) {
          ImageContext& x = ctx_of(c);
          std::vector<std::int32_t> lengths, values;
          for (double d : c.array()) lengths.push_back(std::int32_t(d));
          for (double d : c.array()) values.push_back(std::int32_t(d));
-         const int runs = count_within(c, std::min(lengths.size(), values.size()));
+         if (values.size() < lengths.size()) throw std::runtime_error("fewer run values than lengths");
+         const int runs = static_cast<int>(lengths.size());
          long long total = 0;
          for (int i = 0; i < runs; ++i) total += std::max(0, lengths[std::size_t(i)]);
          std::vector<std::uint32_t> out(std::size_t(std::max({total, static_cast<long long>(x.out_cols),
@@ -1474,7 +1483,8 @@ const Table& table() {
          std::vector<std::uint16_t> lengths;
          for (double d : c.array()) lengths.push_back(std::uint16_t(d));
          const std::vector<std::uint8_t> values = bytes(c);
-         const int runs = count_within(c, std::min(lengths.size(), values.size()));
+         if (values.size() < lengths.size()) throw std::runtime_error("fewer run values than lengths");
+         const int runs = static_cast<int>(lengths.size());
          long long total = 0;
          for (int i = 0; i < runs; ++i) total += lengths[std::size_t(i)];
          std::vector<std::uint32_t> out(std::size_t(std::max({total, static_cast<long long>(x.out_cols),
@@ -1534,13 +1544,13 @@ const Table& table() {
          for (std::size_t i = 0; i < n; ++i) rows.push_back(cells.data() + i * width);
          c.out(vp::grid_memory_rows(first, last, rows));
        }},
-      // grid_memory_read_row ROW WIDTH: RESULT [values] (WIDTH as defined)
+      // grid_memory_read_row ROW: RESULT [the row's values in the window]
       {"grid_memory_read_row", [](Call& c) {
-         const int row = c.integer(), width = c.integer();
-         if (width < 0 || width > (1 << 20)) throw std::runtime_error("bad width");
-         std::vector<std::int32_t> out(std::size_t(std::max(width, memory_columns)) + 1);
-         c.out(vp::grid_memory_read_row(row, out.data()));
-         out.resize(std::size_t(width));
+         const int row = c.integer();
+         std::vector<std::int32_t> out(std::size_t(memory_columns) + 1);
+         const int r = vp::grid_memory_read_row(row, out.data());
+         c.out(r);
+         out.resize(r == 1 ? std::size_t(memory_window_columns) : 0);
          c.out_array(out);
        }},
       {"cell_read_adrg_band", adrg_cells(vp::cell_read_adrg_band)},

@@ -414,10 +414,13 @@ const Table& table() {
          c.out(p != nullptr);
          std::free(p);
        }},
+      // G_realloc BLOCK SIZE: BLOCK the size of a block made first (0: no
+      // block).
       {"G_realloc", [](Call& c) {
-         const int n = c.integer();
-         if (n < 0) throw std::runtime_error("bad size");
-         void* p = vok::G_realloc(nullptr, static_cast<std::size_t>(n));
+         const int block = c.integer(), n = c.integer();
+         if (n < 0 || block < 0) throw std::runtime_error("bad size");
+         void* first = block > 0 ? vok::G_malloc(static_cast<std::size_t>(block)) : nullptr;
+         void* p = vok::G_realloc(first, static_cast<std::size_t>(n));
          c.out(p != nullptr);
          std::free(p);
        }},
@@ -429,9 +432,12 @@ const Table& table() {
          c.out(colours.add(std::move(k)));
          c.out(vok::grass_read_colr(name, mapset, kept));
        }},
-      // grass_colr_build [VALUES] COLOURS: [red] [green] [blue] [set]
+      // grass_colr_build [VALUES] N COLOURS: [red] [green] [blue] [set]
       {"grass_colr_build", [](Call& c) {
-         const std::vector<std::int32_t> v = words_of(c);
+         std::vector<std::int32_t> v = words_of(c);
+         const int n = c.integer();
+         if (n < 0 || static_cast<std::size_t>(n) > v.size()) throw std::runtime_error("fewer values than N");
+         v.resize(static_cast<std::size_t>(n));
          vok::GrassColors& k = colours.get(c);
          std::vector<unsigned char> r(v.size()), g(v.size()), b(v.size()), s(v.size());
          vok::grass_colr_build(v, r, g, b, s, k);

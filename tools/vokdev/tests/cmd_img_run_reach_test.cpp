@@ -151,7 +151,7 @@ const Row kRows[] = {
     {"IMGEXI", "\"D/g.tif\""},
     {"IMGQRY", "\"D/g.tif\""},
     {"img_query", "\"D/g.tif\""},
-    {"PRTIMG", "\"D/g.tif\""},
+    {"PRTIMG", "\"D/g.tif\" \"TIFF\" 2 2 2 2 8 1 [4 2] [-9999 -9999 -9999 -9999] [99 197 107 201] [2 2]"},
     // Memory helpers and the hooks of absent formats.
     {"img_calloc", "4 4"},
     {"img_calloc_words", "5"},
@@ -236,7 +236,7 @@ const Row kRows[] = {
     {"grass_read_range", "\"map\" \"set\""},
     {"G_malloc", "8"},
     {"G_calloc", "2 4"},
-    {"G_realloc", "8"},
+    {"G_realloc", "4 8"},
     // ADRG files.
     {"adrg_file_kind", "\"x.gen\""},
     {"adrg_skip_record", "\"D/g.tif\""},
@@ -294,7 +294,7 @@ const Row kRows[] = {
     {"dddmmss_to_degrees", "450000"},
     // GRASS colour tables.
     {"grass_read_colr", "\"map\" \"set\" @co"},
-    {"grass_colr_build", "[1 2] @co"},
+    {"grass_colr_build", "[1 2] 2 @co"},
     {"grass_colr_free", "@co"},
     {"grass_colr_write", "\"map\" \"set\" [1] [2] [3] 1 1"},
     {"grass_colr_init", "@co"},
@@ -618,7 +618,7 @@ const Row kRows[] = {
     {"grid_set_nodata_colour", "3 0 [65535 0 0]"},
     {"grid_get_nodata_colour", ""},
     {"grid_nodata_mode_is_2", ""},
-    {"grid_apply_nodata_colour", "[0 1] [0 1] [0 1] 0 1"},
+    {"grid_apply_nodata_colour", "[0 1] [0 1] [0 1] [] 0 1"},
     {"grid_colour_map_by_name", "\"GRAY\""},
     {"grid_nominal_colours", ""},
     {"grid_shadeset_colours", ""},
@@ -645,8 +645,8 @@ const Row kRows[] = {
     {"grid_fold_byte_row", "3 [1 2] 2"},
     {"grid_hsv_rows", "[1] [2] [3] 1"},
     {"grid_hsv_byte_rows", "[1] [2] [3] 1"},
-    {"grid_expand_runs", "3 [2] [5] 1"},
-    {"grid_expand_byte_runs", "3 [2] [5] 1"},
+    {"grid_expand_runs", "3 [2] [5]"},
+    {"grid_expand_byte_runs", "3 [2] [5]"},
     {"grid_pick_columns", "3 [1 2]"},
     {"grid_pick_byte_columns", "3 [1 2]"},
     // Grid row and rectangle readers.
@@ -666,7 +666,7 @@ const Row kRows[] = {
     {"grid_memory_rows", "0 1 [1 2 3 4]"},
     {"grid_memory_is_name", "\"__grdmem__x\""},
     {"grid_memory_window", "0 0 2 2"},
-    {"grid_memory_read_row", "0 2"},
+    {"grid_memory_read_row", "0"},
     {"grid_memory_open", "3"},
     {"grid_memory_forget", ""},
     // Cell-layer tile drivers.
@@ -819,9 +819,10 @@ TEST(ImgRunReach, TiffTagsThroughKeptRecords) {
                                                     "tifReadTag 0 0 0", "tifClose 1"}));
 }
 
-// Packing by depth and the unpackers, the strip decoders and the small
-// arithmetic of the display, against values worked by hand.
-TEST(ImgRunReach, PackingAndDecodersAnswer) {
+// Packing by depth and the unpackers, the strip decoders, the small
+// arithmetic of the display and the rows of an in-memory grid through its
+// window, against values worked by hand.
+TEST(ImgRunReach, PackingDecodersAndMemoryGridsAnswer) {
   testkit::TempDir dir("img-reach-");
   const testkit::Outcome r = run(dir,
                                  "pack_row 1 [1 0 1 1] 4\npack_row 4 [1 2 3] 3\nunpack_4bit [305135616] 3\n"
@@ -829,7 +830,10 @@ TEST(ImgRunReach, PackingAndDecodersAnswer) {
                                  "packbits_encode [65 65 65 66] 4\npackbits_set_limit 4\n"
                                  "packbits_decode [254 65 0 66] 4\npackbits_set_limit 2\npackbits_decode [254 65] 2\n"
                                  "bits_for_count 1\nbits_for_count 2\nbits_for_count 3\nbits_for_count 5\n"
-                                 "img_element_bits 12\nimg_element_bits 33\n");
+                                 "img_element_bits 12\nimg_element_bits 33\n"
+                                 "grid_memory_define 2 3 [0]\ngrid_memory_rows 0 1 [1 2 3 4 5 6]\n"
+                                 "grid_memory_read_row 1\ngrid_memory_window 1 0 2 2\ngrid_memory_read_row 1\n"
+                                 "grid_memory_read_row 5\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(calls(r.out),
             (std::vector<std::string>{"pack_row [13]", "pack_row [305135616]", "unpack_4bit [1 2 3]",
@@ -838,7 +842,9 @@ TEST(ImgRunReach, PackingAndDecodersAnswer) {
                                       "packbits_set_limit 2", "PackBitsDecode Error: Strip Buffer Overrun",
                                       "packbits_decode -1 [0 0]", "bits_for_count 0", "bits_for_count 1",
                                       "bits_for_count 2", "bits_for_count 3", "img_element_bits 16",
-                                      "img_element_bits -1"}));
+                                      "img_element_bits -1", "grid_memory_define 1", "grid_memory_rows 1",
+                                      "grid_memory_read_row 1 [4 5 6]", "grid_memory_window 1",
+                                      "grid_memory_read_row 1 [5 6]", "grid_memory_read_row -1 []"}));
 }
 
 // Arrays shorter than what a routine reads, counts beyond their values and
@@ -853,6 +859,7 @@ TEST(ImgRunReach, ShortArraysAndMissingRecordsAreRefused) {
                           "cmap_new \"m\" 2 0 0 0 0\ncmap_get_colour 1 7", "tifReadIFD 3",
                           "nitf_read_file_header 1", "cell_prepare 1", "read_row 1 0",
                           "grid_memory_define 2 3 [0]\ngrid_memory_rows 0 1 [1 2 3 4]",
+                          "grid_expand_runs 1 [2 1] [7]",
                           "cadrg_read_frame_row \"D/g.tif\" 1 0 2 [0]"}) {
     const testkit::Outcome r = run(dir, bad);
     EXPECT_EQ(r.code, 1) << bad;
