@@ -987,13 +987,7 @@ const Table& table() {
        }},
       {"svf_open", open_kind(vp::svf_open)},
       {"lattice_open", open_kind(vp::lattice_open)},
-      {"grass_open_bands", [](Call& c) {
-         ImageContext& x = ctx_of(c);
-         const std::string path = c.text();
-         const int r = c.integer(), g = c.integer(), b = c.integer(), kind = c.integer();
-         (void)x, (void)r, (void)g, (void)b, (void)kind;
-         c.out(-1);  // three GRASS bands are never shown
-       }},
+      {"grass_open_bands", open_rgb(vp::grass_open_bands)},
       {"sun_get_header", header_query(vp::sun_get_header)},
       {"rlc_get_header", header_query(vp::rlc_get_header)},
       {"svf_get_header", header_query(vp::svf_get_header)},
