@@ -12,7 +12,8 @@
 //   vokdev img world read IMAGE
 //   vokdev img world write IMAGE AX AY BX BY CX CY
 //   vokdev img query NAME, vokdev img describe NAME (cmd_img_query.cpp)
-//   vokdev img run [--capture FILE] [--plot] SCRIPT (img_run.hpp)
+//   vokdev img run [--capture FILE] [--plot] [--canvas W H OUT.png] SCRIPT
+//       (img_run.hpp)
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // records, and the routines of identification, image properties, header
 // readers and side files, the TIFF tag library, world files, the transform
 // table, the describe entries and the georeference entries.
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <span>
@@ -852,20 +853,34 @@ void print_line(const std::string& line, void*) { std::printf("%s\n", line.c_str
 // --plot makes the hardcopy device's colour module ready in true-colour
 // mode and prints what the hardcopy entries send as "UPDIMB KIND COLUMNS
 // ROWS WIDTH HEIGHT X Y" and "UPDIMG X Y WIDTH HEIGHT COLUMNS ROWS
-// [VALUES]" lines.
+// [VALUES]" lines. --canvas W H OUT.png starts the window system with a
+// canvas of W x H pixels as the screen the display entries draw on, and
+// writes it as PNG when the script ends.
 int run(const std::vector<std::string>& a) {
-  std::string script, capture;
+  std::string script, capture, canvas;
   bool plot = false;
+  int width = 0, height = 0;
+  const auto size = [](const std::string& t, int& v) {
+    char* end = nullptr;
+    const long n = std::strtol(t.c_str(), &end, 10);
+    v = static_cast<int>(n);
+    return !t.empty() && *end == '\0' && n >= 1 && n <= 8192;
+  };
   for (std::size_t i = 1; i < a.size(); ++i) {
     if (a[i] == "--capture" && i + 1 < a.size()) capture = a[++i];
     else if (a[i] == "--plot") plot = true;
-    else if (script.empty()) script = a[i];
+    else if (a[i] == "--canvas" && i + 3 < a.size() && size(a[i + 1], width) && size(a[i + 2], height)) {
+      canvas = a[i + 3];
+      i += 3;
+    } else if (script.empty() && a[i].rfind("--", 0) != 0) script = a[i];
     else script.clear(), i = a.size();
   }
   if (script.empty()) {
-    std::fprintf(stderr, "usage: vokdev img run [--capture FILE] [--plot] SCRIPT\n");
+    std::fprintf(stderr, "usage: vokdev img run [--capture FILE] [--plot] [--canvas W H OUT.png] SCRIPT\n");
     return 2;
   }
+  const int winno = canvas.empty() ? -1 : vokdev_img::open_image_canvas(width, height, "img run");
+  if (!canvas.empty() && winno < 0) return 1;
   if (plot) {
     int st = 0;
     mc::COLOR1041OPEN(2, 16777216, 0, 0, st);
@@ -899,6 +914,7 @@ int run(const std::vector<std::string>& a) {
   tiff_records().clear();
   streams().clear();
   std::fflush(stdout);
+  if (!canvas.empty() && !vokdev_img::save_image_canvas(winno, width, height, canvas)) return 1;
   return rc;
 }
 

@@ -13,6 +13,16 @@
 
 #include "gk_script.hpp"
 
+namespace vokdev_img {
+// Starts the window system and makes a canvas of W x H pixels the colour
+// device (cmd_img_show.cpp); the canvas's window number, or -1 after a
+// message.
+int open_image_canvas(int w, int h, const char* title);
+// Writes the canvas's W x H pixels as PNG and ends the window system; false
+// after a message.
+bool save_image_canvas(int winno, int w, int h, const std::string& file);
+}  // namespace vokdev_img
+
 namespace vokdev::img_run {
 
 // The stream of the file named by the next argument, opened with MODE on
@@ -34,7 +44,8 @@ void clear_display_records();
 // The product handler's read_row of KEY, its ROW the next argument.
 void handler_read_row(gkscript::Call& c, int key);
 
-// "vokdev img run [--capture FILE] [--plot] SCRIPT" (A from "run" on).
+// "vokdev img run [--capture FILE] [--plot] [--canvas W H OUT.png] SCRIPT"
+// (A from "run" on).
 int run(const std::vector<std::string>& a);
 
 }  // namespace vokdev::img_run

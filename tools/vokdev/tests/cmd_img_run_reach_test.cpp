@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "image_support.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
@@ -913,4 +914,24 @@ TEST(ImgRunReach, JournalRecordsAreWritten) {
                                            "op 933 2 0 2 4", "op 934 2 0 1 2", "op 935 2 0 0 255",
                                            "op 935 2 0 0 255", "op 935 2 0 0 255", "op 936 4 0 1 2 3 4",
                                            "op 937 1 0 0"}));
+}
+
+// With --canvas the screen display entries draw on a canvas written as PNG:
+// the image's grey values where its pixels fall.
+TEST(ImgRunReach, DisplayEntriesDrawOnTheCanvas) {
+  testkit::TempDir dir("img-reach-");
+  write_images(dir);
+  testkit::spit(dir.file("script.txt"),
+                in_dir("img_display_image \"D/g.tif\" 7 0 0 4 2 1 1 -0.5 -0.5 0 1 0 0 \" \" \" \"\n", dir));
+  const testkit::Outcome r = testkit::run_program(
+      {kVokdev, "img", "run", "--canvas", "4", "2", dir.file("out.png"), dir.file("script.txt")}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(calls(r.out), std::vector<std::string>{"img_display_image 1"});
+  win32_test::Image im;
+  ASSERT_TRUE(win32_test::read_png(dir.file("out.png"), im));
+  ASSERT_EQ(im.width, 4);
+  ASSERT_EQ(im.height, 2);
+  const int grey[2][4] = {{0, 64, 128, 255}, {10, 20, 30, 40}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(im.at(x, y), std::uint32_t(grey[y][x]) * 0x010101u) << x << " " << y;
 }
