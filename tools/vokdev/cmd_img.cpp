@@ -12,6 +12,8 @@
 //   vokdev img world read IMAGE
 //   vokdev img world write IMAGE AX AY BX BY CX CY
 //   vokdev img query NAME, vokdev img describe NAME (cmd_img_query.cpp)
+//   vokdev img run [--capture FILE] [--plot] [--canvas W H OUT.png] SCRIPT
+//       (img_run.hpp)
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "img_run.hpp"
 #include "vokdev.hpp"
 #include "voklib/imginf.hpp"
 #include "voklib/tiff_tags.hpp"
@@ -415,6 +418,7 @@ int img(const std::vector<std::string>& a) {
   if (a[0] == "plot") return vokdev_img::img_plot(a);
   if (a[0] == "journal") return vokdev_img::img_journal(a);
   if (a[0] == "replay") return vokdev_img::img_replay(a);
+  if (a[0] == "run") return vokdev::img_run::run(a);
   if (a[0] == "identify" && a.size() >= 2) {
     std::vector<std::string> v = {"img", "identify"};
     v.insert(v.end(), a.begin() + 1, a.end());
@@ -455,5 +459,5 @@ int img(const std::vector<std::string>& a) {
 
 VOKDEV_COMMAND("img", img,
                "identify NAME... | decode FILE | tiff dump|copy | header KIND FILE | sidefile copy | world read|write "
-               "| grass ... | adrg NAME | query NAME | describe NAME | nitf [copy] FILE... | product FILE [--band N | "
+               "| run SCRIPT | grass ... | adrg NAME | query NAME | describe NAME | nitf [copy] FILE... | product FILE [--band N | "
                "--rgb R G B] OUT | show|plot FILE [options] OUT");

@@ -32,6 +32,7 @@
 
 #include "vokdev.hpp"
 #include "img_plot_page.hpp"
+#include "img_run.hpp"
 #include "driver/canvas.hpp"
 #include "driver/canvasdlg.hpp"
 #include "driver/entry.hpp"
@@ -285,6 +286,57 @@ bool write_plot_page(const std::vector<PlotImage>& images, int w, int h, int r, 
   return std::fclose(out) == 0 && written;
 }
 
+int open_image_canvas(int w, int h, const char* title) {
+  int kind = 0, status = -1;
+  wsys::VMWININIT(kind, status);
+  if (status != 0) {
+    std::fprintf(stderr, "The window system did not start\n");
+    return -1;
+  }
+  std::string name = title;
+  int reserved = 0, place[7] = {-99999, 0, 0, 0, 0, 0, 0}, size[3] = {1, w + 100, h + 150}, cls = 1, mode = 1,
+      winno = -1;
+  wsys::CREATECANVAS(name.data(), static_cast<int>(name.size()), reserved, place, size, cls, mode, nullptr, winno,
+                     status);
+  if (status != 0 || winno < 0) {
+    std::fprintf(stderr, "No canvas\n");
+    return -1;
+  }
+  wsys::RaiseCanvasWindow(static_cast<std::int16_t>(wsys::CanvasIdOfWindowNumber(winno)));
+  wsys::DISPLAYSYNC();
+  wsys::SELECTCANVAS(winno, status);
+  mc::set_color_device(9999);
+  return winno;
+}
+
+bool save_image_canvas(int winno, int w, int h, const std::string& file) {
+  win32::HWND window = nullptr;
+  wsys::CanvasGetWindow(static_cast<std::int16_t>(wsys::CanvasIdOfWindowNumber(winno)), window);
+  win32::HDC dc = window ? win32::GetDC(window) : nullptr;
+  std::string error = "no canvas window";
+  bool saved = false;
+  if (dc) {
+    // The canvas area alone, copied into a bitmap of the rectangle's extent.
+    win32::HDC memory = win32::CreateCompatibleDC(dc);
+    win32::HBITMAP bitmap = win32::CreateCompatibleBitmap(dc, w, h);
+    if (memory && bitmap) {
+      win32::HGDIOBJ previous = win32::SelectObject(memory, bitmap);
+      win32::BitBlt(memory, 0, 0, w, h, dc, 0, 0, win32::SRCCOPY);
+      win32::SelectObject(memory, previous);
+      saved = win32::SavePng(bitmap, file, error);
+    }
+    if (bitmap) win32::DeleteObject(bitmap);
+    if (memory) win32::DeleteDC(memory);
+    win32::ReleaseDC(window, dc);
+  }
+  // On a real screen the image stays shown until its window is closed.
+  vokdev::stay_on_display();
+  int flag = 1;
+  wsys::VMWINCLOSE(flag);
+  if (!saved) std::fprintf(stderr, "The canvas was not written: %s\n", error.c_str());
+  return saved;
+}
+
 int img_show(const std::vector<std::string>& a) {
   Options o;
   vp::cshiniC();  // the shade symbols of program start (the grid held in memory is sized through them)
@@ -293,26 +345,9 @@ int img_show(const std::vector<std::string>& a) {
     std::fprintf(stderr, "--cells draws grids, IMAGINE and ADRG images from their files\n");
     return 2;
   }
-  int kind = 0, status = -1;
-  wsys::VMWININIT(kind, status);
-  if (status != 0) {
-    std::fprintf(stderr, "The window system did not start\n");
-    return 1;
-  }
   const int w = extent(o.rect[0], o.rect[2]), h = extent(o.rect[1], o.rect[3]);
-  std::string title = "img show";
-  int reserved = 0, place[7] = {-99999, 0, 0, 0, 0, 0, 0}, size[3] = {1, w + 100, h + 150}, cls = 1, mode = 1,
-      winno = -1;
-  wsys::CREATECANVAS(title.data(), static_cast<int>(title.size()), reserved, place, size, cls, mode, nullptr, winno,
-                     status);
-  if (status != 0 || winno < 0) {
-    std::fprintf(stderr, "No canvas\n");
-    return 1;
-  }
-  wsys::RaiseCanvasWindow(static_cast<std::int16_t>(wsys::CanvasIdOfWindowNumber(winno)));
-  wsys::DISPLAYSYNC();
-  wsys::SELECTCANVAS(winno, status);
-  mc::set_color_device(9999);
+  const int winno = open_image_canvas(w, h, "img show");
+  if (winno < 0) return 1;
   if (o.fill_given) fill_canvas(winno, w, h, o.fill);
   tiles_before_interrupt = o.interrupt_after;
   if (o.interrupt_after > 0) vp::cell_set_tile_hook(count_tile);
@@ -329,33 +364,7 @@ int img_show(const std::vector<std::string>& a) {
   std::fflush(stdout);
   if (o.interrupt_after > 0) std::printf("tiles %d\n", tiles_drawn);
   std::printf("result %d\n", result);
-  win32::HWND window = nullptr;
-  wsys::CanvasGetWindow(static_cast<std::int16_t>(wsys::CanvasIdOfWindowNumber(winno)), window);
-  win32::HDC dc = window ? win32::GetDC(window) : nullptr;
-  std::string error = "no canvas window";
-  bool saved = false;
-  if (dc) {
-    // The canvas area alone, copied into a bitmap of the rectangle's extent.
-    win32::HDC memory = win32::CreateCompatibleDC(dc);
-    win32::HBITMAP bitmap = win32::CreateCompatibleBitmap(dc, w, h);
-    if (memory && bitmap) {
-      win32::HGDIOBJ previous = win32::SelectObject(memory, bitmap);
-      win32::BitBlt(memory, 0, 0, w, h, dc, 0, 0, win32::SRCCOPY);
-      win32::SelectObject(memory, previous);
-      saved = win32::SavePng(bitmap, o.out, error);
-    }
-    if (bitmap) win32::DeleteObject(bitmap);
-    if (memory) win32::DeleteDC(memory);
-    win32::ReleaseDC(window, dc);
-  }
-  // On a real screen the image stays shown until its window is closed.
-  vokdev::stay_on_display();
-  int flag = 1;
-  wsys::VMWINCLOSE(flag);
-  if (!saved) {
-    std::fprintf(stderr, "The canvas was not written: %s\n", error.c_str());
-    return 1;
-  }
+  if (!save_image_canvas(winno, w, h, o.out)) return 1;
   return result < 0 ? 1 : 0;
 }
 

@@ -78,7 +78,9 @@ int open_by_type(ImageContext& ctx, const char* path, int type, int band, int re
     case 7:
       result = bands_open ? tiff_open_rgb(ctx, path, red, green, blue, kind) : tiff_open(ctx, path, band, kind);
       break;
-    case 4: result = bands_open ? -1 : grass_open_image(ctx, path, kind); break;
+    case 4:
+      result = bands_open ? grass_open_bands(ctx, path, red, green, blue, kind) : grass_open_image(ctx, path, kind);
+      break;
     case 2: result = bands_open ? -1 : sun_open(ctx, path, kind); break;
     case 1: result = bands_open ? -1 : rlc_open(ctx, path, kind); break;
     case 5: result = bands_open ? -1 : svf_open(ctx, path, kind); break;

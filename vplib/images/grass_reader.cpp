@@ -211,6 +211,8 @@ int grass_alloc_packed_row(ImageContext& ctx) {
   return ctx.second_row ? 0 : -1;
 }
 
+int grass_open_bands(ImageContext&, const char*, int, int, int, int) { return -1; }
+
 int grass_open_image(ImageContext& ctx, const char* path, int kind) {
   ctx.type = 4;
   std::string database, name, mapset;

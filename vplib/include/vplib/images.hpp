@@ -640,6 +640,8 @@ int erdas_read_row_nibbles(ImageContext& ctx, int row);
 // `path` is "<database>/<mapset>/cell/<name>"; a non-zero kind delivers
 // colour-map entries instead of values. 0 or -1.
 int grass_open_image(ImageContext& ctx, const char* path, int kind);
+// Three bands of a GRASS map are never shown: -1.
+int grass_open_bands(ImageContext& ctx, const char* path, int red, int green, int blue, int kind);
 void grass_close_image(ImageContext& ctx);
 int grass_get_header(const ImageContext& ctx, vok::GrassCellHead& header_out, ColourMap& cmap_out);
 int grass_read_row_plain(ImageContext& ctx, int row);
