@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "polrtn.hpp"
@@ -10,6 +11,15 @@
 namespace {
 
 const double kBox[4] = {0, 0, 1, 1};
+
+// The collected PIT (code 1) opened again, and a sorted PIT (code 2) made
+// beside it.
+bool open_collected(const std::string& cov, int& collected, int& sorted) {
+  int st = 0, st2 = 0;
+  gen::PITOPN(collected, cov, 1, st);
+  if (st == 0) gen::PITCRE(sorted, cov, 2, st2);
+  return st == 0 && st2 == 0;
+}
 
 TEST(PolygonScratch, SortedPerPolygonTest) {
   vmfix::TempWorkspace ws("workspace ws\ncoverage ws/c precision=double\n  tic 1 0 0\n");
@@ -27,10 +37,7 @@ TEST(PolygonScratch, SortedPerPolygonTest) {
   gen::POLCLS();
 
   int unsorted = 0, sorted = 0, st = 0;
-  gen::PITOPN(unsorted, cov, 1, st);
-  ASSERT_EQ(st, 0);
-  gen::PITCRE(sorted, cov, 2, st);
-  ASSERT_EQ(st, 0);
+  ASSERT_TRUE(open_collected(cov, unsorted, sorted));
   // A work array of 16 words sorts two arc records at a time, so the runs
   // are merged.
   std::vector<int> work(16);
@@ -89,10 +96,7 @@ TEST(PolygonScratch, SortCallbacksTest) {
   gen::POLLAB(7, 6);
   gen::POLCLS();
   int in = 0, out = 0, st = 0;
-  gen::PITOPN(in, cov, 1, st);
-  ASSERT_EQ(st, 0);
-  gen::PITCRE(out, cov, 2, st);
-  ASSERT_EQ(st, 0);
+  ASSERT_TRUE(open_collected(cov, in, out));
   gen::srtcmn = {in, out, 0, 2};
   std::vector<std::array<int, 2>> read;
   for (int k = 0; k < 5; ++k) {
