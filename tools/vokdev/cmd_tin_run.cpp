@@ -7,7 +7,7 @@
 // triangle interpolation and the base library's numbered memory channels;
 // cmd_tin_run_library.cpp the TIN library's own functions on a TIN named by
 // its number; cmd_tin_run_topology.cpp the coverage topology, TIN building
-// and the feature library's coverage files.
+// and the feature library's coverage files and attribute tables.
 #include <algorithm>
 #include <cstdint>
 #include <map>

@@ -3,8 +3,9 @@
 // propagation, the projection bindings, the TIN building driver and its
 // value bindings, loading features into a TIN, TIN modification, polygon
 // building, the PIT channels, polygon and label records, area and
-// perimeter, the workspace listing, the polygon report and grid
-// resampling. Arrays the routines read through a pointer are checked
+// perimeter, the workspace listing, the polygon report, grid resampling,
+// and the feature library's coverage files and attribute table records.
+// Arrays the routines read through a pointer are checked
 // against the counts given before the call.
 #include <algorithm>
 #include <cstdint>
