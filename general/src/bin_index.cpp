@@ -16,6 +16,7 @@
 #include "vmbase/path.hpp"
 #include "vmbase/vfile.hpp"
 #include "vmfeat/coverage.hpp"
+#include "vmfeat/feature_counts.hpp"
 #include "vmfeat/geometry.hpp"
 
 namespace gen {
@@ -273,7 +274,7 @@ int build_one(vm::CFStr cov, vm::CFStr sub, int kind, const float (&e)[4], Open 
   return st == 0 ? 0 : -2;
 }
 
-int BINLAB(vm::CFStr cov, const float (&e)[4]) {
+int lab_index(vm::CFStr cov, const float (&e)[4]) {
   return build_one<vm::LabRecord>(
       cov, " ", 1, e,
       [&](int& u) {
@@ -299,7 +300,7 @@ int BINLAB(vm::CFStr cov, const float (&e)[4]) {
       });
 }
 
-int BINARC(vm::CFStr cov, const float (&e)[4]) {
+int arc_index(vm::CFStr cov, const float (&e)[4]) {
   return build_one<vm::ArcRecord>(
       cov, " ", 2, e,
       [&](int& u) {
@@ -325,7 +326,7 @@ int BINARC(vm::CFStr cov, const float (&e)[4]) {
       });
 }
 
-int BINPAL(vm::CFStr cov, vm::CFStr sub, int kind, const float (&e)[4]) {
+int pal_index(vm::CFStr cov, vm::CFStr sub, int kind, const float (&e)[4]) {
   const bool region = kind == 5;
   const int r = build_one<vm::PalRecord>(
       cov, sub, kind, e,
@@ -354,7 +355,7 @@ int BINPAL(vm::CFStr cov, vm::CFStr sub, int kind, const float (&e)[4]) {
   return r;
 }
 
-int BINANN(vm::CFStr cov, vm::CFStr sub, const float (&e)[4]) {
+int ann_index(vm::CFStr cov, vm::CFStr sub, const float (&e)[4]) {
   return build_one<vm::AnnoRecord>(
       cov, sub, 4, e,
       [&](int& u) {
@@ -412,17 +413,17 @@ int by_subclass(vm::CFStr cov, int cls, const float (&e)[4]) {
     if (c == 0) break;
     if (c != cls) continue;
     if (cls == 6) {
-      BINANN(cov, sub, e);
+      ann_index(cov, sub, e);
       continue;
     }
-    const std::string pal = vm::base::component_file(std::string(cov.trimmed()), vm::CFStr(sub).trimmed(), 90);
-    if (pal.empty() || !vm::base::is_file(pal)) {
+    // A region subclass whose cross-references have no region polygons yet.
+    if (vm::RXPPRL(cov, sub) == 1) {
       vm::MESCHR(cov.trimmed());
       vm::MESCHR(vm::CFStr(sub).trimmed());
       vm::WARN("Coverage %1% does not contain region topology for subclass %2%");
       continue;
     }
-    BINPAL(cov, sub, 5, e);
+    pal_index(cov, sub, 5, e);
   }
   vm::CCLOSE(ch);
   return 0;
@@ -435,6 +436,14 @@ void report(const char* text, vm::CFStr cov, bool warn) {
 }
 
 }  // namespace
+
+void BINLAB(vm::CFStr coverage, const float (&extent)[4], int& status) { status = lab_index(coverage, extent); }
+void BINARC(vm::CFStr coverage, const float (&extent)[4], int& status) { status = arc_index(coverage, extent); }
+void BINPAL(vm::CFStr coverage, const float (&extent)[4], int& status) {
+  status = pal_index(coverage, " ", 3, extent);
+}
+void BINANN(vm::CFStr coverage, const float (&extent)[4], int& status) { status = by_subclass(coverage, 6, extent); }
+void BINREG(vm::CFStr coverage, const float (&extent)[4], int& status) { status = by_subclass(coverage, 11, extent); }
 
 void BINWRT(vm::CFStr coverage, vm::CFStr subclass, const int& kind, int& status) {
   const int code = kind == 5 ? 93 : 45 + kind;
@@ -452,28 +461,33 @@ void BINCOV(vm::CFStr cov, const int& kind, int& status) {
     return;
   }
   status = -2;
+  int r = 0;
   if (kind == 0 || kind == 1) {
-    const int r = BINLAB(cov, e);
+    BINLAB(cov, e, r);
     if (r == -2) return report("Cannot create label index for %1%.", cov, false);
     if (r == -1 && kind == 1) return report("Coverage %1% does not contain label points", cov, true);
   }
   if (kind == 0 || kind == 2) {
-    const int r = BINARC(cov, e);
+    BINARC(cov, e, r);
     if (r == -2) return report("Cannot create arc index for %1%.", cov, false);
     if (r == -1 && kind == 2) return report("Coverage %1% does not contain arcs", cov, true);
   }
   if (kind == 0 || kind == 3) {
-    const int r = BINPAL(cov, " ", 3, e);
+    BINPAL(cov, e, r);
     if (r == -2) return report("Cannot create polygon index for %1%.", cov, false);
     if (r == -3 || (r == -1 && kind == 3)) {
       report("Coverage %1% does not contain polygon topology", cov, true);
       if (kind == 3) return;
     }
   }
-  if ((kind == 0 || kind == 4) && by_subclass(cov, 6, e) == -1)
-    return report("Cannot create annotation index for %1%.", cov, false);
-  if ((kind == 0 || kind == 5) && by_subclass(cov, 11, e) == -1)
-    return report("Cannot create region index for %1%.", cov, false);
+  if (kind == 0 || kind == 4) {
+    BINANN(cov, e, r);
+    if (r == -1) return report("Cannot create annotation index for %1%.", cov, false);
+  }
+  if (kind == 0 || kind == 5) {
+    BINREG(cov, e, r);
+    if (r == -1) return report("Cannot create region index for %1%.", cov, false);
+  }
   status = 0;
 }
 

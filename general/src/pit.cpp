@@ -16,6 +16,7 @@
 namespace gen {
 
 PolRtn polrtn;
+SrtCmn srtcmn;
 
 namespace {
 
@@ -205,32 +206,58 @@ void PITSAV(vm::CFStr coverage) {
   polrtn.saved = true;
 }
 
+void PITGET(const int& size, int* record, int& end) {
+  end = 1;
+  if (srtcmn.in < 1 || srtcmn.in > 2 || srtcmn.file < 1 || srtcmn.file > 3 || size < 1) return;
+  const int unit = polrtn.units[srtcmn.in][srtcmn.file - 1];
+  if (unit == 0) return;
+  int recno = 0, len = 0, st = 0;
+  vm::VREAD(unit, recno, record, size, len, st);
+  if (st != 0) return;
+  end = 0;
+  if (srtcmn.file < 3) vok::ALIGET(record[0], record[0]);
+}
+
+int PITCMP(const int* a, const int* b) {
+  const int keys = srtcmn.file == 1 ? 3 : 2;
+  for (int k = 0; k < keys; ++k)
+    if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
+  return 0;
+}
+
+void PITPUT(const int& size, const int* record) {
+  if (srtcmn.out < 1 || srtcmn.out > 2 || srtcmn.file < 1 || srtcmn.file > 3 || size < 1) return;
+  const int unit = polrtn.units[srtcmn.out][srtcmn.file - 1];
+  if (unit == 0) return;
+  int recno = 0;
+  vm::VWRITE(unit, record, size, recno);
+}
+
+void POLSRG(const int& size, int* record, int& end) { PITGET(size, record, end); }
+int POLSRC(const int* a, const int* b) { return PITCMP(a, b); }
+void POLSRP(const int& size, const int* record) { PITPUT(size, record); }
+
 // The records of each file are sorted by polygon, then by the file's keys,
 // equal keys in the order they were filed. The work array's size sets how
 // many records are sorted in memory at once, as for the base library's file
 // sort: size / (n + 1) for records of n words.
-void PITSRT(const int& /*option*/, const int& in, const int& out, vm::CFStr coverage, int* /*work*/, const int& size) {
+void PITSRT(const int& option, const int& in, const int& out, vm::CFStr coverage, int* /*work*/, const int& size) {
+  srtcmn.in = in;
+  srtcmn.out = out;
+  srtcmn.option = option;
   for (int f = 0; f < 3; ++f) {
     const int n = kLength[f];
+    srtcmn.file = f + 1;
     const std::size_t run = static_cast<std::size_t>(std::max(1, size / (n + 1)));
     const bool ok = detail::sort_records(
         n, run,
-        [&](std::int32_t* rec) {
-          int recno = 0, len = 0, st = 0;
-          vm::VREAD(polrtn.units[in][f], recno, rec, n, len, st);
-          if (st != 0) return false;
-          if (f < 2) vok::ALIGET(rec[0], rec[0]);
-          return true;
+        [n](std::int32_t* rec) {
+          int end = 0;
+          PITGET(n, rec, end);
+          return end == 0;
         },
-        [f](const std::int32_t* x, const std::int32_t* y) {
-          if (x[0] != y[0]) return x[0] < y[0];
-          if (x[1] != y[1]) return x[1] < y[1];
-          return f == 0 && x[2] < y[2];
-        },
-        [&](const std::int32_t* rec) {
-          int recno = 0;
-          vm::VWRITE(polrtn.units[out][f], rec, n, recno);
-        });
+        [](const std::int32_t* x, const std::int32_t* y) { return PITCMP(x, y) < 0; },
+        [n](const std::int32_t* rec) { PITPUT(n, rec); });
     if (!ok) fatal("PITSRT", "Sort work file error (PITSRT)");
     int st = 0;
     vm::VCLOSE(polrtn.units[in][f], st);

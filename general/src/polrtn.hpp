@@ -47,6 +47,25 @@ void PITSAV(vm::CFStr coverage);
 void PITINI();
 void PITSRT(const int& option, const int& in, const int& out, vm::CFStr coverage, int* work, const int& size);
 
+// The sort's state: the PITs it reads and writes, its option word (kept,
+// not read) and the file being sorted (1 to 3).
+struct SrtCmn {
+  int in = 0, out = 0, option = 0, file = 0;
+};
+extern SrtCmn srtcmn;
+// The sort's record source, order and sink: the next record of the current
+// file of the input PIT (END 1 when none is left; a polygon of files 1 and 2
+// through the alias table), the order of two records (-1, 0, 1: polygon,
+// then the second word, then for file 1 the third), and the record appended
+// to the same file of the output PIT. SIZE is the record length in words.
+void PITGET(const int& size, int* record, int& end);
+int PITCMP(const int* a, const int* b);
+void PITPUT(const int& size, const int* record);
+// The same three under their entry point names.
+void POLSRG(const int& size, int* record, int& end);
+int POLSRC(const int* a, const int* b);
+void POLSRP(const int& size, const int* record);
+
 // ---- records of one output polygon ----
 void RECINI(vm::CFStr first, vm::CFStr second, vm::CFStr output, const int& label_mode, const int& kxref,
             const int& id_rule, const int& label_rule);

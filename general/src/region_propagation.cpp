@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -123,6 +124,36 @@ struct RegionArc {
   int component, arc, node_a, node_b, direction, region;
 };
 
+// Pairs of words in ascending order of their first word: a quicksort that
+// partitions around the key of the middle pair, keeps the ranges still to
+// sort on a stack of its own and goes on with the smaller part (so the
+// stack never holds more than about log2(n) ranges).
+void quicksort_pairs(std::vector<std::array<std::int32_t, 2>>& v) {
+  if (v.size() < 2) return;
+  std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> ranges{{0, static_cast<std::ptrdiff_t>(v.size()) - 1}};
+  auto key = [&](std::ptrdiff_t i) { return v[static_cast<std::size_t>(i)][0]; };
+  while (!ranges.empty()) {
+    auto [lo, hi] = ranges.back();
+    ranges.pop_back();
+    while (lo < hi) {
+      const std::int32_t pivot = key(lo + (hi - lo) / 2);
+      std::ptrdiff_t i = lo, j = hi;
+      while (i <= j) {
+        while (key(i) < pivot) ++i;
+        while (key(j) > pivot) --j;
+        if (i <= j) std::swap(v[static_cast<std::size_t>(i++)], v[static_cast<std::size_t>(j--)]);
+      }
+      if (j - lo < hi - i) {
+        ranges.emplace_back(i, hi);
+        hi = j;
+      } else {
+        ranges.emplace_back(lo, j);
+        lo = i;
+      }
+    }
+  }
+}
+
 void ADNODE(RegionArc& r, int node) {
   if (r.arc < 0) {
     r.arc = -r.arc;
@@ -138,18 +169,21 @@ void ADNODE(RegionArc& r, int node) {
 class RegionWriter {
  public:
   RegionWriter(int arc_unit, int pal_unit) : arcs_(arc_unit), pal_(pal_unit) {
-    int s1 = 0, s2 = 0, s3 = 0;
+    int s1 = 0, s2 = 0, s3 = 0, s4 = 0;
     vm::MEMCRE(6, ring_in_, s1);
     vm::MEMCRE(3, ring_out_, s2);
     vm::MEMCRE(1, usage_, s3);
     if (s1 != 0) fatal("Cannot get channel for ARCPAL input");
     if (s2 != 0) fatal("Cannot get channel for ARCPAL output");
     if (s3 != 0) fatal("Cannot get channel for ARCPAL usage");
+    vm::MEMCRE(2, index_, s4);
+    if (s4 != 0) fatal("Cannot get channel for connected component index");
   }
   ~RegionWriter() {
     vm::MEMDEL(ring_in_);
     vm::MEMDEL(ring_out_);
     vm::MEMDEL(usage_);
+    vm::MEMDEL(index_);
   }
 
   // The records of one region in arc order (RXAWT).
@@ -175,8 +209,22 @@ class RegionWriter {
     double box[4];
     vm::BOXEMP(box);
     double area = 0, perimeter = 0;
-    for (auto& p : pairs) p.first = REG_ALGET(p.first);
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The component index by root (SRTPAI on its channel).
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const std::int32_t w[2] = {REG_ALGET(pairs[i].first), pairs[i].second};
+      vm::MEMPUT(index_, static_cast<int>(i) + 1, w);
+    }
+    SRTPAI(index_, static_cast<int>(pairs.size()));
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      std::int32_t w[2] = {0, 0};
+      int g = 0;
+      vm::MEMGET(index_, static_cast<int>(i) + 1, w, g);
+      if (g != 0) {
+        vm::MESRTN("RXAWT");
+        fatal("Cannot read component index");
+      }
+      pairs[i] = {w[0], w[1]};
+    }
     entries_.clear();
     auto rec = std::make_unique<vm::ArcRecord>();
     int ring = 0;
@@ -258,11 +306,25 @@ class RegionWriter {
   }
 
   int arcs_, pal_;
-  int ring_in_ = 0, ring_out_ = 0, usage_ = 0;
+  int ring_in_ = 0, ring_out_ = 0, usage_ = 0, index_ = 0;
   std::vector<std::int32_t> entries_;
 };
 
 }  // namespace
+
+void SRTPAI(const int& channel, const int& n) {
+  std::vector<std::array<std::int32_t, 2>> v(static_cast<std::size_t>(std::max(n, 0)));
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    int st = 0;
+    vm::MEMGET(channel, static_cast<int>(i) + 1, v[i].data(), st);
+    if (st != 0) {
+      vm::MESRTN("SRTPAI");
+      fatal("Memsys read error");
+    }
+  }
+  quicksort_pairs(v);
+  for (std::size_t i = 0; i < v.size(); ++i) vm::MEMPUT(channel, static_cast<int>(i) + 1, v[i].data());
+}
 
 void REG_ALCRE() { g_alias.assign(1, 0); }
 int REG_ALNEW() {

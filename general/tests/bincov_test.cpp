@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,7 +13,9 @@
 #include "testkit/temp_dir.hpp"
 #include "vmbase/byteorder.hpp"
 #include "vmbase/components.hpp"
+#include "vmbase/msg.hpp"
 #include "vmbase/vfile.hpp"
+#include "vmfeat/coverage.hpp"
 #include "vmfix/vmfix.hpp"
 
 namespace {
@@ -31,10 +36,10 @@ std::vector<std::int32_t> words(int ch, int n) {
   return w;
 }
 
-Index read_index(const std::string& cov, int code) {
+Index read_index(const std::string& cov, int code, const std::string& subclass = "") {
   Index x;
   int ch = 0, info[4], st = 0;
-  vm::VOPEN(vm::base::component_file(cov, "", code), 1, 0, ch, x.kind, info, st);
+  vm::VOPEN(vm::base::component_file(cov, subclass, code), 1, 0, ch, x.kind, info, st);
   if (st != 0) return x;
   const int n = vm::VNREC(ch);
   x.header = words(ch, n);
@@ -135,6 +140,58 @@ TEST(BinIndex, MissingFeaturesTest) {
   // Kind 0 passes over the kinds the coverage lacks.
   gen::BINCOV(ws / "ws/c", 0, st);
   EXPECT_EQ(st, 0);
+}
+
+// The region builder indexes the region polygons of each subclass that
+// has them; a subclass with cross-references only is passed over with a
+// warning, and a coverage whose subclasses cannot be listed is refused.
+TEST(BinIndex, RegionSubclassesTest) {
+  vmfix::TempWorkspace ws(
+      "workspace ws\ncoverage ws/c precision=single\n  tic 1 0 0\n  bnd 0 0 255 255\n"
+      "  rxp lakes 1 1\n  rxp lakes 2 2\n  rxp roads 1 1\n");
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  const std::string cov = ws / "ws/c";
+  {
+    int unit = 0, st = 0, n = 0;
+    vm::PALCRE3(unit, cov, "lakes", st);
+    ASSERT_EQ(st, 0);
+    auto rec = std::make_unique<vm::PalRecord>();
+    const double boxes[2][4] = {{10, 20, 30, 40}, {200, 200, 210, 220}};
+    for (const auto& b : boxes) {
+      std::copy_n(b, 4, rec->box);
+      rec->n = 0;
+      vm::PALWT(unit, n, *rec);
+    }
+    vm::PALCLS(unit);
+  }
+  const float extent[4] = {0, 0, 255, 255};
+  vm::base::testing::MessageCapture cap;
+  int st = -9;
+  gen::BINREG(cov, extent, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_TRUE(cap.contains("does not contain region topology for subclass ROADS")) << cap.text();
+  EXPECT_FALSE(cap.contains("subclass LAKES")) << cap.text();
+  const Index lakes = read_index(cov, 93, "lakes");
+  EXPECT_EQ(lakes.kind, 93);
+  ASSERT_EQ(lakes.header.size(), 5u);
+  EXPECT_EQ(lakes.header[0], 2);
+  // Each region polygon filed once with the bins of its box (the extent is
+  // one unit a bin): 10..30 x 20..40 and 200..210 x 200..220.
+  std::map<int, std::uint32_t> filed;  // feature -> packed bins
+  for (const auto& [r, w] : lakes.records)
+    for (std::size_t k = 0; k + 1 < w.size(); k += 2) filed[w[k + 1]] = static_cast<std::uint32_t>(w[k]);
+  EXPECT_EQ(filed, (std::map<int, std::uint32_t>{{1, 10u << 24 | 20u << 16 | 31u << 8 | 41u},
+                                                 {2, 200u << 24 | 200u << 16 | 211u << 8 | 221u}}));
+  EXPECT_EQ(read_index(cov, 93, "roads").kind, 0);
+  // Through BINCOV, kind 5 alone.
+  std::remove(vm::base::component_file(cov, "lakes", 93).c_str());
+  gen::BINCOV(cov, 5, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(read_index(cov, 93, "lakes").header.size(), 5u);
+  cap.clear();
+  gen::BINREG(ws / "ws/none", extent, st);
+  EXPECT_EQ(st, -1);
+  EXPECT_TRUE(cap.contains("Cannot open")) << cap.text();
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "polrtn.hpp"
 #include "general/regrep.hpp"
+#include "vmbase/memchan.hpp"
+#include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfix/vmfix.hpp"
@@ -182,6 +186,52 @@ TEST(RegionPropagation, AliasTableTest) {
   EXPECT_EQ(gen::REG_ALGET(d), b);
   EXPECT_EQ(gen::REG_ALGET(a), a);
   gen::REG_ALDEL();
+}
+
+// SRTPAI orders records 1..n of a 2-word channel by their first word, the
+// second word going with it, and leaves the records after n alone; a
+// channel it cannot read ends the run.
+TEST(RegionPropagation, ComponentIndexSortTest) {
+  std::mt19937 rng(1978);
+  std::vector<std::vector<int>> keys = {
+      {}, {4}, {1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}, {2, 2, 2, 2}, {3, 1, 3, 1, 3, 1, 2}, {-7, 0, 9, -7, 2147483647},
+  };
+  std::vector<int> big(5000);
+  for (int& k : big) k = static_cast<int>(rng() % 300);  // many equal keys
+  keys.push_back(big);
+  for (const std::vector<int>& k : keys) {
+    const int n = static_cast<int>(k.size());
+    int ch = 0, st = 0;
+    vm::MEMCRE(2, ch, st);
+    ASSERT_EQ(st, 0);
+    std::vector<std::array<int, 2>> want;
+    for (int i = 0; i < n; ++i) {
+      const std::int32_t w[2] = {k[static_cast<std::size_t>(i)], i + 1};
+      vm::MEMPUT(ch, i + 1, w);
+      want.push_back({w[0], w[1]});
+    }
+    const std::int32_t after[2] = {-99, -98};
+    vm::MEMPUT(ch, n + 1, after);
+    gen::SRTPAI(ch, n);
+    std::vector<std::array<int, 2>> got;
+    for (int i = 1; i <= n + 1; ++i) {
+      std::array<int, 2> w{};
+      vm::MEMGET(ch, i, w.data(), st);
+      got.push_back(w);
+    }
+    EXPECT_EQ(got.back(), (std::array<int, 2>{-99, -98})) << n;
+    got.pop_back();
+    // The same pairs, in ascending order of their keys.
+    EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; })) << n;
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want) << n;
+    vm::MEMDEL(ch);
+  }
+  vm::base::testing::ExitTrap trap;
+  vm::base::testing::MessageCapture cap;
+  EXPECT_THROW(gen::SRTPAI(987654, 2), vm::base::ProcessExit);
+  EXPECT_TRUE(cap.contains("Memsys read error")) << cap.text();
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 // triangle interpolation and the base library's numbered memory channels;
 // cmd_tin_run_library.cpp the TIN library's own functions on a TIN named by
 // its number; cmd_tin_run_topology.cpp the coverage topology, TIN building
-// and the feature library's coverage files.
+// and the feature library's coverage files and attribute tables.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -96,12 +96,7 @@ std::map<int, int>& script_channels() {
   static std::map<int, int> channels;
   return channels;
 }
-int channel_words(int channel) {
-  const auto it = script_channels().find(channel);
-  if (it == script_channels().end())
-    throw std::runtime_error("channel " + std::to_string(channel) + " was not made by this script");
-  return it->second;
-}
+constexpr auto channel_words = &tinscript::script_channel_words;
 
 // A break-file line's vertices (x, y pairs) and z values, at least N of
 // each.
@@ -135,6 +130,26 @@ Routine line_writer(F f, const char* name) {
     check_points(a, n, name);
     f(ch, id, a.xy, a.z, n);
   };
+}
+
+// BRKONE and BRKTWO take their vertices in an ORDER that must be a
+// permutation of 1, 2, 3.
+void check_order(const int (&o)[3]) {
+  const auto in = [](int v) { return v >= 1 && v <= 3; };
+  if (!in(o[0]) || !in(o[1]) || !in(o[2]) || o[0] == o[1] || o[1] == o[2] || o[0] == o[2])
+    throw std::runtime_error("the vertex order is a permutation of 1, 2 and 3");
+}
+void brkone(const double (&x)[3], const double (&y)[3], const double (&z)[3], const int (&order)[3],
+            const double (&pd)[15], const double& px, const double& py, double (&xo)[3], double (&yo)[3],
+            double (&zo)[3], double (&pdo)[15]) {
+  check_order(order);
+  vok::BRKONE(x, y, z, order, pd, px, py, xo, yo, zo, pdo);
+}
+void brktwo(const double (&x)[3], const double (&y)[3], const double (&z)[3], const int (&order)[3],
+            const double (&pd)[15], const double& px, const double& py, double (&xo)[3], double (&yo)[3],
+            double (&zo)[3], double (&pdo)[15], int& found, double& zv) {
+  check_order(order);
+  vok::BRKTWO(x, y, z, order, pd, px, py, xo, yo, zo, pdo, found, zv);
 }
 
 // BFREAD and BFRLIN: a piece of up to the files' piece length.
@@ -468,6 +483,8 @@ const gkscript::Table& routines() {
       {"INIBIV", on_tin(bound(vok::INIBIV))},
       {"IDPTIP", on_tin(bound(vok::IDPTIP))},
       {"OKFLAT", bound(vok::OKFLAT)},
+      {"BRKONE", bound(brkone)},
+      {"BRKTWO", bound(brktwo)},
       {"TROWEL", bound(vok::TROWEL)},
       {"CUTIN3", bound(vok::CUTIN3)},
       {"IDTIP", bound(vok::IDTIP)},
@@ -525,6 +542,18 @@ const gkscript::Table& routines() {
 }
 
 }  // namespace
+
+}  // namespace vokdev::tin_script
+
+int tinscript::script_channel_words(int channel) {
+  const auto& channels = vokdev::tin_script::script_channels();
+  const auto it = channels.find(channel);
+  if (it == channels.end())
+    throw std::runtime_error("channel " + std::to_string(channel) + " was not made by this script");
+  return it->second;
+}
+
+namespace vokdev::tin_script {
 
 int run(const std::string& path) {
   int st = 0;

@@ -3,8 +3,9 @@
 // propagation, the projection bindings, the TIN building driver and its
 // value bindings, loading features into a TIN, TIN modification, polygon
 // building, the PIT channels, polygon and label records, area and
-// perimeter, the workspace listing, the polygon report and grid
-// resampling. Arrays the routines read through a pointer are checked
+// perimeter, the workspace listing, the polygon report, grid resampling,
+// and the feature library's coverage files and attribute table records.
+// Arrays the routines read through a pointer are checked
 // against the counts given before the call.
 #include <algorithm>
 #include <cstdint>
@@ -32,6 +33,7 @@
 #include "vmfeat/coverage.hpp"
 #include "voklib/item_channels.hpp"
 #include "vmfeat/geometry.hpp"
+#include "vmfeat/mero.hpp"
 #include "vmgridio/cell_layer.hpp"
 
 namespace vokdev::tin_script {
@@ -115,6 +117,87 @@ void box_of(Call& c, double (&b)[4]) {
   std::copy(v.begin(), v.end(), b);
 }
 
+// The PIT sort's callbacks: records of SIZE words, at most the 7 of the
+// longest PIT file.
+constexpr int kPitWords = 7;
+int pit_size(Call& c) {
+  const int n = c.integer();
+  if (n < 1 || n > kPitWords) throw std::runtime_error("a record size of 1 to 7 words was expected");
+  return n;
+}
+std::vector<int> pit_record(Call& c, std::size_t words) {
+  const std::vector<double> v = at_least(c, words, "the record");
+  if (v.size() > kPitWords) throw std::runtime_error("a record of at most 7 words was expected");
+  return std::vector<int>(v.begin(), v.end());
+}
+Routine pit_get(void (*f)(const int&, int*, int&)) {
+  return [f](Call& c) {
+    const int n = pit_size(c);
+    int rec[kPitWords] = {}, end = 0;
+    f(n, rec, end);
+    c.out_array(std::vector<int>(rec, rec + n));
+    c.out(end);
+  };
+}
+// The records compared hold the words of the file being sorted's key: 3 for
+// the cross-references (file 1), else 2.
+Routine pit_compare(int (*f)(const int*, const int*)) {
+  return [f](Call& c) {
+    const std::size_t keys = gen::srtcmn.file == 1 ? 3 : 2;
+    const std::vector<int> a = pit_record(c, keys), b = pit_record(c, keys);
+    c.out(f(a.data(), b.data()));
+  };
+}
+Routine pit_put(void (*f)(const int&, const int*)) {
+  return [f](Call& c) {
+    const int n = pit_size(c);
+    const std::vector<int> rec = pit_record(c, static_cast<std::size_t>(n));
+    f(n, rec.data());
+  };
+}
+
+// A MERO table's record length (0 when no table is open on the channel).
+int table_reclen(int ch) { return vm::feat::table_of(ch) != nullptr ? vm::MERINF(ch, 2) : 0; }
+// A record on a script line: [bytes] or a "text".
+struct RecordArg {
+  bool is_text = false;
+  std::string text;
+  std::vector<double> bytes;
+};
+RecordArg record_arg(Call& c) {
+  RecordArg r;
+  r.is_text = c.next_is_text();
+  if (r.is_text) r.text = c.text();
+  else r.bytes = c.array();
+  return r;
+}
+// The record's RECLEN bytes: an array of exactly that many values 0 to 255,
+// or a text of at most that many characters, padded with blanks.
+std::vector<char> record_bytes(const RecordArg& r, int reclen) {
+  const std::string len = std::to_string(reclen);
+  if (reclen < 0) throw std::runtime_error("a record length of 0 or more was expected");
+  std::vector<char> rec(static_cast<std::size_t>(reclen), ' ');
+  if (r.is_text) {
+    if (r.text.size() > rec.size())
+      throw std::runtime_error("a record of at most " + len + " characters was expected");
+    std::copy(r.text.begin(), r.text.end(), rec.begin());
+    return rec;
+  }
+  if (r.bytes.size() != rec.size())
+    throw std::runtime_error("a record of " + len + " bytes was expected");
+  for (std::size_t i = 0; i < rec.size(); ++i) {
+    const double b = r.bytes[i];
+    if (!(b >= 0 && b <= 255) || b != static_cast<int>(b))
+      throw std::runtime_error("a byte is a whole number from 0 to 255");
+    rec[i] = static_cast<char>(static_cast<unsigned char>(b));
+  }
+  return rec;
+}
+void show_bytes(Call& c, const std::vector<char>& rec) {
+  std::vector<int> v;
+  for (char ch : rec) v.push_back(static_cast<unsigned char>(ch));
+  c.out_array(v);
+}
 
 // The feature library's records on a script line. An arc: [ID FNODE TNODE
 // LPOLY RPOLY NPTS] [XY]; a label: [ID POLY X Y D3 D4 D5 D6]; a polygon:
@@ -245,6 +328,12 @@ const gkscript::Table& routines() {
       {"bincov_init", bound(gen::bincov_init)},
       {"bincov_add", bound(gen::bincov_add)},
       {"BINWRT", bound(gen::BINWRT)},
+      // the builders of one kind: "COVERAGE" [EXTENT]: STATUS
+      {"BINLAB", bound(gen::BINLAB)},
+      {"BINARC", bound(gen::BINARC)},
+      {"BINPAL", bound(gen::BINPAL)},
+      {"BINANN", bound(gen::BINANN)},
+      {"BINREG", bound(gen::BINREG)},
       // topology building
       {"BUILD", bound(gen::BUILD)},
       {"buildC", bound(gen::buildC)},
@@ -258,6 +347,14 @@ const gkscript::Table& routines() {
       {"REG_ALGET", bound(gen::REG_ALGET)},
       {"REG_ALIAS", bound(gen::REG_ALIAS)},
       {"REG_ALDEL", bound(gen::REG_ALDEL)},
+      // SRTPAI CHANNEL N: a channel of 2-word records this script made
+      {"SRTPAI", [](Call& c) {
+         const int ch = c.integer(), n = c.integer();
+         if (tinscript::script_channel_words(ch) != 2)
+           throw std::runtime_error("SRTPAI sorts a channel of 2-word records");
+         if (n < 0) throw std::runtime_error("SRTPAI: a count of 0 or more was expected");
+         gen::SRTPAI(ch, n);
+       }},
       {"REGCMP", bound(gen::REGCMP)},
       {"REGIDS", bound(gen::REGIDS)},
       // projection bindings: prjpntC [X Y]: [X Y] STATUS; prjboxC [BOX]: [BOX] STATUS
@@ -383,6 +480,14 @@ const gkscript::Table& routines() {
       {"PITACC", bound(gen::PITACC)},
       {"PITSAV", bound(gen::PITSAV)},
       {"PITINI", bound(gen::PITINI)},
+      // the sort's callbacks: PITGET SIZE: [RECORD] END; PITCMP [A] [B];
+      // PITPUT SIZE [RECORD] (records of at most 7 words)
+      {"PITGET", pit_get(gen::PITGET)},
+      {"PITCMP", pit_compare(gen::PITCMP)},
+      {"PITPUT", pit_put(gen::PITPUT)},
+      {"POLSRG", pit_get(gen::POLSRG)},
+      {"POLSRC", pit_compare(gen::POLSRC)},
+      {"POLSRP", pit_put(gen::POLSRP)},
       // PITSRT OPTION IN OUT "COVERAGE" SIZE (the work array made here)
       {"PITSRT", [](Call& c) {
          const int option = c.integer(), in = c.integer(), out = c.integer();
@@ -672,6 +777,55 @@ const gkscript::Table& routines() {
       {"CENTRY", bound(vm::CENTRY)},
       {"CCLOSE", bound(vm::CCLOSE)},
       {"REGEXI", bound(vm::REGEXI)},
+      // attribute tables: MEROPN "TABLE" "DIR" "USER" MODE: CHANNEL NREC
+      // RECLEN; records as [bytes] (0 to 255) or a "text", checked against
+      // the record length (a text shorter than it is padded with blanks)
+      {"MEROPN", bound(vm::MEROPN)},
+      {"MERCLS", bound(vm::MERCLS)},
+      // MERGET CHANNEL N: [RECORD] STATUS
+      {"MERGET", [](Call& c) {
+         const int ch = c.integer(), n = c.integer();
+         std::vector<char> rec(static_cast<std::size_t>(std::max(table_reclen(ch), 1)), ' ');
+         int st = 0;
+         vm::MERGET(ch, n, rec.data(), st);
+         rec.resize(static_cast<std::size_t>(table_reclen(ch)));
+         show_bytes(c, rec);
+         c.out(st);
+       }},
+      // MERPUT CHANNEL N RECORD: STATUS
+      {"MERPUT", [](Call& c) {
+         const int ch = c.integer(), n = c.integer();
+         const std::vector<char> rec = record_bytes(record_arg(c), table_reclen(ch));
+         int st = 0;
+         vm::MERPUT(ch, n, rec.data(), st);
+         c.out(st);
+       }},
+      // MERDEC RECORD RECLEN START WIDTH TYPE DEC: VALUE "TEXT" STATUS
+      {"MERDEC", [](Call& c) {
+         const RecordArg rec_arg = record_arg(c);
+         const int reclen = c.integer(), start = c.integer(), width = c.integer(), type = c.integer(),
+                   dec = c.integer();
+         const std::vector<char> rec = record_bytes(rec_arg, reclen);
+         double v = 0;
+         std::string text(320, ' ');
+         int st = 0;
+         vm::MERDEC(rec.data(), reclen, start, width, type, dec, v, vm::FStr(text.data(), 320), st);
+         c.out(v);
+         c.out_text(std::string(vm::CFStr(text).trimmed()));
+         c.out(st);
+       }},
+      // MERENC START WIDTH TYPE DEC VALUE "TEXT" RECLEN RECORD: [RECORD] STATUS
+      {"MERENC", [](Call& c) {
+         const int start = c.integer(), width = c.integer(), type = c.integer(), dec = c.integer();
+         const double v = c.num();
+         const std::string text = c.text();
+         const int reclen = c.integer();
+         std::vector<char> rec = record_bytes(record_arg(c), reclen);
+         int st = 0;
+         vm::MERENC(start, width, type, dec, v, text, reclen, rec.data(), st);
+         show_bytes(c, rec);
+         c.out(st);
+       }},
   };
   // clang-format on
   return table;

@@ -53,6 +53,10 @@ inline gkscript::Routine on_current(gkscript::Routine r) {
   };
 }
 
+// The record length in words of a memory channel the script made (MEMCRE,
+// MEMXOPENCHANNEL); any other channel is an argument error.
+int script_channel_words(int channel);
+
 // The TIN a script word names: a handle of the handle layer, or a number
 // TIN_OpenTin gave the script; 0 (none) only where NONE_ALLOWED.
 vok::TIN_Object* tin_word(int word, bool none_allowed = false);

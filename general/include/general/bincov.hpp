@@ -21,6 +21,17 @@ namespace gen {
 void BINCOV(vm::CFStr coverage, const int& kind, int& status);
 int bincovC(const char* coverage, int kind);
 
+// The builders of one kind over the coverage's EXTENT (X0, Y0, X1, Y1):
+// label points, arcs, polygons, and each subclass of annotation or of
+// regions. Status 0; -1 no source (for annotation and regions: the
+// subclass list cannot be opened); -2 the index could not be set up or
+// written; -3 (polygons) arcs without polygon topology.
+void BINLAB(vm::CFStr coverage, const float (&extent)[4], int& status);
+void BINARC(vm::CFStr coverage, const float (&extent)[4], int& status);
+void BINPAL(vm::CFStr coverage, const float (&extent)[4], int& status);
+void BINANN(vm::CFStr coverage, const float (&extent)[4], int& status);
+void BINREG(vm::CFStr coverage, const float (&extent)[4], int& status);
+
 // The steps, one build at a time: set up for a feature count and extent,
 // file each feature's box (-1 before any set-up), then write the file.
 int bincov_init(int count, const float (&extent)[4]);

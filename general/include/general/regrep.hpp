@@ -20,6 +20,10 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
 void REGCMP(vm::CFStr subclass);
 void REGIDS();
 
+// Sorts records 1..N of a channel of 2-word records (component, entry) in
+// ascending order of their first word.
+void SRTPAI(const int& channel, const int& n);
+
 // The alias table of connected components.
 void REG_ALCRE();
 int REG_ALNEW();

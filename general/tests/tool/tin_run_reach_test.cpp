@@ -47,21 +47,17 @@ testkit::Outcome run_in(const testkit::TempDir& dir, const char* tool, const std
 //    script installs them by name with TIN_SetCursorHooks);
 //  - DERIV1 and DERIV2, internal to DERALL: they mark the bit map DERALL
 //    holds only while it runs;
-//  - the internal builders and writers of BINCOV (BINLAB, BINARC, BINPAL,
-//    BINANN, bincov_write) and of REGREP (CRERPT, WRTRPT, CLSRPT, RXAWT,
-//    ADNODE), which no unit outside them declares;
-//  - the sort callbacks of PITSRT (PITGET, PITCMP, PITPUT) and the base
-//    library's SRTFIL they are handed to;
+//  - the internal writers of BINCOV (bincov_write) and of REGREP (CRERPT,
+//    WRTRPT, CLSRPT, RXAWT, ADNODE), which no unit outside them declares;
+//  - the base library's SRTFIL that PITSRT hands its callbacks to;
 //  - the base library's pointer forms of memory channels (MEM_OpenChannel
 //    and the rest: channels by address, which a script has none of);
 //  - the services of other subsystems the Parts call (the projection
 //    library's PRJDIR, PRJPNT, PRJBOX, CALLPRJGET, P23WRT; the lattice
 //    library's LATOPR, LATHDR, LATWIN, LATGET, LATCLS, FLTNDT, LATNDF; the
 //    base library's messages, bit maps and alias table, ALICRE and the
-//    rest, reached by their own tools; the attribute tables' MER family,
-//    whose MEROPN and MERCLS "map run" reaches).
-// Missing from the libraries (so not here): BRKONE, BRKTWO, BINREG,
-// SRTPAI, POLSRG, POLSRC, POLSRP.
+//    rest, reached by their own tools; of the attribute tables' MER
+//    family, the ones the coverage files' list names are here).
 struct Part {
   const char* part;
   const char* tool;
@@ -136,18 +132,18 @@ const std::vector<Part> kParts = {
     {"Lattice interpolation", "tin", {"ZLAINI", "ZLAWIN", "ZLAINT", "ZLAEND", "SPACNG"}},
     {"Interpolation inside TIN triangles", "tin",
      {"LININI", "LININT", "LINEND", "BIVINI", "BIVINT", "BIVEND", "AKZINT", "INIBIV", "IDPTIP", "OKFLAT", "TROWEL",
-      "CUTIN3", "IDTIP", "ZLIMIT", "LINXYZ"}},
+      "CUTIN3", "IDTIP", "ZLIMIT", "LINXYZ", "BRKONE", "BRKTWO"}},
     {"Partial derivatives at TIN vertices", "tin", {"DERALL", "TRIDR1", "TRIDR2", "CALDR1", "CALDR2", "SIDIF"}},
     {"Memory channels of the base library", "tin",
      {"MEMCRE", "MEMXOPENCHANNEL", "MEMPUT", "MEMGET", "MEMCLS", "MEMDEL"}},
     {"Node-arc tables", "tin",
      {"NATINT", "NATADD", "NATVAL", "NDAGET", "NDAPUT", "NXAGET", "NXAPUT", "PTNGET", "PTNPUT", "NATNXT", "NATDEL",
       "NATBLD", "NATBLS", "NATDLG", "build_node_arc_tables", "ndagetC", "ptngetC", "natdelC"}},
-    {"Coverage spatial bin index", "tin", {"BINCOV", "bincovC", "bincov_init", "bincov_add", "BINWRT"}},
+    {"Coverage spatial bin index", "tin", {"BINCOV", "bincovC", "bincov_init", "bincov_add", "BINWRT", "BINLAB", "BINARC", "BINPAL", "BINANN", "BINREG"}},
     {"Topology building by sub-programs", "tin", {"BUILD", "buildC", "FC2COD"}},
     {"Region propagation", "tin",
      {"regrepC", "REGREP", "REGPLT", "REG_ALCRE", "REG_ALNEW", "REG_ALGET", "REG_ALIAS", "REG_ALDEL", "REGCMP",
-      "REGIDS"}},
+      "REGIDS", "SRTPAI"}},
     {"Projection description listing and bindings", "tin", {"prjuseC", "prjpntC", "prjboxC", "PRJDSC"}},
     {"TIN building driver", "tin",
      {"BLDTIN", "TINTRI", "TINGEN", "TINRNG", "TBIACT", "TBIEND", "ziniC", "zresetC", "zvalueC", "zintrC", "zvaldpC",
@@ -160,7 +156,8 @@ const std::vector<Part> kParts = {
     {"Polygon building from arcs", "tin", {"ARCPAL", "ARCPAL_sts", "ARCPAL_new", "ARCPAL_kan"}},
     {"PIT sort channels", "tin",
      {"POLCRE", "POLOPN", "POLARC", "POLXRF", "POLLAB", "POLNUM", "POLALI", "POLGET", "POLCLS", "POLSAV", "POLDEL",
-      "PITCRE", "PITOPN", "PITCLS", "PITREW", "PITDEL", "PITBGN", "PITNXT", "PITACC", "PITSAV", "PITINI", "PITSRT"}},
+      "PITCRE", "PITOPN", "PITCLS", "PITREW", "PITDEL", "PITBGN", "PITNXT", "PITACC", "PITSAV", "PITINI", "PITSRT",
+      "PITGET", "PITCMP", "PITPUT", "POLSRG", "POLSRC", "POLSRP"}},
     {"Polygon and label records", "tin",
      {"RECINI", "RECKEY", "RECLAB", "RECLABX", "RECPAL", "RECREP", "RECUID", "RECEND", "PATCRE", "WRTPAT", "PATCLS"}},
     {"Area and perimeter", "tin", {"MEASUR"}},
@@ -174,7 +171,7 @@ const std::vector<Part> kParts = {
       "PALCLS", "CNTCLS", "ANNCLS", "RXPCLS", "ARCREC", "LABREC", "PALREC", "ANNREC", "PALWTX", "BNDGET", "BOXGET",
       "BOXSET", "BOXCOV", "BOXEMP", "BOXFD2", "BOXMAX", "BOXCMP", "CTYPE", "CEXIST", "CCREAT", "CDELET", "COPEN",
       "CENTRY", "CCLOSE", "REGEXI", "ARCRD", "LABRD", "PALRD", "ANNRD", "ARCRDR", "LABRDR", "PALRDR", "PALRDM",
-      "ARCWT", "LABWT", "CNTWT", "PALWT", "PALWTM"}},
+      "ARCWT", "LABWT", "CNTWT", "PALWT", "PALWTM", "MEROPN", "MERGET", "MERPUT", "MERDEC", "MERENC", "MERCLS"}},
 };
 
 // A plane's TIN "t" (z = 7 + 2x - y over 0..100), a square polygon coverage
@@ -205,6 +202,10 @@ coverage ws/rgin precision=double
 coverage ws/rgout precision=double
   tic 1 0 0
   bnd 0 0 20 20
+table ws!CODES.LUT
+  item CODE I 4 4 -1
+  item NAME C 8 8 -1
+  rec CODE=12 NAME="abc"
 )fix";
 
 // The TIN library, its handles, slots, searches, files and interpolators.
@@ -358,6 +359,8 @@ OKFLAT [0 1 0] [0 0 1] [0 0 0] [0 0 0 0 0 0 0 0 0 0 0 0 0 0 0]
 TROWEL 0.2 0.2 [0 1 0] [0 0 1] [0 0 0] [0 0 0 0 0 0 0 0 0 0 0 0 0 0 0]
 CUTIN3 0.2 0.2 [0 1 0] [0 0 1] [0 0 0] [0 0 0 0 0 0 0 0 0 0 0 0 0 0 0]
 IDTIP 0.2 0.2 [0 1 0] [0 0 1] [0 0 0] [0 0 0 0 0 0 0 0 0 0 0 0 0 0 0] 1
+BRKONE [0 0 10] [0 10 0] [0 0 10] [2 3 1] [0 0 0 0 0 0 0 0 0 0 0 0 0 0 0] 2 3
+BRKTWO [0 0 10] [0 10 0] [0 0 10] [3 1 2] [0 0 0 0 0 0 0 0 0 0 0 0 0 0 0] 2 3
 ZLIMIT 25 30 27
 LINXYZ 0 0 0 1 0 1 0 1 1 0.5 0.5
 CALDR1 0 1 0 0 0 1 0 1 1
@@ -568,6 +571,12 @@ PALCLS @pu
 ARCOPN "ws/sq" 1 1 @ar
 ARCRDR @ar 5
 ARCCLS @ar
+MEROPN "CODES.LUT" "ws" "VOK" 2 @m
+MERGET @m 1 @rec
+MERDEC @rec 12 5 8 2 -1
+MERENC 1 4 3 -1 42 "" 12 @rec @rec2
+MERPUT @m 2 @rec2
+MERCLS @m
 )script";
 
 // The topology, the TIN building, the polygon library and the resampling.
@@ -599,6 +608,11 @@ bincovC "ws/sq" 2
 bincov_init 1 [0 0 10 10]
 bincov_add 1 [0 0 10 10]
 BINWRT "ws/sq" "" 2
+BINLAB "ws/sq" [0 0 10 10]
+BINARC "ws/sq" [0 0 10 10]
+BINPAL "ws/sq" [0 0 10 10]
+BINANN "ws/sq" [0 0 10 10]
+BINREG "ws/sq" [0 0 10 10]
 MEASUR 5 [0 0 0 10 10 10 10 0 0 0]
 REG_ALCRE
 REG_ALNEW
@@ -606,6 +620,10 @@ REG_ALNEW
 REG_ALIAS 1 2
 REG_ALGET 2
 REG_ALDEL
+MEMCRE 2 @pairs
+MEMPUT @pairs 1 [3 1]
+MEMPUT @pairs 2 [1 2]
+SRTPAI @pairs 2
 REGCMP "sub"
 REGIDS
 prjuseC 1
@@ -708,6 +726,12 @@ PITSRT 1 @pa @pb "ws/sq" 10000
 CCREAT "ws/out5" 2
 PITBGN @pb
 POLSCN "ws/sq" "" "ws/out5" 1 1 1 1 @pb 100000
+PITGET 7
+POLSRG 7
+PITCMP [1 2 3 0 0 0 0] [1 2 4 0 0 0 0]
+POLSRC [1 2] [1 3]
+PITPUT 7 [1 2 1 2 0 0 0]
+POLSRP 7 [1 3 1 2 0 0 0]
 PITCLS @pb
 PITDEL "ws/sq" 2
 CCREAT "ws/out" 2
@@ -952,6 +976,25 @@ InterpSetAll @L 1 1 10
 InterpBlock 2 2 10 0 20 0
 InterpPoint 5 15
 CellLayerClose @L
+MEROPN "CODES.LUT" "ws" "VOK" 2 @m
+MERGET @m 1 @rec
+MERDEC @rec 12 5 8 2 -1
+MERENC 1 4 3 -1 42 "" 12 @rec @rec2
+MERPUT @m 1 @rec2
+MERPUT @m 2 "  77xyz"
+MERGET @m 1 @back
+MERDEC @back 12 1 4 3 -1
+MERGET @m 2 @back2
+MERDEC @back2 12 5 8 2 -1
+MERGET @m 3
+MERCLS @m
+MEMCRE 2 @pairs
+MEMPUT @pairs 1 [9 1]
+MEMPUT @pairs 2 [4 2]
+MEMPUT @pairs 3 [6 3]
+SRTPAI @pairs 3
+MEMGET @pairs 1
+BRKTWO [0 0 10] [0 10 0] [1 21 31] [1 2 3] [2 3 0 0 0 2 3 0 0 0 2 3 0 0 0] 0.5 0.5
 )");
   const auto l = lines_by_name(out);
   auto first = [&](const std::string& name, std::size_t k = 0) {
@@ -984,6 +1027,17 @@ CellLayerClose @L
   // Nearest cells of the grid, as "vokdev resample g 1 10 0 20 2 2" gives them.
   EXPECT_EQ(first("InterpBlock"), "InterpBlock [1065353216 1073741824 1084227584 1086324736] [1 2 5 6]");
   EXPECT_EQ(first("InterpPoint"), "InterpPoint [1086324736] [6]");
+  // The table's record as bytes: CODE "  12", NAME "abc     ".
+  EXPECT_EQ(first("MERGET"), "MERGET [32 32 49 50 97 98 99 32 32 32 32 32] 0");
+  EXPECT_EQ(first("MERDEC", 0), "MERDEC 0 \"abc\" 0");
+  EXPECT_EQ(first("MERENC"), "MERENC [32 32 52 50 97 98 99 32 32 32 32 32] 0");
+  EXPECT_EQ(first("MERPUT", 1), "MERPUT 0");  // a text padded to the record length
+  EXPECT_EQ(first("MERDEC", 1).substr(0, 10), "MERDEC 42 ");
+  EXPECT_EQ(first("MERDEC", 2), "MERDEC 0 \"xyz\" 0");
+  EXPECT_EQ(first("MERGET", 3), "MERGET [32 32 32 32 32 32 32 32 32 32 32 32] -1");  // past the end
+  EXPECT_EQ(first("MEMGET"), "MEMGET [4 2] 0");
+  // Near the corner of two soft sides, the plane 1 + 2x + 3y of the corner.
+  EXPECT_EQ(first("BRKTWO").substr(first("BRKTWO").size() - 6), " 1 3.5");
 }
 
 // Arrays shorter than their counts, a workspace not taken, a channel the
@@ -1009,6 +1063,15 @@ TEST(TinRunReach, BadArgumentsAreRefusedBeforeTheRoutineReads) {
       {"NXAGET 3 1\n", "END is 1 or 2"},
       {"OpenTin \"t\" 1 @h\nTIN_PushEdge @h 1 9\nTIN_SwapEdges @h 0\n", "a side is 1, 2 or 3"},
       {"OpenTin \"t\" 1\nTINFAN 1 1 \"OTHER\"\n", "TINNBR"},
+      {"BRKONE [0 0 10] [0 10 0] [0 0 10] [1 1 3] [0 0 0 0 0 0 0 0 0 0 0 0 0 0 0] 2 3\n", "permutation of 1, 2 and 3"},
+      {"MEROPN \"CODES.LUT\" \"ws\" \"VOK\" 2 @m\nMERPUT @m 1 [1 2 3]\n", "a record of 12 bytes"},
+      {"MEROPN \"CODES.LUT\" \"ws\" \"VOK\" 2 @m\nMERPUT @m 1 \"a text that is too long\"\n", "at most 12 characters"},
+      {"MERENC 1 4 3 -1 1 \"\" 4 [1 2 3 300]\n", "from 0 to 255"},
+      {"MERDEC [32 32 49 50] 20 1 4 3 -1\n", "a record of 20 bytes"},
+      {"MEMCRE 3 @c\nSRTPAI @c 1\n", "2-word records"},
+      {"SRTPAI 5 1\n", "was not made by this script"},
+      {"PITGET 8\n", "1 to 7 words"},
+      {"PITPUT 3 [1 2]\n", "at least 3 numbers"},
   };
   for (const auto& c : cases) {
     testkit::spit(dir / "bad.txt", c.script);

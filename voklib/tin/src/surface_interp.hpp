@@ -27,6 +27,18 @@ void AKZINT(const double& x, const double& y, const int& triangle, double& z);
 void INIBIV();
 void IDPTIP(const double& x, const double& y, double& z);
 void OKFLAT(const double (&x)[3], const double (&y)[3], const double (&z)[3], const double (&pd)[15], int& flat);
+// One soft breakline side: the vertices (x, y, z and their five
+// derivatives each) taken in ORDER (vertex numbers 1 to 3, a permutation)
+// so that the side runs from the new vertex 2 to the new vertex 3, then
+// TROWEL's sub-triangle for the point (PX, PY).
+void BRKONE(const double (&x)[3], const double (&y)[3], const double (&z)[3], const int (&order)[3],
+            const double (&pd)[15], const double& px, const double& py, double (&xo)[3], double (&yo)[3],
+            double (&zo)[3], double (&pdo)[15]);
+// Two soft breakline sides meeting at the new vertex 1 of ORDER: CUTIN3's
+// sub-triangle, or FOUND 1 and the corner's planar value ZV.
+void BRKTWO(const double (&x)[3], const double (&y)[3], const double (&z)[3], const int (&order)[3],
+            const double (&pd)[15], const double& px, const double& py, double (&xo)[3], double (&yo)[3],
+            double (&zo)[3], double (&pdo)[15], int& found, double& zv);
 void TROWEL(const double& x, const double& y, const double (&xv)[3], const double (&yv)[3], const double (&zv)[3],
             const double (&pd)[15], double (&xo)[3], double (&yo)[3], double (&zo)[3], double (&pdo)[15]);
 void CUTIN3(const double& x, const double& y, const double (&xv)[3], const double (&yv)[3], const double (&zv)[3],

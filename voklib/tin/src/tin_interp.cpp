@@ -229,15 +229,13 @@ void IDPTIP(const double& x, const double& y, double& z) {
     lstri.last = t;
     return;
   }
-  double xr[3], yr[3], zr[3], pdr[15];
-  reorder(tri.order, tri.x, tri.y, tri.z, tri.pd, xr, yr, zr, pdr);
   double xs[3], ys[3], zs[3], pds[15];
   if (count == 1) {
-    TROWEL(x, y, xr, yr, zr, pdr, xs, ys, zs, pds);
+    BRKONE(tri.x, tri.y, tri.z, tri.order, tri.pd, x, y, xs, ys, zs, pds);
   } else {
     int found = 0;
     double zv = 0;
-    CUTIN3(x, y, xr, yr, zr, pdr, xs, ys, zs, pds, found, zv);
+    BRKTWO(tri.x, tri.y, tri.z, tri.order, tri.pd, x, y, xs, ys, zs, pds, found, zv);
     if (found != 0) {
       z = zv;
       return;
@@ -245,6 +243,22 @@ void IDPTIP(const double& x, const double& y, double& z) {
   }
   const int force = 1;
   IDTIP(x, y, xs, ys, zs, pds, force, z);
+}
+
+void BRKONE(const double (&x)[3], const double (&y)[3], const double (&z)[3], const int (&order)[3],
+            const double (&pd)[15], const double& px, const double& py, double (&xo)[3], double (&yo)[3],
+            double (&zo)[3], double (&pdo)[15]) {
+  double xr[3], yr[3], zr[3], pdr[15];
+  reorder(order, x, y, z, pd, xr, yr, zr, pdr);
+  TROWEL(px, py, xr, yr, zr, pdr, xo, yo, zo, pdo);
+}
+
+void BRKTWO(const double (&x)[3], const double (&y)[3], const double (&z)[3], const int (&order)[3],
+            const double (&pd)[15], const double& px, const double& py, double (&xo)[3], double (&yo)[3],
+            double (&zo)[3], double (&pdo)[15], int& found, double& zv) {
+  double xr[3], yr[3], zr[3], pdr[15];
+  reorder(order, x, y, z, pd, xr, yr, zr, pdr);
+  CUTIN3(px, py, xr, yr, zr, pdr, xo, yo, zo, pdo, found, zv);
 }
 
 void TROWEL(const double& x, const double& y, const double (&xv)[3], const double (&yv)[3], const double (&zv)[3],
