@@ -1,7 +1,8 @@
 # Helpers shared by every folder of the tree.
 #
-#   vok_library(NAME name [SOURCES ...] [GLOB_DIR dir] [DEPS ...] [INCLUDE dir])
-#     A static library. Without SOURCES, every *.cpp in GLOB_DIR (default src/).
+#   vok_library(NAME name [SOURCES ...] [GLOB_DIR dir...] [DEPS ...] [INCLUDE dir...])
+#     A static library. Without SOURCES, every *.cpp in the GLOB_DIR folders
+#     (default src/); its public headers in the INCLUDE folders (default include/).
 #
 #   vok_test(NAME name [SOURCES ...] [DEPS ...])
 #     A GoogleTest binary registered with CTest. Without SOURCES, every
@@ -36,18 +37,23 @@ function(vok_private_headers target)
 endfunction()
 
 function(vok_library)
-  cmake_parse_arguments(A "" "NAME;GLOB_DIR;INCLUDE" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS;GLOB_DIR;INCLUDE" ${ARGN})
   if(NOT A_SOURCES)
     if(NOT A_GLOB_DIR)
       set(A_GLOB_DIR src)
     endif()
-    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_GLOB_DIR}/*.cpp)
+    foreach(dir IN LISTS A_GLOB_DIR)
+      file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+      list(APPEND A_SOURCES ${dir_sources})
+    endforeach()
   endif()
   if(NOT A_INCLUDE)
     set(A_INCLUDE include)
   endif()
   add_library(${A_NAME} STATIC ${A_SOURCES})
-  target_include_directories(${A_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${A_INCLUDE})
+  foreach(dir IN LISTS A_INCLUDE)
+    target_include_directories(${A_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  endforeach()
   vok_private_headers(${A_NAME})
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
 endfunction()

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "../../vplib/cgmdrv/cgm_kit.hpp"
+#include "vplib/hardcopy/cgm_kit.hpp"
 #include "hc_script.hpp"
 
 namespace vokdev::hc_script {

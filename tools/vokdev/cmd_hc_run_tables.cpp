@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../../vplib/cgmdrv/cgm_driver.hpp"
-#include "../../vplib/wmf/wmf_driver.hpp"
+#include "vplib/hardcopy/cgm_driver.hpp"
+#include "vplib/hardcopy/wmf_driver.hpp"
 #include "hc_script.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "vmbase/ftext.hpp"

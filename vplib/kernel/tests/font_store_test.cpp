@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../kernel_internal.hpp"
+#include "../src/kernel_internal.hpp"
 #include "font_test_aids.hpp"
 #include "kernel_fixture.hpp"
 #include "testkit/files.hpp"

@@ -8,7 +8,7 @@
 #include "vmbase/cliaids.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfix/vmfix.hpp"
-#include "../covsrc.hpp"
+#include "../src/covsrc.hpp"
 #include "vplib/layers/manager.hpp"
 #include "vplib/layers/shapes.hpp"
 

@@ -12,8 +12,8 @@
 #include "vplib/layers/manager.hpp"
 #include "vplib/layers/shapes.hpp"
 #include "vplib/layers/shpwrite.hpp"
-#include "../shpsel.hpp"
-#include "../shpsrc.hpp"
+#include "../src/shpsel.hpp"
+#include "../src/shpsrc.hpp"
 
 using namespace vp;
 using layertest::Feature;

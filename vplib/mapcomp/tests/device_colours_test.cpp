@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "vplib/clrsys.hpp"
+#include "vplib/symbols/colour.hpp"
 #include "vplib/symbols/colour.hpp"
 
 namespace {

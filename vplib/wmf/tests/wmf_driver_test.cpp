@@ -17,7 +17,7 @@
 #include "voklib/page_state.hpp"
 #include "vplib/hardcopy/devopt.hpp"
 #include "vplib/hardcopy/metafile.hpp"
-#include "../wmf_driver.hpp"
+#include "vplib/hardcopy/wmf_driver.hpp"
 #include "vplib/oftext/oftext.hpp"
 #include "vplib/symbols/colour.hpp"
 

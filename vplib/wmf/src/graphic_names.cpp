@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "vplib/picsys.hpp"
-#include "wmf_driver.hpp"
+#include "vplib/hardcopy/wmf_driver.hpp"
 
 namespace vp {
 

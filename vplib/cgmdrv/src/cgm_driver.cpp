@@ -2,7 +2,7 @@
 // elements through our element writer. Direct mode draws the running
 // program's page into the named file; filter mode (no name) converts the
 // graphic file of the INPUT option and writes "stdout".
-#include "cgm_driver.hpp"
+#include "vplib/hardcopy/cgm_driver.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "voklib/page_state.hpp"
-#include "cgm_kit.hpp"
+#include "vplib/hardcopy/cgm_kit.hpp"
 #include "vplib/hardcopy/devopt.hpp"
 #include "vplib/hardcopy/postscript.hpp"
 #include "vplib/picsys.hpp"

@@ -10,9 +10,9 @@
 #include "vmbase/text.hpp"
 #include "voklib/page_state.hpp"
 #include "mapcomp/device_colours.hpp"
-#include "../cgmdrv/cgm_driver.hpp"
+#include "vplib/hardcopy/cgm_driver.hpp"
 #include "vplib/hardcopy/metafile.hpp"
-#include "../wmf/wmf_driver.hpp"
+#include "vplib/hardcopy/wmf_driver.hpp"
 #include "vplib/hardcopy/postscript.hpp"
 #include "vplib/oftext/oftext.hpp"
 

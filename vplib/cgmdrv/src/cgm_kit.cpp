@@ -4,7 +4,7 @@
 // padded to 16 bits), clear text (ISO 8632-4: keyword, parameters, ";") or
 // character (ISO 8632-2: opcodes, basic-format numbers, strings between
 // ESC X and ESC \).
-#include "cgm_kit.hpp"
+#include "vplib/hardcopy/cgm_kit.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // primitives into it. Type 7 draws into a scratch file that is copied after
 // the placeable header at the close; type 8 writes its enhanced metafile
 // and rewrites the header's frame at the close.
-#include "wmf_driver.hpp"
+#include "vplib/hardcopy/wmf_driver.hpp"
 
 #include <algorithm>
 #include <cmath>
