@@ -70,10 +70,9 @@ bool read_record(int unit, std::string& rec) {
   return true;
 }
 
+// Without blanks and tabs at the start, blanks, tabs and NULs at the end.
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\0')) s.remove_suffix(1);
-  return s;
+  return vm::base::trim_start_view(vm::base::trim_end_view(s, std::string_view(" \t\0", 3)), " \t");
 }
 
 bool decode(std::string_view text, double& v) {

@@ -69,17 +69,8 @@ void reply(Server& s, int status, std::string_view text) {
   csa::SemRelease(*s.sems, csa::kReplySem);
 }
 
-std::string trim(std::string_view t) {
-  std::size_t a = 0, b = t.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(t[a]))) ++a;
-  while (b > a && (std::isspace(static_cast<unsigned char>(t[b - 1])) || t[b - 1] == ';')) --b;
-  return std::string(t.substr(a, b - a));
-}
-
-std::string lower(std::string t) {
-  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return t;
-}
+using dbsrv::lower;
+using dbsrv::trim;
 
 // Collapses runs of blanks so control texts compare alike.
 std::string words(const std::string& t) {

@@ -10,16 +10,10 @@
 #include <thread>
 
 #include "engine.hpp"
+#include "statements.hpp"
 
 namespace dbsrv {
 namespace {
-
-std::string trim(std::string_view t) {
-  std::size_t a = 0, b = t.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(t[a]))) ++a;
-  while (b > a && (std::isspace(static_cast<unsigned char>(t[b - 1])) || t[b - 1] == ';')) --b;
-  return std::string(t.substr(a, b - a));
-}
 
 bool bind(sqlite3* db, sqlite3_stmt* st, const std::vector<Value>& params, std::string& err) {
   for (std::size_t k = 0; k < params.size(); ++k) {

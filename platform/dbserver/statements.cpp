@@ -104,6 +104,13 @@ std::string lower(std::string t) {
   return t;
 }
 
+std::string trim(std::string_view t) {
+  std::size_t a = 0, b = t.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(t[a]))) ++a;
+  while (b > a && (std::isspace(static_cast<unsigned char>(t[b - 1])) || t[b - 1] == ';')) --b;
+  return std::string(t.substr(a, b - a));
+}
+
 Statement translate(std::string_view text, Dialect d) {
   Statement st;
   std::size_t i = 0;

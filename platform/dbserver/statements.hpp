@@ -40,5 +40,8 @@ std::string insert_table(std::string_view sql, std::vector<std::string>* columns
 void log_statement(std::string_view text);
 
 std::string lower(std::string t);
+// A statement or control text without white space at either end and
+// without semicolons at its end.
+std::string trim(std::string_view t);
 
 }  // namespace dbsrv

@@ -44,8 +44,6 @@ std::string upper(std::string_view s) {
   return r;
 }
 
-bool equal_nocase(std::string_view a, std::string_view b) { return upper(a) == upper(b); }
-
 const char* truth(bool v) { return v ? ".TRUE." : ".FALSE."; }
 
 // The base library's distance parser (mode 0): a number.
@@ -77,7 +75,7 @@ bool format_date(std::string_view date, std::string_view format, std::string& ou
   if (m < 1 || m > 12 || dd < 1 || dd > kDays[m - 1]) return false;
   if (m == 2 && dd == 29 && !((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return false;
   char fmt[6];
-  if (equal_nocase(format, "DEFAULT")) {
+  if (vm::base::iequal(format, "DEFAULT")) {
     vm::MESRDF(fmt);
   } else {
     const std::string f = upper(format);

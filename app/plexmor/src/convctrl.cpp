@@ -9,7 +9,7 @@
 namespace plx {
 namespace {
 
-bool iequal(std::string_view a, std::string_view b) { return vm::base::upper(a) == vm::base::upper(b); }
+using vm::base::iequal;
 
 // Types whose blocks are told apart by their subclass.
 bool has_subclasses(int type) { return type == 6 || type == 7 || type == 8 || type == 11; }

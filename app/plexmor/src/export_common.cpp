@@ -32,7 +32,6 @@ std::string joined(const std::string& dir, const std::string& name) {
 }
 std::string upper(std::string_view s) { return vm::base::upper(s); }
 std::string lower(std::string_view s) { return vm::base::lower(s); }
-bool iequal(std::string_view a, std::string_view b) { return upper(a) == upper(b); }
 std::string rtrim(std::string s) { return vm::base::trim_end(s, " \t\n\r"); }
 std::string prim_dir(std::string_view coverage_path, std::string_view tile) {
   return tile.empty() ? std::string(coverage_path) : joined(std::string(coverage_path), std::string(tile));

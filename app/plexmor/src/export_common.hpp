@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plexmor/convctrl.hpp"
+#include "vmbase/text.hpp"
 #include "vpf/vpf_table.hpp"
 
 namespace plx::xp {
@@ -20,7 +21,7 @@ std::string joined(const std::string& dir, const std::string& name);
 void give_table_access(int fd);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
-bool iequal(std::string_view a, std::string_view b);
+using vm::base::iequal;
 std::string rtrim(std::string s);
 // The output directory of primitives: the coverage path, or the tile under it.
 std::string prim_dir(std::string_view coverage_path, std::string_view tile);

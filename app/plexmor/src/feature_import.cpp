@@ -28,6 +28,7 @@
 #include "vmbase/ifile.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
+#include "vmbase/text.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_prop.hpp"
@@ -41,12 +42,7 @@ namespace {
 
 using import_tables::join;
 
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+using vm::base::iequal;
 
 void encode(const mero_table_rec& h, int item, double value, const char* text, char* rec, int reclen) {
   if (!h.items || item < 1 || item > static_cast<int>(h.items->defs.size())) return;

@@ -12,6 +12,7 @@
 #include "projectsys/prjcall.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/text.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_grt.hpp"
@@ -66,16 +67,10 @@ std::string text_of(const vpf_table_rec& t, const vpf::vpf_row* row, int field) 
     s = std::to_string(v);
   }
   if (const std::size_t nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.pop_back();
-  return s;
+  return vm::base::trim_end(s, vm::base::kWhite);
 }
 
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+using vm::base::iequal;
 
 double real_of(const vpf_table_rec& t, const vpf::vpf_row* row, int field) {
   return vpf::table_element_as_double(field, row, t, 0);

@@ -12,19 +12,13 @@
 #include "export_common.hpp"
 #include "primitive_tables.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/path.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vpf/vpf_face.hpp"
 #include "vpf/vpf_types.hpp"
 
 namespace plx {
 namespace {
-
-bool exists(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
-}
 
 bool end_coords(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int col, double& x, double& y) {
   const vpf::vpf_column_type* type = vpf::vpf_type_of(t.header[static_cast<std::size_t>(col)].type);
@@ -128,8 +122,8 @@ int expendfac(std::string_view vpf_path, std::string_view tile) {
   const std::string end_path = xp::joined(dir, "end"), fac_path = xp::joined(dir, "fac"),
                     edg_path = xp::joined(dir, "edg"), rng_path = xp::joined(dir, "rng"),
                     fbr_path = xp::joined(dir, "fbr");
-  if (!exists(end_path)) return 1;
-  if (!exists(fac_path)) return 1;
+  if (!vm::base::readable(end_path)) return 1;
+  if (!vm::base::readable(fac_path)) return 1;
   vpf::vpf_table_rec end = vpf::vpf_open_table(end_path, vpf::DISK, "r+b", "");
   vpf::vpf_table_rec fac = vpf::vpf_open_table(fac_path, vpf::DISK, "rb", "");
   vpf::vpf_table_rec edg, rng, fbr;
@@ -141,7 +135,7 @@ int expendfac(std::string_view vpf_path, std::string_view tile) {
     close_all();
     return -1;
   }
-  if (exists(edg_path)) {
+  if (vm::base::readable(edg_path)) {
     edg = vpf::vpf_open_table(edg_path, vpf::DISK, "rb", "");
   } else if (fac.nrows != 1) {
     xp::inform("expendfac:open_vpf_tables: <%1%> not found", edg_path);
@@ -149,7 +143,7 @@ int expendfac(std::string_view vpf_path, std::string_view tile) {
     return -1;
   }
   for (auto [path, table] : {std::pair{&rng_path, &rng}, std::pair{&fbr_path, &fbr}}) {
-    if (!exists(*path)) {
+    if (!vm::base::readable(*path)) {
       xp::inform("expendfac:open_vpf_tables: <%1%> not found", *path);
       close_all();
       return -1;

@@ -15,6 +15,7 @@
 #include "mero_handle.hpp"
 #include "primitive_defs.hpp"
 #include "primitive_tables.hpp"
+#include "vmbase/path.hpp"
 #include "vpf_tree.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
@@ -23,13 +24,6 @@
 
 namespace plx {
 namespace {
-
-bool file_exists(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
-}
 
 // The arc end at the node: its first vertex when the node is its from-node,
 // its last when the node is its to-node.
@@ -64,7 +58,7 @@ int primitive_table_exists(std::string_view vpf_path, std::string_view tile, std
   char full[300] = {};
   const std::string path = xp::joined(xp::prim_dir(vpf_path, tile), std::string(table));
   const std::string abs = vm::anameC(path.c_str(), full, 0) == 0 ? full : path;
-  if (!file_exists(abs)) return 0;
+  if (!vm::base::readable(abs)) return 0;
   xp::inform("Primitive table <%1%> already exists", abs);
   return 1;
 }
@@ -227,7 +221,7 @@ int export_text(std::string_view coverage, std::string_view subclass, std::strin
   }
   vm::annrewC(ch);
   const std::string path = xp::joined(xp::prim_dir(vpf_path, tile), "txt");
-  const bool existed = file_exists(path);
+  const bool existed = vm::base::readable(path);
   vpf::vpf_table_rec t =
       existed ? vpf::vpf_open_table(path, vpf::DISK, "r+b", "") : vpf::vpf_open_table(path, vpf::DISK, "w+b", defstr);
   if (!t.fp) {

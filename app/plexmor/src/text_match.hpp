@@ -2,8 +2,6 @@
 // regard to case, trailing white space removed, a name joined to a folder.
 #pragma once
 
-#include <strings.h>
-
 #include <string>
 #include <string_view>
 
@@ -11,9 +9,7 @@
 
 namespace plx::text {
 
-inline bool iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
+using vm::base::iequal;
 
 // Without trailing blanks, tabs, line ends and NUL characters.
 inline std::string rtrim(std::string s) { return vm::base::trim_end(s, std::string_view(" \t\n\r\0", 5)); }

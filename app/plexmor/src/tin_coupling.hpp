@@ -1,12 +1,15 @@
 // Elevations between TINs and VPF primitives.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "mero_file.hpp"
+#include "vmfeat/mero_file.hpp"
 
 namespace plx {
+
+using vm::feat::mero_file;
 
 // Both 0, or -1 after the report of what kept the TIN from being read or
 // made (a primitive table without elevations makes no TIN and is no failure).
@@ -17,7 +20,7 @@ bool tin_exists(std::string_view tin);
 
 // Steps of the TIN import. The temporary point coverage's attribute table
 // with the item ZVAL added, open for filling.
-mero_file_handle create_tin_pat(std::string_view workspace, std::string_view coverage_name);
+std::unique_ptr<mero_file> create_tin_pat(std::string_view workspace, std::string_view coverage_name);
 // Points of the edge table's COORDINATES and the entity node table's
 // COORDINATE; a coordinate without z is left out. The number added.
 int load_edge_points(const std::string& table, mero_file& pat, int label_channel, std::string_view coverage_name);

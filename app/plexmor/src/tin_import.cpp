@@ -15,7 +15,6 @@
 #include "general/tin_build_driver.hpp"
 #include "general/tin_load.hpp"
 #include "import_tables.hpp"
-#include "mero_file.hpp"
 #include "tin_coupling.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/msg.hpp"
@@ -104,26 +103,26 @@ bool tin_exists(std::string_view tin) {
   return exists;
 }
 
-mero_file_handle create_tin_pat(std::string_view workspace, std::string_view coverage_name) {
+std::unique_ptr<mero_file> create_tin_pat(std::string_view workspace, std::string_view coverage_name) {
   const std::string cov = import_tables::join(workspace, coverage_name);
   char dir[130] = {}, user[10] = {}, stem[34] = {};
   if (vm::merarcC(cov.c_str(), dir, user, stem) != 0) return nullptr;
   const int ch = vm::mercatC(cov.c_str(), 1, " ", 0);
   if (ch < 1) return nullptr;
   vm::merclsC(ch);
-  mero_file_handle h = open_mero_file(dir, upper(std::string(coverage_name)) + ".PAT");
-  if (h && h->status == 1) mero_file_add_item(kZItem, 8, 6, 3, 12, *h);
+  std::unique_ptr<mero_file> h = vm::feat::open_mero_file(dir, upper(std::string(coverage_name)) + ".PAT", 2);
+  if (h && h->usable == 1) vm::feat::mero_file_add_item(kZItem, 8, 6, 3, 12, *h);
   return h;
 }
 
 void add_tin_point(double x, double y, double z, mero_file& pat, int label_channel, std::string_view coverage_name) {
   const int n = pat.record_count + 1;
   const std::string name = upper(std::string(coverage_name));
-  mero_file_put("AREA", 0, "", pat);
-  mero_file_put("PERIMETER", 0, "", pat);
-  mero_file_put(kZItem, z, "", pat);
-  mero_file_put(name + "#", n, "", pat);
-  mero_file_put(name + "-ID", n, "", pat);
+  vm::feat::encode_mero_item("AREA", 0, "", pat);
+  vm::feat::encode_mero_item("PERIMETER", 0, "", pat);
+  vm::feat::encode_mero_item(kZItem, z, "", pat);
+  vm::feat::encode_mero_item(name + "#", n, "", pat);
+  vm::feat::encode_mero_item(name + "-ID", n, "", pat);
   if (vm::merputC(pat.channel, n, pat.record.data()) != 0) return;
   vm::LabRecord lab{};
   lab.id = n;
@@ -265,22 +264,22 @@ int import_tin(std::string_view primitive_directory, std::string_view tin_in, in
     report_tin_failure(tin, "ccreatC");
     return -1;
   }
-  mero_file_handle pat = create_tin_pat(ws.path(), kTinCoverage);
-  if (!pat || pat->status != 1) {
-    mero_file_free(pat);
+  std::unique_ptr<mero_file> pat = create_tin_pat(ws.path(), kTinCoverage);
+  if (!pat || pat->usable != 1) {
+    vm::feat::free_mero_file(std::move(pat));
     report_tin_failure(tin, "create_tin_pat");
     return -1;
   }
   const int labels = vm::labcreC(cov.c_str(), 1, 1);
   if (labels < 1) {
-    mero_file_free(pat);
+    vm::feat::free_mero_file(std::move(pat));
     report_tin_failure(tin, "labcreC");
     return -1;
   }
   int points = 0, result = 0;
   if (have_edges) points += load_edge_points(edg, *pat, labels, kTinCoverage);
   if (have_nodes) points += load_node_points(end, *pat, labels, kTinCoverage);
-  mero_file_free(pat);
+  vm::feat::free_mero_file(std::move(pat));
   vm::labclsC(labels);
   if (points > 0) {
     double box[4] = {0, 0, 0, 0};

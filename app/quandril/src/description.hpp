@@ -13,9 +13,19 @@
 #include <string_view>
 
 #include "quandril/dfad_records.hpp"
-#include "mero_file.hpp"
+#include "vmfeat/mero_file.hpp"
 
 namespace quandril {
+
+// The converter's tables go through the feature library's table handle.
+using vm::feat::create_mero_file;
+using vm::feat::decode_mero_item;
+using vm::feat::encode_mero_item;
+using vm::feat::free_mero_file;
+using vm::feat::mero_file;
+using vm::feat::mero_item_def;
+using vm::feat::open_mero_file;
+using vm::feat::read_mero_item_defs;
 
 struct manuscript_description {
   dsh_record dsh;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "description.hpp"
-#include "mero_file.hpp"
+#include "vmfeat/mero_file.hpp"
 #include "process/run_summary.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"

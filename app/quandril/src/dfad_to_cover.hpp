@@ -13,9 +13,13 @@
 #include "vmbase/ftext.hpp"
 #include "vmfeat/coverage.hpp"
 
+namespace vm::feat {
+struct mero_file;
+}
+
 namespace quandril {
 
-struct mero_file;
+using vm::feat::mero_file;
 
 // Converts the DFAD file into the workspace, which must not exist yet. Both
 // names are blank-padded texts; environment references in them are

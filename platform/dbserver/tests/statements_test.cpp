@@ -77,4 +77,17 @@ TEST(ServerStatements, TableOfAnInsert) {
   EXPECT_EQ(columns, (std::vector<std::string>{"A", "b c", "D"}));
 }
 
+// Statements and control texts lose white space at both ends and their
+// closing semicolons, nothing inside.
+TEST(ServerStatements, TrimmedTexts) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"  select 1 ;; \n", "select 1"},
+      {"\t;select ';' ;", ";select ';'"},
+      {" ; ; ", ""},
+      {"", ""},
+      {"a\v\f", "a"},
+  };
+  for (const auto& [text, trimmed] : cases) EXPECT_EQ(dbsrv::trim(text), trimmed) << text;
+}
+
 }  // namespace

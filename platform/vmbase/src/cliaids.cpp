@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "vmbase/text.hpp"
+
 namespace vm {
 namespace {
 
@@ -73,26 +75,6 @@ bool read_number(std::string_view t, double& v) {
 bool read_unsigned(std::string_view t, double& v) {
   if (t.empty() || t[0] == '+' || t[0] == '-') return false;
   return read_number(t, v);
-}
-
-bool match(std::string_view name, std::string_view pat) {
-  // Iterative wildcard match with one backtrack point.
-  std::size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
-  while (n < name.size()) {
-    if (p < pat.size() && (pat[p] == '?' || upper(pat[p]) == upper(name[n]))) {
-      ++n, ++p;
-    } else if (p < pat.size() && pat[p] == '*') {
-      star = p++;
-      mark = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (p < pat.size() && pat[p] == '*') ++p;
-  return p == pat.size();
 }
 
 }  // namespace
@@ -182,7 +164,7 @@ void CHRSAN(CFStr text, double& degrees, int& status) {
   CHRSDI(text, degrees, status);
 }
 
-int CHRMWD(CFStr name, CFStr pattern) { return match(name.trimmed(), pattern.trimmed()) ? 0 : 1; }
+int CHRMWD(CFStr name, CFStr pattern) { return base::wild_match(name.trimmed(), pattern.trimmed()) ? 0 : 1; }
 
 void PRMSTR(CFStr text, const int& count) {
   ReportState& r = report_state();

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "vmbase/import_batch.hpp"
+#include "vmbase/path.hpp"
 
 namespace vm {
 namespace {
@@ -24,11 +25,6 @@ bool read_whole_file(const std::string& path, std::vector<unsigned char>& out) {
   out.resize(static_cast<std::size_t>(size));
   if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) return false;
   return true;
-}
-
-bool file_exists(const std::string& path) {
-  struct stat sb {};
-  return ::stat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
 }
 
 std::uint32_t swap32(std::uint32_t v) { return __builtin_bswap32(v); }
@@ -84,7 +80,7 @@ MemChannelPtr MEM_OpenChannel(std::string_view path, int mode, int recordSize) {
   }
   ch->path = p;
   if (p.empty() || mode == 0 || mode == 1) return ch;
-  if (!file_exists(p)) {
+  if (!base::exists(p, base::PathKind::regular)) {
     if (mode == 4) return ch;
     return nullptr;
   }

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "vmbase/msg.hpp"
@@ -188,6 +190,24 @@ bool is_file(std::string_view path) {
 bool is_dir(std::string_view path) {
   struct stat st {};
   return ::stat(resolve(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(std::string_view path, PathKind kind) {
+  struct stat st {};
+  if (path.empty() || ::stat(std::string(path).c_str(), &st) != 0) return false;
+  switch (kind) {
+    case PathKind::regular: return S_ISREG(st.st_mode);
+    case PathKind::not_directory: return !S_ISDIR(st.st_mode);
+    case PathKind::any: break;
+  }
+  return true;
+}
+
+bool readable(std::string_view path) {
+  std::FILE* f = std::fopen(std::string(path).c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
 }
 
 }  // namespace base

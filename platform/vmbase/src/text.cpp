@@ -33,30 +33,68 @@ bool one_of(char c, std::string_view chars) {
   return false;
 }
 
-// The text without the characters of `chars` at its end, at its start.
-std::string_view cut_end(std::string_view s, std::string_view chars) {
+}  // namespace
+
+std::string_view trim_end_view(std::string_view s, std::string_view chars) {
   std::size_t n = s.size();
   while (n > 0 && one_of(s[n - 1], chars)) --n;
   return s.substr(0, n);
 }
 
-std::string_view cut_start(std::string_view s, std::string_view chars) {
+std::string_view trim_start_view(std::string_view s, std::string_view chars) {
   std::size_t i = 0;
   while (i < s.size() && one_of(s[i], chars)) ++i;
   return s.substr(i);
 }
 
-}  // namespace
-
-std::string trim_end(std::string_view s, std::string_view chars) { return std::string(cut_end(s, chars)); }
-
-std::string trim_start(std::string_view s, std::string_view chars) { return std::string(cut_start(s, chars)); }
-
-std::string trim(std::string_view s, std::string_view chars) {
-  return std::string(cut_end(cut_start(s, chars), chars));
+std::string_view trim_view(std::string_view s, std::string_view chars) {
+  return trim_end_view(trim_start_view(s, chars), chars);
 }
 
+std::string trim_end(std::string_view s, std::string_view chars) { return std::string(trim_end_view(s, chars)); }
+
+std::string trim_start(std::string_view s, std::string_view chars) { return std::string(trim_start_view(s, chars)); }
+
+std::string trim(std::string_view s, std::string_view chars) { return std::string(trim_view(s, chars)); }
+
 std::string trim_field(std::string_view s) { return trim_start(trim_end(s, kFieldPad)); }
+
+namespace {
+
+// A byte with its ASCII letter folded to lower case; other bytes as they are
+// (the C locale's tolower, without its call per byte).
+char fold(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + ('a' - 'A')) : ch; }
+
+}  // namespace
+
+bool iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+bool wild_match(std::string_view name, std::string_view pat, LetterCase letters) {
+  const bool exact = letters == LetterCase::exact;
+  const auto same = [exact](char a, char b) { return exact ? a == b : fold(a) == fold(b); };
+  std::size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pat.size() && pat[p] != '*' && (pat[p] == '?' || same(pat[p], name[n]))) {
+      ++n;
+      ++p;
+    } else if (p < pat.size() && pat[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pat.size() && pat[p] == '*') ++p;
+  return p == pat.size();
+}
 
 std::vector<std::string> words(std::string_view s) {
   std::vector<std::string> out;

@@ -11,45 +11,15 @@
 #include <memory>
 
 #include "vmbase/msg.hpp"
+#include "vmbase/text.hpp"
 
 namespace vm {
 namespace {
 
-char up(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+using base::iequal;
 
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (up(a[i]) != up(b[i])) return false;
-  return true;
-}
-
-std::string_view rtrim(std::string_view v) {
-  while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
-  return v;
-}
-
-// Iterative matcher with one back-tracking point per star: linear in practice,
-// never exponential.
-bool wild_match(std::string_view name, std::string_view pat) {
-  std::size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
-  while (n < name.size()) {
-    if (p < pat.size() && (pat[p] == '?' || up(pat[p]) == up(name[n]))) {
-      ++n;
-      ++p;
-    } else if (p < pat.size() && pat[p] == '*') {
-      star = p++;
-      mark = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (p < pat.size() && pat[p] == '*') ++p;
-  return p == pat.size();
-}
+// A blank-padded or NUL-padded field's text.
+std::string_view rtrim(std::string_view v) { return base::trim_end_view(v, base::kFieldPad); }
 
 struct UsageState {
   std::string command;
@@ -136,7 +106,7 @@ int chrvwdC(const char* text) {
 }
 
 int chrmwdC(const char* name, const char* pattern) {
-  return wild_match(rtrim(name ? name : ""), rtrim(pattern ? pattern : "")) ? 0 : 1;
+  return base::wild_match(rtrim(name ? name : ""), rtrim(pattern ? pattern : "")) ? 0 : 1;
 }
 
 void CHRNUM(const double& value, const int& ndec, FStr text, int& length) {

@@ -381,28 +381,6 @@ bool textual(const Node& n) { return n.op == Op::Str || (n.op == Op::Item && n.i
 
 std::string rtrim(std::string s) { return base::trim_end(s); }
 
-bool like(const char* p, const char* s) {
-  // Iterative wildcard match with one backtrack point: linear in practice.
-  const char* star = nullptr;
-  const char* mark = nullptr;
-  while (*s) {
-    if (*p == '?' || *p == *s) {
-      ++p;
-      ++s;
-    } else if (*p == '*') {
-      star = p++;
-      mark = s;
-    } else if (star) {
-      p = star + 1;
-      s = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (*p == '*') ++p;
-  return *p == '\0';
-}
-
 bool has_word(const std::string& s, const std::string& w) {
   std::size_t i = 0;
   while (i < s.size()) {
@@ -499,7 +477,8 @@ ExprValue eval(const Node& n, const Ctx& c) {
     }
     case Op::Lk: {
       const std::string s = as_text(eval(*n.kids[0], c)), p = as_text(eval(*n.kids[1], c));
-      return num(like(p.c_str(), s.c_str()));
+      // Both texts as far as a NUL, as they have always been compared.
+      return num(base::wild_match(s.c_str(), p.c_str(), base::LetterCase::exact));
     }
     case Op::Wd: return num(has_word(as_text(eval(*n.kids[0], c)), as_text(eval(*n.kids[1], c))));
     case Op::In: {

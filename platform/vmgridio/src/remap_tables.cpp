@@ -10,23 +10,13 @@
 #include <optional>
 #include <vector>
 
+#include "vmbase/text.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmgridio/grid_describe.hpp"
 #include "vmgridio/remap.hpp"
 
 namespace vm {
 namespace {
-
-std::string trim_right(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-
-std::string trim(std::string_view v) {
-  std::size_t a = 0;
-  while (a < v.size() && v[a] == ' ') ++a;
-  return trim_right(std::string(v.substr(a)));
-}
 
 // An open table, closed when it goes.
 struct OpenTable {
@@ -53,7 +43,7 @@ struct Item {
 
 Item item_of(const OpenTable& t, std::string_view name) {
   Item it;
-  const std::string n = trim(name);
+  const std::string n = vm::base::trim_field(name);
   if (n.empty()) return it;
   it.found = merex2C(t.ch, n.c_str(), it.def) > 0 && it.def[0] > 0 && it.def[1] > 0;
   return it;
@@ -80,7 +70,7 @@ std::optional<Field> field(const OpenTable& t, const Item& it, const char* rec) 
   Field f;
   char text[321] = {};
   if (merdecC(rec, t.reclen, it.def[0], it.def[1], it.def[2], it.def[3], &f.value, text) != 0) return std::nullopt;
-  f.text = trim(text);
+  f.text = vm::base::trim_field(text);
   return f;
 }
 
@@ -165,7 +155,7 @@ int RMPChainInit(std::string_view vat, std::string_view vat_key, std::string_vie
   }
   const OpenTable a(vat);
   if (!a.ok()) return -1;
-  const std::string attr_name = trim(vat_item.substr(0, vat_item.find('/')));
+  const std::string attr_name = vm::base::trim_field(vat_item.substr(0, vat_item.find('/')));
   const Item key = item_of(a, vat_key), attr = item_of(a, attr_name);
   if (!key.found || !attr.found) return -1;
   std::vector<double> keys;

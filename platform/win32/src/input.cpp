@@ -12,6 +12,7 @@
 
 #include "user_internal.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/text.hpp"
 #include "win32/input.hpp"
 #include "win32/kernel.hpp"
 
@@ -61,11 +62,7 @@ InputState& st() {
   return s;
 }
 
-std::string trim(std::string_view v) {
-  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-  return std::string(v);
-}
+std::string trim(std::string_view v) { return vm::base::trim(v, " \t"); }
 
 bool parse_point(std::string_view t, POINT& p) {
   const auto comma = t.find(',');

@@ -6,6 +6,7 @@
 #include "projectsys/prjcmn.hpp"
 #include "projectsys/prjdef.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/path.hpp"
 #include "vmbase/prjsup.hpp"
 #include "voklib/lintrp.hpp"
 #include "voklib/vocab.hpp"
@@ -118,7 +119,7 @@ void PRJIN1() {
 
 void PRJEXI(vm::CFStr name, const int& kind, int& status) {
   const std::string path = vm::base::projection_path(name.view(), kind);
-  status = !path.empty() && detail::file_exists(path) ? 0 : -1;
+  status = !path.empty() && vm::base::exists(path, vm::base::PathKind::regular) ? 0 : -1;
 }
 
 void PRJCHECK(vm::CFStr name, const int& kind, int& status) {

@@ -5,6 +5,7 @@
 #include "projectsys/prjcmn.hpp"
 #include "projectsys/prjdef.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/path.hpp"
 #include "vmbase/prjsup.hpp"
 #include "vmbase/text.hpp"
 
@@ -71,7 +72,7 @@ void PRJGET(vm::CFStr name, const int& kind, ProjectionDefinition& def, int& sta
   def.Iunit = 0;
   status = 0;
   const std::string path = vm::base::projection_path(name.view(), kind);
-  if (!path.empty() && !detail::file_exists(path)) {
+  if (!path.empty() && !vm::base::exists(path, vm::base::PathKind::regular)) {
     def = unknown_definition();
     return;
   }

@@ -14,6 +14,7 @@
 #include "vmbase/calltable.hpp"
 #include "vmbase/import_batch.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/path.hpp"
 #include "vmbase/zepentry.hpp"
 #include "voklib/cmdfile.hpp"
 #include "voklib/lintrp.hpp"
@@ -62,11 +63,6 @@ std::string& prompt_text() {
 }
 
 }  // namespace
-
-bool file_exists(const std::string& path) {
-  struct stat sb {};
-  return !path.empty() && ::stat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
-}
 
 int line_source_file(const std::string& path) {
   SavedSource s{vok::filtrp, vok::lntcmn, vok::prscmn, vok::prslok};
@@ -159,7 +155,7 @@ std::string datum_file_path() {
 
 bool read_free_format(const std::string& path, std::vector<std::string>& values) {
   values.clear();
-  if (!file_exists(path)) return false;
+  if (!vm::base::exists(path, vm::base::PathKind::regular)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string line;

@@ -12,8 +12,6 @@
 
 namespace prj::detail {
 
-bool file_exists(const std::string& path);
-
 // Makes the file the source of the lines the command-line parsers read next
 // (0, or -1 when it cannot be opened); line_source_restore() returns to the
 // previous source and the scanner state it had.

@@ -30,8 +30,6 @@ std::deque<NamePair>& pairs() {
   return p;
 }
 
-bool same(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
-
 std::string trimmed(std::string_view s) { return vm::base::trim_end(s); }
 
 // The parts of a composite name; false when malformed.
@@ -280,7 +278,7 @@ int name_pair_add(const char* database, const char* library) {
   const std::string d = trimmed(database), l = trimmed(library);
   if (d.empty() || l.empty()) return -1;
   for (const auto& p : pairs())
-    if (same(p.database, d) && same(p.library, l)) return 0;
+    if (vm::base::iequal(p.database, d) && vm::base::iequal(p.library, l)) return 0;
   try {
     pairs().push_front({upper(d), upper(l)});
   } catch (const std::bad_alloc&) {
@@ -300,7 +298,7 @@ int name_pair_remove(const char* database, const char* library) {
   auto& p = pairs();
   p.erase(std::remove_if(p.begin(), p.end(),
                          [&](const NamePair& e) {
-                           return (d.empty() || same(e.database, d)) && (l.empty() || same(e.library, l));
+                           return (d.empty() || vm::base::iequal(e.database, d)) && (l.empty() || vm::base::iequal(e.library, l));
                          }),
           p.end());
   return 0;
@@ -323,7 +321,7 @@ int name_pair_find(int kind, const char* name, std::string& database, std::strin
   if ((kind == 1 || kind == 2) && n.empty()) return -1;
   if (kind == 1) {
     for (const auto& e : p)
-      if (same(e.library, n)) {
+      if (vm::base::iequal(e.library, n)) {
         database = e.database;
         library = e.library;
         return 0;
@@ -333,7 +331,7 @@ int name_pair_find(int kind, const char* name, std::string& database, std::strin
   if (kind == 2) {
     const NamePair* hit = nullptr;
     for (const auto& e : p)
-      if (same(e.database, n)) {
+      if (vm::base::iequal(e.database, n)) {
         if (hit) return -1;
         hit = &e;
       }

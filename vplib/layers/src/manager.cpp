@@ -13,6 +13,7 @@
 #include "vmbase/cforms.hpp"
 #include "vmbase/cliaids.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/text.hpp"
 #include "vmbase/vfile.hpp"
 #include "covsrc.hpp"
 #include "vplib/layers/kivrasrc.hpp"
@@ -61,7 +62,7 @@ SourceDriver* driver(int kind) {
 
 std::string cut(const std::string& s, int width) { return s.substr(0, static_cast<std::size_t>(width - 1)); }
 
-bool same_name(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+using vm::base::iequal;
 
 SearchChannel* channel(int index) {
   if (index < 0 || index >= static_cast<int>(mgr.channels.size())) return nullptr;
@@ -244,13 +245,13 @@ int lyr_library_source(const std::string& source, std::string& resolved, int& ki
 
 LayerRecord* lyr_find(const std::string& name) {
   for (auto& l : mgr.layers)
-    if (l && same_name(l->name, name)) return l.get();
+    if (l && iequal(l->name, name)) return l.get();
   return nullptr;
 }
 
 int lyr_delete(const std::string& name) {
   for (auto& l : mgr.layers)
-    if (l && same_name(l->name, name)) {
+    if (l && iequal(l->name, name)) {
       // Channels over the layer would be left pointing at nothing: they
       // are closed with it.
       for (std::size_t i = 0; i < mgr.channels.size(); ++i)
@@ -760,7 +761,7 @@ int lyr_search_items(int index, std::vector<ItemDef>& items) {
   const int r = d->channel_items(c->driver_channel, items);
   for (auto& it : items)
     for (const auto& rel : c->relates)
-      if (same_name(it.name, rel.key_item)) it.name = rel.full_name;
+      if (iequal(it.name, rel.key_item)) it.name = rel.full_name;
   return r;
 }
 
@@ -769,7 +770,7 @@ int lyr_search_get(int index, const std::string& item, ItemValue& value) {
   SourceDriver* d = nullptr;
   if (const int e = route(index, c, d)) return e;
   for (auto& rel : c->relates) {
-    if (!same_name(item, rel.full_name)) continue;
+    if (!iequal(item, rel.full_name)) continue;
     const int r = d->get_item(c->driver_channel, rel.key_item, value);
     if (r != 0) return r;
     double remote = 0;

@@ -435,12 +435,6 @@ int item_value(int channel, int slot, Value& out) {
 
 std::string trimmed(const std::string& s) { return std::string(vm::base::trim_end(s)); }
 
-bool like(const char* s, const char* p) {
-  if (!*p) return !*s;
-  if (*p == '*') return like(s, p + 1) || (*s && like(s + 1, p));
-  return *s && (*p == '?' || *p == *s) && like(s + 1, p + 1);
-}
-
 int words(const std::string& s) {
   int n = 0;
   bool in = false;
@@ -621,7 +615,7 @@ void SHPEVL(const int& channel, const ElementList& el, double& value, int& statu
           case 7: r.num = x.find(y) != std::string::npos; break;
           case 8: r.num = x.find(y) == std::string::npos; break;
           case 9: r.num = in_list(a.list, b); break;
-          case 10: r.num = like(x.c_str(), y.c_str()); break;
+          case 10: r.num = vm::base::wild_match(x.c_str(), y.c_str(), vm::base::LetterCase::exact); break;
         }
       } else if (e.kind == 1 && e.value == 7) {
         r.num = words(a.str);

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "mero_file.hpp"
 #include "tin_coupling.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
@@ -178,52 +177,6 @@ TEST_F(TinImport, AFailingBuildIsReportedAndCleansUp) {
   EXPECT_TRUE(cap.contains(" Error building TIN <" + tin + ">: WriteTin failed.")) << cap.text();
   EXPECT_FALSE(plx::tin_exists(tin));
   EXPECT_EQ(entries(dir_.path()), before);
-}
-
-TEST_F(TinImport, MeroDataFileItemsAndValues) {
-  const std::string ws = dir_ / "ws";
-  const plx::mero_file_item items[] = {{"CODE", 0, 4, 5, -1, 12}, {"NAME", 0, 10, 2, -1, 10}};
-  plx::mero_file_handle h = plx::create_mero_file(ws, "VALS", 2, items);
-  ASSERT_TRUE(h);
-  ASSERT_EQ(h->status, 1);
-  EXPECT_EQ(h->items[1].start, 5);
-  EXPECT_EQ(h->record_length, 14);
-  EXPECT_EQ(plx::mero_file_put("CODE", 42, "", *h), 1);
-  EXPECT_EQ(plx::mero_file_put("NAME", 0, "oak", *h), 1);
-  EXPECT_EQ(plx::mero_file_put("NONE", 1, "", *h), 0);
-  EXPECT_EQ(h->status, 0);  // an unknown item marks the handle
-  plx::mero_file_free(h);
-  EXPECT_FALSE(h);
-
-  h = plx::open_mero_file(ws, "VALS");
-  ASSERT_TRUE(h && h->status == 1);
-  EXPECT_EQ(h->item_count, 2);
-  plx::mero_file_add_item("ZVAL", 8, 6, 3, 12, *h);
-  ASSERT_EQ(h->status, 1);
-  ASSERT_EQ(h->items.size(), 3u);
-  EXPECT_EQ(h->items[2].name, "ZVAL");
-  EXPECT_EQ(h->items[2].start, 15);
-  EXPECT_EQ(h->items[2].decimals, 3);
-  EXPECT_EQ(h->record_length, 22);
-  ASSERT_EQ(plx::mero_file_put("ZVAL", 123.25, "", *h), 1);
-  double v = 0;
-  std::string text;
-  ASSERT_EQ(plx::mero_file_get("ZVAL", v, text, *h), 1);
-  EXPECT_EQ(v, 123.25);
-  plx::mero_file_free(h);
-
-  // A table that does not exist gives a handle that is not usable.
-  h = plx::open_mero_file(ws, "NONE");
-  ASSERT_TRUE(h);
-  EXPECT_EQ(h->status, 0);
-  plx::mero_file_free(h);
-  // Nor can a table be defined twice.
-  vm::base::testing::MessageCapture cap;
-  h = plx::create_mero_file(ws, "VALS", 2, items);
-  ASSERT_TRUE(h);
-  EXPECT_EQ(h->status, 0);
-  EXPECT_TRUE(cap.contains("Error creating " + ws + "/VALS")) << cap.text();
-  plx::mero_file_free(h);
 }
 
 // Points the builder cannot take end neither the run nor leave anything: a

@@ -45,12 +45,7 @@ std::string upper(std::string_view text) { return vm::base::upper(text); }
 
 std::string lower(std::string_view text) { return vm::base::lower(text); }
 
-std::string trim_white(std::string_view text) {
-  std::string s(text);
-  ltrim_white(s);
-  rtrim_white(s);
-  return s;
-}
+std::string trim_white(std::string_view text) { return vm::base::trim(text, vm::base::kWhite); }
 
 vpf_table_rec open_read(const std::string& path) { return vpf_open_table(path, DISK, "rb", ""); }
 

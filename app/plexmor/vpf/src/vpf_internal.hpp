@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "vmbase/text.hpp"
 #include "vpf/vpf_table.hpp"
 #include "vpf/vpf_types.hpp"
 
@@ -44,7 +45,7 @@ bool row_extent_fits(const vpf_table_rec& table, int32_t pos, int32_t length);
 bool read_int(std::FILE* fp, int32_t& value, unsigned char order);
 bool write_int(std::FILE* fp, int32_t value, unsigned char order);
 
-bool iequal(std::string_view a, std::string_view b);
+using vm::base::iequal;
 
 // Reads one triplet at the file's position in a byte order.
 vpf_triplet read_triplet_from(std::FILE* fp, unsigned char order, bool* ok);

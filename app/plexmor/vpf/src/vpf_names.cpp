@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "vmbase/path.hpp"
 #include "vpf/vpf_names.hpp"
 #include "vpf/vpf_prim.hpp"
 #include "vpf/vpf_util.hpp"
@@ -20,11 +21,6 @@ constexpr std::string_view kExtension = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklm
 constexpr std::string_view kColumn = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_$#-./";
 
 bool all_in(std::string_view s, std::string_view set) { return s.find_first_not_of(set) == std::string_view::npos; }
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 // A plain name: no separator, not "." or "..".
 bool plain_name(std::string_view name) {
@@ -54,7 +50,7 @@ bool item_name_ok(std::string_view name) {
 bool vpfexist(std::string_view path) {
   if (path.empty()) return false;
   const std::string p(path);
-  return exists(p) || exists(p + ".");
+  return vm::base::exists(p) || vm::base::exists(p + ".");
 }
 
 bool vpfexist_in(std::string_view directory, std::string_view table) {

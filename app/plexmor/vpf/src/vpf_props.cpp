@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "vmbase/msg.hpp"
+#include "vpf/vpf_names.hpp"
 #include "vpf/vpf_prop.hpp"
 #include "vpf/vpf_table.hpp"
 #include "vpf/vpf_util.hpp"
@@ -38,14 +39,8 @@ row_type find_row(const vpf_table_rec& t, int key, std::string_view name) {
 
 }  // namespace
 
-int file_exists(std::string_view path) {
-  if (path.empty()) return 0;
-  struct stat st {};
-  std::string p(path);
-  if (::stat(p.c_str(), &st) == 0) return 1;
-  p += '.';
-  return ::stat(p.c_str(), &st) == 0 ? 1 : 0;
-}
+// The path, or the path with a dot behind it, exists (as vpfexist).
+int file_exists(std::string_view path) { return vpfexist(path) ? 1 : 0; }
 
 std::vector<std::string> database_library_names(std::string_view database, int32_t& count) {
   count = 0;

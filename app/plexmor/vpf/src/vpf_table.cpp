@@ -154,20 +154,6 @@ bool write_int(std::FILE* fp, int32_t value, unsigned char order) {
   return VpfWrite(&value, VpfInteger, 1, fp, order) == 1;
 }
 
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  // Column names are looked up per row: letters of the ASCII range are
-  // folded here, other bytes as the C library folds them.
-  auto fold = [](char ch) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 128) return c >= 'A' && c <= 'Z' ? c + 32 : static_cast<int>(c);
-    return std::tolower(c);
-  };
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
-
 }  // namespace detail
 
 using namespace detail;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "vmbase/msg.hpp"
+#include "vmbase/text.hpp"
 
 namespace vpf {
 
@@ -253,23 +254,15 @@ std::string padded_strdup(std::string_view text, std::size_t width) {
 
 // ---------------------------------------------------------------- texts
 
-void rtrim_blanks(std::string& text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-}
-
-namespace {
-bool white(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-}  // namespace
+void rtrim_blanks(std::string& text) { text.resize(vm::base::trim_end_view(text, " ").size()); }
 
 std::string& ltrim_white(std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && white(text[i])) ++i;
-  text.erase(0, i);
+  text.erase(0, text.size() - vm::base::trim_start_view(text, vm::base::kWhite).size());
   return text;
 }
 
 std::string& rtrim_white(std::string& text) {
-  while (!text.empty() && white(text.back())) text.pop_back();
+  text.resize(vm::base::trim_end_view(text, vm::base::kWhite).size());
   return text;
 }
 

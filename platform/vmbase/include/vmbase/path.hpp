@@ -67,6 +67,13 @@ std::string resolve(std::string_view path);
 std::string aname(std::string_view name, int code);
 bool is_file(std::string_view path);
 bool is_dir(std::string_view path);
+// What a path must name for `exists`.
+enum class PathKind { any, not_directory, regular };
+// Whether the path exists as given (no other case of its components is
+// looked for) and names that kind of file.
+bool exists(std::string_view path, PathKind kind = PathKind::any);
+// Whether the path, as given, opens for reading (a directory does).
+bool readable(std::string_view path);
 
 }  // namespace base
 }  // namespace vm

@@ -49,6 +49,15 @@ std::string trim_end(std::string_view s, std::string_view chars = " ");
 std::string trim_start(std::string_view s, std::string_view chars = " ");
 // The text without any of `chars` at either end.
 std::string trim(std::string_view s, std::string_view chars = " ");
+// The same three cuts as views into the text, without a copy.
+std::string_view trim_end_view(std::string_view s, std::string_view chars = " ");
+std::string_view trim_start_view(std::string_view s, std::string_view chars = " ");
+std::string_view trim_view(std::string_view s, std::string_view chars = " ");
+// Blanks, tabs and line ends.
+inline constexpr std::string_view kWhite = " \t\n\r";
+// The white space of the C library (blank, tab, line feed, vertical tab,
+// form feed, carriage return).
+inline constexpr std::string_view kSpace = " \t\n\v\f\r";
 // Blanks and NULs, the padding of fixed-length fields.
 inline constexpr std::string_view kFieldPad{" \0", 2};
 // A field's text: without its padding at the end and without blanks at the
@@ -56,6 +65,15 @@ inline constexpr std::string_view kFieldPad{" \0", 2};
 std::string trim_field(std::string_view s);
 // Blank-separated words of a text.
 std::vector<std::string> words(std::string_view s);
+// True when a and b are equal but for the case of their letters (the
+// letters of the C locale, in which the programs run).
+bool iequal(std::string_view a, std::string_view b);
+// Whether letters of a pattern match letters of the other case.
+enum class LetterCase { ignore, exact };
+// True when `name` matches `pattern`, in which '*' stands for any run of
+// characters (none included) and '?' for any one character. Linear in
+// practice: one back-tracking point per star, never exponential.
+bool wild_match(std::string_view name, std::string_view pattern, LetterCase letters = LetterCase::ignore);
 // True when a and b are equal, taking the same time for every pair of texts
 // of the same lengths.
 bool equal_constant_time(std::string_view a, std::string_view b);

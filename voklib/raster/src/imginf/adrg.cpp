@@ -79,7 +79,7 @@ bool skip(std::FILE* f, int count) {
   return true;
 }
 
-bool same_name(std::string_view a, std::string_view b) { return vm::base::upper(a) == vm::base::upper(b); }
+using vm::base::iequal;
 
 std::string last12(std::string_view name) {
   return std::string(name.size() >= 12 ? name.substr(name.size() - 12) : name);
@@ -161,7 +161,7 @@ bool find_image(std::string_view name, Record& found, AdrgGeometry& g, double (&
     g.tile_columns = r.number(265, 3);
     g.has_tim = r.text(297, 1) == "Y" ? 1 : 0;
     found = std::move(r);
-    if (same_name(image, want)) break;
+    if (iequal(image, want)) break;
   }
   return any;
 }
@@ -171,7 +171,7 @@ bool read_overview(std::string_view name, Record& r, AdrgGeometry& g, double (&o
   if (!f || !skip(f.get(), 2)) return false;
   r = enter(f.get());
   if (!r.ok || !r.has(117, 1)) return false;
-  if (!same_name(r.text(10, 8) + ".OVR", last12(name))) {
+  if (!iequal(r.text(10, 8) + ".OVR", last12(name))) {
     vm::informC("No match in image .OVR data file");
     return false;
   }
@@ -201,7 +201,7 @@ bool find_legend(std::string_view name, Record& found, AdrgGeometry& g) {
     any = true;
     g.tile_rows = r.number(40, 3);
     g.tile_columns = r.number(43, 3);
-    const bool match = same_name(r.text(63, 12), want);
+    const bool match = iequal(r.text(63, 12), want);
     found = std::move(r);
     if (match) {
       g.has_tim = found.text(75, 1) == "Y" ? 1 : 0;

@@ -11,6 +11,7 @@
 
 #include "vmbase/byteorder.hpp"
 #include "vmbase/cforms.hpp"
+#include "vmbase/path.hpp"
 #include "vmgridio/image_headers.hpp"
 #include "voklib/imginf.hpp"
 
@@ -29,11 +30,6 @@ File open_file(const std::string& name, const char* mode) {
   return File(std::fopen(name.c_str(), mode));
 }
 
-bool exists(const std::string& name) {
-  struct stat st {};
-  return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
 // The image name less its last 4 characters.
 std::string stem4(const char* image) {
   const std::string n(image ? image : "");
@@ -44,7 +40,7 @@ int find_side(const char* image, const char* lower_ext, const char* upper_ext, s
   const std::string s = stem4(image);
   if (!image || std::strlen(image) < 4) return -1;
   for (const char* e : {lower_ext, upper_ext})
-    if (exists(s + e)) {
+    if (vm::base::exists(s + e, vm::base::PathKind::not_directory)) {
       name = s + e;
       return 1;
     }

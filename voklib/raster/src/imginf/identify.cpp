@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "vmbase/path.hpp"
 #include "voklib/grid_layout.hpp"
 #include "vmbase/byteorder.hpp"
 #include "vmbase/cforms.hpp"
@@ -24,13 +25,6 @@ constexpr std::array<const char*, 16> kTypeNames = {"SAME",    "RLC",  "SUNRASTE
                                                     "IMAGINE", "ADRG", "BMP",       "JFIF"};
 constexpr std::array<const char*, 14> kKnownExtensions = {".RLC", ".GIS", ".LAN", ".SVF", ".LAT", ".TIF", ".BIL",
                                                           ".BIP", ".BSQ", ".IMG", ".CPH", ".OVR", ".BMP", ".JPG"};
-
-// An existing name that is not a directory (a directory neither opens for
-// reading as a file nor holds an image of these types).
-bool file_exists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
 
 std::string full_path(const std::string& name) {
   char out[512];
@@ -50,7 +44,7 @@ int first_existing(const char* base, std::initializer_list<const char*> suffixes
   if (!base) return 0;
   for (const char* s : suffixes) {
     std::string c = std::string(base) + s;
-    if (file_exists(c)) {
+    if (vm::base::exists(c, vm::base::PathKind::not_directory)) {
       found = c;
       return 1;
     }
@@ -58,8 +52,10 @@ int first_existing(const char* base, std::initializer_list<const char*> suffixes
   return 0;
 }
 
+// Names that exist are looked for as anything but a directory (a directory
+// neither opens for reading as a file nor holds an image of these types).
 bool erdas_file(const std::string& path) {
-  if (!file_exists(path)) return false;
+  if (!vm::base::exists(path, vm::base::PathKind::not_directory)) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   const bool yes = erdas_magic(f) != 0;
@@ -91,7 +87,7 @@ Attempt single_attempt(const std::string& name) {
     return a;
   }
   a.found.clear();
-  std::FILE* f = (::access(path.c_str(), F_OK) == 0 && file_exists(path)) ? std::fopen(path.c_str(), "rb") : nullptr;
+  std::FILE* f = (::access(path.c_str(), F_OK) == 0 && vm::base::exists(path, vm::base::PathKind::not_directory)) ? std::fopen(path.c_str(), "rb") : nullptr;
   if (f) {
     const std::size_t dot = path.rfind('.');
     const std::string ext = dot == std::string::npos ? std::string() : path.substr(dot);
@@ -110,7 +106,7 @@ Attempt single_attempt(const std::string& name) {
       if (imagine_by_file(f)) t = 12;
       else if (path.size() > 6) {
         const std::string stem = path.substr(0, path.size() - 6);
-        if (file_exists(stem + "01.gen") || file_exists(stem + "01.GEN")) t = 13;
+        if (vm::base::exists(stem + "01.gen", vm::base::PathKind::not_directory) || vm::base::exists(stem + "01.GEN", vm::base::PathKind::not_directory)) t = 13;
       }
     }
     if (t < 0 && (ext_is(ext, ".cph") || ext_is(ext, ".ovr"))) t = 13;
@@ -240,7 +236,7 @@ int grass_by_name(const char* b, std::string& found) {
       vm::ejoinC(p2, map.c_str(), p3) != 0)
     return 0;
   std::strcpy(cell, p3);
-  if (!file_exists(cell)) return 0;
+  if (!vm::base::exists(cell, vm::base::PathKind::not_directory)) return 0;
   found = cell;
   return 1;
 }
@@ -252,17 +248,17 @@ int adrg_by_name(const char* b, std::string& found) {
     if (base.size() < 2) return false;
     const std::string stem = base.substr(0, base.size() - 2);
     for (const char* s : {"01.GEN", "01.gen"})
-      if (file_exists(stem + s)) {
+      if (vm::base::exists(stem + s, vm::base::PathKind::not_directory)) {
         found = stem + s;
         return true;
       }
     return false;
   };
-  if (file_exists(base + ".img")) {
+  if (vm::base::exists(base + ".img", vm::base::PathKind::not_directory)) {
     if (base.size() < 2) return 0;
     if (gen_beside()) return 1;
   }
-  if (file_exists(base)) {
+  if (vm::base::exists(base, vm::base::PathKind::not_directory)) {
     if (base.size() < 2) return 0;
     if (gen_beside()) return 1;
   }
@@ -272,7 +268,7 @@ int adrg_by_name(const char* b, std::string& found) {
     const std::string two = full.substr(full.size() - 11, 2);
     for (const char* l : {".L", ".l"}) {
       const std::string c = full + l + two;
-      if (file_exists(c)) {
+      if (vm::base::exists(c, vm::base::PathKind::not_directory)) {
         found = c;
         return 1;
       }

@@ -10,6 +10,7 @@
 #include "imgdisp/display.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/text.hpp"
 #include "vmfeat/geometry.hpp"
 #include "voklib/capture_files.hpp"
 #include "vplib/images.hpp"
@@ -21,11 +22,7 @@ namespace vp {
 namespace {
 
 // The name without trailing blanks, at most 128 characters.
-std::string trimmed(std::string_view text) {
-  std::string s(text.substr(0, 128));
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
+std::string trimmed(std::string_view text) { return vm::base::trim_end(text.substr(0, 128), vm::base::kFieldPad); }
 
 void refuse(std::string_view name, const char* routine, const char* text) {
   vm::MESRTN(vm::CFStr(std::string_view(routine)));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vmfeat/annotation_lines.hpp"
+#include "vmbase/text.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/offset.hpp"
 
@@ -125,9 +126,6 @@ inline Pieces pieces_of(const vm::AnnoRecord& rec, std::string_view text) {
   return p;
 }
 
-inline std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
+inline std::string_view trimmed(std::string_view s) { return vm::base::trim_end_view(s); }
 
 }  // namespace vp::ann_lines

@@ -1,9 +1,11 @@
-// The converter's access to MERO tables: a handle holding a table's channel,
+// A converter's access to MERO tables: a handle holding a table's channel,
 // its item definitions and one record buffer, through which tables are
 // created, opened, filled and read item by item, by item name.
 //
 // Item access failures only clear the handle's usable flag, which the caller
 // tests after a series of calls; a failed open or create does the same.
+// Whole records are written and read by the callers (merputC, mergetC with
+// the channel and the record buffer).
 #pragma once
 
 #include <memory>
@@ -12,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quandril {
+namespace vm::feat {
 
 struct mero_item_def {
   std::string name;        // at most 16 characters, no trailing blanks
@@ -24,6 +26,8 @@ struct mero_item_def {
 };
 
 struct mero_file {
+  std::string directory;  // as given to the open or create
+  std::string table;
   int channel = 0;
   int item_count = 0;
   std::vector<mero_item_def> items;
@@ -43,7 +47,7 @@ struct mero_file {
 
 // Opens `table` of the MERO directory of `directory` (mode 1 read, 2
 // update). A table that does not open gives a handle with usable 0, no item
-// definitions and no record buffer.
+// definitions and no record buffer; null only when no handle could be made.
 std::unique_ptr<mero_file> open_mero_file(std::string_view directory, std::string_view table, int mode);
 // The item definitions of the table on `channel`; `item_count` is the
 // number read (0 when the table's definitions cannot be had).
@@ -52,6 +56,11 @@ std::vector<mero_item_def> read_mero_item_defs(int channel, int& item_count);
 // output width filled; the start positions follow one another from 1).
 std::unique_ptr<mero_file> create_mero_file(std::string_view directory, std::string_view table, int item_count,
                                             std::span<const mero_item_def> items);
+// Adds an item at the end of the record of the table open for update and
+// reopens the table (mode 2), which reads the definitions and the record
+// count again; usable 0 when the item cannot be added or the table reopened.
+// Decimals below 1 are stored as none.
+void mero_file_add_item(std::string_view name, int width, int type, int decimals, int output_width, mero_file& handle);
 // Closes the channel and releases the handle.
 void free_mero_file(std::unique_ptr<mero_file> handle);
 
@@ -63,4 +72,4 @@ int encode_mero_item(std::string_view item, double value, std::string_view text,
 // blanks. 1, or 0 (usable cleared) when no such item exists.
 int decode_mero_item(std::string_view item, double& value, std::string& text, mero_file& handle);
 
-}  // namespace quandril
+}  // namespace vm::feat

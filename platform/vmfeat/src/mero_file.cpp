@@ -1,4 +1,4 @@
-#include "mero_file.hpp"
+#include "vmfeat/mero_file.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,10 @@
 
 #include "vmbase/ifile.hpp"
 #include "vmbase/msg.hpp"
-#include "vmfeat/mero.hpp"
 #include "vmbase/text.hpp"
+#include "vmfeat/mero.hpp"
 
-namespace quandril {
+namespace vm::feat {
 namespace {
 
 constexpr const char* kUser = "VOK";
@@ -21,6 +21,33 @@ const mero_item_def* find_item(std::string_view name, const mero_file& h) {
 }
 
 std::string trimmed(std::string s) { return vm::base::trim_end(s, vm::base::kFieldPad); }
+
+// Opens the table named in the handle: its channel, record count, record
+// buffer and item definitions, usable 1. A table that does not open leaves
+// the handle usable 0 without items or buffer.
+void open_table(mero_file& h, int mode) {
+  h.usable = 0;
+  h.channel = 0;
+  h.item_count = 0;
+  h.items.clear();
+  h.record.clear();
+  h.record_size = 0;
+  h.record_count = 0;
+  int ch = 0, nrec = 0, reclen = 0;
+  vm::meropnC(h.table.c_str(), h.directory.c_str(), kUser, mode, &ch, &nrec, &reclen);
+  if (ch <= 0) return;
+  h.channel = ch;
+  h.record_count = nrec;
+  h.record_size = reclen;
+  try {
+    h.record.assign(static_cast<std::size_t>(std::max(reclen, 0)) + 1, ' ');
+    h.items = read_mero_item_defs(ch, h.item_count);
+  } catch (const std::bad_alloc&) {
+    vm::NONFTL("Memory allocation error in open_mero_file()");
+    return;
+  }
+  h.usable = 1;
+}
 
 }  // namespace
 
@@ -58,20 +85,13 @@ std::unique_ptr<mero_file> open_mero_file(std::string_view directory, std::strin
   std::unique_ptr<mero_file> h;
   try {
     h = std::make_unique<mero_file>();
+    h->directory = directory;
+    h->table = table;
   } catch (const std::bad_alloc&) {
     vm::NONFTL("Memory allocation error in open_mero_file()");
     return nullptr;
   }
-  const std::string dir(directory), name(table);
-  int ch = 0, nrec = 0, reclen = 0;
-  vm::meropnC(name.c_str(), dir.c_str(), kUser, mode, &ch, &nrec, &reclen);
-  if (ch <= 0) return h;
-  h->channel = ch;
-  h->record_count = nrec;
-  h->record_size = reclen;
-  h->record.assign(static_cast<std::size_t>(std::max(reclen, 0)) + 1, ' ');
-  h->items = read_mero_item_defs(ch, h->item_count);
-  h->usable = 1;
+  open_table(*h, mode);
   return h;
 }
 
@@ -85,6 +105,8 @@ std::unique_ptr<mero_file> create_mero_file(std::string_view directory, std::str
     return nullptr;
   }
   h->usable = 1;
+  h->directory = directory;
+  h->table = table;
   const std::string dir(directory), name(table);
   int ch = 0;
   if (vm::merdefC(name.c_str(), dir.c_str(), kUser, 0, &ch) != 0 || ch <= 0) {
@@ -110,6 +132,20 @@ std::unique_ptr<mero_file> create_mero_file(std::string_view directory, std::str
   h->record_size = reclen;
   h->record.assign(static_cast<std::size_t>(std::max(reclen, 0)) + 1, ' ');
   return h;
+}
+
+void mero_file_add_item(std::string_view name, int width, int type, int decimals, int output_width, mero_file& h) {
+  if (h.channel < 1) {
+    h.usable = 0;
+    return;
+  }
+  const std::string n(name);
+  const int st = vm::meradiC(h.channel, 0, n.c_str(), " ", " ", type, width, output_width, decimals < 1 ? -1 : decimals,
+                             0, 0, -1, -1, -1, -1, 0);
+  vm::merclsC(h.channel);
+  h.channel = 0;
+  open_table(h, 2);
+  if (st != 0) h.usable = 0;
 }
 
 void free_mero_file(std::unique_ptr<mero_file> handle) { handle.reset(); }
@@ -150,4 +186,4 @@ int decode_mero_item(std::string_view item, double& value, std::string& text, me
   return 1;
 }
 
-}  // namespace quandril
+}  // namespace vm::feat
