@@ -36,7 +36,9 @@
 //   shade_colour_table, shade_colour): reached by "vokdev shade run".
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -690,12 +692,15 @@ void put32(std::vector<unsigned char>& b, std::uint32_t v) {
 // A 4 x 2 grey image, rows 0 64 128 255 and 10 20 30 40 from the top, as an
 // uncompressed TIFF, as an 8-bit BMP (stored bottom row first) and a world
 // file for the TIFF; a GRASS cell header.
-void write_images(const testkit::TempDir& dir) {
+// An uncompressed 8-bit grey TIFF of one strip, its cells row by row from
+// the top.
+std::vector<unsigned char> grey_tiff(unsigned cols, unsigned rows, const std::vector<unsigned char>& cells) {
   std::vector<unsigned char> tif = {'I', 'I'};
   put16(tif, 42);
   put32(tif, 8);
-  const unsigned entries[][4] = {{256, 3, 1, 4}, {257, 3, 1, 2}, {258, 3, 1, 8},   {259, 3, 1, 1}, {262, 3, 1, 1},
-                                 {273, 4, 1, 122}, {277, 3, 1, 1}, {278, 3, 1, 2}, {279, 4, 1, 8}};
+  const unsigned entries[][4] = {{256, 3, 1, cols}, {257, 3, 1, rows}, {258, 3, 1, 8},   {259, 3, 1, 1},
+                                 {262, 3, 1, 1},    {273, 4, 1, 122},  {277, 3, 1, 1},   {278, 3, 1, rows},
+                                 {279, 4, 1, cols * rows}};
   put16(tif, 9);
   for (const auto& e : entries) {
     put16(tif, e[0]);
@@ -704,8 +709,12 @@ void write_images(const testkit::TempDir& dir) {
     put32(tif, e[3]);
   }
   put32(tif, 0);
-  for (unsigned char v : {0, 64, 128, 255, 10, 20, 30, 40}) tif.push_back(v);
-  testkit::write_bytes(dir.file("g.tif"), tif);
+  tif.insert(tif.end(), cells.begin(), cells.end());
+  return tif;
+}
+
+void write_images(const testkit::TempDir& dir) {
+  testkit::write_bytes(dir.file("g.tif"), grey_tiff(4, 2, {0, 64, 128, 255, 10, 20, 30, 40}));
   testkit::spit(dir.file("g.tfw"), "2\n0\n0\n-2\n100\n200\n");
 
   std::vector<unsigned char> bmp = {'B', 'M'};
@@ -934,4 +943,91 @@ TEST(ImgRunReach, DisplayEntriesDrawOnTheCanvas) {
   const int grey[2][4] = {{0, 64, 128, 255}, {10, 20, 30, 40}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(im.at(x, y), std::uint32_t(grey[y][x]) * 0x010101u) << x << " " << y;
+}
+
+// The drawing routines on the canvas: a 4 x 3 grey TIFF and a 4 x 3 grid of
+// integers placed where their image-to-device transformation puts them,
+// upright, upside down, right to left, enlarged and cut by the rectangle.
+// A device pixel (x, y) inside the rectangle shows the cell whose centre
+// the transformation takes nearest to it: column (x - e) / a and row
+// (y - f) / d rounded; pixels outside the rectangle or the image stay
+// black. The cells have no value 0, so every drawn pixel is told from the
+// background.
+TEST(ImgRunReach, DrawingRoutinesPlaceTheImageByItsTransformation) {
+  constexpr int kCols = 4, kRows = 3;
+  std::vector<unsigned char> cells;
+  for (int i = 0; i < kCols * kRows; ++i) cells.push_back(static_cast<unsigned char>(20 * i + 15));
+  testkit::TempDir dir("img-reach-");
+  testkit::write_bytes(dir.file("p.tif"), grey_tiff(kCols, kRows, cells));
+  const std::string vmfix = std::string(VOK_BIN_DIR) + "/vmfix";
+  const bool grids = std::filesystem::exists(vmfix);
+  if (grids) {
+    std::ostringstream fix;
+    fix << "workspace ws\ngrid ws/g cell=1 origin=0,0 type=int\n";
+    for (int r = 0; r < kRows; ++r) {
+      fix << "  row";
+      for (int c = 0; c < kCols; ++c) fix << ' ' << int(cells[static_cast<std::size_t>(r * kCols + c)]);
+      fix << '\n';
+    }
+    testkit::spit(dir.file("g.fix"), fix.str());
+    const testkit::Outcome b = testkit::run_program({vmfix, "build", dir.file("g.fix"), dir.path()}, dir);
+    ASSERT_EQ(b.code, 0) << b.err;
+  }
+  struct Case {
+    const char* routine;
+    int type;  // 7 the TIFF, 10 the grid
+    double t[6];
+    int rect[4];
+    int width, height;  // the canvas
+  };
+  const Case cases[] = {
+      {"IMGDSP", 7, {1, 0, 0, 1, 0, 0}, {0, 0, 3, 2}, 4, 3},
+      {"IMGDSP", 7, {1, 0, 0, -1, 2, 3}, {0, 0, 6, 4}, 7, 5},
+      {"IMGDSP", 7, {-1, 0, 0, 1, 4, 1}, {0, 0, 5, 4}, 6, 5},
+      {"ROWDSP", 7, {2, 0, 0, 2, 0.5, 0.5}, {0, 0, 8, 6}, 9, 7},
+      {"ROWDSP", 7, {2, 0, 0, -2, 1.5, 5.5}, {0, 0, 9, 6}, 10, 7},
+      {"ROWDSP", 7, {1, 0, 0, 1, 1, 1}, {2, 1, 3, 2}, 6, 5},
+      {"IMGDSP", 10, {1, 0, 0, 1, 1, 1}, {0, 0, 5, 4}, 6, 5},
+      {"IMGDSP", 10, {-1, 0, 0, -1, 4, 3}, {0, 0, 5, 4}, 6, 5},
+      {"GRDDSP", 10, {2, 0, 0, 2, 0.5, 0.5}, {0, 0, 8, 6}, 9, 7},
+      {"GRDDSP", 10, {1, 0, 0, -1, 0, 2}, {0, 0, 3, 2}, 4, 3},
+      {"BLKDSP", 10, {2, 0, 0, -2, 1.5, 5.5}, {0, 0, 9, 6}, 10, 7},
+      {"BLKDSP", 10, {1, 0, 0, 1, 1, 1}, {2, 1, 3, 2}, 6, 5},
+  };
+  for (const Case& c : cases) {
+    if (c.type == 10 && !grids) {
+      std::printf("vmfix is not built: the grid cases are left out\n");
+      continue;
+    }
+    std::ostringstream call;
+    call << c.routine << ' ' << c.type << " \"" << (c.type == 7 ? dir.file("p.tif") : dir.file("ws/g"))
+         << "\" 0 1 0 0 0 [" << c.t[0];
+    for (int i = 1; i < 6; ++i) call << ' ' << c.t[i];
+    call << "] [" << c.rect[0] << ' ' << c.rect[1] << ' ' << c.rect[2] << ' ' << c.rect[3] << "] "
+         << (c.type == 7 ? "\" \" \" \"" : "\"IDENTITY\" \"GRAY\"") << '\n';
+    const std::string what = call.str();
+    testkit::spit(dir.file("draw.txt"), what);
+    const testkit::Outcome r =
+        testkit::run_program({kVokdev, "img", "run", "--canvas", std::to_string(c.width), std::to_string(c.height),
+                              dir.file("out.png"), dir.file("draw.txt")},
+                             dir);
+    ASSERT_EQ(r.code, 0) << what << r.err;
+    EXPECT_EQ(calls(r.out), std::vector<std::string>{std::string(c.routine) + " 0"}) << what;
+    win32_test::Image im;
+    ASSERT_TRUE(win32_test::read_png(dir.file("out.png"), im)) << what;
+    ASSERT_EQ(im.width, c.width);
+    ASSERT_EQ(im.height, c.height);
+    int drawn = 0;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const int col = static_cast<int>(std::floor((x - c.t[4]) / c.t[0] + 0.5));
+        const int row = static_cast<int>(std::floor((y - c.t[5]) / c.t[3] + 0.5));
+        const bool inside = x >= c.rect[0] && x <= c.rect[2] && y >= c.rect[1] && y <= c.rect[3] && col >= 0 &&
+                            col < kCols && row >= 0 && row < kRows;
+        const std::uint32_t grey = inside ? cells[static_cast<std::size_t>(row * kCols + col)] : 0u;
+        drawn += inside;
+        EXPECT_EQ(im.at(x, y), grey * 0x010101u) << what << "at " << x << " " << y;
+      }
+    EXPECT_GT(drawn, 0) << what;
+  }
 }
