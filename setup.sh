@@ -9,7 +9,9 @@
 #
 # BUILD_DIR (default build) names the build tree; SANITIZE=1 builds with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Under CI=true the test
-# build treats compiler warnings as errors (VOK_WERROR).
+# build treats compiler warnings as errors (VOK_WERROR); the sanitizer build
+# does not, since g++ then warns inside the standard library's <regex>
+# (-Wmaybe-uninitialized).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -51,7 +53,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 sanitize=OFF
 [ "${SANITIZE:-0}" = 1 ] && sanitize=ON
 werror=OFF
-[ "${CI:-}" = true ] && [ "${1:-}" = test ] && werror=ON
+[ "${CI:-}" = true ] && [ "${1:-}" = test ] && [ "$sanitize" = OFF ] && werror=ON
 jobs=$(nproc 2>/dev/null || echo 4)
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DVOK_SANITIZE=$sanitize -DVOK_WERROR=$werror >/dev/null
