@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian), configures and builds.
 #
+#   ./setup.sh deps       install the Debian packages only
 #   ./setup.sh            install, configure, build
 #   ./setup.sh demo       ... then run the demo on the bundled sample
 #   ./setup.sh test       ... then run all tests, and name the skipped ones
 #                           with their reasons (tools/test_summary.sh)
 #
 # BUILD_DIR (default build) names the build tree; SANITIZE=1 builds with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer. Under CI=true the test
+# build treats compiler warnings as errors (VOK_WERROR); the sanitizer build
+# does not, since g++ then warns inside the standard library's <regex>
+# (-Wmaybe-uninitialized).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -20,7 +24,9 @@ PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev ccach
           libtiff-tools netpbm rpcbind libgeos-dev python3-shapely plotutils python3-pil hershey-fonts-data
           xvfb libx11-dev libxext-dev libxtst-dev xdotool ghostscript fonts-urw-base35 imagemagick
           t1utils dpkg-dev
-          libwmf-bin emf2svg)
+          libwmf-bin emf2svg
+          # tools/format.sh
+          clang-format)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -41,12 +47,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
+[ "${1:-}" = deps ] && exit 0
+
 BUILD_DIR=${BUILD_DIR:-build}
 sanitize=OFF
 [ "${SANITIZE:-0}" = 1 ] && sanitize=ON
+werror=OFF
+[ "${CI:-}" = true ] && [ "${1:-}" = test ] && [ "$sanitize" = OFF ] && werror=ON
 jobs=$(nproc 2>/dev/null || echo 4)
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DVOK_SANITIZE=$sanitize >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DVOK_SANITIZE=$sanitize -DVOK_WERROR=$werror >/dev/null
 cmake --build "$BUILD_DIR" -j "$jobs"
 
 case "${1:-}" in
@@ -64,5 +74,5 @@ case "${1:-}" in
     exit $rc
     ;;
   "") ;;
-  *) echo "usage: $0 [demo|test]" >&2; exit 2 ;;
+  *) echo "usage: $0 [deps|demo|test]" >&2; exit 2 ;;
 esac

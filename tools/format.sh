@@ -4,8 +4,20 @@
 set -e
 cd "$(dirname "$0")/.."
 if [ "$1" = "--check" ]; then
-  git ls-files '*.cpp' '*.hpp' '*.h' '*.c' | xargs clang-format --style=file --dry-run -Werror 2>&1 | grep -o '^[^:]*:' | sort -u
-  git ls-files '*.cpp' '*.hpp' '*.h' '*.c' | xargs clang-format --style=file --dry-run -Werror >/dev/null 2>&1
+  # One pass over the tree: clang-format names a file that would change in a
+  # "FILE:LINE:COLUMN: error: ..." line (the first place is enough) and exits
+  # non-zero, and so does xargs after it.
+  status=0
+  out=$(git ls-files -z '*.cpp' '*.hpp' '*.h' '*.c' |
+    xargs -0 clang-format --style=file --dry-run -Werror --ferror-limit=1 2>&1) || status=$?
+  files=$(printf '%s\n' "$out" | sed -n 's/^\(.*\):[0-9][0-9]*:[0-9][0-9]*: error: .*/\1/p' | sort -u)
+  if [ -n "$files" ]; then
+    printf '%s\n' "$files"
+    echo "format.sh: not formatted: $(printf '%s\n' "$files" | wc -l) files (tools/format.sh formats them)" >&2
+  elif [ "$status" -ne 0 ]; then
+    printf '%s\n' "$out" >&2
+  fi
+  exit "$status"
 else
-  git ls-files '*.cpp' '*.hpp' '*.h' '*.c' | xargs -P 8 -n 20 clang-format -i --style=file
+  git ls-files -z '*.cpp' '*.hpp' '*.h' '*.c' | xargs -0 -P 8 -n 20 clang-format -i --style=file
 fi

@@ -263,9 +263,9 @@ class RegionWriter {
       if (reg.component_mode) {
         // Each component is a region of its own; the box keeps growing over
         // the components of one input region.
-        const int k = put_record(box);
-        WRTRPT(region_as_read, area, perimeter, k);
-        component_region[pairs[i].first] = k;
+        const int record_no = put_record(box);
+        WRTRPT(region_as_read, area, perimeter, record_no);
+        component_region[pairs[i].first] = record_no;
         entries_.clear();
         area = perimeter = 0;
       } else if (i + 1 < pairs.size()) {

@@ -211,7 +211,7 @@ void out_description(Call& c, const vok::ImageDescription& d) {
 
 const Table& table() {
   // clang-format off
-  static const Table t{
+  static const Table routines{
       // Identification.
       {"img_identify", [](Call& c) {
          std::string found;
@@ -823,7 +823,7 @@ const Table& table() {
        }},
   };
   // clang-format on
-  return t;
+  return routines;
 }
 
 }  // namespace
@@ -885,11 +885,11 @@ int run(const std::vector<std::string>& a) {
     int st = 0;
     mc::COLOR1041OPEN(2, 16777216, 0, 0, st);
     vp::img_set_hardcopy_output(
-        [](int kind, int columns, int rows, int width, int height, int x, int y) {
-          std::printf("UPDIMB %d %d %d %d %d %d %d\n", kind, columns, rows, width, height, x, y);
+        [](int kind, int columns, int rows, int w, int h, int x, int y) {
+          std::printf("UPDIMB %d %d %d %d %d %d %d\n", kind, columns, rows, w, h, x, y);
         },
-        [](int x, int y, int width, int height, int columns, int rows, std::span<const std::uint32_t> values) {
-          std::printf("UPDIMG %d %d %d %d %d %d [", x, y, width, height, columns, rows);
+        [](int x, int y, int w, int h, int columns, int rows, std::span<const std::uint32_t> values) {
+          std::printf("UPDIMG %d %d %d %d %d %d [", x, y, w, h, columns, rows);
           for (std::size_t i = 0; i < values.size(); ++i) std::printf(i ? " %u" : "%u", values[i]);
           std::printf("]\n");
         });

@@ -143,7 +143,7 @@ const vok::RasterProductHandlers& handler(Call& c) {
 
 const Table& table() {
   // clang-format off
-  static const Table t{
+  static const Table routines{
       // The product handler registry.
       {"rpf_handler_by_key", [](Call& c) {
          const vok::RasterProductHandlers* h = vok::rpf_handler_by_key(c.integer());
@@ -759,7 +759,7 @@ const Table& table() {
        }},
   };
   // clang-format on
-  return t;
+  return routines;
 }
 
 }  // namespace

@@ -101,14 +101,14 @@ const Table& load_routines() {
       {"load_close", [](Call& c) { c.out(vp::lyr_load_close(loading())); }},
       // load_columns TABLE COUNT "OLD,..." "NEW,..."
       {"load_columns", [](Call& c) {
-         const int table = c.integer();
+         const int table_no = c.integer();
          const int n = c.integer();
          const std::vector<std::string> old_names = first_names(n, c.text());
-         c.out(vp::lyr_load_columns(loading(), table, old_names, first_names(n, c.text())));
+         c.out(vp::lyr_load_columns(loading(), table_no, old_names, first_names(n, c.text())));
        }},
       {"load_attributes", [](Call& c) {
-         const int table = c.integer();
-         c.out(vp::lyr_load_attributes(loading(), table, c.integer()));
+         const int table_no = c.integer();
+         c.out(vp::lyr_load_attributes(loading(), table_no, c.integer()));
        }},
       {"load_point", record_load(vp::lyr_load_point)},
       {"load_line", record_load(vp::lyr_load_line)},

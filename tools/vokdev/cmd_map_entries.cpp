@@ -396,10 +396,10 @@ const gkscript::Table& map_entry_routines() {
       {"OVPGRDFLAG", [](Call& c) { mc::OVPGRDFLAG(c.integer()); }},
       // stubs and coverage shading helpers
       {"DUMEXI", [](Call& c) {
-         const int table = c.integer();
+         const int table_no = c.integer();
          std::array<int, 4> def{};
          int st = 0;
-         mc::DUMEXI(table, c.text(), def, st);
+         mc::DUMEXI(table_no, c.text(), def, st);
          c.out_array(def);
          c.out(st);
        }},

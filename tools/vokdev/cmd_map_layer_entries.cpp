@@ -161,11 +161,11 @@ const gkscript::Table& layer_entry_routines() {
       {"LSLKYS", [](Call& c) {
          const int cls = c.integer();
          const std::string sub = c.text(), item = c.text();
-         const int table = c.integer();
+         const int table_no = c.integer();
          const std::string key_item = c.text();
          const int key_set = c.integer();
          int st = 0;
-         sel::LSLKYS(cls, sub, item, table, key_item, key_set, c.integer(), st);
+         sel::LSLKYS(cls, sub, item, table_no, key_item, key_set, c.integer(), st);
          c.out(st);
        }},
       {"LSLEQS", [](Call& c) {
@@ -266,10 +266,10 @@ const gkscript::Table& layer_entry_routines() {
       {"lslkysC", [](Call& c) {
          const int cls = c.integer();
          const std::string sub = c.text(), item = c.text();
-         const int table = c.integer();
+         const int table_no = c.integer();
          const std::string key_item = c.text();
          const int key_set = c.integer();
-         c.out(sel::lslkysC(cls, sub.c_str(), item.c_str(), table, key_item.c_str(), key_set, c.integer()));
+         c.out(sel::lslkysC(cls, sub.c_str(), item.c_str(), table_no, key_item.c_str(), key_set, c.integer()));
        }},
       {"lslfidfinC", [](Call&) { sel::lslfidfinC(); }},
       {"lslwtl_openC", [](Call& c) { c.out(sel::lslwtl_openC(c.text().c_str())); }},

@@ -118,10 +118,10 @@ const gkscript::Table& library_entry_routines() {
       {"LIBKYS", [](Call& c) {
          const int cls = c.integer();
          const std::string sub = c.text(), item = c.text();
-         const int table = c.integer();
+         const int table_no = c.integer();
          const std::string key_item = c.text();
          int st = 0;
-         sel::LIBKYS(cls, sub, item, table, key_item, c.integer(), st);
+         sel::LIBKYS(cls, sub, item, table_no, key_item, c.integer(), st);
          c.out(st);
        }},
       {"LIBUBM", [](Call& c) { sel::LIBUBM(c.integer()); }},
@@ -141,9 +141,9 @@ const gkscript::Table& library_entry_routines() {
       {"libkysC", [](Call& c) {
          const int cls = c.integer();
          const std::string sub = c.text(), item = c.text();
-         const int table = c.integer();
+         const int table_no = c.integer();
          const std::string key_item = c.text();
-         c.out(sel::libkysC(cls, sub.c_str(), item.c_str(), table, key_item.c_str(), c.integer()));
+         c.out(sel::libkysC(cls, sub.c_str(), item.c_str(), table_no, key_item.c_str(), c.integer()));
        }},
       {"libbxsC", [](Call& c) { double b[4]; box_of(c, b); sel::libbxsC(b); }},
       {"libubmC", [](Call& c) { sel::libubmC(c.integer()); }},

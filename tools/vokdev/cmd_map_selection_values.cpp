@@ -138,12 +138,12 @@ const gkscript::Table& selection_value_routines() {
          const std::string cov = c.text();
          const int cls = c.integer();
          const std::string sub = c.text(), item = c.text();
-         const int mode = c.integer(), table = c.integer();
+         const int mode = c.integer(), table_no = c.integer();
          const std::string key_item = c.text();
          const int key_set = c.integer();
          int n = 0, t = 0;
          const int st =
-             sel::selkeyC(cov.c_str(), cls, sub.c_str(), item.c_str(), mode, table, key_item.c_str(), key_set, &n, &t);
+             sel::selkeyC(cov.c_str(), cls, sub.c_str(), item.c_str(), mode, table_no, key_item.c_str(), key_set, &n, &t);
          c.out(n);
          c.out(t);
          c.out(st);
@@ -293,22 +293,22 @@ const gkscript::Table& selection_value_routines() {
          const std::string cov = c.text();
          const int cls = c.integer();
          const std::string sub = c.text(), item = c.text();
-         const int mode = c.integer(), table = c.integer();
+         const int mode = c.integer(), table_no = c.integer();
          const std::string key_item = c.text();
          const int key_set = c.integer();
          int n = 0, t = 0, st = 0;
-         sel::SELKEY(cov, cls, sub, item, mode, table, key_item, key_set, n, t, st);
+         sel::SELKEY(cov, cls, sub, item, mode, table_no, key_item, key_set, n, t, st);
          c.out(n);
          c.out(t);
          c.out(st);
        }},
       {"SELIID", [](Call& c) {
-         const int table = c.integer(), records = c.integer();
+         const int table_no = c.integer(), records = c.integer();
          const std::vector<std::int32_t> d = c.ints(4);
          const int def[4] = {d[0], d[1], d[2], d[3]};
          const int ntot = c.integer(), mode = c.integer(), map = c.integer();
          int st = 0;
-         sel::SELIID(table, records, def, ntot, mode, map, c.integer(), st);
+         sel::SELIID(table_no, records, def, ntot, mode, map, c.integer(), st);
          c.out(st);
        }},
       {"SELKYL", [](Call& c) {
@@ -372,9 +372,9 @@ const gkscript::Table& selection_value_routines() {
          c.out(st);
        }},
       {"APSOLD", [](Call& c) {
-         const std::string table = c.text(), dir = c.text(), user = c.text();
+         const std::string table_name = c.text(), dir = c.text(), user = c.text();
          int stale = 0, st = 0;
-         sel::APSOLD(table, dir, user, c.integer(), stale, st);
+         sel::APSOLD(table_name, dir, user, c.integer(), stale, st);
          c.out(stale);
          c.out(st);
        }},
@@ -443,9 +443,9 @@ const gkscript::Table& selection_value_routines() {
        }},
       {"VCLOSE", [](Call& c) { int st = 0; vm::VCLOSE(c.integer(), st); c.out(st); }},
       {"MEROPN", [](Call& c) {
-         const std::string table = c.text(), dir = c.text(), user = c.text();
+         const std::string table_name = c.text(), dir = c.text(), user = c.text();
          int ch = 0, nrec = 0, len = 0;
-         vm::MEROPN(table, dir, user, c.integer(), ch, nrec, len);
+         vm::MEROPN(table_name, dir, user, c.integer(), ch, nrec, len);
          c.out(ch);
          c.out(nrec);
        }},

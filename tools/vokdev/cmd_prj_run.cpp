@@ -359,21 +359,21 @@ const Table& pair_routines() {
          std::vector<prj::GridArea> areas;
          int st = 0;
          prj::DTUDEF(def, areas, st);
-         std::vector<double> table;
+         std::vector<double> area_table;
          for (const prj::GridArea& a : areas)
-           table.insert(table.end(), {static_cast<double>(a.offset), a.west, a.south, a.east, a.north,
+           area_table.insert(area_table.end(), {static_cast<double>(a.offset), a.west, a.south, a.east, a.north,
                                       static_cast<double>(a.columns), static_cast<double>(a.rows), a.dx, a.dy});
-         c.out_array(table);
+         c.out_array(area_table);
          c.out(st);
        }},
       // DTUDAT LON LAT [AREA TABLE]: AREA (its index from 0, or -1)
       {"DTUDAT", [](Call& c) {
          const double lon = c.num(), lat = c.num();
-         const std::vector<double> table = c.array();
-         if (table.size() % kAreaValues != 0) throw std::runtime_error("an area table of nine values an area was expected");
+         const std::vector<double> area_table = c.array();
+         if (area_table.size() % kAreaValues != 0) throw std::runtime_error("an area table of nine values an area was expected");
          std::vector<prj::GridArea> areas;
-         for (std::size_t k = 0; k < table.size(); k += kAreaValues)
-           areas.push_back(area_of(std::span<const double>(table).subspan(k, kAreaValues)));
+         for (std::size_t k = 0; k < area_table.size(); k += kAreaValues)
+           areas.push_back(area_of(std::span<const double>(area_table).subspan(k, kAreaValues)));
          int area = -1;
          prj::DTUDAT(lon, lat, areas, area);
          c.out(area);

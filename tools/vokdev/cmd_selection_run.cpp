@@ -64,9 +64,9 @@ const Table& routines() {
        }},
       // OPNTBL TABLE ITEM1 ITEM2: CHAN STATUS
       {"OPNTBL", [](Call& c) {
-         const std::string table = c.text(), item1 = c.text(), item2 = c.text();
+         const std::string table_name = c.text(), item1 = c.text(), item2 = c.text();
          int chan = 0, st = 0;
-         vok::OPNTBL(chan, vm::CFStr(table), vm::CFStr(item1), vm::CFStr(item2), st);
+         vok::OPNTBL(chan, vm::CFStr(table_name), vm::CFStr(item1), vm::CFStr(item2), st);
          c.out(chan);
          c.out(st);
        }},

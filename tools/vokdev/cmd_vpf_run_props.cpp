@@ -349,17 +349,17 @@ const Table& make() {
       // and the row-id width; the count, the column (lower case) and the
       // letter set
       {"create_thematic_index", [](Call& c) {
-         const std::string kind = c.text(), table = c.text(), index = c.text();
+         const std::string kind = c.text(), table_name = c.text(), index = c.text();
          std::string column = c.text(), letters = c.text();
          if (kind.size() != 1) throw std::runtime_error("one kind letter was expected");
-         c.out(create_thematic_index(kind[0], table, index, column, letters, c.integer()));
+         c.out(create_thematic_index(kind[0], table_name, index, column, letters, c.integer()));
          c.out_text(column);
          c.out_text(letters);
        }},
       {"create_gazetteer_index", [](Call& c) {
-         const std::string table = c.text(), index = c.text(), column = c.text();
+         const std::string table_name = c.text(), index = c.text(), column = c.text();
          std::string letters = c.text();
-         c.out(create_gazetteer_index(table, index, column, letters));
+         c.out(create_gazetteer_index(table_name, index, column, letters));
          c.out_text(letters);
        }},
       // the index and a key (a number for number columns, a text
@@ -477,13 +477,13 @@ const Table& make() {
        }},
       {"fcs_next_relate_row", [](Call& c) {
          const vpf_table_rec& fcs = state().tables.get(table_id(c));
-         const std::string fc = c.text(), table = c.text();
-         c.out(fcs_next_relate_row(fcs, fc, table, c.text()));
+         const std::string fc = c.text(), table_name = c.text();
+         c.out(fcs_next_relate_row(fcs, fc, table_name, c.text()));
        }},
       // a table name and a chain (its relate list)
       {"relate_list_has_table", [](Call& c) {
-         const std::string table = c.text();
-         c.out(relate_list_has_table(table, chain_arg(c).relate_list));
+         const std::string table_name = c.text();
+         c.out(relate_list_has_table(table_name, chain_arg(c).relate_list));
        }},
       // a key (a number, or a text for text key columns), a table, the key
       // column and the tile
@@ -601,8 +601,8 @@ const Table& make() {
          c.out_text(path);
        }},
       {"replace_table", [](Call& c) {
-         const std::string table = c.text(), copy = c.text();
-         c.out(replace_table(table, copy, c.integer()));
+         const std::string table_name = c.text(), copy = c.text();
+         c.out(replace_table(table_name, copy, c.integer()));
        }},
   };
   // clang-format on

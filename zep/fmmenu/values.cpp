@@ -224,7 +224,7 @@ void FLDVLD(const int& f, vm::FStr value, int& used, int& status, int& position)
     }
     return done();
   }
-  std::string source;
+  std::string source_text;
   if (dtype < 0) {
     std::string out(kValue, ' ');
     int length = 0, st = 0;
@@ -233,7 +233,7 @@ void FLDVLD(const int& f, vm::FStr value, int& used, int& status, int& position)
       status = st < 0 ? -2 : st;
       return done();
     }
-    source = out.substr(0, static_cast<std::size_t>(std::clamp(length, 0, kValue)));
+    source_text = out.substr(0, static_cast<std::size_t>(std::clamp(length, 0, kValue)));
   }
   bool ok = true;
   switch (dtype) {
@@ -256,7 +256,7 @@ void FLDVLD(const int& f, vm::FStr value, int& used, int& status, int& position)
     case kXY: ok = xy(v); break;
     default:
       if (dtype < 0) {
-        const int st = list_check(f, dtype, source, v, position);
+        const int st = list_check(f, dtype, source_text, v, position);
         if (st == -2) {
           status = -2;
           return done();

@@ -215,12 +215,12 @@ Built build(int f, const std::string& source, bool describe_only = false) {
 bool FL2QCH(const int& f) {
   bool update = true;
   const std::string written = text_of(kArg, f);
-  std::string source;
+  std::string source_text;
   if (blank(written)) {
     if (fm(kLss, f) != 0) update = false;
   } else {
     int st = 0;
-    if (substitute(f, source, st)) update = source != text_of(kLsa, f);
+    if (substitute(f, source_text, st)) update = source_text != text_of(kLsa, f);
   }
   if (tracing()) {
     vm::MESINT(f);
@@ -230,13 +230,13 @@ bool FL2QCH(const int& f) {
   if (!update && fm(kLss, f) != 0) {
     const int old = fm(kLss, f);
     QuietMessages quiet;
-    const Built b = build(f, source, true);
+    const Built b = build(f, source_text, true);
     if (b.parsed && (b.status == 0 || b.status == -11)) {
       int object_kind = 0;
       if (fm(kDtype, f) == -12) {
         DatabaseOptions o;
         int st = 0;
-        FUNSDB(source, o, st);
+        FUNSDB(source_text, o, st);
         object_kind = o.kind;
       }
       if ((object_kind == 17 || object_kind == 18) && b.date == 0) update = true;
@@ -247,7 +247,7 @@ bool FL2QCH(const int& f) {
       vm::MESCHR(text_of(kLsa, f));
       ZEPMSG(kTrace, "old date %1%, line %2%");
       vm::MESINT(stamp_word(b.date));
-      vm::MESCHR(source);
+      vm::MESCHR(source_text);
       ZEPMSG(kTrace, "new date %1%, line %2%");
     }
   }
@@ -262,15 +262,15 @@ void FL2GSL(const int& f, int& status) {
   trace("fl2gsl - field %1%", f);
   status = -1;
   Built b;
-  std::string source;
+  std::string source_text;
   {
     QuietMessages quiet;
     int st = 0;
-    substitute(f, source, st);
+    substitute(f, source_text, st);
     if (st > 0) {
       must_define(st);
     } else if (st == 0) {
-      b = build(f, source);
+      b = build(f, source_text);
       if (!b.parsed) {
         vm::MESCHR(name(f));
         vm::NONFTL("Field %1% is incorrectly defined ");
@@ -285,7 +285,7 @@ void FL2GSL(const int& f, int& status) {
     }
   }
   if (status == 0 || status == -11) {
-    store(kLsa, f, source);
+    store(kLsa, f, source_text);
     fm(kLss, f) = stamp_word(b.date);
     funget.count = b.count;
   } else {
@@ -293,18 +293,18 @@ void FL2GSL(const int& f, int& status) {
     fm(kLss, f) = 0;
   }
   trace("stored date %1%", fm(kLss, f));
-  trace("complex string %1%", 0, source);
+  trace("complex string %1%", 0, source_text);
   trace("fl2gsl - status is %1%", status);
 }
 
 void FL2GSY(const int& f, int& symbol_kind, std::string& text, int& further, int& status) {
   trace("fl2gsy - field %1%", f);
   status = -1;
-  std::string source;
+  std::string source_text;
   {
     QuietMessages quiet;
     int st = 0;
-    substitute(f, source, st);
+    substitute(f, source_text, st);
     if (st > 0) {
       must_define(st);
     } else if (st < 0) {
@@ -314,7 +314,7 @@ void FL2GSY(const int& f, int& symbol_kind, std::string& text, int& further, int
       vm::FATAL("Bad FLDTY2");
     } else {
       SymbolOptions o;
-      FUNSSY(source, o, st);
+      FUNSSY(source_text, o, st);
       if (st != 0) {
         vm::MESCHR(name(f));
         vm::NONFTL("Field %1% is incorrectly defined");
@@ -327,10 +327,10 @@ void FL2GSY(const int& f, int& symbol_kind, std::string& text, int& further, int
     }
   }
   if (status == 0) {
-    store(kLsa, f, source);
+    store(kLsa, f, source_text);
     fm(kLss, f) = 0;
     trace("stored date 0");
-    trace("complex string %1%", 0, source);
+    trace("complex string %1%", 0, source_text);
   }
   trace("fl2gsy - status is %1%", status);
 }
@@ -391,9 +391,9 @@ void FL2POP(const int& f, std::string& text, int& status) {
   text.clear();
   const int win = window(), current = fm(kCurf), dtype = fm(kDtype, f);
   QuietMessages quiet;
-  std::string source;
+  std::string source_text;
   int st = 0;
-  substitute(f, source, st);
+  substitute(f, source_text, st);
   if (st < 0) {
     show_last_message();
     trace("fl2pop - done, status is %1%", status);
@@ -415,7 +415,7 @@ void FL2POP(const int& f, std::string& text, int& status) {
   auto offer = [&]<class Options>(void (*parse)(std::string_view, Options&, int&), const char* message,
                                   void (*chooser)(const Options&, std::string&, int&)) {
     Options o;
-    parse(source, o, st);
+    parse(source_text, o, st);
     if (!(parsed = st == 0)) return;
     o.position = at;
     run(message, [&] { chooser(o, text, chooser_status); });
@@ -425,7 +425,7 @@ void FL2POP(const int& f, std::string& text, int& status) {
       int count = 0, width = 0, flags = 0;
       PopupPosition where{};
       std::string prompt;
-      zep_form_list_set(source, count, width, where, flags, prompt, owner(), f, st);
+      zep_form_list_set(source_text, count, width, where, flags, prompt, owner(), f, st);
       if (!(parsed = st == 0)) break;
       run(nullptr, [&] { FUNCHC(count, width, at, mode_of(flags), prompt, text, chooser_status); });
       const std::string value_var = GETVALVAR(owner(), f);
@@ -454,7 +454,7 @@ void FL2POP(const int& f, std::string& text, int& status) {
     case -8:
     case kListSymbolShown: {
       SymbolOptions o;
-      FUNSSY(source, o, st);
+      FUNSSY(source_text, o, st);
       if (!(parsed = st == 0)) break;
       o.position = at;
       FMSAVE(win);
@@ -467,7 +467,7 @@ void FL2POP(const int& f, std::string& text, int& status) {
     case -12: offer(FUNSDB, "Retrieving VokStorm database data... ", FUNDBE); break;
     case -13: {
       LayerOptions o;
-      FUNSLAYERS(source, o, st);
+      FUNSLAYERS(source_text, o, st);
       if (!(parsed = st == 0)) break;
       o.position = at;
       o.flags = mode_of(o.flags);
@@ -476,7 +476,7 @@ void FL2POP(const int& f, std::string& text, int& status) {
     }
     case -14:
     case -15: {
-      std::string typed = source;
+      std::string typed = source_text;
       if (dtype == -14) FUNLDL(typed, at, st);
       else FUNLLC(typed, at, st);
       if (!(parsed = st == 0)) break;

@@ -358,8 +358,8 @@ void FL2SSC(const int& field) {
   if (key.size() <= 2) return;
   for (int i = 1; i <= fields(); ++i) {
     if (type(i) != kInput || !flag(i, kScroll)) continue;
-    const std::string source = vm::base::upper(text_of(kArg, i));
-    if (source.find('%') == std::string::npos || source.find(key) == std::string::npos) continue;
+    const std::string source_text = vm::base::upper(text_of(kArg, i));
+    if (source_text.find('%') == std::string::npos || source_text.find(key) == std::string::npos) continue;
     std::string first;
     int count = 0, st = 0;
     FL2SCR(i, 1, first, count, st);
@@ -475,10 +475,10 @@ std::string FL2DVL(const int& field, std::string_view text) {
   if (dtype == -4 || dtype == -5 || dtype == -9 || dtype == -10 || dtype == -11 || dtype == -6) {
     bool names_only = false, mero = false;
     if (dtype == -6) {
-      const std::string source = text_of(kArg, field);
+      const std::string source_text = text_of(kArg, field);
       char sub[kValue];
       int length = 0, st = 0;
-      FLDSUB(field, source, vm::FStr(sub, kValue), length, st);
+      FLDSUB(field, source_text, vm::FStr(sub, kValue), length, st);
       FileOptions o;
       if (st == 0) FUNSFL(std::string_view(sub, static_cast<std::size_t>(std::clamp(length, 0, kValue))), o, st);
       if (st == 0) {
@@ -539,8 +539,8 @@ void FL2DRW(const int& mode, const int& field) {
     ZWCTLSET(icon, static_cast<int>(icon.size()), field, win, st);
   } else if (t == kDisplay && fm(kDtype, field) == 2) {
     int kind = 0, further = 0;
-    std::string source;
-    FL2GSY(field, kind, source, further, st);
+    std::string source_text;
+    FL2GSY(field, kind, source_text, further, st);
     if (st == 0) {
       const std::string v = val(field);
       ZWSYMSET(win, v, static_cast<int>(v.size()), kind, further, 30, field, st);

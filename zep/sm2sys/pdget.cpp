@@ -10,12 +10,12 @@ namespace zep {
 
 void PDHGET(int& index, int& kind, vm::FStr text, int& length, int& state) {
   const int i = std::clamp(index, 1, pdw::kMaxHeaders);
-  const int word = pdmenu.rec[pdw::kHText + i - 1];
+  const int text_word = pdmenu.rec[pdw::kHText + i - 1];
   text.blank();
   length = 0;
-  kind = word;
-  if (word > 0) {
-    strget(word, text, length);
+  kind = text_word;
+  if (text_word > 0) {
+    strget(text_word, text, length);
     kind = 0;
   }
   state = pdmenu.rec[pdw::kHState + i - 1];

@@ -86,16 +86,16 @@ void ADDESC(int& status) {
   }
   const std::string& name = first.text;
   int st = 0;
-  const char* word = nullptr;
+  const char* kind_name = nullptr;
   {
     PromptKeeper prompt;
-    st = describe_dataset(vm::CFStr(name), 0, word);
+    st = describe_dataset(vm::CFStr(name), 0, kind_name);
   }
   if (st == 0) {
     zepcmn.m.w.modified = 1;
     return;
   }
-  vm::MESCHR(vm::base::trim_end(std::string(word).substr(0, 16)));
+  vm::MESCHR(vm::base::trim_end(std::string(kind_name).substr(0, 16)));
   vm::MESCHR(name);
   ZEPMSG(kError, "Unable to describe %1% %2%");
   status = -1;

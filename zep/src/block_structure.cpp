@@ -73,17 +73,17 @@ void release(std::string line) { text::restore(line, 1, 1u << 20); }
 
 }  // namespace
 
-void STKPSD(int& stack, const double& value) {
+void STKPSD(int& stack_id, const double& value) {
   word w[2];
   std::memcpy(w, &value, sizeof value);
-  STKPSH(stack, w[0]);
-  STKPSH(stack, w[1]);
+  STKPSH(stack_id, w[0]);
+  STKPSH(stack_id, w[1]);
 }
 
-void STKPPD(int& stack, double& value) {
+void STKPPD(int& stack_id, double& value) {
   int w[2];
-  STKPOP(stack, w[1]);
-  STKPOP(stack, w[0]);
+  STKPOP(stack_id, w[1]);
+  STKPOP(stack_id, w[0]);
   std::memcpy(&value, w, sizeof value);
 }
 

@@ -863,8 +863,8 @@ void FUNSYM(const SymbolOptions& o, std::string& result, int& status) {
     return;
   }
   Dialogue d = dialogue_for(o, "Enter a symbol number", "Invalid symbol number",
-                            [](std::string& t, const SymbolOptions& s, int& st) {
-                              FUNVSY(t, s.kind, s.range, st);
+                            [](std::string& t, const SymbolOptions& s, int& sym_st) {
+                              FUNVSY(t, s.kind, s.range, sym_st);
                               t = trim_copy(t);
                             });
   status = run_dialogue(d, result);

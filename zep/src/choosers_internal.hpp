@@ -43,10 +43,10 @@ inline std::string join_path(std::string_view dir, std::string_view name) {
 
 // The position of WORD among ENTRIES of WIDTH characters (unique
 // abbreviations allowed): 0 none, -1 ambiguous.
-inline int match_word(vm::CFStr word, std::initializer_list<const char*> entries, int width) {
+inline int match_word(vm::CFStr key, std::initializer_list<const char*> entries, int width) {
   std::string list;
   for (const char* e : entries) list += vm::padded(e, width);
-  return vm::FNDLST(word, list, width, static_cast<int>(entries.size()));
+  return vm::FNDLST(key, list, width, static_cast<int>(entries.size()));
 }
 
 // A word of a table of option words with their dataset kind codes.
@@ -57,10 +57,10 @@ struct KindWord {
 // The position of WORD in WORDS (entries of WIDTH characters, unique
 // abbreviations allowed), with its kind and sub-code; 0 none, -1 ambiguous.
 template <std::size_t N>
-int find_kind_word(std::string_view word, const KindWord (&words)[N], int width, int& kind, int& sub) {
+int find_kind_word(std::string_view key, const KindWord (&words)[N], int width, int& kind, int& sub) {
   std::string list;
   for (const KindWord& w : words) list += vm::padded(w.word, static_cast<std::size_t>(width));
-  const int k = vm::FNDLST(word, list, width, static_cast<int>(N));
+  const int k = vm::FNDLST(key, list, width, static_cast<int>(N));
   if (k >= 1) {
     kind = words[k - 1].kind;
     sub = words[k - 1].sub;

@@ -108,20 +108,20 @@ void ZEPDIR(int& status) {
     }
     zepcmn.m.w.scnpos = 1;
     next_scan_token();
-    const std::string word = scan_token();
-    code = dircod(word);
+    const std::string token = scan_token();
+    code = dircod(token);
     if (code <= 0) {
-      if (word == "&TRACE&" || word == "&trace&") {
+      if (token == "&TRACE&" || token == "&trace&") {
         DIRTRC();
         return;
       }
-      if (word == "&KFILE&" || word == "&kfile&") {
+      if (token == "&KFILE&" || token == "&kfile&") {
         zepcmn.m.w.kcache = zepcmn.m.w.kcache ? 0 : 1;
         zepcmn.m.w.modified = 1;
         KSET(zepcmn.m.w.kcache);
         return;
       }
-      vm::MESCHR(word);
+      vm::MESCHR(token);
       ZEPMSG(kError, std::string_view(code == 0 ? "Unrecognized directive :  %1%" : "Ambiguous directive: %1%"));
       status = -1;
       return;

@@ -117,9 +117,9 @@ void ENCDEC(const int& kind, vm::FStr line, int& length) {
   groups(kind, line, length, false);
 }
 
-void ENCFIL(vm::CFStr source, vm::CFStr target, vm::CFStr comment, int& status) {
+void ENCFIL(vm::CFStr source_file, vm::CFStr target, vm::CFStr comment, int& status) {
   int in = 0, out = 0;
-  if (files::open_read(source, in) != 0) {
+  if (files::open_read(source_file, in) != 0) {
     status = -1;
     return;
   }
@@ -134,7 +134,7 @@ void ENCFIL(vm::CFStr source, vm::CFStr target, vm::CFStr comment, int& status) 
     char when[64];
     int n = 0, st = 0;
     FUNDAT(5, when, static_cast<int>(sizeof when), n, st);
-    text = std::string(source.trimmed()) + " " + std::string(when, static_cast<std::size_t>(std::max(n, 0)));
+    text = std::string(source_file.trimmed()) + " " + std::string(when, static_cast<std::size_t>(std::max(n, 0)));
   }
   vm::MESCHR(text);
   vm::MESINT(3);

@@ -321,9 +321,9 @@ void FUNLNM(std::string_view library_in, std::string_view name_in, int code, std
     vm::MERDEC(rec.data(), reclen, ldef[0], ldef[1], ldef[2], ldef[3], v, vm::FStr(loc, 320), st);
     if (st != 0 || trim_copy(std::string_view(loc, 320)).empty()) continue;
     vm::MERDEC(rec.data(), reclen, tdef[0], tdef[1], tdef[2], tdef[3], v, vm::FStr(tile, 320), st);
-    const std::string t = vm::base::upper(trim_copy(std::string_view(tile, 320)));
-    if (t == name) {
-      path = t;
+    const std::string tile_name = vm::base::upper(trim_copy(std::string_view(tile, 320)));
+    if (tile_name == name) {
+      path = tile_name;
       status = 0;
       return;
     }

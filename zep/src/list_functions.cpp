@@ -208,11 +208,11 @@ bool zep_quote_exists(std::string_view text, int& status) {
   std::string_view s = text;
   const std::size_t sep = text.find_first_of("\t\r\n\b ");
   if (sep != std::string_view::npos) {
-    const std::string word = upper(text.substr(0, sep));
+    const std::string token = upper(text.substr(0, sep));
     int chosen = -1;
-    if (word == "-BOUND") chosen = bound;
-    else if (word == "-STRING") chosen = string;
-    else if (word == "-CHAR") chosen = character;
+    if (token == "-BOUND") chosen = bound;
+    else if (token == "-STRING") chosen = string;
+    else if (token == "-CHAR") chosen = character;
     if (chosen >= 0) {
       test = static_cast<Test>(chosen);
       s = text.substr(sep);

@@ -158,14 +158,14 @@ void FUNBD() {
   }
 }
 
-int dirpos(vm::CFStr word) {
-  return directive_memo().get(word.trimmed(), [&] {
-    return vm::FNDLST(word, vm::CFStr(&zepdir.names[0][0], kDirEntries * kDirWidth), kDirWidth, zepdir.count);
+int dirpos(vm::CFStr key) {
+  return directive_memo().get(key.trimmed(), [&] {
+    return vm::FNDLST(key, vm::CFStr(&zepdir.names[0][0], kDirEntries * kDirWidth), kDirWidth, zepdir.count);
   });
 }
 
-int dircod(vm::CFStr word) {
-  const int pos = dirpos(word);
+int dircod(vm::CFStr key) {
+  const int pos = dirpos(key);
   return pos >= 1 ? zepdir.codes[pos - 1] : pos;
 }
 
@@ -183,9 +183,9 @@ const char* dirnam(int code) {
 
 int FUNFND(vm::CFStr name) {
   // Names are kept cut to 12 characters; a longer name is looked up by those.
-  const vm::CFStr word(name.p, std::min(name.n, kFunWidth));
-  const int pos = function_memo().get(word.trimmed(), [&] {
-    return vm::FNDLST(word, vm::CFStr(&zepfun.names[0][0], kFunEntries * kFunWidth), kFunWidth, kFunEntries);
+  const vm::CFStr key(name.p, std::min(name.n, kFunWidth));
+  const int pos = function_memo().get(key.trimmed(), [&] {
+    return vm::FNDLST(key, vm::CFStr(&zepfun.names[0][0], kFunEntries * kFunWidth), kFunWidth, kFunEntries);
   });
   return pos >= 1 ? zepfun.codes[pos - 1] : pos;
 }

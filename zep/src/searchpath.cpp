@@ -59,12 +59,12 @@ void SRCPTH(const int& kind, vm::CFStr text, int& status) {
   list[0] = 0;
   std::vector<std::string> dirs;
   for (int w = 0; w < count; ++w) {
-    const std::string word(text.p + starts[w] - 1, static_cast<std::size_t>(ends[w] - starts[w] + 1));
-    const std::string full = vm::base::lower(vm::base::aname(word, 0));
+    const std::string token(text.p + starts[w] - 1, static_cast<std::size_t>(ends[w] - starts[w] + 1));
+    const std::string full = vm::base::lower(vm::base::aname(token, 0));
     int exists = vm::kNotFound;
     if (!full.empty() && full.size() <= static_cast<std::size_t>(vm::kPathWidth)) vm::DEXIST(full, exists);
     if (exists != 0) {
-      vm::MESCHR(full.empty() ? word : full);
+      vm::MESCHR(full.empty() ? token : full);
       ZEPMSG(kWarning, "Directory %1% does not exist");
       continue;
     }

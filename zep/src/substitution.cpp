@@ -161,11 +161,11 @@ void ZEPABB(vm::FStr line, int& length, int& status) {
   const std::string_view first = text::next_word(s, pos);
   if (first.empty() || first.size() > 32) return;
   const std::size_t start = pos - first.size();
-  std::string word = text::upper(first);
+  std::string token = text::upper(first);
   int handle = 0;
-  SYMGET(word, handle);
-  if (handle == 0 && word[0] != '.') {
-    const std::string global = "." + word;
+  SYMGET(token, handle);
+  if (handle == 0 && token[0] != '.') {
+    const std::string global = "." + token;
     SYMGET(global, handle);
   }
   if (handle == 0) return;

@@ -42,8 +42,8 @@ const Work& work() {
     if (ec || vm::ccreatC(k.cov.c_str()) != 0 || vm::boxsetC(k.cov.c_str(), box) != 0) std::abort();
     static const std::string cleanup = tmpl;
     std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(cleanup, ec);
+      std::error_code cleanup_ec;
+      fs::remove_all(cleanup, cleanup_ec);
     });
     vm::base::set_stdout_enabled(false);
     return k;

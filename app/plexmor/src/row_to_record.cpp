@@ -137,9 +137,9 @@ int vpf_column_to_items(const vpf::vpf_table_rec& table, const vpf::vpf_row& row
         switch (t->part) {
           case vpf::vpf_part::int16:
           case vpf::vpf_part::int32: {
-            const double n = t->number(q);
-            const bool null = n == (t->part == vpf::vpf_part::int16 ? INT16_MIN : INT32_MIN);
-            const long long v = null ? 0 : static_cast<long long>(n);
+            const double value = t->number(q);
+            const bool null = value == (t->part == vpf::vpf_part::int16 ? INT16_MIN : INT32_MIN);
+            const long long v = null ? 0 : static_cast<long long>(value);
             items.put(static_cast<double>(v), fmt_int(v));
             break;
           }

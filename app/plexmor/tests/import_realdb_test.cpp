@@ -338,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(Coverages, RealLibrary,
                                            std::pair{"ind", true}, std::pair{"phys", true}, std::pair{"pop", true},
                                            std::pair{"trans", true}, std::pair{"util", true}, std::pair{"veg", true},
                                            std::pair{"libref", false}, std::pair{"tileref", false}),
-                         [](const auto& info) { return std::string(info.param.first); });
+                         [](const auto& param_info) { return std::string(param_info.param.first); });
 
 }  // namespace
 

@@ -132,11 +132,11 @@ class SqliteDb : public Db {
       const int k = static_cast<int>(i) + 1;
       const Value& v = values[i];
       if (auto p = std::get_if<std::int64_t>(&v)) sqlite3_bind_int64(s, k, *p);
-      else if (auto p = std::get_if<double>(&v)) sqlite3_bind_double(s, k, *p);
-      else if (auto p = std::get_if<std::string>(&v))
-        sqlite3_bind_text(s, k, p->data(), static_cast<int>(p->size()), SQLITE_TRANSIENT);
-      else if (auto p = std::get_if<Blob>(&v))
-        sqlite3_bind_blob(s, k, p->bytes.data(), static_cast<int>(p->bytes.size()), SQLITE_TRANSIENT);
+      else if (auto real = std::get_if<double>(&v)) sqlite3_bind_double(s, k, *real);
+      else if (auto str = std::get_if<std::string>(&v))
+        sqlite3_bind_text(s, k, str->data(), static_cast<int>(str->size()), SQLITE_TRANSIENT);
+      else if (auto blob = std::get_if<Blob>(&v))
+        sqlite3_bind_blob(s, k, blob->bytes.data(), static_cast<int>(blob->bytes.size()), SQLITE_TRANSIENT);
       else sqlite3_bind_null(s, k);
     }
     return std::make_unique<SqliteCursor>(s, *this);

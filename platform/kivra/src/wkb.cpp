@@ -96,9 +96,9 @@ class Reader {
         return true;
       }
       case kPolygon: {
-        std::uint32_t rings = 0;
-        if (!count(rings, 4)) return false;
-        for (std::uint32_t i = 0; i < rings; ++i) {
+        std::uint32_t ring_count = 0;
+        if (!count(ring_count, 4)) return false;
+        for (std::uint32_t i = 0; i < ring_count; ++i) {
           std::vector<Point> pts;
           if (!points(pts)) return false;
           add(f, 5, pts);

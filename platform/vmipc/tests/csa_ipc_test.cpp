@@ -23,7 +23,7 @@ const int kOwnId = static_cast<int>(::getpid());
 const int kDeadId = 0x70000000 + static_cast<int>(::getpid());
 
 struct Objects {
-  explicit Objects(int id) : id(id) { csa::RemoveObjects(id); }
+  explicit Objects(int object_id) : id(object_id) { csa::RemoveObjects(id); }
   ~Objects() { csa::RemoveObjects(id); }
   int id;
 };

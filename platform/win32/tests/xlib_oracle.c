@@ -222,9 +222,9 @@ int main(int argc, char** argv) {
         if (!strcmp(c, "rectangle")) {
           /* The inside of a thin frame, or the whole less its right column
            * and bottom row. */
-          int in = (!pen_null && pen_width <= 1) ? 1 : 0;
-          int w = pts[1].x - pts[0].x - in, h = pts[2].y - pts[1].y - in;
-          if (w > 0 && h > 0) XFillRectangle(d, pm, gc, pts[0].x + in, pts[0].y + in, (unsigned)w, (unsigned)h);
+          int inset = (!pen_null && pen_width <= 1) ? 1 : 0;
+          int w = pts[1].x - pts[0].x - inset, h = pts[2].y - pts[1].y - inset;
+          if (w > 0 && h > 0) XFillRectangle(d, pm, gc, pts[0].x + inset, pts[0].y + inset, (unsigned)w, (unsigned)h);
         } else {
           XFillPolygon(d, pm, gc, pts, np, Complex, CoordModeOrigin);
         }

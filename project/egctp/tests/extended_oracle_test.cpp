@@ -116,7 +116,7 @@ TEST_P(ExtendedAgainstProj, ForwardInverseAndRoundTrip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ExtendedAgainstProj, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Every extended code has a comparison above, except those whose known
 // differences are asserted with the dispatcher's tests (23 Chamberlin's

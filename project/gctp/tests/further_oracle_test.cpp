@@ -138,7 +138,7 @@ TEST_P(FurtherAgainstProj, ForwardInverseAndRoundTrip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, FurtherAgainstProj, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Every further code with a counterpart in PROJ has a comparison above; 39,
 // 40 and 49 have theirs with the routines' tests, 48 has none.

@@ -137,7 +137,7 @@ TEST_P(AgainstProj, ForwardInverseAndRoundTrip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, AgainstProj, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Every code of the package has a comparison above.
 TEST(AgainstProj, EveryCodeIsCompared) {

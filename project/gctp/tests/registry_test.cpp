@@ -114,8 +114,8 @@ namespace {
 // the word `word`), the slots asked for noted.
 class Recorder final : public gctp::Prompts {
  public:
-  Recorder(int& sys, std::span<double, 15> p, int choice, int word)
-      : Prompts(sys, p, 0, 1), choice_(choice), word_(word) {}
+  Recorder(int& sys_code, std::span<double, 15> params, int choice, int word)
+      : Prompts(sys_code, params, 0, 1), choice_(choice), word_(word) {}
   unsigned asked = 0;
 
   void PRMDMS(const char*, int k) override { asked |= 1u << (k - 1); }

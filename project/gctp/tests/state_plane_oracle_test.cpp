@@ -114,6 +114,6 @@ TEST_P(StatePlaneAgainstProj, EveryZoneOfTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Datums, StatePlaneAgainstProj,
                          ::testing::Values(Datum{"nad27", 1, 134}, Datum{"nad83", 2, 123}),
-                         [](const auto& info) { return std::string(info.param.file); });
+                         [](const auto& param_info) { return std::string(param_info.param.file); });
 
 }  // namespace

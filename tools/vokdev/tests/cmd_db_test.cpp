@@ -231,7 +231,7 @@ TEST_P(VokdevDb, OnlyInstalledProgramsNamedPlainlyStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnerAndChild, VokdevDb, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Child" : "Owner"; });
+                         [](const auto& param_info) { return param_info.param ? "Child" : "Owner"; });
 
 TEST(VokdevDbTransactions, RowsAfterCommitRollbackAndDisconnectActions) {
   if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not installed";

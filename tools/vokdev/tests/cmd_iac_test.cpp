@@ -80,11 +80,11 @@ struct Link {
   }
   // The program number and port of the dispatcher named by the connect file.
   std::pair<std::string, std::string> dispatcher() const {
-    char host[64] = {}, program[32] = {};
-    std::sscanf(testkit::slurp(file("conn.txt")).c_str(), "%63s %31s", host, program);
-    std::string port = testkit::slurp(run_dir() + "/rpc-" + program + "-1");
+    char host[64] = {}, program_no[32] = {};
+    std::sscanf(testkit::slurp(file("conn.txt")).c_str(), "%63s %31s", host, program_no);
+    std::string port = testkit::slurp(run_dir() + "/rpc-" + program_no + "-1");
     while (!port.empty() && port.back() == '\n') port.pop_back();
-    return {program, port};
+    return {program_no, port};
   }
 };
 

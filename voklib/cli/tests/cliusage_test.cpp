@@ -210,8 +210,8 @@ TEST_F(Usage, UsageStringsParseOrFailWithTheirMessages) {
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.usage);
     messages.clear();
-    int code = 0, st = 0;
-    vok::CLIPRS("CMD", std::string_view(c.usage), code, st);
+    int command_code = 0, st = 0;
+    vok::CLIPRS("CMD", std::string_view(c.usage), command_code, st);
     EXPECT_EQ(st, c.status);
     if (c.status == 0) {
       EXPECT_TRUE(messages.messages().empty()) << messages.text();
@@ -223,8 +223,8 @@ TEST_F(Usage, UsageStringsParseOrFailWithTheirMessages) {
   }
   // The argument at fault is named after most messages.
   messages.clear();
-  int code = 0, st = 0;
-  vok::CLIPRS("CMD", "< INTEGER a > < NUMBER n >", code, st);
+  int command_code = 0, st = 0;
+  vok::CLIPRS("CMD", "< INTEGER a > < NUMBER n >", command_code, st);
   ASSERT_EQ(messages.messages().size(), 2u);
   EXPECT_EQ(messages.messages()[1].text, "argument: 2   string: NUMBER");
 }
@@ -241,8 +241,8 @@ TEST_F(Usage, ExcessIsRefused) {
   };
   for (const auto& [usage, message] : excess) {
     messages.clear();
-    int code = 0, st = 0;
-    vok::CLIPRS("CMD", usage, code, st);
+    int command_code = 0, st = 0;
+    vok::CLIPRS("CMD", usage, command_code, st);
     EXPECT_EQ(st, -1);
     EXPECT_TRUE(messages.contains(message)) << messages.text();
   }
@@ -285,8 +285,8 @@ TEST_F(Usage, PrintedUsages) {
   for (const Case& c : cases) {
     vok::USGSGI(c.graphic);
     messages.clear();
-    int code = 0, st = 0;
-    vok::CLIPRS("SET", std::string_view(c.usage), code, st);
+    int command_code = 0, st = 0;
+    vok::CLIPRS("SET", std::string_view(c.usage), command_code, st);
     ASSERT_EQ(st, 0);
     vok::CLIPRU();
     EXPECT_EQ(usage_lines(messages), std::string(c.printed) + "\n");
@@ -295,8 +295,8 @@ TEST_F(Usage, PrintedUsages) {
   std::string wide;
   for (int i = 0; i < 12; ++i) wide += "< INTEGER argument_" + std::to_string(i) + " > ";
   messages.clear();
-  int code = 0, st = 0;
-  vok::CLIPRS("SET", wide, code, st);
+  int command_code = 0, st = 0;
+  vok::CLIPRS("SET", wide, command_code, st);
   vok::CLIPRU();
   ASSERT_GE(messages.messages().size(), 3u);
   for (const auto& m : messages.messages()) EXPECT_LE(m.text.size(), 80u) << m.text;

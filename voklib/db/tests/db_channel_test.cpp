@@ -171,9 +171,9 @@ TEST(CsaChannel, OwnerBoundsWhatAServerWrites) {
     srv.join();
     std::thread drop(answer_each, 0, std::vector<std::pair<int, std::string>>{{999, "results dropped"}});
     vm::base::testing::MessageCapture cap;
-    const vok::CsaReply r = vok::tch_execute(0, d.others, "commit work");
+    const vok::CsaReply reply = vok::tch_execute(0, d.others, "commit work");
     drop.join();
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(reply.status, 0);
     EXPECT_EQ(vok::tch_allocate().status, 0);
     int reports = 0;
     for (const auto& m : cap.messages()) reports += m.text == "results dropped";

@@ -217,14 +217,14 @@ TEST_F(AdrgFiles, ProductsAndLegends) {
   std::string second(440, ' ');
   put(second, 10, "0201");
   put(second, 402, "+0100000.00+500000.00+0110000.00+500000.00+0100000.00+500000.00");
-  auto legend = [](const char* name, int rows, int cols, bool tim) {
+  auto legend = [](const char* name, int rows, int cols, bool with_tim) {
     std::string b(130, ' ');
     char rc[8];
     std::snprintf(rc, sizeof rc, "%03d%03d", rows, cols);
     put(b, 40, rc);
     put(b, 63, name);
-    put(b, 75, tim ? "Y" : "N");
-    for (int i = 0; tim && i < rows * cols; ++i) put(b, 123 + 5 * static_cast<std::size_t>(i), "   42");
+    put(b, 75, with_tim ? "Y" : "N");
+    for (int i = 0; with_tim && i < rows * cols; ++i) put(b, 123 + 5 * static_cast<std::size_t>(i), "   42");
     return record(b);
   };
   gen("DISKNAME.SOU",

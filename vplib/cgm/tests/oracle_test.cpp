@@ -104,8 +104,8 @@ TEST(CgmOracle, RandomPlotsOfAnIndependentWriter) {
       r.code = cgm_dump(in, out, 1);
       std::rewind(out);
       char buf[4096];
-      std::size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) r.out.append(buf, n);
+      std::size_t got;
+      while ((got = std::fread(buf, 1, sizeof buf, out)) > 0) r.out.append(buf, got);
       std::fclose(in);
       std::fclose(out);
     }

@@ -81,11 +81,11 @@ void measure(int f, bool gap_every, int n, std::span<const std::int32_t> codes, 
     if (missing == 0) {
       int status = 0;
       kof::OFFNTS(s.text_font, status);
-      const float f = s.device_cm / 254.0f;
+      const float scale = s.device_cm / 254.0f;
       float result = 0.0f;
-      kof::OFMEAS(codes.first(static_cast<std::size_t>(n)), n, s.text_spacing, s.text_size[1] * f, cw * f, s.text_slant,
+      kof::OFMEAS(codes.first(static_cast<std::size_t>(n)), n, s.text_spacing, s.text_size[1] * scale, cw * scale, s.text_slant,
                   s.text_angle, s.text_gaps[0], result, status);
-      if (f != 0.0f) len = result / f;
+      if (scale != 0.0f) len = result / scale;
       return;
     }
   }

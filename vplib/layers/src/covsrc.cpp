@@ -65,11 +65,11 @@ void Files::close() {
   feature = second = table = 0;
 }
 
-void Files::open(const std::string& cov, int code, const std::string& subclass) {
+void Files::open(const std::string& coverage, int code, const std::string& subclass) {
   cls = code;
   sub = subclass;
-  this->cov = cov;
-  const char* c = cov.c_str();
+  this->cov = coverage;
+  const char* c = coverage.c_str();
   switch (code) {
     case 1:
       feature = vm::labopnC(c, 1, 1);
@@ -85,7 +85,7 @@ void Files::open(const std::string& cov, int code, const std::string& subclass) 
       break;
     case 11: {
       int st = 0;
-      vm::PALOPN3(feature, vm::CFStr(c, static_cast<int>(cov.size())),
+      vm::PALOPN3(feature, vm::CFStr(c, static_cast<int>(coverage.size())),
                   vm::CFStr(sub.c_str(), static_cast<int>(sub.size())), 1, st);
       if (st != 0) feature = 0;
       if (feature > 0) count = vm::palrecC(feature);

@@ -419,7 +419,7 @@ std::vector<std::string> lyr_describe_lines(const LayerRecord& layer) {
     }
   }
   auto spatial = [&](const char* what, int rel, double dist, const std::string& middle, int feature,
-                     const std::string& layer, const LayerShape* s) {
+                     const std::string& layer_name, const LayerShape* s) {
     if (rel == 0) {
       lines.push_back(std::string("  ") + what + ": NONE");
       return;
@@ -427,7 +427,7 @@ std::vector<std::string> lyr_describe_lines(const LayerRecord& layer) {
     std::string line = std::string("  ") + what + ": " + std::string(relation_keyword(rel)) + middle;
     line += dist > 0 ? (middle.empty() ? " within " : "within ") + fixed3(dist) : std::string("  ");
     lines.push_back(line);
-    for (auto& t : shape_lines(feature, layer, s)) lines.push_back(t);
+    for (auto& t : shape_lines(feature, layer_name, s)) lines.push_back(t);
   };
   spatial("Search", l->search_relation, l->search_distance, "", l->search_feature, l->search_layer,
           l->search_shape.get());

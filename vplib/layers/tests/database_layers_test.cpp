@@ -509,9 +509,9 @@ TEST_P(DatabaseLayers, CoverageLoadsReadBackInGdal) {
   ASSERT_EQ(lyr_write_shapefile("wells", shp, {}), 0);
   const auto exported = layertest::ogr_features(shp);
   ASSERT_EQ(exported.size(), 3u);
-  const auto named = [](const layertest::Feature& f) {
-    for (const auto& [k, v] : f.values)
-      if (k == "name") return v;
+  const auto named = [](const layertest::Feature& feature) {
+    for (const auto& [k, value] : feature.values)
+      if (k == "name") return value;
     return std::string();
   };
   EXPECT_EQ(named(exported[2]), "east");
@@ -636,7 +636,7 @@ TEST_P(DatabaseLayers, HostileNamesAndValuesRunNoSecondStatement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseLayers, ::testing::Values("spatialite", "postgis"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& param_info) { return param_info.param; });
 
 TEST(DatabaseClient, AWrongPasswordIsRefusedWithTheServersText) {
   PgServer* pg = PgServer::get();

@@ -223,7 +223,6 @@ void colour_bytes_plain(const std::uint32_t* p, std::size_t n, std::uint8_t* o) 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 // Four pixels at a time by a byte shuffle (16-byte stores, 12 bytes kept).
 __attribute__((target("ssse3"))) void colour_bytes_shuffled(const std::uint32_t* p, std::size_t n, std::uint8_t* o) {
-  using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4, o += 12) {
     Bytes16 x;

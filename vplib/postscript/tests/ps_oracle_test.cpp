@@ -216,11 +216,11 @@ class PlainWriter {
       out_ << "grestore\n";
       stroke_colour_ = saved_stroke_;
     } else if (op == "TLD") {
-      const int n = std::stoi(t[1]), w = std::stoi(t[2]), h = std::stoi(t[3]);
+      const int n = std::stoi(t[1]), width = std::stoi(t[2]), h = std::stoi(t[3]);
       std::vector<int> rows;
       for (int r = 0; r < h; ++r) rows.push_back(std::stoi(t[static_cast<std::size_t>(4 + r)], nullptr, 16));
       tiles_[n] = rows;
-      tile_cols_[n] = w;
+      tile_cols_[n] = width;
     } else if (op == "STL") {
       tile_number_ = std::abs(std::stoi(t[1]));
       tile_w_ = len(t[2]);
@@ -243,8 +243,8 @@ class PlainWriter {
       mode_ = std::stoi(t[1]);
       cols_ = std::stoi(t[2]);
       rows_ = std::stoi(t[3]);
-      const double w = op_(len(t[4])), h = op_(len(t[5])), x = op_(len(t[6])), y = op_(len(t[7]));
-      out_ << "gsave " << num(x) << " " << num(y) << " translate " << num(w) << " " << num(h) << " scale\n";
+      const double width = op_(len(t[4])), h = op_(len(t[5])), x = op_(len(t[6])), y = op_(len(t[7]));
+      out_ << "gsave " << num(x) << " " << num(y) << " translate " << num(width) << " " << num(h) << " scale\n";
     } else if (op == "IMG") {
       std::ostringstream hex;
       const int n = cols_ * rows_;

@@ -302,9 +302,9 @@ int op_line(std::int32_t x, std::int32_t y) {
     // Products of 32-bit values need no wider arithmetic.
     constexpr std::int64_t kNarrow = std::int64_t{1} << 31;
     if (dx > -kNarrow && dx < kNarrow && dy_k > -kNarrow && dy_k < kNarrow) {
-      const std::int64_t n = dx * dy_k;
-      std::int64_t q = n / dy;
-      if (n % dy != 0 && n < 0) --q;
+      const std::int64_t product = dx * dy_k;
+      std::int64_t q = product / dy;
+      if (product % dy != 0 && product < 0) --q;
       return static_cast<int>(std::clamp<std::int64_t>((sc.half + x0 + q) >> sc.s, -1, sc.width));
     }
     const __int128 num = static_cast<__int128>(dx) * dy_k;

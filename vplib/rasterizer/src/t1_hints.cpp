@@ -273,8 +273,8 @@ int fs_t1_hstem(const T1Font& t, std::int32_t y0, std::int32_t y1) {
     }
     ok = ok && add(y_map, edge, at);
     if (ok && zone_of(t, 0, y1) < 0) ok = add(y_map, y1, at + stem_width(t, 0, y0, y1));
-  } else if (int k = zone_of(t, 1, y1); k >= 0) {
-    const std::int32_t lo = t.zones[12 + 2 * k], hi = t.zones[13 + 2 * k], p = t.zone_pos[6 + k];
+  } else if (int zone = zone_of(t, 1, y1); zone >= 0) {
+    const std::int32_t lo = t.zones[12 + 2 * zone], hi = t.zones[13 + 2 * zone], p = t.zone_pos[6 + zone];
     std::int32_t e = p;
     if (small) {
       ok = add(y_map, lo, p) && add(y_map, hi, p);

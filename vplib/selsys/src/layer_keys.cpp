@@ -653,8 +653,8 @@ int lslfidstaC(const char* reference, int cls, const char* subclass, int option,
         int value = 0;
         char text[256];
         libvl2C(12, slot, "", &value, text);
-        const LibrarySlot* lib = library_slot(slot);
-        c.tiling = lib && lib->tiled ? value : -1;
+        const LibrarySlot* slot_lib = library_slot(slot);
+        c.tiling = slot_lib && slot_lib->tiled ? value : -1;
         c.use_list = 0;
       }
     }

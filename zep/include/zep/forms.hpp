@@ -56,7 +56,7 @@ inline constexpr int kNone = -99, kNamed = -2, kAdvance = -1, kSame = 0;
 // Word FIELD of entry I (from 1): fm(fmw::kType, 3).
 inline int& fm(int field, int i) { return fmstore.rec[field + i - 1]; }
 // A form-wide word.
-inline int& fm(int word) { return fmstore.rec[word]; }
+inline int& fm(int index) { return fmstore.rec[index]; }
 double fm_real(int field, int i);
 void set_fm_real(int field, int i, double value);
 // The 32-character name of entry I in a text area (fmw::kNames ...); the

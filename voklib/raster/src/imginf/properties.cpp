@@ -177,9 +177,9 @@ int tiff_transform(const char* name, double (&t)[6]) {
   } else {
     // A resolution is taken when both its terms are non-zero.
     auto size_of = [&](std::uint16_t tag, double& out) {
-      const TiffEntry* e = tiff_entry(tf, tag);
+      const TiffEntry* entry = tiff_entry(tf, tag);
       std::array<std::uint32_t, 2> r{};
-      if (!e || e->type != kTifRational || e->count < 1 ||
+      if (!entry || entry->type != kTifRational || entry->count < 1 ||
           tifGetTagValues(tf.rec.get(), tf.dir, tag, 0, r.data(), sizeof r, 1, 2) != 1 || r[0] == 0 || r[1] == 0)
         return false;
       out = double(r[1]) / double(r[0]);

@@ -156,10 +156,10 @@ TEST_F(CoverageText, TextsFromTheTextAttributeTable) {
   vm::MESRDF(format);
   Texts dates;
   for (double d : {20240315.0, 19991231.0, 20000101.0}) {
-    std::string t(10, ' ');
-    vm::DTECHR(d, vm::CFStr(format, 6), 10, vm::FStr(t, 10));
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    dates.push_back(t);
+    std::string text(10, ' ');
+    vm::DTECHR(d, vm::CFStr(format, 6), 10, vm::FStr(text, 10));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    dates.push_back(text);
   }
   EXPECT_EQ(draw("s", {}, "DAY"), dates);
   EXPECT_NE(dates[0].find("15"), std::string::npos) << dates[0];

@@ -254,8 +254,8 @@ TEST(CellDisplayOracle, AdrgEqualsGdalPixelsAndTheRowRoad) {
     const std::string w = window_args(zoom, s.width, s.height);
     const std::string what = "ADRG at " + num(zoom);
     const win32_test::Image cells = show(t, "ABCDEF01.IMG --type 13 --rgb 1 2 3" + w + " --cells", "cells.png");
-    const win32_test::Image rows = show(t, "ABCDEF01.IMG --type 13 --rgb 1 2 3" + w, "rows.png");
-    EXPECT_EQ(cells.rgb, rows.rgb) << what;
+    const win32_test::Image by_rows = show(t, "ABCDEF01.IMG --type 13 --rgb 1 2 3" + w, "rows.png");
+    EXPECT_EQ(cells.rgb, by_rows.rgb) << what;
     expect_rendering(t, "adrg.values", "rgb", 0, 0, zoom, s.width, s.height, cells, what);
     const win32_test::Image band = show(t, "ABCDEF01.IMG --type 13 --band 2" + w + " --cells", "band.png");
     const win32_test::Image band_rows = show(t, "ABCDEF01.IMG --type 13 --band 2" + w, "band_rows.png");

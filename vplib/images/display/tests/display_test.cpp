@@ -346,9 +346,9 @@ TEST(Dither, SourceKindsAndTheTrueColourPacker) {
   // mean.
   DitherRow t(4, 0);
   fill_map(t.ctx.cmap, 256, true);
-  for (int b = 0; b < 3; ++b) {
-    t.bands[static_cast<std::size_t>(b)] = {200, 10, 250, 120};
-    t.ctx.cur_out_band[static_cast<std::size_t>(b)] = t.bands[static_cast<std::size_t>(b)].data();
+  for (int band = 0; band < 3; ++band) {
+    t.bands[static_cast<std::size_t>(band)] = {200, 10, 250, 120};
+    t.ctx.cur_out_band[static_cast<std::size_t>(band)] = t.bands[static_cast<std::size_t>(band)].data();
   }
   for (int i = 0; i < 256; ++i)
     t.ctx.cmap.red[i] = t.ctx.cmap.green[i] = t.ctx.cmap.blue[i] = static_cast<unsigned char>(i);
