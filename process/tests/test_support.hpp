@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "process/joins.hpp"
@@ -68,7 +69,6 @@ using Run = testkit::Outcome;
 // output and error together.
 inline Run run(const std::string& line) { return testkit::run_shell(line + " 2>&1"); }
 
-inline std::string bin(const std::string& program) { return std::string(VOK_BIN_DIR) + "/" + program; }
 
 // Sends every environment section after what is already in the open
 // argument file, and closes it.

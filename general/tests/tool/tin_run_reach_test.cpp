@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/baseinit.hpp"
@@ -21,7 +22,7 @@
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
 testkit::Outcome vokdev(const testkit::TempDir& dir, std::vector<std::string> args) {
   args.insert(args.begin(), kVokdev);

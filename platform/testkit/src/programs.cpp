@@ -1,6 +1,7 @@
 #include "testkit/programs.hpp"
 
 #include <sstream>
+#include <utility>
 
 #include "testkit/run_program.hpp"
 
@@ -34,6 +35,16 @@ std::vector<std::string> lines_of(std::string_view text) {
   std::vector<std::string> lines;
   std::istringstream in{std::string(text)};
   for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+std::vector<std::string> lines_without(std::string_view text, std::initializer_list<std::string_view> prefixes) {
+  std::vector<std::string> lines;
+  for (std::string& l : lines_of(text)) {
+    bool kept = true;
+    for (std::string_view p : prefixes) kept = kept && std::string_view(l).substr(0, p.size()) != p;
+    if (kept) lines.push_back(std::move(l));
+  }
   return lines;
 }
 

@@ -95,6 +95,9 @@ TEST(TestkitPrograms, LinesOfText) {
       {"a\r\nb\n\n", {"a\r", "b", ""}},
   };
   for (const auto& c : cases) EXPECT_EQ(testkit::lines_of(c.text), c.lines) << c.text;
+  EXPECT_EQ(testkit::lines_without("DEV 1\nA\nDE\nerror x\nB DEV\n", {"DEV ", "error "}),
+            (std::vector<std::string>{"A", "DE", "B DEV"}));
+  EXPECT_EQ(testkit::lines_without("A\n\nB", {}), (std::vector<std::string>{"A", "", "B"}));
 }
 
 TEST(TestkitPrograms, ToolsAlongPathAndBuiltOnes) {

@@ -15,6 +15,7 @@
 
 #include "db_test_support.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -113,7 +114,7 @@ TEST_P(DbStatements, MeroTableCopiesWithItsColumnDefinitionsAndEveryRecord) {
   std::string err;
   testkit::spit(dir_ / "ws.txt", kParts);
   ASSERT_EQ(
-      testkit::run_shell("cd '" + dir_.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmfix' build ws.txt . 2>&1")
+      testkit::run_shell("cd '" + dir_.path() + "' && '" + testkit::built("vmfix") + "' build ws.txt . 2>&1")
           .code,
       0);
   const std::string log = dir_ / "log.txt";
@@ -150,7 +151,7 @@ TEST_P(DbStatements, ALargeCopyIsSentBlockByBlock) {
   for (int i = 1; i <= 3000; ++i) ws += "  rec ID=" + std::to_string(i) + " LABEL=\"row " + std::to_string(i) + "\"\n";
   testkit::spit(dir_ / "ws.txt", ws);
   ASSERT_EQ(
-      testkit::run_shell("cd '" + dir_.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmfix' build ws.txt . 2>&1")
+      testkit::run_shell("cd '" + dir_.path() + "' && '" + testkit::built("vmfix") + "' build ws.txt . 2>&1")
           .code,
       0);
   const std::string out = b_.run("copy db many ws!MANY\n");
@@ -336,7 +337,7 @@ TEST_P(DbStatements, HostileNamesAndClausesNeverRunASecondStatement) {
   b_.oracle(kRelTable);
   testkit::spit(dir_ / "ws.txt", kParts);
   ASSERT_EQ(
-      testkit::run_shell("cd '" + dir_.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmfix' build ws.txt . 2>&1")
+      testkit::run_shell("cd '" + dir_.path() + "' && '" + testkit::built("vmfix") + "' build ws.txt . 2>&1")
           .code,
       0);
   const std::string kill = "drop table canary";

@@ -86,7 +86,7 @@ class ImgJournal : public ::testing::Test {
   bool picture(const std::string& png, Picture& p) {
     return img_tool::sh("pngtopnm " + png + " > " + png + ".ppm").code == 0 && read_ppm(png + ".ppm", p);
   }
-  testkit::Outcome tool(const std::string& args) { return img_tool::sh(img_tool::tool() + " " + args); }
+  testkit::Outcome tool(const std::string& args) { return img_tool::sh(testkit::vokdev() + " " + args); }
   testkit::TempDir dir{"vokdev-img-journal-"};
 };
 

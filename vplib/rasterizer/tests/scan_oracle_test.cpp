@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vplib/rasterizer/path_glyphs.hpp"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 using vp::fr::PathGlyph;
 
 const std::string kOracle = std::string(VOK_BIN_DIR) + "/../oracle/ft_outlines";
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
 struct Bitmap {
   int left = 0, top = 0, width = 0, rows = 0;

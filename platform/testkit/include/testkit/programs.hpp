@@ -2,6 +2,7 @@
 // compares with (a test skips when one is missing).
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,5 +28,7 @@ bool have_gdal_python();
 
 // The lines of `text` without their ends; a last line without one counts.
 std::vector<std::string> lines_of(std::string_view text);
+// The lines of `text` that begin with none of `prefixes`.
+std::vector<std::string> lines_without(std::string_view text, std::initializer_list<std::string_view> prefixes);
 
 }  // namespace testkit
