@@ -69,7 +69,6 @@ using Run = testkit::Outcome;
 // output and error together.
 inline Run run(const std::string& line) { return testkit::run_shell(line + " 2>&1"); }
 
-
 // Sends every environment section after what is already in the open
 // argument file, and closes it.
 inline void send_environment_and_close() {

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "cdt_oracle.hpp"

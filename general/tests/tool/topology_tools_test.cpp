@@ -122,8 +122,7 @@ TEST(TopologyTools, ProgramsStartWithoutTheLinkLibrary) {
   testkit::TempDir dir;
   for (const char* prog : {"build", "arf", "pntprf", "renode", "buildtat", "regionerrors"}) {
     // The dynamic loader lists what it loads and ends before the program runs.
-    const testkit::Outcome o =
-        testkit::run_program({testkit::built(prog)}, dir, {"LD_TRACE_LOADED_OBJECTS=1"});
+    const testkit::Outcome o = testkit::run_program({testkit::built(prog)}, dir, {"LD_TRACE_LOADED_OBJECTS=1"});
     ASSERT_EQ(o.code, 0) << prog << ": " << o.err;
     EXPECT_NE(o.out.find("libc.so"), std::string::npos) << prog << ": " << o.out;
     EXPECT_EQ(o.out.find("libtirpc"), std::string::npos) << prog << ": " << o.out;

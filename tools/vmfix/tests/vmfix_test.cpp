@@ -215,8 +215,8 @@ namespace {
 TEST(FixtureTool, BuildsUnderARelativeFolder) {
   testkit::TempDir dir("vmfix-rel-");
   const std::string sample = std::string(VOK_SOURCE_DIR) + "/../../samples/demo.vmfix";
-  const testkit::Outcome built = testkit::run_shell(
-      "cd '" + dir.path() + "' && mkdir out && '" + testkit::built("vmfix") + "' build '" + sample + "' out 2>&1");
+  const testkit::Outcome built = testkit::run_shell("cd '" + dir.path() + "' && mkdir out && '" +
+                                                    testkit::built("vmfix") + "' build '" + sample + "' out 2>&1");
   EXPECT_EQ(built.code, 0) << built.out;
   const testkit::Outcome checked =
       testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vmdump") + "' out/ws --check 2>&1");

@@ -2,7 +2,6 @@
 // routines, and the colour map layout with its matching requests.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 

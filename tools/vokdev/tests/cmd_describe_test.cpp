@@ -164,7 +164,8 @@ TEST(DescribeOracle, RandomCoveragesTinsAndGridsAgreeWithPython) {
                "print(len(p), 2 * len(p) - len(hull) - 2)\n";
     testkit::spit(dir / "ws.fix", fix.str());
     testkit::spit(dir / "pts.xyz", pts.str());
-    ASSERT_EQ(run_shell(testkit::built("vmfix") + " build " + q(dir / "ws.fix") + " " + q(dir.path())).code, 0) << fix.str();
+    ASSERT_EQ(run_shell(testkit::built("vmfix") + " build " + q(dir / "ws.fix") + " " + q(dir.path())).code, 0)
+        << fix.str();
     ASSERT_EQ(run_shell(kVokdev + " tin insert " + q(dir / "pts.xyz") + " " + q(dir / "ws/t")).code, 0);
     testkit::spit(dir / "m.zep",
                   "&describe ws/random\n&type ARCS %DSC$ARCS%\n&type SEGMENTS %DSC$SEGMENTS%\n"

@@ -4,7 +4,6 @@
 // line. And "gk capdump" dumps a capture file as "capture dump" does.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 

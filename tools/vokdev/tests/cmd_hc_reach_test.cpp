@@ -27,8 +27,6 @@
 
 namespace {
 
-const std::string kVokdev = testkit::vokdev();
-
 using Row = testkit::RoutineRow;
 
 // In the order of a script that can run: options first, then each driver
@@ -334,22 +332,13 @@ const Row kRows[] = {
     {"devcl_disable", ""},
 };
 
-std::vector<std::string> lines_of(const std::string& out) {
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  for (std::string l; std::getline(in, l);)
-    if (l.rfind("LINE ", 0) != 0 && l.rfind("error ", 0) != 0) lines.push_back(l);
-  return lines;
-}
+std::vector<std::string> lines_of(const std::string& out) { return testkit::lines_without(out, {"LINE ", "error "}); }
 
 // Runs the script in the test's folder, each "%D" that folder.
 testkit::Outcome run(const testkit::TempDir& dir, std::string script) {
   for (std::size_t at = 0; (at = script.find("%D", at)) != std::string::npos;) script.replace(at, 2, dir.path());
-  testkit::spit(dir / "script.txt", script);
   // In the folder: the image writer's side files go to the current one.
-  testkit::Outcome r = testkit::run_shell("cd '" + dir.path() + "' && '" + kVokdev + "' hc run script.txt 2> err.txt");
-  r.err = testkit::slurp(dir / "err.txt");
-  return r;
+  return testkit::run_routines(dir, "hc", script);
 }
 
 }  // namespace

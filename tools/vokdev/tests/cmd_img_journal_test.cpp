@@ -260,8 +260,7 @@ TEST_F(ImgJournal, RefusalsAndDamagedJournals) {
   ASSERT_EQ(tool("img journal " + dir / "l " + dir / "a.ras --class 1 --packed").code, 0);
   EXPECT_EQ(tool("capture dump " + dir / "k.GRA").out, tool("capture dump " + dir / "l.GRA").out);
   // The file cut inside the group: a status, no crash.
-  std::ifstream in(src + ".GRA", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = testkit::slurp(src + ".GRA");
   ASSERT_GT(bytes.size(), 100u);
   for (std::size_t keep : {bytes.size() - 40, bytes.size() - 100}) {
     std::ofstream(dir / "cut.GRA", std::ios::binary) << bytes.substr(0, keep);

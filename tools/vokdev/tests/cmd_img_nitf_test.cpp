@@ -129,14 +129,17 @@ TEST(ImgNitf, DamagedFilesFailWithoutACrash) {
     testkit::spit(dir / "cut.ntf", whole.substr(0, cut));
     const testkit::Outcome o = sh(testkit::vokdev() + " img nitf " + dir / "cut.ntf" + " 2>&1");
     EXPECT_EQ(o.code, 1) << cut << o.out;
-    EXPECT_EQ(sh(testkit::vokdev() + " img nitf copy " + dir / "cut.ntf" + " " + dir / "out.ntf" + " 2>/dev/null").code, 1) << cut;
+    EXPECT_EQ(sh(testkit::vokdev() + " img nitf copy " + dir / "cut.ntf" + " " + dir / "out.ntf" + " 2>/dev/null").code,
+              1)
+        << cut;
   }
   // The image's length past the end of the file: the header reads, the copy fails.
   std::string wild = whole;
   wild.replace(369, 10, "9999999999");
   testkit::spit(dir / "wild.ntf", wild);
   EXPECT_EQ(sh(testkit::vokdev() + " img nitf " + dir / "wild.ntf").code, 0);
-  EXPECT_EQ(sh(testkit::vokdev() + " img nitf copy " + dir / "wild.ntf" + " " + dir / "out.ntf" + " 2>/dev/null").code, 1);
+  EXPECT_EQ(sh(testkit::vokdev() + " img nitf copy " + dir / "wild.ntf" + " " + dir / "out.ntf" + " 2>/dev/null").code,
+            1);
 }
 
 }  // namespace

@@ -17,10 +17,11 @@
 
 namespace {
 
-
 using testkit::have;
 
-testkit::Outcome vokdev(const std::string& args) { return testkit::run_shell(testkit::vokdev() + " " + args + " 2>&1"); }
+testkit::Outcome vokdev(const std::string& args) {
+  return testkit::run_shell(testkit::vokdev() + " " + args + " 2>&1");
+}
 
 // A location with one map: a projected cell header, rule colours and a range.
 std::string make_map(const testkit::TempDir& d) {

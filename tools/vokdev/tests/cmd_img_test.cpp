@@ -21,13 +21,12 @@
 
 namespace {
 
-
 using testkit::have;
 
-#define NEED(program)                                                               \
-  do {                                                                              \
+#define NEED(program)                                                                          \
+  do {                                                                                         \
     if (::access(testkit::vokdev().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built"; \
-    if (!have(program)) GTEST_SKIP() << program << " is not installed";             \
+    if (!have(program)) GTEST_SKIP() << program << " is not installed";                        \
   } while (0)
 
 testkit::Outcome sh(const std::string& line) { return testkit::run_shell(line); }
@@ -379,8 +378,8 @@ TEST(ImgDamaged, CutAndFlippedFilesGiveMessagesNotCrashes) {
       const auto r = sh("timeout 20 " + testkit::vokdev() + " " + cmd + dir / "bad.tif" + " >/dev/null 2>&1");
       EXPECT_TRUE(r.code == 0 || r.code == 1) << cmd << " case " << k << " exit " << r.code;
     }
-    const auto c =
-        sh("timeout 20 " + testkit::vokdev() + " img tiff copy " + dir / "bad.tif" + " " + dir / "out.tif" + " >/dev/null 2>&1");
+    const auto c = sh("timeout 20 " + testkit::vokdev() + " img tiff copy " + dir / "bad.tif" + " " + dir / "out.tif" +
+                      " >/dev/null 2>&1");
     EXPECT_TRUE(c.code == 0 || c.code == 1) << "copy case " << k << " exit " << c.code;
   }
 }

@@ -28,8 +28,6 @@
 
 namespace {
 
-const std::string kVokdev = testkit::vokdev();
-
 using Row = testkit::RoutineRow;
 
 // %T the test's directory, %P fifteen parameters of 0; %D a definition's values flip .. Gener (geographic,
@@ -322,9 +320,8 @@ std::string expand(std::string s, const std::string& dir = "") {
 using testkit::lines_of;
 
 testkit::Outcome run_script(const testkit::TempDir& dir, const std::string& script, const std::string& input = "") {
-  testkit::spit(dir / "script.txt", script);
   testkit::spit(dir / "input.txt", input);
-  return testkit::run_program({kVokdev, "prj", "run", "--input", dir / "input.txt", dir / "script.txt"}, dir);
+  return testkit::run_routines(dir, "prj", script, {"--input", dir / "input.txt"});
 }
 
 // The output line of the first call of `routine` (its name and a blank).

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -380,8 +379,7 @@ class VpfRun : public ::testing::Test {
     testkit::spit(dir_ / "nulls.txt", "xmin,-99\n");
   }
   testkit::Outcome run(const std::vector<Row>& rows) {
-    testkit::spit(dir_ / "script.txt", script_of(rows, dir_.path()));
-    return testkit::run_program({kVokdev, "vpf", "run", dir_ / "script.txt"}, dir_);
+    return testkit::run_routines(dir_, "vpf", script_of(rows, dir_.path()));
   }
   // The output line of each row, in order.
   std::vector<std::string> answers(const std::vector<Row>& rows) {

@@ -19,7 +19,6 @@
 // the program as they must without one.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 

@@ -19,9 +19,9 @@ inline testkit::Outcome sh(const std::string& line) { return testkit::run_shell(
 }  // namespace img_tool
 
 // Skips the test when vokdev is not built or one of the programs is missing.
-#define IMG_TOOL_NEED(...)                                                                    \
-  do {                                                                                        \
+#define IMG_TOOL_NEED(...)                                                                     \
+  do {                                                                                         \
     if (::access(testkit::vokdev().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built"; \
-    for (const char* program : {__VA_ARGS__})                                                 \
-      if (!img_tool::have(program)) GTEST_SKIP() << program << " is not installed";           \
+    for (const char* program : {__VA_ARGS__})                                                  \
+      if (!img_tool::have(program)) GTEST_SKIP() << program << " is not installed";            \
   } while (0)

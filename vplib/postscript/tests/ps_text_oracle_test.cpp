@@ -118,9 +118,9 @@ class TextPages : public ::testing::Test {
   std::string plot(const std::string& name, const std::string& scene, const std::string& options,
                    const std::vector<std::string>& env = {}) {
     testkit::spit(dir_ / (name + ".scn"), scene);
-    const auto r = testkit::run_program(
-        {testkit::vokdev(), "hc", "plot", dir_ / (name + ".scn"), dir_ / (name + ".ps"), "--type", "2", "--options", options},
-        dir_, env);
+    const auto r = testkit::run_program({testkit::vokdev(), "hc", "plot", dir_ / (name + ".scn"), dir_ / (name + ".ps"),
+                                         "--type", "2", "--options", options},
+                                        dir_, env);
     EXPECT_EQ(r.code, 0) << r.err;
     return dir_ / (name + ".ps");
   }

@@ -26,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string vmdump(const testkit::TempDir& dir, const std::string& ws, const std::string& option = "") {
-  return testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vmdump") + "' " + ws + " " +
-                            option + " 2>&1")
+  return testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vmdump") + "' " + ws + " " + option +
+                            " 2>&1")
       .out;
 }
 

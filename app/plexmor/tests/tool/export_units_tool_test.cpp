@@ -29,8 +29,8 @@ std::string export_fixture(const testkit::TempDir& dir, const char* fixture, con
   fs::copy_file(kData / "geo.prj", fs::path(dir.path()) / "ws" / coverage / "prj.adf");
   const std::string lib = dir / "db/lib";
   const testkit::Outcome r =
-      testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vokrun") + "' plexmor VPFEXPORT COVER ws/" + coverage +
-                         " '" + lib + "/" + coverage + "' '' '' 0 0 </dev/null 2>&1");
+      testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vokrun") + "' plexmor VPFEXPORT COVER ws/" +
+                         coverage + " '" + lib + "/" + coverage + "' '' '' 0 0 </dev/null 2>&1");
   EXPECT_NE(r.out.find("status: AOK"), std::string::npos) << r.out;
   return lib + "/" + coverage;
 }
@@ -90,7 +90,7 @@ TEST(NodeArcDump, ListsEveryNodeWithItsArcsAndTheCounters) {
   testkit::spit(dir / "f.vmfix", testkit::slurp((kData / "net.vmfix").string()));
   testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vmfix") + "' build f.vmfix . >/dev/null 2>&1");
   auto vokdev = [&](const std::string& words) {
-    return testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vokdev") + "' nat ws/net " + words + " 2>&1");
+    return testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::vokdev() + "' nat ws/net " + words + " 2>&1");
   };
   // Node 1 carries arcs 1 and 2 leaving and 3 arriving, the loop arc 4 is
   // alone at node 9, and nodes 2, 4, 6 and 8 carry nothing.

@@ -35,8 +35,7 @@ const fs::path kLibrary = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2/texash";
 const char* const kTile = "f/j/hb/1500";
 
 std::string vmdump(const fs::path& dir, const char* option = "") {
-  return testkit::run_shell("cd '" + dir.string() + "' && '" + testkit::built("vmdump") + "' ws " + option +
-                            " 2>&1")
+  return testkit::run_shell("cd '" + dir.string() + "' && '" + testkit::built("vmdump") + "' ws " + option + " 2>&1")
       .out;
 }
 
@@ -306,7 +305,8 @@ TEST(ImportCrash, ABuildProgramThatHandsBackNoEnvironmentLeavesNoCoverage) {
   for (const auto& e : fs::directory_iterator(dir / "ws")) entries.insert(e.path().filename().string());
   const std::string hydro = (kLibrary / "hydro" / kTile).string();
   const std::string said =
-      testkit::run_shell("cd '" + dir.path() + "' && VOKHOME='" + fake.string() + "' '" + testkit::built("vokrun") + "' plexmor VPFIMPORT COVER '" + hydro + "' ws/hydro imp.ccf 0 2>&1")
+      testkit::run_shell("cd '" + dir.path() + "' && VOKHOME='" + fake.string() + "' '" + testkit::built("vokrun") +
+                         "' plexmor VPFIMPORT COVER '" + hydro + "' ws/hydro imp.ccf 0 2>&1")
           .out;
   EXPECT_NE(said.find("Error receiving environment from sub-process (ARGEXE)"), std::string::npos) << said;
   EXPECT_EQ(importtest::last_line(said), "status: FATAL\n") << said;

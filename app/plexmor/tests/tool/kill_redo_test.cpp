@@ -31,14 +31,12 @@ const fs::path kLibrary = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2/texash";
 const fs::path kHydro = kLibrary / "hydro/f/j/hb/1500";
 
 std::string vmdump(const fs::path& dir, const char* option = "") {
-  return testkit::run_shell("cd '" + dir.string() + "' && '" + testkit::built("vmdump") + "' ws " + option +
-                            " 2>&1")
+  return testkit::run_shell("cd '" + dir.string() + "' && '" + testkit::built("vmdump") + "' ws " + option + " 2>&1")
       .out;
 }
 
 int vpf_props(const fs::path& db) {
-  return testkit::run_shell("'" + testkit::vokdev() + "' vpf props '" + db.string() + "' >/dev/null 2>&1")
-      .code;
+  return testkit::run_shell("'" + testkit::vokdev() + "' vpf props '" + db.string() + "' >/dev/null 2>&1").code;
 }
 
 // Every file under `root` by its path below it, with its bytes (the
@@ -115,7 +113,6 @@ void kill_and_redo(const fs::path& base, const std::vector<std::string>& words, 
   }
   EXPECT_EQ(killed, kKills) << "runs killed before they ended";
 }
-
 
 }  // namespace
 

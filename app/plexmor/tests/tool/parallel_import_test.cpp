@@ -44,8 +44,7 @@ pid_t start_import(const fs::path& dir, const std::string& vpf, const std::strin
 }
 
 std::string vmdump(const fs::path& dir, const char* option = "") {
-  return testkit::run_shell("cd '" + dir.string() + "' && '" + testkit::built("vmdump") + "' ws " + option +
-                            " 2>&1")
+  return testkit::run_shell("cd '" + dir.string() + "' && '" + testkit::built("vmdump") + "' ws " + option + " 2>&1")
       .out;
 }
 

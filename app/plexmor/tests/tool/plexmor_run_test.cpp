@@ -124,7 +124,8 @@ TEST_F(PlexmorRun, CoverageExportsThatTheDriverTurnsAway) {
 
 TEST(CcfTool, DumpsEveryStatementKindAsTheGoldenFileShows) {
   const std::string data = std::string(VOK_SOURCE_DIR) + "/tests/data";
-  const Outcome r = testkit::run_shell("cd '" + data + "' && '" + testkit::vokdev() + "' ccf dump all_statements.ccf </dev/null 2>&1");
+  const Outcome r = testkit::run_shell("cd '" + data + "' && '" + testkit::vokdev() +
+                                       "' ccf dump all_statements.ccf </dev/null 2>&1");
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, testkit::slurp(data + "/all_statements.dump"));
 }
@@ -158,13 +159,13 @@ TEST(CcfTool, SelectAndLevelPrintWhatTheDriversWouldDo) {
 
 TEST(CcfTool, AnUnreadableFileEndsTheRunWithAnError) {
   testkit::TempDir tmp("plx-ccf-tool-");
-  const Outcome r = testkit::run_shell("'" + testkit::vokdev() + "' ccf dump '" + tmp.path() +
-                                       "/none.ccf' </dev/null 2>&1");
+  const Outcome r =
+      testkit::run_shell("'" + testkit::vokdev() + "' ccf dump '" + tmp.path() + "/none.ccf' </dev/null 2>&1");
   EXPECT_NE(r.out.find(" Unable to read from " + tmp.path() + "/none.ccf."), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("status 0"), std::string::npos) << r.out;
   testkit::spit(tmp / "first.ccf", "\nITEMBECOMES a b\n");
-  const Outcome first = testkit::run_shell("'" + testkit::vokdev() + "' ccf dump '" +
-                                           (tmp / "first.ccf") + "' </dev/null 2>&1");
+  const Outcome first =
+      testkit::run_shell("'" + testkit::vokdev() + "' ccf dump '" + (tmp / "first.ccf") + "' </dev/null 2>&1");
   EXPECT_EQ(first.out,
             " Reading Conversion Control File...\n Expected a EXPORT or IMPORT, got something else.\nstatus -2\n");
   // A failed read is a failed call: never exit 0 (the unreadable file ends

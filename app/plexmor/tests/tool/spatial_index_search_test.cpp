@@ -203,9 +203,9 @@ std::vector<std::set<std::int32_t>> search_all(const testkit::TempDir& dir, cons
   list.precision(9);
   for (const Box& b : boxes) list << b.x1 << " " << b.y1 << " " << b.x2 << " " << b.y2 << "\n";
   testkit::spit(dir / "boxes", list.str());
-  const testkit::Outcome r = testkit::run_shell("cd '" + dir.path() + "' && while read a b c d; do '" +
-                                                testkit::vokdev() + "' vpf sindex search '" +
-                                                index.string() + "' $a $b $c $d || echo failed; done < boxes 2>&1");
+  const testkit::Outcome r =
+      testkit::run_shell("cd '" + dir.path() + "' && while read a b c d; do '" + testkit::vokdev() +
+                         "' vpf sindex search '" + index.string() + "' $a $b $c $d || echo failed; done < boxes 2>&1");
   std::vector<std::set<std::int32_t>> out;
   std::istringstream in(r.out);
   std::string line;
@@ -330,7 +330,8 @@ TEST(SpatialIndexSearch, ExportedIndexesGiveEveryPrimitiveThatMeetsTheBox) {
   // GDAL's OGDI driver with the same boxes as its spatial filter: every
   // feature it finds has a box that meets the query, and is one of the
   // primitives the index gives.
-  if (!testkit::have_gdal_python()) GTEST_SKIP() << "GDAL's Python bindings are not installed; the OGDI comparison is skipped";
+  if (!testkit::have_gdal_python())
+    GTEST_SKIP() << "GDAL's Python bindings are not installed; the OGDI comparison is skipped";
   testkit::spit(dir / "ogr.py",
                 "import sys\nfrom osgeo import ogr\n"
                 "ds = ogr.Open('gltp:/vrf' + sys.argv[1])\n"

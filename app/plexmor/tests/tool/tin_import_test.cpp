@@ -199,8 +199,8 @@ TEST_F(TinImport, PointsTheBuilderCannotTake) {
                "\n";
     testkit::spit(dir_ / "z.xyz", xyz);
     fs::remove_all(dir_ / "z");
-    const auto r = testkit::run_shell("'" + testkit::vokdev() + "' tin insert '" + (dir_ / "z.xyz") +
-                                      "' '" + (dir_ / "z") + "' 2>&1");
+    const auto r = testkit::run_shell("'" + testkit::vokdev() + "' tin insert '" + (dir_ / "z.xyz") + "' '" +
+                                      (dir_ / "z") + "' 2>&1");
     ASSERT_EQ(r.code, 0) << r.out;
     plx::export_tin_z(prim_.string(), dir_ / "z", 0);
     if (std::isnan(c.z)) {

@@ -32,7 +32,6 @@ using testkit::TempDir;
 
 const std::string kData = std::string(VOK_SOURCE_DIR) + "/tests/data/";
 
-
 Outcome quandril(const TempDir& dir, const std::string& action, const std::string& first, const std::string& second) {
   return testkit::run_program({testkit::built("vokrun"), "quandril", action, "t:" + first, "t:" + second}, dir);
 }
@@ -43,7 +42,7 @@ std::string status_of(const Outcome& r) {
 }
 
 Outcome dfad_check(const TempDir& dir, const std::string& file) {
-  return testkit::run_program({testkit::built("vokdev"), "dfad", "check", file}, dir);
+  return testkit::run_program({testkit::vokdev(), "dfad", "check", file}, dir);
 }
 
 // ---- reading a written file back with the record routines -------------------
@@ -435,8 +434,9 @@ TEST_F(CoverToDfad, AFullDiskIsAFailureNotDone) {
   // At most 8 blocks of 512 bytes per file: room for the tables, not for a
   // manuscript; the signal of the limit ignored, so that the write itself
   // fails.
-  const Outcome r = testkit::run_shell("cd '" + dir_.path() + "' && trap '' XFSZ && ulimit -f 8 && '" + testkit::built("vokrun") +
-                                       "' quandril 1 't:" + (w / "ws") + "' 't:" + out_ + "' 2>&1");
+  const Outcome r =
+      testkit::run_shell("cd '" + dir_.path() + "' && trap '' XFSZ && ulimit -f 8 && '" + testkit::built("vokrun") +
+                         "' quandril 1 't:" + (w / "ws") + "' 't:" + out_ + "' 2>&1");
   EXPECT_NE(r.out.find("Error: Error writing file: " + out_ + "\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Done creating"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("status: ERROR"), std::string::npos) << r.out;

@@ -28,7 +28,6 @@ using testkit::TempDir;
 
 const std::string kData = std::string(VOK_SOURCE_DIR) + "/tests/data/";
 
-
 // Runs `vokrun quandril ACTION t:FIRST t:SECOND`.
 Outcome quandril(const TempDir& dir, const std::string& action, const std::string& first, const std::string& second) {
   return testkit::run_program({testkit::built("vokrun"), "quandril", action, "t:" + first, "t:" + second}, dir);
@@ -89,7 +88,7 @@ class Conversion : public ::testing::Test {
 TEST_F(Conversion, TheGoldenFileBecomesTheExpectedWorkspace) {
   testkit::write_bytes(dfad_, golden_);
   // The fixture is a sound DFAD file by the format's own checker.
-  const Outcome check = testkit::run_program({testkit::built("vokdev"), "dfad", "check", dfad_}, dir_);
+  const Outcome check = testkit::run_program({testkit::vokdev(), "dfad", "check", dfad_}, dir_);
   EXPECT_EQ(check.code, 0) << check.out;
 
   const Outcome r = quandril(dir_, "2", dfad_, ws_);

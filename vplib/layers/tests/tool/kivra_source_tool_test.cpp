@@ -37,7 +37,8 @@ TEST(KivraSource, TheClientHereRefusesWithDefinedStatuses) {
   lyr_term();
   // The layer tool: the message names the server, the instance and the
   // user and gives the client's text; the run fails.
-  const auto r = testkit::run_shell("printf 'connect srv9 inst7 alice secret\\n' | " + testkit::vokdev() + " lyr - 2>&1");
+  const auto r =
+      testkit::run_shell("printf 'connect srv9 inst7 alice secret\\n' | " + testkit::vokdev() + " lyr - 2>&1");
   EXPECT_NE(r.code, 0);
   EXPECT_NE(r.out.find("Unable to connect to srv9, inst7, for alice"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("KIVRA Error(-8) IOMGR NOT ACCEPTING CONNECTION REQUESTS"), std::string::npos) << r.out;
