@@ -23,7 +23,7 @@
 #include <tuple>
 #include <vector>
 
-#include "../../../voklib/raster/tests/rpf_frame_fixture.hpp"
+#include "rpf_frame_fixture.hpp"
 #include "testkit/files.hpp"
 #include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
