@@ -942,7 +942,7 @@ TEST(ImgRunReach, DrawingRoutinesPlaceTheImageByItsTransformation) {
   for (int i = 0; i < kCols * kRows; ++i) cells.push_back(static_cast<unsigned char>(20 * i + 15));
   testkit::TempDir dir("img-reach-");
   testkit::write_bytes(dir.file("p.tif"), grey_tiff(kCols, kRows, cells));
-  const std::string vmfix = std::string(VOK_BIN_DIR) + "/vmfix";
+  const std::string vmfix = testkit::built("vmfix");
   const bool grids = std::filesystem::exists(vmfix);
   if (grids) {
     std::ostringstream fix;
