@@ -3,7 +3,8 @@
 # library or program a links, sorted. doc/library-graph.dot is this file,
 # committed (ARCHITECTURE.md draws on it); a test fails when the two differ,
 # so a dependency added to a CMakeLists.txt shows in the committed graph.
-# Tests, benchmarks, fuzz targets and oracles are left out.
+# Tests and their support libraries, benchmarks, fuzz targets and oracles
+# are left out.
 
 function(vok_collect_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -32,7 +33,7 @@ function(vok_graph_member target out)
   if(imported)
     return()
   endif()
-  if(target MATCHES "(_test|_tests|_bench|_benchmark|_fuzz|_fuzzer|_replay)$" OR target MATCHES "^(gtest|gmock)")
+  if(target MATCHES "(_test|_tests|_test_support|_bench|_benchmark|_fuzz|_fuzzer|_replay)$" OR target MATCHES "^(gtest|gmock)")
     return()
   endif()
   if(type STREQUAL "EXECUTABLE")

@@ -19,7 +19,6 @@
 
 namespace {
 
-using vok::testing::bin;
 using vok::testing::TempDir;
 
 void set_blocks() {
@@ -54,7 +53,7 @@ std::string hand_over(const char* show, int& status) {
   vok::ARGSIN(0);
   vok::ARGSIN(0);
   status = 99;
-  vok::ARGEXE(bin("vokchild"), status);
+  vok::ARGEXE(testkit::built("vokchild"), status);
   const std::string out = testing::internal::GetCapturedStdout();
   ::unsetenv("VOKCHILD_MACRO");
   ::unsetenv("VOKCHILD_SHOW");

@@ -19,7 +19,6 @@
 
 namespace {
 
-using vok::testing::bin;
 using vok::testing::TempDir;
 
 TEST(FileUnitsHandOver, AUnitReadsOnInTheChildAndAfterTheStateCameBack) {
@@ -50,7 +49,7 @@ TEST(FileUnitsHandOver, AUnitReadsOnInTheChildAndAfterTheStateCameBack) {
   vok::ARGSIN(0);
   vok::ARGSIN(0);
   int status = 99;
-  vok::ARGEXE(bin("vokchild"), status);
+  vok::ARGEXE(testkit::built("vokchild"), status);
   const std::string child = testing::internal::GetCapturedStdout();
   ::unsetenv("VOKCHILD_MACRO");
   ::unsetenv("VOKCHILD_READ");

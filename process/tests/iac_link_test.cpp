@@ -51,7 +51,6 @@ namespace {
 using vm::base::ProcessExit;
 using vm::base::testing::ExitTrap;
 using vm::base::testing::MessageCapture;
-using vok::testing::bin;
 using vok::testing::TempDir;
 using Args = std::vector<std::string>;
 
@@ -74,7 +73,7 @@ struct EchoServer {
   testkit::TempDir logs;
   testkit::Background run;
   unsigned long program = 0;
-  EchoServer() : run({bin("vokrpcserve")}, logs, "vokrpcserve") {
+  EchoServer() : run({testkit::built("vokrpcserve")}, logs, "vokrpcserve") {
     const std::string first = run.wait_output(1, 10);
     unsigned long v = 0;
     if (std::sscanf(first.c_str(), "%lx %lu", &program, &v) != 2 || v != 1) program = 0;
@@ -740,7 +739,7 @@ TEST_F(Sections, TheLinkAndTheConnectionsTravelToAChildAndBack) {
   vok::ARGSIN(0);
   vok::ARGSIN(0);
   int status = 99;
-  vok::ARGEXE(bin("vokchild"), status);
+  vok::ARGEXE(testkit::built("vokchild"), status);
   const std::string child = testing::internal::GetCapturedStdout();
   ::unsetenv("VOKCHILD_MACRO");
   ::unsetenv("VOKCHILD_IAC");

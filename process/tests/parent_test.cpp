@@ -14,7 +14,6 @@
 namespace {
 
 using vm::base::testing::MessageCapture;
-using vok::testing::bin;
 using vok::testing::send_environment_and_close;
 using vok::testing::TempDir;
 
@@ -58,7 +57,7 @@ TEST(Parent, StatusesOfTheChildAndNoFilesLeft) {
     testing::internal::CaptureStdout();
     send_script(c.end, {{8, "abc"}});
     int status = 99;
-    vok::ARGEXE(bin("vokchild"), status);
+    vok::ARGEXE(testkit::built("vokchild"), status);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, c.status) << c.end;
     if (c.message) {
@@ -80,7 +79,7 @@ TEST(Parent, TheChildsEnvironmentComesBack) {
   testing::internal::CaptureStdout();
   send_script(5, {{128, inner}});
   int status = 99;
-  vok::ARGEXE(bin("vokchild"), status);
+  vok::ARGEXE(testkit::built("vokchild"), status);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 0);
   // The child entered a directory: the parent is there now. The coverage
@@ -110,7 +109,7 @@ TEST(Parent, ADebugAssignmentHandsTheTagOverThroughTheFile) {
   Parent p;
   // The activation line carries no tag: the child finds it in the file.
   vok::adebug.count = 1;
-  vok::adebug.entries[0] = {"VOKCHILD", bin("vokchild")};
+  vok::adebug.entries[0] = {"VOKCHILD", testkit::built("vokchild")};
   testing::internal::CaptureStdout();
   send_script(0, {{4, "dbg"}});
   int status = 99;
@@ -134,7 +133,7 @@ TEST(Parent, RealsAndIntegersReachTheChild) {
   vok::ARGSRL(0.25f);
   testing::internal::CaptureStdout();
   int status = 99;
-  vok::ARGEXE(bin("vokchild"), status);
+  vok::ARGEXE(testkit::built("vokchild"), status);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 0);
   EXPECT_NE(out.find("int -17\nreal 0.25\n"), std::string::npos) << out;
@@ -155,7 +154,7 @@ TEST(Parent, TextsOfEveryLengthReachTheChildCutOrPadded) {
   testing::internal::CaptureStdout();
   send_script(0, texts);
   int status = 99;
-  vok::ARGEXE(bin("vokchild"), status);
+  vok::ARGEXE(testkit::built("vokchild"), status);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, 0);
   const std::string expected = "text 5 [     ]\ntext 5 [abc  ]\ntext 4 [abcd]\ntext 128 [" + t129.substr(0, 127) +
@@ -172,7 +171,7 @@ TEST(Parent, TheChildDeletesAStaleStatusFileBeforeItRuns) {
   const std::string tag(vm::CFStr(vok::argcmn.tag_sent).trimmed());
   const std::string sts = tmp.run_dir() + "/" + tag + ".sts";
   std::ofstream(sts) << "AOK\n";
-  vm::base::run_program({bin("vokchild"), tag}, 1, "", "");
+  vm::base::run_program({testkit::built("vokchild"), tag}, 1, "", "");
   EXPECT_FALSE(std::filesystem::exists(sts));
 }
 
@@ -192,7 +191,7 @@ TEST(Parent, RunFilesStayInTheExactCaseRunDirectory) {
   testing::internal::CaptureStdout();
   send_script(1, {});
   int status = 99;
-  vok::ARGEXE(bin("vokchild"), status);
+  vok::ARGEXE(testkit::built("vokchild"), status);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, -1);
   EXPECT_EQ(vok::last_child_status(), "ERROR");
@@ -205,7 +204,7 @@ TEST(Parent, RunFilesStayInTheExactCaseRunDirectory) {
 
 TEST(Parent, AChildWithoutItsArgumentFileLeavesNothingForTheNextRun) {
   TempDir tmp;
-  const auto r = vm::base::run_program({bin("vokchild"), "lost7"}, 1, "", "");
+  const auto r = vm::base::run_program({testkit::built("vokchild"), "lost7"}, 1, "", "");
   (void)r;
   EXPECT_TRUE(tmp.run_files().empty());
 }

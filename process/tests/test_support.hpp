@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/in_directory.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "process/joins.hpp"
@@ -29,18 +31,15 @@ namespace vok::testing {
 // directory lies inside it) for the test's life.
 class TempDir {
  public:
-  TempDir() : dir_("vokproc") {
-    old_cwd_ = std::filesystem::current_path().string();
+  TempDir() : dir_("vokproc"), in_(dir_.path()) {
     const char* t = std::getenv("TMPDIR");
     had_tmp_ = t != nullptr;
     if (t) old_tmp_ = t;
     ::setenv("TMPDIR", dir_.path().c_str(), 1);
-    std::filesystem::current_path(dir_.path());
   }
   // The directory itself is removed after the old current one and $TMPDIR
   // are back.
   ~TempDir() {
-    std::filesystem::current_path(old_cwd_);
     if (had_tmp_) ::setenv("TMPDIR", old_tmp_.c_str(), 1);
     else ::unsetenv("TMPDIR");
   }
@@ -58,7 +57,8 @@ class TempDir {
 
  private:
   testkit::TempDir dir_;
-  std::string old_cwd_, old_tmp_;
+  testkit::InDirectory in_;
+  std::string old_tmp_;
   bool had_tmp_ = false;
 };
 
@@ -67,8 +67,6 @@ using Run = testkit::Outcome;
 // Runs a shell line (only the tests do this); `out` holds its standard
 // output and error together.
 inline Run run(const std::string& line) { return testkit::run_shell(line + " 2>&1"); }
-
-inline std::string bin(const std::string& program) { return std::string(VOK_BIN_DIR) + "/" + program; }
 
 // Sends every environment section after what is already in the open
 // argument file, and closes it.

@@ -11,11 +11,11 @@
 #include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "cdt_oracle.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "voklib/tin.hpp"
@@ -229,7 +229,7 @@ TEST(TinBreaklineOracle, EverySegmentIsCoveredByBreaklineSides) {
 // The developer tool end to end: a TIN is built, the lines of a generate
 // file are forced in, and the listings are compared with the oracle.
 TEST(TinBreaklineOracle, ToolListingsEqualTheOracle) {
-  const std::string vokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+  const std::string vokdev = testkit::vokdev();
   if (!std::filesystem::exists(vokdev)) GTEST_SKIP() << "vokdev is not built";
   const testkit::TempDir tmp("tin_breakline_");
   const std::string& dir = tmp.path();

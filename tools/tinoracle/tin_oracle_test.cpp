@@ -9,6 +9,7 @@
 
 #include "oracle.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/temp_dir.hpp"
 #include "voklib/tin.hpp"
 #include "voklib/tin_build.hpp"
@@ -86,7 +87,7 @@ TEST(TinOracle, HundredThousandPointsSavedAndReopenedMatchTheOracle) {
 
 // The developer tool end to end: insert, list, check, locate and info.
 TEST(TinOracle, ToolTrianglesEqualTheOracleAndTheCheckHolds) {
-  const std::string vokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+  const std::string vokdev = testkit::vokdev();
   if (!std::filesystem::exists(vokdev)) GTEST_SKIP() << "vokdev is not built";
   const testkit::TempDir tmp("tin_tool_");
   const std::string& dir = tmp.path();

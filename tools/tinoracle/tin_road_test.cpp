@@ -11,6 +11,7 @@
 
 #include "oracle.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfix/vmfix.hpp"
 
@@ -21,7 +22,7 @@ struct Pt {
   float z;
 };
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
 // Random points with exact copies and near copies (inside half the
 // tolerance) of earlier points planted among them.

@@ -15,6 +15,8 @@
 #include <system_error>
 #include <vector>
 
+#include "testkit/programs.hpp"
+
 extern char** environ;
 
 namespace tooltest {
@@ -25,7 +27,7 @@ namespace tooltest {
 // there.
 inline pid_t start_vokrun(const std::filesystem::path& dir, const std::vector<std::string>& words,
                           const std::filesystem::path& log, const std::filesystem::path& tmpdir = {}) {
-  const std::string vokrun = std::string(VOK_BIN_DIR) + "/vokrun";
+  const std::string vokrun = testkit::built("vokrun");
   std::vector<const char*> argv{vokrun.c_str()};
   for (const std::string& w : words) argv.push_back(w.c_str());
   argv.push_back(nullptr);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
@@ -18,7 +19,7 @@ namespace tooltest {
 // standard error joined to standard output.
 inline testkit::Outcome run(const testkit::TempDir& dir, const std::string& tool,
                             const std::vector<std::string>& words) {
-  std::string line = "cd '" + dir.path() + "' && '" + std::string(VOK_BIN_DIR) + "/" + tool + "'";
+  std::string line = "cd '" + dir.path() + "' && '" + testkit::built(tool) + "'";
   for (const std::string& w : words) line += " '" + w + "'";
   return testkit::run_shell(line + " </dev/null 2>&1");
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfix/vmfix.hpp"
@@ -30,7 +31,7 @@ TEST(BinIndex, DumpOfManyArcsTest) {
   testkit::TempDir dir;
   std::string error;
   ASSERT_TRUE(vmfix::build(d.str(), dir.path(), error)) << error;
-  const std::string vokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+  const std::string vokdev = testkit::vokdev();
   ASSERT_NE(testkit::run_program({vokdev, "bincov", dir / "ws/c", "2"}, dir).out.find("status 0"), std::string::npos);
   const std::string out = testkit::run_program({vokdev, "bindump", dir / "ws/c", "2"}, dir).out;
   std::istringstream in(out);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../tin_modify_fixture.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "voklib/tin.hpp"
@@ -46,7 +47,7 @@ void write_gen(const std::string& path, int id, const Ring& ring, const std::vec
 // Polygons of a generate file, loaded into a TIN's break record file by the
 // TIN build, then applied by the modification; each against the reference.
 TEST(TinModify, BreakPolygonsMaskAndRaiseExactlyWhatTheyCover) {
-  const std::string vokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+  const std::string vokdev = testkit::vokdev();
   if (!std::filesystem::exists(vokdev)) GTEST_SKIP() << "vokdev is not built";
   const testkit::TempDir tmp("tin_modify_");
   const std::string& dir = tmp.path();

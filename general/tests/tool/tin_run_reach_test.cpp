@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
+#include "testkit/routine_table.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/baseinit.hpp"
@@ -21,19 +23,11 @@
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
 testkit::Outcome vokdev(const testkit::TempDir& dir, std::vector<std::string> args) {
   args.insert(args.begin(), kVokdev);
   return testkit::run_program(args, dir);
-}
-
-// A script run in DIR, whose files it names relative to it.
-testkit::Outcome run_in(const testkit::TempDir& dir, const char* tool, const std::string& script) {
-  testkit::Outcome r = testkit::run_shell("cd '" + dir.path() + "' && '" + kVokdev + "' " + tool + " run '" + script +
-                                          "' 2> '" + script + ".err'");
-  r.err = testkit::slurp(dir / (script + ".err"));
-  return r;
 }
 
 // The routines of the Parts' interface lists, with the tool that reaches
@@ -884,8 +878,7 @@ std::map<std::string, std::vector<std::string>> lines_by_name(const std::string&
 }
 
 std::string run_ok(const testkit::TempDir& dir, const char* tool, const std::string& name, const std::string& script) {
-  testkit::spit(dir / name, script);
-  const auto r = run_in(dir, tool, name);
+  const auto r = testkit::run_routines(dir, tool, script);
   EXPECT_EQ(r.code, 0) << name << "\n" << r.err << "\n" << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
   EXPECT_EQ(r.err.find("unknown routine"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("arguments"), std::string::npos) << r.err;
@@ -1074,8 +1067,7 @@ TEST(TinRunReach, BadArgumentsAreRefusedBeforeTheRoutineReads) {
       {"PITPUT 3 [1 2]\n", "at least 3 numbers"},
   };
   for (const auto& c : cases) {
-    testkit::spit(dir / "bad.txt", c.script);
-    const auto r = run_in(dir, "tin", "bad.txt");
+    const auto r = testkit::run_routines(dir, "tin", c.script);
     EXPECT_EQ(r.code, 1) << c.script << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << r.err;
   }

@@ -16,6 +16,7 @@
 #include "general/build.hpp"
 #include "process/argument_file.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/baseinit.hpp"
@@ -75,7 +76,7 @@ std::string description(const std::string& cov, const std::vector<Arc>& arcs, bo
 }
 
 testkit::Outcome vokdev(const testkit::TempDir& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{std::string(VOK_BIN_DIR) + "/vokdev"};
+  std::vector<std::string> argv{testkit::vokdev()};
   argv.insert(argv.end(), args.begin(), args.end());
   return testkit::run_program(argv, dir);
 }
@@ -328,7 +329,7 @@ TEST(TopologyBuild, OutcomesTest) {
   const testkit::Outcome r = vokdev(dir, {"build", lines, "LINE"});
   EXPECT_NE(r.out.find(" Building lines..."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("status 0"), std::string::npos) << r.out << r.err;
-  const std::string dump = testkit::run_program({std::string(VOK_BIN_DIR) + "/vmdump", dir / "ws"}, dir).out;
+  const std::string dump = testkit::run_program({testkit::built("vmdump"), dir / "ws"}, dir).out;
   EXPECT_NE(dump.find("rec FNODE#=3 TNODE#=1 LPOLY#=1 RPOLY#=3 LENGTH=15 LINES#=4 LINES-ID=4"), std::string::npos)
       << dump;
 
@@ -372,7 +373,7 @@ coverage ws/gaps precision=double
 )",
                            dir.path(), error))
       << error;
-  const std::string vmdump = std::string(VOK_BIN_DIR) + "/vmdump";
+  const std::string vmdump = testkit::built("vmdump");
   auto dump = [&]() { return testkit::run_program({vmdump, dir / "ws"}, dir).out; };
 
   // POINT on a polygon coverage is refused before anything is done.
@@ -442,7 +443,7 @@ coverage ws/two precision=double
   ASSERT_NE(vokdev(dir, {"regrep", cov, "-", cov, "2"}).out.find("status 0"), std::string::npos);
   const testkit::Outcome o = vokdev(dir, {"build", cov, "NODE"});
   ASSERT_NE(o.out.find("status 0"), std::string::npos) << o.out << o.err;
-  const std::string d = testkit::run_program({std::string(VOK_BIN_DIR) + "/vmdump", dir / "ws"}, dir).out;
+  const std::string d = testkit::run_program({testkit::built("vmdump"), dir / "ws"}, dir).out;
   for (const char* line : {
            "arc 1 from=1 to=2 left=2 right=3 :",
            "arc 3 from=2 to=1 left=1 right=3 :",

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfix/vmfix.hpp"
@@ -13,7 +14,7 @@
 namespace {
 
 std::string vokdev(const testkit::TempDir& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{std::string(VOK_BIN_DIR) + "/vokdev"};
+  std::vector<std::string> argv{testkit::vokdev()};
   argv.insert(argv.end(), args.begin(), args.end());
   return testkit::run_program(argv, dir).out;
 }
@@ -106,7 +107,7 @@ coverage ws/out precision=double
   for (const char* f : {"arc.adf", "pal.adf", "r.rxp"})
     std::filesystem::copy_file(dir / (std::string("ws/in/") + f), dir / (std::string("ws/out/") + f));
   EXPECT_EQ(vokdev(dir, {"regrep", dir / "ws/in", "-", dir / "ws/out", "2"}), "status 0\n");
-  const std::string dump = testkit::run_program({std::string(VOK_BIN_DIR) + "/vmdump", dir / "ws"}, dir).out;
+  const std::string dump = testkit::run_program({testkit::built("vmdump"), dir / "ws"}, dir).out;
   EXPECT_NE(dump.find("rxp r 1 2\n  rxp r 1 3\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("rec AREA=100 PERIMETER=40 R#=1 R-ID=44"), std::string::npos) << dump;
 }
@@ -121,8 +122,7 @@ TEST(TopologyTools, ProgramsStartWithoutTheLinkLibrary) {
   testkit::TempDir dir;
   for (const char* prog : {"build", "arf", "pntprf", "renode", "buildtat", "regionerrors"}) {
     // The dynamic loader lists what it loads and ends before the program runs.
-    const testkit::Outcome o =
-        testkit::run_program({std::string(VOK_BIN_DIR) + "/" + prog}, dir, {"LD_TRACE_LOADED_OBJECTS=1"});
+    const testkit::Outcome o = testkit::run_program({testkit::built(prog)}, dir, {"LD_TRACE_LOADED_OBJECTS=1"});
     ASSERT_EQ(o.code, 0) << prog << ": " << o.err;
     EXPECT_NE(o.out.find("libc.so"), std::string::npos) << prog << ": " << o.out;
     EXPECT_EQ(o.out.find("libtirpc"), std::string::npos) << prog << ": " << o.out;

@@ -45,6 +45,11 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 }  // namespace
 
 Outcome run_program(const std::vector<std::string>& argv, const TempDir& dir, const std::vector<std::string>& env) {
+  return run_program_in("", argv, dir, env);
+}
+
+Outcome run_program_in(const std::string& cwd, const std::vector<std::string>& argv, const TempDir& dir,
+                       const std::vector<std::string>& env) {
   Outcome run;
   if (argv.empty()) return run;
   std::vector<std::string> args = argv;
@@ -56,6 +61,7 @@ Outcome run_program(const std::vector<std::string>& argv, const TempDir& dir, co
   const std::string err = dir.file("stderr.txt");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;

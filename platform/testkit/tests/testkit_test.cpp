@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "testkit/files.hpp"
@@ -73,6 +74,115 @@ TEST(TestkitRun, ShellLines) {
   EXPECT_EQ(r.out, "a\nb");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(testkit::run_shell("kill -9 $$").code, -1);
+}
+
+}  // namespace
+
+#include "testkit/in_directory.hpp"
+#include "testkit/programs.hpp"
+
+namespace {
+
+TEST(TestkitPrograms, LinesOfText) {
+  const struct {
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}}, {"a", {"a"}}, {"a\n", {"a"}}, {"a\n\nb", {"a", "", "b"}}, {"a\r\nb\n\n", {"a\r", "b", ""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(testkit::lines_of(c.text), c.lines) << c.text;
+  EXPECT_EQ(testkit::lines_without("DEV 1\nA\nDE\nerror x\nB DEV\n", {"DEV ", "error "}),
+            (std::vector<std::string>{"A", "DE", "B DEV"}));
+  EXPECT_EQ(testkit::lines_without("A\n\nB", {}), (std::vector<std::string>{"A", "", "B"}));
+}
+
+TEST(TestkitPrograms, ToolsAlongPathAndBuiltOnes) {
+  EXPECT_TRUE(testkit::have("sh"));
+  EXPECT_EQ(testkit::found("sh").front(), '/');
+  EXPECT_FALSE(testkit::have("testkit-no-such-program"));
+  EXPECT_EQ(testkit::found("testkit-no-such-program"), "");
+  EXPECT_TRUE(testkit::succeeds("exit 0"));
+  EXPECT_FALSE(testkit::succeeds("echo noise; exit 1"));
+  EXPECT_EQ(testkit::vokdev(), testkit::vokdev());
+  EXPECT_EQ(fs::path(testkit::built("vmdump")).filename(), "vmdump");
+  EXPECT_TRUE(fs::path(testkit::built("vmdump")).is_absolute());
+}
+
+TEST(TestkitInDirectory, CurrentForItsLifeAndNestedOnesGiveItBack) {
+  const fs::path start = fs::current_path();
+  {
+    testkit::TempDir d;
+    testkit::InDirectory in(d.path());
+    EXPECT_EQ(fs::current_path(), fs::canonical(d.path()));
+    EXPECT_EQ(in.previous(), start);
+  }
+  EXPECT_EQ(fs::current_path(), start);
+  std::string kept;
+  {
+    auto outer = std::make_unique<testkit::TempDir>();
+    testkit::InDirectory in(outer->path());
+    {
+      testkit::TempDir inner;
+      testkit::InDirectory deeper(inner.path());
+      kept = inner.path();
+    }  // back in outer
+    EXPECT_EQ(fs::current_path(), fs::canonical(outer->path()));
+  }
+  EXPECT_EQ(fs::current_path(), start);
+  EXPECT_FALSE(fs::exists(kept));
+}
+
+}  // namespace
+
+#include "testkit/routine_table.hpp"
+
+namespace {
+
+TEST(TestkitRun, ProgramsInAFolderOfTheirOwn) {
+  testkit::TempDir d, elsewhere;
+  const testkit::Outcome r = testkit::run_program_in(elsewhere.path(), {"/bin/sh", "-c", "pwd; echo x > here"}, d);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, fs::canonical(elsewhere.path()).string() + "\n");
+  EXPECT_TRUE(fs::exists(elsewhere / "here"));
+  EXPECT_FALSE(fs::exists(d / "here"));
+}
+
+TEST(TestkitRoutineTable, ScriptsRefusalsAndSilentRows) {
+  const testkit::RoutineRow rows[] = {{"ONE", "1 \"a\""}, {"TWO", ""}, {"ONE", "2"}};
+  EXPECT_EQ(testkit::routine_script(rows), "ONE 1 \"a\"\nTWO\nONE 2\n");
+
+  const struct {
+    const char* err;
+    const char* refusal;
+  } refusals[] = {{"", ""},
+                  {"LINE 3 done\n", ""},
+                  {"line 2: unknown routine FOO\n", "unknown routine"},
+                  {"line 4: TWO takes 2 arguments\n", "arguments"},
+                  {"line 1: a number was expected\n", "was expected"}};
+  for (const auto& c : refusals) EXPECT_EQ(testkit::refusal_in(c.err), c.refusal) << c.err;
+
+  const struct {
+    std::vector<std::string> out;
+    std::string silent;
+  } outs[] = {
+      {{"ONE 1", "TWO", "ONE 2"}, ""},
+      {{"noise", "ONE -> 1", "ONE 1", "x", "TWO 0", "ONE"}, ""},
+      {{"ONE 1", "ONE 2", "TWO"}, "ONE 2"},     // out of order: the second ONE has no line after TWO's
+      {{"ONE 1", "TWOFOLD", "ONE 2"}, "TWO "},  // a longer name is not the routine's line
+      {{}, "ONE 1 \"a\""},
+  };
+  for (const auto& c : outs) EXPECT_EQ(testkit::first_silent_row(rows, c.out), c.silent) << c.silent;
+  EXPECT_EQ(testkit::first_silent_row(rows, {"ONE -> 1", "TWO -> 0", "ONE -> 2"}, " -> "), "");
+  EXPECT_EQ(testkit::first_silent_row(rows, {"ONE -> 1", "TWO", "ONE -> 2"}, " -> "), "TWO ");
+}
+
+TEST(TestkitRoutineTable, RunsTheToolInTheTestsFolder) {
+  if (!fs::exists(testkit::vokdev())) GTEST_SKIP() << "vokdev is not built";
+  testkit::TempDir d;
+  const testkit::Outcome r = testkit::run_routines(d, "no-such-tool", "X\n");
+  EXPECT_TRUE(r.started);
+  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(testkit::slurp(d / "script.txt"), "X\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "testkit/in_directory.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/vmbase.h"
 
@@ -20,15 +21,14 @@ using vm::base::testing::MessageCapture;
 // A temporary directory, the current one for the object's life.
 class Scratch {
  public:
-  Scratch() : old_(std::filesystem::current_path()) { std::filesystem::current_path(tmp_.path()); }
-  ~Scratch() { std::filesystem::current_path(old_); }
+  Scratch() = default;
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
   const std::string& dir() const { return tmp_.path(); }
 
  private:
   testkit::TempDir tmp_{"vmbase"};
-  std::filesystem::path old_;
+  testkit::InDirectory in_{tmp_.path()};
 };
 
 TEST(Paths, MissingComponentsAreFoundWithoutRegardToCase) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "testkit/files.hpp"
+#include "testkit/in_directory.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/text_units.hpp"
 #include "vmbase/vmbase.h"
@@ -17,13 +18,11 @@ using testkit::slurp;
 // take names relative to it).
 class TempDir {
  public:
-  TempDir() : old_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.path()); }
-  ~TempDir() { std::filesystem::current_path(old_); }
   const std::string& path() const { return dir_.path(); }
 
  private:
   testkit::TempDir dir_{"vokunits"};
-  std::filesystem::path old_;
+  testkit::InDirectory in_{dir_.path()};
 };
 
 TEST(TextUnits, OpenCreateAppendAndClose) {

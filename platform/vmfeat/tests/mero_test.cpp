@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/in_directory.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/atomic.hpp"
@@ -569,11 +570,7 @@ TEST(MeroExternalPath, AMeroDirectoryNamedRelativeToTheWorkingDirectory) {
   const fs::path ws = fs::path(w.path()) / "ws";
   fs::create_directories(ws / "data");
   fs::create_directories(fs::path(w.path()) / "elsewhere");
-  struct InDir {
-    fs::path start = fs::current_path();
-    explicit InDir(const fs::path& d) { fs::current_path(d); }
-    ~InDir() { fs::current_path(start); }
-  } in_ws(ws);
+  testkit::InDirectory in_ws(ws);
   {
     MessageCapture cap;
     Open t("mero", "T", 2);

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "../tests/image_support.hpp"
+#include "image_support.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"

@@ -8,8 +8,8 @@
 #include <numbers>
 #include <string>
 
-#include "../../gctp/tests/oracle.hpp"
-#include "../../projectsys/tests/prj_test_util.hpp"
+#include "oracle.hpp"
+#include "prj_test_util.hpp"
 #include "driver/driver.hpp"
 #include "gctp/gctp.hpp"
 

@@ -10,7 +10,7 @@
 #include <numbers>
 #include <string>
 
-#include "../../projectsys/tests/prj_test_util.hpp"
+#include "prj_test_util.hpp"
 #include "driver/driver.hpp"
 #include "gctp/gctp.hpp"
 #include "projectsys/prjcmn.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../projectsys/tests/prj_test_util.hpp"
+#include "prj_test_util.hpp"
 #include "driver/driver.hpp"
 
 namespace {

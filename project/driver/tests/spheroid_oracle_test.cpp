@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../../projectsys/tests/prj_test_util.hpp"
+#include "prj_test_util.hpp"
 #include "driver/driver.hpp"
 #include "egctp/egctp.hpp"
 #include "gctp/gctp.hpp"

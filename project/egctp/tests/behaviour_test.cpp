@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../gctp/tests/oracle.hpp"
+#include "oracle.hpp"
 #include "egctp/egctp.hpp"
 #include "gctp/further.hpp"
 #include "vmbase/msg.hpp"

@@ -29,7 +29,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../gctp/tests/oracle.hpp"
+#include "oracle.hpp"
 #include "egctp/egctp.hpp"
 
 namespace {

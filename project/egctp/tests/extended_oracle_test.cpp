@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../../gctp/tests/compare.hpp"
-#include "../../gctp/tests/oracle.hpp"
+#include "compare.hpp"
+#include "oracle.hpp"
 #include "egctp/egctp.hpp"
 
 namespace {

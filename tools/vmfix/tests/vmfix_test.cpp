@@ -7,6 +7,7 @@
 #include <string>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfeat/coverage.hpp"
@@ -214,11 +215,11 @@ namespace {
 TEST(FixtureTool, BuildsUnderARelativeFolder) {
   testkit::TempDir dir("vmfix-rel-");
   const std::string sample = std::string(VOK_SOURCE_DIR) + "/../../samples/demo.vmfix";
-  const testkit::Outcome built = testkit::run_shell(
-      "cd '" + dir.path() + "' && mkdir out && '" VOK_BIN_DIR "/vmfix' build '" + sample + "' out 2>&1");
+  const testkit::Outcome built = testkit::run_shell("cd '" + dir.path() + "' && mkdir out && '" +
+                                                    testkit::built("vmfix") + "' build '" + sample + "' out 2>&1");
   EXPECT_EQ(built.code, 0) << built.out;
   const testkit::Outcome checked =
-      testkit::run_shell("cd '" + dir.path() + "' && '" VOK_BIN_DIR "/vmdump' out/ws --check 2>&1");
+      testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vmdump") + "' out/ws --check 2>&1");
   EXPECT_EQ(checked.code, 0) << checked.out;
   EXPECT_NE(checked.out.find("consistent"), std::string::npos) << checked.out;
 }

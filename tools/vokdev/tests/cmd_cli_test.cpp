@@ -5,6 +5,7 @@
 #include <string>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -12,7 +13,7 @@ namespace {
 
 using testkit::TempDir;
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
 const char* kUsages =
     "# usages of the test commands\n"

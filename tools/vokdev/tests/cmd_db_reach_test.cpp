@@ -17,16 +17,15 @@
 #include <vector>
 
 #include "db_test_support.hpp"
+#include "testkit/programs.hpp"
+#include "testkit/routine_table.hpp"
 
 namespace {
 
 using dbtest::PgCluster;
 using testkit::TempDir;
 
-struct Row {
-  const char* routine;
-  const char* args;
-};
+using Row = testkit::RoutineRow;
 
 // %C the connect texts of the backend, %A the same as one argument text,
 // %D the test's directory, %S the server program, %I an owner id of the
@@ -237,12 +236,11 @@ class DbRunReach : public ::testing::TestWithParam<std::string> {
     }
   }
   std::string script(const std::vector<Row>& rows) const {
-    std::string s;
-    for (const Row& r : rows) s += std::string(r.routine) + (*r.args ? " " : "") + r.args + "\n";
+    std::string s = testkit::routine_script(rows);
     s = replaced(s, "%C", connect_);
     s = replaced(s, "%A", args_);
     s = replaced(s, "%D", dir_.path());
-    s = replaced(s, "%S", std::string(VOK_BIN_DIR) + "/dbserver");
+    s = replaced(s, "%S", testkit::built("dbserver"));
     return replaced(s, "%I", std::to_string(own_id()));
   }
   // The answers of the rows, in order: every routine known, none refused

@@ -15,6 +15,7 @@
 
 #include "db_test_support.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -113,9 +114,7 @@ TEST_P(DbStatements, MeroTableCopiesWithItsColumnDefinitionsAndEveryRecord) {
   std::string err;
   testkit::spit(dir_ / "ws.txt", kParts);
   ASSERT_EQ(
-      testkit::run_shell("cd '" + dir_.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmfix' build ws.txt . 2>&1")
-          .code,
-      0);
+      testkit::run_shell("cd '" + dir_.path() + "' && '" + testkit::built("vmfix") + "' build ws.txt . 2>&1").code, 0);
   const std::string log = dir_ / "log.txt";
   const std::string out = b_.run("copy db parts ws!PARTS \"in 'space'\"\ncopy db parts ws!PARTS\n", log);
   EXPECT_EQ(lines_of(out, "copy:").substr(0, 10), "copy: 0 2 ") << out;  // the first drop finds no table
@@ -150,9 +149,7 @@ TEST_P(DbStatements, ALargeCopyIsSentBlockByBlock) {
   for (int i = 1; i <= 3000; ++i) ws += "  rec ID=" + std::to_string(i) + " LABEL=\"row " + std::to_string(i) + "\"\n";
   testkit::spit(dir_ / "ws.txt", ws);
   ASSERT_EQ(
-      testkit::run_shell("cd '" + dir_.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmfix' build ws.txt . 2>&1")
-          .code,
-      0);
+      testkit::run_shell("cd '" + dir_.path() + "' && '" + testkit::built("vmfix") + "' build ws.txt . 2>&1").code, 0);
   const std::string out = b_.run("copy db many ws!MANY\n");
   EXPECT_NE(out.find("copy: 0 3000"), std::string::npos) << out;
   EXPECT_EQ(b_.oracle("select count(*), sum(id), count(distinct label) from many;"), "3000|4501500|3000\n");
@@ -336,9 +333,7 @@ TEST_P(DbStatements, HostileNamesAndClausesNeverRunASecondStatement) {
   b_.oracle(kRelTable);
   testkit::spit(dir_ / "ws.txt", kParts);
   ASSERT_EQ(
-      testkit::run_shell("cd '" + dir_.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmfix' build ws.txt . 2>&1")
-          .code,
-      0);
+      testkit::run_shell("cd '" + dir_.path() + "' && '" + testkit::built("vmfix") + "' build ws.txt . 2>&1").code, 0);
   const std::string kill = "drop table canary";
   const std::string out = b_.run("copy db \"x (a int); " + kill +
                                  "; create table y\" ws!PARTS\n"  // 22

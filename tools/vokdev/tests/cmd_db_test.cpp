@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -30,7 +31,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testkit::TempDir;
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 // A statement that runs until it is stopped.
 const std::string kLong = "\"with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c\"";
 
@@ -199,7 +200,7 @@ TEST_P(VokdevDb, OnlyInstalledProgramsNamedPlainlyStart) {
   ::chmod((home / "bin/badserver").c_str(), 0755);
   testkit::spit(home / "bin/plainfile", "#!/bin/sh\n");
   const std::string f = dir / "a.db";
-  const std::string bin = std::string(VOK_BIN_DIR) + "/dbserver";
+  const std::string bin = testkit::built("dbserver");
   const std::string lines = "connect a " + bin + " sqlite " + f + "\n" + "connect a ./dbserver sqlite " + f + "\n" +
                             "connect a nosuchserver sqlite " + f + "\n" + "connect a dbserver.exe sqlite " + f + "\n" +
                             "connect a .. sqlite " + f + "\n" + "connect a notexe sqlite " + f + "\n" +

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -24,8 +25,7 @@ using testkit::Outcome;
 using testkit::run_shell;
 using testkit::TempDir;
 
-const std::string kBin = VOK_BIN_DIR;
-const std::string kVokdev = kBin + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 const std::string kData = std::string(VOK_SOURCE_DIR) + "/tests/data/describe";
 
 std::string q(const std::string& s) { return "'" + s + "'"; }
@@ -34,9 +34,9 @@ std::string q(const std::string& s) { return "'" + s + "'"; }
 class DescribeWorkspace : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::access(kVokdev.c_str(), X_OK) != 0 || ::access((kBin + "/vmfix").c_str(), X_OK) != 0)
+    if (::access(kVokdev.c_str(), X_OK) != 0 || ::access(testkit::built("vmfix").c_str(), X_OK) != 0)
       GTEST_SKIP() << "vokdev or vmfix is not built";
-    must(kBin + "/vmfix build " + q(kData + "/workspace.fix") + " " + q(dir_.path()));
+    must(testkit::built("vmfix") + " build " + q(kData + "/workspace.fix") + " " + q(dir_.path()));
     must("printf 'PROJECTION UTM\\nZONE 17\\nUNITS METERS\\nSPHEROID CLARKE1866\\nPARAMETERS\\n' | " + kVokdev +
          " prj write --kind 1 " + q(dir_ / "ws/parcels"));
     must(kVokdev + " tin insert " + q(kData + "/surface.xyz") + " " + q(dir_ / "ws/surface"));
@@ -100,7 +100,7 @@ double typed(const std::string& out, const std::string& name) {
 }
 
 TEST(DescribeOracle, RandomCoveragesTinsAndGridsAgreeWithPython) {
-  if (::access(kVokdev.c_str(), X_OK) != 0 || ::access((kBin + "/vmfix").c_str(), X_OK) != 0)
+  if (::access(kVokdev.c_str(), X_OK) != 0 || ::access(testkit::built("vmfix").c_str(), X_OK) != 0)
     GTEST_SKIP() << "vokdev or vmfix is not built";
   if (!have_python()) GTEST_SKIP() << "python3 is not installed";
   std::mt19937 rng(20261227);
@@ -164,7 +164,8 @@ TEST(DescribeOracle, RandomCoveragesTinsAndGridsAgreeWithPython) {
                "print(len(p), 2 * len(p) - len(hull) - 2)\n";
     testkit::spit(dir / "ws.fix", fix.str());
     testkit::spit(dir / "pts.xyz", pts.str());
-    ASSERT_EQ(run_shell(kBin + "/vmfix build " + q(dir / "ws.fix") + " " + q(dir.path())).code, 0) << fix.str();
+    ASSERT_EQ(run_shell(testkit::built("vmfix") + " build " + q(dir / "ws.fix") + " " + q(dir.path())).code, 0)
+        << fix.str();
     ASSERT_EQ(run_shell(kVokdev + " tin insert " + q(dir / "pts.xyz") + " " + q(dir / "ws/t")).code, 0);
     testkit::spit(dir / "m.zep",
                   "&describe ws/random\n&type ARCS %DSC$ARCS%\n&type SEGMENTS %DSC$SEGMENTS%\n"

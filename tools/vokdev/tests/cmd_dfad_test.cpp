@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -21,7 +22,7 @@ const std::string kData = std::string(VOK_SOURCE_DIR) + "/../../app/quandril/tes
 
 // Runs vokdev with the arguments, its output caught in files of `dir`.
 Outcome vokdev(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), std::string(VOK_BIN_DIR) + "/vokdev");
+  args.insert(args.begin(), testkit::vokdev());
   return testkit::run_program(args, dir);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -17,16 +18,10 @@ namespace {
 using testkit::TempDir;
 
 const std::string kFarEnd = std::string(VOK_SOURCE_DIR) + "/tests/tablet_far_end.py";
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
-// The full path of a program found along PATH, empty when there is none.
-std::string found(const std::string& program) {
-  const testkit::Outcome r = testkit::run_shell("command -v " + program);
-  std::string path = r.code == 0 ? r.out : std::string();
-  while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
-  return path;
-}
-bool have(const std::string& program) { return !found(program).empty(); }
+using testkit::found;
+using testkit::have;
 
 std::string quoted(const std::string& s) {
   std::string r = "\"";

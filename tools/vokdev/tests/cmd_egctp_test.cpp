@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "prj_raw_tool.hpp"
+#include "testkit/programs.hpp"
 
 namespace {
 
 using prjtool::run;
 
 TEST(VokdevPrjRawFurther, ReachesCodes21To55) {
-  if (!std::filesystem::exists(std::string(VOK_BIN_DIR) + "/vokdev")) GTEST_SKIP() << "vokdev is not built";
+  if (!std::filesystem::exists(testkit::vokdev())) GTEST_SKIP() << "vokdev is not built";
   struct Case {
     const char* input;
     const char* args;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -19,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 const fs::path kFonts = fs::path(VOK_BIN_DIR) / ".." / "share" / "lib" / "fonts";
 const fs::path kHershey = "/usr/share/hershey-fonts";
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -15,7 +16,7 @@ using Scratch = testkit::TempDir;
 
 // Runs a program of the build in `dir`; its standard output.
 std::string run(const Scratch& s, const std::string& dir, const std::string& name, std::vector<std::string> args) {
-  args.insert(args.begin(), {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", dir, std::string(VOK_BIN_DIR) + "/" + name});
+  args.insert(args.begin(), {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", dir, testkit::built(name)});
   const testkit::Outcome r = testkit::run_program(args, s);
   if (!r.started) return "(not started)";
   return r.out;

@@ -13,19 +13,21 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 using Bytes = std::vector<unsigned char>;
 
-bool have(const std::string& command) { return testkit::run_shell(command + " >/dev/null 2>&1").code == 0; }
+using testkit::have;
+using testkit::succeeds;
 
 std::string python_with_pil() {
   for (const char* p : {"python3", "/usr/bin/python3"})
-    if (have(std::string(p) + " -c 'import PIL'")) return p;
+    if (succeeds(std::string(p) + " -c 'import PIL'")) return p;
   return {};
 }
 
@@ -276,7 +278,7 @@ void expect_same_vectors(const std::string& stream, const std::string& kernel_ou
 }
 
 TEST_F(GkDevices, TerminalsSendTheKernelsVectors) {
-  if (!have("command -v tek2plot")) GTEST_SKIP() << "tek2plot (plotutils) is not installed";
+  if (!have("tek2plot")) GTEST_SKIP() << "tek2plot (plotutils) is not installed";
   for (const Terminal& t : kTerminals) {
     const testkit::Outcome r = run(kTerminalScript, {"--device", t.model, "--out", dir / "t.bytes"});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -332,7 +334,7 @@ TEST_F(GkDevices, ADescribedTerminalWrapsItsSequencesAroundTheSameVectors) {
   EXPECT_EQ(Bytes(b.end() - 2, b.end()), (Bytes{7, 0})) << "the close sequence last";
   EXPECT_TRUE(contains(b, {27, 96, 7})) << "colour 2's sequence on the change to colour 2";
   EXPECT_EQ(std::count(b.begin(), b.end(), 22), 0) << "no delays";
-  if (!have("command -v tek2plot")) GTEST_SKIP() << "tek2plot (plotutils) is not installed";
+  if (!have("tek2plot")) GTEST_SKIP() << "tek2plot (plotutils) is not installed";
   const testkit::Outcome k = run(script, {"--device", std::string("test,") + kTerminals[0].test_device});
   ASSERT_EQ(k.code, 0) << k.err;
   expect_same_vectors(dir / "t.bytes", k.out, kTerminals[0]);
@@ -358,7 +360,7 @@ TEST_F(GkDevices, RefusedDescriptionsAndTheirNames) {
 // ---- the hardcopy workstation ----
 
 TEST_F(GkDevices, AHardcopyBoxMeasuresItsInches) {
-  if (!have("command -v gs")) GTEST_SKIP() << "ghostscript is not installed";
+  if (!have("gs")) GTEST_SKIP() << "ghostscript is not installed";
   const testkit::Outcome r = run("MOVE 1 1\nDRAW 3 1\nDRAW 3 2\nDRAW 1 2\nDRAW 1 1\n",
                                  {"--device", "1041,1", "--hardcopy", "2", dir / "box.ps"});
   ASSERT_EQ(r.code, 0) << r.err;

@@ -15,15 +15,16 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 constexpr const char* kNimbusSans = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
 
-bool have(const std::string& command) { return testkit::run_shell(command + " >/dev/null 2>&1").code == 0; }
+using testkit::have;
 
 // "Hello" in font 57 (NimbusSans), half an inch, black, at (1, 5) inches;
 // QUALITY 0 (none set) leaves the text to the device, 3 lets the kernel
@@ -146,7 +147,7 @@ TEST_F(GkOutlineText, MetafilesHoldTheEnginesFilledCharacters) {
     EXPECT_LT(polys[0].x0, 530);
     // "Hello" is 2.278 ems wide: the o ends before 1 + 1.139 inches.
     EXPECT_NEAR(polys.back().x1, 500 + 2.278 * 250, 12);
-    if (have("command -v wmf2svg")) {
+    if (have("wmf2svg")) {
       const testkit::Outcome svg = testkit::run_shell("wmf2svg -o '" + (dir / "t.svg") + "' '" + (dir / "t.wmf") + "'");
       EXPECT_EQ(svg.code, 0) << svg.out;
       const std::string s = testkit::slurp(dir / "t.svg");
@@ -164,7 +165,7 @@ TEST_F(GkOutlineText, MetafilesHoldTheEnginesFilledCharacters) {
   ASSERT_EQ(r.code, 0) << r.out;
   const auto records = emf_records(testkit::read_bytes(dir / "t.emf"));
   EXPECT_EQ(std::count(records.begin(), records.end(), 86u), expected);  // EMR_POLYGON16
-  if (have("command -v emf2svg-conv")) {
+  if (have("emf2svg-conv")) {
     const testkit::Outcome svg =
         testkit::run_shell("emf2svg-conv -i '" + (dir / "t.emf") + "' -o '" + (dir / "e.svg") + "' 2>&1");
     EXPECT_EQ(svg.code, 0) << svg.out;
@@ -176,7 +177,7 @@ TEST_F(GkOutlineText, MetafilesHoldTheEnginesFilledCharacters) {
 }
 
 TEST_F(GkOutlineText, PostScriptDrawsTheTextWhereTheKernelPlacesIt) {
-  if (!have("command -v gs")) GTEST_SKIP() << "ghostscript is not installed";
+  if (!have("gs")) GTEST_SKIP() << "ghostscript is not installed";
   const testkit::Outcome r = run(hello(57, 3), {"--device", "1041,1", "--hardcopy", "2", dir / "t.ps"});
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
@@ -227,7 +228,7 @@ bool ink_box(const std::string& png, const std::string& ppm, Box& box) {
 }
 
 TEST_F(GkOutlineText, TheDisplayFillsTheCharactersOnItsCanvas) {
-  if (!have("command -v pngtopnm")) GTEST_SKIP() << "pngtopnm (netpbm) is not installed";
+  if (!have("pngtopnm")) GTEST_SKIP() << "pngtopnm (netpbm) is not installed";
   const std::vector<std::string> canvas{"--device", "9999", "--canvas", "400x300", "--snap"};
   auto with = [&](std::vector<std::string> v, const std::string& png) {
     v.push_back(dir / png);

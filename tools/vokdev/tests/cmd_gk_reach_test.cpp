@@ -4,22 +4,20 @@
 // line. And "gk capdump" dumps a capture file as "capture dump" does.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
+#include "testkit/routine_table.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
-struct Row {
-  const char* routine;
-  const char* args;
-};
+using Row = testkit::RoutineRow;
 
 const Row kRows[] = {
     {"IGLERR", "0 0"}, {"IERRNM", "1"}, {"ERRCNV", "1 1"}, {"DUMTRM", ""}, {"VALOF", "1"},
@@ -70,34 +68,17 @@ const Row kRows[] = {
     {"picture_begin", "1 1 1 [1 1 2 2] 1 1 1"}, {"picture_data", "1 [1094861636]"}, {"picture_end", ""},
 };
 
-std::vector<std::string> calls(const std::string& out) {
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  for (std::string l; std::getline(in, l);)
-    if (l.rfind("DEV ", 0) != 0) lines.push_back(l);
-  return lines;
-}
+// The lines the calls printed (the test device's requests left out).
+std::vector<std::string> calls(const std::string& out) { return testkit::lines_without(out, {"DEV "}); }
 
 }  // namespace
 
 TEST(GkRunReach, EveryRoutineIsCalledByItsName) {
   testkit::TempDir dir("gk-reach-");
-  std::string script;
-  for (const Row& r : kRows) script += std::string(r.routine) + (*r.args ? " " : "") + r.args + "\n";
-  testkit::spit(dir / "script.txt", script);
-  const testkit::Outcome r = testkit::run_program({kVokdev, "gk", "run", dir / "script.txt"}, dir);
-  EXPECT_EQ(r.err.find("unknown routine"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("arguments"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("was expected"), std::string::npos) << r.err;
+  const testkit::Outcome r = testkit::run_routines(dir, "gk", testkit::routine_script(kRows));
+  EXPECT_EQ(testkit::refusal_in(r.err), "") << r.err;
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::vector<std::string> out = calls(r.out);
-  std::size_t at = 0;
-  for (const Row& row : kRows) {
-    const std::string name = row.routine;
-    while (at < out.size() && out[at] != name && out[at].rfind(name + " ", 0) != 0) ++at;
-    ASSERT_LT(at, out.size()) << name << " " << row.args << " printed no line";
-    ++at;
-  }
+  EXPECT_EQ(testkit::first_silent_row(kRows, calls(r.out)), "") << "printed no line";
 }
 
 // The arguments as the kernel's routines take them: UIOATI's codes as an

@@ -1,24 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using testkit::lines_of;
 
 // The lines from the first that equals FROM on.
 std::vector<std::string> from(const std::vector<std::string>& all, const std::string& first) {

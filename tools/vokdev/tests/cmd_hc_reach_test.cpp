@@ -20,17 +20,14 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
+#include "testkit/routine_table.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
-
-struct Row {
-  const char* routine;
-  const char* args;
-};
+using Row = testkit::RoutineRow;
 
 // In the order of a script that can run: options first, then each driver
 // between its open and its end.
@@ -335,22 +332,13 @@ const Row kRows[] = {
     {"devcl_disable", ""},
 };
 
-std::vector<std::string> lines_of(const std::string& out) {
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  for (std::string l; std::getline(in, l);)
-    if (l.rfind("LINE ", 0) != 0 && l.rfind("error ", 0) != 0) lines.push_back(l);
-  return lines;
-}
+std::vector<std::string> lines_of(const std::string& out) { return testkit::lines_without(out, {"LINE ", "error "}); }
 
 // Runs the script in the test's folder, each "%D" that folder.
 testkit::Outcome run(const testkit::TempDir& dir, std::string script) {
   for (std::size_t at = 0; (at = script.find("%D", at)) != std::string::npos;) script.replace(at, 2, dir.path());
-  testkit::spit(dir / "script.txt", script);
   // In the folder: the image writer's side files go to the current one.
-  testkit::Outcome r = testkit::run_shell("cd '" + dir.path() + "' && '" + kVokdev + "' hc run script.txt 2> err.txt");
-  r.err = testkit::slurp(dir / "err.txt");
-  return r;
+  return testkit::run_routines(dir, "hc", script);
 }
 
 }  // namespace
@@ -359,21 +347,12 @@ TEST(HcRunReach, EveryRoutineIsCalledByItsName) {
   testkit::TempDir dir("hc-reach-");
   testkit::spit(dir / "opt.txt", "NOTE hello\nUCR 1\nSCALE 1.5\nPEN 1 0 100 100 0 0 red\nFONT 1 CONTOUR\n");
   testkit::spit(dir / "layout.txt", "300 1 WORD 2\n*PAPER\nA4 0 0 595 842\n*SCREEN\n300 1 1 2 3 4 5 6 7 8 9 10\n");
-  std::string script;
-  for (const Row& r : kRows) script += std::string(r.routine) + (*r.args ? " " : "") + r.args + "\n";
+  const std::string script = testkit::routine_script(kRows);
   const testkit::Outcome r = run(dir, script);
-  EXPECT_EQ(r.err.find("unknown routine"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("arguments"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("was expected"), std::string::npos) << r.err;
+  EXPECT_EQ(testkit::refusal_in(r.err), "") << r.err;
   ASSERT_EQ(r.code, 0) << r.err;
   const std::vector<std::string> out = lines_of(r.out);
-  std::size_t at = 0;
-  for (const Row& row : kRows) {
-    const std::string name = row.routine;
-    while (at < out.size() && out[at] != name && out[at].rfind(name + " ", 0) != 0) ++at;
-    ASSERT_LT(at, out.size()) << name << " " << row.args << " printed no line";
-    ++at;
-  }
+  EXPECT_EQ(testkit::first_silent_row(kRows, out), "") << "printed no line";
   // Each driver wrote its file.
   for (const char* f : {"switch.ps", "direct.ps", "direct.cgm", "kit.cgm", "direct.emf", "chan.txt"})
     EXPECT_FALSE(testkit::slurp(dir / f).empty()) << f;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -18,7 +19,7 @@ namespace {
 
 using testkit::TempDir;
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 const std::string kSamples = std::string(VOK_SOURCE_DIR) + "/../../samples/plot/";
 
 using Bytes = std::vector<unsigned char>;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -28,8 +29,7 @@ using testkit::Background;
 using testkit::Outcome;
 using testkit::TempDir;
 
-const std::string kBin = VOK_BIN_DIR;
-const std::string kVokdev = kBin + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
 bool wait_until(const std::function<bool()>& done, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
@@ -40,9 +40,7 @@ bool wait_until(const std::function<bool()>& done, double seconds) {
   return true;
 }
 
-bool have(const std::string& program) {
-  return testkit::run_shell("command -v " + program + " >/dev/null 2>&1").code == 0;
-}
+using testkit::have;
 
 struct Link {
   TempDir dir{"vok-iac-"};
@@ -253,7 +251,7 @@ TEST(IacLink, WithAnAuthenticationFileOnlyTheSecretIsServed) {
 
 TEST(IacLink, ClientFunctionsAgainstTheTestServer) {
   Link link;
-  Background server({kBin + "/vokrpcserve"}, link.dir, "vokrpcserve", {link.env()});
+  Background server({testkit::built("vokrpcserve")}, link.dir, "vokrpcserve", {link.env()});
   const std::string first = server.wait_output(1, 10);
   char number[32] = {};
   int version = 0;

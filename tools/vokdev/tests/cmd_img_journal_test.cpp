@@ -86,7 +86,7 @@ class ImgJournal : public ::testing::Test {
   bool picture(const std::string& png, Picture& p) {
     return img_tool::sh("pngtopnm " + png + " > " + png + ".ppm").code == 0 && read_ppm(png + ".ppm", p);
   }
-  testkit::Outcome tool(const std::string& args) { return img_tool::sh(img_tool::tool() + " " + args); }
+  testkit::Outcome tool(const std::string& args) { return img_tool::sh(testkit::vokdev() + " " + args); }
   testkit::TempDir dir{"vokdev-img-journal-"};
 };
 
@@ -260,8 +260,7 @@ TEST_F(ImgJournal, RefusalsAndDamagedJournals) {
   ASSERT_EQ(tool("img journal " + dir / "l " + dir / "a.ras --class 1 --packed").code, 0);
   EXPECT_EQ(tool("capture dump " + dir / "k.GRA").out, tool("capture dump " + dir / "l.GRA").out);
   // The file cut inside the group: a status, no crash.
-  std::ifstream in(src + ".GRA", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = testkit::slurp(src + ".GRA");
   ASSERT_GT(bytes.size(), 100u);
   for (std::size_t keep : {bytes.size() - 40, bytes.size() - 100}) {
     std::ofstream(dir / "cut.GRA", std::ios::binary) << bytes.substr(0, keep);

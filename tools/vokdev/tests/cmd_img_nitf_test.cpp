@@ -18,7 +18,6 @@ namespace {
 
 using img_tool::have;
 using img_tool::sh;
-using img_tool::tool;
 
 // The "name value" lines of the tool; the value is the rest of the line.
 std::map<std::string, std::string> fields(const std::string& text) {
@@ -83,7 +82,7 @@ TEST(ImgNitf, HeadersAgreeWithGdalinfoAndCopiesReadTheSame) {
   testkit::TempDir dir("imgnitf-");
   for (const Fixture& f : make_fixtures(dir)) {
     const std::string file = dir / f.name;
-    const testkit::Outcome o = sh(tool() + " img nitf " + file);
+    const testkit::Outcome o = sh(testkit::vokdev() + " img nitf " + file);
     ASSERT_EQ(o.code, 0) << f.name << o.err;
     auto ours = fields(o.out);
     const std::string theirs =
@@ -112,7 +111,7 @@ TEST(ImgNitf, HeadersAgreeWithGdalinfoAndCopiesReadTheSame) {
     EXPECT_EQ(ours["igeolo"].size(), 60u) << f.name;
 
     const std::string copy = dir / ("copy-" + f.name);
-    ASSERT_EQ(sh(tool() + " img nitf copy " + file + " " + copy).code, 0) << f.name;
+    ASSERT_EQ(sh(testkit::vokdev() + " img nitf copy " + file + " " + copy).code, 0) << f.name;
     EXPECT_EQ(testkit::slurp(copy), testkit::slurp(file)) << f.name;
     EXPECT_EQ(sh("gdalinfo -checksum " + copy + " | grep Checksum").out,
               sh("gdalinfo -checksum " + file + " | grep Checksum").out)
@@ -128,16 +127,19 @@ TEST(ImgNitf, DamagedFilesFailWithoutACrash) {
   // Cut anywhere: the header, the segment table, the image subheader.
   for (std::size_t cut : {std::size_t(5), std::size_t(200), std::size_t(362), std::size_t(380), std::size_t(500)}) {
     testkit::spit(dir / "cut.ntf", whole.substr(0, cut));
-    const testkit::Outcome o = sh(tool() + " img nitf " + dir / "cut.ntf" + " 2>&1");
+    const testkit::Outcome o = sh(testkit::vokdev() + " img nitf " + dir / "cut.ntf" + " 2>&1");
     EXPECT_EQ(o.code, 1) << cut << o.out;
-    EXPECT_EQ(sh(tool() + " img nitf copy " + dir / "cut.ntf" + " " + dir / "out.ntf" + " 2>/dev/null").code, 1) << cut;
+    EXPECT_EQ(sh(testkit::vokdev() + " img nitf copy " + dir / "cut.ntf" + " " + dir / "out.ntf" + " 2>/dev/null").code,
+              1)
+        << cut;
   }
   // The image's length past the end of the file: the header reads, the copy fails.
   std::string wild = whole;
   wild.replace(369, 10, "9999999999");
   testkit::spit(dir / "wild.ntf", wild);
-  EXPECT_EQ(sh(tool() + " img nitf " + dir / "wild.ntf").code, 0);
-  EXPECT_EQ(sh(tool() + " img nitf copy " + dir / "wild.ntf" + " " + dir / "out.ntf" + " 2>/dev/null").code, 1);
+  EXPECT_EQ(sh(testkit::vokdev() + " img nitf " + dir / "wild.ntf").code, 0);
+  EXPECT_EQ(sh(testkit::vokdev() + " img nitf copy " + dir / "wild.ntf" + " " + dir / "out.ntf" + " 2>/dev/null").code,
+            1);
 }
 
 }  // namespace

@@ -21,7 +21,6 @@ namespace {
 
 using img_tool::have;
 using img_tool::sh;
-using img_tool::tool;
 
 const std::string kFrames = std::string(VOK_SHARED_DIR) + "/data/rpf/ftdrum/rpf";
 
@@ -42,7 +41,7 @@ struct Product {
 Product product(const std::string& file, const testkit::TempDir& dir, const std::string& options = "") {
   Product p;
   const std::string out = dir / "product.raw";
-  const testkit::Outcome o = sh(tool() + " img product " + file + " " + options + " " + out);
+  const testkit::Outcome o = sh(testkit::vokdev() + " img product " + file + " " + options + " " + out);
   std::istringstream in(o.out);
   std::string w;
   in >> w >> w >> w >> p.bits >> w >> p.rows >> w >> p.columns >> w >> p.bands;
@@ -278,9 +277,9 @@ TEST(ImgProduct, CibFramesOfAnOutsideProducer) {
     ASSERT_EQ(static_cast<unsigned char>(ours.pixels[i]), index < grey.size() ? grey[index] : 0) << i;
   }
   // The table of contents is no image; the frame is a CIB product.
-  EXPECT_EQ(sh(tool() + " img identify " + kFrames + "/a.toc").out, "-1 - -\n");
-  EXPECT_EQ(sh(tool() + " img identify " + frame).out, "1000 CIB " + frame + "\n");
-  const std::string q = sh(tool() + " img query " + frame).out;
+  EXPECT_EQ(sh(testkit::vokdev() + " img identify " + kFrames + "/a.toc").out, "-1 - -\n");
+  EXPECT_EQ(sh(testkit::vokdev() + " img identify " + frame).out, "1000 CIB " + frame + "\n");
+  const std::string q = sh(testkit::vokdev() + " img query " + frame).out;
   EXPECT_NE(q.find("size 1536 1536\nbands 1\ndepth 8\ncompression 0\ncolourmap 0\n"), std::string::npos) << q;
 }
 
@@ -290,8 +289,8 @@ TEST(ImgProduct, IdentificationAndQueries) {
   make_sources(dir);
   ASSERT_TRUE(nitf(dir, "c.ppm", "scene.ntf"));
   // A bare name is found with ".ntf" appended.
-  EXPECT_EQ(sh(tool() + " img identify " + dir / "scene").out, "1002 NITF " + dir / "scene.ntf" + "\n");
-  const std::string q = sh(tool() + " img query " + dir / "scene.ntf").out;
+  EXPECT_EQ(sh(testkit::vokdev() + " img identify " + dir / "scene").out, "1002 NITF " + dir / "scene.ntf" + "\n");
+  const std::string q = sh(testkit::vokdev() + " img query " + dir / "scene.ntf").out;
   EXPECT_NE(q.find("size 40 24\nbands 3\ndepth 8\ncompression -1\ncolourmap -1\nstatistics 0\n"), std::string::npos)
       << q;
   // The extent within a cell of GDAL's 10 49.76 10.4 50.
@@ -304,7 +303,7 @@ TEST(ImgProduct, IdentificationAndQueries) {
   // Damaged products fail without a crash.
   std::string bytes = testkit::slurp(dir / "scene.ntf");
   testkit::spit(dir / "cut.ntf", bytes.substr(0, bytes.size() - 100));
-  const testkit::Outcome o = sh(tool() + " img product " + dir / "cut.ntf" + " " + dir / "o.raw" + " 2>&1");
+  const testkit::Outcome o = sh(testkit::vokdev() + " img product " + dir / "cut.ntf" + " " + dir / "o.raw" + " 2>&1");
   EXPECT_EQ(o.code, 1);
   EXPECT_NE(o.out.find("does not read"), std::string::npos) << o.out;
 }

@@ -20,7 +20,6 @@ namespace {
 
 using img_tool::have;
 using img_tool::sh;
-using img_tool::tool;
 
 const std::string kGolden = std::string(VOK_SOURCE_DIR) + "/tests/data/img_describe";
 
@@ -45,7 +44,7 @@ void make_sources(const testkit::TempDir& dir) {
 // The lines of "img query" by their first word.
 std::map<std::string, std::vector<std::string>> query(const std::string& name) {
   std::map<std::string, std::vector<std::string>> out;
-  std::istringstream in(sh(tool() + " img query " + name + " 2>/dev/null").out);
+  std::istringstream in(sh(testkit::vokdev() + " img query " + name + " 2>/dev/null").out);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream words(line);
@@ -204,7 +203,7 @@ TEST(ImgQuery, AgreesWithGdalinfo) {
 TEST(ImgQuery, FailuresPrintMinusOne) {
   IMG_TOOL_NEED("true");
   testkit::TempDir dir("imgquery-");
-  std::string out = sh(tool() + " img query " + dir / "missing" + " 2>&1").out;
+  std::string out = sh(testkit::vokdev() + " img query " + dir / "missing" + " 2>&1").out;
   // The query's own message comes before its class line.
   const std::string message = "Unable to identify image " + dir / "missing" + "\n";
   const std::size_t at = out.find(message);
@@ -219,7 +218,7 @@ TEST(ImgQuery, FailuresPrintMinusOne) {
   EXPECT_EQ(q.at("type"), (std::vector<std::string>{"7", "TIFF"}));
   EXPECT_EQ(q.at("size"), std::vector<std::string>{"-1"});
   EXPECT_EQ(q.at("class"), std::vector<std::string>{"-1"});
-  const testkit::Outcome d = sh(tool() + " img describe " + dir / "cut.tif" + " 2>&1");
+  const testkit::Outcome d = sh(testkit::vokdev() + " img describe " + dir / "cut.tif" + " 2>&1");
   EXPECT_NE(d.code, 0);
   EXPECT_NE(d.out.find("Unable to get image to map transformation"), std::string::npos) << d.out;
 }
@@ -240,7 +239,7 @@ TEST(ImgQuery, GrassImportHasItsSourcesExtent) {
             0);
   Theirs t;
   ASSERT_TRUE(gdalinfo(dir / "src.tif", t));
-  const testkit::Outcome o = sh("GISDBASE=" + dir.path() + " " + tool() + " img query ll:PERMANENT:grey");
+  const testkit::Outcome o = sh("GISDBASE=" + dir.path() + " " + testkit::vokdev() + " img query ll:PERMANENT:grey");
   std::istringstream in(o.out);
   std::map<std::string, std::vector<std::string>> lines;
   for (std::string line; std::getline(in, line);) {
@@ -269,7 +268,7 @@ TEST(ImgDescribe, ReportsEqualTheirGoldenFiles) {
   testkit::spit(dir / "m.stx", "1 0 252 121.5 73.25\n2 0 255 100 50\n");
   testkit::spit(dir / "g.stx", "1 0 254 126.5 74.125\n");
   for (const char* f : {"pal.tif", "m.bil", "g.bil"}) {
-    const testkit::Outcome o = sh("cd " + dir.path() + " && " + tool() + " img describe " + f);
+    const testkit::Outcome o = sh("cd " + dir.path() + " && " + testkit::vokdev() + " img describe " + f);
     EXPECT_EQ(o.code, 0) << f;
     const std::string golden = kGolden + "/" + std::string(f).substr(0, std::string(f).find('.')) + ".report";
     EXPECT_EQ(o.out, testkit::slurp(golden)) << f;

@@ -11,18 +11,17 @@
 #include <string>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-std::string tool() { return std::string(VOK_BIN_DIR) + "/vokdev"; }
+using testkit::have;
 
-bool have(const char* program) {
-  return testkit::run_shell(std::string("command -v ") + program + " >/dev/null 2>&1").code == 0;
+testkit::Outcome vokdev(const std::string& args) {
+  return testkit::run_shell(testkit::vokdev() + " " + args + " 2>&1");
 }
-
-testkit::Outcome vokdev(const std::string& args) { return testkit::run_shell(tool() + " " + args + " 2>&1"); }
 
 // A location with one map: a projected cell header, rule colours and a range.
 std::string make_map(const testkit::TempDir& d) {
@@ -40,7 +39,7 @@ std::string make_map(const testkit::TempDir& d) {
 }
 
 TEST(ImgGrassTool, RecordsColoursAndCopies) {
-  if (::access(tool().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built";
+  if (::access(testkit::vokdev().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built";
   testkit::TempDir d;
   const std::string cell = make_map(d);
   auto hd = vokdev("img grass cellhd " + cell);
@@ -55,7 +54,7 @@ TEST(ImgGrassTool, RecordsColoursAndCopies) {
   EXPECT_NE(vokdev("img grass cellhd " + d.path() + "/loc/PERMANENT/fcell/elev").code, 0);
 
   for (const char* env : {"", "FORCE_GRASS3_COLORS=1 "}) {
-    auto cp = testkit::run_shell(std::string(env) + tool() + " img grass copy " + cell + " copy 2>&1");
+    auto cp = testkit::run_shell(std::string(env) + testkit::vokdev() + " img grass copy " + cell + " copy 2>&1");
     ASSERT_EQ(cp.code, 0) << cp.out;
     testkit::spit(d.path() + "/loc/PERMANENT/cell/copy", "");
     const std::string copy = d.path() + "/loc/PERMANENT/cell/copy";
@@ -75,7 +74,7 @@ TEST(ImgGrassTool, RecordsColoursAndCopies) {
 // A range of current GRASS, "min max" from 0: the copy keeps the colour of
 // every category, 0 included.
 TEST(ImgGrassTool, ACopyOfARangeFromZeroKeepsEveryCategory) {
-  if (::access(tool().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built";
+  if (::access(testkit::vokdev().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built";
   testkit::TempDir d;
   const std::string cell = make_map(d);
   const std::string m = d.path() + "/loc/PERMANENT";
@@ -94,7 +93,7 @@ TEST(ImgGrassTool, ACopyOfARangeFromZeroKeepsEveryCategory) {
 
 // Maps imported by GRASS: their headers and colours as GRASS gives them.
 TEST(ImgGrassOracle, ImportedMapsAndTheirColours) {
-  if (::access(tool().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built";
+  if (::access(testkit::vokdev().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built";
   if (!have("grass") || !have("gdal_create")) GTEST_SKIP() << "grass is not installed";
   testkit::TempDir d;
   const std::string g = "cd " + d.path() + " && ";
@@ -141,7 +140,7 @@ TEST(ImgGrassOracle, ImportedMapsAndTheirColours) {
 }
 
 TEST(ImgAdrgTool, GeometryOfAConvertedImage) {
-  if (::access(tool().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built";
+  if (::access(testkit::vokdev().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built";
   if (!have("gdal_translate") || !have("gdal_create")) GTEST_SKIP() << "gdal_translate is not installed";
   testkit::TempDir d;
   ASSERT_EQ(testkit::run_shell("cd " + d.path() +

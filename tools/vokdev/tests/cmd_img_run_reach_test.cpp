@@ -45,17 +45,17 @@
 
 #include "image_support.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
+#include "testkit/routine_table.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
-struct Row {
-  const char* routine;
-  const char* args;  // "D/" stands for the test's directory
-};
+// In the arguments "D/" stands for the test's directory.
+using Row = testkit::RoutineRow;
 
 const Row kRows[] = {
     // Identification by type.
@@ -748,17 +748,10 @@ std::string in_dir(std::string text, const testkit::TempDir& dir) {
 }
 
 // The lines the calls printed (the test device's requests left out).
-std::vector<std::string> calls(const std::string& out) {
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  for (std::string l; std::getline(in, l);)
-    if (l.rfind("DEV ", 0) != 0) lines.push_back(l);
-  return lines;
-}
+std::vector<std::string> calls(const std::string& out) { return testkit::lines_without(out, {"DEV "}); }
 
 testkit::Outcome run(const testkit::TempDir& dir, const std::string& script) {
-  testkit::spit(dir.file("script.txt"), in_dir(script, dir));
-  return testkit::run_program({kVokdev, "img", "run", dir.file("script.txt")}, dir);
+  return testkit::run_routines(dir, "img", in_dir(script, dir));
 }
 
 }  // namespace
@@ -766,21 +759,11 @@ testkit::Outcome run(const testkit::TempDir& dir, const std::string& script) {
 TEST(ImgRunReach, EveryRoutineIsCalledByItsName) {
   testkit::TempDir dir("img-reach-");
   write_images(dir);
-  std::string script;
-  for (const Row& r : kRows) script += std::string(r.routine) + (*r.args ? " " : "") + r.args + "\n";
-  const testkit::Outcome r = run(dir, script);
-  EXPECT_EQ(r.err.find("unknown routine"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("arguments"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("was expected"), std::string::npos) << r.err;
+  const testkit::Outcome r = run(dir, testkit::routine_script(kRows));
+  EXPECT_EQ(testkit::refusal_in(r.err), "") << r.err;
   ASSERT_EQ(r.code, 0) << r.err;
   const std::vector<std::string> out = calls(r.out);
-  std::size_t at = 0;
-  for (const Row& row : kRows) {
-    const std::string name = row.routine;
-    while (at < out.size() && out[at] != name && out[at].rfind(name + " ", 0) != 0) ++at;
-    ASSERT_LT(at, out.size()) << name << " " << row.args << " printed no line";
-    ++at;
-  }
+  EXPECT_EQ(testkit::first_silent_row(kRows, out), "") << "printed no line";
 }
 
 // What the files hold, through identification, the property queries, the
@@ -959,7 +942,7 @@ TEST(ImgRunReach, DrawingRoutinesPlaceTheImageByItsTransformation) {
   for (int i = 0; i < kCols * kRows; ++i) cells.push_back(static_cast<unsigned char>(20 * i + 15));
   testkit::TempDir dir("img-reach-");
   testkit::write_bytes(dir.file("p.tif"), grey_tiff(kCols, kRows, cells));
-  const std::string vmfix = std::string(VOK_BIN_DIR) + "/vmfix";
+  const std::string vmfix = testkit::built("vmfix");
   const bool grids = std::filesystem::exists(vmfix);
   if (grids) {
     std::ostringstream fix;

@@ -15,26 +15,23 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-std::string tool() { return std::string(VOK_BIN_DIR) + "/vokdev"; }
+using testkit::have;
 
-bool have(const char* program) {
-  return testkit::run_shell(std::string("command -v ") + program + " >/dev/null 2>&1").code == 0;
-}
-
-#define NEED(program)                                                               \
-  do {                                                                              \
-    if (::access(tool().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built"; \
-    if (!have(program)) GTEST_SKIP() << program << " is not installed";             \
+#define NEED(program)                                                                          \
+  do {                                                                                         \
+    if (::access(testkit::vokdev().c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built"; \
+    if (!have(program)) GTEST_SKIP() << program << " is not installed";                        \
   } while (0)
 
 testkit::Outcome sh(const std::string& line) { return testkit::run_shell(line); }
 
-std::string vokdev(const std::string& args) { return sh(tool() + " " + args + " 2>&1").out; }
+std::string vokdev(const std::string& args) { return sh(testkit::vokdev() + " " + args + " 2>&1").out; }
 
 // A 16 x 8 grey image and a 3-band one in netpbm form.
 void make_sources(const testkit::TempDir& dir) {
@@ -233,7 +230,7 @@ TEST(ImgTiff, DumpEqualsTiffdump) {
   const auto files = tiff_fixtures(dir);
   ASSERT_GE(files.size(), 8u);
   for (const std::string& f : files) {
-    const auto ours = sh(tool() + " img tiff dump " + dir / f);
+    const auto ours = sh(testkit::vokdev() + " img tiff dump " + dir / f);
     ASSERT_EQ(ours.code, 0) << f;
     const std::string theirs = sh("tiffdump -m 100000 " + dir / f + " 2>/dev/null").out;
     expect_same(parse_ours(ours.out), parse_tiffdump(theirs), f);
@@ -248,7 +245,7 @@ TEST(ImgTiff, CopyEqualsItsInputAndSortsEntries) {
   ASSERT_GE(files.size(), 8u);
   for (const std::string& f : files) {
     const std::string out = dir / ("copy-" + f);
-    ASSERT_EQ(sh(tool() + " img tiff copy " + dir / f + " " + out).code, 0) << f;
+    ASSERT_EQ(sh(testkit::vokdev() + " img tiff copy " + dir / f + " " + out).code, 0) << f;
     // tiffcmp reads scanlines only; tiled files are compared by checksum.
     if (sh("tiffcmp " + dir / f + " " + dir / f + " >/dev/null 2>&1").code == 0) {
       const auto cmp = sh("tiffcmp " + dir / f + " " + out + " 2>&1");
@@ -264,7 +261,7 @@ TEST(ImgTiff, CopyEqualsItsInputAndSortsEntries) {
       EXPECT_FALSE(sums(dir / f).empty()) << f;
       EXPECT_EQ(sums(out), sums(dir / f)) << f;
     }
-    const Dump d = parse_ours(sh(tool() + " img tiff dump " + out).out);
+    const Dump d = parse_ours(sh(testkit::vokdev() + " img tiff dump " + out).out);
     for (const auto& ifd : d)
       for (std::size_t i = 1; i < ifd.size(); ++i) EXPECT_LT(ifd[i - 1].tag, ifd[i].tag) << f;
   }
@@ -301,8 +298,8 @@ TEST(ImgSideFiles, EhdrCopyReadsTheSameInGdal) {
   ASSERT_TRUE(gdal(dir, "-of EHdr pal.vrt pal.bil"));
   ASSERT_TRUE(testkit::slurp(dir / "pal.clr").size() > 0);
   ASSERT_EQ(sh("cp " + dir / "pal.bil" + " " + dir / "copy.bil").code, 0);
-  EXPECT_EQ(sh(tool() + " img sidefile copy hdr " + dir / "pal.bil" + " " + dir / "copy.bil").code, 0);
-  EXPECT_EQ(sh(tool() + " img sidefile copy clr " + dir / "pal.bil" + " " + dir / "copy.bil").code, 0);
+  EXPECT_EQ(sh(testkit::vokdev() + " img sidefile copy hdr " + dir / "pal.bil" + " " + dir / "copy.bil").code, 0);
+  EXPECT_EQ(sh(testkit::vokdev() + " img sidefile copy clr " + dir / "pal.bil" + " " + dir / "copy.bil").code, 0);
   const std::string theirs = gdalinfo_part(dir / "pal.bil");
   ASSERT_NE(theirs.find("Origin = (500000.250000000000000,4200000.750000000000000)"), std::string::npos) << theirs;
   EXPECT_EQ(gdalinfo_part(dir / "copy.bil"), theirs);
@@ -313,7 +310,7 @@ TEST(ImgSideFiles, EhdrCopyReadsTheSameInGdal) {
   EXPECT_EQ(clr.substr(0, 28), "0 0 0 0\n1 255 0 0\n2 0 128 25") << clr;
 
   testkit::spit(dir / "s.stx", "1 0 255 # # 10.0 200.0\n2 3 250 100.5 20.25\n3 1 9\n11 0 1 0.5 0.1\n");
-  EXPECT_EQ(sh(tool() + " img sidefile copy stx " + dir / "s.bil" + " " + dir / "t.bil").code, 0);
+  EXPECT_EQ(sh(testkit::vokdev() + " img sidefile copy stx " + dir / "s.bil" + " " + dir / "t.bil").code, 0);
   const std::string stx = vokdev("img header stx " + dir / "t.bil");
   EXPECT_NE(stx.find("band 1 1 0 255 -1 -1 10 200\n"), std::string::npos) << stx;
   EXPECT_NE(stx.find("band 2 1 3 250 100.5 20.2"), std::string::npos) << stx;
@@ -345,7 +342,7 @@ TEST(ImgWorld, WrittenFileIsGdalsGeotransform) {
   make_sources(dir);
   ASSERT_TRUE(gdal(dir, "-of BMP a.pgm w.bmp"));
   EXPECT_EQ(vokdev("img world read " + dir / "w.bmp"), "none\n");
-  ASSERT_EQ(sh(tool() + " img world write " + dir / "w.bmp" + " 2 0 0 -2 1001 1999").code, 0);
+  ASSERT_EQ(sh(testkit::vokdev() + " img world write " + dir / "w.bmp" + " 2 0 0 -2 1001 1999").code, 0);
   // The world file names the centre of the upper-left pixel; GDAL's origin
   // is its corner, half a pixel away.
   const std::string info = sh("gdalinfo " + dir / "w.bmp" + " 2>/dev/null").out;
@@ -378,11 +375,11 @@ TEST(ImgDamaged, CutAndFlippedFilesGiveMessagesNotCrashes) {
     }
     testkit::write_bytes(dir / "bad.tif", bytes);
     for (const char* cmd : {"img tiff dump ", "img identify ", "img header hdr ", "img header sun "}) {
-      const auto r = sh("timeout 20 " + tool() + " " + cmd + dir / "bad.tif" + " >/dev/null 2>&1");
+      const auto r = sh("timeout 20 " + testkit::vokdev() + " " + cmd + dir / "bad.tif" + " >/dev/null 2>&1");
       EXPECT_TRUE(r.code == 0 || r.code == 1) << cmd << " case " << k << " exit " << r.code;
     }
-    const auto c =
-        sh("timeout 20 " + tool() + " img tiff copy " + dir / "bad.tif" + " " + dir / "out.tif" + " >/dev/null 2>&1");
+    const auto c = sh("timeout 20 " + testkit::vokdev() + " img tiff copy " + dir / "bad.tif" + " " + dir / "out.tif" +
+                      " >/dev/null 2>&1");
     EXPECT_TRUE(c.code == 0 || c.code == 1) << "copy case " << k << " exit " << c.code;
   }
 }

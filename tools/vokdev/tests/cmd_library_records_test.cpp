@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -18,12 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 using Scratch = testkit::TempDir;
 
-const std::string kBin = VOK_BIN_DIR;
 const std::string kScripts = std::string(VOK_SOURCE_DIR) + "/tests/";
 const std::string kPython = "/usr/bin/python3";
 
 testkit::Outcome vokdev(const Scratch& s, std::vector<std::string> args, const std::vector<std::string>& env = {}) {
-  args.insert(args.begin(), kBin + "/vokdev");
+  args.insert(args.begin(), testkit::vokdev());
   if (!env.empty()) {
     args.insert(args.begin(), env.begin(), env.end());
     args.insert(args.begin(), "/usr/bin/env");
@@ -40,7 +40,7 @@ bool have_python() { return fs::exists(kPython); }
 
 void build(const Scratch& s, const std::string& description) {
   testkit::spit(s / "fixture.vmfix", description);
-  const testkit::Outcome b = testkit::run_program({kBin + "/vmfix", "build", s / "fixture.vmfix", s / ""}, s);
+  const testkit::Outcome b = testkit::run_program({testkit::built("vmfix"), "build", s / "fixture.vmfix", s / ""}, s);
   ASSERT_EQ(b.code, 0) << b.err << b.out;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -21,11 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using Scratch = testkit::TempDir;
 
-const std::string kBin = VOK_BIN_DIR;
 const std::string kSamples = std::string(VOK_SOURCE_DIR) + "/../../samples/";
 
 testkit::Outcome vokdev(const Scratch& s, std::vector<std::string> args, const std::string& as = {}) {
-  args.insert(args.begin(), kBin + "/vokdev");
+  args.insert(args.begin(), testkit::vokdev());
   if (!as.empty()) args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=" + as, "--regid=" + as, "--clear-groups"});
   return testkit::run_program(args, s);
 }
@@ -39,7 +39,7 @@ std::string sample_workspace(const Scratch& s) {
   testkit::spit(desc, testkit::slurp(kSamples + "demo.vmfix") +
                           "coverage ws/lakes precision=single\n"
                           "  tic 1 0 0\n  rxp water 1 2\n");
-  const testkit::Outcome b = testkit::run_program({kBin + "/vmfix", "build", desc, s / ""}, s);
+  const testkit::Outcome b = testkit::run_program({testkit::built("vmfix"), "build", desc, s / ""}, s);
   EXPECT_EQ(b.code, 0) << b.err;
   const std::string ws = s / "ws";
   fs::create_directories(ws + "/tin1");
@@ -261,7 +261,7 @@ TEST(VokdevLibraryServices, EveryTilingRoutineByItsName) {
 TEST(VokdevLibraryServices, AdaptiveSchemeOverAPointCoverage) {
   Scratch s;
   testkit::spit(s / "pts.vmfix", kPoints);
-  ASSERT_EQ(testkit::run_program({kBin + "/vmfix", "build", s / "pts.vmfix", s / ""}, s).code, 0);
+  ASSERT_EQ(testkit::run_program({testkit::built("vmfix"), "build", s / "pts.vmfix", s / ""}, s).code, 0);
   testkit::spit(s / "scheme.py", kSchemeReader);
   const std::string f = s / "a.ts";
   EXPECT_EQ(vokdev(s, {"tiling", "adaptive", f, "lib", s / "ws/pts", "W", "1", "0", "0", "100", "100"}).out, "0\n");
@@ -302,7 +302,7 @@ table ws!ROADS.PAT__HIST
 TEST(VokdevLibraryServices, HistoryAndArchives) {
   Scratch s;
   testkit::spit(s / "h.vmfix", kHistory);
-  ASSERT_EQ(testkit::run_program({kBin + "/vmfix", "build", s / "h.vmfix", s / ""}, s).code, 0);
+  ASSERT_EQ(testkit::run_program({testkit::built("vmfix"), "build", s / "h.vmfix", s / ""}, s).code, 0);
   const std::string cov = s / "ws/roads";
   EXPECT_EQ(vokdev(s, {"vs", "fclasses", cov}).out, "2 \n1 \nstatus 0\n");
   // The point table has its history already, the arc table not.
@@ -317,7 +317,7 @@ TEST(VokdevLibraryServices, HistoryAndArchives) {
 
   // An archive holding a link to a file outside it.
   testkit::spit(s / "a.vmfix", "workspace arch\ntable arch!ARCHIVE.LOG\n  item type I 4 4 -1\n  rec type=2\n");
-  ASSERT_EQ(testkit::run_program({kBin + "/vmfix", "build", s / "a.vmfix", s / ""}, s).code, 0);
+  ASSERT_EQ(testkit::run_program({testkit::built("vmfix"), "build", s / "a.vmfix", s / ""}, s).code, 0);
   testkit::spit(s / "outside.txt", "keep me");
   fs::create_symlink(s / "outside.txt", s / "arch/link");
   EXPECT_EQ(vokdev(s, {"vs", "archive", "log", s / "arch"}).out,
@@ -339,7 +339,7 @@ TEST(VokdevLibraryServices, LibraryExtentFromItsScheme) {
   testkit::spit(s / "home/vokstorm/parcels", "LOC " + (s / "db") + "\nN node1\nD 7\n");
   EXPECT_EQ(vokdev(s, {"tiling", "default", s / "db/city/tiles.ts", "city", "0", "0.5", "200", "100", "3"}).out, "0\n");
   const auto describe = [&](const char* lib, const char* word) {
-    return testkit::run_program({kBin + "/vokdev", "vs", "describe", "5", "2", lib, word}, s,
+    return testkit::run_program({testkit::vokdev(), "vs", "describe", "5", "2", lib, word}, s,
                                 {"VOKHOME=" + (s / "home")})
         .out;
   };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -19,7 +20,7 @@ using Scratch = testkit::TempDir;
 // Runs vokdev with VOKHOME set to `home`; its standard output. With `as`
 // set, the program runs under setpriv as that user.
 std::string run(const Scratch& s, const std::string& home, std::vector<std::string> args, const std::string& as = {}) {
-  args.insert(args.begin(), std::string(VOK_BIN_DIR) + "/vokdev");
+  args.insert(args.begin(), testkit::vokdev());
   if (!as.empty()) args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=" + as, "--regid=" + as, "--clear-groups"});
   const testkit::Outcome r = testkit::run_program(args, s, {"VOKHOME=" + home});
   return r.started ? r.out : "(not started)";
@@ -106,7 +107,7 @@ TEST(VokdevLibrary, NamesThatFailExitWithOne) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
-    args.insert(args.begin(), std::string(VOK_BIN_DIR) + "/vokdev");
+    args.insert(args.begin(), testkit::vokdev());
     const testkit::Outcome r = testkit::run_program(args, s, {"VOKHOME=" + (s / "home")});
     EXPECT_EQ(r.out, c.out) << c.args[2];
     EXPECT_EQ(r.code, 1) << c.args[2];

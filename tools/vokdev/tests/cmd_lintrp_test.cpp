@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 std::string run(const std::string& command) { return testkit::run_shell(command).out; }
 
 TEST(VokdevTokens, ListsOneTokenALine) {
-  const std::string tool = std::string(VOK_BIN_DIR) + "/vokdev";
+  const std::string tool = testkit::vokdev();
   if (::access(tool.c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built";
   EXPECT_EQ(run("printf \"FEAT roads, 5. -5 'ab''cd'\\n\" | " + tool + " tokens --vocab 1"),
             "201 FEAT\n"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -17,7 +18,7 @@ using testkit::TempDir;
 const std::string kMenus = std::string(VOK_SOURCE_DIR) + "/../../zep/tests/data/menus/";
 
 Outcome vokdev(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" </dev/null", std::string(VOK_BIN_DIR) + "/vokdev"});
+  args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" </dev/null", testkit::vokdev()});
   return testkit::run_program(args, dir);
 }
 

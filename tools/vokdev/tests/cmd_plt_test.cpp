@@ -3,24 +3,19 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using testkit::lines_of;
 
 class PlotTool : public ::testing::Test {
  protected:

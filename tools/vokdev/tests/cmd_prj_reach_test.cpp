@@ -21,17 +21,14 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
+#include "testkit/routine_table.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
-
-struct Row {
-  const char* routine;
-  const char* args;
-};
+using Row = testkit::RoutineRow;
 
 // %T the test's directory, %P fifteen parameters of 0; %D a definition's values flip .. Gener (geographic,
 // decimal degrees) with its Format, %I the same without it.
@@ -320,18 +317,11 @@ std::string expand(std::string s, const std::string& dir = "") {
   return s;
 }
 
-// The lines the routines printed: each begins with a routine's name.
-std::vector<std::string> lines_of(const std::string& out) {
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
+using testkit::lines_of;
 
 testkit::Outcome run_script(const testkit::TempDir& dir, const std::string& script, const std::string& input = "") {
-  testkit::spit(dir / "script.txt", script);
   testkit::spit(dir / "input.txt", input);
-  return testkit::run_program({kVokdev, "prj", "run", "--input", dir / "input.txt", dir / "script.txt"}, dir);
+  return testkit::run_routines(dir, "prj", script, {"--input", dir / "input.txt"});
 }
 
 // The output line of the first call of `routine` (its name and a blank).
@@ -350,18 +340,10 @@ TEST(PrjRunReach, EveryRoutineIsCalledByItsName) {
     script += std::string(r.routine) + (*r.args ? " " : "") + expand(r.args, dir.path()) + "\n";
   const std::string definition = "PROJECTION GEOGRAPHIC\nUNITS DD\nPARAMETERS\n";
   const testkit::Outcome r = run_script(dir, script, definition + definition);
-  EXPECT_EQ(r.err.find("unknown routine"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("arguments"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("was expected"), std::string::npos) << r.err;
+  EXPECT_EQ(testkit::refusal_in(r.err), "") << r.err;
   ASSERT_EQ(r.code, 0) << r.err;
   const std::vector<std::string> out = lines_of(r.out);
-  std::size_t at = 0;
-  for (const Row& row : kRows) {
-    const std::string name = row.routine;
-    while (at < out.size() && out[at] != name && out[at].rfind(name + " ", 0) != 0) ++at;
-    ASSERT_LT(at, out.size()) << name << " " << row.args << " printed no line";
-    ++at;
-  }
+  EXPECT_EQ(testkit::first_silent_row(kRows, out), "") << "printed no line";
   // The projection files were written where the script named them.
   for (const char* written : {"ds.prj", "ds2.prj", "ds3.prj", "ds6.prj"})
     EXPECT_TRUE(std::filesystem::exists(dir / written)) << written;

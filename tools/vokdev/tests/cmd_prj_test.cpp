@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -13,7 +14,7 @@ using testkit::Outcome;
 using testkit::run_shell;
 
 TEST(VokdevPrj, WriteReadAndCompare) {
-  const std::string tool = std::string(VOK_BIN_DIR) + "/vokdev";
+  const std::string tool = testkit::vokdev();
   if (::access(tool.c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built";
   const testkit::TempDir tmp("prjtool-");
   const std::string& dir = tmp.path();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -14,7 +15,7 @@ using testkit::Outcome;
 using testkit::run_shell;
 
 TEST(VokdevPrjPair, XformArcAndBox) {
-  const std::string tool = std::string(VOK_BIN_DIR) + "/vokdev";
+  const std::string tool = testkit::vokdev();
   if (::access(tool.c_str(), X_OK) != 0) GTEST_SKIP() << "vokdev is not built";
   const testkit::TempDir tmp("prjpair-");
   const std::string& dir = tmp.path();

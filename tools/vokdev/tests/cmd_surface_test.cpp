@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -22,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 constexpr double kMissing = -3.4028235e38;
 
 testkit::Outcome vokdev(const testkit::TempDir& dir, std::vector<std::string> args) {
@@ -30,9 +31,7 @@ testkit::Outcome vokdev(const testkit::TempDir& dir, std::vector<std::string> ar
   return testkit::run_program(args, dir);
 }
 
-bool have(const char* program) {
-  return testkit::run_shell(std::string("command -v ") + program + " >/dev/null 2>&1").code == 0;
-}
+using testkit::have;
 
 struct Node {
   double x, y, z;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -19,7 +20,7 @@ using testkit::TempDir;
 const std::string kLibrary = std::string(VOK_SHARED_DIR) + "/data/vpf/vm2alv2/texash";
 
 Outcome run(const TempDir& dir, const std::string& program, std::vector<std::string> args) {
-  args.insert(args.begin(), std::string(VOK_BIN_DIR) + "/" + program);
+  args.insert(args.begin(), testkit::built(program));
   return testkit::run_program(args, dir);
 }
 

@@ -12,23 +12,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
+#include "testkit/routine_table.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vpf/vpf.hpp"
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
-struct Row {
-  const char* routine;
-  const char* args;
-};
+using Row = testkit::RoutineRow;
 
 // "%" stands for the test's directory.
 #define EDG_DEF                                                                                                     \
@@ -364,18 +362,12 @@ const Row kRows[] = {
 };
 
 std::string script_of(const std::vector<Row>& rows, const std::string& dir) {
-  std::string s;
-  for (const Row& r : rows) s += std::string(r.routine) + (*r.args ? " " : "") + r.args + "\n";
+  std::string s = testkit::routine_script(rows);
   for (std::size_t at = 0; (at = s.find('%', at)) != std::string::npos; at += dir.size()) s.replace(at, 1, dir);
   return s;
 }
 
-std::vector<std::string> lines_of(const std::string& out) {
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
+using testkit::lines_of;
 
 class VpfRun : public ::testing::Test {
  protected:
@@ -387,8 +379,7 @@ class VpfRun : public ::testing::Test {
     testkit::spit(dir_ / "nulls.txt", "xmin,-99\n");
   }
   testkit::Outcome run(const std::vector<Row>& rows) {
-    testkit::spit(dir_ / "script.txt", script_of(rows, dir_.path()));
-    return testkit::run_program({kVokdev, "vpf", "run", dir_ / "script.txt"}, dir_);
+    return testkit::run_routines(dir_, "vpf", script_of(rows, dir_.path()));
   }
   // The output line of each row, in order.
   std::vector<std::string> answers(const std::vector<Row>& rows) {
@@ -402,19 +393,11 @@ class VpfRun : public ::testing::Test {
 TEST_F(VpfRun, EveryRoutineIsCalledByItsName) {
   const std::vector<Row> rows(std::begin(kRows), std::end(kRows));
   const testkit::Outcome r = run(rows);
-  EXPECT_EQ(r.err.find("unknown routine"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("arguments"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("was expected"), std::string::npos) << r.err;
+  EXPECT_EQ(testkit::refusal_in(r.err), "") << r.err;
   ASSERT_EQ(r.code, 0) << r.err;
   // Each call's line, in order (the table listing adds lines of its own).
   const std::vector<std::string> out = lines_of(r.out);
-  std::size_t at = 0;
-  for (const Row& row : rows) {
-    const std::string name = row.routine;
-    while (at < out.size() && out[at] != name && out[at].rfind(name + " ", 0) != 0) ++at;
-    ASSERT_LT(at, out.size()) << name << " " << row.args << " printed no line";
-    ++at;
-  }
+  EXPECT_EQ(testkit::first_silent_row(rows, out), "") << "printed no line";
 }
 
 // The polygon coverage's answers: the point inside the square face and

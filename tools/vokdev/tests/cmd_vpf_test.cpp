@@ -7,14 +7,15 @@
 #include <filesystem>
 #include <string>
 
-#include "../../../app/plexmor/vpf/tests/fixture.hpp"
-#include "../../../app/plexmor/vpf/tests/test_support.hpp"
+#include "fixture.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
+#include "test_support.hpp"
 #include "vpf/vpf.hpp"
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
 // Runs a command line (built only from our own temporary paths) and gives
 // its standard output and exit status.

@@ -15,6 +15,7 @@
 
 #include "output_lines.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -26,7 +27,7 @@ using testkit::TempDir;
 using vokdev_test::lower;
 using vokdev_test::rtrim_lines;
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 const std::string kOracle = std::string(VOK_SOURCE_DIR) + "/../../zep/tests/oracle/choosers_oracle.py";
 
 // Workspace ws: polygon coverages a and c, point coverage b, a table with
@@ -93,7 +94,7 @@ bool build_fixture(const std::string& description, const TempDir& dir, std::stri
   const std::string desc = dir.file("fixture.desc");
   testkit::spit(desc, description);
   TempDir out("zepchooser-fix");
-  const Outcome r = testkit::run_program({std::string(VOK_BIN_DIR) + "/vmfix", "build", desc, dir.path()}, out);
+  const Outcome r = testkit::run_program({testkit::built("vmfix"), "build", desc, dir.path()}, out);
   err = r.out + r.err;
   return r.code == 0;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -24,7 +25,7 @@ namespace {
 using testkit::Outcome;
 using testkit::TempDir;
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 const std::string kZep = std::string(VOK_SOURCE_DIR) + "/../../zep";
 
 std::string lower(std::string s) {

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "output_lines.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -25,7 +25,7 @@ using testkit::TempDir;
 using vokdev_test::lower;
 using vokdev_test::rtrim_lines;
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 const std::string kZep = std::string(VOK_SOURCE_DIR) + "/../../zep";
 
 // Runs vokdev with INPUT as its standard input; with IN_DIR, DIR is its

@@ -19,11 +19,11 @@
 // the program as they must without one.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -32,7 +32,7 @@ namespace {
 using testkit::Outcome;
 using testkit::TempDir;
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
 // The script, a routine a line; $D stands for the run's directory.
 const char* const kScript[] = {
@@ -169,12 +169,7 @@ Outcome run_routines(const TempDir& dir, const std::vector<std::string>& lines, 
                               dir, {"VMW32_INPUT=" + dir.file("window.txt")});
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
+using testkit::lines_of;
 
 // The output line of each script line, in order: the first line after the
 // previous one that is the routine's name or begins with it and a blank.

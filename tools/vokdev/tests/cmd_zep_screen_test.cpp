@@ -11,6 +11,7 @@
 
 #include "image_support.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -36,8 +37,8 @@ class ZepScreen : public testing::Test {
   Outcome zep(std::vector<std::string> args, const std::string& script = "", const std::string& input = "") const {
     testkit::spit(dir / "script", script);
     testkit::spit(dir / "stdin", input);
-    args.insert(args.begin(), {"/bin/sh", "-c", "cd \"$1\" && shift && exec \"$0\" \"$@\" <stdin",
-                               std::string(VOK_BIN_DIR) + "/vokdev", dir.path(), "zep"});
+    args.insert(args.begin(), {"/bin/sh", "-c", "cd \"$1\" && shift && exec \"$0\" \"$@\" <stdin", testkit::vokdev(),
+                               dir.path(), "zep"});
     return testkit::run_program(args, dir, {"VMW32_INPUT=" + (dir / "script")});
   }
   std::string snap(const std::string& name) const { return "snap " + snaps + "/" + name + "\n"; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -33,7 +34,7 @@ void write_text(const std::string& path, const std::string& text) {
 // Runs vokdev with the arguments, its output caught in files of `dir`; its
 // standard input is /dev/null, so that nothing waits for a terminal.
 Outcome vokdev(const TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" </dev/null", std::string(VOK_BIN_DIR) + "/vokdev"});
+  args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" </dev/null", testkit::vokdev()});
   return testkit::run_program(args, dir);
 }
 

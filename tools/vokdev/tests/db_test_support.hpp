@@ -12,12 +12,13 @@
 #include <string>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace dbtest {
 
-inline const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+inline const std::string kVokdev = testkit::vokdev();
 
 inline bool have_sqlite3() { return testkit::run_shell("command -v sqlite3 >/dev/null 2>&1").code == 0; }
 

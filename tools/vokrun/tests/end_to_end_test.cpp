@@ -10,7 +10,6 @@
 
 namespace {
 
-using vok::testing::bin;
 using vok::testing::run;
 using vok::testing::TempDir;
 
@@ -38,7 +37,7 @@ TEST(EndToEnd, PlexmorRequestsEndWithTheirMessageAndStatus) {
       {"VPFEXPORT MERO ws!T.DAT vpf/lib/tab x '' 1", "Error: Wrong number of arguments (PLEXMOR)", "status: ERROR", 1},
   };
   for (const auto& c : cases) {
-    const auto r = run(bin("vokrun") + " plexmor " + c.args);
+    const auto r = run(testkit::built("vokrun") + " plexmor " + c.args);
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
     // The status is the last line.
     EXPECT_EQ(r.out.substr(r.out.rfind("status:")), std::string(c.status) + "\n") << c.args << "\n" << r.out;
@@ -50,7 +49,7 @@ TEST(EndToEnd, PlexmorRequestsEndWithTheirMessageAndStatus) {
 TEST(EndToEnd, ProgramsStartedWithoutATagSaySo) {
   TempDir tmp;
   for (const char* program : {"plexmor", "vokchild"}) {
-    const auto r = run(bin(program));
+    const auto r = run(testkit::built(program));
     EXPECT_NE(r.out.find("Fatal error: No command line argument (ARGRCV)"), std::string::npos) << r.out;
     EXPECT_EQ(r.code, 0) << r.out;
   }
@@ -58,12 +57,12 @@ TEST(EndToEnd, ProgramsStartedWithoutATagSaySo) {
 
 TEST(EndToEnd, VokrunReportsAProgramWithoutStatusAndAMissingProgram) {
   TempDir tmp;
-  auto r = run("VOKCHILD_MACRO=1 " + bin("vokrun") + " vokchild 3 0");
+  auto r = run("VOKCHILD_MACRO=1 " + testkit::built("vokrun") + " vokchild 3 0");
   EXPECT_NE(r.out.find("Bailing out of vokchild"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Program failed to start or was killed"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.substr(r.out.rfind("status:")), "status: NONE\n");
   EXPECT_EQ(r.code, 3);
-  r = run(bin("vokrun") + " nosuchprogram 1");
+  r = run(testkit::built("vokrun") + " nosuchprogram 1");
   EXPECT_NE(r.out.find("nosuchprogram is not installed at this time."), std::string::npos) << r.out;
   EXPECT_EQ(r.code, 3);
   EXPECT_TRUE(tmp.run_files().empty());
@@ -71,7 +70,7 @@ TEST(EndToEnd, VokrunReportsAProgramWithoutStatusAndAMissingProgram) {
 
 TEST(EndToEnd, ASecondErrorWhileEndingDoesNotLoop) {
   TempDir tmp;
-  const auto r = run("VOKCHILD_MACRO=1 " + bin("vokrun") + " vokchild 4 0");
+  const auto r = run("VOKCHILD_MACRO=1 " + testkit::built("vokrun") + " vokchild 4 0");
   EXPECT_NE(r.out.find("First error"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Second error while ending"), std::string::npos) << r.out;
   // The status file was written before the second error: the parent sees the
@@ -111,7 +110,7 @@ TEST(EndToEnd, DemoScriptRunsAndSucceeds) {
 
 TEST(EndToEnd, TheMacroStateTravelsToTheChildAndBack) {
   TempDir tmp;
-  const auto r = run("VOKCHILD_MACRO=1 VOKCHILD_SHOW=.X VOKCHILD_SET=.X=2 " + bin("vokrun") +
+  const auto r = run("VOKCHILD_MACRO=1 VOKCHILD_SHOW=.X VOKCHILD_SET=.X=2 " + testkit::built("vokrun") +
                      " --set .X=1 --set .KEEP=k --show .X --show .KEEP vokchild 0 0");
   // The child sees the parent's variable; the parent sees the child's change
   // and keeps what the child did not touch.
@@ -125,7 +124,7 @@ TEST(EndToEnd, TheMacroStateTravelsToTheChildAndBack) {
 TEST(EndToEnd, PlexmorTakesTheMacroStateBeforeItsCodes) {
   TempDir tmp;
   // The codes are read after the state: a valid action still meets its own check.
-  const auto r = run(bin("vokrun") + " --set .X=1 --show .X plexmor 3 1");
+  const auto r = run(testkit::built("vokrun") + " --set .X=1 --show .X plexmor 3 1");
   EXPECT_NE(r.out.find("Error: Invalid action code (PLEXMOR)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(".X=1\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.substr(r.out.rfind("status:")), "status: ERROR\n") << r.out;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -26,7 +27,7 @@ TEST(VokrunMenus, AFormShownBeforeTheChildIsShownAgainWhereItStood) {
   testkit::spit(dir / "f.menu", testkit::slurp(std::string(VOK_SOURCE_DIR) + "/../../zep/tests/data/menus/two.menu"));
   const testkit::Outcome r = testkit::run_program(
       {"/bin/sh", "-c", "cd \"$1\" && exec \"$0\" --device 9999 --menu f.menu:7 --menus plexmor 3 1 </dev/null",
-       std::string(VOK_BIN_DIR) + "/vokrun", dir.path()},
+       testkit::built("vokrun"), dir.path()},
       dir);
   const std::vector<std::string> lines = shown_lines(r.out);
   ASSERT_EQ(lines.size(), 3u) << r.out << r.err;

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "library_fixture.hpp"
+#include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/mero.hpp"
 #include "voklib/workspaces.hpp"
@@ -16,12 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using vm::base::testing::MessageCapture;
 
-std::vector<std::string> lines_of(const std::string& path) {
-  std::istringstream in(voktest::read_file(path));
-  std::vector<std::string> r;
-  for (std::string l; std::getline(in, l);) r.push_back(l);
-  return r;
-}
+std::vector<std::string> lines_of(const std::string& path) { return testkit::lines_of(testkit::slurp(path)); }
 
 TEST(GeoLog, FixedFormatLine) {
   EXPECT_EQ(vok::geolog_line(20261221, 1705, "external /w/roads   "), "202612211705   0     0     0external /w/roads");

@@ -2,7 +2,7 @@
 // against boxes.
 #include <gtest/gtest.h>
 
-#include "../../tin/tests/tin_fixture.hpp"
+#include "tin_fixture.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfix/vmfix.hpp"
 #include "voklib/line_weeding.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../kernel/tests/kernel_fixture.hpp"
+#include "kernel_fixture.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmgridio/packed_rows.hpp"
 #include "voklib/capture_files.hpp"

@@ -23,8 +23,9 @@
 #include <tuple>
 #include <vector>
 
-#include "../../../voklib/raster/tests/rpf_frame_fixture.hpp"
+#include "rpf_frame_fixture.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -32,8 +33,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-bool have(const char* tool) { return testkit::run_shell(std::string("command -v ") + tool + " >/dev/null").code == 0; }
-std::string vokdev() { return std::string(VOK_BIN_DIR) + "/vokdev"; }
+using testkit::have;
+using testkit::vokdev;
 testkit::Outcome sh(const std::string& line) { return testkit::run_shell(line + " 2>&1"); }
 
 // GDAL's pixels (a window when given), row by row, bands one after the other.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -153,7 +154,7 @@ struct Model {
   }
 };
 
-std::string vokdev() { return std::string(VOK_BIN_DIR) + "/vokdev"; }
+using testkit::vokdev;
 
 testkit::Outcome run_script(const testkit::TempDir& dir, const std::string& script) {
   testkit::spit(dir / "script", script);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -17,9 +18,9 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-bool have(const char* tool) { return testkit::run_shell(std::string("command -v ") + tool + " >/dev/null").code == 0; }
+using testkit::have;
 
-std::string vokdev() { return std::string(VOK_BIN_DIR) + "/vokdev"; }
+using testkit::vokdev;
 
 // An ENVI image of `bands` planes (band sequential) of samples of `bytes`
 // bytes below 2^bits; `data_type` is ENVI's code.

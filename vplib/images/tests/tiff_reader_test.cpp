@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vplib/images.hpp"
@@ -15,7 +16,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-bool have_gdal() { return testkit::run_shell("command -v gdal_translate >/dev/null").code == 0; }
+using testkit::have_gdal;
 
 // A 40 x 30 8-bit grey TIFF made by GDAL, samples i * 7 + row.
 std::string make_tiff(const testkit::TempDir& dir, const std::string& name, const std::string& options) {

@@ -161,8 +161,8 @@ void FDWPLT(std::string_view name, float scale, float xoff, float yoff, float fa
         if (r.p > 1) r.draw_list();
         // A pattern number from the file, saturated into the range of an
         // int (a cast of one beyond it is undefined; NaN is no pattern, 0).
-        FILPAN(std::isnan(x) ? 0
-               : x >= 2147483647.0f ? INT_MAX
+        FILPAN(std::isnan(x)         ? 0
+               : x >= 2147483647.0f  ? INT_MAX
                : x <= -2147483648.0f ? INT_MIN
                                      : static_cast<int>(std::trunc(x)),
                y == 1.0f ? 1 : 0);

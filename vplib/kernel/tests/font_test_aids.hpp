@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/in_directory.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -69,14 +70,7 @@ inline void write_fonts(const testkit::TempDir& dir, const std::string& call) {
 
 // The current directory for the life of the object (kernel file units open
 // their files by a six-character name).
-class InDir {
- public:
-  explicit InDir(const std::string& dir) : old_(std::filesystem::current_path()) { std::filesystem::current_path(dir); }
-  ~InDir() { std::filesystem::current_path(old_); }
-
- private:
-  std::filesystem::path old_;
-};
+using InDir = testkit::InDirectory;
 
 struct Pt {
   int code;  // 1 move, 2 draw

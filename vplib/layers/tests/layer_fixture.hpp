@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace layertest {
 
-inline bool have_gdal() { return testkit::run_shell("ogr2ogr --version >/dev/null 2>&1").code == 0; }
+using testkit::have_gdal;
 
 // Writes DIR/NAME.shp from CSV rows with a WKT column.
 inline bool write_shape(const testkit::TempDir& dir, const std::string& name, const std::string& csv) {

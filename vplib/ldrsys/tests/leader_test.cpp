@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "../../kernel/tests/kernel_fixture.hpp"
-#include "../../symbols/tests/drawn.hpp"
+#include "kernel_fixture.hpp"
+#include "drawn.hpp"
 #include "vplib/symbols/leaders.hpp"
 #include "vplib/symbols/line_symbols.hpp"
 

@@ -1,7 +1,7 @@
 // Graph windows copied between the canvases of one class.
 #include "vplib/mapsys/graph_copy.hpp"
 
-#include "../../mapcomp/tests/mapcomp_fixture.hpp"
+#include "mapcomp_fixture.hpp"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
@@ -30,13 +30,7 @@ vp::Colour cmyk(float c, float m, float y, float k, float tint = 0) {
   return vp::colour_word_pack({-1, pack(c), pack(m), pack(y), pack(k), static_cast<std::int16_t>(tint * 320)});
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) out.push_back(l);
-  return out;
-}
+using testkit::lines_of;
 
 // The drawing part of a document: the lines after the set-up's line styles
 // and before the trailer.

@@ -15,6 +15,7 @@
 
 #include "image_support.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -22,8 +23,8 @@ namespace {
 
 const std::string kGs = "gs -q -dSAFER -dBATCH -dNOPAUSE";
 
-bool have(const char* tool) { return testkit::run_shell(std::string("command -v ") + tool + " >/dev/null").code == 0; }
-std::string vokdev() { return std::string(VOK_BIN_DIR) + "/vokdev"; }
+using testkit::have;
+using testkit::vokdev;
 std::string scene_path() { return std::string(VOK_SOURCE_DIR) + "/../samples/plot/testplot.scn"; }
 testkit::Outcome sh(const std::string& line) { return testkit::run_shell(line + " 2>&1"); }
 

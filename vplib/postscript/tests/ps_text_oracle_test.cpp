@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -22,7 +23,6 @@ namespace {
 constexpr const char* kNimbusSans = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
 
 bool have_gs() { return testkit::run_shell("command -v gs >/dev/null 2>&1").code == 0; }
-std::string tool() { return std::string(VOK_BIN_DIR) + "/vokdev"; }
 
 // A grey page of ghostscript's (8 bits a pixel).
 struct Page {
@@ -118,9 +118,9 @@ class TextPages : public ::testing::Test {
   std::string plot(const std::string& name, const std::string& scene, const std::string& options,
                    const std::vector<std::string>& env = {}) {
     testkit::spit(dir_ / (name + ".scn"), scene);
-    const auto r = testkit::run_program(
-        {tool(), "hc", "plot", dir_ / (name + ".scn"), dir_ / (name + ".ps"), "--type", "2", "--options", options},
-        dir_, env);
+    const auto r = testkit::run_program({testkit::vokdev(), "hc", "plot", dir_ / (name + ".scn"), dir_ / (name + ".ps"),
+                                         "--type", "2", "--options", options},
+                                        dir_, env);
     EXPECT_EQ(r.code, 0) << r.err;
     return dir_ / (name + ".ps");
   }

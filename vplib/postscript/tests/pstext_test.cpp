@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
 #include "voklib/page_state.hpp"
@@ -30,13 +31,7 @@ constexpr const char* kNimbusSans = "/usr/share/fonts/type1/urw-base35/NimbusSan
 
 vp::Colour black() { return vp::colour_word_pack({1, 0, 0, 0, 0, 0}); }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string l;
-  while (std::getline(in, l)) out.push_back(l);
-  return out;
-}
+using testkit::lines_of;
 int count_if_prefix(const std::vector<std::string>& lines, const std::string& prefix) {
   return static_cast<int>(
       std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "testkit/programs.hpp"
+
 namespace oracle_bitmaps {
 
 // The outside rasterizer, the tool and the TrueType fonts the bitmap
 // comparisons use.
 inline const std::string kOracle = std::string(VOK_BIN_DIR) + "/../oracle/ft_outlines";
-inline const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+inline const std::string kVokdev = testkit::vokdev();
 inline const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline const std::string kLiberation = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 

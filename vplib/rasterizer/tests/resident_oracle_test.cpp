@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "oracle_bitmaps.hpp"
@@ -25,12 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace oracle_bitmaps;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testkit::slurp;
 
 bool have_tools() {
   return fs::exists(kOracle) && fs::exists(kVokdev) && fs::exists(kDejaVu) && fs::exists(kLiberation);

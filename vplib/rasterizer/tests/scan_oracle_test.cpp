@@ -9,12 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vplib/rasterizer/path_glyphs.hpp"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 using vp::fr::PathGlyph;
 
 const std::string kOracle = std::string(VOK_BIN_DIR) + "/../oracle/ft_outlines";
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
 struct Bitmap {
   int left = 0, top = 0, width = 0, rows = 0;
@@ -50,12 +51,7 @@ std::map<std::string, Bitmap> read_bitmaps(const std::string& text) {
   return out;
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testkit::slurp;
 
 // The outline as short segments in pixels.
 struct Seg {

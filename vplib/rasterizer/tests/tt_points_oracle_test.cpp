@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "tt_harness.hpp"
@@ -133,7 +134,7 @@ TEST(TtPointsOracle, HintedPointsAreMostlyTheOutsideLibrarys) {
 // out.
 TEST(TtPointsOracle, VokdevFontPointsPrintsTheScalersPoints) {
   testkit::TempDir dir("vok-tt-tool-");
-  const std::string vokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+  const std::string vokdev = testkit::vokdev();
   const char* font = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
   Scaler s;
   if (!s.read(font)) GTEST_SKIP() << font << " is not readable";
@@ -152,7 +153,7 @@ TEST(TtPointsOracle, VokdevFontPointsPrintsTheScalersPoints) {
 // the same codes in the same run.
 TEST(TtPointsOracle, VokdevFontBenchTimesBesideTheOutsideRasterizer) {
   testkit::TempDir dir("vok-tt-bench-");
-  const std::string vokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+  const std::string vokdev = testkit::vokdev();
   const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   Scaler s;
   if (!s.read(font)) GTEST_SKIP() << font << " is not readable";

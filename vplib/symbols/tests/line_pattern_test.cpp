@@ -3,7 +3,7 @@
 #include <random>
 #include <sstream>
 
-#include "../../kernel/tests/kernel_fixture.hpp"
+#include "kernel_fixture.hpp"
 #include "drawn.hpp"
 #include "vplib/symbols/pattern.hpp"
 

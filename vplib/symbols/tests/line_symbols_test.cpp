@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "../../kernel/tests/kernel_fixture.hpp"
+#include "kernel_fixture.hpp"
 #include "drawn.hpp"
 #include "vmbase/msg.hpp"
 #include "vplib/symbols/line_symbols.hpp"

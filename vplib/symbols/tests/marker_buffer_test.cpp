@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../kernel/tests/kernel_fixture.hpp"
+#include "kernel_fixture.hpp"
 #include "drawn.hpp"
 #include "vplib/workstations.hpp"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../../kernel/tests/kernel_fixture.hpp"
+#include "kernel_fixture.hpp"
 #include "drawn.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"

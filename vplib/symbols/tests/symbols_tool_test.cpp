@@ -11,6 +11,7 @@
 #include <string>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -33,15 +34,13 @@ TEST(OvpTool, RunsAScriptOfGridCalls) {
                     "clear G\n"
                     "delete G\n"
                     "delete G\n");
-  const testkit::Outcome o =
-      testkit::run_program({std::string(VOK_BIN_DIR) + "/vokdev", "ovp", dir.file("s.txt")}, dir);
+  const testkit::Outcome o = testkit::run_program({testkit::vokdev(), "ovp", dir.file("s.txt")}, dir);
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.out,
             "status 0\nstatus 2\nstatus 0\nstatus 0\nstatus 5\nstatus 0\noffset 5 0\nstatus 7\nstatus 0\nstatus 3\n"
             "status 0\nstatus 0\nstatus 1\n");
   testkit::spit(dir.file("bad.txt"), "mark G 1 2 3\n");
-  const testkit::Outcome bad =
-      testkit::run_program({std::string(VOK_BIN_DIR) + "/vokdev", "ovp", dir.file("bad.txt")}, dir);
+  const testkit::Outcome bad = testkit::run_program({testkit::vokdev(), "ovp", dir.file("bad.txt")}, dir);
   EXPECT_EQ(bad.code, 1);
 }
 
@@ -71,13 +70,11 @@ TEST(OvpTool, EveryGridRoutineByItsName) {
   std::string script, expected;
   for (const Row& r : rows) script += std::string(r.line) + "\n", expected += std::string(r.out) + "\n";
   testkit::spit(dir.file("s.txt"), script);
-  const testkit::Outcome o =
-      testkit::run_program({std::string(VOK_BIN_DIR) + "/vokdev", "ovp", dir.file("s.txt")}, dir);
+  const testkit::Outcome o = testkit::run_program({testkit::vokdev(), "ovp", dir.file("s.txt")}, dir);
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.out, expected);
   testkit::spit(dir.file("bad.txt"), "ovpgrid_create G 0 0 20 20 1 ? 1\novpgrid_mark G 9 1,2 1,2 ? 1\n");
-  const testkit::Outcome bad =
-      testkit::run_program({std::string(VOK_BIN_DIR) + "/vokdev", "ovp", dir.file("bad.txt")}, dir);
+  const testkit::Outcome bad = testkit::run_program({testkit::vokdev(), "ovp", dir.file("bad.txt")}, dir);
   EXPECT_EQ(bad.code, 1);
   EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
 }
@@ -94,7 +91,7 @@ std::string fixed_lines(int count, int L, unsigned seed) {
   return text;
 }
 
-std::string vokdev() { return std::string(VOK_BIN_DIR) + "/vokdev"; }
+using testkit::vokdev;
 
 TEST(SrtTool, SortsAsSortDoesAndLeavesNoRunFiles) {
   testkit::TempDir dir("srt-");

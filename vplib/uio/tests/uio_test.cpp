@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "../../mapcomp/tests/mapcomp_fixture.hpp"
+#include "mapcomp_fixture.hpp"
 #include "vmbase/bitmap.hpp"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "import_fixture.hpp"
 #include "ogdi_layers.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vpf/vpf_table.hpp"
@@ -25,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string vmdump(const testkit::TempDir& dir, const std::string& ws, const std::string& option = "") {
-  return testkit::run_shell("cd '" + dir.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmdump' " + ws + " " +
-                            option + " 2>&1")
+  return testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vmdump") + "' " + ws + " " + option +
+                            " 2>&1")
       .out;
 }
 

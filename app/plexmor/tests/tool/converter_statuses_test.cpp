@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "tool_run.hpp"
@@ -87,7 +88,7 @@ class ConverterStatuses : public ::testing::Test {
   std::string sample(const std::string& p) const { return (dir_ / "sample/texash/" + p); }
   Outcome vokrun(const std::vector<std::string>& words) const {
     return testkit::run_shell([&] {
-      std::string line = "cd '" + work().string() + "' && '" + std::string(VOK_BIN_DIR) + "/vokrun'";
+      std::string line = "cd '" + work().string() + "' && '" + testkit::built("vokrun") + "'";
       for (const std::string& w : words) line += " '" + w + "'";
       return line + " </dev/null 2>&1";
     }());

@@ -15,6 +15,7 @@
 
 #include "primitive_tables.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "tool_run.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
@@ -43,11 +44,6 @@ Outcome export_coverage(const testkit::TempDir& dir, const std::string& coverage
 }
 
 using tooltest::tree;
-
-bool have_gdal() {
-  return fs::exists("/usr/bin/python3") &&
-         testkit::run_shell("/usr/bin/python3 -c 'from osgeo import ogr' >/dev/null 2>&1").code == 0;
-}
 
 struct ExportCase {
   const char* fixture;
@@ -86,7 +82,7 @@ TEST(CoverageExport, EveryFixtureOpensInAVpfReaderWithItsFeaturesAndMeasures) {
         "  id=2 area=0.0 perimeter=0.0 kind=basin area=96.000000 POLYGON ((0 0,0 10,10 10,10 0,0 0),(4 4,6 4,6 6,4 6,4 "
         "4))"}},
   };
-  const bool gdal = have_gdal();
+  const bool gdal = testkit::have_gdal_python();
   for (const ExportCase& c : cases) {
     SCOPED_TRACE(c.fixture);
     testkit::TempDir dir("plx-exp-");

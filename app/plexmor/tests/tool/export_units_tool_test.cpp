@@ -13,6 +13,7 @@
 #include "primitive_tables.hpp"
 #include "spatial_index.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vpf/vpf_table.hpp"
@@ -24,13 +25,12 @@ const fs::path kData = fs::path(VOK_SOURCE_DIR) / "tests/data/export";
 
 std::string export_fixture(const testkit::TempDir& dir, const char* fixture, const char* coverage) {
   testkit::spit(dir / "f.vmfix", testkit::slurp((kData / fixture).string()));
-  const std::string bin(VOK_BIN_DIR);
-  testkit::run_shell("cd '" + dir.path() + "' && '" + bin + "/vmfix' build f.vmfix . >/dev/null 2>&1");
+  testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vmfix") + "' build f.vmfix . >/dev/null 2>&1");
   fs::copy_file(kData / "geo.prj", fs::path(dir.path()) / "ws" / coverage / "prj.adf");
   const std::string lib = dir / "db/lib";
   const testkit::Outcome r =
-      testkit::run_shell("cd '" + dir.path() + "' && '" + bin + "/vokrun' plexmor VPFEXPORT COVER ws/" + coverage +
-                         " '" + lib + "/" + coverage + "' '' '' 0 0 </dev/null 2>&1");
+      testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vokrun") + "' plexmor VPFEXPORT COVER ws/" +
+                         coverage + " '" + lib + "/" + coverage + "' '' '' 0 0 </dev/null 2>&1");
   EXPECT_NE(r.out.find("status: AOK"), std::string::npos) << r.out;
   return lib + "/" + coverage;
 }
@@ -88,10 +88,9 @@ TEST(SpatialIndexFile, HeaderDirectoryAndRecordsDescribeTheEdges) {
 TEST(NodeArcDump, ListsEveryNodeWithItsArcsAndTheCounters) {
   testkit::TempDir dir("plx-nat-");
   testkit::spit(dir / "f.vmfix", testkit::slurp((kData / "net.vmfix").string()));
-  const std::string bin(VOK_BIN_DIR);
-  testkit::run_shell("cd '" + dir.path() + "' && '" + bin + "/vmfix' build f.vmfix . >/dev/null 2>&1");
+  testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vmfix") + "' build f.vmfix . >/dev/null 2>&1");
   auto vokdev = [&](const std::string& words) {
-    return testkit::run_shell("cd '" + dir.path() + "' && '" + bin + "/vokdev' nat ws/net " + words + " 2>&1");
+    return testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::vokdev() + "' nat ws/net " + words + " 2>&1");
   };
   // Node 1 carries arcs 1 and 2 leaving and 3 arriving, the loop arc 4 is
   // alone at node 9, and nodes 2, 4, 6 and 8 carry nothing.

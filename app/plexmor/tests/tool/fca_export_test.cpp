@@ -13,6 +13,7 @@
 #include "mero_fixture.hpp"
 #include "feature_export.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "tool_run.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
@@ -58,8 +59,6 @@ int column(const std::string& path, const char* name) {
   return c;
 }
 
-bool have_gdal() { return testkit::run_shell("/usr/bin/python3 -c 'from osgeo import ogr' >/dev/null 2>&1").code == 0; }
-
 struct FcaCase {
   const char* fixture;
   const char* coverage;
@@ -85,7 +84,7 @@ TEST(FeatureIndexExport, FcaNamesEveryClassAndEachFitRowIsARelationTheReaderFoll
        {"fac", "edg"},
        false},
   };
-  const bool gdal = have_gdal();
+  const bool gdal = testkit::have_gdal_python();
   for (const FcaCase& c : cases) {
     SCOPED_TRACE(c.fixture);
     testkit::TempDir dir("plx-fca-");

@@ -20,6 +20,7 @@
 #include "import_fixture.hpp"
 #include "process_tree.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfeat/coverage.hpp"
@@ -34,8 +35,7 @@ const fs::path kLibrary = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2/texash";
 const char* const kTile = "f/j/hb/1500";
 
 std::string vmdump(const fs::path& dir, const char* option = "") {
-  return testkit::run_shell("cd '" + dir.string() + "' && '" + std::string(VOK_BIN_DIR) + "/vmdump' ws " + option +
-                            " 2>&1")
+  return testkit::run_shell("cd '" + dir.string() + "' && '" + testkit::built("vmdump") + "' ws " + option + " 2>&1")
       .out;
 }
 
@@ -305,8 +305,8 @@ TEST(ImportCrash, ABuildProgramThatHandsBackNoEnvironmentLeavesNoCoverage) {
   for (const auto& e : fs::directory_iterator(dir / "ws")) entries.insert(e.path().filename().string());
   const std::string hydro = (kLibrary / "hydro" / kTile).string();
   const std::string said =
-      testkit::run_shell("cd '" + dir.path() + "' && VOKHOME='" + fake.string() + "' '" + std::string(VOK_BIN_DIR) +
-                         "/vokrun' plexmor VPFIMPORT COVER '" + hydro + "' ws/hydro imp.ccf 0 2>&1")
+      testkit::run_shell("cd '" + dir.path() + "' && VOKHOME='" + fake.string() + "' '" + testkit::built("vokrun") +
+                         "' plexmor VPFIMPORT COVER '" + hydro + "' ws/hydro imp.ccf 0 2>&1")
           .out;
   EXPECT_NE(said.find("Error receiving environment from sub-process (ARGEXE)"), std::string::npos) << said;
   EXPECT_EQ(importtest::last_line(said), "status: FATAL\n") << said;

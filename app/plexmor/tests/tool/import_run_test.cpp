@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "tool_run.hpp"
 #include "testkit/temp_dir.hpp"
@@ -33,7 +34,7 @@ const char* const kCoverages[] = {"bnd", "elev",    "hydro", "ind",  "libref", "
 // A program of the build run in `dir` (at most two minutes), standard input
 // from /dev/null.
 Outcome run(const std::string& dir, const std::string& tool, const std::vector<std::string>& words) {
-  std::string line = "cd '" + dir + "' && timeout 120 '" + std::string(VOK_BIN_DIR) + "/" + tool + "'";
+  std::string line = "cd '" + dir + "' && timeout 120 '" + testkit::built(tool) + "'";
   for (const std::string& w : words) line += " '" + w + "'";
   return testkit::run_shell(line + " </dev/null 2>&1");
 }

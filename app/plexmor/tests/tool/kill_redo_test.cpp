@@ -17,6 +17,7 @@
 #include "import_fixture.hpp"
 #include "process_tree.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfeat/coverage.hpp"
@@ -30,14 +31,12 @@ const fs::path kLibrary = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2/texash";
 const fs::path kHydro = kLibrary / "hydro/f/j/hb/1500";
 
 std::string vmdump(const fs::path& dir, const char* option = "") {
-  return testkit::run_shell("cd '" + dir.string() + "' && '" + std::string(VOK_BIN_DIR) + "/vmdump' ws " + option +
-                            " 2>&1")
+  return testkit::run_shell("cd '" + dir.string() + "' && '" + testkit::built("vmdump") + "' ws " + option + " 2>&1")
       .out;
 }
 
 int vpf_props(const fs::path& db) {
-  return testkit::run_shell("'" + std::string(VOK_BIN_DIR) + "/vokdev' vpf props '" + db.string() + "' >/dev/null 2>&1")
-      .code;
+  return testkit::run_shell("'" + testkit::vokdev() + "' vpf props '" + db.string() + "' >/dev/null 2>&1").code;
 }
 
 // Every file under `root` by its path below it, with its bytes (the
@@ -114,7 +113,6 @@ void kill_and_redo(const fs::path& base, const std::vector<std::string>& words, 
   }
   EXPECT_EQ(killed, kKills) << "runs killed before they ended";
 }
-
 
 }  // namespace
 
@@ -194,7 +192,7 @@ TEST(KillRedo, ACoverageWithoutItsFeatureTablesIsNotPresentedAsWhole) {
   const std::string exported =
       importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/hydro", "db/lib/hydro", "", "", "0", "0"});
   ASSERT_EQ(importtest::last_line(exported), "status: AOK\n") << exported;
-  const std::string props = "'" + std::string(VOK_BIN_DIR) + "/vokdev' vpf props '" + dir / "db" + "' 2>&1";
+  const std::string props = "'" + testkit::vokdev() + "' vpf props '" + dir / "db" + "' 2>&1";
   ASSERT_EQ(testkit::run_shell(props).code, 0);
   fs::copy_file(dir / "db/lib/hydro/watrcrsl.lft", dir / "watrcrsl.lft");
   fs::remove(dir / "db/lib/hydro/watrcrsl.lft");

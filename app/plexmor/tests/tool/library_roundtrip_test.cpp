@@ -19,6 +19,7 @@
 #include "import_fixture.hpp"
 #include "ogdi_layers.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/text.hpp"
@@ -382,9 +383,7 @@ TEST_F(LibraryRoundTrip, AnUntiledCoverageAndAnUnlistedTileAreRefused) {
 namespace {
 
 std::string vmdump(const testkit::TempDir& dir, const std::string& option = "") {
-  return testkit::run_shell("cd '" + dir.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmdump' ws " + option +
-                            " 2>&1")
-      .out;
+  return testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vmdump") + "' ws " + option + " 2>&1").out;
 }
 
 TEST(ImportedOwnTables, BelongToTheirCoverageAndGoWithIt) {
@@ -412,8 +411,8 @@ TEST(ImportedOwnTables, BelongToTheirCoverageAndGoWithIt) {
   // The description builds the same workspace again.
   testkit::TempDir again("plx-own-again-");
   testkit::spit(again / "ws.desc", dump);
-  const testkit::Outcome built = testkit::run_shell("'" + std::string(VOK_BIN_DIR) + "/vmfix' build '" +
-                                                    (again / "ws.desc") + "' '" + again.path() + "' 2>&1");
+  const testkit::Outcome built = testkit::run_shell("'" + testkit::built("vmfix") + "' build '" + (again / "ws.desc") +
+                                                    "' '" + again.path() + "' 2>&1");
   ASSERT_EQ(built.code, 0) << built.out;
   auto join_table = [](const std::string& d) {
     const std::size_t from = d.find("  table own EXTRACTP.XJOIN\n");
@@ -577,8 +576,7 @@ TEST(TiledLibrary, TwoTilesOfItsOwnGoOutAndComeBack) {
     ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
   }
   auto dump_of = [&](const char* ws) {
-    return testkit::run_shell("cd '" + dir.path() + "' && '" + std::string(VOK_BIN_DIR) + "/vmdump' " + ws + " 2>&1")
-        .out;
+    return testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vmdump") + "' " + ws + " 2>&1").out;
   };
   const std::string source = vmdump(dir);
   EXPECT_EQ(contents(dump_of("back1"), "back1/bw"), contents(source, "ws/tw"));

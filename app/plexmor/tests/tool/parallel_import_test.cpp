@@ -14,6 +14,7 @@
 #include "import_fixture.hpp"
 #include "process_tree.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
@@ -43,8 +44,7 @@ pid_t start_import(const fs::path& dir, const std::string& vpf, const std::strin
 }
 
 std::string vmdump(const fs::path& dir, const char* option = "") {
-  return testkit::run_shell("cd '" + dir.string() + "' && '" + std::string(VOK_BIN_DIR) + "/vmdump' ws " + option +
-                            " 2>&1")
+  return testkit::run_shell("cd '" + dir.string() + "' && '" + testkit::built("vmdump") + "' ws " + option + " 2>&1")
       .out;
 }
 

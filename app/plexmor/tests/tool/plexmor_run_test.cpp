@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "tool_run.hpp"
 #include "testkit/temp_dir.hpp"
@@ -123,8 +124,8 @@ TEST_F(PlexmorRun, CoverageExportsThatTheDriverTurnsAway) {
 
 TEST(CcfTool, DumpsEveryStatementKindAsTheGoldenFileShows) {
   const std::string data = std::string(VOK_SOURCE_DIR) + "/tests/data";
-  const Outcome r = testkit::run_shell("cd '" + data + "' && '" + std::string(VOK_BIN_DIR) +
-                                       "/vokdev' ccf dump all_statements.ccf </dev/null 2>&1");
+  const Outcome r = testkit::run_shell("cd '" + data + "' && '" + testkit::vokdev() +
+                                       "' ccf dump all_statements.ccf </dev/null 2>&1");
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, testkit::slurp(data + "/all_statements.dump"));
 }
@@ -133,7 +134,7 @@ TEST(CcfTool, SelectAndLevelPrintWhatTheDriversWouldDo) {
   if (!fs::exists(kVpf)) GTEST_SKIP() << "no VPF sample";
   testkit::TempDir tmp("plx-ccf-tool-");
   testkit::spit(tmp / "area.ccf", "IMPORT\nFEATURECLASS AREA IGNORE\nEND\n");
-  const std::string tool = "'" + std::string(VOK_BIN_DIR) + "/vokdev' ccf ";
+  const std::string tool = "'" + testkit::vokdev() + "' ccf ";
   const std::string tile = (kVpf / "texash/pop/f/j/hb/1500").string();
   Outcome r = testkit::run_shell(tool + "select '" + tile + "' </dev/null 2>&1");
   EXPECT_EQ(r.out,
@@ -158,13 +159,13 @@ TEST(CcfTool, SelectAndLevelPrintWhatTheDriversWouldDo) {
 
 TEST(CcfTool, AnUnreadableFileEndsTheRunWithAnError) {
   testkit::TempDir tmp("plx-ccf-tool-");
-  const Outcome r = testkit::run_shell("'" + std::string(VOK_BIN_DIR) + "/vokdev' ccf dump '" + tmp.path() +
-                                       "/none.ccf' </dev/null 2>&1");
+  const Outcome r =
+      testkit::run_shell("'" + testkit::vokdev() + "' ccf dump '" + tmp.path() + "/none.ccf' </dev/null 2>&1");
   EXPECT_NE(r.out.find(" Unable to read from " + tmp.path() + "/none.ccf."), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("status 0"), std::string::npos) << r.out;
   testkit::spit(tmp / "first.ccf", "\nITEMBECOMES a b\n");
-  const Outcome first = testkit::run_shell("'" + std::string(VOK_BIN_DIR) + "/vokdev' ccf dump '" +
-                                           (tmp / "first.ccf") + "' </dev/null 2>&1");
+  const Outcome first =
+      testkit::run_shell("'" + testkit::vokdev() + "' ccf dump '" + (tmp / "first.ccf") + "' </dev/null 2>&1");
   EXPECT_EQ(first.out,
             " Reading Conversion Control File...\n Expected a EXPORT or IMPORT, got something else.\nstatus -2\n");
   // A failed read is a failed call: never exit 0 (the unreadable file ends

@@ -18,6 +18,7 @@
 
 #include "plexmor/spatial_index_search.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "tool_run.hpp"
@@ -202,9 +203,9 @@ std::vector<std::set<std::int32_t>> search_all(const testkit::TempDir& dir, cons
   list.precision(9);
   for (const Box& b : boxes) list << b.x1 << " " << b.y1 << " " << b.x2 << " " << b.y2 << "\n";
   testkit::spit(dir / "boxes", list.str());
-  const testkit::Outcome r = testkit::run_shell("cd '" + dir.path() + "' && while read a b c d; do '" +
-                                                std::string(VOK_BIN_DIR) + "/vokdev' vpf sindex search '" +
-                                                index.string() + "' $a $b $c $d || echo failed; done < boxes 2>&1");
+  const testkit::Outcome r =
+      testkit::run_shell("cd '" + dir.path() + "' && while read a b c d; do '" + testkit::vokdev() +
+                         "' vpf sindex search '" + index.string() + "' $a $b $c $d || echo failed; done < boxes 2>&1");
   std::vector<std::set<std::int32_t>> out;
   std::istringstream in(r.out);
   std::string line;
@@ -300,15 +301,10 @@ void check_index(const testkit::TempDir& dir, const fs::path& index, const std::
   }
 }
 
-bool have_gdal() {
-  return testkit::run_shell("/usr/bin/python3 -c 'from osgeo import ogr' >/dev/null 2>&1").code == 0;
-}
-
 TEST(SpatialIndexSearch, ExportedIndexesGiveEveryPrimitiveThatMeetsTheBox) {
   testkit::TempDir dir("plx-sis-");
   std::mt19937 rng(7111);
   testkit::spit(dir / "f.vmfix", grid_description(rng, 14, 300));
-  const std::string bin(VOK_BIN_DIR);
   ASSERT_EQ(tooltest::run(dir, "vmfix", {"build", "f.vmfix", "."}).code, 0);
   for (const char* cov : {"grid", "pts"}) {
     fs::copy_file(kData / "geo.prj", fs::path(dir.path()) / "ws" / cov / "prj.adf");
@@ -334,7 +330,8 @@ TEST(SpatialIndexSearch, ExportedIndexesGiveEveryPrimitiveThatMeetsTheBox) {
   // GDAL's OGDI driver with the same boxes as its spatial filter: every
   // feature it finds has a box that meets the query, and is one of the
   // primitives the index gives.
-  if (!have_gdal()) GTEST_SKIP() << "GDAL's Python bindings are not installed; the OGDI comparison is skipped";
+  if (!testkit::have_gdal_python())
+    GTEST_SKIP() << "GDAL's Python bindings are not installed; the OGDI comparison is skipped";
   testkit::spit(dir / "ogr.py",
                 "import sys\nfrom osgeo import ogr\n"
                 "ds = ogr.Open('gltp:/vrf' + sys.argv[1])\n"

@@ -11,6 +11,7 @@
 
 #include "tin_coupling.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
@@ -65,8 +66,8 @@ TEST(TinCoupling, ExportedEdgesTakeTheirZFromTheTin) {
       xyz += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(plane(x, y)) + "\n";
   testkit::spit(dir / "plane.xyz", xyz);
   const std::string tin = dir / "plane";
-  const auto r = testkit::run_shell("'" + std::string(VOK_BIN_DIR) + "/vokdev' tin insert '" + (dir / "plane.xyz") +
-                                    "' '" + tin + "' 2>&1");
+  const auto r =
+      testkit::run_shell("'" + testkit::vokdev() + "' tin insert '" + (dir / "plane.xyz") + "' '" + tin + "' 2>&1");
   ASSERT_EQ(r.code, 0) << r.out;
 
   const Coords before = read_edges(prim);

@@ -16,6 +16,8 @@
 
 #include "tin_coupling.hpp"
 #include "testkit/files.hpp"
+#include "testkit/in_directory.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
@@ -32,16 +34,8 @@ const fs::path kTile = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2/texash/elev/
 
 double plane(double x, double y) { return 2.0 * x + 3.0 * y + 500.0; }
 
-// Runs in a directory for the life of the object (the TIN import makes its
-// temporary workspace in the current directory).
-class InDirectory {
- public:
-  explicit InDirectory(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
-  ~InDirectory() { fs::current_path(previous_); }
-
- private:
-  fs::path previous_;
-};
+// The TIN import makes its temporary workspace in the current directory.
+using testkit::InDirectory;
 
 std::set<std::string> entries(const fs::path& dir) {
   std::set<std::string> out;
@@ -90,7 +84,7 @@ class TinImport : public ::testing::Test {
         xyz += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(plane(x, y)) + "\n";
     testkit::spit(dir_ / (std::string(name) + ".xyz"), xyz);
     const std::string tin = dir_ / name;
-    const auto r = testkit::run_shell("'" + std::string(VOK_BIN_DIR) + "/vokdev' tin insert '" +
+    const auto r = testkit::run_shell("'" + testkit::vokdev() + "' tin insert '" +
                                       (dir_ / (std::string(name) + ".xyz")) + "' '" + tin + "' 2>&1");
     EXPECT_EQ(r.code, 0) << r.out;
     return tin;
@@ -205,8 +199,8 @@ TEST_F(TinImport, PointsTheBuilderCannotTake) {
                "\n";
     testkit::spit(dir_ / "z.xyz", xyz);
     fs::remove_all(dir_ / "z");
-    const auto r = testkit::run_shell("'" + std::string(VOK_BIN_DIR) + "/vokdev' tin insert '" + (dir_ / "z.xyz") +
-                                      "' '" + (dir_ / "z") + "' 2>&1");
+    const auto r = testkit::run_shell("'" + testkit::vokdev() + "' tin insert '" + (dir_ / "z.xyz") + "' '" +
+                                      (dir_ / "z") + "' 2>&1");
     ASSERT_EQ(r.code, 0) << r.out;
     plx::export_tin_z(prim_.string(), dir_ / "z", 0);
     if (std::isnan(c.z)) {

@@ -15,6 +15,7 @@
 #include "feature_geometry.hpp"
 #include "feature_tables.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
@@ -31,10 +32,8 @@ using testkit::TempDir;
 
 const std::string kData = std::string(VOK_SOURCE_DIR) + "/tests/data/";
 
-std::string bin(const std::string& program) { return std::string(VOK_BIN_DIR) + "/" + program; }
-
 Outcome quandril(const TempDir& dir, const std::string& action, const std::string& first, const std::string& second) {
-  return testkit::run_program({bin("vokrun"), "quandril", action, "t:" + first, "t:" + second}, dir);
+  return testkit::run_program({testkit::built("vokrun"), "quandril", action, "t:" + first, "t:" + second}, dir);
 }
 
 std::string status_of(const Outcome& r) {
@@ -43,7 +42,7 @@ std::string status_of(const Outcome& r) {
 }
 
 Outcome dfad_check(const TempDir& dir, const std::string& file) {
-  return testkit::run_program({bin("vokdev"), "dfad", "check", file}, dir);
+  return testkit::run_program({testkit::vokdev(), "dfad", "check", file}, dir);
 }
 
 // ---- reading a written file back with the record routines -------------------
@@ -325,7 +324,7 @@ TEST_F(CoverToDfad, ThreePairsBecomeThreeManuscripts) {
   // records and give the file again.
   const std::string ws2 = dir_ / "ws2", again = dir_ / "again.dfad";
   ASSERT_EQ(quandril(dir_, "2", out_, ws2).code, 0);
-  const std::string dump = testkit::run_program({bin("vmdump"), ws2}, dir_).out;
+  const std::string dump = testkit::run_program({testkit::built("vmdump"), ws2}, dir_).out;
   for (const char* line :
        {"  rec FACODE=4 HEIGHT=0 FICODE=420 SMCCODE=4 NSTRUCT_PSK=0 PCT_TREE_COV=9 PCT_ROOF_COV=0\n"
         "  rec FACODE=7 HEIGHT=2 FICODE=421 SMCCODE=3 NSTRUCT_PSK=1 PCT_TREE_COV=2 PCT_ROOF_COV=3\n",
@@ -341,7 +340,7 @@ TEST_F(CoverToDfad, ThreePairsBecomeThreeManuscripts) {
   EXPECT_NE(back.out.find("Done creating " + again + "."), std::string::npos) << back.out;
   EXPECT_EQ(testkit::read_bytes(again), testkit::read_bytes(out_));
   // The temporary sorted copies are gone again.
-  const std::string listing = testkit::run_program({bin("vmdump"), ws}, dir_).out;
+  const std::string listing = testkit::run_program({testkit::built("vmdump"), ws}, dir_).out;
   EXPECT_EQ(listing.find("QTMP"), std::string::npos);
 }
 
@@ -435,8 +434,9 @@ TEST_F(CoverToDfad, AFullDiskIsAFailureNotDone) {
   // At most 8 blocks of 512 bytes per file: room for the tables, not for a
   // manuscript; the signal of the limit ignored, so that the write itself
   // fails.
-  const Outcome r = testkit::run_shell("cd '" + dir_.path() + "' && trap '' XFSZ && ulimit -f 8 && '" + bin("vokrun") +
-                                       "' quandril 1 't:" + (w / "ws") + "' 't:" + out_ + "' 2>&1");
+  const Outcome r =
+      testkit::run_shell("cd '" + dir_.path() + "' && trap '' XFSZ && ulimit -f 8 && '" + testkit::built("vokrun") +
+                         "' quandril 1 't:" + (w / "ws") + "' 't:" + out_ + "' 2>&1");
   EXPECT_NE(r.out.find("Error: Error writing file: " + out_ + "\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Done creating"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("status: ERROR"), std::string::npos) << r.out;

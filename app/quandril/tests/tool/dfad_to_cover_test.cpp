@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "dfad_to_cover.hpp"
@@ -27,15 +28,13 @@ using testkit::TempDir;
 
 const std::string kData = std::string(VOK_SOURCE_DIR) + "/tests/data/";
 
-std::string bin(const std::string& program) { return std::string(VOK_BIN_DIR) + "/" + program; }
-
 // Runs `vokrun quandril ACTION t:FIRST t:SECOND`.
 Outcome quandril(const TempDir& dir, const std::string& action, const std::string& first, const std::string& second) {
-  return testkit::run_program({bin("vokrun"), "quandril", action, "t:" + first, "t:" + second}, dir);
+  return testkit::run_program({testkit::built("vokrun"), "quandril", action, "t:" + first, "t:" + second}, dir);
 }
 
 std::string vmdump(const TempDir& dir, const std::string& path) {
-  return testkit::run_program({bin("vmdump"), path}, dir).out;
+  return testkit::run_program({testkit::built("vmdump"), path}, dir).out;
 }
 
 // The last line of vokrun's output.
@@ -89,7 +88,7 @@ class Conversion : public ::testing::Test {
 TEST_F(Conversion, TheGoldenFileBecomesTheExpectedWorkspace) {
   testkit::write_bytes(dfad_, golden_);
   // The fixture is a sound DFAD file by the format's own checker.
-  const Outcome check = testkit::run_program({bin("vokdev"), "dfad", "check", dfad_}, dir_);
+  const Outcome check = testkit::run_program({testkit::vokdev(), "dfad", "check", dfad_}, dir_);
   EXPECT_EQ(check.code, 0) << check.out;
 
   const Outcome r = quandril(dir_, "2", dfad_, ws_);

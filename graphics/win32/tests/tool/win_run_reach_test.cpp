@@ -13,17 +13,16 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
+#include "testkit/routine_table.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
-struct Row {
-  const char* routine;
-  const char* args;
-};
+using Row = testkit::RoutineRow;
 
 // Arguments: numbers, "texts", comma lists, ? for an output, W for the
 // script's window.
@@ -284,22 +283,11 @@ class WinRunReach : public ::testing::Test {
   }
   // Every row called in one script of the window; each prints its line.
   void call_every_row(std::span<const Row> rows) {
-    std::string script = "window 200 100\n";
-    for (const Row& r : rows) script += std::string(r.routine) + (*r.args ? " " : "") + r.args + "\n";
-    const testkit::Outcome r = run(script);
+    const testkit::Outcome r = run("window 200 100\n" + testkit::routine_script(rows));
     EXPECT_EQ(r.err.find("unknown routine"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(" arguments"), std::string::npos) << r.err;
     ASSERT_EQ(r.code, 0) << r.err << r.out;
-    std::istringstream in(r.out);
-    std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    std::size_t at = 0;
-    for (const Row& row : rows) {
-      const std::string head = std::string(row.routine) + " -> ";
-      while (at < out.size() && out[at].rfind(head, 0) != 0) ++at;
-      ASSERT_LT(at, out.size()) << row.routine << " " << row.args << " printed no line";
-      ++at;
-    }
+    EXPECT_EQ(testkit::first_silent_row(rows, testkit::lines_of(r.out), " -> "), "") << "printed no line";
   }
   testkit::TempDir dir{"win-reach-"};
 };

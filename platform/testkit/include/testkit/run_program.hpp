@@ -20,6 +20,10 @@ struct Outcome {
 // `dir`. Each "NAME=value" of `env` replaces NAME in the environment the
 // program is given; the rest of this process's environment is passed on.
 Outcome run_program(const std::vector<std::string>& argv, const TempDir& dir, const std::vector<std::string>& env = {});
+// The same with `cwd` the program's current directory (the caught output's
+// files stay in `dir`; give argv[0] as an absolute path).
+Outcome run_program_in(const std::string& cwd, const std::vector<std::string>& argv, const TempDir& dir,
+                       const std::vector<std::string>& env = {});
 
 // Runs a command line through /bin/sh and gives its standard output (`err`
 // stays empty: redirect it in the line to catch it) and exit code.

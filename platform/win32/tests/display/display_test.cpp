@@ -28,6 +28,7 @@
 
 #include "image_support.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -40,7 +41,7 @@ using namespace std::chrono_literals;
 using win32_test::Image;
 using win32_test::XServer;
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 constexpr int kW = 1280, kH = 1024;
 
 // A program of ours running on the server.
@@ -455,7 +456,7 @@ TEST_F(OnXvfb, ExposeRepaintsWhatWasCovered) {
 // shows the same pixels after being covered and uncovered, and stays until
 // its window is closed.
 TEST_F(OnXvfb, MapCanvasRepaintsAfterBeingCovered) {
-  const std::string vmfix = std::string(VOK_BIN_DIR) + "/vmfix";
+  const std::string vmfix = testkit::built("vmfix");
   if (!fs::exists(vmfix)) GTEST_SKIP() << "vmfix was not built";
   testkit::spit(tmp / "ws.txt",
                 "workspace ws\ncoverage ws/s precision=double\n  tic 1 0 0\n  bnd 0 0 10 10\n"

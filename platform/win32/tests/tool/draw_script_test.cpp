@@ -4,14 +4,15 @@
 
 #include <string>
 
-#include "../image_support.hpp"
+#include "image_support.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
 testkit::Outcome draw(const testkit::TempDir& dir, const std::string& script) {
   testkit::spit(dir / "s.txt", script);

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "../image_support.hpp"
+#include "image_support.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
 testkit::Outcome run(const testkit::TempDir& dir, const std::vector<std::string>& args, const std::string& script,
                      std::vector<std::string> env = {}) {

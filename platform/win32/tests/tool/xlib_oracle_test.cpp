@@ -7,8 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "../image_support.hpp"
+#include "image_support.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -28,8 +29,7 @@ class XlibOracle : public ::testing::Test {
   // Draws the script both ways.
   void both(const std::string& script, Image& ours, Image& theirs) {
     testkit::spit(dir_ / "s.txt", script);
-    const auto a = testkit::run_program(
-        {std::string(VOK_BIN_DIR) + "/vokdev", "win", "draw", dir_ / "s.txt", dir_ / "ours.png"}, dir_);
+    const auto a = testkit::run_program({testkit::vokdev(), "win", "draw", dir_ / "s.txt", dir_ / "ours.png"}, dir_);
     ASSERT_EQ(a.code, 0) << a.err;
     const auto b = testkit::run_program({win32_test::oracle_path(), dir_ / "s.txt", dir_ / "x.ppm"}, dir_,
                                         {"DISPLAY=" + server_->display()});

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-const std::string kBin = std::string(VOK_BIN_DIR);
 const std::string kSetup = "font=0 width=0.15 height=0.15";
 constexpr double kPoint = 1.0 / 72;  // inches
 
@@ -104,12 +104,12 @@ struct Cov {
   std::string cov;
   explicit Cov(const std::string& lines) {
     testkit::spit(dir.file("d.txt"), "workspace w\ncoverage w/c precision=double\n  tic 1 0 0\n" + lines);
-    const auto o = testkit::run_program({kBin + "/vmfix", "build", dir.file("d.txt"), dir.path()}, dir);
+    const auto o = testkit::run_program({testkit::built("vmfix"), "build", dir.file("d.txt"), dir.path()}, dir);
     EXPECT_EQ(o.code, 0) << o.err;
     cov = dir.file("w/c");
   }
   testkit::Outcome vokdev(std::vector<std::string> args) {
-    args.insert(args.begin(), kBin + "/vokdev");
+    args.insert(args.begin(), testkit::vokdev());
     return testkit::run_program(args, dir);
   }
   std::array<double, 4> box(int n) {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-const std::string kBin = std::string(VOK_BIN_DIR);
 const std::string kSetup = "width=0.2 height=0.2";
 
 struct Cov {
@@ -21,16 +21,16 @@ struct Cov {
   std::string cov;
   explicit Cov(const std::string& lines = "") {
     testkit::spit(dir.file("d.txt"), "workspace w\ncoverage w/c precision=double\n  tic 1 0 0\n" + lines);
-    const auto o = testkit::run_program({kBin + "/vmfix", "build", dir.file("d.txt"), dir.path()}, dir);
+    const auto o = testkit::run_program({testkit::built("vmfix"), "build", dir.file("d.txt"), dir.path()}, dir);
     EXPECT_EQ(o.code, 0) << o.err;
     cov = dir.file("w/c");
   }
   testkit::Outcome vokdev(std::vector<std::string> args) {
-    args.insert(args.begin(), kBin + "/vokdev");
+    args.insert(args.begin(), testkit::vokdev());
     return testkit::run_program(args, dir);
   }
   std::vector<std::string> anno_lines() {
-    const auto o = testkit::run_program({kBin + "/vmdump", dir.path()}, dir);
+    const auto o = testkit::run_program({testkit::built("vmdump"), dir.path()}, dir);
     std::vector<std::string> v;
     std::istringstream in(o.out);
     for (std::string l; std::getline(in, l);)

@@ -8,24 +8,26 @@
 #include <string>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-const std::string kTool = VOK_BIN_DIR "/vokdev";
+const std::string kTool = testkit::vokdev();
 
-bool have(const std::string& check) { return testkit::run_shell(check + " >/dev/null 2>&1").code == 0; }
+using testkit::have;
+using testkit::succeeds;
 
 // A python3 that has PIL: the one on the path, else the system's.
 std::string python_with_pil() {
   for (const char* p : {"python3", "/usr/bin/python3"})
-    if (have(std::string(p) + " -c 'import PIL'")) return p;
+    if (succeeds(std::string(p) + " -c 'import PIL'")) return p;
   return {};
 }
 
 TEST(CgmDrawTool, RandomPlotsMatchTheWritersOwnImage) {
-  if (!have("command -v graph && command -v plot")) GTEST_SKIP() << "plotutils (graph, plot) not installed";
+  if (!have("graph && command -v plot")) GTEST_SKIP() << "plotutils (graph, plot) not installed";
   const std::string python = python_with_pil();
   if (python.empty()) GTEST_SKIP() << "python3 with PIL not installed";
   testkit::TempDir dir;

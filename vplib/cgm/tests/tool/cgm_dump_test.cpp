@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -12,7 +13,7 @@ namespace {
 TEST(CgmTool, DumpSubcommand) {
   testkit::TempDir dir;
   ASSERT_EQ(testkit::run_shell("python3 " VOK_SOURCE_DIR "/cgm/tests/cgmwrite.py " + dir.path()).code, 0);
-  const std::string tool = VOK_BIN_DIR "/vokdev";
+  const std::string tool = testkit::vokdev();
   const auto r = testkit::run_program({tool, "cgm", "dump", dir / "minimal.cgm"}, dir);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_THAT(r.out, testing::HasSubstr("cgxtrn: class,opcode,offset,length 0 1 0 17\n"
@@ -27,7 +28,7 @@ TEST(CgmTool, DumpSubcommand) {
 
 TEST(CgmTool, BitFieldsSubcommand) {
   testkit::TempDir dir;
-  const std::string tool = VOK_BIN_DIR "/vokdev";
+  const std::string tool = testkit::vokdev();
   const auto r = testkit::run_program({tool, "cgm", "get_bit_fields", "123456789abcdef0", "28", "8", "8", "3"}, dir);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "137\n205\n0\n");

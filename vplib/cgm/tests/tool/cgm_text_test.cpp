@@ -8,12 +8,13 @@
 #include <string>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-const std::string kTool = VOK_BIN_DIR "/vokdev";
+const std::string kTool = testkit::vokdev();
 
 // A python3 that has PIL: the one on the path, else the system's.
 std::string python_with_pil() {

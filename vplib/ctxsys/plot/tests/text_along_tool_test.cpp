@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-const std::string kBin = std::string(VOK_BIN_DIR);
 // Font 0 at constant spacing: every character is 0.2 inch wide.
 const std::string kSetup = "width=0.2 height=0.2";
 constexpr double kWidth = 0.2 * 72;
@@ -45,7 +45,7 @@ std::vector<Shown> shown(const std::string& ps) {
 struct Page {
   testkit::TempDir dir;
   testkit::Outcome run(const std::string& text, const std::vector<double>& pts, bool back = false) {
-    std::vector<std::string> a{kBin + "/vokdev", "ann", "along", kSetup, dir.file("out.ps"), text};
+    std::vector<std::string> a{testkit::vokdev(), "ann", "along", kSetup, dir.file("out.ps"), text};
     for (double p : pts) {
       std::ostringstream s;
       s.precision(17);
@@ -164,9 +164,9 @@ TEST(TextAlong, OnePointWritesAtItAndNothingForAnEmptyText) {
   auto o = p.run("   ", {1, 1, 2, 2});
   ASSERT_EQ(o.code, 0) << o.err;
   EXPECT_TRUE(p.lines().empty());
-  o = testkit::run_program({kBin + "/vokdev", "ann", "along", kSetup, p.dir.file("x.ps"), "T", "1"}, p.dir);
+  o = testkit::run_program({testkit::vokdev(), "ann", "along", kSetup, p.dir.file("x.ps"), "T", "1"}, p.dir);
   EXPECT_EQ(o.code, 2);
-  o = testkit::run_program({kBin + "/vokdev", "ann", "along", "font=x", p.dir.file("x.ps"), "T", "1", "1"}, p.dir);
+  o = testkit::run_program({testkit::vokdev(), "ann", "along", "font=x", p.dir.file("x.ps"), "T", "1", "1"}, p.dir);
   EXPECT_EQ(o.code, 2);
 }
 

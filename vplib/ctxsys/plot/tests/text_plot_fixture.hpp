@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "../../../mapcomp/tests/mapcomp_fixture.hpp"
-#include "../../../symbols/tests/drawn.hpp"
+#include "mapcomp_fixture.hpp"
+#include "drawn.hpp"
 #include "driver/driver.hpp"
 #include "mapcomp/overposting.hpp"
 #include "mapcomp/text_plotting.hpp"

@@ -6,6 +6,7 @@
 
 #include "text_plot_fixture.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfeat/coverage.hpp"
@@ -20,8 +21,7 @@ using textplottest::TextPlot;
 // coverage in DIR: its unit, 0 or less when it cannot be made.
 int capture_into_new_coverage(testkit::TempDir& dir) {
   testkit::spit(dir.file("d.txt"), "workspace w\ncoverage w/c precision=double\n  tic 1 0 0\n");
-  const auto o =
-      testkit::run_program({std::string(VOK_BIN_DIR) + "/vmfix", "build", dir.file("d.txt"), dir.path()}, dir);
+  const auto o = testkit::run_program({testkit::built("vmfix"), "build", dir.file("d.txt"), dir.path()}, dir);
   EXPECT_EQ(o.code, 0) << o.err;
   const std::string cov = dir.file("w/c");
   const int unit = vm::anncreC(cov.c_str(), "");

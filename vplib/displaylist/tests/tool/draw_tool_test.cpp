@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string vokdev() { return std::string(VOK_BIN_DIR) + "/vokdev"; }
+using testkit::vokdev;
 
 struct Box {
   int recno, ymin, xmin, ymax, xmax;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../kernel/tests/kernel_fixture.hpp"
+#include "kernel_fixture.hpp"
 #include "vplib/fontidx/fontidx.hpp"
 #include "vplib/oftext/oftext.hpp"
 

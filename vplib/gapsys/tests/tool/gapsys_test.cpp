@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vplib/gapsys/gapsys.hpp"
 
 namespace {
 
-bool have_gdal() { return testkit::run_shell("ogr2ogr --version >/dev/null 2>&1").code == 0; }
+using testkit::have_gdal;
 
 bool write_shape(const testkit::TempDir& d, const std::string& name, const std::string& csv) {
   testkit::spit(d / (name + ".csv"), csv);
@@ -30,7 +31,7 @@ bool write_shape(const testkit::TempDir& d, const std::string& name, const std::
 // Line position -> summed gap length, from the layer tool.
 std::map<double, double> gaps(const testkit::TempDir& d, const std::string& script, std::string& out) {
   testkit::spit(d / "script", script);
-  const auto r = testkit::run_shell("cd '" + d.path() + "' && " + std::string(VOK_BIN_DIR) + "/vokdev lyr script 2>&1");
+  const auto r = testkit::run_shell("cd '" + d.path() + "' && " + testkit::vokdev() + " lyr script 2>&1");
   out = r.out;
   std::map<double, double> sums;
   std::istringstream in(r.out);

@@ -15,6 +15,7 @@
 
 #include "image_support.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmgridio/cell_layer.hpp"
@@ -22,14 +23,10 @@
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 const std::string kRender = std::string(VOK_SOURCE_DIR) + "/images/display/tests/oracle/cell_render.py";
 
-bool have_gdal() {
-  return testkit::run_shell(
-             "command -v gdal_translate >/dev/null && command -v gdalinfo >/dev/null && command -v python3 >/dev/null")
-             .code == 0;
-}
+bool have_gdal() { return testkit::have_gdal() && testkit::have("python3"); }
 
 constexpr int kCols = 300, kRows = 260;
 constexpr double kZooms[] = {1, 2, 0.5, 0.375, 1.75};

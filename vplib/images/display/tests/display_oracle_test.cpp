@@ -16,6 +16,7 @@
 
 #include "image_support.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vplib/shade.hpp"
@@ -26,8 +27,8 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using win32_test::Image;
 
-bool have(const char* tool) { return testkit::run_shell(std::string("command -v ") + tool + " >/dev/null").code == 0; }
-std::string vokdev() { return std::string(VOK_BIN_DIR) + "/vokdev"; }
+using testkit::have;
+using testkit::vokdev;
 testkit::Outcome sh(const std::string& line) { return testkit::run_shell(line + " 2>&1"); }
 
 std::uint32_t rgb(int r, int g, int b) {

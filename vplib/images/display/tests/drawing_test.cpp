@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../kernel/tests/kernel_fixture.hpp"
+#include "kernel_fixture.hpp"
 #include "imgdisp/drawing.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"

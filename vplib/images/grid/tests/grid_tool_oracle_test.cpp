@@ -12,16 +12,15 @@
 
 #include "image_support.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
-bool have_gdal() {
-  return testkit::run_shell("command -v gdal_translate >/dev/null && command -v gdalinfo >/dev/null").code == 0;
-}
+using testkit::have_gdal;
 
 std::vector<std::uint32_t> words(const std::string& path) {
   const std::vector<unsigned char> b = testkit::read_bytes(path);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
@@ -22,7 +23,7 @@
 
 namespace {
 
-std::string vokdev() { return std::string(VOK_BIN_DIR) + "/vokdev"; }
+using testkit::vokdev;
 
 struct Box {
   int recno, ymin, xmin, ymax, xmax;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tests/memory_client.hpp"
+#include "memory_client.hpp"
 #include "driver/driver.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "projectsys/prjcmn.hpp"

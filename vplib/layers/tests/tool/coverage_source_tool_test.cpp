@@ -8,6 +8,7 @@
 
 #include "../coverage_source_fixture.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfix/vmfix.hpp"
@@ -22,7 +23,7 @@ TEST(CoverageSource, ToolScansACoverage) {
   testkit::spit(d / "script", "list\ncreate W 4 " + (w / "ws/wells") +
                                   " point\nquery W DEPTH LT 100\nscan W NAME DEPTH\nshape W 3\nextent W\n"
                                   "create W 4 x point\ndelete W\nlist\n");
-  const auto r = testkit::run_shell(std::string(VOK_BIN_DIR) + "/vokdev lyr '" + (d / "script") + "' 2>&1");
+  const auto r = testkit::run_shell(testkit::vokdev() + " lyr '" + (d / "script") + "' 2>&1");
   EXPECT_EQ(r.code, 1) << "the create of a missing coverage fails the script";
   EXPECT_EQ(r.out,
             "No layers to list\n"
@@ -99,7 +100,7 @@ TEST(CoverageSource, EveryManagerRoutineByItsName) {
   std::string script;
   for (const auto& [call, line] : rows) script += call + "\n";
   testkit::spit(d / "script", script);
-  const auto r = testkit::run_program({std::string(VOK_BIN_DIR) + "/vokdev", "lyr", d / "script"}, d);
+  const auto r = testkit::run_program({testkit::vokdev(), "lyr", d / "script"}, d);
   EXPECT_EQ(r.err.find("was expected"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("too "), std::string::npos) << r.err;
   std::vector<std::string> lines;

@@ -8,6 +8,7 @@
 #include "../coverage_fixture.hpp"
 #include "../layer_fixture.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfix/vmfix.hpp"
@@ -51,7 +52,7 @@ coverage ws/wells precision=double
                              " wells " + (w / "ws/wells") + " point 0.001\n" + "create wl 1 wells point\n" + "load wl " +
                              (w / "ws/wells") + " point\n" + "scan wl NAME\n";
   testkit::spit(dir / "s.lyr", script);
-  const auto r = testkit::run_shell(std::string(VOK_BIN_DIR) + "/vokdev lyr '" + (dir / "s.lyr") + "' 2>&1");
+  const auto r = testkit::run_shell(testkit::vokdev() + " lyr '" + (dir / "s.lyr") + "' 2>&1");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.out.rfind("buildp\n", 0), 0u) << "the layers first: " << r.out;
   EXPECT_NE(r.out.find("nam STRING[64]"), std::string::npos) << r.out;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "vplib/layers/kivrasrc.hpp"
 #include "vplib/layers/manager.hpp"
@@ -36,8 +37,8 @@ TEST(KivraSource, TheClientHereRefusesWithDefinedStatuses) {
   lyr_term();
   // The layer tool: the message names the server, the instance and the
   // user and gives the client's text; the run fails.
-  const auto r = testkit::run_shell("printf 'connect srv9 inst7 alice secret\\n' | " + std::string(VOK_BIN_DIR) +
-                                    "/vokdev lyr - 2>&1");
+  const auto r =
+      testkit::run_shell("printf 'connect srv9 inst7 alice secret\\n' | " + testkit::vokdev() + " lyr - 2>&1");
   EXPECT_NE(r.code, 0);
   EXPECT_NE(r.out.find("Unable to connect to srv9, inst7, for alice"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("KIVRA Error(-8) IOMGR NOT ACCEPTING CONNECTION REQUESTS"), std::string::npos) << r.out;
@@ -48,7 +49,7 @@ TEST(KivraSource, ErrorTextsTypeNamesReservedWordsAndMethods) {
   // Every code from -1 to -107 through the tool, against the table.
   std::string script, want;
   for (int c = 1; c <= 107; ++c) {
-    script += std::string(VOK_BIN_DIR) + "/vokdev lyr kivra-error -" + std::to_string(c) + "; ";
+    script += testkit::vokdev() + " lyr kivra-error -" + std::to_string(c) + "; ";
     want += expanded(-c) + "\n";
   }
   const auto r = testkit::run_shell(script);

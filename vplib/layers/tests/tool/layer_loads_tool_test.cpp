@@ -8,6 +8,7 @@
 
 #include "../coverage_fixture.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfix/vmfix.hpp"
@@ -35,7 +36,7 @@ struct ToolRun {
 
 ToolRun run(const testkit::TempDir& d, const std::string& script) {
   testkit::spit(d / "script", script);
-  const auto r = testkit::run_program({std::string(VOK_BIN_DIR) + "/vokdev", "lyr", d / "script"}, d);
+  const auto r = testkit::run_program({testkit::vokdev(), "lyr", d / "script"}, d);
   ToolRun out{r.code, {}, r.err};
   std::istringstream in(r.out);
   for (std::string l; std::getline(in, l);) out.lines.push_back(l);

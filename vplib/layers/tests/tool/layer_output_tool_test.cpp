@@ -10,6 +10,7 @@
 #include "../layer_fixture.hpp"
 #include "../layer_output_fixture.hpp"
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfix/vmfix.hpp"
@@ -29,7 +30,7 @@ namespace {
 
 testkit::Outcome vokdev(const testkit::TempDir& d, const std::string& script, const std::string& name = "script") {
   testkit::spit(d / name, script);
-  return testkit::run_shell("cd '" + d.path() + "' && " + std::string(VOK_BIN_DIR) + "/vokdev lyr " + name + " 2>&1");
+  return testkit::run_shell("cd '" + d.path() + "' && " + testkit::vokdev() + " lyr " + name + " 2>&1");
 }
 
 }  // namespace

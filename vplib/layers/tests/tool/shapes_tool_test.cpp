@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -140,8 +141,8 @@ TEST(Shapes, RelationsAgreeWithAnOutsideGeometryEngine) {
     for (std::size_t i : idx) text += pairs[i].a + "\n" + pairs[i].b + "\n";
     testkit::spit(d / "in.txt", text);
     for (int truth = 1; truth >= 0; --truth) {
-      const auto r = testkit::run_shell(std::string(VOK_BIN_DIR) + "/vokdev lyr relate " + relation + " 0 " +
-                                        std::to_string(truth) + " '" + (d / "in.txt") + "'");
+      const auto r = testkit::run_shell(testkit::vokdev() + " lyr relate " + relation + " 0 " + std::to_string(truth) +
+                                        " '" + (d / "in.txt") + "'");
       ASSERT_EQ(r.code, 0);
       std::istringstream in(r.out);
       int mismatches = 0;

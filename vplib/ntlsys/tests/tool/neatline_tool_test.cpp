@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -43,7 +44,7 @@ TEST(Neatline, RectanglesBesideTheHandComputation) {
     for (const double o : {0.0, -2.0}) {
       std::ostringstream a[5];
       const double vals[] = {x1, y1, x2, y2, o};
-      std::vector<std::string> args{std::string(VOK_BIN_DIR) + "/vokdev", "ntl"};
+      std::vector<std::string> args{testkit::vokdev(), "ntl"};
       for (int i = 0; i < 4; ++i) {
         a[i].precision(17);
         a[i] << vals[i];

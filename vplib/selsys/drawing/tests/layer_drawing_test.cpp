@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../layers/drawing/tests/drawing_fixture.hpp"
+#include "drawing_fixture.hpp"
 #include "mapcomp/overposting.hpp"
 #include "vmbase/cliaids.hpp"
 #include "vplib/featdraw/feature_drawing.hpp"

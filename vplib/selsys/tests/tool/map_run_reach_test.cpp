@@ -6,17 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
+#include "testkit/routine_table.hpp"
 #include "testkit/run_program.hpp"
 #include "vmfix/vmfix.hpp"
 
 namespace {
 
-const std::string kVokdev = std::string(VOK_BIN_DIR) + "/vokdev";
+const std::string kVokdev = testkit::vokdev();
 
 std::string library(const std::string& root) {
   return R"(workspace maplibs
@@ -51,10 +52,7 @@ table lib1!KEYS
 )";
 }
 
-struct Row {
-  const char* routine;
-  const char* args;
-};
+using Row = testkit::RoutineRow;
 
 // In order: a call may rely on what an earlier one opened (channels and
 // bit maps are kept outputs: @name).
@@ -309,12 +307,7 @@ const Ending kEndings[] = {
     {"AKAMGR 1 1\nAKAGET 1 1\n", "AKA channel 1 not valid"},
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using testkit::lines_of;
 
 }  // namespace
 
@@ -323,28 +316,17 @@ TEST(MapRunReach, EveryRoutineIsCalledByItsName) {
   ASSERT_TRUE(w.ok()) << w.error();
   std::string err;
   ASSERT_TRUE(vmfix::build(library(w.path().string()), w.path(), err)) << err;
-  std::string script;
-  for (const Row& r : kRows) script += std::string(r.routine) + (*r.args ? " " : "") + r.args + "\n";
-  testkit::spit(w / "script.txt", script);
+  testkit::spit(w / "script.txt", testkit::routine_script(kRows));
   const testkit::Outcome r = testkit::run_shell("cd " + w.path().string() + " && VOKHOME=" + w.path().string() +
                                                 " " + kVokdev + " map run script.txt 2>err.txt");
   const std::string errors = testkit::slurp(w / "err.txt");
-  EXPECT_EQ(errors.find("unknown routine"), std::string::npos) << errors;
-  EXPECT_EQ(errors.find("arguments"), std::string::npos) << errors;
-  EXPECT_EQ(errors.find("was expected"), std::string::npos) << errors;
+  EXPECT_EQ(testkit::refusal_in(errors), "") << errors;
   std::string calls;  // the script's own lines, without the device's
-  for (const std::string& l : lines_of(r.out))
-    if (l.rfind("DEV ", 0) != 0) calls += l + "\n";
+  for (const std::string& l : testkit::lines_without(r.out, {"DEV "})) calls += l + "\n";
   EXPECT_EQ(r.code, 0) << errors << calls.substr(calls.size() > 600 ? calls.size() - 600 : 0);
   // Every row printed its line, in order.
   const std::vector<std::string> out = lines_of(r.out);
-  std::size_t at = 0;
-  for (const Row& row : kRows) {
-    const std::string name = row.routine;
-    while (at < out.size() && out[at] != name && out[at].rfind(name + " ", 0) != 0) ++at;
-    ASSERT_LT(at, out.size()) << name << " " << row.args << " printed no line; errors: " << errors;
-    ++at;
-  }
+  EXPECT_EQ(testkit::first_silent_row(kRows, out), "") << "printed no line; errors: " << errors;
 }
 
 TEST(MapRunReach, RoutinesThatEndTheRunReportWhy) {

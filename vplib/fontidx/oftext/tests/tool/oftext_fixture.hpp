@@ -11,6 +11,7 @@
 #include <string>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vplib/oftext/oftext.hpp"
@@ -25,8 +26,7 @@ class ResidentText : public ::testing::Test {
     if (access(kDejaVuSans, R_OK) != 0) GTEST_SKIP() << "DejaVu Sans is not installed";
     dir_ = std::make_unique<testkit::TempDir>();
     const auto made = testkit::run_program(
-        {std::string(VOK_BIN_DIR) + "/vokdev", "font", "mkres", kDejaVuSans, dir_->path(), "--typeface", "1000"},
-        *dir_);
+        {testkit::vokdev(), "font", "mkres", kDejaVuSans, dir_->path(), "--typeface", "1000"}, *dir_);
     ASSERT_EQ(made.code, 0) << made.err;
     make_library();
     testkit::spit(*dir_ / "fontindex", "INTELLIFONT 100 " + (*dir_ / "lib.fnt") +

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vplib/rasterizer/build.hpp"
@@ -30,7 +31,6 @@ const Font kFonts[] = {
     {77, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 2, true},
 };
 
-std::string tool() { return std::string(VOK_BIN_DIR) + "/vokdev"; }
 std::string oracle(const char* name) { return std::string(VOK_BIN_DIR) + "/../oracle/" + name; }
 
 bool usable(const Font& f) {
@@ -46,7 +46,7 @@ struct Positions {
 };
 Positions text_pos(const Font& f, double size, int direction, int spacing, double width, const std::string& text) {
   testkit::TempDir dir;
-  const auto r = testkit::run_program({tool(), "text", "pos", std::to_string(f.number), std::to_string(size),
+  const auto r = testkit::run_program({testkit::vokdev(), "text", "pos", std::to_string(f.number), std::to_string(size),
                                        std::to_string(direction), std::to_string(spacing), std::to_string(width), text},
                                       dir);
   EXPECT_EQ(r.code, 0) << r.err;
@@ -275,7 +275,7 @@ TEST(TextLoops, OnePolygonPerOuterLoopAndOnePerContourSeparately) {
       SCOPED_TRACE("font " + std::to_string(f.number) + " character " + std::to_string(code));
       std::vector<Contour> polygons[2];
       for (int mode : {0, 10}) {
-        const auto r = testkit::run_program({tool(), "text", "loops", std::to_string(f.number), "100",
+        const auto r = testkit::run_program({testkit::vokdev(), "text", "loops", std::to_string(f.number), "100",
                                              "u:" + std::to_string(code), "--mode", std::to_string(mode)},
                                             dir);
         ASSERT_EQ(r.code, 0) << r.err;
