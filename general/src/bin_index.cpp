@@ -439,9 +439,7 @@ void report(const char* text, vm::CFStr cov, bool warn) {
 
 void BINLAB(vm::CFStr coverage, const float (&extent)[4], int& status) { status = lab_index(coverage, extent); }
 void BINARC(vm::CFStr coverage, const float (&extent)[4], int& status) { status = arc_index(coverage, extent); }
-void BINPAL(vm::CFStr coverage, const float (&extent)[4], int& status) {
-  status = pal_index(coverage, " ", 3, extent);
-}
+void BINPAL(vm::CFStr coverage, const float (&extent)[4], int& status) { status = pal_index(coverage, " ", 3, extent); }
 void BINANN(vm::CFStr coverage, const float (&extent)[4], int& status) { status = by_subclass(coverage, 6, extent); }
 void BINREG(vm::CFStr coverage, const float (&extent)[4], int& status) { status = by_subclass(coverage, 11, extent); }
 

@@ -151,7 +151,8 @@ void cover_request(const std::string& line, void* data) {
     // The device's own characters (the markers): a dot of 3 by 3 pixels at
     // the pen.
     for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy) win32::SetPixel(sink->dc, sink->x + dx, sink->height - 1 - sink->y + dy, sink->colour);
+      for (int dy = -1; dy <= 1; ++dy)
+        win32::SetPixel(sink->dc, sink->x + dx, sink->height - 1 - sink->y + dy, sink->colour);
     return;
   }
   if ((!sink->capture && sink->dc == nullptr) || line.rfind("DEV G ", 0) != 0) return;
@@ -248,8 +249,7 @@ int cover(const std::vector<std::string>& a) {
       if (!known_class(l.cls) || !colour_of(a[i + 3], l.colour)) return usage();
       more.push_back(std::move(l));
       i += 3;
-    }
-    else if (a[i] == "--symbol" && i + 1 < a.size()) {
+    } else if (a[i] == "--symbol" && i + 1 < a.size()) {
       if (!whole(a[++i], symbol) || symbol < 1 || symbol > 999) return usage();
     } else if (a[i] == "--capture") capture = true;
     else if (a[i] == "--display") display = true;
@@ -323,8 +323,9 @@ int cover(const std::vector<std::string>& a) {
   } else {
     // Annotation is drawn in the device's character cell: one of 6 by 8
     // pixels keeps names legible.
-    const bool text = std::any_of(more.begin(), more.end(), [](const CoverLayer& l) { return l.cls.rfind("anno:", 0) == 0; }) ||
-                      cls.rfind("anno:", 0) == 0;
+    const bool text =
+        std::any_of(more.begin(), more.end(), [](const CoverLayer& l) { return l.cls.rfind("anno:", 0) == 0; }) ||
+        cls.rfind("anno:", 0) == 0;
     vp::test_device_configure(text ? "cm=2.54,width=1000,height=750,cell=6/8/1.5/4" : "cm=2.54,width=1000,height=750");
     vp::test_device_sink(cover_request, &sink);
     vp::test_device_open();

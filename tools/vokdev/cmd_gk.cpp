@@ -763,7 +763,7 @@ int gk_run(const std::vector<std::string>& args, const std::function<void()>& de
     return 1;
   }
   int rc = gkscript::run_lines(in, {&routines(), &gkscript::graphic_file_routines(), &gkscript::kernel_more_routines(),
-                                        &gkscript::callback_routines()});
+                                    &gkscript::callback_routines()});
   if (!capture.empty()) vp::capture_close();
   if (!snap.empty() && !snap_canvas(snap)) rc = 1;
   if (!test_device && plot.empty() && vp::iglsta.device_switch != 0) {

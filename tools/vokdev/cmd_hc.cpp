@@ -430,7 +430,9 @@ class Painter {
         eps_colour_ = RGB(c(r), c(g), c(b));
       } else if (t == "setcmykcolor") {
         const double k = pop(), y = pop(), m = pop(), c = pop();
-        auto ch = [&](double level) { return static_cast<int>(std::lround(255 * (1 - std::clamp(level + k, 0.0, 1.0)))); };
+        auto ch = [&](double level) {
+          return static_cast<int>(std::lround(255 * (1 - std::clamp(level + k, 0.0, 1.0))));
+        };
         eps_colour_ = RGB(ch(c), ch(m), ch(y));
       } else if (t == "setlinewidth") {
         eps_width_ = pop();

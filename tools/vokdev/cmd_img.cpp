@@ -459,5 +459,6 @@ int img(const std::vector<std::string>& a) {
 
 VOKDEV_COMMAND("img", img,
                "identify NAME... | decode FILE | tiff dump|copy | header KIND FILE | sidefile copy | world read|write "
-               "| run SCRIPT | grass ... | adrg NAME | query NAME | describe NAME | nitf [copy] FILE... | product FILE [--band N | "
+               "| run SCRIPT | grass ... | adrg NAME | query NAME | describe NAME | nitf [copy] FILE... | product FILE "
+               "[--band N | "
                "--rgb R G B] OUT | show|plot FILE [options] OUT");

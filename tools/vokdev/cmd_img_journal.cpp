@@ -70,8 +70,7 @@ int img_journal(const std::vector<std::string>& a) {
     else if (w == "--rgb" && need(3)) {
       rgb = true;
       for (int& b : bands) ok = ok && whole(a[++i], b);
-    }
-    else if (w == "--transform" && need(6)) {
+    } else if (w == "--transform" && need(6)) {
       for (double& v : t) ok = ok && real(a[++i], v);
     } else if (w.rfind("--", 0) == 0) ok = false;
     else plain.push_back(w);
@@ -100,8 +99,9 @@ int img_journal(const std::vector<std::string>& a) {
     file = full;
   }
   vp::ImageContext ctx;
-  const int opened = rgb ? vp::img_open_bands(ctx, file.c_str(), type, bands[0], bands[1], bands[2], 0, nullptr, nullptr)
-                         : vp::img_open(ctx, file.c_str(), type, 0, 0, nullptr, nullptr);
+  const int opened =
+      rgb ? vp::img_open_bands(ctx, file.c_str(), type, bands[0], bands[1], bands[2], 0, nullptr, nullptr)
+          : vp::img_open(ctx, file.c_str(), type, 0, 0, nullptr, nullptr);
   auto close = [&] { rgb ? vp::img_close_bands(ctx) : vp::img_close(ctx); };
   if (opened != 1) {
     close();

@@ -59,7 +59,8 @@ vok::TiffDirectory* tiff_directory(Call& c) {
   const int n = c.integer();
   auto& d = tiff_directories();
   if (n == 0) return nullptr;
-  if (n < 0 || static_cast<std::size_t>(n) > d.size()) throw std::runtime_error("no TIFF directory " + std::to_string(n));
+  if (n < 0 || static_cast<std::size_t>(n) > d.size())
+    throw std::runtime_error("no TIFF directory " + std::to_string(n));
   return d[static_cast<std::size_t>(n - 1)];
 }
 int keep_directory(vok::TiffDirectory* dir) {
@@ -103,10 +104,12 @@ std::vector<unsigned char> typed_bytes(int type, const std::vector<double>& v) {
   };
   for (double d : v) {
     switch (type) {
-      case vok::kTifShort: case vok::kTifSshort: put(static_cast<std::uint16_t>(static_cast<long long>(d))); break;
-      case vok::kTifLong: case vok::kTifSlong: case vok::kTifRational: case vok::kTifSrational:
-        put(static_cast<std::uint32_t>(static_cast<long long>(d)));
-        break;
+      case vok::kTifShort:
+      case vok::kTifSshort: put(static_cast<std::uint16_t>(static_cast<long long>(d))); break;
+      case vok::kTifLong:
+      case vok::kTifSlong:
+      case vok::kTifRational:
+      case vok::kTifSrational: put(static_cast<std::uint32_t>(static_cast<long long>(d))); break;
       case vok::kTifFloat: put(static_cast<float>(d)); break;
       case vok::kTifDouble: put(d); break;
       default: out.push_back(static_cast<unsigned char>(static_cast<long long>(d)));
@@ -903,9 +906,8 @@ int run(const std::vector<std::string>& a) {
     std::fprintf(stderr, "cannot create capture file %s\n", capture.c_str());
     return 1;
   }
-  const int rc = gkscript::run_file(script, "img run",
-                                    {&access_routines(), &product_routines(), &display_routines(),
-                                     &gkscript::kernel_routines()});
+  const int rc = gkscript::run_file(
+      script, "img run", {&access_routines(), &product_routines(), &display_routines(), &gkscript::kernel_routines()});
   if (!capture.empty()) vp::capture_close();
   if (plot) vp::img_set_hardcopy_output(nullptr, nullptr);
   clear_display_records();

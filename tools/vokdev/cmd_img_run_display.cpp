@@ -163,8 +163,8 @@ gkscript::Routine one_band(OneBand f) {
     const int mode = c.integer(), band = c.integer();
     c.integer(), c.integer();
     const std::string o1 = c.text(), o2 = c.text();
-    c.out(f(path.c_str(), type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale, w.start_col,
-            w.start_row, mode, band, o1.c_str(), o2.c_str()));
+    c.out(f(path.c_str(), type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale, w.start_col, w.start_row,
+            mode, band, o1.c_str(), o2.c_str()));
   };
 }
 // PATH TYPE window MODE RED GREEN BLUE "OPTION1" "OPTION2"
@@ -175,8 +175,8 @@ gkscript::Routine three_bands(ThreeBands f) {
     const Window w = window_of(c);
     const int mode = c.integer(), r = c.integer(), g = c.integer(), b = c.integer();
     const std::string o1 = c.text(), o2 = c.text();
-    c.out(f(path.c_str(), type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale, w.start_col,
-            w.start_row, mode, r, g, b, o1.c_str(), o2.c_str()));
+    c.out(f(path.c_str(), type, w.dev_col, w.dev_row, w.width, w.height, w.x_scale, w.y_scale, w.start_col, w.start_row,
+            mode, r, g, b, o1.c_str(), o2.c_str()));
   };
 }
 // The callable wrappers: PATH PATH_LENGTH TYPE window MODE BAND "OPTION1"
@@ -186,8 +186,8 @@ using OneBandF = void (*)(const char*, const int&, const int&, const int&, const
                           const float&, const float&, const float&, const float&, const int&, const int&, const char*,
                           const int&, const char*, const int&, int&);
 using ThreeBandsF = void (*)(const char*, const int&, const int&, const int&, const int&, const int&, const int&,
-                             const float&, const float&, const float&, const float&, const int&, const int&,
-                             const int&, const int&, const char*, const int&, const char*, const int&, int&);
+                             const float&, const float&, const float&, const float&, const int&, const int&, const int&,
+                             const int&, const char*, const int&, const char*, const int&, int&);
 int text_length(Call& c, const std::string& text) {
   const int n = c.integer();
   if (n < 0 || (n > static_cast<int>(text.size()) && n <= 128))

@@ -64,8 +64,7 @@ vok::BandSelection selection_of(Call& c) {
 // A row buffer of COUNT planes of COLUMNS samples (two bytes a sample
 // allowed), checked against a sane size.
 std::vector<unsigned char> row_buffer(long long count, long long columns) {
-  if (count < 0 || columns < 0 || count * columns > (1LL << 26))
-    throw std::runtime_error("the row is too large");
+  if (count < 0 || columns < 0 || count * columns > (1LL << 26)) throw std::runtime_error("the row is too large");
   return std::vector<unsigned char>(static_cast<std::size_t>(count * columns * 2 + 16), 0);
 }
 int checked_count(Call& c) {

@@ -220,12 +220,7 @@ int scan(const std::string& name, const std::vector<std::string>& items) {
 int load_coverage(const std::string& layer, const std::string& cov, int code);
 
 int class_code(const std::string& cls) {
-  return cls == "point"     ? 1
-         : cls == "line"    ? 2
-         : cls == "polygon" ? 3
-         : cls == "node"    ? 4
-         : cls == "tic"     ? 5
-                            : 0;
+  return cls == "point" ? 1 : cls == "line" ? 2 : cls == "polygon" ? 3 : cls == "node" ? 4 : cls == "tic" ? 5 : 0;
 }
 
 int cover2shp(const std::string& cov, const std::string& cls, const std::string& out) {

@@ -325,12 +325,10 @@ int map_run(const std::vector<std::string>& args) {
   std::string text, line;
   while (std::getline(in, line)) text += symdef_words(line) + '\n';
   std::istringstream lines(text);
-  const int rc =
-      gkscript::run_lines(lines, {&symbol_routines(), &map_routines(), &selection_routines(),
-                                  &selection_value_routines(), &library_routines(), &library_entry_routines(),
-                                  &map_entry_routines(), &colour_routines(),
-                                  &layer_entry_routines(),
-                                  &layer_drawing_routines(), &gkscript::kernel_routines()});
+  const int rc = gkscript::run_lines(
+      lines, {&symbol_routines(), &map_routines(), &selection_routines(), &selection_value_routines(),
+              &library_routines(), &library_entry_routines(), &map_entry_routines(), &colour_routines(),
+              &layer_entry_routines(), &layer_drawing_routines(), &gkscript::kernel_routines()});
   if (!capture.empty()) vp::capture_close();
   std::fflush(stdout);
   return rc;

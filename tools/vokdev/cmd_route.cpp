@@ -102,4 +102,5 @@ int route(const std::vector<std::string>& a) {
 
 }  // namespace
 
-VOKDEV_COMMAND("route", route, "seek|extent|interval|points COVERAGE SYSTEM ROUTE [FROM TO [GAP | JOIN TOL]] | run SCRIPT");
+VOKDEV_COMMAND("route", route,
+               "seek|extent|interval|points COVERAGE SYSTEM ROUTE [FROM TO [GAP | JOIN TOL]] | run SCRIPT");

@@ -174,8 +174,6 @@ const Table& routines() {
 
 }  // namespace
 
-int run(const std::string& path) {
-  return gkscript::run_file(path, "route run", {&routines()});
-}
+int run(const std::string& path) { return gkscript::run_file(path, "route run", {&routines()}); }
 
 }  // namespace vokdev::route_script

@@ -112,5 +112,6 @@ int lookup(const std::vector<std::string>& a) {
 
 }  // namespace
 
-VOKDEV_COMMAND("sel", sel, "valsel|valsel2 CODE | seek --file SELFILE --saved N COVER CLASS SUBCLASS CONTEXT | run SCRIPT");
+VOKDEV_COMMAND("sel", sel,
+               "valsel|valsel2 CODE | seek --file SELFILE --saved N COVER CLASS SUBCLASS CONTEXT | run SCRIPT");
 VOKDEV_COMMAND("lookup", lookup, "TABLE ITEM1 ITEM2 KEY");

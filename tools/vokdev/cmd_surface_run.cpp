@@ -108,8 +108,6 @@ const Table& routines() {
 
 }  // namespace
 
-int run(const std::string& path) {
-  return gkscript::run_file(path, "surface run", {&routines()});
-}
+int run(const std::string& path) { return gkscript::run_file(path, "surface run", {&routines()}); }
 
 }  // namespace vokdev::surface_script

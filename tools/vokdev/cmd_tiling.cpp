@@ -109,4 +109,5 @@ int tiling_main(const std::vector<std::string>& a) {
 
 }  // namespace
 
-VOKDEV_COMMAND("tiling", tiling_main, "default|adaptive|info|box|location|overlap|cover ... | run SCRIPT: tiling schemes");
+VOKDEV_COMMAND("tiling", tiling_main,
+               "default|adaptive|info|box|location|overlap|cover ... | run SCRIPT: tiling schemes");

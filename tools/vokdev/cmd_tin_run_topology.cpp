@@ -107,7 +107,8 @@ void no_mask(Call& c) {
 }
 std::vector<vok::CellValue*> row_pointers(std::vector<vok::CellValue>& cells, int ncols, int nrows) {
   std::vector<vok::CellValue*> rows;
-  for (int r = 0; r < nrows; ++r) rows.push_back(cells.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(ncols));
+  for (int r = 0; r < nrows; ++r)
+    rows.push_back(cells.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(ncols));
   return rows;
 }
 
@@ -178,13 +179,11 @@ std::vector<char> record_bytes(const RecordArg& r, int reclen) {
   if (reclen < 0) throw std::runtime_error("a record length of 0 or more was expected");
   std::vector<char> rec(static_cast<std::size_t>(reclen), ' ');
   if (r.is_text) {
-    if (r.text.size() > rec.size())
-      throw std::runtime_error("a record of at most " + len + " characters was expected");
+    if (r.text.size() > rec.size()) throw std::runtime_error("a record of at most " + len + " characters was expected");
     std::copy(r.text.begin(), r.text.end(), rec.begin());
     return rec;
   }
-  if (r.bytes.size() != rec.size())
-    throw std::runtime_error("a record of " + len + " bytes was expected");
+  if (r.bytes.size() != rec.size()) throw std::runtime_error("a record of " + len + " bytes was expected");
   for (std::size_t i = 0; i < rec.size(); ++i) {
     const double b = r.bytes[i];
     if (!(b >= 0 && b <= 255) || b != static_cast<int>(b))

@@ -45,9 +45,7 @@ vpf::vpf_table_rec& open_table_arg(Call& c) {
 
 int keep_table(vpf::vpf_table_rec t) { return t.status == 1 ? state().tables.add(std::move(t)) : 0; }
 
-void out_row(Call& c, vpf::row_type row, const vpf::vpf_table_rec& t) {
-  c.out(row ? keep_row(std::move(*row), t) : 0);
-}
+void out_row(Call& c, vpf::row_type row, const vpf::vpf_table_rec& t) { c.out(row ? keep_row(std::move(*row), t) : 0); }
 
 const vpf::vpf_column_type& type_arg(Call& c) {
   const std::string letter = c.text();
@@ -106,8 +104,8 @@ int code_arg(Call& c) {
 }
 
 void out_triplet(Call& c, const vpf::vpf_triplet& t) {
-  c.out_array(std::vector<double>{static_cast<double>(t.type), static_cast<double>(t.id),
-                                  static_cast<double>(t.tile), static_cast<double>(t.exid)});
+  c.out_array(std::vector<double>{static_cast<double>(t.type), static_cast<double>(t.id), static_cast<double>(t.tile),
+                                  static_cast<double>(t.exid)});
 }
 
 std::string hex_bits(uint64_t bits, int digits) {
@@ -118,7 +116,8 @@ std::string hex_bits(uint64_t bits, int digits) {
 uint64_t bits_arg(const std::string& t, std::size_t digits) {
   char* end = nullptr;
   const unsigned long long v = std::strtoull(t.c_str(), &end, 16);
-  if (t.empty() || t.size() > digits || *end) throw std::runtime_error("up to " + std::to_string(digits) + " hexadecimal digits were expected");
+  if (t.empty() || t.size() > digits || *end)
+    throw std::runtime_error("up to " + std::to_string(digits) + " hexadecimal digits were expected");
   return v;
 }
 
@@ -671,8 +670,9 @@ std::string members_text(const vpf::vpf_bitset& set) {
 
 void out_edge(Call& c, vpf::edge_rec e, int table) {
   const vpf::edge_rec& r = e;
-  const double fields[] = {static_cast<double>(r.id),    static_cast<double>(r.start),    static_cast<double>(r.end),
-                           static_cast<double>(r.right), static_cast<double>(r.left),     static_cast<double>(r.rightfwd),
+  const double fields[] = {static_cast<double>(r.id),      static_cast<double>(r.start),
+                           static_cast<double>(r.end),     static_cast<double>(r.right),
+                           static_cast<double>(r.left),    static_cast<double>(r.rightfwd),
                            static_cast<double>(r.leftfwd), static_cast<double>(r.npts)};
   c.out(state().edges.add(KeptEdge{std::move(e), table}));
   for (double v : fields) c.out(v);

@@ -37,9 +37,7 @@ position_type position_of(int id, vpf_list** list = nullptr) {
   throw std::runtime_error("the position is no longer in its list");
 }
 position_type position_arg(Call& c, vpf_list** list = nullptr) { return position_of(c.integer(), list); }
-int keep_position(int list, position_type node) {
-  return node ? state().positions.add(KeptPosition{list, node}) : 0;
-}
+int keep_position(int list, position_type node) { return node ? state().positions.add(KeptPosition{list, node}) : 0; }
 int list_id(Call& c) {
   const int id = c.integer();
   if (!state().lists.get(id)) throw std::runtime_error("the list was destroyed");

@@ -78,8 +78,7 @@ void add_bridge_routines(Table& t) {
                      std::vector<int> windows;
                      if (a[1].kind == Arg::List)
                        for (double v : a[1].list) windows.push_back(static_cast<int>(v));
-                     else
-                       windows.push_back(static_cast<int>(a[1].as_int()));
+                     else windows.push_back(static_cast<int>(a[1].as_int()));
                      const long long n = a[0].as_int();
                      if (n < 0 || static_cast<std::size_t>(n) > windows.size()) return std::string("refused");
                      const int count = static_cast<int>(n);

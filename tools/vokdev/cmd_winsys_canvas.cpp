@@ -102,12 +102,15 @@ void add_records(Table& t) {
                           return num(wsys::CanvasDestroy(r));
                         }};
   // The callbacks a script can set are none: setting one clears it.
-  t["CanvasSetReadoutCallback"] = {1, [](HWND w, A& a) { return num(wsys::CanvasSetReadoutCallback(get<HWND>(w, a[0]), nullptr)); }};
-  t["CanvasSetMotionCallback"] = {1, [](HWND w, A& a) { return num(wsys::CanvasSetMotionCallback(get<HWND>(w, a[0]), nullptr)); }};
-  t["CanvasSetCursorCallback"] = {1, [](HWND w, A& a) { return num(wsys::CanvasSetCursorCallback(get<HWND>(w, a[0]), nullptr)); }};
-  t["CanvasSetRedrawCallback"] = {1, [](HWND, A& a) {
-                                    return num(wsys::CanvasSetRedrawCallback(static_cast<std::int16_t>(a[0].as_int()), nullptr));
-                                  }};
+  t["CanvasSetReadoutCallback"] = {
+      1, [](HWND w, A& a) { return num(wsys::CanvasSetReadoutCallback(get<HWND>(w, a[0]), nullptr)); }};
+  t["CanvasSetMotionCallback"] = {
+      1, [](HWND w, A& a) { return num(wsys::CanvasSetMotionCallback(get<HWND>(w, a[0]), nullptr)); }};
+  t["CanvasSetCursorCallback"] = {
+      1, [](HWND w, A& a) { return num(wsys::CanvasSetCursorCallback(get<HWND>(w, a[0]), nullptr)); }};
+  t["CanvasSetRedrawCallback"] = {
+      1,
+      [](HWND, A& a) { return num(wsys::CanvasSetRedrawCallback(static_cast<std::int16_t>(a[0].as_int()), nullptr)); }};
 }
 
 void add_surface(Table& t) {
@@ -139,14 +142,14 @@ void add_surface(Table& t) {
                            }};
   // CanvasDrawMonoBitmap WORDS WIDTHWORDS HEIGHT X Y COLOUR: the rows of
   // 16-bit words as a comma list.
-  t["CanvasDrawMonoBitmap"] = {6, [](HWND, A& a) {
-                                 const long long ww = a[1].as_int(), h = a[2].as_int();
-                                 if (ww < 0 || h < 0 || ww > 4096 || h > 4096) return std::string("refused");
-                                 const auto words = numbers<std::uint16_t>(a[0], static_cast<std::size_t>(ww * h));
-                                 return num(wsys::CanvasDrawMonoBitmap(words.data(), int(ww), int(h), int(a[3].as_int()),
-                                                                       int(a[4].as_int()),
-                                                                       static_cast<COLORREF>(a[5].as_int())));
-                               }};
+  t["CanvasDrawMonoBitmap"] = {
+      6, [](HWND, A& a) {
+        const long long ww = a[1].as_int(), h = a[2].as_int();
+        if (ww < 0 || h < 0 || ww > 4096 || h > 4096) return std::string("refused");
+        const auto words = numbers<std::uint16_t>(a[0], static_cast<std::size_t>(ww * h));
+        return num(wsys::CanvasDrawMonoBitmap(words.data(), int(ww), int(h), int(a[3].as_int()), int(a[4].as_int()),
+                                              static_cast<COLORREF>(a[5].as_int())));
+      }};
   // SwapWordBytes WORDS: the list comes back with each word's bytes swapped.
   t["SwapWordBytes"] = {1, [](HWND, A& a) {
                           auto words = numbers<std::uint16_t>(a[0], a[0].list.size());
@@ -213,9 +216,8 @@ void add_lines_and_shapes(Table& t) {
   t["PolylineDrawHeld"] =
       with_points(2, 0, 1, [](HWND, A&, const POINT* p, int n) { return wsys::PolylineDrawHeld(p, n); });
   // DrawPointList DC POINTS COUNT
-  t["DrawPointList"] = with_points(3, 1, 2, [](HWND w, A& a, const POINT* p, int n) {
-    return wsys::DrawPointList(get<HDC>(w, a[0]), p, n);
-  });
+  t["DrawPointList"] = with_points(
+      3, 1, 2, [](HWND w, A& a, const POINT* p, int n) { return wsys::DrawPointList(get<HDC>(w, a[0]), p, n); });
   // PolylineDraw WINDOW POINTS COUNT PEN COLOUR XOR BACKING BITMAP SCROLL ID
   t["PolylineDraw"] = with_points(10, 1, 2, [=](HWND w, A& a, const POINT* p, int n) {
     return wsys::PolylineDraw(get<HWND>(w, a[0]), p, n, get<HPEN>(w, a[3]), c(a[4]), i(a[5]), i(a[6]),
@@ -223,8 +225,8 @@ void add_lines_and_shapes(Table& t) {
   });
   // PolylineDrawNow WINDOW POINTS COUNT PEN XOR BACKING BITMAP SCROLL ID
   t["PolylineDrawNow"] = with_points(9, 1, 2, [=](HWND w, A& a, const POINT* p, int n) {
-    return wsys::PolylineDrawNow(get<HWND>(w, a[0]), p, n, get<HPEN>(w, a[3]), i(a[4]), i(a[5]),
-                                 get<HBITMAP>(w, a[6]), i(a[7]), i(a[8]));
+    return wsys::PolylineDrawNow(get<HWND>(w, a[0]), p, n, get<HPEN>(w, a[3]), i(a[4]), i(a[5]), get<HBITMAP>(w, a[6]),
+                                 i(a[7]), i(a[8]));
   });
   // PolygonFill WINDOW POINTS COUNT PEN BRUSH XOR BACKING BITMAP TILE TEXT BACK
   t["PolygonFill"] = with_points(11, 1, 2, [=](HWND w, A& a, const POINT* p, int n) {
@@ -237,8 +239,8 @@ void add_lines_and_shapes(Table& t) {
   });
   // PolygonFillMasked WINDOW POINTS COUNT PEN BRUSH XOR BACKING BITMAP COLOUR
   t["PolygonFillMasked"] = with_points(9, 1, 2, [=](HWND w, A& a, const POINT* p, int n) {
-    return wsys::PolygonFillMasked(get<HWND>(w, a[0]), p, n, get<HPEN>(w, a[3]), get<HBRUSH>(w, a[4]), i(a[5]),
-                                   i(a[6]), get<HBITMAP>(w, a[7]), c(a[8]));
+    return wsys::PolygonFillMasked(get<HWND>(w, a[0]), p, n, get<HPEN>(w, a[3]), get<HBRUSH>(w, a[4]), i(a[5]), i(a[6]),
+                                   get<HBITMAP>(w, a[7]), c(a[8]));
   });
 }
 
@@ -317,12 +319,12 @@ void add_canvas_windows(Table& t) {
   t["GetCanvasCursorId"] = bound(wsys::GetCanvasCursorId);
   t["CanvasCursorCallback"] = bound(wsys::CanvasCursorCallback);
   // FreeCanvasWindowRecord ID: the record of canvas window ID.
-  t["FreeCanvasWindowRecord"] = {1, [](HWND, A& a) {
-                                   wsys::CanvasWindowRecord* r = nullptr;
-                                   if (wsys::FindCanvasWindowById(static_cast<std::int16_t>(a[0].as_int()), r) != 1 || !r)
-                                     return std::string("0");
-                                   return num(wsys::FreeCanvasWindowRecord(r));
-                                 }};
+  t["FreeCanvasWindowRecord"] = {
+      1, [](HWND, A& a) {
+        wsys::CanvasWindowRecord* r = nullptr;
+        if (wsys::FindCanvasWindowById(static_cast<std::int16_t>(a[0].as_int()), r) != 1 || !r) return std::string("0");
+        return num(wsys::FreeCanvasWindowRecord(r));
+      }};
 }
 
 void add_display_list(Table& t) {
@@ -341,11 +343,11 @@ void add_display_list(Table& t) {
   t["SyncAllSelections"] = bound(wsys::SyncAllSelections);
   t["SyncCoverSelection"] = bound(wsys::SyncCoverSelection);
   // DrawDisplayWindow WINDOW BOX UNUSED CLEAR; RequeryDisplayWindow WINDOW BOX
-  t["DrawDisplayWindow"] = {4, [](HWND, A& a) {
-                              const auto box = numbers<double>(a[1], 4);
-                              return num(wsys::DrawDisplayWindow(int(a[0].as_int()), box.data(), int(a[2].as_int()),
-                                                                 int(a[3].as_int())));
-                            }};
+  t["DrawDisplayWindow"] = {
+      4, [](HWND, A& a) {
+        const auto box = numbers<double>(a[1], 4);
+        return num(wsys::DrawDisplayWindow(int(a[0].as_int()), box.data(), int(a[2].as_int()), int(a[3].as_int())));
+      }};
   t["RequeryDisplayWindow"] = {2, [](HWND, A& a) {
                                  const auto box = numbers<double>(a[1], 4);
                                  wsys::RequeryDisplayWindow(int(a[0].as_int()), box.data());
@@ -383,7 +385,8 @@ void add_bitmap_scroll(Table& t) {
   // BmScrollSymbolText OWNER ID ? LENGTH
   t["BmScrollSymbolText"] = {4, [](HWND w, A& a) {
                                std::vector<char> buf = text_buffer(a[3]);
-                               const auto v = wsys::BmScrollSymbolText(get<HWND>(w, a[0]), static_cast<std::int16_t>(a[1].as_int()),
+                               const auto v = wsys::BmScrollSymbolText(get<HWND>(w, a[0]),
+                                                                       static_cast<std::int16_t>(a[1].as_int()),
                                                                        buf.data(), int(buf.size() - 1));
                                a[2].set_text(buffer_text(buf));
                                return num(v);

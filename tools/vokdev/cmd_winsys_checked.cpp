@@ -105,12 +105,13 @@ void add_wrappers(Table& t) {
   t["EnableCloseCommand"] = bound(wsys::EnableCloseCommand);
   // OWNER TEMPLATE: a script has no dialog procedure to give, so the
   // dialog runs on the default one.
-  t["CheckedDialogBox"] = {2, [](HWND w, A& a) {
-                             return std::to_string(
-                                 wsys::CheckedDialogBox(Val<HWND>::get(w, a[0]), int(a[1].as_int()), nullptr));
-                           }};
+  t["CheckedDialogBox"] = {
+      2, [](HWND w, A& a) {
+        return std::to_string(wsys::CheckedDialogBox(Val<HWND>::get(w, a[0]), int(a[1].as_int()), nullptr));
+      }};
   t["CreateResourceDialog"] = {2, [](HWND w, A& a) {
-                                 HWND d = wsys::CreateResourceDialog(Val<HWND>::get(w, a[0]), int(a[1].as_int()), nullptr);
+                                 HWND d =
+                                     wsys::CreateResourceDialog(Val<HWND>::get(w, a[0]), int(a[1].as_int()), nullptr);
                                  return bind_detail::result(d);
                                }};
   t["CloseDialog"] = bound(wsys::CloseDialog);

@@ -85,9 +85,8 @@ struct Runner {
       add_bridge_routines(bound);
       add_menu_routines(bound);
       for (auto& [name, entry] : bound)
-        all.try_emplace(name, Routine{entry.count, [fn = entry.fn](Runner& r, std::vector<Arg>& a) {
-                                        return fn(r.window, a);
-                                      }});
+        all.try_emplace(
+            name, Routine{entry.count, [fn = entry.fn](Runner& r, std::vector<Arg>& a) { return fn(r.window, a); }});
       return all;
     }();
     return t;
@@ -116,14 +115,21 @@ struct Runner {
     t["FormGetList"] = text_getter(wsys::FormGetList);
     t["FormGetSymbolList"] = text_getter(wsys::FormGetSymbolList);
     // NAME DIALOG ID "TEXT"
-    t["FormSetInputText"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetInputText(i32(a[0]), i16(a[1]), a[2].text.c_str())); }};
-    t["FormSetDisplayText"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetDisplayText(i32(a[0]), i16(a[1]), a[2].text.c_str())); }};
-    t["FormSetList"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetList(i32(a[0]), i16(a[1]), a[2].text.c_str())); }};
+    t["FormSetInputText"] = {
+        3, [=](Runner&, A& a) { return st(wsys::FormSetInputText(i32(a[0]), i16(a[1]), a[2].text.c_str())); }};
+    t["FormSetDisplayText"] = {
+        3, [=](Runner&, A& a) { return st(wsys::FormSetDisplayText(i32(a[0]), i16(a[1]), a[2].text.c_str())); }};
+    t["FormSetList"] = {3,
+                        [=](Runner&, A& a) { return st(wsys::FormSetList(i32(a[0]), i16(a[1]), a[2].text.c_str())); }};
     // NAME DIALOG ID VALUE
-    t["FormSetCheckBox"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetCheckBox(i32(a[0]), i16(a[1]), i32(a[2]))); }};
-    t["FormSetSymbolList"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetSymbolList(i32(a[0]), i16(a[1]), i32(a[2]))); }};
-    t["FormSetSymbolPick"] = {3, [=](Runner&, A& a) { return st(wsys::FormSetSymbolPick(i32(a[0]), i16(a[1]), i32(a[2]))); }};
-    t["FormEnableControls"] = {3, [=](Runner&, A& a) { return st(wsys::FormEnableControls(i32(a[0]), i16(a[1]), i32(a[2]))); }};
+    t["FormSetCheckBox"] = {3,
+                            [=](Runner&, A& a) { return st(wsys::FormSetCheckBox(i32(a[0]), i16(a[1]), i32(a[2]))); }};
+    t["FormSetSymbolList"] = {
+        3, [=](Runner&, A& a) { return st(wsys::FormSetSymbolList(i32(a[0]), i16(a[1]), i32(a[2]))); }};
+    t["FormSetSymbolPick"] = {
+        3, [=](Runner&, A& a) { return st(wsys::FormSetSymbolPick(i32(a[0]), i16(a[1]), i32(a[2]))); }};
+    t["FormEnableControls"] = {
+        3, [=](Runner&, A& a) { return st(wsys::FormEnableControls(i32(a[0]), i16(a[1]), i32(a[2]))); }};
     // NAME DIALOG ID ?
     t["FormGetCheckBox"] = {3, [=](Runner&, A& a) {
                               std::int32_t state = 0;
@@ -169,9 +175,10 @@ struct Runner {
     t["FormEndLoop"] = {3, [=](Runner&, A& a) { return num(wsys::FormEndLoop(i32(a[0]), i32(a[1]), i32(a[2]))); }};
     t["FormSetModeless"] = {1, [](Runner& r, A& a) { return num(wsys::FormSetModeless(r.w(a[0]))); }};
     t["FormClearModeless"] = {0, [](Runner&, A&) { return num(wsys::FormClearModeless()); }};
-    t["PostControlCommand"] = {2, [](Runner& r, A& a) {
-                                 return num(wsys::PostControlCommand(r.w(a[0]), static_cast<std::int16_t>(a[1].as_int())));
-                               }};
+    t["PostControlCommand"] = {
+        2, [](Runner& r, A& a) {
+          return num(wsys::PostControlCommand(r.w(a[0]), static_cast<std::int16_t>(a[1].as_int())));
+        }};
   }
 
   // Colour words to device colours (six 16-bit fields, or the graphics
@@ -1393,8 +1400,7 @@ struct Runner {
     std::string name, why;
     std::vector<Arg> args;
     const std::size_t b = text.find_first_not_of(" \t");
-    const std::string first =
-        b == std::string::npos ? std::string() : text.substr(b, text.find_first_of(" \t", b) - b);
+    const std::string first = b == std::string::npos ? std::string() : text.substr(b, text.find_first_of(" \t", b) - b);
     if (first == "show" || first == "snap") return show_or_snap(first, text);
     if (!split(text, name, args, why)) {
       std::fprintf(stderr, "vokdev win run: %s: %s\n", text.c_str(), why.c_str());

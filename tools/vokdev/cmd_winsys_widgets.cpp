@@ -117,8 +117,9 @@ void add_menus_and_fitting(Table& t) {
   t["FitFormArrange"] = bound(wsys::FitFormArrange);
   t["FitCellOrigin"] = bound(wsys::FitCellOrigin);
   // the form with the window's height in rows
-  t["FitWindowToCells"] = bound(static_cast<wsys::Status (*)(std::int16_t, std::int16_t, HWND, std::int16_t&, std::int16_t&,
-                                                            std::int16_t&, std::int16_t&)>(wsys::FitWindowToCells));
+  t["FitWindowToCells"] =
+      bound(static_cast<wsys::Status (*)(std::int16_t, std::int16_t, HWND, std::int16_t&, std::int16_t&, std::int16_t&,
+                                         std::int16_t&)>(wsys::FitWindowToCells));
 }
 
 void add_buttons_and_sliders(Table& t) {
@@ -144,9 +145,9 @@ void add_buttons_and_sliders(Table& t) {
   // SliderGetText DIALOG BAR ? SIZE
   t["SliderGetText"] = {4, [](HWND, A& a) {
                           std::vector<char> buf = text_buffer(a[3]);
-                          const auto v = wsys::SliderGetText(static_cast<std::int32_t>(a[0].as_int()),
-                                                             static_cast<std::int16_t>(a[1].as_int()), buf.data(),
-                                                             buf.size() - 1);
+                          const auto v =
+                              wsys::SliderGetText(static_cast<std::int32_t>(a[0].as_int()),
+                                                  static_cast<std::int16_t>(a[1].as_int()), buf.data(), buf.size() - 1);
                           a[2].set_text(buffer_text(buf));
                           return std::to_string(v);
                         }};

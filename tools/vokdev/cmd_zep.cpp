@@ -439,6 +439,7 @@ VOKDEV_COMMAND("zep", run_zep,
                "save SCOPE PATTERN TEMPLATE FILE | local | endlocal | value TEXT | msg KIND TEXT | usage CODE | "
                "dir WORD | fun NAME | debug CODE | pool-grow N | spill N | encode IN OUT | decode IN | "
                "find [--path DIR]... NAME | cat [--path DIR]... NAME | rdline FILE | subst LINE | expand LINE | "
-               "run [--notty] [--picks P,P,...] FILE [ARG...] | run [--picks P,P,...] --routines SCRIPT | device NAME | menu FILE KIND [COUNT] | "
+               "run [--notty] [--picks P,P,...] FILE [ARG...] | run [--picks P,P,...] --routines SCRIPT | device NAME "
+               "| menu FILE KIND [COUNT] | "
                "popup OPTIONS TITLE ENTRY... | response PROMPT DEFAULT | query QUESTION DEFAULT | "
                "timed TEXT SECONDS MODE | message FILE)");

@@ -42,7 +42,8 @@ zep::KHandle& loader_file() {
 
 std::vector<int> ints_of(Call& c, std::size_t n, const char* what) {
   std::vector<double> v = c.array();
-  if (v.size() < n) throw std::runtime_error(std::string(what) + ": an array of " + std::to_string(n) + " numbers was expected");
+  if (v.size() < n)
+    throw std::runtime_error(std::string(what) + ": an array of " + std::to_string(n) + " numbers was expected");
   std::vector<int> out;
   for (double d : v) out.push_back(static_cast<int>(d));
   return out;
@@ -73,11 +74,19 @@ void add_entries(Table& t) {
   t["ZEPLIN"] = one_text(zep::ZEPLIN);
   t["ZEPSTU"] = one_text(zep::ZEPSTU);
   t["ZEPATL"] = text_status(zep::ZEPATL);
-  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)()>>{
-           {"ZEPRPR", zep::ZEPRPR}, {"ZEPDPR", zep::ZEPDPR}, {"ZEPTTD", zep::ZEPTTD}, {"ZEPTTX", zep::ZEPTTX},
-           {"ZEPNTT", zep::ZEPNTT}, {"ZEPTTY", zep::ZEPTTY}, {"ZEPEND", zep::ZEPEND}, {"ZEPCHK", zep::ZEPCHK},
-           {"ZEPMOO", zep::ZEPMOO}, {"ZEPMON", zep::ZEPMON}, {"ZEPGRA", zep::ZEPGRA}, {"ZEPOFF", zep::ZEPOFF},
-           {"ZEPSFD", zep::ZEPSFD}})
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)()>>{{"ZEPRPR", zep::ZEPRPR},
+                                                                               {"ZEPDPR", zep::ZEPDPR},
+                                                                               {"ZEPTTD", zep::ZEPTTD},
+                                                                               {"ZEPTTX", zep::ZEPTTX},
+                                                                               {"ZEPNTT", zep::ZEPNTT},
+                                                                               {"ZEPTTY", zep::ZEPTTY},
+                                                                               {"ZEPEND", zep::ZEPEND},
+                                                                               {"ZEPCHK", zep::ZEPCHK},
+                                                                               {"ZEPMOO", zep::ZEPMOO},
+                                                                               {"ZEPMON", zep::ZEPMON},
+                                                                               {"ZEPGRA", zep::ZEPGRA},
+                                                                               {"ZEPOFF", zep::ZEPOFF},
+                                                                               {"ZEPSFD", zep::ZEPSFD}})
     t[n] = plain(f);
   t["ZEPGPR"] = [](Call& c) {
     std::string f = field(32);
@@ -135,7 +144,7 @@ void add_entries(Table& t) {
   };
   // show "KEYWORD": ANSWER STATUS (and SHOWS the same)
   for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)(vm::CFStr, vm::FStr, int&)>>{
-           {"show", [](vm::CFStr kw, vm::FStr a, int& st) { zep::show(a, kw, st); }}, {"SHOWS", zep::SHOWS}})
+           {"show", [](vm::CFStr kw, vm::FStr a, int&st) { zep::show(a, kw, st); }}, {"SHOWS", zep::SHOWS}})
     t[n] = [f](Call& c) {
       const std::string kw = c.text();
       std::string a = field(1024);
@@ -192,14 +201,22 @@ void add_bindings(Table& t) {
     const std::string f = c.text(), a = c.text();
     c.out(zep::zepfilC(f.c_str(), a.c_str()));
   };
-  for (auto [n, f] : std::initializer_list<std::pair<const char*, int (*)(const char*)>>{
-           {"zeplinC", zep::zeplinC}, {"zepatlC", zep::zepatlC}, {"zepprgC", zep::zepprgC},
-           {"zepprmC", zep::zepprmC}, {"zepsprC", zep::zepsprC}, {"funndxC", zep::funndxC}})
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, int (*)(const char*)>>{{"zeplinC", zep::zeplinC},
+                                                                                         {"zepatlC", zep::zepatlC},
+                                                                                         {"zepprgC", zep::zepprgC},
+                                                                                         {"zepprmC", zep::zepprmC},
+                                                                                         {"zepsprC", zep::zepsprC},
+                                                                                         {"funndxC", zep::funndxC}})
     t[n] = [f](Call& c) { c.out(f(c.text().c_str())); };
-  for (auto [n, f] : std::initializer_list<std::pair<const char*, int (*)()>>{
-           {"zependC", zep::zependC}, {"zepnttC", zep::zepnttC}, {"zepoffC", zep::zepoffC}, {"zepqitC", zep::zepqitC},
-           {"zeprprC", zep::zeprprC}, {"zepttdC", zep::zepttdC}, {"zepttxC", zep::zepttxC}, {"zepttyC", zep::zepttyC},
-           {"zepuflC", zep::zepuflC}})
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, int (*)()>>{{"zependC", zep::zependC},
+                                                                              {"zepnttC", zep::zepnttC},
+                                                                              {"zepoffC", zep::zepoffC},
+                                                                              {"zepqitC", zep::zepqitC},
+                                                                              {"zeprprC", zep::zeprprC},
+                                                                              {"zepttdC", zep::zepttdC},
+                                                                              {"zepttxC", zep::zepttxC},
+                                                                              {"zepttyC", zep::zepttyC},
+                                                                              {"zepuflC", zep::zepuflC}})
     t[n] = [f](Call& c) { c.out(f()); };
   for (auto [n, f] : std::initializer_list<std::pair<const char*, int (*)(int)>>{
            {"zepinfC", zep::zepinfC}, {"zepintC", zep::zepintC}, {"zeplogC", zep::zeplogC}})
@@ -300,7 +317,8 @@ void add_bindings(Table& t) {
   t["zeptokC"] = [](Call& c) {
     const std::string line = c.text();
     int pos = c.integer();
-    if (pos < 1 || pos > static_cast<int>(line.size()) + 1) throw std::runtime_error("a position in the line was expected");
+    if (pos < 1 || pos > static_cast<int>(line.size()) + 1)
+      throw std::runtime_error("a position in the line was expected");
     std::vector<char> tok(1025, '\0');
     int len = 0, kind = 0;
     const int w = static_cast<int>(line.size());
@@ -315,7 +333,8 @@ void add_bindings(Table& t) {
     const std::string line = c.text();
     const int mode = c.integer();
     std::vector<char> b(1025, '\0');
-    std::copy(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(line.size(), 1024)), b.begin());
+    std::copy(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(line.size(), 1024)),
+              b.begin());
     int len = static_cast<int>(std::min<std::size_t>(line.size(), 1024)), width = 1024;
     c.out(zep::zeprrvC(b.data(), &len, &width, mode));
     c.out_text(head(std::string(b.data(), 1024), len));
@@ -336,8 +355,8 @@ void add_bindings(Table& t) {
 
 // The line reader, dispatch and substitution.
 void add_reader(Table& t) {
-  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)(vm::FStr, int&)>>{
-           {"RDLINE", zep::RDLINE}, {"RDLINE2", zep::RDLINE2}})
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)(vm::FStr, int&)>>{{"RDLINE", zep::RDLINE},
+                                                                                             {"RDLINE2", zep::RDLINE2}})
     t[n] = [f](Call& c) {
       std::string l = field(1024);
       int st = 0;
@@ -353,10 +372,15 @@ void add_reader(Table& t) {
     c.out_text(trimmed(l));
     c.out(code);
   };
-  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)()>>{
-           {"ZEPRDL", zep::ZEPRDL}, {"ZEPSEV", zep::ZEPSEV}, {"ZEPECX", zep::ZEPECX}, {"DIRTRC", zep::DIRTRC},
-           {"ZEPIFU", zep::ZEPIFU}, {"ZEPSLU", zep::ZEPSLU}, {"ZEPSKP", zep::ZEPSKP}, {"ZEPDPS", zep::ZEPDPS},
-           {"ZEPDPP", zep::ZEPDPP}})
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)()>>{{"ZEPRDL", zep::ZEPRDL},
+                                                                               {"ZEPSEV", zep::ZEPSEV},
+                                                                               {"ZEPECX", zep::ZEPECX},
+                                                                               {"DIRTRC", zep::DIRTRC},
+                                                                               {"ZEPIFU", zep::ZEPIFU},
+                                                                               {"ZEPSLU", zep::ZEPSLU},
+                                                                               {"ZEPSKP", zep::ZEPSKP},
+                                                                               {"ZEPDPS", zep::ZEPDPS},
+                                                                               {"ZEPDPP", zep::ZEPDPP}})
     t[n] = plain(f);
   t["ZEPECO"] = one_text(zep::ZEPECO);
   t["ZEPTST"] = one_text(zep::ZEPTST);
@@ -455,7 +479,8 @@ void add_reader(Table& t) {
     const std::string d = c.text(), line = c.text();
     if (d.size() != 1) throw std::runtime_error("a delimiter of one character was expected");
     int pos = c.integer();
-    if (pos < 1 || pos > static_cast<int>(line.size()) + 1) throw std::runtime_error("a position in the line was expected");
+    if (pos < 1 || pos > static_cast<int>(line.size()) + 1)
+      throw std::runtime_error("a position in the line was expected");
     std::string tok = field(1024);
     int len = 0, kind = 0;
     zep::SCNCHR(d[0], line, static_cast<int>(line.size()), pos, vm::FStr(tok, 1024), 1024, len, kind);
@@ -469,9 +494,17 @@ void add_reader(Table& t) {
 // Input sources, search paths and raw lines.
 void add_sources(Table& t) {
   for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)()>>{
-           {"SRCPSH", zep::SRCPSH}, {"SRCSPS", zep::SRCSPS}, {"SRCSPP", zep::SRCSPP}, {"SRCDFT", zep::SRCDFT},
-           {"SRCTTY", zep::SRCTTY}, {"SRCCSH", zep::SRCCSH}, {"src_flush_cache_if_empty", zep::src_flush_cache_if_empty},
-           {"SRCCLC", zep::SRCCLC}, {"SRCRTN", zep::SRCRTN}, {"SRCSTP", zep::SRCSTP}, {"SRCTRC", zep::SRCTRC},
+           {"SRCPSH", zep::SRCPSH},
+           {"SRCSPS", zep::SRCSPS},
+           {"SRCSPP", zep::SRCSPP},
+           {"SRCDFT", zep::SRCDFT},
+           {"SRCTTY", zep::SRCTTY},
+           {"SRCCSH", zep::SRCCSH},
+           {"src_flush_cache_if_empty", zep::src_flush_cache_if_empty},
+           {"SRCCLC", zep::SRCCLC},
+           {"SRCRTN", zep::SRCRTN},
+           {"SRCSTP", zep::SRCSTP},
+           {"SRCTRC", zep::SRCTRC},
            {"ZEPULS", zep::ZEPULS}})
     t[n] = plain(f);
   t["SRCPOP"] = one_int(zep::SRCPOP);
@@ -688,10 +721,16 @@ void add_threads(Table& t) {
   };
   t["THRCRE"] = text_status(zep::THRCRE);
   t["THRCSH"] = one_text(zep::THRCSH);
-  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)()>>{
-           {"THRTTY", zep::THRTTY}, {"THRIAC", zep::THRIAC}, {"THRSAV", zep::THRSAV}, {"THRPSH", zep::THRPSH},
-           {"THRPOP", zep::THRPOP}, {"THRFND", zep::THRFND}, {"THRABO", zep::THRABO}, {"THRFCA", zep::THRFCA},
-           {"THRRMN", zep::THRRMN}, {"THRDMP", zep::THRDMP}})
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)()>>{{"THRTTY", zep::THRTTY},
+                                                                               {"THRIAC", zep::THRIAC},
+                                                                               {"THRSAV", zep::THRSAV},
+                                                                               {"THRPSH", zep::THRPSH},
+                                                                               {"THRPOP", zep::THRPOP},
+                                                                               {"THRFND", zep::THRFND},
+                                                                               {"THRABO", zep::THRABO},
+                                                                               {"THRFCA", zep::THRFCA},
+                                                                               {"THRRMN", zep::THRRMN},
+                                                                               {"THRDMP", zep::THRDMP}})
     t[n] = plain(f);
   t["THRCTX"] = one_int(zep::THRCTX);
   t["THRTYP"] = [](Call& c) {
@@ -746,10 +785,16 @@ void add_threads(Table& t) {
 
 // Variables, the string pool and the internal stacks.
 void add_variables(Table& t) {
-  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)()>>{
-           {"SYMINI", zep::SYMINI}, {"SYMDMP", zep::SYMDMP}, {"SYMFRE", zep::SYMFRE}, {"strini", zep::strini},
-           {"strfre", zep::strfre}, {"strdmp", zep::strdmp}, {"strlod", zep::strlod}, {"strlst", zep::strlst},
-           {"strsnd", zep::strsnd}, {"strrcv", zep::strrcv}})
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)()>>{{"SYMINI", zep::SYMINI},
+                                                                               {"SYMDMP", zep::SYMDMP},
+                                                                               {"SYMFRE", zep::SYMFRE},
+                                                                               {"strini", zep::strini},
+                                                                               {"strfre", zep::strfre},
+                                                                               {"strdmp", zep::strdmp},
+                                                                               {"strlod", zep::strlod},
+                                                                               {"strlst", zep::strlst},
+                                                                               {"strsnd", zep::strsnd},
+                                                                               {"strrcv", zep::strrcv}})
     t[n] = plain(f);
   t["SYMSET"] = [](Call& c) {
     const std::string n = c.text(), v = c.text();

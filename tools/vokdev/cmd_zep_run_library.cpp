@@ -108,9 +108,12 @@ void add_reports(Table& t) {
     zep::SM2MKY(code, k);
     c.out_text(std::string(1, k));
   };
-  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)(vm::CFStr, const int&, int&)>>{
-           {"RPTCOV", zep::RPTCOV}, {"RPTGRD", zep::RPTGRD}, {"RPTSTK", zep::RPTSTK}, {"RPTTIN", zep::RPTTIN},
-           {"RPTIMG", zep::RPTIMG}})
+  for (auto [n, f] :
+       std::initializer_list<std::pair<const char*, void (*)(vm::CFStr, const int&, int&)>>{{"RPTCOV", zep::RPTCOV},
+                                                                                            {"RPTGRD", zep::RPTGRD},
+                                                                                            {"RPTSTK", zep::RPTSTK},
+                                                                                            {"RPTTIN", zep::RPTTIN},
+                                                                                            {"RPTIMG", zep::RPTIMG}})
     t[n] = [f](Call& c) {
       const std::string name = c.text();
       const int flag = c.integer();
@@ -118,19 +121,27 @@ void add_reports(Table& t) {
       f(name, flag, st);
       c.out(st);
     };
-  for (auto [n, f] : std::initializer_list<std::pair<const char*, int (*)(const int&)>>{
-           {"RPTINT", zep::RPTINT}, {"RPGINT", zep::RPGINT}, {"RPKINT", zep::RPKINT}, {"RTIINT", zep::RTIINT},
-           {"RPIINT", zep::RPIINT}})
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, int (*)(const int&)>>{{"RPTINT", zep::RPTINT},
+                                                                                        {"RPGINT", zep::RPGINT},
+                                                                                        {"RPKINT", zep::RPKINT},
+                                                                                        {"RTIINT", zep::RTIINT},
+                                                                                        {"RPIINT", zep::RPIINT}})
     t[n] = int_result(f);
-  for (auto [n, f] : std::initializer_list<std::pair<const char*, double (*)(const int&)>>{
-           {"RPTDBL", zep::RPTDBL}, {"RPGDBL", zep::RPGDBL}, {"RPKDBL", zep::RPKDBL}, {"RTIDBL", zep::RTIDBL},
-           {"RPIDBL", zep::RPIDBL}})
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, double (*)(const int&)>>{{"RPTDBL", zep::RPTDBL},
+                                                                                           {"RPGDBL", zep::RPGDBL},
+                                                                                           {"RPKDBL", zep::RPKDBL},
+                                                                                           {"RTIDBL", zep::RTIDBL},
+                                                                                           {"RPIDBL", zep::RPIDBL}})
     t[n] = int_result(f);
   t["RTIRL"] = int_result(zep::RTIRL);
   // RPTCHR CODE: TEXT (the Part's order is TEXT, CODE; the text is the output)
   for (auto [n, f, w] : std::initializer_list<std::tuple<const char*, void (*)(vm::FStr, const int&), int>>{
-           {"RPTCHR", zep::RPTCHR, 128}, {"RPTCH2", zep::RPTCH2, 1024}, {"RPGCHR", zep::RPGCHR, 128},
-           {"RPKCHR", zep::RPKCHR, 128}, {"RTICHR", zep::RTICHR, 128}, {"RPICHR", zep::RPICHR, 128},
+           {"RPTCHR", zep::RPTCHR, 128},
+           {"RPTCH2", zep::RPTCH2, 1024},
+           {"RPGCHR", zep::RPGCHR, 128},
+           {"RPKCHR", zep::RPKCHR, 128},
+           {"RTICHR", zep::RTICHR, 128},
+           {"RPICHR", zep::RPICHR, 128},
            {"RPPCHR", zep::RPPCHR, 1024}})
     t[n] = [f, w](Call& c) {
       const int code = c.integer();
@@ -138,9 +149,12 @@ void add_reports(Table& t) {
       f(vm::FStr(b, w), code);
       c.out_text(trimmed(b));
     };
-  for (auto [n, f] : std::initializer_list<std::pair<const char*, int (*)()>>{
-           {"RPTDSC", zep::RPTDSC}, {"RPGDSC", zep::RPGDSC}, {"RPKDSC", zep::RPKDSC}, {"RTIDSC", zep::RTIDSC},
-           {"RPIDSC", zep::RPIDSC}, {"RPPDSC", zep::RPPDSC}})
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, int (*)()>>{{"RPTDSC", zep::RPTDSC},
+                                                                              {"RPGDSC", zep::RPGDSC},
+                                                                              {"RPKDSC", zep::RPKDSC},
+                                                                              {"RTIDSC", zep::RTIDSC},
+                                                                              {"RPIDSC", zep::RPIDSC},
+                                                                              {"RPPDSC", zep::RPPDSC}})
     t[n] = [f](Call& c) { c.out(f()); };
   // RPPGET "NAME" KIND: STATUS
   t["RPPGET"] = [](Call& c) {
@@ -196,25 +210,30 @@ void add_reports(Table& t) {
 // The directive handlers: each reads its directive from the current line.
 void add_handlers(Table& t) {
   for (auto [n, f] : std::initializer_list<std::pair<const char*, Status>>{
-           {"ADABBR", zep::ADABBR}, {"ADARGS", zep::ADARGS}, {"ADCALL", zep::ADCALL}, {"ADTEST", zep::ADTEST},
-           {"ADDO", zep::ADDO},     {"ADECHO", zep::ADECHO}, {"ADELSE", zep::ADELSE}, {"ADEND", zep::ADEND},
-           {"ADPAUS", zep::ADPAUS}, {"ADGOTO", zep::ADGOTO}, {"ADIF", zep::ADIF},     {"ADLABE", zep::ADLABE},
-           {"ADMESS", zep::ADMESS}, {"ADRETU", zep::ADRETU}, {"ADPT", zep::ADPT},     {"ADROUT", zep::ADROUT},
-           {"ADRUN", zep::ADRUN},   {"ADRUNW", zep::ADRUNW}, {"ADSELE", zep::ADSELE}, {"ADGETL", zep::ADGETL},
-           {"ADSET", zep::ADSET},   {"ADWORK", zep::ADWORK}, {"ADSTOP", zep::ADSTOP}, {"ADSYST", zep::ADSYST},
-           {"ADTB", zep::ADTB},     {"ADTTY", zep::ADTTY},   {"ADWATC", zep::ADWATC}, {"ADCWTZ", zep::ADCWTZ},
-           {"ADTYPE", zep::ADTYPE}, {"ADWHEN", zep::ADWHEN}, {"ADOTHE", zep::ADOTHE}, {"ADDATA", zep::ADDATA},
-           {"ADMENU", zep::ADMENU}, {"ADTERM", zep::ADTERM}, {"ADDESC", zep::ADDESC}, {"ADGETP", zep::ADGETP},
-           {"ADPUSH", zep::ADPUSH}, {"ADSEVE", zep::ADSEVE}, {"ADLSTF", zep::ADLSTF}, {"ADSETC", zep::ADSETC},
-           {"ADDALI", zep::ADDALI}, {"ADFULL", zep::ADFULL}, {"ADLSTC", zep::ADLSTC}, {"ADSHOW", zep::ADSHOW},
-           {"ADFMT", zep::ADFMT},   {"ADSTAT", zep::ADSTAT}, {"ADFLUS", zep::ADFLUS}, {"ADUSAG", zep::ADUSAG},
-           {"ADCOMM", zep::ADCOMM}, {"ADDFMT", zep::ADDFMT}, {"ADDELV", zep::ADDELV}, {"ADPOPU", zep::ADPOPU},
-           {"ADTHRD", zep::ADTHRD}, {"ADENCO", zep::ADENCO}, {"ADTRAN", zep::ADTRAN}, {"ADIACRET", zep::ADIACRET},
-           {"ADSETCPG", zep::ADSETCPG}, {"ADENABLE", zep::ADENABLE}})
+           {"ADABBR", zep::ADABBR},    {"ADARGS", zep::ADARGS},     {"ADCALL", zep::ADCALL},
+           {"ADTEST", zep::ADTEST},    {"ADDO", zep::ADDO},         {"ADECHO", zep::ADECHO},
+           {"ADELSE", zep::ADELSE},    {"ADEND", zep::ADEND},       {"ADPAUS", zep::ADPAUS},
+           {"ADGOTO", zep::ADGOTO},    {"ADIF", zep::ADIF},         {"ADLABE", zep::ADLABE},
+           {"ADMESS", zep::ADMESS},    {"ADRETU", zep::ADRETU},     {"ADPT", zep::ADPT},
+           {"ADROUT", zep::ADROUT},    {"ADRUN", zep::ADRUN},       {"ADRUNW", zep::ADRUNW},
+           {"ADSELE", zep::ADSELE},    {"ADGETL", zep::ADGETL},     {"ADSET", zep::ADSET},
+           {"ADWORK", zep::ADWORK},    {"ADSTOP", zep::ADSTOP},     {"ADSYST", zep::ADSYST},
+           {"ADTB", zep::ADTB},        {"ADTTY", zep::ADTTY},       {"ADWATC", zep::ADWATC},
+           {"ADCWTZ", zep::ADCWTZ},    {"ADTYPE", zep::ADTYPE},     {"ADWHEN", zep::ADWHEN},
+           {"ADOTHE", zep::ADOTHE},    {"ADDATA", zep::ADDATA},     {"ADMENU", zep::ADMENU},
+           {"ADTERM", zep::ADTERM},    {"ADDESC", zep::ADDESC},     {"ADGETP", zep::ADGETP},
+           {"ADPUSH", zep::ADPUSH},    {"ADSEVE", zep::ADSEVE},     {"ADLSTF", zep::ADLSTF},
+           {"ADSETC", zep::ADSETC},    {"ADDALI", zep::ADDALI},     {"ADFULL", zep::ADFULL},
+           {"ADLSTC", zep::ADLSTC},    {"ADSHOW", zep::ADSHOW},     {"ADFMT", zep::ADFMT},
+           {"ADSTAT", zep::ADSTAT},    {"ADFLUS", zep::ADFLUS},     {"ADUSAG", zep::ADUSAG},
+           {"ADCOMM", zep::ADCOMM},    {"ADDFMT", zep::ADDFMT},     {"ADDELV", zep::ADDELV},
+           {"ADPOPU", zep::ADPOPU},    {"ADTHRD", zep::ADTHRD},     {"ADENCO", zep::ADENCO},
+           {"ADTRAN", zep::ADTRAN},    {"ADIACRET", zep::ADIACRET}, {"ADSETCPG", zep::ADSETCPG},
+           {"ADENABLE", zep::ADENABLE}})
     t[n] = status_only(f);
   // ADLSTV MODE: STATUS (ADPATH the same)
-  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)(const int&, int&)>>{
-           {"ADLSTV", zep::ADLSTV}, {"ADPATH", zep::ADPATH}})
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)(const int&, int&)>>{{"ADLSTV", zep::ADLSTV},
+                                                                                               {"ADPATH", zep::ADPATH}})
     t[n] = [f](Call& c) {
       const int mode = c.integer();
       int st = 0;
@@ -249,7 +268,8 @@ void add_evaluator(Table& t) {
   t["zep_next_token"] = [](Call& c) {
     const std::string line = c.text();
     int pos = c.integer();
-    if (pos < 1 || pos > static_cast<int>(line.size()) + 1) throw std::runtime_error("a position in the line was expected");
+    if (pos < 1 || pos > static_cast<int>(line.size()) + 1)
+      throw std::runtime_error("a position in the line was expected");
     std::string tok = field(1024);
     int len = 0, kind = 0;
     zep::zep_next_token(line, static_cast<int>(line.size()), pos, vm::FStr(tok, 1024), len, kind);
@@ -321,7 +341,8 @@ void add_evaluator(Table& t) {
   t["zep_strlist_putC"] = [](Call& c) {
     const std::string text = c.text();
     const int n = c.integer(), len = c.integer();
-    if (len < 0 || len > static_cast<int>(text.size())) throw std::runtime_error("a length within the text was expected");
+    if (len < 0 || len > static_cast<int>(text.size()))
+      throw std::runtime_error("a length within the text was expected");
     zep::zep_strlist_putC(text.c_str(), n, len);
   };
   // zep_strlist_getC ENTRY LENGTH: TEXT
@@ -414,8 +435,8 @@ void add_lists(Table& t) {
     };
   t["zep_choicelist_clear"] = owner_key([](Call&, int o, int k) { zep::zep_choicelist_clear(o, k); });
   // TOKEN: zep_token_list "ARG"...: RESULT STATUS (ACCESS the same)
-  for (auto [n, f] : std::initializer_list<
-           std::pair<const char*, void (*)(const std::vector<std::string>&, std::string&, int&)>>{
+  for (auto [n, f] :
+       std::initializer_list<std::pair<const char*, void (*)(const std::vector<std::string>&, std::string&, int&)>>{
            {"zep_token_list", zep::zep_token_list}, {"zep_access", zep::zep_access}})
     t[n] = [f](Call& c) {
       const std::vector<std::string> args = rest_texts(c);

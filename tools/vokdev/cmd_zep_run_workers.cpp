@@ -41,9 +41,13 @@ Routine one_text_worker(One f) {
 std::string optional_text(Call& c) { return c.next_is_text() ? c.text() : std::string(" "); }
 
 void add_workers(Table& t) {
-  for (auto [n, f] : std::initializer_list<std::pair<const char*, One>>{
-           {"FUNRND", zep::FUNRND}, {"FUNTRU", zep::FUNTRU}, {"FUNANR", zep::FUNANR}, {"FUNTYP", zep::FUNTYP},
-           {"FUNLOC", zep::FUNLOC}, {"FUNUPC", zep::FUNUPC}, {"FUNDIR", zep::FUNDIR}})
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, One>>{{"FUNRND", zep::FUNRND},
+                                                                        {"FUNTRU", zep::FUNTRU},
+                                                                        {"FUNANR", zep::FUNANR},
+                                                                        {"FUNTYP", zep::FUNTYP},
+                                                                        {"FUNLOC", zep::FUNLOC},
+                                                                        {"FUNUPC", zep::FUNUPC},
+                                                                        {"FUNDIR", zep::FUNDIR}})
     t[n] = one_text_worker(f);
   t["FUNCLC"] = one_text_worker([](vm::CFStr e, vm::FStr r, int& l, int& s) { zep::FUNCLC(e, r, l, s); });
   t["FUNMOD"] = [](Call& c) {

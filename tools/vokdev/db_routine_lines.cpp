@@ -112,10 +112,7 @@ DbmsItemDef item_of(const Args& a, std::size_t k) {
   d.decimals = a.integer(k + 2);
   return d;
 }
-void out_item(Out& o, const DbmsItemDef& d) {
-  o.n(d.column).n(d.width).n(d.item_type).n(d.decimals).n(d.output_width);
-}
-
+void out_item(Out& o, const DbmsItemDef& d) { o.n(d.column).n(d.width).n(d.item_type).n(d.decimals).n(d.output_width); }
 
 // The segment primitives' objects of a script.
 struct Primitives {

@@ -167,9 +167,9 @@ bool run_statement_line(const std::vector<std::string>& w, const std::function<s
     if (n == 4) {
       // A BLOB column: its value is the file the text names, copied to FILE.
       std::error_code ec;
-      const bool copied = st == 0 && !rtrim(text).empty() &&
-                          std::filesystem::copy_file(rtrim(text), w[3],
-                                                     std::filesystem::copy_options::overwrite_existing, ec);
+      const bool copied =
+          st == 0 && !rtrim(text).empty() &&
+          std::filesystem::copy_file(rtrim(text), w[3], std::filesystem::copy_options::overwrite_existing, ec);
       say(verb, std::to_string(st) + " " + (copied ? std::to_string(std::filesystem::file_size(w[3], ec)) : "-"),
           reports());
     } else {

@@ -31,8 +31,7 @@ inline std::string real_text(double v) {
   char buf[32];
   if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0)
     std::snprintf(buf, sizeof buf, "%.0f", v + 0.0);  // no "-0"
-  else
-    std::snprintf(buf, sizeof buf, "%.9g", v);
+  else std::snprintf(buf, sizeof buf, "%.9g", v);
   return buf;
 }
 
@@ -139,8 +138,8 @@ class Call {
   // N numbers given as one array of N or as N numbers in a row (a box of
   // four, a matrix of six).
   std::vector<double> numbers(std::size_t n) {
-    if (pos_ < args_.size() && (args_[pos_].kind == Arg::kArray ||
-                                (args_[pos_].kind == Arg::kName && kept(args_[pos_].text).size() != 1))) {
+    if (pos_ < args_.size() &&
+        (args_[pos_].kind == Arg::kArray || (args_[pos_].kind == Arg::kName && kept(args_[pos_].text).size() != 1))) {
       std::vector<double> v = array();
       if (v.size() != n) throw std::runtime_error("an array of " + std::to_string(n) + " numbers was expected");
       return v;

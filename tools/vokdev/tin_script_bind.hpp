@@ -67,29 +67,21 @@ namespace detail {
 
 template <class T>
 T number_as(Call& c) {
-  if constexpr (std::is_same_v<T, bool>)
-    return c.integer() != 0;
-  else if constexpr (std::is_floating_point_v<T>)
-    return static_cast<T>(c.num());
-  else
-    return static_cast<T>(c.integer());
+  if constexpr (std::is_same_v<T, bool>) return c.integer() != 0;
+  else if constexpr (std::is_floating_point_v<T>) return static_cast<T>(c.num());
+  else return static_cast<T>(c.integer());
 }
 
 template <class T>
 void show(Call& c, const T& v) {
-  if constexpr (std::is_same_v<T, bool>)
-    c.out(v ? 1 : 0);
+  if constexpr (std::is_same_v<T, bool>) c.out(v ? 1 : 0);
   else if constexpr (std::is_same_v<T, vok::TinSide>) {
     c.out(v.triangle);
     c.out(v.side);
-  } else if constexpr (std::is_same_v<T, vok::Vec2>)
-    c.out_array(std::vector<double>{v.x, v.y});
-  else if constexpr (std::is_same_v<T, vok::Vec3>)
-    c.out_array(std::vector<double>{v.x, v.y, v.z});
-  else if constexpr (std::is_same_v<T, std::string>)
-    c.out_text(v);
-  else
-    c.out(static_cast<double>(v));
+  } else if constexpr (std::is_same_v<T, vok::Vec2>) c.out_array(std::vector<double>{v.x, v.y});
+  else if constexpr (std::is_same_v<T, vok::Vec3>) c.out_array(std::vector<double>{v.x, v.y, v.z});
+  else if constexpr (std::is_same_v<T, std::string>) c.out_text(v);
+  else c.out(static_cast<double>(v));
 }
 
 template <class T, std::size_t N>
@@ -136,7 +128,7 @@ struct Par<T (&)[N], std::enable_if_t<std::is_arithmetic_v<T> && !std::is_const_
   using Hold = Fixed<T, N>;
   static Hold in(Call& c, char mode) {
     Hold h;
-    if (mode == 'b' || mode == 'i') h = Par<const T (&)[N]>::in(c, mode);
+    if (mode == 'b' || mode == 'i') h = Par<const T(&)[N]>::in(c, mode);
     return h;
   }
   static T (&pass(Hold& h))[N] { return h.v; }

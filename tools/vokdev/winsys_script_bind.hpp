@@ -37,19 +37,19 @@ struct Entry {
 using Table = std::map<std::string, Entry>;
 
 // The groups bound in their own files.
-void add_checked_calls(Table& t);     // checked Windows calls, menus, cursors, lists, bitmaps
-void add_canvas_records(Table& t);    // canvas records, surfaces, input, lines, shapes, colours
-void add_widget_records(Table& t);    // dialogs, controls, fitting, menus, status lines, sliders
-void add_bridge_routines(Table& t);   // the window bridge of the menus and forms
-void add_menu_routines(Table& t);     // the menu system, the forms and their fields
+void add_checked_calls(Table& t);    // checked Windows calls, menus, cursors, lists, bitmaps
+void add_canvas_records(Table& t);   // canvas records, surfaces, input, lines, shapes, colours
+void add_widget_records(Table& t);   // dialogs, controls, fitting, menus, status lines, sliders
+void add_bridge_routines(Table& t);  // the window bridge of the menus and forms
+void add_menu_routines(Table& t);    // the menu system, the forms and their fields
 
 namespace bind_detail {
 
 template <class T>
 inline constexpr bool is_handle_v =
     std::is_same_v<T, HWND> || std::is_same_v<T, HDC> || std::is_same_v<T, HPEN> || std::is_same_v<T, HBRUSH> ||
-    std::is_same_v<T, HBITMAP> || std::is_same_v<T, HPALETTE> || std::is_same_v<T, HRGN> ||
-    std::is_same_v<T, HFONT> || std::is_same_v<T, HMENU> || std::is_same_v<T, HICON> || std::is_same_v<T, HGDIOBJ>;
+    std::is_same_v<T, HBITMAP> || std::is_same_v<T, HPALETTE> || std::is_same_v<T, HRGN> || std::is_same_v<T, HFONT> ||
+    std::is_same_v<T, HMENU> || std::is_same_v<T, HICON> || std::is_same_v<T, HGDIOBJ>;
 
 inline long long to_long(double v) { return static_cast<long long>(v); }
 
@@ -60,16 +60,12 @@ struct Val;
 template <class T>
 struct Val<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
   static T get(HWND, const Arg& a) {
-    if constexpr (std::is_floating_point_v<T>)
-      return static_cast<T>(a.as_real());
-    else
-      return static_cast<T>(a.as_int());
+    if constexpr (std::is_floating_point_v<T>) return static_cast<T>(a.as_real());
+    else return static_cast<T>(a.as_int());
   }
   static void put(Arg& a, T v) {
-    if constexpr (std::is_floating_point_v<T>)
-      a.set_real(static_cast<double>(v));
-    else
-      a.set_int(static_cast<long long>(v));
+    if constexpr (std::is_floating_point_v<T>) a.set_real(static_cast<double>(v));
+    else a.set_int(static_cast<long long>(v));
   }
 };
 
@@ -114,7 +110,7 @@ struct Val<wsys::WindowPlacement> {
     wsys::WindowPlacement p;
     if (a.list.size() == 7)
       p = wsys::WindowPlacement{int(a.list[0]), int(a.list[1]), int(a.list[2]), int(a.list[3]),
-                                int(a.list[4]),  int(a.list[5]), int(a.list[6])};
+                                int(a.list[4]), int(a.list[5]), int(a.list[6])};
     return p;
   }
 };
@@ -198,14 +194,12 @@ template <class R>
 std::string result(const R& v) {
   if constexpr (std::is_pointer_v<R>)
     return std::to_string(static_cast<long long>(reinterpret_cast<std::uintptr_t>(v)));
-  else if constexpr (std::is_same_v<R, std::string>)
-    return "\"" + v + "\"";
+  else if constexpr (std::is_same_v<R, std::string>) return "\"" + v + "\"";
   else if constexpr (std::is_same_v<R, RECT> || std::is_same_v<R, POINT>) {
     Arg a;
     Val<R>::put(a, v);
     return show(a);
-  } else
-    return std::to_string(static_cast<long long>(v));
+  } else return std::to_string(static_cast<long long>(v));
 }
 
 template <class R, class... P, std::size_t... I>
@@ -213,10 +207,8 @@ std::string call(R (*f)(P...), [[maybe_unused]] HWND w, [[maybe_unused]] std::ve
                  std::index_sequence<I...>) {
   std::tuple<typename Par<P>::Hold...> held{Par<P>::in(w, a[I])...};
   std::string text = "0";
-  if constexpr (std::is_void_v<R>)
-    f(Par<P>::pass(std::get<I>(held))...);
-  else
-    text = result(f(Par<P>::pass(std::get<I>(held))...));
+  if constexpr (std::is_void_v<R>) f(Par<P>::pass(std::get<I>(held))...);
+  else text = result(f(Par<P>::pass(std::get<I>(held))...));
   (Par<P>::back(std::get<I>(held), a[I]), ...);
   return text;
 }

@@ -104,7 +104,7 @@ void FMSYM(const int& kind, vm::CFStr range, const int& range_kind, const int& b
   std::string r = trimmed(range, range.n);
   if (r.empty()) r = "1-999";
   std::string source_text = std::string(kKinds[std::clamp(kind, 1, 5) - 1]) + " -RANGE " + r + " " +
-                       kRanges[std::clamp(range_kind, 1, 2) - 1];
+                            kRanges[std::clamp(range_kind, 1, 2) - 1];
   put(kArg, k, vm::base::trim_end(source_text));
   put(kLsa, k, " ");
   fm(kLss, k) = 0;

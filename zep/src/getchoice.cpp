@@ -513,7 +513,8 @@ std::string GETVALVAR(int owner, int key) {
 void getvalvarC(int owner, int key, char* buffer, int capacity) {
   if (!buffer || capacity < 1) return;
   const std::string name = GETVALVAR(owner, key);
-  if (static_cast<int>(name.size()) >= capacity) vm::FATAL("Cannot copy variable name into specified buffer (GETVALVAR)");
+  if (static_cast<int>(name.size()) >= capacity)
+    vm::FATAL("Cannot copy variable name into specified buffer (GETVALVAR)");
   std::copy(name.begin(), name.end(), buffer);
   buffer[name.size()] = '\0';
 }

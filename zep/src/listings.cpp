@@ -549,7 +549,8 @@ void FUNALF(std::span<const std::string> args, ListArgs& a, int& status) {
     std::string token, subclass;
     FUNNSP(args[at], token, subclass);
     int k = 0, s = 0;
-    const bool known = a.kind == 17 ? dataset_word(args[at], k, s) >= 1 : find_kind_word(token, kClasses, 12, k, s) >= 1;
+    const bool known =
+        a.kind == 17 ? dataset_word(args[at], k, s) >= 1 : find_kind_word(token, kClasses, 12, k, s) >= 1;
     if (known && class_word(args, at, trial, st)) {
       a = trial;
       ++at;

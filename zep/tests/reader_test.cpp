@@ -430,7 +430,7 @@ TEST_F(Reading, UnitSettingAndFunctionBindingsAnswerNulTerminated) {
   u = open_unit(1);
   len = sizeof buf;
   EXPECT_EQ(zepredC(u.c_str(), buf, &len), 104);  // cut to the buffer
-  EXPECT_EQ(std::string(buf), "first r");  // seven characters and the NUL
+  EXPECT_EQ(std::string(buf), "first r");         // seven characters and the NUL
   EXPECT_EQ(len, 7);
   // ZEPUFL leaves every unit closed: reading the unit again is refused.
   EXPECT_EQ(zepuflC(), 0);

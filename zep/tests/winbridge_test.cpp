@@ -507,8 +507,10 @@ TEST_F(ScreenMenus, NothingToSelectAnswersZeroUnlessCancelled) {
     const char* script;
     int flags, pick;
   } cases[] = {
-      {"click \"OK\"", 0, 0},          {"key Enter", 0, 0},
-      {"key Enter", kFlagNone, 0},     {"click \"Cancel\"", 0, kPickCancel},
+      {"click \"OK\"", 0, 0},
+      {"key Enter", 0, 0},
+      {"key Enter", kFlagNone, 0},
+      {"click \"Cancel\"", 0, kPickCancel},
       {"close \"Nothing to select\"", 0, kPickCancel},
   };
   for (const auto& c : cases) {

@@ -88,7 +88,8 @@ bool export_coverage(const fs::path& dir, const std::string& cov, const std::str
   const std::string out = testkit::slurp(log);
   const auto at = out.rfind("status:");
   if (m.code == 0 && at != std::string::npos && out.compare(at, 11, "status: AOK") == 0) return true;
-  std::fprintf(stderr, "export of %s failed:\n%s\n", cov.c_str(), out.substr(out.size() > 2000 ? out.size() - 2000 : 0).c_str());
+  std::fprintf(stderr, "export of %s failed:\n%s\n", cov.c_str(),
+               out.substr(out.size() > 2000 ? out.size() - 2000 : 0).c_str());
   return false;
 }
 
@@ -129,10 +130,9 @@ struct Sample {
       const std::string cov_dir = lib + "/" + name;
       const std::string prim = fs::exists(kLibrary / name / kTile) ? cov_dir + "/" + kTile : cov_dir;
       const bool pnt = vpf::vpfexist_in(prim, "fac") && vpf::vpfexist_in(prim, "end");
-      const testkit::Measured m =
-          testkit::run_measured({bin_dir() + "/vokrun", "plexmor", "VPFIMPORT", "COVER", prim, "ws/" + name,
-                                 at("imp.ccf"), "0"},
-                                root, at("import.log"));
+      const testkit::Measured m = testkit::run_measured(
+          {bin_dir() + "/vokrun", "plexmor", "VPFIMPORT", "COVER", prim, "ws/" + name, at("imp.ccf"), "0"}, root,
+          at("import.log"));
       const std::string out = testkit::slurp(at("import.log"));
       if (m.code != 0 || out.find("status: AOK") == std::string::npos) {
         why = "the import of " + name + " failed: " + out.substr(out.size() > 1000 ? out.size() - 1000 : 0);
@@ -161,8 +161,8 @@ struct Sample {
           polys = polys || kind == 2;
           nodes = nodes || kind == 5;
         } else if (kind == 1 || kind == 2) {
-          ccf += std::string("FEATURECLASS ") + (kind == 1 ? "ROUTE." : "REGION.") + vm::base::upper(fc) + " " +
-                 table + " # ONE\n";
+          ccf += std::string("FEATURECLASS ") + (kind == 1 ? "ROUTE." : "REGION.") + vm::base::upper(fc) + " " + table +
+                 " # ONE\n";
         }
       }
       if (!arcs) ccf += "FEATURECLASS ARC IGNORE\n";
@@ -175,8 +175,7 @@ struct Sample {
       exports.push_back({"ws/" + name, library + "/" + name, at("exp_" + name + ".ccf")});
       if (pnt) {
         testkit::spit(at("exp_" + name + "pnt.ccf"), pnt_ccf + "END\n");
-        exports.push_back(
-            {"ws/" + name + "pnt", library + "/" + name + "pnt", at("exp_" + name + "pnt.ccf")});
+        exports.push_back({"ws/" + name + "pnt", library + "/" + name + "pnt", at("exp_" + name + "pnt.ccf")});
       }
     }
   }
@@ -238,8 +237,7 @@ struct Anchor {
       why = "ogr2ogr is not installed";
     } else {
       const testkit::Measured m = testkit::run_measured(
-          {"ogr2ogr", "-f", "GPKG", dir / "texash.gpkg", "gltp:/vrf" + kLibrary.string()}, dir.path(),
-          dir / "log.txt");
+          {"ogr2ogr", "-f", "GPKG", dir / "texash.gpkg", "gltp:/vrf" + kLibrary.string()}, dir.path(), dir / "log.txt");
       if (m.code != 0) why = "ogr2ogr failed: " + testkit::slurp(dir / "log.txt");
     }
   }
@@ -255,9 +253,8 @@ void BM_Ogr2ogrGeoPackageToGeoPackage(benchmark::State& state) {
   for (auto _ : state) {
     const std::string out = a.dir / "copy.gpkg";
     fs::remove(out);
-    const testkit::Measured m = testkit::run_measured(
-        {"ogr2ogr", "-f", "GPKG", out, a.dir / "texash.gpkg"}, a.dir.path(),
-        a.dir / "log.txt");
+    const testkit::Measured m =
+        testkit::run_measured({"ogr2ogr", "-f", "GPKG", out, a.dir / "texash.gpkg"}, a.dir.path(), a.dir / "log.txt");
     if (m.code != 0) {
       f.failed = true;
       state.SkipWithError(("ogr2ogr failed: " + testkit::slurp(a.dir / "log.txt")).c_str());
@@ -342,8 +339,8 @@ std::string routes(int routes) {
     for (int s = 0; s < 2; ++s) {
       ++sec;
       std::snprintf(line, sizeof line,
-                    "    rec ROUTELINK#=%d ARCLINK#=%d F-MEAS=%d T-MEAS=%d F-POS=0 T-POS=100 ROADL#=%d ROADL-ID=%d\n", r,
-                    2 * r - 1 + s, s, s + 1, sec, sec);
+                    "    rec ROUTELINK#=%d ARCLINK#=%d F-MEAS=%d T-MEAS=%d F-POS=0 T-POS=100 ROADL#=%d ROADL-ID=%d\n",
+                    r, 2 * r - 1 + s, s, s + 1, sec, sec);
       d += line;
     }
   return d;
@@ -463,8 +460,8 @@ void print_figures() {
   std::printf("benchmark's own peak %.1f MiB (a floor of every peak below)\n",
               static_cast<double>(self.ru_maxrss) / 1024.0);
   for (const auto& [name, fig] : f)
-    std::printf("%-16s median %9.3f s  cpu %9.3f s  peak %8.1f MiB%s\n", name.c_str(), fig.median(),
-                fig.median_cpu(), static_cast<double>(fig.peak_kb) / 1024.0, fig.failed ? "  FAILED" : "");
+    std::printf("%-16s median %9.3f s  cpu %9.3f s  peak %8.1f MiB%s\n", name.c_str(), fig.median(), fig.median_cpu(),
+                static_cast<double>(fig.peak_kb) / 1024.0, fig.failed ? "  FAILED" : "");
   if (f.count("export-library") && f.count("anchor") && f.at("anchor").median() > 0)
     std::printf("ratio export-library ours/anchor %.2f (peak %.1f MiB beside %.1f MiB)\n",
                 f.at("export-library").median() / f.at("anchor").median(),

@@ -25,7 +25,7 @@ namespace {
 // about a node is taken from: at the start vertex 1, or vertex 2 where
 // vertex 1 lies on the node; at the end vertex n-2, or n-3.
 struct ArcEnds {
-  int n = 0;  // vertices; 0 for an arc that cannot be read
+  int n = 0;                                 // vertices; 0 for an arc that cannot be read
   double next[2][2] = {}, after[2][2] = {};  // [0 start, 1 end][x, y]
   bool whole = true;                         // false: `after` not filled in
 };
@@ -270,7 +270,8 @@ int export_edge(std::string_view coverage, std::string_view vpf_path, std::strin
     const vm::ArcRecord self = *rec;
     if (level > 0 && n >= 2) {
       std::int32_t left = 0, right = 0;
-      if (neighbour_about(ends_at, whole_at, k, fnode, xy[2], xy[3], left) == 0) xp::put_key(edg, erow.get(), c_le, left);
+      if (neighbour_about(ends_at, whole_at, k, fnode, xy[2], xy[3], left) == 0)
+        xp::put_key(edg, erow.get(), c_le, left);
       if (neighbour_about(ends_at, whole_at, k, tnode, xy[2 * (n - 2)], xy[2 * (n - 2) + 1], right) == 0)
         xp::put_key(edg, erow.get(), c_re, right);
     }

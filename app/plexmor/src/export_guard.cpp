@@ -52,7 +52,8 @@ void undo_killed_export(const fs::path& root) {
     const fs::path copies = root / std::to_string(n);
     if (!dir.is_absolute() || !fs::is_directory(copies, ec)) continue;
     std::vector<std::string> kept;
-    for (const fs::directory_entry& e : fs::directory_iterator(copies, ec)) kept.push_back(e.path().filename().string());
+    for (const fs::directory_entry& e : fs::directory_iterator(copies, ec))
+      kept.push_back(e.path().filename().string());
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
       const std::string name = e.path().filename().string();
       if (e.is_regular_file(ec) && std::find(kept.begin(), kept.end(), name) == kept.end()) fs::remove(e.path(), ec);
@@ -102,9 +103,9 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
     }
     existing_.push_back({p, {}, {}});
   }
-  const fs::path beside = !existing_.empty() ? existing_.front().dir.parent_path()
-                         : !created_.empty() ? created_.parent_path()
-                                             : fs::path();
+  const fs::path beside = !existing_.empty()  ? existing_.front().dir.parent_path()
+                          : !created_.empty() ? created_.parent_path()
+                                              : fs::path();
   if (!beside.empty()) {
     // The copies' directory and its record come first, before anything is
     // copied or written.

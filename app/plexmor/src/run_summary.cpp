@@ -36,7 +36,8 @@ std::vector<written_count> coverage_feature_counts(const std::vector<std::string
     } base[] = {{polygons ? 3 : 1, polygons ? "polygon" : "point"}, {2, "arc"}, {4, "node"}};
     long long n = 0;
     for (const auto& b : base)
-      if (vm::mereatC(cov.c_str(), b.kind, " ") && records_of(cov, b.kind, "", n)) out.push_back({name + " " + b.what, n});
+      if (vm::mereatC(cov.c_str(), b.kind, " ") && records_of(cov, b.kind, "", n))
+        out.push_back({name + " " + b.what, n});
     const struct {
       int kind;
       const char* what;

@@ -547,7 +547,8 @@ vpf::vpf_bitset spatial_index_search(std::string_view path, float x1, float y1, 
     if (v.box[0] > q[2] || v.box[2] < q[0] || v.box[1] > q[3] || v.box[3] < q[1]) continue;
     const std::size_t d = 8 * static_cast<std::size_t>(v.cell - 1);
     const std::int32_t offset = le32(&dir[d]), count = le32(&dir[d + 4]);
-    if (count > 0 && offset >= 0 && offset % 8 == 0 && std::int64_t{offset} + 8 * std::int64_t{count} <= 8 * std::int64_t{nprim}) {
+    if (count > 0 && offset >= 0 && offset % 8 == 0 &&
+        std::int64_t{offset} + 8 * std::int64_t{count} <= 8 * std::int64_t{nprim}) {
       for (std::int32_t k = 0; k < count; ++k) {
         const unsigned char* r = &recs[static_cast<std::size_t>(offset) + 8 * static_cast<std::size_t>(k)];
         if (r[0] <= q[2] && r[2] >= q[0] && r[1] <= q[3] && r[3] >= q[1]) vpf::set_insert(le32(r + 4), set);

@@ -31,34 +31,67 @@ const char* const kBinaryItems =
 TEST(RouteForeignKey, EachRouteTakesTheArcOfItsFirstSection) {
   const Case cases[] = {
       {"in order, one section each",
-       "    rec ROUTELINK#=1 ARCLINK#=4\n    rec ROUTELINK#=2 ARCLINK#=9\n    rec ROUTELINK#=3 ARCLINK#=2\n", 3, 0,
-       {"4", "9", "2"}, 0, ""},
+       "    rec ROUTELINK#=1 ARCLINK#=4\n    rec ROUTELINK#=2 ARCLINK#=9\n    rec ROUTELINK#=3 ARCLINK#=2\n",
+       3,
+       0,
+       {"4", "9", "2"},
+       0,
+       ""},
       {"out of order, several sections a route: the first record counts",
        "    rec ROUTELINK#=2 ARCLINK#=5\n    rec ROUTELINK#=1 ARCLINK#=3\n    rec ROUTELINK#=1 ARCLINK#=4\n"
        "    rec ROUTELINK#=2 ARCLINK#=6\n    rec ROUTELINK#=3 ARCLINK#=7\n",
-       3, 0, {"3", "5", "7"}, 0, ""},
+       3,
+       0,
+       {"3", "5", "7"},
+       0,
+       ""},
       {"a deleted first section gives way to the next",
        "    rec ROUTELINK#=1 ARCLINK#=3\n    rec ROUTELINK#=1 ARCLINK#=4\n    rec ROUTELINK#=2 ARCLINK#=8\n"
        "    deleted 1\n",
-       2, 0, {"4", "8"}, 0, ""},
+       2,
+       0,
+       {"4", "8"},
+       0,
+       ""},
       {"after an earlier coverage's rows: route numbers count from this coverage's first row",
-       "    rec ROUTELINK#=1 ARCLINK#=6\n    rec ROUTELINK#=2 ARCLINK#=1\n", 3, 1, {"NULL", "6", "1"}, 0, ""},
+       "    rec ROUTELINK#=1 ARCLINK#=6\n    rec ROUTELINK#=2 ARCLINK#=1\n",
+       3,
+       1,
+       {"NULL", "6", "1"},
+       0,
+       ""},
       {"links to no row of the table are passed over",
        "    rec ROUTELINK#=0 ARCLINK#=1\n    rec ROUTELINK#=7 ARCLINK#=2\n    rec ROUTELINK#=-1 ARCLINK#=3\n"
        "    rec ROUTELINK#=1 ARCLINK#=5\n",
-       1, 0, {"5"}, 0, ""},
+       1,
+       0,
+       {"5"},
+       0,
+       ""},
       {"a route without a section fails there; the rows before it keep their keys",
-       "    rec ROUTELINK#=1 ARCLINK#=2\n    rec ROUTELINK#=3 ARCLINK#=4\n", 3, 0, {"2", "NULL", "NULL"}, -1,
+       "    rec ROUTELINK#=1 ARCLINK#=2\n    rec ROUTELINK#=3 ARCLINK#=4\n",
+       3,
+       0,
+       {"2", "NULL", "NULL"},
+       -1,
        "No records matching expression <ROUTELINK# = 2>"},
       {"no sections at all", "", 1, 0, {"NULL"}, -1, "No records matching expression <ROUTELINK# = 1>"},
       {"a route number of a fraction names no route",
        "    item ROUTELINK# F 8 24 3\n    item ARCLINK# B 4 12 -1\n    rec ROUTELINK#=1.5 ARCLINK#=2\n"
        "    rec ROUTELINK#=1 ARCLINK#=3\n",
-       1, 0, {"3"}, 0, ""},
+       1,
+       0,
+       {"3"},
+       0,
+       ""},
       {"a route number in a character item compares as a number",
        "    item ROUTELINK# C 6 6 -1\n    item ARCLINK# B 4 12 -1\n    rec ROUTELINK#=\" 2.0\" ARCLINK#=6\n"
        "    rec ROUTELINK#=\"1\" ARCLINK#=5\n",
-       2, 0, {"5", "6"}, 0, ""},
+       2,
+       0,
+       {"5", "6"},
+       0,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +120,8 @@ TEST(RouteForeignKey, EachRouteTakesTheArcOfItsFirstSection) {
 }
 
 TEST(RouteForeignKey, TiledTriplesCarryTheTile) {
-  vmfix::TempWorkspace ws("workspace ws\ncoverage ws/r precision=double\n  table sec roadl\n" + std::string(kBinaryItems) +
+  vmfix::TempWorkspace ws("workspace ws\ncoverage ws/r precision=double\n  table sec roadl\n" +
+                          std::string(kBinaryItems) +
                           "    rec ROUTELINK#=2 ARCLINK#=300\n    rec ROUTELINK#=1 ARCLINK#=7\n");
   ASSERT_TRUE(ws.ok()) << ws.error();
   const std::string table = ws / "roadl.lft";

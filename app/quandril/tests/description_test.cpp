@@ -126,9 +126,12 @@ TEST(DescriptionTable, DsiTextsKeepTheirLeadingBlanks) {
   ASSERT_TRUE(w.ok());
   manuscript_description d = sample(w / "ws");
   const auto layout = dsi_layout();
-  const std::pair<const char*, const char*> texts[] = {
-      {"SECCONTROL", " X"}, {"SECDESC", "  RELEASE  TO  TESTS"}, {"DATASETREF", "   E1234  8901"},
-      {"PRODUCER", " P"},   {"COMPDATE", "  12"},                  {"NEWESTSOURCE", "   8"}};
+  const std::pair<const char*, const char*> texts[] = {{"SECCONTROL", " X"},
+                                                       {"SECDESC", "  RELEASE  TO  TESTS"},
+                                                       {"DATASETREF", "   E1234  8901"},
+                                                       {"PRODUCER", " P"},
+                                                       {"COMPDATE", "  12"},
+                                                       {"NEWESTSOURCE", "   8"}};
   for (const auto& [name, text] : texts) {
     for (std::size_t i = 0; i < layout.size(); ++i)
       if (std::string(layout[i].name) == name) set_dsi_field(d.dsi, i, text);

@@ -210,10 +210,10 @@ TEST_F(PaletteScreen, ResetcmapAnimatesFreeSlotsOnly) {
 // each pixel holds the index's own red, green and blue, as the table of the
 // display without a palette gives them, on a black and on a white canvas.
 TEST_F(DisplayColours, EveryIndexDrawsItsOwnColourOnATrueColourScreen) {
-  constexpr int kFixed[16][3] = {{0, 0, 0},       {255, 255, 255}, {255, 0, 0},     {0, 255, 0},
-                                 {0, 0, 255},     {0, 255, 255},   {255, 0, 255},   {255, 255, 0},
-                                 {255, 165, 0},   {152, 251, 152}, {127, 255, 0},   {0, 0, 128},
-                                 {160, 32, 240},  {255, 20, 147},  {192, 192, 192}, {105, 105, 105}};
+  constexpr int kFixed[16][3] = {{0, 0, 0},      {255, 255, 255}, {255, 0, 0},     {0, 255, 0},
+                                 {0, 0, 255},    {0, 255, 255},   {255, 0, 255},   {255, 255, 0},
+                                 {255, 165, 0},  {152, 251, 152}, {127, 255, 0},   {0, 0, 128},
+                                 {160, 32, 240}, {255, 20, 147},  {192, 192, 192}, {105, 105, 105}};
   auto level = [](int v) { return v % 51 == 0 && v >= 0 && v <= 255; };
   HDC screen = win32::GetDC(nullptr);
   ASSERT_EQ(win32::GetDeviceCaps(screen, win32::BITSPIXEL), 32);
@@ -244,7 +244,8 @@ TEST_F(DisplayColours, EveryIndexDrawsItsOwnColourOnATrueColourScreen) {
       const int fg = black ? 255 : 0;
       if (i == 0) EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{255 - fg, 255 - fg, 255 - fg}));
       else if (i == 1 || i >= 249) EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{fg, fg, fg})) << i;
-      else if (i < 16) EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{kFixed[i][0], kFixed[i][1], kFixed[i][2]})) << i;
+      else if (i < 16)
+        EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{kFixed[i][0], kFixed[i][1], kFixed[i][2]})) << i;
       else if (i < 32) EXPECT_TRUE(r == g && g == b) << i << " is a grey";
       else EXPECT_TRUE(level(r) && level(g) && level(b)) << i << " is a colour of the cube";
     }

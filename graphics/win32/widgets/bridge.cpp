@@ -45,7 +45,7 @@ void draw_symbol(std::int32_t&, std::int32_t&, std::int32_t& status) { status = 
 }  // namespace
 
 WidgetBridge DefaultWidgetBridge() {
-  return WidgetBridge{grid_button_rect, shwfre, no_headers,  no_choices, no_headers,
+  return WidgetBridge{grid_button_rect, shwfre, no_headers,  no_choices,  no_headers,
                       no_choices,       sywopn, draw_symbol, draw_symbol, sywopn};
 }
 

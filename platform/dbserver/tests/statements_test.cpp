@@ -81,11 +81,7 @@ TEST(ServerStatements, TableOfAnInsert) {
 // closing semicolons, nothing inside.
 TEST(ServerStatements, TrimmedTexts) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"  select 1 ;; \n", "select 1"},
-      {"\t;select ';' ;", ";select ';'"},
-      {" ; ; ", ""},
-      {"", ""},
-      {"a\v\f", "a"},
+      {"  select 1 ;; \n", "select 1"}, {"\t;select ';' ;", ";select ';'"}, {" ; ; ", ""}, {"", ""}, {"a\v\f", "a"},
   };
   for (const auto& [text, trimmed] : cases) EXPECT_EQ(dbsrv::trim(text), trimmed) << text;
 }

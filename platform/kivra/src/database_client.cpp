@@ -70,8 +70,8 @@ int mask_of(const std::string& kind) {
 }
 
 std::string kind_of_code(int code) {
-  static const char* names[] = {"GEOMETRY",        "POINT",        "LINESTRING",        "POLYGON",
-                                "MULTIPOINT",      "MULTILINESTRING", "MULTIPOLYGON", "GEOMETRYCOLLECTION"};
+  static const char* names[] = {"GEOMETRY",   "POINT",           "LINESTRING",   "POLYGON",
+                                "MULTIPOINT", "MULTILINESTRING", "MULTIPOLYGON", "GEOMETRYCOLLECTION"};
   code %= 1000;
   return code >= 0 && code <= 7 ? names[code] : "GEOMETRY";
 }
@@ -115,7 +115,8 @@ std::string engine_type(const std::string& name, bool postgis) {
   if (t == "float" || t == "real" || t == "smallfloat") return postgis ? "REAL" : "FLOAT";
   if (t == "double precision" || t == "double") return "DOUBLE PRECISION";
   if (t == "varchar2" || t == "varchar" || t == "long varchar" || t == "char")
-    return width > 0 ? "VARCHAR(" + std::to_string(std::min(width, 65535)) + ")" : std::string(postgis ? "TEXT" : "TEXT");
+    return width > 0 ? "VARCHAR(" + std::to_string(std::min(width, 65535)) + ")"
+                     : std::string(postgis ? "TEXT" : "TEXT");
   if (t == "long raw" || t == "image" || t == "byte" || t == "blob") return postgis ? "BYTEA" : "BLOB";
   if (t == "date") return "DATE";
   return {};
@@ -379,8 +380,7 @@ class DatabaseClient : public Client {
     if (set.empty()) return -38;
     values.emplace_back(std::int64_t{feature});
     if (!implicit()) return failed();
-    if (!db_->run("UPDATE " + quote_ident(l->table) + " SET " + set + " WHERE " + quote_ident(l->pk) + " = ?",
-                  values))
+    if (!db_->run("UPDATE " + quote_ident(l->table) + " SET " + set + " WHERE " + quote_ident(l->pk) + " = ?", values))
       return failed();
     return 0;
   }
@@ -427,7 +427,8 @@ class DatabaseClient : public Client {
     if (!l) return kNoLayer;
     const std::string g = quote_ident(l->geom);
     std::string sql = db_->postgis() ? "SELECT ST_XMin(e), ST_YMin(e), ST_XMax(e), ST_YMax(e) FROM (SELECT "
-                                       "ST_Extent(" + g + ")::box2d AS e FROM " + quote_ident(l->table)
+                                       "ST_Extent(" +
+                                           g + ")::box2d AS e FROM " + quote_ident(l->table)
                                      : "SELECT Min(MbrMinX(" + g + ")), Min(MbrMinY(" + g + ")), Max(MbrMaxX(" + g +
                                            ")), Max(MbrMaxY(" + g + ")) FROM " + quote_ident(l->table);
     if (!whole && !trim(query).empty()) sql += " WHERE (" + query + ")";
@@ -693,11 +694,11 @@ class DatabaseClient : public Client {
     return true;
   }
   bool exists_table(const std::string& name) {
-    const Row r = db_->postgis()
-                      ? db_->one("SELECT count(*) FROM information_schema.tables WHERE table_schema = "
-                                 "current_schema() AND lower(table_name) = lower(?)",
-                                 {name})
-                      : db_->one("SELECT count(*) FROM sqlite_master WHERE lower(name) = lower(?)", {name});
+    const Row r = db_->postgis() ? db_->one(
+                                       "SELECT count(*) FROM information_schema.tables WHERE table_schema = "
+                                       "current_schema() AND lower(table_name) = lower(?)",
+                                       {name})
+                                 : db_->one("SELECT count(*) FROM sqlite_master WHERE lower(name) = lower(?)", {name});
     return !r.empty() && as_int(r[0]) > 0;
   }
 
@@ -768,10 +769,12 @@ class DatabaseClient : public Client {
     };
     std::vector<Geo> geos;
     {
-      auto c = pg ? db_->query("SELECT f_table_name, f_geometry_column, type, srid FROM geometry_columns WHERE "
-                               "f_table_schema = current_schema() ORDER BY f_table_name")
-                  : db_->query("SELECT f_table_name, f_geometry_column, geometry_type, srid, spatial_index_enabled "
-                               "FROM geometry_columns ORDER BY f_table_name");
+      auto c = pg ? db_->query(
+                        "SELECT f_table_name, f_geometry_column, type, srid FROM geometry_columns WHERE "
+                        "f_table_schema = current_schema() ORDER BY f_table_name")
+                  : db_->query(
+                        "SELECT f_table_name, f_geometry_column, geometry_type, srid, spatial_index_enabled "
+                        "FROM geometry_columns ORDER BY f_table_name");
       if (!c) return false;
       for (Row r; c->next(r);) {
         Geo g{as_text(r[0]), as_text(r[1]), pg ? as_text(r[2]) : kind_of_code(static_cast<int>(as_int(r[2]))),
@@ -793,8 +796,8 @@ class DatabaseClient : public Client {
     }
     std::map<std::string, Row> registered;  // lower-case table name
     {
-      auto c = db_->query(
-          "SELECT number, table_name, grid1, grid2, grid3, mask, keyword, attributes FROM kivra_layers");
+      auto c =
+          db_->query("SELECT number, table_name, grid1, grid2, grid3, mask, keyword, attributes FROM kivra_layers");
       if (c)
         for (Row r; c->next(r);) registered[lower(as_text(r[1]))] = r;
     }
@@ -836,8 +839,7 @@ class DatabaseClient : public Client {
         "INSERT INTO kivra_layers (number, table_name, grid1, grid2, grid3, mask, keyword, attributes) VALUES "
         "(?, ?, ?, ?, ?, ?, ?, ?)",
         {std::int64_t{d.number}, table, std::int64_t{d.grid[0]}, std::int64_t{d.grid[1]}, std::int64_t{d.grid[2]},
-         std::int64_t{d.mask}, std::string(d.keyword, strnlen(d.keyword, sizeof d.keyword)),
-         std::int64_t{attributes}});
+         std::int64_t{d.mask}, std::string(d.keyword, strnlen(d.keyword, sizeof d.keyword)), std::int64_t{attributes}});
   }
   bool primary_key(Layer& l) {
     if (db_->postgis()) {
@@ -864,8 +866,10 @@ class DatabaseClient : public Client {
     double most = 0;
     for (const auto& [n, l] : layers_) {
       const std::string g = quote_ident(l.geom);
-      const Row r = db_->postgis() ? db_->one("SELECT ST_XMin(e), ST_YMin(e), ST_XMax(e), ST_YMax(e) FROM (SELECT "
-                                              "ST_Extent(" + g + ")::box2d AS e FROM " + quote_ident(l.table) + ") x")
+      const Row r = db_->postgis() ? db_->one(
+                                         "SELECT ST_XMin(e), ST_YMin(e), ST_XMax(e), ST_YMax(e) FROM (SELECT "
+                                         "ST_Extent(" +
+                                         g + ")::box2d AS e FROM " + quote_ident(l.table) + ") x")
                                    : db_->one("SELECT Min(MbrMinX(" + g + ")), Min(MbrMinY(" + g + ")), Max(MbrMaxX(" +
                                               g + ")), Max(MbrMaxY(" + g + ")) FROM " + quote_ident(l.table));
       for (const Value& v : r)
@@ -889,10 +893,11 @@ class DatabaseClient : public Client {
       return true;
     }
     out.clear();
-    auto c = db_->postgis() ? db_->query("SELECT column_name, udt_name, character_maximum_length FROM "
-                                         "information_schema.columns WHERE table_schema = current_schema() AND "
-                                         "table_name = ? ORDER BY ordinal_position",
-                                         {l.table})
+    auto c = db_->postgis() ? db_->query(
+                                  "SELECT column_name, udt_name, character_maximum_length FROM "
+                                  "information_schema.columns WHERE table_schema = current_schema() AND "
+                                  "table_name = ? ORDER BY ordinal_position",
+                                  {l.table})
                             : db_->query("SELECT name, type, 0 FROM pragma_table_info(?) ORDER BY cid", {l.table});
     if (!c) return false;
     for (Row r; c->next(r);) {
@@ -965,8 +970,9 @@ class DatabaseClient : public Client {
         return x;
       }
       case 5:
-        return std::string(reinterpret_cast<const char*>(p),
-                           strnlen(reinterpret_cast<const char*>(p), std::min<std::size_t>(n, std::max<int>(c.width, 0))));
+        return std::string(
+            reinterpret_cast<const char*>(p),
+            strnlen(reinterpret_cast<const char*>(p), std::min<std::size_t>(n, std::max<int>(c.width, 0))));
       case 6:
         // An unset value (the zeroed pair of a fresh buffer) is no value.
         if (n == 0 || (n == 16 && std::all_of(c.value.begin(), c.value.end(), [](unsigned char b) { return !b; })))
@@ -1021,13 +1027,15 @@ class DatabaseClient : public Client {
       }
       case 5: {
         const std::string t = as_text(v);
-        std::memcpy(p, t.data(), std::min<std::size_t>({t.size(), static_cast<std::size_t>(std::max<int>(c.width, 0)), n}));
+        std::memcpy(p, t.data(),
+                    std::min<std::size_t>({t.size(), static_cast<std::size_t>(std::max<int>(c.width, 0)), n}));
         break;
       }
       case 7: {
         int y = 0, m = 0, d = 0;
         const std::string t = as_text(v);
-        if (std::sscanf(t.c_str(), "%d-%d-%d", &y, &m, &d) == 3 || std::sscanf(t.c_str(), "%d/%d/%d", &y, &m, &d) == 3) {
+        if (std::sscanf(t.c_str(), "%d-%d-%d", &y, &m, &d) == 3 ||
+            std::sscanf(t.c_str(), "%d/%d/%d", &y, &m, &d) == 3) {
           const std::int32_t ymd[3] = {y - 1900, m - 1, d};
           if (n >= 12) std::memcpy(p, ymd, 12);
         }

@@ -178,8 +178,8 @@ std::unique_ptr<Db> open_spatialite(const std::string& file, Failure& why) {
   sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 1, nullptr);
   char* err = nullptr;
   if (sqlite3_load_extension(h, "mod_spatialite", nullptr, &err) != SQLITE_OK) {
-    why = Failure{SQLITE_ERROR, std::string("the spatial extension mod_spatialite cannot be loaded: ") +
-                                    (err ? err : ""), false};
+    why = Failure{SQLITE_ERROR,
+                  std::string("the spatial extension mod_spatialite cannot be loaded: ") + (err ? err : ""), false};
     sqlite3_free(err);
     sqlite3_close_v2(h);
     return nullptr;

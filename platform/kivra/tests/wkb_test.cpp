@@ -21,8 +21,8 @@ TEST(Wkb, FeaturesGoThroughGeometryAndBack) {
   struct Case {
     const char* what;
     kivra::Feature in;
-    int entity;       // read back
-    int type;         // the geometry's type code
+    int entity;  // read back
+    int type;    // the geometry's type code
   };
   const std::vector<kivra::Point> square = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
   std::vector<kivra::Point> holed = square;

@@ -405,9 +405,9 @@ std::string process_start(long pid) {
 }
 
 bool same_file(const std::string& a, const fs::path& b) {
-  struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  struct stat sa {
+  }, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
@@ -790,7 +790,8 @@ bool write_marker(const fs::path& marker) {
   // ends long before the batch does.
   const BatchState& s = state();
   const long pid = static_cast<long>(::getpid());
-  const std::string text = (s.open && !s.owner.empty() ? s.owner : std::to_string(pid) + " " + process_start(pid)) + "\n";
+  const std::string text =
+      (s.open && !s.owner.empty() ? s.owner : std::to_string(pid) + " " + process_start(pid)) + "\n";
   const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return false;
   const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
@@ -802,8 +803,7 @@ MarkerState marker_state(const fs::path& marker) {
   std::ifstream in(marker);
   if (!in) {
     std::error_code ec;
-    return fs::symlink_status(marker, ec).type() == fs::file_type::not_found ? MarkerState::none
-                                                                              : MarkerState::stale;
+    return fs::symlink_status(marker, ec).type() == fs::file_type::not_found ? MarkerState::none : MarkerState::stale;
   }
   long pid = 0;
   std::string start;

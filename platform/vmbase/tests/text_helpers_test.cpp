@@ -29,7 +29,7 @@ TEST(TextHelpers, CaseBlindEquality) {
       {"abc", "abd", false},
       {"abc", "abcd", false},  // a prefix is not equal
       {"a\0b"sv, "A\0B"sv, true},
-      {"a\0b"sv, "a\0c"sv, false},  // bytes after a NUL count
+      {"a\0b"sv, "a\0c"sv, false},        // bytes after a NUL count
       {"\xe9t\xe9", "\xc9T\xc9", false},  // only the letters of the C locale fold
       {"\xe9t\xe9", "\xe9T\xe9", true},
       {"[", "{", false},  // neighbours of the letters are no letters
@@ -133,8 +133,8 @@ TEST(FileHelpers, ExistenceByKind) {
   };
   const Case cases[] = {
       {file, true, true, true, true},
-      {sub, true, false, false, true},  // a directory opens for reading
-      {fifo, true, true, false, false},   // not opened: it would wait for a writer
+      {sub, true, false, false, true},   // a directory opens for reading
+      {fifo, true, true, false, false},  // not opened: it would wait for a writer
       {missing, false, false, false, false},
       {"", false, false, false, false},
       {file + "/x", false, false, false, false},

@@ -979,7 +979,8 @@ int replace_table(Table& t, const std::vector<ItemDef>& items, bool external, co
   if (external) {
     fs::rename(staged, newdata, ec);
     base::sync_directory(newdata.parent_path());
-    if (ec || !base::commit_file(table_file(t.merodir, t.user, slot, "dat"), external_text(t.merodir, newdata))) return -1;
+    if (ec || !base::commit_file(table_file(t.merodir, t.user, slot, "dat"), external_text(t.merodir, newdata)))
+      return -1;
   }
   // The old files are no longer named by the directory.
   for (const char* ext : {"nit", "set"}) fs::remove(table_file(t.merodir, t.user, old, ext), ec);

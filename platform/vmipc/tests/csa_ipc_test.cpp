@@ -52,8 +52,7 @@ TEST(CsaSemaphores, CountOfOneWaitsAndExclusiveCreation) {
   EXPECT_FALSE(csa::SemCreateSet(o.id, csa::kSemaphores)) << "a second create must fail";
   const std::string key = csa::ObjectKey(o.id);
   ASSERT_EQ(key.size(), 16u);
-  for (int i = 0; i < csa::kSemaphores; ++i)
-    EXPECT_EQ(mode_of("/dev/shm/sem." + csa::sem_name(o.id, key, i)), 0600u);
+  for (int i = 0; i < csa::kSemaphores; ++i) EXPECT_EQ(mode_of("/dev/shm/sem." + csa::sem_name(o.id, key, i)), 0600u);
   EXPECT_EQ(csa::SemWait(*set, 5, 0), 100);
   // Two releases leave a count of 1: one wait succeeds, the next times out.
   EXPECT_EQ(csa::SemRelease(*set, 5), 0);
@@ -162,7 +161,8 @@ TEST(CsaShm, NamesMadeFirstByAnotherUserDoNotBlockTheOwner) {
   // like a keyed segment of it).
   std::vector<std::string> squat{"SHM_" + csa::hex(static_cast<unsigned>(owner)),
                                  csa::shm_name(owner, "0000000000000000")};
-  for (int i = 0; i < csa::kSemaphores; ++i) squat.push_back("sem.SEM_" + csa::hex(static_cast<unsigned>(owner)) + "_" + csa::hex(i));
+  for (int i = 0; i < csa::kSemaphores; ++i)
+    squat.push_back("sem.SEM_" + csa::hex(static_cast<unsigned>(owner)) + "_" + csa::hex(i));
   for (const std::string& n : squat) {
     const std::string p = "/dev/shm/" + n;
     const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);

@@ -117,7 +117,8 @@ void direct_line(Raster& r, POINT a, int dx, int dy, int sx, int sy, Op op) {
 void thin_line(Raster& r, POINT a, POINT b) {
   const int x = a.x, y = a.y;
   // The deltas of the widest coordinates need 64 bits.
-  const long long dx = std::llabs(static_cast<long long>(b.x) - a.x), dy = std::llabs(static_cast<long long>(b.y) - a.y);
+  const long long dx = std::llabs(static_cast<long long>(b.x) - a.x),
+                  dy = std::llabs(static_cast<long long>(b.y) - a.y);
   const int sx = b.x > a.x ? 1 : -1, sy = b.y > a.y ? 1 : -1;
   if (dy == 0) {  // horizontal: one span
     if (sx > 0) r.span(y, x, b.x);
@@ -136,11 +137,16 @@ void thin_line(Raster& r, POINT a, POINT b) {
       const std::uint32_t v = r.paint.value & r.s.mask(), mask = r.s.mask();
       const int mode = r.paint.rop2;
       switch (mode) {
-        case R2_COPYPEN: direct_line(r, a, static_cast<int>(dx), static_cast<int>(dy), sx, sy, [v](std::uint32_t& d) { d = v; }); break;
-        case R2_XORPEN: direct_line(r, a, static_cast<int>(dx), static_cast<int>(dy), sx, sy, [v](std::uint32_t& d) { d ^= v; }); break;
+        case R2_COPYPEN:
+          direct_line(r, a, static_cast<int>(dx), static_cast<int>(dy), sx, sy, [v](std::uint32_t& d) { d = v; });
+          break;
+        case R2_XORPEN:
+          direct_line(r, a, static_cast<int>(dx), static_cast<int>(dy), sx, sy, [v](std::uint32_t& d) { d ^= v; });
+          break;
         case R2_NOP: break;
         default:
-          direct_line(r, a, static_cast<int>(dx), static_cast<int>(dy), sx, sy, [v, mask, mode](std::uint32_t& d) { d = apply_rop2(mode, v, d) & mask; });
+          direct_line(r, a, static_cast<int>(dx), static_cast<int>(dy), sx, sy,
+                      [v, mask, mode](std::uint32_t& d) { d = apply_rop2(mode, v, d) & mask; });
       }
       return;
     }

@@ -105,7 +105,8 @@ TEST_F(Gdi, ThinLinesLeaveOutTheirLastPixel) {
 TEST_F(Gdi, LinesFarOutsideThePictureDrawOnlyWhatFallsInside) {
   auto walk = [](POINT a, POINT b, int w, int h) {
     std::set<std::pair<int, int>> lit;
-    const long long dx = std::llabs(static_cast<long long>(b.x) - a.x), dy = std::llabs(static_cast<long long>(b.y) - a.y);
+    const long long dx = std::llabs(static_cast<long long>(b.x) - a.x),
+                    dy = std::llabs(static_cast<long long>(b.y) - a.y);
     const int sx = b.x > a.x ? 1 : -1, sy = b.y > a.y ? 1 : -1;
     long long x = a.x, y = a.y;
     const bool xm = dx >= dy;
@@ -123,9 +124,12 @@ TEST_F(Gdi, LinesFarOutsideThePictureDrawOnlyWhatFallsInside) {
   };
   struct Case {
     POINT a, b;
-  } cases[] = {{{-100000, -33333}, {100000, 33350}}, {{100000, 33350}, {-100000, -33333}},
-               {{-7, 250000}, {40, -250000}},       {{63, -90001}, {-90000, 63}},
-               {{-50, 10}, {20, 17}},               {{30, 200}, {31, -200}}};
+  } cases[] = {{{-100000, -33333}, {100000, 33350}},
+               {{100000, 33350}, {-100000, -33333}},
+               {{-7, 250000}, {40, -250000}},
+               {{63, -90001}, {-90000, 63}},
+               {{-50, 10}, {20, 17}},
+               {{30, 200}, {31, -200}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y);
     Canvas cv(64, 64);

@@ -158,14 +158,34 @@ TEST_F(SpheroidOracle, EveryKeywordProjectsAsPROJOnTheSameFigure) {
 // order of the keyword table above (the Modified Airy row has its own axes).
 TEST_F(SpheroidOracle, EveryCodeOfTheExtendedAxesTableAsPROJ) {
   if (!have_cs2cs()) GTEST_SKIP() << "PROJ's cs2cs is not installed: no outside comparison";
-  const char* figures[28] = {
-      "+ellps=clrk66",  "+a=6378249.145 +b=6356514.86955", "+ellps=bessel",  "+ellps=new_intl",
-      "+ellps=intl",    "+ellps=WGS72",  "+a=6377276.3452 +b=6356075.4133",  "+ellps=WGS66",
-      "+ellps=GRS80",   "+ellps=airy",   "+ellps=evrst48", "+a=6377341.89 +b=6356036.143",
-      "+ellps=walbeck", "+ellps=SEasia", "+ellps=aust_SA", "+ellps=krass",
-      "+ellps=hough",   "+ellps=fschr60", "+ellps=fschr68", "+R=6370997",
-      "+ellps=clrk66",  "+ellps=clrk66", "+a=6378166 +b=6356784.28", "+a=6378150 +b=6356768.33",
-      "+ellps=helmert", "+ellps=fschr60m", "+ellps=aust_SA", "+ellps=WGS84"};
+  const char* figures[28] = {"+ellps=clrk66",
+                             "+a=6378249.145 +b=6356514.86955",
+                             "+ellps=bessel",
+                             "+ellps=new_intl",
+                             "+ellps=intl",
+                             "+ellps=WGS72",
+                             "+a=6377276.3452 +b=6356075.4133",
+                             "+ellps=WGS66",
+                             "+ellps=GRS80",
+                             "+ellps=airy",
+                             "+ellps=evrst48",
+                             "+a=6377341.89 +b=6356036.143",
+                             "+ellps=walbeck",
+                             "+ellps=SEasia",
+                             "+ellps=aust_SA",
+                             "+ellps=krass",
+                             "+ellps=hough",
+                             "+ellps=fschr60",
+                             "+ellps=fschr68",
+                             "+R=6370997",
+                             "+ellps=clrk66",
+                             "+ellps=clrk66",
+                             "+a=6378166 +b=6356784.28",
+                             "+a=6378150 +b=6356768.33",
+                             "+ellps=helmert",
+                             "+ellps=fschr60m",
+                             "+ellps=aust_SA",
+                             "+ellps=WGS84"};
   const std::vector<std::array<double, 2>> points{{10, 50}, {-5, 62}, {30, 41}};
   for (int code = 0; code < 28; ++code) {
     SCOPED_TRACE(code);

@@ -44,7 +44,7 @@ constexpr std::array<Axes, 28> kSpheroids{{
     {6378160.0, 6356774.72},          // SOUTHAMERICAN1969
     // WGS84 from its defining constants, a = 6378137 m and 1/f =
     // 298.257223563 (NIMA TR8350.2, table 3.1): b = a (1 - f).
-    {6378137.0, 6356752.314245179},   // WGS84
+    {6378137.0, 6356752.314245179},  // WGS84
 }};
 
 }  // namespace

@@ -91,8 +91,7 @@ int main(int argc, char** argv) {
     const std::string jpg = quoted(dir / (std::string(name) + ".jpg"));
     const auto [ours, anchor] =
         race(vokdev + " img decode " + jpg + " /dev/null > /dev/null", "djpeg -outfile /dev/null " + jpg, runs);
-    std::printf("jpeg-decode %s 6000x6000: ours %.3f s, djpeg %.3f s, ratio %.2f\n", name, ours, anchor,
-                ours / anchor);
+    std::printf("jpeg-decode %s 6000x6000: ours %.3f s, djpeg %.3f s, ratio %.2f\n", name, ours, anchor, ours / anchor);
     worst_jpeg = std::max(worst_jpeg, ours / anchor);
   }
   const std::string tif = quoted(dir / "lzw.tif");

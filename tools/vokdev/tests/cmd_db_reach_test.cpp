@@ -211,7 +211,8 @@ const Row kChildRows[] = {
 int own_id() { return 0x5e000000 + static_cast<int>(::getpid() % 0xffff); }
 
 std::string replaced(std::string s, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+  for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
+    s.replace(at, from.size(), to);
   return s;
 }
 
@@ -287,8 +288,8 @@ TEST_P(DbRunReach, EveryRoutineIsCalledByItsName) {
   EXPECT_EQ(answer("SemWait"), "SemWait: 0");  // released just before
   EXPECT_EQ(answer("ShmExists"), "ShmExists: 1");
   EXPECT_EQ(answer("ShmUnmapView"), "ShmUnmapView: 1");
-  const std::vector<std::string> child = answers(std::vector<Row>(std::begin(kChildRows), std::end(kChildRows)),
-                                                 "--child");
+  const std::vector<std::string> child =
+      answers(std::vector<Row>(std::begin(kChildRows), std::end(kChildRows)), "--child");
   ASSERT_EQ(child.size(), std::size(kChildRows));
   EXPECT_EQ(child[0], "CsaRequestConnect: -4 \"Shared memory attach failed in CsaConnect\"");
   EXPECT_EQ(child[2], "CsaRequestConnect: 1 \"\"");
@@ -338,11 +339,17 @@ TEST(DbRunRoutines, KnownAnswersAndRefusals) {
                 "sql_fold_lower \"SELECT 'ABC' FROM T\"\n"
                 "sql_quote \"it's\"\nsql_quote \" a\"\nsql_quote abc\n"
                 "sql_date_number 05-MAR-124\nsql_date_text 19991231\n"
-                "blobcrC " + f + " 1\nblobxfC 0 0 1 hello 5\nblobclC 0\n"
-                "blobopC " + f + " 1 1\nbloblnC 0\nblobxfC 0 0 2 - 5\nblobxfC 0 0 1 hello 5\nblobclC 0\n"
-                "blobspC /x/y/z.dat 0\nblobexC " + f + "\nblobrmC " + f + "\nblobexC " + f + "\n"
-                "dbi_connectC db dbserver 5\ncur_valid 10\n"
-                "CsaStartServer d dbserver x /bin/sh\nblobxfC 0 0 1 ab 5\ncur_getval 0\n");
+                "blobcrC " +
+                    f +
+                    " 1\nblobxfC 0 0 1 hello 5\nblobclC 0\n"
+                    "blobopC " +
+                    f +
+                    " 1 1\nbloblnC 0\nblobxfC 0 0 2 - 5\nblobxfC 0 0 1 hello 5\nblobclC 0\n"
+                    "blobspC /x/y/z.dat 0\nblobexC " +
+                    f + "\nblobrmC " + f + "\nblobexC " + f +
+                    "\n"
+                    "dbi_connectC db dbserver 5\ncur_valid 10\n"
+                    "CsaStartServer d dbserver x /bin/sh\nblobxfC 0 0 1 ab 5\ncur_getval 0\n");
   const testkit::Outcome r =
       testkit::run_shell("timeout 60 '" + dbtest::kVokdev + "' db run '" + (dir / "calls.txt") + "' 2>&1");
   EXPECT_EQ(r.code, 1) << r.out;  // the unknown line

@@ -226,8 +226,9 @@ TEST_P(DbStatements, RelateLookupsAndTheKeyedCacheGiveTheOraclesRows) {
 // are refused with a message; a rollback with no transaction open gives
 // the backend's answer (SQLite refuses, PostgreSQL warns and goes on).
 TEST_P(DbStatements, WideDecimalsAreDescribedOrRefusedAndARollbackAnswersAsTheBackend) {
-  b_.oracle("create table dd(a decimal(200,3), b decimal(127,2), c decimal(255,255));"
-            "insert into dd values(1.5, 2.25, 0.5);create table de(a decimal(300,2));insert into de values(1);");
+  b_.oracle(
+      "create table dd(a decimal(200,3), b decimal(127,2), c decimal(255,255));"
+      "insert into dd values(1.5, 2.25, 0.5);create table de(a decimal(300,2));insert into de values(1);");
   const std::string out = b_.run(
       "open db \"select * from dd\"\nfacts 0 0\nfacts 0 1\nfacts 0 2\nfetch 0\nclose 0\n"
       "open db \"select * from de\"\nrollback db\n");
@@ -245,7 +246,9 @@ TEST_P(DbStatements, WideDecimalsAreDescribedOrRefusedAndARollbackAnswersAsTheBa
 // names a file with the value's bytes while the cache lives.
 TEST_P(DbStatements, ACachedRelateAnswersBlobColumnsWithTheirBytes) {
   const std::string type = b_.kind == "sqlite" ? "blob" : "bytea";
-  auto bytes = [&](const char* hex) { return b_.kind == "sqlite" ? "x'" + std::string(hex) + "'" : "'\\x" + std::string(hex) + "'"; };
+  auto bytes = [&](const char* hex) {
+    return b_.kind == "sqlite" ? "x'" + std::string(hex) + "'" : "'\\x" + std::string(hex) + "'";
+  };
   b_.oracle("create table bt(k integer, b " + type + ", name varchar(10));insert into bt values(1, " + bytes("00ff10") +
             ", 'one');insert into bt values(2, null, 'two');insert into bt values(3, " + bytes("41420043") +
             ", 'three');insert into bt values(9, " + bytes("09") + ", 'nine');");

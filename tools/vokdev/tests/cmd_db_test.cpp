@@ -238,8 +238,8 @@ TEST(VokdevDbTransactions, RowsAfterCommitRollbackAndDisconnectActions) {
   if (!have_sqlite3()) GTEST_SKIP() << "sqlite3 is not installed";
   struct Case {
     const char* name;
-    const char* calls;  // DB stands for the connected database's name
-    const char* rows;   // what sqlite3 shows afterwards
+    const char* calls;     // DB stands for the connected database's name
+    const char* rows;      // what sqlite3 shows afterwards
     bool refused = false;  // the last call fails: SQLite has no transaction to roll back
   };
   const Case cases[] = {
@@ -298,15 +298,17 @@ TEST(VokdevDbTransactions, WritersOfOneFileWaitForEachOtherAndLoseNoRow) {
     // is what the clients meet.
     std::string lines = "connect db1 dbserver sqlite " + f + "\nstatement db1 \"pragma synchronous = off\"\n";
     if (c == kClients) {
-      lines += "statement db1 \"[#autocommit off]\"\nstatement db1 \"insert into t values(0, 0)\"\n"
-               "sleep 3\ncommit db1\n";
+      lines +=
+          "statement db1 \"[#autocommit off]\"\nstatement db1 \"insert into t values(0, 0)\"\n"
+          "sleep 3\ncommit db1\n";
     } else {
       lines += "sleep 0.5\n";
       for (int n = 1; n <= kRows; ++n)
         lines += "statement db1 \"insert into t values(" + std::to_string(c + 1) + ", " + std::to_string(n) + ")\"\n";
     }
     testkit::spit(*dirs.back() / "calls.txt", lines);
-    runs.push_back(std::make_unique<Running>(*dirs.back(), std::vector<std::string>{kVokdev, "db", "run", *dirs.back() / "calls.txt"}));
+    runs.push_back(std::make_unique<Running>(
+        *dirs.back(), std::vector<std::string>{kVokdev, "db", "run", *dirs.back() / "calls.txt"}));
   }
   for (int c = 0; c <= kClients; ++c) {
     EXPECT_EQ(runs[static_cast<std::size_t>(c)]->finish(120), 0) << "client " << c;

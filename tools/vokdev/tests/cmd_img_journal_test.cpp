@@ -299,7 +299,9 @@ TEST_F(ImgJournal, ThreeBandsPackIntoClassZeroRows) {
       std::string expect = "op 936 5 0";
       for (int x = 0; x < w; ++x) {
         const std::size_t at = 3 * std::size_t(y * w + x);
-        const auto band = [&](int k) { return std::uint32_t(static_cast<unsigned char>(ppm[11 + at + std::size_t(k)])); };
+        const auto band = [&](int k) {
+          return std::uint32_t(static_cast<unsigned char>(ppm[11 + at + std::size_t(k)]));
+        };
         expect += " " + std::to_string(band(c.order[0]) | band(c.order[1]) << 8 | band(c.order[2]) << 16);
       }
       EXPECT_EQ(rows[std::size_t(y)], expect) << "row " << y;

@@ -698,9 +698,9 @@ std::vector<unsigned char> grey_tiff(unsigned cols, unsigned rows, const std::ve
   std::vector<unsigned char> tif = {'I', 'I'};
   put16(tif, 42);
   put32(tif, 8);
-  const unsigned entries[][4] = {{256, 3, 1, cols}, {257, 3, 1, rows}, {258, 3, 1, 8},   {259, 3, 1, 1},
-                                 {262, 3, 1, 1},    {273, 4, 1, 122},  {277, 3, 1, 1},   {278, 3, 1, rows},
-                                 {279, 4, 1, cols * rows}};
+  const unsigned entries[][4] = {{256, 3, 1, cols}, {257, 3, 1, rows}, {258, 3, 1, 8},
+                                 {259, 3, 1, 1},    {262, 3, 1, 1},    {273, 4, 1, 122},
+                                 {277, 3, 1, 1},    {278, 3, 1, rows}, {279, 4, 1, cols * rows}};
   put16(tif, 9);
   for (const auto& e : entries) {
     put16(tif, e[0]);
@@ -785,15 +785,32 @@ TEST(ImgRunReach, AnswersOfTheImageFiles) {
                                  "IMGEPS \"n1\" [1 2 3 4 5 6]\nIMGEPG \"n1\"\nIMGEPD \"n1\"\nIMGEPG \"n1\"\n");
   ASSERT_EQ(r.code, 0) << r.err;
   const std::vector<std::string> out = calls(r.out);
-  const std::vector<std::string> want = {
-      "img_type_code 8 8", "img_type_code 0 0", "img_type_code 1000 1000",
-      "img_identify 1 \"" + dir.file("g.bmp") + "\" 14", "img_size 1 2 4", "img_transform 1 [2 0 0 -2 100 200]",
-      "imgboxC 1 [99 197 107 201]", "IMGBOX [99 197 107 201] 0", "IMGCEL 2 2 0",
-      "img_open 1 [7 2 4 1 8 0 0 0 0]", "img_set_window 1 [7 2 4 1 8 4 2 4 2]", "img_alloc_pixel_row 1",
-      "reset_row_fetch", "read_row 0 [0 64 128 255]", "read_row 0 [10 20 30 40]", "img_close 0",
-      "img_open 1 [14 2 4 1 8 0 0 0 0]", "img_set_window 1 [14 2 4 1 8 4 2 4 2]", "reset_row_fetch",
-      "read_row 0 [0 64 128 255]", "read_row 0 [10 20 30 40]", "img_close 0",
-      "IMGEPS 0", "IMGEPG [1 2 3 4 5 6] 1", "IMGEPD", "IMGEPG [0 0 0 0 0 0] 0"};
+  const std::vector<std::string> want = {"img_type_code 8 8",
+                                         "img_type_code 0 0",
+                                         "img_type_code 1000 1000",
+                                         "img_identify 1 \"" + dir.file("g.bmp") + "\" 14",
+                                         "img_size 1 2 4",
+                                         "img_transform 1 [2 0 0 -2 100 200]",
+                                         "imgboxC 1 [99 197 107 201]",
+                                         "IMGBOX [99 197 107 201] 0",
+                                         "IMGCEL 2 2 0",
+                                         "img_open 1 [7 2 4 1 8 0 0 0 0]",
+                                         "img_set_window 1 [7 2 4 1 8 4 2 4 2]",
+                                         "img_alloc_pixel_row 1",
+                                         "reset_row_fetch",
+                                         "read_row 0 [0 64 128 255]",
+                                         "read_row 0 [10 20 30 40]",
+                                         "img_close 0",
+                                         "img_open 1 [14 2 4 1 8 0 0 0 0]",
+                                         "img_set_window 1 [14 2 4 1 8 4 2 4 2]",
+                                         "reset_row_fetch",
+                                         "read_row 0 [0 64 128 255]",
+                                         "read_row 0 [10 20 30 40]",
+                                         "img_close 0",
+                                         "IMGEPS 0",
+                                         "IMGEPG [1 2 3 4 5 6] 1",
+                                         "IMGEPD",
+                                         "IMGEPG [0 0 0 0 0 0] 0"};
   EXPECT_EQ(out, want);
 }
 
@@ -807,9 +824,9 @@ TEST(ImgRunReach, TiffTagsThroughKeptRecords) {
                                  "tifReadTag @rec @dir 273\ntifGetEntry @rec @dir 1\n"
                                  "tifGetTagValues @rec @dir 279 0 1 2\ntifReadTag @rec @dir 999\ntifClose @rec 1\n");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(calls(r.out), (std::vector<std::string>{"tifOpen 1", "tifReadIFD 1 9", "tifReadTag 1 1 122",
-                                                    "tifGetEntry 1 257 3 1 2", "tifGetTagValues 1 [8 0 0 0 0 0 0 0]",
-                                                    "tifReadTag 0 0 0", "tifClose 1"}));
+  EXPECT_EQ(calls(r.out),
+            (std::vector<std::string>{"tifOpen 1", "tifReadIFD 1 9", "tifReadTag 1 1 122", "tifGetEntry 1 257 3 1 2",
+                                      "tifGetTagValues 1 [8 0 0 0 0 0 0 0]", "tifReadTag 0 0 0", "tifClose 1"}));
 }
 
 // Packing by depth and the unpackers, the strip decoders, the small
@@ -828,16 +845,29 @@ TEST(ImgRunReach, PackingDecodersAndMemoryGridsAnswer) {
                                  "grid_memory_read_row 1\ngrid_memory_window 1 0 2 2\ngrid_memory_read_row 1\n"
                                  "grid_memory_read_row 5\n");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(calls(r.out),
-            (std::vector<std::string>{"pack_row [13]", "pack_row [305135616]", "unpack_4bit [1 2 3]",
-                                      "unpack_2bit [3 0]", "pack_row [66051]", "packbits_encode 4 [254 65 0 66]",
-                                      "packbits_set_limit 4", "packbits_decode 0 [65 65 65 66]",
-                                      "packbits_set_limit 2", "PackBitsDecode Error: Strip Buffer Overrun",
-                                      "packbits_decode -1 [0 0]", "bits_for_count 0", "bits_for_count 1",
-                                      "bits_for_count 2", "bits_for_count 3", "img_element_bits 16",
-                                      "img_element_bits -1", "grid_memory_define 1", "grid_memory_rows 1",
-                                      "grid_memory_read_row 1 [4 5 6]", "grid_memory_window 1",
-                                      "grid_memory_read_row 1 [5 6]", "grid_memory_read_row -1 []"}));
+  EXPECT_EQ(calls(r.out), (std::vector<std::string>{"pack_row [13]",
+                                                    "pack_row [305135616]",
+                                                    "unpack_4bit [1 2 3]",
+                                                    "unpack_2bit [3 0]",
+                                                    "pack_row [66051]",
+                                                    "packbits_encode 4 [254 65 0 66]",
+                                                    "packbits_set_limit 4",
+                                                    "packbits_decode 0 [65 65 65 66]",
+                                                    "packbits_set_limit 2",
+                                                    "PackBitsDecode Error: Strip Buffer Overrun",
+                                                    "packbits_decode -1 [0 0]",
+                                                    "bits_for_count 0",
+                                                    "bits_for_count 1",
+                                                    "bits_for_count 2",
+                                                    "bits_for_count 3",
+                                                    "img_element_bits 16",
+                                                    "img_element_bits -1",
+                                                    "grid_memory_define 1",
+                                                    "grid_memory_rows 1",
+                                                    "grid_memory_read_row 1 [4 5 6]",
+                                                    "grid_memory_window 1",
+                                                    "grid_memory_read_row 1 [5 6]",
+                                                    "grid_memory_read_row -1 []"}));
 }
 
 // Arrays shorter than what a routine reads, counts beyond their values and
@@ -846,14 +876,12 @@ TEST(ImgRunReach, PackingDecodersAndMemoryGridsAnswer) {
 TEST(ImgRunReach, ShortArraysAndMissingRecordsAreRefused) {
   testkit::TempDir dir("img-reach-");
   write_images(dir);
-  for (const char* bad : {"UPDIMG 0 0 1 1 2 2 [0]", "erdas_header_to_machine [72 69]",
-                          "stdclr_write \"D/c.clr\" [1] [1] [1] 0 5", "img_write_row [1 2] 3",
-                          "grid_hsv_rows [1] [2 3] [4] 2", "bmp_swap 2 4 [1 2 3 4]", "lzw_decode [1 2] 5",
-                          "cmap_new \"m\" 2 0 0 0 0\ncmap_get_colour 1 7", "tifReadIFD 3",
-                          "nitf_read_file_header 1", "cell_prepare 1", "read_row 1 0",
-                          "grid_memory_define 2 3 [0]\ngrid_memory_rows 0 1 [1 2 3 4]",
-                          "grid_expand_runs 1 [2 1] [7]",
-                          "cadrg_read_frame_row \"D/g.tif\" 1 0 2 [0]"}) {
+  for (const char* bad :
+       {"UPDIMG 0 0 1 1 2 2 [0]", "erdas_header_to_machine [72 69]", "stdclr_write \"D/c.clr\" [1] [1] [1] 0 5",
+        "img_write_row [1 2] 3", "grid_hsv_rows [1] [2 3] [4] 2", "bmp_swap 2 4 [1 2 3 4]", "lzw_decode [1 2] 5",
+        "cmap_new \"m\" 2 0 0 0 0\ncmap_get_colour 1 7", "tifReadIFD 3", "nitf_read_file_header 1", "cell_prepare 1",
+        "read_row 1 0", "grid_memory_define 2 3 [0]\ngrid_memory_rows 0 1 [1 2 3 4]", "grid_expand_runs 1 [2 1] [7]",
+        "cadrg_read_frame_row \"D/g.tif\" 1 0 2 [0]"}) {
     const testkit::Outcome r = run(dir, bad);
     EXPECT_EQ(r.code, 1) << bad;
     EXPECT_NE(r.err.find("line "), std::string::npos) << bad << ": " << r.err;
@@ -903,9 +931,8 @@ TEST(ImgRunReach, JournalRecordsAreWritten) {
   for (std::string l; std::getline(in, l);)
     if (l.rfind("op 93", 0) == 0) ops.push_back(l);
   EXPECT_EQ(ops, (std::vector<std::string>{"op 930 0 0", "op 931 0 6 1 0 0 1 0 0", "op 932 0 4 0 0 4 2",
-                                           "op 933 2 0 2 4", "op 934 2 0 1 2", "op 935 2 0 0 255",
-                                           "op 935 2 0 0 255", "op 935 2 0 0 255", "op 936 4 0 1 2 3 4",
-                                           "op 937 1 0 0"}));
+                                           "op 933 2 0 2 4", "op 934 2 0 1 2", "op 935 2 0 0 255", "op 935 2 0 0 255",
+                                           "op 935 2 0 0 255", "op 936 4 0 1 2 3 4", "op 937 1 0 0"}));
 }
 
 // With --canvas the screen display entries draw on a canvas written as PNG:

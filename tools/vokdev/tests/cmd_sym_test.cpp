@@ -203,8 +203,7 @@ TEST_F(SymLineTool, PatternRoutinesByTheirNames) {
                                     " 'CLNSYM 1' 'BRKUP 4222' 'INTADJ 1 10 50 2 0,0,9.5,0' 'GENLIN 2 1,1,3,1'"
                                     " 'GENOUT 1 2 1,1,3,1' 'WRKOUT 3 1,1,2,2,3,1' 2>&1");
   ASSERT_EQ(r.code, 0) << r.out;
-  for (const char* line : {"CLNSYM\n", "BRKUP 4 2 2 2 0 0 0 0 0 0 0 0 0 0 0 0\n", "GENLIN\n", "GENOUT\n",
-                           "WRKOUT\n"})
+  for (const char* line : {"CLNSYM\n", "BRKUP 4 2 2 2 0 0 0 0 0 0 0 0 0 0 0 0\n", "GENLIN\n", "GENOUT\n", "WRKOUT\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   EXPECT_NE(r.out.find("INTADJ "), std::string::npos) << r.out;
   for (const char* bad : {"GENLIN 3 1,1,3,1", "WRKOUT -3 1,1,3,1", "GENOUT 1 9 1,1,3,1", "INTADJ 1 10 50 5 0,0"}) {

@@ -29,19 +29,19 @@ const std::string kVokdev = testkit::vokdev();
 using Row = testkit::RoutineRow;
 
 // "%" stands for the test's directory.
-#define EDG_DEF                                                                                                     \
+#define EDG_DEF                                                                                                    \
   "L;Edge Primitive Table;-;id=I,1,P,Row Identifier,-,-,-,:start_node=I,1,N,Start Node,-,-,-,:end_node=I,1,N,End " \
-  "Node,-,-,-,:right_face=I,1,N,Right Face,-,-,-,:left_face=I,1,N,Left Face,-,-,-,:right_edge=I,1,N,Right "         \
+  "Node,-,-,-,:right_face=I,1,N,Right Face,-,-,-,:left_face=I,1,N,Left Face,-,-,-,:right_edge=I,1,N,Right "        \
   "Edge,-,-,-,:left_edge=I,1,N,Left Edge,-,-,-,:coordinates=C,*,N,Coordinates,-,-,-,:;"
 #define FAC_DEF "L;Face Primitive Table;-;id=I,1,P,Row Identifier,-,-,-,:ring_ptr=I,1,N,Ring,-,-,-,:;"
 #define RNG_DEF \
   "L;Ring Table;-;id=I,1,P,Row Identifier,-,-,-,:face_id=I,1,N,Face,-,-,-,:start_edge=I,1,N,Start Edge,-,-,-,:;"
 #define TXT_DEF \
   "L;Text Primitive Table;-;id=I,1,P,Row Identifier,-,-,-,:string=T,*,N,Text,-,-,-,:shape_line=C,*,N,Shape,-,-,-,:;"
-#define END_DEF                                                                                                 \
+#define END_DEF                                                                                                  \
   "L;Entity Node Primitive Table;-;id=I,1,P,Row Identifier,-,-,-,:containing_face=I,1,N,Face,-,-,-,:first_edge=" \
   "I,1,N,Edge,-,-,-,:coordinate=C,1,N,Point,-,-,-,:;"
-#define WTAB_DEF                                                                                               \
+#define WTAB_DEF                                                                                              \
   "L;Write Test Table;-;id=I,1,P,Row Identifier,-,-,-,:name=T,8,N,Name,-,-,-,:vals=S,*,N,Shorts,-,-,-,:when=" \
   "D,1,N,Date,-,-,-,:key=K,1,N,Key,-,-,-,:;"
 
@@ -430,12 +430,20 @@ TEST_F(VpfRun, FacesEdgesAndRecordsAnswer) {
     rows.push_back(r);
   const std::vector<std::string> out = answers(rows);
   ASSERT_EQ(out.size(), rows.size());
-  const std::vector<std::string> want = {
-      "face_contains_point 1", "face_contains_point 0", "face_table_contains_point 1", "ring_crossings 1",
-      "read_row_at 15", "get_table_element 5 [0 0 0 10 10 10 10 0 0 0]", "get_edge_rec 1 1 1 1 2 1 1 1 5",
-      "edge_coord_at 10 10", "next_ring_edge 1 1 \"+\"", "point_polyline_distance 3",
-      "get_text_rec 1 \"HELLO\" 2 [1 2 3 4]", "get_node_rec [1 2 0 5 5]", "segment_box_crossing 1 3 2",
-      "clip_edge_table"};
+  const std::vector<std::string> want = {"face_contains_point 1",
+                                         "face_contains_point 0",
+                                         "face_table_contains_point 1",
+                                         "ring_crossings 1",
+                                         "read_row_at 15",
+                                         "get_table_element 5 [0 0 0 10 10 10 10 0 0 0]",
+                                         "get_edge_rec 1 1 1 1 2 1 1 1 5",
+                                         "edge_coord_at 10 10",
+                                         "next_ring_edge 1 1 \"+\"",
+                                         "point_polyline_distance 3",
+                                         "get_text_rec 1 \"HELLO\" 2 [1 2 3 4]",
+                                         "get_node_rec [1 2 0 5 5]",
+                                         "segment_box_crossing 1 3 2",
+                                         "clip_edge_table"};
   for (std::size_t i = 0; i < want.size(); ++i)
     if (want[i].rfind("read_row_at", 0) != 0) {
       EXPECT_EQ(out[first + i], want[i]);
@@ -498,21 +506,36 @@ TEST_F(VpfRun, WrittenRowsReadBackWithTheLibrary) {
 // Known answers of the code tables, names, geometry, sets, lists and nulls.
 TEST_F(VpfRun, CodesNamesGeometryAndSetsAnswer) {
   const std::vector<Row> rows = {
-      {"lookup_grt_units", "\"Meters\""},     {"lookup_grt_units", "\"meters\""},
-      {"lookup_grt_ellipsoid", "\"WGS 84\""}, {"lookup_grt_projection", "\"  \""},
-      {"prj_isph", "-27"},                    {"prj_iunit", "8"},
-      {"prj_isys", "1 2"},                    {"vpfillegal_name", "\"roadnetwork.aft\" 2"},
-      {"build_tindex_name", "2 \"A-B\""},     {"item_to_col", "\"LEN*2\""},
-      {"degrees_to_dms", "-0.5"},             {"segment_intersect", "0 0 2 2 0 2 2 0"},
-      {"set_init", "20 @a"},                  {"set_insert", "3 @a"},
-      {"set_insert", "17 @a"},                {"set_init", "8 @b"},
-      {"set_insert", "3 @b"},                 {"set_minus", "@a @b"},
-      {"set_cardinality", "@a"},              {"ll_init", "@l"},
-      {"ll_start", "@l @p"},                  {"ll_insert", "[1 2] 2 @p"},
-      {"ll_find", "[1 2] @l @q"},             {"ll_fetch", "@q"},
-      {"tile_name_key", "\"e/n/a\""},         {"library_extent", "\"%/db\" \"samplib\""},
-      {"make_float_null", ""},                {"is_float_null", "\"7FFFFFFF\""},
-      {"is_float_null", "1.5"},               {"make_double_null", ""},
+      {"lookup_grt_units", "\"Meters\""},
+      {"lookup_grt_units", "\"meters\""},
+      {"lookup_grt_ellipsoid", "\"WGS 84\""},
+      {"lookup_grt_projection", "\"  \""},
+      {"prj_isph", "-27"},
+      {"prj_iunit", "8"},
+      {"prj_isys", "1 2"},
+      {"vpfillegal_name", "\"roadnetwork.aft\" 2"},
+      {"build_tindex_name", "2 \"A-B\""},
+      {"item_to_col", "\"LEN*2\""},
+      {"degrees_to_dms", "-0.5"},
+      {"segment_intersect", "0 0 2 2 0 2 2 0"},
+      {"set_init", "20 @a"},
+      {"set_insert", "3 @a"},
+      {"set_insert", "17 @a"},
+      {"set_init", "8 @b"},
+      {"set_insert", "3 @b"},
+      {"set_minus", "@a @b"},
+      {"set_cardinality", "@a"},
+      {"ll_init", "@l"},
+      {"ll_start", "@l @p"},
+      {"ll_insert", "[1 2] 2 @p"},
+      {"ll_find", "[1 2] @l @q"},
+      {"ll_fetch", "@q"},
+      {"tile_name_key", "\"e/n/a\""},
+      {"library_extent", "\"%/db\" \"samplib\""},
+      {"make_float_null", ""},
+      {"is_float_null", "\"7FFFFFFF\""},
+      {"is_float_null", "1.5"},
+      {"make_double_null", ""},
       {"is_double_null", "\"7FFFFFFFFFFFFFFF\""},
   };
   const std::vector<std::string> out = answers(rows);

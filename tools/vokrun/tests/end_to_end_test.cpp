@@ -28,8 +28,7 @@ TEST(EndToEnd, PlexmorRequestsEndWithTheirMessageAndStatus) {
       {"1 0", "Error: Invalid option code (VPFIMPORT)", "status: ERROR", 1},
       // Valid requests reach their driver, which turns the missing data away.
       {"VPFEXPORT COVER ws/roads out/db/lib/roads '' ctl.ccf 0 0", "  Coverage does not exist.", "status: ERROR", 1},
-      {"VPFIMPORT MERO vpf/lib/tab ws!T.DAT ''  1", "vpf_open_table: error opening <vpf/lib/tab>", "status: ERROR",
-       1},
+      {"VPFIMPORT MERO vpf/lib/tab ws!T.DAT ''  1", "vpf_open_table: error opening <vpf/lib/tab>", "status: ERROR", 1},
       // Records missing: the read fails, fatally.
       {"2 1 a b", "Fatal error: Cannot read argument (ARGRCH)", "status: FATAL", 2},
       // A record too many, or an integer too few: named as such.

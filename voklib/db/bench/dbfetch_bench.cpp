@@ -133,22 +133,20 @@ struct PgCluster {
     ::chmod(dir.c_str(), 0755);
     const bool root = ::geteuid() == 0;
     as = root ? "runuser -u postgres -- " : "";
-    if (root && std::system(("chown postgres '" + sock + "' && mkdir -p '" + data + "' && chown postgres '" + data +
-                             "'")
-                                .c_str()) != 0)
+    if (root &&
+        std::system(
+            ("chown postgres '" + sock + "' && mkdir -p '" + data + "' && chown postgres '" + data + "'").c_str()) != 0)
       return;
     ok = std::system((as + bin + "/initdb -D '" + data + "' -A trust -U postgres >/dev/null 2>&1").c_str()) == 0 &&
-         std::system((as + bin + "/pg_ctl -D '" + data + "' -o \"-c listen_addresses='' -k " + sock + "\" -l '" +
-                      sock + "/log' -w -t 60 start >/dev/null 2>&1")
+         std::system((as + bin + "/pg_ctl -D '" + data + "' -o \"-c listen_addresses='' -k " + sock + "\" -l '" + sock +
+                      "/log' -w -t 60 start >/dev/null 2>&1")
                          .c_str()) == 0;
   }
   ~PgCluster() {
     if (!bin.empty() && !data.empty())
       std::system((as + bin + "/pg_ctl -D '" + data + "' -m immediate -w stop >/dev/null 2>&1").c_str());
   }
-  std::string psql(const std::string& db) const {
-    return "psql -X -q -A -t -h '" + sock + "' -U postgres -d " + db;
-  }
+  std::string psql(const std::string& db) const { return "psql -X -q -A -t -h '" + sock + "' -U postgres -d " + db; }
 };
 
 }  // namespace

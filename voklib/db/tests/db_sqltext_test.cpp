@@ -92,8 +92,13 @@ TEST(SqlText, DateNotations) {
     const char* text;
   };
   const ToText to_text[] = {
-      {19970101, 0, "01-JAN-97"}, {20030715, 0, "15-JUL-103"}, {19970230, 0, "30-FEB-97"}, {19971301, -1, ""},
-      {19970132, -1, ""},         {19970100, -1, ""},          {-10101, -1, ""},
+      {19970101, 0, "01-JAN-97"},
+      {20030715, 0, "15-JUL-103"},
+      {19970230, 0, "30-FEB-97"},
+      {19971301, -1, ""},
+      {19970132, -1, ""},
+      {19970100, -1, ""},
+      {-10101, -1, ""},
       // A number that is no date at all (a damaged or unset value).
       {std::numeric_limits<double>::quiet_NaN(), -1, ""},
       {std::numeric_limits<double>::infinity(), -1, ""},

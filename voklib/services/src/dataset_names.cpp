@@ -298,7 +298,8 @@ int name_pair_remove(const char* database, const char* library) {
   auto& p = pairs();
   p.erase(std::remove_if(p.begin(), p.end(),
                          [&](const NamePair& e) {
-                           return (d.empty() || vm::base::iequal(e.database, d)) && (l.empty() || vm::base::iequal(e.library, l));
+                           return (d.empty() || vm::base::iequal(e.database, d)) &&
+                                  (l.empty() || vm::base::iequal(e.library, l));
                          }),
           p.end());
   return 0;

@@ -153,8 +153,7 @@ TEST_F(ItemChannels, NumbersAndTextsOfItems) {
   EXPECT_EQ(str(d, 2), "");
   // At a precision of one place the real item is written by the context;
   // integer items keep their own form.
-  vok::set_text_context_numbers(
-      {[] { return static_cast<int>(vp::VALCTX(15)); }, &vp::CTXPRE, &vp::CTXNUM});
+  vok::set_text_context_numbers({[] { return static_cast<int>(vp::VALCTX(15)); }, &vp::CTXPRE, &vp::CTXNUM});
   vp::CTXPRE(1);
   EXPECT_EQ(str(f, 2), "3.2");
   EXPECT_EQ(str(n, 1), "7");

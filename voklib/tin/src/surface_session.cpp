@@ -654,7 +654,7 @@ void ZPRJUN() {
   char czunit[32];
   int st = 0;
   vm::CALLUNIRD(vm::CFStr(zinter.surface), kind, zinter.xyUnits, zinter.xyFactor, zinter.zUnits, zinter.zFileFactor,
-             vm::FStr(czunit), st);
+                vm::FStr(czunit), st);
   zinter.compat = vm::PRJ_GET_CMPLVL();
 }
 

@@ -588,7 +588,7 @@ TEST_F(Surface, AFailedLoadAfterAnOpenSurfaceLeavesNoSurface) {
     int kind, method;
     bool virtualLattice;
   } cases[] = {
-      {tin, 1, 2, 1, 2, false}, {tin, 1, 1, 1, 1, true}, {lat, 2, 3, 2, 3, false},
+      {tin, 1, 2, 1, 2, false}, {tin, 1, 1, 1, 1, true},  {lat, 2, 3, 2, 3, false},
       {lat, 2, 4, 2, 4, true},  {tin, 1, 2, 2, 3, false},
   };
   for (const Case& c : cases) {

@@ -375,8 +375,8 @@ int char_read_parameters(CgmContext& ctx, int type, int count, float* values) {
   if (count <= 0) return 0;
   // A colour list, and the incremental codes of a point list, go on inside
   // their bitstream from one piece to the next.
-  const bool in_codes = type == kPointList && ctx.incremental_word != 0 && !ctx.incremental_end &&
-                        !ctx.first_point_piece;
+  const bool in_codes =
+      type == kPointList && ctx.incremental_word != 0 && !ctx.incremental_end && !ctx.first_point_piece;
   if (ctx.cbpont % 8 && type != kCellList && !in_codes) char_align_byte(ctx);
   double chunk[256];
   auto deliver = [&](auto reader) {

@@ -29,8 +29,8 @@ std::uint32_t get_bits(std::span<const std::uint32_t> words, std::int64_t offset
   return static_cast<std::uint32_t>(((high << low_bits) | (next >> (32 - low_bits))) & mask);
 }
 
-void get_bit_fields(std::span<const std::uint32_t> words, std::span<std::uint32_t> dest, std::int64_t offset,
-                    int width, int gap, int count) {
+void get_bit_fields(std::span<const std::uint32_t> words, std::span<std::uint32_t> dest, std::int64_t offset, int width,
+                    int gap, int count) {
   if (width < 1 || width > 32 || gap < 0 || offset < 0) return;
   const std::size_t n = std::min(dest.size(), static_cast<std::size_t>(std::max(count, 0)));
   for (std::size_t k = 0; k < n; ++k)

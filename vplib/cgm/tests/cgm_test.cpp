@@ -521,14 +521,12 @@ TEST(CgmRecord, SeveralBitFieldsWithGaps) {
     int width, gap, count;
     std::vector<std::uint32_t> fields;  // what lands in a destination of four
   } cases[] = {
-      {0, 4, 0, 4, {0x1, 0x2, 0x3, 0x4}},
-      {0, 4, 4, 4, {0x1, 0x3, 0x5, 0x7}},          // every other nibble
-      {28, 8, 8, 3, {0x89, 0xcd, 0x00, 0xee}},      // the first across the words; past the end reads 0
+      {0, 4, 0, 4, {0x1, 0x2, 0x3, 0x4}},           {0, 4, 4, 4, {0x1, 0x3, 0x5, 0x7}},  // every other nibble
+      {28, 8, 8, 3, {0x89, 0xcd, 0x00, 0xee}},       // the first across the words; past the end reads 0
       {16, 16, 0, 2, {0x5678, 0x9abc, 0xee, 0xee}},  // only `count` fields are written
-      {0, 4, 0, 9, {0x1, 0x2, 0x3, 0x4}},           // never more than the destination holds
-      {0, 0, 0, 2, {0xee, 0xee, 0xee, 0xee}},       // no such width: nothing written
-      {0, 33, 0, 2, {0xee, 0xee, 0xee, 0xee}},
-      {0, 8, -1, 2, {0xee, 0xee, 0xee, 0xee}},
+      {0, 4, 0, 9, {0x1, 0x2, 0x3, 0x4}},            // never more than the destination holds
+      {0, 0, 0, 2, {0xee, 0xee, 0xee, 0xee}},        // no such width: nothing written
+      {0, 33, 0, 2, {0xee, 0xee, 0xee, 0xee}},      {0, 8, -1, 2, {0xee, 0xee, 0xee, 0xee}},
   };
   for (const Case& c : cases) {
     std::vector<std::uint32_t> dest(4, 0xee);

@@ -172,8 +172,16 @@ TEST(CgmCharacter, IncrementalPointLists) {
   // doubles); 111000 +3; 01 -1; 1111110 0011 1 -20 (it halves again);
   // 1111110 1101 0 +30, a displacement of 25; 00 0; 1111110 0111 1 -24, the
   // end of the list.
-  const std::string codes = "10" "1100" "111111000110" "111000" "01" "111111000111" "111111011010" "00"
-                            "111111001111";
+  const std::string codes =
+      "10"
+      "1100"
+      "111111000110"
+      "111000"
+      "01"
+      "111111000111"
+      "111111011010"
+      "00"
+      "111111001111";
   struct Case {
     const char* what;
     std::string bytes;
@@ -181,15 +189,24 @@ TEST(CgmCharacter, IncrementalPointLists) {
     std::vector<float> points;
     int next;  // the integer after the list
   } cases[] = {
-      {"codes with step changes", "\x4a\x45\x50" + incremental_bytes(codes) + "\x43", 0,
-       {10, 5, 11, 7, 17, 5, 42, 5}, 3},
+      {"codes with step changes",
+       "\x4a\x45\x50" + incremental_bytes(codes) + "\x43",
+       0,
+       {10, 5, 11, 7, 17, 5, 42, 5},
+       3},
       // The list starts at the level of the DOMAIN RING: every step twice.
-      {"starting at level 1", "\x4a\x45\x50" + incremental_bytes(codes) + "\x43", 1,
-       {10, 5, 12, 9, 24, 5, 74, 5}, 3},
+      {"starting at level 1", "\x4a\x45\x50" + incremental_bytes(codes) + "\x43", 1, {10, 5, 12, 9, 24, 5, 74, 5}, 3},
       // A "P" whose next byte has no code bits: the usual displacements follow.
       {"no codes after P", "\x4a\x45\x50\x40\x41\x21", 0, {10, 5, 10, 6}, -1},
       // Without the end code the list ends where the data bytes end.
-      {"no end code", "\x4a\x45\x50" + incremental_bytes("10" "1100") + " ", 0, {10, 5, 11, 7}, -1},
+      {"no end code",
+       "\x4a\x45\x50" +
+           incremental_bytes("10"
+                             "1100") +
+           " ",
+       0,
+       {10, 5, 11, 7},
+       -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

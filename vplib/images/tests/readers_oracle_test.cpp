@@ -145,9 +145,12 @@ TEST(JfifReader, RowsEqualGdalsDecoding) {
     std::vector<int> planes;
     int col, row, cols, rows;
   } windows[] = {
-      {"c.jpg", "", &colour, 3, {0, 1, 2}, 3, 2, 33, 17},  {"c.jpg", "", &colour, 3, {0, 1, 2}, 20, 0, 17, 21},
-      {"c.jpg", "--rgb 3 1 2", &colour, 3, {2, 0, 1}, 1, 5, 31, 4}, {"c.jpg", "--band 3", &colour, 3, {2}, 5, 1, 7, 9},
-      {"g.jpg", "", &grey, 1, {0}, 9, 3, 19, 11},           {"c4.jpg", "--rgb 1 2 3", &four, 4, {0, 1, 2}, 2, 2, 35, 3},
+      {"c.jpg", "", &colour, 3, {0, 1, 2}, 3, 2, 33, 17},
+      {"c.jpg", "", &colour, 3, {0, 1, 2}, 20, 0, 17, 21},
+      {"c.jpg", "--rgb 3 1 2", &colour, 3, {2, 0, 1}, 1, 5, 31, 4},
+      {"c.jpg", "--band 3", &colour, 3, {2}, 5, 1, 7, 9},
+      {"g.jpg", "", &grey, 1, {0}, 9, 3, 19, 11},
+      {"c4.jpg", "--rgb 1 2 3", &four, 4, {0, 1, 2}, 2, 2, 35, 3},
   };
   for (const Window& c : windows) {
     const std::string window = std::to_string(c.col) + " " + std::to_string(c.row) + " " + std::to_string(c.cols) +

@@ -308,21 +308,21 @@ TEST_F(ShadeTool, StateArrayRoundTripAndFatalPaths) {
 // set is read back, the state saved and restored as it was).
 TEST_F(ShadeTool, EveryRoutineByItsName) {
   const std::string state = dir / "st.bin", clr = dir / "sc.clr";
-  const auto r = run_script(dir, "cshiniC\ncshexiC 1\ncshnewC\ncshexiC 1\nCSHCRE 5\ncshsymC 5\ncshlayC 1\n"
-                                 "cshtruC 1 2 3\ncshgclC\ncshtypC 1\ncshcpyC 5 6\ncshgetC 6 1\ncshdelC 6\n"
-                                 "cshexiC 6\ncshrmpC 10 2 0 0 0 0 0 0 255 0 255 0 255 0\nvalcshC 1\n"
-                                 "CPATCH 0 0 1 1\ncpatchC 0 0 1 1\ncpolyC 3 0,1,1 0,0,1\ncshputC 7 1 " +
-                                     std::string(23, '0').replace(0, 23, "1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0") +
-                                     " NONE\ncshsavC " + state + " 100000\ncshnewC\ncshrstC " + state +
-                                     "\ncshexiC 7\ncshsetC " + std::string(dir / "none") +
-                                     "\nimg_colour_file_path /g elev\nimg_write_shade_colours " + clr +
-                                     "\nimg_read_colour_file " + clr + "\nshade_colour_table\nshade_colour 10\n");
+  const auto r =
+      run_script(dir,
+                 "cshiniC\ncshexiC 1\ncshnewC\ncshexiC 1\nCSHCRE 5\ncshsymC 5\ncshlayC 1\n"
+                 "cshtruC 1 2 3\ncshgclC\ncshtypC 1\ncshcpyC 5 6\ncshgetC 6 1\ncshdelC 6\n"
+                 "cshexiC 6\ncshrmpC 10 2 0 0 0 0 0 0 255 0 255 0 255 0\nvalcshC 1\n"
+                 "CPATCH 0 0 1 1\ncpatchC 0 0 1 1\ncpolyC 3 0,1,1 0,0,1\ncshputC 7 1 " +
+                     std::string(23, '0').replace(0, 23, "1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0") +
+                     " NONE\ncshsavC " + state + " 100000\ncshnewC\ncshrstC " + state + "\ncshexiC 7\ncshsetC " +
+                     std::string(dir / "none") + "\nimg_colour_file_path /g elev\nimg_write_shade_colours " + clr +
+                     "\nimg_read_colour_file " + clr + "\nshade_colour_table\nshade_colour 10\n");
   ASSERT_EQ(r.code, 0) << r.out;
   for (const char* line :
-       {"cshiniC\ncshexiC 1\ncshnewC\ncshexiC 0\n", "cshgclC 1 2 3\n", "cshcpyC 0\ncshgetC 0\n",
-        "cshdelC\ncshexiC 0\n", "cshrmpC\nvalcshC ", "CPATCH\ncpatchC\ncpolyC\ncshputC 0\ncshsavC ",
-        "cshrstC\ncshexiC 1\ncshsetC -1\n", "img_colour_file_path 1 /g/clr.elev\n", "writeclr ", "readclr ",
-        "table ", "colour 1 "})
+       {"cshiniC\ncshexiC 1\ncshnewC\ncshexiC 0\n", "cshgclC 1 2 3\n", "cshcpyC 0\ncshgetC 0\n", "cshdelC\ncshexiC 0\n",
+        "cshrmpC\nvalcshC ", "CPATCH\ncpatchC\ncpolyC\ncshputC 0\ncshsavC ", "cshrstC\ncshexiC 1\ncshsetC -1\n",
+        "img_colour_file_path 1 /g/clr.elev\n", "writeclr ", "readclr ", "table ", "colour 1 "})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
   const auto bad = run_script(dir, "cpolyC 5 0,1 0,1\n");
   EXPECT_EQ(bad.code, 2) << bad.out;

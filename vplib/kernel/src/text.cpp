@@ -83,8 +83,8 @@ void measure(int f, bool gap_every, int n, std::span<const std::int32_t> codes, 
       kof::OFFNTS(s.text_font, status);
       const float scale = s.device_cm / 254.0f;
       float result = 0.0f;
-      kof::OFMEAS(codes.first(static_cast<std::size_t>(n)), n, s.text_spacing, s.text_size[1] * scale, cw * scale, s.text_slant,
-                  s.text_angle, s.text_gaps[0], result, status);
+      kof::OFMEAS(codes.first(static_cast<std::size_t>(n)), n, s.text_spacing, s.text_size[1] * scale, cw * scale,
+                  s.text_slant, s.text_angle, s.text_gaps[0], result, status);
       if (scale != 0.0f) len = result / scale;
       return;
     }

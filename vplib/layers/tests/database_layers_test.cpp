@@ -64,8 +64,8 @@ class PgServer {
   }
   std::string psql(const std::string& db, const std::string& sql) const {
     testkit::spit(dir_.path() + "/q.sql", sql);
-    return testkit::run_shell("PGPASSWORD=" + std::string(kPassword) + " psql -X -q -At -h '" + sock_ +
-                              "' -U vok -d " + db + " -f '" + dir_.path() + "/q.sql' 2>&1")
+    return testkit::run_shell("PGPASSWORD=" + std::string(kPassword) + " psql -X -q -At -h '" + sock_ + "' -U vok -d " +
+                              db + " -f '" + dir_.path() + "/q.sql' 2>&1")
         .out;
   }
   // A new database, a copy of the template when one is named.
@@ -96,7 +96,9 @@ class PgServer {
     const bool root = ::geteuid() == 0;
     as_ = root ? "runuser -u postgres -- " : "";
     testkit::spit(dir_.path() + "/pw", kPassword);
-    if (root) sh("chown postgres '" + sock_ + "' '" + dir_.path() + "/pw' && mkdir -p '" + data_ + "' && chown postgres '" + data_ + "'");
+    if (root)
+      sh("chown postgres '" + sock_ + "' '" + dir_.path() + "/pw' && mkdir -p '" + data_ + "' && chown postgres '" +
+         data_ + "'");
     ok_ = sh(as_ + bin_ + "/initdb -D '" + data_ + "' -A scram-sha-256 -U vok --pwfile='" + dir_.path() +
              "/pw' >/dev/null 2>&1") &&
           sh(as_ + bin_ + "/pg_ctl -D '" + data_ + "' -o \"-c listen_addresses='' -k " + sock_ + "\" -l '" + sock_ +
@@ -308,7 +310,10 @@ TEST_P(DatabaseLayers, SampleLayersListLoadAndSearchAsGdalReadsThem) {
       ASSERT_EQ(lyr_search_shape(index, s), 0);
       const std::vector<double> xy(s->points.begin(), s->points.begin() + 2 * s->count);
       if (point_set(xy) != point_set(layertest::numbers(o.wkt.substr(o.wkt.find('('))))) ++mismatches;
-      EXPECT_EQ(s->type, cls == "line" ? 2 : cls == "point" ? 1 : o.wkt.find("),(") != std::string::npos ? 4 : 3)
+      EXPECT_EQ(s->type, cls == "line"                            ? 2
+                         : cls == "point"                         ? 1
+                         : o.wkt.find("),(") != std::string::npos ? 4
+                                                                  : 3)
           << o.wkt;
       for (const std::string& item : item_names) {
         ItemValue v;
@@ -344,15 +349,18 @@ TEST_P(DatabaseLayers, SampleLayersListLoadAndSearchAsGdalReadsThem) {
       return column_values(
           d.ogrinfo("-sql " + sh_quote("SELECT ogc_fid AS n FROM " + std::string(c.layer) + " WHERE " + where)), "n");
     };
-    const auto exact = d.postgis() ? query("ST_Intersects(" + g + ", ST_MakeEnvelope(" + corners + ", ST_SRID(" + g + ")))")
-                                   : fids(d.ogrinfo(spat));
-    const auto bounds = d.postgis() ? fids(d.ogrinfo(spat)) : query("MbrIntersects(" + g + ", BuildMbr(" + corners + "))");
+    const auto exact = d.postgis()
+                           ? query("ST_Intersects(" + g + ", ST_MakeEnvelope(" + corners + ", ST_SRID(" + g + ")))")
+                           : fids(d.ogrinfo(spat));
+    const auto bounds =
+        d.postgis() ? fids(d.ogrinfo(spat)) : query("MbrIntersects(" + g + ", BuildMbr(" + corners + "))");
     EXPECT_FALSE(exact.empty());
     EXPECT_EQ(selected(c.layer), exact);
     // Features inside the area.
     ASSERT_EQ(lyr_set_search_shape(c.layer, relation_code("CONTAINED.BY"), 0, shape_make(3, 5, xy)), 0);
-    const auto inside = d.postgis() ? query("ST_Within(" + g + ", ST_MakeEnvelope(" + corners + ", ST_SRID(" + g + ")))")
-                                    : query("ST_Within(" + g + ", BuildMbr(" + corners + "))");
+    const auto inside = d.postgis()
+                            ? query("ST_Within(" + g + ", ST_MakeEnvelope(" + corners + ", ST_SRID(" + g + ")))")
+                            : query("ST_Within(" + g + ", BuildMbr(" + corners + "))");
     EXPECT_FALSE(inside.empty());
     if (std::string(c.layer) != "buildp") {
       EXPECT_LT(inside.size(), exact.size()) << "lines and areas cross the edge";
@@ -368,10 +376,10 @@ TEST_P(DatabaseLayers, SampleLayersListLoadAndSearchAsGdalReadsThem) {
               0);
     const std::string point = "MakePoint(" + std::to_string(px) + ", " + std::to_string(py) + ")";
     const std::string geom = d.postgis() ? "wkb_geometry" : "geometry";
-    const std::string within =
-        d.postgis() ? "ST_DWithin(" + geom + ", ST_SetSRID(ST_MakePoint(" + std::to_string(px) + ", " +
-                          std::to_string(py) + "), ST_SRID(" + geom + ")), " + std::to_string(dist) + ")"
-                    : "ST_Distance(" + geom + ", " + point + ") <= " + std::to_string(dist);
+    const std::string within = d.postgis()
+                                   ? "ST_DWithin(" + geom + ", ST_SetSRID(ST_MakePoint(" + std::to_string(px) + ", " +
+                                         std::to_string(py) + "), ST_SRID(" + geom + ")), " + std::to_string(dist) + ")"
+                                   : "ST_Distance(" + geom + ", " + point + ") <= " + std::to_string(dist);
     const auto near = column_values(
         d.ogrinfo("-sql " + sh_quote("SELECT ogc_fid AS n FROM " + std::string(c.layer) + " WHERE " + within)), "n");
     EXPECT_FALSE(near.empty());
@@ -398,7 +406,9 @@ TEST_P(DatabaseLayers, CoverageLoadsReadBackInGdal) {
   EXPECT_EQ(kivrasrc_create_layer(d.dataset, "wells", w / "ws/wells", "point", 0.001, "", 0, {}, {}), -10)
       << "a layer of that name exists";
   for (const char* n : {"wells", "parcels", "regions", "nodes"})
-    ASSERT_EQ(lyr_create(n, kKivraSource, n, "", std::string(n) == "wells" || std::string(n) == "nodes" ? "point" : "polygon"), 0);
+    ASSERT_EQ(lyr_create(n, kKivraSource, n, "",
+                         std::string(n) == "wells" || std::string(n) == "nodes" ? "point" : "polygon"),
+              0);
   ASSERT_EQ(lyr_create("streets", kKivraSource, "streets", "", "annotation"), 0);
 
   // Wells with their attributes, through the tool's own path of loading.
@@ -433,8 +443,7 @@ TEST_P(DatabaseLayers, CoverageLoadsReadBackInGdal) {
   ASSERT_EQ(parcels.size(), 2u);
   EXPECT_NE(parcels[0].wkt.find("POLYGON (("), std::string::npos) << parcels[0].wkt;
   EXPECT_NE(parcels[0].wkt.find("),("), std::string::npos) << "the hole is a ring of its own: " << parcels[0].wkt;
-  EXPECT_EQ(point_set(layertest::numbers(parcels[1].wkt)),
-            point_set({40, 40, 60, 40, 60, 60, 40, 60}));
+  EXPECT_EQ(point_set(layertest::numbers(parcels[1].wkt)), point_set({40, 40, 60, 40, 60, 60, 40, 60}));
   // The oracle's area of the ring with its hole.
   const std::string area = d.ogrinfo("-sql " + sh_quote("SELECT ST_Area(" + std::string(d.postgis() ? "geom" : "geom") +
                                                         ") AS a FROM parcels ORDER BY fid"));

@@ -71,14 +71,14 @@ std::string build_and_export(const testkit::TempDir& dir, const std::string& fix
   return importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/" + cov, dir / ("vdb/lib/" + cov), "", "", "0", "0"});
 }
 
-const char* const kHeader = "workspace ws\ncoverage ws/names precision=double\n  bnd 0 0 20 10\n  tic 1 0 0\n"
-                            "  tic 2 20 10\n";
+const char* const kHeader =
+    "workspace ws\ncoverage ws/names precision=double\n  bnd 0 0 20 10\n  tic 1 0 0\n"
+    "  tic 2 20 10\n";
 
 std::string anno(const char* subclass, int id, const char* text, double x, double y) {
   std::ostringstream o;
-  o << "  anno " << subclass << " id=" << id
-    << " level=1 symbol=1 gap=-100 height=0.5 offx=0 offy=0 word=0 ppw=1 \"" << text << "\" : 0 0, " << x << " " << y
-    << ", " << x + 2 << " " << y << "\n";
+  o << "  anno " << subclass << " id=" << id << " level=1 symbol=1 gap=-100 height=0.5 offx=0 offy=0 word=0 ppw=1 \""
+    << text << "\" : 0 0, " << x << " " << y << ", " << x + 2 << " " << y << "\n";
   return o.str();
 }
 
@@ -196,7 +196,8 @@ TEST(RouteRoundTrip, SectionJoinTableReadsWholeAndComesBack) {
     std::istringstream points(text.substr(14, text.size() - 15));
     for (std::string p; std::getline(points, p, ',');) vertices[name].insert(p);
   }
-  const std::map<std::string, std::set<std::string>> want = {{"red", {"1 1", "5 1", "9 4"}}, {"blue", {"12 6", "18 6"}}};
+  const std::map<std::string, std::set<std::string>> want = {{"red", {"1 1", "5 1", "9 4"}},
+                                                             {"blue", {"12 6", "18 6"}}};
   EXPECT_EQ(vertices, want) << r.out;
 }
 

@@ -55,8 +55,8 @@ class ConverterStatuses : public ::testing::Test {
     fs::copy(kSample, dir_ / "sample", fs::copy_options::recursive);
     fs::create_directories(dir_ / "work");
     std::string error;
-    for (const std::string& d : {std::string(kWorkspace), testkit::slurp((kExportData / "net.vmfix").string()),
-                                 std::string(kBad)})
+    for (const std::string& d :
+         {std::string(kWorkspace), testkit::slurp((kExportData / "net.vmfix").string()), std::string(kBad)})
       ASSERT_TRUE(vmfix::build(d, work(), error)) << error;
     for (const char* cov : {"net", "bad"}) fs::copy_file(kExportData / "geo.prj", work() / "ws" / cov / "prj.adf");
     // An earlier export, and a library with a tile reference.
@@ -342,8 +342,8 @@ TEST_F(ConverterStatuses, TheSampleImportedAndExportedAgainCountsItsTables) {
     // "trans arc" is the table aat, "trans route.roadl" the table rat roadl.
     const std::size_t blank = name.find(' '), dot = name.find('.');
     const std::string cls = name.substr(blank + 1, dot == std::string::npos ? std::string::npos : dot - blank - 1);
-    const std::map<std::string, std::string> table = {{"arc", "aat"},        {"polygon", "pat"}, {"node", "nat"},
-                                                      {"annotation", "tat"}, {"section", "sec"}, {"route", "rat"},
+    const std::map<std::string, std::string> table = {{"arc", "aat"},         {"polygon", "pat"}, {"node", "nat"},
+                                                      {"annotation", "tat"},  {"section", "sec"}, {"route", "rat"},
                                                       {"region", "regionpat"}};
     std::string head = "  table " + table.at(cls);
     if (dot != std::string::npos) head += " " + name.substr(dot + 1);

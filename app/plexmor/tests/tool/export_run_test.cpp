@@ -201,8 +201,7 @@ TEST(CoverageExport, EntityNodesNameTheFaceThatHoldsThem) {
               " 0 0 0 0\n";
   fs::remove_all(fs::path(dir.path()) / "ws");
   build(dir, points, "p");
-  const Outcome r =
-      run(dir, "vokrun", {"plexmor", "VPFEXPORT", "COVER", "ws/p", dir / "db/lib/isl", "", "", "0", "0"});
+  const Outcome r = run(dir, "vokrun", {"plexmor", "VPFEXPORT", "COVER", "ws/p", dir / "db/lib/isl", "", "", "0", "0"});
   ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
   vpf::vpf_table_rec end = vpf::vpf_open_table(dir / "db/lib/isl/end", vpf::DISK, "rb", "");
   ASSERT_TRUE(end.fp);

@@ -54,7 +54,8 @@ std::string import_libref(const testkit::TempDir& dir) {
 // imp.ccf, its output to dir's crash.log; what a killed import leaves in the
 // temporary directory goes with the test's. The process, or -1.
 pid_t start_hydro_import(const fs::path& dir, const std::string& hydro) {
-  return tooltest::start_vokrun(dir, {"plexmor", "VPFIMPORT", "COVER", hydro, "ws/hydro", (dir / "imp.ccf").string(), "0"},
+  return tooltest::start_vokrun(dir,
+                                {"plexmor", "VPFIMPORT", "COVER", hydro, "ws/hydro", (dir / "imp.ccf").string(), "0"},
                                 dir / "crash.log", dir);
 }
 

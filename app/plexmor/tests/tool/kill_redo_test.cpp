@@ -122,8 +122,8 @@ TEST(KillRedo, AnImportKilledAtAnyMomentIsMadeAgainByTheSameCommand) {
   testkit::TempDir base{"plx-kill-base-"};
   fs::create_directories(base / "ws");
   testkit::spit(base / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
-  const std::string libref =
-      importtest::vokrun(base, {"VPFIMPORT", "COVER", (kLibrary / "libref").string(), "ws/libref", base / "imp.ccf", "0"});
+  const std::string libref = importtest::vokrun(
+      base, {"VPFIMPORT", "COVER", (kLibrary / "libref").string(), "ws/libref", base / "imp.ccf", "0"});
   ASSERT_EQ(importtest::last_line(libref), "status: AOK\n") << libref;
   testkit::TempDir ref{"plx-kill-ref-"};
   fs::remove(ref.path());

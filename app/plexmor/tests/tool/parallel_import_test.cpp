@@ -39,7 +39,8 @@ std::vector<std::pair<std::string, std::string>> sixteen_imports() {
 // Starts vokrun importing `vpf` into ws/`cover` of `dir` (with dir's
 // imp.ccf), its output to dir's log.`cover`. The process, or -1.
 pid_t start_import(const fs::path& dir, const std::string& vpf, const std::string& cover) {
-  return tooltest::start_vokrun(dir, {"plexmor", "VPFIMPORT", "COVER", vpf, "ws/" + cover, (dir / "imp.ccf").string(), "0"},
+  return tooltest::start_vokrun(dir,
+                                {"plexmor", "VPFIMPORT", "COVER", vpf, "ws/" + cover, (dir / "imp.ccf").string(), "0"},
                                 dir / ("log." + cover));
 }
 
@@ -86,7 +87,7 @@ TEST(ParallelImport, SixteenImportsIntoOneWorkspaceAtOnceEachEndWhole) {
     EXPECT_NE(check.find("consistent"), std::string::npos) << check;
     // Every coverage whole: the workspace reads exactly as the reference.
     const std::string got = vmdump(dir.path());
-    EXPECT_TRUE(got == expected) << "the workspace differs from the imports made one after the other ("
-                                 << got.size() << " bytes against " << expected.size() << ")";
+    EXPECT_TRUE(got == expected) << "the workspace differs from the imports made one after the other (" << got.size()
+                                 << " bytes against " << expected.size() << ")";
   }
 }

@@ -77,8 +77,10 @@ std::string grid_description(std::mt19937& rng, int k, int n) {
     }
   for (int r = 0; r < k; ++r)
     for (int c = 0; c < k; ++c) {
-      const double cx = (nx[static_cast<std::size_t>(node(r, c))] + nx[static_cast<std::size_t>(node(r + 1, c + 1))]) / 2,
-                   cy = (ny[static_cast<std::size_t>(node(r, c))] + ny[static_cast<std::size_t>(node(r + 1, c + 1))]) / 2;
+      const double cx = (nx[static_cast<std::size_t>(node(r, c))] + nx[static_cast<std::size_t>(node(r + 1, c + 1))]) /
+                        2,
+                   cy = (ny[static_cast<std::size_t>(node(r, c))] + ny[static_cast<std::size_t>(node(r + 1, c + 1))]) /
+                        2;
       d << "  label " << cell(r, c) - 1 << " poly=" << cell(r, c) << " : " << cx << " " << cy << " 0 0 0 0\n";
     }
   // The universe: the outer arcs counterclockwise.
@@ -116,7 +118,8 @@ std::string grid_description(std::mt19937& rng, int k, int n) {
   for (int p = 2; p <= k * k + 1; ++p)
     d << "    rec AREA=1 PERIMETER=1 GRID#=" << p << " GRID-ID=" << p - 1 << " NAME=\"c" << p << "\"\n";
   d << "  table aat\n    item NAME C 10 10 -1\n";
-  for (int a = 1; a <= nh + k * (k + 1); ++a) d << "    rec GRID#=" << a << " GRID-ID=" << a << " NAME=\"a" << a << "\"\n";
+  for (int a = 1; a <= nh + k * (k + 1); ++a)
+    d << "    rec GRID#=" << a << " GRID-ID=" << a << " NAME=\"a" << a << "\"\n";
   d << "coverage ws/pts precision=double\n  bnd 0 0 " << 10 * k << " " << 10 * k << "\n  tic 1 0 0\n";
   for (int i = 1; i <= n; ++i) d << "  label " << i << " poly=0 : " << where(rng) << " " << where(rng) << " 0 0 0 0\n";
   d << "  table pat\n    item KIND C 8 8 -1\n";
@@ -146,8 +149,10 @@ std::vector<Box> primitive_boxes(const fs::path& dir, std::string index, bool un
     if (!row) break;
     Box b{0, 0, 0, 0};
     if (mbr) {
-      b = {vpf::table_element_as_double(cols[0], row.get(), t, 0), vpf::table_element_as_double(cols[1], row.get(), t, 0),
-           vpf::table_element_as_double(cols[2], row.get(), t, 0), vpf::table_element_as_double(cols[3], row.get(), t, 0)};
+      b = {vpf::table_element_as_double(cols[0], row.get(), t, 0),
+           vpf::table_element_as_double(cols[1], row.get(), t, 0),
+           vpf::table_element_as_double(cols[2], row.get(), t, 0),
+           vpf::table_element_as_double(cols[3], row.get(), t, 0)};
     } else {
       const char type = t.header[static_cast<std::size_t>(coord)].type;
       const auto& v = (*row)[static_cast<std::size_t>(coord)].value;
@@ -268,8 +273,8 @@ struct Tally {
 // Every answer holds each primitive whose box meets the query, and, for a
 // file of our own writer, only primitives whose cell box meets the query's
 // cell box (another writer may round a cell coordinate otherwise).
-void check_index(const testkit::TempDir& dir, const fs::path& index, const std::vector<Box>& prims,
-                 std::mt19937& rng, int n, Tally& tally, bool own = true) {
+void check_index(const testkit::TempDir& dir, const fs::path& index, const std::vector<Box>& prims, std::mt19937& rng,
+                 int n, Tally& tally, bool own = true) {
   SCOPED_TRACE(index.string());
   const Header h = header_of(index);
   ASSERT_GT(h.count, 0);
@@ -311,8 +316,9 @@ TEST(SpatialIndexSearch, ExportedIndexesGiveEveryPrimitiveThatMeetsTheBox) {
     // The coverage's own spatial bins: the export indexes the classes that have them.
     for (const char* kind : {"1", "2", "3"})
       ASSERT_EQ(tooltest::run(dir, "vokdev", {"bincov", "ws/" + std::string(cov), kind}).code, 0);
-    const testkit::Outcome r = tooltest::run(
-        dir, "vokrun", {"plexmor", "VPFEXPORT", "COVER", "ws/" + std::string(cov), dir / ("db/lib/" + std::string(cov)), "", "", "0", "0"});
+    const testkit::Outcome r = tooltest::run(dir, "vokrun",
+                                             {"plexmor", "VPFEXPORT", "COVER", "ws/" + std::string(cov),
+                                              dir / ("db/lib/" + std::string(cov)), "", "", "0", "0"});
     ASSERT_NE(r.out.find("status: AOK"), std::string::npos) << r.out;
   }
   const fs::path grid = dir / "db/lib/grid", pts = dir / "db/lib/pts";
@@ -321,7 +327,8 @@ TEST(SpatialIndexSearch, ExportedIndexesGiveEveryPrimitiveThatMeetsTheBox) {
     ASSERT_TRUE(fs::exists(cov / index)) << index << " was not written";
     const std::vector<Box> prims = primitive_boxes(cov, index);
     ASSERT_GT(prims.size(), 100u) << index;
-    EXPECT_EQ(header_of(cov / index).count, static_cast<std::int32_t>(prims.size() - (std::string(index) == "fsi" ? 2 : 1)));
+    EXPECT_EQ(header_of(cov / index).count,
+              static_cast<std::int32_t>(prims.size() - (std::string(index) == "fsi" ? 2 : 1)));
     check_index(dir, cov / index, prims, rng, 200, tally);
   }
   std::printf("exported: %ld answers, %ld exact, %ld primitives given, %ld beside the box within a cell\n",
@@ -354,8 +361,7 @@ TEST(SpatialIndexSearch, ExportedIndexesGiveEveryPrimitiveThatMeetsTheBox) {
     const auto answers = search_all(dir, grid / index, queries);
     ASSERT_EQ(answers.size(), queries.size());
     const testkit::Outcome o = testkit::run_shell("cd '" + dir.path() + "' && /usr/bin/python3 ogr.py '" +
-                                                  (dir / "db") + "/lib' '" + layer + "' boxes " + key +
-                                                  " 2>&1");
+                                                  (dir / "db") + "/lib' '" + layer + "' boxes " + key + " 2>&1");
     std::istringstream in(o.out);
     std::string line;
     std::size_t q = 0;
@@ -371,7 +377,8 @@ TEST(SpatialIndexSearch, ExportedIndexesGiveEveryPrimitiveThatMeetsTheBox) {
       }
       std::set<std::int32_t> must;
       for (std::int32_t id = 1; id < static_cast<std::int32_t>(prims.size()); ++id)
-        if (!std::isnan(prims[static_cast<std::size_t>(id)].x1) && meets(prims[static_cast<std::size_t>(id)], queries[q]))
+        if (!std::isnan(prims[static_cast<std::size_t>(id)].x1) &&
+            meets(prims[static_cast<std::size_t>(id)], queries[q]))
           must.insert(id);
       // GDAL tests the geometry itself: a feature of its answer has a box
       // that meets the query.

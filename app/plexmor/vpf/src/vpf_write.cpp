@@ -355,8 +355,8 @@ int32_t write_next_row(const vpf_row* row, vpf_table_rec& table) {
     // appended left it unless something has moved it since.
     std::FILE* x = table.xfp.get();
     if (must_seek(x, table.xfp_appending)) std::fseek(x, 0, SEEK_END);
-    table.xfp_appending = write_int(x, static_cast<int32_t>(pos), table.byte_order) &&
-                          write_int(x, len, table.byte_order);
+    table.xfp_appending =
+        write_int(x, static_cast<int32_t>(pos), table.byte_order) && write_int(x, len, table.byte_order);
   }
   return len;
 }

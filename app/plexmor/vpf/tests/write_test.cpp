@@ -376,13 +376,12 @@ TEST(VpfWrite, AppendsAmongReadsAndRewritesLandAtTheEnd) {
     int32_t row;
     const char* name;
   };
-  const std::vector<Step> steps = {{'a', 0, "SIX"},   {'r', 6, ""},          {'a', 0, "SEVEN"}, {'w', 2, "TWO+++++++"},
-                                   {'a', 0, "EIGHT"}, {'w', 3, "T"},         {'a', 0, "NINE"},  {'i', 4, ""},
-                                   {'a', 0, "TEN"},   {'r', 10, ""},         {'w', 10, "TEN!"}, {'a', 0, "ELEVEN"},
+  const std::vector<Step> steps = {{'a', 0, "SIX"},   {'r', 6, ""},  {'a', 0, "SEVEN"}, {'w', 2, "TWO+++++++"},
+                                   {'a', 0, "EIGHT"}, {'w', 3, "T"}, {'a', 0, "NINE"},  {'i', 4, ""},
+                                   {'a', 0, "TEN"},   {'r', 10, ""}, {'w', 10, "TEN!"}, {'a', 0, "ELEVEN"},
                                    {'a', 0, "TWELVE"}};
-  const std::vector<std::string> want = {"1=ONE",   "2=TWO+++++++", "3=T",    "4=FOUR",  "5=FIVE",
-                                         "6=SIX",   "7=SEVEN",      "8=EIGHT", "9=NINE", "10=TEN!",
-                                         "11=ELEVEN", "12=TWELVE"};
+  const std::vector<std::string> want = {"1=ONE",   "2=TWO+++++++", "3=T",    "4=FOUR",  "5=FIVE",    "6=SIX",
+                                         "7=SEVEN", "8=EIGHT",      "9=NINE", "10=TEN!", "11=ELEVEN", "12=TWELVE"};
   for (char order : {'L', 'M'}) {
     SCOPED_TRACE(order);
     NamesTable nt(order);

@@ -534,8 +534,9 @@ TEST_F(CoverToDfad, AManuscriptHoldsAtMost16383Features) {
         "Warning: DFAD file contains non-unique FAC Number for bigl\n";
     const std::vector<Manuscript> ms = read_file(out_);
     if (records == 16382) {
-      EXPECT_EQ(r.out, head + "Done creating " + out_ + ".\nData set 1: 16383 features\n"
-                              "Total: 16383 features in 1 data set\nstatus: AOK\n");
+      EXPECT_EQ(r.out, head + "Done creating " + out_ +
+                           ".\nData set 1: 16383 features\n"
+                           "Total: 16383 features in 1 data set\nstatus: AOK\n");
       ASSERT_EQ(ms.size(), 1u);
       EXPECT_EQ(ms[0].features.size(), 16383u);
       EXPECT_EQ(dfad_check(dir_, out_).code, 0);

@@ -304,8 +304,7 @@ TEST_F(Conversion, RequestsThatConvertNothing) {
   } cases[] = {
       {"2", dir_ / "missing.dfad", ws_, "Fatal error: Error opening DFAD file: < " + (dir_ / "missing.dfad") + " >\n",
        "status: FATAL\n"},
-      {"2", dfad_, dir_ / "existing", "Workspace already exists: < " + (dir_ / "existing") + " >\n",
-       "status: ERROR\n"},
+      {"2", dfad_, dir_ / "existing", "Workspace already exists: < " + (dir_ / "existing") + " >\n", "status: ERROR\n"},
       {"3", dfad_, ws_, "Error: Invalid action code (QUANDRIL)\n", "status: ERROR\n"},
       {"0", dfad_, ws_, "Error: Invalid action code (QUANDRIL)\n", "status: ERROR\n"},
       // Action 1 takes the workspace first.

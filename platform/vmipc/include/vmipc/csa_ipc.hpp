@@ -29,8 +29,8 @@ using SemSetPtr = std::unique_ptr<SemSet, void (*)(SemSet*)>;
 // Makes the set under the id's key (claiming the id, with a new key, when
 // nothing was made for it yet); empty when any cannot be made.
 SemSetPtr SemCreateSet(int id, int count);
-SemSetPtr SemOpenSet(int id, int count);    // empty when any cannot be opened
-int SemCloseSet(SemSetPtr& set);            // 0
+SemSetPtr SemOpenSet(int id, int count);  // empty when any cannot be opened
+int SemCloseSet(SemSetPtr& set);          // 0
 // 0 signalled, -1 failed, 100 timed out; seconds -1 waits without limit, 0
 // only polls.
 int SemWait(SemSet& set, int index, int seconds);

@@ -87,7 +87,9 @@ Attempt single_attempt(const std::string& name) {
     return a;
   }
   a.found.clear();
-  std::FILE* f = (::access(path.c_str(), F_OK) == 0 && vm::base::exists(path, vm::base::PathKind::not_directory)) ? std::fopen(path.c_str(), "rb") : nullptr;
+  std::FILE* f = (::access(path.c_str(), F_OK) == 0 && vm::base::exists(path, vm::base::PathKind::not_directory))
+                     ? std::fopen(path.c_str(), "rb")
+                     : nullptr;
   if (f) {
     const std::size_t dot = path.rfind('.');
     const std::string ext = dot == std::string::npos ? std::string() : path.substr(dot);
@@ -106,7 +108,9 @@ Attempt single_attempt(const std::string& name) {
       if (imagine_by_file(f)) t = 12;
       else if (path.size() > 6) {
         const std::string stem = path.substr(0, path.size() - 6);
-        if (vm::base::exists(stem + "01.gen", vm::base::PathKind::not_directory) || vm::base::exists(stem + "01.GEN", vm::base::PathKind::not_directory)) t = 13;
+        if (vm::base::exists(stem + "01.gen", vm::base::PathKind::not_directory) ||
+            vm::base::exists(stem + "01.GEN", vm::base::PathKind::not_directory))
+          t = 13;
       }
     }
     if (t < 0 && (ext_is(ext, ".cph") || ext_is(ext, ".ovr"))) t = 13;

@@ -114,8 +114,7 @@ void split_rgb(const JSAMPLE* __restrict p, unsigned char* __restrict r, unsigne
 // third 2, 5, .. 47; a shuffle per 16-byte third of the input gathers the
 // bytes that fall in it (-128 leaves a zero) and the three are or-ed.
 [[gnu::target("ssse3")]] void split_rgb_ssse3(const JSAMPLE* __restrict p, unsigned char* __restrict r,
-                                               unsigned char* __restrict g, unsigned char* __restrict b,
-                                               std::size_t n) {
+                                              unsigned char* __restrict g, unsigned char* __restrict b, std::size_t n) {
   constexpr char z = -128;
   const __m128i ra = _mm_setr_epi8(0, 3, 6, 9, 12, 15, z, z, z, z, z, z, z, z, z, z);
   const __m128i rb = _mm_setr_epi8(z, z, z, z, z, z, 2, 5, 8, 11, 14, z, z, z, z, z);
@@ -131,15 +130,15 @@ void split_rgb(const JSAMPLE* __restrict p, unsigned char* __restrict r, unsigne
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(r + i),
-                     _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, ra), _mm_shuffle_epi8(m, rb)),
-                                  _mm_shuffle_epi8(c, rc)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(g + i),
-                     _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, ga), _mm_shuffle_epi8(m, gb)),
-                                  _mm_shuffle_epi8(c, gc)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(b + i),
-                     _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, ba), _mm_shuffle_epi8(m, bb)),
-                                  _mm_shuffle_epi8(c, bc)));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(r + i),
+        _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, ra), _mm_shuffle_epi8(m, rb)), _mm_shuffle_epi8(c, rc)));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(g + i),
+        _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, ga), _mm_shuffle_epi8(m, gb)), _mm_shuffle_epi8(c, gc)));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(b + i),
+        _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, ba), _mm_shuffle_epi8(m, bb)), _mm_shuffle_epi8(c, bc)));
   }
   split_rgb(p, r + i, g + i, b + i, n - i);
 }

@@ -67,8 +67,8 @@ void GETINT();
 // routines, which start-up fills. With none, every value is written at full
 // precision by its item definition.
 struct TextContextNumbers {
-  int (*precision)() = nullptr;                         // VALCTX(15)
-  void (*set_precision)(const int& precision) = nullptr;  // CTXPRE
+  int (*precision)() = nullptr;                                  // VALCTX(15)
+  void (*set_precision)(const int& precision) = nullptr;         // CTXPRE
   void (*number)(const double& value, vm::FStr text) = nullptr;  // CTXNUM
 };
 inline constexpr int kFullContextPrecision = 99;

@@ -41,7 +41,7 @@ struct TinCheck {
   bool clockwise = true;
   bool adjacency = true;
   bool delaunay = true;
-  bool count = true;  // triangles = 2n - h - 2 for the n nodes in use, h on the hull
+  bool count = true;       // triangles = 2n - h - 2 for the n nodes in use, h on the hull
   bool data_nodes = true;  // the header's data-node count is one of the TIN's nodes' (1 to n, 0 without nodes)
   int nodes = 0;
   int hull = 0;

@@ -490,9 +490,9 @@ struct CgmContext {
   bool first_point_piece = false;
   double last_point[2] = {0, 0};
   int incremental_word = 0;
-  int incremental_level = 0;    // the step of incremental codes is 2^level
+  int incremental_level = 0;     // the step of incremental codes is 2^level
   bool incremental_end = false;  // the list's end code was read
-  int string_pending = -1;  // second byte of an escape pair still to deliver
+  int string_pending = -1;       // second byte of an escape pair still to deliver
 
   // clear-text encoding (ISO 8632-4)
   bool element_end = false, quote_seen = false;
@@ -563,8 +563,8 @@ int refill_record(CgmContext& ctx);
 std::uint32_t get_bits(std::span<const std::uint32_t> words, std::int64_t offset, int width);
 // `count` fields of `width` bits (1..32), field k at offset + k * (width +
 // gap); at most dest.size() are taken.
-void get_bit_fields(std::span<const std::uint32_t> words, std::span<std::uint32_t> dest, std::int64_t offset,
-                    int width, int gap, int count);
+void get_bit_fields(std::span<const std::uint32_t> words, std::span<std::uint32_t> dest, std::int64_t offset, int width,
+                    int gap, int count);
 char* read_record_chars(char* text, int size, std::FILE* file, int& count);
 void chars_to_cells(const char* chars, int count, std::int32_t* cells);
 // Places n record bytes into the buffer words, first byte most significant.

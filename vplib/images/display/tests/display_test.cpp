@@ -521,8 +521,8 @@ TEST_F(Canvas, AMirroredImageIsDrawnFlipped) {
   testkit::TempDir dir;
   // 4 rows of 3 cells, big-endian, one value a row: white, red, green and
   // yellow of the value table.
-  testkit::write_bytes(dir / "g.svf", std::vector<std::uint8_t>{0, 4, 0, 3, 0, 1, 0, 1, 0, 1, 0, 2, 0, 2, 0, 2,
-                                                               0, 3, 0, 3, 0, 3, 0, 7, 0, 7, 0, 7});
+  testkit::write_bytes(dir / "g.svf", std::vector<std::uint8_t>{0, 4, 0, 3, 0, 1, 0, 1, 0, 1, 0, 2, 0, 2,
+                                                                0, 2, 0, 3, 0, 3, 0, 3, 0, 7, 0, 7, 0, 7});
   const std::string path = dir / "g.svf";
   const std::string blank(128, ' ');
   const int rect[4] = {0, 0, 63, 63};
@@ -598,7 +598,7 @@ TEST_F(Canvas, MirroredTwinsDrawTheUprightImageFlipped) {
     return p;
   };
   const std::uint32_t blue = 0x0000FFu;
-  const auto draw = [&](const mirror_twins::Transform& t, const int (&rect)[4]) {
+  const auto draw = [&](const mirror_twins::Transform& t, const int(&rect)[4]) {
     paint(win32::RGB(0, 0, 255));
     int status = -9;
     vp::ROWDSP(5, path, 0, 0, 0, 0, 0, t.data(), rect, blank, blank, status);
@@ -616,11 +616,16 @@ TEST_F(Canvas, MirroredTwinsDrawTheUprightImageFlipped) {
   // left out: the window's 32-bit width of a cut image may then lose its
   // last column, upright or mirrored alike.)
   const std::vector<Case> cases = {
-      {1, 10, 12, rows_only, {0, 0, 63, 63}},        {1, 10, 12, cols_only, {0, 0, 63, 63}},
-      {1, 10, 12, both, {0, 0, 63, 63}},             {3, 20, 9, rows_only, {0, 0, 63, 63}},
-      {3, 20, 9, both, {0, 0, 63, 63}},              {1.0 / 3, 30, 30, both, {0, 0, 63, 63}},
-      {3, 20, 9, both, {25, 15, 40, 30}},            {3, 20, 9, cols_only, {22, 0, 63, 30}},
-      {1, -3, -2, both, {0, 0, 63, 63}, 10, 10},     {1, 60, 58, both, {0, 0, 63, 63}, -50, -50},
+      {1, 10, 12, rows_only, {0, 0, 63, 63}},
+      {1, 10, 12, cols_only, {0, 0, 63, 63}},
+      {1, 10, 12, both, {0, 0, 63, 63}},
+      {3, 20, 9, rows_only, {0, 0, 63, 63}},
+      {3, 20, 9, both, {0, 0, 63, 63}},
+      {1.0 / 3, 30, 30, both, {0, 0, 63, 63}},
+      {3, 20, 9, both, {25, 15, 40, 30}},
+      {3, 20, 9, cols_only, {22, 0, 63, 30}},
+      {1, -3, -2, both, {0, 0, 63, 63}, 10, 10},
+      {1, 60, 58, both, {0, 0, 63, 63}, -50, -50},
       {1, 60, 58, rows_only, {0, 0, 63, 63}, 0, -50},
   };
   const int whole[4] = {0, 0, 63, 63};
@@ -629,9 +634,8 @@ TEST_F(Canvas, MirroredTwinsDrawTheUprightImageFlipped) {
     const mirror_twins::Picture up = draw(mirror_twins::upright(c.scale, c.e + c.dx, c.f + c.dy), whole);
     EXPECT_NE(up.pixels, std::vector<std::uint32_t>(up.pixels.size(), blue)) << "nothing drawn upright";
     const mirror_twins::Picture down = draw(mirror_twins::twin(t, cols, rows, c.flip), c.rect);
-    EXPECT_EQ(mirror_twins::difference(
-                  down, mirror_twins::flipped(up, c.dx, c.dy, t, cols, rows, c.flip, c.rect, blue)),
-              "")
+    EXPECT_EQ(
+        mirror_twins::difference(down, mirror_twins::flipped(up, c.dx, c.dy, t, cols, rows, c.flip, c.rect, blue)), "")
         << "scale " << c.scale << " at " << c.e << "," << c.f << " flipped " << c.flip.name() << " in " << c.rect[0]
         << "," << c.rect[1] << " " << c.rect[2] << "," << c.rect[3];
   }
@@ -836,9 +840,9 @@ TEST_F(Hardcopy, MirroredTwinsPlotTheUprightImageFlipped) {
   // their twins sample the same cells where the image sits in the middle of
   // the rectangle.
   const std::vector<Case> cases = {
-      {1, 5, 3, 1, rows_only, {0, 0, 63, 63}},  {1, 5, 3, 1, cols_only, {0, 0, 63, 63}},
-      {1, 5, 3, 1, both, {0, 0, 63, 63}},       {3, 10, 20, 1, both, {0, 0, 149, 149}},
-      {1, 28, 12, 2, both, {0, 0, 63, 63}},     {1, 28, 12, 2, rows_only, {0, 0, 63, 63}},
+      {1, 5, 3, 1, rows_only, {0, 0, 63, 63}}, {1, 5, 3, 1, cols_only, {0, 0, 63, 63}},
+      {1, 5, 3, 1, both, {0, 0, 63, 63}},      {3, 10, 20, 1, both, {0, 0, 149, 149}},
+      {1, 28, 12, 2, both, {0, 0, 63, 63}},    {1, 28, 12, 2, rows_only, {0, 0, 63, 63}},
   };
   const auto plot = [&](const mirror_twins::Transform& t, const Case& c) {
     got = Recorded{};
@@ -850,8 +854,8 @@ TEST_F(Hardcopy, MirroredTwinsPlotTheUprightImageFlipped) {
   for (const Case& c : cases) {
     vp::imgres_set(c.res);
     const mirror_twins::Transform t = mirror_twins::upright(c.scale, c.e, c.f);
-    const std::string what = "scale " + std::to_string(c.scale) + " at resolution " + std::to_string(c.res) +
-                             " flipped " + c.flip.name();
+    const std::string what =
+        "scale " + std::to_string(c.scale) + " at resolution " + std::to_string(c.res) + " flipped " + c.flip.name();
     const Recorded up = plot(t, c);
     ASSERT_GE(up.rows.size(), 2u) << what;
     const Recorded down = plot(mirror_twins::twin(t, cols, rows, c.flip), c);

@@ -224,10 +224,10 @@ TEST(DrawCover, LayersOfSeveralCoveragesInTheirColours) {
       "  anno - id=1 level=1 symbol=1 gap=-100 height=1 offx=0 offy=0 word=0 ppw=1 \"Names\" : 0 0, 3 5, 7 5\n");
   ASSERT_TRUE(w.ok()) << w.error();
   testkit::TempDir dir;
-  const auto r = testkit::run_program({vokdev(), "draw", "cover", w / "ws/a", "--colour", "ff0000", "--and",
-                                       w / "ws/p", "labels", "00ff00", "--and", w / "ws/t", "anno:-", "0000ff",
-                                       "--png", dir / "m.png", "--size", "1000", "750"},
-                                      dir);
+  const auto r = testkit::run_program(
+      {vokdev(), "draw", "cover", w / "ws/a", "--colour", "ff0000", "--and", w / "ws/p", "labels", "00ff00", "--and",
+       w / "ws/t", "anno:-", "0000ff", "--png", dir / "m.png", "--size", "1000", "750"},
+      dir);
   ASSERT_EQ(r.code, 0) << r.err;
   // One status a layer.
   int statuses = 0;
@@ -236,17 +236,17 @@ TEST(DrawCover, LayersOfSeveralCoveragesInTheirColours) {
   EXPECT_EQ(statuses, 3) << r.out;
   if (testkit::run_shell("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1").code != 0)
     GTEST_SKIP() << "python3-pil is not installed: the picture's colours are not counted";
-  const auto counted = testkit::run_shell(
-      "/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + (dir / "m.png") +
-      "').convert('RGB'); c = im.getcolors(1 << 20); d = dict((v, n) for n, v in c); "
-      "print(d.get((255, 0, 0), 0), d.get((0, 255, 0), 0), d.get((0, 0, 255), 0))\"");
+  const auto counted =
+      testkit::run_shell("/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + (dir / "m.png") +
+                         "').convert('RGB'); c = im.getcolors(1 << 20); d = dict((v, n) for n, v in c); "
+                         "print(d.get((255, 0, 0), 0), d.get((0, 255, 0), 0), d.get((0, 0, 255), 0))\"");
   ASSERT_EQ(counted.code, 0) << counted.out;
   std::istringstream in(counted.out);
   int red = 0, green = 0, blue = 0;
   in >> red >> green >> blue;
-  EXPECT_GT(red, 500) << counted.out;    // the diagonal across the map
+  EXPECT_GT(red, 500) << counted.out;      // the diagonal across the map
   EXPECT_EQ(green, 2 * 9) << counted.out;  // two dots of 3 by 3
-  EXPECT_GT(blue, 20) << counted.out;    // the strokes of five letters
+  EXPECT_GT(blue, 20) << counted.out;      // the strokes of five letters
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"--colour", "red"}, std::vector<std::string>{"--and", w / "ws/p", "rivers", "00ff00"},
         std::vector<std::string>{"--and", w / "ws/p", "labels", "00ff00", "--capture"},

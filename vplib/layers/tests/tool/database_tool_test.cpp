@@ -26,8 +26,7 @@ int count_of(const std::string& text, const std::string& word) {
 }  // namespace
 
 TEST(DatabaseTool, ScriptsConnectListScanSearchExportAndLoad) {
-  if (!layertest::have_gdal() || !std::filesystem::exists(kSample))
-    GTEST_SKIP() << "GDAL or the VMAP sample is absent";
+  if (!layertest::have_gdal() || !std::filesystem::exists(kSample)) GTEST_SKIP() << "GDAL or the VMAP sample is absent";
   testkit::TempDir dir("vok-dbtool-");
   const std::string db = dir / "s.sqlite";
   ASSERT_EQ(testkit::run_shell("ogr2ogr -f SQLite -dsco SPATIALITE=YES -nln buildp '" + db + "' 'gltp:/vrf" + kSample +
@@ -37,7 +36,8 @@ TEST(DatabaseTool, ScriptsConnectListScanSearchExportAndLoad) {
   vmfix::TempWorkspace w(R"(workspace ws
 coverage ws/wells precision=double
   bnd 0 0 100 100
-)" + layertest::kWellLabels + R"(  table pat
+)" + layertest::kWellLabels +
+                         R"(  table pat
     item NAME C 12 12 -1
     rec AREA=0 PERIMETER=0 WELLS#=1 WELLS-ID=1 NAME="north"
     rec AREA=0 PERIMETER=0 WELLS#=2 WELLS-ID=2 NAME="centre"
@@ -49,8 +49,8 @@ coverage ws/wells precision=double
                              "search bld AREA.INTERSECT 0 POLYGON((-97.7 31.1,-97.55 31.1,-97.55 31.25,-97.7 31.25,"
                              "-97.7 31.1))\n" +
                              "scan bld\n" + "export bld " + dir.path() + "/bld.shp nam\n" + "newlayer " + db +
-                             " wells " + (w / "ws/wells") + " point 0.001\n" + "create wl 1 wells point\n" + "load wl " +
-                             (w / "ws/wells") + " point\n" + "scan wl NAME\n";
+                             " wells " + (w / "ws/wells") + " point 0.001\n" + "create wl 1 wells point\n" +
+                             "load wl " + (w / "ws/wells") + " point\n" + "scan wl NAME\n";
   testkit::spit(dir / "s.lyr", script);
   const auto r = testkit::run_shell(testkit::vokdev() + " lyr '" + (dir / "s.lyr") + "' 2>&1");
   ASSERT_EQ(r.code, 0) << r.out;
