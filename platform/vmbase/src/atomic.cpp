@@ -1,7 +1,6 @@
 #include "vmbase/atomic.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,7 +86,7 @@ void remove_stale_temporaries(const std::filesystem::path& dir) {
       pid = pid * 10 + (f[i] - '0');
     }
     if (!digits || pid <= 0 || pid == static_cast<long>(::getpid())) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;
+    if (batch::process_running(pid)) continue;
     if (e.is_regular_file(ec)) stale.push_back(e.path());
   }
   for (const auto& p : stale) std::filesystem::remove(p, ec);

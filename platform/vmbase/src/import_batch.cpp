@@ -392,12 +392,7 @@ namespace {
 // stat line), or "" when it does not run: with the process id it names one
 // process, whatever id is given out again later.
 std::string process_start(long pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return {};
-  const std::size_t at = line.rfind(')');
-  if (at == std::string::npos) return {};
-  std::istringstream rest(line.substr(at + 1));
+  std::istringstream rest(batch::process_stat(pid));
   std::string field;
   for (int i = 3; i <= 22 && rest >> field; ++i)
     if (i == 3 && (field == "Z" || field == "X")) return {};
@@ -797,6 +792,21 @@ bool write_marker(const fs::path& marker) {
   const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   ::close(fd);
   return ok;
+}
+
+std::string process_stat(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return {};
+  const std::size_t at = line.rfind(')');
+  return at == std::string::npos ? std::string() : line.substr(at + 1);
+}
+
+bool process_running(long pid) {
+  if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)) return false;
+  std::istringstream rest(process_stat(pid));
+  std::string state;
+  return !(rest >> state) || (state != "Z" && state != "X");
 }
 
 MarkerState marker_state(const fs::path& marker) {

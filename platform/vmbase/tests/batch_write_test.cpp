@@ -382,3 +382,46 @@ TEST(BatchWrite, RenamedFilesAreFlushedUnderTheirNewNames) {
   EXPECT_EQ(base::testing::awaiting_flush(), std::vector<std::string>{});
   EXPECT_EQ(slurp(ws / "cov/cnt.adf"), "centroids again");
 }
+
+// The temporary files a killed rewrite left: those of a process that ended
+// go, also while it is not yet reaped (a killed run's program whose parent
+// was killed with it waits a while for the system's first process to reap
+// it, and the same command runs again meanwhile); those of a running
+// process, of this one, and names of another form stay.
+TEST(BatchWrite, TemporaryFilesOfEndedProcessesAreRemoved) {
+  testkit::TempDir d;
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  const pid_t running = ::fork();
+  if (running == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(ended, 0);
+  ASSERT_GT(running, 0);
+  // Not reaped yet: it stays a zombie until the waitpid below.
+  siginfo_t info{};
+  ::waitid(P_PID, static_cast<id_t>(ended), &info, WEXITED | WNOWAIT);
+  const pid_t reaped = ::fork();
+  if (reaped == 0) ::_exit(0);
+  ::waitpid(reaped, nullptr, 0);
+  const struct {
+    std::string name;
+    bool stays;
+  } cases[] = {
+      {"vok.dir.tmp." + std::to_string(ended), false},
+      {"vok.dir.tmp." + std::to_string(reaped), false},
+      {"vok.dir.tmp." + std::to_string(running), true},
+      {"vok.dir.tmp." + std::to_string(::getpid()), true},
+      {"vok.dir.tmp.x" + std::to_string(reaped), true},
+      {"vok.dir.tmp.", true},
+      {"vok.dir.tmp.0", true},
+      {"vok.dir", true},
+  };
+  for (const auto& c : cases) spit(d / c.name, "x");
+  base::remove_stale_temporaries(d.path());
+  ::kill(running, SIGKILL);
+  ::waitpid(running, nullptr, 0);
+  ::waitpid(ended, nullptr, 0);
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(d / c.name), c.stays) << c.name;
+}

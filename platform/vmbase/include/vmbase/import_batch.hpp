@@ -184,6 +184,14 @@ bool write_marker(const std::filesystem::path& marker);
 // Notes a marker of the open batch: removed at the batch's end.
 void note_marker(const std::filesystem::path& marker);
 enum class MarkerState { none, live, stale };
+// What /proc shows of process `pid` after its name (from its state letter
+// on), or "" when it shows nothing.
+std::string process_stat(long pid);
+// Whether process `pid` runs. One that has ended but is not yet reaped
+// (a killed run's program whose parent was killed with it, until the
+// system's first process reaps it) runs no more; one /proc does not show
+// but the system knows (another user's) runs.
+bool process_running(long pid);
 MarkerState marker_state(const std::filesystem::path& marker);
 
 }  // namespace batch
