@@ -21,8 +21,12 @@ namespace {
 // the directory it creates ("created PATH") and each one it copied ("dir N
 // PATH", its copies in N/). The directory goes last, when the export has
 // committed or rolled back. One whose owner no longer runs is a killed
-// export's, undone by the next export that looks there.
+// export's, undone by the next export that looks there. A commit first
+// renames the directory to ".vpfdone-*" in one step, so that an export
+// killed while its copies are being removed is seen as whole; what such a
+// kill leaves is removed by the next export that looks there.
 constexpr std::string_view kCopies = ".vpfexport-";
+constexpr std::string_view kDone = ".vpfdone-";
 
 bool write_record(const fs::path& root, const fs::path& created, const std::vector<fs::path>& dirs) {
   std::ofstream out(root / "record", std::ios::trunc);
@@ -69,14 +73,18 @@ void undo_killed_exports(fs::path dir) {
   std::error_code ec;
   for (int up = 0; up < 16 && dir.has_parent_path() && dir.parent_path() != dir; ++up) {
     dir = dir.parent_path();
-    std::vector<fs::path> killed;
+    std::vector<fs::path> killed, committed;
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
       const std::string name = e.path().filename().string();
-      if (name.rfind(kCopies, 0) != 0 || !e.is_directory(ec) || e.is_symlink(ec)) continue;
-      if (vm::base::batch::marker_state(e.path() / "owner") == vm::base::batch::MarkerState::stale)
+      const bool copies = name.rfind(kCopies, 0) == 0, done = name.rfind(kDone, 0) == 0;
+      if ((!copies && !done) || !e.is_directory(ec) || e.is_symlink(ec)) continue;
+      if (vm::base::batch::marker_state(e.path() / "owner") == vm::base::batch::MarkerState::live) continue;
+      if (copies && vm::base::batch::marker_state(e.path() / "owner") == vm::base::batch::MarkerState::stale)
         killed.push_back(e.path());
+      else if (done) committed.push_back(e.path());
     }
     for (const fs::path& k : killed) undo_killed_export(k);
+    for (const fs::path& c : committed) fs::remove_all(c, ec);
   }
 }
 
@@ -143,7 +151,16 @@ void export_guard::commit() {
   if (done_) return;
   done_ = true;
   std::error_code ec;
-  if (!backup_root_.empty()) fs::remove_all(backup_root_, ec);
+  if (!backup_root_.empty()) {
+    fs::path gone = backup_root_;
+    const std::string name = backup_root_.filename().string();
+    if (name.rfind(kCopies, 0) == 0) {
+      gone.replace_filename(std::string(kDone) + name.substr(kCopies.size()));
+      fs::rename(backup_root_, gone, ec);
+      if (ec) gone = backup_root_;
+    }
+    fs::remove_all(gone, ec);
+  }
   at_exit_.reset();
 }
 

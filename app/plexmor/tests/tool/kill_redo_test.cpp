@@ -205,3 +205,39 @@ TEST(KillRedo, ACoverageWithoutItsFeatureTablesIsNotPresentedAsWhole) {
   EXPECT_EQ(r.code, 1) << r.out;
   EXPECT_NE(r.out.find("coverage hydro of library lib has no feature classes"), std::string::npos) << r.out;
 }
+
+namespace {
+
+// An export killed while it removes the copies of a committed run has made
+// its library whole: what the kill left is no unfinished export, and the
+// next export beside it removes it and leaves that library as it is.
+TEST(KillRedo, AnExportKilledWhileItsCopiesGoLeavesItsLibraryWhole) {
+  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  testkit::TempDir dir{"plx-done-"};
+  fs::create_directories(dir / "ws");
+  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  ASSERT_EQ(importtest::last_line(
+                importtest::vokrun(dir, {"VPFIMPORT", "COVER", kHydro.string(), "ws/hydro", dir / "imp.ccf", "0"})),
+            "status: AOK\n");
+  const std::string first =
+      importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/hydro", "db/lib/hydro", "", "", "0", "0"});
+  ASSERT_EQ(importtest::last_line(first), "status: AOK\n") << first;
+  const auto whole = tree(dir / "db");
+  // What a commit killed part way leaves: the renamed copies with their
+  // record, the owner's marker gone.
+  const fs::path left = fs::path(dir.path()) / ".vpfdone-kill01";
+  fs::create_directories(left / "0");
+  testkit::spit(left / "record", "created " + (fs::path(dir.path()) / "db").string() + "\n");
+  const std::string second =
+      importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/hydro", "db2/lib/hydro", "", "", "0", "0"});
+  EXPECT_EQ(importtest::last_line(second), "status: AOK\n") << second;
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_EQ(vpf_props(dir / "db"), 0);
+  EXPECT_TRUE(tree(dir / "db") == whole) << "the committed library was touched";
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name.rfind(".vpfexport-", 0) != 0 && name.rfind(".vpfdone-", 0) != 0) << name;
+  }
+}
+
+}  // namespace
