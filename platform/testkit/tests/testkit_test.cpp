@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,6 +67,26 @@ TEST(TestkitRun, ProgramsGiveTheirCodeOutputAndError) {
   r = testkit::run_program({"/bin/sh", "-c", "kill -9 $$"}, d);
   EXPECT_TRUE(r.started);
   EXPECT_EQ(r.code, -1);
+}
+
+// A program run for a test writes its relative names into the test's own
+// folder, never into the folder the tests were started from (a checkout).
+TEST(TestkitRun, ProgramsRunInTheirTestsFolder) {
+  const fs::path start = fs::current_path();
+  const std::string name = "testkit-stray-" + std::to_string(::getpid());
+  testkit::TempDir d;
+  EXPECT_EQ(testkit::run_program({"/bin/sh", "-c", "echo a > " + name}, d).code, 0);
+  {
+    testkit::Background b({"/bin/sh", "-c", "echo b > " + name + ".bg"}, d, "bg");
+    ASSERT_TRUE(b.started());
+    EXPECT_EQ(b.wait(60), 0);
+  }
+  EXPECT_EQ(testkit::run_program_within({"/bin/sh", "-c", "echo c > " + name + ".within"}, d, 60).code, 0);
+  EXPECT_EQ(testkit::slurp(d / name), "a\n");
+  EXPECT_EQ(testkit::slurp(d / (name + ".bg")), "b\n");
+  EXPECT_EQ(testkit::slurp(d / (name + ".within")), "c\n");
+  for (const char* suffix : {"", ".bg", ".within"}) EXPECT_FALSE(fs::exists(start / (name + suffix))) << suffix;
+  EXPECT_EQ(fs::current_path(), start);
 }
 
 TEST(TestkitRun, ShellLines) {
