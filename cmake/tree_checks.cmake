@@ -15,10 +15,13 @@ set_tests_properties(Tree.StatusBeforeTheTests PROPERTIES FIXTURES_SETUP ${VOK_T
 set_tests_properties(Tree.TheTestsLeaveTheCheckoutAsTheyFoundIt
                      PROPERTIES FIXTURES_CLEANUP ${VOK_TREE_FIXTURE} SKIP_REGULAR_EXPRESSION "skipped: ")
 
+# No source calls a section of the design documents by its name.
+add_test(NAME Tree.NoSourceNamesTheDocumentsSections
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/tree_check.py names ${CMAKE_SOURCE_DIR})
 # The checks above find the faults they are there for.
 add_test(NAME Tree.ChecksFindTheirFaults COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/tree_check.py selftest)
 
-set_tests_properties(Tree.ChecksFindTheirFaults
+set_tests_properties(Tree.NoSourceNamesTheDocumentsSections Tree.ChecksFindTheirFaults
                      LibraryGraph.TheCommittedGraphIsTheBuilds Layering.IncludesFollowTheLibraryGraph
                      Architecture.EveryFolderOfTheTreeIsNamed Installation.InstalledProgramsRunTheRoundTrips
                      Installation.ThePackageDeclaresItsDependenciesAndRuns
