@@ -18,10 +18,14 @@ set_tests_properties(Tree.TheTestsLeaveTheCheckoutAsTheyFoundIt
 # No source calls a section of the design documents by its name.
 add_test(NAME Tree.NoSourceNamesTheDocumentsSections
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/tree_check.py names ${CMAKE_SOURCE_DIR})
+# Every link list that ARCHITECTURE.md states is the committed graph's.
+add_test(NAME Architecture.EveryLinkListIsTheGraphs
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/tree_check.py links ${CMAKE_SOURCE_DIR})
+
 # The checks above find the faults they are there for.
 add_test(NAME Tree.ChecksFindTheirFaults COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/tree_check.py selftest)
 
-set_tests_properties(Tree.NoSourceNamesTheDocumentsSections Tree.ChecksFindTheirFaults
+set_tests_properties(Tree.NoSourceNamesTheDocumentsSections Architecture.EveryLinkListIsTheGraphs Tree.ChecksFindTheirFaults
                      LibraryGraph.TheCommittedGraphIsTheBuilds Layering.IncludesFollowTheLibraryGraph
                      Architecture.EveryFolderOfTheTreeIsNamed Installation.InstalledProgramsRunTheRoundTrips
                      Installation.ThePackageDeclaresItsDependenciesAndRuns
