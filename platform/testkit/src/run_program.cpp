@@ -45,7 +45,7 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 }  // namespace
 
 Outcome run_program(const std::vector<std::string>& argv, const TempDir& dir, const std::vector<std::string>& env) {
-  return run_program_in("", argv, dir, env);
+  return run_program_in(dir.path(), argv, dir, env);
 }
 
 Outcome run_program_in(const std::string& cwd, const std::vector<std::string>& argv, const TempDir& dir,
@@ -111,6 +111,7 @@ Background::Background(const std::vector<std::string>& argv, const TempDir& dir,
   std::vector<char*> env_ptrs = pointers(settings);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -158,7 +158,7 @@ TEST_F(Display, PrimitivesTheDisplayTakesAndRefuses) {
     many.push_back(k / 12.0);
   }
   vp::DDGRPH(42, static_cast<int>(many.size()), many);
-  // Hardware text is refused: the text Parts draw strokes.
+  // Hardware text is refused: the text routines draw strokes.
   vp::iglsta.error_number = 0;
   vp::DDOUT(6, 1, {}, {});
   EXPECT_EQ(vp::iglsta.error_number, 1);
@@ -286,7 +286,7 @@ TEST_F(Display, HardwareTextIsTheOutlineEnginesBitmap) {
   EXPECT_EQ(display.right - display.left, engine.right - engine.left);
   EXPECT_EQ(display.bottom - display.top, engine.bottom - engine.top);
   EXPECT_EQ(display.box, engine.box);
-  // A font the engine does not know is refused: the text Parts stroke it.
+  // A font the engine does not know is refused: the text routines stroke it.
   s.error_number = 0;
   mc::DOXXXX(6, 9876, {}, {});
   EXPECT_EQ(s.error_number, 1);
