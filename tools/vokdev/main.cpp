@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +32,13 @@ void usage(std::FILE* out) {
   std::fprintf(out, "usage: vokdev COMMAND [ARG...]\ncommands:\n");
   for (const auto& [name, e] : vokdev::registry()) std::fprintf(out, "  %s %s\n", name.c_str(), e.usage.c_str());
 }
+
+struct LeaveOnReturn {
+  LeaveOnReturn() = default;
+  LeaveOnReturn(const LeaveOnReturn&) = delete;
+  LeaveOnReturn& operator=(const LeaveOnReturn&) = delete;
+  ~LeaveOnReturn() { vok::leave_subsystems(); }
+};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,7 +50,11 @@ int main(int argc, char** argv) {
   // The joins of every program of the system, then the drawing libraries'
   // hooks that only this tool links.
   vok::join_subsystems(vok::StartUp::kWithMacroLanguage);
-  std::atexit(&vok::leave_subsystems);
+  // What the joins hold is released when the command returns, while the
+  // stores it lives in (bit maps, index channels, memory channels) are still
+  // there: a handler run at exit would find those already destroyed when a
+  // command first used them after its registration.
+  const LeaveOnReturn leave;
   vokdev::install_drawing_hooks();
   // A command of two words ("vpf primitives") before one of one word.
   if (argc >= 3) {
