@@ -70,7 +70,10 @@ Outcome run_program_in(const std::string& cwd, const std::vector<std::string>& a
   if (rc != 0) return run;
   run.started = true;
   int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.code = WEXITSTATUS(status);
+  if (waitpid(pid, &status, 0) == pid) {
+    if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  }
   run.out = slurp(out);
   run.err = slurp(err);
   return run;
@@ -85,6 +88,7 @@ Outcome run_shell(const std::string& line) {
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) run.out.append(buf, n);
   const int st = ::pclose(p);
   run.code = st != -1 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  if (st != -1 && WIFSIGNALED(st)) run.signal = WTERMSIG(st);
   return run;
 }
 

@@ -71,6 +71,9 @@ TEST(TestkitRun, ProgramsGiveTheirCodeOutputAndError) {
   r = testkit::run_program({"/bin/sh", "-c", "kill -9 $$"}, d);
   EXPECT_TRUE(r.started);
   EXPECT_EQ(r.code, -1);
+  EXPECT_EQ(r.signal, 9);
+  r = testkit::run_program({"/bin/sh", "-c", "exit 0"}, d);
+  EXPECT_EQ(r.signal, 0);
 }
 
 // A program run for a test writes its relative names into the test's own

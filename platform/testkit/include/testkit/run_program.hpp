@@ -10,6 +10,7 @@ namespace testkit {
 
 struct Outcome {
   int code = -1;    // the exit code; -1 when it did not start or did not exit
+  int signal = 0;   // the signal that ended it instead (SIGSEGV, SIGABRT ...), 0 when it exited
   std::string out;  // what it wrote to its standard output
   std::string err;  // and to its standard error
   bool started = false;
