@@ -330,7 +330,10 @@ int export_primitives(std::string_view coverage, std::string_view coverage_path,
   subclass_count = 0;
   const bool faces = primitive_needed(kPrimFac, cc, cov, "", level) != 0;
   const bool edges = primitive_needed(kPrimEdg, cc, cov, "", level) != 0;
-  const bool cnodes = primitive_needed(kPrimCnd, cc, cov, "", level) != 0;
+  // Edges above topology level 0 name their start and end nodes: the node
+  // table goes with them, also when no node class is exported, so that no
+  // node key points at a table that is not there.
+  const bool cnodes = primitive_needed(kPrimCnd, cc, cov, "", level) != 0 || (edges && level > 0);
   const bool enodes = primitive_needed(kPrimEnd, cc, cov, "", level) != 0;
   const bool has_lab = vm::labexiC(cov.c_str()) != 0;
   // The annotation without subclass, then the subclasses the feature

@@ -119,23 +119,16 @@ std::vector<Export> exports() {
   };
 }
 
-// The classes alone on their primitive: the export writes a feature for
-// every primitive, also for those that no feature of the sample names, so
-// the reader counts the rows of the exported primitive table.
-struct Alone {
+// The classes alone on their primitive, with the features the sample has:
+// the primitives that no feature of the sample names are primitives only.
+// Every edge of the library reference is one of its 23 features, but 8 of
+// them lie just outside the extent that the sample's lat gives its library,
+// and the reader leaves those out; the export's library extent covers every
+// primitive it writes, so all 23 are read.
+const struct {
   const char* layer;
-  const char* table;  // below the library
-};
-const Alone kAlone[] = {{"libref@libref(*)_line", "libref/edg"},
-                        {"polbndl@bnd(*)_line", "bnd/F/J/HB/1500/edg"},
-                        {"fordc@trans(*)_point", "trans/F/J/HB/1500/cnd"}};
-
-int32_t rows_of(const std::string& path) {
-  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
-  const int32_t n = t.status == 1 ? t.nrows : -1;
-  if (t.status == 1) vpf::vpf_close_table(t);
-  return n;
-}
+  int sample, features;
+} kAlone[] = {{"libref@libref(*)_line", 15, 23}, {"polbndl@bnd(*)_line", 2, 2}, {"fordc@trans(*)_point", 32, 32}};
 
 // The sample imported and exported once for the tests of this file.
 struct RoundTrip {
@@ -189,8 +182,17 @@ TEST_F(LibraryRoundTrip, EveryLayerOfTheSampleReadsBackWithItsCountTypeAndExtent
   const std::string lib = round_trip().library;
   std::map<std::string, ogditest::Layer> got = ogditest::layers(lib, why_);
   ASSERT_TRUE(why_.empty()) << why_;
-  std::map<std::string, int> alone;
-  for (const Alone& a : kAlone) alone[a.layer] = rows_of(lib + "/" + a.table);
+  std::set<std::string> alone;
+  for (const auto& a : kAlone) {
+    ASSERT_TRUE(got.count(a.layer) && sample_.count(a.layer)) << a.layer;
+    EXPECT_EQ(sample_.at(a.layer).count, a.sample) << a.layer;
+    EXPECT_EQ(got.at(a.layer).count, a.features) << a.layer;
+    if (a.sample != a.features) alone.insert(a.layer);
+  }
+  vpf::vpf_table_rec lft = vpf::vpf_open_table((kLibrary / "libref/libref.lft").string(), vpf::DISK, "rb", "");
+  ASSERT_EQ(lft.status, 1);
+  EXPECT_EQ(lft.nrows, 23);
+  vpf::vpf_close_table(lft);
   for (const auto& [name, theirs] : sample_) {
     SCOPED_TRACE(name);
     const auto it = got.find(name);
@@ -205,10 +207,7 @@ TEST_F(LibraryRoundTrip, EveryLayerOfTheSampleReadsBackWithItsCountTypeAndExtent
       EXPECT_EQ(fields.erase("area") + fields.erase("perimeter"), 2u);
     }
     EXPECT_EQ(fields, theirs.fields);
-    if (alone.count(name)) {
-      EXPECT_EQ(ours.count, alone[name]);
-      continue;
-    }
+    if (alone.count(name)) continue;
     EXPECT_EQ(ours.count, theirs.count);
     ASSERT_TRUE(ours.has_extent && theirs.has_extent);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(ours.extent[i], theirs.extent[i], 1e-6) << i;
