@@ -12,10 +12,13 @@
 // absent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -375,6 +378,109 @@ TEST_F(LibraryRoundTrip, EveryLayerOfTheSampleReadsBackWithItsCountTypeAndExtent
   EXPECT_TRUE(fs::exists(lib + "/ind/F/J/HB/1500/end"));
   EXPECT_TRUE(fs::exists(lib + "/ind/F/J/HB/1500/fac"));
   EXPECT_FALSE(fs::exists(lib + "/ind/f"));
+}
+
+// One area ring or line of a geometry the reader prints: its points to
+// 1e-6 degree; a ring without its closing point and repeated vertices, from
+// its lowest vertex and in the direction that sorts first.
+std::vector<std::string> normalised_part(const std::string& text, bool ring) {
+  std::vector<std::string> pts;
+  std::istringstream in(text);
+  std::string point;
+  while (std::getline(in, point, ',')) {
+    std::istringstream p(point);
+    double x = 0, y = 0;
+    p >> x >> y;
+    char b[64];
+    std::snprintf(b, sizeof b, "%.6f %.6f", std::round(x * 1e6) / 1e6 + 0.0, std::round(y * 1e6) / 1e6 + 0.0);
+    if (!ring || pts.empty() || pts.back() != b) pts.emplace_back(b);
+  }
+  if (!ring) return pts;
+  while (pts.size() > 1 && pts.front() == pts.back()) pts.pop_back();
+  if (pts.empty()) return pts;
+  std::rotate(pts.begin(), std::min_element(pts.begin(), pts.end()), pts.end());
+  std::vector<std::string> back(pts.rbegin(), pts.rend());
+  std::rotate(back.begin(), back.end() - 1, back.end());
+  return std::min(pts, back);
+}
+
+// A layer's features as the reader gives them, each its attributes but the
+// keys (and a region's area and perimeter, which the round trip adds) and
+// its geometry with its parts normalised and an area's rings in order; the
+// text null value read as the empty text it stands for.
+std::multiset<std::string> features_of(const std::string& library, const std::string& layer, bool region) {
+  static const std::set<std::string> keys = {"id", "tile_id", "edg_id", "fac_id", "cnd_id", "end_id", "txt_id"};
+  const testkit::Outcome r =
+      testkit::run_shell("ogrinfo -ro -q '" + ogditest::url_of(library) + "' '" + layer + "' 2>/dev/null");
+  std::multiset<std::string> out;
+  std::istringstream in(r.out);
+  std::string line, attributes, geometry;
+  bool open = false;
+  auto close = [&] {
+    if (open) out.insert(attributes + "|" + geometry);
+    attributes.clear();
+    geometry.clear();
+  };
+  while (std::getline(in, line)) {
+    if (line.rfind("OGRFeature(", 0) == 0) {
+      close();
+      open = true;
+      continue;
+    }
+    const std::size_t eq = line.find(" = "), paren = line.find(" (");
+    if (line.rfind("  ", 0) == 0 && eq != std::string::npos && paren != std::string::npos && paren < eq) {
+      const std::string name = line.substr(2, paren - 2);
+      std::string value = line.substr(eq + 3);
+      while (!value.empty() && value.back() == ' ') value.pop_back();
+      if (value == "N/A") value.clear();
+      if (!keys.count(name) && !(region && (name == "area" || name == "perimeter")))
+        attributes += name + "=" + value + ";";
+      continue;
+    }
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || line.find('(') == std::string::npos) continue;
+    const std::string kind = line.substr(start, line.find('(') - start);
+    const bool rings = kind.find("POLYGON") != std::string::npos;
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; (at = line.find('(', at)) != std::string::npos; ++at) {
+      const std::size_t end = line.find_first_of("()", at + 1);
+      if (end == std::string::npos || line[end] != ')') continue;
+      std::string part;
+      for (const std::string& p : normalised_part(line.substr(at + 1, end - at - 1), rings)) part += p + ",";
+      parts.push_back(part);
+    }
+    if (rings) std::sort(parts.begin(), parts.end());
+    geometry = kind;
+    for (const std::string& p : parts) geometry += "(" + p + ")";
+  }
+  close();
+  return out;
+}
+
+TEST_F(LibraryRoundTrip, EveryLayerReadsBackFeatureByFeature) {
+  // Attributes and geometry of every feature of every layer. The library
+  // reference gives its 8 features beyond the sample's library extent
+  // besides (see kAlone); two areas of the trees lose a ring that the ring
+  // cleaning drops (the run's summary counts the rings).
+  const std::string lib = round_trip().library;
+  int compared = 0;
+  for (const auto& [name, layer] : sample_) {
+    SCOPED_TRACE(name);
+    const bool region = layer.geometry == "Polygon" && name.rfind("tileref@", 0) != 0 &&
+                        name.rfind("polbnda@", 0) != 0 && name.rfind("embanka@", 0) != 0;
+    const std::multiset<std::string> theirs = features_of(kLibrary.string(), name, region),
+                                     ours = features_of(lib, name, region);
+    ASSERT_EQ(static_cast<int>(theirs.size()), layer.count);
+    std::vector<std::string> only_theirs, only_ours;
+    std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(), std::back_inserter(only_theirs));
+    std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(only_ours));
+    const std::size_t lost = name == "treesa@veg(*)_area" ? 2 : 0;
+    const std::size_t more = name == "libref@libref(*)_line" ? 8 : lost;
+    EXPECT_EQ(only_theirs.size(), lost) << (only_theirs.empty() ? "" : only_theirs[0].substr(0, 300));
+    EXPECT_EQ(only_ours.size(), more) << (only_ours.empty() ? "" : only_ours[0].substr(0, 300));
+    compared += static_cast<int>(theirs.size());
+  }
+  EXPECT_GT(compared, 13000);
 }
 
 TEST_F(LibraryRoundTrip, ClassesOfEveryKindCountWithinBoxesAsInTheSample) {
