@@ -216,6 +216,35 @@ std::vector<std::string> column_statements(const fs::path& table) {
   return out;
 }
 
+// The text, integer and short integer values of a table, column by column
+// (names in lower case), texts with their blanks trimmed.
+std::map<std::string, std::vector<std::string>> table_values(const std::string& path) {
+  std::map<std::string, std::vector<std::string>> out;
+  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  if (t.status != 1) return out;
+  for (int32_t r = 1; r <= t.nrows; ++r) {
+    vpf::row_type row = vpf::read_row_at(r, t);
+    if (!row) break;
+    for (int c = 0; c < t.nfields; ++c) {
+      const vpf::vpf_column_def& d = t.header[static_cast<std::size_t>(c)];
+      std::string& value = out[vm::base::lower(d.name)].emplace_back();
+      if (d.type == 'I' || d.type == 'S') {
+        value = std::to_string(vpf::table_element_as_int(c, row.get(), t, 0));
+      } else if (d.type == 'T') {
+        int32_t n = 0;
+        unsigned char one[8] = {};
+        const std::vector<unsigned char> v = vpf::get_table_element(c, row.get(), t, one, n);
+        value = v.empty() ? std::string(1, static_cast<char>(one[0])) : std::string(v.begin(), v.end());
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\0')) value.pop_back();
+      } else {
+        out.erase(vm::base::lower(d.name));
+      }
+    }
+  }
+  vpf::vpf_close_table(t);
+  return out;
+}
+
 // The sample imported and exported once for the tests of this file.
 struct RoundTrip {
   testkit::TempDir dir{"plx-lib-"};
@@ -249,6 +278,10 @@ struct RoundTrip {
           setvdt[e.coverage].push_back(c + " " + lookup);
       }
     }
+    // Each coverage with its description in the catalogue.
+    const auto cat = table_values((kLibrary / "cat.").string());
+    for (std::size_t i = 0; cat.count("coverage_name") && i < cat.at("coverage_name").size(); ++i)
+      covdesc[cat.at("coverage_name")[i]] = cat.at("description")[i];
     for (const Export& e : exports()) runs[e.coverage] = export_one(e, library, e.tile);
     // The tables of the library and its coverages that are no feature
     // tables go as tables: in as MERO tables, out again beside the
@@ -285,9 +318,11 @@ struct RoundTrip {
   }
   std::string tables_failed;
   std::map<std::string, std::vector<std::string>> setvdt;  // coverage: its SETVDT arguments
+  std::map<std::string, std::string> covdesc;              // VPF coverage: its description
   // Exports a coverage into a library as `tile` (untiled when empty).
   std::string export_one(const Export& e, const std::string& into, const std::string& tile) {
     std::string ccf = "EXPORT\n";
+    if (covdesc.count(e.vpf_coverage)) ccf += "SET COVDESC \"" + covdesc[e.vpf_coverage] + "\"\n";
     for (const std::string& s : setvdt[e.coverage]) ccf += "SETVDT " + s + "\n";
     for (const std::string& b : e.blocks) {
       // The block's line, the statements of its columns, the rest.
@@ -578,35 +613,6 @@ TEST_F(LibraryRoundTrip, ValueDescriptionsComeBackWithTheSamplesRows) {
   EXPECT_GT(rows, 200);
 }
 
-// The text, integer and short integer values of a table, column by column
-// (names in lower case), texts with their blanks trimmed.
-std::map<std::string, std::vector<std::string>> table_values(const std::string& path) {
-  std::map<std::string, std::vector<std::string>> out;
-  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
-  if (t.status != 1) return out;
-  for (int32_t r = 1; r <= t.nrows; ++r) {
-    vpf::row_type row = vpf::read_row_at(r, t);
-    if (!row) break;
-    for (int c = 0; c < t.nfields; ++c) {
-      const vpf::vpf_column_def& d = t.header[static_cast<std::size_t>(c)];
-      std::string& value = out[vm::base::lower(d.name)].emplace_back();
-      if (d.type == 'I' || d.type == 'S') {
-        value = std::to_string(vpf::table_element_as_int(c, row.get(), t, 0));
-      } else if (d.type == 'T') {
-        int32_t n = 0;
-        unsigned char one[8] = {};
-        const std::vector<unsigned char> v = vpf::get_table_element(c, row.get(), t, one, n);
-        value = v.empty() ? std::string(1, static_cast<char>(one[0])) : std::string(v.begin(), v.end());
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\0')) value.pop_back();
-      } else {
-        out.erase(vm::base::lower(d.name));
-      }
-    }
-  }
-  vpf::vpf_close_table(t);
-  return out;
-}
-
 TEST_F(LibraryRoundTrip, TheLibrarysOtherTablesComeBackWithTheirRows) {
   const fs::path lib = round_trip().library;
   for (const RoundTrip::OwnTable& t : RoundTrip::own_tables()) {
@@ -626,6 +632,16 @@ TEST_F(LibraryRoundTrip, TheLibrarysOtherTablesComeBackWithTheirRows) {
   }
   // The data quality table's variable-length texts have their index.
   EXPECT_TRUE(fs::exists(lib / "dqx"));
+  // The catalogue names every coverage with its description.
+  auto described = [](const std::map<std::string, std::vector<std::string>>& cat) {
+    std::set<std::string> out;
+    for (std::size_t i = 0; cat.count("coverage_name") && i < cat.at("coverage_name").size(); ++i)
+      out.insert(cat.at("coverage_name")[i] + ": " + cat.at("description")[i]);
+    return out;
+  };
+  const auto theirs = described(table_values((kLibrary / "cat.").string()));
+  EXPECT_EQ(theirs.size(), 11u);
+  EXPECT_EQ(described(table_values((lib / "cat").string())), theirs);
 }
 
 TEST_F(LibraryRoundTrip, PointClassesOfTheirOwnTablesNeedNoIgnoredDefault) {
