@@ -1,13 +1,22 @@
 #include "export_guard.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string_view>
 #include <system_error>
 
 #include "vmbase/import_batch.hpp"
+#include "vmbase/sfile.hpp"
 
 namespace plx {
 
@@ -88,7 +97,63 @@ void undo_killed_exports(fs::path dir) {
   }
 }
 
+volatile sig_atomic_t g_end_requested = 0;
+
+extern "C" void note_end_request(int) { g_end_requested = 1; }
+
 }  // namespace
+
+struct export_guard::signal_scope {
+  struct sigaction old_term {};
+  struct sigaction old_int {};
+  signal_scope() {
+    g_end_requested = 0;
+    struct sigaction sa {};
+    sa.sa_handler = note_end_request;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, &old_term);
+    sigaction(SIGINT, &sa, &old_int);
+  }
+  ~signal_scope() {
+    sigaction(SIGTERM, &old_term, nullptr);
+    sigaction(SIGINT, &old_int, nullptr);
+  }
+  signal_scope(const signal_scope&) = delete;
+  signal_scope& operator=(const signal_scope&) = delete;
+};
+
+void undo_killed_exports_near(const std::string& dir) {
+  std::error_code ec;
+  const fs::path p = fs::absolute(dir, ec);
+  if (!ec) undo_killed_exports(p);
+}
+
+bool export_guard::interrupted() { return g_end_requested != 0; }
+
+export_lock::export_lock(const std::string& database) {
+  std::error_code ec;
+  fs::path key = fs::weakly_canonical(fs::absolute(database, ec), ec);
+  if (ec) key = fs::absolute(database, ec).lexically_normal();
+  std::string reason;
+  const std::string dir = vm::base::run_dir(reason);
+  if (dir.empty()) return;
+  char name[64];
+  std::snprintf(name, sizeof name, "vpfexport-%016zx.lck", std::hash<std::string>{}(key.string()));
+  const fs::path file = fs::path(dir) / name;
+  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ < 0) return;
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+}
+
+export_lock::~export_lock() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 export_guard::export_guard(const std::vector<std::string>& dirs) {
   std::error_code ec;
@@ -100,6 +165,9 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
     const fs::path p = fs::absolute(d, ec);
     if (ec) return;
     if (!fs::is_directory(p, ec)) {
+      // Something that is there but no directory (a user's file) is not the
+      // export's to remove: the export fails on it and leaves it alone.
+      if (fs::symlink_status(p, ec).type() != fs::file_type::not_found) continue;
       if (created_.empty()) {
         // The outermost missing directory, which may lie above the database.
         fs::path top = p;
@@ -143,6 +211,7 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
   }
   ready_ = true;
   at_exit_.emplace([this] { restore(); });
+  signals_ = std::make_unique<signal_scope>();
 }
 
 export_guard::~export_guard() { rollback(); }
@@ -162,11 +231,13 @@ void export_guard::commit() {
     fs::remove_all(gone, ec);
   }
   at_exit_.reset();
+  signals_.reset();
 }
 
 void export_guard::rollback() {
   restore();
   at_exit_.reset();
+  signals_.reset();
 }
 
 void export_guard::restore() {
