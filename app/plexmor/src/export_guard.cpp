@@ -29,8 +29,9 @@ namespace {
 // what they are: "owner", the process's marker, written first; "record",
 // the directory it creates ("created PATH") and each one it copied ("dir N
 // PATH", its copies in N/). The directory goes last, when the export has
-// committed or rolled back. One whose owner no longer runs is a killed
-// export's, undone by the next export that looks there. A commit first
+// committed or rolled back; "ready" says its copies are whole. One whose
+// owner no longer runs is a killed export's, undone by the next export that
+// looks there. A commit first
 // renames the directory to ".vpfdone-*" in one step, so that an export
 // killed while its copies are being removed is seen as whole; what such a
 // kill leaves is removed by the next export that looks there.
@@ -44,10 +45,16 @@ bool write_record(const fs::path& root, const fs::path& created, const std::vect
   return static_cast<bool>(out.flush());
 }
 
-// Puts back what a killed export changed, as its rollback would have.
+// Puts back what a killed export changed, as its rollback would have. Its
+// copies are whole once "ready" is there; a kill before that came before
+// the export wrote anything, and only the copies go.
 void undo_killed_export(const fs::path& root) {
-  std::ifstream in(root / "record");
   std::error_code ec;
+  if (!fs::exists(root / "ready", ec)) {
+    fs::remove_all(root, ec);
+    return;
+  }
+  std::ifstream in(root / "record");
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind("created ", 0) == 0) {
@@ -208,6 +215,7 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
       }
       if (ec) return;
     }
+    if (!std::ofstream(backup_root_ / "ready").flush()) return;
   }
   ready_ = true;
   at_exit_.emplace([this] { restore(); });
@@ -230,8 +238,9 @@ void export_guard::commit() {
     }
     fs::remove_all(gone, ec);
   }
+  // The signals stay noted while the guard lives: a run that has committed
+  // ends as the whole export it is.
   at_exit_.reset();
-  signals_.reset();
 }
 
 void export_guard::rollback() {

@@ -67,9 +67,11 @@ extern "C" void forward_to_child(int sig) {
 
 class ForwardEndRequests {
  public:
-  explicit ForwardEndRequests(pid_t child) {
+  // Installed before the program starts, so that no request falls between
+  // its start and the wait; `started` names it once it runs.
+  ForwardEndRequests() {
     g_forwarded = 0;
-    g_waited_child = child;
+    g_waited_child = 0;
     struct sigaction sa {};
     sa.sa_handler = forward_to_child;
     sigemptyset(&sa.sa_mask);
@@ -79,6 +81,10 @@ class ForwardEndRequests {
     sigaction(SIGINT, nullptr, &current);
     forward_int_ = current.sa_handler == SIG_DFL;
     if (forward_int_) sigaction(SIGINT, &sa, &old_int_);
+  }
+  void started(pid_t child) {
+    g_waited_child = child;
+    if (const int sig = g_forwarded; sig != 0) ::kill(child, sig);
   }
   ~ForwardEndRequests() {
     g_waited_child = 0;
@@ -152,22 +158,23 @@ int spawn(const std::vector<std::string>& argv, int mode, const std::string& inf
   cargv[0] = const_cast<char*>(prog.c_str());
   cargv.push_back(nullptr);
   pid_t pid = 0;
+  std::optional<ForwardEndRequests> forward;
+  if (wait) forward.emplace();
   const int rc = prog.find('/') != std::string::npos
                      ? posix_spawn(&pid, prog.c_str(), fa.get(), at.get(), cargv.data(), env.data())
                      : posix_spawnp(&pid, prog.c_str(), fa.get(), at.get(), cargv.data(), env.data());
   if (rc != 0) return -1;
   if (!wait) return 0;
   int st = 0;
-  {
-    const ForwardEndRequests forward(pid);
-    if (mode == 4 || mode == 5) {
-      if (wait_serving_callbacks(pid, st) != 0) return -1;
-    } else {
-      while (::waitpid(pid, &st, 0) < 0) {
-        if (errno != EINTR) return -1;
-      }
+  forward->started(pid);
+  if (mode == 4 || mode == 5) {
+    if (wait_serving_callbacks(pid, st) != 0) return -1;
+  } else {
+    while (::waitpid(pid, &st, 0) < 0) {
+      if (errno != EINTR) return -1;
     }
   }
+  forward.reset();
   if (WIFEXITED(st)) return WEXITSTATUS(st) == 127 ? -1 : WEXITSTATUS(st);
   return -2;
 }

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -40,7 +42,8 @@ const fs::path kExportData = fs::path(VOK_SOURCE_DIR) / "tests/data/export";
 const fs::path kGolden = fs::path(VOK_SOURCE_DIR) / "../quandril/tests/data/golden.dfad";
 
 void replace_all(std::string& text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
 }
 
 // The net fixture under another coverage name (its items follow the name).
@@ -129,11 +132,10 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
   testkit::spit(w / "folder/own.txt", "the user's\n");
   testkit::spit(w / "narrative.ccf", "EXPORT\nSET NARRATIVE LHT ../../x\nEND\n");
   testkit::spit(w / "undefined.ccf", "EXPORT\nSET LHT DESCRIPTION %nosuch%\nFEATURECLASS arc IGNORE\nEND\n");
-  testkit::write_bytes(w / "nul.ccf", {'E', 'X', 'P', 'O', 'R', 'T', '\n', 'I', 'G', 'N', 0, 'O', 'R', 'E', ' ',
-                                       'A', '\n', 'E', 'N', 'D', '\n'});
-  const std::string no_cnd = sample_copy("s-cnd", [](const fs::path& lib) {
-    fs::remove(lib / "trans/f/j/hb/1500/cnd.");
-  });
+  testkit::write_bytes(w / "nul.ccf", {'E', 'X', 'P', 'O', 'R', 'T',  '\n', 'I', 'G', 'N', 0,
+                                       'O', 'R', 'E', ' ', 'A', '\n', 'E',  'N', 'D', '\n'});
+  const std::string no_cnd =
+      sample_copy("s-cnd", [](const fs::path& lib) { fs::remove(lib / "trans/f/j/hb/1500/cnd."); });
   const std::string low_edx = sample_copy("s-edx", [](const fs::path& lib) {
     const fs::path edx = lib / "trans/f/j/hb/1500/edx.";
     set_le32(edx, 0, le32(edx) - 1);
@@ -142,9 +144,8 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
     const fs::path lfx = lib / "trans/roadl.lfx";
     set_le32(lfx, 0, le32(lfx) - 1);
   });
-  const std::string cut_cat = sample_copy("s-cat", [](const fs::path& lib) {
-    fs::resize_file(lib / "cat.", fs::file_size(lib / "cat.") - 7);
-  });
+  const std::string cut_cat =
+      sample_copy("s-cat", [](const fs::path& lib) { fs::resize_file(lib / "cat.", fs::file_size(lib / "cat.") - 7); });
   std::vector<unsigned char> golden = testkit::read_bytes(kGolden.string());
   testkit::write_bytes(w / "short.dfad", {golden.begin(), golden.end() - 4});
   std::vector<unsigned char> trailing = golden;
@@ -250,7 +251,7 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
   // The undamaged sample and a whole DFAD file still convert.
   EXPECT_EQ(last_line(vokrun({"plexmor", "VPFIMPORT", "COVER", sample_copy("s-whole", [](const fs::path&) {}),
                               "imp/trans", "", "0"})
-                         .out),
+                          .out),
             "status: AOK\n");
   EXPECT_EQ(last_line(vokrun({"quandril", "2", "t:" + kGolden.string(), "t:dws"}).out), "status: AOK\n");
 }
@@ -373,6 +374,92 @@ TEST_F(DamagedRuns, ExportsAtOnceIntoOneLibraryEndWholeOrAreRefused) {
     return out;
   };
   EXPECT_EQ(files(work() / "twice/db/lib/c1"), files(work() / "r0/db/lib/c1"));
+}
+
+// The children of `pid` (each thread's), as /proc lists them.
+std::vector<pid_t> children_of(pid_t pid) {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "children");
+    for (pid_t child = 0; in >> child;) out.push_back(child);
+  }
+  return out;
+}
+
+// Every file below `root` with its bytes; the database header table holds
+// the day it was written, so only its name counts.
+std::map<std::string, std::string> library_files(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& [name, bytes] : tree(root)) out[name] = fs::path(name).filename() == "dht" ? "" : bytes;
+  return out;
+}
+
+// An export asked to end (SIGTERM to vokrun, which passes it on) at 20
+// moments of its run: the converter ends with vokrun, the library reads as
+// before, and the next export of the coverage ends well.
+TEST_F(DamagedRuns, AnExportAskedToEndAtAnyMomentLeavesTheLibraryAsItWas) {
+  if (!fs::exists(kSample)) GTEST_SKIP() << "no VPF sample at " << kSample;
+  testkit::spit(work() / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  const std::string hydro = (kSample / "texash/hydro/f/j/hb/1500").string();
+  ASSERT_EQ(last_line(vokrun({"plexmor", "VPFIMPORT", "COVER", hydro, "imp/hydro", "imp.ccf", "0"}).out),
+            "status: AOK\n");
+  const std::vector<std::string> words{"plexmor", "VPFEXPORT", "COVER", "imp/hydro", "db/lib/hydro", "", "", "0", "0"};
+  const auto before = library_files(work() / "db");
+  std::string why;
+  const auto layers_before = ogditest::layers((work() / "db/lib").string(), why);
+  const fs::path pristine = fs::path(dir_.path()) / "pristine";
+  fs::copy(work() / "db", pristine, fs::copy_options::recursive);
+  const auto names_of = [](const std::map<std::string, ogditest::Layer>& layers) {
+    std::set<std::string> out;
+    for (const auto& [name, layer] : layers) out.insert(name + " " + std::to_string(layer.count));
+    return out;
+  };
+  // How long a whole run takes, on a copy.
+  const fs::path copy = fs::path(dir_.path()) / "copy";
+  fs::copy(work(), copy, fs::copy_options::recursive);
+  const auto t0 = std::chrono::steady_clock::now();
+  pid_t p = tooltest::start_vokrun(copy, words, copy / "run.log");
+  int st = 0;
+  ::waitpid(p, &st, 0);
+  const long long whole =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  ASSERT_EQ(last_line(testkit::slurp(copy / "run.log")), "status: AOK\n");
+
+  int ended_first = 0;
+  for (int moment = 0; moment < 20; ++moment) {
+    const long long at = whole * moment / 20;
+    SCOPED_TRACE("SIGTERM after " + std::to_string(at) + " us of " + std::to_string(whole));
+    p = tooltest::start_vokrun(work(), words, work() / "term.log");
+    ASSERT_GT(p, 0);
+    ::usleep(static_cast<useconds_t>(at));
+    const std::vector<pid_t> converter = children_of(p);
+    ::kill(p, SIGTERM);
+    ::waitpid(p, &st, 0);
+    for (const pid_t c : converter)
+      for (int i = 0; i < 5000 && tooltest::state_of(c) != 'X' && tooltest::state_of(c) != 'Z'; ++i) ::usleep(1000);
+    for (const pid_t c : converter) EXPECT_TRUE(tooltest::state_of(c) == 'X') << "the converter runs on";
+    const std::string out = testkit::slurp(work() / "term.log");
+    // A run that had committed before the signal came has made the whole
+    // export; the library as it was again for the next moment.
+    if (last_line(out) == "status: AOK\n" || library_files(work() / "db") == library_files(copy / "db")) {
+      ++ended_first;
+      fs::remove_all(work() / "db");
+      fs::copy(pristine, work() / "db", fs::copy_options::recursive);
+      continue;
+    }
+    EXPECT_TRUE(library_files(work() / "db") == before) << diff(before, library_files(work() / "db")) << out;
+    EXPECT_EQ(
+        testkit::run_shell("'" + testkit::vokdev() + "' vpf props '" + (work() / "db").string() + "' >/dev/null 2>&1")
+            .code,
+        0);
+    if (why.empty()) {
+      EXPECT_EQ(names_of(ogditest::layers((work() / "db/lib").string(), why)), names_of(layers_before));
+    }
+  }
+  EXPECT_LT(ended_first, 20) << "no run was stopped";
+  const Outcome next = vokrun(words);
+  EXPECT_EQ(last_line(next.out), "status: AOK\n") << next.out;
 }
 
 }  // namespace
