@@ -999,6 +999,16 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     std::vector<std::string> names(parts.begin(), parts.begin() + d + 1);
     if (check_export_target(names, db_path, lib_path, cov_path, vpf_path, tile_in) != 0) return -1;
   }
+  // The database's and library's tables that the export adds its rows to:
+  // one that cannot be read would be left behind unreadable.
+  for (const std::string& table : {joined(db_path, "dht"), joined(db_path, "lat"), joined(lib_path, "lht"),
+                                   joined(lib_path, "cat"), joined(lib_path, "grt")})
+    if (vpf::vpfexist(table) && !opens(table)) {
+      char full[kPath];
+      vm::meschrC(vm::anameC(table.c_str(), full, 0) == 0 ? full : table.c_str());
+      vm::informC(" Cannot export into the VPF table <%1%>: it cannot be read.");
+      return -1;
+    }
   // A failed export leaves its target as it was: what it changes is copied
   // aside first and put back unless the export ends well.
   export_guard guard({db_path, lib_path, cov_path, prim_dir});

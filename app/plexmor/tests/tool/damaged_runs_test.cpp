@@ -125,6 +125,9 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
     fs::resize_file(w / "wc/mero/vok.dir", fs::file_size(w / "wc/mero/vok.dir") - 100);
   }
   testkit::spit(w / "notes", "x");
+  // A library whose header table is cut inside a row.
+  fs::copy(w / "db", w / "cutdb", fs::copy_options::recursive);
+  fs::resize_file(w / "cutdb/lib/lht", fs::file_size(w / "cutdb/lib/lht") - 3);
   fs::create_directories(w / "db/lib/mine");
   testkit::spit(w / "db/lib/mine/own.txt", "the user's\n");
   testkit::spit(w / "keep.tab", "the user's\n");
@@ -197,6 +200,9 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
       {"below an existing library",
        {"plexmor", "VPFEXPORT", "COVER", "ws/net", "db/lib/lib2/veg", "", "", "0", "0"},
        " Cannot export to db/lib/lib2/veg: <db/lib> is inside a VPF library, not a VPF database."},
+      {"into a library whose header table is cut",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", "cutdb/lib/net2", "", "", "0", "0"},
+       "/cutdb/lib/lht>: it cannot be read."},
       {"into a folder that is no coverage",
        {"plexmor", "VPFEXPORT", "COVER", "ws/net", "db/lib/mine", "", "", "0", "0"},
        " Cannot export to <db/lib/mine>: the directory exists and is not a VPF coverage."},
