@@ -742,6 +742,13 @@ void store_keyed(vpf::vpf_table_rec& t, vpf::vpf_row* row, int c_key, int c_tile
   if (tile_id > 0 && c_tile >= 0) xp::put_int(t, row, c_tile, tile_id);
 }
 
+// Writes back the rows of `t` from row `first` on, read and changed before:
+// written one after another, after all are read, they go out without a
+// seek and a read of the table between two of them.
+void write_back(vpf::vpf_table_rec& t, std::int32_t first, const std::vector<vpf::row_type>& rows) {
+  for (std::size_t k = 0; k < rows.size(); ++k) vpf::write_row(first + static_cast<std::int32_t>(k), rows[k].get(), t);
+}
+
 }  // namespace
 
 int update_route_foreign_key(std::string_view mero_dir, std::string_view coverage_name, std::string_view feature_path,
@@ -796,6 +803,7 @@ int update_route_foreign_key(std::string_view mero_dir, std::string_view coverag
       if (!first) first = r;
     }
   }
+  std::vector<vpf::row_type> changed;
   for (std::int32_t i = start_rows + 1; result == 0 && i <= t.nrows; ++i) {
     vpf::row_type row = vpf::read_row_at(i, t);
     if (!row) break;
@@ -822,8 +830,9 @@ int update_route_foreign_key(std::string_view mero_dir, std::string_view coverag
     double arc = 0;
     vm::merdecC(rec.data(), reclen, arc_def[0], arc_def[1], arc_def[2], arc_def[3], &arc, txt);
     store_keyed(t, row.get(), c_key, c_tile, static_cast<std::int32_t>(arc), tile_id);
-    vpf::write_row(i, row.get(), t);
+    changed.push_back(std::move(row));
   }
+  write_back(t, start_rows + 1, changed);
   vm::merclsC(ch);
   vpf::vpf_close_table(t);
   return result;
@@ -856,6 +865,7 @@ int update_region_foreign_key(std::string_view coverage, std::string_view featur
     }
   vm::rxpclsC(rxp);
   int result = 0;
+  std::vector<vpf::row_type> changed;
   for (std::int32_t i = start_rows + 1; i <= t.nrows; ++i) {
     vpf::row_type row = vpf::read_row_at(i, t);
     if (!row) break;
@@ -870,8 +880,9 @@ int update_region_foreign_key(std::string_view coverage, std::string_view featur
       break;
     }
     store_keyed(t, row.get(), c_key, c_tile, p, tile_id);
-    vpf::write_row(i, row.get(), t);
+    changed.push_back(std::move(row));
   }
+  write_back(t, start_rows + 1, changed);
   vpf::vpf_close_table(t);
   return result;
 }
