@@ -581,10 +581,11 @@ void write_grouped_row(vpf::vpf_table_rec& t, vpf::row_type& row, int c_id) {
   }
 }
 
-// One row of the feature table per attribute record, its key to the
-// primitive and the primitive's pointer back to it: false after a report.
-bool write_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::vpf_table_rec& t, vpf::vpf_table_rec& prim,
-                const FeatureColumns& c) {
+// The feature rows of write_rows(), and the primitives' pointers back to
+// them in `backs` (row, value), set once the feature rows are written.
+bool write_feature_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::vpf_table_rec& t,
+                        vpf::vpf_table_rec& prim, const FeatureColumns& c,
+                        std::vector<std::pair<std::int32_t, std::int32_t>>& backs) {
   const FeatureTableRequest& q = p.q;
   const int kind = q.kind;
   const bool tiled = !q.tile.empty();
@@ -628,13 +629,43 @@ bool write_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::vpf_table
         vm::informC("   Could not update row %1%, does not exist in %2% table.");
         continue;
       }
-      vpf::row_type prow = vpf::read_row_at(pr, prim);
-      if (!prow) continue;
-      xp::put_int(prim, prow.get(), c.back, p.start + k - (universe ? 1 : 0));
-      vpf::write_row(pr, prow.get(), prim);
+      backs.emplace_back(pr, p.start + k - (universe ? 1 : 0));
     }
   }
   return true;
+}
+
+// Sets the pointers back to the feature rows in the primitive table: each
+// (row, value) in turn, a later one for the same row winning. The rows are
+// taken in their order, a run of them read and then written back, so that
+// the table is not read and written by turns a row at a time.
+void set_back_pointers(vpf::vpf_table_rec& prim, int c_back,
+                       std::vector<std::pair<std::int32_t, std::int32_t>>& backs) {
+  std::stable_sort(backs.begin(), backs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  constexpr std::size_t kRun = 4096;
+  std::vector<std::pair<std::int32_t, vpf::row_type>> run;
+  for (std::size_t i = 0; i < backs.size();) {
+    run.clear();
+    for (; i < backs.size() && run.size() < kRun; ++i) {
+      // The last value set for a row is the one it keeps.
+      if (i + 1 < backs.size() && backs[i + 1].first == backs[i].first) continue;
+      vpf::row_type row = vpf::read_row_at(backs[i].first, prim);
+      if (!row) continue;
+      xp::put_int(prim, row.get(), c_back, backs[i].second);
+      run.emplace_back(backs[i].first, std::move(row));
+    }
+    for (const auto& [r, row] : run) vpf::write_row(r, row.get(), prim);
+  }
+}
+
+// One row of the feature table per attribute record, its key to the
+// primitive and the primitive's pointer back to it: false after a report.
+bool write_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::vpf_table_rec& t, vpf::vpf_table_rec& prim,
+                const FeatureColumns& c) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> backs;
+  const bool written = write_feature_rows(p, h, mch, t, prim, c, backs);
+  if (c.back >= 0) set_back_pointers(prim, c.back, backs);
+  return written;
 }
 
 }  // namespace
