@@ -665,10 +665,10 @@ bool flush() {
   std::vector<int> fds;
   fds.reserve(std::min<std::size_t>(s.dirty_files.size(), kHeldOpen));
   for (const std::string& k : s.dirty_files) {
-    if (fds.size() == kHeldOpen) break;
     const int fd = ::open(k.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd >= 0) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    fds.push_back(fd);
+    if (fds.size() < kHeldOpen) fds.push_back(fd);
+    else if (fd >= 0) ::close(fd);
   }
   if (!flush_all(s.dirty_files, O_NOFOLLOW, &fds) || !flush_all(s.dirty_dirs, O_DIRECTORY)) return false;
   s.dirty_files.clear();
