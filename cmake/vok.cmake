@@ -7,7 +7,8 @@
 #   vok_test(NAME name [SOURCES ...] [DEPS ...])
 #     A GoogleTest binary registered with CTest. Without SOURCES, every
 #     *_test.cpp in tests/. The test's working directory is the build tree, and
-#     VOK_SOURCE_DIR / VOK_SHARED_DIR name the sources and ../shared.
+#     VOK_SOURCE_DIR / VOK_SHARED_DIR name the sources and ../shared. Each test
+#     requires the fixture VOK_TREE_FIXTURE (cmake/tree_checks.cmake).
 #
 #   vok_fuzzer(NAME name SOURCES ... DEPS ... SEEDS file|folder...)
 #     A libFuzzer target, built only with VOK_FUZZ=ON under clang. In every
@@ -73,7 +74,7 @@ function(vok_test)
     VOK_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     VOK_SHARE_DIR="${VOK_SHARE_DIR}")
   gtest_discover_tests(${A_NAME} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VOKHOME=${VOK_SHARE_DIR}")
+    PROPERTIES ENVIRONMENT "VOKHOME=${VOK_SHARE_DIR}" FIXTURES_REQUIRED ${VOK_TREE_FIXTURE})
 endfunction()
 
 function(vok_fuzzer)
@@ -109,7 +110,8 @@ function(vok_fuzzer)
     target_include_directories(${A_NAME}_replay PRIVATE ${PROJECT_SOURCE_DIR}/platform/fuzzkit)
     vok_private_headers(${A_NAME}_replay)
     add_test(NAME ${A_NAME}.seed_replay COMMAND ${A_NAME}_replay ${seeds} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${A_NAME}.seed_replay PROPERTIES ENVIRONMENT "VOKHOME=${VOK_SHARE_DIR}")
+    set_tests_properties(${A_NAME}.seed_replay PROPERTIES ENVIRONMENT "VOKHOME=${VOK_SHARE_DIR}"
+                                                         FIXTURES_REQUIRED ${VOK_TREE_FIXTURE})
   endif()
 endfunction()
 

@@ -69,7 +69,7 @@ TEST(TinBuildDriver, InsertionOrders) {
     std::sort(o.begin(), o.end());
     for (int i = 0; i < n; ++i) ASSERT_EQ(o[static_cast<std::size_t>(i)], i + 1);
   }
-  // The box index is at least the Part's size and denser for large TINs.
+  // The box index has a cell for every four nodes, however large the TIN.
   EXPECT_EQ(TinBuildIndexDensity(3000), 750);
   EXPECT_GE(TinBuildIndexDensity(1000000), 5000);
 }

@@ -25,6 +25,7 @@ enum Code : int {
   kDate = 1,
   kMoney = 2,
   kDecimal = 3,
+  kZoned = 4,
   kSmallfloat = 5,
   kDouble = 6,
   kSmallint = 7,
@@ -38,6 +39,13 @@ enum Code : int {
   kIsodatetime = 16,
   kTinyint = 17,
 };
+// The codes whose values an area holds as 8-byte doubles: MONEY, DECIMAL,
+// ZONED, SMALLFLOAT and DOUBLE.
+constexpr bool held_as_double(int code) { return code >= kMoney && code <= kDouble; }
+// The codes whose values an area holds as 32-bit integers.
+constexpr bool held_as_int32(int code) { return code == kSmallint || code == kInteger || code == kTinyint; }
+// The codes whose descriptor width is precision * 256 + scale.
+constexpr bool has_precision_and_scale(int code) { return code >= kMoney && code <= kZoned; }
 inline constexpr int kTextWidth = 321;  // undeclared texts: 320 characters
 inline constexpr int kBlobNameWidth = 256;
 

@@ -92,8 +92,9 @@ bool in_transaction(const Server& s) { return s.db && s.db->in_transaction(); }
 
 // Runs exactly one statement to its end; the engine's text on failure. A
 // statement with parameters is prepared only: a select waits for its first
-// fetch (kind 501), an insert for the rows of its insert buffer (511), and
-// the others (521 update, 531 delete) are not run.
+// fetch, an insert for the rows of its insert buffer, and the others (update,
+// delete) are not run. `kind` tells which (csa::StatementKind), 0 for a
+// statement run to its end.
 int run_one(Server& s, const std::string& text, std::string& err, int& kind, int area = -1) {
   const dbsrv::Statement t = dbsrv::translate(text, s.db->dialect());
   const std::string& sql = t.sql;
@@ -105,7 +106,7 @@ int run_one(Server& s, const std::string& text, std::string& err, int& kind, int
     if (area >= 0 && q->columns() > 0) {
       const dbsrv::Reply r = s.results->open(area, std::move(q), sql, false, t.params);
       err = r.text;
-      kind = 501;
+      kind = csa::kKindParamQuery;
       return r.status;
     }
     std::vector<std::string> columns;
@@ -115,17 +116,19 @@ int run_one(Server& s, const std::string& text, std::string& err, int& kind, int
       if (columns.size() != t.params.size()) columns = t.params;
       const dbsrv::Reply r = s.results->prepare_insert(area, std::move(q), table, columns);
       err = r.text;
-      kind = 511;
+      kind = csa::kKindParamInsert;
       return r.status;
     }
-    kind = t.verb == "delete" ? 531 : t.verb == "insert" ? 511 : 521;
+    kind = t.verb == "delete"   ? csa::kKindParamDelete
+           : t.verb == "insert" ? csa::kKindParamInsert
+                                : csa::kKindParamUpdate;
     return 0;
   }
   if (area >= 0) {
     std::unique_ptr<dbsrv::Query> q = s.db->query(sql, 0, err);
     if (!q) return -1;
     if (q->columns() > 0) {
-      kind = 500;
+      kind = csa::kKindQuery;
       const dbsrv::Reply r = s.results->open(area, std::move(q), sql);
       err = r.text;
       return r.status;
@@ -291,7 +294,9 @@ void do_execute(Server& s) {
     int kind = 0;
     s.results->drop(index);
     if (status == 0) status = run_one(s, text, err, kind, index);
-    if (status == 0 && kind != 500 && kind != 501 && kind != 511) csa::put32(s.seg, a + csa::kAreaKind, kind);
+    // The cursor's layout wrote the kind of a statement with rows or an insert buffer.
+    if (status == 0 && kind != csa::kKindQuery && kind != csa::kKindParamQuery && kind != csa::kKindParamInsert)
+      csa::put32(s.seg, a + csa::kAreaKind, kind);
   }
   reply(s, status, status == 0 ? "" : err);
 }

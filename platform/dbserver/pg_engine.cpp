@@ -80,6 +80,28 @@ struct Params {
   int n() const { return static_cast<int>(values.size()); }
 };
 
+// The PostgreSQL types the descriptor maps by their object ids (the
+// server's catalog pg_type).
+enum PgType : Oid {
+  kPgBool = 16,
+  kPgBytea = 17,
+  kPgInt8 = 20,
+  kPgInt2 = 21,
+  kPgInt4 = 23,
+  kPgOid = 26,
+  kPgFloat4 = 700,
+  kPgFloat8 = 701,
+  kPgMoney = 790,
+  kPgBpchar = 1042,
+  kPgVarchar = 1043,
+  kPgDate = 1082,
+  kPgTime = 1083,
+  kPgTimestamp = 1114,
+  kPgTimestamptz = 1184,
+  kPgTimetz = 1266,
+  kPgNumeric = 1700,
+};
+
 // The descriptor type of a PostgreSQL type and modifier.
 void map_oid(ColumnInfo& c, Oid oid, int mod) {
   auto text = [&](int code, int n) {
@@ -87,27 +109,27 @@ void map_oid(ColumnInfo& c, Oid oid, int mod) {
     c.width = n + 1;
   };
   switch (oid) {
-    case 16: c.code = kSmallint; break;  // bool
-    case 20:
-    case 23:
-    case 26: c.code = kInteger; break;
-    case 21: c.code = kSmallint; break;
-    case 700: c.code = kSmallfloat; break;
-    case 701: c.code = kDouble; break;
-    case 790: c.code = kMoney, c.width = 14 * 256 + 2; break;
-    case 1700:
+    case kPgBool: c.code = kSmallint; break;
+    case kPgInt8:
+    case kPgInt4:
+    case kPgOid: c.code = kInteger; break;
+    case kPgInt2: c.code = kSmallint; break;
+    case kPgFloat4: c.code = kSmallfloat; break;
+    case kPgFloat8: c.code = kDouble; break;
+    case kPgMoney: c.code = kMoney, c.width = 14 * 256 + 2; break;
+    case kPgNumeric:
       c.code = kDecimal;
       // The type modifier holds the precision (up to 1000) and the scale.
       c.width = mod >= 4 ? (((mod - 4) >> 16) & 0xffff) * 256 + ((mod - 4) & 0xffff) : 18 * 256;
       break;
-    case 1042: text(kChar, mod >= 4 ? mod - 4 : 1); break;
-    case 1043: text(kVarchar, mod >= 4 ? mod - 4 : 320); break;
-    case 1082: c.code = kDate, c.width = 8; break;
-    case 1083:
-    case 1266: text(kIsotime, 15); break;
-    case 1114:
-    case 1184: text(kIsodatetime, 26); break;
-    case 17: c.code = kByteblob, c.width = kBlobNameWidth; break;
+    case kPgBpchar: text(kChar, mod >= 4 ? mod - 4 : 1); break;
+    case kPgVarchar: text(kVarchar, mod >= 4 ? mod - 4 : 320); break;
+    case kPgDate: c.code = kDate, c.width = 8; break;
+    case kPgTime:
+    case kPgTimetz: text(kIsotime, 15); break;
+    case kPgTimestamp:
+    case kPgTimestamptz: text(kIsodatetime, 26); break;
+    case kPgBytea: c.code = kByteblob, c.width = kBlobNameWidth; break;
     default: text(kVarchar, 320);
   }
 }

@@ -30,11 +30,14 @@ std::int64_t int_of(double v) {
   return v > -9.2e18 && v < 9.2e18 ? static_cast<std::int64_t>(v) : std::numeric_limits<std::int64_t>::max();
 }
 
-constexpr int kEntrySize = 52;
-constexpr int kBlobEntrySize = 136;
-constexpr int kLocatorSize = 132;
-constexpr int kDirFieldSize = 256;
+using csa::kBlobEntrySize;
+using csa::kLocatorSize;
 constexpr int kMaxWidth = 16000;
+
+// The offset of BLOB entry `b` in a BLOB block.
+constexpr int blob_entry(int b) { return csa::kBlobEntries + kBlobEntrySize * b; }
+// The offset of column entry `i` in a column descriptor.
+constexpr int column_entry(int i) { return csa::kDescEntries + csa::kColEntrySize * i; }
 
 struct Column {
   std::string name;    // as the statement names it
@@ -45,15 +48,15 @@ struct Column {
   int values = 0;  // area offsets of the value and indicator arrays
   int indicators = 0;
   int elem() const {
-    if (code >= 2 && code <= 6) return 8;
-    if (code == kSmallint || code == kInteger || code == kTinyint) return 4;
+    if (held_as_double(code)) return 8;
+    if (held_as_int32(code)) return 4;
     return width;
   }
   bool blob() const { return code == kTextblob || code == kByteblob; }
   // The descriptor's 16-bit width holds precision * 256 + scale for
   // MONEY, DECIMAL and ZONED: a precision or scale above 255 has no form.
   bool described(std::string& err) const {
-    if (code < 2 || code > 4 || (width >= 0 && width <= 0xFFFF)) return true;
+    if (!has_precision_and_scale(code) || (width >= 0 && width <= 0xFFFF)) return true;
     err = "Column " + name + ": precision " + std::to_string(width / 256) + " and scale " +
           std::to_string(width % 256) + " cannot be described (at most 255 each)";
     return false;
@@ -272,11 +275,11 @@ struct Results::Impl {
     const int text = static_cast<int>(csa::get_text(seg, base + csa::kAreaText, csa::kAreaTextSize).size());
     int off = align8(csa::kAreaText + text + 1);
     r.desc = off;
-    off = align8(off + 8 + kEntrySize * n);
+    off = align8(off + column_entry(n));
     const int np = static_cast<int>(r.params.size());
     if (np > 0) {
       r.pdesc = off;
-      off = align8(off + 8 + kEntrySize * np);
+      off = align8(off + column_entry(np));
       for (Column& c : r.params) {
         c.values = off;
         off = align8(off + c.elem());
@@ -285,7 +288,7 @@ struct Results::Impl {
       }
     }
     r.block = off;
-    off = align8(off + 6 + kBlobEntrySize * r.nblobs + kDirFieldSize);
+    off = align8(off + blob_entry(r.nblobs) + csa::kBlobDirSize);
     int row = 0;
     for (const Column& c : r.cols) row += c.elem() + 2;
     const int room = csa::kAreaSize - off - 8 * 2 * n;
@@ -306,26 +309,29 @@ struct Results::Impl {
     std::memset(seg + base + r.desc, 0, static_cast<std::size_t>(off - r.desc));
     auto entries = [&](int at, const std::vector<Column>& cols, int rows) {
       const int k = static_cast<int>(cols.size());
-      csa::put16(seg, base + at, static_cast<std::int16_t>(k));
-      csa::put16(seg, base + at + 2, static_cast<std::int16_t>(k));
+      csa::put16(seg, base + at + csa::kDescEntryCount, static_cast<std::int16_t>(k));
+      csa::put16(seg, base + at + csa::kDescStatementColumns, static_cast<std::int16_t>(k));
       for (int i = 0; i < k; ++i) {
         const Column& c = cols[static_cast<std::size_t>(i)];
-        const int e = base + at + 8 + kEntrySize * i;
-        csa::put_text(seg, e, 32, c.name);
-        csa::put16(seg, e + 32, static_cast<std::int16_t>(c.nullable ? -c.code : c.code));
-        csa::put16(seg, e + 34, static_cast<std::int16_t>(c.width));
-        csa::put32(seg, e + 36, base + c.values);
-        csa::put32(seg, e + 40, c.nullable ? base + c.indicators : 0);
+        const int e = base + at + column_entry(i);
+        csa::put_text(seg, e + csa::kColName, csa::kColNameSize, c.name);
+        csa::put16(seg, e + csa::kColCode, static_cast<std::int16_t>(c.nullable ? -c.code : c.code));
+        csa::put16(seg, e + csa::kColWidth, static_cast<std::int16_t>(c.width));
+        csa::put32(seg, e + csa::kColValues, base + c.values);
+        csa::put32(seg, e + csa::kColIndicators, c.nullable ? base + c.indicators : 0);
         for (int row2 = 0; row2 < rows; ++row2) csa::put16(seg, base + c.indicators + 2 * row2, -1);
       }
     };
     entries(r.desc, r.cols, cap);
     if (np > 0) entries(r.pdesc, r.params, 1);
-    csa::put16(seg, base + r.block, static_cast<std::int16_t>(r.nblobs));
+    csa::put16(seg, base + r.block + csa::kBlobCount, static_cast<std::int16_t>(r.nblobs));
     for (int i = 0, b = 0; i < n; ++i)
       if (r.cols[static_cast<std::size_t>(i)].blob())
-        csa::put16(seg, base + r.block + 6 + kBlobEntrySize * b++, static_cast<std::int16_t>(i));
-    csa::put32(seg, base + csa::kAreaKind, r.insert_only ? 511 : np > 0 ? 501 : 500);
+        csa::put16(seg, base + r.block + blob_entry(b++) + csa::kBlobColumn, static_cast<std::int16_t>(i));
+    csa::put32(seg, base + csa::kAreaKind,
+               r.insert_only ? csa::kKindParamInsert
+               : np > 0      ? csa::kKindParamQuery
+                             : csa::kKindQuery);
     csa::put32(seg, base + csa::kAreaUpdatable, r.table.empty() || r.insert_only ? 0 : 1);
     csa::put32(seg, base + csa::kAreaParamDesc, np > 0 ? base + r.pdesc : 0);
     csa::put32(seg, base + csa::kAreaResultDesc, r.insert_only ? 0 : base + r.desc);
@@ -352,7 +358,8 @@ struct Results::Impl {
 
   // The locator of BLOB entry b: directory, base name, extension.
   bool locator(int a, const Result& r, int b, std::string& dir, std::string& name, std::string& ext) {
-    const std::string loc = csa::get_text(seg, area_off(a) + r.block + 6 + kBlobEntrySize * b + 4, kLocatorSize + 1);
+    const std::string loc =
+        csa::get_text(seg, area_off(a) + r.block + blob_entry(b) + csa::kBlobLocator, kLocatorSize + 1);
     const std::size_t x = loc.find('\n'), y = x == std::string::npos ? x : loc.find('\n', x + 1),
                       z = y == std::string::npos ? y : loc.find('\n', y + 1);
     if (z == std::string::npos) return false;
@@ -378,6 +385,11 @@ struct Results::Impl {
     if (name.empty()) name = "blob";
     for (int i = 0; i < 100000; ++i) {
       const std::string path = dir + "/" + name + std::to_string(i) + (ext.empty() ? "" : "." + ext);
+      // The name must fit the column before any file is made.
+      if (static_cast<int>(path.size()) >= c.width) {
+        err = "The BLOB file name of column " + c.name + " is too long";
+        return {};
+      }
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
       if (fd < 0) {
         if (errno == EEXIST) continue;
@@ -394,11 +406,6 @@ struct Results::Impl {
       if (done != bytes.size()) {
         ::unlink(path.c_str());
         err = "Cannot write the BLOB file " + path;
-        return {};
-      }
-      if (static_cast<int>(path.size()) >= c.width) {
-        ::unlink(path.c_str());
-        err = "The BLOB file name of column " + c.name + " is too long";
         return {};
       }
       return path;
@@ -439,10 +446,10 @@ struct Results::Impl {
           d = number();
         }
         std::memcpy(e, &d, 8);
-      } else if (c.code >= 2 && c.code <= 6) {
+      } else if (held_as_double(c.code)) {
         const double num = number();
         std::memcpy(e, &num, 8);
-      } else if (c.code == kSmallint || c.code == kInteger || c.code == kTinyint) {
+      } else if (held_as_int32(c.code)) {
         const std::int64_t i = v.kind == Value::Int    ? v.i
                                : v.kind == Value::Text ? (v.s == "t"   ? 1
                                                           : v.s == "f" ? 0
@@ -465,13 +472,13 @@ struct Results::Impl {
     return {};
   }
 
-  // BLOB files of buffered row `row` (entries in state 2 keep the caller's file).
+  // BLOB files of buffered row `row` (entries holding the caller's file keep it).
   Reply load_blobs(int a, Result& r, int row) {
     int b = 0;
     for (const Column& c : r.cols) {
       if (!c.blob()) continue;
       const int bi = b++;
-      if (csa::get16(seg, area_off(a) + r.block + 6 + kBlobEntrySize * bi + 2) == 2) continue;
+      if (csa::get16(seg, area_off(a) + r.block + blob_entry(bi) + csa::kBlobState) == csa::kBlobCallersFile) continue;
       if (is_null(a, c, row)) continue;
       std::string err;
       const std::string path =
@@ -480,7 +487,7 @@ struct Results::Impl {
       csa::put_text(seg, static_cast<int>(elem(a, c, row) - seg), c.width, path);
     }
     if (!private_dir.empty())
-      csa::put_text(seg, area_off(a) + r.block + 6 + kBlobEntrySize * r.nblobs, kDirFieldSize, private_dir);
+      csa::put_text(seg, area_off(a) + r.block + blob_entry(r.nblobs), csa::kBlobDirSize, private_dir);
     return {};
   }
 
@@ -504,7 +511,7 @@ struct Results::Impl {
       r.pending = rc == 1;
       r.started = true;
     }
-    const bool caller = csa::get16(seg, base + r.block + 2) == 1;
+    const bool caller = csa::get16(seg, base + r.block + csa::kBlobCaller) == 1;
     int rows = 0;
     csa::put16(seg, base + csa::kAreaRowCount, 0);
     csa::put16(seg, base + csa::kAreaCurrentRow, 0);
@@ -553,17 +560,18 @@ struct Results::Impl {
         std::memcpy(&d, e, 8);
         v.kind = Value::Text;
         v.s = date_text(d);
-      } else if (c.code >= 2 && c.code <= 6) {
+      } else if (held_as_double(c.code)) {
         v.kind = Value::Double;
         std::memcpy(&v.d, e, 8);
-      } else if (c.code == kSmallint || c.code == kInteger || c.code == kTinyint) {
+      } else if (held_as_int32(c.code)) {
         std::int32_t i32;
         std::memcpy(&i32, e, 4);
         v.kind = Value::Int;
         v.i = i32;
       } else if (c.blob()) {
         const std::string name = csa::get_text(seg, static_cast<int>(e - seg), c.width);
-        const bool put = files || csa::get16(seg, area_off(a) + r.block + 6 + kBlobEntrySize * b + 2) == 2;
+        const bool put =
+            files || csa::get16(seg, area_off(a) + r.block + blob_entry(b) + csa::kBlobState) == csa::kBlobCallersFile;
         if (put) {
           // A put's file is read now.
           std::ifstream in(name, std::ios::binary);
@@ -612,30 +620,35 @@ struct Results::Impl {
     return out;
   }
 
-  Reply change(int a, int kind) {
+  // An update, insert or delete of the rows the area names.
+  Reply change(int a, csa::Request kind) {
     Result& r = areas[static_cast<std::size_t>(a)];
     if (!r.st) return {-1, "No open result on this cursor"};
     if (r.insert_only) {
-      if (kind == 5) return insert_rows(a, r);
+      if (kind == csa::kInsert) return insert_rows(a, r);
       return {-1, "The rows of this cursor cannot be changed"};
     }
     if (r.table.empty()) return {-1, "The rows of this cursor cannot be changed"};
     int first = 0, count = 0;
-    const int fo = kind == 4 ? csa::kAreaUpdateFirst : kind == 5 ? csa::kAreaInsertFirst : csa::kAreaDeleteFirst;
-    const int co = kind == 4 ? csa::kAreaUpdateCount : kind == 5 ? csa::kAreaInsertCount : csa::kAreaDeleteCount;
+    const int fo = kind == csa::kUpdate   ? csa::kAreaUpdateFirst
+                   : kind == csa::kInsert ? csa::kAreaInsertFirst
+                                          : csa::kAreaDeleteFirst;
+    const int co = kind == csa::kUpdate   ? csa::kAreaUpdateCount
+                   : kind == csa::kInsert ? csa::kAreaInsertCount
+                                          : csa::kAreaDeleteCount;
     if (!rows_named(a, r, fo, co, first, count)) return {-1, "Rows outside the fetch buffer"};
     std::vector<int> which;
     for (int i = 0; i < static_cast<int>(r.cols.size()); ++i)
       if (!r.cols[static_cast<std::size_t>(i)].origin.empty()) which.push_back(i);
     std::string sql;
     const int nw = static_cast<int>(which.size());
-    if (kind == 4) {
+    if (kind == csa::kUpdate) {
       sql = "UPDATE " + quote_id(r.table) + " SET ";
       for (int k = 0; k < nw; ++k)
         sql += (k ? "," : "") + quote_id(r.cols[static_cast<std::size_t>(which[static_cast<std::size_t>(k)])].origin) +
                "=" + engine->placeholder(k + 1);
       sql += " WHERE " + engine->row_match(nw + 1);
-    } else if (kind == 5) {
+    } else if (kind == csa::kInsert) {
       sql = "INSERT INTO " + quote_id(r.table) + " (";
       for (int k = 0; k < nw; ++k)
         sql += (k ? "," : "") + quote_id(r.cols[static_cast<std::size_t>(which[static_cast<std::size_t>(k)])].origin);
@@ -652,13 +665,13 @@ struct Results::Impl {
       std::vector<Value> values;
       Reply e = row_values(a, r, r.cols, row, which, values);
       if (e.status != 0) return e;
-      if (kind != 5) values.push_back(r.rowids[static_cast<std::size_t>(row)]);
+      if (kind != csa::kInsert) values.push_back(r.rowids[static_cast<std::size_t>(row)]);
       Value inserted;
-      if (engine->run(sql, values, err, nullptr, kind == 5 ? &inserted : nullptr) != 0) return {-1, err};
-      if (kind == 5) r.rowids[static_cast<std::size_t>(row)] = inserted;
+      if (engine->run(sql, values, err, nullptr, kind == csa::kInsert ? &inserted : nullptr) != 0) return {-1, err};
+      if (kind == csa::kInsert) r.rowids[static_cast<std::size_t>(row)] = inserted;
     }
     // A put's file has been read; the entries go back to the server's files.
-    for (int b = 0; b < r.nblobs; ++b) csa::put16(seg, area_off(a) + r.block + 6 + kBlobEntrySize * b + 2, 0);
+    for (int b = 0; b < r.nblobs; ++b) csa::put16(seg, area_off(a) + r.block + blob_entry(b) + csa::kBlobState, 0);
     return {};
   }
 
@@ -688,9 +701,9 @@ Reply Results::prepare_insert(int area, std::unique_ptr<Query> st, const std::st
   return impl_->prepare_insert(area, std::move(st), table, params);
 }
 Reply Results::fetch(int area) { return impl_->fetch(area); }
-Reply Results::update(int area) { return impl_->change(area, 4); }
-Reply Results::insert(int area) { return impl_->change(area, 5); }
-Reply Results::remove(int area) { return impl_->change(area, 6); }
+Reply Results::update(int area) { return impl_->change(area, csa::kUpdate); }
+Reply Results::insert(int area) { return impl_->change(area, csa::kInsert); }
+Reply Results::remove(int area) { return impl_->change(area, csa::kDelete); }
 Reply Results::blobload(int area) { return impl_->blobload(area); }
 Reply Results::close(int area) {
   Result& r = impl_->areas[static_cast<std::size_t>(area)];

@@ -1,5 +1,7 @@
 #include "placeholders.hpp"
 
+#include "voklib/tin_handles.hpp"
+
 namespace vok {
 
 void dbms_slot63(void*, void*, void*) {}
@@ -68,6 +70,6 @@ void IMPBOX(void*, void*, void*, void*) {}
 void ZRSHOOK() {}
 void HULHOOK() {}
 
-TinHandleTable* tin_handle_table() { return nullptr; }
+TinHandleTable* tin_handle_table() { return &tin_handles(); }
 
 }  // namespace vok

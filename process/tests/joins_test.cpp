@@ -153,10 +153,9 @@ TEST(Joins, EveryProgramFillsItsSlotsAndJoinsItsSubsystems) {
   // The slots the start-up fills: the exit handler, the window pump, the
   // database client's callback check and the command-line copier in the
   // base table; the program's own routines and the database client's in
-  // the feature table (its insert, slot 56, is left out here).
+  // the feature table.
   std::set<int> base{65, 66, 78, 79};
-  std::set<int> feature = range(1, 64);
-  feature.erase(56);
+  const std::set<int> feature = range(1, 64);
   std::set<int> macro = range(16, 62);
   for (int s : {64, 66, 73, 74, 75, 77}) macro.insert(s);
   struct Case {

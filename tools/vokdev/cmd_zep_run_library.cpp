@@ -134,7 +134,7 @@ void add_reports(Table& t) {
                                                                                            {"RPIDBL", zep::RPIDBL}})
     t[n] = int_result(f);
   t["RTIRL"] = int_result(zep::RTIRL);
-  // RPTCHR CODE: TEXT (the Part's order is TEXT, CODE; the text is the output)
+  // RPTCHR CODE: TEXT (the routine takes TEXT, CODE; the text is the output)
   for (auto [n, f, w] : std::initializer_list<std::tuple<const char*, void (*)(vm::FStr, const int&), int>>{
            {"RPTCHR", zep::RPTCHR, 128},
            {"RPTCH2", zep::RPTCH2, 1024},

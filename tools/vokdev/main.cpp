@@ -1,10 +1,8 @@
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "drawing_hooks.hpp"
 #include "process/joins.hpp"
 #include "vokdev.hpp"
 
@@ -33,6 +31,13 @@ void usage(std::FILE* out) {
   std::fprintf(out, "usage: vokdev COMMAND [ARG...]\ncommands:\n");
   for (const auto& [name, e] : vokdev::registry()) std::fprintf(out, "  %s %s\n", name.c_str(), e.usage.c_str());
 }
+
+struct LeaveOnReturn {
+  LeaveOnReturn() = default;
+  LeaveOnReturn(const LeaveOnReturn&) = delete;
+  LeaveOnReturn& operator=(const LeaveOnReturn&) = delete;
+  ~LeaveOnReturn() { vok::leave_subsystems(); }
+};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,11 +46,16 @@ int main(int argc, char** argv) {
     usage(stderr);
     return 2;
   }
-  // The joins of every program of the system, then the drawing libraries'
-  // hooks that only this tool links.
+  // The joins of every program of the system (the tool does not start
+  // through the frame's entry: each command starts the graphics kernel as it
+  // needs it, and "zep run" the inter-application link).
   vok::join_subsystems(vok::StartUp::kWithMacroLanguage);
-  std::atexit(&vok::leave_subsystems);
-  vokdev::install_drawing_hooks();
+  // What the joins hold is released when the command returns, while the
+  // stores it lives in (bit maps, index channels, memory channels) are still
+  // there: a handler run at exit would find those already destroyed when a
+  // command first used them after its registration.
+  const LeaveOnReturn leave;
+  vok::list_hooks_when_asked("VOKDEV");
   // A command of two words ("vpf primitives") before one of one word.
   if (argc >= 3) {
     const auto two = reg.find(std::string(argv[1]) + " " + argv[2]);

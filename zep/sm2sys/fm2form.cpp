@@ -637,4 +637,14 @@ void SM2FRM(const int& kind, const int& id, vm::FStr text, int& length, int& sta
   FM2END();
 }
 
+// The form's message line (the control after the last field): the lists,
+// the picks and the form's own making all write there.
+void FL2MSG(std::string_view text) {
+  const std::string t(vm::base::trim_end(text));
+  int st = 0;
+  ZWCTLSET(t, static_cast<int>(t.size()), fields() + 1, window(), st);
+  zw_pump();
+  fl2sys().message_shown = t.empty() ? 0 : 1;
+}
+
 }  // namespace zep

@@ -562,14 +562,6 @@ void FL2DRW(const int& mode, const int& field) {
   ZWFOCUS(field, win, focus);
 }
 
-void FL2MSG(std::string_view text) {
-  const std::string t(vm::base::trim_end(text));
-  int st = 0;
-  ZWCTLSET(t, static_cast<int>(t.size()), fields() + 1, window(), st);
-  zw_pump();
-  fl2sys().message_shown = t.empty() ? 0 : 1;
-}
-
 void FL2RNG(const int& field) {
   char a[64], b[64];
   if (fm(kDtype, field) == kInteger) {

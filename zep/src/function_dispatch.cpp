@@ -472,39 +472,33 @@ void report(int code, std::string_view written, const std::vector<std::string>& 
   if (usage) ZEPUSG(code + 100);
 }
 
+// The functions whose arguments are not split at blanks and commas: the
+// code, the name as the function table spells it, and the form. `whole`
+// takes everything after the name as one argument, `blanks` splits at
+// blanks only (a comma is text); every other function splits at both.
+struct ArgFormRow {
+  int code;
+  const char* name;
+  ArgForm form;
+};
+constexpr ArgFormRow kArgForms[] = {
+    {9, "NULL", ArgForm::whole},        {12, "QUOTE", ArgForm::whole},       {13, "UNQUOTE", ArgForm::whole},
+    {20, "CALC", ArgForm::whole},       {39, "SHOW", ArgForm::whole},        {100, "QUOTEEXISTS", ArgForm::whole},
+    {2, "LENGTH", ArgForm::blanks},     {3, "SUBSTR", ArgForm::blanks},      {4, "INDEX", ArgForm::blanks},
+    {5, "SEARCH", ArgForm::blanks},     {6, "VERIFY", ArgForm::blanks},      {7, "BEFORE", ArgForm::blanks},
+    {8, "AFTER", ArgForm::blanks},      {10, "TRANSLATE", ArgForm::blanks},  {11, "TRIM", ArgForm::blanks},
+    {16, "PATHNAME", ArgForm::blanks},  {18, "QUERY", ArgForm::blanks},      {19, "RESPONSE", ArgForm::blanks},
+    {22, "SUBST", ArgForm::blanks},     {23, "GETCHAR", ArgForm::blanks},    {26, "WRITE", ArgForm::blanks},
+    {49, "TYPE", ArgForm::blanks},      {66, "FORMAT", ArgForm::blanks},     {68, "LOCASE", ArgForm::blanks},
+    {71, "GETSYMBOL", ArgForm::blanks}, {81, "IACREQUEST", ArgForm::blanks}, {85, "UPCASE", ArgForm::blanks},
+};
+
 }  // namespace
 
 ArgForm zep_arg_form(int code) {
-  switch (code) {
-    case 9:
-    case 12:
-    case 13:
-    case 20:
-    case 39:
-    case 100: return ArgForm::whole;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 10:
-    case 11:
-    case 16:
-    case 18:
-    case 19:
-    case 22:
-    case 23:
-    case 26:
-    case 49:
-    case 66:
-    case 68:
-    case 71:
-    case 81:
-    case 85: return ArgForm::blanks;
-    default: return ArgForm::list;
-  }
+  for (const ArgFormRow& row : kArgForms)
+    if (row.code == code) return row.form;
+  return ArgForm::list;
 }
 
 std::vector<std::string> zep_split_args(const std::vector<ZepNode>& tokens, ArgForm form) {

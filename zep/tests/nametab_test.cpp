@@ -1,7 +1,9 @@
 #include <set>
 #include <string>
+#include <vector>
 
 #include "kernel_fixture.hpp"
+#include "zep/functions.hpp"
 #include "zep/nametab.hpp"
 
 namespace zep {
@@ -110,6 +112,28 @@ TEST_F(Names, FunctionTableMapsBothWays) {
   // Alphabetical order.
   for (int i = 1; i < kFunEntries; ++i)
     EXPECT_LT(field(zepfun.names[i - 1], kFunWidth), field(zepfun.names[i], kFunWidth));
+}
+
+// How each function's arguments are split, found by the function's name:
+// the rows of the forms' table name the functions their codes are.
+TEST_F(Names, ArgumentFormsOfTheFunctionsByName) {
+  const struct {
+    ArgForm form;
+    std::vector<const char*> names;
+  } cases[] = {
+      {ArgForm::whole, {"NULL", "QUOTE", "UNQUOTE", "CALC", "SHOW", "QUOTEEXISTS"}},
+      {ArgForm::blanks, {"LENGTH",    "SUBSTR", "INDEX",    "SEARCH", "VERIFY",    "BEFORE",     "AFTER",
+                         "TRANSLATE", "TRIM",   "PATHNAME", "QUERY",  "RESPONSE",  "SUBST",      "GETCHAR",
+                         "WRITE",     "TYPE",   "FORMAT",   "LOCASE", "GETSYMBOL", "IACREQUEST", "UPCASE"}},
+      {ArgForm::list, {"MOD", "EXISTS", "READ", "MIN", "LISTITEM", "TOKEN", "SORT", "GETLAYERCOLS"}},
+  };
+  for (const auto& c : cases)
+    for (const char* name : c.names) {
+      const int code = FUNFND(std::string_view(name));
+      ASSERT_GT(code, 0) << name;
+      EXPECT_EQ(zep_arg_form(code), c.form) << name;
+    }
+  EXPECT_EQ(zep_arg_form(0), ArgForm::list);
 }
 
 TEST_F(Names, FunctionLookupCases) {

@@ -921,10 +921,10 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   }
   // 14. Primitives.
   std::vector<text_subclass> text_subclasses;
-  int text_count = 0;
+  int text_count = 0, rings_dropped = 0;
   if (export_primitives(cov, cov_path, quality, tile_path, cc.get(), level,
                         node_map.empty() ? nullptr : node_map.data(), static_cast<int>(node_map.size()),
-                        text_subclasses, text_count) == -1)
+                        text_subclasses, text_count, &rings_dropped) == -1)
     return -1;
   // The library's extent covers what was written, also where the
   // primitives reach beyond the coverage's BND (a reader gives only the
@@ -969,6 +969,12 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   free_convctrl(cc);
   guard.commit();
   report_counts(rows_written(rows_before, feature_table_rows(cov_path)), "features", "feature classes", " ");
+  // Rings that do not close are dropped by the ring cleaning: said, never
+  // silent.
+  if (rings_dropped > 0) {
+    vm::MESCHR(vok::counted(rings_dropped, "rings"));
+    vm::INFORM(" Ring cleaning dropped %1%");
+  }
   return 0;
 }
 

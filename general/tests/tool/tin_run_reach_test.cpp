@@ -30,8 +30,8 @@ testkit::Outcome vokdev(const testkit::TempDir& dir, std::vector<std::string> ar
   return testkit::run_program(args, dir);
 }
 
-// The routines of the Parts' interface lists, with the tool that reaches
-// them ("tin" for "vokdev tin run", "surface" for "vokdev surface run").
+// The routines of the TIN library, surface interpolation and TIN building,
+// group by group, with the tool that reaches them ("tin" for "vokdev tin run", "surface" for "vokdev surface run").
 // Left out, as no script line can be them:
 //  - walk hooks and step callbacks, called by a cursor's walk, never by a
 //    caller: TinStepStop, TIN_StopAfterStep, GatherPointsToAdd,
@@ -46,18 +46,18 @@ testkit::Outcome vokdev(const testkit::TempDir& dir, std::vector<std::string> ar
 //  - the base library's SRTFIL that PITSRT hands its callbacks to;
 //  - the base library's pointer forms of memory channels (MEM_OpenChannel
 //    and the rest: channels by address, which a script has none of);
-//  - the services of other subsystems the Parts call (the projection
+//  - the services of other subsystems these routines call (the projection
 //    library's PRJDIR, PRJPNT, PRJBOX, CALLPRJGET, P23WRT; the lattice
 //    library's LATOPR, LATHDR, LATWIN, LATGET, LATCLS, FLTNDT, LATNDF; the
 //    base library's messages, bit maps and alias table, ALICRE and the
 //    rest, reached by their own tools; of the attribute tables' MER
 //    family, the ones the coverage files' list names are here).
-struct Part {
-  const char* part;
+struct RoutineGroup {
+  const char* group;
   const char* tool;
   std::vector<std::string> routines;
 };
-const std::vector<Part> kParts = {
+const std::vector<RoutineGroup> kRoutineGroups = {
     {"TIN object and its stored form",
      "tin",
      {"TIN_OpenTin",   "TIN_SaveTin",     "TIN_CloseTin",    "TIN_Exists",         "TIN_CheckLayout",
@@ -963,7 +963,7 @@ std::string run_ok(const testkit::TempDir& dir, const char* tool, const std::str
   return r.out;
 }
 
-TEST(TinRunReach, EveryRoutineOfThePartsByItsName) {
+TEST(TinRunReach, EveryRoutineOfTheGroupsByItsName) {
   testkit::TempDir dir;
   make_fixtures(dir);
   std::string out = run_ok(dir, "tin", "tin.txt", kTinScript);
@@ -985,16 +985,16 @@ TEST(TinRunReach, EveryRoutineOfThePartsByItsName) {
       "ZEXTNT [0 0 30 20]\nZFULEX\nZGEINI 5\nZINTMP\nZGEEND\nZGEDEL\nZEND\nZRDTIN \"t\" 1\nZOPTIN \"t\"\nZEND\n");
   const auto called = names_printed(out);
   std::size_t n = 0;
-  for (const Part& p : kParts)
-    for (const std::string& r : p.routines) {
+  for (const RoutineGroup& g : kRoutineGroups)
+    for (const std::string& r : g.routines) {
       ++n;
-      EXPECT_TRUE(called.count(r)) << r << " (" << p.part << ") was not called through \"" << p.tool << " run\"";
+      EXPECT_TRUE(called.count(r)) << r << " (" << g.group << ") was not called through \"" << g.tool << " run\"";
     }
   EXPECT_GT(n, 450u);
 }
 
 // Results of the important routines on the plane's TIN and the square,
-// beside the plane's values and the Parts' worked examples.
+// beside the plane's values and results worked out by hand.
 TEST(TinRunReach, ResultsOfTheImportantRoutines) {
   testkit::TempDir dir;
   make_fixtures(dir);

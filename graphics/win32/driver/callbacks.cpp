@@ -198,6 +198,67 @@ void ResetGraphicsCallbacks() {
   record().clear();
 }
 
+GraphicsCallbacks StandInCallbacks() { return standins(); }
+
+namespace {
+// An entry is the stand-in while it holds a routine of the stand-in's own
+// type: each stand-in is a routine of a type of its own.
+template <class F>
+void state_of(std::vector<CallbackState>& out, const char* entry, F GraphicsCallbacks::*member,
+              const GraphicsCallbacks& now, const GraphicsCallbacks& stand) {
+  const F& f = now.*member;
+  const F& s = stand.*member;
+  const char* state = !f ? "empty" : s && f.target_type() == s.target_type() ? "stand-in" : "joined";
+  out.push_back({entry, state});
+}
+}  // namespace
+
+std::vector<CallbackState> GraphicsCallbackStates() {
+  const GraphicsCallbacks& now = graphics_callbacks();
+  const GraphicsCallbacks stand = standins();
+  std::vector<CallbackState> out;
+  using G = GraphicsCallbacks;
+  state_of(out, "CANCLR", &G::canclr, now, stand);
+  state_of(out, "IGLRESIZE", &G::iglresize, now, stand);
+  state_of(out, "CMAP", &G::cmap, now, stand);
+  state_of(out, "set_color_device", &G::set_color_device, now, stand);
+  state_of(out, "REDRAW", &G::redraw, now, stand);
+  state_of(out, "EDTCUR", &G::edtcur, now, stand);
+  state_of(out, "CANGZM", &G::cangzm, now, stand);
+  state_of(out, "CANGUI", &G::cangui, now, stand);
+  state_of(out, "DVISIZ", &G::dvisiz, now, stand);
+  state_of(out, "DVIPOS", &G::dvipos, now, stand);
+  state_of(out, "CANPN2", &G::canpn2, now, stand);
+  state_of(out, "CANZM2", &G::canzm2, now, stand);
+  state_of(out, "GTOBND", &G::gtobnd, now, stand);
+  state_of(out, "CANS12", &G::cans12, now, stand);
+  state_of(out, "CANSP2", &G::cansp2, now, stand);
+  state_of(out, "CANINF", &G::caninf, now, stand);
+  state_of(out, "SYWKUR", &G::sywkur, now, stand);
+  state_of(out, "SYWCLS", &G::sywcls, now, stand);
+  state_of(out, "SYWPCK", &G::sywpck, now, stand);
+  state_of(out, "SYWDRP", &G::sywdrp, now, stand);
+  state_of(out, "EDTHK1", &G::edthk1, now, stand);
+  state_of(out, "EDTHK3", &G::edthk3, now, stand);
+  state_of(out, "EDTHK4", &G::edthk4, now, stand);
+  state_of(out, "VALCAN", &G::valcan, now, stand);
+  state_of(out, "CANKUR", &G::cankur, now, stand);
+  state_of(out, "CANDRW", &G::candrw, now, stand);
+  state_of(out, "GETMAPE", &G::getmape, now, stand);
+  state_of(out, "SELMEM", &G::selmem, now, stand);
+  state_of(out, "SELNXT", &G::selnxt, now, stand);
+  state_of(out, "clrfile_cmyk_by_name", &G::clrfile_cmyk_by_name, now, stand);
+  state_of(out, "patbm_get", &G::patbm_get, now, stand);
+  state_of(out, "PollIacReply", &G::poll_iac_reply, now, stand);
+  state_of(out, "IacPollActive", &G::iac_poll_active, now, stand);
+  state_of(out, "CheckIacPort", &G::check_iac_port, now, stand);
+  state_of(out, "CaptureSimpleCommand", &G::capture_simple, now, stand);
+  state_of(out, "CaptureTwoPointCommand", &G::capture_two_point, now, stand);
+  state_of(out, "CaptureMultiPointCommand", &G::capture_multi_point, now, stand);
+  state_of(out, "cap_error", &G::cap_error, now, stand);
+  return out;
+}
+
 const std::vector<std::string>& RecordedCallbacks() { return record(); }
 void SetCallbackEcho(int flag) { echo() = flag; }
 

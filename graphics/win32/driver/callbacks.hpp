@@ -6,6 +6,7 @@
 // hooks stand in with the least that their callers rely on and record the
 // call, so that the driver can be run and checked on its own.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,6 +15,10 @@
 namespace wsys {
 
 using CanvasRedrawRoutine = void (*)(int& window_number);
+
+// The room of the buffer a tile pattern is asked into: 256 rows of 256
+// pixels, each row padded to 4 bytes.
+inline constexpr std::size_t kPatternBufferBytes = 8192;
 
 struct GraphicsCallbacks {
   std::function<void(int& canvas_id)> canclr;                                  // CANCLR
@@ -49,7 +54,8 @@ struct GraphicsCallbacks {
   // Selected sets.
   std::function<void(const char* cover, int code, const char* subclass, int& selected, int& total)> selmem;
   std::function<void(int& id)> selnxt;
-  // Colour file and pattern store; 0 done.
+  // Colour file and pattern store; 0 done. The pattern store is handed a
+  // buffer of kPatternBufferBytes.
   std::function<int(const char* name, double tint, std::int16_t (&word)[6])> clrfile_cmyk_by_name;
   std::function<int(int pattern, int flags, int& columns, int& rows, unsigned char* buffer)> patbm_get;
   // Inter-application link.
@@ -67,6 +73,17 @@ struct GraphicsCallbacks {
 GraphicsCallbacks& graphics_callbacks();
 // Puts the stand-ins back and empties the record.
 void ResetGraphicsCallbacks();
+// The stand-ins, as the table holds them before any code fills it.
+GraphicsCallbacks StandInCallbacks();
+// Every entry of the table in force by its routine's name ("CANCLR",
+// "clrfile_cmyk_by_name" ...) with its state: "joined" when the owning
+// code filled it, "stand-in" while it is the stand-in, "empty" when nothing
+// is there.
+struct CallbackState {
+  std::string entry;
+  std::string state;
+};
+std::vector<CallbackState> GraphicsCallbackStates();
 // The calls the stand-ins received, one text each ("cb_canclr 3",
 // "cb_iglresize 400 300 9999", "cb_cmap", "set_color_device 9999",
 // "REDRAW 9999", "cb_edtcur 12.5 40", "cb_canpn2 0 12 30" ...).

@@ -243,7 +243,7 @@ void SETTILEPAT(int& pattern, int& rows, int& columns) {
   int number = static_cast<std::int16_t>(pattern & 0xFFFF);
   if (number < 0) number = -number;
   if (number > 10000) number -= 10000;
-  std::vector<unsigned char> buffer(8192);
+  std::vector<unsigned char> buffer(kPatternBufferBytes);
   auto& get = graphics_callbacks().patbm_get;
   if (!get || get(number, 0, ncols, nrows, buffer.data()) != 0) return;
   if (ncols <= 0 || nrows <= 0 || ncols > 256 || nrows > 256) return;

@@ -175,6 +175,8 @@ class DatabaseClient : public Client {
   }
   int kivra_dbms_error() override { return db_ ? failure_.number : 0; }
   std::string kivra_error_message() override { return failure_.text; }
+  int kivra_connect_check() override { return db_ ? 0 : Client::kivra_connect_check(); }
+  void kivra_error_clear() override { failure_ = {}; }
 
   int kivra_layer_list(std::vector<LayerDesc>& out) override {
     if (!db_) return Client::kivra_layer_list(out);
@@ -592,6 +594,19 @@ class DatabaseClient : public Client {
     }
     if (!c->ok()) return failed();
     return next_walk(first, -4);
+  }
+  int kivra_layer_log_get(const std::string& log, std::int32_t& number, std::vector<std::int32_t>& features) override {
+    if (!db_) return Client::kivra_layer_log_get(log, number, features);
+    features.clear();
+    if (!logs_table()) return failed();
+    auto c = db_->query("SELECT layer, fid FROM kivra_logs WHERE name = ? ORDER BY seq", {log});
+    if (!c) return failed();
+    for (Row r; c->next(r);) {
+      number = static_cast<std::int32_t>(as_int(r[0]));
+      features.push_back(static_cast<std::int32_t>(as_int(r[1])));
+    }
+    if (!c->ok()) return failed();
+    return features.empty() ? -4 : 0;
   }
   int kivra_log_release(const std::string&) override { return db_ ? 0 : -14; }
   void kivra_log_delete(const std::string& log) override {

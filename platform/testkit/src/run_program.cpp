@@ -45,7 +45,7 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 }  // namespace
 
 Outcome run_program(const std::vector<std::string>& argv, const TempDir& dir, const std::vector<std::string>& env) {
-  return run_program_in("", argv, dir, env);
+  return run_program_in(dir.path(), argv, dir, env);
 }
 
 Outcome run_program_in(const std::string& cwd, const std::vector<std::string>& argv, const TempDir& dir,
@@ -70,7 +70,10 @@ Outcome run_program_in(const std::string& cwd, const std::vector<std::string>& a
   if (rc != 0) return run;
   run.started = true;
   int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.code = WEXITSTATUS(status);
+  if (waitpid(pid, &status, 0) == pid) {
+    if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  }
   run.out = slurp(out);
   run.err = slurp(err);
   return run;
@@ -85,6 +88,7 @@ Outcome run_shell(const std::string& line) {
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) run.out.append(buf, n);
   const int st = ::pclose(p);
   run.code = st != -1 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  if (st != -1 && WIFSIGNALED(st)) run.signal = WTERMSIG(st);
   return run;
 }
 
@@ -111,6 +115,7 @@ Background::Background(const std::vector<std::string>& argv, const TempDir& dir,
   std::vector<char*> env_ptrs = pointers(settings);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

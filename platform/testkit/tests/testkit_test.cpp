@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "testkit/files.hpp"
+#include "testkit/locks.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -65,6 +71,63 @@ TEST(TestkitRun, ProgramsGiveTheirCodeOutputAndError) {
   r = testkit::run_program({"/bin/sh", "-c", "kill -9 $$"}, d);
   EXPECT_TRUE(r.started);
   EXPECT_EQ(r.code, -1);
+  EXPECT_EQ(r.signal, 9);
+  r = testkit::run_program({"/bin/sh", "-c", "exit 0"}, d);
+  EXPECT_EQ(r.signal, 0);
+}
+
+// A program run for a test writes its relative names into the test's own
+// folder, never into the folder the tests were started from (a checkout).
+TEST(TestkitRun, ProgramsRunInTheirTestsFolder) {
+  const fs::path start = fs::current_path();
+  const std::string name = "testkit-stray-" + std::to_string(::getpid());
+  testkit::TempDir d;
+  EXPECT_EQ(testkit::run_program({"/bin/sh", "-c", "echo a > " + name}, d).code, 0);
+  {
+    testkit::Background b({"/bin/sh", "-c", "echo b > " + name + ".bg"}, d, "bg");
+    ASSERT_TRUE(b.started());
+    EXPECT_EQ(b.wait(60), 0);
+  }
+  EXPECT_EQ(testkit::run_program_within({"/bin/sh", "-c", "echo c > " + name + ".within"}, d, 60).code, 0);
+  EXPECT_EQ(testkit::slurp(d / name), "a\n");
+  EXPECT_EQ(testkit::slurp(d / (name + ".bg")), "b\n");
+  EXPECT_EQ(testkit::slurp(d / (name + ".within")), "c\n");
+  for (const char* suffix : {"", ".bg", ".within"}) EXPECT_FALSE(fs::exists(start / (name + suffix))) << suffix;
+  EXPECT_EQ(fs::current_path(), start);
+}
+
+// A wait for a lock is seen in the table of locks: by the process and on
+// the file that the test names, and not once the lock is let go; a wait
+// that never comes ends at the deadline or when the other side gives up.
+TEST(TestkitLocks, AWaitForALockIsSeen) {
+  if (!testkit::lock_table_readable()) GTEST_SKIP() << "no table of locks (/proc/locks) on this system";
+  testkit::TempDir d;
+  const std::string file = d / "lock", other = d / "other";
+  testkit::spit(file, "");
+  testkit::spit(other, "");
+  const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  EXPECT_FALSE(testkit::waits_for_lock(0, file));
+  int calls = 0;
+  EXPECT_FALSE(testkit::wait_until_waiting_for_lock(0, file, 60, [&] { return ++calls == 3; }));
+  EXPECT_EQ(calls, 3);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int f = ::open(file.c_str(), O_RDWR);
+    ::_exit(f >= 0 && ::flock(f, LOCK_EX) == 0 ? 0 : 1);
+  }
+  EXPECT_TRUE(testkit::wait_until_waiting_for_lock(pid, file, 120));
+  EXPECT_TRUE(testkit::waits_for_lock(0, file));
+  EXPECT_FALSE(testkit::waits_for_lock(pid, other));
+  EXPECT_FALSE(testkit::waits_for_lock(pid + 1000000, file));
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(testkit::waits_for_lock(pid, file));
 }
 
 TEST(TestkitRun, ShellLines) {

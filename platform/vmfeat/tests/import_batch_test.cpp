@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/locks.hpp"
 #include "vmbase/import_batch.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
@@ -178,11 +179,18 @@ TEST(ImportBatch, AnotherProcessWaitsForTheBatchsEnd) {
     base::testing::abandon_import_batch();
     ::_exit(make_table(ws, "OTHER", 1) ? 0 : 1);
   }
-  ::usleep(300000);
+  // The other process blocks on the directory's lock; had it not waited, it
+  // would end (and be refused below) instead.
   int status = 0;
-  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the other process did not wait for the batch";
+  bool ended = false;
+  EXPECT_TRUE(testkit::wait_until_waiting_for_lock(pid, "", 120, [&] {
+    ended = ended || ::waitpid(pid, &status, WNOHANG) == pid;
+    return ended;
+  })) << "the other process did not wait for the batch";
   EXPECT_TRUE(batch.commit());
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  if (!ended) {
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(names(ws), "T NEW OTHER ");
   EXPECT_EQ(records(ws, "NEW"), "1,2");

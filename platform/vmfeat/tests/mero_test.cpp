@@ -17,6 +17,7 @@
 
 #include "testkit/files.hpp"
 #include "testkit/in_directory.hpp"
+#include "testkit/locks.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/atomic.hpp"
@@ -638,7 +639,8 @@ TEST(MeroExternalPath, AMeroDirectoryNamedRelativeToTheWorkingDirectory) {
 namespace {
 
 // Whether `op` waits while another open of the lock file `lock` holds it
-// exclusively (as another process would), and ends once it is released.
+// exclusively (as another process would), and ends once it is released:
+// the table of locks shows it blocked on the file before it is let go.
 bool waits_for_lock(const fs::path& lock, const std::function<void()>& op) {
   const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return false;
@@ -647,8 +649,7 @@ bool waits_for_lock(const fs::path& lock, const std::function<void()>& op) {
     op();
     done = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const bool waited = !done;
+  const bool waited = testkit::wait_until_waiting_for_lock(0, lock.string(), 120, [&] { return done.load(); });
   ::flock(fd, LOCK_UN);
   ::close(fd);
   t.join();

@@ -117,7 +117,7 @@ TEST(CellLayer, SpansReadInOnePieceAndCellsNotYetWrittenBack) {
   CellLayerClose(layer);
 }
 
-// Parts of window rows come from each row's span across the window, read
+// Pieces of window rows come from each row's span across the window, read
 // once; against a model of the layer, with windows reaching past it and cells
 // changed but not yet written back, pushed out of the strip cache and written
 // back between the reads.

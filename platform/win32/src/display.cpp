@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "tile_runs.hpp"
 #include "user_internal.hpp"
 #include "vmbase/msg.hpp"
 #include "win32/display.hpp"
@@ -242,25 +243,17 @@ void flush_now(Live& l) {
   bool any = false;
   for (int ty = 0; ty < l.height; ty += kTile) {
     const int th = std::min(kTile, l.height - ty);
-    int run = -1;
-    for (int tx = 0;; tx += kTile) {
-      const bool inside = tx < l.width;
-      const int tw = inside ? std::min(kTile, l.width - tx) : 0;
-      const bool changed = inside && (all || tile_changed(l, s, tx, ty, tw, th));
-      if (changed) {
-        for (int y = ty; y < ty + th; ++y) {
-          const std::size_t at = static_cast<std::size_t>(y) * s.width + tx;
-          std::memcpy(&l.shown[at], &s.px[at], sizeof(std::uint32_t) * static_cast<std::size_t>(tw));
-        }
-        convert(l, s, tx, ty, tw, th);
-        if (run < 0) run = tx;
-      } else if (run >= 0) {
-        put(l, run, ty, tx - run, th);
-        run = -1;
-        any = true;
+    const auto runs = changed_runs(l.width, kTile, [&](int tx, int tw) {
+      if (!all && !tile_changed(l, s, tx, ty, tw, th)) return false;
+      for (int y = ty; y < ty + th; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * s.width + tx;
+        std::memcpy(&l.shown[at], &s.px[at], sizeof(std::uint32_t) * static_cast<std::size_t>(tw));
       }
-      if (!inside) break;
-    }
+      convert(l, s, tx, ty, tw, th);
+      return true;
+    });
+    for (const auto& [x, w] : runs) put(l, x, ty, w, th);
+    any = any || !runs.empty();
   }
   l.sent = true;
   // The server has the pixels (and is done with the shared image) when

@@ -5,25 +5,48 @@
 #include "process/joins.hpp"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "driver/callbacks.hpp"
+#include "imgdisp/drawing.hpp"
 #include "driver/entry.hpp"
+#include "mapcomp/display_workstation.hpp"
+#include "mapcomp/mapcomp.hpp"
 #include "mapcomp/symbol_windows.hpp"
 #include "process/display_queries.hpp"
 #include "projectsys/prjcall.hpp"
+#include "mapcomp/overposting.hpp"
+#include "mapcomp/text_plotting.hpp"
+#include "selsys/box_selection.hpp"
 #include "selsys/map_libraries.hpp"
+#include "selsys/selected_sets.hpp"
+#include "vmbase/calltable.hpp"
 #include "vmbase/ftext.hpp"
+#include "vmbase/msg.hpp"
 #include "voklib/digitizer.hpp"
 #include "voklib/item_channels.hpp"
+#include "vplib/clrsys.hpp"
+#include "vplib/ctxann/annotation.hpp"
+#include "vplib/ctxplot/text_plot.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
+#include "vplib/displaylist/window_capture.hpp"
+#include "vplib/grid_readers.hpp"
+#include "vplib/images.hpp"
 #include "vplib/kernel.hpp"
 #include "vplib/layers/lyrent.hpp"
+#include "vplib/ldrsys/leader.hpp"
+#include "vplib/ntlsys/neatline.hpp"
+#include "vplib/symbols/leaders.hpp"
 #include "vplib/oftext/oftext.hpp"
 #include "vplib/workstations.hpp"
 #include "widgets/bridge.hpp"
 #include "zep/choosers.hpp"
 #include "zep/host_graphics.hpp"
+#include "zep/winbridge.hpp"
 
 namespace vok {
 namespace {
@@ -96,9 +119,25 @@ void kernel_display_size(int& count, std::array<int, 3>& values) {
 int context_precision() { return static_cast<int>(vp::VALCTX(15)); }
 static_assert(kFullContextPrecision == vp::kFullPrecision);
 
+// The joins of a program started through AENTER, listed when asked.
+void join_and_list(StartUp kind) {
+  join_subsystems(kind);
+  list_hooks_when_asked(vm::meswho());
+}
+
+// A colour of the colour file by its name, as the window system asks for it
+// (the cross-hair's colour): the colour word's fields in the order they lie
+// in memory.
+int colour_by_name(const char* name, double tint, std::int16_t (&fields)[6]) {
+  vp::Colour word{};
+  const int status = vp::clrfile_cmyk_by_name(name, tint, word);
+  if (status == 0) std::memcpy(fields, word.data(), sizeof fields);
+  return status;
+}
+
 }  // namespace
 
-void link_subsystems() { set_subsystem_slots({&start_subsystems, &join_subsystems, &leave_subsystems}); }
+void link_subsystems() { set_subsystem_slots({&start_subsystems, &join_and_list, &leave_subsystems}); }
 
 void start_subsystems() {
   vp::UIOINI();
@@ -126,6 +165,35 @@ void join_subsystems(StartUp kind) {
   // the projection call table.
   set_text_context_numbers({&context_precision, &vp::CTXPRE, &vp::CTXNUM});
   prj::register_dataset_units();
+  // What the window system asks of the programs: the saved display's size
+  // and place, colours by their names in the colour file, the tile patterns
+  // of the display workstation's store, the selected sets its display lists
+  // walk, and the capture of drawn features.
+  wsys::GraphicsCallbacks& cb = wsys::graphics_callbacks();
+  cb.dvisiz = [](int(&size)[3], int& count) { DVISIZ(size, count); };
+  cb.dvipos = [](int(&place)[7]) { DVIPOS(place); };
+  cb.clrfile_cmyk_by_name = &colour_by_name;
+  // Map composition's display workstation, which keeps the tiles the
+  // window system asks for. Its canvas routines behind the window system's
+  // calls, and those behind the graphics kernel's page and map queries, are
+  // put in place by map composition itself when it makes a canvas or starts
+  // its records (PGEINI, MAPINI, CANINI): the kernel and the window system
+  // draw without map composition until a program starts it.
+  mc::install_display_workstation();
+  sel::install_display_list_queries();
+  vp::install_window_capture();
+  // The drawing libraries' routines where the libraries below reach them:
+  // leaders of map composition's text and symbols; text symbols plotted in
+  // full (overflow text, text along lines); images in journals and captures
+  // replayed; grids and ADRG images opened through the image library (types
+  // 10 and 13); annotation selected by area with its outline; the
+  // overposting template leaving the neatline polygon free.
+  vp::install_leader_drawing();
+  vp::install_text_plotting();
+  vp::install_image_replay();
+  vp::install_grid_images();
+  vp::install_annotation_outline();
+  vp::install_neatline_polygon();
   if (kind != StartUp::kWithMacroLanguage) return;
   // Menus and forms go where the graphics device is; the layer choosers
   // list the layer manager's layers.
@@ -136,8 +204,69 @@ void join_subsystems(StartUp kind) {
   layers.data_layers = &data_layers;
   layers.stamp = &layer_stamp;
   zep::set_layer_manager_hooks(layers);
+  // The window system's menus and forms read the macro language's menu
+  // stores.
+  zep::zw_install();
 }
 
 void leave_subsystems() { sel::LIBFIN(); }
+
+namespace {
+
+const char* state_of(bool joined) { return joined ? "joined" : "empty"; }
+
+// A function pointer of the widgets' bridge against its stand-in.
+template <class F>
+const char* bridge_state(F now, F stand) {
+  return now == nullptr ? "empty" : now == stand ? "stand-in" : "joined";
+}
+
+}  // namespace
+
+std::vector<std::string> hook_listing() {
+  std::vector<std::string> out;
+  auto line = [&](std::string_view table, std::string_view entry, std::string_view state) {
+    out.push_back(std::string(table) + ' ' + std::string(entry) + ' ' + std::string(state));
+  };
+  for (const auto& [name, table] : {std::pair{"base", &vm::BASE_Call()}, std::pair{"feature", &vm::FEAT_Call()}})
+    for (int s = 1; s <= vm::CallTable::kSlots; ++s)
+      if (table->filled(s)) line(name, std::to_string(s), "joined");
+  for (const wsys::CallbackState& c : wsys::GraphicsCallbackStates()) line("window", c.entry, c.state);
+  const wsys::WidgetBridge& b = wsys::bridge();
+  const wsys::WidgetBridge d = wsys::DefaultWidgetBridge();
+  line("widgets", "pdHeaderGet", bridge_state(b.pdHeaderGet, d.pdHeaderGet));
+  line("widgets", "pdChoiceGet", bridge_state(b.pdChoiceGet, d.pdChoiceGet));
+  line("widgets", "npHeaderGet", bridge_state(b.npHeaderGet, d.npHeaderGet));
+  line("widgets", "npChoiceGet", bridge_state(b.npChoiceGet, d.npChoiceGet));
+  line("widgets", "sywopn", bridge_state(b.sywopn, d.sywopn));
+  line("widgets", "drawSymbol", bridge_state(b.drawSymbol, d.drawSymbol));
+  line("widgets", "drawSymbolSet", bridge_state(b.drawSymbolSet, d.drawSymbolSet));
+  line("widgets", "sywset", bridge_state(b.sywset, d.sywset));
+  const vp::OutlineText* text = vp::outline_text();
+  line("kernel", "outline-text", state_of(text != nullptr && text->text != nullptr));
+  line("kernel", "display-size", state_of(vp::display_size_source() != nullptr));
+  line("kernel", "display-colours", state_of(vp::display_colour_source() != nullptr));
+  line("kernel", "marker-window", state_of(vp::marker_window() != nullptr));
+  line("kernel", "map-composition", state_of(vp::map_composition() != nullptr));
+  line("kernel", "image-replay", state_of(vp::image_replay_routine() != nullptr));
+  line("kernel", "workstation-100", state_of(vp::workstation(100) != nullptr));
+  line("images", "grid-image-readers", state_of(vp::grid_image_readers() != nullptr));
+  line("symbols", "leader-line", state_of(vp::leader_line() != nullptr));
+  line("map", "text-plotting", state_of(mc::text_plotting_routine() != nullptr));
+  line("map", "neatline-polygon", state_of(mc::neatline_polygon() != nullptr));
+  line("selection", "annotation-outline", state_of(sel::annotation_outline() != nullptr));
+  line("digitizer", "position-feedback", state_of(position_feedback().start != nullptr));
+  return out;
+}
+
+void list_hooks_when_asked(std::string_view program) {
+  const char* asked = std::getenv("VOK_LIST_HOOKS");
+  if (asked == nullptr || std::string_view(asked) != "1") return;
+  if (program.empty()) std::fprintf(stderr, "hooks\n");
+  else std::fprintf(stderr, "hooks of %.*s\n", static_cast<int>(program.size()), program.data());
+  for (const std::string& l : hook_listing()) std::fprintf(stderr, "%s\n", l.c_str());
+  std::fprintf(stderr, "end of hooks\n");
+  std::fflush(stderr);
+}
 
 }  // namespace vok

@@ -440,7 +440,7 @@ TEST_P(DbStatements, AFetchFailingPartWayLeavesTheConnectionWorking) {
 INSTANTIATE_TEST_SUITE_P(Backends, DbStatements, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& i) { return i.param; });
 
-// PostgreSQL alone: the cursors of part 2 beside psql, the end of a
+// PostgreSQL alone: cursors beside psql, the end of a
 // transaction closing open cursors, and no password in the connect text.
 class DbPostgres : public ::testing::Test {
  protected:

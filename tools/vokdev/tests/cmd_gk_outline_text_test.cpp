@@ -256,4 +256,35 @@ TEST_F(GkOutlineText, TheDisplayFillsTheCharactersOnItsCanvas) {
   EXPECT_GT(text.n, 3 * (text.x1 - text.x0));
 }
 
+// A half-inch "H" is as tall on the canvas as the font's cap height makes it
+// at the canvas's own resolution, whether the kernel draws it (quality 3) or
+// the display's own text does (quality 2: the outline font engine's
+// character bitmaps, at the resolution the display gives the engine).
+TEST_F(GkOutlineText, TheDisplaysTextIsAsTallAsTheFontMakesIt) {
+  if (!have("pngtopnm")) GTEST_SKIP() << "pngtopnm (netpbm) is not installed";
+  const std::vector<std::string> canvas{"--device", "9999", "--canvas", "400x300", "--snap"};
+  auto with = [&](std::vector<std::string> v, const std::string& png) {
+    v.push_back(dir / png);
+    return v;
+  };
+  ASSERT_EQ(run("LINCLR [65536 0 0]\nMOVE 0.5 1\nDRAW 2.5 1\n", with(canvas, "line.png")).code, 0);
+  Box line;
+  ASSERT_TRUE(ink_box(dir / "line.png", dir / "line.ppm", line));
+  const double ppi = (line.x1 - line.x0) / 2.0;
+  ASSERT_GT(ppi, 50);
+  for (int quality : {3, 2}) {
+    SCOPED_TRACE("quality " + std::to_string(quality));
+    const std::string script = "TXQUAL " + std::to_string(quality) +
+                               "\nTXTCLR [65536 0 0]\nTXFONT 57\nTXPROP\nTXSIZE 0 0.5 0.5\nMOVE 0.5 1\nTEXT 1 \"H\"\n";
+    const std::string png = "h" + std::to_string(quality) + ".png";
+    const testkit::Outcome r = run(script, with(canvas, png));
+    ASSERT_EQ(r.code, 0) << r.out;
+    Box h;
+    ASSERT_TRUE(ink_box(dir / png, dir / (png + ".ppm"), h));
+    ASSERT_GT(h.n, 0) << "nothing drawn";
+    EXPECT_NEAR(h.y1 - h.y0 + 1, 0.729 * 0.5 * ppi, 0.1 * 0.729 * 0.5 * ppi);
+    EXPECT_NEAR(h.y1, line.y1, 3) << "on the baseline";
+  }
+}
+
 }  // namespace

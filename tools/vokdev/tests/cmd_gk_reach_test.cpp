@@ -234,6 +234,7 @@ TEST(GkRunReach, EveryRoutineIsCalledByItsName) {
   testkit::TempDir dir("gk-reach-");
   const testkit::Outcome r = testkit::run_routines(dir, "gk", testkit::routine_script(kRows));
   EXPECT_EQ(testkit::refusal_in(r.err), "") << r.err;
+  EXPECT_EQ(r.signal, 0) << "ended by a signal\n" << r.err;
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(testkit::first_silent_row(kRows, calls(r.out)), "") << "printed no line";
 }

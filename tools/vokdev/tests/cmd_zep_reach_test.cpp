@@ -10,7 +10,7 @@
 // steps of `getchoice_prepare` and of the choice-list routines (a parse
 // record and a node of the store, reached through those routines); the
 // menu system's, window system's, base library's, feature, grid, TIN,
-// image and projection libraries' routines that these Parts only use
+// image and projection libraries' routines that the macro language only uses
 // (`SMGDEV`, `SMGDAL`, `SMGGIN`, `SMGTIM`, `SM2xxx`, `SRCMEN`, `MNOPEN`,
 // `ZWMSGOPEN`, `MESxxx`, `CEXIST`, `TINOPN`, `IMGQRY`, ...; their own
 // tools reach them), and the environment exchange of the program frame

@@ -212,7 +212,8 @@ int area_columns(int c, bool statement, Desc d) {
   if (!in_range(c) || !csa_view()) return 0;
   const long off = pointer_at(c, desc_field(d), 8);
   if (off < 0) return 0;
-  const int n = csa::get16(csa_view(), static_cast<int>(off + (statement ? 2 : 0)));
+  const int n =
+      csa::get16(csa_view(), static_cast<int>(off + (statement ? csa::kDescStatementColumns : csa::kDescEntryCount)));
   return n < 0 ? 0 : n;
 }
 
@@ -261,23 +262,23 @@ bool read_column(int c, int column, AreaColumn& out, Desc d) {
   if (off < 0) return false;
   const int n = csa::get16(csa_view(), static_cast<int>(off));
   if (column < 0 || column >= n) return false;
-  const long e = off + 8 + static_cast<long>(kColEntrySize) * column;
+  const long e = off + csa::kDescEntries + static_cast<long>(kColEntrySize) * column;
   if (e + kColEntrySize > csa::kSegmentSize) return false;
   unsigned char* v = csa_view();
   out.entry = e;
-  out.name = csa::get_text(v, static_cast<int>(e), 32);
-  const int code = csa::get16(v, static_cast<int>(e + 32));
+  out.name = csa::get_text(v, static_cast<int>(e + csa::kColName), csa::kColNameSize);
+  const int code = csa::get16(v, static_cast<int>(e + csa::kColCode));
   out.code = code < 0 ? -code : code;
   out.nullable = code < 0;
-  out.width = csa::get16(v, static_cast<int>(e + 34));
+  out.width = csa::get16(v, static_cast<int>(e + csa::kColWidth));
   // Precision * 256 + scale of MONEY, DECIMAL and ZONED: precisions from
   // 128 up fill the sign bit.
   if (out.code >= 2 && out.code <= 4) out.width &= 0xFFFF;
   out.elem = out.code >= 2 && out.code <= 6 ? 8 : (out.code == 7 || out.code == 8 || out.code == 17) ? 4 : out.width;
   if (out.elem < 0) out.elem = 0;
-  const unsigned vp = static_cast<unsigned>(csa::get32(v, static_cast<int>(e + 36)));
+  const unsigned vp = static_cast<unsigned>(csa::get32(v, static_cast<int>(e + csa::kColValues)));
   out.values = vp ? csa_server_offset(server_of(c), vp, out.elem) : -1;
-  const unsigned ip = static_cast<unsigned>(csa::get32(v, static_cast<int>(e + 40)));
+  const unsigned ip = static_cast<unsigned>(csa::get32(v, static_cast<int>(e + csa::kColIndicators)));
   out.indicators = out.nullable && ip ? csa_server_offset(server_of(c), ip, 2) : -1;
   return true;
 }

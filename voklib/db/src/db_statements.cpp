@@ -166,14 +166,15 @@ void dbi_executeC(int& cursor, vm::CFStr database, vm::CFStr statement, int& cou
   }
   const int c = r.status;
   const int kind = kind_of(c);
-  if (kind == 500) {
+  if (kind == csa::kKindQuery) {
     cursor = c;
     count = area_columns(c, true);
     status = 100;
     return;
   }
   cur_close(c);
-  if (kind == 501 || kind == 511 || kind == 521 || kind == 531) {
+  if (kind == csa::kKindParamQuery || kind == csa::kKindParamInsert || kind == csa::kKindParamUpdate ||
+      kind == csa::kKindParamDelete) {
     dbrep::nonftl("Parameterized statement not allowed");
     // Refused, so not a success: the cursor is already closed.
     status = -1;

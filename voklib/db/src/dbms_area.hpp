@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "vmipc/csa_layout.hpp"
+
 namespace vok {
 
-inline constexpr int kColEntrySize = 52;
-inline constexpr int kBlobEntrySize = 136;
-inline constexpr int kLocatorSize = 132;
+using csa::kBlobEntrySize;
+using csa::kColEntrySize;
+using csa::kLocatorSize;
 
 // One descriptor entry; offsets are segment offsets.
 struct AreaColumn {

@@ -14,12 +14,6 @@ namespace vok {
 
 namespace {
 
-// The handle table: entry 0 is never used; capacity grows by 128.
-struct TinHandleTable {
-  std::vector<TIN_Object*> entries;  // capacity + 1 entries once created
-  int capacity = 0;
-};
-
 TinHandleTable table;
 TIN_Object* current = nullptr;
 TinCursor* lastCursor = nullptr;
@@ -83,6 +77,8 @@ void forget(TIN_Object* tin) {
 }
 
 }  // namespace
+
+TinHandleTable& tin_handles() { return table; }
 
 TIN_Object* CurrentTin() { return current; }
 int TinHandleCapacity() { return table.capacity; }

@@ -44,6 +44,9 @@ void switch_error(int f, int e) {
 void set_workstation(int sw, const WorkstationDriver* driver) {
   if (sw >= 0 && sw <= kLastSwitch) g_drivers[static_cast<std::size_t>(sw)] = driver;
 }
+const WorkstationDriver* workstation(int sw) {
+  return sw >= 0 && sw <= kLastSwitch ? g_drivers[static_cast<std::size_t>(sw)] : nullptr;
+}
 
 void DDCNTL(int icode, int n, Words array) {
   IglSta& s = iglsta;

@@ -305,5 +305,6 @@ void IMGREP(int channel) {
 }
 
 void set_image_replay(ImageReplay replay) { image_replay = replay; }
+ImageReplay image_replay_routine() { return image_replay; }
 
 }  // namespace vp

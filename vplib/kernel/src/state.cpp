@@ -201,6 +201,7 @@ const MapComposition* g_map = nullptr;
 }
 
 void set_map_composition(const MapComposition* layer) { g_map = layer; }
+const MapComposition* map_composition() { return g_map; }
 
 void map_cmappg() {
   if (g_map != nullptr && g_map->cmappg != nullptr) g_map->cmappg();

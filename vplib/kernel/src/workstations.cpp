@@ -25,6 +25,7 @@ int g_drawn = 0;
 DisplaySizeSource* g_display_size = nullptr;
 std::vector<MarkerPrimitive> g_mrkbuf;
 int g_saved_number = 0, g_saved_switch = 0;
+const MarkerWindow* g_marker_window = nullptr;
 
 double value(Words v, std::size_t i) { return i < v.size() ? v[i] : 0.0; }
 
@@ -149,8 +150,13 @@ void marker_control(int icode, int, Words) {
   w.last_function = icode;
   if (icode == 17) {
     DUMTRM();
-    // The window system and the raster set-up are not part of this system;
-    // they always succeed here.
+    // The window with the device's qualifier and its raster set-up.
+    const MarkerWindow* window = g_marker_window;
+    if (window == nullptr || window->open == nullptr || window->open(s.device_qualifier) != 0) {
+      s.error_origin = 1;
+      IGLERR(223, 99);
+      return;
+    }
     w.graphic_input = 1;
     w.pen_moved = w.polar_move = 0;
     s.device_fills = 1;
@@ -165,6 +171,7 @@ void marker_control(int icode, int, Words) {
     int st = 0;
     HDWCLR(1, one, st);
     s.line_colour = s.text_colour = s.shade_colour = one;
+    if (window->colours != nullptr) window->colours(s.line_colour, s.shade_colour);
     w.text_capabilities = {1, 1, 1};
     s.highest_device_font = 0;
     w.text_device_words[1] = 1;
@@ -298,11 +305,13 @@ void DVISIZ(int& count, std::array<int, 3>& values) {
   if (g_display_size) g_display_size(count, values);
 }
 void set_display_size_source(DisplaySizeSource* source) { g_display_size = source; }
+DisplaySizeSource* display_size_source() { return g_display_size; }
 
 namespace {
 DisplayColourSource* g_display_colours = nullptr;
 }  // namespace
 void set_display_colour_source(DisplayColourSource* source) { g_display_colours = source; }
+DisplayColourSource* display_colour_source() { return g_display_colours; }
 void DVICLR(int& first, int& second) {
   first = second = -1;
   if (g_display_colours) g_display_colours(first, second);
@@ -319,6 +328,8 @@ void record(MarkerPrimitive&& p) {
 }  // namespace
 
 void set_marker_record_sink(const MarkerRecordSink* sink) { g_marker_sink = sink; }
+void set_marker_window(const MarkerWindow* window) { g_marker_window = window; }
+const MarkerWindow* marker_window() { return g_marker_window; }
 void ws_marker_clear() {
   g_mrkbuf.clear();
   if (g_marker_sink != nullptr) g_marker_sink->clear();

@@ -1,5 +1,6 @@
 #include "kernel_fixture.hpp"
 #include "vplib/workstations.hpp"
+#include <vector>
 
 namespace {
 
@@ -8,6 +9,22 @@ void saved_size(int& count, std::array<int, 3>& values) {
   count = g_size[0];
   values = {g_size[1], g_size[2], g_size[3]};
 }
+
+// The marker recorder's window: what it was opened with and sent.
+struct MarkerWindowCalls {
+  std::vector<int> opened;
+  std::vector<vp::Colour> lines, fills;
+  int answer = 0;
+};
+MarkerWindowCalls g_window;
+const vp::MarkerWindow kTestWindow{[](int qualifier) {
+                                     g_window.opened.push_back(qualifier);
+                                     return g_window.answer;
+                                   },
+                                   [](const vp::Colour& line, const vp::Colour& fill) {
+                                     g_window.lines.push_back(line);
+                                     g_window.fills.push_back(fill);
+                                   }};
 
 }  // namespace
 
@@ -20,8 +37,11 @@ class Workstations : public KernelTest {
     vp::ws_marker_clear();
     g_size = {0, 0, 0, 0};
     vp::set_display_size_source(saved_size);
+    g_window = MarkerWindowCalls{};
+    vp::set_marker_window(&kTestWindow);
   }
   void TearDown() override {
+    vp::set_marker_window(nullptr);
     vp::set_display_size_source(nullptr);
     KernelTest::TearDown();
   }
@@ -83,8 +103,17 @@ TEST_F(Workstations, MarkerRecordingStoresPrimitivesInPageUnits) {
   vp::iglsta.device_cm = 25.4f;  // one GDU is a tenth of a page unit
   vp::MRKCPON();
   EXPECT_EQ(vp::iglsta.device_switch, 109);
+  vp::iglsta.device_qualifier = 3;
   vp::DDCNTL(17, 0, {});
   EXPECT_EQ(vp::iglsta.device_polylines, 1);
+  // The window opened with the device's qualifier, colour 1 sent for lines
+  // and fills.
+  vp::Colour one{};
+  int st = 0;
+  vp::HDWCLR(1, one, st);
+  EXPECT_EQ(g_window.opened, std::vector<int>{3});
+  EXPECT_EQ(g_window.lines, std::vector<vp::Colour>{one});
+  EXPECT_EQ(g_window.fills, std::vector<vp::Colour>{one});
   const double a[2] = {10, 20}, b[2] = {30, 40};
   vp::DDGRPH(1, 2, a);
   vp::DDGRPH(2, 2, b);
@@ -116,6 +145,25 @@ TEST_F(Workstations, MarkerRecordingStoresPrimitivesInPageUnits) {
   EXPECT_EQ(buf[3].xy, (std::vector<float>{0, 0, 1, 0, 1, 1}));
   EXPECT_EQ(buf[4].kind, K::kSize);
   EXPECT_FLOAT_EQ(buf[4].value, 2.0f);
+}
+
+// A window that does not open leaves the marker recorder closed with error
+// 223/99; without a window there is nothing to open.
+TEST_F(Workstations, TheMarkerRecorderWithoutItsWindowRecordsWhy) {
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed ? "a window that refuses" : "no window");
+    vp::iglsta = vp::IglSta{};
+    g_window = MarkerWindowCalls{};
+    g_window.answer = -1;
+    vp::set_marker_window(installed ? &kTestWindow : nullptr);
+    vp::MRKCPON();
+    vp::DDCNTL(17, 0, {});
+    EXPECT_EQ(vp::iglsta.error_origin, 1);
+    EXPECT_EQ(vp::IERRNM(1), 22399);
+    EXPECT_EQ(vp::iglsta.device_polylines, 0);
+    EXPECT_TRUE(g_window.lines.empty()) << "no colour sent";
+    vp::MRKCPOF();
+  }
 }
 
 TEST_F(Workstations, MarkerPointBufferHoldsAtMostFiveThousandPoints) {

@@ -147,6 +147,11 @@ int route_kivra(const std::string& name) {
   return -2;
 }
 
+void warn_load_only(const LayerRecord& l) {
+  vm::meschrC(l.name.c_str());
+  vm::warnC("%1% is in LOADONLY mode");
+}
+
 }  // namespace
 
 bool stays_inside(const std::string& name) {
@@ -199,6 +204,9 @@ int lyr_create(const std::string& name, int kind, const std::string& source, con
   if (kind == kKivraSource) {
     if (kivrasrc_layer_exists(source) <= 0 || kivrasrc_layer_has_class(source, code) <= 0) return -2;
     kivrasrc_dataset_name(dataset);
+    // A layer of another server is not the connected dataset's; no server
+    // given takes the connected one.
+    if (!server.empty() && !iequal(server, dataset)) return -3;
   } else if (kind == kShapeSource) {
     if (shpsrc_exists(source) <= 0 || shpsrc_class_exists(source, code) <= 0) return -2;
   } else if (kind == kCoverSource) {
@@ -221,13 +229,22 @@ int lyr_create(const std::string& name, int kind, const std::string& source, con
   l->kind = kind;
   l->source = cut(source, kSourceWidth);
   l->resolved_source = cut(resolved, kSourceWidth);
-  l->server = kind == kKivraSource ? cut(server.empty() ? dataset : server, kServerWidth) : "";
+  l->server = kind == kKivraSource ? cut(dataset, kServerWidth) : "";
   l->class_text = cut(class_text, kClassWidth);
   l->subclass = sub;
   l->class_code = code;
+  LayerRecord& made = *l;
   mgr.layers[slot] = std::move(l);
+  int result = 0;
+  if (kind == kKivraSource) {
+    // The layer's access mode as its source keeps it: a layer that takes
+    // loads only is said to be so at once.
+    int mode = 0;
+    result = kivrasrc_get_access(made, mode);
+    if (result == 0 && mode == 2) warn_load_only(made);
+  }
   take_stamp();
-  return 0;
+  return result;
 }
 
 int lyr_library_source(const std::string& source, std::string& resolved, int& kind) {
@@ -265,9 +282,11 @@ int lyr_delete(const std::string& name) {
 
 int lyr_exists(const LayerRecord& l) {
   int r = 0;
-  if (l.kind == kKivraSource)
-    r = kivrasrc_layer_exists(l.source) > 0 && kivrasrc_layer_has_class(l.source, l.class_code) > 0;
-  else if (l.kind == kShapeSource) r = shpsrc_exists(l.source) > 0 && shpsrc_class_exists(l.source, l.class_code) > 0;
+  if (l.kind == kKivraSource) {
+    std::string dataset;
+    r = kivrasrc_layer_exists(l.source) > 0 && kivrasrc_layer_has_class(l.source, l.class_code) > 0 &&
+        kivrasrc_dataset_name(dataset) == 0 && iequal(dataset, l.server);
+  } else if (l.kind == kShapeSource) r = shpsrc_exists(l.source) > 0 && shpsrc_class_exists(l.source, l.class_code) > 0;
   else if (l.kind == kCoverSource)
     r = covsrc_exists(l.resolved_source) > 0 && covsrc_class_exists(l.resolved_source, l.class_code, l.subclass) > 0;
   return r > 0 ? 1 : 0;
@@ -653,10 +672,7 @@ int lyr_load_mode(const std::string& name, int& mode) {
   if (!l) return -1;
   if (l->kind != kKivraSource) return -10;
   const int r = kivrasrc_get_access(*l, mode);
-  if (r == 0 && mode == 2) {
-    vm::meschrC(l->name.c_str());
-    vm::warnC("%1% is in LOADONLY mode");
-  }
+  if (r == 0 && mode == 2) warn_load_only(*l);
   return r;
 }
 

@@ -644,6 +644,73 @@ TEST_P(DatabaseLayers, HostileNamesAndValuesRunNoSecondStatement) {
   EXPECT_EQ(d.sql("SELECT n FROM canary;"), "7\n");
 }
 
+// The client's routines made of others answer as those do, over a real
+// database: the connection check, the descriptions, a layer's box, a
+// fetched feature's shape, a log's features, and the last error's text
+// until it is cleared.
+TEST_P(DatabaseLayers, TheClientsDerivedRoutinesAnswerAsTheirOwn) {
+  const Database d = sample_database(GetParam(), dir_);
+  kivra::Client& k = kivra::client();
+  EXPECT_EQ(k.kivra_connect_check(), -14) << "no connection yet";
+  ASSERT_EQ(d.connect(), 0);
+  EXPECT_EQ(k.kivra_connect_check(), 0);
+  kivra::ServerVersion a, b;
+  ASSERT_EQ(k.kivra_server_version(a), 0);
+  ASSERT_EQ(k.kivra_server_describe(b), 0);
+  EXPECT_EQ(std::string(a.dbms), std::string(b.dbms));
+  kivra::LayerDesc by_name, described;
+  ASSERT_EQ(k.kivra_layer_by_name("buildp", by_name), 0);
+  ASSERT_EQ(k.kivra_layer_describe(by_name.number, described), 0);
+  EXPECT_EQ(std::string(described.name), "buildp");
+  EXPECT_EQ(k.kivra_layer_describe(9999, described), k.kivra_layer_by_number(9999, described));
+  kivra::Box box;
+  ASSERT_EQ(k.kivra_search_box(by_name.number, "", box), 0);
+  EXPECT_LT(box.lo.x, box.hi.x);
+  EXPECT_LT(box.lo.y, box.hi.y);
+  // The first two features, the second through the shape fetch.
+  kivra::Feature first, second;
+  ASSERT_EQ(k.kivra_stream_fetch(by_name.number, 0, first, "", 0), 0);
+  ASSERT_EQ(k.kivra_stream_fetch_shape(second), 0);
+  EXPECT_NE(first.feature, second.feature);
+  int entity = 0, count = 0;
+  ASSERT_EQ(k.kivra_shape_get(second, entity, count), second.created ? 0 : -14);
+  if (second.created) {
+    EXPECT_EQ(entity, second.entity);
+    EXPECT_EQ(count, static_cast<int>(second.points.size()));
+    std::vector<kivra::Point> points;
+    ASSERT_EQ(k.kivra_shape_get_points(second, points), 0);
+    ASSERT_EQ(points.size(), second.points.size());
+    kivra::Box ext;
+    ASSERT_EQ(k.kivra_shape_get_ext(second, ext), 0);
+    EXPECT_EQ(ext.lo.x, second.envelope.lo.x);
+    EXPECT_EQ(ext.hi.y, second.envelope.hi.y);
+  }
+  k.kivra_query_free();
+  EXPECT_EQ(k.kivra_shape_get(kivra::Feature{}, entity, count), -14) << "a shape never made";
+  // A log of two features read back whole.
+  int stream = 0;
+  ASSERT_EQ(k.kivra_stream_create("picked", 1, stream), 0);
+  ASSERT_EQ(k.kivra_query_prepare(stream, by_name.number, first.feature), 0);
+  ASSERT_EQ(k.kivra_query_prepare(stream, by_name.number, second.feature), 0);
+  k.kivra_stream_close(stream);
+  std::int32_t number = 0;
+  std::vector<std::int32_t> features;
+  ASSERT_EQ(k.kivra_layer_log_get("picked", number, features), 0);
+  EXPECT_EQ(number, by_name.number);
+  EXPECT_EQ(features, (std::vector<std::int32_t>{first.feature, second.feature}));
+  EXPECT_EQ(k.kivra_layer_log_get("nosuchlog", number, features), -4);
+  // A query the database refuses leaves its text until it is cleared.
+  kivra::Feature none;
+  EXPECT_NE(k.kivra_stream_fetch(by_name.number, 0, none, "nosuchcolumn = 1", 0), 0);
+  std::string text;
+  ASSERT_EQ(k.kivra_error_text(text), 0);
+  EXPECT_FALSE(text.empty());
+  k.kivra_error_clear();
+  ASSERT_EQ(k.kivra_error_text(text), 0);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(k.kivra_dbms_error(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseLayers, ::testing::Values("spatialite", "postgis"),
                          [](const auto& param_info) { return param_info.param; });
 

@@ -261,3 +261,48 @@ TEST(KivraSource, RingsJoinWhereTheyShareAVertex) {
   ASSERT_EQ(k.client->layers[3].rows.size(), 1u);
   EXPECT_EQ(k.client->layers[3].rows[0].feature.count, 10) << "the hole shares no vertex: both rings stay";
 }
+
+// A database layer belongs to the connected dataset: another server's name
+// is refused, none takes the connected one, and a layer stops existing when
+// the connection is to another dataset. A layer that takes loads only is
+// said to be so when it is made.
+TEST(KivraSource, LayersBelongToTheConnectedDatasetAndSayWhenLoadOnly) {
+  Connected k;
+  using C = MemoryClient;
+  k.client->add_layer(2, "wells", 0x01, {C::column("NAME", 5, 12)});
+  k.client->add_layer(4, "pumps", 0x01 | (1 << 20), {C::column("NAME", 5, 12)});
+  ASSERT_EQ(kivrasrc_connect("srv", "inst", "bob", "pw"), 0);
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* server;
+    int result;
+    bool warned;
+  } cases[] = {
+      {"w0", "wells", "", 0, false},
+      {"w1", "wells", "ds1", 0, false},
+      {"w2", "wells", "DS1", 0, false},
+      {"w3", "wells", "NOSUCHSERVER", -3, false},
+      {"w4", "wells", "ds", -3, false},
+      {"p1", "pumps", "ds1", 0, true},
+      {"p2", "pumps", "NOSUCHSERVER", -3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vm::base::testing::MessageCapture cap;
+    EXPECT_EQ(lyr_create(c.name, kKivraSource, c.source, c.server, "point"), c.result);
+    EXPECT_EQ(cap.contains(std::string(c.name) + " is in LOADONLY mode"), c.warned) << cap.text();
+    EXPECT_EQ(lyr_find(c.name) != nullptr, c.result == 0);
+    if (c.result != 0) continue;
+    EXPECT_EQ(lyr_find(c.name)->server, "ds1") << "the connected dataset's name is recorded";
+    EXPECT_EQ(lyr_exists(*lyr_find(c.name)), 1);
+  }
+  int kind = 0, exists = 0;
+  std::string source, server, cls;
+  ASSERT_EQ(lyr_summary("w2", kind, source, server, cls, exists), 0);
+  EXPECT_EQ(server, "ds1");
+  k.client->dataset = "ds2";
+  EXPECT_EQ(lyr_exists(*lyr_find("w1")), 0) << "a layer of another dataset than the connected one";
+  k.client->dataset = "DS1";
+  EXPECT_EQ(lyr_exists(*lyr_find("w1")), 1) << "names compared without regard to case";
+}

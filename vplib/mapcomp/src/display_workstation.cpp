@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "driver/callbacks.hpp"
 #include "driver/colour.hpp"
 #include "driver/entry.hpp"
+#include "mapcomp/current_symbols.hpp"
 #include "polydice/polydice.hpp"
 #include "vmbase/datenum.hpp"
 #include "vplib/oftext/oftext.hpp"
@@ -86,6 +88,18 @@ void OFBMTX(std::span<const std::int32_t> codes, int n, int spacing, float heigh
   vp::OFBMTX(codes, n, spacing, height, width, angle, slant, gap, c, x, y, status);
 }
 
+// The outline font engine makes the display's text at the canvas's own
+// resolution in pixels per inch (its default is a printer's), as a resize
+// of the canvas gives it.
+void set_text_resolution() {
+  const vp::IglSta& s = vp::iglsta;
+  if (!(s.device_cm > 0.0f) || !(s.device_resolution > 0.0f)) return;
+  const long k = std::lround(2.54f * s.device_resolution / s.device_cm);
+  if (k < 1 || k > 100000) return;
+  int status = 0;
+  vp::OFSRES(static_cast<int>(k), static_cast<int>(k), status);
+}
+
 // ---- control ----
 
 // False when the window system cannot start.
@@ -144,6 +158,10 @@ bool open() {
   int pictures = 0;
   picture_query(pictures);
   s.device_pictures = pictures;
+  // The tiles the kernel loads are kept in the pattern store, from which
+  // the window system fills tile panels: a display opened before any shade
+  // tile was named makes the store with an empty tile table.
+  if (!vp::patbm_exists()) CSHTCL();
   return true;
 }
 
@@ -159,6 +177,7 @@ void resize(vp::Words data) {
   s.character_metrics = {6.0f * d, 10.0f * d, 4.0f * d, 4.0f * d};
   s.device_cell = s.character_metrics;
   s.device_cm = s.device_resolution / 32.0f;
+  set_text_resolution();
 }
 
 // ---- graphics ----
@@ -473,7 +492,32 @@ void DOXXXX(int code, int n, std::span<const std::int32_t> ints, std::span<const
 
 void DSXXXX() { wsys::MAKECURRENT(); }
 
-void install_display_workstation() { vp::set_workstation(kDisplaySwitch, &kDisplay); }
+namespace {
+
+// The marker-recording workstation's window is the display's.
+const vp::MarkerWindow kMarkerWindow{[](int qualifier) {
+                                       int kind = qualifier, st = 0;
+                                       wsys::VMWININIT(kind, st);
+                                       if (st == 0) wsys::RASINI(st);
+                                       return st;
+                                     },
+                                     [](const vp::Colour& line, const vp::Colour& fill) {
+                                       set_line_colour(line);
+                                       set_fill_colour(fill);
+                                     }};
+
+}  // namespace
+
+void install_display_workstation() {
+  vp::set_workstation(kDisplaySwitch, &kDisplay);
+  vp::set_marker_window(&kMarkerWindow);
+  // The tiles the window system fills with are the ones this workstation
+  // loaded into the pattern store.
+  wsys::graphics_callbacks().patbm_get = [](int n, int flags, int& columns, int& rows, unsigned char* buffer) {
+    return vp::patbm_get(n, flags, columns, rows,
+                         std::span<unsigned char>(buffer, buffer != nullptr ? wsys::kPatternBufferBytes : 0));
+  };
+}
 
 bool display_current() {
   const int sw = vp::iglsta.device_switch;

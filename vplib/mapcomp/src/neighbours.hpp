@@ -1,6 +1,8 @@
-// What map composition calls of the window system and of the subsystems that
-// are not built yet; canvas_least.cpp and neighbours_least.cpp answer for
-// them until the real ones arrive.
+// What map composition calls of the window system and of its other
+// neighbours: canvas_window.cpp passes the canvas calls to the window
+// system, neighbours_least.cpp answers the rest. Draping and the image
+// processor are add-ons this system does not have: their routines answer
+// for none.
 #pragma once
 
 #include <array>

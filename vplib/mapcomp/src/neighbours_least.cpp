@@ -1,5 +1,7 @@
-// The least of what map composition asks of subsystems not built yet:
-// no draping, the hardcopy option flag kept, no image processor. The
+// What map composition asks of its neighbours that are no subsystems of its
+// own: draping and the image processor are add-ons this system does not
+// have, so their routines answer for none (no draped value, no
+// geo-referenced image); the hardcopy option flag is kept here. The
 // display-list flag is the selection library's; the device resolution goes
 // to the outline font engine.
 #include "neighbours.hpp"

@@ -139,6 +139,7 @@ NeatlinePolygon g_neatline = nullptr;
 }  // namespace
 
 void set_neatline_polygon(NeatlinePolygon routine) { g_neatline = routine; }
+NeatlinePolygon neatline_polygon() { return g_neatline; }
 
 void NTLPOL(int& n, std::span<float> x, std::span<float> y, int& status) {
   if (g_neatline != nullptr) return g_neatline(n, x, y, status);

@@ -104,6 +104,8 @@ void CTXPLT(int count, std::string_view text) {
   vp::TEXT(count, text);
 }
 
+TextPlotRoutine text_plotting_routine() { return text_plotting(); }
+
 void set_text_plotting(TextPlotRoutine routine) {
   text_plotting() = routine;
   install_text_hooks();

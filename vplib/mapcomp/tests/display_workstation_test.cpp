@@ -2,12 +2,15 @@
 // description it keeps, the colours it sends, and the picture hooks.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "driver/callbacks.hpp"
 #include "driver/canvas.hpp"
 #include "driver/entry.hpp"
 #include "mapcomp/display_workstation.hpp"
+#include "mapcomp/mapcomp.hpp"
 #include "tests/entry_fixture.hpp"
 #include "vplib/kernel.hpp"
 #include "vplib/workstations.hpp"
@@ -78,6 +81,12 @@ TEST_F(Display, AResizeMakesTheCanvasTheDevice) {
   EXPECT_FLOAT_EQ(s.device_extent[0], s.device_width);
   EXPECT_FLOAT_EQ(s.character_metrics[1], 10.0f * 100.0f / 600.0f);
   EXPECT_FLOAT_EQ(s.device_cell[0], 6.0f * 100.0f / 600.0f);
+  // The outline font engine draws the display's text at the canvas's 81.28
+  // pixels an inch.
+  int xres = 0, yres = 0;
+  vp::of_resolution(xres, yres);
+  EXPECT_EQ(xres, 81);
+  EXPECT_EQ(yres, 81);
   EXPECT_FLOAT_EQ(s.device_cm, 18.75f);
   // Equal sides: the height is the resolution.
   const double square[2] = {500, 500};
@@ -104,6 +113,71 @@ TEST_F(Display, OpenDescribesTheDisplay) {
   EXPECT_EQ(s.marker_colour, one);
   // The canvas's line colour is colour 1: white on the black canvas.
   EXPECT_EQ(line_colour() & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// The marker-recording workstation opens the display's window with the
+// device's qualifier and sends it colour 1 for lines and fills; with no
+// window to open it records error 223/99 and opens nothing.
+TEST_F(Display, TheMarkerRecorderOpensTheDisplaysWindow) {
+  vp::install_builtin_workstations();
+  const vp::WorkstationDriver* marker = vp::workstation(109);
+  ASSERT_NE(marker, nullptr);
+  ASSERT_NE(marker->control, nullptr);
+  vp::IglSta& s = vp::iglsta;
+  s.device_qualifier = 4;
+  marker->control(17, 0, {});
+  EXPECT_EQ(s.error_number, 0);
+  EXPECT_EQ(s.error_origin, 0);
+  EXPECT_EQ(wsys::WindowSystemStarted(), 1);
+  EXPECT_EQ(s.device_polylines, 1);
+  vp::Colour one{};
+  int st = 0;
+  vp::HDWCLR(1, one, st);
+  EXPECT_EQ(s.line_colour, one);
+  EXPECT_EQ(s.shade_colour, one);
+  EXPECT_EQ(line_colour() & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(fill_colour() & 0xFFFFFF, 0xFFFFFFu);
+  int flag = 1;
+  wsys::VMWINCLOSE(flag);
+
+  vp::set_marker_window(nullptr);
+  s = vp::IglSta{};
+  marker->control(17, 0, {});
+  EXPECT_EQ(s.error_origin, 1);
+  EXPECT_EQ(vp::IERRNM(1), 22399) << "error 223/99";
+  EXPECT_EQ(s.device_polylines, 0) << "nothing set up";
+  mc::install_display_workstation();
+}
+
+// Once map composition makes a canvas on the window system, every call the
+// window system makes back into the graphics code is map composition's:
+// none is left at its stand-in but the editing hooks and the redraw
+// routine, which are empty in this system.
+TEST_F(Display, MapCompositionAnswersTheWindowSystemsCallsOnceItMakesACanvas) {
+  open();
+  mc::CANINI();
+  int canvas = 0, status = -1;
+  mc::CANCRE("Map", 0, mc::CanvasPlace{}, 1, nullptr, canvas, status);
+  ASSERT_EQ(status, 0);
+  const std::set<std::string> empty{"EDTCUR", "EDTHK1", "EDTHK3", "EDTHK4", "REDRAW"};
+  // Filled by their own libraries: the colour file, the selected sets,
+  // feature capture and the inter-application link.
+  const std::set<std::string> others{"clrfile_cmyk_by_name",
+                                     "SELMEM",
+                                     "SELNXT",
+                                     "PollIacReply",
+                                     "IacPollActive",
+                                     "CheckIacPort",
+                                     "CaptureSimpleCommand",
+                                     "CaptureTwoPointCommand",
+                                     "CaptureMultiPointCommand",
+                                     "cap_error",
+                                     "DVISIZ",
+                                     "DVIPOS"};
+  for (const wsys::CallbackState& c : wsys::GraphicsCallbackStates()) {
+    if (empty.count(c.entry) || others.count(c.entry)) continue;
+    EXPECT_EQ(c.state, "joined") << c.entry;
+  }
 }
 
 TEST_F(Display, ErasingSendsBlack) {
@@ -158,7 +232,7 @@ TEST_F(Display, PrimitivesTheDisplayTakesAndRefuses) {
     many.push_back(k / 12.0);
   }
   vp::DDGRPH(42, static_cast<int>(many.size()), many);
-  // Hardware text is refused: the text Parts draw strokes.
+  // Hardware text is refused: the text routines draw strokes.
   vp::iglsta.error_number = 0;
   vp::DDOUT(6, 1, {}, {});
   EXPECT_EQ(vp::iglsta.error_number, 1);
@@ -286,7 +360,7 @@ TEST_F(Display, HardwareTextIsTheOutlineEnginesBitmap) {
   EXPECT_EQ(display.right - display.left, engine.right - engine.left);
   EXPECT_EQ(display.bottom - display.top, engine.bottom - engine.top);
   EXPECT_EQ(display.box, engine.box);
-  // A font the engine does not know is refused: the text Parts stroke it.
+  // A font the engine does not know is refused: the text routines stroke it.
   s.error_number = 0;
   mc::DOXXXX(6, 9876, {}, {});
   EXPECT_EQ(s.error_number, 1);

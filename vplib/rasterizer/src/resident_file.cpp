@@ -260,7 +260,7 @@ int fs_res_lookup(OpenFont& font, std::uint32_t code, CharParts& parts, int font
     }
     fs_composite.part0_index = parts.part[0].index;
     if (!fs_composite.missing) return 0;
-    // Parts missing here are sought in the fonts after this one.
+    // Components missing here are sought in the fonts after this one.
     for (int i = 0; i < count; ++i) {
       CharPart& p = parts.part[i];
       if (p.index >= 0) continue;

@@ -468,6 +468,7 @@ constexpr std::size_t kOutlineRoom = 2 * 40000;
 }  // namespace
 
 void set_annotation_outline(AnnotationOutline routine) { g_outline = routine; }
+AnnotationOutline annotation_outline() { return g_outline; }
 
 void ANNCPL(const vm::AnnoRecord& rec, const double& value, const int& mode, int& n, std::vector<double>& points,
             double (&box)[4]) {

@@ -125,15 +125,6 @@ int selbit_answer() {
   return m;
 }
 
-// The display lists ask for the set of a cover and class and walk it.
-void install_display_list_queries() {
-  wsys::graphics_callbacks().selmem = [](const char* cover, int code, const char* subclass, int& selected, int& total) {
-    SELMEM(vm::CFStr(std::string_view(cover ? cover : "")), code,
-           vm::CFStr(std::string_view(subclass && *subclass ? subclass : " ")), selected, total);
-  };
-  wsys::graphics_callbacks().selnxt = [](int& id) { SELNXT(id); };
-}
-
 // The library services' selection routines become this library's.
 void install_selection_routines() {
   vok::SelectionRoutines r;
@@ -255,6 +246,15 @@ bool restrict_to_view(vm::CFStr cover, int k, vm::CFStr subclass, bool unsaved) 
   return true;
 }
 }  // namespace
+
+// The display lists ask for the set of a cover and class and walk it.
+void install_display_list_queries() {
+  wsys::graphics_callbacks().selmem = [](const char* cover, int code, const char* subclass, int& selected, int& total) {
+    SELMEM(vm::CFStr(std::string_view(cover ? cover : "")), code,
+           vm::CFStr(std::string_view(subclass && *subclass ? subclass : " ")), selected, total);
+  };
+  wsys::graphics_callbacks().selnxt = [](int& id) { SELNXT(id); };
+}
 
 void SELINI() {
   selcmn.temp_name.fill(' ');

@@ -242,6 +242,8 @@ int patbm_free() {
   return 0;
 }
 
+bool patbm_exists() { return store != nullptr; }
+
 int patbm_set(int n, int width, int height, std::span<const unsigned char> data) {
   if (!store) return 1;
   PatternEntry* e = entry(n);

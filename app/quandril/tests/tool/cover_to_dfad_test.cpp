@@ -216,7 +216,7 @@ class CoverToDfad : public ::testing::Test {
   std::string out_ = dir_ / "out.dfad";
 };
 
-TEST_F(CoverToDfad, PartOnesWorkspacesGiveTheirFilesBackByteForByte) {
+TEST_F(CoverToDfad, WorkspacesMadeFromADfadGiveItBackByteForByte) {
   // golden.dfad has no break-flagged points; flagged.dfad has a line broken
   // at an exit node and a ring through one.
   for (const char* name : {"golden.dfad", "flagged.dfad"}) {

@@ -755,6 +755,7 @@ class WinRunReach : public ::testing::Test {
     const testkit::Outcome r = run("window 200 100\n" + testkit::routine_script(rows));
     EXPECT_EQ(r.err.find("unknown routine"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(" arguments"), std::string::npos) << r.err;
+    EXPECT_EQ(r.signal, 0) << "ended by a signal\n" << r.err;
     ASSERT_EQ(r.code, 0) << r.err << r.out;
     EXPECT_EQ(testkit::first_silent_row(rows, testkit::lines_of(r.out), " -> "), "") << "printed no line";
   }

@@ -155,6 +155,67 @@ class Client {
   virtual int kivra_stream_create(const std::string&, int, int&) { return -14; }
   virtual int kivra_stream_reset(int) { return -14; }
   virtual void kivra_stream_free(int) {}
+
+  // 0 while a connection is open.
+  virtual int kivra_connect_check() { return -14; }
+  // The last error forgotten: kivra_dbms_error gives 0 and the text is
+  // empty until the next one.
+  virtual void kivra_error_clear() {}
+  // The feature numbers of a log in their order, and the layer they are of.
+  virtual int kivra_layer_log_get(const std::string&, std::int32_t&, std::vector<std::int32_t>&) { return -4; }
+
+  // The routines below are made of the ones above, for every client.
+  // The client's last error text into TEXT (empty when none).
+  int kivra_error_text(std::string& text) {
+    text = kivra_error_message();
+    return 0;
+  }
+  // The server's protocol and database system, as kivra_server_version.
+  int kivra_server_describe(ServerVersion& v) { return kivra_server_version(v); }
+  // A layer looked up by its number, as kivra_layer_by_number.
+  int kivra_layer_describe(int number, LayerDesc& d) { return kivra_layer_by_number(number, d); }
+  // The box that the features of a layer matching QUERY cover (the whole
+  // layer when QUERY is blank).
+  int kivra_search_box(int number, const std::string& query, Box& box) {
+    std::int32_t w1 = 0, w2 = 0;
+    return kivra_layer_envelope(number, 0, box, w1, w2, query);
+  }
+  // The envelope of the layer being made, given in dataset units.
+  int kivra_layer_set_real(double xmin, double ymin, double xmax, double ymax) {
+    Box b;
+    kivra_point_put(b.lo, xmin, ymin);
+    kivra_point_put(b.hi, xmax, ymax);
+    return kivra_layer_set_envelope(b);
+  }
+  // Ends the query under way, as kivra_query_end.
+  void kivra_query_free() { kivra_query_end(); }
+  // Closes a stream over a log, as kivra_stream_free.
+  void kivra_stream_close(int stream) { kivra_stream_free(stream); }
+  // The columns of a layer named in NAMES, as kivra_stream_query_ids.
+  int kivra_stream_query_list(int number, ColumnList& list, const std::vector<std::string>& names) {
+    return kivra_stream_query_ids(number, list, names);
+  }
+  // The next feature of the query under way with its shape, as
+  // kivra_stream_next.
+  int kivra_stream_fetch_shape(Feature& f) { return kivra_stream_next(f); }
+  // A shape's entity and point count; its points; its envelope. -14 for a
+  // shape that was not made.
+  int kivra_shape_get(const Feature& f, int& entity, int& count) {
+    if (!f.created) return -14;
+    entity = f.entity;
+    count = static_cast<int>(f.points.size());
+    return 0;
+  }
+  int kivra_shape_get_points(const Feature& f, std::vector<Point>& points) {
+    if (!f.created) return -14;
+    points = f.points;
+    return 0;
+  }
+  int kivra_shape_get_ext(const Feature& f, Box& box) {
+    if (!f.created) return -14;
+    box = f.envelope;
+    return 0;
+  }
 };
 
 // Installs a client (null: the database client again); the previous one is

@@ -10,12 +10,15 @@ namespace testkit {
 
 struct Outcome {
   int code = -1;    // the exit code; -1 when it did not start or did not exit
+  int signal = 0;   // the signal that ended it instead (SIGSEGV, SIGABRT ...), 0 when it exited
   std::string out;  // what it wrote to its standard output
   std::string err;  // and to its standard error
   bool started = false;
 };
 
-// Runs argv[0] (a path) with argv as its arguments and waits for it. Its
+// Runs argv[0] (a path) with argv as its arguments and waits for it, with
+// `dir` its current directory: a file the program writes under a relative
+// name lands there, never in the folder the tests were started from. Its
 // standard output and error are caught in "stdout.txt" and "stderr.txt" of
 // `dir`. Each "NAME=value" of `env` replaces NAME in the environment the
 // program is given; the rest of this process's environment is passed on.
@@ -33,8 +36,9 @@ Outcome run_shell(const std::string& line);
 
 namespace testkit {
 
-// A program left running while the test goes on, its standard output and
-// error caught in "<name>.out" and "<name>.err" of `dir`. Every wait is
+// A program left running while the test goes on, with `dir` its current
+// directory, its standard output and error caught in "<name>.out" and
+// "<name>.err" of `dir`. Every wait is
 // bounded; a program still running when the object goes is killed.
 class Background {
  public:

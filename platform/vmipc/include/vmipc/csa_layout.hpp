@@ -78,6 +78,49 @@ inline constexpr int kAreaBlobBlock = 84;
 inline constexpr int kAreaText = 88;
 inline constexpr int kAreaTextSize = kAreaSize - kAreaText;
 
+// What an execute left in a cursor area's kind field (kAreaKind): a query
+// with result rows, or a statement with parameters prepared but not run.
+enum StatementKind : int {
+  kKindQuery = 500,        // result rows, fetched at once
+  kKindParamQuery = 501,   // result rows; the parameters bound at the first fetch
+  kKindParamInsert = 511,  // an insert of the rows of the insert buffer
+  kKindParamUpdate = 521,  // an update with parameters, not run
+  kKindParamDelete = 531,  // a delete with parameters, not run
+};
+
+// A column descriptor (result columns, insert values or parameters): the
+// number of entries and the number of the statement's columns (16 bits
+// each), then from kDescEntries one entry of kColEntrySize bytes a column.
+inline constexpr int kDescEntryCount = 0;
+inline constexpr int kDescStatementColumns = 2;
+inline constexpr int kDescEntries = 8;
+inline constexpr int kColEntrySize = 52;
+inline constexpr int kColName = 0;  // the column's name, NUL-terminated
+inline constexpr int kColNameSize = 32;
+inline constexpr int kColCode = 32;        // 16 bits: the type code, negative for a nullable column
+inline constexpr int kColWidth = 34;       // 16 bits: bytes a value, or precision * 256 + scale
+inline constexpr int kColValues = 36;      // pointer to the value array
+inline constexpr int kColIndicators = 40;  // pointer to the null indicators (16 bits a row), 0 when not nullable
+
+// The BLOB block of a cursor area (16-bit fields): the number of BLOB
+// columns, the caller's flag (1: every fetched row's BLOB files are written at
+// the fetch), the row-files flag, then from kBlobEntries one entry a BLOB column: its
+// column, its state (kBlobCallersFile: the value is the caller's file, to be
+// read by the next change) and from kBlobLocator the caller's locator
+// ("DIRECTORY\nNAME\nEXTENSION\n"). The server's directory for BLOB files
+// follows the last entry.
+inline constexpr int kBlobCount = 0;
+inline constexpr int kBlobCaller = 2;
+inline constexpr int kBlobRowFiles = 4;
+inline constexpr int kBlobEntries = 6;
+inline constexpr int kBlobEntrySize = 136;
+inline constexpr int kBlobColumn = 0;
+inline constexpr int kBlobState = 2;
+inline constexpr int kBlobLocator = 4;
+inline constexpr int kLocatorSize = 132;
+inline constexpr int kBlobCallersFile = 2;
+inline constexpr int kBlobDirSize = 256;
+
 // States.
 inline constexpr int kActive = 100;  // server record active, area in use
 inline constexpr int kFree = 101;

@@ -4,6 +4,10 @@
 // draws, lists and waits with the same routines.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "process/startup.hpp"
 
 namespace vok {
@@ -25,5 +29,17 @@ void start_subsystems();
 void join_subsystems(StartUp kind);
 // Releases what the joins hold (the map libraries' scratch index).
 void leave_subsystems();
+
+// Every entry of the tables of hooks and callbacks as the program has them,
+// one "TABLE ENTRY STATE" a line, STATE "joined" (the routine of the code
+// that owns it), "stand-in" or "empty": the base and feature call tables
+// (their filled slots by number), the window system's callbacks and its
+// widgets' bridge, the graphics kernel's and map composition's installed
+// routines.
+std::vector<std::string> hook_listing();
+// With VOK_LIST_HOOKS set to 1, writes hook_listing() on standard error
+// under a line "hooks of PROGRAM" ("hooks" when the program has not named
+// itself yet) and before a line "end of hooks".
+void list_hooks_when_asked(std::string_view program);
 
 }  // namespace vok

@@ -6,11 +6,19 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "vmbase/ftext.hpp"
 #include "voklib/tin.hpp"
 
 namespace vok {
+
+// The table of open TINs: entry 0 is never used; the capacity grows by 128.
+struct TinHandleTable {
+  std::vector<TIN_Object*> entries;  // capacity + 1 entries once created
+  int capacity = 0;
+};
+TinHandleTable& tin_handles();
 
 // Opening and closing. A failed open sets status -1 and leaves the table
 // and the current TIN as they were; a successful one makes the TIN current.

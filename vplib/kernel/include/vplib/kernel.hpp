@@ -55,6 +55,7 @@ struct MapComposition {
 };
 // Installs the layer (nullptr removes it); the record must outlive its use.
 void set_map_composition(const MapComposition* layer);
+const MapComposition* map_composition();
 
 // ---- device switch ----
 using Words = std::span<const double>;
@@ -67,6 +68,8 @@ struct WorkstationDriver {
 // Installs the driver a device switch number selects (nullptr removes it).
 // Number 102 is the plot-file driver that plot copying also reaches.
 void set_workstation(int device_switch, const WorkstationDriver* driver);
+// The driver of a device switch number (nullptr when none is installed).
+const WorkstationDriver* workstation(int device_switch);
 void DDCNTL(int icode, int n, Words array);
 void DDGRPH(int icode, int n, Words array);
 inline void DDGRPH(int icode, int n) { DDGRPH(icode, n, Words{}); }
@@ -106,6 +109,7 @@ void CLRNUL();
 // file for the caller.
 using ImageReplay = void (*)(const int& mode, const int& channel, const double* r, const int& fill, int& status);
 void set_image_replay(ImageReplay replay);
+ImageReplay image_replay_routine();
 void PSCAP(int opcode, int nint, std::span<const std::int32_t> ivals, int nreal, std::span<const float> rvals);
 // Releases journal_owner at the end of a journalled routine.
 struct JournalScope {

@@ -95,10 +95,12 @@ void CLOCAP();
 void DVISIZ(int& count, std::array<int, 3>& values);
 using DisplaySizeSource = void(int& count, std::array<int, 3>& values);
 void set_display_size_source(DisplaySizeSource* source);
+DisplaySizeSource* display_size_source();
 // The two saved colour values of the display record (-1 and -1 until the
 // frame installs its record's answer).
 using DisplayColourSource = void(int& first, int& second);
 void set_display_colour_source(DisplayColourSource* source);
+DisplayColourSource* display_colour_source();
 void DVICLR(int& first, int& second);
 
 // The marker-recording workstation's record of what a marker symbol draws
@@ -120,6 +122,17 @@ struct MarkerRecordSink {
   void (*clear)();
 };
 void set_marker_record_sink(const MarkerRecordSink* sink);
+
+// The window the marker-recording workstation opens (control code 17): the
+// window system started with the device qualifier and its raster set up
+// (0 done), and the line and fill colours sent to it. Map composition's
+// display installs it; without one the workstation cannot open.
+struct MarkerWindow {
+  int (*open)(int qualifier) = nullptr;
+  void (*colours)(const Colour& line, const Colour& fill) = nullptr;
+};
+void set_marker_window(const MarkerWindow* window);
+const MarkerWindow* marker_window();
 void ws_marker_clear();
 void ws_marker_add_polyline(std::span<const float> xy);
 void ws_marker_add_polygon(std::span<const float> xy);

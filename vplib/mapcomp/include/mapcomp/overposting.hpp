@@ -60,6 +60,7 @@ void OVPGRDFLAG(int on);
 void NTLPOL(int& n, std::span<float> x, std::span<float> y, int& status);
 using NeatlinePolygon = void (*)(int& n, std::span<float> x, std::span<float> y, int& status);
 void set_neatline_polygon(NeatlinePolygon routine);
+NeatlinePolygon neatline_polygon();
 void CTXENT(vm::CFStr text, int nchar, std::array<double, 4>& box);
 
 }  // namespace mc

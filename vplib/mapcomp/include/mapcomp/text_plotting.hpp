@@ -10,5 +10,7 @@ namespace mc {
 
 using TextPlotRoutine = void (*)(int count, std::string_view text);
 void set_text_plotting(TextPlotRoutine routine);
+// The routine installed (nullptr: none, the library's own plotting).
+TextPlotRoutine text_plotting_routine();
 
 }  // namespace mc

@@ -37,5 +37,6 @@ void ANNCPL(const vm::AnnoRecord& rec, const double& value, const int& mode, int
 using AnnotationOutline = void (*)(const vm::AnnoRecord& rec, const double& margin, const int& piece, int& count,
                                    std::span<double> points, std::span<double, 4> box);
 void set_annotation_outline(AnnotationOutline routine);
+AnnotationOutline annotation_outline();
 
 }  // namespace sel

@@ -26,6 +26,9 @@ extern SetState selstate;
 // regions; 100 and above are rejected. The subclass counts for 6, 7, 8, 11.
 void SELINI();
 void SELEND();
+// Answers the window system's display lists with the selected sets (its
+// SELMEM and SELNXT calls); SELINI does it, and every program's start-up.
+void install_display_list_queries();
 void SELMEM(vm::CFStr cover, const int& cls, vm::CFStr subclass, int& nsel, int& ntot);
 void SELGET(vm::CFStr cover, const int& cls, int& nsel, int& ntot);
 // Makes the set current for changing, creating its slot when it has none;

@@ -776,6 +776,14 @@ const Ending kEndings[] = {
 
 using testkit::lines_of;
 
+// "vokdev map run" of SCRIPT in the workspace W, the installation at W.
+testkit::Outcome map_run(const vmfix::TempWorkspace& w, const std::string& script) {
+  testkit::spit(w / "script.txt", script);
+  const testkit::TempDir caught("map-run-");
+  return testkit::run_program_in(w.path().string(), {kVokdev, "map", "run", "script.txt"}, caught,
+                                 {"VOKHOME=" + w.path().string()});
+}
+
 }  // namespace
 
 TEST(MapRunReach, EveryRoutineIsCalledByItsName) {
@@ -783,13 +791,12 @@ TEST(MapRunReach, EveryRoutineIsCalledByItsName) {
   ASSERT_TRUE(w.ok()) << w.error();
   std::string err;
   ASSERT_TRUE(vmfix::build(library(w.path().string()), w.path(), err)) << err;
-  testkit::spit(w / "script.txt", testkit::routine_script(kRows));
-  const testkit::Outcome r = testkit::run_shell("cd " + w.path().string() + " && VOKHOME=" + w.path().string() + " " +
-                                                kVokdev + " map run script.txt 2>err.txt");
-  const std::string errors = testkit::slurp(w / "err.txt");
+  const testkit::Outcome r = map_run(w, testkit::routine_script(kRows));
+  const std::string& errors = r.err;
   EXPECT_EQ(testkit::refusal_in(errors), "") << errors;
   std::string calls;  // the script's own lines, without the device's
   for (const std::string& l : testkit::lines_without(r.out, {"DEV "})) calls += l + "\n";
+  EXPECT_EQ(r.signal, 0) << "ended by a signal\n" << errors;
   EXPECT_EQ(r.code, 0) << errors << calls.substr(calls.size() > 600 ? calls.size() - 600 : 0);
   // Every row printed its line, in order.
   const std::vector<std::string> out = lines_of(r.out);
@@ -806,5 +813,25 @@ TEST(MapRunReach, RoutinesThatEndTheRunReportWhy) {
     EXPECT_NE(r.out.find(e.message), std::string::npos) << e.script << r.out;
     EXPECT_EQ(r.out.find("unknown routine"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("arguments"), std::string::npos) << r.out;
+  }
+}
+
+// A run that leaves map libraries set ends normally: what the libraries
+// hold is released when the run returns, not after the stores it lies in
+// are gone.
+TEST(MapRunReach, ARunThatLeavesLibrariesSetEndsNormally) {
+  vmfix::TempWorkspace w;
+  ASSERT_TRUE(w.ok()) << w.error();
+  std::string err;
+  ASSERT_TRUE(vmfix::build(library(w.path().string()), w.path(), err)) << err;
+  const char* scripts[] = {
+      "liballC \"LIB1\"\n",
+      "liballC \"LIB1\"\nlibkindC \"LIB1.ROADS\"\nLIBFIN\nliballC \"LIB1\"\n",
+  };
+  for (const char* script : scripts) {
+    const testkit::Outcome r = map_run(w, script);
+    EXPECT_EQ(r.signal, 0) << script << "ended by a signal\n" << r.err;
+    EXPECT_EQ(r.code, 0) << script << r.err;
+    EXPECT_NE(r.out.find("liballC"), std::string::npos) << script << r.out;
   }
 }

@@ -54,6 +54,8 @@ int bitmap_resize(Bitmap& bitmap, int old_width, int new_width, int new_height);
 // ---- the pattern store: entries 1..N ----
 int patbm_alloc(int n);
 int patbm_free();
+// Whether a store is there (from patbm_alloc to patbm_free).
+bool patbm_exists();
 // DATA holds HEIGHT rows in the padded layout (whole 32-bit words). 1 no
 // store, 2 the bitmap cannot be made (or an entry outside 1..N), 0 stored.
 int patbm_set(int n, int width, int height, std::span<const unsigned char> data);

@@ -1,0 +1,32 @@
+# Checks of the tree as a whole (cmake/tree_check.py says what each does).
+#
+# The suite leaves the checkout as it found it: the first test takes the
+# checkout's status, the last compares. Every test of the suite requires
+# the fixture (vok_test and vok_fuzzer give their tests VOK_TREE_FIXTURE),
+# so ctest runs the snapshot before any of them and the comparison after
+# all, with -j and -R alike.
+add_test(NAME Tree.StatusBeforeTheTests
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/tree_check.py snapshot ${CMAKE_SOURCE_DIR}
+                 ${CMAKE_BINARY_DIR}/tree-status-before.txt)
+add_test(NAME Tree.TheTestsLeaveTheCheckoutAsTheyFoundIt
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/tree_check.py compare ${CMAKE_SOURCE_DIR}
+                 ${CMAKE_BINARY_DIR}/tree-status-before.txt)
+set_tests_properties(Tree.StatusBeforeTheTests PROPERTIES FIXTURES_SETUP ${VOK_TREE_FIXTURE})
+set_tests_properties(Tree.TheTestsLeaveTheCheckoutAsTheyFoundIt
+                     PROPERTIES FIXTURES_CLEANUP ${VOK_TREE_FIXTURE} SKIP_REGULAR_EXPRESSION "skipped: ")
+
+# No source calls a section of the design documents by its name.
+add_test(NAME Tree.NoSourceNamesTheDocumentsSections
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/tree_check.py names ${CMAKE_SOURCE_DIR})
+# Every link list that ARCHITECTURE.md states is the committed graph's.
+add_test(NAME Architecture.EveryLinkListIsTheGraphs
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/tree_check.py links ${CMAKE_SOURCE_DIR})
+
+# The checks above find the faults they are there for.
+add_test(NAME Tree.ChecksFindTheirFaults COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/tree_check.py selftest)
+
+set_tests_properties(Tree.NoSourceNamesTheDocumentsSections Architecture.EveryLinkListIsTheGraphs Tree.ChecksFindTheirFaults
+                     LibraryGraph.TheCommittedGraphIsTheBuilds Layering.IncludesFollowTheLibraryGraph
+                     Architecture.EveryFolderOfTheTreeIsNamed Installation.InstalledProgramsRunTheRoundTrips
+                     Installation.ThePackageDeclaresItsDependenciesAndRuns
+                     PROPERTIES FIXTURES_REQUIRED ${VOK_TREE_FIXTURE})
