@@ -377,7 +377,9 @@ bool flush_all(const std::set<std::string>& paths, int flags, std::vector<int>* 
       ::close(fd);
     }
   };
-  const std::size_t threads = std::min<std::size_t>(kFlushThreads, (list.size() + 7) / 8);
+  // One thread a path up to the limit: a few directories flushed one
+  // after another would each wait for a journal commit of their own.
+  const std::size_t threads = std::min<std::size_t>(kFlushThreads, list.size());
   std::vector<std::thread> pool;
   for (std::size_t t = 1; t < threads; ++t) {
     // A thread that cannot be had leaves its share to the others.
@@ -448,16 +450,15 @@ bool ImportBatch::commit() {
   // A registry left held (no commit for it here) would name nothing.
   const bool ok = batch::flush() && state().held.empty();
   if (ok) {
-    // Everything the batch made is named now: its markers go, the
-    // directories that held them flushed (a marker left would have a whole
-    // coverage made again).
-    std::set<std::string> dirs;
+    // Everything the batch made is named now, and on disk: its markers go.
+    // Their removal is not flushed here. A crash that loses it leaves a
+    // marker beside a coverage that is whole and named, which the next run
+    // in the workspace takes for a killed import and removes whole, so the
+    // workspace is as it was before this run; the removal itself reaches
+    // the disk with the file system's next journal commit (the next flush
+    // of any file, or its own commit interval).
     std::error_code ec;
-    for (const std::string& m : state().markers) {
-      fs::remove(m, ec);
-      dirs.insert(fs::path(m).parent_path().string());
-    }
-    flush_all(dirs, O_DIRECTORY);
+    for (const std::string& m : state().markers) fs::remove(m, ec);
   }
   if (!state().handoff.empty()) {
     // The hand-over's directory, with what is left in it.
