@@ -450,15 +450,17 @@ bool ImportBatch::commit() {
   // A registry left held (no commit for it here) would name nothing.
   const bool ok = batch::flush() && state().held.empty();
   if (ok) {
-    // Everything the batch made is named now, and on disk: its markers go.
-    // Their removal is not flushed here. A crash that loses it leaves a
-    // marker beside a coverage that is whole and named, which the next run
-    // in the workspace takes for a killed import and removes whole, so the
-    // workspace is as it was before this run; the removal itself reaches
-    // the disk with the file system's next journal commit (the next flush
-    // of any file, or its own commit interval).
+    // Everything the batch made is named now, and on disk: its markers go,
+    // the directories that held them flushed before the run reports its
+    // success, so that a crash after the report cannot take the import back
+    // (a marker left would have its whole coverage removed by the next run).
+    std::set<std::string> dirs;
     std::error_code ec;
-    for (const std::string& m : state().markers) fs::remove(m, ec);
+    for (const std::string& m : state().markers) {
+      fs::remove(m, ec);
+      dirs.insert(fs::path(m).parent_path().string());
+    }
+    flush_all(dirs, O_DIRECTORY);
   }
   if (!state().handoff.empty()) {
     // The hand-over's directory, with what is left in it.
