@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -196,15 +197,16 @@ bool export_key(const std::string& column) {
 // The ITEMBECOMES statements that give the columns of a sample's feature
 // table their value description table, thematic index and variable length
 // back: for each column that has one of them, but for the keys the export
-// writes.
-std::vector<std::string> column_statements(const fs::path& table) {
+// writes; with `every`, for every column but the row id and the dates (a
+// date comes back as a date and a time column).
+std::vector<std::string> column_statements(const fs::path& table, bool every = false) {
   std::vector<std::string> out;
   vpf::vpf_table_rec t = vpf::vpf_open_table(table.string(), vpf::DISK, "rb", "");
   if (t.status != 1) return out;
   auto field = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
   for (const vpf::vpf_column_def& c : t.header) {
-    if (vm::base::lower(c.name) == "id" || export_key(c.name)) continue;
-    if (field(c.vdt) == "-" && field(c.tdx) == "-" && c.count != -1) continue;
+    if (vm::base::lower(c.name) == "id" || export_key(c.name) || (every && c.type == 'D')) continue;
+    if (!every && field(c.vdt) == "-" && field(c.tdx) == "-" && c.count != -1) continue;
     out.push_back("ITEMBECOMES " + c.name + " " + c.name + " " + std::string(1, c.type) + " " +
                   (c.count < 0 ? "*" : std::to_string(c.count)) + " " + std::string(1, c.keytype) + " " +
                   // A "%" would start a variable of the control file's
@@ -278,10 +280,13 @@ struct RoundTrip {
           setvdt[e.coverage].push_back(c + " " + lookup);
       }
     }
-    // Each coverage with its description in the catalogue.
+    // Each coverage with its description and topology level in the
+    // catalogue.
     const auto cat = table_values((kLibrary / "cat.").string());
-    for (std::size_t i = 0; cat.count("coverage_name") && i < cat.at("coverage_name").size(); ++i)
+    for (std::size_t i = 0; cat.count("coverage_name") && i < cat.at("coverage_name").size(); ++i) {
       covdesc[cat.at("coverage_name")[i]] = cat.at("description")[i];
+      covlevel[cat.at("coverage_name")[i]] = cat.at("level")[i];
+    }
     for (const Export& e : exports()) runs[e.coverage] = export_one(e, library, e.tile);
     // The tables of the library and its coverages that are no feature
     // tables go as tables: in as MERO tables, out again beside the
@@ -308,10 +313,28 @@ struct RoundTrip {
   }
   // Writes the tables of own_tables() into a library: empty, or the output
   // of the first run that did not end well.
+  // Each table's control file gives it its description and narrative
+  // table, and its columns their value description tables, thematic
+  // indexes and variable lengths.
   std::string export_tables(const std::string& into) {
     for (const OwnTable& t : own_tables()) {
+      std::string ccf = "EXPORT\n";
+      vpf::vpf_table_rec sample = vpf::vpf_open_table((kLibrary / t.sample).string(), vpf::DISK, "rb", "");
+      const std::string file = fs::path(t.table).filename().string();
+      if (sample.status == 1) {
+        // The data quality table's statements name their level: the
+        // table export looks them up as the database's.
+        const std::string level = file == "dqt" ? " DATABASE" : "";
+        ccf += "SET DESCRIPTION " + file + " \"" + sample.description + "\"" + level + "\n";
+        if (!sample.narrative.empty() && sample.narrative != "-")
+          ccf += "SET NARRATIVE " + file + " " + sample.narrative + level + "\n";
+      }
+      vpf::vpf_close_table(sample);
+      for (const std::string& st : column_statements(kLibrary / t.sample, true)) ccf += st + "\n";
+      const std::string ccf_file = dir / ("tab_" + std::to_string(std::hash<std::string>{}(t.table)) + ".ccf");
+      testkit::spit(ccf_file, ccf + "END\n");
       const std::string out =
-          importtest::vokrun(dir, {"VPFEXPORT", "MERO", t.mero, into + "/" + t.table, "", "", "0", "0"});
+          importtest::vokrun(dir, {"VPFEXPORT", "MERO", t.mero, into + "/" + t.table, "", ccf_file, "0", "0"});
       if (importtest::last_line(out) != "status: AOK\n") return t.table + ":\n" + out;
     }
     return {};
@@ -319,10 +342,12 @@ struct RoundTrip {
   std::string tables_failed;
   std::map<std::string, std::vector<std::string>> setvdt;  // coverage: its SETVDT arguments
   std::map<std::string, std::string> covdesc;              // VPF coverage: its description
+  std::map<std::string, std::string> covlevel;             // VPF coverage: its topology level
   // Exports a coverage into a library as `tile` (untiled when empty).
   std::string export_one(const Export& e, const std::string& into, const std::string& tile) {
     std::string ccf = "EXPORT\n";
     if (covdesc.count(e.vpf_coverage)) ccf += "SET COVDESC \"" + covdesc[e.vpf_coverage] + "\"\n";
+    if (covlevel.count(e.vpf_coverage)) ccf += "SET CAT LEVEL " + covlevel[e.vpf_coverage] + "\n";
     for (const std::string& s : setvdt[e.coverage]) ccf += "SETVDT " + s + "\n";
     for (const std::string& b : e.blocks) {
       // The block's line, the statements of its columns, the rest.
@@ -622,21 +647,53 @@ TEST_F(LibraryRoundTrip, TheLibrarysOtherTablesComeBackWithTheirRows) {
     ASSERT_FALSE(theirs.empty());
     for (auto [column, values] : theirs) {
       ASSERT_TRUE(ours.count(column)) << column;
-      // A text item holds 320 characters at most.
+      // A text item holds 320 characters at most; an empty fixed-length
+      // text is written as the text null value.
       for (std::string& v : values) {
         v = v.substr(0, 320);
         while (!v.empty() && v.back() == ' ') v.pop_back();
+        if (v == "N/A") v.clear();
       }
-      EXPECT_EQ(ours.at(column), values) << column;
+      std::vector<std::string> back = ours.at(column);
+      for (std::string& v : back)
+        if (v == "N/A") v.clear();
+      EXPECT_EQ(back, values) << column;
     }
   }
   // The data quality table's variable-length texts have their index.
   EXPECT_TRUE(fs::exists(lib / "dqx"));
-  // The catalogue names every coverage with its description.
+  // Each table's header as the sample's: its description, its narrative
+  // table, its columns' counts, descriptions and value description tables
+  // (but for the dates, which come back as a date and a time column).
+  for (const RoundTrip::OwnTable& t : RoundTrip::own_tables()) {
+    SCOPED_TRACE(t.table);
+    vpf::vpf_table_rec theirs = vpf::vpf_open_table((kLibrary / t.sample).string(), vpf::DISK, "rb", "");
+    vpf::vpf_table_rec ours = vpf::vpf_open_table((lib / t.table).string(), vpf::DISK, "rb", "");
+    ASSERT_EQ(theirs.status, 1);
+    ASSERT_EQ(ours.status, 1);
+    EXPECT_EQ(ours.description, theirs.description);
+    EXPECT_EQ(ours.narrative, theirs.narrative);
+    for (const vpf::vpf_column_def& c : theirs.header) {
+      if (c.type == 'D' || vm::base::lower(c.name) == "id") continue;
+      SCOPED_TRACE(c.name);
+      const int at = vpf::find_column(c.name, ours);
+      ASSERT_GE(at, 0);
+      const vpf::vpf_column_def& o = ours.header[static_cast<std::size_t>(at)];
+      EXPECT_EQ(o.type, c.type);
+      EXPECT_EQ(o.count, c.count);
+      EXPECT_EQ(o.description, c.description);
+      EXPECT_EQ(o.vdt, c.vdt);
+    }
+    vpf::vpf_close_table(theirs);
+    vpf::vpf_close_table(ours);
+  }
+  // The catalogue names every coverage with its description and its
+  // topology level (2 for the library reference, the elevations and the
+  // utilities: edges with their nodes, no faces).
   auto described = [](const std::map<std::string, std::vector<std::string>>& cat) {
     std::set<std::string> out;
     for (std::size_t i = 0; cat.count("coverage_name") && i < cat.at("coverage_name").size(); ++i)
-      out.insert(cat.at("coverage_name")[i] + ": " + cat.at("description")[i]);
+      out.insert(cat.at("coverage_name")[i] + ": " + cat.at("description")[i] + ", level " + cat.at("level")[i]);
     return out;
   };
   const auto theirs = described(table_values((kLibrary / "cat.").string()));
