@@ -35,6 +35,7 @@
 #include "vmbase/text.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vpf/vpf_table.hpp"
+#include "vpf/vpf_tidx.hpp"
 
 namespace {
 
@@ -205,7 +206,10 @@ std::vector<std::string> column_statements(const fs::path& table, bool every = f
   if (t.status != 1) return out;
   auto field = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
   for (const vpf::vpf_column_def& c : t.header) {
-    if (vm::base::lower(c.name) == "id" || export_key(c.name) || (every && c.type == 'D')) continue;
+    // A key that the export writes itself gets a statement where the sample
+    // indexes it.
+    if (vm::base::lower(c.name) == "id" || (export_key(c.name) && field(c.tdx) == "-") || (every && c.type == 'D'))
+      continue;
     if (!every && field(c.vdt) == "-" && field(c.tdx) == "-" && c.count != -1) continue;
     out.push_back("ITEMBECOMES " + c.name + " " + c.name + " " + std::string(1, c.type) + " " +
                   (c.count < 0 ? "*" : std::to_string(c.count)) + " " + std::string(1, c.keytype) + " " +
@@ -576,12 +580,43 @@ TEST_F(LibraryRoundTrip, PointClassesOfASharedPrimitiveKeepTheAttributesOfTheirF
   }
 }
 
+// The table a thematic index says it indexes, trimmed and in lower case.
+std::string indexed_table(const std::string& index) {
+  vpf::thematic_index_handle h = vpf::open_thematic_index(index, false);
+  if (!h.fp) return "<none>";
+  const std::string name = vm::base::lower(vm::base::trim(h.h.vpf_table_name, " "));
+  vpf::close_thematic_index(h);
+  return name;
+}
+
+// The rows of a table whose value of an integer column its thematic index
+// does not find in that row (-1 when the index cannot be opened).
+int rows_the_index_misses(const vpf::vpf_table_rec& t, int col, const std::string& index) {
+  vpf::thematic_index_handle h = vpf::open_thematic_index(index, false);
+  if (!h.fp) return -1;
+  int missed = 0;
+  const char type = t.header[static_cast<std::size_t>(col)].type;
+  for (int32_t r = 1; r <= t.nrows; ++r) {
+    vpf::row_type row = vpf::read_row_at(r, t);
+    if (!row) return -1;
+    const int32_t v = vpf::table_element_as_int(col, row.get(), t, 0);
+    const int16_t s = static_cast<int16_t>(v);
+    const vpf::vpf_bitset found =
+        type == 'S' ? vpf::search_open_thematic_index(h, &s) : vpf::search_open_thematic_index(h, &v);
+    missed += found.size < r || !vpf::set_contains(found, r);
+  }
+  vpf::close_thematic_index(h);
+  return missed;
+}
+
 TEST_F(LibraryRoundTrip, FeatureColumnsKeepTheirTypesValueDescriptionsAndIndexes) {
-  // Every column of the sample's feature tables but the keys the export
-  // writes: its type, its count (variable-length texts stay so), its value
-  // description table and its thematic index, which is there.
+  // Every column of the sample's feature tables, and the keys the export
+  // writes where the sample indexes them: its type, its count
+  // (variable-length texts stay so), its value description table and its
+  // thematic index, which is there.
   const fs::path lib = round_trip().library;
-  int columns = 0, indexes = 0, variable = 0;
+  int columns = 0, indexes = 0, variable = 0, keys = 0, checked = 0;
+  auto named = [](const std::string& s) { return s == "-" ? std::string() : vm::base::lower(s); };
   for (const Export& e : exports())
     for (const std::string& table : tables_of(e)) {
       SCOPED_TRACE(std::string(e.vpf_coverage) + "/" + table);
@@ -591,18 +626,31 @@ TEST_F(LibraryRoundTrip, FeatureColumnsKeepTheirTypesValueDescriptionsAndIndexes
       ASSERT_EQ(theirs.status, 1);
       ASSERT_EQ(ours.status, 1);
       for (const vpf::vpf_column_def& c : theirs.header) {
-        if (vm::base::lower(c.name) == "id" || export_key(c.name)) continue;
+        if (vm::base::lower(c.name) == "id" || (export_key(c.name) && named(c.tdx).empty())) continue;
         SCOPED_TRACE(c.name);
+        keys += export_key(c.name);
         const int at = vpf::find_column(c.name, ours);
         ASSERT_GE(at, 0);
         const vpf::vpf_column_def& o = ours.header[static_cast<std::size_t>(at)];
         EXPECT_EQ(o.type, c.type);
         EXPECT_EQ(o.count, c.count);
-        auto named = [](const std::string& s) { return s == "-" ? std::string() : vm::base::lower(s); };
         EXPECT_EQ(named(o.vdt), named(c.vdt));
         EXPECT_EQ(named(o.tdx), named(c.tdx));
         if (!named(c.tdx).empty()) {
           EXPECT_TRUE(fs::exists(lib / e.vpf_coverage / named(c.tdx))) << c.tdx;
+          // An index of the keys finds each row by the key it holds, also
+          // where the keys are filled in after the table is written.
+          // Two tables of the sample's hydrography name one index; it
+          // indexes the one that the sample's index names (the sample
+          // lacks some of the indexes its tables name).
+          const std::string index = (lib / e.vpf_coverage / named(c.tdx)).string();
+          const std::string of = indexed_table(index),
+                            sample = indexed_table((kLibrary / e.vpf_coverage / named(c.tdx)).string());
+          EXPECT_EQ(of, sample == "<none>" ? table : sample) << c.tdx;
+          if (of == table && (o.type == 'I' || o.type == 'S')) {
+            EXPECT_EQ(rows_the_index_misses(ours, at, index), 0) << c.tdx;
+            ++checked;
+          }
           ++indexes;
         }
         variable += c.count == -1;
@@ -614,6 +662,8 @@ TEST_F(LibraryRoundTrip, FeatureColumnsKeepTheirTypesValueDescriptionsAndIndexes
   EXPECT_GT(columns, 100);
   EXPECT_GT(indexes, 10);
   EXPECT_GT(variable, 10);
+  EXPECT_GT(keys, 20);
+  EXPECT_GT(checked, 20);
 }
 
 TEST_F(LibraryRoundTrip, ValueDescriptionsComeBackWithTheSamplesRows) {
