@@ -199,8 +199,9 @@ bool export_key(const std::string& column) {
 // table their value description table, thematic index and variable length
 // back: for each column that has one of them, but for the keys the export
 // writes; with `every`, for every column but the row id and the dates (a
-// date comes back as a date and a time column).
-std::vector<std::string> column_statements(const fs::path& table, bool every = false) {
+// date comes back as a date and a time column). The items of the columns
+// with a value description table are named with `prefix` before them.
+std::vector<std::string> column_statements(const fs::path& table, bool every = false, const std::string& prefix = "") {
   std::vector<std::string> out;
   vpf::vpf_table_rec t = vpf::vpf_open_table(table.string(), vpf::DISK, "rb", "");
   if (t.status != 1) return out;
@@ -211,7 +212,8 @@ std::vector<std::string> column_statements(const fs::path& table, bool every = f
     if (vm::base::lower(c.name) == "id" || (export_key(c.name) && field(c.tdx) == "-") || (every && c.type == 'D'))
       continue;
     if (!every && field(c.vdt) == "-" && field(c.tdx) == "-" && c.count != -1) continue;
-    out.push_back("ITEMBECOMES " + c.name + " " + c.name + " " + std::string(1, c.type) + " " +
+    const std::string item = field(c.vdt) == "-" ? c.name : prefix + c.name;
+    out.push_back("ITEMBECOMES " + item + " " + c.name + " " + std::string(1, c.type) + " " +
                   (c.count < 0 ? "*" : std::to_string(c.count)) + " " + std::string(1, c.keytype) + " " +
                   // A "%" would start a variable of the control file's
                   // language: such a description stays the export's.
@@ -267,9 +269,27 @@ struct RoundTrip {
           importtest::vokrun(dir, {"VPFIMPORT", "COVER", from, "ws/" + std::string(c), dir / "imp.ccf", "0"});
       if (failed.empty() && importtest::last_line(out) != "status: AOK\n") failed = std::string(c) + ":\n" + out;
     }
+    // The tables of the library and its coverages that are no feature
+    // tables go as tables: in as MERO tables (the lookup tables of the
+    // symbol tables' value descriptions named apart for each coverage),
+    // out again beside the coverages.
+    for (const OwnTable& t : own_tables()) {
+      std::string ccf = "IMPORT\n";
+      vpf::vpf_table_rec sample = vpf::vpf_open_table((kLibrary / t.sample).string(), vpf::DISK, "rb", "");
+      for (const vpf::vpf_column_def& c : sample.header)
+        if (!t.prefix.empty() && !c.vdt.empty() && c.vdt != "-")
+          ccf += "COLUMNBECOMES " + c.name + " " + t.prefix + c.name + "\n";
+      vpf::vpf_close_table(sample);
+      const std::string ccf_file = dir / ("imp_" + std::to_string(std::hash<std::string>{}(t.table)) + ".ccf");
+      testkit::spit(ccf_file, ccf + "END\n");
+      const std::string out =
+          importtest::vokrun(dir, {"VPFIMPORT", "MERO", (kLibrary / t.sample).string(), t.mero, ccf_file, "0"});
+      if (failed.empty() && importtest::last_line(out) != "status: AOK\n") failed = t.sample + ":\n" + out;
+    }
     // The value descriptions of the sample's coverages come back from the
     // lookup tables that the import made of them, one SETVDT for each
-    // column of a table that goes out.
+    // column of a table that goes out (the symbol table's with the
+    // coverage's own export).
     const std::string dump =
         testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vmdump") + "' ws 2>&1").out;
     for (const Export& e : exports()) {
@@ -277,9 +297,12 @@ struct RoundTrip {
       std::set<std::string> columns;
       for (const char* vdt : {"char.vdt", "int.vdt"})
         for (const std::vector<std::string>& row : vdt_rows((kLibrary / e.vpf_coverage / vdt).string()))
-          if (tables.count(row[0])) columns.insert(row[0] + " " + row[1]);
+          if (tables.count(row[0]) || (row[0] == "symbol.rat" && e.coverage == std::string(e.vpf_coverage)))
+            columns.insert(row[0] + " " + row[1]);
       for (const std::string& c : columns) {
-        const std::string lookup = vm::base::upper(c.substr(0, c.find(' ')) + "." + c.substr(c.find(' ') + 1));
+        const std::string table = c.substr(0, c.find(' ')), column = c.substr(c.find(' ') + 1);
+        const std::string lookup =
+            vm::base::upper(table + "." + (table == "symbol.rat" ? std::string(e.coverage) + "_" : "") + column);
         if (dump.find("\ntable ws!" + lookup + "\n") != std::string::npos)
           setvdt[e.coverage].push_back(c + " " + lookup);
       }
@@ -292,27 +315,20 @@ struct RoundTrip {
       covlevel[cat.at("coverage_name")[i]] = cat.at("level")[i];
     }
     for (const Export& e : exports()) runs[e.coverage] = export_one(e, library, e.tile);
-    // The tables of the library and its coverages that are no feature
-    // tables go as tables: in as MERO tables, out again beside the
-    // coverages.
-    for (const OwnTable& t : own_tables()) {
-      const std::string out =
-          importtest::vokrun(dir, {"VPFIMPORT", "MERO", (kLibrary / t.sample).string(), t.mero, "", "0"});
-      if (failed.empty() && importtest::last_line(out) != "status: AOK\n") failed = t.sample + ":\n" + out;
-    }
     tables_failed = export_tables(library);
   }
   // The sample's tables that no coverage export writes, with the MERO table
   // each goes through.
   struct OwnTable {
     std::string sample, table, mero;  // the sample's file, the file written, below their libraries
+    std::string prefix;               // before the items of the columns with value descriptions
   };
   static std::vector<OwnTable> own_tables() {
-    std::vector<OwnTable> out = {{"lineage.doc", "lineage.doc", "ws!VOK!TEXASH.LINEAGE"},
-                                 {"dqt.", "dqt", "ws!VOK!TEXASH.DQT"}};
+    std::vector<OwnTable> out = {{"lineage.doc", "lineage.doc", "ws!VOK!TEXASH.LINEAGE", ""},
+                                 {"dqt.", "dqt", "ws!VOK!TEXASH.DQT", ""}};
     for (const char* c : {"bnd", "hydro", "ind", "phys", "pop", "trans"})
-      out.push_back(
-          {std::string(c) + "/symbol.rat", std::string(c) + "/symbol.rat", "ws!VOK!" + vm::base::upper(c) + ".SYMBOL"});
+      out.push_back({std::string(c) + "/symbol.rat", std::string(c) + "/symbol.rat",
+                     "ws!VOK!" + vm::base::upper(c) + ".SYMBOL", std::string(c) + "_"});
     return out;
   }
   // Writes the tables of own_tables() into a library: empty, or the output
@@ -334,7 +350,7 @@ struct RoundTrip {
           ccf += "SET NARRATIVE " + file + " " + sample.narrative + level + "\n";
       }
       vpf::vpf_close_table(sample);
-      for (const std::string& st : column_statements(kLibrary / t.sample, true)) ccf += st + "\n";
+      for (const std::string& st : column_statements(kLibrary / t.sample, true, t.prefix)) ccf += st + "\n";
       const std::string ccf_file = dir / ("tab_" + std::to_string(std::hash<std::string>{}(t.table)) + ".ccf");
       testkit::spit(ccf_file, ccf + "END\n");
       const std::string out =
@@ -667,11 +683,10 @@ TEST_F(LibraryRoundTrip, FeatureColumnsKeepTheirTypesValueDescriptionsAndIndexes
 }
 
 TEST_F(LibraryRoundTrip, ValueDescriptionsComeBackWithTheSamplesRows) {
-  // Of every feature table that went out, the rows of the sample's
-  // char.vdt and int.vdt, and no others. (The symbol tables go out as
-  // tables, without the lookup tables that SETVDT reads.)
+  // Of every feature table that went out and of the symbol tables, the
+  // rows of the sample's char.vdt and int.vdt, and no others.
   const fs::path lib = round_trip().library;
-  int rows = 0;
+  int rows = 0, symbol = 0;
   for (const auto& cov : fs::directory_iterator(kLibrary)) {
     if (!cov.is_directory()) continue;
     const std::string name = cov.path().filename().string();
@@ -679,13 +694,15 @@ TEST_F(LibraryRoundTrip, ValueDescriptionsComeBackWithTheSamplesRows) {
       SCOPED_TRACE(name + "/" + vdt);
       VdtRows theirs;
       for (const std::vector<std::string>& row : vdt_rows((cov.path() / vdt).string()))
-        if (row[0] != "symbol.rat" && fs::exists(lib / name / row[0])) theirs.insert(row);
+        if (fs::exists(lib / name / row[0])) theirs.insert(row);
       const VdtRows ours = vdt_rows((lib / name / vdt).string());
       EXPECT_EQ(ours, theirs);
       rows += static_cast<int>(ours.size());
+      for (const std::vector<std::string>& row : ours) symbol += row[0] == "symbol.rat";
     }
   }
   EXPECT_GT(rows, 200);
+  EXPECT_GT(symbol, 30);
 }
 
 TEST_F(LibraryRoundTrip, TheLibrarysOtherTablesComeBackWithTheirRows) {
