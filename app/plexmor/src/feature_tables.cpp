@@ -731,6 +731,9 @@ int export_feature(const FeatureTableRequest& q) {
   if (p.one && !p.key.empty() && q.kind == 11 &&
       update_region_foreign_key(q.coverage, p.fpath, q.subclass, p.key, q.tile_id, p.start) < 0)
     result = -1;
+  // The keys (and tiles) just filled in were indexed before they were:
+  // their thematic indexes are made again from the rows as they are now.
+  if (result == 0 && p.one && !p.key.empty() && (q.kind == 8 || q.kind == 11)) xp::index_table(p.fpath, q.cc);
   return result;
 }
 
