@@ -3,6 +3,7 @@
 // with and without it, and the requests the drivers turn away.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,6 +119,29 @@ TEST_F(MeroRun, RequestsTheDriversTurnAway) {
     EXPECT_EQ(last_line(r.out), "status: ERROR\n") << t << "\n" << r.out;
     EXPECT_EQ(vmfix::dump(dir_ / "ws2").find("!B\n"), std::string::npos) << t;
   }
+}
+
+// A table of more columns than a table holds items is refused at once in
+// one message: no item is made, and no table.
+TEST_F(MeroRun, ATableOfTooManyColumnsIsRefusedAtOnce) {
+  std::string header = ";T;-;id=I,1,P,Row,-,-,-,:";
+  for (int i = 1; i < 100000; ++i) header += "c" + std::to_string(i) + "=I,1,N,c,-,-,-,:";
+  header += ";";
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(header.size() >> (8 * i));
+  testkit::spit(dir_ / "db/wide.tab", bytes + header);
+  const auto t0 = std::chrono::steady_clock::now();
+  const Outcome r = plexmor({"VPFIMPORT", "MERO", dir_ / "db/wide.tab", "ws2!VOK!W", "", "0"});
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(took, 0.5) << r.out.substr(0, 2000);
+  EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out.substr(0, 2000);
+  const std::string refusal = "has 100000 columns, more than the";
+  const auto at = r.out.find(refusal);
+  EXPECT_NE(at, std::string::npos) << r.out.substr(0, 2000);
+  EXPECT_EQ(r.out.find(refusal, at + 1), std::string::npos) << "said twice";
+  EXPECT_EQ(r.out.find("already exists"), std::string::npos) << r.out.substr(0, 2000);
+  EXPECT_LT(r.out.size(), 1000u) << r.out.substr(0, 2000);
+  EXPECT_EQ(vmfix::dump(dir_ / "ws2").find("!W\n"), std::string::npos);
 }
 
 }  // namespace
