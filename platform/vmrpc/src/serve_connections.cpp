@@ -51,7 +51,7 @@ Waiting waiting_records(const unsigned char* p, std::size_t n, std::size_t max_r
 
 struct Connection {
   SVCXPRT* xprt = nullptr;
-  std::size_t seen = 0;   // bytes waiting when last looked at
+  std::size_t seen = 0;       // bytes waiting when last looked at
   Clock::time_point since{};  // when bytes of an unfinished record were first seen
 };
 
@@ -130,7 +130,8 @@ void serve_connections(const volatile std::sig_atomic_t& stop, int listen_fd, co
         } else {
           peek.resize(bytes);
           const ssize_t got = ::recv(fd, peek.data(), bytes, MSG_PEEK | MSG_DONTWAIT);
-          w = got <= 0 ? Waiting::nothing : waiting_records(peek.data(), static_cast<std::size_t>(got), limits.max_record);
+          w = got <= 0 ? Waiting::nothing
+                       : waiting_records(peek.data(), static_cast<std::size_t>(got), limits.max_record);
         }
       }
       if (w == Waiting::too_long) {
