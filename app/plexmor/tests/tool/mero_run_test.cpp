@@ -130,10 +130,19 @@ TEST_F(MeroRun, ATableOfTooManyColumnsIsRefusedAtOnce) {
   std::string bytes(4, '\0');
   for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(header.size() >> (8 * i));
   testkit::spit(dir_ / "db/wide.tab", bytes + header);
-  const auto t0 = std::chrono::steady_clock::now();
-  const Outcome r = plexmor({"VPFIMPORT", "MERO", dir_ / "db/wide.tab", "ws2!VOK!W", "", "0"});
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_LT(took, 0.5) << r.out.substr(0, 2000);
+  testkit::spit(dir_ / "db/bad.tab", "garbage");
+  // The time of the run beyond that of a run whose table is refused as soon
+  // as it is opened (what starting the programs costs, much more under the
+  // sanitizers).
+  const auto timed = [&](const char* table, Outcome& out) {
+    const auto t0 = std::chrono::steady_clock::now();
+    out = plexmor({"VPFIMPORT", "MERO", dir_ / table, "ws2!VOK!W", "", "0"});
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  Outcome r, base;
+  const double start = timed("db/bad.tab", base), took = timed("db/wide.tab", r);
+  EXPECT_EQ(last_line(base.out), "status: ERROR\n") << base.out;
+  EXPECT_LT(took - start, 0.5) << took << " s against " << start << " s\n" << r.out.substr(0, 2000);
   EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out.substr(0, 2000);
   const std::string refusal = "has 100000 columns, more than the";
   const auto at = r.out.find(refusal);
