@@ -26,7 +26,10 @@ PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev ccach
           t1utils dpkg-dev
           libwmf-bin emf2svg
           # tools/format.sh
-          clang-format)
+          clang-format
+          # tools/fuzz.sh: clang, its linker, libFuzzer and the sanitizers'
+          # runtimes (only recommended by clang, so named), llvm-symbolizer
+          clang lld libclang-rt-14-dev llvm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

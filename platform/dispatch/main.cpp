@@ -8,7 +8,13 @@
 // is inherited.
 //
 // The dispatcher listens on 127.0.0.1 only and serves a caller only when the
-// caller's end of the connection belongs to this user. Senders hand in
+// caller's end of the connection belongs to this user: a connection of
+// another user is closed as soon as it is accepted, and every call is
+// checked again. A call is served once its whole record has arrived, so a
+// slow caller holds up no other; one that does not finish its record within
+// two seconds loses its connection. Replies nobody fetches are kept up to
+// 100 a requester and 1,000 in all; beyond that the oldest is dropped with a
+// message. Senders hand in
 // commands (procedure 1, with the authentication file's secret when one was
 // named) and fetch the replies (procedure 2); the program takes the commands
 // (100), replies (101), announces itself (102) and ends the link (103), which
@@ -20,6 +26,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -28,6 +35,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 
 #include "vmrpc/iac.h"
@@ -41,6 +49,8 @@ namespace {
 constexpr std::size_t kBlockSize = 264;
 constexpr std::size_t kMaxQueued = 1000;
 constexpr std::size_t kLineMax = 1024;
+constexpr std::size_t kRepliesPerRequester = 100;
+constexpr std::size_t kMaxReplies = 1000;
 
 volatile std::sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
@@ -51,20 +61,80 @@ struct Command {
   std::string command;
 };
 
+struct Reply {
+  std::string requester;
+  std::string text;
+};
+
 struct Dispatcher {
   std::string secret;  // empty: no authentication file
   std::string program_host;
   unsigned next_ticket = 1;
   std::deque<Command> queued;  // handed in, not yet taken by the program
   std::deque<Command> served;  // taken, reply outstanding
-  std::map<unsigned, std::string> replies;
+  std::map<unsigned, Reply> replies;
+  // The tickets of the replies not yet fetched, oldest first: of each
+  // requester, and of all.
+  std::map<std::string, std::deque<unsigned>> unfetched;
+  std::deque<unsigned> unfetched_all;
 };
 
 Dispatcher g;
 
-// The caller must be a process of this user on this machine.
+void forget(std::deque<unsigned>& order, unsigned ticket) {
+  if (auto it = std::find(order.begin(), order.end(), ticket); it != order.end()) order.erase(it);
+}
+
+// Takes a reply out of the store (fetched or dropped).
+void take_reply(std::map<unsigned, Reply>::iterator it) {
+  const unsigned ticket = it->first;
+  if (auto u = g.unfetched.find(it->second.requester); u != g.unfetched.end()) {
+    forget(u->second, ticket);
+    if (u->second.empty()) g.unfetched.erase(u);
+  }
+  forget(g.unfetched_all, ticket);
+  g.replies.erase(it);
+}
+
+void drop_reply(unsigned ticket) {
+  auto it = g.replies.find(ticket);
+  if (it == g.replies.end()) return;
+  std::fprintf(stderr, "vmdispatch: dropped the oldest unfetched reply of %s (ticket %u)\n",
+               it->second.requester.c_str(), ticket);
+  take_reply(it);
+}
+
+// Keeps a reply until it is fetched, within the bounds of the store.
+void keep_reply(unsigned ticket, const std::string& requester, const std::string& text) {
+  if (auto old = g.replies.find(ticket); old != g.replies.end()) take_reply(old);
+  if (auto u = g.unfetched.find(requester); u != g.unfetched.end() && u->second.size() >= kRepliesPerRequester)
+    drop_reply(u->second.front());
+  if (g.unfetched_all.size() >= kMaxReplies) drop_reply(g.unfetched_all.front());
+  g.replies[ticket] = Reply{requester, text};
+  g.unfetched[requester].push_back(ticket);
+  g.unfetched_all.push_back(ticket);
+}
+
+// The connections taken, by descriptor: each was checked when it was
+// accepted (reading the kernel's table of sockets costs milliseconds).
+std::set<int> g_admitted;
+
+// A connection is taken only from a process of this user. A descriptor
+// number is taken again only by a new connection, which comes here first.
+bool peer_ok(int fd) {
+  if (vm::rpc::peer_is_own_user(fd)) {
+    g_admitted.insert(fd);
+    return true;
+  }
+  g_admitted.erase(fd);
+  std::fprintf(stderr, "vmdispatch: refused a caller that is not of this user\n");
+  return false;
+}
+
+// The caller must be a process of this user on this machine: its
+// connection was taken.
 bool caller_ok(svc_req* rq) {
-  if (vm::rpc::peer_is_own_user(rq->rq_xprt->xp_fd)) return true;
+  if (g_admitted.count(rq->rq_xprt->xp_fd)) return true;
   std::fprintf(stderr, "vmdispatch: refused a caller that is not of this user\n");
   svcerr_auth(rq->rq_xprt, AUTH_TOOWEAK);
   return false;
@@ -137,8 +207,8 @@ extern "C" bool_t iac_fetch_1_svc(iac_fetch* arg, iac_answer* answer, svc_req* r
   if (!caller_ok(rq) || !secret_ok(rq, arg->secret)) return FALSE;
   if (auto it = g.replies.find(arg->ticket); it != g.replies.end()) {
     answer->status = 1;
-    answer->reply = copy(it->second);
-    g.replies.erase(it);
+    answer->reply = copy(it->second.text);
+    take_reply(it);
   } else {
     for (const auto* q : {&g.queued, &g.served})
       for (const Command& c : *q)
@@ -171,7 +241,7 @@ extern "C" bool_t iac_reply_1_svc(char** text, void*, svc_req* rq) {
   // The oldest command of that requester still waiting for its reply.
   for (auto it = g.served.begin(); it != g.served.end(); ++it) {
     if (it->requester == requester) {
-      g.replies[it->ticket] = reply;
+      keep_reply(it->ticket, requester, reply);
       g.served.erase(it);
       break;
     }
@@ -245,9 +315,12 @@ int main(int argc, char** argv) {
     answer(1);
     return 1;
   }
+  // The connections are accepted here, not by the library, so that another
+  // user's is closed before any of it is read.
+  ::xprt_unregister(xprt);
   vm::rpc::portmapper_set(program, version, port);
   answer(static_cast<std::uint32_t>(program));
-  vm::rpc::serve(g_stop);
+  vm::rpc::serve_connections(g_stop, fd, peer_ok);
   ::svc_unregister(program, version);
   vm::rpc::portmapper_unset(program, version);
   vm::rpc::withdraw(program, version);

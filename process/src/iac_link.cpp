@@ -213,7 +213,7 @@ bool link_client(const char* prefix) {
 // it inherits; the program number it answers, 0 when the start failed.
 unsigned long start_dispatcher(const std::string& auth, pid_t& pid) {
   const std::string path = vm::base::aname("vmdispatch", -26);
-  if (::access(path.c_str(), X_OK) != 0) return 0;
+  if (::access(path.c_str(), X_OK) != 0 || !vm::base::program_may_run(path)) return 0;
   const int block = ::memfd_create("vmiac-start", MFD_CLOEXEC);
   if (block < 0) return 0;
   int pipe_fds[2] = {-1, -1};

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -565,7 +567,8 @@ TEST(IacServer, RefusedCallersLeaveTheDispatcherServing) {
     GTEST_SKIP() << "the calls of another user need root (to change to uid 65534)";
   }
   // Another user's process calls every procedure of the dispatcher; each
-  // must be refused (exit code: the procedures not refused).
+  // must be refused, its connection closed as soon as it was accepted or the
+  // call refused (exit code: the procedures served).
   // The other user's run directory announces nothing: it is given the port.
   const int port = vm::rpc::announced_port(program, 1);
   ASSERT_GT(port, 0);
@@ -573,6 +576,9 @@ TEST(IacServer, RefusedCallersLeaveTheDispatcherServing) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(100);
+    // Its connection is closed under it: a call then fails, it does not end
+    // the process.
+    ::signal(SIGPIPE, SIG_IGN);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -587,19 +593,19 @@ TEST(IacServer, RefusedCallersLeaveTheDispatcherServing) {
     s.requester = who.data();
     s.command = what.data();
     int ticket = 0;
-    accepted += iac_submit_1(&s, &ticket, other) != RPC_AUTHERROR;
+    accepted += iac_submit_1(&s, &ticket, other) == RPC_SUCCESS;
     iac_fetch f{};
     f.secret = secret.data();
     f.ticket = 1;
     iac_answer a{};
-    accepted += iac_fetch_1(&f, &a, other) != RPC_AUTHERROR;
+    accepted += iac_fetch_1(&f, &a, other) == RPC_SUCCESS;
     char* text = nullptr;
-    accepted += iac_check_1(nullptr, &text, other) != RPC_AUTHERROR;
+    accepted += iac_check_1(nullptr, &text, other) == RPC_SUCCESS;
     char host[] = "elsewhere";
     char* hp = host;
-    accepted += iac_reply_1(&hp, nullptr, other) != RPC_AUTHERROR;
-    accepted += iac_register_1(&hp, nullptr, other) != RPC_AUTHERROR;
-    accepted += iac_disconnect_1(nullptr, nullptr, other) != RPC_AUTHERROR;
+    accepted += iac_reply_1(&hp, nullptr, other) == RPC_SUCCESS;
+    accepted += iac_register_1(&hp, nullptr, other) == RPC_SUCCESS;
+    accepted += iac_disconnect_1(nullptr, nullptr, other) == RPC_SUCCESS;
     ::_exit(accepted);
   }
   int status = 0;
@@ -610,6 +616,168 @@ TEST(IacServer, RefusedCallersLeaveTheDispatcherServing) {
   EXPECT_TRUE(vok::IsServerLinked());
   clnt_destroy(sender);
   EXPECT_EQ(vok::DisconnectServer(), 0);
+}
+
+// Slow peers hold up no one: eight processes of another user and one of
+// this user each send half a call and keep their connections open, and the
+// owner's calls are still answered within a second each. The other user's
+// connections are closed at once, this user's when its record is not whole
+// in time. Then 10,000 replies are never fetched: the dispatcher keeps the
+// newest ones of the requester and grows by less than 5 MB.
+TEST(IacServer, SlowPeersHoldUpNoCallAndUnfetchedRepliesAreBounded) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the slow peers of another user need root (to change to uid 65534)";
+  TempDir tmp;
+  start_program();
+  LinkGuard guard;
+  // The dispatcher writes its messages to the standard error it inherits:
+  // a file here. The sanitizer's hold on freed memory would count as growth.
+  const std::string err_path = tmp.path() + "/dispatcher.err";
+  const int saved_err = ::dup(2);
+  ASSERT_GE(saved_err, 0);
+  const int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(err_fd, 0);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string old_asan = asan ? asan : "";
+  ::setenv("ASAN_OPTIONS", (old_asan + (old_asan.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
+  ::dup2(err_fd, 2);
+  const int registered = vok::RegisterServer({"conn.txt"});
+  ::dup2(saved_err, 2);
+  ::close(saved_err);
+  ::close(err_fd);
+  if (asan) ::setenv("ASAN_OPTIONS", old_asan.c_str(), 1);
+  else ::unsetenv("ASAN_OPTIONS");
+  ASSERT_EQ(registered, 0);
+  const vok::IacLinkView link = vok::iac_link_view();
+  ASSERT_GT(link.dispatcher, 0);
+  const int port = vm::rpc::announced_port(link.program, 1);
+  ASSERT_GT(port, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<std::uint16_t>(port));
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // Half a call: a record header that promises 200 bytes, and 10 of them.
+  const unsigned char half[14] = {0x80, 0, 0, 200, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+  // A peer that sent half a call; true when the dispatcher closed its
+  // connection within `seconds` (a reset, as its bytes were left unread, or
+  // an end).
+  auto closed_within = [](int sock, int seconds) {
+    pollfd p{sock, POLLIN, 0};
+    char c = 0;
+    return ::poll(&p, 1, seconds * 1000) == 1 && ::recv(sock, &c, 1, 0) <= 0;
+  };
+  int ready[2] = {-1, -1};
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  std::vector<pid_t> others;
+  for (int i = 0; i < 8; ++i) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) ::_exit(100);
+      const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+      if (sock < 0 || ::connect(sock, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) ::_exit(101);
+      [[maybe_unused]] const ssize_t sent = ::send(sock, half, sizeof half, MSG_NOSIGNAL);
+      const char one = 1;
+      [[maybe_unused]] const ssize_t told = ::write(ready[1], &one, 1);
+      // Held open until the dispatcher closes it (exit 0) or 10 seconds pass.
+      ::_exit(closed_within(sock, 10) ? 0 : 1);
+    }
+    others.push_back(pid);
+  }
+  ::close(ready[1]);
+  for (int i = 0; i < 8; ++i) {
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1) << "slow peer " << i << " did not connect";
+  }
+  ::close(ready[0]);
+  const int own = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(own, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::send(own, half, sizeof half, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof half));
+  const auto own_sent = std::chrono::steady_clock::now();
+
+  CLIENT* sender = vm::rpc::create_client("127.0.0.1", link.program, 1);
+  ASSERT_NE(sender, nullptr);
+  std::string no_secret, reply;
+  auto submit = [&](std::string who, std::string what) {
+    iac_submit s{};
+    s.secret = no_secret.data();
+    s.requester = who.data();
+    s.command = what.data();
+    int ticket = 0;
+    return iac_submit_1(&s, &ticket, sender) == RPC_SUCCESS ? ticket : -100;
+  };
+  auto fetch = [&](int ticket) {
+    iac_fetch f{};
+    f.secret = no_secret.data();
+    f.ticket = static_cast<unsigned>(ticket);
+    iac_answer a{};
+    if (iac_fetch_1(&f, &a, sender) != RPC_SUCCESS) return -100;
+    reply = a.reply ? a.reply : "";
+    const int status = a.status;
+    xdr_free(reinterpret_cast<xdrproc_t>(reinterpret_cast<void (*)()>(xdr_iac_answer)), reinterpret_cast<char*>(&a));
+    return status;
+  };
+  for (int call = 0; call < 5; ++call) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const int ticket = submit("app1", "SHOW X");
+    EXPECT_GT(ticket, 0) << "call " << call;
+    EXPECT_EQ(fetch(ticket), 0) << "call " << call;
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(took, 1.0) << "call " << call;
+  }
+  for (const pid_t pid : others) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another user's connection left open";
+  }
+  EXPECT_TRUE(closed_within(own, 5)) << "the unfinished call of this user's peer kept its connection";
+  const double own_held = std::chrono::duration<double>(std::chrono::steady_clock::now() - own_sent).count();
+  EXPECT_GT(own_held, 1.0) << "this user's peer was closed before its time was up";
+  ::close(own);
+
+  // The test plays the program: it takes each command and answers it with
+  // about a kilobyte that nobody fetches.
+  auto rss_kb = [&] {
+    std::ifstream in("/proc/" + std::to_string(link.dispatcher) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1L;
+  };
+  // The five commands above are taken and answered first.
+  for (char* text = nullptr; iac_check_1(nullptr, &text, sender) == RPC_SUCCESS; text = nullptr) {
+    const bool none = std::string(text ? text : " ") == " ";
+    xdr_free(reinterpret_cast<xdrproc_t>(reinterpret_cast<void (*)()>(xdr_wrapstring)), reinterpret_cast<char*>(&text));
+    if (none) break;
+    std::string r = "app1 .";
+    char* rp = r.data();
+    ASSERT_EQ(iac_reply_1(&rp, nullptr, sender), RPC_SUCCESS);
+  }
+  const long before = rss_kb();
+  ASSERT_GT(before, 0);
+  std::string answer = "app1 " + std::string(1000, 'r');
+  int first = 0, last = 0;
+  for (int i = 0; i < 10000; ++i) {
+    last = submit("app1", "SHOW " + std::to_string(i));
+    ASSERT_GT(last, 0) << "command " << i;
+    if (i == 0) first = last;
+    char* text = nullptr;
+    ASSERT_EQ(iac_check_1(nullptr, &text, sender), RPC_SUCCESS);
+    xdr_free(reinterpret_cast<xdrproc_t>(reinterpret_cast<void (*)()>(xdr_wrapstring)), reinterpret_cast<char*>(&text));
+    char* ap = answer.data();
+    ASSERT_EQ(iac_reply_1(&ap, nullptr, sender), RPC_SUCCESS);
+  }
+  const long after = rss_kb();
+  EXPECT_LT(after - before, 5 * 1024) << "the dispatcher grew from " << before << " kB to " << after << " kB";
+  EXPECT_EQ(fetch(first), -1) << "the oldest reply was kept";
+  EXPECT_EQ(fetch(last), 1);
+  EXPECT_EQ(reply, answer.substr(5));
+  clnt_destroy(sender);
+  EXPECT_EQ(vok::DisconnectServer(), 0);
+  const std::string err = testkit::slurp(err_path);
+  EXPECT_NE(err.find("vmdispatch: refused a caller that is not of this user"), std::string::npos) << err;
+  EXPECT_NE(err.find("vmdispatch: dropped the oldest unfetched reply of app1 (ticket " + std::to_string(first) + ")"),
+            std::string::npos)
+      << err.substr(0, 2000);
 }
 
 // The SFILE words of the link's sections, written and read back.

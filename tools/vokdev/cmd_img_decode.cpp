@@ -1,13 +1,15 @@
 // vokdev img decode FILE [--type CODE] [--band N | --rgb R G B] [--kind 0|1]
 //                   [--window COL ROW COLS ROWS] [--remap TEXT] [--option TEXT]
-//                   [--memgrid GRID] OUT
+//                   [--memgrid GRID] [--partial] OUT
 //   Opens the image through the image kernel (identified when no type is
 //   given), reads the window's rows in order and writes the values delivered,
 //   row by row, planes one after the other, 1, 2 or 4 bytes little-endian.
 //   Prints "type T rows R cols C bands B bits N", "cmap K" and "I R G B"
 //   lines, then "stretch MIN MAX SCALE" (one band) or "band K MIN MAX SCALE"
 //   (three bands); exits 1 with the readers' messages when the image is
-//   refused.
+//   refused. A JPEG file that ends before its data does is an error too
+//   (exit 1, the rows written as the decoder made them up) unless --partial
+//   asks for what was decoded.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "vplib/images.hpp"
 #include "voklib/image_access.hpp"
+#include "voklib/jfif.hpp"
 
 namespace {
 
@@ -45,7 +48,7 @@ void put_values(std::FILE* out, const T* values, int n, std::vector<unsigned cha
 int decode_usage() {
   std::fprintf(stderr,
                "usage: vokdev img decode FILE [--type CODE] [--band N | --rgb R G B] [--kind 0|1]\n"
-               "       [--window COL ROW COLS ROWS] [--remap TEXT] [--option TEXT] [--memgrid GRID] OUT\n");
+               "       [--window COL ROW COLS ROWS] [--remap TEXT] [--option TEXT] [--memgrid GRID] [--partial] OUT\n");
   return 2;
 }
 
@@ -59,7 +62,7 @@ int img_decode(const std::vector<std::string>& a) {
   // a[0] is "decode".
   std::string file, out_name;
   int type = 0, band = 0, kind = 0;
-  bool rgb = false, window = false;
+  bool rgb = false, window = false, partial = false;
   int rgb_bands[3] = {1, 2, 3}, win[4] = {0, 0, 0, 0};
   std::vector<std::string> plain;
   std::string remap, option, memgrid;
@@ -86,6 +89,8 @@ int img_decode(const std::vector<std::string>& a) {
       option = a[++i];
     } else if (w == "--memgrid" && need(1)) {
       memgrid = a[++i];
+    } else if (w == "--partial") {
+      partial = true;
     } else if (w.rfind("--", 0) == 0) {
       return decode_usage();
     } else {
@@ -197,6 +202,15 @@ int img_decode(const std::vector<std::string>& a) {
       } else {
         put_values(out, ctx.cur_pixel32 + at, ctx.win_cols, wide);
       }
+    }
+  }
+  // A cut file's missing rows are the decoder's invention, not the image.
+  if (status == 0 && vok::jfif_read_cut()) {
+    if (partial) {
+      std::fprintf(stderr, "%s is cut short: the rows past its end are made up\n", file.c_str());
+    } else {
+      std::fprintf(stderr, "%s is cut short: the rows past its end are made up (--partial takes them)\n", file.c_str());
+      status = 1;
     }
   }
   // A short write (a full disk) is a failed decode, not a finished one.

@@ -545,6 +545,13 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
     vm::informC("Unable to open %1%.");
     return -2;
   }
+  // The conversion map: a table of more columns than a table holds items
+  // is refused here, in init_convmap's one message, before anything is made.
+  convmap map = init_convmap(table);
+  if (map.empty() && table.nfields > 0) {
+    vpf::vpf_close_table(table);
+    return -1;
+  }
   // 3. The new MERO table.
   char dir[kPath], user[9], name[33];
   vm::merpthC(mero_path, dir, user, name);
@@ -568,8 +575,7 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
       extra->external = 0;
     }
   }
-  // 5. The conversion map and the item counts.
-  convmap map = init_convmap(table);
+  // 5. The item counts.
   int ordinary = 0, redefined = 0;
   count_mero_items(table, extra.get(), cc.get(), map, ordinary, redefined);
   // 6. The item list.

@@ -798,6 +798,10 @@ int import_cft(std::string_view library_path, std::string_view tile_name, std::s
         }
         vpf::vpf_table_rec& last = chain.table.back();
         convmap map = init_convmap(last);
+        if (map.empty() && last.nfields > 0) {
+          vpf::close_feature_class_relate(chain);
+          return -1;
+        }
         mero_table_rec handle;
         const std::string path = std::string(mdir) + "!" + name;
         vm::meschrC(name.c_str());

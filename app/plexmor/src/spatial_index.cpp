@@ -488,6 +488,9 @@ int cell_coordinate(float v, float lo, float hi, float scale, int plus) {
   if (v <= lo) return 0;
   if (v >= hi) return 255;
   const double c = static_cast<double>(v - lo) * scale + plus;
+  // A damaged extent or scale (not a number, or one that turns the order
+  // round) names no cell past the first.
+  if (!(c >= 0.0)) return 0;
   return c >= 255.0 ? 255 : static_cast<int>(c);
 }
 
@@ -540,7 +543,9 @@ vpf::vpf_bitset spatial_index_search(std::string_view path, float x1, float y1, 
     int box[4];  // xmin, ymin, xmax, ymax in cell coordinates
     int depth;
   };
-  std::vector<visit> stack = {{1, {0, 0, 255, 255}, 0}};
+  // The walk starts at cell 1, which a file of no cells does not have.
+  std::vector<visit> stack;
+  if (ncells >= 1) stack.push_back({1, {0, 0, 255, 255}, 0});
   while (!stack.empty()) {
     const visit v = stack.back();
     stack.pop_back();

@@ -248,7 +248,8 @@ TEST(ItemStatements, ColumnsBeyondWhatATableHoldsAreRefusedInOneMessage) {
     EXPECT_EQ(map.size(), c.map);
     if (c.map == 0) {
       EXPECT_EQ(cap.text(), "  init_convmap: Table wide.tft has " + std::to_string(c.columns) +
-                                " columns, more than the 32767 items a table holds.\n");
+                                " columns, more than the " + std::to_string(vm::feat::kMaxItems) +
+                                " items a table holds.\n");
     }
   }
 }

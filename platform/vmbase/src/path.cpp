@@ -190,6 +190,54 @@ std::string aname(std::string_view name_in, int code) {
   return r;
 }
 
+namespace {
+
+// A folder that only this user or root can change.
+bool folder_safe(const std::string& dir, std::string& reason) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    reason = dir + " is not a folder";
+    return false;
+  }
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+    reason = dir + " belongs to another user";
+    return false;
+  }
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+    reason = "others may write " + dir;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool program_folder_safe(std::string_view program, std::string& reason) {
+  const std::string full = absolute(program);
+  const auto slash = full.rfind('/');
+  std::string dir = slash == 0 || slash == std::string::npos ? std::string("/") : full.substr(0, slash);
+  if (!folder_safe(dir, reason)) return false;
+  const std::string home = absolute(vok_home());
+  const bool in_home = dir == home || (dir.size() > home.size() && dir.compare(0, home.size(), home) == 0 &&
+                                       (home == "/" || dir[home.size()] == '/'));
+  if (!in_home) return true;
+  while (dir != home) {
+    const auto up = dir.rfind('/');
+    dir = up == 0 ? std::string("/") : dir.substr(0, up);
+    if (!folder_safe(dir, reason)) return false;
+  }
+  return true;
+}
+
+bool program_may_run(std::string_view program) {
+  std::string reason;
+  if (program_folder_safe(program, reason)) return true;
+  MESCHR(CFStr(program));
+  MESCHR(CFStr(reason));
+  NONFTL(CFStr("Program %1% is not run: %2%."));
+  return false;
+}
+
 bool is_file(std::string_view path) {
   struct stat st {};
   return ::stat(resolve(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -138,6 +138,9 @@ int spawn(const std::vector<std::string>& argv, int mode, const std::string& inf
   } take_back{!handed.empty()};
   std::string prog = argv[0];
   if (prog.find('/') != std::string::npos) prog = resolve(prog);
+  // A program named by its path runs only from a folder no one else can
+  // change (the home's programs above all).
+  if (prog.find('/') != std::string::npos && !program_may_run(prog)) return -1;
   SpawnActions fa;
   if (!infile.empty()) posix_spawn_file_actions_addopen(fa.get(), 0, resolve(infile).c_str(), O_RDONLY, 0);
   if (!outfile.empty())

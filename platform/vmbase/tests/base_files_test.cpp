@@ -1,6 +1,7 @@
 // Paths, the SFILE, environment sections, texts, bit maps and byte order.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -136,6 +137,73 @@ TEST(Paths, EnvironmentReferencesInNames) {
   };
   for (const auto& c : cases) EXPECT_EQ(vm::sub_env(c.in), c.out) << c.in;
   ::unsetenv("VOKTEST_DIR");
+}
+
+// A program is run from the installation's home only when no one else can
+// change the home or the folders down to the program: each must belong to
+// this user or root and be writable by no one else. A refused program is
+// named with the folder in one message and does not run.
+TEST(Paths, ProgramsRunOnlyFromFoldersNoOneElseCanChange) {
+  Scratch s;
+  namespace fs = std::filesystem;
+  const char* old_home = std::getenv("VOKHOME");
+  const std::string saved = old_home ? old_home : "";
+  struct Case {
+    const char* name;
+    mode_t home_mode, bin_mode;
+    bool other_owner;     // the home belongs to uid 65534 (as root only)
+    const char* refusal;  // "" when the program runs
+  };
+  for (const Case c : {Case{"safe", 0755, 0755, false, ""}, Case{"open home", 0777, 0755, false, "others may write"},
+                       Case{"group home", 0775, 0755, false, "others may write"},
+                       Case{"open bin", 0755, 0757, false, "others may write"},
+                       Case{"other user", 0755, 0755, true, "belongs to another user"}}) {
+    SCOPED_TRACE(c.name);
+    if (c.other_owner && ::geteuid() != 0) continue;  // only root can give a folder away
+    const std::string home = s.dir() + "/home";
+    fs::remove_all(home);
+    fs::create_directories(home + "/bin");
+    const std::string prog = home + "/bin/build";
+    const std::string mark = s.dir() + "/ran";
+    fs::remove(mark);
+    std::ofstream(prog) << "#!/bin/sh\ntouch " << mark << "\n";
+    ASSERT_EQ(::chmod(prog.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((home + "/bin").c_str(), c.bin_mode), 0);
+    ASSERT_EQ(::chmod(home.c_str(), c.home_mode), 0);
+    if (c.other_owner) {
+      ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+    }
+    ::setenv("VOKHOME", home.c_str(), 1);
+    MessageCapture cap;
+    const int rc = vm::base::run_program({vm::base::aname("build", -26)}, 1, "", "");
+    if (*c.refusal) {
+      EXPECT_EQ(rc, -1);
+      EXPECT_FALSE(fs::exists(mark)) << "the program ran";
+      EXPECT_TRUE(cap.contains("Program " + prog + " is not run: ")) << cap.text();
+      EXPECT_TRUE(cap.contains(c.refusal)) << cap.text();
+      EXPECT_EQ(cap.messages().size(), 1u) << cap.text();
+    } else {
+      EXPECT_EQ(rc, 0) << cap.text();
+      EXPECT_TRUE(fs::exists(mark));
+      EXPECT_TRUE(cap.messages().empty()) << cap.text();
+    }
+    if (c.other_owner) {
+      ASSERT_EQ(::chown(home.c_str(), 0, 0), 0);
+    }
+  }
+  // A program outside the home: its own folder is what counts.
+  const std::string open_dir = s.dir() + "/open";
+  fs::create_directories(open_dir);
+  std::ofstream(open_dir + "/tool") << "#!/bin/sh\nexit 3\n";
+  ASSERT_EQ(::chmod((open_dir + "/tool").c_str(), 0755), 0);
+  EXPECT_EQ(vm::base::run_program({open_dir + "/tool"}, 1, "", ""), 3);
+  ASSERT_EQ(::chmod(open_dir.c_str(), 0777), 0);
+  {
+    MessageCapture cap;
+    EXPECT_EQ(vm::base::run_program({open_dir + "/tool"}, 1, "", ""), -1);
+  }
+  if (old_home) ::setenv("VOKHOME", saved.c_str(), 1);
+  else ::unsetenv("VOKHOME");
 }
 
 TEST(SFile, WordsAreLittleEndianAndShortReadsFail) {

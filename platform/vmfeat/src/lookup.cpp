@@ -133,7 +133,9 @@ int load(const std::filesystem::path& path, Index& ix) {
   ix.type = base::get_be32(u);
   ix.width = base::get_be32(u + 4);
   ix.dec = f.info()[3];
-  if (ix.type < kDate || ix.type > kFloat || ix.width < 1 || ix.width > kMaxWidth) return -2;
+  // The decimals go into the format of every key made for a seek.
+  if (ix.type < kDate || ix.type > kFloat || ix.width < 1 || ix.width > kMaxWidth || !feat::decimals_ok(ix.dec))
+    return -2;
   const std::size_t size = static_cast<std::size_t>(padded(ix.width) + 4);
   ix.entries.clear();
   ix.entries.reserve(static_cast<std::size_t>(f.count() - 1));
@@ -177,7 +179,7 @@ bool save(const std::filesystem::path& path, const Index& ix) {
 }  // namespace
 
 void MTCRE(CFStr name, const int& type, const int& width, const int& dec, int& st) {
-  if (type < kDate || type > kFloat || width < 1 || width > kMaxWidth) {
+  if (type < kDate || type > kFloat || width < 1 || width > kMaxWidth || !feat::decimals_ok(dec)) {
     st = -2;
     return;
   }

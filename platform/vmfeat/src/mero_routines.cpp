@@ -259,7 +259,7 @@ int MERADI(const int& ch, const int& pos, CFStr name, CFStr altname, CFStr /*txt
   const std::string n = trim(name.view());
   const std::string alt = trim(altname.view());
   if (!t || t->mode != 2 || n.empty() || n.size() > kItemWidth || alt.size() > 32 || !width_ok(type, width) ||
-      find_item(*t, n) || t->items.size() >= 4096) {
+      !decimals_ok(dec) || find_item(*t, n) || t->items.size() >= static_cast<std::size_t>(kMaxItems)) {
     MESCHR(CFStr(n));
     MESRTN("MERADI");
     NONFTL("Cannot add item %1%");

@@ -198,6 +198,8 @@ bool width_ok(int type, int width) {
   }
 }
 
+bool decimals_ok(int dec) { return dec <= 320; }
+
 // ---------------------------------------------------------------- names
 
 fs::path mero_dir_of(const fs::path& workspace) { return workspace / "mero"; }
@@ -599,7 +601,7 @@ int record_length(const std::vector<ItemDef>& items) {
 
 // The items of an item file's bytes; false when damaged.
 bool parse_items(const std::string& all, std::vector<ItemDef>& items, int& nitems, int& reclen) {
-  if (all.size() % kItemRecord != 0 || all.size() / kItemRecord > 4096) return false;
+  if (all.size() % kItemRecord != 0 || all.size() / kItemRecord > static_cast<std::size_t>(kMaxItems)) return false;
   items.clear();
   nitems = 0;
   reclen = 0;
@@ -609,7 +611,7 @@ bool parse_items(const std::string& all, std::vector<ItemDef>& items, int& nitem
   bool redefs = false;
   for (std::size_t i = 0; i < all.size() / kItemRecord; ++i) {
     ItemDef d = decode_item(all.data() + i * kItemRecord);
-    if (d.name.empty() || !width_ok(d.type, d.width) || d.position < 1) return false;
+    if (d.name.empty() || !width_ok(d.type, d.width) || !decimals_ok(d.dec) || d.position < 1) return false;
     if (!redefs && d.position + d.width - 1 <= reclen && d.position <= reclen) redefs = true;
     if (redefs) {
       if (d.position + d.width - 1 > reclen) return false;
@@ -905,13 +907,13 @@ int create_in(const fs::path& md, bool has_vok_dir, const std::string& user, con
   ch = 0;
   const std::string name = upper(name_in);
   if (!valid_name(name, kTableWidth) || user.size() > kUserWidth) return -1;
-  // The directory entry counts the items in 16 bits.
+  // No more items than the item file is read back with.
   if (items_in.size() > static_cast<std::size_t>(kMaxItems)) return -1;
   const fs::path df = dir_file(md, user);
   if (!has_dir_file(md, user, has_vok_dir)) return -2;
   std::vector<ItemDef> items = items_in;
   for (ItemDef& d : items) {
-    if (!valid_name(d.name, kItemWidth) || !width_ok(d.type, d.width)) return -1;
+    if (!valid_name(d.name, kItemWidth) || !width_ok(d.type, d.width) || !decimals_ok(d.dec)) return -1;
   }
   if (external) {
     if (extdata.string().size() > kPathWidth || !inside(md.parent_path(), extdata)) {
@@ -1368,7 +1370,7 @@ int register_external(const fs::path& workspace, const std::string& name, const 
 // ---------------------------------------------------------------- values
 
 int encode_value(char* rec, int reclen, int start, int width, int type, int dec, double value, std::string_view text) {
-  if (start < 1 || width < 1 || start + width - 1 > reclen || !width_ok(type, width)) return -1;
+  if (start < 1 || width < 1 || start + width - 1 > reclen || !width_ok(type, width) || !decimals_ok(dec)) return -1;
   char* f = rec + start - 1;
   const auto stars = [&] {
     std::memset(f, '*', static_cast<std::size_t>(width));
@@ -1440,7 +1442,7 @@ int decode_value(const char* rec, int reclen, int start, int width, int type, in
                  int outwidth) {
   value = 0;
   text.clear();
-  if (start < 1 || width < 1 || start + width - 1 > reclen || !width_ok(type, width)) return -1;
+  if (start < 1 || width < 1 || start + width - 1 > reclen || !width_ok(type, width) || !decimals_ok(dec)) return -1;
   const char* f = rec + start - 1;
   const auto* u = reinterpret_cast<const unsigned char*>(f);
   const std::string raw(f, static_cast<std::size_t>(width));

@@ -1,6 +1,9 @@
 // Sorted item indexes, the one lookup of an expression, and selection by key.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -164,6 +167,50 @@ TEST(SortedIndex, WrittenEntriesLastAndDamagedFilesAreRefused) {
     MTCLS(ch, st);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(mtopenC(odd.c_str(), 1, &ch), -2) << bad;
+  }
+}
+
+// The decimals of an index come from its file and go into the format of
+// every key made for a seek: a count past any field's width is refused when
+// the file is opened, at once and without a large allocation.
+TEST(SortedIndex, DecimalsPastAnyFieldAreRefusedAtOnce) {
+  vmfix::TempWorkspace w("workspace ws\n");
+  int st = 0, ch = 0;
+  EXPECT_EQ(mtcreC((w / "wide.idx").c_str(), feat::kNum, 8, 0x7fffffff), -2);
+  const std::string name = w / "num.idx";
+  MTCRE(CFStr(name), feat::kNum, 8, 2, st);
+  ASSERT_EQ(st, 0);
+  MTOPEN(CFStr(name), 2, ch, st);
+  ASSERT_EQ(st, 0);
+  for (const double v : {1.5, 2.25, 3.0}) MTADD(ch, v, CFStr(""), static_cast<int>(v * 4), st);
+  MTCLS(ch, st);
+  ASSERT_EQ(st, 0);
+  const std::string good = testkit::slurp(name);
+  // The header's fourth word is the count of decimals.
+  ASSERT_GT(good.size(), 28u);
+  ASSERT_EQ(good.substr(24, 4), std::string("\0\0\0\2", 4));
+  struct Case {
+    std::uint32_t dec;
+    int status;
+  };
+  for (const Case c : {Case{2, 0}, Case{320, 0}, Case{321, -2}, Case{0x7fffffff, -2}, Case{0xffffffff, 0}}) {
+    std::string bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[24 + static_cast<std::size_t>(i)] = static_cast<char>(c.dec >> (24 - 8 * i));
+    const std::string odd = w / "odd.idx";
+    testkit::spit(odd, bytes);
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const auto t0 = std::chrono::steady_clock::now();
+    const int opened = mtopenC(odd.c_str(), 1, &ch);
+    EXPECT_EQ(opened, c.status) << c.dec;
+    if (opened == 0) {
+      EXPECT_EQ(walk(ch, 2.25, "", 3).records, (std::vector<int>{9, 12})) << c.dec;
+      MTCLS(ch);
+    }
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(took, 0.1) << c.dec;
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 10 * 1024) << c.dec << ": kB more at the peak";
   }
 }
 

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "vmbase/path.hpp"
 #include "vmbase/sfile.hpp"
 #include "vmipc/csa_layout.hpp"
 
@@ -423,7 +424,7 @@ bool process_alive(pid_t pid) {
 
 ServerProcess ProcStart(const std::vector<std::string>& argv) {
   ServerProcess p;
-  if (argv.empty()) return p;
+  if (argv.empty() || !vm::base::program_may_run(argv[0])) return p;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addclosefrom_np(&fa, 3);

@@ -205,8 +205,12 @@ TEST(IacLink, SendersWithoutTheRightAreRefusedAndTheirCommandsNeverRun) {
        kVokdev, "iac", "send", other + "/conn.txt", "app1", "ran_by_nobody"},
       link.dir, 30);
   std::filesystem::remove_all(other);
+  // The dispatcher closes the other user's connection as soon as it has
+  // accepted it, before reading a byte: the sender gets no reply.
   EXPECT_EQ(r.code, 1) << r.out << r.err;
-  EXPECT_NE(r.err.find("refused"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("vokdev iac send: no reply: "), std::string::npos) << r.err;
+  EXPECT_NE(program->err().find("vmdispatch: refused a caller that is not of this user"), std::string::npos)
+      << program->err();
   // This user's sender is served, and the other's command never ran.
   const Outcome ok = link.send("&IACRETURN served");
   EXPECT_EQ(ok.out, "served\n") << ok.err;

@@ -376,8 +376,12 @@ int opt_get_pen(int& pen, int& c, int& m, int& y, int& k, float& tint, std::stri
     if (!ival(3, mm)) return 5;
     if (!ival(4, yy)) return 6;
     if (model == "RGB") {
-      // In 64 bits: a component far outside 0-255 must not overflow.
-      const auto cmy = [](int v) { return static_cast<int>((255LL - v) * 100 / 255); };
+      // A component outside 0-255 is refused as a bad one: it would give a
+      // per cent outside 0-100.
+      if (cc < 0 || cc > 255) return 4;
+      if (mm < 0 || mm > 255) return 5;
+      if (yy < 0 || yy > 255) return 6;
+      const auto cmy = [](int v) { return (255 - v) * 100 / 255; };
       cc = cmy(cc);
       mm = cmy(mm);
       yy = cmy(yy);

@@ -172,6 +172,26 @@ TEST(OptionTable, DollarLinesSetOnlyPlainNamesAndAtMostSixteen) {
   EXPECT_EQ(std::getenv("VOKHC_N15"), nullptr);
 }
 
+// An RGB pen takes components of 0 to 255; one outside is refused with the
+// status of that component, never turned into a per cent outside 0-100.
+TEST(OptionTable, RgbPenComponentsOutsideTheByteAreRefused) {
+  testkit::TempDir dir;
+  ASSERT_EQ(read_options(dir, "PEN 1 RGB 0 128 255\nPEN 2 RGB 300 0 0\nPEN 3 RGB 0 -1 0\nPEN 4 RGB 0 0 256\n"), 0);
+  struct Case {
+    int pen, status, c, m, y;
+  };
+  for (const Case t : {Case{1, 0, 100, 49, 0}, Case{2, 4, 0, 0, 0}, Case{3, 5, 0, 0, 0}, Case{4, 6, 0, 0, 0}}) {
+    int pen = t.pen, c = -9, m = -9, y = -9, k = -9;
+    float tint = 0;
+    std::string name;
+    EXPECT_EQ(vp::opt_get_pen(pen, c, m, y, k, tint, name), t.status) << t.pen;
+    if (t.status != 0) continue;
+    EXPECT_EQ(c, t.c) << t.pen;
+    EXPECT_EQ(m, t.m) << t.pen;
+    EXPECT_EQ(y, t.y) << t.pen;
+  }
+}
+
 TEST(OptionTable, PensByModelCursorAndErrors) {
   testkit::TempDir dir;
   ASSERT_EQ(read_options(dir,

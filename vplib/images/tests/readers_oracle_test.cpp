@@ -188,15 +188,28 @@ TEST(JfifReader, RowsEqualGdalsDecoding) {
     EXPECT_NE(d.text.find(r.message), std::string::npos) << d.text;
   }
   // A stream without its scan header fails the open; one cut inside its scan
-  // is read to its end with libjpeg's warning (the rest grey, as GDAL has it).
+  // is an error, with libjpeg's warning, unless --partial asks for what was
+  // decoded: then it is read to its end (the rest grey, as GDAL has it).
   const std::string bytes = testkit::slurp(dir / "c.jpg");
   testkit::spit(dir / "headless.jpg", bytes.substr(0, 40));
   testkit::spit(dir / "cut.jpg", bytes.substr(0, bytes.size() - 100));
   const Decoded headless = decode(dir, dir / "headless.jpg", "--type 15");
   EXPECT_EQ(headless.code, 1) << headless.text;
-  const Decoded cut = decode(dir, dir / "cut.jpg", "--type 15");
-  EXPECT_EQ(cut.code, 0) << cut.text;
-  EXPECT_NE(cut.text.find("Premature end of JPEG file"), std::string::npos) << cut.text;
+  for (const char* type : {"--type 15", ""}) {
+    const Decoded cut = decode(dir, dir / "cut.jpg", type);
+    EXPECT_EQ(cut.code, 1) << cut.text;
+    EXPECT_NE(cut.text.find("Premature end of JPEG file"), std::string::npos) << cut.text;
+    EXPECT_NE(cut.text.find("cut.jpg is cut short: the rows past its end are made up (--partial takes them)"),
+              std::string::npos)
+        << cut.text;
+    const Decoded taken = decode(dir, dir / "cut.jpg", std::string(type) + " --partial");
+    EXPECT_EQ(taken.code, 0) << taken.text;
+    EXPECT_EQ(taken.pixels.size(), colour.size()) << taken.text;
+    EXPECT_NE(taken.text.find("cut.jpg is cut short"), std::string::npos) << taken.text;
+  }
+  // Whole files and windows that end before the cut stay as they were.
+  EXPECT_EQ(decode(dir, dir / "c.jpg", "--type 15").code, 0);
+  EXPECT_EQ(decode(dir, dir / "cut.jpg", "--type 15 --window 0 0 4 2").code, 0);
 }
 
 TEST(BmpReader, RowsEqualGdalsPixels) {

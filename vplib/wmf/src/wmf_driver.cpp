@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -75,9 +74,11 @@ void report(const char* unit, int line, const char* call) {
   vm::mesintC(line);
   vm::nonftlC("%1%: Error %2% from %3% on line %4%");
 }
-// Reports a failed call, with the line that made it.
-void check(bool ok, const char* call, std::source_location where = std::source_location::current()) {
-  if (!ok) report("wmf", static_cast<int>(where.line()), call);
+// Reports a failed call, with the line that made it. __builtin_LINE() as a
+// default argument takes the caller's line under g++ and clang alike, which
+// std::source_location does not with every pairing of clang and libstdc++.
+void check(bool ok, const char* call, int line = __builtin_LINE()) {
+  if (!ok) report("wmf", line, call);
 }
 
 int flip(int y) { return g_w.H - y; }

@@ -22,9 +22,9 @@ enum ItemType { kDate = 1, kChar = 2, kInt = 3, kNum = 4, kBin = 5, kFloat = 6 }
 inline constexpr int kDirRecord = 380;
 inline constexpr int kItemRecord = 144;
 inline constexpr int kMaxTables = 10000;
-// The most items a table holds: the directory entry counts them in a
-// signed 16-bit field.
-inline constexpr int kMaxItems = 32767;
+// The most items a table holds: its item file is read back with no more
+// (the directory entry's signed 16-bit count would allow more).
+inline constexpr int kMaxItems = 4096;
 inline constexpr int kMaxChannels = 64;
 inline constexpr int kPathWidth = 128;
 inline constexpr int kTableWidth = 32;
@@ -56,6 +56,9 @@ ItemDef decode_item(const char* rec);
 
 // True when the width is allowed for the type (D 8, C 1-320, I/N 1-16, B 2|4, F 4|8).
 bool width_ok(int type, int width);
+// True when a count of decimal places can format a value: no field is wider
+// than 320 characters, so none has more decimals (fewer than none is none).
+bool decimals_ok(int dec);
 
 // A table's directory entry, decoded.
 struct DirEntry {

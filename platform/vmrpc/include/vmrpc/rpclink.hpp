@@ -13,6 +13,7 @@
 #include <signal.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 
 namespace vm::rpc {
@@ -71,6 +72,22 @@ class SigpipeGuard {
 // Serves the registered programs (svc_getreqset) until `stop` is set; the
 // flag is looked at every 200 milliseconds.
 void serve(const volatile std::sig_atomic_t& stop);
+
+// Serves the registered programs on the connections of the listening socket
+// `listen_fd` until `stop` is set. The socket is not the library's: each
+// connection is accepted here and handed to the library only when `admit`
+// takes it (a refused one is closed at once, before any of its bytes is
+// read). A call goes to the library only once its whole record has arrived,
+// so a peer that sends part of a record holds up no one else; a record that
+// is not whole within `deadline_ms` of its first byte, or that is longer
+// than `max_record` bytes, ends its connection, and so does a reply the peer
+// does not take within `deadline_ms`.
+struct ServeLimits {
+  int deadline_ms = 2000;
+  std::size_t max_record = 256 * 1024;
+};
+void serve_connections(const volatile std::sig_atomic_t& stop, int listen_fd, const std::function<bool(int)>& admit,
+                       const ServeLimits& limits = {});
 
 // Compares two secrets in time that does not depend on where they differ.
 bool same_secret(const std::string& a, const std::string& b);

@@ -17,6 +17,9 @@ int jfif_read_header(std::FILE* stream, JfifHeader header);
 int jfif_open_read(std::FILE* stream, JfifHeader header, int band);
 int jfif_read_rows(std::span<unsigned char> buffer, int row, int first_column, int count);
 int jfif_close_read();
+// Whether the file being read ended before its image data did: libjpeg
+// then says "Premature end of JPEG file" and makes up the rows it lacks.
+bool jfif_read_cut();
 // Fewer than 3 components write grey-scale. -1 with libjpeg's message on failure.
 int jfif_open_write(std::FILE* stream, std::span<const std::int32_t, 6> header);
 int jfif_write_row(std::span<const std::int32_t> samples, std::span<unsigned char> buffer, int step, int count);

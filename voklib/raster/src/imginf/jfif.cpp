@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs: the message codes (JWRN_JPEG_EOF).
+#include <jerror.h>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -38,10 +40,21 @@ extern "C" void jfif_error_exit(j_common_ptr info) {
   std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->back, 1);
 }
 
+// Warnings and traces: noted when the data ended early, then as the
+// library has them.
+extern "C" void jfif_emit_message(j_common_ptr info, int level) {
+  auto* e = reinterpret_cast<ErrorManager*>(info->err);
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) e->cut = true;
+  if (e->library_emit) (*e->library_emit)(info, level);
+}
+
 void jpeg_install_errors(JpegErrorManager& e) {
   jpeg_std_error(&e.pub);
   e.pub.error_exit = jfif_error_exit;
   e.pub.output_message = jfif_output_message;
+  e.library_emit = e.pub.emit_message;
+  e.pub.emit_message = jfif_emit_message;
+  e.cut = false;
 }
 
 namespace {
@@ -220,6 +233,8 @@ int jfif_read_rows(std::span<unsigned char> buffer, int row, int first, int coun
   deliver(g_read.line[0], buffer.data(), first, count, components, planes, g_read.band);
   return 0;
 }
+
+bool jfif_read_cut() { return g_read.open && g_read.error.cut; }
 
 int jfif_close_read() {
   if (!g_read.open) return 0;

@@ -13,6 +13,10 @@ namespace vok {
 struct JpegErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf back;
+  // The library's own routine for its warnings and traces.
+  void (*library_emit)(j_common_ptr, int) = nullptr;
+  // Set when the data ended early (the library's warning JWRN_JPEG_EOF).
+  bool cut = false;
 };
 
 // The standard error manager with our exit and message routines.
