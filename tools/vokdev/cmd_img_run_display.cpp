@@ -405,9 +405,9 @@ void read_row(Call& c) {
   c.out_array(v);
 }
 
-const Table& table() {
+void routines_from_img_context_init(Table& into) {
   // clang-format off
-  static const Table t{
+  into.insert({
       // The image context and opening by type.
       {"img_context_init", ctx_int(vp::img_context_init)},
       {"img_grid_block_new", ctx_int(vp::img_grid_block_new)},
@@ -630,6 +630,13 @@ const Table& table() {
       {"ROWDSP", drawer(vp::ROWDSP)},
       {"GRDDSP", drawer(vp::GRDDSP)},
       {"BLKDSP", drawer(vp::BLKDSP)},
+  });
+  // clang-format on
+}
+
+void routines_from_imgwin(Table& into) {
+  // clang-format off
+  into.insert({
       // IMGWIN [T] [RECT]: X_SCALE Y_SCALE START_COL START_ROW DEV_COL
       // DEV_ROW WIDTH HEIGHT STATUS
       {"IMGWIN", [](Call& c) {
@@ -868,6 +875,13 @@ const Table& table() {
          c.out(h.bits);
        }},
       {"bmp_clear_header", [](Call&) { vp::bmp_clear_header(); }},
+  });
+  // clang-format on
+}
+
+void routines_from_grid_open_image(Table& into) {
+  // clang-format off
+  into.insert({
       // grid_open_image CTX "NAME" BAND KIND "REMAP" "COLOUR": RESULT
       // [geometry] "COLOUR" (the colour text as the reader left it)
       {"grid_open_image", [](Call& c) {
@@ -1094,6 +1108,13 @@ const Table& table() {
          std::unique_ptr<vp::Remap> r = vp::remap_new_rgb(c.text().c_str());
          c.out(r ? remaps.add(std::move(r)) : 0);
        }},
+  });
+  // clang-format on
+}
+
+void routines_from_remap_set_entry(Table& into) {
+  // clang-format off
+  into.insert({
       // remap_set_entry REMAP K COUNT MIN MAX REAL_A REAL_B [TABLE]
       {"remap_set_entry", [](Call& c) {
          vp::Remap& r = remaps.get(c);
@@ -1319,6 +1340,13 @@ const Table& table() {
          for (int x : {v, r, g, b}) c.out(x);
        }},
       {"grid_nodata_mode_is_2", [](Call& c) { c.out(vp::grid_nodata_mode_is_2()); }},
+  });
+  // clang-format on
+}
+
+void routines_from_grid_apply_nodata_colour(Table& into) {
+  // clang-format off
+  into.insert({
       // grid_apply_nodata_colour [R] [G] [B] [FIXED] FIRST LAST: [R] [G] [B]
       // (an empty [FIXED]: no fixed colours)
       {"grid_apply_nodata_colour", [](Call& c) {
@@ -1553,8 +1581,20 @@ const Table& table() {
       {"cell_draw_grid", tile_driver(vp::cell_draw_grid)},
       {"cell_draw_adrg_tiles", tile_driver(vp::cell_draw_adrg_tiles)},
       {"cell_draw_imagine_tiles", tile_driver(vp::cell_draw_imagine_tiles)},
-  };
+  });
   // clang-format on
+}
+
+const Table& table() {
+  static const Table t = [] {
+    Table all;
+    routines_from_img_context_init(all);
+    routines_from_imgwin(all);
+    routines_from_grid_open_image(all);
+    routines_from_remap_set_entry(all);
+    routines_from_grid_apply_nodata_colour(all);
+    return all;
+  }();
   return t;
 }
 
