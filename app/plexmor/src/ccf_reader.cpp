@@ -12,6 +12,7 @@
 #include "voklib/parsers.hpp"
 #include "vpf/vpf_names.hpp"
 #include "zep/bindings.hpp"
+#include "zep/records.hpp"
 
 namespace plx {
 
@@ -267,6 +268,14 @@ bool two_keywords(ccf_statement& s, const char* name, bool lower_second) {
 int set_text_table(ccf_statement& s, int code, const char* name, const char* upper_name, bool lower_second) {
   s.code = code;
   if (!two_keywords(s, name, lower_second)) return -1;
+  // The name is of a file beside the header table: one with a directory in
+  // it would lead a reader elsewhere.
+  if (const std::string& file = s.args[1];
+      file == "." || file == ".." || file.find_first_of("/\\") != std::string::npos) {
+    vm::meschrC(file.c_str());
+    fault_warn((format_line((std::string(" ") + name + ", line %d: ").c_str()) + "Invalid table name <%1%>.").c_str());
+    s.valid = 0;
+  }
   narrative_level(s, upper_name, name);
   if (more_tokens()) {
     const std::string fmt = std::string(" ") + name + ", line %d: Too many arguments.";
@@ -1109,6 +1118,20 @@ ConvCtrlPtr ConvCtrl(std::string_view path, int& status) {
     vm::meschrC(file.c_str());
     vm::errorC(" Unable to read from %1%.");
   }
+  // A NUL byte makes no text: the reader would take the line apart there.
+  if (FILE* in = std::fopen(file.c_str(), "rb")) {
+    bool nul = false;
+    for (int c; !nul && (c = std::fgetc(in)) != EOF;) nul = c == 0;
+    std::fclose(in);
+    if (nul) {
+      vm::meschrC(file.c_str());
+      fault_inform(" %1% holds a NUL byte: it is no text file.");
+    }
+  }
+  // The macro reader's own errors while it reads the file (a variable it
+  // cannot expand, a quote left open) stop the file part way: the lines
+  // after the stop are never seen, so such a file is refused.
+  zep::source.err_kind = 0;
   g_worst_condition = 0;
   auto cc = std::make_unique<plx::ConvCtrl>();
   char part[129];
@@ -1162,6 +1185,10 @@ ConvCtrlPtr ConvCtrl(std::string_view path, int& status) {
   }
   zep::zependC();
   restore_condition();
+  if (zep::source.err_kind >= 2) {
+    vm::meschrC(file.c_str());
+    fault_inform(" Reading of %1% stopped before its end.");
+  }
   return cc;
 }
 

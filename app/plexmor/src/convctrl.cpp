@@ -44,6 +44,15 @@ const char* statement_word(int code) {
     case kSchema: return "Schema";
     case kGroupBy: return "GroupBy";
     case kSetNarrative: return "SetNarrative";
+    // Valid statements of their own kinds, shown with their arguments
+    // rather than as invalid ones.
+    case kSetByteOrder: return "SetByteOrder";
+    case kTin: return "Tin";
+    case kCreateNarrative: return "CreateNarrative";
+    case kSetDescription: return "SetDescription";
+    case kSetCovDesc: return "SetCovDesc";
+    case kSetNull: return "SetNull";
+    case kTidxType: return "TIdx_Type";
     default: return nullptr;
   }
 }

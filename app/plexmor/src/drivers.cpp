@@ -35,6 +35,7 @@
 #include "vmbase/path.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
+#include "vmbase/vfile.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "voklib/vocab.hpp"
@@ -256,6 +257,81 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
 
 namespace {
 
+namespace {
+
+// A table that is there and cannot be opened (cut in a row, an index that
+// does not match) is damaged: the import would go on without what it holds.
+bool opens(const std::string& path) {
+  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  if (!t.fp) return false;
+  vpf::vpf_close_table(t);
+  return true;
+}
+
+void unreadable(const std::string& path) {
+  char full[kPath];
+  vm::meschrC(vm::anameC(path.c_str(), full, 0) == 0 ? full : path.c_str());
+  vm::informC(" Cannot read VPF table <%1%>, which the coverage refers to.");
+}
+
+// Whether feature table `table` (in `cov_path`) has rows on tile `tile`
+// (any row of an untiled table).
+bool has_rows_on_tile(const std::string& table, std::int32_t tile) {
+  vpf::vpf_table_rec t = vpf::vpf_open_table(table, vpf::DISK, "rb", "");
+  if (!t.fp) return true;
+  bool found = false;
+  const int col = vpf::find_column("TILE_ID", t);
+  if (col < 0 || tile < 1) {
+    found = t.nrows > 0;
+  } else {
+    for (std::int32_t r = 1; r <= t.nrows && !found; ++r)
+      if (vpf::row_type row = vpf::read_row_at(r, t)) found = key_element(col, row.get(), t) == tile;
+  }
+  vpf::vpf_close_table(t);
+  return found;
+}
+
+// The library's header tables and every table that the coverage's feature
+// class schema names, read before anything is made. A primitive table that
+// a tile lacks is missing only where a feature of the tile refers to it.
+int check_import_tables(const std::string& lib_path, const std::string& cov_path, const std::string& prim_dir,
+                        std::int32_t tile) {
+  for (const char* h : {"lht", "cat", "grt"}) {
+    const std::string path = joined(lib_path, h);
+    if (vpf::vpfexist(path) && !opens(path)) return unreadable(path), -1;
+  }
+  const std::string fcs_path = joined(cov_path, "fcs");
+  if (!vpf::vpfexist(fcs_path)) return 0;
+  vpf::vpf_table_rec fcs = vpf::vpf_open_table(fcs_path, vpf::DISK, "rb", "");
+  if (!fcs.fp) return unreadable(fcs_path), -1;
+  const int c1 = vpf::find_column("TABLE1", fcs), c2 = vpf::find_column("TABLE2", fcs);
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (std::int32_t r = 1; c1 >= 0 && c2 >= 0 && r <= fcs.nrows; ++r)
+    if (vpf::row_type row = vpf::read_row_at(r, fcs))
+      pairs.emplace_back(vm::base::lower(vm::base::trim(text_element(c1, row.get(), fcs), " \t\r\n")),
+                         vm::base::lower(vm::base::trim(text_element(c2, row.get(), fcs), " \t\r\n")));
+  vpf::vpf_close_table(fcs);
+  std::vector<std::string> checked;
+  for (const auto& [a, b] : pairs)
+    for (const std::string* name : {&a, &b}) {
+      if (name->empty() || std::find(checked.begin(), checked.end(), *name) != checked.end()) continue;
+      checked.push_back(*name);
+      const bool primitive = vpf::is_primitive_table(*name) != 0;
+      const std::string path = joined(primitive ? prim_dir : cov_path, *name);
+      if (vpf::vpfexist(path)) {
+        if (!opens(path)) return unreadable(path), -1;
+        continue;
+      }
+      if (!primitive) return unreadable(path), -1;
+      const std::string& other = name == &a ? b : a;
+      if (!other.empty() && vpf::is_primitive_table(other) == 0 && has_rows_on_tile(joined(cov_path, other), tile))
+        return unreadable(path), -1;
+    }
+  return 0;
+}
+
+}  // namespace
+
 int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* ccf, created_coverages& created) {
   char full[kPath];
   const std::string coverage = vm::anameC(coverage_in, full, 0) == 0 ? full : coverage_in;
@@ -287,6 +363,7 @@ int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* c
   }
   std::snprintf(buf, sizeof buf, " VPF topology level %d  ", level);
   inform_text(buf);
+  if (check_import_tables(lib_path, cov_path, prim_dir, tile) != 0) return -1;
   // 5. What to import.
   import_flags f;
   const int type = import_selection(cov_path, tile_path, cc.get(), f);
@@ -759,6 +836,93 @@ int vxcove_narrative(const ccf_statement& s, std::string_view database_path, std
              : 0;
 }
 
+namespace {
+
+bool holds_any(const std::string& dir, std::initializer_list<std::string_view> tables) {
+  for (std::string_view t : tables)
+    if (vpf::vpfexist_in(dir, t)) return true;
+  return false;
+}
+
+// The export writes only where its path names a VPF database, library and
+// coverage: a name that is empty or steps up, a database folder that is a
+// library or coverage, or a coverage folder that already holds files of no
+// coverage would place its tables beside or above what the user has.
+int check_export_target(const std::vector<std::string>& names, const std::string& db_path, const std::string& lib_path,
+                        const std::string& cov_path, const char* vpf_path, const std::string& tile_in) {
+  for (const std::string& n : names)
+    if (n.empty() || n == "." || n == ".." || n.find('/') != std::string::npos || n.find('\\') != std::string::npos) {
+      vm::mesrtnC("vxcoveC");
+      nonftl_text(" Invalid VPF path name: " + std::string(vpf_path) + (tile_in.empty() ? "" : "/" + tile_in + " "));
+      return -1;
+    }
+  std::error_code ec;
+  if (std::filesystem::is_directory(db_path, ec) &&
+      (holds_any(db_path, {"lht", "cat", "fcs"}) || holds_any(lib_path, {"dht", "lat", "fcs"}))) {
+    vm::meschrC(vpf_path);
+    vm::meschrC(db_path.c_str());
+    vm::informC(" Cannot export to %1%: <%2%> is inside a VPF library, not a VPF database.");
+    return -1;
+  }
+  if (std::filesystem::is_directory(cov_path, ec) && !std::filesystem::is_empty(cov_path, ec) &&
+      !holds_any(cov_path, {"fcs"})) {
+    vm::meschrC(cov_path.c_str());
+    vm::informC(" Cannot export to <%1%>: the directory exists and is not a VPF coverage.");
+    return -1;
+  }
+  return 0;
+}
+
+// The coverage's feature files, read before anything is written: one that
+// is there and cannot be read (cut, emptied) or that an attribute table
+// needs and that is gone would leave its features out of the export.
+int check_export_source(const std::string& cov) {
+  namespace fs = std::filesystem;
+  char full[kPath];
+  const fs::path dir = vm::anameC(cov.c_str(), full, 0) == 0 ? fs::path(full) : fs::path(cov);
+  std::error_code ec;
+  auto refuse = [&](const fs::path& f, const std::string& why) {
+    vm::meschrC(f.string().c_str());
+    vm::meschrC(why.c_str());
+    vm::informC(" Cannot read feature file <%1%>: %2%.");
+    return -1;
+  };
+  for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = vm::base::lower(e.path().filename().string());
+    const std::string ext = e.path().extension().string();
+    const bool feature_file = name == "arc.adf" || name == "lab.adf" || name == "pal.adf" || name == "cnt.adf" ||
+                              name == "txt.adf" || name == "tol.adf" || ext == ".txt" || ext == ".pal" || ext == ".rxp";
+    if (!feature_file || !e.is_regular_file(ec)) continue;
+    vm::base::RecordFile f;
+    if (!f.open(e.path(), 1)) return refuse(e.path(), f.error());
+  }
+  // The workspace's table directory, where the attribute tables are found:
+  // one cut inside a record has lost what the records after it held.
+  const fs::path tables = dir.parent_path() / "mero" / "vok.dir";
+  if (fs::is_regular_file(tables, ec)) {
+    std::vector<vm::feat::DirEntry> entries;
+    int tail = 0;
+    if (!vm::feat::read_directory(tables, entries, &tail) || tail != 0) {
+      vm::meschrC(tables.string().c_str());
+      vm::informC(" Cannot read the table directory <%1%>: it is cut inside a record.");
+      return -1;
+    }
+  }
+  // Attribute tables and the feature files whose records they describe.
+  const std::pair<const char*, const char*> needs[] = {{"aat.adf", "arc.adf"}, {"nat.adf", "arc.adf"}};
+  for (const auto& [table, file] : needs)
+    if (fs::exists(dir / table, ec) && !fs::exists(dir / file, ec)) return refuse(dir / file, "the file is missing");
+  for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+    const std::string ext = e.path().extension().string();
+    const fs::path stem = dir / e.path().stem();
+    if (ext == ".tat" && !fs::exists(fs::path(stem).concat(".txt"), ec))
+      return refuse(fs::path(stem).concat(".txt"), "the file is missing");
+  }
+  return 0;
+}
+
+}  // namespace
+
 int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, const char* ccf, int quality, int fca) {
   const std::string cov = coverage ? coverage : "";
   const std::string tile_in = tile_name ? tile_name : "";
@@ -770,6 +934,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     vm::informC("  Coverage does not exist.");
     return -1;
   }
+  if (check_export_source(cov) != 0) return -1;
   // 1. A coverage with a mask file is not clean.
   if (vm::mexistC(joined(cov, "msk").c_str())) {
     vm::meschrC(cov.c_str());
@@ -821,6 +986,29 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   const std::string tile_path = d >= 3 ? join_range(d - 3, 0) : "";
   const std::string lib_path = joined(db_path, lib_name), cov_path = joined(lib_path, cov_name);
   const std::string prim_dir = tile_path.empty() ? cov_path : joined(cov_path, tile_path);
+  // One export at a time into the database; the checks of what is there
+  // come after the wait.
+  const export_lock lock(db_path);
+  if (!lock.held()) {
+    vm::meschrC(db_path.c_str());
+    vm::informC(" Cannot lock the VPF database <%1%> for the export.");
+    return -1;
+  }
+  undo_killed_exports_near(db_path);
+  {
+    std::vector<std::string> names(parts.begin(), parts.begin() + d + 1);
+    if (check_export_target(names, db_path, lib_path, cov_path, vpf_path, tile_in) != 0) return -1;
+  }
+  // The database's and library's tables that the export adds its rows to:
+  // one that cannot be read would be left behind unreadable.
+  for (const std::string& table : {joined(db_path, "dht"), joined(db_path, "lat"), joined(lib_path, "lht"),
+                                   joined(lib_path, "cat"), joined(lib_path, "grt")})
+    if (vpf::vpfexist(table) && !opens(table)) {
+      char full[kPath];
+      vm::meschrC(vm::anameC(table.c_str(), full, 0) == 0 ? full : table.c_str());
+      vm::informC(" Cannot export into the VPF table <%1%>: it cannot be read.");
+      return -1;
+    }
   // A failed export leaves its target as it was: what it changes is copied
   // aside first and put back unless the export ends well.
   export_guard guard({db_path, lib_path, cov_path, prim_dir});
@@ -830,6 +1018,12 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     return -1;
   }
   const std::map<std::string, long long> rows_before = feature_table_rows(cov_path);
+  // An end requested by a signal stops the export between its steps.
+  const auto stopped = [] {
+    if (!export_guard::interrupted()) return false;
+    vm::informC(" Export interrupted: what it wrote is taken back.");
+    return true;
+  };
   // 5. The tile. One that tileref.aft does not list would write primitives
   // that no reader finds: the run ends in error.
   if (!tile_path.empty()) {
@@ -858,6 +1052,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     nonftl_text(" Invalid VPF path name: " + std::string(vpf_path) + (tile_in.empty() ? "" : "/" + tile_in + " "));
     return -1;
   }
+  if (stopped()) return -1;
   // 7. The conversion control file.
   ConvCtrlPtr cc;
   if (!read_ccf(ccf, cc)) return -1;
@@ -897,6 +1092,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     export_dqt(cov, 1, cov_path, tile_path, units, level, cc.get());
     export_dqt(cov, 3, cov_path, tile_path, units, level, cc.get());
   }
+  if (stopped()) return -1;
   // 13. Node-arc tables and the node renumbering map.
   std::vector<std::int32_t> node_map;
   if (level > 0) {
@@ -919,12 +1115,13 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
       }
     }
   }
+  if (stopped()) return -1;
   // 14. Primitives.
   std::vector<text_subclass> text_subclasses;
-  int text_count = 0;
+  int text_count = 0, rings_dropped = 0;
   if (export_primitives(cov, cov_path, quality, tile_path, cc.get(), level,
                         node_map.empty() ? nullptr : node_map.data(), static_cast<int>(node_map.size()),
-                        text_subclasses, text_count) == -1)
+                        text_subclasses, text_count, &rings_dropped) == -1)
     return -1;
   // The library's extent covers what was written, also where the
   // primitives reach beyond the coverage's BND (a reader gives only the
@@ -933,8 +1130,10 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     ProjectionVocabulary voc;
     export_lat(cov, db_path, lib_name, cc.get(), written.data());
   }
+  if (stopped()) return -1;
   // 15. Feature classes.
   if (export_feature_classes(cov, cov_path, tile_path, cc.get(), text_subclasses, text_count, quality) != 0) return -1;
+  if (stopped()) return -1;
   // 16. Elevations from a TIN.
   if (cc)
     for (const ccf_statement& s : cc->export_statements)
@@ -944,8 +1143,10 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
       }
   // 17. Feature class attribute and index tables.
   if (fca && export_fca(cov_path, cc.get()) != 0) make_fits(cov_path, tile_path, cc.get(), level, cov);
+  if (stopped()) return -1;
   // 18. Spatial indexes.
   create_spatial_indexes(cov, cov_path, tile_path);
+  if (stopped()) return -1;
   // 19. The coverage's tabular database.
   char mdir[kPath], muser[9], mstem[33];
   vm::merarcC(cov.c_str(), mdir, muser, mstem);
@@ -965,10 +1166,17 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     }
   // 21. The extra table of item definitions.
   if (quality) export_xitmdef(cov, cov_path);
+  if (stopped()) return -1;
   vm::informC("\n End vpfexport coverage.");
   free_convctrl(cc);
   guard.commit();
   report_counts(rows_written(rows_before, feature_table_rows(cov_path)), "features", "feature classes", " ");
+  // Rings that do not close are dropped by the ring cleaning: said, never
+  // silent.
+  if (rings_dropped > 0) {
+    vm::MESCHR(vok::counted(rings_dropped, "rings"));
+    vm::INFORM(" Ring cleaning dropped %1%");
+  }
   return 0;
 }
 
@@ -976,6 +1184,22 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
   const std::string vpf_dir = dir_of(vpf_table ? vpf_table : "");
   ConvCtrlPtr cc;
   if (!read_ccf(ccf, cc)) return -1;
+  const export_lock lock(vpf_dir.empty() ? std::string(".") : vpf_dir);
+  if (!lock.held()) {
+    vm::meschrC(vpf_dir.c_str());
+    vm::informC(" Cannot lock the VPF database <%1%> for the export.");
+    return -1;
+  }
+  // A table that is there is kept, as the coverage export keeps its
+  // primitive tables.
+  std::error_code there;
+  if (vpf_table && (vm::base::readable(vpf_table) || std::filesystem::symlink_status(vpf_table, there).type() !=
+                                                         std::filesystem::file_type::not_found)) {
+    char full[kPath];
+    vm::meschrC(vm::anameC(vpf_table, full, 0) == 0 ? full : vpf_table);
+    vm::informC("VPF table <%1%> already exists");
+    return -1;
+  }
   // A failed export leaves the directory as it was.
   export_guard guard({vpf_dir.empty() ? std::string(".") : vpf_dir});
   if (!guard.ready()) {

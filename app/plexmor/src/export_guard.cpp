@@ -1,13 +1,22 @@
 #include "export_guard.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string_view>
 #include <system_error>
 
 #include "vmbase/import_batch.hpp"
+#include "vmbase/sfile.hpp"
 
 namespace plx {
 
@@ -20,8 +29,9 @@ namespace {
 // what they are: "owner", the process's marker, written first; "record",
 // the directory it creates ("created PATH") and each one it copied ("dir N
 // PATH", its copies in N/). The directory goes last, when the export has
-// committed or rolled back. One whose owner no longer runs is a killed
-// export's, undone by the next export that looks there. A commit first
+// committed or rolled back; "ready" says its copies are whole. One whose
+// owner no longer runs is a killed export's, undone by the next export that
+// looks there. A commit first
 // renames the directory to ".vpfdone-*" in one step, so that an export
 // killed while its copies are being removed is seen as whole; what such a
 // kill leaves is removed by the next export that looks there.
@@ -35,10 +45,16 @@ bool write_record(const fs::path& root, const fs::path& created, const std::vect
   return static_cast<bool>(out.flush());
 }
 
-// Puts back what a killed export changed, as its rollback would have.
+// Puts back what a killed export changed, as its rollback would have. Its
+// copies are whole once "ready" is there; a kill before that came before
+// the export wrote anything, and only the copies go.
 void undo_killed_export(const fs::path& root) {
-  std::ifstream in(root / "record");
   std::error_code ec;
+  if (!fs::exists(root / "ready", ec)) {
+    fs::remove_all(root, ec);
+    return;
+  }
+  std::ifstream in(root / "record");
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind("created ", 0) == 0) {
@@ -88,7 +104,63 @@ void undo_killed_exports(fs::path dir) {
   }
 }
 
+volatile sig_atomic_t g_end_requested = 0;
+
+extern "C" void note_end_request(int) { g_end_requested = 1; }
+
 }  // namespace
+
+struct export_guard::signal_scope {
+  struct sigaction old_term {};
+  struct sigaction old_int {};
+  signal_scope() {
+    g_end_requested = 0;
+    struct sigaction sa {};
+    sa.sa_handler = note_end_request;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, &old_term);
+    sigaction(SIGINT, &sa, &old_int);
+  }
+  ~signal_scope() {
+    sigaction(SIGTERM, &old_term, nullptr);
+    sigaction(SIGINT, &old_int, nullptr);
+  }
+  signal_scope(const signal_scope&) = delete;
+  signal_scope& operator=(const signal_scope&) = delete;
+};
+
+void undo_killed_exports_near(const std::string& dir) {
+  std::error_code ec;
+  const fs::path p = fs::absolute(dir, ec);
+  if (!ec) undo_killed_exports(p);
+}
+
+bool export_guard::interrupted() { return g_end_requested != 0; }
+
+export_lock::export_lock(const std::string& database) {
+  std::error_code ec;
+  fs::path key = fs::weakly_canonical(fs::absolute(database, ec), ec);
+  if (ec) key = fs::absolute(database, ec).lexically_normal();
+  std::string reason;
+  const std::string dir = vm::base::run_dir(reason);
+  if (dir.empty()) return;
+  char name[64];
+  std::snprintf(name, sizeof name, "vpfexport-%016zx.lck", std::hash<std::string>{}(key.string()));
+  const fs::path file = fs::path(dir) / name;
+  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ < 0) return;
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+}
+
+export_lock::~export_lock() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 export_guard::export_guard(const std::vector<std::string>& dirs) {
   std::error_code ec;
@@ -100,6 +172,9 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
     const fs::path p = fs::absolute(d, ec);
     if (ec) return;
     if (!fs::is_directory(p, ec)) {
+      // Something that is there but no directory (a user's file) is not the
+      // export's to remove: the export fails on it and leaves it alone.
+      if (fs::symlink_status(p, ec).type() != fs::file_type::not_found) continue;
       if (created_.empty()) {
         // The outermost missing directory, which may lie above the database.
         fs::path top = p;
@@ -140,9 +215,11 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
       }
       if (ec) return;
     }
+    if (!std::ofstream(backup_root_ / "ready").flush()) return;
   }
   ready_ = true;
   at_exit_.emplace([this] { restore(); });
+  signals_ = std::make_unique<signal_scope>();
 }
 
 export_guard::~export_guard() { rollback(); }
@@ -161,12 +238,15 @@ void export_guard::commit() {
     }
     fs::remove_all(gone, ec);
   }
+  // The signals stay noted while the guard lives: a run that has committed
+  // ends as the whole export it is.
   at_exit_.reset();
 }
 
 void export_guard::rollback() {
   restore();
   at_exit_.reset();
+  signals_.reset();
 }
 
 void export_guard::restore() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,29 @@
 #include "vmbase/msg.hpp"
 
 namespace plx {
+
+// Exports into one VPF database one at a time: an exclusive lock held from
+// before the export looks at the database until it has committed or rolled
+// back, so that the library's tables are never written by two exports at
+// once and a second export of the same coverage finds the first one whole.
+// The lock file lies in this user's private run directory, named for the
+// database's absolute path.
+class export_lock {
+ public:
+  explicit export_lock(const std::string& database);
+  ~export_lock();
+  export_lock(const export_lock&) = delete;
+  export_lock& operator=(const export_lock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Undoes what killed exports left beside `dir` or the directories above it
+// (a guard does so as it starts; an export calls it first when it looks at
+// its target before the guard).
+void undo_killed_exports_near(const std::string& dir);
 
 class export_guard {
  public:
@@ -26,6 +50,10 @@ class export_guard {
   bool ready() const { return ready_; }
   void commit();
   void rollback();
+  // While the guard is ready, SIGTERM and SIGINT do not end the program at
+  // once: they are noted, and the export asks here between its steps, then
+  // ends as a failed export, whose target the guard puts back.
+  static bool interrupted();
 
  private:
   struct tracked {
@@ -39,6 +67,8 @@ class export_guard {
   // A fatal report puts the target back on its way out; the hook goes with
   // the guard, whichever way it ends.
   std::optional<vm::base::ExitHookScope> at_exit_;
+  struct signal_scope;
+  std::unique_ptr<signal_scope> signals_;
   bool ready_ = false, done_ = false;
   void restore();
 };

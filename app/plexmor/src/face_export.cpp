@@ -390,7 +390,8 @@ int export_face(std::string_view coverage, std::string_view vpf_path, std::strin
   return 0;
 }
 
-int clean_rings(std::string_view directory, const ConvCtrl* cc) {
+int clean_rings(std::string_view directory, const ConvCtrl* cc, int* dropped) {
+  if (dropped) *dropped = 0;
   const std::string dir = xp::rtrim(std::string(directory));
   xp::inform(" Cleaning ring table in %1%", dir);
   const bool has_fac = vpf::vpfexist_in(dir, "fac"), has_rng = vpf::vpfexist_in(dir, "rng"),
@@ -458,6 +459,8 @@ int clean_rings(std::string_view directory, const ConvCtrl* cc) {
       if (bad == 0) {
         keep_ring(ring);
         if (!first_good) first_good = n;
+      } else if (dropped) {
+        ++*dropped;
       }
     }
     total += faults;
@@ -474,9 +477,11 @@ int clean_rings(std::string_view directory, const ConvCtrl* cc) {
   vpf::vpf_close_table(edg);
   vpf::vpf_close_table(nrng);
   vpf::vpf_close_table(nfac);
+  if (total == 0 && dropped) *dropped = 0;
   if (total > 0) {
     if (!install(rng_tmp, rng_path) || !install(fac_tmp, fac_path)) {
       vm::informC(" Cleaned ring tables could not replace the old ones.");
+      if (dropped) *dropped = 0;
     } else {
       xp::index_table(rng_path, cc);
       xp::index_table(fac_path, cc);

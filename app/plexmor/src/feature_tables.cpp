@@ -607,12 +607,11 @@ bool write_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::vpf_table
       const std::int32_t pk = tiled ? k : row_id + (universe ? 1 : 0);
       store_key(t, row.get(), c.key, pk, 0);
     }
-    // A record that the item leaves without a primitive (key 0: no feature
-    // of the source named its arc, polygon, label or node) still has one:
-    // record k of an attribute table is primitive k of the export, and a
-    // reader stops at a feature row whose key names no primitive.
-    if (c.key >= 0 && key_fed && !p.source && kind >= 1 && kind <= 4 && read_key(t, row.get(), c.key) < 1)
-      store_key(t, row.get(), c.key, k, 0);
+    // A record whose key item names no primitive (key 0: no feature of the
+    // imported library named its arc, polygon, label or node) describes a
+    // primitive only: it gets no feature row, so that the class keeps the
+    // features it had, and its primitive keeps a null back pointer.
+    if (c.key >= 0 && key_fed && !p.source && kind >= 1 && kind <= 4 && read_key(t, row.get(), c.key) < 1) continue;
     if (kind == 6 && p.text_offset > 0 && c.key >= 0)
       store_key(t, row.get(), c.key, read_key(t, row.get(), c.key) + p.text_offset, 0);
     if (tiled) {
@@ -630,7 +629,7 @@ bool write_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::vpf_table
       }
       vpf::row_type prow = vpf::read_row_at(pr, prim);
       if (!prow) continue;
-      xp::put_int(prim, prow.get(), c.back, p.start + k - (universe ? 1 : 0));
+      xp::put_int(prim, prow.get(), c.back, t.nrows);
       vpf::write_row(pr, prow.get(), prim);
     }
   }

@@ -162,7 +162,10 @@ std::string feature_key_columns(const ConvCtrl* cc, int cls, const ccf_primitive
   if (cc)
     for (const ccf_feature_class& b : cc->export_classes) {
       if (!b.valid || b.type != feature_code(cls)) continue;
-      suppressed = true;
+      // A block reading a table of its own keys the primitive only by its
+      // schema statements; the class's default feature table is still
+      // written (from the coverage's attribute table) and needs its key.
+      if (b.ignore || !b.source_table) suppressed = true;
       if (b.ignore) continue;
       if (b.source_table) {
         for (const ccf_statement& s : b.statements)

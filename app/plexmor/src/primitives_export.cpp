@@ -324,13 +324,17 @@ int export_xlab(std::string_view coverage, std::string_view vpf_path, std::strin
 
 int export_primitives(std::string_view coverage, std::string_view coverage_path, int quality, std::string_view tile,
                       const ConvCtrl* cc, int level, const std::int32_t* node_map, int node_map_count,
-                      std::vector<text_subclass>& subclasses, int& subclass_count) {
+                      std::vector<text_subclass>& subclasses, int& subclass_count, int* rings_dropped) {
   const std::string cov(coverage);
   subclasses.clear();
   subclass_count = 0;
+  if (rings_dropped) *rings_dropped = 0;
   const bool faces = primitive_needed(kPrimFac, cc, cov, "", level) != 0;
   const bool edges = primitive_needed(kPrimEdg, cc, cov, "", level) != 0;
-  const bool cnodes = primitive_needed(kPrimCnd, cc, cov, "", level) != 0;
+  // Edges above topology level 0 name their start and end nodes: the node
+  // table goes with them, also when no node class is exported, so that no
+  // node key points at a table that is not there.
+  const bool cnodes = primitive_needed(kPrimCnd, cc, cov, "", level) != 0 || (edges && level > 0);
   const bool enodes = primitive_needed(kPrimEnd, cc, cov, "", level) != 0;
   const bool has_lab = vm::labexiC(cov.c_str()) != 0;
   // The annotation without subclass, then the subclasses the feature
@@ -373,7 +377,7 @@ int export_primitives(std::string_view coverage, std::string_view coverage_path,
       if (export_xlab(cov, coverage_path, tile) == -1) return -1;
     }
   }
-  if (level == 3) clean_rings(xp::prim_dir(coverage_path, tile), cc);
+  if (level == 3) clean_rings(xp::prim_dir(coverage_path, tile), cc, rings_dropped);
   if (expendfac(coverage_path, tile) == -1) return -1;
   if (!has_anno) return 0;
   const std::string def = build_defstr(kPrimTxt, cc, quality, cov, level, tile);

@@ -19,9 +19,11 @@ struct text_subclass {
 };
 
 // Writes every primitive table: 0, or -1. `subclasses` receives the text
-// subclass list.
+// subclass list; `rings_dropped`, when given, the number of rings that the
+// ring cleaning dropped.
 int export_primitives(std::string_view coverage, std::string_view coverage_path, int quality,
                       std::string_view tile_path, const ConvCtrl* cc, int level, const std::int32_t* node_map,
-                      int node_map_count, std::vector<text_subclass>& subclasses, int& subclass_count);
+                      int node_map_count, std::vector<text_subclass>& subclasses, int& subclass_count,
+                      int* rings_dropped = nullptr);
 
 }  // namespace plx

@@ -170,7 +170,8 @@ TEST(Dump, LaysOutSectionsBlocksJoinsAndStatements) {
       "\n    Global Block:    5 statements "
       "\n       ItemBecomes NAME NAM T "
       "\n       NoCAT "
-      "\n       TIN  ** invalid statement ** "
+      // A valid statement of a kind of its own shows with its arguments.
+      "\n       Tin DEM "
       "\n      *FOO  ** invalid statement ** "
       "\n      *stmt_dump: ** invalid statement **"
       "\n    FeatureClass poly area.aft <Areas> #  [ Type 3 ]"

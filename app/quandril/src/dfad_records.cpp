@@ -68,8 +68,34 @@ bool sentinel_is(const unsigned char* b, const char* expected) {
   return true;
 }
 
+// A number field of a text record: blanks, an optional sign (`fraction`:
+// none, one decimal point allowed), digits, blanks. Anything else is a
+// field that holds no number, noted on the stream.
+bool number_field(dfad_stream& s, const unsigned char* p, std::size_t n, bool fraction) {
+  std::size_t i = 0;
+  while (i < n && p[i] == ' ') ++i;
+  if (!fraction && i < n && (p[i] == '+' || p[i] == '-')) ++i;
+  bool point = false;
+  for (; i < n && p[i] != ' '; ++i) {
+    if (std::isdigit(p[i])) continue;
+    if (fraction && p[i] == '.' && !point) {
+      point = true;
+      continue;
+    }
+    break;
+  }
+  while (i < n && p[i] == ' ') ++i;
+  if (i == n) return true;
+  std::string shown;
+  for (std::size_t k = 0; k < n; ++k) shown += std::isprint(p[k]) ? static_cast<char>(p[k]) : '?';
+  note(s, "Invalid number <%s> in DFAD ACC record.\n", shown.c_str());
+  ++s.bad_numbers;
+  return false;
+}
+
 // Like atoi on a field of at most a few characters.
-int decode_int(const unsigned char* p, std::size_t n) {
+int decode_int(dfad_stream& s, const unsigned char* p, std::size_t n) {
+  if (!number_field(s, p, n, false)) return 0;
   std::size_t i = 0;
   while (i < n && std::isspace(p[i])) ++i;
   bool negative = false;
@@ -79,7 +105,8 @@ int decode_int(const unsigned char* p, std::size_t n) {
   return negative ? -v : v;
 }
 
-float decode_seconds(const unsigned char* p, std::size_t n) {
+float decode_seconds(dfad_stream& s, const unsigned char* p, std::size_t n) {
+  if (!number_field(s, p, n, true)) return 0.0F;
   char buf[8] = {};
   std::memcpy(buf, p, std::min(n, sizeof buf - 1));
   const double v = std::strtod(buf, nullptr);
@@ -287,10 +314,10 @@ acc_record read_acc(dfad_stream& s) {
   }
   const bool whole = read_text(s, buf.data() + 3, kAccBytes - 3);
   const unsigned char* b = buf.data();
-  acc.ABSHACC = to16(decode_int(b + 3, 4));
-  acc.RELHACC = to16(decode_int(b + 11, 4));
-  acc.VHEIGHTACC = to16(decode_int(b + 19, 4));
-  int count = decode_int(b + 55, 2);
+  acc.ABSHACC = to16(decode_int(s, b + 3, 4));
+  acc.RELHACC = to16(decode_int(s, b + 11, 4));
+  acc.VHEIGHTACC = to16(decode_int(s, b + 19, 4));
+  int count = decode_int(s, b + 55, 2);
   if (count < 0 || count > kMaxSubregions) {
     note(s, "Invalid number of accuracy subregions in DFAD ACC record (%d).\n", count);
     count = std::clamp(count, 0, kMaxSubregions);
@@ -300,9 +327,9 @@ acc_record read_acc(dfad_stream& s) {
   for (int k = 0; k < count; ++k) {
     const unsigned char* sub = b + 57 + 284 * k;
     acc_subregion& region = acc.subregions[static_cast<std::size_t>(k)];
-    region.ABSHACC = to16(decode_int(sub, 4));
-    region.RELHACC = to16(decode_int(sub + 8, 4));
-    int vertices = decode_int(sub + 16, 2);
+    region.ABSHACC = to16(decode_int(s, sub, 4));
+    region.RELHACC = to16(decode_int(s, sub + 8, 4));
+    int vertices = decode_int(s, sub + 16, 2);
     if (vertices < 0 || vertices > kMaxOutlineVertices) {
       note(s, "Invalid number of outline vertices in DFAD ACC subregion %d (%d).\n", k + 1, vertices);
       vertices = std::clamp(vertices, 0, kMaxOutlineVertices);
@@ -313,13 +340,13 @@ acc_record read_acc(dfad_stream& s) {
       const unsigned char* lat = sub + 18 + 19 * j;
       const unsigned char* lon = lat + 9;
       acc_vertex& v = region.vertices[static_cast<std::size_t>(j)];
-      v.lat_degrees = to16(decode_int(lat, 2));
-      v.lat_minutes = to16(decode_int(lat + 2, 2));
-      v.lat_seconds = decode_seconds(lat + 4, 4);
+      v.lat_degrees = to16(decode_int(s, lat, 2));
+      v.lat_minutes = to16(decode_int(s, lat + 2, 2));
+      v.lat_seconds = decode_seconds(s, lat + 4, 4);
       v.lat_hemisphere = static_cast<char>(lat[8]);
-      v.lon_degrees = to16(decode_int(lon, 3));
-      v.lon_minutes = to16(decode_int(lon + 3, 2));
-      v.lon_seconds = decode_seconds(lon + 5, 4);
+      v.lon_degrees = to16(decode_int(s, lon, 3));
+      v.lon_minutes = to16(decode_int(s, lon + 3, 2));
+      v.lon_seconds = decode_seconds(s, lon + 5, 4);
       v.lon_hemisphere = static_cast<char>(lon[9]);
     }
   }

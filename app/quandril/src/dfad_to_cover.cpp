@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "description.hpp"
 #include "vmfeat/mero_file.hpp"
@@ -441,7 +442,10 @@ void convert_points(const dfad_feature_record& f, const manuscript_origin& o, in
 // the conversion ends well, also when a fatal report ends the run.
 class new_workspace {
  public:
-  explicit new_workspace(std::string path) : path_(std::move(path)), at_exit_([this] { remove(); }) {}
+  // `keep_folder`: the folder was there (empty) before; only what the
+  // conversion put into it goes.
+  new_workspace(std::string path, bool keep_folder)
+      : path_(std::move(path)), keep_folder_(keep_folder), at_exit_([this] { remove(); }) {}
   ~new_workspace() { remove(); }
   new_workspace(const new_workspace&) = delete;
   new_workspace& operator=(const new_workspace&) = delete;
@@ -456,12 +460,29 @@ class new_workspace {
   void remove() {
     if (path_.empty()) return;
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    if (keep_folder_) {
+      std::vector<std::filesystem::path> made;
+      for (const auto& e : std::filesystem::directory_iterator(path_, ec)) made.push_back(e.path());
+      for (const auto& p : made) std::filesystem::remove_all(p, ec);
+    } else {
+      std::filesystem::remove_all(path_, ec);
+    }
     path_.clear();
   }
   std::string path_;
+  bool keep_folder_ = false;
   vm::base::ExitHookScope at_exit_;
 };
+
+// The end-of-file record is always written in the paired form: after the
+// words read of it, the 4 zero bytes that end its last pair, and nothing
+// more. 4 when so; fewer when the file is cut, 5 for other data.
+int bytes_after_eof_record(dfad_stream& s) {
+  unsigned char rest[5] = {};
+  const std::size_t n = std::fread(rest, 1, sizeof rest, s.file.get());
+  if (n < 4) return static_cast<int>(n);
+  return n == 4 && rest[0] == 0 && rest[1] == 0 && rest[2] == 0 && rest[3] == 0 ? 4 : 5;
+}
 
 }  // namespace
 
@@ -485,9 +506,21 @@ int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
     vm::NONFTL("Workspace already exists: < %1% >");
     return -1;
   }
+  // A folder that is there and holds what is no workspace is the user's:
+  // the coverages are not put beside its files. An empty one is used, and
+  // emptied again should the conversion fail.
+  std::error_code ec;
+  const auto there = std::filesystem::symlink_status(ws, ec).type();
+  const bool empty_dir = there == std::filesystem::file_type::directory && std::filesystem::is_empty(ws, ec) && !ec;
+  if (there != std::filesystem::file_type::not_found && !empty_dir) {
+    dfad_stream_close(std::move(stream));
+    vm::MESCHR(ws_name);
+    vm::NONFTL("Exists and is not a workspace: < %1% >");
+    return -1;
+  }
   // Tested again as it is made: a workspace put there since is not taken.
   if (vok::wrkcreC(ws.c_str()) != 0) fatal1("Error creating workspace: < %1% >", ws_name);
-  new_workspace made(ws);
+  new_workspace made(ws, empty_dir);
 
   std::vector<vok::written_count> counts;
   const auto done = [&] {
@@ -511,6 +544,15 @@ int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
     }
     if (dsh.level == kEndOfFileLevel) {
       vm::INFORM("End of DFAD file.");
+      // After the end-of-file record only the rest of its zero word may
+      // follow; more is data of no manuscript, which would go unconverted.
+      if (const int rest = bytes_after_eof_record(s); rest != 4) {
+        dfad_stream_close(std::move(stream));
+        vm::MESCHR(dfad);
+        if (rest < 4) vm::NONFTL("The DFAD file ends inside its end-of-file record: < %1% >");
+        else vm::NONFTL("Unexpected data after the end-of-file record of the DFAD file: < %1% >");
+        return -1;
+      }
       return done();
     }
     const dsi_record dsi = read_dsi(s);
@@ -518,6 +560,12 @@ int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
     vm::INFORM("\nData Set #%1%...");
     print_manuscript_summary(dsh, dsi);
     acc_record acc = read_acc(s);
+    if (s.bad_numbers > 0) {
+      dfad_stream_close(std::move(stream));
+      vm::MESINT(n);
+      vm::NONFTL("Invalid number in the ACC record of data set %1%, possibly a corrupt file.");
+      return -1;
+    }
 
     char lname[16], pname[16];
     std::snprintf(lname, sizeof lname, "DS%02dL", n);

@@ -54,6 +54,57 @@ class SpawnAttr {
   posix_spawnattr_t at_;
 };
 
+// While a started program is waited for, a request to end this one (SIGTERM,
+// or SIGINT where it is not ignored) is passed on to it: the program ends
+// with its run and undoes what it made, then this one ends as asked.
+volatile sig_atomic_t g_waited_child = 0;
+volatile sig_atomic_t g_forwarded = 0;
+
+extern "C" void forward_to_child(int sig) {
+  if (g_waited_child > 0) ::kill(static_cast<pid_t>(g_waited_child), sig);
+  g_forwarded = sig;
+}
+
+class ForwardEndRequests {
+ public:
+  // Installed before the program starts, so that no request falls between
+  // its start and the wait; `started` names it once it runs.
+  ForwardEndRequests() {
+    g_forwarded = 0;
+    g_waited_child = 0;
+    struct sigaction sa {};
+    sa.sa_handler = forward_to_child;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, &old_term_);
+    struct sigaction current {};
+    sigaction(SIGINT, nullptr, &current);
+    forward_int_ = current.sa_handler == SIG_DFL;
+    if (forward_int_) sigaction(SIGINT, &sa, &old_int_);
+  }
+  void started(pid_t child) {
+    g_waited_child = child;
+    if (const int sig = g_forwarded; sig != 0) ::kill(child, sig);
+  }
+  ~ForwardEndRequests() {
+    g_waited_child = 0;
+    sigaction(SIGTERM, &old_term_, nullptr);
+    if (forward_int_) sigaction(SIGINT, &old_int_, nullptr);
+    // Asked to end: this program now does, as the signal would have made it.
+    if (const int sig = g_forwarded; sig != 0) {
+      g_forwarded = 0;
+      ::raise(sig);
+    }
+  }
+  ForwardEndRequests(const ForwardEndRequests&) = delete;
+  ForwardEndRequests& operator=(const ForwardEndRequests&) = delete;
+
+ private:
+  struct sigaction old_term_ {};
+  struct sigaction old_int_ {};
+  bool forward_int_ = false;
+};
+
 // The environment of a program started: this one's, without a hand-over of
 // an import batch unless `handed` is one.
 std::vector<char*> child_environment(const std::string& handed) {
@@ -107,12 +158,15 @@ int spawn(const std::vector<std::string>& argv, int mode, const std::string& inf
   cargv[0] = const_cast<char*>(prog.c_str());
   cargv.push_back(nullptr);
   pid_t pid = 0;
+  std::optional<ForwardEndRequests> forward;
+  if (wait) forward.emplace();
   const int rc = prog.find('/') != std::string::npos
                      ? posix_spawn(&pid, prog.c_str(), fa.get(), at.get(), cargv.data(), env.data())
                      : posix_spawnp(&pid, prog.c_str(), fa.get(), at.get(), cargv.data(), env.data());
   if (rc != 0) return -1;
   if (!wait) return 0;
   int st = 0;
+  forward->started(pid);
   if (mode == 4 || mode == 5) {
     if (wait_serving_callbacks(pid, st) != 0) return -1;
   } else {
@@ -120,6 +174,7 @@ int spawn(const std::vector<std::string>& argv, int mode, const std::string& inf
       if (errno != EINTR) return -1;
     }
   }
+  forward.reset();
   if (WIFEXITED(st)) return WEXITSTATUS(st) == 127 ? -1 : WEXITSTATUS(st);
   return -2;
 }

@@ -1,5 +1,6 @@
 // Conversion control file checks:
-//   vokdev ccf dump FILE              the record's dump, then "status N"
+//   vokdev ccf dump FILE              the record's dump, then "status N" (exit 1
+//                                     for a file that the converters refuse)
 //   vokdev ccf select VPFPATH [CCF]   the skip flags of a coverage import
 //   vokdev ccf level COVERAGE [CCF]   the VPF topology level of an export
 #include <cstdio>
@@ -59,6 +60,13 @@ int run_ccf(const std::vector<std::string>& args) {
     plx::ConvCtrlPtr cc = plx::ccf::ConvCtrl(args[1], status);
     std::fflush(stdout);
     plx::dump_convctrl(cc.get());
+    // A file whose reading reported faults is one the converters refuse
+    // (their status -5), however far it read.
+    const int faults = plx::ccf_fault_count();
+    if (status == 0 && faults > 0) {
+      std::printf(" The converters refuse this file: %d fault%s reported.\n", faults, faults == 1 ? "" : "s");
+      status = -5;
+    }
     std::printf("status %d\n", status);
     return status < 0 ? 1 : 0;
   }

@@ -146,12 +146,13 @@ bool at_end(dfad_stream& s) {
   return false;
 }
 
-// After the end-of-file DSH only the rest of its zero word may follow.
+// After the end-of-file DSH the rest of its zero word follows, and nothing more.
 void check_tail(dfad_stream& s, Walk& w) {
   unsigned char rest[5] = {};
   const std::size_t n = std::fread(rest, 1, sizeof rest, s.file.get());
   const bool zero_word = n == 4 && rest[0] == 0 && rest[1] == 0 && rest[2] == 0 && rest[3] == 0;
-  if (n != 0 && !zero_word) problem(w, "unexpected data after the end-of-file record");
+  if (n < 4) problem(w, "the file ends inside the end-of-file record");
+  else if (!zero_word) problem(w, "unexpected data after the end-of-file record");
 }
 
 // Reads the rest of the last block of a manuscript and verifies its fill and

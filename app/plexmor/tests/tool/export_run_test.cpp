@@ -336,7 +336,7 @@ TEST(CoverageExport, ASecondCoverageJoinsTheLibraryHeaderTables) {
 // tile's box), and only some of them carry the key of the feature they came
 // from: the library's extent still covers every arc, and every arc becomes a
 // feature row that names its own edge, with the edge pointing back at it.
-TEST(CoverageExport, ArcsBeyondTheBoundaryAndArcsWithoutAKeyAreFeaturesOfTheLibrary) {
+TEST(CoverageExport, ArcsBeyondTheBoundaryAreInTheLibraryAndArcsWithoutAKeyArePrimitivesOnly) {
   testkit::TempDir dir("plx-keys-");
   build(dir, R"(workspace ws
 coverage ws/net precision=double
@@ -372,15 +372,23 @@ coverage ws/net precision=double
   vpf::vpf_table_rec lft = vpf::vpf_open_table(dir / "db/lib/net/line.lft", vpf::DISK, "rb", "");
   vpf::vpf_table_rec edg = vpf::vpf_open_table(dir / "db/lib/net/edg", vpf::DISK, "rb", "");
   ASSERT_TRUE(lft.fp && edg.fp);
-  ASSERT_EQ(lft.nrows, 4);
+  // The arcs whose key item names no edge were no features where they came
+  // from: every arc is an edge, only the two keyed ones are features.
+  ASSERT_EQ(edg.nrows, 4);
+  ASSERT_EQ(lft.nrows, 2);
   const int key = vpf::find_column("edg_id", lft), back = vpf::find_column("line.lft_id", edg);
   ASSERT_GE(key, 0);
   ASSERT_GE(back, 0);
+  const std::int32_t keys[] = {1, 3}, backs[] = {1, INT32_MIN, 2, INT32_MIN};
+  for (std::int32_t r = 1; r <= 2; ++r) {
+    vpf::row_type f = vpf::read_row_at(r, lft);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(vpf::table_element_as_int(key, f.get(), lft, 0), keys[r - 1]);
+  }
   for (std::int32_t r = 1; r <= 4; ++r) {
-    vpf::row_type f = vpf::read_row_at(r, lft), e = vpf::read_row_at(r, edg);
-    ASSERT_TRUE(f && e);
-    EXPECT_EQ(vpf::table_element_as_int(key, f.get(), lft, 0), r);
-    EXPECT_EQ(vpf::table_element_as_int(back, e.get(), edg, 0), r);
+    vpf::row_type e = vpf::read_row_at(r, edg);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(vpf::table_element_as_int(back, e.get(), edg, 0), backs[r - 1]) << "edge " << r;
   }
   vpf::vpf_close_table(lft);
   vpf::vpf_close_table(edg);

@@ -121,7 +121,9 @@ TEST(RingCleaning, BadRingsAreDroppedWhileEveryFaceKeepsItsRow) {
   const std::string cov = export_fixture(dir, "isl.vmfix", "isl");
   const std::string fac_before = testkit::slurp(cov + "/fac"), rng_before = testkit::slurp(cov + "/rng");
   // Clean tables stay byte for byte.
-  EXPECT_EQ(plx::clean_rings(cov), 0);
+  int dropped = -1;
+  EXPECT_EQ(plx::clean_rings(cov, nullptr, &dropped), 0);
+  EXPECT_EQ(dropped, 0);
   EXPECT_EQ(testkit::slurp(cov + "/fac"), fac_before);
   EXPECT_EQ(testkit::slurp(cov + "/rng"), rng_before);
   // The island edge loses its links: the island ring of face 2 and the only
@@ -134,7 +136,8 @@ TEST(RingCleaning, BadRingsAreDroppedWhileEveryFaceKeepsItsRow) {
   vpf::put_table_element(vpf::find_column("left_edge", edg), row.get(), edg, &none, 1);
   vpf::write_row(2, row.get(), edg);
   vpf::vpf_close_table(edg);
-  EXPECT_EQ(plx::clean_rings(cov), 2);
+  EXPECT_EQ(plx::clean_rings(cov, nullptr, &dropped), 2);
+  EXPECT_EQ(dropped, 2);
   // The rebuilt tables are as readable as every other table of the coverage.
   const fs::perms usual = fs::status(cov + "/fbr").permissions();
   EXPECT_EQ(fs::status(cov + "/fac").permissions(), usual);

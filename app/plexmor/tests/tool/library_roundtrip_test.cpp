@@ -5,11 +5,20 @@
 // library as it reads the sample: the same layers with the same counts,
 // geometry types and extents, the same counts within boxes, and the point
 // classes that share their primitive table with the attributes of their
-// features. Skipped when the data or the reader is absent.
+// features. The value descriptions, the columns' value description tables,
+// thematic indexes and variable lengths, and the library's other tables
+// come back with the statements the README gives for them, and no key
+// names a table that is not there. Skipped when the data or the reader is
+// absent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -119,22 +128,121 @@ std::vector<Export> exports() {
   };
 }
 
-// The classes alone on their primitive: the export writes a feature for
-// every primitive, also for those that no feature of the sample names, so
-// the reader counts the rows of the exported primitive table.
-struct Alone {
+// The classes alone on their primitive, with the features the sample has:
+// the primitives that no feature of the sample names are primitives only.
+// Every edge of the library reference is one of its 23 features, but 8 of
+// them lie just outside the extent that the sample's lat gives its library,
+// and the reader leaves those out; the export's library extent covers every
+// primitive it writes, so all 23 are read.
+const struct {
   const char* layer;
-  const char* table;  // below the library
-};
-const Alone kAlone[] = {{"libref@libref(*)_line", "libref/edg"},
-                        {"polbndl@bnd(*)_line", "bnd/F/J/HB/1500/edg"},
-                        {"fordc@trans(*)_point", "trans/F/J/HB/1500/cnd"}};
+  int sample, features;
+} kAlone[] = {{"libref@libref(*)_line", 15, 23}, {"polbndl@bnd(*)_line", 2, 2}, {"fordc@trans(*)_point", 32, 32}};
 
-int32_t rows_of(const std::string& path) {
+// The rows of a value description table: table, attribute, value and
+// description, blanks trimmed, the table names in lower case.
+using VdtRows = std::set<std::vector<std::string>>;
+VdtRows vdt_rows(const std::string& path) {
+  VdtRows out;
   vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
-  const int32_t n = t.status == 1 ? t.nrows : -1;
-  if (t.status == 1) vpf::vpf_close_table(t);
-  return n;
+  if (t.status != 1) return out;
+  int cols[4];
+  const char* names[] = {"table", "attribute", "value", "description"};
+  for (int i = 0; i < 4; ++i) cols[i] = vpf::find_column(names[i], t);
+  for (int32_t r = 1; r <= t.nrows; ++r) {
+    vpf::row_type row = vpf::read_row_at(r, t);
+    if (!row) break;
+    std::vector<std::string> cells;
+    for (int c : cols) {
+      if (c < 0) {
+        cells.emplace_back("<none>");
+        continue;
+      }
+      if (t.header[static_cast<std::size_t>(c)].type != 'T') {
+        cells.push_back(std::to_string(vpf::table_element_as_int(c, row.get(), t, 0)));
+        continue;
+      }
+      int32_t n = 0;
+      unsigned char one[8] = {};
+      const std::vector<unsigned char> v = vpf::get_table_element(c, row.get(), t, one, n);
+      std::string s = v.empty() ? std::string(1, static_cast<char>(one[0])) : std::string(v.begin(), v.end());
+      while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+      cells.push_back(vm::base::lower(s));
+    }
+    out.insert(cells);
+  }
+  vpf::vpf_close_table(t);
+  return out;
+}
+
+// The feature tables an export's blocks write.
+std::set<std::string> tables_of(const Export& e) {
+  std::set<std::string> out;
+  for (const std::string& b : e.blocks) {
+    std::istringstream in(b);
+    std::string word, kind, table;
+    in >> word >> kind >> table;
+    if (word == "FEATURECLASS" && table != "IGNORE") out.insert(vm::base::lower(table));
+  }
+  return out;
+}
+
+// The keys that the export writes itself, to the primitive and the tile.
+bool export_key(const std::string& column) {
+  static const std::set<std::string> keys = {"edg_id", "cnd_id", "end_id", "fac_id", "txt_id", "tile_id"};
+  return keys.count(vm::base::lower(column)) != 0;
+}
+
+// The ITEMBECOMES statements that give the columns of a sample's feature
+// table their value description table, thematic index and variable length
+// back: for each column that has one of them, but for the keys the export
+// writes.
+std::vector<std::string> column_statements(const fs::path& table) {
+  std::vector<std::string> out;
+  vpf::vpf_table_rec t = vpf::vpf_open_table(table.string(), vpf::DISK, "rb", "");
+  if (t.status != 1) return out;
+  auto field = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
+  for (const vpf::vpf_column_def& c : t.header) {
+    if (vm::base::lower(c.name) == "id" || export_key(c.name)) continue;
+    if (field(c.vdt) == "-" && field(c.tdx) == "-" && c.count != -1) continue;
+    out.push_back("ITEMBECOMES " + c.name + " " + c.name + " " + std::string(1, c.type) + " " +
+                  (c.count < 0 ? "*" : std::to_string(c.count)) + " " + std::string(1, c.keytype) + " " +
+                  // A "%" would start a variable of the control file's
+                  // language: such a description stays the export's.
+                  (c.description.find('%') == std::string::npos ? "\"" + c.description + "\"" : "#") + " " +
+                  field(c.vdt) + " " + field(c.tdx) + " -");
+  }
+  vpf::vpf_close_table(t);
+  return out;
+}
+
+// The text, integer and short integer values of a table, column by column
+// (names in lower case), texts with their blanks trimmed.
+std::map<std::string, std::vector<std::string>> table_values(const std::string& path) {
+  std::map<std::string, std::vector<std::string>> out;
+  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  if (t.status != 1) return out;
+  for (int32_t r = 1; r <= t.nrows; ++r) {
+    vpf::row_type row = vpf::read_row_at(r, t);
+    if (!row) break;
+    for (int c = 0; c < t.nfields; ++c) {
+      const vpf::vpf_column_def& d = t.header[static_cast<std::size_t>(c)];
+      std::string& value = out[vm::base::lower(d.name)].emplace_back();
+      if (d.type == 'I' || d.type == 'S') {
+        value = std::to_string(vpf::table_element_as_int(c, row.get(), t, 0));
+      } else if (d.type == 'T') {
+        int32_t n = 0;
+        unsigned char one[8] = {};
+        const std::vector<unsigned char> v = vpf::get_table_element(c, row.get(), t, one, n);
+        value = v.empty() ? std::string(1, static_cast<char>(one[0])) : std::string(v.begin(), v.end());
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\0')) value.pop_back();
+      } else {
+        out.erase(vm::base::lower(d.name));
+      }
+    }
+  }
+  vpf::vpf_close_table(t);
+  return out;
 }
 
 // The sample imported and exported once for the tests of this file.
@@ -153,12 +261,78 @@ struct RoundTrip {
           importtest::vokrun(dir, {"VPFIMPORT", "COVER", from, "ws/" + std::string(c), dir / "imp.ccf", "0"});
       if (failed.empty() && importtest::last_line(out) != "status: AOK\n") failed = std::string(c) + ":\n" + out;
     }
+    // The value descriptions of the sample's coverages come back from the
+    // lookup tables that the import made of them, one SETVDT for each
+    // column of a table that goes out.
+    const std::string dump =
+        testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vmdump") + "' ws 2>&1").out;
+    for (const Export& e : exports()) {
+      const std::set<std::string> tables = tables_of(e);
+      std::set<std::string> columns;
+      for (const char* vdt : {"char.vdt", "int.vdt"})
+        for (const std::vector<std::string>& row : vdt_rows((kLibrary / e.vpf_coverage / vdt).string()))
+          if (tables.count(row[0])) columns.insert(row[0] + " " + row[1]);
+      for (const std::string& c : columns) {
+        const std::string lookup = vm::base::upper(c.substr(0, c.find(' ')) + "." + c.substr(c.find(' ') + 1));
+        if (dump.find("\ntable ws!" + lookup + "\n") != std::string::npos)
+          setvdt[e.coverage].push_back(c + " " + lookup);
+      }
+    }
+    // Each coverage with its description in the catalogue.
+    const auto cat = table_values((kLibrary / "cat.").string());
+    for (std::size_t i = 0; cat.count("coverage_name") && i < cat.at("coverage_name").size(); ++i)
+      covdesc[cat.at("coverage_name")[i]] = cat.at("description")[i];
     for (const Export& e : exports()) runs[e.coverage] = export_one(e, library, e.tile);
+    // The tables of the library and its coverages that are no feature
+    // tables go as tables: in as MERO tables, out again beside the
+    // coverages.
+    for (const OwnTable& t : own_tables()) {
+      const std::string out =
+          importtest::vokrun(dir, {"VPFIMPORT", "MERO", (kLibrary / t.sample).string(), t.mero, "", "0"});
+      if (failed.empty() && importtest::last_line(out) != "status: AOK\n") failed = t.sample + ":\n" + out;
+    }
+    tables_failed = export_tables(library);
   }
+  // The sample's tables that no coverage export writes, with the MERO table
+  // each goes through.
+  struct OwnTable {
+    std::string sample, table, mero;  // the sample's file, the file written, below their libraries
+  };
+  static std::vector<OwnTable> own_tables() {
+    std::vector<OwnTable> out = {{"lineage.doc", "lineage.doc", "ws!VOK!TEXASH.LINEAGE"},
+                                 {"dqt.", "dqt", "ws!VOK!TEXASH.DQT"}};
+    for (const char* c : {"bnd", "hydro", "ind", "phys", "pop", "trans"})
+      out.push_back(
+          {std::string(c) + "/symbol.rat", std::string(c) + "/symbol.rat", "ws!VOK!" + vm::base::upper(c) + ".SYMBOL"});
+    return out;
+  }
+  // Writes the tables of own_tables() into a library: empty, or the output
+  // of the first run that did not end well.
+  std::string export_tables(const std::string& into) {
+    for (const OwnTable& t : own_tables()) {
+      const std::string out =
+          importtest::vokrun(dir, {"VPFEXPORT", "MERO", t.mero, into + "/" + t.table, "", "", "0", "0"});
+      if (importtest::last_line(out) != "status: AOK\n") return t.table + ":\n" + out;
+    }
+    return {};
+  }
+  std::string tables_failed;
+  std::map<std::string, std::vector<std::string>> setvdt;  // coverage: its SETVDT arguments
+  std::map<std::string, std::string> covdesc;              // VPF coverage: its description
   // Exports a coverage into a library as `tile` (untiled when empty).
   std::string export_one(const Export& e, const std::string& into, const std::string& tile) {
     std::string ccf = "EXPORT\n";
-    for (const std::string& b : e.blocks) ccf += b + "\n";
+    if (covdesc.count(e.vpf_coverage)) ccf += "SET COVDESC \"" + covdesc[e.vpf_coverage] + "\"\n";
+    for (const std::string& s : setvdt[e.coverage]) ccf += "SETVDT " + s + "\n";
+    for (const std::string& b : e.blocks) {
+      // The block's line, the statements of its columns, the rest.
+      const std::size_t eol = std::min(b.find('\n'), b.size());
+      ccf += b.substr(0, eol) + "\n";
+      const std::set<std::string> table = tables_of({e.coverage, e.vpf_coverage, e.tile, {b.substr(0, eol)}});
+      if (!table.empty())
+        for (const std::string& s : column_statements(kLibrary / e.vpf_coverage / *table.begin())) ccf += s + "\n";
+      if (eol < b.size()) ccf += b.substr(eol + 1) + "\n";
+    }
     const std::string file = dir / ("exp_" + std::string(e.coverage) + ".ccf");
     testkit::spit(file, ccf + "END\n");
     return importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/" + std::string(e.coverage), into + "/" + e.vpf_coverage,
@@ -180,6 +354,7 @@ class LibraryRoundTrip : public ::testing::Test {
     RoundTrip& r = round_trip();
     ASSERT_TRUE(r.failed.empty()) << r.failed;
     for (const auto& [cov, out] : r.runs) ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << cov << "\n" << out;
+    ASSERT_TRUE(r.tables_failed.empty()) << r.tables_failed;
   }
   std::string why_;
   std::map<std::string, ogditest::Layer> sample_;
@@ -189,8 +364,17 @@ TEST_F(LibraryRoundTrip, EveryLayerOfTheSampleReadsBackWithItsCountTypeAndExtent
   const std::string lib = round_trip().library;
   std::map<std::string, ogditest::Layer> got = ogditest::layers(lib, why_);
   ASSERT_TRUE(why_.empty()) << why_;
-  std::map<std::string, int> alone;
-  for (const Alone& a : kAlone) alone[a.layer] = rows_of(lib + "/" + a.table);
+  std::set<std::string> alone;
+  for (const auto& a : kAlone) {
+    ASSERT_TRUE(got.count(a.layer) && sample_.count(a.layer)) << a.layer;
+    EXPECT_EQ(sample_.at(a.layer).count, a.sample) << a.layer;
+    EXPECT_EQ(got.at(a.layer).count, a.features) << a.layer;
+    if (a.sample != a.features) alone.insert(a.layer);
+  }
+  vpf::vpf_table_rec lft = vpf::vpf_open_table((kLibrary / "libref/libref.lft").string(), vpf::DISK, "rb", "");
+  ASSERT_EQ(lft.status, 1);
+  EXPECT_EQ(lft.nrows, 23);
+  vpf::vpf_close_table(lft);
   for (const auto& [name, theirs] : sample_) {
     SCOPED_TRACE(name);
     const auto it = got.find(name);
@@ -205,16 +389,19 @@ TEST_F(LibraryRoundTrip, EveryLayerOfTheSampleReadsBackWithItsCountTypeAndExtent
       EXPECT_EQ(fields.erase("area") + fields.erase("perimeter"), 2u);
     }
     EXPECT_EQ(fields, theirs.fields);
-    if (alone.count(name)) {
-      EXPECT_EQ(ours.count, alone[name]);
-      continue;
-    }
+    if (alone.count(name)) continue;
     EXPECT_EQ(ours.count, theirs.count);
     ASSERT_TRUE(ours.has_extent && theirs.has_extent);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(ours.extent[i], theirs.extent[i], 1e-6) << i;
   }
   for (const auto& [name, layer] : got)
     EXPECT_TRUE(sample_.count(name)) << "a layer the sample does not have: " << name;
+  // The ring cleaning drops rings of the vegetation's faces (two of its
+  // areas lose one): the run's summary says how many.
+  const std::string& veg = round_trip().runs.at("veg");
+  const std::size_t said = veg.find(" Ring cleaning dropped ");
+  ASSERT_NE(said, std::string::npos) << veg;
+  EXPECT_GT(std::atoi(veg.c_str() + said + 23), 0) << veg.substr(said);
   // The tiles' extents, as readers take them from the tile reference's face
   // bounds: single precision.
   vpf::vpf_table_rec fbr = vpf::vpf_open_table(lib + "/tileref/fbr", vpf::DISK, "rb", "");
@@ -226,6 +413,109 @@ TEST_F(LibraryRoundTrip, EveryLayerOfTheSampleReadsBackWithItsCountTypeAndExtent
   EXPECT_TRUE(fs::exists(lib + "/ind/F/J/HB/1500/end"));
   EXPECT_TRUE(fs::exists(lib + "/ind/F/J/HB/1500/fac"));
   EXPECT_FALSE(fs::exists(lib + "/ind/f"));
+}
+
+// One area ring or line of a geometry the reader prints: its points to
+// 1e-6 degree; a ring without its closing point and repeated vertices, from
+// its lowest vertex and in the direction that sorts first.
+std::vector<std::string> normalised_part(const std::string& text, bool ring) {
+  std::vector<std::string> pts;
+  std::istringstream in(text);
+  std::string point;
+  while (std::getline(in, point, ',')) {
+    std::istringstream p(point);
+    double x = 0, y = 0;
+    p >> x >> y;
+    char b[64];
+    std::snprintf(b, sizeof b, "%.6f %.6f", std::round(x * 1e6) / 1e6 + 0.0, std::round(y * 1e6) / 1e6 + 0.0);
+    if (!ring || pts.empty() || pts.back() != b) pts.emplace_back(b);
+  }
+  if (!ring) return pts;
+  while (pts.size() > 1 && pts.front() == pts.back()) pts.pop_back();
+  if (pts.empty()) return pts;
+  std::rotate(pts.begin(), std::min_element(pts.begin(), pts.end()), pts.end());
+  std::vector<std::string> back(pts.rbegin(), pts.rend());
+  std::rotate(back.begin(), back.end() - 1, back.end());
+  return std::min(pts, back);
+}
+
+// A layer's features as the reader gives them, each its attributes but the
+// keys (and a region's area and perimeter, which the round trip adds) and
+// its geometry with its parts normalised and an area's rings in order; the
+// text null value read as the empty text it stands for.
+std::multiset<std::string> features_of(const std::string& library, const std::string& layer, bool region) {
+  static const std::set<std::string> keys = {"id", "tile_id", "edg_id", "fac_id", "cnd_id", "end_id", "txt_id"};
+  const testkit::Outcome r =
+      testkit::run_shell("ogrinfo -ro -q '" + ogditest::url_of(library) + "' '" + layer + "' 2>/dev/null");
+  std::multiset<std::string> out;
+  std::istringstream in(r.out);
+  std::string line, attributes, geometry;
+  bool open = false;
+  auto close = [&] {
+    if (open) out.insert(attributes + "|" + geometry);
+    attributes.clear();
+    geometry.clear();
+  };
+  while (std::getline(in, line)) {
+    if (line.rfind("OGRFeature(", 0) == 0) {
+      close();
+      open = true;
+      continue;
+    }
+    const std::size_t eq = line.find(" = "), paren = line.find(" (");
+    if (line.rfind("  ", 0) == 0 && eq != std::string::npos && paren != std::string::npos && paren < eq) {
+      const std::string name = line.substr(2, paren - 2);
+      std::string value = line.substr(eq + 3);
+      while (!value.empty() && value.back() == ' ') value.pop_back();
+      if (value == "N/A") value.clear();
+      if (!keys.count(name) && !(region && (name == "area" || name == "perimeter")))
+        attributes += name + "=" + value + ";";
+      continue;
+    }
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || line.find('(') == std::string::npos) continue;
+    const std::string kind = line.substr(start, line.find('(') - start);
+    const bool rings = kind.find("POLYGON") != std::string::npos;
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; (at = line.find('(', at)) != std::string::npos; ++at) {
+      const std::size_t end = line.find_first_of("()", at + 1);
+      if (end == std::string::npos || line[end] != ')') continue;
+      std::string part;
+      for (const std::string& p : normalised_part(line.substr(at + 1, end - at - 1), rings)) part += p + ",";
+      parts.push_back(part);
+    }
+    if (rings) std::sort(parts.begin(), parts.end());
+    geometry = kind;
+    for (const std::string& p : parts) geometry += "(" + p + ")";
+  }
+  close();
+  return out;
+}
+
+TEST_F(LibraryRoundTrip, EveryLayerReadsBackFeatureByFeature) {
+  // Attributes and geometry of every feature of every layer. The library
+  // reference gives its 8 features beyond the sample's library extent
+  // besides (see kAlone); two areas of the trees lose a ring that the ring
+  // cleaning drops (the run's summary counts the rings).
+  const std::string lib = round_trip().library;
+  int compared = 0;
+  for (const auto& [name, layer] : sample_) {
+    SCOPED_TRACE(name);
+    const bool region = layer.geometry == "Polygon" && name.rfind("tileref@", 0) != 0 &&
+                        name.rfind("polbnda@", 0) != 0 && name.rfind("embanka@", 0) != 0;
+    const std::multiset<std::string> theirs = features_of(kLibrary.string(), name, region),
+                                     ours = features_of(lib, name, region);
+    ASSERT_EQ(static_cast<int>(theirs.size()), layer.count);
+    std::vector<std::string> only_theirs, only_ours;
+    std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(), std::back_inserter(only_theirs));
+    std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(only_ours));
+    const std::size_t lost = name == "treesa@veg(*)_area" ? 2 : 0;
+    const std::size_t more = name == "libref@libref(*)_line" ? 8 : lost;
+    EXPECT_EQ(only_theirs.size(), lost) << (only_theirs.empty() ? "" : only_theirs[0].substr(0, 300));
+    EXPECT_EQ(only_ours.size(), more) << (only_ours.empty() ? "" : only_ours[0].substr(0, 300));
+    compared += static_cast<int>(theirs.size());
+  }
+  EXPECT_GT(compared, 13000);
 }
 
 TEST_F(LibraryRoundTrip, ClassesOfEveryKindCountWithinBoxesAsInTheSample) {
@@ -261,6 +551,120 @@ TEST_F(LibraryRoundTrip, PointClassesOfASharedPrimitiveKeepTheAttributesOfTheirF
   }
 }
 
+TEST_F(LibraryRoundTrip, FeatureColumnsKeepTheirTypesValueDescriptionsAndIndexes) {
+  // Every column of the sample's feature tables but the keys the export
+  // writes: its type, its count (variable-length texts stay so), its value
+  // description table and its thematic index, which is there.
+  const fs::path lib = round_trip().library;
+  int columns = 0, indexes = 0, variable = 0;
+  for (const Export& e : exports())
+    for (const std::string& table : tables_of(e)) {
+      SCOPED_TRACE(std::string(e.vpf_coverage) + "/" + table);
+      vpf::vpf_table_rec theirs =
+          vpf::vpf_open_table((kLibrary / e.vpf_coverage / table).string(), vpf::DISK, "rb", "");
+      vpf::vpf_table_rec ours = vpf::vpf_open_table((lib / e.vpf_coverage / table).string(), vpf::DISK, "rb", "");
+      ASSERT_EQ(theirs.status, 1);
+      ASSERT_EQ(ours.status, 1);
+      for (const vpf::vpf_column_def& c : theirs.header) {
+        if (vm::base::lower(c.name) == "id" || export_key(c.name)) continue;
+        SCOPED_TRACE(c.name);
+        const int at = vpf::find_column(c.name, ours);
+        ASSERT_GE(at, 0);
+        const vpf::vpf_column_def& o = ours.header[static_cast<std::size_t>(at)];
+        EXPECT_EQ(o.type, c.type);
+        EXPECT_EQ(o.count, c.count);
+        auto named = [](const std::string& s) { return s == "-" ? std::string() : vm::base::lower(s); };
+        EXPECT_EQ(named(o.vdt), named(c.vdt));
+        EXPECT_EQ(named(o.tdx), named(c.tdx));
+        if (!named(c.tdx).empty()) {
+          EXPECT_TRUE(fs::exists(lib / e.vpf_coverage / named(c.tdx))) << c.tdx;
+          ++indexes;
+        }
+        variable += c.count == -1;
+        ++columns;
+      }
+      vpf::vpf_close_table(theirs);
+      vpf::vpf_close_table(ours);
+    }
+  EXPECT_GT(columns, 100);
+  EXPECT_GT(indexes, 10);
+  EXPECT_GT(variable, 10);
+}
+
+TEST_F(LibraryRoundTrip, ValueDescriptionsComeBackWithTheSamplesRows) {
+  // Of every feature table that went out, the rows of the sample's
+  // char.vdt and int.vdt, and no others. (The symbol tables go out as
+  // tables, without the lookup tables that SETVDT reads.)
+  const fs::path lib = round_trip().library;
+  int rows = 0;
+  for (const auto& cov : fs::directory_iterator(kLibrary)) {
+    if (!cov.is_directory()) continue;
+    const std::string name = cov.path().filename().string();
+    for (const char* vdt : {"char.vdt", "int.vdt"}) {
+      SCOPED_TRACE(name + "/" + vdt);
+      VdtRows theirs;
+      for (const std::vector<std::string>& row : vdt_rows((cov.path() / vdt).string()))
+        if (row[0] != "symbol.rat" && fs::exists(lib / name / row[0])) theirs.insert(row);
+      const VdtRows ours = vdt_rows((lib / name / vdt).string());
+      EXPECT_EQ(ours, theirs);
+      rows += static_cast<int>(ours.size());
+    }
+  }
+  EXPECT_GT(rows, 200);
+}
+
+TEST_F(LibraryRoundTrip, TheLibrarysOtherTablesComeBackWithTheirRows) {
+  const fs::path lib = round_trip().library;
+  for (const RoundTrip::OwnTable& t : RoundTrip::own_tables()) {
+    SCOPED_TRACE(t.table);
+    const auto theirs = table_values((kLibrary / t.sample).string());
+    const auto ours = table_values((lib / t.table).string());
+    ASSERT_FALSE(theirs.empty());
+    for (auto [column, values] : theirs) {
+      ASSERT_TRUE(ours.count(column)) << column;
+      // A text item holds 320 characters at most.
+      for (std::string& v : values) {
+        v = v.substr(0, 320);
+        while (!v.empty() && v.back() == ' ') v.pop_back();
+      }
+      EXPECT_EQ(ours.at(column), values) << column;
+    }
+  }
+  // The data quality table's variable-length texts have their index.
+  EXPECT_TRUE(fs::exists(lib / "dqx"));
+  // The catalogue names every coverage with its description.
+  auto described = [](const std::map<std::string, std::vector<std::string>>& cat) {
+    std::set<std::string> out;
+    for (std::size_t i = 0; cat.count("coverage_name") && i < cat.at("coverage_name").size(); ++i)
+      out.insert(cat.at("coverage_name")[i] + ": " + cat.at("description")[i]);
+    return out;
+  };
+  const auto theirs = described(table_values((kLibrary / "cat.").string()));
+  EXPECT_EQ(theirs.size(), 11u);
+  EXPECT_EQ(described(table_values((lib / "cat").string())), theirs);
+}
+
+TEST_F(LibraryRoundTrip, PointClassesOfTheirOwnTablesNeedNoIgnoredDefault) {
+  // Without "FEATURECLASS POINT IGNORE" the default point class goes out
+  // beside them, from the point attribute table, keyed in the same entity
+  // node table.
+  RoundTrip& r = round_trip();
+  const std::string lib = r.dir / "own/vdb/texash";
+  const Export e{"indpnt", "ind", "", {own_points("indpnt", "towerp"), own_points("indpnt", "obstrp")}};
+  const std::string out = r.export_one(e, lib, "");
+  ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+  for (const char* layer : {"towerp@ind(*)_point", "obstrp@ind(*)_point"}) {
+    SCOPED_TRACE(layer);
+    EXPECT_EQ(ogditest::values(lib, layer), ogditest::values(kLibrary.string(), layer));
+  }
+  vpf::vpf_table_rec end = vpf::vpf_open_table(lib + "/ind/end", vpf::DISK, "rb", "");
+  ASSERT_EQ(end.status, 1);
+  for (const char* key : {"epoint.pft_id", "towerp.pft_id", "obstrp.pft_id"})
+    EXPECT_GE(vpf::find_column(key, end), 0) << key;
+  vpf::vpf_close_table(end);
+  EXPECT_TRUE(fs::exists(lib + "/ind/epoint.pft"));
+}
+
 // The text value of a column, blanks trimmed.
 std::string text_at(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int col) {
   int32_t n = 0;
@@ -269,6 +673,26 @@ std::string text_at(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int co
   std::string s = v.empty() ? std::string(1, static_cast<char>(one[0])) : std::string(v.begin(), v.end());
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
   return s;
+}
+
+// True when a row of the table has a key in the column: a number above 0,
+// or a triplet naming a row.
+bool holds_a_key(const vpf::vpf_table_rec& t, int col) {
+  for (int32_t r = 1; r <= t.nrows; ++r) {
+    vpf::row_type row = vpf::read_row_at(r, t);
+    if (!row) return false;
+    if (t.header[static_cast<std::size_t>(col)].type == 'K') {
+      const auto& v = (*row)[static_cast<std::size_t>(col)].value;
+      vpf::vpf_triplet k;
+      if (v.size() >= sizeof k) {
+        std::memcpy(&k, v.data(), sizeof k);
+        if (k.id > 0 || k.exid > 0) return true;
+      }
+    } else if (const int32_t n = vpf::table_element_as_int(col, row.get(), t, 0); n > 0 && n != INT32_MAX) {
+      return true;
+    }
+  }
+  return false;
 }
 
 TEST_F(LibraryRoundTrip, NoKeyColumnNamesATableThatIsNotWritten) {
@@ -302,14 +726,36 @@ TEST_F(LibraryRoundTrip, NoKeyColumnNamesATableThatIsNotWritten) {
       }
     }
     vpf::vpf_close_table(fcs);
-    // The columns named after a table, in every table of the coverage.
+    // The columns named after a table, in every table of the coverage, and
+    // the topology columns of the primitive tables, which name the nodes,
+    // edges, faces and rings beside them.
+    static const std::map<std::string, std::vector<std::string>> topology = {
+        {"start_node", {"cnd", "end"}}, {"end_node", {"cnd", "end"}}, {"first_edge", {"edg"}}, {"right_edge", {"edg"}},
+        {"left_edge", {"edg"}},         {"start_edge", {"edg"}},      {"right_face", {"fac"}}, {"left_face", {"fac"}},
+        {"containing_face", {"fac"}},   {"face_id", {"fac"}},         {"ring_ptr", {"rng"}}};
     for (const auto& f : fs::recursive_directory_iterator(cov.path())) {
       if (!f.is_regular_file()) continue;
       vpf::vpf_table_rec t = vpf::vpf_open_table(f.path().string(), vpf::DISK, "rb", "");
       if (t.status != 1) continue;
+      const bool primitive = f.path().filename().string().find('.') == std::string::npos;
       for (const vpf::vpf_column_def& c : t.header) {
         std::string name = c.name;
         for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (name == "symbol_id" && !primitive && f.path().filename() != "symbol.rat") {
+          ++keys;
+          EXPECT_TRUE(fs::exists(cov.path() / "symbol.rat")) << f.path() << ": " << c.name;
+          continue;
+        }
+        // A topology column above the coverage's level is there with nulls
+        // only: it names nothing.
+        if (const auto it = topology.find(name);
+            primitive && it != topology.end() && c.type != 'X' && holds_a_key(t, vpf::find_column(c.name, t))) {
+          ++keys;
+          bool there = false;
+          for (const std::string& target : it->second) there = there || fs::exists(f.path().parent_path() / target);
+          EXPECT_TRUE(there) << f.path() << ": " << c.name;
+          continue;
+        }
         if (name.size() < 4 || name.substr(name.size() - 3) != "_id") continue;
         const std::string target = name.substr(0, name.size() - 3);
         static const std::set<std::string> named = {"end", "cnd", "edg", "fac", "txt", "tile"};
@@ -344,6 +790,7 @@ TEST_F(LibraryRoundTrip, TheTileSpelledOtherwiseWritesTheSameLibrary) {
     const std::string out = r.export_one(e, again, *e.tile ? kOtherSpelling : "");
     ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << e.coverage << "\n" << out;
   }
+  ASSERT_EQ(r.export_tables(again), "");
   const auto ours = tree(r.library), theirs = tree(again);
   EXPECT_GT(ours.size(), 150u);
   for (const auto& [file, bytes] : ours) {

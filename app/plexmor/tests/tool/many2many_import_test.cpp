@@ -393,8 +393,8 @@ TEST(ManyToManyImport, ExportedAgainTheClassesOpenInOgdiWithTheSampleCounts) {
         arcs = arcs || k.prim == 1;
         polys = polys || k.prim == 2;
         nodes = nodes || k.prim == 5;
-        // One feature per primitive of the export.
-        want[layer] = 0;  // counted after the export
+        // The features the class had.
+        want[layer] = 0;  // counted below
       } else if (k.prim == 1 || k.prim == 2) {
         ccf += std::string("FEATURECLASS ") + (k.prim == 1 ? "ROUTE." : "REGION.") + upper(k.name) + " " + k.table +
                " # ONE\n";
@@ -429,12 +429,12 @@ TEST(ManyToManyImport, ExportedAgainTheClassesOpenInOgdiWithTheSampleCounts) {
     const std::string cov = layer.substr(layer.find('@') + 1, layer.find('(') - layer.find('@') - 1);
     if (layer.rfind("epoint@", 0) == 0) count = rows_of(lib_of(cov) + "/" + cov + "/end");
   }
-  // A class alone on its primitive: one feature per primitive, also for the
-  // primitives that no feature of the sample names (every row of the
-  // exported table names its primitive), and also for those on the border
-  // of the library (the reader takes the library's extent as open, and the
-  // export's extent lies just beyond its primitives).
-  std::map<std::string, int> alone;  // layer: primitives
+  // A class alone on its primitive: the features it had in the sample, and
+  // no feature for the primitives that no feature of the sample names
+  // (every row of the exported table names its primitive), also for those
+  // on the border of the library (the reader takes the library's extent as
+  // open, and the export's extent lies just beyond its primitives).
+  std::map<std::string, int> alone;  // layer: features
   for (const Coverage& c : im.coverages)
     for (const FeatureClass& k : c.classes)
       if (k.alone) {
@@ -442,7 +442,8 @@ TEST(ManyToManyImport, ExportedAgainTheClassesOpenInOgdiWithTheSampleCounts) {
         const std::string layer = stem_of(k.table) + "@" + out_cov + "(*)_" + layer_kind(k.prim);
         const std::string dir = lib_of(out_cov) + "/" + out_cov;
         ASSERT_NE(sample.find(stem_of(k.table) + "@" + c.name + "(*)_" + layer_kind(k.prim)), sample.end()) << layer;
-        alone[layer] = rows_of(dir + "/" + kPrims[k.prim]) - (k.prim == 2 ? 1 : 0);
+        alone[layer] = static_cast<int>(k.features.size());
+        EXPECT_LE(alone[layer], rows_of(dir + "/" + kPrims[k.prim]) - (k.prim == 2 ? 1 : 0)) << layer;
         EXPECT_EQ(rows_without_primitive(dir + "/" + k.table, k.prim), 0) << layer;
         want.erase(layer);
       }

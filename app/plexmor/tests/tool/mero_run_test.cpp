@@ -55,10 +55,16 @@ class MeroRun : public ::testing::Test {
 
 TEST_F(MeroRun, ExportAndImportBack) {
   const std::string tab = dir_ / "db/t.tab";
-  for (int round = 0; round < 2; ++round) {
-    const Outcome r = plexmor({"VPFEXPORT", "MERO", "ws!VOK!T", tab, "", "", "1", "0"});
-    EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
-  }
+  Outcome r = plexmor({"VPFEXPORT", "MERO", "ws!VOK!T", tab, "", "", "1", "0"});
+  EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  // A second export onto the table keeps it, as a coverage export keeps the
+  // tables that are there.
+  const std::string written = testkit::slurp(tab), extra = testkit::slurp(dir_ / "db/x_itmdef");
+  r = plexmor({"VPFEXPORT", "MERO", "ws!VOK!T", tab, "", "", "1", "0"});
+  EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
+  EXPECT_NE(r.out.find("VPF table <" + tab + "> already exists"), std::string::npos) << r.out;
+  EXPECT_EQ(testkit::slurp(tab), written);
+  EXPECT_EQ(testkit::slurp(dir_ / "db/x_itmdef"), extra);
   Outcome d = run(dir_, "vokdev", {"vpf", "dump", tab});
   EXPECT_NE(d.out.find("header string: ;T;-;id=I,1,P,Required Row ID,-,-,-,:day=D,1,N,day,-,-,-,:"
                        "name=T,12,N,name,-,-,-,:code=I,1,N,code,-,-,-,:score=F,1,N,score,-,-,-,:"
@@ -70,11 +76,11 @@ TEST_F(MeroRun, ExportAndImportBack) {
                        "3: 3 | 20240300000000.00000 | x | -7 | -1.25 | 7 | 2.5\n"),
             std::string::npos)
       << d.out;
-  // Two exports leave one set of rows for the table in the extra table.
+  // One set of rows for the table in the extra table.
   d = run(dir_, "vokdev", {"vpf", "dump", "--header", dir_ / "db/x_itmdef"});
   EXPECT_NE(d.out.find("rows: 6\n"), std::string::npos) << d.out;
 
-  Outcome r = plexmor({"VPFIMPORT", "MERO", tab, "ws2!VOK!T", "", "1"});
+  r = plexmor({"VPFIMPORT", "MERO", tab, "ws2!VOK!T", "", "1"});
   EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
   r = plexmor({"VPFIMPORT", "MERO", tab, "ws2!VOK!U", "", "0"});
   EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;

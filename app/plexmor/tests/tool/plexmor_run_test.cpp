@@ -126,7 +126,8 @@ TEST(CcfTool, DumpsEveryStatementKindAsTheGoldenFileShows) {
   const std::string data = std::string(VOK_SOURCE_DIR) + "/tests/data";
   const Outcome r = testkit::run_shell("cd '" + data + "' && '" + testkit::vokdev() +
                                        "' ccf dump all_statements.ccf </dev/null 2>&1");
-  EXPECT_EQ(r.code, 0);
+  // The file holds faults on purpose: the converters refuse it.
+  EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, testkit::slurp(data + "/all_statements.dump"));
 }
 

@@ -579,8 +579,10 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
       } else {
         int32_t n = 0, second = 0;
         const int64_t xsize = file_size(t.xfp.get());
+        // An index holds its count of 8-byte entries and no more: a count
+        // below its entries would hide rows of the table.
         if (!read_int(t.xfp.get(), n, t.byte_order) || !read_int(t.xfp.get(), second, t.byte_order) || n < 0 ||
-            (xsize - 8) / 8 < static_cast<int64_t>(n)) {
+            (xsize - 8) / 8 < static_cast<int64_t>(n) || (t.mode == Read && xsize != 8 + 8 * static_cast<int64_t>(n))) {
           vpf_error_printf("vpf_open_table: index <%s> is truncated or damaged", idxname.c_str());
           return failed(t);
         }

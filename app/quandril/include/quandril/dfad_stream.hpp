@@ -46,6 +46,7 @@ struct dfad_stream {
   std::int16_t paired = 0;        // 1: a checksum word is followed by a zero word in one pair
   word36 block_sum = 0;           // the reader's running sum over the current checksum block
   int notes = 0;                  // texts the record routines printed on standard error
+  int bad_numbers = 0;            // number fields of the text records that hold no number
 };
 
 // Opens `path` with the fopen-style `mode`. The record is returned in every

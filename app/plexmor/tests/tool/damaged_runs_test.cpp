@@ -1,0 +1,471 @@
+// Damaged input, odd target paths and runs at the same time: every run that
+// cannot do all it was asked ends ERROR (vokrun's code 1) with its cause
+// and leaves the files around it byte for byte as they were; runs at the
+// same time into one library all end whole or are refused harmlessly.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ogdi_layers.hpp"
+#include "process_tree.hpp"
+#include "testkit/files.hpp"
+#include "testkit/programs.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+#include "tool_run.hpp"
+#include "vmfix/vmfix.hpp"
+#include "vpf/vpf_table.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::Outcome;
+using tooltest::last_line;
+using tooltest::tree;
+
+const fs::path kSample = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2";
+const fs::path kExportData = fs::path(VOK_SOURCE_DIR) / "tests/data/export";
+const fs::path kGolden = fs::path(VOK_SOURCE_DIR) / "../quandril/tests/data/golden.dfad";
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+}
+
+// The net fixture under another coverage name (its items follow the name).
+std::string net_as(const std::string& name) {
+  std::string d = testkit::slurp((kExportData / "net.vmfix").string());
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  replace_all(d, "ws/net", "ws/" + name);
+  replace_all(d, "NET", upper);
+  return d;
+}
+
+std::string diff(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
+  std::string d;
+  for (const auto& [name, bytes] : after)
+    if (!before.count(name) || before.at(name) != bytes) d += "  changed or new: " + name + "\n";
+  for (const auto& [name, bytes] : before)
+    if (!after.count(name)) d += "  gone: " + name + "\n";
+  return d;
+}
+
+void set_le32(const fs::path& file, std::size_t at, std::int32_t v) {
+  std::vector<unsigned char> b = testkit::read_bytes(file.string());
+  ASSERT_GE(b.size(), at + 4);
+  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+  testkit::write_bytes(file, b);
+}
+std::int32_t le32(const fs::path& file) {
+  const std::vector<unsigned char> b = testkit::read_bytes(file.string());
+  return b.size() < 4 ? -1 : static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24);
+}
+
+class DamagedRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(work());
+    std::string error;
+    // ws: coverages from the net fixture, one per case that damages one,
+    // with a geographic projection; the table T.
+    for (const char* cov : {"net", "arcs", "tables"}) {
+      ASSERT_TRUE(vmfix::build(net_as(cov), work(), error)) << error;
+      fs::copy_file(kExportData / "geo.prj", work() / "ws" / cov / "prj.adf");
+    }
+    ASSERT_TRUE(vmfix::build("workspace ws\ntable ws!T\n  item A C 2 2 -1\n  rec A=\"x\"\n", work(), error)) << error;
+    // A library made by an earlier export.
+    ASSERT_EQ(last_line(vokrun({"plexmor", "VPFEXPORT", "COVER", "ws/net", "db/lib/net", "", "", "0", "0"}).out),
+              "status: AOK\n");
+    ASSERT_TRUE(vmfix::build("workspace imp\n", work(), error)) << error;
+  }
+  fs::path work() const { return fs::path(dir_.path()) / "work"; }
+  Outcome vokrun(const std::vector<std::string>& words) const {
+    std::string line = "cd '" + work().string() + "' && '" + testkit::built("vokrun") + "'";
+    for (const std::string& w : words) line += " '" + w + "'";
+    return testkit::run_shell(line + " </dev/null 2>&1");
+  }
+  // A copy of the sample library for an import to read, damaged by `harm`.
+  std::string sample_copy(const std::string& name, const std::function<void(const fs::path&)>& harm) const {
+    const fs::path to = work() / name;
+    fs::copy(kSample, to, fs::copy_options::recursive);
+    harm(to / "texash");
+    return (to / "texash/trans/f/j/hb/1500").string();
+  }
+  testkit::TempDir dir_{"plx-damaged-"};
+};
+
+TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) {
+  if (!fs::exists(kSample)) GTEST_SKIP() << "no VPF sample at " << kSample;
+  const fs::path w = work();
+  // The damage, made before the runs.
+  testkit::write_bytes(w / "ws/arcs/arc.adf", {});
+  {
+    // A second workspace whose table directory is cut inside its last record.
+    std::string error;
+    std::string d = net_as("cut");
+    replace_all(d, "workspace ws", "workspace wc");
+    replace_all(d, "ws/cut", "wc/cut");
+    ASSERT_TRUE(vmfix::build(d, w, error)) << error;
+    fs::copy_file(kExportData / "geo.prj", w / "wc/cut/prj.adf");
+    fs::resize_file(w / "wc/mero/vok.dir", fs::file_size(w / "wc/mero/vok.dir") - 100);
+  }
+  testkit::spit(w / "notes", "x");
+  // A library whose header table is cut inside a row.
+  fs::copy(w / "db", w / "cutdb", fs::copy_options::recursive);
+  fs::resize_file(w / "cutdb/lib/lht", fs::file_size(w / "cutdb/lib/lht") - 3);
+  fs::create_directories(w / "db/lib/mine");
+  testkit::spit(w / "db/lib/mine/own.txt", "the user's\n");
+  testkit::spit(w / "keep.tab", "the user's\n");
+  fs::create_directories(w / "folder");
+  testkit::spit(w / "folder/own.txt", "the user's\n");
+  testkit::spit(w / "narrative.ccf", "EXPORT\nSET NARRATIVE LHT ../../x\nEND\n");
+  testkit::spit(w / "undefined.ccf", "EXPORT\nSET LHT DESCRIPTION %nosuch%\nFEATURECLASS arc IGNORE\nEND\n");
+  testkit::write_bytes(w / "nul.ccf", {'E', 'X', 'P', 'O', 'R', 'T',  '\n', 'I', 'G', 'N', 0,
+                                       'O', 'R', 'E', ' ', 'A', '\n', 'E',  'N', 'D', '\n'});
+  const std::string no_cnd =
+      sample_copy("s-cnd", [](const fs::path& lib) { fs::remove(lib / "trans/f/j/hb/1500/cnd."); });
+  const std::string low_edx = sample_copy("s-edx", [](const fs::path& lib) {
+    const fs::path edx = lib / "trans/f/j/hb/1500/edx.";
+    set_le32(edx, 0, le32(edx) - 1);
+  });
+  const std::string low_lfx = sample_copy("s-lfx", [](const fs::path& lib) {
+    const fs::path lfx = lib / "trans/roadl.lfx";
+    set_le32(lfx, 0, le32(lfx) - 1);
+  });
+  const std::string cut_cat =
+      sample_copy("s-cat", [](const fs::path& lib) { fs::resize_file(lib / "cat.", fs::file_size(lib / "cat.") - 7); });
+  std::vector<unsigned char> golden = testkit::read_bytes(kGolden.string());
+  testkit::write_bytes(w / "short.dfad", {golden.begin(), golden.end() - 4});
+  std::vector<unsigned char> trailing = golden;
+  trailing.insert(trailing.end(), {'1', '2', '3', '4', '5'});
+  testkit::write_bytes(w / "trailing.dfad", trailing);
+  // The first vertex of the first accuracy subregion: latitude DDMMSS.SH.
+  const std::size_t vertex = 27 + 648 + 57 + 18;
+  for (const char* bad : {"01030-0.0", "0X00000.0"}) {
+    std::vector<unsigned char> b = golden;
+    std::copy(bad, bad + 9, b.begin() + static_cast<std::ptrdiff_t>(vertex));
+    testkit::write_bytes(w / (std::string(bad).substr(0, 2) == "0X" ? "hex.dfad" : "minus.dfad"), b);
+  }
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    std::string message;
+  };
+  const Case cases[] = {
+      // Coverage export: damaged input.
+      {"an emptied arc file",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/arcs", "out/db/lib/arcs", "", "", "0", "0"},
+       "/ws/arcs/arc.adf>: truncated header."},
+      {"a table directory cut short",
+       {"plexmor", "VPFEXPORT", "COVER", "wc/cut", "out/db/lib/cut", "", "", "0", "0"},
+       "/wc/mero/vok.dir>: it is cut inside a record."},
+      {"a CCF whose reading stopped at a variable it cannot expand",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", "out/db/lib/net", "", "undefined.ccf", "0", "0"},
+       " Reading of undefined.ccf stopped before its end."},
+      {"a CCF with a NUL byte",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", "out/db/lib/net", "", "nul.ccf", "0", "0"},
+       " nul.ccf holds a NUL byte: it is no text file."},
+      {"a narrative table named with a path",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", "out/db/lib/net", "", "narrative.ccf", "0", "0"},
+       " SetNarrative, line 2: Invalid table name <../../x>."},
+      // Coverage export: targets.
+      {"into a database that is a user's file",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", "notes/lib/net", "", "", "0", "0"},
+       " Cannot prepare the VPF database <notes> for the export."},
+      {"an empty coverage name",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", "db/lib/", "", "", "0", "0"},
+       " Invalid VPF path name: db/lib/"},
+      {"a library that steps up",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", "db/../net", "", "", "0", "0"},
+       " Invalid VPF path name: db/../net"},
+      {"a tile that steps up",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", "db/lib/tiled", "../x", "", "0", "0"},
+       " Invalid VPF path name: db/lib/tiled/../x"},
+      {"below an existing library",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", "db/lib/lib2/veg", "", "", "0", "0"},
+       " Cannot export to db/lib/lib2/veg: <db/lib> is inside a VPF library, not a VPF database."},
+      {"into a library whose header table is cut",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", "cutdb/lib/net2", "", "", "0", "0"},
+       "/cutdb/lib/lht>: it cannot be read."},
+      {"into a folder that is no coverage",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", "db/lib/mine", "", "", "0", "0"},
+       " Cannot export to <db/lib/mine>: the directory exists and is not a VPF coverage."},
+      // Table export.
+      {"a table onto an existing file",
+       {"plexmor", "VPFEXPORT", "MERO", "ws!VOK!T", "keep.tab", "", "", "0", "0"},
+       "/keep.tab> already exists"},
+      // Coverage import.
+      {"a primitive table that features refer to is missing",
+       {"plexmor", "VPFIMPORT", "COVER", no_cnd, "imp/trans", "", "0"},
+       "/s-cnd/texash/trans/f/j/hb/1500/cnd>, which the coverage refers to."},
+      {"an edge index that counts one row less",
+       {"plexmor", "VPFIMPORT", "COVER", low_edx, "imp/trans", "", "0"},
+       "/s-edx/texash/trans/f/j/hb/1500/edg>, which the coverage refers to."},
+      {"a feature index that counts one row less",
+       {"plexmor", "VPFIMPORT", "COVER", low_lfx, "imp/trans", "", "0"},
+       "/s-lfx/texash/trans/roadl.lft>, which the coverage refers to."},
+      {"a coverage table cut inside a row",
+       {"plexmor", "VPFIMPORT", "COVER", cut_cat, "imp/trans", "", "0"},
+       "/s-cat/texash/cat>, which the coverage refers to."},
+      {"a CCF whose reading stopped",
+       {"plexmor", "VPFIMPORT", "COVER", sample_copy("s-ok", [](const fs::path&) {}), "imp/trans", "undefined.ccf",
+        "0"},
+       " Reading of undefined.ccf stopped before its end."},
+      // DFAD to coverages.
+      {"a DFAD file 4 bytes short",
+       {"quandril", "2", "t:short.dfad", "t:dws"},
+       "The DFAD file ends inside its end-of-file record: < short.dfad >"},
+      {"a DFAD file with data after its end",
+       {"quandril", "2", "t:trailing.dfad", "t:dws"},
+       "Unexpected data after the end-of-file record of the DFAD file: < trailing.dfad >"},
+      {"a sign inside an accuracy vertex",
+       {"quandril", "2", "t:minus.dfad", "t:dws"},
+       "Invalid number in the ACC record of data set 1, possibly a corrupt file."},
+      {"a letter inside an accuracy vertex",
+       {"quandril", "2", "t:hex.dfad", "t:dws"},
+       "Invalid number in the ACC record of data set 1, possibly a corrupt file."},
+      {"into a folder that is no workspace",
+       {"quandril", "2", "t:" + kGolden.string(), "t:folder"},
+       "Exists and is not a workspace: < folder >"},
+  };
+  const auto before = tree(w);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = vokrun(c.words);
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
+    EXPECT_EQ(r.code, 1) << r.out;
+    const auto after = tree(w);
+    EXPECT_TRUE(after == before) << diff(before, after);
+  }
+  // The undamaged sample and a whole DFAD file still convert.
+  EXPECT_EQ(last_line(vokrun({"plexmor", "VPFIMPORT", "COVER", sample_copy("s-whole", [](const fs::path&) {}),
+                              "imp/trans", "", "0"})
+                          .out),
+            "status: AOK\n");
+  EXPECT_EQ(last_line(vokrun({"quandril", "2", "t:" + kGolden.string(), "t:dws"}).out), "status: AOK\n");
+}
+
+// vokdev ccf dump fails for the files the converters refuse, saying so, and
+// shows the sample's statements as the valid statements they are.
+TEST(CcfDump, ExitsOneForTheFilesTheConvertersRefuse) {
+  testkit::TempDir dir("plx-ccfdump-");
+  struct Case {
+    const char* what;
+    std::string text;
+    int code;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"the sample's import file", testkit::slurp(std::string(VOK_SOURCE_DIR) + "/../../samples/ccf/import.ccf"), 0,
+       "\n       Tin IGNORE \n"},
+      {"a valid export file", "EXPORT\nSETBYTEORDER MOST\nEND\n", 0, "\n       SetByteOrder MOST \n"},
+      {"a misspelt keyword", "IMPORT\nTINN IGNORE\nEND\n", 1,
+       " The converters refuse this file: 1 fault reported.\nstatus -5\n"},
+      {"a variable it cannot expand", "EXPORT\nSET LHT DESCRIPTION %nosuch%\nEND\n", 1, "stopped before its end."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::spit(dir / "c.ccf", c.text);
+    const Outcome r =
+        testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::vokdev() + "' ccf dump c.ccf </dev/null 2>&1");
+    EXPECT_EQ(r.code, c.code) << r.out;
+    EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+    if (c.code == 0) {
+      EXPECT_EQ(r.out.find("** invalid statement **"), std::string::npos) << r.out;
+    }
+  }
+}
+
+// The rows of a VPF table's text column, trimmed.
+std::vector<std::string> column(const fs::path& table, const char* name) {
+  std::vector<std::string> out;
+  vpf::vpf_table_rec t = vpf::vpf_open_table(table.string(), vpf::DISK, "rb", "");
+  if (!t.fp) return out;
+  const int col = vpf::find_column(name, t);
+  for (std::int32_t r = 1; col >= 0 && r <= t.nrows; ++r)
+    if (vpf::row_type row = vpf::read_row_at(r, t)) {
+      std::int32_t n = 0;
+      char one = ' ';
+      const std::vector<unsigned char> many = vpf::get_table_element(col, row.get(), t, &one, n);
+      std::string s = many.empty() ? std::string(1, one) : std::string(many.begin(), many.end());
+      while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+      out.push_back(s);
+    }
+  vpf::vpf_close_table(t);
+  return out;
+}
+
+// 16 exports of different coverages into one new library at once, five
+// times: all end AOK, the library lists each coverage once and a reader
+// finds them all; the same coverage twice at once: one is refused, the other
+// ends whole.
+TEST_F(DamagedRuns, ExportsAtOnceIntoOneLibraryEndWholeOrAreRefused) {
+  constexpr int kCoverages = 16, kRounds = 5;
+  std::string error;
+  std::vector<std::string> names;
+  for (int i = 1; i <= kCoverages; ++i) {
+    names.push_back("c" + std::to_string(i));
+    ASSERT_TRUE(vmfix::build(net_as(names.back()), work(), error)) << error;
+    fs::copy_file(kExportData / "geo.prj", work() / "ws" / names.back() / "prj.adf");
+  }
+  std::vector<pid_t> runs;
+  for (int round = 0; round < kRounds; ++round)
+    for (const std::string& n : names) {
+      const std::string target = "r" + std::to_string(round) + "/db/lib/" + n;
+      const fs::path log = work() / ("r" + std::to_string(round) + "-" + n + ".log");
+      runs.push_back(
+          tooltest::start_vokrun(work(), {"plexmor", "VPFEXPORT", "COVER", "ws/" + n, target, "", "", "0", "0"}, log));
+    }
+  for (const pid_t p : runs) {
+    int st = 0;
+    ASSERT_GT(p, 0);
+    ::waitpid(p, &st, 0);
+  }
+  std::string why;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path db = work() / ("r" + std::to_string(round)) / "db";
+    for (const std::string& n : names) {
+      const std::string out = testkit::slurp(work() / ("r" + std::to_string(round) + "-" + n + ".log"));
+      EXPECT_EQ(last_line(out), "status: AOK\n") << n << ": " << out;
+    }
+    std::vector<std::string> listed = column(db / "lib/cat", "COVERAGE_NAME");
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(column(db / "lat", "LIBRARY_NAME"), std::vector<std::string>{"lib"});
+    const auto layers = ogditest::layers((db / "lib").string(), why);
+    if (!why.empty()) continue;
+    for (const std::string& n : names) {
+      bool found = false;
+      for (const auto& [layer, info] : layers) found = found || layer.find("@" + n + "(") != std::string::npos;
+      EXPECT_TRUE(found) << n << " is not read back";
+    }
+  }
+  if (!why.empty()) std::printf("[ SKIPPED  ] the reader's check: %s\n", why.c_str());
+
+  // The same coverage twice at once.
+  const std::vector<std::string> words{"plexmor", "VPFEXPORT", "COVER", "ws/c1", "twice/db/lib/c1", "", "", "0", "0"};
+  const pid_t a = tooltest::start_vokrun(work(), words, work() / "a.log");
+  const pid_t b = tooltest::start_vokrun(work(), words, work() / "b.log");
+  int st = 0;
+  ::waitpid(a, &st, 0);
+  ::waitpid(b, &st, 0);
+  const std::string oa = testkit::slurp(work() / "a.log"), ob = testkit::slurp(work() / "b.log");
+  const std::set<std::string> statuses{last_line(oa), last_line(ob)};
+  EXPECT_EQ(statuses, (std::set<std::string>{"status: AOK\n", "status: ERROR\n"})) << oa << ob;
+  EXPECT_NE((oa + ob).find("/twice/db/lib/c1/edg> already exists"), std::string::npos) << oa << ob;
+  // Whole: the files of one export alone.
+  auto files = [](const fs::path& d) {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(d)) out.insert(e.path().filename().string());
+    return out;
+  };
+  EXPECT_EQ(files(work() / "twice/db/lib/c1"), files(work() / "r0/db/lib/c1"));
+}
+
+// The children of `pid` (each thread's), as /proc lists them.
+std::vector<pid_t> children_of(pid_t pid) {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "children");
+    for (pid_t child = 0; in >> child;) out.push_back(child);
+  }
+  return out;
+}
+
+// Every file below `root` with its bytes; the database header table holds
+// the day it was written, so only its name counts.
+std::map<std::string, std::string> library_files(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& [name, bytes] : tree(root)) out[name] = fs::path(name).filename() == "dht" ? "" : bytes;
+  return out;
+}
+
+// An export asked to end (SIGTERM to vokrun, which passes it on) at 20
+// moments of its run: the converter ends with vokrun, the library reads as
+// before, and the next export of the coverage ends well.
+TEST_F(DamagedRuns, AnExportAskedToEndAtAnyMomentLeavesTheLibraryAsItWas) {
+  if (!fs::exists(kSample)) GTEST_SKIP() << "no VPF sample at " << kSample;
+  testkit::spit(work() / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  const std::string hydro = (kSample / "texash/hydro/f/j/hb/1500").string();
+  ASSERT_EQ(last_line(vokrun({"plexmor", "VPFIMPORT", "COVER", hydro, "imp/hydro", "imp.ccf", "0"}).out),
+            "status: AOK\n");
+  const std::vector<std::string> words{"plexmor", "VPFEXPORT", "COVER", "imp/hydro", "db/lib/hydro", "", "", "0", "0"};
+  const auto before = library_files(work() / "db");
+  std::string why;
+  const auto layers_before = ogditest::layers((work() / "db/lib").string(), why);
+  const fs::path pristine = fs::path(dir_.path()) / "pristine";
+  fs::copy(work() / "db", pristine, fs::copy_options::recursive);
+  const auto names_of = [](const std::map<std::string, ogditest::Layer>& layers) {
+    std::set<std::string> out;
+    for (const auto& [name, layer] : layers) out.insert(name + " " + std::to_string(layer.count));
+    return out;
+  };
+  // How long a whole run takes, on a copy.
+  const fs::path copy = fs::path(dir_.path()) / "copy";
+  fs::copy(work(), copy, fs::copy_options::recursive);
+  const auto t0 = std::chrono::steady_clock::now();
+  pid_t p = tooltest::start_vokrun(copy, words, copy / "run.log");
+  int st = 0;
+  ::waitpid(p, &st, 0);
+  const long long whole =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  ASSERT_EQ(last_line(testkit::slurp(copy / "run.log")), "status: AOK\n");
+
+  int ended_first = 0;
+  for (int moment = 0; moment < 20; ++moment) {
+    const long long at = whole * moment / 20;
+    SCOPED_TRACE("SIGTERM after " + std::to_string(at) + " us of " + std::to_string(whole));
+    p = tooltest::start_vokrun(work(), words, work() / "term.log");
+    ASSERT_GT(p, 0);
+    ::usleep(static_cast<useconds_t>(at));
+    const std::vector<pid_t> converter = children_of(p);
+    ::kill(p, SIGTERM);
+    ::waitpid(p, &st, 0);
+    for (const pid_t c : converter)
+      for (int i = 0; i < 5000 && tooltest::state_of(c) != 'X' && tooltest::state_of(c) != 'Z'; ++i) ::usleep(1000);
+    for (const pid_t c : converter) EXPECT_TRUE(tooltest::state_of(c) == 'X') << "the converter runs on";
+    const std::string out = testkit::slurp(work() / "term.log");
+    // A run that had committed before the signal came has made the whole
+    // export; the library as it was again for the next moment.
+    if (last_line(out) == "status: AOK\n" || library_files(work() / "db") == library_files(copy / "db")) {
+      ++ended_first;
+      fs::remove_all(work() / "db");
+      fs::copy(pristine, work() / "db", fs::copy_options::recursive);
+      continue;
+    }
+    EXPECT_TRUE(library_files(work() / "db") == before) << diff(before, library_files(work() / "db")) << out;
+    EXPECT_EQ(
+        testkit::run_shell("'" + testkit::vokdev() + "' vpf props '" + (work() / "db").string() + "' >/dev/null 2>&1")
+            .code,
+        0);
+    if (why.empty()) {
+      EXPECT_EQ(names_of(ogditest::layers((work() / "db/lib").string(), why)), names_of(layers_before));
+    }
+  }
+  EXPECT_LT(ended_first, 20) << "no run was stopped";
+  const Outcome next = vokrun(words);
+  EXPECT_EQ(last_line(next.out), "status: AOK\n") << next.out;
+}
+
+}  // namespace
