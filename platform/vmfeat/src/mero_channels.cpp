@@ -33,7 +33,6 @@ using base::get_be32;
 using base::put_be16;
 using base::put_be32;
 
-
 namespace detail {
 
 // ---------------------------------------------------------------- channels

@@ -33,7 +33,6 @@ using base::get_be32;
 using base::put_be16;
 using base::put_be32;
 
-
 std::string upper(std::string_view s) { return base::upper(s); }
 std::string lower(std::string_view s) { return base::lower(s); }
 std::string trim(std::string_view s) {
@@ -98,7 +97,6 @@ bool inside(const fs::path& base, const fs::path& p) {
   }
   return true;
 }
-
 
 // ---------------------------------------------------------------- names
 
@@ -304,7 +302,7 @@ std::size_t records_seen(const std::string& bytes) {
 
 // The name of an entry as trim leaves it, without a copy.
 std::string_view dir_name(const char* r) {
-  std::size_t end = 32, start = 0;
+  std::size_t end = std::size_t{dir_field::kNameWidth}, start = 0;
   while (end > 0 && (r[end - 1] == ' ' || r[end - 1] == '\t' || r[end - 1] == '\0' || r[end - 1] == '\n')) --end;
   while (start < end && (r[start] == ' ' || r[start] == '\t')) ++start;
   return std::string_view(r + start, end - start);
@@ -371,7 +369,7 @@ bool entry_named(const char* r, std::string_view want) {
   if (32 - at < want.size() || std::memcmp(r + at, want.data(), want.size()) != 0) return false;
   for (std::size_t k = at + want.size(); k < 32; ++k)
     if (r[k] != ' ' && r[k] != '\t' && r[k] != '\0' && r[k] != '\n') return false;
-  return get_be16(reinterpret_cast<const unsigned char*>(r) + 62) != 1;
+  return get_be16(reinterpret_cast<const unsigned char*>(r) + dir_field::kFree) != 1;
 }
 }  // namespace
 
@@ -436,50 +434,53 @@ bool DirRecords::save() {
 }
 
 bool dir_free(const char* r) {
-  if (get_be16(reinterpret_cast<const unsigned char*>(r) + 62) == 1) return true;
+  namespace f = dir_field;
+  if (get_be16(reinterpret_cast<const unsigned char*>(r) + f::kFree) == 1) return true;
   // No name: trim leaves nothing only of blanks, tabs, NULs and newlines.
-  for (std::size_t i = 0; i < 32; ++i)
+  for (int i = 0; i < f::kNameWidth; ++i)
     if (r[i] != ' ' && r[i] != '\t' && r[i] != '\0' && r[i] != '\n') return false;
   return true;
 }
 
 DirEntry decode_dir(const char* r, int number) {
+  namespace f = dir_field;
   const auto* u = reinterpret_cast<const unsigned char*>(r);
   DirEntry e;
   e.name = std::string(dir_name(r));
   e.number = number;
-  e.free = get_be16(u + 62) == 1 || e.name.empty();
-  e.external = r[78] == 'X' && r[79] == 'X';
-  e.nitems = get_be16(u + 40);
-  e.total = get_be16(u + 42);
-  e.reclen = get_be32(u + 44);
+  e.free = get_be16(u + f::kFree) == 1 || e.name.empty();
+  e.external = r[f::kExternal] == 'X' && r[f::kExternal + 1] == 'X';
+  e.nitems = get_be16(u + f::kItems);
+  e.total = get_be16(u + f::kTotal);
+  e.reclen = get_be32(u + f::kRecordLength);
   return e;
 }
 
 RawRec encode_dir(const std::string& name, std::string_view user, int number, bool external, int nitems, int total,
                   int reclen, int count) {
+  namespace f = dir_field;
   RawRec r;
   r.fill(' ');
   auto* u = reinterpret_cast<unsigned char*>(r.data());
-  std::memcpy(r.data(), padded(upper(name), 32).data(), 32);
-  std::memcpy(r.data() + 32, padded(upper(user.empty() ? "VOK" : user), 3).data(), 3);
+  std::memcpy(r.data() + f::kName, padded(upper(name), f::kNameWidth).data(), f::kNameWidth);
+  std::memcpy(r.data() + f::kUser, padded(upper(user.empty() ? "VOK" : user), f::kUserWidth).data(), f::kUserWidth);
   char num[8];
   std::snprintf(num, sizeof num, "%04d ", number);
-  std::memcpy(r.data() + 35, num, 5);
-  put_be16(u + 40, nitems);
-  put_be16(u + 42, total);
-  put_be32(u + 44, reclen);
-  put_be32(u + 48, count);
-  put_be16(u + 62, 0);
-  put_be16(u + 70, 0);
-  if (external) r[78] = r[79] = 'X';
+  std::memcpy(r.data() + f::kNumber, num, f::kNumberWidth);
+  put_be16(u + f::kItems, nitems);
+  put_be16(u + f::kTotal, total);
+  put_be32(u + f::kRecordLength, reclen);
+  put_be32(u + f::kCount, count);
+  put_be16(u + f::kFree, 0);
+  put_be16(u + f::kSpare, 0);
+  if (external) r[f::kExternal] = r[f::kExternal + 1] = 'X';
   return r;
 }
 
 RawRec free_dir() {
   RawRec r;
   r.fill(' ');
-  put_be16(reinterpret_cast<unsigned char*>(r.data()) + 62, 1);
+  put_be16(reinterpret_cast<unsigned char*>(r.data()) + dir_field::kFree, 1);
   return r;
 }
 

@@ -33,48 +33,50 @@ using base::get_be32;
 using base::put_be16;
 using base::put_be32;
 
-
 // ---------------------------------------------------------------- items
 
 std::array<char, kItemRecord> encode_item(const ItemDef& d) {
+  namespace f = item_field;
   std::array<char, kItemRecord> r;
   r.fill(' ');
   auto* u = reinterpret_cast<unsigned char*>(r.data());
-  std::memcpy(r.data(), padded(d.name, 16).data(), 16);
-  put_be16(u + 16, d.width);
-  put_be16(u + 18, d.keytype);
-  put_be16(u + 20, d.position);
-  put_be16(u + 22, d.protect);
-  put_be16(u + 24, 0);
-  put_be16(u + 26, d.outwidth);
-  put_be16(u + 28, d.dec);
-  put_be16(u + 30, d.type);
-  put_be16(u + 32, d.access);
-  put_be16(u + 34, d.keylvl);
-  put_be16(u + 36, d.index);
-  put_be16(u + 38, d.occ);
-  put_be16(u + 40, 0);
-  std::memcpy(r.data() + 42, padded(d.altname, 32).data(), 32);
-  for (int off : {74, 76, 110, 112, 114, 116}) put_be16(u + off, 0);
+  std::memcpy(r.data() + f::kName, padded(d.name, f::kNameWidth).data(), f::kNameWidth);
+  put_be16(u + f::kWidth, d.width);
+  put_be16(u + f::kKeyType, d.keytype);
+  put_be16(u + f::kPosition, d.position);
+  put_be16(u + f::kProtect, d.protect);
+  put_be16(u + f::kSpare, 0);
+  put_be16(u + f::kOutput, d.outwidth);
+  put_be16(u + f::kDecimals, d.dec);
+  put_be16(u + f::kType, d.type);
+  put_be16(u + f::kAccess, d.access);
+  put_be16(u + f::kKeyLevel, d.keylvl);
+  put_be16(u + f::kIndex, d.index);
+  put_be16(u + f::kOccurrence, d.occ);
+  put_be16(u + f::kSpare2, 0);
+  std::memcpy(r.data() + f::kAltName, padded(d.altname, f::kAltNameWidth).data(), f::kAltNameWidth);
+  for (int off : {f::kConcordance, f::kAltRule, f::kConcordCase, f::kConcordNumber, f::kLogicalIndex, f::kKeyCount})
+    put_be16(u + off, 0);
   return r;
 }
 
 ItemDef decode_item(const char* rec) {
+  namespace f = item_field;
   const auto* u = reinterpret_cast<const unsigned char*>(rec);
   ItemDef d;
-  d.name = trim(std::string_view(rec, 16));
-  d.width = get_be16(u + 16);
-  d.keytype = get_be16(u + 18);
-  d.position = get_be16(u + 20);
-  d.protect = get_be16(u + 22);
-  d.outwidth = get_be16(u + 26);
-  d.dec = get_be16(u + 28);
-  d.type = get_be16(u + 30);
-  d.access = get_be16(u + 32);
-  d.keylvl = get_be16(u + 34);
-  d.index = get_be16(u + 36);
-  d.occ = get_be16(u + 38);
-  d.altname = trim(std::string_view(rec + 42, 32));
+  d.name = trim(std::string_view(rec + f::kName, f::kNameWidth));
+  d.width = get_be16(u + f::kWidth);
+  d.keytype = get_be16(u + f::kKeyType);
+  d.position = get_be16(u + f::kPosition);
+  d.protect = get_be16(u + f::kProtect);
+  d.outwidth = get_be16(u + f::kOutput);
+  d.dec = get_be16(u + f::kDecimals);
+  d.type = get_be16(u + f::kType);
+  d.access = get_be16(u + f::kAccess);
+  d.keylvl = get_be16(u + f::kKeyLevel);
+  d.index = get_be16(u + f::kIndex);
+  d.occ = get_be16(u + f::kOccurrence);
+  d.altname = trim(std::string_view(rec + f::kAltName, f::kAltNameWidth));
   return d;
 }
 
@@ -90,9 +92,7 @@ bool width_ok(int type, int width) {
   }
 }
 
-
 using namespace detail;
-
 
 // The open table takes a new item list (its data file reopened when the
 // record length changes).

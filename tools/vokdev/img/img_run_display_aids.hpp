@@ -33,7 +33,6 @@ using vp::ImageContext;
 
 namespace display_aids {
 
-
 inline Slots<ImageContext> contexts("image context");
 inline Slots<vp::ColourMap> colour_maps("colour map");
 inline Slots<vp::Remap> remaps("remap");
@@ -346,7 +345,8 @@ inline gkscript::Routine ctx_row(int (*f)(ImageContext&, int)) {
 
 // The colour of a map's reserved or outside entry (INDEX the record's field
 // that names it): NAME MAP R G B, and NAME MAP: R G B.
-inline gkscript::Routine set_entry_colour(std::int32_t vp::ColourMap::*index, void (*f)(vp::ColourMap&, int, int, int)) {
+inline gkscript::Routine set_entry_colour(std::int32_t vp::ColourMap::*index,
+                                          void (*f)(vp::ColourMap&, int, int, int)) {
   return [index, f](Call& c) {
     vp::ColourMap& m = colour_maps.get(c);
     const int r = c.integer(), g = c.integer(), b = c.integer();
@@ -355,7 +355,7 @@ inline gkscript::Routine set_entry_colour(std::int32_t vp::ColourMap::*index, vo
   };
 }
 inline gkscript::Routine get_entry_colour(std::int32_t vp::ColourMap::*index,
-                                   void (*f)(const vp::ColourMap&, int&, int&, int&)) {
+                                          void (*f)(const vp::ColourMap&, int&, int&, int&)) {
   return [index, f](Call& c) {
     vp::ColourMap& m = colour_maps.get(c);
     if (m.*index < 0 || m.*index >= m.count) throw std::runtime_error("the map has no such entry");
@@ -404,7 +404,6 @@ inline void read_row(Call& c) {
   }
   c.out_array(v);
 }
-
 
 // The colour, device row, packing, cell-layer and grid routines
 // (cmd_img_run_grids.cpp).
