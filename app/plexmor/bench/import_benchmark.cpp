@@ -1,13 +1,19 @@
 // Imports every coverage of the sample VPF library (texash) through vokrun,
 // as the command processor runs it, beside GDAL's ogr2ogr writing the whole
-// library to a GeoPackage in the same run. Reports the wall time of each
-// and the peak resident memory of the largest process of each.
+// library to a GeoPackage in the same run: once in the temporary folder
+// ($TMPDIR, a tmpfs where it is one) and once on disk (PLX_DISK_DIR, by
+// default /var/tmp), there with ogr2ogr's output flushed by `sync -f` as the
+// import flushes its own. Each in turn, five times; after the runs it prints
+//   ratio import-library ours/anchor X        (median times, $TMPDIR)
+//   ratio import-library-disk ours/anchor X   (median times, on disk)
+// with the peak resident set of the largest process of each beside.
 //
 //   plexmor_import_benchmark [--benchmark_...]
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,11 +22,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "testkit/files.hpp"
-#include "testkit/temp_dir.hpp"
 
 extern char** environ;
 
@@ -73,17 +80,86 @@ std::string last_status(const std::string& out) {
   return out.substr(at, out.find('\n', at) - at);
 }
 
-void BM_ImportAllCoverages(benchmark::State& state) {
+constexpr long kTmpfsMagic = 0x01021994;
+
+bool on_tmpfs(const fs::path& dir) {
+  struct statfs sf {};
+  return ::statfs(dir.c_str(), &sf) == 0 && sf.f_type == kTmpfsMagic;
+}
+
+// Where the runs on disk are made.
+fs::path disk_dir() {
+  const char* d = std::getenv("PLX_DISK_DIR");
+  return d && *d ? fs::path(d) : fs::path("/var/tmp");
+}
+
+// A new directory under `base` for the life of the object.
+class RunDir {
+ public:
+  RunDir(const fs::path& base, const std::string& prefix) {
+    std::string t = (base / (prefix + "XXXXXX")).string();
+    if (!::mkdtemp(t.data())) throw std::runtime_error("cannot make a directory in " + base.string());
+    path_ = t;
+  }
+  ~RunDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  RunDir(const RunDir&) = delete;
+  RunDir& operator=(const RunDir&) = delete;
+  const fs::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+struct Figures {
+  std::vector<double> seconds;
+  long peak_kb = 0;
+  bool failed = false;
+  double median() const {
+    std::vector<double> s = seconds;
+    if (s.empty()) return 0;
+    std::sort(s.begin(), s.end());
+    return s.size() % 2 ? s[s.size() / 2] : (s[s.size() / 2 - 1] + s[s.size() / 2]) / 2;
+  }
+};
+std::map<std::string, Figures>& figures() {
+  static std::map<std::string, Figures> f;
+  return f;
+}
+
+// The base directory of a run: the temporary folder, or the disk one
+// (none when that is missing or a tmpfs itself).
+bool base_of(benchmark::State& state, bool disk, fs::path& base) {
+  std::error_code ec;
+  base = disk ? disk_dir() : fs::temp_directory_path(ec);
+  if (ec || !fs::is_directory(base, ec)) {
+    state.SkipWithError(("no directory " + base.string()).c_str());
+    return false;
+  }
+  if (disk && on_tmpfs(base)) {
+    state.SkipWithError((base.string() + " is a tmpfs: set PLX_DISK_DIR to a directory on disk").c_str());
+    return false;
+  }
+  return true;
+}
+
+void BM_ImportAllCoverages(benchmark::State& state, bool disk) {
   if (!fs::is_directory(kLibrary)) {
     state.SkipWithError("no sample VPF library");
     return;
   }
+  fs::path base;
+  if (!base_of(state, disk, base)) return;
+  Figures& fig = figures()[disk ? "import-library-disk" : "import-library"];
   const std::string vokrun = std::string(VOK_BIN_DIR) + "/vokrun";
   long peak = 0;
   int failed = 0;
   std::string failures;
   for (auto _ : state) {
-    testkit::TempDir dir("plx-ibench-");
+    RunDir dir(base, "plx-ibench-");
     testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
     fs::create_directories(dir / "ws");
     double seconds = 0;
@@ -115,41 +191,96 @@ void BM_ImportAllCoverages(benchmark::State& state) {
       }
     }
     state.SetIterationTime(seconds);
+    fig.seconds.push_back(seconds);
+    fig.failed = fig.failed || failed != 0;
   }
+  fig.peak_kb = std::max(fig.peak_kb, peak);
   state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
   state.counters["coverages"] = static_cast<double>(std::size(kCoverages));
   state.counters["failed"] = failed;
   if (!failures.empty()) std::fprintf(stderr, "failed imports: %s\n", failures.c_str());
 }
 
-void BM_Ogr2ogrLibraryToGeoPackage(benchmark::State& state) {
+void BM_Ogr2ogrLibraryToGeoPackage(benchmark::State& state, bool disk) {
   if (!fs::is_directory(kLibrary)) {
     state.SkipWithError("no sample VPF library");
     return;
   }
+  fs::path base;
+  if (!base_of(state, disk, base)) return;
   if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) {
     state.SkipWithError("ogr2ogr is not installed");
     return;
   }
+  Figures& fig = figures()[disk ? "anchor-disk" : "anchor"];
   long peak = 0;
   for (auto _ : state) {
-    testkit::TempDir dir("plx-ogrbench-");
-    const Run r = run({"ogr2ogr", "-f", "GPKG", dir / "texash.gpkg", "gltp:/vrf" + kLibrary.string()}, dir.path(),
-                      dir / "log.txt");
+    RunDir dir(base, "plx-ogrbench-");
+    Run r = run({"ogr2ogr", "-f", "GPKG", dir / "texash.gpkg", "gltp:/vrf" + kLibrary.string()}, dir.path(),
+                dir / "log.txt");
+    if (r.status == 0 && disk) {
+      // On disk the GeoPackage is flushed, as the import flushes what it
+      // writes before it ends.
+      const Run s = run({"sync", "-f", dir / "texash.gpkg"}, dir.path(), dir / "sync.txt");
+      r.seconds += s.seconds;
+      if (s.status != 0) r = s;
+    }
     if (r.status != 0) {
+      fig.failed = true;
       state.SkipWithError(("ogr2ogr failed: " + r.out).c_str());
       break;
     }
     state.SetIterationTime(r.seconds);
+    fig.seconds.push_back(r.seconds);
     peak = std::max(peak, r.peak_kb);
   }
+  fig.peak_kb = std::max(fig.peak_kb, peak);
   state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
 }
 
 // Both in turn, each repeated, so that a busy machine weighs on both alike.
-BENCHMARK(BM_ImportAllCoverages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_Ogr2ogrLibraryToGeoPackage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ImportAllCoverages, tmp, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(BM_Ogr2ogrLibraryToGeoPackage, tmp, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ImportAllCoverages, disk, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(BM_Ogr2ogrLibraryToGeoPackage, disk, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+
+void print_ratio(const char* name, const std::string& ours, const std::string& anchor) {
+  const auto& f = figures();
+  if (!f.count(ours) || !f.count(anchor) || f.at(ours).failed || f.at(anchor).failed || f.at(anchor).median() <= 0)
+    return;
+  std::printf("ratio %s ours/anchor %.2f (median %.3f s beside %.3f s, peak %.1f MiB beside %.1f MiB)\n", name,
+              f.at(ours).median() / f.at(anchor).median(), f.at(ours).median(), f.at(anchor).median(),
+              static_cast<double>(f.at(ours).peak_kb) / 1024.0, static_cast<double>(f.at(anchor).peak_kb) / 1024.0);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  const fs::path tmp = fs::temp_directory_path(ec);
+  std::printf("temporary folder %s%s, disk folder %s\n", tmp.c_str(), on_tmpfs(tmp) ? " (tmpfs)" : "",
+              disk_dir().c_str());
+  print_ratio("import-library", "import-library", "anchor");
+  print_ratio("import-library-disk", "import-library-disk", "anchor-disk");
+  return 0;
+}

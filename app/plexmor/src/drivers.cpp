@@ -591,6 +591,11 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
       e.item_name = handle.items->defs[static_cast<std::size_t>(e.item_index)].name;
   // 9. The records.
   vpf_2_mero_121(&table, &handle, &map);
+  // The value descriptions of the table's columns become lookup tables
+  // beside it, as a feature table's do, so that a table that goes through
+  // MERO does not lose them: each named after the table and the column's
+  // item (a COLUMNBECOMES statement names them apart for tables of one name).
+  imp_vdt(0, table, dir_of(vpf_table), joined(dir, name), "", 0, cc.get());
   vpf::vpf_close_table(table);
   vm::merclsC(static_cast<int>(handle.channel));
   // 10. The dump, then the record goes.

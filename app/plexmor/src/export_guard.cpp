@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -138,29 +139,83 @@ void undo_killed_exports_near(const std::string& dir) {
 
 bool export_guard::interrupted() { return g_end_requested != 0; }
 
-export_lock::export_lock(const std::string& database) {
-  std::error_code ec;
-  fs::path key = fs::weakly_canonical(fs::absolute(database, ec), ec);
-  if (ec) key = fs::absolute(database, ec).lexically_normal();
-  std::string reason;
-  const std::string dir = vm::base::run_dir(reason);
-  if (dir.empty()) return;
-  char name[64];
-  std::snprintf(name, sizeof name, "vpfexport-%016zx.lck", std::hash<std::string>{}(key.string()));
-  const fs::path file = fs::path(dir) / name;
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd_ < 0) return;
-  while (::flock(fd_, LOCK_EX) != 0) {
+namespace {
+
+struct dir_lock {
+  int fd = -1;
+  struct stat st {};
+};
+
+// Opens `dir` and takes a lock of `how` on it; fd -1 when the directory
+// cannot be opened.
+dir_lock lock_dir(const fs::path& dir, int how) {
+  dir_lock l;
+  l.fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (l.fd < 0) return l;
+  while (::flock(l.fd, how) != 0) {
     if (errno == EINTR) continue;
-    ::close(fd_);
-    fd_ = -1;
-    return;
+    ::close(l.fd);
+    l.fd = -1;
+    return l;
   }
+  if (::fstat(l.fd, &l.st) != 0) {
+    ::close(l.fd);
+    l.fd = -1;
+  }
+  return l;
 }
 
-export_lock::~export_lock() {
-  if (fd_ >= 0) ::close(fd_);
+}  // namespace
+
+export_lock::export_lock(const std::string& database) {
+  std::error_code ec;
+  fs::path db = fs::weakly_canonical(fs::absolute(database, ec), ec);
+  if (ec) db = fs::absolute(database, ec).lexically_normal();
+  if (ec || db.empty()) return;
+  // The lock lies on the directories themselves, so that it holds between
+  // users and writes nothing into their tree: shared on each directory
+  // above, exclusive on the database, or on the nearest directory above it
+  // while the database is still to be made (an export that makes it then
+  // excludes those that find it made). Taken from the top down, so that two
+  // exports never wait on each other.
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    fs::path target = db;
+    while (!fs::is_directory(target, ec) && target.has_parent_path() && target.parent_path() != target)
+      target = target.parent_path();
+    std::vector<fs::path> chain;
+    for (fs::path p = target; !p.empty(); p = p.parent_path()) {
+      chain.push_back(p);
+      if (!p.has_parent_path() || p.parent_path() == p) break;
+    }
+    std::reverse(chain.begin(), chain.end());
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+      // A directory above that cannot be read is passed: it only keeps a
+      // database from being made below it while another export runs there.
+      const dir_lock l = lock_dir(chain[i], LOCK_SH);
+      if (l.fd >= 0) fds_.push_back(l.fd);
+    }
+    const dir_lock last = lock_dir(chain.back(), LOCK_EX);
+    if (last.fd < 0) break;
+    fds_.push_back(last.fd);
+    // The directory locked must still be the one at that path (a failed
+    // export removes the database it made).
+    struct stat now {};
+    if (::stat(chain.back().c_str(), &now) == 0 && now.st_dev == last.st.st_dev && now.st_ino == last.st.st_ino) {
+      held_ = true;
+      return;
+    }
+    release();
+  }
+  release();
 }
+
+void export_lock::release() {
+  for (auto it = fds_.rbegin(); it != fds_.rend(); ++it) ::close(*it);
+  fds_.clear();
+  held_ = false;
+}
+
+export_lock::~export_lock() { release(); }
 
 export_guard::export_guard(const std::vector<std::string>& dirs) {
   std::error_code ec;

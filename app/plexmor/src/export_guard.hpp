@@ -19,18 +19,21 @@ namespace plx {
 // before the export looks at the database until it has committed or rolled
 // back, so that the library's tables are never written by two exports at
 // once and a second export of the same coverage finds the first one whole.
-// The lock file lies in this user's private run directory, named for the
-// database's absolute path.
+// The lock lies on the database directory itself (on the nearest one above
+// it while the database is still to be made), so exports by different users
+// wait for each other too.
 class export_lock {
  public:
   explicit export_lock(const std::string& database);
   ~export_lock();
   export_lock(const export_lock&) = delete;
   export_lock& operator=(const export_lock&) = delete;
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return held_; }
 
  private:
-  int fd_ = -1;
+  std::vector<int> fds_;
+  bool held_ = false;
+  void release();
 };
 
 // Undoes what killed exports left beside `dir` or the directories above it

@@ -575,10 +575,11 @@ void write_grouped_row(vpf::vpf_table_rec& t, vpf::row_type& row, int c_id) {
   }
 }
 
-// One row of the feature table per attribute record, its key to the
-// primitive and the primitive's pointer back to it: false after a report.
-bool write_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::vpf_table_rec& t, vpf::vpf_table_rec& prim,
-                const FeatureColumns& c) {
+// The feature rows of write_rows(), and the primitives' pointers back to
+// them in `backs` (row, value), set once the feature rows are written.
+bool write_feature_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::vpf_table_rec& t,
+                        vpf::vpf_table_rec& prim, const FeatureColumns& c,
+                        std::vector<std::pair<std::int32_t, std::int32_t>>& backs) {
   const FeatureTableRequest& q = p.q;
   const int kind = q.kind;
   const bool tiled = !q.tile.empty();
@@ -621,13 +622,45 @@ bool write_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::vpf_table
         vm::informC("   Could not update row %1%, does not exist in %2% table.");
         continue;
       }
-      vpf::row_type prow = vpf::read_row_at(pr, prim);
-      if (!prow) continue;
-      xp::put_int(prim, prow.get(), c.back, t.nrows);
-      vpf::write_row(pr, prow.get(), prim);
+      // The number of the feature row just written, which a skipped record
+      // does not take.
+      backs.emplace_back(pr, t.nrows);
     }
   }
   return true;
+}
+
+// Sets the pointers back to the feature rows in the primitive table: each
+// (row, value) in turn, a later one for the same row winning. The rows are
+// taken in their order, a run of them read and then written back, so that
+// the table is not read and written by turns a row at a time.
+void set_back_pointers(vpf::vpf_table_rec& prim, int c_back,
+                       std::vector<std::pair<std::int32_t, std::int32_t>>& backs) {
+  std::stable_sort(backs.begin(), backs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  constexpr std::size_t kRun = 4096;
+  std::vector<std::pair<std::int32_t, vpf::row_type>> run;
+  for (std::size_t i = 0; i < backs.size();) {
+    run.clear();
+    for (; i < backs.size() && run.size() < kRun; ++i) {
+      // The last value set for a row is the one it keeps.
+      if (i + 1 < backs.size() && backs[i + 1].first == backs[i].first) continue;
+      vpf::row_type row = vpf::read_row_at(backs[i].first, prim);
+      if (!row) continue;
+      xp::put_int(prim, row.get(), c_back, backs[i].second);
+      run.emplace_back(backs[i].first, std::move(row));
+    }
+    for (const auto& [r, row] : run) vpf::write_row(r, row.get(), prim);
+  }
+}
+
+// One row of the feature table per attribute record, its key to the
+// primitive and the primitive's pointer back to it: false after a report.
+bool write_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::vpf_table_rec& t, vpf::vpf_table_rec& prim,
+                const FeatureColumns& c) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> backs;
+  const bool written = write_feature_rows(p, h, mch, t, prim, c, backs);
+  if (c.back >= 0) set_back_pointers(prim, c.back, backs);
+  return written;
 }
 
 }  // namespace
@@ -692,6 +725,9 @@ int export_feature(const FeatureTableRequest& q) {
   if (p.one && !p.key.empty() && q.kind == 11 &&
       update_region_foreign_key(q.coverage, p.fpath, q.subclass, p.key, q.tile_id, p.start) < 0)
     result = -1;
+  // The keys (and tiles) just filled in were indexed before they were:
+  // their thematic indexes are made again from the rows as they are now.
+  if (result == 0 && p.one && !p.key.empty() && (q.kind == 8 || q.kind == 11)) xp::index_table(p.fpath, q.cc);
   return result;
 }
 
@@ -733,6 +769,13 @@ void store_keyed(vpf::vpf_table_rec& t, vpf::vpf_row* row, int c_key, int c_tile
   }
   xp::put_int(t, row, c_key, value);
   if (tile_id > 0 && c_tile >= 0) xp::put_int(t, row, c_tile, tile_id);
+}
+
+// Writes back the rows of `t` from row `first` on, read and changed before:
+// written one after another, after all are read, they go out without a
+// seek and a read of the table between two of them.
+void write_back(vpf::vpf_table_rec& t, std::int32_t first, const std::vector<vpf::row_type>& rows) {
+  for (std::size_t k = 0; k < rows.size(); ++k) vpf::write_row(first + static_cast<std::int32_t>(k), rows[k].get(), t);
 }
 
 }  // namespace
@@ -789,6 +832,7 @@ int update_route_foreign_key(std::string_view mero_dir, std::string_view coverag
       if (!first) first = r;
     }
   }
+  std::vector<vpf::row_type> changed;
   for (std::int32_t i = start_rows + 1; result == 0 && i <= t.nrows; ++i) {
     vpf::row_type row = vpf::read_row_at(i, t);
     if (!row) break;
@@ -815,8 +859,9 @@ int update_route_foreign_key(std::string_view mero_dir, std::string_view coverag
     double arc = 0;
     vm::merdecC(rec.data(), reclen, arc_def[0], arc_def[1], arc_def[2], arc_def[3], &arc, txt);
     store_keyed(t, row.get(), c_key, c_tile, static_cast<std::int32_t>(arc), tile_id);
-    vpf::write_row(i, row.get(), t);
+    changed.push_back(std::move(row));
   }
+  write_back(t, start_rows + 1, changed);
   vm::merclsC(ch);
   vpf::vpf_close_table(t);
   return result;
@@ -849,6 +894,7 @@ int update_region_foreign_key(std::string_view coverage, std::string_view featur
     }
   vm::rxpclsC(rxp);
   int result = 0;
+  std::vector<vpf::row_type> changed;
   for (std::int32_t i = start_rows + 1; i <= t.nrows; ++i) {
     vpf::row_type row = vpf::read_row_at(i, t);
     if (!row) break;
@@ -863,8 +909,9 @@ int update_region_foreign_key(std::string_view coverage, std::string_view featur
       break;
     }
     store_keyed(t, row.get(), c_key, c_tile, p, tile_id);
-    vpf::write_row(i, row.get(), t);
+    changed.push_back(std::move(row));
   }
+  write_back(t, start_rows + 1, changed);
   vpf::vpf_close_table(t);
   return result;
 }

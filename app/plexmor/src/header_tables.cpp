@@ -431,7 +431,11 @@ int export_cat(std::string_view coverage, std::string_view library_path, std::st
   if (!found) {
     vpf::row_type row = vpf::row_malloc_init(t);
     fill(row.get(), existed ? t.nrows + 1 : 1);
-    apply_header_sets("CAT", t, row.get(), cc, existed, 0);
+    // The coverage's own new row takes its SET CAT statements as the first
+    // row of a new table does: what is kept from being changed is a row
+    // that another export wrote, not this one (a catalogue that lists
+    // other coverages would otherwise drop the level this export states).
+    apply_header_sets("CAT", t, row.get(), cc, false, 0);
     vpf::write_next_row(row.get(), t);
   }
   vpf::vpf_close_table(t);

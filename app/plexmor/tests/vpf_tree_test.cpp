@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "header_tables.hpp"
+
 #include "mero_fixture.hpp"
 
 #include <filesystem>
 
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
+#include "vpf/vpf_table.hpp"
 #include "vpf/vpf_text.hpp"
 
 namespace {
@@ -148,6 +151,52 @@ TEST(VpfTree, SetStatementsOfHeaderTables) {
     EXPECT_EQ((*row)[static_cast<std::size_t>(f)].count, level == 1 ? 3 : 0) << level;
   }
   vpf::vpf_close_table(dqt);
+}
+
+TEST(VpfTree, TheCatalogueTakesTheLevelACoverageStatesForItsOwnRow) {
+  // Coverages exported one after another into one library: a SET CAT LEVEL
+  // sets the level of the row the export adds, whether or not the
+  // catalogue lists other coverages already; the row of a coverage listed
+  // before keeps its level unless the export's own level is higher.
+  testkit::TempDir dir("plx-cat-");
+  const struct {
+    const char* coverage;
+    int level;        // the level the export finds
+    const char* set;  // the level a SET CAT statement gives, or null
+    int stored;       // the coverage's level in the catalogue afterwards
+    bool discarded;   // the statement is reported as discarded
+  } cases[] = {
+      {"libref", 1, "2", 2, false},   // the first row of a new catalogue
+      {"elev", 1, "2", 2, false},     // a new row of a catalogue that lists libref
+      {"bnd", 3, nullptr, 3, false},  // no statement: the level found
+      {"libref", 1, "1", 2, false},   // listed, not raised: the row stays
+      {"elev", 3, "2", 3, true},      // listed and raised: the statement is not applied
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.coverage) + " " + std::to_string(c.level));
+    plx::ConvCtrl cc;
+    if (c.set) cc.export_statements = {stmt(plx::kSet, {"CAT", "level", c.set})};
+    MessageCapture cap;
+    ASSERT_EQ(plx::export_cat(dir / "nosuch", dir.path(), c.coverage, c.level, &cc, 0), 0);
+    EXPECT_EQ(cap.contains("CAT table exist: discard SET CAT level"), c.discarded);
+    vpf::vpf_table_rec cat = vpf::vpf_open_table(dir / "cat", vpf::DISK, "rb", "");
+    ASSERT_EQ(cat.status, 1);
+    const int name = vpf::find_column("coverage_name", cat), level = vpf::find_column("level", cat);
+    int found = 0, stored = 0;
+    for (int32_t r = 1; r <= cat.nrows; ++r) {
+      vpf::row_type row = vpf::read_row_at(r, cat);
+      ASSERT_TRUE(row);
+      const auto& v = (*row)[static_cast<std::size_t>(name)].value;
+      std::string n(v.begin(), v.end());
+      while (!n.empty() && (n.back() == ' ' || n.back() == '\0')) n.pop_back();
+      if (n != c.coverage) continue;
+      ++found;
+      stored = vpf::table_element_as_int(level, row.get(), cat, 0);
+    }
+    vpf::vpf_close_table(cat);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(stored, c.stored);
+  }
 }
 
 }  // namespace

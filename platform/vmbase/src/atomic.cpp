@@ -146,13 +146,14 @@ bool AtomicFile::open_in_place() {
   constexpr int kMake = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
   const batch::InPlace how = batch::write_in_place(target_);
   if (how == batch::InPlace::no) return false;
-  if (how != batch::InPlace::made) {
+  if (how == batch::InPlace::new_file) {
     fd_ = ::open(target_.c_str(), kMake, 0644);
-    if (fd_ >= 0 || how == batch::InPlace::new_file || errno != EEXIST) return fd_ >= 0;
+    return fd_ >= 0;
   }
-  // A name the batch made: the file is made again when it is gone since
-  // (a table's number used anew). Not blocking on a pipe: one is left to
-  // the rename.
+  // A name the batch made, or one in a directory it made (there, whether
+  // the file exists or not, the checks below give what making it would):
+  // the file is made again when it is gone since (a table's number used
+  // anew). Not blocking on a pipe: one is left to the rename.
   fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd_ < 0) return false;
   struct stat st {};

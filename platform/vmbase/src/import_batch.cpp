@@ -107,6 +107,8 @@ int g_crash_at = 0;
 // keep busy each flush waits for a journal commit that carries their data
 // too; eight at a time share those commits (more gained nothing measurable).
 constexpr std::size_t kFlushThreads = 8;
+// Descriptors a batch's flush holds open at once.
+constexpr std::size_t kHeldOpen = 256;
 
 // ------------------------------------------------------------ hand-over
 
@@ -348,8 +350,9 @@ bool owned_key_in(const std::unordered_set<std::string>& keys, const BatchState&
 
 // Flushes each of `paths` (one gone since needs nothing), several at once:
 // the file system then gathers flushes that wait for the same journal
-// commit into one.
-bool flush_all(const std::set<std::string>& paths, int flags) {
+// commit into one. `fds`, when given, holds a descriptor of each path in
+// the same order (-1: opened here), each closed here.
+bool flush_all(const std::set<std::string>& paths, int flags, std::vector<int>* fds = nullptr) {
   const std::vector<const std::string*> list = [&] {
     std::vector<const std::string*> v;
     v.reserve(paths.size());
@@ -359,8 +362,13 @@ bool flush_all(const std::set<std::string>& paths, int flags) {
   std::atomic<std::size_t> next{0};
   std::atomic<bool> ok{true};
   auto work = [&] {
-    for (std::size_t i; ok && (i = next++) < list.size();) {
-      const int fd = ::open(list[i]->c_str(), O_RDONLY | O_CLOEXEC | flags);
+    for (std::size_t i; (i = next++) < list.size();) {
+      int fd = fds && i < fds->size() ? (*fds)[i] : -1;
+      if (!ok) {
+        if (fd >= 0) ::close(fd);
+        continue;
+      }
+      if (fd < 0) fd = ::open(list[i]->c_str(), O_RDONLY | O_CLOEXEC | flags);
       if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR) ok = false;
         continue;
@@ -369,7 +377,9 @@ bool flush_all(const std::set<std::string>& paths, int flags) {
       ::close(fd);
     }
   };
-  const std::size_t threads = std::min<std::size_t>(kFlushThreads, (list.size() + 7) / 8);
+  // One thread a path up to the limit: a few directories flushed one
+  // after another would each wait for a journal commit of their own.
+  const std::size_t threads = std::min<std::size_t>(kFlushThreads, list.size());
   std::vector<std::thread> pool;
   for (std::size_t t = 1; t < threads; ++t) {
     // A thread that cannot be had leaves its share to the others.
@@ -440,9 +450,10 @@ bool ImportBatch::commit() {
   // A registry left held (no commit for it here) would name nothing.
   const bool ok = batch::flush() && state().held.empty();
   if (ok) {
-    // Everything the batch made is named now: its markers go, the
-    // directories that held them flushed (a marker left would have a whole
-    // coverage made again).
+    // Everything the batch made is named now, and on disk: its markers go,
+    // the directories that held them flushed before the run reports its
+    // success, so that a crash after the report cannot take the import back
+    // (a marker left would have its whole coverage removed by the next run).
     std::set<std::string> dirs;
     std::error_code ec;
     for (const std::string& m : state().markers) {
@@ -651,14 +662,18 @@ bool flush() {
   for (const auto& [k, h] : s.held) changed = changed || h.now != h.base;
   if (!changed) return true;
   // Writing out all the files is started first, so that their blocks are
-  // placed together and the flushes that follow share journal commits.
+  // placed together and the flushes that follow share journal commits. The
+  // descriptors stay open for the flushes (up to a number that leaves the
+  // process room: the rest are opened again there).
+  std::vector<int> fds;
+  fds.reserve(std::min<std::size_t>(s.dirty_files.size(), kHeldOpen));
   for (const std::string& k : s.dirty_files) {
     const int fd = ::open(k.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) continue;
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    ::close(fd);
+    if (fd >= 0) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (fds.size() < kHeldOpen) fds.push_back(fd);
+    else if (fd >= 0) ::close(fd);
   }
-  if (!flush_all(s.dirty_files, O_NOFOLLOW) || !flush_all(s.dirty_dirs, O_DIRECTORY)) return false;
+  if (!flush_all(s.dirty_files, O_NOFOLLOW, &fds) || !flush_all(s.dirty_dirs, O_DIRECTORY)) return false;
   s.dirty_files.clear();
   s.dirty_dirs.clear();
   // What this process made is about to be named: from here on a kill
@@ -810,6 +825,16 @@ bool process_running(long pid) {
 }
 
 MarkerState marker_state(const fs::path& marker) {
+  {
+    // A marker of the open batch names the process that opened it, which
+    // runs while the batch is open (a program handed the batch ends with
+    // it): only whether it is still there is asked.
+    const BatchState& s = state();
+    if (s.open && !s.markers.empty() && s.markers.count(key_of(marker)) != 0) {
+      std::error_code ec;
+      return fs::symlink_status(marker, ec).type() == fs::file_type::not_found ? MarkerState::none : MarkerState::live;
+    }
+  }
   std::ifstream in(marker);
   if (!in) {
     std::error_code ec;

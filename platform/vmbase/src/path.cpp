@@ -59,7 +59,10 @@ std::vector<std::string>& dir_stack() {
 
 std::string vok_home() {
   const char* h = std::getenv("VOKHOME");
-  std::string r = (h && *h) ? h : installation_home(program_dir());
+  // The installation beside the program does not move while it runs: it is
+  // looked for once (every open of a file of the home asks for it).
+  static const std::string found = installation_home(program_dir());
+  std::string r = (h && *h) ? h : found;
   while (r.size() > 1 && r.back() == '/') r.pop_back();
   return r;
 }
@@ -79,12 +82,17 @@ std::string installation_home(std::string_view program_folder) {
 }
 
 std::string program_dir() {
-  std::vector<char> buf(4096);
-  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n <= 0) return current_dir();
-  std::string p(buf.data(), static_cast<std::size_t>(n));
-  const auto slash = p.rfind('/');
-  return slash == std::string::npos || slash == 0 ? std::string("/") : p.substr(0, slash);
+  // The running program's file is read once; where it cannot be read, the
+  // current directory stands in at each call.
+  static const std::string dir = [] {
+    std::vector<char> buf(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return std::string();
+    std::string p(buf.data(), static_cast<std::size_t>(n));
+    const auto slash = p.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : p.substr(0, slash);
+  }();
+  return dir.empty() ? current_dir() : dir;
 }
 
 std::string absolute(std::string_view path) {

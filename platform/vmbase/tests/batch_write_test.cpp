@@ -425,3 +425,45 @@ TEST(BatchWrite, TemporaryFilesOfEndedProcessesAreRemoved) {
   ::waitpid(ended, nullptr, 0);
   for (const auto& c : cases) EXPECT_EQ(fs::exists(d / c.name), c.stays) << c.name;
 }
+
+// The markers of unfinished work: the open batch's own are live while they
+// are there, without their process being looked up; one that names a
+// process that has ended stays stale inside the batch as outside it.
+TEST(BatchWrite, MarkersOfTheOpenBatchAndOfEndedRuns) {
+  testkit::TempDir d;
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ::waitpid(ended, nullptr, 0);
+  fs::create_directories(d / "ws/own");
+  fs::create_directories(d / "ws/gone");
+  fs::create_directories(d / "ws/killed");
+  const fs::path own = d / "ws/own/.unfinished", gone = d / "ws/gone/.unfinished", killed = d / "ws/killed/.unfinished";
+  // A run killed before: its marker names a process that no longer runs.
+  spit(killed, std::to_string(ended) + " 1\n");
+  {
+    base::ImportBatch batch(d / "ws");
+    ASSERT_TRUE(base::batch::write_marker(own));
+    ASSERT_TRUE(base::batch::write_marker(gone));
+    base::batch::note_marker(own);
+    base::batch::note_marker(gone);
+    fs::remove(gone);
+    const struct {
+      fs::path marker;
+      base::batch::MarkerState state;
+    } cases[] = {
+        {own, base::batch::MarkerState::live},
+        {gone, base::batch::MarkerState::none},
+        {killed, base::batch::MarkerState::stale},
+        {d / "ws/none/.unfinished", base::batch::MarkerState::none},
+    };
+    for (const auto& c : cases) EXPECT_EQ(base::batch::marker_state(c.marker), c.state) << c.marker;
+    ASSERT_TRUE(batch.commit());
+  }
+  // The batch removed its markers at its end; the killed run's stays.
+  EXPECT_FALSE(fs::exists(own));
+  EXPECT_EQ(base::batch::marker_state(killed), base::batch::MarkerState::stale);
+  // Outside a batch a marker is read: this process's own is live.
+  ASSERT_TRUE(base::batch::write_marker(own));
+  EXPECT_EQ(base::batch::marker_state(own), base::batch::MarkerState::live);
+}

@@ -80,22 +80,66 @@ fs::path resolved(const fs::path& p, std::error_code& ec) {
   return fs::weakly_canonical(a, ec);
 }
 
-}  // namespace
+bool same_inode(const fs::path& p, const struct stat& known) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && st.st_dev == known.st_dev && st.st_ino == known.st_ino;
+}
 
-bool inside(const fs::path& base, const fs::path& p) {
-  std::error_code ec;
-  // No path names the working directory (as the parent of a MERO directory
-  // named by itself, relative to it).
-  const fs::path b = resolved(base.empty() ? fs::path(".") : base, ec);
-  if (ec) return false;
-  const fs::path q = resolved(p, ec);
-  if (ec) return false;
+// The directory a check is against (the workspace of every table a run
+// opens, asked about again and again), as resolved() found it the last
+// time: kept while both the path asked and the path found name the
+// directory found then. `known` tells that it was kept; what it gives
+// then may be out of date (a directory moved since), never wrong where it
+// is a leading part of a path resolved now (see inside()).
+fs::path resolved_base(const fs::path& base, bool& known, std::error_code& ec) {
+  struct Last {
+    fs::path asked, found;
+    struct stat st {};
+  };
+  thread_local Last last;
+  known = false;
+  const fs::path a = fs::absolute(base, ec);
+  if (ec) return {};
+  if (!last.found.empty() && a == last.asked && same_inode(a, last.st) && same_inode(last.found, last.st)) {
+    known = true;
+    return last.found;
+  }
+  fs::path r = resolved(a, ec);
+  if (ec) return {};
+  struct stat st {};
+  if (::stat(r.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) last = Last{a, r, st};
+  return r;
+}
+
+bool leads(const fs::path& b, const fs::path& q) {
   auto bi = b.begin(), qi = q.begin();
   for (; bi != b.end(); ++bi, ++qi) {
     if (bi->empty()) continue;
     if (qi == q.end() || *bi != *qi) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool inside(const fs::path& base, const fs::path& p) {
+  std::error_code ec;
+  const fs::path q = resolved(p, ec);
+  if (ec) return false;
+  // No path names the working directory (as the parent of a MERO directory
+  // named by itself, relative to it).
+  const fs::path given = base.empty() ? fs::path(".") : base;
+  bool known = false;
+  const fs::path b = resolved_base(given, known, ec);
+  if (ec) return false;
+  // A kept directory that leads `q` is the directory `base` names: `q` has
+  // no link in it, so neither has that leading part, which names the
+  // directory the kept one was. One that does not lead it may be out of
+  // date: the directory is resolved again.
+  if (leads(b, q)) return true;
+  if (!known) return false;
+  const fs::path now = resolved(fs::absolute(given, ec), ec);
+  return !ec && leads(now, q);
 }
 
 // ---------------------------------------------------------------- names

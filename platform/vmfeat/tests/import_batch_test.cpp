@@ -146,6 +146,37 @@ TEST(ImportBatch, AProcessKilledInsideTheBatchLeavesTheDirectoryAsBefore) {
   EXPECT_EQ(records(ws, "AGAIN"), "1,2");
 }
 
+// A crash just after a batch's end may lose the removal of its marker
+// (the removal is not flushed on its own): the coverage, whole and named,
+// then is no coverage, and the next batch in the workspace removes it whole,
+// its tables with it, so that the workspace is as it was before the import.
+TEST(ImportBatch, ACoverageWhoseMarkerOutlivedItsBatchIsRemovedWholeByTheNext) {
+  vmfix::TempWorkspace w(kWorkspace);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string ws = w / "ws";
+  {
+    base::ImportBatch batch(ws);
+    ASSERT_EQ(ccreatC((ws + "/cov").c_str(), 2), 0);
+    ASSERT_TRUE(batch.commit());
+  }
+  ASSERT_EQ(cexistC((ws + "/cov").c_str()), 1);
+  ASSERT_FALSE(fs::exists(fs::path(ws) / "cov/.unfinished"));
+  // The marker as the crash left it: its process (an id beyond any the
+  // kernel gives out) runs no more.
+  testkit::spit(fs::path(ws) / "cov/.unfinished", "2147483647 1\n");
+  EXPECT_EQ(cexistC((ws + "/cov").c_str()), 0);
+  {
+    base::ImportBatch batch(ws);
+    ASSERT_EQ(ccreatC((ws + "/other").c_str(), 2), 0);
+    ASSERT_TRUE(batch.commit());
+  }
+  EXPECT_FALSE(fs::exists(fs::path(ws) / "cov"));
+  EXPECT_EQ(names(ws), "T OTHER.TIC OTHER.BND ");
+  EXPECT_EQ(cexistC((ws + "/other").c_str()), 1);
+  EXPECT_FALSE(fs::exists(fs::path(ws) / "other/.unfinished"));
+  EXPECT_EQ(records(ws, "T"), "a,b");
+}
+
 // A table that existed before the batch, removed inside it, is removed on
 // disk at once (with what the batch made so far); what follows is held again.
 TEST(ImportBatch, AChangeToATableOfBeforeTheBatchIsCommittedAtOnce) {

@@ -551,6 +551,37 @@ TEST(MeroExternalPath, StaysInsideTheWorkspace) {
   }
 }
 
+// The workspace is looked for again when its path names another directory
+// between two checks: a link to it pointed elsewhere, the workspace moved
+// and a link left in its place.
+TEST(MeroExternalPath, AWorkspacePathThatNamesAnotherDirectorySince) {
+  testkit::TempDir d;
+  const fs::path root = d.path(), link = root / "ws", dat = root / "probe.dat";
+  for (const char* dir : {"a/mero", "b/mero"}) fs::create_directories(root / dir);
+  fs::create_directory_symlink(root / "a", link);
+  const auto taken = [&](const fs::path& stored) {
+    spit(dat.string(), stored.string());
+    return !feat::external_target(link / "mero", dat).empty();
+  };
+  EXPECT_TRUE(taken(root / "a/t.bin"));
+  EXPECT_TRUE(taken("t.bin"));
+  fs::remove(link);
+  fs::create_directory_symlink(root / "b", link);
+  const struct {
+    fs::path stored;
+    bool taken;
+  } retargeted[] = {{root / "a/t.bin", false}, {root / "b/t.bin", true}, {"t.bin", true}};
+  for (const auto& c : retargeted) EXPECT_EQ(taken(c.stored), c.taken) << "retargeted " << c.stored;
+  // The link's target itself moved, and linked from where it was.
+  fs::rename(root / "b", root / "moved");
+  fs::create_directory_symlink(root / "moved", root / "b");
+  const struct {
+    fs::path stored;
+    bool taken;
+  } moved[] = {{root / "moved/t.bin", true}, {"t.bin", true}, {root / "a/t.bin", false}};
+  for (const auto& c : moved) EXPECT_EQ(taken(c.stored), c.taken) << "moved " << c.stored;
+}
+
 // A workspace whose own path cannot be resolved (here too long for the
 // system) holds no external data: nothing is taken as inside it.
 TEST(MeroExternalPath, AWorkspaceThatCannotBeResolvedTakesNoPath) {

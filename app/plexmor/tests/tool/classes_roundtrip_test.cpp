@@ -20,6 +20,7 @@
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vpf/vpf_table.hpp"
+#include "vpf/vpf_tidx.hpp"
 
 namespace {
 
@@ -199,6 +200,67 @@ TEST(RouteRoundTrip, SectionJoinTableReadsWholeAndComesBack) {
   const std::map<std::string, std::set<std::string>> want = {{"red", {"1 1", "5 1", "9 4"}},
                                                              {"blue", {"12 6", "18 6"}}};
   EXPECT_EQ(vertices, want) << r.out;
+}
+
+TEST(RouteRoundTrip, AnIndexedKeyOfRoutesByTheirFirstSectionFindsEachRoute) {
+  // Each route keyed by the arc of its first section (ONE), its key and
+  // tile indexed: the keys are filled in after the rows are written, and
+  // the indexes find each route by the key it holds, not by its row.
+  for (const char* tile : {"", "T1"}) {
+    SCOPED_TRACE(*tile ? "tiled" : "untiled");
+    testkit::TempDir dir("plx-route-index-");
+    testkit::spit(dir / "ws.vmfix", kRoutes);
+    ASSERT_EQ(tooltest::run(dir, "vmfix", {"build", "ws.vmfix", "."}).code, 0);
+    fs::copy_file(fs::path(VOK_SOURCE_DIR) / "tests/data/export/geo.prj", dir / "ws/net/prj.adf");
+    std::string lib = dir / "vdb/lib";
+    if (*tile) {
+      // A tile reference of one tile around the routes.
+      testkit::spit(dir / "tref.vmfix",
+                    "workspace ws\ncoverage ws/tref precision=double\n  bnd 0 0 20 10\n  tic 1 0 0\n  tic 2 20 10\n"
+                    "  arc 1 from=1 to=1 left=2 right=1 : 0 0, 0 10, 20 10, 20 0, 0 0\n"
+                    "  label 1 poly=2 : 10 5 0 0 0 0\n  pal box=0,0,20,10 : 1 1 2\n  pal box=0,0,20,10 : -1 1 1\n"
+                    "  table pat\n    item TILE_NAME C 12 12 -1\n"
+                    "    rec AREA=-200 PERIMETER=60 TREF#=1 TREF-ID=0\n"
+                    "    rec AREA=200 PERIMETER=60 TREF#=2 TREF-ID=1 TILE_NAME=\"T1\"\n");
+      ASSERT_EQ(tooltest::run(dir, "vmfix", {"build", "tref.vmfix", "."}).code, 0);
+      fs::copy_file(fs::path(VOK_SOURCE_DIR) / "tests/data/export/geo.prj", dir / "ws/tref/prj.adf");
+      testkit::spit(dir / "tref.ccf",
+                    "EXPORT\nFEATURECLASS POLY tileref.aft\nFEATURECLASS ARC IGNORE\nFEATURECLASS NODE IGNORE\n"
+                    "FEATURECLASS POINT IGNORE\nFEATURECLASS ANNO IGNORE\nEND\n");
+      const std::string out =
+          importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/tref", lib + "/tileref", "", dir / "tref.ccf", "0", "0"});
+      ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+    }
+    testkit::spit(dir / "exp.ccf", std::string("EXPORT\nFEATURECLASS ROUTE.BUS bus.lft # ONE\n") +
+                                       "ADDCOLUMN edg_id I 1 N \"Edge\" - edg_id.lti -\n" +
+                                       (*tile ? "ADDCOLUMN tile_id I 1 N \"Tile\" - tile_id.lti -\n" : "") +
+                                       "FEATURECLASS ARC IGNORE\nFEATURECLASS POLY IGNORE\nFEATURECLASS NODE IGNORE\n"
+                                       "FEATURECLASS POINT IGNORE\nFEATURECLASS ANNO IGNORE\nEND\n");
+    const std::string out =
+        importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/net", lib + "/net", tile, dir / "exp.ccf", "0", "0"});
+    ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+    vpf::vpf_table_rec lft = vpf::vpf_open_table(lib + "/net/bus.lft", vpf::DISK, "rb", "");
+    ASSERT_EQ(lft.status, 1);
+    ASSERT_EQ(lft.nrows, 2);
+    std::vector<std::string> columns = {"edg_id"};
+    if (*tile) columns.push_back("tile_id");
+    for (const std::string& column : columns) {
+      SCOPED_TRACE(column);
+      const int c = vpf::find_column(column, lft);
+      ASSERT_GE(c, 0);
+      for (int32_t r = 1; r <= 2; ++r) {
+        vpf::row_type row = vpf::read_row_at(r, lft);
+        ASSERT_TRUE(row);
+        const int32_t key = vpf::table_element_as_int(c, row.get(), lft, 0);
+        // Route 1 begins on arc 1, route 2 on arc 3 (the tile is tile 1).
+        EXPECT_EQ(key, column == "tile_id" ? 1 : r == 1 ? 1 : 3) << r;
+        const vpf::vpf_bitset found = vpf::search_thematic_index(lib + "/net/" + column + ".lti", &key);
+        ASSERT_GE(found.size, r);
+        EXPECT_TRUE(vpf::set_contains(found, r)) << r;
+      }
+    }
+    vpf::vpf_close_table(lft);
+  }
 }
 
 }  // namespace

@@ -124,6 +124,24 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
     fs::copy_file(kExportData / "geo.prj", w / "wc/cut/prj.adf");
     fs::resize_file(w / "wc/mero/vok.dir", fs::file_size(w / "wc/mero/vok.dir") - 100);
   }
+  // Annotation of a subclass with its attribute table: one copy without
+  // its text file, one without the table's data file.
+  for (const char* ws : {"wt", "wu"}) {
+    std::string error;
+    ASSERT_TRUE(vmfix::build("workspace " + std::string(ws) + "\ncoverage " + ws +
+                                 "/anno precision=double\n"
+                                 "  bnd 0 0 100 100\n"
+                                 "  tic 1 0 0\n"
+                                 "  arc 1 from=1 to=2 left=0 right=0 : 0 50, 100 50\n"
+                                 "  anno streets id=1 level=1 symbol=1 gap=-100 height=2.5 offx=0 offy=0 word=0 ppw=1 "
+                                 "\"Main St\" : 0 0, 10 50, 30 50\n"
+                                 "  table tat streets\n",
+                             w, error))
+        << error;
+    fs::copy_file(kExportData / "geo.prj", w / ws / "anno/prj.adf");
+  }
+  fs::remove(w / "wt/anno/streets.txt");
+  fs::remove(w / "wu/anno/streets.tat");
   testkit::spit(w / "notes", "x");
   // A library whose header table is cut inside a row.
   fs::copy(w / "db", w / "cutdb", fs::copy_options::recursive);
@@ -175,6 +193,12 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
       {"a table directory cut short",
        {"plexmor", "VPFEXPORT", "COVER", "wc/cut", "out/db/lib/cut", "", "", "0", "0"},
        "/wc/mero/vok.dir>: it is cut inside a record."},
+      {"annotation whose text file is gone",
+       {"plexmor", "VPFEXPORT", "COVER", "wt/anno", "out/db/lib/anno", "", "", "0", "0"},
+       "/wt/anno/streets.txt>: the file is missing."},
+      {"annotation whose attribute table is gone",
+       {"plexmor", "VPFEXPORT", "COVER", "wu/anno", "out/db/lib/anno", "", "", "0", "0"},
+       "wu/anno/streets.tat"},
       {"a CCF whose reading stopped at a variable it cannot expand",
        {"plexmor", "VPFEXPORT", "COVER", "ws/net", "out/db/lib/net", "", "undefined.ccf", "0", "0"},
        " Reading of undefined.ccf stopped before its end."},

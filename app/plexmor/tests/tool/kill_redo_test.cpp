@@ -3,6 +3,8 @@
 // killed leaves. What the killed run left half made is recognised and made
 // again, never taken for whole ("already exist").
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -238,6 +240,54 @@ TEST(KillRedo, AnExportKilledWhileItsCopiesGoLeavesItsLibraryWhole) {
     const std::string name = e.path().filename().string();
     EXPECT_TRUE(name.rfind(".vpfexport-", 0) != 0 && name.rfind(".vpfdone-", 0) != 0) << name;
   }
+}
+
+// Exports into one database wait for each other through a lock on the
+// database directory itself (on the directory above a database still to be
+// made), which holds between users too: an export started while another
+// process holds it writes nothing until it is let go, then ends well.
+TEST(KillRedo, AnExportWaitsWhileItsDatabaseDirectoryIsLocked) {
+  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  testkit::TempDir dir{"plx-lock-"};
+  fs::create_directories(dir / "ws");
+  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  ASSERT_EQ(importtest::last_line(
+                importtest::vokrun(dir, {"VPFIMPORT", "COVER", kHydro.string(), "ws/hydro", dir / "imp.ccf", "0"})),
+            "status: AOK\n");
+  const std::string first =
+      importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/hydro", "db/lib/hydro", "", "", "0", "0"});
+  ASSERT_EQ(importtest::last_line(first), "status: AOK\n") << first;
+  struct Case {
+    const char* what;
+    const char* locked;  // the directory another export holds
+    const char* target;
+  };
+  const Case cases[] = {
+      {"into an existing database", "db", "db/lib/second"},
+      {"into a database still to be made", ".", "db2/lib/hydro"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int fd = ::open((dir / c.locked).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const fs::path cov = dir / c.target;
+    const pid_t pid =
+        tooltest::start_vokrun(dir.path(), {"plexmor", "VPFEXPORT", "COVER", "ws/hydro", c.target, "", "", "0", "0"},
+                               dir / "run.log", dir.path());
+    ASSERT_GT(pid, 0);
+    ::usleep(1500 * 1000);
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the export did not wait for the lock";
+    EXPECT_FALSE(fs::exists(cov)) << "the export wrote while another one held the database";
+    ::close(fd);
+    ::waitpid(pid, &status, 0);
+    const std::string out = testkit::slurp(dir / "run.log");
+    EXPECT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+    EXPECT_TRUE(fs::exists(cov / "fcs")) << out;
+  }
+  EXPECT_EQ(vpf_props(dir / "db"), 0);
+  EXPECT_EQ(vpf_props(dir / "db2"), 0);
 }
 
 }  // namespace

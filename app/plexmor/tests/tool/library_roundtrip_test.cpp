@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -34,6 +35,7 @@
 #include "vmbase/text.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vpf/vpf_table.hpp"
+#include "vpf/vpf_tidx.hpp"
 
 namespace {
 
@@ -196,16 +198,22 @@ bool export_key(const std::string& column) {
 // The ITEMBECOMES statements that give the columns of a sample's feature
 // table their value description table, thematic index and variable length
 // back: for each column that has one of them, but for the keys the export
-// writes.
-std::vector<std::string> column_statements(const fs::path& table) {
+// writes; with `every`, for every column but the row id and the dates (a
+// date comes back as a date and a time column). The items of the columns
+// with a value description table are named with `prefix` before them.
+std::vector<std::string> column_statements(const fs::path& table, bool every = false, const std::string& prefix = "") {
   std::vector<std::string> out;
   vpf::vpf_table_rec t = vpf::vpf_open_table(table.string(), vpf::DISK, "rb", "");
   if (t.status != 1) return out;
   auto field = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
   for (const vpf::vpf_column_def& c : t.header) {
-    if (vm::base::lower(c.name) == "id" || export_key(c.name)) continue;
-    if (field(c.vdt) == "-" && field(c.tdx) == "-" && c.count != -1) continue;
-    out.push_back("ITEMBECOMES " + c.name + " " + c.name + " " + std::string(1, c.type) + " " +
+    // A key that the export writes itself gets a statement where the sample
+    // indexes it.
+    if (vm::base::lower(c.name) == "id" || (export_key(c.name) && field(c.tdx) == "-") || (every && c.type == 'D'))
+      continue;
+    if (!every && field(c.vdt) == "-" && field(c.tdx) == "-" && c.count != -1) continue;
+    const std::string item = field(c.vdt) == "-" ? c.name : prefix + c.name;
+    out.push_back("ITEMBECOMES " + item + " " + c.name + " " + std::string(1, c.type) + " " +
                   (c.count < 0 ? "*" : std::to_string(c.count)) + " " + std::string(1, c.keytype) + " " +
                   // A "%" would start a variable of the control file's
                   // language: such a description stays the export's.
@@ -261,9 +269,27 @@ struct RoundTrip {
           importtest::vokrun(dir, {"VPFIMPORT", "COVER", from, "ws/" + std::string(c), dir / "imp.ccf", "0"});
       if (failed.empty() && importtest::last_line(out) != "status: AOK\n") failed = std::string(c) + ":\n" + out;
     }
+    // The tables of the library and its coverages that are no feature
+    // tables go as tables: in as MERO tables (the lookup tables of the
+    // symbol tables' value descriptions named apart for each coverage),
+    // out again beside the coverages.
+    for (const OwnTable& t : own_tables()) {
+      std::string ccf = "IMPORT\n";
+      vpf::vpf_table_rec sample = vpf::vpf_open_table((kLibrary / t.sample).string(), vpf::DISK, "rb", "");
+      for (const vpf::vpf_column_def& c : sample.header)
+        if (!t.prefix.empty() && !c.vdt.empty() && c.vdt != "-")
+          ccf += "COLUMNBECOMES " + c.name + " " + t.prefix + c.name + "\n";
+      vpf::vpf_close_table(sample);
+      const std::string ccf_file = dir / ("imp_" + std::to_string(std::hash<std::string>{}(t.table)) + ".ccf");
+      testkit::spit(ccf_file, ccf + "END\n");
+      const std::string out =
+          importtest::vokrun(dir, {"VPFIMPORT", "MERO", (kLibrary / t.sample).string(), t.mero, ccf_file, "0"});
+      if (failed.empty() && importtest::last_line(out) != "status: AOK\n") failed = t.sample + ":\n" + out;
+    }
     // The value descriptions of the sample's coverages come back from the
     // lookup tables that the import made of them, one SETVDT for each
-    // column of a table that goes out.
+    // column of a table that goes out (the symbol table's with the
+    // coverage's own export).
     const std::string dump =
         testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vmdump") + "' ws 2>&1").out;
     for (const Export& e : exports()) {
@@ -271,47 +297,64 @@ struct RoundTrip {
       std::set<std::string> columns;
       for (const char* vdt : {"char.vdt", "int.vdt"})
         for (const std::vector<std::string>& row : vdt_rows((kLibrary / e.vpf_coverage / vdt).string()))
-          if (tables.count(row[0])) columns.insert(row[0] + " " + row[1]);
+          if (tables.count(row[0]) || (row[0] == "symbol.rat" && e.coverage == std::string(e.vpf_coverage)))
+            columns.insert(row[0] + " " + row[1]);
       for (const std::string& c : columns) {
-        const std::string lookup = vm::base::upper(c.substr(0, c.find(' ')) + "." + c.substr(c.find(' ') + 1));
+        const std::string table = c.substr(0, c.find(' ')), column = c.substr(c.find(' ') + 1);
+        const std::string lookup =
+            vm::base::upper(table + "." + (table == "symbol.rat" ? std::string(e.coverage) + "_" : "") + column);
         if (dump.find("\ntable ws!" + lookup + "\n") != std::string::npos)
           setvdt[e.coverage].push_back(c + " " + lookup);
       }
     }
-    // Each coverage with its description in the catalogue.
+    // Each coverage with its description and topology level in the
+    // catalogue.
     const auto cat = table_values((kLibrary / "cat.").string());
-    for (std::size_t i = 0; cat.count("coverage_name") && i < cat.at("coverage_name").size(); ++i)
+    for (std::size_t i = 0; cat.count("coverage_name") && i < cat.at("coverage_name").size(); ++i) {
       covdesc[cat.at("coverage_name")[i]] = cat.at("description")[i];
-    for (const Export& e : exports()) runs[e.coverage] = export_one(e, library, e.tile);
-    // The tables of the library and its coverages that are no feature
-    // tables go as tables: in as MERO tables, out again beside the
-    // coverages.
-    for (const OwnTable& t : own_tables()) {
-      const std::string out =
-          importtest::vokrun(dir, {"VPFIMPORT", "MERO", (kLibrary / t.sample).string(), t.mero, "", "0"});
-      if (failed.empty() && importtest::last_line(out) != "status: AOK\n") failed = t.sample + ":\n" + out;
+      covlevel[cat.at("coverage_name")[i]] = cat.at("level")[i];
     }
+    for (const Export& e : exports()) runs[e.coverage] = export_one(e, library, e.tile);
     tables_failed = export_tables(library);
   }
   // The sample's tables that no coverage export writes, with the MERO table
   // each goes through.
   struct OwnTable {
     std::string sample, table, mero;  // the sample's file, the file written, below their libraries
+    std::string prefix;               // before the items of the columns with value descriptions
   };
   static std::vector<OwnTable> own_tables() {
-    std::vector<OwnTable> out = {{"lineage.doc", "lineage.doc", "ws!VOK!TEXASH.LINEAGE"},
-                                 {"dqt.", "dqt", "ws!VOK!TEXASH.DQT"}};
+    std::vector<OwnTable> out = {{"lineage.doc", "lineage.doc", "ws!VOK!TEXASH.LINEAGE", ""},
+                                 {"dqt.", "dqt", "ws!VOK!TEXASH.DQT", ""}};
     for (const char* c : {"bnd", "hydro", "ind", "phys", "pop", "trans"})
-      out.push_back(
-          {std::string(c) + "/symbol.rat", std::string(c) + "/symbol.rat", "ws!VOK!" + vm::base::upper(c) + ".SYMBOL"});
+      out.push_back({std::string(c) + "/symbol.rat", std::string(c) + "/symbol.rat",
+                     "ws!VOK!" + vm::base::upper(c) + ".SYMBOL", std::string(c) + "_"});
     return out;
   }
   // Writes the tables of own_tables() into a library: empty, or the output
   // of the first run that did not end well.
+  // Each table's control file gives it its description and narrative
+  // table, and its columns their value description tables, thematic
+  // indexes and variable lengths.
   std::string export_tables(const std::string& into) {
     for (const OwnTable& t : own_tables()) {
+      std::string ccf = "EXPORT\n";
+      vpf::vpf_table_rec sample = vpf::vpf_open_table((kLibrary / t.sample).string(), vpf::DISK, "rb", "");
+      const std::string file = fs::path(t.table).filename().string();
+      if (sample.status == 1) {
+        // The data quality table's statements name their level: the
+        // table export looks them up as the database's.
+        const std::string level = file == "dqt" ? " DATABASE" : "";
+        ccf += "SET DESCRIPTION " + file + " \"" + sample.description + "\"" + level + "\n";
+        if (!sample.narrative.empty() && sample.narrative != "-")
+          ccf += "SET NARRATIVE " + file + " " + sample.narrative + level + "\n";
+      }
+      vpf::vpf_close_table(sample);
+      for (const std::string& st : column_statements(kLibrary / t.sample, true, t.prefix)) ccf += st + "\n";
+      const std::string ccf_file = dir / ("tab_" + std::to_string(std::hash<std::string>{}(t.table)) + ".ccf");
+      testkit::spit(ccf_file, ccf + "END\n");
       const std::string out =
-          importtest::vokrun(dir, {"VPFEXPORT", "MERO", t.mero, into + "/" + t.table, "", "", "0", "0"});
+          importtest::vokrun(dir, {"VPFEXPORT", "MERO", t.mero, into + "/" + t.table, "", ccf_file, "0", "0"});
       if (importtest::last_line(out) != "status: AOK\n") return t.table + ":\n" + out;
     }
     return {};
@@ -319,10 +362,12 @@ struct RoundTrip {
   std::string tables_failed;
   std::map<std::string, std::vector<std::string>> setvdt;  // coverage: its SETVDT arguments
   std::map<std::string, std::string> covdesc;              // VPF coverage: its description
+  std::map<std::string, std::string> covlevel;             // VPF coverage: its topology level
   // Exports a coverage into a library as `tile` (untiled when empty).
   std::string export_one(const Export& e, const std::string& into, const std::string& tile) {
     std::string ccf = "EXPORT\n";
     if (covdesc.count(e.vpf_coverage)) ccf += "SET COVDESC \"" + covdesc[e.vpf_coverage] + "\"\n";
+    if (covlevel.count(e.vpf_coverage)) ccf += "SET CAT LEVEL " + covlevel[e.vpf_coverage] + "\n";
     for (const std::string& s : setvdt[e.coverage]) ccf += "SETVDT " + s + "\n";
     for (const std::string& b : e.blocks) {
       // The block's line, the statements of its columns, the rest.
@@ -551,12 +596,43 @@ TEST_F(LibraryRoundTrip, PointClassesOfASharedPrimitiveKeepTheAttributesOfTheirF
   }
 }
 
+// The table a thematic index says it indexes, trimmed and in lower case.
+std::string indexed_table(const std::string& index) {
+  vpf::thematic_index_handle h = vpf::open_thematic_index(index, false);
+  if (!h.fp) return "<none>";
+  const std::string name = vm::base::lower(vm::base::trim(h.h.vpf_table_name, " "));
+  vpf::close_thematic_index(h);
+  return name;
+}
+
+// The rows of a table whose value of an integer column its thematic index
+// does not find in that row (-1 when the index cannot be opened).
+int rows_the_index_misses(const vpf::vpf_table_rec& t, int col, const std::string& index) {
+  vpf::thematic_index_handle h = vpf::open_thematic_index(index, false);
+  if (!h.fp) return -1;
+  int missed = 0;
+  const char type = t.header[static_cast<std::size_t>(col)].type;
+  for (int32_t r = 1; r <= t.nrows; ++r) {
+    vpf::row_type row = vpf::read_row_at(r, t);
+    if (!row) return -1;
+    const int32_t v = vpf::table_element_as_int(col, row.get(), t, 0);
+    const int16_t s = static_cast<int16_t>(v);
+    const vpf::vpf_bitset found =
+        type == 'S' ? vpf::search_open_thematic_index(h, &s) : vpf::search_open_thematic_index(h, &v);
+    missed += found.size < r || !vpf::set_contains(found, r);
+  }
+  vpf::close_thematic_index(h);
+  return missed;
+}
+
 TEST_F(LibraryRoundTrip, FeatureColumnsKeepTheirTypesValueDescriptionsAndIndexes) {
-  // Every column of the sample's feature tables but the keys the export
-  // writes: its type, its count (variable-length texts stay so), its value
-  // description table and its thematic index, which is there.
+  // Every column of the sample's feature tables, and the keys the export
+  // writes where the sample indexes them: its type, its count
+  // (variable-length texts stay so), its value description table and its
+  // thematic index, which is there.
   const fs::path lib = round_trip().library;
-  int columns = 0, indexes = 0, variable = 0;
+  int columns = 0, indexes = 0, variable = 0, keys = 0, checked = 0;
+  auto named = [](const std::string& s) { return s == "-" ? std::string() : vm::base::lower(s); };
   for (const Export& e : exports())
     for (const std::string& table : tables_of(e)) {
       SCOPED_TRACE(std::string(e.vpf_coverage) + "/" + table);
@@ -566,18 +642,31 @@ TEST_F(LibraryRoundTrip, FeatureColumnsKeepTheirTypesValueDescriptionsAndIndexes
       ASSERT_EQ(theirs.status, 1);
       ASSERT_EQ(ours.status, 1);
       for (const vpf::vpf_column_def& c : theirs.header) {
-        if (vm::base::lower(c.name) == "id" || export_key(c.name)) continue;
+        if (vm::base::lower(c.name) == "id" || (export_key(c.name) && named(c.tdx).empty())) continue;
         SCOPED_TRACE(c.name);
+        keys += export_key(c.name);
         const int at = vpf::find_column(c.name, ours);
         ASSERT_GE(at, 0);
         const vpf::vpf_column_def& o = ours.header[static_cast<std::size_t>(at)];
         EXPECT_EQ(o.type, c.type);
         EXPECT_EQ(o.count, c.count);
-        auto named = [](const std::string& s) { return s == "-" ? std::string() : vm::base::lower(s); };
         EXPECT_EQ(named(o.vdt), named(c.vdt));
         EXPECT_EQ(named(o.tdx), named(c.tdx));
         if (!named(c.tdx).empty()) {
           EXPECT_TRUE(fs::exists(lib / e.vpf_coverage / named(c.tdx))) << c.tdx;
+          // An index of the keys finds each row by the key it holds, also
+          // where the keys are filled in after the table is written.
+          // Two tables of the sample's hydrography name one index; it
+          // indexes the one that the sample's index names (the sample
+          // lacks some of the indexes its tables name).
+          const std::string index = (lib / e.vpf_coverage / named(c.tdx)).string();
+          const std::string of = indexed_table(index),
+                            sample = indexed_table((kLibrary / e.vpf_coverage / named(c.tdx)).string());
+          EXPECT_EQ(of, sample == "<none>" ? table : sample) << c.tdx;
+          if (of == table && (o.type == 'I' || o.type == 'S')) {
+            EXPECT_EQ(rows_the_index_misses(ours, at, index), 0) << c.tdx;
+            ++checked;
+          }
           ++indexes;
         }
         variable += c.count == -1;
@@ -589,14 +678,15 @@ TEST_F(LibraryRoundTrip, FeatureColumnsKeepTheirTypesValueDescriptionsAndIndexes
   EXPECT_GT(columns, 100);
   EXPECT_GT(indexes, 10);
   EXPECT_GT(variable, 10);
+  EXPECT_GT(keys, 20);
+  EXPECT_GT(checked, 20);
 }
 
 TEST_F(LibraryRoundTrip, ValueDescriptionsComeBackWithTheSamplesRows) {
-  // Of every feature table that went out, the rows of the sample's
-  // char.vdt and int.vdt, and no others. (The symbol tables go out as
-  // tables, without the lookup tables that SETVDT reads.)
+  // Of every feature table that went out and of the symbol tables, the
+  // rows of the sample's char.vdt and int.vdt, and no others.
   const fs::path lib = round_trip().library;
-  int rows = 0;
+  int rows = 0, symbol = 0;
   for (const auto& cov : fs::directory_iterator(kLibrary)) {
     if (!cov.is_directory()) continue;
     const std::string name = cov.path().filename().string();
@@ -604,13 +694,15 @@ TEST_F(LibraryRoundTrip, ValueDescriptionsComeBackWithTheSamplesRows) {
       SCOPED_TRACE(name + "/" + vdt);
       VdtRows theirs;
       for (const std::vector<std::string>& row : vdt_rows((cov.path() / vdt).string()))
-        if (row[0] != "symbol.rat" && fs::exists(lib / name / row[0])) theirs.insert(row);
+        if (fs::exists(lib / name / row[0])) theirs.insert(row);
       const VdtRows ours = vdt_rows((lib / name / vdt).string());
       EXPECT_EQ(ours, theirs);
       rows += static_cast<int>(ours.size());
+      for (const std::vector<std::string>& row : ours) symbol += row[0] == "symbol.rat";
     }
   }
   EXPECT_GT(rows, 200);
+  EXPECT_GT(symbol, 30);
 }
 
 TEST_F(LibraryRoundTrip, TheLibrarysOtherTablesComeBackWithTheirRows) {
@@ -622,21 +714,53 @@ TEST_F(LibraryRoundTrip, TheLibrarysOtherTablesComeBackWithTheirRows) {
     ASSERT_FALSE(theirs.empty());
     for (auto [column, values] : theirs) {
       ASSERT_TRUE(ours.count(column)) << column;
-      // A text item holds 320 characters at most.
+      // A text item holds 320 characters at most; an empty fixed-length
+      // text is written as the text null value.
       for (std::string& v : values) {
         v = v.substr(0, 320);
         while (!v.empty() && v.back() == ' ') v.pop_back();
+        if (v == "N/A") v.clear();
       }
-      EXPECT_EQ(ours.at(column), values) << column;
+      std::vector<std::string> back = ours.at(column);
+      for (std::string& v : back)
+        if (v == "N/A") v.clear();
+      EXPECT_EQ(back, values) << column;
     }
   }
   // The data quality table's variable-length texts have their index.
   EXPECT_TRUE(fs::exists(lib / "dqx"));
-  // The catalogue names every coverage with its description.
+  // Each table's header as the sample's: its description, its narrative
+  // table, its columns' counts, descriptions and value description tables
+  // (but for the dates, which come back as a date and a time column).
+  for (const RoundTrip::OwnTable& t : RoundTrip::own_tables()) {
+    SCOPED_TRACE(t.table);
+    vpf::vpf_table_rec theirs = vpf::vpf_open_table((kLibrary / t.sample).string(), vpf::DISK, "rb", "");
+    vpf::vpf_table_rec ours = vpf::vpf_open_table((lib / t.table).string(), vpf::DISK, "rb", "");
+    ASSERT_EQ(theirs.status, 1);
+    ASSERT_EQ(ours.status, 1);
+    EXPECT_EQ(ours.description, theirs.description);
+    EXPECT_EQ(ours.narrative, theirs.narrative);
+    for (const vpf::vpf_column_def& c : theirs.header) {
+      if (c.type == 'D' || vm::base::lower(c.name) == "id") continue;
+      SCOPED_TRACE(c.name);
+      const int at = vpf::find_column(c.name, ours);
+      ASSERT_GE(at, 0);
+      const vpf::vpf_column_def& o = ours.header[static_cast<std::size_t>(at)];
+      EXPECT_EQ(o.type, c.type);
+      EXPECT_EQ(o.count, c.count);
+      EXPECT_EQ(o.description, c.description);
+      EXPECT_EQ(o.vdt, c.vdt);
+    }
+    vpf::vpf_close_table(theirs);
+    vpf::vpf_close_table(ours);
+  }
+  // The catalogue names every coverage with its description and its
+  // topology level (2 for the library reference, the elevations and the
+  // utilities: edges with their nodes, no faces).
   auto described = [](const std::map<std::string, std::vector<std::string>>& cat) {
     std::set<std::string> out;
     for (std::size_t i = 0; cat.count("coverage_name") && i < cat.at("coverage_name").size(); ++i)
-      out.insert(cat.at("coverage_name")[i] + ": " + cat.at("description")[i]);
+      out.insert(cat.at("coverage_name")[i] + ": " + cat.at("description")[i] + ", level " + cat.at("level")[i]);
     return out;
   };
   const auto theirs = described(table_values((kLibrary / "cat.").string()));

@@ -379,6 +379,9 @@ int32_t write_row(int32_t row_number, const vpf_row* row, vpf_table_rec& table) 
       return -1;
     }
   }
+  // Rows rewritten one after another go out without a seek between them,
+  // as rows appended do.
+  const int64_t stood = table.append_at;
   table.append_at = -1;
   const int32_t old_pos = index_pos(row_number, table);
   const int32_t old_len = index_length(row_number, table);
@@ -393,12 +396,14 @@ int32_t write_row(int32_t row_number, const vpf_row* row, vpf_table_rec& table) 
   }
   if (new_len != old_len) resize_row_space(row_number, table, new_len - old_len);
   const int32_t pos = index_pos(row_number, table);
-  if (std::fseek(table.fp.get(), pos, SEEK_SET) != 0) return -1;
+  if (must_seek(table.fp.get(), new_len == old_len && stood == pos) && std::fseek(table.fp.get(), pos, SEEK_SET) != 0)
+    return -1;
   const int32_t len = write_columns(row, table);
   if (len < 0) {
     vpf_error_printf("write_row: error writing <%s>", table.name.c_str());
     return -1;
   }
+  table.append_at = static_cast<int64_t>(pos) + len;
   return len;
 }
 

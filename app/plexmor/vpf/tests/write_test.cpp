@@ -376,12 +376,34 @@ TEST(VpfWrite, AppendsAmongReadsAndRewritesLandAtTheEnd) {
     int32_t row;
     const char* name;
   };
-  const std::vector<Step> steps = {{'a', 0, "SIX"},   {'r', 6, ""},  {'a', 0, "SEVEN"}, {'w', 2, "TWO+++++++"},
-                                   {'a', 0, "EIGHT"}, {'w', 3, "T"}, {'a', 0, "NINE"},  {'i', 4, ""},
-                                   {'a', 0, "TEN"},   {'r', 10, ""}, {'w', 10, "TEN!"}, {'a', 0, "ELEVEN"},
-                                   {'a', 0, "TWELVE"}};
-  const std::vector<std::string> want = {"1=ONE",   "2=TWO+++++++", "3=T",    "4=FOUR",  "5=FIVE",    "6=SIX",
-                                         "7=SEVEN", "8=EIGHT",      "9=NINE", "10=TEN!", "11=ELEVEN", "12=TWELVE"};
+  const std::vector<Step> steps = {{'a', 0, "SIX"},
+                                   {'r', 6, ""},
+                                   {'a', 0, "SEVEN"},
+                                   {'w', 2, "TWO+++++++"},
+                                   {'a', 0, "EIGHT"},
+                                   {'w', 3, "T"},
+                                   {'a', 0, "NINE"},
+                                   {'i', 4, ""},
+                                   {'a', 0, "TEN"},
+                                   {'r', 10, ""},
+                                   {'w', 10, "TEN!"},
+                                   {'a', 0, "ELEVEN"},
+                                   {'a', 0, "TWELVE"},
+                                   // Rows rewritten one after another (one of them longer
+                                   // than it was), the last row followed by an append.
+                                   {'w', 4, "RUOF"},
+                                   {'w', 5, "EVIF"},
+                                   {'w', 6, "XIS"},
+                                   {'r', 2, ""},
+                                   {'w', 7, "NEVES"},
+                                   {'w', 8, "EIGHT-AND-MORE"},
+                                   {'w', 9, "ENIN"},
+                                   {'w', 12, "EVLEWT"},
+                                   {'a', 0, "THIRTEEN"},
+                                   {'w', 11, "NEVELE"}};
+  const std::vector<std::string> want = {
+      "1=ONE",  "2=TWO+++++++", "3=T",       "4=RUOF",    "5=EVIF",     "6=XIS", "7=NEVES", "8=EIGHT-AND-MORE",
+      "9=ENIN", "10=TEN!",      "11=NEVELE", "12=EVLEWT", "13=THIRTEEN"};
   for (char order : {'L', 'M'}) {
     SCOPED_TRACE(order);
     NamesTable nt(order);
@@ -405,7 +427,7 @@ TEST(VpfWrite, AppendsAmongReadsAndRewritesLandAtTheEnd) {
     vpf_close_table(t);
     int32_t rows = 0;
     EXPECT_EQ(nt.read_all(&rows), want);
-    EXPECT_EQ(rows, 12);
+    EXPECT_EQ(rows, 13);
   }
   // A fixed-length table: appends after reads of its last row.
   TempDir dir;

@@ -130,8 +130,9 @@ struct vpf_table_rec {
   int mode = Read;
   unsigned char status = 0;  // 1 while open
   unsigned char byte_order = LEAST_SIGNIFICANT;
-  int64_t size = 0;        // logical size of the table file in bytes
-  int64_t append_at = -1;  // where the table file stands after the row last appended, -1 after any other write
+  int64_t size = 0;  // logical size of the table file in bytes
+  int64_t append_at =
+      -1;  // where the table file stands after the row last appended or rewritten, -1 after any other write
 
   vpf_table_rec() = default;
   vpf_table_rec(vpf_table_rec&&) = default;
