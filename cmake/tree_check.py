@@ -5,6 +5,8 @@ usage: tree_check.py snapshot SOURCE STATE
        tree_check.py compare SOURCE STATE
        tree_check.py names SOURCE
        tree_check.py links SOURCE
+       tree_check.py files SOURCE LINES
+       tree_check.py functions SOURCE FOLDER LINES
        tree_check.py selftest
 
 snapshot writes the checkout's status (`git status --porcelain`, every
@@ -24,6 +26,15 @@ in a table, "`a` links `b` and `c`" or "`a` links nothing of ours" in the
 text) and fails naming each that differs from doc/library-graph.dot, each
 target it names that the graph does not hold, and each statement of links
 it cannot read.
+
+files fails naming each C++ source (.cpp, .hpp, .h, .cc) of the tree that
+has more than LINES lines.
+
+functions fails naming each function of the C++ sources under FOLDER whose
+body runs over more than LINES lines (from the line of its opening brace to
+that of its closing one). Comments, texts and characters are read over;
+a lambda or a block counts in the function that holds it, a member
+function of a class on its own.
 
 selftest runs each check on small trees made for it in a temporary folder,
 with and without the fault each check is there to find.
@@ -139,6 +150,121 @@ def names(source):
         print(f"{bad} lines name the design documents' sections: say what the code does instead")
         return 1
     print("no source names the design documents' sections")
+    return 0
+
+
+CPP_SOURCE = (".cpp", ".hpp", ".h", ".cc")
+
+
+def cpp_sources(source, folder=""):
+    prefix = folder.rstrip("/") + "/" if folder else ""
+    return [p for p in tracked_sources(source) if p.endswith(CPP_SOURCE) and p.startswith(prefix)]
+
+
+def read_text(source, path):
+    try:
+        with open(os.path.join(source, path), "rb") as f:
+            return f.read().decode("latin-1")
+    except OSError:
+        return None
+
+
+def files(source, limit):
+    bad = 0
+    for path in cpp_sources(source):
+        text = read_text(source, path)
+        if text is None:
+            continue
+        count = text.count("\n") + (0 if text.endswith("\n") or not text else 1)
+        if count > limit:
+            print(f"{path}: {count} lines")
+            bad += 1
+    if bad:
+        print(f"{bad} sources pass {limit} lines: split them by what they hold")
+        return 1
+    print(f"no source passes {limit} lines")
+    return 0
+
+
+def code_only(text):
+    """TEXT with its comments, texts and characters blanked (lines kept)."""
+    out = []
+    i, n = 0, len(text)
+    raw = re.compile(r'R"([^()\\\s]{0,16})\(')
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+        elif c == "R" and (m := raw.match(text, i)) and not (i and (text[i - 1].isalnum() or text[i - 1] == "_")):
+            end = ")" + m.group(1) + '"'
+            j = text.find(end, m.end())
+            j = n if j < 0 else j + len(end)
+        elif c == "'" and 0 < i < n - 1 and text[i - 1].isalnum() and text[i + 1].isalnum():
+            j = i + 1  # a digit separator
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            j = min(j + 1, n)
+        else:
+            out.append(c)
+            i += 1
+            continue
+        out.append(re.sub(r"[^\n]", " ", text[i:j]))
+        i = j
+    return "".join(out)
+
+
+# The head of a function body: a parameter list, then qualifiers or a
+# trailing return type; a control statement's head is told by its word.
+FUNCTION_HEAD = re.compile(r"\)\s*(?:const|override|final|noexcept|mutable|->\s*[\w:<>,\s*&]+|\s)*$")
+CONTROL = ("if", "for", "while", "switch", "catch", "else", "do")
+
+
+def function_spans(text):
+    """(first line, last line, head) of each function body in TEXT."""
+    code = code_only(text)
+    spans, open_braces, start, line = [], [], 0, 1
+    for i, c in enumerate(code):
+        if c == "\n":
+            line += 1
+        elif c == "{":
+            head = code[start:i].strip()
+            word = re.match(r"[\w:~]+", head)
+            is_function = (bool(FUNCTION_HEAD.search(head)) and word is not None and word.group(0) not in CONTROL
+                           and not (open_braces and open_braces[-1][0]))
+            open_braces.append((is_function, line, head))
+            start = i + 1
+        elif c == "}":
+            if open_braces:
+                is_function, first, head = open_braces.pop()
+                if is_function:
+                    spans.append((first, line, head))
+            start = i + 1
+        elif c == ";":
+            start = i + 1
+    return spans
+
+
+def functions(source, folder, limit):
+    bad = 0
+    for path in cpp_sources(source, folder):
+        text = read_text(source, path)
+        if text is None:
+            continue
+        for first, last, head in function_spans(text):
+            if last - first + 1 > limit:
+                name = head.split("\n")[-1].strip()
+                print(f"{path}:{first}: {last - first + 1} lines: {name}")
+                bad += 1
+    if bad:
+        print(f"{bad} functions under {folder} pass {limit} lines: split them by what they do")
+        return 1
+    print(f"no function under {folder} passes {limit} lines")
     return 0
 
 
@@ -296,6 +422,24 @@ def selftest():
             write(tree, path, text)
             expect(f"names case {number}", quiet(names, tree)[0], 1)
             os.remove(os.path.join(tree, path))
+        # files and functions: a source over the limit and a function over
+        # it are found; braces in comments, texts and characters, control
+        # blocks and lambdas inside a function do not make or end one.
+        tree = os.path.join(top, "sizes")
+        body = "\n".join(["  x += 1;"] * 6)
+        write(tree, "tool/a.cpp",
+              "// a { in a comment\nint f(int x) {\n  if (x) {\n    x = 1;\n  }\n  auto g = [](int y) {\n"
+              "    return y;\n  };\n  const char* t = \"}\";\n  char c = '{';\n  return g(x);\n}\n"
+              "struct S {\n  void m() const {\n" + body + "\n  }\n};\n")
+        write(tree, "tool/b.md", "\n" * 50)
+        write(tree, "other/c.cpp", "void h() {\n" + body + "\n}\n")
+        spans = sorted((a, b) for a, b, _ in function_spans(open(os.path.join(tree, "tool/a.cpp")).read()))
+        expect("function spans", spans, [(2, 12), (14, 21)])
+        cases = [(functions, (tree, "tool", 11), 0), (functions, (tree, "tool", 10), 1),
+                 (functions, (tree, "other", 8), 0), (functions, (tree, "other", 7), 1),
+                 (files, (tree, 22), 0), (files, (tree, 21), 1)]
+        for number, (check, args, want) in enumerate(cases):
+            expect(f"sizes case {number}", quiet(check, *args)[0], want)
         # snapshot and compare: a file that came is found; outside a git
         # checkout the comparison is skipped with the reason.
         plain = os.path.join(top, "plain")
@@ -333,6 +477,10 @@ def main(argv):
         return names(argv[2])
     if len(argv) == 3 and argv[1] == "links":
         return links(argv[2])
+    if len(argv) == 4 and argv[1] == "files" and argv[3].isdigit():
+        return files(argv[2], int(argv[3]))
+    if len(argv) == 5 and argv[1] == "functions" and argv[4].isdigit():
+        return functions(argv[2], argv[3], int(argv[4]))
     if len(argv) == 2 and argv[1] == "selftest":
         return selftest()
     print(__doc__, file=sys.stderr)

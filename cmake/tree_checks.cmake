@@ -22,10 +22,20 @@ add_test(NAME Tree.NoSourceNamesTheDocumentsSections
 add_test(NAME Architecture.EveryLinkListIsTheGraphs
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/tree_check.py links ${CMAKE_SOURCE_DIR})
 
+# No source of the tree passes 1,500 lines.
+add_test(NAME Tree.NoSourcePasses1500Lines
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/tree_check.py files ${CMAKE_SOURCE_DIR} 1500)
+# No function of the developer tool passes 300 lines.
+add_test(NAME Tree.NoFunctionOfTheToolPasses300Lines
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/tree_check.py functions ${CMAKE_SOURCE_DIR} tools/vokdev
+                 300)
+
 # The checks above find the faults they are there for.
 add_test(NAME Tree.ChecksFindTheirFaults COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/tree_check.py selftest)
 
-set_tests_properties(Tree.NoSourceNamesTheDocumentsSections Architecture.EveryLinkListIsTheGraphs Tree.ChecksFindTheirFaults
+set_tests_properties(Tree.NoSourceNamesTheDocumentsSections Tree.NoFunctionOfTheToolPasses300Lines
+                     Tree.NoSourcePasses1500Lines
+                     Architecture.EveryLinkListIsTheGraphs Tree.ChecksFindTheirFaults
                      LibraryGraph.TheCommittedGraphIsTheBuilds Layering.IncludesFollowTheLibraryGraph
                      Architecture.EveryFolderOfTheTreeIsNamed Installation.InstalledProgramsRunTheRoundTrips
                      Installation.ThePackageDeclaresItsDependenciesAndRuns

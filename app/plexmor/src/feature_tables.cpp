@@ -18,6 +18,7 @@
 #include "record_to_row.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/path.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfeat/mexpr.hpp"
@@ -67,13 +68,6 @@ const char* key_table(int code) {
 }
 
 constexpr const char* kTileIdDef = "tile_id=S,1,F, Tile Reference Identifier,-,-,-,:";
-
-bool file_exists(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
-}
 
 std::string stem_of(std::string_view table) {
   const std::string t(table);
@@ -711,7 +705,7 @@ int export_feature(const FeatureTableRequest& q) {
   int capacity = 0, renamed = 0;
   rename_list renames = alloc_rename_list(q.block, q.cc, capacity, nullptr);
   const bool ready =
-      file_exists(p.fpath) ? open_existing(p, h, t, renames, renamed) : create_table(p, h, t, renames, renamed);
+      vm::base::readable(p.fpath) ? open_existing(p, h, t, renames, renamed) : create_table(p, h, t, renames, renamed);
   if (!ready) return -1;
   if (renamed > 0) map_renamed_columns(t, renames, renamed);
   free_rename_list(renames, capacity);

@@ -11,31 +11,33 @@
 #include <string_view>
 #include <vector>
 
+#include "vmfeat/mero.hpp"
+
 namespace plx {
 
-// The item definition record of a MERO item file is 144 bytes; its numbers
-// are 2-byte big-endian integers at these offsets.
-inline constexpr int kItemRecordBytes = 144;
+// The item definition record of a MERO item file, by the feature layer's
+// layout of it: its numbers are 2-byte big-endian integers at these offsets.
+inline constexpr int kItemRecordBytes = vm::feat::kItemRecord;
 enum ItemRecordOffset : int {
-  kOffName = 0,
-  kOffWidth = 16,
-  kOffKeyType = 18,
-  kOffPosition = 20,
-  kOffProtect = 22,
-  kOffOutput = 26,
-  kOffDecimals = 28,
-  kOffType = 30,
-  kOffAccess = 32,
-  kOffKeyLevel = 34,
-  kOffIndex = 36,
-  kOffOccurance = 38,
-  kOffAltName = 42,
-  kOffConcordance = 74,
-  kOffAltRule = 76,
-  kOffConcordCase = 110,
-  kOffConcordNumber = 112,
-  kOffLogicalIndex = 114,
-  kOffKeyCount = 116,
+  kOffName = vm::feat::item_field::kName,
+  kOffWidth = vm::feat::item_field::kWidth,
+  kOffKeyType = vm::feat::item_field::kKeyType,
+  kOffPosition = vm::feat::item_field::kPosition,
+  kOffProtect = vm::feat::item_field::kProtect,
+  kOffOutput = vm::feat::item_field::kOutput,
+  kOffDecimals = vm::feat::item_field::kDecimals,
+  kOffType = vm::feat::item_field::kType,
+  kOffAccess = vm::feat::item_field::kAccess,
+  kOffKeyLevel = vm::feat::item_field::kKeyLevel,
+  kOffIndex = vm::feat::item_field::kIndex,
+  kOffOccurance = vm::feat::item_field::kOccurrence,
+  kOffAltName = vm::feat::item_field::kAltName,
+  kOffConcordance = vm::feat::item_field::kConcordance,
+  kOffAltRule = vm::feat::item_field::kAltRule,
+  kOffConcordCase = vm::feat::item_field::kConcordCase,
+  kOffConcordNumber = vm::feat::item_field::kConcordNumber,
+  kOffLogicalIndex = vm::feat::item_field::kLogicalIndex,
+  kOffKeyCount = vm::feat::item_field::kKeyCount,
 };
 
 struct mero_item_def {

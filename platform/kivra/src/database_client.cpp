@@ -36,7 +36,31 @@ using sql::quote_ident;
 using sql::Row;
 using sql::Value;
 
-constexpr int kNoLayer = -20, kLayerExists = -19, kDbError = -51, kInvalid = -27;
+// The client's statuses, by the engine's error numbers.
+constexpr int kSearchDone = -3;                 // no more features
+constexpr int kStreamDone = -4;                 // the log's features all given
+constexpr int kNoConnection = -8;               // the server accepts no connection
+constexpr int kLoginRefused = -9;               // user and password not valid
+constexpr int kNoDataset = -16;                 // the dataset does not exist
+constexpr int kLayerExists = -19;               // a layer of that number exists
+constexpr int kNoLayer = -20;                   // no layer of that number
+constexpr int kNoFeature = -22;                 // no feature of that number
+constexpr int kInvalid = -27;                   // a feature that cannot be verified
+constexpr int kBadLayerNumber = -28;            // layer number out of range
+constexpr int kBadEntity = -29;                 // entity type (or a value) not valid
+constexpr int kBadSearchMethod = -30;           // search method not valid
+constexpr int kBadEntityMask = -31;             // entity type mask not valid
+constexpr int kBadGridSize = -33;               // grid size not valid
+constexpr int kBadLockMode = -34;               // lock mode not valid
+constexpr int kNoAttributeTable = -37;          // the layer has no attribute table
+constexpr int kNoColumn = -38;                  // no attribute column to set
+constexpr int kBadCondition = -42;              // the caller's condition is not valid
+constexpr int kNoLog = -43;                     // the log does not exist
+constexpr int kLogNotOpen = -45;                // no stream of that number
+constexpr int kDbError = -51;                   // the database itself refused
+constexpr int kBadEnvelope = -58;               // envelope null, negative or min > max
+constexpr int kBadParameter = -66;              // a parameter's value is not valid
+constexpr int kNoLayerName = -86;               // a layer name must not be empty
 constexpr std::int16_t kBufferedMark = 0x4B42;  // a shape that carries a search distance
 constexpr std::int32_t kOutOfRange = std::numeric_limits<std::int32_t>::min();
 
@@ -83,20 +107,20 @@ void column_type(const std::string& declared, int length, TableColumn& c) {
   if (const auto at = t.find('('); at != std::string::npos) width = std::atoi(t.c_str() + at + 1);
   const auto has = [&](const char* w) { return t.find(w) != std::string::npos; };
   if (has("char") || has("text") || has("clob") || has("string")) {
-    c.type = 5;
+    c.type = ColumnType::string;
     c.width = static_cast<std::int16_t>(std::clamp(width > 0 ? width : 254, 1, 4000));
   } else if (has("blob") || has("bytea") || has("raw") || has("image") || has("byte")) {
-    c.type = 6, c.width = 16;
+    c.type = ColumnType::blob, c.width = 16;
   } else if (has("date") || has("time")) {
-    c.type = 7, c.width = 12;
+    c.type = ColumnType::date, c.width = 12;
   } else if (has("smallint") || has("int2")) {
-    c.type = 1, c.width = 2;
+    c.type = ColumnType::small_integer, c.width = 2;
   } else if (has("int") || has("bool") || has("serial")) {
-    c.type = 2, c.width = 4;
+    c.type = ColumnType::integer, c.width = 4;
   } else if (t == "float" || t == "real" || has("float4") || has("smallfloat")) {
-    c.type = 3, c.width = 4;
+    c.type = ColumnType::single, c.width = 4;
   } else {
-    c.type = 4, c.width = 8;  // double precision, numeric and the rest
+    c.type = ColumnType::double_precision, c.width = 8;  // double precision, numeric and the rest
   }
 }
 
@@ -115,25 +139,25 @@ std::string engine_type(const std::string& name, bool postgis) {
   if (t == "float" || t == "real" || t == "smallfloat") return postgis ? "REAL" : "FLOAT";
   if (t == "double precision" || t == "double") return "DOUBLE PRECISION";
   if (t == "varchar2" || t == "varchar" || t == "long varchar" || t == "char")
-    return width > 0 ? "VARCHAR(" + std::to_string(std::min(width, 65535)) + ")"
-                     : std::string(postgis ? "TEXT" : "TEXT");
+    return width > 0 ? "VARCHAR(" + std::to_string(std::min(width, 65535)) + ")" : std::string("TEXT");
   if (t == "long raw" || t == "image" || t == "byte" || t == "blob") return postgis ? "BYTEA" : "BLOB";
   if (t == "date") return "DATE";
   return {};
 }
 
-class DatabaseClient : public Client {
+class Connection : public Client {
  public:
+  bool connected() const { return db_ != nullptr; }
   int kivra_connect(const std::string& server, const std::string& instance, const std::string& user,
                     const std::string& password) override {
     kivra_disconnect();
     sql::Failure why;
     if (iequal(server, "spatialite")) {
       db_ = sql::open_spatialite(instance, why);
-      if (!db_) return refuse(-16, why);
+      if (!db_) return refuse(kNoDataset, why);
     } else if (iequal(server, "postgis")) {
       db_ = sql::open_postgis(instance, user, password, why);
-      if (!db_) return refuse(why.auth ? -9 : -8, why);
+      if (!db_) return refuse(why.auth ? kLoginRefused : kNoConnection, why);
     } else {
       return Client::kivra_connect(server, instance, user, password);
     }
@@ -155,7 +179,6 @@ class DatabaseClient : public Client {
     insert_bind_ = query_bind_ = nullptr;
   }
   int kivra_server_version(ServerVersion& v) override {
-    if (!db_) return Client::kivra_server_version(v);
     // The protocol of this client (buffered loads); the database system
     // named with its own version.
     v = ServerVersion{};
@@ -167,7 +190,6 @@ class DatabaseClient : public Client {
     return 0;
   }
   int kivra_dataset_describe(DatasetDesc& d) override {
-    if (!db_) return Client::kivra_dataset_describe(d);
     d = DatasetDesc{};
     std::snprintf(d.name, sizeof d.name, "%s", db_->dataset().c_str());
     d.unit_factor = factor_;
@@ -175,24 +197,21 @@ class DatabaseClient : public Client {
   }
   int kivra_dbms_error() override { return db_ ? failure_.number : 0; }
   std::string kivra_error_message() override { return failure_.text; }
-  int kivra_connect_check() override { return db_ ? 0 : Client::kivra_connect_check(); }
+  int kivra_connect_check() override { return 0; }
   void kivra_error_clear() override { failure_ = {}; }
 
   int kivra_layer_list(std::vector<LayerDesc>& out) override {
-    if (!db_) return Client::kivra_layer_list(out);
     out.clear();
     for (const auto& [n, l] : layers_) out.push_back(l.desc);
     return 0;
   }
   int kivra_layer_by_number(int n, LayerDesc& d) override {
-    if (!db_) return Client::kivra_layer_by_number(n, d);
     const Layer* l = layer(n);
     if (!l) return kNoLayer;
     d = l->desc;
     return 0;
   }
   int kivra_layer_by_name(const std::string& name, LayerDesc& d) override {
-    if (!db_) return Client::kivra_layer_by_name(name, d);
     const Layer* found = nullptr;
     for (const auto& [n, l] : layers_)
       if (name == l.desc.name) found = &l;
@@ -205,12 +224,11 @@ class DatabaseClient : public Client {
   }
 
   int kivra_layer_finish(const LayerDesc& d, int, int) override {
-    if (!db_) return Client::kivra_layer_finish(d, 0, 0);
     const std::string name(d.name, strnlen(d.name, sizeof d.name));
-    if (name.empty()) return -86;
-    if (d.grid[0] <= 0) return -33;
-    if ((d.mask & 0x7F) == 0 || (d.mask & ~(0x7F | (1 << 16) | (1 << 17) | (1 << 20)))) return -31;
-    if (d.number < 1) return -28;
+    if (name.empty()) return kNoLayerName;
+    if (d.grid[0] <= 0) return kBadGridSize;
+    if ((d.mask & 0x7F) == 0 || (d.mask & ~(0x7F | (1 << 16) | (1 << 17) | (1 << 20)))) return kBadEntityMask;
+    if (d.number < 1) return kBadLayerNumber;
     if (layers_.count(d.number)) return kLayerExists;
     for (const auto& [n, l] : layers_)
       if (iequal(l.table, name)) return kLayerExists;
@@ -238,7 +256,6 @@ class DatabaseClient : public Client {
     return catalogue() ? 0 : failed();
   }
   int kivra_layer_create(int number, const std::string& definitions) override {
-    if (!db_) return Client::kivra_layer_create(number, definitions);
     const Layer* l = layer(number);
     if (!l) return kNoLayer;
     // "NAME TYPE, NAME TYPE ...": each name quoted, each type one of the
@@ -263,7 +280,7 @@ class DatabaseClient : public Client {
           break;
         }
       }
-      if (cut == std::string::npos || cut == 0) return -66;
+      if (cut == std::string::npos || cut == 0) return kBadParameter;
       columns.emplace_back(def.substr(0, cut), type);
     }
     if (!begin_own()) return failed();
@@ -274,7 +291,6 @@ class DatabaseClient : public Client {
     return finish_own(ok);
   }
   int kivra_layer_delete(int number, int mode) override {
-    if (!db_) return Client::kivra_layer_delete(number, mode);
     const Layer* l = layer(number);
     if (!l) return kNoLayer;
     const std::string table = l->table;
@@ -290,7 +306,6 @@ class DatabaseClient : public Client {
     return finish_own(ok);
   }
   int kivra_layer_set_mode(int number, int load_only) override {
-    if (!db_) return Client::kivra_layer_set_mode(number, load_only);
     Layer* l = layer(number);
     if (!l) return kNoLayer;
     const int mask = load_only ? (l->desc.mask | (1 << 20)) : (l->desc.mask & ~(1 << 20));
@@ -299,44 +314,34 @@ class DatabaseClient : public Client {
     l->desc.mask = mask;
     return 0;
   }
-  int kivra_layer_columns(int number, ColumnList& list) override {
-    if (!db_) return Client::kivra_layer_columns(number, list);
-    return listed_columns(number, list, nullptr);
-  }
+  int kivra_layer_columns(int number, ColumnList& list) override { return listed_columns(number, list, nullptr); }
   int kivra_stream_query_ids(int number, ColumnList& list, const std::vector<std::string>& names) override {
-    if (!db_) return Client::kivra_stream_query_ids(number, list, names);
     return listed_columns(number, list, &names);
   }
   int kivra_columns_bind(int, ColumnList* list, int mode) override {
-    if (!db_) return Client::kivra_columns_bind(0, list, mode);
     (mode == 1 ? insert_bind_ : query_bind_) = list;
     return 0;
   }
 
   int kivra_shape_create(Feature& f) override {
-    if (!db_) return Client::kivra_shape_create(f);
     f = Feature{};
     f.created = true;
     return 0;
   }
   void kivra_shape_free(Feature& f) override { f = Feature{}; }
   int kivra_shape_copy(Feature& to, const Feature& from) override {
-    if (!db_) return Client::kivra_shape_copy(to, from);
     to = from;
     return 0;
   }
   void kivra_point_put(Point& p, double x, double y) override {
-    if (!db_) return Client::kivra_point_put(p, x, y);
     p.x = grid(x);
     p.y = grid(y);
   }
   void kivra_point_get(const Point& p, double& x, double& y) override {
-    if (!db_) return Client::kivra_point_get(p, x, y);
     x = p.x / static_cast<double>(factor_);
     y = p.y / static_cast<double>(factor_);
   }
   int kivra_shape_verify(Feature& f) override {
-    if (!db_) return Client::kivra_shape_verify(f);
     const auto n = static_cast<std::size_t>(std::max(f.count, 0));
     if (n == 0 || n > f.points.size()) return kInvalid;
     for (std::size_t i = 0; i < n; ++i)
@@ -353,22 +358,15 @@ class DatabaseClient : public Client {
         const std::vector<Point> pts(f.points.begin(), f.points.begin() + static_cast<long>(n));
         return wkb::split_rings(pts, rings) ? 0 : kInvalid;
       }
-      default: return -29;
+      default: return kBadEntity;
     }
   }
-  int kivra_feature_insert(Feature& f) override {
-    if (!db_) return Client::kivra_feature_insert(f);
-    return insert(f, nullptr);
-  }
-  int kivra_feature_insert_attrs(Feature& f) override {
-    if (!db_) return Client::kivra_feature_insert_attrs(f);
-    return insert(f, insert_bind_);
-  }
+  int kivra_feature_insert(Feature& f) override { return insert(f, nullptr); }
+  int kivra_feature_insert_attrs(Feature& f) override { return insert(f, insert_bind_); }
   int kivra_feature_update(int number, int feature, int) override {
-    if (!db_) return Client::kivra_feature_update(number, feature, 0);
     const Layer* l = layer(number);
     if (!l) return kNoLayer;
-    if (!insert_bind_ || insert_bind_->columns.empty()) return -38;
+    if (!insert_bind_ || insert_bind_->columns.empty()) return kNoColumn;
     std::vector<TableColumn> cols;
     if (!table_columns(*l, cols)) return failed();
     std::string set;
@@ -379,7 +377,7 @@ class DatabaseClient : public Client {
           set += (set.empty() ? "" : ", ") + quote_ident(t.name) + " = ?";
           values.push_back(value_of(c));
         }
-    if (set.empty()) return -38;
+    if (set.empty()) return kNoColumn;
     values.emplace_back(std::int64_t{feature});
     if (!implicit()) return failed();
     if (!db_->run("UPDATE " + quote_ident(l->table) + " SET " + set + " WHERE " + quote_ident(l->pk) + " = ?", values))
@@ -387,7 +385,6 @@ class DatabaseClient : public Client {
     return 0;
   }
   int kivra_feature_delete(int number, int feature) override {
-    if (!db_) return Client::kivra_feature_delete(number, feature);
     const Layer* l = layer(number);
     if (!l) return kNoLayer;
     if (!implicit()) return failed();
@@ -399,22 +396,10 @@ class DatabaseClient : public Client {
 
   // A load runs in one transaction: begun by asking for a buffer (or the
   // direct mode), ended by the end of the load (or a flush).
-  int kivra_stream_set_buffer(int, int, int) override {
-    if (!db_) return Client::kivra_stream_set_buffer(0, 0, 0);
-    return begin_load();
-  }
-  int kivra_stream_done() override {
-    if (!db_) return Client::kivra_stream_done();
-    return begin_load();
-  }
-  int kivra_stream_flush() override {
-    if (!db_) return Client::kivra_stream_flush();
-    return end_load();
-  }
-  int kivra_load_end() override {
-    if (!db_) return Client::kivra_load_end();
-    return end_load();
-  }
+  int kivra_stream_set_buffer(int, int, int) override { return begin_load(); }
+  int kivra_stream_done() override { return begin_load(); }
+  int kivra_stream_flush() override { return end_load(); }
+  int kivra_load_end() override { return end_load(); }
   void kivra_commit() override {
     if (db_ && tx_ == Tx::Implicit) {
       db_->run("COMMIT");
@@ -424,7 +409,6 @@ class DatabaseClient : public Client {
 
   int kivra_layer_envelope(int number, int whole, Box& b, std::int32_t& w1, std::int32_t& w2,
                            const std::string& query) override {
-    if (!db_) return Client::kivra_layer_envelope(number, whole, b, w1, w2, query);
     const Layer* l = layer(number);
     if (!l) return kNoLayer;
     const std::string g = quote_ident(l->geom);
@@ -447,29 +431,25 @@ class DatabaseClient : public Client {
     return c->ok() ? 0 : failed();
   }
   int kivra_layer_set_envelope(const Box& b) override {
-    if (!db_) return Client::kivra_layer_set_envelope(b);
-    if (b.lo.x > b.hi.x || b.lo.y > b.hi.y) return -58;
+    if (b.lo.x > b.hi.x || b.lo.y > b.hi.y) return kBadEnvelope;
     envelope_ = b;
     return 0;
   }
   int kivra_layer_set_spec(const Feature& f) override {
-    if (!db_) return Client::kivra_layer_set_spec(f);
     if (const int r = shape_check(f)) return r;
     spec_ = Condition{f, 0, 1};  // its method comes with the fetch
     return 0;
   }
   int kivra_layer_set_kind(const Feature& f, int method, int truth) override {
-    if (!db_) return Client::kivra_layer_set_kind(f, method, truth);
     if (const int r = shape_check(f)) return r;
-    if (method < 0 || method > 15) return -30;
+    if (method < 0 || method > 15) return kBadSearchMethod;
     filter_ = Condition{f, method, truth};
     return 0;
   }
   // The buffered shape keeps its outline and carries the distance: the
   // query then tests the distance itself, exactly.
   int kivra_shape_buffer(const Feature& f, double distance, Feature& out) override {
-    if (!db_) return Client::kivra_shape_buffer(f, distance, out);
-    if (distance < 0 || distance > std::numeric_limits<std::int32_t>::max()) return -29;
+    if (distance < 0 || distance > std::numeric_limits<std::int32_t>::max()) return kBadEntity;
     if (const int r = shape_check(f)) return r;
     out = f;
     out.spare = kBufferedMark;
@@ -477,25 +457,16 @@ class DatabaseClient : public Client {
     return 0;
   }
   int kivra_stream_fetch(int number, int method, Feature& f, const std::string& query, int) override {
-    if (!db_) return Client::kivra_stream_fetch(number, method, f, query, 0);
-    return open_query(number, method, true, query, f, -3);
+    return open_query(number, method, true, query, f, kSearchDone);
   }
-  int kivra_stream_next(Feature& f) override {
-    if (!db_) return Client::kivra_stream_next(f);
-    return fetch(f, -3);
-  }
+  int kivra_stream_next(Feature& f) override { return fetch(f, kSearchDone); }
   int kivra_log_fetch(int number, Feature& f, const std::string& query) override {
-    if (!db_) return Client::kivra_log_fetch(number, f, query);
-    return open_query(number, 0, false, query, f, -4);
+    return open_query(number, 0, false, query, f, kStreamDone);
   }
-  int kivra_log_next(Feature& f) override {
-    if (!db_) return Client::kivra_log_next(f);
-    return fetch(f, -4);
-  }
+  int kivra_log_next(Feature& f) override { return fetch(f, kStreamDone); }
   void kivra_query_end() override { end_query(); }
   void kivra_log_end() override { end_query(); }
   int kivra_stream_query(int number, int feature, Feature& f) override {
-    if (!db_) return Client::kivra_stream_query(number, feature, f);
     const Layer* l = layer(number);
     if (!l) return kNoLayer;
     auto c = db_->query("SELECT " + quote_ident(l->pk) + ", ST_AsBinary(" + quote_ident(l->geom) + ") FROM " +
@@ -503,35 +474,29 @@ class DatabaseClient : public Client {
                         {std::int64_t{feature}});
     if (!c) return failed();
     Row r;
-    if (!c->next(r)) return c->ok() ? -22 : failed();
+    if (!c->next(r)) return c->ok() ? kNoFeature : failed();
     return to_feature(number, r, f) ? 0 : kInvalid;
   }
   int kivra_object_lock(int number, int mode) override {
-    if (!db_) return Client::kivra_object_lock(number, mode);
-    if (mode != 1 && mode != 2) return -34;
+    if (mode != 1 && mode != 2) return kBadLockMode;
     return layer(number) ? 0 : kNoLayer;
   }
   int kivra_object_lock_area(int number, int mode, const Box& b) override {
-    if (!db_) return Client::kivra_object_lock_area(number, mode, b);
-    if (b.lo.x > b.hi.x || b.lo.y > b.hi.y) return -58;
+    if (b.lo.x > b.hi.x || b.lo.y > b.hi.y) return kBadEnvelope;
     return kivra_object_lock(number, mode);
   }
-  int kivra_object_delete(int number) override {
-    if (!db_) return Client::kivra_object_delete(number);
-    return layer(number) ? 0 : kNoLayer;
-  }
+  int kivra_object_delete(int number) override { return layer(number) ? 0 : kNoLayer; }
 
   // Logs: named lists of feature numbers of one layer, kept in our table
   // "kivra_logs"; streams are open logs, walks lists read one by one.
   int kivra_stream_create(const std::string& log, int mode, int& stream) override {
-    if (!db_) return Client::kivra_stream_create(log, mode, stream);
     if (!logs_table()) return failed();
     if (mode == 1) {
       if (!db_->run("DELETE FROM kivra_logs WHERE name = ?", {log})) return failed();
     } else {
       const Row r = db_->one("SELECT count(*) FROM kivra_logs WHERE name = ?", {log});
       if (r.empty()) return failed();
-      if (as_int(r[0]) == 0 && !created_logs_.count(log)) return -43;
+      if (as_int(r[0]) == 0 && !created_logs_.count(log)) return kNoLog;
     }
     created_logs_.insert(log);
     stream = ++last_stream_;
@@ -539,33 +504,27 @@ class DatabaseClient : public Client {
     return 0;
   }
   int kivra_stream_reset(int stream) override {
-    if (!db_) return Client::kivra_stream_reset(stream);
     auto it = streams_.find(stream);
-    if (it == streams_.end()) return -45;
+    if (it == streams_.end()) return kLogNotOpen;
     const Row r = db_->one("SELECT count(*) FROM kivra_logs WHERE name = ?", {it->second});
     return r.empty() ? failed() : static_cast<int>(as_int(r[0]));
   }
   void kivra_stream_free(int stream) override { streams_.erase(stream); }
   int kivra_log_query(int stream, int number, const std::string& query) override {
-    if (!db_) return Client::kivra_log_query(stream, number, query);
     return log_numbers(stream, number, 0, false, query);
   }
   int kivra_layer_query(int stream, int number, int method, const std::string& query) override {
-    if (!db_) return Client::kivra_layer_query(stream, number, method, query);
     return log_numbers(stream, number, method, true, query);
   }
   int kivra_log_query_prepare(int number, std::int32_t& feature, const std::string& query) override {
-    if (!db_) return Client::kivra_log_query_prepare(number, feature, query);
-    return start_walk(number, 0, false, query, feature, -4);
+    return start_walk(number, 0, false, query, feature, kStreamDone);
   }
   int kivra_query_kind(int number, int method, std::int32_t& feature, const std::string& query, int) override {
-    if (!db_) return Client::kivra_query_kind(number, method, feature, query, 0);
-    return start_walk(number, method, true, query, feature, -3);
+    return start_walk(number, method, true, query, feature, kSearchDone);
   }
   int kivra_query_prepare(int stream, int number, int feature) override {
-    if (!db_) return Client::kivra_query_prepare(stream, number, feature);
     auto it = streams_.find(stream);
-    if (it == streams_.end()) return -45;
+    if (it == streams_.end()) return kLogNotOpen;
     const Row r = db_->one("SELECT count(*) FROM kivra_logs WHERE name = ?", {it->second});
     if (r.empty()) return failed();
     if (!db_->run("INSERT INTO kivra_logs (name, seq, layer, fid) VALUES (?, ?, ?, ?)",
@@ -573,16 +532,9 @@ class DatabaseClient : public Client {
       return failed();
     return 0;
   }
-  int kivra_log_describe(int, std::int32_t& feature) override {
-    if (!db_) return Client::kivra_log_describe(0, feature);
-    return next_walk(feature, -4);
-  }
-  int kivra_stream_describe(std::int32_t& feature) override {
-    if (!db_) return Client::kivra_stream_describe(feature);
-    return next_walk(feature, -3);
-  }
+  int kivra_log_describe(int, std::int32_t& feature) override { return next_walk(feature, kStreamDone); }
+  int kivra_stream_describe(std::int32_t& feature) override { return next_walk(feature, kSearchDone); }
   int kivra_log_open(const std::string& log, std::int32_t& number, std::int32_t& first, int) override {
-    if (!db_) return Client::kivra_log_open(log, number, first, 0);
     walk_.clear();
     walk_at_ = 0;
     if (!logs_table()) return failed();
@@ -593,10 +545,9 @@ class DatabaseClient : public Client {
       walk_.push_back(static_cast<std::int32_t>(as_int(r[1])));
     }
     if (!c->ok()) return failed();
-    return next_walk(first, -4);
+    return next_walk(first, kStreamDone);
   }
   int kivra_layer_log_get(const std::string& log, std::int32_t& number, std::vector<std::int32_t>& features) override {
-    if (!db_) return Client::kivra_layer_log_get(log, number, features);
     features.clear();
     if (!logs_table()) return failed();
     auto c = db_->query("SELECT layer, fid FROM kivra_logs WHERE name = ? ORDER BY seq", {log});
@@ -606,11 +557,11 @@ class DatabaseClient : public Client {
       features.push_back(static_cast<std::int32_t>(as_int(r[1])));
     }
     if (!c->ok()) return failed();
-    return features.empty() ? -4 : 0;
+    return features.empty() ? kStreamDone : 0;
   }
-  int kivra_log_release(const std::string&) override { return db_ ? 0 : -14; }
+  int kivra_log_release(const std::string&) override { return 0; }
   void kivra_log_delete(const std::string& log) override {
-    if (!db_ || !logs_table()) return;
+    if (!logs_table()) return;
     created_logs_.erase(log);
     db_->run("DELETE FROM kivra_logs WHERE name = ?", {log});
   }
@@ -648,7 +599,7 @@ class DatabaseClient : public Client {
   }
   int log_numbers(int stream, int number, int method, bool spatial, const std::string& query) {
     auto it = streams_.find(stream);
-    if (it == streams_.end()) return -45;
+    if (it == streams_.end()) return kLogNotOpen;
     std::vector<std::int32_t> fids;
     if (const int r = numbers(number, method, spatial, query, fids)) return r;
     const bool own = tx_ == Tx::None;
@@ -930,7 +881,7 @@ class DatabaseClient : public Client {
   int listed_columns(int number, ColumnList& list, const std::vector<std::string>* names) {
     const Layer* l = layer(number);
     if (!l) return kNoLayer;
-    if (!l->attributes) return -37;
+    if (!l->attributes) return kNoAttributeTable;
     std::vector<TableColumn> cols;
     if (!table_columns(*l, cols)) return failed();
     list.columns.clear();
@@ -960,40 +911,40 @@ class DatabaseClient : public Client {
     const unsigned char* p = c.value.data();
     const std::size_t n = c.value.size();
     switch (c.type) {
-      case 1: {
+      case ColumnType::small_integer: {
         std::int16_t x = 0;
         if (n < 2) return std::monostate{};
         std::memcpy(&x, p, 2);
         return std::int64_t{x};
       }
-      case 2: {
+      case ColumnType::integer: {
         std::int32_t x = 0;
         if (n < 4) return std::monostate{};
         std::memcpy(&x, p, 4);
         return std::int64_t{x};
       }
-      case 3: {
+      case ColumnType::single: {
         float x = 0;
         if (n < 4) return std::monostate{};
         std::memcpy(&x, p, 4);
         return static_cast<double>(x);
       }
-      case 4: {
+      case ColumnType::double_precision: {
         double x = 0;
         if (n < 8) return std::monostate{};
         std::memcpy(&x, p, 8);
         return x;
       }
-      case 5:
+      case ColumnType::string:
         return std::string(
             reinterpret_cast<const char*>(p),
             strnlen(reinterpret_cast<const char*>(p), std::min<std::size_t>(n, std::max<int>(c.width, 0))));
-      case 6:
+      case ColumnType::blob:
         // An unset value (the zeroed pair of a fresh buffer) is no value.
         if (n == 0 || (n == 16 && std::all_of(c.value.begin(), c.value.end(), [](unsigned char b) { return !b; })))
           return std::monostate{};
         return sql::Blob{c.value};
-      case 7: {
+      case ColumnType::date: {
         std::int32_t ymd[3] = {};
         if (n < 12) return std::monostate{};
         std::memcpy(ymd, p, 12);
@@ -1007,7 +958,7 @@ class DatabaseClient : public Client {
   }
   // A field of a row into a bound column's value buffer.
   static void put_value(Column& c, const Value& v) {
-    if (c.type == 6) {
+    if (c.type == ColumnType::blob) {
       c.indicator = sql::is_null(v) ? -1 : 0;
       if (auto b = std::get_if<sql::Blob>(&v)) c.value = b->bytes;
       else if (auto s = std::get_if<std::string>(&v)) c.value.assign(s->begin(), s->end());
@@ -1020,33 +971,33 @@ class DatabaseClient : public Client {
     unsigned char* p = c.value.data();
     const std::size_t n = c.value.size();
     switch (c.type) {
-      case 1: {
+      case ColumnType::small_integer: {
         const auto x = static_cast<std::int16_t>(as_int(v));
         if (n >= 2) std::memcpy(p, &x, 2);
         break;
       }
-      case 2: {
+      case ColumnType::integer: {
         const auto x = static_cast<std::int32_t>(as_int(v));
         if (n >= 4) std::memcpy(p, &x, 4);
         break;
       }
-      case 3: {
+      case ColumnType::single: {
         const auto x = static_cast<float>(as_real(v));
         if (n >= 4) std::memcpy(p, &x, 4);
         break;
       }
-      case 4: {
+      case ColumnType::double_precision: {
         const double x = as_real(v);
         if (n >= 8) std::memcpy(p, &x, 8);
         break;
       }
-      case 5: {
+      case ColumnType::string: {
         const std::string t = as_text(v);
         std::memcpy(p, t.data(),
                     std::min<std::size_t>({t.size(), static_cast<std::size_t>(std::max<int>(c.width, 0)), n}));
         break;
       }
-      case 7: {
+      case ColumnType::date: {
         int y = 0, m = 0, d = 0;
         const std::string t = as_text(v);
         if (std::sscanf(t.c_str(), "%d-%d-%d", &y, &m, &d) == 3 ||
@@ -1107,7 +1058,7 @@ class DatabaseClient : public Client {
 
   int shape_check(const Feature& f) {
     Feature copy = f;
-    if (copy.entity == 0) return -29;
+    if (copy.entity == 0) return kBadEntity;
     return kivra_shape_verify(copy) == 0 ? 0 : kInvalid;
   }
   // The condition that a feature's geometry g meets a shape.
@@ -1278,7 +1229,7 @@ class DatabaseClient : public Client {
     auto c = db_->query(sql, values);
     if (!c) {
       status = failed();
-      if (!trim(query).empty()) status = -42;
+      if (!trim(query).empty()) status = kBadCondition;
     }
     return c;
   }
@@ -1336,6 +1287,141 @@ class DatabaseClient : public Client {
     walk_at_ = 0;
     envelope_.reset(), spec_.reset(), filter_.reset();
   }
+};
+
+// The installed client: every call goes to the connection once one is
+// open; before, a call is the unconnected client's (its refusal, or for
+// the shape and point routines their plain work).
+class DatabaseClient : public Client {
+  template <auto Call, class... A>
+  decltype(auto) route(A&&... a) {
+    Client& to = connection_.connected() ? static_cast<Client&>(connection_) : unconnected_;
+    return (to.*Call)(std::forward<A>(a)...);
+  }
+
+ public:
+  int kivra_connect(const std::string& server, const std::string& instance, const std::string& user,
+                    const std::string& password) override {
+    return connection_.kivra_connect(server, instance, user, password);
+  }
+  void kivra_disconnect() override { connection_.kivra_disconnect(); }
+  int kivra_server_version(ServerVersion& v) override { return route<&Client::kivra_server_version>(v); }
+  int kivra_dataset_describe(DatasetDesc& d) override { return route<&Client::kivra_dataset_describe>(d); }
+  int kivra_dbms_error() override { return connection_.kivra_dbms_error(); }
+  std::string kivra_error_message() override { return connection_.kivra_error_message(); }
+  int kivra_connect_check() override { return route<&Client::kivra_connect_check>(); }
+  void kivra_error_clear() override { connection_.kivra_error_clear(); }
+  int kivra_layer_list(std::vector<LayerDesc>& out) override { return route<&Client::kivra_layer_list>(out); }
+  int kivra_layer_by_number(int n, LayerDesc& d) override { return route<&Client::kivra_layer_by_number>(n, d); }
+  int kivra_layer_by_name(const std::string& name, LayerDesc& d) override {
+    return route<&Client::kivra_layer_by_name>(name, d);
+  }
+  int kivra_layer_finish(const LayerDesc& d, int arg1, int arg2) override {
+    return route<&Client::kivra_layer_finish>(d, arg1, arg2);
+  }
+  int kivra_layer_create(int number, const std::string& definitions) override {
+    return route<&Client::kivra_layer_create>(number, definitions);
+  }
+  int kivra_layer_delete(int number, int mode) override { return route<&Client::kivra_layer_delete>(number, mode); }
+  int kivra_layer_set_mode(int number, int load_only) override {
+    return route<&Client::kivra_layer_set_mode>(number, load_only);
+  }
+  int kivra_layer_columns(int number, ColumnList& list) override {
+    return route<&Client::kivra_layer_columns>(number, list);
+  }
+  int kivra_stream_query_ids(int number, ColumnList& list, const std::vector<std::string>& names) override {
+    return route<&Client::kivra_stream_query_ids>(number, list, names);
+  }
+  int kivra_columns_bind(int arg0, ColumnList* list, int mode) override {
+    return route<&Client::kivra_columns_bind>(arg0, list, mode);
+  }
+  int kivra_shape_create(Feature& f) override { return route<&Client::kivra_shape_create>(f); }
+  void kivra_shape_free(Feature& f) override { connection_.kivra_shape_free(f); }
+  int kivra_shape_copy(Feature& to, const Feature& from) override { return route<&Client::kivra_shape_copy>(to, from); }
+  void kivra_point_put(Point& p, double x, double y) override { route<&Client::kivra_point_put>(p, x, y); }
+  void kivra_point_get(const Point& p, double& x, double& y) override { route<&Client::kivra_point_get>(p, x, y); }
+  int kivra_shape_verify(Feature& f) override { return route<&Client::kivra_shape_verify>(f); }
+  int kivra_feature_insert(Feature& f) override { return route<&Client::kivra_feature_insert>(f); }
+  int kivra_feature_insert_attrs(Feature& f) override { return route<&Client::kivra_feature_insert_attrs>(f); }
+  int kivra_feature_update(int number, int feature, int arg2) override {
+    return route<&Client::kivra_feature_update>(number, feature, arg2);
+  }
+  int kivra_feature_delete(int number, int feature) override {
+    return route<&Client::kivra_feature_delete>(number, feature);
+  }
+  int kivra_stream_set_buffer(int arg0, int arg1, int arg2) override {
+    return route<&Client::kivra_stream_set_buffer>(arg0, arg1, arg2);
+  }
+  int kivra_stream_done() override { return route<&Client::kivra_stream_done>(); }
+  int kivra_stream_flush() override { return route<&Client::kivra_stream_flush>(); }
+  int kivra_load_end() override { return route<&Client::kivra_load_end>(); }
+  void kivra_commit() override { connection_.kivra_commit(); }
+  int kivra_layer_envelope(int number, int whole, Box& b, std::int32_t& w1, std::int32_t& w2,
+                           const std::string& query) override {
+    return route<&Client::kivra_layer_envelope>(number, whole, b, w1, w2, query);
+  }
+  int kivra_layer_set_envelope(const Box& b) override { return route<&Client::kivra_layer_set_envelope>(b); }
+  int kivra_layer_set_spec(const Feature& f) override { return route<&Client::kivra_layer_set_spec>(f); }
+  int kivra_layer_set_kind(const Feature& f, int method, int truth) override {
+    return route<&Client::kivra_layer_set_kind>(f, method, truth);
+  }
+  int kivra_shape_buffer(const Feature& f, double distance, Feature& out) override {
+    return route<&Client::kivra_shape_buffer>(f, distance, out);
+  }
+  int kivra_stream_fetch(int number, int method, Feature& f, const std::string& query, int arg4) override {
+    return route<&Client::kivra_stream_fetch>(number, method, f, query, arg4);
+  }
+  int kivra_stream_next(Feature& f) override { return route<&Client::kivra_stream_next>(f); }
+  int kivra_log_fetch(int number, Feature& f, const std::string& query) override {
+    return route<&Client::kivra_log_fetch>(number, f, query);
+  }
+  int kivra_log_next(Feature& f) override { return route<&Client::kivra_log_next>(f); }
+  void kivra_query_end() override { connection_.kivra_query_end(); }
+  void kivra_log_end() override { connection_.kivra_log_end(); }
+  int kivra_stream_query(int number, int feature, Feature& f) override {
+    return route<&Client::kivra_stream_query>(number, feature, f);
+  }
+  int kivra_object_lock(int number, int mode) override { return route<&Client::kivra_object_lock>(number, mode); }
+  int kivra_object_lock_area(int number, int mode, const Box& b) override {
+    return route<&Client::kivra_object_lock_area>(number, mode, b);
+  }
+  int kivra_object_delete(int number) override { return route<&Client::kivra_object_delete>(number); }
+  int kivra_stream_create(const std::string& log, int mode, int& stream) override {
+    return route<&Client::kivra_stream_create>(log, mode, stream);
+  }
+  int kivra_stream_reset(int stream) override { return route<&Client::kivra_stream_reset>(stream); }
+  void kivra_stream_free(int stream) override { connection_.kivra_stream_free(stream); }
+  int kivra_log_query(int stream, int number, const std::string& query) override {
+    return route<&Client::kivra_log_query>(stream, number, query);
+  }
+  int kivra_layer_query(int stream, int number, int method, const std::string& query) override {
+    return route<&Client::kivra_layer_query>(stream, number, method, query);
+  }
+  int kivra_log_query_prepare(int number, std::int32_t& feature, const std::string& query) override {
+    return route<&Client::kivra_log_query_prepare>(number, feature, query);
+  }
+  int kivra_query_kind(int number, int method, std::int32_t& feature, const std::string& query, int arg4) override {
+    return route<&Client::kivra_query_kind>(number, method, feature, query, arg4);
+  }
+  int kivra_query_prepare(int stream, int number, int feature) override {
+    return route<&Client::kivra_query_prepare>(stream, number, feature);
+  }
+  int kivra_log_describe(int arg0, std::int32_t& feature) override {
+    return route<&Client::kivra_log_describe>(arg0, feature);
+  }
+  int kivra_stream_describe(std::int32_t& feature) override { return route<&Client::kivra_stream_describe>(feature); }
+  int kivra_log_open(const std::string& log, std::int32_t& number, std::int32_t& first, int arg3) override {
+    return route<&Client::kivra_log_open>(log, number, first, arg3);
+  }
+  int kivra_layer_log_get(const std::string& log, std::int32_t& number, std::vector<std::int32_t>& features) override {
+    return route<&Client::kivra_layer_log_get>(log, number, features);
+  }
+  int kivra_log_release(const std::string& arg0) override { return route<&Client::kivra_log_release>(arg0); }
+  void kivra_log_delete(const std::string& log) override { route<&Client::kivra_log_delete>(log); }
+
+ private:
+  Connection connection_;
+  Client unconnected_;
 };
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,7 +82,7 @@ int commit_pending_items(Table& t);
 // routine by table name reads a table's files).
 void commit_all_pending_items();
 
-// ---- the directory and table internals of mero_table.cpp used by the
+// ---- the directory and table internals of mero_directory.cpp, mero_items.cpp, used by the
 // routines of mero_routines.cpp
 namespace detail {
 
@@ -93,7 +95,7 @@ inline std::map<std::string, int>& held_dir_locks() {
   return held;
 }
 // The lock file's descriptor stays open in the process between locks (see
-// lock_file_descriptor in mero_table.cpp): only the flock is taken and
+// lock_file_descriptor in mero_directory.cpp): only the flock is taken and
 // released, as another process sees it exactly as before.
 struct DirLock {
   int fd = -1;
@@ -173,6 +175,20 @@ int erase_in(const std::filesystem::path& md, bool has_vok_dir, const std::strin
              bool keep_external);
 std::string cstr(const char* s);
 void copy_out(char* dst, std::size_t cap, const std::string& s);
+
+// Shared by the directory, item, channel and value sources.
+std::map<int, std::unique_ptr<Table>>& channels();
+void choose_buffering(Table& t);
+std::uint64_t next_serial();
+std::string_view dir_name(const char* r);
+RawRec encode_dir(const std::string& name, std::string_view user, int number, bool external, int nitems, int total,
+                  int reclen, int count);
+RawRec free_dir();
+std::string item_file_bytes(const std::vector<ItemDef>& items);
+bool parse_items(const std::string& all, std::vector<ItemDef>& items, int& nitems, int& reclen);
+bool load_items(const std::filesystem::path& nit, std::vector<ItemDef>& items, int& nitems, int& reclen);
+bool load_deleted(const std::filesystem::path& set, std::vector<int>& out);
+bool save_deleted(const std::filesystem::path& set, const std::vector<int>& del);
 
 }  // namespace detail
 

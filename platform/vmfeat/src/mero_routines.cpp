@@ -354,7 +354,7 @@ void MERRNF(CFStr oldname, CFStr newname, CFStr dir, CFStr user, int& st) {
   }
   RawRec r;
   std::memcpy(r.data(), recs[static_cast<std::size_t>(i)], kDirRecord);
-  std::memcpy(r.data(), padded(nn, 32).data(), 32);
+  std::memcpy(r.data() + dir_field::kName, padded(nn, dir_field::kNameWidth).data(), dir_field::kNameWidth);
   recs.put(static_cast<std::size_t>(i), r);
   st = recs.save() ? 0 : -1;
 }

@@ -115,8 +115,8 @@ inline void alloc_values(kivra::ColumnList& l) {
       c.value.clear();
       continue;
     }
-    if (c.type == 6) c.value.assign(16, 0);
-    else c.value.assign(static_cast<std::size_t>(c.width) + (c.type == 5 ? 2 : 0), 0);
+    if (c.type == kivra::ColumnType::blob) c.value.assign(16, 0);
+    else c.value.assign(static_cast<std::size_t>(c.width) + (c.type == kivra::ColumnType::string ? 2 : 0), 0);
   }
 }
 

@@ -57,8 +57,14 @@ struct LayerDesc {
 };
 static_assert(sizeof(LayerDesc) == 132);
 
+// The types of a column's value.
+struct ColumnType {
+  static constexpr std::int16_t small_integer = 1, integer = 2, single = 3, double_precision = 4, string = 5, blob = 6,
+                                date = 7;
+};
+
 struct Column {
-  std::int16_t type = 0;  // 1 small integer, 2 integer, 3 single, 4 double, 5 string, 6 BLOB, 7 date
+  std::int16_t type = 0;  // a ColumnType
   std::int16_t width = 0;
   std::vector<unsigned char> value;  // the value buffer (none for width 0)
   std::int16_t indicator = 0;

@@ -21,6 +21,48 @@ enum ItemType { kDate = 1, kChar = 2, kInt = 3, kNum = 4, kBin = 5, kFloat = 6 }
 
 inline constexpr int kDirRecord = 380;
 inline constexpr int kItemRecord = 144;
+
+// The fields of a directory record (kDirRecord bytes), where its readers
+// and writers find them: texts blank padded, numbers big-endian (2 bytes,
+// the record length and count 4).
+namespace dir_field {
+inline constexpr int kName = 0, kNameWidth = 32;          // the table's name, upper case
+inline constexpr int kUser = 32, kUserWidth = 3;          // the owner
+inline constexpr int kNumber = 35, kNumberWidth = 5;      // "NNNN " the table's number
+inline constexpr int kItems = 40;                         // items defined
+inline constexpr int kTotal = 42;                         // items with the redefined ones
+inline constexpr int kRecordLength = 44;                  // 4 bytes
+inline constexpr int kCount = 48;                         // 4 bytes
+inline constexpr int kFree = 62;                          // 1 for a free record
+inline constexpr int kSpare = 70;                         // written 0
+inline constexpr int kExternal = 78, kExternalWidth = 2;  // "XX" for an external data file
+}  // namespace dir_field
+
+// The fields of an item record (kItemRecord bytes): texts blank padded,
+// numbers 2-byte big-endian.
+namespace item_field {
+inline constexpr int kName = 0, kNameWidth = 16;
+inline constexpr int kWidth = 16;
+inline constexpr int kKeyType = 18;
+inline constexpr int kPosition = 20;
+inline constexpr int kProtect = 22;
+inline constexpr int kSpare = 24;  // written 0
+inline constexpr int kOutput = 26;
+inline constexpr int kDecimals = 28;
+inline constexpr int kType = 30;
+inline constexpr int kAccess = 32;
+inline constexpr int kKeyLevel = 34;
+inline constexpr int kIndex = 36;
+inline constexpr int kOccurrence = 38;
+inline constexpr int kSpare2 = 40;  // written 0
+inline constexpr int kAltName = 42, kAltNameWidth = 32;
+inline constexpr int kConcordance = 74;
+inline constexpr int kAltRule = 76;
+inline constexpr int kConcordCase = 110;
+inline constexpr int kConcordNumber = 112;
+inline constexpr int kLogicalIndex = 114;
+inline constexpr int kKeyCount = 116;
+}  // namespace item_field
 inline constexpr int kMaxTables = 10000;
 // The most items a table holds: its item file is read back with no more
 // (the directory entry's signed 16-bit count would allow more).

@@ -143,9 +143,9 @@ void related(Call& c, F find) {
   find(is_text ? static_cast<const void*>(text.c_str()) : &number, t, column, c.integer());
 }
 
-const Table& make() {
+void routines_from_parse_vpf_path(Table& into) {
   // clang-format off
-  static const Table table{
+  into.insert({
       // paths and tiles
       {"parse_vpf_path", [](Call& c) {
          std::string cov, tile;
@@ -385,6 +385,13 @@ const Table& make() {
          out_set(c, search_open_thematic_index(h, k.of(h.h.column_type)));
        }},
       {"close_thematic_index", [](Call& c) { close_thematic_index(state().indexes.get(c)); }},
+  });
+  // clang-format on
+}
+
+void routines_from_read_thematic_index_header(Table& into) {
+  // clang-format off
+  into.insert({
       // a header is kept under a handle: the handle, the result, bytes, bins,
       // rows, type count, "index-type column-type id-type sort", table, column
       {"read_thematic_index_header", [](Call& c) {
@@ -604,8 +611,17 @@ const Table& make() {
          const std::string table_name = c.text(), copy = c.text();
          c.out(replace_table(table_name, copy, c.integer()));
        }},
-  };
+  });
   // clang-format on
+}
+
+const Table& make() {
+  static const Table table = [] {
+    Table all;
+    routines_from_parse_vpf_path(all);
+    routines_from_read_thematic_index_header(all);
+    return all;
+  }();
   return table;
 }
 

@@ -60,9 +60,9 @@ void bin_select(Call& c, F routine) {
 
 }  // namespace
 
-const gkscript::Table& selection_value_routines() {
+void routines_from_selbitc(gkscript::Table& into) {
   // clang-format off
-  static const gkscript::Table table = {
+  into.insert({
       // the entries by value
       {"selbitC", [](Call& c) { int m = 0; sel::selbitC(&m); c.out(m); }},
       {"seliniC", [](Call&) { sel::seliniC(); }},
@@ -288,6 +288,13 @@ const gkscript::Table& selection_value_routines() {
        }},
       {"GBYWRT", [](Call& c) { sel::GBYWRT(c.integer()); }},
       {"GBYRD", [](Call& c) { sel::GBYRD(c.integer()); }},
+  });
+  // clang-format on
+}
+
+void routines_from_selkey(gkscript::Table& into) {
+  // clang-format off
+  into.insert({
       // key-file selection and set operations
       {"SELKEY", [](Call& c) {
          const std::string cov = c.text();
@@ -450,7 +457,16 @@ const gkscript::Table& selection_value_routines() {
          c.out(nrec);
        }},
       {"MERCLS", [](Call& c) { vm::MERCLS(c.integer()); }},
-  };
+  });
   // clang-format on
+}
+
+const gkscript::Table& selection_value_routines() {
+  static const gkscript::Table table = [] {
+    gkscript::Table all;
+    routines_from_selbitc(all);
+    routines_from_selkey(all);
+    return all;
+  }();
   return table;
 }

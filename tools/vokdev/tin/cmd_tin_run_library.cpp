@@ -261,9 +261,9 @@ Routine section_read(F f) {
   };
 }
 
-const gkscript::Table& routines() {
+void routines_from_tin_opentin(gkscript::Table& into) {
   // clang-format off
-  static const gkscript::Table table{
+  into.insert({
       // opening and life: TIN_OpenTin "NAME" [CODE VALUE ...] COUNT: the TIN's number (0 none)
       {"TIN_OpenTin", [](Call& c) {
          const std::string name = c.text();
@@ -504,6 +504,13 @@ const gkscript::Table& routines() {
       {"TIN_DiagonalClearsSegment", [](Call& c) { c.out(vok::TIN_DiagonalClearsSegment(edge_word(c.integer())) ? 1 : 0); }},
       {"TIN_CircleCrossParam", bound(vok::TIN_CircleCrossParam)},
       {"TIN_PickOnSegment", bound(vok::TIN_PickOnSegment)},
+  });
+  // clang-format on
+}
+
+void routines_from_vec2sub(gkscript::Table& into) {
+  // clang-format off
+  into.insert({
       // vectors
       {"Vec2Sub", bound(vok::Vec2Sub)},
       {"Vec2Dot", bound(vok::Vec2Dot)},
@@ -639,8 +646,17 @@ const gkscript::Table& routines() {
       {"TIN_FanEndPrev", bound(vok::TIN_FanEndPrev)},
       {"TIN_NeighborNextSide", bound(vok::TIN_NeighborNextSide)},
       {"TIN_NeighborPrevSide", bound(vok::TIN_NeighborPrevSide)},
-  };
+  });
   // clang-format on
+}
+
+const gkscript::Table& routines() {
+  static const gkscript::Table table = [] {
+    gkscript::Table all;
+    routines_from_tin_opentin(all);
+    routines_from_vec2sub(all);
+    return all;
+  }();
   return table;
 }
 

@@ -124,10 +124,10 @@ uint64_t bits_arg(const std::string& t, std::size_t digits) {
 // The row number argument of the reads: the table's rows are 1 to nrows.
 int32_t row_number_arg(Call& c) { return c.integer(); }
 
-const Table& make_table_routines() {
+void routines_from_fopen(Table& into) {
   using namespace vpf;
   // clang-format off
-  static const Table table{
+  into.insert({
       // files of the typed reads and writes, and of the header texts
       {"fopen", [](Call& c) {
          const std::string path = c.text(), mode = c.text();
@@ -352,6 +352,14 @@ const Table& make_table_routines() {
          std::memcpy(&bits, &v, 8);
          c.out_text(hex_bits(bits, 16));
        }},
+  });
+  // clang-format on
+}
+
+void routines_from_is_float_null(Table& into) {
+  using namespace vpf;
+  // clang-format off
+  into.insert({
       // a value: a number, or its bits as a hexadecimal text
       {"is_float_null", [](Call& c) {
          float f = 0;
@@ -515,8 +523,17 @@ const Table& make_table_routines() {
          const std::string name = c.text();
          c.out(init_vpf_col(t, &row, name, c.text()));
        }},
-  };
+  });
   // clang-format on
+}
+
+const Table& make_table_routines() {
+  static const Table table = [] {
+    Table all;
+    routines_from_fopen(all);
+    routines_from_is_float_null(all);
+    return all;
+  }();
   return table;
 }
 

@@ -63,9 +63,9 @@ void out_code(Call& c, int rc, const std::string& code, const std::string& name)
   c.out_text(name);
 }
 
-const Table& make() {
+void routines_from_ll_init(Table& into) {
   // clang-format off
-  static const Table table{
+  into.insert({
       // lists: elements are byte arrays
       {"ll_init", [](Call& c) { c.out(state().lists.add(ll_init())); }},
       {"ll_isempty", [](Call& c) { c.out(ll_isempty(state().lists.get(list_id(c)).get())); }},
@@ -289,6 +289,13 @@ const Table& make() {
          const std::string path = c.text();
          c.out(table_description_report(path, table_arg(c)));
        }},
+  });
+  // clang-format on
+}
+
+void routines_from_table_description_print(Table& into) {
+  // clang-format off
+  into.insert({
       // a file (from fopen), the table's path and the table
       {"table_description_print", [](Call& c) {
          std::FILE* f = file_arg(c);
@@ -372,8 +379,17 @@ const Table& make() {
          const int f = field_arg(c, t);
          c.out(apply_set_grt(t, &row, column, value, f, c.integer()));
        }},
-  };
+  });
   // clang-format on
+}
+
+const Table& make() {
+  static const Table table = [] {
+    Table all;
+    routines_from_ll_init(all);
+    routines_from_table_description_print(all);
+    return all;
+  }();
   return table;
 }
 

@@ -33,9 +33,9 @@ std::string field(const char* p, int n) { return vm::CFStr(p, n).str(); }
 
 }  // namespace
 
-const gkscript::Table& library_routines() {
+void routines_from_libini(gkscript::Table& into) {
   // clang-format off
-  static const gkscript::Table table = {
+  into.insert({
       {"LIBINI", [](Call&) { sel::LIBINI(); }},
       {"LIBFIN", [](Call&) { sel::LIBFIN(); }},
       {"libiniC", [](Call&) { sel::libiniC(); }},
@@ -241,6 +241,13 @@ const gkscript::Table& library_routines() {
          const int keys = c.integer();
          c.out(sel::lslsetkeysC(ref.c_str(), cls, sub.c_str(), option, keys, c.integer()));
        }},
+  });
+  // clang-format on
+}
+
+void routines_from_s_lsl_find(gkscript::Table& into) {
+  // clang-format off
+  into.insert({
       // The set of a name, class, subclass and option: its index, count and
       // stored keys (a complement's negated).
       {"S_LSL_Find", [](Call& c) {
@@ -389,7 +396,16 @@ const gkscript::Table& library_routines() {
          const std::string sub = c.text();
          c.out(sel::lslselclrC(mode, ref.c_str(), cls, sub.c_str(), c.integer()));
        }},
-  };
+  });
   // clang-format on
+}
+
+const gkscript::Table& library_routines() {
+  static const gkscript::Table table = [] {
+    gkscript::Table all;
+    routines_from_libini(all);
+    routines_from_s_lsl_find(all);
+    return all;
+  }();
   return table;
 }

@@ -140,9 +140,9 @@ const vok::RasterProductHandlers& handler(Call& c) {
   return *h;
 }
 
-const Table& table() {
+void routines_from_rpf_handler_by_key(Table& into) {
   // clang-format off
-  static const Table routines{
+  into.insert({
       // The product handler registry.
       {"rpf_handler_by_key", [](Call& c) {
          const vok::RasterProductHandlers* h = vok::rpf_handler_by_key(c.integer());
@@ -371,6 +371,13 @@ const Table& table() {
          const int format = c.integer(), compressed = c.integer();
          c.out(vok::grass_write_cellhd(name, mapset, proj, zone, window, ew, ns, format, compressed));
        }},
+  });
+  // clang-format on
+}
+
+void routines_from_grass_copy_cellhd(Table& into) {
+  // clang-format off
+  into.insert({
       // grass_copy_cellhd TO FROM: the copy's header.
       {"grass_copy_cellhd", [](Call& c) {
          vok::GrassCellHead& to = cellhds.get_or_make(c);
@@ -560,6 +567,13 @@ const Table& table() {
          c.out(m);
          c.out(s);
        }},
+  });
+  // clang-format on
+}
+
+void routines_from_grass_format_dms(Table& into) {
+  // clang-format off
+  into.insert({
       // grass_format_dms DEGREES MINUTES SECONDS "H" (the text is the output).
       {"grass_format_dms", [](Call& c) {
          const int d = c.integer(), m = c.integer();
@@ -756,8 +770,18 @@ const Table& table() {
                                                       b.data(), to.data())));
          c.out_array(to);
        }},
-  };
+  });
   // clang-format on
+}
+
+const Table& table() {
+  static const Table routines = [] {
+    Table all;
+    routines_from_rpf_handler_by_key(all);
+    routines_from_grass_copy_cellhd(all);
+    routines_from_grass_format_dms(all);
+    return all;
+  }();
   return routines;
 }
 

@@ -277,9 +277,9 @@ Routine numbered_record(F f, S show) {
   };
 }
 
-const gkscript::Table& routines() {
+void routines_from_natint(gkscript::Table& into) {
   // clang-format off
-  static const gkscript::Table table{
+  into.insert({
       // node-arc tables
       {"NATINT", bound(gen::NATINT)},
       {"NATADD", bound(gen::NATADD)},
@@ -516,6 +516,13 @@ const gkscript::Table& routines() {
          c.out(a);
          c.out(b);
        }},
+  });
+  // clang-format on
+}
+
+void routines_from_reclab(gkscript::Table& into) {
+  // clang-format off
+  into.insert({
       // RECLAB POLYGON CX CY [LABELS] COUNT KEYA KEYB [BOX]: USERID SOURCE [BOX]
       {"RECLAB", [](Call& c) {
          const int poly = c.integer();
@@ -719,6 +726,13 @@ const gkscript::Table& routines() {
          vm::PALWT(u, n, *r);
          c.out(n);
        }},
+  });
+  // clang-format on
+}
+
+void routines_from_palwtm(gkscript::Table& into) {
+  // clang-format off
+  into.insert({
       // PALWTM UNIT [BOX] [TRIPLES] TOTAL: the further block and the
       // record's count up to its end
       {"PALWTM", [](Call& c) {
@@ -825,8 +839,18 @@ const gkscript::Table& routines() {
          show_bytes(c, rec);
          c.out(st);
        }},
-  };
+  });
   // clang-format on
+}
+
+const gkscript::Table& routines() {
+  static const gkscript::Table table = [] {
+    gkscript::Table all;
+    routines_from_natint(all);
+    routines_from_reclab(all);
+    routines_from_palwtm(all);
+    return all;
+  }();
   return table;
 }
 

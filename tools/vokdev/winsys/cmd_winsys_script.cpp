@@ -508,67 +508,72 @@ struct Runner {
   // The entry points of the window system and the operations of the display
   // list and of image blocks. Arguments are passed by reference as the
   // graphics code passes them; ? marks an out argument.
-  static void add_entries(std::map<std::string, Routine>& t) {
-    using wsys::Status;
-    static const std::string zero = "0";
-    auto I = [](Arg& a) { return static_cast<int>(a.as_int()); };
+  struct EntryBinder {
+    std::map<std::string, Routine>& t;
+
+    static inline const std::string zero = "0";
+
+    static int I(Arg& a) { return static_cast<int>(a.as_int()); }
     // A routine without a value: the call, then the out arguments.
-    auto none = [](auto fn) {
+    template <class F>
+    static auto none(F fn) {
       return [fn](Runner&, std::vector<Arg>& a) {
         fn(a);
         return zero;
       };
-    };
-    auto ints = [I](std::vector<Arg>& a, std::size_t from, std::size_t n) {
+    }
+    static std::vector<int> ints(std::vector<Arg>& a, std::size_t from, std::size_t n) {
       std::vector<int> v(n);
       for (std::size_t k = 0; k < n; ++k) v[k] = from + k < a.size() ? I(a[from + k]) : 0;
       return v;
-    };
-    auto no_args = [&](const char* name, void (*fn)()) { t[name] = {0, none([fn](std::vector<Arg>&) { fn(); })}; };
-    auto int1 = [&](const char* name, void (*fn)(int&)) {
-      t[name] = {1, none([fn, I](std::vector<Arg>& a) {
+    }
+    void no_args(const char* name, void (*fn)()) {
+      t[name] = {0, none([fn](std::vector<Arg>&) { fn(); })};
+    }
+    void int1(const char* name, void (*fn)(int&)) {
+      t[name] = {1, none([fn](std::vector<Arg>& a) {
                    int v = a[0].is_out ? 0 : I(a[0]);
                    fn(v);
                    a[0].set_int(v);
                  })};
-    };
-    auto int2 = [&](const char* name, void (*fn)(int&, int&)) {
-      t[name] = {2, none([fn, I](std::vector<Arg>& a) {
+    }
+    void int2(const char* name, void (*fn)(int&, int&)) {
+      t[name] = {2, none([fn](std::vector<Arg>& a) {
                    int v0 = a[0].is_out ? 0 : I(a[0]), v1 = a[1].is_out ? 0 : I(a[1]);
                    fn(v0, v1);
                    a[0].set_int(v0);
                    a[1].set_int(v1);
                  })};
-    };
-    auto int3 = [&](const char* name, void (*fn)(int&, int&, int&)) {
-      t[name] = {3, none([fn, I](std::vector<Arg>& a) {
+    }
+    void int3(const char* name, void (*fn)(int&, int&, int&)) {
+      t[name] = {3, none([fn](std::vector<Arg>& a) {
                    int v[3];
                    for (int k = 0; k < 3; ++k) v[k] = a[k].is_out ? 0 : I(a[k]);
                    fn(v[0], v[1], v[2]);
                    for (int k = 0; k < 3; ++k) a[k].set_int(v[k]);
                  })};
-    };
-    auto int4 = [&](const char* name, void (*fn)(int&, int&, int&, int&)) {
-      t[name] = {4, none([fn, I](std::vector<Arg>& a) {
+    }
+    void int4(const char* name, void (*fn)(int&, int&, int&, int&)) {
+      t[name] = {4, none([fn](std::vector<Arg>& a) {
                    int v[4];
                    for (int k = 0; k < 4; ++k) v[k] = a[k].is_out ? 0 : I(a[k]);
                    fn(v[0], v[1], v[2], v[3]);
                    for (int k = 0; k < 4; ++k) a[k].set_int(v[k]);
                  })};
-    };
-    auto dbl2 = [&](const char* name, void (*fn)(double&, double&)) {
+    }
+    void dbl2(const char* name, void (*fn)(double&, double&)) {
       t[name] = {2, none([fn](std::vector<Arg>& a) {
                    double x = a[0].as_real(), y = a[1].as_real();
                    fn(x, y);
                  })};
-    };
-    auto dbl4 = [&](const char* name, void (*fn)(double&, double&, double&, double&)) {
+    }
+    void dbl4(const char* name, void (*fn)(double&, double&, double&, double&)) {
       t[name] = {4, none([fn](std::vector<Arg>& a) {
                    double v[4];
                    for (int k = 0; k < 4; ++k) v[k] = a[k].as_real();
                    fn(v[0], v[1], v[2], v[3]);
                  })};
-    };
+    }
     // A text argument: the given text in a field of its own length, or an
     // out field of 256 characters; shown back trimmed.
     struct Field {
@@ -578,329 +583,341 @@ struct Runner {
       int size() const { return static_cast<int>(buffer.size()); }
       std::string trimmed() const { return buffer.substr(0, buffer.find_last_not_of(' ') + 1); }
     };
-    auto routine_of = [I](const Arg& a) -> wsys::CanvasRedrawRoutine {
+    static wsys::CanvasRedrawRoutine routine_of(const Arg& a) {
       return I(const_cast<Arg&>(a)) ? wsys::REDRAW : nullptr;
-    };
+    }
 
-    // start-up and close
-    int2("VMWININIT", wsys::VMWININIT);
-    int1("VMWINCLOSE", wsys::VMWINCLOSE);
-    int2("VMWINSTATS", wsys::VMWINSTATS);
-    int1("set_visible_display", wsys::set_visible_display);
-    int1("SETALWAYSONTOP", wsys::SETALWAYSONTOP);
-    // canvas management
-    for (const char* name : {"CREATECANVAS", "CREATEPIXMAP"}) {
-      const bool pixmap = name[6] == 'P';
-      // CREATECANVAS "TITLE" RESERVED kind,x,y,ref,anchor,ox,oy kind,w,h CLASS MODE CALLBACK ?winno ?status
-      t[name] = {9, none([=](std::vector<Arg>& a) {
-                   Field title(a[0]);
-                   int reserved = I(a[1]), place[7] = {-99999, 0, 0, 0, 0, 0, 0}, size[3] = {0, 0, 0};
-                   for (std::size_t k = 0; k < 7 && k < a[2].list.size(); ++k) place[k] = int(a[2].list[k]);
-                   for (std::size_t k = 0; k < 3 && k < a[3].list.size(); ++k) size[k] = int(a[3].list[k]);
-                   int cls = I(a[4]), mode = I(a[5]), winno = 0, status = 0;
-                   (pixmap ? wsys::CREATEPIXMAP : wsys::CREATECANVAS)(title.data(), title.size(), reserved, place, size,
-                                                                      cls, mode, routine_of(a[6]), winno, status);
-                   a[7].set_int(winno);
-                   a[8].set_int(status);
-                 })};
-    }
-    int2("DISABLEZOOM", wsys::DISABLEZOOM);
-    int2("ZOOMMENU", wsys::ZOOMMENU);
-    int2("DESTROYCANVAS", wsys::DESTROYCANVAS);
-    int2("SELECTCANVAS", wsys::SELECTCANVAS);
-    t["SETCALLBACK"] = {4, none([=](std::vector<Arg>& a) {
-                          int winno = I(a[0]), reserved = I(a[1]), status = 0;
-                          wsys::SETCALLBACK(winno, reserved, routine_of(a[2]), status);
-                          a[3].set_int(status);
-                        })};
-    t["GETWINLABEL"] = {2, none([=](std::vector<Arg>& a) {
+    void window_entries() {
+      using wsys::Status;
+      // start-up and close
+      int2("VMWININIT", wsys::VMWININIT);
+      int1("VMWINCLOSE", wsys::VMWINCLOSE);
+      int2("VMWINSTATS", wsys::VMWINSTATS);
+      int1("set_visible_display", wsys::set_visible_display);
+      int1("SETALWAYSONTOP", wsys::SETALWAYSONTOP);
+      // canvas management
+      for (const char* name : {"CREATECANVAS", "CREATEPIXMAP"}) {
+        const bool pixmap = name[6] == 'P';
+        // CREATECANVAS "TITLE" RESERVED kind,x,y,ref,anchor,ox,oy kind,w,h CLASS MODE CALLBACK ?winno ?status
+        t[name] = {9, none([=](std::vector<Arg>& a) {
+                     Field title(a[0]);
+                     int reserved = I(a[1]), place[7] = {-99999, 0, 0, 0, 0, 0, 0}, size[3] = {0, 0, 0};
+                     for (std::size_t k = 0; k < 7 && k < a[2].list.size(); ++k) place[k] = int(a[2].list[k]);
+                     for (std::size_t k = 0; k < 3 && k < a[3].list.size(); ++k) size[k] = int(a[3].list[k]);
+                     int cls = I(a[4]), mode = I(a[5]), winno = 0, status = 0;
+                     (pixmap ? wsys::CREATEPIXMAP : wsys::CREATECANVAS)(
+                         title.data(), title.size(), reserved, place, size, cls, mode, routine_of(a[6]), winno, status);
+                     a[7].set_int(winno);
+                     a[8].set_int(status);
+                   })};
+      }
+      int2("DISABLEZOOM", wsys::DISABLEZOOM);
+      int2("ZOOMMENU", wsys::ZOOMMENU);
+      int2("DESTROYCANVAS", wsys::DESTROYCANVAS);
+      int2("SELECTCANVAS", wsys::SELECTCANVAS);
+      t["SETCALLBACK"] = {4, none([=](std::vector<Arg>& a) {
+                            int winno = I(a[0]), reserved = I(a[1]), status = 0;
+                            wsys::SETCALLBACK(winno, reserved, routine_of(a[2]), status);
+                            a[3].set_int(status);
+                          })};
+      t["GETWINLABEL"] = {2, none([=](std::vector<Arg>& a) {
+                            int winno = I(a[0]);
+                            Field label(a[1]);
+                            wsys::GETWINLABEL(winno, label.data(), label.size());
+                            a[1].set_text(label.trimmed());
+                          })};
+      t["GETFRAME4LABEL"] = {3, none([=](std::vector<Arg>& a) {
+                               Field label(a[0]);
+                               int reserved = I(a[1]), winno = 0;
+                               wsys::GETFRAME4LABEL(label.data(), label.size(), reserved, winno);
+                               a[2].set_int(winno);
+                             })};
+      t["GETXWINID"] = {2, none([=](std::vector<Arg>& a) {
                           int winno = I(a[0]);
-                          Field label(a[1]);
-                          wsys::GETWINLABEL(winno, label.data(), label.size());
-                          a[1].set_text(label.trimmed());
+                          Field text(a[1]);
+                          wsys::GETXWINID(winno, text.data(), text.size());
+                          a[1].set_text(text.trimmed() == "0x0" ? "0x0" : "nonzero");
                         })};
-    t["GETFRAME4LABEL"] = {3, none([=](std::vector<Arg>& a) {
-                             Field label(a[0]);
-                             int reserved = I(a[1]), winno = 0;
-                             wsys::GETFRAME4LABEL(label.data(), label.size(), reserved, winno);
-                             a[2].set_int(winno);
+      int3("GETWINSIZE", wsys::GETWINSIZE);
+      int3("GETWINPOS", wsys::GETWINPOS);
+      int1("GETTITLEBAR", wsys::GETTITLEBAR);
+      int1("GETBORDERWIDTH", wsys::GETBORDERWIDTH);
+      int2("WINDOWUNITS", wsys::WINDOWUNITS);
+      dbl2("STARTPOSITION", wsys::STARTPOSITION);
+      dbl2("UPDATEPOSITION", wsys::UPDATEPOSITION);
+      no_args("ENDPOSITION", wsys::ENDPOSITION);
+      t["CURSORCIRCLE"] = {2, none([=](std::vector<Arg>& a) {
+                             int mode = I(a[0]);
+                             double radius = a[1].as_real();
+                             wsys::CURSORCIRCLE(mode, radius);
                            })};
-    t["GETXWINID"] = {2, none([=](std::vector<Arg>& a) {
-                        int winno = I(a[0]);
-                        Field text(a[1]);
-                        wsys::GETXWINID(winno, text.data(), text.size());
-                        a[1].set_text(text.trimmed() == "0x0" ? "0x0" : "nonzero");
-                      })};
-    int3("GETWINSIZE", wsys::GETWINSIZE);
-    int3("GETWINPOS", wsys::GETWINPOS);
-    int1("GETTITLEBAR", wsys::GETTITLEBAR);
-    int1("GETBORDERWIDTH", wsys::GETBORDERWIDTH);
-    int2("WINDOWUNITS", wsys::WINDOWUNITS);
-    dbl2("STARTPOSITION", wsys::STARTPOSITION);
-    dbl2("UPDATEPOSITION", wsys::UPDATEPOSITION);
-    no_args("ENDPOSITION", wsys::ENDPOSITION);
-    t["CURSORCIRCLE"] = {2, none([=](std::vector<Arg>& a) {
-                           int mode = I(a[0]);
-                           double radius = a[1].as_real();
-                           wsys::CURSORCIRCLE(mode, radius);
-                         })};
-    dbl2("WINDOWBEGIN", wsys::WINDOWBEGIN);
-    no_args("WINDOWDONE", wsys::WINDOWDONE);
-    no_args("WINDOWCIRCLE", wsys::WINDOWCIRCLE);
-    no_args("WINDOWLINES", wsys::WINDOWLINES);
-    no_args("WINDOWBOXES", wsys::WINDOWBOXES);
-    dbl4("WINDOWPOLY", wsys::WINDOWPOLY);
-    dbl4("WINDOWPARA", wsys::WINDOWPARA);
-    dbl4("WINDOWLINE", wsys::WINDOWLINE);
-    t["WINDOWRATIO"] = {3, none([](std::vector<Arg>& a) {
-                          double x = a[0].as_real(), y = a[1].as_real(), r = a[2].as_real();
-                          wsys::WINDOWRATIO(x, y, r);
-                        })};
-    int1("WINDOWCURSOR", wsys::WINDOWCURSOR);
-    int2("SCRSIZ", wsys::SCRSIZ);
-    t["GETPICKLOCATION"] = {4, none([](std::vector<Arg>& a) {
-                              int button = 0, winno = 0;
-                              float x = 0, y = 0;
-                              wsys::GETPICKLOCATION(button, x, y, winno);
-                              a[0].set_int(button);
-                              a[1].set_real(x);
-                              a[2].set_real(y);
-                              a[3].set_int(winno);
-                            })};
-    t["GETGFAC"] = {1, none([](std::vector<Arg>& a) {
-                      float g = 0;
-                      wsys::GETGFAC(g);
-                      a[0].set_real(g);
-                    })};
-    t["GETZRAST"] = {2, none([=](std::vector<Arg>& a) {
-                       int winno = I(a[0]);
-                       float z = 0;
-                       wsys::GETZRAST(winno, z);
-                       a[1].set_real(z);
-                     })};
-    int1("GEVTHN", wsys::GEVTHN);
-    no_args("FLUSHPOINTSBUFFER", wsys::FLUSHPOINTSBUFFER);
-    no_args("DISPLAYSYNC", wsys::DISPLAYSYNC);
-    t["SETSYMBOLBOX"] = {6, none([=](std::vector<Arg>& a) {
-                           int flag = I(a[0]), winno = I(a[1]);
-                           float v[4];
-                           for (int k = 0; k < 4; ++k) v[k] = float(a[2 + k].as_real());
-                           wsys::SETSYMBOLBOX(flag, winno, v[0], v[1], v[2], v[3]);
-                         })};
-    for (const char* name : {"SETWINDOWHEIGHT", "SETCANVASHEIGHT"}) {
-      auto fn = name[3] == 'W' ? wsys::SETWINDOWHEIGHT : wsys::SETCANVASHEIGHT;
-      t[name] = {2, none([=](std::vector<Arg>& a) {
-                   int winno = I(a[0]);
-                   float h = float(a[1].as_real());
-                   fn(winno, h);
-                 })};
-    }
-    int1("REDRAWCANVAS", wsys::REDRAWCANVAS);
-    int1("TRACKVE", wsys::TRACKVE);
-    no_args("DRAGVE", wsys::DRAGVE);
-    no_args("PANVE", wsys::PANVE);
-    no_args("SETBRUSH", wsys::SETBRUSH);
-    // DOBRUSH MAXPOINTS ?count ?xs ?ys ?button
-    t["DOBRUSH"] = {5, none([=](std::vector<Arg>& a) {
-                      int maximum = I(a[0]), count = 0, button = 0;
-                      if (maximum < 0 || maximum > 10000) maximum = 0;
-                      std::vector<double> xs(std::size_t(maximum) + 1), ys(std::size_t(maximum) + 1);
-                      wsys::DOBRUSH(maximum, count, xs.data(), ys.data(), button);
-                      a[1].set_int(count);
-                      xs.resize(std::size_t(count < 0 ? 0 : count));
-                      ys.resize(xs.size());
-                      a[2].set_list(xs);
-                      a[3].set_list(ys);
-                      a[4].set_int(button);
-                    })};
-    int1("SCROLLFIRSTDRAW", wsys::SCROLLFIRSTDRAW);
-    // drawing
-    t["IGLTRANS"] = {2, none([](std::vector<Arg>& a) {
-                       std::vector<float> f = a[0].floats(), i = a[1].floats();
-                       f.resize(6), i.resize(6);
-                       wsys::IGLTRANS(f.data(), i.data());
-                     })};
-    t["MAPTRANS"] = {2, none([](std::vector<Arg>& a) {
-                       std::vector<double> f = a[0].list, i = a[1].list;
-                       f.resize(6), i.resize(6);
-                       wsys::MAPTRANS(f[0], f[1], f[2], f[3], f[4], f[5], i[0], i[1], i[2], i[3], i[4], i[5]);
-                     })};
-    int4("DRAWLINE", wsys::DRAWLINE);
-    int4("DRAWBOX", wsys::DRAWBOX);
-    for (const char* name : {"DRAWLINES", "FILLPOLYGON", "TILEPOLYGON"}) {
-      auto fn = name[0] == 'D' ? wsys::DRAWLINES : name[0] == 'F' ? wsys::FILLPOLYGON : wsys::TILEPOLYGON;
-      // NAME N x1,y1,x2,y2...
-      t[name] = {2, none([=](std::vector<Arg>& a) {
-                   int n = I(a[0]);
-                   std::vector<float> xy = a[1].floats();
-                   if (n < 0 || 2 * std::size_t(n) > xy.size()) n = int(xy.size() / 2);
-                   fn(n, xy.data());
-                 })};
-    }
-    auto colour_of = [](const Arg& a) {
-      std::vector<std::int32_t> w(3);
-      for (std::size_t k = 0; k < 3 && k < a.list.size(); ++k) w[k] = std::int32_t(a.list[k]);
-      return w;
-    };
-    t["DRAWDOT"] = {4, none([=](std::vector<Arg>& a) {
-                      int x = I(a[0]), y = I(a[1]), size = I(a[2]);
-                      auto c = colour_of(a[3]);
-                      wsys::DRAWDOT(x, y, size, c.data());
-                    })};
-    for (const char* name : {"SETLINECOLOR", "SETFILLCOLOR", "SETBRUSHCOLOR"}) {
-      auto fn = name[3] == 'L' ? wsys::SETLINECOLOR : name[3] == 'F' ? wsys::SETFILLCOLOR : wsys::SETBRUSHCOLOR;
-      t[name] = {1, none([=](std::vector<Arg>& a) {
-                   auto c = colour_of(a[0]);
-                   fn(c.data());
-                 })};
-    }
-    int1("SETFILLPIXEL", wsys::SETFILLPIXEL);
-    no_args("RESETFILLPIXEL", wsys::RESETFILLPIXEL);
-    no_args("CLEARVIEW", wsys::CLEARVIEW);
-    no_args("MAKECURRENT", wsys::MAKECURRENT);
-    no_args("GRACONTEXTRESET", wsys::GRACONTEXTRESET);
-    int1("SETFILLPAT", wsys::SETFILLPAT);
-    int1("SETLINEWIDTH", wsys::SETLINEWIDTH);
-    int1("SETVMLINECAP", wsys::SETVMLINECAP);
-    int1("SETVMLINEJOIN", wsys::SETVMLINEJOIN);
-    int1("DRAGMODE", wsys::DRAGMODE);
-    int1("GETDRAGMODE", wsys::GETDRAGMODE);
-    int1("PANMODE", wsys::PANMODE);
-    int1("DRAWBATCHING", wsys::DRAWBATCHING);
-    t["GETBWID"] = {2, none([](std::vector<Arg>& a) {
-                      double w = a[0].as_real();
-                      int status = 0;
-                      wsys::GETBWID(w, status);
-                      a[1].set_int(status);
-                    })};
-    int1("GETDYNPAN", wsys::GETDYNPAN);
-    int3("SETTILEPAT", wsys::SETTILEPAT);
-    t["SETTILEFILLLCOLOR"] = {2, none([=](std::vector<Arg>& a) {
-                                auto s = colour_of(a[0]), c = colour_of(a[1]);
-                                wsys::SETTILEFILLLCOLOR(s.data(), c.data());
+      dbl2("WINDOWBEGIN", wsys::WINDOWBEGIN);
+      no_args("WINDOWDONE", wsys::WINDOWDONE);
+      no_args("WINDOWCIRCLE", wsys::WINDOWCIRCLE);
+      no_args("WINDOWLINES", wsys::WINDOWLINES);
+      no_args("WINDOWBOXES", wsys::WINDOWBOXES);
+      dbl4("WINDOWPOLY", wsys::WINDOWPOLY);
+      dbl4("WINDOWPARA", wsys::WINDOWPARA);
+      dbl4("WINDOWLINE", wsys::WINDOWLINE);
+      t["WINDOWRATIO"] = {3, none([](std::vector<Arg>& a) {
+                            double x = a[0].as_real(), y = a[1].as_real(), r = a[2].as_real();
+                            wsys::WINDOWRATIO(x, y, r);
+                          })};
+      int1("WINDOWCURSOR", wsys::WINDOWCURSOR);
+      int2("SCRSIZ", wsys::SCRSIZ);
+      t["GETPICKLOCATION"] = {4, none([](std::vector<Arg>& a) {
+                                int button = 0, winno = 0;
+                                float x = 0, y = 0;
+                                wsys::GETPICKLOCATION(button, x, y, winno);
+                                a[0].set_int(button);
+                                a[1].set_real(x);
+                                a[2].set_real(y);
+                                a[3].set_int(winno);
                               })};
-    int4("SETCLIPEDGE", wsys::SETCLIPEDGE);
-    t["RASINI"] = {1, [=](Runner&, std::vector<Arg>& a) {
-                     int status = I(a[0]);
-                     return num(wsys::RASINI(status));
-                   }};
-    t["WINDOWWAIT"] = {1, none([=](std::vector<Arg>& a) { wsys::WINDOWWAIT(I(a[0])); })};
-    t["setxorline"] = {2, none([=](std::vector<Arg>& a) { wsys::setxorline(I(a[0]), I(a[1])); })};
-    t["GetXKeyStroke"] = {2, [](Runner&, std::vector<Arg>& a) {
-                            int key = 0, flag = 0;
-                            const int v = wsys::GetXKeyStroke(key, flag);
-                            a[0].set_int(key);
-                            a[1].set_int(flag);
-                            return num(v);
+      t["GETGFAC"] = {1, none([](std::vector<Arg>& a) {
+                        float g = 0;
+                        wsys::GETGFAC(g);
+                        a[0].set_real(g);
+                      })};
+      t["GETZRAST"] = {2, none([=](std::vector<Arg>& a) {
+                         int winno = I(a[0]);
+                         float z = 0;
+                         wsys::GETZRAST(winno, z);
+                         a[1].set_real(z);
+                       })};
+      int1("GEVTHN", wsys::GEVTHN);
+      no_args("FLUSHPOINTSBUFFER", wsys::FLUSHPOINTSBUFFER);
+      no_args("DISPLAYSYNC", wsys::DISPLAYSYNC);
+      t["SETSYMBOLBOX"] = {6, none([=](std::vector<Arg>& a) {
+                             int flag = I(a[0]), winno = I(a[1]);
+                             float v[4];
+                             for (int k = 0; k < 4; ++k) v[k] = float(a[2 + k].as_real());
+                             wsys::SETSYMBOLBOX(flag, winno, v[0], v[1], v[2], v[3]);
+                           })};
+      for (const char* name : {"SETWINDOWHEIGHT", "SETCANVASHEIGHT"}) {
+        auto fn = name[3] == 'W' ? wsys::SETWINDOWHEIGHT : wsys::SETCANVASHEIGHT;
+        t[name] = {2, none([=](std::vector<Arg>& a) {
+                     int winno = I(a[0]);
+                     float h = float(a[1].as_real());
+                     fn(winno, h);
+                   })};
+      }
+      int1("REDRAWCANVAS", wsys::REDRAWCANVAS);
+      int1("TRACKVE", wsys::TRACKVE);
+      no_args("DRAGVE", wsys::DRAGVE);
+      no_args("PANVE", wsys::PANVE);
+      no_args("SETBRUSH", wsys::SETBRUSH);
+      // DOBRUSH MAXPOINTS ?count ?xs ?ys ?button
+      t["DOBRUSH"] = {5, none([=](std::vector<Arg>& a) {
+                        int maximum = I(a[0]), count = 0, button = 0;
+                        if (maximum < 0 || maximum > 10000) maximum = 0;
+                        std::vector<double> xs(std::size_t(maximum) + 1), ys(std::size_t(maximum) + 1);
+                        wsys::DOBRUSH(maximum, count, xs.data(), ys.data(), button);
+                        a[1].set_int(count);
+                        xs.resize(std::size_t(count < 0 ? 0 : count));
+                        ys.resize(xs.size());
+                        a[2].set_list(xs);
+                        a[3].set_list(ys);
+                        a[4].set_int(button);
+                      })};
+      int1("SCROLLFIRSTDRAW", wsys::SCROLLFIRSTDRAW);
+      // drawing
+      t["IGLTRANS"] = {2, none([](std::vector<Arg>& a) {
+                         std::vector<float> f = a[0].floats(), i = a[1].floats();
+                         f.resize(6), i.resize(6);
+                         wsys::IGLTRANS(f.data(), i.data());
+                       })};
+      t["MAPTRANS"] = {2, none([](std::vector<Arg>& a) {
+                         std::vector<double> f = a[0].list, i = a[1].list;
+                         f.resize(6), i.resize(6);
+                         wsys::MAPTRANS(f[0], f[1], f[2], f[3], f[4], f[5], i[0], i[1], i[2], i[3], i[4], i[5]);
+                       })};
+      int4("DRAWLINE", wsys::DRAWLINE);
+      int4("DRAWBOX", wsys::DRAWBOX);
+      for (const char* name : {"DRAWLINES", "FILLPOLYGON", "TILEPOLYGON"}) {
+        auto fn = name[0] == 'D' ? wsys::DRAWLINES : name[0] == 'F' ? wsys::FILLPOLYGON : wsys::TILEPOLYGON;
+        // NAME N x1,y1,x2,y2...
+        t[name] = {2, none([=](std::vector<Arg>& a) {
+                     int n = I(a[0]);
+                     std::vector<float> xy = a[1].floats();
+                     if (n < 0 || 2 * std::size_t(n) > xy.size()) n = int(xy.size() / 2);
+                     fn(n, xy.data());
+                   })};
+      }
+      auto colour_of = [](const Arg& a) {
+        std::vector<std::int32_t> w(3);
+        for (std::size_t k = 0; k < 3 && k < a.list.size(); ++k) w[k] = std::int32_t(a.list[k]);
+        return w;
+      };
+      t["DRAWDOT"] = {4, none([=](std::vector<Arg>& a) {
+                        int x = I(a[0]), y = I(a[1]), size = I(a[2]);
+                        auto c = colour_of(a[3]);
+                        wsys::DRAWDOT(x, y, size, c.data());
+                      })};
+      for (const char* name : {"SETLINECOLOR", "SETFILLCOLOR", "SETBRUSHCOLOR"}) {
+        auto fn = name[3] == 'L' ? wsys::SETLINECOLOR : name[3] == 'F' ? wsys::SETFILLCOLOR : wsys::SETBRUSHCOLOR;
+        t[name] = {1, none([=](std::vector<Arg>& a) {
+                     auto c = colour_of(a[0]);
+                     fn(c.data());
+                   })};
+      }
+      int1("SETFILLPIXEL", wsys::SETFILLPIXEL);
+      no_args("RESETFILLPIXEL", wsys::RESETFILLPIXEL);
+      no_args("CLEARVIEW", wsys::CLEARVIEW);
+      no_args("MAKECURRENT", wsys::MAKECURRENT);
+      no_args("GRACONTEXTRESET", wsys::GRACONTEXTRESET);
+      int1("SETFILLPAT", wsys::SETFILLPAT);
+      int1("SETLINEWIDTH", wsys::SETLINEWIDTH);
+      int1("SETVMLINECAP", wsys::SETVMLINECAP);
+      int1("SETVMLINEJOIN", wsys::SETVMLINEJOIN);
+      int1("DRAGMODE", wsys::DRAGMODE);
+      int1("GETDRAGMODE", wsys::GETDRAGMODE);
+      int1("PANMODE", wsys::PANMODE);
+      int1("DRAWBATCHING", wsys::DRAWBATCHING);
+      t["GETBWID"] = {2, none([](std::vector<Arg>& a) {
+                        double w = a[0].as_real();
+                        int status = 0;
+                        wsys::GETBWID(w, status);
+                        a[1].set_int(status);
+                      })};
+      int1("GETDYNPAN", wsys::GETDYNPAN);
+      int3("SETTILEPAT", wsys::SETTILEPAT);
+      t["SETTILEFILLLCOLOR"] = {2, none([=](std::vector<Arg>& a) {
+                                  auto s = colour_of(a[0]), c = colour_of(a[1]);
+                                  wsys::SETTILEFILLLCOLOR(s.data(), c.data());
+                                })};
+      int4("SETCLIPEDGE", wsys::SETCLIPEDGE);
+      t["RASINI"] = {1, [=](Runner&, std::vector<Arg>& a) {
+                       int status = I(a[0]);
+                       return num(wsys::RASINI(status));
+                     }};
+      t["WINDOWWAIT"] = {1, none([=](std::vector<Arg>& a) { wsys::WINDOWWAIT(I(a[0])); })};
+      t["setxorline"] = {2, none([=](std::vector<Arg>& a) { wsys::setxorline(I(a[0]), I(a[1])); })};
+      t["GetXKeyStroke"] = {2, [](Runner&, std::vector<Arg>& a) {
+                              int key = 0, flag = 0;
+                              const int v = wsys::GetXKeyStroke(key, flag);
+                              a[0].set_int(key);
+                              a[1].set_int(flag);
+                              return num(v);
+                            }};
+      t["SetCaptureMode"] = {1, none([=](std::vector<Arg>& a) { wsys::SetCaptureMode(I(a[0])); })};
+      t["SetCaptureFeature"] = {1, none([=](std::vector<Arg>& a) { wsys::SetCaptureFeature(I(a[0])); })};
+      t["SetCaptureExtent"] = {2, none([=](std::vector<Arg>& a) { wsys::SetCaptureExtent(I(a[0]), I(a[1])); })};
+      t["CanvasBackgroundRGB"] = {0, [](Runner&, std::vector<Arg>&) { return num(wsys::CanvasBackgroundRGB()); }};
+    }
+
+    void capture_entries() {
+      using wsys::Status;
+      // The display capture: CaptureInit SCALE XMIN YMIN XMAX YMAX starts a
+      // capture; CaptureCover LAYER "CLASS" KIND KIND2 NUMBER opens a cover
+      // list entry (its number out); CaptureClass "COVERAGE" "SUBCLASS" opens a
+      // cover entry in it and turns the window system's capture on;
+      // CaptureFeature RECNO SCALEFLAG ends the open feature and starts the
+      // next; CaptureEnd ends the open feature and the cover entry. Each gives
+      // its status.
+      t["CaptureInit"] = {5, [=](Runner&, std::vector<Arg>& a) {
+                            vp::cap_init(I(a[0]), {a[1].as_real(), a[2].as_real(), a[3].as_real(), a[4].as_real()});
+                            return zero;
                           }};
-    t["SetCaptureMode"] = {1, none([=](std::vector<Arg>& a) { wsys::SetCaptureMode(I(a[0])); })};
-    t["SetCaptureFeature"] = {1, none([=](std::vector<Arg>& a) { wsys::SetCaptureFeature(I(a[0])); })};
-    t["SetCaptureExtent"] = {2, none([=](std::vector<Arg>& a) { wsys::SetCaptureExtent(I(a[0]), I(a[1])); })};
-    t["CanvasBackgroundRGB"] = {0, [](Runner&, std::vector<Arg>&) { return num(wsys::CanvasBackgroundRGB()); }};
-    // The display capture: CaptureInit SCALE XMIN YMIN XMAX YMAX starts a
-    // capture; CaptureCover LAYER "CLASS" KIND KIND2 NUMBER opens a cover
-    // list entry (its number out); CaptureClass "COVERAGE" "SUBCLASS" opens a
-    // cover entry in it and turns the window system's capture on;
-    // CaptureFeature RECNO SCALEFLAG ends the open feature and starts the
-    // next; CaptureEnd ends the open feature and the cover entry. Each gives
-    // its status.
-    t["CaptureInit"] = {5, [=](Runner&, std::vector<Arg>& a) {
-                          vp::cap_init(I(a[0]), {a[1].as_real(), a[2].as_real(), a[3].as_real(), a[4].as_real()});
-                          return zero;
-                        }};
-    t["CaptureCover"] = {5, [=](Runner&, std::vector<Arg>& a) {
-                           int number = 0, status = 0;
-                           vp::cap_clist_init(a[0].text, I(a[2]), I(a[3]), a[1].text, number, status);
-                           a[4].set_int(number);
-                           return num(status);
-                         }};
-    t["CaptureClass"] = {2, [=](Runner&, std::vector<Arg>& a) {
-                           int status = 0;
-                           vp::cap_cov_start(a[0].text, a[1].text, status);
-                           return num(status);
-                         }};
-    t["CaptureFeature"] = {2, [=](Runner&, std::vector<Arg>& a) {
-                             int status = 0;
-                             if (vp::capture_state().feature) vp::cap_feat_end(status);
-                             if (status == 0) vp::cap_feat_start(I(a[0]), I(a[1]), status);
+      t["CaptureCover"] = {5, [=](Runner&, std::vector<Arg>& a) {
+                             int number = 0, status = 0;
+                             vp::cap_clist_init(a[0].text, I(a[2]), I(a[3]), a[1].text, number, status);
+                             a[4].set_int(number);
                              return num(status);
                            }};
-    t["CaptureEnd"] = {0, [](Runner&, std::vector<Arg>&) {
-                         int status = 0;
-                         if (vp::capture_state().feature) vp::cap_feat_end(status);
-                         vp::cap_cov_env();
-                         return num(status);
-                       }};
-    t["SetDisplayListOrigin"] = {4, none([](std::vector<Arg>& a) {
-                                   wsys::SetDisplayListOrigin(a[0].as_real(), a[1].as_real(), a[2].as_real(),
-                                                              a[3].as_real());
-                                 })};
-    t["SetDisplayListScale"] = {1, none([](std::vector<Arg>& a) { wsys::SetDisplayListScale(a[0].as_real()); })};
-    // display list entries
-    t["DRAWDISPLAYLIST"] = {4, none([=](std::vector<Arg>& a) {
-                              int w = I(a[0]), reserved = I(a[2]), clear = I(a[3]);
-                              std::vector<double> box = a[1].list;
-                              box.resize(4);
-                              wsys::DRAWDISPLAYLIST(w, box.data(), reserved, clear);
-                            })};
-    no_args("MARKDISPLAYLISTS", wsys::MARKDISPLAYLISTS);
-    no_args("RESETDISPLAYLISTS", wsys::RESETDISPLAYLISTS);
-    for (const char* name : {"LISTCAPTUREDCOVERS", "LISTDISPLAYEDCOVERS"}) {
-      auto fn = name[4] == 'C' ? wsys::LISTCAPTUREDCOVERS : wsys::LISTDISPLAYEDCOVERS;
-      t[name] = {1, none([=](std::vector<Arg>& a) {
-                   Field text(a[0]);
-                   fn(text.data(), text.size());
-                   a[0].set_text(text.trimmed());
-                 })};
-    }
-    no_args("SHOWCAPTUREDCOVERS", wsys::SHOWCAPTUREDCOVERS);
-    no_args("SHOWDISPLAYEDCOVERS", wsys::SHOWDISPLAYEDCOVERS);
-    int1("SETALLCOVERSDISPLAY", wsys::SETALLCOVERSDISPLAY);
-    int3("SETCOVERDISPLAY", wsys::SETCOVERDISPLAY);
-    int2("FINDCAPTUREDCOVER", wsys::FINDCAPTUREDCOVER);
-    // DRAWCAPTUREDFEATURE "NAME" KIND "SUBCLASS" RECNO
-    t["DRAWCAPTUREDFEATURE"] = {4, none([=](std::vector<Arg>& a) {
-                                  Field name(a[0]), sub(a[2]);
-                                  int nl = name.size(), kind = I(a[1]), sl = sub.size(), recno = I(a[3]);
-                                  wsys::DRAWCAPTUREDFEATURE(name.data(), name.size(), nl, kind, sub.data(), sub.size(),
-                                                            sl, recno);
-                                })};
-    int1("SETDISPLAYTHINNING", wsys::SETDISPLAYTHINNING);
-    int1("GETDISPLAYTHINNING", wsys::GETDISPLAYTHINNING);
-    no_args("SELECTALLCAPTURED", wsys::SELECTALLCAPTURED);
-    no_args("SYNCALLSELECTIONS", wsys::SYNCALLSELECTIONS);
-    for (const char* name : {"SELECTCOVERFEATURES", "SYNCCOVERSELECTION"}) {
-      auto fn = name[1] == 'E' ? wsys::SELECTCOVERFEATURES : wsys::SYNCCOVERSELECTION;
-      t[name] = {3, none([=](std::vector<Arg>& a) {
-                   Field n(a[0]), sub(a[2]);
-                   int nl = n.size(), code = I(a[1]), sl = sub.size();
-                   fn(n.data(), n.size(), nl, code, sub.data(), sub.size(), sl);
-                 })};
-    }
-    // image blocks: ImageCreate W H ?block; ImageSetPixels BLOCK b0,b1,...
-    t["ImageCreate"] = {3, [=](Runner&, std::vector<Arg>& a) {
-                          wsys::ImageBlock* b = nullptr;
-                          const Status st = wsys::ImageCreate(std::int16_t(I(a[0])), std::int16_t(I(a[1])), b);
-                          a[2].set_handle(b);
-                          return num(st);
-                        }};
-    t["ImageSetPixels"] = {2, [](Runner& r, std::vector<Arg>& a) {
-                             auto& bytes = r.pixel_buffers.emplace_back();
-                             for (double v : a[1].list) bytes.push_back(static_cast<unsigned char>(v));
-                             wsys::ImageSetPixels(a[0].handle<wsys::ImageBlock*>(), bytes.data());
-                             return zero;
+      t["CaptureClass"] = {2, [=](Runner&, std::vector<Arg>& a) {
+                             int status = 0;
+                             vp::cap_cov_start(a[0].text, a[1].text, status);
+                             return num(status);
                            }};
-    t["ImagePutRows"] = {3, [=](Runner&, std::vector<Arg>& a) {
-                           return num(wsys::ImagePutRows(a[0].handle<wsys::ImageBlock*>(), a[1].rect(), I(a[2])));
+      t["CaptureFeature"] = {2, [=](Runner&, std::vector<Arg>& a) {
+                               int status = 0;
+                               if (vp::capture_state().feature) vp::cap_feat_end(status);
+                               if (status == 0) vp::cap_feat_start(I(a[0]), I(a[1]), status);
+                               return num(status);
+                             }};
+      t["CaptureEnd"] = {0, [](Runner&, std::vector<Arg>&) {
+                           int status = 0;
+                           if (vp::capture_state().feature) vp::cap_feat_end(status);
+                           vp::cap_cov_env();
+                           return num(status);
                          }};
-    t["ImagePutRowsTransparent"] = {
-        4, [=](Runner&, std::vector<Arg>& a) {
-          return num(wsys::ImagePutRowsTransparent(a[0].handle<wsys::ImageBlock*>(), a[1].rect(), I(a[2]),
-                                                   COLORREF(a[3].as_int())));
-        }};
-    t["ImageDestroy"] = {
-        1, [](Runner&, std::vector<Arg>& a) { return num(wsys::ImageDestroy(a[0].handle<wsys::ImageBlock*>())); }};
-    (void)ints;
+      t["SetDisplayListOrigin"] = {4, none([](std::vector<Arg>& a) {
+                                     wsys::SetDisplayListOrigin(a[0].as_real(), a[1].as_real(), a[2].as_real(),
+                                                                a[3].as_real());
+                                   })};
+      t["SetDisplayListScale"] = {1, none([](std::vector<Arg>& a) { wsys::SetDisplayListScale(a[0].as_real()); })};
+      // display list entries
+      t["DRAWDISPLAYLIST"] = {4, none([=](std::vector<Arg>& a) {
+                                int w = I(a[0]), reserved = I(a[2]), clear = I(a[3]);
+                                std::vector<double> box = a[1].list;
+                                box.resize(4);
+                                wsys::DRAWDISPLAYLIST(w, box.data(), reserved, clear);
+                              })};
+      no_args("MARKDISPLAYLISTS", wsys::MARKDISPLAYLISTS);
+      no_args("RESETDISPLAYLISTS", wsys::RESETDISPLAYLISTS);
+      for (const char* name : {"LISTCAPTUREDCOVERS", "LISTDISPLAYEDCOVERS"}) {
+        auto fn = name[4] == 'C' ? wsys::LISTCAPTUREDCOVERS : wsys::LISTDISPLAYEDCOVERS;
+        t[name] = {1, none([=](std::vector<Arg>& a) {
+                     Field text(a[0]);
+                     fn(text.data(), text.size());
+                     a[0].set_text(text.trimmed());
+                   })};
+      }
+      no_args("SHOWCAPTUREDCOVERS", wsys::SHOWCAPTUREDCOVERS);
+      no_args("SHOWDISPLAYEDCOVERS", wsys::SHOWDISPLAYEDCOVERS);
+      int1("SETALLCOVERSDISPLAY", wsys::SETALLCOVERSDISPLAY);
+      int3("SETCOVERDISPLAY", wsys::SETCOVERDISPLAY);
+      int2("FINDCAPTUREDCOVER", wsys::FINDCAPTUREDCOVER);
+      // DRAWCAPTUREDFEATURE "NAME" KIND "SUBCLASS" RECNO
+      t["DRAWCAPTUREDFEATURE"] = {4, none([=](std::vector<Arg>& a) {
+                                    Field name(a[0]), sub(a[2]);
+                                    int nl = name.size(), kind = I(a[1]), sl = sub.size(), recno = I(a[3]);
+                                    wsys::DRAWCAPTUREDFEATURE(name.data(), name.size(), nl, kind, sub.data(),
+                                                              sub.size(), sl, recno);
+                                  })};
+      int1("SETDISPLAYTHINNING", wsys::SETDISPLAYTHINNING);
+      int1("GETDISPLAYTHINNING", wsys::GETDISPLAYTHINNING);
+      no_args("SELECTALLCAPTURED", wsys::SELECTALLCAPTURED);
+      no_args("SYNCALLSELECTIONS", wsys::SYNCALLSELECTIONS);
+      for (const char* name : {"SELECTCOVERFEATURES", "SYNCCOVERSELECTION"}) {
+        auto fn = name[1] == 'E' ? wsys::SELECTCOVERFEATURES : wsys::SYNCCOVERSELECTION;
+        t[name] = {3, none([=](std::vector<Arg>& a) {
+                     Field n(a[0]), sub(a[2]);
+                     int nl = n.size(), code = I(a[1]), sl = sub.size();
+                     fn(n.data(), n.size(), nl, code, sub.data(), sub.size(), sl);
+                   })};
+      }
+      // image blocks: ImageCreate W H ?block; ImageSetPixels BLOCK b0,b1,...
+      t["ImageCreate"] = {3, [=](Runner&, std::vector<Arg>& a) {
+                            wsys::ImageBlock* b = nullptr;
+                            const Status st = wsys::ImageCreate(std::int16_t(I(a[0])), std::int16_t(I(a[1])), b);
+                            a[2].set_handle(b);
+                            return num(st);
+                          }};
+      t["ImageSetPixels"] = {2, [](Runner& r, std::vector<Arg>& a) {
+                               auto& bytes = r.pixel_buffers.emplace_back();
+                               for (double v : a[1].list) bytes.push_back(static_cast<unsigned char>(v));
+                               wsys::ImageSetPixels(a[0].handle<wsys::ImageBlock*>(), bytes.data());
+                               return zero;
+                             }};
+      t["ImagePutRows"] = {3, [=](Runner&, std::vector<Arg>& a) {
+                             return num(wsys::ImagePutRows(a[0].handle<wsys::ImageBlock*>(), a[1].rect(), I(a[2])));
+                           }};
+      t["ImagePutRowsTransparent"] = {
+          4, [=](Runner&, std::vector<Arg>& a) {
+            return num(wsys::ImagePutRowsTransparent(a[0].handle<wsys::ImageBlock*>(), a[1].rect(), I(a[2]),
+                                                     COLORREF(a[3].as_int())));
+          }};
+      t["ImageDestroy"] = {
+          1, [](Runner&, std::vector<Arg>& a) { return num(wsys::ImageDestroy(a[0].handle<wsys::ImageBlock*>())); }};
+    }
+  };
+
+  static void add_entries(std::map<std::string, Routine>& t) {
+    EntryBinder binder{t};
+    binder.window_entries();
+    binder.capture_entries();
   }
 
   // The canvas, drawing-surface, shape and rubber-band routines.

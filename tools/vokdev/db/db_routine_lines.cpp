@@ -185,9 +185,9 @@ int keyset_of(const std::string& keys) {
   return h;
 }
 
-const std::map<std::string, Routine>& routines() {
+void routines_from_csainit(std::map<std::string, Routine>& into) {
   // clang-format off
-  static const std::map<std::string, Routine> table{
+  into.insert({
       // the client/server channel
       {"CsaInit", {0, [](const Args&, Out& o) { vok::CsaInit(); o.n(0); }}},
       {"CsaAttachParent", {1, [](const Args& a, Out& o) { vok::CsaAttachParent(vm::CFStr(a.text(0))); o.n(0); }}},
@@ -413,6 +413,13 @@ const std::map<std::string, Routine>& routines() {
          vok::blobspC(spec, a.text(0).c_str(), a.integer(1));
          o.t(spec);
        }}},
+  });
+  // clang-format on
+}
+
+void routines_from_blobnmc(std::map<std::string, Routine>& into) {
+  // clang-format off
+  into.insert({
       // the specification ("\n" between its parts) and the mode; the path
       {"blobnmC", {2, [](const Args& a, Out& o) {
          char path[512] = {};
@@ -650,6 +657,13 @@ const std::map<std::string, Routine>& routines() {
          const int r = vok::dbi_insprepC(cur, vm::CFStr(a.text(0)), st);
          o.n(st).n(cur).n(r);
        }}},
+  });
+  // clang-format on
+}
+
+void routines_from_dbi_encodec(std::map<std::string, Routine>& into) {
+  // clang-format off
+  into.insert({
       // cursor, column (from 1), item type, width, decimals, value, text
       {"dbi_encodeC", {7, [](const Args& a, Out& o) {
          const DbmsItemDef d = item_of(a, 2);
@@ -802,8 +816,18 @@ const std::map<std::string, Routine>& routines() {
          o.n(n).n(st).t(text);
        }}},
       {"dbi_relcloseC", {1, [](const Args& a, Out& o) { vok::dbi_relcloseC(a.cursor(0)); o.n(0); }}},
-  };
+  });
   // clang-format on
+}
+
+const std::map<std::string, Routine>& routines() {
+  static const std::map<std::string, Routine> table = [] {
+    std::map<std::string, Routine> all;
+    routines_from_csainit(all);
+    routines_from_blobnmc(all);
+    routines_from_dbi_encodec(all);
+    return all;
+  }();
   return table;
 }
 

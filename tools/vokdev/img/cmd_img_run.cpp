@@ -212,9 +212,9 @@ void out_description(Call& c, const vok::ImageDescription& d) {
   out_all(c, d.cell);
 }
 
-const Table& table() {
+void routines_from_img_identify(Table& into) {
   // clang-format off
-  static const Table routines{
+  into.insert({
       // Identification.
       {"img_identify", [](Call& c) {
          std::string found;
@@ -434,6 +434,13 @@ const Table& table() {
          c.out(vok::erdas_sta_read(c.text().c_str(), s));
          out_all(c, s);
        }},
+  });
+  // clang-format on
+}
+
+void routines_from_erdas_sta_to_machine(Table& into) {
+  // clang-format off
+  into.insert({
       // The record's bytes as an array of up to 1152 (the rest zero).
       {"erdas_sta_to_machine", [](Call& c) {
          unsigned char r[1152] = {};
@@ -649,6 +656,13 @@ const Table& table() {
          c.out(vok::img_query(c.text().c_str(), d));
          out_description(c, d);
        }},
+  });
+  // clang-format on
+}
+
+void routines_from_prtimg(Table& into) {
+  // clang-format off
+  into.insert({
       // PRTIMG "NAME" "TYPE" CLASS COMPRESSED COLOURMAP ROTATED DEPTH BANDS
       // [COLUMNS ROWS] [STATISTICS] [EXTENT] [CELL]: STATUS
       {"PRTIMG", [](Call& c) {
@@ -824,8 +838,18 @@ const Table& table() {
          doubles_in(c, t);
          c.out(vok::imgisrC(t));
        }},
-  };
+  });
   // clang-format on
+}
+
+const Table& table() {
+  static const Table routines = [] {
+    Table all;
+    routines_from_img_identify(all);
+    routines_from_erdas_sta_to_machine(all);
+    routines_from_prtimg(all);
+    return all;
+  }();
   return routines;
 }
 

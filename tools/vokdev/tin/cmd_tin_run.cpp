@@ -158,9 +158,9 @@ struct PieceBuffers {
   std::vector<float> z = std::vector<float>(static_cast<std::size_t>(vok::kBreakPiece) + 2);
 };
 
-const gkscript::Table& routines() {
+void routines_from_opentin(gkscript::Table& into) {
   // clang-format off
-  static const gkscript::Table table{
+  into.insert({
       // the handle layer
       {"OpenTin", bound(vok::OpenTin)},
       {"OpenTinUpdate", bound(vok::OpenTinUpdate)},
@@ -401,6 +401,13 @@ const gkscript::Table& routines() {
       {"BFDLIN", bound(vok::BFDLIN)},
       {"BFDPNT", bound(vok::BFDPNT)},
       {"BFINIT", bound(vok::BFINIT)},
+  });
+  // clang-format on
+}
+
+void routines_from_wedlin(gkscript::Table& into) {
+  // clang-format off
+  into.insert({
       // weeding and densifying: WEDLIN N N0 [XY] [Z] TOL: N [XY] [Z]
       {"WEDLIN", [](Call& c) {
          int n = c.integer();
@@ -536,8 +543,17 @@ const gkscript::Table& routines() {
       // (only the script's own channels: the libraries' stay theirs)
       {"MEMCLS", [](Call& c) { const int ch = c.integer(); channel_words(ch); vm::MEMCLS(ch); script_channels().erase(ch); }},
       {"MEMDEL", [](Call& c) { const int ch = c.integer(); channel_words(ch); vm::MEMDEL(ch); script_channels().erase(ch); }},
-  };
+  });
   // clang-format on
+}
+
+const gkscript::Table& routines() {
+  static const gkscript::Table table = [] {
+    gkscript::Table all;
+    routines_from_opentin(all);
+    routines_from_wedlin(all);
+    return all;
+  }();
   return table;
 }
 

@@ -149,9 +149,9 @@ prj::GridArea area_of(std::span<const double> v) {
 
 }  // namespace
 
-const Table& pair_routines() {
+void routines_from_prjoff(Table& into) {
   // clang-format off
-  static const Table table{
+  into.insert({
       // ---- the projection pair
       {"PRJOFF", [](Call& c) { prj::PRJOFF(c.integer()); }},
       {"PRJSET", [](Call& c) {
@@ -391,6 +391,13 @@ const Table& pair_routines() {
          c.out(row);
          c.out_array(corner);
        }},
+  });
+  // clang-format on
+}
+
+void routines_from_dturdd(Table& into) {
+  // clang-format off
+  into.insert({
       // DTURDD DATA-UNIT [AREA] COLUMN ROW: DLON DLAT STATUS
       {"DTURDD", [](Call& c) {
          const int dat = c.integer();
@@ -493,8 +500,17 @@ const Table& pair_routines() {
        }},
       {"PRJAAC", [](Call&) { prj::PRJAAC(); }},
       {"PRJU60", [](Call&) { prj::PRJU60(); }},
-  };
+  });
   // clang-format on
+}
+
+const Table& pair_routines() {
+  static const Table table = [] {
+    Table all;
+    routines_from_prjoff(all);
+    routines_from_dturdd(all);
+    return all;
+  }();
   return table;
 }
 

@@ -67,9 +67,9 @@ using gkscript::real_text;
 using gkscript::Routine;
 using gkscript::tokenise;
 
-const std::map<std::string, Routine>& routines() {
+void routines_from_iglerr(std::map<std::string, Routine>& into) {
   // clang-format off
-  static const std::map<std::string, Routine> table = {
+  into.insert({
       // errors and inquiry
       {"IGLERR", [](Call& c) { const int f = c.integer(); vp::IGLERR(f, c.integer()); }},
       {"IERRNM", [](Call& c) { c.out(vp::IERRNM(c.integer())); }},
@@ -290,6 +290,13 @@ const std::map<std::string, Routine>& routines() {
          static_cast<void (*)(int, int&)>(&vp::OFEXIS)(c.integer(), r);
          c.out(r);
        }},
+  });
+  // clang-format on
+}
+
+void routines_from_text(std::map<std::string, Routine>& into) {
+  // clang-format off
+  into.insert({
       // text output, drawing and type-setting
       {"TEXT", [](Call& c) {
          const int n = c.integer();
@@ -474,6 +481,13 @@ const std::map<std::string, Routine>& routines() {
       {"SETGIN", [](Call& c) { vp::SETGIN(c.integer()); }},
       {"HOSTVW", [](Call&) { vp::HOSTVW(); }},
       {"ASPECT", [](Call&) { vp::ASPECT(); }},
+  });
+  // clang-format on
+}
+
+void routines_from_uioini(std::map<std::string, Routine>& into) {
+  // clang-format off
+  into.insert({
       // kernel file units
       {"UIOINI", [](Call&) { vp::UIOINI(); }},
       {"UIOOPN", [](Call& c) {
@@ -558,8 +572,18 @@ const std::map<std::string, Routine>& routines() {
          c.out_text(t);
        }},
       {"UIOFLS", [](Call&) { vp::UIOFLS(); }},
-  };
+  });
   // clang-format on
+}
+
+const std::map<std::string, Routine>& routines() {
+  static const std::map<std::string, Routine> table = [] {
+    std::map<std::string, Routine> all;
+    routines_from_iglerr(all);
+    routines_from_text(all);
+    routines_from_uioini(all);
+    return all;
+  }();
   return table;
 }
 

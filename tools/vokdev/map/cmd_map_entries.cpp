@@ -78,9 +78,9 @@ void grid_cells(Call& c, F routine) {
 
 }  // namespace
 
-const gkscript::Table& map_entry_routines() {
+void routines_from_redrawc(gkscript::Table& into) {
   // clang-format off
-  static const gkscript::Table table = {
+  into.insert({
       // the entries by value
       {"redrawC", [](Call& c) { mc::redrawC(c.integer()); }},
       {"valcanC", [](Call& c) { c.out(mc::valcanC(c.integer())); }},
@@ -311,6 +311,13 @@ const gkscript::Table& map_entry_routines() {
            throw std::runtime_error("fewer x or y values than the count");
          mc::CPOLY2(n, x.data(), y.data());
        }},
+  });
+  // clang-format on
+}
+
+void routines_from_drpset(gkscript::Table& into) {
+  // clang-format off
+  into.insert({
       // the draping hooks
       {"DRPSET", [](Call& c) { int st = 0; mc::DRPSET(c.integer(), st); c.out(st); }},
       {"DRPLIN", [](Call& c) {
@@ -427,7 +434,16 @@ const gkscript::Table& map_entry_routines() {
          c.out_array(a);
          c.out_array(b);
        }},
-  };
+  });
   // clang-format on
+}
+
+const gkscript::Table& map_entry_routines() {
+  static const gkscript::Table table = [] {
+    gkscript::Table all;
+    routines_from_redrawc(all);
+    routines_from_drpset(all);
+    return all;
+  }();
   return table;
 }
