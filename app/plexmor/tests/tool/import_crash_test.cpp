@@ -322,7 +322,8 @@ TEST(ImportCrash, ABuildProgramThatHandsBackNoEnvironmentLeavesNoCoverage) {
   EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n");
 }
 
-// An import that runs out of disk space ends ERROR and leaves the workspace
+// An import that runs out of disk space names the write that failed, ends
+// ERROR and leaves the workspace
 // byte for byte as before: the directory slots it took are given back.
 TEST(ImportCrash, AnImportOnAFullDiskLeavesTheWorkspaceAsBefore) {
   if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
@@ -349,6 +350,10 @@ TEST(ImportCrash, AnImportOnAFullDiskLeavesTheWorkspaceAsBefore) {
   const auto before = tooltest::tree(disk);
   out = run(std::string("hydro/") + kTile);
   EXPECT_EQ(importtest::last_line(out), "status: ERROR\n") << out;
+  // The failed write is named with its file and the system's reason.
+  EXPECT_NE(out.find("Error: cannot write: No space left on device: " + (disk / "ws/hydro/arc.adf").string()),
+            std::string::npos)
+      << out;
   const auto after = tooltest::tree(disk);
   std::string changed;
   for (const auto& [name, bytes] : before)
