@@ -245,7 +245,11 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
   vm::base::ImportBatch batch(dir_of(coverage).empty() ? std::string(".") : dir_of(coverage));
   created_coverages created;
   int status = vicove_steps(vpf_path_in, coverage_in, ccf, created);
-  if (status < 0) created.remove();
+  if (status < 0) {
+    created.remove();
+    // The directory slots the failed import took are given back.
+    vm::feat::restore_freed_slots(dir_of(coverage).empty() ? std::string(".") : dir_of(coverage));
+  }
   if (!batch.commit() && status >= 0) {
     nonftl_text(" Error writing the workspace of <" + coverage + ">.");
     created.remove();

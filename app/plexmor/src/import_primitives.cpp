@@ -266,10 +266,7 @@ int import_edg(const char* primitive_dir, const char* coverage, edge_arc_map& ma
   map.reads.clear();
   map.edge_count = 0;
   map.last_node = node_counter;
-  if (edg.nrows < 1) {
-    vm::arcclsC(channel);
-    return 0;
-  }
+  if (edg.nrows < 1) return vm::arcclsC(channel) == 0 ? 0 : -1;
   map.edge_count = edg.nrows;
   map.entries.assign(static_cast<std::size_t>(edg.nrows), {});
   arc_writer writer{channel};
@@ -291,7 +288,7 @@ int import_edg(const char* primitive_dir, const char* coverage, edge_arc_map& ma
     }
   }
   map.last_node = node_counter;
-  vm::arcclsC(channel);
+  if (vm::arcclsC(channel) != 0) result = -1;
   return result;
 }
 

@@ -53,7 +53,10 @@ bool RecordFile::write_at(std::int64_t off, const char* p, std::size_t n) {
   while (n > 0) {
     const ssize_t k = ::pwrite(fd_, p, n, static_cast<off_t>(off));
     if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
+    if (k <= 0) {
+      error_ = std::string("cannot write: ") + std::strerror(k < 0 ? errno : ENOSPC);
+      return false;
+    }
     p += k;
     n -= static_cast<std::size_t>(k);
     off += k;
@@ -146,6 +149,8 @@ bool RecordFile::flush_pending() const {
     const ssize_t k = ::pwrite(fd_, p, n, static_cast<off_t>(at));
     if (k < 0 && errno == EINTR) continue;
     if (k <= 0) {
+      // A write that puts nothing down is a full disk.
+      error_ = std::string("cannot write: ") + std::strerror(k < 0 ? errno : ENOSPC);
       buffer_failed_ = true;
       break;
     }

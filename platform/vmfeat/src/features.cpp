@@ -347,12 +347,16 @@ int open_channel(int cls, const fs::path& cov, std::string_view sub, int access,
   return u;
 }
 
-void close_channel(int unit) {
+bool close_channel(int unit) {
   auto it = chans().find(unit);
-  if (it == chans().end()) return;
+  if (it == chans().end()) return true;
   flush_pal(*it->second);
-  it->second->file.close();
+  // What was written reaches the file only here: a failure is reported
+  // with its cause.
+  const bool ok = it->second->file.close();
+  if (!ok) report_file("feature file", it->second->file.error(), it->second->path);
   chans().erase(it);
+  return ok;
 }
 
 template <class R>
@@ -470,7 +474,7 @@ struct Family {
   }
   static int creC(const char* cov, int, int) { return open_channel(K, fs::path(cs(cov)), "", 2, true); }
   static void CLS(const int& unit) { close_channel(unit); }
-  static void clsC(int unit) { close_channel(unit); }
+  static int clsC(int unit) { return close_channel(unit) ? 0 : -1; }
   static void REC(const int& unit, int& count) { count = family_count(unit, K); }
   static int recC(int unit) { return family_count(unit, K); }
   static void RD(const int& unit, int& n, R& rec, int& st) { family_rd(unit, K, n, rec, st); }
@@ -519,7 +523,7 @@ int arcopnC(const char* cov, int access, int kind) { return feat::ArcFamily::opn
 void ARCCRE(int& unit, CFStr cov, int& st) { feat::ArcFamily::CRE(unit, cov, st); }
 int arccreC(const char* cov, int a, int b) { return feat::ArcFamily::creC(cov, a, b); }
 void ARCCLS(const int& unit) { feat::ArcFamily::CLS(unit); }
-void arcclsC(int unit) { feat::ArcFamily::clsC(unit); }
+int arcclsC(int unit) { return feat::ArcFamily::clsC(unit); }
 void ARCREC(const int& unit, int& count) { feat::ArcFamily::REC(unit, count); }
 int arcrecC(int unit) { return feat::ArcFamily::recC(unit); }
 void ARCRD(const int& unit, int& n, ArcRecord& rec, int& st) { feat::ArcFamily::RD(unit, n, rec, st); }
@@ -542,7 +546,7 @@ int labopnC(const char* cov, int access, int kind) { return feat::LabFamily::opn
 void LABCRE(int& unit, CFStr cov, int& st) { feat::LabFamily::CRE(unit, cov, st); }
 int labcreC(const char* cov, int a, int b) { return feat::LabFamily::creC(cov, a, b); }
 void LABCLS(const int& unit) { feat::LabFamily::CLS(unit); }
-void labclsC(int unit) { feat::LabFamily::clsC(unit); }
+void labclsC(int unit) { static_cast<void>(feat::LabFamily::clsC(unit)); }
 void LABREC(const int& unit, int& count) { feat::LabFamily::REC(unit, count); }
 int labrecC(int unit) { return feat::LabFamily::recC(unit); }
 void LABRD(const int& unit, int& n, LabRecord& rec, int& st) { feat::LabFamily::RD(unit, n, rec, st); }
@@ -565,7 +569,7 @@ int cntopnC(const char* cov, int access, int kind) { return feat::CntFamily::opn
 void CNTCRE(int& unit, CFStr cov, int& st) { feat::CntFamily::CRE(unit, cov, st); }
 int cntcreC(const char* cov, int a, int b) { return feat::CntFamily::creC(cov, a, b); }
 void CNTCLS(const int& unit) { feat::CntFamily::CLS(unit); }
-void cntclsC(int unit) { feat::CntFamily::clsC(unit); }
+void cntclsC(int unit) { static_cast<void>(feat::CntFamily::clsC(unit)); }
 void CNTREC(const int& unit, int& count) { feat::CntFamily::REC(unit, count); }
 int cntrecC(int unit) { return feat::CntFamily::recC(unit); }
 void CNTRD(const int& unit, int& n, CntRecord& rec, int& st) { feat::CntFamily::RD(unit, n, rec, st); }

@@ -477,6 +477,31 @@ bool DirRecords::save() {
   return base::commit_file(file_, own_);
 }
 
+}  // namespace detail
+
+void restore_freed_slots(const std::string& dir) {
+  const fs::path dirfile = resolve_mero_dir(dir) / "vok.dir";
+  const base::batch::HeldContent h = base::batch::held_for_change(dirfile);
+  if (!h.now || !h.base || *h.now == *h.base) return;
+  const std::string &now = *h.now, &before = *h.base;
+  // The bytes after the last whole record are the file's own: kept only
+  // when they are unchanged.
+  const std::size_t records = before.size() / kDirRecord;
+  if (now.size() < before.size() || now.size() % kDirRecord != before.size() % kDirRecord ||
+      now.compare(now.size() - before.size() % kDirRecord, std::string::npos, before, records * kDirRecord,
+                  std::string::npos) != 0)
+    return;
+  for (std::size_t i = 0; i < now.size() / kDirRecord; ++i) {
+    const char* r = now.data() + i * kDirRecord;
+    if (i < records && std::memcmp(r, before.data() + i * kDirRecord, kDirRecord) == 0) continue;
+    if (!detail::dir_free(r) || (i < records && !detail::dir_free(before.data() + i * kDirRecord))) return;
+  }
+  *h.now = before;
+  base::batch::held_changed(dirfile, detail::commit_held_directory, true);
+}
+
+namespace detail {
+
 bool dir_free(const char* r) {
   namespace f = dir_field;
   if (get_be16(reinterpret_cast<const unsigned char*>(r) + f::kFree) == 1) return true;

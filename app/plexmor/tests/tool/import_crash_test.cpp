@@ -5,12 +5,15 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -317,4 +320,45 @@ TEST(ImportCrash, ABuildProgramThatHandsBackNoEnvironmentLeavesNoCoverage) {
   EXPECT_TRUE(testkit::slurp(dirfile.string()) == before);
   EXPECT_EQ(vmdump(dir.path()), dump);
   EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n");
+}
+
+// An import that runs out of disk space names the write that failed, ends
+// ERROR and leaves the workspace
+// byte for byte as before: the directory slots it took are given back.
+TEST(ImportCrash, AnImportOnAFullDiskLeavesTheWorkspaceAsBefore) {
+  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  testkit::TempDir dir{"plx-full-"};
+  const fs::path disk = dir / "disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=600k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk.string()};
+  const auto run = [&](const std::string& cov) {
+    return testkit::run_shell("cd '" + disk.string() + "' && '" + testkit::built("vokrun") +
+                              "' plexmor VPFIMPORT COVER '" + (kLibrary / cov).string() + "' ws/" +
+                              fs::path(cov).begin()->string() + " imp.ccf 0 </dev/null 2>&1")
+        .out;
+  };
+  fs::create_directories(disk / "ws");
+  testkit::spit(disk / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  std::string out = run("libref");
+  ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+  const auto before = tooltest::tree(disk);
+  out = run(std::string("hydro/") + kTile);
+  EXPECT_EQ(importtest::last_line(out), "status: ERROR\n") << out;
+  // The failed write is named with its file and the system's reason.
+  EXPECT_NE(out.find("Error: cannot write: No space left on device: " + (disk / "ws/hydro/arc.adf").string()),
+            std::string::npos)
+      << out;
+  const auto after = tooltest::tree(disk);
+  std::string changed;
+  for (const auto& [name, bytes] : before)
+    if (!after.count(name) || after.at(name) != bytes) changed += " " + name;
+  for (const auto& [name, bytes] : after)
+    if (!before.count(name)) changed += " +" + name;
+  EXPECT_EQ(changed, "") << out;
 }

@@ -89,7 +89,7 @@ class RecordFile {
   mutable std::int64_t cache_at_ = 0;
   std::vector<Entry> index_;
   std::filesystem::path path_;
-  std::string error_;
+  mutable std::string error_;
 };
 
 }  // namespace base

@@ -191,7 +191,8 @@ int arcopnC(const char* cov, int access = 1, int kind = 1);
 void ARCCRE(int& unit, CFStr cov, int& st);
 int arccreC(const char* cov, int a = 1, int b = 1);
 void ARCCLS(const int& unit);
-void arcclsC(int unit);
+// -1 when what was written could not be put down (reported with its cause).
+int arcclsC(int unit);
 void ARCREC(const int& unit, int& count);
 int arcrecC(int unit);
 void ARCRD(const int& unit, int& n, ArcRecord& rec, int& st);

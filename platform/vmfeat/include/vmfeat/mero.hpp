@@ -137,6 +137,13 @@ struct TablePath {
 int split_table_path(std::string_view name, TablePath& out);
 // The MERO directory a TablePath's dir names.
 std::filesystem::path resolve_mero_dir(const std::string& dir);
+// After a failed import inside an import batch, once what it made is
+// removed: when the table directory the batch holds for workspace `dir`
+// differs from what it held on disk only by free slots (the slots the
+// import took and gave back), the batch keeps the directory as it was on
+// disk, so that the failed run leaves it byte for byte as before. Entries
+// still named are kept as they are.
+void restore_freed_slots(const std::string& dir);
 
 // Record encoding of one item. st: 0, -1 bad type or width, -2 value does
 // not fit (the field is filled with '*').
