@@ -466,9 +466,12 @@ TEST_F(DamagedRuns, AnExportAskedToEndAtAnyMomentLeavesTheLibraryAsItWas) {
     const std::vector<pid_t> converter = children_of(p);
     ::kill(p, SIGTERM);
     ::waitpid(p, &st, 0);
+    // An ended converter whose parent is gone stays a zombie until it is
+    // reaped: ended all the same. A busy machine may take a while to end it.
+    const auto ended = [](pid_t c) { return tooltest::state_of(c) == 'X' || tooltest::state_of(c) == 'Z'; };
     for (const pid_t c : converter)
-      for (int i = 0; i < 5000 && tooltest::state_of(c) != 'X' && tooltest::state_of(c) != 'Z'; ++i) ::usleep(1000);
-    for (const pid_t c : converter) EXPECT_TRUE(tooltest::state_of(c) == 'X') << "the converter runs on";
+      for (int i = 0; i < 60000 && !ended(c); ++i) ::usleep(1000);
+    for (const pid_t c : converter) EXPECT_TRUE(ended(c)) << "the converter runs on";
     const std::string out = testkit::slurp(work() / "term.log");
     // A run that had committed before the signal came has made the whole
     // export; the library as it was again for the next moment.
