@@ -71,6 +71,11 @@ case "${1:-}" in
     # test with its reason (the shared data folder ../shared or an outside
     # tool that is absent).
     rc=0
+    costs="$BUILD_DIR/Testing/Temporary/CTestCostData.txt"
+    if [ ! -e "$costs" ]; then
+      mkdir -p "$(dirname "$costs")"
+      grep -v '^#' tools/test_costs.txt >"$costs"
+    fi
     (cd "$BUILD_DIR" && ctest --output-on-failure -j "$jobs" --timeout 600) || rc=$?
     echo
     tools/test_summary.sh "$BUILD_DIR" || true
