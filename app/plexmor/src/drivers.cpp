@@ -266,9 +266,8 @@ namespace {
 // A table that is there and cannot be opened (cut in a row, an index that
 // does not match) is damaged: the import would go on without what it holds.
 bool opens(const std::string& path) {
-  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  vpf::table_handle t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
   if (!t.fp) return false;
-  vpf::vpf_close_table(t);
   return true;
 }
 
@@ -281,7 +280,7 @@ void unreadable(const std::string& path) {
 // Whether feature table `table` (in `cov_path`) has rows on tile `tile`
 // (any row of an untiled table).
 bool has_rows_on_tile(const std::string& table, std::int32_t tile) {
-  vpf::vpf_table_rec t = vpf::vpf_open_table(table, vpf::DISK, "rb", "");
+  vpf::table_handle t = vpf::vpf_open_table(table, vpf::DISK, "rb", "");
   if (!t.fp) return true;
   bool found = false;
   const int col = vpf::find_column("TILE_ID", t);
@@ -291,7 +290,6 @@ bool has_rows_on_tile(const std::string& table, std::int32_t tile) {
     for (std::int32_t r = 1; r <= t.nrows && !found; ++r)
       if (vpf::row_type row = vpf::read_row_at(r, t)) found = key_element(col, row.get(), t) == tile;
   }
-  vpf::vpf_close_table(t);
   return found;
 }
 
@@ -306,7 +304,7 @@ int check_import_tables(const std::string& lib_path, const std::string& cov_path
   }
   const std::string fcs_path = joined(cov_path, "fcs");
   if (!vpf::vpfexist(fcs_path)) return 0;
-  vpf::vpf_table_rec fcs = vpf::vpf_open_table(fcs_path, vpf::DISK, "rb", "");
+  vpf::table_handle fcs = vpf::vpf_open_table(fcs_path, vpf::DISK, "rb", "");
   if (!fcs.fp) return unreadable(fcs_path), -1;
   const int c1 = vpf::find_column("TABLE1", fcs), c2 = vpf::find_column("TABLE2", fcs);
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -314,7 +312,7 @@ int check_import_tables(const std::string& lib_path, const std::string& cov_path
     if (vpf::row_type row = vpf::read_row_at(r, fcs))
       pairs.emplace_back(vm::base::lower(vm::base::trim(text_element(c1, row.get(), fcs), " \t\r\n")),
                          vm::base::lower(vm::base::trim(text_element(c2, row.get(), fcs), " \t\r\n")));
-  vpf::vpf_close_table(fcs);
+  fcs.close();
   std::vector<std::string> checked;
   for (const auto& [a, b] : pairs)
     for (const std::string* name : {&a, &b}) {
@@ -543,7 +541,7 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   // 1. The conversion control file.
   if (!read_ccf(ccf, cc)) return -1;
   // 2. The VPF table.
-  vpf::vpf_table_rec table = vpf::vpf_open_table(vpf_table, vpf::DISK, "rb", "");
+  vpf::table_handle table = vpf::vpf_open_table(vpf_table, vpf::DISK, "rb", "");
   if (!table.fp) {
     vm::meschrC(vpf_table);
     vm::informC("Unable to open %1%.");
@@ -552,18 +550,12 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   // The conversion map: a table of more columns than a table holds items
   // is refused here, in init_convmap's one message, before anything is made.
   convmap map = init_convmap(table);
-  if (map.empty() && table.nfields > 0) {
-    vpf::vpf_close_table(table);
-    return -1;
-  }
+  if (map.empty() && table.nfields > 0) return -1;
   // 3. The new MERO table.
   char dir[kPath], user[9], name[33];
   vm::merpthC(mero_path, dir, user, name);
   mero_table_rec handle;
-  if (define_mero_table(mero_path, handle) != 0) {
-    vpf::vpf_close_table(table);
-    return -1;
-  }
+  if (define_mero_table(mero_path, handle) != 0) return -1;
   // A fatal report from here on takes the new table with it.
   const std::string made_dir = dir, made_user = user, made_name = name;
   vm::base::ExitHookScope made([&] { vm::merersC(made_name.c_str(), made_dir.c_str(), made_user.c_str()); });
@@ -606,7 +598,7 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   // MERO does not lose them: each named after the table and the column's
   // item (a COLUMNBECOMES statement names them apart for tables of one name).
   imp_vdt(0, table, dir_of(vpf_table), joined(dir, name), "", 0, cc.get());
-  vpf::vpf_close_table(table);
+  table.close();
   vm::merclsC(static_cast<int>(handle.channel));
   // 10. The dump, then the record goes.
   if (vimero_dump()) dump_convctrl(cc.get());
@@ -671,7 +663,7 @@ bool same_tile(const std::string& tileref_name, std::string_view tile_path) {
 std::string tileref_tile_name(std::string_view library_path, std::string_view tile_path) {
   const std::string aft = joined(joined(std::string(library_path), "tileref"), "tileref.aft");
   if (!vpf::vpfexist(aft)) return {};
-  vpf::vpf_table_rec t = vpf::vpf_open_table(aft, vpf::DISK, "rb", "");
+  vpf::table_handle t = vpf::vpf_open_table(aft, vpf::DISK, "rb", "");
   if (!t.fp) return {};
   std::string found;
   const int name_col = vpf::find_column("TILE_NAME", t);
@@ -683,7 +675,6 @@ std::string tileref_tile_name(std::string_view library_path, std::string_view ti
     std::replace(name.begin(), name.end(), '\\', '/');
     found = name;
   }
-  vpf::vpf_close_table(t);
   return found;
 }
 
@@ -700,7 +691,7 @@ int check_tile(const char* coverage, std::string_view library_path, std::string_
     return -1;
   }
   const std::string aft = joined(joined(lib, "tileref"), "tileref.aft");
-  vpf::vpf_table_rec t = vpf::vpf_open_table(aft, vpf::DISK, "rb", "");
+  vpf::table_handle t = vpf::vpf_open_table(aft, vpf::DISK, "rb", "");
   if (!t.fp) {
     vm::meschrC(aft.c_str());
     vm::informC("Unable to open %1%.");
@@ -712,7 +703,6 @@ int check_tile(const char* coverage, std::string_view library_path, std::string_
   if (name_col < 0 || face_col < 0) {
     vm::informC(name_col < 0 ? "Invalid tileref.aft. No TILE_NAME column."
                              : "Invalid tileref.aft. No FAC_ID or ID columns.");
-    vpf::vpf_close_table(t);
     return -1;
   }
   std::int32_t face = -1;
@@ -724,14 +714,14 @@ int check_tile(const char* coverage, std::string_view library_path, std::string_
     // other media with "/", in upper or lower case.
     if (same_tile(text_element(name_col, row.get(), t), tile_path)) face = key_element(face_col, row.get(), t);
   }
-  vpf::vpf_close_table(t);
+  t.close();
   if (face < 0) {
     vm::meschrC(std::string(tile_path).c_str());
     vm::informC("Tile <%1%> does not exist in the tileref.aft");
     return -2;
   }
   const std::string fbr_path = joined(joined(lib, "tileref"), "fbr");
-  vpf::vpf_table_rec fbr = vpf::vpf_open_table(fbr_path, vpf::DISK, "rb", "");
+  vpf::table_handle fbr = vpf::vpf_open_table(fbr_path, vpf::DISK, "rb", "");
   if (!fbr.fp) {
     vm::meschrC(fbr_path.c_str());
     vm::informC("Unable to open %1%.");
@@ -745,13 +735,12 @@ int check_tile(const char* coverage, std::string_view library_path, std::string_
     vm::informC("Invalid fbr.");
     for (int i = 0; i < 4; ++i)
       if (cols[i] < 0) inform_text(std::string(" No ") + names[i] + " column.");
-    vpf::vpf_close_table(fbr);
     return -1;
   }
   double tile_box[4] = {0, 0, 0, 0};
   if (vpf::row_type row = vpf::read_row_at(face, fbr))
     for (int i = 0; i < 4; ++i) tile_box[i] = vpf::table_element_as_double(cols[i], row.get(), fbr, 0);
-  vpf::vpf_close_table(fbr);
+  fbr.close();
   double box[4];
   if (vm::bndgetC(coverage, box) != 0) {
     vm::meschrC(coverage);
@@ -788,13 +777,13 @@ int check_grt(const char* coverage, std::string_view library_path, int projectio
     vm::informC(" Unsupported VPF projection <%1%>.");
     return -1;
   }
-  vpf::vpf_table_rec t = vpf::vpf_open_table(grt, vpf::DISK, "rb", "");
+  vpf::table_handle t = vpf::vpf_open_table(grt, vpf::DISK, "rb", "");
   if (!t.fp) return -1;
   std::string existing;
   const int col = vpf::find_column("PROJECTION_CODE", t);
   if (col >= 0)
     if (vpf::row_type row = vpf::read_row_at(1, t)) existing = text_element(col, row.get(), t);
-  vpf::vpf_close_table(t);
+  t.close();
   // A grt without the column names no projection the export could contradict.
   if (col < 0) return 0;
   if ((!code.empty() || !existing.empty()) && upper(code) != upper(existing)) {
@@ -1248,9 +1237,8 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
   if (vxmero_dump()) dump_convctrl(cc.get());
   guard.commit();
   const std::string written = vpf_table ? vpf_table : "";
-  vpf::vpf_table_rec out = vpf::vpf_open_table(written, vpf::DISK, "rb", "");
+  vpf::table_handle out = vpf::vpf_open_table(written, vpf::DISK, "rb", "");
   const long long rows = out.fp ? out.nrows : 0;
-  if (out.fp) vpf::vpf_close_table(out);
   report_counts({{file_of(written), rows}}, "rows", "tables", " ");
   return 0;
 }

@@ -244,7 +244,7 @@ int deltblrec(const vpf_table_rec& table, const vpf::vpf_bitset& drop, std::stri
     vm::informC(" <deltblrec>: Inconsistent number of records in table. ");
     return -1;
   }
-  vpf_table_rec out = vpf::vpf_open_table(new_path, vpf::DISK, "w+b", header);
+  vpf::table_handle out = vpf::vpf_open_table(new_path, vpf::DISK, "w+b", header);
   if (!out.fp) return -1;
   const int idf = vpf::find_column("id", out);
   int32_t id = 1;
@@ -260,7 +260,6 @@ int deltblrec(const vpf_table_rec& table, const vpf::vpf_bitset& drop, std::stri
     good = vpf::write_next_row(row.get(), out) >= 0;
     ++id;
   }
-  vpf::vpf_close_table(out);
   return good ? 0 : -1;
 }
 
@@ -269,22 +268,19 @@ int write_x_itmdef(const mero_table_rec& handle, std::string_view vpf_directory,
   int status = 0;
   const std::string header = x_itmdef_definition(status);
   if (status != 0) return -1;
-  vpf_table_rec table;
+  vpf::table_handle table;
   if (vpf::vpfexist(path)) {
     table = vpf::vpf_open_table(path, vpf::DISK, "r+b", "");
     if (!table.fp) return -2;
     std::optional<vpf::vpf_bitset> found = rows_of(table.path, handle.name);
-    if (!found) {
-      vpf::vpf_close_table(table);
-      return -2;
-    }
+    if (!found) return -2;
     vpf::vpf_bitset& old = *found;
     if (vpf::set_cardinality(old) > 0) {
       // The table without the old rows is written under a private name and
       // renamed over the old one, so that a failure leaves the old table.
       const std::string tmp = temporary_in(vpf_directory);
       const int st = tmp.empty() ? -1 : deltblrec(table, old, tmp, header);
-      vpf::vpf_close_table(table);
+      table.close();
       if (st != 0) {
         if (!tmp.empty()) std::remove(tmp.c_str());
         return -2;
@@ -306,7 +302,7 @@ int write_x_itmdef(const mero_table_rec& handle, std::string_view vpf_directory,
     if (!table.fp) return -2;
   }
   append_rows(handle, table, ccf);
-  vpf::vpf_close_table(table);
+  table.close();
   const vpf::ConvCtrl ic = index_control(ccf);
   std::string column = "mero_name", letters;
   vpf::create_thematic_index('I', path, join_path(vpf_directory, kIndexName), column, letters,
@@ -368,7 +364,7 @@ int read_x_itmdef(std::string_view vpf_table_path, std::string_view mero_table, 
     vm::informC("    %1%");
     return -1;
   }
-  vpf_table_rec table = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  vpf::table_handle table = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
   if (!table.fp) {
     option = 0;
     return -1;
@@ -378,7 +374,6 @@ int read_x_itmdef(std::string_view vpf_table_path, std::string_view mero_table, 
     option = 0;
     vm::meschrC(std::string(mero_table).c_str());
     vm::informC(" Do not have entries for mero table <%1%> in x_itmdef.");
-    vpf::vpf_close_table(table);
     return -1;
   }
   extra.directory = dir;
@@ -390,7 +385,6 @@ int read_x_itmdef(std::string_view vpf_table_path, std::string_view mero_table, 
     vpf::row_type row = vpf::read_row_at(r, table);
     if (!row || !iequal(rtrim(get_text(table, *row, "mero_name")), mero_table)) {
       vm::informC(" Incorrect record, MERO table name no match.");
-      vpf::vpf_close_table(table);
       option = 0;
       return -1;
     }
@@ -407,7 +401,6 @@ int read_x_itmdef(std::string_view vpf_table_path, std::string_view mero_table, 
     if (rec.number(kOffLogicalIndex) == -1) ++redefined;
     extra.items->records.push_back(rec);
   }
-  vpf::vpf_close_table(table);
   extra.items->total_count = static_cast<int32_t>(extra.items->records.size());
   extra.items->item_count = extra.items->total_count - redefined;
   return 0;

@@ -576,12 +576,12 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
   }
   // The primitive table, and the chain to the feature table.
   vpf::fc_relate_chain chain;
-  vpf::vpf_table_rec own;
-  vpf::vpf_table_rec ft;
+  vpf::table_handle own;
+  vpf::table_handle ft;
   auto close_tables = [&] {
     if (chain.nchain > 0) vpf::close_feature_class_relate(chain);
-    import_tables::close_table(own);
-    import_tables::close_table(ft);
+    own.close();
+    ft.close();
   };
   if (has_ft) {
     std::string c = cov_path;
@@ -744,9 +744,8 @@ int import_cft(std::string_view library_path, std::string_view tile_name, std::s
     vm::informC(" import_cft::Error in coverage_feature_class_names.");
     return -1;
   }
-  vpf::vpf_table_rec fcs = import_tables::open_read(join(cov_path, "fcs"));
+  vpf::table_handle fcs = import_tables::open_read(join(cov_path, "fcs"));
   if (!import_tables::is_open(fcs)) return 0;
-  import_tables::table_closer fcs_closer{fcs};
   const std::string dir = tile_name.empty() ? cov_path : join(cov_path, tile_name);
   char mdir[130] = {}, user[10] = {}, stem[40] = {};
   if (vm::merarcC(coverage.c_str(), mdir, user, stem) != 0) return -1;

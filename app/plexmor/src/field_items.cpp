@@ -666,7 +666,7 @@ int imp_vdt(int, const vpf_table_rec& feature_table, std::string_view vpf_direct
             std::string_view feature_class, int, const ConvCtrl* ccf) {
   const std::string ftname = lower(rtrim(feature_table.name));
   const std::string fc(feature_class);
-  vpf_table_rec int_vdt, char_vdt;
+  vpf::table_handle int_vdt, char_vdt;
   std::optional<vdt_rows> int_rows, char_rows;
   std::string mero_made;  // no child program runs while the tables are made
   for (const vpf_column_def& c : feature_table.header) {
@@ -692,8 +692,6 @@ int imp_vdt(int, const vpf_table_rec& feature_table, std::string_view vpf_direct
     if (!rows) rows.emplace(t);
     build_lut(t, *rows, ftname, c.name, item, coverage, &mero_made);
   }
-  if (int_vdt.fp) vpf::vpf_close_table(int_vdt);
-  if (char_vdt.fp) vpf::vpf_close_table(char_vdt);
   return 0;
 }
 
