@@ -524,7 +524,7 @@ int index_mero_items(std::string_view mero_path, int count, const std::vector<st
       const int k = items[static_cast<std::size_t>(i)] - 1;
       if (!h.items || k < 0 || k >= static_cast<int>(h.items->defs.size())) continue;
       const mero_item_def& d = h.items->defs[static_cast<std::size_t>(k)];
-      int def[4] = {d.position, d.width, d.type, d.decimals};
+      int def[4] = {d.start_position, d.width, d.type, d.decimals};
       if (vm::inxitmC(d.name.c_str(), ch, def) != 0) {
         vm::meschrC(d.name.c_str());
         vm::informC(" Cannot create index file for item %1%");

@@ -47,7 +47,7 @@ using vm::base::iequal;
 void encode(const mero_table_rec& h, int item, double value, const char* text, char* rec, int reclen) {
   if (!h.items || item < 1 || item > static_cast<int>(h.items->defs.size())) return;
   const mero_item_def& d = h.items->defs[static_cast<std::size_t>(item - 1)];
-  if (vm::merencC(d.position, d.width, d.type, d.decimals, value, text ? text : "", reclen, rec) != 0) {
+  if (vm::merencC(d.start_position, d.width, d.type, d.decimals, value, text ? text : "", reclen, rec) != 0) {
     vm::meschrC(d.name.c_str());
     vm::informC(" MERO item %1% encode error. ");
   }
@@ -57,7 +57,7 @@ bool decode(const mero_table_rec& h, int item, const char* rec, int reclen, doub
   if (!h.items || item < 1 || item > static_cast<int>(h.items->defs.size())) return false;
   const mero_item_def& d = h.items->defs[static_cast<std::size_t>(item - 1)];
   char text[330] = {};
-  return vm::merdecC(rec, reclen, d.position, d.width, d.type, d.decimals, &value, text) == 0;
+  return vm::merdecC(rec, reclen, d.start_position, d.width, d.type, d.decimals, &value, text) == 0;
 }
 
 double arc_length(const vm::ArcRecord& a) {
