@@ -1061,19 +1061,19 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   ConvCtrlPtr cc;
   if (!read_ccf(ccf, cc)) return -1;
   // 8. The projection.
-  int flip = 0, quadrant = 0, sys = 0, zone = 0, units = 0, zunits = 0, sphere = 0, densify = 0, generalize = 0,
-      datum = 0;
-  double xshift = 0, yshift = 0, runit = 0, rzunit = 0, densif = 0, gener = 0;
-  double params[15] = {};
-  char czunit[41] = "", format[81] = "";
+  prj::ProjectionRead projection;
   {
     ProjectionVocabulary voc;
-    if (prj::prjgetC(cov.c_str(), 1, &flip, &xshift, &yshift, &quadrant, &sys, &zone, &units, &runit, &zunits, &rzunit,
-                     czunit, &sphere, params, format, &densify, &densif, &generalize, &gener, &datum) != 0) {
+    projection = prj::prjget(cov, 1);
+    if (projection.status != 0) {
       vm::informC(" Error in reading projection definition.");
       return -1;
     }
   }
+  const prj::ProjectionDefinition& pd = projection.def;
+  const int sys = pd.Sys, units = pd.Iunit, sphere = pd.Sphere, datum = pd.Idat;
+  const double xshift = pd.Xshift, yshift = pd.Yshift;
+  const std::array<double, 15>& params = pd.Pparm;
   // 9. An existing grt must agree.
   if (check_grt(cov.c_str(), lib_path, sys, units) < 0) return -1;
   // 10. Database and library header tables.

@@ -155,16 +155,12 @@ int export_lat(std::string_view coverage, std::string_view database_path, std::s
     for (int i = 0; i < 4; ++i) box[i] = i < 2 ? std::min(box[i], also[i]) : std::max(box[i], also[i]);
   prj::prjsetC(1);
   prj::prjsetC(2);
-  prj::ProjectionDefinition in;
-  char czunit[41] = "", format[81] = "";
-  if (prj::prjgetC(cov.c_str(), 1, &in.flip, &in.Xshift, &in.Yshift, &in.Quadrant, &in.Sys, &in.Zone, &in.Iunit,
-                   &in.Runit, &in.Izunit, &in.Rzunit, czunit, &in.Sphere, in.Pparm.data(), format, &in.Ideni,
-                   &in.Densif, &in.Igener, &in.Gener, &in.Idat) < 0) {
+  const prj::ProjectionRead read = prj::prjget(cov, 1);
+  if (read.status < 0) {
     xp::inform("Error getting projection information for %1%.", cov);
     return -1;
   }
-  in.Czunit = czunit;
-  in.Format = format;
+  const prj::ProjectionDefinition& in = read.def;
   double out[4] = {box[0], box[1], box[2], box[3]};
   if (in.Sys != 45) {
     prj::ProjectionDefinition geo;
