@@ -52,18 +52,29 @@ constexpr int kPath = 129;
 
 std::string upper(std::string_view s) { return vm::base::upper(s); }
 
-std::string dir_of(const std::string& p) {
-  char out[kPath];
-  return vm::edirC(p.c_str(), out) == 0 ? out : "";
+namespace fs = std::filesystem;
+
+// A path's directory ("" for a bare name, "/" for a name at the root) and
+// its file name ("" after a final "/"); blanks after the path do not count.
+std::string dir_of(std::string_view p) {
+  return fs::path(vm::base::trim_end(p, vm::base::kFieldPad)).parent_path().string();
 }
-std::string file_of(const std::string& p) {
-  char out[kPath];
-  return vm::efileC(p.c_str(), out) == 0 ? out : "";
+std::string file_of(std::string_view p) {
+  return fs::path(vm::base::trim_end(p, vm::base::kFieldPad)).filename().string();
 }
-std::string joined(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  char out[kPath];
-  return vm::ejoinC(dir.c_str(), name.c_str(), out) == 0 ? out : dir + "/" + name;
+// `name` in directory `dir`, each without its surrounding blanks; either
+// alone when the other is empty. A name from "/" on stays inside `dir`.
+std::string joined(std::string_view dir, std::string_view name) {
+  const std::string d = vm::base::trim_field(dir), n = vm::base::trim_field(name);
+  if (d.empty()) return n;
+  if (n.empty()) return d;
+  return (fs::path(d) / fs::path(n).relative_path()).string();
+}
+// The full name of a path as the system names it, or the path itself when
+// it has none.
+std::string full_name(std::string_view p) {
+  std::string full = vm::base::aname(p, 0);
+  return full.empty() ? std::string(p) : full;
 }
 
 // Reports a text formatted before the report as the value of a fixed
@@ -232,19 +243,18 @@ int buildC(const char* coverage, const char* feature_class) {
 
 namespace {
 
-int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* ccf, created_coverages& created);
+// The import's steps, for the coverage by its full name.
+int vicove_steps(const char* vpf_path_in, const std::string& coverage, const char* ccf, created_coverages& created);
 
 }  // namespace
 
 int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, int) {
   // The coverages and tables the import makes are flushed to disk once, at
   // its end, and only then named by the workspace's directory.
-  char full[kPath];
-  const std::string coverage =
-      coverage_in && vm::anameC(coverage_in, full, 0) == 0 ? full : std::string(coverage_in ? coverage_in : "");
+  const std::string coverage = full_name(coverage_in ? coverage_in : "");
   vm::base::ImportBatch batch(dir_of(coverage).empty() ? std::string(".") : dir_of(coverage));
   created_coverages created;
-  int status = vicove_steps(vpf_path_in, coverage_in, ccf, created);
+  int status = vicove_steps(vpf_path_in, coverage, ccf, created);
   if (status < 0) {
     created.remove();
     // The directory slots the failed import took are given back.
@@ -272,8 +282,7 @@ bool opens(const std::string& path) {
 }
 
 void unreadable(const std::string& path) {
-  char full[kPath];
-  vm::meschrC(vm::anameC(path.c_str(), full, 0) == 0 ? full : path.c_str());
+  vm::meschrC(full_name(path).c_str());
   vm::informC(" Cannot read VPF table <%1%>, which the coverage refers to.");
 }
 
@@ -334,9 +343,7 @@ int check_import_tables(const std::string& lib_path, const std::string& cov_path
 
 }  // namespace
 
-int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* ccf, created_coverages& created) {
-  char full[kPath];
-  const std::string coverage = vm::anameC(coverage_in, full, 0) == 0 ? full : coverage_in;
+int vicove_steps(const char* vpf_path_in, const std::string& coverage, const char* ccf, created_coverages& created) {
   ConvCtrlPtr cc;
   // 1. The conversion control file.
   if (!read_ccf(ccf, cc)) return -1;
@@ -833,11 +840,7 @@ int vxcove_narrative(const ccf_statement& s, std::string_view database_path, std
   }
   vm::meschrC(table.c_str());
   vm::informC(" Creating Narrative table %1%...");
-  char full[kPath];
-  const std::string path = joined(std::string(dir), table);
-  return create_narrative(vm::anameC(path.c_str(), full, 0) == 0 ? full : path, text, width, s.args[4], cc, table) < 0
-             ? -1
-             : 0;
+  return create_narrative(full_name(joined(dir, table)), text, width, s.args[4], cc, table) < 0 ? -1 : 0;
 }
 
 namespace {
@@ -881,9 +884,7 @@ int check_export_target(const std::vector<std::string>& names, const std::string
 // is there and cannot be read (cut, emptied) or that an attribute table
 // needs and that is gone would leave its features out of the export.
 int check_export_source(const std::string& cov) {
-  namespace fs = std::filesystem;
-  char full[kPath];
-  const fs::path dir = vm::anameC(cov.c_str(), full, 0) == 0 ? fs::path(full) : fs::path(cov);
+  const fs::path dir = full_name(cov);
   std::error_code ec;
   auto refuse = [&](const fs::path& f, const std::string& why) {
     vm::meschrC(f.string().c_str());
@@ -1008,8 +1009,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   for (const std::string& table : {joined(db_path, "dht"), joined(db_path, "lat"), joined(lib_path, "lht"),
                                    joined(lib_path, "cat"), joined(lib_path, "grt")})
     if (vpf::vpfexist(table) && !opens(table)) {
-      char full[kPath];
-      vm::meschrC(vm::anameC(table.c_str(), full, 0) == 0 ? full : table.c_str());
+      vm::meschrC(full_name(table).c_str());
       vm::informC(" Cannot export into the VPF table <%1%>: it cannot be read.");
       return -1;
     }
@@ -1199,8 +1199,7 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
   std::error_code there;
   if (vpf_table && (vm::base::readable(vpf_table) || std::filesystem::symlink_status(vpf_table, there).type() !=
                                                          std::filesystem::file_type::not_found)) {
-    char full[kPath];
-    vm::meschrC(vm::anameC(vpf_table, full, 0) == 0 ? full : vpf_table);
+    vm::meschrC(full_name(vpf_table ? vpf_table : "").c_str());
     vm::informC("VPF table <%1%> already exists");
     return -1;
   }
