@@ -7,6 +7,7 @@ usage: tree_check.py snapshot SOURCE STATE
        tree_check.py links SOURCE
        tree_check.py files SOURCE LINES
        tree_check.py functions SOURCE FOLDER LINES
+       tree_check.py calls SOURCE FOLDER ROUTINE OWNER
        tree_check.py selftest
 
 snapshot writes the checkout's status (`git status --porcelain`, every
@@ -35,6 +36,11 @@ body runs over more than LINES lines (from the line of its opening brace to
 that of its closing one). Comments, texts and characters are read over;
 a lambda or a block counts in the function that holds it, a member
 function of a class on its own.
+
+calls fails naming each line of the C++ sources under FOLDER, their tests
+aside (a folder named tests), that calls ROUTINE anywhere but in the file
+OWNER: a routine that a handle calls for its owner (the close of a table)
+is left to the handle. Its definition and declarations are not calls.
 
 selftest runs each check on small trees made for it in a temporary folder,
 with and without the fault each check is there to find.
@@ -268,6 +274,27 @@ def functions(source, folder, limit):
     return 0
 
 
+def calls(source, folder, routine, owner):
+    bad = 0
+    call = re.compile(rf"(?<![\w.>:])(?:\w+::)*{re.escape(routine)}\s*\(")
+    declared = re.compile(rf"\b(?:void|int|bool|auto)\s+(?:\w+::)*{re.escape(routine)}\s*\(")
+    for path in cpp_sources(source, folder):
+        if path == owner or "tests" in path.split("/")[:-1]:
+            continue
+        text = read_text(source, path)
+        if text is None:
+            continue
+        for number, line in enumerate(code_only(text).split("\n"), 1):
+            if call.search(line) and not declared.search(line):
+                print(f"{path}:{number}: {line.strip()}")
+                bad += 1
+    if bad:
+        print(f"{bad} lines under {folder} call {routine} by hand: leave it to the handle in {owner}")
+        return 1
+    print(f"no source under {folder} calls {routine} but {owner}")
+    return 0
+
+
 def read_graph(path):
     nodes, edges = set(), {}
     edge = re.compile(r'^\s*"([^"]+)"\s*->\s*"([^"]+)"')
@@ -440,6 +467,18 @@ def selftest():
                  (files, (tree, 22), 0), (files, (tree, 21), 1)]
         for number, (check, args, want) in enumerate(cases):
             expect(f"sizes case {number}", quiet(check, *args)[0], want)
+        # calls: a call by hand is found, in the owner's file, a test, a
+        # comment, a text, a definition and a member of that name it is not.
+        tree = os.path.join(top, "calls")
+        write(tree, "lib/handle.hpp", "void close_it(T& t);\nstruct H { ~H() { close_it(t); } };\n")
+        write(tree, "lib/close.cpp", "void close_it(T& t) {\n  // close_it(t) by hand is refused\n}\n")
+        write(tree, "lib/use.cpp", "void f() {\n  H h;\n  h.close_it();\n  puts(\"close_it(t)\");\n}\n")
+        write(tree, "lib/tests/use_test.cpp", "void g() { close_it(t); }\n")
+        expect("calls clean", quiet(calls, tree, "lib", "close_it", "lib/handle.hpp")[0], 0)
+        for number, text in enumerate(["void f(T& t) { close_it(t); }\n", "void f(T& t) {\n  ns::close_it(t);\n}\n"]):
+            write(tree, "lib/bad.cpp", text)
+            expect(f"calls case {number}", quiet(calls, tree, "lib", "close_it", "lib/handle.hpp")[0], 1)
+        os.remove(os.path.join(tree, "lib/bad.cpp"))
         # snapshot and compare: a file that came is found; outside a git
         # checkout the comparison is skipped with the reason.
         plain = os.path.join(top, "plain")
@@ -481,6 +520,8 @@ def main(argv):
         return files(argv[2], int(argv[3]))
     if len(argv) == 5 and argv[1] == "functions" and argv[4].isdigit():
         return functions(argv[2], argv[3], int(argv[4]))
+    if len(argv) == 6 and argv[1] == "calls":
+        return calls(argv[2], argv[3], argv[4], argv[5])
     if len(argv) == 2 and argv[1] == "selftest":
         return selftest()
     print(__doc__, file=sys.stderr)

@@ -30,11 +30,16 @@ add_test(NAME Tree.NoFunctionOfTheToolPasses300Lines
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/tree_check.py functions ${CMAKE_SOURCE_DIR} tools/vokdev
                  300)
 
+# plexmor closes its VPF tables through their handles only.
+add_test(NAME Tree.PlexmorClosesTablesThroughTheirHandles
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/tree_check.py calls ${CMAKE_SOURCE_DIR} app/plexmor
+                 vpf_close_table app/plexmor/vpf/include/vpf/vpf_table.hpp)
+
 # The checks above find the faults they are there for.
 add_test(NAME Tree.ChecksFindTheirFaults COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/tree_check.py selftest)
 
 set_tests_properties(Tree.NoSourceNamesTheDocumentsSections Tree.NoFunctionOfTheToolPasses300Lines
-                     Tree.NoSourcePasses1500Lines
+                     Tree.NoSourcePasses1500Lines Tree.PlexmorClosesTablesThroughTheirHandles
                      Architecture.EveryLinkListIsTheGraphs Tree.ChecksFindTheirFaults
                      LibraryGraph.TheCommittedGraphIsTheBuilds Layering.IncludesFollowTheLibraryGraph
                      Architecture.EveryFolderOfTheTreeIsNamed Installation.InstalledProgramsRunTheRoundTrips

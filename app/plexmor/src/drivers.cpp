@@ -52,18 +52,29 @@ constexpr int kPath = 129;
 
 std::string upper(std::string_view s) { return vm::base::upper(s); }
 
-std::string dir_of(const std::string& p) {
-  char out[kPath];
-  return vm::edirC(p.c_str(), out) == 0 ? out : "";
+namespace fs = std::filesystem;
+
+// A path's directory ("" for a bare name, "/" for a name at the root) and
+// its file name ("" after a final "/"); blanks after the path do not count.
+std::string dir_of(std::string_view p) {
+  return fs::path(vm::base::trim_end(p, vm::base::kFieldPad)).parent_path().string();
 }
-std::string file_of(const std::string& p) {
-  char out[kPath];
-  return vm::efileC(p.c_str(), out) == 0 ? out : "";
+std::string file_of(std::string_view p) {
+  return fs::path(vm::base::trim_end(p, vm::base::kFieldPad)).filename().string();
 }
-std::string joined(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  char out[kPath];
-  return vm::ejoinC(dir.c_str(), name.c_str(), out) == 0 ? out : dir + "/" + name;
+// `name` in directory `dir`, each without its surrounding blanks; either
+// alone when the other is empty. A name from "/" on stays inside `dir`.
+std::string joined(std::string_view dir, std::string_view name) {
+  const std::string d = vm::base::trim_field(dir), n = vm::base::trim_field(name);
+  if (d.empty()) return n;
+  if (n.empty()) return d;
+  return (fs::path(d) / fs::path(n).relative_path()).string();
+}
+// The full name of a path as the system names it, or the path itself when
+// it has none.
+std::string full_name(std::string_view p) {
+  std::string full = vm::base::aname(p, 0);
+  return full.empty() ? std::string(p) : full;
 }
 
 // Reports a text formatted before the report as the value of a fixed
@@ -232,19 +243,18 @@ int buildC(const char* coverage, const char* feature_class) {
 
 namespace {
 
-int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* ccf, created_coverages& created);
+// The import's steps, for the coverage by its full name.
+int vicove_steps(const char* vpf_path_in, const std::string& coverage, const char* ccf, created_coverages& created);
 
 }  // namespace
 
 int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, int) {
   // The coverages and tables the import makes are flushed to disk once, at
   // its end, and only then named by the workspace's directory.
-  char full[kPath];
-  const std::string coverage =
-      coverage_in && vm::anameC(coverage_in, full, 0) == 0 ? full : std::string(coverage_in ? coverage_in : "");
+  const std::string coverage = full_name(coverage_in ? coverage_in : "");
   vm::base::ImportBatch batch(dir_of(coverage).empty() ? std::string(".") : dir_of(coverage));
   created_coverages created;
-  int status = vicove_steps(vpf_path_in, coverage_in, ccf, created);
+  int status = vicove_steps(vpf_path_in, coverage, ccf, created);
   if (status < 0) {
     created.remove();
     // The directory slots the failed import took are given back.
@@ -266,22 +276,20 @@ namespace {
 // A table that is there and cannot be opened (cut in a row, an index that
 // does not match) is damaged: the import would go on without what it holds.
 bool opens(const std::string& path) {
-  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  vpf::table_handle t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
   if (!t.fp) return false;
-  vpf::vpf_close_table(t);
   return true;
 }
 
 void unreadable(const std::string& path) {
-  char full[kPath];
-  vm::meschrC(vm::anameC(path.c_str(), full, 0) == 0 ? full : path.c_str());
+  vm::meschrC(full_name(path).c_str());
   vm::informC(" Cannot read VPF table <%1%>, which the coverage refers to.");
 }
 
 // Whether feature table `table` (in `cov_path`) has rows on tile `tile`
 // (any row of an untiled table).
 bool has_rows_on_tile(const std::string& table, std::int32_t tile) {
-  vpf::vpf_table_rec t = vpf::vpf_open_table(table, vpf::DISK, "rb", "");
+  vpf::table_handle t = vpf::vpf_open_table(table, vpf::DISK, "rb", "");
   if (!t.fp) return true;
   bool found = false;
   const int col = vpf::find_column("TILE_ID", t);
@@ -291,7 +299,6 @@ bool has_rows_on_tile(const std::string& table, std::int32_t tile) {
     for (std::int32_t r = 1; r <= t.nrows && !found; ++r)
       if (vpf::row_type row = vpf::read_row_at(r, t)) found = key_element(col, row.get(), t) == tile;
   }
-  vpf::vpf_close_table(t);
   return found;
 }
 
@@ -306,7 +313,7 @@ int check_import_tables(const std::string& lib_path, const std::string& cov_path
   }
   const std::string fcs_path = joined(cov_path, "fcs");
   if (!vpf::vpfexist(fcs_path)) return 0;
-  vpf::vpf_table_rec fcs = vpf::vpf_open_table(fcs_path, vpf::DISK, "rb", "");
+  vpf::table_handle fcs = vpf::vpf_open_table(fcs_path, vpf::DISK, "rb", "");
   if (!fcs.fp) return unreadable(fcs_path), -1;
   const int c1 = vpf::find_column("TABLE1", fcs), c2 = vpf::find_column("TABLE2", fcs);
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -314,7 +321,7 @@ int check_import_tables(const std::string& lib_path, const std::string& cov_path
     if (vpf::row_type row = vpf::read_row_at(r, fcs))
       pairs.emplace_back(vm::base::lower(vm::base::trim(text_element(c1, row.get(), fcs), " \t\r\n")),
                          vm::base::lower(vm::base::trim(text_element(c2, row.get(), fcs), " \t\r\n")));
-  vpf::vpf_close_table(fcs);
+  fcs.close();
   std::vector<std::string> checked;
   for (const auto& [a, b] : pairs)
     for (const std::string* name : {&a, &b}) {
@@ -336,9 +343,7 @@ int check_import_tables(const std::string& lib_path, const std::string& cov_path
 
 }  // namespace
 
-int vicove_steps(const char* vpf_path_in, const char* coverage_in, const char* ccf, created_coverages& created) {
-  char full[kPath];
-  const std::string coverage = vm::anameC(coverage_in, full, 0) == 0 ? full : coverage_in;
+int vicove_steps(const char* vpf_path_in, const std::string& coverage, const char* ccf, created_coverages& created) {
   ConvCtrlPtr cc;
   // 1. The conversion control file.
   if (!read_ccf(ccf, cc)) return -1;
@@ -526,7 +531,7 @@ int index_mero_items(std::string_view mero_path, int count, const std::vector<st
       const int k = items[static_cast<std::size_t>(i)] - 1;
       if (!h.items || k < 0 || k >= static_cast<int>(h.items->defs.size())) continue;
       const mero_item_def& d = h.items->defs[static_cast<std::size_t>(k)];
-      int def[4] = {d.position, d.width, d.type, d.decimals};
+      int def[4] = {d.start_position, d.width, d.type, d.decimals};
       if (vm::inxitmC(d.name.c_str(), ch, def) != 0) {
         vm::meschrC(d.name.c_str());
         vm::informC(" Cannot create index file for item %1%");
@@ -543,7 +548,7 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   // 1. The conversion control file.
   if (!read_ccf(ccf, cc)) return -1;
   // 2. The VPF table.
-  vpf::vpf_table_rec table = vpf::vpf_open_table(vpf_table, vpf::DISK, "rb", "");
+  vpf::table_handle table = vpf::vpf_open_table(vpf_table, vpf::DISK, "rb", "");
   if (!table.fp) {
     vm::meschrC(vpf_table);
     vm::informC("Unable to open %1%.");
@@ -552,18 +557,12 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   // The conversion map: a table of more columns than a table holds items
   // is refused here, in init_convmap's one message, before anything is made.
   convmap map = init_convmap(table);
-  if (map.empty() && table.nfields > 0) {
-    vpf::vpf_close_table(table);
-    return -1;
-  }
+  if (map.empty() && table.nfields > 0) return -1;
   // 3. The new MERO table.
   char dir[kPath], user[9], name[33];
   vm::merpthC(mero_path, dir, user, name);
   mero_table_rec handle;
-  if (define_mero_table(mero_path, handle) != 0) {
-    vpf::vpf_close_table(table);
-    return -1;
-  }
+  if (define_mero_table(mero_path, handle) != 0) return -1;
   // A fatal report from here on takes the new table with it.
   const std::string made_dir = dir, made_user = user, made_name = name;
   vm::base::ExitHookScope made([&] { vm::merersC(made_name.c_str(), made_dir.c_str(), made_user.c_str()); });
@@ -606,7 +605,7 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   // MERO does not lose them: each named after the table and the column's
   // item (a COLUMNBECOMES statement names them apart for tables of one name).
   imp_vdt(0, table, dir_of(vpf_table), joined(dir, name), "", 0, cc.get());
-  vpf::vpf_close_table(table);
+  table.close();
   vm::merclsC(static_cast<int>(handle.channel));
   // 10. The dump, then the record goes.
   if (vimero_dump()) dump_convctrl(cc.get());
@@ -671,7 +670,7 @@ bool same_tile(const std::string& tileref_name, std::string_view tile_path) {
 std::string tileref_tile_name(std::string_view library_path, std::string_view tile_path) {
   const std::string aft = joined(joined(std::string(library_path), "tileref"), "tileref.aft");
   if (!vpf::vpfexist(aft)) return {};
-  vpf::vpf_table_rec t = vpf::vpf_open_table(aft, vpf::DISK, "rb", "");
+  vpf::table_handle t = vpf::vpf_open_table(aft, vpf::DISK, "rb", "");
   if (!t.fp) return {};
   std::string found;
   const int name_col = vpf::find_column("TILE_NAME", t);
@@ -683,7 +682,6 @@ std::string tileref_tile_name(std::string_view library_path, std::string_view ti
     std::replace(name.begin(), name.end(), '\\', '/');
     found = name;
   }
-  vpf::vpf_close_table(t);
   return found;
 }
 
@@ -700,7 +698,7 @@ int check_tile(const char* coverage, std::string_view library_path, std::string_
     return -1;
   }
   const std::string aft = joined(joined(lib, "tileref"), "tileref.aft");
-  vpf::vpf_table_rec t = vpf::vpf_open_table(aft, vpf::DISK, "rb", "");
+  vpf::table_handle t = vpf::vpf_open_table(aft, vpf::DISK, "rb", "");
   if (!t.fp) {
     vm::meschrC(aft.c_str());
     vm::informC("Unable to open %1%.");
@@ -712,7 +710,6 @@ int check_tile(const char* coverage, std::string_view library_path, std::string_
   if (name_col < 0 || face_col < 0) {
     vm::informC(name_col < 0 ? "Invalid tileref.aft. No TILE_NAME column."
                              : "Invalid tileref.aft. No FAC_ID or ID columns.");
-    vpf::vpf_close_table(t);
     return -1;
   }
   std::int32_t face = -1;
@@ -724,14 +721,14 @@ int check_tile(const char* coverage, std::string_view library_path, std::string_
     // other media with "/", in upper or lower case.
     if (same_tile(text_element(name_col, row.get(), t), tile_path)) face = key_element(face_col, row.get(), t);
   }
-  vpf::vpf_close_table(t);
+  t.close();
   if (face < 0) {
     vm::meschrC(std::string(tile_path).c_str());
     vm::informC("Tile <%1%> does not exist in the tileref.aft");
     return -2;
   }
   const std::string fbr_path = joined(joined(lib, "tileref"), "fbr");
-  vpf::vpf_table_rec fbr = vpf::vpf_open_table(fbr_path, vpf::DISK, "rb", "");
+  vpf::table_handle fbr = vpf::vpf_open_table(fbr_path, vpf::DISK, "rb", "");
   if (!fbr.fp) {
     vm::meschrC(fbr_path.c_str());
     vm::informC("Unable to open %1%.");
@@ -745,13 +742,12 @@ int check_tile(const char* coverage, std::string_view library_path, std::string_
     vm::informC("Invalid fbr.");
     for (int i = 0; i < 4; ++i)
       if (cols[i] < 0) inform_text(std::string(" No ") + names[i] + " column.");
-    vpf::vpf_close_table(fbr);
     return -1;
   }
   double tile_box[4] = {0, 0, 0, 0};
   if (vpf::row_type row = vpf::read_row_at(face, fbr))
     for (int i = 0; i < 4; ++i) tile_box[i] = vpf::table_element_as_double(cols[i], row.get(), fbr, 0);
-  vpf::vpf_close_table(fbr);
+  fbr.close();
   double box[4];
   if (vm::bndgetC(coverage, box) != 0) {
     vm::meschrC(coverage);
@@ -788,13 +784,13 @@ int check_grt(const char* coverage, std::string_view library_path, int projectio
     vm::informC(" Unsupported VPF projection <%1%>.");
     return -1;
   }
-  vpf::vpf_table_rec t = vpf::vpf_open_table(grt, vpf::DISK, "rb", "");
+  vpf::table_handle t = vpf::vpf_open_table(grt, vpf::DISK, "rb", "");
   if (!t.fp) return -1;
   std::string existing;
   const int col = vpf::find_column("PROJECTION_CODE", t);
   if (col >= 0)
     if (vpf::row_type row = vpf::read_row_at(1, t)) existing = text_element(col, row.get(), t);
-  vpf::vpf_close_table(t);
+  t.close();
   // A grt without the column names no projection the export could contradict.
   if (col < 0) return 0;
   if ((!code.empty() || !existing.empty()) && upper(code) != upper(existing)) {
@@ -844,11 +840,7 @@ int vxcove_narrative(const ccf_statement& s, std::string_view database_path, std
   }
   vm::meschrC(table.c_str());
   vm::informC(" Creating Narrative table %1%...");
-  char full[kPath];
-  const std::string path = joined(std::string(dir), table);
-  return create_narrative(vm::anameC(path.c_str(), full, 0) == 0 ? full : path, text, width, s.args[4], cc, table) < 0
-             ? -1
-             : 0;
+  return create_narrative(full_name(joined(dir, table)), text, width, s.args[4], cc, table) < 0 ? -1 : 0;
 }
 
 namespace {
@@ -892,9 +884,7 @@ int check_export_target(const std::vector<std::string>& names, const std::string
 // is there and cannot be read (cut, emptied) or that an attribute table
 // needs and that is gone would leave its features out of the export.
 int check_export_source(const std::string& cov) {
-  namespace fs = std::filesystem;
-  char full[kPath];
-  const fs::path dir = vm::anameC(cov.c_str(), full, 0) == 0 ? fs::path(full) : fs::path(cov);
+  const fs::path dir = full_name(cov);
   std::error_code ec;
   auto refuse = [&](const fs::path& f, const std::string& why) {
     vm::meschrC(f.string().c_str());
@@ -1019,8 +1009,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   for (const std::string& table : {joined(db_path, "dht"), joined(db_path, "lat"), joined(lib_path, "lht"),
                                    joined(lib_path, "cat"), joined(lib_path, "grt")})
     if (vpf::vpfexist(table) && !opens(table)) {
-      char full[kPath];
-      vm::meschrC(vm::anameC(table.c_str(), full, 0) == 0 ? full : table.c_str());
+      vm::meschrC(full_name(table).c_str());
       vm::informC(" Cannot export into the VPF table <%1%>: it cannot be read.");
       return -1;
     }
@@ -1072,19 +1061,19 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   ConvCtrlPtr cc;
   if (!read_ccf(ccf, cc)) return -1;
   // 8. The projection.
-  int flip = 0, quadrant = 0, sys = 0, zone = 0, units = 0, zunits = 0, sphere = 0, densify = 0, generalize = 0,
-      datum = 0;
-  double xshift = 0, yshift = 0, runit = 0, rzunit = 0, densif = 0, gener = 0;
-  double params[15] = {};
-  char czunit[41] = "", format[81] = "";
+  prj::ProjectionRead projection;
   {
     ProjectionVocabulary voc;
-    if (prj::prjgetC(cov.c_str(), 1, &flip, &xshift, &yshift, &quadrant, &sys, &zone, &units, &runit, &zunits, &rzunit,
-                     czunit, &sphere, params, format, &densify, &densif, &generalize, &gener, &datum) != 0) {
+    projection = prj::prjget(cov, 1);
+    if (projection.status != 0) {
       vm::informC(" Error in reading projection definition.");
       return -1;
     }
   }
+  const prj::ProjectionDefinition& pd = projection.def;
+  const int sys = pd.Sys, units = pd.Iunit, sphere = pd.Sphere, datum = pd.Idat;
+  const double xshift = pd.Xshift, yshift = pd.Yshift;
+  const std::array<double, 15>& params = pd.Pparm;
   // 9. An existing grt must agree.
   if (check_grt(cov.c_str(), lib_path, sys, units) < 0) return -1;
   // 10. Database and library header tables.
@@ -1210,8 +1199,7 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
   std::error_code there;
   if (vpf_table && (vm::base::readable(vpf_table) || std::filesystem::symlink_status(vpf_table, there).type() !=
                                                          std::filesystem::file_type::not_found)) {
-    char full[kPath];
-    vm::meschrC(vm::anameC(vpf_table, full, 0) == 0 ? full : vpf_table);
+    vm::meschrC(full_name(vpf_table ? vpf_table : "").c_str());
     vm::informC("VPF table <%1%> already exists");
     return -1;
   }
@@ -1248,9 +1236,8 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
   if (vxmero_dump()) dump_convctrl(cc.get());
   guard.commit();
   const std::string written = vpf_table ? vpf_table : "";
-  vpf::vpf_table_rec out = vpf::vpf_open_table(written, vpf::DISK, "rb", "");
+  vpf::table_handle out = vpf::vpf_open_table(written, vpf::DISK, "rb", "");
   const long long rows = out.fp ? out.nrows : 0;
-  if (out.fp) vpf::vpf_close_table(out);
   report_counts({{file_of(written), rows}}, "rows", "tables", " ");
   return 0;
 }

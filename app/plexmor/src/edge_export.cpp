@@ -156,7 +156,7 @@ int export_edge(std::string_view coverage, std::string_view vpf_path, std::strin
   const bool empty = vm::arcrdrC(ch, 1, rec.get()) != 0;
   vm::arcrewC(ch);
   const std::string edg_path = xp::joined(dir, "edg"), ebr_path = xp::joined(dir, "ebr");
-  vpf::vpf_table_rec edg = vpf::vpf_open_table(edg_path, vpf::DISK, "w+b", defstr);
+  vpf::table_handle edg = vpf::vpf_open_table(edg_path, vpf::DISK, "w+b", defstr);
   if (!edg.fp) {
     vm::arcclsC(ch);
     return -1;
@@ -198,14 +198,12 @@ int export_edge(std::string_view coverage, std::string_view vpf_path, std::strin
   }
   if (fault) {
     vm::arcclsC(ch);
-    vpf::vpf_close_table(edg);
     return -1;
   }
-  vpf::vpf_table_rec ebr =
+  vpf::table_handle ebr =
       vpf::vpf_open_table(ebr_path, vpf::DISK, "w+b", build_defstr(kPrimEbr, cc, 0, cov, level, tile));
   if (!ebr.fp) {
     vm::arcclsC(ch);
-    vpf::vpf_close_table(edg);
     return -1;
   }
   const int b_id = vpf::find_column("ID", ebr),
@@ -286,8 +284,8 @@ int export_edge(std::string_view coverage, std::string_view vpf_path, std::strin
   }
   vm::arcclsC(ch);
   std::vector<NextVertices>().swap(arc_ends);  // gone before the indexes read the tables
-  vpf::vpf_close_table(edg);
-  vpf::vpf_close_table(ebr);
+  edg.close();
+  ebr.close();
   xp::index_table(edg_path, cc);
   xp::index_table(ebr_path, cc);
   return status;

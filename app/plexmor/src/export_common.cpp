@@ -156,11 +156,10 @@ void null_row(vpf::vpf_table_rec& t, vpf::vpf_row* row) {
 }
 
 void index_table(const std::string& path, const ConvCtrl* cc) {
-  vpf::vpf_table_rec back = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  vpf::table_handle back = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
   if (!back.fp) return;
   const vpf::ConvCtrl ic = index_control(cc);
   vpf::create_thematic_indexes(back, &ic);
-  vpf::vpf_close_table(back);
 }
 
 int open_labels(const std::string& coverage, int& status) {

@@ -22,6 +22,8 @@ void give_table_access(int fd);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 using vm::base::iequal;
+// Without trailing blanks, tabs and line ends (NUL characters stay: see
+// text::rtrim_with_nuls).
 std::string rtrim(std::string s);
 // The output directory of primitives: the coverage path, or the tile under it.
 std::string prim_dir(std::string_view coverage_path, std::string_view tile);

@@ -31,7 +31,7 @@ namespace {
 
 using text::iequal;
 using text::join_path;
-using text::rtrim;
+using text::rtrim_with_nuls;
 
 using vpf::vpf_table_rec;
 
@@ -74,23 +74,23 @@ struct NumberColumn {
   int offset;
 };
 constexpr NumberColumn kNumbers[] = {
-    {"width", kOffWidth},
-    {"key_type", kOffKeyType},
-    {"position", kOffPosition},
-    {"protect_level", kOffProtect},
-    {"display_width", kOffOutput},
-    {"decimal_place", kOffDecimals},
-    {"item_type", kOffType},
-    {"access", kOffAccess},
-    {"key_level", kOffKeyLevel},
-    {"index", kOffIndex},
-    {"occurance", kOffOccurance},
-    {"concordance", kOffConcordance},
-    {"alternate_rule", kOffAltRule},
-    {"concord_case", kOffConcordCase},
-    {"concord_number", kOffConcordNumber},
-    {"logical_index", kOffLogicalIndex},
-    {"key_count", kOffKeyCount},
+    {"width", item_field::kWidth},
+    {"key_type", item_field::kKeyType},
+    {"position", item_field::kPosition},
+    {"protect_level", item_field::kProtect},
+    {"display_width", item_field::kOutput},
+    {"decimal_place", item_field::kDecimals},
+    {"item_type", item_field::kType},
+    {"access", item_field::kAccess},
+    {"key_level", item_field::kKeyLevel},
+    {"index", item_field::kIndex},
+    {"occurance", item_field::kOccurrence},
+    {"concordance", item_field::kConcordance},
+    {"alternate_rule", item_field::kAltRule},
+    {"concord_case", item_field::kConcordCase},
+    {"concord_number", item_field::kConcordNumber},
+    {"logical_index", item_field::kLogicalIndex},
+    {"key_count", item_field::kKeyCount},
 };
 
 void put_text(const vpf_table_rec& t, vpf::vpf_row& row, const char* column, std::string_view text) {
@@ -181,7 +181,8 @@ void append_rows(const mero_table_rec& handle, vpf_table_rec& table, const ConvC
     }
     // The item file does not keep the logical item number: ordinary items
     // count from 1, redefined items have -1.
-    if (r.number(kOffLogicalIndex) == 0) r.set_number(kOffLogicalIndex, static_cast<int16_t>(i <= ordinary ? i : -1));
+    if (r.number(item_field::kLogicalIndex) == 0)
+      r.set_number(item_field::kLogicalIndex, static_cast<int16_t>(i <= ordinary ? i : -1));
     recs.push_back(r);
   }
   vm::icloseC(unit);
@@ -190,16 +191,16 @@ void append_rows(const mero_table_rec& handle, vpf_table_rec& table, const ConvC
   int span = 0;
   if (ordinary > 0 && ordinary <= static_cast<int>(recs.size())) {
     const mero_item_record& last = recs[static_cast<std::size_t>(ordinary - 1)];
-    span = std::max(0, last.number(kOffPosition) + last.number(kOffWidth) + 9);
+    span = std::max(0, last.number(item_field::kPosition) + last.number(item_field::kWidth) + 9);
   }
   std::vector<char> marked(static_cast<std::size_t>(span) + 1, 0);
   std::vector<bool> ignored(recs.size(), false);
   for (std::size_t i = 0; i < recs.size(); ++i) {
     const mero_item_record& r = recs[i];
-    const std::string name = r.text(kOffName, 16);
+    const std::string name = r.text(item_field::kName, 16);
     const bool is_redefined = static_cast<int>(i) >= ordinary;
     bool ign = is_ignored_item(nullptr, ccf, name, nullptr);
-    const int from = r.number(kOffPosition), width = r.number(kOffWidth);
+    const int from = r.number(item_field::kPosition), width = r.number(item_field::kWidth);
     if (!is_redefined && ign) {
       for (int c = std::max(from, 0); c < from + width && c <= span; ++c) marked[static_cast<std::size_t>(c)] = 1;
     } else if (is_redefined && !ign) {
@@ -211,7 +212,7 @@ void append_rows(const mero_table_rec& handle, vpf_table_rec& table, const ConvC
   int32_t id = table.nrows + 1;
   for (std::size_t i = 0; i < recs.size(); ++i) {
     const mero_item_record& r = recs[i];
-    const std::string name = r.text(kOffName, 16);
+    const std::string name = r.text(item_field::kName, 16);
     vpf::row_type row = vpf::row_alloc(table);
     const int idf = vpf::find_column("id", table);
     if (idf >= 0) vpf::put_table_element(idf, row.get(), table, &id, 1);
@@ -226,7 +227,7 @@ void append_rows(const mero_table_rec& handle, vpf_table_rec& table, const ConvC
     put_text(table, *row, "vpf_colname", renamed ? std::string_view(ib->args[1]) : std::string_view(" "));
     put_text(table, *row, "item_name", name);
     for (const NumberColumn& n : kNumbers) put_number(table, *row, n.column, r.number(n.offset));
-    put_text(table, *row, "alternate_name", r.text(kOffAltName, 16));
+    put_text(table, *row, "alternate_name", r.text(item_field::kAltName, 16));
     vpf::write_next_row(row.get(), table);
     ++id;
   }
@@ -244,7 +245,7 @@ int deltblrec(const vpf_table_rec& table, const vpf::vpf_bitset& drop, std::stri
     vm::informC(" <deltblrec>: Inconsistent number of records in table. ");
     return -1;
   }
-  vpf_table_rec out = vpf::vpf_open_table(new_path, vpf::DISK, "w+b", header);
+  vpf::table_handle out = vpf::vpf_open_table(new_path, vpf::DISK, "w+b", header);
   if (!out.fp) return -1;
   const int idf = vpf::find_column("id", out);
   int32_t id = 1;
@@ -260,7 +261,6 @@ int deltblrec(const vpf_table_rec& table, const vpf::vpf_bitset& drop, std::stri
     good = vpf::write_next_row(row.get(), out) >= 0;
     ++id;
   }
-  vpf::vpf_close_table(out);
   return good ? 0 : -1;
 }
 
@@ -269,22 +269,19 @@ int write_x_itmdef(const mero_table_rec& handle, std::string_view vpf_directory,
   int status = 0;
   const std::string header = x_itmdef_definition(status);
   if (status != 0) return -1;
-  vpf_table_rec table;
+  vpf::table_handle table;
   if (vpf::vpfexist(path)) {
     table = vpf::vpf_open_table(path, vpf::DISK, "r+b", "");
     if (!table.fp) return -2;
     std::optional<vpf::vpf_bitset> found = rows_of(table.path, handle.name);
-    if (!found) {
-      vpf::vpf_close_table(table);
-      return -2;
-    }
+    if (!found) return -2;
     vpf::vpf_bitset& old = *found;
     if (vpf::set_cardinality(old) > 0) {
       // The table without the old rows is written under a private name and
       // renamed over the old one, so that a failure leaves the old table.
       const std::string tmp = temporary_in(vpf_directory);
       const int st = tmp.empty() ? -1 : deltblrec(table, old, tmp, header);
-      vpf::vpf_close_table(table);
+      table.close();
       if (st != 0) {
         if (!tmp.empty()) std::remove(tmp.c_str());
         return -2;
@@ -306,7 +303,7 @@ int write_x_itmdef(const mero_table_rec& handle, std::string_view vpf_directory,
     if (!table.fp) return -2;
   }
   append_rows(handle, table, ccf);
-  vpf::vpf_close_table(table);
+  table.close();
   const vpf::ConvCtrl ic = index_control(ccf);
   std::string column = "mero_name", letters;
   vpf::create_thematic_index('I', path, join_path(vpf_directory, kIndexName), column, letters,
@@ -334,7 +331,7 @@ int export_xitmdef(std::string_view coverage, std::string_view vpf_directory) {
       return v;
     };
     if (be16(62) == 1 || be16(70) != 0) continue;
-    const std::string name = rtrim(std::string(rec, 32));
+    const std::string name = rtrim_with_nuls(std::string(rec, 32));
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || !iequal(name.substr(0, dot), cover)) continue;
     mero_table_rec h;
@@ -368,7 +365,7 @@ int read_x_itmdef(std::string_view vpf_table_path, std::string_view mero_table, 
     vm::informC("    %1%");
     return -1;
   }
-  vpf_table_rec table = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  vpf::table_handle table = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
   if (!table.fp) {
     option = 0;
     return -1;
@@ -378,7 +375,6 @@ int read_x_itmdef(std::string_view vpf_table_path, std::string_view mero_table, 
     option = 0;
     vm::meschrC(std::string(mero_table).c_str());
     vm::informC(" Do not have entries for mero table <%1%> in x_itmdef.");
-    vpf::vpf_close_table(table);
     return -1;
   }
   extra.directory = dir;
@@ -388,26 +384,24 @@ int read_x_itmdef(std::string_view vpf_table_path, std::string_view mero_table, 
   for (int32_t r = 1; r <= table.nrows && r <= rows.size; ++r) {
     if (!vpf::set_contains(rows, r)) continue;
     vpf::row_type row = vpf::read_row_at(r, table);
-    if (!row || !iequal(rtrim(get_text(table, *row, "mero_name")), mero_table)) {
+    if (!row || !iequal(rtrim_with_nuls(get_text(table, *row, "mero_name")), mero_table)) {
       vm::informC(" Incorrect record, MERO table name no match.");
-      vpf::vpf_close_table(table);
       option = 0;
       return -1;
     }
     mero_item_record rec;
     rec.image.fill(' ');
-    rec.vpf_column = rtrim(get_text(table, *row, "vpf_colname"));
+    rec.vpf_column = rtrim_with_nuls(get_text(table, *row, "vpf_colname"));
     rec.ignore = get_text(table, *row, "item_ignore") == "Y" ? 1 : 0;
     rec.index_item = get_text(table, *row, "indexitem") == "Y" ? 1 : 0;
     if (get_text(table, *row, "mero_external") == "XX") extra.external = 1;
-    rec.set_text(kOffName, 16, rtrim(get_text(table, *row, "item_name")));
-    rec.set_text(kOffAltName, 16, rtrim(get_text(table, *row, "alternate_name")));
+    rec.set_text(item_field::kName, 16, rtrim_with_nuls(get_text(table, *row, "item_name")));
+    rec.set_text(item_field::kAltName, 16, rtrim_with_nuls(get_text(table, *row, "alternate_name")));
     for (const NumberColumn& n : kNumbers)
       rec.set_number(n.offset, static_cast<int16_t>(get_number(table, *row, n.column)));
-    if (rec.number(kOffLogicalIndex) == -1) ++redefined;
+    if (rec.number(item_field::kLogicalIndex) == -1) ++redefined;
     extra.items->records.push_back(rec);
   }
-  vpf::vpf_close_table(table);
   extra.items->total_count = static_cast<int32_t>(extra.items->records.size());
   extra.items->item_count = extra.items->total_count - redefined;
   return 0;
@@ -415,14 +409,18 @@ int read_x_itmdef(std::string_view vpf_table_path, std::string_view mero_table, 
 
 std::string format_extra_item(const mero_item_record& r) {
   char buf[400];
-  const char letter = r.number(kOffType) >= 1 && r.number(kOffType) <= 6 ? itemtype_c(r.number(kOffType)) : ' ';
+  const char letter = r.number(item_field::kType) >= 1 && r.number(item_field::kType) <= 6
+                          ? itemtype_c(r.number(item_field::kType))
+                          : ' ';
   std::snprintf(buf, sizeof buf, "%-16s%d\n%-16s%3d,%d,%3d,%d,%2d,%2d,%c,%d,%d,%d,%d,<%s>,%d,%d,%d,%d,%2d,%2d",
-                r.vpf_column.c_str(), r.ignore, r.text(kOffName, 16).c_str(), r.number(kOffWidth),
-                r.number(kOffKeyType), r.number(kOffPosition), r.number(kOffProtect), r.number(kOffOutput),
-                r.number(kOffDecimals), letter, r.number(kOffAccess), r.number(kOffKeyLevel), r.number(kOffIndex),
-                r.number(kOffOccurance), r.text(kOffAltName, 16).c_str(), r.number(kOffConcordance),
-                r.number(kOffAltRule), r.number(kOffConcordCase), r.number(kOffConcordNumber),
-                r.number(kOffLogicalIndex), r.number(kOffKeyCount));
+                r.vpf_column.c_str(), r.ignore, r.text(item_field::kName, 16).c_str(), r.number(item_field::kWidth),
+                r.number(item_field::kKeyType), r.number(item_field::kPosition), r.number(item_field::kProtect),
+                r.number(item_field::kOutput), r.number(item_field::kDecimals), letter, r.number(item_field::kAccess),
+                r.number(item_field::kKeyLevel), r.number(item_field::kIndex), r.number(item_field::kOccurrence),
+                r.text(item_field::kAltName, 16).c_str(), r.number(item_field::kConcordance),
+                r.number(item_field::kAltRule), r.number(item_field::kConcordCase),
+                r.number(item_field::kConcordNumber), r.number(item_field::kLogicalIndex),
+                r.number(item_field::kKeyCount));
   return buf;
 }
 

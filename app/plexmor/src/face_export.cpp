@@ -299,22 +299,22 @@ int export_face(std::string_view coverage, std::string_view vpf_path, std::strin
   const std::string dir = xp::prim_dir(vpf_path, tile);
   const std::string fac_path = xp::joined(dir, "fac"), rng_path = xp::joined(dir, "rng"),
                     fbr_path = xp::joined(dir, "fbr");
-  vpf::vpf_table_rec fac = vpf::vpf_open_table(fac_path, vpf::DISK, "w+b", defstr);
-  vpf::vpf_table_rec rng =
+  vpf::table_handle fac = vpf::vpf_open_table(fac_path, vpf::DISK, "w+b", defstr);
+  vpf::table_handle rng =
       vpf::vpf_open_table(rng_path, vpf::DISK, "w+b", build_defstr(kPrimRng, cc, 0, cov, level, tile));
   // The face bounds of the tile reference coverage are the tiles' extents,
   // which readers of a tiled library take in single precision (as in
   // MIL-STD-2407's tile reference coverage): they stay F in a double
   // precision coverage too.
   const bool tile_reference = tile.empty() && xp::iequal(xp::cover_name(vpf_path), "tileref");
-  vpf::vpf_table_rec fbr =
+  vpf::table_handle fbr =
       vpf::vpf_open_table(fbr_path, vpf::DISK, "w+b", build_defstr(kPrimFbr, cc, 0, cov, level, tile, tile_reference));
   auto close_all = [&] {
     vm::palclsC(ch);
     vm::merclsC(mch);
-    if (fac.fp) vpf::vpf_close_table(fac);
-    if (rng.fp) vpf::vpf_close_table(rng);
-    if (fbr.fp) vpf::vpf_close_table(fbr);
+    fac.close();
+    rng.close();
+    fbr.close();
   };
   if (!fac.fp || !rng.fp || !fbr.fp) {
     close_all();
@@ -405,22 +405,19 @@ int clean_rings(std::string_view directory, const ConvCtrl* cc, int* dropped) {
   }
   const std::string fac_path = xp::joined(dir, "fac"), rng_path = xp::joined(dir, "rng"),
                     edg_path = xp::joined(dir, "edg");
-  vpf::vpf_table_rec fac = vpf::vpf_open_table(fac_path, vpf::DISK, "rb", "");
-  vpf::vpf_table_rec rng = vpf::vpf_open_table(rng_path, vpf::DISK, "rb", "");
-  vpf::vpf_table_rec edg = vpf::vpf_open_table(edg_path, vpf::DISK, "rb", "");
+  vpf::table_handle fac = vpf::vpf_open_table(fac_path, vpf::DISK, "rb", "");
+  vpf::table_handle rng = vpf::vpf_open_table(rng_path, vpf::DISK, "rb", "");
+  vpf::table_handle edg = vpf::vpf_open_table(edg_path, vpf::DISK, "rb", "");
   if (!fac.fp || !rng.fp || !edg.fp) return 0;
   const std::string rng_tmp = temp_table(dir, "rng"), fac_tmp = temp_table(dir, "fac");
-  vpf::vpf_table_rec nrng, nfac;
+  vpf::table_handle nrng, nfac;
   if (!rng_tmp.empty()) nrng = vpf::vpf_open_table(rng_tmp, vpf::DISK, "wb", header_text(rng));
   if (!fac_tmp.empty()) nfac = vpf::vpf_open_table(fac_tmp, vpf::DISK, "wb", header_text(fac));
   if (!nrng.fp || !nfac.fp) {
-    if (nrng.fp) vpf::vpf_close_table(nrng);
-    if (nfac.fp) vpf::vpf_close_table(nfac);
+    nrng.close();
+    nfac.close();
     if (!rng_tmp.empty()) remove_table_files(rng_tmp);
     if (!fac_tmp.empty()) remove_table_files(fac_tmp);
-    vpf::vpf_close_table(fac);
-    vpf::vpf_close_table(rng);
-    vpf::vpf_close_table(edg);
     return 0;
   }
   const edge_reader edges(edg);
@@ -472,11 +469,11 @@ int clean_rings(std::string_view directory, const ConvCtrl* cc, int* dropped) {
     vpf::write_next_row(copy.get(), nfac);
   }
   (void)next_ring_row;
-  vpf::vpf_close_table(fac);
-  vpf::vpf_close_table(rng);
-  vpf::vpf_close_table(edg);
-  vpf::vpf_close_table(nrng);
-  vpf::vpf_close_table(nfac);
+  fac.close();
+  rng.close();
+  edg.close();
+  nrng.close();
+  nfac.close();
   if (total == 0 && dropped) *dropped = 0;
   if (total > 0) {
     if (!install(rng_tmp, rng_path) || !install(fac_tmp, fac_path)) {

@@ -119,20 +119,16 @@ int export_fca(std::string_view coverage_path, const ConvCtrl* cc) {
   if (!vpf::vpfexist(fcs_path)) return 0;
   std::vector<std::string> classes;  // each new name at the front
   {
-    vpf::vpf_table_rec fcs = vpf::vpf_open_table(fcs_path, vpf::DISK, "rb", "");
+    vpf::table_handle fcs = vpf::vpf_open_table(fcs_path, vpf::DISK, "rb", "");
     if (!fcs.fp) return 0;
     const int fc = vpf::find_column("FEATURE_CLASS", fcs);
-    if (fc < 0) {
-      vpf::vpf_close_table(fcs);
-      return 0;
-    }
+    if (fc < 0) return 0;
     for (std::int32_t r = 1; r <= fcs.nrows; ++r) {
       vpf::row_type row = vpf::read_row_at(r, fcs);
       if (!row) continue;
       const std::string name = padded8(cell(fcs, row.get(), fc));
       if (std::find(classes.begin(), classes.end(), name) == classes.end()) classes.insert(classes.begin(), name);
     }
-    vpf::vpf_close_table(fcs);
   }
   std::string trimmed = cov;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
@@ -140,7 +136,7 @@ int export_fca(std::string_view coverage_path, const ConvCtrl* cc) {
   const std::string library = slash == std::string::npos ? "." : trimmed.substr(0, slash);
   const std::string cover = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 
-  vpf::vpf_table_rec fca;
+  vpf::table_handle fca;
   const bool existed = vpf::vpfexist(fca_path);
   if (existed) {
     fca = vpf::vpf_open_table(fca_path, vpf::DISK, "r+b", "");
@@ -165,7 +161,6 @@ int export_fca(std::string_view coverage_path, const ConvCtrl* cc) {
                               " Invalid FCA: No TYPE column.", " Invalid FCA: No DESCR column."};
     for (int i = 0; i < 4; ++i)
       if (cols[i] < 0) vm::informC(missing[i]);
-    vpf::vpf_close_table(fca);
     return 0;
   }
   if (existed) {
@@ -175,10 +170,7 @@ int export_fca(std::string_view coverage_path, const ConvCtrl* cc) {
       const std::string name = padded8(cell(fca, row.get(), cols[1]));
       classes.erase(std::remove(classes.begin(), classes.end(), name), classes.end());
     }
-    if (classes.empty()) {
-      vpf::vpf_close_table(fca);
-      return 1;
-    }
+    if (classes.empty()) return 1;
     vm::informC(" Updating fca...");
   }
   const std::int32_t descr_width = fca.header[static_cast<std::size_t>(cols[3])].count;
@@ -202,7 +194,6 @@ int export_fca(std::string_view coverage_path, const ConvCtrl* cc) {
     vpf::write_next_row(row.get(), fca);
     ++next;
   }
-  vpf::vpf_close_table(fca);
   return 1;
 }
 
@@ -281,7 +272,7 @@ bool database_valid(const std::string& db) {
       ok = false;
     }
   if (!ok) return false;
-  vpf::vpf_table_rec lat = vpf::vpf_open_table(xp::joined(db, "lat"), vpf::DISK, "rb", "");
+  vpf::table_handle lat = vpf::vpf_open_table(xp::joined(db, "lat"), vpf::DISK, "rb", "");
   if (!lat.fp) {
     xp::inform(" init_database:: Error opening <%1%>.", xp::joined(db, "lat"));
     return false;
@@ -293,7 +284,6 @@ bool database_valid(const std::string& db) {
     vpf::row_type row = vpf::read_row_at(r, lat);
     if (row) any = library_valid(xp::joined(db, xp::lower(cell(lat, row.get(), col))));
   }
-  vpf::vpf_close_table(lat);
   if (!any) xp::inform("%1%: No valid libraries in database.", db);
   return any;
 }
@@ -301,7 +291,7 @@ bool database_valid(const std::string& db) {
 // The FIT of one primitive, opened for update or created; its columns id,
 // fc_id, feature_id, prim_id, tile_id.
 struct open_fit {
-  vpf::vpf_table_rec t;
+  vpf::table_handle t;
   int id = -1, fc = -1, fid = -1, pid = -1, tid = -1;
 };
 
@@ -333,7 +323,7 @@ bool open_fit_table(open_fit& f, const std::string& cov, const char* prim, const
                         : f.id < 0  ? "Invalid FIT table ??? missing ID"
                                     : nullptr;
   if (!missing) return true;
-  vpf::vpf_close_table(f.t);
+  f.t.close();
   vm::informC(missing);
   return false;
 }
@@ -364,15 +354,13 @@ int fca_enumerate(fca_entry& e, const vpf::vpf_table_rec& fcs, const std::string
     for (std::int32_t j = n - 1; j >= 0 && status == 0; --j) {
       std::string c = cov;
       vpf::fc_relate_chain chain = vpf::select_feature_class_relate(c, e.name, kFitNames[k], e.feature_table, j);
-      vpf::vpf_table_rec prim;
+      vpf::table_handle prim;
       if (vpf::vpfexist(prim_path)) prim = vpf::vpf_open_table(prim_path, vpf::DISK, "rb", "");
       if (prim.status != 1 || chain.table.empty()) {
-        if (prim.status == 1) vpf::vpf_close_table(prim);
         vpf::close_feature_class_relate(chain);
         continue;
       }
-      if (chain.table[0].status == 1) vpf::vpf_close_table(chain.table[0]);
-      chain.table[0] = std::move(prim);
+      chain.table[0] = std::move(prim);  // the table it replaces closes
       for (std::int32_t r = 1; r <= chain.table[0].nrows && status == 0; ++r) {
         vpf::row_type row = vpf::read_row_at(r, chain.table[0]);
         if (!row) continue;
@@ -398,7 +386,7 @@ int fca_enumerate(fca_entry& e, const vpf::vpf_table_rec& fcs, const std::string
       vpf::close_feature_class_relate(chain);
     }
     const std::string fit_path = vm::base::absolute(xp::joined(cov, std::string(kFitNames[k]) + ".fit"));
-    vpf::vpf_close_table(f.t);
+    f.t.close();
     if (status != 0) return status;
     xp::index_table(fit_path, cc);
   }
@@ -446,7 +434,7 @@ int make_fits(std::string_view coverage_path, std::string_view tile_name, const 
   std::string tile_dir;
   const std::string tileref = xp::joined(xp::joined(lib, "tileref"), "tileref.aft");
   if (vpf::vpfexist(tileref)) {
-    vpf::vpf_table_rec tr = vpf::vpf_open_table(tileref, vpf::DISK, "rb", "");
+    vpf::table_handle tr = vpf::vpf_open_table(tileref, vpf::DISK, "rb", "");
     if (!tr.fp) xp::fatal(" get_tile::  Error opening <%1%>.", tileref);
     const int idc = vpf::find_column("ID", tr), nc = vpf::find_column("TILE_NAME", tr);
     if (idc < 0) xp::inform(" get_tile::  'ID' field missing from <%1%>.", tileref);
@@ -463,12 +451,8 @@ int make_fits(std::string_view coverage_path, std::string_view tile_name, const 
           break;
         }
       }
-      if (tile_id == 0) {
-        vpf::vpf_close_table(tr);
-        return -4;
-      }
+      if (tile_id == 0) return -4;
     }
-    vpf::vpf_close_table(tr);
   } else if (vpf::vpfexist(xp::joined(lib, "tileref"))) {
     xp::inform(" get_tilepath_from_libpath::  Error opening <%1%>.", tileref);
     return -5;
@@ -480,7 +464,7 @@ int make_fits(std::string_view coverage_path, std::string_view tile_name, const 
   }
   std::vector<fca_entry> entries;
   {
-    vpf::vpf_table_rec fca = vpf::vpf_open_table(fca_path, vpf::DISK, "rb", "");
+    vpf::table_handle fca = vpf::vpf_open_table(fca_path, vpf::DISK, "rb", "");
     if (!fca.fp) xp::fatal(" get_fca::  Error opening <%1%>.", fca_path);
     const int idc = vpf::find_column("ID", fca), nc = vpf::find_column("FCLASS", fca),
               tc = vpf::find_column("TYPE", fca);
@@ -494,12 +478,11 @@ int make_fits(std::string_view coverage_path, std::string_view tile_name, const 
       e.type = t.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
       entries.push_back(std::move(e));
     }
-    vpf::vpf_close_table(fca);
   }
   if (entries.empty()) return 0;
   const std::string fcs_path = xp::joined(cov, "fcs");
   if (!vpf::vpfexist(fcs_path)) return -6;
-  vpf::vpf_table_rec fcs = vpf::vpf_open_table(fcs_path, vpf::DISK, "rb", "");
+  vpf::table_handle fcs = vpf::vpf_open_table(fcs_path, vpf::DISK, "rb", "");
   if (!fcs.fp) xp::fatal(" get_fcs_from_covpath::  Error opening <%1%>.", fcs_path);
   const int fc = vpf::find_column("FEATURE_CLASS", fcs), t1 = vpf::find_column("TABLE1", fcs),
             t2 = vpf::find_column("TABLE2", fcs);
@@ -516,7 +499,6 @@ int make_fits(std::string_view coverage_path, std::string_view tile_name, const 
   int status = 0;
   for (fca_entry& e : entries)
     if ((status = fca_enumerate(e, fcs, cov, tile_dir, tile_id, cc, level, coverage)) != 0) break;
-  vpf::vpf_close_table(fcs);
   return status;
 }
 

@@ -66,16 +66,15 @@ int register_fcs_row(std::string_view vpf_coverage, std::string feature_class, s
                      std::string table2, std::string key2, const ConvCtrl* cc) {
   const std::string v[5] = {xp::lower(feature_class.substr(0, 8)), xp::lower(table1.substr(0, 12)), xp::lower(key1),
                             xp::lower(table2.substr(0, 12)), xp::lower(key2)};
-  vpf::vpf_table_rec t = open_fcs(vpf_coverage, cc);
+  vpf::table_handle t = open_fcs(vpf_coverage, cc);
   if (!t.fp) return -1;
   const int st = add_fcs_row(t, v);
-  vpf::vpf_close_table(t);
   return st;
 }
 
 int update_complex_fcs(std::string_view vpf_coverage, std::string_view complex_class, std::string_view component) {
   const std::string path = xp::joined(std::string(vpf_coverage), "fcs");
-  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "r+b", "");
+  vpf::table_handle t = vpf::vpf_open_table(path, vpf::DISK, "r+b", "");
   if (!t.fp) return -1;
   const fcs_cols c(t);
   const char* names[] = {"FEATURE_CLASS", "TABLE1", "TABLE1_KEY", "TABLE2", "TABLE2_KEY"};
@@ -86,10 +85,7 @@ int update_complex_fcs(std::string_view vpf_coverage, std::string_view complex_c
       xp::inform((std::string("  update_complex_fcs()::") + names[i] + " column does not exist in FCS.").c_str());
       missing = true;
     }
-  if (missing) {
-    vpf::vpf_close_table(t);
-    return -1;
-  }
+  if (missing) return -1;
   const std::int32_t rows = t.nrows;
   for (std::int32_t r = 1; r <= rows; ++r) {
     vpf::row_type row = vpf::read_row_at(r, t);
@@ -98,7 +94,6 @@ int update_complex_fcs(std::string_view vpf_coverage, std::string_view complex_c
                               cell(t, row.get(), c.k1), cell(t, row.get(), c.t2), cell(t, row.get(), c.k2)};
     add_fcs_row(t, v);
   }
-  vpf::vpf_close_table(t);
   return 0;
 }
 

@@ -202,11 +202,8 @@ int export_feature_classes(std::string_view coverage, std::string_view vpf_cover
         std::int32_t offset = 0;
         const std::string fpath = xp::joined(vcov, ftab);
         if (vpf::vpfexist(fpath)) {
-          vpf::vpf_table_rec t = vpf::vpf_open_table(fpath, vpf::DISK, "rb", "");
-          if (t.fp) {
-            offset = t.nrows;
-            vpf::vpf_close_table(t);
-          }
+          vpf::table_handle t = vpf::vpf_open_table(fpath, vpf::DISK, "rb", "");
+          if (t.fp) offset = t.nrows;
         }
         if (export_region_join(cov, sub, vcov, join, offset, tile_id, ftab + "_id", ftab, cc, mdir, atab, first) != 0)
           return -1;

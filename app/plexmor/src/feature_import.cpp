@@ -47,7 +47,7 @@ using vm::base::iequal;
 void encode(const mero_table_rec& h, int item, double value, const char* text, char* rec, int reclen) {
   if (!h.items || item < 1 || item > static_cast<int>(h.items->defs.size())) return;
   const mero_item_def& d = h.items->defs[static_cast<std::size_t>(item - 1)];
-  if (vm::merencC(d.position, d.width, d.type, d.decimals, value, text ? text : "", reclen, rec) != 0) {
+  if (vm::merencC(d.start_position, d.width, d.type, d.decimals, value, text ? text : "", reclen, rec) != 0) {
     vm::meschrC(d.name.c_str());
     vm::informC(" MERO item %1% encode error. ");
   }
@@ -57,7 +57,7 @@ bool decode(const mero_table_rec& h, int item, const char* rec, int reclen, doub
   if (!h.items || item < 1 || item > static_cast<int>(h.items->defs.size())) return false;
   const mero_item_def& d = h.items->defs[static_cast<std::size_t>(item - 1)];
   char text[330] = {};
-  return vm::merdecC(rec, reclen, d.position, d.width, d.type, d.decimals, &value, text) == 0;
+  return vm::merdecC(rec, reclen, d.start_position, d.width, d.type, d.decimals, &value, text) == 0;
 }
 
 double arc_length(const vm::ArcRecord& a) {
@@ -576,12 +576,12 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
   }
   // The primitive table, and the chain to the feature table.
   vpf::fc_relate_chain chain;
-  vpf::vpf_table_rec own;
-  vpf::vpf_table_rec ft;
+  vpf::table_handle own;
+  vpf::table_handle ft;
   auto close_tables = [&] {
     if (chain.nchain > 0) vpf::close_feature_class_relate(chain);
-    import_tables::close_table(own);
-    import_tables::close_table(ft);
+    own.close();
+    ft.close();
   };
   if (has_ft) {
     std::string c = cov_path;
@@ -744,9 +744,8 @@ int import_cft(std::string_view library_path, std::string_view tile_name, std::s
     vm::informC(" import_cft::Error in coverage_feature_class_names.");
     return -1;
   }
-  vpf::vpf_table_rec fcs = import_tables::open_read(join(cov_path, "fcs"));
+  vpf::table_handle fcs = import_tables::open_read(join(cov_path, "fcs"));
   if (!import_tables::is_open(fcs)) return 0;
-  import_tables::table_closer fcs_closer{fcs};
   const std::string dir = tile_name.empty() ? cov_path : join(cov_path, tile_name);
   char mdir[130] = {}, user[10] = {}, stem[40] = {};
   if (vm::merarcC(coverage.c_str(), mdir, user, stem) != 0) return -1;

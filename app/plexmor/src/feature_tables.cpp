@@ -249,7 +249,7 @@ int export_text_feature_table(std::string_view coverage, std::string_view vpf_co
     return 1;
   }
   const std::string path = xp::joined(std::string(vpf_coverage), std::string(feature_table));
-  vpf::vpf_table_rec t;
+  vpf::table_handle t;
   std::int32_t start = 0;
   if (vpf::vpfexist(path)) {
     t = vpf::vpf_open_table(path, vpf::DISK, "r+b", "");
@@ -268,13 +268,11 @@ int export_text_feature_table(std::string_view coverage, std::string_view vpf_co
   if (c_id < 0 || c_key < 0) {
     xp::inform(c_id < 0 ? "  ERROR: Column ID does not exist in %1%" : "  ERROR: Column TXT_ID does not exist in %1%",
                feature_table);
-    vpf::vpf_close_table(t);
     return -1;
   }
   const char type = t.header[static_cast<std::size_t>(c_key)].type;
   if (type != 'K' && type != 'I' && type != 'S') {
     xp::inform("  ERROR: Invalid column type <%1%> for primitive pointer <%2%>...", std::string(1, type), "txt_id");
-    vpf::vpf_close_table(t);
     return -1;
   }
   vpf::row_type row = vpf::row_malloc_init(t);
@@ -288,21 +286,10 @@ int export_text_feature_table(std::string_view coverage, std::string_view vpf_co
     }
     vpf::write_next_row(row.get(), t);
   }
-  vpf::vpf_close_table(t);
   return 0;
 }
 
 namespace {
-
-// A VPF table closed when the guard ends (closing is a no-op for a table
-// that is not open).
-struct ClosingTable {
-  vpf::vpf_table_rec t;
-  ClosingTable() = default;
-  ClosingTable(const ClosingTable&) = delete;
-  ClosingTable& operator=(const ClosingTable&) = delete;
-  ~ClosingTable() { vpf::vpf_close_table(t); }
-};
 
 // The attribute table's channel, closed when the guard ends.
 struct ClosingMero {
@@ -363,14 +350,13 @@ std::string group_item(const ccf_feature_class* block) {
 // The key and back-pointer columns that the coverage's fcs names for the
 // feature table and its primitive table; false after a report.
 bool keys_from_fcs(FeaturePlan& p) {
-  ClosingTable fcs;
-  fcs.t = vpf::vpf_open_table(xp::joined(p.vcov, "fcs"), vpf::DISK, "rb", "");
-  if (!fcs.t.fp) return false;
+  vpf::table_handle fcs = vpf::vpf_open_table(xp::joined(p.vcov, "fcs"), vpf::DISK, "rb", "");
+  if (!fcs.fp) return false;
   const char* names[] = {"FEATURE_CLASS", "TABLE1", "TABLE1_KEY", "TABLE2", "TABLE2_KEY"};
   int cols[5];
   bool missing = false;
   for (int i = 0; i < 5; ++i) {
-    cols[i] = vpf::find_column(names[i], fcs.t);
+    cols[i] = vpf::find_column(names[i], fcs);
     if (cols[i] < 0) {
       xp::inform((std::string("ERROR: Column ") + names[i] + " not in fcs table.").c_str());
       missing = true;
@@ -385,8 +371,8 @@ bool keys_from_fcs(FeaturePlan& p) {
     const auto b = s.find_first_not_of(" \t\r\n");
     return b == std::string::npos ? std::string() : s.substr(b);
   };
-  for (std::int32_t r = 1; r <= fcs.t.nrows; ++r) {
-    vpf::row_type row = vpf::read_row_at(r, fcs.t);
+  for (std::int32_t r = 1; r <= fcs.nrows; ++r) {
+    vpf::row_type row = vpf::read_row_at(r, fcs);
     if (!row || !xp::iequal(text(row.get(), cols[0]), p.fc)) continue;
     const std::string t1 = text(row.get(), cols[1]), k1 = text(row.get(), cols[2]), t2 = text(row.get(), cols[3]),
                       k2 = text(row.get(), cols[4]);
@@ -488,9 +474,9 @@ bool create_table(FeaturePlan& p, mero_table_rec& h, vpf::vpf_table_rec& t, rena
   const std::string columns = mero_to_vpf_def_str(h, &skip, q.cc, q.block, renames, renamed, status, nullptr);
   if (status != 0) return false;
   h.vpf_definition = header + columns;
-  vpf::vpf_table_rec created = vpf::vpf_open_table(p.fpath, vpf::DISK, "w+b", h.vpf_definition);
+  vpf::table_handle created = vpf::vpf_open_table(p.fpath, vpf::DISK, "w+b", h.vpf_definition);
   if (!created.fp) return false;
-  vpf::vpf_close_table(created);
+  created.close();
   t = vpf::vpf_open_table(p.fpath, vpf::DISK, "r+b", "");
   if (!t.fp) return false;
   for (vpf::vpf_column_def& c : t.header) c.source_item.clear();
@@ -686,8 +672,7 @@ int export_feature(const FeatureTableRequest& q) {
   // Declared so that the feature table closes first, then the primitive
   // table, then the attribute table.
   const ClosingMero mero(mch);
-  ClosingTable prim, table;
-  vpf::vpf_table_rec& t = table.t;
+  vpf::table_handle prim, t;
   if (vm::mergetC(mch, 1, h.record.data()) != 0) {
     xp::inform(" Empty MERO file <%1%>, not exported", q.attribute_table);
     return 1;
@@ -710,12 +695,12 @@ int export_feature(const FeatureTableRequest& q) {
   if (renamed > 0) map_renamed_columns(t, renames, renamed);
   free_rename_list(renames, capacity);
   FeatureColumns c;
-  if (!find_columns(p, t, prim.t, c)) return -1;
+  if (!find_columns(p, t, prim, c)) return -1;
   if (q.kind == 7 && c.key >= 0) t.header[static_cast<std::size_t>(c.key)].source_item = "ARCLINK#";
   apply_set_null(t, q.cc);
-  if (!write_rows(p, h, mch, t, prim.t, c)) return -1;
+  if (!write_rows(p, h, mch, t, prim, c)) return -1;
   if (q.relation == 1) add_primitive_fcs_rows(p.vcov, p.fc, p.ftab, p.key, p.prim_name, p.back, q.cc);
-  vpf::vpf_close_table(t);
+  t.close();
   xp::index_table(p.fpath, q.cc);
   int result = 0;
   if (p.one && !p.key.empty() && q.kind == 8 &&
@@ -783,20 +768,14 @@ void write_back(vpf::vpf_table_rec& t, std::int32_t first, const std::vector<vpf
 int update_route_foreign_key(std::string_view mero_dir, std::string_view coverage_name, std::string_view feature_path,
                              std::string_view subclass, std::string_view key, std::int32_t tile_id,
                              std::int32_t start_rows) {
-  vpf::vpf_table_rec t;
+  vpf::table_handle t;
   int c_key = -1, c_tile = -1;
   const std::string fpath(feature_path);
-  if (!open_for_keys("update_route_foreign_key", fpath, key, tile_id, t, c_key, c_tile)) {
-    if (t.fp) vpf::vpf_close_table(t);
-    return -1;
-  }
+  if (!open_for_keys("update_route_foreign_key", fpath, key, tile_id, t, c_key, c_tile)) return -1;
   const std::string sec = xp::upper(coverage_name) + ".SEC" + xp::upper(subclass), mdir(mero_dir);
   int ch = 0, count = 0, reclen = 0;
   vm::meropnC(sec.c_str(), mdir.c_str(), "VOK", 1, &ch, &count, &reclen);
-  if (ch < 1) {
-    vpf::vpf_close_table(t);
-    return -1;
-  }
+  if (ch < 1) return -1;
   int route_def[5] = {}, arc_def[5] = {};
   int result = 0;
   for (auto [name, def] : {std::pair{"ROUTELINK#", route_def}, std::pair{"ARCLINK#", arc_def}})
@@ -863,25 +842,18 @@ int update_route_foreign_key(std::string_view mero_dir, std::string_view coverag
   }
   write_back(t, start_rows + 1, changed);
   vm::merclsC(ch);
-  vpf::vpf_close_table(t);
   return result;
 }
 
 int update_region_foreign_key(std::string_view coverage, std::string_view feature_path, std::string_view subclass,
                               std::string_view key, std::int32_t tile_id, std::int32_t start_rows) {
-  vpf::vpf_table_rec t;
+  vpf::table_handle t;
   int c_key = -1, c_tile = -1;
   const std::string fpath(feature_path);
-  if (!open_for_keys("update_region_foreign_key", fpath, key, tile_id, t, c_key, c_tile)) {
-    if (t.fp) vpf::vpf_close_table(t);
-    return -1;
-  }
+  if (!open_for_keys("update_region_foreign_key", fpath, key, tile_id, t, c_key, c_tile)) return -1;
   const std::string cov(coverage), sub(subclass);
   const int rxp = vm::rxpopnC(cov.c_str(), sub.c_str(), 1, 1);
-  if (rxp <= 0) {
-    vpf::vpf_close_table(t);
-    return -1;
-  }
+  if (rxp <= 0) return -1;
   // Region number to the polygon of its first cross-reference record, read
   // once rather than once per region.
   std::vector<std::int32_t> first_poly;
@@ -912,7 +884,6 @@ int update_region_foreign_key(std::string_view coverage, std::string_view featur
     changed.push_back(std::move(row));
   }
   write_back(t, start_rows + 1, changed);
-  vpf::vpf_close_table(t);
   return result;
 }
 

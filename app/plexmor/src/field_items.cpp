@@ -29,7 +29,7 @@ namespace {
 
 using text::iequal;
 using text::join_path;
-using text::rtrim;
+using text::rtrim_with_nuls;
 using vm::base::lower;
 
 using vpf::vpf_column_def;
@@ -179,7 +179,7 @@ int find_extra_by_name(std::string_view column, const mero_table_rec* extra, int
   for (int i = 0; i < n; ++i) {
     const mero_item_record& r = l.records[static_cast<std::size_t>(i)];
     if (r.ignore) continue;
-    const int how = iequal(r.vpf_column, column) ? 1 : iequal(r.text(kOffName, 16), column) ? 2 : 0;
+    const int how = iequal(r.vpf_column, column) ? 1 : iequal(r.text(item_field::kName, 16), column) ? 2 : 0;
     if (how) {
       index = i;
       indexed = r.index_item;
@@ -197,11 +197,11 @@ int extra_item_values(const mero_table_rec* extra, int index, int& redefined, in
   const mero_item_record& r = l.records[static_cast<std::size_t>(index)];
   if (r.ignore) return -3;
   redefined = index >= l.item_count ? 1 : 0;
-  v[0] = r.number(kOffPosition);
-  v[1] = r.number(kOffWidth);
-  v[2] = r.number(kOffType);
-  v[3] = r.number(kOffDecimals);
-  v[4] = r.number(kOffOutput);
+  v[0] = r.number(item_field::kPosition);
+  v[1] = r.number(item_field::kWidth);
+  v[2] = r.number(item_field::kType);
+  v[3] = r.number(item_field::kDecimals);
+  v[4] = r.number(item_field::kOutput);
   return 0;
 }
 
@@ -213,7 +213,7 @@ const mero_item_record* find_extra_by_position(const mero_table_rec* extra, int 
   const int n = std::min<int>(l.item_count, static_cast<int>(l.records.size()));
   for (int i = 0; i < n; ++i) {
     const mero_item_record& r = l.records[static_cast<std::size_t>(i)];
-    const int from = r.number(kOffPosition), width = r.number(kOffWidth);
+    const int from = r.number(item_field::kPosition), width = r.number(item_field::kWidth);
     if (r.ignore || position < from || position > from + width - 1) continue;
     index = i;
     offset = position - from;
@@ -228,15 +228,15 @@ int find_base_item(const mero_item_record& record, const mero_table_rec& target,
   if (!target.items) return 0;
   const mero_item_list& l = *target.items;
   const int n = std::min<int>(l.item_count, static_cast<int>(l.defs.size()));
-  const std::string item = record.text(kOffName, 16);
+  const std::string item = record.text(item_field::kName, 16);
   for (int i = 0; i < n; ++i) {
     const mero_item_def& d = l.defs[static_cast<std::size_t>(i)];
     if (!iequal(d.name, record.vpf_column) && !iequal(d.name, item)) continue;
-    if (d.type != record.number(kOffType) || d.width != record.number(kOffWidth) ||
-        d.decimals != record.number(kOffDecimals))
+    if (d.type != record.number(item_field::kType) || d.width != record.number(item_field::kWidth) ||
+        d.decimals != record.number(item_field::kDecimals))
       continue;
     index = i;
-    position = d.position;
+    position = d.start_position;
     return 1;
   }
   return 0;
@@ -408,12 +408,12 @@ int field_to_item_struct(const vpf_table_rec& table, const char* feature_class, 
       const mero_item_record& r = xl.records[static_cast<std::size_t>(k)];
       if (r.ignore) continue;
       int bindex = -1, offset = 0, tindex = -1, tpos = 0;
-      const mero_item_record* base = find_extra_by_position(extra, r.number(kOffPosition), bindex, offset);
+      const mero_item_record* base = find_extra_by_position(extra, r.number(item_field::kPosition), bindex, offset);
       if (!base || !find_base_item(*base, target, tindex, tpos)) continue;
       if (static_cast<std::size_t>(next) >= list.defs.size()) list.defs.resize(static_cast<std::size_t>(next) + 1);
       mero_item_def& d = list.defs[static_cast<std::size_t>(next)];
-      set_mero_item(d, r.text(kOffName, 16), tpos + offset, r.number(kOffWidth), r.number(kOffType),
-                    r.number(kOffDecimals), r.number(kOffOutput));
+      set_mero_item(d, r.text(item_field::kName, 16), tpos + offset, r.number(item_field::kWidth),
+                    r.number(item_field::kType), r.number(item_field::kDecimals), r.number(item_field::kOutput));
       d.extra_index = bindex;
       ++next;
     }
@@ -438,13 +438,13 @@ int add_mero_items(mero_table_rec& target, const mero_table_rec* extra) {
     if (!extra || !extra->items || d.extra_index < 0 || d.extra_index >= static_cast<int>(extra->items->records.size()))
       return;
     const mero_item_record& r = extra->items->records[static_cast<std::size_t>(d.extra_index)];
-    alt = r.text(kOffAltName, 16);
-    v[0] = r.number(kOffProtect);
-    v[1] = r.number(kOffAccess);
-    v[2] = r.number(kOffKeyLevel);
-    v[3] = r.number(kOffKeyType);
-    v[4] = r.number(kOffIndex);
-    v[5] = r.number(kOffOccurance);
+    alt = r.text(item_field::kAltName, 16);
+    v[0] = r.number(item_field::kProtect);
+    v[1] = r.number(item_field::kAccess);
+    v[2] = r.number(item_field::kKeyLevel);
+    v[3] = r.number(item_field::kKeyType);
+    v[4] = r.number(item_field::kIndex);
+    v[5] = r.number(item_field::kOccurrence);
   };
   bool failed = false;
   std::vector<bool> made(l.defs.size(), false);
@@ -469,8 +469,8 @@ int add_mero_items(mero_table_rec& target, const mero_table_rec* extra) {
       mero_item_def& d = l.defs[static_cast<std::size_t>(i)];
       int def5[5] = {};
       if (made[static_cast<std::size_t>(i)] && vm::merexiC(ch, d.name.c_str(), def5) > 0 && def5[0] > 0)
-        d.position = def5[0];
-      else d.position = 0;
+        d.start_position = def5[0];
+      else d.start_position = 0;
     }
   }
   const int total = std::min<int>(l.total_count, static_cast<int>(l.defs.size()));
@@ -479,8 +479,9 @@ int add_mero_items(mero_table_rec& target, const mero_table_rec* extra) {
     std::string alt;
     int v[6];
     values(d, alt, v);
-    if (d.position < 1 || vm::meradiC(ch, d.position, d.name.c_str(), alt.c_str(), "", d.type, d.width, d.output_width,
-                                      d.decimals, v[0], v[1], v[2], v[3], v[4], v[5], d.position) == -1)
+    if (d.start_position < 1 ||
+        vm::meradiC(ch, d.start_position, d.name.c_str(), alt.c_str(), "", d.type, d.width, d.output_width, d.decimals,
+                    v[0], v[1], v[2], v[3], v[4], v[5], d.start_position) == -1)
       std::fprintf(stderr, "\n <RedefineItem <%s> already exists", d.name.c_str());
   }
   return 0;
@@ -510,11 +511,11 @@ class vdt_rows {
     if (keep_ && at < kept_.size() && kept_[at]) return &*kept_[at];
     if (!vpf::fetch_row_into(r, vdt_, buf_)) return nullptr;
     row out;
-    out.table = rtrim(text_value(vdt_, buf_, ftab));
-    out.attribute = rtrim(text_value(vdt_, buf_, fatt));
-    out.description = rtrim(text_value(vdt_, buf_, fdes));
+    out.table = rtrim_with_nuls(text_value(vdt_, buf_, ftab));
+    out.attribute = rtrim_with_nuls(text_value(vdt_, buf_, fatt));
+    out.description = rtrim_with_nuls(text_value(vdt_, buf_, fdes));
     if (is_int) out.number = vpf::table_element_as_int(fval, &buf_, vdt_, 0);
-    else out.value = rtrim(text_value(vdt_, buf_, fval));
+    else out.value = rtrim_with_nuls(text_value(vdt_, buf_, fval));
     if (!keep_) {
       scratch_ = std::move(out);
       return &scratch_;
@@ -550,7 +551,7 @@ namespace {
 int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature_table, std::string_view column,
               std::string_view item_in, std::string_view coverage, std::string* mero_made) {
   const std::string item = item_in.empty() ? std::string(column) : std::string(item_in);
-  const std::string vname = rtrim(vdt.name);
+  const std::string vname = rtrim_with_nuls(vdt.name);
   const bool is_int = iequal(vname, "INT.VDT");
   if (!is_int && !iequal(vname, "CHAR.VDT")) {
     vm::meschrC(vname.c_str());
@@ -664,9 +665,9 @@ int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature
 
 int imp_vdt(int, const vpf_table_rec& feature_table, std::string_view vpf_directory, std::string_view coverage,
             std::string_view feature_class, int, const ConvCtrl* ccf) {
-  const std::string ftname = lower(rtrim(feature_table.name));
+  const std::string ftname = lower(rtrim_with_nuls(feature_table.name));
   const std::string fc(feature_class);
-  vpf_table_rec int_vdt, char_vdt;
+  vpf::table_handle int_vdt, char_vdt;
   std::optional<vdt_rows> int_rows, char_rows;
   std::string mero_made;  // no child program runs while the tables are made
   for (const vpf_column_def& c : feature_table.header) {
@@ -692,8 +693,6 @@ int imp_vdt(int, const vpf_table_rec& feature_table, std::string_view vpf_direct
     if (!rows) rows.emplace(t);
     build_lut(t, *rows, ftname, c.name, item, coverage, &mero_made);
   }
-  if (int_vdt.fp) vpf::vpf_close_table(int_vdt);
-  if (char_vdt.fp) vpf::vpf_close_table(char_vdt);
   return 0;
 }
 

@@ -88,7 +88,7 @@ int export_dht(std::string_view, std::string_view database_path, const ConvCtrl*
   const std::string db(database_path), path = xp::joined(db, "dht");
   bool existed = false;
   int status = 0;
-  vpf_table_rec t = open_header_table(path, "dht", "Database Header Table", "VPF_DHT", cc, existed, status);
+  vpf::table_handle t = open_header_table(path, "dht", "Database Header Table", "VPF_DHT", cc, existed, status);
   if (status != 0) return -1;
   if (!t.fp) {
     xp::inform("  export_dht():Error creating %1%.", path);
@@ -100,7 +100,6 @@ int export_dht(std::string_view, std::string_view database_path, const ConvCtrl*
       apply_header_sets("DHT", t, row.get(), cc, true, 0);
       vpf::write_row(1, row.get(), t);
     }
-    vpf::vpf_close_table(t);
     return 0;
   }
   vpf::row_type row = vpf::row_malloc_init(t);
@@ -130,7 +129,6 @@ int export_dht(std::string_view, std::string_view database_path, const ConvCtrl*
   set_col(t, row.get(), "edition_date", now_date());
   apply_header_sets("DHT", t, row.get(), cc, false, 0);
   const bool ok = vpf::write_next_row(row.get(), t) >= 0;
-  vpf::vpf_close_table(t);
   return ok ? 0 : -1;
 }
 
@@ -157,16 +155,12 @@ int export_lat(std::string_view coverage, std::string_view database_path, std::s
     for (int i = 0; i < 4; ++i) box[i] = i < 2 ? std::min(box[i], also[i]) : std::max(box[i], also[i]);
   prj::prjsetC(1);
   prj::prjsetC(2);
-  prj::ProjectionDefinition in;
-  char czunit[41] = "", format[81] = "";
-  if (prj::prjgetC(cov.c_str(), 1, &in.flip, &in.Xshift, &in.Yshift, &in.Quadrant, &in.Sys, &in.Zone, &in.Iunit,
-                   &in.Runit, &in.Izunit, &in.Rzunit, czunit, &in.Sphere, in.Pparm.data(), format, &in.Ideni,
-                   &in.Densif, &in.Igener, &in.Gener, &in.Idat) < 0) {
+  const prj::ProjectionRead read = prj::prjget(cov, 1);
+  if (read.status < 0) {
     xp::inform("Error getting projection information for %1%.", cov);
     return -1;
   }
-  in.Czunit = czunit;
-  in.Format = format;
+  const prj::ProjectionDefinition& in = read.def;
   double out[4] = {box[0], box[1], box[2], box[3]};
   if (in.Sys != 45) {
     prj::ProjectionDefinition geo;
@@ -195,7 +189,7 @@ int export_lat(std::string_view coverage, std::string_view database_path, std::s
   const std::string path = xp::joined(std::string(database_path), "lat");
   bool existed = false;
   int status = 0;
-  vpf_table_rec t = open_header_table(path, "lat", "Library Attribute Table", "VPF_LAT", cc, existed, status);
+  vpf::table_handle t = open_header_table(path, "lat", "Library Attribute Table", "VPF_LAT", cc, existed, status);
   if (status != 0 || !t.fp) return -1;
   const char* names[] = {"XMIN", "YMIN", "XMAX", "YMAX"};
   int cols[4];
@@ -207,10 +201,7 @@ int export_lat(std::string_view coverage, std::string_view database_path, std::s
       missing = true;
     }
   }
-  if (missing) {
-    vpf::vpf_close_table(t);
-    return -1;
-  }
+  if (missing) return -1;
   int found = 0;
   if (existed) {
     for (int r = 1; r <= t.nrows && !found; ++r) {
@@ -241,7 +232,6 @@ int export_lat(std::string_view coverage, std::string_view database_path, std::s
     for (int i = 0; i < 4; ++i) xp::put_real(t, row.get(), cols[i], out[i]);
     vpf::write_next_row(row.get(), t);
   }
-  vpf::vpf_close_table(t);
   return 0;
 }
 
@@ -255,15 +245,12 @@ int export_grt(std::string_view, std::string_view library_path, int units, int s
   const std::string path = xp::joined(std::string(library_path), "grt");
   bool existed = false;
   int status = 0;
-  vpf_table_rec t = open_header_table(path, "grt", "Geographic Reference Table", "VPF_GRT", cc, existed, status);
+  vpf::table_handle t = open_header_table(path, "grt", "Geographic Reference Table", "VPF_GRT", cc, existed, status);
   if (status != 0 || !t.fp) return -1;
   vpf::row_type row;
   if (existed) {
     row = vpf::fetch_row(1, t);
-    if (!row) {
-      vpf::vpf_close_table(t);
-      return -1;
-    }
+    if (!row) return -1;
     struct Check {
       const char* column;
       std::string mine, my_name;
@@ -276,7 +263,6 @@ int export_grt(std::string_view, std::string_view library_path, int units, int s
     column_text(t, row.get(), "geo_datum_code", &has_dc);
     if (!has_pc && !has_pn) {
       vm::informC(" GRT missing PROJECTION_NAME field. ");
-      vpf::vpf_close_table(t);
       return -1;
     }
     std::vector<Check> checks = {{"units", ucode, uname, vpf::lookup_grt_units, "UNITS"},
@@ -320,7 +306,6 @@ int export_grt(std::string_view, std::string_view library_path, int units, int s
   xp::put_real(t, row.get(), vpf::find_column("false_origin_Y", t), y_shift == 0 ? FLT_MAX : y_shift);
   apply_header_sets("GRT", t, row.get(), cc, existed, 0);
   const bool ok = (existed ? vpf::write_row(1, row.get(), t) : vpf::write_next_row(row.get(), t)) >= 0;
-  vpf::vpf_close_table(t);
   return ok ? 0 : -1;
 }
 
@@ -330,15 +315,12 @@ int export_lht(std::string_view, std::string_view library_path, std::string_view
   const std::string code = std::to_string(level + 5);
   bool existed = false;
   int status = 0;
-  vpf_table_rec t = open_header_table(path, "lht", "Library Header Table", "VPF_LHT", cc, existed, status);
+  vpf::table_handle t = open_header_table(path, "lht", "Library Header Table", "VPF_LHT", cc, existed, status);
   if (status != 0 || !t.fp) return -1;
   vpf::row_type row;
   if (existed) {
     row = vpf::fetch_row(1, t);
-    if (!row) {
-      vpf::vpf_close_table(t);
-      return -1;
-    }
+    if (!row) return -1;
     const std::string stored = column_text(t, row.get(), "data_struct_code");
     if (stored.empty() || stored[0] < code[0]) set_col(t, row.get(), "data_struct_code", code);
   } else {
@@ -352,7 +334,6 @@ int export_lht(std::string_view, std::string_view library_path, std::string_view
   }
   apply_header_sets("LHT", t, row.get(), cc, existed, 0);
   const bool ok = (existed ? vpf::write_row(1, row.get(), t) : vpf::write_next_row(row.get(), t)) >= 0;
-  vpf::vpf_close_table(t);
   return ok ? 0 : -1;
 }
 
@@ -378,7 +359,7 @@ int export_cat(std::string_view coverage, std::string_view library_path, std::st
       if (s.code == kSetCovDesc && s.valid && !s.args.empty()) desc = s.args[0];
   const std::string path = xp::joined(std::string(library_path), "cat");
   const bool existed = vpf::vpfexist(path);
-  vpf_table_rec t;
+  vpf::table_handle t;
   if (existed) {
     t = vpf::vpf_open_table(path, vpf::DISK, "r+b", "");
   } else {
@@ -438,7 +419,6 @@ int export_cat(std::string_view coverage, std::string_view library_path, std::st
     apply_header_sets("CAT", t, row.get(), cc, false, 0);
     vpf::write_next_row(row.get(), t);
   }
-  vpf::vpf_close_table(t);
   return 0;
 }
 
@@ -471,7 +451,7 @@ int export_dqt(std::string_view, int vpf_level, std::string_view coverage_path, 
   char full[130] = {};
   const std::string path = vm::anameC(xp::joined(dir, "dqt").c_str(), full, 0) == 0 ? full : xp::joined(dir, "dqt");
   const bool existed = vpf::vpfexist(path);
-  vpf_table_rec t;
+  vpf::table_handle t;
   if (existed) {
     t = vpf::vpf_open_table(path, vpf::DISK, "r+b", "");
   } else {
@@ -530,7 +510,6 @@ int export_dqt(std::string_view, int vpf_level, std::string_view coverage_path, 
   }
   apply_header_sets("DQT", t, row.get(), cc, existed, level);
   vpf::write_next_row(row.get(), t);
-  vpf::vpf_close_table(t);
   return 0;
 }
 

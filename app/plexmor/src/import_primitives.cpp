@@ -24,13 +24,11 @@ namespace {
 using vpf::edge_rec;
 using vpf::vpf_table_rec;
 
-using import_tables::close_table;
 using import_tables::is_open;
 using import_tables::join;
 using import_tables::short_name;
-using import_tables::table_closer;
 
-vpf_table_rec open_table(const char* dir, const char* name) { return import_tables::open_read(join(dir, name)); }
+vpf::table_handle open_table(const char* dir, const char* name) { return import_tables::open_read(join(dir, name)); }
 
 void report1(const char* tmpl, const std::string& a) {
   vm::meschrC(a.c_str());
@@ -215,10 +213,10 @@ int write_label(int channel, int32_t id, int32_t poly, double x, double y, const
 }  // namespace
 
 import_pal_tables::~import_pal_tables() {
-  close_table(fac);
-  close_table(rng);
-  close_table(edg);
-  close_table(fbr);
+  fac.close();
+  rng.close();
+  edg.close();
+  fbr.close();
   if (pal > 0) vm::palclsC(pal);
 }
 
@@ -248,18 +246,16 @@ int import_primitives(const char* primitive_dir, const char* coverage, int /*til
 int import_edg(const char* primitive_dir, const char* coverage, edge_arc_map& map) {
   int32_t node_counter = 0;
   if (vpf::vpfexist_in(primitive_dir, "cnd")) {
-    vpf_table_rec cnd = open_table(primitive_dir, "cnd");
+    vpf::table_handle cnd = open_table(primitive_dir, "cnd");
     if (!is_open(cnd)) return -1;
     node_counter = cnd.nrows;
-    close_table(cnd);
   }
   if (!vpf::vpfexist_in(primitive_dir, "edg")) {
     report1(" VPF coverage <%1%> missing EDG file.", primitive_dir);
     return -2;
   }
-  vpf_table_rec edg = open_table(primitive_dir, "edg");
+  vpf::table_handle edg = open_table(primitive_dir, "edg");
   if (!is_open(edg)) return -1;
-  table_closer closer{edg};
   const int channel = vm::arccreC(coverage, 1, 1);
   if (channel <= 0) return -1;
   map.entries.clear();
@@ -524,12 +520,11 @@ int32_t next_ring_edge(const edge_rec& edge, int32_t& node, int32_t face) {
 
 int import_x_lab(const char* primitive_dir, const char* coverage) {
   if (!vpf::vpfexist_in(primitive_dir, "x_lab")) return 0;
-  vpf_table_rec t = open_table(primitive_dir, "x_lab");
+  vpf::table_handle t = open_table(primitive_dir, "x_lab");
   if (!is_open(t)) {
     report1(" Error opening <%1%>...", join(primitive_dir, "x_lab"));
     return -1;
   }
-  table_closer closer{t};
   const int matrix = vpf::find_column("MATRIX", t);
   if (vpf::find_column("COORDINATE", t) < 0) {
     report1(" import_x_lab: Column COORDINATE does not exist in <%1%>.", join(primitive_dir, "x_lab"));
@@ -676,12 +671,11 @@ int create_lab(const char* coverage) {
 
 int import_end(const char* primitive_dir, const char* coverage) {
   if (!vpf::vpfexist_in(primitive_dir, "end")) return -2;
-  vpf_table_rec t = open_table(primitive_dir, "end");
+  vpf::table_handle t = open_table(primitive_dir, "end");
   if (!is_open(t)) {
     report1(" Error opening <%1%>.", join(primitive_dir, "end"));
     return -1;
   }
-  table_closer closer{t};
   const int channel = vm::labcreC(coverage, 1, 1);
   if (channel <= 0) return -1;
   int result = 0;

@@ -27,10 +27,8 @@ namespace {
 
 using vpf::vpf_table_rec;
 
-using import_tables::close_table;
 using import_tables::join;
 using import_tables::open_read;
-using import_tables::table_closer;
 
 // The directory part and the last component of a path.
 std::string parent_of(std::string_view path) {
@@ -104,9 +102,8 @@ int import_bnd(const char* library_path, const char* tile, const char* coverage)
     vpf::tileref_id(lib, tile, tile_number, extent);
     if (tile_number <= 0) inform_text(" imp_bnd: tile <%1%> not in TILEREF coverage. ", tile);
     const std::string tileref = join(lib, "tileref");
-    vpf_table_rec aft = open_read(join(tileref, "tileref.aft"));
-    vpf_table_rec fbr = open_read(join(tileref, "fbr"));
-    table_closer close_aft{aft}, close_fbr{fbr};
+    vpf::table_handle aft = open_read(join(tileref, "tileref.aft"));
+    vpf::table_handle fbr = open_read(join(tileref, "fbr"));
     if (aft.status != 1 || fbr.status != 1) return -1;
     const int fac_id = vpf::find_column("FAC_ID", aft);
     const char* names[4] = {"XMIN", "YMIN", "XMAX", "YMAX"};
@@ -164,9 +161,8 @@ int import_tic(const char* coverage) {
 }
 
 int is_dcw_edition(const char* database_dir) {
-  vpf_table_rec t = open_read(join(database_dir ? database_dir : "", "dht"));
+  vpf::table_handle t = open_read(join(database_dir ? database_dir : "", "dht"));
   if (t.status != 1) return -1;
-  table_closer closer{t};
   if (t.nrows > 1) vm::informC(" ** More than one record in DHT table. **");
   vpf::row_type row = vpf::read_row_at(1, t);
   if (!row) return 0;
@@ -191,10 +187,9 @@ int is_dcw_edition(const char* database_dir) {
 int import_grt(const char* library_path, const char* coverage) {
   int projection = 45, units = 2, spheroid = 0, datum = 0;
   const std::string lib(library_path ? library_path : "");
-  vpf_table_rec t = open_read(join(lib, "grt"));
+  vpf::table_handle t = open_read(join(lib, "grt"));
   if (t.status != 1) return -1;
   {
-    table_closer closer{t};
     if (t.nrows > 1) vm::informC(" **More than one record in GRT table. **");
     vpf::row_type row = vpf::read_row_at(1, t);
     std::string code, name;
@@ -266,10 +261,9 @@ int import_tol(const char* library_path, const char* vpf_coverage_name, const ch
   }
   const std::string lib(library_path ? library_path : "");
   if (!vpf::vpfexist_in(lib, "cat")) return -2;
-  vpf_table_rec t = open_read(join(lib, "cat"));
+  vpf::table_handle t = open_read(join(lib, "cat"));
   if (t.status != 1) return -1;
   {
-    table_closer closer{t};
     const int name = vpf::find_column("COVERAGE_NAME", t);
     int value_cols[10], status_cols[10];
     for (int k = 0; k < 10; ++k) {
@@ -294,19 +288,18 @@ int import_tol(const char* library_path, const char* vpf_coverage_name, const ch
 int implog(const char* primitive_dir, const char* coverage) {
   const std::string dir(primitive_dir ? primitive_dir : "");
   if (!vpf::vpfexist_in(dir, "dqt")) return -2;
-  vpf_table_rec dqt = open_read(join(dir, "dqt"));
+  vpf::table_handle dqt = open_read(join(dir, "dqt"));
   if (dqt.status != 1) return -1;
   std::string narrative = dqt.narrative;
   while (!narrative.empty() && narrative.back() == ' ') narrative.pop_back();
   if (narrative == "-") narrative.clear();
-  close_table(dqt);
+  dqt.close();
   if (narrative.empty()) return -3;
   // The name comes from a file: it must be a plain table name of this
   // directory.
   if (!vpf::vpfexist_in(dir, narrative)) return -2;
-  vpf_table_rec t = open_read(join(dir, narrative));
+  vpf::table_handle t = open_read(join(dir, narrative));
   if (t.status != 1) return -1;
-  table_closer closer{t};
   const int text = vpf::find_column("TEXT", t);
   if (text < 0) {
     vm::informC(" implog: Missing TEXT column.");

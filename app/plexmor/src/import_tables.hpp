@@ -1,5 +1,5 @@
 // Small helpers of the coverage import's readers of VPF tables: paths in a
-// directory, tables opened for reading and closed at the end of a scope, and
+// directory, tables opened for reading and closed by their handles, and
 // a coverage's short name for the reports.
 #pragma once
 
@@ -19,18 +19,10 @@ inline std::string join(std::string_view dir, std::string_view name) {
 
 inline std::string join(const char* dir, std::string_view name) { return join(std::string_view(dir ? dir : ""), name); }
 
-inline vpf::vpf_table_rec open_read(const std::string& path) { return vpf::vpf_open_table(path, vpf::DISK, "rb", ""); }
+// A table opened for reading, closed when its handle ends.
+inline vpf::table_handle open_read(const std::string& path) { return vpf::vpf_open_table(path, vpf::DISK, "rb", ""); }
 
 inline bool is_open(const vpf::vpf_table_rec& t) { return t.status == 1 && t.fp; }
-
-inline void close_table(vpf::vpf_table_rec& t) {
-  if (t.status == 1) vpf::vpf_close_table(t);
-}
-
-struct table_closer {
-  vpf::vpf_table_rec& t;
-  ~table_closer() { close_table(t); }
-};
 
 inline std::string short_name(const char* cov) {
   char name[130] = {};

@@ -21,7 +21,6 @@ namespace {
 
 using vpf::vpf_table_rec;
 
-using import_tables::close_table;
 using import_tables::join;
 using import_tables::short_name;
 
@@ -220,13 +219,12 @@ void txt_2_annorec(const vpf_table_rec& t, const vpf::vpf_row* row, const text_c
 }
 
 int import_txt(const char* primitive_dir, const char* coverage) {
-  vpf_table_rec t = import_tables::open_read(join(primitive_dir, "txt"));
+  vpf::table_handle t = import_tables::open_read(join(primitive_dir, "txt"));
   if (t.status != 1) return -1;
   const text_columns cols = find_text_columns(t);
   const int ch = vm::anncreC(coverage, "", 1, 1);
   if (ch <= 0) {
     vm::informC(" import_txt::Unable to create TXT file.");
-    close_table(t);
     return -1;
   }
   double box[4] = {0, 0, 0, 0};
@@ -234,7 +232,6 @@ int import_txt(const char* primitive_dir, const char* coverage) {
     vm::meschrC(coverage);
     vm::informC(" import_txt::Unable to read BND for <%1%>.");
     vm::annclsC(ch);
-    close_table(t);
     return -1;
   }
   const float default_height = static_cast<float>((box[2] - box[0]) / 100.0);
@@ -252,7 +249,6 @@ int import_txt(const char* primitive_dir, const char* coverage) {
     }
   }
   vm::annclsC(ch);
-  close_table(t);
   return result;
 }
 

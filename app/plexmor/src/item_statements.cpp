@@ -118,7 +118,7 @@ int count_mero_items(const vpf::vpf_table_rec& table, const mero_table_rec* extr
     bool skip = false;
     if (i == 0 && xl && iequal(c.name, "ID")) {
       const bool first_is_id = !xl->records.empty() && (iequal(xl->records[0].vpf_column, "ID") ||
-                                                        iequal(xl->records[0].text(kOffName, 16), "ID"));
+                                                        iequal(xl->records[0].text(item_field::kName, 16), "ID"));
       skip = !first_is_id;
     }
     if (!skip && is_ignored_column(kImportGlobal, "", ccf, c.name)) skip = true;
@@ -185,22 +185,22 @@ int get_additem(const ccf_statement* s, mero_item_record& out) {
   }
   if (given(*s, 3)) output = number_arg(*s, 3);
   if (given(*s, 4)) decimals = number_arg(*s, 4);
-  out.set_text(kOffName, 16, s->args[0]);
-  out.set_number(kOffWidth, static_cast<int16_t>(width));
-  out.set_number(kOffOutput, static_cast<int16_t>(output));
-  out.set_number(kOffDecimals, static_cast<int16_t>(decimals));
-  out.set_number(kOffType, static_cast<int16_t>(type));
+  out.set_text(item_field::kName, 16, s->args[0]);
+  out.set_number(item_field::kWidth, static_cast<int16_t>(width));
+  out.set_number(item_field::kOutput, static_cast<int16_t>(output));
+  out.set_number(item_field::kDecimals, static_cast<int16_t>(decimals));
+  out.set_number(item_field::kType, static_cast<int16_t>(type));
   return 0;
 }
 
 int additem_values(const ccf_statement* s, std::string& name, int& type, int& width, int& output, int& decimals) {
   mero_item_record r;
   if (get_additem(s, r) != 0) return -1;
-  name = r.text(kOffName, 16);
-  type = r.number(kOffType);
-  width = r.number(kOffWidth);
-  output = r.number(kOffOutput);
-  decimals = r.number(kOffDecimals);
+  name = r.text(item_field::kName, 16);
+  type = r.number(item_field::kType);
+  width = r.number(item_field::kWidth);
+  output = r.number(item_field::kOutput);
+  decimals = r.number(item_field::kDecimals);
   return 0;
 }
 

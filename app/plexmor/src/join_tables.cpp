@@ -188,21 +188,20 @@ int export_join_table(std::string_view mero_dir, std::string_view mero_table, st
   std::int32_t offset = 0;
   const std::string fpath = xp::joined(std::string(vpf_coverage), xp::lower(ftable));
   if (!grouped && vpf::vpfexist(fpath)) {
-    vpf::vpf_table_rec f = vpf::vpf_open_table(fpath, vpf::DISK, "rb", "");
+    vpf::table_handle f = vpf::vpf_open_table(fpath, vpf::DISK, "rb", "");
     if (!f.fp) {
       xp::inform("expfjt:calculate_feature_offset: <%1%> open error", fpath);
       close_all();
       return -1;
     }
     offset = f.nrows;
-    vpf::vpf_close_table(f);
   }
   char full[300] = {};
   const std::string raw = xp::joined(std::string(vpf_coverage), jname);
   const std::string path = vm::anameC(raw.c_str(), full, 0) == 0 ? full : raw;
   int capacity = 0, renamed = 0, status = 0;
   rename_list renames = alloc_rename_list(block, cc, capacity, join);
-  vpf::vpf_table_rec t;
+  vpf::table_handle t;
   if (vpf::vpfexist(path)) {
     mero_to_vpf_def_str(h, nullptr, cc, block, renames, renamed, status, join);
     if (status != 0) {
@@ -268,7 +267,6 @@ int export_join_table(std::string_view mero_dir, std::string_view mero_table, st
     bad = true;
   }
   if (bad) {
-    vpf::vpf_close_table(t);
     close_all();
     return -1;
   }
@@ -325,7 +323,7 @@ int export_join_table(std::string_view mero_dir, std::string_view mero_table, st
     vpf::write_next_row(row.get(), t);
   }
   close_all();
-  vpf::vpf_close_table(t);
+  t.close();
   if (result == 0) xp::index_table(path, cc);
   return result;
 }

@@ -58,7 +58,7 @@ struct channel {
 };
 
 int encode_item(const mero_item_def& d, double value, char* record, int length) {
-  return vm::merencC(d.position, d.width, d.type, d.decimals, value, "", length, record);
+  return vm::merencC(d.start_position, d.width, d.type, d.decimals, value, "", length, record);
 }
 
 // A table's record length, 0 for a channel that is not open.

@@ -70,7 +70,7 @@ int export_mero(mero_table_rec& handle, std::string_view mero_path, std::string_
   if (status != 0) return -3;
   handle.vpf_definition = header + columns;
 
-  vpf::vpf_table_rec table = vpf::vpf_open_table(vpath, vpf::DISK, "w+b", handle.vpf_definition);
+  vpf::table_handle table = vpf::vpf_open_table(vpath, vpf::DISK, "w+b", handle.vpf_definition);
   if (!table.fp) return -3;
   table.nrows = 0;
   for (vpf::vpf_column_def& c : table.header) c.source_item.clear();
@@ -89,7 +89,7 @@ int export_mero(mero_table_rec& handle, std::string_view mero_path, std::string_
     if (!converted || vpf::write_next_row(row.get(), table) < 0) {
       vm::merclsC(ch);
       handle.channel = 0;
-      vpf::vpf_close_table(table);
+      table.close();
       remove_table(vpath, variable);
       if (converted) std::printf("\n expmero: Error writing VPF table: < %s >", vpath.c_str());
       else std::printf("\n expmero: Error in input file: < %s >", mpath.c_str());
@@ -97,12 +97,11 @@ int export_mero(mero_table_rec& handle, std::string_view mero_path, std::string_
       return -2;
     }
   }
-  vpf::vpf_close_table(table);
-  vpf::vpf_table_rec back = vpf::vpf_open_table(vpath, vpf::DISK, "rb", "");
+  table.close();
+  vpf::table_handle back = vpf::vpf_open_table(vpath, vpf::DISK, "rb", "");
   if (back.fp) {
     const vpf::ConvCtrl ic = index_control(ccf);
     vpf::create_thematic_indexes(back, &ic);
-    vpf::vpf_close_table(back);
   }
   return 0;
 }

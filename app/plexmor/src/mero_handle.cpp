@@ -77,11 +77,11 @@ std::unique_ptr<mero_item_list> read_mero_items(uint32_t channel) {
     mero_item_def d;
     d.name.assign(rec, 16);
     while (!d.name.empty() && (d.name.back() == ' ' || d.name.back() == '\0')) d.name.pop_back();
-    d.position = be16(rec + kOffPosition);
-    d.width = be16(rec + kOffWidth);
-    d.type = be16(rec + kOffType);
-    d.decimals = be16(rec + kOffDecimals);
-    d.output_width = be16(rec + kOffOutput);
+    d.start_position = be16(rec + item_field::kPosition);
+    d.width = be16(rec + item_field::kWidth);
+    d.type = be16(rec + item_field::kType);
+    d.decimals = be16(rec + item_field::kDecimals);
+    d.output_width = be16(rec + item_field::kOutput);
     list->defs.push_back(std::move(d));
   }
   list->total_count = static_cast<int32_t>(list->defs.size());
@@ -172,7 +172,7 @@ int define_mero_table(std::string_view path, mero_table_rec& handle) {
 int set_mero_item(mero_item_def& def, std::string_view name, int32_t position, int32_t width, int32_t type,
                   int32_t decimals, int32_t output_width) {
   def.name.assign(name.substr(0, std::min<std::size_t>(name.size(), 19)));
-  def.position = position;
+  def.start_position = position;
   def.width = width;
   def.type = type;
   def.decimals = decimals;
@@ -229,8 +229,8 @@ std::vector<mero_item_def>& store_mero_item(int used, int total, std::vector<mer
 std::string format_mero_item(const mero_item_def& def) {
   char line[100];
   const char letter = def.type >= 1 && def.type <= 6 ? itemtype_c(def.type) : ' ';
-  int n = std::snprintf(line, sizeof line, "%5d  %-16s    %4d  %4d     %c", def.position, def.name.c_str(), def.width,
-                        def.output_width, letter);
+  int n = std::snprintf(line, sizeof line, "%5d  %-16s    %4d  %4d     %c", def.start_position, def.name.c_str(),
+                        def.width, def.output_width, letter);
   n = std::clamp(n, 0, static_cast<int>(sizeof line) - 1);
   if (def.decimals > 0) std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "    %2d ", def.decimals);
   else std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "     - ");

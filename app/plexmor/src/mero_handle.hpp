@@ -12,43 +12,18 @@
 #include <vector>
 
 #include "vmfeat/mero.hpp"
+#include "vmfeat/mero_file.hpp"
 
 namespace plx {
 
-// The item definition record of a MERO item file, by the feature layer's
-// layout of it: its numbers are 2-byte big-endian integers at these offsets.
+// The item definition record of a MERO item file, in the feature layer's
+// layout of it (item_field: where each field stands).
 inline constexpr int kItemRecordBytes = vm::feat::kItemRecord;
-enum ItemRecordOffset : int {
-  kOffName = vm::feat::item_field::kName,
-  kOffWidth = vm::feat::item_field::kWidth,
-  kOffKeyType = vm::feat::item_field::kKeyType,
-  kOffPosition = vm::feat::item_field::kPosition,
-  kOffProtect = vm::feat::item_field::kProtect,
-  kOffOutput = vm::feat::item_field::kOutput,
-  kOffDecimals = vm::feat::item_field::kDecimals,
-  kOffType = vm::feat::item_field::kType,
-  kOffAccess = vm::feat::item_field::kAccess,
-  kOffKeyLevel = vm::feat::item_field::kKeyLevel,
-  kOffIndex = vm::feat::item_field::kIndex,
-  kOffOccurance = vm::feat::item_field::kOccurrence,
-  kOffAltName = vm::feat::item_field::kAltName,
-  kOffConcordance = vm::feat::item_field::kConcordance,
-  kOffAltRule = vm::feat::item_field::kAltRule,
-  kOffConcordCase = vm::feat::item_field::kConcordCase,
-  kOffConcordNumber = vm::feat::item_field::kConcordNumber,
-  kOffLogicalIndex = vm::feat::item_field::kLogicalIndex,
-  kOffKeyCount = vm::feat::item_field::kKeyCount,
-};
+namespace item_field = vm::feat::item_field;
 
-struct mero_item_def {
-  std::string name;         // at most 16 characters, no trailing blanks
-  int32_t extra_index = 0;  // the x_itmdef record defining the item, or -1
-  int32_t position = 0;     // start column, from 1
-  int32_t width = 0;
-  int32_t type = 0;  // 1 D, 2 C, 3 I, 4 N, 5 B, 6 F
-  int32_t decimals = -1;
-  int32_t output_width = 0;
-};
+// An item of the table's record (extra_index: the x_itmdef record that
+// defines it, or -1).
+using vm::feat::mero_item_def;
 
 // A full item record as the extra table carries it: the 144-byte image has
 // its 2-byte numbers in native byte order.

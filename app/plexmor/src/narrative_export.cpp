@@ -32,7 +32,7 @@ int create_narrative(std::string_view table_path, std::string_view text_file, in
   def += width >= 1 ? std::to_string(width) : std::string("*");
   def += ",N,Text information,-,-,-,:;";
   const std::string path(table_path);
-  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "w+b", def);
+  vpf::table_handle t = vpf::vpf_open_table(path, vpf::DISK, "w+b", def);
   if (t.status != 1) {
     xp::inform("create_narrative_table: error creating table <%1%>", path);
     return -2;
@@ -63,7 +63,6 @@ int create_narrative(std::string_view table_path, std::string_view text_file, in
     pending = true;
   }
   if (pending) flush();
-  vpf::vpf_close_table(t);
   return 0;
 }
 

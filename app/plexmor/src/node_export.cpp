@@ -91,7 +91,7 @@ int export_entity_node(std::string_view coverage, std::string_view vpf_path, std
   if (ch <= 0) return opened;
   vm::LabRecord lab{};
   const std::string path = xp::joined(xp::prim_dir(vpf_path, tile), "end");
-  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "w+b", defstr);
+  vpf::table_handle t = vpf::vpf_open_table(path, vpf::DISK, "w+b", defstr);
   if (!t.fp) {
     vm::labclsC(ch);
     return -1;
@@ -112,7 +112,7 @@ int export_entity_node(std::string_view coverage, std::string_view vpf_path, std
     if (vpf::write_next_row(row.get(), t) < 0) status = -1;
   }
   vm::labclsC(ch);
-  vpf::vpf_close_table(t);
+  t.close();
   xp::index_table(path, cc);
   return status;
 }
@@ -124,28 +124,19 @@ int expendfac(std::string_view vpf_path, std::string_view tile) {
                     fbr_path = xp::joined(dir, "fbr");
   if (!vm::base::readable(end_path)) return 1;
   if (!vm::base::readable(fac_path)) return 1;
-  vpf::vpf_table_rec end = vpf::vpf_open_table(end_path, vpf::DISK, "r+b", "");
-  vpf::vpf_table_rec fac = vpf::vpf_open_table(fac_path, vpf::DISK, "rb", "");
-  vpf::vpf_table_rec edg, rng, fbr;
-  auto close_all = [&] {
-    for (vpf::vpf_table_rec* t : {&end, &fac, &edg, &rng, &fbr})
-      if (t->fp) vpf::vpf_close_table(*t);
-  };
-  if (!end.fp || !fac.fp) {
-    close_all();
-    return -1;
-  }
+  vpf::table_handle end = vpf::vpf_open_table(end_path, vpf::DISK, "r+b", "");
+  vpf::table_handle fac = vpf::vpf_open_table(fac_path, vpf::DISK, "rb", "");
+  vpf::table_handle edg, rng, fbr;
+  if (!end.fp || !fac.fp) return -1;
   if (vm::base::readable(edg_path)) {
     edg = vpf::vpf_open_table(edg_path, vpf::DISK, "rb", "");
   } else if (fac.nrows != 1) {
     xp::inform("expendfac:open_vpf_tables: <%1%> not found", edg_path);
-    close_all();
     return -1;
   }
   for (auto [path, table] : {std::pair{&rng_path, &rng}, std::pair{&fbr_path, &fbr}}) {
     if (!vm::base::readable(*path)) {
       xp::inform("expendfac:open_vpf_tables: <%1%> not found", *path);
-      close_all();
       return -1;
     }
     *table = vpf::vpf_open_table(*path, vpf::DISK, "rb", "");
@@ -170,10 +161,7 @@ int expendfac(std::string_view vpf_path, std::string_view tile) {
     vm::informC("expendfac:get_column_positions: COORDINATE not found in end table");
     missing = true;
   }
-  if (missing) {
-    close_all();
-    return -1;
-  }
+  if (missing) return -1;
   // The boxes of faces 2 on, up to a row that cannot be read, made when
   // the first node is placed.
   std::unique_ptr<FaceBoxes> boxes;
@@ -183,7 +171,6 @@ int expendfac(std::string_view vpf_path, std::string_view tile) {
     double x = 0, y = 0;
     if (!end_coords(end, row.get(), c_xy, x, y)) {
       vm::informC("expendfac:get_end_coords: illegal coordinate type");
-      close_all();
       return -1;
     }
     if (!boxes) {
@@ -196,7 +183,6 @@ int expendfac(std::string_view vpf_path, std::string_view tile) {
           const char type = fbr.header[static_cast<std::size_t>(b[k])].type;
           if (type != 'F' && type != 'R') {
             vm::informC("expendfac:get_fbr_coords: illegal coordinate type");
-            close_all();
             return -1;
           }
           box.v[k] = vpf::table_element_as_double(b[k], br.get(), fbr, 0);
@@ -214,7 +200,6 @@ int expendfac(std::string_view vpf_path, std::string_view tile) {
     xp::put_int(end, row.get(), c_face, found);
     vpf::write_row(i, row.get(), end);
   }
-  close_all();
   return 0;
 }
 

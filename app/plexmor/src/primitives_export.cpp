@@ -97,7 +97,7 @@ int export_cnode(std::string_view coverage, std::string_view vpf_path, std::stri
     return -2;
   }
   const std::string path = xp::joined(xp::prim_dir(vpf_path, tile), "cnd");
-  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "w+b", defstr);
+  vpf::table_handle t = vpf::vpf_open_table(path, vpf::DISK, "w+b", defstr);
   if (!t.fp) {
     vm::merclsC(mch);
     vm::arcclsC(ach);
@@ -136,7 +136,7 @@ int export_cnode(std::string_view coverage, std::string_view vpf_path, std::stri
   }
   vm::merclsC(mch);
   vm::arcclsC(ach);
-  vpf::vpf_close_table(t);
+  t.close();
   if (status == 0) xp::index_table(path, cc);
   return status;
 }
@@ -160,7 +160,7 @@ int export_cnode_arcs(std::string_view coverage, std::string_view vpf_path, std:
   const bool use_map = node_map && nnodes != ndahgh;
   const int last = use_map ? map_size - 1 : ndahgh;
   const std::string path = xp::joined(xp::prim_dir(vpf_path, tile), "cnd");
-  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "w+b", defstr);
+  vpf::table_handle t = vpf::vpf_open_table(path, vpf::DISK, "w+b", defstr);
   if (!t.fp) {
     vm::arcclsC(ach);
     return -1;
@@ -200,7 +200,7 @@ int export_cnode_arcs(std::string_view coverage, std::string_view vpf_path, std:
     vpf::write_next_row(row.get(), t);
   }
   vm::arcclsC(ach);
-  vpf::vpf_close_table(t);
+  t.close();
   if (status == 0) xp::index_table(path, cc);
   return status;
 }
@@ -222,7 +222,7 @@ int export_text(std::string_view coverage, std::string_view subclass, std::strin
   vm::annrewC(ch);
   const std::string path = xp::joined(xp::prim_dir(vpf_path, tile), "txt");
   const bool existed = vm::base::readable(path);
-  vpf::vpf_table_rec t =
+  vpf::table_handle t =
       existed ? vpf::vpf_open_table(path, vpf::DISK, "r+b", "") : vpf::vpf_open_table(path, vpf::DISK, "w+b", defstr);
   if (!t.fp) {
     vm::annclsC(ch);
@@ -281,7 +281,7 @@ int export_text(std::string_view coverage, std::string_view subclass, std::strin
     ++written;
   }
   vm::annclsC(ch);
-  vpf::vpf_close_table(t);
+  t.close();
   xp::index_table(path, cc);
   return written;
 }
@@ -299,7 +299,7 @@ int export_xlab(std::string_view coverage, std::string_view vpf_path, std::strin
        "COORDINATE=     B,1,N, Node x and y location,-,-,-,:", "MATRIX=         R,4,N, Label Matrix,-,-,-,:;"},
       status);
   const std::string path = xp::joined(xp::prim_dir(vpf_path, tile), "x_lab");
-  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "w+b", def);
+  vpf::table_handle t = vpf::vpf_open_table(path, vpf::DISK, "w+b", def);
   if (!t.fp) {
     vm::labclsC(ch);
     return -1;
@@ -318,7 +318,6 @@ int export_xlab(std::string_view coverage, std::string_view vpf_path, std::strin
     vpf::write_next_row(row.get(), t);
   }
   vm::labclsC(ch);
-  vpf::vpf_close_table(t);
   return 0;
 }
 

@@ -26,7 +26,7 @@ namespace plx {
 namespace {
 
 using text::iequal;
-using text::rtrim;
+using text::rtrim_with_nuls;
 
 using vpf::vpf_column_def;
 using vpf::vpf_row;
@@ -142,7 +142,7 @@ bool equals_null(const vpf_column_def& c, const vpf::row_field& slot) {
       const int n = std::min<int>(c.count, static_cast<int>(slot.value.size()));
       const char* t = reinterpret_cast<const char*>(p);
       if (all_blanks(t, n)) return true;
-      return iequal(rtrim(std::string(t, static_cast<std::size_t>(n))), rtrim(c.null_text));
+      return iequal(rtrim_with_nuls(std::string(t, static_cast<std::size_t>(n))), rtrim_with_nuls(c.null_text));
     }
     default: return false;
   }
@@ -211,8 +211,8 @@ std::vector<unsigned char> int_to_vpf_value(char type, int width, int value, int
 int mero_to_vpf(const mero_item_def& item, const char* record, const vpf_table_rec& table, vpf_row& row, int column) {
   if (column < 0 || column >= table.nfields || static_cast<std::size_t>(column) >= row.size()) return 0;
   const vpf_column_def& c = table.header[static_cast<std::size_t>(column)];
-  if (item.position < 1 || item.width < 1) return incompatible();
-  const char* f = record + item.position - 1;
+  if (item.start_position < 1 || item.width < 1) return incompatible();
+  const char* f = record + item.start_position - 1;
   const int w = item.width;
   // The slot's count: the column's, or for a variable column the item width.
   const int32_t count = c.count < 0 ? w : c.count;
@@ -246,17 +246,17 @@ int mero_to_vpf(const mero_item_def& item, const char* record, const vpf_table_r
       if (t != 'T') return incompatible();
       std::string s(f, static_cast<std::size_t>(c.count < 0 ? w : std::min(w, c.count)));
       if (c.count >= 0) {
-        if (iequal(rtrim(s), rtrim(c.null_text))) s.assign(static_cast<std::size_t>(count), ' ');
+        if (iequal(rtrim_with_nuls(s), rtrim_with_nuls(c.null_text))) s.assign(static_cast<std::size_t>(count), ' ');
         const std::string v = vpf::padded_strdup(s, static_cast<std::size_t>(count));
         std::vector<unsigned char> b(v.begin(), v.end());
         b.push_back(0);
         return store(table, row, column, b, count);
       }
-      if (iequal(rtrim(s), rtrim(c.null_text))) {
+      if (iequal(rtrim_with_nuls(s), rtrim_with_nuls(c.null_text))) {
         std::vector<unsigned char> none(1, 0);
         return store(table, row, column, none, 0);
       }
-      s = rtrim(s);
+      s = rtrim_with_nuls(s);
       std::vector<unsigned char> b(s.begin(), s.end());
       b.push_back(0);
       return store(table, row, column, b, static_cast<int32_t>(s.size()));
@@ -278,7 +278,7 @@ int mero_to_vpf(const mero_item_def& item, const char* record, const vpf_table_r
       if (w != 2 && w != 4) return incompatible();
       double v = 0;
       std::string txt;
-      vm::feat::decode_value(record, item.position - 1 + w, item.position, w, vm::feat::kBin, -1, v, txt);
+      vm::feat::decode_value(record, item.start_position - 1 + w, item.start_position, w, vm::feat::kBin, -1, v, txt);
       if (numeric_column(t)) {
         if (v == column_null(c) && (t == 'I' || t == 'S')) v = w > 3 ? static_cast<double>(INT32_MIN) : -32768.0;
         else v = null_tested(c, v);
@@ -291,7 +291,7 @@ int mero_to_vpf(const mero_item_def& item, const char* record, const vpf_table_r
       if (w != 4 && w != 8) return incompatible();
       double v = 0;
       std::string txt;
-      vm::feat::decode_value(record, item.position - 1 + w, item.position, w, vm::feat::kFloat, -1, v, txt);
+      vm::feat::decode_value(record, item.start_position - 1 + w, item.start_position, w, vm::feat::kFloat, -1, v, txt);
       if (numeric_column(t)) return store(table, row, column, double_to_vpf_value(t, 0, null_tested(c, v), st), 1);
       if (t == 'T') return store(table, row, column, double_to_vpf_value(t, count, v, st), count);
       return incompatible();
@@ -321,8 +321,8 @@ int mero_record_to_row(const mero_table_rec& handle, vpf_row& row, const vpf_tab
       vpf::put_table_element(i, &row, table, b.data(), n);
       continue;
     }
-    const int end = item->position + item->width - 1;
-    if (item->position < 1 || end > static_cast<int>(handle.record.size()) ||
+    const int end = item->start_position + item->width - 1;
+    if (item->start_position < 1 || end > static_cast<int>(handle.record.size()) ||
         mero_to_vpf(*item, handle.record.data(), table, row, i) == 0) {
       vm::meschrC(item->name.c_str());
       vm::informC("  mero_to_vpf: bad compatibility in column <%1%>");

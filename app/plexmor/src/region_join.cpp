@@ -121,7 +121,7 @@ int export_region_join(std::string_view coverage, std::string_view subclass, std
   char full[300] = {};
   const std::string raw = xp::joined(std::string(vpf_coverage), jname);
   const std::string path = vm::anameC(raw.c_str(), full, 0) == 0 ? full : raw;
-  vpf::vpf_table_rec t;
+  vpf::table_handle t;
   if (vpf::vpfexist(path)) {
     t = vpf::vpf_open_table(path, vpf::DISK, "r+b", "");
   } else {
@@ -184,10 +184,7 @@ int export_region_join(std::string_view coverage, std::string_view subclass, std
     vm::informC("exprxp:vpf_init: table does not have place for tile id");
     bad = true;
   }
-  if (bad) {
-    vpf::vpf_close_table(t);
-    return fail();
-  }
+  if (bad) return fail();
   const std::string fc = ftab.substr(0, ftab.find('.'));
   register_fcs_row(vpf_coverage, fc, ftab, "id", jname, fkey, cc);
   register_fcs_row(vpf_coverage, fc, jname, fkey, ftab, "id", cc);
@@ -242,7 +239,7 @@ int export_region_join(std::string_view coverage, std::string_view subclass, std
   }
   vm::rxpclsC(rxp);
   close_rat();
-  vpf::vpf_close_table(t);
+  t.close();
   if (result == 0) xp::index_table(path, cc);
   return result;
 }

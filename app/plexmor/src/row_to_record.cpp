@@ -45,8 +45,8 @@ class ItemCursor {
   void put(double value, const std::string& text) {
     if (!more()) return;
     const mero_item_def& d = items_[next_++];
-    if (d.position < 1) return;  // an item the table could not take
-    if (vm::merencC(d.position, d.width, d.type, d.decimals, value, text.c_str(), length_, record_) != 0) {
+    if (d.start_position < 1) return;  // an item the table could not take
+    if (vm::merencC(d.start_position, d.width, d.type, d.decimals, value, text.c_str(), length_, record_) != 0) {
       vm::meschrC(d.name.c_str());
       vm::informC(" MERO item %1% encode error. ");
     }

@@ -67,10 +67,9 @@ std::map<std::string, long long> feature_table_rows(const std::string& coverage_
     if (dot == std::string::npos || !e.is_regular_file(ec)) continue;
     const std::string_view ext = std::string_view(file).substr(dot + 1);
     if (ext != "pft" && ext != "lft" && ext != "aft" && ext != "tft" && ext != "cft") continue;
-    vpf::vpf_table_rec t = vpf::vpf_open_table(e.path().string(), vpf::DISK, "rb", "");
+    vpf::table_handle t = vpf::vpf_open_table(e.path().string(), vpf::DISK, "rb", "");
     if (!t.fp) continue;
     rows[file] = t.nrows;
-    vpf::vpf_close_table(t);
   }
   return rows;
 }

@@ -107,7 +107,7 @@ box coverage_extent(const std::string& dir) {
   for (const char* name : {"txt", "end", "ebr"}) {
     const std::string path = xp::joined(dir, name);
     if (!vpf::vpfexist(path)) continue;
-    vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+    vpf::table_handle t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
     if (!t.fp) return {};
     const bool mbr = std::strcmp(name, "ebr") == 0;
     int cols[4] = {-1, -1, -1, -1};
@@ -122,16 +122,12 @@ box coverage_extent(const std::string& dir) {
           missing = true;
         }
       }
-      if (missing) {
-        vpf::vpf_close_table(t);
-        return {};
-      }
+      if (missing) return {};
     } else {
       coord = vpf::find_column(std::strcmp(name, "txt") == 0 ? "SHAPE_LINE" : "COORDINATE", t);
       if (coord < 0) {
         vm::informC(std::strcmp(name, "txt") == 0 ? " Invalid txt, no SHAPE_LINE column."
                                                   : " Invalid end, no COORDINATE column.");
-        vpf::vpf_close_table(t);
         return {};
       }
     }
@@ -139,12 +135,10 @@ box coverage_extent(const std::string& dir) {
       vpf::row_type row = vpf::read_row_at(r, t);
       if (!row) {
         xp::inform(" Error reading row from %1%", path);
-        vpf::vpf_close_table(t);
         return {};
       }
       e.add(row_box(t, row.get(), mbr ? 1 : 3, cols, coord));
     }
-    vpf::vpf_close_table(t);
   }
   return e;
 }
@@ -156,14 +150,10 @@ box tile_extent(const std::string& vpf_coverage, std::string tile) {
   vm::edirC(vpf_coverage.c_str(), lib);
   const std::string ref = xp::joined(xp::joined(lib, "tileref"), "tileref.aft"),
                     fbrp = xp::joined(xp::joined(lib, "tileref"), "fbr");
-  vpf::vpf_table_rec aft = vpf::vpf_open_table(ref, vpf::DISK, "rb", "");
-  vpf::vpf_table_rec fbr = vpf::vpf_open_table(fbrp, vpf::DISK, "rb", "");
+  vpf::table_handle aft = vpf::vpf_open_table(ref, vpf::DISK, "rb", "");
+  vpf::table_handle fbr = vpf::vpf_open_table(fbrp, vpf::DISK, "rb", "");
   box e;
-  if (!aft.fp || !fbr.fp) {
-    if (aft.fp) vpf::vpf_close_table(aft);
-    if (fbr.fp) vpf::vpf_close_table(fbr);
-    return e;
-  }
+  if (!aft.fp || !fbr.fp) return e;
   const int c_name = vpf::find_column("TILE_NAME", aft), c_face = vpf::find_column("FAC_ID", aft);
   const char* n[] = {"XMIN", "YMIN", "XMAX", "YMAX"};
   int cols[4];
@@ -193,8 +183,6 @@ box tile_extent(const std::string& vpf_coverage, std::string tile) {
              vpf::table_element_as_double(cols[3], fr.get(), fbr, 0)};
       break;
     }
-  vpf::vpf_close_table(aft);
-  vpf::vpf_close_table(fbr);
   return e;
 }
 
@@ -406,7 +394,7 @@ int create_spatial_index(std::string_view vpf_coverage, std::string_view tile, i
     return 0;
   }
   const std::string boxes = xp::joined(dir, kBoxes[cls]);
-  vpf::vpf_table_rec t = vpf::vpf_open_table(boxes, vpf::DISK, "rb", "");
+  vpf::table_handle t = vpf::vpf_open_table(boxes, vpf::DISK, "rb", "");
   if (!t.fp) {
     xp::inform(" create_spatial_index::Error opening %1%.", boxes);
     return 0;
@@ -434,7 +422,7 @@ int create_spatial_index(std::string_view vpf_coverage, std::string_view tile, i
     const box b = row_box(t, row.get(), mbr ? 1 : 3, cols, coord);
     bins.add(b.xmin, b.ymin, b.xmax, b.ymax, i);
   }
-  vpf::vpf_close_table(t);
+  t.close();
   return bins.write(index);
 }
 
@@ -443,10 +431,9 @@ void create_spatial_indexes(std::string_view coverage, std::string_view vpf_cove
   auto rows = [&](const char* name) -> std::int32_t {
     const std::string path = xp::joined(dir, name);
     if (!vpf::vpfexist(path)) return -1;
-    vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+    vpf::table_handle t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
     if (!t.fp) return -1;
     const std::int32_t n = t.nrows;
-    vpf::vpf_close_table(t);
     return n;
   };
   int st = 0;

@@ -30,7 +30,7 @@ bool is_missing_z(double z, float missing) {
 }
 
 void update_table_z(const std::string& path, int verbose, float missing) {
-  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "r+b", "");
+  vpf::table_handle t = vpf::vpf_open_table(path, vpf::DISK, "r+b", "");
   if (t.status != 1) return;
   int col = -1;
   for (const char* name : {"COORDINATES", "COORDINATE", "SHAPE_LINE"}) {
@@ -38,10 +38,7 @@ void update_table_z(const std::string& path, int verbose, float missing) {
     if (col >= 0) break;
   }
   const char type = col >= 0 ? t.header[static_cast<std::size_t>(col)].type : 'X';
-  if (type != 'Z' && type != 'Y') {
-    vpf::vpf_close_table(t);
-    return;
-  }
+  if (type != 'Z' && type != 'Y') return;
   if (verbose) {
     vm::meschrC(path.c_str());
     vm::informC(" Updating Z values for %1%...");
@@ -70,7 +67,6 @@ void update_table_z(const std::string& path, int verbose, float missing) {
     }
     vpf::write_row(j, row.get(), t);
   }
-  vpf::vpf_close_table(t);
 }
 
 }  // namespace

@@ -141,9 +141,8 @@ namespace {
 // point; the number of points added.
 int load_points(const std::string& path, const char* column, mero_file& pat, int label_channel,
                 std::string_view coverage_name) {
-  vpf::vpf_table_rec t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  vpf::table_handle t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
   if (t.status != 1) return 0;
-  import_tables::table_closer closer{t};
   const int col = vpf::find_column(column, t);
   if (col < 0) return 0;
   const char type = t.header[static_cast<std::size_t>(col)].type;

@@ -139,13 +139,12 @@ int setvdt(std::string_view coverage_directory, std::string_view feature_table, 
           ? (text ? " Updating char.vdt for Table %1% Column %2%..." : " Updating int.vdt for Table %1% Column %2%...")
           : (text ? " Creating char.vdt for Table %1% Column %2%..." : " Creating int.vdt for Table %1% Column %2%.."),
       table, col);
-  vpf::vpf_table_rec vdt;
+  vpf::table_handle vdt;
   if (existed) {
     vdt = vpf::vpf_open_table(path, vpf::DISK, "r+b", "");
     const vdt_cols c(vdt);
     if (vdt.status != 1 || !c.complete()) {
       vm::informC("setvdt:record_vdt_values: incomplete vpf table");
-      if (vdt.status == 1) vpf::vpf_close_table(vdt);
       return -2;
     }
     const vpf::vpf_column_def& vd = vdt.header[static_cast<std::size_t>(c.value)];
@@ -185,7 +184,6 @@ int setvdt(std::string_view coverage_directory, std::string_view feature_table, 
     vdt = vpf::vpf_open_table(path, vpf::DISK, "w+b", def);
     if (vdt.status != 1 || !vdt_cols(vdt).complete()) {
       vm::informC("setvdt:create_vdt: Error creating vpf table");
-      if (vdt.status == 1) vpf::vpf_close_table(vdt);
       return -2;
     }
   }
@@ -248,7 +246,6 @@ int setvdt(std::string_view coverage_directory, std::string_view feature_table, 
     xp::put_text(vdt, row.get(), c.description, description);
     vpf::write_next_row(row.get(), vdt);
   }
-  vpf::vpf_close_table(vdt);
   hash_table_free(hash);
   return result;
 }

@@ -79,8 +79,8 @@ TEST_F(ExtraItems, RowsPerItemAndReplacedRows) {
   EXPECT_EQ(extra.items->item_count, 2);
   EXPECT_EQ(extra.items->records[0].vpf_column, "key");
   EXPECT_EQ(extra.items->records[1].ignore, 1);
-  EXPECT_EQ(extra.items->records[2].number(plx::kOffPosition), 5);
-  EXPECT_EQ(extra.items->records[2].number(plx::kOffLogicalIndex), -1);
+  EXPECT_EQ(extra.items->records[2].number(plx::item_field::kPosition), 5);
+  EXPECT_EQ(extra.items->records[2].number(plx::item_field::kLogicalIndex), -1);
   EXPECT_EQ(plx::format_extra_item(extra.items->records[1]),
             "                1\nNAME             10,0,  5,0,10,-1,C,0,0,0,0,<>,0,0,0,0, 2, 0");
 }

@@ -44,7 +44,7 @@ Strings items_of(const std::string& path, const plx::mero_table_rec* extra, plx:
     const plx::mero_item_def& d = h.items->defs[static_cast<std::size_t>(i)];
     out.push_back(d.name + " " + std::to_string(d.type) + " " + std::to_string(d.width) + " " +
                   std::to_string(d.output_width) + " " + std::to_string(d.decimals) + " @" +
-                  std::to_string(d.position));
+                  std::to_string(d.start_position));
   }
   if (map_out) *map_out = map;
   if (index_items) *index_items = idx;
@@ -124,14 +124,14 @@ TEST(FieldItems, ExtraRecordsDefineItemsAndRedefinedItems) {
                       bool indexed) {
     plx::mero_item_record r;
     r.image.fill(' ');
-    r.set_text(plx::kOffName, 16, name);
+    r.set_text(plx::item_field::kName, 16, name);
     r.vpf_column = col;
     r.index_item = indexed ? 1 : 0;
-    r.set_number(plx::kOffPosition, static_cast<int16_t>(pos));
-    r.set_number(plx::kOffWidth, static_cast<int16_t>(width));
-    r.set_number(plx::kOffType, static_cast<int16_t>(type));
-    r.set_number(plx::kOffOutput, static_cast<int16_t>(output));
-    r.set_number(plx::kOffDecimals, static_cast<int16_t>(dec));
+    r.set_number(plx::item_field::kPosition, static_cast<int16_t>(pos));
+    r.set_number(plx::item_field::kWidth, static_cast<int16_t>(width));
+    r.set_number(plx::item_field::kType, static_cast<int16_t>(type));
+    r.set_number(plx::item_field::kOutput, static_cast<int16_t>(output));
+    r.set_number(plx::item_field::kDecimals, static_cast<int16_t>(dec));
     return r;
   };
   extra.items->records = {rec("ID", "", 1, 4, 5, 12, -1, false), rec("CODE", "", 5, 2, 5, 6, -1, true),

@@ -53,7 +53,7 @@ TEST(ItemStatements, CountsItemsAndMarksSkippedColumns) {
   plx::mero_table_rec extra;
   extra.items = std::make_unique<plx::mero_item_list>();
   extra.items->records.resize(3);
-  extra.items->records[0].set_text(plx::kOffName, 16, "POS");
+  extra.items->records[0].set_text(plx::item_field::kName, 16, "POS");
   extra.items->records[2].ignore = 1;
   extra.items->item_count = 1;
   extra.items->total_count = 3;

@@ -44,7 +44,7 @@ table ws!T
   EXPECT_EQ(h.items->item_count, 2);
   EXPECT_EQ(h.items->total_count, 3);
   EXPECT_EQ(h.items->defs[0].name, "ABCDEFGHIJKLMNOP");
-  EXPECT_EQ(h.items->defs[1].position, 13);
+  EXPECT_EQ(h.items->defs[1].start_position, 13);
   EXPECT_EQ(h.items->defs[1].decimals, 3);
   EXPECT_EQ(h.items->defs[1].output_width, 24);
   EXPECT_EQ(h.items->defs[2].width, 4);
@@ -117,7 +117,7 @@ TEST(MeroHandle, CreatesEmptyTablesAndGrowsItemLists) {
   EXPECT_EQ(list.item_count, 2);
   EXPECT_EQ(list.total_count, 2);
   EXPECT_EQ(list.defs[1].name, "B");
-  EXPECT_EQ(list.defs[1].position, 5);
+  EXPECT_EQ(list.defs[1].start_position, 5);
   EXPECT_EQ(plx::format_mero_item(list.defs[1]), "    5  B                      8    24     F     3 ");
   std::vector<plx::mero_item_def> arr;
   plx::store_mero_item(0, 2, arr, "C", v1);

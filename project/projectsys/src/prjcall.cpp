@@ -59,17 +59,21 @@ void CALLPRJCRE(vm::CFStr name, const int& kind, const ProjectionDefinition& def
   if (PrjcreFn* f = vm::CALL_GetCall<PrjcreFn>(vm::PROJECT_Call(), kCallPrjcreSlot)) f(name, kind, def, status);
 }
 
+ProjectionRead prjget(std::string_view name, int kind) {
+  ProjectionRead read;
+  if (PrjgetFn* f = vm::CALL_GetCall<PrjgetFn>(vm::PROJECT_Call(), kPrjgetCSlot)) f(name, kind, read.def, read.status);
+  return read;
+}
+
 int prjgetC(const char* name, int kind, int* flip, double* xshift, double* yshift, int* quadrant, int* sys, int* zone,
             int* iunit, double* runit, int* izunit, double* rzunit, char* czunit, int* sphere, double* pparm,
             char* format, int* ideni, double* densif, int* igener, double* gener, int* idat) {
-  PrjgetFn* f = vm::CALL_GetCall<PrjgetFn>(vm::PROJECT_Call(), kPrjgetCSlot);
-  if (!f) {
+  if (!vm::CALL_GetCall<PrjgetFn>(vm::PROJECT_Call(), kPrjgetCSlot)) {
     *sys = kUnknownSys;
     return 0;
   }
-  ProjectionDefinition d;
-  int status = 0;
-  f(c_text(name), kind, d, status);
+  const ProjectionRead read = prjget(c_text(name), kind);
+  const ProjectionDefinition& d = read.def;
   *flip = d.flip;
   *xshift = d.Xshift;
   *yshift = d.Yshift;
@@ -89,7 +93,7 @@ int prjgetC(const char* name, int kind, int* flip, double* xshift, double* yshif
   *igener = d.Igener;
   *gener = d.Gener;
   *idat = d.Idat;
-  return status;
+  return read.status;
 }
 
 int prjcreC(const char* name, int kind, int flip, double xshift, double yshift, int quadrant, int sys, int zone,

@@ -235,6 +235,10 @@ TEST_F(FileTest, CallTableSlots) {
                          &sphere, pparm, fmt, &ideni, &dens, &igener, &gen, &idat),
             0);
   EXPECT_EQ(sys, 45);
+  const prj::ProjectionRead unregistered = prj::prjget(path("x.prj"), 5);
+  EXPECT_EQ(unregistered.status, 0);
+  EXPECT_EQ(unregistered.def, ProjectionDefinition{});
+  EXPECT_EQ(unregistered.def.Sys, 45);
   EXPECT_EQ(prj::prjcreC(path("x.prj").c_str(), 5, 2, 0, 0, 1, 1, 11, 2, 0, 0, 0, "", 0, pparm, "", 0, 0, 0, 0, 0), 0);
   EXPECT_FALSE(std::filesystem::exists(path("x.prj")));
 
@@ -255,6 +259,17 @@ TEST_F(FileTest, CallTableSlots) {
   prj::CALLPRJGET(path("x.prj"), 5, through_slot0, st);
   EXPECT_EQ(through_slot0.Czunit, "Fathoms");
   EXPECT_EQ(through_slot0.Zone, zone);
+  // The record gives what the reader read, as the C form does field by field.
+  const prj::ProjectionRead read = prj::prjget(path("x.prj"), 5);
+  EXPECT_EQ(read.status, 0);
+  EXPECT_EQ(read.def, through_slot0);
+  EXPECT_EQ(read.def.Izunit, izunit);
+  EXPECT_EQ(read.def.Format, fmt);
+  // A definition the reader refuses comes with its status and UNKNOWN.
+  write_file(path("bad.prj"), "Projection UTM\nZone\n");
+  const prj::ProjectionRead bad = prj::prjget(path("bad.prj"), 5);
+  EXPECT_EQ(bad.status, -1);
+  EXPECT_EQ(bad.def, prj::unknown_definition());
 }
 
 }  // namespace

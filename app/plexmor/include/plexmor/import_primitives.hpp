@@ -32,7 +32,7 @@ int import_edg(const char* primitive_dir, const char* coverage, edge_arc_map& ma
 
 // The tables and columns that the polygon import reads.
 struct import_pal_tables {
-  vpf::vpf_table_rec fac, rng, edg, fbr;
+  vpf::table_handle fac, rng, edg, fbr;
   int ring_ptr = -1, face_id = -1, start_edge = -1;
   int xmin = -1, ymin = -1, xmax = -1, ymax = -1;
   int pal = 0;  // channel of the new PAL file

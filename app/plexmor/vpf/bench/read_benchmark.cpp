@@ -42,13 +42,12 @@ void BM_ReadEveryRow(benchmark::State& state) {
   const int storage = static_cast<int>(state.range(0));
   for (auto _ : state) {
     for (const std::string& path : tables) {
-      vpf::vpf_table_rec t = vpf::vpf_open_table(path, storage, "rb", "");
+      vpf::table_handle t = vpf::vpf_open_table(path, storage, "rb", "");
       for (int32_t r = 1; r <= t.nrows; ++r) {
         vpf::row_type row = vpf::fetch_row(r, t);
         benchmark::DoNotOptimize(row);
         ++rows;
       }
-      vpf::vpf_close_table(t);
     }
   }
   state.SetItemsProcessed(rows);

@@ -68,19 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   vpf::has_vpf_header(table);
   for (int storage : {vpf::DISK, vpf::RAM}) {
-    vpf::vpf_table_rec t = vpf::vpf_open_table(table, storage, "rb", "");
+    vpf::table_handle t = vpf::vpf_open_table(table, storage, "rb", "");
     if (t.status == 1) {
       read_all(t);
       if (t.fp) vpf::get_defstr(t.fp.get());
     }
-    vpf::vpf_close_table(t);
   }
   // Update mode: rewrite the first row with itself.
-  vpf::vpf_table_rec u = vpf::vpf_open_table(table, vpf::DISK, "r+b", "");
+  vpf::table_handle u = vpf::vpf_open_table(table, vpf::DISK, "r+b", "");
   if (u.status == 1 && u.nrows > 0) {
     vpf::row_type row = vpf::fetch_row(1, u);
     if (row) vpf::write_row(1, row.get(), u);
   }
-  vpf::vpf_close_table(u);
   return 0;
 }

@@ -344,13 +344,13 @@ fc_relate_chain select_feature_class_relate(std::string& coverage, std::string_v
   fc_relate_chain chain;
   rtrim_white(coverage);
   const std::string path = join(coverage, "fcs");
-  vpf_table_rec fcs = vpf_open_table(path, RAM, "rb", "");
+  table_handle fcs = vpf_open_table(path, RAM, "rb", "");
   if (fcs.status != 1) {
     vpf_error_printf("select_feature_class_relate::Error opening <%s>", cs(path));
     return chain;
   }
   chain.relate_list = fcs_relate_list(feature_class, start, end, fcs, k);
-  vpf_close_table(fcs);
+  fcs.close();
   if (chain.relate_list.empty()) return chain;
   chain.nchain = static_cast<int32_t>(chain.relate_list.size()) + 1;
   chain.table.resize(static_cast<std::size_t>(chain.nchain));
@@ -366,9 +366,7 @@ fc_relate_chain select_feature_class_relate(std::string& coverage, std::string_v
 }
 
 void close_feature_class_relate(fc_relate_chain& chain) {
-  for (vpf_table_rec& t : chain.table)
-    if (t.status == 1) vpf_close_table(t);
-  chain.table.clear();
+  chain.table.clear();  // the handles close their tables
   chain.relate_list.clear();
   chain.nchain = 0;
 }

@@ -94,12 +94,9 @@ class table_reader {
  public:
   explicit table_reader(const std::string& path) : t(open_read(path)) {}
   explicit table_reader(vpf_table_rec&& opened) : t(std::move(opened)) {}
-  ~table_reader() { vpf_close_table(t); }
-  table_reader(const table_reader&) = delete;
-  table_reader& operator=(const table_reader&) = delete;
   bool ok() const { return t.status == 1; }
 
-  vpf_table_rec t;
+  table_handle t;
 };
 
 }  // namespace vpf::detail

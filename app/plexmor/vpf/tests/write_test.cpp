@@ -478,6 +478,48 @@ TEST(VpfWrite, RewritingAShorterRowCutsTheFileAtClose) {
   EXPECT_FALSE(vpfexist("xxtemp"));
 }
 
+// A handle closes its table once: where its scope ends, where another table
+// is put in its place, or at close(); a handle moved from closes nothing.
+// Each step rewrites a row shorter, which only the close cuts off the file.
+TEST(VpfTableHandle, ClosesItsTableOnceWhereItEnds) {
+  NamesTable nt;
+  int64_t size = disk_size(nt.path);
+  auto shorten = [&](table_handle& t, int32_t id, const std::string& name) {
+    ASSERT_EQ(t.status, 1);
+    row_type row = nt.make(t, id, name);
+    ASSERT_GT(write_row(id, row.get(), t), 0);
+    std::fflush(t.fp.get());
+    EXPECT_EQ(disk_size(nt.path), size) << "cut before the close";
+    size -= static_cast<int64_t>(nt.names[static_cast<std::size_t>(id - 1)].size() - name.size());
+  };
+  {
+    table_handle t = vpf_open_table(nt.path, DISK, "r+b", "");
+    shorten(t, 3, "T");
+  }
+  EXPECT_EQ(disk_size(nt.path), size) << "not closed at the end of its scope";
+
+  table_handle a = vpf_open_table(nt.path, DISK, "r+b", "");
+  shorten(a, 4, "F");
+  table_handle b = std::move(a);
+  EXPECT_EQ(a.status, 0);
+  a.close();
+  EXPECT_EQ(disk_size(nt.path), size + 3) << "closed by the handle moved from";
+  { table_handle c = std::move(b); }
+  EXPECT_EQ(disk_size(nt.path), size) << "not closed by the handle it was moved to";
+  EXPECT_EQ(b.status, 0);
+
+  table_handle t = vpf_open_table(nt.path, DISK, "r+b", "");
+  shorten(t, 5, "F");
+  t = vpf_open_table(nt.path, DISK, "rb", "");
+  EXPECT_EQ(disk_size(nt.path), size) << "not closed when another table took its place";
+  EXPECT_EQ(t.status, 1);
+  EXPECT_EQ(t.nrows, 5);
+  t.close();
+  EXPECT_EQ(t.status, 0);
+  t.close();  // a second close does nothing
+  EXPECT_EQ(nt.read_all(), (std::vector<std::string>{"1=ONE", "2=TWO", "3=T", "4=F", "5=F"}));
+}
+
 TEST(VpfWrite, WriteErrors) {
   NamesTable nt;
   vpf_table_rec t = vpf_open_table(nt.path, DISK, "r+b", "");

@@ -16,13 +16,17 @@
 
 namespace vm::feat {
 
+// An item of a table's record, as the converters walk it.
 struct mero_item_def {
   std::string name;        // at most 16 characters, no trailing blanks
   int start_position = 0;  // from 1
   int width = 0;
-  int type = 0;       // the feature library's item type (2 text, 3 digits, 5 binary)
+  int type = 0;       // the feature library's item type (1 D, 2 C, 3 I, 4 N, 5 B, 6 F)
   int decimals = -1;  // -1 for none
   int output_width = 0;
+  // A converter's own: the record of its table of extra item definitions
+  // that defines the item, or -1; the routines here leave it alone.
+  int extra_index = 0;
 };
 
 struct mero_file {

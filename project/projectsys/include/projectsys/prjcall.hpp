@@ -3,6 +3,8 @@
 // program reaches them only through these entries.
 #pragma once
 
+#include <string_view>
+
 #include "projectsys/prjdef.hpp"
 #include "vmbase/ftext.hpp"
 
@@ -39,8 +41,20 @@ int prjregC();
 void CALLPRJGET(vm::CFStr name, const int& kind, ProjectionDefinition& def, int& status);
 void CALLPRJCRE(vm::CFStr name, const int& kind, const ProjectionDefinition& def, int& status);
 
+// A dataset's projection definition as the registered reader read it, with
+// the reader's status (0, or negative when the definition cannot be read).
+struct ProjectionRead {
+  int status = 0;
+  ProjectionDefinition def;
+};
+// The projection definition of dataset `name` (kind as CALLPRJGET's)
+// through the reader that start-up registered; with no reader registered,
+// status 0 and a definition of system kUnknownSys.
+ProjectionRead prjget(std::string_view name, int kind);
+
 // NUL-terminated forms. czunit and format are the caller's buffers of at
-// least 41 and 81 characters; pparm holds 15 doubles.
+// least 41 and 81 characters; pparm holds 15 doubles. prjgetC fills them
+// from prjget's record; with no reader registered it sets only sys.
 int prjgetC(const char* name, int kind, int* flip, double* xshift, double* yshift, int* quadrant, int* sys, int* zone,
             int* iunit, double* runit, int* izunit, double* rzunit, char* czunit, int* sphere, double* pparm,
             char* format, int* ideni, double* densif, int* igener, double* gener, int* idat);

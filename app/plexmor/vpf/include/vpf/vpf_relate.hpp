@@ -20,8 +20,8 @@ struct fcs_relate {
 };
 
 struct fc_relate_chain {
-  int32_t nchain = 0;                // tables in the chain; 0 for none
-  std::vector<vpf_table_rec> table;  // position 0 the start table
+  int32_t nchain = 0;               // tables in the chain; 0 for none
+  std::vector<table_handle> table;  // position 0 the start table
   std::vector<fcs_relate> relate_list;
 };
 

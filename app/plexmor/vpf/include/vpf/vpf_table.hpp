@@ -2,8 +2,9 @@
 // variable-length index, rows and their elements in either byte order.
 //
 // A table is opened with vpf_open_table, read through a const reference,
-// written through a reference and ended with vpf_close_table. Rows are values
-// owned by whoever received them.
+// written through a reference and ended with vpf_close_table, which a
+// table_handle does when it ends. Rows are values owned by whoever received
+// them.
 #pragma once
 
 #include <array>
@@ -153,6 +154,42 @@ unsigned char vpf_byte_order();
 
 vpf_table_rec vpf_open_table(std::string_view path, int storage, std::string_view mode, std::string_view defstr);
 void vpf_close_table(vpf_table_rec& table);
+
+// A table that closes itself: the record an open returned (a failed open
+// included), closed with vpf_close_table when the handle ends or another
+// table is put in its place. It is read and written as the record it is;
+// close() ends it early, where the file is read again, renamed or replaced
+// before the handle's scope ends. Moving hands the table on; the handle
+// moved from holds none.
+class table_handle : public vpf_table_rec {
+ public:
+  table_handle() = default;
+  // Takes over an opened record: `table_handle t = vpf_open_table(...)`.
+  table_handle(vpf_table_rec&& opened) noexcept : vpf_table_rec(std::move(opened)) { opened.status = 0; }
+  table_handle(table_handle&& other) noexcept : vpf_table_rec(std::move(other)) { other.status = 0; }
+  table_handle& operator=(table_handle&& other) noexcept {
+    if (this != &other) take(std::move(other));
+    return *this;
+  }
+  table_handle& operator=(vpf_table_rec&& opened) noexcept {
+    if (this != &opened) take(std::move(opened));
+    return *this;
+  }
+  table_handle(const table_handle&) = delete;
+  table_handle& operator=(const table_handle&) = delete;
+  ~table_handle() { close(); }
+
+  // Closes the table now; a second close, or one of a table that did not
+  // open, does nothing.
+  void close() noexcept { vpf_close_table(*this); }
+
+ private:
+  void take(vpf_table_rec&& opened) noexcept {
+    close();
+    vpf_table_rec::operator=(std::move(opened));
+    opened.status = 0;
+  }
+};
 int32_t parse_data_def(vpf_table_rec& table);
 
 // Typed reads and writes in the given byte order; without one, in the order
