@@ -368,6 +368,7 @@ TEST(ImportCrash, AnImportOnAFullDiskLeavesTheWorkspaceAsBefore) {
       {"the annotation file", "/ws/hydro/txt.adf (feature file)", 2596},
       {"an annotation subclass file", "/ws/hydro/hydrotxt.txt (feature file)", 2612},
       {"the tic file", " (tic file)", 2700},
+      {"the tolerance file", "/ws/hydro/tol.adf.new (feature file)", 2736},
   };
   const std::string report = "Error: cannot write: No space left on device: ";
   for (const Case& c : cases) {
