@@ -323,7 +323,8 @@ TEST(ImportCrash, ABuildProgramThatHandsBackNoEnvironmentLeavesNoCoverage) {
 }
 
 // An import that runs out of disk space, wherever it does (a feature file or
-// a table written out as it is closed, a new table's item file, the tics),
+// a table written out as it is closed, a new table's item file, the tics,
+// the projection, the tolerances),
 // stops there naming the write that failed with the system's reason, ends
 // ERROR and leaves the workspace byte for byte as before: the directory
 // slots it took are given back.
@@ -368,6 +369,7 @@ TEST(ImportCrash, AnImportOnAFullDiskLeavesTheWorkspaceAsBefore) {
       {"the annotation file", "/ws/hydro/txt.adf (feature file)", 2596},
       {"an annotation subclass file", "/ws/hydro/hydrotxt.txt (feature file)", 2612},
       {"the tic file", " (tic file)", 2700},
+      {"the projection file", "/ws/hydro/prj.adf (projection file)", 2732},
       {"the tolerance file", "/ws/hydro/tol.adf.new (feature file)", 2736},
   };
   const std::string report = "Error: cannot write: No space left on device: ";
