@@ -451,13 +451,14 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
       return -1;
     if (kind != 2 && !skip_feat && !many_to_many(kind, target, classes)) return -1;
   }
-  // 10. Set-up files.
+  // 10. Set-up files. A library without the tables they come from gives
+  // none; one that cannot be written fails the import.
   for (const std::string* c : {&coverage, &points}) {
     if (c == &points && !point_coverage) break;
-    import_tic(c->c_str());
-    import_grt(lib_path.c_str(), c->c_str());
-    import_tol(lib_path.c_str(), cov_name.c_str(), c->c_str());
-    implog(prim_dir.c_str(), c->c_str());
+    if (import_tic(c->c_str()) != 0) return -1;
+    if (import_grt(lib_path.c_str(), c->c_str()) == -2) return -1;
+    if (import_tol(lib_path.c_str(), cov_name.c_str(), c->c_str()) == -3) return -1;
+    if (implog(prim_dir.c_str(), c->c_str()) == -9) return -1;
   }
   // 11. Topology.
   auto build = [&](const char* fc) {

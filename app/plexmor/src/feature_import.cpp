@@ -170,7 +170,8 @@ int add_columns_to_merodef(const vpf::vpf_table_rec& table, mero_table_rec& hand
 
 namespace {
 
-// The coverage-side completion of one record.
+// The coverage-side completion of one record: -1 when the arc cannot be
+// read, -2 when it cannot be written back.
 int complete_arc_record(int arcs, int arc, const mero_table_rec& h, char* rec, int reclen) {
   auto a = std::make_unique<vm::ArcRecord>();
   if (vm::arcrdrC(arcs, arc, a.get()) != 0) {
@@ -190,8 +191,7 @@ int complete_arc_record(int arcs, int arc, const mero_table_rec& h, char* rec, i
   double id = arc;
   decode(h, 7, rec, reclen, id);
   a->id = static_cast<std::int32_t>(id);
-  vm::arcwtrC(arcs, arc, a.get());
-  return 0;
+  return vm::arcwtrC(arcs, arc, a.get()) == 0 ? 0 : -2;
 }
 
 int pal_2_pat(int pal, int arcs, int poly, const mero_table_rec& h, char* rec, int reclen) {
@@ -237,6 +237,7 @@ void complete_point_record(int point, const mero_table_rec& h, char* rec, int re
   encode(h, 4, point, nullptr, rec, reclen);
 }
 
+// -1 when the text cannot be read, -2 when it cannot be written back.
 int complete_text_record(int anno_ch, int n, const mero_table_rec& h, char* rec, int reclen) {
   auto a = std::make_unique<vm::AnnoRecord>();
   if (vm::annrdrC(anno_ch, n, a.get()) != 0) {
@@ -248,8 +249,7 @@ int complete_text_record(int anno_ch, int n, const mero_table_rec& h, char* rec,
   double id = n;
   decode(h, 2, rec, reclen, id);
   a->id = static_cast<std::int32_t>(id);
-  vm::annwtrC(anno_ch, n, a.get());
-  return 0;
+  return vm::annwtrC(anno_ch, n, a.get()) == 0 ? 0 : -2;
 }
 
 int init_arc_file(const std::string& cov) {
@@ -365,10 +365,10 @@ int update_lab_cover_ids(const std::string& cov) {
       break;
     }
     l.id = static_cast<std::int32_t>(v);
-    vm::labwtrC(lab, q - 1, &l);
+    if (vm::labwtrC(lab, q - 1, &l) != 0) status = -1;
   }
   vm::merclsC(ch);
-  vm::labclsC(lab);
+  if (vm::labclsC(lab) != 0) status = -1;
   return status;
 }
 
@@ -512,8 +512,7 @@ int create_attribute_table(const vpf::vpf_table_rec* feature_table, const vpf::v
       target->item_name = handle.items->defs[static_cast<std::size_t>(id_item - 1)].name;
     }
   }
-  vm::merclsC(ch);
-  return 0;
+  return vm::merclsC(ch) == 0 ? 0 : -1;
 }
 
 int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view tile_name, const char* feature_table,
@@ -550,11 +549,15 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
   }
   // Coverage files.
   int arcs = 0, pal = 0, anno = 0;
+  // False when what was written back to the arcs or the text could not be
+  // put down.
   auto close_files = [&] {
-    if (arcs > 0) vm::arcclsC(arcs);
+    bool ok = true;
+    if (arcs > 0 && vm::arcclsC(arcs) != 0) ok = false;
     if (pal > 0) vm::palclsC(pal);
-    if (anno > 0) vm::annclsC(anno);
+    if (anno > 0 && vm::annclsC(anno) != 0) ok = false;
     arcs = pal = anno = 0;
+    return ok;
   };
   if (primitive_type == 1 || primitive_type == 2) {
     arcs = init_arc_file(coverage);
@@ -636,14 +639,19 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
   std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 0)) + 8, ' ');
   const std::vector<std::int32_t> node_arcs = primitive_type == 5 ? arc_at_node(map) : std::vector<std::int32_t>{};
   int r = 1;
+  int status = 0;
   auto put = [&] {
     if (vm::merputC(ch, r, rec.data()) != 0) {
       vm::mesintC(r);
       vm::informC(" import_one2one_ftrtbl::Error writing MERO record #%1%.");
+      status = -1;
     }
     ++r;
   };
-  int status = 0;
+  // A coverage record that cannot be written back fails the table.
+  auto completed = [&](int st) {
+    if (st == -2) status = -1;
+  };
   auto convert = [&](const vpf::vpf_table_rec& t, const vpf::vpf_row& row, const convmap& m) {
     for (const convmap_entry& e : m)
       if (!e.skip && e.item_index >= 0) vpf_column_to_items(t, row, handle, e, rec.data(), reclen);
@@ -655,7 +663,7 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
     encode(handle, 2, node, nullptr, rec.data(), reclen);
   };
   vpf::vpf_row prow, frow_buf;  // rows read into the same buffers one after another
-  for (std::int32_t j = 1; j <= pt.nrows; ++j) {
+  for (std::int32_t j = 1; j <= pt.nrows && status == 0; ++j) {
     vm::meribfC(ch, rec.data(), reclen);
     const vpf::vpf_row* row = vpf::fetch_row_into(j, pt, prow) ? &prow : nullptr;
     if (!row) {
@@ -677,7 +685,7 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
           break;
         }
         for (const edge_arc& a : *list) {
-          complete_arc_record(arcs, a.cover_id, handle, rec.data(), reclen);
+          completed(complete_arc_record(arcs, a.cover_id, handle, rec.data(), reclen));
           put();
         }
         break;
@@ -687,7 +695,7 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
         put();
         break;
       case 3:
-        complete_text_record(anno, j, handle, rec.data(), reclen);
+        completed(complete_text_record(anno, j, handle, rec.data(), reclen));
         put();
         break;
       case 4:
@@ -704,16 +712,16 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
   // were cut.
   if (status == 0 && primitive_type == 5) {
     const int last = std::max(cnode_count, map.last_node);
-    while (r <= last) {
+    while (r <= last && status == 0) {
       vm::meribfC(ch, rec.data(), reclen);
       node_items(r);
       encode(handle, 3, r, nullptr, rec.data(), reclen);
       put();
     }
   }
-  vm::merclsC(ch);
+  if (vm::merclsC(ch) != 0) status = -1;
   free_mero_handle(&handle);
-  close_files();
+  if (!close_files()) status = -1;
   if (status == 0 && primitive_type == 2 && update_lab_cover_ids(coverage) != 0) status = -1;
   if (status == 0 && has_ft) imp_vdt(0, ft, cov_path, coverage, fc, 0, cc);
   close_tables();
@@ -819,7 +827,8 @@ int import_cft(std::string_view library_path, std::string_view tile_name, std::s
         std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 0)) + 8, ' ');
         vpf::vpf_bitset done = vpf::set_init(last.nrows + 1);
         int r = 1;
-        for (std::int32_t j = 1; j <= chain.table[0].nrows; ++j) {
+        bool written = true;
+        for (std::int32_t j = 1; j <= chain.table[0].nrows && written; ++j) {
           vpf::row_type row = vpf::fetch_row(j, chain.table[0]);
           if (!row) break;
           for (std::int32_t id : vpf::relate_row_list(row.get(), chain, tile_id)) {
@@ -832,15 +841,17 @@ int import_cft(std::string_view library_path, std::string_view tile_name, std::s
             if (vm::merputC(ch, r, rec.data()) != 0) {
               vm::mesintC(id);
               vm::informC(" import_cft::Error writing MERO record #%1%.");
-              continue;
+              written = false;
+              break;
             }
             ++r;
             vpf::set_insert(id, done);
           }
         }
-        vm::merclsC(ch);
+        if (vm::merclsC(ch) != 0) written = false;
         free_mero_handle(&handle);
         vpf::close_feature_class_relate(chain);
+        if (!written) return -1;
       }
     }
   }

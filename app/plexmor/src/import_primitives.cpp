@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import_tables.hpp"
@@ -368,7 +369,8 @@ int import_fac(const char* primitive_dir, const char* coverage, const edge_arc_m
     const int st = valid && pal.count() > 0 ? pal_write(t.pal, word, pal) : write_empty_pal(t.pal);
     if (st != 0) return -1;
   }
-  return 0;
+  // The polygons reach the file when it is closed.
+  return vm::palclsC(std::exchange(t.pal, 0)) == 0 ? 0 : -1;
 }
 
 void read_face_box(const import_pal_tables& t, int32_t face, pal_rec& pal) {
@@ -551,7 +553,7 @@ int import_x_lab(const char* primitive_dir, const char* coverage) {
       break;
     }
   }
-  vm::labclsC(channel);
+  if (vm::labclsC(channel) != 0) result = -1;
   return result;
 }
 
@@ -665,7 +667,7 @@ int create_lab(const char* coverage) {
   }
   vm::arcclsC(arcs);
   vm::palclsC(pals);
-  vm::labclsC(labs);
+  if (vm::labclsC(labs) != 0) result = -1;
   return result;
 }
 
@@ -687,7 +689,7 @@ int import_end(const char* primitive_dir, const char* coverage) {
       break;
     }
   }
-  vm::labclsC(channel);
+  if (vm::labclsC(channel) != 0) result = -1;
   return result;
 }
 

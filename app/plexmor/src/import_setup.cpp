@@ -246,7 +246,7 @@ int import_grt(const char* library_path, const char* coverage) {
   if (prj::prjcreC(coverage, 1, 2, 0.0, 0.0, 1, projection, 0, units, 0.0, 0, 0.0, zunits.c_str(), spheroid, parms,
                    format.c_str(), 0, 0.0, 0, 0.0, datum) != 0) {
     vm::informC(" Error creating projection file.");
-    return -1;
+    return -2;
   }
   return 0;
 }
@@ -281,7 +281,10 @@ int import_tol(const char* library_path, const char* vpf_coverage_name, const ch
       }
     }
   }
-  if (vm::tolsetC(coverage, 10, codes, status, values) != 0) vm::informC(" Error setting tolerance file TOL.");
+  if (vm::tolsetC(coverage, 10, codes, status, values) != 0) {
+    vm::informC(" Error setting tolerance file TOL.");
+    return -3;
+  }
   return 0;
 }
 
@@ -322,7 +325,12 @@ int implog(const char* primitive_dir, const char* coverage) {
     }
     std::fprintf(log, "%s\n", line.c_str());
   }
-  std::fclose(log);
+  const bool written = std::ferror(log) == 0;
+  if (std::fclose(log) != 0 || !written) {
+    vm::meschrC(path);
+    vm::informC(" Error writing Log file %1%.");
+    return -9;
+  }
   return 0;
 }
 

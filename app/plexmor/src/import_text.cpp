@@ -248,7 +248,7 @@ int import_txt(const char* primitive_dir, const char* coverage) {
       break;
     }
   }
-  vm::annclsC(ch);
+  if (vm::annclsC(ch) != 0) result = -1;
   return result;
 }
 
@@ -294,6 +294,7 @@ int import_txt_subclass(const char* vpf_coverage, const char* tile, const char* 
   }
   auto anno = std::make_unique<vm::AnnoRecord>();
   int last_word = 0;
+  int result = 0;
   const vpf_table_rec& txt = chain.table[0];
   for (int32_t i = 1; i <= txt.nrows; ++i) {
     vpf::row_type row = vpf::fetch_row(i, txt);
@@ -305,12 +306,15 @@ int import_txt_subclass(const char* vpf_coverage, const char* tile, const char* 
       continue;
     }
     anno->id = last_word + 1;
-    vm::annwtC(out, &last_word, anno.get());
+    if (vm::annwtC(out, &last_word, anno.get()) != 0) {
+      result = -1;
+      break;
+    }
   }
   vpf::close_feature_class_relate(chain);
   vm::annclsC(in);
-  vm::annclsC(out);
-  return 0;
+  if (vm::annclsC(out) != 0) result = -1;
+  return result;
 }
 
 }  // namespace plx

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "created_coverages.hpp"
@@ -51,9 +52,11 @@ struct channel {
   channel(const channel&) = delete;
   channel& operator=(const channel&) = delete;
   ~channel() { close(); }
-  void close() {
-    if (ch > 0) vm::merclsC(ch);
+  // False when what was written could not be put down.
+  bool close() {
+    const bool ok = ch <= 0 || vm::merclsC(ch) == 0;
     ch = 0;
+    return ok;
   }
 };
 
@@ -266,7 +269,7 @@ int propagate_region_subclass(std::string_view coverage_in, std::string_view sub
   to.ch = vm::mercatC(cov.c_str(), 11, sub.c_str(), from.ch);
   if (to.ch <= 0) return fail_table("ERROR recreating %1% file.");
   if (vm::mercpyC(from.ch, to.ch) != 0) return fail_table("ERROR copying temporary file to %1%.");
-  return 0;
+  return to.close() ? 0 : -1;
 }
 
 // A text feature class becomes an annotation subclass (beside the default
@@ -486,7 +489,7 @@ int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view
     if (vm::merputC(table.ch, J, rec.data()) != 0) {
       vm::mesintC(J);
       vm::informC(" import_one2one_ftrtbl::Error writing MERO record #%1%.");
-      continue;
+      return -1;
     }
     // Measures along the route, from 0 at its first arc and on across its
     // edges.
@@ -525,12 +528,12 @@ int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view
     ++J;
   }
   imp_vdt(0, ft, cov_path, coverage, fc, 0, cc);
-  table.close();
+  if (!table.close() || !second_channel.close()) return -1;
   free_mero_handle(&handle);
   if (primitive_type == 2) {
-    vm::rxpclsC(rxp);
-    rxp = 0;
+    const int closed = vm::rxpclsC(std::exchange(rxp, 0));
     pat.close();
+    if (closed != 0) return -1;
     if (propagate_region_subclass(coverage, fc) != 0) return -1;
   }
   return 0;

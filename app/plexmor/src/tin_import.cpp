@@ -279,7 +279,11 @@ int import_tin(std::string_view primitive_directory, std::string_view tin_in, in
   if (have_edges) points += load_edge_points(edg, *pat, labels, kTinCoverage);
   if (have_nodes) points += load_node_points(end, *pat, labels, kTinCoverage);
   vm::feat::free_mero_file(std::move(pat));
-  vm::labclsC(labels);
+  if (vm::labclsC(labels) != 0) {
+    report_tin_failure(tin, "labclsC");
+    vm::cdeletC(cov.c_str());
+    return -1;
+  }
   if (points > 0) {
     double box[4] = {0, 0, 0, 0};
     if (vm::boxcovC(cov.c_str(), box) == 0) vm::boxsetC(cov.c_str(), box);

@@ -49,9 +49,6 @@ inline pid_t start_vokrun(const std::filesystem::path& dir, const std::vector<st
   return e == 0 ? pid : -1;
 }
 
-// Kills a process and every process below it (the converter runs as a
-// program that vokrun starts), and waits (a few seconds at most) until the
-// processes below it have ended, as they have once a kill -9 returns.
 // The state letter of `pid` ('T' stopped, 'Z' ended...), or 'X' when gone.
 inline char state_of(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -61,7 +58,13 @@ inline char state_of(pid_t pid) {
   return at != std::string::npos && at + 2 < line.size() ? line[at + 2] : 'X';
 }
 
-inline void kill_tree(pid_t pid) {
+// Kills a process and every process below it (the converter runs as a
+// program that vokrun starts), and waits until the processes below it have
+// ended, as they have once a kill -9 returns: one that ended and is not yet
+// reaped (its parent killed with it) has ended. A process killed in the
+// middle of a system call ends when the call does, which on a busy machine
+// may take seconds: it is given a minute. False when one runs on after it.
+inline bool kill_tree(pid_t pid) {
   // Stopped for good (a program it was starting is its child by then).
   ::kill(pid, SIGSTOP);
   for (int i = 0; i < 5000; ++i) {
@@ -76,10 +79,18 @@ inline void kill_tree(pid_t pid) {
     std::ifstream in(task.path() / "children");
     for (pid_t child = 0; in >> child;) children.push_back(child);
   }
-  for (const pid_t child : children) kill_tree(child);
+  bool ended = true;
+  for (const pid_t child : children) ended = kill_tree(child) && ended;
   ::kill(pid, SIGKILL);
-  for (const pid_t child : children)
-    for (int i = 0; i < 5000 && state_of(child) != 'Z' && state_of(child) != 'X'; ++i) ::usleep(1000);
+  const auto gone = [](pid_t p) {
+    const char st = state_of(p);
+    return st == 'Z' || st == 'X';
+  };
+  for (const pid_t child : children) {
+    for (int i = 0; i < 60000 && !gone(child); ++i) ::usleep(1000);
+    ended = gone(child) && ended;
+  }
+  return ended;
 }
 
 }  // namespace tooltest

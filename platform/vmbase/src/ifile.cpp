@@ -33,6 +33,7 @@ IndexedFile::IndexedFile(IndexedFile&& o) noexcept
       ahead_(std::move(o.ahead_)),
       ahead_at_(o.ahead_at_),
       failed_(o.failed_),
+      error_(std::move(o.error_)),
       id_known_(o.id_known_),
       dev_(o.dev_),
       ino_(o.ino_) {
@@ -56,6 +57,7 @@ IndexedFile& IndexedFile::operator=(IndexedFile&& o) noexcept {
     ahead_ = std::move(o.ahead_);
     ahead_at_ = o.ahead_at_;
     failed_ = o.failed_;
+    error_ = std::move(o.error_);
     id_known_ = o.id_known_;
     dev_ = o.dev_;
     ino_ = o.ino_;
@@ -135,7 +137,11 @@ bool IndexedFile::write_through(std::int64_t off, const char* p, std::size_t n) 
   while (done < n) {
     const ssize_t k = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(off + static_cast<std::int64_t>(done)));
     if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
+    if (k <= 0) {
+      // A write that puts nothing down is a full disk.
+      error_ = std::string("cannot write: ") + std::strerror(k < 0 ? errno : ENOSPC);
+      return false;
+    }
     done += static_cast<std::size_t>(k);
   }
   disk_size_ = std::max<std::int64_t>(disk_size_, off + static_cast<std::int64_t>(n));

@@ -69,7 +69,7 @@ bool RecordFile::create(const std::filesystem::path& path, int type, const std::
   batch::adopt_if_new(path);
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd_ < 0) {
-    error_ = "cannot create";
+    error_ = std::string("cannot create: ") + std::strerror(errno);
     return false;
   }
   path_ = path;
@@ -186,7 +186,10 @@ bool RecordFile::commit() {
   }
   // A file made inside an import batch is flushed at the batch's end.
   const bool in_batch = batch::owns_file(path_);
-  if (!in_batch && ::fsync(fd_) != 0) return false;
+  if (!in_batch && ::fsync(fd_) != 0) {
+    error_ = std::string("cannot write: ") + std::strerror(errno);
+    return false;
+  }
   unsigned char h[kHeaderSize] = {};
   std::memcpy(h, kMagic, 4);
   put_be32(h + 4, kVersion);
@@ -197,11 +200,17 @@ bool RecordFile::commit() {
   put_be32(h + 40, static_cast<std::int32_t>(index_.size()));
   put_be32(h + 44, ++generation_);
   if (!write_at(0, reinterpret_cast<const char*>(h), kHeaderSize)) return false;
-  if (!in_batch && ::fsync(fd_) != 0) return false;
+  if (!in_batch && ::fsync(fd_) != 0) {
+    error_ = std::string("cannot write: ") + std::strerror(errno);
+    return false;
+  }
   // The index just written becomes dead space once payloads follow it.
   end_ = idx + static_cast<std::int64_t>(index_bytes);
   dead_bytes_ += static_cast<std::int64_t>(index_bytes);
-  if (::ftruncate(fd_, static_cast<off_t>(end_)) != 0) return false;
+  if (::ftruncate(fd_, static_cast<off_t>(end_)) != 0) {
+    error_ = std::string("cannot write: ") + std::strerror(errno);
+    return false;
+  }
   pending_ = 0;
   dirty_ = false;
   return true;

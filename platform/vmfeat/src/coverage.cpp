@@ -648,6 +648,11 @@ void TOLSET(CFStr cov_in, const int& n, const int* codes, const int* status, con
   {
     base::RecordFile rf;
     if (!rf.create(tmp, 107, {coverage_precision(cov), 0, 0, 0}) || rf.append(p) != 1 || !rf.close()) {
+      // The old file stays; the new one goes with the reason it failed.
+      report_file("feature file", rf.error().empty() ? std::string("cannot write") : rf.error(), tmp);
+      rf.close();
+      std::error_code gone;
+      fs::remove(tmp, gone);
       st = -1;
       return;
     }

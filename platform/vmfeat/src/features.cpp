@@ -328,7 +328,10 @@ int open_channel(int cls, const fs::path& cov, std::string_view sub, int access,
   c->path = feature_file(cov, cls, sub);
   const int type = file_type(cls);
   if (create) {
-    if (!c->file.create(c->path, type, {prec, 0, 0, 0})) return -1;
+    if (!c->file.create(c->path, type, {prec, 0, 0, 0})) {
+      report_file("feature file", c->file.error().empty() ? std::string("cannot create") : c->file.error(), c->path);
+      return -1;
+    }
   } else {
     std::error_code ec;
     if (!fs::exists(c->path, ec)) return -1;
@@ -350,11 +353,16 @@ int open_channel(int cls, const fs::path& cov, std::string_view sub, int access,
 bool close_channel(int unit) {
   auto it = chans().find(unit);
   if (it == chans().end()) return true;
-  flush_pal(*it->second);
-  // What was written reaches the file only here: a failure is reported
-  // with its cause.
-  const bool ok = it->second->file.close();
-  if (!ok) report_file("feature file", it->second->file.error(), it->second->path);
+  // What was written reaches the file only here (the polygon record held
+  // back, the buffered payloads, the index): a failure is reported with
+  // its cause.
+  const bool flushed = flush_pal(*it->second);
+  const bool ok = it->second->file.close() && flushed;
+  if (!ok) {
+    const std::string& why = it->second->file.error();
+    report_file("feature file", why.empty() ? std::string_view("cannot write") : std::string_view(why),
+                it->second->path);
+  }
   chans().erase(it);
   return ok;
 }
@@ -546,7 +554,7 @@ int labopnC(const char* cov, int access, int kind) { return feat::LabFamily::opn
 void LABCRE(int& unit, CFStr cov, int& st) { feat::LabFamily::CRE(unit, cov, st); }
 int labcreC(const char* cov, int a, int b) { return feat::LabFamily::creC(cov, a, b); }
 void LABCLS(const int& unit) { feat::LabFamily::CLS(unit); }
-void labclsC(int unit) { static_cast<void>(feat::LabFamily::clsC(unit)); }
+int labclsC(int unit) { return feat::LabFamily::clsC(unit); }
 void LABREC(const int& unit, int& count) { feat::LabFamily::REC(unit, count); }
 int labrecC(int unit) { return feat::LabFamily::recC(unit); }
 void LABRD(const int& unit, int& n, LabRecord& rec, int& st) { feat::LabFamily::RD(unit, n, rec, st); }
@@ -569,7 +577,7 @@ int cntopnC(const char* cov, int access, int kind) { return feat::CntFamily::opn
 void CNTCRE(int& unit, CFStr cov, int& st) { feat::CntFamily::CRE(unit, cov, st); }
 int cntcreC(const char* cov, int a, int b) { return feat::CntFamily::creC(cov, a, b); }
 void CNTCLS(const int& unit) { feat::CntFamily::CLS(unit); }
-void cntclsC(int unit) { static_cast<void>(feat::CntFamily::clsC(unit)); }
+int cntclsC(int unit) { return feat::CntFamily::clsC(unit); }
 void CNTREC(const int& unit, int& count) { feat::CntFamily::REC(unit, count); }
 int cntrecC(int unit) { return feat::CntFamily::recC(unit); }
 void CNTRD(const int& unit, int& n, CntRecord& rec, int& st) { feat::CntFamily::RD(unit, n, rec, st); }
@@ -654,7 +662,7 @@ void PALOPN3(int& unit, CFStr cov, CFStr sub, const int& access, int& st) {
   st = unit > 0 ? 0 : -1;
 }
 void PALCLS(const int& unit) { close_channel(unit); }
-void palclsC(int unit) { close_channel(unit); }
+int palclsC(int unit) { return close_channel(unit) ? 0 : -1; }
 void PALREC(const int& unit, int& count) { count = family_count(unit, kPolyClass); }
 int palrecC(int unit) { return family_count(unit, kPolyClass); }
 void PALRD(const int& unit, int& n, PalRecord& rec, int& st) { st = pal_read(unit, 0, rec, true, n); }
@@ -759,7 +767,7 @@ int rxpcreC(const char* cov, const char* sub) {
   return open_channel(kRegionClass, fs::path(cs(cov)), cs(sub), 2, true);
 }
 void RXPCLS(const int& unit) { close_channel(unit); }
-void rxpclsC(int unit) { close_channel(unit); }
+int rxpclsC(int unit) { return close_channel(unit) ? 0 : -1; }
 int rxprecC(int unit) { return family_count(unit, kRegionClass); }
 void RXPRD(const int& unit, int& n, RxpRecord& rec, int& st) { family_rd(unit, kRegionClass, n, rec, st); }
 int rxprdC(int unit, int* region, int* poly) {
@@ -797,7 +805,7 @@ int anncreC(const char* cov, const char* sub, int, int) {
   return open_channel(kAnnoClass, fs::path(cs(cov)), cs(sub), 2, true);
 }
 void ANNCLS(const int& unit) { close_channel(unit); }
-void annclsC(int unit) { close_channel(unit); }
+int annclsC(int unit) { return close_channel(unit) ? 0 : -1; }
 void ANNREC(const int& unit, int& count) { count = family_count(unit, kAnnoClass); }
 int annrecC(int unit) { return family_count(unit, kAnnoClass); }
 void ANNRD(const int& unit, int& n, AnnoRecord& rec, int& st) { family_rd(unit, kAnnoClass, n, rec, st); }
@@ -884,7 +892,11 @@ int ticwtC(int ch, int* n, const TicRecord* rec) {
     base::put_bef32(b + 8, static_cast<float>(rec->y));
   }
   const std::int64_t k = (n && *n > 0) ? *n : t.file.count() + 1;
-  if (t.file.write(k, {reinterpret_cast<char*>(b), static_cast<std::size_t>(4 + 2 * t.width)}) != 0) return -1;
+  if (const int st = t.file.write(k, {reinterpret_cast<char*>(b), static_cast<std::size_t>(4 + 2 * t.width)});
+      st != 0) {
+    if (st == -2 && !t.file.error().empty()) report_file("tic file", t.file.error(), t.path);
+    return -1;
+  }
   if (n) *n = static_cast<int>(k);
   return 0;
 }
@@ -1056,7 +1068,7 @@ int copy_records(int cls, const fs::path& from, std::string_view fsub, const fs:
     if (family_wtr(out, cls, n, *rec) != n) result = -1;
   }
   close_channel(in);
-  close_channel(out);
+  if (!close_channel(out)) result = -1;
   return result;
 }
 
@@ -1088,7 +1100,7 @@ int copy_pal(const fs::path& from, std::string_view fsub, const fs::path& to, st
     if (!dst->file.write(k, {p.data(), p.size()})) result = -1;
   }
   close_channel(in);
-  close_channel(out);
+  if (!close_channel(out)) result = -1;
   return result;
 }
 }  // namespace

@@ -66,15 +66,29 @@ int write_new_table_files(const fs::path& merodir, const std::string& user, int 
   // The files of the new number are flushed one by one and their names
   // together, once, before the directory names the table.
   constexpr base::EntrySync later = base::EntrySync::later;
-  if (!base::commit_file(table_file(merodir, user, number, "nit"), item_file_bytes(items), later)) return -1;
+  const fs::path nit = table_file(merodir, user, number, "nit"), dat = table_file(merodir, user, number, "dat");
+  // A file that cannot be written is reported with the system's reason, and
+  // what was written under the number goes again: no entry names it.
+  const auto fail = [&](const fs::path& file) {
+    const int why = errno;
+    report_file("MERO table", std::string("cannot write: ") + std::strerror(why != 0 ? why : ENOSPC), file);
+    std::error_code gone;
+    fs::remove(nit, gone);
+    fs::remove(dat, gone);
+    return -1;
+  };
+  errno = 0;
+  if (!base::commit_file(nit, item_file_bytes(items), later)) return fail(nit);
   std::error_code ec;
   fs::remove(table_file(merodir, user, number, "set"), ec);
   set_gone = !ec;
+  errno = 0;
   if (external) {
-    if (!base::commit_file(table_file(merodir, user, number, "dat"), external_text(merodir, extdata), later)) return -1;
-    if (!fs::exists(extdata, ec) && !base::commit_file(extdata, "")) return -1;
-  } else if (!base::commit_file(table_file(merodir, user, number, "dat"), "", later)) {
-    return -1;
+    if (!base::commit_file(dat, external_text(merodir, extdata), later)) return fail(dat);
+    errno = 0;
+    if (!fs::exists(extdata, ec) && !base::commit_file(extdata, "")) return fail(extdata);
+  } else if (!base::commit_file(dat, "", later)) {
+    return fail(dat);
   }
   // In an import batch the directory names them only after the batch's
   // flush of everything it wrote.
@@ -587,7 +601,12 @@ int table_close(int ch) {
   t->item_batch = 0;
   if (commit_pending_items(*t) != 0) st = -1;
   // The records first, then the deleted list that refers to them.
-  if (t->file.is_open() && !t->file.flush()) st = -1;
+  if (t->file.is_open() && !t->file.flush()) {
+    // The records gathered on the channel reach the file only here.
+    const std::string& why = t->file.error();
+    report_file("MERO table", why.empty() ? std::string_view("cannot write") : std::string_view(why), t->data);
+    st = -1;
+  }
   if ((t->mode == 2 || t->mode == 12) && t->deleted_dirty) {
     DirLock lock(t->merodir, t->user, true);
     if (!save_deleted(table_file(t->merodir, t->user, t->number, "set"), t->deleted)) st = -1;

@@ -114,7 +114,13 @@ void apply_items(Table& t, const std::vector<ItemDef>& items) {
 int update_items(Table& t, const std::vector<ItemDef>& items) {
   const fs::path df = dir_file(t.merodir, t.user);
   DirLock lock(t.merodir, t.user, true);
-  if (!base::commit_file(table_file(t.merodir, t.user, t.number, "nit"), item_file_bytes(items))) return -1;
+  const fs::path nit = table_file(t.merodir, t.user, t.number, "nit");
+  errno = 0;
+  if (!base::commit_file(nit, item_file_bytes(items))) {
+    const int why = errno;
+    report_file("MERO table", std::string("cannot write: ") + std::strerror(why != 0 ? why : ENOSPC), nit);
+    return -1;
+  }
   DirRecords recs;
   apply_items(t, items);
   // The item file holds the whole list, also what a batch had kept back.

@@ -232,7 +232,7 @@ int meropnC(const char* table, const char* dir, const char* user, int mode, int*
   return c;
 }
 void MERCLS(const int& ch) { table_close(ch); }
-void merclsC(int ch) { table_close(ch); }
+int merclsC(int ch) { return table_close(ch) == 0 ? 0 : -1; }
 
 int MERDEF(CFStr table, CFStr dir, CFStr user, const int& model, int& ch) {
   std::vector<ItemDef> items;

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -123,24 +125,40 @@ int close_unit(int unit, bool keep) {
   if (!keep) return 0;
   // The new file is written beside the old one and renamed over it only when
   // complete, so a failure never leaves a dataset without its file.
+  // A failure is reported with the file and the system's reason.
+  int why = 0;
+  const auto failed = [&](int e) {
+    if (why == 0) why = e != 0 ? e : ENOSPC;
+  };
+  const auto report = [&] {
+    vm::MESCHR(vm::CFStr(std::string("cannot write: ") + std::strerror(why)));
+    vm::MESCHR(vm::CFStr(u.path));
+    vm::MESRTN("projection file");
+    vm::NONFTL("%1%: %2%");
+  };
   std::string tmpl = u.path + ".XXXXXX";
   const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return -1;
-  bool ok = true;
+  if (fd < 0) {
+    failed(errno);
+    report();
+    return -1;
+  }
   std::size_t done = 0;
-  while (ok && done < u.text.size()) {
+  while (why == 0 && done < u.text.size()) {
     const ssize_t n = ::write(fd, u.text.data() + done, u.text.size() - done);
-    if (n <= 0) ok = false;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) failed(n < 0 ? errno : ENOSPC);
     else done += static_cast<std::size_t>(n);
   }
   ::fchmod(fd, 0666 & ~process_umask());
   // A file an import batch makes is flushed at the batch's end, with the
   // others it made.
-  if (!vm::base::batch::adopt_if_new(u.path) && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(tmpl.c_str(), u.path.c_str()) != 0) ok = false;
-  if (!ok) {
+  if (!vm::base::batch::adopt_if_new(u.path) && ::fsync(fd) != 0) failed(errno);
+  if (::close(fd) != 0) failed(errno);
+  if (why == 0 && std::rename(tmpl.c_str(), u.path.c_str()) != 0) failed(errno);
+  if (why != 0) {
     std::remove(tmpl.c_str());
+    report();
     return -1;
   }
   return 0;

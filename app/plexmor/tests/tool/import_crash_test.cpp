@@ -322,16 +322,19 @@ TEST(ImportCrash, ABuildProgramThatHandsBackNoEnvironmentLeavesNoCoverage) {
   EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n");
 }
 
-// An import that runs out of disk space names the write that failed, ends
-// ERROR and leaves the workspace
-// byte for byte as before: the directory slots it took are given back.
+// An import that runs out of disk space, wherever it does (a feature file or
+// a table written out as it is closed, a new table's item file, the tics,
+// the projection, the tolerances),
+// stops there naming the write that failed with the system's reason, ends
+// ERROR and leaves the workspace byte for byte as before: the directory
+// slots it took are given back.
 TEST(ImportCrash, AnImportOnAFullDiskLeavesTheWorkspaceAsBefore) {
   if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   testkit::TempDir dir{"plx-full-"};
   const fs::path disk = dir / "disk";
   fs::create_directories(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=600k") != 0)
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8m") != 0)
     GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
   struct Unmount {
     std::string at;
@@ -348,17 +351,62 @@ TEST(ImportCrash, AnImportOnAFullDiskLeavesTheWorkspaceAsBefore) {
   std::string out = run("libref");
   ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
   const auto before = tooltest::tree(disk);
-  out = run(std::string("hydro/") + kTile);
-  EXPECT_EQ(importtest::last_line(out), "status: ERROR\n") << out;
-  // The failed write is named with its file and the system's reason.
-  EXPECT_NE(out.find("Error: cannot write: No space left on device: " + (disk / "ws/hydro/arc.adf").string()),
-            std::string::npos)
-      << out;
-  const auto after = tooltest::tree(disk);
-  std::string changed;
-  for (const auto& [name, bytes] : before)
-    if (!after.count(name) || after.at(name) != bytes) changed += " " + name;
-  for (const auto& [name, bytes] : after)
-    if (!before.count(name)) changed += " +" + name;
-  EXPECT_EQ(changed, "") << out;
+  // Where the write fails moves with the room left: each case is looked
+  // for from the size of file system where it was seen, a page at a time
+  // to either side.
+  struct Case {
+    const char* what;
+    const char* file;  // the end of the failed write's report
+    int size_k;
+  };
+  const Case cases[] = {
+      {"the arc file", "/ws/hydro/arc.adf (feature file)", 600},
+      {"a new table's item file", ".nit (MERO table)", 832},
+      {"a section table", "/ws/hydro/watrcrsl.sec (MERO table)", 1820},
+      {"the polygon file", "/ws/hydro/pal.adf (feature file)", 2200},
+      {"the label file", "/ws/hydro/lab.adf (feature file)", 2548},
+      {"the polygon attribute table", "/ws/hydro/pat.adf (MERO table)", 2568},
+      {"the annotation file", "/ws/hydro/txt.adf (feature file)", 2596},
+      {"an annotation subclass file", "/ws/hydro/hydrotxt.txt (feature file)", 2612},
+      {"the tic file", " (tic file)", 2700},
+      {"the projection file", "/ws/hydro/prj.adf (projection file)", 2732},
+      {"the tolerance file", "/ws/hydro/tol.adf.new (feature file)", 2736},
+  };
+  const std::string report = "Error: cannot write: No space left on device: ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool seen = false;
+    for (int step = 0; step <= 64 && !seen; ++step) {
+      const int size = c.size_k + (step % 2 == 0 ? step / 2 : -(step + 1) / 2) * 4;
+      SCOPED_TRACE("a file system of " + std::to_string(size) + " KB");
+      ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", MS_REMOUNT, ("size=" + std::to_string(size) + "k").c_str()), 0)
+          << std::strerror(errno);
+      out = run(std::string("hydro/") + kTile);
+      ASSERT_EQ(importtest::last_line(out), "status: ERROR\n") << out;
+      std::string changed;
+      const auto after = tooltest::tree(disk);
+      for (const auto& [name, bytes] : before)
+        if (!after.count(name) || after.at(name) != bytes) changed += " " + name;
+      for (const auto& [name, bytes] : after)
+        if (!before.count(name)) changed += " +" + name;
+      ASSERT_EQ(changed, "") << out;
+      // The report of the failed write, and nothing made after it.
+      std::size_t at = 0;
+      while ((at = out.find(report, at)) != std::string::npos) {
+        const std::size_t end = out.find('\n', at);
+        const std::string line = out.substr(at, end - at);
+        at = end;
+        if (line.size() < std::strlen(c.file) ||
+            line.compare(line.size() - std::strlen(c.file), std::string::npos, c.file) != 0)
+          continue;
+        if (std::string_view(c.file).front() == '/') {
+          EXPECT_EQ(line, report + disk.string() + c.file) << out;
+        }
+        EXPECT_EQ(out.find(" Creating ", end), std::string::npos) << "the import went on after " << line << "\n" << out;
+        seen = true;
+        break;
+      }
+    }
+    EXPECT_TRUE(seen) << "no size of file system near " << c.size_k << " KB made this write fail";
+  }
 }

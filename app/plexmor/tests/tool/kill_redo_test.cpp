@@ -52,6 +52,17 @@ std::map<std::string, std::string> tree(const fs::path& root) {
   return out;
 }
 
+// Makes workspace ws in `dir` with imp.ccf (IMPORT, TIN IGNORE) beside it
+// and imports the hydrography tile into ws/hydro.
+::testing::AssertionResult import_hydro(const testkit::TempDir& dir) {
+  fs::create_directories(dir / "ws");
+  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  const std::string out =
+      importtest::vokrun(dir, {"VPFIMPORT", "COVER", kHydro.string(), "ws/hydro", dir / "imp.ccf", "0"});
+  if (importtest::last_line(out) == "status: AOK\n") return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the hydrography import failed:\n" << out;
+}
+
 // What a run of `words` in `dir` takes, in microseconds.
 long long timed_run(const fs::path& dir, const std::vector<std::string>& words, std::string& out) {
   const auto t0 = Clock::now();
@@ -63,14 +74,16 @@ long long timed_run(const fs::path& dir, const std::vector<std::string>& words, 
 }
 
 // Starts `words` in `dir` and kills the whole run after `us` microseconds;
-// false when it had ended by itself before.
+// false when it had ended by itself before. Every program of a killed run
+// has ended when this returns: one still ending holds its work as live, and
+// the run made again beside it would find that work "already exist".
 bool run_killed_after(const fs::path& dir, const std::vector<std::string>& words, long long us) {
   const pid_t pid = tooltest::start_vokrun(dir, words, dir / "killed.log", dir);
   if (pid <= 0) return false;
   ::usleep(static_cast<useconds_t>(us));
   int status = 0;
   if (::waitpid(pid, &status, WNOHANG) == pid) return false;
-  tooltest::kill_tree(pid);
+  EXPECT_TRUE(tooltest::kill_tree(pid)) << "a program of the killed run runs on a minute after the kill";
   ::waitpid(pid, &status, 0);
   return !(WIFEXITED(status));
 }
@@ -186,11 +199,7 @@ TEST(KillRedo, AnExportKilledAtAnyMomentIsMadeAgainByTheSameCommand) {
 TEST(KillRedo, ACoverageWithoutItsFeatureTablesIsNotPresentedAsWhole) {
   if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
   testkit::TempDir dir{"plx-props-"};
-  fs::create_directories(dir / "ws");
-  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
-  ASSERT_EQ(importtest::last_line(
-                importtest::vokrun(dir, {"VPFIMPORT", "COVER", kHydro.string(), "ws/hydro", dir / "imp.ccf", "0"})),
-            "status: AOK\n");
+  ASSERT_TRUE(import_hydro(dir));
   const std::string exported =
       importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/hydro", "db/lib/hydro", "", "", "0", "0"});
   ASSERT_EQ(importtest::last_line(exported), "status: AOK\n") << exported;
@@ -216,11 +225,7 @@ namespace {
 TEST(KillRedo, AnExportKilledWhileItsCopiesGoLeavesItsLibraryWhole) {
   if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
   testkit::TempDir dir{"plx-done-"};
-  fs::create_directories(dir / "ws");
-  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
-  ASSERT_EQ(importtest::last_line(
-                importtest::vokrun(dir, {"VPFIMPORT", "COVER", kHydro.string(), "ws/hydro", dir / "imp.ccf", "0"})),
-            "status: AOK\n");
+  ASSERT_TRUE(import_hydro(dir));
   const std::string first =
       importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/hydro", "db/lib/hydro", "", "", "0", "0"});
   ASSERT_EQ(importtest::last_line(first), "status: AOK\n") << first;
@@ -249,11 +254,7 @@ TEST(KillRedo, AnExportKilledWhileItsCopiesGoLeavesItsLibraryWhole) {
 TEST(KillRedo, AnExportWaitsWhileItsDatabaseDirectoryIsLocked) {
   if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
   testkit::TempDir dir{"plx-lock-"};
-  fs::create_directories(dir / "ws");
-  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
-  ASSERT_EQ(importtest::last_line(
-                importtest::vokrun(dir, {"VPFIMPORT", "COVER", kHydro.string(), "ws/hydro", dir / "imp.ccf", "0"})),
-            "status: AOK\n");
+  ASSERT_TRUE(import_hydro(dir));
   const std::string first =
       importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/hydro", "db/lib/hydro", "", "", "0", "0"});
   ASSERT_EQ(importtest::last_line(first), "status: AOK\n") << first;

@@ -64,6 +64,8 @@ class IndexedFile {
   void set_buffered(bool on);
   bool buffered() const { return buffered_; }
   bool flush() const;
+  // Why the last write failed ("cannot write: " and the system's reason).
+  const std::string& error() const { return error_; }
 
  private:
   bool write_through(std::int64_t off, const char* p, std::size_t n) const;
@@ -88,6 +90,7 @@ class IndexedFile {
   mutable std::string ahead_;
   mutable std::int64_t ahead_at_ = 0;
   mutable bool failed_ = false;
+  mutable std::string error_;
   // The opened file's device and inode, once known.
   mutable bool id_known_ = false;
   mutable std::uint64_t dev_ = 0, ino_ = 0;

@@ -183,7 +183,9 @@ int mereatC(const char* cov, int kind, const char* sub);
 // ---- feature files ----
 // Open: access 1 read, 2 read and write; the kind word is accepted as the
 // callers pass it. unit < 1 and st != 0 on failure. Reads: st 0, non-zero at
-// the end (RD) or -1 no such record and < -1 an error (RDR).
+// the end (RD) or -1 no such record and < -1 an error (RDR). Closes (the C
+// forms): 0, or -1 when what was written could not be put down (reported
+// with the file and the system's reason).
 
 // Arcs (ArcRecord)
 void ARCOPN(int& unit, CFStr cov, const int& access, const int& kind, int& st);
@@ -191,7 +193,6 @@ int arcopnC(const char* cov, int access = 1, int kind = 1);
 void ARCCRE(int& unit, CFStr cov, int& st);
 int arccreC(const char* cov, int a = 1, int b = 1);
 void ARCCLS(const int& unit);
-// -1 when what was written could not be put down (reported with its cause).
 int arcclsC(int unit);
 void ARCREC(const int& unit, int& count);
 int arcrecC(int unit);
@@ -214,7 +215,7 @@ int labopnC(const char* cov, int access = 1, int kind = 1);
 void LABCRE(int& unit, CFStr cov, int& st);
 int labcreC(const char* cov, int a = 1, int b = 1);
 void LABCLS(const int& unit);
-void labclsC(int unit);
+int labclsC(int unit);
 void LABREC(const int& unit, int& count);
 int labrecC(int unit);
 void LABRD(const int& unit, int& n, LabRecord& rec, int& st);
@@ -236,7 +237,7 @@ int palopnC(const char* cov, int access = 1, int kind = 1);
 void PALCRE(int& unit, CFStr cov, int& st);
 int palcreC(const char* cov, int a = 1, int b = 1);
 void PALCLS(const int& unit);
-void palclsC(int unit);
+int palclsC(int unit);
 void PALREC(const int& unit, int& count);
 int palrecC(int unit);
 void PALRD(const int& unit, int& n, PalRecord& rec, int& st);
@@ -258,7 +259,7 @@ int cntopnC(const char* cov, int access = 1, int kind = 1);
 void CNTCRE(int& unit, CFStr cov, int& st);
 int cntcreC(const char* cov, int a = 1, int b = 1);
 void CNTCLS(const int& unit);
-void cntclsC(int unit);
+int cntclsC(int unit);
 void CNTREC(const int& unit, int& count);
 int cntrecC(int unit);
 void CNTRD(const int& unit, int& n, CntRecord& rec, int& st);
@@ -281,7 +282,7 @@ int rxpopnC(const char* cov, const char* sub, int access = 1, int kind = 1);
 void RXPCRE(int& unit, CFStr cov, CFStr sub, int& st);
 int rxpcreC(const char* cov, const char* sub);
 void RXPCLS(const int& unit);
-void rxpclsC(int unit);
+int rxpclsC(int unit);
 int rxprecC(int unit);
 void RXPRD(const int& unit, int& n, RxpRecord& rec, int& st);
 int rxprdC(int unit, int* region, int* poly);
@@ -295,7 +296,7 @@ int annopnC(const char* cov, const char* sub, int access = 1, int kind = 1);
 void ANNCRE(int& unit, CFStr cov, CFStr sub, int& st);
 int anncreC(const char* cov, const char* sub, int a = 1, int b = 1);
 void ANNCLS(const int& unit);
-void annclsC(int unit);
+int annclsC(int unit);
 void ANNREC(const int& unit, int& count);
 int annrecC(int unit);
 void ANNRD(const int& unit, int& n, AnnoRecord& rec, int& st);

@@ -233,7 +233,9 @@ int merexfC(const char* table, const char* dir, const char* user);
 void MEROPN(CFStr table, CFStr dir, CFStr user, const int& mode, int& ch, int& nrec, int& reclen);
 int meropnC(const char* table, const char* dir, const char* user, int mode, int* ch, int* nrec, int* reclen);
 void MERCLS(const int& ch);
-void merclsC(int ch);
+// 0, or -1 when what was written could not be put down (a write-out that
+// fails is reported with the file and the system's reason).
+int merclsC(int ch);
 // Creates an empty table (with the items of the table open on `model`, or
 // none when model is 0) and opens it in mode 2. Non-zero when it exists or
 // the directory is missing.
