@@ -1004,13 +1004,22 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   std::string prim_dir = tile_path.empty() ? cov_path : joined(cov_path, tile_path);
   // One export at a time into the database; the checks of what is there
   // come after the wait.
-  const export_lock lock(db_path);
-  if (!lock.held()) {
+  std::optional<export_lock> lock;
+  lock.emplace(db_path);
+  if (lock->held()) {
+    undo_killed_exports_near(db_path);
+    // A killed export's database undone was the folder locked: the lock
+    // is taken again on what is there now.
+    if (!lock->still_at_path()) {
+      lock.reset();
+      lock.emplace(db_path);
+    }
+  }
+  if (!lock->held()) {
     vm::meschrC(db_path.c_str());
     vm::informC(" Cannot lock the VPF database <%1%> for the export.");
     return -1;
   }
-  undo_killed_exports_near(db_path);
   // What a killed export left of its stage is finished or taken away.
   if (std::error_code ec; std::filesystem::is_directory(db_path, ec)) finish_killed_stages(db_path);
   {

@@ -206,6 +206,9 @@ export_lock::export_lock(const std::string& database) {
     // export removes the database it made).
     struct stat now {};
     if (::stat(chain.back().c_str(), &now) == 0 && now.st_dev == last.st.st_dev && now.st_ino == last.st.st_ino) {
+      locked_ = chain.back();
+      dev_ = last.st.st_dev;
+      ino_ = last.st.st_ino;
       held_ = true;
       return;
     }
@@ -221,6 +224,11 @@ void export_lock::release() {
 }
 
 export_lock::~export_lock() { release(); }
+
+bool export_lock::still_at_path() const {
+  struct stat now {};
+  return held_ && ::stat(locked_.c_str(), &now) == 0 && now.st_dev == dev_ && now.st_ino == ino_;
+}
 
 export_guard::export_guard(const std::vector<std::string>& dirs) {
   std::error_code ec;

@@ -30,9 +30,14 @@ class export_lock {
   export_lock(const export_lock&) = delete;
   export_lock& operator=(const export_lock&) = delete;
   bool held() const { return held_; }
+  // Whether the directory locked is still the one at its path (undoing a
+  // killed export removes the database that export made).
+  bool still_at_path() const;
 
  private:
   std::vector<int> fds_;
+  std::filesystem::path locked_;
+  unsigned long long dev_ = 0, ino_ = 0;
   bool held_ = false;
   void release();
 };
