@@ -363,19 +363,16 @@ bool sync_path(const fs::path& p, bool directory) {
   return ok;
 }
 
-// Flushes every folder of the stage and every file that is its own (a
-// link to a file of the library is the library's, flushed long since).
+// Flushes the stage: every folder and file in it, on disk before the
+// stage is put in place. One flush of its file system (syncfs) costs a
+// fraction of a flush of each of its files and folders, which the sample
+// library's export pays dozens of times.
 bool sync_tree(const fs::path& root) {
-  std::error_code ec;
-  bool ok = sync_path(root, true);
-  for (auto it = fs::recursive_directory_iterator(root, ec); ok && !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    struct stat st {};
-    if (::lstat(it->path().c_str(), &st) != 0) return false;
-    if (S_ISDIR(st.st_mode)) ok = sync_path(it->path(), true);
-    else if (S_ISREG(st.st_mode) && st.st_nlink == 1) ok = sync_path(it->path(), false);
-  }
-  return ok && !ec;
+  const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::syncfs(fd) == 0;
+  ::close(fd);
+  return ok;
 }
 
 bool same_bytes(const fs::path& a, const fs::path& b) {
@@ -434,7 +431,8 @@ bool write_publish_record(const fs::path& stage, const std::string& library, con
     out << "library " << library << ' ' << id.dev << ' ' << id.ino << '\n';
     if (!out.flush()) return false;
   }
-  return sync_path(tmp, false) && ::rename(tmp.c_str(), (stage / kPublish).c_str()) == 0 && sync_path(stage, true);
+  // On disk with the rest of the stage, before the library is put in place.
+  return ::rename(tmp.c_str(), (stage / kPublish).c_str()) == 0;
 }
 
 int exchange(const fs::path& a, const fs::path& b) {
@@ -586,8 +584,7 @@ bool export_stage::publish() {
   }
   const std::optional<file_id> staged_id = id_of(staged_lib);
   if (!staged_id) return refuse("the export made no library");
-  if (!sync_tree(stage_)) return refuse(std::strerror(errno));
-  if (!write_publish_record(stage_, library_, *staged_id)) return refuse(std::strerror(errno));
+  if (!write_publish_record(stage_, library_, *staged_id) || !sync_tree(stage_)) return refuse(std::strerror(errno));
   // From the exchange on the export is made: a kill before the database
   // tables follow leaves the new library beside the database tables of
   // before, until the next export into the database renames them in (the
