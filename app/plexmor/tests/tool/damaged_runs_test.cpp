@@ -645,4 +645,35 @@ TEST_F(DamagedRuns, WhatAKilledExportLeftOfItsStageIsFinishedOrTakenAwayByTheNex
   }
 }
 
+// Where the stage would make the export's paths longer than the 128
+// characters a path may have, the export writes in place: it ends whole,
+// and a failed one leaves the library as it was.
+TEST_F(DamagedRuns, AnExportWhoseStageWouldMakeItsPathsTooLongWritesInPlace) {
+  // The deepest table the export writes fits, with 22 characters to spare;
+  // in a stage it would not.
+  const std::size_t above = 100 - work().string().size() - 3;
+  ASSERT_GT(above, 0u);
+  const std::string db = std::string(above, 'p') + "/db";
+  const Outcome made = vokrun({"plexmor", "VPFEXPORT", "COVER", "ws/net", db + "/lib/net", "", "", "0", "0"});
+  ASSERT_EQ(last_line(made.out), "status: AOK\n") << made.out;
+  EXPECT_EQ(vpf_props(work() / db), 0);
+  EXPECT_EQ(stages_in(work() / db), 0);
+  testkit::spit(work() / "broken.ccf", "EXPORT\nSETNARRATIVE NOSUCH\nEND\n");
+  const auto before = tree(work() / db);
+  const Outcome failed =
+      vokrun({"plexmor", "VPFEXPORT", "COVER", "ws/tables", db + "/lib/tables", "", "broken.ccf", "0", "0"});
+  EXPECT_EQ(last_line(failed.out), "status: ERROR\n") << failed.out;
+  EXPECT_TRUE(tree(work() / db) == before) << diff(before, tree(work() / db));
+  struct stat lib_before {
+  }, lib_after{};
+  ASSERT_EQ(::stat((work() / db / "lib").c_str(), &lib_before), 0);
+  const Outcome next = vokrun({"plexmor", "VPFEXPORT", "COVER", "ws/tables", db + "/lib/tables", "", "", "0", "0"});
+  EXPECT_EQ(last_line(next.out), "status: AOK\n") << next.out;
+  EXPECT_EQ(vpf_props(work() / db), 0);
+  // Written in place: the library is the folder it was (a staged export
+  // puts another one in its place).
+  ASSERT_EQ(::stat((work() / db / "lib").c_str(), &lib_after), 0);
+  EXPECT_EQ(lib_after.st_ino, lib_before.st_ino);
+}
+
 }  // namespace
