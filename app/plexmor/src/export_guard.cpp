@@ -447,7 +447,6 @@ int exchange(const fs::path& a, const fs::path& b) {
 bool stage_folder(const fs::path& from, const fs::path& to, const fs::path& rel, const std::vector<fs::path>& written) {
   std::error_code ec;
   if (!fs::create_directory(to, ec) || ec) return false;
-  fs::permissions(to, fs::status(from, ec).permissions(), ec);
   const bool copies = std::find(written.begin(), written.end(), rel) != written.end();
   for (const fs::directory_entry& e : fs::directory_iterator(from, ec)) {
     const fs::path name = e.path().filename(), there = to / name;
@@ -465,6 +464,8 @@ bool stage_folder(const fs::path& from, const fs::path& to, const fs::path& rel,
     }
     if (ec) return false;
   }
+  // Last: a folder that its owner may not write into is filled first.
+  if (!ec) fs::permissions(to, fs::status(from, ec).permissions(), ec);
   return !ec;
 }
 
