@@ -363,16 +363,34 @@ bool sync_path(const fs::path& p, bool directory) {
   return ok;
 }
 
-// Flushes the stage: every folder and file in it, on disk before the
-// stage is put in place. One flush of its file system (syncfs) costs a
-// fraction of a flush of each of its files and folders, which the sample
-// library's export pays dozens of times.
+// Flushes the stage: every folder of it and every file that is its own (a
+// link to a file of the library is the library's), on disk before the
+// stage is put in place. The writing of all is started first, so that the
+// flush of each then finds its data on its way.
 bool sync_tree(const fs::path& root) {
-  const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::syncfs(fd) == 0;
-  ::close(fd);
-  return ok;
+  std::vector<std::pair<int, bool>> fds;  // descriptor, folder
+  bool ok = true;
+  const auto add = [&](const fs::path& p, bool folder) {
+    const int fd = ::open(p.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) ok = false;
+    else fds.emplace_back(fd, folder);
+  };
+  add(root, true);
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); ok && !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0) ok = false;
+    else if (S_ISDIR(st.st_mode)) add(it->path(), true);
+    else if (S_ISREG(st.st_mode) && st.st_nlink == 1) add(it->path(), false);
+  }
+  for (const auto& [fd, folder] : fds)
+    if (!folder) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  for (const auto& [fd, folder] : fds) {
+    ok = ok && ::fsync(fd) == 0;
+    ::close(fd);
+  }
+  return ok && !ec;
 }
 
 bool same_bytes(const fs::path& a, const fs::path& b) {
