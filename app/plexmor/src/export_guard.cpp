@@ -368,29 +368,28 @@ bool sync_path(const fs::path& p, bool directory) {
 // stage is put in place. The writing of all is started first, so that the
 // flush of each then finds its data on its way.
 bool sync_tree(const fs::path& root) {
-  std::vector<std::pair<int, bool>> fds;  // descriptor, folder
-  bool ok = true;
-  const auto add = [&](const fs::path& p, bool folder) {
-    const int fd = ::open(p.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) ok = false;
-    else fds.emplace_back(fd, folder);
-  };
-  add(root, true);
+  // The paths, not open descriptors: a library may have more folders than
+  // a process may hold open.
+  std::vector<std::pair<fs::path, bool>> flushed{{root, true}};  // path, folder
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); ok && !ec && it != fs::recursive_directory_iterator();
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     struct stat st {};
-    if (::lstat(it->path().c_str(), &st) != 0) ok = false;
-    else if (S_ISDIR(st.st_mode)) add(it->path(), true);
-    else if (S_ISREG(st.st_mode) && st.st_nlink == 1) add(it->path(), false);
+    if (::lstat(it->path().c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+      flushed.emplace_back(it->path(), true);
+    } else if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
+      const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+      if (fd < 0) return false;
+      ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      ::close(fd);
+      flushed.emplace_back(it->path(), false);
+    }
   }
-  for (const auto& [fd, folder] : fds)
-    if (!folder) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  for (const auto& [fd, folder] : fds) {
-    ok = ok && ::fsync(fd) == 0;
-    ::close(fd);
-  }
-  return ok && !ec;
+  if (ec) return false;
+  for (const auto& [path, folder] : flushed)
+    if (!sync_path(path, folder)) return false;
+  return true;
 }
 
 bool same_bytes(const fs::path& a, const fs::path& b) {
