@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -986,21 +987,32 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     return p;
   };
   const std::string root = join_range(n - 1, d + 1);
-  const std::string db_path = joined(root, parts[static_cast<std::size_t>(d)]);
+  std::string db_path = joined(root, parts[static_cast<std::size_t>(d)]);
   const std::string lib_name = parts[static_cast<std::size_t>(d - 1)];
   const std::string cov_name = parts[static_cast<std::size_t>(d - 2)];
   const std::string tile_path = d >= 3 ? join_range(d - 3, 0) : "";
-  const std::string lib_path = joined(db_path, lib_name), cov_path = joined(lib_path, cov_name);
-  const std::string prim_dir = tile_path.empty() ? cov_path : joined(cov_path, tile_path);
+  std::string lib_path = joined(db_path, lib_name), cov_path = joined(lib_path, cov_name);
+  std::string prim_dir = tile_path.empty() ? cov_path : joined(cov_path, tile_path);
   // One export at a time into the database; the checks of what is there
   // come after the wait.
-  const export_lock lock(db_path);
-  if (!lock.held()) {
+  std::optional<export_lock> lock;
+  lock.emplace(db_path);
+  if (lock->held()) {
+    undo_killed_exports_near(db_path);
+    // A killed export's database undone was the folder locked: the lock
+    // is taken again on what is there now.
+    if (!lock->still_at_path()) {
+      lock.reset();
+      lock.emplace(db_path);
+    }
+  }
+  if (!lock->held()) {
     vm::meschrC(db_path.c_str());
     vm::informC(" Cannot lock the VPF database <%1%> for the export.");
     return -1;
   }
-  undo_killed_exports_near(db_path);
+  // What a killed export left of its stage is finished or taken away.
+  if (std::error_code ec; std::filesystem::is_directory(db_path, ec)) finish_killed_stages(db_path);
   {
     std::vector<std::string> names(parts.begin(), parts.begin() + d + 1);
     if (check_export_target(names, db_path, lib_path, cov_path, vpf_path, tile_in) != 0) return -1;
@@ -1014,15 +1026,51 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
       vm::informC(" Cannot export into the VPF table <%1%>: it cannot be read.");
       return -1;
     }
-  // A failed export leaves its target as it was: what it changes is copied
-  // aside first and put back unless the export ends well.
-  export_guard guard({db_path, lib_path, cov_path, prim_dir});
-  if (!guard.ready()) {
-    vm::meschrC(db_path.c_str());
-    vm::informC(" Cannot prepare the VPF database <%1%> for the export.");
-    return -1;
-  }
   const std::map<std::string, long long> rows_before = feature_table_rows(cov_path);
+  const std::string user_cov_path = cov_path;
+  // A failed export leaves its target as it was. It writes into a stage
+  // inside the database, which it puts in place whole at its end (a new
+  // database is made first, and goes again unless the export ends well);
+  // where no stage can be made, it writes in place, and what it changes is
+  // copied aside first and put back unless the export ends well.
+  std::optional<export_guard> made, in_place;
+  std::error_code there;
+  if (!std::filesystem::is_directory(db_path, there)) {
+    // Something there that is no folder (a user's file) is not the
+    // export's to write into.
+    if (std::filesystem::symlink_status(db_path, there).type() != std::filesystem::file_type::not_found) {
+      vm::meschrC(db_path.c_str());
+      vm::informC(" Cannot prepare the VPF database <%1%> for the export.");
+      return -1;
+    }
+    made.emplace(std::vector<std::string>{db_path});
+    if (!made->ready()) {
+      vm::meschrC(db_path.c_str());
+      vm::informC(" Cannot prepare the VPF database <%1%> for the export.");
+      return -1;
+    }
+    if (create_vpf_dirs({parts.begin() + d, parts.end()}, n - d, 0) != 0) {
+      vm::mesrtnC("vxcoveC");
+      nonftl_text(" Invalid VPF path name: " + std::string(vpf_path) + (tile_in.empty() ? "" : "/" + tile_in + " "));
+      return -1;
+    }
+  }
+  export_stage stage(db_path, lib_name, cov_name, tile_path);
+  if (stage.ready()) {
+    // From here on the export writes into the stage only.
+    db_path = stage.database();
+    lib_path = joined(db_path, lib_name);
+    cov_path = joined(lib_path, cov_name);
+    prim_dir = tile_path.empty() ? cov_path : joined(cov_path, tile_path);
+    parts.insert(parts.begin() + d, stage.name());
+  } else if (!made) {
+    in_place.emplace(std::vector<std::string>{db_path, lib_path, cov_path, prim_dir});
+    if (!in_place->ready()) {
+      vm::meschrC(db_path.c_str());
+      vm::informC(" Cannot prepare the VPF database <%1%> for the export.");
+      return -1;
+    }
+  }
   // An end requested by a signal stops the export between its steps.
   const auto stopped = [] {
     if (!export_guard::interrupted()) return false;
@@ -1052,7 +1100,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     vm::errorC(" Library <%1%> is tiled: export coverage <%2%> as a tile named in its tileref.aft.");
   }
   // 6. The directories.
-  if (create_vpf_dirs(parts, n, d) != 0) {
+  if (create_vpf_dirs(parts, static_cast<int>(parts.size()), d) != 0) {
     vm::mesrtnC("vxcoveC");
     nonftl_text(" Invalid VPF path name: " + std::string(vpf_path) + (tile_in.empty() ? "" : "/" + tile_in + " "));
     return -1;
@@ -1174,8 +1222,10 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   if (stopped()) return -1;
   vm::informC("\n End vpfexport coverage.");
   free_convctrl(cc);
-  guard.commit();
-  report_counts(rows_written(rows_before, feature_table_rows(cov_path)), "features", "feature classes", " ");
+  if (stage.ready() && !stage.publish()) return -1;
+  if (made) made->commit();
+  if (in_place) in_place->commit();
+  report_counts(rows_written(rows_before, feature_table_rows(user_cov_path)), "features", "feature classes", " ");
   // Rings that do not close are dropped by the ring cleaning: said, never
   // silent.
   if (rings_dropped > 0) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,8 @@ namespace {
 // kill leaves is removed by the next export that looks there.
 constexpr std::string_view kCopies = ".vpfexport-";
 constexpr std::string_view kDone = ".vpfdone-";
+// The stage of an export (export_stage) inside its database: not a guard's.
+constexpr std::string_view kStage = ".vpfexport-stage-";
 
 bool write_record(const fs::path& root, const fs::path& created, const std::vector<fs::path>& dirs) {
   std::ofstream out(root / "record", std::ios::trunc);
@@ -93,7 +96,7 @@ void undo_killed_exports(fs::path dir) {
     std::vector<fs::path> killed, committed;
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
       const std::string name = e.path().filename().string();
-      const bool copies = name.rfind(kCopies, 0) == 0, done = name.rfind(kDone, 0) == 0;
+      const bool copies = name.rfind(kCopies, 0) == 0 && name.rfind(kStage, 0) != 0, done = name.rfind(kDone, 0) == 0;
       if ((!copies && !done) || !e.is_directory(ec) || e.is_symlink(ec)) continue;
       if (vm::base::batch::marker_state(e.path() / "owner") == vm::base::batch::MarkerState::live) continue;
       if (copies && vm::base::batch::marker_state(e.path() / "owner") == vm::base::batch::MarkerState::stale)
@@ -106,16 +109,17 @@ void undo_killed_exports(fs::path dir) {
 }
 
 volatile sig_atomic_t g_end_requested = 0;
+int g_end_scopes = 0;
 
 extern "C" void note_end_request(int) { g_end_requested = 1; }
 
 }  // namespace
 
-struct export_guard::signal_scope {
+struct end_request_scope {
   struct sigaction old_term {};
   struct sigaction old_int {};
-  signal_scope() {
-    g_end_requested = 0;
+  end_request_scope() {
+    if (g_end_scopes++ == 0) g_end_requested = 0;
     struct sigaction sa {};
     sa.sa_handler = note_end_request;
     sigemptyset(&sa.sa_mask);
@@ -123,12 +127,13 @@ struct export_guard::signal_scope {
     sigaction(SIGTERM, &sa, &old_term);
     sigaction(SIGINT, &sa, &old_int);
   }
-  ~signal_scope() {
+  ~end_request_scope() {
     sigaction(SIGTERM, &old_term, nullptr);
     sigaction(SIGINT, &old_int, nullptr);
+    --g_end_scopes;
   }
-  signal_scope(const signal_scope&) = delete;
-  signal_scope& operator=(const signal_scope&) = delete;
+  end_request_scope(const end_request_scope&) = delete;
+  end_request_scope& operator=(const end_request_scope&) = delete;
 };
 
 void undo_killed_exports_near(const std::string& dir) {
@@ -201,6 +206,9 @@ export_lock::export_lock(const std::string& database) {
     // export removes the database it made).
     struct stat now {};
     if (::stat(chain.back().c_str(), &now) == 0 && now.st_dev == last.st.st_dev && now.st_ino == last.st.st_ino) {
+      locked_ = chain.back();
+      dev_ = last.st.st_dev;
+      ino_ = last.st.st_ino;
       held_ = true;
       return;
     }
@@ -216,6 +224,11 @@ void export_lock::release() {
 }
 
 export_lock::~export_lock() { release(); }
+
+bool export_lock::still_at_path() const {
+  struct stat now {};
+  return held_ && ::stat(locked_.c_str(), &now) == 0 && now.st_dev == dev_ && now.st_ino == ino_;
+}
 
 export_guard::export_guard(const std::vector<std::string>& dirs) {
   std::error_code ec;
@@ -274,7 +287,7 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
   }
   ready_ = true;
   at_exit_.emplace([this] { restore(); });
-  signals_ = std::make_unique<signal_scope>();
+  signals_ = std::make_unique<end_request_scope>();
 }
 
 export_guard::~export_guard() { rollback(); }
@@ -323,6 +336,291 @@ void export_guard::restore() {
       fs::copy_file(t.backup / f, t.dir / f, fs::copy_options::overwrite_existing, ec);
   }
   if (!backup_root_.empty()) fs::remove_all(backup_root_, ec);
+}
+
+// ---------------------------------------------------------------- the stage
+
+namespace {
+
+// What a stage holds besides the database's tables: its names start with a
+// dot, which no VPF table name does. ".publish" is written, flushed, just
+// before the staged library is put in place: "library NAME DEV INODE",
+// the staged library folder as the file system knows it. A stage found
+// with it whose database has that very folder at NAME was killed after
+// the exchange: its database tables are then renamed into place too. Any
+// other stage found is removed, which leaves the tree as it was before.
+constexpr std::string_view kPublish = ".publish";
+
+// Paths the export builds are limited to this many characters; a stage
+// whose deepest folder would pass it with a table name is not made.
+constexpr std::size_t kPathWidth = 128, kTableName = 12;
+
+bool sync_path(const fs::path& p, bool directory) {
+  const int fd = ::open(p.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Flushes the stage: every folder of it and every file that is its own (a
+// link to a file of the library is the library's), on disk before the
+// stage is put in place. The writing of all is started first, so that the
+// flush of each then finds its data on its way.
+bool sync_tree(const fs::path& root) {
+  // The paths, not open descriptors: a library may have more folders than
+  // a process may hold open.
+  std::vector<std::pair<fs::path, bool>> flushed{{root, true}};  // path, folder
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+      flushed.emplace_back(it->path(), true);
+    } else if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
+      const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+      if (fd < 0) return false;
+      ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      ::close(fd);
+      flushed.emplace_back(it->path(), false);
+    }
+  }
+  if (ec) return false;
+  for (const auto& [path, folder] : flushed)
+    if (!sync_path(path, folder)) return false;
+  return true;
+}
+
+bool same_bytes(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec) return false;
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  std::vector<char> bx(1 << 16), by(1 << 16);
+  while (x && y) {
+    x.read(bx.data(), static_cast<std::streamsize>(bx.size()));
+    y.read(by.data(), static_cast<std::streamsize>(by.size()));
+    if (x.gcount() != y.gcount() || !std::equal(bx.begin(), bx.begin() + x.gcount(), by.begin())) return false;
+  }
+  return x.eof() && y.eof();
+}
+
+// The database tables of the stage (its files whose names start with no
+// dot) renamed into the database.
+bool move_tables(const fs::path& stage, const fs::path& db) {
+  std::error_code ec;
+  bool ok = true;
+  for (const fs::directory_entry& e : fs::directory_iterator(stage, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || name[0] == '.' || !e.is_regular_file(ec) || e.is_symlink(ec)) continue;
+    ok = ::rename(e.path().c_str(), (db / name).c_str()) == 0 && ok;
+  }
+  return ok && !ec && sync_path(db, true);
+}
+
+struct file_id {
+  unsigned long long dev = 0, ino = 0;
+  bool operator==(const file_id&) const = default;
+};
+
+std::optional<file_id> id_of(const fs::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return file_id{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+// The library a stage's record names, and the folder it was put in place
+// as; nothing when the record is not whole.
+std::optional<std::pair<std::string, file_id>> read_publish_record(const fs::path& stage) {
+  std::ifstream in(stage / kPublish);
+  std::string tag, library;
+  file_id id;
+  if (!(in >> tag >> library >> id.dev >> id.ino) || tag != "library") return std::nullopt;
+  if (library.empty() || library == "." || library == ".." || library.find('/') != std::string::npos)
+    return std::nullopt;
+  return std::pair{library, id};
+}
+
+bool write_publish_record(const fs::path& stage, const std::string& library, const file_id& id) {
+  const fs::path tmp = stage / ".publish-new";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    out << "library " << library << ' ' << id.dev << ' ' << id.ino << '\n';
+    if (!out.flush()) return false;
+  }
+  // On disk with the rest of the stage, before the library is put in place.
+  return ::rename(tmp.c_str(), (stage / kPublish).c_str()) == 0;
+}
+
+int exchange(const fs::path& a, const fs::path& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+}
+
+// Makes `to` a view of the folder `from`: its folders made again with their
+// permissions, its files copied where `written` names the folder (relative
+// to the library), linked elsewhere (copied where a link cannot be made),
+// its symbolic links copied. False on anything else (a device, a pipe), or
+// when a copy fails.
+bool stage_folder(const fs::path& from, const fs::path& to, const fs::path& rel, const std::vector<fs::path>& written) {
+  std::error_code ec;
+  if (!fs::create_directory(to, ec) || ec) return false;
+  const bool copies = std::find(written.begin(), written.end(), rel) != written.end();
+  for (const fs::directory_entry& e : fs::directory_iterator(from, ec)) {
+    const fs::path name = e.path().filename(), there = to / name;
+    const fs::file_status st = e.symlink_status(ec);
+    if (ec) return false;
+    if (fs::is_symlink(st)) {
+      fs::copy_symlink(e.path(), there, ec);
+    } else if (fs::is_directory(st)) {
+      if (!stage_folder(e.path(), there, rel / name, written)) return false;
+    } else if (fs::is_regular_file(st)) {
+      if (copies || ::link(e.path().c_str(), there.c_str()) != 0)
+        fs::copy_file(e.path(), there, fs::copy_options::overwrite_existing, ec);
+    } else {
+      return false;
+    }
+    if (ec) return false;
+  }
+  // Last: a folder that its owner may not write into is filled first.
+  if (!ec) fs::permissions(to, fs::status(from, ec).permissions(), ec);
+  return !ec;
+}
+
+void remove_stage(const fs::path& stage) {
+  std::error_code ec;
+  fs::remove_all(stage, ec);
+}
+
+}  // namespace
+
+void finish_killed_stages(const std::string& database) {
+  std::error_code ec;
+  const fs::path db = database;
+  std::vector<fs::path> found;
+  for (const fs::directory_entry& e : fs::directory_iterator(db, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(kStage, 0) == 0 && e.is_directory(ec) && !e.is_symlink(ec)) found.push_back(e.path());
+  }
+  for (const fs::path& stage : found) {
+    // Killed after its library was put in place: the database tables
+    // follow it. Before that: the user's tree is as it was.
+    if (const auto record = read_publish_record(stage))
+      if (id_of(db / record->first) == record->second) move_tables(stage, db);
+    remove_stage(stage);
+  }
+}
+
+export_stage::export_stage(const std::string& database, const std::string& library, const std::string& coverage,
+                           const std::string& tile)
+    : db_(database), library_(library), name_(std::string(kStage) + std::to_string(::getpid())) {
+  std::error_code ec;
+  stage_ = db_ / name_;
+  staged_ = stage_.string();
+  const fs::path lib = db_ / library;
+  // The exchange swaps folders: a library that is a symbolic link, or a
+  // folder of another file system, is written in place.
+  struct stat db_st {
+  }, lib_st{};
+  if (::stat(db_.c_str(), &db_st) != 0 || !S_ISDIR(db_st.st_mode)) return;
+  if (::lstat(lib.c_str(), &lib_st) == 0 && (!S_ISDIR(lib_st.st_mode) || lib_st.st_dev != db_st.st_dev)) return;
+  for (const char* table : {"dht", "lat"})
+    if (fs::is_symlink(fs::symlink_status(db_ / table, ec))) return;
+  fs::path deepest = fs::absolute(stage_, ec) / library / coverage;
+  if (!tile.empty()) deepest /= tile;
+  if (ec || deepest.lexically_normal().string().size() + 1 + kTableName > kPathWidth) return;
+  // A request to end and the end of the run take the stage away, from
+  // before it is made.
+  signals_ = std::make_unique<end_request_scope>();
+  at_exit_.emplace([this] { remove(); });
+  remove_stage(stage_);
+  made_ = fs::create_directory(stage_, ec) && !ec;
+  if (!made_) {
+    remove();
+    return;
+  }
+  // Whether the file system exchanges two folders in one step.
+  const fs::path a = stage_ / ".a", b = stage_ / ".b";
+  if (!fs::create_directory(a, ec) || !fs::create_directory(b, ec) || exchange(a, b) != 0) {
+    remove();
+    return;
+  }
+  fs::remove(a, ec);
+  fs::remove(b, ec);
+  for (const fs::directory_entry& e : fs::directory_iterator(db_, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || name[0] == '.' || !e.is_regular_file(ec) || e.is_symlink(ec)) continue;
+    fs::copy_file(e.path(), stage_ / name, ec);
+    if (ec) {
+      remove();
+      return;
+    }
+  }
+  if (ec) {
+    remove();
+    return;
+  }
+  if (fs::is_directory(lib, ec)) {
+    const std::vector<fs::path> written{fs::path(), fs::path(coverage),
+                                        tile.empty() ? fs::path(coverage) : fs::path(coverage) / tile};
+    if (!stage_folder(lib, stage_ / library, fs::path(), written)) {
+      remove();
+      return;
+    }
+  }
+  // Reports name the user's folders, not the stage.
+  alias_.emplace("/" + name_, "");
+  ready_ = true;
+}
+
+export_stage::~export_stage() { remove(); }
+
+void export_stage::remove() {
+  alias_.reset();
+  if (made_ && !published_) remove_stage(stage_);
+  made_ = ready_ = false;
+  at_exit_.reset();
+  signals_.reset();
+}
+
+bool export_stage::publish() {
+  if (!ready_ || published_) return false;
+  const fs::path lib = db_ / library_, staged_lib = stage_ / library_;
+  auto refuse = [&](const char* why) {
+    alias_.reset();
+    vm::meschrC(lib.string().c_str());
+    vm::meschrC(why);
+    vm::informC(" Cannot put the export in place in <%1%>: %2%.");
+    return false;
+  };
+  // The database tables the export left as they were stay the user's.
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(stage_, ec)) {
+    const std::string name = e.path().filename().string();
+    if (!name.empty() && name[0] != '.' && e.is_regular_file(ec) && fs::is_regular_file(db_ / name, ec) &&
+        same_bytes(e.path(), db_ / name))
+      fs::remove(e.path(), ec);
+  }
+  const std::optional<file_id> staged_id = id_of(staged_lib);
+  if (!staged_id) return refuse("the export made no library");
+  if (!write_publish_record(stage_, library_, *staged_id) || !sync_tree(stage_)) return refuse(std::strerror(errno));
+  // From the exchange on the export is made: a kill before the database
+  // tables follow leaves the new library beside the database tables of
+  // before, until the next export into the database renames them in (the
+  // stage's record says so).
+  const bool replace = fs::exists(fs::symlink_status(lib, ec));
+  const int moved = replace ? exchange(staged_lib, lib) : ::rename(staged_lib.c_str(), lib.c_str());
+  if (moved != 0) return refuse(std::strerror(errno));
+  published_ = true;
+  alias_.reset();
+  if (!sync_path(db_, true) || !move_tables(stage_, db_)) {
+    vm::meschrC(db_.string().c_str());
+    vm::meschrC(std::strerror(errno));
+    vm::informC(" The database tables of <%1%> are not yet in place (%2%): the next export into it puts them there.");
+    return false;
+  }
+  remove_stage(stage_);
+  at_exit_.reset();
+  return true;
 }
 
 }  // namespace plx

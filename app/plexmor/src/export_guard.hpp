@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vmbase/msg.hpp"
+#include "vmbase/msg_alias.hpp"
 
 namespace plx {
 
@@ -29,9 +30,14 @@ class export_lock {
   export_lock(const export_lock&) = delete;
   export_lock& operator=(const export_lock&) = delete;
   bool held() const { return held_; }
+  // Whether the directory locked is still the one at its path (undoing a
+  // killed export removes the database that export made).
+  bool still_at_path() const;
 
  private:
   std::vector<int> fds_;
+  std::filesystem::path locked_;
+  unsigned long long dev_ = 0, ino_ = 0;
   bool held_ = false;
   void release();
 };
@@ -40,6 +46,12 @@ class export_lock {
 // (a guard does so as it starts; an export calls it first when it looks at
 // its target before the guard).
 void undo_killed_exports_near(const std::string& dir);
+
+// While an export may be asked to end (SIGTERM, SIGINT): the request is
+// noted for export_guard::interrupted(), and the program goes on to end as
+// a failed export between its steps. Scopes nest; the outermost clears
+// what an earlier export noted.
+struct end_request_scope;
 
 class export_guard {
  public:
@@ -70,10 +82,58 @@ class export_guard {
   // A fatal report puts the target back on its way out; the hook goes with
   // the guard, whichever way it ends.
   std::optional<vm::base::ExitHookScope> at_exit_;
-  struct signal_scope;
-  std::unique_ptr<signal_scope> signals_;
+  std::unique_ptr<end_request_scope> signals_;
   bool ready_ = false, done_ = false;
   void restore();
+};
+
+// Finishes or removes the stages that killed exports left in `database`.
+// The caller holds the database's lock, so that no stage found there
+// belongs to a running export.
+void finish_killed_stages(const std::string& database);
+
+// The place where a coverage export does its work, a folder of its own
+// inside the database (".vpfexport-stage-PID", which no reader of the
+// database looks into): a whole view of the database's tables and the
+// library. The files of the library, coverage and primitive folders the
+// export writes into are copies; the library's other folders (other
+// coverages and tiles) hold links to the library's own files, which the
+// export only reads. The export writes there, and the user's tree is not
+// touched until the stage is published: the library folder exchanged with
+// the staged one in one step, then the database tables renamed over theirs.
+// Unless it is published, the stage goes, whichever way the run ends.
+class export_stage {
+ public:
+  // `database` exists; `library` and `coverage` are names, `tile` the
+  // primitive folder below the coverage (empty: the coverage itself).
+  export_stage(const std::string& database, const std::string& library, const std::string& coverage,
+               const std::string& tile);
+  ~export_stage();
+  export_stage(const export_stage&) = delete;
+  export_stage& operator=(const export_stage&) = delete;
+
+  // False where no stage could be made (a file system that cannot exchange
+  // two folders, a library that is a link or on another file system, a
+  // path too long for its copy): the export then writes in place, under an
+  // export_guard. Nothing is left behind then.
+  bool ready() const { return ready_; }
+  // The stage's folder name, and the database as the export writes it
+  // (the stage, in the form `database` was given in).
+  const std::string& name() const { return name_; }
+  const std::string& database() const { return staged_; }
+  // Flushes the stage and puts it in place; false after a report when that
+  // failed (the user's tree as it was, unless the report says the next
+  // export finishes the publishing).
+  bool publish();
+
+ private:
+  std::filesystem::path db_, stage_;
+  std::string library_, name_, staged_;
+  std::unique_ptr<end_request_scope> signals_;
+  std::optional<vm::base::ExitHookScope> at_exit_;
+  std::optional<vm::base::PathAlias> alias_;
+  bool made_ = false, ready_ = false, published_ = false;
+  void remove();
 };
 
 }  // namespace plx

@@ -13,6 +13,7 @@
 #include "projectsys/prjcall.hpp"
 #include "projectsys/prjcmn.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/msg_alias.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/path.hpp"
@@ -124,8 +125,11 @@ int export_dht(std::string_view, std::string_view database_path, const ConvCtrl*
                  "1",
                  "1.0.0",
                  " "});
-  set_col(t, row.get(), "database_name", last_part(db));
-  set_col(t, row.get(), "database_desc", db);
+  // The database as its user names it, also while the export writes it
+  // in a place of its own.
+  const std::string named = vm::base::aliased(db);
+  set_col(t, row.get(), "database_name", last_part(named));
+  set_col(t, row.get(), "database_desc", named);
   set_col(t, row.get(), "edition_date", now_date());
   apply_header_sets("DHT", t, row.get(), cc, false, 0);
   const bool ok = vpf::write_next_row(row.get(), t) >= 0;
@@ -329,7 +333,7 @@ int export_lht(std::string_view, std::string_view library_path, std::string_view
                   {"1", "VPFEXPORT", " ", " ", " ", " ", "UNKNOWN", "UNKNOWN", "UNKNOWN", "UNKNOWN",
                    "00000000000000.00000", "U", "NO", "00000000000000.00000", "UNRESTRICTED"});
     set_col(t, row.get(), "library_name", library_name);
-    set_col(t, row.get(), "description", lib);
+    set_col(t, row.get(), "description", vm::base::aliased(lib));
     set_col(t, row.get(), "data_struct_code", code);
   }
   apply_header_sets("LHT", t, row.get(), cc, existed, 0);

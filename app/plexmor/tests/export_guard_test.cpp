@@ -1,6 +1,8 @@
 // The guard of a coverage export over the directories it writes into.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -80,6 +82,113 @@ TEST(ExportGuard, AnEndOfTheRunPutsTheTargetBackAndEveryEndLetsTheHookGo) {
   }
   for (const fs::directory_entry& e : fs::directory_iterator(lib.parent_path().parent_path()))
     EXPECT_EQ(e.path().filename(), "db") << "left behind: " << e.path().filename();
+}
+
+}  // namespace
+
+namespace {
+
+struct inode {
+  unsigned long long dev = 0, ino = 0;
+  bool operator==(const inode&) const = default;
+};
+inode inode_of(const fs::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) return {};
+  return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+// A small database: its tables, a library with a coverage the export
+// writes into (and a tile of it), another coverage and another library.
+fs::path make_database(const fs::path& top) {
+  const fs::path db = top / "db";
+  for (const char* f : {"dht", "lat", "lib/lht", "lib/cat", "lib/cov/fcs", "lib/cov/t/edg", "lib/cov/u/edg",
+                        "lib/other/fcs", "lib2/lht"}) {
+    fs::create_directories((db / f).parent_path());
+    testkit::spit(db / f, std::string("before ") + f);
+  }
+  return db;
+}
+
+// The stage is a whole view of the library: the folders the export writes
+// into are copies, the others links to the library's own files. What the
+// export writes there reaches the user's tree only when it is put in
+// place: the library exchanged whole, the database tables renamed in, the
+// stage gone; unless it is, the user's tree stays as it was.
+TEST(ExportStage, WhatIsWrittenInTheStageReachesTheLibraryOnlyWhenItIsPutInPlace) {
+  for (const bool publish : {false, true}) {
+    SCOPED_TRACE(publish ? "put in place" : "not put in place");
+    testkit::TempDir top("plx-stage-");
+    const fs::path db = make_database(top.path());
+    const inode other = inode_of(db / "lib/other/fcs"), lib = inode_of(db / "lib");
+    fs::path staged;
+    {
+      plx::export_stage stage(db.string(), "lib", "cov", "t");
+      ASSERT_TRUE(stage.ready());
+      staged = stage.database();
+      EXPECT_EQ(staged.parent_path(), db);
+      EXPECT_EQ(staged.filename().string().rfind(".vpfexport-stage-", 0), 0u);
+      EXPECT_EQ(inode_of(staged / "lib/other/fcs"), other);
+      EXPECT_EQ(inode_of(staged / "lib/cov/u/edg"), inode_of(db / "lib/cov/u/edg"));
+      for (const char* copy : {"dht", "lat", "lib/lht", "lib/cov/fcs", "lib/cov/t/edg"}) {
+        EXPECT_NE(inode_of(staged / copy), inode_of(db / copy)) << copy;
+        EXPECT_EQ(testkit::slurp(staged / copy), std::string("before ") + copy) << copy;
+      }
+      EXPECT_FALSE(fs::exists(staged / "lib2"));
+      for (const char* f : {"lat", "lib/cat", "lib/cov/fcs", "lib/cov/t/edg"}) testkit::spit(staged / f, "after");
+      testkit::spit(staged / "lib/cov/t/fac", "new");
+      {
+        // Reports name the user's folders.
+        vm::base::testing::MessageCapture cap;
+        vm::meschrC((staged / "lib/cov").c_str());
+        vm::informC(" Creating <%1%>");
+        EXPECT_EQ(cap.text(), " Creating <" + (db / "lib/cov").string() + ">\n");
+      }
+      EXPECT_EQ(testkit::slurp(db / "lib/cat"), "before lib/cat");
+      if (publish) {
+        EXPECT_TRUE(stage.publish());
+      }
+    }
+    EXPECT_FALSE(fs::exists(staged));
+    EXPECT_EQ(inode_of(db / "lib") == lib, !publish);
+    for (const char* f : {"lat", "lib/cat", "lib/cov/fcs", "lib/cov/t/edg"})
+      EXPECT_EQ(testkit::slurp(db / f), publish ? "after" : std::string("before ") + f) << f;
+    EXPECT_EQ(fs::exists(db / "lib/cov/t/fac"), publish);
+    for (const char* f : {"dht", "lib/lht", "lib/cov/u/edg", "lib/other/fcs", "lib2/lht"})
+      EXPECT_EQ(testkit::slurp(db / f), std::string("before ") + f) << f;
+    EXPECT_EQ(inode_of(db / "lib/other/fcs"), other);
+  }
+}
+
+// Where the library cannot be exchanged as a folder (it is a symbolic
+// link), no stage is made and nothing is left: the export writes in place.
+TEST(ExportStage, ALibraryThatIsALinkGetsNoStage) {
+  testkit::TempDir top("plx-stage-");
+  const fs::path db = make_database(top.path());
+  fs::rename(db / "lib", top / "elsewhere");
+  fs::create_directory_symlink(top / "elsewhere", db / "lib");
+  {
+    plx::export_stage stage(db.string(), "lib", "cov", "");
+    EXPECT_FALSE(stage.ready());
+  }
+  for (const fs::directory_entry& e : fs::directory_iterator(db))
+    EXPECT_EQ(e.path().filename().string().rfind(".vpfexport-", 0), std::string::npos) << e.path();
+}
+
+// A run that ends through a fatal report takes its stage away, and the
+// library stays as it was.
+TEST(ExportStage, AnEndOfTheRunTakesTheStageAway) {
+  testkit::TempDir top("plx-stage-");
+  const fs::path db = make_database(top.path());
+  vm::base::testing::ExitTrap trap;
+  plx::export_stage stage(db.string(), "lib", "cov", "");
+  ASSERT_TRUE(stage.ready());
+  const fs::path staged = stage.database();
+  testkit::spit(staged / "lib/cat", "after");
+  EXPECT_THROW(vm::EXIT(3), vm::base::ProcessExit);
+  EXPECT_FALSE(fs::exists(staged));
+  EXPECT_EQ(testkit::slurp(db / "lib/cat"), "before lib/cat");
+  EXPECT_FALSE(stage.publish());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "vmbase/msg.hpp"
+#include "vmbase/msg_alias.hpp"
 
 #include <execinfo.h>
 #include <unistd.h>
@@ -33,6 +34,12 @@ struct State {
   std::map<int, Sink> sinks;
   ExitHook exit_hook;
   int ndec = -1;  // MESNDC: decimals of numbers given without their own
+  struct Alias {
+    int id;
+    std::string real, shown;
+  };
+  std::vector<Alias> aliases;  // PathAlias scopes, oldest first
+  int next_alias = 1;
 };
 
 State& st() {
@@ -73,6 +80,7 @@ void emit(Severity sev, std::string_view tmpl) { emit_text(sev, expand(tmpl)); }
 
 void emit_text(Severity sev, std::string text) {
   State& s = st();
+  if (!s.aliases.empty()) text = aliased(text);
   std::string routine = std::move(s.routine);
   s.routine.clear();
   if (!routine.empty()) {
@@ -176,6 +184,26 @@ std::string expand(std::string_view tmpl) {
   }
   s.values.clear();
   return out;
+}
+
+std::string aliased(std::string_view text) {
+  std::string out(text);
+  const auto& aliases = st().aliases;
+  for (auto a = aliases.rbegin(); a != aliases.rend(); ++a) {
+    if (a->real.empty()) continue;
+    for (std::size_t at = 0; (at = out.find(a->real, at)) != std::string::npos; at += a->shown.size())
+      out.replace(at, a->real.size(), a->shown);
+  }
+  return out;
+}
+
+PathAlias::PathAlias(std::string real, std::string shown) : id_(st().next_alias++) {
+  st().aliases.push_back({id_, std::move(real), std::move(shown)});
+}
+
+PathAlias::~PathAlias() {
+  auto& aliases = st().aliases;
+  std::erase_if(aliases, [this](const State::Alias& a) { return a.id == id_; });
 }
 
 int not_implemented(std::string_view name) {
@@ -400,7 +428,7 @@ void TRACEBACK() {
 namespace vm {
 
 void prmstrC(const char* text, int /*flag*/) {
-  std::string t = text ? text : "";
+  std::string t = base::aliased(text ? text : "");
   auto& s = base::st();
   if (s.stdout_enabled) {
     std::fwrite(t.data(), 1, t.size(), stdout);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "vmbase/msg_alias.hpp"
 #include "vmbase/vmbase.h"
 
 namespace {
@@ -206,6 +207,40 @@ TEST(ExitHooks, AnActionThatEndsItsOwnScope) {
   EXPECT_EQ(code, 2);
   EXPECT_FALSE(scope->has_value());
   EXPECT_THROW(vm::EXIT(4), vm::base::ProcessExit);
+}
+
+}  // namespace
+
+namespace {
+
+// A run that works in a place of its own names the user's places: an alias
+// turns every occurrence of the place into the user's name for it, in each
+// severity and in the prompt text, until the alias goes.
+TEST(Messages, AnAliasNamesTheUsersPlaceWhileItLives) {
+  MessageCapture cap;
+  {
+    vm::base::PathAlias stage("/.stage-7", "");
+    vm::MESCHR("db/.stage-7/lib/cov");
+    vm::MESCHR("/abs/db/.stage-7/lib/cov/edg");
+    vm::INFORM(" Create VPF Library : %1%, then <%2%>");
+    vm::WARN(" in /abs/db/.stage-7 and db/.stage-7");
+    {
+      vm::base::PathAlias inner("db/lib", "DB/LIB");
+      vm::NONFTL(" Unable to open db/.stage-7/lib/cat.");
+    }
+    vm::NONFTL(" Unable to open db/.stage-7/lib/cat.");
+    EXPECT_EQ(vm::base::aliased("x/.stage-7/dht"), "x/dht");
+  }
+  vm::INFORM(" db/.stage-7/lib");
+  EXPECT_EQ(vm::base::aliased("x/.stage-7/dht"), "x/.stage-7/dht");
+  ASSERT_EQ(cap.messages().size(), 5u);
+  EXPECT_EQ(cap.messages()[0].text, " Create VPF Library : db/lib/cov, then </abs/db/lib/cov/edg>");
+  EXPECT_EQ(cap.messages()[1].text, " in /abs/db and db");
+  // The inner alias first, then the outer: the stage is gone before the
+  // inner one sees "db/lib".
+  EXPECT_EQ(cap.messages()[2].text, " Unable to open db/lib/cat.");
+  EXPECT_EQ(cap.messages()[3].text, " Unable to open db/lib/cat.");
+  EXPECT_EQ(cap.messages()[4].text, " db/.stage-7/lib");
 }
 
 }  // namespace

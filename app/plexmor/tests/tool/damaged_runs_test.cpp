@@ -4,6 +4,7 @@
 // same time into one library all end whole or are refused harmlessly.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 
 #include "ogdi_layers.hpp"
 #include "process_tree.hpp"
+#include "tiles_fixture.hpp"
 #include "testkit/files.hpp"
 #include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
@@ -425,74 +427,253 @@ std::map<std::string, std::string> library_files(const fs::path& root) {
   return out;
 }
 
-// An export asked to end (SIGTERM to vokrun, which passes it on) at 20
-// moments of its run: the converter ends with vokrun, the library reads as
-// before, and the next export of the coverage ends well.
+// What a reader of a database finds there: its files, without the stage
+// of an export (killed or running), which no reader looks into.
+std::map<std::string, std::string> visible_files(const fs::path& db) {
+  std::map<std::string, std::string> out = library_files(db);
+  std::erase_if(out, [](const auto& f) { return f.first.rfind(".vpfexport-stage-", 0) == 0; });
+  return out;
+}
+
+int stages_in(const fs::path& db) {
+  int n = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(db, ec))
+    n += e.path().filename().string().rfind(".vpfexport-stage-", 0) == 0 ? 1 : 0;
+  return n;
+}
+
+int vpf_props(const fs::path& db) {
+  return testkit::run_shell("'" + testkit::vokdev() + "' vpf props '" + db.string() + "' >/dev/null 2>&1").code;
+}
+
+std::set<std::string> layer_names(const std::map<std::string, ogditest::Layer>& layers) {
+  std::set<std::string> out;
+  for (const auto& [name, layer] : layers) out.insert(name + " " + std::to_string(layer.count));
+  return out;
+}
+
+// An export asked to end (SIGTERM to vokrun, which passes it on) or killed
+// (kill -9 of the whole run) at 20 moments of its run, a coverage into a
+// library and a tile into a coverage of a tiled library (its feature
+// tables and feature class table are the coverage's, shared with the
+// other tile): right after, before any other run, the library reads as
+// before, or whole with the new coverage where the run had put it in
+// place; the converter ends with vokrun; the next export of the coverage
+// ends well, and its reports name the user's folders.
 TEST_F(DamagedRuns, AnExportAskedToEndAtAnyMomentLeavesTheLibraryAsItWas) {
   if (!fs::exists(kSample)) GTEST_SKIP() << "no VPF sample at " << kSample;
   testkit::spit(work() / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
   const std::string hydro = (kSample / "texash/hydro/f/j/hb/1500").string();
   ASSERT_EQ(last_line(vokrun({"plexmor", "VPFIMPORT", "COVER", hydro, "imp/hydro", "imp.ccf", "0"}).out),
             "status: AOK\n");
-  const std::vector<std::string> words{"plexmor", "VPFEXPORT", "COVER", "imp/hydro", "db/lib/hydro", "", "", "0", "0"};
-  const auto before = library_files(work() / "db");
-  std::string why;
-  const auto layers_before = ogditest::layers((work() / "db/lib").string(), why);
-  const fs::path pristine = fs::path(dir_.path()) / "pristine";
-  fs::copy(work() / "db", pristine, fs::copy_options::recursive);
-  const auto names_of = [](const std::map<std::string, ogditest::Layer>& layers) {
-    std::set<std::string> out;
-    for (const auto& [name, layer] : layers) out.insert(name + " " + std::to_string(layer.count));
-    return out;
+  // A tiled library: its tile reference and the western tile of a
+  // coverage made, the eastern tile to come.
+  std::string error;
+  fs::create_directories(work() / "t");
+  ASSERT_TRUE(vmfix::build(tiletest::kTwoTiles, work() / "t", error)) << error;
+  for (const char* c : {"tref", "tw", "te"}) fs::copy_file(kExportData / "geo.prj", work() / "t/ws" / c / "prj.adf");
+  testkit::spit(work() / "tref.ccf",
+                "EXPORT\nFEATURECLASS POLY tileref.aft\nFEATURECLASS ARC IGNORE\nFEATURECLASS NODE IGNORE\n"
+                "FEATURECLASS POINT IGNORE\nFEATURECLASS ANNO IGNORE\nEND\n");
+  testkit::spit(work() / "net.ccf",
+                "EXPORT\nFEATURECLASS ARC roads.lft\nFEATURECLASS POINT wells.pft\nFEATURECLASS NODE IGNORE\nEND\n");
+  for (const std::vector<std::string>& w : {std::vector<std::string>{"plexmor", "VPFEXPORT", "COVER", "t/ws/tref",
+                                                                     "tdb/lib/tileref", "", "tref.ccf", "0", "0"},
+                                            std::vector<std::string>{"plexmor", "VPFEXPORT", "COVER", "t/ws/tw",
+                                                                     "tdb/lib/net", "w/t1", "net.ccf", "0", "0"}}) {
+    const Outcome r = vokrun(w);
+    ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  }
+  struct Target {
+    const char* what;
+    std::vector<std::string> words;
+    const char* db;
+    const char* said;  // a report of the run that names a folder of the library
   };
-  // How long a whole run takes, on a copy.
-  const fs::path copy = fs::path(dir_.path()) / "copy";
-  fs::copy(work(), copy, fs::copy_options::recursive);
-  const auto t0 = std::chrono::steady_clock::now();
-  pid_t p = tooltest::start_vokrun(copy, words, copy / "run.log");
-  int st = 0;
-  ::waitpid(p, &st, 0);
-  const long long whole =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
-  ASSERT_EQ(last_line(testkit::slurp(copy / "run.log")), "status: AOK\n");
-
-  int ended_first = 0;
-  for (int moment = 0; moment < 20; ++moment) {
-    const long long at = whole * moment / 20;
-    SCOPED_TRACE("SIGTERM after " + std::to_string(at) + " us of " + std::to_string(whole));
-    p = tooltest::start_vokrun(work(), words, work() / "term.log");
-    ASSERT_GT(p, 0);
-    ::usleep(static_cast<useconds_t>(at));
-    const std::vector<pid_t> converter = children_of(p);
-    ::kill(p, SIGTERM);
+  const Target targets[] = {
+      {"a coverage into a library",
+       {"plexmor", "VPFEXPORT", "COVER", "imp/hydro", "db/lib/hydro", "", "", "0", "0"},
+       "db",
+       " Create VPF Coverage: db/lib/hydro"},
+      {"a tile into a coverage of a tiled library",
+       {"plexmor", "VPFEXPORT", "COVER", "t/ws/te", "tdb/lib/net", "E\\T2", "net.ccf", "0", "0"},
+       "tdb",
+       " Create VPF Tile    : tdb/lib/net/E/T2"},
+  };
+  std::string why;
+  for (const Target& target : targets) {
+    SCOPED_TRACE(target.what);
+    const fs::path db = work() / target.db;
+    const auto before = visible_files(db);
+    const auto layers_before = layer_names(ogditest::layers((db / "lib").string(), why));
+    const fs::path pristine = fs::path(dir_.path()) / (std::string("pristine-") + target.db);
+    fs::copy(db, pristine, fs::copy_options::recursive);
+    // How long a whole run takes, and what it leaves, on a copy.
+    const fs::path copy = fs::path(dir_.path()) / (std::string("copy-") + target.db);
+    fs::copy(work(), copy, fs::copy_options::recursive);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t p = tooltest::start_vokrun(copy, target.words, copy / "run.log");
+    int st = 0;
     ::waitpid(p, &st, 0);
-    // An ended converter whose parent is gone stays a zombie until it is
-    // reaped: ended all the same. A busy machine may take a while to end it.
-    const auto ended = [](pid_t c) { return tooltest::state_of(c) == 'X' || tooltest::state_of(c) == 'Z'; };
-    for (const pid_t c : converter)
-      for (int i = 0; i < 60000 && !ended(c); ++i) ::usleep(1000);
-    for (const pid_t c : converter) EXPECT_TRUE(ended(c)) << "the converter runs on";
-    const std::string out = testkit::slurp(work() / "term.log");
-    // A run that had committed before the signal came has made the whole
-    // export; the library as it was again for the next moment.
-    if (last_line(out) == "status: AOK\n" || library_files(work() / "db") == library_files(copy / "db")) {
-      ++ended_first;
-      fs::remove_all(work() / "db");
-      fs::copy(pristine, work() / "db", fs::copy_options::recursive);
-      continue;
-    }
-    EXPECT_TRUE(library_files(work() / "db") == before) << diff(before, library_files(work() / "db")) << out;
-    EXPECT_EQ(
-        testkit::run_shell("'" + testkit::vokdev() + "' vpf props '" + (work() / "db").string() + "' >/dev/null 2>&1")
-            .code,
-        0);
-    if (why.empty()) {
-      EXPECT_EQ(names_of(ogditest::layers((work() / "db/lib").string(), why)), names_of(layers_before));
+    const long long whole =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    const std::string whole_out = testkit::slurp(copy / "run.log");
+    ASSERT_EQ(last_line(whole_out), "status: AOK\n") << whole_out;
+    EXPECT_NE(whole_out.find(target.said), std::string::npos) << whole_out;
+    EXPECT_EQ(whole_out.find(".vpfexport-"), std::string::npos) << whole_out;
+    const auto after = visible_files(copy / target.db);
+    const auto layers_after = layer_names(ogditest::layers((copy / target.db / "lib").string(), why));
+    ASSERT_NE(after, before);
+    // A kill between the exchange of the library and the renaming of the
+    // database tables after it: the new library beside the tables of
+    // before, finished by the next export.
+    auto between = after;
+    for (const auto& [name, bytes] : before)
+      if (name.rfind("lib/", 0) != 0 && name != "lib") between[name] = bytes;
+    for (const auto& [name, bytes] : after)
+      if (name.rfind("lib/", 0) != 0 && name != "lib" && !before.count(name)) between.erase(name);
+
+    for (const int sig : {SIGTERM, SIGKILL}) {
+      int published = 0;
+      for (int moment = 0; moment < 20; ++moment) {
+        const long long at = whole * moment / 20;
+        SCOPED_TRACE(std::string(sig == SIGTERM ? "SIGTERM" : "SIGKILL") + " after " + std::to_string(at) + " us of " +
+                     std::to_string(whole));
+        p = tooltest::start_vokrun(work(), target.words, work() / "killed.log");
+        ASSERT_GT(p, 0);
+        ::usleep(static_cast<useconds_t>(at));
+        if (sig == SIGTERM) {
+          const std::vector<pid_t> converter = children_of(p);
+          ::kill(p, SIGTERM);
+          ::waitpid(p, &st, 0);
+          // An ended converter whose parent is gone stays a zombie until it
+          // is reaped: ended all the same. A busy machine may take a while
+          // to end it.
+          const auto ended = [](pid_t c) { return tooltest::state_of(c) == 'X' || tooltest::state_of(c) == 'Z'; };
+          for (const pid_t c : converter)
+            for (int i = 0; i < 60000 && !ended(c); ++i) ::usleep(1000);
+          for (const pid_t c : converter) EXPECT_TRUE(ended(c)) << "the converter runs on";
+        } else {
+          tooltest::kill_tree(p);
+          ::waitpid(p, &st, 0);
+        }
+        const std::string out = testkit::slurp(work() / "killed.log");
+        const auto now = visible_files(db);
+        const bool as_before = now == before, made = now == after;
+        EXPECT_TRUE(as_before || made || (sig == SIGKILL && now == between)) << diff(before, now) << out;
+        if (sig == SIGTERM) {
+          EXPECT_EQ(stages_in(db), 0) << out;
+        }
+        if (as_before || made) {
+          EXPECT_EQ(vpf_props(db), 0) << out;
+          if (why.empty()) {
+            EXPECT_EQ(layer_names(ogditest::layers((db / "lib").string(), why)), made ? layers_after : layers_before);
+          }
+        }
+        published += as_before ? 0 : 1;
+        // The next export: it makes the coverage where the killed run had
+        // not, and finishes or takes away what that run left.
+        const Outcome next = vokrun(target.words);
+        if (as_before) {
+          EXPECT_EQ(last_line(next.out), "status: AOK\n") << next.out;
+          EXPECT_EQ(next.out.find(".vpfexport-"), std::string::npos) << next.out;
+        }
+        EXPECT_EQ(stages_in(db), 0);
+        EXPECT_TRUE(visible_files(db) == after) << diff(after, visible_files(db));
+        fs::remove_all(db);
+        fs::copy(pristine, db, fs::copy_options::recursive);
+      }
+      EXPECT_LT(published, 20) << "no run was stopped";
     }
   }
-  EXPECT_LT(ended_first, 20) << "no run was stopped";
-  const Outcome next = vokrun(words);
+}
+
+// What a killed export left of its stage, taken on by the next export into
+// the database: a stage whose library was not put in place goes, with or
+// without its record; one whose library was put in place before the kill
+// has its database tables renamed in, so that the killed export is whole.
+TEST_F(DamagedRuns, WhatAKilledExportLeftOfItsStageIsFinishedOrTakenAwayByTheNextExport) {
+  const fs::path db = work() / "db";
+  const fs::path pristine = fs::path(dir_.path()) / "pristine", first_done = fs::path(dir_.path()) / "first";
+  fs::copy(db, pristine, fs::copy_options::recursive);
+  const std::vector<std::string> first{"plexmor", "VPFEXPORT", "COVER", "ws/tables", "db/lib2/tables",
+                                       "",        "",          "0",     "0"};
+  const std::vector<std::string> next{"plexmor", "VPFEXPORT", "COVER", "ws/arcs", "db/lib/arcs", "", "", "0", "0"};
+  const auto reset = [&] {
+    fs::remove_all(db);
+    fs::copy(pristine, db, fs::copy_options::recursive);
+  };
+  ASSERT_EQ(last_line(vokrun(first).out), "status: AOK\n");
+  fs::copy(db, first_done, fs::copy_options::recursive);
+  ASSERT_EQ(last_line(vokrun(next).out), "status: AOK\n");
+  const auto both = library_files(db);
+  reset();
+  ASSERT_EQ(last_line(vokrun(next).out), "status: AOK\n");
+  const auto next_only = library_files(db);
+  ASSERT_NE(both, next_only);
+
+  struct Case {
+    const char* what;
+    bool record;    // the stage's record of the library it puts in place
+    bool in_place;  // the library was put in place
+    const std::map<std::string, std::string>& expected;
+  };
+  const Case cases[] = {
+      {"a stage without its record", false, false, next_only},
+      {"a stage whose library was not yet put in place", true, false, next_only},
+      {"a stage whose library was put in place", true, true, both},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    const fs::path stage = db / ".vpfexport-stage-99999999";
+    fs::create_directories(stage);
+    for (const char* table : {"dht", "lat"}) fs::copy_file(first_done / table, stage / table);
+    const fs::path lib = c.in_place ? db / "lib2" : stage / "lib2";
+    fs::copy(first_done / "lib2", lib, fs::copy_options::recursive);
+    struct stat st {};
+    ASSERT_EQ(::stat(lib.c_str(), &st), 0);
+    if (c.record)
+      testkit::spit(stage / ".publish",
+                    "library lib2 " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + "\n");
+    const Outcome r = vokrun(next);
+    EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+    EXPECT_FALSE(fs::exists(stage));
+    EXPECT_TRUE(library_files(db) == c.expected) << diff(c.expected, library_files(db));
+    EXPECT_EQ(vpf_props(db), 0);
+  }
+}
+
+// Where the stage would make the export's paths longer than the 128
+// characters a path may have, the export writes in place: it ends whole,
+// and a failed one leaves the library as it was.
+TEST_F(DamagedRuns, AnExportWhoseStageWouldMakeItsPathsTooLongWritesInPlace) {
+  // The deepest table the export writes fits, with 22 characters to spare;
+  // in a stage it would not.
+  const std::size_t above = 100 - work().string().size() - 3;
+  ASSERT_GT(above, 0u);
+  const std::string db = std::string(above, 'p') + "/db";
+  const Outcome made = vokrun({"plexmor", "VPFEXPORT", "COVER", "ws/net", db + "/lib/net", "", "", "0", "0"});
+  ASSERT_EQ(last_line(made.out), "status: AOK\n") << made.out;
+  EXPECT_EQ(vpf_props(work() / db), 0);
+  EXPECT_EQ(stages_in(work() / db), 0);
+  testkit::spit(work() / "broken.ccf", "EXPORT\nSETNARRATIVE NOSUCH\nEND\n");
+  const auto before = tree(work() / db);
+  const Outcome failed =
+      vokrun({"plexmor", "VPFEXPORT", "COVER", "ws/tables", db + "/lib/tables", "", "broken.ccf", "0", "0"});
+  EXPECT_EQ(last_line(failed.out), "status: ERROR\n") << failed.out;
+  EXPECT_TRUE(tree(work() / db) == before) << diff(before, tree(work() / db));
+  struct stat lib_before {
+  }, lib_after{};
+  ASSERT_EQ(::stat((work() / db / "lib").c_str(), &lib_before), 0);
+  const Outcome next = vokrun({"plexmor", "VPFEXPORT", "COVER", "ws/tables", db + "/lib/tables", "", "", "0", "0"});
   EXPECT_EQ(last_line(next.out), "status: AOK\n") << next.out;
+  EXPECT_EQ(vpf_props(work() / db), 0);
+  // Written in place: the library is the folder it was (a staged export
+  // puts another one in its place).
+  ASSERT_EQ(::stat((work() / db / "lib").c_str(), &lib_after), 0);
+  EXPECT_EQ(lib_after.st_ino, lib_before.st_ino);
 }
 
 }  // namespace
