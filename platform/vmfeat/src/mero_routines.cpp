@@ -724,7 +724,9 @@ void MERDEC(const char* buf, const int& reclen, const int& start, const int& wid
 int merdecC(const char* buf, int reclen, int start, int width, int type, int dec, double* value, char* txt321) {
   double v = 0;
   std::string t;
-  const int st = start <= 0 ? -3 : decode_value(buf, reclen, start, width, type, dec, v, t);
+  const int st = start <= 0 ? -3
+                 : txt321   ? decode_value(buf, reclen, start, width, type, dec, v, t)
+                            : decode_number(buf, reclen, start, width, type, dec, v);
   if (value) *value = v;
   copy_out(txt321, 321, t);
   return st;

@@ -155,6 +155,10 @@ TEST(MeroCodec, EncodeDecodeEveryType) {
     MERDEC(rec, 24, 3, c.width, c.type, c.dec, v, FStr(txt), st);
     EXPECT_EQ(st, 0);
     EXPECT_DOUBLE_EQ(v, c.back) << c.type;
+    // The value decoded without its text is the same.
+    double alone = -1;
+    EXPECT_EQ(merdecC(rec, 24, 3, c.width, c.type, c.dec, &alone, nullptr), 0) << c.type;
+    EXPECT_DOUBLE_EQ(alone, c.back) << c.type;
     if (*c.backtext) {
       EXPECT_EQ(FStr(txt).str(), std::string(c.backtext).substr(0, std::string(c.backtext).find_last_not_of(' ') + 1));
     }
@@ -163,6 +167,17 @@ TEST(MeroCodec, EncodeDecodeEveryType) {
   int st = 0;
   MERENC(7, 4, 2, -1, 0, CFStr("x"), 8, rec, st);
   EXPECT_EQ(st, -1) << "a field past the record";
+  // A number that does not parse, and a field past the record, fail alike
+  // with the text asked for or not.
+  const char bad[8] = {' ', '1', 'x', '2', ' ', ' ', ' ', ' '};
+  for (const int start : {1, 6}) {
+    double with = -1, alone = -1;
+    char txt[330];
+    EXPECT_EQ(merdecC(bad, 8, start, 4, 3, -1, &alone, nullptr), merdecC(bad, 8, start, 4, 3, -1, &with, txt)) << start;
+    EXPECT_EQ(alone, with) << start;
+  }
+  double v = -1;
+  EXPECT_EQ(merdecC(bad, 8, 1, 4, 3, -1, &v, nullptr), -2);
 }
 
 TEST(MeroTable, RecordsItemsAndAnswers) {
