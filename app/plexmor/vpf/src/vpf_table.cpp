@@ -223,13 +223,17 @@ std::size_t detail::memory_reader::read(void* to, std::size_t width, std::size_t
 }
 
 std::size_t detail::VpfRead(void* to, int type, std::size_t count, memory_reader& from, unsigned char order) {
-  const int w = item_bytes(type);
+  // item_bytes() and items_per_element() from one look-up of the type: this
+  // runs for every element of every row read from memory.
+  if (type == VpfNull) return 0;
+  const vpf_column_type* t = vpf_type_of_code(type);
+  const int w = t ? t->disk_width / t->parts : -1;
   if (w < 0) {
     vpf_error_printf("VpfRead: error on data type < %d >", type);
     return 0;
   }
   if (w == 0 || count == 0) return 0;
-  const std::size_t items = count * static_cast<std::size_t>(items_per_element(type));
+  const std::size_t items = count * static_cast<std::size_t>(t->parts);
   const std::size_t got = from.read(to, static_cast<std::size_t>(w), items);
   if (got && type != VpfChar && type != VpfDate && needs_swap(order))
     swap_items(static_cast<unsigned char*>(to), w, got);
