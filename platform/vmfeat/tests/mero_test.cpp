@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -322,6 +323,53 @@ TEST(MeroTable, CopySortSearchRenameErase) {
   EXPECT_EQ(MEREXF(CFStr("T3"), CFStr(ws), CFStr("")), 0);
   std::string report;
   EXPECT_TRUE(vmfix::check(w.path(), report)) << report;
+}
+
+// Killing a coverage's tables takes their index files with them, and
+// leaves another coverage's tables and index files as they were.
+TEST(MeroTable, KillingACoveragesTablesTakesTheirIndexes) {
+  vmfix::TempWorkspace w(R"(
+workspace ws
+table ws!COV.AAT
+  item N I 4 4 -1
+  rec N=2
+  rec N=1
+table ws!COV.PAT
+  item N I 4 4 -1
+  rec N=5
+table ws!OTHER.AAT
+  item N I 4 4 -1
+  rec N=7
+)");
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string ws = w / "ws";
+  const auto indexes = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(fs::path(ws) / "mero"))
+      if (e.path().filename().string().find("r.") != std::string::npos) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  std::vector<std::string> of_cov;  // the index files of COV's tables
+  for (const char* name : {"COV.AAT", "COV.PAT", "OTHER.AAT"}) {
+    Open t(ws, name, 2);
+    ASSERT_GT(t.ch, 0) << name;
+    int def[4], st = 0;
+    INXITM(CFStr("N"), t.ch, def, st);
+    ASSERT_EQ(st, 0) << name;
+    if (std::string_view(name) == "COV.PAT") of_cov = indexes();
+  }
+  const std::vector<std::string> all = indexes();
+  ASSERT_EQ(all.size(), 3u);
+  int st = 0;
+  KLMERO(CFStr(ws + "/cov"), 1, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(MEREXF(CFStr("COV.AAT"), CFStr(ws), CFStr("")), 0);
+  EXPECT_EQ(MEREXF(CFStr("COV.PAT"), CFStr(ws), CFStr("")), 0);
+  EXPECT_EQ(MEREXF(CFStr("OTHER.AAT"), CFStr(ws), CFStr("")), 1);
+  std::vector<std::string> left = all;
+  for (const std::string& f : of_cov) left.erase(std::find(left.begin(), left.end(), f));
+  EXPECT_EQ(indexes(), left) << "only OTHER.AAT's index is left";
 }
 
 // An entry is found by its name as trim leaves it (blanks before it,
