@@ -56,8 +56,7 @@ void encode(const mero_table_rec& h, int item, double value, const char* text, c
 bool decode(const mero_table_rec& h, int item, const char* rec, int reclen, double& value) {
   if (!h.items || item < 1 || item > static_cast<int>(h.items->defs.size())) return false;
   const mero_item_def& d = h.items->defs[static_cast<std::size_t>(item - 1)];
-  char text[330] = {};
-  return vm::merdecC(rec, reclen, d.start_position, d.width, d.type, d.decimals, &value, text) == 0;
+  return vm::merdecC(rec, reclen, d.start_position, d.width, d.type, d.decimals, &value, nullptr) == 0;
 }
 
 double arc_length(const vm::ArcRecord& a) {

@@ -106,7 +106,6 @@ int index_pat_cover_ids(int pat, int records, int length, std::string_view cover
     return -1;
   }
   std::vector<char> rec(static_cast<std::size_t>(std::max(length, 0)) + 8);
-  char text[330];
   index.reserve(static_cast<std::size_t>(std::max(records, 0)));
   for (int q = 1; q <= records; ++q) {
     const int st = vm::mergetC(pat, q, rec.data());
@@ -117,7 +116,7 @@ int index_pat_cover_ids(int pat, int records, int length, std::string_view cover
       vm::informC("Error reading record #%1% from PAT.");
       return -1;
     }
-    if (vm::merdecC(rec.data(), length, def[0], def[1], def[2], def[3], &id, text) != 0) {
+    if (vm::merdecC(rec.data(), length, def[0], def[1], def[2], def[3], &id, nullptr) != 0) {
       vm::meschrC(std::string(cover).c_str());
       vm::mesintC(q);
       vm::informC("Error decoding %1%-ID from record #%2% in PAT.");
@@ -139,7 +138,6 @@ int update_rxp_file(int region, std::int32_t face, int& rxp_count, int rxp, int 
     vm::informC(" No matching records in PAT for feature %1% (poly #%2%).");
     return -1;
   }
-  char text[330];
   for (auto it = first; it != index.end() && it->first == face; ++it) {
     const int q = it->second;
     if (vm::mergetC(pat, q, pat_record) != 0) {
@@ -149,7 +147,7 @@ int update_rxp_file(int region, std::int32_t face, int& rxp_count, int rxp, int 
     }
     double number = 0;
     if (vm::merdecC(pat_record, pat_length, cover_number[0], cover_number[1], cover_number[2], cover_number[3], &number,
-                    text) != 0) {
+                    nullptr) != 0) {
       vm::meschrC(std::string(cover).c_str());
       vm::mesintC(q);
       vm::informC("Error decoding %1%# from record #%2% in PAT.");
@@ -454,7 +452,6 @@ int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view
   std::vector<char> aat_rec(static_cast<std::size_t>(std::max(aat_length, 0)) + 8);
   std::vector<char> pat_rec(static_cast<std::size_t>(std::max(pat_length, 0)) + 8);
   const int cover_number[4] = {cover_number_def[0], cover_number_def[1], cover_number_def[2], cover_number_def[3]};
-  char text[330];
   int J = 1, s = 1, rxp_count = 0;
   vpf::vpf_row buf;  // each feature row read into the same buffers
   for (std::int32_t i = 1; i <= ft.nrows; ++i) {
@@ -506,7 +503,7 @@ int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view
           }
           double length = 0;
           if (vm::merdecC(aat_rec.data(), aat_length, length_def[0], length_def[1], length_def[2], length_def[3],
-                          &length, text) != 0) {
+                          &length, nullptr) != 0) {
             vm::mesintC(a.cover_id);
             vm::informC(" ERROR decoding LENGTH for record %1% from AAT.");
             continue;

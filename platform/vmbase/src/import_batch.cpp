@@ -318,7 +318,23 @@ BatchState& state() {
   return s;
 }
 
+// Whether `s` is an absolute path that is normal already: no part empty
+// (a doubled or trailing separator), "." or "..". It is then its own key.
+bool plainly_normal(std::string_view s) {
+  if (s.size() < 2 || s.front() != '/' || s.back() == '/') return false;
+  for (std::size_t at = 1; at <= s.size();) {
+    const std::size_t end = std::min(s.find('/', at), s.size());
+    const std::string_view part = s.substr(at, end - at);
+    if (part.empty() || part == "." || part == "..") return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 std::string key_of(const fs::path& p) {
+  // Most paths asked about are absolute and normal: they need neither the
+  // working directory nor the library's normalisation.
+  if (plainly_normal(p.native())) return p.native();
   std::error_code ec;
   fs::path a = fs::absolute(p, ec);
   if (ec) return {};

@@ -625,8 +625,8 @@ int table_erase(const std::string& dir, const std::string& user_in, const std::s
 
 namespace detail {
 
-int erase_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name,
-             bool keep_external) {
+int erase_in(const fs::path& md, bool has_vok_dir, const std::string& user, const std::string& name, bool keep_external,
+             const std::vector<std::string>* listing) {
   const fs::path df = dir_file(md, user);
   std::error_code ec;
   if (!has_dir_file(md, user, has_vok_dir)) return -2;
@@ -647,8 +647,13 @@ int erase_in(const fs::path& md, bool has_vok_dir, const std::string& user, cons
   char stem[32];
   std::snprintf(stem, sizeof stem, "%s%04dr.", lower(user).c_str(), slot);
   std::vector<fs::path> idx;
-  for (const auto& de : fs::directory_iterator(md, ec))
-    if (de.path().filename().string().rfind(stem, 0) == 0) idx.push_back(de.path());
+  if (listing) {
+    for (const std::string& f : *listing)
+      if (f.rfind(stem, 0) == 0) idx.push_back(md / f);
+  } else {
+    for (const auto& de : fs::directory_iterator(md, ec))
+      if (de.path().filename().string().rfind(stem, 0) == 0) idx.push_back(de.path());
+  }
   for (const fs::path& x : idx) fs::remove(x, ec);
   if (!extdata.empty()) fs::remove(extdata, ec);
   return 0;

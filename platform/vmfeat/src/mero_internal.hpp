@@ -171,8 +171,11 @@ int open_in(const std::filesystem::path& md, bool has_vok_dir, const std::string
             int mode, int& ch, int& nrec, int& reclen);
 int create_in(const std::filesystem::path& md, bool has_vok_dir, const std::string& user, const std::string& name,
               const std::vector<ItemDef>& items, bool external, const std::filesystem::path& extdata, int& ch);
+// `listing`, when given, holds the names of the files in `md` as the
+// caller listed them before a run of erasures (each erasure would list the
+// directory again to find the table's index files).
 int erase_in(const std::filesystem::path& md, bool has_vok_dir, const std::string& user, const std::string& name,
-             bool keep_external);
+             bool keep_external, const std::vector<std::string>* listing = nullptr);
 std::string cstr(const char* s);
 void copy_out(char* dst, std::size_t cap, const std::string& s);
 

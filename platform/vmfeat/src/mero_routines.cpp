@@ -724,7 +724,9 @@ void MERDEC(const char* buf, const int& reclen, const int& start, const int& wid
 int merdecC(const char* buf, int reclen, int start, int width, int type, int dec, double* value, char* txt321) {
   double v = 0;
   std::string t;
-  const int st = start <= 0 ? -3 : decode_value(buf, reclen, start, width, type, dec, v, t);
+  const int st = start <= 0 ? -3
+                 : txt321   ? decode_value(buf, reclen, start, width, type, dec, v, t)
+                            : decode_number(buf, reclen, start, width, type, dec, v);
   if (value) *value = v;
   copy_out(txt321, 321, t);
   return st;
@@ -860,8 +862,14 @@ void KLMERO(CFStr cov, const int& code, int& st) {
   const fs::path md = resolve_mero_dir(ws.string(), has_vok_dir);
   // Its own tables too, whatever their names: their data goes with the
   // coverage directory.
-  for (const DirEntry& e : coverage_tables(mero_dir_of(ws), "vok", c))
-    if (erase_in(md, has_vok_dir, "VOK", e.name, code == 2) != 0) st = -1;
+  const std::vector<DirEntry> tables = coverage_tables(mero_dir_of(ws), "vok", c);
+  if (tables.empty()) return;
+  // The directory's files listed once for the index files of all of them.
+  std::vector<std::string> listing;
+  std::error_code ec;
+  for (const auto& de : fs::directory_iterator(md, ec)) listing.push_back(de.path().filename().string());
+  for (const DirEntry& e : tables)
+    if (erase_in(md, has_vok_dir, "VOK", e.name, code == 2, &listing) != 0) st = -1;
 }
 
 // Drops an ordinary item of a table open in mode 2: the later items move

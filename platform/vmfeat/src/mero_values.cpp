@@ -106,8 +106,13 @@ int encode_value(char* rec, int reclen, int start, int width, int type, int dec,
   }
 }
 
-int decode_value(const char* rec, int reclen, int start, int width, int type, int dec, double& value, std::string& text,
-                 int outwidth) {
+namespace {
+
+// decode_value; the value's text is formatted only when `format` is set
+// (a text item's and a date's text, and the text of a number that does not
+// parse, are given either way).
+int decode(const char* rec, int reclen, int start, int width, int type, int dec, double& value, std::string& text,
+           int outwidth, bool format) {
   value = 0;
   text.clear();
   if (start < 1 || width < 1 || start + width - 1 > reclen || !width_ok(type, width) || !decimals_ok(dec)) return -1;
@@ -141,6 +146,7 @@ int decode_value(const char* rec, int reclen, int start, int width, int type, in
     text = trim(raw);
     return 0;
   }
+  if (!format) return 0;
   const int w = outwidth > 0 ? outwidth : (type == kInt || type == kNum ? width : 3 * width);
   char buf[512];
   if (dec > 0) std::snprintf(buf, sizeof buf, "%*.*f", std::min(w, 320), std::min(dec, 30), value);
@@ -150,6 +156,18 @@ int decode_value(const char* rec, int reclen, int start, int width, int type, in
   text = buf;
   if (text.size() > 320) text.resize(320);
   return 0;
+}
+
+}  // namespace
+
+int decode_value(const char* rec, int reclen, int start, int width, int type, int dec, double& value, std::string& text,
+                 int outwidth) {
+  return decode(rec, reclen, start, width, type, dec, value, text, outwidth, true);
+}
+
+int decode_number(const char* rec, int reclen, int start, int width, int type, int dec, double& value) {
+  std::string text;
+  return decode(rec, reclen, start, width, type, dec, value, text, 0, false);
 }
 
 void blank_record(const std::vector<ItemDef>& items, char* rec, int reclen) {

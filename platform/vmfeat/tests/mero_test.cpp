@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -155,6 +156,10 @@ TEST(MeroCodec, EncodeDecodeEveryType) {
     MERDEC(rec, 24, 3, c.width, c.type, c.dec, v, FStr(txt), st);
     EXPECT_EQ(st, 0);
     EXPECT_DOUBLE_EQ(v, c.back) << c.type;
+    // The value decoded without its text is the same.
+    double alone = -1;
+    EXPECT_EQ(merdecC(rec, 24, 3, c.width, c.type, c.dec, &alone, nullptr), 0) << c.type;
+    EXPECT_DOUBLE_EQ(alone, c.back) << c.type;
     if (*c.backtext) {
       EXPECT_EQ(FStr(txt).str(), std::string(c.backtext).substr(0, std::string(c.backtext).find_last_not_of(' ') + 1));
     }
@@ -163,6 +168,17 @@ TEST(MeroCodec, EncodeDecodeEveryType) {
   int st = 0;
   MERENC(7, 4, 2, -1, 0, CFStr("x"), 8, rec, st);
   EXPECT_EQ(st, -1) << "a field past the record";
+  // A number that does not parse, and a field past the record, fail alike
+  // with the text asked for or not.
+  const char bad[8] = {' ', '1', 'x', '2', ' ', ' ', ' ', ' '};
+  for (const int start : {1, 6}) {
+    double with = -1, alone = -1;
+    char txt[330];
+    EXPECT_EQ(merdecC(bad, 8, start, 4, 3, -1, &alone, nullptr), merdecC(bad, 8, start, 4, 3, -1, &with, txt)) << start;
+    EXPECT_EQ(alone, with) << start;
+  }
+  double v = -1;
+  EXPECT_EQ(merdecC(bad, 8, 1, 4, 3, -1, &v, nullptr), -2);
 }
 
 TEST(MeroTable, RecordsItemsAndAnswers) {
@@ -307,6 +323,53 @@ TEST(MeroTable, CopySortSearchRenameErase) {
   EXPECT_EQ(MEREXF(CFStr("T3"), CFStr(ws), CFStr("")), 0);
   std::string report;
   EXPECT_TRUE(vmfix::check(w.path(), report)) << report;
+}
+
+// Killing a coverage's tables takes their index files with them, and
+// leaves another coverage's tables and index files as they were.
+TEST(MeroTable, KillingACoveragesTablesTakesTheirIndexes) {
+  vmfix::TempWorkspace w(R"(
+workspace ws
+table ws!COV.AAT
+  item N I 4 4 -1
+  rec N=2
+  rec N=1
+table ws!COV.PAT
+  item N I 4 4 -1
+  rec N=5
+table ws!OTHER.AAT
+  item N I 4 4 -1
+  rec N=7
+)");
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string ws = w / "ws";
+  const auto indexes = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(fs::path(ws) / "mero"))
+      if (e.path().filename().string().find("r.") != std::string::npos) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  std::vector<std::string> of_cov;  // the index files of COV's tables
+  for (const char* name : {"COV.AAT", "COV.PAT", "OTHER.AAT"}) {
+    Open t(ws, name, 2);
+    ASSERT_GT(t.ch, 0) << name;
+    int def[4], st = 0;
+    INXITM(CFStr("N"), t.ch, def, st);
+    ASSERT_EQ(st, 0) << name;
+    if (std::string_view(name) == "COV.PAT") of_cov = indexes();
+  }
+  const std::vector<std::string> all = indexes();
+  ASSERT_EQ(all.size(), 3u);
+  int st = 0;
+  KLMERO(CFStr(ws + "/cov"), 1, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(MEREXF(CFStr("COV.AAT"), CFStr(ws), CFStr("")), 0);
+  EXPECT_EQ(MEREXF(CFStr("COV.PAT"), CFStr(ws), CFStr("")), 0);
+  EXPECT_EQ(MEREXF(CFStr("OTHER.AAT"), CFStr(ws), CFStr("")), 1);
+  std::vector<std::string> left = all;
+  for (const std::string& f : of_cov) left.erase(std::find(left.begin(), left.end(), f));
+  EXPECT_EQ(indexes(), left) << "only OTHER.AAT's index is left";
 }
 
 // An entry is found by its name as trim leaves it (blanks before it,

@@ -238,18 +238,11 @@ bool read_row_from(const vpf_table_rec& table, Source& src, int64_t end, vpf_row
   return true;
 }
 
-bool read_row_ending_by(const vpf_table_rec& table, int64_t end, vpf_row& row) {
+// The row at offset `at` of a table file held in memory, read from there,
+// the stream left where its own reads would have left it.
+bool read_image_row(const vpf_table_rec& table, std::size_t at, int64_t end, vpf_row& row) {
   std::FILE* fp = table.fp.get();
-  if (!fp || std::feof(fp)) return false;
-  const long at = table.image.empty() ? -1 : std::ftell(fp);
-  if (at < 0 || static_cast<std::size_t>(at) > table.image.size()) {
-    stream_source src{fp};
-    return read_row_from(table, src, end, row);
-  }
-  // The table file is in memory: the row is read from there and the stream
-  // left where its own reads would have left it.
-  memory_reader m{reinterpret_cast<const unsigned char*>(table.image.data()), table.image.size(),
-                  static_cast<std::size_t>(at)};
+  memory_reader m{reinterpret_cast<const unsigned char*>(table.image.data()), table.image.size(), at};
   memory_source src{m};
   const bool read = read_row_from(table, src, end, row);
   if (m.eof) {
@@ -259,6 +252,22 @@ bool read_row_ending_by(const vpf_table_rec& table, int64_t end, vpf_row& row) {
     std::fseek(fp, static_cast<long>(m.at), SEEK_SET);
   }
   return read;
+}
+
+bool read_row_ending_by(const vpf_table_rec& table, int64_t end, vpf_row& row) {
+  std::FILE* fp = table.fp.get();
+  if (!fp || std::feof(fp)) return false;
+  const long at = table.image.empty() ? -1 : std::ftell(fp);
+  if (at < 0 || static_cast<std::size_t>(at) > table.image.size()) {
+    stream_source src{fp};
+    return read_row_from(table, src, end, row);
+  }
+  return read_image_row(table, static_cast<std::size_t>(at), end, row);
+}
+
+// Whether the row at `pos` is read from the table file held in memory.
+bool in_image(const vpf_table_rec& table, int32_t pos) {
+  return !table.image.empty() && pos >= 0 && static_cast<std::size_t>(pos) <= table.image.size();
 }
 
 row_type row_or_null(bool read, vpf_row& row) {
@@ -284,17 +293,25 @@ bool read_row_at_into(int32_t row_number, const vpf_table_rec& table, vpf_row& r
                      row_number, pos);
     return false;
   }
-  if (std::fseek(table.fp.get(), pos, SEEK_SET) != 0) return false;
-  if (table.xstorage == COMPUTE) return read_next_row_into(table, row);
+  // A row held in memory is read there, with no seek to it first (the read
+  // leaves the stream after it, as a seek and a read would).
+  const bool held = in_image(table, pos);
+  if (!held && std::fseek(table.fp.get(), pos, SEEK_SET) != 0) return false;
+  if (table.xstorage == COMPUTE)
+    return held ? read_image_row(table, static_cast<std::size_t>(pos), table.size, row)
+                : read_next_row_into(table, row);
   // A row of a variable-length table must lie where its index says, and
   // its elements must fit the length the index gives it.
   const int32_t length = index_length(row_number, table);
   if (!row_extent_fits(table, pos, length)) {
     vpf_error_printf("read_row_at: %s/%s -- row %d at offset %d has a bad length %d", table.path.c_str(),
                      table.name.c_str(), row_number, pos, length);
+    // The stream is left at the row, as the seek to it leaves it.
+    if (held) std::fseek(table.fp.get(), pos, SEEK_SET);
     return false;
   }
-  return read_row_ending_by(table, static_cast<int64_t>(pos) + length, row);
+  return held ? read_image_row(table, static_cast<std::size_t>(pos), static_cast<int64_t>(pos) + length, row)
+              : read_row_ending_by(table, static_cast<int64_t>(pos) + length, row);
 }
 
 bool row_at_is(int32_t row_number, const vpf_table_rec& table, int64_t pos, int64_t end) {

@@ -223,13 +223,17 @@ std::size_t detail::memory_reader::read(void* to, std::size_t width, std::size_t
 }
 
 std::size_t detail::VpfRead(void* to, int type, std::size_t count, memory_reader& from, unsigned char order) {
-  const int w = item_bytes(type);
+  // item_bytes() and items_per_element() from one look-up of the type: this
+  // runs for every element of every row read from memory.
+  if (type == VpfNull) return 0;
+  const vpf_column_type* t = vpf_type_of_code(type);
+  const int w = t ? t->disk_width / t->parts : -1;
   if (w < 0) {
     vpf_error_printf("VpfRead: error on data type < %d >", type);
     return 0;
   }
   if (w == 0 || count == 0) return 0;
-  const std::size_t items = count * static_cast<std::size_t>(items_per_element(type));
+  const std::size_t items = count * static_cast<std::size_t>(t->parts);
   const std::size_t got = from.read(to, static_cast<std::size_t>(w), items);
   if (got && type != VpfChar && type != VpfDate && needs_swap(order))
     swap_items(static_cast<unsigned char*>(to), w, got);
@@ -285,6 +289,20 @@ bool set_default_null(vpf_column_def& col) {
   return true;
 }
 
+// Reads `n` bytes at the stream's place into `to`, the stream moved past
+// them; false on a short read. A table held in memory is read from there:
+// its stream is unbuffered, and would fetch the bytes one at a time.
+bool read_bytes(const vpf_table_rec& table, void* to, std::size_t n) {
+  std::FILE* fp = table.fp.get();
+  if (!fp) return false;
+  const long at = table.image.empty() ? -1 : std::ftell(fp);
+  if (at < 0 || static_cast<std::size_t>(at) > table.image.size()) return std::fread(to, 1, n, fp) == n;
+  const std::size_t from = static_cast<std::size_t>(at);
+  if (table.image.size() - from < n) return false;
+  std::memcpy(to, table.image.data() + from, n);
+  return std::fseek(fp, static_cast<long>(from + n), SEEK_SET) == 0;
+}
+
 }  // namespace
 
 int32_t parse_data_def(vpf_table_rec& table) {
@@ -292,13 +310,13 @@ int32_t parse_data_def(vpf_table_rec& table) {
   bool from_file = false;
   if (table.mode == Read || table.mode == Update) {
     std::FILE* fp = table.fp.get();
-    unsigned char raw[4];
-    int c = EOF;
-    if (!fp || std::fread(raw, 1, 4, fp) != 4 || (c = std::fgetc(fp)) == EOF) {
+    unsigned char raw[5];
+    if (!fp || !read_bytes(table, raw, 5)) {
       vpf_error_print("parse_data_def: Bad VPF file.");
       return 0;
     }
-    table.byte_order = order_of(static_cast<char>(c));
+    const char c = static_cast<char>(raw[4]);
+    table.byte_order = order_of(c);
     int32_t len;
     std::memcpy(&len, raw, 4);
     if (needs_swap(table.byte_order)) swap_items(reinterpret_cast<unsigned char*>(&len), 4, 1);
@@ -310,9 +328,8 @@ int32_t parse_data_def(vpf_table_rec& table) {
     }
     table.ddlen = len;
     ddstr.resize(static_cast<std::size_t>(len));
-    ddstr[0] = static_cast<char>(c);
-    if (len > 1 &&
-        std::fread(ddstr.data() + 1, 1, static_cast<std::size_t>(len - 1), fp) != static_cast<std::size_t>(len - 1)) {
+    ddstr[0] = c;
+    if (len > 1 && !read_bytes(table, ddstr.data() + 1, static_cast<std::size_t>(len - 1))) {
       vpf_error_print("parse_data_def: Bad VPF file.");
       return 0;
     }
@@ -590,8 +607,17 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
         if (t.mode == Read) {
           t.index.resize(static_cast<std::size_t>(n));
           static_assert(sizeof(vpf_index_entry) == 8);
-          if (n > 0 && VpfRead(t.index.data(), VpfInteger, static_cast<std::size_t>(n) * 2, t.xfp.get(),
-                               t.byte_order) != static_cast<std::size_t>(n) * 2) {
+          // An index read whole is taken from memory in one copy: the stream
+          // over it is unbuffered, and would fetch it a byte at a time.
+          const std::size_t want = static_cast<std::size_t>(n) * 2;
+          std::size_t got = 0;
+          if (n > 0 && !t.ximage.empty()) {
+            memory_reader m{reinterpret_cast<const unsigned char*>(t.ximage.data()), t.ximage.size(), 8};
+            got = VpfRead(t.index.data(), VpfInteger, want, m, t.byte_order);
+          } else if (n > 0) {
+            got = VpfRead(t.index.data(), VpfInteger, want, t.xfp.get(), t.byte_order);
+          }
+          if (n > 0 && got != want) {
             vpf_error_printf("vpf_open_table: index <%s> is truncated or damaged", idxname.c_str());
             return failed(t);
           }

@@ -150,6 +150,9 @@ void restore_freed_slots(const std::string& dir);
 int encode_value(char* rec, int reclen, int start, int width, int type, int dec, double value, std::string_view text);
 int decode_value(const char* rec, int reclen, int start, int width, int type, int dec, double& value, std::string& text,
                  int outwidth = 0);
+// decode_value without the value's text, for callers that use the number
+// alone: the same status and value.
+int decode_number(const char* rec, int reclen, int start, int width, int type, int dec, double& value);
 void blank_record(const std::vector<ItemDef>& items, char* rec, int reclen);
 
 // The open table behind a channel (for this library's own modules).
@@ -302,6 +305,7 @@ int merencC(int start, int width, int type, int dec, double value, const char* t
 // txt320 receives the text, blank-padded.
 void MERDEC(const char* buf, const int& reclen, const int& start, const int& width, const int& type, const int& dec,
             double& value, FStr txt320, int& st);
+// txt321 receives the text; with none given only the value is decoded.
 int merdecC(const char* buf, int reclen, int start, int width, int type, int dec, double* value, char* txt321);
 // Binary search of a table sorted on the key item: found 1 and its record
 // number, else found 0 and the record before which the key would go.
