@@ -399,7 +399,8 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
     return -2;
   }
   created.add(coverage);
-  import_bnd(lib_path.c_str(), tile_path.c_str(), coverage.c_str());
+  // Each step below reports its own failure; the import stops at it.
+  if (import_bnd(lib_path.c_str(), tile_path.c_str(), coverage.c_str()) != 0) return -1;
   // 8. The point coverage of the entity nodes.
   const std::string points = coverage + "pnt";
   if (point_coverage) {
@@ -413,7 +414,7 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
       return -2;
     }
     created.add(points);
-    import_bnd(lib_path.c_str(), tile_path.c_str(), points.c_str());
+    if (import_bnd(lib_path.c_str(), tile_path.c_str(), points.c_str()) != 0) return -1;
   }
   // 9. Primitives and feature tables, kind by kind.
   edge_arc_map map;
@@ -496,7 +497,7 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
     if (!vpf::vpfexist(joined(prim_dir, ix.file))) continue;
     const std::string& target = ix.kind == 1 && point_coverage ? points : coverage;
     inform_text(std::string(" Creating ") + ix.what + " spatial index for " + target + "...");
-    bincovC(target.c_str(), ix.kind);
+    if (bincov_made(target.c_str(), ix.kind) != 0) return -1;
   }
   // 15. TIN.
   std::string tin;
