@@ -167,6 +167,9 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
   });
   const std::string cut_cat =
       sample_copy("s-cat", [](const fs::path& lib) { fs::resize_file(lib / "cat.", fs::file_size(lib / "cat.") - 7); });
+  const std::string cut_vdt = sample_copy("s-vdt", [](const fs::path& lib) {
+    fs::resize_file(lib / "trans/char.vdt", fs::file_size(lib / "trans/char.vdt") - 7);
+  });
   std::vector<unsigned char> golden = testkit::read_bytes(kGolden.string());
   testkit::write_bytes(w / "short.dfad", {golden.begin(), golden.end() - 4});
   std::vector<unsigned char> trailing = golden;
@@ -247,6 +250,9 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
       {"a coverage table cut inside a row",
        {"plexmor", "VPFIMPORT", "COVER", cut_cat, "imp/trans", "", "0"},
        "/s-cat/texash/cat>, which the coverage refers to."},
+      {"a value description table cut inside a row",
+       {"plexmor", "VPFIMPORT", "COVER", cut_vdt, "imp/trans", "", "0"},
+       " imp_vdt: Cannot read VPF table <" + (w / "s-vdt/texash/trans/char.vdt>.").string()},
       {"a CCF whose reading stopped",
        {"plexmor", "VPFIMPORT", "COVER", sample_copy("s-ok", [](const fs::path&) {}), "imp/trans", "undefined.ccf",
         "0"},
