@@ -90,7 +90,9 @@ int import_bnd(const char* library_path, const char* tile, const char* coverage)
     vm::informC(" Error create coverage attribute file BND.");
     return -3;
   }
-  vm::merclsC(ch);
+  // What the new table holds reaches its files as it closes (a failure
+  // reported with its file and cause).
+  if (vm::merclsC(ch) != 0) return -3;
   const std::string lib(library_path ? library_path : "");
   double box[4] = {0, 0, 0, 0};
   if (!tile || !*tile) {
