@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -171,24 +173,35 @@ int bincov_write(const std::string& file, int code, int precision) {
 
   if (!g.scratch) return -1;
   const int kind_word = precision == 2 ? -code : code;
-  int ch = 0, st = 0;
-  vm::VDELET(file, st);
-  vm::VCREAT(file, kind_word, 0, 0, 0, 0, ch, st);
-  if (st != 0 || ch <= 0) return -1;
+  std::error_code gone;
+  std::filesystem::remove(file, gone);
+  vm::base::RecordFile out;
+  // A file that cannot be made or written is reported with the system's
+  // reason.
+  const auto failed = [&](std::string why) {
+    if (why.empty()) why = "cannot write";
+    vm::MESCHR(vm::CFStr(why));
+    vm::MESCHR(vm::CFStr(file));
+    vm::MESRTN("index file");
+    vm::NONFTL("%1%: %2%");
+    g = BinState{};
+    return -1;
+  };
+  if (!out.create(file, kind_word, {0, 0, 0, 0})) return failed(out.error());
+  const auto words = [](const std::vector<std::int32_t>& w) {
+    return std::span<const char>(reinterpret_cast<const char*>(w.data()), w.size() * 4);
+  };
   auto be = [](std::vector<std::int32_t> w) {
     vm::SWI4NB(w.data(), static_cast<int>(w.size()));
     return w;
   };
   const std::vector<std::int32_t> d = be(dir);
-  vm::VWRITR(ch, 1, d.data(), static_cast<int>(d.size()), st);
-  bool ok = st == 0;
+  bool ok = out.write(1, words(d));
   std::vector<std::int32_t> entries;
   int last = 0, next_rec = 0;
   auto flush = [&]() {
     if (entries.empty()) return;
-    const std::vector<std::int32_t> w = be(entries);
-    vm::VWRITR(ch, next_rec++, w.data(), static_cast<int>(w.size()), st);
-    ok = ok && st == 0;
+    ok = out.write(next_rec++, words(be(entries))) && ok;
     entries.clear();
   };
   // The scratch records by the record of their node, in filing order.
@@ -233,12 +246,12 @@ int bincov_write(const std::string& file, int code, int precision) {
       header.push_back(w);
     }
   }
-  int rn = 0;
-  vm::VWRITE(ch, header.data(), static_cast<int>(header.size()), rn);
-  ok = ok && rn > 0;
-  vm::VCLOSE(ch, st);
+  ok = out.append(words(header)) > 0 && ok;
+  const std::string why = out.error();
+  ok = out.close() && ok;
+  if (!ok) return failed(why.empty() ? out.error() : why);
   g = BinState{};
-  return ok && st == 0 ? 0 : -1;
+  return 0;
 }
 
 bool extent_of(vm::CFStr cov, float (&e)[4]) {
@@ -406,6 +419,7 @@ int by_subclass(vm::CFStr cov, int cls, const float (&e)[4]) {
     vm::NONFTL("Cannot open %1% for scanning");
     return -1;
   }
+  bool failed = false;
   for (;;) {
     int c = 0, attr = 0;
     char sub[33];
@@ -413,7 +427,7 @@ int by_subclass(vm::CFStr cov, int cls, const float (&e)[4]) {
     if (c == 0) break;
     if (c != cls) continue;
     if (cls == 6) {
-      ann_index(cov, sub, e);
+      if (ann_index(cov, sub, e) == -2) failed = true;
       continue;
     }
     // A region subclass whose cross-references have no region polygons yet.
@@ -423,10 +437,12 @@ int by_subclass(vm::CFStr cov, int cls, const float (&e)[4]) {
       vm::WARN("Coverage %1% does not contain region topology for subclass %2%");
       continue;
     }
-    pal_index(cov, sub, 5, e);
+    if (pal_index(cov, sub, 5, e) == -2) failed = true;
   }
   vm::CCLOSE(ch);
-  return 0;
+  // A subclass whose source cannot be read is skipped; one whose index
+  // could not be made or written fails the kind.
+  return failed ? -2 : 0;
 }
 
 void report(const char* text, vm::CFStr cov, bool warn) {
@@ -451,48 +467,75 @@ void BINWRT(vm::CFStr coverage, vm::CFStr subclass, const int& kind, int& status
   g = BinState{};
 }
 
-void BINCOV(vm::CFStr cov, const int& kind, int& status) {
+namespace {
+
+// BINCOV's work. `failed` tells a coverage without its extent or an index
+// that could not be made (reported as an error) from a kind that has
+// nothing to index (warned).
+int bincov_run(vm::CFStr cov, int kind, bool& failed) {
+  // An error fails the build; a warning says there is nothing to index.
+  const auto error = [&](const char* text) {
+    report(text, cov, false);
+    failed = true;
+    return -2;
+  };
+  const auto nothing = [&](const char* text) {
+    report(text, cov, true);
+    return -2;
+  };
+  failed = false;
   float e[4];
   if (!extent_of(cov, e)) {
-    report("Coverage %1% does not exist.", cov, false);
-    status = -1;
-    return;
+    error("Coverage %1% does not exist.");
+    return -1;
   }
-  status = -2;
   int r = 0;
   if (kind == 0 || kind == 1) {
     BINLAB(cov, e, r);
-    if (r == -2) return report("Cannot create label index for %1%.", cov, false);
-    if (r == -1 && kind == 1) return report("Coverage %1% does not contain label points", cov, true);
+    if (r == -2) return error("Cannot create label index for %1%.");
+    if (r == -1 && kind == 1) return nothing("Coverage %1% does not contain label points");
   }
   if (kind == 0 || kind == 2) {
     BINARC(cov, e, r);
-    if (r == -2) return report("Cannot create arc index for %1%.", cov, false);
-    if (r == -1 && kind == 2) return report("Coverage %1% does not contain arcs", cov, true);
+    if (r == -2) return error("Cannot create arc index for %1%.");
+    if (r == -1 && kind == 2) return nothing("Coverage %1% does not contain arcs");
   }
   if (kind == 0 || kind == 3) {
     BINPAL(cov, e, r);
-    if (r == -2) return report("Cannot create polygon index for %1%.", cov, false);
+    if (r == -2) return error("Cannot create polygon index for %1%.");
     if (r == -3 || (r == -1 && kind == 3)) {
-      report("Coverage %1% does not contain polygon topology", cov, true);
-      if (kind == 3) return;
+      nothing("Coverage %1% does not contain polygon topology");
+      if (kind == 3) return -2;
     }
   }
   if (kind == 0 || kind == 4) {
     BINANN(cov, e, r);
-    if (r == -1) return report("Cannot create annotation index for %1%.", cov, false);
+    if (r == -1 || r == -2) return error("Cannot create annotation index for %1%.");
   }
   if (kind == 0 || kind == 5) {
     BINREG(cov, e, r);
-    if (r == -1) return report("Cannot create region index for %1%.", cov, false);
+    if (r == -1 || r == -2) return error("Cannot create region index for %1%.");
   }
-  status = 0;
+  return 0;
+}
+
+}  // namespace
+
+void BINCOV(vm::CFStr cov, const int& kind, int& status) {
+  bool failed = false;
+  status = bincov_run(cov, kind, failed);
 }
 
 int bincovC(const char* coverage, int kind) {
   int st = 0;
   BINCOV(std::string_view(coverage ? coverage : ""), kind, st);
   return st;
+}
+
+int bincov_made(const char* coverage, int kind) {
+  bool failed = false;
+  bincov_run(std::string_view(coverage ? coverage : ""), kind, failed);
+  return failed ? -1 : 0;
 }
 
 }  // namespace gen

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -192,6 +193,65 @@ TEST(BinIndex, RegionSubclassesTest) {
   gen::BINREG(ws / "ws/none", extent, st);
   EXPECT_EQ(st, -1);
   EXPECT_TRUE(cap.contains("Cannot open")) << cap.text();
+}
+
+// An index file that cannot be made fails the build with the file and the
+// system's reason, also for a subclass of regions; a kind that the coverage
+// lacks is warned of and is no failure of bincov_made.
+TEST(BinIndex, AnIndexThatCannotBeWrittenFailsTheBuild) {
+  std::string fixture = labels_at({{10, 10}, {200, 200}}, "single");
+  fixture += "  rxp lakes 1 1\n";
+  fixture += "coverage ws/e precision=single\n  tic 1 0 0\n  bnd 0 0 1 1\n";
+  vmfix::TempWorkspace ws(fixture);
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  const std::string cov = ws / "ws/c";
+  {
+    int unit = 0, st = 0, n = 0;
+    vm::PALCRE3(unit, cov, "lakes", st);
+    ASSERT_EQ(st, 0);
+    auto rec = std::make_unique<vm::PalRecord>();
+    const double box[4] = {10, 20, 30, 40};
+    std::copy_n(box, 4, rec->box);
+    rec->n = 0;
+    vm::PALWT(unit, n, *rec);
+    vm::PALCLS(unit);
+  }
+  struct Case {
+    const char* what;
+    std::string coverage;
+    int kind;
+    std::string blocked;  // made a directory in the way of the index, or none
+    int status, made;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"labels", cov, 1, "", 0, 0, ""},
+      {"labels whose file is in the way", cov, 1, vm::base::component_file(cov, "", 46), -2, -1,
+       "Cannot create label index for"},
+      {"regions", cov, 5, "", 0, 0, ""},
+      {"a region subclass whose file is in the way", cov, 5, vm::base::component_file(cov, "lakes", 93), -2, -1,
+       "Cannot create region index for"},
+      {"no labels to index", ws / "ws/e", 1, "", -2, 0, "does not contain label points"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.blocked.empty()) {
+      std::filesystem::remove(c.blocked);
+      std::filesystem::create_directories(c.blocked + "/in-the-way");
+    }
+    vm::base::testing::MessageCapture cap;
+    int st = 9;
+    gen::BINCOV(c.coverage, c.kind, st);
+    EXPECT_EQ(st, c.status) << cap.text();
+    EXPECT_EQ(gen::bincov_made(c.coverage.c_str(), c.kind), c.made) << cap.text();
+    if (!c.said.empty()) {
+      EXPECT_TRUE(cap.contains(c.said)) << cap.text();
+    }
+    if (!c.blocked.empty()) {
+      EXPECT_TRUE(cap.contains("Is a directory: " + c.blocked + " (index file)")) << cap.text();
+      std::filesystem::remove_all(c.blocked);
+    }
+  }
 }
 
 }  // namespace

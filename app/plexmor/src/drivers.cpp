@@ -400,7 +400,8 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
     return -2;
   }
   created.add(coverage);
-  import_bnd(lib_path.c_str(), tile_path.c_str(), coverage.c_str());
+  // Each step below reports its own failure; the import stops at it.
+  if (import_bnd(lib_path.c_str(), tile_path.c_str(), coverage.c_str()) != 0) return -1;
   // 8. The point coverage of the entity nodes.
   const std::string points = coverage + "pnt";
   if (point_coverage) {
@@ -414,7 +415,7 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
       return -2;
     }
     created.add(points);
-    import_bnd(lib_path.c_str(), tile_path.c_str(), points.c_str());
+    if (import_bnd(lib_path.c_str(), tile_path.c_str(), points.c_str()) != 0) return -1;
   }
   // 9. Primitives and feature tables, kind by kind.
   edge_arc_map map;
@@ -497,7 +498,7 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
     if (!vpf::vpfexist(joined(prim_dir, ix.file))) continue;
     const std::string& target = ix.kind == 1 && point_coverage ? points : coverage;
     inform_text(std::string(" Creating ") + ix.what + " spatial index for " + target + "...");
-    bincovC(target.c_str(), ix.kind);
+    if (bincov_made(target.c_str(), ix.kind) != 0) return -1;
   }
   // 15. TIN.
   std::string tin;
@@ -564,6 +565,9 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   char dir[kPath], user[9], name[33];
   vm::merpthC(mero_path, dir, user, name);
   mero_table_rec handle;
+  // The workspace's table directory is held until the end, as in a
+  // coverage import, so that a failed import gives back the slot it took.
+  vm::base::ImportBatch batch(*dir ? std::string(dir) : std::string("."));
   if (define_mero_table(mero_path, handle) != 0) return -1;
   // A fatal report from here on takes the new table with it.
   const std::string made_dir = dir, made_user = user, made_name = name;
@@ -601,20 +605,34 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
     if (e.item_index >= 0 && e.item_index < static_cast<int>(handle.items->defs.size()))
       e.item_name = handle.items->defs[static_cast<std::size_t>(e.item_index)].name;
   // 9. The records.
-  vpf_2_mero_121(&table, &handle, &map);
+  const bool rows = vpf_2_mero_121(&table, &handle, &map) == 0;
   // The value descriptions of the table's columns become lookup tables
   // beside it, as a feature table's do, so that a table that goes through
   // MERO does not lose them: each named after the table and the column's
   // item (a COLUMNBECOMES statement names them apart for tables of one name).
-  imp_vdt(0, table, dir_of(vpf_table), joined(dir, name), "", 0, cc.get());
+  const bool lookups = rows && imp_vdt(0, table, dir_of(vpf_table), joined(dir, name), "", 0, cc.get()) == 0;
   table.close();
-  vm::merclsC(static_cast<int>(handle.channel));
+  // The records reach the table's file as it closes. A row that could not
+  // be read or written, or a lookup table that could not be made, fails
+  // the import (each reported), and the new table goes.
+  if (vm::merclsC(static_cast<int>(handle.channel)) != 0 || !rows || !lookups) {
+    made.release();
+    vm::merersC(made_name.c_str(), made_dir.c_str(), made_user.c_str());
+    // The directory slot the table took is given back.
+    vm::feat::restore_freed_slots(made_dir.empty() ? std::string(".") : made_dir);
+    free_convctrl(cc);
+    return -1;
+  }
   // 10. The dump, then the record goes.
   if (vimero_dump()) dump_convctrl(cc.get());
   free_convctrl(cc);
   // 11. Indexes.
   index_mero_items(mero_path, index_count, index_items);
   made.release();
+  if (!batch.commit()) {
+    nonftl_text(" Error writing the workspace of <" + std::string(mero_path) + ">.");
+    return -1;
+  }
   int ch = 0, nrec = 0, reclen = 0;
   if (vm::meropnC(name, dir, user, 1, &ch, &nrec, &reclen) > 0 && ch > 0) vm::merclsC(ch);
   report_counts({{name, nrec}}, "records", "tables", " ");

@@ -722,7 +722,7 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
   free_mero_handle(&handle);
   if (!close_files()) status = -1;
   if (status == 0 && primitive_type == 2 && update_lab_cover_ids(coverage) != 0) status = -1;
-  if (status == 0 && has_ft) imp_vdt(0, ft, cov_path, coverage, fc, 0, cc);
+  if (status == 0 && has_ft && imp_vdt(0, ft, cov_path, coverage, fc, 0, cc) != 0) status = -1;
   close_tables();
   return status;
 }

@@ -20,6 +20,7 @@
 #include "vmbase/text.hpp"
 #include "vmfeat/item_batch.hpp"
 #include "vmfeat/mero.hpp"
+#include "vpf/vpf_names.hpp"
 #include "vpf/vpf_util.hpp"
 #include "text_match.hpp"
 
@@ -601,7 +602,9 @@ int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature
       vm::informC(" Erase MERO file Unsuccessful.");
       return -1;
     }
-    if (vm::merdefC(name, mdir, owner, 0, &ch) != 0) return -1;
+    // A table that cannot be made (its failed write reported) fails the
+    // import.
+    if (vm::merdefC(name, mdir, owner, 0, &ch) != 0) return -4;
   }
   // Widths of variable-length texts: the longest text of the rows that go
   // into the table, at least 1 and at most 320.
@@ -634,7 +637,9 @@ int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature
     nrec = vm::feat::table_count(ch);
     reclen = vm::feat::table_reclen(ch);
   } else {
-    vm::merclsC(ch);
+    // The close writes them again; one that fails there too has been
+    // reported, and the table would read back without its items.
+    if (vm::merclsC(ch) != 0) return -6;
     vm::meropnC(name, mdir, owner, 2, &ch, &nrec, &reclen);
   }
   if (ch < 1) {
@@ -647,7 +652,8 @@ int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature
   vm::merexiC(ch, "DESCRIPTION", defd);
   std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 1)) + 5);
   int out = 0;
-  for (int32_t r = 1; r <= vdt.nrows; ++r) {
+  bool written = true;
+  for (int32_t r = 1; r <= vdt.nrows && written; ++r) {
     const vdt_rows::row* row = rows.get(r, ftab, fatt, fval, fdes, is_int);
     if (!row) break;
     if (!iequal(row->table, feature_table) || !iequal(row->attribute, column)) continue;
@@ -655,9 +661,16 @@ int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature
     if (is_int) vm::merencC(defv[0], defv[1], defv[2], defv[3], row->number, "", reclen, rec.data());
     else vm::merencC(defv[0], defv[1], defv[2], defv[3], 0, row->value.c_str(), reclen, rec.data());
     vm::merencC(defd[0], defd[1], defd[2], defd[3], 0, row->description.c_str(), reclen, rec.data());
-    vm::merputC(ch, ++out, rec.data());
+    written = vm::merputC(ch, ++out, rec.data()) == 0;
   }
-  vm::merclsC(ch);
+  // The records reach the file as the table closes: a failure there is
+  // reported with its file and cause.
+  if (vm::merclsC(ch) != 0) return -6;
+  if (!written) {
+    vm::meschrC(name);
+    vm::informC(" build_lut: Error writing <%1%> ");
+    return -6;
+  }
   return 0;
 }
 
@@ -687,11 +700,20 @@ int imp_vdt(int, const vpf_table_rec& feature_table, std::string_view vpf_direct
       const std::string p = join_path(vpf_directory, lower(c.vdt));
       if (vm::anameC(p.c_str(), full, 0) != 0) continue;
       t = vpf::vpf_open_table(full, vpf::DISK, "rb", "");
-      if (!t.fp) continue;
+      if (!t.fp) {
+        // A table that is not there gives the column no lookup table; one
+        // that is there and cannot be read is damaged.
+        if (!vpf::vpfexist(full)) continue;
+        vm::meschrC(full);
+        vm::informC(" imp_vdt: Cannot read VPF table <%1%>.");
+        return -1;
+      }
     }
     std::optional<vdt_rows>& rows = is_int ? int_rows : char_rows;
     if (!rows) rows.emplace(t);
-    build_lut(t, *rows, ftname, c.name, item, coverage, &mero_made);
+    // A description table that is not one leaves the column without its
+    // lookup table; one that could not be made or written fails.
+    if (build_lut(t, *rows, ftname, c.name, item, coverage, &mero_made) <= -4) return -1;
   }
   return 0;
 }

@@ -34,11 +34,15 @@ int field_to_item_struct(const vpf::vpf_table_rec& table, const char* feature_cl
 int add_mero_items(mero_table_rec& target, const mero_table_rec* extra);
 
 // Lookup tables of the columns of a feature table that name a value
-// description table; 0.
+// description table: 0, or -1 when a description table that is there
+// cannot be read or a lookup table could not be made or written (reported;
+// the import stops). A column whose description table is missing or not
+// one gets no lookup table.
 int imp_vdt(int spare, const vpf::vpf_table_rec& feature_table, std::string_view vpf_directory,
             std::string_view coverage, std::string_view feature_class, int spare2, const ConvCtrl* ccf);
-// One lookup table: 0, or -1 bad table name or creation failure, -2 missing
-// column, -3 bad VALUE type, -5 the table cannot be opened for writing.
+// One lookup table: 0, or -1 bad table name, -2 missing column, -3 bad
+// VALUE type; -4 the table cannot be made, -5 it cannot be opened for
+// writing, -6 its items or records could not be written.
 int build_lut(int spare, const vpf::vpf_table_rec& vdt, std::string_view feature_table, std::string_view column,
               std::string_view item, std::string_view coverage);
 

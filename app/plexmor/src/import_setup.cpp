@@ -90,7 +90,9 @@ int import_bnd(const char* library_path, const char* tile, const char* coverage)
     vm::informC(" Error create coverage attribute file BND.");
     return -3;
   }
-  vm::merclsC(ch);
+  // What the new table holds reaches its files as it closes (a failure
+  // reported with its file and cause).
+  if (vm::merclsC(ch) != 0) return -3;
   const std::string lib(library_path ? library_path : "");
   double box[4] = {0, 0, 0, 0};
   if (!tile || !*tile) {
@@ -102,9 +104,17 @@ int import_bnd(const char* library_path, const char* tile, const char* coverage)
     vpf::tileref_id(lib, tile, tile_number, extent);
     if (tile_number <= 0) inform_text(" imp_bnd: tile <%1%> not in TILEREF coverage. ", tile);
     const std::string tileref = join(lib, "tileref");
-    vpf::table_handle aft = open_read(join(tileref, "tileref.aft"));
-    vpf::table_handle fbr = open_read(join(tileref, "fbr"));
-    if (aft.status != 1 || fbr.status != 1) return -1;
+    // The tile's box comes from these two: one that cannot be read leaves
+    // the coverage without its boundary.
+    vpf::table_handle aft, fbr;
+    for (auto [table, name] : {std::pair{&aft, "tileref.aft"}, std::pair{&fbr, "fbr"}}) {
+      *table = open_read(join(tileref, name));
+      if (table->status != 1) {
+        vm::meschrC(join(tileref, name).c_str());
+        vm::informC(" import_bnd: Cannot read VPF table <%1%>.");
+        return -1;
+      }
+    }
     const int fac_id = vpf::find_column("FAC_ID", aft);
     const char* names[4] = {"XMIN", "YMIN", "XMAX", "YMAX"};
     const char* missing[4] = {" tile_extent::Invalid fbr, no XMIN column", " tile_extent::Invalid fbr, no YMIN column",

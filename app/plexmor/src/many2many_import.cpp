@@ -524,7 +524,7 @@ int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view
     }
     ++J;
   }
-  imp_vdt(0, ft, cov_path, coverage, fc, 0, cc);
+  if (imp_vdt(0, ft, cov_path, coverage, fc, 0, cc) != 0) return -1;
   if (!table.close() || !second_channel.close()) return -1;
   free_mero_handle(&handle);
   if (primitive_type == 2) {

@@ -237,7 +237,7 @@ int vpf_2_mero_121(const vpf::vpf_table_rec* table, const mero_table_rec* handle
     if (!row) {
       vm::mesintC(r);
       vm::informC(" vpf_2_mero_121: row %1% cannot be read.");
-      break;
+      return -4;
     }
     vm::meribfC(ch, record.data(), reclen);
     for (const convmap_entry& e : *map) {
@@ -247,6 +247,7 @@ int vpf_2_mero_121(const vpf::vpf_table_rec* table, const mero_table_rec* handle
     if (vm::merputC(ch, r, record.data()) != 0) {
       vm::mesintC(r);
       vm::informC(" Error save MERO record %1%. ");
+      return -4;
     }
   }
   return 0;

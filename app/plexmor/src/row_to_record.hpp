@@ -19,7 +19,8 @@ int vpf_column_to_items(const vpf::vpf_table_rec& table, const vpf::vpf_row& row
 // Splits a VPF date text into the date number YYYYMMDD (a month or day
 // "00" taken as the first) and the time text "HH:MM:SS". Always 0.
 int vpf_date_parts(std::string_view date, double& number, std::string& time);
-// One record per row: 0, or -1 no table, -2 no MERO channel, -3 no map.
+// One record per row: 0, or -1 no table, -2 no MERO channel, -3 no map, -4 a
+// row that could not be read or its record not written (reported).
 int vpf_2_mero_121(const vpf::vpf_table_rec* table, const mero_table_rec* handle, const convmap* map);
 
 }  // namespace plx

@@ -8,7 +8,7 @@
 namespace plx {
 
 void BUILD(vm::CFStr coverage, vm::CFStr feature_class, int& status) { gen::BUILD(coverage, feature_class, status); }
-int bincovC(const char* coverage, int kind) { return gen::bincovC(coverage, kind); }
+int bincov_made(const char* coverage, int kind) { return gen::bincov_made(coverage, kind); }
 int build_node_arc_tables(const char* coverage, const char* text) { return gen::build_node_arc_tables(coverage, text); }
 int ndagetC(int node, std::int32_t* entry) {
   int value = 0;

@@ -20,12 +20,17 @@ namespace gen {
 // missing.
 void BINCOV(vm::CFStr coverage, const int& kind, int& status);
 int bincovC(const char* coverage, int kind);
+// The same build for a caller that goes on only when what it asked for was
+// made: 0 built, or nothing of the kind to index (warned); -1 no such
+// coverage, or an index that could not be made or written (reported).
+int bincov_made(const char* coverage, int kind);
 
 // The builders of one kind over the coverage's EXTENT (X0, Y0, X1, Y1):
 // label points, arcs, polygons, and each subclass of annotation or of
 // regions. Status 0; -1 no source (for annotation and regions: the
-// subclass list cannot be opened); -2 the index could not be set up or
-// written; -3 (polygons) arcs without polygon topology.
+// subclass list cannot be opened); -2 the index (for annotation and
+// regions: a subclass's) could not be set up or written; -3 (polygons) arcs
+// without polygon topology.
 void BINLAB(vm::CFStr coverage, const float (&extent)[4], int& status);
 void BINARC(vm::CFStr coverage, const float (&extent)[4], int& status);
 void BINPAL(vm::CFStr coverage, const float (&extent)[4], int& status);

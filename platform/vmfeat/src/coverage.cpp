@@ -479,7 +479,10 @@ int bnd_io(const fs::path& cov, double* box, bool write) {
       if (w == 8) base::put_bef64(rec + 8 * i, box[i]);
       else base::put_bef32(rec + 4 * i, static_cast<float>(box[i]));
     }
-    return f.write(1, {reinterpret_cast<char*>(rec), static_cast<std::size_t>(4 * w)}) == 0 ? 0 : -1;
+    if (f.write(1, {reinterpret_cast<char*>(rec), static_cast<std::size_t>(4 * w)}) == 0) return 0;
+    // The box did not reach the file: reported with the system's reason.
+    report_file("feature file", f.error().empty() ? std::string("cannot write") : f.error(), cov / "bnd.adf");
+    return -1;
   }
   if (f.read(1, {reinterpret_cast<char*>(rec), static_cast<std::size_t>(4 * w)}) != 0) return -1;
   for (int i = 0; i < 4; ++i) box[i] = w == 8 ? base::get_bef64(rec + 8 * i) : base::get_bef32(rec + 4 * i);

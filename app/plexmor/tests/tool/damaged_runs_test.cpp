@@ -169,6 +169,14 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
   });
   const std::string cut_cat =
       sample_copy("s-cat", [](const fs::path& lib) { fs::resize_file(lib / "cat.", fs::file_size(lib / "cat.") - 7); });
+  const std::string cut_vdt = sample_copy("s-vdt", [](const fs::path& lib) {
+    fs::resize_file(lib / "trans/char.vdt", fs::file_size(lib / "trans/char.vdt") - 7);
+  });
+  // The last row of a feature table indexed past the table's end.
+  sample_copy("s-row", [](const fs::path& lib) {
+    const fs::path lfx = lib / "trans/roadl.lfx";
+    set_le32(lfx, 8 + 8 * static_cast<std::size_t>(le32(lfx) - 1), 10'000'000);
+  });
   std::vector<unsigned char> golden = testkit::read_bytes(kGolden.string());
   testkit::write_bytes(w / "short.dfad", {golden.begin(), golden.end() - 4});
   std::vector<unsigned char> trailing = golden;
@@ -249,10 +257,17 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
       {"a coverage table cut inside a row",
        {"plexmor", "VPFIMPORT", "COVER", cut_cat, "imp/trans", "", "0"},
        "/s-cat/texash/cat>, which the coverage refers to."},
+      {"a value description table cut inside a row",
+       {"plexmor", "VPFIMPORT", "COVER", cut_vdt, "imp/trans", "", "0"},
+       " imp_vdt: Cannot read VPF table <" + (w / "s-vdt/texash/trans/char.vdt>.").string()},
       {"a CCF whose reading stopped",
        {"plexmor", "VPFIMPORT", "COVER", sample_copy("s-ok", [](const fs::path&) {}), "imp/trans", "undefined.ccf",
         "0"},
        " Reading of undefined.ccf stopped before its end."},
+      // Table import.
+      {"a table row that cannot be read",
+       {"plexmor", "VPFIMPORT", "MERO", (w / "s-row/texash/trans/roadl.lft").string(), "imp!VOK!ROADS", "", "0"},
+       " vpf_2_mero_121: row 5813 cannot be read."},
       // DFAD to coverages.
       {"a DFAD file 4 bytes short",
        {"quandril", "2", "t:short.dfad", "t:dws"},

@@ -323,8 +323,8 @@ TEST(ImportCrash, ABuildProgramThatHandsBackNoEnvironmentLeavesNoCoverage) {
 }
 
 // An import that runs out of disk space, wherever it does (a feature file or
-// a table written out as it is closed, a new table's item file, the tics,
-// the projection, the tolerances),
+// a table written out as it is closed, a new table's item file, the
+// boundary, a lookup table, the tics, the projection, the tolerances),
 // stops there naming the write that failed with the system's reason, ends
 // ERROR and leaves the workspace byte for byte as before: the directory
 // slots it took are given back.
@@ -360,9 +360,11 @@ TEST(ImportCrash, AnImportOnAFullDiskLeavesTheWorkspaceAsBefore) {
     int size_k;
   };
   const Case cases[] = {
+      {"the boundary file", "/ws/hydro/bnd.adf (feature file)", 144},
       {"the arc file", "/ws/hydro/arc.adf (feature file)", 600},
       {"a new table's item file", ".nit (MERO table)", 832},
       {"a section table", "/ws/hydro/watrcrsl.sec (MERO table)", 1820},
+      {"a lookup table's records", "/ws/mero/vok0032.dat (MERO table)", 1872},
       {"the polygon file", "/ws/hydro/pal.adf (feature file)", 2200},
       {"the label file", "/ws/hydro/lab.adf (feature file)", 2548},
       {"the polygon attribute table", "/ws/hydro/pat.adf (MERO table)", 2568},
