@@ -247,6 +247,15 @@ TEST(FieldItems, LookupTablesFromValueDescriptionTables) {
     EXPECT_EQ(plx::build_lut(0, t, "roadl.lft", "use", "", ws / "ws/roads"), b.status) << b.header;
     vpf::vpf_close_table(t);
   }
+  // A table that cannot be made in a workspace whose table directory
+  // cannot be read is a failure, not a column without a lookup table.
+  {
+    testkit::TempDir d("plx-vdt-");
+    std::filesystem::create_directories(d / "ws/mero/vok.dir");
+    vpf::vpf_table_rec t = vpf::vpf_open_table(db + "/int.vdt", vpf::DISK, "rb", "");
+    EXPECT_EQ(plx::build_lut(0, t, "roadl.lft", "use", "", d / "ws/roads"), -4);
+    vpf::vpf_close_table(t);
+  }
 }
 
 }  // namespace
