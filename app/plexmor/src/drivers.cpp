@@ -461,13 +461,14 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
     if (kind != 2 && !skip_feat && !many_to_many(kind, target, classes)) return -1;
   }
   // 10. Set-up files. A library without the tables they come from gives
-  // none; one that cannot be written fails the import.
+  // none; one that cannot be written, or a data quality table there that
+  // cannot be read, fails the import.
   for (const std::string* c : {&coverage, &points}) {
     if (c == &points && !point_coverage) break;
     if (import_tic(c->c_str()) != 0) return -1;
     if (import_grt(lib_path.c_str(), c->c_str()) == -2) return -1;
     if (import_tol(lib_path.c_str(), cov_name.c_str(), c->c_str()) == -3) return -1;
-    if (implog(prim_dir.c_str(), c->c_str()) == -9) return -1;
+    if (const int logged = implog(prim_dir.c_str(), c->c_str()); logged == -1 || logged == -9) return -1;
   }
   // 11. Topology.
   auto build = [&](const char* fc) {
@@ -568,9 +569,14 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   // is refused here, in init_convmap's one message, before anything is made.
   convmap map = init_convmap(table);
   if (map.empty() && table.nfields > 0) return -1;
-  // 3. The new MERO table.
-  char dir[kPath], user[9], name[33];
-  vm::merpthC(mero_path, dir, user, name);
+  // 3. The new MERO table. A name that gives no table (empty, or a part
+  // too long) is refused before anything is made.
+  char dir[kPath] = {}, user[9] = {}, name[33] = {};
+  if (vm::merpthC(mero_path, dir, user, name) != 0) {
+    vm::meschrC(mero_path);
+    vm::informC("MERO file <%1%> already exists or Directory not found");
+    return -1;
+  }
   mero_table_rec handle;
   // The workspace's table directory is held until the end, as in a
   // coverage import, so that a failed import gives back the slot it took.

@@ -252,7 +252,7 @@ int propagate_region_subclass(std::string_view coverage_in, std::string_view sub
     return fail("ERROR copying %1% PAL file back to coverage.");
   // The region attribute table with the areas and perimeters.
   char dir[130] = {}, user[10] = {}, stem[40] = {}, table[40] = {};
-  vm::merarcC(cov.c_str(), dir, user, stem);
+  if (vm::merarcC(cov.c_str(), dir, user, stem) != 0) return fail("ERROR locating the %1% region table.");
   vm::mercovC(stem, 11, sub.c_str(), table);
   auto fail_table = [&](const char* text) {
     vm::meschrC(table);

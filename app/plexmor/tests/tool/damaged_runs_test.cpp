@@ -210,6 +210,13 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
       fix += std::string("table imp!") + t + "\n  item MINE C 4 4 -1\n  rec MINE=\"mine\"\n";
     ASSERT_TRUE(vmfix::build(fix, w, error)) << error;
   }
+  // A data quality table of the coverage whose narrative, which becomes
+  // the coverage's log, is cut inside a row.
+  const std::string cut_log = sample_copy("s-log", [](const fs::path& lib) {
+    const fs::path tile = lib / "trans/f/j/hb/1500";
+    for (const char* f : {"dqt.", "dqx.", "lineage.doc"}) fs::copy_file(lib / f, tile / f);
+    fs::resize_file(tile / "lineage.doc", fs::file_size(tile / "lineage.doc") - 7);
+  });
   // The last row of a feature table indexed past the table's end.
   sample_copy("s-row", [](const fs::path& lib) {
     const fs::path lfx = lib / "trans/roadl.lfx";
@@ -301,6 +308,10 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
       {"a value description table cut after lookup tables were made from the other",
        {"plexmor", "VPFIMPORT", "COVER", cut_int, "imp/trans", "", "0"},
        " imp_vdt: Cannot read VPF table <" + (w / "s-int/texash/trans/int.vdt>.").string()},
+      {"the narrative of a data quality table cut inside a row",
+       {"plexmor", "VPFIMPORT", "COVER", cut_log, "imp/trans", "", "0"},
+       " Cannot read VPF table <" +
+           (w / "s-log/texash/trans/f/j/hb/1500/lineage.doc>, which the coverage refers to.").string()},
       {"a CCF whose reading stopped",
        {"plexmor", "VPFIMPORT", "COVER", sample_copy("s-ok", [](const fs::path&) {}), "imp/trans", "undefined.ccf",
         "0"},
@@ -309,6 +320,10 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
       {"a table row that cannot be read",
        {"plexmor", "VPFIMPORT", "MERO", (w / "s-row/texash/trans/roadl.lft").string(), "imp!VOK!ROADS", "", "0"},
        " vpf_2_mero_121: row 5813 cannot be read."},
+      {"a table name too long for a table",
+       {"plexmor", "VPFIMPORT", "MERO", (w / "s-int/texash/trans/traill.lft").string(),
+        "imp!VOK!" + std::string(40, 'T'), "", "0"},
+       "MERO file <imp!VOK!" + std::string(40, 'T') + "> already exists or Directory not found"},
       {"a table whose second value description table is cut",
        {"plexmor", "VPFIMPORT", "MERO", (w / "s-int/texash/trans/traill.lft").string(), "imp!VOK!TRAILS", "", "0"},
        " imp_vdt: Cannot read VPF table <" + (w / "s-int/texash/trans/int.vdt>.").string()},
