@@ -13,13 +13,17 @@
 
 namespace plx {
 
+class lookup_tables;
+
+// `lookups`: the lookup tables of the run, as imp_vdt takes them.
 int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view tile_name, const char* feature_table,
                           std::string_view coverage, const char* feature_class, int primitive_type, int spare,
-                          int cnode_count, edge_arc_map& map, int tile_id, const ConvCtrl* cc);
+                          int cnode_count, edge_arc_map& map, int tile_id, const ConvCtrl* cc,
+                          lookup_tables* lookups = nullptr);
 int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view tile_name,
                             std::string_view feature_table, std::string_view coverage, std::string_view feature_class,
                             int relationship, int primitive_type, int spare1, int spare2, edge_arc_map& map,
-                            int tile_id, const ConvCtrl* cc);
+                            int tile_id, const ConvCtrl* cc, lookup_tables* lookups = nullptr);
 int import_cft(std::string_view library_path, std::string_view tile_name, std::string_view vpf_coverage_path,
                std::string_view coverage, int tile_id, const ConvCtrl* cc, int skip_text, int skip_entity_nodes,
                int skip_connected_nodes, int skip_edges, int skip_faces);

@@ -5,7 +5,8 @@
 // rather than of the coverage (which go with the coverage): lookup tables
 // from the value description tables (<feature table>.<item>) and join
 // tables (<feature class>.AJOIN and the like). Tables of those names that
-// the workspace held before the import stay.
+// the workspace held before the import stay: the import's lookup tables
+// (lookups()) replace them only once it has ended well.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "field_items.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
 #include "vmfeat/coverage.hpp"
@@ -30,6 +32,9 @@ class created_coverages {
   void add(const std::string& cov) { list_.push_back(cov); }
   // The coverages made, in order (none after remove()).
   const std::vector<std::string>& coverages() const { return list_; }
+  // The lookup tables the import makes, taken away with the rest by
+  // remove().
+  lookup_tables& lookups() { return lookups_; }
   // Notes the tables of `workspace` before the import of `vpf_coverage`
   // and its feature classes.
   void watch_tables(const std::string& workspace, const std::string& vpf_coverage,
@@ -45,6 +50,7 @@ class created_coverages {
     std::sort(before_.begin(), before_.end());
   }
   void remove() {
+    lookups_.discard();
     for (const std::string& c : list_)
       if (vm::cexistC(c.c_str())) vm::cdeletC(c.c_str());
     list_.clear();
@@ -77,6 +83,7 @@ class created_coverages {
   std::string workspace_, vpf_coverage_;
   std::vector<std::string> classes_;  // upper case, sorted
   std::vector<std::string> before_;   // sorted
+  lookup_tables lookups_;
   vm::base::ExitHookScope at_exit_;
 };
 

@@ -266,6 +266,12 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
     created.remove();
     status = -1;
   }
+  // Only now do the new lookup tables replace the workspace's tables of
+  // their names.
+  if (status >= 0 && !created.lookups().put_in_place()) {
+    created.remove();
+    status = -1;
+  }
   if (status >= 0) report_counts(coverage_feature_counts(created.coverages()), "features", "feature classes", " ");
   return status;
 }
@@ -428,8 +434,8 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
       const int rel = vpf::get_relationship_type(lib_path, cov_name, fc);
       const std::string table = vpf::feature_class_table(lib_path, cov_name, fc);
       if (rel == 0 || table.empty() || vpf::is_cft_table(table)) continue;
-      if (import_many2many_ftrtbl(cov_path, tile_path, file_of(table), target, fc, rel, kind, 0, 0, map, tile,
-                                  cc.get()) < 0)
+      if (import_many2many_ftrtbl(cov_path, tile_path, file_of(table), target, fc, rel, kind, 0, 0, map, tile, cc.get(),
+                                  &created.lookups()) < 0)
         return false;
     }
     return true;
@@ -444,23 +450,25 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
     if (!skip_feat && classes.size() == 1 && vpf::get_relationship_type(lib_path, cov_name, classes[0]) == 1) {
       const std::string table = file_of(vpf::feature_class_table(lib_path, cov_name, classes[0]));
       if (import_one2one_ftrtbl(cov_path, tile_path, table.c_str(), target, classes[0].c_str(), kind, 0, 0, map, tile,
-                                cc.get()) < 0)
+                                cc.get(), &created.lookups()) < 0)
         return -1;
       continue;
     }
     if (kind != 3 && !skip_prim &&
-        import_one2one_ftrtbl(cov_path, tile_path, nullptr, target, nullptr, kind, 0, 0, map, tile, cc.get()) < 0)
+        import_one2one_ftrtbl(cov_path, tile_path, nullptr, target, nullptr, kind, 0, 0, map, tile, cc.get(),
+                              &created.lookups()) < 0)
       return -1;
     if (kind != 2 && !skip_feat && !many_to_many(kind, target, classes)) return -1;
   }
   // 10. Set-up files. A library without the tables they come from gives
-  // none; one that cannot be written fails the import.
+  // none; one that cannot be written, or a data quality table there that
+  // cannot be read, fails the import.
   for (const std::string* c : {&coverage, &points}) {
     if (c == &points && !point_coverage) break;
     if (import_tic(c->c_str()) != 0) return -1;
     if (import_grt(lib_path.c_str(), c->c_str()) == -2) return -1;
     if (import_tol(lib_path.c_str(), cov_name.c_str(), c->c_str()) == -3) return -1;
-    if (implog(prim_dir.c_str(), c->c_str()) == -9) return -1;
+    if (const int logged = implog(prim_dir.c_str(), c->c_str()); logged == -1 || logged == -9) return -1;
   }
   // 11. Topology.
   auto build = [&](const char* fc) {
@@ -561,17 +569,27 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   // is refused here, in init_convmap's one message, before anything is made.
   convmap map = init_convmap(table);
   if (map.empty() && table.nfields > 0) return -1;
-  // 3. The new MERO table.
-  char dir[kPath], user[9], name[33];
-  vm::merpthC(mero_path, dir, user, name);
+  // 3. The new MERO table. A name that gives no table (empty, or a part
+  // too long) is refused before anything is made.
+  char dir[kPath] = {}, user[9] = {}, name[33] = {};
+  if (vm::merpthC(mero_path, dir, user, name) != 0) {
+    vm::meschrC(mero_path);
+    vm::informC("MERO file <%1%> already exists or Directory not found");
+    return -1;
+  }
   mero_table_rec handle;
   // The workspace's table directory is held until the end, as in a
   // coverage import, so that a failed import gives back the slot it took.
   vm::base::ImportBatch batch(*dir ? std::string(dir) : std::string("."));
   if (define_mero_table(mero_path, handle) != 0) return -1;
-  // A fatal report from here on takes the new table with it.
+  // A fatal report from here on takes the new table with it, and the
+  // lookup tables made for it.
   const std::string made_dir = dir, made_user = user, made_name = name;
-  vm::base::ExitHookScope made([&] { vm::merersC(made_name.c_str(), made_dir.c_str(), made_user.c_str()); });
+  lookup_tables lookups;
+  vm::base::ExitHookScope made([&] {
+    lookups.discard();
+    vm::merersC(made_name.c_str(), made_dir.c_str(), made_user.c_str());
+  });
   // 4. Item definitions from the extra table.
   std::unique_ptr<mero_table_rec> extra;
   int option = extra_option;
@@ -610,13 +628,16 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   // beside it, as a feature table's do, so that a table that goes through
   // MERO does not lose them: each named after the table and the column's
   // item (a COLUMNBECOMES statement names them apart for tables of one name).
-  const bool lookups = rows && imp_vdt(0, table, dir_of(vpf_table), joined(dir, name), "", 0, cc.get()) == 0;
+  const bool described =
+      rows && imp_vdt(0, table, dir_of(vpf_table), joined(dir, name), "", 0, cc.get(), &lookups) == 0;
   table.close();
   // The records reach the table's file as it closes. A row that could not
   // be read or written, or a lookup table that could not be made, fails
-  // the import (each reported), and the new table goes.
-  if (vm::merclsC(static_cast<int>(handle.channel)) != 0 || !rows || !lookups) {
+  // the import (each reported), and the new table goes with the lookup
+  // tables made before the failure.
+  if (vm::merclsC(static_cast<int>(handle.channel)) != 0 || !rows || !described) {
     made.release();
+    lookups.discard();
     vm::merersC(made_name.c_str(), made_dir.c_str(), made_user.c_str());
     // The directory slot the table took is given back.
     vm::feat::restore_freed_slots(made_dir.empty() ? std::string(".") : made_dir);
@@ -631,6 +652,14 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   made.release();
   if (!batch.commit()) {
     nonftl_text(" Error writing the workspace of <" + std::string(mero_path) + ">.");
+    lookups.discard();
+    return -1;
+  }
+  // Only now do the new lookup tables replace the workspace's tables of
+  // their names.
+  if (!lookups.put_in_place()) {
+    lookups.discard();
+    vm::merersC(made_name.c_str(), made_dir.c_str(), made_user.c_str());
     return -1;
   }
   int ch = 0, nrec = 0, reclen = 0;

@@ -516,7 +516,7 @@ int create_attribute_table(const vpf::vpf_table_rec* feature_table, const vpf::v
 
 int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view tile_name, const char* feature_table,
                           std::string_view coverage_in, const char* feature_class, int primitive_type, int,
-                          int cnode_count, edge_arc_map& map, int tile_id, const ConvCtrl* cc) {
+                          int cnode_count, edge_arc_map& map, int tile_id, const ConvCtrl* cc, lookup_tables* lookups) {
   static const char* const prims[] = {"edg", "fac", "txt", "end", "cnd"};
   static const int kinds[] = {2, 3, 6, 1, 4};
   if (primitive_type < 1 || primitive_type > 5) {
@@ -722,7 +722,7 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
   free_mero_handle(&handle);
   if (!close_files()) status = -1;
   if (status == 0 && primitive_type == 2 && update_lab_cover_ids(coverage) != 0) status = -1;
-  if (status == 0 && has_ft && imp_vdt(0, ft, cov_path, coverage, fc, 0, cc) != 0) status = -1;
+  if (status == 0 && has_ft && imp_vdt(0, ft, cov_path, coverage, fc, 0, cc, lookups) != 0) status = -1;
   close_tables();
   return status;
 }

@@ -535,9 +535,11 @@ class vdt_rows {
 
 // `mero_made` (when given) names the directory whose MERO directory an
 // earlier lookup table of the same work made or found there; it is not
-// looked at again for the next.
+// looked at again for the next. `run` (when given) names the table to make
+// (see lookup_tables).
 int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature_table, std::string_view column,
-              std::string_view item_in, std::string_view coverage, std::string* mero_made = nullptr);
+              std::string_view item_in, std::string_view coverage, std::string* mero_made = nullptr,
+              lookup_tables* run = nullptr);
 
 }  // namespace
 
@@ -550,7 +552,7 @@ int build_lut(int, const vpf_table_rec& vdt, std::string_view feature_table, std
 namespace {
 
 int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature_table, std::string_view column,
-              std::string_view item_in, std::string_view coverage, std::string* mero_made) {
+              std::string_view item_in, std::string_view coverage, std::string* mero_made, lookup_tables* run) {
   const std::string item = item_in.empty() ? std::string(column) : std::string(item_in);
   const std::string vname = rtrim_with_nuls(vdt.name);
   const bool is_int = iequal(vname, "INT.VDT");
@@ -595,16 +597,25 @@ int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature
   vm::meschrC(name);
   vm::meschrC(vname.c_str());
   vm::informC(" Creating %1% from %2%...");
+  // Within a run, a table of the name from before the run stays until the
+  // run has ended well.
+  const std::string made_as = run ? run->make_as(mdir, owner, name) : std::string(name);
   int ch = 0;
-  if (vm::merdefC(name, mdir, owner, 0, &ch) != 0) {
+  const int defined = vm::merdefC(made_as.c_str(), mdir, owner, 0, &ch);
+  if (defined == 1) {
+    // A table of the name: replaced.
     if (ch > 0) vm::merclsC(ch);
-    if (vm::merersC(name, mdir, owner) != 0) {
+    if (vm::merersC(made_as.c_str(), mdir, owner) != 0) {
       vm::informC(" Erase MERO file Unsuccessful.");
       return -1;
     }
     // A table that cannot be made (its failed write reported) fails the
     // import.
-    if (vm::merdefC(name, mdir, owner, 0, &ch) != 0) return -4;
+    if (vm::merdefC(made_as.c_str(), mdir, owner, 0, &ch) != 0) return -4;
+  } else if (defined != 0) {
+    // Not made for another cause (a write that failed, reported): the
+    // column would lose its lookup table.
+    return -4;
   }
   // Widths of variable-length texts: the longest text of the rows that go
   // into the table, at least 1 and at most 320.
@@ -640,7 +651,7 @@ int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature
     // The close writes them again; one that fails there too has been
     // reported, and the table would read back without its items.
     if (vm::merclsC(ch) != 0) return -6;
-    vm::meropnC(name, mdir, owner, 2, &ch, &nrec, &reclen);
+    vm::meropnC(made_as.c_str(), mdir, owner, 2, &ch, &nrec, &reclen);
   }
   if (ch < 1) {
     vm::meschrC(name);
@@ -677,7 +688,7 @@ int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature
 }  // namespace
 
 int imp_vdt(int, const vpf_table_rec& feature_table, std::string_view vpf_directory, std::string_view coverage,
-            std::string_view feature_class, int, const ConvCtrl* ccf) {
+            std::string_view feature_class, int, const ConvCtrl* ccf, lookup_tables* run) {
   const std::string ftname = lower(rtrim_with_nuls(feature_table.name));
   const std::string fc(feature_class);
   vpf::table_handle int_vdt, char_vdt;
@@ -713,9 +724,56 @@ int imp_vdt(int, const vpf_table_rec& feature_table, std::string_view vpf_direct
     if (!rows) rows.emplace(t);
     // A description table that is not one leaves the column without its
     // lookup table; one that could not be made or written fails.
-    if (build_lut(t, *rows, ftname, c.name, item, coverage, &mero_made) <= -4) return -1;
+    if (build_lut(t, *rows, ftname, c.name, item, coverage, &mero_made, run) <= -4) return -1;
   }
   return 0;
+}
+
+// ---------------------------------------------------------------- a run's lookup tables
+
+std::string lookup_tables::make_as(const std::string& dir, const std::string& user, const std::string& name_in) {
+  const std::string name = vm::base::upper(name_in);
+  for (const made& m : made_)
+    if (m.dir == dir && m.user == user && m.name == name) {
+      vm::merersC(m.as.c_str(), dir.c_str(), user.c_str());
+      return m.as;
+    }
+  std::string as = name;
+  if (vm::merexfC(name.c_str(), dir.c_str(), user.c_str()) > 0) {
+    // A name no table has, nor one this run made.
+    const auto taken = [&](const std::string& n) {
+      return std::any_of(made_.begin(), made_.end(), [&](const made& m) { return m.as == n; }) ||
+             vm::merexfC(n.c_str(), dir.c_str(), user.c_str()) > 0;
+    };
+    for (int n = 1; taken(as = "VPFIMPORT.NEW." + std::to_string(n)); ++n) {
+    }
+  }
+  made_.push_back({dir, user, name, as});
+  return as;
+}
+
+bool lookup_tables::put_in_place() {
+  for (const made& m : made_) {
+    if (m.as == m.name) continue;
+    int st = 0;
+    if (vm::merersC(m.name.c_str(), m.dir.c_str(), m.user.c_str()) != 0 &&
+        vm::merexfC(m.name.c_str(), m.dir.c_str(), m.user.c_str()) != 0)
+      st = -1;
+    if (st == 0) vm::MERRNF(vm::CFStr(m.as), vm::CFStr(m.name), vm::CFStr(m.dir), vm::CFStr(m.user), st);
+    if (st != 0) {
+      vm::meschrC(m.name.c_str());
+      vm::meschrC(m.as.c_str());
+      vm::nonftlC(" Cannot replace table <%1%> by its new lookup table <%2%>.");
+      return false;
+    }
+  }
+  made_.clear();
+  return true;
+}
+
+void lookup_tables::discard() {
+  for (const made& m : made_) vm::merersC(m.as.c_str(), m.dir.c_str(), m.user.c_str());
+  made_.clear();
 }
 
 }  // namespace plx

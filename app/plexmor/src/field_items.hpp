@@ -33,13 +33,45 @@ int field_to_item_struct(const vpf::vpf_table_rec& table, const char* feature_cl
 // Creates the target's items in its table; always 0.
 int add_mero_items(mero_table_rec& target, const mero_table_rec* extra);
 
+// The lookup tables an import run makes. Where the workspace holds a table
+// of a lookup table's name from before the run, the run makes its own under
+// a stand-in name and leaves the old one untouched: put_in_place(), once the
+// run has ended well, replaces each old table by the new one; a run that
+// fails takes what it made away (discard()), and the workspace's tables are
+// as they were.
+class lookup_tables {
+ public:
+  lookup_tables() = default;
+  lookup_tables(const lookup_tables&) = delete;
+  lookup_tables& operator=(const lookup_tables&) = delete;
+  // The name to make lookup table `name` under (in the table directory
+  // `dir` of `user`, as merpthC gives them): `name`, or a stand-in while a
+  // table of that name made before the run is there. A table this run made
+  // for the same name before is erased first: the last one made counts.
+  std::string make_as(const std::string& dir, const std::string& user, const std::string& name);
+  // Puts each table made under a stand-in in the place of the old table of
+  // its name: false after the report of one that could not be.
+  bool put_in_place();
+  // Erases every table the run made; the tables of before it stay.
+  void discard();
+
+ private:
+  struct made {
+    std::string dir, user, name, as;
+  };
+  std::vector<made> made_;
+};
+
 // Lookup tables of the columns of a feature table that name a value
 // description table: 0, or -1 when a description table that is there
 // cannot be read or a lookup table could not be made or written (reported;
 // the import stops). A column whose description table is missing or not
-// one gets no lookup table.
+// one gets no lookup table. With `run`, the tables are made as it says
+// (see lookup_tables); without, a table of a lookup table's name is
+// replaced at once.
 int imp_vdt(int spare, const vpf::vpf_table_rec& feature_table, std::string_view vpf_directory,
-            std::string_view coverage, std::string_view feature_class, int spare2, const ConvCtrl* ccf);
+            std::string_view coverage, std::string_view feature_class, int spare2, const ConvCtrl* ccf,
+            lookup_tables* run = nullptr);
 // One lookup table: 0, or -1 bad table name, -2 missing column, -3 bad
 // VALUE type; -4 the table cannot be made, -5 it cannot be opened for
 // writing, -6 its items or records could not be written.

@@ -300,9 +300,16 @@ int import_tol(const char* library_path, const char* vpf_coverage_name, const ch
 
 int implog(const char* primitive_dir, const char* coverage) {
   const std::string dir(primitive_dir ? primitive_dir : "");
+  // A table that is there and cannot be read (damaged) would leave the
+  // coverage without its log.
+  const auto unreadable = [](const std::string& path) {
+    vm::meschrC(path.c_str());
+    vm::informC(" Cannot read VPF table <%1%>, which the coverage refers to.");
+    return -1;
+  };
   if (!vpf::vpfexist_in(dir, "dqt")) return -2;
   vpf::table_handle dqt = open_read(join(dir, "dqt"));
-  if (dqt.status != 1) return -1;
+  if (dqt.status != 1) return unreadable(join(dir, "dqt"));
   std::string narrative = dqt.narrative;
   while (!narrative.empty() && narrative.back() == ' ') narrative.pop_back();
   if (narrative == "-") narrative.clear();
@@ -312,7 +319,7 @@ int implog(const char* primitive_dir, const char* coverage) {
   // directory.
   if (!vpf::vpfexist_in(dir, narrative)) return -2;
   vpf::table_handle t = open_read(join(dir, narrative));
-  if (t.status != 1) return -1;
+  if (t.status != 1) return unreadable(join(dir, narrative));
   const int text = vpf::find_column("TEXT", t);
   if (text < 0) {
     vm::informC(" implog: Missing TEXT column.");

@@ -252,7 +252,7 @@ int propagate_region_subclass(std::string_view coverage_in, std::string_view sub
     return fail("ERROR copying %1% PAL file back to coverage.");
   // The region attribute table with the areas and perimeters.
   char dir[130] = {}, user[10] = {}, stem[40] = {}, table[40] = {};
-  vm::merarcC(cov.c_str(), dir, user, stem);
+  if (vm::merarcC(cov.c_str(), dir, user, stem) != 0) return fail("ERROR locating the %1% region table.");
   vm::mercovC(stem, 11, sub.c_str(), table);
   auto fail_table = [&](const char* text) {
     vm::meschrC(table);
@@ -291,7 +291,7 @@ static bool makes_annotation_subclass(int relationship, std::string_view feature
 int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view tile_name,
                             std::string_view feature_table_in, std::string_view coverage_in,
                             std::string_view feature_class_in, int relationship, int primitive_type, int, int,
-                            edge_arc_map& map, int tile_id, const ConvCtrl* cc) {
+                            edge_arc_map& map, int tile_id, const ConvCtrl* cc, lookup_tables* lookups) {
   static const char* const prims[] = {"edg", "fac", "txt", "end", "cnd"};
   static const int kinds[] = {8, 11, 0, 0, 0};
   const std::string cov_path(vpf_coverage_path), tile(tile_name), feature_table(feature_table_in),
@@ -524,7 +524,7 @@ int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view
     }
     ++J;
   }
-  if (imp_vdt(0, ft, cov_path, coverage, fc, 0, cc) != 0) return -1;
+  if (imp_vdt(0, ft, cov_path, coverage, fc, 0, cc, lookups) != 0) return -1;
   if (!table.close() || !second_channel.close()) return -1;
   free_mero_handle(&handle);
   if (primitive_type == 2) {

@@ -22,11 +22,14 @@ bool tin_exists(std::string_view tin);
 // with the item ZVAL added, open for filling.
 std::unique_ptr<mero_file> create_tin_pat(std::string_view workspace, std::string_view coverage_name);
 // Points of the edge table's COORDINATES and the entity node table's
-// COORDINATE; a coordinate without z is left out. The number added.
+// COORDINATE; a coordinate without z is left out. The number added, or -1
+// when a point could not be written (the rest are not tried).
 int load_edge_points(const std::string& table, mero_file& pat, int label_channel, std::string_view coverage_name);
 int load_node_points(const std::string& table, mero_file& pat, int label_channel, std::string_view coverage_name);
-// Record and label n = records so far + 1 for the point.
-void add_tin_point(double x, double y, double z, mero_file& pat, int label_channel, std::string_view coverage_name);
+// Record and label n = records so far + 1 for the point: false when either
+// could not be written (the table's or the label file's close then says
+// why), the point not counted.
+bool add_tin_point(double x, double y, double z, mero_file& pat, int label_channel, std::string_view coverage_name);
 // The TIN of the coverage's label points with z from the item: 0, or -1
 // (reported) when a step of the build fails.
 int generate_tin(std::string_view coverage, std::string_view tin, std::string_view z_item);

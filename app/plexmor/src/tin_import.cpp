@@ -3,6 +3,7 @@
 // attribute table carries the z.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "general/tin_build_driver.hpp"
 #include "general/tin_load.hpp"
@@ -115,7 +117,7 @@ std::unique_ptr<mero_file> create_tin_pat(std::string_view workspace, std::strin
   return h;
 }
 
-void add_tin_point(double x, double y, double z, mero_file& pat, int label_channel, std::string_view coverage_name) {
+bool add_tin_point(double x, double y, double z, mero_file& pat, int label_channel, std::string_view coverage_name) {
   const int n = pat.record_count + 1;
   const std::string name = upper(std::string(coverage_name));
   vm::feat::encode_mero_item("AREA", 0, "", pat);
@@ -123,7 +125,7 @@ void add_tin_point(double x, double y, double z, mero_file& pat, int label_chann
   vm::feat::encode_mero_item(kZItem, z, "", pat);
   vm::feat::encode_mero_item(name + "#", n, "", pat);
   vm::feat::encode_mero_item(name + "-ID", n, "", pat);
-  if (vm::merputC(pat.channel, n, pat.record.data()) != 0) return;
+  if (vm::merputC(pat.channel, n, pat.record.data()) != 0) return false;
   vm::LabRecord lab{};
   lab.id = n;
   lab.poly = 0;
@@ -131,8 +133,9 @@ void add_tin_point(double x, double y, double z, mero_file& pat, int label_chann
     lab.d[k] = x;
     lab.d[k + 1] = y;
   }
-  vm::labwtrC(label_channel, n, &lab);
+  if (vm::labwtrC(label_channel, n, &lab) != 0) return false;
   pat.record_count = n;
+  return true;
 }
 
 namespace {
@@ -166,9 +169,9 @@ int load_points(const std::string& path, const char* column, mero_file& pat, int
       }
       // A coordinate without z is no elevation of the surface: left out.
       if (!has_z(c[2])) continue;
-      const int before = pat.record_count;
-      add_tin_point(c[0], c[1], c[2], pat, label_channel, coverage_name);
-      if (pat.record_count > before) ++added;
+      // A point that could not be written would leave the TIN without it.
+      if (!add_tin_point(c[0], c[1], c[2], pat, label_channel, coverage_name)) return -1;
+      ++added;
     }
   }
   return added;
@@ -276,11 +279,21 @@ int import_tin(std::string_view primitive_directory, std::string_view tin_in, in
     return -1;
   }
   int points = 0, result = 0;
-  if (have_edges) points += load_edge_points(edg, *pat, labels, kTinCoverage);
-  if (have_nodes) points += load_node_points(end, *pat, labels, kTinCoverage);
+  bool loaded = true;
+  const auto add = [&](int n) {
+    if (n < 0) loaded = false;
+    else points += n;
+  };
+  if (have_edges) add(load_edge_points(edg, *pat, labels, kTinCoverage));
+  if (have_nodes && loaded) add(load_node_points(end, *pat, labels, kTinCoverage));
+  // The points reach the attribute table's file and the label file as
+  // they close: a failure there (reported with its file and cause) or of
+  // a point's write leaves no TIN.
+  const bool pat_closed = vm::merclsC(std::exchange(pat->channel, 0)) == 0;
   vm::feat::free_mero_file(std::move(pat));
-  if (vm::labclsC(labels) != 0) {
-    report_tin_failure(tin, "labclsC");
+  const bool labels_closed = vm::labclsC(labels) == 0;
+  if (!loaded || !pat_closed || !labels_closed) {
+    report_tin_failure(tin, !labels_closed ? "labclsC" : !pat_closed ? "merclsC" : "add_tin_point");
     vm::cdeletC(cov.c_str());
     return -1;
   }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "mero_fixture.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
@@ -246,6 +248,79 @@ TEST(FieldItems, LookupTablesFromValueDescriptionTables) {
     vpf::vpf_table_rec t = vpf::vpf_open_table(d / b.file, vpf::DISK, "rb", "");
     EXPECT_EQ(plx::build_lut(0, t, "roadl.lft", "use", "", ws / "ws/roads"), b.status) << b.header;
     vpf::vpf_close_table(t);
+  }
+  // A table that cannot be made in a workspace whose table directory
+  // cannot be read is a failure, not a column without a lookup table.
+  {
+    testkit::TempDir d("plx-vdt-");
+    std::filesystem::create_directories(d / "ws/mero/vok.dir");
+    vpf::vpf_table_rec t = vpf::vpf_open_table(db + "/int.vdt", vpf::DISK, "rb", "");
+    EXPECT_EQ(plx::build_lut(0, t, "roadl.lft", "use", "", d / "ws/roads"), -4);
+    vpf::vpf_close_table(t);
+  }
+}
+
+// The lookup tables of a run: a table of the workspace of a lookup table's
+// name stays as it was while the run goes on and after a run that fails; a
+// run that ends well replaces it. A name made twice in one run keeps the
+// table made last.
+TEST(FieldItems, ARunsLookupTablesReplaceTheWorkspacesOwnOnlyWhenItEndsWell) {
+  for (const bool ends_well : {false, true}) {
+    SCOPED_TRACE(ends_well ? "a run that ends well" : "a run that fails");
+    vmfix::TempWorkspace ws("workspace ws\ntable ws!ROADL.LFT.USE\n  item MINE C 4 4 -1\n  rec MINE=\"mine\"\n");
+    ASSERT_TRUE(ws.ok()) << ws.error();
+    const std::string db = ws / "db";
+    std::filesystem::create_directories(db);
+    make_table(db + "/int.vdt",
+               ";Int;-;id=I,1,P,Row,-,-,-,:table=T,12,N,t,-,-,-,:attribute=T,16,N,a,-,-,-,:value=S,1,N,v,-,-,-,:"
+               "description=T,20,N,d,-,-,-,:;",
+               {{"1", "roadl.lft", "use", "1", "Primary road"}, {"2", "roadl.lft", "use", "2", "Track"}});
+    make_table(db + "/char.vdt",
+               ";Char;-;id=I,1,P,Row,-,-,-,:table=T,12,N,t,-,-,-,:attribute=T,16,N,a,-,-,-,:value=T,5,N,v,-,-,-,:"
+               "description=T,20,N,d,-,-,-,:;",
+               {{"1", "roadl.lft", "f_code", "AP030", "Road"}});
+    make_table(db + "/roadl.lft",
+               ";Roads;-;id=I,1,P,Row,-,-,-,:use=S,1,N,u,int.vdt,-,-,:f_code=T,5,N,f,char.vdt,-,-,:;", {});
+    // A table's items and records, "none" when it does not open.
+    const auto table = [&](const char* name) {
+      int ch = 0, n = 0, l = 0;
+      vm::meropnC(name, (ws / "ws").c_str(), "VOK", 1, &ch, &n, &l);
+      if (ch <= 0) return Strings{"none"};
+      Strings out;
+      for (int r = 1; r <= n; ++r)
+        for (const std::string& t : merotest::record_texts(ch, r)) out.push_back(t);
+      vm::merclsC(ch);
+      return out;
+    };
+    const auto tables = [&] {
+      Strings out;
+      for (const vm::feat::DirEntry& e : vm::feat::list_tables(ws / "ws/mero", "VOK")) out.push_back(e.name);
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    const Strings mine{"MINE=mine"};
+    const Strings made{"VALUE=1", "DESCRIPTION=Primary road", "VALUE=2", "DESCRIPTION=Track"};
+    plx::lookup_tables run;
+    vpf::vpf_table_rec ft = vpf::vpf_open_table(db + "/roadl.lft", vpf::DISK, "rb", "");
+    ASSERT_TRUE(ft.fp);
+    for (int twice = 0; twice < 2; ++twice)
+      EXPECT_EQ(plx::imp_vdt(0, ft, db, ws / "ws/roads", "ROADL", 0, nullptr, &run), 0);
+    vpf::vpf_close_table(ft);
+    EXPECT_EQ(table("ROADL.LFT.USE"), mine);
+    EXPECT_EQ(table("ROADL.LFT.F_CODE"), (Strings{"VALUE=AP030", "DESCRIPTION=Road"}));
+    EXPECT_EQ(tables().size(), 3u);  // the workspace's, the new one beside it and the new name
+    if (!ends_well) {
+      run.discard();
+      EXPECT_EQ(tables(), Strings{"ROADL.LFT.USE"});
+      EXPECT_EQ(table("ROADL.LFT.USE"), mine);
+      continue;
+    }
+    EXPECT_TRUE(run.put_in_place());
+    EXPECT_EQ(tables(), (Strings{"ROADL.LFT.F_CODE", "ROADL.LFT.USE"}));
+    EXPECT_EQ(table("ROADL.LFT.USE"), made);
+    // What a good run made stays.
+    run.discard();
+    EXPECT_EQ(table("ROADL.LFT.USE"), made);
   }
 }
 

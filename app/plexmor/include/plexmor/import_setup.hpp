@@ -18,8 +18,9 @@ int is_dcw_edition(const char* database_dir);
 // TOL from the tolerance columns of the library's coverage attribute table.
 // 0, -1, -2, -3 (the file not written).
 int import_tol(const char* library_path, const char* vpf_coverage_name, const char* coverage);
-// The log file from the narrative table of the data quality table. 0, -1,
-// -2, -3, -8, -9 (the file not written).
+// The log file from the narrative table of the data quality table. 0, -1
+// (either table there and not readable, reported), -2, -3, -8, -9 (the
+// file not written).
 int implog(const char* primitive_dir, const char* coverage);
 
 }  // namespace plx

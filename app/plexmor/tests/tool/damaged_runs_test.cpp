@@ -29,6 +29,7 @@
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "tool_run.hpp"
+#include "vmfeat/mero.hpp"
 #include "vmfix/vmfix.hpp"
 #include "vpf/vpf_table.hpp"
 
@@ -77,6 +78,31 @@ std::int32_t le32(const fs::path& file) {
   const std::vector<unsigned char> b = testkit::read_bytes(file.string());
   return b.size() < 4 ? -1 : static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24);
 }
+
+// The item names of table `name` of workspace `ws`, or "none" when it does
+// not open.
+std::string table_items(const fs::path& ws, const std::string& name) {
+  int ch = 0, nrec = 0, reclen = 0;
+  if (vm::feat::table_open(ws.string(), "VOK", name, 1, ch, nrec, reclen) != 0 || ch <= 0) return "none";
+  std::string out;
+  for (const vm::feat::ItemDef& d : vm::feat::table_items(ch)) out += (out.empty() ? "" : " ") + d.name;
+  vm::feat::table_close(ch);
+  return out;
+}
+
+// The tables of workspace `ws` whose names start with `prefix`.
+std::vector<std::string> tables_named(const fs::path& ws, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const vm::feat::DirEntry& e : vm::feat::list_tables(ws / "mero", "VOK", prefix)) out.push_back(e.name);
+  return out;
+}
+
+// The lookup tables an import of the sample's transportation coverage
+// makes from its character value descriptions: one for each feature
+// table's feature code.
+const char* const kCodeTables[] = {"AEROFACA.AFT.F_CODE", "BRIDGEL.LFT.F_CODE", "FORDC.PFT.F_CODE",
+                                   "PIERL.LFT.F_CODE",    "RAILRDL.LFT.F_CODE", "ROADL.LFT.F_CODE",
+                                   "RUNWAYA.AFT.F_CODE",  "TRAILL.LFT.F_CODE",  "TRANSTXT.TFT.F_CODE"};
 
 class DamagedRuns : public ::testing::Test {
  protected:
@@ -172,6 +198,25 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
   const std::string cut_vdt = sample_copy("s-vdt", [](const fs::path& lib) {
     fs::resize_file(lib / "trans/char.vdt", fs::file_size(lib / "trans/char.vdt") - 7);
   });
+  // The integer value descriptions cut: a feature table's lookup tables
+  // from the character ones are made before the import stops. The
+  // workspace holds tables of their names of its own.
+  const std::string cut_int = sample_copy("s-int", [](const fs::path& lib) {
+    fs::resize_file(lib / "trans/int.vdt", fs::file_size(lib / "trans/int.vdt") - 7);
+  });
+  {
+    std::string fix = "workspace imp\n", error;
+    for (const char* t : kCodeTables)
+      fix += std::string("table imp!") + t + "\n  item MINE C 4 4 -1\n  rec MINE=\"mine\"\n";
+    ASSERT_TRUE(vmfix::build(fix, w, error)) << error;
+  }
+  // A data quality table of the coverage whose narrative, which becomes
+  // the coverage's log, is cut inside a row.
+  const std::string cut_log = sample_copy("s-log", [](const fs::path& lib) {
+    const fs::path tile = lib / "trans/f/j/hb/1500";
+    for (const char* f : {"dqt.", "dqx.", "lineage.doc"}) fs::copy_file(lib / f, tile / f);
+    fs::resize_file(tile / "lineage.doc", fs::file_size(tile / "lineage.doc") - 7);
+  });
   // The last row of a feature table indexed past the table's end.
   sample_copy("s-row", [](const fs::path& lib) {
     const fs::path lfx = lib / "trans/roadl.lfx";
@@ -260,6 +305,13 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
       {"a value description table cut inside a row",
        {"plexmor", "VPFIMPORT", "COVER", cut_vdt, "imp/trans", "", "0"},
        " imp_vdt: Cannot read VPF table <" + (w / "s-vdt/texash/trans/char.vdt>.").string()},
+      {"a value description table cut after lookup tables were made from the other",
+       {"plexmor", "VPFIMPORT", "COVER", cut_int, "imp/trans", "", "0"},
+       " imp_vdt: Cannot read VPF table <" + (w / "s-int/texash/trans/int.vdt>.").string()},
+      {"the narrative of a data quality table cut inside a row",
+       {"plexmor", "VPFIMPORT", "COVER", cut_log, "imp/trans", "", "0"},
+       " Cannot read VPF table <" +
+           (w / "s-log/texash/trans/f/j/hb/1500/lineage.doc>, which the coverage refers to.").string()},
       {"a CCF whose reading stopped",
        {"plexmor", "VPFIMPORT", "COVER", sample_copy("s-ok", [](const fs::path&) {}), "imp/trans", "undefined.ccf",
         "0"},
@@ -268,6 +320,13 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
       {"a table row that cannot be read",
        {"plexmor", "VPFIMPORT", "MERO", (w / "s-row/texash/trans/roadl.lft").string(), "imp!VOK!ROADS", "", "0"},
        " vpf_2_mero_121: row 5813 cannot be read."},
+      {"a table name too long for a table",
+       {"plexmor", "VPFIMPORT", "MERO", (w / "s-int/texash/trans/traill.lft").string(),
+        "imp!VOK!" + std::string(40, 'T'), "", "0"},
+       "MERO file <imp!VOK!" + std::string(40, 'T') + "> already exists or Directory not found"},
+      {"a table whose second value description table is cut",
+       {"plexmor", "VPFIMPORT", "MERO", (w / "s-int/texash/trans/traill.lft").string(), "imp!VOK!TRAILS", "", "0"},
+       " imp_vdt: Cannot read VPF table <" + (w / "s-int/texash/trans/int.vdt>.").string()},
       // DFAD to coverages.
       {"a DFAD file 4 bytes short",
        {"quandril", "2", "t:short.dfad", "t:dws"},
@@ -295,11 +354,19 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
     const auto after = tree(w);
     EXPECT_TRUE(after == before) << diff(before, after);
   }
-  // The undamaged sample and a whole DFAD file still convert.
-  EXPECT_EQ(last_line(vokrun({"plexmor", "VPFIMPORT", "COVER", sample_copy("s-whole", [](const fs::path&) {}),
-                              "imp/trans", "", "0"})
+  // The undamaged sample and a whole DFAD file still convert; the lookup
+  // tables then replace the workspace's tables of their names.
+  const std::string whole = sample_copy("s-whole", [](const fs::path&) {});
+  ASSERT_EQ(table_items(w / "imp", "TRAILL.LFT.F_CODE"), "MINE");
+  EXPECT_EQ(last_line(vokrun({"plexmor", "VPFIMPORT", "MERO", (w / "s-whole/texash/trans/traill.lft").string(),
+                              "imp!VOK!TRAILS", "", "0"})
                           .out),
             "status: AOK\n");
+  EXPECT_EQ(table_items(w / "imp", "TRAILL.LFT.F_CODE"), "VALUE DESCRIPTION");
+  EXPECT_EQ(table_items(w / "imp", "ROADL.LFT.F_CODE"), "MINE");
+  EXPECT_EQ(last_line(vokrun({"plexmor", "VPFIMPORT", "COVER", whole, "imp/trans", "", "0"}).out), "status: AOK\n");
+  for (const char* t : kCodeTables) EXPECT_EQ(table_items(w / "imp", t), "VALUE DESCRIPTION") << t;
+  EXPECT_EQ(tables_named(w / "imp", "VPFIMPORT."), std::vector<std::string>{});
   EXPECT_EQ(last_line(vokrun({"quandril", "2", "t:" + kGolden.string(), "t:dws"}).out), "status: AOK\n");
 }
 

@@ -3,8 +3,10 @@
 // one are left out, nothing is built where no point has a z, a failing build
 // is reported, and the temporary workspace is gone in every case.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -222,6 +224,59 @@ TEST_F(TinImport, PointsTheBuilderCannotTake) {
     EXPECT_FALSE(plx::tin_exists(tin));
     EXPECT_EQ(entries(dir_.path()), before);
   }
+}
+
+// The points of the TIN go through a temporary workspace in the current
+// directory: where that runs out of room (the TIN's own workspace has
+// plenty), the import either makes the whole TIN or reports the write that
+// failed and makes none, and the temporary workspace goes either way.
+TEST_F(TinImport, PointsThatCannotBeWrittenMakeNoTin) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  plx::export_tin_z(prim_.string(), plane_tin("all", -99.0, -96.0), 0);
+  const std::size_t with_z = edge_points(prim_).with_z.size();
+  ASSERT_GT(with_z, 100u);
+  const fs::path small = fs::path(dir_.path()) / "small";
+  fs::create_directories(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=4k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{small.string()};
+  InDirectory in(small.string());
+  int short_of_room = 0;
+  // Whether the import on a file system of `size_k` KB made the TIN.
+  const auto whole_on = [&](int size_k) {
+    SCOPED_TRACE("a file system of " + std::to_string(size_k) + " KB");
+    EXPECT_EQ(::mount("tmpfs", small.c_str(), "tmpfs", MS_REMOUNT, ("size=" + std::to_string(size_k) + "k").c_str()), 0)
+        << std::strerror(errno);
+    const std::string tin = dir_ / "ws/elev_TIN";
+    vm::base::testing::MessageCapture cap;
+    const int r = plx::import_tin(prim_.string(), tin, 0);
+    EXPECT_EQ(entries(small), std::set<std::string>{}) << cap.text();
+    if (r != 0) {
+      EXPECT_EQ(r, -1);
+      EXPECT_TRUE(cap.contains(" Error building TIN <" + tin + ">: ")) << cap.text();
+      EXPECT_FALSE(plx::tin_exists(tin)) << cap.text();
+      if (cap.contains("cannot write: No space left on device: " + small.string())) ++short_of_room;
+      return false;
+    }
+    TIN_Object* t = TIN_OpenTin(tin, nullptr, 0);
+    EXPECT_NE(t, nullptr) << cap.text();
+    if (t) {
+      EXPECT_EQ(t->dataNodeCount, static_cast<int>(with_z)) << cap.text();
+      TIN_CloseTin(t);
+    }
+    fs::remove_all(tin);
+    return true;
+  };
+  // The room the points take, within a factor of two; then sizes that run
+  // out of it part way through.
+  int needed = 64;
+  while (needed <= 1 << 20 && !whole_on(needed)) needed *= 2;
+  ASSERT_LE(needed, 1 << 20) << "no size of file system left room for the TIN's points";
+  for (int i = 1; i < 8; ++i) whole_on(needed / 2 + needed * i / 16 / 4 * 4);
+  EXPECT_GT(short_of_room, 0);
 }
 
 }  // namespace
