@@ -472,25 +472,25 @@ int create_spatial_indexes(std::string_view coverage, std::string_view vpf_cover
   };
   int st = 0;
   auto has_bins = [&](const char* sub, int kind) { return vok::binex2C(cov.c_str(), sub, kind, &st) == 1; };
-  int status = 0;
-  const auto failed = [&status](const char* what) {
+  // The first index that cannot be made ends the indexing.
+  const auto failed = [](const char* what) {
     vm::informC(what);
-    status = -1;
+    return -1;
   };
   if (rows("fac") > 1 && has_bins("", 3) && create_spatial_index(vpf_coverage, tile, 2) == 0)
-    failed(" Error creating face spatial index.");
+    return failed(" Error creating face spatial index.");
   if (rows("edg") > 0 && has_bins("", 2) && create_spatial_index(vpf_coverage, tile, 1) == 0)
-    failed(" Error creating edge spatial index.");
+    return failed(" Error creating edge spatial index.");
   if (rows("cnd") > 0 && has_bins("", 2) && create_spatial_index(vpf_coverage, tile, 5) == 0)
-    failed(" Error creating connected node spatial index.");
+    return failed(" Error creating connected node spatial index.");
   if (rows("end") > 0 && has_bins("", 1) && create_spatial_index(vpf_coverage, tile, 4) == 0)
-    failed(" Error creating entity node spatial index.");
+    return failed(" Error creating entity node spatial index.");
   if (rows("txt") >= 0) {
     bool any = false;
     for (const std::string& s : coverage_subclasses(cov, 6)) any = any || has_bins(xp::rtrim(s).c_str(), 4);
-    if (any && create_spatial_index(vpf_coverage, tile, 3) == 0) failed(" Error creating text spatial index.");
+    if (any && create_spatial_index(vpf_coverage, tile, 3) == 0) return failed(" Error creating text spatial index.");
   }
-  return status;
+  return 0;
 }
 
 }  // namespace plx

@@ -69,10 +69,10 @@ std::set<std::string> failed_writes(const std::string& out, const std::string& r
 // library or coverage header table, a primitive table or the index of its
 // rows, the feature class schema and attribute tables, a feature index
 // table, a thematic or spatial index, the extra table of item definitions
-// and its index, a MERO table exported alone), ends the run with its
-// status, the report naming the file (as the user names it) and the
-// system's reason, and the tree on the file system byte for byte as it was
-// before. The file system is stepped a page at a time from what the files
+// and its index, a MERO table exported alone), ends the run at that step
+// with its status, the report naming the file (as the user names it) and
+// the system's reason, and the tree on the file system byte for byte as it
+// was before. The file system is stepped a page at a time from what the files
 // there take until the run ends well; each of the writes named for a case
 // has failed on the way.
 TEST(ExportFullDisk, AFailedWriteEndsTheExportAndLeavesTheTargetAsItWas) {
@@ -100,12 +100,13 @@ TEST(ExportFullDisk, AFailedWriteEndsTheExportAndLeavesTheTargetAsItWas) {
   fs::create_directories(fs::path(dir.path()) / "ws");
   testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
   for (const char* cov : {"phys", "bnd"}) {
-    const Outcome in =
-        vokrun({"VPFIMPORT", "COVER", (kLibrary / cov / "f/j/hb/1500").string(), std::string("ws/") + cov, dir / "imp.ccf", "0"});
+    const Outcome in = vokrun({"VPFIMPORT", "COVER", (kLibrary / cov / "f/j/hb/1500").string(),
+                               std::string("ws/") + cov, dir / "imp.ccf", "0"});
     ASSERT_EQ(last_line(in.out), "status: AOK\n") << in.out;
   }
   std::string tables = "workspace wm\ntable wm!BIG\n  item NAME C 30 30 -1\n  item N B 4 12 -1\n";
-  for (int i = 1; i <= 1500; ++i) tables += "  rec NAME=\"row " + std::to_string(i) + " of the table\" N=" + std::to_string(i) + "\n";
+  for (int i = 1; i <= 1500; ++i)
+    tables += "  rec NAME=\"row " + std::to_string(i) + " of the table\" N=" + std::to_string(i) + "\n";
   tables += "table wm!SMALL\n  item A C 2 2 -1\n  rec A=\"x\"\n";
   std::string error;
   ASSERT_TRUE(vmfix::build(tables, dir.path(), error)) << error;
@@ -140,7 +141,13 @@ TEST(ExportFullDisk, AFailedWriteEndsTheExportAndLeavesTheTargetAsItWas) {
         {"/db/lib/dqt (VPF table)", "/db/lib/dqx (VPF table)"},
         {"/db/lib/phys/dqt (VPF table)", "/db/lib/phys/dqx (VPF table)"},
         {"/db/lib/phys/edx (VPF table)"},
+        {"/db/lib/phys/cnd (VPF table)"},
+        {"/db/lib/phys/x_lab (VPF table)"},
+        {"/db/lib/phys/txt (VPF table)"},
+        {"/db/lib/phys/subclass.tti (thematic index)"},
         {"/db/lib/phys/fcs (VPF table)", "/db/lib/phys/fcz (VPF table)"},
+        {"/db/lib/phys/area.aft (VPF table)"},
+        {"/db/lib/phys/text.tft (VPF table)"},
         {"/db/lib/phys/fca (VPF table)", "/db/lib/phys/fcx (VPF table)"},
         {"/db/lib/phys/edg.fit (VPF table)"},
         {"/db/lib/phys/txt.fit (VPF table)"},
@@ -224,6 +231,11 @@ TEST(ExportFullDisk, AFailedWriteEndsTheExportAndLeavesTheTargetAsItWas) {
         EXPECT_EQ(r.code, c.code) << r.out;
       }
       ASSERT_EQ(changes(before, tree(disk)), "") << r.out;
+      // The export stops at the step whose write failed.
+      if (const std::size_t first = r.out.find("Error: cannot write: "); first != std::string::npos) {
+        EXPECT_EQ(r.out.find(" Creating ", first), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(" Updating ", first), std::string::npos) << r.out;
+      }
       for (const std::string& f : failed) {
         EXPECT_TRUE(f.rfind(disk.string() + "/", 0) == 0 || f.rfind("disk/", 0) == 0) << f;
         seen.insert(f);
@@ -246,7 +258,8 @@ TEST(ExportFullDisk, AFailedWriteEndsTheExportAndLeavesTheTargetAsItWas) {
     // The run that ended well wrote a library that reads: into a library
     // that was there, in place where no stage fitted (the library is still
     // the folder it was), else staged and put in its place.
-    EXPECT_EQ(testkit::run_shell("'" + testkit::vokdev() + "' vpf props '" + db.string() + "' >/dev/null 2>&1").code, 0);
+    EXPECT_EQ(testkit::run_shell("'" + testkit::vokdev() + "' vpf props '" + db.string() + "' >/dev/null 2>&1").code,
+              0);
     struct stat lib_after {};
     ASSERT_EQ(::stat((db / "lib").c_str(), &lib_after), 0);
     if (existing_library) {
