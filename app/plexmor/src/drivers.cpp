@@ -1172,12 +1172,13 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   const std::array<double, 15>& params = pd.Pparm;
   // 9. An existing grt must agree.
   if (check_grt(cov.c_str(), lib_path, sys, units) < 0) return -1;
-  // 10. Database and library header tables.
+  // 10. Database and library header tables. A header table that cannot be
+  // written stops the export (its report names the file and why).
   {
     ProjectionVocabulary voc;
-    export_lat(cov, db_path, lib_name, cc.get());
+    if (export_lat(cov, db_path, lib_name, cc.get()) != 0) return -1;
   }
-  export_dht(cov, db_path, cc.get());
+  if (export_dht(cov, db_path, cc.get()) != 0) return -1;
   // 11. The topology level.
   const int level = export_topology_level(cov.c_str(), cc.get());
   vm::mesintC(level);
@@ -1186,12 +1187,12 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   if (export_grt(cov, lib_path, units, sphere, sys, datum, std::span<const double, 15>(params), xshift, yshift,
                  cc.get()) != 0)
     return -1;
-  export_lht(cov, lib_path, lib_name, level, cc.get());
-  export_cat(cov, lib_path, cov_name, level, cc.get(), quality);
-  if (quality) {
-    export_dqt(cov, 1, cov_path, tile_path, units, level, cc.get());
-    export_dqt(cov, 3, cov_path, tile_path, units, level, cc.get());
-  }
+  if (export_lht(cov, lib_path, lib_name, level, cc.get()) != 0 ||
+      export_cat(cov, lib_path, cov_name, level, cc.get(), quality) != 0)
+    return -1;
+  if (quality && (export_dqt(cov, 1, cov_path, tile_path, units, level, cc.get()) != 0 ||
+                  export_dqt(cov, 3, cov_path, tile_path, units, level, cc.get()) != 0))
+    return -1;
   if (stopped()) return -1;
   // 13. Node-arc tables and the node renumbering map.
   std::vector<std::int32_t> node_map;
@@ -1228,7 +1229,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   // features that meet the library's extent).
   if (std::array<double, 4> written{}; primitives_extent(prim_dir, written)) {
     ProjectionVocabulary voc;
-    export_lat(cov, db_path, lib_name, cc.get(), written.data());
+    if (export_lat(cov, db_path, lib_name, cc.get(), written.data()) != 0) return -1;
   }
   if (stopped()) return -1;
   // 15. Feature classes.
@@ -1242,10 +1243,13 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
         break;
       }
   // 17. Feature class attribute and index tables.
-  if (fca && export_fca(cov_path, cc.get()) != 0) make_fits(cov_path, tile_path, cc.get(), level, cov);
+  if (fca) {
+    const int listed = export_fca(cov_path, cc.get());
+    if (listed < 0 || (listed > 0 && make_fits(cov_path, tile_path, cc.get(), level, cov) != 0)) return -1;
+  }
   if (stopped()) return -1;
   // 18. Spatial indexes.
-  create_spatial_indexes(cov, cov_path, tile_path);
+  if (create_spatial_indexes(cov, cov_path, tile_path) != 0) return -1;
   if (stopped()) return -1;
   // 19. The coverage's tabular database.
   char mdir[kPath], muser[9], mstem[33];
@@ -1265,7 +1269,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
       }
     }
   // 21. The extra table of item definitions.
-  if (quality) export_xitmdef(cov, cov_path);
+  if (quality && export_xitmdef(cov, cov_path) != 0) return -1;
   if (stopped()) return -1;
   vm::informC("\n End vpfexport coverage.");
   free_convctrl(cc);

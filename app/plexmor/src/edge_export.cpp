@@ -284,10 +284,10 @@ int export_edge(std::string_view coverage, std::string_view vpf_path, std::strin
   }
   vm::arcclsC(ch);
   std::vector<NextVertices>().swap(arc_ends);  // gone before the indexes read the tables
-  edg.close();
-  ebr.close();
-  xp::index_table(edg_path, cc);
-  xp::index_table(ebr_path, cc);
+  // Tables or indexes that could not be written whole fail the export.
+  if (!edg.close()) status = -1;
+  if (!ebr.close()) status = -1;
+  if (status == 0 && (!xp::index_table(edg_path, cc) || !xp::index_table(ebr_path, cc))) status = -1;
   return status;
 }
 

@@ -155,11 +155,11 @@ void null_row(vpf::vpf_table_rec& t, vpf::vpf_row* row) {
   for (int i = 0; i < t.nfields; ++i) vpf::null_table_element(i, row, t);
 }
 
-void index_table(const std::string& path, const ConvCtrl* cc) {
+bool index_table(const std::string& path, const ConvCtrl* cc) {
   vpf::table_handle back = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
-  if (!back.fp) return;
+  if (!back.fp) return false;
   const vpf::ConvCtrl ic = index_control(cc);
-  vpf::create_thematic_indexes(back, &ic);
+  return vpf::create_thematic_indexes(back, &ic);
 }
 
 int open_labels(const std::string& coverage, int& status) {

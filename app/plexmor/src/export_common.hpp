@@ -64,7 +64,9 @@ void null_row(vpf::vpf_table_rec& t, vpf::vpf_row* row);
 // The triplet of an id (widths byte from its size).
 vpf::vpf_triplet id_triplet(std::int32_t id);
 
-// Reopens a written table read-only and makes its thematic indexes.
-void index_table(const std::string& path, const ConvCtrl* cc);
+// Reopens a written table read-only and makes its thematic indexes; false
+// when the table cannot be read again or an index file cannot be written
+// (each reported).
+bool index_table(const std::string& path, const ConvCtrl* cc);
 
 }  // namespace plx::xp

@@ -159,11 +159,12 @@ std::string temporary_in(std::string_view directory) {
   return buf.data();
 }
 
-// Appends one row per item of the handle's table.
-void append_rows(const mero_table_rec& handle, vpf_table_rec& table, const ConvCtrl* ccf) {
+// Appends one row per item of the handle's table; false when an item
+// could not be read or a row could not be written.
+bool append_rows(const mero_table_rec& handle, vpf_table_rec& table, const ConvCtrl* ccf) {
   const int ch = static_cast<int>(handle.channel);
   int unit = 0, nitems = 0, arg = 0;
-  if (vm::merftiC(ch, &unit, &nitems, &arg) != 0) return;
+  if (vm::merftiC(ch, &unit, &nitems, &arg) != 0) return false;
   // Read in order, the unit closed before the table is used.
   if (vm::base::IndexedFile* f = vm::base::indexed_unit(unit)) f->set_buffered(true);
   const int total = handle.items ? handle.items->total_count : 0;
@@ -172,7 +173,10 @@ void append_rows(const mero_table_rec& handle, vpf_table_rec& table, const ConvC
   std::vector<mero_item_record> recs;
   for (int i = 1; i <= total; ++i) {
     mero_item_record r;
-    if (vm::ireadC(unit, r.image.data(), kItemRecordBytes, i) != 0) break;
+    if (vm::ireadC(unit, r.image.data(), kItemRecordBytes, i) != 0) {
+      vm::icloseC(unit);
+      return false;
+    }
     for (const NumberColumn& n : kNumbers) {
       int16_t v;
       std::memcpy(&v, r.image.data() + n.offset, 2);
@@ -228,9 +232,10 @@ void append_rows(const mero_table_rec& handle, vpf_table_rec& table, const ConvC
     put_text(table, *row, "item_name", name);
     for (const NumberColumn& n : kNumbers) put_number(table, *row, n.column, r.number(n.offset));
     put_text(table, *row, "alternate_name", r.text(item_field::kAltName, 16));
-    vpf::write_next_row(row.get(), table);
+    if (vpf::write_next_row(row.get(), table) < 0) return false;
     ++id;
   }
+  return true;
 }
 
 }  // namespace
@@ -261,7 +266,8 @@ int deltblrec(const vpf_table_rec& table, const vpf::vpf_bitset& drop, std::stri
     good = vpf::write_next_row(row.get(), out) >= 0;
     ++id;
   }
-  return good ? 0 : -1;
+  const bool closed = out.close();
+  return good && closed ? 0 : -1;
 }
 
 int write_x_itmdef(const mero_table_rec& handle, std::string_view vpf_directory, const ConvCtrl* ccf) {
@@ -302,13 +308,14 @@ int write_x_itmdef(const mero_table_rec& handle, std::string_view vpf_directory,
     table = vpf::vpf_open_table(path, vpf::DISK, "w+b", header);
     if (!table.fp) return -2;
   }
-  append_rows(handle, table, ccf);
-  table.close();
+  const bool appended = append_rows(handle, table, ccf);
+  if (!table.close() || !appended) return -2;
   const vpf::ConvCtrl ic = index_control(ccf);
   std::string column = "mero_name", letters;
+  bool unwritten = false;
   vpf::create_thematic_index('I', path, join_path(vpf_directory, kIndexName), column, letters,
-                             vpf::tidx_index_type(kIndexName, &ic));
-  return 0;
+                             vpf::tidx_index_type(kIndexName, &ic), &unwritten);
+  return unwritten ? -2 : 0;
 }
 
 int export_xitmdef(std::string_view coverage, std::string_view vpf_directory) {
@@ -343,8 +350,12 @@ int export_xitmdef(std::string_view coverage, std::string_view vpf_directory) {
     }
     if (vm::mergetC(static_cast<int>(h.channel), 1, h.record.data()) == 0 &&
         write_x_itmdef(h, vpf_directory, nullptr) != 0) {
+      // The table would lack the items of this one: the export fails.
+      vm::merclsC(static_cast<int>(h.channel));
+      vm::icloseC(unit);
       vm::mesrtnC("exp_xitmdef");
-      vm::warnC(" Failed to output MERO item definition to extra table.");
+      vm::nonftlC(" Failed to output MERO item definition to extra table.");
+      return -1;
     }
     vm::merclsC(static_cast<int>(h.channel));
   }

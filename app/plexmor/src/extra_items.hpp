@@ -19,9 +19,12 @@ namespace plx {
 std::string x_itmdef_definition(int& status);
 
 // Writes the rows of the handle's table, replacing its old rows: 0, -1 the
-// definition not built, -2 the old rows could not be removed.
+// definition not built, -2 the old rows could not be removed or the table,
+// its items or its index could not be read or written whole.
 int write_x_itmdef(const mero_table_rec& handle, std::string_view vpf_directory, const ConvCtrl* ccf);
-// The rows of every attribute table of a coverage: 0, -1, -2.
+// The rows of every attribute table of a coverage: 0, -1 after a report
+// when the table directory cannot be read or a table's rows not written,
+// -2 without a coverage or directory.
 int export_xitmdef(std::string_view coverage, std::string_view vpf_directory);
 // Reads the rows of one table when `option` is 1: 0 or -1 (then `option`
 // is 0 and the caller releases the record).

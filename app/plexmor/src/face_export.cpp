@@ -309,12 +309,12 @@ int export_face(std::string_view coverage, std::string_view vpf_path, std::strin
   const bool tile_reference = tile.empty() && xp::iequal(xp::cover_name(vpf_path), "tileref");
   vpf::table_handle fbr =
       vpf::vpf_open_table(fbr_path, vpf::DISK, "w+b", build_defstr(kPrimFbr, cc, 0, cov, level, tile, tile_reference));
+  // False when a table could not be written whole.
   auto close_all = [&] {
     vm::palclsC(ch);
     vm::merclsC(mch);
-    fac.close();
-    rng.close();
-    fbr.close();
+    const bool f = fac.close(), r = rng.close(), b = fbr.close();
+    return f && r && b;
   };
   if (!fac.fp || !rng.fp || !fbr.fp) {
     close_all();
@@ -331,12 +331,13 @@ int export_face(std::string_view coverage, std::string_view vpf_path, std::strin
   vm::informC(" Creating Face Table... ");
   vpf::row_type frow = vpf::row_malloc_init(fac), rrow = vpf::row_malloc_init(rng), brow = vpf::row_malloc_init(fbr);
   std::int32_t r = 1;
+  bool written = true;
   auto ring_row = [&](std::int32_t id, std::int32_t face, std::int32_t edge) {
     xp::null_row(rng, rrow.get());
     xp::put_int(rng, rrow.get(), r_id, id);
     xp::put_int(rng, rrow.get(), r_face, face);
     if (edge > 0) xp::put_int(rng, rrow.get(), r_edge, edge);
-    vpf::write_next_row(rrow.get(), rng);
+    if (vpf::write_next_row(rrow.get(), rng) < 0) written = false;
   };
   for (std::int32_t p = 1; pal_read(ch, p, pal) == 0; ++p) {
     if (vm::mergetC(mch, p, rec.data()) != 0) {
@@ -353,7 +354,7 @@ int export_face(std::string_view coverage, std::string_view vpf_path, std::strin
     xp::put_int(fbr, brow.get(), b_id, p);
     if (p > 1)
       for (int i = 0; i < 4; ++i) xp::put_real(fbr, brow.get(), b_cols[i], pal.box[i]);
-    vpf::write_next_row(brow.get(), fbr);
+    if (vpf::write_next_row(brow.get(), fbr) < 0) written = false;
     xp::null_row(fac, frow.get());
     xp::put_int(fac, frow.get(), f_id, p);
     xp::put_int(fac, frow.get(), f_ring, r);
@@ -381,12 +382,10 @@ int export_face(std::string_view coverage, std::string_view vpf_path, std::strin
       xp::inform_n("  export_face: weird face, no rings at record <%1%>", p);
       continue;
     }
-    vpf::write_next_row(frow.get(), fac);
+    if (vpf::write_next_row(frow.get(), fac) < 0) written = false;
   }
-  close_all();
-  xp::index_table(fac_path, cc);
-  xp::index_table(rng_path, cc);
-  xp::index_table(fbr_path, cc);
+  if (!close_all() || !written) return -1;
+  if (!xp::index_table(fac_path, cc) || !xp::index_table(rng_path, cc) || !xp::index_table(fbr_path, cc)) return -1;
   return 0;
 }
 
@@ -408,7 +407,7 @@ int clean_rings(std::string_view directory, const ConvCtrl* cc, int* dropped) {
   vpf::table_handle fac = vpf::vpf_open_table(fac_path, vpf::DISK, "rb", "");
   vpf::table_handle rng = vpf::vpf_open_table(rng_path, vpf::DISK, "rb", "");
   vpf::table_handle edg = vpf::vpf_open_table(edg_path, vpf::DISK, "rb", "");
-  if (!fac.fp || !rng.fp || !edg.fp) return 0;
+  if (!fac.fp || !rng.fp || !edg.fp) return -1;
   const std::string rng_tmp = temp_table(dir, "rng"), fac_tmp = temp_table(dir, "fac");
   vpf::table_handle nrng, nfac;
   if (!rng_tmp.empty()) nrng = vpf::vpf_open_table(rng_tmp, vpf::DISK, "wb", header_text(rng));
@@ -418,7 +417,7 @@ int clean_rings(std::string_view directory, const ConvCtrl* cc, int* dropped) {
     nfac.close();
     if (!rng_tmp.empty()) remove_table_files(rng_tmp);
     if (!fac_tmp.empty()) remove_table_files(fac_tmp);
-    return 0;
+    return -1;
   }
   const edge_reader edges(edg);
   edge_marks marks(edg.nrows);
@@ -428,6 +427,7 @@ int clean_rings(std::string_view directory, const ConvCtrl* cc, int* dropped) {
   const std::string edg_dir = dir + "/";
   std::int32_t n = 0;
   int total = 0;
+  bool written = true;
   vpf::row_type out = vpf::row_malloc_init(nrng);
   auto keep_ring = [&](const vpf::ring_rec& ring) {
     ++n;
@@ -435,7 +435,7 @@ int clean_rings(std::string_view directory, const ConvCtrl* cc, int* dropped) {
     xp::put_int(nrng, out.get(), nr_id, n);
     xp::put_int(nrng, out.get(), nr_face, ring.face);
     if (ring.edge > 0) xp::put_int(nrng, out.get(), nr_edge, ring.edge);
-    vpf::write_next_row(out.get(), nrng);
+    if (vpf::write_next_row(out.get(), nrng) < 0) written = false;
   };
   // Rings are read in file order: the rings of a face follow each other.
   std::int32_t next_ring_row = 1;
@@ -466,22 +466,30 @@ int clean_rings(std::string_view directory, const ConvCtrl* cc, int* dropped) {
     vpf::row_type copy = vpf::row_cpy(frow.get(), fac.nfields, fac.header);
     if (first_good) xp::put_int(nfac, copy.get(), fr, first_good);
     else if (fr >= 0) vpf::null_table_element(fr, copy.get(), nfac);
-    vpf::write_next_row(copy.get(), nfac);
+    if (vpf::write_next_row(copy.get(), nfac) < 0) written = false;
   }
   (void)next_ring_row;
   fac.close();
   rng.close();
   edg.close();
-  nrng.close();
-  nfac.close();
+  written = nrng.close() && written;
+  written = nfac.close() && written;
   if (total == 0 && dropped) *dropped = 0;
+  // Cleaned tables that did not reach the disk whole must not replace the
+  // old ones: the export fails (the close reported why).
+  if (!written) {
+    remove_table_files(rng_tmp);
+    remove_table_files(fac_tmp);
+    if (dropped) *dropped = 0;
+    return -1;
+  }
   if (total > 0) {
     if (!install(rng_tmp, rng_path) || !install(fac_tmp, fac_path)) {
       vm::informC(" Cleaned ring tables could not replace the old ones.");
       if (dropped) *dropped = 0;
-    } else {
-      xp::index_table(rng_path, cc);
-      xp::index_table(fac_path, cc);
+      total = -1;
+    } else if (!xp::index_table(rng_path, cc) || !xp::index_table(fac_path, cc)) {
+      total = -1;
     }
   }
   remove_table_files(rng_tmp);

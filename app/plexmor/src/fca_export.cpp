@@ -120,7 +120,7 @@ int export_fca(std::string_view coverage_path, const ConvCtrl* cc) {
   std::vector<std::string> classes;  // each new name at the front
   {
     vpf::table_handle fcs = vpf::vpf_open_table(fcs_path, vpf::DISK, "rb", "");
-    if (!fcs.fp) return 0;
+    if (!fcs.fp) return -1;
     const int fc = vpf::find_column("FEATURE_CLASS", fcs);
     if (fc < 0) return 0;
     for (std::int32_t r = 1; r <= fcs.nrows; ++r) {
@@ -142,7 +142,7 @@ int export_fca(std::string_view coverage_path, const ConvCtrl* cc) {
     fca = vpf::vpf_open_table(fca_path, vpf::DISK, "r+b", "");
     if (!fca.fp) {
       xp::inform(" Error opening %1%.", fca_path);
-      return 0;
+      return -1;
     }
   } else {
     if (classes.empty()) return 0;
@@ -150,7 +150,7 @@ int export_fca(std::string_view coverage_path, const ConvCtrl* cc) {
     fca = vpf::vpf_open_table(fca_path, vpf::DISK, "w+b", fca_definition(cc));
     if (!fca.fp) {
       xp::inform(" Error creating %1%.", fca_path);
-      return 0;
+      return -1;
     }
   }
   const int cols[4] = {vpf::find_column("ID", fca), vpf::find_column("FCLASS", fca), vpf::find_column("TYPE", fca),
@@ -191,10 +191,13 @@ int export_fca(std::string_view coverage_path, const ConvCtrl* cc) {
     xp::put_text(fca, row.get(), cols[1], padded);
     xp::put_text(fca, row.get(), cols[2], letter);
     xp::put_text(fca, row.get(), cols[3], description);
-    vpf::write_next_row(row.get(), fca);
+    if (vpf::write_next_row(row.get(), fca) < 0) {
+      fca.close();
+      return -1;
+    }
     ++next;
   }
-  return 1;
+  return fca.close() ? 1 : -1;
 }
 
 // ------------------------------------------------------ feature index tables
@@ -386,9 +389,11 @@ int fca_enumerate(fca_entry& e, const vpf::vpf_table_rec& fcs, const std::string
       vpf::close_feature_class_relate(chain);
     }
     const std::string fit_path = vm::base::absolute(xp::joined(cov, std::string(kFitNames[k]) + ".fit"));
-    f.t.close();
+    // A table whose rows did not reach the disk, or whose index could not
+    // be written, fails as a row that could not be written does.
+    if (!f.t.close() && status == 0) status = -3;
     if (status != 0) return status;
-    xp::index_table(fit_path, cc);
+    if (!xp::index_table(fit_path, cc)) return -3;
   }
   return 0;
 }

@@ -69,7 +69,7 @@ int register_fcs_row(std::string_view vpf_coverage, std::string feature_class, s
   vpf::table_handle t = open_fcs(vpf_coverage, cc);
   if (!t.fp) return -1;
   const int st = add_fcs_row(t, v);
-  return st;
+  return t.close() ? st : -1;
 }
 
 int update_complex_fcs(std::string_view vpf_coverage, std::string_view complex_class, std::string_view component) {
@@ -92,9 +92,9 @@ int update_complex_fcs(std::string_view vpf_coverage, std::string_view complex_c
     if (!row || !xp::iequal(cell(t, row.get(), c.fc), component)) continue;
     const std::string v[5] = {xp::lower(std::string(complex_class).substr(0, 8)), cell(t, row.get(), c.t1),
                               cell(t, row.get(), c.k1), cell(t, row.get(), c.t2), cell(t, row.get(), c.k2)};
-    add_fcs_row(t, v);
+    if (add_fcs_row(t, v) != 0) return -1;
   }
-  return 0;
+  return t.close() ? 0 : -1;
 }
 
 }  // namespace plx

@@ -37,11 +37,15 @@ bool legal_table_name(const std::string& name) {
   return false;
 }
 
-void schema_rows(std::string_view vcov, const std::string& fc, const ccf_feature_class* b, const ConvCtrl* cc) {
-  if (!b) return;
+// The fcs rows of the block's SCHEMA statements: false when one could not
+// be written (reported).
+bool schema_rows(std::string_view vcov, const std::string& fc, const ccf_feature_class* b, const ConvCtrl* cc) {
+  if (!b) return true;
   for (const ccf_statement& s : b->statements)
-    if (s.valid && s.code == kSchema && s.args.size() >= 4)
-      register_fcs_row(vcov, fc, s.args[0], s.args[1], s.args[2], s.args[3], cc);
+    if (s.valid && s.code == kSchema && s.args.size() >= 4 &&
+        register_fcs_row(vcov, fc, s.args[0], s.args[1], s.args[2], s.args[3], cc) != 0)
+      return false;
+  return true;
 }
 
 // The JOIN blocks of a block: false after the report when one names no
@@ -128,7 +132,7 @@ int export_feature_classes(std::string_view coverage, std::string_view vpf_cover
         const int st =
             export_feature({cov, mdir, atab, vcov, ftab, tile, tile_id, kind, "", cc, def, subclasses, 1, quality});
         if (st < 0) return -1;
-        if (st == 0) schema_rows(vcov, stem_of(ftab), def, cc);
+        if (st == 0 && !schema_rows(vcov, stem_of(ftab), def, cc)) return -1;
       }
     }
     for (const ccf_feature_class* b : blocks) {
@@ -144,7 +148,7 @@ int export_feature_classes(std::string_view coverage, std::string_view vpf_cover
       const int st =
           export_feature({cov, mdir, atab, vcov, ftab, tile, tile_id, kind, "", cc, b, subclasses, 0, quality});
       if (st < 0) return -1;
-      if (st == 0) schema_rows(vcov, stem_of(ftab), b, cc);
+      if (st == 0 && !schema_rows(vcov, stem_of(ftab), b, cc)) return -1;
     }
   }
   // Subclass classes.
@@ -217,7 +221,7 @@ int export_feature_classes(std::string_view coverage, std::string_view vpf_cover
         const int st = export_feature(
             {cov, mdir, atab, vcov, ftab, tile, tile_id, kind, sub, cc, first, subclasses, relation, quality});
         if (st < 0) return -1;
-        if (st == 0) schema_rows(vcov, stem_of(ftab), first, cc);
+        if (st == 0 && !schema_rows(vcov, stem_of(ftab), first, cc)) return -1;
       }
     }
   }
@@ -233,13 +237,16 @@ int export_feature_classes(std::string_view coverage, std::string_view vpf_cover
     if (!join_blocks(mdir, vcov, tile_id, cc, b)) continue;
     const std::string ftab = xp::lower(with_suffix(*b->table, ".cft"));
     if (!legal_table_name(ftab)) continue;
-    export_feature({cov, mdir, *b->source_table, vcov, ftab, tile, tile_id, 0, "", cc, b, subclasses, 0, quality});
+    if (export_feature({cov, mdir, *b->source_table, vcov, ftab, tile, tile_id, 0, "", cc, b, subclasses, 0, quality}) <
+        0)
+      return -1;
     for (const ccf_statement& s : b->statements) {
       if (!s.valid || s.code != kSchema || s.args.size() < 4) continue;
-      if (vpf::is_feature_table(s.args[2]) && !xp::iequal(s.args[0], ftab))
-        update_complex_fcs(vcov, fc, stem_of(s.args[2]));
-      else if (vpf::is_feature_table(s.args[0]) && !xp::iequal(s.args[2], ftab))
-        update_complex_fcs(vcov, fc, stem_of(s.args[0]));
+      if (vpf::is_feature_table(s.args[2]) && !xp::iequal(s.args[0], ftab)) {
+        if (update_complex_fcs(vcov, fc, stem_of(s.args[2])) != 0) return -1;
+      } else if (vpf::is_feature_table(s.args[0]) && !xp::iequal(s.args[2], ftab)) {
+        if (update_complex_fcs(vcov, fc, stem_of(s.args[0])) != 0) return -1;
+      }
     }
   }
   return 0;

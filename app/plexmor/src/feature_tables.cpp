@@ -217,20 +217,20 @@ std::vector<std::string> excluded_item_names(int kind, std::string_view coverage
   return out;
 }
 
-void add_primitive_fcs_rows(std::string_view vpf_coverage, std::string_view fc, std::string_view feature_table,
+bool add_primitive_fcs_rows(std::string_view vpf_coverage, std::string_view fc, std::string_view feature_table,
                             std::string_view key, std::string_view primitive, std::string_view back,
                             const ConvCtrl* cc) {
   const std::string f(fc), ft(feature_table), k(key), p(primitive), b(back);
-  if (!k.empty() && !b.empty()) {
-    register_fcs_row(vpf_coverage, f, ft, k, p, "id", cc);
-    register_fcs_row(vpf_coverage, f, p, b, ft, "id", cc);
-  } else if (!k.empty()) {
-    register_fcs_row(vpf_coverage, f, ft, k, p, "id", cc);
-    register_fcs_row(vpf_coverage, f, p, "id", ft, k, cc);
-  } else if (!b.empty()) {
-    register_fcs_row(vpf_coverage, f, ft, "id", p, b, cc);
-    register_fcs_row(vpf_coverage, f, p, b, ft, "id", cc);
-  }
+  if (!k.empty() && !b.empty())
+    return register_fcs_row(vpf_coverage, f, ft, k, p, "id", cc) == 0 &&
+           register_fcs_row(vpf_coverage, f, p, b, ft, "id", cc) == 0;
+  if (!k.empty())
+    return register_fcs_row(vpf_coverage, f, ft, k, p, "id", cc) == 0 &&
+           register_fcs_row(vpf_coverage, f, p, "id", ft, k, cc) == 0;
+  if (!b.empty())
+    return register_fcs_row(vpf_coverage, f, ft, "id", p, b, cc) == 0 &&
+           register_fcs_row(vpf_coverage, f, p, b, ft, "id", cc) == 0;
+  return true;
 }
 
 int export_text_feature_table(std::string_view coverage, std::string_view vpf_coverage, std::string_view feature_table,
@@ -284,9 +284,9 @@ int export_text_feature_table(std::string_view coverage, std::string_view vpf_co
       if (t.header[static_cast<std::size_t>(c_tile)].type == 'I') xp::put_int(t, row.get(), c_tile, tile_id);
       else xp::put_short(t, row.get(), c_tile, static_cast<std::int16_t>(tile_id));
     }
-    vpf::write_next_row(row.get(), t);
+    if (vpf::write_next_row(row.get(), t) < 0) return -1;
   }
-  return 0;
+  return t.close() ? 0 : -1;
 }
 
 namespace {
@@ -335,7 +335,7 @@ std::optional<int> text_without_attributes(FeaturePlan& p) {
   const int st = export_text_feature_table(q.coverage, q.vpf_coverage, q.feature_table, q.subclass, q.tile, q.tile_id,
                                            p.text_offset, q.cc, q.block);
   if (st < 0) return -1;
-  if (st == 0 && q.relation == 1) add_primitive_fcs_rows(p.vcov, p.fc, p.ftab, "txt_id", "txt", "", q.cc);
+  if (st == 0 && q.relation == 1 && !add_primitive_fcs_rows(p.vcov, p.fc, p.ftab, "txt_id", "txt", "", q.cc)) return -1;
   return 1;
 }
 
@@ -619,8 +619,9 @@ bool write_feature_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::v
 // Sets the pointers back to the feature rows in the primitive table: each
 // (row, value) in turn, a later one for the same row winning. The rows are
 // taken in their order, a run of them read and then written back, so that
-// the table is not read and written by turns a row at a time.
-void set_back_pointers(vpf::vpf_table_rec& prim, int c_back,
+// the table is not read and written by turns a row at a time. False when a
+// row could not be written.
+bool set_back_pointers(vpf::vpf_table_rec& prim, int c_back,
                        std::vector<std::pair<std::int32_t, std::int32_t>>& backs) {
   std::stable_sort(backs.begin(), backs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   constexpr std::size_t kRun = 4096;
@@ -635,8 +636,10 @@ void set_back_pointers(vpf::vpf_table_rec& prim, int c_back,
       xp::put_int(prim, row.get(), c_back, backs[i].second);
       run.emplace_back(backs[i].first, std::move(row));
     }
-    for (const auto& [r, row] : run) vpf::write_row(r, row.get(), prim);
+    for (const auto& [r, row] : run)
+      if (vpf::write_row(r, row.get(), prim) < 0) return false;
   }
+  return true;
 }
 
 // One row of the feature table per attribute record, its key to the
@@ -645,7 +648,7 @@ bool write_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::vpf_table
                 const FeatureColumns& c) {
   std::vector<std::pair<std::int32_t, std::int32_t>> backs;
   const bool written = write_feature_rows(p, h, mch, t, prim, c, backs);
-  if (c.back >= 0) set_back_pointers(prim, c.back, backs);
+  if (c.back >= 0 && !set_back_pointers(prim, c.back, backs)) return false;
   return written;
 }
 
@@ -699,9 +702,12 @@ int export_feature(const FeatureTableRequest& q) {
   if (q.kind == 7 && c.key >= 0) t.header[static_cast<std::size_t>(c.key)].source_item = "ARCLINK#";
   apply_set_null(t, q.cc);
   if (!write_rows(p, h, mch, t, prim, c)) return -1;
-  if (q.relation == 1) add_primitive_fcs_rows(p.vcov, p.fc, p.ftab, p.key, p.prim_name, p.back, q.cc);
-  t.close();
-  xp::index_table(p.fpath, q.cc);
+  if (q.relation == 1 && !add_primitive_fcs_rows(p.vcov, p.fc, p.ftab, p.key, p.prim_name, p.back, q.cc)) return -1;
+  // The feature table and the primitive table's pointers back to it must
+  // reach the disk whole, with the feature table's indexes (each failure
+  // reported).
+  const bool closed = t.close();
+  if (!prim.close() || !closed || !xp::index_table(p.fpath, q.cc)) return -1;
   int result = 0;
   if (p.one && !p.key.empty() && q.kind == 8 &&
       update_route_foreign_key(q.mero_dir, xp::cover_name(q.coverage), p.fpath, q.subclass, p.key, q.tile_id, p.start) <
@@ -712,7 +718,8 @@ int export_feature(const FeatureTableRequest& q) {
     result = -1;
   // The keys (and tiles) just filled in were indexed before they were:
   // their thematic indexes are made again from the rows as they are now.
-  if (result == 0 && p.one && !p.key.empty() && (q.kind == 8 || q.kind == 11)) xp::index_table(p.fpath, q.cc);
+  if (result == 0 && p.one && !p.key.empty() && (q.kind == 8 || q.kind == 11) && !xp::index_table(p.fpath, q.cc))
+    result = -1;
   return result;
 }
 

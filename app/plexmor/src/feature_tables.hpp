@@ -43,7 +43,9 @@ int export_feature(const FeatureTableRequest& request);
 int export_text_feature_table(std::string_view coverage, std::string_view vpf_coverage, std::string_view feature_table,
                               std::string_view subclass, std::string_view tile, std::int32_t tile_id,
                               std::int32_t text_offset, const ConvCtrl* cc, const ccf_feature_class* block);
-void add_primitive_fcs_rows(std::string_view vpf_coverage, std::string_view feature_class,
+// The fcs rows between a feature table and its primitive table: false when
+// one could not be written (reported).
+bool add_primitive_fcs_rows(std::string_view vpf_coverage, std::string_view feature_class,
                             std::string_view feature_table, std::string_view key, std::string_view primitive_table,
                             std::string_view back_pointer, const ConvCtrl* cc);
 std::vector<std::string> excluded_item_names(int kind, std::string_view coverage, std::string_view subclass,

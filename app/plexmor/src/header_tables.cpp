@@ -80,6 +80,13 @@ std::string now_date() {
 
 std::string last_part(const std::string& path) { return xp::cover_name(path); }
 
+// 0 when the table's rows were written (`written`) and its close put them
+// on disk, else -1 (the close reports a write that did not reach the file).
+int closed(vpf::table_handle& t, bool written) {
+  const bool on_disk = t.close();
+  return written && on_disk ? 0 : -1;
+}
+
 constexpr const char* kTolNames[] = {"FUZZY", "GENERALIZE", "NODEMATCH", "DANGE", "TICMATCH",
                                      "EDIT",  "NODESNAP",   "WEED",      "GRAIN", "SNAP"};
 
@@ -97,11 +104,12 @@ int export_dht(std::string_view, std::string_view database_path, const ConvCtrl*
   }
   if (existed) {
     vpf::row_type row = vpf::fetch_row(1, t);
+    bool ok = true;
     if (row) {
       apply_header_sets("DHT", t, row.get(), cc, true, 0);
-      vpf::write_row(1, row.get(), t);
+      ok = vpf::write_row(1, row.get(), t) >= 0;
     }
-    return 0;
+    return closed(t, ok);
   }
   vpf::row_type row = vpf::row_malloc_init(t);
   fill_defaults(t, row.get(),
@@ -132,8 +140,7 @@ int export_dht(std::string_view, std::string_view database_path, const ConvCtrl*
   set_col(t, row.get(), "database_desc", named);
   set_col(t, row.get(), "edition_date", now_date());
   apply_header_sets("DHT", t, row.get(), cc, false, 0);
-  const bool ok = vpf::write_next_row(row.get(), t) >= 0;
-  return ok ? 0 : -1;
+  return closed(t, vpf::write_next_row(row.get(), t) >= 0);
 }
 
 namespace {
@@ -207,6 +214,7 @@ int export_lat(std::string_view coverage, std::string_view database_path, std::s
   }
   if (missing) return -1;
   int found = 0;
+  bool written = true;
   if (existed) {
     for (int r = 1; r <= t.nrows && !found; ++r) {
       vpf::row_type row = vpf::read_row_at(r, t);
@@ -225,7 +233,7 @@ int export_lat(std::string_view coverage, std::string_view database_path, std::s
           changed = true;
         }
       }
-      if (changed) vpf::write_row(r, row.get(), t);
+      if (changed) written = vpf::write_row(r, row.get(), t) >= 0;
     }
   }
   if (!found) {
@@ -234,9 +242,9 @@ int export_lat(std::string_view coverage, std::string_view database_path, std::s
     xp::put_int(t, row.get(), 0, existed ? t.nrows + 1 : 1);
     if (t.nfields > 1) xp::put_text(t, row.get(), 1, library_name);
     for (int i = 0; i < 4; ++i) xp::put_real(t, row.get(), cols[i], out[i]);
-    vpf::write_next_row(row.get(), t);
+    written = vpf::write_next_row(row.get(), t) >= 0;
   }
-  return 0;
+  return closed(t, written);
 }
 
 int export_grt(std::string_view, std::string_view library_path, int units, int spheroid, int projection, int datum,
@@ -309,8 +317,7 @@ int export_grt(std::string_view, std::string_view library_path, int units, int s
   xp::put_real(t, row.get(), vpf::find_column("false_origin_X", t), x_shift == 0 ? FLT_MAX : x_shift);
   xp::put_real(t, row.get(), vpf::find_column("false_origin_Y", t), y_shift == 0 ? FLT_MAX : y_shift);
   apply_header_sets("GRT", t, row.get(), cc, existed, 0);
-  const bool ok = (existed ? vpf::write_row(1, row.get(), t) : vpf::write_next_row(row.get(), t)) >= 0;
-  return ok ? 0 : -1;
+  return closed(t, (existed ? vpf::write_row(1, row.get(), t) : vpf::write_next_row(row.get(), t)) >= 0);
 }
 
 int export_lht(std::string_view, std::string_view library_path, std::string_view library_name, int level,
@@ -337,8 +344,7 @@ int export_lht(std::string_view, std::string_view library_path, std::string_view
     set_col(t, row.get(), "data_struct_code", code);
   }
   apply_header_sets("LHT", t, row.get(), cc, existed, 0);
-  const bool ok = (existed ? vpf::write_row(1, row.get(), t) : vpf::write_next_row(row.get(), t)) >= 0;
-  return ok ? 0 : -1;
+  return closed(t, (existed ? vpf::write_row(1, row.get(), t) : vpf::write_next_row(row.get(), t)) >= 0);
 }
 
 int export_cat(std::string_view coverage, std::string_view library_path, std::string_view coverage_name, int level,
@@ -397,6 +403,7 @@ int export_cat(std::string_view coverage, std::string_view library_path, std::st
       }
   };
   int found = 0;
+  bool written = true;
   if (existed)
     for (int r = 1; r <= t.nrows && !found; ++r) {
       vpf::row_type row = vpf::read_row_at(r, t);
@@ -410,7 +417,7 @@ int export_cat(std::string_view coverage, std::string_view library_path, std::st
       if (lc >= 0 && vpf::table_element_as_int(lc, row.get(), t, 0) < level) {
         xp::put_int(t, row.get(), lc, level);
         apply_header_sets("CAT", t, row.get(), cc, true, 0);
-        vpf::write_row(r, row.get(), t);
+        written = vpf::write_row(r, row.get(), t) >= 0;
       }
     }
   if (!found) {
@@ -421,9 +428,9 @@ int export_cat(std::string_view coverage, std::string_view library_path, std::st
     // that another export wrote, not this one (a catalogue that lists
     // other coverages would otherwise drop the level this export states).
     apply_header_sets("CAT", t, row.get(), cc, false, 0);
-    vpf::write_next_row(row.get(), t);
+    written = vpf::write_next_row(row.get(), t) >= 0;
   }
-  return 0;
+  return closed(t, written);
 }
 
 int export_dqt(std::string_view, int vpf_level, std::string_view coverage_path, std::string_view tile_path, int units,
@@ -513,8 +520,7 @@ int export_dqt(std::string_view, int vpf_level, std::string_view coverage_path, 
     set_col(t, row.get(), "abs_horiz_units", uname);
   }
   apply_header_sets("DQT", t, row.get(), cc, existed, level);
-  vpf::write_next_row(row.get(), t);
-  return 0;
+  return closed(t, vpf::write_next_row(row.get(), t) >= 0);
 }
 
 }  // namespace plx

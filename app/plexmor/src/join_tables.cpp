@@ -320,11 +320,14 @@ int export_join_table(std::string_view mero_dir, std::string_view mero_table, st
       feature = static_cast<std::int32_t>(v);
     }
     xp::put_int(t, row.get(), c_f, feature);
-    vpf::write_next_row(row.get(), t);
+    if (vpf::write_next_row(row.get(), t) < 0) {
+      result = -1;
+      break;
+    }
   }
   close_all();
-  t.close();
-  if (result == 0) xp::index_table(path, cc);
+  if (!t.close()) result = -1;
+  if (result == 0 && !xp::index_table(path, cc)) result = -1;
   return result;
 }
 
@@ -386,12 +389,11 @@ int export_section_join(std::string_view mero_dir, std::string_view section_tabl
   own.export_classes.push_back(fcp);
   const int st = export_join_table(mero_dir, section_table, vpf_coverage, jname, tile_id, &own,
                                    &own.export_classes.front(), &own.export_classes.front().joins.front());
-  if (st == 0) {
-    register_fcs_row(vpf_coverage, base, ftable, "id", jname, fkey, cc);
-    register_fcs_row(vpf_coverage, base, jname, fkey, ftable, "id", cc);
-    register_fcs_row(vpf_coverage, base, "edg", "id", jname, "edg_id", cc);
-    register_fcs_row(vpf_coverage, base, jname, "edg_id", "edg", "id", cc);
-  }
+  if (st == 0 && (register_fcs_row(vpf_coverage, base, ftable, "id", jname, fkey, cc) != 0 ||
+                  register_fcs_row(vpf_coverage, base, jname, fkey, ftable, "id", cc) != 0 ||
+                  register_fcs_row(vpf_coverage, base, "edg", "id", jname, "edg_id", cc) != 0 ||
+                  register_fcs_row(vpf_coverage, base, jname, "edg_id", "edg", "id", cc) != 0))
+    return -1;
   return st;
 }
 

@@ -97,11 +97,19 @@ int export_mero(mero_table_rec& handle, std::string_view mero_path, std::string_
       return -2;
     }
   }
-  table.close();
-  vpf::table_handle back = vpf::vpf_open_table(vpath, vpf::DISK, "rb", "");
-  if (back.fp) {
+  // Rows that did not reach the disk, or an index that could not be
+  // written, fail as a row that could not be written does (each reported).
+  bool written = table.close();
+  if (written) {
+    vpf::table_handle back = vpf::vpf_open_table(vpath, vpf::DISK, "rb", "");
     const vpf::ConvCtrl ic = index_control(ccf);
-    vpf::create_thematic_indexes(back, &ic);
+    written = back.fp && vpf::create_thematic_indexes(back, &ic);
+  }
+  if (!written) {
+    remove_table(vpath, variable);
+    std::printf("\n expmero: Error writing VPF table: < %s >", vpath.c_str());
+    std::fflush(stdout);
+    return -2;
   }
   return 0;
 }

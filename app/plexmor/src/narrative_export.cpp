@@ -42,13 +42,14 @@ int create_narrative(std::string_view table_path, std::string_view text_file, in
   // next character.
   std::string piece;
   std::int32_t n = 0;
+  bool written = true;
   auto flush = [&] {
     if (width >= 1) piece.resize(w, ' ');
     vpf::row_type row = vpf::row_malloc_init(t);
     xp::null_row(t, row.get());
     xp::put_int(t, row.get(), id, ++n);
     xp::put_text(t, row.get(), text, piece);
-    vpf::write_next_row(row.get(), t);
+    if (vpf::write_next_row(row.get(), t) < 0) written = false;
     piece.clear();
   };
   bool pending = false;
@@ -63,7 +64,8 @@ int create_narrative(std::string_view table_path, std::string_view text_file, in
     pending = true;
   }
   if (pending) flush();
-  return 0;
+  // Rows that did not reach the disk fail the narrative (reported).
+  return t.close() && written ? 0 : -1;
 }
 
 }  // namespace plx

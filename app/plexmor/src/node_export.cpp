@@ -112,8 +112,8 @@ int export_entity_node(std::string_view coverage, std::string_view vpf_path, std
     if (vpf::write_next_row(row.get(), t) < 0) status = -1;
   }
   vm::labclsC(ch);
-  t.close();
-  xp::index_table(path, cc);
+  if (!t.close()) status = -1;
+  if (status == 0 && !xp::index_table(path, cc)) status = -1;
   return status;
 }
 
@@ -198,9 +198,9 @@ int expendfac(std::string_view vpf_path, std::string_view tile) {
       if (face > 0) found = face;
     }
     xp::put_int(end, row.get(), c_face, found);
-    vpf::write_row(i, row.get(), end);
+    if (vpf::write_row(i, row.get(), end) < 0) return -1;
   }
-  return 0;
+  return end.close() ? 0 : -1;
 }
 
 }  // namespace plx

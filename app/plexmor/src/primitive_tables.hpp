@@ -22,7 +22,8 @@ int export_edge(std::string_view coverage, std::string_view vpf_path, std::strin
 // fac, rng and fbr: 0, -1, or -2 for an empty polygon attribute table.
 int export_face(std::string_view coverage, std::string_view vpf_path, std::string_view tile, int level,
                 const std::string& defstr, const ConvCtrl* cc);
-// Drops the rings that do not close; the number of ring faults. `dropped`,
+// Drops the rings that do not close; the number of ring faults, -1 when the
+// cleaned tables or their indexes could not be written (reported). `dropped`,
 // when given, receives the number of rings dropped.
 int clean_rings(std::string_view directory, const ConvCtrl* cc = nullptr, int* dropped = nullptr);
 // A new, empty file in DIR named STEM and a unique ending, for a table

@@ -132,12 +132,12 @@ int export_cnode(std::string_view coverage, std::string_view vpf_path, std::stri
     xp::put_int(t, row.get(), c_fe, arcno);
     if (c_cid >= 0) xp::put_int(t, row.get(), c_cid, static_cast<int>(item_number(mch, rec, reclen, id_item.c_str())));
     xp::put_coords(t, row.get(), c_xy, xy, 1);
-    vpf::write_next_row(row.get(), t);
+    if (vpf::write_next_row(row.get(), t) < 0) status = -1;
   }
   vm::merclsC(mch);
   vm::arcclsC(ach);
-  t.close();
-  if (status == 0) xp::index_table(path, cc);
+  if (!t.close()) status = -1;
+  if (status == 0 && !xp::index_table(path, cc)) status = -1;
   return status;
 }
 
@@ -197,11 +197,11 @@ int export_cnode_arcs(std::string_view coverage, std::string_view vpf_path, std:
     xp::put_int(t, row.get(), c_id, id);
     xp::put_int(t, row.get(), c_fe, arcno);
     xp::put_coords(t, row.get(), c_xy, xy, 1);
-    vpf::write_next_row(row.get(), t);
+    if (vpf::write_next_row(row.get(), t) < 0) status = -1;
   }
   vm::arcclsC(ach);
-  t.close();
-  if (status == 0) xp::index_table(path, cc);
+  if (!t.close()) status = -1;
+  if (status == 0 && !xp::index_table(path, cc)) status = -1;
   return status;
 }
 
@@ -238,6 +238,7 @@ int export_text(std::string_view coverage, std::string_view subclass, std::strin
   xp::inform(" Creating Text Table for subclass <%1%>...", sub);
   vpf::row_type row = vpf::row_malloc_init(t);
   int written = 0;
+  bool failed = false;
   while (vm::annrdC(ch, &n, rec.get()) == 0) {
     xp::null_row(t, row.get());
     xp::put_int(t, row.get(), c_id, next++);
@@ -277,13 +278,18 @@ int export_text(std::string_view coverage, std::string_view subclass, std::strin
       const double zero[2] = {0, 0};
       xp::put_coords(t, row.get(), c_off, zero, 1);
     }
-    if (vpf::write_next_row(row.get(), t) < 0) break;
+    if (vpf::write_next_row(row.get(), t) < 0) {
+      failed = true;
+      break;
+    }
     ++written;
   }
   vm::annclsC(ch);
-  t.close();
-  xp::index_table(path, cc);
-  return written;
+  // A row, the table or its index that could not be written whole fails
+  // the export (each reported).
+  if (!t.close()) failed = true;
+  if (!failed && !xp::index_table(path, cc)) failed = true;
+  return failed ? -1 : written;
 }
 
 int export_xlab(std::string_view coverage, std::string_view vpf_path, std::string_view tile) {
@@ -309,16 +315,17 @@ int export_xlab(std::string_view coverage, std::string_view vpf_path, std::strin
             c_xy = vpf::find_column("COORDINATE", t), c_mx = vpf::find_column("MATRIX", t);
   vpf::row_type row = vpf::row_malloc_init(t);
   int n = 0;
+  bool written = true;
   while (vm::labrdC(ch, &n, &lab) == 0) {
     xp::null_row(t, row.get());
     xp::put_int(t, row.get(), c_id, n);
     xp::put_int(t, row.get(), c_face, lab.poly);
     xp::put_coords(t, row.get(), c_xy, lab.d, 1);
     if (c_mx >= 0) vpf::put_table_element(c_mx, row.get(), t, lab.d + 2, 4);
-    vpf::write_next_row(row.get(), t);
+    if (vpf::write_next_row(row.get(), t) < 0) written = false;
   }
   vm::labclsC(ch);
-  return 0;
+  return t.close() && written ? 0 : -1;
 }
 
 int export_primitives(std::string_view coverage, std::string_view coverage_path, int quality, std::string_view tile,
@@ -376,7 +383,7 @@ int export_primitives(std::string_view coverage, std::string_view coverage_path,
       if (export_xlab(cov, coverage_path, tile) == -1) return -1;
     }
   }
-  if (level == 3) clean_rings(xp::prim_dir(coverage_path, tile), cc, rings_dropped);
+  if (level == 3 && clean_rings(xp::prim_dir(coverage_path, tile), cc, rings_dropped) < 0) return -1;
   if (expendfac(coverage_path, tile) == -1) return -1;
   if (!has_anno) return 0;
   const std::string def = build_defstr(kPrimTxt, cc, quality, cov, level, tile);

@@ -186,10 +186,11 @@ int export_region_join(std::string_view coverage, std::string_view subclass, std
   }
   if (bad) return fail();
   const std::string fc = ftab.substr(0, ftab.find('.'));
-  register_fcs_row(vpf_coverage, fc, ftab, "id", jname, fkey, cc);
-  register_fcs_row(vpf_coverage, fc, jname, fkey, ftab, "id", cc);
-  register_fcs_row(vpf_coverage, fc, "fac", "id", jname, "fac_id", cc);
-  register_fcs_row(vpf_coverage, fc, jname, "fac_id", "fac", "id", cc);
+  if (register_fcs_row(vpf_coverage, fc, ftab, "id", jname, fkey, cc) != 0 ||
+      register_fcs_row(vpf_coverage, fc, jname, fkey, ftab, "id", cc) != 0 ||
+      register_fcs_row(vpf_coverage, fc, "fac", "id", jname, "fac_id", cc) != 0 ||
+      register_fcs_row(vpf_coverage, fc, jname, "fac_id", "fac", "id", cc) != 0)
+    return fail();
   std::vector<char> rec(static_cast<std::size_t>(std::max(rat_len, 0) / 4 * 4 + 4));
   int result = 0;
   int region = 0, poly = 0;
@@ -235,12 +236,15 @@ int export_region_join(std::string_view coverage, std::string_view subclass, std
       feature = static_cast<std::int32_t>(v);
     }
     xp::put_int(t, row.get(), c_key, feature);
-    vpf::write_next_row(row.get(), t);
+    if (vpf::write_next_row(row.get(), t) < 0) {
+      result = -1;
+      break;
+    }
   }
   vm::rxpclsC(rxp);
   close_rat();
-  t.close();
-  if (result == 0) xp::index_table(path, cc);
+  if (!t.close()) result = -1;
+  if (result == 0 && !xp::index_table(path, cc)) result = -1;
   return result;
 }
 

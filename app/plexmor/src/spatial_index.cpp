@@ -50,6 +50,16 @@ struct file_closer {
 };
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
+// An index file that could not be made or written, with the system's
+// reason where it gave one.
+void report_unwritten(const std::string& file, int why) {
+  const std::string reason = why != 0 ? std::string("cannot write: ") + std::strerror(why) : "cannot write";
+  vm::meschrC(reason.c_str());
+  vm::meschrC(file.c_str());
+  vm::mesrtnC("spatial index");
+  vm::nonftlC("%1%: %2%");
+}
+
 void put_le32(std::FILE* f, std::uint32_t v) {
   const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
                               static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
@@ -208,6 +218,7 @@ bin_index::bin_index(std::int32_t primitives, double xmin, double ymin, double x
     : levels_(bin_levels(primitives)),
       counts_(static_cast<std::size_t>(1) << levels_, 0),
       tmp_(std::tmpfile()),
+      tmpfile_errno_(tmp_ ? 0 : errno),
       xmin_(static_cast<float>(xmin)),
       ymin_(static_cast<float>(ymin)),
       extent_{static_cast<float>(xmin), static_cast<float>(ymin), static_cast<float>(xmax), static_cast<float>(ymax)} {
@@ -319,8 +330,18 @@ std::int32_t bin_index::write(const std::string& path) {
     }
   }
   (void)own;
+  // Every box added went through the scratch file: one that could not be
+  // written there would be missing from the index.
+  if (!tmp_ || std::fflush(tmp_) != 0 || std::ferror(tmp_)) {
+    report_unwritten(path, tmp_ ? errno : tmpfile_errno_);
+    return -1;
+  }
+  errno = 0;
   file_ptr out(std::fopen(path.c_str(), "w+b"));
-  if (!out) return 0;
+  if (!out) {
+    report_unwritten(path, errno);
+    return -1;
+  }
   put_le32(out.get(), static_cast<std::uint32_t>(count_));
   for (float v : extent_) put_le_float(out.get(), v);
   put_le32(out.get(), static_cast<std::uint32_t>(ncells));
@@ -352,6 +373,10 @@ std::int32_t bin_index::write(const std::string& path) {
       recs.push_back(r);
     }
   }
+  if (recs.size() != static_cast<std::size_t>(count_)) {
+    report_unwritten(path, std::ferror(tmp_) ? errno : 0);
+    return -1;
+  }
   std::sort(recs.begin(), recs.end(), [](const temp_record& a, const temp_record& b) {
     return a.cell != b.cell ? a.cell < b.cell : a.id < b.id;
   });
@@ -360,7 +385,14 @@ std::int32_t bin_index::write(const std::string& path) {
     std::fwrite(b, 1, 4, out.get());
     put_le32(out.get(), static_cast<std::uint32_t>(r.id));
   }
-  if (std::fflush(out.get()) != 0) return 0;
+  errno = 0;
+  bool ok = std::fflush(out.get()) == 0 && !std::ferror(out.get());
+  const int why = errno;
+  ok = std::fclose(out.release()) == 0 && ok;
+  if (!ok) {
+    report_unwritten(path, why != 0 ? why : errno);
+    return -1;
+  }
   return ncells;
 }
 
@@ -423,10 +455,12 @@ int create_spatial_index(std::string_view vpf_coverage, std::string_view tile, i
     bins.add(b.xmin, b.ymin, b.xmax, b.ymax, i);
   }
   t.close();
-  return bins.write(index);
+  // An index of no cell (a table without rows) is written all the same.
+  const std::int32_t cells = bins.write(index);
+  return cells < 0 ? 0 : std::max(cells, 1);
 }
 
-void create_spatial_indexes(std::string_view coverage, std::string_view vpf_coverage, std::string_view tile) {
+int create_spatial_indexes(std::string_view coverage, std::string_view vpf_coverage, std::string_view tile) {
   const std::string cov(coverage), dir = xp::prim_dir(vpf_coverage, tile);
   auto rows = [&](const char* name) -> std::int32_t {
     const std::string path = xp::joined(dir, name);
@@ -438,19 +472,25 @@ void create_spatial_indexes(std::string_view coverage, std::string_view vpf_cove
   };
   int st = 0;
   auto has_bins = [&](const char* sub, int kind) { return vok::binex2C(cov.c_str(), sub, kind, &st) == 1; };
+  // The first index that cannot be made ends the indexing.
+  const auto failed = [](const char* what) {
+    vm::informC(what);
+    return -1;
+  };
   if (rows("fac") > 1 && has_bins("", 3) && create_spatial_index(vpf_coverage, tile, 2) == 0)
-    vm::informC(" Error creating face spatial index.");
+    return failed(" Error creating face spatial index.");
   if (rows("edg") > 0 && has_bins("", 2) && create_spatial_index(vpf_coverage, tile, 1) == 0)
-    vm::informC(" Error creating edge spatial index.");
+    return failed(" Error creating edge spatial index.");
   if (rows("cnd") > 0 && has_bins("", 2) && create_spatial_index(vpf_coverage, tile, 5) == 0)
-    vm::informC(" Error creating connected node spatial index.");
+    return failed(" Error creating connected node spatial index.");
   if (rows("end") > 0 && has_bins("", 1) && create_spatial_index(vpf_coverage, tile, 4) == 0)
-    vm::informC(" Error creating entity node spatial index.");
+    return failed(" Error creating entity node spatial index.");
   if (rows("txt") >= 0) {
     bool any = false;
     for (const std::string& s : coverage_subclasses(cov, 6)) any = any || has_bins(xp::rtrim(s).c_str(), 4);
-    if (any && create_spatial_index(vpf_coverage, tile, 3) == 0) vm::informC(" Error creating text spatial index.");
+    if (any && create_spatial_index(vpf_coverage, tile, 3) == 0) return failed(" Error creating text spatial index.");
   }
+  return 0;
 }
 
 }  // namespace plx

@@ -23,7 +23,9 @@ class bin_index {
   bin_index& operator=(const bin_index&) = delete;
   // The cell the box goes to.
   std::int32_t add(double xmin, double ymin, double xmax, double ymax, std::int32_t id);
-  // Writes the index file: the number of directory cells, 0 on failure.
+  // Writes the index file: the number of directory cells, -1 after a
+  // report naming the file and the system's reason when it could not be
+  // made or written whole.
   std::int32_t write(const std::string& path);
   int levels() const { return levels_; }
 
@@ -32,12 +34,14 @@ class bin_index {
   int levels_;
   std::vector<std::int32_t> counts_;
   std::FILE* tmp_;
+  int tmpfile_errno_;
   float xmin_, ymin_, xscale_ = 255, yscale_ = 255;
   std::array<float, 4> extent_;
   std::int32_t count_ = 0;
 };
 
-// 0 on failure, 1 when the file exists already, else the cells written.
+// 0 on failure, 1 when the file exists already or holds no cell, else the
+// cells written.
 // Classes: 1 edge, 2 face, 3 text, 4 entity node, 5 connected node.
 int create_spatial_index(std::string_view vpf_coverage, std::string_view tile, int primitive_class);
 

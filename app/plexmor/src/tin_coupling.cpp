@@ -29,16 +29,18 @@ bool is_missing_z(double z, float missing) {
   return f == missing || f == -missing || z < -kFloatLimit || z > kFloatLimit;
 }
 
-void update_table_z(const std::string& path, int verbose, float missing) {
+// False when the table could not be opened or its rows written back
+// (reported).
+bool update_table_z(const std::string& path, int verbose, float missing) {
   vpf::table_handle t = vpf::vpf_open_table(path, vpf::DISK, "r+b", "");
-  if (t.status != 1) return;
+  if (t.status != 1) return false;
   int col = -1;
   for (const char* name : {"COORDINATES", "COORDINATE", "SHAPE_LINE"}) {
     col = vpf::find_column(name, t);
     if (col >= 0) break;
   }
   const char type = col >= 0 ? t.header[static_cast<std::size_t>(col)].type : 'X';
-  if (type != 'Z' && type != 'Y') return;
+  if (type != 'Z' && type != 'Y') return true;
   if (verbose) {
     vm::meschrC(path.c_str());
     vm::informC(" Updating Z values for %1%...");
@@ -65,8 +67,9 @@ void update_table_z(const std::string& path, int verbose, float missing) {
         std::memcpy(at, c, sizeof c);
       }
     }
-    vpf::write_row(j, row.get(), t);
+    if (vpf::write_row(j, row.get(), t) < 0) return false;
   }
+  return t.close();
 }
 
 }  // namespace
@@ -93,7 +96,10 @@ int export_tin_z(std::string_view primitive_directory, std::string_view tin_in, 
   }
   for (const char* name : {"edg", "end", "cnd", "txt"}) {
     const std::string p = import_tables::join(dir, name);
-    if (vpf::vpfexist(p)) update_table_z(p, verbose, missing);
+    if (vpf::vpfexist(p) && !update_table_z(p, verbose, missing)) {
+      vok::zendC();
+      return -1;
+    }
   }
   vok::zendC();
   return 0;

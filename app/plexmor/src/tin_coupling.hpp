@@ -12,7 +12,8 @@ namespace plx {
 using vm::feat::mero_file;
 
 // Both 0, or -1 after the report of what kept the TIN from being read or
-// made (a primitive table without elevations makes no TIN and is no failure).
+// made, or (export_tin_z) a primitive table from being given its elevations
+// (a primitive table without elevations makes no TIN and is no failure).
 int export_tin_z(std::string_view primitive_directory, std::string_view tin, int verbose);
 int import_tin(std::string_view primitive_directory, std::string_view tin, int verbose);
 

@@ -244,9 +244,15 @@ int setvdt(std::string_view coverage_directory, std::string_view feature_table, 
       xp::put_int(vdt, row.get(), c.value, ikey);
     }
     xp::put_text(vdt, row.get(), c.description, description);
-    vpf::write_next_row(row.get(), vdt);
+    if (vpf::write_next_row(row.get(), vdt) < 0) {
+      result = -1;
+      break;
+    }
   }
   hash_table_free(hash);
+  // Rows that did not reach the disk fail as a row that could not be
+  // written does (the close reported why).
+  if (!vdt.close() && result == 0) result = -1;
   return result;
 }
 

@@ -1,6 +1,7 @@
 // Pieces of a coverage export on their own: key widths, column rules, the
 // cells of spatial indexes and the temporary names of rebuilt tables.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -124,6 +125,29 @@ TEST(RingCleaning, TemporaryTablesNeverShareANameWithTheirIndex) {
     EXPECT_NE(vpf::vpf_index_name(t), t);
     EXPECT_FALSE(fs::exists(vpf::vpf_index_name(t))) << t;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A spatial index whose file takes no byte (/dev/full): -1 after the report
+// naming the file and the system's reason.
+TEST(SpatialIndexCells, AnIndexFileThatCannotBeWrittenIsReported) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  const auto write = [](const std::string& path) {
+    plx::bin_index bins(2, 0, 0, 10, 10);
+    bins.add(1, 1, 2, 2, 1);
+    bins.add(6, 6, 8, 8, 2);
+    return bins.write(path);
+  };
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(write("/dev/full"), -1);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("Error: cannot write: No space left on device: /dev/full (spatial index)"), std::string::npos)
+      << said;
+  testkit::TempDir dir("plx-bins-");
+  EXPECT_GT(write(dir / "esi"), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "vmbase/msg.hpp"
 #include "vpf/vpf_tidx.hpp"
 #include "vpf/vpf_types.hpp"
 #include "vpf/vpf_util.hpp"
@@ -22,6 +23,16 @@ using namespace detail;
 namespace {
 
 void tidx_error(const std::string& detail) { vpf_error_printf("vpftidx: < %s >", detail.c_str()); }
+
+// An index file that could not be made or written, with the system's
+// reason where it gave one.
+void report_unwritten(const std::string& file, int why) {
+  const std::string reason = why != 0 ? std::string("cannot write: ") + std::strerror(why) : "cannot write";
+  vm::meschrC(reason.c_str());
+  vm::meschrC(file.c_str());
+  vm::mesrtnC("thematic index");
+  vm::nonftlC("%1%: %2%");
+}
 
 bool swapped(unsigned char order) { return (order == MOST_SIGNIFICANT) != (std::endian::native == std::endian::big); }
 
@@ -173,15 +184,23 @@ struct pending_file {
     ::umask(m);
     return m;
   }
+  // False with errno when the file could not be written whole or renamed.
   bool commit() {
-    const bool ok = std::fflush(fp) == 0 && !std::ferror(fp);
-    std::fclose(fp);
+    errno = 0;
+    bool ok = std::fflush(fp) == 0 && !std::ferror(fp);
+    int why = errno;
+    ok = std::fclose(fp) == 0 && ok;
+    if (why == 0) why = errno;
     fp = nullptr;
-    if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
-      ::unlink(temp.c_str());
-      return false;
+    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
+      why = errno;
+      ok = false;
     }
-    return true;
+    if (!ok) {
+      ::unlink(temp.c_str());
+      errno = why;
+    }
+    return ok;
   }
   ~pending_file() {
     if (fp) {
@@ -355,18 +374,24 @@ int tidx_index_type(std::string_view index_name, const ConvCtrl* ccf) {
   return def;
 }
 
-void create_thematic_indexes(const vpf_table_rec& table, const ConvCtrl* ccf) {
+bool create_thematic_indexes(const vpf_table_rec& table, const ConvCtrl* ccf) {
   const std::string path = join(table.path, table.name);
+  bool written = true;
   for (const vpf_column_def& col : table.header) {
     if (col.tdx.empty() || col.tdx == "-") continue;
     if (!check_plain_name(col.tdx, path)) continue;
     std::string column = col.name, letters;
-    create_thematic_index('I', path, join(table.path, col.tdx), column, letters, tidx_index_type(col.tdx, ccf));
+    bool unwritten = false;
+    create_thematic_index('I', path, join(table.path, col.tdx), column, letters, tidx_index_type(col.tdx, ccf),
+                          &unwritten);
+    written = written && !unwritten;
   }
+  return written;
 }
 
 int32_t create_thematic_index(char kind, std::string_view table_path, std::string_view index_path, std::string& column,
-                              std::string& letters, int id_width) {
+                              std::string& letters, int id_width, bool* unwritten) {
+  if (unwritten) *unwritten = false;
   if (table_path.empty()) return tidx_error("Unspecified table name"), 0;
   if (index_path.empty()) return tidx_error("Unspecified index name"), 0;
   if (column.empty()) return tidx_error("Unspecified column name"), 0;
@@ -475,19 +500,19 @@ int32_t create_thematic_index(char kind, std::string_view table_path, std::strin
     return compare_values(a.value.data(), b.value.data(), ctype, static_cast<std::size_t>(w)) < 0;
   });
 
+  const auto failed = [&](const std::string& what) {
+    const int why = errno;
+    tidx_error(what);
+    report_unwritten(std::string(index_path), why);
+    if (unwritten) *unwritten = true;
+    return 0;
+  };
   pending_file out;
-  if (!out.open(std::string(index_path))) {
-    tidx_error(std::string(index_path));
-    return 0;
-  }
-  if (!write_thematic_index_header(h, out.fp, t.byte_order)) {
-    tidx_error("error writing index header");
-    return 0;
-  }
-  if (!write_thematic_index_directory(h, d, id_bytes, out.fp, t.byte_order)) {
-    tidx_error("error writing index directory");
-    return 0;
-  }
+  errno = 0;
+  if (!out.open(std::string(index_path))) return failed(std::string(index_path));
+  if (!write_thematic_index_header(h, out.fp, t.byte_order)) return failed("error writing index header");
+  if (!write_thematic_index_directory(h, d, id_bytes, out.fp, t.byte_order))
+    return failed("error writing index directory");
   // The row-id lists in directory order, each in ascending row order.
   for (const tidx_directory_entry& e : d) {
     if (e.num_items < 2) continue;
@@ -499,16 +524,10 @@ int32_t create_thematic_index(char kind, std::string_view table_path, std::strin
         const auto s = static_cast<int16_t>(r);
         ok = VpfWrite(&s, VpfShort, 1, out.fp, t.byte_order) == 1;
       }
-      if (!ok) {
-        tidx_error("error writing index directory");
-        return 0;
-      }
+      if (!ok) return failed("error writing index directory");
     }
   }
-  if (!out.commit()) {
-    tidx_error(std::string(index_path));
-    return 0;
-  }
+  if (!out.commit()) return failed(std::string(index_path));
   return h.nbins;
 }
 

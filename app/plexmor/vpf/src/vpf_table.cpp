@@ -652,30 +652,78 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
   return t;
 }
 
-void vpf_close_table(vpf_table_rec& table) {
-  if (table.status != 1) return;
-  if ((table.mode == Write || table.mode == Update) && table.xfp) {
-    std::fseek(table.xfp.get(), 0, SEEK_SET);
+namespace {
+
+// A write that did not reach a table's file or its index: the file, with
+// the system's reason where it gave one.
+void report_unwritten(const std::string& file, int why) {
+  const std::string reason = why != 0 ? std::string("cannot write: ") + std::strerror(why) : "cannot write";
+  vm::meschrC(reason.c_str());
+  vm::meschrC(file.c_str());
+  vm::mesrtnC("VPF table");
+  vm::nonftlC("%1%: %2%");
+}
+
+// Flushes and closes a file written to; false, with errno, when a write to
+// it failed then or before (the stream's error stays set).
+bool flush_and_close(file_handle& fp) {
+  std::FILE* f = fp.release();
+  errno = 0;
+  bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  const int why = errno;
+  ok = std::fclose(f) == 0 && ok;
+  if (why != 0) errno = why;
+  return ok;
+}
+
+}  // namespace
+
+bool vpf_close_table(vpf_table_rec& table) {
+  if (table.status != 1) return true;
+  const bool writing = table.mode == Write || table.mode == Update;
+  bool ok = true;
+  const auto full = [&table] { return join(table.path, table.name); };
+  if (writing && table.xfp) {
+    errno = 0;
+    if (std::fseek(table.xfp.get(), 0, SEEK_SET) != 0 && table.write_errno == 0) table.write_errno = errno;
     write_int(table.xfp.get(), table.nrows, table.byte_order);
     write_int(table.xfp.get(), table.ddlen + 4, table.byte_order);
+    if (!flush_and_close(table.xfp)) {
+      report_unwritten(vpf_index_name(full()), errno != 0 ? errno : table.write_errno);
+      ok = false;
+    }
   }
   table.header.clear();
 
   if (table.storage == DISK) {
     if (table.fp) {
-      if (table.mode == Write || table.mode == Update) std::fflush(table.fp.get());
+      if (writing) {
+        errno = 0;
+        if (std::fflush(table.fp.get()) != 0 || std::ferror(table.fp.get())) {
+          report_unwritten(full(), errno != 0 ? errno : table.write_errno);
+          ok = false;
+        }
+      }
       const int64_t disk = file_size(table.fp.get());
       if (table.size < disk && table.mode != Read) {
         // Rows have shrunk: the file is cut back to its logical size in place.
         if (ftruncate(fileno(table.fp.get()), static_cast<off_t>(table.size)) != 0) {
-          const std::string full = join(table.path, table.name);
-          vm::meschrC(full.c_str());
+          vm::meschrC(full().c_str());
           vm::informC("vpf_close_table: unable to resize %1%");
+          ok = false;
         }
       } else if (table.size > disk) {
-        vpf_error_printf("Error: <%s> incorrect table size count\n", table.name.c_str());
-        vpf_error_printf("Disk size: %lld,  Table reports: %lld\n", static_cast<long long>(disk),
-                         static_cast<long long>(table.size));
+        // After a write reported as failed, the file is short of course.
+        if (ok) {
+          vpf_error_printf("Error: <%s> incorrect table size count\n", table.name.c_str());
+          vpf_error_printf("Disk size: %lld,  Table reports: %lld\n", static_cast<long long>(disk),
+                           static_cast<long long>(table.size));
+        }
+        if (writing) ok = false;
+      }
+      if (writing && ok && !flush_and_close(table.fp)) {
+        report_unwritten(full(), errno != 0 ? errno : table.write_errno);
+        ok = false;
       }
     }
   } else if (table.storage == RAM) {
@@ -696,10 +744,12 @@ void vpf_close_table(vpf_table_rec& table) {
   table.xfp.reset();
   table.xfp_appending = false;
   table.append_at = -1;
+  table.write_errno = 0;
   table.index.clear();
   table.nfields = 0;
   table.path.clear();
   table.status = 0;
+  return ok;
 }
 
 // ------------------------------------------------------------ header texts

@@ -4,6 +4,7 @@
 #include <stdio_ext.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -338,12 +339,18 @@ int32_t write_next_row(const vpf_row* row, vpf_table_rec& table) {
   // may still hold the old tail beyond it.
   const int64_t pos = table.size;
   if (pos > INT32_MAX) return -1;
+  // A seek writes out what the stream holds: its failure is a write's.
+  errno = 0;
   if (must_seek(table.fp.get(), table.append_at == pos) &&
-      std::fseek(table.fp.get(), static_cast<long>(pos), SEEK_SET) != 0)
+      std::fseek(table.fp.get(), static_cast<long>(pos), SEEK_SET) != 0) {
+    if (table.write_errno == 0) table.write_errno = errno;
     return -1;
+  }
   table.append_at = -1;
+  errno = 0;
   const int32_t len = write_columns(row, table);
   if (len < 0) {
+    if (table.write_errno == 0) table.write_errno = errno;
     vpf_error_printf("write_next_row: error writing <%s>", table.name.c_str());
     return -1;
   }
@@ -354,9 +361,11 @@ int32_t write_next_row(const vpf_row* row, vpf_table_rec& table) {
     // The entry goes at the end of the index file, where the entry last
     // appended left it unless something has moved it since.
     std::FILE* x = table.xfp.get();
-    if (must_seek(x, table.xfp_appending)) std::fseek(x, 0, SEEK_END);
-    table.xfp_appending =
-        write_int(x, static_cast<int32_t>(pos), table.byte_order) && write_int(x, len, table.byte_order);
+    errno = 0;
+    table.xfp_appending = (!must_seek(x, table.xfp_appending) || std::fseek(x, 0, SEEK_END) == 0) &&
+                          write_int(x, static_cast<int32_t>(pos), table.byte_order) &&
+                          write_int(x, len, table.byte_order);
+    if (!table.xfp_appending && table.write_errno == 0) table.write_errno = errno;
   }
   return len;
 }
@@ -396,10 +405,15 @@ int32_t write_row(int32_t row_number, const vpf_row* row, vpf_table_rec& table) 
   }
   if (new_len != old_len) resize_row_space(row_number, table, new_len - old_len);
   const int32_t pos = index_pos(row_number, table);
-  if (must_seek(table.fp.get(), new_len == old_len && stood == pos) && std::fseek(table.fp.get(), pos, SEEK_SET) != 0)
+  errno = 0;
+  if (must_seek(table.fp.get(), new_len == old_len && stood == pos) && std::fseek(table.fp.get(), pos, SEEK_SET) != 0) {
+    if (table.write_errno == 0) table.write_errno = errno;
     return -1;
+  }
+  errno = 0;
   const int32_t len = write_columns(row, table);
   if (len < 0) {
+    if (table.write_errno == 0) table.write_errno = errno;
     vpf_error_printf("write_row: error writing <%s>", table.name.c_str());
     return -1;
   }

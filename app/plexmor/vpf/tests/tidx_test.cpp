@@ -323,3 +323,48 @@ TEST(VpfGazetteerIndex, RowsCountFromOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// An index whose file cannot be made says so with the file and the
+// system's reason, and tells its caller; the table's indexes together do
+// too.
+TEST(ThematicIndex, AnIndexFileThatCannotBeMadeIsReportedAsUnwritten) {
+  TempDir d;
+  const std::string table = roads(d);
+  const std::string index = d / "nosuch/f_code.lti";
+  std::string column = "f_code", letters;
+  bool unwritten = false;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(create_thematic_index('I', table, index, column, letters, TIDX_SHORT, &unwritten), 0);
+  testing::internal::GetCapturedStderr();
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(unwritten);
+  EXPECT_NE(said.find("Error: cannot write: No such file or directory: " + index + " (thematic index)"),
+            std::string::npos)
+      << said;
+  // A column that cannot be indexed is no failure to write.
+  column = "nosuch";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(create_thematic_index('I', table, d / "x.lti", column, letters, TIDX_SHORT, &unwritten), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(unwritten);
+  // The table's own indexes: written beside it; not where a folder takes
+  // the index's name.
+  vpf_table_rec t = vpf_open_table(table, DISK, "rb", "");
+  ASSERT_EQ(t.status, 1);
+  EXPECT_TRUE(create_thematic_indexes(t, nullptr));
+  EXPECT_TRUE(std::filesystem::is_regular_file(d / "f_code.lti"));
+  std::filesystem::remove(d / "f_code.lti");
+  std::filesystem::create_directory(d / "f_code.lti");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(create_thematic_indexes(t, nullptr));
+  testing::internal::GetCapturedStderr();
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Error: cannot write: Is a directory: " + (d / "f_code.lti")),
+            std::string::npos);
+  vpf_close_table(t);
+}
+
+}  // namespace

@@ -617,3 +617,56 @@ TEST(VpfWrite, AVariableLengthTableCannotBeItsOwnIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table's file, or its index file, on a device that takes no byte: the
+// close that writes out what the stream holds, or that follows a write
+// that failed already, says the rows did not reach the file, naming it
+// with the system's reason. A table on a real file closes well and says
+// nothing.
+TEST(VpfWrite, ACloseTellsWhenTheRowsDidNotReachTheFile) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  const struct {
+    const char* what;
+    const char* header;
+    const char* on_device;  // the file that is /dev/full, if any
+  } cases[] = {
+      {"a fixed-length table", ";Fixed;-;id=I,1,P,Row,-,-,-,:;", "t.tab"},
+      {"the index of a variable-length table", ";Varying;-;id=I,1,P,Row,-,-,-,:name=T,*,N,Name,-,-,-,:;", "t.tax"},
+      {"a table on a real file", ";Varying;-;id=I,1,P,Row,-,-,-,:name=T,*,N,Name,-,-,-,:;", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.on_device) std::filesystem::create_symlink("/dev/full", dir / c.on_device);
+    vpf_table_rec t = vpf_open_table(dir / "t.tab", DISK, "w+b", c.header);
+    ASSERT_EQ(t.status, 1);
+    row_type row = row_malloc_init(t);
+    const int32_t id = 1;
+    put_table_element(0, row.get(), t, &id, 1);
+    if (t.nfields > 1) put_table_element(1, row.get(), t, "a name", 6);
+    // The row itself may fail already, where a seek writes out the header.
+    // (What is said is caught from before the row: catching it flushes
+    // every stream.)
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int32_t wrote = write_next_row(row.get(), t);
+    const bool closed = vpf_close_table(t);
+    testing::internal::GetCapturedStderr();
+    const std::string said = testing::internal::GetCapturedStdout();
+    if (!c.on_device) {
+      EXPECT_GT(wrote, 0);
+      EXPECT_TRUE(closed);
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_FALSE(closed);
+    EXPECT_NE(said.find("Error: cannot write: No space left on device: " + (dir / c.on_device) + " (VPF table)"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(t.status, 0);
+  }
+}
+
+}  // namespace

@@ -134,6 +134,7 @@ struct vpf_table_rec {
   int64_t size = 0;  // logical size of the table file in bytes
   int64_t append_at =
       -1;  // where the table file stands after the row last appended or rewritten, -1 after any other write
+  int write_errno = 0;  // the system's reason for the first row or index entry that could not be written
 
   vpf_table_rec() = default;
   vpf_table_rec(vpf_table_rec&&) = default;
@@ -153,7 +154,10 @@ unsigned char vpf_byte_order();
 // ------------------------------------------------------------ table files
 
 vpf_table_rec vpf_open_table(std::string_view path, int storage, std::string_view mode, std::string_view defstr);
-void vpf_close_table(vpf_table_rec& table);
+// Ends an open table; a table written to is flushed first. False, after a
+// report naming the file and the system's reason, when a write to the table
+// or its index did not reach the disk, then or earlier.
+bool vpf_close_table(vpf_table_rec& table);
 
 // A table that closes itself: the record an open returned (a failed open
 // included), closed with vpf_close_table when the handle ends or another
@@ -180,8 +184,8 @@ class table_handle : public vpf_table_rec {
   ~table_handle() { close(); }
 
   // Closes the table now; a second close, or one of a table that did not
-  // open, does nothing.
-  void close() noexcept { vpf_close_table(*this); }
+  // open, does nothing. False as vpf_close_table says.
+  bool close() noexcept { return vpf_close_table(*this); }
 
  private:
   void take(vpf_table_rec&& opened) noexcept {

@@ -66,12 +66,17 @@ struct thematic_index_handle {
   unsigned char byte_order = LEAST_SIGNIFICANT;
 };
 
-void create_thematic_indexes(const vpf_table_rec& table, const ConvCtrl* ccf);
+// The thematic indexes that the table's columns name. False when an index
+// file could not be made or written (reported with the file and the
+// system's reason); an index that the table cannot have is reported alone.
+bool create_thematic_indexes(const vpf_table_rec& table, const ConvCtrl* ccf);
 int tidx_index_type(std::string_view index_name, const ConvCtrl* ccf);
 // Lowercases `column` in place. The number of directory entries, 0 on
-// failure; for kind 'G' the result of create_gazetteer_index.
+// failure; for kind 'G' the result of create_gazetteer_index. `unwritten`,
+// when given, tells a failure to make or write the index file (reported
+// with the file and the system's reason) from the others.
 int32_t create_thematic_index(char kind, std::string_view table_path, std::string_view index_path, std::string& column,
-                              std::string& letters, int id_width);
+                              std::string& letters, int id_width, bool* unwritten = nullptr);
 int create_gazetteer_index(std::string_view table_path, std::string_view index_path, std::string_view column,
                            std::string& letters);
 
