@@ -22,6 +22,7 @@
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/atomic.hpp"
+#include "vmbase/import_batch.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/item_batch.hpp"
 #include "vmfeat/mero.hpp"
@@ -643,6 +644,45 @@ TEST(MeroExternalPath, AWorkspacePathThatNamesAnotherDirectorySince) {
     bool taken;
   } moved[] = {{root / "moved/t.bin", true}, {"t.bin", true}, {root / "a/t.bin", false}};
   for (const auto& c : moved) EXPECT_EQ(taken(c.stored), c.taken) << "moved " << c.stored;
+}
+
+// In an import batch, which holds the workspace's lock, a path found inside
+// is not resolved again; a path named through ".." after a link is not
+// taken for the one it would be without the link, and once the batch lets
+// the lock go a link pointed elsewhere meanwhile is seen.
+TEST(MeroExternalPath, ABatchKeepsWhatItFoundUntilItsLockGoes) {
+  vmfix::TempWorkspace w(kTable);
+  const fs::path ws = fs::path(w.path()) / "ws", md = ws / "mero", dat = md / "probe.dat";
+  const fs::path out = fs::path(w.path()) / "elsewhere";
+  fs::create_directories(out / "sub");
+  fs::create_directories(ws / "data");
+  fs::create_directory_symlink(ws / "data", ws / "near");
+  fs::create_directory_symlink(out / "sub", ws / "away");
+  const auto taken = [&](const std::string& stored) {
+    spit(dat.string(), stored);
+    return !feat::external_target(md, dat).empty();
+  };
+  {
+    base::ImportBatch batch(ws);
+    ASSERT_NE(base::batch::lock_term(ws / base::batch::kWorkspaceLock), 0u);
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_TRUE(taken("near/t.bin")) << round;
+      EXPECT_TRUE(taken("t.bin")) << round;
+      EXPECT_FALSE(taken("away/../t.bin")) << round;
+      EXPECT_FALSE(taken("../elsewhere/t.bin")) << round;
+    }
+    ASSERT_TRUE(batch.commit());
+  }
+  EXPECT_EQ(base::batch::lock_term(ws / base::batch::kWorkspaceLock), 0u);
+  fs::remove(ws / "near");
+  fs::create_directory_symlink(out, ws / "near");
+  EXPECT_FALSE(taken("near/t.bin"));
+  {
+    base::ImportBatch batch(ws);
+    EXPECT_FALSE(taken("near/t.bin"));
+    EXPECT_TRUE(taken("t.bin"));
+    ASSERT_TRUE(batch.commit());
+  }
 }
 
 // A workspace whose own path cannot be resolved (here too long for the
