@@ -216,10 +216,14 @@ bool deserialize(std::string_view in, BatchState& s) {
   return true;
 }
 
+// In blocks: the hand-over, the held directories in it, is read back after
+// every program of the batch.
 bool read_file(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  out.clear();
+  char block[65536];
+  while (in.read(block, sizeof block) || in.gcount() > 0) out.append(block, static_cast<std::size_t>(in.gcount()));
   return !in.bad();
 }
 
