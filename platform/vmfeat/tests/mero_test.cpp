@@ -373,6 +373,46 @@ table ws!OTHER.AAT
   EXPECT_EQ(indexes(), left) << "only OTHER.AAT's index is left";
 }
 
+// A coverage's tables are those named for it and the external ones whose
+// data lies in its directory, however that directory is named: through a
+// link, or the coverage itself named through one; another coverage's and a
+// table whose data directory is gone are not.
+TEST(MeroTable, ACoveragesTablesAreThoseWithDataInItsDirectory) {
+  vmfix::TempWorkspace w(kTable);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const fs::path ws = fs::path(w.path()) / "ws", md = ws / "mero";
+  for (const char* d : {"cov", "other", "gone"}) fs::create_directories(ws / d);
+  fs::create_directory_symlink(ws / "cov", ws / "alias");
+  std::vector<feat::ItemDef> items(1);
+  items[0].name = "N";
+  items[0].type = feat::kBin;
+  items[0].width = 4;
+  items[0].outwidth = 10;
+  items[0].position = 1;
+  const struct {
+    const char* name;
+    const char* data;
+  } tables[] = {{"X.ONE", "cov/one.dat"},   {"X.TWO", "alias/two.dat"},  {"X.THREE", "other/three.dat"},
+                {"X.FOUR", "cov/four.dat"}, {"X.FIVE", "gone/five.dat"}, {"COV.OWN", "other/own.dat"}};
+  for (const auto& t : tables) {
+    int ch = 0;
+    ASSERT_EQ(feat::table_create_external(ws.string(), "VOK", t.name, items, ws / t.data, ch), 0) << t.name;
+    feat::table_close(ch);
+  }
+  fs::remove_all(ws / "gone");
+  const auto names = [&](const fs::path& cov) {
+    std::vector<std::string> out;
+    for (const feat::DirEntry& e : feat::coverage_tables(md, "vok", cov)) out.push_back(e.name);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> of_cov = {"COV.OWN", "X.FOUR", "X.ONE", "X.TWO"};
+  EXPECT_EQ(names(ws / "cov"), of_cov);
+  EXPECT_EQ(names(ws / "alias"), (std::vector<std::string>{"X.FOUR", "X.ONE", "X.TWO"}));
+  EXPECT_EQ(names(ws / "other"), (std::vector<std::string>{"COV.OWN", "X.THREE"}));
+  EXPECT_TRUE(names(ws / "gone").empty());
+}
+
 // An entry is found by its name as trim leaves it (blanks before it,
 // blanks, tabs, NULs or a newline after it), and only by that name.
 TEST(MeroTable, EntriesAreFoundByTheirNamesAsTrimLeavesThem) {
