@@ -201,11 +201,20 @@ fs::path external_target_of(const fs::path& merodir, const std::string& s, const
 }  // namespace detail
 
 fs::path external_target(const fs::path& merodir, const fs::path& datfile) {
-  std::ifstream in(datfile, std::ios::binary);
-  if (!in) return {};
+  // Read straight through a descriptor: every external table of a workspace
+  // is looked at when a coverage's tables are listed.
+  const int fd = ::open(datfile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
   std::string s(4096, '\0');
-  in.read(s.data(), static_cast<std::streamsize>(s.size()));
-  s.resize(static_cast<std::size_t>(in.gcount()));
+  std::size_t got = 0;
+  while (got < s.size()) {
+    const ssize_t n = ::read(fd, s.data() + got, s.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  s.resize(got);
   return external_target_of(merodir, s);
 }
 
