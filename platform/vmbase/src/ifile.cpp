@@ -108,6 +108,14 @@ bool IndexedFile::create(const std::filesystem::path& path, int reclen) {
   return true;
 }
 
+bool IndexedFile::set_reclen(int reclen) {
+  if (fd_ < 0 || reclen <= 0) return false;
+  const bool ok = flush();
+  ahead_.clear();
+  reclen_ = reclen;
+  return ok;
+}
+
 void IndexedFile::close() {
   if (fd_ >= 0) {
     flush();

@@ -36,6 +36,12 @@ struct Held {
   bool settled = false;  // see batch::HeldContent
 };
 
+// A new number for BatchState::term, never 0.
+std::uint64_t next_lock_term() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
 struct BatchState {
   bool open = false;
   bool committing = false;
@@ -71,6 +77,8 @@ struct BatchState {
     int fd = -1;
   };
   std::vector<Lock> locks;
+  // Changes whenever the locks are let go (see batch::lock_term()).
+  std::uint64_t term = next_lock_term();
   // The marker files of what the batch makes, removed once it is named,
   // and what they hold: the process that opened the batch ("PID START").
   std::set<std::string> markers;
@@ -79,6 +87,7 @@ struct BatchState {
     for (const Lock& l : locks)
       if (l.fd >= 0) ::close(l.fd);  // the flock goes with the descriptor
     locks.clear();
+    term = next_lock_term();
   }
   void clear() {
     release_locks();
@@ -207,10 +216,14 @@ bool deserialize(std::string_view in, BatchState& s) {
   return true;
 }
 
+// In blocks: the hand-over, the held directories in it, is read back after
+// every program of the batch.
 bool read_file(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  out.clear();
+  char block[65536];
+  while (in.read(block, sizeof block) || in.gcount() > 0) out.append(block, static_cast<std::size_t>(in.gcount()));
   return !in.bad();
 }
 
@@ -771,6 +784,14 @@ void take_back() {
 }
 
 void hand_back_now() { hand_back(); }
+
+std::uint64_t lock_term(const fs::path& lockfile) {
+  const BatchState& s = state();
+  if (!s.open || s.committing) return 0;
+  for (const BatchState::Lock& l : s.locks)
+    if (l.path == lockfile.native()) return s.term;
+  return 0;
+}
 
 bool holds_lock(const fs::path& lockfile) {
   const BatchState& s = state();

@@ -115,6 +115,35 @@ TEST(BufferedIndexedFile, SwitchingOffWritesOutWhatIsGathered) {
   EXPECT_EQ(slurp(d / "a.dat"), r);
 }
 
+// A buffered handle given a new record length writes out what it gathered
+// and reads the file in the new records from then on, as a handle opened
+// on it again with that length would; a closed handle takes none.
+TEST(BufferedIndexedFile, ANewRecordLengthReadsAsAReopenedHandle) {
+  TempDir d;
+  vm::base::IndexedFile f;
+  EXPECT_FALSE(f.set_reclen(kLen));
+  ASSERT_TRUE(f.create(d / "a.dat", kLen));
+  f.set_buffered(true);
+  for (int i = 1; i <= 4; ++i) {
+    const std::string r = record_text(i, 1);
+    ASSERT_EQ(f.write(i, {r.data(), r.size()}), 0);
+  }
+  std::vector<char> first(kLen);
+  ASSERT_EQ(f.read(1, first), 0);  // leaves a block read ahead
+  ASSERT_TRUE(f.set_reclen(2 * kLen));
+  EXPECT_EQ(slurp(d / "a.dat").size(), static_cast<std::size_t>(4 * kLen));
+  EXPECT_EQ(f.count(), 2);
+  std::vector<char> rec(2 * kLen);
+  ASSERT_EQ(f.read(2, rec), 0);
+  EXPECT_EQ(std::string(rec.begin(), rec.end()), record_text(3, 1) + record_text(4, 1));
+  const std::string w = record_text(5, 2) + record_text(6, 2);
+  ASSERT_EQ(f.write(3, {w.data(), w.size()}), 0);
+  ASSERT_EQ(f.read(3, rec), 0);
+  EXPECT_EQ(std::string(rec.begin(), rec.end()), w);
+  f.close();
+  EXPECT_EQ(slurp(d / "a.dat").substr(4 * kLen), w);
+}
+
 // Record files read ahead and copy records still in the write buffer: every
 // record reads back as last written, before and after commits and reopening.
 // Two handles are on the same file when each opened that file, whatever

@@ -201,11 +201,20 @@ fs::path external_target_of(const fs::path& merodir, const std::string& s, const
 }  // namespace detail
 
 fs::path external_target(const fs::path& merodir, const fs::path& datfile) {
-  std::ifstream in(datfile, std::ios::binary);
-  if (!in) return {};
+  // Read straight through a descriptor: every external table of a workspace
+  // is looked at when a coverage's tables are listed.
+  const int fd = ::open(datfile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
   std::string s(4096, '\0');
-  in.read(s.data(), static_cast<std::streamsize>(s.size()));
-  s.resize(static_cast<std::size_t>(in.gcount()));
+  std::size_t got = 0;
+  while (got < s.size()) {
+    const ssize_t n = ::read(fd, s.data() + got, s.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  s.resize(got);
   return external_target_of(merodir, s);
 }
 
@@ -248,12 +257,24 @@ std::vector<DirEntry> list_tables(const fs::path& merodir, std::string_view user
 std::vector<DirEntry> coverage_tables(const fs::path& merodir, std::string_view user, const fs::path& coverage) {
   const std::string stem = upper(coverage.filename().string()) + ".";
   std::vector<DirEntry> out;
-  std::error_code ec;
+  // Whether a directory is the coverage's, each asked once: the external
+  // tables of a workspace lie in a few coverage directories.
+  struct stat cov {};
+  const bool cov_found = ::stat(coverage.c_str(), &cov) == 0;
+  std::map<std::string, bool> is_coverage;
+  const auto same_as_coverage = [&](const fs::path& dir) {
+    const auto [it, fresh] = is_coverage.try_emplace(dir.native(), false);
+    if (fresh) {
+      struct stat st {};
+      it->second = cov_found && ::stat(dir.c_str(), &st) == 0 && st.st_dev == cov.st_dev && st.st_ino == cov.st_ino;
+    }
+    return it->second;
+  };
   for (DirEntry& e : list_tables(merodir, user)) {
     bool of_cov = e.name.compare(0, stem.size(), stem) == 0;
     if (!of_cov && e.external) {
       const fs::path data = external_target(merodir, table_file(merodir, user, e.number, "dat"));
-      of_cov = !data.empty() && fs::equivalent(data.parent_path(), coverage, ec);
+      of_cov = !data.empty() && same_as_coverage(data.parent_path());
     }
     if (of_cov) out.push_back(std::move(e));
   }

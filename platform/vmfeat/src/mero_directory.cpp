@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <unordered_set>
 
 #include "mero_internal.hpp"
 #include "vmfeat/item_batch.hpp"
@@ -122,7 +123,52 @@ bool leads(const fs::path& b, const fs::path& q) {
 
 }  // namespace
 
+namespace {
+
+// The paths inside() found inside a workspace while the open import batch
+// holds the workspace's lock (asked about at every open of a table): no
+// process of the system moves or links anything there meanwhile, so the
+// answer holds until the lock goes (the batch's term of it changes). Paths
+// are kept as asked (absolute, not made normal: a ".." after a link is
+// the link's parent).
+struct InsideMemo {
+  std::uint64_t term = 0;
+  std::string base;
+  std::unordered_set<std::string> found;
+};
+
+// The memo for checks against `base`, or nullptr when the batch does not
+// hold its lock (or `base` is not named as the batch names it).
+InsideMemo* inside_memo(const fs::path& base) {
+  std::error_code ec;
+  const fs::path a = fs::absolute(base, ec);
+  if (ec) return nullptr;
+  const std::uint64_t term = base::batch::lock_term(a / base::batch::kWorkspaceLock);
+  if (term == 0) return nullptr;
+  thread_local InsideMemo memo;
+  if (memo.term != term || memo.base != a.native()) memo = InsideMemo{term, a.native(), {}};
+  return &memo;
+}
+
+bool inside_now(const fs::path& base, const fs::path& p);
+
+}  // namespace
+
 bool inside(const fs::path& base, const fs::path& p) {
+  InsideMemo* memo = inside_memo(base.empty() ? fs::path(".") : base);
+  if (!memo) return inside_now(base, p);
+  std::error_code ec;
+  std::string key = fs::absolute(p, ec).native();
+  if (ec) return false;
+  if (memo->found.count(key) != 0) return true;
+  if (!inside_now(base, p)) return false;
+  memo->found.insert(std::move(key));
+  return true;
+}
+
+namespace {
+
+bool inside_now(const fs::path& base, const fs::path& p) {
   std::error_code ec;
   const fs::path q = resolved(p, ec);
   if (ec) return false;
@@ -141,6 +187,8 @@ bool inside(const fs::path& base, const fs::path& p) {
   const fs::path now = resolved(fs::absolute(given, ec), ec);
   return !ec && leads(now, q);
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------- names
 

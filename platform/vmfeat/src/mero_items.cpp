@@ -106,7 +106,12 @@ void apply_items(Table& t, const std::vector<ItemDef>& items) {
   const int newlen = record_length(items);
   const bool reopen = newlen != t.reclen;
   t.reclen = newlen;
-  if (reopen && t.file.open(t.data, std::max(newlen, 1), t.mode)) choose_buffering(t);
+  if (!reopen) return;
+  // The open file is the table's data (a table given other data reopens
+  // its handle there): it takes the new length without a new open, at
+  // every item an import adds.
+  if (t.file.is_open() && t.file.path() == t.data && t.file.set_reclen(std::max(newlen, 1))) return;
+  if (t.file.open(t.data, std::max(newlen, 1), t.mode)) choose_buffering(t);
 }
 
 // Item-file-only change (no records to rewrite): the item file is the

@@ -22,6 +22,7 @@
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/atomic.hpp"
+#include "vmbase/import_batch.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/item_batch.hpp"
 #include "vmfeat/mero.hpp"
@@ -372,6 +373,46 @@ table ws!OTHER.AAT
   EXPECT_EQ(indexes(), left) << "only OTHER.AAT's index is left";
 }
 
+// A coverage's tables are those named for it and the external ones whose
+// data lies in its directory, however that directory is named: through a
+// link, or the coverage itself named through one; another coverage's and a
+// table whose data directory is gone are not.
+TEST(MeroTable, ACoveragesTablesAreThoseWithDataInItsDirectory) {
+  vmfix::TempWorkspace w(kTable);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const fs::path ws = fs::path(w.path()) / "ws", md = ws / "mero";
+  for (const char* d : {"cov", "other", "gone"}) fs::create_directories(ws / d);
+  fs::create_directory_symlink(ws / "cov", ws / "alias");
+  std::vector<feat::ItemDef> items(1);
+  items[0].name = "N";
+  items[0].type = feat::kBin;
+  items[0].width = 4;
+  items[0].outwidth = 10;
+  items[0].position = 1;
+  const struct {
+    const char* name;
+    const char* data;
+  } tables[] = {{"X.ONE", "cov/one.dat"},   {"X.TWO", "alias/two.dat"},  {"X.THREE", "other/three.dat"},
+                {"X.FOUR", "cov/four.dat"}, {"X.FIVE", "gone/five.dat"}, {"COV.OWN", "other/own.dat"}};
+  for (const auto& t : tables) {
+    int ch = 0;
+    ASSERT_EQ(feat::table_create_external(ws.string(), "VOK", t.name, items, ws / t.data, ch), 0) << t.name;
+    feat::table_close(ch);
+  }
+  fs::remove_all(ws / "gone");
+  const auto names = [&](const fs::path& cov) {
+    std::vector<std::string> out;
+    for (const feat::DirEntry& e : feat::coverage_tables(md, "vok", cov)) out.push_back(e.name);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> of_cov = {"COV.OWN", "X.FOUR", "X.ONE", "X.TWO"};
+  EXPECT_EQ(names(ws / "cov"), of_cov);
+  EXPECT_EQ(names(ws / "alias"), (std::vector<std::string>{"X.FOUR", "X.ONE", "X.TWO"}));
+  EXPECT_EQ(names(ws / "other"), (std::vector<std::string>{"COV.OWN", "X.THREE"}));
+  EXPECT_TRUE(names(ws / "gone").empty());
+}
+
 // An entry is found by its name as trim leaves it (blanks before it,
 // blanks, tabs, NULs or a newline after it), and only by that name.
 TEST(MeroTable, EntriesAreFoundByTheirNamesAsTrimLeavesThem) {
@@ -643,6 +684,45 @@ TEST(MeroExternalPath, AWorkspacePathThatNamesAnotherDirectorySince) {
     bool taken;
   } moved[] = {{root / "moved/t.bin", true}, {"t.bin", true}, {root / "a/t.bin", false}};
   for (const auto& c : moved) EXPECT_EQ(taken(c.stored), c.taken) << "moved " << c.stored;
+}
+
+// In an import batch, which holds the workspace's lock, a path found inside
+// is not resolved again; a path named through ".." after a link is not
+// taken for the one it would be without the link, and once the batch lets
+// the lock go a link pointed elsewhere meanwhile is seen.
+TEST(MeroExternalPath, ABatchKeepsWhatItFoundUntilItsLockGoes) {
+  vmfix::TempWorkspace w(kTable);
+  const fs::path ws = fs::path(w.path()) / "ws", md = ws / "mero", dat = md / "probe.dat";
+  const fs::path out = fs::path(w.path()) / "elsewhere";
+  fs::create_directories(out / "sub");
+  fs::create_directories(ws / "data");
+  fs::create_directory_symlink(ws / "data", ws / "near");
+  fs::create_directory_symlink(out / "sub", ws / "away");
+  const auto taken = [&](const std::string& stored) {
+    spit(dat.string(), stored);
+    return !feat::external_target(md, dat).empty();
+  };
+  {
+    base::ImportBatch batch(ws);
+    ASSERT_NE(base::batch::lock_term(ws / base::batch::kWorkspaceLock), 0u);
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_TRUE(taken("near/t.bin")) << round;
+      EXPECT_TRUE(taken("t.bin")) << round;
+      EXPECT_FALSE(taken("away/../t.bin")) << round;
+      EXPECT_FALSE(taken("../elsewhere/t.bin")) << round;
+    }
+    ASSERT_TRUE(batch.commit());
+  }
+  EXPECT_EQ(base::batch::lock_term(ws / base::batch::kWorkspaceLock), 0u);
+  fs::remove(ws / "near");
+  fs::create_directory_symlink(out, ws / "near");
+  EXPECT_FALSE(taken("near/t.bin"));
+  {
+    base::ImportBatch batch(ws);
+    EXPECT_FALSE(taken("near/t.bin"));
+    EXPECT_TRUE(taken("t.bin"));
+    ASSERT_TRUE(batch.commit());
+  }
 }
 
 // A workspace whose own path cannot be resolved (here too long for the

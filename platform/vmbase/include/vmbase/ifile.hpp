@@ -29,6 +29,11 @@ class IndexedFile {
   // mode 1 read, 2 read and write; create makes (or empties) the file.
   bool open(const std::filesystem::path& path, int reclen, int mode);
   bool create(const std::filesystem::path& path, int reclen);
+  // Reads and writes the open file in records of `reclen` bytes from now
+  // on (what is gathered is written out first, the read-ahead dropped), as
+  // open() of the same file would. False when no file is open or the
+  // write-out failed (the length is changed all the same).
+  bool set_reclen(int reclen);
   void close();
   bool is_open() const { return fd_ >= 0; }
 

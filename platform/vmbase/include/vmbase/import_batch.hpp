@@ -168,6 +168,13 @@ inline constexpr const char* kWorkspaceLock = "mero/vok.lck";
 // program handed the batch: whether the program that handed it holds it):
 // the caller then takes no lock of its own, which would wait for ever.
 bool holds_lock(const std::filesystem::path& lockfile);
+// A number, never 0, that stays the same while the open batch goes on
+// holding `lockfile` (named absolute and normal, as the batch took it),
+// and 0 when it does not hold it: what a process found out about the
+// directory under the lock holds while the number is the same (no other
+// process of the system changes it meanwhile). Asks the file system
+// nothing.
+std::uint64_t lock_term(const std::filesystem::path& lockfile);
 // Takes `lockfile` for the batch, waiting for it; true when the batch holds
 // it (false: no batch, or not in its workspace: the caller locks as usual).
 // A program handed the batch takes none itself.
