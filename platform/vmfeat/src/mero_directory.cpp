@@ -377,6 +377,11 @@ bool DirRecords::load(const fs::path& dirfile, int* tail, bool copy) {
   }
   std::ifstream in(dirfile, std::ios::binary);
   if (!in) return false;
+  // Room for the whole file at once (up to the most records a directory
+  // holds): a directory is read at every look-up of a table.
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(dirfile, ec);
+  if (!ec) own_.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, (kMaxTables + 2) * kDirRecord)));
   char block[16384];
   while (in.read(block, sizeof block) || in.gcount() > 0) own_.append(block, static_cast<std::size_t>(in.gcount()));
   loaded_ = count_ = records_seen(own_);
