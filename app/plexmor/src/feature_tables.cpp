@@ -756,6 +756,16 @@ void store_keyed(vpf::vpf_table_rec& t, vpf::vpf_row* row, int c_key, int c_tile
   if (tile_id > 0 && c_tile >= 0) xp::put_int(t, row, c_tile, tile_id);
 }
 
+// The table `t` (opened for update at `path`) opened again for reading
+// alone, which reads it from memory: its rows are read there, not with
+// a seek and a read of the file each. Nothing when it cannot be opened or
+// does not hold the rows `t` holds (the rows are then read through `t`).
+vpf::table_handle rows_to_change(const std::string& path, const vpf::vpf_table_rec& t) {
+  vpf::table_handle r = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  if (r.fp && (r.nrows != t.nrows || r.size != t.size)) r = vpf::table_handle();
+  return r;
+}
+
 // Writes back the rows of `t` from row `first` on, read and changed before:
 // written one after another, after all are read, they go out without a
 // seek and a read of the table between two of them.
@@ -812,8 +822,10 @@ int update_route_foreign_key(std::string_view mero_dir, std::string_view coverag
     }
   }
   std::vector<vpf::row_type> changed;
+  const vpf::table_handle rows = rows_to_change(fpath, t);
+  const vpf::vpf_table_rec& from = rows.fp ? rows : t;
   for (std::int32_t i = start_rows + 1; result == 0 && i <= t.nrows; ++i) {
-    vpf::row_type row = vpf::read_row_at(i, t);
+    vpf::row_type row = vpf::read_row_at(i, from);
     if (!row) break;
     char expr[64];
     std::snprintf(expr, sizeof expr, "ROUTELINK# = %d", i - start_rows);
@@ -867,8 +879,10 @@ int update_region_foreign_key(std::string_view coverage, std::string_view featur
   vm::rxpclsC(rxp);
   int result = 0;
   std::vector<vpf::row_type> changed;
+  const vpf::table_handle rows = rows_to_change(fpath, t);
+  const vpf::vpf_table_rec& from = rows.fp ? rows : t;
   for (std::int32_t i = start_rows + 1; i <= t.nrows; ++i) {
-    vpf::row_type row = vpf::read_row_at(i, t);
+    vpf::row_type row = vpf::read_row_at(i, from);
     if (!row) break;
     const std::int32_t r = i - start_rows;
     const std::int32_t p =
