@@ -810,8 +810,11 @@ int update_route_foreign_key(std::string_view mero_dir, std::string_view coverag
       break;
     }
     double link = 0;
-    vm::merdecC(rec.data(), reclen, route_def[0], route_def[1], route_def[2], route_def[3], &link, txt);
-    if (route_def[2] == vm::feat::kChar) {
+    // The text only where the link is one (a number's text goes unused).
+    const bool text_link = route_def[2] == vm::feat::kChar;
+    vm::merdecC(rec.data(), reclen, route_def[0], route_def[1], route_def[2], route_def[3], &link,
+                text_link ? txt : nullptr);
+    if (text_link) {
       const std::string text = xp::rtrim(txt);
       const auto b = text.find_first_not_of(' ');
       link = b == std::string::npos ? 0 : std::strtod(text.c_str() + b, nullptr);
@@ -827,16 +830,16 @@ int update_route_foreign_key(std::string_view mero_dir, std::string_view coverag
   for (std::int32_t i = start_rows + 1; result == 0 && i <= t.nrows; ++i) {
     vpf::row_type row = vpf::read_row_at(i, from);
     if (!row) break;
-    char expr[64];
-    std::snprintf(expr, sizeof expr, "ROUTELINK# = %d", i - start_rows);
+    // The selection a report names, made only for the report.
+    const auto expr = [&] { return "ROUTELINK# = " + std::to_string(i - start_rows); };
     if (unreadable) {
-      xp::inform("  update_route_foreign_key(): Error performing reselection <%1%>", expr);
+      xp::inform("  update_route_foreign_key(): Error performing reselection <%1%>", expr());
       result = -1;
       break;
     }
     const int first = first_section[static_cast<std::size_t>(i - start_rows)];
     if (!first) {
-      xp::inform("  update_route_foreign_key(): No records matching expression <%1%>", expr);
+      xp::inform("  update_route_foreign_key(): No records matching expression <%1%>", expr());
       result = -1;
       break;
     }
@@ -848,7 +851,7 @@ int update_route_foreign_key(std::string_view mero_dir, std::string_view coverag
       break;
     }
     double arc = 0;
-    vm::merdecC(rec.data(), reclen, arc_def[0], arc_def[1], arc_def[2], arc_def[3], &arc, txt);
+    vm::merdecC(rec.data(), reclen, arc_def[0], arc_def[1], arc_def[2], arc_def[3], &arc, nullptr);
     store_keyed(t, row.get(), c_key, c_tile, static_cast<std::int32_t>(arc), tile_id);
     changed.push_back(std::move(row));
   }

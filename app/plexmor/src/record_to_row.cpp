@@ -277,8 +277,7 @@ int mero_to_vpf(const mero_item_def& item, const char* record, const vpf_table_r
     case vm::feat::kBin: {
       if (w != 2 && w != 4) return incompatible();
       double v = 0;
-      std::string txt;
-      vm::feat::decode_value(record, item.start_position - 1 + w, item.start_position, w, vm::feat::kBin, -1, v, txt);
+      vm::feat::decode_number(record, item.start_position - 1 + w, item.start_position, w, vm::feat::kBin, -1, v);
       if (numeric_column(t)) {
         if (v == column_null(c) && (t == 'I' || t == 'S')) v = w > 3 ? static_cast<double>(INT32_MIN) : -32768.0;
         else v = null_tested(c, v);
@@ -290,8 +289,7 @@ int mero_to_vpf(const mero_item_def& item, const char* record, const vpf_table_r
     case vm::feat::kFloat: {
       if (w != 4 && w != 8) return incompatible();
       double v = 0;
-      std::string txt;
-      vm::feat::decode_value(record, item.start_position - 1 + w, item.start_position, w, vm::feat::kFloat, -1, v, txt);
+      vm::feat::decode_number(record, item.start_position - 1 + w, item.start_position, w, vm::feat::kFloat, -1, v);
       if (numeric_column(t)) return store(table, row, column, double_to_vpf_value(t, 0, null_tested(c, v), st), 1);
       if (t == 'T') return store(table, row, column, double_to_vpf_value(t, count, v, st), count);
       return incompatible();
