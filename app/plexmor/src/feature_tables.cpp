@@ -572,10 +572,11 @@ bool write_feature_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::v
   const bool universe = kind == 3 && !p.source;
   const bool key_fed =
       c.key >= 0 && (p.key_from_item || !t.header[static_cast<std::size_t>(c.key)].source_item.empty());
+  const std::vector<const mero_item_def*> feeds = feeding_items(h, t);
   for (int k = 1; vm::mergetC(mch, k, h.record.data()) == 0; ++k) {
     if (universe && k == 1) continue;
     vpf::row_type row = vpf::row_malloc_init(t);
-    if (mero_record_to_row(h, *row, t) != 1) {
+    if (mero_record_to_row(h, *row, t, feeds) != 1) {
       xp::inform("  expmero: Error in input file: < %1% >", h.name);
       return false;
     }
