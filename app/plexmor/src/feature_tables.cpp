@@ -621,9 +621,24 @@ bool write_feature_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::v
 // (row, value) in turn, a later one for the same row winning. The rows are
 // taken in their order, a run of them read and then written back, so that
 // the table is not read and written by turns a row at a time.
-void set_back_pointers(vpf::vpf_table_rec& prim, int c_back,
+// The table `t` (opened for update at `path`) opened again for reading
+// alone, which reads it from memory: its rows are read there, not with
+// a seek and a read of the file each. Nothing when it cannot be opened or
+// does not hold the rows `t` holds (the rows are then read through `t`).
+vpf::table_handle rows_to_change(const std::string& path, const vpf::vpf_table_rec& t) {
+  vpf::table_handle r = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  if (r.fp && (r.nrows != t.nrows || r.size != t.size)) r = vpf::table_handle();
+  return r;
+}
+
+void set_back_pointers(const std::string& path, vpf::vpf_table_rec& prim, int c_back,
                        std::vector<std::pair<std::int32_t, std::int32_t>>& backs) {
   std::stable_sort(backs.begin(), backs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Each row is read once, before it is written: read from the table as it
+  // was, held in memory.
+  if (prim.fp) std::fflush(prim.fp.get());
+  const vpf::table_handle rows = backs.empty() ? vpf::table_handle() : rows_to_change(path, prim);
+  const vpf::vpf_table_rec& from = rows.fp ? static_cast<const vpf::vpf_table_rec&>(rows) : prim;
   constexpr std::size_t kRun = 4096;
   std::vector<std::pair<std::int32_t, vpf::row_type>> run;
   for (std::size_t i = 0; i < backs.size();) {
@@ -631,7 +646,7 @@ void set_back_pointers(vpf::vpf_table_rec& prim, int c_back,
     for (; i < backs.size() && run.size() < kRun; ++i) {
       // The last value set for a row is the one it keeps.
       if (i + 1 < backs.size() && backs[i + 1].first == backs[i].first) continue;
-      vpf::row_type row = vpf::read_row_at(backs[i].first, prim);
+      vpf::row_type row = vpf::read_row_at(backs[i].first, from);
       if (!row) continue;
       xp::put_int(prim, row.get(), c_back, backs[i].second);
       run.emplace_back(backs[i].first, std::move(row));
@@ -646,7 +661,7 @@ bool write_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::vpf_table
                 const FeatureColumns& c) {
   std::vector<std::pair<std::int32_t, std::int32_t>> backs;
   const bool written = write_feature_rows(p, h, mch, t, prim, c, backs);
-  if (c.back >= 0) set_back_pointers(prim, c.back, backs);
+  if (c.back >= 0) set_back_pointers(p.ppath, prim, c.back, backs);
   return written;
 }
 
@@ -755,16 +770,6 @@ void store_keyed(vpf::vpf_table_rec& t, vpf::vpf_row* row, int c_key, int c_tile
   }
   xp::put_int(t, row, c_key, value);
   if (tile_id > 0 && c_tile >= 0) xp::put_int(t, row, c_tile, tile_id);
-}
-
-// The table `t` (opened for update at `path`) opened again for reading
-// alone, which reads it from memory: its rows are read there, not with
-// a seek and a read of the file each. Nothing when it cannot be opened or
-// does not hold the rows `t` holds (the rows are then read through `t`).
-vpf::table_handle rows_to_change(const std::string& path, const vpf::vpf_table_rec& t) {
-  vpf::table_handle r = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
-  if (r.fp && (r.nrows != t.nrows || r.size != t.size)) r = vpf::table_handle();
-  return r;
 }
 
 // Writes back the rows of `t` from row `first` on, read and changed before:
