@@ -572,10 +572,11 @@ bool write_feature_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::v
   const bool universe = kind == 3 && !p.source;
   const bool key_fed =
       c.key >= 0 && (p.key_from_item || !t.header[static_cast<std::size_t>(c.key)].source_item.empty());
+  const std::vector<const mero_item_def*> feeds = feeding_items(h, t);
   for (int k = 1; vm::mergetC(mch, k, h.record.data()) == 0; ++k) {
     if (universe && k == 1) continue;
     vpf::row_type row = vpf::row_malloc_init(t);
-    if (mero_record_to_row(h, *row, t) != 1) {
+    if (mero_record_to_row(h, *row, t, feeds) != 1) {
       xp::inform("  expmero: Error in input file: < %1% >", h.name);
       return false;
     }
@@ -621,9 +622,26 @@ bool write_feature_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::v
 // taken in their order, a run of them read and then written back, so that
 // the table is not read and written by turns a row at a time. False when a
 // row could not be written.
-bool set_back_pointers(vpf::vpf_table_rec& prim, int c_back,
+// The table `t` (opened for update at `path`) opened again for reading
+// alone, which reads it from memory: its rows are read there, not with
+// a seek and a read of the file each. Nothing when it cannot be opened or
+// does not hold the rows `t` holds (the rows are then read through `t`).
+vpf::table_handle rows_to_change(const std::string& path, const vpf::vpf_table_rec& t) {
+  vpf::table_handle r = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  if (r.fp && (r.nrows != t.nrows || r.size != t.size)) r = vpf::table_handle();
+  return r;
+}
+
+bool set_back_pointers(const std::string& path, vpf::vpf_table_rec& prim, int c_back,
                        std::vector<std::pair<std::int32_t, std::int32_t>>& backs) {
   std::stable_sort(backs.begin(), backs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Each row is read once, before it is written: read from the table as it
+  // was, held in memory.
+  // (Rows still buffered that cannot be written out leave them to be read
+  // through the table itself, whose writer reports the failure.)
+  const bool flushed = !prim.fp || std::fflush(prim.fp.get()) == 0;
+  const vpf::table_handle rows = backs.empty() || !flushed ? vpf::table_handle() : rows_to_change(path, prim);
+  const vpf::vpf_table_rec& from = rows.fp ? static_cast<const vpf::vpf_table_rec&>(rows) : prim;
   constexpr std::size_t kRun = 4096;
   std::vector<std::pair<std::int32_t, vpf::row_type>> run;
   for (std::size_t i = 0; i < backs.size();) {
@@ -631,7 +649,7 @@ bool set_back_pointers(vpf::vpf_table_rec& prim, int c_back,
     for (; i < backs.size() && run.size() < kRun; ++i) {
       // The last value set for a row is the one it keeps.
       if (i + 1 < backs.size() && backs[i + 1].first == backs[i].first) continue;
-      vpf::row_type row = vpf::read_row_at(backs[i].first, prim);
+      vpf::row_type row = vpf::read_row_at(backs[i].first, from);
       if (!row) continue;
       xp::put_int(prim, row.get(), c_back, backs[i].second);
       run.emplace_back(backs[i].first, std::move(row));
@@ -648,7 +666,7 @@ bool write_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::vpf_table
                 const FeatureColumns& c) {
   std::vector<std::pair<std::int32_t, std::int32_t>> backs;
   const bool written = write_feature_rows(p, h, mch, t, prim, c, backs);
-  if (c.back >= 0 && !set_back_pointers(prim, c.back, backs)) return false;
+  if (c.back >= 0 && !set_back_pointers(p.ppath, prim, c.back, backs)) return false;
   return written;
 }
 
@@ -807,8 +825,11 @@ int update_route_foreign_key(std::string_view mero_dir, std::string_view coverag
       break;
     }
     double link = 0;
-    vm::merdecC(rec.data(), reclen, route_def[0], route_def[1], route_def[2], route_def[3], &link, txt);
-    if (route_def[2] == vm::feat::kChar) {
+    // The text only where the link is one (a number's text goes unused).
+    const bool text_link = route_def[2] == vm::feat::kChar;
+    vm::merdecC(rec.data(), reclen, route_def[0], route_def[1], route_def[2], route_def[3], &link,
+                text_link ? txt : nullptr);
+    if (text_link) {
       const std::string text = xp::rtrim(txt);
       const auto b = text.find_first_not_of(' ');
       link = b == std::string::npos ? 0 : std::strtod(text.c_str() + b, nullptr);
@@ -819,19 +840,21 @@ int update_route_foreign_key(std::string_view mero_dir, std::string_view coverag
     }
   }
   std::vector<vpf::row_type> changed;
+  const vpf::table_handle rows = rows_to_change(fpath, t);
+  const vpf::vpf_table_rec& from = rows.fp ? rows : t;
   for (std::int32_t i = start_rows + 1; result == 0 && i <= t.nrows; ++i) {
-    vpf::row_type row = vpf::read_row_at(i, t);
+    vpf::row_type row = vpf::read_row_at(i, from);
     if (!row) break;
-    char expr[64];
-    std::snprintf(expr, sizeof expr, "ROUTELINK# = %d", i - start_rows);
+    // The selection a report names, made only for the report.
+    const auto expr = [&] { return "ROUTELINK# = " + std::to_string(i - start_rows); };
     if (unreadable) {
-      xp::inform("  update_route_foreign_key(): Error performing reselection <%1%>", expr);
+      xp::inform("  update_route_foreign_key(): Error performing reselection <%1%>", expr());
       result = -1;
       break;
     }
     const int first = first_section[static_cast<std::size_t>(i - start_rows)];
     if (!first) {
-      xp::inform("  update_route_foreign_key(): No records matching expression <%1%>", expr);
+      xp::inform("  update_route_foreign_key(): No records matching expression <%1%>", expr());
       result = -1;
       break;
     }
@@ -843,7 +866,7 @@ int update_route_foreign_key(std::string_view mero_dir, std::string_view coverag
       break;
     }
     double arc = 0;
-    vm::merdecC(rec.data(), reclen, arc_def[0], arc_def[1], arc_def[2], arc_def[3], &arc, txt);
+    vm::merdecC(rec.data(), reclen, arc_def[0], arc_def[1], arc_def[2], arc_def[3], &arc, nullptr);
     store_keyed(t, row.get(), c_key, c_tile, static_cast<std::int32_t>(arc), tile_id);
     changed.push_back(std::move(row));
   }
@@ -874,8 +897,10 @@ int update_region_foreign_key(std::string_view coverage, std::string_view featur
   vm::rxpclsC(rxp);
   int result = 0;
   std::vector<vpf::row_type> changed;
+  const vpf::table_handle rows = rows_to_change(fpath, t);
+  const vpf::vpf_table_rec& from = rows.fp ? rows : t;
   for (std::int32_t i = start_rows + 1; i <= t.nrows; ++i) {
-    vpf::row_type row = vpf::read_row_at(i, t);
+    vpf::row_type row = vpf::read_row_at(i, from);
     if (!row) break;
     const std::int32_t r = i - start_rows;
     const std::int32_t p =

@@ -273,9 +273,10 @@ int export_join_table(std::string_view mero_dir, std::string_view mero_table, st
   apply_set_null(t, cc);
   std::vector<char> rat_rec(static_cast<std::size_t>(std::max(rat_len, 0) / 4 * 4 + 4));
   int result = 0;
+  const std::vector<const mero_item_def*> feeds = feeding_items(h, t);
   for (int n = 1; vm::mergetC(mch, n, h.record.data()) == 0; ++n) {
     vpf::row_type row = vpf::row_malloc_init(t);
-    if (mero_record_to_row(h, *row, t) != 1) {
+    if (mero_record_to_row(h, *row, t, feeds) != 1) {
       xp::inform_n("expfjt:driver: Error converting an MERO row %1% to VPF", n);
       continue;
     }

@@ -80,12 +80,13 @@ int export_mero(mero_table_rec& handle, std::string_view mero_path, std::string_
 
   const int ch = static_cast<int>(handle.channel);
   const bool variable = table.reclen < 0;
+  const std::vector<const mero_item_def*> feeds = feeding_items(handle, table);
   for (int n = 1;; ++n) {
     const int st = vm::mergetC(ch, n, handle.record.data());
     if (st == -2) continue;  // a deleted record gives no row
     if (st != 0) break;
     vpf::row_type row = vpf::row_alloc(table);
-    const bool converted = mero_record_to_row(handle, *row, table) == 1;
+    const bool converted = mero_record_to_row(handle, *row, table, feeds) == 1;
     if (!converted || vpf::write_next_row(row.get(), table) < 0) {
       vm::merclsC(ch);
       handle.channel = 0;

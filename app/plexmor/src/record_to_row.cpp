@@ -277,8 +277,7 @@ int mero_to_vpf(const mero_item_def& item, const char* record, const vpf_table_r
     case vm::feat::kBin: {
       if (w != 2 && w != 4) return incompatible();
       double v = 0;
-      std::string txt;
-      vm::feat::decode_value(record, item.start_position - 1 + w, item.start_position, w, vm::feat::kBin, -1, v, txt);
+      vm::feat::decode_number(record, item.start_position - 1 + w, item.start_position, w, vm::feat::kBin, -1, v);
       if (numeric_column(t)) {
         if (v == column_null(c) && (t == 'I' || t == 'S')) v = w > 3 ? static_cast<double>(INT32_MIN) : -32768.0;
         else v = null_tested(c, v);
@@ -290,8 +289,7 @@ int mero_to_vpf(const mero_item_def& item, const char* record, const vpf_table_r
     case vm::feat::kFloat: {
       if (w != 4 && w != 8) return incompatible();
       double v = 0;
-      std::string txt;
-      vm::feat::decode_value(record, item.start_position - 1 + w, item.start_position, w, vm::feat::kFloat, -1, v, txt);
+      vm::feat::decode_number(record, item.start_position - 1 + w, item.start_position, w, vm::feat::kFloat, -1, v);
       if (numeric_column(t)) return store(table, row, column, double_to_vpf_value(t, 0, null_tested(c, v), st), 1);
       if (t == 'T') return store(table, row, column, double_to_vpf_value(t, count, v, st), count);
       return incompatible();
@@ -300,11 +298,27 @@ int mero_to_vpf(const mero_item_def& item, const char* record, const vpf_table_r
   }
 }
 
+std::vector<const mero_item_def*> feeding_items(const mero_table_rec& handle, const vpf_table_rec& table) {
+  std::vector<const mero_item_def*> feeds;
+  if (!handle.items) return feeds;
+  const std::size_t n = std::min(table.header.size(), static_cast<std::size_t>(std::max(table.nfields, 0)));
+  feeds.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) feeds.push_back(feeding_item(*handle.items, table.header[i]));
+  return feeds;
+}
+
 int mero_record_to_row(const mero_table_rec& handle, vpf_row& row, const vpf_table_rec& table) {
-  if (!handle.items || row.size() < static_cast<std::size_t>(table.nfields)) return 0;
+  return mero_record_to_row(handle, row, table, feeding_items(handle, table));
+}
+
+int mero_record_to_row(const mero_table_rec& handle, vpf_row& row, const vpf_table_rec& table,
+                       std::span<const mero_item_def* const> feeds) {
+  if (!handle.items || row.size() < static_cast<std::size_t>(table.nfields) ||
+      feeds.size() < static_cast<std::size_t>(table.nfields))
+    return 0;
   for (int i = 0; i < table.nfields; ++i) {
     const vpf_column_def& c = table.header[static_cast<std::size_t>(i)];
-    const mero_item_def* item = feeding_item(*handle.items, c);
+    const mero_item_def* item = feeds[static_cast<std::size_t>(i)];
     if (!item) {
       if (iequal(c.name, "ID") && c.source_item.empty()) {
         const int32_t id = table.nrows + 1;

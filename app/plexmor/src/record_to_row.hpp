@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,11 @@ namespace plx {
 // Fills every slot of the row from the handle's current record: 1, or 0
 // after a column failed to convert.
 int mero_record_to_row(const mero_table_rec& handle, vpf::vpf_row& row, const vpf::vpf_table_rec& table);
+// The item that feeds each column of `table` (null where none does): found
+// once for all the records of a table, and given to the form below.
+std::vector<const mero_item_def*> feeding_items(const mero_table_rec& handle, const vpf::vpf_table_rec& table);
+int mero_record_to_row(const mero_table_rec& handle, vpf::vpf_row& row, const vpf::vpf_table_rec& table,
+                       std::span<const mero_item_def* const> feeds);
 // One item into one column slot: 1, or 0 after a message.
 int mero_to_vpf(const mero_item_def& item, const char* record, const vpf::vpf_table_rec& table, vpf::vpf_row& row,
                 int column);

@@ -423,10 +423,23 @@ bool DirRecords::load(const fs::path& dirfile, int* tail, bool copy) {
     if (tail) *tail = static_cast<int>(own_.size() % kDirRecord);
     return true;
   }
-  std::ifstream in(dirfile, std::ios::binary);
-  if (!in) return false;
-  char block[16384];
-  while (in.read(block, sizeof block) || in.gcount() > 0) own_.append(block, static_cast<std::size_t>(in.gcount()));
+  // A directory is read at every look-up of a table: through its
+  // descriptor, in large blocks, into room made for the whole file at once
+  // (up to the most records a directory holds). What a failing read left
+  // unread is not there, as with a stream.
+  const int fd = ::open(dirfile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0)
+    own_.reserve(static_cast<std::size_t>(std::min<long long>(st.st_size, (kMaxTables + 2LL) * kDirRecord)));
+  char block[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    own_.append(block, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   loaded_ = count_ = records_seen(own_);
   // What the record-by-record read of the file left: the bytes of its last
   // read, a whole record when it stopped at the most records seen.

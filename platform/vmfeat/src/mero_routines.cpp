@@ -204,17 +204,19 @@ int MEREXF(CFStr table, CFStr dir, CFStr user) {
   const std::string u = trim(user.view());
   bool has_vok_dir = false;
   const fs::path md = resolve_mero_dir(trim(dir.view()), has_vok_dir);
-  std::vector<DirEntry> all;
   std::error_code ec;
   const fs::path df = dir_file(md, u.empty() ? "VOK" : u);
   // VOK's directory file was found a regular file by the location above.
   const bool vok = df == dir_file(md, "VOK");
   if (!(vok && has_vok_dir) && !fs::exists(df, ec)) return 0;
-  if (!read_directory(df, all)) return -1;
-  const std::string want = upper(trim(table.view()));
-  for (const DirEntry& e : all)
-    if (!e.free && e.name == want) return e.external ? 2 : 1;
-  return 0;
+  // Asked many times a run (each feature class, each subclass): the entry
+  // is found in the records as read, none of them decoded.
+  DirRecords recs;
+  if (!recs.load(df)) return -1;
+  const int at = recs.find(trim(table.view()));
+  if (at < 0) return 0;
+  const char* r = recs[static_cast<std::size_t>(at)];
+  return r[dir_field::kExternal] == 'X' && r[dir_field::kExternal + 1] == 'X' ? 2 : 1;
 }
 int merexfC(const char* table, const char* dir, const char* user) {
   return MEREXF(CFStr(cstr(table)), CFStr(cstr(dir)), CFStr(cstr(user)));
