@@ -84,9 +84,11 @@ int export_mero(mero_table_rec& handle, std::string_view mero_path, std::string_
   for (int n = 1;; ++n) {
     const int st = vm::mergetC(ch, n, handle.record.data());
     if (st == -2) continue;  // a deleted record gives no row
-    if (st != 0) break;
+    if (st == -1) break;     // past the last record
+    // A record that cannot be read fails the table as a record that cannot
+    // be converted does: a table cut short is no export.
     vpf::row_type row = vpf::row_alloc(table);
-    const bool converted = mero_record_to_row(handle, *row, table, feeds) == 1;
+    const bool converted = st == 0 && mero_record_to_row(handle, *row, table, feeds) == 1;
     if (!converted || vpf::write_next_row(row.get(), table) < 0) {
       vm::merclsC(ch);
       handle.channel = 0;

@@ -12,6 +12,7 @@
 #include "ccf_fixture.hpp"
 #include "mero_fixture.hpp"
 #include "vmbase/msg.hpp"
+#include "vmfeat/mero.hpp"
 #include "vmfix/vmfix.hpp"
 
 namespace {
@@ -181,6 +182,17 @@ TEST_F(MeroExport, FailuresLeaveNoTable) {
   ASSERT_EQ(t.nrows, 2);
   EXPECT_EQ(merotest::row_texts(t, 2), (Strings{"id=2", "v=c"}));
   vpf::vpf_close_table(t);
+  // Records that can no longer be read (the data file cut short after the
+  // table was opened, as a failing disk or another program leaves it) fail
+  // the export rather than end the VPF table early.
+  plx::mero_table_rec cut;
+  ASSERT_EQ(plx::open_mero(cut, ws / "ws!D"), 0);
+  const fs::path data = vm::feat::table_data_path(static_cast<int>(cut.channel));
+  ASSERT_FALSE(data.empty());
+  fs::resize_file(data, fs::file_size(data) / 3);
+  EXPECT_EQ(plx::export_mero(cut, ws / "ws!D", ws / "cut.tab", nullptr), -2);
+  EXPECT_FALSE(fs::exists(ws / "cut.tab"));
+  if (cut.channel) vm::merclsC(static_cast<int>(cut.channel));
 }
 
 TEST_F(MeroExport, ImportWithExtraTableGivesTheSameItems) {
