@@ -38,7 +38,8 @@ TEST_F(SfileWords, BlocksGoAndComeBackWordForWord) {
   for (const int count : {1, words::kPieceWords - 1, words::kPieceWords, 3 * words::kPieceWords + 7}) {
     for (const std::size_t offset : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
       std::vector<int> src(static_cast<std::size_t>(count));
-      for (int i = 0; i < count; ++i) src[static_cast<std::size_t>(i)] = static_cast<int>(static_cast<unsigned>(i) * 2654435761u);
+      for (int i = 0; i < count; ++i)
+        src[static_cast<std::size_t>(i)] = static_cast<int>(static_cast<unsigned>(i) * 2654435761u);
       std::vector<unsigned char> out(src.size() * 4 + 4, 0xAB);
       std::memcpy(out.data() + offset, src.data(), src.size() * 4);
       create();
