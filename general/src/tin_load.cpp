@@ -36,7 +36,10 @@ struct BreakLine {
   std::vector<double> xy = std::vector<double>(2 * kPieceVertices + 2);
   std::vector<float> z = std::vector<float>(kPieceVertices + 1);
 };
-BreakLine brklin;
+BreakLine& brklin() {
+  static BreakLine b;
+  return b;
+}
 
 bool absent(vm::CFStr text) {
   const std::string_view t = text.trimmed();
@@ -202,7 +205,7 @@ void LODLIN(const int& arcChannel, const int& palChannel, const int& zChannel, c
   std::vector<int> ringEnd(kPieceVertices / 5 + 1);
   std::vector<double> dense(2 * static_cast<std::size_t>(kPieceVertices) + 2);
   int nextPolygon = 1;
-  BreakLine& b = brklin;
+  BreakLine& b = brklin();
   for (;;) {
     int feature = 0, st = 0, nring = 0;
     if (!polygons) {
@@ -402,7 +405,7 @@ void LODBF(const int& breakUnit, vm::CFStr file, const int& kind, vm::CFStr sfty
   breakCount = 0;
   NodeState s;
   s.read();
-  BreakLine& b = brklin;
+  BreakLine& b = brklin();
   std::string type(sftype.trimmed());
   type.resize(std::max<std::size_t>(type.size(), 128), ' ');
   int ch = 0, st = 0, id = 0, npts = 0;

@@ -124,7 +124,9 @@ void KYBD() { kymenu = Kymenu{}; }
 
 void KFILBD() {
   kfile.caching_off = 0;
-  std::memset(kfile.text, ' ', sizeof kfile.text);
+  // The text blocks are not blanked: a block is read only once a line has
+  // been stored in it, and storing a line blanks its blocks first. With the
+  // block map cleared, nothing of an older text can be reached.
   for (auto& w : kfile.block_map) w = 0;
   for (int i = 0; i < kKUnits; ++i) {
     kfile.next[i] = 0;

@@ -2,6 +2,8 @@
 // four characters to a word after their length.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -11,11 +13,26 @@
 
 namespace zep::words {
 
+// Words moved at a time when a block goes through the stack.
+inline constexpr int kPieceWords = 1024;
+
 inline void put(int w) { vm::SWRITE(1, &w); }
+// Words in their place go to the file as they are; words that do not stand
+// on a word boundary go in pieces through a buffer on the stack. Either way
+// a large block costs no allocation.
 inline void put(const void* p, int count) {
-  std::vector<int> buf(static_cast<std::size_t>(count), 0);
-  std::memcpy(buf.data(), p, static_cast<std::size_t>(count) * 4);
-  vm::SWRITE(count, buf.data());
+  if (count <= 0) return;
+  if (reinterpret_cast<std::uintptr_t>(p) % alignof(int) == 0) {
+    vm::SWRITE(count, static_cast<const int*>(p));
+    return;
+  }
+  const auto* bytes = static_cast<const unsigned char*>(p);
+  int buf[kPieceWords];
+  for (int first = 0; first < count; first += kPieceWords) {
+    const int k = std::min(count - first, kPieceWords);
+    std::memcpy(buf, bytes + static_cast<std::size_t>(first) * 4, static_cast<std::size_t>(k) * 4);
+    vm::SWRITE(k, buf);
+  }
 }
 // A text as its length n and n div 4 + 1 words.
 inline void put_text(std::string_view t) {
@@ -31,12 +48,23 @@ inline bool get(int& w) {
   vm::SREAD(1, &w, st);
   return st == 0;
 }
+// COUNT words read into P, in place or in pieces as put writes them. When
+// the file ends short the target may be left partly filled: every caller
+// gives up on false.
 inline bool get(void* p, int count) {
-  std::vector<int> buf(static_cast<std::size_t>(count), 0);
   int st = 0;
-  vm::SREAD(count, buf.data(), st);
-  if (st != 0) return false;
-  std::memcpy(p, buf.data(), static_cast<std::size_t>(count) * 4);
+  if (count <= 0 || reinterpret_cast<std::uintptr_t>(p) % alignof(int) == 0) {
+    vm::SREAD(count, static_cast<int*>(p), st);
+    return st == 0;
+  }
+  auto* bytes = static_cast<unsigned char*>(p);
+  int buf[kPieceWords];
+  for (int first = 0; first < count; first += kPieceWords) {
+    const int k = std::min(count - first, kPieceWords);
+    vm::SREAD(k, buf, st);
+    if (st != 0) return false;
+    std::memcpy(bytes + static_cast<std::size_t>(first) * 4, buf, static_cast<std::size_t>(k) * 4);
+  }
   return true;
 }
 // A text of at most MAX characters; false when short or out of range.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,22 @@ void need(bool ok, const char* routine) {
 // The first fields of the fault record that travel: from x on.
 constexpr std::size_t kFaultOffset = offsetof(Fault, x);
 
+// The record buffer of a channel's transfer: on the stack for short
+// records, taken from the heap only when a long record goes, and zeroed as
+// a record the channel never held reads.
+class RecordBuffer {
+ public:
+  RecordBuffer(int records, int reclen) {
+    const auto n = static_cast<std::size_t>(std::max(reclen, 1));
+    if (n > std::size(small_) && records > 0) big_.assign(n, 0);
+  }
+  int* data() { return big_.empty() ? small_ : big_.data(); }
+
+ private:
+  int small_[64] = {};
+  std::vector<int> big_;
+};
+
 }  // namespace
 
 void SMGRFS() { forms_refresh() = true; }
@@ -73,7 +90,7 @@ void MEMSND(const int& records, const int& reclen) {
     vm::MESINT(stack.channel), vm::MESINT(records), vm::MESINT(reclen);
     ZEPMSG(kTrace, "sending memsys kan=%1%, nrec=%2%, reclen=%3%");
   }
-  std::vector<int> buf(static_cast<std::size_t>(std::max(reclen, 1)), 0);
+  RecordBuffer buf(records, reclen);
   for (int r = 1; r <= records; ++r) {
     int st = 0;
     spill::MEMGET(stack.channel, r, buf.data(), st);
@@ -92,7 +109,7 @@ void MEMRCV(int& records, const int& reclen) {
     vm::MESINT(stack.channel), vm::MESINT(n), vm::MESINT(len);
     ZEPMSG(kTrace, "reading memsys kan=%1%, nrec=%2%, reclen=%3%");
   }
-  std::vector<int> buf(static_cast<std::size_t>(std::max(len, 1)), 0);
+  RecordBuffer buf(n, len);
   for (int r = 1; r <= n; ++r) {
     need(words::get(buf.data(), len), "MEMRCV");
     spill::MEMPUT(stack.channel, r, buf.data());
@@ -118,7 +135,7 @@ void MEMSND(const int& channel, const int& records, const int& reclen) {
   if (reclen > kMaxRecord) vm::FATAL("record too long (MEMSND)");
   words::put(records);
   words::put(reclen);
-  std::vector<int> buf(static_cast<std::size_t>(std::max(reclen, 1)), 0);
+  RecordBuffer buf(records, reclen);
   for (int r = 1; r <= records; ++r) {
     int st = 0;
     vm::MEMGET(channel, r, buf.data(), st);
@@ -132,7 +149,7 @@ void MEMRCV(const int& channel, int& records, const int& reclen) {
   if (len != reclen) vm::FATAL("Inconsistent record length (MEMRCV)");
   // Records the file cannot still hold are a damaged or cut file.
   if (n < 0 || static_cast<long long>(n) * len > vm::base::sfile_words_left()) short_file("MEMRCV");
-  std::vector<int> buf(static_cast<std::size_t>(std::max(len, 1)), 0);
+  RecordBuffer buf(n, len);
   for (int r = 1; r <= n; ++r) {
     need(words::get(buf.data(), len), "MEMRCV");
     vm::MEMPUT(channel, r, buf.data());

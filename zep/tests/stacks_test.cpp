@@ -161,6 +161,31 @@ TEST_F(Stacks, DumpAndTraces) {
   STKFRE(s);
 }
 
+TEST_F(Stacks, StacksInCellsAndChannelGoToTheNextProgramWhole) {
+  // Two stacks, one of them past the cells into the channel.
+  int a = 0, b = 0;
+  const int n = kStackCells + 300;
+  for (int i = 1; i <= n; ++i) STKPSH(a, i * 3);
+  for (int i = 1; i <= 10; ++i) STKPSH(b, -i);
+  const int records = stack.records;
+  ASSERT_GT(records, 0);
+  const testkit::TempDir dir("zepstk");
+  testing::hand_over(dir / "state.arg");
+  EXPECT_EQ(stack.records, records);
+  EXPECT_EQ(STKSIZ(a), n);
+  EXPECT_EQ(STKSIZ(b), 10);
+  for (int i = 10; i >= 1; --i) {
+    int v = 0;
+    STKPOP(b, v);
+    ASSERT_EQ(v, -i);
+  }
+  for (int i = n; i >= 1; --i) {
+    int v = 0;
+    STKPOP(a, v);
+    ASSERT_EQ(v, i * 3);
+  }
+}
+
 TEST_F(Stacks, ChannelThatCannotBeCreatedIsFatal) {
   spill::testing::fail_create(true);
   EXPECT_THROW(STKIN2(), vm::base::ProcessExit);

@@ -17,7 +17,10 @@
 
 namespace vok {
 
-GetSys getsys;
+GetSys& getsys() {
+  static GetSys g;
+  return g;
+}
 
 namespace {
 
@@ -50,7 +53,7 @@ bool blank(vm::CFStr t) { return t.trimmed().find_first_not_of(' ') == std::stri
 
 Channel* channel_at(int channel) {
   if (channel < 1 || channel > kItemChannels) return nullptr;
-  return &getsys.channels[static_cast<std::size_t>(channel - 1)];
+  return &getsys().channels[static_cast<std::size_t>(channel - 1)];
 }
 
 void no_free_channels() {
@@ -70,17 +73,17 @@ void missing_item(std::string_view item, std::string_view table) {
 }
 
 void set_selection_flag(int handle, bool on) {
-  if (handle > 0 && handle <= vm::feat::kMaxChannels) getsys.selection[static_cast<std::size_t>(handle)] = on;
+  if (handle > 0 && handle <= vm::feat::kMaxChannels) getsys().selection[static_cast<std::size_t>(handle)] = on;
 }
 
 // Lowers a slot's use count; at 0 the table is closed and the slot cleared.
 void release_slot(int slot_number) {
   if (slot_number < 1 || slot_number > kChannelTables) return;
-  Slot& s = getsys.slots[static_cast<std::size_t>(slot_number - 1)];
+  Slot& s = getsys().slots[static_cast<std::size_t>(slot_number - 1)];
   if (s.users > 0) --s.users;
   if (s.users != 0) return;
   if (s.handle > 0) vm::MERCLS(s.handle);
-  if (getsys.cached_handle == s.handle) getsys.cached_feature = getsys.cached_handle = 0;
+  if (getsys().cached_handle == s.handle) getsys().cached_feature = getsys().cached_handle = 0;
   set_selection_flag(s.handle, false);
   s = Slot{};
   s.name.fill(' ');
@@ -113,23 +116,23 @@ void fit(std::vector<char>& buffer, int handle, int descriptor) {
 // Reads the feature's record of the channel's attribute table into the
 // record buffer. 0, or the status GETVAL and GETSTR return.
 int read_record(const Channel& c, int feature) {
-  fit(getsys.record, c.table, c.descriptor);
+  fit(getsys().record, c.table, c.descriptor);
   if (feature <= 0) return 0;
-  if (getsys.cached_feature == feature && getsys.cached_handle == c.table) return 0;
-  if (c.table > 0 && c.table <= vm::feat::kMaxChannels && !getsys.selection[static_cast<std::size_t>(c.table)]) {
+  if (getsys().cached_feature == feature && getsys().cached_handle == c.table) return 0;
+  if (c.table > 0 && c.table <= vm::feat::kMaxChannels && !getsys().selection[static_cast<std::size_t>(c.table)]) {
     int bitmap = 0, st = 0;
     SELBIT(bitmap);
     vm::MEROPT(c.table, 3, bitmap, st);
     set_selection_flag(c.table, true);
   }
   int st = 0;
-  vm::MERGET(c.table, feature, getsys.record.data(), st);
+  vm::MERGET(c.table, feature, getsys().record.data(), st);
   if (st != 0) {
-    getsys.cached_feature = getsys.cached_handle = 0;
+    getsys().cached_feature = getsys().cached_handle = 0;
     return st == -2 ? -10 : -3;
   }
-  getsys.cached_feature = feature;
-  getsys.cached_handle = c.table;
+  getsys().cached_feature = feature;
+  getsys().cached_handle = c.table;
   return 0;
 }
 
@@ -159,7 +162,7 @@ int look_up(const Channel& c, const Decoded& key, Decoded& out, int& decode_stat
     vm::WARN("Attribute value for record %1% exceeds lookup table/&Last record (# %2%) in lookup table will be used");
     record = c.lookup_count;
   }
-  std::vector<char>& buffer = getsys.lookup_record;
+  std::vector<char>& buffer = getsys().lookup_record;
   fit(buffer, c.lookup, c.lookup_descriptor);
   int st = 0;
   vm::MERGET(c.lookup, record, buffer.data(), st);
@@ -210,7 +213,7 @@ std::string formatted(const int (&def)[5], const Decoded& d) {
 int stacked_text(const Channel& c, std::string& out) {
   for (int i = 0; i < c.stacked; ++i) {
     Decoded d;
-    const int st = decode(getsys.record, c.descriptor, c.stacked_items[i], d);
+    const int st = decode(getsys().record, c.descriptor, c.stacked_items[i], d);
     if (st != 0) {
       report_text_decode(st);
       return -2;
@@ -261,11 +264,11 @@ bool open_stacked(Channel& c, std::string_view item, std::string_view table) {
 // slot, -2 the table cannot be opened.
 int take_slot(std::string_view name, std::string_view dir, std::string_view user) {
   for (int i = 0; i < kChannelTables; ++i) {
-    const Slot& s = getsys.slots[static_cast<std::size_t>(i)];
+    const Slot& s = getsys().slots[static_cast<std::size_t>(i)];
     if (s.handle > 0 && text_of(s.name) == name && text_of(s.dir) == dir && text_of(s.user) == user) return i + 1;
   }
   for (int i = 0; i < kChannelTables; ++i) {
-    Slot& s = getsys.slots[static_cast<std::size_t>(i)];
+    Slot& s = getsys().slots[static_cast<std::size_t>(i)];
     if (s.handle != 0) continue;
     int handle = 0, count = 0, length = 0;
     vm::MEROPN(vm::CFStr(name), vm::CFStr(dir), vm::CFStr(user), 1, handle, count, length);
@@ -289,20 +292,20 @@ int take_slot(std::string_view name, std::string_view dir, std::string_view user
 }  // namespace
 
 void GETINT() {
-  for (Slot& s : getsys.slots)
+  for (Slot& s : getsys().slots)
     if (s.handle > 0) vm::MERCLS(s.handle);
-  for (Channel& c : getsys.channels) {
+  for (Channel& c : getsys().channels) {
     if (c.lookup > 0) vm::MERCLS(c.lookup);
     clear_channel(c);
   }
-  for (Slot& s : getsys.slots) {
+  for (Slot& s : getsys().slots) {
     s = Slot{};
     s.name.fill(' ');
     s.dir.fill(' ');
     s.user.fill(' ');
   }
-  getsys.cached_feature = getsys.cached_handle = 0;
-  getsys.selection.fill(false);
+  getsys().cached_feature = getsys().cached_handle = 0;
+  getsys().selection.fill(false);
   if (context_numbers().set_precision) context_numbers().set_precision(kFullContextPrecision);
 }
 
@@ -377,7 +380,7 @@ void GETOPE(int& channel, vm::CFStr dataset, const int& type, vm::CFStr feature_
     status = slot;
     return;
   }
-  Slot& s = getsys.slots[static_cast<std::size_t>(slot - 1)];
+  Slot& s = getsys().slots[static_cast<std::size_t>(slot - 1)];
   c.table = s.handle;
   c.count = s.count;
   c.descriptor = s.descriptor;
@@ -460,7 +463,7 @@ void GETVAL(const int& channel, const int& feature, double& value, int& status) 
   }
   if ((status = read_record(c, feature)) != 0) return;
   Decoded item;
-  int st = decode(getsys.record, c.descriptor, c.item, item);
+  int st = decode(getsys().record, c.descriptor, c.item, item);
   if (st == 0 && c.lookup > 0) {
     Decoded found;
     if (look_up(c, item, found, st) != 0) {
@@ -510,7 +513,7 @@ void GETSTR(const int& channel, const int& feature, vm::FStr text, int& length, 
     return;
   }
   Decoded item;
-  int st = decode(getsys.record, c.descriptor, c.item, item);
+  int st = decode(getsys().record, c.descriptor, c.item, item);
   if (st == 0 && c.lookup > 0) {
     Decoded found;
     if (look_up(c, item, found, st) != 0) {

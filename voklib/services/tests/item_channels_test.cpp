@@ -306,8 +306,8 @@ TEST_F(ItemChannels, LookupFailures) {
     EXPECT_TRUE(cap.contains(c.message)) << cap.text();
   }
   // Every failed open gave its table back.
-  for (const auto& s : vok::getsys.slots) EXPECT_EQ(s.handle, 0);
-  for (const auto& c : vok::getsys.channels) EXPECT_EQ(c.table, 0);
+  for (const auto& s : vok::getsys().slots) EXPECT_EQ(s.handle, 0);
+  for (const auto& c : vok::getsys().channels) EXPECT_EQ(c.table, 0);
 }
 
 TEST_F(ItemChannels, TablesSharedAndCounted) {
@@ -315,21 +315,21 @@ TEST_F(ItemChannels, TablesSharedAndCounted) {
   const int b = open(table("T"), "P");
   ASSERT_GT(b, 0);
   EXPECT_EQ(vok::GETINF(a, 9), vok::GETINF(b, 9));
-  EXPECT_EQ(vok::getsys.slots[0].users, 2);
+  EXPECT_EQ(vok::getsys().slots[0].users, 2);
   // Both channels read the record once: the cache holds it.
   double v = 0;
   int st = 0;
   vok::GETVAL(a, 2, v, st);
-  EXPECT_EQ(vok::getsys.cached_feature, 2);
+  EXPECT_EQ(vok::getsys().cached_feature, 2);
   EXPECT_EQ(str(b, 2), "");
   EXPECT_EQ(str(b, 1), "x");
-  EXPECT_EQ(vok::getsys.cached_feature, 1);
+  EXPECT_EQ(vok::getsys().cached_feature, 1);
   vok::GETCLS(a);
-  EXPECT_EQ(vok::getsys.slots[0].users, 1);
-  EXPECT_GT(vok::getsys.slots[0].handle, 0);
+  EXPECT_EQ(vok::getsys().slots[0].users, 1);
+  EXPECT_GT(vok::getsys().slots[0].handle, 0);
   vok::GETCLS(b);
-  EXPECT_EQ(vok::getsys.slots[0].handle, 0);
-  EXPECT_EQ(vok::getsys.cached_feature, 0);
+  EXPECT_EQ(vok::getsys().slots[0].handle, 0);
+  EXPECT_EQ(vok::getsys().cached_feature, 0);
   vok::GETCLS(b);  // already free
   vok::GETCLS(99);
 }
@@ -433,7 +433,7 @@ TEST_F(ItemChannels, InformationCodes) {
                {5, vm::feat::kInt}};
   for (const Case& c : cases) EXPECT_EQ(vok::getinfC(ch, c.code), c.value) << c.code;
   EXPECT_EQ(vok::GETINF(ch, 2), vm::MERINF(vok::GETINF(ch, 9), 2));
-  EXPECT_EQ(vok::GETINF(ch, 7), vm::MERINF(vok::getsys.channels[static_cast<std::size_t>(ch - 1)].lookup, 2));
+  EXPECT_EQ(vok::GETINF(ch, 7), vm::MERINF(vok::getsys().channels[static_cast<std::size_t>(ch - 1)].lookup, 2));
   MessageCapture cap;
   EXPECT_EQ(vok::GETINF(21, 1), 0);
   EXPECT_TRUE(cap.contains("Illegal GETSYS channel number"));

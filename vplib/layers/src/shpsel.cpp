@@ -43,10 +43,17 @@ struct TranslationData {
   std::array<List, kLists + 1> lists;
   int length = 0, position = 0, count = 0;
   bool parsing = false, messages = false;
-} shptrndat;
+};
+
+// Made on first use: a program that never compiles an expression does not
+// build the tables.
+TranslationData& shptrndat() {
+  static TranslationData d;
+  return d;
+}
 
 void say(const char* text) {
-  if (shptrndat.messages) vm::nonftlC(text);
+  if (shptrndat().messages) vm::nonftlC(text);
 }
 
 // Quote tracking: inside a '...' or "..." stretch.
@@ -67,7 +74,7 @@ struct Quotes {
 
 // 1 a token, 0 the end, -1 an error (reported).
 int next_token(const std::string& text, std::string& token) {
-  auto& t = shptrndat;
+  auto& t = shptrndat();
   while (t.position < t.length && text[t.position] == ' ') ++t.position;
   if (t.position >= t.length) return 0;
   const int start = t.position;
@@ -95,7 +102,7 @@ int next_token(const std::string& text, std::string& token) {
 }
 
 int store_string(const std::string& s) {
-  auto& t = shptrndat;
+  auto& t = shptrndat();
   for (int i = 1; i <= kStrings; ++i) {
     if (t.strings[i].use == 0) {
       t.strings[i].text = s.substr(0, kTextWidth);
@@ -138,13 +145,13 @@ bool decode_number(const std::string& s, double& v) {
 int store_number(const std::string& s) {
   double v = 0;
   if (!decode_number(s, v)) {
-    if (!shptrndat.parsing) {
+    if (!shptrndat().parsing) {
       vm::meschrC(s.c_str());
       say("** %1% is a bad date or numerical constant **");
     }
     return -1;
   }
-  auto& t = shptrndat;
+  auto& t = shptrndat();
   for (int i = 1; i <= kNumbers; ++i) {
     if (t.numbers[i].use == 0 || t.numbers[i].value == v) {
       t.numbers[i].value = v;
@@ -158,7 +165,7 @@ int store_number(const std::string& s) {
 
 // A list token: its number (negative for texts), or -1 .. -4 on error.
 int store_list(const std::string& tok, int& number) {
-  auto& t = shptrndat;
+  auto& t = shptrndat();
   int n = 1;
   while (n <= kLists && t.lists[n].used) ++n;
   if (n > kLists) {
@@ -220,7 +227,7 @@ int word_in(const char* const* table, int n, const std::string& s) {
 
 // One token into an element: 0, or -1 on error.
 int element(int channel, const std::string& tok, Element& e) {
-  auto& t = shptrndat;
+  auto& t = shptrndat();
   if (t.count > kMaxElements - 1) {
     say("** Too many elements in expression **");
     return -1;
@@ -346,7 +353,7 @@ int operand_type(const Element& e) {
   switch (e.kind) {
     case 4: return 1;
     case 5: return 3;
-    case 6: return shptrndat.items[e.value].type == 5 ? 3 : 1;
+    case 6: return shptrndat().items[e.value].type == 5 ? 3 : 1;
     case 7: return e.value < 0 ? 5 : 4;
     case 8: return 2;
     case 9: return e.value;
@@ -418,10 +425,10 @@ struct Value {
 
 // An item of the current record: 0, or -1.
 int item_value(int channel, int slot, Value& out) {
-  const auto& it = shptrndat.items[slot];
+  const auto& it = shptrndat().items[slot];
   int type = 0, count = 0, status = 0;
   char text[kTextWidth];
-  const std::string& name = shptrndat.strings[it.name].text;
+  const std::string& name = shptrndat().strings[it.name].text;
   SHPGET(channel, vm::CFStr(name.data(), static_cast<int>(name.size())), type, out.num, vm::FStr(text), count, status);
   // A value that cannot be read (its error already reported) leaves the
   // record unselected rather than ending the run.
@@ -446,15 +453,15 @@ int words(const std::string& s) {
 }
 
 bool in_list(int number, const Value& v) {
-  const auto& L = shptrndat.lists[std::abs(number)];
+  const auto& L = shptrndat().lists[std::abs(number)];
   for (int i = 0; i < kListElements && L.el[i].first != 0; ++i) {
     const auto [a, b] = L.el[i];
     if (number < 0) {
-      const std::string x = trimmed(v.str), lo = trimmed(shptrndat.strings[a].text);
-      if (b < 0 ? x == lo : (lo <= x && x <= trimmed(shptrndat.strings[b].text))) return true;
+      const std::string x = trimmed(v.str), lo = trimmed(shptrndat().strings[a].text);
+      if (b < 0 ? x == lo : (lo <= x && x <= trimmed(shptrndat().strings[b].text))) return true;
     } else {
-      const double lo = shptrndat.numbers[a].value;
-      if (b < 0 ? v.num == lo : (lo <= v.num && v.num <= shptrndat.numbers[b].value)) return true;
+      const double lo = shptrndat().numbers[a].value;
+      if (b < 0 ? v.num == lo : (lo <= v.num && v.num <= shptrndat().numbers[b].value)) return true;
     }
   }
   return false;
@@ -463,10 +470,10 @@ bool in_list(int number, const Value& v) {
 int operand_value(int channel, const Element& e, Value& v) {
   v = Value{};
   switch (e.kind) {
-    case 4: v.num = shptrndat.numbers[e.value].value; return 0;
+    case 4: v.num = shptrndat().numbers[e.value].value; return 0;
     case 5:
       v.text = true;
-      v.str = shptrndat.strings[e.value].text;
+      v.str = shptrndat().strings[e.value].text;
       return 0;
     case 6: return item_value(channel, e.value, v);
     case 7:
@@ -481,7 +488,7 @@ int operand_value(int channel, const Element& e, Value& v) {
 }  // namespace
 
 void SHPTIN() {
-  auto& t = shptrndat;
+  auto& t = shptrndat();
   for (auto& s : t.strings) s = {};
   for (auto& n : t.numbers) n = {};
   for (auto& i : t.items) i = {};
@@ -490,7 +497,7 @@ void SHPTIN() {
 }
 
 void SHPCMP(const int& channel, vm::CFStr expression, ElementList& el, int& type, int& status) {
-  auto& t = shptrndat;
+  auto& t = shptrndat();
   const std::string text(expression.view().substr(0, static_cast<std::size_t>(std::max(0, expression.n))));
   const std::string body = std::string(vm::base::trim_end(text));
   t.length = static_cast<int>(body.size());
@@ -549,7 +556,7 @@ void SHPCMP(const int& channel, vm::CFStr expression, ElementList& el, int& type
 }
 
 void SHPFRE(const ElementList& el) {
-  auto& t = shptrndat;
+  auto& t = shptrndat();
   auto drop = [](int& use) {
     if (use > 0) --use;
   };

@@ -59,7 +59,8 @@ struct GetSys {
   // Per table handle: told to read through the current selected set.
   std::array<bool, vm::feat::kMaxChannels + 1> selection{};
 };
-extern GetSys getsys;
+// The record, made on first use.
+GetSys& getsys();
 
 void GETINT();
 // The text context of the mapping library writes real values at its
