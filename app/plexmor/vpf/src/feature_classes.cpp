@@ -96,12 +96,13 @@ std::vector<std::string> coverage_feature_class_names(std::string_view library_p
   const char* me = "vpfprop::coverage_feature_class_names:";
   const std::string cov = join(library_path, coverage);
   const std::string path = join(cov, "fcs");
-  if (!file_exists(path)) {
+  bool absent = false;
+  table_reader r(open_read_present(path, absent));
+  if (absent) {
     vpf_error_print(me);
     vpf_error_printf("Invalid VPF coverage (%s) - missing FCS", cs(cov));
     return {};
   }
-  table_reader r(path);
   if (!r.ok()) {
     vpf_error_printf("%s Error opening %s", me, cs(path));
     return {};
@@ -175,12 +176,13 @@ std::string class_table(std::string_view library_path, std::string_view coverage
   const char* me = "vpfprop::feature_class_table:";
   const std::string cov = join(library_path, coverage);
   const std::string path = join(cov, "fcs");
-  if (!file_exists(path)) {
+  bool absent = false;
+  table_reader r(open_read_present(path, absent));
+  if (absent) {
     vpf_error_print(me);
     vpf_error_printf("Invalid VPF coverage (%s) - missing FCS", cs(cov));
     return {};
   }
-  table_reader r(path);
   if (!open_fcs(r, path, me, false)) return {};
   const int fc = find_column("FEATURE_CLASS", r.t), t1 = find_column("TABLE1", r.t),
             t2 = kind ? find_column("TABLE2", r.t) : -1;
@@ -253,9 +255,10 @@ fcs_prims read_fcs_prims(std::string_view library_path, std::string_view coverag
   fcs_prims f;
   f.cov = join(library_path, coverage);
   f.path = join(f.cov, "fcs");
-  f.exists = file_exists(f.path);
+  bool absent = false;
+  table_reader r(open_read_present(f.path, absent));
+  f.exists = !absent;
   if (!f.exists) return f;
-  table_reader r(f.path);
   f.opened = r.ok();
   if (!f.opened) return f;
   const int fc = find_column("FEATURE_CLASS", r.t), t1 = find_column("TABLE1", r.t), t2 = find_column("TABLE2", r.t);
@@ -419,11 +422,12 @@ std::string feature_class_table_description(std::string_view table_path) {
 
 int get_relationship_type(std::string_view library_path, std::string_view coverage, std::string_view feature_class) {
   const std::string path = join(join(library_path, coverage), "fcs");
-  if (!file_exists(path)) {
+  bool absent = false;
+  table_reader r(open_read_present(path, absent));
+  if (absent) {
     vpf_error_printf("get_relationship_type:: File %s does not exist.", cs(path));
     return 0;
   }
-  table_reader r(path);
   if (!r.ok()) {
     vpf_error_printf(" get_relationship_type:: Error opening %s.", cs(path));
     return 0;

@@ -87,6 +87,9 @@ std::string trim_white(std::string_view text);
 // Opens a table for reading with its rows on disk, quietly when it does not
 // exist (`status` 0 then).
 vpf_table_rec open_read(const std::string& path);
+// open_read of a table that may not be there: `missing` tells when it is
+// not, and the open prints nothing then (it prints its error otherwise).
+vpf_table_rec open_read_present(const std::string& path, bool& missing);
 
 // A table that closes itself when it goes out of scope: opened for reading
 // by open_read, or any record an open returned (a failed open included).

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "vmbase/msg.hpp"
+#include "vpf/vpf_names.hpp"
 #include "vpf/vpf_table.hpp"
 #include "vpf/vpf_types.hpp"
 #include "vpf/vpf_util.hpp"
@@ -511,7 +512,13 @@ vpf_table_rec failed(vpf_table_rec& t) {
 
 }  // namespace
 
-vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::string_view mode, std::string_view defstr) {
+namespace {
+
+// vpf_open_table(); with `missing` given, a table that is not there is no
+// error of the open: `*missing` tells it and nothing is printed, so that
+// the caller can name it in its own words without asking first.
+vpf_table_rec open_table(std::string_view tablename, int storage, std::string_view mode, std::string_view defstr,
+                         bool* missing) {
   std::string path(tablename);
   if (const std::size_t nl = path.find_first_of("\r\n"); nl != std::string::npos) path.resize(nl);
   rtrim_blanks(path);
@@ -527,6 +534,10 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
   const std::string mode_text(mode);
   t.fp.reset(open_either(path, mode_text, true));
   if (!t.fp) {
+    if (missing && !vpfexist(path)) {
+      *missing = true;
+      return failed(t);
+    }
     vpf_error_printf("vpf_open_table: error opening <%s>", path.c_str());
     return failed(t);
   }
@@ -651,6 +662,21 @@ vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::strin
   t.status = 1;
   return t;
 }
+
+}  // namespace
+
+vpf_table_rec vpf_open_table(std::string_view tablename, int storage, std::string_view mode, std::string_view defstr) {
+  return open_table(tablename, storage, mode, defstr, nullptr);
+}
+
+namespace detail {
+
+vpf_table_rec open_read_present(const std::string& path, bool& missing) {
+  missing = false;
+  return open_table(path, DISK, "rb", "", &missing);
+}
+
+}  // namespace detail
 
 namespace {
 

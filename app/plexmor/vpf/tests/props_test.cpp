@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "fixture.hpp"
 #include "test_support.hpp"
@@ -208,6 +211,42 @@ TEST(VpfFeatureClasses, ClassesOfAKindAsEachClassAskedInTurn) {
       EXPECT_EQ(err, want_err) << "kind " << kind;
     }
   }
+}
+
+// A coverage without an FCS is told by each reader in its own words, and
+// by nothing else: the open that finds no table says nothing of it. An FCS
+// stored with the trailing dot of a CD-ROM name is read as the plain one.
+TEST(VpfFeatureClasses, MissingFcsToldByTheReaderAlone) {
+  Database d;
+  fs::create_directories(d.lib + "/hydro");
+  const std::string cov = d.lib + "/hydro";
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    std::string message;
+  };
+  int32_t n = -1;
+  const std::vector<Case> cases = {
+      {"class names", [&] { EXPECT_TRUE(coverage_feature_class_names(d.lib, "hydro", n).empty()); },
+       "vpfprop::coverage_feature_class_names:\nInvalid VPF coverage (" + cov + ") - missing FCS\n"},
+      {"class table", [&] { EXPECT_EQ(feature_class_table(d.lib, "hydro", "roadl"), ""); },
+       "vpfprop::feature_class_table:\nInvalid VPF coverage (" + cov + ") - missing FCS\n"},
+      {"relationship", [&] { EXPECT_EQ(get_relationship_type(d.lib, "hydro", "roadl"), 0); },
+       "get_relationship_type:: File " + cov + "/fcs does not exist.\n"},
+      {"classes of a kind", [&] { EXPECT_TRUE(feature_classes_of_type(d.lib, "hydro", EDGE, n).empty()); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string err = stderr_of(c.call);
+    EXPECT_EQ(err.find("vpf_open_table"), std::string::npos) << err;
+    if (!c.message.empty()) {
+      EXPECT_EQ(err, c.message);
+    }
+  }
+  make_table(cov + "/fcs.", vpftest::fcs_header(), {{"1", "roadl", "roadl.lft", "edg_id", "edg", "id"}});
+  EXPECT_EQ(coverage_feature_class_names(d.lib, "hydro", n), (std::vector<std::string>{"roadl"}));
+  EXPECT_EQ(get_relationship_type(d.lib, "hydro", "roadl"), 3);
+  EXPECT_EQ(feature_classes_of_type(d.lib, "hydro", EDGE, n), (std::vector<std::string>{"roadl"}));
 }
 
 TEST(VpfFeatureClasses, RelationshipTypes) {
