@@ -3,7 +3,6 @@
 // fits) and a MERO table into a folder, on a file system made small enough
 // for each write in turn to fail.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "small_disk.hpp"
 #include "testkit/files.hpp"
 #include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
@@ -80,21 +80,14 @@ TEST(ExportFullDisk, AFailedWriteEndsTheExportAndLeavesTheTargetAsItWas) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   testkit::TempDir dir{"plx-xfull-"};
   const fs::path disk = fs::path(dir.path()) / "disk";
-  fs::create_directories(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16m") != 0)
-    GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
-  struct Unmount {
-    std::string at;
-    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } unmount{disk.string()};
+  testdisk::SmallDisk small(disk, 16 * 1024);
+  if (!small.mounted()) GTEST_SKIP() << small.why();
   const auto vokrun = [&](const std::vector<std::string>& words) {
     std::string line = "cd '" + dir.path() + "' && '" + testkit::built("vokrun") + "' plexmor";
     for (const std::string& w : words) line += " '" + w + "'";
     return testkit::run_shell(line + " </dev/null 2>&1");
   };
-  const auto resize = [&](long k) {
-    return ::mount("tmpfs", disk.c_str(), "tmpfs", MS_REMOUNT, ("size=" + std::to_string(k) + "k").c_str()) == 0;
-  };
+  const auto resize = [&](long k) { return small.resize(k); };
   // The workspaces, off the small file system: two coverages of the sample
   // library; two tables, one of 1,500 rows.
   fs::create_directories(fs::path(dir.path()) / "ws");

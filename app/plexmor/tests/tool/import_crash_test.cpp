@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 
 #include "import_fixture.hpp"
 #include "process_tree.hpp"
+#include "small_disk.hpp"
 #include "testkit/files.hpp"
 #include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
@@ -333,13 +333,8 @@ TEST(ImportCrash, AnImportOnAFullDiskLeavesTheWorkspaceAsBefore) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   testkit::TempDir dir{"plx-full-"};
   const fs::path disk = dir / "disk";
-  fs::create_directories(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8m") != 0)
-    GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
-  struct Unmount {
-    std::string at;
-    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } unmount{disk.string()};
+  testdisk::SmallDisk small(disk, 8 * 1024);
+  if (!small.mounted()) GTEST_SKIP() << small.why();
   const auto run = [&](const std::string& cov) {
     return testkit::run_shell("cd '" + disk.string() + "' && '" + testkit::built("vokrun") +
                               "' plexmor VPFIMPORT COVER '" + (kLibrary / cov).string() + "' ws/" +
@@ -381,8 +376,7 @@ TEST(ImportCrash, AnImportOnAFullDiskLeavesTheWorkspaceAsBefore) {
     for (int step = 0; step <= 64 && !seen; ++step) {
       const int size = c.size_k + (step % 2 == 0 ? step / 2 : -(step + 1) / 2) * 4;
       SCOPED_TRACE("a file system of " + std::to_string(size) + " KB");
-      ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", MS_REMOUNT, ("size=" + std::to_string(size) + "k").c_str()), 0)
-          << std::strerror(errno);
+      ASSERT_TRUE(small.resize(size)) << small.why();
       out = run(std::string("hydro/") + kTile);
       ASSERT_EQ(importtest::last_line(out), "status: ERROR\n") << out;
       std::string changed;

@@ -3,7 +3,6 @@
 // one are left out, nothing is built where no point has a z, a failing build
 // is reported, and the temporary workspace is gone in every case.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "tin_coupling.hpp"
+#include "small_disk.hpp"
 #include "testkit/files.hpp"
 #include "testkit/in_directory.hpp"
 #include "testkit/programs.hpp"
@@ -236,20 +236,14 @@ TEST_F(TinImport, PointsThatCannotBeWrittenMakeNoTin) {
   const std::size_t with_z = edge_points(prim_).with_z.size();
   ASSERT_GT(with_z, 100u);
   const fs::path small = fs::path(dir_.path()) / "small";
-  fs::create_directories(small);
-  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=4k") != 0)
-    GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
-  struct Unmount {
-    std::string at;
-    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } unmount{small.string()};
+  testdisk::SmallDisk disk(small, 4);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
   InDirectory in(small.string());
   int short_of_room = 0;
   // Whether the import on a file system of `size_k` KB made the TIN.
   const auto whole_on = [&](int size_k) {
     SCOPED_TRACE("a file system of " + std::to_string(size_k) + " KB");
-    EXPECT_EQ(::mount("tmpfs", small.c_str(), "tmpfs", MS_REMOUNT, ("size=" + std::to_string(size_k) + "k").c_str()), 0)
-        << std::strerror(errno);
+    EXPECT_TRUE(disk.resize(size_k)) << disk.why();
     const std::string tin = dir_ / "ws/elev_TIN";
     vm::base::testing::MessageCapture cap;
     const int r = plx::import_tin(prim_.string(), tin, 0);
