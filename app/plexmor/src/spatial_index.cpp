@@ -17,6 +17,7 @@
 #include "spatial_index.hpp"
 #include "plexmor/spatial_index_search.hpp"
 #include "vmbase/cforms.hpp"
+#include "vpf/vpf_util.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
 #include "voklib/binsys.hpp"
@@ -49,16 +50,6 @@ struct file_closer {
   }
 };
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
-
-// An index file that could not be made or written, with the system's
-// reason where it gave one.
-void report_unwritten(const std::string& file, int why) {
-  const std::string reason = why != 0 ? std::string("cannot write: ") + std::strerror(why) : "cannot write";
-  vm::meschrC(reason.c_str());
-  vm::meschrC(file.c_str());
-  vm::mesrtnC("spatial index");
-  vm::nonftlC("%1%: %2%");
-}
 
 void put_le32(std::FILE* f, std::uint32_t v) {
   const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
@@ -333,13 +324,13 @@ std::int32_t bin_index::write(const std::string& path) {
   // Every box added went through the scratch file: one that could not be
   // written there would be missing from the index.
   if (!tmp_ || std::fflush(tmp_) != 0 || std::ferror(tmp_)) {
-    report_unwritten(path, tmp_ ? errno : tmpfile_errno_);
+    vpf::report_unwritten("spatial index", path, tmp_ ? errno : tmpfile_errno_);
     return -1;
   }
   errno = 0;
   file_ptr out(std::fopen(path.c_str(), "w+b"));
   if (!out) {
-    report_unwritten(path, errno);
+    vpf::report_unwritten("spatial index", path, errno);
     return -1;
   }
   put_le32(out.get(), static_cast<std::uint32_t>(count_));
@@ -374,7 +365,7 @@ std::int32_t bin_index::write(const std::string& path) {
     }
   }
   if (recs.size() != static_cast<std::size_t>(count_)) {
-    report_unwritten(path, std::ferror(tmp_) ? errno : 0);
+    vpf::report_unwritten("spatial index", path, std::ferror(tmp_) ? errno : 0);
     return -1;
   }
   std::sort(recs.begin(), recs.end(), [](const temp_record& a, const temp_record& b) {
@@ -390,7 +381,7 @@ std::int32_t bin_index::write(const std::string& path) {
   const int why = errno;
   ok = std::fclose(out.release()) == 0 && ok;
   if (!ok) {
-    report_unwritten(path, why != 0 ? why : errno);
+    vpf::report_unwritten("spatial index", path, why != 0 ? why : errno);
     return -1;
   }
   return ncells;

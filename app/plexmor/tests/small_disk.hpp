@@ -19,10 +19,8 @@ class SmallDisk {
   SmallDisk(const std::filesystem::path& at, long kib) : at_(at.string()) {
     std::error_code ec;
     std::filesystem::create_directories(at, ec);
-    if (::mount("tmpfs", at_.c_str(), "tmpfs", 0, size_option(kib).c_str()) == 0)
-      mounted_ = true;
-    else
-      why_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+    if (::mount("tmpfs", at_.c_str(), "tmpfs", 0, size_option(kib).c_str()) == 0) mounted_ = true;
+    else why_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
   }
   ~SmallDisk() {
     if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);

@@ -24,16 +24,6 @@ namespace {
 
 void tidx_error(const std::string& detail) { vpf_error_printf("vpftidx: < %s >", detail.c_str()); }
 
-// An index file that could not be made or written, with the system's
-// reason where it gave one.
-void report_unwritten(const std::string& file, int why) {
-  const std::string reason = why != 0 ? std::string("cannot write: ") + std::strerror(why) : "cannot write";
-  vm::meschrC(reason.c_str());
-  vm::meschrC(file.c_str());
-  vm::mesrtnC("thematic index");
-  vm::nonftlC("%1%: %2%");
-}
-
 bool swapped(unsigned char order) { return (order == MOST_SIGNIFICANT) != (std::endian::native == std::endian::big); }
 
 // The column type of an index's values: one of T, D, I, S, F and R.
@@ -503,7 +493,7 @@ int32_t create_thematic_index(char kind, std::string_view table_path, std::strin
   const auto failed = [&](const std::string& what) {
     const int why = errno;
     tidx_error(what);
-    report_unwritten(std::string(index_path), why);
+    vpf::report_unwritten("thematic index", std::string(index_path), why);
     if (unwritten) *unwritten = true;
     return 0;
   };

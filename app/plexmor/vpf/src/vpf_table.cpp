@@ -680,16 +680,6 @@ vpf_table_rec open_read_present(const std::string& path, bool& missing) {
 
 namespace {
 
-// A write that did not reach a table's file or its index: the file, with
-// the system's reason where it gave one.
-void report_unwritten(const std::string& file, int why) {
-  const std::string reason = why != 0 ? std::string("cannot write: ") + std::strerror(why) : "cannot write";
-  vm::meschrC(reason.c_str());
-  vm::meschrC(file.c_str());
-  vm::mesrtnC("VPF table");
-  vm::nonftlC("%1%: %2%");
-}
-
 // Flushes and closes a file written to; false, with errno, when a write to
 // it failed then or before (the stream's error stays set).
 bool flush_and_close(file_handle& fp) {
@@ -715,7 +705,7 @@ bool vpf_close_table(vpf_table_rec& table) {
     write_int(table.xfp.get(), table.nrows, table.byte_order);
     write_int(table.xfp.get(), table.ddlen + 4, table.byte_order);
     if (!flush_and_close(table.xfp)) {
-      report_unwritten(vpf_index_name(full()), errno != 0 ? errno : table.write_errno);
+      vpf::report_unwritten("VPF table", vpf_index_name(full()), errno != 0 ? errno : table.write_errno);
       ok = false;
     }
   }
@@ -726,7 +716,7 @@ bool vpf_close_table(vpf_table_rec& table) {
       if (writing) {
         errno = 0;
         if (std::fflush(table.fp.get()) != 0 || std::ferror(table.fp.get())) {
-          report_unwritten(full(), errno != 0 ? errno : table.write_errno);
+          vpf::report_unwritten("VPF table", full(), errno != 0 ? errno : table.write_errno);
           ok = false;
         }
       }
@@ -748,7 +738,7 @@ bool vpf_close_table(vpf_table_rec& table) {
         if (writing) ok = false;
       }
       if (writing && ok && !flush_and_close(table.fp)) {
-        report_unwritten(full(), errno != 0 ? errno : table.write_errno);
+        vpf::report_unwritten("VPF table", full(), errno != 0 ? errno : table.write_errno);
         ok = false;
       }
     }

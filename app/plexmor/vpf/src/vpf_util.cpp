@@ -292,4 +292,12 @@ void vpf_error_printf(const char* format, ...) {
   vpf_error_print(text);
 }
 
+void report_unwritten(const char* kind, const std::string& file, int why) {
+  const std::string reason = why != 0 ? std::string("cannot write: ") + std::strerror(why) : "cannot write";
+  vm::meschrC(reason.c_str());
+  vm::meschrC(file.c_str());
+  vm::mesrtnC(kind);
+  vm::nonftlC("%1%: %2%");
+}
+
 }  // namespace vpf

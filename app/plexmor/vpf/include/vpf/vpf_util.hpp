@@ -110,4 +110,9 @@ void vpf_error_printf(const char* format, ...) __attribute__((format(printf, 1, 
 // a program can tell whether what it printed was read from damaged tables.
 int64_t vpf_error_count();
 
+// Reports a file that could not be made or written ("cannot write: " and
+// the system's reason for `why` where it is not 0): "<file>: <reason>" for
+// the routine named `kind` ("VPF table", "thematic index", ...).
+void report_unwritten(const char* kind, const std::string& file, int why);
+
 }  // namespace vpf
