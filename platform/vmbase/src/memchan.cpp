@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -93,9 +94,11 @@ int MEM_PutSlow(MemChannel* ch, int record, const void* buffer) {
   const std::size_t rs = static_cast<std::size_t>(ch->recordSize);
   const std::size_t off = static_cast<std::size_t>(record - 1) * rs;
   if (off + rs > ch->data.size()) {
-    // Grow geometrically so that appending record by record stays linear.
+    // Grow by doubling so that appending record by record stays linear and
+    // each record is copied into fresh memory about once, not two or three
+    // times as with a growth of a half.
     std::size_t cap = ch->data.capacity();
-    if (cap < off + rs) ch->data.reserve(std::max(off + rs, cap + cap / 2 + 64 * rs));
+    if (cap < off + rs) ch->data.reserve(std::max({off + rs, 2 * cap, 64 * rs}));
     ch->data.resize(off + rs, 0);
   }
   std::memcpy(ch->data.data() + off, buffer, rs);
@@ -155,19 +158,26 @@ bool write_word_file(std::string_view path, const std::vector<std::int32_t>& wor
 
 MemChannelPtr MEM_OpenVrecord(std::string_view recordFile, int first, int mode, int recordSize) {
   if (recordSize < 4 || recordSize % 4 != 0 || first < 1) return nullptr;
-  std::vector<std::int32_t> words;
-  if (!read_word_file(recordFile, words)) return nullptr;
   auto ch = std::make_unique<MemChannel>();
+  // The file is read straight into the channel and its words are turned in
+  // place: no second copy of the whole file in fresh memory.
+  std::vector<unsigned char>& bytes = ch->data;
+  if (!read_whole_file(std::string(recordFile), bytes) || bytes.size() % 4 != 0) return nullptr;
   ch->recordSize = recordSize;
   ch->mode = mode;
   ch->recordFile = std::string(recordFile);
   ch->firstRecord = first;
+  const std::size_t words = bytes.size() / 4;
   const std::size_t skip = static_cast<std::size_t>(first - 1);
   const std::size_t per = static_cast<std::size_t>(recordSize / 4);
-  if (words.size() > skip) {
-    std::size_t n = (words.size() - skip) / per * per;
-    ch->data.resize(n * 4);
-    std::memcpy(ch->data.data(), words.data() + skip, n * 4);
+  const std::size_t n = words > skip ? (words - skip) / per * per : 0;
+  if (n > 0 && skip > 0) std::memmove(bytes.data(), bytes.data() + 4 * skip, n * 4);
+  bytes.resize(n * 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::int32_t w;
+    std::memcpy(&w, bytes.data() + 4 * i, 4);
+    w = from_be(w);
+    std::memcpy(bytes.data() + 4 * i, &w, 4);
   }
   return ch;
 }
