@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -62,6 +63,23 @@ std::string labels_at(const std::vector<std::pair<double, double>>& pts, const c
 
 std::vector<std::pair<double, double>> repeat(double x, double y, int n) {
   return std::vector<std::pair<double, double>>(static_cast<std::size_t>(n), {x, y});
+}
+
+// Writes polygons of the region subclass `sub` of `cov` with these boxes
+// (xmin ymin xmax ymax) and no arcs: the status of the file's creation.
+int write_region_boxes(const std::string& cov, const std::string& sub,
+                       const std::vector<std::array<double, 4>>& boxes) {
+  int unit = 0, st = 0, n = 0;
+  vm::PALCRE3(unit, cov, sub, st);
+  if (st != 0) return st;
+  auto rec = std::make_unique<vm::PalRecord>();
+  for (const auto& b : boxes) {
+    std::copy_n(b.begin(), 4, rec->box);
+    rec->n = 0;
+    vm::PALWT(unit, n, *rec);
+  }
+  vm::PALCLS(unit);
+  return 0;
 }
 
 TEST(BinIndex, DepthAndBinsTest) {
@@ -152,19 +170,7 @@ TEST(BinIndex, RegionSubclassesTest) {
       "  rxp lakes 1 1\n  rxp lakes 2 2\n  rxp roads 1 1\n");
   ASSERT_TRUE(ws.ok()) << ws.error();
   const std::string cov = ws / "ws/c";
-  {
-    int unit = 0, st = 0, n = 0;
-    vm::PALCRE3(unit, cov, "lakes", st);
-    ASSERT_EQ(st, 0);
-    auto rec = std::make_unique<vm::PalRecord>();
-    const double boxes[2][4] = {{10, 20, 30, 40}, {200, 200, 210, 220}};
-    for (const auto& b : boxes) {
-      std::copy_n(b, 4, rec->box);
-      rec->n = 0;
-      vm::PALWT(unit, n, *rec);
-    }
-    vm::PALCLS(unit);
-  }
+  ASSERT_EQ(write_region_boxes(cov, "lakes", {{10, 20, 30, 40}, {200, 200, 210, 220}}), 0);
   const float extent[4] = {0, 0, 255, 255};
   vm::base::testing::MessageCapture cap;
   int st = -9;
@@ -205,17 +211,7 @@ TEST(BinIndex, AnIndexThatCannotBeWrittenFailsTheBuild) {
   vmfix::TempWorkspace ws(fixture);
   ASSERT_TRUE(ws.ok()) << ws.error();
   const std::string cov = ws / "ws/c";
-  {
-    int unit = 0, st = 0, n = 0;
-    vm::PALCRE3(unit, cov, "lakes", st);
-    ASSERT_EQ(st, 0);
-    auto rec = std::make_unique<vm::PalRecord>();
-    const double box[4] = {10, 20, 30, 40};
-    std::copy_n(box, 4, rec->box);
-    rec->n = 0;
-    vm::PALWT(unit, n, *rec);
-    vm::PALCLS(unit);
-  }
+  ASSERT_EQ(write_region_boxes(cov, "lakes", {{10, 20, 30, 40}}), 0);
   struct Case {
     const char* what;
     std::string coverage;
