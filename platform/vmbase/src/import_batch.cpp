@@ -884,6 +884,14 @@ MarkerState marker_state(const fs::path& marker) {
   return !now.empty() && now == start ? MarkerState::live : MarkerState::stale;
 }
 
+bool marker_stale(const fs::path& marker) {
+  {
+    const BatchState& s = state();
+    if (s.open && !s.markers.empty() && s.markers.count(key_of(marker)) != 0) return false;
+  }
+  return marker_state(marker) == MarkerState::stale;
+}
+
 }  // namespace batch
 
 namespace testing {

@@ -457,12 +457,16 @@ TEST(BatchWrite, MarkersOfTheOpenBatchAndOfEndedRuns) {
         {killed, base::batch::MarkerState::stale},
         {d / "ws/none/.unfinished", base::batch::MarkerState::none},
     };
-    for (const auto& c : cases) EXPECT_EQ(base::batch::marker_state(c.marker), c.state) << c.marker;
+    for (const auto& c : cases) {
+      EXPECT_EQ(base::batch::marker_state(c.marker), c.state) << c.marker;
+      EXPECT_EQ(base::batch::marker_stale(c.marker), c.state == base::batch::MarkerState::stale) << c.marker;
+    }
     ASSERT_TRUE(batch.commit());
   }
   // The batch removed its markers at its end; the killed run's stays.
   EXPECT_FALSE(fs::exists(own));
   EXPECT_EQ(base::batch::marker_state(killed), base::batch::MarkerState::stale);
+  EXPECT_TRUE(base::batch::marker_stale(killed));
   // Outside a batch a marker is read: this process's own is live.
   ASSERT_TRUE(base::batch::write_marker(own));
   EXPECT_EQ(base::batch::marker_state(own), base::batch::MarkerState::live);

@@ -53,9 +53,7 @@ namespace {
 constexpr const char* kUnfinished = ".unfinished";
 
 // Whether `cov` was being made by a run that no longer runs.
-bool unfinished(const fs::path& cov) {
-  return base::batch::marker_state(cov / kUnfinished) == base::batch::MarkerState::stale;
-}
+bool unfinished(const fs::path& cov) { return base::batch::marker_stale(cov / kUnfinished); }
 }  // namespace
 
 void remove_killed_imports(const fs::path& ws) {

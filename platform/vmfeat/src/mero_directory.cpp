@@ -101,7 +101,9 @@ fs::path resolved_base(const fs::path& base, bool& known, std::error_code& ec) {
   known = false;
   const fs::path a = fs::absolute(base, ec);
   if (ec) return {};
-  if (!last.found.empty() && a == last.asked && same_inode(a, last.st) && same_inode(last.found, last.st)) {
+  // (A directory named without links is the one found: looked at once.)
+  if (!last.found.empty() && a == last.asked && same_inode(a, last.st) &&
+      (last.found == a || same_inode(last.found, last.st))) {
     known = true;
     return last.found;
   }

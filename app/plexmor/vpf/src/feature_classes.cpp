@@ -1,6 +1,13 @@
 // Feature classes of a coverage, read from its feature class schema, and the
 // kinds of table that file names denote.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <ctime>
+#include <memory>
+#include <unordered_map>
 
 #include "vpf/vpf_prop.hpp"
 #include "vpf/vpf_table.hpp"
@@ -88,6 +95,109 @@ namespace {
 
 const char* cs(const std::string& s) { return s.c_str(); }
 
+// The columns of a feature class schema the routines here read (the keys
+// under either of their names).
+enum fcs_column { FCS_CLASS, FCS_TABLE1, FCS_TABLE2, FCS_KEY1, FCS_KEY2, FCS_COLUMNS };
+
+// A coverage's FCS as read for these routines: whether it is there and
+// opened, which of the columns it has, and their text in each row read (the
+// rows are read when it has FEATURE_CLASS).
+struct fcs_table {
+  bool exists = false, opened = false;
+  bool complete = false;  // every row read
+  std::array<bool, FCS_COLUMNS> has{};
+  std::vector<std::array<std::string, FCS_COLUMNS>> rows;
+};
+
+fcs_table read_fcs(const std::string& path) {
+  fcs_table f;
+  bool absent = false;
+  table_reader r(open_read_present(path, absent));
+  f.exists = !absent;
+  f.opened = r.ok();
+  if (!f.opened) return f;
+  const auto either = [&r](const char* a, const char* b) {
+    const int c = find_column(a, r.t);
+    return c >= 0 ? c : find_column(b, r.t);
+  };
+  const std::array<int, FCS_COLUMNS> col = {find_column("FEATURE_CLASS", r.t), find_column("TABLE1", r.t),
+                                            find_column("TABLE2", r.t), either("TABLE1_KEY", "FOREIGN_KEY"),
+                                            either("TABLE2_KEY", "PRIMARY_KEY")};
+  for (int c = 0; c < FCS_COLUMNS; ++c) f.has[c] = col[c] >= 0;
+  if (!f.has[FCS_CLASS]) return f;
+  f.complete = true;
+  f.rows.reserve(static_cast<std::size_t>(std::max<int32_t>(r.t.nrows, 0)));
+  for (int32_t i = 1; i <= r.t.nrows; ++i) {
+    row_type row = read_row_at(i, r.t);
+    if (!row) {
+      f.complete = false;
+      break;
+    }
+    std::array<std::string, FCS_COLUMNS>& x = f.rows.emplace_back();
+    for (int c = 0; c < FCS_COLUMNS; ++c)
+      if (col[c] >= 0) x[c] = text_value(r.t, row.get(), col[c]);
+  }
+  return f;
+}
+
+// Which file a table name opens (the name, or the name with a dot), told by
+// what makes it another file: device, inode, size and times.
+struct file_identity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  struct timespec mtime {
+  }, ctime{};
+  bool operator==(const file_identity& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+bool identity_of(const std::string& path, file_identity& id) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 && ::stat((path + ".").c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) return false;
+  id = file_identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+  return true;
+}
+
+// Whether the file was last changed long enough before `now` that a change
+// after it gets other times: file systems stamp changes with a clock of a
+// few milliseconds' grain, so a file rewritten at once in place, to the
+// same size, could keep the times it had.
+bool settled(const file_identity& id, std::time_t now) {
+  constexpr std::time_t kGrain = 2;  // seconds, well above any stamp's grain
+  return std::max(id.mtime.tv_sec, id.ctime.tv_sec) + kGrain < now;
+}
+
+// The FCS at `path`. An import asks the same FCS about each of its classes
+// in turn; a reading that opened it, read every row and told nothing is
+// kept with the identity of the file it read (taken before and after the
+// reading, and the same), and given again while the name opens that same
+// file unchanged. A file changed in the last seconds is read at each call,
+// as is one whose reading failed, which each call reports.
+std::shared_ptr<const fcs_table> fcs_of(const std::string& path) {
+  struct kept {
+    file_identity id;
+    std::shared_ptr<const fcs_table> fcs;
+  };
+  thread_local std::unordered_map<std::string, kept> memo;
+  file_identity id;
+  const bool known = identity_of(path, id);
+  const auto it = memo.find(path);
+  if (known && it != memo.end() && it->second.id == id) return it->second.fcs;
+  if (it != memo.end()) memo.erase(it);
+  const int64_t told = vpf_error_count();
+  const std::time_t now = std::time(nullptr);
+  auto f = std::make_shared<const fcs_table>(read_fcs(path));
+  file_identity after;
+  if (known && settled(id, now) && f->opened && f->complete && vpf_error_count() == told && identity_of(path, after) &&
+      after == id)
+    memo.emplace(path, kept{id, f});
+  return f;
+}
+
 }  // namespace
 
 std::vector<std::string> coverage_feature_class_names(std::string_view library_path, std::string_view coverage,
@@ -96,32 +206,28 @@ std::vector<std::string> coverage_feature_class_names(std::string_view library_p
   const char* me = "vpfprop::coverage_feature_class_names:";
   const std::string cov = join(library_path, coverage);
   const std::string path = join(cov, "fcs");
-  bool absent = false;
-  table_reader r(open_read_present(path, absent));
-  if (absent) {
+  const std::shared_ptr<const fcs_table> f = fcs_of(path);
+  if (!f->exists) {
     vpf_error_print(me);
     vpf_error_printf("Invalid VPF coverage (%s) - missing FCS", cs(cov));
     return {};
   }
-  if (!r.ok()) {
+  if (!f->opened) {
     vpf_error_printf("%s Error opening %s", me, cs(path));
     return {};
   }
-  const int f = find_column("FEATURE_CLASS", r.t);
-  if (f < 0) {
+  if (!f->has[FCS_CLASS]) {
     vpf_error_print(me);
     vpf_error_printf("Invalid FCS (%s) - missing FEATURE_CLASS field", cs(path));
     return {};
   }
   // An FCS without rows names no class.
   std::vector<std::string> names;
-  for (int32_t i = 1; i <= r.t.nrows; ++i) {
-    row_type row = read_row_at(i, r.t);
-    if (!row) break;
-    std::string v = text_value(r.t, row.get(), f);
+  for (const auto& row : f->rows) {
+    const std::string& v = row[FCS_CLASS];
     bool seen = false;
     for (auto it = names.rbegin(); it != names.rend() && !seen; ++it) seen = iequal(*it, v);
-    if (!seen) names.push_back(std::move(v));
+    if (!seen) names.push_back(v);
   }
   count = static_cast<int32_t>(names.size());
   return names;
@@ -155,38 +261,25 @@ std::vector<std::string> library_feature_class_names(std::string_view library_pa
 
 namespace {
 
-// The FCS of a coverage opened for one of the feature-class routines, with
-// its messages; `t` is not open on failure. (The caller has told a missing
-// FCS before it opened it.)
-bool open_fcs(table_reader& r, const std::string& path, const char* me, bool split_open) {
-  if (!r.ok()) {
-    if (split_open) {
-      vpf_error_print(me);
-      vpf_error_printf("Error opening %s", cs(path));
-    } else {
-      vpf_error_printf("%s Error opening %s", me, cs(path));
-    }
-    return false;
-  }
-  return true;
-}
-
 std::string class_table(std::string_view library_path, std::string_view coverage, int kind,
                         std::string_view feature_class) {
   const char* me = "vpfprop::feature_class_table:";
   const std::string cov = join(library_path, coverage);
   const std::string path = join(cov, "fcs");
-  bool absent = false;
-  table_reader r(open_read_present(path, absent));
-  if (absent) {
+  const std::shared_ptr<const fcs_table> f = fcs_of(path);
+  if (!f->exists) {
     vpf_error_print(me);
     vpf_error_printf("Invalid VPF coverage (%s) - missing FCS", cs(cov));
     return {};
   }
-  if (!open_fcs(r, path, me, false)) return {};
-  const int fc = find_column("FEATURE_CLASS", r.t), t1 = find_column("TABLE1", r.t),
-            t2 = kind ? find_column("TABLE2", r.t) : -1;
-  const char* missing = fc < 0 ? "FEATURE_CLASS" : t1 < 0 ? "TABLE1" : (kind && t2 < 0) ? "TABLE2" : nullptr;
+  if (!f->opened) {
+    vpf_error_printf("%s Error opening %s", me, cs(path));
+    return {};
+  }
+  const char* missing = !f->has[FCS_CLASS]              ? "FEATURE_CLASS"
+                        : !f->has[FCS_TABLE1]           ? "TABLE1"
+                        : (kind && !f->has[FCS_TABLE2]) ? "TABLE2"
+                                                        : nullptr;
   if (missing) {
     vpf_error_print(me);
     vpf_error_printf("Invalid FCS (%s) - missing %s field", cs(path), missing);
@@ -194,12 +287,10 @@ std::string class_table(std::string_view library_path, std::string_view coverage
   }
   bool matched = false;
   std::string result;
-  for (int32_t i = 1; i <= r.t.nrows; ++i) {
-    row_type row = read_row_at(i, r.t);
-    if (!row) break;
-    if (!iequal(text_value(r.t, row.get(), fc), feature_class)) continue;
-    const std::string table1 = text_value(r.t, row.get(), t1);
-    if (kind && primitive_table_kind(text_value(r.t, row.get(), t2)) != kind) continue;
+  for (const auto& row : f->rows) {
+    if (!iequal(row[FCS_CLASS], feature_class)) continue;
+    const std::string& table1 = row[FCS_TABLE1];
+    if (kind && primitive_table_kind(row[FCS_TABLE2]) != kind) continue;
     matched = true;
     if (!is_feature_table(table1)) continue;
     // Table names from the schema are opened inside the coverage only.
@@ -255,26 +346,23 @@ fcs_prims read_fcs_prims(std::string_view library_path, std::string_view coverag
   fcs_prims f;
   f.cov = join(library_path, coverage);
   f.path = join(f.cov, "fcs");
-  bool absent = false;
-  table_reader r(open_read_present(f.path, absent));
-  f.exists = !absent;
+  const std::shared_ptr<const fcs_table> t = fcs_of(f.path);
+  f.exists = t->exists;
   if (!f.exists) return f;
-  f.opened = r.ok();
+  f.opened = t->opened;
   if (!f.opened) return f;
-  const int fc = find_column("FEATURE_CLASS", r.t), t1 = find_column("TABLE1", r.t), t2 = find_column("TABLE2", r.t);
-  f.missing = fc < 0 ? "FEATURE_CLASS" : t1 < 0 ? "TABLE1" : t2 < 0 ? "TABLE2" : nullptr;
+  f.missing = !t->has[FCS_CLASS]    ? "FEATURE_CLASS"
+              : !t->has[FCS_TABLE1] ? "TABLE1"
+              : !t->has[FCS_TABLE2] ? "TABLE2"
+                                    : nullptr;
   if (f.missing) return f;
-  f.complete = true;
-  for (int32_t i = 1; i <= r.t.nrows; ++i) {
-    row_type row = read_row_at(i, r.t);
-    if (!row) {
-      f.complete = false;
-      break;
-    }
+  f.complete = t->complete;
+  f.rows.reserve(t->rows.size());
+  for (const auto& row : t->rows) {
     fcs_prims::row& x = f.rows.emplace_back();
-    x.feature_class = text_value(r.t, row.get(), fc);
-    x.kinds[0] = primitive_table_kind(text_value(r.t, row.get(), t1));
-    x.kinds[1] = primitive_table_kind(text_value(r.t, row.get(), t2));
+    x.feature_class = row[FCS_CLASS];
+    x.kinds[0] = primitive_table_kind(row[FCS_TABLE1]);
+    x.kinds[1] = primitive_table_kind(row[FCS_TABLE2]);
   }
   return f;
 }
@@ -422,41 +510,36 @@ std::string feature_class_table_description(std::string_view table_path) {
 
 int get_relationship_type(std::string_view library_path, std::string_view coverage, std::string_view feature_class) {
   const std::string path = join(join(library_path, coverage), "fcs");
-  bool absent = false;
-  table_reader r(open_read_present(path, absent));
-  if (absent) {
+  const std::shared_ptr<const fcs_table> f = fcs_of(path);
+  if (!f->exists) {
     vpf_error_printf("get_relationship_type:: File %s does not exist.", cs(path));
     return 0;
   }
-  if (!r.ok()) {
+  if (!f->opened) {
     vpf_error_printf(" get_relationship_type:: Error opening %s.", cs(path));
     return 0;
   }
-  const int fc = find_column("FEATURE_CLASS", r.t), t1 = find_column("TABLE1", r.t), t2 = find_column("TABLE2", r.t);
-  const char* missing = fc < 0 ? "FEATURE_CLASS" : t1 < 0 ? "TABLE1" : t2 < 0 ? "TABLE2" : nullptr;
+  const char* missing = !f->has[FCS_CLASS]    ? "FEATURE_CLASS"
+                        : !f->has[FCS_TABLE1] ? "TABLE1"
+                        : !f->has[FCS_TABLE2] ? "TABLE2"
+                                              : nullptr;
   if (missing) {
     vpf_error_printf("get_relationship_type:: %s column does not exist in %s.", missing, cs(path));
     return 0;
   }
-  int k1 = find_column("TABLE1_KEY", r.t);
-  if (k1 < 0) k1 = find_column("FOREIGN_KEY", r.t);
-  if (k1 < 0) {
+  if (!f->has[FCS_KEY1]) {
     vpf_error_printf(" get_relationship_type:: TABLE1_KEY (or FOREIGN_KEY) column does not exist in %s.", cs(path));
     return 0;
   }
-  int k2 = find_column("TABLE2_KEY", r.t);
-  if (k2 < 0) k2 = find_column("PRIMARY_KEY", r.t);
-  if (k2 < 0) {
+  if (!f->has[FCS_KEY2]) {
     vpf_error_printf(" get_relationship_type:: TABLE2_KEY (or PRIMARY_KEY) column does not exist in %s.", cs(path));
     return 0;
   }
   bool feature_to_prim = false, prim_to_feature = false;
-  for (int32_t i = 1; i <= r.t.nrows; ++i) {
-    row_type row = read_row_at(i, r.t);
-    if (!row) break;
-    if (!iequal(trim_white(text_value(r.t, row.get(), fc)), feature_class)) continue;
-    const std::string a = trim_white(text_value(r.t, row.get(), t1)), b = trim_white(text_value(r.t, row.get(), t2));
-    const std::string ka = trim_white(text_value(r.t, row.get(), k1)), kb = trim_white(text_value(r.t, row.get(), k2));
+  for (const auto& row : f->rows) {
+    if (!iequal(trim_white(row[FCS_CLASS]), feature_class)) continue;
+    const std::string a = trim_white(row[FCS_TABLE1]), b = trim_white(row[FCS_TABLE2]);
+    const std::string ka = trim_white(row[FCS_KEY1]), kb = trim_white(row[FCS_KEY2]);
     if (is_join_table(a) || is_join_table(b)) return 4;
     const bool fa = is_feature_table(a), fb = is_feature_table(b), pa = is_primitive_table(a),
                pb = is_primitive_table(b);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "test_support.hpp"
 #include "vpf/vpf.hpp"
@@ -101,6 +103,54 @@ TEST(VpfRealDatabase, TablesReadIntoMemoryMatchTablesReadFromDisk) {
   EXPECT_LE(p.y, 31.26f);
   vpf_close_table(disk);
   vpf_close_table(mem);
+}
+
+// A coverage's feature class schema, asked about again and again by an
+// import, is what the file its name opens holds at each call: the same
+// file gives the same answers, and the name opening another (here a link
+// to a coverage moved to another one) gives the other's.
+TEST(VpfRealDatabase, FeatureClassesFollowTheFileTheNameOpens) {
+  const std::string lib = kDatabase + "/texash";
+  if (!std::filesystem::is_directory(lib)) GTEST_SKIP() << "no VPF test library at " << lib;
+  vpftest::TempDir dir;
+  const std::filesystem::path link = dir / "cov";
+  int32_t n = 0;
+  struct Answers {
+    std::vector<std::string> names;
+    std::string table;
+    int relation = 0;
+    feature_class_prims prims;
+  };
+  const auto ask = [&](const std::string& library, const std::string& coverage, const std::string& cls) {
+    Answers a;
+    a.names = coverage_feature_class_names(library, coverage, n);
+    a.table = feature_class_table(library, coverage, cls);
+    a.relation = get_relationship_type(library, coverage, cls);
+    a.prims = feature_class_primitive_type(library, coverage, cls);
+    const std::string at = library + "/" + coverage + "/";
+    if (a.table.rfind(at, 0) == 0) a.table.erase(0, at.size());
+    return a;
+  };
+  const auto same = [](const Answers& a, const Answers& b) {
+    EXPECT_EQ(a.names, b.names);
+    EXPECT_EQ(a.table, b.table);
+    EXPECT_EQ(a.relation, b.relation);
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(a.prims.flag(k), b.prims.flag(k)) << "kind " << k;
+  };
+  struct Step {
+    const char* coverage;
+    const char* feature_class;
+  };
+  for (const Step& s : {Step{"trans", "roadl"}, Step{"trans", "roadl"}, Step{"hydro", "coastl"},
+                        Step{"hydro", "coastl"}, Step{"trans", "roadl"}}) {
+    SCOPED_TRACE(std::string(s.coverage) + " " + s.feature_class);
+    std::filesystem::remove(link);
+    std::filesystem::create_directory_symlink(lib + "/" + s.coverage, link);
+    const Answers want = ask(lib, s.coverage, s.feature_class);
+    ASSERT_FALSE(want.names.empty());
+    ASSERT_FALSE(want.table.empty());
+    same(ask(dir.path(), "cov", s.feature_class), want);
+  }
 }
 
 }  // namespace

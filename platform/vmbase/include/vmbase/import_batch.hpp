@@ -200,6 +200,9 @@ std::string process_stat(long pid);
 // but the system knows (another user's) runs.
 bool process_running(long pid);
 MarkerState marker_state(const std::filesystem::path& marker);
+// Whether marker_state() is `stale`: a marker of the open batch never is,
+// there or not, and is not looked for.
+bool marker_stale(const std::filesystem::path& marker);
 
 }  // namespace batch
 
