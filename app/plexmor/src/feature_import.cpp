@@ -20,6 +20,7 @@
 #include "coverage_import.hpp"
 #include "feature_import.hpp"
 #include "field_items.hpp"
+#include "image_rows.hpp"
 #include "import_text.hpp"
 #include "mero_handle.hpp"
 #include "plexmor/pal_record.hpp"
@@ -716,6 +717,16 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
     encode(handle, 2, node, nullptr, rec.data(), reclen);
   };
   vpf::vpf_row prow, frow_buf;  // rows read into the same buffers one after another
+  // A primitive table alone gives its records the columns that feed items:
+  // its rows (coordinates and all, already read for the geometry) are not
+  // decoded whole again.
+  std::vector<bool> wanted(static_cast<std::size_t>(std::max(pt.nfields, 0)), false);
+  for (const convmap_entry& e : pmap)
+    if (!e.skip && e.item_index >= 0 && e.column_index >= 0 && e.column_index < pt.nfields)
+      wanted[static_cast<std::size_t>(e.column_index)] = true;
+  std::optional<image_rows> walk;
+  if (!has_ft) walk.emplace(pt, wanted);
+  std::int32_t walked_last = 0;  // the last row walked, when it was the last one read
   // One arc buffer for the records completed from the arcs, and the
   // polygons' measures of their arcs.
   std::unique_ptr<vm::ArcRecord> arc_buf =
@@ -724,7 +735,9 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
   if (primitive_type == 2) measures.emplace(arcs);
   for (std::int32_t j = 1; j <= pt.nrows && status == 0; ++j) {
     clear();
-    const vpf::vpf_row* row = vpf::fetch_row_into(j, pt, prow) ? &prow : nullptr;
+    const bool walked = walk && walk->row(j, prow);
+    walked_last = walked ? j : 0;
+    const vpf::vpf_row* row = walked || vpf::fetch_row_into(j, pt, prow) ? &prow : nullptr;
     if (!row) {
       vm::meschrC(prim_path.c_str());
       vm::informC(" import_one2one_ftrtbl::Error reading primitive table <%1%>.");
@@ -767,6 +780,8 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
         break;
     }
   }
+  // The table's stream is left after the last row, as reading it leaves it.
+  if (walked_last > 0) vpf::fetch_row_into(walked_last, pt, prow);
   // The NAT has one record per node, also for the nodes made where edges
   // were cut.
   if (status == 0 && primitive_type == 5) {
