@@ -5,7 +5,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "image_rows.hpp"
 #include "itemtypes.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/components.hpp"
@@ -103,78 +103,6 @@ class ItemMaker {
 
 // ---------------------------------------------------------------- widths and names
 
-namespace {
-
-// The lengths of the variable-length texts of a row, measured in the table
-// file held in memory without decoding the row's other values. A row is
-// walked only when every one of its elements lies inside the extent its
-// index gives it; any other row is left to the row reader, which reads it
-// (and reports what it finds) as before.
-class text_length_walk {
- public:
-  explicit text_length_walk(const vpf_table_rec& t) : t_(t) {
-    usable_ = t.storage == vpf::DISK && !t.image.empty() && t.fp && t.xstorage == vpf::RAM &&
-              static_cast<std::size_t>(std::max(t.nfields, 0)) <= t.header.size();
-    for (int f = 0; usable_ && f < t.nfields; ++f) {
-      const vpf_column_def& c = t.header[static_cast<std::size_t>(f)];
-      const int w = c.type == 'K' ? -1 : vpf::vpf_disk_width(c.type);
-      if (w < 0) usable_ = false;  // triplets vary in length; an unknown type is the reader's to report
-      width_.push_back(w);
-    }
-  }
-
-  // Calls `text(field, length)` for each variable-length text column of
-  // row r with a value; false (and no call) when the row is not walked.
-  template <class F>
-  bool row(int32_t r, F&& text) const {
-    if (!usable_ || r < 1 || r > t_.nrows || static_cast<std::size_t>(r) > t_.index.size()) return false;
-    const vpf::vpf_index_entry& x = t_.index[static_cast<std::size_t>(r - 1)];
-    const int64_t pos = x.pos, end = pos + static_cast<int64_t>(x.length);
-    if (x.length < 0 || pos < static_cast<int64_t>(t_.ddlen) + 4 || end > t_.size ||
-        end > static_cast<int64_t>(t_.image.size()))
-      return false;
-    const auto* data = reinterpret_cast<const unsigned char*>(t_.image.data());
-    // First the checks of the whole row, then the lengths: a row that does
-    // not hold together gives none.
-    found_.clear();
-    int64_t at = pos;
-    for (int f = 0; f < t_.nfields; ++f) {
-      const vpf_column_def& c = t_.header[static_cast<std::size_t>(f)];
-      int64_t count = c.count;
-      if (count == -1) {
-        if (end - at < 4) return false;
-        unsigned char b[4];
-        std::memcpy(b, data + at, 4);
-        if ((t_.byte_order == vpf::MOST_SIGNIFICANT) != (std::endian::native == std::endian::big)) {
-          std::swap(b[0], b[3]);
-          std::swap(b[1], b[2]);
-        }
-        int32_t n = 0;
-        std::memcpy(&n, b, 4);
-        at += 4;
-        if (n < 0) return false;
-        count = n;
-      }
-      const int64_t bytes = count * width_[static_cast<std::size_t>(f)];
-      if (bytes > end - at) return false;
-      if (c.type == 'T' && c.count == -1 && count > 0)
-        found_.emplace_back(f, static_cast<int32_t>(
-                                   strnlen(reinterpret_cast<const char*>(data + at), static_cast<std::size_t>(count))));
-      at += bytes;
-    }
-    for (const auto& [f, n] : found_) text(f, n);
-    return true;
-  }
-
- private:
-  const vpf_table_rec& t_;
-  bool usable_ = false;
-  std::vector<int> width_;
-  mutable std::vector<std::pair<int, int32_t>> found_;
-};
-
-}  // namespace
-
 int max_text_widths(const vpf_table_rec& table, std::vector<int32_t>& widths) {
   widths.assign(static_cast<std::size_t>(std::max(table.nfields, 0)), 0);
   bool variable = false;
@@ -204,11 +132,24 @@ int max_text_widths(const vpf_table_rec& table, std::vector<int32_t>& widths) {
       vm::informC(" Field <%1%>, Truncate Var-length text to 320 chars.");
     }
   };
-  const text_length_walk walk(table);
+  // The texts are found in the table file held in memory, the rest of the
+  // row only checked; a row that cannot be walked is read.
+  std::vector<bool> texts(widths.size(), false);
+  for (int f = 0; f < table.nfields; ++f) {
+    const vpf_column_def& c = table.header[static_cast<std::size_t>(f)];
+    texts[static_cast<std::size_t>(f)] = c.type == 'T' && c.count == -1;
+  }
+  image_rows walk(table, texts);
   vpf::vpf_row buf;         // one row after another in the same buffers
   int32_t walked_last = 0;  // the last row measured by the walk, when it was the last one looked at
   for (int32_t r = 1; r <= table.nrows; ++r) {
-    if (variable && walk.row(r, measured)) {
+    if (variable && walk.row(r, buf)) {
+      for (int f = 0; f < table.nfields; ++f) {
+        const vpf::row_field& slot = buf[static_cast<std::size_t>(f)];
+        if (!texts[static_cast<std::size_t>(f)] || slot.count < 1) continue;
+        measured(f, static_cast<int32_t>(strnlen(reinterpret_cast<const char*>(slot.value.data()),
+                                                 static_cast<std::size_t>(slot.count))));
+      }
       walked_last = r;
       continue;
     }

@@ -20,7 +20,8 @@ class image_rows {
   // `wanted[f]` tells whether column f is to be made.
   image_rows(const vpf::vpf_table_rec& t, const std::vector<bool>& wanted) : t_(t) {
     usable_ = t.storage == vpf::DISK && !t.image.empty() && t.fp && t.xstorage == vpf::RAM && t.nfields >= 0 &&
-              static_cast<std::size_t>(t.nfields) <= t.header.size() && wanted.size() >= static_cast<std::size_t>(t.nfields);
+              static_cast<std::size_t>(t.nfields) <= t.header.size() &&
+              wanted.size() >= static_cast<std::size_t>(t.nfields);
     swap_ = (t.byte_order == vpf::MOST_SIGNIFICANT) != (std::endian::native == std::endian::big);
     for (int f = 0; usable_ && f < t.nfields; ++f) {
       const vpf::vpf_column_def& c = t.header[static_cast<std::size_t>(f)];

@@ -45,7 +45,8 @@ TEST(ImageRows, WantedColumnsAreWhatTheReaderGivesInEitherByteOrder) {
     for (const bool every : {true, false}) {
       std::vector<bool> wanted(static_cast<std::size_t>(t.nfields), false);
       for (int f = 0; f < t.nfields; ++f)
-        wanted[static_cast<std::size_t>(f)] = t.header[static_cast<std::size_t>(f)].type != 'K' && (every || f % 2 == 0);
+        wanted[static_cast<std::size_t>(f)] =
+            t.header[static_cast<std::size_t>(f)].type != 'K' && (every || f % 2 == 0);
       plx::image_rows walk(t, wanted);
       ASSERT_TRUE(walk.usable());
       for (int32_t r = 1; r <= t.nrows; ++r) {
