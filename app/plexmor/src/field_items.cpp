@@ -143,12 +143,12 @@ int max_text_widths(const vpf_table_rec& table, std::vector<int32_t>& widths) {
   vpf::vpf_row buf;         // one row after another in the same buffers
   int32_t walked_last = 0;  // the last row measured by the walk, when it was the last one looked at
   for (int32_t r = 1; r <= table.nrows; ++r) {
-    if (variable && walk.row(r, buf)) {
+    if (variable && walk.check(r)) {
       for (int f = 0; f < table.nfields; ++f) {
-        const vpf::row_field& slot = buf[static_cast<std::size_t>(f)];
-        if (!texts[static_cast<std::size_t>(f)] || slot.count < 1) continue;
-        measured(f, static_cast<int32_t>(strnlen(reinterpret_cast<const char*>(slot.value.data()),
-                                                 static_cast<std::size_t>(slot.count))));
+        const auto k = static_cast<std::size_t>(f);
+        if (!texts[k] || walk.count(k) < 1) continue;
+        measured(f, static_cast<int32_t>(strnlen(reinterpret_cast<const char*>(walk.elements(k)),
+                                                 static_cast<std::size_t>(walk.count(k)))));
       }
       walked_last = r;
       continue;

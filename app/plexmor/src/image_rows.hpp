@@ -57,6 +57,13 @@ class image_rows {
   // Row r into `row` (the wanted columns; the others are left as they
   // were): false, and `row` untouched, when the row is not walked.
   bool row(int32_t r, vpf::vpf_row& row) {
+    if (!check(r)) return false;
+    make(row);
+    return true;
+  }
+
+  // Checks row r whole; its elements are then at elements(f).
+  bool check(int32_t r) {
     if (!usable_ || r < 1 || r > t_.nrows || static_cast<std::size_t>(r) > t_.index.size()) return false;
     const vpf::vpf_index_entry& x = t_.index[static_cast<std::size_t>(r - 1)];
     const int64_t pos = x.pos, end = pos + static_cast<int64_t>(x.length);
@@ -69,8 +76,8 @@ class image_rows {
     int64_t at = pos;
     for (std::size_t f = 0; f < columns_.size(); ++f) {
       const column& k = columns_[f];
-      int64_t count = k.count;
-      if (count == -1) {
+      int64_t n_of = k.count;
+      if (n_of == -1) {
         if (end - at < 4) return false;
         int32_t n = 0;
         std::memcpy(&n, data + at, 4);
@@ -80,18 +87,18 @@ class image_rows {
         }
         at += 4;
         if (n < 0) return false;
-        count = n;
+        n_of = n;
       }
-      at_[f] = {at, count};
+      at_[f] = {at, n_of};
       if (k.disk >= 0) {
-        const int64_t bytes = count * k.disk;
+        const int64_t bytes = n_of * k.disk;
         if (bytes > end - at) return false;
         at += bytes;
         continue;
       }
       // Triplets: a type byte, then each part as its two bits say.
       static constexpr int kPart[4] = {0, 1, 2, 4};
-      for (int64_t e = 0; e < count; ++e) {
+      for (int64_t e = 0; e < n_of; ++e) {
         if (end - at < 1) return false;
         const unsigned char type = data[at];
         const int64_t bytes = 1 + kPart[(type >> 6) & 3] + kPart[(type >> 4) & 3] + kPart[(type >> 2) & 3];
@@ -99,18 +106,32 @@ class image_rows {
         at += bytes;
       }
     }
+    return true;
+  }
+
+  // The element count of column f of the row checked last, and its bytes
+  // in the table file.
+  int64_t count(std::size_t f) const { return at_[f].count; }
+  const unsigned char* elements(std::size_t f) const {
+    return reinterpret_cast<const unsigned char*>(t_.image.data()) + at_[f].at;
+  }
+
+ private:
+  // The wanted columns of the row checked last into `row`.
+  void make(vpf::vpf_row& row) const {
+    const auto* data = reinterpret_cast<const unsigned char*>(t_.image.data());
     row.resize(columns_.size());
     for (std::size_t f = 0; f < columns_.size(); ++f) {
       const column& k = columns_[f];
       if (!k.wanted) continue;
-      const auto [from, count] = at_[f];
+      const auto [from, elements_in_row] = at_[f];
       vpf::row_field& slot = row[f];
-      slot.count = static_cast<int32_t>(count);
-      if (count == 0) {
+      slot.count = static_cast<int32_t>(elements_in_row);
+      if (elements_in_row == 0) {
         slot.value.clear();
         continue;
       }
-      const auto n = static_cast<std::size_t>(count);
+      const auto n = static_cast<std::size_t>(elements_in_row);
       const unsigned char* p = data + from;
       if (k.type == 'T') {
         // A text of more than one character keeps a terminating zero.
@@ -130,10 +151,8 @@ class image_rows {
                          slot.value.begin() + static_cast<std::ptrdiff_t>(b) + k.part);
       }
     }
-    return true;
   }
 
- private:
   struct column {
     char type = 'X';
     int32_t count = 0;
