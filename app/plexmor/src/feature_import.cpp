@@ -172,8 +172,8 @@ int add_columns_to_merodef(const vpf::vpf_table_rec& table, mero_table_rec& hand
 namespace {
 
 // The coverage-side completion of one record: -1 when the arc cannot be
-// read, -2 when it cannot be written back. `a` is the arc's buffer, the
-// same for every record.
+// read, -2 when it cannot be written back. The arc is read into `arc_buf`,
+// the same buffer for every record of the table.
 int complete_arc_record(int arcs, int arc, const mero_table_rec& h, char* rec, int reclen, vm::ArcRecord& arc_buf) {
   vm::ArcRecord* a = &arc_buf;
   if (vm::arcrdrC(arcs, arc, a) != 0) {
