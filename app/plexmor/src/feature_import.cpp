@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "coverage_import.hpp"
 #include "feature_import.hpp"
 #include "field_items.hpp"
+#include "image_rows.hpp"
 #include "import_text.hpp"
 #include "mero_handle.hpp"
 #include "plexmor/pal_record.hpp"
@@ -170,10 +172,11 @@ int add_columns_to_merodef(const vpf::vpf_table_rec& table, mero_table_rec& hand
 namespace {
 
 // The coverage-side completion of one record: -1 when the arc cannot be
-// read, -2 when it cannot be written back.
-int complete_arc_record(int arcs, int arc, const mero_table_rec& h, char* rec, int reclen) {
-  auto a = std::make_unique<vm::ArcRecord>();
-  if (vm::arcrdrC(arcs, arc, a.get()) != 0) {
+// read, -2 when it cannot be written back. The arc is read into `arc_buf`,
+// the same buffer for every record of the table.
+int complete_arc_record(int arcs, int arc, const mero_table_rec& h, char* rec, int reclen, vm::ArcRecord& arc_buf) {
+  vm::ArcRecord* a = &arc_buf;
+  if (vm::arcrdrC(arcs, arc, a) != 0) {
     vm::mesintC(arc);
     vm::informC(" Arc file in coverage record %1% does not exist.");
     return -1;
@@ -190,10 +193,58 @@ int complete_arc_record(int arcs, int arc, const mero_table_rec& h, char* rec, i
   double id = arc;
   decode(h, 7, rec, reclen, id);
   a->id = static_cast<std::int32_t>(id);
-  return vm::arcwtrC(arcs, arc, a.get()) == 0 ? 0 : -2;
+  return vm::arcwtrC(arcs, arc, a) == 0 ? 0 : -2;
 }
 
-int pal_2_pat(int pal, int arcs, int poly, const mero_table_rec& h, char* rec, int reclen) {
+// The measures of the arcs the polygons are made of. An arc borders two
+// polygons: it is read and measured for the first and its measures kept for
+// the second. An arc that cannot be read is not kept (it is read, and
+// reported, again each time).
+class arc_measures {
+ public:
+  struct measure {
+    bool known = false;
+    bool empty = false;  // no vertices: no part of any polygon's measures
+    std::int32_t lpoly = 0;
+    double area = 0, length = 0;
+  };
+  explicit arc_measures(int arcs) : arcs_(arcs), count_(std::max(vm::arcrecC(arcs), 0)) {}
+
+  // Null when the arc cannot be read.
+  const measure* get(int n) {
+    measure* kept = nullptr;
+    if (n >= 1 && n <= count_) {
+      if (kept_.empty()) kept_.resize(static_cast<std::size_t>(count_) + 1);
+      kept = &kept_[static_cast<std::size_t>(n)];
+      if (kept->known) return kept;
+    }
+    if (!arc_) arc_ = std::make_unique_for_overwrite<vm::ArcRecord>();
+    if (vm::arcrdrC(arcs_, n, arc_.get()) != 0) return nullptr;
+    measure m;
+    m.known = true;
+    m.empty = arc_->n < 1;
+    m.lpoly = arc_->lpoly;
+    if (!m.empty) {
+      double sx = 0, sy = 0, box[4];
+      gen::MEASUR(arc_->n, arc_->xy, m.area, m.length, sx, sy, box);
+    }
+    if (!kept) {
+      scratch_ = m;
+      return &scratch_;
+    }
+    *kept = m;
+    return kept;
+  }
+
+ private:
+  int arcs_;
+  int count_;
+  std::vector<measure> kept_;
+  std::unique_ptr<vm::ArcRecord> arc_;
+  measure scratch_;
+};
+
+int pal_2_pat(int pal, arc_measures& arcs, int poly, const mero_table_rec& h, char* rec, int reclen) {
   double area = 0, perimeter = 0;
   int status = 0;
   if (poly != 1) {
@@ -204,21 +255,19 @@ int pal_2_pat(int pal, int arcs, int poly, const mero_table_rec& h, char* rec, i
       vm::informC(" pal_2_pat::Error reading record #%1% from PAL file.");
       status = -1;
     } else {
-      auto a = std::make_unique<vm::ArcRecord>();
       for (const pal_entry& e : p.arcs) {
         if (e.arc == 0) continue;
         const int n = std::abs(e.arc);
-        if (vm::arcrdrC(arcs, n, a.get()) != 0) {
+        const arc_measures::measure* a = arcs.get(n);
+        if (!a) {
           vm::mesintC(n);
           vm::informC(" Arc file in coverage record %1% does not exist.");
           status = -1;
           break;
         }
-        if (a->n < 1) continue;
-        double ar = 0, len = 0, sx = 0, sy = 0, box[4];
-        gen::MEASUR(a->n, a->xy, ar, len, sx, sy, box);
-        area += a->lpoly == poly ? -ar : ar;
-        perimeter += len;
+        if (a->empty) continue;
+        area += a->lpoly == poly ? -a->area : a->area;
+        perimeter += a->length;
       }
     }
   }
@@ -634,8 +683,14 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
   }
   handle.channel = static_cast<std::uint32_t>(ch);
   handle.items = read_mero_items(handle.channel);
-  // One record of the table's own length.
+  // One record of the table's own length, and its blank form (blanking
+  // depends on the table's items alone), made once.
   std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 0)) + 8, ' ');
+  std::vector<char> blank = rec;
+  if (reclen > 0) vm::meribfC(ch, blank.data(), reclen);
+  const auto clear = [&] {
+    if (reclen > 0) std::memcpy(rec.data(), blank.data(), static_cast<std::size_t>(reclen));
+  };
   const std::vector<std::int32_t> node_arcs = primitive_type == 5 ? arc_at_node(map) : std::vector<std::int32_t>{};
   int r = 1;
   int status = 0;
@@ -662,9 +717,27 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
     encode(handle, 2, node, nullptr, rec.data(), reclen);
   };
   vpf::vpf_row prow, frow_buf;  // rows read into the same buffers one after another
+  // A primitive table alone gives its records the columns that feed items:
+  // its rows (coordinates and all, already read for the geometry) are not
+  // decoded whole again.
+  std::vector<bool> wanted(static_cast<std::size_t>(std::max(pt.nfields, 0)), false);
+  for (const convmap_entry& e : pmap)
+    if (!e.skip && e.item_index >= 0 && e.column_index >= 0 && e.column_index < pt.nfields)
+      wanted[static_cast<std::size_t>(e.column_index)] = true;
+  std::optional<image_rows> walk;
+  if (!has_ft) walk.emplace(pt, wanted);
+  std::int32_t walked_last = 0;  // the last row walked, when it was the last one read
+  // One arc buffer for the records completed from the arcs, and the
+  // polygons' measures of their arcs.
+  std::unique_ptr<vm::ArcRecord> arc_buf =
+      primitive_type == 1 ? std::make_unique_for_overwrite<vm::ArcRecord>() : nullptr;
+  std::optional<arc_measures> measures;
+  if (primitive_type == 2) measures.emplace(arcs);
   for (std::int32_t j = 1; j <= pt.nrows && status == 0; ++j) {
-    vm::meribfC(ch, rec.data(), reclen);
-    const vpf::vpf_row* row = vpf::fetch_row_into(j, pt, prow) ? &prow : nullptr;
+    clear();
+    const bool walked = walk && walk->row(j, prow);
+    walked_last = walked ? j : 0;
+    const vpf::vpf_row* row = walked || vpf::fetch_row_into(j, pt, prow) ? &prow : nullptr;
     if (!row) {
       vm::meschrC(prim_path.c_str());
       vm::informC(" import_one2one_ftrtbl::Error reading primitive table <%1%>.");
@@ -684,13 +757,13 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
           break;
         }
         for (const edge_arc& a : *list) {
-          completed(complete_arc_record(arcs, a.cover_id, handle, rec.data(), reclen));
+          completed(complete_arc_record(arcs, a.cover_id, handle, rec.data(), reclen, *arc_buf));
           put();
         }
         break;
       }
       case 2:
-        pal_2_pat(pal, arcs, j, handle, rec.data(), reclen);
+        pal_2_pat(pal, *measures, j, handle, rec.data(), reclen);
         put();
         break;
       case 3:
@@ -707,12 +780,14 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
         break;
     }
   }
+  // The table's stream is left after the last row, as reading it leaves it.
+  if (walked_last > 0) vpf::fetch_row_into(walked_last, pt, prow);
   // The NAT has one record per node, also for the nodes made where edges
   // were cut.
   if (status == 0 && primitive_type == 5) {
     const int last = std::max(cnode_count, map.last_node);
     while (r <= last && status == 0) {
-      vm::meribfC(ch, rec.data(), reclen);
+      clear();
       node_items(r);
       encode(handle, 3, r, nullptr, rec.data(), reclen);
       put();

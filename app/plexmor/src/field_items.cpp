@@ -11,7 +11,10 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "image_rows.hpp"
 #include "itemtypes.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/components.hpp"
@@ -117,27 +120,52 @@ int max_text_widths(const vpf_table_rec& table, std::vector<int32_t>& widths) {
       vm::informC(" Field <%1%>, Truncate Fixed-length text from %2% to 320 chs");
     }
   }
-  vpf::vpf_row buf;  // one row after another in the same buffers
+  // A variable-length text takes the length of its longest value.
+  const auto measured = [&](int f, int32_t length) {
+    const vpf_column_def& c = table.header[static_cast<std::size_t>(f)];
+    int32_t& w = widths[static_cast<std::size_t>(f)];
+    if (w >= kMaxTextWidth) return;
+    if (length > 0) w = std::max<int32_t>(w, std::min<int32_t>(length, kMaxTextWidth));
+    if (w >= kMaxTextWidth && !told[static_cast<std::size_t>(f)]) {
+      told[static_cast<std::size_t>(f)] = true;
+      vm::meschrC(c.name.c_str());
+      vm::informC(" Field <%1%>, Truncate Var-length text to 320 chars.");
+    }
+  };
+  // The texts are found in the table file held in memory, the rest of the
+  // row only checked; a row that cannot be walked is read.
+  std::vector<bool> texts(widths.size(), false);
+  for (int f = 0; f < table.nfields; ++f) {
+    const vpf_column_def& c = table.header[static_cast<std::size_t>(f)];
+    texts[static_cast<std::size_t>(f)] = c.type == 'T' && c.count == -1;
+  }
+  image_rows walk(table, texts);
+  vpf::vpf_row buf;         // one row after another in the same buffers
+  int32_t walked_last = 0;  // the last row measured by the walk, when it was the last one looked at
   for (int32_t r = 1; r <= table.nrows; ++r) {
+    if (variable && walk.check(r)) {
+      for (int f = 0; f < table.nfields; ++f) {
+        const auto k = static_cast<std::size_t>(f);
+        if (!texts[k] || walk.count(k) < 1) continue;
+        measured(f, static_cast<int32_t>(strnlen(reinterpret_cast<const char*>(walk.elements(k)),
+                                                 static_cast<std::size_t>(walk.count(k)))));
+      }
+      walked_last = r;
+      continue;
+    }
+    walked_last = 0;
     if (!vpf::fetch_row_into(r, table, buf)) break;
     const vpf::vpf_row* row = &buf;
     for (int f = 0; f < table.nfields; ++f) {
       const vpf_column_def& c = table.header[static_cast<std::size_t>(f)];
-      if (c.type != 'T') continue;
-      int32_t& w = widths[static_cast<std::size_t>(f)];
-      if (c.count == -1) {
-        if (w >= kMaxTextWidth) continue;
-        const std::string v = text_value(table, *row, f);
-        if (!v.empty()) w = std::max<int32_t>(w, std::min<int32_t>(static_cast<int32_t>(v.size()), kMaxTextWidth));
-        if (w >= kMaxTextWidth && !told[static_cast<std::size_t>(f)]) {
-          told[static_cast<std::size_t>(f)] = true;
-          vm::meschrC(c.name.c_str());
-          vm::informC(" Field <%1%>, Truncate Var-length text to 320 chars.");
-        }
-      }
+      if (c.type != 'T' || c.count != -1) continue;
+      if (widths[static_cast<std::size_t>(f)] >= kMaxTextWidth) continue;
+      measured(f, static_cast<int32_t>(text_value(table, *row, f).size()));
     }
     if (!variable) return 1;
   }
+  // The table's stream is left after the last row, as reading it leaves it.
+  if (walked_last > 0) vpf::fetch_row_into(walked_last, table, buf);
   return variable ? 0 : 1;
 }
 
@@ -490,7 +518,7 @@ int add_mero_items(mero_table_rec& target, const mero_table_rec* extra) {
 
 // ---------------------------------------------------------------- lookup tables
 
-namespace {
+namespace {}  // namespace
 
 // The rows of a value description table as the lookup tables read them:
 // the texts (trailing blanks removed) of its TABLE, ATTRIBUTE, VALUE and
@@ -498,25 +526,32 @@ namespace {
 // once for all the lookup tables made from the table (kept only while the
 // table is held in memory); a row that cannot be read is not kept, and is
 // read (and reported) again each time, as before.
-class vdt_rows {
+class lookup_tables::description_rows {
  public:
   struct row {
     std::string table, attribute, value, description;
     int32_t number = 0;
   };
-  explicit vdt_rows(const vpf_table_rec& vdt) : vdt_(vdt), keep_(!vdt.image.empty()) {}
+  description_rows() = default;
+  explicit description_rows(const vpf_table_rec& vdt) { use(vdt); }
+  // The table the rows are read from, open for this feature table.
+  void use(const vpf_table_rec& vdt) {
+    vdt_ = &vdt;
+    keep_ = !vdt.image.empty();
+  }
 
   // Row r for the columns given; null when it cannot be read.
   const row* get(int32_t r, int ftab, int fatt, int fval, int fdes, bool is_int) {
     const auto at = static_cast<std::size_t>(r - 1);
     if (keep_ && at < kept_.size() && kept_[at]) return &*kept_[at];
-    if (!vpf::fetch_row_into(r, vdt_, buf_)) return nullptr;
+    const vpf_table_rec& vdt = *vdt_;
+    if (!vpf::fetch_row_into(r, vdt, buf_)) return nullptr;
     row out;
-    out.table = rtrim_with_nuls(text_value(vdt_, buf_, ftab));
-    out.attribute = rtrim_with_nuls(text_value(vdt_, buf_, fatt));
-    out.description = rtrim_with_nuls(text_value(vdt_, buf_, fdes));
-    if (is_int) out.number = vpf::table_element_as_int(fval, &buf_, vdt_, 0);
-    else out.value = rtrim_with_nuls(text_value(vdt_, buf_, fval));
+    out.table = rtrim_with_nuls(text_value(vdt, buf_, ftab));
+    out.attribute = rtrim_with_nuls(text_value(vdt, buf_, fatt));
+    out.description = rtrim_with_nuls(text_value(vdt, buf_, fdes));
+    if (is_int) out.number = vpf::table_element_as_int(fval, &buf_, vdt, 0);
+    else out.value = rtrim_with_nuls(text_value(vdt, buf_, fval));
     if (!keep_) {
       scratch_ = std::move(out);
       return &scratch_;
@@ -525,13 +560,38 @@ class vdt_rows {
     return &*(kept_[at] = std::move(out));
   }
 
+  // The width of a text column over all the rows, measured once for all
+  // the lookup tables when every row it looked at was read; null before.
+  const int* width(int field) const {
+    for (const auto& [f, w] : widths_)
+      if (f == field) return &w;
+    return nullptr;
+  }
+  void keep_width(int field, int w) {
+    if (keep_) widths_.emplace_back(field, w);
+  }
+
  private:
-  const vpf_table_rec& vdt_;
-  bool keep_;
+  const vpf_table_rec* vdt_ = nullptr;
+  bool keep_ = false;
   std::vector<std::optional<row>> kept_;
+  std::vector<std::pair<int, int>> widths_;
   vpf::vpf_row buf_;
   row scratch_;
 };
+
+lookup_tables::lookup_tables() = default;
+lookup_tables::~lookup_tables() = default;
+
+lookup_tables::description_rows& lookup_tables::description_rows_of(const std::string& path) {
+  std::unique_ptr<description_rows>& rows = descriptions_[path];
+  if (!rows) rows = std::make_unique<description_rows>();
+  return *rows;
+}
+
+namespace {
+
+using vdt_rows = lookup_tables::description_rows;
 
 // `mero_made` (when given) names the directory whose MERO directory an
 // earlier lookup table of the same work made or found there; it is not
@@ -622,13 +682,20 @@ int build_lut(const vpf_table_rec& vdt, vdt_rows& rows, std::string_view feature
   const auto width_of = [&](int field) {
     const vpf_column_def& c = vdt.header[static_cast<std::size_t>(field)];
     if (c.count > 0) return std::min(c.count, kMaxTextWidth);
+    if (const int* known = rows.width(field)) return *known;
     int w = 1;
+    bool read = true;
     for (int32_t r = 1; r <= vdt.nrows && w < kMaxTextWidth; ++r) {
       const vdt_rows::row* row = rows.get(r, ftab, fatt, fval, fdes, is_int);
-      if (!row) break;
+      if (!row) {
+        read = false;
+        break;
+      }
       w = std::max<int>(w, static_cast<int>((field == fval ? row->value : row->description).size()));
     }
-    return std::min(w, kMaxTextWidth);
+    w = std::min(w, kMaxTextWidth);
+    if (read) rows.keep_width(field, w);
+    return w;
   };
   vm::feat::ItemBatch batch(ch);
   if (is_int)
@@ -692,7 +759,11 @@ int imp_vdt(int, const vpf_table_rec& feature_table, std::string_view vpf_direct
   const std::string ftname = lower(rtrim_with_nuls(feature_table.name));
   const std::string fc(feature_class);
   vpf::table_handle int_vdt, char_vdt;
-  std::optional<vdt_rows> int_rows, char_rows;
+  std::string int_path, char_path;
+  // The rows of each description table: the run's, kept for the feature
+  // tables after this one; without a run, this table's own.
+  std::optional<vdt_rows> int_own, char_own;
+  vdt_rows *int_rows = nullptr, *char_rows = nullptr;
   std::string mero_made;  // no child program runs while the tables are made
   for (const vpf_column_def& c : feature_table.header) {
     if (c.vdt.empty() || c.vdt == "-") continue;
@@ -710,6 +781,7 @@ int imp_vdt(int, const vpf_table_rec& feature_table, std::string_view vpf_direct
       char full[140] = {};
       const std::string p = join_path(vpf_directory, lower(c.vdt));
       if (vm::anameC(p.c_str(), full, 0) != 0) continue;
+      (is_int ? int_path : char_path) = full;
       t = vpf::vpf_open_table(full, vpf::DISK, "rb", "");
       if (!t.fp) {
         // A table that is not there gives the column no lookup table; one
@@ -720,8 +792,16 @@ int imp_vdt(int, const vpf_table_rec& feature_table, std::string_view vpf_direct
         return -1;
       }
     }
-    std::optional<vdt_rows>& rows = is_int ? int_rows : char_rows;
-    if (!rows) rows.emplace(t);
+    vdt_rows*& rows = is_int ? int_rows : char_rows;
+    if (!rows) {
+      if (run) {
+        rows = &run->description_rows_of(is_int ? int_path : char_path);
+        rows->use(t);
+      } else {
+        std::optional<vdt_rows>& own = is_int ? int_own : char_own;
+        rows = &own.emplace(t);
+      }
+    }
     // A description table that is not one leaves the column without its
     // lookup table; one that could not be made or written fails.
     if (build_lut(t, *rows, ftname, c.name, item, coverage, &mero_made, run) <= -4) return -1;

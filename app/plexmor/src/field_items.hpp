@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,9 +43,14 @@ int add_mero_items(mero_table_rec& target, const mero_table_rec* extra);
 // as they were.
 class lookup_tables {
  public:
-  lookup_tables() = default;
+  lookup_tables();
+  ~lookup_tables();
   lookup_tables(const lookup_tables&) = delete;
   lookup_tables& operator=(const lookup_tables&) = delete;
+  // The rows of a value description table (by its path) as the lookup
+  // tables read them, kept for all the feature tables of the run.
+  class description_rows;
+  description_rows& description_rows_of(const std::string& path);
   // The name to make lookup table `name` under (in the table directory
   // `dir` of `user`, as merpthC gives them): `name`, or a stand-in while a
   // table of that name made before the run is there. A table this run made
@@ -60,6 +67,7 @@ class lookup_tables {
     std::string dir, user, name, as;
   };
   std::vector<made> made_;
+  std::map<std::string, std::unique_ptr<description_rows>> descriptions_;
 };
 
 // Lookup tables of the columns of a feature table that name a value

@@ -152,7 +152,7 @@ int32_t ring_start_edge(const import_pal_tables& t, int32_t ring, int32_t* face_
 
 // One face into one PAL record; false when the face is invalid.
 bool face_polygon(const import_pal_tables& t, ring_edges& edges, const edge_arc_map& map, int32_t i, pal_rec& pal,
-                  vpf::vpf_row& buf) {
+                  vpf::vpf_row& buf, ring_steps& walked) {
   int32_t ring = 1;
   if (i != 1) ring = int_column(t.fac, vpf::fetch_row_into(i, t.fac, buf) ? &buf : nullptr, t.ring_ptr);
   if (ring < 1 || ring > t.rng.nrows) {
@@ -164,7 +164,7 @@ bool face_polygon(const import_pal_tables& t, ring_edges& edges, const edge_arc_
   }
   edge_rec edge;
   int32_t node = 0;
-  std::unordered_set<int64_t> walked;
+  walked.clear();
   if (i != 1) {
     const int32_t start = ring_start_edge(t, ring, nullptr, buf);
     if (!start_ring(t, edges, start, i, edge, node)) return false;
@@ -181,7 +181,7 @@ bool face_polygon(const import_pal_tables& t, ring_edges& edges, const edge_arc_
     // touching another ring of the face at a node is walked with it) would
     // list that boundary twice. The universe keeps every ring after its
     // first.
-    if (i != 1 && walked.count(ring_step_key(edge, i, node))) {
+    if (i != 1 && walked.contains(ring_step_key(edge, i, node))) {
       pal.arcs.resize(separator);
       continue;
     }
@@ -354,6 +354,7 @@ int import_fac(const char* primitive_dir, const char* coverage, const edge_arc_m
   pal_rec pal;
   ring_edges edges(t.edg, map);
   vpf::vpf_row buf;  // face and ring rows, one after another
+  ring_steps walked;
   for (int32_t i = 1; i <= t.fac.nrows; ++i) {
     pal_rec_init(pal);
     if (i == 1) {
@@ -362,9 +363,9 @@ int import_fac(const char* primitive_dir, const char* coverage, const edge_arc_m
         return -1;
       }
     } else {
-      read_face_box(t, i, pal);
+      read_face_box(t, i, pal, buf);
     }
-    const bool valid = face_polygon(t, edges, map, i, pal, buf);
+    const bool valid = face_polygon(t, edges, map, i, pal, buf, walked);
     int word = 0;
     const int st = valid && pal.count() > 0 ? pal_write(t.pal, word, pal) : write_empty_pal(t.pal);
     if (st != 0) return -1;
@@ -374,6 +375,11 @@ int import_fac(const char* primitive_dir, const char* coverage, const edge_arc_m
 }
 
 void read_face_box(const import_pal_tables& t, int32_t face, pal_rec& pal) {
+  vpf::vpf_row buf;
+  read_face_box(t, face, pal, buf);
+}
+
+void read_face_box(const import_pal_tables& t, int32_t face, pal_rec& pal, vpf::vpf_row& buf) {
   if (face < 1 || face > t.fbr.nrows) {
     // The face has no bounding rectangle: the box stays the fresh one.
     vm::mesintC(face);
@@ -381,12 +387,11 @@ void read_face_box(const import_pal_tables& t, int32_t face, pal_rec& pal) {
     vm::informC("VPF TOPOLOGY ERROR: Face #%1% has no row in %2%.");
     return;
   }
-  vpf::row_type row = vpf::fetch_row(face, t.fbr);
-  if (!row) return;
-  pal.box[0] = double_column(t.fbr, row.get(), t.xmin);
-  pal.box[1] = double_column(t.fbr, row.get(), t.ymin);
-  pal.box[2] = double_column(t.fbr, row.get(), t.xmax);
-  pal.box[3] = double_column(t.fbr, row.get(), t.ymax);
+  if (!vpf::fetch_row_into(face, t.fbr, buf)) return;
+  pal.box[0] = double_column(t.fbr, &buf, t.xmin);
+  pal.box[1] = double_column(t.fbr, &buf, t.ymin);
+  pal.box[2] = double_column(t.fbr, &buf, t.xmax);
+  pal.box[3] = double_column(t.fbr, &buf, t.ymax);
 }
 
 ring_edges::ring_edges(const vpf_table_rec& edg, const edge_arc_map& map) : reader_(edg), map_(map) {
@@ -422,6 +427,41 @@ edge_rec ring_edges::get(int32_t n) {
   return e;
 }
 
+std::size_t ring_steps::slot_of(int64_t key) const {
+  // Fibonacci hashing of the key over the table's power-of-two room.
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = static_cast<std::size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+  while (slots_[at] != kFree && slots_[at] != key) at = (at + 1) & mask;
+  return at;
+}
+
+void ring_steps::insert(int64_t key) {
+  if (2 * (used_.size() + 1) > slots_.size()) {
+    // At most half full: grow, and put back the keys held.
+    std::vector<int64_t> keys;
+    keys.reserve(used_.size());
+    for (std::size_t u : used_) keys.push_back(slots_[u]);
+    slots_.assign(std::max<std::size_t>(64, 2 * slots_.size()), kFree);
+    used_.clear();
+    for (int64_t k : keys) {
+      const std::size_t at = slot_of(k);
+      slots_[at] = k;
+      used_.push_back(at);
+    }
+  }
+  const std::size_t at = slot_of(key);
+  if (slots_[at] == key) return;
+  slots_[at] = key;
+  used_.push_back(at);
+}
+
+bool ring_steps::contains(int64_t key) const { return !slots_.empty() && slots_[slot_of(key)] == key; }
+
+void ring_steps::clear() {
+  for (std::size_t u : used_) slots_[u] = kFree;
+  used_.clear();
+}
+
 void add_island_separator(pal_rec& pal) { pal.arcs.push_back(pal_entry{0, 0, 0}); }
 
 int write_empty_pal(int channel) {
@@ -433,7 +473,7 @@ int write_empty_pal(int channel) {
 }
 
 int add_ring_to_pal(int32_t start_edge, ring_edges& edges, const edge_arc_map& map, edge_rec& edge, int32_t face,
-                    int32_t& node, pal_rec& pal, std::unordered_set<int64_t>* walked) {
+                    int32_t& node, pal_rec& pal, ring_steps* walked) {
   const vpf_table_rec& edg = edges.table();
   // A ring passes each edge at most twice (once on each side); a walk that
   // goes on longer follows damaged links and never comes back.
@@ -564,23 +604,31 @@ bool scan_near_vertex(double y, double y1, double y2) {
   return std::fabs(y1 - y) / h < 0.05 || std::fabs(y2 - y) / h < 0.05;
 }
 
-scan_result label_scan_line(double y, const pal_rec& pal, int arc_channel, vm::ArcRecord& arc) {
+namespace {
+
+// The scan of one line, the arcs of the polygon given by `arc_of(entry)`
+// (the vertex count and coordinates of the entry's arc, or false when it
+// cannot be read), asked for in the order the line meets them.
+template <class ArcOf>
+scan_result scan_line(double y, const pal_rec& pal, ArcOf&& arc_of) {
   scan_result out;
   out.y = y;
   double x1 = DBL_MAX, x2 = DBL_MAX;
   bool rises = false;
-  for (const pal_entry& e : pal.arcs) {
+  for (std::size_t i = 0; i < pal.arcs.size(); ++i) {
+    const pal_entry& e = pal.arcs[i];
     if (e.arc == 0) continue;
-    const int32_t n = e.arc < 0 ? -e.arc : e.arc;
-    if (!read_arc(arc_channel, n, arc)) continue;
-    for (int k = 1; k < arc.n; ++k) {
+    int n = 0;
+    const double* xy = nullptr;
+    if (!arc_of(i, n, xy)) continue;
+    for (int k = 1; k < n; ++k) {
       // The segment in the direction the polygon runs along it.
       int a = k - 1, b = k;
       if (e.arc < 0) {
-        a = arc.n - k;
-        b = arc.n - k - 1;
+        a = n - k;
+        b = n - k - 1;
       }
-      const double ax = arc.xy[2 * a], ay = arc.xy[2 * a + 1], bx = arc.xy[2 * b], by = arc.xy[2 * b + 1];
+      const double ax = xy[2 * a], ay = xy[2 * a + 1], bx = xy[2 * b], by = xy[2 * b + 1];
       if (ay == y && by == y) return out;
       if (scan_near_vertex(y, ay, by)) return out;
       double xi = 0, yi = 0;
@@ -601,6 +649,49 @@ scan_result label_scan_line(double y, const pal_rec& pal, int arc_channel, vm::A
   out.width = x2 - x1;
   out.found = true;
   return out;
+}
+
+// The arcs of one polygon for its scan lines: each read once, when a line
+// first needs it, and kept for the polygon's other lines. An arc that cannot
+// be read is read (and reported) again by each line, as before.
+class polygon_arcs {
+ public:
+  polygon_arcs(int channel, vm::ArcRecord& arc) : channel_(channel), arc_(arc) {}
+  void start(const pal_rec& pal) {
+    have_.assign(pal.arcs.size(), 0);
+    if (xy_.size() < pal.arcs.size()) xy_.resize(pal.arcs.size());
+    pal_ = &pal;
+  }
+  bool operator()(std::size_t i, int& n, const double*& xy) {
+    if (!have_[i]) {
+      const pal_entry& e = pal_->arcs[i];
+      if (!read_arc(channel_, e.arc < 0 ? -e.arc : e.arc, arc_)) return false;
+      xy_[i].assign(arc_.xy, arc_.xy + 2 * std::max(arc_.n, 0));
+      have_[i] = 1;
+    }
+    n = static_cast<int>(xy_[i].size() / 2);
+    xy = xy_[i].data();
+    return true;
+  }
+
+ private:
+  int channel_;
+  vm::ArcRecord& arc_;
+  const pal_rec* pal_ = nullptr;
+  std::vector<char> have_;
+  std::vector<std::vector<double>> xy_;  // room kept from one polygon to the next
+};
+
+}  // namespace
+
+scan_result label_scan_line(double y, const pal_rec& pal, int arc_channel, vm::ArcRecord& arc) {
+  return scan_line(y, pal, [&](std::size_t i, int& n, const double*& xy) {
+    const pal_entry& e = pal.arcs[i];
+    if (!read_arc(arc_channel, e.arc < 0 ? -e.arc : e.arc, arc)) return false;
+    n = arc.n;
+    xy = arc.xy;
+    return true;
+  });
 }
 
 int write_empty_lab(int channel) {
@@ -634,6 +725,7 @@ int create_lab(const char* coverage) {
     return -1;
   }
   auto arc = std::make_unique<vm::ArcRecord>();
+  polygon_arcs arcs_of(arcs, *arc);
   pal_rec pal;
   int result = 0;
   const double more[4] = {1.0, 0.0, 0.0, 0.0};
@@ -649,9 +741,10 @@ int create_lab(const char* coverage) {
     const double hi = std::max(pal.box[3], pal.box[1]), lo = std::min(pal.box[3], pal.box[1]);
     const double step = (hi - lo) / 52.0, mid = (hi + lo) / 2.0;
     scan_result held;
+    arcs_of.start(pal);
     for (int k = 0; k < 50; ++k) {
       const double y = k <= 24 ? mid + k * step : mid - (k - 25) * step;
-      const scan_result c = label_scan_line(y, pal, arcs, *arc);
+      const scan_result c = scan_line(y, pal, arcs_of);
       if (c.found && c.width > 1.1 * held.width) {
         held = c;
         break;

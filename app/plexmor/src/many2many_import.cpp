@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,71 @@ int record_length(int ch) { return std::max(vm::MERINF(ch, 2), 0); }
 
 // One record buffer of a table's own length.
 std::vector<char> record_of(int ch) { return std::vector<char>(static_cast<std::size_t>(record_length(ch)) + 8, ' '); }
+
+// A table's blank record, made once for all the records written: blanking
+// depends on the table's items alone.
+std::vector<char> blank_of(int ch, const std::vector<char>& record, int length) {
+  std::vector<char> blank = record;
+  if (length > 0 && static_cast<std::size_t>(length) <= blank.size()) vm::meribfC(ch, blank.data(), length);
+  return blank;
+}
+
+// The records of a section table. Every section is at the same positions
+// along its arc (F-POS 0, T-POS 100): those are encoded once into the
+// blank record, when their items share no byte with the others; else (and
+// when one cannot be encoded) each record is made whole, and reported, by
+// update_sec_table.
+class section_records {
+ public:
+  section_records(const mero_table_rec& sections, std::vector<char>& record, int length)
+      : sections_(sections), record_(record), length_(length) {
+    if (!sections.items || sections.items->defs.size() < 8 || length <= 0 ||
+        static_cast<std::size_t>(length) > record.size())
+      return;
+    const std::vector<mero_item_def>& d = sections.items->defs;
+    const auto overlap = [&](std::size_t a, std::size_t b) {
+      return d[a].start_position < d[b].start_position + d[b].width &&
+             d[b].start_position < d[a].start_position + d[a].width;
+    };
+    for (std::size_t fixed : {std::size_t{4}, std::size_t{5}})
+      for (std::size_t i = 0; i < 8; ++i)
+        if (i != fixed && overlap(fixed, i)) return;
+    template_ = blank_of(static_cast<int>(sections.channel), record, length);
+    if (encode_item(d[4], 0, template_.data(), length) != 0 || encode_item(d[5], 100, template_.data(), length) != 0)
+      return;
+    ready_ = true;
+  }
+
+  int write(int route, int arc, int section, double from_measure, double to_measure) {
+    if (!ready_)
+      return update_sec_table(route, arc, section, sections_, record_.data(), length_, from_measure, to_measure);
+    char* record = record_.data();
+    std::memcpy(record, template_.data(), static_cast<std::size_t>(length_));
+    const std::vector<mero_item_def>& d = sections_.items->defs;
+    const std::pair<std::size_t, double> values[6] = {
+        {0, static_cast<double>(route)},   {1, static_cast<double>(arc)},    {2, from_measure}, {3, to_measure},
+        {6, static_cast<double>(section)}, {7, static_cast<double>(section)}};
+    for (const auto& [i, v] : values)
+      if (encode_item(d[i], v, record, length_) != 0) {
+        vm::meschrC(d[i].name.c_str());
+        vm::informC(" update_sec_table::Error encoding %1% item for section table.");
+        return -1;
+      }
+    if (vm::merputC(static_cast<int>(sections_.channel), section, record) != 0) {
+      vm::mesintC(section);
+      vm::informC(" update_sec_table::Error writing record %1% for SECtion table.");
+      return -1;
+    }
+    return 0;
+  }
+
+ private:
+  const mero_table_rec& sections_;
+  std::vector<char>& record_;
+  int length_;
+  std::vector<char> template_;
+  bool ready_ = false;
+};
 
 }  // namespace
 
@@ -453,6 +519,9 @@ int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view
   std::vector<char> pat_rec(static_cast<std::size_t>(std::max(pat_length, 0)) + 8);
   const int cover_number[4] = {cover_number_def[0], cover_number_def[1], cover_number_def[2], cover_number_def[3]};
   int J = 1, s = 1, rxp_count = 0;
+  const std::vector<char> blank = blank_of(table.ch, rec, reclen);
+  std::optional<section_records> sections;
+  if (primitive_type == 1) sections.emplace(second, second_rec, second_length);
   vpf::vpf_row buf;  // each feature row read into the same buffers
   for (std::int32_t i = 1; i <= ft.nrows; ++i) {
     const vpf::vpf_row* row = vpf::fetch_row_into(i, ft, buf) ? &buf : nullptr;
@@ -473,7 +542,7 @@ int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view
       return true;
     });
     if (ids.empty()) continue;
-    vm::meribfC(table.ch, rec.data(), reclen);
+    if (reclen > 0) std::memcpy(rec.data(), blank.data(), static_cast<std::size_t>(reclen));
     for (const convmap_entry& e : fmap)
       if (!e.skip && e.item_index >= 0) vpf_column_to_items(ft, *row, handle, e, rec.data(), reclen);
     if (kind != 0 &&
@@ -510,8 +579,7 @@ int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view
           }
           const double from = measure;
           measure += length;
-          if (update_sec_table(J, a.cover_id, s, second, second_rec.data(), second_length, from, measure) != 0)
-            return -1;
+          if (sections->write(J, a.cover_id, s, from, measure) != 0) return -1;
           ++s;
         }
       } else if (primitive_type == 2) {

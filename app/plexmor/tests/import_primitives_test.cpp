@@ -405,4 +405,27 @@ TEST(ImportPrimitives, EntityNodesBecomeLabelsAtTheirPoints) {
   EXPECT_EQ(plx::import_end(im.prim.c_str(), im.cov.c_str()), -2);
 }
 
+// The steps a face's rings have walked: every key inserted is found, also
+// across growth and for the keys of damaged negative edge ids; clearing
+// forgets them for the next face.
+TEST(ImportPrimitives, RingStepsHoldWhatWasWalkedUntilTheNextFace) {
+  plx::ring_steps steps;
+  EXPECT_FALSE(steps.contains(0));
+  std::vector<int64_t> keys;
+  for (int64_t k = -2000; k <= 2000; k += 3) keys.push_back(k * 2 + (k & 1));
+  keys.push_back(int64_t{INT32_MIN} * 2);
+  keys.push_back(int64_t{INT32_MAX} * 2 + 1);
+  for (int64_t k : keys) {
+    steps.insert(k);
+    steps.insert(k);  // a step walked twice is held once
+  }
+  for (int64_t k : keys) EXPECT_TRUE(steps.contains(k)) << k;
+  EXPECT_FALSE(steps.contains(1));
+  EXPECT_FALSE(steps.contains(-3999 * 2 - 1 + 8001));
+  steps.clear();
+  for (int64_t k : keys) EXPECT_FALSE(steps.contains(k)) << k;
+  steps.insert(5);
+  EXPECT_TRUE(steps.contains(5));
+}
+
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "plexmor/edge_arc_map.hpp"
@@ -64,12 +63,27 @@ class ring_edges {
   std::vector<edge_read> kept_;  // pos >= 0 once read
 };
 
+// The steps of the rings of one face already walked (ring_step_key): an
+// open-addressing set whose room is kept from one face to the next.
+class ring_steps {
+ public:
+  void insert(int64_t key);
+  bool contains(int64_t key) const;
+  void clear();
+
+ private:
+  static constexpr int64_t kFree = INT64_MIN;  // no key is this far below zero
+  std::size_t slot_of(int64_t key) const;
+  std::vector<int64_t> slots_;
+  std::vector<std::size_t> used_;  // the slots taken, to clear them
+};
+
 // Walks one ring from `start_edge` (whose record is `edge`, the walk
 // entering it at `node`) and appends its arcs. 0, or -1 when the ring is
 // damaged (reported). Each edge walked is added to `walked` (when given) as
 // its ring_step_key.
 int add_ring_to_pal(int32_t start_edge, ring_edges& edges, const edge_arc_map& map, vpf::edge_rec& edge, int32_t face,
-                    int32_t& node, pal_rec& pal, std::unordered_set<int64_t>* walked = nullptr);
+                    int32_t& node, pal_rec& pal, ring_steps* walked = nullptr);
 // An edge and the side of it that a walk around `face` follows: the face's
 // side, or, for an edge with the face on both sides, the node it is at.
 inline int64_t ring_step_key(const vpf::edge_rec& edge, int32_t face, int32_t node) {
@@ -82,6 +96,8 @@ inline int64_t ring_step_key(const vpf::edge_rec& edge, int32_t face, int32_t no
 int32_t next_ring_edge(const vpf::edge_rec& edge, int32_t& node, int32_t face);
 void add_island_separator(pal_rec& pal);
 void read_face_box(const import_pal_tables& t, int32_t face, pal_rec& pal);
+// The same, the row read into `buf`.
+void read_face_box(const import_pal_tables& t, int32_t face, pal_rec& pal, vpf::vpf_row& buf);
 int write_empty_pal(int channel);
 
 // Labels from the extra label table, when there is one. 0 or -1.
