@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,7 +60,14 @@ struct memory_reader {
   std::size_t at = 0;
   bool eof = false;
   // As fread: whole items read; the bytes of a last partial item are taken.
-  std::size_t read(void* to, std::size_t width, std::size_t items);
+  std::size_t read(void* to, std::size_t width, std::size_t items) {
+    const std::size_t want = width * items, left = at < size ? size - at : 0;
+    const std::size_t n = want < left ? want : left;
+    if (n > 0) std::memcpy(to, data + at, n);
+    at += n;
+    if (n < want) eof = true;
+    return width ? n / width : 0;
+  }
 };
 std::size_t VpfRead(void* to, int type, std::size_t count, memory_reader& from, unsigned char order);
 // The column type whose element code is `code` (the first of the table);

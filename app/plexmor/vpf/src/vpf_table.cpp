@@ -214,15 +214,6 @@ std::size_t VpfRead(void* to, int type, std::size_t count, std::FILE* from, unsi
   return got;
 }
 
-std::size_t detail::memory_reader::read(void* to, std::size_t width, std::size_t items) {
-  const std::size_t want = width * items, left = at < size ? size - at : 0;
-  const std::size_t n = std::min(want, left);
-  if (n > 0) std::memcpy(to, data + at, n);
-  at += n;
-  if (n < want) eof = true;
-  return width ? n / width : 0;
-}
-
 std::size_t detail::VpfRead(void* to, int type, std::size_t count, memory_reader& from, unsigned char order) {
   // item_bytes() and items_per_element() from one look-up of the type: this
   // runs for every element of every row read from memory.
