@@ -150,7 +150,12 @@ bool detail::read_elements(const vpf_column_type& type, memory_reader& from, uns
       }
       return good;
     }
-    default: return VpfRead(value, type.element_code, n, from, order) == n * static_cast<std::size_t>(type.parts);
+    default: {
+      // VpfRead of the type's element code, its widths taken from the type.
+      const std::size_t items = n * static_cast<std::size_t>(type.parts);
+      return read_numbers(from, value, type.disk_width / type.parts, items, type.element_code == VpfChar, order) ==
+             items;
+    }
   }
 }
 

@@ -107,28 +107,36 @@ int32_t index_length(int32_t row_number, const vpf_table_rec& table) {
 
 namespace {
 
+// One number of `width` bytes (1, 2 or 4) as VpfRead reads it.
+bool read_one(std::FILE* from, void* to, int width, unsigned char order) {
+  return VpfRead(to, width == 1 ? VpfChar : width == 2 ? VpfShort : VpfInteger, 1, from, order) == 1;
+}
+bool read_one(memory_reader& from, void* to, int width, unsigned char order) {
+  return read_numbers(from, static_cast<unsigned char*>(to), width, 1, width == 1, order) == 1;
+}
+
 template <class Source>
 vpf_triplet triplet_from(Source& from, unsigned char order, bool* ok) {
   vpf_triplet t;
   std::memset(static_cast<void*>(&t), 0, sizeof t);  // no stray padding bytes in rows
-  bool good = VpfRead(&t.type, VpfChar, 1, from, order) == 1;
+  bool good = read_one(from, &t.type, 1, order);
   auto part = [&](int shift, int32_t& v) {
     if (!good) return;
     switch ((t.type >> shift) & 3) {
       case 0: v = 0; break;
       case 1: {
-        unsigned char b;
-        good = VpfRead(&b, VpfChar, 1, from, order) == 1;
+        unsigned char b = 0;
+        good = read_one(from, &b, 1, order);
         v = b;
         break;
       }
       case 2: {
-        uint16_t s;
-        good = VpfRead(&s, VpfShort, 1, from, order) == 1;
+        uint16_t s = 0;
+        good = read_one(from, &s, 2, order);
         v = s;
         break;
       }
-      case 3: good = VpfRead(&v, VpfInteger, 1, from, order) == 1; break;
+      case 3: good = read_one(from, &v, 4, order); break;
     }
   };
   part(6, t.id);
