@@ -387,16 +387,8 @@ int find_column(std::string_view name, const vpf_table_rec& table) {
 
 // ------------------------------------------------------------ elements
 
-namespace {
-
-// Replaces the VPF nulls of floating-point components by the in-memory
-// markers.
-void map_nulls(char type, unsigned char* p, std::size_t bytes) {
-  if (const vpf_column_type* t = vpf_type_of(type)) t->map_nulls(p, bytes, true);
-}
-
-}  // namespace
-
+// The VPF nulls of floating-point components become the in-memory markers
+// (the column type's map_nulls).
 std::vector<unsigned char> get_table_element(int field, const vpf_row* row, const vpf_table_rec& table, void* value,
                                              int32_t& count) {
   if (field < 0 || field >= table.nfields) {
@@ -408,18 +400,19 @@ std::vector<unsigned char> get_table_element(int field, const vpf_row* row, cons
   const vpf_column_def& col = table.header[static_cast<std::size_t>(field)];
   count = slot.count;
   if (slot.count < 1) return {};
-  const int w = vpf_memory_width(col.type);
-  if (w == 0 || col.type == 'X') return {};
+  const vpf_column_type* type = vpf_type_of(col.type);  // a type has a width
+  if (!type || type->memory_width == 0 || col.type == 'X') return {};
+  const auto w = static_cast<std::size_t>(type->memory_width);
   if (col.count == 1) {
-    if (value && slot.value.size() >= static_cast<std::size_t>(w)) {
-      std::memcpy(value, slot.value.data(), static_cast<std::size_t>(w));
-      map_nulls(col.type, static_cast<unsigned char*>(value), static_cast<std::size_t>(w));
+    if (value && slot.value.size() >= w) {
+      std::memcpy(value, slot.value.data(), w);
+      type->map_nulls(static_cast<unsigned char*>(value), w, true);
     }
     return {};
   }
   std::vector<unsigned char> out = slot.value;
   if (col.type == 'T' && (out.empty() || out.back() != 0)) out.push_back(0);
-  map_nulls(col.type, out.data(), out.size());
+  type->map_nulls(out.data(), out.size(), true);
   return out;
 }
 
