@@ -64,6 +64,11 @@ struct memory_reader {
   // As fread: whole items read; the bytes of a last partial item are taken.
   std::size_t read(void* to, std::size_t width, std::size_t items) {
     const std::size_t want = width * items, left = at < size ? size - at : 0;
+    if (want <= left) {  // the common case: all there
+      if (want > 0) std::memcpy(to, data + at, want);
+      at += want;
+      return width ? items : 0;
+    }
     const std::size_t n = want < left ? want : left;
     if (n > 0) std::memcpy(to, data + at, n);
     at += n;
