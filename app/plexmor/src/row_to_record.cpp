@@ -144,16 +144,22 @@ int vpf_column_to_items(const vpf::vpf_table_rec& table, const vpf::vpf_row& row
   // number gives 0.
   if (const vpf::vpf_column_type* t = vpf::vpf_type_of(c.type); t && (t->is_number() || t->is_coordinate())) {
     const std::size_t width = static_cast<std::size_t>(t->memory_width);
+    const std::size_t part_width = t->part_width();
     scalar(elems, [&](int e) {
       for (int j = 0; j < t->parts; ++j) {
-        const unsigned char* q =
-            p + width * static_cast<std::size_t>(e) + t->part_width() * static_cast<std::size_t>(j);
+        const unsigned char* q = p + width * static_cast<std::size_t>(e) + part_width * static_cast<std::size_t>(j);
         switch (t->part) {
-          case vpf::vpf_part::int16:
+          case vpf::vpf_part::int16: {
+            int16_t value;
+            std::memcpy(&value, q, 2);
+            const long long v = value == INT16_MIN ? 0 : value;
+            items.put(static_cast<double>(v), [&] { return fmt_int(v); });
+            break;
+          }
           case vpf::vpf_part::int32: {
-            const double value = t->number(q);
-            const bool null = value == (t->part == vpf::vpf_part::int16 ? INT16_MIN : INT32_MIN);
-            const long long v = null ? 0 : static_cast<long long>(value);
+            int32_t value;
+            std::memcpy(&value, q, 4);
+            const long long v = value == INT32_MIN ? 0 : value;
             items.put(static_cast<double>(v), [&] { return fmt_int(v); });
             break;
           }

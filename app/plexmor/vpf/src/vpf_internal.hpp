@@ -65,7 +65,14 @@ struct memory_reader {
   std::size_t read(void* to, std::size_t width, std::size_t items) {
     const std::size_t want = width * items, left = at < size ? size - at : 0;
     if (want <= left) {  // the common case: all there
-      if (want > 0) std::memcpy(to, data + at, want);
+      switch (want) {    // a single number copied in place
+        case 0: break;
+        case 1: std::memcpy(to, data + at, 1); break;
+        case 2: std::memcpy(to, data + at, 2); break;
+        case 4: std::memcpy(to, data + at, 4); break;
+        case 8: std::memcpy(to, data + at, 8); break;
+        default: std::memcpy(to, data + at, want); break;
+      }
       at += want;
       return width ? items : 0;
     }
