@@ -60,6 +60,17 @@ bool put_integer(char* f, int width, long long v) {
   return true;
 }
 
+// The whole number nearest a finite `v`, halves away from zero, as
+// std::round gives it but for the sign of a zero, without the library call.
+double round_half_away(double v) {
+  if (!(std::fabs(v) < 4503599627370496.0)) return v;  // from 2^52 on every double is whole
+  const auto whole = static_cast<long long>(v);        // toward zero
+  const double rest = v - static_cast<double>(whole);  // exact below 2^52
+  if (rest >= 0.5) return static_cast<double>(whole + 1);
+  if (rest <= -0.5) return static_cast<double>(whole - 1);
+  return static_cast<double>(whole);
+}
+
 }  // namespace
 
 int encode_value(char* rec, int reclen, int start, int width, int type, int dec, double value, std::string_view text) {
@@ -103,7 +114,7 @@ int encode_value(char* rec, int reclen, int start, int width, int type, int dec,
     }
     case kBin: {
       if (!std::isfinite(value)) return stars();
-      const double r = std::round(value);
+      const double r = round_half_away(value);
       auto* u = reinterpret_cast<unsigned char*>(f);
       if (width == 2) {
         if (r < -32768 || r > 32767) return stars();

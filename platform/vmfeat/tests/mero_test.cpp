@@ -266,6 +266,60 @@ TEST(MeroCodec, IntegersAndDatesAsPrintfLaysThemOut) {
   }
 }
 
+// Binary integers are rounded by hand: every field must hold what
+// std::round makes of the value, or stars where that does not fit.
+TEST(MeroCodec, BinaryIntegersRoundAsTheLibraryRounds) {
+  const double values[] = {0,
+                           -0.0,
+                           0.5,
+                           -0.5,
+                           1.5,
+                           -1.5,
+                           2.5,
+                           -2.5,
+                           0.49999999999999994,
+                           -0.49999999999999994,
+                           1e-310,
+                           -1e-310,
+                           32767.4,
+                           32767.5,
+                           -32768.5,
+                           -32768.49,
+                           65535.5,
+                           2147483647.4,
+                           2147483647.5,
+                           -2147483648.5,
+                           -2147483648.4,
+                           4503599627370495.5,
+                           -4503599627370495.5,
+                           4503599627370496.0,
+                           9007199254740993.0,
+                           1e300,
+                           -1e300,
+                           123456.789,
+                           -98765.4321};
+  for (const double value : values) {
+    for (const int width : {2, 4}) {
+      char rec[8];
+      std::memset(rec, '.', sizeof rec);
+      const int st = vm::feat::encode_value(rec, 7, 2, width, vm::feat::kBin, 0, value, "");
+      const double r = std::round(value);
+      const bool fits = width == 2 ? r >= -32768 && r <= 32767 : r >= -2147483648.0 && r <= 2147483647.0;
+      ASSERT_EQ(st, fits ? 0 : -2) << value << " in " << width;
+      EXPECT_EQ(rec[0], '.');
+      EXPECT_EQ(rec[1 + width], '.');
+      if (!fits) {
+        EXPECT_EQ(std::string(rec + 1, static_cast<std::size_t>(width)),
+                  std::string(static_cast<std::size_t>(width), '*'));
+        continue;
+      }
+      double back = -1;
+      EXPECT_EQ(merdecC(rec, 7, 2, width, vm::feat::kBin, 0, &back, nullptr), 0);
+      EXPECT_EQ(back, r) << value << " in " << width;
+    }
+  }
+}
+
 TEST(MeroTable, RecordsItemsAndAnswers) {
   vmfix::TempWorkspace w(kTable);
   ASSERT_TRUE(w.ok()) << w.error();
