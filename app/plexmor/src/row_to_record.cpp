@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cfloat>
 #include <climits>
+#include <concepts>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,10 +44,20 @@ class ItemCursor {
   }
   // Encodes into the next item and moves on.
   void put(double value, const std::string& text) {
+    put(value, [&]() -> const std::string& { return text; });
+  }
+  // The same with the value's text made by `text_of`, asked only for an
+  // item that takes text: the others take the number alone.
+  template <std::invocable TextOf>
+  void put(double value, TextOf&& text_of) {
     if (!more()) return;
     const mero_item_def& d = items_[next_++];
     if (d.start_position < 1) return;  // an item the table could not take
-    if (vm::merencC(d.start_position, d.width, d.type, d.decimals, value, text.c_str(), length_, record_) != 0) {
+    const int st =
+        d.type == vm::feat::kChar
+            ? vm::merencC(d.start_position, d.width, d.type, d.decimals, value, text_of().c_str(), length_, record_)
+            : vm::merencC(d.start_position, d.width, d.type, d.decimals, value, "", length_, record_);
+    if (st != 0) {
       vm::meschrC(d.name.c_str());
       vm::informC(" MERO item %1% encode error. ");
     }
@@ -73,14 +84,17 @@ std::string fmt_int(long long v) { return std::to_string(v); }
 double float_value(float f) { return f == FLT_MAX || vpf::is_float_null(f) ? 0.0 : f; }
 double double_value(double d) { return d == DBL_MAX || vpf::is_double_null(d) ? 0.0 : d; }
 
-// The elements of the column in the row: one element in `one`, several in
-// the returned buffer.
+// The elements of the column in the row: one element in `one`, several
+// where table_elements() leaves them (the row itself or `many`).
 const unsigned char* elements(const vpf::vpf_table_rec& table, const vpf::vpf_row& row, int column,
                               unsigned char (&one)[32], std::vector<unsigned char>& many, int32_t& count) {
-  many = vpf::get_table_element(column, &row, table, one, count);
   const vpf_column_def& c = table.header[static_cast<std::size_t>(column)];
-  if (c.count == 1) return one;
-  return many.empty() ? nullptr : many.data();
+  if (c.count == 1) {
+    vpf::get_table_element(column, &row, table, one, count);
+    return one;
+  }
+  const std::span<const unsigned char> all = vpf::table_elements(column, &row, table, many, count);
+  return all.empty() ? nullptr : all.data();
 }
 
 }  // namespace
@@ -130,31 +144,37 @@ int vpf_column_to_items(const vpf::vpf_table_rec& table, const vpf::vpf_row& row
   // number gives 0.
   if (const vpf::vpf_column_type* t = vpf::vpf_type_of(c.type); t && (t->is_number() || t->is_coordinate())) {
     const std::size_t width = static_cast<std::size_t>(t->memory_width);
+    const std::size_t part_width = t->part_width();
     scalar(elems, [&](int e) {
       for (int j = 0; j < t->parts; ++j) {
-        const unsigned char* q =
-            p + width * static_cast<std::size_t>(e) + t->part_width() * static_cast<std::size_t>(j);
+        const unsigned char* q = p + width * static_cast<std::size_t>(e) + part_width * static_cast<std::size_t>(j);
         switch (t->part) {
-          case vpf::vpf_part::int16:
+          case vpf::vpf_part::int16: {
+            int16_t value;
+            std::memcpy(&value, q, 2);
+            const long long v = value == INT16_MIN ? 0 : value;
+            items.put(static_cast<double>(v), [&] { return fmt_int(v); });
+            break;
+          }
           case vpf::vpf_part::int32: {
-            const double value = t->number(q);
-            const bool null = value == (t->part == vpf::vpf_part::int16 ? INT16_MIN : INT32_MIN);
-            const long long v = null ? 0 : static_cast<long long>(value);
-            items.put(static_cast<double>(v), fmt_int(v));
+            int32_t value;
+            std::memcpy(&value, q, 4);
+            const long long v = value == INT32_MIN ? 0 : value;
+            items.put(static_cast<double>(v), [&] { return fmt_int(v); });
             break;
           }
           case vpf::vpf_part::float32: {
             float f;
             std::memcpy(&f, q, 4);
             const double v = float_value(f);
-            items.put(v, fmt_double(v));
+            items.put(v, [&] { return fmt_double(v); });
             break;
           }
           default: {
             double d;
             std::memcpy(&d, q, 8);
             const double v = double_value(d);
-            items.put(v, fmt_double(v));
+            items.put(v, [&] { return fmt_double(v); });
             break;
           }
         }
@@ -173,7 +193,7 @@ int vpf_column_to_items(const vpf::vpf_table_rec& table, const vpf::vpf_row& row
           // A single triplet writes only the parts that have items.
           const bool wanted =
               c.count != 1 || !entry.triplet_parts || (*entry.triplet_parts)[static_cast<std::size_t>(j)] != 0;
-          if (wanted) items.put(part[j], fmt_int(part[j]));
+          if (wanted) items.put(part[j], [&] { return fmt_int(part[j]); });
         }
       });
       return 0;
@@ -183,7 +203,7 @@ int vpf_column_to_items(const vpf::vpf_table_rec& table, const vpf::vpf_row& row
         std::string time;
         vpf_date_parts(std::string_view(reinterpret_cast<const char*>(p + 21 * e), 20), number, time);
         const mero_item_def* first = items.peek();
-        items.put(number, fmt_double(number));
+        items.put(number, [&] { return fmt_double(number); });
         const bool with_time = entry.item_count >= 2 && (c.count != 1 || (first && first->extra_index == -1));
         if (with_time) items.put(number, time);
       });

@@ -80,20 +80,6 @@ ItemDef decode_item(const char* rec) {
   return d;
 }
 
-bool width_ok(int type, int width) {
-  switch (type) {
-    case kDate: return width == 8;
-    case kChar: return width >= 1 && width <= 320;
-    case kInt:
-    case kNum: return width >= 1 && width <= 16;
-    case kBin: return width == 2 || width == 4;
-    case kFloat: return width == 4 || width == 8;
-    default: return false;
-  }
-}
-
-bool decimals_ok(int dec) { return dec <= 320; }
-
 using namespace detail;
 
 // The open table takes a new item list (its data file reopened when the

@@ -708,7 +708,7 @@ void MERENC(const int& start, const int& width, const int& type, const int& dec,
   st = encode_value(buf, reclen, start, width, type, dec, value, txt.view());
 }
 int merencC(int start, int width, int type, int dec, double value, const char* txt, int reclen, char* buf) {
-  return encode_value(buf, reclen, start, width, type, dec, value, cstr(txt));
+  return encode_value(buf, reclen, start, width, type, dec, value, txt ? std::string_view(txt) : std::string_view());
 }
 void MERDEC(const char* buf, const int& reclen, const int& start, const int& width, const int& type, const int& dec,
             double& value, FStr txt320, int& st) {

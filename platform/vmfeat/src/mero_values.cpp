@@ -37,6 +37,42 @@ using namespace detail;
 
 // ---------------------------------------------------------------- values
 
+namespace {
+
+// `v` in decimal, right-aligned in the `width` characters at `f` with
+// blanks before it, as "%*lld" lays it out; false, and `f` untouched, when
+// it needs more than `width` characters.
+bool put_integer(char* f, int width, long long v) {
+  char digits[24];
+  char* p = digits + sizeof digits;
+  // The magnitude unsigned: -LLONG_MIN does not fit a long long.
+  unsigned long long m = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  do {
+    *--p = static_cast<char>('0' + m % 10);
+    m /= 10;
+  } while (m != 0);
+  if (v < 0) *--p = '-';
+  const auto len = static_cast<std::size_t>(digits + sizeof digits - p);
+  const auto w = static_cast<std::size_t>(width);
+  if (len > w) return false;
+  std::memset(f, ' ', w - len);
+  std::memcpy(f + (w - len), p, len);
+  return true;
+}
+
+// The whole number nearest a finite `v`, halves away from zero, as
+// std::round gives it but for the sign of a zero, without the library call.
+double round_half_away(double v) {
+  if (!(std::fabs(v) < 4503599627370496.0)) return v;  // from 2^52 on every double is whole
+  const auto whole = static_cast<long long>(v);        // toward zero
+  const double rest = v - static_cast<double>(whole);  // exact below 2^52
+  if (rest >= 0.5) return static_cast<double>(whole + 1);
+  if (rest <= -0.5) return static_cast<double>(whole - 1);
+  return static_cast<double>(whole);
+}
+
+}  // namespace
+
 int encode_value(char* rec, int reclen, int start, int width, int type, int dec, double value, std::string_view text) {
   if (start < 1 || width < 1 || start + width - 1 > reclen || !width_ok(type, width) || !decimals_ok(dec)) return -1;
   char* f = rec + start - 1;
@@ -55,21 +91,18 @@ int encode_value(char* rec, int reclen, int start, int width, int type, int dec,
     }
     case kDate: {
       if (!std::isfinite(value) || value < 0 || value > 99991231) return stars();
-      const long long v = std::llround(value);
+      long long v = std::llround(value);
       if (v == 0) {
         std::memset(f, ' ', 8);
         return 0;
       }
-      std::snprintf(buf, sizeof buf, "%08lld", v);
-      std::memcpy(f, buf, 8);
+      // 1 to 99991231: eight digits with leading zeros.
+      for (int k = 7; k >= 0; --k, v /= 10) f[k] = static_cast<char>('0' + v % 10);
       return 0;
     }
     case kInt: {
       if (!std::isfinite(value) || std::fabs(value) > 9.2e18) return stars();
-      const long long v = std::llround(value);
-      const int n = std::snprintf(buf, sizeof buf, "%*lld", width, v);
-      if (n > width) return stars();
-      std::memcpy(f, buf, static_cast<std::size_t>(width));
+      if (!put_integer(f, width, std::llround(value))) return stars();
       return 0;
     }
     case kNum: {
@@ -81,7 +114,7 @@ int encode_value(char* rec, int reclen, int start, int width, int type, int dec,
     }
     case kBin: {
       if (!std::isfinite(value)) return stars();
-      const double r = std::round(value);
+      const double r = round_half_away(value);
       auto* u = reinterpret_cast<unsigned char*>(f);
       if (width == 2) {
         if (r < -32768 || r > 32767) return stars();

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <fstream>
@@ -180,6 +183,141 @@ TEST(MeroCodec, EncodeDecodeEveryType) {
   }
   double v = -1;
   EXPECT_EQ(merdecC(bad, 8, 1, 4, 3, -1, &v, nullptr), -2);
+}
+
+// Integers and dates are laid out by hand: every field must be what
+// "%*lld" and "%08lld" make of the rounded value, or stars where that is
+// wider than the field, and nothing outside the field is touched.
+TEST(MeroCodec, IntegersAndDatesAsPrintfLaysThemOut) {
+  const double values[] = {0,
+                           -0.0,
+                           0.49,
+                           -0.5,
+                           0.5,
+                           1,
+                           -1,
+                           9,
+                           -9,
+                           10,
+                           -10,
+                           99,
+                           -99,
+                           12345,
+                           -12345,
+                           999999999999999.0,
+                           -999999999999999.0,
+                           1e15,
+                           -1e15,
+                           9999999999999999.0,
+                           -999999999999999.0 * 10,
+                           2147483647.0,
+                           -2147483648.0,
+                           9.2e18,
+                           -9.2e18,
+                           9.2e18 + 4096,
+                           static_cast<double>(INT64_MAX),
+                           static_cast<double>(INT64_MIN),
+                           1e300,
+                           20240131,
+                           19991231.4,
+                           99991231,
+                           99991231.6,
+                           100000000,
+                           HUGE_VAL,
+                           -HUGE_VAL,
+                           NAN};
+  for (const double value : values) {
+    for (int width = 1; width <= 16; ++width) {
+      char rec[20];
+      std::memset(rec, '.', sizeof rec);
+      const int st = vm::feat::encode_value(rec, 19, 2, width, vm::feat::kInt, 0, value, "");
+      std::string want;
+      int want_st = -2;
+      if (std::isfinite(value) && std::fabs(value) <= 9.2e18) {
+        char buf[64];
+        const int n = std::snprintf(buf, sizeof buf, "%*lld", width, std::llround(value));
+        if (n <= width) {
+          want.assign(buf, static_cast<std::size_t>(width));
+          want_st = 0;
+        }
+      }
+      if (want_st != 0) want.assign(static_cast<std::size_t>(width), '*');
+      EXPECT_EQ(st, want_st) << value << " in " << width;
+      EXPECT_EQ(std::string(rec + 1, static_cast<std::size_t>(width)), want) << value << " in " << width;
+      EXPECT_EQ(rec[0], '.');
+      EXPECT_EQ(rec[1 + width], '.') << value << " in " << width;
+    }
+    char rec[10];
+    std::memset(rec, '.', sizeof rec);
+    const int st = vm::feat::encode_value(rec, 10, 2, 8, vm::feat::kDate, 0, value, "");
+    std::string want(8, '*');
+    int want_st = -2;
+    if (std::isfinite(value) && value >= 0 && value <= 99991231) {
+      want_st = 0;
+      char buf[64];
+      const long long v = std::llround(value);
+      std::snprintf(buf, sizeof buf, "%08lld", v);
+      want = v == 0 ? std::string(8, ' ') : std::string(buf, 8);
+    }
+    EXPECT_EQ(st, want_st) << value;
+    EXPECT_EQ(std::string(rec + 1, 8), want) << value;
+    EXPECT_EQ(rec[0], '.');
+    EXPECT_EQ(rec[9], '.');
+  }
+}
+
+// Binary integers are rounded by hand: every field must hold what
+// std::round makes of the value, or stars where that does not fit.
+TEST(MeroCodec, BinaryIntegersRoundAsTheLibraryRounds) {
+  const double values[] = {0,
+                           -0.0,
+                           0.5,
+                           -0.5,
+                           1.5,
+                           -1.5,
+                           2.5,
+                           -2.5,
+                           0.49999999999999994,
+                           -0.49999999999999994,
+                           1e-310,
+                           -1e-310,
+                           32767.4,
+                           32767.5,
+                           -32768.5,
+                           -32768.49,
+                           65535.5,
+                           2147483647.4,
+                           2147483647.5,
+                           -2147483648.5,
+                           -2147483648.4,
+                           4503599627370495.5,
+                           -4503599627370495.5,
+                           4503599627370496.0,
+                           9007199254740993.0,
+                           1e300,
+                           -1e300,
+                           123456.789,
+                           -98765.4321};
+  for (const double value : values) {
+    for (const int width : {2, 4}) {
+      char rec[8];
+      std::memset(rec, '.', sizeof rec);
+      const int st = vm::feat::encode_value(rec, 7, 2, width, vm::feat::kBin, 0, value, "");
+      const double r = std::round(value);
+      const bool fits = width == 2 ? r >= -32768 && r <= 32767 : r >= -2147483648.0 && r <= 2147483647.0;
+      ASSERT_EQ(st, fits ? 0 : -2) << value << " in " << width;
+      EXPECT_EQ(rec[0], '.');
+      EXPECT_EQ(rec[1 + width], '.');
+      if (!fits) {
+        EXPECT_EQ(std::string(rec + 1, static_cast<std::size_t>(width)),
+                  std::string(static_cast<std::size_t>(width), '*'));
+        continue;
+      }
+      double back = -1;
+      EXPECT_EQ(merdecC(rec, 7, 2, width, vm::feat::kBin, 0, &back, nullptr), 0);
+      EXPECT_EQ(back, r) << value << " in " << width;
+    }
+  }
 }
 
 TEST(MeroTable, RecordsItemsAndAnswers) {

@@ -35,6 +35,8 @@ constexpr std::array<vpf_column_type, 12> kTypes{{
     {'K', P::triplet, 3, -1, static_cast<int>(sizeof(vpf_triplet)), VpfNull, false},
     {'X', P::none, 0, 0, 0, VpfNull, false},
 }};
+static_assert(std::all_of(kTypes.begin(), kTypes.end(), [](const vpf_column_type& t) { return t.element_code < 16; }),
+              "vpf_type_of_code's table holds codes below 16");
 
 // Bytes of one part of an element.
 std::size_t part_bytes(vpf_part p) {
@@ -99,10 +101,18 @@ const vpf_column_type* vpf_type_of(char letter) {
 }
 
 const vpf_column_type* detail::vpf_type_of_code(int code) {
-  if (code == VpfNull) return nullptr;
-  const auto it =
-      std::find_if(kTypes.begin(), kTypes.end(), [code](const vpf_column_type& t) { return t.element_code == code; });
-  return it == kTypes.end() ? nullptr : &*it;
+  // Asked for every element read as well: a table by code, the first type
+  // of a code as the list gives it.
+  static const auto by_code = [] {
+    std::array<const vpf_column_type*, 16> a{};
+    for (const vpf_column_type& t : kTypes) {
+      const auto k = static_cast<std::size_t>(t.element_code);
+      if (t.element_code != VpfNull && k < a.size() && !a[k]) a[k] = &t;
+    }
+    return a;
+  }();
+  if (code <= VpfNull || static_cast<std::size_t>(code) >= by_code.size()) return nullptr;
+  return by_code[static_cast<std::size_t>(code)];
 }
 
 bool vpf_column_type::read(std::FILE* fp, unsigned char order, std::size_t n, unsigned char* value) const {
@@ -140,7 +150,12 @@ bool detail::read_elements(const vpf_column_type& type, memory_reader& from, uns
       }
       return good;
     }
-    default: return VpfRead(value, type.element_code, n, from, order) == n * static_cast<std::size_t>(type.parts);
+    default: {
+      // VpfRead of the type's element code, its widths taken from the type.
+      const std::size_t items = n * static_cast<std::size_t>(type.parts);
+      return read_numbers(from, value, type.disk_width / type.parts, items, type.element_code == VpfChar, order) ==
+             items;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // Primitive records: edges, nodes, texts, faces and rings.
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 
 #include "vpf/vpf_prim.hpp"
@@ -43,6 +44,29 @@ coord_xy point_at(const unsigned char* p, char type, std::size_t k) {
   return {x, y};
 }
 
+// point_at with the VPF nulls of its numbers read as the largest float or
+// double.
+coord_xy mapped_point_at(const unsigned char* p, char type, std::size_t k) {
+  coord_xy c = point_at(p, type, k);
+  const vpf_column_type* t = coordinate_type_of(type);
+  if (!t) return c;
+  const unsigned char* q = p + k * static_cast<std::size_t>(t->memory_width);
+  if (t->part == vpf_part::float64) {
+    double x, y;
+    std::memcpy(&x, q, 8);
+    std::memcpy(&y, q + 8, 8);
+    if (is_double_null(x)) c.x = DBL_MAX;
+    if (is_double_null(y)) c.y = DBL_MAX;
+  } else {
+    float x, y;
+    std::memcpy(&x, q, 4);
+    std::memcpy(&y, q + 4, 4);
+    if (is_float_null(x)) c.x = FLT_MAX;
+    if (is_float_null(y)) c.y = FLT_MAX;
+  }
+  return c;
+}
+
 // The points of a coordinate column of a row.
 std::vector<coord_xy> points_of(const vpf_table_rec& t, const vpf_row* row, int field, int32_t& count) {
   count = 0;
@@ -50,17 +74,32 @@ std::vector<coord_xy> points_of(const vpf_table_rec& t, const vpf_row* row, int 
   if (field < 0) return out;
   const vpf_column_def& col = t.header[static_cast<std::size_t>(field)];
   unsigned char one[32] = {};
-  std::vector<unsigned char> many = get_table_element(field, row, t, one, count);
+  const unsigned char* p = one;
+  std::size_t have = sizeof one;
+  if (col.count == 1) {
+    get_table_element(field, row, t, one, count);
+  } else {
+    // The points straight from the row, their nulls mapped as
+    // get_table_element maps them in its copy.
+    if (field >= t.nfields) {
+      get_table_element(field, row, t, nullptr, count);  // reports the field
+      return out;
+    }
+    if (!row || static_cast<std::size_t>(field) >= row->size()) return out;
+    const row_field& slot = (*row)[static_cast<std::size_t>(field)];
+    count = slot.count;
+    p = slot.value.data();
+    have = slot.value.size();
+  }
   if (count < 1) {
     count = 0;
     return out;
   }
-  const unsigned char* p = col.count == 1 ? one : many.data();
-  const std::size_t have = col.count == 1 ? sizeof one : many.size();
   const auto n =
       std::min<std::size_t>(static_cast<std::size_t>(count), have / static_cast<std::size_t>(coord_size(col.type)));
   out.reserve(n);
-  for (std::size_t k = 0; k < n; ++k) out.push_back(point_at(p, col.type, k));
+  for (std::size_t k = 0; k < n; ++k)
+    out.push_back(col.count == 1 ? point_at(p, col.type, k) : mapped_point_at(p, col.type, k));
   count = static_cast<int32_t>(n);
   return out;
 }

@@ -1,9 +1,12 @@
 // Helpers shared by the table library's source files.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,9 +62,45 @@ struct memory_reader {
   std::size_t at = 0;
   bool eof = false;
   // As fread: whole items read; the bytes of a last partial item are taken.
-  std::size_t read(void* to, std::size_t width, std::size_t items);
+  std::size_t read(void* to, std::size_t width, std::size_t items) {
+    const std::size_t want = width * items, left = at < size ? size - at : 0;
+    if (want <= left) {  // the common case: all there
+      switch (want) {    // a single number copied in place
+        case 0: break;
+        case 1: std::memcpy(to, data + at, 1); break;
+        case 2: std::memcpy(to, data + at, 2); break;
+        case 4: std::memcpy(to, data + at, 4); break;
+        case 8: std::memcpy(to, data + at, 8); break;
+        default: std::memcpy(to, data + at, want); break;
+      }
+      at += want;
+      return width ? items : 0;
+    }
+    const std::size_t n = want < left ? want : left;
+    if (n > 0) std::memcpy(to, data + at, n);
+    at += n;
+    if (n < want) eof = true;
+    return width ? n / width : 0;
+  }
 };
 std::size_t VpfRead(void* to, int type, std::size_t count, memory_reader& from, unsigned char order);
+// Whether numbers in byte order `order` are reversed to be read here.
+inline bool needs_swap(unsigned char order) {
+  return (order == MOST_SIGNIFICANT) != (std::endian::native == std::endian::big);
+}
+// Reverses the bytes of each of `items` numbers of `width` bytes.
+inline void swap_items(unsigned char* p, int width, std::size_t items) {
+  if (width < 2) return;
+  for (std::size_t i = 0; i < items; ++i, p += width) std::reverse(p, p + width);
+}
+// VpfRead from memory of `items` numbers of `width` bytes each (a text's
+// or a date's characters read as they are), with the width at hand.
+inline std::size_t read_numbers(memory_reader& from, unsigned char* to, int width, std::size_t items, bool text,
+                                unsigned char order) {
+  const std::size_t got = from.read(to, static_cast<std::size_t>(width), items);
+  if (got && !text && needs_swap(order)) swap_items(to, width, got);
+  return got;
+}
 // The column type whose element code is `code` (the first of the table);
 // nullptr for VpfNull and for a code no type has.
 const vpf_column_type* vpf_type_of_code(int code);

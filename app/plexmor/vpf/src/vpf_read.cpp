@@ -107,28 +107,36 @@ int32_t index_length(int32_t row_number, const vpf_table_rec& table) {
 
 namespace {
 
+// One number of `width` bytes (1, 2 or 4) as VpfRead reads it.
+bool read_one(std::FILE* from, void* to, int width, unsigned char order) {
+  return VpfRead(to, width == 1 ? VpfChar : width == 2 ? VpfShort : VpfInteger, 1, from, order) == 1;
+}
+bool read_one(memory_reader& from, void* to, int width, unsigned char order) {
+  return read_numbers(from, static_cast<unsigned char*>(to), width, 1, width == 1, order) == 1;
+}
+
 template <class Source>
 vpf_triplet triplet_from(Source& from, unsigned char order, bool* ok) {
   vpf_triplet t;
   std::memset(static_cast<void*>(&t), 0, sizeof t);  // no stray padding bytes in rows
-  bool good = VpfRead(&t.type, VpfChar, 1, from, order) == 1;
+  bool good = read_one(from, &t.type, 1, order);
   auto part = [&](int shift, int32_t& v) {
     if (!good) return;
     switch ((t.type >> shift) & 3) {
       case 0: v = 0; break;
       case 1: {
-        unsigned char b;
-        good = VpfRead(&b, VpfChar, 1, from, order) == 1;
+        unsigned char b = 0;
+        good = read_one(from, &b, 1, order);
         v = b;
         break;
       }
       case 2: {
-        uint16_t s;
-        good = VpfRead(&s, VpfShort, 1, from, order) == 1;
+        uint16_t s = 0;
+        good = read_one(from, &s, 2, order);
         v = s;
         break;
       }
-      case 3: good = VpfRead(&v, VpfInteger, 1, from, order) == 1; break;
+      case 3: good = read_one(from, &v, 4, order); break;
     }
   };
   part(6, t.id);
@@ -226,9 +234,17 @@ bool read_row_from(const vpf_table_rec& table, Source& src, int64_t end, vpf_row
       continue;
     }
     const std::size_t n = static_cast<std::size_t>(count);
-    // A text of more than one character keeps a terminating zero.
-    if (type->part == vpf_part::text) slot.value.assign(n == 1 ? 1 : n + 1, 0);
-    else slot.value.assign(n * static_cast<std::size_t>(type->memory_width), 0);
+    // The slot's buffer is sized, not cleared: the read writes every byte
+    // of it but a text's terminating zero (a text of more than one
+    // character keeps one) and a date's, set here.
+    if (type->part == vpf_part::text) {
+      slot.value.resize(n == 1 ? 1 : n + 1);
+      if (n > 1) slot.value[n] = 0;
+    } else {
+      slot.value.resize(n * static_cast<std::size_t>(type->memory_width));
+      if (type->part == vpf_part::date)
+        for (std::size_t k = 0; k < n; ++k) slot.value[21 * k + 20] = 0;
+    }
     const bool good = src.read(*type, table.byte_order, n, slot.value.data());
     if (!good) {
       if (i == 0 && src.eof() && src.tell() == start) return false;
@@ -371,16 +387,8 @@ int find_column(std::string_view name, const vpf_table_rec& table) {
 
 // ------------------------------------------------------------ elements
 
-namespace {
-
-// Replaces the VPF nulls of floating-point components by the in-memory
-// markers.
-void map_nulls(char type, unsigned char* p, std::size_t bytes) {
-  if (const vpf_column_type* t = vpf_type_of(type)) t->map_nulls(p, bytes, true);
-}
-
-}  // namespace
-
+// The VPF nulls of floating-point components become the in-memory markers
+// (the column type's map_nulls).
 std::vector<unsigned char> get_table_element(int field, const vpf_row* row, const vpf_table_rec& table, void* value,
                                              int32_t& count) {
   if (field < 0 || field >= table.nfields) {
@@ -392,19 +400,46 @@ std::vector<unsigned char> get_table_element(int field, const vpf_row* row, cons
   const vpf_column_def& col = table.header[static_cast<std::size_t>(field)];
   count = slot.count;
   if (slot.count < 1) return {};
-  const int w = vpf_memory_width(col.type);
-  if (w == 0 || col.type == 'X') return {};
+  const vpf_column_type* type = vpf_type_of(col.type);  // a type has a width
+  if (!type || type->memory_width == 0 || col.type == 'X') return {};
+  const auto w = static_cast<std::size_t>(type->memory_width);
   if (col.count == 1) {
-    if (value && slot.value.size() >= static_cast<std::size_t>(w)) {
-      std::memcpy(value, slot.value.data(), static_cast<std::size_t>(w));
-      map_nulls(col.type, static_cast<unsigned char*>(value), static_cast<std::size_t>(w));
+    if (value && slot.value.size() >= w) {
+      std::memcpy(value, slot.value.data(), w);
+      type->map_nulls(static_cast<unsigned char*>(value), w, true);
     }
     return {};
   }
   std::vector<unsigned char> out = slot.value;
   if (col.type == 'T' && (out.empty() || out.back() != 0)) out.push_back(0);
-  map_nulls(col.type, out.data(), out.size());
+  type->map_nulls(out.data(), out.size(), true);
   return out;
+}
+
+std::span<const unsigned char> table_elements(int field, const vpf_row* row, const vpf_table_rec& table,
+                                              std::vector<unsigned char>& scratch, int32_t& count) {
+  if (field < 0 || field >= table.nfields) {
+    vpf_error_printf("get_table_element: <%s> Invalid field number %d", table.name.c_str(), field);
+    return {};
+  }
+  if (!row || static_cast<std::size_t>(field) >= row->size()) return {};
+  const row_field& slot = (*row)[static_cast<std::size_t>(field)];
+  const vpf_column_def& col = table.header[static_cast<std::size_t>(field)];
+  count = slot.count;
+  if (slot.count < 1 || col.count == 1) return {};
+  const vpf_column_type* type = vpf_type_of(col.type);
+  if (!type || type->memory_width == 0 || col.type == 'X') return {};
+  const std::span<const unsigned char> own(slot.value);
+  if (col.type == 'T') {
+    if (!own.empty() && own.back() == 0) return own;
+    scratch.assign(own.begin(), own.end());
+    scratch.push_back(0);
+    return scratch;
+  }
+  if (type->part != vpf_part::float32 && type->part != vpf_part::float64) return own;
+  scratch.assign(own.begin(), own.end());
+  type->map_nulls(scratch.data(), scratch.size(), true);
+  return scratch;
 }
 
 std::vector<unsigned char> element_by_column_name(std::string_view name, int32_t row_number, const vpf_table_rec& table,
@@ -461,18 +496,25 @@ bool first_element(int field, const vpf_row* row, const vpf_table_rec& table, un
     return false;
   }
   const vpf_column_def& col = table.header[static_cast<std::size_t>(field)];
-  std::vector<unsigned char> many = get_table_element(field, row, table, buf, count);
-  if (count < 1) return false;
-  if (col.count != 1) {
-    if (many.empty()) return false;
-    if (col.type == 'T') {
-      text.assign(reinterpret_cast<const char*>(many.data()));
-      return true;
+  if (col.count == 1) {
+    // get_table_element's single element, with one look-up of the type.
+    if (!row || static_cast<std::size_t>(field) >= row->size()) return false;
+    const row_field& slot = (*row)[static_cast<std::size_t>(field)];
+    if (slot.count < 1) return false;
+    const vpf_column_type* type = vpf_type_of(col.type);
+    const std::size_t w = type ? static_cast<std::size_t>(type->memory_width) : 0;
+    if (w != 0 && col.type != 'X' && slot.value.size() >= w) {
+      std::memcpy(buf, slot.value.data(), w);
+      type->map_nulls(buf, w, true);
     }
-    std::memcpy(buf, many.data(), std::min<std::size_t>(sizeof buf, many.size()));
-  } else if (col.type == 'T') {
-    text.assign(1, static_cast<char>(buf[0]));
+    if (col.type == 'T') text.assign(1, static_cast<char>(buf[0]));
+    return true;
   }
+  std::vector<unsigned char> scratch;
+  const std::span<const unsigned char> many = table_elements(field, row, table, scratch, count);
+  if (count < 1 || many.empty()) return false;
+  if (col.type == 'T') text.assign(reinterpret_cast<const char*>(many.data()));
+  else std::memcpy(buf, many.data(), std::min<std::size_t>(sizeof buf, many.size()));
   return true;
 }
 

@@ -189,15 +189,6 @@ int items_per_element(int type) {
   return t ? t->parts : 1;
 }
 
-bool needs_swap(unsigned char order) {
-  return (order == MOST_SIGNIFICANT) != (std::endian::native == std::endian::big);
-}
-
-void swap_items(unsigned char* p, int width, std::size_t items) {
-  if (width < 2) return;
-  for (std::size_t i = 0; i < items; ++i, p += width) std::reverse(p, p + width);
-}
-
 }  // namespace
 
 std::size_t VpfRead(void* to, int type, std::size_t count, std::FILE* from, unsigned char order) {
@@ -214,15 +205,6 @@ std::size_t VpfRead(void* to, int type, std::size_t count, std::FILE* from, unsi
   return got;
 }
 
-std::size_t detail::memory_reader::read(void* to, std::size_t width, std::size_t items) {
-  const std::size_t want = width * items, left = at < size ? size - at : 0;
-  const std::size_t n = std::min(want, left);
-  if (n > 0) std::memcpy(to, data + at, n);
-  at += n;
-  if (n < want) eof = true;
-  return width ? n / width : 0;
-}
-
 std::size_t detail::VpfRead(void* to, int type, std::size_t count, memory_reader& from, unsigned char order) {
   // item_bytes() and items_per_element() from one look-up of the type: this
   // runs for every element of every row read from memory.
@@ -235,10 +217,7 @@ std::size_t detail::VpfRead(void* to, int type, std::size_t count, memory_reader
   }
   if (w == 0 || count == 0) return 0;
   const std::size_t items = count * static_cast<std::size_t>(t->parts);
-  const std::size_t got = from.read(to, static_cast<std::size_t>(w), items);
-  if (got && type != VpfChar && type != VpfDate && needs_swap(order))
-    swap_items(static_cast<unsigned char*>(to), w, got);
-  return got;
+  return read_numbers(from, static_cast<unsigned char*>(to), w, items, type == VpfChar || type == VpfDate, order);
 }
 
 std::size_t VpfWrite(const void* from, int type, std::size_t count, std::FILE* to, unsigned char order) {

@@ -153,3 +153,83 @@ TEST(VpfMemoryRows, RowAtIsTheRowReadInOrder) {
 }
 
 }  // namespace
+
+// Reads every row of `t` into one buffer, backwards and then forwards so
+// that each row lands on another's bytes (scribbled over first), and
+// compares it with the row read into a new buffer, and the element views
+// of its columns with get_table_element's copies. The rows compared.
+int compare_reused_rows(const vpf_table_rec& t) {
+  int compared = 0;
+  vpf_row reused;
+  std::vector<int32_t> order;
+  for (int32_t r = t.nrows; r >= 1; --r) order.push_back(r);
+  for (int32_t r = 1; r <= t.nrows; ++r) order.push_back(r);
+  vpftest::stderr_of([&] {
+    for (const int32_t r : order) {
+      for (row_field& f : reused) std::fill(f.value.begin(), f.value.end(), 0xA5);
+      const row_type fresh = read_row_at(r, t);
+      const bool read = read_row_at_into(r, t, reused);
+      ASSERT_EQ(read, fresh != nullptr) << r;
+      if (!read) continue;
+      ASSERT_EQ(reused.size(), fresh->size());
+      for (std::size_t i = 0; i < reused.size(); ++i) {
+        EXPECT_EQ(reused[i].count, (*fresh)[i].count) << r << "/" << i;
+        EXPECT_EQ(reused[i].value, (*fresh)[i].value) << r << "/" << i;
+        int32_t copied = -7, viewed = -7;
+        unsigned char one[32] = {};
+        const std::vector<unsigned char> copy = get_table_element(static_cast<int>(i), &reused, t, one, copied);
+        std::vector<unsigned char> scratch(3, 0xA5);
+        const std::span<const unsigned char> view = table_elements(static_cast<int>(i), &reused, t, scratch, viewed);
+        EXPECT_EQ(viewed, copied) << r << "/" << i;
+        EXPECT_EQ(std::vector<unsigned char>(view.begin(), view.end()), copy) << r << "/" << i;
+      }
+      ++compared;
+    }
+  });
+  return compared;
+}
+
+// A row read into a buffer that held another row is the row read into a
+// new one, and the element views of its columns are get_table_element's
+// copies: for the seed tables and for a table of every kind of column,
+// its lengths varying from row to row and with nulls.
+TEST(VpfMemoryRows, AReusedRowAndItsElementViewsAreTheRowReadAnew) {
+  const std::filesystem::path seeds = std::filesystem::path(VOK_SOURCE_DIR) / "fuzz/seeds";
+  int compared = 0;
+  for (const auto& e : std::filesystem::directory_iterator(seeds)) {
+    const auto seed = vpftest::read_bytes(e.path().string());
+    if (seed.size() < 4) continue;
+    uint32_t n = 0;
+    std::memcpy(&n, seed.data(), 4);
+    n = std::min<uint32_t>(n, static_cast<uint32_t>(seed.size() - 4));
+    SCOPED_TRACE(e.path().filename().string());
+    TempDir dir;
+    const std::string path = dir / "t.tab";
+    vpftest::write_bytes(path, std::vector<unsigned char>(seed.begin() + 4, seed.begin() + 4 + n));
+    if (seed.size() > 4 + n)
+      vpftest::write_bytes(dir / "t.tax", std::vector<unsigned char>(seed.begin() + 4 + n, seed.end()));
+    vpf_table_rec t;
+    vpftest::stderr_of([&] { t = vpf_open_table(path, DISK, "rb", ""); });
+    if (t.status == 1) compared += compare_reused_rows(t);
+    vpf_close_table(t);
+  }
+  EXPECT_GT(compared, 20);
+
+  TempDir dir;
+  const std::string path = dir / "every.tab";
+  vpftest::make_table(path,
+                      vpftest::header("Every column", {vpftest::col("name", "T,*"), vpftest::col("code", "T,1"),
+                                                       vpftest::col("fixed", "T,6"), vpftest::col("vals", "F,*"),
+                                                       vpftest::col("pair", "R,2"), vpftest::col("pts", "C,*"),
+                                                       vpftest::col("dpts", "B,*"), vpftest::col("when", "D,*"),
+                                                       vpftest::col("keys", "K,*"), vpftest::col("shorts", "S,*")}),
+                      {{"1", "a long name of a feature", "x", "abc", "1.5||2.5", "|3", "1^2|^4|5^6", "1^2", "20240131",
+                        "1^2^3|70000", "1|2|3"},
+                       {"2", "b", "y", "abcdef", "", "4|", "", "^|7^8", "19991231|20000101", "5", "-4"},
+                       {"3", "", "z", "", "9", "1|2", "1^2|3^4|5^6|7^8", "", "", "", ""}});
+  vpf_table_rec t;
+  vpftest::stderr_of([&] { t = vpf_open_table(path, DISK, "rb", ""); });
+  ASSERT_EQ(t.status, 1);
+  EXPECT_EQ(compare_reused_rows(t), 6);
+  vpf_close_table(t);
+}

@@ -97,10 +97,21 @@ std::array<char, kItemRecord> encode_item(const ItemDef& d);
 ItemDef decode_item(const char* rec);
 
 // True when the width is allowed for the type (D 8, C 1-320, I/N 1-16, B 2|4, F 4|8).
-bool width_ok(int type, int width);
+// Asked for every value encoded and decoded.
+inline bool width_ok(int type, int width) {
+  switch (type) {
+    case kDate: return width == 8;
+    case kChar: return width >= 1 && width <= 320;
+    case kInt:
+    case kNum: return width >= 1 && width <= 16;
+    case kBin: return width == 2 || width == 4;
+    case kFloat: return width == 4 || width == 8;
+    default: return false;
+  }
+}
 // True when a count of decimal places can format a value: no field is wider
 // than 320 characters, so none has more decimals (fewer than none is none).
-bool decimals_ok(int dec);
+inline bool decimals_ok(int dec) { return dec <= 320; }
 
 // A table's directory entry, decoded.
 struct DirEntry {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -248,6 +249,14 @@ int find_column(std::string_view name, const vpf_table_rec& table);
 // or double. `count` receives the slot's count.
 std::vector<unsigned char> get_table_element(int field, const vpf_row* row, const vpf_table_rec& table, void* value,
                                              int32_t& count);
+// get_table_element's buffer for a column of several elements (a declared
+// count other than 1) without the new buffer where the row's own bytes
+// serve: they are copied into `scratch` only to map the floating-point
+// nulls or to end a text with its zero. Empty where get_table_element
+// returns an empty buffer or the column holds a single element; valid
+// while the row and `scratch` are unchanged.
+std::span<const unsigned char> table_elements(int field, const vpf_row* row, const vpf_table_rec& table,
+                                              std::vector<unsigned char>& scratch, int32_t& count);
 std::vector<unsigned char> element_by_column_name(std::string_view name, int32_t row_number, const vpf_table_rec& table,
                                                   void* value, int32_t& count);
 std::vector<unsigned char> element_of_row_number(int field, int32_t row_number, const vpf_table_rec& table, void* value,
