@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <memory>
 
 #include "vmbase/atomic.hpp"
@@ -258,7 +257,7 @@ bool RecordFile::close() {
   buffer_.clear();
   buffer_failed_ = false;
   const bool shrink = ok && access_ == 2 && dead_bytes_ > (end_ / 2) && dead_bytes_ > 4096;
-  cache_.clear();
+  cache_len_ = 0;
   cache_at_ = 0;
   ::close(fd_);
   fd_ = -1;
@@ -271,52 +270,71 @@ bool RecordFile::close() {
   return ok;
 }
 
-int RecordFile::read(std::int64_t recno, std::vector<char>& out) const {
+int RecordFile::peek(std::int64_t recno, const char*& at, std::size_t& n) const {
+  at = nullptr;
+  n = 0;
   if (fd_ < 0) return -3;
   if (recno < 1 || recno > count()) return -1;
   const Entry& e = index_[static_cast<std::size_t>(recno - 1)];
   if (e.words == kNeverWritten) return 1;
   if (e.words == kDeleted) return -2;
   if (buffer_failed_) return -3;
-  const std::size_t n = static_cast<std::size_t>(e.words) * 4;
-  out.resize(n);
+  n = static_cast<std::size_t>(e.words) * 4;
   if (n == 0) return 0;
-  // A payload still in the write buffer is copied from there.
+  // A payload still in the write buffer is there.
   const std::int64_t pending_at = end_ - static_cast<std::int64_t>(buffer_.size());
   if (!buffer_.empty() && e.offset >= pending_at) {
     if (e.offset + static_cast<std::int64_t>(n) > end_) return -3;
-    std::memcpy(out.data(), buffer_.data() + (e.offset - pending_at), n);
+    at = buffer_.data() + (e.offset - pending_at);
     return 0;
   }
   if (e.offset < cache_at_ ||
-      e.offset + static_cast<std::int64_t>(n) > cache_at_ + static_cast<std::int64_t>(cache_.size())) {
-    // Payloads larger than a block are read on their own.
-    if (n >= kReadBlock) {
-      if (!pread_all(fd_, out.data(), n, e.offset)) return -3;
-      return 0;
-    }
+      e.offset + static_cast<std::int64_t>(n) > cache_at_ + static_cast<std::int64_t>(cache_len_)) {
+    // Payloads larger than a block are read on their own (by read()).
+    if (n >= kReadBlock) return 0;
     // The block ends where the bytes on disk end (the pending payloads
     // begin there).
     const std::int64_t disk_end = buffer_.empty() ? end_ : pending_at;
     const std::int64_t want = std::min<std::int64_t>(static_cast<std::int64_t>(kReadBlock), disk_end - e.offset);
     if (want < static_cast<std::int64_t>(n)) return -3;
-    cache_.resize(static_cast<std::size_t>(want));
+    // The block keeps its memory from one read-ahead to the next, and only
+    // the bytes read are its contents: it is not cleared first.
+    const std::size_t room = static_cast<std::size_t>(want);
+    if (cache_cap_ < room) {
+      cache_cap_ = std::min(kReadBlock, std::max(room, 2 * cache_cap_));
+      cache_ = std::make_unique_for_overwrite<char[]>(cache_cap_);
+    }
     std::size_t got = 0;
-    while (got < static_cast<std::size_t>(want)) {
-      const ssize_t k = ::pread(fd_, cache_.data() + got, static_cast<std::size_t>(want) - got,
-                                static_cast<off_t>(e.offset + static_cast<std::int64_t>(got)));
+    while (got < room) {
+      const ssize_t k =
+          ::pread(fd_, cache_.get() + got, room - got, static_cast<off_t>(e.offset + static_cast<std::int64_t>(got)));
       if (k < 0 && errno == EINTR) continue;
       if (k <= 0) break;
       got += static_cast<std::size_t>(k);
     }
-    cache_.resize(got);
+    cache_len_ = got;
     cache_at_ = e.offset;
     if (got < n) {
-      cache_.clear();
+      cache_len_ = 0;
       return -3;
     }
   }
-  std::memcpy(out.data(), cache_.data() + (e.offset - cache_at_), n);
+  at = cache_.get() + (e.offset - cache_at_);
+  return 0;
+}
+
+int RecordFile::read(std::int64_t recno, std::vector<char>& out) const {
+  const char* at = nullptr;
+  std::size_t n = 0;
+  const int st = peek(recno, at, n);
+  if (st != 0) return st;
+  out.resize(n);
+  if (n == 0) return 0;
+  if (at == nullptr) {
+    if (!pread_all(fd_, out.data(), n, index_[static_cast<std::size_t>(recno - 1)].offset)) return -3;
+    return 0;
+  }
+  std::memcpy(out.data(), at, n);
   return 0;
 }
 
@@ -337,7 +355,8 @@ bool RecordFile::write(std::int64_t recno, std::span<const char> payload) {
     if (need > buffer_.capacity() && need > kBufferWhole) buffer_.reserve(kBufferSize);
     buffer_.append(payload.data(), payload.size());
   }
-  if (recno > count()) index_.resize(static_cast<std::size_t>(recno), Entry{0, kNeverWritten});
+  if (recno == count() + 1) index_.push_back(Entry{0, kNeverWritten});
+  else if (recno > count()) index_.resize(static_cast<std::size_t>(recno), Entry{0, kNeverWritten});
   Entry& e = index_[static_cast<std::size_t>(recno - 1)];
   if (e.words > 0) {
     live_bytes_ -= std::int64_t{e.words} * 4;
@@ -367,25 +386,35 @@ namespace {
 struct VChannel {
   RecordFile file;
   std::int64_t cursor = 0;
-  // The record last read, kept for its memory.
+  // A record larger than a read-ahead block, read whole, kept for its memory.
   std::vector<char> record;
 };
-std::map<int, std::unique_ptr<VChannel>>& vchannels() {
-  static std::map<int, std::unique_ptr<VChannel>> m;
-  return m;
+// Channel 2001 + i at place i; a closed channel leaves an empty place that
+// the next one opened takes (the lowest number free), and the empty places
+// at the end are dropped. A look-up is one index.
+constexpr int kFirstChannel = 2001;
+std::vector<std::unique_ptr<VChannel>>& vchannels() {
+  static std::vector<std::unique_ptr<VChannel>> v;
+  return v;
 }
 int add_channel(std::unique_ptr<VChannel> c) {
-  int u = 2001;
-  for (const auto& [k, v] : vchannels()) {
-    if (k == u) ++u;
-    else if (k > u) break;
-  }
-  vchannels().emplace(u, std::move(c));
-  return u;
+  auto& v = vchannels();
+  std::size_t i = 0;
+  while (i < v.size() && v[i]) ++i;
+  if (i == v.size()) v.emplace_back();
+  v[i] = std::move(c);
+  return kFirstChannel + static_cast<int>(i);
 }
 VChannel* vch(int ch) {
-  auto it = vchannels().find(ch);
-  return it == vchannels().end() ? nullptr : it->second.get();
+  const auto& v = vchannels();
+  if (ch < kFirstChannel || static_cast<std::size_t>(ch - kFirstChannel) >= v.size()) return nullptr;
+  return v[static_cast<std::size_t>(ch - kFirstChannel)].get();
+}
+void drop_channel(int ch) {
+  auto& v = vchannels();
+  if (ch < kFirstChannel || static_cast<std::size_t>(ch - kFirstChannel) >= v.size()) return;
+  v[static_cast<std::size_t>(ch - kFirstChannel)].reset();
+  while (!v.empty() && !v.back()) v.pop_back();
 }
 }  // namespace
 }  // namespace base
@@ -430,12 +459,22 @@ void VREADR(const int& ch, const int& recno, void* buf, const int& max, int& len
     st = -3;
     return;
   }
-  std::vector<char>& rec = c->record;
-  st = c->file.read(recno, rec);
+  // Copied straight from where the file holds it (a payload larger than a
+  // block is read whole first).
+  const char* at = nullptr;
+  std::size_t n = 0;
+  st = c->file.peek(recno, at, n);
   if (st != 0) return;
-  len = static_cast<int>(rec.size() / 4);
-  const std::size_t k = std::min(rec.size(), static_cast<std::size_t>(std::max(max, 0)) * 4);
-  if (k) std::memcpy(buf, rec.data(), k);
+  if (n > 0 && at == nullptr) {
+    st = c->file.read(recno, c->record);
+    if (st != 0) return;
+    at = c->record.data();
+  }
+  // The length is set before MAX is read: a caller may pass one variable
+  // for both, to read the whole record.
+  len = static_cast<int>(n / 4);
+  const std::size_t k = std::min(n, static_cast<std::size_t>(std::max(max, 0)) * 4);
+  if (k) std::memcpy(buf, at, k);
   c->cursor = recno;
 }
 
@@ -474,13 +513,13 @@ int VNREC(const int& ch) {
 }
 
 void VCLOSE(const int& ch, int& st) {
-  auto it = base::vchannels().find(ch);
-  if (it == base::vchannels().end()) {
+  base::VChannel* c = base::vch(ch);
+  if (!c) {
     st = -1;
     return;
   }
-  st = it->second->file.close() ? 0 : -1;
-  base::vchannels().erase(it);
+  st = c->file.close() ? 0 : -1;
+  base::drop_channel(ch);
 }
 
 void VDELET(CFStr name, int& st) {

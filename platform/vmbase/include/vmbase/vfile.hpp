@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,6 +47,12 @@ class RecordFile {
   // payloads not yet written out, or from a block read ahead, so reading a
   // file in order takes one system call per block rather than per record.
   int read(std::int64_t recno, std::vector<char>& out) const;
+  // Where record recno's payload is held, without a copy: the payloads not
+  // yet written out or the block read ahead (read here when it is not
+  // there), valid until the next read or write of the file; `n` is its size
+  // in bytes. `at` stays null for a payload larger than a block, which
+  // read() reads on its own. Statuses as read().
+  int peek(std::int64_t recno, const char*& at, std::size_t& n) const;
   // Appends a record; returns its number, or 0 on failure.
   std::int64_t append(std::span<const char> payload);
   // Writes record n (past the count, the records between are never written).
@@ -85,7 +92,8 @@ class RecordFile {
   // A block of the file read ahead for the records after the one asked
   // for: the bytes from cache_at_. Payloads are never rewritten in place
   // while the file is open, so the block stays true until the file closes.
-  mutable std::string cache_;
+  mutable std::unique_ptr<char[]> cache_;
+  mutable std::size_t cache_cap_ = 0, cache_len_ = 0;
   mutable std::int64_t cache_at_ = 0;
   std::vector<Entry> index_;
   std::filesystem::path path_;
