@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -240,15 +241,26 @@ void POLSRP(const int& size, const int* record) { PITPUT(size, record); }
 // The records of each file are sorted by polygon, then by the file's keys,
 // equal keys in the order they were filed. The work array's size sets how
 // many records are sorted in memory at once, as for the base library's file
-// sort: size / (n + 1) for records of n words.
-void PITSRT(const int& option, const int& in, const int& out, vm::CFStr coverage, int* /*work*/, const int& size) {
+// sort: size / (n + 1) for records of n words, and the work array is where
+// they are sorted (n words a record and one of order).
+void PITSRT(const int& option, const int& in, const int& out, vm::CFStr coverage, int* work, const int& size) {
   srtcmn.in = in;
   srtcmn.out = out;
   srtcmn.option = option;
+  const std::span<std::int32_t> room(work, work && size > 0 ? static_cast<std::size_t>(size) : 0);
   for (int f = 0; f < 3; ++f) {
     const int n = kLength[f];
     srtcmn.file = f + 1;
     const std::size_t run = static_cast<std::size_t>(std::max(1, size / (n + 1)));
+    // PITCMP's order for this file: polygon, second word, and for file 1
+    // the third.
+    const int keys = f == 0 ? 3 : 2;
+    auto less = [keys](const std::int32_t* x, const std::int32_t* y) {
+      for (int k = 0; k < keys; ++k)
+        if (x[k] != y[k]) return x[k] < y[k];
+      return false;
+    };
+    const int unit = polrtn.units[in][f];
     const bool ok = detail::sort_records(
         n, run,
         [n](std::int32_t* rec) {
@@ -256,8 +268,8 @@ void PITSRT(const int& option, const int& in, const int& out, vm::CFStr coverage
           PITGET(n, rec, end);
           return end == 0;
         },
-        [](const std::int32_t* x, const std::int32_t* y) { return PITCMP(x, y) < 0; },
-        [n](const std::int32_t* rec) { PITPUT(n, rec); });
+        less, [n](const std::int32_t* rec) { PITPUT(n, rec); }, room,
+        static_cast<std::size_t>(std::max(0, vm::VNREC(unit))));
     if (!ok) fatal("PITSRT", "Sort work file error (PITSRT)");
     int st = 0;
     vm::VCLOSE(polrtn.units[in][f], st);
@@ -298,9 +310,9 @@ void POLARC(const int& polygon, const int& arc, const int& from, const int& to, 
   const int ch = sums_channel();
   for (int n = polrtn.NPOLY + 1; n <= polygon; ++n) new_sums(ch, n);
   polrtn.NPOLY = std::max(polrtn.NPOLY, polygon);
+  vm::MemChannel* sums = vm::MEMCHN(ch);
   double r[7];
-  int st = 0;
-  vm::MEMGET(ch, polygon, r, st);
+  vm::MEM_Get(sums, polygon, r);
   r[0] += perimeter;
   r[1] += sx;
   r[2] += sy;
@@ -308,7 +320,7 @@ void POLARC(const int& polygon, const int& arc, const int& from, const int& to, 
   if (box[1] < r[4]) r[4] = box[1];
   if (box[2] > r[5]) r[5] = box[2];
   if (box[3] > r[6]) r[6] = box[3];
-  vm::MEMPUT(ch, polygon, r);
+  vm::MEM_Put(sums, polygon, r);
 }
 
 void POLXRF(const int& polygon, const int& a, const int& b, const double& value) {
