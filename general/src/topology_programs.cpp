@@ -239,9 +239,19 @@ void topology_build_polygons(const std::string& p, const std::string& t) {
   // Read in order, and not written while it is read here.
   vm::base::indexed_unit(unit)->set_buffered(true);
   std::vector<char> pr(static_cast<std::size_t>(prf_len));
-  auto enc = [&](const std::string& item, double v) {
-    int def[4], ans = 0, s = 0;
-    vm::MEREXI(tch, item, def, ans);
+  // The four items' places in the record, found once for all records.
+  enum { kArea, kPerimeter, kNumber, kId };
+  int defs[4][4] = {};
+  {
+    const std::string names[4] = {"AREA", "PERIMETER", stem + "#", stem + "-ID"};
+    for (int i = 0; i < 4; ++i) {
+      int ans = 0;
+      vm::MEREXI(tch, names[i], defs[i], ans);
+    }
+  }
+  auto enc = [&](int item, double v) {
+    const int(&def)[4] = defs[item];
+    int s = 0;
     vm::MERENC(def[0], def[1], def[2], def[3], v, " ", reclen, rec.data(), s);
   };
   const int npoly = vm::IRECS(unit, prf_len);
@@ -251,10 +261,10 @@ void topology_build_polygons(const std::string& p, const std::string& t) {
     int got = -1;
     if (pch > 0) vm::MERGET(pch, k, rec.data(), got);
     if (got != 0) vm::MERIBF(tch, rec.data(), reclen);
-    enc("AREA", read_real(pr.data(), words));
-    enc("PERIMETER", read_real(pr.data() + 4 * words, words));
-    enc(stem + "#", k);
-    if (got != 0) enc(stem + "-ID", read_int(pr.data() + 8 * words + 8));
+    enc(kArea, read_real(pr.data(), words));
+    enc(kPerimeter, read_real(pr.data() + 4 * words, words));
+    enc(kNumber, k);
+    if (got != 0) enc(kId, read_int(pr.data() + 8 * words + 8));
     vm::MERPUT(tch, k, rec.data(), st);
     if (st != 0) vm::ERROR("Cannot write the polygon attribute table");
   }
