@@ -89,12 +89,23 @@ class RecordFile {
   // Payloads not yet on disk: they start at end_ - buffer_.size().
   mutable std::string buffer_;
   mutable bool buffer_failed_ = false;
-  // A block of the file read ahead for the records after the one asked
-  // for: the bytes from cache_at_. Payloads are never rewritten in place
-  // while the file is open, so the block stays true until the file closes.
-  mutable std::unique_ptr<char[]> cache_;
-  mutable std::size_t cache_cap_ = 0, cache_len_ = 0;
-  mutable std::int64_t cache_at_ = 0;
+  // Blocks of the file read ahead: the bytes from `at` on. Payloads are
+  // never rewritten in place while the file is open, so a block stays true
+  // until the file closes. A file read in order keeps one block; one read
+  // here and there keeps up to a number of them, the one used longest ago
+  // giving way.
+  struct Block {
+    std::int64_t at = 0;
+    std::size_t len = 0, cap = 0;
+    std::uint64_t used = 0;  // when it was last left for another
+    std::unique_ptr<char[]> data;
+  };
+  mutable std::vector<Block> blocks_;
+  // The block read from last, and when each other one was left.
+  mutable std::size_t last_block_ = 0;
+  mutable std::uint64_t block_clock_ = 0;
+  const Block* other_block_holding(std::int64_t off, std::size_t n) const;
+  void leave_last_block() const;
   std::vector<Entry> index_;
   std::filesystem::path path_;
   mutable std::string error_;
