@@ -41,6 +41,12 @@ void new_sums(int channel, int record) {
 
 int sums_channel() { return polrtn.sums[polrtn.current]; }
 
+// The PIT files are read back only through their channels, and go once
+// sorted and scanned: they are not compacted when they close.
+void scratch(int unit) {
+  if (vm::base::RecordFile* f = vm::VFILE(unit)) f->set_scratch(true);
+}
+
 }  // namespace
 
 void PITINI() { polrtn = PolRtn{}; }
@@ -59,6 +65,7 @@ void PITCRE(int& pit, vm::CFStr coverage, const int& code, int& status) {
       polrtn.units[code][f] = 0;
       return;
     }
+    scratch(polrtn.units[code][f]);
   }
   if (code == 1) {
     vm::MEMCRE(kSumWords, polrtn.sums[1], status);
@@ -83,6 +90,7 @@ void PITOPN(int& pit, vm::CFStr coverage, const int& code, int& status) {
       polrtn.units[1][f] = 0;
       return;
     }
+    scratch(polrtn.units[1][f]);
   }
   if (polrtn.sums[2] != 0) {
     polrtn.sums[1] = polrtn.sums[2];

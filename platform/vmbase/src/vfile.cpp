@@ -259,7 +259,7 @@ bool RecordFile::close() {
   bool ok = commit();
   buffer_.clear();
   buffer_failed_ = false;
-  const bool shrink = ok && access_ == 2 && dead_bytes_ > (end_ / 2) && dead_bytes_ > 4096;
+  const bool shrink = ok && access_ == 2 && !scratch_ && dead_bytes_ > (end_ / 2) && dead_bytes_ > 4096;
   for (Block& b : blocks_) b.len = 0;
   last_block_ = 0;
   ::close(fd_);
@@ -563,6 +563,11 @@ void VREWND(const int& ch) {
 void VDELR(const int& ch, const int& recno, int& st) {
   base::VChannel* c = base::vch(ch);
   st = (c && c->file.erase(recno)) ? 0 : -1;
+}
+
+base::RecordFile* VFILE(const int& ch) {
+  base::VChannel* c = base::vch(ch);
+  return c ? &c->file : nullptr;
 }
 
 int VNREC(const int& ch) {

@@ -39,6 +39,9 @@ class RecordFile {
   bool open(const std::filesystem::path& path, int access);
   // Commits, compacts when more than half the file is dead space, closes.
   bool close();
+  // A scratch file, read back only through this class and removed by the
+  // program that made it: not compacted when it closes.
+  void set_scratch(bool scratch) { scratch_ = scratch; }
   bool is_open() const { return fd_ >= 0; }
   bool commit();
 
@@ -86,6 +89,7 @@ class RecordFile {
   std::int64_t dead_bytes_ = 0;
   int pending_ = 0;  // writes since the last commit
   bool dirty_ = false;
+  bool scratch_ = false;
   // Payloads not yet on disk: they start at end_ - buffer_.size().
   mutable std::string buffer_;
   mutable bool buffer_failed_ = false;
@@ -127,6 +131,8 @@ void VREWND(const int& ch);
 void VDELR(const int& ch, const int& recno, int& st);
 int VNREC(const int& ch);
 void VCLOSE(const int& ch, int& st);
+// The record file of an open channel, none for a number not open.
+base::RecordFile* VFILE(const int& ch);
 void VDELET(CFStr name, int& st);
 
 }  // namespace vm
