@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -79,13 +80,23 @@ class TableRewrite {
     return ans != 0;
   }
   void set(const std::string& item, double value) {
-    int def[4], ans = 0, st = 0;
-    vm::MEREXI(ch_, item, def, ans);
-    if (ans == 0) {
-      vm::MESCHR(item);
-      vm::ERROR("Item %1% is missing from the attribute table");
+    // An item's place is looked up the first time it is set, then kept.
+    const std::array<int, 4>* place = nullptr;
+    for (const auto& [name, def] : places_)
+      if (name == item) place = &def;
+    if (place == nullptr) {
+      int def[4], ans = 0;
+      vm::MEREXI(ch_, item, def, ans);
+      if (ans == 0) {
+        vm::MESCHR(item);
+        vm::ERROR("Item %1% is missing from the attribute table");
+      }
+      places_.emplace_back(item, std::array<int, 4>{def[0], def[1], def[2], def[3]});
+      place = &places_.back().second;
     }
-    vm::MERENC(def[0], def[1], def[2], def[3], value, " ", reclen_, buf_.data(), st);
+    const std::array<int, 4>& d = *place;
+    int st = 0;
+    vm::MERENC(d[0], d[1], d[2], d[3], value, " ", reclen_, buf_.data(), st);
   }
   void write(int n) {
     if (out_.write(n, std::span<const char>(buf_.data(), buf_.size())) != 0) vm::ERROR("Cannot write attributes");
@@ -108,6 +119,7 @@ class TableRewrite {
   std::string temp_;
   vm::base::IndexedFile out_;
   std::vector<char> buf_;
+  std::vector<std::pair<std::string, std::array<int, 4>>> places_;
 };
 
 // Files a polygon build makes anew, or that describe what it replaces.
@@ -275,7 +287,7 @@ void topology_build_polygons(const std::string& p, const std::string& t) {
 }
 
 void topology_arcs(const std::string& cov, int /*mode*/) {
-  const std::string stem = stem_of(cov);
+  const std::string stem = stem_of(cov), number = stem + "#", id = stem + "-ID";
   TableRewrite aat(cov, 2, "");
   int unit = 0, st = 0, n = 0;
   vm::ARCOPN(unit, cov, 1, 1, st);
@@ -292,8 +304,8 @@ void topology_arcs(const std::string& cov, int /*mode*/) {
     aat.set("LPOLY#", arc->lpoly);
     aat.set("RPOLY#", arc->rpoly);
     aat.set("LENGTH", length);
-    aat.set(stem + "#", n);
-    aat.set(stem + "-ID", arc->id);
+    aat.set(number, n);
+    aat.set(id, arc->id);
     aat.write(n);
   }
   vm::ARCCLS(unit);
@@ -301,7 +313,7 @@ void topology_arcs(const std::string& cov, int /*mode*/) {
 }
 
 void topology_points(const std::string& cov) {
-  const std::string stem = stem_of(cov);
+  const std::string stem = stem_of(cov), number = stem + "#", id = stem + "-ID";
   TableRewrite pat(cov, 1, "");
   int unit = 0, st = 0, n = 0;
   vm::LABOPN(unit, cov, 1, 1, st);
@@ -313,8 +325,8 @@ void topology_points(const std::string& cov) {
       pat.start(n);
       pat.set("AREA", 0.0);
       pat.set("PERIMETER", 0.0);
-      pat.set(stem + "#", n);
-      pat.set(stem + "-ID", lab.id);
+      pat.set(number, n);
+      pat.set(id, lab.id);
       pat.write(n);
     }
     vm::LABCLS(unit);
@@ -439,7 +451,7 @@ void topology_nodes(const std::string& cov) {
 }
 
 void topology_annotation(const std::string& cov, const std::string& sub) {
-  const std::string stem = vm::base::upper(sub);
+  const std::string stem = vm::base::upper(sub), number = stem + "#", id = stem + "-ID";
   TableRewrite tat(cov, 6, sub);
   int unit = 0, st = 0, n = 0;
   vm::ANNOPN(unit, cov, sub, 1, 1, st);
@@ -449,8 +461,8 @@ void topology_annotation(const std::string& cov, const std::string& sub) {
     vm::ANNRD(unit, n, *anno, st);
     if (st != 0) break;
     tat.start(n);
-    tat.set(stem + "#", n);
-    tat.set(stem + "-ID", anno->id);
+    tat.set(number, n);
+    tat.set(id, anno->id);
     tat.write(n);
   }
   vm::ANNCLS(unit);
