@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "topology_programs.hpp"
-#include "general/measure.hpp"
 #include "polrtn.hpp"
 #include "vmbase/byteorder.hpp"
 #include "vmbase/components.hpp"
@@ -148,6 +148,17 @@ int read_int(const char* p) {
   std::memcpy(&v, p, 4);
   vm::SWI4BN(&v, 1);
   return v;
+}
+
+// An arc's length as MEASUR sums it (segment by segment, in order), without
+// the area, moments and box it sums beside.
+double arc_length(int npnts, const double* p) {
+  double length = 0.0;
+  for (int i = 0; i + 1 < npnts; ++i) {
+    const double dx = p[2 * i + 2] - p[2 * i], dy = p[2 * i + 3] - p[2 * i + 1];
+    length += std::sqrt(dy * dy + dx * dx);
+  }
+  return length;
 }
 
 // The polygon records of IN written to OUT with each boundary entry's node
@@ -296,8 +307,7 @@ void topology_arcs(const std::string& cov, int /*mode*/) {
   for (;;) {
     vm::ARCRD(unit, n, *arc, st);
     if (st != 0) break;
-    double area = 0, length = 0, sx = 0, sy = 0, box[4];
-    if (arc->n >= 1) MEASUR(arc->n, arc->xy, area, length, sx, sy, box);
+    const double length = arc_length(arc->n, arc->xy);
     aat.start(n);
     aat.set("FNODE#", arc->fnode);
     aat.set("TNODE#", arc->tnode);
