@@ -260,24 +260,29 @@ void PITSRT(const int& option, const int& in, const int& out, vm::CFStr coverage
     const int n = kLength[f];
     srtcmn.file = f + 1;
     const std::size_t run = static_cast<std::size_t>(std::max(1, size / (n + 1)));
+    const std::size_t expected = static_cast<std::size_t>(std::max(0, vm::VNREC(polrtn.units[in][f])));
+    auto sort_file = [&](auto less) {
+      return detail::sort_records(
+          n, run,
+          [n](std::int32_t* rec) {
+            int end = 0;
+            PITGET(n, rec, end);
+            return end == 0;
+          },
+          less, [n](const std::int32_t* rec) { PITPUT(n, rec); }, room, expected);
+    };
     // PITCMP's order for this file: polygon, second word, and for file 1
     // the third.
-    const int keys = f == 0 ? 3 : 2;
-    auto less = [keys](const std::int32_t* x, const std::int32_t* y) {
-      for (int k = 0; k < keys; ++k)
-        if (x[k] != y[k]) return x[k] < y[k];
-      return false;
+    const auto by_three = [](const std::int32_t* x, const std::int32_t* y) {
+      if (x[0] != y[0]) return x[0] < y[0];
+      if (x[1] != y[1]) return x[1] < y[1];
+      return x[2] < y[2];
     };
-    const int unit = polrtn.units[in][f];
-    const bool ok = detail::sort_records(
-        n, run,
-        [n](std::int32_t* rec) {
-          int end = 0;
-          PITGET(n, rec, end);
-          return end == 0;
-        },
-        less, [n](const std::int32_t* rec) { PITPUT(n, rec); }, room,
-        static_cast<std::size_t>(std::max(0, vm::VNREC(unit))));
+    const auto by_two = [](const std::int32_t* x, const std::int32_t* y) {
+      if (x[0] != y[0]) return x[0] < y[0];
+      return x[1] < y[1];
+    };
+    const bool ok = f == 0 ? sort_file(by_three) : sort_file(by_two);
     if (!ok) fatal("PITSRT", "Sort work file error (PITSRT)");
     int st = 0;
     vm::VCLOSE(polrtn.units[in][f], st);
