@@ -38,23 +38,28 @@ struct Slot {
 };
 
 // Where the node numbers get their local indexes: the caller's translation
-// channel (all zero between calls) or a map of the call's own.
+// channel (all zero between calls) or a map of the call's own. The channel
+// is looked up once and read in place.
 class Translation {
  public:
   // Node numbers beyond this use the map, so that a large number read from a
   // file does not make the channel hold a record for every number below it.
   static constexpr int kChannelNodes = 1 << 22;
-  explicit Translation(int channel) : channel_(channel) {}
+  explicit Translation(int channel, std::size_t nodes)
+      : channel_(channel), ch_(channel > 0 ? vm::MEMCHN(channel) : nullptr) {
+    if (channel_ > 0) touched_.reserve(nodes);
+  }
   ~Translation() { clear(); }
-  int get(int node) {
+  int get(int node) const {
     if (channel_ <= 0 || node < 1 || node > kChannelNodes) {
       auto it = map_.find(node);
       return it == map_.end() ? 0 : it->second;
     }
+    // A channel that is not open reads as 0 (MEMGET's failure).
+    if (ch_ == nullptr) return 0;
     std::int32_t v = 0;
-    int st = 0;
-    vm::MEMGET(channel_, node, &v, st);
-    return st == 0 ? v : 0;
+    vm::MEM_Get(ch_, node, &v);
+    return v;
   }
   void set(int node, int local) {
     if (channel_ <= 0 || node < 1 || node > kChannelNodes) {
@@ -62,19 +67,20 @@ class Translation {
       return;
     }
     const std::int32_t v = local;
-    vm::MEMPUT(channel_, node, &v);
+    vm::MEM_Put(ch_, node, &v);
     touched_.push_back(node);
   }
   // Every entry set goes back to 0, on success and on failure alike.
   void clear() {
     const std::int32_t zero = 0;
-    for (int n : touched_) vm::MEMPUT(channel_, n, &zero);
+    for (int n : touched_) vm::MEM_Put(ch_, n, &zero);
     touched_.clear();
     map_.clear();
   }
 
  private:
   int channel_;
+  vm::MemChannel* ch_;
   std::vector<int> touched_;
   std::unordered_map<int, int> map_;
 };
@@ -86,12 +92,12 @@ struct Failure {
 
 // The builder proper. Throws Failure before any output is written.
 int build(int polygon, int narcs, int in_channel, int out_channel, int translation_channel) {
+  vm::MemChannel* in = vm::MEMCHN(in_channel);
+  if (in == nullptr) throw Failure{kArcpalReadError, "Memsys get error"};
   std::vector<InArc> arcs(static_cast<std::size_t>(narcs));
   for (int i = 0; i < narcs; ++i) {
     std::int32_t w[6] = {};
-    int st = 0;
-    vm::MEMGET(in_channel, i + 1, w, st);
-    if (st != 0) throw Failure{kArcpalReadError, "Memsys get error"};
+    vm::MEM_Get(in, i + 1, w);
     InArc& a = arcs[static_cast<std::size_t>(i)];
     a.arc = w[0];
     a.from = w[1];
@@ -100,8 +106,11 @@ int build(int polygon, int narcs, int in_channel, int out_channel, int translati
     std::memcpy(&a.area, &w[4], sizeof a.area);
   }
 
-  Translation tr(translation_channel);
+  // At most two nodes an arc.
+  const std::size_t most_nodes = 2 * static_cast<std::size_t>(narcs);
+  Translation tr(translation_channel, most_nodes);
   std::vector<Node> nodes(1);  // local nodes from 1
+  nodes.reserve(most_nodes + 1);
   auto local = [&](int number) {
     int k = tr.get(number);
     if (k == 0) {
@@ -278,9 +287,10 @@ int build(int polygon, int narcs, int in_channel, int out_channel, int translati
   }
 
   int count = 0;
+  vm::MemChannel* out = vm::MEMCHN(out_channel);
   auto put = [&](int a, int b, int c) {
     const std::int32_t w[3] = {a, b, c};
-    vm::MEMPUT(out_channel, ++count, w);
+    vm::MEM_Put(out, ++count, w);
   };
   for (int head : rings) {
     if (!(slots[static_cast<std::size_t>(head)].area > 0.0)) put(0, 0, 0);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ void new_sums(int channel, int record) {
 
 int sums_channel() { return polrtn.sums[polrtn.current]; }
 
+// The PIT files are read back only through their channels, and go once
+// sorted and scanned: they are not compacted when they close.
+void scratch(int unit) {
+  if (vm::base::RecordFile* f = vm::VFILE(unit)) f->set_scratch(true);
+}
+
 }  // namespace
 
 void PITINI() { polrtn = PolRtn{}; }
@@ -58,6 +65,7 @@ void PITCRE(int& pit, vm::CFStr coverage, const int& code, int& status) {
       polrtn.units[code][f] = 0;
       return;
     }
+    scratch(polrtn.units[code][f]);
   }
   if (code == 1) {
     vm::MEMCRE(kSumWords, polrtn.sums[1], status);
@@ -82,6 +90,7 @@ void PITOPN(int& pit, vm::CFStr coverage, const int& code, int& status) {
       polrtn.units[1][f] = 0;
       return;
     }
+    scratch(polrtn.units[1][f]);
   }
   if (polrtn.sums[2] != 0) {
     polrtn.sums[1] = polrtn.sums[2];
@@ -240,24 +249,40 @@ void POLSRP(const int& size, const int* record) { PITPUT(size, record); }
 // The records of each file are sorted by polygon, then by the file's keys,
 // equal keys in the order they were filed. The work array's size sets how
 // many records are sorted in memory at once, as for the base library's file
-// sort: size / (n + 1) for records of n words.
-void PITSRT(const int& option, const int& in, const int& out, vm::CFStr coverage, int* /*work*/, const int& size) {
+// sort: size / (n + 1) for records of n words, and the work array is where
+// they are sorted (n words a record and one of order).
+void PITSRT(const int& option, const int& in, const int& out, vm::CFStr coverage, int* work, const int& size) {
   srtcmn.in = in;
   srtcmn.out = out;
   srtcmn.option = option;
+  const std::span<std::int32_t> room(work, work && size > 0 ? static_cast<std::size_t>(size) : 0);
   for (int f = 0; f < 3; ++f) {
     const int n = kLength[f];
     srtcmn.file = f + 1;
     const std::size_t run = static_cast<std::size_t>(std::max(1, size / (n + 1)));
-    const bool ok = detail::sort_records(
-        n, run,
-        [n](std::int32_t* rec) {
-          int end = 0;
-          PITGET(n, rec, end);
-          return end == 0;
-        },
-        [](const std::int32_t* x, const std::int32_t* y) { return PITCMP(x, y) < 0; },
-        [n](const std::int32_t* rec) { PITPUT(n, rec); });
+    const std::size_t expected = static_cast<std::size_t>(std::max(0, vm::VNREC(polrtn.units[in][f])));
+    auto sort_file = [&](auto less) {
+      return detail::sort_records(
+          n, run,
+          [n](std::int32_t* rec) {
+            int end = 0;
+            PITGET(n, rec, end);
+            return end == 0;
+          },
+          less, [n](const std::int32_t* rec) { PITPUT(n, rec); }, room, expected);
+    };
+    // PITCMP's order for this file: polygon, second word, and for file 1
+    // the third.
+    const auto by_three = [](const std::int32_t* x, const std::int32_t* y) {
+      if (x[0] != y[0]) return x[0] < y[0];
+      if (x[1] != y[1]) return x[1] < y[1];
+      return x[2] < y[2];
+    };
+    const auto by_two = [](const std::int32_t* x, const std::int32_t* y) {
+      if (x[0] != y[0]) return x[0] < y[0];
+      return x[1] < y[1];
+    };
+    const bool ok = f == 0 ? sort_file(by_three) : sort_file(by_two);
     if (!ok) fatal("PITSRT", "Sort work file error (PITSRT)");
     int st = 0;
     vm::VCLOSE(polrtn.units[in][f], st);
@@ -298,9 +323,9 @@ void POLARC(const int& polygon, const int& arc, const int& from, const int& to, 
   const int ch = sums_channel();
   for (int n = polrtn.NPOLY + 1; n <= polygon; ++n) new_sums(ch, n);
   polrtn.NPOLY = std::max(polrtn.NPOLY, polygon);
+  vm::MemChannel* sums = vm::MEMCHN(ch);
   double r[7];
-  int st = 0;
-  vm::MEMGET(ch, polygon, r, st);
+  vm::MEM_Get(sums, polygon, r);
   r[0] += perimeter;
   r[1] += sx;
   r[2] += sy;
@@ -308,7 +333,7 @@ void POLARC(const int& polygon, const int& arc, const int& from, const int& to, 
   if (box[1] < r[4]) r[4] = box[1];
   if (box[2] > r[5]) r[5] = box[2];
   if (box[3] > r[6]) r[6] = box[3];
-  vm::MEMPUT(ch, polygon, r);
+  vm::MEM_Put(sums, polygon, r);
 }
 
 void POLXRF(const int& polygon, const int& a, const int& b, const double& value) {

@@ -352,12 +352,13 @@ void PALWTX(const int& unit, const int& /*mode*/, const int& polygon, const doub
   std::copy_n(box, 4, rec->box);
   int done = 0, st = 0;
   bool first = true;
+  vm::MemChannel* ch = vm::MEMCHN(channel);
   do {
     const int k = std::min(vm::kPalBlock, count - done);
-    for (int i = 0; i < k; ++i) {
-      int g = 0;
-      vm::MEMGET(channel, done + i + 1, &rec->e[3 * i], g);
-    }
+    // An entry of a channel that is not open stays as it was (MEMGET's
+    // failure); one past the channel's end reads as 0.
+    if (ch != nullptr)
+      for (int i = 0; i < k; ++i) vm::MEM_Get(ch, done + i + 1, &rec->e[3 * i]);
     done += k;
     if (first) {
       rec->n = k;

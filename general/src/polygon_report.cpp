@@ -152,6 +152,7 @@ void POLSCN(vm::CFStr first, vm::CFStr second, vm::CFStr output, const int& labe
   };
 
   PITBGN(pit);
+  vm::MemChannel* arcs = vm::MEMCHN(arc_channel);
   bool first_record = true;
   for (;;) {
     int kind = 0, rec[7] = {}, done = 0;
@@ -201,7 +202,7 @@ void POLSCN(vm::CFStr first, vm::CFStr second, vm::CFStr output, const int& labe
       std::memcpy(&a, &rec[5], sizeof a);
       g.area += a;
       std::int32_t r[6] = {rec[1], rec[2], rec[3], rec[4], rec[5], rec[6]};
-      vm::MEMPUT(arc_channel, ++g.arcs, r);
+      vm::MEM_Put(arcs, ++g.arcs, r);
     }
   }
   RECEND();

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "topology_programs.hpp"
-#include "general/measure.hpp"
 #include "polrtn.hpp"
 #include "vmbase/byteorder.hpp"
 #include "vmbase/components.hpp"
@@ -79,13 +80,23 @@ class TableRewrite {
     return ans != 0;
   }
   void set(const std::string& item, double value) {
-    int def[4], ans = 0, st = 0;
-    vm::MEREXI(ch_, item, def, ans);
-    if (ans == 0) {
-      vm::MESCHR(item);
-      vm::ERROR("Item %1% is missing from the attribute table");
+    // An item's place is looked up the first time it is set, then kept.
+    const std::array<int, 4>* place = nullptr;
+    for (const auto& [name, def] : places_)
+      if (name == item) place = &def;
+    if (place == nullptr) {
+      int def[4], ans = 0;
+      vm::MEREXI(ch_, item, def, ans);
+      if (ans == 0) {
+        vm::MESCHR(item);
+        vm::ERROR("Item %1% is missing from the attribute table");
+      }
+      places_.emplace_back(item, std::array<int, 4>{def[0], def[1], def[2], def[3]});
+      place = &places_.back().second;
     }
-    vm::MERENC(def[0], def[1], def[2], def[3], value, " ", reclen_, buf_.data(), st);
+    const std::array<int, 4>& d = *place;
+    int st = 0;
+    vm::MERENC(d[0], d[1], d[2], d[3], value, " ", reclen_, buf_.data(), st);
   }
   void write(int n) {
     if (out_.write(n, std::span<const char>(buf_.data(), buf_.size())) != 0) vm::ERROR("Cannot write attributes");
@@ -108,6 +119,7 @@ class TableRewrite {
   std::string temp_;
   vm::base::IndexedFile out_;
   std::vector<char> buf_;
+  std::vector<std::pair<std::string, std::array<int, 4>>> places_;
 };
 
 // Files a polygon build makes anew, or that describe what it replaces.
@@ -136,6 +148,17 @@ int read_int(const char* p) {
   std::memcpy(&v, p, 4);
   vm::SWI4BN(&v, 1);
   return v;
+}
+
+// An arc's length as MEASUR sums it (segment by segment, in order), without
+// the area, moments and box it sums beside.
+double arc_length(int npnts, const double* p) {
+  double length = 0.0;
+  for (int i = 0; i + 1 < npnts; ++i) {
+    const double dx = p[2 * i + 2] - p[2 * i], dy = p[2 * i + 3] - p[2 * i + 1];
+    length += std::sqrt(dy * dy + dx * dx);
+  }
+  return length;
 }
 
 // The polygon records of IN written to OUT with each boundary entry's node
@@ -239,9 +262,19 @@ void topology_build_polygons(const std::string& p, const std::string& t) {
   // Read in order, and not written while it is read here.
   vm::base::indexed_unit(unit)->set_buffered(true);
   std::vector<char> pr(static_cast<std::size_t>(prf_len));
-  auto enc = [&](const std::string& item, double v) {
-    int def[4], ans = 0, s = 0;
-    vm::MEREXI(tch, item, def, ans);
+  // The four items' places in the record, found once for all records.
+  enum { kArea, kPerimeter, kNumber, kId };
+  int defs[4][4] = {};
+  {
+    const std::string names[4] = {"AREA", "PERIMETER", stem + "#", stem + "-ID"};
+    for (int i = 0; i < 4; ++i) {
+      int ans = 0;
+      vm::MEREXI(tch, names[i], defs[i], ans);
+    }
+  }
+  auto enc = [&](int item, double v) {
+    const int(&def)[4] = defs[item];
+    int s = 0;
     vm::MERENC(def[0], def[1], def[2], def[3], v, " ", reclen, rec.data(), s);
   };
   const int npoly = vm::IRECS(unit, prf_len);
@@ -251,10 +284,10 @@ void topology_build_polygons(const std::string& p, const std::string& t) {
     int got = -1;
     if (pch > 0) vm::MERGET(pch, k, rec.data(), got);
     if (got != 0) vm::MERIBF(tch, rec.data(), reclen);
-    enc("AREA", read_real(pr.data(), words));
-    enc("PERIMETER", read_real(pr.data() + 4 * words, words));
-    enc(stem + "#", k);
-    if (got != 0) enc(stem + "-ID", read_int(pr.data() + 8 * words + 8));
+    enc(kArea, read_real(pr.data(), words));
+    enc(kPerimeter, read_real(pr.data() + 4 * words, words));
+    enc(kNumber, k);
+    if (got != 0) enc(kId, read_int(pr.data() + 8 * words + 8));
     vm::MERPUT(tch, k, rec.data(), st);
     if (st != 0) vm::ERROR("Cannot write the polygon attribute table");
   }
@@ -265,7 +298,7 @@ void topology_build_polygons(const std::string& p, const std::string& t) {
 }
 
 void topology_arcs(const std::string& cov, int /*mode*/) {
-  const std::string stem = stem_of(cov);
+  const std::string stem = stem_of(cov), number = stem + "#", id = stem + "-ID";
   TableRewrite aat(cov, 2, "");
   int unit = 0, st = 0, n = 0;
   vm::ARCOPN(unit, cov, 1, 1, st);
@@ -274,16 +307,15 @@ void topology_arcs(const std::string& cov, int /*mode*/) {
   for (;;) {
     vm::ARCRD(unit, n, *arc, st);
     if (st != 0) break;
-    double area = 0, length = 0, sx = 0, sy = 0, box[4];
-    if (arc->n >= 1) MEASUR(arc->n, arc->xy, area, length, sx, sy, box);
+    const double length = arc_length(arc->n, arc->xy);
     aat.start(n);
     aat.set("FNODE#", arc->fnode);
     aat.set("TNODE#", arc->tnode);
     aat.set("LPOLY#", arc->lpoly);
     aat.set("RPOLY#", arc->rpoly);
     aat.set("LENGTH", length);
-    aat.set(stem + "#", n);
-    aat.set(stem + "-ID", arc->id);
+    aat.set(number, n);
+    aat.set(id, arc->id);
     aat.write(n);
   }
   vm::ARCCLS(unit);
@@ -291,7 +323,7 @@ void topology_arcs(const std::string& cov, int /*mode*/) {
 }
 
 void topology_points(const std::string& cov) {
-  const std::string stem = stem_of(cov);
+  const std::string stem = stem_of(cov), number = stem + "#", id = stem + "-ID";
   TableRewrite pat(cov, 1, "");
   int unit = 0, st = 0, n = 0;
   vm::LABOPN(unit, cov, 1, 1, st);
@@ -303,8 +335,8 @@ void topology_points(const std::string& cov) {
       pat.start(n);
       pat.set("AREA", 0.0);
       pat.set("PERIMETER", 0.0);
-      pat.set(stem + "#", n);
-      pat.set(stem + "-ID", lab.id);
+      pat.set(number, n);
+      pat.set(id, lab.id);
       pat.write(n);
     }
     vm::LABCLS(unit);
@@ -429,7 +461,7 @@ void topology_nodes(const std::string& cov) {
 }
 
 void topology_annotation(const std::string& cov, const std::string& sub) {
-  const std::string stem = vm::base::upper(sub);
+  const std::string stem = vm::base::upper(sub), number = stem + "#", id = stem + "-ID";
   TableRewrite tat(cov, 6, sub);
   int unit = 0, st = 0, n = 0;
   vm::ANNOPN(unit, cov, sub, 1, 1, st);
@@ -439,8 +471,8 @@ void topology_annotation(const std::string& cov, const std::string& sub) {
     vm::ANNRD(unit, n, *anno, st);
     if (st != 0) break;
     tat.start(n);
-    tat.set(stem + "#", n);
-    tat.set(stem + "-ID", anno->id);
+    tat.set(number, n);
+    tat.set(id, anno->id);
     tat.write(n);
   }
   vm::ANNCLS(unit);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <map>
 
 #include "vmbase/import_batch.hpp"
 #include "vmbase/path.hpp"
@@ -210,21 +209,33 @@ int MEM_SetBit(MemChannel* ch, int bit) { return bit_op(ch, bit, 1); }
 int MEM_ReSetBit(MemChannel* ch, int bit) { return bit_op(ch, bit, 0); }
 int MEM_GetBit(const MemChannel* ch, int bit) { return bit_op(const_cast<MemChannel*>(ch), bit, 2); }
 
-// The numbered channels of the routine forms.
+// The numbered channels of the routine forms. Numbers are handed out in
+// rising order and never again, so a channel's number is its place in the
+// table: a look-up is one index, as the record loops that call MEMGET and
+// MEMPUT for every record need. A number let go leaves an empty slot, and
+// the empty slots at the table's end are dropped.
 namespace {
 struct ChannelTable {
-  std::map<int, MemChannelPtr> open;
+  std::vector<MemChannelPtr> open;  // channel n at n - 1
   int next = 1;
 };
 ChannelTable& table() {
   static ChannelTable t;
   return t;
 }
-MemChannel* numbered(int channel) {
-  auto it = table().open.find(channel);
-  return it == table().open.end() ? nullptr : it->second.get();
+MemChannel* numbered(ChannelTable& t, int channel) {
+  if (channel < 1 || static_cast<std::size_t>(channel) > t.open.size()) return nullptr;
+  return t.open[static_cast<std::size_t>(channel) - 1].get();
+}
+void let_go(int channel) {
+  ChannelTable& t = table();
+  if (channel < 1 || static_cast<std::size_t>(channel) > t.open.size()) return;
+  t.open[static_cast<std::size_t>(channel) - 1].reset();
+  while (!t.open.empty() && !t.open.back()) t.open.pop_back();
 }
 }  // namespace
+
+MemChannel* MEMCHN(const int& channel) { return numbered(table(), channel); }
 
 void MEMCRE(const int& words, int& channel, int& status) {
   channel = 0;
@@ -232,23 +243,27 @@ void MEMCRE(const int& words, int& channel, int& status) {
   if (words < 1) return;
   auto ch = MEM_OpenChannel("", 0, 4 * words);
   if (!ch) return;
-  channel = table().next++;
-  table().open.emplace(channel, std::move(ch));
+  ChannelTable& t = table();
+  channel = t.next++;
+  t.open.resize(static_cast<std::size_t>(channel));
+  t.open.back() = std::move(ch);
   status = 0;
 }
 
 void MEMXOPENCHANNEL(int& channel, std::string_view name, const int& /*kind*/, const int& words, int& status) {
   MEMCRE(words, channel, status);
-  if (status == 0) table().open[channel]->name = std::string(name);
+  if (status == 0) MEMCHN(channel)->name = std::string(name);
 }
 
-void MEMPUT(const int& channel, const int& record, const void* buffer) { MEM_Put(numbered(channel), record, buffer); }
+void MEMPUT(const int& channel, const int& record, const void* buffer) {
+  MEM_Put(numbered(table(), channel), record, buffer);
+}
 
 void MEMGET(const int& channel, const int& record, void* buffer, int& status) {
-  status = MEM_Get(numbered(channel), record, buffer) == 0 ? 0 : 1;
+  status = MEM_Get(numbered(table(), channel), record, buffer) == 0 ? 0 : 1;
 }
 
-void MEMCLS(const int& channel) { table().open.erase(channel); }
-void MEMDEL(const int& channel) { table().open.erase(channel); }
+void MEMCLS(const int& channel) { let_go(channel); }
+void MEMDEL(const int& channel) { let_go(channel); }
 
 }  // namespace vm

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <memory>
 
 #include "vmbase/atomic.hpp"
@@ -25,13 +24,16 @@ constexpr int kEntrySize = 12;
 // A commit rewrites the whole index, so commits come after a number of
 // writes that grows with the file: the total work stays linear.
 constexpr int kCommitEvery = 4096;
-constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kBufferSize = 1 << 16;
 // The write buffer doubles while it is small; past this size it takes its
 // whole size at once, so that a large file's payloads are not copied (and
 // their pages faulted in again) at every doubling.
 constexpr std::size_t kBufferWhole = 1 << 16;
-// The block read ahead.
-constexpr std::size_t kReadBlock = 1 << 18;
+// The blocks read ahead: their size (a file read in order is read a block
+// at a time into the same memory) and how many a file read out of order
+// keeps (the records it comes back to are read again only past that).
+constexpr std::size_t kReadBlock = 1 << 16;
+constexpr std::size_t kReadBlocks = 16;
 
 bool pread_all(int fd, char* p, std::size_t n, std::int64_t off) {
   while (n > 0) {
@@ -257,9 +259,9 @@ bool RecordFile::close() {
   bool ok = commit();
   buffer_.clear();
   buffer_failed_ = false;
-  const bool shrink = ok && access_ == 2 && dead_bytes_ > (end_ / 2) && dead_bytes_ > 4096;
-  cache_.clear();
-  cache_at_ = 0;
+  const bool shrink = ok && access_ == 2 && !scratch_ && dead_bytes_ > (end_ / 2) && dead_bytes_ > 4096;
+  for (Block& b : blocks_) b.len = 0;
+  last_block_ = 0;
   ::close(fd_);
   fd_ = -1;
   if (shrink) {
@@ -271,52 +273,118 @@ bool RecordFile::close() {
   return ok;
 }
 
-int RecordFile::read(std::int64_t recno, std::vector<char>& out) const {
+int RecordFile::peek(std::int64_t recno, const char*& at, std::size_t& n) const {
+  at = nullptr;
+  n = 0;
   if (fd_ < 0) return -3;
   if (recno < 1 || recno > count()) return -1;
   const Entry& e = index_[static_cast<std::size_t>(recno - 1)];
   if (e.words == kNeverWritten) return 1;
   if (e.words == kDeleted) return -2;
   if (buffer_failed_) return -3;
-  const std::size_t n = static_cast<std::size_t>(e.words) * 4;
-  out.resize(n);
+  n = static_cast<std::size_t>(e.words) * 4;
   if (n == 0) return 0;
-  // A payload still in the write buffer is copied from there.
+  // A payload still in the write buffer is there.
   const std::int64_t pending_at = end_ - static_cast<std::int64_t>(buffer_.size());
   if (!buffer_.empty() && e.offset >= pending_at) {
     if (e.offset + static_cast<std::int64_t>(n) > end_) return -3;
-    std::memcpy(out.data(), buffer_.data() + (e.offset - pending_at), n);
+    at = buffer_.data() + (e.offset - pending_at);
     return 0;
   }
-  if (e.offset < cache_at_ ||
-      e.offset + static_cast<std::int64_t>(n) > cache_at_ + static_cast<std::int64_t>(cache_.size())) {
-    // Payloads larger than a block are read on their own.
-    if (n >= kReadBlock) {
-      if (!pread_all(fd_, out.data(), n, e.offset)) return -3;
+  // The block read from last (a file read in order stays in it), then the
+  // others.
+  if (last_block_ < blocks_.size()) {
+    const Block& b = blocks_[last_block_];
+    if (e.offset >= b.at && e.offset + static_cast<std::int64_t>(n) <= b.at + static_cast<std::int64_t>(b.len)) {
+      at = b.data.get() + (e.offset - b.at);
       return 0;
     }
-    // The block ends where the bytes on disk end (the pending payloads
-    // begin there).
-    const std::int64_t disk_end = buffer_.empty() ? end_ : pending_at;
-    const std::int64_t want = std::min<std::int64_t>(static_cast<std::int64_t>(kReadBlock), disk_end - e.offset);
-    if (want < static_cast<std::int64_t>(n)) return -3;
-    cache_.resize(static_cast<std::size_t>(want));
-    std::size_t got = 0;
-    while (got < static_cast<std::size_t>(want)) {
-      const ssize_t k = ::pread(fd_, cache_.data() + got, static_cast<std::size_t>(want) - got,
-                                static_cast<off_t>(e.offset + static_cast<std::int64_t>(got)));
-      if (k < 0 && errno == EINTR) continue;
-      if (k <= 0) break;
-      got += static_cast<std::size_t>(k);
-    }
-    cache_.resize(got);
-    cache_at_ = e.offset;
-    if (got < n) {
-      cache_.clear();
-      return -3;
-    }
   }
-  std::memcpy(out.data(), cache_.data() + (e.offset - cache_at_), n);
+  if (const Block* b = other_block_holding(e.offset, n)) {
+    at = b->data.get() + (e.offset - b->at);
+    return 0;
+  }
+  // Payloads larger than a block are read on their own (by read()).
+  if (n >= kReadBlock) return 0;
+  // The block starts where a block of the file's division into blocks
+  // starts (so that records read backwards find it too), or at the record
+  // when it would not hold it whole; it ends where the bytes on disk end
+  // (the pending payloads begin there).
+  std::int64_t start = e.offset - e.offset % static_cast<std::int64_t>(kReadBlock);
+  if (e.offset + static_cast<std::int64_t>(n) > start + static_cast<std::int64_t>(kReadBlock)) start = e.offset;
+  const std::int64_t disk_end = buffer_.empty() ? end_ : pending_at;
+  const std::int64_t want = std::min<std::int64_t>(static_cast<std::int64_t>(kReadBlock), disk_end - start);
+  const std::size_t need = static_cast<std::size_t>(e.offset - start) + n;
+  if (want < static_cast<std::int64_t>(need)) return -3;
+  // Its place: the block read last when this one goes on from it (a file
+  // read in order), a new one while there are fewer than the most, else the
+  // one used longest ago. A block keeps its memory, which is not cleared:
+  // only the bytes read are its contents.
+  std::size_t slot = blocks_.size();
+  if (last_block_ < blocks_.size() && start >= blocks_[last_block_].at &&
+      start <= blocks_[last_block_].at + static_cast<std::int64_t>(blocks_[last_block_].len))
+    slot = last_block_;
+  else if (blocks_.size() >= kReadBlocks) {
+    leave_last_block();
+    slot = static_cast<std::size_t>(std::min_element(blocks_.begin(), blocks_.end(),
+                                                     [](const Block& a, const Block& b) { return a.used < b.used; }) -
+                                    blocks_.begin());
+  }
+  if (slot == blocks_.size()) blocks_.emplace_back();
+  Block& b = blocks_[slot];
+  const std::size_t room = static_cast<std::size_t>(want);
+  if (b.cap < room) {
+    b.cap = room;
+    b.data = std::make_unique_for_overwrite<char[]>(room);
+  }
+  std::size_t got = 0;
+  while (got < room) {
+    const ssize_t k =
+        ::pread(fd_, b.data.get() + got, room - got, static_cast<off_t>(start + static_cast<std::int64_t>(got)));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) break;
+    got += static_cast<std::size_t>(k);
+  }
+  b.at = start;
+  b.len = got;
+  if (slot != last_block_) leave_last_block();
+  last_block_ = slot;
+  if (got < need) {
+    b.len = 0;
+    return -3;
+  }
+  at = b.data.get() + (e.offset - start);
+  return 0;
+}
+
+const RecordFile::Block* RecordFile::other_block_holding(std::int64_t off, std::size_t n) const {
+  for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    const Block& b = blocks_[i];
+    if (i == last_block_ || off < b.at || off + static_cast<std::int64_t>(n) > b.at + static_cast<std::int64_t>(b.len))
+      continue;
+    leave_last_block();
+    last_block_ = i;
+    return &b;
+  }
+  return nullptr;
+}
+
+void RecordFile::leave_last_block() const {
+  if (last_block_ < blocks_.size()) blocks_[last_block_].used = ++block_clock_;
+}
+
+int RecordFile::read(std::int64_t recno, std::vector<char>& out) const {
+  const char* at = nullptr;
+  std::size_t n = 0;
+  const int st = peek(recno, at, n);
+  if (st != 0) return st;
+  out.resize(n);
+  if (n == 0) return 0;
+  if (at == nullptr) {
+    if (!pread_all(fd_, out.data(), n, index_[static_cast<std::size_t>(recno - 1)].offset)) return -3;
+    return 0;
+  }
+  std::memcpy(out.data(), at, n);
   return 0;
 }
 
@@ -337,7 +405,8 @@ bool RecordFile::write(std::int64_t recno, std::span<const char> payload) {
     if (need > buffer_.capacity() && need > kBufferWhole) buffer_.reserve(kBufferSize);
     buffer_.append(payload.data(), payload.size());
   }
-  if (recno > count()) index_.resize(static_cast<std::size_t>(recno), Entry{0, kNeverWritten});
+  if (recno == count() + 1) index_.push_back(Entry{0, kNeverWritten});
+  else if (recno > count()) index_.resize(static_cast<std::size_t>(recno), Entry{0, kNeverWritten});
   Entry& e = index_[static_cast<std::size_t>(recno - 1)];
   if (e.words > 0) {
     live_bytes_ -= std::int64_t{e.words} * 4;
@@ -367,25 +436,35 @@ namespace {
 struct VChannel {
   RecordFile file;
   std::int64_t cursor = 0;
-  // The record last read, kept for its memory.
+  // A record larger than a read-ahead block, read whole, kept for its memory.
   std::vector<char> record;
 };
-std::map<int, std::unique_ptr<VChannel>>& vchannels() {
-  static std::map<int, std::unique_ptr<VChannel>> m;
-  return m;
+// Channel 2001 + i at place i; a closed channel leaves an empty place that
+// the next one opened takes (the lowest number free), and the empty places
+// at the end are dropped. A look-up is one index.
+constexpr int kFirstChannel = 2001;
+std::vector<std::unique_ptr<VChannel>>& vchannels() {
+  static std::vector<std::unique_ptr<VChannel>> v;
+  return v;
 }
 int add_channel(std::unique_ptr<VChannel> c) {
-  int u = 2001;
-  for (const auto& [k, v] : vchannels()) {
-    if (k == u) ++u;
-    else if (k > u) break;
-  }
-  vchannels().emplace(u, std::move(c));
-  return u;
+  auto& v = vchannels();
+  std::size_t i = 0;
+  while (i < v.size() && v[i]) ++i;
+  if (i == v.size()) v.emplace_back();
+  v[i] = std::move(c);
+  return kFirstChannel + static_cast<int>(i);
 }
 VChannel* vch(int ch) {
-  auto it = vchannels().find(ch);
-  return it == vchannels().end() ? nullptr : it->second.get();
+  const auto& v = vchannels();
+  if (ch < kFirstChannel || static_cast<std::size_t>(ch - kFirstChannel) >= v.size()) return nullptr;
+  return v[static_cast<std::size_t>(ch - kFirstChannel)].get();
+}
+void drop_channel(int ch) {
+  auto& v = vchannels();
+  if (ch < kFirstChannel || static_cast<std::size_t>(ch - kFirstChannel) >= v.size()) return;
+  v[static_cast<std::size_t>(ch - kFirstChannel)].reset();
+  while (!v.empty() && !v.back()) v.pop_back();
 }
 }  // namespace
 }  // namespace base
@@ -423,6 +502,30 @@ void VWRITR(const int& ch, const int& recno, const void* words, const int& n, in
                                                                                                                  : -1;
 }
 
+namespace {
+// Record recno of the channel into buf, as VREADR.
+void read_record(base::VChannel& c, int recno, void* buf, const int& max, int& len, int& st) {
+  len = 0;
+  // Copied straight from where the file holds it (a payload larger than a
+  // block is read whole first).
+  const char* at = nullptr;
+  std::size_t n = 0;
+  st = c.file.peek(recno, at, n);
+  if (st != 0) return;
+  if (n > 0 && at == nullptr) {
+    st = c.file.read(recno, c.record);
+    if (st != 0) return;
+    at = c.record.data();
+  }
+  // The length is set before MAX is read: a caller may pass one variable
+  // for both, to read the whole record.
+  len = static_cast<int>(n / 4);
+  const std::size_t k = std::min(n, static_cast<std::size_t>(std::max(max, 0)) * 4);
+  if (k) std::memcpy(buf, at, k);
+  c.cursor = recno;
+}
+}  // namespace
+
 void VREADR(const int& ch, const int& recno, void* buf, const int& max, int& len, int& st) {
   base::VChannel* c = base::vch(ch);
   len = 0;
@@ -430,13 +533,7 @@ void VREADR(const int& ch, const int& recno, void* buf, const int& max, int& len
     st = -3;
     return;
   }
-  std::vector<char>& rec = c->record;
-  st = c->file.read(recno, rec);
-  if (st != 0) return;
-  len = static_cast<int>(rec.size() / 4);
-  const std::size_t k = std::min(rec.size(), static_cast<std::size_t>(std::max(max, 0)) * 4);
-  if (k) std::memcpy(buf, rec.data(), k);
-  c->cursor = recno;
+  read_record(*c, recno, buf, max, len, st);
 }
 
 void VREAD(const int& ch, int& recno, void* buf, const int& max, int& len, int& st) {
@@ -449,7 +546,7 @@ void VREAD(const int& ch, int& recno, void* buf, const int& max, int& len, int& 
   }
   while (c->cursor < c->file.count()) {
     const int n = static_cast<int>(++c->cursor);
-    VREADR(ch, n, buf, max, len, st);
+    read_record(*c, n, buf, max, len, st);
     if (st == 0) {
       recno = n;
       return;
@@ -468,19 +565,24 @@ void VDELR(const int& ch, const int& recno, int& st) {
   st = (c && c->file.erase(recno)) ? 0 : -1;
 }
 
+base::RecordFile* VFILE(const int& ch) {
+  base::VChannel* c = base::vch(ch);
+  return c ? &c->file : nullptr;
+}
+
 int VNREC(const int& ch) {
   base::VChannel* c = base::vch(ch);
   return c ? static_cast<int>(c->file.count()) : 0;
 }
 
 void VCLOSE(const int& ch, int& st) {
-  auto it = base::vchannels().find(ch);
-  if (it == base::vchannels().end()) {
+  base::VChannel* c = base::vch(ch);
+  if (!c) {
     st = -1;
     return;
   }
-  st = it->second->file.close() ? 0 : -1;
-  base::vchannels().erase(it);
+  st = c->file.close() ? 0 : -1;
+  base::drop_channel(ch);
 }
 
 void VDELET(CFStr name, int& st) {

@@ -97,6 +97,57 @@ TEST(RecordFile, WriteReadEraseAndReopen) {
   EXPECT_FALSE(f.write(6, bytes("abcd"))) << "read-only";
 }
 
+TEST(RecordFile, ChannelReadsCopyAtMostMaxWordsAndTellTheWholeLength) {
+  TempDir d;
+  const std::string name = d / "c.vf";
+  int ch = 0, st = 0, recno = 0;
+  vm::VCREAT(name, 1, 0, 0, 0, 0, ch, st);
+  ASSERT_EQ(st, 0);
+  // A small record, one larger than a block read ahead, and one written
+  // after the file was read (in the write buffer when read back).
+  std::vector<std::int32_t> small{1, 2, 3}, large(70000);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::int32_t>(i * 7);
+  vm::VWRITE(ch, small.data(), 3, recno);
+  vm::VWRITE(ch, large.data(), static_cast<int>(large.size()), recno);
+  vm::VCLOSE(ch, st);
+  int type = 0, info[4];
+  vm::VOPEN(name, 2, 0, ch, type, info, st);
+  ASSERT_EQ(st, 0);
+  const std::vector<std::int32_t> later{9, 8};
+  vm::VWRITE(ch, later.data(), 2, recno);
+  struct Case {
+    int recno, max, len, copied;
+  };
+  const Case cases[] = {{1, 0, 3, 0},     {1, 2, 3, 2}, {1, 5, 3, 3}, {2, 70000, 70000, 70000},
+                        {2, 4, 70000, 4}, {3, 2, 2, 2}};
+  const std::vector<std::int32_t>* records[] = {&small, &large, &later};
+  for (const Case& c : cases) {
+    std::vector<std::int32_t> buf(static_cast<std::size_t>(c.max) + 1, -1);
+    int len = -5;
+    vm::VREADR(ch, c.recno, buf.data(), c.max, len, st);
+    ASSERT_EQ(st, 0) << c.recno << " " << c.max;
+    EXPECT_EQ(len, c.len) << c.recno << " " << c.max;
+    const auto& want = *records[c.recno - 1];
+    for (int i = 0; i < c.copied; ++i) ASSERT_EQ(buf[static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(buf[static_cast<std::size_t>(c.copied)], -1) << "nothing past MAX words";
+  }
+  // One variable for MAX and the length: the whole record.
+  std::vector<std::int32_t> buf(3, -1);
+  int both = 0;
+  vm::VREADR(ch, 1, buf.data(), both, both, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(both, 3);
+  EXPECT_EQ(buf, small);
+  // A record that is not there leaves the buffer alone.
+  int len = 0;
+  buf.assign(3, -1);
+  vm::VREADR(ch, 7, buf.data(), 3, len, st);
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(len, 0);
+  EXPECT_EQ(buf, std::vector<std::int32_t>(3, -1));
+  vm::VCLOSE(ch, st);
+}
+
 TEST(RecordFile, ManyRewritesAreCompactedOnClose) {
   TempDir d;
   RecordFile f;

@@ -360,7 +360,7 @@ TEST(ImportCrash, AnImportOnAFullDiskLeavesTheWorkspaceAsBefore) {
       {"a new table's item file", ".nit (MERO table)", 832},
       {"a section table", "/ws/hydro/watrcrsl.sec (MERO table)", 1820},
       {"a lookup table's records", "/ws/mero/vok0032.dat (MERO table)", 1872},
-      {"the polygon file", "/ws/hydro/pal.adf (feature file)", 2200},
+      {"the polygon file", "/ws/hydro/pal.adf (feature file)", 1924},
       {"the label file", "/ws/hydro/lab.adf (feature file)", 2548},
       {"the polygon attribute table", "/ws/hydro/pat.adf (MERO table)", 2568},
       {"the annotation file", "/ws/hydro/txt.adf (feature file)", 2596},

@@ -15,24 +15,28 @@ inline void put_be16(unsigned char* p, int v) {
 inline int get_be16(const unsigned char* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
 }
+// The 4- and 8-byte forms move a whole word and turn its bytes: a load or
+// store and one swap each.
 inline void put_be32(unsigned char* p, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  p[0] = static_cast<unsigned char>(u >> 24);
-  p[1] = static_cast<unsigned char>(u >> 16);
-  p[2] = static_cast<unsigned char>(u >> 8);
-  p[3] = static_cast<unsigned char>(u);
+  std::uint32_t u = static_cast<std::uint32_t>(v);
+  if constexpr (std::endian::native == std::endian::little) u = __builtin_bswap32(u);
+  std::memcpy(p, &u, 4);
 }
 inline std::int32_t get_be32(const unsigned char* p) {
-  return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-                                   (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]});
+  std::uint32_t u;
+  std::memcpy(&u, p, 4);
+  if constexpr (std::endian::native == std::endian::little) u = __builtin_bswap32(u);
+  return static_cast<std::int32_t>(u);
 }
 inline void put_be64(unsigned char* p, std::int64_t v) {
-  const auto u = static_cast<std::uint64_t>(v);
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(u >> (56 - 8 * i));
+  std::uint64_t u = static_cast<std::uint64_t>(v);
+  if constexpr (std::endian::native == std::endian::little) u = __builtin_bswap64(u);
+  std::memcpy(p, &u, 8);
 }
 inline std::int64_t get_be64(const unsigned char* p) {
-  std::uint64_t u = 0;
-  for (int i = 0; i < 8; ++i) u = (u << 8) | p[i];
+  std::uint64_t u;
+  std::memcpy(&u, p, 8);
+  if constexpr (std::endian::native == std::endian::little) u = __builtin_bswap64(u);
   return static_cast<std::int64_t>(u);
 }
 inline void put_bef32(unsigned char* p, float v) { put_be32(p, std::bit_cast<std::int32_t>(v)); }

@@ -102,6 +102,9 @@ void MEMXOPENCHANNEL(int& channel, std::string_view name, const int& kind, const
 void MEMPUT(const int& channel, const int& record, const void* buffer);
 void MEMGET(const int& channel, const int& record, void* buffer, int& status);
 void MEMCLS(const int& channel);
+// The channel behind a number, none for a number not open: a loop over many
+// records looks it up once and reads with MEM_Get and MEM_Put.
+MemChannel* MEMCHN(const int& channel);
 void MEMDEL(const int& channel);
 
 // Writes `bytes` to `path` through a temporary file in the same directory,

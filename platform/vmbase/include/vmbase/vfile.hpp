@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ class RecordFile {
   bool open(const std::filesystem::path& path, int access);
   // Commits, compacts when more than half the file is dead space, closes.
   bool close();
+  // A scratch file, read back only through this class and removed by the
+  // program that made it: not compacted when it closes.
+  void set_scratch(bool scratch) { scratch_ = scratch; }
   bool is_open() const { return fd_ >= 0; }
   bool commit();
 
@@ -46,6 +50,12 @@ class RecordFile {
   // payloads not yet written out, or from a block read ahead, so reading a
   // file in order takes one system call per block rather than per record.
   int read(std::int64_t recno, std::vector<char>& out) const;
+  // Where record recno's payload is held, without a copy: the payloads not
+  // yet written out or the block read ahead (read here when it is not
+  // there), valid until the next read or write of the file; `n` is its size
+  // in bytes. `at` stays null for a payload larger than a block, which
+  // read() reads on its own. Statuses as read().
+  int peek(std::int64_t recno, const char*& at, std::size_t& n) const;
   // Appends a record; returns its number, or 0 on failure.
   std::int64_t append(std::span<const char> payload);
   // Writes record n (past the count, the records between are never written).
@@ -79,14 +89,27 @@ class RecordFile {
   std::int64_t dead_bytes_ = 0;
   int pending_ = 0;  // writes since the last commit
   bool dirty_ = false;
+  bool scratch_ = false;
   // Payloads not yet on disk: they start at end_ - buffer_.size().
   mutable std::string buffer_;
   mutable bool buffer_failed_ = false;
-  // A block of the file read ahead for the records after the one asked
-  // for: the bytes from cache_at_. Payloads are never rewritten in place
-  // while the file is open, so the block stays true until the file closes.
-  mutable std::string cache_;
-  mutable std::int64_t cache_at_ = 0;
+  // Blocks of the file read ahead: the bytes from `at` on. Payloads are
+  // never rewritten in place while the file is open, so a block stays true
+  // until the file closes. A file read in order keeps one block; one read
+  // here and there keeps up to a number of them, the one used longest ago
+  // giving way.
+  struct Block {
+    std::int64_t at = 0;
+    std::size_t len = 0, cap = 0;
+    std::uint64_t used = 0;  // when it was last left for another
+    std::unique_ptr<char[]> data;
+  };
+  mutable std::vector<Block> blocks_;
+  // The block read from last, and when each other one was left.
+  mutable std::size_t last_block_ = 0;
+  mutable std::uint64_t block_clock_ = 0;
+  const Block* other_block_holding(std::int64_t off, std::size_t n) const;
+  void leave_last_block() const;
   std::vector<Entry> index_;
   std::filesystem::path path_;
   mutable std::string error_;
@@ -108,6 +131,8 @@ void VREWND(const int& ch);
 void VDELR(const int& ch, const int& recno, int& st);
 int VNREC(const int& ch);
 void VCLOSE(const int& ch, int& st);
+// The record file of an open channel, none for a number not open.
+base::RecordFile* VFILE(const int& ch);
 void VDELET(CFStr name, int& st);
 
 }  // namespace vm
