@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <set>
+#include <type_traits>
 #include <utility>
 
 #include "vpf/vpf_prop.hpp"
@@ -134,10 +136,14 @@ const char* cs(const std::string& s) { return s.c_str(); }
 
 // The key of a row for a relate's key column: 0 none, -2 a triplet in
 // another tile (when `tile_check`).
-int32_t key_of(const vpf_table_rec& t, const vpf_row* row, int32_t row_number, const std::string& column, int32_t tile,
-               bool& other_tile) {
+template <typename RowNumber>
+int32_t key_of(const vpf_table_rec& t, const vpf_row* row, RowNumber row_number, const std::string& column,
+               int32_t tile, bool& other_tile) {
   other_tile = false;
-  if (iequal(column, "ID")) return row_number;
+  if (iequal(column, "ID")) {
+    if constexpr (std::is_invocable_v<RowNumber>) return row_number();
+    else return row_number;
+  }
   const int f = find_column(column, t);
   if (f < 0) return 0;
   const char type = t.header[static_cast<std::size_t>(f)].type;
@@ -164,8 +170,9 @@ int32_t row_id(const vpf_table_rec& t, const vpf_row* row) {
 
 // A row of the start table outside the tile.
 bool outside_tile(const vpf_table_rec& t, const vpf_row* row, int32_t tile) {
+  if (tile == 0) return false;
   const int f = find_column("TILE_ID", t);
-  return f >= 0 && tile != 0 && table_element_as_int(f, row, t, 0) != tile;
+  return f >= 0 && table_element_as_int(f, row, t, 0) != tile;
 }
 
 // The candidate rows and matches of a key lookup.
@@ -207,12 +214,13 @@ struct lookup {
   }
 };
 
+// `field` is the key column's number when the caller has found it.
 std::vector<int32_t> related(const void* key, const vpf_table_rec& table, std::string_view column, int32_t tile,
-                             bool all) {
+                             bool all, std::optional<int> field = std::nullopt) {
   if (!key) return {};
   if (iequal(column, "ID")) return {*static_cast<const int32_t*>(key)};
   lookup lk{table};
-  lk.field = find_column(column, table);
+  lk.field = field ? *field : find_column(column, table);
   if (lk.field < 0) return {};
   const vpf_column_def& col = table.header[static_cast<std::size_t>(lk.field)];
   lk.type = col.type;
@@ -286,9 +294,23 @@ std::vector<int32_t> lookup_key(int32_t key, const vpf_table_rec& table, const s
   const int f = find_column(column, table);
   if (f >= 0 && table.header[static_cast<std::size_t>(f)].type == 'T') {
     const std::string text = std::to_string(key);
-    return related(text.c_str(), table, column, tile, all);
+    return related(text.c_str(), table, column, tile, all, f);
   }
-  return related(&key, table, column, tile, all);
+  return related(&key, table, column, tile, all, f);
+}
+
+// The rows of `table` matching any of `keys` on `column`, each once, in the
+// order found.
+std::vector<int32_t> lookup_keys(const std::vector<int32_t>& keys, const vpf_table_rec& table,
+                                 const std::string& column, int32_t tile) {
+  // The rows of one key are distinct already.
+  if (keys.size() == 1) return lookup_key(keys.front(), table, column, tile, true);
+  std::vector<int32_t> out;
+  std::set<int32_t> seen;
+  for (const int32_t k : keys)
+    for (const int32_t r : lookup_key(k, table, column, tile, true))
+      if (seen.insert(r).second) out.push_back(r);
+  return out;
 }
 
 }  // namespace
@@ -376,7 +398,8 @@ int32_t relate_one_row(const vpf_row* row, const fc_relate_chain& chain, int32_t
   const vpf_table_rec& t0 = chain.table[0];
   if (outside_tile(t0, row, tile)) return 0;
   bool other = false;
-  int32_t key = key_of(t0, row, row_id(t0, row), chain.relate_list[0].key1, tile, other);
+  int32_t key = key_of(
+      t0, row, [&] { return row_id(t0, row); }, chain.relate_list[0].key1, tile, other);
   if (other) return -2;
   std::size_t cur = 0;
   for (int32_t m = 1; m <= chain.nchain - 2; ++m) {
@@ -402,18 +425,15 @@ std::vector<int32_t> relate_row_list(const vpf_row* row, const fc_relate_chain& 
   const vpf_table_rec& t0 = chain.table[0];
   if (outside_tile(t0, row, tile)) return {};
   bool other = false;
-  int32_t key = key_of(t0, row, row_id(t0, row), chain.relate_list[0].key1, tile, other);
+  int32_t key = key_of(
+      t0, row, [&] { return row_id(t0, row); }, chain.relate_list[0].key1, tile, other);
   if (other) key = -2;
   std::vector<int32_t> keys{key};
   std::size_t cur = 0;
   for (int32_t m = 1; m <= chain.nchain - 2; ++m) {
     const vpf_table_rec& t = chain.table[static_cast<std::size_t>(m)];
     if (t.status != 1) continue;
-    std::vector<int32_t> found;
-    std::set<int32_t> seen;
-    for (const int32_t k : keys)
-      for (const int32_t r : lookup_key(k, t, chain.relate_list[cur].key2, tile, true))
-        if (seen.insert(r).second) found.push_back(r);
+    const std::vector<int32_t> found = lookup_keys(keys, t, chain.relate_list[cur].key2, tile);
     ++cur;
     if (found.empty()) return {};
     keys.clear();
@@ -426,12 +446,7 @@ std::vector<int32_t> relate_row_list(const vpf_row* row, const fc_relate_chain& 
   }
   const vpf_table_rec& last = chain.table.back();
   if (last.status != 1 || keys.empty()) return {};
-  std::vector<int32_t> out;
-  std::set<int32_t> seen;
-  for (const int32_t k : keys)
-    for (const int32_t r : lookup_key(k, last, chain.relate_list[cur].key2, tile, true))
-      if (seen.insert(r).second) out.push_back(r);
-  return out;
+  return lookup_keys(keys, last, chain.relate_list[cur].key2, tile);
 }
 
 int32_t find_related_row(const void* key, const vpf_table_rec& table, std::string_view column, int32_t tile) {
