@@ -259,7 +259,12 @@ std::string_view enc_pal(const double* box, const std::vector<std::int32_t>& e, 
   Writer w(2, buf);
   for (int i = 0; i < 4; ++i) w.f64(box[i]);
   w.i32(static_cast<std::int32_t>(e.size() / 3));
-  for (std::int32_t v : e) w.i32(v);
+  // The entries in one block of the payload.
+  unsigned char* d = w.room(4 * e.size());
+  for (std::int32_t v : e) {
+    base::put_be32(d, v);
+    d += 4;
+  }
   return w.data();
 }
 bool dec_pal(const std::vector<char>& p, double* box, std::vector<std::int32_t>& e) {
@@ -267,9 +272,15 @@ bool dec_pal(const std::vector<char>& p, double* box, std::vector<std::int32_t>&
   for (int i = 0; i < 4; ++i) box[i] = rd.f64();
   const std::int32_t n = rd.i32();
   if (!rd.ok() || n < 0 || static_cast<std::size_t>(n) > (p.size() - 36) / 12) return false;
+  // The entries lie within the payload: read as one block, and the record
+  // sound when they end it.
   e.resize(static_cast<std::size_t>(n) * 3);
-  for (auto& v : e) v = rd.i32();
-  return rd.done();
+  const auto* u = reinterpret_cast<const unsigned char*>(p.data()) + 36;
+  for (auto& v : e) {
+    v = base::get_be32(u);
+    u += 4;
+  }
+  return p.size() == 36 + 12 * static_cast<std::size_t>(n);
 }
 
 struct Channel {
