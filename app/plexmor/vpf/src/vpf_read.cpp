@@ -389,16 +389,29 @@ int find_column(std::string_view name, const vpf_table_rec& table) {
 
 // The VPF nulls of floating-point components become the in-memory markers
 // (the column type's map_nulls).
-std::vector<unsigned char> get_table_element(int field, const vpf_row* row, const vpf_table_rec& table, void* value,
-                                             int32_t& count) {
+namespace {
+
+// The slot of column `field` in `row`, its count given in `count`; none for
+// a field the table does not have (reported) or the row does not hold.
+const row_field* element_slot(int field, const vpf_row* row, const vpf_table_rec& table, int32_t& count) {
   if (field < 0 || field >= table.nfields) {
     vpf_error_printf("get_table_element: <%s> Invalid field number %d", table.name.c_str(), field);
-    return {};
+    return nullptr;
   }
-  if (!row || static_cast<std::size_t>(field) >= row->size()) return {};
+  if (!row || static_cast<std::size_t>(field) >= row->size()) return nullptr;
   const row_field& slot = (*row)[static_cast<std::size_t>(field)];
-  const vpf_column_def& col = table.header[static_cast<std::size_t>(field)];
   count = slot.count;
+  return &slot;
+}
+
+}  // namespace
+
+std::vector<unsigned char> get_table_element(int field, const vpf_row* row, const vpf_table_rec& table, void* value,
+                                             int32_t& count) {
+  const row_field* at = element_slot(field, row, table, count);
+  if (!at) return {};
+  const row_field& slot = *at;
+  const vpf_column_def& col = table.header[static_cast<std::size_t>(field)];
   if (slot.count < 1) return {};
   const vpf_column_type* type = vpf_type_of(col.type);  // a type has a width
   if (!type || type->memory_width == 0 || col.type == 'X') return {};
@@ -418,14 +431,10 @@ std::vector<unsigned char> get_table_element(int field, const vpf_row* row, cons
 
 std::span<const unsigned char> table_elements(int field, const vpf_row* row, const vpf_table_rec& table,
                                               std::vector<unsigned char>& scratch, int32_t& count) {
-  if (field < 0 || field >= table.nfields) {
-    vpf_error_printf("get_table_element: <%s> Invalid field number %d", table.name.c_str(), field);
-    return {};
-  }
-  if (!row || static_cast<std::size_t>(field) >= row->size()) return {};
-  const row_field& slot = (*row)[static_cast<std::size_t>(field)];
+  const row_field* at = element_slot(field, row, table, count);
+  if (!at) return {};
+  const row_field& slot = *at;
   const vpf_column_def& col = table.header[static_cast<std::size_t>(field)];
-  count = slot.count;
   if (slot.count < 1 || col.count == 1) return {};
   const vpf_column_type* type = vpf_type_of(col.type);
   if (!type || type->memory_width == 0 || col.type == 'X') return {};

@@ -53,6 +53,18 @@ std::string trace_reads(vpf_table_rec& t) {
 }
 
 // The same table read from its file through a stream: the image dropped.
+// A fuzz seed's table and index: its first word gives the table's length.
+bool split_seed(const std::vector<unsigned char>& seed, std::vector<unsigned char>& table,
+                std::vector<unsigned char>& index) {
+  if (seed.size() < 4) return false;
+  uint32_t n = 0;
+  std::memcpy(&n, seed.data(), 4);
+  n = std::min<uint32_t>(n, static_cast<uint32_t>(seed.size() - 4));
+  table.assign(seed.begin() + 4, seed.begin() + 4 + n);
+  index.assign(seed.begin() + 4 + n, seed.end());
+  return true;
+}
+
 void read_from_stream(vpf_table_rec& t, const std::string& path) {
   const long at = std::ftell(t.fp.get());
   t.fp.reset();
@@ -67,13 +79,8 @@ TEST(VpfMemoryRows, ReadAsTheStreamReadsThem) {
   const std::filesystem::path seeds = std::filesystem::path(VOK_SOURCE_DIR) / "fuzz/seeds";
   int compared = 0;
   for (const auto& e : std::filesystem::directory_iterator(seeds)) {
-    const auto seed = vpftest::read_bytes(e.path().string());
-    if (seed.size() < 4) continue;
-    uint32_t n = 0;
-    std::memcpy(&n, seed.data(), 4);
-    n = std::min<uint32_t>(n, static_cast<uint32_t>(seed.size() - 4));
-    const std::vector<unsigned char> table(seed.begin() + 4, seed.begin() + 4 + n);
-    const std::vector<unsigned char> index(seed.begin() + 4 + n, seed.end());
+    std::vector<unsigned char> table, index;
+    if (!split_seed(vpftest::read_bytes(e.path().string()), table, index)) continue;
     for (std::size_t len = table.size(); len + 64 >= table.size() && len > 0; --len) {
       SCOPED_TRACE(e.path().filename().string() + " cut to " + std::to_string(len));
       TempDir dir;
@@ -197,17 +204,13 @@ TEST(VpfMemoryRows, AReusedRowAndItsElementViewsAreTheRowReadAnew) {
   const std::filesystem::path seeds = std::filesystem::path(VOK_SOURCE_DIR) / "fuzz/seeds";
   int compared = 0;
   for (const auto& e : std::filesystem::directory_iterator(seeds)) {
-    const auto seed = vpftest::read_bytes(e.path().string());
-    if (seed.size() < 4) continue;
-    uint32_t n = 0;
-    std::memcpy(&n, seed.data(), 4);
-    n = std::min<uint32_t>(n, static_cast<uint32_t>(seed.size() - 4));
+    std::vector<unsigned char> table, index;
+    if (!split_seed(vpftest::read_bytes(e.path().string()), table, index)) continue;
     SCOPED_TRACE(e.path().filename().string());
     TempDir dir;
     const std::string path = dir / "t.tab";
-    vpftest::write_bytes(path, std::vector<unsigned char>(seed.begin() + 4, seed.begin() + 4 + n));
-    if (seed.size() > 4 + n)
-      vpftest::write_bytes(dir / "t.tax", std::vector<unsigned char>(seed.begin() + 4 + n, seed.end()));
+    vpftest::write_bytes(path, table);
+    if (!index.empty()) vpftest::write_bytes(dir / "t.tax", index);
     vpf_table_rec t;
     vpftest::stderr_of([&] { t = vpf_open_table(path, DISK, "rb", ""); });
     if (t.status == 1) compared += compare_reused_rows(t);
