@@ -1,6 +1,7 @@
 #include "itemtypes.hpp"
 
 #include "vmbase/msg.hpp"
+#include "vmfeat/mero.hpp"
 
 namespace plx {
 
@@ -42,15 +43,12 @@ int itemdef_default(int type, int width, int& out_width, int& decimals) {
 }
 
 int item_width_ok(int type, int width) {
-  switch (type) {
-    case kDateItem: return width == 8;
-    case kCharItem: return width >= 1 && width <= 320;
-    case kIntItem:
-    case kNumItem: return width >= 1 && width <= 16;
-    case kBinItem: return width == 2 || width == 4;
-    case kFloatItem: return width == 4 || width == 8;
-    default: vm::informC(" item_width_ok: Invalid item type."); return 0;
+  if (type < kDateItem || type > kFloatItem) {
+    vm::informC(" item_width_ok: Invalid item type.");
+    return 0;
   }
+  // The item types are the feature library's, code for code.
+  return vm::feat::width_ok(type, width) ? 1 : 0;
 }
 
 }  // namespace plx
