@@ -415,7 +415,9 @@ bool process_alive(pid_t pid) {
   // A process that has ended but is not yet reaped has ended.
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
-  if (!std::getline(in, line)) return true;
+  // Without its stat line it may have been reaped since: it runs only when
+  // it can still be signalled.
+  if (!std::getline(in, line)) return ::kill(pid, 0) == 0 || errno == EPERM;
   const std::size_t close = line.rfind(')');
   if (close == std::string::npos || close + 2 >= line.size()) return true;
   const char state = line[close + 2];

@@ -301,9 +301,10 @@ CsaReply CsaRequestConnect(const CsaConnectRequest& request) {
   for (;;) {
     const int w = csa::SemWait(*l.sems, csa::kReplySem, 1);
     if (w == 0) break;
-    if (w != 100 || !csa::process_alive(id_in_use())) {
+    const bool owner_runs = csa::process_alive(id_in_use());
+    if (w != 100 || !owner_runs) {
       // No one serves the objects of an owner that has gone.
-      if (!csa::process_alive(id_in_use())) {
+      if (!owner_runs) {
         unmap();
         csa::RemoveObjects(id_in_use());
       }

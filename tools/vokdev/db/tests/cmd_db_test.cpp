@@ -482,8 +482,10 @@ TEST(VokdevDbServers, ChildOfAVanishedOwnerStopsWaiting) {
   r.finish(5);
   const std::string line = r.wait_for("connect: [^\n]*\n", 15);
   EXPECT_EQ(line, "connect: -6 Call-back semaphore ACQUIRE failed in CsaConnect\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_TRUE(objects_of(owner).empty());
+  // None is left, however the removal meets other owners' clean-ups.
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (!objects_of(owner).empty() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(objects_of(owner).empty()) << r.out();
 }
 
 }  // namespace
