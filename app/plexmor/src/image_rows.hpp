@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vpf/vpf_table.hpp"
+#include "vpf/vpf_types.hpp"
 
 namespace plx {
 
@@ -29,24 +30,17 @@ class image_rows {
       k.type = c.type;
       k.count = c.count;
       k.wanted = wanted[static_cast<std::size_t>(f)];
-      switch (c.type) {
-        case 'T': k.disk = 1, k.part = 1; break;
-        case 'S': k.disk = 2, k.part = 2; break;
-        case 'I':
-        case 'F':
-        case 'C':
-        case 'Z': k.disk = c.type == 'C' ? 8 : c.type == 'Z' ? 12 : 4, k.part = 4; break;
-        case 'R':
-        case 'B':
-        case 'Y': k.disk = c.type == 'B' ? 16 : c.type == 'Y' ? 24 : 8, k.part = 8; break;
-        case 'D': k.disk = 20, k.part = 1; break;
-        case 'X': k.disk = 0, k.part = 0; break;
-        case 'K':
-          // Triplets vary in length: walked over, never made here.
-          k.disk = -1;
-          if (k.wanted) usable_ = false;
-          break;
-        default: usable_ = false; break;  // the reader's to report
+      // Widths from the column type table: an element's bytes on file and
+      // the number part swapped as a whole.
+      if (const vpf::vpf_column_type* ty = vpf::vpf_type_of(c.type); !ty) {
+        usable_ = false;  // the reader's to report
+      } else if (ty->part == vpf::vpf_part::triplet) {
+        // Triplets vary in length: walked over, never made here.
+        k.disk = -1;
+        if (k.wanted) usable_ = false;
+      } else {
+        k.disk = ty->disk_width;
+        k.part = static_cast<int>(ty->part_width());
       }
       columns_.push_back(k);
     }
