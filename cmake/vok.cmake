@@ -128,8 +128,10 @@ function(vok_benchmark)
   endif()
 endfunction()
 
-# Each shared library a program loads costs every start of it, about a tenth
-# of a millisecond apiece. The programs that the system starts over and over
+# Each shared library a program loads costs every start of it, a tenth of a
+# millisecond for a small one and most of one for SQLite (its relocations
+# and symbol bindings: 9.9 ms beside 9.0 ms for vokrun starting plexmor with
+# a command it refuses). The programs that the system starts over and over
 # (the topology build's programs start several times in each coverage
 # import) take the system libraries' static archives; the rest, the tests
 # above all, keep the shared libraries, which keeps the build trees small.
