@@ -13,10 +13,14 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -377,6 +381,112 @@ bool owned_key_in(const std::unordered_set<std::string>& keys, const BatchState&
   return false;
 }
 
+// The threads that flush beside the calling one, made once for the life of
+// the process: a batch's end flushes in a few rounds and a process ends
+// several batches, and making and ending seven threads costs each round
+// about 0.4 ms. They take no signals (the process's handlers run on its own
+// threads) and end with the process. A process forked from the one that
+// made them has none of them, and its parent's locks may be held there:
+// it flushes on its own thread.
+class FlushWorkers {
+ public:
+  // Null once the process's static objects are being destroyed: a flush
+  // then (from an exit handler) runs on its own thread.
+  static FlushWorkers* get() {
+    static FlushWorkers w;
+    return gone_ ? nullptr : &w;
+  }
+  FlushWorkers(const FlushWorkers&) = delete;
+  FlushWorkers& operator=(const FlushWorkers&) = delete;
+
+  // Runs `work` on this thread and on up to `helpers` others at once, and
+  // returns when all have come back from it.
+  void run(const std::function<void()>& work, std::size_t helpers) {
+    if (helpers == 0 || (crew_ && pid_ != ::getpid())) {
+      work();
+      return;
+    }
+    if (!crew_) {
+      crew_ = std::make_unique<Crew>();
+      pid_ = ::getpid();
+    }
+    Crew& c = *crew_;
+    std::unique_lock<std::mutex> l(c.m);
+    if (c.threads.size() < helpers) {
+      sigset_t all, old;
+      sigfillset(&all);
+      pthread_sigmask(SIG_SETMASK, &all, &old);
+      while (c.threads.size() < helpers) {
+        // A thread that cannot be had leaves its share to the others.
+        try {
+          c.threads.emplace_back([&c] { serve(c); });
+        } catch (const std::system_error&) {
+          break;
+        }
+      }
+      pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    }
+    c.job = &work;
+    c.wanted = std::min(helpers, c.threads.size());
+    ++c.round;
+    l.unlock();
+    c.wake.notify_all();
+    work();
+    l.lock();
+    c.done.wait(l, [&c] { return c.wanted == 0 && c.busy == 0; });
+    c.job = nullptr;
+  }
+
+ private:
+  struct Crew {
+    std::mutex m;
+    std::condition_variable wake, done;
+    std::vector<std::thread> threads;
+    const std::function<void()>* job = nullptr;
+    std::uint64_t round = 0;
+    std::size_t wanted = 0, busy = 0;
+    bool closed = false;
+  };
+
+  FlushWorkers() = default;
+  ~FlushWorkers() {
+    gone_ = true;
+    if (!crew_) return;
+    // In a forked process the threads and the locks are the parent's: left.
+    if (pid_ != ::getpid()) {
+      (void)crew_.release();
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> l(crew_->m);
+      crew_->closed = true;
+    }
+    crew_->wake.notify_all();
+    for (std::thread& t : crew_->threads) t.join();
+  }
+
+  static void serve(Crew& c) {
+    std::unique_lock<std::mutex> l(c.m);
+    std::uint64_t taken = 0;
+    for (;;) {
+      c.wake.wait(l, [&] { return c.closed || (c.round != taken && c.wanted > 0); });
+      if (c.closed) return;
+      taken = c.round;
+      --c.wanted;
+      ++c.busy;
+      const std::function<void()>* job = c.job;
+      l.unlock();
+      (*job)();
+      l.lock();
+      if (--c.busy == 0 && c.wanted == 0) c.done.notify_all();
+    }
+  }
+
+  std::unique_ptr<Crew> crew_;
+  pid_t pid_ = 0;
+  static inline bool gone_ = false;
+};
+
 // Flushes each of `paths` (one gone since needs nothing), several at once:
 // the file system then gathers flushes that wait for the same journal
 // commit into one. `fds`, when given, holds a descriptor of each path in
@@ -390,7 +500,7 @@ bool flush_all(const std::set<std::string>& paths, int flags, std::vector<int>* 
   }();
   std::atomic<std::size_t> next{0};
   std::atomic<bool> ok{true};
-  auto work = [&] {
+  const std::function<void()> work = [&] {
     for (std::size_t i; (i = next++) < list.size();) {
       int fd = fds && i < fds->size() ? (*fds)[i] : -1;
       if (!ok) {
@@ -409,17 +519,8 @@ bool flush_all(const std::set<std::string>& paths, int flags, std::vector<int>* 
   // One thread a path up to the limit: a few directories flushed one
   // after another would each wait for a journal commit of their own.
   const std::size_t threads = std::min<std::size_t>(kFlushThreads, list.size());
-  std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < threads; ++t) {
-    // A thread that cannot be had leaves its share to the others.
-    try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  work();
-  for (std::thread& t : pool) t.join();
+  if (FlushWorkers* w = FlushWorkers::get()) w->run(work, threads > 0 ? threads - 1 : 0);
+  else work();
   return ok;
 }
 

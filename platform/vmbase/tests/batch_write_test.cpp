@@ -325,6 +325,33 @@ TEST(BatchWrite, AProgramHandedTheBatchRewritesInPlaceOnlyWhatItMade) {
   }
 }
 
+// The threads that flush a batch's files at its end serve batch after
+// batch, also in a process forked from one that ended batches (it has none
+// of its parent's threads): each batch ends well and its files are there.
+TEST(BatchWrite, BatchesEndWellOneAfterAnotherAndInAForkedProcess) {
+  testkit::TempDir d;
+  const auto run_batch = [&](const fs::path& ws) {
+    fs::create_directories(ws);
+    base::ImportBatch batch(ws);
+    bool ok = true;
+    for (int i = 0; i < 20; ++i) ok = ok && base::commit_file(ws / ("f" + std::to_string(i)), std::to_string(i));
+    return ok && batch.commit() && slurp(ws / "f19") == "19";
+  };
+  ASSERT_TRUE(run_batch(d / "first"));
+  ASSERT_TRUE(run_batch(d / "second"));
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // A flush that waited for threads that are not there ends here.
+    ::alarm(30);
+    ::_exit(run_batch(d / "child") && run_batch(d / "child again") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(run_batch(d / "third"));
+}
+
 // A copy onto a file the batch made goes in place, a copy onto its own
 // source keeps it whole, and a copy that fails part way leaves no file.
 TEST(BatchWrite, CopiesInsideTheBatch) {
