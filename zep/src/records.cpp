@@ -15,7 +15,20 @@ Source source;
 Menpos menpos;
 Zepufl zepufl;
 Putget putget;
-StackPool stack;
+// The pool starts as STKINI leaves it, its cells chained into the free list
+// in ascending order: the pool's 256 KB are then part of the program's image,
+// read from the page cache as they are needed, where a pool of zeros would be
+// written through once at every program start (STKINI and STKRCV write only
+// the cells that differ).
+namespace {
+constexpr StackPool pristine_stack() {
+  StackPool p{};
+  for (int i = 1; i <= kStackCells; ++i) p.cells[i - 1] = {i < kStackCells ? i + 1 : 0, 0};
+  p.free = 1;
+  return p;
+}
+}  // namespace
+constinit StackPool stack = pristine_stack();
 Fault fault;
 Thread thread;
 Kfile kfile;

@@ -67,6 +67,23 @@ inline bool get(void* p, int count) {
   }
   return true;
 }
+// COUNT words read into P piece by piece, a piece copied only where it
+// differs from what P holds: the pages of a large block that comes back as
+// it was stay unwritten. False as get.
+inline bool get_changed(void* p, int count) {
+  auto* bytes_at = static_cast<unsigned char*>(p);
+  int buf[kPieceWords];
+  for (int first = 0; first < count; first += kPieceWords) {
+    const int k = std::min(count - first, kPieceWords);
+    int st = 0;
+    vm::SREAD(k, buf, st);
+    if (st != 0) return false;
+    const std::size_t bytes = static_cast<std::size_t>(k) * 4;
+    unsigned char* at = bytes_at + static_cast<std::size_t>(first) * 4;
+    if (std::memcmp(at, buf, bytes) != 0) std::memcpy(at, buf, bytes);
+  }
+  return true;
+}
 // A text of at most MAX characters; false when short or out of range.
 inline bool get_text(std::string& t, int max) {
   int n = 0;

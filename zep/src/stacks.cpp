@@ -53,9 +53,13 @@ void STKIN2() {
 void STKINI() {
   if (debug.stk) ZEPMSG(kTraceIn, "stkini");
   STKIN2();
+  // Only cells that differ are written: a pool still as the program's image
+  // holds it stays shared with the image.
   for (int i = 1; i <= kStackCells; ++i) {
-    stack.cells[i - 1].link = i < kStackCells ? i + 1 : 0;
-    stack.cells[i - 1].value = 0;
+    StackCell& c = stack.cells[i - 1];
+    const word link = i < kStackCells ? i + 1 : 0;
+    if (c.link != link) c.link = link;
+    if (c.value != 0) c.value = 0;
   }
   stack.free = 1;
   if (debug.stk) ZEPMSG(kTraceOut, "stkini");

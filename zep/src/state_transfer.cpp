@@ -317,7 +317,7 @@ void STKRCV() {
   StackCell* cells = stack.cells;
   int head = 0;
   need(words::get(head), "STKRCV");
-  need(words::get(cells, kStackCells * 2), "STKRCV");
+  need(words::get_changed(cells, kStackCells * 2), "STKRCV");
   // Links outside the pool would send the stacks astray.
   for (int i = 0; i < kStackCells; ++i)
     if (cells[i].link < 0) short_file("STKRCV");

@@ -68,6 +68,31 @@ TEST_F(SfileWords, BlocksGoAndComeBackWordForWord) {
   }
 }
 
+// A block read over what its target holds ends as the file has it, pieces
+// that already matched and pieces that did not alike; a short file is
+// refused.
+TEST_F(SfileWords, ABlockReadOverItsTargetEndsAsTheFileHasIt) {
+  const int count = 3 * words::kPieceWords + 7;
+  std::vector<int> src(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) src[static_cast<std::size_t>(i)] = i * 7 - 3;
+  create();
+  words::put(src.data(), count);
+  open();
+  // The target: the first piece as the file, one word off in the second,
+  // the third all different, the tail as the file but its last word.
+  std::vector<int> in = src;
+  in[static_cast<std::size_t>(words::kPieceWords) + 5] = 0;
+  for (int i = 2 * words::kPieceWords; i < 3 * words::kPieceWords; ++i) in[static_cast<std::size_t>(i)] = -1;
+  in.back() = 99;
+  ASSERT_TRUE(words::get_changed(in.data(), count));
+  EXPECT_EQ(in, src);
+  vm::SCLOSE();
+  create();
+  words::put(src.data(), words::kPieceWords + 3);
+  open();
+  EXPECT_FALSE(words::get_changed(in.data(), count));
+}
+
 TEST_F(SfileWords, AShortFileIsRefusedWhereverTheBlockStands) {
   const int count = 2 * words::kPieceWords + 5;
   for (const std::size_t offset : {std::size_t{0}, std::size_t{2}}) {
