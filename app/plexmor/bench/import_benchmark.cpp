@@ -3,7 +3,9 @@
 // library to a GeoPackage in the same run: once in the temporary folder
 // ($TMPDIR, a tmpfs where it is one) and once on disk (PLX_DISK_DIR, by
 // default /var/tmp), there with ogr2ogr's output flushed by `sync -f` as the
-// import flushes its own. Each in turn, five times; after the runs it prints
+// import flushes its own. The two in turn, five times each (the import, then
+// ogr2ogr, then the import again...), so that a machine whose speed changes
+// over the run weighs on both alike; after the runs it prints
 //   ratio import-library ours/anchor X        (median times, $TMPDIR)
 //   ratio import-library-disk ours/anchor X   (median times, on disk)
 // with the peak resident set of the largest process of each beside.
@@ -146,119 +148,100 @@ bool base_of(benchmark::State& state, bool disk, fs::path& base) {
   return true;
 }
 
-void BM_ImportAllCoverages(benchmark::State& state, bool disk) {
+// One import of every coverage into a new workspace under `base`; a
+// coverage that failed is named in `failures`.
+void import_all(const fs::path& base, Figures& fig, long& peak, std::string& failures) {
+  const std::string vokrun = std::string(VOK_BIN_DIR) + "/vokrun";
+  RunDir dir(base, "plx-ibench-");
+  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  fs::create_directories(dir / "ws");
+  double seconds = 0;
+  for (const char* cov : kCoverages) {
+    const fs::path vpf = kLibrary / cov;
+    const fs::path prim = fs::is_directory(vpf / kTile) ? vpf / kTile : vpf;
+    const Run r =
+        run({vokrun, "plexmor", "VPFIMPORT", "COVER", prim.string(), std::string("ws/") + cov, dir / "imp.ccf", "0"},
+            dir.path(), dir / "log.txt");
+    seconds += r.seconds;
+    peak = std::max(peak, r.peak_kb);
+    const std::string st = last_status(r.out);
+    if (r.status != 0 || st != "status: AOK" || !fs::is_directory(dir / (std::string("ws/") + cov))) {
+      fig.failed = true;
+      // The first error reported names the step that failed.
+      std::string why;
+      for (std::size_t at = 0; at < r.out.size();) {
+        const std::size_t end = std::min(r.out.find('\n', at), r.out.size());
+        const std::string line = r.out.substr(at, end - at);
+        if (line.find("rror") != std::string::npos || line.find("not available") != std::string::npos) {
+          why = line;
+          break;
+        }
+        at = end + 1;
+      }
+      failures += std::string(failures.empty() ? "" : "; ") + cov + ": " + st + " (" + why + ")";
+    }
+  }
+  fig.seconds.push_back(seconds);
+}
+
+// One run of ogr2ogr writing the library to a GeoPackage under `base` (on
+// disk followed by `sync -f` of it): false with the reason in `why`.
+bool anchor_once(const fs::path& base, bool disk, Figures& fig, long& peak, std::string& why) {
+  RunDir dir(base, "plx-ogrbench-");
+  Run r =
+      run({"ogr2ogr", "-f", "GPKG", dir / "texash.gpkg", "gltp:/vrf" + kLibrary.string()}, dir.path(), dir / "log.txt");
+  if (r.status == 0 && disk) {
+    // On disk the GeoPackage is flushed, as the import flushes what it
+    // writes before it ends.
+    const Run s = run({"sync", "-f", dir / "texash.gpkg"}, dir.path(), dir / "sync.txt");
+    r.seconds += s.seconds;
+    if (s.status != 0) r = s;
+  }
+  if (r.status != 0) {
+    fig.failed = true;
+    why = "ogr2ogr failed: " + r.out;
+    return false;
+  }
+  fig.seconds.push_back(r.seconds);
+  peak = std::max(peak, r.peak_kb);
+  return true;
+}
+
+// The import and ogr2ogr in turn: each iteration's time is the import's,
+// the median of ogr2ogr's beside it in the counter anchor_s.
+void BM_ImportBesideOgr2ogr(benchmark::State& state, bool disk) {
   if (!fs::is_directory(kLibrary)) {
     state.SkipWithError("no sample VPF library");
     return;
   }
   fs::path base;
   if (!base_of(state, disk, base)) return;
-  Figures& fig = figures()[disk ? "import-library-disk" : "import-library"];
-  const std::string vokrun = std::string(VOK_BIN_DIR) + "/vokrun";
-  long peak = 0;
-  int failed = 0;
-  std::string failures;
+  const bool anchor = std::system("command -v ogr2ogr >/dev/null 2>&1") == 0;
+  Figures& ours = figures()[disk ? "import-library-disk" : "import-library"];
+  Figures& theirs = figures()[disk ? "anchor-disk" : "anchor"];
+  long peak = 0, anchor_peak = 0;
+  std::string failures, why;
   for (auto _ : state) {
-    RunDir dir(base, "plx-ibench-");
-    testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
-    fs::create_directories(dir / "ws");
-    double seconds = 0;
-    failed = 0;
-    failures.clear();
-    for (const char* cov : kCoverages) {
-      const fs::path vpf = kLibrary / cov;
-      const fs::path prim = fs::is_directory(vpf / kTile) ? vpf / kTile : vpf;
-      const Run r =
-          run({vokrun, "plexmor", "VPFIMPORT", "COVER", prim.string(), std::string("ws/") + cov, dir / "imp.ccf", "0"},
-              dir.path(), dir / "log.txt");
-      seconds += r.seconds;
-      peak = std::max(peak, r.peak_kb);
-      const std::string st = last_status(r.out);
-      if (r.status != 0 || st != "status: AOK" || !fs::is_directory(dir / (std::string("ws/") + cov))) {
-        ++failed;
-        // The first error reported names the step that failed.
-        std::string why;
-        for (std::size_t at = 0; at < r.out.size();) {
-          const std::size_t end = std::min(r.out.find('\n', at), r.out.size());
-          const std::string line = r.out.substr(at, end - at);
-          if (line.find("rror") != std::string::npos || line.find("not available") != std::string::npos) {
-            why = line;
-            break;
-          }
-          at = end + 1;
-        }
-        failures += std::string(failures.empty() ? "" : "; ") + cov + ": " + st + " (" + why + ")";
-      }
-    }
-    state.SetIterationTime(seconds);
-    fig.seconds.push_back(seconds);
-    fig.failed = fig.failed || failed != 0;
+    import_all(base, ours, peak, failures);
+    state.SetIterationTime(ours.seconds.back());
+    if (anchor && !theirs.failed && !anchor_once(base, disk, theirs, anchor_peak, why))
+      std::fprintf(stderr, "%s\n", why.c_str());
   }
-  fig.peak_kb = std::max(fig.peak_kb, peak);
+  ours.peak_kb = std::max(ours.peak_kb, peak);
+  theirs.peak_kb = std::max(theirs.peak_kb, anchor_peak);
   state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
   state.counters["coverages"] = static_cast<double>(std::size(kCoverages));
-  state.counters["failed"] = failed;
+  state.counters["failed"] = ours.failed ? 1 : 0;
+  if (!theirs.seconds.empty()) {
+    state.counters["anchor_s"] = theirs.median();
+    state.counters["anchor_peak_rss_MiB"] = static_cast<double>(anchor_peak) / 1024.0;
+  }
+  if (!anchor) std::fprintf(stderr, "ogr2ogr is not installed: no ratio\n");
   if (!failures.empty()) std::fprintf(stderr, "failed imports: %s\n", failures.c_str());
 }
 
-void BM_Ogr2ogrLibraryToGeoPackage(benchmark::State& state, bool disk) {
-  if (!fs::is_directory(kLibrary)) {
-    state.SkipWithError("no sample VPF library");
-    return;
-  }
-  fs::path base;
-  if (!base_of(state, disk, base)) return;
-  if (std::system("command -v ogr2ogr >/dev/null 2>&1") != 0) {
-    state.SkipWithError("ogr2ogr is not installed");
-    return;
-  }
-  Figures& fig = figures()[disk ? "anchor-disk" : "anchor"];
-  long peak = 0;
-  for (auto _ : state) {
-    RunDir dir(base, "plx-ogrbench-");
-    Run r = run({"ogr2ogr", "-f", "GPKG", dir / "texash.gpkg", "gltp:/vrf" + kLibrary.string()}, dir.path(),
-                dir / "log.txt");
-    if (r.status == 0 && disk) {
-      // On disk the GeoPackage is flushed, as the import flushes what it
-      // writes before it ends.
-      const Run s = run({"sync", "-f", dir / "texash.gpkg"}, dir.path(), dir / "sync.txt");
-      r.seconds += s.seconds;
-      if (s.status != 0) r = s;
-    }
-    if (r.status != 0) {
-      fig.failed = true;
-      state.SkipWithError(("ogr2ogr failed: " + r.out).c_str());
-      break;
-    }
-    state.SetIterationTime(r.seconds);
-    fig.seconds.push_back(r.seconds);
-    peak = std::max(peak, r.peak_kb);
-  }
-  fig.peak_kb = std::max(fig.peak_kb, peak);
-  state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
-}
-
-// Both in turn, each repeated, so that a busy machine weighs on both alike.
-BENCHMARK_CAPTURE(BM_ImportAllCoverages, tmp, false)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5);
-BENCHMARK_CAPTURE(BM_Ogr2ogrLibraryToGeoPackage, tmp, false)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5);
-BENCHMARK_CAPTURE(BM_ImportAllCoverages, disk, true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5);
-BENCHMARK_CAPTURE(BM_Ogr2ogrLibraryToGeoPackage, disk, true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ImportBesideOgr2ogr, tmp, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_ImportBesideOgr2ogr, disk, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void print_ratio(const char* name, const std::string& ours, const std::string& anchor) {
   const auto& f = figures();
