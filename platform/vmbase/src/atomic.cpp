@@ -137,7 +137,10 @@ AtomicFile::AtomicFile(std::filesystem::path target, BatchWrite batch) : target_
   buf_.reserve(1 << 16);
 }
 
-// The target itself, when the batch made it: truncated, or made new. What
+// The target itself, when the batch made it: written over from its start
+// (and cut to what was written at the commit), or made new. A file cut to
+// nothing before it is written again would have its blocks freed and taken
+// anew, and the file system writes such a file out at its close. What
 // the rename would not give is left to the temporary file: a target that
 // is not a plain file of one name with the permissions a new file gets (a
 // rename replaces a link, and the file under another name keeps its
@@ -157,12 +160,12 @@ bool AtomicFile::open_in_place() {
   fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd_ < 0) return false;
   struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || (st.st_mode & 07777) != made_mode() ||
-      (st.st_size != 0 && ::ftruncate(fd_, 0) != 0)) {
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || (st.st_mode & 07777) != made_mode()) {
     ::close(fd_);
     fd_ = -1;
     return false;
   }
+  old_size_ = st.st_size;
   return true;
 }
 
@@ -204,6 +207,11 @@ bool AtomicFile::commit(EntrySync entry) {
   int counted = 0;
   if (!write_all(fd_, buf_.data(), buf_.size())) failed_ = true;
   buf_.clear();
+  if (in_place_ && old_size_ > 0 && ok()) {
+    // What the file held past the new data goes.
+    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    if (end < 0 || (end < old_size_ && ::ftruncate(fd_, end) != 0)) failed_ = true;
+  }
   if (!ok()) return false;
   if (fault_at(1, counted)) return false;
   if (in_place_) {

@@ -94,6 +94,12 @@ TEST(BatchWrite, WhatIsWrittenInPlace) {
          return ws / "made";
        },
        true},
+      {"a file the batch made, longer than what replaces it",
+       [](auto& ws, auto&) {
+         base::commit_file(ws / "made", "an old content longer than the new one");
+         return ws / "made";
+       },
+       true},
       {"a new file", [](auto& ws, auto&) { return ws / "new"; }, true},
       {"a file in a directory the batch made",
        [](auto& ws, auto&) {

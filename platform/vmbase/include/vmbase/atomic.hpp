@@ -3,6 +3,8 @@
 // onto the name, and the directory is flushed after the rename.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -63,6 +65,7 @@ class AtomicFile {
   bool failed_ = false;
   bool empty_ = true;  // nothing written yet: no data to flush
   bool in_place_ = false;
+  off_t old_size_ = 0;  // in place: the size the file had, cut back at the commit
   std::string buf_;
 };
 
