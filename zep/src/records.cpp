@@ -23,7 +23,7 @@ Putget putget;
 namespace {
 constexpr StackPool pristine_stack() {
   StackPool p{};
-  for (int i = 1; i <= kStackCells; ++i) p.cells[i - 1] = {i < kStackCells ? i + 1 : 0, 0};
+  for (int i = 1; i <= kStackCells; ++i) p.cells[i - 1] = {first_free_link(i), 0};
   p.free = 1;
   return p;
 }

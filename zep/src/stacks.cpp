@@ -57,7 +57,7 @@ void STKINI() {
   // holds it stays shared with the image.
   for (int i = 1; i <= kStackCells; ++i) {
     StackCell& c = stack.cells[i - 1];
-    const word link = i < kStackCells ? i + 1 : 0;
+    const word link = first_free_link(i);
     if (c.link != link) c.link = link;
     if (c.value != 0) c.value = 0;
   }

@@ -295,6 +295,10 @@ static_assert(sizeof(Putget) == 2 * 4);
 
 inline constexpr int kStackCells = 32768;
 
+// The link of cell `i` in the free list as the stacks start it: cells in
+// ascending order, the last linked to none.
+constexpr int first_free_link(int i) { return i < kStackCells ? i + 1 : 0; }
+
 struct StackCell {
   word link;
   word value;
