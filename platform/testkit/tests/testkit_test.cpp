@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "testkit/files.hpp"
 #include "testkit/locks.hpp"
+#include "testkit/other_user.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -249,3 +251,28 @@ TEST(TestkitRoutineTable, RunsTheToolInTheTestsFolder) {
 }
 
 }  // namespace
+
+// The second user is another user indeed: what it makes belongs to it, a
+// root-only file stays closed to it, and a shared folder lets it in.
+TEST(OtherUser, RunsAsAnotherUserInASharedFolder) {
+  std::string why;
+  const auto user = testkit::other_user(why);
+  if (!user) GTEST_SKIP() << why;
+  testkit::TempDir dir;
+  const std::string shared = dir / "shared";
+  ASSERT_TRUE(testkit::make_shared_folder(shared));
+  const std::string secret = dir / "secret";
+  testkit::spit(secret, "root's");
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  const int rc = testkit::run_as(*user, [&] {
+    if (::getuid() == 0 || ::geteuid() == 0) return 1;
+    if (::open(secret.c_str(), O_RDONLY) >= 0) return 2;
+    const int fd = ::open((shared + "/hers").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    return fd >= 0 ? 0 : 3;
+  });
+  ASSERT_EQ(rc, 0);
+  struct stat st {};
+  ASSERT_EQ(::stat((shared + "/hers").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, user->uid);
+  EXPECT_EQ(testkit::run_as(*user, [] { return ::getuid() == 0 ? 1 : 7; }), 7);
+}
