@@ -2,11 +2,16 @@
 // would run them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "test_support.hpp"
+#include "testkit/files.hpp"
+#include "testkit/other_user.hpp"
 
 namespace {
 
@@ -65,6 +70,47 @@ TEST(EndToEnd, VokrunReportsAProgramWithoutStatusAndAMissingProgram) {
   EXPECT_NE(r.out.find("nosuchprogram is not installed at this time."), std::string::npos) << r.out;
   EXPECT_EQ(r.code, 3);
   EXPECT_TRUE(tmp.run_files().empty());
+}
+
+// A program of the home that someone else may change is not run: not one
+// that others may write, not one of another user, though its folders are
+// safe.
+TEST(EndToEnd, VokrunRunsNoProgramFileThatSomeoneElseMayChange) {
+  TempDir tmp;
+  std::string why;
+  const auto other = testkit::other_user(why);
+  const std::string home = tmp.path() + "/home", mark = tmp.path() + "/ran";
+  std::filesystem::create_directories(home + "/bin");
+  const std::string prog = home + "/bin/planted";
+  struct Case {
+    mode_t mode;
+    bool others;
+    const char* refusal;  // "" when it runs
+  };
+  for (const Case& c :
+       {Case{0755, false, ""}, Case{0757, false, "others may write "}, Case{0755, true, " belongs to another user"}}) {
+    if (c.others && !other) {
+      std::printf("another user's program skipped: %s\n", why.c_str());
+      continue;
+    }
+    std::filesystem::remove(mark);
+    std::filesystem::remove(prog);
+    testkit::spit(prog, "#!/bin/sh\ntouch " + mark + "\n");
+    ASSERT_EQ(::chmod(prog.c_str(), c.mode), 0);
+    if (c.others) {
+      ASSERT_EQ(::chown(prog.c_str(), other->uid, other->gid), 0);
+    }
+    const auto r = run("VOKHOME=" + home + " " + testkit::built("vokrun") + " planted 1");
+    if (!*c.refusal) {
+      EXPECT_TRUE(std::filesystem::exists(mark)) << r.out;
+      continue;
+    }
+    EXPECT_FALSE(std::filesystem::exists(mark)) << "the program ran";
+    EXPECT_NE(r.out.find("Program " + prog + " is not run: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.refusal + (c.others ? "" : prog)), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.rfind("status:")), "status: NONE\n");
+    EXPECT_EQ(r.code, 3);
+  }
 }
 
 TEST(EndToEnd, ASecondErrorWhileEndingDoesNotLoop) {
