@@ -24,10 +24,20 @@ bool is_outline(int font) {
   return result == 0;
 }
 
+// The length of a run of codes with the gap only between its characters
+// (what the clipping drops).
 float run_length(std::span<const std::int32_t> codes) {
   int nfit = 0;
   float len = 0.0f;
   LINSIZ2(static_cast<int>(codes.size()), codes, -1.0f, nfit, len);
+  return len;
+}
+
+// The length of the text as it is placed: the gap after every character.
+float text_length(std::span<const std::int32_t> codes) {
+  int nfit = 0;
+  float len = 0.0f;
+  LINSIZ(static_cast<int>(codes.size()), codes, -1.0f, nfit, len);
   return len;
 }
 
@@ -96,7 +106,7 @@ void ATEXT(int n, std::span<const std::int32_t> codes) {
     WINDOW(v[1], v[0], v[3], v[2]);
   }
   const float e = w * s.text_gaps[0];
-  const float len = run_length(c);
+  const float len = text_length(c);
   const float tan_s = std::cos(sl) != 0.0f ? std::sin(sl) / std::cos(sl) : 0.0f;
   {
     const float dx = xf * len + yf * h * tan_s, dy = yf * h;
