@@ -18,12 +18,6 @@ namespace {
 
 constexpr int kMaxCodes = 320;
 
-bool is_outline(int font) {
-  int result = 1;
-  OFEXIS(font, result);
-  return result == 0;
-}
-
 // The length of a run of codes with the gap only between its characters
 // (what the clipping drops).
 float run_length(std::span<const std::int32_t> codes) {
@@ -58,10 +52,8 @@ void ATEXT(int n, std::span<const std::int32_t> codes) {
   }
   n = std::min<int>(n, static_cast<int>(codes.size()));
   FNTGET(s.text_font, 0);
-  const bool outline = is_outline(s.text_font);
-  const bool stroke_file_font = !outline && s.text_font != 0;
-  const bool marker_geometry =
-      s.marker_drawing != 0 && (is_outline(s.marker_font) || (s.marker_font >= 0 && s.marker_font <= 19));
+  const bool stroke_file_font = !outline_font(s.text_font) && s.text_font != 0;
+  const bool marker_geometry = s.marker_drawing != 0 && marker_geometry_font(s.marker_font);
   std::vector<std::int32_t> c(codes.begin(), codes.begin() + n);
   if (s.marker_drawing == 0 && stroke_file_font)
     for (std::int32_t& v : c)
