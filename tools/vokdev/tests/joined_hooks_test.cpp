@@ -45,9 +45,9 @@ const std::set<std::string> kFramesOwn = {"kernel display-size", "kernel display
 // of its program variables, which a program without the macro language
 // does not have.
 const std::set<std::string> kMacroLanguageOnly = {
-    "window PollIacReply", "window IacPollActive", "window CheckIacPort",  "widgets pdHeaderGet",
-    "widgets pdChoiceGet", "widgets npHeaderGet",  "widgets npChoiceGet",  "macro point-services",
-    "macro program-variables"};
+    "window PollIacReply", "window IacPollActive", "window CheckIacPort",
+    "widgets pdHeaderGet", "widgets pdChoiceGet",  "widgets npHeaderGet",
+    "widgets npChoiceGet", "macro point-services", "macro program-variables"};
 
 struct Listing {
   std::map<std::string, std::string> state;  // "TABLE ENTRY" -> state

@@ -431,8 +431,7 @@ void DSRV_DATASET_DESCRIBE_F(vm::CFStr name, const int&, const int&, int (&words
   status = dsrv_dataset_describe(server_text(name).data(), nullptr, nullptr, words, text.data(), nullptr);
   put(out, text.data());
 }
-void DSRV_NAME_QUERY_F(vm::CFStr name, const int&, vm::CFStr t1, vm::CFStr t2, vm::FStr out, const int&,
-                       int& status) {
+void DSRV_NAME_QUERY_F(vm::CFStr name, const int&, vm::CFStr t1, vm::CFStr t2, vm::FStr out, const int&, int& status) {
   ServerText text{};
   status = dsrv_name_query(server_text(name).data(), nullptr, server_text(t1).data(), server_text(t2).data(),
                            text.data(), nullptr);
@@ -451,10 +450,9 @@ void DSRV_JOIN_NAME_F(vm::CFStr p1, vm::CFStr p2, vm::CFStr p3, const int&, vm::
   put(name, out.data());
 }
 void DSRV_RELEASE_F(void*& handle) { dsrv_release(handle); }
-void DSRV_FOUR_TEXT_F(vm::CFStr t, const int& a, vm::CFStr t1, vm::CFStr t2, vm::CFStr t3, const int& b,
-                      int& status) {
-  status = dsrv_four_text(server_text(t).data(), server_text(t1).data(), server_text(t2).data(),
-                          server_text(t3).data(), a, b);
+void DSRV_FOUR_TEXT_F(vm::CFStr t, const int& a, vm::CFStr t1, vm::CFStr t2, vm::CFStr t3, const int& b, int& status) {
+  status = dsrv_four_text(server_text(t).data(), server_text(t1).data(), server_text(t2).data(), server_text(t3).data(),
+                          a, b);
 }
 void DSRV_TEXT_A_F(vm::CFStr t, int& status) { status = dsrv_text_a(server_text(t).data()); }
 void DSRV_TEXT_B_F(vm::CFStr t, int& status) { status = dsrv_text_b(server_text(t).data()); }

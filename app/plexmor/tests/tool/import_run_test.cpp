@@ -257,7 +257,8 @@ TEST(ImportRun, AColumnOfMoreItemsThanATableHoldsIsRefusedAtOnce) {
   std::string error;
   ASSERT_TRUE(vmfix::build(testkit::slurp((data / "isl.vmfix").string()), dir.path(), error)) << error;
   fs::copy_file(data / "geo.prj", fs::path(dir.path()) / "ws/isl/prj.adf");
-  Outcome r = run(dir.path(), "vokrun", {"plexmor", "VPFEXPORT", "COVER", "ws/isl", dir / "db/lib/isl", "", "", "0", "0"});
+  Outcome r =
+      run(dir.path(), "vokrun", {"plexmor", "VPFEXPORT", "COVER", "ws/isl", dir / "db/lib/isl", "", "", "0", "0"});
   ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
   // The area feature table again, its face key of 100,000 elements (the
   // first the face, the others 0).

@@ -635,7 +635,8 @@ TEST(BandImages, ValuesAreShownByTheirStretchAndTheirColourFile) {
   testkit::write_bytes(dir / "small.bil", small);
   testkit::spit(dir / "small.hdr", "BYTEORDER I\nLAYOUT BIL\nNROWS 2\nNCOLS 4\nNBANDS 1\nNBITS 8\n");
   std::string clr;
-  for (int v = 5; v <= 9; ++v) clr += std::to_string(v) + " " + std::to_string(v * 20) + " 0 " + std::to_string(v) + "\n";
+  for (int v = 5; v <= 9; ++v)
+    clr += std::to_string(v) + " " + std::to_string(v * 20) + " 0 " + std::to_string(v) + "\n";
   testkit::spit(dir / "small.clr", clr);
   struct BandCase {
     const char* file;
@@ -643,17 +644,20 @@ TEST(BandImages, ValuesAreShownByTheirStretchAndTheirColourFile) {
     std::function<std::uint32_t(int, int)> colour;
   };
   const BandCase cases[] = {
-      {"wide.bil", {"--band", "2"},
+      {"wide.bil",
+       {"--band", "2"},
        [&](int c, int r) {
          const int g = value16(1, c, r) * 256 / 65536;
          return rgb(g, g, g);
        }},
-      {"wide.bil", {"--band", "1"},
+      {"wide.bil",
+       {"--band", "1"},
        [&](int c, int r) {
          const int g = value16(0, c, r) * 256 / 65536;
          return rgb(g, g, g);
        }},
-      {"small.bil", {},
+      {"small.bil",
+       {},
        [](int c, int r) {
          const int v = 5 + (c + r) % 5;
          return rgb(v * 20, 0, v);
@@ -672,8 +676,8 @@ TEST(BandImages, ValuesAreShownByTheirStretchAndTheirColourFile) {
     ASSERT_GE(got.height, rows);
     for (int y = 0; y < rows; ++y)
       for (int x = 0; x < cols; ++x)
-        EXPECT_EQ(got.at(x, y), k.colour(x, y)) << k.file << " " << (k.band.empty() ? "" : k.band[1]) << " at " << x
-                                                << "," << y;
+        EXPECT_EQ(got.at(x, y), k.colour(x, y))
+            << k.file << " " << (k.band.empty() ? "" : k.band[1]) << " at " << x << "," << y;
   }
 }
 
