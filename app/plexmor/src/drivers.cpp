@@ -602,9 +602,24 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
       extra->external = 0;
     }
   }
-  // 5. The item counts.
+  // The new table goes with the lookup tables made for it, and the
+  // directory slot it took is given back.
+  const auto take_back = [&] {
+    made.release();
+    lookups.discard();
+    vm::merersC(made_name.c_str(), made_dir.c_str(), made_user.c_str());
+    vm::feat::restore_freed_slots(made_dir.empty() ? std::string(".") : made_dir);
+    free_convctrl(cc);
+  };
+  // 5. The item counts: columns of more items than a table holds are
+  // refused here, in one message, before any item is made.
   int ordinary = 0, redefined = 0;
-  count_mero_items(table, extra.get(), cc.get(), map, ordinary, redefined);
+  if (count_mero_items(table, extra.get(), cc.get(), map, ordinary, redefined) != 0) {
+    table.close();
+    vm::merclsC(static_cast<int>(handle.channel));
+    take_back();
+    return -1;
+  }
   // 6. The item list.
   handle.items = std::make_unique<mero_item_list>();
   handle.items->item_count = ordinary;
@@ -636,12 +651,7 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   // the import (each reported), and the new table goes with the lookup
   // tables made before the failure.
   if (vm::merclsC(static_cast<int>(handle.channel)) != 0 || !rows || !described) {
-    made.release();
-    lookups.discard();
-    vm::merersC(made_name.c_str(), made_dir.c_str(), made_user.c_str());
-    // The directory slot the table took is given back.
-    vm::feat::restore_freed_slots(made_dir.empty() ? std::string(".") : made_dir);
-    free_convctrl(cc);
+    take_back();
     return -1;
   }
   // 10. The dump, then the record goes.
