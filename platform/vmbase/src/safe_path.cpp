@@ -362,47 +362,55 @@ bool rename_at(int from_dir, std::string_view from, int to_dir, std::string_view
          ::renameat2(from_dir, std::string(from).c_str(), to_dir, std::string(to).c_str(), flags) == 0;
 }
 
+namespace {
+
+// Copies what `src` holds into `out`, with the permissions in `st`.
+bool fill_copy(int src, int out, const struct stat& st, bool flush) {
+  if (::lseek(src, 0, SEEK_SET) != 0) return false;
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    const ssize_t n = ::read(src, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (!write_all(out, buf.data(), static_cast<std::size_t>(n))) return false;
+  }
+  // Never the set-id bits: the copy belongs to whoever runs.
+  return ::fchmod(out, st.st_mode & 0777) == 0 && (!flush || ::fsync(out) == 0);
+}
+
+}  // namespace
+
 bool copy_file_at(int from_dir, std::string_view from, int to_dir, std::string_view to, bool flush) {
   if (!check_name(to)) return false;
-  const Fd src = open_at(from_dir, from, O_RDONLY);
+  const Fd src = open_at(from_dir, from, O_RDONLY | O_NONBLOCK);
   struct stat st {};
   if (!src || ::fstat(src.get(), &st) != 0) return false;
   if (!S_ISREG(st.st_mode)) {
     errno = EINVAL;
     return false;
   }
+  const std::string target(to);
   std::string tmp;
   Fd out;
   for (int attempt = 0; attempt < 100 && !out; ++attempt) {
     tmp = ".vokcopy-" + random_suffix();
     out = open_at(to_dir, tmp, O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (!out && errno != EEXIST) return false;
+    if (!out && errno != EEXIST) break;
   }
-  if (!out) return false;
-  bool ok = true;
-  std::vector<char> buf(1 << 16);
-  for (;;) {
-    const ssize_t n = ::read(src.get(), buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    if (!write_all(out.get(), buf.data(), static_cast<std::size_t>(n))) {
-      ok = false;
-      break;
-    }
+  if (out && fill_copy(src.get(), out.get(), st, flush) && ::renameat(to_dir, tmp.c_str(), to_dir, target.c_str()) == 0)
+    return true;
+  int err = errno;
+  if (out) ::unlinkat(to_dir, tmp.c_str(), 0);
+  // A disk without room for a second copy: what is at `to` goes first (a
+  // link removed, not followed) and the copy is made at its name.
+  if (err == ENOSPC || err == EDQUOT) {
+    out = remove_at(to_dir, target) ? open_at(to_dir, target, O_WRONLY | O_CREAT | O_EXCL, 0600) : Fd();
+    if (out && fill_copy(src.get(), out.get(), st, flush)) return true;
+    err = errno;
   }
-  // Never the set-id bits: the copy belongs to whoever runs.
-  ok = ok && ::fchmod(out.get(), st.st_mode & 0777) == 0;
-  ok = ok && (!flush || ::fsync(out.get()) == 0);
-  ok = ok && ::renameat(to_dir, tmp.c_str(), to_dir, std::string(to).c_str()) == 0;
-  if (!ok) {
-    const int err = errno;
-    ::unlinkat(to_dir, tmp.c_str(), 0);
-    errno = err;
-  }
-  return ok;
+  errno = err;
+  return false;
 }
 
 bool read_at(int dir, std::string_view name, std::string& text, std::size_t max) {
