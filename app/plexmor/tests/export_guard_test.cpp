@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "../src/export_guard.hpp"
+#include "small_disk.hpp"
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -16,26 +19,31 @@ namespace fs = std::filesystem;
 
 // A guard that cannot copy a database's files aside reports that it is not
 // ready and leaves every file of the database where it was. The copy fails
-// here on a name that fits the database but not the longer path of the copy
-// (as it fails on a full disk or an unreadable file).
+// here on a full disk (a small file system, as root) or, for another user,
+// on a file that cannot be read.
 TEST(ExportGuard, AGuardThatCannotMakeItsCopiesLeavesTheDatabaseAsItWas) {
   testkit::TempDir top("plx-guard-");
-  fs::path parent = top.path();
-  while (parent.string().size() < 3800) parent /= std::string(200, 'p');
+  const fs::path parent = fs::path(top.path()) / "disk";
+  std::optional<testdisk::SmallDisk> disk;
+  if (::geteuid() == 0) {
+    disk.emplace(parent, 256);
+    if (!disk->mounted()) GTEST_SKIP() << disk->why();
+  }
   const fs::path db = parent / "d";
   fs::create_directories(db);
-  const std::size_t room = 4090 - (db.string().size() + 1);
-  const fs::path long_file = db / std::string(room, 'f');
-  const fs::path short_file = db / "dht";
-  testkit::spit(long_file, "long");
+  const fs::path big = db / "big", short_file = db / "dht";
+  const std::string content = disk ? std::string(200 * 1024, 'b') : std::string("unreadable");
+  testkit::spit(big, content);
   testkit::spit(short_file, "header");
+  if (!disk) fs::permissions(big, fs::perms::none);
   {
     plx::export_guard guard({db.string()});
     EXPECT_FALSE(guard.ready());
   }
-  ASSERT_TRUE(fs::exists(long_file));
+  if (!disk) fs::permissions(big, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(fs::exists(big));
   ASSERT_TRUE(fs::exists(short_file));
-  EXPECT_EQ(testkit::slurp(long_file), "long");
+  EXPECT_TRUE(testkit::slurp(big) == content);
   EXPECT_EQ(testkit::slurp(short_file), "header");
   for (const fs::directory_entry& e : fs::directory_iterator(parent))
     EXPECT_EQ(e.path().filename(), "d") << "left behind: " << e.path().filename();
