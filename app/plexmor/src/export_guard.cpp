@@ -130,10 +130,16 @@ void remove_own_folder(int parent, const std::string& name) {
 }
 
 // Whether the folder `name` of `place` is certainly a record of this
-// user's: the user's own folder, mode 0700, not a link; said otherwise.
+// user's: the user's own folder, mode 0700, not a link, in a folder where
+// no other user may rename or remove it (this user's, one others may not
+// write, or a sticky one); said otherwise.
 bool own_record(int place, const fs::path& where, const std::string& name) {
   std::string why;
-  if (safe::own_private(place, name, true, &why)) return true;
+  struct stat folder {};
+  if (::fstat(place, &folder) != 0) why = std::strerror(errno);
+  else if (folder.st_uid != ::geteuid() && safe::others_may_write(folder) && (folder.st_mode & S_ISVTX) == 0)
+    why = "in a folder that others may change";
+  else if (safe::own_private(place, name, true, &why)) return true;
   say_left_alone(where / name, why);
   return false;
 }

@@ -96,6 +96,40 @@ TEST(ExportGuard, AnEndOfTheRunPutsTheTargetBackAndEveryEndLetsTheHookGo) {
 
 namespace {
 
+// What the guard puts back goes into the folder it copied, by name, never
+// through a link put at a file's name meanwhile (nor at the folder's path):
+// the link is replaced, what it leads to stays as it was.
+TEST(ExportGuard, WhatIsPutBackReplacesALinkPutInAFilesPlace) {
+  testkit::TempDir top("plx-guard-");
+  const fs::path db = fs::path(top.path()) / "db", outside = fs::path(top.path()) / "outside";
+  fs::create_directories(db);
+  testkit::spit(outside, "not the export's");
+  testkit::spit(db / "notes", "as it was");
+  testkit::spit(db / "lat", "table");
+  {
+    plx::export_guard guard({db.string()});
+    ASSERT_TRUE(guard.ready());
+    fs::remove(db / "notes");
+    fs::create_symlink(outside, db / "notes");
+    testkit::spit(db / "lat", "changed");
+    // The database's path now leads elsewhere: the folder copied is the one
+    // put back.
+    fs::rename(db, fs::path(top.path()) / "moved");
+    fs::create_directory_symlink(outside.parent_path(), db);
+  }
+  const fs::path moved = fs::path(top.path()) / "moved";
+  EXPECT_EQ(testkit::slurp(outside), "not the export's");
+  EXPECT_FALSE(fs::is_symlink(moved / "notes"));
+  EXPECT_EQ(testkit::slurp(moved / "notes"), "as it was");
+  EXPECT_EQ(testkit::slurp(moved / "lat"), "table");
+  for (const fs::directory_entry& e : fs::directory_iterator(top.path()))
+    EXPECT_EQ(e.path().filename().string().rfind(".vpf", 0), std::string::npos) << "left behind: " << e.path();
+}
+
+}  // namespace
+
+namespace {
+
 struct inode {
   unsigned long long dev = 0, ino = 0;
   bool operator==(const inode&) const = default;
