@@ -108,9 +108,9 @@ class export_guard {
 void finish_killed_stages(const std::string& database);
 
 // The place where a coverage export does its work, a folder of its own
-// inside the database (".vpfexport-stage-PID", which no reader of the
-// database looks into): a whole view of the database's tables and the
-// library. The files of the library, coverage and primitive folders the
+// inside the database (".vpfexport-stage-PID", mode 0700, which no reader
+// of the database looks into): a whole view of the database's tables (this
+// user's, and the database header tables) and the library. The files of the library, coverage and primitive folders the
 // export writes into are copies; the library's other folders (other
 // coverages and tiles) hold links to the library's own files, which the
 // export only reads. The export writes there, and the user's tree is not
