@@ -1050,6 +1050,8 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   const std::string tile_path = d >= 3 ? join_range(d - 3, 0) : "";
   std::string lib_path = joined(db_path, lib_name), cov_path = joined(lib_path, cov_name);
   std::string prim_dir = tile_path.empty() ? cov_path : joined(cov_path, tile_path);
+  // Nothing of the target is reached through another user's link.
+  if (!reached_safely({db_path, lib_path, cov_path, prim_dir})) return -1;
   // One export at a time into the database; the checks of what is there
   // come after the wait.
   std::optional<export_lock> lock;
@@ -1300,6 +1302,11 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
   const std::string vpf_dir = dir_of(vpf_table ? vpf_table : "");
   ConvCtrlPtr cc;
   if (!read_ccf(ccf, cc)) return -1;
+  if (vpf_table) {
+    std::vector<std::string> written{vpf_table, vpf::vpf_index_name(vpf_table)};
+    if (extra_option) written.push_back(joined(vpf_dir.empty() ? std::string(".") : vpf_dir, "x_itmdef"));
+    if (!reached_safely(written)) return -1;
+  }
   const export_lock lock(vpf_dir.empty() ? std::string(".") : vpf_dir);
   if (!lock.held()) {
     vm::meschrC(vpf_dir.c_str());
