@@ -143,9 +143,8 @@ void set_dir_record_number(char* rec, std::string_view owner, std::string_view n
 // The table's data lies in an external file ("XX").
 bool dir_record_external(const char* rec);
 // The spare word: 0 for an ordinary table, whose data and item files exist
-// (the only kind this library writes); a table whose word is not 0 is
-// passed over by the export of item definitions, and the workspace
-// conversion does not miss its files.
+// (the only kind this library writes); any other value marks a table of
+// another kind, whose files need not exist.
 int dir_record_spare(const char* rec);
 
 // Names of a MERO directory's files.
