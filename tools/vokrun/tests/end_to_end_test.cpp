@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include "test_support.hpp"
@@ -48,6 +50,60 @@ TEST(EndToEnd, PlexmorRequestsEndWithTheirMessageAndStatus) {
     EXPECT_EQ(r.code, c.code) << c.args;
     EXPECT_TRUE(tmp.run_files().empty()) << c.args;
   }
+}
+
+// The README with each run of white space one blank.
+std::string readme_text() {
+  std::ifstream in(std::string(VOK_SOURCE_DIR) + "/../../README.md");
+  std::string out, word;
+  while (in >> word) out += (out.empty() ? "" : " ") + word;
+  return out;
+}
+
+// The README's paragraph on the arguments that do not fit PLEXMOR's lists
+// names exactly the messages that such requests print, and each request
+// ends with the status that paragraph gives it.
+TEST(EndToEnd, TheReadmesArgumentMessagesAreWhatPlexmorPrints) {
+  TempDir tmp;
+  const std::string readme = readme_text();
+  const std::size_t at = readme.find("Arguments that do not fit these lists");
+  ASSERT_NE(at, std::string::npos) << "the README lost its paragraph on PLEXMOR's argument messages";
+  const std::string paragraph = readme.substr(at, readme.find("CCF is the conversion control file", at) - at);
+  std::set<std::string> named;
+  for (std::size_t b = paragraph.find('`'); b != std::string::npos; b = paragraph.find('`', b + 1)) {
+    const std::size_t e = paragraph.find('`', b + 1);
+    ASSERT_NE(e, std::string::npos) << paragraph;
+    named.insert(paragraph.substr(b + 1, e - b - 1));
+    b = e;
+  }
+  const std::string long_text(130, 'a');
+  const Request cases[] = {
+      {"COVERS COVER a b c 0", "Error: Invalid action code (PLEXMOR)", "status: ERROR", 1},
+      {"VPFIMPORT COVERS a b c 0", "Error: Invalid option code (VPFIMPORT)", "status: ERROR", 1},
+      {"VPFEXPORT COVERS a b c d 0 0", "Error: Invalid option code (VPFEXPORT)", "status: ERROR", 1},
+      {"VPFIMPORT COVER a b c", "Error: Wrong number of arguments (PLEXMOR)", "status: ERROR", 1},
+      {"VPFEXPORT MERO a b c d 0", "Error: Wrong number of arguments (PLEXMOR)", "status: ERROR", 1},
+      {"VPFIMPORT MERO a b c 0 0", "Error: Wrong number of arguments (PLEXMOR)", "status: ERROR", 1},
+      {"VPFEXPORT COVER a b c d 0 0 0", "Error: Wrong number of arguments (PLEXMOR)", "status: ERROR", 1},
+      {"VPFIMPORT COVER a b", "Fatal error: Cannot read argument (ARGRCH)", "status: FATAL", 2},
+      {"VPFEXPORT MERO a b c", "Fatal error: Cannot read argument (ARGRCH)", "status: FATAL", 2},
+      {"VPFIMPORT COVER", "Fatal error: Cannot read argument (ARGRCH)", "status: FATAL", 2},
+  };
+  std::set<std::string> printed;
+  const auto check = [&](const std::string& args, const Request& c) {
+    const auto r = run(testkit::built("vokrun") + " plexmor " + args);
+    EXPECT_NE(r.out.find(std::string(c.message) + "\n"), std::string::npos) << args << "\n" << r.out;
+    EXPECT_EQ(r.out.substr(r.out.rfind("status:")), std::string(c.status) + "\n") << args << "\n" << r.out;
+    EXPECT_EQ(r.code, c.code) << args;
+    printed.insert(c.message);
+  };
+  for (const Request& c : cases) check(c.args, c);
+  check("VPFIMPORT COVER " + long_text + " b c 0",
+        {"", "Error: Argument value too long (PLEXMOR)", "status: ERROR", 1});
+  EXPECT_EQ(named, printed) << paragraph;
+  EXPECT_NE(paragraph.find("status ERROR"), std::string::npos);
+  EXPECT_NE(paragraph.find("status FATAL"), std::string::npos);
+  EXPECT_TRUE(tmp.run_files().empty());
 }
 
 TEST(EndToEnd, ProgramsStartedWithoutATagSaySo) {
