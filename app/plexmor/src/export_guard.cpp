@@ -144,6 +144,9 @@ void undo_killed_exports_near(const std::string& dir) {
 
 bool export_guard::interrupted() { return g_end_requested != 0; }
 
+end_request_notice::end_request_notice() : scope_(std::make_unique<end_request_scope>()) {}
+end_request_notice::~end_request_notice() = default;
+
 namespace {
 
 struct dir_lock {

@@ -53,6 +53,20 @@ void undo_killed_exports_near(const std::string& dir);
 // what an earlier export noted.
 struct end_request_scope;
 
+// The same for a run of another kind that asks between its steps whether
+// it was asked to end (export_guard::interrupted()) and then takes back
+// what it made itself: the coverage import.
+class end_request_notice {
+ public:
+  end_request_notice();
+  ~end_request_notice();
+  end_request_notice(const end_request_notice&) = delete;
+  end_request_notice& operator=(const end_request_notice&) = delete;
+
+ private:
+  std::unique_ptr<end_request_scope> scope_;
+};
+
 class export_guard {
  public:
   // `dirs`: the directories the export writes into, outermost first.

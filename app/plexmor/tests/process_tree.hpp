@@ -58,6 +58,17 @@ inline char state_of(pid_t pid) {
   return at != std::string::npos && at + 2 < line.size() ? line[at + 2] : 'X';
 }
 
+// Every process below `pid` (of its main thread).
+inline std::vector<pid_t> descendants(pid_t pid) {
+  std::vector<pid_t> out;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  for (pid_t child = 0; in >> child;) {
+    out.push_back(child);
+    for (pid_t p : descendants(child)) out.push_back(p);
+  }
+  return out;
+}
+
 // Kills a process and every process below it (the converter runs as a
 // program that vokrun starts), and waits until the processes below it have
 // ended, as they have once a kill -9 returns: one that ended and is not yet
