@@ -1,6 +1,7 @@
 #include "vmbase/import_batch.hpp"
 
 #include "vmbase/atomic.hpp"
+#include "vmbase/lock_file.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -908,12 +909,11 @@ bool hold_lock(const fs::path& lockfile) {
   if (holds_lock(lockfile)) return true;
   const std::string k = key_of(lockfile);
   if (k.empty() || !inside_root(s, k)) return false;
-  const int fd = ::open(k.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const int fd = open_lock_file(k);
   if (fd < 0) return false;
-  int rc;
-  while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-  }
-  if (rc != 0) {
+  // Another user's run that holds it is waited for a bounded time only;
+  // the report names the folder.
+  if (!take_folder_lock(fd, LOCK_EX, fs::path(k).parent_path().string())) {
     ::close(fd);
     return false;
   }
