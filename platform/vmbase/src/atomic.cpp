@@ -87,7 +87,11 @@ void remove_stale_temporaries(const std::filesystem::path& dir) {
     }
     if (!digits || pid <= 0 || pid == static_cast<long>(::getpid())) continue;
     if (batch::process_running(pid)) continue;
-    if (e.is_regular_file(ec)) stale.push_back(e.path());
+    // Only a file of this user's own (a link or another user's file is no
+    // rewrite of this user's runs).
+    struct stat st {};
+    if (::lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+      stale.push_back(e.path());
   }
   for (const auto& p : stale) std::filesystem::remove(p, ec);
 }

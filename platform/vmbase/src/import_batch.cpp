@@ -943,7 +943,9 @@ std::string marker_text() {
 
 bool write_marker(const fs::path& marker) {
   const std::string text = marker_text();
-  const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // Readable by this user alone: a marker that others may read or write is
+  // no record a run acts on (see marker_state()).
+  const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   ::close(fd);

@@ -76,7 +76,8 @@ void sync_directory(const std::filesystem::path& dir);
 // rest has gone). False, `ec` set, when something could not be removed.
 bool remove_tree_markers_last(const std::filesystem::path& dir, std::error_code& ec);
 // Removes the temporary files of whole-file rewrites in `dir`
-// ("NAME.tmp.PID") that processes no longer running left behind.
+// ("NAME.tmp.PID") that processes of this user no longer running left
+// behind.
 void remove_stale_temporaries(const std::filesystem::path& dir);
 
 namespace testing {
