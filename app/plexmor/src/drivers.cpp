@@ -34,6 +34,7 @@
 #include "vmbase/cforms.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/path.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
 #include "vmbase/vfile.hpp"
@@ -87,6 +88,21 @@ void inform_text(const std::string& t) {
 void nonftl_text(const std::string& t) {
   vm::meschrC(t.c_str());
   vm::nonftlC("%1%");
+}
+
+// Whether the import's target is reached without a link that another user
+// put in a folder that others may write (the workspace, its table folder,
+// the coverage): such a target is not the user's, and nothing is written
+// there. False after the report.
+bool reached_safely(std::initializer_list<std::string> paths, const std::string& target) {
+  for (const std::string& p : paths)
+    if (const std::optional<std::string> link = vm::base::safe::refused_link(p)) {
+      vm::meschrC(target.c_str());
+      vm::meschrC(link->c_str());
+      vm::nonftlC(" Cannot import into <%1%>: <%2%> is a link of another user in a folder that others may write.");
+      return false;
+    }
+  return true;
 }
 
 // Reads the CCF of a driver; false after the driver's report. A file that
@@ -258,7 +274,9 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
   // The coverages and tables the import makes are flushed to disk once, at
   // its end, and only then named by the workspace's directory.
   const std::string coverage = full_name(coverage_in ? coverage_in : "");
-  vm::base::ImportBatch batch(dir_of(coverage).empty() ? std::string(".") : dir_of(coverage));
+  const std::string workspace = dir_of(coverage).empty() ? std::string(".") : dir_of(coverage);
+  if (!reached_safely({coverage, coverage + "pnt", joined(workspace, "mero")}, coverage)) return -1;
+  vm::base::ImportBatch batch(workspace);
   created_coverages created;
   int status = export_guard::interrupted() ? -1 : vicove_steps(vpf_path_in, coverage, ccf, created);
   if (export_guard::interrupted()) {
@@ -268,7 +286,7 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
   if (status < 0) {
     created.remove();
     // The directory slots the failed import took are given back.
-    vm::feat::restore_freed_slots(dir_of(coverage).empty() ? std::string(".") : dir_of(coverage));
+    vm::feat::restore_freed_slots(workspace);
   }
   if (!batch.commit() && status >= 0) {
     nonftl_text(" Error writing the workspace of <" + coverage + ">.");
@@ -601,9 +619,11 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
     return -1;
   }
   mero_table_rec handle;
+  const std::string workspace = *dir ? std::string(dir) : std::string(".");
+  if (!reached_safely({workspace, joined(workspace, "mero")}, mero_path)) return -1;
   // The workspace's table directory is held until the end, as in a
   // coverage import, so that a failed import gives back the slot it took.
-  vm::base::ImportBatch batch(*dir ? std::string(dir) : std::string("."));
+  vm::base::ImportBatch batch(workspace);
   if (define_mero_table(mero_path, handle) != 0) return -1;
   // A fatal report from here on takes the new table with it, and the
   // lookup tables made for it.

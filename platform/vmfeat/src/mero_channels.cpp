@@ -20,6 +20,7 @@
 #include "vmbase/import_batch.hpp"
 #include "vmbase/bebytes.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vmbase/vfile.hpp"
 #include "vmbase/text.hpp"
 #include <functional>
@@ -111,10 +112,11 @@ bool read_directory(const fs::path& dirfile, std::vector<DirEntry>& out, int* ta
 bool create_mero_dir(const fs::path& workspace) {
   std::error_code ec;
   const fs::path md = mero_dir_of(workspace);
-  // No error: the directory was there or is made (anything else there is
-  // an error).
-  fs::create_directories(md, ec);
-  if (ec) return false;
+  // The directory was there or is made (anything else there is an error);
+  // in a workspace that others may write, never one reached through
+  // another user's link put there (the tables would go where it points).
+  if (::mkdir(md.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  if (!fs::is_directory(md, ec) || base::safe::refused_link(md.string())) return false;
   DirLock lock(md, "vok", true);
   if (fs::exists(md / "vok.dir", ec)) return true;
   return base::commit_file(md / "vok.dir", "");
