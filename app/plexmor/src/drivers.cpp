@@ -266,17 +266,19 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
 }  // namespace
 
 int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, int) {
-  // Asked to end (SIGTERM, SIGINT), the import stops between its steps and
-  // takes back what it made, as a failed import does; the programs it waits
-  // for are passed the request and end with it. Once its batch has named
-  // everything it made, the import is whole and ends as such.
-  end_request_notice asked_to_end;
   // The coverages and tables the import makes are flushed to disk once, at
   // its end, and only then named by the workspace's directory.
   const std::string coverage = full_name(coverage_in ? coverage_in : "");
   const std::string workspace = dir_of(coverage).empty() ? std::string(".") : dir_of(coverage);
   if (!reached_safely({coverage, coverage + "pnt", joined(workspace, "mero")}, coverage)) return -1;
   vm::base::ImportBatch batch(workspace);
+  // From here on (the batch holds the workspace: a wait for another run's
+  // lock, before anything is made, ends as a signal would), the import
+  // asked to end (SIGTERM, SIGINT) stops between its steps and takes back
+  // what it made, as a failed import does; the programs it waits for are
+  // passed the request and end with it. Once its batch has named
+  // everything it made, the import is whole and ends as such.
+  end_request_notice asked_to_end;
   created_coverages created;
   int status = export_guard::interrupted() ? -1 : vicove_steps(vpf_path_in, coverage, ccf, created);
   if (export_guard::interrupted()) {
