@@ -84,10 +84,13 @@ Marker marker_in(const base::safe::Fd& file, std::string* why) {
 // Not blocking on a pipe put in a marker's place.
 constexpr int kMarkerOpen = O_RDONLY | O_NONBLOCK;
 
-// Whether `cov` was being made by a run of this user that no longer runs.
+// Whether `cov` was being made by a run of this user that no longer runs
+// (its marker this user's own, looked at without opening it: a pipe put
+// in its place is not waited on; one of the open batch is not read).
 bool unfinished(const fs::path& cov) {
-  const base::safe::Fd file(::open((cov / kUnfinished).c_str(), kMarkerOpen | O_NOFOLLOW | O_CLOEXEC));
-  return marker_in(file, nullptr) == Marker::stale;
+  const fs::path marker = cov / kUnfinished;
+  const base::safe::Fd file(::open(marker.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  return file && base::safe::own_private(file.get(), false) && base::batch::marker_stale(marker);
 }
 
 void warn_left_alone(const fs::path& what, const std::string& why) {
