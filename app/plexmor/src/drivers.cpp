@@ -33,6 +33,7 @@
 #include "projectsys/prjcall.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/dirservices.hpp"
+#include "vmbase/end_request.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/safe_path.hpp"
 #include "vmbase/msg.hpp"
@@ -278,10 +279,10 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
   // what it made, as a failed import does; the programs it waits for are
   // passed the request and end with it. Once its batch has named
   // everything it made, the import is whole and ends as such.
-  end_request_notice asked_to_end;
+  vm::base::EndRequestScope asked_to_end;
   created_coverages created;
-  int status = export_guard::interrupted() ? -1 : vicove_steps(vpf_path_in, coverage, ccf, created);
-  if (export_guard::interrupted()) {
+  int status = vm::base::end_requested() ? -1 : vicove_steps(vpf_path_in, coverage, ccf, created);
+  if (vm::base::end_requested()) {
     vm::informC(" Import interrupted: what it made is taken back.");
     status = -1;
   }
@@ -382,7 +383,7 @@ int check_import_tables(const std::string& lib_path, const std::string& cov_path
 int vicove_steps(const char* vpf_path_in, const std::string& coverage, const char* ccf, created_coverages& created) {
   // Between its steps the import asks whether it was asked to end; the
   // caller then reports it and takes back what was made.
-  const auto stopped = [] { return export_guard::interrupted(); };
+  const auto stopped = [] { return vm::base::end_requested(); };
   ConvCtrlPtr cc;
   // 1. The conversion control file.
   if (!read_ccf(ccf, cc)) return -1;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "vmbase/end_request.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/msg_alias.hpp"
 
@@ -47,26 +48,6 @@ class export_lock {
 // its target before the guard).
 void undo_killed_exports_near(const std::string& dir);
 
-// While an export may be asked to end (SIGTERM, SIGINT): the request is
-// noted for export_guard::interrupted(), and the program goes on to end as
-// a failed export between its steps. Scopes nest; the outermost clears
-// what an earlier export noted.
-struct end_request_scope;
-
-// The same for a run of another kind that asks between its steps whether
-// it was asked to end (export_guard::interrupted()) and then takes back
-// what it made itself: the coverage import.
-class end_request_notice {
- public:
-  end_request_notice();
-  ~end_request_notice();
-  end_request_notice(const end_request_notice&) = delete;
-  end_request_notice& operator=(const end_request_notice&) = delete;
-
- private:
-  std::unique_ptr<end_request_scope> scope_;
-};
-
 class export_guard {
  public:
   // `dirs`: the directories the export writes into, outermost first.
@@ -96,7 +77,10 @@ class export_guard {
   // A fatal report puts the target back on its way out; the hook goes with
   // the guard, whichever way it ends.
   std::optional<vm::base::ExitHookScope> at_exit_;
-  std::unique_ptr<end_request_scope> signals_;
+  // While an export may be asked to end (SIGTERM, SIGINT): the request is
+  // noted for interrupted(), and the program ends as a failed export
+  // between its steps.
+  std::optional<vm::base::EndRequestScope> signals_;
   bool ready_ = false, done_ = false;
   void restore();
 };
@@ -143,7 +127,7 @@ class export_stage {
  private:
   std::filesystem::path db_, stage_;
   std::string library_, name_, staged_;
-  std::unique_ptr<end_request_scope> signals_;
+  std::optional<vm::base::EndRequestScope> signals_;
   std::optional<vm::base::ExitHookScope> at_exit_;
   std::optional<vm::base::PathAlias> alias_;
   bool made_ = false, ready_ = false, published_ = false;
