@@ -119,7 +119,6 @@ void undo_killed_exports_near(const std::string& dir) {
 
 bool export_guard::interrupted() { return vm::base::end_requested(); }
 
-
 namespace {
 
 struct dir_lock {

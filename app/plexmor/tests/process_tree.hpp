@@ -6,6 +6,7 @@
 namespace tooltest {
 
 using testkit::children_of;
+using testkit::descendants;
 using testkit::kill_tree;
 using testkit::start_vokrun;
 using testkit::state_of;

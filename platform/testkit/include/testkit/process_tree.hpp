@@ -70,6 +70,17 @@ inline std::vector<pid_t> children_of(pid_t pid) {
   return out;
 }
 
+// Every process below `pid` that still runs (or waits to be reaped): its
+// children, theirs, and so on.
+inline std::vector<pid_t> descendants(pid_t pid) {
+  std::vector<pid_t> out;
+  for (const pid_t child : children_of(pid)) {
+    out.push_back(child);
+    for (const pid_t p : descendants(child)) out.push_back(p);
+  }
+  return out;
+}
+
 // Kills a process and every process below it (the converter runs as a
 // program that vokrun starts), and waits until the processes below it have
 // ended, as they have once a kill -9 returns: one that ended and is not yet
