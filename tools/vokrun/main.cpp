@@ -1,7 +1,11 @@
 // vokrun PROGRAM [ARG...]: writes an argument file with the records, runs the
 // program through the parent side of the argument file, prints what it
 // printed and a last line with its status. Exit code 0 AOK, 1 ERROR,
-// 2 FATAL, 3 no status.
+// 2 FATAL, 3 no status. A SIGTERM is passed on to the program (which ends
+// as it does when asked to end); vokrun shows its status, then ends as
+// asked.
+#include <signal.h>
+
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -97,6 +101,13 @@ bool show_menu(const std::string& spec) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Held back until the program's status is shown: the wait for the
+  // program takes it and passes it on (one that came before the program
+  // started included).
+  sigset_t end_request;
+  sigemptyset(&end_request);
+  sigaddset(&end_request, SIGTERM);
+  sigprocmask(SIG_BLOCK, &end_request, nullptr);
   if (argc < 2) {
     std::fputs("usage: vokrun PROGRAM [ARG...]\n", stderr);
     return 3;
@@ -198,5 +209,8 @@ int main(int argc, char** argv) {
     zep::ZEPGVR(v, value, len);
     std::printf("%s=%.*s\n", v.c_str(), len, value);
   }
-  return report(vok::last_child_status());
+  const int code = report(vok::last_child_status());
+  // A request to end that came meanwhile ends vokrun now.
+  sigprocmask(SIG_UNBLOCK, &end_request, nullptr);
+  return code;
 }

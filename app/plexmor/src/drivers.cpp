@@ -33,7 +33,9 @@
 #include "projectsys/prjcall.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/dirservices.hpp"
+#include "vmbase/end_request.hpp"
 #include "vmbase/path.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
 #include "vmbase/vfile.hpp"
@@ -87,6 +89,21 @@ void inform_text(const std::string& t) {
 void nonftl_text(const std::string& t) {
   vm::meschrC(t.c_str());
   vm::nonftlC("%1%");
+}
+
+// Whether the import's target is reached without a link that another user
+// put in a folder that others may write (the workspace, its table folder,
+// the coverage): such a target is not the user's, and nothing is written
+// there. False after the report.
+bool reached_safely(std::initializer_list<std::string> paths, const std::string& target) {
+  for (const std::string& p : paths)
+    if (const std::optional<std::string> link = vm::base::safe::refused_link(p)) {
+      vm::meschrC(target.c_str());
+      vm::meschrC(link->c_str());
+      vm::nonftlC(" Cannot import into <%1%>: <%2%> is a link of another user in a folder that others may write.");
+      return false;
+    }
+  return true;
 }
 
 // Reads the CCF of a driver; false after the driver's report. A file that
@@ -253,13 +270,26 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
   // The coverages and tables the import makes are flushed to disk once, at
   // its end, and only then named by the workspace's directory.
   const std::string coverage = full_name(coverage_in ? coverage_in : "");
-  vm::base::ImportBatch batch(dir_of(coverage).empty() ? std::string(".") : dir_of(coverage));
+  const std::string workspace = dir_of(coverage).empty() ? std::string(".") : dir_of(coverage);
+  if (!reached_safely({coverage, coverage + "pnt", joined(workspace, "mero")}, coverage)) return -1;
+  vm::base::ImportBatch batch(workspace);
+  // From here on (the batch holds the workspace: a wait for another run's
+  // lock, before anything is made, ends as a signal would), the import
+  // asked to end (SIGTERM, SIGINT) stops between its steps and takes back
+  // what it made, as a failed import does; the programs it waits for are
+  // passed the request and end with it. Once its batch has named
+  // everything it made, the import is whole and ends as such.
+  vm::base::EndRequestScope asked_to_end;
   created_coverages created;
-  int status = vicove_steps(vpf_path_in, coverage, ccf, created);
+  int status = vm::base::end_requested() ? -1 : vicove_steps(vpf_path_in, coverage, ccf, created);
+  if (vm::base::end_requested()) {
+    vm::informC(" Import interrupted: what it made is taken back.");
+    status = -1;
+  }
   if (status < 0) {
     created.remove();
     // The directory slots the failed import took are given back.
-    vm::feat::restore_freed_slots(dir_of(coverage).empty() ? std::string(".") : dir_of(coverage));
+    vm::feat::restore_freed_slots(workspace);
   }
   if (!batch.commit() && status >= 0) {
     nonftl_text(" Error writing the workspace of <" + coverage + ">.");
@@ -351,6 +381,9 @@ int check_import_tables(const std::string& lib_path, const std::string& cov_path
 }  // namespace
 
 int vicove_steps(const char* vpf_path_in, const std::string& coverage, const char* ccf, created_coverages& created) {
+  // Between its steps the import asks whether it was asked to end; the
+  // caller then reports it and takes back what was made.
+  const auto stopped = [] { return vm::base::end_requested(); };
   ConvCtrlPtr cc;
   // 1. The conversion control file.
   if (!read_ccf(ccf, cc)) return -1;
@@ -379,7 +412,7 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
   }
   std::snprintf(buf, sizeof buf, " VPF topology level %d  ", level);
   inform_text(buf);
-  if (check_import_tables(lib_path, cov_path, prim_dir, tile) != 0) return -1;
+  if (check_import_tables(lib_path, cov_path, prim_dir, tile) != 0 || stopped()) return -1;
   // 5. What to import.
   import_flags f;
   const int type = import_selection(cov_path, tile_path, cc.get(), f);
@@ -407,7 +440,7 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
   }
   created.add(coverage);
   // Each step below reports its own failure; the import stops at it.
-  if (import_bnd(lib_path.c_str(), tile_path.c_str(), coverage.c_str()) != 0) return -1;
+  if (import_bnd(lib_path.c_str(), tile_path.c_str(), coverage.c_str()) != 0 || stopped()) return -1;
   // 8. The point coverage of the entity nodes.
   const std::string points = coverage + "pnt";
   if (point_coverage) {
@@ -421,7 +454,7 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
       return -2;
     }
     created.add(points);
-    if (import_bnd(lib_path.c_str(), tile_path.c_str(), points.c_str()) != 0) return -1;
+    if (import_bnd(lib_path.c_str(), tile_path.c_str(), points.c_str()) != 0 || stopped()) return -1;
   }
   // 9. Primitives and feature tables, kind by kind.
   edge_arc_map map;
@@ -435,7 +468,8 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
       const std::string table = vpf::feature_class_table(lib_path, cov_name, fc);
       if (rel == 0 || table.empty() || vpf::is_cft_table(table)) continue;
       if (import_many2many_ftrtbl(cov_path, tile_path, file_of(table), target, fc, rel, kind, 0, 0, map, tile, cc.get(),
-                                  &created.lookups()) < 0)
+                                  &created.lookups()) < 0 ||
+          stopped())
         return false;
     }
     return true;
@@ -444,13 +478,15 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
     const bool skip_prim = prim_skip[kind - 1] != 0, skip_feat = feat_skip[kind - 1] != 0;
     const std::string target = kind == 4 && point_coverage ? points : coverage;
     if (!skip_prim && import_primitives(prim_dir.c_str(), target.c_str(), tile, kind, map) < 0) return -1;
+    if (stopped()) return -1;
     std::int32_t count = 0;
     const std::vector<std::string> classes = vpf::feature_classes_of_type(lib_path, cov_name, kind, count);
     if (count < 1 || classes.empty()) continue;
     if (!skip_feat && classes.size() == 1 && vpf::get_relationship_type(lib_path, cov_name, classes[0]) == 1) {
       const std::string table = file_of(vpf::feature_class_table(lib_path, cov_name, classes[0]));
       if (import_one2one_ftrtbl(cov_path, tile_path, table.c_str(), target, classes[0].c_str(), kind, 0, 0, map, tile,
-                                cc.get(), &created.lookups()) < 0)
+                                cc.get(), &created.lookups()) < 0 ||
+          stopped())
         return -1;
       continue;
     }
@@ -458,6 +494,7 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
         import_one2one_ftrtbl(cov_path, tile_path, nullptr, target, nullptr, kind, 0, 0, map, tile, cc.get(),
                               &created.lookups()) < 0)
       return -1;
+    if (stopped()) return -1;
     if (kind != 2 && !skip_feat && !many_to_many(kind, target, classes)) return -1;
   }
   // 10. Set-up files. A library without the tables they come from gives
@@ -470,9 +507,15 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
     if (import_tol(lib_path.c_str(), cov_name.c_str(), c->c_str()) == -3) return -1;
     if (const int logged = implog(prim_dir.c_str(), c->c_str()); logged == -1 || logged == -9) return -1;
   }
+  if (stopped()) return -1;
   // 11. Topology.
   auto build = [&](const char* fc) {
-    if (buildC(coverage.c_str(), fc) >= 0) return true;
+    if (stopped()) return false;
+    // A build whose programs were asked to end with the import fails as
+    // the import does.
+    const bool built = buildC(coverage.c_str(), fc) >= 0;
+    if (stopped()) return false;
+    if (built) return true;
     vm::meschrC(coverage.c_str());
     vm::nonftlC("ERROR building coverage <%1%>.");
     return false;
@@ -491,8 +534,8 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
     }
   }
   // 13. Complex features.
-  if (import_cft(lib_path, tile_path, cov_path, coverage, tile, cc.get(), f.skip_text, f.skip_entity_nodes,
-                 f.skip_connected_nodes, f.skip_edges, f.skip_faces) < 0)
+  if (stopped() || import_cft(lib_path, tile_path, cov_path, coverage, tile, cc.get(), f.skip_text, f.skip_entity_nodes,
+                              f.skip_connected_nodes, f.skip_edges, f.skip_faces) < 0)
     return -1;
   // 14. Spatial bin indexes of the VPF spatial indexes present.
   struct Index {
@@ -505,6 +548,7 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
     if (ix.kind == 3 && type != 3) continue;
     if (!vpf::vpfexist(joined(prim_dir, ix.file))) continue;
     const std::string& target = ix.kind == 1 && point_coverage ? points : coverage;
+    if (stopped()) return -1;
     inform_text(std::string(" Creating ") + ix.what + " spatial index for " + target + "...");
     if (bincov_made(target.c_str(), ix.kind) != 0) return -1;
   }
@@ -518,7 +562,7 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
       else tin = joined(tin, s.args[0]);
     }
   if (tin.empty()) tin = coverage + "_TIN";
-  if (!no_tin && import_tin(prim_dir, tin, 1) < 0) return -1;
+  if (stopped() || (!no_tin && import_tin(prim_dir, tin, 1) < 0)) return -1;
   return 0;
 }
 
@@ -578,9 +622,11 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
     return -1;
   }
   mero_table_rec handle;
+  const std::string workspace = *dir ? std::string(dir) : std::string(".");
+  if (!reached_safely({workspace, joined(workspace, "mero")}, mero_path)) return -1;
   // The workspace's table directory is held until the end, as in a
   // coverage import, so that a failed import gives back the slot it took.
-  vm::base::ImportBatch batch(*dir ? std::string(dir) : std::string("."));
+  vm::base::ImportBatch batch(workspace);
   if (define_mero_table(mero_path, handle) != 0) return -1;
   // A fatal report from here on takes the new table with it, and the
   // lookup tables made for it.

@@ -1,6 +1,7 @@
 #include "vmbase/import_batch.hpp"
 
 #include "vmbase/atomic.hpp"
+#include "vmbase/lock_file.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -908,12 +909,11 @@ bool hold_lock(const fs::path& lockfile) {
   if (holds_lock(lockfile)) return true;
   const std::string k = key_of(lockfile);
   if (k.empty() || !inside_root(s, k)) return false;
-  const int fd = ::open(k.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const int fd = open_lock_file(k);
   if (fd < 0) return false;
-  int rc;
-  while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-  }
-  if (rc != 0) {
+  // Another user's run that holds it is waited for a bounded time only;
+  // the report names the folder.
+  if (!take_folder_lock(fd, LOCK_EX, fs::path(k).parent_path().string())) {
     ::close(fd);
     return false;
   }
@@ -943,7 +943,9 @@ std::string marker_text() {
 
 bool write_marker(const fs::path& marker) {
   const std::string text = marker_text();
-  const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // Readable by this user alone: a marker that others may read or write is
+  // no record a run acts on (see marker_state()).
+  const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   ::close(fd);

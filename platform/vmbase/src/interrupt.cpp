@@ -28,8 +28,27 @@ bool QBREAK() { return g_break != 0; }
 
 void BRKCLR() { g_break = 0; }
 
-void BRKON() { install(g_caught ? on_interrupt : SIG_DFL); }
+namespace {
 
-void BRKOFF() { install(SIG_IGN); }
+// Whether SIGINT has a handler of the program's own (a run that notes a
+// request to end and stops between its steps): BRKOFF and BRKON leave it,
+// since it neither ends the program while a sub-program runs nor loses the
+// request.
+bool own_handler() {
+  struct sigaction now {};
+  sigaction(SIGINT, nullptr, &now);
+  if ((now.sa_flags & SA_SIGINFO) != 0) return true;
+  return now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN && now.sa_handler != on_interrupt;
+}
+
+}  // namespace
+
+void BRKON() {
+  if (!own_handler()) install(g_caught ? on_interrupt : SIG_DFL);
+}
+
+void BRKOFF() {
+  if (!own_handler()) install(SIG_IGN);
+}
 
 }  // namespace vm

@@ -56,7 +56,11 @@ class SpawnAttr {
 
 // While a started program is waited for, a request to end this one (SIGTERM,
 // or SIGINT where it is not ignored) is passed on to it: the program ends
-// with its run and undoes what it made, then this one ends as asked.
+// with its run and undoes what it made, then this one ends as asked. A
+// request this program holds back (blocked, as vokrun holds back SIGTERM
+// until it has shown the status of its run) reaches it during the wait, so
+// that none that came before the program started is lost, and is raised
+// again, held back, once the program has ended.
 volatile sig_atomic_t g_waited_child = 0;
 volatile sig_atomic_t g_forwarded = 0;
 
@@ -81,6 +85,11 @@ class ForwardEndRequests {
     sigaction(SIGINT, nullptr, &current);
     forward_int_ = current.sa_handler == SIG_DFL;
     if (forward_int_) sigaction(SIGINT, &sa, &old_int_);
+    sigset_t wait_mask;
+    sigemptyset(&wait_mask);
+    sigaddset(&wait_mask, SIGTERM);
+    if (forward_int_) sigaddset(&wait_mask, SIGINT);
+    pthread_sigmask(SIG_UNBLOCK, &wait_mask, &old_mask_);
   }
   void started(pid_t child) {
     g_waited_child = child;
@@ -88,6 +97,9 @@ class ForwardEndRequests {
   }
   ~ForwardEndRequests() {
     g_waited_child = 0;
+    // Held back again first: a request from here on waits for this
+    // program's own handling.
+    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
     sigaction(SIGTERM, &old_term_, nullptr);
     if (forward_int_) sigaction(SIGINT, &old_int_, nullptr);
     // Asked to end: this program now does, as the signal would have made it.
@@ -102,6 +114,7 @@ class ForwardEndRequests {
  private:
   struct sigaction old_term_ {};
   struct sigaction old_int_ {};
+  sigset_t old_mask_{};
   bool forward_int_ = false;
 };
 
@@ -152,7 +165,13 @@ int spawn(const std::vector<std::string>& argv, int mode, const std::string& inf
   sigemptyset(&def);
   sigaddset(&def, SIGINT);
   posix_spawnattr_setsigdefault(at.get(), &def);
-  short flags = POSIX_SPAWN_SETSIGDEF;
+  // Nor does it hold back the requests to end that this one holds back.
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  sigdelset(&mask, SIGTERM);
+  sigdelset(&mask, SIGINT);
+  posix_spawnattr_setsigmask(at.get(), &mask);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
   if (!wait) flags |= POSIX_SPAWN_SETSID;
   posix_spawnattr_setflags(at.get(), flags);
   std::vector<char*> cargv;

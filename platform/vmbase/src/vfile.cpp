@@ -69,7 +69,8 @@ bool RecordFile::write_at(std::int64_t off, const char* p, std::size_t n) {
 bool RecordFile::create(const std::filesystem::path& path, int type, const std::array<int, 4>& info) {
   close();
   batch::adopt_if_new(path);
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Never through a link another user may have put at the name.
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd_ < 0) {
     error_ = std::string("cannot create: ") + std::strerror(errno);
     return false;

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -468,6 +471,52 @@ TEST(Interrupt, IsKeptUntilCleared) {
   ::raise(SIGINT);  // ignored
   EXPECT_FALSE(vm::QBREAK());
   vm::BRKON();
+}
+
+volatile sig_atomic_t g_noted = 0;
+extern "C" void note_signal(int) { g_noted = 1; }
+
+// A run that notes a request to end itself keeps its handler while it waits
+// for a sub-program: the request is neither ignored nor ends it at once.
+TEST(Interrupt, AHandlerOfTheProgramsOwnStaysWhileASubProgramRuns) {
+  struct sigaction own {
+  }, old{};
+  own.sa_handler = note_signal;
+  sigemptyset(&own.sa_mask);
+  ASSERT_EQ(sigaction(SIGINT, &own, &old), 0);
+  g_noted = 0;
+  vm::BRKOFF();
+  ::raise(SIGINT);
+  EXPECT_EQ(g_noted, 1);
+  g_noted = 0;
+  vm::BRKON();
+  ::raise(SIGINT);
+  EXPECT_EQ(g_noted, 1);
+  sigaction(SIGINT, &old, nullptr);
+}
+
+// A request to end that the caller holds back (blocked, pending) reaches
+// the program it starts and waits for, which does not hold it back: the
+// program ends at once, and the request is held back again afterwards.
+TEST(Programs, ARequestToEndHeldBackReachesTheProgramWaitedFor) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, nullptr);
+    ::raise(SIGTERM);
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = vm::base::run_program({"/bin/sleep", "30"}, 1, "", "");
+    const auto took = std::chrono::steady_clock::now() - t0;
+    sigset_t pending;
+    sigpending(&pending);
+    ::_exit(rc == -2 && took < std::chrono::seconds(20) && sigismember(&pending, SIGTERM) ? 0 : 1);
+  }
+  int st = 0;
+  ASSERT_EQ(::waitpid(child, &st, 0), child);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "status " << st;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Coverages, their attribute tables, boxes and tolerances.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -14,6 +16,7 @@
 #include "vmbase/ifile.hpp"
 #include "vmbase/import_batch.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vmbase/vfile.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/geometry.hpp"
@@ -52,20 +55,96 @@ namespace {
 // removes once the batch has named everything.
 constexpr const char* kUnfinished = ".unfinished";
 
-// Whether `cov` was being made by a run that no longer runs.
-bool unfinished(const fs::path& cov) { return base::batch::marker_stale(cov / kUnfinished); }
+enum class Marker { none, live, stale, not_own };
+
+// What the marker open in `file` says (the open's errno when it is not
+// open): a marker is acted on only when it is certainly this user's own
+// (safe::own_private: this user's regular file of one name that no one
+// else may read or write, never reached through a link); `why` says what
+// it is otherwise.
+Marker marker_in(const base::safe::Fd& file, std::string* why) {
+  if (!file) {
+    if (errno == ENOENT || errno == ENOTDIR) return Marker::none;
+    if (why) *why = errno == ELOOP ? "a link" : std::strerror(errno);
+    return Marker::not_own;
+  }
+  if (!base::safe::own_private(file.get(), false, why)) return Marker::not_own;
+  // One short line: what follows is not read.
+  char text[128];
+  ssize_t n = 0;
+  while ((n = ::read(file.get(), text, sizeof text)) < 0 && errno == EINTR) {
+  }
+  if (n < 0) n = 0;
+  return base::batch::marker_state_of(std::string_view(text, static_cast<std::size_t>(n))) ==
+                 base::batch::MarkerState::stale
+             ? Marker::stale
+             : Marker::live;
+}
+
+// Not blocking on a pipe put in a marker's place.
+constexpr int kMarkerOpen = O_RDONLY | O_NONBLOCK;
+
+// Whether `cov` was being made by a run of this user that no longer runs
+// (its marker this user's own, looked at without opening it: a pipe put
+// in its place is not waited on; one of the open batch is not read).
+bool unfinished(const fs::path& cov) {
+  const fs::path marker = cov / kUnfinished;
+  const base::safe::Fd file(::open(marker.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  return file && base::safe::own_private(file.get(), false) && base::batch::marker_stale(marker);
+}
+
+void warn_left_alone(const fs::path& what, const std::string& why) {
+  MESCHR(CFStr(what.string()));
+  MESCHR(CFStr(why));
+  WARN(" <%1%> is not this user's own record of an unfinished import (%2%): it is left alone.");
+}
+
+// Removes the killed import's coverage `name` of the workspace held open
+// as `ws_fd` (at `ws`): its tables (those whose data lies in that very
+// directory), then its files, its marker last, none reached through a
+// link.
+void remove_killed(int ws_fd, const fs::path& ws, const std::string& name) {
+  erase_tables_kept_in(ws / name);
+  const base::safe::Fd cov = base::safe::open_dir_at(ws_fd, name);
+  if (!cov) return;
+  std::vector<std::string> names;
+  if (!base::safe::list_at(cov.get(), names)) return;
+  // The names starting with a point (the marker) go last.
+  std::stable_partition(names.begin(), names.end(), [](const std::string& n) { return n.front() != '.'; });
+  for (const std::string& n : names)
+    if (!base::safe::remove_tree_at(cov.get(), n)) return;
+  base::safe::remove_at(ws_fd, name);
+}
 }  // namespace
 
 void remove_killed_imports(const fs::path& ws) {
-  std::error_code ec;
-  std::vector<fs::path> killed;
-  for (const auto& e : fs::directory_iterator(ws, ec))
-    if (e.is_directory(ec) && !e.is_symlink(ec) && unfinished(e.path())) killed.push_back(e.path());
-  if (killed.empty()) return;
-  for (const fs::path& cov : killed) {
-    int st = 0;
-    CDELET(CFStr(cov.string()), st);
+  // The workspace and its coverages reached without another user's link;
+  // a coverage is one folder of this user's own, matched by its exact
+  // name, whose marker is this user's own too.
+  const base::safe::Walk at = base::safe::open_dir(ws.string());
+  if (!at) return;
+  const int fd = at.fd.get();
+  std::vector<std::string> names;
+  if (!base::safe::list_at(fd, names)) return;
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> killed;
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (!base::safe::stat_at(fd, name, st) || !S_ISDIR(st.st_mode)) continue;
+    const base::safe::Fd cov = base::safe::open_dir_at(fd, name);
+    if (!cov) continue;
+    std::string why;
+    const Marker m = marker_in(base::safe::open_at(cov.get(), kUnfinished, kMarkerOpen), &why);
+    if (m == Marker::none || m == Marker::live) continue;
+    if (m == Marker::stale && st.st_uid != ::geteuid()) why = "in a folder of another user";
+    if (!why.empty()) {
+      warn_left_alone(ws / name / kUnfinished, why);
+      continue;
+    }
+    killed.push_back(name);
   }
+  if (killed.empty()) return;
+  for (const std::string& name : killed) remove_killed(fd, ws, name);
   remove_orphan_tables(ws);
 }
 

@@ -20,6 +20,7 @@
 #include "vmbase/import_batch.hpp"
 #include "vmbase/bebytes.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vmbase/vfile.hpp"
 #include "vmbase/text.hpp"
 #include <functional>
@@ -111,10 +112,11 @@ bool read_directory(const fs::path& dirfile, std::vector<DirEntry>& out, int* ta
 bool create_mero_dir(const fs::path& workspace) {
   std::error_code ec;
   const fs::path md = mero_dir_of(workspace);
-  // No error: the directory was there or is made (anything else there is
-  // an error).
-  fs::create_directories(md, ec);
-  if (ec) return false;
+  // The directory was there or is made (anything else there is an error);
+  // in a workspace that others may write, never one reached through
+  // another user's link put there (the tables would go where it points).
+  if (::mkdir(md.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  if (!fs::is_directory(md, ec) || base::safe::refused_link(md.string())) return false;
   DirLock lock(md, "vok", true);
   if (fs::exists(md / "vok.dir", ec)) return true;
   return base::commit_file(md / "vok.dir", "");
@@ -237,7 +239,12 @@ void remove_orphan_tables(const fs::path& workspace) {
       digits = digits && f[k] >= '0' && f[k] <= '9';
       n = n * 10 + static_cast<std::size_t>(f[k] - '0');
     }
-    if (digits && (n >= used.size() || !used[n]) && e.is_regular_file(ec)) orphans.push_back(e.path());
+    // Only a file of this user's own: one another user put there is no
+    // table a run of this user's left.
+    struct stat st {};
+    if (digits && (n >= used.size() || !used[n]) && ::lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid())
+      orphans.push_back(e.path());
   }
   for (const fs::path& p : orphans) fs::remove(p, ec);
 }
@@ -254,7 +261,12 @@ std::vector<DirEntry> list_tables(const fs::path& merodir, std::string_view user
   return out;
 }
 
-std::vector<DirEntry> coverage_tables(const fs::path& merodir, std::string_view user, const fs::path& coverage) {
+namespace {
+
+// coverage_tables(), and with `by_name` false only the external tables
+// whose data lies in the coverage's directory.
+std::vector<DirEntry> tables_of_coverage(const fs::path& merodir, std::string_view user, const fs::path& coverage,
+                                         bool by_name) {
   const std::string stem = upper(coverage.filename().string()) + ".";
   std::vector<DirEntry> out;
   // Whether a directory is the coverage's, each asked once: the external
@@ -271,7 +283,7 @@ std::vector<DirEntry> coverage_tables(const fs::path& merodir, std::string_view 
     return it->second;
   };
   for (DirEntry& e : list_tables(merodir, user)) {
-    bool of_cov = e.name.compare(0, stem.size(), stem) == 0;
+    bool of_cov = by_name && e.name.compare(0, stem.size(), stem) == 0;
     if (!of_cov && e.external) {
       const fs::path data = external_target(merodir, table_file(merodir, user, e.number, "dat"));
       of_cov = !data.empty() && same_as_coverage(data.parent_path());
@@ -279,6 +291,16 @@ std::vector<DirEntry> coverage_tables(const fs::path& merodir, std::string_view 
     if (of_cov) out.push_back(std::move(e));
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<DirEntry> coverage_tables(const fs::path& merodir, std::string_view user, const fs::path& coverage) {
+  return tables_of_coverage(merodir, user, coverage, true);
+}
+
+std::vector<DirEntry> tables_kept_in(const fs::path& merodir, std::string_view user, const fs::path& dir) {
+  return tables_of_coverage(merodir, user, dir, false);
 }
 
 namespace detail {

@@ -19,6 +19,7 @@
 #include "vmfeat/item_batch.hpp"
 #include "vmbase/atomic.hpp"
 #include "vmbase/import_batch.hpp"
+#include "vmbase/lock_file.hpp"
 #include "vmbase/bebytes.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/vfile.hpp"
@@ -274,7 +275,7 @@ int lock_file_descriptor(const fs::path& path, const std::string& key) {
     ::close(it->second.fd);
     files.erase(it);
   }
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = base::open_lock_file(path);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fd;  // used once, closed by its lock
@@ -309,7 +310,11 @@ DirLock::DirLock(const fs::path& merodir, std::string_view user, bool exclusive)
   // made under the lock, and no other process changes them meanwhile.
   if (base::batch::hold_lock(lk)) return;
   fd = lock_file_descriptor(lk, key);
-  if (fd >= 0) ::flock(fd, exclusive ? LOCK_EX : LOCK_SH);
+  if (fd >= 0 && !base::take_folder_lock(fd, exclusive ? LOCK_EX : LOCK_SH, merodir.string())) {
+    // Not locked (flock refused): nothing to let go at the end.
+    if (!kept_lock_file(key, fd)) ::close(fd);
+    fd = -1;
+  }
 }
 
 DirLock::~DirLock() {

@@ -69,8 +69,12 @@ int register_external(const std::filesystem::path& workspace, const std::string&
 
 // Removes the table files in the workspace's MERO directory that no entry of
 // its directory names (what a run killed part way left), under the
-// directory's lock.
+// directory's lock: only this user's own files.
 void remove_orphan_tables(const std::filesystem::path& workspace);
+// Erases the tables of the workspace above `dir` whose data lies in that
+// very directory (a coverage's), matched by the directory itself and not
+// by any name. 0, or -1 when one could not be erased.
+int erase_tables_kept_in(const std::filesystem::path& dir);
 
 // Writes a changed item list of an open table (no records rewritten).
 int update_items(Table& t, const std::vector<ItemDef>& items);

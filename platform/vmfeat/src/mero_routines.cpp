@@ -854,25 +854,38 @@ void EXMERO(CFStr path, int& st) {
   }
 }
 
-void KLMERO(CFStr cov, const int& code, int& st) {
-  const fs::path c(trim(cov.view()));
+namespace {
+
+// Erases the coverage `c`'s tables: those named after it and those whose
+// data lies in its directory, or (`by_name` false) only the latter.
+int erase_coverage_tables(const fs::path& c, bool keep_external, bool by_name) {
   const fs::path ws = c.parent_path().empty() ? fs::path(".") : c.parent_path();
-  st = 0;
   // The MERO directory is located once for all the tables (erasing one
   // leaves it where it was).
   bool has_vok_dir = false;
   const fs::path md = resolve_mero_dir(ws.string(), has_vok_dir);
   // Its own tables too, whatever their names: their data goes with the
   // coverage directory.
-  const std::vector<DirEntry> tables = coverage_tables(mero_dir_of(ws), "vok", c);
-  if (tables.empty()) return;
+  const std::vector<DirEntry> tables =
+      by_name ? coverage_tables(mero_dir_of(ws), "vok", c) : tables_kept_in(mero_dir_of(ws), "vok", c);
+  if (tables.empty()) return 0;
   // The directory's files listed once for the index files of all of them.
   std::vector<std::string> listing;
   std::error_code ec;
   for (const auto& de : fs::directory_iterator(md, ec)) listing.push_back(de.path().filename().string());
+  int st = 0;
   for (const DirEntry& e : tables)
-    if (erase_in(md, has_vok_dir, "VOK", e.name, code == 2, &listing) != 0) st = -1;
+    if (erase_in(md, has_vok_dir, "VOK", e.name, keep_external, &listing) != 0) st = -1;
+  return st;
 }
+
+}  // namespace
+
+void KLMERO(CFStr cov, const int& code, int& st) {
+  st = erase_coverage_tables(fs::path(trim(cov.view())), code == 2, true);
+}
+
+int feat::erase_tables_kept_in(const fs::path& dir) { return erase_coverage_tables(dir, false, false); }
 
 // Drops an ordinary item of a table open in mode 2: the later items move
 // up and every record is rewritten without the item's columns. Redefined

@@ -161,9 +161,10 @@ TEST(ImportBatch, ACoverageWhoseMarkerOutlivedItsBatchIsRemovedWholeByTheNext) {
   }
   ASSERT_EQ(cexistC((ws + "/cov").c_str()), 1);
   ASSERT_FALSE(fs::exists(fs::path(ws) / "cov/.unfinished"));
-  // The marker as the crash left it: its process (an id beyond any the
-  // kernel gives out) runs no more.
+  // The marker as the crash left it (this user's alone, as a run writes
+  // it): its process (an id beyond any the kernel gives out) runs no more.
   testkit::spit(fs::path(ws) / "cov/.unfinished", "2147483647 1\n");
+  fs::permissions(fs::path(ws) / "cov/.unfinished", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(cexistC((ws + "/cov").c_str()), 0);
   {
     base::ImportBatch batch(ws);

@@ -43,6 +43,7 @@ std::string vmdump(const fs::path& dir, const char* option = "") {
       .out;
 }
 
+using tooltest::descendants;
 using tooltest::kill_tree;
 
 // Makes workspace ws in `dir` with imp.ccf (IMPORT, TIN IGNORE) beside it
@@ -79,17 +80,6 @@ bool stopped_while_running(pid_t pid) {
     ::usleep(100);
   }
   return false;
-}
-
-// Every process below `pid`.
-std::vector<pid_t> descendants(pid_t pid) {
-  std::vector<pid_t> out;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  for (pid_t child = 0; in >> child;) {
-    out.push_back(child);
-    for (pid_t p : descendants(child)) out.push_back(p);
-  }
-  return out;
 }
 
 std::string command_name(pid_t pid) {

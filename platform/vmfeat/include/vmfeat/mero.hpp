@@ -225,6 +225,10 @@ std::vector<DirEntry> list_tables(const std::filesystem::path& merodir, std::str
 // external tables whose data lies in its directory.
 std::vector<DirEntry> coverage_tables(const std::filesystem::path& merodir, std::string_view user,
                                       const std::filesystem::path& coverage);
+// The external tables whose data lies in the directory `dir` (that very
+// directory, whatever its name), and no others.
+std::vector<DirEntry> tables_kept_in(const std::filesystem::path& merodir, std::string_view user,
+                                     const std::filesystem::path& dir);
 // Erases a table: the directory entry first, then its files (keep_external
 // keeps the real data file of an external table).
 int table_erase(const std::string& dir, const std::string& user, const std::string& name, bool keep_external);
