@@ -686,6 +686,112 @@ TEST(MeroTable, DamagedFilesGiveDamagedWithTheFileNamed) {
   EXPECT_NE(report.find("partial record"), std::string::npos) << report;
 }
 
+// The directory entry counts the records of a table's data file: a file cut
+// at a record's end, or grown by whole records, is found by the check; the
+// cut one does not open (a reader would take fewer records for all).
+TEST(MeroTable, DataFilesShorterOrLongerThanTheirRecordsAreFound) {
+  const std::string record(12, 'x');
+  struct Case {
+    const char* what;
+    // Made on the table before the damage: ws is the workspace.
+    std::function<void(const std::string& ws)> before;
+    std::function<std::string(const std::string&)> damage;
+    const char* fault;  // in the check's report
+    bool opens;
+  };
+  const Case cases[] = {
+      {"cut by a record", [](const std::string&) {}, [](const std::string& s) { return s.substr(0, 24); },
+       "is 24 bytes, not the 36 of its 3 records of 12 bytes", false},
+      {"cut to nothing", [](const std::string&) {}, [](const std::string&) { return std::string(); },
+       "is 0 bytes, not the 36 of its 3 records of 12 bytes", false},
+      {"two records more", [](const std::string&) {}, [&](const std::string& s) { return s + record + record; },
+       "is 60 bytes, not the 36 of its 3 records of 12 bytes", true},
+      {"cut after records were written on a channel",
+       [](const std::string& ws) {
+         Open t(ws, "T", 2);
+         std::vector<char> rec(12, ' ');
+         int st = 0;
+         MERPUT(t.ch, 5, rec.data(), st);
+         ASSERT_EQ(st, 0);
+       },
+       [](const std::string& s) { return s.substr(0, 48); }, "is 48 bytes, not the 60 of its 5 records of 12 bytes",
+       false},
+      {"cut after an item was added to the records",
+       [](const std::string& ws) {
+         Open t(ws, "T", 2);
+         ASSERT_EQ(MERADI(t.ch, 0, CFStr("W"), CFStr(""), CFStr(""), 6, 8, 24, 3, 0, 0, 0, 0, 0, 0, 0), 0);
+       },
+       [](const std::string& s) { return s.substr(0, 40); }, "is 40 bytes, not the 60 of its 3 records of 20 bytes",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vmfix::TempWorkspace w(kTable);
+    ASSERT_TRUE(w.ok()) << w.error();
+    const std::string ws = w / "ws";
+    c.before(ws);
+    std::string report;
+    ASSERT_TRUE(vmfix::check(w.path(), report)) << report;
+    std::vector<feat::DirEntry> entries;
+    ASSERT_TRUE(feat::read_directory(fs::path(ws) / "mero/vok.dir", entries));
+    std::erase_if(entries, [](const feat::DirEntry& e) { return e.free; });
+    ASSERT_EQ(entries.size(), 1u);
+    const fs::path f = feat::table_file(fs::path(ws) / "mero", "VOK", entries[0].number, "dat");
+    spit(f, c.damage(slurp(f)));
+    EXPECT_FALSE(vmfix::check(w.path(), report));
+    EXPECT_NE(report.find("T: data file " + f.string() + " " + c.fault), std::string::npos) << report;
+    MessageCapture cap;
+    Open t(ws, "T");
+    if (c.opens) {
+      EXPECT_GT(t.ch, 0) << cap.text();
+    } else {
+      EXPECT_EQ(t.ch, -3);
+      EXPECT_TRUE(cap.contains("Data file of table T " + std::string(c.fault) + ": " + f.string())) << cap.text();
+    }
+  }
+}
+
+// A channel that writes a table counts its records only at its close: the
+// table opens on another channel meanwhile, longer than it counts. An entry
+// written before counts were kept counts none until a channel writes it.
+TEST(MeroTable, ATableBeingWrittenOrCountingNoRecordsOpens) {
+  vmfix::TempWorkspace w(kTable);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string ws = w / "ws";
+  {
+    Open writer(ws, "T", 2);
+    std::vector<char> rec(12, ' ');
+    int st = 0;
+    MERPUT(writer.ch, 4, rec.data(), st);
+    ASSERT_EQ(st, 0);
+    Open reader(ws, "T");
+    ASSERT_GT(reader.ch, 0);
+    EXPECT_EQ(reader.n, 4);
+  }
+  std::string report;
+  EXPECT_TRUE(vmfix::check(w.path(), report)) << report;
+  // The count taken out of the entry, as an older directory has it.
+  const fs::path dir = fs::path(ws) / "mero/vok.dir";
+  std::string d = slurp(dir);
+  ASSERT_EQ(d.substr(feat::dir_field::kCounted, feat::dir_field::kCountedWidth), "RC");
+  d.replace(feat::dir_field::kCount, 6, std::string(4, '\0') + "  ");
+  spit(dir, d);
+  const fs::path dat = fs::path(ws) / "mero/vok0000.dat";
+  spit(dat, slurp(dat).substr(0, 24));
+  EXPECT_TRUE(vmfix::check(w.path(), report)) << report;
+  {
+    Open t(ws, "T", 2);
+    ASSERT_GT(t.ch, 0);
+    EXPECT_EQ(t.n, 2);
+    std::vector<char> rec(12, ' ');
+    int st = 0;
+    MERPUT(t.ch, 3, rec.data(), st);
+  }
+  spit(dat, slurp(dat).substr(0, 24));
+  EXPECT_FALSE(vmfix::check(w.path(), report));
+  EXPECT_NE(report.find("is 24 bytes, not the 36 of its 3 records"), std::string::npos) << report;
+}
+
 TEST(MeroTable, ExternalDataMustStayInsideTheWorkspace) {
   vmfix::TempWorkspace w(kTable);
   ASSERT_TRUE(w.ok());
