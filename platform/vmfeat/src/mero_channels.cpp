@@ -451,6 +451,7 @@ int replace_table(Table& t, const std::vector<ItemDef>& items, bool external, co
   t.items_pending = false;
   t.counted = count;
   if (!t.file.open(t.data, std::max(newlen, 1), t.mode)) return -3;
+  lock_for_writing(t);
   choose_buffering(t);
   return 0;
 }
@@ -494,17 +495,32 @@ std::uintmax_t counted_size(int count, int reclen) {
 
 // What a data file of `size` bytes is beside the records it should hold.
 std::string size_words(std::uintmax_t size, int count, int reclen) {
-  return "is " + std::to_string(size) + " bytes, not the " + std::to_string(counted_size(count, reclen)) +
-         " of its " + std::to_string(count) + " records of " + std::to_string(reclen) + " bytes";
+  return "is " + std::to_string(size) + " bytes, not the " + std::to_string(counted_size(count, reclen)) + " of its " +
+         std::to_string(count) + " records of " + std::to_string(reclen) + " bytes";
+}
+
+// Whether a channel (of this process or another) holds the data file open
+// for writing: it counts the records it wrote only at its close.
+bool being_written(const Table& t) {
+  const int fd = t.file.fd();
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    ::flock(fd, LOCK_UN);
+    return false;
+  }
+  return errno == EWOULDBLOCK;
 }
 
 }  // namespace
 
+void lock_for_writing(Table& t) {
+  // A file system without locks leaves every longer file taken for damage.
+  if (t.mode == 2 && t.file.is_open()) ::flock(t.file.fd(), LOCK_SH);
+}
+
 // Opens the data file of `t` (IndexedFile mode `file_mode`) and checks its
 // size against the record length and against the records the directory
 // entry counts; false, with the message, when either fails. A file longer
-// than the entry counts is taken: a channel that writes it (in this or
-// another process) counts its records only at its close.
+// than the entry counts is damaged unless a channel writes it.
 bool open_data_file(Table& t, int file_mode) {
   if (!t.file.open(t.data, std::max(t.reclen, 1), file_mode)) {
     report_file("MEROPN", "Cannot open data file", t.data);
@@ -516,10 +532,12 @@ bool open_data_file(Table& t, int file_mode) {
     report_file("MEROPN", "Data file size does not match the record length", t.data);
     return false;
   }
-  if (t.counted >= 0 && size < counted_size(t.counted, t.reclen)) {
+  const std::uintmax_t counted = counted_size(t.counted, t.reclen);
+  if (t.counted >= 0 && size != counted && (size < counted || !being_written(t))) {
     report_file("MEROPN", "Data file of table " + t.name + " " + size_words(size, t.counted, t.reclen), t.data);
     return false;
   }
+  if (file_mode == 2) lock_for_writing(t);
   return true;
 }
 

@@ -193,6 +193,11 @@ RawRec encode_dir(const std::string& name, std::string_view user, int number, bo
 // The records of the open table's data file on disk (what its channel
 // gathered written out first); -1 when that cannot be told.
 int records_on_disk(Table& t);
+// A channel that may write the table's data file (mode 2) holds a shared
+// lock on it from its open: a reader that finds the file longer than its
+// records takes it so for records being written, not for damage, while any
+// writer holds one.
+void lock_for_writing(Table& t);
 // Puts `count` as the record count of the entry of the open table `t`
 // (when the entry is still the table's), under the directory's lock.
 bool record_count(Table& t, int count);

@@ -97,7 +97,9 @@ void apply_items(Table& t, const std::vector<ItemDef>& items) {
   // its handle there): it takes the new length without a new open, at
   // every item an import adds.
   if (t.file.is_open() && t.file.path() == t.data && t.file.set_reclen(std::max(newlen, 1))) return;
-  if (t.file.open(t.data, std::max(newlen, 1), t.mode)) choose_buffering(t);
+  if (!t.file.open(t.data, std::max(newlen, 1), t.mode)) return;
+  choose_buffering(t);
+  lock_for_writing(t);
 }
 
 // Item-file-only change (no records to rewrite): the item file is the

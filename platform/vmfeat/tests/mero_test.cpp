@@ -687,8 +687,8 @@ TEST(MeroTable, DamagedFilesGiveDamagedWithTheFileNamed) {
 }
 
 // The directory entry counts the records of a table's data file: a file cut
-// at a record's end, or grown by whole records, is found by the check; the
-// cut one does not open (a reader would take fewer records for all).
+// at a record's end, or grown by whole records, is found by the check and
+// does not open (a reader would take fewer or more records for all).
 TEST(MeroTable, DataFilesShorterOrLongerThanTheirRecordsAreFound) {
   const std::string record(12, 'x');
   struct Case {
@@ -696,16 +696,15 @@ TEST(MeroTable, DataFilesShorterOrLongerThanTheirRecordsAreFound) {
     // Made on the table before the damage: ws is the workspace.
     std::function<void(const std::string& ws)> before;
     std::function<std::string(const std::string&)> damage;
-    const char* fault;  // in the check's report
-    bool opens;
+    const char* fault;  // in the check's report and the open's message
   };
   const Case cases[] = {
       {"cut by a record", [](const std::string&) {}, [](const std::string& s) { return s.substr(0, 24); },
-       "is 24 bytes, not the 36 of its 3 records of 12 bytes", false},
+       "is 24 bytes, not the 36 of its 3 records of 12 bytes"},
       {"cut to nothing", [](const std::string&) {}, [](const std::string&) { return std::string(); },
-       "is 0 bytes, not the 36 of its 3 records of 12 bytes", false},
+       "is 0 bytes, not the 36 of its 3 records of 12 bytes"},
       {"two records more", [](const std::string&) {}, [&](const std::string& s) { return s + record + record; },
-       "is 60 bytes, not the 36 of its 3 records of 12 bytes", true},
+       "is 60 bytes, not the 36 of its 3 records of 12 bytes"},
       {"cut after records were written on a channel",
        [](const std::string& ws) {
          Open t(ws, "T", 2);
@@ -714,15 +713,13 @@ TEST(MeroTable, DataFilesShorterOrLongerThanTheirRecordsAreFound) {
          MERPUT(t.ch, 5, rec.data(), st);
          ASSERT_EQ(st, 0);
        },
-       [](const std::string& s) { return s.substr(0, 48); }, "is 48 bytes, not the 60 of its 5 records of 12 bytes",
-       false},
+       [](const std::string& s) { return s.substr(0, 48); }, "is 48 bytes, not the 60 of its 5 records of 12 bytes"},
       {"cut after an item was added to the records",
        [](const std::string& ws) {
          Open t(ws, "T", 2);
          ASSERT_EQ(MERADI(t.ch, 0, CFStr("W"), CFStr(""), CFStr(""), 6, 8, 24, 3, 0, 0, 0, 0, 0, 0, 0), 0);
        },
-       [](const std::string& s) { return s.substr(0, 40); }, "is 40 bytes, not the 60 of its 3 records of 20 bytes",
-       false},
+       [](const std::string& s) { return s.substr(0, 40); }, "is 40 bytes, not the 60 of its 3 records of 20 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -742,18 +739,15 @@ TEST(MeroTable, DataFilesShorterOrLongerThanTheirRecordsAreFound) {
     EXPECT_NE(report.find("T: data file " + f.string() + " " + c.fault), std::string::npos) << report;
     MessageCapture cap;
     Open t(ws, "T");
-    if (c.opens) {
-      EXPECT_GT(t.ch, 0) << cap.text();
-    } else {
-      EXPECT_EQ(t.ch, -3);
-      EXPECT_TRUE(cap.contains("Data file of table T " + std::string(c.fault) + ": " + f.string())) << cap.text();
-    }
+    EXPECT_EQ(t.ch, -3);
+    EXPECT_TRUE(cap.contains("Data file of table T " + std::string(c.fault) + ": " + f.string())) << cap.text();
   }
 }
 
 // A channel that writes a table counts its records only at its close: the
-// table opens on another channel meanwhile, longer than it counts. An entry
-// written before counts were kept counts none until a channel writes it.
+// table opens on another channel meanwhile (of this process or another),
+// longer than it counts. An entry written before counts were kept counts
+// none until a channel writes it.
 TEST(MeroTable, ATableBeingWrittenOrCountingNoRecordsOpens) {
   vmfix::TempWorkspace w(kTable);
   ASSERT_TRUE(w.ok()) << w.error();
@@ -767,6 +761,18 @@ TEST(MeroTable, ATableBeingWrittenOrCountingNoRecordsOpens) {
     Open reader(ws, "T");
     ASSERT_GT(reader.ch, 0);
     EXPECT_EQ(reader.n, 4);
+    MERCLS(reader.ch);
+    reader.ch = 0;
+    const pid_t other = ::fork();
+    if (other == 0) {
+      int ch = 0, n = 0, L = 0;
+      MEROPN(CFStr("T"), CFStr(ws), CFStr("VOK"), 1, ch, n, L);
+      ::_exit(ch > 0 && n == 4 ? 0 : 1);
+    }
+    ASSERT_GT(other, 0);
+    int ended = 0;
+    ASSERT_EQ(::waitpid(other, &ended, 0), other);
+    EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 0) << ended;
   }
   std::string report;
   EXPECT_TRUE(vmfix::check(w.path(), report)) << report;
