@@ -19,6 +19,7 @@
 #include "extra_items.hpp"
 #include "feature_export.hpp"
 #include "header_tables.hpp"
+#include "input_damage.hpp"
 #include "field_items.hpp"
 #include "mero_export.hpp"
 #include "mero_handle.hpp"
@@ -255,7 +256,16 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
   const std::string coverage = full_name(coverage_in ? coverage_in : "");
   vm::base::ImportBatch batch(dir_of(coverage).empty() ? std::string(".") : dir_of(coverage));
   created_coverages created;
+  damage_watch damage;
   int status = vicove_steps(vpf_path_in, coverage, ccf, created);
+  // Features or primitives left out because the VPF coverage is damaged
+  // (each named above) fail the import: a coverage without them would be
+  // taken for the whole one.
+  if (damage.count() > 0) {
+    nonftl_text(" The VPF coverage <" + std::string(vpf_path_in ? vpf_path_in : "") + "> is damaged: " +
+                std::to_string(damage.count()) + " of its features and primitives cannot be imported.");
+    status = -1;
+  }
   if (status < 0) {
     created.remove();
     // The directory slots the failed import took are given back.

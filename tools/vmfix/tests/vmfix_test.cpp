@@ -229,9 +229,10 @@ TEST(FixtureTool, BuildsUnderARelativeFolder) {
 TEST(FixtureTool, CheckNamesADataFileShorterOrLongerThanItsRecords) {
   testkit::TempDir dir("vmfix-size-");
   std::string error;
-  ASSERT_TRUE(vmfix::build("workspace ws\ntable ws!CODES\n  item K I 4 4 -1\n  rec K=1\n  rec K=2\n  rec K=3\n"
-                           "table ws!NAMES\n  item N C 6 6 -1\n  rec N=\"one\"\n  rec N=\"two\"\n",
-                           dir.path(), error))
+  ASSERT_TRUE(
+      vmfix::build("workspace ws\ntable ws!CODES\n  item K I 4 4 -1\n  rec K=1\n  rec K=2\n  rec K=3\n"
+                   "table ws!NAMES\n  item N C 6 6 -1\n  rec N=\"one\"\n  rec N=\"two\"\n",
+                   dir.path(), error))
       << error;
   std::vector<vm::feat::DirEntry> entries;
   const fs::path md = fs::path(dir.path()) / "ws/mero";
@@ -244,10 +245,12 @@ TEST(FixtureTool, CheckNamesADataFileShorterOrLongerThanItsRecords) {
   const testkit::Outcome r =
       testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vmdump") + "' ws --check 2>&1");
   EXPECT_EQ(r.code, 1) << r.out;
-  EXPECT_NE(r.out.find("CODES: data file " + fs::relative(codes, dir.path()).string() + " is 4 bytes, not the 12 of its 3 records of 4 bytes"),
+  EXPECT_NE(r.out.find("CODES: data file " + fs::relative(codes, dir.path()).string() +
+                       " is 4 bytes, not the 12 of its 3 records of 4 bytes"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("NAMES: data file " + fs::relative(names, dir.path()).string() + " is 18 bytes, not the 12 of its 2 records of 6 bytes"),
+  EXPECT_NE(r.out.find("NAMES: data file " + fs::relative(names, dir.path()).string() +
+                       " is 18 bytes, not the 12 of its 2 records of 6 bytes"),
             std::string::npos)
       << r.out;
 }
