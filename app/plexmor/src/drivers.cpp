@@ -358,6 +358,16 @@ int check_import_tables(const std::string& lib_path, const std::string& cov_path
   return 0;
 }
 
+// The tables the workspace still names of coverage `cov`, a directory that
+// is gone (removed without CDELET), are dropped, and said so: the import
+// would otherwise stop at their names.
+void drop_gone_tables(const std::string& cov) {
+  std::string names;
+  for (const std::string& n : vm::feat::drop_tables_of_gone_coverage(cov)) names += " " + n;
+  if (!names.empty())
+    inform_text(" Dropped from the workspace the tables of <" + cov + ">, a coverage that is gone:" + names + ".");
+}
+
 }  // namespace
 
 int vicove_steps(const char* vpf_path_in, const std::string& coverage, const char* ccf, created_coverages& created) {
@@ -407,6 +417,7 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
     nonftl_text(" Coverage " + coverage + " already exist.");
     return -1;
   }
+  drop_gone_tables(coverage);
   created.watch_tables(dir_of(coverage), cov_path, class_names);
   vm::meschrC(type == 3 ? "POLYGON" : type == 0 ? "POINT" : "LINE");
   vm::meschrC(coverage.c_str());
@@ -425,6 +436,7 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
       nonftl_text(" Coverage " + points + " already exist.");
       return -1;
     }
+    drop_gone_tables(points);
     inform_text(" Creating POINT coverage <" + points + ">...");
     if (vm::ccreatC(points.c_str()) != 0) {
       nonftl_text(" Error Creating POINT Coverage " + points + ".");

@@ -494,6 +494,43 @@ TEST_F(DamagedRuns, InputThatARunWouldLeavePartOfOutEndsErrorWithNothingLeft) {
       << checked.out;
 }
 
+// A coverage whose folder was removed (rm -rf) leaves its tables in the
+// workspace's table directory: each import of it again drops them, says
+// so and ends AOK, six times over. One removed by CDELET takes its tables
+// with it, and imports again AOK.
+TEST_F(DamagedRuns, ACoverageRemovedByItsFolderOrByCdeletImportsAgain) {
+  if (!fs::exists(kSample)) GTEST_SKIP() << "no VPF sample at " << kSample;
+  const fs::path w = work();
+  const std::string trans = (kSample / "texash/trans/f/j/hb/1500").string();
+  const std::vector<std::string> words{"plexmor", "VPFIMPORT", "COVER", trans, "imp/trans", "", "0"};
+  const fs::path cov = fs::canonical(w / "imp") / "trans";
+  ASSERT_EQ(last_line(vokrun(words).out), "status: AOK\n");
+  for (int round = 1; round <= 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove_all(w / "imp/trans");
+    const Outcome r = vokrun(words);
+    EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+    EXPECT_NE(r.out.find(" Dropped from the workspace the tables of <" + cov.string() +
+                         ">, a coverage that is gone: TRANS.TIC TRANS.BND TRANS.AAT "),
+              std::string::npos)
+        << r.out;
+    std::string report;
+    EXPECT_TRUE(vmfix::check(w / "imp", report)) << report;
+  }
+  // CDELET through the library services' script, as the README gives it.
+  const Outcome removed = testkit::run_shell("cd '" + w.string() + "' && echo 'CDELET \"imp/trans\"' | '" +
+                                             testkit::vokdev() + "' tin run /dev/stdin 2>&1");
+  EXPECT_EQ(removed.code, 0) << removed.out;
+  EXPECT_EQ(removed.out, "CDELET 0\n");
+  EXPECT_FALSE(fs::exists(w / "imp/trans"));
+  EXPECT_EQ(tables_named(w / "imp", "TRANS."), std::vector<std::string>{});
+  const Outcome again = vokrun(words);
+  EXPECT_EQ(last_line(again.out), "status: AOK\n") << again.out;
+  EXPECT_EQ(again.out.find("Dropped from the workspace"), std::string::npos) << again.out;
+  std::string report;
+  EXPECT_TRUE(vmfix::check(w / "imp", report)) << report;
+}
+
 // vokdev ccf dump fails for the files the converters refuse, saying so, and
 // shows the sample's statements as the valid statements they are.
 TEST(CcfDump, ExitsOneForTheFilesTheConvertersRefuse) {
