@@ -27,6 +27,7 @@
 #include "vmbase/atomic.hpp"
 #include "vmbase/import_batch.hpp"
 #include "vmbase/msg.hpp"
+#include "vmfeat/coverage.hpp"
 #include "vmfeat/item_batch.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfix/vmfix.hpp"
@@ -549,6 +550,49 @@ TEST(MeroTable, ACoveragesTablesAreThoseWithDataInItsDirectory) {
   EXPECT_EQ(names(ws / "alias"), (std::vector<std::string>{"X.FOUR", "X.ONE", "X.TWO"}));
   EXPECT_EQ(names(ws / "other"), (std::vector<std::string>{"COV.OWN", "X.THREE"}));
   EXPECT_TRUE(names(ws / "gone").empty());
+}
+
+// A coverage folder removed otherwise than by CDELET: the entries of the
+// tables whose data lay in it go, named, also where the workspace is
+// reached through a link; a table named after it whose data is elsewhere
+// stays, and nothing goes for a folder that is there.
+TEST(MeroTable, TheTablesOfACoverageFolderThatIsGoneAreDropped) {
+  vmfix::TempWorkspace w(kTable);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const fs::path ws = fs::path(w.path()) / "ws", md = ws / "mero";
+  for (const char* d : {"cov", "gone"}) fs::create_directories(ws / d);
+  fs::create_directory_symlink(ws, fs::path(w.path()) / "link");
+  std::vector<feat::ItemDef> items(1);
+  items[0].name = "N";
+  items[0].type = feat::kBin;
+  items[0].width = 4;
+  items[0].outwidth = 10;
+  items[0].position = 1;
+  const struct {
+    const char* name;
+    const char* data;  // none: an internal table
+  } tables[] = {{"GONE.PAT", "gone/pat.adf"}, {"X.TWO", "gone/two.dat"}, {"GONE.OWN", "cov/own.dat"},
+                {"COV.PAT", "cov/pat.adf"},   {"GONE.CODES", nullptr}};
+  for (const auto& t : tables) {
+    int ch = 0;
+    ASSERT_EQ(t.data ? feat::table_create_external(ws.string(), "VOK", t.name, items, ws / t.data, ch)
+                     : feat::table_create(ws.string(), "VOK", t.name, items, ch),
+              0)
+        << t.name;
+    feat::table_close(ch);
+  }
+  EXPECT_TRUE(feat::drop_tables_of_gone_coverage(ws / "gone").empty());
+  fs::remove_all(ws / "gone");
+  EXPECT_TRUE(feat::drop_tables_of_gone_coverage(ws / "cov").empty());
+  EXPECT_EQ(feat::drop_tables_of_gone_coverage(fs::path(w.path()) / "link/gone"),
+            (std::vector<std::string>{"GONE.PAT", "X.TWO"}));
+  std::vector<std::string> left;
+  for (const feat::DirEntry& e : feat::list_tables(md, "VOK")) left.push_back(e.name);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"COV.PAT", "GONE.CODES", "GONE.OWN", "T"}));
+  EXPECT_TRUE(feat::drop_tables_of_gone_coverage(ws / "gone").empty());
+  std::string report;
+  EXPECT_TRUE(vmfix::check(w.path(), report)) << report;
 }
 
 // An entry is found by its name as trim leaves it (blanks before it,
