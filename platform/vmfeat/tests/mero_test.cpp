@@ -571,8 +571,11 @@ TEST(MeroTable, TheTablesOfACoverageFolderThatIsGoneAreDropped) {
   const struct {
     const char* name;
     const char* data;  // none: an internal table
-  } tables[] = {{"GONE.PAT", "gone/pat.adf"}, {"X.TWO", "gone/two.dat"}, {"GONE.OWN", "cov/own.dat"},
-                {"COV.PAT", "cov/pat.adf"},   {"GONE.CODES", nullptr}};
+  } tables[] = {{"GONE.PAT", "gone/pat.adf"},
+                {"X.TWO", "gone/two.dat"},
+                {"GONE.OWN", "cov/own.dat"},
+                {"COV.PAT", "cov/pat.adf"},
+                {"GONE.CODES", nullptr}};
   for (const auto& t : tables) {
     int ch = 0;
     ASSERT_EQ(t.data ? feat::table_create_external(ws.string(), "VOK", t.name, items, ws / t.data, ch)
