@@ -725,7 +725,7 @@ int table_close(int ch) {
   }
   if (t->mode == 2 && t->wrote && t->file.is_open() && !base::batch::owns_file(t->data)) ::fsync(t->file.fd());
   // The directory entry counts the records written, once they are on disk:
-  // a data file found shorter than that is damaged.
+  // a data file found shorter or longer than that is damaged.
   if (st == 0 && t->mode == 2 && t->wrote && !t->external) {
     const int n = records_on_disk(*t);
     if (n >= 0 && n != t->counted && !record_count(*t, n)) st = -1;
